@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "base/command_line.h"
+#include "base/path.h"
+
+namespace base {
+namespace {
+
+TEST(Path, APeersFileNameCannotLeaveTheFolderOrNameADevice) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"plain name.txt", "plain name.txt"},
+      {"../x", "x"},
+      {"..\\..\\x", "x"},
+      {"C:x", "C_x"},
+      {"a:stream", "a_stream"},
+      {".. ", "_"},
+      {"", "_"},
+      {"nul.txt", "_nul.txt"},
+      {"COM1", "_COM1"},
+      {"a\nb*", "a_b_"},
+      {".profile", ".profile"},
+  };
+  for (const auto& [remote, local] : cases) EXPECT_EQ(SafeFileName(remote), local);
+}
+
+TEST(Path, ARootKeepsItsSlash) {
+  EXPECT_EQ(FolderOf("C:\\a\\b.txt"), "C:\\a");
+  EXPECT_EQ(FolderOf("C:\\a"), "C:\\");
+  EXPECT_EQ(FolderOf("a"), "");
+  EXPECT_EQ(ExtensionOf("a.d\\b"), "");
+  EXPECT_EQ(JoinPath("C:\\", "a"), "C:\\a");
+}
+
+TEST(CommandLine, QuotedArgumentsComeBackUnchanged) {
+  EXPECT_EQ(QuoteArgument(R"(a "b\" c\)"), R"("a \"b\\\" c\\")");
+  const std::vector<std::string> arguments{"", "plain", "C:\\a b\\", "\"", "x\\\\\"y", "a\\b"};
+  EXPECT_EQ(SplitCommandLine(JoinCommandLine(arguments)), arguments);
+}
+
+}  // namespace
+}  // namespace base

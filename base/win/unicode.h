@@ -1,0 +1,14 @@
+// Conversion between the suite's ANSI text and the wide text of COM and a few Win32 functions.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace win {
+
+std::wstring ToWide(std::string_view text, UINT codePage = CP_ACP);
+std::string ToAnsi(std::wstring_view text, UINT codePage = CP_ACP);
+
+}  // namespace win
