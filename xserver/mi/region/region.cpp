@@ -1,6 +1,7 @@
 #include "xserver/mi/region/region.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "xserver/mi/region/band_writer.h"
 
@@ -93,7 +94,8 @@ std::vector<Span> miClipSpans(const RegionRec& region, std::span<const Span> spa
       clipped.push_back({left, span.y, static_cast<int>(right - left)});
     }
   }
-  if (!sorted && region.BoxCount() > 1) std::ranges::stable_sort(clipped, {}, &Span::y);
+  const auto position = [](const Span& span) { return std::pair{span.y, span.x}; };
+  if (!sorted && region.BoxCount() > 1) std::ranges::sort(clipped, {}, position);
   return clipped;
 }
 
