@@ -1,0 +1,71 @@
+// What the lower layers of the terminal ask of the command language, the BASIC host, the script recorder and the
+// event trace.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "terminal/common/hook.h"
+
+namespace terminal {
+
+enum class SettingId : std::int16_t;
+
+enum class TraceType : std::uint8_t {
+  Command = 1,
+  KeyLow = 2,
+  Sent = 3,
+  Received = 4,
+  LocalDisplay = 5,
+  Error = 11,
+  ErrorHigh = 12,
+  SettingLow = 19,
+  PrintError = 20,
+  SettingHigh = 31,
+  SpecialKey = 32,
+  KeyHigh = 33,
+};
+
+enum class ScriptLanguage : int { Basic, Ycl };
+
+struct ScriptHooks {
+  // A command-language or BASIC script runs.
+  Hook<bool()> IsScriptRunning;
+  Hook<bool()> IsYclRunning;
+  // Errors go to the script, not to the user.
+  Hook<bool()> IsUnattended;
+  bool IsScriptIdle() const { return !IsUnattended(); }
+  // Gives whether a stop was requested.
+  Hook<bool()> YclPumpWhileBusy;
+  Hook<void()> StopAllScripts;
+
+  // A line typed on the status line.
+  Hook<void(std::string_view line)> RunCommandLine;
+  Hook<bool(ScriptLanguage, std::string_view text)> RunScriptText;
+  Hook<bool(ScriptLanguage, std::string_view file, std::string_view arguments)> RunScriptFile;
+  // Runs the ON EXIT statement; gives false when the program must stay for now.
+  Hook<bool()> PrepareToClose;
+  Hook<void()> ClearPendingScriptRequest;
+  Hook<void()> TrimStringVariables;
+  Hook<void()> CreateCommandWindow;
+  Hook<void()> RefreshCommandWindow;
+
+  // The recorder is on and not paused.
+  Hook<bool()> IsRecording;
+  bool recordingSuppressed = false;
+  Hook<void(SettingId)> RecordSetting;
+  Hook<void(std::string_view statement)> RecordStatement;
+  Hook<void(int commandId)> RecordCommand;
+
+  Hook<void(TraceType, int value)> TraceEvent;
+  Hook<void(TraceType, int value)> TraceWord;
+  Hook<void(TraceType, int byte)> LogTrafficByte;
+  Hook<void()> EndEventTrace;
+};
+
+inline ScriptHooks& Scripts() {
+  static constinit ScriptHooks hooks;
+  return hooks;
+}
+
+}  // namespace terminal

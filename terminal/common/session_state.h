@@ -1,0 +1,50 @@
+// The state that the connection, the emulator and the scripts of the one session share.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace terminal {
+
+// Bytes read from the host that nobody has taken yet. It is filled only when empty.
+class ReceiveBuffer {
+ public:
+  // Reads are slow beside the emulator, so they are made in large blocks.
+  static constexpr std::size_t kCapacity = 16384;
+
+  bool empty() const { return next_ == end_; }
+  std::size_t size() const { return end_ - next_; }
+
+  std::span<const std::uint8_t> Pending() const { return {bytes_.data() + next_, size()}; }
+  std::uint8_t Take() { return bytes_[next_++]; }
+  // Whatever handled the bytes may have cleared the buffer meanwhile.
+  void Consume(std::size_t count) { next_ += count < size() ? count : size(); }
+  // Gives back bytes that were taken since the buffer was last filled.
+  void PutBack(std::size_t count) { next_ -= count < next_ ? count : next_; }
+  void Clear() { next_ = end_ = 0; }
+
+  std::span<std::uint8_t> Space() { return bytes_; }
+  void Filled(std::size_t count) {
+    next_ = 0;
+    end_ = count;
+  }
+
+ private:
+  std::array<std::uint8_t, kCapacity> bytes_{};
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
+};
+
+struct SessionState {
+  ReceiveBuffer receive;
+  bool slowOutput = false;  // host output is shown character by character
+};
+
+inline SessionState& Session() {
+  static constinit SessionState session;
+  return session;
+}
+
+}  // namespace terminal

@@ -1,0 +1,18 @@
+// Ids of the texts and controls that several parts of the terminal use.
+#pragma once
+
+#define IDS_PROGRAM_NAME 15002
+#define IDS_COMMAND_WINDOW_NAME 15009
+#define IDS_PAGE_UNAVAILABLE 15088
+#define IDS_TRUE_VALUE 19015
+#define IDS_FALSE_VALUE 19016
+
+#define IDS_INTERNAL_ERROR 12007
+#define IDS_FILE_READ_ONLY 12051
+#define IDS_FILE_EXISTS 12070
+#define IDS_FILE_EXISTS_REPLACE 12071
+#define IDS_VALUE_OUT_OF_RANGE 12391
+#define IDS_OUT_OF_MEMORY 12393
+
+#define IDC_DEFAULTS 20101
+#define IDC_APPLY 2007
