@@ -1,0 +1,259 @@
+#include <cmath>
+#include <numbers>
+#include <random>
+
+#include "xserver/mi/scan/tests/canvas.h"
+
+namespace xserver {
+namespace {
+
+using Points = std::vector<Offset>;
+
+// How deep a point lies in the rectangle of that width along a segment, between two distances from its start.
+double DepthInStrip(double x, double y, Offset from, Offset to, double width, double begin, double end) {
+  const Offset run = to - from;
+  const double length = std::hypot(run.x, run.y);
+  const double along = ((x - from.x) * run.x + (y - from.y) * run.y) / length;
+  const double across = ((x - from.x) * run.y - (y - from.y) * run.x) / length;
+  return std::min({width / 2 - std::abs(across), along - begin, std::min(end, length + width) - along});
+}
+
+double Distance(Offset a, Offset b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+class RandomFigures : public ::testing::Test {
+ protected:
+  int Between(int low, int high) { return low + static_cast<int>(random_() % static_cast<unsigned>(high - low + 1)); }
+  Points AnyPoints(std::size_t count, int low = -10, int high = 74) {
+    Points points;
+    while (points.size() < count) {
+      const Offset point{Between(low, high), Between(low, high)};
+      if (std::ranges::find(points, point) == points.end()) points.push_back(point);
+    }
+    return points;
+  }
+
+  static constexpr int kRounds = 200;
+  std::mt19937 random_{2};
+};
+
+TEST(Polygon, LeavesOutItsBottomRowAndRightEdge) {
+  for (const PolyShape shape : {PolyShape::Convex, PolyShape::Complex}) {
+    Canvas canvas;
+    ScanPolygon(canvas, Points{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, shape, FillRule::EvenOdd);
+    EXPECT_TRUE(canvas.ShowsBox({0, 0, 10, 10}));
+
+    Canvas halves;
+    ScanPolygon(halves, Points{{3, 2}, {40, 2}, {3, 31}}, shape, FillRule::EvenOdd);
+    ScanPolygon(halves, Points{{40, 31}, {40, 2}, {3, 31}}, shape, FillRule::EvenOdd);
+    EXPECT_TRUE(halves.ShowsBox({3, 2, 40, 31}));
+    EXPECT_FALSE(halves.Overlapped());
+  }
+}
+
+TEST_F(RandomFigures, PolygonsFollowTheirFillRule) {
+  for (int round = 0; round < kRounds; ++round) {
+    const Points points = AnyPoints(7);
+    const FillRule rule = round % 2 ? FillRule::Winding : FillRule::EvenOdd;
+    Canvas canvas;
+    ScanPolygon(canvas, points, PolyShape::Complex, rule);
+    ASSERT_TRUE(canvas.Shows([&](double x, double y) {
+      int winding = 0;
+      Offset a = points.back();
+      for (const Offset& b : points) {
+        const double side = (b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y);
+        if (a.y <= y && y < b.y && side <= 0) ++winding;
+        if (b.y <= y && y < a.y && side >= 0) --winding;
+        a = b;
+      }
+      return (rule == FillRule::Winding ? winding : winding % 2) != 0 ? 1 : -1;
+    }));
+  }
+}
+
+TEST_F(RandomFigures, ClippedThinLinesTouchThePixelsOfTheMidpointWalk) {
+  for (int round = 0; round < kRounds; ++round) {
+    Points ends = AnyPoints(2);
+    if (round % 2) ends = {{Between(-32000, 0), Between(-32000, 32000)}, {}};
+    if (round % 2) ends[1] = Offset{60, 60} - ends[0];
+    Canvas canvas;
+    ScanThinLine(canvas, ends, CapStyle::Butt);
+
+    Canvas expected;
+    const Offset run = ends[1] - ends[0];
+    const Offset stepX{run.x < 0 ? -1 : 1, 0};
+    const Offset stepY{0, run.y < 0 ? -1 : 1};
+    const bool shallow = std::abs(run.x) > std::abs(run.y);
+    const auto [minor, major] = std::minmax({std::abs(run.x), std::abs(run.y)});
+    Offset at = ends[0];
+    for (int step = 0, error = -major; step <= major; ++step) {
+      if (expected.Bounds().Contains(at.x, at.y)) expected.PaintBox(Ink::Foreground, BoxAt(at.x, at.y, 1, 1));
+      at = at + (shallow ? stepX : stepY);
+      if ((error += 2 * minor) < 0) continue;
+      at = at + (shallow ? stepY : stepX);
+      error -= 2 * major;
+    }
+    ASSERT_EQ(canvas.Picture(), expected.Picture());
+  }
+}
+
+TEST(ThinLine, PaintsEachJointOnceAndTheLastPointByTheCap) {
+  Canvas closed;
+  ScanThinLine(closed, Points{{1, 1}, {9, 1}, {9, 9}, {1, 1}}, CapStyle::Butt);
+  EXPECT_FALSE(closed.Overlapped());
+
+  Canvas canvas;
+  ScanThinLine(canvas, Points{{0, 0}, {3, 0}}, CapStyle::NotLast);
+  ScanThinLine(canvas, Points{{5, 0}, {5, 0}}, CapStyle::Butt);
+  ScanThinLine(canvas, Points{{7, 0}, {7, 0}}, CapStyle::NotLast);
+  EXPECT_EQ(canvas.Row(0, 0, 8), "###..#..");
+}
+
+TEST(WideLine, AxisAlignedCapsAndDots) {
+  const struct {
+    Points points;
+    CapStyle cap;
+    BoxRec box;
+  } cases[] = {
+      {{{10, 10}, {30, 10}}, CapStyle::Butt, {10, 8, 30, 12}},
+      {{{30, 10}, {10, 10}}, CapStyle::Projecting, {8, 8, 32, 12}},
+      {{{10, 30}, {10, 10}, {10, 10}}, CapStyle::Projecting, {8, 8, 12, 32}},
+      {{{10, 10}}, CapStyle::Projecting, {8, 8, 12, 12}},
+      {{{10, 10}}, CapStyle::Butt, {}},
+  };
+  for (const auto& test : cases) {
+    Canvas canvas;
+    ScanWideLine(canvas, test.points, {.width = 4, .cap = test.cap});
+    EXPECT_TRUE(canvas.ShowsBox(test.box));
+  }
+}
+
+TEST_F(RandomFigures, WideLinesCoverTheirIdealShapeOnce) {
+  for (int round = 0; round < 3 * kRounds; ++round) {
+    const Points p = AnyPoints(3, 0, 63);
+    const int width = Between(3, 15);
+    const auto cap = static_cast<CapStyle>(Between(1, 3));
+    const auto join = static_cast<JoinStyle>(Between(0, 2));
+    if (cap == CapStyle::Projecting && join == JoinStyle::Round) continue;
+    Canvas canvas;
+    ScanWideLine(canvas, p, {.width = width, .cap = cap, .join = join, .overlapShows = true});
+    ASSERT_FALSE(canvas.Overlapped());
+
+    const double half = width / 2.0;
+    const double projection = cap == CapStyle::Projecting ? half : 0;
+    const auto behind = [](double x, double y, Offset at, Offset towards) {
+      return -((x - at.x) * (towards.x - at.x) + (y - at.y) * (towards.y - at.y)) / Distance(at, towards);
+    };
+    // The cosine of the angle between the segments, and the sine of half of it.
+    const double cosine = -behind(p[0].x, p[0].y, p[1], p[2]) / Distance(p[0], p[1]);
+    const double halfSine = std::sqrt(std::max(1 - cosine, 0.0) / 2);
+    const bool mitered = join == JoinStyle::Miter && halfSine >= std::sin(5.5 * std::numbers::pi / 180);
+    if (std::abs(cosine) > 1 - 1e-9) continue;
+
+    const auto depth = [&](double x, double y) {
+      const auto disc = [&](Offset at) { return half - std::hypot(x - at.x, y - at.y); };
+      const auto beside = [&](Offset to) { return DepthInStrip(x, y, p[1], to, width, -1e9, 1e9); };
+      const double back0 = behind(x, y, p[1], p[0]);
+      const double back2 = behind(x, y, p[1], p[2]);
+      const double outward = (back0 + back2) / std::sqrt(2 + 2 * cosine);
+      const double tip = join == JoinStyle::Round ? disc(p[1])
+                         : mitered                ? std::min(beside(p[0]), beside(p[2]))
+                                                  : half * halfSine - outward;
+      double deepest = std::max({DepthInStrip(x, y, p[0], p[1], width, -projection, Distance(p[0], p[1])),
+                                 DepthInStrip(x, y, p[2], p[1], width, -projection, Distance(p[2], p[1])),
+                                 std::min({tip, back0, back2})});
+      if (cap != CapStyle::Round) return deepest;
+      if (join == JoinStyle::Round) return std::max({deepest, disc(p[0]), disc(p[1]), disc(p[2])});
+      for (const Offset end : {p[0], p[2]}) deepest = std::max(deepest, std::min(disc(end), behind(x, y, end, p[1])));
+      return deepest;
+    };
+    ASSERT_TRUE(canvas.Shows(depth, 1e-3)) << "round " << round;
+  }
+}
+
+TEST(DashedLine, FollowsTheDashList) {
+  const struct {
+    LineStyle style;
+    std::vector<std::uint8_t> dashes;
+    int offset;
+    const char* row;
+  } cases[] = {
+      {LineStyle::OnOffDash, {3, 2}, 0, "###..###..###..###...."},
+      {LineStyle::OnOffDash, {3, 2}, 11, "##..###..###..###..#.."},
+      {LineStyle::OnOffDash, {1, 2, 3}, 0, "#..###.##...#..###.#.."},
+      {LineStyle::DoubleDash, {3, 2}, 0, "###oo###oo###oo###oo.."},
+  };
+  for (const auto& test : cases) {
+    Canvas canvas;
+    ScanDashedLine(canvas, Points{{0, 5}, {7, 5}, {20, 5}},
+                   {.style = test.style, .dashes = test.dashes, .dashOffset = test.offset});
+    EXPECT_EQ(canvas.Row(5, 0, 22), test.row);
+  }
+}
+
+TEST_F(RandomFigures, DashesHaveTheirCaps) {
+  const std::uint8_t dashes[] = {6, 14};
+  for (int round = 0; round < kRounds; ++round) {
+    Points p = AnyPoints(2);
+    if (round % 4 == 0) p[1] = {p[0].x, 32 - p[0].y * 2};
+    const int width = Between(2, 11);
+    const auto cap = static_cast<CapStyle>(Between(1, 3));
+    Canvas canvas;
+    ScanDashedLine(canvas, p, {.width = width, .style = LineStyle::OnOffDash, .cap = cap, .dashes = dashes});
+
+    const double length = Distance(p[0], p[1]);
+    const auto depth = [&](double x, double y) {
+      double deepest = -1;
+      for (double begin = 0; begin < length; begin += dashes[0] + dashes[1]) {
+        const double end = std::min(begin + dashes[0], length);
+        const double projection = cap == CapStyle::Projecting ? width / 2.0 : 0;
+        deepest = std::max(deepest, DepthInStrip(x, y, p[0], p[1], width, begin - projection, end + projection));
+        for (const double at : {begin / length, end / length}) {
+          const double away = std::hypot(x - p[0].x - at * (p[1].x - p[0].x), y - p[0].y - at * (p[1].y - p[0].y));
+          if (cap == CapStyle::Round) deepest = std::max(deepest, width / 2.0 - away);
+        }
+      }
+      return deepest;
+    };
+    ASSERT_TRUE(canvas.Shows(depth, cap == CapStyle::Round ? 0.15 : 1e-6)) << "round " << round;
+  }
+}
+
+TEST(DashedLine, AClosedLineThatEndsInAGapProjectsBehindItsStart) {
+  const std::uint8_t dashes[] = {10, 200};
+  Canvas canvas;
+  ScanDashedLine(canvas, Points{{20, 40}, {20, 10}, {40, 10}, {20, 40}},
+                 {.width = 4, .style = LineStyle::OnOffDash, .cap = CapStyle::Projecting, .dashes = dashes});
+  EXPECT_TRUE(canvas.ShowsBox({18, 28, 22, 42}));
+}
+
+TEST_F(RandomFigures, DoubleDashesFillTheSolidLineWithoutOverlap) {
+  const std::uint8_t dashes[] = {4, 3};
+  for (int round = 0; round < kRounds; ++round) {
+    const Points points = AnyPoints(4);
+    Stroke stroke{.width = Between(3, 9), .dashes = dashes, .overlapShows = true};
+    Canvas solid;
+    ScanWideLine(solid, points, stroke);
+    stroke.style = LineStyle::DoubleDash;
+    Canvas dashed;
+    ScanDashedLine(dashed, points, stroke);
+
+    ASSERT_FALSE(dashed.Overlapped());
+    std::string picture = dashed.Picture();
+    std::ranges::replace(picture, 'o', '#');
+    ASSERT_EQ(picture, solid.Picture()) << "round " << round;
+  }
+}
+
+TEST(WideLine, ExtremeCoordinatesStayExact) {
+  Canvas canvas;
+  const Points points{{-32767, -32767}, {32767, 32767}};
+  ScanWideLine(canvas, points, {.width = 20});
+  EXPECT_TRUE(canvas.Shows([](double x, double y) { return 10 - std::abs(x - y) / std::sqrt(2.0); }));
+
+  Canvas covered;
+  ScanWideLine(covered, points, {.width = 65535, .cap = CapStyle::Round});
+  EXPECT_TRUE(covered.ShowsBox(covered.Bounds()));
+}
+
+}  // namespace
+}  // namespace xserver
