@@ -1,0 +1,55 @@
+// What the core needs of the GDI layer beyond the screen's slots; that layer fills the table.
+#pragma once
+
+#include <span>
+
+#include "xserver/core/protocol/graphics_requests.h"
+#include "xserver/core/support/hook.h"
+
+namespace xserver {
+
+struct ClientRec;
+struct DrawableRec;
+struct GCRec;
+
+enum class FlushReason : uint8_t { EndOfTurn = 2, Interrupted = 3 };
+
+// A validated request of the kinds PolyLine to PolyFillArc.
+struct DrawRequest {
+  Opcode opcode;
+  DrawableRec& drawable;
+  GCRec& gc;
+  PolyShape shape;
+  CoordMode mode;
+  std::span<const uint8_t> elements;  // inside the client's input buffer
+  size_t elementSize;
+
+  // Draws the elements with the GC's operation for the opcode.
+  void Draw() const;
+};
+
+struct GraphicsHooks {
+  // Request batching. An offer gives true when the batch took the request.
+  Hook<bool(ClientRec&, const CopyAreaReq&, DrawableRec& source, DrawableRec& destination, GCRec&)> BatchCopyArea;
+  Hook<bool(ClientRec&, const CopyPlaneReq&, DrawableRec& source, DrawableRec& destination, GCRec&)> BatchCopyPlane;
+  Hook<bool(ClientRec&, const DrawRequest&)> BatchDrawRequest;
+  Hook<bool(DrawableRec&, GCRec&, int x, int y, std::span<const uint8_t> text)> BatchImageText8;
+  Hook<bool(DrawableRec&, GCRec&, int x, int y, std::span<const uint8_t> text, bool lastItem)> BatchPolyText8;
+  Hook<void(FlushReason)> FlushBatch;
+  // The major opcode of the pending batch, 0 for none. The GDI layer keeps it.
+  uint8_t batchedOpcode = 0;
+
+  Hook<void()> ClientClosed;      // re-evaluates the foreground palette
+  Hook<void()> EmptyBitmapCache;  // when the request loop has ended
+  Hook<void()> FreeBatchState;    // at the very end of a generation
+};
+
+inline GraphicsHooks graphicsHooks;
+
+// Draws what is batched. The dispatcher does so before a request of another kind, extension
+// requests included, and before it moves the bytes of an input buffer.
+inline void FlushBatchedDrawing(FlushReason reason = FlushReason::Interrupted) {
+  if (graphicsHooks.batchedOpcode != 0) graphicsHooks.FlushBatch(reason);
+}
+
+}  // namespace xserver

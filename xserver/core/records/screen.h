@@ -1,0 +1,160 @@
+// The one screen: its facts, and the procedures through which the core reaches the layers that
+// draw. A slot that nobody filled does nothing.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "xserver/core/protocol/setup.h"
+#include "xserver/core/records/colormap.h"
+#include "xserver/core/records/gc.h"
+#include "xserver/core/records/window.h"
+#include "xserver/core/support/hook.h"
+
+namespace xserver {
+
+struct ClientRec;
+
+struct DepthRec {
+  uint8_t depth = 0;
+  std::vector<VisualID> visuals;
+};
+
+enum class SaveUnderSupport : uint8_t { None, Native, ThroughBackingStore };
+enum class PaintWhat : uint8_t { Background, Border };
+enum class SaverAction : uint8_t { On, Off, Force, Cycle };
+enum class Guarantee : uint8_t { Nothing, VisibleBacking };
+
+struct ScratchGC {
+  GCRec* gc = nullptr;
+  bool inUse = false;
+};
+
+struct ScreenRec {
+  int16_t width = 0;
+  int16_t height = 0;
+  int16_t mmWidth = 0;
+  int16_t mmHeight = 0;
+  int16_t minInstalledCmaps = 1;
+  int16_t maxInstalledCmaps = 1;
+  BackingStore backingStoreSupport = BackingStore::NotUseful;
+  SaveUnderSupport saveUnderSupport = SaveUnderSupport::None;
+  uint8_t rootDepth = 0;
+  uint8_t rootBitsPerPixel = 0;  // of the bitmaps that hold drawables of the root depth
+  std::vector<DepthRec> allowedDepths;
+  std::vector<VisualRec> visuals;
+  VisualID rootVisual = kNone;
+  XID defColormap = kNone;
+  Pixel whitePixel = 0;
+  Pixel blackPixel = 0;
+  WindowRec* root = nullptr;
+  std::vector<ScratchGC> gcPerDepth;
+  PixmapRef defaultStipple;
+  Privates privates;
+
+  const VisualRec* FindVisual(VisualID id) const;
+
+  Hook<void(ScreenRec&)> CloseScreen;
+  Hook<void(SizeClass, uint16_t& width, uint16_t& height, ScreenRec&)> QueryBestSize;
+  Hook<bool(ScreenRec&, SaverAction)> SaveScreen{true};
+  // `area` is relative to the drawable. XYPixmap is asked for one plane at a time.
+  Hook<void(DrawableRec&, Rect area, ImageFormat, Pixel planeMask, std::span<uint8_t> out)> GetImage;
+  Hook<void(ScreenRec&, const BoxRec&)> PointerNonInterestBox;
+  Hook<void(DrawableRec&, int x, int y, int width, int height)> SourceValidate;
+
+  // Windows.
+  Hook<bool(WindowRec&)> CreateXWindow{true};
+  Hook<bool(WindowRec&)> DestroyWindow{true};
+  Hook<bool(WindowRec&, int x, int y)> PositionWindow{true};
+  Hook<bool(WindowRec&, Mask changes)> ChangeWindowAttributes{true};
+  Hook<bool(WindowRec&)> RealizeWindow{true};
+  Hook<bool(WindowRec&)> UnrealizeWindow{true};
+  Hook<void(WindowRec& parent, WindowRec* child, ValidateKind)> ValidateTree;
+  Hook<void(WindowRec& parent, WindowRec* child, ValidateKind)> PostValidateTree;
+  Hook<void(WindowRec&, RegionRec& exposed, RegionRec* otherExposed)> WindowExposures;
+  Hook<void(WindowRec&, const RegionRec&, PaintWhat)> PaintWindowBackground;
+  Hook<void(WindowRec&, const RegionRec&, PaintWhat)> PaintWindowBorder;
+  Hook<void(WindowRec&, Point oldOrigin, RegionRec& oldRegion)> CopyWindow;
+  Hook<void(WindowRec&, int x, int y, int width, int height, bool exposures)> ClearToBackground;
+  Hook<void(WindowRec&, int dx, int dy)> ClipNotify;
+  Hook<void(WindowRec&)> MarkWindow;
+  Hook<bool(WindowRec&, WindowRec* first, WindowRec** layerWindow)> MarkOverlappedWindows;
+  Hook<bool(WindowRec&, WindowRec* first)> ChangeSaveUnder;
+  Hook<void(WindowRec&, WindowRec* first)> PostChangeSaveUnder;
+  Hook<void(WindowRec&, int x, int y, WindowRec* nextSib, ValidateKind)> MoveWindow;
+  Hook<void(WindowRec&, int x, int y, int width, int height, WindowRec* nextSib)> ResizeWindow;
+  Hook<WindowRec*(WindowRec&)> GetLayerWindow;
+  Hook<void(WindowRec&)> HandleExposures;
+  Hook<void(WindowRec&, WindowRec& oldParent)> ReparentWindow;
+  Hook<void(WindowRec&)> SetShape;
+  Hook<void(WindowRec&, int borderWidth)> ChangeBorderWidth;
+  Hook<void(WindowRec& child, WindowRec& top, bool fromConfigure)> MarkUnrealizedWindow;
+
+  // Pixmaps and graphics contexts.
+  Hook<PixmapRef(ScreenRec&, int width, int height, int depth)> CreatePixmap;
+  Hook<void(PixmapRec&)> DestroyPixmap;  // the last reference is gone
+  Hook<bool(GCRec&)> CreateGC;
+  Hook<RegionRec(PixmapRec&)> BitmapToRegion;
+  // A null or empty region sends NoExpose.
+  Hook<void(ClientRec&, const RegionRec*, XID drawable, int major, int minor)> SendGraphicsExpose;
+
+  // Backing store. A returned region is what remains to be exposed.
+  Hook<void(WindowRec&, RegionRec& obscured, int dx, int dy)> SaveDoomedAreas;
+  Hook<std::optional<RegionRec>(WindowRec&, RegionRec& exposed)> RestoreAreas;
+  Hook<void(WindowRec& source, DrawableRec& destination, GCRec&, RegionRec& exposed, const CopyRec&, Pixel plane)>
+      ExposeCopy;
+  Hook<std::optional<RegionRec>(WindowRec&, int dx, int dy, RegionRec* oldClip, int oldX, int oldY)>
+      TranslateBackingStore;
+  Hook<std::optional<RegionRec>(WindowRec&, int x, int y, int width, int height, bool exposures)> ClearBackingStore;
+  Hook<void(WindowRec&, GCRec&, Guarantee)> DrawGuarantee;
+
+  // Fonts and cursors.
+  Hook<bool(ScreenRec&, FontRec&)> RealizeFont{true};
+  Hook<bool(ScreenRec&, FontRec&)> UnrealizeFont{true};
+  Hook<void(ScreenRec&, const BoxRec&)> ConstrainCursor;
+  Hook<void(ScreenRec&, CursorRec*, const BoxRec& hotBox, BoxRec& limits)> CursorLimits;
+  Hook<bool(ScreenRec&, CursorRec*)> DisplayCursor{true};
+  Hook<bool(ScreenRec&, CursorRec&)> RealizeCursor{true};
+  Hook<bool(ScreenRec&, CursorRec&)> UnrealizeCursor{true};
+  Hook<void(ScreenRec&, CursorRec&, bool displayed)> RecolorCursor;
+  Hook<bool(ScreenRec&, int x, int y, bool generateEvent)> SetCursorPosition{true};
+
+  // Colormaps.
+  Hook<bool(ColormapRec&)> CreateColormap{true};
+  Hook<void(ColormapRec&)> DestroyColormap;
+  Hook<void(ColormapRec&)> InstallColormap;
+  Hook<void(ColormapRec&)> UninstallColormap;
+  Hook<std::vector<XID>(ScreenRec&)> ListInstalledColormaps;
+  Hook<void(ColormapRec&, std::span<const ColorItem>)> StoreColors;
+  Hook<void(Rgb&, const VisualRec&)> ResolveColor;
+};
+
+struct ScreenInfo {
+  BitOrder imageByteOrder = BitOrder::LsbFirst;
+  uint8_t bitmapScanlineUnit = 8;
+  uint8_t bitmapScanlinePad = 32;
+  BitOrder bitmapBitOrder = BitOrder::MsbFirst;
+  std::vector<PixmapFormat> formats;
+  ScreenRec* screen = nullptr;
+};
+
+inline ScreenInfo screenInfo;
+
+inline ScreenRec& TheScreen() { return *screenInfo.screen; }
+
+// Null outside a server generation.
+inline WindowRec* RootWindow() { return screenInfo.screen ? screenInfo.screen->root : nullptr; }
+
+// Makes the screen and has `initialize` fill it in. Fails when a screen exists already.
+bool AddScreen(bool (*initialize)(ScreenRec&));
+void FreeScreen();
+
+// From the pixmap format of the depth; the depth itself when there is none.
+uint8_t BitsPerPixel(int depth);
+// The padded length of one row of a ZPixmap image, and of one row of a bitmap plane.
+size_t PixmapRowBytes(size_t width, int depth);
+constexpr size_t BitmapRowBytes(size_t width) { return (width + 31) / 32 * 4; }
+
+}  // namespace xserver

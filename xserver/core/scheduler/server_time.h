@@ -1,0 +1,37 @@
+// The clock, and the server time by which events, grabs and selections are ordered.
+#pragma once
+
+#include <compare>
+
+#include "xserver/core/protocol/types.h"
+
+namespace xserver {
+
+// The system's tick count.
+Time GetTimeInMillis();
+
+// The signed distance from one clock value to another; right across a wrap of the clock.
+constexpr int32_t MillisBetween(Time from, Time to) { return static_cast<int32_t>(to - from); }
+
+struct TimeStamp {
+  uint32_t months = 0;  // wraps of the millisecond counter
+  Time milliseconds = 0;
+  auto operator<=>(const TimeStamp&) const = default;
+};
+
+// Only ever moves forward.
+inline TimeStamp currentTime;
+
+// The time stamp nearest to the current time that has these milliseconds; kCurrentTime is now.
+TimeStamp ClientTimeToServerTime(Time time);
+
+// Processes pending input, so that it is stamped first, and then moves the time to the clock.
+void UpdateCurrentTime();
+// Moves the time to the clock unless input is pending.
+void UpdateCurrentTimeIf();
+
+// Input is pending while the two words differ. Null means never.
+void SetInputCheck(const int* first, const int* second);
+bool InputPending();
+
+}  // namespace xserver

@@ -1,0 +1,31 @@
+// Work that is put off until the main thread is between requests, and clients that sleep until
+// such work is done.
+#pragma once
+
+#include <functional>
+
+namespace xserver {
+
+struct ClientRec;
+
+// Gives true when it is done; otherwise it is called again later.
+using WorkProc = std::function<bool(ClientRec*)>;
+
+// The client may be null. When it is closed, its procedures run one last time.
+void QueueWorkProc(WorkProc procedure, ClientRec* client = nullptr);
+bool WorkPending();
+void ProcessWorkQueue();
+void ProcessWorkQueueZombies();
+
+// Stops reading from the client. `resume` is what ClientSignal queues; it ends with ClientWakeup.
+void ClientSleep(ClientRec& client, WorkProc resume);
+// False when the client is not asleep.
+bool ClientSignal(ClientRec& client);
+// Reads from the client again, or frees it when it went away meanwhile.
+void ClientWakeup(ClientRec& client);
+bool ClientIsAsleep(const ClientRec& client);
+
+// Forgets all work and all sleepers, at the end of a generation.
+void ResetWorkQueue();
+
+}  // namespace xserver

@@ -1,0 +1,93 @@
+// The transport layer: one table of sockets over several socket libraries. A failed operation gives
+// -1, false or nothing, and leaves the reason in TransLastError.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "xserver/core/report/message.h"
+#include "xserver/core/transport/address.h"
+#include "xserver/core/transport/socket_errors.h"
+#include "xserver/core/transport/socket_set.h"
+
+namespace xserver {
+
+enum class SocketKind : uint8_t { Stream = 1, Datagram = 2 };
+enum class SocketOption : uint8_t { ReuseAddress, Broadcast, ReceiveBuffer, NoDelay };
+
+struct HostEntry {
+  std::string name;
+  std::vector<uint32_t> addresses;  // at least one
+};
+
+struct TransportCounters {
+  int openSockets = 0;
+  int openConnections = 0;
+  int accepted = 0;
+};
+
+struct TransportStatus {
+  unsigned enabled = 0;          // the transports that are up
+  unsigned disabled = 0;         // the ones that settings switched off
+  uint32_t internetAddress = 0;  // of this host; 0 until known
+  uint16_t decnetAddress = 0;
+  std::string decnetNodeName;
+  std::string socketsDescription;  // what Windows Sockets says of itself
+  int maxSockets = 0;
+  std::array<Message, 4> libraryName{};  // by Transport
+  std::array<TransportCounters, 4> counters{};
+
+  bool Enabled(Transport transport) const { return (enabled & TransportBit(transport)) != 0; }
+  TransportCounters& Counters(Transport transport) { return counters[static_cast<int>(transport)]; }
+};
+
+inline TransportStatus transportStatus;
+
+SocketError TransLastError();
+
+// The index of a new socket, or kNoSocket.
+int TransSocket(SocketKind kind, Transport transport);
+int TransAccept(int socket);
+void TransClose(int socket);
+bool TransBind(int socket, const SocketAddress& address);
+bool TransListen(int socket, int backlog);
+bool TransConnect(int socket, const SocketAddress& address);
+bool TransSetNonBlocking(int socket);
+bool TransSetOption(int socket, SocketOption option, int value);
+std::optional<SocketAddress> TransGetPeerName(int socket);
+std::optional<SocketAddress> TransGetSockName(int socket);
+Transport TransportOfSocket(int socket);
+
+// Each gives the number of bytes. A read of 0 bytes is the end of the stream.
+int TransRead(int socket, std::span<uint8_t> buffer);
+int TransWrite(int socket, std::span<const uint8_t> data);
+int TransReceiveFrom(int socket, std::span<uint8_t> buffer, SocketAddress& sender);
+int TransSendTo(int socket, std::span<const uint8_t> data, const SocketAddress& receiver);
+
+struct SelectSets {
+  SocketSet read;
+  SocketSet write;
+  SocketSet except;
+
+  int Count() const { return read.Count() + write.Count() + except.Count(); }
+};
+
+// Leaves the ready sockets in the sets and gives their number. Without a time-out it waits for ever.
+int TransSelect(SelectSets& sets, std::optional<uint32_t> timeoutMillis);
+
+// The name may be a numeric address.
+std::optional<HostEntry> TransGetHostByName(const std::string& name, Transport transport);
+std::optional<HostEntry> TransGetHostByAddr(uint32_t address, Transport transport);
+std::optional<std::string> TransGetHostName(Transport transport);
+
+// Count a client connection on the socket's transport.
+void IncrementTransportUse(int socket);
+void DecrementTransportUse(int socket);
+
+// The folder for cached fonts: the configured one, or one named after this host's address.
+std::string GetFontCacheDirectory();
+
+}  // namespace xserver
