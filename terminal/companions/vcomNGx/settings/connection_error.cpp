@@ -1,0 +1,46 @@
+#include "terminal/companions/vcomNGx/settings/connection_error.h"
+
+#include <utility>
+
+namespace terminal::vcom {
+namespace {
+
+constexpr std::pair<Error, std::string_view> kTexts[] = {
+    {Error::None, ""},
+    {Error::NetworkUnavailable, "The network is not available."},
+    {Error::HostUnknown, "The host name could not be found."},
+    {Error::Refused, "The host refused the connection."},
+    {Error::TimedOut, "The host did not answer in time."},
+    {Error::Unreachable, "The host cannot be reached."},
+    {Error::ConnectionLost, "The connection was lost."},
+    {Error::PortUnusable, "The port does not exist or cannot be used."},
+    {Error::PortInUse, "The port is in use by another session or program."},
+    {Error::NoHostName, "No host name has been given."},
+    {Error::NotSetUp, "The connection has not been set up."},
+    {Error::NotConnected, "There is no connection."},
+    {Error::SessionLimit, "No more connections of this type are allowed."},
+    {Error::BadPassword, "The password was not accepted."},
+    {Error::TransportUnavailable, "This connection type is not available on this computer."},
+    {Error::Cancelled, "The connection attempt was cancelled."},
+    {Error::ModemUnavailable, "No modem is available."},
+    {Error::UnknownType, "The connection type is not known."},
+    {Error::UnknownKeyword, "The connection setting is not known."},
+    {Error::InvalidValue, "The value is not valid for this connection setting."},
+    {Error::MissingValue, "The connection setting has no value."},
+    {Error::ValueReadOnly, "The connection setting cannot be changed while connected."},
+    {Error::TypeReadOnly, "The connection type cannot be changed while connected."},
+    {Error::DirectoryNotFound, "The connection was not found in the connection directory."},
+    {Error::DirectoryNotWritable, "The connection directory could not be written."},
+    {Error::KeywordNotForType, "The setting does not apply to this connection type."},
+};
+
+}  // namespace
+
+std::string_view ErrorText(Error error) {
+  for (const auto& [code, text] : kTexts) {
+    if (code == error) return text;
+  }
+  return "The connection failed.";
+}
+
+}  // namespace terminal::vcom

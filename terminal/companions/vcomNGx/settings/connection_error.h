@@ -1,0 +1,40 @@
+// The results of the communications library. Scripts see the numbers, so they are fixed.
+#pragma once
+
+#include <string_view>
+
+namespace terminal::vcom {
+
+enum class Error {
+  None = 0,
+  NetworkUnavailable = 1,
+  HostUnknown = 2,
+  Refused = 3,
+  TimedOut = 4,
+  Unreachable = 5,
+  ConnectionLost = 6,
+  PortUnusable = 7,
+  PortInUse = 8,
+  NoHostName = 9,
+  NotSetUp = 10,
+  NotConnected = 11,
+  SessionLimit = 12,
+  BadPassword = 18,
+  TransportUnavailable = 42,
+  Cancelled = 44,
+  ModemUnavailable = 51,
+  UnknownType = 54,
+  UnknownKeyword = 58,
+  InvalidValue = 59,
+  MissingValue = 61,
+  ValueReadOnly = 63,
+  TypeReadOnly = 64,
+  DirectoryNotFound = 68,
+  DirectoryNotWritable = 69,
+  KeywordNotForType = 74,
+};
+
+// A sentence for the user; empty for Error::None.
+std::string_view ErrorText(Error error);
+
+}  // namespace terminal::vcom
