@@ -43,7 +43,7 @@ struct ScriptHooks {
   Hook<void(std::string_view line)> RunCommandLine;
   Hook<bool(ScriptLanguage, std::string_view text)> RunScriptText;
   Hook<bool(ScriptLanguage, std::string_view file, std::string_view arguments)> RunScriptFile;
-  // Runs the ON EXIT statement; gives false when the program must stay for now.
+  // Runs the ON EXIT statement; gives false when the program has to stay.
   Hook<bool()> PrepareToClose;
   Hook<void()> ClearPendingScriptRequest;
   Hook<void()> TrimStringVariables;

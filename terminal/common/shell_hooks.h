@@ -44,6 +44,7 @@ struct ShellHooks {
   // Feeds everything that the host has sent to the emulator, without looking at window messages.
   Hook<void()> DrainHostInput;
   Hook<void()> ReportOutOfMemory;
+  Hook<void()> TerminalBeep;
 
   // Both give what was there before.
   Hook<int(StatusField, int value)> SetStatusField;

@@ -16,3 +16,7 @@
 
 #define IDC_DEFAULTS 20101
 #define IDC_APPLY 2007
+
+// The styles of a modal dialog and of a page or panel inside one.
+#define MODAL_DIALOG_STYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
+#define PANEL_STYLE DS_CONTROL | WS_CHILD

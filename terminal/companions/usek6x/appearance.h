@@ -1,0 +1,24 @@
+// The system's character set, the fonts of dialogs, and pictures in the system's colours.
+#pragma once
+
+#include "base/win/handles.h"
+
+namespace terminal::usek {
+
+// The Windows character set of the system's code page.
+int SystemCharset();
+bool IsDoubleByteSystem();
+
+// The font for controls that show what the user typed or a file's name. It lives as long as the program.
+HFONT DialogFont();
+// A light copy of a window's font.
+win::Font MakeLightFont(HWND window);
+
+// Negative, as a font's character height is given.
+int HeightFromPoints(HDC dc, int points);
+int PointsFromMetrics(HDC dc, const TEXTMETRICA& metrics);
+
+// A picture of the language library, with its greys turned into the system's button colours.
+win::Bitmap LoadButtonBitmap(UINT id);
+
+}  // namespace terminal::usek

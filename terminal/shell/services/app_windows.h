@@ -1,0 +1,39 @@
+// The program's windows, as every part of it needs them: as owners of dialogs, and for the message loop.
+#pragma once
+
+#include <windows.h>
+
+#include "base/scope_guard.h"
+#include "terminal/common/app_state.h"
+
+namespace terminal {
+
+inline constexpr char kMainWindowClass[] = "ksWindow";
+
+HWND MainWindow();
+void SetMainWindow(HWND window);
+// The main window, or the container's frame while the session is embedded.
+HWND GetTopLevelWindow(bool bringToFront = false);
+
+// The owner for a message box or dialog: the stand-in, else whichever of the program's windows is in front.
+HWND DialogOwner();
+[[nodiscard]] base::ScopedValue<HWND> UseDialogOwner(HWND standIn);
+
+// A window that handles its own keys before they are translated, such as a modeless dialog. Without a filter
+// IsDialogMessage is used. The registration ends with the window.
+using MessageFilter = bool (*)(HWND window, MSG& message);
+void AddModelessWindow(HWND window, MessageFilter filter = nullptr);
+bool FilterModelessMessage(MSG& message);
+
+// Shows the wait cursor, in the terminal window too, for the length of a scope.
+class BusyCursor {
+ public:
+  BusyCursor();
+  ~BusyCursor();
+
+ private:
+  HCURSOR earlier_;
+  ScopedFlags<AppState> busy_{App().state, AppState::Busy};
+};
+
+}  // namespace terminal

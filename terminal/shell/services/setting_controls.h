@@ -1,0 +1,49 @@
+// Moves values between a dialog's controls and settings: the session's, or those of a working copy.
+#pragma once
+
+#include "base/win/controls.h"
+#include "terminal/settings/store/settings.h"
+
+namespace terminal {
+
+class SettingControls {
+ public:
+  explicit SettingControls(HWND dialog, SettingsRecord& record = CurrentSettings())
+      : dialog_(dialog), record_(record) {}
+
+  // A list or combo box gets the names of the setting's values, if it is still empty, and the value is selected.
+  void FillComboFromSetting(int control, SettingId id) const;
+  // Adds the first values that are offered for a number.
+  void FillComboFromList(int control, SettingId id, int count) const;
+  void SettingFromCombo(int control, SettingId id) const;
+
+  void CheckBoxFromSetting(int control, SettingId id) const;
+  // Serves the "on" button of a pair too.
+  void SettingFromCheckBox(int control, SettingId id) const;
+  void RadioPairFromSetting(int offButton, int onButton, SettingId id) const;
+
+  // These three take a number or a text, as the setting's type says.
+  void EditFromSetting(int control, SettingId id) const;
+  void SettingFromEdit(int control, SettingId id) const;
+  // Reports a number out of range or a text that is too long, naming the field by that text, and gives it the focus.
+  bool ValidateSettingField(int control, SettingId id, UINT fieldNameId) const;
+
+  void DisableIfLocked(int control, SettingId id) const;
+
+ private:
+  win::Control Item(int control) const { return win::Control{GetDlgItem(dialog_, control)}; }
+  void StoreNumber(SettingId id, int value) const;
+  void StoreText(SettingId id, const std::string& text) const;
+
+  HWND dialog_;
+  SettingsRecord& record_;
+};
+
+void ShowSettingRangeError(SettingId id, UINT fieldNameId);
+void ShowSettingLengthError(SettingId id, UINT fieldNameId, size_t length);
+void ShowSettingValueError(UINT fieldNameId);
+
+// Asks before a file is replaced; true when it does not exist or the user agrees.
+bool ConfirmOverwrite(HWND owner, const std::string& path, UINT questionId);
+
+}  // namespace terminal
