@@ -38,6 +38,8 @@ std::string SourcePath(std::string_view name) { return Environment("SUITE_ROOT",
 std::string DistPath(std::string_view name) { return SourcePath("build/win64/dist/").append(name); }
 std::string TestBinaryPath(std::string_view name) { return SourcePath("build/win64/bin/").append(name); }
 
+bool FileIsThere(const std::string& path) { return fs::exists(Local(path)); }
+
 std::optional<std::string> ReadFileText(const std::string& path) {
   const std::ifstream file{Local(path), std::ios::binary};
   if (!file) return std::nullopt;
@@ -75,7 +77,7 @@ std::string TempFolder::Path(std::string_view name) const {
   return name.empty() ? path_ : path_ + '/' + std::string{name};
 }
 
-bool TempFolder::Has(std::string_view name) const { return fs::exists(Local(Path(name))); }
+bool TempFolder::Has(std::string_view name) const { return FileIsThere(Path(name)); }
 
 void TempFolder::MakeFolder(std::string_view name) const { fs::create_directories(Local(Path(name))); }
 

@@ -15,6 +15,7 @@ std::string SourcePath(std::string_view name);
 std::string DistPath(std::string_view name);
 std::string TestBinaryPath(std::string_view name);
 
+bool FileIsThere(const std::string& path);
 std::optional<std::string> ReadFileText(const std::string& path);
 // Creates the folders above the file too.
 void WriteFileText(const std::string& path, std::string_view contents);

@@ -1,0 +1,48 @@
+#include "testing/desktop.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include "testing/tests/sample/ids.h"
+
+namespace testing {
+namespace {
+
+TEST(Desktop, WorksAProgramAsAPersonWould) {
+  const Desktop desktop;
+  const Program program = desktop.Start("sample_program.exe");
+  const Window sample = desktop.WaitForDialog("Sample");
+  sample.Activate();
+  desktop.Type("Hello, World!");
+  WaitFor([&] { return sample.Item(IDC_TEXT).Text() == "Hello, World!"; });
+
+  EXPECT_EQ(sample.Item(IDC_COLOURS).Items(), (std::vector<std::string>{"Red", "Blue"}));
+  sample.Item(IDC_COLOURS).Select("Red");
+  WaitFor([&] { return sample.Pixels().At(2, 3) == 0xFF0000; });
+  sample.Item(IDC_BOX).SetChecked(true);
+  desktop.Screenshot().SavePng(desktop.Folder().Path("screen.png"));
+  EXPECT_TRUE(desktop.Folder().Read("screen.png")->starts_with("\x89PNG"));
+
+  sample.Choose("File/Complain");
+  EXPECT_EQ(desktop.AnswerMessageBox(), "Something is wrong.");
+
+  desktop.Click(sample.Item(kIdOk).Frame().Centre());
+  EXPECT_EQ(program.WaitForExit(), kIdOk);
+  EXPECT_EQ(desktop.Clipboard(), "Hello, World!");
+}
+
+TEST(Desktop, AnUnexpectedMessageBoxFailsTheTestWithItsText) {
+  auto desktop = std::make_unique<Desktop>();
+  const Program program = desktop->Start("sample_program.exe");
+  desktop->WaitForDialog("Sample").Command(IDM_COMPLAIN);
+  try {
+    program.WaitForExit();
+    ADD_FAILURE() << "the wait ended";
+  } catch (const std::runtime_error& error) {
+    EXPECT_PRED_FORMAT2(IsSubstring, "Something is wrong.", error.what());
+  }
+  EXPECT_NONFATAL_FAILURE(desktop.reset(), "Something is wrong.");
+}
+
+}  // namespace
+}  // namespace testing
