@@ -99,23 +99,36 @@ constexpr std::u16string_view kYuascii = u"#ŽŠĐĆČ_žšđćč";
 
 std::u16string_view Replacements(NationalSet set) {
   switch (set) {
-    case NationalSet::British: return u"£@[\\]^_`{|}~";
-    case NationalSet::CanadianFrench: return u"#àâçêî_ôéùèû";
+    case NationalSet::British:
+      return u"£@[\\]^_`{|}~";
+    case NationalSet::CanadianFrench:
+      return u"#àâçêî_ôéùèû";
     case NationalSet::Danish:
-    case NationalSet::Norwegian: return u"#@ÆØÅ^_`æøå~";
-    case NationalSet::Dutch: return u"£¾ÿ½|^_`¨ƒ¼´";
-    case NationalSet::Finnish: return u"#@ÄÖÅÜ_éäöåü";
+    case NationalSet::Norwegian:
+      return u"#@ÆØÅ^_`æøå~";
+    case NationalSet::Dutch:
+      return u"£¾ÿ½|^_`¨ƒ¼´";
+    case NationalSet::Finnish:
+      return u"#@ÄÖÅÜ_éäöåü";
     case NationalSet::Flemish:
-    case NationalSet::French: return u"£à°ç§^_`éùè¨";
-    case NationalSet::German: return u"#§ÄÖÜ^_`äöüß";
-    case NationalSet::Italian: return u"£§°çé^_ùàòèì";
-    case NationalSet::Portuguese: return u"#@ÃÇÕ^_`ãçõ~";
+    case NationalSet::French:
+      return u"£à°ç§^_`éùè¨";
+    case NationalSet::German:
+      return u"#§ÄÖÜ^_`äöüß";
+    case NationalSet::Italian:
+      return u"£§°çé^_ùàòèì";
+    case NationalSet::Portuguese:
+      return u"#@ÃÇÕ^_`ãçõ~";
     case NationalSet::SpanishEuropean:
-    case NationalSet::SpanishLatin: return u"£§¡Ñ¿^_`°ñç~";
-    case NationalSet::Swedish: return u"#ÉÄÖÅÜ_éäöåü";
+    case NationalSet::SpanishLatin:
+      return u"£§¡Ñ¿^_`°ñç~";
+    case NationalSet::Swedish:
+      return u"#ÉÄÖÅÜ_éäöåü";
     case NationalSet::SwissFrench:
-    case NationalSet::SwissGerman: return u"ùàéçêîèôäöüû";
-    default: return kReplaceable;
+    case NationalSet::SwissGerman:
+      return u"ùàéçêîèôäöüû";
+    default:
+      return kReplaceable;
   }
 }
 
@@ -175,13 +188,18 @@ class ByteMap final : public TextFilter {
 
 std::optional<KanjiCode> KanjiCodeOf(Server set) {
   switch (set) {
-    case Server::Jis1990: return KanjiCode::Jis1990;
-    case Server::Jis1983: return KanjiCode::Jis1983;
-    case Server::Jis1978: return KanjiCode::Jis1978;
+    case Server::Jis1990:
+      return KanjiCode::Jis1990;
+    case Server::Jis1983:
+      return KanjiCode::Jis1983;
+    case Server::Jis1978:
+      return KanjiCode::Jis1978;
     case Server::DecKanji1983:
     case Server::DecKanji1978:
-    case Server::Euc: return KanjiCode::Euc;
-    default: return std::nullopt;
+    case Server::Euc:
+      return KanjiCode::Euc;
+    default:
+      return std::nullopt;
   }
 }
 

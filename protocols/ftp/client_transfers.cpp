@@ -136,7 +136,8 @@ Result<std::uint64_t> Client::SendData(Transfer& transfer, ByteSource& source) {
     const auto count = source.Read(block);
     status = count.Outcome();
     if (!count || *count == 0) break;
-    status = network_.Stopped() ? StoppedByUser() : transfer.connection->Write({block.data(), *count}, SessionPatience());
+    status =
+        network_.Stopped() ? StoppedByUser() : transfer.connection->Write({block.data(), *count}, SessionPatience());
     done += *count;
     if (hooks_.progress) hooks_.progress(done, std::nullopt);
   }

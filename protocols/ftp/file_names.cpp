@@ -36,7 +36,8 @@ std::string_view FileTypeOf(std::string_view name) {
 bool HasListedExtension(std::string_view name, std::string_view extensions) {
   const std::string_view extension = FileTypeOf(name);
   const std::string_view wanted = extension.empty() ? "<none>" : extension;
-  return std::ranges::any_of(base::SplitWords(extensions, ","), [&](auto listed) { return base::EqualsIgnoringCase(base::Trim(listed), wanted); });
+  return std::ranges::any_of(base::SplitWords(extensions, ","),
+                             [&](auto listed) { return base::EqualsIgnoringCase(base::Trim(listed), wanted); });
 }
 
 bool HasWildcards(std::string_view pattern) { return pattern.find_first_of("*?") != pattern.npos; }

@@ -30,7 +30,8 @@ bool WordCountsDiffer(std::span<const std::string> samples) {
 }
 
 bool IsGutter(std::span<const std::string> samples, std::size_t column) {
-  return std::ranges::all_of(samples, [&](const std::string& line) { return column >= line.size() || line[column] == ' '; });
+  return std::ranges::all_of(samples,
+                             [&](const std::string& line) { return column >= line.size() || line[column] == ' '; });
 }
 
 }  // namespace
@@ -119,7 +120,8 @@ std::vector<ListingEntry> ListingRule::Parse(std::string_view listing, const Lis
 std::string ListingRule::ToText() const {
   std::string text;
   for (const Place& place : places_) {
-    for (const unsigned number : {static_cast<unsigned>(place.unit), place.first, place.count, place.after, place.delimiter})
+    for (const unsigned number :
+         {static_cast<unsigned>(place.unit), place.first, place.count, place.after, place.delimiter})
       text += std::to_string(number) + ' ';
   }
   return text + directoryMarker_;

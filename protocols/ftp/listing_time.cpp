@@ -21,7 +21,8 @@ int NumberOf(std::string_view word) {
 }
 
 int MonthOf(std::string_view word) {
-  const auto month = std::ranges::find_if(kMonths, [&](std::string_view name) { return base::EqualsIgnoringCase(name, word); });
+  const auto month =
+      std::ranges::find_if(kMonths, [&](std::string_view name) { return base::EqualsIgnoringCase(name, word); });
   return month == std::end(kMonths) ? kInvalid : static_cast<int>(month - kMonths) + 1;
 }
 

@@ -8,7 +8,8 @@ namespace {
 constexpr std::string_view kVmsRoot = "000000";
 
 bool IsDosPath(std::string_view path) {
-  const bool drive = path.size() >= 3 && base::IsLetter(path[0]) && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+  const bool drive =
+      path.size() >= 3 && base::IsLetter(path[0]) && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
   return drive || path.starts_with('\\');
 }
 

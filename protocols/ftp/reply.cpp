@@ -99,7 +99,8 @@ std::optional<std::uint64_t> ParseAnnouncedSize(std::string_view message) {
 
 std::string MaskSecrets(std::string_view command) {
   const auto words = base::SplitWords(command);
-  const bool secret = words.size() > 1 && (base::EqualsIgnoringCase(words[0], "PASS") || base::EqualsIgnoringCase(words[0], "ACCT"));
+  const bool secret =
+      words.size() > 1 && (base::EqualsIgnoringCase(words[0], "PASS") || base::EqualsIgnoringCase(words[0], "ACCT"));
   return secret ? std::string{words[0]} + " ********" : std::string{command};
 }
 

@@ -16,7 +16,6 @@ struct SocksProxy {
 
 // The proxy resolves `host`.
 Result<std::unique_ptr<Connection>> ConnectThroughSocks(Network& network, const SocksProxy& proxy,
-                                                        const std::string& host, std::uint16_t port,
-                                                        Patience patience);
+                                                        const std::string& host, std::uint16_t port, Patience patience);
 
 }  // namespace ftp

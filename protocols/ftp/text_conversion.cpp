@@ -122,7 +122,8 @@ class DropTrailingSpaces final : public TextFilter {
 
 }  // namespace
 
-TextConverter::TextConverter(Direction direction, const TextOptions& options, std::unique_ptr<TextFilter> characterSet) {
+TextConverter::TextConverter(Direction direction, const TextOptions& options,
+                             std::unique_ptr<TextFilter> characterSet) {
   const bool sending = direction == Direction::ToServer;
   // Columns are counted in the character set of this computer, in which a byte is a column.
   if (!sending && characterSet) filters_.push_back(std::exchange(characterSet, nullptr));

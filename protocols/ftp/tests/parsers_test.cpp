@@ -79,7 +79,8 @@ TEST(Listings, ReadEachStyle) {
 ListingRule Learn(const std::vector<std::string>& samples, std::initializer_list<std::string_view> marks) {
   ListingRule rule;
   int field = 0;
-  for (const std::string_view mark : marks) rule.Mark(ListingField{field++}, samples, 0, samples[0].find(mark), mark.size());
+  for (const std::string_view mark : marks)
+    rule.Mark(ListingField{field++}, samples, 0, samples[0].find(mark), mark.size());
   return ListingRule::FromText(rule.ToText()).value();
 }
 
@@ -112,7 +113,8 @@ TEST(FileNames, Rules) {
   EXPECT_TRUE(MatchesWildcards("a.b.TXT", "*.t?t", true));
   EXPECT_FALSE(MatchesWildcards("a.txt.bak", "*.txt", false));
   EXPECT_EQ(ToShortName("my long+name.tar.html"), "mylong_n.htm");
-  EXPECT_EQ(UniqueName("abcdefgh.txt", true, [](const std::string& name) { return name == "abcdef_2.txt"; }), "abcdef_3.txt");
+  EXPECT_EQ(UniqueName("abcdefgh.txt", true, [](const std::string& name) { return name == "abcdef_2.txt"; }),
+            "abcdef_3.txt");
 }
 
 }  // namespace

@@ -30,7 +30,10 @@ TEST(TextConversion, FormattingCharacters) {
     const char* expected;
   } cases[] = {
       {Direction::ToServer, {}, "a\nb\r\n\t\032x", "a\r\nb\r\n\t\032x"},
-      {Direction::ToServer, {.spacesPerTab = 4, .tabsToSpaces = true, .readCtrlZ = true}, "ab\tc\n\td\032e", "ab  c\r\n    d"},
+      {Direction::ToServer,
+       {.spacesPerTab = 4, .tabsToSpaces = true, .readCtrlZ = true},
+       "ab\tc\n\td\032e",
+       "ab  c\r\n    d"},
       {Direction::FromServer, {.spacesPerTab = 4, .spacesToTabs = true}, "ab  cde f  ", "ab\tcde f  "},
       {Direction::FromServer, {.deleteTrailingSpaces = true, .writeCtrlZ = true}, "a b  \r\nc ", "a b\r\nc\032"},
   };

@@ -40,7 +40,8 @@ Status FileSink::Open(const std::string& path, StoreMode mode) {
 }
 
 Status FileSink::Write(std::string_view bytes) {
-  const bool written = replacement_ ? replacement_->Write(base::AsBytes(bytes)) : win::WriteAll(appended_, base::AsBytes(bytes));
+  const bool written =
+      replacement_ ? replacement_->Write(base::AsBytes(bytes)) : win::WriteAll(appended_, base::AsBytes(bytes));
   return written ? Status{} : LocalFailure("Cannot write", path_);
 }
 

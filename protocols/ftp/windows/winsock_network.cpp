@@ -18,19 +18,29 @@ enum class Readiness { Readable, Writable };
 Status SocketFailure(const std::string& what, int error = WSAGetLastError()) {
   std::string reason;
   switch (error) {
-    case WSAECONNREFUSED: reason = "The connection was refused."; break;
+    case WSAECONNREFUSED:
+      reason = "The connection was refused.";
+      break;
     case WSAECONNABORTED:
-    case WSAECONNRESET: reason = "The other end closed the connection."; break;
-    case WSAETIMEDOUT: reason = "The other end does not answer."; break;
+    case WSAECONNRESET:
+      reason = "The other end closed the connection.";
+      break;
+    case WSAETIMEDOUT:
+      reason = "The other end does not answer.";
+      break;
     case WSAENETUNREACH:
-    case WSAEHOSTUNREACH: reason = "The host cannot be reached."; break;
-    default: reason = win::SystemErrorText(error);
+    case WSAEHOSTUNREACH:
+      reason = "The host cannot be reached.";
+      break;
+    default:
+      reason = win::SystemErrorText(error);
   }
   return {Error::Network, what + ' ' + reason};
 }
 
 sockaddr_in ToSocketAddress(Endpoint endpoint) {
-  return {.sin_family = AF_INET, .sin_port = htons(endpoint.port), .sin_addr = std::bit_cast<in_addr>(endpoint.address)};
+  return {
+      .sin_family = AF_INET, .sin_port = htons(endpoint.port), .sin_addr = std::bit_cast<in_addr>(endpoint.address)};
 }
 
 Endpoint ToEndpoint(const sockaddr_in& address) {
@@ -165,7 +175,8 @@ DWORD WINAPI AnswerQuery(void* parameter) {
 
 win::Handle StartQuery(const std::shared_ptr<NameQuery>& query) {
   win::Library module;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<const char*>(win::ThisModule()), module.Put());
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<const char*>(win::ThisModule()),
+                     module.Put());
   query->module = module;
   auto share = std::make_unique<std::shared_ptr<NameQuery>>(query);
   win::Handle thread{CreateThread(nullptr, 0, AnswerQuery, share.get(), 0, nullptr)};
@@ -211,7 +222,8 @@ Result<Address> WinsockNetwork::Resolve(const std::string& host, Patience patien
 
 Result<std::unique_ptr<Connection>> WinsockNetwork::Connect(Endpoint peer, Patience patience) {
   const auto failure = [&](int error) {
-    return SocketFailure("Cannot connect to " + ToText(peer.address) + ", port " + std::to_string(peer.port) + '.', error);
+    return SocketFailure("Cannot connect to " + ToText(peer.address) + ", port " + std::to_string(peer.port) + '.',
+                         error);
   };
   win::Socket socket{::socket(AF_INET, SOCK_STREAM, 0)};
   if (!socket || !socket.SetNonBlocking()) return failure(WSAGetLastError());

@@ -2,10 +2,10 @@
 // thread's windows alive, so that the user can stop it.
 #pragma once
 
+#include <functional>
+
 #include "base/win/socket.h"
 #include "protocols/ftp/network.h"
-
-#include <functional>
 
 namespace ftp {
 
