@@ -42,10 +42,6 @@ constexpr SettingId kLeadingSettings[] = {Id::None,
                                           Id::DoubleByteInUse,
                                           Id::PreferredSupplementalSet};
 
-constexpr std::uint8_t kHostCharsetCodes[] = {
-    5,  15, 31, 32, 6,  33, 34, 35, 36, 37, 38, 39, 40, 41, 16, 19, 20, 21, 22, 23, 51, 52, 53, 54, 55, 56, 57, 59,
-    60, 61, 62, 64, 63, 65, 66, 67, 58, 73, 68, 75, 76, 74, 81, 79, 80, 82, 78, 77, 85, 86, 87, 88, 90, 24, 91};
-
 constexpr std::string_view kNameMarks = "*#%(";
 
 SettingFlags FlagsOfName(std::string_view name) {
@@ -174,11 +170,6 @@ void ApplyHostDefaults(DefaultHost host, SettingsRecord& record) {
   PutSettingValue(Id::ReadTabAsSpaces, vms, record);
   PutSettingText(Id::ZyvPreset, vms ? "To OpenVMS" : "To UNIX", record);
   if (IsCurrent(record)) ApplyHostDefaults(host, TheTable().builtIn);
-}
-
-int HostCharsetCode(int hostCharacterSet) {
-  const auto index = static_cast<std::size_t>(hostCharacterSet);
-  return kHostCharsetCodes[index < std::size(kHostCharsetCodes) ? index : 0];
 }
 
 }  // namespace terminal

@@ -46,7 +46,4 @@ std::unique_ptr<SettingsRecord>& SavedSettingsRecord();
 // Stores the defaults that suit a kind of host; for the current record also into the built-in defaults.
 void ApplyHostDefaults(DefaultHost host, SettingsRecord& record);
 
-// The terminal's character-set code of a value of HostCharacterSet.
-int HostCharsetCode(int hostCharacterSet);
-
 }  // namespace terminal

@@ -1,0 +1,84 @@
+// The soft and the hard reset, and the clearing commands.
+#include "terminal/engine/emulator.h"
+
+namespace terminal {
+namespace {
+
+constexpr SettingId kOffAfterSoftReset[] = {
+    SettingId::StatusLineActive, SettingId::CursorKeyMode,  SettingId::InsertMode,      SettingId::KeyboardLocked,
+    SettingId::KeypadMode,       SettingId::OriginMode,     SettingId::SuspendDatacomm, SettingId::VerticalSplitMode,
+    SettingId::WyseWriteProtect, SettingId::WyseProtectMode};
+
+// The modes that only the host sets, and that no saved setup holds.
+constexpr SettingId kOffAfterHardReset[] = {SettingId::AttributeChangeExtent, SettingId::AnsiShowControls,
+                                            SettingId::PrinterMode, SettingId::WyseBlockMode, SettingId::WyseLocalEdit};
+
+}  // namespace
+
+void Emulator::SnapshotTerminalState() {
+  snapshot_ = std::make_unique<SettingsRecord>(CurrentSettings());
+  snapshotTabs_ = tabs;
+}
+
+void Emulator::RestoreSnapshot(bool withFamily) {
+  const auto savedType = static_cast<TerminalType>(snapshot_->Number(SettingId::TerminalType));
+  if (!withFamily && FamilyOf(savedType) != Family()) return;  // the saved values suit another terminal
+  for (const SettingId id : SettingOrder()) {
+    if (!GetSettingItem(id).flags.Has(SettingFlag::HardReset)) continue;
+    CopySetting(id, CurrentSettings(), *snapshot_, StoreFlag::Unmarked | StoreFlag::Quiet);
+  }
+  tabs = snapshotTabs_;
+  Synchronize();
+}
+
+void Emulator::HardTerminalReset(bool byUser) {
+  for (const SettingId id : kOffAfterHardReset) Set(id, 0);
+  if (!IsSettingOn(SettingId::PreserveNrc)) Set(SettingId::UseNrc, false);
+  SoftTerminalReset();
+  RestoreSnapshot(byUser);
+  softFont.ClearSoftFonts();
+  userKeys = {};
+  labels = {};
+  for (const auto& emulation : emulations_) {
+    if (emulation) emulation->HardReset();
+  }
+  ReinitializeDisplayPages();
+}
+
+void Emulator::SoftTerminalReset() {
+  ParserToGround();
+  for (const SettingId id : kOffAfterSoftReset) Set(id, false);
+  Set(SettingId::CursorVisible, true);
+  screen.ResetMargins();
+  PublishMargins();
+  ResetSavedCursors();
+  otherDisplay_.reset();
+  colors.Reset(static_cast<uint8_t>(seen_.screenColor));
+  if (colors.ansi) hooks.ResetAnsiPalette();
+  SetRendition({0, colors.normal});
+  ResetCharsetDesignations();
+  emulation_->Reset();
+  Synchronize();
+}
+
+void Emulator::ReinitializeDisplayPages() {
+  Set(SettingId::StatusLineActive, false);
+  Synchronize();
+  screen.ClearAll();
+  PublishMargins();
+  ResetSavedCursors();
+  otherDisplay_.reset();
+  SetRendition({0, colors.normal});
+  ResetCharsetDesignations();
+  // Hosts count on the usual stops, whatever cleared the table.
+  if (tabs.IsEmpty()) tabs = {};
+  view.TrackCursorInView();
+}
+
+void Emulator::HomeCursorAndRefresh() {
+  screen.ClearPage();
+  screen.Address(0, 0);
+  view.TrackCursorInView();
+}
+
+}  // namespace terminal

@@ -1,0 +1,49 @@
+// The consistency check of display memory, for the command language's debugging command and for
+// the fuzzer. Each run stops at its first finding and repairs that one where it can.
+#pragma once
+
+#include <optional>
+
+#include "terminal/engine/screen/screen.h"
+
+namespace terminal {
+
+// The numbers are the error codes shown to the user.
+enum class MemoryFinding {
+  NoFirstLine = 700,
+  FirstLineHasPrevious = 701,
+  WrongPreviousLink = 702,
+  NegativeLength = 703,
+  NoStatusLine = 704,
+  NoTextChain = 705,
+  FirstLineMetTwice = 706,
+  CursorLineMetTwice = 708,
+  CursorLineMisplaced = 709,
+  WrongLastLine = 710,
+  ScreenEndNotMet = 711,
+  WrongLineCount = 715,
+  TextChainTooShort = 716,
+  NoAttributeChain = 718,
+  NegativeCursorColumn = 719,
+  TooFewLines = 720,
+  AttributeChainTooShort = 721,
+  NeedlessAttributeChain = 730,
+  AttributesLongerThanText = 731,
+  BlankLineHasNext = 732,
+  BlankLineNotBlank = 733,
+  ChunkUsedTwice = 734,
+  ChunksLost = 735,
+  PageTopMetTwice = 736,
+  PageTopMisplaced = 737,
+  ScreenEndMetTwice = 738,
+  ScreenEndMisplaced = 739,
+  PageTopNotMet = 740,
+  CursorLineNotMet = 753,
+  StatusCursorOffItsRow = 754,
+  BlockOutOfRange = 757,
+};
+
+// `full` also accounts for every chunk, which a pool of the smallest size always gets.
+std::optional<MemoryFinding> CheckDisplayMemory(Screen& screen, bool full);
+
+}  // namespace terminal

@@ -1,0 +1,67 @@
+// What each received byte shows, given the character sets that are designated and invoked.
+#pragma once
+
+#include <array>
+#include <map>
+
+#include "base/bytes.h"
+#include "terminal/engine/charsets/charset_code.h"
+#include "terminal/engine/memory/cell.h"
+
+namespace terminal {
+
+inline constexpr int kCharsetSlots = 4;
+
+struct Designations {
+  std::array<CharsetCode, kCharsetSlots> slots{};  // G0 to G3
+  int left = 0;                                    // the slots in GL and GR
+  int right = 2;
+  bool operator==(const Designations&) const = default;
+};
+
+struct CharsetEnvironment {
+  CharsetCode host = CharsetCode::DecSupplemental;
+  int nationalSet = 0;
+  bool doubleByte = false;
+  bool forceC1Controls = false;
+  bool sevenBit = false;  // the top bit of received bytes means nothing
+  bool operator==(const CharsetEnvironment&) const = default;
+};
+
+struct Glyph {
+  enum class Kind : uint8_t {
+    Control,  // for the parser
+    Direct,   // stored as it is, in the host class
+    Mapped,
+    Lead,  // starts a double-byte character
+  };
+
+  Kind kind = Kind::Control;
+  Cell cell;
+};
+
+class GlyphMap {
+ public:
+  void Update(const Designations& designations, const CharsetEnvironment& environment);
+
+  const Glyph& operator[](uint8_t byte) const { return glyphs_[byte]; }
+  // What a byte shows when it is taken from this set, as after a single shift.
+  const Glyph& InSet(CharsetCode set, uint8_t byte);
+
+  // The number of leading bytes that go into display memory as they are.
+  size_t DirectRun(base::ByteSpan bytes) const {
+    size_t count = 0;
+    while (count < bytes.size() && glyphs_[bytes[count]].kind == Glyph::Kind::Direct) ++count;
+    return count;
+  }
+
+ private:
+  using Table = std::array<Glyph, 256>;
+  const Table& TableOf(CharsetCode set);
+
+  CharsetEnvironment environment_;
+  std::map<CharsetCode, Table> tables_;
+  Table glyphs_{};
+};
+
+}  // namespace terminal

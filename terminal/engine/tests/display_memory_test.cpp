@@ -1,0 +1,75 @@
+#include "terminal/engine/tests/screen_cases.h"
+
+namespace terminal {
+
+class DisplayMemoryDamage {
+ public:
+  static auto& Fields(Screen& screen, int row) { return screen.Memory().At(screen.LineAt(row)).line; }
+  static LineHandle& FreeList(Screen& screen) { return screen.Memory().free_; }
+};
+
+namespace {
+
+std::string LineText(TestTerminal& terminal, int line) {
+  return RangeText(terminal->screen.Memory(), terminal->translation, WholeLines(line, line));
+}
+
+void SendLines(TestTerminal& terminal, int first, int count) {
+  for (int line = first; line < first + count; ++line) terminal.Send(std::to_string(line) + "\r\n");
+}
+
+TEST(DisplayMemory, GivesUpTheOldestLinesWithinItsBudget) {
+  TestTerminal terminal;
+  const DisplayMemory& memory = terminal->screen.Memory();
+  SendLines(terminal, 0, 20000);
+  EXPECT_EQ(memory.BlockCount(), GetSetting(SettingId::DisplayMemoryBlocks));
+  EXPECT_EQ(LineText(terminal, 0), std::to_string(memory.DiscardedLines()));
+
+  SetSettingInternal(SettingId::DisplayMemoryBlocks, 9);
+  terminal->Synchronize();
+  EXPECT_EQ(memory.BlockCount(), 9);
+  EXPECT_EQ(LineText(terminal, 0), std::to_string(memory.DiscardedLines()));
+  EXPECT_EQ(CheckDisplayMemory(terminal->screen, true), std::nullopt);
+
+  terminal.Send("\033[172t\033[999$|\033[7m\033[42$x");  // more than the budget holds
+  EXPECT_EQ(terminal.At(171, 998), (Cell{'*', attribute::kReverse}));
+  EXPECT_EQ(CheckDisplayMemory(terminal->screen, true), std::nullopt);
+}
+
+TEST(DisplayMemory, AViewScrolledBackKeepsItsLines) {
+  TestTerminal terminal;
+  SendLines(terminal, 0, 100);
+  terminal->view.ScrollToLine(10);
+  SendLines(terminal, 100, 100);
+  EXPECT_EQ(LineText(terminal, terminal->view.TopLine()), "10");
+  terminal->view.TrackCursorInView();
+  EXPECT_EQ(LineText(terminal, terminal->view.TopLine()), "177");
+}
+
+TEST(DisplayMemory, AShorterPageKeepsTheCursorLine) {
+  TestTerminal terminal;
+  terminal.Send("\033[48t");
+  SendLines(terminal, 0, 40);
+  terminal.Send("here\033[24t");
+  EXPECT_EQ(terminal->screen.Row(), 23);
+  EXPECT_TRUE(terminal.Page().ends_with("39|here"));
+  EXPECT_EQ(LineText(terminal, 0), "0");
+}
+
+TEST(DisplayMemoryCheck, RepairsOneFindingAtATime) {
+  TestTerminal terminal;
+  Screen& screen = terminal->screen;
+  terminal.Send(std::string(45, 'a') + "\r\nb");
+  DisplayMemoryDamage::Fields(screen, 0).length = 61;
+  DisplayMemoryDamage::Fields(screen, 1).previous = screen.LineAt(5);
+  EXPECT_EQ(CheckDisplayMemory(screen, true), MemoryFinding::TextChainTooShort);
+  EXPECT_EQ(screen.Memory().Length(screen.LineAt(0)), 60);
+  EXPECT_EQ(CheckDisplayMemory(screen, true), MemoryFinding::WrongPreviousLink);
+  EXPECT_EQ(CheckDisplayMemory(screen, true), std::nullopt);
+
+  DisplayMemoryDamage::Fields(screen, 2).text = DisplayMemoryDamage::FreeList(screen);
+  EXPECT_EQ(CheckDisplayMemory(screen, true), MemoryFinding::ChunkUsedTwice);
+}
+
+}  // namespace
+}  // namespace terminal

@@ -1,0 +1,118 @@
+#include "terminal/engine/tests/screen_cases.h"
+
+namespace terminal {
+namespace {
+
+using namespace attribute;
+
+const std::string kGrid = "abcde\r\nfghij\r\nklmno\r\npqrst";
+const std::string kBox = "\033[?69h\033[2;4s\033[2;3r";  // around "ghi" and "lmn"
+
+TEST(VtScreen, MovesAndWraps) {
+  ExpectScreens(TerminalType::Vt400Seven,
+                {
+                    {"wrap waits for the next character", "\033[79Gab\rc", "c" + Blanks(77) + "ab"},
+                    {"wrap", "\033[79Gabc", Blanks(78) + "ab|c"},
+                    {"no wrap", "\033[?7l\033[79Gabcd", Blanks(78) + "ad"},
+                    {"backspace ends a pending wrap", "\033[80Ga\bb", Blanks(78) + "ba"},
+                    {"controls inside a sequence", "abc\033[\b2Dx", "xbc"},
+                    {"cancelled sequence", "\033[3\030Ca", "Ca"},
+                    {"malformed sequences", "\033[1:2Ca\033[1?Cb\033[ 1Cc", "abc"},
+                    {"huge parameter", "\033[99999999999999C\033[78Da", " a"},
+                    {"strings are swallowed", "\033]0;title\aa\033^x\033\\b\033P1$xy\033\\c", "abc"},
+                    {"eight-bit controls", "a\2333Cb\205c", "a   b|c"},
+                    {"tabs", "\033[3g\033[4G\033H\r\ta\tb\033[Zc", "   c" + Blanks(75) + "b"},
+                    {"origin mode", "\033[3;4r\033[?6h\033[9;2Ha\033[9Ab", "||  b| a"},
+                    {"saved cursor", "\033[2;2H\0337\033[Ha\0338b", "a| b"},
+                    {"new line mode", "\033[20ha\nb", "a|b"},
+                    {"double width", "\033#6\033[99Cab", Blanks(39) + "a|b"},
+                    {"VT52 and back", "\033[?2l\033Y!\"a\033Y~ b\033<\033[Hc", "c|b a"},
+                });
+}
+
+TEST(VtScreen, Edits) {
+  ExpectScreens(
+      TerminalType::Vt400Seven,
+      {
+          {"erase in line", kGrid + "\033[2;3H\033[K\033[B\033[1K", "abcde|fg|   no|pqrst"},
+          {"erase below", kGrid + "\033[2;3H\033[J", "abcde|fg"},
+          {"erase above", kGrid + "\033[2;3H\033[1J", "|   ij|klmno|pqrst"},
+          {"characters", kGrid + "\033[1;2H\033[2@\n\033[2P\n\033[2X\n\033[4hxy", "a  bcde|fij|k  no|pxyqrst"},
+          {"lines", kGrid + "\033[1;3r\033[2;3H\033[Lx\033[H\033[M", "x|fghij||pqrst"},
+          {"region", kGrid + "\033[2;3r\033[3H\nx\033[2H\033My", "abcde|y|klmno|pqrst"},
+          {"scroll in four margins", kGrid + kBox + "\033[S", "abcde|flmnj|k   o|pqrst"},
+          {"wrap in four margins", kGrid + kBox + "\033[2;3H123", "abcde|fg12j|k3mno|pqrst"},
+          {"no lines outside the margins", kGrid + kBox + "\033[2;1H\033[L", "abcde|fghij|klmno|pqrst"},
+          {"columns", kGrid + kBox + "\033[2;3H\033['}", "abcde|fg hj|kl mo|pqrst"},
+          {"forward index", kGrid + kBox + "\033[2;4H\0339", "abcde|fhi j|kmn o|pqrst"},
+          {"fill and erase", kGrid + "\033[42;1;1;2;2$x\033[2;2;3;3$z", "**cde|*  ij|k  no|pqrst"},
+          {"overlapping copy", kGrid + "\033[1;1;2;2;1;2;2;1$v", "abcde|fabij|kfgno|pqrst"},
+          {"protection", "a\033[1\"qb\033[\"qc\r\nd\033[?2J", " b"},
+          {"status line", "a\033[2$~\033[1$}status\033[$}b", "ab"},
+          {"column mode clears", "abc\033[?3h\033[132Gx", Blanks(131) + "x"},
+          {"macros", "\033P1;0;1!z61!3;62;\033\\\033P2;0;1!z1B5B312A7A63\033\\\033[2*zd", "abbbcd"},
+          {"a macro that invokes itself", "\033P1;0;1!z1B5B312A7A1B5B312A7A\033\\\033[1*za", "a"},
+          {"hard reset", "\033[4h\033[2;3r\033[?6habc\033cxy\rz", "zy"},
+      });
+}
+
+TEST(VtScreen, ShowsTheDesignatedSets) {
+  const std::pair<std::string, char16_t> kCases[] = {
+      {"\033(0q", u'─'},       {"\033)0\016l", u'┌'}, {"\033*>\033ND", u'Δ'},           {"\033(K[", u'Ä'},
+      {"\033(A#", u'£'},       {"\327", u'Œ'},        {"\033-A\033~\327", u'×'},        {"\033P1!uA\033\\\327", u'×'},
+      {"\033+%6\033o{", u'ã'}, {"\033[3h\t", u'␉'},   {"\033(0\0337\033(B\0338x", u'│'}};
+  for (const auto& [input, glyph] : kCases) {
+    TestTerminal terminal;
+    terminal.Send(input);
+    EXPECT_EQ(terminal.GlyphAt(0, 0), glyph) << input;
+  }
+}
+
+TEST(VtScreen, AssemblesDoubleByteCharacters) {
+  const std::pair<HostCharacterSet, std::string> kCases[] = {{HostCharacterSet::ShiftJis, "\x82\xA0x"},
+                                                             {HostCharacterSet::EucKanji, "\xA4\xA2x"},
+                                                             {HostCharacterSet::Jis1983, "\033$B$\"\033(Bx"},
+                                                             {HostCharacterSet::NecN88, "\033K$\"\033Hx"}};
+  for (const auto& [host, input] : kCases) {
+    TestTerminal terminal;
+    SetSettingInternal(SettingId::HostCharacterSet, host);
+    SetSettingInternal(SettingId::DoubleByteInUse, true);
+    terminal.Send(input);
+    EXPECT_EQ(terminal->translation.PairToUnicode(terminal.At(0, 0), terminal.At(0, 1)), u'あ') << input;
+    EXPECT_EQ(terminal.At(0, 2), Cell{'x'});
+  }
+}
+
+TEST(VtScreen, LoadsASoftFont) {
+  TestTerminal terminal;
+  terminal.Send("\033P1;1;1;10;0;2;12;0{ @A?@/@\033\\\033( @!");
+  ASSERT_TRUE(terminal.At(0, 0).IsSoftGlyph());
+  const SoftGlyph* glyph = terminal->softFont.Find(terminal.At(0, 0).character - kFirstSoftGlyph, false);
+  ASSERT_NE(glyph, nullptr);
+  EXPECT_EQ(glyph->rows[0], 0b100);
+  EXPECT_EQ(glyph->rows[1], 0b001);
+  EXPECT_EQ(glyph->rows[6], 0b001);
+}
+
+TEST(VtScreen, KeepsRenditions) {
+  TestTerminal terminal;
+  terminal.Send("\033[1;4ma\033[22;38;5;7mb\033[mcd\033[2*x\033[1;2;1;3;7$r\033[1;1;1;1;1;5$t");
+  EXPECT_EQ(terminal.At(0, 0).attributes, kUnderline | kBlink);
+  EXPECT_EQ(terminal.At(0, 1).attributes, kUnderline | kReverse);
+  EXPECT_EQ(terminal.At(0, 2).attributes, kReverse);
+  EXPECT_EQ(terminal.At(0, 3).attributes, 0);
+}
+
+TEST(VtScreen, PagesKeepTheirText) {
+  TestTerminal terminal;
+  SetSettingInternal(SettingId::MultiplePageTerminal, true);
+  terminal.Send("one\033[Utwo\033[1;1;1;3;1;2;1;2$v");
+  EXPECT_EQ(terminal.Page(), "two|one");
+  EXPECT_EQ(terminal->view.Page(), 1);
+  terminal.Send("\033[?64l\033[V");
+  EXPECT_EQ(terminal.Page(), "one");
+  EXPECT_EQ(terminal->view.Page(), 1);
+}
+
+}  // namespace
+}  // namespace terminal
