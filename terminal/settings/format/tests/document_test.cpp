@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "base/text.h"
+#include "terminal/common/scrambler.h"
+#include "terminal/settings/format/older_file.h"
+#include "terminal/settings/store/settings.h"
+
+namespace terminal {
+namespace {
+
+using namespace std::string_literals;
+using Id = SettingId;
+
+std::string Header(int kind, int length, int version = 0) {
+  base::ByteWriter out;
+  return std::string(base::AsText(out.Text("ZYV ").U32(length).U16(kind).U16(0).U16(0).U16(version).View()));
+}
+
+std::string ItemOf(int id, const std::string& data) {
+  return std::string(base::AsText(base::ByteWriter().U16(id).U16(data.size()).Text(data).View()));
+}
+
+template <class Contents>
+DocumentError ReadItems(SectionKind kind, const std::string& items, int version = 1) {
+  LoadSettingTable();
+  const std::string all = items + ItemOf(510, "");
+  const auto contents = std::make_unique<Contents>();
+  return ReadContents(Section{kind, false, version, base::AsBytes(all)}, *contents);
+}
+
+template <class Contents>
+Contents RoundTrip(const Contents& contents) {
+  LoadSettingTable();
+  DocumentWriter out(DocumentType::Session);
+  WriteContents(out, contents);
+  const base::ByteVector bytes = out.Finish().value();
+  base::ByteReader in(bytes);
+  FileHeader header;
+  EXPECT_EQ(ReadFileHeader(in, header), DocumentError::None);
+  Contents read;
+  EXPECT_EQ(ReadContents(ReadSections(in).value().at(0), read), DocumentError::None);
+  return read;
+}
+
+TEST(DocumentFormat, WritesTheBytesOfADocument) {
+  LoadSettingTable();
+  SettingsRecord record = GetDefaultRecord(DefaultSet::BuiltIn);
+  record.holdsGlobals = false;
+  PutSettingValue(Id::DisplayRows, 30, record);
+  PutSettingText(Id::Answerback, "hi", record);
+  DocumentWriter out(DocumentType::Session);
+  WriteContents(out, record);
+  const std::string items =
+      ItemOf(502, "no scheme name") + ItemOf(210, "\3\0\2hi"s) + ItemOf(210, "\x53\0\x1E\0"s) + ItemOf(510, "");
+  std::string terminal = Header(101, items.size());
+  terminal[10] = 1;
+  EXPECT_EQ(base::AsText(out.Finish().value()), Header(100, 5) + "\2\6\0\1\1"s + terminal + items + Header(199, 0, 1));
+}
+
+TEST(DocumentFormat, ChecksTheFileHeader) {
+  const std::string prefix = "\1\3\0\0\0\0\0\0\x75\0\0\0\0\0\0\0"s;
+  const std::pair<std::string, int> cases[] = {{Header(100, 5) + "\2\6\0\1\1"s, 0},
+                                               {prefix + Header(100, 4) + "\2\6\0\1"s, 0},
+                                               {prefix + Header(101, 0), 3},
+                                               {"", 4},
+                                               {"plain text, not a document", 5},
+                                               {Header(100, 300) + std::string(300, '\1'), 6},
+                                               {"\1\3\0\6\0\7"s, 9},
+                                               {Header(100, 5) + "\1\6\0\1\1"s, 19},
+                                               {Header(100, 4) + "\2\6\0\0"s, 27},
+                                               {Header(100, 0), 27}};
+  for (const auto& [bytes, expected] : cases) {
+    base::ByteReader in(base::AsBytes(bytes));
+    FileHeader header;
+    DocumentError error = ReadFileHeader(in, header);
+    if (error == DocumentError::None) error = CheckFileSignature(DocumentKind::Session, header);
+    EXPECT_EQ(static_cast<int>(error), expected);
+  }
+}
+
+TEST(DocumentFormat, RefusesValuesThatCannotBe) {
+  constexpr auto kDamaged = DocumentError::Damaged;
+  const auto nested = [](int kind, const std::string& items) {
+    return ItemOf(504, "") + Header(kind, items.size() + 4) + items + ItemOf(510, "");
+  };
+  const auto menu = [&](char count, char kind) {
+    return nested(
+        120, ItemOf(260, count + "\0\0\0"s) + ItemOf(261, kind + std::string(17, '\0')) + ItemOf(262, "\4\0\6\0"s));
+  };
+  EXPECT_EQ(ReadItems<SettingsRecord>(SectionKind::Terminal, ItemOf(210, "\3\0\x09hi"s)), kDamaged);
+  EXPECT_EQ(ReadItems<SettingsRecord>(SectionKind::Terminal, ItemOf(502, std::string(269, 'x'))), DocumentError::None);
+  EXPECT_EQ(ReadItems<SettingsRecord>(SectionKind::Terminal, ItemOf(502, std::string(270, 'x'))),
+            DocumentError::ItemTooLong);
+  EXPECT_EQ(ReadItems<SettingsRecord>(SectionKind::Terminal, "\xD2\0\xFF\xFF"s), kDamaged);
+  EXPECT_EQ(ReadItems<PlacementContents>(SectionKind::WindowPlacement, ItemOf(204, "short")), kDamaged);
+  EXPECT_EQ(ReadItems<RestrictionContents>(SectionKind::Restrictions, ItemOf(236, "\x97\2")), kDamaged);
+  EXPECT_EQ(ReadItems<KeyMapContents>(SectionKind::KeyMap, nested(104, ItemOf(231, "\7\0\1\0A\0\0"s))), kDamaged);
+  EXPECT_EQ(ReadItems<MenuContents>(SectionKind::Menus, menu(1, 5)), DocumentError::None);
+  for (const std::string& items : {menu(0, 5), menu(9, 5), menu(1, 3), menu(1, 9)}) {
+    EXPECT_EQ(ReadItems<MenuContents>(SectionKind::Menus, items), kDamaged);
+  }
+  EXPECT_EQ(ReadItems<TabStopContents>(SectionKind::TabStops, "", 0), DocumentError::OldTabStops);
+  StoredAttributeColors colors{};
+  colors[3].foreground = 16;
+  EXPECT_EQ(ReadItems<ColorContents>(SectionKind::Colors, ItemOf(202, AttributeColorsText(colors, 1))), kDamaged);
+}
+
+TEST(DocumentFormat, ReadsBackAllThatItWrites) {
+  std::vector<int> columns(999);
+  std::iota(columns.begin(), columns.end(), 0);
+  EXPECT_EQ(RoundTrip(TabStopContents{columns}).columns, columns);
+  EXPECT_EQ(RoundTrip(FunctionKeyContents{{{31, 2, std::string(255, 'k')}}}).keys.at(0).text.size(), 255);
+  EXPECT_TRUE(RoundTrip(ColorContents{{}, {}, {}, StoredAttributeOptions{false, false, true}}).options->bold);
+  const WindowPlacement placement{{-5, 6, 700, 500, ShowState::Maximized}, {1, 2, 3, 4}, true};
+  EXPECT_EQ(RoundTrip(PlacementContents{placement}).placement, placement);
+
+  ToolbarData toolbar{
+      {.x = 3, .visible = true, .options = {.labels = true}, .dock = DockSide::Left, .version = 6, .name = "Mine"},
+      {{"Go", "Tip", "Says go", {9, 0, 6, 0, 5, 0, 18, 1, 0}, {1, 2}, {}, ToolbarButton::kSeparator}}};
+  EXPECT_EQ(RoundTrip(ToolbarContents{{toolbar}}).toolbars.at(0), toolbar);
+}
+
+TEST(DocumentFormat, KeepsAPasswordOnlyOnRequestAndScrambled) {
+  LoadSettingTable();
+  SettingsRecord record = CurrentSettings();
+  PutSettingText(Id::FtpPassword, "secret", record);
+  EXPECT_EQ(RoundTrip(record).Text(Id::FtpPassword), "");
+  PutSettingValue(Id::SavePasswords, true, record);
+  const std::string stored = RoundTrip(record).Text(Id::FtpPassword);
+  EXPECT_NE(stored, "secret");
+  EXPECT_EQ(UnscrambleSessionPassword(stored), "secret");
+}
+
+OlderFile ReadOlder(const std::string& bytes) {
+  LoadSettingTable();
+  return ReadOlderFile(base::AsBytes(bytes), [](int, base::ByteReader&) { return false; });
+}
+
+TEST(OlderFile, RefusesWhatItCannotRead) {
+  EXPECT_EQ(ReadOlder("\1\3\0\6\0\7"s).error, OlderFileError::NewerFormat);
+  EXPECT_EQ(ReadOlder("\1\3\0\7\0\6"s).error, OlderFileError::OtherProduct);
+  EXPECT_EQ(ReadOlder("\1\2\0\6\0"s).error, OlderFileError::BadVersionRecord);
+  EXPECT_EQ(ReadOlder("\2"s).error, OlderFileError::NotSettings);
+  EXPECT_EQ(ReadOlder("\1\3\0\6\0\6\3\xFF\xFF"s).error, OlderFileError::Damaged);
+}
+
+TEST(OlderFile, ConvertsTheValuesOfAnEarlierProduct) {
+  // Wide columns and the old terminal type 5; record 15 holds what would be an end tag.
+  const OlderFile file =
+      ReadOlder("\1\3\0\3\0\5"s + "\2\6\0\x32\0\1\xB0\0\5"s + "\x0F\1\0\0"s + "\4\2\0\x08\x10"s + "\0"s);
+  EXPECT_EQ(file.Type(), DocumentType::Session);
+  EXPECT_EQ(file.tabStops, (std::vector<int>{8, 16}));
+  SettingsRecord record;
+  FillRecord(file, record);
+  EXPECT_EQ(record.Number(Id::DisplayColumns), 132);
+  EXPECT_EQ(record.As<TerminalType>(Id::TerminalType), TerminalType::Vt400Eight);
+  EXPECT_TRUE(record.IsOn(Id::InverseVideo));
+  EXPECT_EQ(OlderFileTitle(base::AsBytes("\1\3\0\6\0\6\3\5\0\x87\1My\0"s)), "My");
+}
+
+}  // namespace
+}  // namespace terminal
