@@ -59,9 +59,27 @@ TERMINAL_FLAGS(AppModeFlags, AppMode);
 // The command language's status of the running command, which the file code sets too.
 enum class CommandStatus : int {
   Success = 0,
+  ReadFailed = 2,
+  TooManyTimeouts = 3,
+  HostFailed = 4,
+  Cancelled = 5,
+  AbortedByHost = 9,
   FileNotFound = 10,  // also: an open dialog was cancelled
+  TransferFailed = 11,
   ReadOnlyFile = 13,
+  TooManyErrors = 14,
   SaveCancelled = 15,
+  CannotCreate = 15,
+  CannotStartHost = 16,
+  TransferCancelled = 17,
+  FileExists = 18,
+  Failed = 19,
+  LinkFailed = 23,
+  NotNewer = 24,
+  NoFilesToSend = 25,
+  FirstConnectionError = 250,  // the communications library's error is added
+  NoFilesToCopy = 12048,
+  CopyNeedsFolder = 12398,
 };
 
 struct Application {

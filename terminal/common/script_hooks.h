@@ -56,6 +56,9 @@ struct ScriptHooks {
   Hook<void(SettingId)> RecordSetting;
   Hook<void(std::string_view statement)> RecordStatement;
   Hook<void(int commandId)> RecordCommand;
+  Hook<void()> RecordConnectionSnapshot;
+  Hook<void()> RecordConnectionSettings;
+  Hook<void()> RecordConnect;
 
   Hook<void(TraceType, int value)> TraceEvent;
   Hook<void(TraceType, int value)> TraceWord;

@@ -125,7 +125,8 @@ void Engine::TakeFirstByte(char byte) {
   }
   const bool promptAgain = byte == kXon && handshake_ != '\r';
   if (promptAgain || (byte == 0 && settings_.vmsHost && settings_.nullEndsStart)) return Abort(Result::CannotStartHost);
-  if (!AnswersEnquiry(byte) && settings_.startCommand.starts_with(byte)) environment_.SetLineMode(LineMode::CommandEchoed);
+  if (!AnswersEnquiry(byte) && settings_.startCommand.starts_with(byte))
+    environment_.SetLineMode(LineMode::CommandEchoed);
 }
 
 void Engine::BeginPacket() {
@@ -203,7 +204,8 @@ void Engine::OnSilence() {
 
 // The zeros fill whatever read the host program is stuck in.
 void Engine::BeginBurst() {
-  const bool awaitedReply = wait_ == Wait::Reply || wait_ == Wait::ReplyHandshake || expected_ == Expected::Interruption;
+  const bool awaitedReply =
+      wait_ == Wait::Reply || wait_ == Wait::ReplyHandshake || expected_ == Expected::Interruption;
   afterBurst_ = wait_ == Wait::Handshake ? Wait::Handshake : awaitedReply ? Wait::Reply : Wait::Packet;
   nextSequence_ = 0;
   burst_ = SevenBit() ? kSevenBitWakeUp : kEightBitWakeUp;

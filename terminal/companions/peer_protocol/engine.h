@@ -109,8 +109,20 @@ class Engine {
 
  private:
   enum class Phase { StartUp, InitSent, HeaderSent, MayUpload, Uploading, EndOfFileSent, Downloading, Ending, EndSent };
-  enum class Wait { Nothing, Prompt, FirstByte, Packet, PacketBytes, PacketHandshake, Handshake, Reply, ReplyHandshake,
-                    Decision, Burst, Finished };
+  enum class Wait {
+    Nothing,
+    Prompt,
+    FirstByte,
+    Packet,
+    PacketBytes,
+    PacketHandshake,
+    Handshake,
+    Reply,
+    ReplyHandshake,
+    Decision,
+    Burst,
+    Finished
+  };
   enum class Expected { Version, HeaderReply, Data, FinalStatus, Interruption };
 
   // The conversation with the host's shell, and the waits: engine.cpp.

@@ -12,7 +12,9 @@ constexpr size_t kFileBlock = 256;
 constexpr size_t kOptionBytes = 2;
 constexpr size_t kOpeningPacketSize = kDefaultFrame + kFrameOverhead;
 
-base::ByteReader ReaderOf(const std::string& body) { return base::ByteReader{base::AsBytes(body), base::ByteOrder::Big}; }
+base::ByteReader ReaderOf(const std::string& body) {
+  return base::ByteReader{base::AsBytes(body), base::ByteOrder::Big};
+}
 
 }  // namespace
 

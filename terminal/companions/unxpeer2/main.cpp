@@ -70,7 +70,8 @@ bool SendFile(PacketLink& link, const Request& request) {
   const File file{std::fopen(request.name.c_str(), "rb"), std::fclose};
   struct stat status;
   if (!file || fstat(fileno(file.get()), &status) != 0) return Report(link, PacketType::HeaderReply);
-  if (!link.Send(StatusPacket(PacketType::HeaderReply, kStatusGood, "", request.recordSize, status.st_size))) return false;
+  if (!link.Send(StatusPacket(PacketType::HeaderReply, kStatusGood, "", request.recordSize, status.st_size)))
+    return false;
 
   PayloadEncoder encoder{request.format};
   std::string unsent;

@@ -32,7 +32,7 @@ void Converter::Convert(std::string_view text, std::string& out) {
 }
 
 void Converter::Finish(std::string& out) {
-  if (conversion_.direction == Direction::ToHost) ShiftTo(Shift::SingleByte, out);
+  if (conversion_.direction == Direction::ToHost) ShiftBack(out);
   if (lead_ != 0) Append(out, std::exchange(lead_, 0));
   out += std::exchange(sequence_, {});
 }
@@ -55,7 +55,7 @@ void Converter::ToHost(uint8_t byte, std::string& out) {
     const auto pair = LocalPairToHost(host, {lead, byte});
     const bool supplementary = pair && IsJis(host) && (pair->lead & kTopBit);
     ShiftTo(!pair ? Shift::SingleByte : supplementary ? Shift::Supplementary : Shift::TwoByte, out);
-    if (!pair) return Append(out, '?');
+    if (!pair) return Append(out, lead);
     Append(out, supplementary ? pair->lead & ~kTopBit : pair->lead);
     return Append(out, pair->trail);
   }

@@ -35,6 +35,10 @@ class Converter {
   // Gives up what is held back, and returns the host to single-byte characters.
   void Finish(std::string& out);
 
+  // Whether the host has been told to expect other than single-byte characters.
+  bool Shifted() const { return shift_ != Shift::SingleByte; }
+  void ShiftBack(std::string& out) { ShiftTo(Shift::SingleByte, out); }
+
  private:
   enum class Shift { SingleByte, Katakana, TwoByte, Supplementary };
 

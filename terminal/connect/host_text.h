@@ -1,0 +1,21 @@
+// The character conversions that the session's settings call for between local text and the host's.
+#pragma once
+
+#include "terminal/companions/filk6x/text/conversion.h"
+#include "terminal/companions/filk6x/text/text_filter.h"
+
+namespace terminal {
+
+// Between the Windows character set and the host's.
+filk::Conversion HostConversion(filk::Direction direction);
+std::string ToHostText(std::string_view text);
+
+enum class HostSide { Untranslated, CharacterSet, WithNationalSet };
+
+// Between a text file, which may be in the DOS character set, and the host. DisableTranslation is the caller's to heed.
+filk::Conversion TextFileConversion(filk::Direction direction, HostSide host);
+
+// What a transfer does to tabs, trailing spaces and Ctrl-Z.
+filk::TextRules TransferTextRules();
+
+}  // namespace terminal
