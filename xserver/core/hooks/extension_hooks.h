@@ -61,6 +61,8 @@ struct LbxHooks {
 
   // Holds the current request until the proxy has sent the property's value.
   Hook<void(ClientRec&, PropertyRec&)> StallPropRequest;
+  // Sets the property's tagId and ownerProxy for a value that stays with the client's proxy.
+  Hook<bool(ClientRec&, PropertyRec&, uint64_t bytes)> SavePropertyTag;
   Hook<void(uint32_t tag)> DeleteTag;
   Hook<void()> FlushModifierMapTag;
   Hook<void()> FlushKeyboardMapTag;

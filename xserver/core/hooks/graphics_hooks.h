@@ -9,6 +9,7 @@
 namespace xserver {
 
 struct ClientRec;
+struct ColormapRec;
 struct DrawableRec;
 struct GCRec;
 
@@ -38,6 +39,9 @@ struct GraphicsHooks {
   Hook<void(FlushReason)> FlushBatch;
   // The major opcode of the pending batch, 0 for none. The GDI layer keeps it.
   uint8_t batchedOpcode = 0;
+
+  // Gives the free cells among the pixels the colours of the system palette.
+  Hook<void(ColormapRec&, std::span<const Pixel>)> PresetFreeCells;
 
   Hook<void()> ClientClosed;      // re-evaluates the foreground palette
   Hook<void()> EmptyBitmapCache;  // when the request loop has ended

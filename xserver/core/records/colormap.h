@@ -64,6 +64,7 @@ struct ColormapRec {
   ColorChannel red;  // the only channel unless the class is decomposed
   ColorChannel green;
   ColorChannel blue;
+  std::array<bool, kMaxClients> hasColorResource{};  // the client's cells are freed when it goes
   Privates privates;
 };
 

@@ -16,6 +16,8 @@ struct PropertyRec {
   uint16_t ownerProxy = 0;     // the LBX proxy that holds the current value
   uint32_t tagId = 0;          // the LBX tag of the value
   bool fromClipboard = false;  // last written by the clipboard bridge
+
+  bool HeldByProxy() const { return tagId != 0 && ownerProxy != 0; }
 };
 
 }  // namespace xserver

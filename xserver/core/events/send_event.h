@@ -1,0 +1,8 @@
+// The SendEvent request.
+#pragma once
+
+namespace xserver {
+
+void RegisterSendEventRequest();
+
+}  // namespace xserver

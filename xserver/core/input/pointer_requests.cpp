@@ -1,0 +1,76 @@
+#include "xserver/core/dispatch/reply.h"
+#include "xserver/core/dispatch/vectors.h"
+#include "xserver/core/input/sprite.h"
+#include "xserver/core/resources/lookups.h"
+#include "xserver/core/windows/window_geometry.h"
+#include "xserver/core/windows/window_tree.h"
+
+namespace xserver {
+namespace {
+
+// A size of 0 reaches to the window's edge.
+bool PointerInSource(const WindowRec& source, const WarpPointerReq& request) {
+  const Offset spot = sprite.physicalHot;
+  const Offset inArea = spot - Offset{source.x + request.srcX, source.y + request.srcY};
+  return inArea.x >= 0 && inArea.y >= 0 && (request.srcWidth == 0 || inArea.x <= request.srcWidth) &&
+         (request.srcHeight == 0 || inArea.y <= request.srcHeight) && PointInWindowIsVisible(source, spot.x, spot.y);
+}
+
+Status ProcWarpPointer(ClientRec& client, const WarpPointerReq& request) {
+  Offset origin = sprite.physicalHot;
+  if (request.dstWindow != kNone) {
+    const WindowRec* destination = SecurityLookupWindow(request.dstWindow, client, Access::Read);
+    if (!destination) return BadWindow;
+    origin = {destination->x, destination->y};
+  }
+  if (request.srcWindow != kNone) {
+    const WindowRec* source = SecurityLookupWindow(request.srcWindow, client, Access::Read);
+    if (!source) return BadWindow;
+    if (!PointerInSource(*source, request)) return Success;
+  }
+  const Offset spot = ConfineToLimits(origin + Offset{request.dstX, request.dstY});
+  TheScreen().SetCursorPosition(TheScreen(), spot.x, spot.y, true);
+  return Success;
+}
+
+Status ProcQueryPointer(ClientRec& client, const QueryPointerReq& request) {
+  const WindowRec* window = SecurityLookupWindow(request.window, client, Access::Read);
+  if (!window) return BadWindow;
+  MaybeStopHint(client);
+  const WindowRec* child = ChildTowards(*window, *sprite.window);
+  return SendReply(client, QueryPointerReply{.sameScreen = true,
+                                             .root = RootWindow()->id,
+                                             .child = child ? child->id : kNone,
+                                             .rootX = static_cast<int16_t>(sprite.hot.x),
+                                             .rootY = static_cast<int16_t>(sprite.hot.y),
+                                             .winX = static_cast<int16_t>(sprite.hot.x - window->x),
+                                             .winY = static_cast<int16_t>(sprite.hot.y - window->y),
+                                             .mask = KeyButtonState()});
+}
+
+Status ProcGetMotionEvents(ClientRec& client, const GetMotionEventsReq& request) {
+  const WindowRec* window = SecurityLookupWindow(request.window, client, Access::Read);
+  if (!window) return BadWindow;
+  MaybeStopHint(client);
+
+  DeviceIntRec& pointer = *inputInfo.pointer;
+  const TimeStamp start = ClientTimeToServerTime(request.start);
+  const TimeStamp stop = std::min(ClientTimeToServerTime(request.stop), currentTime);
+  std::vector<TimeCoord> inside;
+  if (start <= stop && pointer.valuator->historySize > 0) {
+    for (const auto& [time, x, y] : pointer.valuator->GetMotionProc(pointer, start.milliseconds, stop.milliseconds)) {
+      if (!WindowExtents(*window).Contains(x, y)) continue;
+      inside.push_back({time, static_cast<int16_t>(x - window->x), static_cast<int16_t>(y - window->y)});
+    }
+  }
+  return SendReply(client, GetMotionEventsReply{.count = static_cast<uint32_t>(inside.size())}, inside);
+}
+
+constexpr RequestEntry kRequests[] = {Handle<ProcWarpPointer>(), Handle<ProcQueryPointer>(),
+                                      Handle<ProcGetMotionEvents>()};
+
+}  // namespace
+
+void RegisterPointerRequests() { RegisterRequests(kRequests); }
+
+}  // namespace xserver
