@@ -73,6 +73,7 @@ class TcpListener {
   explicit TcpListener(int port = 0);
 
   int Port() const { return port_; }
+  intptr_t Descriptor() const { return socket_.Descriptor(); }
   std::optional<TcpConnection> TryAccept(Duration patience) const;
   // Throws when nobody comes.
   TcpConnection Accept() const;

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <list>
+
+#include "base/byte_reader.h"
+#include "base/text.h"
+#include "inetd/common/service_configuration.h"
+#include "inetd/companions/VQSRVMGR/ids.h"
+#include "inetd/resources/ids.h"
+#include "inetd/tests/fixture.h"
+#include "testing/host_process.h"
+
+namespace inetd {
+namespace {
+
+using namespace testing;
+
+class Daemon : public Test, public DaemonFixture {
+ protected:
+  static std::string ExampleLibrary() { return ToWindowsPath(TestBinaryPath("vqexample.dll")); }
+
+  static void AddExampleServer(const std::string& name) {
+    AddServer(name, {.kind = ServerKind::Library,
+                     .libraryName = ExampleLibrary(),
+                     .functions = {.configure = "ExampleConfigure",
+                                   .start = "ExampleStart",
+                                   .stop = "ExampleStop",
+                                   .query = "ExampleIsRunning"}});
+  }
+
+  static win::Handle ExampleMark() { return win::Handle{OpenEventA(EVENT_MODIFY_STATE, FALSE, "VqExampleRunning")}; }
+};
+
+TEST_F(Daemon, AnEmptyListReceivesTheDefaultsAndThoseWithALibraryAreLoaded) {
+  WriteSuiteBool(Root::Machine, "Server Manager\\Servers Enabled", "discard", false);
+  const win::Handle dataReady{CreateEventA(nullptr, TRUE, FALSE, kDataReadyEventName)};
+  StartDaemon();
+  EXPECT_EQ(WaitForSingleObject(dataReady, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(ServerList().ValueNames().size(), 11u);
+
+  const auto ftp = ServerList().ReadBinary("FTP Server").value();
+  ASSERT_EQ(ftp.size(), 1000u);
+  EXPECT_EQ(base::ByteReader{ftp}.U32(), 1005u);
+  EXPECT_STREQ(reinterpret_cast<const char*>(&ftp[602]), "VqFtpsFlagServerToTerminateAskUser");
+  EXPECT_EQ(ftp[992], 1);
+
+  const StatusView status;
+  ASSERT_EQ(+status->serverCount, 4u);
+  EXPECT_STREQ(status->servers[0].displayName, "Identification Daemon");
+  EXPECT_TRUE(IsStopped(0));
+}
+
+TEST_F(Daemon, TheSimpleServicesAnswer) {
+  const int echo = AddListener("a", "TCPecho");
+  const int udpEcho = AddListener("b", "UDPEcho", Protocol::Udp);
+  const int chargen = AddListener("c", "TCPCharGen");
+  const int discard = AddListener("d", "TCPDiscard");
+  const int ident = AddListener("e", "Identification");
+  StartDaemon();
+
+  auto line = TcpConnection::Connect(echo);
+  EXPECT_TRUE(Echoes(line));
+  const auto datagrams =
+      base::Format("exec 3<>/dev/udp/127.0.0.1/%d; for x in hi ho; do printf $x >&3; head -c2 <&3; done", udpEcho);
+  EXPECT_EQ(RunCommand(datagrams).output, "hiho");
+
+  const std::string lines = TcpConnection::Connect(chargen).Receive(2 * 74);
+  EXPECT_EQ(lines.substr(0, 3) + lines.substr(70, 7), " !\"fg\r\n!\"#");
+
+  auto sink = TcpConnection::Connect(discard);
+  sink.Send("anything");
+  sink.FinishSending();
+  EXPECT_EQ(sink.ReceiveToEnd(), "");
+
+  sockaddr_in own{};
+  int size = sizeof own;
+  getsockname(line.Descriptor(), reinterpret_cast<sockaddr*>(&own), &size);
+  auto asker = TcpConnection::Connect(ident);
+  asker.Send(base::Format("%d, %d\r\n1, 2\r\n70000, 2\r\n", ntohs(own.sin_port), echo));
+  EXPECT_PRED_FORMAT2(IsSubstring, ": USERID : WIN32 : ", asker.ReceiveUntil("\n"));
+  EXPECT_EQ(asker.ReceiveUntil("\n"), "1 , 2 : ERROR : NO-USER\r\n");
+  EXPECT_EQ(asker.ReceiveUntil("\n"), "0 , 2 : ERROR : INVALID-PORT\r\n");
+}
+
+TEST_F(Daemon, TheSixtyFifthConnectionIsClosedAndUnloadingEndsTheRest) {
+  const int port = AddListener("echo", "TCPecho");
+  const Program daemon = StartDaemon();
+  std::list<TcpConnection> lines;
+  while (lines.size() < 64) ASSERT_TRUE(Echoes(lines.emplace_back(TcpConnection::Connect(port))));
+  EXPECT_TRUE(TcpConnection::Connect(port).WaitForClose());
+  EXPECT_TRUE(Reported(25025));
+
+  EXPECT_EQ(desktop.Start("VQINETD.exe", "/x").WaitForExit(), 0);
+  EXPECT_TRUE(Echoes(lines.front()));
+  desktop.Start("VQINETD.exe", "-Unload");
+  EXPECT_EQ(daemon.WaitForExit(), 0);
+  EXPECT_TRUE(Reported(25003));
+}
+
+TEST_F(Daemon, StoppingAndStartingOneServerLeavesAnotherUndisturbed) {
+  const int toggled = AddListener("a", "TCPecho");
+  const int steady = AddListener("b", "TCPecho");
+  StartDaemon();
+  auto kept = TcpConnection::Connect(steady);
+  for (int round = 0; round < 100; ++round) {
+    auto line = TcpConnection::Connect(toggled);
+    ASSERT_TRUE(Echoes(line));
+    if (round != 0) line.Close();
+    Ask(kStopServerRequest, 0);
+    ASSERT_TRUE(IsStopped(0));
+    if (round == 0) {
+      ASSERT_FALSE(TcpConnection::TryConnect(toggled));
+    }
+    auto fresh = TcpConnection::Connect(steady);
+    Ask(kStartServerRequest, 0);
+    ASSERT_TRUE(!IsStopped(0) && Echoes(fresh) && Echoes(kept));
+  }
+}
+
+TEST_F(Daemon, EachFaultIsReportedAndStopsNoOtherServer) {
+  const TcpListener busy;
+  ServerList().WriteBinary("0 oversized", base::ByteVector(2000));
+  AddListener("a missing function", "Absent");
+  AddListener("b busy port", "TCPecho", Protocol::Tcp, "vqsimple.dll", busy.Port());
+  desktop.Folder().Write("planted.dll", "");
+  AddListener("c only in the current folder", "TCPecho", Protocol::Tcp, "planted.dll");
+  AddListener("d no library", "TCPecho", Protocol::Tcp, desktop.Folder().WindowsPath("planted.dll"));
+  const int port = AddListener("e greeter", "ExampleGreet", Protocol::Tcp, ExampleLibrary());
+  StartDaemon();
+
+  EXPECT_EQ(TcpConnection::Connect(port).ReceiveToEnd(), "e greeter");
+  EXPECT_EQ(
+      +StatusView {} -> serverCount, 4u);
+  EXPECT_TRUE(IsStopped(0) && IsStopped(1) && IsStopped(2));
+  Ask(kStartServerRequest, 0);
+  Ask(kStopServerRequest, -1);
+  Ask(kStartTypeRequest, 4);
+  for (const int event : {25010, 25029, 25031, 25020, 25019, 25016, 25017, 25018})
+    EXPECT_TRUE(Reported(event)) << event;
+}
+
+TEST_F(Daemon, ALibraryServerIsStartedStoppedAndSeenToEnd) {
+  AddExampleServer("example");
+  const Program daemon = StartDaemon();
+  EXPECT_TRUE(ExampleMark());
+  Ask(kStopServerRequest, 0);
+  Ask(kStopServerRequest, 0);
+  EXPECT_TRUE(IsStopped(0) && !ExampleMark());
+
+  Ask(kStartServerRequest, 0);
+  SetEvent(ExampleMark());
+  EXPECT_FALSE(IsStopped(0));
+  Ask(kRefreshRequest, 0);
+  EXPECT_TRUE(IsStopped(0));
+
+  Ask(kStartTypeRequest, 0, 2);
+  EXPECT_EQ(desktop.ReadRegistry("HKLM\\Software\\Vantorel\\Server Manager\\Startup Type", "example"),
+            std::string(1, '\0'));
+  StatusView{}.Post(WM_CLOSE);
+  EXPECT_EQ(daemon.WaitForExit(), 0);
+}
+
+TEST_F(Daemon, RunsAsAServiceAndReportsAFailedStart) {
+  const int port = AddListener("echo", "TCPecho");
+  ASSERT_TRUE(InstallService(ToWindowsPath(DistPath("VQINETD.exe")), false));
+  EXPECT_TRUE(SetServiceAutomatic(true) && IsServiceAutomatic());
+  const win::ServiceHandle manager{OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT)};
+  const win::ServiceHandle service{OpenServiceA(manager, kServiceName, SERVICE_ALL_ACCESS)};
+  SERVICE_STATUS status{};
+  const auto waitForState = [&](DWORD state) {
+    WaitFor([&] { return QueryServiceStatus(service, &status) && status.dwCurrentState == state; },
+            "the service's state");
+  };
+
+  ASSERT_TRUE(StartInstalledService());
+  waitForState(SERVICE_RUNNING);
+  ControlService(service, SERVICE_CONTROL_PAUSE, &status);
+  waitForState(SERVICE_PAUSED);
+  auto line = TcpConnection::Connect(port);
+  EXPECT_TRUE(Echoes(line));
+  StopInstalledService();
+  waitForState(SERVICE_STOPPED);
+  EXPECT_EQ(status.dwWin32ExitCode, 0u);
+  EXPECT_TRUE(line.WaitForClose());
+  EXPECT_FALSE(win::RegistryKey::Open(HKEY_LOCAL_MACHINE, "Software\\Vantorel\\NT Service"));
+
+  StartDaemon();
+  StartInstalledService();
+  WaitFor([] { return Reported(25011); });
+  waitForState(SERVICE_STOPPED);
+  EXPECT_NE(status.dwWin32ExitCode, 0u);
+  EXPECT_TRUE(RemoveService(kServiceName));
+}
+
+TEST_F(Daemon, TheTrayOpensTheManagerWhichControlsTheServers) {
+  AddExampleServer("example");
+  const Program daemon = StartDaemon();
+  desktop.WaitForWindow({.className = "SERVERMANAGER", .hiddenToo = true}).Command(IDM_OPEN_MANAGER);
+  const Window manager = desktop.WaitForDialog("Vantorel Server Manager");
+  const auto shows = [&](const char* row) { return manager.Item(IDC_SERVERS).Items().at(0).starts_with(row); };
+  EXPECT_TRUE(shows("example\tRunning\tAutomatic"));
+
+  manager.Item(IDC_STOP).Click();
+  manager.Item(IDC_AUTOMATIC).SetChecked(false);
+  WaitFor([&] { return shows("example\tStopped\tManual"); });
+  manager.Item(IDC_CONFIGURE).Click();
+  EXPECT_EQ(desktop.AnswerMessageBox(), "There is nothing to configure.");
+  manager.Item(IDC_STOP_DAEMON).Click();
+  EXPECT_EQ(daemon.WaitForExit(), 0);
+}
+
+TEST_F(Daemon, RegistryValuesAreReadLenientlyAndFallBackToTheDefaultUser) {
+  for (const auto& [text, value] : {std::pair{"TRUE", true}, {"false", false}}) {
+    WriteSuiteText(Root::User, "Test", "flag", text);
+    EXPECT_EQ(ReadSuiteBool(Root::User, "Test", "flag", !value), value);
+  }
+  WriteSuiteText(Root::User, "Test", "flag", "yes");
+  EXPECT_FALSE(ReadSuiteBool(Root::User, "Test", "flag", false));
+  EXPECT_EQ(ListSuiteValueNames(Root::User, "Test"), std::vector<std::string>{"flag"});
+
+  win::RegistryKey::Create(HKEY_USERS, ".Default\\Software\\Vantorel\\Test").WriteNumber("number", 7);
+  WriteSuiteNumber(Root::User, "Test", "number", 8);
+  EXPECT_EQ(ReadSuiteNumber(Root::User, "Test", "number", 0), 8u);
+  EXPECT_TRUE(DeleteSuiteKey(Root::User, "Test"));
+  EXPECT_EQ(ReadSuiteNumber(Root::User, "Test", "number", 0), 7u);
+  EXPECT_EQ(ReadSuiteNumber(Root::Machine, "Test", "number", 0), 0u);
+}
+
+}  // namespace
+}  // namespace inetd
