@@ -23,6 +23,8 @@ struct CharMetrics {
   int BoxHeight() const { return ascent + descent; }
   // The protocol's mark of a character that does not exist.
   bool AllZero() const { return (leftBearing | rightBearing | width | ascent | descent) == 0; }
+  // False for a box that is inside out, which only a corrupt font has.
+  bool HasValidBox() const { return BoxWidth() >= 0 && BoxHeight() >= 0; }
   // Covers no pixel and does not advance.
   bool Empty() const { return BoxWidth() == 0 && BoxHeight() == 0 && width == 0; }
 
@@ -46,6 +48,8 @@ struct FontProperty {
 enum class DrawDirection : uint8_t { LeftToRight = 0, RightToLeft = 1 };
 
 inline constexpr int kCharsPerRow = 256;
+// In a file each property may point at the same long text, so that without a limit a small file could fill memory.
+inline constexpr size_t kMaxFontProperties = 1024;
 
 struct FontInfo {
   uint16_t firstCol = 0;

@@ -1,0 +1,204 @@
+#include "xserver/fonts/directory/font_directory.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "xserver/fonts/formats/font_file.h"
+
+namespace xserver {
+namespace {
+
+struct RendererSuffix {
+  std::string_view suffix;
+  FontRenderer renderer;
+};
+
+constexpr RendererSuffix kRendererSuffixes[] = {
+    {".fon", FontRenderer::Fon}, {".win", FontRenderer::Win}, {".pcf", FontRenderer::Pcf}, {".bdf", FontRenderer::Bdf}};
+
+double PointDistance(const FontScalableRec& a, const FontScalableRec& b) {
+  double sum = 0;
+  for (size_t i = 0; i < a.point.matrix.size(); ++i) sum += std::pow(a.point.matrix[i] - b.point.matrix[i], 2);
+  return sum;
+}
+
+bool CanServe(const FontEntry& entry, const FontScalableRec* values) {
+  return !values || entry.type != FontEntryType::Bitmap || !(values->HasMatrix() || values->charSubset);
+}
+
+bool HasDefaultPointSize(const FontScalableRec& values) {
+  return values.point.form == SizeForm::Scalar && values.pointSize == kDefaultPointSize;
+}
+
+// The values of a name when other sizes can be made from its font.
+std::optional<FontScalableRec> ScalableValues(std::string_view name) {
+  auto values = ParseXlfdName(name);
+  if (values && (values->HasMatrix() || values->charSubset)) values.reset();
+  return values;
+}
+
+std::string SizeFreeName(const std::string& name, const FontScalableRec& values) {
+  FontScalableRec zero;
+  zero.pixel = zero.point = FontSize::Scalar(0);
+  zero.xResolution = values.xResolution;
+  zero.yResolution = values.yResolution;
+  return XlfdWithValues(name, zero, RangeList::Omit).value_or(name);
+}
+
+FontScalableRec DefaultsFor(const FontScalableRec& values, const XlfdContext& context) {
+  if (HasDefaultPointSize(values)) return values;
+  FontResolution resolution = context.resolution.value_or(FontResolution{});
+  if (values.xResolution > 0 && values.yResolution > 0) resolution = {values.xResolution, values.yResolution};
+  FontScalableRec defaults;
+  defaults.point = FontSize::Scalar(kDefaultPointSize / kTenthsPerPoint);
+  defaults.averageWidth = kWildcardValue;
+  defaults.xResolution = resolution.x;
+  defaults.yResolution = resolution.y;
+  FontFileCompleteXLFD(defaults, defaults, context);
+  return defaults;
+}
+
+}  // namespace
+
+std::optional<FontRenderer> FontFileMatchRenderer(std::string_view fileName) {
+  for (const auto& [suffix, renderer] : kRendererSuffixes) {
+    if (WithoutCompressedSuffix(fileName).ends_with(suffix)) return renderer;
+  }
+  return std::nullopt;
+}
+
+const FontScaledInstance* FontEntry::FindScaledInstance(const FontScalableRec& values, InstanceSearch search) const {
+  if (search == InstanceSearch::Exact) {
+    const auto found = std::ranges::find_if(
+        scaled, [&](const FontScaledInstance& instance) { return !instance.font && MatchScalable(instance.values, values); });
+    return found == scaled.end() ? nullptr : &*found;
+  }
+
+  if (scaled.empty()) return nullptr;
+  const FontScaledInstance* nearest = &scaled.front();
+  double least = PointDistance(nearest->values, values);
+  for (const FontScaledInstance& instance : std::span(scaled).subspan(1)) {
+    const double distance = std::trunc(PointDistance(instance.values, values));
+    if (!instance.font && distance < least) {
+      nearest = &instance;
+      least = distance;
+    }
+  }
+  return nearest->font ? nullptr : nearest;
+}
+
+void FontEntry::ForgetFont(const FontRec* closing) {
+  if (font == closing) font = nullptr;
+  std::erase_if(scaled, [closing](const FontScaledInstance& instance) { return instance.font == closing; });
+}
+
+FontEntry& FontTable::Add(std::string name, FontEntryType type) {
+  FontEntry& entry = *entries_.emplace_back(std::make_unique<FontEntry>());
+  entry.dashes = FontFileCountDashes(name);
+  entry.name = std::move(name);
+  entry.type = type;
+  return entry;
+}
+
+void FontTable::Sort() {
+  std::ranges::stable_sort(entries_, {}, [](const auto& entry) -> const std::string& { return entry->name; });
+  sortedCount_ = entries_.size();
+}
+
+// A binary search for the pattern's fixed beginning. The whole last window is kept, not just the names with that
+// beginning, since an alias whose own name holds wildcards can match too.
+FontTable::Entries FontTable::Candidates(const FontPattern& pattern) const {
+  Entries window = entries_;
+  if (!IsSorted()) return window;
+  const std::string_view prefix = pattern.Prefix();
+  while (!window.empty()) {
+    const size_t middle = window.size() / 2;
+    const int order = window[middle]->name.compare(0, pattern.HasWildcard() ? prefix.size() : prefix.npos, prefix);
+    if (order == 0) return pattern.HasWildcard() ? window : window.subspan(middle, 1);
+    window = order > 0 ? window.first(middle) : window.subspan(middle + 1);
+  }
+  return window;
+}
+
+FontEntry* FontTable::FindName(std::string_view text, const FontScalableRec* values) const {
+  const FontPattern pattern(text);
+  for (const auto& entry : Candidates(pattern)) {
+    if (pattern.Matches(entry->name, entry->dashes) && (!pattern.HasWildcard() || CanServe(*entry, values))) {
+      return entry.get();
+    }
+  }
+  return nullptr;
+}
+
+FontNameList FontTable::FindNames(std::string_view text, size_t max, const FontScalableRec* values) const {
+  const std::string corrected = CorrectListingPattern(text);
+  const FontPattern pattern(corrected);
+  FontNameList names;
+  for (const auto& entry : Candidates(pattern)) {
+    if (names.size() == max) break;
+    if (pattern.Matches(entry->name, entry->dashes) && (!pattern.HasWildcard() || CanServe(*entry, values))) {
+      names.push_back(entry->name);
+    }
+  }
+  return names;
+}
+
+FontDirectory::FontDirectory(std::string_view folder) : directory(folder) {
+  if (!directory.ends_with('/')) directory += '/';
+}
+
+bool FontDirectory::AddFontFile(std::string_view fontName, std::string_view fileName, const XlfdContext& context) {
+  const auto renderer = FontFileMatchRenderer(fileName);
+  if (!renderer) return false;
+  const auto serveFromFile = [&](FontEntry& entry) -> FontEntry& {
+    entry.renderer = *renderer;
+    entry.fileName = fileName;
+    return entry;
+  };
+
+  const std::string name = LowerFontName(fontName.substr(0, kMaxFontNameLength));
+  auto values = ScalableValues(name);
+  if (values && !values->pixel.Given() && !values->point.Given()) {
+    serveFromFile(scalable.Add(name, FontEntryType::Scalable)).defaults = DefaultsFor(*values, context);
+    return true;
+  }
+
+  FontTable& table = name.find_first_of("[]") == name.npos ? nonScalable : scalable;
+  FontEntry& bitmap = serveFromFile(table.Add(name, FontEntryType::Bitmap));
+  if (!values || &table != &nonScalable) return true;
+
+  // A bitmap of a known size is also one ready-made instance of its family.
+  const std::string familyName = SizeFreeName(name, *values);
+  FontEntry* family = scalable.FindName(familyName);
+  if (!family || family->type != FontEntryType::Scalable) {
+    family = &scalable.Add(familyName, FontEntryType::Scalable);
+    serveFromFile(*family).defaults = DefaultsFor(*values, context);
+  } else if (HasDefaultPointSize(*values)) {
+    serveFromFile(*family).defaults = *values;
+  }
+  FontFileCompleteXLFD(*values, family->defaults, context);
+  family->scaled.push_back({.values = *values, .bitmap = &bitmap});
+  return true;
+}
+
+void FontDirectory::AddFontAlias(std::string_view aliasName, std::string_view resolved) {
+  nonScalable.Add(LowerFontName(aliasName), FontEntryType::Alias).resolved = resolved;
+}
+
+void FontDirectory::AddFileNameAliases() {
+  const size_t count = nonScalable.Size();
+  for (size_t i = 0; i < count; ++i) {
+    const FontEntry& entry = *nonScalable.All()[i];
+    if (entry.type != FontEntryType::Bitmap) continue;
+    const std::string_view fileName = WithoutCompressedSuffix(entry.fileName);
+    const std::string alias = LowerFontName(fileName.substr(0, fileName.rfind('.')));
+    if (!nonScalable.FindName(alias)) AddFontAlias(alias, entry.name);
+  }
+}
+
+void FontDirectory::Sort() {
+  scalable.Sort();
+  nonScalable.Sort();
+}
+
+}  // namespace xserver
