@@ -1,0 +1,23 @@
+// Gives X fonts Windows fonts to draw them with. A font that Windows does not take is drawn from its bitmaps.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "xserver/fonts/element/font_path_element.h"
+
+namespace xserver {
+
+// Adds the converted font file from which the font was read to Windows. MissingWinFace when Windows takes the file
+// but does not list the face that goes with its name.
+FontStatus AttachFonFile(FontRec& font, const std::string& path);
+
+enum class CachePolicy { AsConfigured, Never };
+
+// Converts a scaled font, or one from a font server, into a file of the font cache folder, adds that to Windows and
+// publishes the font. `requestedName` may become an alias of a cached font.
+FontOpenResult InstallWinFont(std::unique_ptr<FontRec> font, FontPathElement* element, CachePolicy policy,
+                              std::string_view requestedName = {});
+
+}  // namespace xserver

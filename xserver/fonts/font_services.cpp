@@ -1,0 +1,40 @@
+#include "xserver/fonts/font_services.h"
+
+#include "xserver/core/hooks/font_hooks.h"
+#include "xserver/core/hooks/frontend_hooks.h"
+#include "xserver/core/resources/resources.h"
+#include "xserver/fonts/conversion/font_cache.h"
+#include "xserver/fonts/element/font_lifetime.h"
+#include "xserver/fonts/layer/default_font_servers.h"
+#include "xserver/fonts/layer/font_path.h"
+#include "xserver/fonts/layer/font_requests.h"
+#include "xserver/fonts/layer/font_settings.h"
+#include "xserver/fonts/layer/open_font.h"
+
+namespace xserver {
+namespace {
+
+void InitFonts() { SetDeleteFunction(kFontResource, CloseFont); }
+
+void FreeFonts() {
+  fontNameCache.Clear();
+  FreeFontPath();
+  FreeFontPathNames();
+}
+
+}  // namespace
+
+void InstallFontServices() {
+  fontHooks.InitFonts = InitFonts;
+  fontHooks.RemoveTempFontFiles = RemoveTempFontFiles;
+  fontHooks.FreeHeldFonts = FreeHeldFonts;
+  fontHooks.FreeFonts = FreeFonts;
+  fontHooks.RetainFont = RetainFont;
+  fontHooks.CloseFont = CloseFont;
+  fontHooks.OpenFont = OpenFont;
+  fontHooks.DeleteClientFontStuff = DeleteClientFontStuff;
+  frontendHooks.ApplyFontSettings = ApplyFontSettings;
+  RegisterFontRequests();
+}
+
+}  // namespace xserver

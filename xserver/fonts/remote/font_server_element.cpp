@@ -1,0 +1,181 @@
+// The life of a font server element, its blocked requests, and listing. Fonts and glyphs are in server_fonts.cpp.
+#include "xserver/fonts/remote/font_server_element.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "xserver/core/scheduler/work_queue.h"
+#include "xserver/fonts/element/font_environment.h"
+#include "xserver/fonts/remote/server_font.h"
+
+namespace xserver {
+
+class FontServerElement::InfoListing : public FontListing {
+ public:
+  InfoListing(FontServerElement& element, const ClientRec& client) : element_(element), client_(client) {}
+  ~InfoListing() override {
+    if (BlockedRequest* request = element_.FindRequest<InfoList>(client_)) element_.Take(*request);
+  }
+
+  FontStatus Next(ListedFont& font) override {
+    BlockedRequest* request = element_.FindRequest<InfoList>(client_);
+    if (!request) return FontStatus::BadFontName;
+    std::deque<ListedFont>& fonts = std::get<InfoList>(request->work).fonts;
+    if (fonts.empty()) return request->status;
+    font = std::move(fonts.front());
+    fonts.pop_front();
+    return FontStatus::Successful;
+  }
+
+ private:
+  FontServerElement& element_;
+  const ClientRec& client_;
+};
+
+FontServerElement::FontServerElement(std::string name) : FontPathElement(Kind::FontServer, std::move(name)) {}
+
+FontServerElement::~FontServerElement() {
+  if (waitHandlers_ != WaitHandlerId::None) RemoveBlockAndWakeupHandlers(waitHandlers_);
+}
+
+FontStatus FontServerElement::Init() {
+  if (!connection_.Open(Name())) return FontStatus::BadFontPath;
+  Reset();
+  if (!connection_.IsUp()) return FontStatus::BadFontPath;
+  const auto afterWait = [this](int result, SocketSet& readable) {
+    const auto alive = shared_from_this();  // a reply may close the last font that holds the element
+    connection_.AfterWait(result > 0, readable);
+  };
+  waitHandlers_ = RegisterBlockAndWakeupHandlers([this](WaitRequest& wait) { connection_.BeforeWait(wait); }, afterWait);
+  return FontStatus::Successful;
+}
+
+FontStatus FontServerElement::Reset() {
+  connection_.Send(fs::SetResolution(ClientResolution()));
+  return FontStatus::Successful;
+}
+
+// The font server sees each X client as an access context of its own.
+void FontServerElement::PrepareRequest(const ClientRec& client) {
+  fs::Id& context = accessContexts_[client.index];
+  if (context == 0) {
+    context = ++lastId_;
+    connection_.Send(fs::CreateAC(context));
+  }
+  if (std::exchange(currentContext_, context) != context) connection_.Send(fs::SetAuthorization(context));
+  connection_.Send(fs::SetResolution(ClientResolution()));
+}
+
+FontStatus FontServerElement::SendNext(BlockedRequest& request, base::ByteSpan bytes) {
+  request.sequence = connection_.Send(bytes);
+  return FontStatus::Suspended;
+}
+
+// The server client cannot sleep, so for it the whole server waits.
+FontStatus FontServerElement::Await(BlockedRequest& request) {
+  if (request.client->IsServer() && !connection_.WaitUntil([&request] { return request.Finished(); })) {
+    Finish(request, FontStatus::BadFontName);
+  }
+  return request.status;
+}
+
+// Hands the record out, since releasing its fonts may come back here.
+FontServerElement::BlockedRequest FontServerElement::Take(BlockedRequest& request) {
+  BlockedRequest taken = std::move(request);
+  requests_.remove_if([&request](const BlockedRequest& other) { return &other == &request; });
+  return taken;
+}
+
+void FontServerElement::Finish(BlockedRequest& request, FontStatus status) {
+  request.status = status;
+  if (auto* open = std::get_if<FontOpen>(&request.work)) SettleOpen(*open, status);
+  if (request.client) {
+    ClientSignal(*request.client);
+  } else {
+    Take(request);
+  }
+}
+
+void FontServerElement::OnMessage(const fs::ServerMessage& message) {
+  const auto request = std::ranges::find_if(requests_, [&message](const BlockedRequest& candidate) {
+    return candidate.sequence == message.sequence && !candidate.Finished();
+  });
+  if (request == requests_.end()) return;
+  if (message.type == fs::MessageType::Error) {
+    const bool glyphs = std::holds_alternative<GlyphLoad>(request->work);
+    return Finish(*request, glyphs ? FontStatus::BadCharRange : FontStatus::BadFontName);
+  }
+
+  const auto status = std::visit([&](auto& work) { return TakeReply(*request, work, message); }, request->work);
+  if (!status) LogInformationMessage(Message::FontServerBadReply, Name());
+  if (status != FontStatus::Suspended) Finish(*request, status.value_or(FontStatus::AllocError));
+}
+
+void FontServerElement::OnCorruptStream() {
+  LogInformationMessage(Message::FontServerBadReply, Name());
+  const auto unfinished = [this] { return std::ranges::find(requests_, false, &BlockedRequest::Finished); };
+  for (auto request = unfinished(); request != requests_.end(); request = unfinished()) {
+    Finish(*request, FontStatus::AllocError);
+  }
+}
+
+// The clients that were waiting find no record, and so send their requests again.
+void FontServerElement::OnRestart() {
+  openFonts_.clear();
+  accessContexts_.clear();
+  currentContext_ = 0;
+  Reset();
+  for (const BlockedRequest& request : std::exchange(requests_, {})) {
+    if (request.client) ClientSignal(*request.client);
+  }
+}
+
+void FontServerElement::ClientDied(ClientRec& client) {
+  if (const auto context = accessContexts_.extract(client.index)) connection_.Send(fs::FreeAC(context.mapped()));
+  const auto ofClient = [&] { return std::ranges::find(requests_, &client, &BlockedRequest::client); };
+  for (auto request = ofClient(); request != requests_.end(); request = ofClient()) {
+    // An open runs to its end, because other clients may be waiting for the same font.
+    request->client = nullptr;
+    if (request->Finished() || !std::holds_alternative<FontOpen>(request->work)) Take(*request);
+  }
+}
+
+FontStatus FontServerElement::ListFonts(const FontListRequest& list, FontNameList& names) {
+  BlockedRequest* request = FindRequest<NameList>(list.client);
+  if (!request) {
+    PrepareRequest(list.client);
+    requests_.push_back({&list.client, connection_.Send(fs::ListFonts(list.pattern, list.maxNames)), NameList{}});
+  }
+  if (!request || !request->Finished()) return FontStatus::Suspended;
+
+  BlockedRequest finished = Take(*request);
+  FontNameList& found = std::get<NameList>(finished.work).names;
+  found.resize(std::min(found.size(), list.maxNames));
+  std::ranges::move(found, std::back_inserter(names));
+  return finished.status;
+}
+
+std::optional<FontStatus> FontServerElement::TakeReply(BlockedRequest&, NameList& list, const fs::ServerMessage& reply) {
+  auto names = fs::ParseListReply(reply);
+  if (!names) return std::nullopt;
+  list.names = std::move(*names);
+  return FontStatus::Successful;
+}
+
+std::unique_ptr<FontListing> FontServerElement::StartListFontsWithInfo(const FontListRequest& list) {
+  PrepareRequest(list.client);
+  requests_.push_back({&list.client, connection_.Send(fs::ListFontsWithXInfo(list.pattern, list.maxNames)), InfoList{}});
+  return std::make_unique<InfoListing>(*this, list.client);
+}
+
+std::optional<FontStatus> FontServerElement::TakeReply(BlockedRequest& request, InfoList& list,
+                                                       const fs::ServerMessage& reply) {
+  auto font = fs::ParseListInfoReply(reply, connection_.Version());
+  if (!font) return std::nullopt;
+  if (font->name.empty()) return FontStatus::BadFontName;
+  if (list.fonts.empty()) ClientSignal(*request.client);
+  list.fonts.push_back({.name = std::move(font->name), .info = std::move(font->info), .remaining = font->remaining});
+  return FontStatus::Suspended;
+}
+
+}  // namespace xserver

@@ -1,0 +1,109 @@
+// The font path element of a font server. An operation sends its request, notes it and suspends the client; the reply
+// completes the note and signals the client, whose repeated call collects the result.
+#pragma once
+
+#include <deque>
+#include <list>
+#include <map>
+#include <memory>
+#include <variant>
+
+#include "xserver/fonts/element/font_path_element.h"
+#include "xserver/fonts/remote/font_server_connection.h"
+
+namespace xserver {
+
+struct ServerFont;
+
+class FontServerElement : public FontPathElement, private FontServerConnection::Listener {
+ public:
+  explicit FontServerElement(std::string name);
+  ~FontServerElement() override;
+
+  FontStatus Init() override;
+  FontStatus Reset() override;
+  FontOpenResult OpenFont(ClientRec& client, const std::string& name, bool viaAlias) override;
+  void CloseFont(FontRec& font) override;
+  FontStatus LoadGlyphs(ClientRec& client, FontRec& font, std::span<const uint8_t> text, FontEncoding encoding) override;
+  FontStatus ListFonts(const FontListRequest& request, FontNameList& names) override;
+  std::unique_ptr<FontListing> StartListFontsWithInfo(const FontListRequest& request) override;
+  void ClientDied(ClientRec& client) override;
+
+ private:
+  class InfoListing;
+
+  // The reply that a request waits for.
+  enum class Stage { Open, Info, Extents, Bitmaps, OtherOpen };
+
+  struct FontOpen {
+    Stage stage = Stage::Open;
+    ServerFont* font = nullptr;
+    std::unique_ptr<ServerFont> unfinished;  // owns `font` when that is new
+    FontRef result;
+  };
+
+  // A font from before a reconnection is opened again first, and must still be the same.
+  struct GlyphLoad {
+    Stage stage = Stage::Bitmaps;
+    FontRef font;
+    std::vector<CharRange> ranges;
+    fs::Id id = 0;
+  };
+
+  struct NameList {
+    FontNameList names;
+  };
+
+  struct InfoList {
+    std::deque<ListedFont> fonts;
+  };
+
+  struct BlockedRequest {
+    ClientRec* client;  // null when nobody waits for it any more
+    uint16_t sequence;
+    std::variant<FontOpen, GlyphLoad, NameList, InfoList> work;
+    FontStatus status = FontStatus::Suspended;
+
+    bool Finished() const { return status != FontStatus::Suspended; }
+  };
+
+  void OnMessage(const fs::ServerMessage& message) override;
+  void OnCorruptStream() override;
+  void OnRestart() override;
+
+  // Each gives the request's new status, or nothing for a reply that cannot be used.
+  std::optional<FontStatus> TakeReply(BlockedRequest& request, FontOpen& open, const fs::ServerMessage& reply);
+  std::optional<FontStatus> TakeReply(BlockedRequest& request, GlyphLoad& load, const fs::ServerMessage& reply);
+  std::optional<FontStatus> TakeReply(BlockedRequest& request, NameList& list, const fs::ServerMessage& reply);
+  std::optional<FontStatus> TakeReply(BlockedRequest& request, InfoList& list, const fs::ServerMessage& reply);
+  FontStatus ShareOpenFont(FontOpen& open, fs::Id otherId);
+  FontStatus InstallFont(FontOpen& open);
+  void SettleOpen(FontOpen& open, FontStatus status);
+  void Finish(BlockedRequest& request, FontStatus status);
+
+  void PrepareRequest(const ClientRec& client);
+  FontStatus SendNext(BlockedRequest& request, base::ByteSpan bytes);
+  FontStatus AskForGlyphs(BlockedRequest& request, GlyphLoad& load);
+  template <class Work>
+  BlockedRequest* FindRequest(const ClientRec& client);
+  FontStatus Await(BlockedRequest& request);
+  BlockedRequest Take(BlockedRequest& request);
+
+  FontServerConnection connection_{*this};
+  WaitHandlerId waitHandlers_ = WaitHandlerId::None;
+  std::list<BlockedRequest> requests_;
+  std::map<fs::Id, ServerFont*> openFonts_;  // of the current connection
+  std::map<int, fs::Id> accessContexts_;     // by client index
+  fs::Id currentContext_ = 0;
+  fs::Id lastId_ = 0;
+};
+
+template <class Work>
+FontServerElement::BlockedRequest* FontServerElement::FindRequest(const ClientRec& client) {
+  for (BlockedRequest& request : requests_) {
+    if (request.client == &client && std::holds_alternative<Work>(request.work)) return &request;
+  }
+  return nullptr;
+}
+
+}  // namespace xserver
