@@ -20,7 +20,8 @@ constexpr unsigned kTemporaryNameCount = 99999;
 // Windows then hides raster fonts from enumeration, but still makes them when asked by name.
 bool TrueTypeOnlyMode() {
   if (frontendHooks.GetWindowsPlatform() == WindowsPlatform::Windows95) return GetProfileIntA("TrueType", "TTOnly", 0);
-  const auto key = win::RegistryKey::Open(HKEY_CURRENT_USER, R"(Software\Microsoft\Windows NT\CurrentVersion\TrueType)");
+  const auto key =
+      win::RegistryKey::Open(HKEY_CURRENT_USER, R"(Software\Microsoft\Windows NT\CurrentVersion\TrueType)");
   return LeadingNumber(key.ReadText("TTonly").value_or("")) != 0;
 }
 
@@ -43,7 +44,8 @@ std::string NextTemporaryName() {
 
 win::Handle CreateFontFile(const std::string& path) {
   const auto create = [&path] {
-    return win::Handle(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return win::Handle(
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   };
   win::Handle file = create();
   const std::string folder(base::FolderOf(path));
@@ -95,7 +97,8 @@ FontStatus AttachFonFile(FontRec& font, const std::string& path) {
 FontOpenResult InstallWinFont(std::unique_ptr<FontRec> font, FontPathElement* element, CachePolicy policy,
                               std::string_view requestedName) {
   const auto number = policy == CachePolicy::Never ? std::nullopt : NextCachedFontNumber(font->info);
-  const std::string path = base::JoinPath(FontCacheFolder(), number ? CachedFontFileName(*number) : NextTemporaryName());
+  const std::string path =
+      base::JoinPath(FontCacheFolder(), number ? CachedFontFileName(*number) : NextTemporaryName());
   if (!WriteConvertedFont(*font, path)) return PublishFont(std::move(font), element);
 
   // A numbered file that the index does not name would be overwritten by the next font, so it is not used.

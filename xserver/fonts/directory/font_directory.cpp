@@ -69,8 +69,9 @@ std::optional<FontRenderer> FontFileMatchRenderer(std::string_view fileName) {
 
 const FontScaledInstance* FontEntry::FindScaledInstance(const FontScalableRec& values, InstanceSearch search) const {
   if (search == InstanceSearch::Exact) {
-    const auto found = std::ranges::find_if(
-        scaled, [&](const FontScaledInstance& instance) { return !instance.font && MatchScalable(instance.values, values); });
+    const auto found = std::ranges::find_if(scaled, [&](const FontScaledInstance& instance) {
+      return !instance.font && MatchScalable(instance.values, values);
+    });
     return found == scaled.end() ? nullptr : &*found;
   }
 

@@ -90,7 +90,7 @@ struct FontDirectory {
   void AddFileNameAliases();
   void Sort();
 
-  std::string directory;  // with "/" separators and a final "/"
+  std::string directory;      // with "/" separators and a final "/"
   size_t announcedCount = 0;  // the first line of fonts.dir
   int32_t dirTime = 0;
   int32_t aliasTime = 0;  // 0 until the aliases have been read

@@ -86,7 +86,8 @@ std::string WithFinalLineFeed(std::string_view text) {
 
 }  // namespace
 
-std::optional<FontsDirFault> ParseFontsDir(std::string_view text, FontDirectory& directory, const XlfdContext& context) {
+std::optional<FontsDirFault> ParseFontsDir(std::string_view text, FontDirectory& directory,
+                                           const XlfdContext& context) {
   using Kind = FontsDirFault::Kind;
   text = text.substr(0, text.find(kEndOfText));
   if (text.empty()) return FontsDirFault{Kind::NoFirstLine, 1, {}};

@@ -283,7 +283,8 @@ class BdfReader {
     generate(FontProperty::Integer("RESOLUTION_X", xResolution_));
     generate(FontProperty::Integer("RESOLUTION_Y", yResolution_));
     generate(FontProperty::Integer("X_HEIGHT", xHeight_ != 0 ? xHeight_ : info_.inkMinBounds.ascent));
-    generate(FontProperty::Integer("QUAD_WIDTH", digitCount_ ? static_cast<int>(digitWidths_ / digitCount_) : inkWidth));
+    generate(
+        FontProperty::Integer("QUAD_WIDTH", digitCount_ ? static_cast<int>(digitWidths_ / digitCount_) : inkWidth));
   }
 
   // Comes last, because padding and measuring address single bytes.

@@ -57,7 +57,8 @@ FntWriter::FntWriter(const FontRec& font)
   }
 }
 
-FontStatus FntWriter::WriteRow(unsigned row, std::string_view faceName, size_t maxSize, base::ByteVector& resource) const {
+FontStatus FntWriter::WriteRow(unsigned row, std::string_view faceName, size_t maxSize,
+                               base::ByteVector& resource) const {
   const RowLayout layout = LayOutRow(row, faceName);
   if (version_ == FntVersion::V2 && layout.size > UINT16_MAX) return FontStatus::AllocError;
   if (layout.size > maxSize) return FontStatus::FileTooLarge;

@@ -42,7 +42,8 @@ constexpr size_t ByteColumns(int width) { return static_cast<size_t>(((width + 7
 // whose glyphs leave their cells, each is stored as its bare box and placed when it is drawn.
 inline bool GlyphsSitInCells(const FontInfo& info) {
   const auto spacing = info.StringProperty("SPACING");
-  const bool overflowsSpacing = (spacing == "M" || spacing == "C") && info.maxBounds.rightBearing > info.maxBounds.width;
+  const bool overflowsSpacing =
+      (spacing == "M" || spacing == "C") && info.maxBounds.rightBearing > info.maxBounds.width;
   return info.minBounds.leftBearing >= 0 && !overflowsSpacing;
 }
 

@@ -101,7 +101,9 @@ class LibraryHeaders {
     constexpr size_t kThunkAndSwapBytes = 7;
     constexpr uint8_t kWindowsVersion[] = {3, 0};
     out.U16(kNeSignature).Bytes(kLinkerVersion).U16(entryTable).U16(kEntryTableSize).U32(0);
-    out.U16(kLibraryModule).Zeros(kCodeFieldBytes).U16(static_cast<uint16_t>(description_.size() + kDescriptionOverhead));
+    out.U16(kLibraryModule)
+        .Zeros(kCodeFieldBytes)
+        .U16(static_cast<uint16_t>(description_.size() + kDescriptionOverhead));
     out.U16(kNeHeaderSize).U16(kNeHeaderSize).U16(residentNames);  // an empty segment table, then the resource table
     out.U16(entryTable).U16(entryTable);                           // no module references and no imported names
     out.U32(static_cast<uint32_t>(kNeHeaderOffset + entryTable + kEntryTableSize));

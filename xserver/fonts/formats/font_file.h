@@ -13,7 +13,8 @@ inline constexpr std::string_view kCompressedSuffix = ".Z";
 
 // The name of the file that a compressed file holds; any other name as it is.
 constexpr std::string_view WithoutCompressedSuffix(std::string_view name) {
-  if (name.size() > kCompressedSuffix.size() && name.ends_with(kCompressedSuffix)) name.remove_suffix(kCompressedSuffix.size());
+  if (name.size() > kCompressedSuffix.size() && name.ends_with(kCompressedSuffix))
+    name.remove_suffix(kCompressedSuffix.size());
   return name;
 }
 

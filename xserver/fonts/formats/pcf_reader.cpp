@@ -100,7 +100,8 @@ class PcfReader {
   };
 
   bool ReadOpeningTables() {
-    return ReadContents() && ReadProperties() && (Find(Table::BdfAccelerators) || ReadAccelerators(Table::Accelerators));
+    return ReadContents() && ReadProperties() &&
+           (Find(Table::BdfAccelerators) || ReadAccelerators(Table::Accelerators));
   }
 
   bool ReadClosingTables() {

@@ -39,7 +39,8 @@ std::string ElementName(std::string_view given) {
 bool SameFolder(std::string_view a, std::string_view b) { return base::TrimRight(a, "/") == base::TrimRight(b, "/"); }
 
 bool IsAbsolute(std::string_view name) {
-  return base::StartsWithIgnoringCase(name, kFontServerPrefix) || name.starts_with('\\') || name.substr(1).starts_with(":\\");
+  return base::StartsWithIgnoringCase(name, kFontServerPrefix) || name.starts_with('\\') ||
+         name.substr(1).starts_with(":\\");
 }
 
 std::vector<std::string> SplitPathSetting(std::string_view text) {
@@ -66,12 +67,14 @@ void ReportUnreachableServer(const std::string& name) {
 class PathBuilder {
  public:
   explicit PathBuilder(bool skipBadElements) : skipBadElements_(skipBadElements) {
-    if (win::FileExists(base::JoinPath(FontCacheFolder(), kFontsDirFile))) cacheFolder_ = ElementName(FontCacheFolder());
+    if (win::FileExists(base::JoinPath(FontCacheFolder(), kFontsDirFile)))
+      cacheFolder_ = ElementName(FontCacheFolder());
     if (SettingOn(Setting::NativeWindowsFonts)) windowsFonts_ = WindowsFontsElement::WinFontsPathName();
   }
 
   FontPathResult Build(std::span<const std::string> names) {
-    if (cacheFolder_ && !Add(std::make_shared<DirectoryElement>(Kind::CacheDirectory, *cacheFolder_, FolderOrigin::Configured))) {
+    if (cacheFolder_ &&
+        !Add(std::make_shared<DirectoryElement>(Kind::CacheDirectory, *cacheFolder_, FolderOrigin::Configured))) {
       return {BadValue, kCacheFolderIndex};
     }
     for (const std::string& name : names) {
@@ -131,7 +134,8 @@ FontPathResult SetFontPathElements(std::span<const std::string> names, bool skip
 
 void LogFontPathElements(Message heading, std::span<const std::string> names) {
   LogFontMessage(heading);
-  for (const std::string& name : names) LogFontMessage(Message::FontPathElementName, base::TrimLeft(WithSlashes(name), " "));
+  for (const std::string& name : names)
+    LogFontMessage(Message::FontPathElementName, base::TrimLeft(WithSlashes(name), " "));
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ Status ProcQueryTextExtents(ClientRec& client, const QueryTextExtentsReq& reques
   const FontRec* font = LookupFontable(client, request.fontable);
   if (!font) return client.Fail(BadFont, request.fontable);
   if (request.oddLength && text.empty()) return BadLength;
-  const TextExtents extents = QueryTextExtents(*font, BytesOfList(text.first(text.size() - (request.oddLength ? 1 : 0))));
+  const TextExtents extents =
+      QueryTextExtents(*font, BytesOfList(text.first(text.size() - (request.oddLength ? 1 : 0))));
   return SendReply(client, QueryTextExtentsReply{.drawDirection = base::ToNumber(extents.drawDirection),
                                                  .fontAscent = extents.fontAscent,
                                                  .fontDescent = extents.fontDescent,

@@ -182,11 +182,13 @@ class InfoListing {
 }  // namespace
 
 void ListFonts(ClientRec& client, std::string_view pattern, size_t maxNames) {
-  RunOrSleep(client, NameListing(client, AcceptPattern(Message::FontListRequested, client, pattern, maxNames), maxNames));
+  RunOrSleep(client,
+             NameListing(client, AcceptPattern(Message::FontListRequested, client, pattern, maxNames), maxNames));
 }
 
 void StartListFontsWithInfo(ClientRec& client, std::string_view pattern, size_t maxNames) {
-  RunOrSleep(client, InfoListing(client, AcceptPattern(Message::FontInfoListRequested, client, pattern, maxNames), maxNames));
+  RunOrSleep(client,
+             InfoListing(client, AcceptPattern(Message::FontInfoListRequested, client, pattern, maxNames), maxNames));
 }
 
 }  // namespace xserver

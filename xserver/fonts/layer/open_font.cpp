@@ -15,7 +15,9 @@ namespace {
 constexpr int kMaxAliasSteps = 20;
 constexpr size_t kLongestLoggedName = 260;
 
-Status AddFontResource(XID id, FontRef font) { return AddResource(id, kFontResource, font.Detach()) ? Success : BadAlloc; }
+Status AddFontResource(XID id, FontRef font) {
+  return AddResource(id, kFontResource, font.Detach()) ? Success : BadAlloc;
+}
 
 bool MaySubstituteDefaultFont() { return SettingOn(Setting::SubstituteDefaultFont) && defaultFont; }
 

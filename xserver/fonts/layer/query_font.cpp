@@ -7,7 +7,8 @@ namespace xserver {
 namespace {
 
 CharInfoWire ToWire(const CharMetrics& metrics) {
-  return {metrics.leftBearing, metrics.rightBearing, metrics.width, metrics.ascent, metrics.descent, metrics.attributes};
+  return {metrics.leftBearing, metrics.rightBearing, metrics.width,
+          metrics.ascent,      metrics.descent,      metrics.attributes};
 }
 
 bool HasUniformInk(const FontInfo& info) {

@@ -1,13 +1,13 @@
 // The life of a directory element, and opening its fonts. Listing them is in directory_listing.cpp.
 #include "xserver/fonts/local/directory_element.h"
 
+#include <cmath>
+
 #include "xserver/fonts/conversion/font_installation.h"
 #include "xserver/fonts/element/font_environment.h"
 #include "xserver/fonts/element/font_lifetime.h"
 #include "xserver/fonts/local/renderers.h"
 #include "xserver/fonts/scaler/scale_font.h"
-
-#include <cmath>
 
 namespace xserver {
 namespace {
@@ -39,13 +39,16 @@ FontStatus DirectoryElement::Init() {
 void DirectoryElement::PathInstalled(const FontPathElements& path) {
   std::vector<const FontDirectory*> directories;
   for (const auto& element : path) {
-    if (const auto* local = dynamic_cast<const DirectoryElement*>(element.get())) directories.push_back(&local->Directory());
+    if (const auto* local = dynamic_cast<const DirectoryElement*>(element.get()))
+      directories.push_back(&local->Directory());
   }
   FontFileReadAlias(*directory_, directories);
   if (origin_ == FolderOrigin::Configured) WriteCompiledFontDir(*directory_);
 }
 
-bool DirectoryElement::ScalesFreely() const { return SettingOn(Setting::ScaleFonts) || GetKind() == Kind::CacheDirectory; }
+bool DirectoryElement::ScalesFreely() const {
+  return SettingOn(Setting::ScaleFonts) || GetKind() == Kind::CacheDirectory;
+}
 
 FontOpenResult DirectoryElement::OpenFont(ClientRec&, const std::string& name, bool viaAlias) {
   if (name.size() >= kMaxFontNameLength) return {FontStatus::AllocError};
@@ -72,7 +75,8 @@ FontOpenResult DirectoryElement::OpenBitmap(FontEntry& entry) {
 
 FontOpenResult DirectoryElement::OpenUnscaled(const std::string& name, const FontScalableRec& values, bool viaAlias) {
   FontEntry* entry = directory_->nonScalable.FindName(name);
-  if (const auto zeroForm = entry ? std::nullopt : XlfdZeroForm(name)) entry = directory_->nonScalable.FindName(*zeroForm);
+  if (const auto zeroForm = entry ? std::nullopt : XlfdZeroForm(name))
+    entry = directory_->nonScalable.FindName(*zeroForm);
   if (!entry) return {};
 
   if (entry->type == FontEntryType::Alias && viaAlias && entry->name == name) {
@@ -128,7 +132,8 @@ FontOpenResult DirectoryElement::OpenFromFamily(const std::string& name, FontSca
   if (FontEntry* kept = HasBrackets(name) ? directory_->scalable.FindName(name) : nullptr; kept && kept->name == name) {
     return OpenBitmap(*kept);
   }
-  if (entry.type != FontEntryType::Scalable || !FontFileCompleteXLFD(values, entry.defaults, CurrentXlfdContext())) return {};
+  if (entry.type != FontEntryType::Scalable || !FontFileCompleteXLFD(values, entry.defaults, CurrentXlfdContext()))
+    return {};
 
   if (!values.HasMatrix() && !values.HasWildcardSize()) {
     if (const FontScaledInstance* instance = entry.FindScaledInstance(values, InstanceSearch::Exact)) {

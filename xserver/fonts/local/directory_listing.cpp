@@ -55,7 +55,8 @@ std::unique_ptr<FontListing> DirectoryElement::StartListFontsWithInfo(const Font
 }
 
 FontStatus DirectoryElement::ListOneFontWithInfo(ListingPass pass, ListedFont& font) const {
-  if (pass == ListingPass::Second) return ScalesFreely() ? GetScalableInfo(font.name, font.info) : FontStatus::BadFontName;
+  if (pass == ListingPass::Second)
+    return ScalesFreely() ? GetScalableInfo(font.name, font.info) : FontStatus::BadFontName;
   const FontEntry* entry = directory_->nonScalable.FindName(font.name);
   if (!entry) return FontStatus::BadFontName;
   if (entry->type == FontEntryType::Bitmap) return GetBitmapInfo(*entry, font.info);

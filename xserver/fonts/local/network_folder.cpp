@@ -21,7 +21,8 @@ constexpr int kMaxBusyAnswers = 10;
 // None when the connections cannot be listed.
 std::optional<bool> IsConnected(const std::string& folder) {
   win::Owner<HANDLE, WNetCloseEnum> connections;
-  if (WNetOpenEnumA(RESOURCE_CONNECTED, RESOURCETYPE_DISK, 0, nullptr, connections.Put()) != NO_ERROR) return std::nullopt;
+  if (WNetOpenEnumA(RESOURCE_CONNECTED, RESOURCETYPE_DISK, 0, nullptr, connections.Put()) != NO_ERROR)
+    return std::nullopt;
   std::vector<NETRESOURCEA> buffer(kEnumerationBufferSize / sizeof(NETRESOURCEA));
   for (;;) {
     DWORD count = MAXDWORD;

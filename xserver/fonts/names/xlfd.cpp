@@ -115,7 +115,8 @@ std::string JoinFields(const std::vector<std::string>& fields) {
 // Decimal, octal with a leading 0, or hexadecimal with a leading 0x.
 std::optional<uint16_t> ParseCharCode(std::string_view text) {
   const bool hexadecimal = text.starts_with("0x") || text.starts_with("0X");
-  const auto code = hexadecimal ? base::ParseNumber(text.substr(2), 16) : base::ParseNumber(text, text.starts_with('0') ? 8 : 10);
+  const auto code =
+      hexadecimal ? base::ParseNumber(text.substr(2), 16) : base::ParseNumber(text, text.starts_with('0') ? 8 : 10);
   if (!code || *code < 0 || *code > UINT16_MAX) return std::nullopt;
   return static_cast<uint16_t>(*code);
 }
@@ -181,7 +182,8 @@ std::vector<CharRange> ParseCharRanges(std::string_view name) {
 
 double RoundXlfdValue(double value) {
   char buffer[kNumberBufferSize];
-  const auto text = std::to_chars(buffer, std::end(buffer), value, std::chars_format::scientific, kSignificantDigits - 1);
+  const auto text =
+      std::to_chars(buffer, std::end(buffer), value, std::chars_format::scientific, kSignificantDigits - 1);
   std::from_chars(buffer, text.ptr, value);
   return value;
 }

@@ -41,7 +41,11 @@ ByteVector Finish(ByteWriter& out) {
 }
 
 ByteVector ListRequest(Opcode opcode, std::string_view pattern, size_t maxNames) {
-  return Finish(Begin(opcode).U32(static_cast<uint32_t>(maxNames)).U16(static_cast<uint16_t>(pattern.size())).U16(0).Text(pattern));
+  return Finish(Begin(opcode)
+                    .U32(static_cast<uint32_t>(maxNames))
+                    .U16(static_cast<uint16_t>(pattern.size()))
+                    .U16(0)
+                    .Text(pattern));
 }
 
 }  // namespace
@@ -65,7 +69,9 @@ ByteVector SetResolution(const FontResolution& resolution) {
   return Finish(out);
 }
 
-ByteVector ListFonts(std::string_view pattern, size_t maxNames) { return ListRequest(Opcode::ListFonts, pattern, maxNames); }
+ByteVector ListFonts(std::string_view pattern, size_t maxNames) {
+  return ListRequest(Opcode::ListFonts, pattern, maxNames);
+}
 
 ByteVector ListFontsWithXInfo(std::string_view pattern, size_t maxNames) {
   return ListRequest(Opcode::ListFontsWithXInfo, pattern, maxNames);

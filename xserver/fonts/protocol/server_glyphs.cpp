@@ -96,7 +96,8 @@ std::vector<CharRange> ServerGlyphs::MissingRanges(std::span<const uint8_t> text
     unsigned first = std::max<unsigned>(start, info.firstCol);
     while (!missing_[*info.CellIndex(row, first)]) ++first;
     const unsigned last = std::min<unsigned>(start + kNeighbourhood - 1, info.lastCol);
-    const CharRange range{static_cast<uint16_t>(row * kCharsPerRow + first), static_cast<uint16_t>(row * kCharsPerRow + last)};
+    const CharRange range{static_cast<uint16_t>(row * kCharsPerRow + first),
+                          static_cast<uint16_t>(row * kCharsPerRow + last)};
     if (std::ranges::find(ranges, range) == ranges.end()) ranges.push_back(range);
   }
   return ranges;

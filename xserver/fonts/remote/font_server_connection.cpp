@@ -18,7 +18,9 @@ constexpr uint32_t kLongestReconnectDelay = 80000;
 
 constexpr size_t kReadBlockSize = 64 << 10;
 
-uint32_t MillisUntil(Time deadline) { return static_cast<uint32_t>(std::max(0, MillisBetween(GetTimeInMillis(), deadline))); }
+uint32_t MillisUntil(Time deadline) {
+  return static_cast<uint32_t>(std::max(0, MillisBetween(GetTimeInMillis(), deadline)));
+}
 
 std::optional<SocketAddress> FsParseAddress(std::string_view name) {
   if (name.starts_with(kFontServerPrefix)) name.remove_prefix(kFontServerPrefix.size());

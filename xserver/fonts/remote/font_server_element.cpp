@@ -46,7 +46,8 @@ FontStatus FontServerElement::Init() {
     const auto alive = shared_from_this();  // a reply may close the last font that holds the element
     connection_.AfterWait(result > 0, readable);
   };
-  waitHandlers_ = RegisterBlockAndWakeupHandlers([this](WaitRequest& wait) { connection_.BeforeWait(wait); }, afterWait);
+  waitHandlers_ =
+      RegisterBlockAndWakeupHandlers([this](WaitRequest& wait) { connection_.BeforeWait(wait); }, afterWait);
   return FontStatus::Successful;
 }
 
@@ -155,7 +156,8 @@ FontStatus FontServerElement::ListFonts(const FontListRequest& list, FontNameLis
   return finished.status;
 }
 
-std::optional<FontStatus> FontServerElement::TakeReply(BlockedRequest&, NameList& list, const fs::ServerMessage& reply) {
+std::optional<FontStatus> FontServerElement::TakeReply(BlockedRequest&, NameList& list,
+                                                       const fs::ServerMessage& reply) {
   auto names = fs::ParseListReply(reply);
   if (!names) return std::nullopt;
   list.names = std::move(*names);
@@ -164,7 +166,8 @@ std::optional<FontStatus> FontServerElement::TakeReply(BlockedRequest&, NameList
 
 std::unique_ptr<FontListing> FontServerElement::StartListFontsWithInfo(const FontListRequest& list) {
   PrepareRequest(list.client);
-  requests_.push_back({&list.client, connection_.Send(fs::ListFontsWithXInfo(list.pattern, list.maxNames)), InfoList{}});
+  requests_.push_back(
+      {&list.client, connection_.Send(fs::ListFontsWithXInfo(list.pattern, list.maxNames)), InfoList{}});
   return std::make_unique<InfoListing>(*this, list.client);
 }
 

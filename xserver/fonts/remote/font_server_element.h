@@ -24,7 +24,8 @@ class FontServerElement : public FontPathElement, private FontServerConnection::
   FontStatus Reset() override;
   FontOpenResult OpenFont(ClientRec& client, const std::string& name, bool viaAlias) override;
   void CloseFont(FontRec& font) override;
-  FontStatus LoadGlyphs(ClientRec& client, FontRec& font, std::span<const uint8_t> text, FontEncoding encoding) override;
+  FontStatus LoadGlyphs(ClientRec& client, FontRec& font, std::span<const uint8_t> text,
+                        FontEncoding encoding) override;
   FontStatus ListFonts(const FontListRequest& request, FontNameList& names) override;
   std::unique_ptr<FontListing> StartListFontsWithInfo(const FontListRequest& request) override;
   void ClientDied(ClientRec& client) override;

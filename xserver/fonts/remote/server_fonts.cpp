@@ -18,7 +18,8 @@ FontOpenResult FontServerElement::OpenFont(ClientRec& client, const std::string&
     font->generation = connection_.Generation();
     font->requestedName = name;
     const uint16_t sequence = connection_.Send(fs::OpenBitmapFont(font->id, {}, name));
-    request = &requests_.emplace_back(BlockedRequest{&client, sequence, FontOpen{Stage::Open, font.get(), std::move(font)}});
+    request =
+        &requests_.emplace_back(BlockedRequest{&client, sequence, FontOpen{Stage::Open, font.get(), std::move(font)}});
   }
   if (Await(*request) == FontStatus::Suspended) return {FontStatus::Suspended};
   const BlockedRequest finished = Take(*request);
@@ -120,8 +121,8 @@ FontStatus FontServerElement::LoadGlyphs(ClientRec& client, FontRec& record, std
     std::vector<CharRange> ranges = font.glyphs.MissingRanges(text, encoding);
     if (ranges.empty()) return FontStatus::Successful;
 
-    BlockedRequest& request =
-        requests_.emplace_back(BlockedRequest{&client, 0, GlyphLoad{.font = FontRef(&font), .ranges = std::move(ranges)}});
+    BlockedRequest& request = requests_.emplace_back(
+        BlockedRequest{&client, 0, GlyphLoad{.font = FontRef(&font), .ranges = std::move(ranges)}});
     AskForGlyphs(request, std::get<GlyphLoad>(request.work));
   }
 }
@@ -130,13 +131,15 @@ FontStatus FontServerElement::AskForGlyphs(BlockedRequest& request, GlyphLoad& l
   const auto& font = static_cast<const ServerFont&>(*load.font);
   if (font.generation == connection_.Generation()) {
     load.stage = Stage::Bitmaps;
-    return SendNext(request, fs::QueryXBitmaps16(font.id, font.glyphs.BitmapFormat(), load.ranges, connection_.Version()));
+    return SendNext(request,
+                    fs::QueryXBitmaps16(font.id, font.glyphs.BitmapFormat(), load.ranges, connection_.Version()));
   }
   PrepareRequest(*request.client);
   load.stage = Stage::Open;
   load.id = ++lastId_;
   const std::string_view name = font.info.StringProperty("FONT").value_or(font.requestedName);
-  return SendNext(request, fs::OpenBitmapFont(load.id, {}, name.size() > fs::kLongestFontName ? font.requestedName : name));
+  return SendNext(request,
+                  fs::OpenBitmapFont(load.id, {}, name.size() > fs::kLongestFontName ? font.requestedName : name));
 }
 
 std::optional<FontStatus> FontServerElement::TakeReply(BlockedRequest& request, GlyphLoad& load,
@@ -148,7 +151,8 @@ std::optional<FontStatus> FontServerElement::TakeReply(BlockedRequest& request, 
   }
   if (load.stage == Stage::Bitmaps) {
     const auto bitmaps = fs::ParseBitmapsReply(reply);
-    return bitmaps && font.glyphs.TakeBitmaps(*bitmaps, load.ranges) ? std::optional(FontStatus::Successful) : std::nullopt;
+    return bitmaps && font.glyphs.TakeBitmaps(*bitmaps, load.ranges) ? std::optional(FontStatus::Successful)
+                                                                     : std::nullopt;
   }
 
   const bool same = fs::ParseInfoReply(reply, connection_.Version()) == font.reportedInfo;

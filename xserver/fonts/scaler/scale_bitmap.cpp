@@ -25,7 +25,9 @@ constexpr int kErrorParts = 16;
 
 int64_t ToFixed(double value) {
   constexpr double kLimit = 1 << 24;  // far outside any glyph, and far from overflow when added up along a row
-  return std::isnan(value) ? 0 : static_cast<int64_t>(std::floor(std::clamp(value, -kLimit, kLimit) * (1 << kFractionBits)));
+  return std::isnan(value)
+             ? 0
+             : static_cast<int64_t>(std::floor(std::clamp(value, -kLimit, kLimit) * (1 << kFractionBits)));
 }
 
 struct FilterBox {
@@ -72,7 +74,8 @@ class GreyImage {
     for (int y = 0; y < bits.Height(); ++y) Average(Index(0, y), 1, bits.Width(), box.width);
     for (int x = 0; x < bits.Width(); ++x) Average(Index(x, 0), Index(0, 1), bits.Height(), box.height);
     const int64_t gain = int64_t{kGainNumerator} * box.width * box.height;
-    for (uint8_t& value : grey_) value = static_cast<uint8_t>(std::min<int64_t>(kBlack, value * gain / kGainDenominator));
+    for (uint8_t& value : grey_)
+      value = static_cast<uint8_t>(std::min<int64_t>(kBlack, value * gain / kGainDenominator));
   }
 
   int At(int64_t x, int64_t y) const { return bits_.Contains(x, y) ? grey_[Index(x, y)] : 0; }

@@ -24,7 +24,8 @@ int FactorScore(double factor, int weight) {
 
 // Within a pixel of the request, so that it can be used as it is.
 bool IsCloseEnough(const SizeMatrix& source, const SizeMatrix& request, const ScaleFactors& factors) {
-  return factors.dx > kNearlyZero && factors.dy > kNearlyZero && std::abs(factors.rescale * request[0] - source[0]) < 1 &&
+  return factors.dx > kNearlyZero && factors.dy > kNearlyZero &&
+         std::abs(factors.rescale * request[0] - source[0]) < 1 &&
          std::abs(factors.rescale * request[1] - source[1]) < kNearlyZero &&
          std::abs(request[2] - source[2]) < kNearlyZero && std::abs(request[3] - source[3]) < 1;
 }
@@ -123,7 +124,8 @@ ScaleFactors ComputeScaleFactors(const FontScalableRec& source, const FontScalab
 }
 
 std::optional<ScaleSource> FindBestToScale(std::span<const FontDirectory* const> directories, const FontDirectory& home,
-                                           const FontEntry& entry, FontScalableRec& request, const XlfdContext& context) {
+                                           const FontEntry& entry, FontScalableRec& request,
+                                           const XlfdContext& context) {
   const std::string zeroForm = XlfdZeroForm(entry.name).value_or(entry.name);
   SourceContest contest(request);
   for (const FontDirectory* directory : directories) {

@@ -30,6 +30,7 @@ struct ScaleSource {
 // Looks at the family `entry` of the directory `home`, and at the same family in the other `directories`. When the
 // request names an average width, its horizontal size is adjusted to give that width.
 std::optional<ScaleSource> FindBestToScale(std::span<const FontDirectory* const> directories, const FontDirectory& home,
-                                           const FontEntry& entry, FontScalableRec& request, const XlfdContext& context);
+                                           const FontEntry& entry, FontScalableRec& request,
+                                           const XlfdContext& context);
 
 }  // namespace xserver

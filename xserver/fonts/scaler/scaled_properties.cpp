@@ -10,9 +10,10 @@ constexpr size_t kMaxScaledProperties = 68;
 constexpr std::string_view kHorizontalProperties[] = {
     "MIN_SPACE",           "NORM_SPACE", "MAX_SPACE",    "END_SPACE",     "AVG_CAPITAL_WIDTH",
     "AVG_LOWERCASE_WIDTH", "QUAD_WIDTH", "FIGURE_WIDTH", "SUPERSCRIPT_X", "SUBSCRIPT_X"};
-constexpr std::string_view kVerticalProperties[] = {
-    "SUPERSCRIPT_Y",       "SUBSCRIPT_Y",      "SUPERSCRIPT_SIZE",  "SUBSCRIPT_SIZE", "SMALL_CAP_SIZE", "UNDERLINE_POSITION",
-    "UNDERLINE_THICKNESS", "STRIKEOUT_ASCENT", "STRIKEOUT_DESCENT", "CAP_HEIGHT",     "X_HEIGHT"};
+constexpr std::string_view kVerticalProperties[] = {"SUPERSCRIPT_Y",       "SUBSCRIPT_Y",      "SUPERSCRIPT_SIZE",
+                                                    "SUBSCRIPT_SIZE",      "SMALL_CAP_SIZE",   "UNDERLINE_POSITION",
+                                                    "UNDERLINE_THICKNESS", "STRIKEOUT_ASCENT", "STRIKEOUT_DESCENT",
+                                                    "CAP_HEIGHT",          "X_HEIGHT"};
 constexpr std::string_view kUnchangedProperties[] = {"ITALIC_ANGLE", "RELATIVE_SETWIDTH", "RELATIVE_WEIGHT", "WEIGHT",
                                                      "DESTINATION"};
 

@@ -22,13 +22,16 @@ struct NamedValue {
 };
 
 // In rising order. A weight is named by the first entry that is not below it.
-constexpr NamedValue kWeights[] = {{"thin", 100},      {"extralight", 200}, {"ultralight", 200}, {"light", 300},
-                                   {"normal", 400},    {"regular", 400},    {"medium", 500},     {"semibold", 600},
-                                   {"demibold", 600},  {"bold", 700},       {"extrabold", 800},  {"ultrabold", 800},
-                                   {"heavy", 900},     {"black", 900}};
+constexpr NamedValue kWeights[] = {{"thin", 100},     {"extralight", 200}, {"ultralight", 200}, {"light", 300},
+                                   {"normal", 400},   {"regular", 400},    {"medium", 500},     {"semibold", 600},
+                                   {"demibold", 600}, {"bold", 700},       {"extrabold", 800},  {"ultrabold", 800},
+                                   {"heavy", 900},    {"black", 900}};
 
-constexpr NamedValue kAddStyles[] = {
-    {"decorative", FF_DECORATIVE}, {"modern", FF_MODERN}, {"roman", FF_ROMAN}, {"script", FF_SCRIPT}, {"swiss", FF_SWISS}};
+constexpr NamedValue kAddStyles[] = {{"decorative", FF_DECORATIVE},
+                                     {"modern", FF_MODERN},
+                                     {"roman", FF_ROMAN},
+                                     {"script", FF_SCRIPT},
+                                     {"swiss", FF_SWISS}};
 
 constexpr NamedValue kCharacterSets[] = {
     {"mswindows-symbol", SYMBOL_CHARSET}, {"jisx0208.1983-0", SHIFTJIS_CHARSET}, {"mswindows-oem", OEM_CHARSET}};

@@ -54,27 +54,21 @@ void TakeGlyphs(FontRec& font, HDC dc, const TEXTMETRICA& metrics) {
 std::vector<FontProperty> PropertiesOf(std::string_view name, int weight) {
   auto fields = SplitAtDashes(name);
   fields.resize(std::max<size_t>(fields.size(), xlfd::kFieldCount));
-  const auto text = [&](const char* property, xlfd::Field field) { return FontProperty::String(property, fields[field]); };
+  const auto text = [&](const char* property, xlfd::Field field) {
+    return FontProperty::String(property, fields[field]);
+  };
   const auto number = [&](const char* property, xlfd::Field field) {
     return FontProperty::Integer(property, LeadingNumber(fields[field]));
   };
   return {
-      FontProperty::String("FONT", name),
-      text("FOUNDRY", xlfd::kFoundry),
-      text("FAMILY_NAME", xlfd::kFamily),
-      text("WEIGHT_NAME", xlfd::kWeight),
-      FontProperty::Integer("WEIGHT", weight),
-      text("SLANT", xlfd::kSlant),
-      text("SETWIDTH_NAME", xlfd::kSetwidth),
-      text("ADD_STYLE_NAME", xlfd::kAddStyle),
-      number("PIXEL_SIZE", xlfd::kPixelSize),
-      number("POINT_SIZE", xlfd::kPointSize),
-      number("RESOLUTION_X", xlfd::kResolutionX),
-      number("RESOLUTION", xlfd::kResolutionX),
-      number("RESOLUTION_Y", xlfd::kResolutionY),
-      text("SPACING", xlfd::kSpacing),
-      number("AVERAGE_WIDTH", xlfd::kAverageWidth),
-      text("CHARSET_REGISTRY", xlfd::kRegistry),
+      FontProperty::String("FONT", name),           text("FOUNDRY", xlfd::kFoundry),
+      text("FAMILY_NAME", xlfd::kFamily),           text("WEIGHT_NAME", xlfd::kWeight),
+      FontProperty::Integer("WEIGHT", weight),      text("SLANT", xlfd::kSlant),
+      text("SETWIDTH_NAME", xlfd::kSetwidth),       text("ADD_STYLE_NAME", xlfd::kAddStyle),
+      number("PIXEL_SIZE", xlfd::kPixelSize),       number("POINT_SIZE", xlfd::kPointSize),
+      number("RESOLUTION_X", xlfd::kResolutionX),   number("RESOLUTION", xlfd::kResolutionX),
+      number("RESOLUTION_Y", xlfd::kResolutionY),   text("SPACING", xlfd::kSpacing),
+      number("AVERAGE_WIDTH", xlfd::kAverageWidth), text("CHARSET_REGISTRY", xlfd::kRegistry),
       text("CHARSET_ENCODING", xlfd::kEncoding),
   };
 }
@@ -91,7 +85,8 @@ FontStatus WinFontReadFont(FontRec& font, const LOGFONTA& face) {
   const win::Selected inUse(dc, font.winFont);
   TEXTMETRICA metrics;
   char faceName[kFaceNameBufferSize] = "";
-  if (!GetTextMetricsA(dc, &metrics) || !GetTextFaceA(dc, kFaceNameBufferSize, faceName)) return FontStatus::BadFontName;
+  if (!GetTextMetricsA(dc, &metrics) || !GetTextFaceA(dc, kFaceNameBufferSize, faceName))
+    return FontStatus::BadFontName;
   TakeInfo(font.info, metrics);
   if (!font.info.HasValidRange() || std::max(metrics.tmHeight, metrics.tmMaxCharWidth) > INT16_MAX) {
     return FontStatus::BadFontName;
