@@ -1,0 +1,33 @@
+// Putting text on the terminal: what the host has sent, and what the program has to show.
+#pragma once
+
+#include <string_view>
+
+#include "terminal/common/hook.h"
+
+namespace terminal {
+
+// Feeds the receive buffer to the emulator and paints. It stops early while the screen is held, and
+// after a scroll that must be seen; the main loop calls again while bytes are left. During a flood
+// painting is put off for a few milliseconds, and a timer sees to the last of it.
+void ProcessHostData();
+// The same road for bytes that a wait or a read has taken from the buffer. Gives the number of bytes
+// left unprocessed: all of them while the screen is held.
+size_t ProcessHostBuffer(std::string_view bytes);
+// Whether host data has to wait: the screen is held, or the terminal is offline.
+bool IsHostDataHeld();
+void SetScreenHold(bool hold);
+
+// Shows text that is in the host's character set already, without sending it.
+void DisplayLocalText(std::string_view text);
+// The same for text in the local character set.
+void DisplayLocalHostText(std::string_view text);
+void DisplayLocalSpaces(int count);
+void DisplayLocalNewLine();
+// The text, and blanks after it up to a column.
+void DisplayLocalPadded(std::string_view text, int column);
+
+// The script recorder's view of the host's bytes, while it records.
+inline Hook<void(std::string_view bytes)> RecordReceivedBytes;
+
+}  // namespace terminal

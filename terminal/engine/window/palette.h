@@ -1,0 +1,56 @@
+// The colours of the terminal: two palettes of 16, and the colour pair of each combination of attributes.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+
+#include "terminal/engine/memory/cell.h"
+
+namespace terminal {
+
+inline constexpr int kPaletteSize = 16;
+using ColorPalette = std::array<COLORREF, kPaletteSize>;
+
+struct AttributeColorEntry {
+  int foreground = 0;
+  int background = 0;
+  bool operator==(const AttributeColorEntry&) const = default;
+};
+// By the four video bits of an attribute word.
+using AttributeColorTable = std::array<AttributeColorEntry, attribute::kVideo + 1>;
+
+// Whoever changes them directly calls InvalidateTerminal.
+struct TerminalColors {
+  ColorPalette sessionPalette;
+  ColorPalette ansiPalette;
+  AttributeColorTable attributeColors;
+};
+TerminalColors& Colors();
+
+const ColorPalette& DefaultSessionPalette();
+const ColorPalette& StandardAnsiColors();
+
+// These work on the palette of the colour model in use. A number out of range reads as black.
+COLORREF GetPaletteColor(int number);
+void SetPaletteEntry(int number, COLORREF color);
+void ResetPalette();
+
+void BuildStandardPalette();
+void InitMonoAttributeColors();
+void SetDisabledTextColor(bool deepDisplay);
+
+struct CellColors {
+  COLORREF text;
+  COLORREF background;
+  bool operator==(const CellColors&) const = default;
+};
+// `blinkedOut` is the phase in which blinking text is hidden.
+CellColors ColorsOfCell(CellAttributes attributes, bool blinkedOut = false);
+
+// The program's palette on a display that needs one, else null.
+HPALETTE GetAppPalette();
+// Selects and realises it; false when there is none.
+bool SelectAppPalette(HDC dc);
+
+}  // namespace terminal

@@ -1,0 +1,87 @@
+// What kind each command is, what it is called, and whether it may run.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "terminal/input/model/command_id.h"
+
+namespace terminal {
+
+enum class CommandClass { TerminalKey, Program };
+enum class CommandKind { BuiltIn, LineString, WyseEditKey };
+enum class DuringScript { Never, Always, InWaits };
+
+// The values are masks.
+enum class CommandCategory : std::uint16_t {
+  None = 0,  // lists leave the command out
+  File = 0x1,
+  Edit = 0x2,
+  Setup = 0x4,
+  Connection = 0x8,
+  Script = 0x10,
+  Window = 0x20,
+  Help = 0x40,
+  VtKeys = 0x80,
+  AnsiKeys = 0x100,
+  Mouse = 0x1000,
+  AddsAndDgKeys = 0x2000,
+  WyseKeys = 0x4000,
+  All = 0xFFFF,
+};
+
+struct CommandTraits {
+  CommandClass commandClass = CommandClass::Program;
+  DuringScript duringScript = DuringScript::Never;
+  bool runsWhileLocked = false;  // while the keyboard is locked
+  CommandKind kind = CommandKind::BuiltIn;
+};
+
+struct CommandRow {
+  CommandId id = CommandId::None;
+  std::string_view names;  // with blanks between them; the first is the one shown
+  CommandTraits traits;
+  CommandCategory category = CommandCategory::None;
+};
+
+struct CommandDescriptor : CommandRow {
+  bool enabled = true;      // now; menus grey the command otherwise
+  bool switchedOn = true;   // no restriction has switched it off
+  bool changeable = true;   // clear: the site defaults have fixed its state
+  bool restricted = false;  // documents list it as a restriction while it is off
+
+  bool IsTerminalKey() const { return traits.commandClass == CommandClass::TerminalKey; }
+};
+
+std::span<const CommandRow> CommandRows();
+// All the descriptors, the one of typed characters first.
+std::span<CommandDescriptor> CommandTable();
+// An unknown id gives a descriptor with the id None that is switched off.
+CommandDescriptor& FindCommandDescriptor(CommandId id);
+
+bool IsCommandAvailable(CommandId id);
+void SetCommandEnabled(CommandId id, bool enable);
+// With `mark` the change counts as a restriction, or lifts one. Linked commands follow.
+void SetCommandState(CommandId id, bool on, bool mark);
+
+// What widens IsCommandAvailable while a script or an automation call runs.
+struct CommandAvailability {
+  bool overridden = false;  // every command, unless a HOLD is in effect
+  bool waiting = false;     // the commands that may run in waits
+};
+CommandAvailability& Availability();
+
+// Empty for a command without a name.
+std::string_view GetCommandName(CommandId id);
+// By any of its names, ignoring case.
+std::optional<CommandId> FindCommandByName(std::string_view name);
+// The commands of a category that are switched on.
+std::vector<CommandId> CommandsInCategory(CommandCategory category);
+
+enum class Restrictions { None, BySite, ByUser };
+// Whether any setting is locked or any command switched off, for the support information.
+Restrictions CountChangedSettings();
+
+}  // namespace terminal

@@ -1,0 +1,130 @@
+#include "terminal/input/model/key_map.h"
+
+#include <algorithm>
+
+#include "terminal/common/app_state.h"
+#include "terminal/input/model/named_keys.h"
+#include "terminal/settings/store/settings.h"
+
+namespace terminal {
+namespace {
+
+constexpr uint8_t kOldest = 0xFF;
+
+const KeyMapEntry* FindEntry(std::span<const KeyMapEntry> entries, Key key) {
+  const auto entry = std::ranges::find(entries, key, &KeyMapEntry::key);
+  return entry == entries.end() ? nullptr : &*entry;
+}
+
+}  // namespace
+
+bool IsReservedKey(Key key) {
+  using enum Modifier;
+  constexpr Key kReserved[] = {{key::kEscape, Alt},  {key::kSpace, Alt},         {key::kTab, Alt},
+                               {key::kEscape, Ctrl}, {key::kDelete, Ctrl | Alt}, {key::Grey(key::kDelete), Ctrl | Alt}};
+  if (key.code == key::kPrintScreen || key.code == key::kCapsLock) return true;
+  if (key == Key{key::F(6), Alt}) return App().mode.Has(AppMode::Windows95);
+  return std::ranges::count(kReserved, key) != 0;
+}
+
+std::optional<KeyMapTable> KeyMapTable::LoadKeyMapResource(KeyTableId id) {
+  const auto entries = BuiltInKeyTable(id);
+  if (entries.empty() && id != KeyTableId::None) return std::nullopt;
+  KeyMapTable table;
+  table.base_ = id;
+  table.entries_.assign(entries.begin(), entries.end());
+  return table;
+}
+
+std::vector<KeyMapEntry> KeyMapTable::ChangedEntries() const {
+  std::vector<KeyMapEntry> changed;
+  std::ranges::copy_if(entries_, std::back_inserter(changed), [this](const KeyMapEntry& entry) {
+    return entry.action && entry.action != GetDefaultKeyAction(entry.key);
+  });
+  return changed;
+}
+
+const KeyAction* KeyMapTable::FindKeyMapEntry(Key key) const {
+  const KeyMapEntry* entry = FindEntry(entries_, key);
+  return entry && entry->action ? &entry->action : nullptr;
+}
+
+KeyAction KeyMapTable::GetDefaultKeyAction(Key key) const {
+  const KeyMapEntry* entry = FindEntry(BuiltInKeyTable(base_), key);
+  return entry ? entry->action : KeyAction{};
+}
+
+std::optional<Key> KeyMapTable::FindKeyForAction(const KeyAction& action) const {
+  std::optional<Key> newest;
+  uint8_t recency = kOldest;
+  for (const KeyMapEntry& entry : entries_) {
+    if (entry.recency >= recency || entry.action != action) continue;
+    newest = entry.key;
+    recency = entry.recency;
+  }
+  return newest;
+}
+
+bool KeyMapTable::IsKeyBindable(Key key) const {
+  const KeyMapEntry* entry = FindEntry(entries_, key);
+  return !IsReservedKey(key) && (!entry || entry->action);
+}
+
+bool KeyMapTable::SetKeyMapEntry(Key key, KeyAction action) {
+  if (!IsKeyBindable(key)) return false;
+  for (KeyMapEntry& other : entries_) {
+    if (other.recency < kOldest && other.action == action) ++other.recency;
+  }
+  auto entry = std::ranges::find(entries_, key, &KeyMapEntry::key);
+  if (entry == entries_.end()) entry = entries_.emplace(entries_.begin());
+  *entry = {key, std::move(action)};
+  return true;
+}
+
+void KeyMapTable::ResetKeyMapEntry(Key key) {
+  if (const KeyMapEntry* builtIn = FindEntry(BuiltInKeyTable(base_), key)) {
+    SetKeyMapEntry(key, builtIn->action);
+  } else {
+    RemoveKeyMapEntry(key);
+  }
+}
+
+void KeyMapTable::RemoveKeyMapEntry(Key key) {
+  std::erase_if(entries_, [=](const KeyMapEntry& entry) { return entry.key == key; });
+}
+
+KeyboardState& Keyboard() {
+  static KeyboardState keyboard;
+  return keyboard;
+}
+
+void SetCurrentKeyMap(KeyMapTable table) {
+  Keyboard().table = std::move(table);
+  Keyboard().tableReplaced = true;
+}
+
+KeyTableId GetKeyMapResourceId() {
+  switch (GetSettingAs<TerminalType>(SettingId::TerminalType)) {
+    case TerminalType::BbsAnsi:
+    case TerminalType::ScoAnsi:
+      return KeyTableId::Ansi;
+    case TerminalType::AddsVp2:
+      return KeyTableId::Adds;
+    case TerminalType::Wyse50:
+      return KeyTableId::Wyse50;
+    case TerminalType::Wyse60:
+      return KeyTableId::Wyse60;
+    case TerminalType::Dg215:
+      return KeyTableId::DataGeneral;
+    default:
+      if (!Keyboard().japaneseKeyboard) return KeyTableId::Vt;
+      return App().mode.Has(AppMode::Windows95) ? KeyTableId::Japanese95 : KeyTableId::JapaneseNt;
+  }
+}
+
+void ReloadKeyMapTable() {
+  FreeKeyNames();
+  SetCurrentKeyMap(*KeyMapTable::LoadKeyMapResource(GetKeyMapResourceId()));
+}
+
+}  // namespace terminal

@@ -1,0 +1,78 @@
+// The key map: which action each key runs. It starts as a built-in table and keeps the changes made to it.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "terminal/input/model/key_action.h"
+#include "terminal/input/model/key_code.h"
+
+namespace terminal {
+
+// Documents store these numbers.
+enum class KeyTableId : std::uint16_t {
+  None = 0,
+  Ansi = 258,
+  Vt = 259,
+  VtKeyboard = 261,  // a real VT keyboard; no terminal type chooses it
+  Adds = 262,
+  DataGeneral = 263,
+  Wyse60 = 264,
+  Wyse50 = 265,
+  Japanese95 = 266,
+  JapaneseNt = 267,
+};
+
+struct KeyMapEntry {
+  Key key;
+  KeyAction action;          // none: the table holds the key, which cannot be bound
+  std::uint8_t recency = 1;  // 1 for the newest key of an action
+};
+
+// Empty for an id that names no table.
+std::span<const KeyMapEntry> BuiltInKeyTable(KeyTableId id);
+
+// A copy is independent of its original.
+class KeyMapTable {
+ public:
+  KeyMapTable() = default;
+  // Nothing for an id that names no table; None gives an empty one.
+  static std::optional<KeyMapTable> LoadKeyMapResource(KeyTableId id);
+
+  KeyTableId BaseTable() const { return base_; }
+  std::span<const KeyMapEntry> Entries() const { return entries_; }
+  // The entries that the built-in table does not have like this, newest first.
+  std::vector<KeyMapEntry> ChangedEntries() const;
+
+  // Null when the key is not bound.
+  const KeyAction* FindKeyMapEntry(Key key) const;
+  KeyAction GetDefaultKeyAction(Key key) const;
+  std::optional<Key> FindKeyForAction(const KeyAction& action) const;
+  bool IsKeyBindable(Key key) const;
+
+  // False when the key is not bindable.
+  bool SetKeyMapEntry(Key key, KeyAction action);
+  void ResetKeyMapEntry(Key key);
+  void RemoveKeyMapEntry(Key key);
+
+ private:
+  KeyTableId base_ = KeyTableId::None;
+  std::vector<KeyMapEntry> entries_;
+};
+
+struct KeyboardState {
+  KeyMapTable table;
+  bool tableReplaced = false;     // for the on-screen keyboard, which clears it
+  bool japaneseKeyboard = false;  // of the kind that has tables of its own
+};
+KeyboardState& Keyboard();
+
+inline KeyMapTable& CurrentKeyMap() { return Keyboard().table; }
+void SetCurrentKeyMap(KeyMapTable table);
+// The built-in table for the terminal type and the PC keyboard.
+KeyTableId GetKeyMapResourceId();
+// Returns to that table, and forgets the named keys.
+void ReloadKeyMapTable();
+
+}  // namespace terminal
