@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "ftp/common/password.h"
+#include "ftp/common/registry_values.h"
+#include "ftp/common/site.h"
+
+namespace ftp {
+namespace {
+
+class RecordsTest : public testing::Test {
+ protected:
+  void TearDown() override { win::DeleteRegistryTree(HKEY_CURRENT_USER, "SOFTWARE\\Vantorel"); }
+
+  static win::RegistryKey Key(const std::string& path) { return win::RegistryKey::Create(HKEY_CURRENT_USER, path); }
+  static win::RegistryKey SiteKey(const std::string& name) { return Key(kSitesKey + name); }
+  static std::vector<std::string> SiteNames() {
+    std::vector<std::string> names;
+    char name[MAX_PATH];
+    for (CSiteEnum sites; sites.Next(name, MAX_PATH);) names.push_back(name);
+    return names;
+  }
+  static CFtpSite Site(const char* name, const char* address = "host") {
+    CFtpSite site;
+    site.name = name;
+    site.address = address;
+    return site;
+  }
+  static CFtpSite UserSite(const std::string& password) {
+    CFtpSite site = Site("A");
+    site.anonymous = FALSE;
+    site.savePassword = site.passthrough.savePassword = TRUE;
+    site.password = site.passthrough.password = password;
+    return site;
+  }
+};
+
+TEST_F(RecordsTest, ANewSiteStoresItsDefaults) {
+  Key("SOFTWARE\\Vantorel\\FTP Client\\Settings").WriteText("EMAIL-ADDRESS", "me@example.com");
+  CFtpSite site = Site("A");
+  EXPECT_EQ(site.password.View(), "me@example.com");
+  site.proxy = ProxyKind{-1};
+  ASSERT_TRUE(site.SaveUnlessDefault());
+  const auto key = SiteKey("A");
+  EXPECT_EQ(key.ValueNames().size(), 34);
+  EXPECT_EQ(key.ReadNumber("TCP Port"), 21);
+  EXPECT_EQ(key.ReadNumber("Case 83"), 2);
+  EXPECT_EQ(key.ReadNumber("Translate Server"), 100);
+  EXPECT_EQ(key.ReadNumber("Proxy"), 0xFFFFFFFF);
+  CFtpSite loaded;
+  EXPECT_TRUE(loaded.Load("A") && loaded.Equals(site));
+}
+
+TEST_F(RecordsTest, TheDefaultSiteIsATemplateThatNoNameOverwrites) {
+  CFtpSite model = Site("Default", "");
+  model.port = 2121;
+  model.translation.clientSpacesPerTab = 4;
+  ASSERT_TRUE(model.Save());
+  EXPECT_FALSE(Site("default").SaveUnlessDefault());
+  EXPECT_FALSE(Site("a\\b").Save());
+  const CFtpSite fresh;
+  EXPECT_EQ(fresh.port, 2121);
+  EXPECT_EQ(fresh.translation.clientSpacesPerTab, 4);
+  EXPECT_TRUE(fresh.address.IsEmpty());
+}
+
+TEST_F(RecordsTest, PasswordsAreScrambledAndKeptOnlyWhenAllowed) {
+  for (const auto& [password, length] : {std::pair<std::string, size_t>{"pw", 68}, {std::string(200, '\xE9'), 404}}) {
+    ASSERT_TRUE(UserSite(password).Save());
+    EXPECT_EQ(SiteKey("A").ReadText("Password")->size(), length);
+    CFtpSite loaded;
+    loaded.Load("A");
+    EXPECT_EQ(loaded.password.View(), password);
+    EXPECT_EQ(loaded.passthrough.password.View(), password);
+  }
+  const auto nothingStored = [] {
+    return SiteKey("A").ReadText("Password") == "" && Key(kFtpSettingsKey).ReadText("Passthrough Password") == "";
+  };
+  CFtpSite unsaved = UserSite("pw");
+  unsaved.savePassword = unsaved.passthrough.savePassword = FALSE;
+  EXPECT_TRUE(unsaved.Save() && nothingStored());
+  Key(kFtpSettingsKey).WriteNumber("Disable Save Password", 1);
+  EXPECT_TRUE(UserSite("pw").Save() && nothingStored());
+
+  CFtpString tooShort{"0123456789"};
+  UnscramblePassword(tooShort);
+  EXPECT_TRUE(tooShort.IsEmpty());
+}
+
+TEST_F(RecordsTest, RenameRefusesTakenAndInvalidNames) {
+  Site("A", "first").Save();
+  Site("B", "second").Save();
+  for (const char* name : {"b", "x\\y", "DEFAULT", ""}) EXPECT_FALSE(CFtpSite{}.Rename("A", name)) << name;
+  EXPECT_EQ(SiteKey("A").ReadText("Address"), "first");
+  EXPECT_EQ(SiteKey("B").ReadText("Address"), "second");
+  EXPECT_TRUE(CFtpSite{}.Rename("A", "a"));
+  EXPECT_TRUE(CFtpSite{}.Rename("B", "C"));
+  EXPECT_EQ(SiteNames(), (std::vector<std::string>{"a", "C"}));
+}
+
+TEST_F(RecordsTest, NamesAreDerivedFromAddresses) {
+  Site("NAME").Save();
+  const std::pair<const char*, const char*> cases[] = {
+      {"FTP.name.tld", "Name (2)"},       {"ftp.a.b.tld", "A.b"}, {"host.name.tld", "Host.name.tld"}, {"ftp.x", "X"},
+      {"ftp.default.com", "Default (2)"},
+  };
+  for (const auto& [address, name] : cases) {
+    CFtpSite site = Site("", address);
+    site.MakeUniqueName();
+    EXPECT_EQ(site.name.View(), name);
+  }
+}
+
+TEST_F(RecordsTest, SettingsFallBackWhenValuesAreMissingOrOfTheWrongType) {
+  CFtpSettings settings;
+  settings.smartTypes.tenex = std::string(400, 'x');
+  settings.smartTypes.ascii = "c";
+  ASSERT_TRUE(settings.Save());
+  EXPECT_EQ(CFtpSettings{}.smartTypes.tenex.View().size(), 400);
+  Key(kFtpSettingsKey).DeleteValue("Smart Tenex");
+  EXPECT_EQ(CSmartTypes{}.ascii.View(), "txt,bat,htm,html,ini");
+
+  Key(kClientSettingsKey).WriteNumber("IfFileExists Type", 12);
+  EXPECT_EQ(CClientViewSettings{}.ifExists, IfExists::AskUser);
+  Key(kClientSettingsKey).WriteNumber("Save Type", 1);
+  Key(kClientSettingsKey).WriteText("Transfer Type", "abc");
+  EXPECT_EQ(CClientViewSettings{}.ifExists, IfExists::Unique);
+  EXPECT_EQ(CClientViewSettings{}.transferType, TransferType::Smart);
+}
+
+}  // namespace
+}  // namespace ftp
