@@ -11,6 +11,7 @@
 #include "xserver/core/protocol/setup.h"
 #include "xserver/core/resources/ids.h"
 #include "xserver/core/support/callback_list.h"
+#include "xserver/core/support/hook.h"
 #include "xserver/core/support/privates.h"
 
 namespace xserver {
@@ -58,6 +59,8 @@ struct ClientRec {
   bool swapped = false;     // its byte order is not the server's
   bool clientGone = false;  // the connection is closed; nothing more is sent
   bool counted = false;     // it is included in clientTable.nClients
+  bool closing = false;     // CloseDownClient is at work on it
+  bool closeOnWakeup = false;
   bool bigRequests = false;
   bool traced = false;
   bool appGroupLeader = false;
@@ -136,6 +139,14 @@ void ForEachClient(Visitor visit) {
 // Told of every change of a client's state; emptied at the end of each generation.
 inline CallbackList<ClientRec&> clientStateCallbacks;
 
+// What the window and input code does for a departing client.
+struct ClientCleanupHooks {
+  Hook<void(ClientRec&)> ReleaseHolds;  // its server grab, selections and active grabs
+  Hook<void(ClientRec&)> HandleSaveSet;
+};
+
+inline ClientCleanupHooks clientCleanupHooks;
+
 // Gives the connection a client slot, or null when all are taken.
 ClientRec* NextAvailableClient(std::unique_ptr<OsCommRec> connection);
 // Closes the connection, and frees the record unless the client's resources are to be retained.
@@ -150,5 +161,8 @@ void CreateServerClient();
 // Frees the records of retained clients, whose resources are gone, at the end of a generation.
 void FreeRetainedClients();
 void FreeServerClient();
+
+// KillClient, SetCloseDownMode and NoOperation.
+void RegisterClientRequests();
 
 }  // namespace xserver

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <atomic>
-#include <span>
 
 #include "xserver/core/dispatch/client.h"
 
@@ -34,8 +33,11 @@ inline DispatchState dispatchState;
 // Sets the bits and wakes the request loop.
 void RaiseDispatchException(uint8_t bits);
 
-// Gives each client of the list a turn, from the end of the list.
-void ServeReadyClients(std::span<const int> clientIndexes);
+// Hands pending keyboard and pointer input to the devices.
+void ProcessPendingInput();
+// One pass: a turn for each of the ready clients of the highest priority. A client's read function may pass the turn
+// on, by making another client the table's requestingClient.
+void ServeReadyClients();
 
 // Has the current request read and run again later, as the client sent it and under the same
 // sequence number. The handler then returns Success, usually after IgnoreClient or ClientSleep.

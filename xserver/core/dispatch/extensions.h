@@ -66,4 +66,7 @@ NamedProc LookupProc(std::string_view name);
 // Newest first.
 void CloseDownExtensions();
 
+// QueryExtension and ListExtensions.
+void RegisterExtensionRequests();
+
 }  // namespace xserver

@@ -24,6 +24,7 @@ struct Permissions {
 
 struct FrontendState {
   Permissions permissions;
+  std::string programName;
   int logLevel = 0;
   bool logAllSettings = false;
   bool debugSockets = false;

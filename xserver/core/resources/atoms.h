@@ -18,4 +18,6 @@ bool ValidAtom(Atom atom);
 void InitAtoms();
 void FreeAllAtoms();
 
+void RegisterAtomRequests();
+
 }  // namespace xserver

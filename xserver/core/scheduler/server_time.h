@@ -3,12 +3,13 @@
 
 #include <compare>
 
+#include "xserver/core/platform/platform.h"
 #include "xserver/core/protocol/types.h"
 
 namespace xserver {
 
-// The system's tick count.
-Time GetTimeInMillis();
+// The system's tick count, unless a test has put a clock of its own here.
+inline Time (*GetTimeInMillis)() = &SystemTickCount;
 
 // The signed distance from one clock value to another; right across a wrap of the clock.
 constexpr int32_t MillisBetween(Time from, Time to) { return static_cast<int32_t>(to - from); }

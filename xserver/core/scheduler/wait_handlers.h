@@ -35,7 +35,6 @@ void InitBlockAndWakeupHandlers();
 void BlockHandler(WaitRequest& wait);
 // In the reverse order.
 void WakeupHandler(int result, SocketSet& readable);
-bool AnyWakeupHandlers();
 
 // Ends a wait that is in progress, because what it waits for has changed.
 inline Hook<void()> InterruptWait;

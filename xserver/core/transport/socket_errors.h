@@ -10,6 +10,7 @@ enum class SocketError : int {
   Interrupted = 10004,
   BadSocket = 10009,
   TryAgain = 10011,  // how PATHWORKS says WouldBlock
+  AccessDenied = 10013,
   TooManySockets = 10024,
   WouldBlock = 10035,
   InProgress = 10036,

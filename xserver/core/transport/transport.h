@@ -77,6 +77,9 @@ struct SelectSets {
 
 // Leaves the ready sockets in the sets and gives their number. Without a time-out it waits for ever.
 int TransSelect(SelectSets& sets, std::optional<uint32_t> timeoutMillis);
+// The same for the select thread, whose wait TransInterruptSelect can end. It reports no failure.
+int TransSelectInterruptible(SelectSets& sets, uint32_t timeoutMillis);
+void TransInterruptSelect();
 
 // The name may be a numeric address.
 std::optional<HostEntry> TransGetHostByName(const std::string& name, Transport transport);

@@ -1,0 +1,139 @@
+#include "xserver/core/connection/connection.h"
+
+#include "xserver/core/connection/client_io.h"
+#include "xserver/core/connection/proxy_link.h"
+#include "xserver/core/dispatch/dispatch.h"
+#include "xserver/core/hooks/frontend_hooks.h"
+#include "xserver/core/scheduler/server_time.h"
+#include "xserver/core/scheduler/wait_handlers.h"
+#include "xserver/core/transport/transport.h"
+#include "xserver/core/xdmcp/xdmcp.h"
+
+namespace xserver {
+namespace {
+
+constexpr int kLogLevelOfClosedConnections = 2;
+
+void SetImpervious(ClientRec& client, bool impervious) {
+  socketSets.impervious.Set(ClientConnectionNumber(client), impervious);
+  serverGrabCallbacks.Call(&client, impervious ? ServerGrabChange::ClientImpervious : ServerGrabChange::ClientPervious);
+  InterruptWait();
+}
+
+}  // namespace
+
+ClientRec* AddClientConnection(int socket) {
+  const Time now = GetTimeInMillis();
+  ClientRec* client = NextAvailableClient(std::make_unique<OsCommRec>(OsCommRec{.fd = socket, .waitingSince = now}));
+  if (!client) return nullptr;
+  client->connectTime = now;
+  socketSets.clientOfSocket[socket] = client->index;
+  socketSets.clients.Add(socket);
+  return client;
+}
+
+void CloseDownConnection(ClientRec& client) {
+  OsCommRec& connection = *client.osPrivate;
+  FlushClient(client);
+  if (connection.direct) XdmcpCloseDisplay(connection.fd);
+  if (connection.proxy)
+    connection.proxy->CloseClient(client);
+  else
+    CloseDownFileDescriptor(client);
+  client.requestBuffer = nullptr;
+  client.requestLength = 0;
+  client.osPrivate.reset();
+  if (frontendState.logLevel >= kLogLevelOfClosedConnections)
+    LogInformationMessage(Message::ClientDisconnected, client.index);
+}
+
+void CloseDownFileDescriptor(ClientRec& client) {
+  const int socket = std::exchange(client.osPrivate->fd, kNoSocket);
+  if (socket == kNoSocket) return;
+  TransClose(socket);
+  SocketSets& sets = socketSets;
+  sets.clientOfSocket[socket] = 0;
+  for (SocketSet* set : {&sets.clients, &sets.ignored, &sets.impervious, &sets.readable, &sets.withInput, &sets.broken,
+                         &sets.outputPending, &sets.writeBlocked})
+    set->Remove(socket);
+  InterruptWait();
+}
+
+void MarkConnectionBroken(ClientRec& client) {
+  const int socket = ClientConnectionNumber(client);
+  if (socket == kNoSocket || !client.osPrivate->direct) return;
+  socketSets.clientOfSocket[socket] = client.index;
+  socketSets.broken.Add(socket);
+  InterruptWait();
+}
+
+void CheckConnections() {
+  for (const int socket : socketSets.clients) {
+    SelectSets alone{.read = SocketSet::Of(socket)};
+    ClientRec* client = socketSets.ClientOn(socket);
+    if (client && TransSelect(alone, 0) < 0) CloseDownClient(*client);
+  }
+}
+
+void IgnoreClient(ClientRec& client) {
+  if (!client.osPrivate) return;
+  client.osPrivate->ignored = true;
+  if (client.osPrivate->proxy) return;  // the proxy's socket carries other clients too
+  socketSets.ignored.Add(client.osPrivate->fd);
+  dispatchState.isItTimeToYield = true;
+}
+
+void AttendClient(ClientRec& client) {
+  if (!client.osPrivate) return;
+  client.osPrivate->ignored = false;
+  if (client.osPrivate->proxy)
+    client.osPrivate->proxy->ClientAttended(client);
+  else
+    socketSets.ignored.Remove(client.osPrivate->fd);
+  InterruptWait();
+}
+
+void OnlyListenToOneClient(ClientRec& client) {
+  if (socketSets.grabbingClient != 0) return;
+  socketSets.grabbingClient = client.index;
+  socketSets.grabbingSocket = ClientConnectionNumber(client);
+}
+
+void ListenToAllClients() {
+  socketSets.grabbingClient = 0;
+  InterruptWait();
+}
+
+int GrabInProgress() { return socketSets.grabbingClient; }
+
+void MakeClientGrabImpervious(ClientRec& client) { SetImpervious(client, true); }
+
+void MakeClientGrabPervious(ClientRec& client) { SetImpervious(client, false); }
+
+void AddEnabledDevice(int socket) {
+  socketSets.devices.Add(socket);
+  InterruptWait();
+}
+
+void RemoveEnabledDevice(int socket) { socketSets.devices.Remove(socket); }
+
+int ClientConnectionNumber(const ClientRec& client) { return client.osPrivate ? client.osPrivate->fd : kNoSocket; }
+
+std::optional<std::string> ClientPeerAddress(const ClientRec& client) {
+  const int socket = ClientConnectionNumber(client);
+  const Transport transport = TransportOfSocket(socket);
+  if (transport != Transport::Tcp && transport != Transport::Loopback) return std::nullopt;
+  const std::optional<SocketAddress> peer = TransGetPeerName(socket);
+  if (!peer) return std::nullopt;
+  return DottedAddress(peer->InternetAddress());
+}
+
+ClientRec* NewestClient() {
+  ClientRec* newest = nullptr;
+  ForEachClient([&](ClientRec& client) {
+    if (!newest || MillisBetween(newest->connectTime, client.connectTime) >= 0) newest = &client;
+  });
+  return newest;
+}
+
+}  // namespace xserver

@@ -1,0 +1,32 @@
+// The bytes that a client has sent and the dispatcher has yet to take. They start on a unit boundary in memory, so
+// that requests can be read in place.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace xserver {
+
+class InputBuffer {
+ public:
+  std::span<uint8_t> Unread() { return std::span(storage_).subspan(start_, end_ - start_); }
+
+  // The bytes stay where they are until the buffer is next added to.
+  void Consume(size_t count) { start_ += count; }
+
+  // Room behind the unread bytes, enough to bring them to `total`. Commit counts what was put there.
+  std::span<uint8_t> RoomFor(size_t total);
+  void Commit(size_t count) { end_ += count; }
+
+  // `bytes` must be whole units; they may be consumed bytes of this buffer.
+  void Prepend(std::span<const uint8_t> bytes);
+  void Append(std::span<const uint8_t> bytes);
+
+ private:
+  std::vector<uint8_t> storage_;
+  size_t start_ = 0;
+  size_t end_ = 0;
+};
+
+}  // namespace xserver

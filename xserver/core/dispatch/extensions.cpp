@@ -1,0 +1,167 @@
+#include "xserver/core/dispatch/extensions.h"
+
+#include <algorithm>
+#include <deque>
+#include <map>
+
+#include "xserver/core/dispatch/reply.h"
+#include "xserver/core/dispatch/vectors.h"
+#include "xserver/core/hooks/extension_hooks.h"
+#include "xserver/core/protocol/server_requests.h"
+#include "xserver/core/settings/settings.h"
+
+namespace xserver {
+namespace {
+
+constexpr int kFirstExtensionError = 128;
+constexpr int kErrorLimit = 255;
+
+struct Registry {
+  std::deque<ExtensionEntry> extensions;
+  int nextEvent = kFirstExtensionEvent;
+  int nextError = kFirstExtensionError;
+  std::map<std::string, NamedProc, std::less<>> procedures;
+};
+
+Registry registry;
+
+const RequestEntry* FindMinorRequest(std::span<const RequestEntry> requests, const ClientRec& client) {
+  const auto request = std::ranges::find(requests, client.MinorOpcode(), &RequestEntry::opcode);
+  return request == requests.end() ? nullptr : &*request;
+}
+
+Status RunByTable(ClientRec& client) {
+  return RunMinorRequest(ExtensionOfOpcode(client.MajorOpcode())->spec.requests, client);
+}
+
+Status SwapByTable(ClientRec& client) {
+  return SwapMinorRequest(ExtensionOfOpcode(client.MajorOpcode())->spec.requests, client);
+}
+
+// The first of `count` codes, or 0 when none are wanted.
+uint8_t TakeCodes(int& next, int count) {
+  return count == 0 ? 0 : static_cast<uint8_t>(std::exchange(next, next + count));
+}
+
+Status ProcQueryExtension(ClientRec& client, const QueryExtensionReq& request, std::span<uint8_t> tail) {
+  const auto name = ExactText(tail, request.nameLength);
+  if (!name) return BadLength;
+  const ExtensionEntry* extension = FindExtension(*name);
+  if (!extension || !ExtensionVisibleTo(*extension, client)) return SendReply(client, QueryExtensionReply{});
+  return SendReply(client, QueryExtensionReply{.present = true,
+                                               .majorOpcode = extension->majorOpcode,
+                                               .firstEvent = extension->eventBase,
+                                               .firstError = extension->errorBase});
+}
+
+Status ProcListExtensions(ClientRec& client, const ListExtensionsReq&) {
+  ListExtensionsReply reply;
+  std::string list;
+  const auto append = [&](const std::string& name) {
+    list += static_cast<char>(name.size()) + name;
+    ++reply.count;
+  };
+  for (const ExtensionEntry& extension : registry.extensions) {
+    if (!ExtensionVisibleTo(extension, client)) continue;
+    append(extension.name);
+    std::for_each(extension.aliases.rbegin(), extension.aliases.rend(), append);
+  }
+  return SendReply(client, reply, list);
+}
+
+}  // namespace
+
+ExtensionEntry* AddExtension(const ExtensionSpec& spec) {
+  const int index = static_cast<int>(registry.extensions.size());
+  const bool codesLeft = kFirstExtensionOpcode + index < kOpcodeCount &&
+                         registry.nextEvent + spec.eventCount <= kEventTypeCount &&
+                         registry.nextError + spec.errorCount <= kErrorLimit;
+  if (!codesLeft || (!spec.run && spec.requests.empty())) return nullptr;
+
+  ExtensionEntry& extension = registry.extensions.emplace_back();
+  extension.index = index;
+  extension.name = spec.name;
+  extension.majorOpcode = static_cast<uint8_t>(kFirstExtensionOpcode + index);
+  extension.eventBase = TakeCodes(registry.nextEvent, spec.eventCount);
+  extension.errorBase = TakeCodes(registry.nextError, spec.errorCount);
+  extension.spec = spec;
+  extension.spec.name = extension.name;
+  const RequestProc tableSwap = spec.requests.empty() ? nullptr : &SwapByTable;
+  SetRequestHandler(extension.majorOpcode, spec.run ? spec.run : &RunByTable, spec.swap ? spec.swap : tableSwap);
+  lbxHooks.AddExtension(extension);
+  return &extension;
+}
+
+void AddExtensionAlias(std::string_view alias, ExtensionEntry& extension) {
+  extension.aliases.emplace_back(alias);
+  lbxHooks.AddExtensionAlias(extension, alias);
+}
+
+void DeclareExtensionSecurity(std::string_view name, bool secure) {
+  ExtensionEntry* extension = FindExtension(name);
+  if (!extension) return;
+  extension->secure = secure;
+  AllowUntrustedRequests(extension->majorOpcode, secure);
+}
+
+ExtensionEntry* FindExtension(std::string_view name) {
+  for (ExtensionEntry& extension : registry.extensions) {
+    if (extension.name == name || std::ranges::count(extension.aliases, name) != 0) return &extension;
+  }
+  return nullptr;
+}
+
+ExtensionEntry* ExtensionOfOpcode(uint8_t majorOpcode) {
+  const auto index = static_cast<size_t>(majorOpcode - kFirstExtensionOpcode);
+  return index < registry.extensions.size() ? &registry.extensions[index] : nullptr;
+}
+
+bool ExtensionVisibleTo(const ExtensionEntry& extension, const ClientRec& client) {
+  return extension.secure || (client.Trusted() && StoredSetting(Setting::HideInsecureExtensions) == 0);
+}
+
+Status RunMinorRequest(std::span<const RequestEntry> requests, ClientRec& client) {
+  const RequestEntry* request = FindMinorRequest(requests, client);
+  return request ? request->run(client) : BadRequest;
+}
+
+Status SwapMinorRequest(std::span<const RequestEntry> requests, ClientRec& client) {
+  const RequestEntry* request = FindMinorRequest(requests, client);
+  return request ? request->swap(client) : BadRequest;
+}
+
+uint16_t MinorOpcodeOfRequest(ClientRec& client) {
+  const ExtensionEntry* extension = ExtensionOfOpcode(client.MajorOpcode());
+  if (!extension) return 0;
+  return extension->spec.minorOpcode ? extension->spec.minorOpcode(client) : client.MinorOpcode();
+}
+
+void RegisterScreenProc(std::string_view name, NamedProc procedure) {
+  registry.procedures.insert_or_assign(std::string(name), procedure);
+}
+
+NamedProc LookupProc(std::string_view name) {
+  const auto entry = registry.procedures.find(name);
+  return entry == registry.procedures.end() ? nullptr : entry->second;
+}
+
+void CloseDownExtensions() {
+  lbxHooks.CloseDownExtensions();
+  while (!registry.extensions.empty()) {
+    ExtensionEntry& extension = registry.extensions.back();
+    if (extension.spec.closeDown) extension.spec.closeDown(extension);
+    SetRequestHandler(extension.majorOpcode, nullptr, nullptr);
+    AllowUntrustedRequests(extension.majorOpcode, false);
+    replySwapVector[extension.majorOpcode] = nullptr;
+    registry.extensions.pop_back();
+  }
+  std::fill(eventSwapVector.begin() + kFirstExtensionEvent, eventSwapVector.end(), nullptr);
+  registry = {};
+}
+
+void RegisterExtensionRequests() {
+  static constexpr RequestEntry kRequests[] = {Handle<ProcQueryExtension>(), Handle<ProcListExtensions>()};
+  RegisterRequests(kRequests);
+}
+
+}  // namespace xserver

@@ -1,0 +1,125 @@
+#include "xserver/core/dispatch/reply.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/enums.h"
+#include "xserver/core/connection/client_io.h"
+#include "xserver/core/hooks/trace_hooks.h"
+
+namespace xserver {
+namespace {
+
+void SwapClientMessage(std::span<uint8_t> bytes) {
+  ClientMessageEvent& event = ListOf<ClientMessageEvent>(bytes).front();
+  const auto data = event.data;
+  SwapFields(event);
+  if (event.format == 32) return;
+  event.data = event.format == 8 || event.format == 16 ? data : decltype(event.data){};
+  if (event.format == 16) SwapBytesAs<uint16_t>(WritableBytesOf(event.data));
+}
+
+template <class Event>
+constexpr std::pair<EventType, SwapProc> SwapperOf(EventType type = Event{}.type) {
+  return {type, &SwapBytesAs<Event>};
+}
+
+constexpr std::pair<EventType, SwapProc> kCoreEventSwappers[] = {
+    SwapperOf<ErrorPacket>(),
+    SwapperOf<KeyButtonPointerEvent>(EventType::KeyPress),
+    SwapperOf<KeyButtonPointerEvent>(EventType::KeyRelease),
+    SwapperOf<KeyButtonPointerEvent>(EventType::ButtonPress),
+    SwapperOf<KeyButtonPointerEvent>(EventType::ButtonRelease),
+    SwapperOf<KeyButtonPointerEvent>(EventType::MotionNotify),
+    SwapperOf<CrossingEvent>(EventType::EnterNotify),
+    SwapperOf<CrossingEvent>(EventType::LeaveNotify),
+    SwapperOf<FocusEvent>(EventType::FocusIn),
+    SwapperOf<FocusEvent>(EventType::FocusOut),
+    SwapperOf<KeymapNotifyEvent>(),
+    SwapperOf<ExposeEvent>(),
+    SwapperOf<GraphicsExposeEvent>(),
+    SwapperOf<NoExposeEvent>(),
+    SwapperOf<VisibilityNotifyEvent>(),
+    SwapperOf<CreateNotifyEvent>(),
+    SwapperOf<DestroyNotifyEvent>(),
+    SwapperOf<UnmapNotifyEvent>(),
+    SwapperOf<MapNotifyEvent>(),
+    SwapperOf<MapRequestEvent>(),
+    SwapperOf<ReparentNotifyEvent>(),
+    SwapperOf<ConfigureNotifyEvent>(),
+    SwapperOf<ConfigureRequestEvent>(),
+    SwapperOf<GravityNotifyEvent>(),
+    SwapperOf<ResizeRequestEvent>(),
+    SwapperOf<CirculateEvent>(EventType::CirculateNotify),
+    SwapperOf<CirculateEvent>(EventType::CirculateRequest),
+    SwapperOf<PropertyNotifyEvent>(),
+    SwapperOf<SelectionClearEvent>(),
+    SwapperOf<SelectionRequestEvent>(),
+    SwapperOf<SelectionNotifyEvent>(),
+    SwapperOf<ColormapNotifyEvent>(),
+    {EventType::ClientMessage, &SwapClientMessage},
+    SwapperOf<MappingNotifyEvent>(),
+};
+
+void TellReplyCallbacks(ClientRec& client, std::span<const uint8_t> data, bool startOfReply) {
+  if (!replyCallbacks.Empty()) replyCallbacks.Call({client, data, client.replyBytesRemaining, startOfReply});
+}
+
+}  // namespace
+
+constinit std::array<SwapProc, kEventTypeCount> eventSwapVector = [] {
+  std::array<SwapProc, kEventTypeCount> vector{};
+  for (const auto& [type, swap] : kCoreEventSwappers) vector[base::ToNumber(type)] = swap;
+  return vector;
+}();
+
+constinit std::array<SwapProc, kOpcodeCount> replySwapVector{};
+
+void WriteReplyHeader(ClientRec& client, std::span<uint8_t> fixedPart, size_t dataBytes, SwapProc swap) {
+  ReplyHeader& header = ListOf<ReplyHeader>(fixedPart).front();
+  header.type = kReplyType;
+  header.sequence = static_cast<uint16_t>(client.sequence);
+  header.length = static_cast<uint32_t>(UnitsOf(fixedPart.size() - kReplySize + dataBytes));
+  client.replyBytesRemaining = PadToUnit(dataBytes);
+  if (traceHooks.traceRunning) traceHooks.TraceReply(client, fixedPart);
+  TellReplyCallbacks(client, fixedPart, true);
+  if (client.swapped && !client.clientGone) {
+    if (!swap) swap = replySwapVector[client.MajorOpcode()];
+    if (!swap) return MarkClientException(client);  // it could not make sense of the reply
+    swap(fixedPart);
+  }
+  WriteToClient(client, fixedPart);
+}
+
+void WriteReplyBytes(ClientRec& client, std::span<const uint8_t> data, SwapProc swap) {
+  if (data.empty()) return;
+  client.replyBytesRemaining -= std::min(client.replyBytesRemaining, PadToUnit(data.size()));
+  if (traceHooks.traceRunning) traceHooks.TraceMessageData(client, data);
+  TellReplyCallbacks(client, data, false);
+  if (client.swapped && swap) {
+    std::vector<uint8_t> copy(data.begin(), data.end());
+    swap(copy);
+    WriteToClient(client, copy);
+  } else {
+    WriteToClient(client, data);
+  }
+}
+
+void WriteEventsToClient(ClientRec& client, std::span<const EventRec> events) {
+  for (EventRec event : events) {
+    const SwapProc swap = eventSwapVector[base::ToNumber(event.BaseType())];
+    if (client.swapped && !swap) continue;
+    if (traceHooks.traceRunning) traceHooks.TraceClientEvent(client, event);
+    if (client.swapped) swap(WritableBytesOf(event));
+    WriteToClient(client, BytesOf(event));
+  }
+}
+
+void SendErrorToClient(ClientRec& client, uint8_t majorOpcode, uint16_t minorOpcode, XID resource, Status error) {
+  SendEventToClient(client, ErrorPacket{.errorCode = static_cast<uint8_t>(error),
+                                        .resource = resource,
+                                        .minorOpcode = minorOpcode,
+                                        .majorOpcode = majorOpcode});
+}
+
+}  // namespace xserver

@@ -1,0 +1,78 @@
+#include "xserver/core/scheduler/timer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "xserver/core/scheduler/server_time.h"
+#include "xserver/core/scheduler/wait_handlers.h"
+
+namespace xserver {
+namespace {
+
+// Distances on the clock are signed, which bounds a delay at some 24 days.
+constexpr uint32_t kLongestDelay = 0x7FFFFFFF;
+
+// Earliest first. Never destroyed, because timers with static lifetime cancel themselves at exit.
+std::vector<Timer*>& ArmedTimers() {
+  static auto* timers = new std::vector<Timer*>;
+  return *timers;
+}
+
+}  // namespace
+
+void Timer::Set(uint32_t delay, Callback callback) {
+  Cancel();
+  if (delay == 0) return;
+  callback_ = std::move(callback);
+  Arm(GetTimeInMillis() + std::min(delay, kLongestDelay));
+}
+
+void Timer::SetAt(Time expiry, Callback callback) {
+  Cancel();
+  callback_ = std::move(callback);
+  const Time now = GetTimeInMillis();
+  if (MillisBetween(now, expiry) > 0)
+    Arm(expiry);
+  else
+    Fire(now);
+}
+
+void Timer::Cancel() { std::erase(ArmedTimers(), this); }
+
+bool Timer::Force() {
+  if (!Armed()) return false;
+  Fire(GetTimeInMillis());
+  return true;
+}
+
+bool Timer::Armed() const { return std::ranges::count(ArmedTimers(), this) != 0; }
+
+void Timer::Arm(Time expiry) {
+  Cancel();
+  expiry_ = expiry;
+  const auto notEarlier = [expiry](const Timer* other) { return MillisBetween(expiry, other->expiry_) >= 0; };
+  ArmedTimers().insert(std::ranges::find_if(ArmedTimers(), notEarlier), this);
+  if (ArmedTimers().front() == this) InterruptWait();
+}
+
+void Timer::Fire(Time now) {
+  Cancel();
+  const Callback callback = callback_;  // it may destroy this timer
+  if (const uint32_t delay = callback(now)) Arm(now + std::min(delay, kLongestDelay));
+}
+
+void TimerCheck() {
+  if (ArmedTimers().empty()) return;
+  const Time now = GetTimeInMillis();
+  while (!ArmedTimers().empty() && MillisBetween(now, ArmedTimers().front()->expiry_) <= 0)
+    ArmedTimers().front()->Fire(now);
+}
+
+std::optional<uint32_t> MillisUntilNextTimer() {
+  if (ArmedTimers().empty()) return std::nullopt;
+  return std::max(MillisBetween(GetTimeInMillis(), ArmedTimers().front()->expiry_), 0);
+}
+
+void TimerInit() { ArmedTimers().clear(); }
+
+}  // namespace xserver

@@ -1,0 +1,85 @@
+#include "xserver/core/scheduler/work_queue.h"
+
+#include <algorithm>
+#include <list>
+#include <map>
+
+#include "xserver/core/connection/client_io.h"
+#include "xserver/core/dispatch/dispatch.h"
+#include "xserver/core/scheduler/wait_handlers.h"
+
+namespace xserver {
+namespace {
+
+struct Work {
+  WorkProc procedure;
+  ClientRec* client;
+  bool running = false;  // a procedure can lead to another pass over the queue
+  bool resumesSleeper = false;
+};
+
+std::list<Work> queue;
+std::map<const ClientRec*, WorkProc> sleepers;
+
+bool IsZombie(const Work& work) { return work.client && work.client->clientGone; }
+
+void RunWork(bool onlyZombies) {
+  for (auto work = queue.begin(); work != queue.end();) {
+    if (work->running || (onlyZombies && !IsZombie(*work))) {
+      ++work;
+      continue;
+    }
+    work->running = true;
+    const bool done = work->procedure(work->client) || onlyZombies;
+    work->running = false;
+    work = done ? queue.erase(work) : std::next(work);
+  }
+}
+
+}  // namespace
+
+void QueueWorkProc(WorkProc procedure, ClientRec* client) {
+  queue.push_back({std::move(procedure), client});
+  InterruptWait();
+}
+
+bool WorkPending() { return !queue.empty(); }
+
+void ProcessWorkQueue() { RunWork(false); }
+
+void ProcessWorkQueueZombies() { RunWork(true); }
+
+void ClientSleep(ClientRec& client, WorkProc resume) {
+  sleepers[&client] = std::move(resume);
+  IgnoreClient(client);
+}
+
+bool ClientSignal(ClientRec& client) {
+  const auto sleeper = sleepers.find(&client);
+  if (sleeper == sleepers.end()) return false;
+  // A second entry would resume a client that the first has woken, and perhaps freed.
+  const bool queued = std::ranges::any_of(
+      queue, [&](const Work& work) { return work.client == &client && work.resumesSleeper && !work.running; });
+  if (queued) return true;
+  QueueWorkProc(sleeper->second, &client);
+  queue.back().resumesSleeper = true;
+  return true;
+}
+
+void ClientWakeup(ClientRec& client) {
+  if (sleepers.erase(&client) == 0) return;
+  std::erase_if(queue, [&](const Work& work) { return work.client == &client && work.resumesSleeper && !work.running; });
+  if (!client.clientGone)
+    AttendClient(client);
+  else if (client.closeOnWakeup && !dispatchState.Ending())
+    CloseDownClient(client);
+}
+
+bool ClientIsAsleep(const ClientRec& client) { return sleepers.contains(&client); }
+
+void ResetWorkQueue() {
+  queue.clear();
+  sleepers.clear();
+}
+
+}  // namespace xserver

@@ -1,0 +1,163 @@
+#include "xserver/core/server/generation.h"
+
+#include "xserver/core/access/authorization.h"
+#include "xserver/core/access/hosts.h"
+#include "xserver/core/colors/color_names.h"
+#include "xserver/core/connection/connection_block.h"
+#include "xserver/core/dispatch/dispatch.h"
+#include "xserver/core/dispatch/extensions.h"
+#include "xserver/core/dispatch/reply.h"
+#include "xserver/core/drawing/drawing_requests.h"
+#include "xserver/core/drawing/images.h"
+#include "xserver/core/events/delivery.h"
+#include "xserver/core/gc/scratch_gc.h"
+#include "xserver/core/grabs/active_grabs.h"
+#include "xserver/core/grabs/server_grab.h"
+#include "xserver/core/hooks/desktop_hooks.h"
+#include "xserver/core/hooks/extension_hooks.h"
+#include "xserver/core/hooks/font_hooks.h"
+#include "xserver/core/hooks/frontend_hooks.h"
+#include "xserver/core/hooks/graphics_hooks.h"
+#include "xserver/core/input/device.h"
+#include "xserver/core/input/sprite.h"
+#include "xserver/core/properties/selections.h"
+#include "xserver/core/resources/atoms.h"
+#include "xserver/core/resources/resources.h"
+#include "xserver/core/scheduler/timer.h"
+#include "xserver/core/scheduler/wait_cycle.h"
+#include "xserver/core/scheduler/wait_handlers.h"
+#include "xserver/core/scheduler/work_queue.h"
+#include "xserver/core/settings/settings.h"
+#include "xserver/core/windows/reparent.h"
+#include "xserver/core/windows/screen_saver.h"
+#include "xserver/core/windows/window_lifetime.h"
+#include "xserver/core/windows/window_system.h"
+#include "xserver/core/xdmcp/xdmcp.h"
+
+namespace xserver {
+namespace {
+
+void Require(bool succeeded, Message failure) {
+  if (!succeeded) ReportServerFatalError(failure);
+}
+
+void ReleaseHolds(ClientRec& client) {
+  ReleaseServerGrab(client);
+  DeleteClientFromAnySelections(client);
+  ReleaseActiveGrabs(client);
+}
+
+void EndServerGrab() {
+  if (ClientRec* holder = ServerGrabHolder()) UngrabServer(*holder);
+}
+
+void DeleteFont(FontRec& font, XID id) { fontHooks.CloseFont(font, id); }
+
+void ResetOsState() {
+  ResetAuthorization();
+  ResetHosts();
+  XdmcpRestart();
+}
+
+void CreateScreen() {
+  screenInfo = {};
+  desktopHooks.InitOutput();
+  Require(screenInfo.screen != nullptr, Message::NoScreens);
+  InitExtensions();
+  Require(CreateGCperDepth(TheScreen()), Message::NoScratchGCs);
+  Require(CreateDefaultStipple(TheScreen()), Message::NoDefaultStipple);
+  Require(CreateRootWindow(TheScreen()), Message::NoRootWindow);
+}
+
+void CloseScreen() {
+  FreeGCperDepth(TheScreen());
+  FreeDefaultStipple(TheScreen());
+  TheScreen().CloseScreen(TheScreen());
+  FreeScreen();
+}
+
+}  // namespace
+
+void InitServer() {
+  InitColorDatabase();
+  RegisterAtomRequests();
+  RegisterClientRequests();
+  RegisterDrawingRequests();
+  RegisterExtensionRequests();
+  RegisterHostRequests();
+  RegisterImageRequests();
+  clientCleanupHooks.ReleaseHolds = &ReleaseHolds;
+  clientCleanupHooks.HandleSaveSet = &HandleSaveSet;
+  BreakServerGrab = &EndServerGrab;
+  CreateServerClient();
+  dispatchState.serverGeneration = 0;
+  frontendHooks.ServerClientCreated();
+}
+
+void FreeServer() {
+  FreeColorDatabase();
+  FreeServerClient();
+}
+
+void StartGeneration() {
+  const bool first = ++dispatchState.serverGeneration == 1;
+  if (!first) ResetOsState();
+  InitClientResources(ServerClient());
+  SetDeleteFunction(kFontResource, &DeleteFont);
+  InitWindowSystem();
+  InitAtoms();
+  InitEvents();
+  CreateScreen();
+  frontendHooks.RootWindowCreated();
+  StoreSetting(Setting::WindowManagerChanged, 0);
+
+  desktopHooks.InitInput();
+  Require(InitAndStartDevices() == Success, Message::NoCoreDevices);
+  fontHooks.InitFonts();
+  if (first) frontendHooks.FontsInitialized();
+  fontHooks.RemoveTempFontFiles();
+  frontendHooks.ApplyFontSettings();
+
+  InitRootWindow(*RootWindow());
+  DefineInitialRootWindow(*RootWindow());
+  CreateConnectionBlock();
+  desktopHooks.ClearIconicWindows();
+  dispatchState.serverRunning = true;
+  frontendHooks.GenerationStarted();
+}
+
+void EndGeneration() {
+  dispatchState.serverRunning = false;
+  graphicsHooks.EmptyBitmapCache();
+  fontHooks.FreeHeldFonts();
+  if (screenSaver.on) SaveScreens(SaverAction::Off);
+  CloseDownExtensions();
+  FreeAllResources();
+  CloseDownDevices();
+  FreeSelections();
+  CloseScreen();
+  fontHooks.FreeFonts();
+  ResetWorkQueue();
+  FreeRetainedClients();
+  connectionInfo.clear();
+  frontendHooks.GenerationEnded();
+
+  FreeAllAtoms();
+  FreeHostList();
+  XdmcpFreeData();
+  InitBlockAndWakeupHandlers();
+  TimerInit();
+  clientStateCallbacks.Clear();
+  replyCallbacks.Clear();
+  serverGrabCallbacks.Clear();
+  graphicsHooks.FreeBatchState();
+  desktopHooks.FreeGenerationData();
+}
+
+void CreateConnectionBlock() {
+  const KeySymsRec& keySyms = inputInfo.keyboard->key->curKeySyms;
+  const auto motionBufferSize = static_cast<uint32_t>(inputInfo.pointer->valuator->historySize);
+  connectionInfo = BuildConnectionBlock(VendorString(), {keySyms.minKeyCode, keySyms.maxKeyCode, motionBufferSize});
+}
+
+}  // namespace xserver

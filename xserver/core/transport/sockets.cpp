@@ -1,0 +1,169 @@
+// The operations of transport.h on single sockets.
+#include <algorithm>
+
+#include "xserver/core/hooks/frontend_hooks.h"
+#include "xserver/core/transport/socket_table.h"
+
+namespace xserver {
+namespace {
+
+using Handle = SocketLibrary::Handle;
+
+thread_local SocketError lastError = SocketError::None;
+
+SocketEntry* EntryOf(int socket) {
+  const bool open = socket >= 0 && socket < kMaxSockets && socketTable.entries[socket].library;
+  if (!open) lastError = SocketError::BadSocket;
+  return open ? &socketTable.entries[socket] : nullptr;
+}
+
+// Calls a member of the socket's library, and reports its failure.
+template <class Result, class... Parameters, class... Args>
+Result Call(int socket, SocketOperation operation, Result (SocketLibrary::*member)(Handle, Parameters...),
+            Args&&... args) {
+  constexpr bool kGivesCount = std::is_same_v<Result, int>;
+  Result result{};
+  if constexpr (kGivesCount) result = -1;
+  const SocketEntry* entry = EntryOf(socket);
+  if (!entry) return result;
+  result = (entry->library->*member)(entry->handle, std::forward<Args>(args)...);
+  bool succeeded = static_cast<bool>(result);
+  if constexpr (kGivesCount) succeeded = result >= 0;
+  if (succeeded)
+    NoteSocketSuccess(operation);
+  else
+    FailSocketOperation(entry->library->LastError(), operation);
+  return result;
+}
+
+void CountSocket(Transport transport, int change) {
+  transportStatus.Counters(transport).openSockets += change;
+  frontendHooks.TransportCountersChanged();
+}
+
+// Closes the socket when the table is full.
+int Enter(const SocketEntry& entry, SocketError errorWhenFull) {
+  std::unique_lock lock{socketTable.mutex};
+  const auto free = std::ranges::find(socketTable.entries, nullptr, &SocketEntry::library);
+  if (free == socketTable.entries.end()) {
+    entry.library->Close(entry.handle);
+    lastError = errorWhenFull;
+    return kNoSocket;
+  }
+  *free = entry;
+  lock.unlock();
+  CountSocket(entry.transport, +1);
+  return static_cast<int>(free - socketTable.entries.begin());
+}
+
+void CountConnection(int socket, int change) {
+  transportStatus.Counters(TransportOfSocket(socket)).openConnections += change;
+  frontendHooks.TransportCountersChanged();
+}
+
+}  // namespace
+
+SocketError TransLastError() { return lastError; }
+
+void SetTransLastError(SocketError error) { lastError = error; }
+
+void FailSocketOperation(SocketError error, SocketOperation operation) {
+  // The log may itself be a socket, whose failures must not be logged in turn.
+  thread_local bool reporting = false;
+  if (!std::exchange(reporting, true)) {
+    ReportSocketError(error, operation);
+    reporting = false;
+  }
+  lastError = error;
+}
+
+void SetTransportLibrary(Transport transport, SocketLibrary* library) {
+  for (int socket = 0; socket < kMaxSockets; ++socket) {
+    if (socketTable.entries[socket].transport == transport) TransClose(socket);
+  }
+  socketTable.LibraryOf(transport) = library;
+  transportStatus.enabled &= ~TransportBit(transport);
+  if (library) transportStatus.enabled |= TransportBit(transport);
+}
+
+int TransSocket(SocketKind kind, Transport transport) {
+  SocketLibrary* library = socketTable.LibraryOf(transport);
+  const std::optional<Handle> handle = library ? library->Socket(kind, transport) : std::nullopt;
+  if (handle) return Enter({library, *handle, transport}, SocketError::NoBuffers);
+  FailSocketOperation(library ? library->LastError() : SocketError::NetworkDown, SocketOperation::Socket);
+  return kNoSocket;
+}
+
+int TransAccept(int socket) {
+  SocketAddress peer;
+  const std::optional<Handle> handle = Call(socket, SocketOperation::Accept, &SocketLibrary::Accept, peer);
+  if (!handle) return kNoSocket;
+  const SocketEntry& listener = socketTable.entries[socket];
+  ++transportStatus.Counters(listener.transport).accepted;
+  return Enter({listener.library, *handle, listener.transport, peer}, SocketError::TooManySockets);
+}
+
+void TransClose(int socket) {
+  SocketEntry* entry = EntryOf(socket);
+  if (!entry) return;
+  std::unique_lock lock{socketTable.mutex};
+  const SocketEntry closed = std::exchange(*entry, {});
+  ++socketTable.changeCount;
+  lock.unlock();
+  if (!closed.library->Close(closed.handle)) FailSocketOperation(closed.library->LastError(), SocketOperation::Close);
+  CountSocket(closed.transport, -1);
+}
+
+bool TransBind(int socket, const SocketAddress& address) {
+  return Call(socket, SocketOperation::Bind, &SocketLibrary::Bind, address);
+}
+
+bool TransListen(int socket, int backlog) {
+  return Call(socket, SocketOperation::Listen, &SocketLibrary::Listen, backlog);
+}
+
+bool TransConnect(int socket, const SocketAddress& address) {
+  return Call(socket, SocketOperation::Connect, &SocketLibrary::Connect, address);
+}
+
+bool TransSetNonBlocking(int socket) { return Call(socket, SocketOperation::Ioctl, &SocketLibrary::SetNonBlocking); }
+
+bool TransSetOption(int socket, SocketOption option, int value) {
+  return Call(socket, SocketOperation::SetOption, &SocketLibrary::SetOption, option, value);
+}
+
+std::optional<SocketAddress> TransGetPeerName(int socket) {
+  if (const SocketEntry* entry = EntryOf(socket); entry && entry->peer) return entry->peer;
+  return Call(socket, SocketOperation::GetPeerName, &SocketLibrary::PeerName);
+}
+
+std::optional<SocketAddress> TransGetSockName(int socket) {
+  return Call(socket, SocketOperation::GetSockName, &SocketLibrary::SocketName);
+}
+
+Transport TransportOfSocket(int socket) {
+  const SocketEntry* entry = EntryOf(socket);
+  return entry ? entry->transport : Transport::None;
+}
+
+int TransRead(int socket, std::span<uint8_t> buffer) {
+  return Call(socket, SocketOperation::Read, &SocketLibrary::Read, buffer);
+}
+
+int TransWrite(int socket, std::span<const uint8_t> data) {
+  return Call(socket, SocketOperation::Write, &SocketLibrary::Write, data);
+}
+
+int TransReceiveFrom(int socket, std::span<uint8_t> buffer, SocketAddress& sender) {
+  return Call(socket, SocketOperation::ReceiveFrom, &SocketLibrary::ReceiveFrom, buffer, sender);
+}
+
+int TransSendTo(int socket, std::span<const uint8_t> data, const SocketAddress& receiver) {
+  return Call(socket, SocketOperation::SendTo, &SocketLibrary::SendTo, data, receiver);
+}
+
+void IncrementTransportUse(int socket) { CountConnection(socket, +1); }
+
+void DecrementTransportUse(int socket) { CountConnection(socket, -1); }
+
+}  // namespace xserver
