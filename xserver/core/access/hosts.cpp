@@ -59,9 +59,12 @@ HostList SelfHosts() {
 std::optional<Host> ConvertAddr(const SocketAddress& address) {
   const std::vector<uint8_t> bytes(address.HostBytes().begin(), address.HostBytes().end());
   switch (address.Family()) {
-    case AddressFamily::Unspecified: return Host{HostFamily::Local};
-    case AddressFamily::Internet: return Host{HostFamily::Internet, bytes};
-    case AddressFamily::DECnet: return Host{HostFamily::DECnet, bytes};
+    case AddressFamily::Unspecified:
+      return Host{HostFamily::Local};
+    case AddressFamily::Internet:
+      return Host{HostFamily::Internet, bytes};
+    case AddressFamily::DECnet:
+      return Host{HostFamily::DECnet, bytes};
   }
   return std::nullopt;
 }

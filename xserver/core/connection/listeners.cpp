@@ -68,7 +68,8 @@ void ReportBindFailure(Transport transport) {
 }
 
 void SetReceiveBuffer(int socket) {
-  if (const int size = ActiveSetting(Setting::ReceiveBufferSize)) TransSetOption(socket, SocketOption::ReceiveBuffer, size);
+  if (const int size = ActiveSetting(Setting::ReceiveBufferSize))
+    TransSetOption(socket, SocketOption::ReceiveBuffer, size);
 }
 
 bool OnWindowsNT() { return frontendHooks.GetWindowsPlatform() == WindowsPlatform::NT; }

@@ -98,13 +98,20 @@ void DrawRequest::Draw() const {
     case Opcode::PolyLine:
       if (elements.size() > sizeof(Point)) ops.Polylines(drawable, gc, mode, ListOf<Point>(elements));
       return;
-    case Opcode::PolySegment: return ops.PolySegment(drawable, gc, ListOf<Segment>(elements));
-    case Opcode::PolyRectangle: return ops.PolyRectangle(drawable, gc, ListOf<Rect>(elements));
-    case Opcode::PolyArc: return ops.PolyArc(drawable, gc, ListOf<ArcRec>(elements));
-    case Opcode::FillPoly: return ops.FillPolygon(drawable, gc, shape, mode, ListOf<Point>(elements));
-    case Opcode::PolyFillRectangle: return ops.PolyFillRect(drawable, gc, ListOf<Rect>(elements));
-    case Opcode::PolyFillArc: return ops.PolyFillArc(drawable, gc, ListOf<ArcRec>(elements));
-    default: return;
+    case Opcode::PolySegment:
+      return ops.PolySegment(drawable, gc, ListOf<Segment>(elements));
+    case Opcode::PolyRectangle:
+      return ops.PolyRectangle(drawable, gc, ListOf<Rect>(elements));
+    case Opcode::PolyArc:
+      return ops.PolyArc(drawable, gc, ListOf<ArcRec>(elements));
+    case Opcode::FillPoly:
+      return ops.FillPolygon(drawable, gc, shape, mode, ListOf<Point>(elements));
+    case Opcode::PolyFillRectangle:
+      return ops.PolyFillRect(drawable, gc, ListOf<Rect>(elements));
+    case Opcode::PolyFillArc:
+      return ops.PolyFillArc(drawable, gc, ListOf<ArcRec>(elements));
+    default:
+      return;
   }
 }
 

@@ -111,7 +111,8 @@ Status DoGetImage(ClientRec& client, const GetImageReq& request, CapturedImage* 
     BeginReply(client, reply, static_cast<size_t>(size));
   if (size == 0) return Success;
 
-  const ImageReader reader{client, *drawable, area, request.format, rowBytes, UncensoredRegion(client, *drawable), captured};
+  const ImageReader reader{client,  *drawable, area, request.format, rowBytes, UncensoredRegion(client, *drawable),
+                           captured};
   if (!byPlanes) reader.ReadPlanes(request.planeMask);
   for (Pixel plane = std::bit_floor(planes); byPlanes && plane != 0; plane >>= 1) {
     if (planes & plane) reader.ReadPlanes(plane);

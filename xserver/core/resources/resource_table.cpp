@@ -9,9 +9,12 @@ constexpr size_t kEntriesPerBucket = 4;
 
 int ThirdShift(int hashBits) {
   switch (hashBits) {
-    case 7: return 13;
-    case 8: return 16;
-    default: return 0;
+    case 7:
+      return 13;
+    case 8:
+      return 16;
+    default:
+      return 0;
   }
 }
 

@@ -68,7 +68,8 @@ bool ClientSignal(ClientRec& client) {
 
 void ClientWakeup(ClientRec& client) {
   if (sleepers.erase(&client) == 0) return;
-  std::erase_if(queue, [&](const Work& work) { return work.client == &client && work.resumesSleeper && !work.running; });
+  std::erase_if(queue,
+                [&](const Work& work) { return work.client == &client && work.resumesSleeper && !work.running; });
   if (!client.clientGone)
     AttendClient(client);
   else if (client.closeOnWakeup && !dispatchState.Ending())

@@ -1,6 +1,7 @@
 // Waiting for sockets. Sockets of different libraries cannot wait together, so those are polled in turn.
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include "xserver/core/platform/platform.h"
 #include "xserver/core/transport/socket_table.h"

@@ -83,7 +83,8 @@ void ReportSocketError(SocketError error, SocketOperation operation) {
   const OperationInfo& info = kOperations[base::ToNumber(operation)];
   Counts& count = counts[base::ToNumber(operation)];
   if (IsWouldBlock(error)) {
-    if (++count.wouldBlocksInARow == kWouldBlocksToReport) LogInformationMessage(Message::RepeatedWouldBlock, info.name);
+    if (++count.wouldBlocksInARow == kWouldBlocksToReport)
+      LogInformationMessage(Message::RepeatedWouldBlock, info.name);
     return;
   }
   if (info.frequent && !CountFailure(info, count)) return;

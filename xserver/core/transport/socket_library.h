@@ -21,6 +21,8 @@ class SocketLibrary {
 
   // Of the calling thread's last failed call.
   virtual SocketError LastError() const = 0;
+  // What a connection that finds the socket table full is reported as.
+  virtual SocketError ErrorWhenTableIsFull() const { return SocketError::TooManySockets; }
 
   virtual std::optional<Handle> Socket(SocketKind kind, Transport transport) = 0;
   virtual std::optional<Handle> Accept(Handle socket, SocketAddress& peer) = 0;

@@ -100,7 +100,7 @@ int TransAccept(int socket) {
   if (!handle) return kNoSocket;
   const SocketEntry& listener = socketTable.entries[socket];
   ++transportStatus.Counters(listener.transport).accepted;
-  return Enter({listener.library, *handle, listener.transport, peer}, SocketError::TooManySockets);
+  return Enter({listener.library, *handle, listener.transport, peer}, listener.library->ErrorWhenTableIsFull());
 }
 
 void TransClose(int socket) {

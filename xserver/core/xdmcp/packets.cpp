@@ -15,13 +15,19 @@ constexpr uint16_t kVersion = 1;
 
 std::string ReadArray(base::ByteReader& in) { return std::string(in.Text(in.U16())); }
 
-void WriteArray(base::ByteWriter& out, std::string_view text) { out.U16(static_cast<uint16_t>(text.size())).Text(text); }
+void WriteArray(base::ByteWriter& out, std::string_view text) {
+  out.U16(static_cast<uint16_t>(text.size())).Text(text);
+}
 
 base::ByteWriter Body() { return base::ByteWriter{base::ByteOrder::Big}; }
 
 XdmcpDatagram Packet(XdmcpOpcode opcode, const base::ByteWriter& body) {
   base::ByteWriter out = Body();
-  return out.U16(kVersion).U16(base::ToNumber(opcode)).U16(static_cast<uint16_t>(body.Size())).Bytes(body.View()).Take();
+  return out.U16(kVersion)
+      .U16(base::ToNumber(opcode))
+      .U16(static_cast<uint16_t>(body.Size()))
+      .Bytes(body.View())
+      .Take();
 }
 
 bool ReadBody(base::ByteReader& in, ManagerPacket& packet) {

@@ -176,12 +176,18 @@ bool SameHost(const SocketAddress& a, const SocketAddress& b) { return a.Interne
 bool IsAwaited(const ManagerPacket& packet, const SocketAddress& sender) {
   const bool fromManager = SameHost(sender, display.manager);
   switch (packet.opcode) {
-    case XdmcpOpcode::Willing: return display.state >= CollectQuery && display.state <= CollectIndirectQuery;
-    case XdmcpOpcode::Unwilling: return display.state == CollectQuery && SameHost(sender, display.queryAddress);
-    case XdmcpOpcode::Accept: return fromManager && display.state == AwaitRequestResponse;
-    case XdmcpOpcode::Decline: return fromManager && packet.authenticationName.empty();
-    case XdmcpOpcode::Alive: return fromManager && display.state == AwaitAliveResponse;
-    default: return fromManager && display.state == AwaitManageResponse && packet.sessionId == display.sessionId;
+    case XdmcpOpcode::Willing:
+      return display.state >= CollectQuery && display.state <= CollectIndirectQuery;
+    case XdmcpOpcode::Unwilling:
+      return display.state == CollectQuery && SameHost(sender, display.queryAddress);
+    case XdmcpOpcode::Accept:
+      return fromManager && display.state == AwaitRequestResponse;
+    case XdmcpOpcode::Decline:
+      return fromManager && packet.authenticationName.empty();
+    case XdmcpOpcode::Alive:
+      return fromManager && display.state == AwaitAliveResponse;
+    default:
+      return fromManager && display.state == AwaitManageResponse && packet.sessionId == display.sessionId;
   }
 }
 
@@ -195,25 +201,38 @@ void XdmcpReceivePacket() {
   switch (packet->opcode) {
     case XdmcpOpcode::Willing:
       return display.state == CollectQuery ? XdmcpSelectHost(sender) : XdmcpAddHost(sender, *packet);
-    case XdmcpOpcode::Unwilling: return XdmcpFatal(Message::XdmcpUnwilling);
-    case XdmcpOpcode::Accept: return ReceiveAccept(*packet);
-    case XdmcpOpcode::Decline: return XdmcpFatal(Message::XdmcpDeclined, packet->status);
-    case XdmcpOpcode::Refuse: return Advance(StartConnection);
-    case XdmcpOpcode::Failed: return XdmcpFatal(Message::XdmcpSessionFailed, packet->status);
-    default: return ReceiveAlive(*packet);
+    case XdmcpOpcode::Unwilling:
+      return XdmcpFatal(Message::XdmcpUnwilling);
+    case XdmcpOpcode::Accept:
+      return ReceiveAccept(*packet);
+    case XdmcpOpcode::Decline:
+      return XdmcpFatal(Message::XdmcpDeclined, packet->status);
+    case XdmcpOpcode::Refuse:
+      return Advance(StartConnection);
+    case XdmcpOpcode::Failed:
+      return XdmcpFatal(Message::XdmcpSessionFailed, packet->status);
+    default:
+      return ReceiveAlive(*packet);
   }
 }
 
 // The state that sends again what this one has had no answer to.
 XdmcpState StateToRepeat() {
   switch (display.state) {
-    case CollectQuery: return Query;
-    case CollectBroadcastQuery: return Broadcast;
-    case CollectIndirectQuery: return Indirect;
-    case AwaitRequestResponse: return StartConnection;
-    case AwaitManageResponse: return Manage;
-    case AwaitAliveResponse: return KeepAlive;
-    default: return display.state;
+    case CollectQuery:
+      return Query;
+    case CollectBroadcastQuery:
+      return Broadcast;
+    case CollectIndirectQuery:
+      return Indirect;
+    case AwaitRequestResponse:
+      return StartConnection;
+    case AwaitManageResponse:
+      return Manage;
+    case AwaitAliveResponse:
+      return KeepAlive;
+    default:
+      return display.state;
   }
 }
 
