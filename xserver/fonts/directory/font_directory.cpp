@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "xserver/fonts/formats/font_file.h"
 
@@ -97,12 +98,13 @@ FontEntry& FontTable::Add(std::string name, FontEntryType type) {
   FontEntry& entry = *entries_.emplace_back(std::make_unique<FontEntry>());
   entry.dashes = FontFileCountDashes(name);
   entry.name = std::move(name);
+  entry.serial = entries_.size();
   entry.type = type;
   return entry;
 }
 
 void FontTable::Sort() {
-  std::ranges::stable_sort(entries_, {}, [](const auto& entry) -> const std::string& { return entry->name; });
+  std::ranges::sort(entries_, {}, [](const auto& entry) { return std::tie(entry->name, entry->serial); });
   sortedCount_ = entries_.size();
 }
 

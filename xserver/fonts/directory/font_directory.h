@@ -44,6 +44,7 @@ struct FontEntry {
 
   std::string name;  // lower case
   int dashes = 0;
+  size_t serial = 0;  // of equal names, the one that was added first is found
   FontEntryType type = FontEntryType::Bitmap;
   bool unconverted = true;  // false for an alias that was turned into the bitmap entry it names
 
