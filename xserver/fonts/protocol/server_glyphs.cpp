@@ -21,15 +21,19 @@ bool ServerGlyphs::TakeExtents(std::span<const CharMetrics> extents, int serverV
   const int16_t width = info.maxBounds.width;
   const CharMetrics cell{0, width, width, info.fontAscent, info.fontDescent};
   wholeCells_ = serverVersion > 1 && FontCouldBeTerminal(info) && cell.HasValidBox();
-  if (wholeCells_) bitmap.inkMetrics.assign(extents.begin(), extents.end());
+
   info.inkMetrics = wholeCells_;
 
-  bitmap.glyphs.reserve(extents.size());
+  bitmap.glyphs.reserve(extents.size());  // so that the glyphs stay where they are
   for (const CharMetrics& extent : extents) {
-    GlyphRec& glyph = bitmap.glyphs.emplace_back(GlyphRec{wholeCells_ && !extent.AllZero() ? cell : extent});
+    bitmap.encoding.push_back(nullptr);
+    missing_.push_back(false);
+    if (extent.AllZero()) continue;
+    GlyphRec& glyph = bitmap.glyphs.emplace_back(GlyphRec{wholeCells_ ? cell : extent});
     glyph.metrics.attributes = extent.attributes;
-    bitmap.encoding.push_back(extent.AllZero() ? nullptr : &glyph);
-    missing_.push_back(GlyphBitmapBytes(glyph.metrics, font_.format.glyphPad) > 0);
+    if (wholeCells_) bitmap.inkMetrics.push_back(extent);
+    bitmap.encoding.back() = &glyph;
+    missing_.back() = GlyphBitmapBytes(glyph.metrics, font_.format.glyphPad) > 0;
   }
   missingCount_ = static_cast<size_t>(std::ranges::count(missing_, true));
   if (!AllocateGlyphBitmaps(bitmap, font_.format.glyphPad)) return false;
@@ -67,7 +71,7 @@ bool ServerGlyphs::TakeBitmaps(const fs::BitmapsReply& reply, std::span<const Ch
   const size_t missingBefore = missingCount_;
   for (size_t i = 0; i < count; ++i) {
     if (!missing_[cells[i]]) continue;
-    const auto bits = WritableGlyphBits(font_.bitmap, font_.bitmap.glyphs[cells[i]], font_.format.glyphPad);
+    const auto bits = WritableGlyphBits(font_.bitmap, *font_.bitmap.encoding[cells[i]], font_.format.glyphPad);
     const base::ByteSpan sent = reply.glyphs[i];
     if (!sent.empty() && sent.size() < bits.size()) return false;
     if (!sent.empty()) std::ranges::copy(sent.first(bits.size()), bits.begin());

@@ -50,7 +50,7 @@ struct FormatRequest {
 std::optional<GlyphFormat> CheckFontFormat(FormatRequest request);
 
 // No font may hold more bitmap bytes than this, whatever its file or its client asks for.
-inline constexpr size_t kMaxFontBitmapBytes = size_t{64} << 20;
+inline constexpr size_t kMaxFontBitmapBytes = size_t{32} << 20;
 
 // Bytes in a row of `widthInBits` pixels; 0 for a padding other than 1, 2, 4 or 8.
 constexpr size_t PaddedRowBytes(int widthInBits, int glyphPad) {

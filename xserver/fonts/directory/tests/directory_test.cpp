@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "base/byte_reader.h"
+#include "xserver/fonts/directory/compiled_directory.h"
+#include "xserver/fonts/directory/index_files.h"
+#include "xserver/fonts/directory/scaled_names.h"
+
+namespace xserver {
+namespace {
+
+const XlfdContext kContext{FontResolution{}};
+
+std::string Name(std::string_view sizes) { return "-a-b-medium-r-normal--" + std::string(sizes) + "-iso8859-1"; }
+
+FontDirectory SampleDirectory() {
+  FontDirectory directory("c:/fonts");
+  const std::string text = "3\r\nbig.pcf.Z " + Name("25-240-75-75-m-150") + "\r\n  courR12.pcf\t" +
+                           Name("12-120-75-75-M-70") + "\nodd.bdf Two Words ";
+  EXPECT_FALSE(ParseFontsDir(text, directory, kContext));
+  directory.AddFileNameAliases();
+  directory.Sort();
+  return directory;
+}
+
+TEST(FontsDir, MakesBitmapsFamiliesAndFileNameAliases) {
+  const FontDirectory directory = SampleDirectory();
+  EXPECT_EQ(
+      directory.nonScalable.FindNames("*", 100),
+      (FontNameList{Name("12-120-75-75-m-70"), Name("25-240-75-75-m-150"), "big", "courr12", "odd", "two words "}));
+  EXPECT_EQ(directory.nonScalable.FindName("courr12")->resolved, Name("12-120-75-75-m-70"));
+  EXPECT_EQ(directory.nonScalable.FindNames("-a-*", 1).size(), 1);
+
+  const FontEntry* family = directory.scalable.FindName(Name("17-170-75-75-m-100"));
+  ASSERT_TRUE(family);
+  EXPECT_EQ(family->name, Name("0-0-75-75-m-0"));
+  EXPECT_EQ(family->fileName, "courR12.pcf");
+  auto wanted = *ParseXlfdName(Name("0-240-0-0-m-0"));
+  FontFileCompleteXLFD(wanted, family->defaults, kContext);
+  EXPECT_EQ(family->FindScaledInstance(wanted, InstanceSearch::Exact)->bitmap->fileName, "big.pcf.Z");
+}
+
+TEST(FontsDir, OneBadLineIsNamed) {
+  using Kind = FontsDirFault::Kind;
+  const std::tuple<const char*, Kind, int> kCases[] = {{"", Kind::NoFirstLine, 1},
+                                                       {"x\na.pcf a\n\nb.pcf b\n", Kind::BadSyntax, 3},
+                                                       {"1\na.pcf \n", Kind::BadSyntax, 2},
+                                                       {"1\na.PCF a\n", Kind::NoRenderer, 2}};
+  for (const auto& [text, kind, line] : kCases) {
+    FontDirectory directory("d");
+    const auto fault = ParseFontsDir(text, directory, kContext);
+    ASSERT_TRUE(fault) << text;
+    EXPECT_EQ(std::pair(fault->kind, fault->line), std::pair(kind, line)) << text;
+  }
+}
+
+TEST(FontsAlias, ReadsQuotesCommentsAndTheKeyword) {
+  const AliasFile file =
+      ParseFontsAlias("! a \"b\r\n\r\nA\"b c\"d x\\ y  p q # r\r\nFILE_NAMES_ALIASES\r\nlone\r\nlate pair");
+  ASSERT_EQ(file.aliases.size(), 2);
+  EXPECT_EQ(file.aliases[0].name + '>' + file.aliases[0].resolved, "ab cd>x y");
+  EXPECT_TRUE(file.fileNamesAliases);
+  EXPECT_EQ(file.badLine, 5);
+  EXPECT_EQ(ParseFontsAlias("a " + std::string(2000, 'b')).badLine, 1);
+}
+
+TEST(FontsAlias, AppendedNamesReadBack) {
+  EXPECT_EQ(AppendToFontsAlias("a b", "two words", "x"), "a b\n\"two words\" x\n");
+  const AliasFile file = ParseFontsAlias(AppendToFontsAlias("", "q\"uo te", "back\\"));
+  EXPECT_EQ(file.aliases.at(0).name + '>' + file.aliases.at(0).resolved, "q\"uo te>back\\");
+  EXPECT_EQ(AppendToFontsDir("1\r\nold.fon   x", 2, "fnt00002.fon", "Name"), "2\nold.fon   x\nfnt00002.fon   name\n");
+  for (const char* name : {"", "a\nb", "a\x1A", "!comment"}) EXPECT_FALSE(IsStorableFontName(name));
+}
+
+TEST(ScaledNames, EchoTheRequestedSize) {
+  const FontDirectory directory = SampleDirectory();
+  EXPECT_EQ(ListWithScaledNames(directory, Name("20-*-*-*-*-*"), 10, kContext), FontNameList{Name("20-193-75-75-m-0")});
+  EXPECT_EQ(ListWithScaledNames(directory, "-a-b-*", 10, kContext).back(), Name("0-0-75-75-m-0"));
+  EXPECT_EQ(ListWithScaledNames(directory, Name("*-*-*-*-*-*"), 3, kContext).size(), 3);
+}
+
+TEST(CompiledDirectory, KeepsItsLayoutAndReadsBack) {
+  FontDirectory directory = SampleDirectory();
+  directory.aliasTime = 77;
+  const base::ByteVector bytes = CompileFontDirectory(directory);
+  base::ByteReader in(bytes);
+  for (const uint32_t word : {6, 0x08040402, 0, 77, 6, 103, 1}) EXPECT_EQ(in.U32(), word);
+  EXPECT_EQ(in.U16(), Name("12-120-75-75-m-70").size());
+  EXPECT_EQ(in.U16(), 14);
+
+  const auto copy = ParseCompiledFontDirectory(bytes, "c:/fonts");
+  ASSERT_TRUE(copy);
+  copy->announcedCount = directory.announcedCount;
+  EXPECT_EQ(CompileFontDirectory(*copy), bytes);
+
+  for (size_t size = 0; size < bytes.size(); ++size)
+    EXPECT_FALSE(ParseCompiledFontDirectory(base::ByteSpan(bytes).first(size), "d"));
+  const size_t suffix = base::AsText(bytes).find(".bdf") + 1;
+  for (const size_t position : {size_t{0}, size_t{7}, suffix, bytes.size() - 4}) {
+    base::ByteVector changed = bytes;
+    changed[position] = 2;
+    EXPECT_FALSE(ParseCompiledFontDirectory(changed, "d")) << position;
+  }
+}
+
+}  // namespace
+}  // namespace xserver
