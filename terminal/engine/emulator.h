@@ -81,6 +81,8 @@ class Emulator {
   void ProcessInput(std::string_view bytes);
   // The same for bytes that come from the program instead of the host.
   void ProcessLocalInput(std::string_view bytes);
+  // The same, with no national replacement set in the way.
+  void ShowLocalText(std::string_view bytes);
   void ParserToGround();
 
   // Settings.

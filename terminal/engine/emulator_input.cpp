@@ -63,6 +63,15 @@ void Emulator::ProcessLocalInput(std::string_view bytes) {
   ProcessInput(bytes);
 }
 
+void Emulator::ShowLocalText(std::string_view bytes) {
+  Synchronize();
+  if (!seen_.nationalActive) return ProcessLocalInput(bytes);
+  const Designations national = seen_.designations;
+  StoreDesignations({{CharsetCode::Ascii, CharsetCode::Ascii, seen_.environment.host, seen_.environment.host}});
+  ProcessLocalInput(bytes);
+  StoreDesignations(national);
+}
+
 void Emulator::ParserToGround() {
   emulation_->ParserToGround();
   held_.clear();

@@ -35,6 +35,8 @@ void FitTerminalToWindow();
 
 // Paints what has changed in display memory, at once.
 void UpdateTerminal();
+// The same, but during a flood not more often than the eye can follow.
+void UpdateTerminalSoon();
 // Repaints everything, as after a change of colours.
 void InvalidateTerminal();
 
@@ -53,6 +55,7 @@ struct CellPosition {
 
 // The cell under a point of the window, or the nearest one.
 CellPosition PointToCell(POINT point);
+bool IsOnTerminalRows(POINT point);
 // Where the last click was, in the window.
 POINT LastMousePosition();
 

@@ -45,6 +45,7 @@ struct FontVariant {
   bool bold = false;
   int widthScale = 1;
   int heightScale = 1;
+  bool small = false;  // for the two letters of a control picture
   auto operator<=>(const FontVariant&) const = default;
 };
 // Valid until the next CreateTerminalFonts.

@@ -14,7 +14,7 @@ void ProcessHostData();
 // The same road for bytes that a wait or a read has taken from the buffer. Gives the number of bytes
 // left unprocessed: all of them while the screen is held.
 size_t ProcessHostBuffer(std::string_view bytes);
-// Whether host data has to wait: the screen is held, or the terminal is offline.
+// Whether host data has to wait, because the screen is held.
 bool IsHostDataHeld();
 void SetScreenHold(bool hold);
 

@@ -20,11 +20,12 @@ struct AttributeColorEntry {
 // By the four video bits of an attribute word.
 using AttributeColorTable = std::array<AttributeColorEntry, attribute::kVideo + 1>;
 
-// Whoever changes them directly calls InvalidateTerminal.
+// A change shows at the next UpdateTerminal.
 struct TerminalColors {
   ColorPalette sessionPalette;
   ColorPalette ansiPalette;
   AttributeColorTable attributeColors;
+  bool operator==(const TerminalColors&) const = default;
 };
 TerminalColors& Colors();
 

@@ -24,6 +24,10 @@ void SelectAllVisible();
 void SelectWordAt(POINT point);
 // Follows the mouse from a point until its button is released, scrolling when it leaves the window.
 void TrackMouseSelection(POINT start, bool extend, bool rectangular);
+// For the display window, which reports the mouse while that lasts.
+bool IsTrackingMouseSelection();
+void ExtendSelectionToMouse(POINT point);
+void EndMouseSelection();
 
 // With CR LF between the lines, and without the blanks at their ends.
 std::string SelectionToText();

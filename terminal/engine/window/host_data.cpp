@@ -1,0 +1,80 @@
+#include "terminal/engine/window/host_data.h"
+
+#include "terminal/common/session_state.h"
+#include "terminal/connect/connection/host_line.h"
+#include "terminal/engine/emulator.h"
+#include "terminal/engine/window/display_window.h"
+
+namespace terminal {
+namespace {
+
+// No more than this arrives in answer to a key, and is painted without any delay.
+constexpr size_t kEchoSize = 256;
+
+// Gives how many of the bytes are dealt with, apart from a request that they may have made.
+size_t TakeHostBytes(base::ByteSpan bytes) {
+  // Reports are traced as they are sent, and must not come before their requests.
+  if (IsTrafficTraced()) {
+    bytes = bytes.first(1);
+    TraceTraffic(TraceType::Received, base::AsText(bytes));
+  }
+  const size_t taken = IsSettingOn(SettingId::QuietDisplay) ? bytes.size() : Engine().Feed(bytes);
+  if (Scripts().IsRecording()) RecordReceivedBytes(base::AsText(bytes.first(taken)));
+  return taken;
+}
+
+void PaintAfter(size_t bytes) { bytes <= kEchoSize ? UpdateTerminal() : UpdateTerminalSoon(); }
+
+}  // namespace
+
+bool IsHostDataHeld() { return IsSettingOn(SettingId::HoldScreen); }
+
+void SetScreenHold(bool hold) {
+  if (hold != IsHostDataHeld()) SetSetting(SettingId::HoldScreen, hold);
+}
+
+void ProcessHostData() {
+  ReceiveBuffer& receive = Session().receive;
+  const size_t waiting = receive.size();
+  if (waiting == 0 || IsHostDataHeld()) return;
+  while (!receive.empty() && !IsHostDataHeld()) {
+    receive.Consume(TakeHostBytes(receive.Pending()));
+    Engine().RunPendingRequest();
+    if (Engine().TakePaintRequest()) return UpdateTerminal();
+  }
+  PaintAfter(waiting);
+}
+
+size_t ProcessHostBuffer(std::string_view bytes) {
+  if (!IsSettingOn(SettingId::ProcessDataComm)) return 0;
+  const std::string own{bytes};  // a request of the host may refill the caller's buffer
+  std::string_view rest = own;
+  while (!rest.empty() && !IsHostDataHeld()) {
+    rest.remove_prefix(TakeHostBytes(base::AsBytes(rest)));
+    Engine().RunPendingRequest();
+    if (Engine().TakePaintRequest()) UpdateTerminal();
+  }
+  UpdateTerminalSoon();
+  return rest.size();
+}
+
+void DisplayLocalText(std::string_view text) {
+  if (IsSettingOn(SettingId::EventTrace)) {
+    for (const char c : text) Scripts().TraceEvent(TraceType::LocalDisplay, static_cast<uint8_t>(c));
+  }
+  Engine().ShowLocalText(text);
+  UpdateTerminalSoon();
+}
+
+void DisplayLocalHostText(std::string_view text) { DisplayLocalText(Engine().translation.TranslateLocalToHost(text)); }
+
+void DisplayLocalSpaces(int count) { DisplayLocalText(std::string(std::max(count, 0), ' ')); }
+
+void DisplayLocalNewLine() { DisplayLocalText("\r\n"); }
+
+void DisplayLocalPadded(std::string_view text, int column) {
+  DisplayLocalText(text);
+  DisplayLocalSpaces(column - static_cast<int>(text.size()));
+}
+
+}  // namespace terminal

@@ -1,0 +1,118 @@
+#include "terminal/engine/window/palette.h"
+
+#include "base/win/guards.h"
+#include "base/win/handles.h"
+#include "terminal/engine/emulator.h"
+#include "terminal/engine/window/display_window.h"
+
+namespace terminal {
+namespace {
+
+constexpr int kBlack = 0;
+constexpr int kGrey = 7;
+constexpr int kWhite = 15;
+
+constexpr ColorPalette kSessionPalette = {RGB(0, 0, 0),       RGB(128, 0, 0),   RGB(0, 128, 0),   RGB(128, 128, 0),
+                                          RGB(0, 0, 128),     RGB(128, 0, 128), RGB(0, 128, 128), RGB(128, 128, 128),
+                                          RGB(192, 192, 192), RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(255, 255, 0),
+                                          RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
+
+constexpr ColorPalette kAnsiPalette = {RGB(0, 0, 0),       RGB(0, 0, 128),   RGB(0, 128, 0),   RGB(0, 128, 128),
+                                       RGB(128, 0, 0),     RGB(128, 0, 128), RGB(128, 128, 0), RGB(192, 192, 192),
+                                       RGB(128, 128, 128), RGB(0, 0, 255),   RGB(0, 255, 0),   RGB(0, 255, 255),
+                                       RGB(255, 0, 0),     RGB(255, 0, 255), RGB(255, 255, 0), RGB(255, 255, 255)};
+
+AttributeColorTable MonoAttributeColors() {
+  AttributeColorTable table;
+  for (size_t video = 0; video < table.size(); ++video) {
+    table[video] =
+        (video & attribute::kReverse) ? AttributeColorEntry{kWhite, kBlack} : AttributeColorEntry{kBlack, kWhite};
+  }
+  return table;
+}
+
+ColorPalette& ActivePalette() {
+  return IsSettingOn(SettingId::UseAnsiColor) ? Colors().ansiPalette : Colors().sessionPalette;
+}
+
+bool IsColorNumber(int number) { return number >= 0 && number < kPaletteSize; }
+
+COLORREF Halfway(COLORREF a, COLORREF b) {
+  return RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2, (GetBValue(a) + GetBValue(b)) / 2);
+}
+
+// While blinking text really blinks, it does without the bright background that otherwise marks it.
+CellColors AnsiColors(CellAttributes attributes) {
+  ColorPair pair = HasDefaultColors(attributes) ? Engine().colors.screen : ColorsOf(attributes);
+  if ((attributes & attribute::kBlink) && IsSettingOn(SettingId::BlinkCharacters)) pair.background &= ~kBrightColor;
+  return {GetPaletteColor(pair.foreground), GetPaletteColor(pair.background)};
+}
+
+CellColors AttributeColors(CellAttributes attributes) {
+  const AttributeColorEntry entry = Colors().attributeColors[attributes & attribute::kVideo];
+  return {GetPaletteColor(entry.foreground), GetPaletteColor(entry.background)};
+}
+
+}  // namespace
+
+TerminalColors& Colors() {
+  static TerminalColors colors{kSessionPalette, kAnsiPalette, MonoAttributeColors()};
+  return colors;
+}
+
+const ColorPalette& DefaultSessionPalette() { return kSessionPalette; }
+const ColorPalette& StandardAnsiColors() { return kAnsiPalette; }
+
+COLORREF GetPaletteColor(int number) { return IsColorNumber(number) ? ActivePalette()[number] : RGB(0, 0, 0); }
+
+void SetPaletteEntry(int number, COLORREF color) {
+  if (!IsColorNumber(number)) return;
+  ActivePalette()[number] = color;
+  InvalidateTerminal();
+}
+
+void ResetPalette() {
+  if (IsSettingOn(SettingId::UseAnsiColor)) {
+    BuildStandardPalette();
+  } else {
+    Colors().sessionPalette = kSessionPalette;
+  }
+  InvalidateTerminal();
+}
+
+void BuildStandardPalette() {
+  const win::WindowDc dc{DisplayWindow()};
+  std::ranges::transform(kAnsiPalette, Colors().ansiPalette.begin(),
+                         [&](COLORREF color) { return GetNearestColor(dc, color); });
+}
+
+void InitMonoAttributeColors() { Colors().attributeColors = MonoAttributeColors(); }
+
+void SetDisabledTextColor(bool deepDisplay) {
+  Colors().sessionPalette[kGrey] = deepDisplay ? RGB(110, 110, 110) : kSessionPalette[kGrey];
+}
+
+CellColors ColorsOfCell(CellAttributes attributes, bool blinkedOut) {
+  const bool ansi = IsSettingOn(SettingId::UseAnsiColor);
+  CellColors colors = ansi ? AnsiColors(attributes) : AttributeColors(attributes);
+  if (IsSettingOn(SettingId::InverseVideo)) std::swap(colors.text, colors.background);
+  if (!ansi && (attributes & attribute::kDim)) colors.text = Halfway(colors.text, colors.background);
+  if (blinkedOut || (!ansi && (attributes & attribute::kInvisible))) colors.text = colors.background;
+  return colors;
+}
+
+HPALETTE GetAppPalette() {
+  static const win::Palette palette = [] {
+    const win::WindowDc screen;
+    return win::Palette{GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE ? CreateHalftonePalette(screen) : nullptr};
+  }();
+  return palette;
+}
+
+bool SelectAppPalette(HDC dc) {
+  if (!GetAppPalette()) return false;
+  SelectPalette(dc, GetAppPalette(), FALSE);
+  return RealizePalette(dc) != GDI_ERROR;
+}
+
+}  // namespace terminal
