@@ -25,6 +25,8 @@ struct Permissions {
 struct FrontendState {
   Permissions permissions;
   std::string programName;
+  WindowHandle commandWindow = nullptr;
+  bool startMinimized = false;
   int logLevel = 0;
   bool logAllSettings = false;
   bool debugSockets = false;

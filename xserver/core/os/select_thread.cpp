@@ -137,6 +137,8 @@ ServerLock::~ServerLock() {
 
 void SetSelectMessageWindow(HWND window) { turns.window = window; }
 
+HWND SelectMessageWindow() { return turns.window; }
+
 void DeferSelectMessage(UINT, LPARAM) {
   // The select thread gets the lock, and posts again, only when the modal loop is over.
   const ServerLock lock;

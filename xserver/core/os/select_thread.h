@@ -23,6 +23,7 @@ class ServerLock {
 
 // The window that receives the two messages. The desktop sets it when it makes the root's window.
 void SetSelectMessageWindow(HWND window);
+HWND SelectMessageWindow();
 // For that window's procedure, which receives the two messages only from a modal loop of Windows.
 // The select thread then pauses until the server's own pump runs again.
 void DeferSelectMessage(UINT message, LPARAM lParam);

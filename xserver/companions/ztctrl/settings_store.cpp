@@ -1,0 +1,116 @@
+#include "xserver/companions/ztctrl/settings_store.h"
+
+#include <shlobj.h>
+
+#include "base/path.h"
+#include "base/text.h"
+#include "base/win/files.h"
+#include "base/win/module.h"
+#include "base/win/registry.h"
+
+namespace ztctrl {
+namespace {
+
+constexpr int kTenthsOfMmPerInch = 254;
+
+struct Configuration {
+  std::string name = kDefaultConfiguration;
+  win::RegistryKey key;  // open once it exists
+};
+
+Configuration& Current() {
+  static Configuration configuration;
+  return configuration;
+}
+
+const win::RegistryKey& KeyForReading() {
+  Configuration& current = Current();
+  if (!current.key)
+    current.key = win::RegistryKey::Open(HKEY_CURRENT_USER, ConfigurationKey(current.name), KEY_READ);
+  return current.key;
+}
+
+win::RegistryKey KeyForWriting() { return win::RegistryKey::Create(HKEY_CURRENT_USER, ConfigurationKey(Current().name)); }
+
+template <class Id>
+std::string ValueName(Id id) {
+  return std::to_string(static_cast<int>(id));
+}
+
+// From the resolution that Windows assumes, which suits fonts better than the monitor's true size.
+int32_t DisplayMillimetres(bool horizontal) {
+  const HDC display = GetDC(nullptr);
+  const int pixels = GetDeviceCaps(display, horizontal ? HORZRES : VERTRES);
+  const int pixelsPerInch = GetDeviceCaps(display, horizontal ? LOGPIXELSX : LOGPIXELSY);
+  ReleaseDC(nullptr, display);
+  return MulDiv(pixels, kTenthsOfMmPerInch, 10 * pixelsPerInch);
+}
+
+std::string AsFolder(std::string path) { return path.ends_with('\\') ? path : path + '\\'; }
+
+std::string DefaultUserDirectory() {
+  char applicationData[MAX_PATH];
+  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, applicationData)))
+    return AsFolder(base::JoinPath(win::ProgramFolder(), "user"));
+  return AsFolder(base::JoinPath(applicationData, "Vantorel\\X"));
+}
+
+}  // namespace
+
+std::string ConfigurationKey(const std::string& name) { return std::string(kProductKey) + "\\Configurations\\" + name; }
+
+const std::string& CurrentConfiguration() { return Current().name; }
+
+void UseConfiguration(const std::string& name) { Current() = {name}; }
+
+bool ConfigurationExists(const std::string& name) {
+  return !name.empty() && win::RegistryKey::Open(HKEY_CURRENT_USER, ConfigurationKey(name)) != nullptr;
+}
+
+int32_t GetNumeric(Setting id) {
+  if (!FindSetting(id)) return 0;
+  const std::optional<DWORD> stored = KeyForReading().ReadNumber(ValueName(id));
+  return stored ? static_cast<int32_t>(*stored) : NumericDefault(id);
+}
+
+std::string GetString(StringSetting id) {
+  if (!FindSetting(id)) return "";
+  const std::optional<std::string> stored = KeyForReading().ReadText(ValueName(id));
+  if (!stored) return StringDefault(id);
+  const std::string text = stored->substr(0, xserver::kMaxSettingLength);
+  // File names are appended to this one as it is.
+  return id == StringSetting::UserDirectory && !text.empty() ? AsFolder(text) : text;
+}
+
+bool SetNumeric(Setting id, int32_t value) {
+  return FindSetting(id) && KeyForWriting().WriteNumber(ValueName(id), static_cast<DWORD>(value));
+}
+
+bool SetString(StringSetting id, const std::string& value) {
+  return FindSetting(id) && value.size() <= xserver::kMaxSettingLength && KeyForWriting().WriteText(ValueName(id), value);
+}
+
+int32_t NumericDefault(Setting id) {
+  const xserver::NumericSettingInfo* info = FindSetting(id);
+  if (!info) return 0;
+  if (id == Setting::ScreenWidthMm || id == Setting::ScreenHeightMm)
+    return DisplayMillimetres(id == Setting::ScreenWidthMm);
+  return info->initial;
+}
+
+std::string StringDefault(StringSetting id) {
+  constexpr std::string_view kUserFolder = "<user>";
+  if (id == StringSetting::UserDirectory) return DefaultUserDirectory();
+  const xserver::StringSettingInfo* info = FindSetting(id);
+  if (!info) return "";
+  if (info->initial.starts_with(kUserFolder))
+    return base::ReplaceAll(info->initial, kUserFolder, GetString(StringSetting::UserDirectory));
+  return base::ReplaceAll(info->initial, "<program>", AsFolder(win::ProgramFolder()));
+}
+
+void CreateDefaultUserDirectory() {
+  const std::string folder = DefaultUserDirectory();
+  if (GetString(StringSetting::UserDirectory) == folder) win::CreateFolders(folder);
+}
+
+}  // namespace ztctrl

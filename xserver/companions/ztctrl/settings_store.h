@@ -1,0 +1,39 @@
+// The persistent settings of the X server, shared with its helper programs. Each named configuration is a registry key
+// whose values are named by the settings' ids; what is not stored there has its default.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "xserver/core/settings/setting_table.h"
+
+namespace ztctrl {
+
+using xserver::Setting;
+using xserver::StringSetting;
+
+// Below HKEY_CURRENT_USER.
+inline constexpr char kProductKey[] = "Software\\Vantorel\\X";
+inline constexpr char kDefaultConfiguration[] = "Default";
+
+std::string ConfigurationKey(const std::string& name);
+const std::string& CurrentConfiguration();
+// For this process only. The configuration is made when something is first stored in it.
+void UseConfiguration(const std::string& name);
+bool ConfigurationExists(const std::string& name);
+
+// An id that names no setting reads as 0 or empty, and is not stored.
+int32_t GetNumeric(Setting id);
+std::string GetString(StringSetting id);
+bool SetNumeric(Setting id, int32_t value);
+// Refuses a text of more than kMaxSettingLength characters.
+bool SetString(StringSetting id, const std::string& value);
+
+int32_t NumericDefault(Setting id);
+std::string StringDefault(StringSetting id);
+
+// Creates the user's folder, unless the settings name another one.
+void CreateDefaultUserDirectory();
+
+}  // namespace ztctrl

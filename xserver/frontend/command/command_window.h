@@ -1,0 +1,23 @@
+// The hidden window through which other programs, and the server's own parts, give the server commands.
+#pragma once
+
+#include <windows.h>
+
+namespace xserver {
+
+inline constexpr char kCommandWindowClass[] = "ZTCommandClass";
+
+// Codes of WM_SYSCOMMAND.
+enum class ServerCommand : WPARAM { Reset = 0x60 };
+
+// An existing one counts.
+bool CreateServerCommandWindow();
+void DestroyServerCommandWindow();
+// That of any running server, or null.
+HWND FindServerCommandWindow();
+
+bool PostCommandWindowMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+// While there is no root window, commands are queued. Switching that off posts them. Gives the earlier state.
+bool DeferCommandWindowMessages(bool on);
+
+}  // namespace xserver

@@ -1,0 +1,56 @@
+#include "xserver/frontend/program/server_hooks.h"
+
+#include "base/win/files.h"
+#include "xserver/companions/ztctrl/settings_store.h"
+#include "xserver/companions/ztctrl/user_interface.h"
+#include "xserver/core/os/select_thread.h"
+#include "xserver/core/settings/settings.h"
+#include "xserver/fonts/font_services.h"
+#include "xserver/frontend/command/command_window.h"
+#include "xserver/frontend/reports/reporting.h"
+
+namespace xserver {
+namespace {
+
+std::string FullPathIfExists(const std::string& path) {
+  return !path.empty() && win::FileExists(path) ? win::FullPath(path) : "";
+}
+
+void LogSettingsIfAsked() { LogAllSettings(frontendState.logAllSettings); }
+
+void InstallSettingStore() {
+  settingStoreHooks.GetNumeric = &ztctrl::GetNumeric;
+  settingStoreHooks.GetString = &ztctrl::GetString;
+  settingStoreHooks.SetNumeric = [](Setting id, int32_t value) { ztctrl::SetNumeric(id, value); };
+  settingStoreHooks.SetString = &ztctrl::SetString;
+  PreFilterMessage = &ztctrl::PreFilterMessage;
+}
+
+void InstallFrontend() {
+  frontendHooks.GetWindowsPlatform = &GetWindowsPlatform;
+  frontendHooks.FullPathIfExists = &FullPathIfExists;
+  frontendHooks.ServerStarting = &LogSettingsIfAsked;
+  frontendHooks.GenerationStarted = [] { DeferCommandWindowMessages(false); };
+  frontendHooks.GenerationEnded = [] { DeferCommandWindowMessages(true); };
+  frontendHooks.ServerTerminating = &LogSettingsIfAsked;
+}
+
+}  // namespace
+
+WindowsPlatform GetWindowsPlatform() {
+  static const WindowsPlatform platform = [] {
+    OSVERSIONINFOA version{sizeof version};
+    if (!GetVersionExA(&version)) return WindowsPlatform::Unknown;
+    if (version.dwPlatformId == VER_PLATFORM_WIN32_NT) return WindowsPlatform::NT;
+    return version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS ? WindowsPlatform::Windows95 : WindowsPlatform::Win32s;
+  }();
+  return platform;
+}
+
+void InstallServerHooks() {
+  InstallSettingStore();
+  InstallFrontend();
+  InstallFontServices();
+}
+
+}  // namespace xserver

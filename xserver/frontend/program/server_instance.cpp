@@ -1,0 +1,97 @@
+#include "xserver/frontend/program/server_instance.h"
+
+#include "base/com/ptr.h"
+#include "base/path.h"
+#include "base/text.h"
+#include "base/win/files.h"
+#include "base/win/module.h"
+#include "xserver/companions/ztctrl/registry_object.h"
+#include "xserver/companions/ztctrl/settings_store.h"
+#include "xserver/companions/ztctrl/user_interface.h"
+#include "xserver/core/os/server_main.h"
+#include "xserver/core/os/transports.h"
+#include "xserver/core/settings/settings.h"
+#include "xserver/core/transport/transport.h"
+#include "xserver/frontend/command/command_window.h"
+#include "xserver/frontend/program/server_hooks.h"
+#include "xserver/frontend/reports/reporting.h"
+
+namespace xserver {
+namespace {
+
+// For failures that come before, or instead of, the language library.
+void ShowNotFound(const char* name, const std::string& detail = "") {
+  const std::string text = base::Format("Error: NOT FOUND %s", name) + detail;
+  MessageBoxA(nullptr, text.c_str(), win::ModulePath().c_str(), MB_ICONERROR);
+}
+
+HRESULT AskRegistryObject() {
+  com::Ptr<ztctrl::IZtRegistry> object;
+  const HRESULT result = CoCreateInstance(ztctrl::kRegistryObjectClass, nullptr, CLSCTX_SERVER, IID_PPV_ARGS(object.Put()));
+  char productName[ztctrl::kProductNameSize];
+  return FAILED(result) ? result : object->GetProductName(productName);
+}
+
+// The object is registered at the first start, and again when the suite has been moved.
+bool QueryRegistryObject() {
+  if (SUCCEEDED(AskRegistryObject())) return true;
+  const win::Library server = win::LoadSuiteLibrary(ztctrl::kRegistryObjectServer);
+  if (const auto registerServer = win::FindExport<HRESULT WINAPI()>(server, "DllRegisterServer")) registerServer();
+  const HRESULT result = AskRegistryObject();
+  if (FAILED(result))
+    ShowNotFound(ztctrl::kRegistryObjectName, base::Format("\nError Code: %x", static_cast<unsigned>(result)));
+  return SUCCEEDED(result);
+}
+
+void CheckUserDirectory() {
+  ztctrl::CreateDefaultUserDirectory();
+  const std::string folder = StoredSetting(StringSetting::UserDirectory);
+  if (!win::FolderExists(folder))
+    ReportWarningMessage(nullptr, Message::UserDirectoryMissing, base::TrimRight(folder, "\\"));
+}
+
+bool StartTransports() {
+  if (InitTransports()) return true;
+  const bool allDisabled = transportStatus.disabled == kAllTransports;
+  ReportErrorMessage(nullptr, allDisabled ? Message::AllTransportsDisabled : Message::TransportsFailed);
+  return false;
+}
+
+void StartLog(const std::string& commandLine) {
+  InitMessageReporting(nullptr, StoredSetting(StringSetting::LogDestination));
+  LogInformationMessage(Message::ProgramStarted, win::ModulePath());
+  LogInformationMessage(Message::CommandLine, commandLine);
+  const std::string oldSettings = base::JoinPath(win::ProgramFolder(), "zt.ini");
+  if (win::FileExists(oldSettings)) LogInformationMessage(Message::OldSettingsFile, oldSettings);
+}
+
+}  // namespace
+
+bool InitServerInstance(const std::string& commandLine, const std::function<void()>& mailboxOpen) {
+  frontendState.programName = base::FileNameOf(win::ModulePath());
+  if (!ztctrl::LanguageLibrary()) {
+    ShowNotFound(ztctrl::kLanguageLibraryName);
+    return false;
+  }
+  InstallServerHooks();
+  InitMessageReporting(nullptr, "");
+  QueryRegistryObject();
+  if (!CreateServerCommandWindow()) {
+    ReportErrorMessage(nullptr, Message::StartWithoutCommandWindow);
+    return false;
+  }
+  mailboxOpen();
+  CheckUserDirectory();
+  LoadConnectionSettings();
+  if (!StartTransports()) return false;
+  StartLog(commandLine);
+  return true;
+}
+
+void ShutdownServerInstance() {
+  DestroyServerCommandWindow();
+  CloseMessageReporting();
+  CloseTransports();
+}
+
+}  // namespace xserver

@@ -1,0 +1,59 @@
+// The X server's entry point. Only one server runs in a Windows session.
+#include <windows.h>
+
+#include "base/com/ptr.h"
+#include "base/scope_guard.h"
+#include "base/win/handles.h"
+#include "xserver/core/hooks/frontend_hooks.h"
+#include "xserver/core/os/server_main.h"
+#include "xserver/frontend/command/command_window.h"
+#include "xserver/frontend/program/server_instance.h"
+
+namespace xserver {
+namespace {
+
+constexpr int kExitForwarded = 1;
+constexpr int kExitStartFailed = 2;
+constexpr DWORD kStartWaitMillis = 300000;
+constexpr DWORD kGdiBatchLimit = 100;
+
+// Held from the start of an instance until another one could find it.
+class StartMutex {
+ public:
+  StartMutex() : mutex_(CreateMutexA(nullptr, FALSE, "ZTSynchMutex")) {
+    const DWORD result = mutex_ ? WaitForSingleObject(mutex_, kStartWaitMillis) : WAIT_FAILED;
+    if (result != WAIT_OBJECT_0 && result != WAIT_ABANDONED) mutex_.Reset();
+  }
+  ~StartMutex() { Release(); }
+
+  void Release() {
+    if (mutex_) ReleaseMutex(mutex_);
+    mutex_.Reset();
+  }
+
+ private:
+  win::Handle mutex_;
+};
+
+int RunProgram(const std::string& commandLine, int showCommand) {
+  const base::ScopeExit restoreCursor{[earlier = SetCursor(LoadCursorA(nullptr, IDC_WAIT))] { SetCursor(earlier); }};
+  StartMutex startMutex;
+  if (FindServerCommandWindow()) return kExitForwarded;
+
+  const win::Handle deferMutex{CreateMutexA(nullptr, FALSE, "ZTdeferMsgMutex")};
+  if (!deferMutex) return kExitStartFailed;
+  const com::Apartment apartment;
+  const base::ScopeExit shutDown{&ShutdownServerInstance};
+  if (!InitServerInstance(commandLine, [&] { startMutex.Release(); })) return kExitStartFailed;
+  frontendState.startMinimized =
+      showCommand == SW_SHOWMINIMIZED || showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINNOACTIVE;
+  GdiSetBatchLimit(kGdiBatchLimit);
+  return ServerMain();
+}
+
+}  // namespace
+}  // namespace xserver
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int showCommand) {
+  return xserver::RunProgram(commandLine, showCommand);
+}

@@ -1,0 +1,82 @@
+// An X client that writes the bytes itself, in either byte order, for what libxcb would never send.
+//
+//   RawClient client = server.ConnectRaw(base::ByteOrder::Big);
+//   client.Send(XCB_GET_ATOM_NAME, 0, client.Body().U32(XCB_ATOM_PRIMARY));
+//   EXPECT_EQ(client.Read().Text(32, 7), "PRIMARY");
+#pragma once
+
+#include <string>
+
+#include "base/byte_reader.h"
+#include "base/byte_writer.h"
+#include "testing/tcp.h"
+
+namespace testing {
+
+// A reply, event or error; empty when the connection was closed instead.
+struct XPacket {
+  std::string bytes;
+  base::ByteOrder order;
+
+  uint8_t U8(size_t offset) const { return At(offset).U8(); }
+  uint16_t U16(size_t offset) const { return At(offset).U16(); }
+  uint32_t U32(size_t offset) const { return At(offset).U32(); }
+  std::string Text(size_t offset, size_t length) const { return std::string(At(offset).Text(length)); }
+  base::ByteReader At(size_t offset) const;
+
+  bool IsReply() const { return U8(0) == 1; }
+  // 0 unless it is an error.
+  int ErrorCode() const { return U8(0) == 0 ? U8(1) : 0; }
+  uint32_t ErrorValue() const { return U32(4); }
+  uint16_t Sequence() const { return U16(2); }
+};
+
+// The prefix and all that follows it.
+struct SetupAnswer : XPacket {
+  bool Accepted() const { return U8(0) == 1; }
+  std::string Reason() const { return Text(8, U8(1)); }
+};
+
+struct SetupRequest {
+  std::string authName;
+  std::string authData;
+  uint16_t major = 11;
+  uint16_t minor = 0;
+};
+
+class RawClient {
+ public:
+  RawClient(int port, base::ByteOrder order);
+
+  SetupAnswer SetUp(const SetupRequest& request = {});
+
+  uint32_t Root() const { return root_; }
+  uint32_t NewId() { return ++lastId_; }
+
+  // For the bytes behind a request's header.
+  base::ByteWriter Body() const { return base::ByteWriter{order_}; }
+  // Pads the body and counts the length.
+  void Send(uint8_t opcode, uint8_t data = 0, const base::ByteWriter& body = base::ByteWriter{});
+  void SendBytes(base::ByteSpan bytes) const { connection_.Send(base::AsText(bytes)); }
+  XPacket Read();
+  // Sends the request, and reads up to its reply or error.
+  XPacket Ask(uint8_t opcode, uint8_t data = 0, const base::ByteWriter& body = base::ByteWriter{});
+  // Sends a request that has no reply and gives its error, whose code is 0 when there was none.
+  XPacket Check(uint8_t opcode, uint8_t data = 0, const base::ByteWriter& body = base::ByteWriter{});
+  // Whether the server still answers, after skipping whatever it has yet to say.
+  bool RoundTrip();
+
+  // The reply to QueryExtension: present at 8, opcode at 9, first event at 10, first error at 11.
+  XPacket QueryExtension(const std::string& name);
+
+  TcpConnection& Connection() { return connection_; }
+
+ private:
+  TcpConnection connection_;
+  base::ByteOrder order_;
+  uint16_t sequence_ = 0;
+  uint32_t root_ = 0;
+  uint32_t lastId_ = 0;
+};
+
+}  // namespace testing
