@@ -20,12 +20,13 @@ struct MessageBoxWindow {
 };
 
 std::optional<MessageBoxWindow> FindMessageBox() {
-  // Wine's message box is a dialog with just these two labels.
-  constexpr int kIconId = 0x440;
+  // A message box is a dialog with just these two labels. The icon's id is Wine's own, or else that of Windows.
+  constexpr int kWineIconId = 0x440;
+  constexpr int kIconId = 20;
   constexpr int kTextId = 0xFFFF;
   for (const Window& box : Desktop::FindAll({kDialogClass})) {
     const std::vector<Window> labels = box.FindAll({.className = "Static", .hiddenToo = true});
-    if (labels.size() == 2 && labels[0].Id() == kIconId && labels[1].Id() == kTextId)
+    if (labels.size() == 2 && (labels[0].Id() == kWineIconId || labels[0].Id() == kIconId) && labels[1].Id() == kTextId)
       return MessageBoxWindow{box, labels[1].Text()};
   }
   return std::nullopt;

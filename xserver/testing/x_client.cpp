@@ -24,7 +24,8 @@ struct ValueList {
 };
 
 uint32_t PixelAt(const uint8_t* row, int x, int bitsPerPixel, const xcb_setup_t& setup) {
-  if (bitsPerPixel == 1) return row[x / 8] >> (setup.bitmap_format_bit_order == XCB_IMAGE_ORDER_MSB_FIRST ? 7 - x % 8 : x % 8) & 1;
+  if (bitsPerPixel == 1)
+    return row[x / 8] >> (setup.bitmap_format_bit_order == XCB_IMAGE_ORDER_MSB_FIRST ? 7 - x % 8 : x % 8) & 1;
   const int size = bitsPerPixel / 8;
   uint32_t pixel = 0;
   for (int i = 0; i < size; ++i)
@@ -43,13 +44,14 @@ XClient::XClient(const std::string& display, const std::string& cookie) {
 }
 
 bool XClient::Sync() const {
-  return XcbPtr<xcb_get_input_focus_reply_t>{xcb_get_input_focus_reply(*this, xcb_get_input_focus(*this), nullptr)} != nullptr;
+  return XcbPtr<xcb_get_input_focus_reply_t>{xcb_get_input_focus_reply(*this, xcb_get_input_focus(*this), nullptr)} !=
+         nullptr;
 }
 
 void XClient::ThrowFor(const xcb_generic_error_t* error) {
   if (!error) throw std::runtime_error{"the X server closed the connection"};
-  throw std::runtime_error{base::Format("X error %d for request %d.%d, value 0x%x", error->error_code, error->major_code,
-                                        error->minor_code, error->resource_id)};
+  throw std::runtime_error{base::Format("X error %d for request %d.%d, value 0x%x", error->error_code,
+                                        error->major_code, error->minor_code, error->resource_id)};
 }
 
 int XClient::ErrorOf(xcb_void_cookie_t cookie) const {
@@ -101,9 +103,9 @@ xcb_window_t XClient::CreateWindow(xcb_window_t parent, xcb_rectangle_t place, c
                                    uint16_t borderWidth) const {
   const xcb_window_t window = NewId();
   const ValueList values{attributes};
-  Check(xcb_create_window_checked(*this, XCB_COPY_FROM_PARENT, window, parent, place.x, place.y, place.width, place.height,
-                                  borderWidth, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, values.mask,
-                                  values.list.data()));
+  Check(xcb_create_window_checked(*this, XCB_COPY_FROM_PARENT, window, parent, place.x, place.y, place.width,
+                                  place.height, borderWidth, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                                  values.mask, values.list.data()));
   return window;
 }
 
@@ -151,14 +153,15 @@ xcb_font_t XClient::OpenFont(const std::string& name) const {
 }
 
 std::string XClient::Property(xcb_window_t window, xcb_atom_t property) const {
-  const auto reply = Reply(xcb_get_property_reply, xcb_get_property(*this, false, window, property, XCB_ATOM_ANY, 0, 1 << 24));
+  const auto reply =
+      Reply(xcb_get_property_reply, xcb_get_property(*this, false, window, property, XCB_ATOM_ANY, 0, 1 << 24));
   return {static_cast<const char*>(xcb_get_property_value(reply.get())),
           static_cast<size_t>(xcb_get_property_value_length(reply.get()))};
 }
 
 Image XClient::Pixels(xcb_drawable_t drawable, xcb_rectangle_t area) const {
-  const auto reply = Reply(xcb_get_image_reply, xcb_get_image(*this, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, area.x, area.y,
-                                                              area.width, area.height, UINT32_MAX));
+  const auto reply = Reply(xcb_get_image_reply, xcb_get_image(*this, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, area.x,
+                                                              area.y, area.width, area.height, UINT32_MAX));
   const xcb_setup_t& setup = *xcb_get_setup(*this);
   const xcb_format_t* format = xcb_setup_pixmap_formats(&setup);
   while (format->depth != reply->depth) ++format;

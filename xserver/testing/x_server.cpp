@@ -68,7 +68,8 @@ RawClient XServer::ConnectRaw(base::ByteOrder order) const {
 }
 
 std::string XServer::WithEnvironment(const std::string& command) const {
-  return "export DISPLAY=" + DisplayName() + " XAUTHORITY=" + ShellQuote(UserDirectory().Path("Xauthority")) + "\n" + command;
+  return "export DISPLAY=" + DisplayName() + " XAUTHORITY=" + ShellQuote(UserDirectory().Path("Xauthority")) + "\n" +
+         command;
 }
 
 CommandResult XServer::Run(const std::string& command) const { return RunCommand(WithEnvironment(command)); }

@@ -7,7 +7,8 @@ namespace ztctrl {
 
 inline constexpr char kRegistryObjectName[] = "ZtRegistry Object";
 inline constexpr char kRegistryObjectServer[] = "ZTCTRL.DLL";
-inline constexpr CLSID kRegistryObjectClass = {0x6B1D52A0, 0x3C47, 0x4E19, {0x9A, 0x31, 0x5D, 0x0E, 0x7C, 0x84, 0xB2, 0x16}};
+inline constexpr CLSID kRegistryObjectClass = {
+    0x6B1D52A0, 0x3C47, 0x4E19, {0x9A, 0x31, 0x5D, 0x0E, 0x7C, 0x84, 0xB2, 0x16}};
 
 inline constexpr size_t kProductNameSize = 33;
 inline constexpr size_t kSettingTextSize = 261;

@@ -25,12 +25,13 @@ Configuration& Current() {
 
 const win::RegistryKey& KeyForReading() {
   Configuration& current = Current();
-  if (!current.key)
-    current.key = win::RegistryKey::Open(HKEY_CURRENT_USER, ConfigurationKey(current.name), KEY_READ);
+  if (!current.key) current.key = win::RegistryKey::Open(HKEY_CURRENT_USER, ConfigurationKey(current.name), KEY_READ);
   return current.key;
 }
 
-win::RegistryKey KeyForWriting() { return win::RegistryKey::Create(HKEY_CURRENT_USER, ConfigurationKey(Current().name)); }
+win::RegistryKey KeyForWriting() {
+  return win::RegistryKey::Create(HKEY_CURRENT_USER, ConfigurationKey(Current().name));
+}
 
 template <class Id>
 std::string ValueName(Id id) {
@@ -87,7 +88,8 @@ bool SetNumeric(Setting id, int32_t value) {
 }
 
 bool SetString(StringSetting id, const std::string& value) {
-  return FindSetting(id) && value.size() <= xserver::kMaxSettingLength && KeyForWriting().WriteText(ValueName(id), value);
+  return FindSetting(id) && value.size() <= xserver::kMaxSettingLength &&
+         KeyForWriting().WriteText(ValueName(id), value);
 }
 
 int32_t NumericDefault(Setting id) {

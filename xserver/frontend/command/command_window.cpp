@@ -26,7 +26,8 @@ class CommandWindow final : public win::Window {
  public:
   bool Defer(bool on) {
     if (!on) {
-      for (const auto& [message, wParam, lParam] : std::exchange(queue_, {})) PostMessageA(Hwnd(), message, wParam, lParam);
+      for (const auto& [message, wParam, lParam] : std::exchange(queue_, {}))
+        PostMessageA(Hwnd(), message, wParam, lParam);
     }
     return std::exchange(deferring_, on);
   }
@@ -72,7 +73,9 @@ bool CreateServerCommandWindow() {
   }
   frontendState.commandWindow = commandWindow.Hwnd();
   frontendHooks.PostCloseCommand = [] { PostCommandWindowMessage(WM_CLOSE); };
-  frontendHooks.PostResetCommand = [] { PostCommandWindowMessage(WM_SYSCOMMAND, base::ToNumber(ServerCommand::Reset)); };
+  frontendHooks.PostResetCommand = [] {
+    PostCommandWindowMessage(WM_SYSCOMMAND, base::ToNumber(ServerCommand::Reset));
+  };
   return true;
 }
 

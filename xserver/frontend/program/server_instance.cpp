@@ -27,7 +27,8 @@ void ShowNotFound(const char* name, const std::string& detail = "") {
 
 HRESULT AskRegistryObject() {
   com::Ptr<ztctrl::IZtRegistry> object;
-  const HRESULT result = CoCreateInstance(ztctrl::kRegistryObjectClass, nullptr, CLSCTX_SERVER, IID_PPV_ARGS(object.Put()));
+  const HRESULT result =
+      CoCreateInstance(ztctrl::kRegistryObjectClass, nullptr, CLSCTX_SERVER, IID_PPV_ARGS(object.Put()));
   char productName[ztctrl::kProductNameSize];
   return FAILED(result) ? result : object->GetProductName(productName);
 }

@@ -31,7 +31,8 @@ std::string TimeStampText() {
 // A client's text must not be able to pass for a line of its own.
 std::string OnOneLine(std::string_view text) {
   std::string line{base::TrimRight(text)};
-  std::ranges::replace_if(line, [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
+  std::ranges::replace_if(
+      line, [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
   return line;
 }
 

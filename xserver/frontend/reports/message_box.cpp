@@ -23,20 +23,34 @@ constexpr int kLineSlackUnits = 5;
 
 std::vector<Message> ButtonsOf(BoxButtons buttons) {
   switch (buttons) {
-    case BoxButtons::OkCancel: return {ButtonOk, ButtonCancel};
-    case BoxButtons::AbortRetryIgnore: return {ButtonAbort, ButtonRetry, ButtonIgnore};
-    case BoxButtons::YesNoCancel: return {ButtonYes, ButtonNo, ButtonCancel};
-    case BoxButtons::YesNo: return {ButtonYes, ButtonNo};
-    case BoxButtons::RetryCancel: return {ButtonRetry, ButtonCancel};
-    case BoxButtons::YesNoYesToAllCancel: return {ButtonYes, ButtonNo, ButtonYesToAll, ButtonCancel};
-    case BoxButtons::ContinueCancel: return {ButtonContinue, ButtonCancel};
-    case BoxButtons::ContinueSkipCancel: return {ButtonContinue, ButtonSkip, ButtonCancel};
-    case BoxButtons::ContinueSkipAllCancel: return {ButtonContinue, ButtonSkipAll, ButtonCancel};
-    case BoxButtons::ContinueSkipSkipAllCancel: return {ButtonContinue, ButtonSkip, ButtonSkipAll, ButtonCancel};
-    case BoxButtons::YesNoNoToAllCancel: return {ButtonYes, ButtonNo, ButtonNoToAll, ButtonCancel};
-    case BoxButtons::YesIgnore: return {ButtonYes, ButtonIgnore};
-    case BoxButtons::YesOther: return {ButtonYes, ButtonOther};
-    default: return {ButtonOk};
+    case BoxButtons::OkCancel:
+      return {ButtonOk, ButtonCancel};
+    case BoxButtons::AbortRetryIgnore:
+      return {ButtonAbort, ButtonRetry, ButtonIgnore};
+    case BoxButtons::YesNoCancel:
+      return {ButtonYes, ButtonNo, ButtonCancel};
+    case BoxButtons::YesNo:
+      return {ButtonYes, ButtonNo};
+    case BoxButtons::RetryCancel:
+      return {ButtonRetry, ButtonCancel};
+    case BoxButtons::YesNoYesToAllCancel:
+      return {ButtonYes, ButtonNo, ButtonYesToAll, ButtonCancel};
+    case BoxButtons::ContinueCancel:
+      return {ButtonContinue, ButtonCancel};
+    case BoxButtons::ContinueSkipCancel:
+      return {ButtonContinue, ButtonSkip, ButtonCancel};
+    case BoxButtons::ContinueSkipAllCancel:
+      return {ButtonContinue, ButtonSkipAll, ButtonCancel};
+    case BoxButtons::ContinueSkipSkipAllCancel:
+      return {ButtonContinue, ButtonSkip, ButtonSkipAll, ButtonCancel};
+    case BoxButtons::YesNoNoToAllCancel:
+      return {ButtonYes, ButtonNo, ButtonNoToAll, ButtonCancel};
+    case BoxButtons::YesIgnore:
+      return {ButtonYes, ButtonIgnore};
+    case BoxButtons::YesOther:
+      return {ButtonYes, ButtonOther};
+    default:
+      return {ButtonOk};
   }
 }
 
@@ -44,13 +58,15 @@ std::vector<Message> ButtonsOf(BoxButtons buttons) {
 Message ShowSystemBox(HWND owner, const MessageBoxSpec& spec) {
   constexpr UINT kIcons[] = {MB_ICONEXCLAMATION, MB_ICONHAND, MB_ICONQUESTION, MB_ICONASTERISK, MB_ICONINFORMATION};
   const UINT buttons = spec.buttons <= BoxButtons::RetryCancel ? base::ToNumber(spec.buttons) : MB_OK;
-  const int answer = MessageBoxA(owner, spec.text.c_str(), spec.caption.c_str(), buttons | kIcons[base::ToNumber(spec.icon)]);
+  const int answer =
+      MessageBoxA(owner, spec.text.c_str(), spec.caption.c_str(), buttons | kIcons[base::ToNumber(spec.icon)]);
   return answer >= IDOK && answer <= IDNO ? Message{base::ToNumber(ButtonOk) + answer - IDOK} : ButtonCancel;
 }
 
 class MessageDialog final : public win::Dialog {
  public:
-  explicit MessageDialog(const MessageBoxSpec& spec) : Dialog(ztctrl::LanguageLibrary(), IDD_MESSAGE_BOX), spec_(spec) {}
+  explicit MessageDialog(const MessageBoxSpec& spec)
+      : Dialog(ztctrl::LanguageLibrary(), IDD_MESSAGE_BOX), spec_(spec) {}
 
  private:
   void OnInit() override {
@@ -129,7 +145,8 @@ class MessageDialog final : public win::Dialog {
   void PlaceText(int x, int y, SIZE size) const {
     constexpr LONG kAlignments[] = {SS_CENTER, SS_LEFT, SS_RIGHT};
     const HWND control = GetDlgItem(Hwnd(), IDC_MESSAGE_TEXT);
-    SetWindowLongA(control, GWL_STYLE, GetWindowLongA(control, GWL_STYLE) | kAlignments[base::ToNumber(spec_.alignment)]);
+    SetWindowLongA(control, GWL_STYLE,
+                   GetWindowLongA(control, GWL_STYLE) | kAlignments[base::ToNumber(spec_.alignment)]);
     SetWindowTextA(control, spec_.text.c_str());
     MoveWindow(control, x, y, size.cx, size.cy, FALSE);
   }
@@ -149,7 +166,8 @@ class MessageDialog final : public win::Dialog {
     PlaceText(textLeft, margin + (bodyHeight - text.cy) / 2, text);
     const int rowTop = 2 * margin + bodyHeight;
     int x = (width - rowWidth) / 2;
-    for (const HWND button : buttons_) MoveWindow(button, std::exchange(x, x + step), rowTop, buttonSize_.cx, buttonSize_.cy, FALSE);
+    for (const HWND button : buttons_)
+      MoveWindow(button, std::exchange(x, x + step), rowTop, buttonSize_.cx, buttonSize_.cy, FALSE);
 
     RECT frame{0, 0, width, rowTop + buttonSize_.cy + margin * 2 / 3};
     AdjustWindowRectEx(&frame, GetWindowLongA(Hwnd(), GWL_STYLE), FALSE, GetWindowLongA(Hwnd(), GWL_EXSTYLE));
