@@ -288,11 +288,15 @@ Status SetDashes(GCRec& gc, uint16_t offset, std::span<const uint8_t> dashes) {
   return Success;
 }
 
-Status SetClipRects(GCRec& gc, Point origin, std::span<const Rect> rectangles, ClipOrdering ordering) {
+bool VerifyRectOrder(std::span<const Rect> rectangles, ClipOrdering ordering) {
   const auto outOfOrder = [ordering](const Rect& previous, const Rect& next) {
     return !InOrder(previous, next, ordering);
   };
-  if (std::ranges::adjacent_find(rectangles, outOfOrder) != rectangles.end()) return BadMatch;
+  return std::ranges::adjacent_find(rectangles, outOfOrder) == rectangles.end();
+}
+
+Status SetClipRects(GCRec& gc, Point origin, std::span<const Rect> rectangles, ClipOrdering ordering) {
+  if (!VerifyRectOrder(rectangles, ordering)) return BadMatch;
   constexpr Mask kChanges = GCMask::ClipXOrigin | GCMask::ClipYOrigin | GCMask::ClipMask;
   gc.clipOrg = origin;
   MarkChanged(gc, kChanges);

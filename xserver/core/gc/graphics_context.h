@@ -52,6 +52,8 @@ Status CopyGC(GCRec& source, GCRec& destination, Mask mask);
 // Marks those of the selected components as changed that are in `changed`, and the others as not.
 void SetGCMask(GCRec& gc, Mask selected, Mask changed);
 Status SetDashes(GCRec& gc, uint16_t offset, std::span<const uint8_t> dashes);
+// Whether the rectangles are in the order that the client claims.
+bool VerifyRectOrder(std::span<const Rect> rectangles, ClipOrdering ordering);
 Status SetClipRects(GCRec& gc, Point origin, std::span<const Rect> rectangles, ClipOrdering ordering);
 
 void RegisterGCRequests();

@@ -1,0 +1,28 @@
+#include "xserver/ext/extensions.h"
+
+#include "xserver/core/hooks/extension_hooks.h"
+#include "xserver/ext/bigreq/big_requests.h"
+#include "xserver/ext/shape/shape.h"
+#include "xserver/ext/sundry/sundry.h"
+#include "xserver/ext/sync/sync.h"
+#include "xserver/ext/xtest/xtest.h"
+
+namespace xserver {
+namespace {
+
+// The order fixes the opcodes, events and errors that each extension gets.
+void StartExtensions() {
+  ShapeExtensionInit();
+
+  XTestExtensionInit();
+  BigReqExtensionInit();
+  MITMiscExtensionInit();
+
+  SyncExtensionInit();
+}
+
+}  // namespace
+
+void InstallExtensions() { InitExtensions = StartExtensions; }
+
+}  // namespace xserver

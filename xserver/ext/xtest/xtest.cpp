@@ -1,0 +1,125 @@
+#include "xserver/ext/xtest/xtest.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "xserver/core/dispatch/dispatch.h"
+#include "xserver/core/dispatch/extensions.h"
+#include "xserver/core/dispatch/reply.h"
+#include "xserver/core/input/device.h"
+#include "xserver/core/input/sprite.h"
+#include "xserver/core/resources/lookups.h"
+#include "xserver/core/scheduler/server_time.h"
+#include "xserver/core/windows/screen_saver.h"
+#include "xserver/ext/support/sleep_until.h"
+
+namespace xserver {
+namespace {
+
+constexpr uint8_t kMajorVersion = 2;
+constexpr uint16_t kMinorVersion = 1;
+constexpr XID kCurrentCursor = 1;
+constexpr uint8_t kRelativeMotion = 1;
+
+struct GetVersionReq {
+  static constexpr uint8_t kOpcode = 0;
+  RequestHeader header;
+  uint8_t majorVersion;
+  Pad<1> unused;
+  uint16_t minorVersion;
+};
+
+struct GetVersionReply {
+  ReplyHeader header{.data = kMajorVersion};
+  uint16_t minorVersion = kMinorVersion;
+  Pad<22> unused{};
+};
+
+struct CompareCursorReq {
+  static constexpr uint8_t kOpcode = 1;
+  RequestHeader header;
+  XID window;
+  XID cursor;
+};
+
+struct CompareCursorReply {
+  ReplyHeader header{};  // its data byte says whether they are the same
+  Pad<24> unused{};
+};
+
+struct FakeInputReq {
+  static constexpr uint8_t kOpcode = 2;
+  RequestHeader header;
+  DeviceEvent event;  // its time is a delay
+};
+
+// Set while a delayed request waits to be read again, so that it is not delayed a second time.
+const PrivateKey<ClientRec, bool> delayedKey;
+
+Status ProcXTestGetVersion(ClientRec& client, const GetVersionReq&) { return SendReply(client, GetVersionReply{}); }
+
+Status ProcXTestCompareCursor(ClientRec& client, const CompareCursorReq& request) {
+  const WindowRec* window = LookupWindow(request.window, client);
+  if (!window) return BadWindow;
+  const CursorRec* cursor = request.cursor == kCurrentCursor ? sprite.cursor.get() : nullptr;
+  if (request.cursor != kNone && request.cursor != kCurrentCursor) {
+    cursor = LookupIDByType(request.cursor, kCursorResource);
+    if (!cursor) return client.Fail(BadCursor, request.cursor);
+  }
+  return SendReply(client, CompareCursorReply{{.data = window->Cursor() == cursor}});
+}
+
+bool IsKeyEvent(EventType type) { return type == EventType::KeyPress || type == EventType::KeyRelease; }
+
+// Makes the event's position an absolute one on the screen, and takes the visible pointer there.
+Status MovePointer(ClientRec& client, DeviceEvent& event) {
+  const WindowRec* root = event.root == kNone ? RootWindow() : LookupWindow(event.root, client);
+  if (!root) return BadWindow;
+  if (root->parent) return client.Fail(BadValue, event.root);
+  if (event.detail > kRelativeMotion) return client.Fail(BadValue, event.detail);
+
+  const Offset from = std::exchange(event.detail, kMotionNormal) == kRelativeMotion ? sprite.physicalHot : Offset{};
+  event.rootX = static_cast<int16_t>(std::clamp(from.x + event.rootX, 0, root->width - 1));
+  event.rootY = static_cast<int16_t>(std::clamp(from.y + event.rootY, 0, root->height - 1));
+  TheScreen().SetCursorPosition(TheScreen(), event.rootX, event.rootY, false);
+  return Success;
+}
+
+Status PrepareEvent(ClientRec& client, DeviceEvent& event) {
+  if (event.type == EventType::MotionNotify) return MovePointer(client, event);
+  const bool exists = IsKeyEvent(event.type) ? inputInfo.keyboard->key->curKeySyms.Contains(event.detail)
+                                             : event.detail >= 1 && event.detail <= inputInfo.pointer->button->numButtons;
+  return exists ? Success : client.Fail(BadValue, event.detail);
+}
+
+Status ProcXTestFakeInput(ClientRec& client, const FakeInputReq& request) {
+  DeviceEvent event = request.event;
+  UpdateCurrentTime();
+  event.type = EventRec::From(event).BaseType();
+  if (event.type < EventType::KeyPress || event.type > EventType::MotionNotify) {
+    return client.Fail(BadValue, request.event.type);
+  }
+  if (event.time != 0 && !std::exchange(delayedKey.GetOrEmplace(client), false)) {
+    delayedKey.Get(client) = true;
+    ResetCurrentRequest(client);
+    ClientSleepFor(client, event.time);
+    return Success;
+  }
+
+  if (const Status status = PrepareEvent(client, event); status != Success) return status;
+  if (screenSaver.on) SaveScreens(SaverAction::Off, ScreenSaverMode::Reset);
+  event.time = currentTime.milliseconds;
+  DeviceIntRec& device = IsKeyEvent(event.type) ? *inputInfo.keyboard : *inputInfo.pointer;
+  device.processInputProc(event, device);
+  return Success;
+}
+
+}  // namespace
+
+void XTestExtensionInit() {
+  static constexpr RequestEntry kRequests[] = {Handle<ProcXTestGetVersion>(), Handle<ProcXTestCompareCursor>(),
+                                               Handle<ProcXTestFakeInput>()};
+  AddExtension({.name = "XTEST", .requests = kRequests});
+}
+
+}  // namespace xserver
