@@ -61,9 +61,7 @@ RegionRec ShapeOrDefault(const WindowRec& window, Kind kind) {
   return RegionRec(MakeBox(-border, -border, window.width + border, window.height + border));
 }
 
-Rect RectOf(const BoxRec& box) {
-  return {box.x1, box.y1, static_cast<uint16_t>(box.x2 - box.x1), static_cast<uint16_t>(box.y2 - box.y1)};
-}
+
 
 Rect ExtentsOf(const WindowRec& window, Kind kind) { return RectOf(ShapeOrDefault(window, kind).Extents()); }
 

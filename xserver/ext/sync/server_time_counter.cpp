@@ -31,6 +31,8 @@ void ServerTimeCounter::Changed() {
   for (const SyncTrigger* trigger : Triggers()) {
     if (IsPositive(trigger->Test()) && trigger->TestValue() > Value()) due = std::min(due, trigger->TestValue());
   }
+  if (nextTrigger_.Armed() && due >= timerDue_) return;
+  timerDue_ = due;
   // Never at once: this may run in the middle of a change to the triggers.
   const int32_t delay = std::max(1, MillisBetween(GetTimeInMillis(), static_cast<Time>(due)));
   nextTrigger_.Set(static_cast<uint32_t>(delay), [this](Time) {

@@ -28,6 +28,7 @@ class ServerTimeCounter : public SyncCounter {
   void Changed() override;
 
   Timer nextTrigger_;
+  int64_t timerDue_ = 0;
   bool catchingUp_ = false;
 };
 
