@@ -61,8 +61,6 @@ RegionRec ShapeOrDefault(const WindowRec& window, Kind kind) {
   return RegionRec(MakeBox(-border, -border, window.width + border, window.height + border));
 }
 
-
-
 Rect ExtentsOf(const WindowRec& window, Kind kind) { return RectOf(ShapeOrDefault(window, kind).Extents()); }
 
 void SendShapeNotify(const WindowRec& window, Kind kind) {
@@ -99,10 +97,12 @@ std::optional<RegionRec> Combined(const WindowRec& window, Kind kind, Operation 
 
 // Without a source the window loses its shape. The root window cannot be shaped, but that is no error.
 template <class Request>
-Status ShapeRegionOperate(ClientRec& client, WindowRec& window, const Request& request, std::optional<RegionRec> source) {
+Status ShapeRegionOperate(ClientRec& client, WindowRec& window, const Request& request,
+                          std::optional<RegionRec> source) {
   if (!window.parent) return Success;
   if (request.operation > Operation::Invert) return client.Fail(BadValue, request.operation);
-  if (source) source = Combined(window, request.kind, request.operation, source->Translated(request.offset.x, request.offset.y));
+  if (source)
+    source = Combined(window, request.kind, request.operation, source->Translated(request.offset.x, request.offset.y));
   ShapeSlot(window, request.kind) = std::move(source);
   TheScreen().SetShape(window);
   SendShapeNotify(window, request.kind);
@@ -120,7 +120,9 @@ Target LookupShape(ClientRec& client, XID id, Kind kind) {
   return {kind > Kind::Clip ? client.Fail(BadValue, kind) : Success, window};
 }
 
-Status ProcShapeQueryVersion(ClientRec& client, const QueryVersionReq&) { return SendReply(client, QueryVersionReply{}); }
+Status ProcShapeQueryVersion(ClientRec& client, const QueryVersionReq&) {
+  return SendReply(client, QueryVersionReply{});
+}
 
 Status ProcShapeRectangles(ClientRec& client, const RectanglesReq& request, std::span<Rect> rectangles) {
   UpdateCurrentTime();

@@ -114,7 +114,8 @@ class SyncAlarm : public SyncTrigger {
     }
     const auto listener = std::ranges::find(listeners_, client.index, ClientIndexOf);
     if ((listener != listeners_.end()) == wanted) return true;
-    if (wanted) return AddResource(*listeners_.insert(listeners_.begin(), FakeClientID(client.index)), listenerType, this);
+    if (wanted)
+      return AddResource(*listeners_.insert(listeners_.begin(), FakeClientID(client.index)), listenerType, this);
     FreeResource(*listener);
     return true;
   }
@@ -148,7 +149,8 @@ bool CreateAlarmResourceTypes() {
   return alarmType && listenerType;
 }
 
-Status ProcSyncCreateAlarm(ClientRec& client, const AlarmValuesRequest<Minor::CreateAlarm>& request, std::span<uint32_t> values) {
+Status ProcSyncCreateAlarm(ClientRec& client, const AlarmValuesRequest<Minor::CreateAlarm>& request,
+                           std::span<uint32_t> values) {
   if (!LegalNewID(request.id, client)) return BadIDChoice;
   const auto changes = ReadAlarmChanges(request.mask, values);
   if (!changes) return BadLength;
@@ -162,7 +164,8 @@ Status ProcSyncCreateAlarm(ClientRec& client, const AlarmValuesRequest<Minor::Cr
   return Success;
 }
 
-Status ProcSyncChangeAlarm(ClientRec& client, const AlarmValuesRequest<Minor::ChangeAlarm>& request, std::span<uint32_t> values) {
+Status ProcSyncChangeAlarm(ClientRec& client, const AlarmValuesRequest<Minor::ChangeAlarm>& request,
+                           std::span<uint32_t> values) {
   SyncAlarm* alarm = LookupIDByType(request.id, alarmType);
   if (!alarm) return client.Fail(registration.Error(kBadAlarm), request.id);
   const auto changes = ReadAlarmChanges(request.mask, values);

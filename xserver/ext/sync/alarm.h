@@ -9,8 +9,10 @@ namespace xserver::sync {
 
 bool CreateAlarmResourceTypes();
 
-Status ProcSyncCreateAlarm(ClientRec& client, const AlarmValuesRequest<Minor::CreateAlarm>& request, std::span<uint32_t> values);
-Status ProcSyncChangeAlarm(ClientRec& client, const AlarmValuesRequest<Minor::ChangeAlarm>& request, std::span<uint32_t> values);
+Status ProcSyncCreateAlarm(ClientRec& client, const AlarmValuesRequest<Minor::CreateAlarm>& request,
+                           std::span<uint32_t> values);
+Status ProcSyncChangeAlarm(ClientRec& client, const AlarmValuesRequest<Minor::ChangeAlarm>& request,
+                           std::span<uint32_t> values);
 Status ProcSyncQueryAlarm(ClientRec& client, const IdRequest<Minor::QueryAlarm>& request);
 Status ProcSyncDestroyAlarm(ClientRec& client, const IdRequest<Minor::DestroyAlarm>& request);
 

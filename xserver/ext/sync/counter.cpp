@@ -46,7 +46,9 @@ Status SyncTrigger::Init(ClientRec& client, const TriggerChanges& changes) {
 
 bool SyncTrigger::IsMet(int64_t oldValue) const {
   if (!counter_) return true;
-  const auto reaches = [this](int64_t value) { return IsPositive(testType_) ? value >= testValue_ : value <= testValue_; };
+  const auto reaches = [this](int64_t value) {
+    return IsPositive(testType_) ? value >= testValue_ : value <= testValue_;
+  };
   return reaches(counter_->Value()) && (IsComparison(testType_) || !reaches(oldValue));
 }
 

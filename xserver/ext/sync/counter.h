@@ -90,8 +90,12 @@ class SyncTrigger {
   int64_t testValue_ = 0;
 };
 
-constexpr bool IsPositive(TestType test) { return test == TestType::PositiveTransition || test == TestType::PositiveComparison; }
-constexpr bool IsComparison(TestType test) { return test == TestType::PositiveComparison || test == TestType::NegativeComparison; }
+constexpr bool IsPositive(TestType test) {
+  return test == TestType::PositiveTransition || test == TestType::PositiveComparison;
+}
+constexpr bool IsComparison(TestType test) {
+  return test == TestType::PositiveComparison || test == TestType::NegativeComparison;
+}
 
 // None on overflow.
 inline std::optional<int64_t> CheckedSum(int64_t a, int64_t b) {

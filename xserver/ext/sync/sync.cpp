@@ -36,7 +36,9 @@ Status ProcSyncListSystemCounters(ClientRec& client, const ListSystemCountersReq
 
 Status ProcSyncCreateCounter(ClientRec& client, const CounterValueRequest<Minor::CreateCounter>& request) {
   if (!LegalNewID(request.id, client)) return BadIDChoice;
-  return AddResource(request.id, registration.counterType, new SyncCounter(request.id, request.value.Value())) ? Success : BadAlloc;
+  return AddResource(request.id, registration.counterType, new SyncCounter(request.id, request.value.Value()))
+             ? Success
+             : BadAlloc;
 }
 
 Status ProcSyncSetCounter(ClientRec& client, const CounterValueRequest<Minor::SetCounter>& request) {
@@ -65,7 +67,9 @@ Status ProcSyncDestroyCounter(ClientRec& client, const IdRequest<Minor::DestroyC
   return status;
 }
 
-ClientRec* ClientNamedBy(XID id, ClientRec& requester) { return id == kNone ? &requester : LookupClient(id, requester); }
+ClientRec* ClientNamedBy(XID id, ClientRec& requester) {
+  return id == kNone ? &requester : LookupClient(id, requester);
+}
 
 Status ProcSyncSetPriority(ClientRec& client, const SetPriorityReq& request) {
   ClientRec* target = ClientNamedBy(request.id, client);
@@ -82,12 +86,13 @@ Status ProcSyncGetPriority(ClientRec& client, const IdRequest<Minor::GetPriority
   return target ? SendReply(client, GetPriorityReply{.priority = target->priority}) : client.Fail(BadMatch, request.id);
 }
 
-constexpr RequestEntry kRequests[] = {
-    Handle<ProcSyncInitialize>(),   Handle<ProcSyncListSystemCounters>(), Handle<ProcSyncCreateCounter>(),
-    Handle<ProcSyncSetCounter>(),   Handle<ProcSyncChangeCounter>(),      Handle<ProcSyncQueryCounter>(),
-    Handle<ProcSyncDestroyCounter>(), Handle<ProcSyncAwait>(),            Handle<ProcSyncCreateAlarm>(),
-    Handle<ProcSyncChangeAlarm>(),  Handle<ProcSyncQueryAlarm>(),         Handle<ProcSyncDestroyAlarm>(),
-    Handle<ProcSyncSetPriority>(),  Handle<ProcSyncGetPriority>()};
+constexpr RequestEntry kRequests[] = {Handle<ProcSyncInitialize>(),     Handle<ProcSyncListSystemCounters>(),
+                                      Handle<ProcSyncCreateCounter>(),  Handle<ProcSyncSetCounter>(),
+                                      Handle<ProcSyncChangeCounter>(),  Handle<ProcSyncQueryCounter>(),
+                                      Handle<ProcSyncDestroyCounter>(), Handle<ProcSyncAwait>(),
+                                      Handle<ProcSyncCreateAlarm>(),    Handle<ProcSyncChangeAlarm>(),
+                                      Handle<ProcSyncQueryAlarm>(),     Handle<ProcSyncDestroyAlarm>(),
+                                      Handle<ProcSyncSetPriority>(),    Handle<ProcSyncGetPriority>()};
 
 // The time moves before the request and not within it, so that no trigger fires while another is being set up.
 Status ProcSyncDispatch(ClientRec& client) {
@@ -107,8 +112,11 @@ void SyncExtensionInit() {
   const XID serverTime = FakeClientID(ServerClient().index);
   if (!AddResource(serverTime, registration.counterType, new ServerTimeCounter(serverTime))) return;
 
-  const ExtensionEntry* entry = AddExtension(
-      {.name = "SYNC", .eventCount = kEventCount, .errorCount = kErrorCount, .run = ProcSyncDispatch, .swap = SwapSyncRequest});
+  const ExtensionEntry* entry = AddExtension({.name = "SYNC",
+                                              .eventCount = kEventCount,
+                                              .errorCount = kErrorCount,
+                                              .run = ProcSyncDispatch,
+                                              .swap = SwapSyncRequest});
   if (!entry) return;
   registration.eventBase = entry->eventBase;
   registration.errorBase = entry->errorBase;

@@ -87,8 +87,9 @@ Status MovePointer(ClientRec& client, DeviceEvent& event) {
 
 Status PrepareEvent(ClientRec& client, DeviceEvent& event) {
   if (event.type == EventType::MotionNotify) return MovePointer(client, event);
-  const bool exists = IsKeyEvent(event.type) ? inputInfo.keyboard->key->curKeySyms.Contains(event.detail)
-                                             : event.detail >= 1 && event.detail <= inputInfo.pointer->button->numButtons;
+  const bool exists = IsKeyEvent(event.type)
+                          ? inputInfo.keyboard->key->curKeySyms.Contains(event.detail)
+                          : event.detail >= 1 && event.detail <= inputInfo.pointer->button->numButtons;
   return exists ? Success : client.Fail(BadValue, event.detail);
 }
 

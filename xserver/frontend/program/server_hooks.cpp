@@ -5,6 +5,7 @@
 #include "xserver/companions/ztctrl/user_interface.h"
 #include "xserver/core/os/select_thread.h"
 #include "xserver/core/settings/settings.h"
+#include "xserver/ext/extensions.h"
 #include "xserver/fonts/font_services.h"
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/reports/reporting.h"
@@ -51,6 +52,7 @@ void InstallServerHooks() {
   InstallSettingStore();
   InstallFrontend();
   InstallFontServices();
+  InstallExtensions();
 }
 
 }  // namespace xserver
