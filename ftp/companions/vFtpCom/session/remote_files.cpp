@@ -1,0 +1,74 @@
+#include "ftp/companions/vFtpCom/session/remote_files.h"
+
+namespace ftp {
+namespace {
+
+Status Change(Session& session, const RemoteItem& item, const std::function<Status(Client&)>& change) {
+  if (item.name.empty()) return {Error::InvalidRequest, "A name is missing."};
+  Status status = session.Enter(item.directory);
+  if (status) status = change(session.Server());
+  if (status) session.NoteChange(item.directory);
+  return status;
+}
+
+Status DeleteTree(Session& session, const RemoteItem& item, int depth) {
+  session.Progress().Describe("Deleting " + item.name);
+  if (!item.folder || item.link) return Change(session, item, [&](Client& server) { return server.Delete(item.name); });
+  if (depth > kDeepestFolder) return TooDeep();
+  const auto entries = session.List(item.Path());
+  if (!entries) return entries.Outcome();
+  for (const ListingEntry& entry : *entries) {
+    if (entry.name.find('/') != entry.name.npos)
+      return {Error::Protocol, "The server lists the path \"" + entry.name + "\" as a name."};
+    if (Status status = DeleteTree(session, ItemIn(item.Path(), entry), depth + 1); !status) return status;
+  }
+  return RemoveEmptyFolder(session, item);
+}
+
+}  // namespace
+
+Status TooDeep() { return {Error::Protocol, "The folders are nested too deeply."}; }
+
+RemoteItem ResolveRemote(const Session& session, std::string_view path, bool folder) {
+  if (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
+  // A VMS directory is all brackets, and has no file name to split off.
+  if (const auto levels = SplitRemotePath(path);
+      path.ends_with(']') && levels.size() > 1 && levels[0].path.ends_with(']'))
+    return {levels[levels.size() - 2].path, levels.back().name, true};
+  RemoteFile file = SplitRemoteFile(path);
+  const std::string& current = session.Current();
+  return {file.directory.empty() ? current : JoinRemotePath(current, file.directory), std::move(file.name), folder};
+}
+
+RemoteItem ItemIn(const std::string& directory, const ListingEntry& entry) {
+  return {directory, entry.name, entry.kind == ListingEntry::Kind::Directory, entry.kind == ListingEntry::Kind::Link};
+}
+
+bool LeadsToFolder(Session& session, const std::string& directory, const std::string& name) {
+  return static_cast<bool>(session.Enter(JoinRemotePath(directory, name)));
+}
+
+Status MakeRemoteFolder(Session& session, const RemoteItem& folder) {
+  return Change(session, folder, [&](Client& server) { return server.MakeDirectory(folder.name); });
+}
+
+Status RenameRemote(Session& session, const RemoteItem& item, const std::string& newName) {
+  Status status = Change(session, item, [&](Client& server) { return server.Rename(item.name, newName); });
+  if (status) session.FolderMoved(JoinRemotePath(item.directory, item.name), JoinRemotePath(item.directory, newName));
+  return status;
+}
+
+Status RemoveEmptyFolder(Session& session, const RemoteItem& folder) {
+  Status status = Change(session, folder, [&](Client& server) { return server.RemoveDirectory(folder.name); });
+  if (status) session.FolderMoved(folder.Path(), std::nullopt);
+  return status;
+}
+
+Status DeleteRemote(Session& session, const RemoteItem& item) {
+  if (item.name.empty()) return {Error::InvalidRequest, "A name is missing."};
+  Status status = DeleteTree(session, item, 0);
+  if (item.folder) session.NoteChange(item.directory);
+  return status;
+}
+
+}  // namespace ftp

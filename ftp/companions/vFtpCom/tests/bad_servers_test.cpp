@@ -1,0 +1,101 @@
+// A server that stalls, lies or breaks off gives an error and damages nothing.
+#include "base/win/files.h"
+#include "ftp/companions/vFtpCom/tests/engine_fixture.h"
+
+namespace ftp {
+namespace {
+
+class BadServerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    local.Write("target/f", "precious");
+    ftp.shell->SetLocalDirectory(local.WindowsPath("target").c_str());
+  }
+  void TearDown() override {
+    SetCurrentDirectoryA("C:\\");
+    EXPECT_EQ(local.Read("target/f"), "precious");
+    EXPECT_EQ(testing::RunCommand("find " + local.Path() + " -type f | wc -l").output, "1\n");
+  }
+
+  com::Apartment apartment;
+  testing::Desktop desktop;
+  const testing::TempFolder& local = desktop.Folder();
+  EngineDriver ftp;
+};
+
+void Stall(ScriptedServer& server) {
+  auto data = server.OpenData();
+  data.Send("half");
+  if (data.WaitForClose()) server.Say("426 Aborted");
+}
+
+TEST_F(BadServerTest, DownloadsFail) {
+  const struct {
+    ScriptedServer::Handler retrieve;
+    const char* error;
+    bool staysConnected;
+  } cases[] = {
+      {[](ScriptedServer&) {}, "in time", false},
+      {Stall, "in time", true},
+      {[](ScriptedServer& s) { s.OpenData().Send("half"), s.Say("426 Cut"); }, "426 Cut", true},
+      {[](ScriptedServer& s) { s.OpenData("150 Go (9 bytes)").Send("half"), s.Say("226 Done"); }, "only a part", true},
+      {[](ScriptedServer& s) { s.Say("421 Closing"); }, "421", false},
+      {[](ScriptedServer& s) {
+         while (s.Say("150-" + std::string(4000, 'x'))) {
+         }
+       },
+       "endless", false},
+  };
+  IfExists mode = IfExists::Append;
+  for (const auto& row : cases) {
+    ScriptedServer server{{{"RETR", row.retrieve}}};
+    CFtpSite site = server.Site();
+    site.sessionTimeout = 1;
+    ASSERT_EQ(ftp.Connect(site), S_OK);
+    ftp.engine->SetIfExistsMode(mode = mode == IfExists::Append ? IfExists::Overwrite : IfExists::Append);
+    EXPECT_EQ(ftp.Run("get f"), E_FAIL);
+    const std::string errors = ftp.Errors();
+    EXPECT_NE(errors.find(row.error), errors.npos) << errors;
+    EXPECT_EQ(HasState(ftp.engine.Get(), kStateConnected), row.staysConnected) << row.error;
+    ftp.engine->Disconnect();
+  }
+  EXPECT_EQ(ftp.events->counts[EngineEvent::Disconnected], std::size(cases));
+}
+
+TEST_F(BadServerTest, ListedNamesNeverLeaveTheTargetFolder) {
+  for (const std::string name : {"..\\x", "../x", "C:\\x", ".. "}) {
+    ScriptedServer server{
+        {{"LIST", [&](ScriptedServer& s) { s.SendData("-rw-r--r-- 1 a b 1 Jan 1 2000 " + name + "\r\n"); }},
+         {"RETR", [](ScriptedServer& s) { s.SendData("x"); }}}};
+    ftp.Connect(server.Site());
+    EXPECT_EQ(ftp.Run("getdir d"), E_FAIL) << name;
+    EXPECT_NE(ftp.Errors().find(name), std::string::npos);
+    ftp.engine->Disconnect();
+  }
+}
+
+TEST_F(BadServerTest, TheProgressWindowStopsAStalledTransfer) {
+  ScriptedServer server{{{"RETR", Stall}}};
+  ftp.Connect(server.Site());
+  HRESULT nested = S_OK;
+  ftp.events->onEvent = [&](EngineEvent event) {
+    if (event == EngineEvent::Reply) nested = ftp.shell->GoToParent();
+  };
+  const auto stop = [] {
+    const auto progress = testing::Desktop::WaitForDialog("FTP Progress");
+    progress.Child({.text = "Receiving f"});
+    progress.Item(IDCANCEL).Click();
+  };
+  EXPECT_EQ(WithUser([&] { return ftp.Run("get f"); }, stop), kEngineCancelled);
+  EXPECT_EQ(nested, kEngineBusy);
+  EXPECT_EQ(ftp.Run("quote NOOP"), S_OK);
+}
+
+TEST_F(BadServerTest, NobodyListens) {
+  EXPECT_EQ(ftp.Connect(LoopbackSite(testing::FreePort())), E_FAIL);
+  EXPECT_NE(ftp.Errors().find("refused"), std::string::npos);
+  EXPECT_EQ(ftp.events->counts[EngineEvent::Disconnected], 0);
+}
+
+}  // namespace
+}  // namespace ftp
