@@ -1,6 +1,7 @@
 // The one road by which every command and every typed character is run.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -46,6 +47,10 @@ bool RunPendingKey();
 
 // A single command becomes the pending key; a list runs at once.
 void ExecuteAction(const KeyAction& action);
+// Runs any action at once.
+void RunActionList(const KeyAction& action, KeySource source = KeySource::User);
+// What the commands SoftKey1 to SoftKey8 run.
+std::array<KeyAction, 8>& SoftKeys();
 
 // Gives a built-in command, or a run of commands, its function. The layers that own menus, dialogs,
 // documents, printing and scripts register theirs; a command without one beeps.

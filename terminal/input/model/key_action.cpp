@@ -86,7 +86,7 @@ Element ReadElement(base::ByteReader& in) {
 std::optional<std::string> ReadData(base::ByteReader& in) {
   auto [tag, payload] = ReadElement(in);
   if (!payload || tag != kDataTag) return std::nullopt;
-  return std::string{payload.FixedText(payload.Remaining())};
+  return std::string{payload.Text(payload.Remaining())};
 }
 
 std::optional<ActionItem> ReadItem(Kind kind, base::ByteReader& payload) {

@@ -1,0 +1,13 @@
+// The functions of the commands: those of the keys, and the ones that have been registered.
+#pragma once
+
+#include "terminal/input/model/command_id.h"
+
+namespace terminal {
+
+// Registers the functions of the keyboard, the mouse and the display.
+void InstallBuiltInFunctions();
+// False when the command has no function, or its bytes could not be sent.
+bool RunBuiltInFunction(CommandId id);
+
+}  // namespace terminal

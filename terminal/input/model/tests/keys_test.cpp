@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "base/byte_writer.h"
+#include "terminal/input/model/action_text.h"
+#include "terminal/input/model/command_table.h"
+#include "terminal/input/model/compose.h"
+#include "terminal/input/model/key_map.h"
+#include "terminal/input/model/key_text.h"
+#include "terminal/input/model/mouse_map.h"
+#include "terminal/input/model/older_key_records.h"
+#include "terminal/input/model/terminal_keys.h"
+#include "terminal/settings/store/settings.h"
+
+namespace terminal {
+namespace {
+
+Key KeyNamed(std::string_view text) { return ParseKeySpec(text).key; }
+
+class Keys : public testing::Test {
+ protected:
+  void SetUp() override {
+    LoadSettingTable();
+    Choose(TerminalType::Vt400Seven);
+  }
+
+  static void Choose(TerminalType type) {
+    SetSettingInternal(SettingId::TerminalType, type);
+    ReloadKeyMapTable();
+  }
+
+  static std::string BoundTo(std::string_view key) {
+    const KeyAction* action = CurrentKeyMap().FindKeyMapEntry(KeyNamed(key));
+    return action ? ActionToText(*action) : "";
+  }
+};
+
+TEST_F(Keys, SendTheBytesOfTheirTerminal) {
+  using enum TerminalType;
+  const std::tuple<TerminalType, const char*, std::string> kCases[] = {
+      {Vt400Seven, "Up", "\233A"},        {Vt400Seven, "F6", "\23317~"},      {Vt400Seven, "Shift+F6", "\23329~"},
+      {Vt400Seven, "KpPlus", "-"},        {Vt400Seven, "NumLock", "\217P"},   {Vt102, "F11", "\033"},
+      {Vt102, "F6", ""},                  {Vt52, "Left", "\033D"},            {ScoAnsi, "F1", "\033[M"},
+      {ScoAnsi, "Shift+Ctrl+F11", "\033['"}, {ScoAnsi, "KpPgUp", "\033[I"},   {AddsVp2, "F1", "\0021\r"},
+      {AddsVp2, "Shift+Tab", "\033O"},    {AddsVp2, "Right", "\006"},         {Dg215, "F1", "\036q"},
+      {Dg215, "Ctrl+Alt+5", "\0360"},     {Dg215, "Shift+Right", "\036\030"}, {Dg215, "Del", "\036]"},
+      {Dg215, "Return", "\n"},            {Wyse60, "Shift+Tab", "\033I"},     {Wyse50, "End", "\0337"}};
+  for (const auto& [type, key, bytes] : kCases) {
+    Choose(type);
+    EXPECT_EQ(BytesOfKey(CurrentKeyMap().FindKeyMapEntry(KeyNamed(key))->Command())->bytes, bytes) << key;
+  }
+}
+
+TEST_F(Keys, TheVtTableIsComplete) {
+  EXPECT_EQ(CurrentKeyMap().Entries().size(), 169u);
+  EXPECT_EQ(CurrentKeyMap().FindKeyForAction(KeyAction{CommandId::VtF13}), KeyNamed("Shift+F3"));
+  EXPECT_EQ(CurrentKeyMap().FindKeyForAction(KeyAction{CommandId::VtUdk11}), KeyNamed("Ctrl+F11"));
+}
+
+TEST_F(Keys, BindingAndResetting) {
+  KeyMapTable& table = CurrentKeyMap();
+  EXPECT_FALSE(table.SetKeyMapEntry(KeyNamed("Alt+Tab"), KeyAction{CommandId::EditCopy}));
+  EXPECT_TRUE(table.SetKeyMapEntry(KeyNamed("Ctrl+C"), KeyAction{CommandId::EditCopy}));
+  EXPECT_TRUE(table.SetKeyMapEntry(KeyNamed("F6"), *ParseActionList("'ab'")));
+  EXPECT_EQ(table.FindKeyForAction(KeyAction{CommandId::EditCopy}), KeyNamed("Ctrl+C"));
+  EXPECT_EQ(table.ChangedEntries().size(), 2u);
+
+  table.ResetKeyMapEntry(KeyNamed("Ctrl+C"));
+  table.ResetKeyMapEntry(KeyNamed("F6"));
+  EXPECT_EQ(BoundTo("Ctrl+C"), "");
+  EXPECT_EQ(BoundTo("F6"), "VtF6");
+}
+
+TEST_F(Keys, Names) {
+  EXPECT_EQ(KeyNamed("ctrl+shift+F5"), (Key{116, Modifier::Ctrl | Modifier::Shift}));
+  EXPECT_EQ(KeyNameVirtKey(KeyNamed("control option kp+")), "Ctrl+Alt+KpPlus");
+  std::string_view text = "Alt";
+  EXPECT_EQ(ParseKeySpec(text).error, KeySpecError::KeyMissing);
+  EXPECT_EQ(ParseKeySpec(text = "banana").error, KeySpecError::NothingRecognised);
+  EXPECT_EQ(ParseScanCodeSpec(text = "EXTENDED 28"), (ScanCode{28, true}));
+  EXPECT_FALSE(ParseScanCodeSpec(text = "000028"));
+}
+
+TEST_F(Keys, NamedKeyCodesStayInTheirRange) {
+  for (uint16_t scan = 0; scan < 256; ++scan) EXPECT_EQ(DefineScanCodeKey({scan}), 1792 + scan);
+  EXPECT_FALSE(DefineScanCodeKey({29, true}));
+  FreeKeyNames();
+  EXPECT_EQ(DefineScanCodeKey({29, true}), 1792);
+  EXPECT_EQ(KeyNamed("[SCANCODE_EX_29]").code, 1792);
+}
+
+TEST_F(Keys, AnOlderRecordIsReadWholeOrNotAtAll) {
+  base::ByteWriter out;
+  out.U16(259).U16(3);
+  out.U16(0).U16(268).U16(0).U16(2).U16(4);  // the grey Enter: the old number of CursorUp
+  out.U16(0).U16(200).U16(1).U16(4).U16(1);  // Alt and a named key: list 1
+  out.Zeros(10).FixedText("Gold", 20).U16(69).U8(200).U8(0).Zeros(24);
+  out.U16(2).U16(1).U16(1).U16(13).U16(6).Zeros(4).U8(2).U8(26).U8(3).U8(2).Text("hi").U8(0);
+
+  for (size_t size = 0; size < out.Size(); ++size) {
+    base::ByteReader cut{out.View().first(size)};
+    ASSERT_FALSE(ReadKeyMapSection(9, cut));
+  }
+  EXPECT_EQ(BoundTo("KpEnter"), "VtEnter");
+  base::ByteReader in{out.View()};
+  ASSERT_TRUE(ReadKeyMapSection(9, in));
+  EXPECT_EQ(BoundTo("KpEnter"), "CursorUp");
+  EXPECT_EQ(BoundTo("Alt+Gold"), "CommandLine \"hi\" ");
+  EXPECT_EQ(BoundTo("F6"), "VtF6");
+}
+
+TEST(Compose, PairsAndThaiSequences) {
+  EXPECT_EQ(ComposeLookup('"', 'a', true), 0xE4);
+  EXPECT_EQ(ComposeLookup('1', '4', true), 0xBC);
+  EXPECT_FALSE(ComposeLookup('4', '1', true));
+  EXPECT_EQ(ComposeLookup('X', 'O', true), 0xA8);
+  EXPECT_EQ(ComposeLookup('X', 'O', false), 0xA4);
+
+  ThaiInputCheck thai;
+  for (const uint8_t accepted : {0xA1, 0xD4, 0xE8}) EXPECT_TRUE(thai.CheckThaiInput(accepted));  // consonant, vowel, tone
+  EXPECT_FALSE(thai.CheckThaiInput(0xE9));
+  EXPECT_FALSE(thai.CheckThaiInput(0xD3));
+}
+
+TEST(MouseMaps, ResetProposesTheSitesMapAndLeavesTheCurrentOne) {
+  static constexpr MouseEvent kMiddle{{}, MouseButton::Middle};
+  EXPECT_EQ(MouseMapIndex({Modifier::Shift | Modifier::Ctrl, MouseButton::Right, true}), 69);
+  CurrentMouseMap().SetMouseAction({{}, MouseButton{3}}, KeyAction{CommandId::EditCopy});
+  CurrentMouseMap().SetMouseAction({{}, MouseButton::Right}, {});
+  LoadSiteKeyMapDocument = [] {
+    CurrentMouseMap().SetMouseAction(kMiddle, KeyAction{CommandId::EditPaste});
+    return true;
+  };
+
+  PendingMouseChanges changes;
+  changes.FillPendingWithDefaults();
+  EXPECT_EQ(CurrentMouseMap().GetMouseAction(kMiddle).Command(), CommandId::MouseSelect);
+  changes.CommitPendingMouseChanges();
+  EXPECT_EQ(CurrentMouseMap().GetMouseAction(kMiddle).Command(), CommandId::EditPaste);
+  EXPECT_EQ(CurrentMouseMap().GetMouseAction({{}, MouseButton::Right}).Command(), CommandId::MousePopupMenu);
+  EXPECT_EQ(CurrentMouseMap().GetMouseAction({}).Command(), CommandId::MouseSelect);
+}
+
+}  // namespace
+}  // namespace terminal
