@@ -36,7 +36,8 @@ bool helpMode = false;
 // True when the key was used up by connecting.
 bool ConnectOnReturnKey() {
   static bool connecting = false;
-  if (!IsSettingOn(SettingId::Online) || App().state.HasAny(kTransferServerStates) || connecting || IsConnected()) return false;
+  if (!IsSettingOn(SettingId::Online) || App().state.HasAny(kTransferServerStates) || connecting || IsConnected())
+    return false;
   const base::ScopedValue running{connecting, true};
   ConnectSession();
   return true;
@@ -90,7 +91,8 @@ void MoveCursorByArrows(int row, int column) {
 void MouseToHostCursor(CommandId) {
   const CellPosition cell = PointToCell(LastMousePosition());
   const int row = cell.row - Engine().screen.ScreenTopLine();
-  if (IsOnTerminalRows(LastMousePosition()) && row >= 0 && row < Engine().screen.PageRows()) MoveCursorByArrows(row, cell.column);
+  if (IsOnTerminalRows(LastMousePosition()) && row >= 0 && row < Engine().screen.PageRows())
+    MoveCursorByArrows(row, cell.column);
 }
 
 void SendWordAtMouse(CommandId id) {
@@ -100,7 +102,9 @@ void SendWordAtMouse(CommandId id) {
 }
 
 void DoEditCommand(CommandId id) {
-  const CopyForm form = id == Id::EditCopy ? CopyForm::RichText : id == Id::EditCopyTable ? CopyForm::Table : CopyForm::PlainText;
+  const CopyForm form = id == Id::EditCopy        ? CopyForm::RichText
+                        : id == Id::EditCopyTable ? CopyForm::Table
+                                                  : CopyForm::PlainText;
   if (id != Id::EditPaste && !CopySelection(form)) return TerminalBeep();
   if (id == Id::EditPaste || id == Id::CopyAndPaste) PasteClipboard();
 }
@@ -116,13 +120,14 @@ void ResetTerminal(CommandId id) {
   if (id == Id::TerminalReset) return Engine().SoftTerminalReset();
   CancelSelection();
   Engine().HardTerminalReset(true);
-  ClearSettingsModified();
+  ClearSettingsModified(SettingsPart::All);
 }
 
 void ClearCommunications(CommandId) {
   InputUp().EndPrintJobOnClear();
   Engine().ParserToGround();
-  if (GetSettingAs<PrinterMode>(SettingId::PrinterMode) == PrinterMode::Controller) SetSetting(SettingId::PrinterMode, PrinterMode::Normal);
+  if (GetSettingAs<PrinterMode>(SettingId::PrinterMode) == PrinterMode::Controller)
+    SetSetting(SettingId::PrinterMode, PrinterMode::Normal);
   PendingKey().reset();
   CancelPaste();
   SetSettingOff(SettingId::KeyboardLocked);
@@ -151,7 +156,10 @@ constexpr std::pair<CommandId, void (*)(CommandId)> kFunctions[] = {
     {Id::VtHoldScreen, Toggle<SettingId::HoldScreen>},
     {Id::VtHoldScreenSet, HoldOrSendFlowControl},
     {Id::VtHoldScreenClear, HoldOrSendFlowControl},
-    {Id::VtBreak, [](CommandId) { if (IsSettingOn(SettingId::BreakEnabled)) BeginBreak(); }},
+    {Id::VtBreak,
+     [](CommandId) {
+       if (IsSettingOn(SettingId::BreakEnabled)) BeginBreak();
+     }},
     {Id::VtDisconnect, [](CommandId) { DropDtrLine(); }},
     {Id::VtSendAnswerback, [](CommandId) { Engine().SendAnswerback(); }},
     {Id::VtCompose, Toggle<SettingId::ComposeActive>},
@@ -229,7 +237,8 @@ bool RunBuiltInFunction(CommandId id) {
   if (const auto key = BytesOfKey(id)) return SendKey(id, *key);
   if (id >= Id::VtUdk6 && id <= Id::VtUdk20) return SendUserDefinedKey(id - Id::VtUdk6);
   if (id >= Id::WyseF1 && id <= Id::WyseF16) return SendFunctionKeyString(id - Id::WyseF1);
-  if (id >= Id::WyseShiftF1 && id <= Id::WyseShiftF16) return SendFunctionKeyString(FunctionKeyStrings::kKeysPerBank + (id - Id::WyseShiftF1));
+  if (id >= Id::WyseShiftF1 && id <= Id::WyseShiftF16)
+    return SendFunctionKeyString(FunctionKeyStrings::kKeysPerBank + (id - Id::WyseShiftF1));
 
   const auto handler = Handlers().find(id);
   if (handler == Handlers().end()) {

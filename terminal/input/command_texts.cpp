@@ -13,12 +13,19 @@ namespace {
 
 using enum CommandCategory;
 
-constexpr CategoryRow kCategories[] = {
-    {IDS_CATEGORY_FILE, File},          {IDS_CATEGORY_EDIT, Edit},       {IDS_CATEGORY_CONNECTION, Connection},
-    {IDS_CATEGORY_SETUP, Setup},        {IDS_CATEGORY_SCRIPT, Script},   {IDS_CATEGORY_WINDOW, Window},
-    {IDS_CATEGORY_HELP, Help},          {IDS_CATEGORY_VT_KEYS, VtKeys},  {IDS_CATEGORY_MOUSE, Mouse},
-    {IDS_CATEGORY_ANSI_KEYS, AnsiKeys}, {IDS_CATEGORY_ADDS_AND_DG_KEYS, AddsAndDgKeys}, {IDS_CATEGORY_WYSE_KEYS, WyseKeys},
-    {IDS_CATEGORY_ALL, All}};
+constexpr CategoryRow kCategories[] = {{IDS_CATEGORY_FILE, File},
+                                       {IDS_CATEGORY_EDIT, Edit},
+                                       {IDS_CATEGORY_CONNECTION, Connection},
+                                       {IDS_CATEGORY_SETUP, Setup},
+                                       {IDS_CATEGORY_SCRIPT, Script},
+                                       {IDS_CATEGORY_WINDOW, Window},
+                                       {IDS_CATEGORY_HELP, Help},
+                                       {IDS_CATEGORY_VT_KEYS, VtKeys},
+                                       {IDS_CATEGORY_MOUSE, Mouse},
+                                       {IDS_CATEGORY_ANSI_KEYS, AnsiKeys},
+                                       {IDS_CATEGORY_ADDS_AND_DG_KEYS, AddsAndDgKeys},
+                                       {IDS_CATEGORY_WYSE_KEYS, WyseKeys},
+                                       {IDS_CATEGORY_ALL, All}};
 
 std::string ModifierNames(Modifiers held, std::initializer_list<Modifier> order) {
   std::string text;
@@ -38,7 +45,8 @@ std::string GetCommandDisplayName(CommandId id) {
 
 std::string GetCommandHelpText(CommandId id) {
   const CommandDescriptor& command = FindCommandDescriptor(id);
-  if (command.IsTerminalKey() && command.category != None) return LoadLangString(IDS_KEY_COMMAND_HELP, {GetCommandDisplayName(id)});
+  if (command.IsTerminalKey() && command.category != None)
+    return LoadLangString(IDS_KEY_COMMAND_HELP, {GetCommandDisplayName(id)});
   return LoadLangString(IDS_COMMAND_HELP + base::ToNumber(id));
 }
 
@@ -67,7 +75,9 @@ std::string KeyNameScanCode(Key key) {
 }
 
 std::string MouseEventName(Modifiers modifiers, MouseButton button) {
-  const UINT id = button == MouseButton::Left ? IDS_LEFT_BUTTON : button == MouseButton::Middle ? IDS_MIDDLE_BUTTON : IDS_RIGHT_BUTTON;
+  const UINT id = button == MouseButton::Left     ? IDS_LEFT_BUTTON
+                  : button == MouseButton::Middle ? IDS_MIDDLE_BUTTON
+                                                  : IDS_RIGHT_BUTTON;
   return ModifierNames(modifiers, {Modifier::Ctrl, Modifier::Alt, Modifier::Shift}) + LoadLangString(id);
 }
 

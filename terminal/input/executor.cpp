@@ -34,7 +34,8 @@ std::optional<Keystroke> Compose(Keystroke key) {
   static std::optional<char> first;
   if (key.IsCommand() || !IsSettingOn(SettingId::ComposeActive)) {
     first.reset();
-    if (key.command != CommandId::VtCompose && IsSettingOn(SettingId::ComposeActive)) SetSettingOff(SettingId::ComposeActive);
+    if (key.command != CommandId::VtCompose && IsSettingOn(SettingId::ComposeActive))
+      SetSettingOff(SettingId::ComposeActive);
     return key;
   }
   if (!first) {
@@ -79,7 +80,8 @@ bool RecordKey(Keystroke key) {
 void RingMarginBell() {
   constexpr int kColumnsBeforeMargin = 8;
   const Screen& screen = Engine().screen;
-  if (IsSettingOn(SettingId::MarginBell) && screen.Column() == screen.RightLimit() - kColumnsBeforeMargin) TerminalBeep();
+  if (IsSettingOn(SettingId::MarginBell) && screen.Column() == screen.RightLimit() - kColumnsBeforeMargin)
+    TerminalBeep();
 }
 
 bool PerformKey(Keystroke key) {
@@ -162,7 +164,8 @@ void RunActionList(const KeyAction& action, KeySource source) {
 
 void ExecuteAction(const KeyAction& action) {
   const CommandId id = action.Command();
-  const bool atOnce = !action.IsSingleCommand() || id == CommandId::ToggleConnection || App().mode.Has(AppMode::RestrictedCommands);
+  const bool atOnce =
+      !action.IsSingleCommand() || id == CommandId::ToggleConnection || App().mode.Has(AppMode::RestrictedCommands);
   if (atOnce) return RunActionList(action);
   if (id != CommandId::Character) PendingKey() = Keystroke{id};
 }

@@ -15,7 +15,8 @@ namespace {
 bool IsOnline() { return IsSettingOn(SettingId::Online); }
 
 std::string InLineForm(uint8_t character, Keystroke::Code code) {
-  if (code != Keystroke::Code::Plain || !ascii::IsC1(character) || Engine().Sends8BitControls()) return {static_cast<char>(character)};
+  if (code != Keystroke::Code::Plain || !ascii::IsC1(character) || Engine().Sends8BitControls())
+    return {static_cast<char>(character)};
   return {ascii::kEsc, static_cast<char>(character - ascii::kC1Offset)};
 }
 
@@ -26,7 +27,8 @@ void EchoLocally(std::string_view bytes) {
   if (bytes.size() == 1 && lead.empty() && translation.IsDbcsLeadByte(static_cast<uint8_t>(bytes[0]))) {
     lead = bytes;
   } else if (!lead.empty()) {
-    Engine().screen.PutDoubleByte(static_cast<uint8_t>(lead[0]), static_cast<uint8_t>(bytes[0]), Engine().AttributeWord());
+    Engine().screen.PutDoubleByte(static_cast<uint8_t>(lead[0]), static_cast<uint8_t>(bytes[0]),
+                                  Engine().AttributeWord());
     lead.clear();
   } else {
     Engine().ProcessLocalInput(bytes);

@@ -39,7 +39,8 @@ Modifiers HeldModifiers() {
 }
 
 bool HasGreyTwin(WPARAM virtualKey) {
-  return virtualKey == VK_RETURN || (virtualKey >= VK_PRIOR && virtualKey <= VK_DOWN) || virtualKey == VK_INSERT || virtualKey == VK_DELETE;
+  return virtualKey == VK_RETURN || (virtualKey >= VK_PRIOR && virtualKey <= VK_DOWN) || virtualKey == VK_INSERT ||
+         virtualKey == VK_DELETE;
 }
 
 // This keyboard has the VT's keypad, and sends its extra function keys as extended scan codes.
@@ -92,7 +93,8 @@ bool OnKeyDown(const MSG& message) {
   }
   const auto key = KeyOfMessage(virtualKey, message.lParam);
   if (!key) return false;
-  if (IsRepeat(message.lParam) && !IsSettingOn(SettingId::AutoRepeat) && !IsSettingOn(SettingId::ForceAutoRepeat)) return true;
+  if (IsRepeat(message.lParam) && !IsSettingOn(SettingId::AutoRepeat) && !IsSettingOn(SettingId::ForceAutoRepeat))
+    return true;
 
   const bool mapped = RunKey(*key);
   KeepLockState(virtualKey, mapped);
@@ -127,14 +129,17 @@ uint8_t InOwnCase(uint8_t character) {
 std::optional<Keystroke> KeystrokeOfCharacter(uint8_t character) {
   static ThaiInputCheck thai;
   const Translation& translation = Engine().translation;
-  if (translation.GetSets().doubleByte && character >= ascii::kHighBit) return Keystroke::OfCharacter(character, Keystroke::Code::Host);
+  if (translation.GetSets().doubleByte && character >= ascii::kHighBit)
+    return Keystroke::OfCharacter(character, Keystroke::Code::Host);
   character = InOwnCase(character);
-  if (GetSettingAs<CharsetCode>(SettingId::FontCharsetCode) == CharsetCode::WindowsThai && !thai.CheckThaiInput(character)) {
+  if (GetSettingAs<CharsetCode>(SettingId::FontCharsetCode) == CharsetCode::WindowsThai &&
+      !thai.CheckThaiInput(character)) {
     MessageBeep(MB_OK);
     return std::nullopt;
   }
   const uint8_t inHostSet = translation.TranslateLocalToHostChar(character);
-  if (inHostSet >= ascii::kHighBit && IsSettingOn(SettingId::SevenBit) && !IsSettingOn(SettingId::NationalSetActive)) return std::nullopt;
+  if (inHostSet >= ascii::kHighBit && IsSettingOn(SettingId::SevenBit) && !IsSettingOn(SettingId::NationalSetActive))
+    return std::nullopt;
   return Keystroke::OfCharacter(inHostSet, Keystroke::Code::Host);
 }
 
@@ -143,7 +148,8 @@ std::optional<Keystroke> KeystrokeOfCharacter(uint8_t character) {
 void InitKeyboard() {
   constexpr int kJapaneseKeyboard = 7;
   constexpr int kOwnTablesMaker = 0x0D;
-  Keyboard().japaneseKeyboard = GetKeyboardType(0) == kJapaneseKeyboard && HIBYTE(GetKeyboardType(1)) == kOwnTablesMaker;
+  Keyboard().japaneseKeyboard =
+      GetKeyboardType(0) == kJapaneseKeyboard && HIBYTE(GetKeyboardType(1)) == kOwnTablesMaker;
   SetSettingInternal(SettingId::CapsLock, IsToggled(VK_CAPITAL));
   ReloadKeyMapTable();
   ResetMouseMap();

@@ -51,7 +51,11 @@ bool ContinuePaste() {
   if (paste.position == paste.text.size()) CancelPaste();
 
   const bool dataGeneral = GetSettingAs<TerminalType>(SettingId::TerminalType) == TerminalType::Dg215;
-  TypeText(base::ReplaceAll(piece, "\r", dataGeneral ? "\n" : IsSettingOn(SettingId::AutoLineFeed) ? "\r\n" : "\r"), KeySource::Program);
+  TypeText(base::ReplaceAll(piece, "\r",
+                            dataGeneral                            ? "\n"
+                            : IsSettingOn(SettingId::AutoLineFeed) ? "\r\n"
+                                                                   : "\r"),
+           KeySource::Program);
   return !paste.text.empty();
 }
 

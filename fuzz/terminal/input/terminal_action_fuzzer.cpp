@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const base::ByteSpan bytes{data, size};
   for (const auto& action : {ActionFromBinary(bytes), ParseActionList(base::AsText(bytes))}) {
     if (!action) continue;
-    if (ActionFromBinary(ActionToBinary(*action)) != action || ParseActionList(ActionToText(*action)) != action) std::abort();
+    if (ActionFromBinary(ActionToBinary(*action)) != action || ParseActionList(ActionToText(*action)) != action)
+      std::abort();
   }
 
   std::string_view text = base::AsText(bytes);

@@ -46,8 +46,10 @@ std::string NameOrNumber(CommandId id) {
 
 std::string ItemText(const ActionItem& item, bool escapeTexts) {
   if (item.kind == ActionItem::Kind::Command) return NameOrNumber(item.command) + " ";
-  if (item.kind == ActionItem::Kind::Text) return "\"" + (escapeTexts ? EscapeControlChars(item.text, EscapeCharacter()) : item.text) + "\" ";
-  return NameOrNumber(*ScriptCommandOf(item.kind)) + " " + Quoted(item.text) + (item.HasArgument() ? Quoted(item.argument) : "");
+  if (item.kind == ActionItem::Kind::Text)
+    return "\"" + (escapeTexts ? EscapeControlChars(item.text, EscapeCharacter()) : item.text) + "\" ";
+  return NameOrNumber(*ScriptCommandOf(item.kind)) + " " + Quoted(item.text) +
+         (item.HasArgument() ? Quoted(item.argument) : "");
 }
 
 std::optional<ActionItem> ParseItem(std::string_view& text) {

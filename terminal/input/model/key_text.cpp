@@ -17,8 +17,11 @@ struct Qualifier {
 };
 
 // Those that are written come first, in the order in which they are written.
-constexpr Qualifier kQualifiers[] = {{"Shift", Modifier::Shift}, {"Ctrl", Modifier::Ctrl}, {"Alt", Modifier::Alt},
-                                     {"Control", Modifier::Ctrl}, {"Option", Modifier::Alt}};
+constexpr Qualifier kQualifiers[] = {{"Shift", Modifier::Shift},
+                                     {"Ctrl", Modifier::Ctrl},
+                                     {"Alt", Modifier::Alt},
+                                     {"Control", Modifier::Ctrl},
+                                     {"Option", Modifier::Alt}};
 constexpr size_t kWrittenQualifiers = 3;
 
 struct NamedCode {
@@ -27,26 +30,62 @@ struct NamedCode {
 };
 
 // The keys that exist twice: "Cp" marks the one of the cursor pad and "Kp" the one of the keypad.
-constexpr NamedCode kTwinKeys[] = {{"PgUp PageUp", kPageUp}, {"PgDn PageDown", kPageDown}, {"End", kEnd},   {"Home", kHome},
-                                   {"Left", kLeft},          {"Up", kUp},                  {"Right", kRight}, {"Down", kDown},
-                                   {"Ins Insert", kInsert},  {"Del Delete", kDelete}};
+constexpr NamedCode kTwinKeys[] = {{"PgUp PageUp", kPageUp},
+                                   {"PgDn PageDown", kPageDown},
+                                   {"End", kEnd},
+                                   {"Home", kHome},
+                                   {"Left", kLeft},
+                                   {"Up", kUp},
+                                   {"Right", kRight},
+                                   {"Down", kDown},
+                                   {"Ins Insert", kInsert},
+                                   {"Del Delete", kDelete}};
 
-constexpr NamedCode kSingleKeys[] = {
-    {"Break", kBreak}, {"Backspace BS", kBackspace}, {"Tab", kTab}, {"KpCenter Clear", kClear}, {"Return CR Enter", kEnter},
-    {"KpEnter", Grey(kEnter)}, {"Pause", kPause}, {"CapsLock", kCapsLock}, {"Esc Escape", kEscape}, {"Space", kSpace},
-    {"PrintScreen PrtSc", kPrintScreenReleased}, {"Applications Apps", kApplications}, {"KpStar KpMultiply", kMultiply},
-    {"KpPlus Kp+", kAdd}, {"KpSeparator", kSeparator}, {"KpMinus", kSubtract}, {"KpDecimal", kDecimal}, {"KpSlash KpDivide", kDivide},
-    {"KpEquals", kKeypadEquals}, {"NumLock", kNumLock}, {"ScrollLock", kScrollLock}, {"LeftCtrl", kLoneLeftCtrl},
-    {"RightCtrl", kLoneRightCtrl}, {"LkComma", kLk450Comma}, {"LkMinus", kLk450Minus},
-    // The punctuation keys, by what they carry on a US keyboard.
-    {"Semicolon", 0xBA}, {"Equals", 0xBB}, {"Comma", 0xBC}, {"Minus", 0xBD}, {"Period", 0xBE}, {"Slash", 0xBF}, {"Grave", 0xC0},
-    {"LeftBracket", 0xDB}, {"Backslash", 0xDC}, {"RightBracket", 0xDD}, {"Quote", 0xDE}, {"LessThan", 0xE2}};
+constexpr NamedCode kSingleKeys[] = {{"Break", kBreak},
+                                     {"Backspace BS", kBackspace},
+                                     {"Tab", kTab},
+                                     {"KpCenter Clear", kClear},
+                                     {"Return CR Enter", kEnter},
+                                     {"KpEnter", Grey(kEnter)},
+                                     {"Pause", kPause},
+                                     {"CapsLock", kCapsLock},
+                                     {"Esc Escape", kEscape},
+                                     {"Space", kSpace},
+                                     {"PrintScreen PrtSc", kPrintScreenReleased},
+                                     {"Applications Apps", kApplications},
+                                     {"KpStar KpMultiply", kMultiply},
+                                     {"KpPlus Kp+", kAdd},
+                                     {"KpSeparator", kSeparator},
+                                     {"KpMinus", kSubtract},
+                                     {"KpDecimal", kDecimal},
+                                     {"KpSlash KpDivide", kDivide},
+                                     {"KpEquals", kKeypadEquals},
+                                     {"NumLock", kNumLock},
+                                     {"ScrollLock", kScrollLock},
+                                     {"LeftCtrl", kLoneLeftCtrl},
+                                     {"RightCtrl", kLoneRightCtrl},
+                                     {"LkComma", kLk450Comma},
+                                     {"LkMinus", kLk450Minus},
+                                     // The punctuation keys, by what they carry on a US keyboard.
+                                     {"Semicolon", 0xBA},
+                                     {"Equals", 0xBB},
+                                     {"Comma", 0xBC},
+                                     {"Minus", 0xBD},
+                                     {"Period", 0xBE},
+                                     {"Slash", 0xBF},
+                                     {"Grave", 0xC0},
+                                     {"LeftBracket", 0xDB},
+                                     {"Backslash", 0xDC},
+                                     {"RightBracket", 0xDD},
+                                     {"Quote", 0xDE},
+                                     {"LessThan", 0xE2}};
 
 std::vector<KeyName> ListKeyNames() {
   constexpr int kFunctionKeys = 24;
   std::vector<KeyName> list;
   const auto add = [&](std::string_view prefix, std::string_view names, int code) {
-    for (const std::string_view name : base::SplitWords(names)) list.push_back({std::string{prefix}.append(name), static_cast<KeyCode>(code)});
+    for (const std::string_view name : base::SplitWords(names))
+      list.push_back({std::string{prefix}.append(name), static_cast<KeyCode>(code)});
   };
   for (const auto& [names, code] : kSingleKeys) add("", names, code);
   for (const auto& [names, code] : kTwinKeys) {
@@ -81,7 +120,8 @@ KeySpec ParseKeySpec(std::string_view& text) {
   KeySpec spec;
   std::string_view rest = text;
   std::string_view token = NextToken(rest);
-  for (const Qualifier* qualifier; (qualifier = FindByName(kQualifiers, token)) != std::end(kQualifiers); token = NextToken(rest)) {
+  for (const Qualifier* qualifier; (qualifier = FindByName(kQualifiers, token)) != std::end(kQualifiers);
+       token = NextToken(rest)) {
     spec.key.modifiers.Set(qualifier->modifier);
     rest.remove_prefix(token.size());
   }

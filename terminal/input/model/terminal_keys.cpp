@@ -69,11 +69,12 @@ struct NumberedKey {
 };
 
 constexpr NumberedKey kVt220Keys[] = {
-    {Id::VtFind, 1},       {Id::VtInsertHere, 2}, {Id::VtRemove, 3},  {Id::VtSelect, 4}, {Id::VtPrevScreen, 5}, {Id::VtNextScreen, 6},
-    {Id::VtSendF1, 11},    {Id::VtF2, 12},        {Id::VtF3, 13},     {Id::VtF4, 14},    {Id::VtSendF5, 15},    {Id::VtF6, 17},
-    {Id::VtF7, 18},        {Id::VtF8, 19},        {Id::VtF9, 20},     {Id::VtF10, 21},   {Id::VtF11, 23, "\033"}, {Id::VtF12, 24, "\b"},
-    {Id::VtF13, 25, "\n"}, {Id::VtF14, 26},       {Id::VtF15, 28},    {Id::VtF16, 29},   {Id::VtF17, 31},       {Id::VtF18, 32},
-    {Id::VtF19, 33},       {Id::VtF20, 34}};
+    {Id::VtFind, 1},       {Id::VtInsertHere, 2},   {Id::VtRemove, 3},     {Id::VtSelect, 4},     {Id::VtPrevScreen, 5},
+    {Id::VtNextScreen, 6}, {Id::VtSendF1, 11},      {Id::VtF2, 12},        {Id::VtF3, 13},        {Id::VtF4, 14},
+    {Id::VtSendF5, 15},    {Id::VtF6, 17},          {Id::VtF7, 18},        {Id::VtF8, 19},        {Id::VtF9, 20},
+    {Id::VtF10, 21},       {Id::VtF11, 23, "\033"}, {Id::VtF12, 24, "\b"}, {Id::VtF13, 25, "\n"}, {Id::VtF14, 26},
+    {Id::VtF15, 28},       {Id::VtF16, 29},         {Id::VtF17, 31},       {Id::VtF18, 32},       {Id::VtF19, 33},
+    {Id::VtF20, 34}};
 
 constexpr char kCsi[] = "\x9B";
 constexpr char kSs3[] = "\x8F";
@@ -98,16 +99,21 @@ KeyBytes CursorKey(CommandId id, char final) {
 
 KeyBytes ReturnKey(CommandId id) {
   constexpr const char* kWyseChoices[] = {"\r", "\r\n", "\t"};
-  if (IsWyse()) return {kWyseChoices[GetSetting(id == Id::Return ? SettingId::WyseReturnKey : SettingId::WyseEnterKey) % std::size(kWyseChoices)], Line};
+  if (IsWyse())
+    return {kWyseChoices[GetSetting(id == Id::Return ? SettingId::WyseReturnKey : SettingId::WyseEnterKey) %
+                         std::size(kWyseChoices)],
+            Line};
   return id == Id::VtEnter && IsSettingOn(SettingId::KeypadMode) ? ApplicationKeypad('M') : KeyBytes{"\r", Line};
 }
 
 std::optional<KeyBytes> VtKey(CommandId id) {
   constexpr int kApplicationOffset = 'p' - '0';
   if (const auto final = CharacterInRun(id, Id::CursorDown, "BDCA")) return CursorKey(id, *final);
-  if (const auto final = CharacterInRun(id, Id::VtPf1, "PQRS")) return KeyBytes{(IsVt52() ? "\033" : kSs3) + std::string{*final}};
+  if (const auto final = CharacterInRun(id, Id::VtPf1, "PQRS"))
+    return KeyBytes{(IsVt52() ? "\033" : kSs3) + std::string{*final}};
   if (const auto digit = CharacterInRun(id, Id::Vt0, "0123456789\xFF,.-")) {
-    return IsSettingOn(SettingId::KeypadMode) ? ApplicationKeypad(static_cast<char>(*digit + kApplicationOffset)) : KeyBytes{{*digit}, Typed};
+    return IsSettingOn(SettingId::KeypadMode) ? ApplicationKeypad(static_cast<char>(*digit + kApplicationOffset))
+                                              : KeyBytes{{*digit}, Typed};
   }
   if (id == Id::Return || id == Id::VtEnter) return ReturnKey(id);
   if (id == Id::VtBackArrow || id == Id::VtNotBackArrow) {

@@ -31,10 +31,11 @@ TEST_F(Actions, StoredForm) {
 }
 
 TEST_F(Actions, EveryKindOfItemSurvivesBothForms) {
-  const KeyAction action = *MakeAction({ActionItem::Of(CommandId::EditCopy), ActionItem::Of(Kind::Text, "a\r\"^\\$1\xE4"),
-                                        ActionItem::Of(Kind::Text, "b"), ActionItem::Of(Kind::BasicScript, "c:\\a\"b.nbs"),
-                                        ActionItem::Of(Kind::YclScript, "x", "y z"), ActionItem::Of(Kind::YclCommand, "DISPLAY \"^M\""),
-                                        ActionItem::Of(Kind::BasicCommand, "Beep"), ActionItem::Of(CommandId::ToggleConnection)});
+  const KeyAction action =
+      *MakeAction({ActionItem::Of(CommandId::EditCopy), ActionItem::Of(Kind::Text, "a\r\"^\\$1\xE4"),
+                   ActionItem::Of(Kind::Text, "b"), ActionItem::Of(Kind::BasicScript, "c:\\a\"b.nbs"),
+                   ActionItem::Of(Kind::YclScript, "x", "y z"), ActionItem::Of(Kind::YclCommand, "DISPLAY \"^M\""),
+                   ActionItem::Of(Kind::BasicCommand, "Beep"), ActionItem::Of(CommandId::ToggleConnection)});
   EXPECT_EQ(ActionFromBinary(ActionToBinary(action)), action);
   EXPECT_EQ(ParseActionList(ActionToText(action)), action);
 }

@@ -36,14 +36,27 @@ class Keys : public testing::Test {
 
 TEST_F(Keys, SendTheBytesOfTheirTerminal) {
   using enum TerminalType;
-  const std::tuple<TerminalType, const char*, std::string> kCases[] = {
-      {Vt400Seven, "Up", "\233A"},        {Vt400Seven, "F6", "\23317~"},      {Vt400Seven, "Shift+F6", "\23329~"},
-      {Vt400Seven, "KpPlus", "-"},        {Vt400Seven, "NumLock", "\217P"},   {Vt102, "F11", "\033"},
-      {Vt102, "F6", ""},                  {Vt52, "Left", "\033D"},            {ScoAnsi, "F1", "\033[M"},
-      {ScoAnsi, "Shift+Ctrl+F11", "\033['"}, {ScoAnsi, "KpPgUp", "\033[I"},   {AddsVp2, "F1", "\0021\r"},
-      {AddsVp2, "Shift+Tab", "\033O"},    {AddsVp2, "Right", "\006"},         {Dg215, "F1", "\036q"},
-      {Dg215, "Ctrl+Alt+5", "\0360"},     {Dg215, "Shift+Right", "\036\030"}, {Dg215, "Del", "\036]"},
-      {Dg215, "Return", "\n"},            {Wyse60, "Shift+Tab", "\033I"},     {Wyse50, "End", "\0337"}};
+  const std::tuple<TerminalType, const char*, std::string> kCases[] = {{Vt400Seven, "Up", "\233A"},
+                                                                       {Vt400Seven, "F6", "\23317~"},
+                                                                       {Vt400Seven, "Shift+F6", "\23329~"},
+                                                                       {Vt400Seven, "KpPlus", "-"},
+                                                                       {Vt400Seven, "NumLock", "\217P"},
+                                                                       {Vt102, "F11", "\033"},
+                                                                       {Vt102, "F6", ""},
+                                                                       {Vt52, "Left", "\033D"},
+                                                                       {ScoAnsi, "F1", "\033[M"},
+                                                                       {ScoAnsi, "Shift+Ctrl+F11", "\033['"},
+                                                                       {ScoAnsi, "KpPgUp", "\033[I"},
+                                                                       {AddsVp2, "F1", "\0021\r"},
+                                                                       {AddsVp2, "Shift+Tab", "\033O"},
+                                                                       {AddsVp2, "Right", "\006"},
+                                                                       {Dg215, "F1", "\036q"},
+                                                                       {Dg215, "Ctrl+Alt+5", "\0360"},
+                                                                       {Dg215, "Shift+Right", "\036\030"},
+                                                                       {Dg215, "Del", "\036]"},
+                                                                       {Dg215, "Return", "\n"},
+                                                                       {Wyse60, "Shift+Tab", "\033I"},
+                                                                       {Wyse50, "End", "\0337"}};
   for (const auto& [type, key, bytes] : kCases) {
     Choose(type);
     EXPECT_EQ(BytesOfKey(CurrentKeyMap().FindKeyMapEntry(KeyNamed(key))->Command())->bytes, bytes) << key;
@@ -116,7 +129,8 @@ TEST(Compose, PairsAndThaiSequences) {
   EXPECT_EQ(ComposeLookup('X', 'O', false), 0xA4);
 
   ThaiInputCheck thai;
-  for (const uint8_t accepted : {0xA1, 0xD4, 0xE8}) EXPECT_TRUE(thai.CheckThaiInput(accepted));  // consonant, vowel, tone
+  for (const uint8_t accepted : {0xA1, 0xD4, 0xE8})
+    EXPECT_TRUE(thai.CheckThaiInput(accepted));  // consonant, vowel, tone
   EXPECT_FALSE(thai.CheckThaiInput(0xE9));
   EXPECT_FALSE(thai.CheckThaiInput(0xD3));
 }
