@@ -3,7 +3,8 @@
 namespace terminal::peer {
 namespace {
 
-constexpr int kSilenceSeconds = 20;
+constexpr std::chrono::seconds kSilence{20};
+constexpr std::chrono::milliseconds kTrailerSilence{100};
 constexpr int kRetries = 15;
 // The user may be thinking about an existing file.
 constexpr int kSilencesBetweenPackets = 30;
@@ -12,7 +13,7 @@ constexpr char kSevenBits = 0x7F;
 }  // namespace
 
 std::optional<char> PacketLink::ReadByte() {
-  const std::optional<char> byte = line_.Read(kSilenceSeconds);
+  const std::optional<char> byte = line_.Read(kSilence);
   ended_ |= line_.Gone();
   if (byte && SevenBit()) return *byte & kSevenBits;
   return byte;
@@ -49,7 +50,10 @@ std::optional<Packet> PacketLink::Collect() {
     if ((SevenBit() && byte == '\r') || !assembler.Take(*byte)) continue;
     std::optional<Packet> packet = assembler.Result();
     if (!packet || !packet->Is(PacketType::End)) return packet;
-    if (SevenBit()) line_.Read(1);
+    // What the terminal types after our answer is for the shell, and the packet's trailer is not.
+    while (line_.Read(kTrailerSilence).value_or('\r') != '\r') {
+    }
+    line_.Restore();
     Reply(kAccept);
     Prompt();
     ended_ = true;

@@ -17,14 +17,14 @@ TerminalLine::TerminalLine() {
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &mode);
 }
 
-TerminalLine::~TerminalLine() {
+void TerminalLine::Restore() {
   if (saved_) tcsetattr(STDIN_FILENO, TCSADRAIN, &*saved_);
 }
 
-std::optional<char> TerminalLine::Read(int seconds) {
+std::optional<char> TerminalLine::Read(std::chrono::milliseconds patience) {
   if (next_ == buffer_.size()) {
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    if (gone_ || poll(&input, 1, seconds * 1000) <= 0) return std::nullopt;
+    if (gone_ || poll(&input, 1, static_cast<int>(patience.count())) <= 0) return std::nullopt;
     char block[4096];
     const ssize_t count = read(STDIN_FILENO, block, sizeof block);
     gone_ = count <= 0;

@@ -3,6 +3,7 @@
 
 #include <termios.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,10 +15,12 @@ class TerminalLine {
   TerminalLine();
   TerminalLine(const TerminalLine&) = delete;
   TerminalLine& operator=(const TerminalLine&) = delete;
-  ~TerminalLine();
+  ~TerminalLine() { Restore(); }
 
-  // Nothing after a silence of that many seconds, or once the line is gone.
-  std::optional<char> Read(int seconds);
+  // Gives the line its earlier modes back.
+  void Restore();
+  // Nothing after a silence of that length, or once the line is gone.
+  std::optional<char> Read(std::chrono::milliseconds patience);
   void Write(std::string_view bytes);
   bool Gone() const { return gone_; }
 

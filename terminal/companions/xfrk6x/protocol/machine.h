@@ -71,6 +71,8 @@ class Machine {
   virtual void Expire() = 0;
   virtual Duration Patience() const { return limits_.timeout; }
 
+  virtual void LineLost() { Finish(Status::LinkFailed); }
+
   // A streaming sender has more to send without hearing from the other side.
   virtual bool Streaming() const { return false; }
   virtual void Stream() {}

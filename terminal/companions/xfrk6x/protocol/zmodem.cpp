@@ -12,6 +12,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kGreetingInterval = 5s;
+constexpr auto kQuietAfterCommand = 1s;
 constexpr auto kTailPatience = 1s;
 constexpr std::string_view kOverAndOut = "OO";
 constexpr std::uint32_t kManagementMask = 0x1F;
@@ -80,11 +81,13 @@ void Side::Expire() {
   if (tail_) return Finish(Status::Ok);
   decoder_.Resynchronise();
   if (heard_ ? Retry(Status::NoResponse) : KeepWaitingForStart()) Repeat();
+  prodded_ = true;
 }
 
 Machine::Duration Side::Patience() const {
   if (tail_) return kTailPatience;
-  return heard_ ? limits_.timeout : kGreetingInterval;
+  if (heard_) return limits_.timeout;
+  return limits_.hostStarting && !prodded_ ? kQuietAfterCommand : kGreetingInterval;
 }
 
 void Side::Close(std::string_view tail) { tail_ = tail; }

@@ -15,6 +15,7 @@ class Side : public Machine {
  public:
   void Receive(std::string_view& input) final;
   void Expire() final;
+  void LineLost() final { Finish(tail_ ? Status::Ok : Status::LinkFailed); }
   Duration Patience() const final;
 
  protected:
@@ -38,6 +39,7 @@ class Side : public Machine {
  private:
   void SwallowTail(std::string_view& input);
 
+  bool prodded_ = false;
   std::optional<std::string_view> tail_;
 };
 

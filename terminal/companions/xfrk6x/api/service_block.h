@@ -1,0 +1,180 @@
+// What the terminal hands to the transfer libraries: a copy of the transfer settings, which a caller or the library's
+// dialogs may change without touching the session's, and the services that the library may ask for. It crosses a DLL
+// boundary, so it is plain data and abstract interfaces.
+#pragma once
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
+#include "base/text.h"
+#include "terminal/companions/filk6x/text/conversion.h"
+#include "terminal/companions/filk6x/text/text_filter.h"
+#include "terminal/companions/xfrk6x/protocol/transfer_codes.h"
+#include "terminal/settings/store/setting_id.h"
+#include "terminal/settings/store/setting_values.h"
+
+namespace terminal::xfer {
+
+struct TransferServiceBlock;
+
+enum class Direction { Send, Receive };
+enum class Category { Presets = 1, General, BuiltIn, Zmodem, Kermit, Xmodem, Ftp, TextConversion };
+
+struct StatusReport {
+  const char* fileName = "";
+  Direction direction = Direction::Receive;
+  uint64_t done = 0;
+  uint64_t total = 0;  // 0: not known
+  int errors = 0;
+};
+
+// The connection to the host, lent for a transfer.
+class HostLine {
+ public:
+  // The received bytes that have not been consumed. Never waits.
+  virtual size_t Peek(const char*& bytes) = 0;
+  virtual void Consume(size_t count) = 0;
+  virtual void Write(const char* bytes, size_t count) = 0;
+  // How much may be written without running ahead of the line; negative when the connection is gone.
+  virtual int TransmitRoom() = 0;
+  virtual void WaitForActivity(DWORD milliseconds) = 0;
+  // Shows the progress and keeps the windows alive, which is when a request to abort may arrive.
+  virtual void Report(const StatusReport& report) = 0;
+
+ protected:
+  ~HostLine() = default;
+};
+
+// Texts that outlive a transfer, for the next one.
+struct KeptTexts {
+  static constexpr size_t kLogonSize = 1024;
+
+  char ftpHost[kLogonSize];
+  char ftpUser[kLogonSize];
+  char ftpPassword[kLogonSize];  // scrambled
+  char localName[MAX_PATH];
+  char hostName[MAX_PATH];
+};
+
+// A buffer given to any of these holds MAX_PATH characters.
+class TransferServices {
+ public:
+  virtual void FillList(HWND dialog, int control, SettingId id) = 0;
+  // Tells the user what is wrong, and gives the field the focus.
+  virtual bool ValidateField(HWND dialog, int control, SettingId id, const TransferServiceBlock& block) = 0;
+  virtual void Beep() = 0;
+  virtual void ShowHelp(HWND dialog) = 0;
+  virtual void WindowTitle(char* buffer) = 0;
+
+  // Makes the block's values, and what a preset has asked for besides, the session's settings.
+  virtual void StoreOptions(const TransferServiceBlock& block) = 0;
+  virtual void ClearPendingSettings() = 0;
+  virtual void ResetCategory(TransferServiceBlock& block, Category category) = 0;
+  virtual void ApplySideEffects(TransferServiceBlock& block, SettingId changed) = 0;
+
+  // These are about the preset that the block names for its protocol.
+  virtual bool PresetMatches(const TransferServiceBlock& block) = 0;
+  virtual void ApplyPreset(TransferServiceBlock& block) = 0;
+  // The n-th preset of a protocol, in English; false after the last.
+  virtual bool PresetName(TransferProtocol protocol, int index, char* buffer) = 0;
+  virtual void LocalizePresetName(char* buffer) = 0;
+
+  virtual void ScramblePassword(char* buffer) = 0;
+  virtual void UnscramblePassword(char* buffer) = 0;
+  virtual KeptTexts& Kept() = 0;
+
+  // For the transfer dialog: runs one transfer with the block's protocol, and reports a failure.
+  virtual Status RunTransfer(const TransferServiceBlock& block, Direction direction, const char* local,
+                             const char* remote) = 0;
+
+ protected:
+  ~TransferServices() = default;
+};
+
+// Which of several files take part. Times are seconds since 1970; 0 sets no limit.
+struct FileFilter {
+  int64_t before;
+  int64_t since;
+  char exclude[512];  // patterns, separated by commas or blanks
+};
+
+struct TransferOption {
+  SettingId id;
+  Category category;
+  bool isText;
+  bool locked;
+  int number;
+  char text[MAX_PATH];
+};
+
+struct TransferServiceBlock {
+  static constexpr size_t kMostOptions = 112;
+
+  HWND owner;
+  TransferServices* services;
+  HostLine* line;
+
+  bool unattended;  // nobody is there to answer a question
+  bool setupDisabled;
+  bool hostStarted;
+  bool sevenBitLine;
+  char connectedHost[MAX_PATH];
+  filk::Conversion toHost;
+  filk::Conversion toLocal;
+  FileFilter filter;
+  char detail[256];  // from the library: what the host or the system said about a failure
+
+  size_t optionCount;
+  TransferOption options[kMostOptions];
+
+  // Null when the block does not carry the setting; the other accessors are only for those that it does.
+  const TransferOption* Find(SettingId id) const {
+    const TransferOption* found = std::ranges::find(options, options + optionCount, id, &TransferOption::id);
+    return found == options + optionCount ? nullptr : found;
+  }
+  TransferOption& At(SettingId id) { return options[Find(id) - options]; }
+
+  int Number(SettingId id) const { return Find(id)->number; }
+  bool IsOn(SettingId id) const { return Number(id) != 0; }
+  template <class Enumeration>
+  Enumeration As(SettingId id) const {
+    return static_cast<Enumeration>(Number(id));
+  }
+  const char* Text(SettingId id) const { return Find(id)->text; }
+  TransferProtocol Protocol() const { return As<TransferProtocol>(SettingId::TransferProtocol); }
+
+  template <class Value>
+  void Set(SettingId id, Value value) {
+    At(id).number = static_cast<int>(value);
+  }
+  void SetText(SettingId id, std::string_view text) { base::CopyText(At(id).text, text); }
+};
+
+// The settings in which each protocol keeps what they all have; SettingId::None where it has no such choice.
+struct ProtocolSettings {
+  SettingId method;
+  SettingId translateCharacters;
+  SettingId translateNames;
+  SettingId preset;
+};
+
+constexpr ProtocolSettings SettingsOf(TransferProtocol protocol) {
+  using enum SettingId;
+  switch (protocol) {
+    case terminal::TransferProtocol::Zmodem:
+      return {ZmodemTransferType, ZmodemTranslateCharacters, ZmodemTranslateFilenames, ZmodemPreset};
+    case terminal::TransferProtocol::Xmodem:
+      return {XmodemTransferType, XmodemTranslateCharacters, None, XmodemPreset};
+    case terminal::TransferProtocol::Kermit:
+      return {KermitTransferType, KermitTranslateCharacters, KermitTranslateFilenames, KermitPreset};
+    case terminal::TransferProtocol::Ftp:
+      return {FtpTransferType, FtpTranslateCharacters, None, FtpPreset};
+    default:
+      return {ZyvTransferType, None, None, ZyvPreset};
+  }
+}
+
+}  // namespace terminal::xfer

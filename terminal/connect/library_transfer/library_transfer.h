@@ -1,0 +1,98 @@
+// Transfers through the transfer libraries, with their progress window. One object serves one transfer, or, between
+// StartServer and StopServer, several:
+//
+//   LibraryTransfer transfer{TransferProtocol::Zmodem};
+//   transfer.Block().Set(SettingId::TransferDisposition, TransferDisposition::Resume);
+//   if (transfer.Receive(local, remote) != xfer::Status::Ok) ReportTransferStatus(transfer, showMessages);
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "terminal/common/app_state.h"
+#include "terminal/companions/usek6x/progress_window.h"
+#include "terminal/companions/vcomNGx/port.h"
+#include "terminal/connect/library_transfer/binding.h"
+
+namespace terminal {
+
+// Says for the length of a scope that a transfer or its dialog runs; the menus follow.
+class TransferInProgress {
+ public:
+  explicit TransferInProgress(AppState kind);
+  ~TransferInProgress();
+
+ private:
+  std::optional<ScopedFlags<AppState>> flags_;
+};
+
+class LibraryTransfer final : xfer::HostLine {
+ public:
+  // Takes the session's settings and port as they are now.
+  explicit LibraryTransfer(TransferProtocol protocol);
+  LibraryTransfer(const LibraryTransfer&) = delete;
+  ~LibraryTransfer();
+
+  // What is changed here holds for this object's transfers only.
+  xfer::TransferServiceBlock& Block() { return *block_; }
+  void SetMethod(TransferMethod method) { block_->Set(xfer::SettingsOf(protocol_).method, method); }
+  // Takes the session's settings anew, for the next transfer of a server.
+  void RefreshSettings();
+  // Shows the progress window, without progress, even while QuietStatus is on.
+  void AlwaysShowWindow() { alwaysShowsWindow_ = true; }
+
+  // The names are explained at xfer::TransferFile. Without its library each of these fails with LibraryMissing.
+  xfer::Status Send(const std::string& local, const std::string& remote);
+  xfer::Status Receive(const std::string& local, const std::string& remote);
+  // Zmodem only: adds a file to the next Send, whose own local name may then be empty.
+  xfer::Status Queue(const std::string& local, const std::string& remote);
+  // ZYV, Kermit and FTP. The caller takes the port from the session while a server holds it.
+  xfer::Status StartServer();
+  xfer::Status StopServer(bool logOut = false);
+  // From a message that the running transfer dispatches. A second call does not wait for the host.
+  void Abort();
+
+  vcom::PortHandle Port() const { return port_; }
+  TransferProtocol Protocol() const { return protocol_; }
+  xfer::Status LastStatus() const { return status_; }
+  std::string StatusText() const;
+  // What the host or the system said about the last failure; may be empty.
+  std::string Detail() const { return block_->detail; }
+
+ private:
+  template <class Function, class... Arguments>
+  xfer::Status Call(LazyExport<Function>& function, Arguments... arguments);
+  template <class Function, class... Arguments>
+  xfer::Status Run(usek::ProgressStyle style, LazyExport<Function>& function, Arguments... arguments);
+
+  size_t Peek(const char*& bytes) override;
+  void Consume(size_t count) override;
+  void Write(const char* bytes, size_t count) override;
+  int TransmitRoom() override { return vcom::TransmitRoom(port_); }
+  void WaitForActivity(DWORD milliseconds) override;
+  void Report(const xfer::StatusReport& report) override;
+  void PumpMessages();
+
+  const TransferProtocol protocol_;
+  const vcom::PortHandle port_;
+  std::unique_ptr<xfer::TransferServiceBlock> block_;
+  xfer::Session* session_ = nullptr;
+  xfer::Status status_ = xfer::Status::Ok;
+  std::optional<usek::ProgressWindow> window_;
+  bool alwaysShowsWindow_ = false;
+  bool aborted_ = false;
+};
+
+// Whether a LibraryTransfer is at work, and aborting that one.
+bool IsTransferActive();
+void AbortActiveTransfer();
+
+CommandStatus TransferStatusCode(xfer::Status status);
+// The number by which scripts know the status of a ZYV transfer.
+int ZyvStatusNumber(xfer::Status status);
+// Leaves the last failure in the command status and the settings, and with `show` tells the user, unless it was a
+// cancel.
+void ReportTransferStatus(const LibraryTransfer& transfer, bool show);
+
+}  // namespace terminal

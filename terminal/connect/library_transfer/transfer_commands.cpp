@@ -1,0 +1,175 @@
+#include "terminal/connect/library_transfer/transfer_commands.h"
+
+#include "base/path.h"
+#include "terminal/common/shell_hooks.h"
+#include "terminal/companions/filk6x/names.h"
+#include "terminal/companions/xfrk6x/protocol/zmodem_frames.h"
+#include "terminal/connect/connection/host_line.h"
+#include "terminal/connect/files/common_dialog.h"
+#include "terminal/connect/files/file_commands.h"
+#include "terminal/connect/host_transfer/host_file_dialog.h"
+#include "terminal/connect/host_transfer/host_transfer.h"
+#include "terminal/connect/library_transfer/library_transfer.h"
+#include "terminal/connect/library_transfer/transfer_options.h"
+#include "terminal/resources/host_transfer_ids.h"
+#include "terminal/resources/library_transfer_ids.h"
+#include "terminal/settings/store/settings.h"
+#include "terminal/shell/services/app_windows.h"
+#include "terminal/shell/services/messages.h"
+#include "terminal/shell/services/product_folders.h"
+
+namespace terminal {
+namespace {
+
+using Id = SettingId;
+using xfer::Direction;
+using xfer::Status;
+
+// In the order of TransferProtocol and of TransferMethod, as scripts spell them.
+constexpr std::string_view kMemberPrefixes[] = {"ZYV", "Zmodem", "Xmodem", "Kermit", "FTP"};
+constexpr std::string_view kMethodConstants[] = {"vcASCII", "vcBinary", "vcImage", "vcAutoDetect"};
+
+TransferProtocol Protocol() { return GetSettingAs<TransferProtocol>(Id::TransferProtocol); }
+
+bool AskOldProtocol() {
+  if (Protocol() != TransferProtocol::OldZyv) return true;
+  return ShowMessage(IDS_OLD_PROTOCOL_QUESTION, Question(Buttons::OkCancel),
+                     {LoadLangString(IDS_OLD_PROTOCOL_DETAIL)}) != Answer::Cancel;
+}
+
+std::string BasicString(const std::string& text) { return '"' + base::ReplaceAll(text, "\"", "\"\"") + '"'; }
+
+void RecordTransfer(const xfer::TransferServiceBlock& block, Direction direction, const std::string& local,
+                    const std::string& remote) {
+  std::string statement{kMemberPrefixes[base::ToNumber(block.Protocol())]};
+  statement +=
+      (direction == Direction::Send ? "SendFile " : "ReceiveFile ") + BasicString(filk::FullName(local)) + ", ";
+  if (block.Protocol() != TransferProtocol::Xmodem) statement += BasicString(remote) + ", ";
+  statement += kMethodConstants[block.Number(xfer::SettingsOf(block.Protocol()).method)];
+  const bool needsServer = block.Protocol() == TransferProtocol::Ftp;
+  if (needsServer) Scripts().RecordStatement("FTPStartServer");
+  Scripts().RecordStatement(statement);
+  if (needsServer) Scripts().RecordStatement("FTPStopServer");
+}
+
+void ResetOutcome() {
+  SetSetting(Id::TransferMessage, peer::Result::None);
+  SetSettingText(Id::TransferElapsedTime, "");
+  SetSetting(Id::TransferErrorsTotal, 0);
+}
+
+void Conclude(const LibraryTransfer& transfer, bool show) {
+  if (transfer.LastStatus() != Status::Ok) return ReportTransferStatus(transfer, show);
+  SetSetting(Id::TransferMessage, peer::Result::Complete);
+  Shell().TerminalBeep();
+}
+
+bool AskZmodemNames(bool send, bool automatic) {
+  if (send) return RunTransferDialog(true, false) && RunHostFileDialog(true, false);
+  if (!automatic) return RunHostFileDialog(false, true) && RunTransferDialog(false, true);
+  SetSettingText(Id::HostFileName, "");
+  SetSettingText(Id::LocalFileName, GetSettingString(Id::TransferDownloadDirectory));
+  return true;
+}
+
+void SendWithZmodem(LibraryTransfer& transfer, const std::string& local, const std::string& remote) {
+  const std::vector<std::string> paths = SplitLocalNames(local);
+  for (const std::string& path : paths) {
+    if (transfer.Queue(path, paths.size() == 1 ? remote : "") != Status::Ok) return;
+  }
+  transfer.Send("", "");
+}
+
+// Without the library nobody would tell the host, which would wait with the line for a minute.
+void TurnAwayZmodemSender() {
+  std::string abort;
+  xfer::zmodem::Encoder{abort}.Abort();
+  TransmitToHost(abort);
+}
+
+}  // namespace
+
+bool RunTransferFileDialog() {
+  if (!AskOldProtocol() || !TransferDialogExport()) return false;
+  Shell().DrainHostInput();
+  const auto block = NewTransferServiceBlock();
+  const std::string before = filk::CurrentFolder();
+  filk::ChangeFolder(std::string{base::Trim(GetSettingString(Id::CurrentDownloadDirectory))});
+  const TransferInProgress inProgress{AppState::TransferDialog};
+  const bool transferred = TransferDialogExport()(block.get());
+  SetSettingText(Id::CurrentDownloadDirectory, filk::CurrentFolder());
+  filk::ChangeFolder(before);
+  return transferred;
+}
+
+void RunTransferSetupDialog() {
+  if (AskOldProtocol() && SetupDialogExport()) SetupDialogExport()(NewTransferServiceBlock().get());
+}
+
+bool RunTransferDialog(bool send, bool keepName) {
+  std::string name = Protocol() == TransferProtocol::Zmodem ? GetSettingString(Id::LocalFileName) : "";
+  if (keepName) name = filk::FullName(DeriveLocalName(GetSettingString(Id::HostFileName)));
+  const DWORD overwritePrompt = Protocol() == TransferProtocol::OldZyv ? OFN_OVERWRITEPROMPT : 0;
+  CommonFileDialog dialog{
+      .save = !send,
+      .name = name,
+      .folder = GetCurrentDirectoryLower(),
+      .title = LoadLangString(send ? IDS_SEND_FILE_TITLE : IDS_RECEIVE_FILE_TITLE),
+      .filterId = static_cast<UINT>(ExplorerHidesExtensions() ? IDS_ALL_FILES_FILTER_PLAIN : IDS_ALL_FILES_FILTER),
+      .flags = send ? OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST : OFN_NOREADONLYRETURN | overwritePrompt,
+      .keepTypedText = send,
+  };
+  if (!dialog.Run(MainWindow())) return false;
+  SetSettingText(Id::LocalFileName, dialog.name);
+  SetTransferDirectories(dialog.name);
+  return true;
+}
+
+void RunHostStartedTransfer(bool send, bool automatic) {
+  ResetOutcome();
+  SetSetting(Id::TransferMethod, GetSetting(Id::ZmodemTransferType));
+  if (!AskZmodemNames(send, automatic)) return;
+  if (!automatic) Shell().DrainHostInput();
+  const TransferInProgress inProgress{AppState::TransferDialog};
+  LibraryTransfer transfer{TransferProtocol::Zmodem};
+  transfer.Block().hostStarted = automatic;
+  transfer.SetMethod(IsSettingOn(Id::TransferMethod) ? TransferMethod::Binary : TransferMethod::Ascii);
+  transfer.AlwaysShowWindow();
+  const std::string local = GetSettingString(Id::LocalFileName);
+  const std::string remote = GetSettingString(Id::HostFileName);
+  if (send) {
+    SendWithZmodem(transfer, local, remote);
+  } else if (transfer.Receive(local, remote) == Status::LibraryMissing && automatic) {
+    TurnAwayZmodemSender();
+  }
+  Conclude(transfer, automatic || Scripts().IsScriptIdle());
+}
+
+Status RunDialogTransfer(const xfer::TransferServiceBlock& block, Direction direction, const std::string& local,
+                         const std::string& remote) {
+  ResetOutcome();
+  const auto standIn = UseDialogOwner(block.owner);
+  LibraryTransfer transfer{block.Protocol()};
+  transfer.Block() = block;
+  const Status status = direction == Direction::Send ? transfer.Send(local, remote) : transfer.Receive(local, remote);
+  if (status == Status::Ok && Scripts().IsRecording()) RecordTransfer(block, direction, local, remote);
+  Conclude(transfer, true);
+  return status;
+}
+
+std::vector<std::string> SplitLocalNames(const std::string& text) {
+  const std::string_view typed = base::FileNameOf(text);
+  const std::string folder = text.substr(0, text.size() - typed.size());
+  const std::vector<std::string_view> words = base::SplitWords(typed, " ,");
+  std::vector<std::string> paths;
+  for (size_t first = 0, last; first < words.size(); first = last + 1) {
+    const auto path = [&] {
+      return folder + std::string{words[first].data(), words[last].data() + words[last].size()};
+    };
+    for (last = words.size() - 1; last > first && !filk::Exists(path());) --last;
+    paths.push_back(path());
+  }
+  return paths;
+}
+
+}  // namespace terminal
