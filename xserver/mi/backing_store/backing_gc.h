@@ -1,0 +1,42 @@
+// While a GC draws on a window with saved areas, its operations are replaced by ones that draw twice: on the window,
+// and through a second GC on the backing pixmap. At other times only its validation is watched.
+#pragma once
+
+#include "xserver/core/gc/graphics_context.h"
+
+namespace xserver {
+
+struct miBSGCRec {
+  const GCFuncs* wrapFuncs = nullptr;
+  const GCOps* wrapOps = nullptr;  // null while the GC has its own operations
+  OwnedGC backingGC;
+  Guarantee guarantee = Guarantee::Nothing;
+  uint32_t serialNumber = 0;        // of the window, when the backing GC's clip was computed
+  Mask stateChanges = GCMask::All;  // what the backing GC has yet to be given
+};
+
+inline const PrivateKey<GCRec, miBSGCRec> backingGCKey;
+
+extern const GCFuncs miBSGCFuncs;
+extern const GCOps miBSGCOps;
+
+// Gives the GC the tables of the layer below for a scope.
+class UnwrappedGC {
+ public:
+  explicit UnwrappedGC(GCRec& gc);
+  UnwrappedGC(const UnwrappedGC&) = delete;
+  UnwrappedGC& operator=(const UnwrappedGC&) = delete;
+  ~UnwrappedGC();
+
+  miBSGCRec& Private() const { return private_; }
+
+ private:
+  GCRec& gc_;
+  miBSGCRec& private_;
+};
+
+bool miBSCreateGC(GCRec& gc);
+// VisibleBacking keeps the GC from drawing into the window's backing store.
+void miBSDrawGuarantee(WindowRec& window, GCRec& gc, Guarantee guarantee);
+
+}  // namespace xserver

@@ -1,0 +1,91 @@
+#include "xserver/mi/drawing/figure_ops.h"
+
+#include "xserver/core/gc/graphics_context.h"
+#include "xserver/mi/scan/figures.h"
+
+namespace xserver {
+namespace {
+
+// Tiles and opaque stipples look the same in both kinds of dash.
+bool BackgroundDashesDiffer(const GCRec& gc) {
+  return gc.fillStyle == FillStyle::Solid || gc.fillStyle == FillStyle::Stippled;
+}
+
+// Paints the background ink by lending the GC its background as the foreground.
+class GCPainter : public SpanPainter {
+ public:
+  GCPainter(DrawableRec& drawable, GCRec& gc)
+      : SpanPainter(BoxAt(0, 0, drawable.width, drawable.height)), drawable_(drawable), gc_(gc), foreground_(gc.fgPixel) {}
+  ~GCPainter() override { Use(Ink::Foreground); }
+
+  void PaintSpans(Ink ink, std::span<const Span> spans) override {
+    Use(ink);
+    if (gc_.miTranslate && (drawable_.x != 0 || drawable_.y != 0)) {
+      moved_.clear();
+      for (const Span& span : spans) moved_.push_back({span.x + drawable_.x, span.y + drawable_.y, span.width});
+      spans = moved_;
+    }
+    gc_.ops->FillSpans(drawable_, gc_, spans, false);
+  }
+
+  void PaintBox(Ink ink, const BoxRec& box) override {
+    Use(ink);
+    const Rect rect = RectOf(box);
+    gc_.ops->PolyFillRect(drawable_, gc_, {&rect, 1});
+  }
+
+ private:
+  void Use(Ink ink) {
+    const Pixel pixel = ink == Ink::Background && BackgroundDashesDiffer(gc_) ? gc_.bgPixel : foreground_;
+    if (pixel == gc_.fgPixel) return;
+    ChangeGC(gc_, GCMask::Foreground, {pixel});
+    ValidateGC(drawable_, gc_);
+  }
+
+  DrawableRec& drawable_;
+  GCRec& gc_;
+  Pixel foreground_;
+  std::vector<Span> moved_;
+};
+
+Stroke StrokeOf(const GCRec& gc) {
+  return {gc.lineWidth, gc.lineStyle, gc.capStyle, gc.joinStyle, gc.dash, gc.dashOffset, RepetitionShows(gc.alu)};
+}
+
+}  // namespace
+
+void miFillPolygon(DrawableRec& drawable, GCRec& gc, PolyShape shape, CoordMode mode, std::span<const Point> points) {
+  GCPainter painter{drawable, gc};
+  ScanPolygon(painter, AbsolutePoints(mode, points), shape, gc.fillRule);
+}
+
+void miThinLine(DrawableRec& drawable, GCRec& gc, CoordMode mode, std::span<const Point> points) {
+  GCPainter painter{drawable, gc};
+  ScanThinLine(painter, AbsolutePoints(mode, points), gc.capStyle);
+}
+
+void miWideLine(DrawableRec& drawable, GCRec& gc, CoordMode mode, std::span<const Point> points) {
+  Stroke stroke = StrokeOf(gc);
+  stroke.width = std::max(stroke.width, 1);
+  GCPainter painter{drawable, gc};
+  ScanWideLine(painter, AbsolutePoints(mode, points), stroke);
+}
+
+void miWideDash(DrawableRec& drawable, GCRec& gc, CoordMode mode, std::span<const Point> points) {
+  const bool looksSolid = gc.lineStyle == LineStyle::DoubleDash && !BackgroundDashesDiffer(gc);
+  if (looksSolid) return miWideLine(drawable, gc, mode, points);
+  GCPainter painter{drawable, gc};
+  ScanDashedLine(painter, AbsolutePoints(mode, points), StrokeOf(gc));
+}
+
+void miPolyArc(DrawableRec& drawable, GCRec& gc, std::span<const ArcRec> arcs) {
+  GCPainter painter{drawable, gc};
+  ScanArcOutlines(painter, arcs, StrokeOf(gc));
+}
+
+void miPolyFillArc(DrawableRec& drawable, GCRec& gc, std::span<const ArcRec> arcs) {
+  GCPainter painter{drawable, gc};
+  ScanFilledArcs(painter, arcs, gc.arcMode);
+}
+
+}  // namespace xserver
