@@ -1,5 +1,6 @@
 #include "xserver/mi/backing_store/backing_gc.h"
 
+#include "xserver/core/hooks/graphics_hooks.h"
 #include "xserver/core/report/report.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/core/windows/window_geometry.h"
@@ -17,7 +18,8 @@ constexpr Mask kOwnComponents = kClipMask | kPatternOriginMask | GCMask::Graphic
 // The saved areas that the GC may draw on. Validation has turned a clip bitmap into a region by now.
 RegionRec BackingClip(const GCRec& gc, const WindowRec& window) {
   RegionRec clip = window.backStorage->saved;
-  if (const auto* client = std::get_if<RegionRec>(&gc.clientClip)) clip &= client->Translated(gc.clipOrg.x, gc.clipOrg.y);
+  if (const auto* client = std::get_if<RegionRec>(&gc.clientClip))
+    clip &= client->Translated(gc.clipOrg.x, gc.clipOrg.y);
   if (gc.subWindowMode == SubwindowMode::IncludeInferiors) {
     clip -= NotClippedByChildren(window).Translated(-PositionOf(window));
   }
@@ -80,6 +82,7 @@ bool PrepareBackingGC(GCRec& gc, miBSGCRec& wrapper, Mask changes, DrawableRec& 
 }
 
 void miBSValidateGC(GCRec& gc, Mask changes, DrawableRec& drawable) {
+  FlushBatchedDrawing();  // while the GC still draws into backing store too
   const UnwrappedGC unwrapped{gc};
   miBSGCRec& wrapper = unwrapped.Private();
   gc.funcs->ValidateGC(gc, changes, drawable);

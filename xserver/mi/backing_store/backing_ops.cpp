@@ -127,7 +127,8 @@ std::optional<RegionRec> miBSDoCopy(WindowRec& window, GCRec& gc, const BackedDr
   ScreenRec& screen = *window.screen;
   const RegionRec copied = miUnion(visible, obscured);
   const Offset corner{copied.Extents().x1, copied.Extents().y1};
-  const PixmapRef source = screen.CreatePixmap(screen, copied.Extents().Width(), copied.Extents().Height(), window.depth);
+  const PixmapRef source =
+      screen.CreatePixmap(screen, copied.Extents().Width(), copied.Extents().Height(), window.depth);
   const BorrowedGC plain = GetScratchGC(window.depth, screen);
   if (!source || !plain) return std::nullopt;
   CopyBoxes(window, *source, *plain, visible, {}, -corner);
@@ -154,7 +155,8 @@ std::optional<RegionRec> miBSCopyPlane(DrawableRec& source, DrawableRec& window,
   const BackedDrawing drawing{window, gc};
   const auto copyTo = [&](DrawableRec& target, GCRec& with, Offset shift) {
     const CopyRec moved{copy.srcX, copy.srcY, copy.width, copy.height, copy.dstX + shift.x, copy.dstY + shift.y};
-    return plane != 0 ? with.ops->CopyPlane(source, target, with, moved, plane) : with.ops->CopyArea(source, target, with, moved);
+    return plane != 0 ? with.ops->CopyPlane(source, target, with, moved, plane)
+                      : with.ops->CopyArea(source, target, with, moved);
   };
 
   if (drawing.Pixmap() && &source == &window) {

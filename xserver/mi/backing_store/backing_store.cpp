@@ -11,9 +11,7 @@
 namespace xserver {
 namespace {
 
-const miBSFuncRec& FuncsOf(const WindowRec& window) {
-  return backingScreenKey.Get(*window.screen).funcs;
-}
+const miBSFuncRec& FuncsOf(const WindowRec& window) { return backingScreenKey.Get(*window.screen).funcs; }
 
 void ForgetSavedAreas(WindowRec& window) {
   window.backStorage->saved.Clear();
@@ -162,7 +160,8 @@ std::optional<RegionRec> miBSTranslateBackingStore(WindowRec& window, int dx, in
 
   const Offset shift{dx, dy};
   if (shift != Offset{} && store.status != BackingStatus::Contents) miCreateBSPixmap(window);
-  const RegionRec kept = miIntersect(store.saved.Translated(shift), RegionRec{BoxAt(0, 0, window.width, window.height)});
+  const RegionRec kept =
+      miIntersect(store.saved.Translated(shift), RegionRec{BoxAt(0, 0, window.width, window.height)});
   const RegionRec doomed = miIntersect(oldClip->Translated(dx - oldX, dy - oldY), hidden);
   const RegionRec fresh = miSubtract(miSubtract(hidden, kept), doomed);
 

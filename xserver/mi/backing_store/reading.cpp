@@ -17,7 +17,8 @@ void DrawSavedAreas(const BackingStoreRec& store, DrawableRec& destination, GCRe
   if (store.pixmap) return CopyBoxes(*store.pixmap, destination, gc, region, -store.offset, to);
   if (!store.IsVirtual() || store.background.state == BackgroundState::None) return;
   const bool tiled = store.background.state == BackgroundState::Pixmap;
-  miBSFillVirtualBits(destination, gc, region, to, tiled ? store.background.value : PixelOrPixmap{store.background.value.pixel, {}});
+  miBSFillVirtualBits(destination, gc, region, to,
+                      tiled ? store.background.value : PixelOrPixmap{store.background.value.pixel, {}});
 }
 
 // The windows of the subtree that have the top one's depth and backing store, in the order in which they are painted.
@@ -55,7 +56,8 @@ PixmapRef ComposeHiddenParts(WindowRec& top, const BoxRec& area) {
     const Offset position = PositionOf(*window);
     const RegionRec inside = miIntersect(hidden, window->winSize).Translated(-position);
     const RegionRec border = miIntersect(hidden, miSubtract(window->borderSize, window->winSize)).Translated(-position);
-    DrawSavedAreas(*window->backStorage, *picture, *gc, miIntersect(inside, window->backStorage->saved), position - corner);
+    DrawSavedAreas(*window->backStorage, *picture, *gc, miIntersect(inside, window->backStorage->saved),
+                   position - corner);
     miBSFillVirtualBits(*picture, *gc, border, position - corner, window->border);
   }
   return picture;
@@ -88,7 +90,8 @@ void miBSGetImage(DrawableRec& drawable, Rect area, ImageFormat format, Pixel pl
   const auto& getImage = backingScreenKey.Get(*drawable.screen).GetImage;
   PixmapRef picture;
   if (drawable.IsWindow() && AsWindow(drawable).visibility != Visibility::Unobscured) {
-    picture = ComposeHiddenParts(AsWindow(drawable), BoxAt(drawable.x + area.x, drawable.y + area.y, area.width, area.height));
+    picture = ComposeHiddenParts(AsWindow(drawable),
+                                 BoxAt(drawable.x + area.x, drawable.y + area.y, area.width, area.height));
   }
   if (!picture) return getImage(drawable, area, format, planeMask, out);
   getImage(*picture, {0, 0, area.width, area.height}, format, planeMask, out);

@@ -15,7 +15,10 @@ bool BackgroundDashesDiffer(const GCRec& gc) {
 class GCPainter : public SpanPainter {
  public:
   GCPainter(DrawableRec& drawable, GCRec& gc)
-      : SpanPainter(BoxAt(0, 0, drawable.width, drawable.height)), drawable_(drawable), gc_(gc), foreground_(gc.fgPixel) {}
+      : SpanPainter(BoxAt(0, 0, drawable.width, drawable.height)),
+        drawable_(drawable),
+        gc_(gc),
+        foreground_(gc.fgPixel) {}
   ~GCPainter() override { Use(Ink::Foreground); }
 
   void PaintSpans(Ink ink, std::span<const Span> spans) override {

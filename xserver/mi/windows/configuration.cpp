@@ -54,16 +54,14 @@ class TreeChange {
   ValidateKind kind_ = ValidateKind::Other;
 };
 
-void Place(WindowRec& window, int x, int y) {
+void SetPosition(WindowRec& window, int x, int y) {
   window.origin = {static_cast<int16_t>(x + window.borderWidth), static_cast<int16_t>(y + window.borderWidth)};
   SetAbsolutePosition(window);
   SetWinSize(window);
   SetBorderSize(window);
 }
 
-RegionRec VisibleBorder(const WindowRec& window) {
-  return miSubtract(window.borderClip, window.winSize);
-}
+RegionRec VisibleBorder(const WindowRec& window) { return miSubtract(window.borderClip, window.winSize); }
 
 // The part of the border that needs no painting after a resize.
 std::optional<RegionRec> BorderKept(const WindowRec& window, int width, int height, bool moved) {
@@ -94,7 +92,7 @@ void miMoveWindow(WindowRec& window, int x, int y, WindowRec* nextSib, ValidateK
   TreeChange change{window};
   change.Mark();
 
-  Place(window, x, y);
+  SetPosition(window, x, y);
   screen.PositionWindow(window, window.x, window.y);
   WindowRec* const firstChanged = MoveWindowInStack(window, nextSib);
   ResizeChildrenWinSize(window, window.x - oldCorner.x, window.y - oldCorner.y, 0, 0);
@@ -120,7 +118,7 @@ void miSlideAndSizeWindow(WindowRec& window, int x, int y, int width, int height
 
   window.width = static_cast<uint16_t>(width);
   window.height = static_cast<uint16_t>(height);
-  Place(window, x, y);
+  SetPosition(window, x, y);
   const Offset corner = PositionOf(window);
   ResizeChildrenWinSize(window, corner.x - oldCorner.x, corner.y - oldCorner.y, growth.x, growth.y);
   screen.PositionWindow(window, window.x, window.y);
@@ -139,7 +137,8 @@ void miSlideAndSizeWindow(WindowRec& window, int x, int y, int width, int height
   if (KeepsBackingStore(window)) {
     const bool forget = window.bitGravity == Gravity::Forget;
     const Offset shift = GravityTranslate(corner, oldCorner, growth, window.bitGravity) - corner;
-    lost = screen.TranslateBackingStore(window, shift.x, shift.y, forget ? nullptr : &oldClip, oldCorner.x, oldCorner.y);
+    lost =
+        screen.TranslateBackingStore(window, shift.x, shift.y, forget ? nullptr : &oldClip, oldCorner.x, oldCorner.y);
   }
   if (contents) contents->MoveIntoPlace();
   ExposeWithBackingStore(window, lost);

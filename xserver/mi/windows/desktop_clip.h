@@ -26,8 +26,6 @@ inline void CutToUncovered(WindowRec& window, RegionRec& region) {
   if (const RegionRec* uncovered = desktopClip.gdiWin32ClipRegion(window)) region &= *uncovered;
 }
 
-inline Offset PositionOf(const DrawableRec& drawable) {
-  return {drawable.x, drawable.y};
-}
+inline Offset PositionOf(const DrawableRec& drawable) { return {drawable.x, drawable.y}; }
 
 }  // namespace xserver

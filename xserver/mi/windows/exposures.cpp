@@ -82,7 +82,8 @@ std::optional<RegionRec> miHandleExposures(DrawableRec& source, DrawableRec& des
 
   if (destination.IsWindow()) {
     WindowRec& window = AsWindow(destination);
-    const bool collapse = gc.graphicsExposures && exposed.BoxCount() > kMaxExposedRects && !ShapeCuts(source, sourceBox);
+    const bool collapse =
+        gc.graphicsExposures && exposed.BoxCount() > kMaxExposedRects && !ShapeCuts(source, sourceBox);
     if (collapse) {
       exposed = RegionRec{exposed.Extents()};
       ClearBackingBox(window, exposed.Extents());
@@ -98,7 +99,8 @@ void miSendGraphicsExpose(ClientRec& client, const RegionRec* region, XID drawab
   const auto majorOpcode = static_cast<uint8_t>(major);
   const auto minorOpcode = static_cast<uint16_t>(minor);
   if (!region || region->Empty()) {
-    TryClientEvents(&client, NoExposeEvent{.drawable = drawable, .minorOpcode = minorOpcode, .majorOpcode = majorOpcode});
+    TryClientEvents(&client,
+                    NoExposeEvent{.drawable = drawable, .minorOpcode = minorOpcode, .majorOpcode = majorOpcode});
     return;
   }
   const GraphicsExposeEvent pattern{.drawable = drawable, .minorOpcode = minorOpcode, .majorOpcode = majorOpcode};
@@ -133,7 +135,8 @@ void miWindowExposures(WindowRec& window, RegionRec& exposed, RegionRec* otherEx
 }
 
 void miClearToBackground(WindowRec& window, int x, int y, int width, int height, bool exposures) {
-  RegionRec area{BoxAt(window.x + x, window.y + y, width ? width : window.width - x, height ? height : window.height - y)};
+  RegionRec area{
+      BoxAt(window.x + x, window.y + y, width ? width : window.width - x, height ? height : window.height - y)};
   std::optional<RegionRec> hidden;
   if (window.backStorage) hidden = window.screen->ClearBackingStore(window, x, y, width, height, exposures);
 

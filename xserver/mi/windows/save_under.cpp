@@ -70,7 +70,8 @@ bool miChangeSaveUnder(WindowRec& window, WindowRec* first) {
 void miPostChangeSaveUnder(WindowRec& window, WindowRec* first) {
   if (!window.parent) return;
   DropUnneededBackingStore(*window.parent);
-  for (WindowRec* sibling = first; sibling; sibling = sibling->nextSib) TraverseTree(*sibling, DropUnneededBackingStore);
+  for (WindowRec* sibling = first; sibling; sibling = sibling->nextSib)
+    TraverseTree(*sibling, DropUnneededBackingStore);
 }
 
 }  // namespace xserver

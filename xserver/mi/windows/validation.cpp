@@ -192,9 +192,7 @@ void miMarkUnrealizedWindow(WindowRec& child, WindowRec& top, bool fromConfigure
   child.borderClip.Clear();
 }
 
-WindowRec* miGetLayerWindow(WindowRec& window) {
-  return window.firstChild;
-}
+WindowRec* miGetLayerWindow(WindowRec& window) { return window.firstChild; }
 
 void miValidateTree(WindowRec& parent, WindowRec* child, ValidateKind kind) {
   std::vector<WindowRec*> marked;

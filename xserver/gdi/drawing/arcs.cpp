@@ -1,0 +1,149 @@
+#include "xserver/gdi/drawing/arcs.h"
+
+#include "xserver/core/settings/settings.h"
+#include "xserver/gdi/drawing/fills.h"
+#include "xserver/gdi/drawing/pens.h"
+#include "xserver/mi/drawing/figure_ops.h"
+#include "xserver/mi/scan/arithmetic.h"
+
+namespace xserver {
+namespace {
+
+// Below this average size the scan converter is the faster one.
+constexpr int64_t kSmallestGdiFill = 50;
+// GDI works out the whole ellipse however little of it is seen, and in arithmetic that a larger one overflows.
+constexpr int kLargestGdiEllipse = 8192;
+
+// An arc as GDI takes it: a box, and two points that it runs between counter-clockwise.
+struct DeviceArc {
+  DeviceArc(const ArcRec& arc, Offset shift)
+      : corner(Offset{arc.x, arc.y} + shift),
+        opposite(corner + Offset{arc.width, arc.height}),
+        start(corner + PointAt(arc, arc.angle1 + std::min(arc.Extent(), 0))),
+        end(corner + PointAt(arc, arc.angle1 + std::max(arc.Extent(), 0))) {}
+
+  static Offset PointAt(const ArcRec& arc, int angle) {
+    const Offset half{(arc.width + 1) / 2, (arc.height + 1) / 2};
+    const double degrees = 1.0 * Modulo(angle, kFullCircle) / kAngleUnitsPerDegree;
+    return half + Offset{static_cast<int>(half.x * DegCos(degrees)), static_cast<int>(-half.y * DegSin(degrees))};
+  }
+
+  Offset corner;
+  Offset opposite;
+  Offset start;
+  Offset end;
+};
+
+// GDI would take a short arc whose ends nearly coincide for a whole ellipse.
+bool SuitsGdi(const ArcRec& arc) {
+  if (std::max(arc.width, arc.height) > kLargestGdiEllipse) return false;
+  const DeviceArc device{arc, {}};
+  const Offset gap = device.end - device.start;
+  return std::abs(arc.angle2) >= kQuarterCircle || (std::abs(gap.x) >= 2 && std::abs(gap.y) >= 2);
+}
+
+bool IsDot(const ArcRec& arc) { return arc.width == 1 && arc.height == 1; }
+
+bool IsTiny(const ArcRec& arc) { return arc.width <= 1 && arc.height <= 1; }
+
+void FillDot(DrawableRec& drawable, GCRec& gc, const ArcRec& arc) {
+  const Span pixel{drawable.x + arc.x, drawable.y + arc.y, 1};
+  gc.ops->FillSpans(drawable, gc, {&pixel, 1}, true);
+}
+
+void StrokeArc(const DrawableDC& dc, GCRec& gc, const ArcRec& arc) {
+  const HDC handle = dc.Handle();
+  const DeviceArc at{arc, dc.FromDrawable()};
+  const int cap = gc.capStyle == CapStyle::NotLast ? 0 : 1;
+  const bool ellipse = arc.angle1 == 0 && std::abs(arc.angle2) == kFullCircle && SettingOn(Setting::GdiWholeEllipses);
+  StrokeWithPen(dc, gc, gc.lineWidth <= 1 ? PS_COSMETIC : PS_GEOMETRIC, [&] {
+    if (arc.width == 0 || arc.height == 0) {
+      MoveToEx(handle, at.corner.x, at.corner.y, nullptr);
+      LineTo(handle, at.opposite.x + (arc.width == 0 ? 0 : cap), at.opposite.y + (arc.width == 0 ? cap : 0));
+    } else if (ellipse) {
+      dc->SelectBrush(Stock<NULL_BRUSH>());
+      Ellipse(handle, at.corner.x, at.corner.y, at.opposite.x, at.opposite.y);
+    } else {
+      Arc(handle, at.corner.x, at.corner.y, at.opposite.x, at.opposite.y, at.start.x, at.start.y, at.end.x, at.end.y);
+    }
+  });
+}
+
+// Without a pen GDI fills one pixel less each way.
+void FillArc(const DrawableDC& dc, GCRec& gc, const ArcRec& arc) {
+  const DeviceArc at{arc, dc.FromDrawable()};
+  const Offset beyond = at.opposite + Offset{1, 1};
+  dc->SelectPen(Stock<NULL_PEN>());
+  for (const Pass& pass : gdiPlanemaskBrushes(dc.Drawable(), Paint::Of(gc))) {
+    if (!SelectPassBrush(dc, gc, {GX::Copy, pass.color})) return;
+    dc->SetMix(RopsOf(pass.function).mix);
+    if (arc.IsWhole()) {
+      Ellipse(dc.Handle(), at.corner.x, at.corner.y, beyond.x, beyond.y);
+      continue;
+    }
+    const auto shape = gc.arcMode == ArcMode::PieSlice ? Pie : Chord;
+    shape(dc.Handle(), at.corner.x, at.corner.y, beyond.x, beyond.y, at.start.x, at.start.y, at.end.x, at.end.y);
+  }
+}
+
+void gdiFillArcs(DrawableRec& drawable, GCRec& gc, std::span<const ArcRec> arcs) {
+  for (const ArcRec& arc : arcs) {
+    if (!SuitsGdi(arc)) {
+      miPolyFillArc(drawable, gc, {&arc, 1});
+    } else if (const DrawableDC dc{drawable, gc}) {
+      FillArc(dc, gc, arc);
+    }
+  }
+}
+
+bool gdiUseGdiFill(const GCRec& gc, std::span<const ArcRec> arcs) {
+  if (!SettingOn(Setting::GdiLines) || gc.fillStyle != FillStyle::Solid) return false;
+  if (gc.depth == 1 && gc.alu != GX::Copy) return false;
+  int64_t sizes = 0;
+  int64_t elongation = 0;
+  for (const ArcRec& arc : arcs) {
+    sizes += std::max(arc.width, arc.height);
+    elongation += arc.width - arc.height;
+  }
+  if (sizes / std::ssize(arcs) < kSmallestGdiFill) return false;
+  if (!std::ranges::all_of(arcs, &ArcRec::IsWhole)) return SettingOn(Setting::GdiPartialArcs);
+  return SettingOn(elongation == 0 ? Setting::GdiCircles : Setting::GdiEllipses);
+}
+
+// An arc too small to have an inside is still shown, as a pixel or a stroke.
+void FillTinyArc(DrawableRec& drawable, GCRec& gc, const ArcRec& arc) {
+  if (IsDot(arc)) return FillDot(drawable, gc, arc);
+  if (gc.fillStyle == FillStyle::Solid && CoversAllPlanes(gc)) gdiPolyArc(drawable, gc, {&arc, 1});
+}
+
+}  // namespace
+
+void gdiPolyArc(DrawableRec& drawable, GCRec& gc, std::span<const ArcRec> arcs) {
+  for (const ArcRec& arc : arcs) {
+    if (IsDot(arc)) {
+      FillDot(drawable, gc, arc);
+    } else if (arc.width != 0 && arc.height != 0 && !SuitsGdi(arc)) {
+      miPolyArc(drawable, gc, {&arc, 1});
+    } else if (const DrawableDC dc{drawable, gc}) {
+      StrokeArc(dc, gc, arc);
+    }
+  }
+}
+
+void gdiPolyArcSpecial(DrawableRec& drawable, GCRec& gc, std::span<const ArcRec> arcs) {
+  if (arcs.size() != 1 || arcs[0].width != 0 || arcs[0].height != 0) return miPolyArc(drawable, gc, arcs);
+  const Segment dot{arcs[0].x, arcs[0].y, arcs[0].x, arcs[0].y};
+  gc.ops->PolySegment(drawable, gc, {&dot, 1});
+}
+
+void gdiPolyFillArc(DrawableRec& drawable, GCRec& gc, std::span<const ArcRec> arcs) {
+  for (auto tiny = std::ranges::find_if(arcs, IsTiny); tiny != arcs.end(); tiny = std::ranges::find_if(arcs, IsTiny)) {
+    miPolyFillArc(drawable, gc, {arcs.begin(), tiny});
+    FillTinyArc(drawable, gc, *tiny);
+    arcs = {tiny + 1, arcs.end()};
+  }
+  if (arcs.empty()) return;
+  (gdiUseGdiFill(gc, arcs) ? gdiFillArcs : miPolyFillArc)(drawable, gc, arcs);
+}
+
+}  // namespace xserver

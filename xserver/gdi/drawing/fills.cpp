@@ -1,0 +1,126 @@
+#include "xserver/gdi/drawing/fills.h"
+
+#include "xserver/core/dispatch/client.h"
+#include "xserver/gdi/color/pixel_colors.h"
+#include "xserver/gdi/gc/gc_private.h"
+#include "xserver/gdi/pixmaps/patterns.h"
+#include "xserver/gdi/windows/window_private.h"
+
+namespace xserver {
+namespace {
+
+// One blit for each repetition of the pattern that the box touches.
+void gdiTileRects(const DrawableDC& dc, const DrawableDC& tile, Offset origin, std::span<const BoxRec> boxes,
+                  DWORD rop) {
+  const int width = tile.Drawable().width;
+  const int height = tile.Drawable().height;
+  for (const BoxRec& box : boxes) {
+    for (int top = box.y1 - Modulo(box.y1 - origin.y, height); top < box.y2; top += height) {
+      for (int left = box.x1 - Modulo(box.x1 - origin.x, width); left < box.x2; left += width) {
+        const BoxRec piece = IntersectBoxes(box, BoxAt(left, top, width, height));
+        dc.BitBlt(piece, tile, CornerOf(piece) - Offset{left, top}, rop);
+      }
+    }
+  }
+}
+
+PixmapRec& ExpandedFor(PixmapRec& pattern, std::span<const BoxRec> boxes) {
+  Offset largest;
+  for (const BoxRec& box : boxes) largest = {std::max(largest.x, box.Width()), std::max(largest.y, box.Height())};
+  return gdiAllocPixmap(pattern, largest.x, largest.y);
+}
+
+// The brush is taken by the plane mask, so the tile has to be the source.
+void FillTileThroughPlaneMask(const DrawableDC& dc, GCRec& gc, const PatternFill& fill, std::span<const BoxRec> boxes) {
+  const DrawableDC tile{ExpandedFor(*fill.pattern, boxes), DrawableDC::Purpose::Read};
+  if (tile) gdiTileRects(dc, tile, fill.origin, boxes, SelectSourceRop(dc, gc));
+}
+
+}  // namespace
+
+bool FillsSolidly(const GCRec& gc) {
+  if (gc.fillStyle == FillStyle::OpaqueStippled && ((gc.fgPixel ^ gc.bgPixel) & gc.planemask) == 0) return true;
+  if (gc.fillStyle == FillStyle::Tiled) return !gc.tile.pixmap;
+  return gc.fillStyle == FillStyle::Solid || !gc.stipple;
+}
+
+PatternFill PatternFill::Tile(PixmapRec& tile, Offset origin, GX function) {
+  return {&tile, origin, Pass{function, kWhite, kBlack}};
+}
+
+PatternFill PatternFill::Of(const DrawableRec& drawable, const GCRec& gc) {
+  const Offset origin{drawable.x + gc.patOrg.x, drawable.y + gc.patOrg.y};
+  if (gc.fillStyle == FillStyle::Tiled) return Tile(*gc.tile.pixmap, origin, gc.alu);
+  const auto passesFor = gc.fillStyle == FillStyle::Stippled ? gdiMaskedRops : gdiOpaqueMaskedRops;
+  return {gc.stipple.get(), origin, passesFor(drawable, Paint::Of(gc))};
+}
+
+bool PatternFill::SelectBrush(const DrawableDC& dc) const {
+  GdiObject* const brush = gdiPatternBrush(*pattern);
+  if (!brush) return false;
+  const bool ownSize = gdiPatternFits(pattern->width, pattern->height);
+  const Offset corner = origin + dc.FromScreen();
+  return dc->SelectPatternBrush(*brush, {Modulo(corner.x, ownSize ? pattern->width : gdiPatternSize()),
+                                         Modulo(corner.y, ownSize ? pattern->height : gdiPatternSize())});
+}
+
+void SetPassColors(const DrawableDC& dc, const Pass& pass) {
+  dc->SetBackgroundColor(pass.color);
+  dc->SetTextColor(pass.clearColor);
+}
+
+bool SelectPassBrush(const DrawableDC& dc, GCRec& gc, const Pass& pass) {
+  if (!UsesSource(pass.function)) return true;
+  GdiObject* const brush = gdiSolidBrush(gc, pass.color);
+  return brush && dc->SelectBrush(*brush);
+}
+
+DWORD SelectSourceRop(const DrawableDC& dc, GCRec& gc) {
+  if (gc.depth == 1) SetPassColors(dc, {gc.alu, kWhite, kBlack});
+  const bool masked =
+      !CoversAllPlanes(gc) && SelectPassBrush(dc, gc, {GX::Copy, gdiPlanesColor(dc.Drawable(), gc.planemask)});
+  return masked ? RopsOf(gc.alu).maskedSource : RopsOf(gc.alu).source;
+}
+
+void FillSolid(const DrawableDC& dc, GCRec& gc, const Passes& passes, std::span<const BoxRec> boxes) {
+  passes.Apply(boxes, [&](const Pass& pass, std::span<const BoxRec> some) {
+    if (!SelectPassBrush(dc, gc, pass)) return;
+    const DWORD rop = RopsOf(pass.function).pattern;
+    for (const BoxRec& box : some) dc.PatBlt(box, rop);
+  });
+}
+
+void FillPattern(const DrawableDC& dc, const PatternFill& fill, std::span<const BoxRec> boxes) {
+  if (fill.SelectBrush(dc)) {
+    return fill.passes.Apply(boxes, [&](const Pass& pass, std::span<const BoxRec> some) {
+      SetPassColors(dc, pass);
+      for (const BoxRec& box : some) dc.PatBlt(box, RopsOf(pass.function).pattern);
+    });
+  }
+
+  const DrawableDC tile{ExpandedFor(*fill.pattern, boxes), DrawableDC::Purpose::Read};
+  if (!tile) return;
+  fill.passes.Apply(boxes, [&](const Pass& pass, std::span<const BoxRec> some) {
+    SetPassColors(dc, pass);
+    gdiTileRects(dc, tile, fill.origin, some, RopsOf(pass.function).source);
+  });
+}
+
+void FillBoxes(const DrawableDC& dc, GCRec& gc, std::span<const BoxRec> boxes) {
+  if (boxes.empty()) return;
+  if (FillsSolidly(gc)) return FillSolid(dc, gc, gdiPlanemaskBrushes(dc.Drawable(), Paint::Of(gc)), boxes);
+  const PatternFill fill = PatternFill::Of(dc.Drawable(), gc);
+  if (gc.fillStyle == FillStyle::Tiled && !CoversAllPlanes(gc)) return FillTileThroughPlaneMask(dc, gc, fill, boxes);
+  FillPattern(dc, fill, boxes);
+}
+
+void gdiNoteWindowDrawing(DrawableRec& drawable, const GCRec& gc, int x, int y, int width, int height) {
+  if (!drawable.IsWindow() || (gc.fillStyle != FillStyle::Solid && gc.fillStyle != FillStyle::Stippled)) return;
+  WindowRec& window = AsWindow(drawable);
+  if (GdiWindowPriv* const record = WindowPrivate(window)) {
+    record->activityPoint = {ClampCoordinate(x + width / 2), ClampCoordinate(y + height / 2)};
+  }
+  if (const ClientRec* const owner = ClientOf(window.id)) window.lastDrawSequence = owner->sequence;
+}
+
+}  // namespace xserver

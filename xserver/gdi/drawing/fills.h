@@ -1,0 +1,42 @@
+// Fills boxes with a colour, a tile or a stipple. Every figure that GDI does not draw itself ends up here.
+// Boxes and pattern origins are in screen coordinates.
+#pragma once
+
+#include "xserver/gdi/device/drawable_dc.h"
+#include "xserver/gdi/device/passes.h"
+
+namespace xserver {
+
+// Whether every pixel gets the foreground.
+bool FillsSolidly(const GCRec& gc);
+
+// The GC's tile or stipple.
+struct PatternFill {
+  PixmapRec* pattern = nullptr;
+  Offset origin;
+  Passes passes;
+
+  static PatternFill Of(const DrawableRec& drawable, const GCRec& gc);
+  static PatternFill Tile(PixmapRec& tile, Offset origin, GX function = GX::Copy);
+
+  // False when the pattern cannot be a brush.
+  bool SelectBrush(const DrawableDC& dc) const;
+};
+
+// Has monochrome sources and brushes drawn in the pass's colours.
+void SetPassColors(const DrawableDC& dc, const Pass& pass);
+// Selects a brush of the pass's colour, if the pass needs one. False when none can be made.
+bool SelectPassBrush(const DrawableDC& dc, GCRec& gc, const Pass& pass);
+// The operation that copies a source through the GC's function and plane mask; selects the brush that it needs.
+DWORD SelectSourceRop(const DrawableDC& dc, GCRec& gc);
+
+// The GC supplies the brushes.
+void FillSolid(const DrawableDC& dc, GCRec& gc, const Passes& passes, std::span<const BoxRec> boxes);
+void FillPattern(const DrawableDC& dc, const PatternFill& fill, std::span<const BoxRec> boxes);
+// With the GC's fill style.
+void FillBoxes(const DrawableDC& dc, GCRec& gc, std::span<const BoxRec> boxes);
+
+// Remembers where a window was last drawn on, as the likely place of a text cursor.
+void gdiNoteWindowDrawing(DrawableRec& drawable, const GCRec& gc, int x, int y, int width, int height);
+
+}  // namespace xserver

@@ -1,0 +1,25 @@
+#include "xserver/gdi/drawing/pens.h"
+
+#include "xserver/mi/scan/path.h"
+
+namespace xserver {
+
+std::vector<POINT> gdiConvertPoints(CoordMode mode, std::span<const Point> points, Offset shift) {
+  std::vector<POINT> converted;
+  converted.reserve(points.size());
+  for (const Offset& point : AbsolutePoints(mode, points)) converted.push_back(DevicePoint(point + shift));
+  return converted;
+}
+
+void DrawSegments(const DrawableDC& dc, std::span<const POINT> ends) {
+  constexpr size_t kFewestInOneCall = 3;
+  const size_t count = ends.size() / 2;
+  if (count < kFewestInOneCall) {
+    for (size_t i = 0; i < count; ++i) Polyline(dc.Handle(), &ends[2 * i], 2);
+    return;
+  }
+  const std::vector<DWORD> lengths(count, 2);
+  PolyPolyline(dc.Handle(), ends.data(), lengths.data(), static_cast<DWORD>(count));
+}
+
+}  // namespace xserver

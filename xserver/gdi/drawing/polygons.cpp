@@ -1,0 +1,65 @@
+#include "xserver/gdi/drawing/polygons.h"
+
+#include "xserver/core/settings/settings.h"
+#include "xserver/gdi/drawing/fills.h"
+#include "xserver/gdi/drawing/pens.h"
+#include "xserver/mi/drawing/figure_ops.h"
+
+namespace xserver {
+namespace {
+
+// GDI's time grows with the square of the vertices, and its arithmetic is not meant for far-away ones.
+constexpr size_t kMostVertices = 4096;
+constexpr LONG kFarthestVertex = 16383;
+
+bool WithinGdiLimits(std::span<const POINT> path) {
+  return path.size() <= kMostVertices && std::ranges::all_of(path, [](const POINT& point) {
+           return std::abs(point.x) <= kFarthestVertex && std::abs(point.y) <= kFarthestVertex;
+         });
+}
+
+// A positive limit gives GDI the polygons below that height, a negative one the others, and 0 none.
+bool PatternGoesToGdi(std::span<const POINT> path) {
+  const auto [top, bottom] = std::ranges::minmax(path, {}, &POINT::y);
+  const int64_t limit = ActiveSetting(Setting::PatternPolygonHeightLimit);
+  return limit >= 0 ? bottom.y - top.y < limit : bottom.y - top.y >= -limit;
+}
+
+// False when it has left the polygon to the scan converter.
+bool FillWithGdi(DrawableRec& drawable, GCRec& gc, CoordMode mode, std::span<const Point> points) {
+  const DrawableDC dc{drawable, gc};
+  if (!dc) return true;
+  const std::vector<POINT> path = gdiConvertPoints(mode, points, dc.FromDrawable());
+  if (!WithinGdiLimits(path)) return false;
+
+  const auto draw = [&](const Pass& pass) {
+    dc->SelectPen(Stock<NULL_PEN>());
+    dc->SetMix(RopsOf(pass.function).mix);
+    SetPolyFillMode(dc.Handle(), gc.fillRule == FillRule::Winding ? WINDING : ALTERNATE);
+    Polygon(dc.Handle(), path.data(), static_cast<int>(path.size()));
+  };
+
+  if (FillsSolidly(gc)) {
+    for (const Pass& pass : gdiPlanemaskBrushes(drawable, Paint::Of(gc))) {
+      if (SelectPassBrush(dc, gc, {GX::Copy, pass.color})) draw(pass);
+    }
+    return true;
+  }
+
+  const PatternFill fill = PatternFill::Of(drawable, gc);
+  if (!PatternGoesToGdi(path) || !fill.SelectBrush(dc)) return false;
+  for (const Pass& pass : fill.passes) {
+    SetPassColors(dc, pass);
+    draw(pass);
+  }
+  return true;
+}
+
+}  // namespace
+
+void gdiFillPolygon(DrawableRec& drawable, GCRec& gc, PolyShape shape, CoordMode mode, std::span<const Point> points) {
+  if (points.size() < 3) return;
+  if (!FillWithGdi(drawable, gc, mode, points)) miFillPolygon(drawable, gc, shape, mode, points);
+}
+
+}  // namespace xserver

@@ -1,0 +1,11 @@
+// Decides, for each kind of figure, between GDI's own drawing and the exact scan converters.
+#pragma once
+
+#include "xserver/core/records/gc.h"
+
+namespace xserver {
+
+// Sets the GC's operations. Where a width of 1 and of 0 are drawn alike, the GC's line width is changed to match.
+void gdiChooseGCOps(GCRec& gc);
+
+}  // namespace xserver

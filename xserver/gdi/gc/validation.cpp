@@ -1,0 +1,90 @@
+#include "xserver/gdi/gc/validation.h"
+
+#include "xserver/core/hooks/graphics_hooks.h"
+#include "xserver/core/hooks/trace_hooks.h"
+#include "xserver/core/windows/window_geometry.h"
+#include "xserver/gdi/color/pixel_colors.h"
+#include "xserver/gdi/device/raster_ops.h"
+#include "xserver/gdi/gc/gc_private.h"
+#include "xserver/gdi/gc/operation_tables.h"
+#include "xserver/gdi/gc/warnings.h"
+#include "xserver/mi/backing_store/backing_store.h"
+
+namespace xserver {
+namespace {
+
+constexpr Mask kClipComponents = GCMask::ClipXOrigin | GCMask::ClipYOrigin | GCMask::ClipMask | GCMask::SubwindowMode;
+
+RegionRec DrawableClip(const DrawableRec& drawable, SubwindowMode mode) {
+  if (drawable.IsPixmap()) return RegionRec{BoxAt(0, 0, drawable.width, drawable.height)};
+  const WindowRec& window = AsWindow(drawable);
+  return mode == SubwindowMode::IncludeInferiors ? NotClippedByChildren(window) : window.clipList;
+}
+
+void ComputeCompositeClip(GCRec& gc, const DrawableRec& drawable) {
+  if (const auto* bitmap = std::get_if<PixmapRef>(&gc.clientClip)) gc.clientClip = gc.screen->BitmapToRegion(**bitmap);
+
+  GdiGCPriv& record = GCPrivate(gc);
+  record.compositeClip = DrawableClip(drawable, gc.subWindowMode);
+  if (const auto* region = std::get_if<RegionRec>(&gc.clientClip)) {
+    record.compositeClip &= region->Translated(drawable.x + gc.clipOrg.x, drawable.y + gc.clipOrg.y);
+  }
+  record.deviceClip.reset();
+}
+
+// Colours that stand for pixels cannot be combined bit by bit, except by inverting them all.
+void WarnOfInexactFunction(const GCRec& gc, DrawableRec& drawable) {
+  if (!IsEmulatedDepth(gc.depth) || IgnoresDestination(gc.alu) || gc.alu == GX::Noop) return;
+  if (gc.alu == GX::Xor && gc.fgPixel == FullPlaneMask(gc.depth)) return;
+  gdiWarnOnce(drawable, Message::FunctionNotEmulated, gc.alu);
+}
+
+void gdiValidateGC(GCRec& gc, Mask changes, DrawableRec& drawable) {
+  FlushBatchedDrawing();
+  traceHooks.ValidateGC();
+  gc.lastWinOrg = {drawable.x, drawable.y};
+  if ((changes & kClipComponents) || (gc.serialNumber & ~kGCChangedBit) != drawable.serialNumber) {
+    ComputeCompositeClip(gc, drawable);
+  }
+
+  for (Pixel* pixel : {&gc.planemask, &gc.fgPixel, &gc.bgPixel}) *pixel &= FullPlaneMask(gc.depth);
+  if (changes & GCMask::Function) WarnOfInexactFunction(gc, drawable);
+  // Choosing is cheap, and doing it every time also follows the settings when they change.
+  gdiChooseGCOps(gc);
+}
+
+void gdiChangeClip(GCRec& gc, ClientClip clip) {
+  gc.clientClip = std::move(clip);
+  gc.stateChanges |= GCMask::ClipMask;
+  gc.serialNumber |= kGCChangedBit;
+}
+
+constexpr GCFuncs kGCFuncs{
+    .ValidateGC = gdiValidateGC,
+    .ChangeGC = [](GCRec&, Mask) {},
+    .CopyGC = [](GCRec&, Mask, GCRec&) {},
+    .DestroyGC = [](GCRec&) {},  // the private record owns everything
+    .ChangeClip = gdiChangeClip,
+    .DestroyClip = [](GCRec& gc) { gc.clientClip = {}; },
+    .CopyClip = [](GCRec& destination, GCRec& source) { gdiChangeClip(destination, source.clientClip); },
+};
+
+}  // namespace
+
+bool gdiCreateGC(GCRec& gc) {
+  gdiGCKey.Emplace(gc);
+  gc.funcs = &kGCFuncs;
+  gc.miTranslate = true;
+  gdiChooseGCOps(gc);
+  return true;
+}
+
+void gdiReleaseGCClip(GCRec& gc) {
+  GdiGCPriv& record = GCPrivate(gc);
+  record.deviceClip.reset();
+  record.pens.Clear();
+  record.brushes.Clear();
+  if (GCRec* const backing = miBSBackingGC(gc)) gdiReleaseGCClip(*backing);
+}
+
+}  // namespace xserver

@@ -1,0 +1,12 @@
+// The GDI layer's procedures for GCs. Validation computes the composite clip and chooses the drawing operations.
+#pragma once
+
+#include "xserver/core/records/gc.h"
+
+namespace xserver {
+
+bool gdiCreateGC(GCRec& gc);
+// Gives back the GDI objects of the GC and of its backing GC; they are made again when needed.
+void gdiReleaseGCClip(GCRec& gc);
+
+}  // namespace xserver

@@ -1,0 +1,88 @@
+#include "xserver/gdi/pixmaps/patterns.h"
+
+#include <bit>
+
+#include "xserver/core/settings/settings.h"
+#include "xserver/gdi/device/drawable_dc.h"
+#include "xserver/gdi/display/display_metrics.h"
+#include "xserver/gdi/images/transfer.h"
+#include "xserver/gdi/pixmaps/reclaim.h"
+
+namespace xserver {
+namespace {
+
+// Windows 95 takes brushes of exactly this size only.
+constexpr int kFixedBrushSize = 8;
+constexpr int kLargestExaminedSide = 32;
+constexpr int kLargestExpansion = 512;
+
+// A pixmap of that size filled with the pattern, by doubling what has been made so far.
+PixmapRef gdiReplicatePattern(PixmapRec& pattern, int width, int height) {
+  PixmapRef copy = gdiCreatePixmap(*pattern.screen, width, height, pattern.depth);
+  if (!copy) return nullptr;
+  const DrawableDC from{pattern, DrawableDC::Purpose::Read};
+  const DrawableDC to{*copy, DrawableDC::Purpose::Write};
+  if (!from || !to) return nullptr;
+
+  to.BitBlt(BoxAt(0, 0, pattern.width, pattern.height), from, {}, SRCCOPY);
+  for (int done = pattern.width; done < width; done *= 2)
+    to.BitBlt(BoxAt(done, 0, done, pattern.height), to, {}, SRCCOPY);
+  for (int done = pattern.height; done < height; done *= 2) to.BitBlt(BoxAt(0, done, width, done), to, {}, SRCCOPY);
+  return copy;
+}
+
+// Whether the endless repetition of the pattern also repeats with that period.
+bool RepeatsEvery(PixmapRec& pattern, int period) {
+  if (period % pattern.width == 0 && period % pattern.height == 0) return true;
+  const auto examined = [](uint16_t side) { return std::has_single_bit(side) && side <= kLargestExaminedSide; };
+  if (!examined(pattern.width) || !examined(pattern.height)) return false;
+
+  const std::vector<Pixel> pixels = ReadPixels(pattern, BoxAt(0, 0, pattern.width, pattern.height));
+  const auto at = [&](int x, int y) { return pixels[(y % pattern.height) * pattern.width + x % pattern.width]; };
+  for (int y = 0; y < pattern.height && !pixels.empty(); ++y) {
+    for (int x = 0; x < pattern.width; ++x) {
+      if (at(x, y) != at(x + period, y) || at(x, y) != at(x, y + period)) return false;
+    }
+  }
+  return !pixels.empty();
+}
+
+// A brush keeps a copy of its bitmap.
+HBRUSH gdiMakeBrushPattern(PixmapRec& pattern) {
+  if (gdiPatternFits(pattern.width, pattern.height)) return CreatePatternBrush(gdiPixmapBitmap(pattern));
+  const int size = gdiPatternSize();
+  const PixmapRef square = RepeatsEvery(pattern, size) ? gdiReplicatePattern(pattern, size, size) : nullptr;
+  return square ? CreatePatternBrush(gdiPixmapBitmap(*square)) : nullptr;
+}
+
+int RoundUp(int value, int unit) { return (std::max(value, 1) + unit - 1) / unit * unit; }
+
+}  // namespace
+
+int gdiPatternSize() { return OnWindows95() ? kFixedBrushSize : ActiveSetting(Setting::BestPatternSize); }
+
+bool gdiPatternFits(int width, int height) {
+  const int size = gdiPatternSize();
+  return size == kFixedBrushSize ? width == size && height == size : width <= size && height <= size;
+}
+
+GdiObject* gdiPatternBrush(PixmapRec& pattern) {
+  GdiPixmapPriv& record = gdiPixmapKey.Get(pattern);
+  if (!std::exchange(record.classified, true)) {
+    if (const HBRUSH brush = gdiMakeBrushPattern(pattern)) record.patternBrush.emplace(brush);
+  }
+  return record.patternBrush ? &*record.patternBrush : nullptr;
+}
+
+PixmapRec& gdiAllocPixmap(PixmapRec& pattern, int width, int height) {
+  PixmapRef& expanded = gdiPixmapKey.Get(pattern).expanded;
+  const PixmapRec& present = expanded ? *expanded : pattern;
+  width = std::max<int>(RoundUp(std::min(width, kLargestExpansion), pattern.width), present.width);
+  height = std::max<int>(RoundUp(std::min(height, kLargestExpansion), pattern.height), present.height);
+  if ((width > present.width || height > present.height) && !GdiResourcesAreLow()) {
+    expanded = gdiReplicatePattern(pattern, width, height);
+  }
+  return expanded ? *expanded : pattern;
+}
+
+}  // namespace xserver

@@ -1,0 +1,47 @@
+// A pixmap is a GDI bitmap, which is selected into a memory device context of its own when it is first used.
+#pragma once
+
+#include <list>
+#include <optional>
+#include <vector>
+
+#include "xserver/core/records/screen.h"
+#include "xserver/gdi/device/dc_state.h"
+
+namespace xserver {
+
+struct GdiPixmapPriv {
+  win::Bitmap bitmap;
+  std::vector<uint8_t> savedBits;  // the contents while the bitmap has been given back for want of GDI resources
+  GdiDCState dc;
+  HGDIOBJ originalBitmap = nullptr;  // of the device context
+  std::list<PixmapRec*>::iterator listEntry;
+
+  // Made from the contents for use as a tile or stipple.
+  bool classified = false;
+  std::optional<GdiObject> patternBrush;
+  PixmapRef expanded;
+};
+
+inline const PrivateKey<PixmapRec, GdiPixmapPriv> gdiPixmapKey;
+
+// Oldest first.
+const std::list<PixmapRec*>& AllPixmaps();
+
+// Null for an empty size or when memory is short.
+PixmapRef gdiCreatePixmap(ScreenRec& screen, int width, int height, int depth);
+// A pixmap that gets its bitmap at the first use, unless the caller gives it one before.
+PixmapRef gdiAllocPixmapRec(ScreenRec& screen, int width, int height, int depth);
+void gdiDestroyPixmap(PixmapRec& pixmap);
+PixmapRef gdiDuplicatePixmap(PixmapRec& pixmap);
+
+// Both are null when the bitmap cannot be made.
+HBITMAP gdiPixmapBitmap(PixmapRec& pixmap);
+GdiDCState* gdiPixmapDC(PixmapRec& pixmap);
+// Takes the bitmap away from the pixmap.
+win::Bitmap gdiDeselectPixmapBitmap(PixmapRec& pixmap);
+
+// Forgets what was made from the contents; for when they change.
+void gdiDropPatterns(PixmapRec& pixmap);
+
+}  // namespace xserver

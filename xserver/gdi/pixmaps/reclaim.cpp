@@ -1,0 +1,71 @@
+#include "xserver/gdi/pixmaps/reclaim.h"
+
+#include "xserver/core/resources/lookups.h"
+#include "xserver/fonts/windows/row_fonts.h"
+#include "xserver/gdi/desktop_link.h"
+#include "xserver/gdi/display/display_metrics.h"
+#include "xserver/gdi/gc/validation.h"
+#include "xserver/gdi/pixmaps/bitmap_cache.h"
+#include "xserver/gdi/pixmaps/pixmaps.h"
+#include "xserver/gdi/text/windows_fonts.h"
+
+namespace xserver {
+namespace {
+
+// Smaller bitmaps are not worth swapping out.
+constexpr LONG kSmallestSwappedBytes = 64;
+
+void SwapOut(PixmapRec& pixmap) {
+  GdiPixmapPriv& record = gdiPixmapKey.Get(pixmap);
+  BITMAP layout{};
+  if (!record.bitmap || !GetObjectA(record.bitmap, sizeof(layout), &layout)) return;
+  const LONG bytes = layout.bmWidthBytes * layout.bmHeight * layout.bmPlanes;
+  if (bytes < kSmallestSwappedBytes) return;
+
+  std::vector<uint8_t> bits(static_cast<size_t>(bytes));
+  if (GetBitmapBits(record.bitmap, bytes, bits.data()) != bytes) return;
+  record.savedBits = std::move(bits);
+  gdiDeselectPixmapBitmap(pixmap);
+}
+
+void ReleaseCaches() {
+  gdiFlushBitmapCache();
+  gdiDeselectFont();
+  TrimRowFontCache();
+  if (!backingStorePolicy.disableBackingStore) SendMessageA(desktopState.screenWindow, WM_COMPACTING, 0, 0);
+}
+
+// Expanded copies leave the list when their originals drop them, but never the original itself.
+void ReleasePatterns(const PixmapRec* inUse) {
+  for (PixmapRec* pixmap : AllPixmaps()) {
+    if (pixmap != inUse) gdiDropPatterns(*pixmap);
+  }
+  gdiFlushBitmapCache();
+}
+
+}  // namespace
+
+bool GdiResourcesAreLow() {
+  return OnWindows95() && gdiHooks.FreeGdiResourcesPercent() < ActiveSetting(Setting::FreeGdiThreshold);
+}
+
+void gdiReclaimGdiResources(const PixmapRec* inUse, const GCRec* gc) {
+  if (!GdiResourcesAreLow()) return;
+  ReleaseCaches();
+  if (GdiResourcesAreLow()) ReleasePatterns(inUse);
+  if (GdiResourcesAreLow()) RefreshAllClientGCs(gc, gdiReleaseGCClip);
+
+  // The newest pixmap is likely to be needed at once.
+  for (PixmapRec* pixmap : AllPixmaps()) {
+    if (pixmap == AllPixmaps().back() || !GdiResourcesAreLow()) break;
+    if (pixmap != inUse) SwapOut(*pixmap);
+  }
+}
+
+void RestoreSavedBits(PixmapRec& pixmap) {
+  GdiPixmapPriv& record = gdiPixmapKey.Get(pixmap);
+  const std::vector<uint8_t> bits = std::exchange(record.savedBits, {});
+  SetBitmapBits(record.bitmap, static_cast<DWORD>(bits.size()), bits.data());
+}
+
+}  // namespace xserver

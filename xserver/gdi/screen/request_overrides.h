@@ -1,0 +1,9 @@
+// What this screen adds to some of the core's requests.
+#pragma once
+
+namespace xserver {
+
+void InstallRequestOverrides();
+void RemoveRequestOverrides();
+
+}  // namespace xserver

@@ -1,0 +1,74 @@
+#include "xserver/gdi/screen/tree_procedures.h"
+
+#include "xserver/core/hooks/window_hooks.h"
+#include "xserver/core/support/nesting.h"
+#include "xserver/gdi/desktop_link.h"
+#include "xserver/gdi/drawing/copies.h"
+#include "xserver/gdi/windows/exposures.h"
+#include "xserver/gdi/windows/painting.h"
+#include "xserver/mi/windows/configuration.h"
+#include "xserver/mi/windows/exposures.h"
+#include "xserver/mi/windows/save_under.h"
+#include "xserver/mi/windows/validation.h"
+
+namespace xserver {
+namespace {
+
+// Work on windows that have Windows windows of their own is announced to the settings and control library.
+void BeginTreeWork(const WindowRec& window) {
+  if (!desktopState.screenWindowMode && window.windowMode != WindowMode::Inferior) gdiHooks.BeginTreeWork();
+}
+
+void EndTreeWork(const WindowRec& window) {
+  if (!desktopState.screenWindowMode && window.windowMode != WindowMode::Inferior) gdiHooks.EndTreeWork();
+}
+
+void gdiValidateTree(WindowRec& parent, WindowRec* child, ValidateKind kind) {
+  BeginTreeWork(parent);
+  // Windows has already moved the top-level windows, and what they covered was saved before it did.
+  std::optional<Nesting> tooLateToSave;
+  if (!parent.parent && !desktopState.screenWindowMode) tooLateToSave.emplace(windowManagement.doomedAreaSaveDepth);
+  miValidateTree(parent, child, kind);
+}
+
+void gdiPostValidateTree(WindowRec& parent, WindowRec* /*child*/, ValidateKind /*kind*/) { EndTreeWork(parent); }
+
+void gdiMoveWindow(WindowRec& window, int x, int y, WindowRec* nextSib, ValidateKind kind) {
+  BeginTreeWork(window);
+  miMoveWindow(window, x, y, nextSib, kind);
+  EndTreeWork(window);
+}
+
+void gdiResizeWindow(WindowRec& window, int x, int y, int width, int height, WindowRec* nextSib) {
+  BeginTreeWork(window);
+  miSlideAndSizeWindow(window, x, y, width, height, nextSib);
+  EndTreeWork(window);
+}
+
+}  // namespace
+
+void InstallTreeProcedures(ScreenRec& screen) {
+  screen.MarkWindow = miMarkWindow;
+  screen.MarkOverlappedWindows = miMarkOverlappedWindows;
+  screen.MarkUnrealizedWindow = miMarkUnrealizedWindow;
+  screen.GetLayerWindow = miGetLayerWindow;
+  screen.ValidateTree = gdiValidateTree;
+  screen.PostValidateTree = gdiPostValidateTree;
+  screen.ChangeSaveUnder = miChangeSaveUnder;
+  screen.PostChangeSaveUnder = miPostChangeSaveUnder;
+
+  screen.MoveWindow = gdiMoveWindow;
+  screen.ResizeWindow = gdiResizeWindow;
+  screen.ChangeBorderWidth = miChangeBorderWidth;
+  screen.SetShape = miSetShape;
+  screen.CopyWindow = gdiCopyWindow;
+
+  screen.HandleExposures = gdiHandleExposures;
+  screen.WindowExposures = miWindowExposures;
+  screen.PaintWindowBackground = gdiPaintWindow;
+  screen.PaintWindowBorder = gdiPaintWindow;
+  screen.ClearToBackground = miClearToBackground;
+  screen.SendGraphicsExpose = miSendGraphicsExpose;
+}
+
+}  // namespace xserver
