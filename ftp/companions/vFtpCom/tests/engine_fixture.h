@@ -68,9 +68,11 @@ HRESULT Invoke(IContextMenu* menu, const char* verb, HWND window = nullptr);
 // Plays the user on another thread while this one is inside a modal call.
 template <class Call, class User>
 auto WithUser(Call call, User user) {
+  std::atomic<bool> returned = false;
   auto played = std::async(std::launch::async, [&] {
     try {
       user();
+      testing::WaitFor([&] { return returned.load(); }, "the call to return");
     } catch (const std::exception& failure) {
       // The call would never return.
       std::fprintf(stderr, "The user is stuck: %s\n", failure.what());
@@ -78,6 +80,7 @@ auto WithUser(Call call, User user) {
     }
   });
   const auto result = call();
+  returned = true;
   while (played.wait_for(std::chrono::milliseconds{5}) != std::future_status::ready) {
     for (MSG message; PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);) DispatchMessageA(&message);
   }

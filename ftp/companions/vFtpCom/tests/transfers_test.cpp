@@ -142,6 +142,8 @@ TEST_F(TransferTest, NameRules) {
   EXPECT_EQ(local.Read("d/longname.htm"), "1");
   EXPECT_EQ(local.Read("d/longna_2.htm"), "2");
   EXPECT_EQ(local.Read("d/_con"), "3");
+  // Windows cannot remove a file of that name.
+  EXPECT_EQ(ftp.Run("delete d/con"), S_OK);
 }
 
 TEST_F(TransferTest, FoldersBindCompareAndFollowTheCurrentDirectory) {
