@@ -46,7 +46,8 @@ class PtyProcess {
   }
 
   void Write(std::string_view bytes) const {
-    for (ssize_t count; !bytes.empty() && (count = write(line_, bytes.data(), bytes.size())) > 0;) bytes.remove_prefix(count);
+    for (ssize_t count; !bytes.empty() && (count = write(line_, bytes.data(), bytes.size())) > 0;)
+      bytes.remove_prefix(count);
   }
 
   // Discards what the command still writes.

@@ -8,7 +8,8 @@ namespace {
 std::string Frame(uint8_t selector, std::string_view contents) {
   constexpr std::string_view kTypes = "SFADZBYNE";
   const int sequence = selector / kTypes.size();
-  return kermit::FormatPacket({kermit::Type{kTypes[selector % kTypes.size()]}, sequence % 16, std::string{contents}}, '\x01', {});
+  return kermit::FormatPacket({kermit::Type{kTypes[selector % kTypes.size()]}, sequence % 16, std::string{contents}},
+                              '\x01', {});
 }
 
 }  // namespace

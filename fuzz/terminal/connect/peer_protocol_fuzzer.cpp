@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool eightBit = choices & 1;
   MemoryEnvironment local;
   local.file.assign(1000, ' ');
-  Engine engine{{.operation = choices & 2 ? Operation::Upload : Operation::Download, .ascii = (choices & 4) != 0}, local};
+  Engine engine{{.operation = choices & 2 ? Operation::Upload : Operation::Download, .ascii = (choices & 4) != 0},
+                local};
 
   const auto frame = [&](uint8_t selector, std::string_view contents) {
     const Packet packet{PacketClass(selector >> 6), 0, static_cast<uint16_t>(selector % 64 * 9), std::string{contents}};

@@ -1,5 +1,5 @@
-// Random bytes would hardly ever pass a checksum, so a fuzzer's input is read as steps: a silence, bytes as they are, or
-// the contents of a packet, which the fuzzer frames correctly.
+// Random bytes would hardly ever pass a checksum, so a fuzzer's input is read as steps: a silence, bytes as they are,
+// or the contents of a packet, which the fuzzer frames correctly.
 #pragma once
 
 #include <algorithm>

@@ -11,7 +11,8 @@ std::string Frame(uint8_t selector, std::string_view contents) {
   std::string data{contents};
   data.resize(128);
   const uint16_t crc = CrcXmodem(data);
-  return std::string{'\x01', number, static_cast<char>(~number)} + data + static_cast<char>(crc >> 8) + static_cast<char>(crc);
+  return std::string{'\x01', number, static_cast<char>(~number)} + data + static_cast<char>(crc >> 8) +
+         static_cast<char>(crc);
 }
 
 }  // namespace

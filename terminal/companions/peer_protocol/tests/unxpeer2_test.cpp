@@ -52,8 +52,10 @@ class Unxpeer2 : public testing::Test {
 TEST_F(Unxpeer2, RoundTripsInEveryLineMode) {
   std::string allBytes(256, '\0');
   std::iota(allBytes.begin(), allBytes.end(), '\0');
-  const std::pair<std::string, Settings> modes[] = {
-      {"", {}}, {"", {.frameSize = 116, .subBlockLength = 40}}, {"-x", {.triggerCharacter = kXon}}, {"-8", {.vmsHost = true}}};
+  const std::pair<std::string, Settings> modes[] = {{"", {}},
+                                                    {"", {.frameSize = 116, .subBlockLength = 40}},
+                                                    {"-x", {.triggerCharacter = kXon}},
+                                                    {"-8", {.vmsHost = true}}};
   for (const auto& [option, settings] : modes) {
     option_ = option;
     for (const std::string& contents : {allBytes + std::string(230, 'x') + testing::RandomBytes(2000), std::string{}}) {

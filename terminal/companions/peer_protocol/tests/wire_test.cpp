@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <utility>
 
 #include "terminal/companions/peer_protocol/tests/memory_environment.h"
@@ -50,7 +49,8 @@ TEST(PeerWire, PacksPayloads) {
 class ScriptedHost : public testing::Test {
  protected:
   void Start(Operation operation) {
-    engine_.emplace(Settings{.operation = operation, .startCommand = "go", .frameSize = kDefaultFrame, .retries = 3}, local_);
+    engine_.emplace(Settings{.operation = operation, .startCommand = "go", .frameSize = kDefaultFrame, .retries = 3},
+                    local_);
     EXPECT_EQ(Say(""), "go\r");
   }
 

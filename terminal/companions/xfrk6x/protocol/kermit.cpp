@@ -156,6 +156,8 @@ void Receiver::EndFile(bool discard) {
 void Sender::Prod() {
   if (window_.empty()) return Post(Type::SendInit, OwnParameters());
   outgoing_ += window_.front().wire;
+  // Every file has been acknowledged, and a receiver that has exited will not answer again.
+  if (lastType_ == Type::EndOfBatch) Finish(Status::Ok);
 }
 
 void Sender::OnPacket(const Packet& packet) {

@@ -165,6 +165,7 @@ void Sender::Start() {
 
 Machine::Duration Sender::Patience() const {
   if (invited_) return kQuietAfterInvitation;
+  if (receiverLeft_) return kQuietLine;
   return sent_ == Sent::Nothing ? kInvitationInterval : limits_.timeout;
 }
 
@@ -172,7 +173,7 @@ void Sender::Expire() {
   if (invited_) return Proceed();
   if (sent_ == Sent::Nothing) {
     KeepWaitingForStart();
-  } else if (sent_ == Sent::EndOfBatch) {
+  } else if (sent_ == Sent::EndOfBatch || receiverLeft_) {
     Finish(Status::Ok);  // every file has been acknowledged
   } else if (Retry(Status::NoResponse) && !awaitingInvitation_) {
     outgoing_ += block_;
@@ -189,7 +190,10 @@ void Sender::Take(char byte) {
   } else if (byte == kAck) {
     Acknowledged();
   } else if (byte == kNak) {
+    receiverLeft_ = false;
     if (Retry(Status::TooManyErrors)) outgoing_ += block_;
+  } else {
+    receiverLeft_ = sent_ == (batch_ ? Sent::EndOfBatch : Sent::EndOfFile);
   }
 }
 

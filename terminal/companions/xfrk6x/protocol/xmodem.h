@@ -69,6 +69,7 @@ class Sender final : public Side {
 
   void Start() override;
   void Expire() override;
+  void LineLost() override { Finish(receiverLeft_ ? Status::Ok : Status::LinkFailed); }
   Duration Patience() const override;
 
  private:
@@ -89,6 +90,9 @@ class Sender final : public Side {
   std::uint8_t number_ = 0;
   bool awaitingInvitation_ = true;
   bool invited_ = false;
+  // Receivers flush their terminal as they exit, which can take the last acknowledgement with it. The shell's prompt
+  // stands in for that: sent to a shell, a repeated end mark would log the user out.
+  bool receiverLeft_ = false;
 };
 
 }  // namespace terminal::xfer::xmodem

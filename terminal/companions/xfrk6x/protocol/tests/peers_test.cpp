@@ -53,9 +53,9 @@ class Peers : public testing::Test {
     }
   }
 
-  // The shell keeps the terminal open a moment longer, as a login shell would, so that no last byte is lost.
+  // As a login shell would, the shell prompts afterwards and keeps the terminal open.
   Status Run(Machine& machine, const std::string& folder, const std::string& command) {
-    const testing::PtyProcess peer{host_.Path(folder), command + "; sleep 0.2"};
+    const testing::PtyProcess peer{host_.Path(folder), command + "; echo $; sleep 0.2"};
     const Status status = Drive(machine, peer);
     if (status == Status::Ok) peer.WaitForEnd();
     return status;
@@ -68,7 +68,8 @@ class Peers : public testing::Test {
     return std::ranges::all_of(files_, [&](const auto& file) { return host_.Read("to/" + file.first) == file.second; });
   }
 
-  Files files_{{"a.bin", RandomBytes(30'000)}, {"empty", ""}, {"runs", std::string(1024, '~') + std::string(1024, '\x18')}};
+  Files files_{
+      {"a.bin", RandomBytes(30'000)}, {"empty", ""}, {"runs", std::string(1024, '~') + std::string(1024, '\x18')}};
   testing::TempFolder host_;
   MemorySource source_{files_};
   MemorySink sink_;
@@ -149,7 +150,8 @@ TEST_F(Peers, YmodemMovesABatchExactly) {
 }
 
 TEST_F(Peers, KermitMovesABatchUnderEveryAgreement) {
-  const kermit::Options cases[] = {{}, {.checkType = 2, .packetSize = 500}, {.checkType = 3, .packetSize = 2048, .sevenBitLine = true}};
+  const kermit::Options cases[] = {
+      {}, {.checkType = 2, .packetSize = 500}, {.checkType = 3, .packetSize = 2048, .sevenBitLine = true}};
   for (const kermit::Options& options : cases) {
     const std::string command = options.sevenBitLine ? "gkermit -qiP -p s " : "gkermit -qiP ";
     MemorySink sink;
@@ -167,7 +169,8 @@ TEST_F(Peers, KermitMovesABatchUnderEveryAgreement) {
 
 TEST_F(Peers, KermitWorksWithAServerThroughSlidingWindows) {
   constexpr kermit::Options kOptions{.checkType = 3, .packetSize = 1024, .windowSize = 4};
-  const testing::PtyProcess server{host_.Path("from"), "kermit -Y -q -i -P -C 'set streaming off,set prefixing all,server,exit'; sleep 0.2"};
+  const testing::PtyProcess server{
+      host_.Path("from"), "kermit -Y -q -i -P -C 'set streaming off,set prefixing all,server,exit'; sleep 0.2"};
   kermit::Receiver missing{sink_, kLimits, kOptions, "nothing"};
   EXPECT_EQ(Drive(missing, server), Status::HostError);
   EXPECT_FALSE(missing.HostMessage().empty());
