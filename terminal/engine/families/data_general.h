@@ -3,7 +3,7 @@
 #pragma once
 
 #include "terminal/engine/families/command_emulation.h"
-#include "terminal/engine/vt/vt_emulation.h"
+#include "terminal/engine/families/pc_ansi.h"
 
 namespace terminal {
 
@@ -25,7 +25,7 @@ class DataGeneral : public CommandEmulation<DataGeneral> {
   bool ansiMode = false;
 
  private:
-  VtEmulation ansi_{terminal};
+  PcAnsi ansi_{terminal};
   bool rolls_ = true;
 };
 

@@ -9,8 +9,8 @@ using Place = Wyse::Place;
 
 constexpr int kNarrowColumns = 80;
 constexpr int kWideColumns = 132;
-constexpr Cell kNull{0};
-constexpr Cell kSpace{};
+constexpr Cell kNull{};
+constexpr Cell kSpace{' '};
 
 template <SettingId kId, auto kValue>
 void Set(Wyse& t, std::string_view) {

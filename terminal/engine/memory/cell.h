@@ -44,7 +44,7 @@ inline constexpr uint8_t kFirstSpecialGraphic = 0x5F;
 inline constexpr uint8_t kFirstSoftGlyph = 0xA0;
 
 struct Cell {
-  uint8_t character = ' ';
+  uint8_t character = 0;  // 0 where nothing has been written since the cell was erased
   CellAttributes attributes = 0;
 
   CellClass Class() const { return static_cast<CellClass>(attributes & attribute::kClass); }

@@ -8,7 +8,7 @@ namespace terminal {
 DisplayMemory::DisplayMemory() {
   status_ = NewLine();
   blank_ = NewLine();
-  Fill(blank_, 0, kCharactersPerChunk, Cell{});
+  Fill(blank_, 0, kCharactersPerChunk, Cell{' '});
   At(blank_).line.length = 0;
 }
 
@@ -170,7 +170,7 @@ void DisplayMemory::ReadChain(ChunkHandle head, int first, int count, Visit visi
 // Pads the text up to a range that is about to be written, and counts the range in.
 void DisplayMemory::ExtendText(LineFields& line, int column, int count) {
   WriteChain<&Chunk::characters>(line.text, line.length, column - line.length,
-                                 [](auto piece, int) { std::ranges::fill(piece, ' '); });
+                                 [](auto piece, int) { std::ranges::fill(piece, 0); });
   line.length = static_cast<int16_t>(std::max<int>(line.length, column + count));
 }
 

@@ -50,7 +50,7 @@ class DisplayMemory {
   LineSize SizeOf(LineHandle line) const { return At(line).line.size; }
   void SetSize(LineHandle line, LineSize size) { At(line).line.size = size; }
 
-  // Cells past the line's end read as blanks.
+  // Cells past the line's end read as erased.
   void Read(LineHandle line, int column, std::span<Cell> cells) const;
   Cell CellAt(LineHandle line, int column) const;
 

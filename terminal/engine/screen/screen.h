@@ -152,7 +152,7 @@ class Screen {
 
  private:
   std::span<Cell> ReadScratch(LineHandle line, int column, int count);
-  Cell Blank() const { return {' ', eraseAttributes}; }
+  Cell Blank() const { return {0, eraseAttributes}; }
   bool CursorInMargins() const;
   bool IsFullWidth(CellRect area) const { return area.left == 0 && area.right == columns_ - 1; }
   void WrapLine();

@@ -141,7 +141,7 @@ void Screen::EraseUnprotected(CellRect area, bool keepRendition) {
   cursor_.wrapPending = false;
   ChangeCells(area, [&](Cell& cell) {
     if (cell.IsProtected()) return;
-    cell = keepRendition ? MakeCell(' ', CellClass::Host, cell.attributes & ~attribute::kClass) : Blank();
+    cell = keepRendition ? MakeCell(0, CellClass::Host, cell.attributes & ~attribute::kClass) : Blank();
   });
 }
 

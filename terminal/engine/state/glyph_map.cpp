@@ -56,7 +56,7 @@ Glyph MakeGlyph(CharsetCode set, uint8_t byte, const CharsetEnvironment& environ
   const uint8_t inUpperHalf = byte | kHighBit;
   if (environment.doubleByte && IsLeadByte(set, inUpperHalf)) return {Glyph::Kind::Lead, Cell{inUpperHalf}};
 
-  Cell cell;
+  Cell cell{' '};
   const bool allPositions = byte >= kHighBit && (HasNinetySixCharacters(set) || set == SoftFont);
   if (position == ascii::kDel && !allPositions) return {};
   if (position != ' ' || allPositions) cell = CellOfPosition(set, position, environment.host);

@@ -39,7 +39,7 @@ TEST(DataGeneral, Screens) {
                     {"addressing takes any byte", "\020\033\001a\020\002\177b\bc", "c|  b" + Blanks(24) + "a"},
                     {"new line and erasing", "abc\ndef\031\031\v\027\036FF", "a"},
                     {"without roll", "\023\020\001\027a\nb", "b" + EmptyRows(23) + " a"},
-                    {"ANSI mode", "\033[2;2Hab\bc", "| ac"},
+                    {"ANSI mode", "x\n\033[2J\033[2;2Hab\bc", "| ac"},
                 });
   EXPECT_EQ(TestTerminal{TerminalType::Dg215}.Send("\020\005\003\005"), "\037\005\003");
 }

@@ -18,7 +18,8 @@ class RichText {
  public:
   void AddLine(std::span<const Cell> cells) {
     if (!body_.empty()) body_ += "\\par\r\n";
-    while (!cells.empty() && cells.back() == Cell{}) cells = cells.first(cells.size() - 1);
+    while (!cells.empty() && (cells.back() == Cell{} || cells.back() == Cell{' '}))
+      cells = cells.first(cells.size() - 1);
     body_ += '{';
     std::optional<CellAttributes> look;
     for (size_t i = 0; i < cells.size(); ++i) {
