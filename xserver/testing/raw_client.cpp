@@ -19,7 +19,10 @@ base::ByteReader XPacket::At(size_t offset) const {
   return in;
 }
 
-RawClient::RawClient(int port, base::ByteOrder order) : connection_(TcpConnection::Connect(port)), order_(order) {}
+RawClient::RawClient(int port, base::ByteOrder order) : connection_(std::make_unique<TcpConnection>(TcpConnection::Connect(port))), order_(order) {
+  stream_.send = [tcp = connection_.get()](std::string_view bytes) { tcp->Send(bytes); };
+  stream_.receive = [tcp = connection_.get()](size_t count) { return tcp->Receive(count); };
+}
 
 SetupAnswer RawClient::SetUp(const SetupRequest& request) {
   base::ByteWriter out = Body();
@@ -27,9 +30,9 @@ SetupAnswer RawClient::SetUp(const SetupRequest& request) {
   out.U16(request.authName.size()).U16(request.authData.size()).U16(0);
   SendBytes(out.Text(request.authName).Align(kUnit).Text(request.authData).Align(kUnit).View());
 
-  SetupAnswer answer{{connection_.Receive(kPrefixSize), order_}};
-  answer.bytes += connection_.Receive(kUnit * answer.U16(offsetof(xcb_setup_t, length)));
-  lastId_ = answer.U32(offsetof(xcb_setup_t, resource_id_base));
+  SetupAnswer answer{{stream_.receive(kPrefixSize), order_}};
+  answer.bytes += stream_.receive(kUnit * answer.U16(offsetof(xcb_setup_t, length)));
+  idBase_ = answer.U32(offsetof(xcb_setup_t, resource_id_base));
   base::ByteReader screens = answer.At(sizeof(xcb_setup_t) + answer.U16(offsetof(xcb_setup_t, vendor_len)));
   screens.Align(kUnit);
   screens.Skip(sizeof(xcb_format_t) * answer.U8(offsetof(xcb_setup_t, pixmap_formats_len)));
@@ -44,8 +47,8 @@ void RawClient::Send(uint8_t opcode, uint8_t data, const base::ByteWriter& body)
 }
 
 XPacket RawClient::Read() {
-  XPacket packet{connection_.Receive(kPacketSize), order_};
-  if (packet.IsReply()) packet.bytes += connection_.Receive(kUnit * packet.U32(offsetof(xcb_generic_reply_t, length)));
+  XPacket packet{stream_.receive(kPacketSize), order_};
+  if (packet.IsReply()) packet.bytes += stream_.receive(kUnit * packet.U32(offsetof(xcb_generic_reply_t, length)));
   return packet;
 }
 

@@ -5,6 +5,8 @@
 //   EXPECT_EQ(client.Read().Text(32, 7), "PRIMARY");
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "base/byte_reader.h"
@@ -46,18 +48,26 @@ struct SetupRequest {
 
 class RawClient {
  public:
+  // Another way to a server than a TCP port.
+  struct Stream {
+    std::function<void(std::string_view bytes)> send;
+    std::function<std::string(size_t count)> receive;
+  };
+
   RawClient(int port, base::ByteOrder order);
+  RawClient(Stream stream, base::ByteOrder order) : stream_(std::move(stream)), order_(order) {}
 
   SetupAnswer SetUp(const SetupRequest& request = {});
 
   uint32_t Root() const { return root_; }
-  uint32_t NewId() { return ++lastId_; }
+  uint32_t IdBase() const { return idBase_; }
+  uint32_t NewId() { return idBase_ + ++idsUsed_; }
 
   // For the bytes behind a request's header.
   base::ByteWriter Body() const { return base::ByteWriter{order_}; }
   // Pads the body and counts the length.
   void Send(uint8_t opcode, uint8_t data = 0, const base::ByteWriter& body = base::ByteWriter{});
-  void SendBytes(base::ByteSpan bytes) const { connection_.Send(base::AsText(bytes)); }
+  void SendBytes(base::ByteSpan bytes) const { stream_.send(base::AsText(bytes)); }
   XPacket Read();
   // Sends the request, and reads up to its reply or error.
   XPacket Ask(uint8_t opcode, uint8_t data = 0, const base::ByteWriter& body = base::ByteWriter{});
@@ -69,14 +79,16 @@ class RawClient {
   // The reply to QueryExtension: present at 8, opcode at 9, first event at 10, first error at 11.
   XPacket QueryExtension(const std::string& name);
 
-  TcpConnection& Connection() { return connection_; }
+  TcpConnection& Connection() { return *connection_; }
 
  private:
-  TcpConnection connection_;
+  std::unique_ptr<TcpConnection> connection_;
+  Stream stream_;
   base::ByteOrder order_;
   uint16_t sequence_ = 0;
   uint32_t root_ = 0;
-  uint32_t lastId_ = 0;
+  uint32_t idBase_ = 0;
+  uint32_t idsUsed_ = 0;
 };
 
 }  // namespace testing

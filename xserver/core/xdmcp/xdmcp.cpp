@@ -387,7 +387,9 @@ bool XdmcpParseBroadcastAddress(std::string_view text, bool validateOnly) {
   return true;
 }
 
-void XdmcpRegisterConnection(uint32_t address) { display.ownAddresses.push_back(address); }
+void XdmcpRegisterConnection(uint32_t address) {
+  if (std::ranges::count(display.ownAddresses, address) == 0) display.ownAddresses.push_back(address);
+}
 
 void XdmcpOpenDisplay(int socket, bool authorized) {
   if (display.state != AwaitManageResponse) return;

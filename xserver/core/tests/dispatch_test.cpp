@@ -1,0 +1,303 @@
+// Framing, turns, output, the lives of clients, and extensions.
+#include <gtest/gtest.h>
+#include <xcb/xproto.h>
+
+#include "xserver/core/connection/client_io.h"
+#include "xserver/core/dispatch/dispatch.h"
+#include "xserver/core/dispatch/extensions.h"
+#include "xserver/core/dispatch/reply.h"
+#include "xserver/core/dispatch/vectors.h"
+#include "xserver/core/hooks/desktop_hooks.h"
+#include "xserver/core/hooks/trace_hooks.h"
+#include "xserver/core/resources/resources.h"
+#include "xserver/core/scheduler/work_queue.h"
+#include "xserver/testing/simulation/simulated_server.h"
+
+namespace testing {
+namespace {
+
+using base::ByteOrder;
+using namespace std::string_literals;
+using namespace xserver;
+
+constexpr uint8_t kEcho = 128;
+
+// An extension that answers with the request's list. A request with `hold` set is first put back once.
+struct EchoReq {
+  static constexpr uint8_t kOpcode = 3;
+  using Tail = uint16_t;
+  RequestHeader header;
+  uint32_t hold;
+};
+
+struct EchoReply {
+  ReplyHeader header;
+  uint32_t hold;
+  Pad<20> unused;
+};
+
+std::vector<int> servedClients;
+
+Status ProcEcho(ClientRec& client, const EchoReq& request, std::span<uint16_t> list) {
+  servedClients.push_back(client.index);
+  if (request.hold == 0 || servedClients.size() > 1) return SendReply(client, EchoReply{.hold = request.hold}, list);
+  SuspendCurrentRequest(client);
+  return Success;
+}
+
+constexpr RequestEntry kEchoRequests[] = {Handle<ProcEcho>()};
+
+struct Dispatch : Test {
+  Dispatch() { servedClients.clear(); }
+
+  static void SendEcho(RawClient& client) { client.Send(kEcho, EchoReq::kOpcode, client.Body().U32(0)); }
+
+  static void SendBig(SimulatedClient& client, uint32_t units, const base::ByteWriter& body) {
+    client.Record().bigRequests = true;
+    client.SendBytes(client.Body().U8(kEcho).U8(EchoReq::kOpcode).U16(0).U32(units).Bytes(body.View()).View());
+  }
+
+  static uint32_t MakePixmap(RawClient& client) {
+    const uint32_t pixmap = client.NewId();
+    client.Check(XCB_CREATE_PIXMAP, 1, client.Body().U32(pixmap).U32(client.Root()).U16(1).U16(1));
+    return pixmap;
+  }
+
+  static bool Exists(uint32_t pixmap) { return LookupIDByType(pixmap, kPixmapResource) != nullptr; }
+
+  SimulatedServer server{{.initExtensions = [] { AddExtension({.name = "ECHO", .eventCount = 10, .requests = kEchoRequests}); }}};
+};
+
+TEST_F(Dispatch, ServesARequestOnlyWhenItIsWhole) {
+  SimulatedClient client = server.Connect(ByteOrder::Big);
+  for (const char byte : "\x11\0\0\2\0\0\0\1"s) {
+    server.Run();
+    EXPECT_EQ(client.socket->fromServer, "");
+    client.socket->toServer += byte;
+  }
+  EXPECT_EQ(client.Read().Text(32, 7), "PRIMARY");
+}
+
+TEST_F(Dispatch, ReportsBadOpcodesAndLengths) {
+  for (const ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
+    SimulatedClient client = server.Connect(order);
+    for (const int opcode : {0, 120, 126, 129, 255}) EXPECT_EQ(client.Check(opcode).ErrorCode(), XCB_REQUEST);
+    EXPECT_EQ(client.Check(XCB_CREATE_WINDOW, 0, client.Body().Zeros(24)).ErrorCode(), XCB_LENGTH);
+    EXPECT_EQ(client.Ask(XCB_GET_ATOM_NAME, 0, client.Body().Zeros(8)).ErrorCode(), XCB_LENGTH);
+    EXPECT_EQ(client.Check(XCB_SET_CLOSE_DOWN_MODE, 3).ErrorValue(), 3);
+    const XPacket error = client.Check(kEcho, 9);
+    EXPECT_EQ(error.U16(offsetof(xcb_request_error_t, minor_opcode)), 9);
+    EXPECT_EQ(error.U8(offsetof(xcb_request_error_t, major_opcode)), kEcho);
+    client.SendBytes(client.Body().U8(XCB_NO_OPERATION).U8(0).U16(0).View());
+    EXPECT_EQ(client.Read().ErrorCode(), XCB_LENGTH);
+  }
+}
+
+TEST_F(Dispatch, BoundsBigRequests) {
+  constexpr uint32_t kLongest = 1048575;
+  SimulatedClient client = server.Connect();
+  SendBig(client, kLongest, client.Body().Zeros(4 * (kLongest - 2)));
+  EXPECT_EQ(client.Read().U32(4), kLongest - 3);
+  SendBig(client, kLongest + 1, client.Body().Zeros(4 * (kLongest - 1)));
+  EXPECT_EQ(client.Read().ErrorCode(), XCB_LENGTH);
+  for (const uint32_t units : {0u, 1u, kLongest + 2, 0x40000001u}) {
+    SimulatedClient doomed = server.Connect();
+    SendBig(doomed, units, doomed.Body());
+    EXPECT_TRUE(doomed.IsClosed()) << units;
+  }
+}
+
+TEST_F(Dispatch, ARestartedRequestRunsAgainAsItWasSent) {
+  for (const ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
+    servedClients.clear();
+    SimulatedClient client = server.Connect(order);
+    SendBig(client, 4, client.Body().U32(1).U16(0x1234).U16(0x5678));
+    SendEcho(client);
+    EXPECT_EQ(client.Read().bytes, "");
+    AttendClient(client.Record());
+    const XPacket reply = client.Read();
+    EXPECT_EQ(reply.Sequence(), 1);
+    EXPECT_EQ(reply.U32(8), 1);
+    EXPECT_EQ(reply.U16(34), 0x5678);
+    EXPECT_EQ(client.Read().Sequence(), 2);
+  }
+}
+
+TEST_F(Dispatch, LayersSeeSwappedRequestsInServerOrderFromTheOutsideIn) {
+  static std::string seen;
+  SetRequestLayer(RequestLayer::Screen, Opcode::GetXAtomName, [](ClientRec& client) {
+    seen += " screen";
+    return RunRequestBelow(RequestLayer::Screen, client);
+  });
+  SetRequestLayer(RequestLayer::Trace, [](ClientRec& client) {
+    seen = "trace " + std::to_string(ListOf<uint32_t>(client.Request())[1]);
+    return RunRequestBelow(RequestLayer::Trace, client);
+  });
+  SimulatedClient client = server.Connect(ByteOrder::Big);
+  EXPECT_TRUE(client.Ask(XCB_GET_ATOM_NAME, 0, client.Body().U32(39)).IsReply());
+  EXPECT_EQ(seen, "trace 39 screen");
+  SetRequestLayer(RequestLayer::Trace, nullptr);
+  SetRequestLayer(RequestLayer::Screen, nullptr);
+}
+
+TEST_F(Dispatch, TheTraceSeesNoCookie) {
+  static std::string traced;
+  traceHooks.traceRunning = true;
+  traceHooks.TraceConnectionOpen = [](ClientRec&, std::span<const uint8_t> request) { traced = TextOf(request); };
+  server.Open().SetUp({"NAME", "secret"});
+  traceHooks = {};
+  EXPECT_TRUE(traced.ends_with("NAME" + std::string(8, '\0')));
+}
+
+TEST_F(Dispatch, ServesHigherPrioritiesFirstAndSharesTimeAmongEquals) {
+  SimulatedClient low = server.Connect();
+  SimulatedClient high = server.Connect();
+  low.Record().priority = -1;
+  SendEcho(high);
+  SendEcho(low);
+  server.Run();
+  EXPECT_EQ(servedClients, (std::vector{2, 1}));
+
+  low.Record().priority = 0;
+  servedClients.clear();
+  for (int count = 0; count < 200; ++count) SendEcho(high);
+  SendEcho(low);
+  server.Run();
+  EXPECT_EQ(std::ranges::find(servedClients, 1) - servedClients.begin(), kOrdinaryQuota);
+}
+
+TEST_F(Dispatch, AGrabHoldsAllButTheImperviousAndKeepsIgnoredClientsIgnored) {
+  SimulatedClient grabber = server.Connect();
+  SimulatedClient other = server.Connect();
+  SimulatedClient impervious = server.Connect();
+  SimulatedClient ignored = server.Connect();
+  MakeClientGrabImpervious(impervious.Record());
+  grabber.Check(XCB_GRAB_SERVER);
+  IgnoreClient(ignored.Record());
+  for (RawClient* client : {&other, &impervious, &ignored}) SendEcho(*client);
+  server.Run();
+  EXPECT_EQ(servedClients, std::vector{3});
+  grabber.Disconnect();
+  EXPECT_EQ(servedClients, (std::vector{3, 2}));
+  AttendClient(ignored.Record());
+  EXPECT_TRUE(ignored.Read().IsReply());
+}
+
+TEST_F(Dispatch, OutputWaitsForASlowReaderAndEndsWithAHardError) {
+  SimulatedClient slow = server.Connect();
+  slow.socket->capacity = 1001;
+  base::ByteWriter body = slow.Body().U32(0);
+  for (int value = 0; value < 50'000; ++value) body.U16(value);
+  slow.Send(kEcho, EchoReq::kOpcode, body);
+  SendEcho(slow);
+  EXPECT_TRUE(server.Connect().RoundTrip());
+  EXPECT_EQ(slow.Read().bytes.substr(32), TextOf(body.View().subspan(4)));
+  EXPECT_EQ(slow.Read().Sequence(), 2);
+
+  slow.socket->writeError = SocketError::NetworkDown;
+  SendEcho(slow);
+  EXPECT_TRUE(slow.IsClosed());
+}
+
+TEST_F(Dispatch, AGrabberThatStopsReadingLosesItsGrab) {
+  SimulatedClient grabber = server.Connect();
+  SimulatedClient other = server.Connect();
+  grabber.Check(XCB_GRAB_SERVER);
+  grabber.socket->capacity = 0;
+  SendEcho(grabber);
+  EXPECT_TRUE(other.RoundTrip());
+}
+
+TEST_F(Dispatch, KillClientEndsLiveAndRetainedClients) {
+  SimulatedClient killer = server.Connect();
+  std::vector<uint32_t> pixmaps;
+  for (const int mode : {XCB_CLOSE_DOWN_RETAIN_PERMANENT, XCB_CLOSE_DOWN_RETAIN_TEMPORARY}) {
+    SimulatedClient client = server.Connect();
+    client.Send(XCB_SET_CLOSE_DOWN_MODE, mode);
+    pixmaps.push_back(MakePixmap(client));
+    client.Disconnect();
+    EXPECT_TRUE(Exists(pixmaps.back()));
+  }
+  killer.Check(XCB_KILL_CLIENT, 0, killer.Body().U32(XCB_KILL_ALL_TEMPORARY));
+  EXPECT_TRUE(Exists(pixmaps[0]));
+  EXPECT_FALSE(Exists(pixmaps[1]));
+  killer.Check(XCB_KILL_CLIENT, 0, killer.Body().U32(pixmaps[0]));
+  EXPECT_FALSE(Exists(pixmaps[0]));
+  EXPECT_EQ(killer.Check(XCB_KILL_CLIENT, 0, killer.Body().U32(killer.Root())).ErrorCode(), XCB_VALUE);
+
+  killer.Send(XCB_KILL_CLIENT, 0, killer.Body().U32(MakePixmap(killer)));
+  SendEcho(killer);
+  EXPECT_TRUE(killer.IsClosed());
+  EXPECT_EQ(killer.socket->fromServer, "");
+}
+
+TEST_F(Dispatch, ASleepingClientIsFreedOnlyWhenItWakes) {
+  SimulatedClient client = server.Connect();
+  const uint32_t pixmap = MakePixmap(client);
+  bool finished = false;
+  ClientSleep(client.Record(), [&](ClientRec* sleeper) {
+    if (finished) ClientWakeup(*sleeper);
+    return finished;
+  });
+  CloseDownClient(client.Record());
+  EXPECT_TRUE(client.IsClosed());
+  EXPECT_TRUE(Exists(pixmap));
+  finished = true;
+  server.Run();
+  EXPECT_FALSE(Exists(pixmap));
+}
+
+TEST_F(Dispatch, OnlyTheLastRunningClientCountsAsTheLast) {
+  static int calls;
+  calls = 0;
+  desktopHooks.HandleLastClientGone = [](ClientRec&) { ++calls; };
+  const SimulatedClient first = server.Connect();
+  server.Connect().Disconnect();
+  server.Open().Disconnect();
+  EXPECT_EQ(calls, 0);
+  first.Disconnect();
+  EXPECT_EQ(calls, 1);
+  dispatchState.suppressLastClientAction = true;
+  server.Connect().Disconnect();
+  EXPECT_EQ(calls, 1);
+  desktopHooks.HandleLastClientGone = nullptr;
+}
+
+TEST_F(Dispatch, ExtensionsGetCodesInOrderAndLoseThemAtAReset) {
+  EXPECT_EQ(AddExtension({.name = "GREEDY", .eventCount = 60, .requests = kEchoRequests}), nullptr);
+  AddExtensionAlias("ALIAS", *AddExtension({.name = "FULL", .eventCount = 54, .errorCount = 2, .requests = kEchoRequests}));
+  SimulatedClient client = server.Connect(ByteOrder::Big);
+  EXPECT_EQ(client.QueryExtension("ALIAS").Text(8, 4), "\1\x81\x4A\x80");
+  EXPECT_EQ(client.QueryExtension("full").U8(8), 0);
+  EXPECT_EQ(client.Ask(XCB_LIST_EXTENSIONS).bytes.substr(32), "\4ECHO\4FULL\5ALIAS");
+  server.Reset();
+  EXPECT_EQ(server.Connect().Check(kEcho + 1, EchoReq::kOpcode).ErrorCode(), XCB_REQUEST);
+}
+
+TEST_F(Dispatch, InsecureExtensionsAreHiddenFromUntrustedClientsOrFromAll) {
+  SimulatedClient trusted = server.Connect();
+  SimulatedClient untrusted = server.Connect();
+  untrusted.Record().trustLevel = TrustLevel::Untrusted;
+  untrusted.Record().requestVector = &ProcVector(false, TrustLevel::Untrusted);
+  const auto echo = [&] { return untrusted.Ask(kEcho, EchoReq::kOpcode, untrusted.Body().U32(0)); };
+  EXPECT_EQ(untrusted.Ask(XCB_LIST_EXTENSIONS).bytes.size(), 32);
+  EXPECT_EQ(echo().ErrorCode(), XCB_REQUEST);
+  StoreSetting(Setting::HideInsecureExtensions, 1);
+  EXPECT_FALSE(trusted.QueryExtension("ECHO").U8(8));
+  DeclareExtensionSecurity("ECHO", true);
+  EXPECT_TRUE(untrusted.QueryExtension("ECHO").U8(8));
+  EXPECT_TRUE(echo().IsReply());
+}
+
+TEST_F(Dispatch, ClientMessagesAreSwappedByTheirFormat) {
+  SimulatedClient client = server.Connect(ByteOrder::Big);
+  for (const auto& [format, data] : {std::pair{8, "\1\2\3\4"s}, {16, "\2\1\4\3"s}, {32, "\4\3\2\1"s}, {7, "\0\0\0\0"s}}) {
+    SendEventToClient(client.Record(), ClientMessageEvent{.format = uint8_t(format), .messageType = 39, .data = {0x04030201}});
+    const XPacket event = client.Read();
+    EXPECT_EQ(event.U32(offsetof(xcb_client_message_event_t, type)), 39);
+    EXPECT_EQ(event.Text(offsetof(xcb_client_message_event_t, data), 4), data);
+  }
+}
+
+}  // namespace
+}  // namespace testing

@@ -1,0 +1,78 @@
+// Time, timers, and the lists whose entries may remove themselves.
+#include <gtest/gtest.h>
+
+#include "xserver/core/scheduler/server_time.h"
+#include "xserver/core/scheduler/timer.h"
+#include "xserver/core/scheduler/wait_handlers.h"
+#include "xserver/core/server/reset_guard.h"
+#include "xserver/testing/simulation/simulated_server.h"
+
+namespace testing {
+namespace {
+
+using namespace xserver;
+
+TEST(ServerTime, StaysOrderedAcrossTheWrap) {
+  SimulatedServer server;
+  const TimeStamp before = currentTime;
+  EXPECT_EQ(ClientTimeToServerTime(0x10), (TimeStamp{1, 0x10}));
+  server.AdvanceClock(5000);
+  UpdateCurrentTime();
+  EXPECT_EQ(currentTime, (TimeStamp{1, simulatedTime}));
+  EXPECT_EQ(ClientTimeToServerTime(before.milliseconds), before);
+
+  currentTime.milliseconds += 5;  // as an input event may
+  UpdateCurrentTime();
+  EXPECT_EQ(currentTime, (TimeStamp{1, simulatedTime + 5}));
+}
+
+TEST(Timers, FireInOrderAcrossTheWrap) {
+  SimulatedServer server;
+  std::string fired;
+  Timer late, repeating, cancelled;
+  auto selfDestroying = std::make_unique<Timer>();
+  late.Set(5000, [&](Time) { return fired += 'l', 0; });
+  repeating.SetAt(simulatedTime - 1, [&](Time) { return fired += 'r', 3000; });
+  cancelled.Set(1000, [&](Time) { return fired += 'c', 0; });
+  selfDestroying->Set(500, [&](Time) { return selfDestroying.reset(), cancelled.Cancel(), fired += 's', 0; });
+  server.AdvanceClock(6000);
+  EXPECT_EQ(fired, "rsrlr");
+  EXPECT_FALSE(late.Force());
+  EXPECT_TRUE(repeating.Force());
+}
+
+TEST(WaitHandlers, RunInBothOrdersAndMayBeRemovedMeanwhile) {
+  std::string calls;
+  WaitHandlerId first{};
+  first = RegisterBlockAndWakeupHandlers([&](WaitRequest&) { calls += 'a'; }, [&](int, SocketSet&) { calls += 'A'; });
+  RegisterBlockAndWakeupHandlers([&](WaitRequest&) { calls += 'b'; }, [&](int result, SocketSet&) {
+    calls += 'B';
+    if (result == 1) RemoveBlockAndWakeupHandlers(first);
+  });
+  for (const int result : {0, 1, 2}) {
+    WaitRequest wait;
+    BlockHandler(wait);
+    WakeupHandler(result, wait.read);
+  }
+  InitBlockAndWakeupHandlers();
+  EXPECT_EQ(calls, "abBAabBbB");
+}
+
+TEST(CallbackList, SkipsAnEntryThatWasDeletedDuringTheCall) {
+  CallbackList<> list;
+  std::string calls;
+  const CallbackId older = list.Add([&] { calls += "older"; });
+  list.Add([&] { calls += "newer", list.Delete(older); });
+  list.Call();
+  EXPECT_EQ(calls, "newer");
+}
+
+TEST(XdmcpResetGuard, ObjectsToTheFourthResetInAMinute) {
+  XdmcpResetGuard guard;
+  for (const Time seconds : {0, 20, 40, 61, 62, 63, 64}) EXPECT_FALSE(guard.TooManyAfter(true, seconds * 1000));
+  EXPECT_TRUE(guard.TooManyAfter(true, 65'000));
+  for (const bool byXdmcp : {true, true, true, false, true}) EXPECT_FALSE(guard.TooManyAfter(byXdmcp, 66'000));
+}
+
+}  // namespace
+}  // namespace testing

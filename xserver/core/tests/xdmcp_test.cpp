@@ -1,0 +1,172 @@
+// The XDMCP state machine, against a scripted display manager.
+#include "xserver/core/xdmcp/xdmcp.h"
+
+#include <gtest/gtest.h>
+
+#include "xserver/core/hooks/frontend_hooks.h"
+#include "xserver/core/xdmcp/packets.h"
+#include "xserver/testing/simulation/simulated_server.h"
+
+namespace testing {
+namespace {
+
+using namespace std::string_literals;
+using namespace xserver;
+using enum XdmcpOpcode;
+
+constexpr uint32_t kManager = 0x0A000001;
+constexpr uint32_t kStranger = 0x0A000009;
+const std::string kSession = "\0\0\0\7"s;
+
+std::string Array(const std::string& bytes) { return "\0"s + static_cast<char>(bytes.size()) + bytes; }
+
+std::string Packet(XdmcpOpcode opcode, const std::string& body) {
+  return "\0\1\0"s + static_cast<char>(opcode) + Array(body);
+}
+
+struct Xdmcp : Test {
+  void Start(XdmcpState mode) {
+    XdmcpOpen(mode, "manager");
+    XdmcpSetConnected(true);
+    XdmcpRestart();
+  }
+
+  void Tell(XdmcpOpcode opcode, const std::string& body, uint32_t from = kManager) {
+    server.network.datagramsToServer.push_back({SocketAddress::Internet(from, 177), Packet(opcode, body)});
+    server.Run();
+  }
+
+  void TellWilling(uint32_t from = kManager) { Tell(Willing, Array("") + Array("host") + Array("ready"), from); }
+
+  void TellAccept(const std::string& cookie, uint32_t from = kManager) {
+    Tell(Accept, kSession + Array("") + Array("") + Array(cookie.empty() ? "" : "MIT-MAGIC-COOKIE-1") + Array(cookie), from);
+  }
+
+  void StartUpToManage(const std::string& cookie) {
+    Start(XdmcpState::Query);
+    TellWilling();
+    TellAccept(cookie);
+  }
+
+  // Everything since the last call.
+  std::string Sent() {
+    std::string bytes;
+    for (const Datagram& datagram : std::exchange(server.network.datagramsFromServer, {})) bytes += datagram.bytes;
+    return bytes;
+  }
+
+  SimulatedServer server{{.numbers = {{Setting::DisplayNumber, 3}, {Setting::KeepRunningAfterLastClient, 0}},
+                          .hosts = {{"manager", kManager}}}};
+};
+
+TEST_F(Xdmcp, QueriesThriceAndGivesUp) {
+  Start(XdmcpState::Query);
+  std::vector<int> sentAt;
+  for (int second = 0; second < 30; ++second) {
+    if (Sent() == Packet(Query, "\0"s)) sentAt.push_back(second);
+    EXPECT_EQ(server.TimesReported(Message::XdmcpTimedOut), second >= 14) << second;
+    server.AdvanceClock(1000);
+  }
+  EXPECT_EQ(sentAt, (std::vector{0, 2, 6}));
+  EXPECT_TRUE(XdmcpIsOff());
+}
+
+TEST_F(Xdmcp, RunsASessionFromQueryToReset) {
+  Start(XdmcpState::Query);
+  Sent();
+  TellWilling();
+  const std::string request = Packet(Request, "\0\3\1\0\0\1"s + Array("\xC0\xA8\1\5") + Array("") + Array("") + "\2" +
+                                                  Array("MIT-MAGIC-COOKIE-1") + Array("XC-QUERY-SECURITY-1") + Array(""));
+  EXPECT_EQ(Sent(), request);
+  TellAccept("cookie");
+  server.AdvanceClock(2000);
+  const std::string manage = Packet(Manage, kSession + "\0\3"s + Array("ZYV_VantorelX"));
+  EXPECT_EQ(Sent(), manage + manage);
+  Tell(Refuse, kSession);
+  EXPECT_EQ(Sent(), request);
+  TellAccept("cookie");
+
+  const SimulatedClient bystander = server.Connect();
+  EXPECT_EQ(XdmcpCurrentState(), XdmcpState::AwaitManageResponse);
+  SimulatedClient greeter = server.Open(kManager);
+  EXPECT_TRUE(greeter.SetUp({"MIT-MAGIC-COOKIE-1", "cookie"}).Accepted());
+  Sent();
+  server.AdvanceClock(180'000);
+  EXPECT_EQ(Sent(), Packet(KeepAlive, "\0\3"s + kSession));
+  Tell(Alive, "\1" + kSession);
+  EXPECT_EQ(XdmcpCurrentState(), XdmcpState::RunSession);
+
+  frontendState.resetConfirmed = false;
+  greeter.Disconnect();
+  EXPECT_TRUE(frontendState.resetConfirmed);
+  server.Reset();
+  EXPECT_EQ(Sent(), Packet(Query, "\0"s));
+}
+
+TEST_F(Xdmcp, BelievesNoStranger) {
+  Start(XdmcpState::Query);
+  Tell(Unwilling, "", kStranger);
+  TellWilling();
+  Tell(Unwilling, "");
+  Tell(Decline, Array("no") + Array("") + Array(""), kStranger);
+  TellAccept("planted", kStranger);
+  EXPECT_EQ(XdmcpCurrentState(), XdmcpState::AwaitRequestResponse);
+  TellAccept("");
+  Tell(Failed, kSession + Array("no"), kStranger);
+  EXPECT_FALSE(server.Open(kStranger).SetUp({"MIT-MAGIC-COOKIE-1", "planted"}).Accepted());
+  EXPECT_EQ(XdmcpCurrentState(), XdmcpState::AwaitManageResponse);
+  EXPECT_TRUE(server.Open(kManager).SetUp().Accepted());
+  EXPECT_EQ(XdmcpCurrentState(), XdmcpState::RunSession);
+}
+
+TEST_F(Xdmcp, EndsWithTheManagersRefusal) {
+  Start(XdmcpState::Query);
+  Tell(Unwilling, "");
+  Start(XdmcpState::Query);
+  TellWilling();
+  Tell(Accept, kSession + Array("DES") + Array("") + Array("") + Array(""));
+  Start(XdmcpState::Query);
+  TellWilling();
+  Tell(Decline, Array("no") + Array("") + Array(""));
+  StartUpToManage("cookie");
+  Tell(Failed, kSession + Array("no") + "!");
+  EXPECT_FALSE(XdmcpIsOff());
+  Tell(Failed, kSession + Array("no"));
+  EXPECT_TRUE(XdmcpIsOff());
+  for (const Message message : {Message::XdmcpUnwilling, Message::XdmcpAuthenticationFailed, Message::XdmcpDeclined,
+                                Message::XdmcpSessionFailed})
+    EXPECT_EQ(server.TimesReported(message), 1);
+}
+
+TEST_F(Xdmcp, ADeadSessionLeadsToANewQuery) {
+  StartUpToManage("");
+  server.Open(kManager).SetUp();
+  server.AdvanceClock(180'000);
+  Sent();
+  Tell(Alive, "\0"s + kSession);
+  EXPECT_EQ(server.TimesReported(Message::XdmcpSessionDead), 1);
+  EXPECT_EQ(Sent(), Packet(Query, "\0"s));
+}
+
+TEST_F(Xdmcp, TheChooserListsEachHostOnceAndWaitsForTheUser) {
+  Start(XdmcpState::Broadcast);
+  EXPECT_EQ(server.network.datagramsFromServer.at(0).peer.InternetAddress(), 0xC0A801FF);
+  EXPECT_EQ(Sent(), Packet(BroadcastQuery, "\0"s));
+  for (const uint32_t host : {kStranger, kManager, kStranger}) TellWilling(host);
+  server.AdvanceClock(60'000);
+  ASSERT_EQ(XdmcpWillingHosts().size(), 2);
+  EXPECT_EQ(XdmcpWillingHosts()[1].status, "ready");
+  XdmcpChooseHost(2);
+  ASSERT_EQ(server.network.datagramsFromServer.size(), 1);
+  EXPECT_EQ(server.network.datagramsFromServer[0].peer.InternetAddress(), kManager);
+}
+
+TEST(BroadcastAddress, HasFourNumbersInCNotation) {
+  const std::pair<const char*, std::optional<uint32_t>> cases[] = {
+      {" 10.0.1.255 \t", 0x0A0001FF}, {"0xA,010 1-2", 0x0A080102}, {"1.2.3", {}}, {"1.2.3.256", {}}, {"1.2.3.4.", {}}, {"", {}},
+  };
+  for (const auto& [text, address] : cases) EXPECT_EQ(ParseBroadcastAddress(text), address) << text;
+}
+
+}  // namespace
+}  // namespace testing
