@@ -7,6 +7,7 @@ namespace testing {
 namespace {
 
 using namespace xserver;
+using xserver::Message;  // not GoogleTest's
 
 TEST(Addresses, AreParsedInEveryNumericForm) {
   using enum Transport;

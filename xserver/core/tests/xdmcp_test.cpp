@@ -12,6 +12,7 @@ namespace {
 
 using namespace std::string_literals;
 using namespace xserver;
+using xserver::Message;  // not GoogleTest's
 using enum XdmcpOpcode;
 
 constexpr uint32_t kManager = 0x0A000001;
