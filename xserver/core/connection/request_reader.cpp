@@ -122,9 +122,9 @@ int ReadRequest(ClientRec& client) {
     return kNoRequestYet;
   }
   TakeRequest(client, framing);
+  ShareTime(client);
   const bool proxyHasMore = client.osPrivate->proxy && client.osPrivate->proxy->HasBufferedInput();
   NoteInput(client, client.requestQuota == kUnlimitedQuota || proxyHasMore || HasWholeRequest(client));
-  ShareTime(client);
   return static_cast<int>(framing.size);
 }
 

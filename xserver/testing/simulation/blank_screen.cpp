@@ -7,6 +7,7 @@
 #include "xserver/core/input/device.h"
 #include "xserver/core/records/screen.h"
 #include "xserver/core/resources/resources.h"
+#include "xserver/core/windows/window_tree.h"
 #include "xserver/mi/windows/configuration.h"
 #include "xserver/mi/windows/exposures.h"
 #include "xserver/mi/windows/save_under.h"
@@ -50,6 +51,14 @@ constexpr GCFuncs kPlainFuncs{
     .CopyClip = [](GCRec& to, GCRec& from) { to.clientClip = from.clientClip; },
 };
 
+void HandleExposures(WindowRec& top) {
+  TraverseTree(top, [](WindowRec& window) {
+    const std::unique_ptr<ValidateRec> mark = std::move(window.valdata);
+    if (mark && window.viewable) miWindowExposures(window, mark->exposed, nullptr);
+    return Walk::Children;
+  });
+}
+
 void FillWindowSlots(ScreenRec& screen) {
   screen.MarkWindow = miMarkWindow;
   screen.MarkOverlappedWindows = miMarkOverlappedWindows;
@@ -62,7 +71,7 @@ void FillWindowSlots(ScreenRec& screen) {
   screen.ResizeWindow = miSlideAndSizeWindow;
   screen.ChangeBorderWidth = miChangeBorderWidth;
   screen.SetShape = miSetShape;
-  screen.HandleExposures = miHandleValidateExposures;
+  screen.HandleExposures = HandleExposures;
   screen.WindowExposures = miWindowExposures;
   screen.ClearToBackground = miClearToBackground;
   screen.SendGraphicsExpose = miSendGraphicsExpose;

@@ -10,6 +10,7 @@
 #include "xserver/core/hooks/extension_hooks.h"
 #include "xserver/core/scheduler/server_time.h"
 #include "xserver/core/scheduler/wait_cycle.h"
+#include "xserver/core/scheduler/wait_handlers.h"
 #include "xserver/core/server/generation.h"
 #include "xserver/core/xdmcp/xdmcp.h"
 #include "xserver/testing/simulation/blank_screen.h"
@@ -23,6 +24,7 @@ constexpr Time kStartTime = 0xFFFFF000;
 constexpr uint32_t kClockStep = 100;
 
 SimulatedServer* running = nullptr;
+bool interrupted = false;
 
 std::string MessageText(Message message, Inserts inserts) {
   static const std::map<int, std::string_view> kTexts{
@@ -83,6 +85,7 @@ SimulatedServer::~SimulatedServer() {
 }
 
 void SimulatedServer::InstallHooks() {
+  InterruptWait = [] { interrupted = true; };
   GetTimeInMillis = [] { return simulatedTime; };
   settingStoreHooks.GetNumeric = [](Setting id) {
     return running->options_.numbers.try_emplace(id, FindSetting(id)->initial).first->second;
@@ -128,13 +131,14 @@ SimulatedClient SimulatedServer::Connect(base::ByteOrder order) {
 
 void SimulatedServer::Run() {
   for (bool idle = false; !idle && !dispatchState.Ending();) {
+    interrupted = false;
     if (std::optional<SocketWait> wait = PlanWait()) {
       wait->result = TransSelect(wait->sets, 0);
       FinishWait(*wait);
       idle = wait->result <= 0;
     }
     ServeClientsAndWork();
-    idle = idle && socketSets.Ready().Empty() && (socketSets.outputPending - socketSets.writeBlocked).Empty();
+    idle = idle && !interrupted && socketSets.Ready().Empty() && (socketSets.outputPending - socketSets.writeBlocked).Empty();
   }
 }
 
