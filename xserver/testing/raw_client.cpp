@@ -19,7 +19,8 @@ base::ByteReader XPacket::At(size_t offset) const {
   return in;
 }
 
-RawClient::RawClient(int port, base::ByteOrder order) : connection_(std::make_unique<TcpConnection>(TcpConnection::Connect(port))), order_(order) {
+RawClient::RawClient(int port, base::ByteOrder order)
+    : connection_(std::make_unique<TcpConnection>(TcpConnection::Connect(port))), order_(order) {
   stream_.send = [tcp = connection_.get()](std::string_view bytes) { tcp->Send(bytes); };
   stream_.receive = [tcp = connection_.get()](size_t count) { return tcp->Receive(count); };
 }

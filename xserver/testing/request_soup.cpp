@@ -15,30 +15,50 @@ constexpr int kMostExtraWords = 12;
 // The words behind the header of the core requests: Window, Pixmap, Drawable, GC, Other resource, New id, number, pair
 // of coordinates, 0, value mask with its values, anything; * is any number of words more.
 const std::map<std::string_view, std::vector<uint8_t>> kShapes{
-    {"NWpp00m", {1}},  {"Wm", {2, 12}},
+    {"NWpp00m", {1}},
+    {"Wm", {2, 12}},
     {"W", {3, 4, 5, 6, 8, 9, 10, 11, 13, 15, 21, 38, 83}},
-    {"WWp", {7, 40}},  {"D", {14}},
+    {"WWp", {7, 40}},
+    {"D", {14}},
     {"n", {17, 23, 27, 32, 35, 101}},
-    {"Wnn??*", {18}},  {"Wn", {19, 29, 34, 42}},
-    {"Wnnnn", {20}},   {"Wn0", {22, 31, 39}},
-    {"Wnnn0", {24}},   {"W?n???????", {25}},
-    {"WnWO0", {26, 28}}, {"O0n", {30}},
-    {"W?n", {33}},     {"", {36, 37, 43, 44, 52, 99, 103, 104, 106, 108, 110, 112, 115, 117, 119}},
-    {"WWppp", {41}},   {"O", {46, 47, 79, 81, 82, 95}},
+    {"Wnn??*", {18}},
+    {"Wn", {19, 29, 34, 42}},
+    {"Wnnnn", {20}},
+    {"Wn0", {22, 31, 39}},
+    {"Wnnn0", {24}},
+    {"W?n???????", {25}},
+    {"WnWO0", {26, 28}},
+    {"O0n", {30}},
+    {"W?n", {33}},
+    {"", {36, 37, 43, 44, 52, 99, 103, 104, 106, 108, 110, 112, 115, 117, 119}},
+    {"WWppp", {41}},
+    {"O", {46, 47, 79, 81, 82, 95}},
     {"O*", {48, 85, 88, 89, 90, 91, 92}},
-    {"NDp", {53}},     {"P", {54}},
-    {"NDm", {55}},     {"Gm", {56}},
-    {"GG?", {57}},     {"Gp*", {58, 59}},
-    {"G", {60}},       {"Wpp", {61}},
-    {"DDGppp", {62}},  {"DDGpppn", {63}},
+    {"NDp", {53}},
+    {"P", {54}},
+    {"NDm", {55}},
+    {"Gm", {56}},
+    {"GG?", {57}},
+    {"Gp*", {58, 59}},
+    {"G", {60}},
+    {"Wpp", {61}},
+    {"DDGppp", {62}},
+    {"DDGpppn", {63}},
     {"DG*", {64, 65, 66, 67, 68, 70, 71}},
-    {"DGn*", {69}},    {"DGpp?*", {72}},
-    {"Dpp?", {73}},    {"DGp*", {74, 75, 76, 77}},
-    {"NWO", {78}},     {"NO", {80}},
-    {"O??", {84, 87}}, {"Op", {86}},
-    {"NPP???p", {93}}, {"NOOp???", {94}},
-    {"O???", {96}},    {"Dp", {97}},
-    {"m", {102}},      {"p?", {105, 107}},
+    {"DGn*", {69}},
+    {"DGpp?*", {72}},
+    {"Dpp?", {73}},
+    {"DGp*", {74, 75, 76, 77}},
+    {"NWO", {78}},
+    {"NO", {80}},
+    {"O??", {84, 87}},
+    {"Op", {86}},
+    {"NPP???p", {93}},
+    {"NOOp???", {94}},
+    {"O???", {96}},
+    {"Dp", {97}},
+    {"m", {102}},
+    {"p?", {105, 107}},
     {"Wp*", {114}},
 };
 
@@ -57,8 +77,9 @@ RequestSoup::RequestSoup(RawClient& owner) : windows_{owner.Root()} {
   for (const size_t parent : {0, 1, 1, 2, 0}) {
     const uint32_t window = owner.NewId();
     const auto offset = static_cast<int16_t>(10 * windows_.size());
-    owner.Send(XCB_CREATE_WINDOW, 0,
-               owner.Body().U32(window).U32(windows_[parent]).I16(offset).I16(offset).U16(120).U16(90).U16(1).Zeros(10));
+    owner.Send(
+        XCB_CREATE_WINDOW, 0,
+        owner.Body().U32(window).U32(windows_[parent]).I16(offset).I16(offset).U16(120).U16(90).U16(1).Zeros(10));
     owner.Send(XCB_MAP_WINDOW, 0, owner.Body().U32(window));
     windows_.push_back(window);
   }
@@ -87,21 +108,38 @@ void RequestSoup::AddWord(const RawClient& client, char kind, base::ByteReader& 
   // Now and then a word names something that an earlier request made, or is nonsense.
   if (choice >= 240 && kind != 'm') kind = choice < 252 ? 'N' : '!';
   switch (kind) {
-    case 'W': body.U32(Pick(windows_, in)); break;
-    case 'P': body.U32(Pick(pixmaps_, in)); break;
-    case 'G': body.U32(Pick(gcs_, in)); break;
-    case 'O': body.U32(Pick(others_, in)); break;
-    case 'N': body.U32(client.IdBase() + kIdsForNewResources + in.U8() % 8); break;
-    case 'n': body.U32(in.U8() >> in.U8() % 8); break;
-    case 'p': body.I16(coordinate()).I16(coordinate()); break;
-    case '0': body.U32(0); break;
+    case 'W':
+      body.U32(Pick(windows_, in));
+      break;
+    case 'P':
+      body.U32(Pick(pixmaps_, in));
+      break;
+    case 'G':
+      body.U32(Pick(gcs_, in));
+      break;
+    case 'O':
+      body.U32(Pick(others_, in));
+      break;
+    case 'N':
+      body.U32(client.IdBase() + kIdsForNewResources + in.U8() % 8);
+      break;
+    case 'n':
+      body.U32(in.U8() >> in.U8() % 8);
+      break;
+    case 'p':
+      body.I16(coordinate()).I16(coordinate());
+      break;
+    case '0':
+      body.U32(0);
+      break;
     case 'm': {
       const uint32_t mask = 1u << in.U8() % 23 | 1u << in.U8() % 7;
       body.U32(mask);
       for (int count = std::popcount(mask); count > 0; --count) AddWord(client, '?', in, body);
       break;
     }
-    default: body.U32(in.U32());
+    default:
+      body.U32(in.U32());
   }
 }
 

@@ -1,9 +1,10 @@
 // Framing, turns, output, the lives of clients, and extensions.
+#include "xserver/core/dispatch/dispatch.h"
+
 #include <gtest/gtest.h>
 #include <xcb/xproto.h>
 
 #include "xserver/core/connection/client_io.h"
-#include "xserver/core/dispatch/dispatch.h"
 #include "xserver/core/dispatch/extensions.h"
 #include "xserver/core/dispatch/reply.h"
 #include "xserver/core/dispatch/vectors.h"
@@ -65,7 +66,8 @@ struct Dispatch : Test {
 
   static bool Exists(uint32_t pixmap) { return LookupIDByType(pixmap, kPixmapResource) != nullptr; }
 
-  SimulatedServer server{{.initExtensions = [] { AddExtension({.name = "ECHO", .eventCount = 10, .requests = kEchoRequests}); }}};
+  SimulatedServer server{
+      {.initExtensions = [] { AddExtension({.name = "ECHO", .eventCount = 10, .requests = kEchoRequests}); }}};
 };
 
 TEST_F(Dispatch, ServesARequestOnlyWhenItIsWhole) {
@@ -265,7 +267,8 @@ TEST_F(Dispatch, OnlyTheLastRunningClientCountsAsTheLast) {
 
 TEST_F(Dispatch, ExtensionsGetCodesInOrderAndLoseThemAtAReset) {
   EXPECT_EQ(AddExtension({.name = "GREEDY", .eventCount = 60, .requests = kEchoRequests}), nullptr);
-  AddExtensionAlias("ALIAS", *AddExtension({.name = "FULL", .eventCount = 54, .errorCount = 2, .requests = kEchoRequests}));
+  AddExtensionAlias("ALIAS",
+                    *AddExtension({.name = "FULL", .eventCount = 54, .errorCount = 2, .requests = kEchoRequests}));
   SimulatedClient client = server.Connect(ByteOrder::Big);
   EXPECT_EQ(client.QueryExtension("ALIAS").Text(8, 4), "\1\x81\x4A\x80");
   EXPECT_EQ(client.QueryExtension("full").U8(8), 0);
@@ -291,8 +294,10 @@ TEST_F(Dispatch, InsecureExtensionsAreHiddenFromUntrustedClientsOrFromAll) {
 
 TEST_F(Dispatch, ClientMessagesAreSwappedByTheirFormat) {
   SimulatedClient client = server.Connect(ByteOrder::Big);
-  for (const auto& [format, data] : {std::pair{8, "\1\2\3\4"s}, {16, "\2\1\4\3"s}, {32, "\4\3\2\1"s}, {7, "\0\0\0\0"s}}) {
-    SendEventToClient(client.Record(), ClientMessageEvent{.format = uint8_t(format), .messageType = 39, .data = {0x04030201}});
+  for (const auto& [format, data] :
+       {std::pair{8, "\1\2\3\4"s}, {16, "\2\1\4\3"s}, {32, "\4\3\2\1"s}, {7, "\0\0\0\0"s}}) {
+    SendEventToClient(client.Record(),
+                      ClientMessageEvent{.format = uint8_t(format), .messageType = 39, .data = {0x04030201}});
     const XPacket event = client.Read();
     EXPECT_EQ(event.U32(offsetof(xcb_client_message_event_t, type)), 39);
     EXPECT_EQ(event.Text(offsetof(xcb_client_message_event_t, data), 4), data);

@@ -24,8 +24,9 @@ struct Drawing : TestWithParam<base::ByteOrder> {
 
   uint32_t Window(int windowClass, int16_t x) {
     const uint32_t id = client.NewId();
-    client.Send(XCB_CREATE_WINDOW, 0,
-                client.Body().U32(id).U32(client.Root()).I16(x).I16(0).U16(100).U16(100).U16(0).U16(windowClass).Zeros(8));
+    client.Send(
+        XCB_CREATE_WINDOW, 0,
+        client.Body().U32(id).U32(client.Root()).I16(x).I16(0).U16(100).U16(100).U16(0).U16(windowClass).Zeros(8));
     client.Check(XCB_MAP_WINDOW, 0, client.Body().U32(id));
     return id;
   }

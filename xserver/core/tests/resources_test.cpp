@@ -21,7 +21,8 @@ struct Thing {
 
 void DeleteThing(Thing& thing, XID) {
   ++thing.deleted;
-  if (thing.takesAlong != kNone && LookupIDByClass(thing.takesAlong, ResourceClass::Any)) FreeResource(thing.takesAlong);
+  if (thing.takesAlong != kNone && LookupIDByClass(thing.takesAlong, ResourceClass::Any))
+    FreeResource(thing.takesAlong);
 }
 
 struct Resources : Test {
@@ -40,7 +41,8 @@ TEST_F(Resources, TypesClassesAndIdsAreHandedOutInOrder) {
   EXPECT_EQ(FakeClientID(1), 0x20400000);
   AddResource(base + 1, kept, &things[0]);
   EXPECT_EQ(GetXIDList(client.Record(), 2), (std::vector{base, base + 2}));
-  for (const XID id : {base + 1, base + 2 + kServerIdBit, 2 * base}) EXPECT_FALSE(LegalNewID(id, client.Record())) << id;
+  for (const XID id : {base + 1, base + 2 + kServerIdBit, 2 * base})
+    EXPECT_FALSE(LegalNewID(id, client.Record())) << id;
   for (const XID id : {base, base + 2}) EXPECT_TRUE(LegalNewID(id, client.Record())) << id;
 }
 

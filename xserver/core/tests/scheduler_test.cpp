@@ -45,10 +45,11 @@ TEST(WaitHandlers, RunInBothOrdersAndMayBeRemovedMeanwhile) {
   std::string calls;
   WaitHandlerId first{};
   first = RegisterBlockAndWakeupHandlers([&](WaitRequest&) { calls += 'a'; }, [&](int, SocketSet&) { calls += 'A'; });
-  RegisterBlockAndWakeupHandlers([&](WaitRequest&) { calls += 'b'; }, [&](int result, SocketSet&) {
-    calls += 'B';
-    if (result == 1) RemoveBlockAndWakeupHandlers(first);
-  });
+  RegisterBlockAndWakeupHandlers([&](WaitRequest&) { calls += 'b'; },
+                                 [&](int result, SocketSet&) {
+                                   calls += 'B';
+                                   if (result == 1) RemoveBlockAndWakeupHandlers(first);
+                                 });
   for (const int result : {0, 1, 2}) {
     WaitRequest wait;
     BlockHandler(wait);

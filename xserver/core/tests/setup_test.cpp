@@ -23,13 +23,22 @@ const std::string kCookieName = "MIT-MAGIC-COOKIE-1";
 
 std::string AuthorityRecord(const std::string& cookie) {
   base::ByteWriter out{ByteOrder::Big};
-  out.U16(256).U16(2).Text("pc").U16(1).Text("5").U16(kCookieName.size()).Text(kCookieName).U16(cookie.size()).Text(cookie);
+  out.U16(256)
+      .U16(2)
+      .Text("pc")
+      .U16(1)
+      .Text("5")
+      .U16(kCookieName.size())
+      .Text(kCookieName)
+      .U16(cookie.size())
+      .Text(cookie);
   return std::string(base::AsText(out.View()));
 }
 
 SimulationOptions WithFiles(const TempFolder& folder, int accessControl) {
   return {.numbers = {{Setting::AccessControl, accessControl}},
-          .strings = {{StringSetting::UserDirectory, folder.Path() + "/"}, {StringSetting::HostAccessFile, folder.Path("hosts")}},
+          .strings = {{StringSetting::UserDirectory, folder.Path() + "/"},
+                      {StringSetting::HostAccessFile, folder.Path("hosts")}},
           .hosts = {{"listed", kListedHost}, {"stranger", kStranger}}};
 }
 
@@ -73,10 +82,18 @@ TEST(Setup, AdmitsByModeHostAndCookie) {
     const char* cookie;
     bool admitted;
   } cases[] = {
-      {0, kStranger, "", true},          {1, kStranger, "", false},      {1, kStranger, "wrong", false},
-      {1, kStranger, "right", true},     {1, kListedHost, "", true},     {1, kLoopback, "wrong", true},
-      {1, FakeNetwork::kOwnAddress, "", true}, {2, kListedHost, "", false}, {2, kLoopback, "righ", false},
-      {2, kStranger, "right", true},     {32000, kStranger, "", false},  {7, kStranger, "", true},
+      {0, kStranger, "", true},
+      {1, kStranger, "", false},
+      {1, kStranger, "wrong", false},
+      {1, kStranger, "right", true},
+      {1, kListedHost, "", true},
+      {1, kLoopback, "wrong", true},
+      {1, FakeNetwork::kOwnAddress, "", true},
+      {2, kListedHost, "", false},
+      {2, kLoopback, "righ", false},
+      {2, kStranger, "right", true},
+      {32000, kStranger, "", false},
+      {7, kStranger, "", true},
   };
   TempFolder folder;
   folder.Write("hosts", "  # stranger\r\nlisted.example.org\r\n");
@@ -125,7 +142,8 @@ TEST(Setup, AGeneratedCookieIsFreshAndAdmits) {
   EXPECT_NE(text, xserver::StoredSetting(StringSetting::LocalCookie));
   ASSERT_EQ(text.size(), 52);
   std::string cookie;
-  for (size_t at = kCookieName.size() + 2; at < text.size(); at += 2) cookie += std::stoi(text.substr(at, 2), nullptr, 16);
+  for (size_t at = kCookieName.size() + 2; at < text.size(); at += 2)
+    cookie += std::stoi(text.substr(at, 2), nullptr, 16);
   EXPECT_TRUE(Admits(server, kStranger, cookie));
 }
 
@@ -134,8 +152,8 @@ TEST(Setup, ASecurityQueryLeadsToASecondPrefixAndCountsAsNoClient) {
   xserver::securityHooks.GetSitePolicyStrings = [] { return std::vector{"site"s}; };
   const SimulatedClient resident = server.Connect();
   const std::pair<std::string, int> policies[] = {
-      {"", 2}, {"\2\0\1\4site"s, 2}, {"\2\1\0"s, 2}, {"\2\0\0"s, 0}, {"\2\1\1\4site"s, 0},
-      {"\2\0"s, 0}, {"\1"s, 0}, {"\2\0\1\5site"s, 0}, {"\2\0\1\4site!"s, 0},
+      {"", 2},      {"\2\0\1\4site"s, 2}, {"\2\1\0"s, 2},       {"\2\0\0"s, 0},        {"\2\1\1\4site"s, 0},
+      {"\2\0"s, 0}, {"\1"s, 0},           {"\2\0\1\5site"s, 0}, {"\2\0\1\4site!"s, 0},
   };
   for (const auto& [policy, result] : policies) {
     SimulatedClient proxy = server.Open(kStranger, ByteOrder::Big);
@@ -228,7 +246,8 @@ TEST(Hosts, TheAutomaticModeFollowsTheFile) {
 TEST(HostFile, TellsTheKindsOfLineApartAndDropsLongTails) {
   using enum xserver::Transport;
   const std::string text = "node::0\n\thost:0\r\n#" + std::string(118, '-') + "intruder\n\n;x\nlast ";
-  EXPECT_EQ(xserver::ParseHostFile(text), (std::vector<xserver::HostLine>{{DECnet, "node"}, {Tcp, "host:0"}, {Tcp, "last "}}));
+  EXPECT_EQ(xserver::ParseHostFile(text),
+            (std::vector<xserver::HostLine>{{DECnet, "node"}, {Tcp, "host:0"}, {Tcp, "last "}}));
 }
 
 }  // namespace

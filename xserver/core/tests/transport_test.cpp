@@ -12,10 +12,21 @@ using xserver::Message;  // not GoogleTest's
 TEST(Addresses, AreParsedInEveryNumericForm) {
   using enum Transport;
   const std::tuple<const char*, Transport, std::optional<uint32_t>> cases[] = {
-      {" 10.1 ", Tcp, 0x0A000001}, {"0x7f.1", Tcp, 0x7F000001}, {"1.2.772", Tcp, 0x01020304}, {"010.0.0.9", Tcp, 0x0A000009},
-      {"4294967295", Tcp, 0xFFFFFFFF}, {"256.1.1.1", Tcp, {}}, {"1.2.3.4.5", Tcp, {}}, {"1.2.65536", Tcp, {}},
-      {"1..2", Tcp, {}}, {"host", Tcp, {}}, {"", Tcp, {}}, {"1.1", DECnet, 1025}, {"64.1", DECnet, {}},
-      {"1.1024", DECnet, {}}, {"1", DECnet, {}},
+      {" 10.1 ", Tcp, 0x0A000001},
+      {"0x7f.1", Tcp, 0x7F000001},
+      {"1.2.772", Tcp, 0x01020304},
+      {"010.0.0.9", Tcp, 0x0A000009},
+      {"4294967295", Tcp, 0xFFFFFFFF},
+      {"256.1.1.1", Tcp, {}},
+      {"1.2.3.4.5", Tcp, {}},
+      {"1.2.65536", Tcp, {}},
+      {"1..2", Tcp, {}},
+      {"host", Tcp, {}},
+      {"", Tcp, {}},
+      {"1.1", DECnet, 1025},
+      {"64.1", DECnet, {}},
+      {"1.1024", DECnet, {}},
+      {"1", DECnet, {}},
   };
   for (const auto& [text, transport, address] : cases) EXPECT_EQ(TransParseAddress(text, transport), address) << text;
 }
@@ -42,9 +53,16 @@ TEST(Sockets, AFullTableTurnsAwayOnlyTheNewcomer) {
 
 TEST(Settings, AreLoadedWithinTheirRangesAndRules) {
   using enum Setting;
-  SimulatedServer server{{.numbers = {{KeyboardLayer, 7}, {BatchDrawCount, 50}, {BatchPeriod, 20}, {DisplayNumber, 60000},
-                                      {ReceiveBufferSize, 100}, {BackingStoreMode, 3}, {FontServerQuestion, 3},
-                                      {ScreenWindowMode, -1}, {KeepWindowsInWorkArea, 1}, {GdiLines, 1}}}};
+  SimulatedServer server{{.numbers = {{KeyboardLayer, 7},
+                                      {BatchDrawCount, 50},
+                                      {BatchPeriod, 20},
+                                      {DisplayNumber, 60000},
+                                      {ReceiveBufferSize, 100},
+                                      {BackingStoreMode, 3},
+                                      {FontServerQuestion, 3},
+                                      {ScreenWindowMode, -1},
+                                      {KeepWindowsInWorkArea, 1},
+                                      {GdiLines, 1}}}};
   const std::pair<Setting, int> expected[] = {
       {KeyboardLayer, 5},    {BatchDrawCount, 20},    {DisplayNumber, 59535},     {ReceiveBufferSize, 4096},
       {BackingStoreMode, 2}, {FontServerQuestion, 0}, {KeepWindowsInWorkArea, 0}, {ThinWidthOneLines, 1},

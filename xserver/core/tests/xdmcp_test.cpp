@@ -40,7 +40,8 @@ struct Xdmcp : Test {
   void TellWilling(uint32_t from = kManager) { Tell(Willing, Array("") + Array("host") + Array("ready"), from); }
 
   void TellAccept(const std::string& cookie, uint32_t from = kManager) {
-    Tell(Accept, kSession + Array("") + Array("") + Array(cookie.empty() ? "" : "MIT-MAGIC-COOKIE-1") + Array(cookie), from);
+    Tell(Accept, kSession + Array("") + Array("") + Array(cookie.empty() ? "" : "MIT-MAGIC-COOKIE-1") + Array(cookie),
+         from);
   }
 
   void StartUpToManage(const std::string& cookie) {
@@ -76,8 +77,9 @@ TEST_F(Xdmcp, RunsASessionFromQueryToReset) {
   Start(XdmcpState::Query);
   Sent();
   TellWilling();
-  const std::string request = Packet(Request, "\0\3\1\0\0\1"s + Array("\xC0\xA8\1\5") + Array("") + Array("") + "\2" +
-                                                  Array("MIT-MAGIC-COOKIE-1") + Array("XC-QUERY-SECURITY-1") + Array(""));
+  const std::string request =
+      Packet(Request, "\0\3\1\0\0\1"s + Array("\xC0\xA8\1\5") + Array("") + Array("") + "\2" +
+                          Array("MIT-MAGIC-COOKIE-1") + Array("XC-QUERY-SECURITY-1") + Array(""));
   EXPECT_EQ(Sent(), request);
   TellAccept("cookie");
   server.AdvanceClock(2000);
@@ -164,7 +166,12 @@ TEST_F(Xdmcp, TheChooserListsEachHostOnceAndWaitsForTheUser) {
 
 TEST(BroadcastAddress, HasFourNumbersInCNotation) {
   const std::pair<const char*, std::optional<uint32_t>> cases[] = {
-      {" 10.0.1.255 \t", 0x0A0001FF}, {"0xA,010 1-2", 0x0A080102}, {"1.2.3", {}}, {"1.2.3.256", {}}, {"1.2.3.4.", {}}, {"", {}},
+      {" 10.0.1.255 \t", 0x0A0001FF},
+      {"0xA,010 1-2", 0x0A080102},
+      {"1.2.3", {}},
+      {"1.2.3.256", {}},
+      {"1.2.3.4.", {}},
+      {"", {}},
   };
   for (const auto& [text, address] : cases) EXPECT_EQ(ParseBroadcastAddress(text), address) << text;
 }

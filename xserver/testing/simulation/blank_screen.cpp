@@ -104,7 +104,9 @@ bool InitScreen(ScreenRec& screen) {
 Status PointerProc(DeviceIntRec& device, DeviceRequest request) {
   constexpr uint8_t kButtons[] = {1, 2, 3};
   const auto noHistory = [](DeviceIntRec&, Time, Time) { return std::vector<TimeCoord>{}; };
-  if (request == DeviceRequest::Init) InitPointerDeviceStruct(device, kButtons, noHistory, [](auto&, auto&) {}, 0);
+  if (request == DeviceRequest::Init)
+    InitPointerDeviceStruct(
+        device, kButtons, noHistory, [](auto&, auto&) {}, 0);
   device.on = request == DeviceRequest::On;
   return Success;
 }
@@ -116,7 +118,8 @@ Status KeyboardProc(DeviceIntRec& device, DeviceRequest request) {
   keySyms.mapWidth = 2;
   keySyms.map.resize(keySyms.KeyCount() * keySyms.mapWidth);
   if (request == DeviceRequest::Init)
-    InitKeyboardDeviceStruct(device, keySyms, {}, [](int, auto&, auto&) {}, [](auto&, auto&) {});
+    InitKeyboardDeviceStruct(
+        device, keySyms, {}, [](int, auto&, auto&) {}, [](auto&, auto&) {});
   device.on = request == DeviceRequest::On;
   return Success;
 }

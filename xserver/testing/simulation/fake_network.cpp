@@ -63,7 +63,8 @@ int FakeNetwork::SendTo(Handle, std::span<const uint8_t> data, const Address& re
 
 bool FakeNetwork::Select(HandleSets& sets, std::optional<uint32_t>, bool) {
   std::erase_if(sets.read, [&](Handle socket) { return !IsReadable(socket); });
-  std::erase_if(sets.write, [&](Handle socket) { return streams_[socket]->fromServer.size() >= streams_[socket]->capacity; });
+  std::erase_if(sets.write,
+                [&](Handle socket) { return streams_[socket]->fromServer.size() >= streams_[socket]->capacity; });
   sets.except.clear();
   return true;
 }

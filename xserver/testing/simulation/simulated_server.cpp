@@ -138,7 +138,8 @@ void SimulatedServer::Run() {
       idle = wait->result <= 0;
     }
     ServeClientsAndWork();
-    idle = idle && !interrupted && socketSets.Ready().Empty() && (socketSets.outputPending - socketSets.writeBlocked).Empty();
+    idle = idle && !interrupted && socketSets.Ready().Empty() &&
+           (socketSets.outputPending - socketSets.writeBlocked).Empty();
   }
 }
 

@@ -1,5 +1,5 @@
-// The portable core of the X server inside the test's own process, under the sanitizers, with a network and a clock that
-// the test controls. It runs only when told to, so nothing depends on timing. There can be one at a time.
+// The portable core of the X server inside the test's own process, under the sanitizers, with a network and a clock
+// that the test controls. It runs only when told to, so nothing depends on timing. There can be one at a time.
 #pragma once
 
 #include "xserver/core/dispatch/client.h"
