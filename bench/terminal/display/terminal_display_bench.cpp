@@ -24,12 +24,18 @@ constexpr std::string_view kAnswer = "\033[0n";
 class BareTerminal : public win::Window {
  public:
   explicit BareTerminal(int port) : line_{testing::TcpConnection::Connect(port)} {
-    Create({.className = "BareTerminal", .style = WS_POPUP | WS_VISIBLE, .x = 0, .y = 0, .width = kArea.right, .height = kArea.bottom});
+    Create({.className = "BareTerminal",
+            .style = WS_POPUP | WS_VISIBLE,
+            .x = 0,
+            .y = 0,
+            .width = kArea.right,
+            .height = kArea.bottom});
   }
 
   void Run() {
     const win::WindowDc dc{Hwnd()};
-    const win::Font font{CreateFontA(kCell.cy, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, FIXED_PITCH | FF_MODERN, "DejaVu Sans Mono")};
+    const win::Font font{
+        CreateFontA(kCell.cy, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, FIXED_PITCH | FF_MODERN, "DejaVu Sans Mono")};
     const win::Selected inUse{dc, font};
     const win::Handle readable{CreateEventA(nullptr, FALSE, FALSE, nullptr)};
     const HANDLE events[] = {readable};
@@ -85,10 +91,13 @@ Rates Measure(testing::TcpConnection line, HWND window, size_t textSize) {
   AwaitStatus(line, "");
   const double seconds = bench::Seconds([&] { AwaitStatus(line, text); });
   int typed = 0;
-  const double echoes = bench::Rate(1, [&] {
-    PostMessageA(window, WM_CHAR, 'a' + ++typed % 26, 0);
-    AwaitStatus(line, line.Receive(1));
-  }, 3);
+  const double echoes = bench::Rate(
+      1,
+      [&] {
+        PostMessageA(window, WM_CHAR, 'a' + ++typed % 26, 0);
+        AwaitStatus(line, line.Receive(1));
+      },
+      3);
   return {static_cast<double>(text.size()) / seconds, echoes};
 }
 
@@ -110,7 +119,8 @@ Rates MeasureTerminal() {
   const testing::TcpListener host;
   desktop.Start("KESTA.exe", base::Format("telnet://127.0.0.1:%d", host.Port()));
   testing::TcpConnection line = host.Accept();
-  return Measure(std::move(line), reinterpret_cast<HWND>(desktop.WaitForWindow({.className = "ksWindow"}).Handle()), kTextSize);
+  return Measure(std::move(line), reinterpret_cast<HWND>(desktop.WaitForWindow({.className = "ksWindow"}).Handle()),
+                 kTextSize);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ constexpr std::u16string_view kHebrewLetters = u"אבגדהוזחטיךכלםמ�
 
 constexpr Patch kPatches[] = {
     {SpecialGraphics, 0x5F, u" ◆▒␉␌␍␊°±␤␋┘┐┌└┼⎺⎻─⎼⎽├┤┴┬│≤≥π≠£·"},
-    {Technical, 0x21, u"⎷┌─⌠⌡│⎡⎣⎤⎦⎛⎝⎞⎠⎨⎬⎲⎳╲╱⌝⌟〉\uFFFD\uFFFD\uFFFD\uFFFD≤≠≥∫"},
+    {Technical, 0x21, u"√┌─⌠⌡│⎡⎣⎤⎦⎛⎝⎞⎠⎨⎬⌜⌞╲╱⌝⌟›\uFFFD\uFFFD\uFFFD\uFFFD≤≠≥∫"},
     {Technical, 0x40, u"∴∝∞÷Δ∇ΦΓ∼≃Θ×Λ⇔⇒≡ΠΨ\uFFFDΣ\uFFFD\uFFFD√ΩΞΥ⊂⊃∩∪∧∨"},
     {Technical, 0x60, u"¬αβχδεφγηιθκλ\uFFFDν∂πψρστ\uFFFDƒωξυζ←↑→↓"},
     {DecSupplemental, 0xA4, u"\uFFFD¥\uFFFD§¤©ª«\uFFFD\uFFFD\uFFFD\uFFFD°±²³\uFFFDµ¶·\uFFFD¹º»¼½\uFFFD"},
