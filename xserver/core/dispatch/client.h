@@ -39,7 +39,7 @@ enum class ClientState : uint8_t {
 enum class TrustLevel : uint8_t { Trusted, Untrusted };
 
 // The kinds of window manager are numbered like the messages that name them.
-enum class WmKind : int { None = 4900, Local = 4912 };
+enum class WmKind : int { None = 4900, Desktop, Mwm, Olwm, Twm, Vuewm, Dtwm, Dxwm, Fvwm, Unknown, Pmwm, Gwm, Local };
 
 inline constexpr XID kNoAuthorization = 0xFFFFFFFF;
 

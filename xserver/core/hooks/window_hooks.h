@@ -25,6 +25,8 @@ struct WindowPlacement {
   int y = 0;
   int width = 0;
   int height = 0;
+
+  bool operator==(const WindowPlacement&) const = default;
 };
 
 struct WindowHooks {

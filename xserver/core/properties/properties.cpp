@@ -47,6 +47,7 @@ bool Extend(PropertyRec& property, const PropertyChange& change) {
   std::vector<uint8_t>& data = property.data;
   if (change.data.size() > std::numeric_limits<uint32_t>::max() - data.size()) return false;
   data.insert(change.mode == PropertyMode::Prepend ? data.begin() : data.end(), change.data.begin(), change.data.end());
+  property.fromClipboard = change.fromClipboard;
   CountUnits(property);
   return true;
 }

@@ -123,24 +123,24 @@ class Reconfiguration {
   }
 
   void Act() {
+    if (Resized() || asked_.Moves() || asked_.borderWidth) {
+      // A Windows window changes its place in the stack only through ApplyStackChange.
+      const bool restackNow = window_.windowMode == WindowMode::Inferior;
+      ChangeGeometry(restackNow ? nextSib_ : window_.nextSib);
+      CheckCursorConfinement(window_);
+      if (restackNow && nextSib_ == window_.nextSib) return;
+    }
+    if (asked_.stackMode) ApplyStackChange(window_, nextSib_, ValidateKind::Other);
+  }
+
+  void ChangeGeometry(WindowRec* nextSib) {
     ScreenRec& screen = *window_.screen;
     const bool insideStays = before_.x + window_.borderWidth == wanted_.x + borderWidth_ &&
                              before_.y + window_.borderWidth == wanted_.y + borderWidth_;
-    if (Resized()) {
-      window_.borderWidth = static_cast<uint16_t>(borderWidth_);
-      screen.ResizeWindow(window_, wanted_.x, wanted_.y, wanted_.width, wanted_.height, nextSib_);
-    } else if (asked_.borderWidth && asked_.Moves() && insideStays) {
-      screen.ChangeBorderWidth(window_, borderWidth_);
-      if (asked_.stackMode) ApplyStackChange(window_, nextSib_, ValidateKind::Other);
-    } else if (asked_.borderWidth || asked_.Moves()) {
-      window_.borderWidth = static_cast<uint16_t>(borderWidth_);
-      screen.MoveWindow(window_, wanted_.x, wanted_.y, nextSib_,
-                        asked_.borderWidth ? ValidateKind::Other : ValidateKind::Move);
-    } else {
-      ApplyStackChange(window_, nextSib_, ValidateKind::Other);
-      return;
-    }
-    CheckCursorConfinement(window_);
+    if (!Resized() && asked_.borderWidth && insideStays) return screen.ChangeBorderWidth(window_, borderWidth_);
+    window_.borderWidth = static_cast<uint16_t>(borderWidth_);
+    if (Resized()) return screen.ResizeWindow(window_, wanted_.x, wanted_.y, wanted_.width, wanted_.height, nextSib);
+    screen.MoveWindow(window_, wanted_.x, wanted_.y, nextSib, asked_.borderWidth ? ValidateKind::Other : ValidateKind::Move);
   }
 
   WindowRec& window_;

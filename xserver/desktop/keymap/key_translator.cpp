@@ -4,6 +4,8 @@
 #include <bit>
 #include <utility>
 
+#include "base/scope_guard.h"
+
 namespace xserver {
 namespace {
 
@@ -71,6 +73,11 @@ void KeyTranslator::FindModeSwitchModifier() {
     }
   }
   altGrHandling_ = keys.modeSwitchMask && keys.curKeySyms.mapWidth > kModeSwitchColumn;
+}
+
+bool KeyTranslator::IsDown(const KeyMessage& message) {
+  const base::ScopedValue noLookAhead{altGrHandling_, false};
+  return down_.Test(*IdentifyKey(message));
 }
 
 uint8_t KeyTranslator::ModifierBits(KeyNumber key) const {

@@ -63,6 +63,8 @@ class KeyTranslator {
   // Sets the device's mode-switch mask and decides whether Control + right Alt is AltGr.
   void FindModeSwitchModifier();
 
+  // Whether X was told of a press of the message's key, and of no release since.
+  bool IsDown(const KeyMessage& message);
   uint8_t ModifierBits(KeyNumber key) const;
   // The key that `key` stands for under the latched modifiers, or 0.
   KeyNumber LookupModifierCombination(KeyNumber key) const;

@@ -40,7 +40,7 @@ class CommandWindow final : public win::Window {
       if (queue_.size() < kQueueSize) queue_.push_back({message, wParam, lParam});
     } else if (message == WM_CLOSE) {
       SendMessageA(SelectMessageWindow(), WM_CLOSE, 0, 0);
-    } else if (ServerCommand{wParam & kCommandBits} == ServerCommand::Reset) {
+    } else if (static_cast<ServerCommand>(wParam & kCommandBits) == ServerCommand::Reset) {
       ResetServer();
     }
     return 0;

@@ -3,12 +3,11 @@
 
 #include <windows.h>
 
+#include "xserver/desktop/frontend_link.h"
+
 namespace xserver {
 
 inline constexpr char kCommandWindowClass[] = "ZTCommandClass";
-
-// Codes of WM_SYSCOMMAND.
-enum class ServerCommand : WPARAM { Reset = 0x60 };
 
 // An existing one counts.
 bool CreateServerCommandWindow();

@@ -5,7 +5,9 @@
 #include "xserver/companions/ztctrl/user_interface.h"
 #include "xserver/core/os/select_thread.h"
 #include "xserver/core/settings/settings.h"
+#include "xserver/desktop/desktop.h"
 #include "xserver/ext/extensions.h"
+#include "xserver/gdi/screen/screen_init.h"
 #include "xserver/fonts/font_services.h"
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/reports/reporting.h"
@@ -51,6 +53,8 @@ WindowsPlatform GetWindowsPlatform() {
 void InstallServerHooks() {
   InstallSettingStore();
   InstallFrontend();
+  InstallGdi();
+  InstallDesktop();
   InstallFontServices();
   InstallExtensions();
 }

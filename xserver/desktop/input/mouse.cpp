@@ -1,0 +1,172 @@
+#include "xserver/desktop/input/mouse.h"
+
+#include "xserver/core/input/sprite.h"
+#include "xserver/companions/desktop_watch/desktop_watch.h"
+#include "xserver/core/hooks/graphics_hooks.h"
+#include "xserver/core/settings/settings.h"
+#include "xserver/desktop/clipboard/ime_paste.h"
+#include "xserver/desktop/desktop_state.h"
+#include "xserver/desktop/input/input_events.h"
+#include "xserver/desktop/input/keyboard.h"
+#include "xserver/desktop/windows/coordinates.h"
+#include "xserver/gdi/cursor/cursors.h"
+
+namespace xserver {
+namespace {
+
+struct Button {
+  MouseButton button;
+  uint8_t physical;
+  int virtualKey;
+  UINT down;
+  UINT up;
+  UINT doubleClick;
+};
+constexpr Button kButtons[] = {
+    {MouseButton::Left, 1, VK_LBUTTON, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK},
+    {MouseButton::Middle, 2, VK_MBUTTON, WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK},
+    {MouseButton::Right, 3, VK_RBUTTON, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK},
+};
+
+// The mouse may move by one pixel for each of these while the other button is awaited.
+constexpr int kEmulationMillisPerPixel = 250;
+
+ThreeButtonEmulation emulation;
+Offset lastMotion{-1, -1};
+bool cursorConfined = false;
+
+const Button& Describe(MouseButton button) { return *std::ranges::find(kButtons, button, &Button::button); }
+
+std::optional<ButtonChange> ChangeOf(UINT message) {
+  for (const Button& button : kButtons) {
+    if (message == button.down || message == button.doubleClick) return ButtonChange{button.button, true};
+    if (message == button.up) return ButtonChange{button.button, false};
+  }
+  return std::nullopt;
+}
+
+std::vector<TimeCoord> GetMotionEvents(DeviceIntRec&, Time, Time) { return {}; }
+
+// Windows accelerates the mouse.
+void PointerControlProc(DeviceIntRec&, const PtrCtrl&) {}
+
+// A release is lost when it happens over another program's window.
+void ReleaseStaleButtons() {
+  const DeviceIntRec& pointer = *inputInfo.pointer;
+  for (const Button& button : kButtons) {
+    if (pointer.sync.frozen || !pointer.button->down.Test(button.physical)) continue;
+    if (button.button == MouseButton::Middle && SettingOn(Setting::Emulate3Buttons)) continue;
+    if (GetKeyState(button.virtualKey) >= 0) HandleMouseButton({button.button, false});
+  }
+}
+
+// The awaited press stays in the queue.
+bool WaitForOtherButton(HWND hwnd, MouseButton other) {
+  const int timeout = ActiveSetting(Setting::Emulate3Timeout);
+  const Time deadline = static_cast<Time>(GetMessageTime()) + static_cast<Time>(timeout);
+  const int radius = timeout / kEmulationMillisPerPixel;
+  const Offset start = CursorPosition();
+  while (true) {
+    for (MSG next; PeekMessageA(&next, hwnd, WM_MOUSEMOVE, WM_MBUTTONDBLCLK, PM_NOREMOVE | PM_NOYIELD);) {
+      if (next.message != WM_MOUSEMOVE) return ChangeOf(next.message) == ButtonChange{other, true} && MillisBetween(next.time, deadline) > 0;
+      const Offset moved = CursorPosition() - start;
+      if (moved.x * moved.x + moved.y * moved.y > radius * radius) return false;
+      PeekMessageA(&next, hwnd, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE | PM_NOYIELD);
+    }
+    const int32_t left = MillisBetween(GetTickCount(), deadline);
+    if (left <= 0) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left), QS_MOUSE | QS_POSTMESSAGE);
+  }
+}
+
+// In the screen window a drag keeps the cursor inside, as the edge of a real screen would.
+void ConfineWhileDragging(HWND hwnd, bool press, uint32_t flags) {
+  if (press) {
+    cursorConfined = true;
+    RenewCursorConfinement(hwnd);
+  } else if (!(flags & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON)) && std::exchange(cursorConfined, false)) {
+    ClipCursor(nullptr);
+  }
+}
+
+Offset RootPosition(HWND hwnd, LPARAM lParam) {
+  return PointFromParam(lParam) + (ScreenWindowMode() ? ScrollOffset() : ClientOrigin(hwnd));
+}
+
+void ForwardMotion(HWND hwnd, uint32_t flags, LPARAM lParam) {
+  const WindowRec* window = LookupWindowByHwnd(hwnd);
+  if (window && WindowLacksOwnHwnd(*window)) return;
+  const Offset position = RootPosition(hwnd, lParam);
+  gdiSetCursor();
+  if (ScreenWindowMode()) {
+    ConfineWhileDragging(hwnd, false, flags);
+  } else if (!desktop.grabs.Has(GrabKind::Server)) {
+    desktop_watch::NoticePointer(hwnd, {position.x, position.y});
+  }
+  HandleMouseMotion(position);
+}
+
+}  // namespace
+
+Status PointerProc(DeviceIntRec& device, DeviceRequest request) {
+  constexpr uint8_t kButtonMap[] = {1, 2, 3};
+  if (request == DeviceRequest::Init) InitPointerDeviceStruct(device, kButtonMap, GetMotionEvents, PointerControlProc, 0);
+  SwitchDevice(device, request);
+  return Success;
+}
+
+void HandleMouseMotion(Offset position) {
+  if (!InputRunning() || std::exchange(lastMotion, position) == position) return;
+  FlushBatchedDrawing();
+  // The echo of a move that the server made itself says nothing new.
+  if (std::exchange(desktopState.pointerWarped, false) && position == sprite.physicalHot) return;
+  DeliverInputEvent(*inputInfo.pointer, {.type = EventType::MotionNotify,
+                                         .time = NextEventTime(),
+                                         .rootX = static_cast<int16_t>(position.x),
+                                         .rootY = static_cast<int16_t>(position.y)});
+  ReleaseStaleButtons();
+}
+
+void HandleMouseButton(ButtonChange change) {
+  if (!InputRunning()) return;
+  FlushBatchedDrawing();
+  DeviceIntRec& pointer = *inputInfo.pointer;
+  if (change.press) Translator().ClearLatches();
+  // While the pointer is frozen, the press may still be in its queue.
+  if (!change.press && pointer.button->buttonsDown == 0 && !pointer.sync.frozen) return;
+  DeliverInputEvent(pointer, {.type = change.press ? EventType::ButtonPress : EventType::ButtonRelease,
+                              .detail = Describe(change.button).physical,
+                              .time = NextEventTime()});
+}
+
+void ForwardMouseMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto flags = static_cast<uint32_t>(wParam);
+  std::optional<ButtonChange> change = ChangeOf(message);
+  if (!change) return ForwardMotion(hwnd, flags, lParam);
+
+  if (SettingOn(Setting::Emulate3Buttons)) {
+    change = emulation.Filter(*change, flags, [hwnd](MouseButton other) { return WaitForOtherButton(hwnd, other); });
+    if (!change) return;
+  }
+  ResetImePaste();
+  if (ScreenWindowMode()) ConfineWhileDragging(hwnd, change->press, flags);
+  // The core places a button event where it last saw the pointer, which may have been elsewhere.
+  const Offset position = RootPosition(hwnd, lParam);
+  if (InputRunning() && change->press && position != sprite.physicalHot) {
+    lastMotion = sprite.physicalHot;
+    HandleMouseMotion(position);
+  }
+  HandleMouseButton(*change);
+}
+
+void RenewCursorConfinement(HWND hwnd) {
+  if (!cursorConfined) return;
+  const RECT area = ClientRectOnScreen(hwnd);
+  ClipCursor(&area);
+}
+
+Offset GetPointerPosition() {
+  return ScreenWindowMode() ? CursorPosition() - ClientOrigin(ScreenWindow()) + ScrollOffset() : CursorPosition();
+}
+
+}  // namespace xserver

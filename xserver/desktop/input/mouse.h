@@ -1,0 +1,26 @@
+// The core pointer: its device procedure, and the mouse messages of the X windows.
+#pragma once
+
+#include <windows.h>
+
+#include "xserver/core/input/device.h"
+#include "xserver/desktop/rules/three_button_emulation.h"
+
+namespace xserver {
+
+Status PointerProc(DeviceIntRec& device, DeviceRequest request);
+
+// `position` is in root coordinates.
+void HandleMouseMotion(Offset position);
+void HandleMouseButton(ButtonChange change);
+
+// For the motion and the button messages of a window's client area, double clicks included.
+void ForwardMouseMessage(HWND hwnd, UINT message, WPARAM flags, LPARAM lParam);
+
+// Confines the cursor to the client area again, if a drag in the screen window is confining it.
+void RenewCursorConfinement(HWND hwnd);
+
+// The cursor's position in root coordinates.
+Offset GetPointerPosition();
+
+}  // namespace xserver
