@@ -5,6 +5,7 @@
 #include "xserver/desktop/clipboard/bridge.h"
 #include "xserver/desktop/clipboard/ime_paste.h"
 #include "xserver/desktop/clipboard/to_windows.h"
+#include "xserver/desktop/codeset/shift_jis.h"
 #include "xserver/desktop/desktop_state.h"
 #include "xserver/desktop/frontend_link.h"
 #include "xserver/desktop/input/ime.h"
@@ -27,7 +28,6 @@
 #include "xserver/desktop/windows/screen_procedures.h"
 #include "xserver/desktop/windows/visibility.h"
 #include "xserver/desktop/windows/z_order.h"
-#include "xserver/desktop/codeset/shift_jis.h"
 #include "xserver/gdi/screen/screen_init.h"
 #include "xserver/gdi/windows/backing_store.h"
 #include "xserver/mi/windows/desktop_clip.h"
@@ -49,7 +49,9 @@ void InitOutput() {
   screenInfo.imageByteOrder = SettingOn(Setting::ImageByteOrderMsb) ? BitOrder::MsbFirst : BitOrder::LsbFirst;
   screenInfo.formats = {{.depth = 1, .bitsPerPixel = 1, .scanlinePad = kScanlinePad}};
   if (const auto depth = static_cast<uint8_t>(gdiRootDepth()); depth > 1) {
-    screenInfo.formats.push_back({.depth = depth, .bitsPerPixel = depth > kMaxIndexedDepth ? kTrueColorBitsPerPixel : depth, .scanlinePad = kScanlinePad});
+    screenInfo.formats.push_back({.depth = depth,
+                                  .bitsPerPixel = depth > kMaxIndexedDepth ? kTrueColorBitsPerPixel : depth,
+                                  .scanlinePad = kScanlinePad});
   }
   InitWindowManagerResources();
   AddScreen(InitScreen);

@@ -39,7 +39,9 @@ inline Offset ScrollOffset() { return desktopState.ScrollPosition(); }
 // Neither an X window manager runs, nor have the decorations been switched off.
 inline bool WindowsManages() { return windowManagement.wmClientIndex == kNoWindowManager; }
 inline bool XWindowManagerRuns() { return windowManagement.wmClientIndex > 0; }
-inline bool IsWindowManager(const ClientRec& client) { return XWindowManagerRuns() && windowManagement.wmClientIndex == client.index; }
+inline bool IsWindowManager(const ClientRec& client) {
+  return XWindowManagerRuns() && windowManagement.wmClientIndex == client.index;
+}
 
 // Every window has one from its creation by the screen on.
 inline GdiWindowPriv& PrivateOf(const WindowRec& window) { return *WindowPrivate(window); }
@@ -49,7 +51,9 @@ inline bool HasState(const WindowRec& window, WindowState state) {
 }
 
 inline bool IsTopLevel(const WindowRec& window) { return window.windowMode == WindowMode::TopLevel; }
-inline bool IsChildOfOutsideWindow(const WindowRec& window) { return window.windowMode == WindowMode::Foreign && !WindowLacksOwnHwnd(window); }
+inline bool IsChildOfOutsideWindow(const WindowRec& window) {
+  return window.windowMode == WindowMode::Foreign && !WindowLacksOwnHwnd(window);
+}
 // The server made a Windows window for it, and it is not the root.
 inline bool HasOwnHwnd(const WindowRec& window) { return IsTopLevel(window) || IsChildOfOutsideWindow(window); }
 inline bool WindowHasWin32Frame(const WindowRec& window) { return HasState(window, WindowState::Framed); }

@@ -79,7 +79,8 @@ struct FrontendLink {
 inline FrontendLink frontendLink;
 
 inline void PostServerCommand(ServerCommand command) {
-  if (frontendState.commandWindow) PostMessageA(frontendState.commandWindow, WM_SYSCOMMAND, static_cast<WPARAM>(command), 0);
+  if (frontendState.commandWindow)
+    PostMessageA(frontendState.commandWindow, WM_SYSCOMMAND, static_cast<WPARAM>(command), 0);
 }
 
 }  // namespace xserver

@@ -92,7 +92,8 @@ void ServerEndWithLastClient(ClientRec& closing) {
                                                  : OnlyLocalManagerConnected() && closing.wmKind == WmKind::None;
   if (!wasLast) return;
 
-  if (std::exchange(frontendLink.tunerStarted, false) && clientTable.nClients == 0 && StoredSetting(Setting::StartupXdmcpBroadcast)) {
+  if (std::exchange(frontendLink.tunerStarted, false) && clientTable.nClients == 0 &&
+      StoredSetting(Setting::StartupXdmcpBroadcast)) {
     return frontendLink.StartXdmcpBroadcast();
   }
   if (!exitWithLastClient && SettingOn(Setting::KeepRunningAfterLastClient)) return;

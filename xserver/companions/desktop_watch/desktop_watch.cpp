@@ -41,12 +41,15 @@ Watch watch;
 
 bool IsDown(int virtualKey) { return GetAsyncKeyState(virtualKey) < 0; }
 
-void Report(UINT message, HWND window, LPARAM lParam = 0) { PostMessageA(watch.listener, message, reinterpret_cast<WPARAM>(window), lParam); }
+void Report(UINT message, HWND window, LPARAM lParam = 0) {
+  PostMessageA(watch.listener, message, reinterpret_cast<WPARAM>(window), lParam);
+}
 
 void ReportPlace(UINT message, const Sighting& sighting) {
   const RECT& place = sighting.place;
   if (!PostMessageA(watch.listener, message, 0, 0)) return;
-  watch.positions.push_back({sighting.window, GetWindow(sighting.window, GW_HWNDPREV), place.left, place.top, win::Width(place), win::Height(place), SWP_NOACTIVATE});
+  watch.positions.push_back({sighting.window, GetWindow(sighting.window, GW_HWNDPREV), place.left, place.top,
+                             win::Width(place), win::Height(place), SWP_NOACTIVATE});
 }
 
 bool InMoveLoop(HWND window) {
@@ -59,7 +62,8 @@ void LookAtPointer() {
   POINT position;
   if (watch.pointerGrabbed || !GetCursorPos(&position)) return;
   const bool click = IsDown(VK_RBUTTON) && IsDown(VK_SHIFT);
-  if (!std::exchange(watch.clickHeld, click) && click) Report(kDesktopClickMessage, nullptr, win::ToParam(WindowFromPoint(position)));
+  if (!std::exchange(watch.clickHeld, click) && click)
+    Report(kDesktopClickMessage, nullptr, win::ToParam(WindowFromPoint(position)));
   if (position.x == watch.pointer.x && position.y == watch.pointer.y) return;
   watch.pointer = position;
   watch.pointerWindow = WindowFromPoint(position);
@@ -124,7 +128,8 @@ void Stop() {
 }
 
 void FollowWindow(HWND window) {
-  if (std::ranges::count(watch.followed, window, &Sighting::window) == 0) watch.followed.push_back({window, win::WindowRect(window)});
+  if (std::ranges::count(watch.followed, window, &Sighting::window) == 0)
+    watch.followed.push_back({window, win::WindowRect(window)});
 }
 
 void FollowAllWindows(bool follow) {
@@ -143,14 +148,16 @@ void SetPointerGrabbed(bool grabbed) { watch.pointerGrabbed = grabbed; }
 void NoticePointer(HWND window, POINT position) {
   if (!watch.interests.pointer || watch.pointerGrabbed) return;
   watch.pointer = position;
-  if (std::exchange(watch.pointerWindow, window) != window) Report(kPointerMessage, window, MAKELPARAM(position.x, position.y));
+  if (std::exchange(watch.pointerWindow, window) != window)
+    Report(kPointerMessage, window, MAKELPARAM(position.x, position.y));
 }
 
 void FocusWithoutRaising(HWND window) {
   if (window == GetForegroundWindow() || IsDown(VK_LBUTTON) || IsDown(VK_RBUTTON) || IsDown(VK_MBUTTON)) return;
   const HWND above = GetWindow(window, GW_HWNDPREV);
   const bool belowOrdinaryWindow = above && !(GetWindowLongA(above, GWL_EXSTYLE) & WS_EX_TOPMOST);
-  if (SetForegroundWindow(window) && belowOrdinaryWindow) SetWindowPos(window, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (SetForegroundWindow(window) && belowOrdinaryWindow)
+    SetWindowPos(window, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 }  // namespace desktop_watch

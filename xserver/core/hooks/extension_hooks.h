@@ -85,7 +85,7 @@ inline LbxHooks lbxHooks;
 
 struct GlxHooks {
   Hook<void(ColormapRec&)> ColormapInstalled;
-  Hook<void(WindowRec&)> WindowsParentGoing;  // the Windows window that it is drawn in is about to be destroyed
+  Hook<void(WindowRec&)> WindowsParentGoing;    // the Windows window that it is drawn in is about to be destroyed
   Hook<void(WindowRec&)> WindowsParentChanged;  // the window is now drawn in another Windows window
 };
 

@@ -140,7 +140,8 @@ class Reconfiguration {
     if (!Resized() && asked_.borderWidth && insideStays) return screen.ChangeBorderWidth(window_, borderWidth_);
     window_.borderWidth = static_cast<uint16_t>(borderWidth_);
     if (Resized()) return screen.ResizeWindow(window_, wanted_.x, wanted_.y, wanted_.width, wanted_.height, nextSib);
-    screen.MoveWindow(window_, wanted_.x, wanted_.y, nextSib, asked_.borderWidth ? ValidateKind::Other : ValidateKind::Move);
+    screen.MoveWindow(window_, wanted_.x, wanted_.y, nextSib,
+                      asked_.borderWidth ? ValidateKind::Other : ValidateKind::Move);
   }
 
   WindowRec& window_;

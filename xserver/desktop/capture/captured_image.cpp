@@ -18,8 +18,10 @@ base::ByteVector BlankDib(const BITMAP& shape) {
   header.biWidth = shape.bmWidth;
   header.biHeight = shape.bmHeight;
   header.biPlanes = 1;
-  header.biBitCount = static_cast<WORD>(depth == 1 || depth == 4 || depth == kMaxIndexedDepth ? depth : kTrueColorDepth);
-  header.biSizeImage = static_cast<DWORD>((shape.bmWidth * header.biBitCount + 31) / 32 * 4) * static_cast<DWORD>(shape.bmHeight);
+  header.biBitCount =
+      static_cast<WORD>(depth == 1 || depth == 4 || depth == kMaxIndexedDepth ? depth : kTrueColorDepth);
+  header.biSizeImage =
+      static_cast<DWORD>((shape.bmWidth * header.biBitCount + 31) / 32 * 4) * static_cast<DWORD>(shape.bmHeight);
   base::ByteVector dib(sizeof header + ColorCount(header.biBitCount) * sizeof(RGBQUAD) + header.biSizeImage);
   std::memcpy(dib.data(), &header, sizeof header);
   return dib;
@@ -51,7 +53,8 @@ std::optional<CapturedImage> BitmapToDib(win::Bitmap bitmap) {
 
   CapturedImage image{BlankDib(shape), std::move(bitmap), {}};
   auto* info = reinterpret_cast<BITMAPINFO*>(image.dib.data());
-  if (!GetDIBits(memory, image.bitmap, 0, static_cast<UINT>(shape.bmHeight), &image.dib[image.BitsOffset()], info, DIB_RGB_COLORS)) {
+  if (!GetDIBits(memory, image.bitmap, 0, static_cast<UINT>(shape.bmHeight), &image.dib[image.BitsOffset()], info,
+                 DIB_RGB_COLORS)) {
     ReportWarningMessage(nullptr, Message::NoMemoryForCopy);
     return std::nullopt;
   }

@@ -33,8 +33,8 @@ HWND CreateCopyGraphicsWindow() {
   windowClass.lpszClassName = kRubberBandClass;
   RegisterClassA(&windowClass);
   const BoxRec& area = Display().workArea;
-  return CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kRubberBandClass, "", WS_POPUP | WS_VISIBLE, area.x1, area.y1, area.Width(),
-                         area.Height(), nullptr, nullptr, win::ThisModule(), nullptr);
+  return CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kRubberBandClass, "", WS_POPUP | WS_VISIBLE, area.x1,
+                         area.y1, area.Width(), area.Height(), nullptr, nullptr, win::ThisModule(), nullptr);
 }
 
 // Takes the mouse and the keyboard for a scope, with a see-through window over the work area.
@@ -84,7 +84,9 @@ class MouseTracking : win::Guard {
 };
 
 // From one corner up to the other, which it leaves out.
-BoxRec BoxBetween(Offset a, Offset b) { return MakeBox(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)); }
+BoxRec BoxBetween(Offset a, Offset b) {
+  return MakeBox(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+}
 
 BoxRec DragArea(HWND screenWindow, Offset start) {
   const MouseTracking tracking{screenWindow};
@@ -98,7 +100,8 @@ BoxRec DragArea(HWND screenWindow, Offset start) {
 }
 
 void CopyToOutputDialog(CaptureKind kind, HWND window, const BoxRec& onScreen) {
-  if (auto image = CopyScreenArea(window, NativeRect(onScreen, -ClientOrigin(window)))) frontendLink.OpenCopyOutputDialog(kind, std::move(*image));
+  if (auto image = CopyScreenArea(window, NativeRect(onScreen, -ClientOrigin(window))))
+    frontendLink.OpenCopyOutputDialog(kind, std::move(*image));
 }
 
 }  // namespace
@@ -119,7 +122,8 @@ void CopyGraphicsTrack(HWND screenWindow, Offset start) {
 void CopyWindowClientArea(HWND window) {
   frontendLink.CloseCaptureDialogs();
   const Offset screen = Display().screenSize;
-  CopyToOutputDialog(CaptureKind::Window, window, IntersectBoxes(BoxOf(ClientRectOnScreen(window)), BoxAt(0, 0, screen.x, screen.y)));
+  CopyToOutputDialog(CaptureKind::Window, window,
+                     IntersectBoxes(BoxOf(ClientRectOnScreen(window)), BoxAt(0, 0, screen.x, screen.y)));
 }
 
 std::optional<CapturedImage> CopyScreenArea(HWND window, const RECT& area) {

@@ -6,11 +6,13 @@
 namespace xserver {
 
 DragFrame::DragFrame(HWND window, Offset thickness) : window_(window), thickness_(thickness) {
-  if (const win::Bitmap bitmap{LoadBitmapA(win::ThisModule(), MAKEINTRESOURCEA(IDB_DRAG_FRAME))}) pattern_.Reset(CreatePatternBrush(bitmap));
+  if (const win::Bitmap bitmap{LoadBitmapA(win::ThisModule(), MAKEINTRESOURCEA(IDB_DRAG_FRAME))})
+    pattern_.Reset(CreatePatternBrush(bitmap));
 }
 
 void DragFrame::MoveTo(const BoxRec& box) {
-  const BoxRec inside = MakeBox(box.x1 + thickness_.x, box.y1 + thickness_.y, box.x2 - thickness_.x, box.y2 - thickness_.y);
+  const BoxRec inside =
+      MakeBox(box.x1 + thickness_.x, box.y1 + thickness_.y, box.x2 - thickness_.x, box.y2 - thickness_.y);
   const RegionRec frame = miSubtract(RegionRec{box}, RegionRec{inside});
   const RegionRec difference = miUnion(miSubtract(frame, drawn_), miSubtract(drawn_, frame));
   drawn_ = frame;

@@ -62,7 +62,8 @@ void SaveTextToFile(HWND owner, std::string_view text) {
 }
 
 void PutClipboardText(HWND owner, const std::string& text) {
-  if (SettingOn(Setting::CaptureToClipboard)) Export(owner, {CF_TEXT, {text.c_str(), text.c_str() + text.size() + 1}, {}});
+  if (SettingOn(Setting::CaptureToClipboard))
+    Export(owner, {CF_TEXT, {text.c_str(), text.c_str() + text.size() + 1}, {}});
 }
 
 void ExportSelectionData(HWND owner, Atom selection) {

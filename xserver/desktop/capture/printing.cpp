@@ -11,14 +11,18 @@ namespace {
 
 constexpr int kUsualLinesPerPage = 55;
 
-std::string FormatVersionText() { return FormatMessageString(Message::Caption) + " " + FormatMessageString(Message::VersionFormat, "7", "00"); }
+std::string FormatVersionText() {
+  return FormatMessageString(Message::Caption) + " " + FormatMessageString(Message::VersionFormat, "7", "00");
+}
 
 // One document on the configured printer. A failure to start it has been reported.
 class PrintJob : win::Guard {
  public:
   explicit PrintJob(const base::ByteVector& mode)
-      : dc_(CreateDCA(ActiveSetting(StringSetting::PrinterSpoolerDriver).c_str(), ActiveSetting(StringSetting::PrinterDevice).c_str(),
-                      ActiveSetting(StringSetting::PrinterPort).c_str(), mode.empty() ? nullptr : reinterpret_cast<const DEVMODEA*>(mode.data()))) {
+      : dc_(CreateDCA(ActiveSetting(StringSetting::PrinterSpoolerDriver).c_str(),
+                      ActiveSetting(StringSetting::PrinterDevice).c_str(),
+                      ActiveSetting(StringSetting::PrinterPort).c_str(),
+                      mode.empty() ? nullptr : reinterpret_cast<const DEVMODEA*>(mode.data()))) {
     const std::string name = FormatVersionText();
     DOCINFOA document{};
     document.cbSize = sizeof document;
@@ -98,11 +102,14 @@ void CopyGraphicsToPrinter(const CapturedImage& image) {
     SetWindowExtEx(job, Display().screenSize.x, Display().screenSize.y, nullptr);
     SetViewportExtEx(job, page.x, page.y, nullptr);
   }
-  StretchDIBits(job, 0, 0, size.x, size.y, 0, 0, picture.x, picture.y, &image.dib[image.BitsOffset()], &image.Info(), DIB_RGB_COLORS, SRCCOPY);
+  StretchDIBits(job, 0, 0, size.x, size.y, 0, 0, picture.x, picture.y, &image.dib[image.BitsOffset()], &image.Info(),
+                DIB_RGB_COLORS, SRCCOPY);
 }
 
 void PrintText(std::string_view text) { PrintTextLines(text, nullptr, 0); }
 
-void PrintTabbedText(std::string_view text, std::span<const int> tabStops, int tabOrigin) { PrintTextLines(text, &tabStops, tabOrigin); }
+void PrintTabbedText(std::string_view text, std::span<const int> tabStops, int tabOrigin) {
+  PrintTextLines(text, &tabStops, tabOrigin);
+}
 
 }  // namespace xserver

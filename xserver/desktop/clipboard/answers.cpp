@@ -39,7 +39,8 @@ bool CanGive(const PropertyRec& stored, Atom target) {
   return generalText && IsTextType(target) && target != XA_IBM_850;
 }
 
-std::optional<Conversion> ConvertData(const PropertyRec& stored, const ConvertSelectionReq& request, const WindowRec& requestor) {
+std::optional<Conversion> ConvertData(const PropertyRec& stored, const ConvertSelectionReq& request,
+                                      const WindowRec& requestor) {
   // This client asks for TEXT or COMPOUND_TEXT, and takes nothing but STRING.
   const bool stringOnly = (request.target == XA_TEXT || request.target == XA_COMPOUND_TEXT) &&
                           InstanceName(FindProperty(requestor, XA_WM_CLASS)) == "aixterm";
@@ -48,20 +49,28 @@ std::optional<Conversion> ConvertData(const PropertyRec& stored, const ConvertSe
 
   Conversion result{stringOnly || target == XA_IBM_932 ? target : stored.type, stored.format, stored.data};
   // And this one expects a terminator.
-  if (result.format == 8 && request.selection == XA_CLIPBOARD && InheritedInstanceName(requestor) == "vuepad") result.bytes.push_back(0);
+  if (result.format == 8 && request.selection == XA_CLIPBOARD && InheritedInstanceName(requestor) == "vuepad")
+    result.bytes.push_back(0);
   return result;
 }
 
-std::optional<Conversion> Convert(const PropertyRec& stored, size_t characterCount, const ConvertSelectionReq& request, const WindowRec& requestor) {
+std::optional<Conversion> Convert(const PropertyRec& stored, size_t characterCount, const ConvertSelectionReq& request,
+                                  const WindowRec& requestor) {
   switch (request.target) {
     case XA_TARGETS:
-      return IsTextType(stored.type) && stored.type != XA_STRING ? Words(XA_ATOM, {stored.type, XA_STRING, XA_IBM_932}) : Words(XA_ATOM, {stored.type});
-    case XA_TIMESTAMP: return Words(XA_INTEGER, {FindSelection(request.selection)->lastTimeChanged.milliseconds});
-    case XA_SUN_SELN_FIRST: return Words(request.target, {1});
+      return IsTextType(stored.type) && stored.type != XA_STRING ? Words(XA_ATOM, {stored.type, XA_STRING, XA_IBM_932})
+                                                                 : Words(XA_ATOM, {stored.type});
+    case XA_TIMESTAMP:
+      return Words(XA_INTEGER, {FindSelection(request.selection)->lastTimeChanged.milliseconds});
+    case XA_SUN_SELN_FIRST:
+      return Words(request.target, {1});
     case XA_SUN_SELN_LAST:
-    case XA_LENGTH: return Words(request.target, {stored.size});
-    case XA_LENGTH_CHARS: return Words(request.target, {static_cast<uint32_t>(characterCount)});
-    default: return ConvertData(stored, request, requestor);
+    case XA_LENGTH:
+      return Words(request.target, {stored.size});
+    case XA_LENGTH_CHARS:
+      return Words(request.target, {static_cast<uint32_t>(characterCount)});
+    default:
+      return ConvertData(stored, request, requestor);
   }
 }
 
@@ -71,13 +80,18 @@ Atom ConvertServerSelection(ClientRec& client, const ConvertSelectionReq& reques
   const PropertyRec* stored = pasted ? pasted : FindProperty(*RootWindow(), request.selection);
   WindowRec* requestor = LookupWindow(request.requestor, client);
   if (!stored || !requestor) return kNone;
-  const auto conversion = Convert(*stored, pasted ? imePaste.characterCount : clipboardBridge.characterCount, request, *requestor);
+  const auto conversion =
+      Convert(*stored, pasted ? imePaste.characterCount : clipboardBridge.characterCount, request, *requestor);
   if (!conversion) return kNone;
 
   // Asking about the string is not yet fetching it.
   if (pasted && IsTextType(conversion->type)) imePaste.property = kNone;
   const Atom property = request.property != kNone ? request.property : request.target;
-  const Status status = ChangeWindowProperty(*requestor, {.name = property, .type = conversion->type, .format = conversion->format, .data = conversion->bytes, .fromClipboard = true});
+  const Status status = ChangeWindowProperty(*requestor, {.name = property,
+                                                          .type = conversion->type,
+                                                          .format = conversion->format,
+                                                          .data = conversion->bytes,
+                                                          .fromClipboard = true});
   return status == Success ? property : kNone;
 }
 

@@ -11,7 +11,8 @@ namespace xserver {
 
 XID BitmapToPixmap(HBITMAP bitmap) {
   BITMAP shape{};
-  if (!GetObjectA(bitmap, sizeof shape, &shape) || shape.bmWidth > kMaxCoordinate || shape.bmHeight > kMaxCoordinate) return kNone;
+  if (!GetObjectA(bitmap, sizeof shape, &shape) || shape.bmWidth > kMaxCoordinate || shape.bmHeight > kMaxCoordinate)
+    return kNone;
   ScreenRec& screen = TheScreen();
   PixmapRef pixmap = gdiCreatePixmap(screen, shape.bmWidth, shape.bmHeight, screen.rootDepth);
   if (!pixmap) return kNone;

@@ -35,7 +35,8 @@ UINT ClipboardFormatNamed(const std::string& name) {
 
 std::vector<Atom> BridgedSelections() {
   std::vector<Atom> selections = clipboardBridge.selections;
-  if (std::ranges::count(selections, MainSelection()) == 0 && ValidAtom(MainSelection())) selections.push_back(MainSelection());
+  if (std::ranges::count(selections, MainSelection()) == 0 && ValidAtom(MainSelection()))
+    selections.push_back(MainSelection());
   return selections;
 }
 
@@ -112,7 +113,8 @@ void RegisterClipboardFormatsFromSettings() {
   const UINT clipboardFormat = formatName.empty() || typeName.empty() ? 0 : ClipboardFormatNamed(formatName);
   if (clipboardFormat == 0) return;
   const int bits = StoredSetting(Setting::OwnClipboardUnit);
-  clipboardBridge.ownFormat = {MakeAtom(typeName), static_cast<uint8_t>(bits == 16 || bits == 32 ? bits : 8), clipboardFormat};
+  clipboardBridge.ownFormat = {MakeAtom(typeName), static_cast<uint8_t>(bits == 16 || bits == 32 ? bits : 8),
+                               clipboardFormat};
 }
 
 void GetClipboardIntoSelections() {
@@ -126,7 +128,9 @@ void GetClipboardIntoSelections() {
   if (!data) return DisownBridgeSelections();
 
   for (const Atom selection : BridgedSelections()) {
-    ChangeWindowProperty(*RootWindow(), {.name = selection, .type = data->type, .format = data->format, .data = data->bytes, .fromClipboard = true});
+    ChangeWindowProperty(
+        *RootWindow(),
+        {.name = selection, .type = data->type, .format = data->format, .data = data->bytes, .fromClipboard = true});
     OwnSelection(RootWindow(), selection);
   }
 }

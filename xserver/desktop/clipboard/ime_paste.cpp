@@ -45,8 +45,8 @@ WindowRec* FindPasteTarget(WindowRec& focus) {
       Diagnose(base::Format("Start with window w=%8lx, seq = %8lx", id, sequence));
       best = &window;
     } else if (sequence > best->lastDrawSequence) {
-      Diagnose(base::Format("seq(w=%8lx) == %8lx > seq(d=%8lx) == %8lx", id, sequence, static_cast<unsigned long>(best->id),
-                            static_cast<unsigned long>(best->lastDrawSequence)));
+      Diagnose(base::Format("seq(w=%8lx) == %8lx > seq(d=%8lx) == %8lx", id, sequence,
+                            static_cast<unsigned long>(best->id), static_cast<unsigned long>(best->lastDrawSequence)));
       best = &window;
     }
     return Walk::Children;
@@ -59,9 +59,11 @@ WindowRec& PreferMuchLargerParent(WindowRec& window) {
   const int factor = ActiveSetting(Setting::PasteParentFactor);
   WindowRec* parent = window.parent;
   if (factor == 0 || !parent || !parent->parent || !(parent->deliverableEvents & EventMask::KeyPress)) return window;
-  if (parent->width <= int64_t{factor} * window.width && parent->height <= int64_t{factor} * window.height) return window;
-  Diagnose(base::Format("wParent=%8lx (%dx%d) > %dx larger than wIn=%8lx (%dx%d)", static_cast<unsigned long>(parent->id), parent->width,
-                        parent->height, factor, static_cast<unsigned long>(window.id), window.width, window.height));
+  if (parent->width <= int64_t{factor} * window.width && parent->height <= int64_t{factor} * window.height)
+    return window;
+  Diagnose(base::Format("wParent=%8lx (%dx%d) > %dx larger than wIn=%8lx (%dx%d)",
+                        static_cast<unsigned long>(parent->id), parent->width, parent->height, factor,
+                        static_cast<unsigned long>(window.id), window.width, window.height));
   return *parent;
 }
 
@@ -98,12 +100,19 @@ void PasteImeString(std::string_view text) {
   const SelectionText converted = ImeTextToSelection(text);
   imePaste.property = MakeAtom(base::Format("_ZYV_CLIPBOARD_%04d", imePaste.number));
   imePaste.characterCount = converted.characterCount;
-  ChangeWindowProperty(*RootWindow(), {.name = imePaste.property, .type = converted.type, .data = base::AsBytes(converted.bytes), .sendEvent = false, .fromClipboard = true});
+  ChangeWindowProperty(*RootWindow(), {.name = imePaste.property,
+                                       .type = converted.type,
+                                       .data = base::AsBytes(converted.bytes),
+                                       .sendEvent = false,
+                                       .fromClipboard = true});
 
   switch (static_cast<PasteMethod>(ActiveSetting(Setting::ImePasteMethod))) {
-    case PasteMethod::MiddleClick: return PasteByMiddleClick(*focus);
-    case PasteMethod::FunctionKey: return TypeKey(key::kF18);
-    case PasteMethod::ShiftInsert: return PasteByShiftInsert();
+    case PasteMethod::MiddleClick:
+      return PasteByMiddleClick(*focus);
+    case PasteMethod::FunctionKey:
+      return TypeKey(key::kF18);
+    case PasteMethod::ShiftInsert:
+      return PasteByShiftInsert();
   }
 }
 

@@ -11,8 +11,8 @@
 namespace xserver {
 namespace {
 
-constexpr Atom kTextTypes[] = {XA_STRING,    XA_COMPOUND_TEXT, XA_TEXT, XA_IBM_850,   XA_IBM_932, XA_ISO8859_1,
-                               XA_EUCJP,     XA_EUC,           XA_SJIS, XA_IBM_EUCJP, XA_ROMAN8};
+constexpr Atom kTextTypes[] = {XA_STRING, XA_COMPOUND_TEXT, XA_TEXT, XA_IBM_850,   XA_IBM_932, XA_ISO8859_1,
+                               XA_EUCJP,  XA_EUC,           XA_SJIS, XA_IBM_EUCJP, XA_ROMAN8};
 constexpr char kTranslationFile[] = "clipx.txt";
 constexpr int kJapaneseInterface = 30;
 
@@ -56,7 +56,8 @@ void ReportCodeSetMismatch(CodeSet configured, CodeSet detected) {
   const CodeSetName found = NameOf(detected);
   if (found.kind != MismatchKind::Other && !loggedMismatches.insert(found.kind).second) return;
 
-  const std::string name = FormatMessageString(detected == CodeSet::ShiftJis ? Message::CodeSetDetectedShiftJis : found.name);
+  const std::string name =
+      FormatMessageString(detected == CodeSet::ShiftJis ? Message::CodeSetDetectedShiftJis : found.name);
   LogInformationMessage(Message::CodeSetMismatch, FormatMessageString(NameOf(configured).name), name);
   if (found.kind == MismatchKind::Other) {
     LogInformationMessage(Message::CheckCodeSet);
@@ -78,7 +79,8 @@ uint16_t Encode(UINT codePage, char16_t character) {
   const wchar_t wide = character;
   char bytes[2]{};
   BOOL replaced = FALSE;
-  if (WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, &wide, 1, bytes, 2, nullptr, &replaced) != 2 || replaced) return 0;
+  if (WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, &wide, 1, bytes, 2, nullptr, &replaced) != 2 || replaced)
+    return 0;
   return MAKEWORD(bytes[1], bytes[0]);
 }
 
@@ -118,17 +120,22 @@ bool IsTextType(Atom type) { return std::ranges::count(kTextTypes, type) != 0; }
 
 SelectionText ClipboardTextToSelection(std::string_view text) {
   text = UpToNul(text);
-  SelectionText result = ToSelectionText(SettingOn(Setting::ClipboardConvertLineEnds) ? ToLineFeeds(text) : std::string{text}, ConfiguredCodeSet());
+  SelectionText result = ToSelectionText(
+      SettingOn(Setting::ClipboardConvertLineEnds) ? ToLineFeeds(text) : std::string{text}, ConfiguredCodeSet());
   TranslateClipboardText(result.bytes, result.type != XA_STRING && ConfiguredCodeSet() != CodeSet::Unset);
   return result;
 }
 
-SelectionText ImeTextToSelection(std::string_view text) { return ToSelectionText(UpToNul(text), CodeSet::CompoundText); }
+SelectionText ImeTextToSelection(std::string_view text) {
+  return ToSelectionText(UpToNul(text), CodeSet::CompoundText);
+}
 
 std::string SelectionTextToWindows(const PropertyRec& property) {
   const std::string_view stored = UpToNul(base::AsText(property.data));
-  const std::string text = SettingOn(Setting::ClipboardConvertLineEnds) ? ToCarriageReturnLineFeeds(stored) : std::string{stored};
-  if (property.type != XA_COMPOUND_TEXT) return ConfiguredCodeSet() == CodeSet::Unset ? text : ToShiftJis(text, ConfiguredCodeSet());
+  const std::string text =
+      SettingOn(Setting::ClipboardConvertLineEnds) ? ToCarriageReturnLineFeeds(stored) : std::string{stored};
+  if (property.type != XA_COMPOUND_TEXT)
+    return ConfiguredCodeSet() == CodeSet::Unset ? text : ToShiftJis(text, ConfiguredCodeSet());
   const FilteredCompoundText filtered = FilterCompoundText(text);
   return filtered.japanese ? ToShiftJis(filtered.text, CodeSet::CompoundText) : filtered.text;
 }

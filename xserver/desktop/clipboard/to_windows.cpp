@@ -47,7 +47,8 @@ SelectionRec MainSelectionOwner() {
 // Target kNone ends the negotiation.
 void RequestSelectionConversion(Atom selection, Atom target, Time time) {
   negotiation.currentTarget = target;
-  if (target != kNone && PostMessageA(ScreenWindow(), kSendSelectionRequestMessage, 0, 0)) negotiation.posted.push_back({selection, target, time});
+  if (target != kNone && PostMessageA(ScreenWindow(), kSendSelectionRequestMessage, 0, 0))
+    negotiation.posted.push_back({selection, target, time});
 }
 
 Atom TargetAfter(Atom refused) {
@@ -75,7 +76,8 @@ ClipboardData Terminated(UINT format, base::ByteSpan bytes) {
 
 void RequestMainSelection() {
   const SelectionRec owner = MainSelectionOwner();
-  if (owner.client && !owner.client->IsServer()) RequestSelectionConversion(owner.selection, XA_TARGETS, owner.lastTimeChanged.milliseconds);
+  if (owner.client && !owner.client->IsServer())
+    RequestSelectionConversion(owner.selection, XA_TARGETS, owner.lastTimeChanged.milliseconds);
 }
 
 void SendPostedSelectionRequest() {
@@ -90,9 +92,11 @@ void SendPostedSelectionRequest() {
 void HandleSelectionNotify(const SelectionNotifyEvent& event) {
   if (event.requestor != RootWindow()->id) return;
   if (event.property == kNone) {
-    RequestSelectionConversion(event.selection, event.target == negotiation.currentTarget ? TargetAfter(event.target) : kNone, event.time);
+    RequestSelectionConversion(
+        event.selection, event.target == negotiation.currentTarget ? TargetAfter(event.target) : kNone, event.time);
   } else if (event.target == XA_TARGETS) {
-    RequestSelectionConversion(event.selection, BestTarget(FindProperty(*RootWindow(), event.selection)), currentTime.milliseconds);
+    RequestSelectionConversion(event.selection, BestTarget(FindProperty(*RootWindow(), event.selection)),
+                               currentTime.milliseconds);
   } else {
     frontendLink.NotifyCaptureDialog();
   }
@@ -115,9 +119,11 @@ std::optional<ClipboardData> ConvertSelectionDataForClipboard(const PropertyRec&
     if (!bitmap) return std::nullopt;
     return ClipboardData{CF_BITMAP, {}, std::move(bitmap)};
   }
-  if (IsTextType(property.type) && property.format == 8) return Terminated(CF_TEXT, base::AsBytes(SelectionTextToWindows(property)));
+  if (IsTextType(property.type) && property.format == 8)
+    return Terminated(CF_TEXT, base::AsBytes(SelectionTextToWindows(property)));
   const auto& own = clipboardBridge.ownFormat;
-  if (own && property.type == own->type && property.format == own->format) return Terminated(own->clipboardFormat, property.data);
+  if (own && property.type == own->type && property.format == own->format)
+    return Terminated(own->clipboardFormat, property.data);
   return std::nullopt;
 }
 

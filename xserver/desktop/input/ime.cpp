@@ -30,7 +30,8 @@ struct InputMethod {
   decltype(&SendIMEMessageExA) sendMessage = Bind<decltype(SendIMEMessageExA)>(user, "SendIMEMessageExA");
   decltype(&ImmGetContext) getContext = Bind<decltype(ImmGetContext)>(imm, "ImmGetContext");
   decltype(&ImmReleaseContext) releaseContext = Bind<decltype(ImmReleaseContext)>(imm, "ImmReleaseContext");
-  decltype(&ImmGetCompositionStringA) getString = Bind<decltype(ImmGetCompositionStringA)>(imm, "ImmGetCompositionStringA");
+  decltype(&ImmGetCompositionStringA) getString =
+      Bind<decltype(ImmGetCompositionStringA)>(imm, "ImmGetCompositionStringA");
   decltype(&ImmSetOpenStatus) setOpenStatus = Bind<decltype(ImmSetOpenStatus)>(imm, "ImmSetOpenStatus");
   win::GlobalMemory conversionWindow;  // the input method may keep referring to it
 };

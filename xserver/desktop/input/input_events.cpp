@@ -26,7 +26,9 @@ Time NextEventTime() {
   return *lastTimeGiven;
 }
 
-uint32_t TimeSinceLastInputEvent() { return static_cast<uint32_t>(std::max(MillisBetween(lastEventTime, GetTimeInMillis()), 0)); }
+uint32_t TimeSinceLastInputEvent() {
+  return static_cast<uint32_t>(std::max(MillisBetween(lastEventTime, GetTimeInMillis()), 0));
+}
 
 void DeliverInputEvent(DeviceIntRec& device, const DeviceEvent& event) {
   if (screenSaver.on) SaveScreens(SaverAction::Off);

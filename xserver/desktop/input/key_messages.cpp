@@ -94,9 +94,11 @@ class KeyStroke {
   // Windows lets go of Shift just before a shifted keypad key.
   bool KeypadKeyFollows() const {
     MSG next;
-    if (!PeekMessageA(&next, hwnd_, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE | PM_NOYIELD) || next.message != WM_KEYDOWN) return false;
+    if (!PeekMessageA(&next, hwnd_, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE | PM_NOYIELD) || next.message != WM_KEYDOWN)
+      return false;
     const WPARAM key = next.wParam;
-    return (key >= VK_PRIOR && key <= VK_DOWN) || key == VK_ADD || key == VK_SUBTRACT || key == VK_CLEAR || key == VK_DELETE || key == VK_INSERT;
+    return (key >= VK_PRIOR && key <= VK_DOWN) || key == VK_ADD || key == VK_SUBTRACT || key == VK_CLEAR ||
+           key == VK_DELETE || key == VK_INSERT;
   }
 
   static void FollowKeyboardLanguage() {
@@ -124,11 +126,16 @@ LRESULT HandleKeyMessage(HWND hwnd, UINT message, WPARAM key, LPARAM lParam) {
   if (!InputRunning()) return DefWindowProcA(hwnd, message, key, lParam);
   KeyStroke stroke{hwnd, message, key, lParam};
   switch (message) {
-    case WM_KEYDOWN: return stroke.OnKeyDown();
-    case WM_KEYUP: return stroke.OnKeyUp();
-    case WM_SYSKEYDOWN: return stroke.OnSystemKeyDown();
-    case WM_SYSKEYUP: return stroke.OnSystemKeyUp();
-    default: return stroke.OnSystemCharacter();
+    case WM_KEYDOWN:
+      return stroke.OnKeyDown();
+    case WM_KEYUP:
+      return stroke.OnKeyUp();
+    case WM_SYSKEYDOWN:
+      return stroke.OnSystemKeyDown();
+    case WM_SYSKEYUP:
+      return stroke.OnSystemKeyUp();
+    default:
+      return stroke.OnSystemCharacter();
   }
 }
 

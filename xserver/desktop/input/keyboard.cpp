@@ -41,7 +41,8 @@ class WindowsKeyboard final : public KeyboardHost {
   const KeybdCtrl& Control() override { return device->kbdFeedbacks.front().control; }
 
   void Deliver(uint8_t keyCode, bool press) override {
-    DeliverInputEvent(*device, {.type = press ? EventType::KeyPress : EventType::KeyRelease, .detail = keyCode, .time = time});
+    DeliverInputEvent(*device,
+                      {.type = press ? EventType::KeyPress : EventType::KeyRelease, .detail = keyCode, .time = time});
   }
 
   DeviceIntRec* device = nullptr;
@@ -148,7 +149,8 @@ void ReloadKeyboardMap() {
 }
 
 void SwitchKeyLayer(int previous) {
-  SwitchKeyLayer(host.Keys().curKeySyms, keyboardState.tables, previous, ActiveSetting(Setting::KeyboardLayer), keyboardState.layeredKeys);
+  SwitchKeyLayer(host.Keys().curKeySyms, keyboardState.tables, previous, ActiveSetting(Setting::KeyboardLayer),
+                 keyboardState.layeredKeys);
 }
 
 void FollowKeyboardVariant(bool compareNames) {
@@ -156,7 +158,8 @@ void FollowKeyboardVariant(bool compareNames) {
   const KeyboardVariant variant = ReadKeyboardVariant();
   const bool changed = std::exchange(keyboardState.variant, variant) != variant;
   if (!changed && !compareNames) return;
-  const std::string name = StoredSetting(variant == KeyboardVariant::First ? StringSetting::FirstLanguageKeyMap : StringSetting::SecondLanguageKeyMap);
+  const std::string name = StoredSetting(variant == KeyboardVariant::First ? StringSetting::FirstLanguageKeyMap
+                                                                           : StringSetting::SecondLanguageKeyMap);
   if (compareNames && name == StoredSetting(StringSetting::KeyMapFile)) return;
   StoreSetting(StringSetting::KeyMapFile, name);
   if (compareNames) ActiveSetting(StringSetting::KeyMapFile) = name;
@@ -173,7 +176,8 @@ bool IsPlainAltKey(KeyNumber altKey) {
 }
 
 bool AltStaysWithWindows(KeyNumber altKey) {
-  return SettingOn(altKey == key::kRightAlt ? Setting::RightAltToWindows : Setting::LeftAltToWindows) && IsPlainAltKey(altKey);
+  return SettingOn(altKey == key::kRightAlt ? Setting::RightAltToWindows : Setting::LeftAltToWindows) &&
+         IsPlainAltKey(altKey);
 }
 
 KeyTranslator& Translator() { return *translator; }
@@ -208,7 +212,9 @@ void SetLanguageToggle(int mode) {
   if ((property && !property->data.empty() ? property->data.front() : kInitialMode) == (mode & kModeBits)) return;
 
   const auto value = static_cast<uint16_t>(mode);
-  ChangeWindowProperty(*focus, {.name = XA_LANGUAGE_TOGGLE, .type = XA_INTEGER, .format = 16, .data = BytesOf(value), .sendEvent = false});
+  ChangeWindowProperty(
+      *focus,
+      {.name = XA_LANGUAGE_TOGGLE, .type = XA_INTEGER, .format = 16, .data = BytesOf(value), .sendEvent = false});
   TypeKeyString(keys);
 }
 

@@ -18,7 +18,7 @@ enum class KeyboardVariant { None = 0, First = 136, Second = 137 };
 struct KeyboardState {
   KeyMapFile file;  // the map in use
   KeyboardTables tables;
-  KeyBits layeredKeys;                      // by key number: the keys that show the active layer
+  KeyBits layeredKeys;   // by key number: the keys that show the active layer
   KeyBits remappedKeys;  // by key code: the keys that clients have changed
   bool clientRemapped = false;
   std::optional<std::string> overrideName;  // in place of the setting, while the settings page tries a map

@@ -38,7 +38,8 @@ void SendSyntheticKey(uint8_t virtualKey) {
 }
 
 bool IsSyntheticLockKey(WPARAM virtualKey, LPARAM lParam) {
-  const bool lockKey = virtualKey == VK_MENU || virtualKey == VK_CAPITAL || virtualKey == VK_NUMLOCK || virtualKey == VK_SCROLL;
+  const bool lockKey =
+      virtualKey == VK_MENU || virtualKey == VK_CAPITAL || virtualKey == VK_NUMLOCK || virtualKey == VK_SCROLL;
   return lockKey && LOBYTE(HIWORD(lParam)) == 0;
 }
 

@@ -1,8 +1,8 @@
 #include "xserver/desktop/input/mouse.h"
 
-#include "xserver/core/input/sprite.h"
 #include "xserver/companions/desktop_watch/desktop_watch.h"
 #include "xserver/core/hooks/graphics_hooks.h"
+#include "xserver/core/input/sprite.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/desktop/clipboard/ime_paste.h"
 #include "xserver/desktop/desktop_state.h"
@@ -68,7 +68,8 @@ bool WaitForOtherButton(HWND hwnd, MouseButton other) {
   const Offset start = CursorPosition();
   while (true) {
     for (MSG next; PeekMessageA(&next, hwnd, WM_MOUSEMOVE, WM_MBUTTONDBLCLK, PM_NOREMOVE | PM_NOYIELD);) {
-      if (next.message != WM_MOUSEMOVE) return ChangeOf(next.message) == ButtonChange{other, true} && MillisBetween(next.time, deadline) > 0;
+      if (next.message != WM_MOUSEMOVE)
+        return ChangeOf(next.message) == ButtonChange{other, true} && MillisBetween(next.time, deadline) > 0;
       const Offset moved = CursorPosition() - start;
       if (moved.x * moved.x + moved.y * moved.y > radius * radius) return false;
       PeekMessageA(&next, hwnd, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE | PM_NOYIELD);
@@ -110,7 +111,8 @@ void ForwardMotion(HWND hwnd, uint32_t flags, LPARAM lParam) {
 
 Status PointerProc(DeviceIntRec& device, DeviceRequest request) {
   constexpr uint8_t kButtonMap[] = {1, 2, 3};
-  if (request == DeviceRequest::Init) InitPointerDeviceStruct(device, kButtonMap, GetMotionEvents, PointerControlProc, 0);
+  if (request == DeviceRequest::Init)
+    InitPointerDeviceStruct(device, kButtonMap, GetMotionEvents, PointerControlProc, 0);
   SwitchDevice(device, request);
   return Success;
 }

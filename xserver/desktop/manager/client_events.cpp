@@ -39,7 +39,8 @@ void NameIconWindow(WindowRec& window, const PropertyRec& property) {
   const WmStateProperty state = ReadWmState(&property);
   if (WindowsManages() || state.state != WmState::Iconic) return;
   const WindowRec* icon = LookupIDByType(state.iconWindow, kWindowResource);
-  if (icon && IsTopLevel(*icon) && !FindProperty(*icon, XA_WM_NAME)) SetTitleFromProperty(HwndOf(*icon), NameOf(window, true));
+  if (icon && IsTopLevel(*icon) && !FindProperty(*icon, XA_WM_NAME))
+    SetTitleFromProperty(HwndOf(*icon), NameOf(window, true));
 }
 
 }  // namespace
@@ -64,7 +65,8 @@ void WindowPropertyChanged(WindowRec& window, PropertyRec& property) {
 
 void UpdateTitleAndKind(WindowRec& window) {
   if (window.windowMode == WindowMode::Foreign) return;
-  const bool iconic = window.parent && (HasState(window, WindowState::Iconic) || HasState(window, WindowState::MinimizeRequested));
+  const bool iconic =
+      window.parent && (HasState(window, WindowState::Iconic) || HasState(window, WindowState::MinimizeRequested));
   if (NamesWindowsWindow(window)) SetTitleFromProperty(HwndOf(window), NameOf(window, iconic));
 
   const std::string_view name = TextOfProperty(FindProperty(window, XA_WM_NAME));
@@ -73,7 +75,10 @@ void UpdateTitleAndKind(WindowRec& window) {
 }
 
 void SendProtocolMessage(WindowRec& window, Atom protocol) {
-  DeliverEvents(window, ClientMessageEvent{.format = 32, .window = window.id, .messageType = XA_WM_PROTOCOLS, .data = {protocol, GetTimeInMillis()}});
+  DeliverEvents(
+      window,
+      ClientMessageEvent{
+          .format = 32, .window = window.id, .messageType = XA_WM_PROTOCOLS, .data = {protocol, GetTimeInMillis()}});
 }
 
 void CloseTopLevel(WindowRec& topLevel) {

@@ -17,7 +17,8 @@ namespace xserver {
 namespace {
 
 void SetFocusAsServer(XID focus) {
-  if (KeyboardFocus().Id() != focus) SetInputFocus(ServerClient(), *inputInfo.keyboard, focus, RevertTo::PointerRoot, kCurrentTime);
+  if (KeyboardFocus().Id() != focus)
+    SetInputFocus(ServerClient(), *inputInfo.keyboard, focus, RevertTo::PointerRoot, kCurrentTime);
 }
 
 void MoveFocusTo(WindowRec& window) {
@@ -44,7 +45,8 @@ void RaiseGroup(WindowRec& activated) {
   for (WindowRec* window : ChildrenOf(root)) {
     if (!window->realized) continue;
     const bool member = window == raised ? !(window->overrideRedirect && window->prevSib)
-                                         : !raised->overrideRedirect && (TransientFor(*window) == leader || WmHintsOf(*window).windowGroup == leader);
+                                         : !raised->overrideRedirect && (TransientFor(*window) == leader ||
+                                                                         WmHintsOf(*window).windowGroup == leader);
     if (!member && !WindowsManages()) break;
     if (!member) continue;
     if (IsTopLevel(*window)) PlaceBelow(HwndOf(*window), above);
@@ -56,7 +58,8 @@ bool UserWorksElsewhere() {
   if (!desktop.grabs.Empty() || dispatchState.messagePumpDepth > 0) return false;
   if (!frontendState.permissions.decorations && !XWindowManagerRuns()) return false;
   const HWND foreground = GetForegroundWindow();
-  const bool minimizedStarter = foreground && foreground == frontendLink.GetClientStarterHandle() && IsIconic(foreground);
+  const bool minimizedStarter =
+      foreground && foreground == frontendLink.GetClientStarterHandle() && IsIconic(foreground);
   return !minimizedStarter && !LookupWindowByHwnd(foreground);
 }
 

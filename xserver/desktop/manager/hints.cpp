@@ -25,7 +25,9 @@ constexpr FlaggedField kMotifDecorations{0x2, 2};
 constexpr uint32_t kEveryMotifFunction = 0x3E;
 constexpr uint32_t kEveryMotifDecoration = 0x7E;
 
-std::span<const uint32_t> ToplevelWords(Atom name, WindowRec& window) { return PropertyWords(FindToplevelProperty(name, window)); }
+std::span<const uint32_t> ToplevelWords(Atom name, WindowRec& window) {
+  return PropertyWords(FindToplevelProperty(name, window));
+}
 
 std::optional<uint32_t> Read(std::span<const uint32_t> words, FlaggedField field) {
   if (field.word >= words.size() || !(words[0] & field.flag)) return std::nullopt;
@@ -64,7 +66,9 @@ std::string_view InstanceName(const PropertyRec* windowClass) {
   return windowClass && name.size() < windowClass->data.size() ? name : std::string_view{};
 }
 
-bool WindowHasProtocol(WindowRec& window, Atom protocol) { return std::ranges::count(ToplevelWords(XA_WM_PROTOCOLS, window), protocol) != 0; }
+bool WindowHasProtocol(WindowRec& window, Atom protocol) {
+  return std::ranges::count(ToplevelWords(XA_WM_PROTOCOLS, window), protocol) != 0;
+}
 
 XID TransientFor(WindowRec& window) {
   const auto words = ToplevelWords(XA_WM_TRANSIENT_FOR, window);

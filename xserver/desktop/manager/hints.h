@@ -44,7 +44,14 @@ WmStateProperty ReadWmState(const PropertyRec* property);
 void SetWMState(WindowRec& window, WmState state);
 
 namespace motif {
-enum Function : uint32_t { kAllFunctions = 0x1, kResize = 0x2, kMove = 0x4, kMinimize = 0x8, kMaximize = 0x10, kClose = 0x20 };
+enum Function : uint32_t {
+  kAllFunctions = 0x1,
+  kResize = 0x2,
+  kMove = 0x4,
+  kMinimize = 0x8,
+  kMaximize = 0x10,
+  kClose = 0x20
+};
 enum Decoration : uint32_t {
   kAllDecorations = 0x1,
   kBorder = 0x2,

@@ -33,7 +33,8 @@ Size LargestInside() {
   const StandardFrame frame;
   if (!KeepInWorkArea()) return {kMaxCoordinate - 2 * frame.side, kMaxCoordinate - frame.top - frame.bottom};
   const BoxRec& area = Display().workArea;
-  if (SettingOn(Setting::FramedScreenWindow)) return {area.Width() - 2 * frame.side, area.Height() - frame.top - frame.bottom};
+  if (SettingOn(Setting::FramedScreenWindow))
+    return {area.Width() - 2 * frame.side, area.Height() - frame.top - frame.bottom};
   return {area.Width(), area.Height() + frame.bottom - frame.top};
 }
 
@@ -43,7 +44,8 @@ Size ApplySizeHints(WindowRec& window, Size inside, int borderWidth) {
   const int borders = 2 * borderWidth;
   const int caption = Display().captionHeight;
   const Size largest = LargestInside();
-  return ConstrainSize(*hints, inside, {borders + kCaptionButtons * caption, borders + caption}, {borders + largest.width, borders + largest.height});
+  return ConstrainSize(*hints, inside, {borders + kCaptionButtons * caption, borders + caption},
+                       {borders + largest.width, borders + largest.height});
 }
 
 POINT LargestTrackingSize() {
@@ -110,17 +112,20 @@ void FillSizeLimits(WindowRec* window, MINMAXINFO& limits) {
     limits.ptMaxPosition = {-frame.side, -frame.bottom};
   } else if (window && IsTopLevel(*window)) {
     for (POINT* size : {&limits.ptMinTrackSize, &limits.ptMaxTrackSize, &limits.ptMaxSize}) {
-      const Size allowed = ApplySizeHintsWithFrame(*window, {size->x, size->y}, WindowHasWin32Frame(*window) ? 0 : window->borderWidth);
+      const Size allowed =
+          ApplySizeHintsWithFrame(*window, {size->x, size->y}, WindowHasWin32Frame(*window) ? 0 : window->borderWidth);
       *size = {allowed.width, allowed.height};
     }
   }
-  limits.ptMaxSize = {std::min(limits.ptMaxSize.x, limits.ptMaxTrackSize.x), std::min(limits.ptMaxSize.y, limits.ptMaxTrackSize.y)};
+  limits.ptMaxSize = {std::min(limits.ptMaxSize.x, limits.ptMaxTrackSize.x),
+                      std::min(limits.ptMaxSize.y, limits.ptMaxTrackSize.y)};
 }
 
 void ConstrainWin32Size(WindowRec& window, WINDOWPOS& position) {
   if ((position.flags & SWP_NOSIZE) || !HasOwnHwnd(window) || IsIconic(position.hwnd)) return;
   if (IsTopLevel(window) && !WindowHasWin32Frame(window)) return;
-  const Size allowed = ApplySizeHintsWithFrame(window, {position.cx, position.cy}, WindowHasWin32Frame(window) ? 0 : window.borderWidth);
+  const Size allowed =
+      ApplySizeHintsWithFrame(window, {position.cx, position.cy}, WindowHasWin32Frame(window) ? 0 : window.borderWidth);
   position.cx = allowed.width;
   position.cy = allowed.height;
 }
@@ -146,9 +151,12 @@ bool CarryFrameMoveToClient(WindowRec& frame, WindowChanges changes) {
   if (!client) return false;
   GdiWindowPriv& record = PrivateOf(frame);
   if (changes.Moves()) {
-    const Offset corner{changes.x.value_or(frame.x - frame.borderWidth), changes.y.value_or(frame.y - frame.borderWidth)};
-    const bool offScreen = corner.x > frame.screen->width || corner.y > frame.screen->height || corner.x + frame.width < 0 || corner.y + frame.height < 0;
-    const bool implausible = record.frameOffset.x > client->x - frame.x + frame.borderWidth || record.frameOffset.y > client->y - frame.y + frame.borderWidth;
+    const Offset corner{changes.x.value_or(frame.x - frame.borderWidth),
+                        changes.y.value_or(frame.y - frame.borderWidth)};
+    const bool offScreen = corner.x > frame.screen->width || corner.y > frame.screen->height ||
+                           corner.x + frame.width < 0 || corner.y + frame.height < 0;
+    const bool implausible = record.frameOffset.x > client->x - frame.x + frame.borderWidth ||
+                             record.frameOffset.y > client->y - frame.y + frame.borderWidth;
     if (implausible) record.frameOffset = {};
     if (offScreen || implausible) {
       changes.x = changes.y = std::nullopt;

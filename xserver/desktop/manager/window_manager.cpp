@@ -61,7 +61,8 @@ void ReleaseIconWindows() {
   if (ScreenWindowMode()) return;
   for (WindowRec* window : ChildrenOf(*RootWindow())) {
     const WmStateProperty state = ReadWmState(FindToplevelProperty(XA_WM_STATE, *window));
-    if (state.state == WmState::Iconic && IsIconic(HwndOf(*window))) SendMessageA(HwndOf(*window), WM_SYSCOMMAND, SC_RESTORE, 0);
+    if (state.state == WmState::Iconic && IsIconic(HwndOf(*window)))
+      SendMessageA(HwndOf(*window), WM_SYSCOMMAND, SC_RESTORE, 0);
     for (const XID id : {state.iconWindow, WmHintsOf(*window).iconWindow}) {
       WindowRec* icon = LookupIDByType(id, kWindowResource);
       if (icon && icon != window && window->mapped) UnmapWindow(*icon);
@@ -73,7 +74,9 @@ void AnnounceNoManager() {
   windowManagement.wmClientIndex = frontendState.permissions.decorations ? kNoWindowManager : kUndecorated;
   SetKind(ScreenWindowMode() ? WmKind::None : WmKind::Desktop);
   if (ScreenWindowMode()) return;
-  ChangeWindowProperty(*RootWindow(), {.name = XA_ZYV_WM_RUNNING, .type = XA_STRING, .data = base::AsBytes(*NameForAtom(XA_ZYV_WM_RUNNING))});
+  ChangeWindowProperty(
+      *RootWindow(),
+      {.name = XA_ZYV_WM_RUNNING, .type = XA_STRING, .data = base::AsBytes(*NameForAtom(XA_ZYV_WM_RUNNING))});
 }
 
 void WindowManagerGone(ClientRec&, XID) {
@@ -100,7 +103,8 @@ void WindowManagerClientGone(ClientRec& manager, XID id) {
 
   if (ClientRec* waiting = LookupIDByType(successor.id, successor.type)) {
     GrantRedirect(*waiting);
-  } else if (SettingOn(Setting::StartWindowManager) && (clientTable.nClients > 0 || SettingOn(Setting::KeepRunningAfterLastClient))) {
+  } else if (SettingOn(Setting::StartWindowManager) &&
+             (clientTable.nClients > 0 || SettingOn(Setting::KeepRunningAfterLastClient))) {
     frontendHooks.StartWindowManagerTimer();
   }
 }
@@ -180,7 +184,8 @@ bool SetRootIconSizeHints(bool admitManagers) {
   uint32_t spacing = kSmallestIcon;
   SystemParametersInfoA(SPI_ICONHORIZONTALSPACING, 0, &spacing, 0);
   const uint32_t sizes[] = {kSmallestIcon, kSmallestIcon, spacing, spacing, 1, 1};
-  ChangeWindowProperty(root, {.name = XA_WM_ICON_SIZE, .type = XA_WM_ICON_SIZE, .format = 32, .data = BytesOfList(sizes)});
+  ChangeWindowProperty(root,
+                       {.name = XA_WM_ICON_SIZE, .type = XA_WM_ICON_SIZE, .format = 32, .data = BytesOfList(sizes)});
   EventSelectForWindow(root, ServerClient(), EventMask::SubstructureRedirect);
   return true;
 }

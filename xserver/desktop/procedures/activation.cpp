@@ -63,7 +63,8 @@ std::optional<LRESULT> OnMouseActivation(WindowRec& window) {
     FocusFromWin32Window(HwndOf(window));
     return MA_ACTIVATE;
   }
-  const bool clientsDecide = (!desktop.grabs.Empty() && PaletteWindow()) || (XWindowManagerRuns() && LookupWindowByHwnd(GetForegroundWindow()));
+  const bool clientsDecide = (!desktop.grabs.Empty() && PaletteWindow()) ||
+                             (XWindowManagerRuns() && LookupWindowByHwnd(GetForegroundWindow()));
   if ((!window.parent && !ScreenWindowMode()) || clientsDecide || SendTakeFocus(window)) return MA_NOACTIVATE;
   activationClick = WindowsManages();
   return std::nullopt;

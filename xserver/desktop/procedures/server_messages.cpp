@@ -43,7 +43,9 @@ LRESULT OnHitTest(const WindowMessage& message) {
 }
 
 void UpdateSizingItems(HWND hwnd, HMENU menu) {
-  const auto enable = [menu](UINT command, bool enabled) { EnableMenuItem(menu, command, enabled ? MF_ENABLED : MF_GRAYED); };
+  const auto enable = [menu](UINT command, bool enabled) {
+    EnableMenuItem(menu, command, enabled ? MF_ENABLED : MF_GRAYED);
+  };
   enable(SC_CLOSE, frontendState.permissions.endServer);
   enable(SC_MAXIMIZE, !FixedSize());
   enable(SC_SIZE, !FixedSize() && !IsIconic(hwnd));
@@ -54,27 +56,48 @@ void UpdateSizingItems(HWND hwnd, HMENU menu) {
 std::optional<LRESULT> HandleServerMessage(const WindowMessage& message) {
   const auto [hwnd, id, wParam, lParam] = message;
   switch (id) {
-    case WM_DESTROY: OnDestroy(hwnd); return 0;
-    case WM_CLOSE: CloseServer(hwnd); return 0;
-    case WM_QUERYENDSESSION: return QueryEndSession(hwnd);
+    case WM_DESTROY:
+      OnDestroy(hwnd);
+      return 0;
+    case WM_CLOSE:
+      CloseServer(hwnd);
+      return 0;
+    case WM_QUERYENDSESSION:
+      return QueryEndSession(hwnd);
     case WM_ENDSESSION:
       if (wParam) EndSession(hwnd);
       return 0;
-    case WM_WININICHANGE: case WM_DISPLAYCHANGE: PostServerCommand(ServerCommand::DisplayChanged); return 0;
-    case WM_COMPACTING: ReleaseMemory(); return 0;
-    case WM_NCHITTEST: return OnHitTest(message);
-    case WM_HSCROLL: case WM_VSCROLL:
+    case WM_WININICHANGE:
+    case WM_DISPLAYCHANGE:
+      PostServerCommand(ServerCommand::DisplayChanged);
+      return 0;
+    case WM_COMPACTING:
+      ReleaseMemory();
+      return 0;
+    case WM_NCHITTEST:
+      return OnHitTest(message);
+    case WM_HSCROLL:
+    case WM_VSCROLL:
       if (ScreenWindowMode()) ScrollScreenWindow(id, wParam);
       return 0;
-    case WM_DRAWCLIPBOARD: case WM_CHANGECBCHAIN: return HandleViewerMessage(hwnd, id, wParam, lParam);
-    case kSendSelectionRequestMessage: SendPostedSelectionRequest(); return 0;
-    case kCatchUpMessage: CatchUp(); return 0;
+    case WM_DRAWCLIPBOARD:
+    case WM_CHANGECBCHAIN:
+      return HandleViewerMessage(hwnd, id, wParam, lParam);
+    case kSendSelectionRequestMessage:
+      SendPostedSelectionRequest();
+      return 0;
+    case kCatchUpMessage:
+      CatchUp();
+      return 0;
     case WM_SYSCOMMAND:
       if (message.SystemCommand() == SC_MAXIMIZE && FixedSize()) return 0;
       if (message.SystemCommand() == SC_RESTORE) frontendLink.UntrackIconicWindow(hwnd);
       return std::nullopt;
-    case WM_INITMENUPOPUP: UpdateSizingItems(hwnd, reinterpret_cast<HMENU>(wParam)); return std::nullopt;
-    default: return HandleWatchReport(message);
+    case WM_INITMENUPOPUP:
+      UpdateSizingItems(hwnd, reinterpret_cast<HMENU>(wParam));
+      return std::nullopt;
+    default:
+      return HandleWatchReport(message);
   }
 }
 

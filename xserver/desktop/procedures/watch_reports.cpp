@@ -5,10 +5,10 @@
 #include "xserver/core/support/nesting.h"
 #include "xserver/core/windows/window_tree.h"
 #include "xserver/desktop/desktop_state.h"
-#include "xserver/desktop/windows/coordinates.h"
 #include "xserver/desktop/input/input_events.h"
 #include "xserver/desktop/input/mouse.h"
 #include "xserver/desktop/manager/hints.h"
+#include "xserver/desktop/windows/coordinates.h"
 #include "xserver/desktop/windows/iconic_state.h"
 #include "xserver/desktop/windows/outside_windows.h"
 #include "xserver/desktop/windows/position_changes.h"
@@ -54,8 +54,10 @@ void OnWindowChanged(const WINDOWPOS& position) {
 }
 
 bool PointerFocusApplies(WindowRec& window) {
-  if (!SettingOn(Setting::PointerFocus) || !desktop.grabs.Empty() || !IsTopLevel(window) || window.overrideRedirect) return false;
-  return WindowsManages() || HwndOf(window) == PaletteWindow() || window.height > kTallestLabel || FindClientWindow(window);
+  if (!SettingOn(Setting::PointerFocus) || !desktop.grabs.Empty() || !IsTopLevel(window) || window.overrideRedirect)
+    return false;
+  return WindowsManages() || HwndOf(window) == PaletteWindow() || window.height > kTallestLabel ||
+         FindClientWindow(window);
 }
 
 void OnPointer(HWND under, Offset position) {
@@ -76,8 +78,8 @@ void OnPointer(HWND under, Offset position) {
 bool IsDesktopIconView(HWND hwnd) {
   const std::string className = win::WindowClassName(hwnd);
   const HWND view = GetParent(hwnd);
-  return (className == "SysListView32" || className == "Internet Explorer_Server") && win::WindowClassName(view) == "SHELLDLL_DefView" &&
-         win::WindowClassName(GetParent(view)) == "Progman";
+  return (className == "SysListView32" || className == "Internet Explorer_Server") &&
+         win::WindowClassName(view) == "SHELLDLL_DefView" && win::WindowClassName(GetParent(view)) == "Progman";
 }
 
 bool OnDesktopClick(HWND hwnd) {
@@ -85,7 +87,8 @@ bool OnDesktopClick(HWND hwnd) {
   const WindowRec* window = LookupWindowByHwnd(hwnd);
   DWORD process = 0;
   GetWindowThreadProcessId(hwnd, &process);
-  const bool toggles = window ? !window->parent || window == desktopState.backdrop : process == GetCurrentProcessId() || IsDesktopIconView(hwnd);
+  const bool toggles = window ? !window->parent || window == desktopState.backdrop
+                              : process == GetCurrentProcessId() || IsDesktopIconView(hwnd);
   if (!toggles) return false;
   ToggleScreenWindow();
   inputInfo.keyboard->key->state &= ~KeyButtonMask::Shift;
@@ -115,15 +118,24 @@ std::optional<LRESULT> HandleWatchReport(const WindowMessage& message) {
     case kWindowChangedMessage:
       if (const auto position = TakeWindowPosition()) OnWindowChanged(*position);
       return 0;
-    case kPointerMessage: OnPointer(subject, PointFromParam(message.lParam)); return 0;
-    case kDesktopClickMessage: return OnDesktopClick(reinterpret_cast<HWND>(message.lParam));
-    case kMoveBeganMessage: return OnMoveLoop(subject, true);
-    case kMoveEndedMessage: return OnMoveLoop(subject, false);
-    case kWindowGoneMessage: ReleaseOutsideChain(subject); return TRUE;
-    case kMinimizingMessage:
-      if (const WindowRec* window = LookupWindowByHwnd(subject)) PrivateOf(*window).state.Set(WindowState::MinimizeRequested);
+    case kPointerMessage:
+      OnPointer(subject, PointFromParam(message.lParam));
       return 0;
-    default: return std::nullopt;
+    case kDesktopClickMessage:
+      return OnDesktopClick(reinterpret_cast<HWND>(message.lParam));
+    case kMoveBeganMessage:
+      return OnMoveLoop(subject, true);
+    case kMoveEndedMessage:
+      return OnMoveLoop(subject, false);
+    case kWindowGoneMessage:
+      ReleaseOutsideChain(subject);
+      return TRUE;
+    case kMinimizingMessage:
+      if (const WindowRec* window = LookupWindowByHwnd(subject))
+        PrivateOf(*window).state.Set(WindowState::MinimizeRequested);
+      return 0;
+    default:
+      return std::nullopt;
   }
 }
 

@@ -15,7 +15,9 @@
 namespace xserver {
 namespace {
 
-bool SpeaksForServer(HWND hwnd) { return hwnd == ScreenWindow() || (desktopState.backdrop && hwnd == HwndOf(*desktopState.backdrop)); }
+bool SpeaksForServer(HWND hwnd) {
+  return hwnd == ScreenWindow() || (desktopState.backdrop && hwnd == HwndOf(*desktopState.backdrop));
+}
 
 LRESULT CALLBACK ClientWndProc(HWND hwnd, UINT id, WPARAM wParam, LPARAM lParam) noexcept {
   if (id == kClientsReadyMessage || id == kWakeupMessage) {

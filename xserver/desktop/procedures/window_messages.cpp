@@ -35,9 +35,15 @@ bool IsMouseMessage(UINT id) { return id >= WM_MOUSEMOVE && id <= WM_MBUTTONDBLC
 
 bool ConcernsMinimizedWindow(UINT id) {
   switch (id) {
-    case WM_ACTIVATE: case WM_ACTIVATEAPP: case WM_CLOSE: case WM_WINDOWPOSCHANGING: case WM_SYSCOMMAND: case WM_INITMENUPOPUP:
+    case WM_ACTIVATE:
+    case WM_ACTIVATEAPP:
+    case WM_CLOSE:
+    case WM_WINDOWPOSCHANGING:
+    case WM_SYSCOMMAND:
+    case WM_INITMENUPOPUP:
       return true;
-    default: return IsMouseMessage(id) && desktop.captureWindow;
+    default:
+      return IsMouseMessage(id) && desktop.captureWindow;
   }
 }
 
@@ -98,15 +104,21 @@ std::optional<LRESULT> HandleForXWindow(const WindowMessage& message, WindowRec&
       if (imeComposing || !window.viewable) break;
       PaintFromUpdateRegion(window);
       return 0;
-    case WM_CLOSE: OnClose(message.hwnd, window); return 0;
-    case WM_WINDOWPOSCHANGED: HandleWindowPosChanged(window, *win::FromParam<WINDOWPOS>(message.lParam)); break;
+    case WM_CLOSE:
+      OnClose(message.hwnd, window);
+      return 0;
+    case WM_WINDOWPOSCHANGED:
+      HandleWindowPosChanged(window, *win::FromParam<WINDOWPOS>(message.lParam));
+      break;
     case WM_ENTERSIZEMOVE:
       if (!ScreenWindowMode()) BeginMoveLoop();
       return 0;
     case WM_EXITSIZEMOVE:
       if (!ScreenWindowMode()) EndMoveLoop(&window);
       return 0;
-    case kDeferredMapMessage: MapWindow(window, ServerClient()); return TRUE;
+    case kDeferredMapMessage:
+      MapWindow(window, ServerClient());
+      return TRUE;
   }
   return std::nullopt;
 }
@@ -116,7 +128,8 @@ std::optional<LRESULT> HandleForXWindow(const WindowMessage& message, WindowRec&
 LRESULT ClientWindowMessage(const WindowMessage& message) {
   const auto [hwnd, id, wParam, lParam] = message;
   WindowRec* window = LookupWindowByHwndNoCheck(hwnd);
-  if (window && window->parent && !ConcernsMinimizedWindow(id) && HasState(*window, WindowState::Iconic) && IsIconic(hwnd)) {
+  if (window && window->parent && !ConcernsMinimizedWindow(id) && HasState(*window, WindowState::Iconic) &&
+      IsIconic(hwnd)) {
     return id == WM_QUERYOPEN ? TRUE : message.ToWindows();
   }
   if (IsMouseMessage(id)) {
@@ -125,12 +138,24 @@ LRESULT ClientWindowMessage(const WindowMessage& message) {
   }
 
   switch (id) {
-    case WM_KEYDOWN: case WM_KEYUP: case WM_SYSKEYDOWN: case WM_SYSKEYUP: case WM_SYSCHAR:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
       return HandleKeyMessage(hwnd, id, wParam, lParam);
-    case WM_IME_STARTCOMPOSITION: case WM_IME_ENDCOMPOSITION: case WM_IME_COMPOSITION: case WM_IME_REPORT: case WM_IME_SETCONTEXT:
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_ENDCOMPOSITION:
+    case WM_IME_COMPOSITION:
+    case WM_IME_REPORT:
+    case WM_IME_SETCONTEXT:
       return HandleImeMessage(hwnd, id, wParam, lParam);
-    case WM_ACTIVATEAPP: OnApplicationActivation(hwnd, wParam != FALSE); break;
-    case WM_ACTIVATE: OnActivation(hwnd, wParam, lParam); break;
+    case WM_ACTIVATEAPP:
+      OnApplicationActivation(hwnd, wParam != FALSE);
+      break;
+    case WM_ACTIVATE:
+      OnActivation(hwnd, wParam, lParam);
+      break;
     case WM_NCACTIVATE:
       if (wParam && !WindowsManages()) OnActivation(hwnd, WA_ACTIVE, 0);
       break;
@@ -141,15 +166,30 @@ LRESULT ClientWindowMessage(const WindowMessage& message) {
       SetImeConversionWindow(hwnd);
       gdiActivateApp(hwnd);
       break;
-    case WM_ERASEBKGND: return TRUE;  // X paints the backgrounds
-    case WM_GETMINMAXINFO: FillSizeLimits(window, *win::FromParam<MINMAXINFO>(lParam)); return 0;
-    case WM_WINDOWPOSCHANGING: BeforeWindowPosChange(window, *win::FromParam<WINDOWPOS>(lParam)); break;
-    case WM_NCMOUSEMOVE: desktop_watch::NoticePointer(hwnd, {PointFromParam(lParam).x, PointFromParam(lParam).y}); break;
-    case WM_NCLBUTTONDOWN: OnNonClientClick(window); break;
-    case WM_SYSCOMMAND: return OnSystemCommand(message, window);
-    case WM_INITMENUPOPUP: UpdateServerMenuItems(hwnd, reinterpret_cast<HMENU>(wParam)); return 0;
-    case WM_QUERYNEWPALETTE: return OnQueryNewPalette(hwnd);
-    case WM_PALETTECHANGED: gdiPaletteChanged(reinterpret_cast<HWND>(wParam), hwnd); return 0;
+    case WM_ERASEBKGND:
+      return TRUE;  // X paints the backgrounds
+    case WM_GETMINMAXINFO:
+      FillSizeLimits(window, *win::FromParam<MINMAXINFO>(lParam));
+      return 0;
+    case WM_WINDOWPOSCHANGING:
+      BeforeWindowPosChange(window, *win::FromParam<WINDOWPOS>(lParam));
+      break;
+    case WM_NCMOUSEMOVE:
+      desktop_watch::NoticePointer(hwnd, {PointFromParam(lParam).x, PointFromParam(lParam).y});
+      break;
+    case WM_NCLBUTTONDOWN:
+      OnNonClientClick(window);
+      break;
+    case WM_SYSCOMMAND:
+      return OnSystemCommand(message, window);
+    case WM_INITMENUPOPUP:
+      UpdateServerMenuItems(hwnd, reinterpret_cast<HMENU>(wParam));
+      return 0;
+    case WM_QUERYNEWPALETTE:
+      return OnQueryNewPalette(hwnd);
+    case WM_PALETTECHANGED:
+      gdiPaletteChanged(reinterpret_cast<HWND>(wParam), hwnd);
+      return 0;
     default:
       if (const auto result = window ? HandleForXWindow(message, *window) : std::nullopt) return *result;
   }

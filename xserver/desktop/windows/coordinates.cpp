@@ -34,7 +34,8 @@ WindowPlacement NativePlacementFor(const WindowRec& window) {
 WindowPlacement PlacementFromWindows(const WindowRec& window, int borderWidth) {
   const RECT area = ClientRectOnScreen(HwndOf(window));
   const Offset parent = window.parent->parent ? ClientOrigin(HwndOf(*window.parent)) : Offset{};
-  return {area.left - parent.x, area.top - parent.y, win::Width(area) - 2 * borderWidth, win::Height(area) - 2 * borderWidth};
+  return {area.left - parent.x, area.top - parent.y, win::Width(area) - 2 * borderWidth,
+          win::Height(area) - 2 * borderWidth};
 }
 
 WindowPlacement CurrentNativePlacement(HWND hwnd, HWND parent) {
@@ -44,7 +45,8 @@ WindowPlacement CurrentNativePlacement(HWND hwnd, HWND parent) {
 }
 
 bool IsScreenSized(const WindowRec& window) {
-  return window.width + 2 * window.borderWidth == window.screen->width && window.height + 2 * window.borderWidth == window.screen->height;
+  return window.width + 2 * window.borderWidth == window.screen->width &&
+         window.height + 2 * window.borderWidth == window.screen->height;
 }
 
 }  // namespace xserver

@@ -10,7 +10,9 @@
 namespace xserver {
 
 // The point that a mouse message carries.
-inline Offset PointFromParam(LPARAM lParam) { return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
+inline Offset PointFromParam(LPARAM lParam) {
+  return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+}
 
 Offset CursorPosition();
 Offset ClientOrigin(HWND hwnd);

@@ -17,7 +17,8 @@ HWND ChooseCaptureWindow() {
   if (active && IsTopLevel(*active)) return foreground;
   const WindowRec* underPointer = LookupWindowByHwnd(HwndOf(*sprite.window));
   const bool embedded = active && active->windowMode == WindowMode::Foreign;
-  if (underPointer && HasOwnHwnd(*underPointer) && (embedded || inputInfo.pointer->button->buttonsDown > 0)) return HwndOf(*underPointer);
+  if (underPointer && HasOwnHwnd(*underPointer) && (embedded || inputInfo.pointer->button->buttonsDown > 0))
+    return HwndOf(*underPointer);
   return ScreenWindow();
 }
 

@@ -12,7 +12,9 @@ namespace {
 
 std::vector<WindowRec*> GroupMembers(const WindowRec& leader) {
   std::vector<WindowRec*> members = ChildrenOf(*RootWindow());
-  std::erase_if(members, [&](WindowRec* window) { return window == &leader || !IsTopLevel(*window) || WmHintsOf(*window).windowGroup != leader.id; });
+  std::erase_if(members, [&](WindowRec* window) {
+    return window == &leader || !IsTopLevel(*window) || WmHintsOf(*window).windowGroup != leader.id;
+  });
   return members;
 }
 

@@ -54,7 +54,9 @@ win::Region WindowRegionOf(const WindowRec& window) {
   return gdiRegionToHrgn(region, {-outer.x1, -outer.y1});
 }
 
-int KeepInside(int position, int size, int low, int high) { return std::max(size < high - low ? std::min(position, high - size) : position, low); }
+int KeepInside(int position, int size, int low, int high) {
+  return std::max(size < high - low ? std::min(position, high - size) : position, low);
+}
 
 void MoveAfterReparent(WindowRec& window) {
   if (window.borderWidth != 0) {
@@ -101,8 +103,9 @@ bool CreateNativeWindow(WindowRec& window, WindowStyle style) {
 
   const Nesting changing{desktop.serverChange};
   const WindowPlacement place = record.parentHwnd ? NativePlacementFor(window) : InitialPlacement();
-  const HWND hwnd = CreateWindowExA(style.extended, kClientClassName, FormatMessageString(Message::Caption).c_str(), style.style, place.x,
-                                    place.y, place.width, place.height, record.parentHwnd, nullptr, win::ThisModule(), nullptr);
+  const HWND hwnd = CreateWindowExA(style.extended, kClientClassName, FormatMessageString(Message::Caption).c_str(),
+                                    style.style, place.x, place.y, place.width, place.height, record.parentHwnd,
+                                    nullptr, win::ThisModule(), nullptr);
   if (!hwnd) return false;
   AttachHwnd(window, hwnd, style);
   if (window.BoundingShape()) gdiSetWindowRegion(window);
@@ -149,7 +152,8 @@ BoxRec GetWin32OuterBox(const WindowRec& window) {
 }
 
 void gdiBorderSizeHook(WindowRec& window) {
-  const bool framed = IsTopLevel(window) ? WindowHasWin32Frame(window) : window.windowMode == WindowMode::Foreign && WindowPrivate(window);
+  const bool framed = IsTopLevel(window) ? WindowHasWin32Frame(window)
+                                         : window.windowMode == WindowMode::Foreign && WindowPrivate(window);
   if (!framed) return;
   if (window.BoundingShape()) {
     window.borderSize |= ClippedRegionFromBox(*window.parent, CaptionBox(window));
@@ -197,7 +201,8 @@ void gdiEndReparent(WindowRec& window) {
   } else {
     window.windowMode = embedded ? WindowMode::Foreign : WindowMode::TopLevel;
     NewWindowPrivate(window).parentHwnd = embedded ? HwndOf(parent) : nullptr;
-    if (CreateNativeWindow(window, ComputeWindowStyle(window, false)) && reparentedFromWindows) MoveAfterReparent(window);
+    if (CreateNativeWindow(window, ComputeWindowStyle(window, false)) && reparentedFromWindows)
+      MoveAfterReparent(window);
   }
   UpdateTitleAndKind(window);
 }

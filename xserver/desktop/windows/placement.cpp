@@ -109,7 +109,8 @@ WmState PrepareForMapping(WindowRec& window, const ClientRec& client) {
     return WmState::Normal;
   }
   PlaceAsManager(window, frontPanel);
-  if (!WindowsManages() || HasState(window, WindowState::RestoreRequested) || !WmHintsOf(window).startsIconic) return WmState::Normal;
+  if (!WindowsManages() || HasState(window, WindowState::RestoreRequested) || !WmHintsOf(window).startsIconic)
+    return WmState::Normal;
   StartIconic(window);
   return WmState::Iconic;
 }
@@ -124,7 +125,8 @@ void ShiftContents(const WindowRec& window, int oldBorder) {
   GdiDCState* dc = gdiWindowDC(window);
   if (!dc) return;
   dc->RemoveClip();
-  BitBlt(dc->Dc(), window.borderWidth, window.borderWidth, window.width, window.height, dc->Dc(), oldBorder, oldBorder, SRCCOPY);
+  BitBlt(dc->Dc(), window.borderWidth, window.borderWidth, window.width, window.height, dc->Dc(), oldBorder, oldBorder,
+         SRCCOPY);
 }
 
 }  // namespace
@@ -165,7 +167,8 @@ WindowChanges ChangesFor(const WindowRec& window, const WindowPlacement& placeme
     changes.x = placement.x;
     changes.y = placement.y;
   }
-  if (placement.width > 0 && placement.height > 0 && (placement.width != window.width || placement.height != window.height)) {
+  if (placement.width > 0 && placement.height > 0 &&
+      (placement.width != window.width || placement.height != window.height)) {
     changes.width = placement.width;
     changes.height = placement.height;
   }

@@ -32,7 +32,8 @@ void FollowScreenWindow(const WINDOWPOS& position) {
 void FollowWindow(WindowRec& window, const WINDOWPOS& position) {
   if (window.windowMode == WindowMode::Foreign) MeasureWin32Frame(window);
   WindowChanges changes;
-  if (MovedOrSized(position) && !IsIconic(position.hwnd)) changes = ChangesFor(window, PlacementFromWindows(window, window.borderWidth));
+  if (MovedOrSized(position) && !IsIconic(position.hwnd))
+    changes = ChangesFor(window, PlacementFromWindows(window, window.borderWidth));
   RestackWin32Windows(&window, &changes);
   ConfigureFromWindows(window, changes);
   if (changes.ValueMask() != 0 && dispatchState.messagePumpDepth > 0) CarryFrameMoveToClient(window, changes);
@@ -61,7 +62,8 @@ void HandleWindowPosChanged(WindowRec& window, const WINDOWPOS& position) {
   if (desktop.pendingTakeFocus > 0) --desktop.pendingTakeFocus;
   if (desktop.serverChange > 0) return ScheduleCatchUp();
 
-  if (HasState(window, WindowState::Iconic) && MovedOrSized(position) && !IsIconic(position.hwnd)) DeiconifyFromWin32(window);
+  if (HasState(window, WindowState::Iconic) && MovedOrSized(position) && !IsIconic(position.hwnd))
+    DeiconifyFromWin32(window);
   if (window.parent) {
     FollowWindow(window, position);
   } else {

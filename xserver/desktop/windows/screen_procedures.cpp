@@ -81,7 +81,8 @@ void Show(WindowRec& window) {
 }
 
 void MarkTransientOwner(WindowRec& window) {
-  const WindowRec* owner = SettingOn(Setting::MotifHints) ? LookupIDByType(TransientFor(window), kWindowResource) : nullptr;
+  const WindowRec* owner =
+      SettingOn(Setting::MotifHints) ? LookupIDByType(TransientFor(window), kWindowResource) : nullptr;
   if (owner && owner != &window && owner->parent) PrivateOf(*owner).state.Set(WindowState::OwnsTransients);
 }
 
@@ -140,12 +141,14 @@ bool InsideOverrideRedirect(const WindowRec& window) {
 void LimitBackingStore(WindowRec& window) {
   if (!window.parent && !ScreenWindowMode()) window.backingStore = BackingStore::NotUseful;
   // Menus come and go too often to be kept while unmapped.
-  if (window.backingStore == BackingStore::Always && InsideOverrideRedirect(window)) window.backingStore = BackingStore::WhenMapped;
+  if (window.backingStore == BackingStore::Always && InsideOverrideRedirect(window))
+    window.backingStore = BackingStore::WhenMapped;
 }
 
 void InstallColormapOfTopWindow(WindowRec& window) {
   if (!WindowsManages() || !IsTopLevel(window) || !window.realized || window.prevSib) return;
-  if (ColormapRec* colormap = LookupIDByType(gdiWindowColormap(window), kColormapResource)) window.screen->InstallColormap(*colormap);
+  if (ColormapRec* colormap = LookupIDByType(gdiWindowColormap(window), kColormapResource))
+    window.screen->InstallColormap(*colormap);
 }
 
 bool gdiChangeWindowAttributes(WindowRec& window, Mask changes) {

@@ -43,9 +43,12 @@ bool FixedSize() { return SettingOn(Setting::FramedScreenWindow); }
 void LoadPlacement() {
   stored = {};
   auto& [x, y, width, height] = stored.place;
-  if (!Frameless()) std::sscanf(StoredSetting(StringSetting::ScreenWindowPlacement).c_str(), "%d %d %d %d %d", &x, &y, &width, &height, &stored.minimized);
+  if (!Frameless())
+    std::sscanf(StoredSetting(StringSetting::ScreenWindowPlacement).c_str(), "%d %d %d %d %d", &x, &y, &width, &height,
+                &stored.minimized);
   const Offset display = Display().screenSize;
-  for (const auto& [value, limit] : {std::pair{&x, display.x}, {&width, display.x}, {&y, display.y}, {&height, display.y}}) {
+  for (const auto& [value, limit] :
+       {std::pair{&x, display.x}, {&width, display.x}, {&y, display.y}, {&height, display.y}}) {
     if (*value < 0 || *value >= limit) *value = 0;
   }
   if (std::exchange(hadFixedSize, FixedSize()) && !FixedSize()) width = height = 0;
@@ -54,7 +57,8 @@ void LoadPlacement() {
 
 void StorePlacement() {
   const auto& [x, y, width, height] = stored.place;
-  StoreSetting(StringSetting::ScreenWindowPlacement, base::Format("%d %d %d %d %d", x, y, width, height, IsIconic(ScreenWindow()) ? 1 : 0));
+  StoreSetting(StringSetting::ScreenWindowPlacement,
+               base::Format("%d %d %d %d %d", x, y, width, height, IsIconic(ScreenWindow()) ? 1 : 0));
 }
 
 struct Appearance {
@@ -62,16 +66,20 @@ struct Appearance {
   WindowPlacement place;
 };
 
-Appearance DesktopModeAppearance() { return {{kFramelessStyle, WS_EX_TOOLWINDOW}, {0, 0, Display().screenSize.x, Display().screenSize.y}}; }
+Appearance DesktopModeAppearance() {
+  return {{kFramelessStyle, WS_EX_TOOLWINDOW}, {0, 0, Display().screenSize.x, Display().screenSize.y}};
+}
 
 Appearance ScreenWindowModeAppearance() {
   LoadPlacement();
-  DWORD style = Frameless() ? kFramelessStyle : WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL | (stored.minimized ? WS_MINIMIZE : 0);
+  DWORD style = Frameless() ? kFramelessStyle
+                            : WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL | (stored.minimized ? WS_MINIMIZE : 0);
   const Size whole = FramedScreenSize();
   const BoxRec& area = Display().workArea;
   WindowPlacement place = stored.place;
   if (FixedSize()) {
-    place = stored.place = {std::max<int>(place.x, area.x1), std::max<int>(place.y, area.y1), whole.width, whole.height};
+    place =
+        stored.place = {std::max<int>(place.x, area.x1), std::max<int>(place.y, area.y1), whole.width, whole.height};
     return {{style}, place};
   }
   if (place.width == 0 && place.height == 0) style |= WS_MAXIMIZE;
@@ -80,11 +88,14 @@ Appearance ScreenWindowModeAppearance() {
   return {{style}, place};
 }
 
-bool CanBeBackdrop(const WindowRec& window) { return IsTopLevel(window) && window.viewable && window.overrideRedirect && IsScreenSized(window); }
+bool CanBeBackdrop(const WindowRec& window) {
+  return IsTopLevel(window) && window.viewable && window.overrideRedirect && IsScreenSized(window);
+}
 
 void AnnounceMotifHints(WindowRec& root) {
   const uint32_t words[] = {0, root.id};
-  ChangeWindowProperty(root, {.name = XA_MOTIF_WM_INFO, .type = XA_MOTIF_WM_INFO, .format = 32, .data = BytesOfList(words)});
+  ChangeWindowProperty(root,
+                       {.name = XA_MOTIF_WM_INFO, .type = XA_MOTIF_WM_INFO, .format = 32, .data = BytesOfList(words)});
 }
 
 }  // namespace
@@ -97,8 +108,9 @@ bool CreateScreenWindow(WindowRec& root) {
   desktopState.screenWindowShown = !ScreenWindowMode() && SettingOn(Setting::ShowScreenWindow);
 
   const auto [style, place] = ScreenWindowMode() ? ScreenWindowModeAppearance() : DesktopModeAppearance();
-  const HWND hwnd = CreateWindowExA(style.extended, kClientClassName, FormatMessageString(Message::ScreenWindowTitle).c_str(), style.style,
-                                    place.x, place.y, place.width, place.height, nullptr, nullptr, win::ThisModule(), nullptr);
+  const HWND hwnd = CreateWindowExA(style.extended, kClientClassName,
+                                    FormatMessageString(Message::ScreenWindowTitle).c_str(), style.style, place.x,
+                                    place.y, place.width, place.height, nullptr, nullptr, win::ThisModule(), nullptr);
   if (!hwnd) ReportServerFatalError(Message::NoRootWindow);
   desktopState.screenWindow = hwnd;
   SetSelectMessageWindow(hwnd);
@@ -119,7 +131,8 @@ void ShowScreenWindow(WindowRec& root) {
   const HWND hwnd = ScreenWindow();
   if (!ScreenWindowMode()) {
     const Nesting changing{desktop.serverChange};
-    SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | (desktopState.screenWindowShown ? SWP_SHOWWINDOW : 0));
+    SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | (desktopState.screenWindowShown ? SWP_SHOWWINDOW : 0));
     if (SettingOn(Setting::MotifHints)) AnnounceMotifHints(root);
   } else if (IsIconic(hwnd)) {
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -145,7 +158,8 @@ void DestroyScreenWindow(WindowRec& root) {
 
 Size FramedScreenSize() {
   const DisplayMetrics& display = Display();
-  return {TheScreen().width + 2 * display.clientOffset.x, TheScreen().height + display.clientOffset.y + display.clientOffsetWithCaption};
+  return {TheScreen().width + 2 * display.clientOffset.x,
+          TheScreen().height + display.clientOffset.y + display.clientOffsetWithCaption};
 }
 
 void SaveScreenWindowPlacement() {
@@ -157,7 +171,8 @@ void SaveScreenWindowPlacement() {
 }
 
 void DrawAttentionIfMinimized(const WindowRec& window) {
-  if (window.viewable && window.parent && HasState(window, WindowState::Iconic)) frontendLink.TrackIconicWindow(ScreenWindow());
+  if (window.viewable && window.parent && HasState(window, WindowState::Iconic))
+    frontendLink.TrackIconicWindow(ScreenWindow());
 }
 
 void ToggleScreenWindow(bool withBackdrop) {
@@ -180,7 +195,9 @@ void KeepScreenWindowAtBottom() {
 
 void CheckBackdropWindow(WindowRec& window) {
   if (desktopState.backdrop && desktopState.backdrop->realized) return;
-  if (!CanBeBackdrop(window) || window.nextSib || IsBenchmarkWindow(window) || window.Colormap() != window.screen->defColormap) return;
+  if (!CanBeBackdrop(window) || window.nextSib || IsBenchmarkWindow(window) ||
+      window.Colormap() != window.screen->defColormap)
+    return;
   desktopState.backdrop = &window;
   if (desktopState.screenWindowShown) {
     frontendLink.ScreenWindowShown(true);

@@ -34,14 +34,22 @@ Offset ScrollRange() {
 
 int ScrollTarget(WPARAM wParam, int position, int page, int range) {
   switch (LOWORD(wParam)) {
-    case SB_LINEUP: return position - page / kLinesPerPage;
-    case SB_LINEDOWN: return position + page / kLinesPerPage;
-    case SB_PAGEUP: return position - page;
-    case SB_PAGEDOWN: return position + page;
-    case SB_THUMBPOSITION: return HIWORD(wParam);
-    case SB_TOP: return 0;
-    case SB_BOTTOM: return range;
-    default: return position;
+    case SB_LINEUP:
+      return position - page / kLinesPerPage;
+    case SB_LINEDOWN:
+      return position + page / kLinesPerPage;
+    case SB_PAGEUP:
+      return position - page;
+    case SB_PAGEDOWN:
+      return position + page;
+    case SB_THUMBPOSITION:
+      return HIWORD(wParam);
+    case SB_TOP:
+      return 0;
+    case SB_BOTTOM:
+      return range;
+    default:
+      return position;
   }
 }
 
@@ -66,10 +74,12 @@ void ScrollScreenWindow(UINT message, WPARAM wParam) {
   const int range = ScrollRange().*axis;
   const Offset before = desktopState.scroll;
   Offset after = before;
-  after.*axis = std::clamp(ScrollTarget(wParam, before.*axis, horizontal ? client.right : client.bottom, range), 0, range);
+  after.*axis =
+      std::clamp(ScrollTarget(wParam, before.*axis, horizontal ? client.right : client.bottom, range), 0, range);
   if (!SetScrollOffset(after)) return;
   if (GdiDCState* dc = gdiWindowDC(*RootWindow())) dc->RemoveClip();
-  ScrollWindowEx(ScreenWindow(), before.x - after.x, before.y - after.y, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+  ScrollWindowEx(ScreenWindow(), before.x - after.x, before.y - after.y, nullptr, nullptr, nullptr, nullptr,
+                 SW_INVALIDATE);
 }
 
 void RenewSerialNumbers(WindowRec& top) {

@@ -16,7 +16,9 @@ DWORD MotifStyle(const MotifHints& hints, bool transient) {
   if (hints.unrestricted && !transient) return WS_OVERLAPPEDWINDOW;
   constexpr uint32_t kButtons = kMinimizeButton | kMaximizeButton;
   const uint32_t decorations = transient ? hints.decorations & ~kButtons : hints.decorations;
-  const auto has = [&](Decoration decoration, Function function) { return (decorations & decoration) && (hints.functions & function); };
+  const auto has = [&](Decoration decoration, Function function) {
+    return (decorations & decoration) && (hints.functions & function);
+  };
 
   DWORD style = decorations & (kTitle | kMenu | kButtons) ? WS_CAPTION : kUndecoratedStyle;
   if (decorations & kBorder) style |= WS_BORDER;
@@ -29,7 +31,8 @@ DWORD MotifStyle(const MotifHints& hints, bool transient) {
 
 WindowStyle BasicStyle(WindowRec& window) {
   if (window.windowClass == WindowClass::InputOnly) return {WS_POPUP, WS_EX_TRANSPARENT};
-  if (window.overrideRedirect || window.wmClientWindow || !frontendState.permissions.decorations) return {kUndecoratedStyle};
+  if (window.overrideRedirect || window.wmClientWindow || !frontendState.permissions.decorations)
+    return {kUndecoratedStyle};
   if (const auto hints = MotifHintsOf(window)) return {MotifStyle(*hints, TransientFor(window) != kNone)};
   return {WS_CLIPSIBLINGS | WS_OVERLAPPEDWINDOW};
 }
@@ -56,7 +59,9 @@ void ApplyMotifFunctionsToSystemMenu(WindowRec& window, HMENU menu) {
   }
 }
 
-void Enable(HMENU menu, ServerCommand command, bool enabled) { EnableMenuItem(menu, base::ToNumber(command), enabled ? MF_ENABLED : MF_GRAYED); }
+void Enable(HMENU menu, ServerCommand command, bool enabled) {
+  EnableMenuItem(menu, base::ToNumber(command), enabled ? MF_ENABLED : MF_GRAYED);
+}
 
 }  // namespace
 
@@ -82,7 +87,8 @@ void PrepareSystemMenu(WindowRec& window) {
   frontendLink.AddServerSystemMenuItems(record.hwnd, menu);
   const UINT copyGraphics = base::ToNumber(ServerCommand::CopyGraphics);
   if ((window.parent || ScreenWindowMode()) && GetMenuState(menu, copyGraphics, MF_BYCOMMAND) != UINT_MAX) {
-    InsertMenuA(menu, copyGraphics, MF_BYCOMMAND | MF_STRING, base::ToNumber(ServerCommand::CopyWindow), FormatMessageString(Message::CopyWindowCommand).c_str());
+    InsertMenuA(menu, copyGraphics, MF_BYCOMMAND | MF_STRING, base::ToNumber(ServerCommand::CopyWindow),
+                FormatMessageString(Message::CopyWindowCommand).c_str());
   }
   if (window.parent) ApplyMotifFunctionsToSystemMenu(window, menu);
 }
@@ -99,7 +105,8 @@ void UpdateServerMenuItems(HWND hwnd, HMENU menu) {
   Enable(menu, ServerCommand::CopyGraphics, canCapture);
   Enable(menu, ServerCommand::Export, clientTable.nClients > 0 && !frontendLink.ExportDialogOpen());
   Enable(menu, ServerCommand::ToggleScreenWindow, !ScreenWindowMode());
-  CheckMenuItem(menu, base::ToNumber(ServerCommand::ToggleScreenWindow), ScreenWindowMode() || desktopState.screenWindowShown ? MF_CHECKED : MF_UNCHECKED);
+  CheckMenuItem(menu, base::ToNumber(ServerCommand::ToggleScreenWindow),
+                ScreenWindowMode() || desktopState.screenWindowShown ? MF_CHECKED : MF_UNCHECKED);
   frontendLink.BuildFileHistoryMenu(hwnd, menu);
 }
 

@@ -39,7 +39,8 @@ RegionRec CoverOf(HWND hwnd, const BoxRec& interest) {
   const WindowRec* window = LookupWindowByHwndNoCheck(hwnd);
   if (window && (window->windowClass == WindowClass::InputOnly || HasState(*window, WindowState::Iconic))) return {};
   const RECT rect = win::WindowRect(hwnd);
-  if (!BoxOf(rect).Overlaps(interest) || IsIconic(hwnd) || (GetWindowLongA(hwnd, GWL_EXSTYLE) & kSeeThroughStyles)) return {};
+  if (!BoxOf(rect).Overlaps(interest) || IsIconic(hwnd) || (GetWindowLongA(hwnd, GWL_EXSTYLE) & kSeeThroughStyles))
+    return {};
 
   RegionRec cover{BoxOf(rect)};
   if (!window || !window->BoundingShape()) return cover;
@@ -108,7 +109,8 @@ bool Settled(const WindowRec& window) {
     return false;
   }
   if (windowManagement.moveSizeDepth > 0) return false;
-  return ScreenWindowMode() || ClientAreaOrigin(window) == Offset{window.x - window.borderWidth, window.y - window.borderWidth};
+  return ScreenWindowMode() ||
+         ClientAreaOrigin(window) == Offset{window.x - window.borderWidth, window.y - window.borderWidth};
 }
 
 }  // namespace

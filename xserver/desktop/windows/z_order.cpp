@@ -25,7 +25,8 @@ bool restackingTransients = false;
 
 // Whether it takes part in both orders.
 bool IsStacked(const WindowRec& window) {
-  return window.realized && window.windowMode != WindowMode::Inferior && (WindowLacksOwnHwnd(window) || HasState(window, WindowState::Shown));
+  return window.realized && window.windowMode != WindowMode::Inferior &&
+         (WindowLacksOwnHwnd(window) || HasState(window, WindowState::Shown));
 }
 
 // Both start at `window` itself.
@@ -43,7 +44,8 @@ bool IsTopmost(HWND hwnd) { return GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_TOP
 
 // Where the top of the X stack is. A window manager does not push its windows over the program in use.
 HWND TopOfXWindows() {
-  if (WindowsManages() || GetWindowThreadProcessId(GetForegroundWindow(), nullptr) == GetCurrentThreadId()) return HWND_TOP;
+  if (WindowsManages() || GetWindowThreadProcessId(GetForegroundWindow(), nullptr) == GetCurrentThreadId())
+    return HWND_TOP;
   HWND last = HWND_TOP;
   for (HWND hwnd = GetTopWindow(nullptr); hwnd; hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
     const WindowRec* window = LookupWindowByHwndNoCheck(hwnd);
@@ -89,7 +91,8 @@ bool OfferActivation(WindowRec& window, WINDOWPOS& position) {
 
 bool OwnMenuIsOpen(const WindowRec& window) {
   const WindowRec* active = LookupWindowByHwnd(PaletteWindow());
-  return active && active != &window && active->realized && active->overrideRedirect && ClientIndexOf(active->id) == ClientIndexOf(window.id);
+  return active && active != &window && active->realized && active->overrideRedirect &&
+         ClientIndexOf(active->id) == ClientIndexOf(window.id);
 }
 
 // The owner then goes below the last of them.
@@ -107,7 +110,8 @@ void CorrectZOrder(WindowRec& window, WINDOWPOS& position) {
   const bool activating = !(position.flags & SWP_NOACTIVATE);
   const bool tookFocus = OfferActivation(window, position);
   const WindowRec* above = StackedAtOrAbove(window.prevSib);
-  const bool clientDecides = !WindowsManages() || tookFocus || (desktop.pendingTakeFocus > 0 && desktop.grabs.Has(GrabKind::Server));
+  const bool clientDecides =
+      !WindowsManages() || tookFocus || (desktop.pendingTakeFocus > 0 && desktop.grabs.Has(GrabKind::Server));
   if (position.flags & SWP_SHOWWINDOW) {
     if (!HasState(window, WindowState::Iconic)) PutBelow(position, above ? HwndOf(*above) : HWND_TOP);
   } else if (activating && (clientDecides ? above != nullptr : OwnMenuIsOpen(window))) {
@@ -118,7 +122,8 @@ void CorrectZOrder(WindowRec& window, WINDOWPOS& position) {
   if (&window == desktopState.backdrop) {
     if (HasState(window, WindowState::Shown)) position.flags |= SWP_NOMOVE | SWP_NOSIZE;
     if (followsHints) PutAboveScreenWindow(position);
-  } else if (followsHints && WindowsManages() && HasState(window, WindowState::OwnsTransients) && !restackingTransients) {
+  } else if (followsHints && WindowsManages() && HasState(window, WindowState::OwnsTransients) &&
+             !restackingTransients) {
     RaiseTransientsFirst(window, position);
   }
 }
@@ -127,7 +132,8 @@ void FollowZOrder(WindowRec& parent, WindowRec* changed, WindowChanges* changes)
   WindowRec* expected = StackedAtOrBelow(FirstRealChild(parent));
   if (!expected || !StackedAtOrBelow(expected->nextSib)) return;
   const WindowRec* previous = nullptr;
-  for (HWND hwnd = GetTopWindow(parent.parent ? HwndOf(parent) : nullptr); hwnd && expected; hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
+  for (HWND hwnd = GetTopWindow(parent.parent ? HwndOf(parent) : nullptr); hwnd && expected;
+       hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
     WindowRec* window = LookupWindowByHwndNoCheck(hwnd);
     if (!window || window->parent != &parent || !IsStacked(*window)) continue;
     if (window != expected) {
@@ -176,7 +182,8 @@ void HandleWindowPosChanging(WindowRec* window, WINDOWPOS& position) {
 }
 
 void ScheduleCatchUp() {
-  if (std::exchange(catchUpPostedTo, ScreenWindow()) != ScreenWindow()) PostMessageA(ScreenWindow(), kCatchUpMessage, 0, 0);
+  if (std::exchange(catchUpPostedTo, ScreenWindow()) != ScreenWindow())
+    PostMessageA(ScreenWindow(), kCatchUpMessage, 0, 0);
 }
 
 void CatchUp() {
@@ -197,7 +204,8 @@ void MarkWindowsBeneath(HWND hwnd) {
   const BoxRec cover = BoxOf(win::WindowRect(hwnd));
   for (HWND below = GetWindow(hwnd, GW_HWNDNEXT); below; below = GetWindow(below, GW_HWNDNEXT)) {
     const WindowRec* window = LookupWindowByHwndNoCheck(below);
-    if (window && BoxOf(win::WindowRect(below)).Overlaps(cover)) PrivateOf(*window).state.Set(WindowState::InvalidateBeneath);
+    if (window && BoxOf(win::WindowRect(below)).Overlaps(cover))
+      PrivateOf(*window).state.Set(WindowState::InvalidateBeneath);
   }
 }
 

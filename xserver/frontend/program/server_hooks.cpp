@@ -7,10 +7,10 @@
 #include "xserver/core/settings/settings.h"
 #include "xserver/desktop/desktop.h"
 #include "xserver/ext/extensions.h"
-#include "xserver/gdi/screen/screen_init.h"
 #include "xserver/fonts/font_services.h"
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/reports/reporting.h"
+#include "xserver/gdi/screen/screen_init.h"
 
 namespace xserver {
 namespace {
