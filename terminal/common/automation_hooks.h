@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "terminal/common/hook.h"
+#include "terminal/common/suite_program.h"
 
 namespace terminal {
 
@@ -15,6 +17,8 @@ struct AutomationHooks {
   Hook<void()> DdeServerShutdown;
   // The constant by which scripts name one value of an enumerated setting, such as "vcUNIX".
   Hook<std::string(SettingId, int value)> ScriptValueName;
+  // The terminal programs of the suite that the product locator knows.
+  Hook<std::vector<SuiteProgram>()> LocateSuitePrograms;
   // Forwards a command to the container of an embedded session.
   Hook<void(int commandId)> DocContainerCommand;
 };

@@ -41,6 +41,9 @@ struct ShellHooks {
   // Whether a close is pending, the time slice is spent or a window message waits.
   Hook<bool()> ShouldYield;
   Hook<void()> DrainIdleWork;
+  // Shows one buffer of host data. IdlePoll does that only while no script or automation call runs, because their waits
+  // take the data themselves; a script that merely lets time pass calls this.
+  Hook<void()> ProcessHostInput;
   // Feeds everything that the host has sent to the emulator, without looking at window messages.
   Hook<void()> DrainHostInput;
   Hook<void()> ReportOutOfMemory;

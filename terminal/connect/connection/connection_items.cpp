@@ -7,6 +7,7 @@
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/settings/store/global_store.h"
 #include "terminal/settings/store/modified_parts.h"
+#include "terminal/common/session_state.h"
 
 namespace terminal {
 namespace {
@@ -155,7 +156,15 @@ bool SetConnectionSettingText(vcom::Connection& connection, SettingId id, std::s
   return true;
 }
 
+void UpdateSlowOutput() {
+  constexpr int kFastestSlowBaud = 4;
+  const vcom::Connection& connection = CurrentConnection();
+  const bool slowLine = connection.Text(Property::Type).starts_with("COM") && connection.Number(Property::Baud) <= kFastestSlowBaud;
+  Session().slowOutput = slowLine || IsSettingOn(Id::InsertMode) || IsSettingOn(Id::WyseProtectMode);
+}
+
 void ResetConnectionTimers() {
+  UpdateSlowOutput();
   vcom::Reconfigure(CurrentConnection());
   const int format = CurrentConnection().Number(Property::DataFormat);
   CurrentSettings().parityCode = format;

@@ -23,7 +23,9 @@ bool SetConnectionSettingText(vcom::Connection& connection, SettingId id, std::s
 
 // Makes the open port follow the connection's settings, and the session the connection's data format.
 void ResetConnectionTimers();
-// The same after one setting has changed, with the connection bound anew and its status shown.
+// Works out whether host output must be shown line by line: on a slow serial line, and in the modes that move text.
+void UpdateSlowOutput();
+// ResetConnectionTimers after one setting has changed, with the connection bound anew and its status shown.
 void ApplyConnectionSettingChange(SettingId id = SettingId::None);
 
 }  // namespace terminal

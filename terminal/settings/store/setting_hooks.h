@@ -10,9 +10,9 @@
 namespace terminal {
 
 struct SettingHooks {
-  // The change handlers; each tells whether the setting has one.
-  Hook<bool(SettingId, int value, int oldValue, SettingsRecord&, StoreFlags)> ApplySettingChange;
-  Hook<bool(SettingId, std::string_view text, SettingsRecord&, StoreFlags)> SetSettingSpecial;
+  // The change handlers.
+  Hook<void(SettingId, int value, int oldValue, SettingsRecord&, StoreFlags)> ApplySettingChange;
+  Hook<void(SettingId, std::string_view text, SettingsRecord&, StoreFlags)> SetSettingSpecial;
   // Gives a record a font that can show its host character set.
   Hook<void(SettingsRecord&)> MatchFontToHostCharset;
 

@@ -45,7 +45,6 @@ enum class SettingFlag : std::uint32_t {
   // Changed while the program runs.
   Changeable = 0x400000,  // clear: locked by a restriction
   Unlockable = 0x800000,  // clear: locked by the site defaults
-  NoHandler = 0x80000000,
 };
 TERMINAL_FLAGS(SettingFlags, SettingFlag);
 

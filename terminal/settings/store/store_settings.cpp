@@ -76,18 +76,12 @@ class Change {
   base::ScopedValue<bool> guard_{recorderGuard, recorderGuard};
 };
 
-bool WantsHandler(const SettingItem& item, StoreFlags flags) {
-  return !flags.Has(StoreFlag::Internal) && !item.flags.Has(SettingFlag::NoHandler) &&
-         SettingStoreHooks().ApplySettingChange;
-}
-
 void StoreNumber(SettingItem& item, int value, SettingsRecord& record, StoreFlags flags) {
   const int oldValue = std::exchange(record.numbers[Index(item.id)], value);
   if (value == oldValue) return;
   const Change change(item, record, flags);
-  if (WantsHandler(item, flags)) {
-    const bool handled = SettingStoreHooks().ApplySettingChange(item.id, value, oldValue, record, flags);
-    item.flags.Set(SettingFlag::NoHandler, !handled);
+  if (!flags.Has(StoreFlag::Internal)) {
+    SettingStoreHooks().ApplySettingChange(item.id, value, oldValue, record, flags);
     const bool refused = record.Number(item.id) == oldValue;
     if (refused) return;
   }
@@ -133,9 +127,7 @@ SettingError StoreText(SettingItem& item, const std::string& text, SettingsRecor
   const Change change(item, record, flags);
   record.texts[Index(item.id)] = text;
   if (item.id == Id::TerminalIdName) PutSettingValue(Id::TerminalId, *FindTerminalId(text), record, flags);
-  if (WantsHandler(item, flags)) {
-    item.flags.Set(SettingFlag::NoHandler, !SettingStoreHooks().SetSettingSpecial(item.id, text, record, flags));
-  }
+  if (!flags.Has(StoreFlag::Internal)) SettingStoreHooks().SetSettingSpecial(item.id, text, record, flags);
   change.Record();
   return SettingError::None;
 }

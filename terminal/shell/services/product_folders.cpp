@@ -16,6 +16,8 @@ constexpr char kMakerProfile[] = "vantor.ini";
 constexpr char kLocationsProfile[] = "LOCATE.INI";
 constexpr DWORD kProfileTextSize = 4096;
 
+std::string userDirectory;
+
 std::string InProgramFolder(std::string_view name) { return base::JoinPath(win::ProgramFolder(), name); }
 
 std::string ReadProfile(const std::string& path, const char* section, const char* key, const char* fallback = "") {
@@ -72,8 +74,12 @@ std::optional<std::string> FindExactly(ProductFolder kind, const std::string& na
 }  // namespace
 
 std::string GetUserDirectory() {
-  static const std::string folder = FindUserDirectory();
-  return folder;
+  if (userDirectory.empty()) userDirectory = FindUserDirectory();
+  return userDirectory;
+}
+
+void SetUserDirectory(const std::string& folder) {
+  if (win::CreateFolders(win::FullPath(folder))) userDirectory = win::FullPath(folder);
 }
 
 std::string LocateProductDir(ProductFolder kind) {

@@ -14,6 +14,7 @@ enum class ProductFolder { Fonts = 1, Help = 2, Settings = 3, UserFiles = 4, Tex
 
 // The folder that the maker's INI file names for this program, else "User" in the program's folder. It exists.
 std::string GetUserDirectory();
+void SetUserDirectory(const std::string& folder);
 std::string LocateProductDir(ProductFolder kind);
 // The full path of a file that exists. A name without a folder is looked for in the folders of its kind, and also with
 // the kind's usual extension.

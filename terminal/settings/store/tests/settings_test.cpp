@@ -102,7 +102,6 @@ TEST_F(Settings, RecordsAChangeButNotItsConsequencesNorARefusal) {
   SettingStoreHooks().ApplySettingChange = [](SettingId id, int, int old, SettingsRecord& record, StoreFlags) {
     if (id == Id::LocalEcho) SetSettingOn(Id::MarginBell);
     if (id == Id::SmoothScroll) PutSettingValue(id, old, record, StoreFlag::Internal);
-    return true;
   };
   SetSettingOff(Id::LocalEcho);
   SetSettingOn(Id::LocalEcho);

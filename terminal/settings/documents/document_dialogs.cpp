@@ -1,0 +1,198 @@
+#include "terminal/settings/documents/document_dialogs.h"
+
+#include <dlgs.h>
+
+#include "base/path.h"
+#include "base/win/files.h"
+#include "base/win/guards.h"
+#include "base/win/window.h"
+#include "terminal/companions/vcomNGx/settings/settings_text.h"
+#include "terminal/connect/connection/session_connection.h"
+#include "terminal/input/model/command_table.h"
+#include "terminal/resources/documents_ids.h"
+#include "terminal/settings/documents/documents.h"
+#include "terminal/settings/documents/shortcuts.h"
+#include "terminal/settings/documents/summary_dialog.h"
+#include "terminal/settings/format/older_file.h"
+#include "terminal/shell/frame/new_session.h"
+#include "terminal/shell/services/app_windows.h"
+#include "terminal/shell/services/file_dialog.h"
+#include "terminal/shell/services/messages.h"
+#include "terminal/shell/services/product_folders.h"
+#include "terminal/shell/services/setting_controls.h"
+
+namespace terminal {
+namespace {
+
+constexpr DWORD kSaveHelp = 301;
+constexpr DWORD kOpenHelp = 303;
+constexpr std::string_view kWidestShortName = "wwwwwwww.www ";
+
+// In the order of the type list.
+constexpr DocumentKind kListedKinds[] = {DocumentKind::Session,  DocumentKind::KeyMap, DocumentKind::Toolbars,  DocumentKind::Colors,
+                                         DocumentKind::Hotspots, DocumentKind::Menus,  DocumentKind::Connection};
+
+class DocumentDialog : public FileDialog {
+ public:
+  DocumentDialog() {
+    filterId = FilterForShell(IDS_DOCUMENT_FILTER);
+    flags = OFN_NOCHANGEDIR;
+    folder = App().settingsFile.empty() ? GetUserDirectory() : std::string(base::FolderOf(App().settingsFile));
+  }
+
+  DocumentKind Kind() const { return kListedKinds[std::clamp<size_t>(static_cast<size_t>(filterIndex), 1, std::size(kListedKinds)) - 1]; }
+  bool IsSession() const { return Kind() == DocumentKind::Session; }
+};
+
+class OpenDialog : public DocumentDialog {
+ public:
+  OpenDialog() {
+    title = LoadLangString(IDS_OPEN_SETTINGS_TITLE);
+    helpContext = kOpenHelp;
+    explorerTemplate = IDD_OPEN_SETTINGS;
+  }
+
+  DocumentToOpen choice;
+
+ private:
+  void OnReady() override {
+    Item(IDC_OPEN_LINK).Show(IsSettingOn(SettingId::DisplayLinkCheckBox));
+    Item(IDC_OPEN_CONNECT).SetChecked(true);
+  }
+
+  void OnTypeChanged() override {
+    Item(IDC_OPEN_LINK).SetChecked(false);
+    Item(IDC_OPEN_LINK).Enable(!IsSession());
+    Item(IDC_OPEN_CONNECT).Enable(IsSession() || Kind() == DocumentKind::Connection);
+    ShowNewWindowBox(false);
+  }
+
+  void OnSelectionChanged() override { ShowNewWindowBox(IsSession() && FindProgramForExtension(TypedPath())); }
+
+  void ShowNewWindowBox(bool otherProgram) {
+    const bool offered = IsSession() && FindCommandDescriptor(CommandId::FileNewSession).switchedOn;
+    Item(IDC_OPEN_NEW_WINDOW).Enable(offered && !otherProgram);
+    Item(IDC_OPEN_NEW_WINDOW).SetChecked(otherProgram || (offered && wantsNewWindow_));
+  }
+
+  void OnCommand(int id, int) override {
+    if (id == IDC_OPEN_NEW_WINDOW) wantsNewWindow_ = Item(id).Checked();
+  }
+
+  bool OnFileOk(const std::string& path) override {
+    const bool declined = Item(IDC_OPEN_CONNECT) && !Item(IDC_OPEN_CONNECT).Checked();
+    const bool newWindow = IsSession() && (Item(IDC_OPEN_NEW_WINDOW).Checked() || FindProgramForExtension(path));
+    choice = {path, Kind(), newWindow, Item(IDC_OPEN_LINK).Checked(), !declined};
+    if (!choice.link || CheckSettingsFile(path) != DocumentType::Session) return true;
+    ShowMessage(IDS_CANNOT_LINK_SESSION, kError, {path});
+    return false;
+  }
+
+  bool wantsNewWindow_ = IsConnected();
+};
+
+// In the older dialog's list, an older settings file shows its title beside its name.
+void DrawFileWithTitle(const DRAWITEMSTRUCT& item) {
+  const std::string name = win::ListControl{item.hwndItem}.ItemText(static_cast<int>(item.itemID));
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  const win::SavedDc saved(item.hDC);
+  SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  SetBkColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  ExtTextOutA(item.hDC, item.rcItem.left, item.rcItem.top, ETO_OPAQUE, &item.rcItem, name.c_str(), static_cast<UINT>(name.size()), nullptr);
+  const auto bytes = name.size() < kWidestShortName.size() ? win::ReadWholeFile(name, UINT16_MAX) : std::nullopt;
+  const std::string title = bytes ? OlderFileTitle(*bytes) : "";
+  SIZE column{};
+  GetTextExtentPoint32A(item.hDC, kWidestShortName.data(), static_cast<int>(kWidestShortName.size()), &column);
+  SelectObject(item.hDC, GetStockObject(ANSI_FIXED_FONT));
+  ExtTextOutA(item.hDC, item.rcItem.left + column.cx, item.rcItem.top, ETO_CLIPPED, &item.rcItem, title.c_str(), static_cast<UINT>(title.size()), nullptr);
+}
+
+class SaveDialog : public DocumentDialog {
+ public:
+  SaveDialog() {
+    save = true;
+    title = LoadLangString(App().mode.Has(AppMode::Embedded) ? IDS_SAVE_COPY_TITLE : IDS_SAVE_SETTINGS_TITLE);
+    helpContext = kSaveHelp;
+    explorerTemplate = IDD_SAVE_SETTINGS;
+    olderTemplate = IDD_SAVE_SETTINGS_OLDER;
+    name = App().settingsFile.empty() ? DefaultDocumentName() : std::string(base::FileNameOf(App().settingsFile));
+    if (App().settingsFile.empty() && !name.empty()) name += DocumentExtension(DocumentKind::Session);
+  }
+
+  bool shortcut = false;
+
+ private:
+  void OnReady() override {
+    Item(stc2).SetText(LoadLangString(IDS_SAVE_TYPE_LABEL));
+    Item(IDC_SAVE_SUMMARY).Enable(IsCommandAvailable(CommandId::FileProperties));
+    Item(IDC_SAVE_SHORTCUT).Show(IsSettingModifiable(SettingId::CreateShortcut));
+    Item(IDC_SAVE_SHORTCUT_FOLDER).Show(IsSettingModifiable(SettingId::ShortcutFolder));
+  }
+
+  void OnTypeChanged() override {
+    ProposeName(IsSession() ? name : "");
+    ShowShortcutLine();
+  }
+
+  void ShowShortcutLine() {
+    Item(IDC_SAVE_SHORTCUT).SetText(ShortcutLineText());
+    Item(IDC_SAVE_SHORTCUT).SetChecked(IsSession() && IsSettingOn(SettingId::CreateShortcut));
+    Item(IDC_SAVE_SHORTCUT).Enable(IsSession());
+    Item(IDC_SAVE_SHORTCUT_FOLDER).Enable(IsSession());
+  }
+
+  void OnCommand(int id, int) override {
+    if (id == IDC_SAVE_SUMMARY) ShowSummaryInfoDialog(Dialog(), TypedPath(), GetSettingString(SettingId::ConnectionName));
+    if (id != IDC_SAVE_SHORTCUT_FOLDER) return;
+    ShowShortcutFolderDialog(Dialog());
+    ShowShortcutLine();
+  }
+
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != WM_DRAWITEM || wParam != lst1) return false;
+    DrawFileWithTitle(*win::FromParam<DRAWITEMSTRUCT>(lParam));
+    return true;
+  }
+
+  bool OnFileOk(const std::string& path) override {
+    if (IsSession() && IsLinkedFileName(path)) {
+      ShowMessage(IDS_NAME_IS_LINKED, kError, {path});
+      return false;
+    }
+    shortcut = Item(IDC_SAVE_SHORTCUT).Checked();
+    return ConfirmOverwrite(Dialog(), path, IDS_FILE_EXISTS);
+  }
+};
+
+}  // namespace
+
+std::optional<DocumentToOpen> AskDocumentToOpen() {
+  static int lastType = 1;
+  OpenDialog dialog;
+  dialog.filterIndex = lastType;
+  const bool chosen = dialog.Run(DialogOwner());
+  App().commandErrorStatus = chosen ? CommandStatus::Success : CommandStatus::FileNotFound;
+  if (!chosen) return std::nullopt;
+  lastType = dialog.filterIndex;
+  return dialog.choice;
+}
+
+std::optional<DocumentToSave> AskDocumentToSave() {
+  SaveDialog dialog;
+  const bool chosen = dialog.Run(DialogOwner());
+  App().commandErrorStatus = chosen ? CommandStatus::Success : CommandStatus::SaveCancelled;
+  return chosen ? std::optional(DocumentToSave{dialog.name, dialog.Kind(), dialog.shortcut}) : std::nullopt;
+}
+
+std::string DefaultDocumentName() {
+  using vcom::Property;
+  const vcom::Connection& connection = CurrentConnection();
+  std::string name(base::StemOf(connection.Text(Property::ConnectScript)));
+  if (name.empty()) name = connection.Text(Property::Host);
+  if (name.empty() && vcom::Describe(Property::Baud).AppliesTo(connection.Transport())) {
+    name = connection.Text(Property::Type) + " at " + vcom::ValueText(connection, Property::Baud);
+  }
+  return name.empty() ? name : base::SafeFileName(name);
+}
+
+}  // namespace terminal

@@ -1,0 +1,124 @@
+#include "terminal/settings/documents/file_prompts.h"
+
+#include "base/scope_guard.h"
+#include "base/text.h"
+#include "base/win/files.h"
+#include "terminal/connect/channels/channels.h"
+#include "terminal/resources/channel_files_ids.h"
+#include "terminal/resources/documents_ids.h"
+#include "terminal/settings/store/settings.h"
+#include "terminal/shell/services/app_windows.h"
+#include "terminal/shell/services/file_dialog.h"
+#include "terminal/shell/services/messages.h"
+
+namespace terminal {
+namespace {
+
+constexpr DWORD kSaveCommandsHelp = 403;
+constexpr DWORD kOpenCommandsHelp = 404;
+constexpr size_t kLongestCommandText = 32000;
+
+UINT FilterOf(FileSubtype subtype) {
+  switch (subtype) {
+    case FileSubtype::OlderSettings:
+      return FilterForShell(IDS_SESSION_FILTER);
+    case FileSubtype::EventTrace:
+      return FilterForShell(IDS_EVENT_TRACE_FILTER);
+    case FileSubtype::Text:
+      return FilterForShell(IDS_REPORT_FILTER);
+    case FileSubtype::Log:
+      return FilterForShell(IDS_LOG_FILE_FILTER);
+    default:
+      return FilterForShell(IDS_ALL_FILES_FILTER);
+  }
+}
+
+class FilePrompt : public FileDialog {
+ public:
+  FilePrompt(FileRequest& request, bool saving) : request_(request) {
+    const FileDialogTexts& texts = request.texts;
+    save = saving;
+    name = request.name;
+    folder = texts.folder;
+    title = !texts.title.empty() ? texts.title : LoadLangString(save ? IDS_SAVE_FILE_TITLE : IDS_OPEN_FILE_TITLE);
+    button = !texts.button.empty() ? texts.button : LoadLangString(save ? IDS_OK_BUTTON : IDS_SELECT_BUTTON);
+    filterId = FilterOf(request.subtype);
+  }
+
+  bool Ask(HWND owner) {
+    if (!Run(owner)) {
+      App().commandErrorStatus = save ? CommandStatus::SaveCancelled : CommandStatus::FileNotFound;
+      return false;
+    }
+    // The host's name that went with another local file is no longer a good proposal.
+    if (!base::EqualsIgnoringCase(name, App().lastChosenFile)) SetSettingText(SettingId::HostFileName, {});
+    App().commandErrorStatus = CommandStatus::Success;
+    request_.name = name;
+    return true;
+  }
+
+ private:
+  bool OnFileOk(const std::string& path) override {
+    if (!save) return true;
+    Answer answer = Answer::Ok;
+    if (win::FileExists(path)) {
+      const bool mayAppend = request_.subtype != FileSubtype::EventTrace && request_.subtype != FileSubtype::OlderSettings;
+      answer = usek::MessageBoxById(Dialog(), Question(mayAppend ? Buttons::ReplaceAppend : Buttons::Replace), IDS_PROGRAM_NAME, IDS_FILE_EXISTS, {path});
+    }
+    if (answer == Answer::Cancel) return false;
+    request_.disposition = answer == Answer::Append ? FileDisposition::Append : FileDisposition::Replace;
+    return true;
+  }
+
+  FileRequest& request_;
+};
+
+bool AskForCommandFile(HWND window, FileRequest& request, bool save) {
+  FilePrompt prompt(request, save);
+  if (save) prompt.title = LoadLangString(IDS_SAVE_COMMANDS_TITLE);
+  prompt.filterId = IDS_COMMAND_FILE_FILTER;
+  prompt.helpContext = save ? kSaveCommandsHelp : kOpenCommandsHelp;
+  return prompt.Ask(window);
+}
+
+}  // namespace
+
+bool RunOpenFileDialog(FileRequest& request) { return FilePrompt(request, false).Ask(DialogOwner()); }
+
+bool RunSaveFileDialog(FileRequest& request) { return FilePrompt(request, true).Ask(DialogOwner()); }
+
+std::optional<std::string> LoadCommandWindowText(HWND window, std::string& fileName) {
+  const base::ScopeExit refocus([window] { SetFocus(window); });
+  FileRequest request{.name = fileName};
+  if (fileName.empty() && !AskForCommandFile(window, request, false)) return std::nullopt;
+  if (!OpenChannel(kTextChannel, ChannelKind::BinaryFile, ChannelMode::Input, OpenFlag::Buffered | OpenFlag::ReportErrors, request.name)) {
+    return std::nullopt;
+  }
+  std::string text(kLongestCommandText + 1, '\0');
+  size_t length = 0;
+  while (const size_t count = ChannelRead(kTextChannel, std::span(text).subspan(length))) length += count;
+  CloseChannel(kTextChannel);
+  if (length > kLongestCommandText) {
+    MessageBeep(MB_ICONWARNING);
+    usek::MessageBoxById(window, kWarning, IDS_COMMAND_WINDOW_NAME, IDS_FILE_TOO_LARGE_TO_EDIT, {request.name});
+    return std::nullopt;
+  }
+  fileName = win::FullPath(request.name);
+  return text.substr(0, length);
+}
+
+TextSaved SaveCommandWindowText(HWND window, const std::string& text, std::string& fileName, bool saveAs) {
+  const base::ScopeExit refocus([window] { SetFocus(window); });
+  FileRequest request{.name = fileName};
+  if ((saveAs || fileName.empty()) && !AskForCommandFile(window, request, true)) return TextSaved::Cancelled;
+  const OpenFlag existing = request.disposition == FileDisposition::Append ? OpenFlag::Append : OpenFlag::Replace;
+  if (!OpenChannel(kTextChannel, ChannelKind::BinaryFile, ChannelMode::Output, existing | OpenFlag::ReportErrors, request.name)) {
+    return TextSaved::Failed;
+  }
+  const bool written = ChannelWrite(kTextChannel, text);
+  if (!CloseChannel(kTextChannel) || !written) return TextSaved::Failed;
+  fileName = win::FullPath(request.name);
+  return TextSaved::Done;
+}
+
+}  // namespace terminal

@@ -1,0 +1,205 @@
+// Carries what an older settings file holds into the running session.
+#include <algorithm>
+
+#include "base/text.h"
+#include "terminal/companions/tbrk6x/packed_bitmap.h"
+#include "terminal/connect/connection/connection_items.h"
+#include "terminal/input/model/action_text.h"
+#include "terminal/input/model/key_map.h"
+#include "terminal/input/model/older_key_records.h"
+#include "terminal/resources/documents_ids.h"
+#include "terminal/resources/frame_ids.h"
+#include "terminal/settings/apply/apply_settings.h"
+#include "terminal/settings/documents/loaded_parts.h"
+#include "terminal/settings/documents/session_colors.h"
+#include "terminal/settings/documents/session_parts.h"
+#include "terminal/settings/format/older_file.h"
+#include "terminal/shell/frame/default_toolbars.h"
+#include "terminal/shell/frame/toolbars.h"
+#include "terminal/shell/services/messages.h"
+
+namespace terminal {
+namespace {
+
+using Id = SettingId;
+using Kind = ActionItem::Kind;
+
+// A key-map file holds a setting or two of its own.
+constexpr size_t kFewestSettings = 3;
+constexpr int kLastVersionWithHiddenToolbars = 4;
+constexpr int kOwnProduct = 6;
+constexpr int kOpenSettingsEvent = 235;
+
+constexpr std::pair<std::string_view, CommandId> kButtonCommands[] = {
+    {"ToggleLogging", CommandId::TogglePrinterLogging},
+    {"ConnectDisconnect", CommandId::ToggleConnection},
+    {"NewSession", CommandId::NewSession},
+};
+
+struct PictureRenewal {
+  UINT old;
+  UINT small;
+  UINT large;
+};
+
+constexpr PictureRenewal kRenewals[] = {
+    {IDB_CONNECT_OLD, IDB_CONNECT, 0},           {IDB_NEW_SESSION_OLD, IDB_NEW_SESSION, 0},
+    {IDB_PASTE_OLD, IDB_PASTE, IDB_PASTE_LARGE}, {IDB_SETUP_OLD, IDB_SETUP, IDB_SETUP_LARGE},
+    {IDB_HELP_OLD, IDB_HELP, IDB_HELP_LARGE},    {IDB_COPY_OLD, IDB_COPY, IDB_COPY_LARGE},
+    {IDB_PRINT_OLD, IDB_PRINT, IDB_PRINT_LARGE}, {IDB_OPEN_OLD, IDB_OPEN, IDB_OPEN_LARGE},
+    {IDB_SAVE_OLD, IDB_SAVE, IDB_SAVE_LARGE},
+};
+
+constexpr std::uint32_t kStandardColors[] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+                                             0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+
+bool PicturesMatch(base::ByteSpan first, base::ByteSpan second) {
+  const auto a = tbrk::DecodePackedBitmap(first);
+  const auto b = tbrk::DecodePackedBitmap(second);
+  const auto standard = [](std::uint32_t color) { return std::ranges::count(kStandardColors, color) > 0 ? color : 0; };
+  return a && b && a->width == b->width && std::ranges::equal(a->pixels, b->pixels, {}, standard, standard);
+}
+
+void GivePictures(const OlderButton& older, ToolbarButton& button) {
+  if (!button.smallPicture.empty() || !button.largePicture.empty()) return;
+  button.smallPicture = older.picture;
+  for (const PictureRenewal& renewal : kRenewals) {
+    if (!PicturesMatch(older.picture, LoadButtonPicture(renewal.old))) continue;
+    button.smallPicture = LoadButtonPicture(renewal.small);
+    if (renewal.large != 0) button.largePicture = LoadButtonPicture(renewal.large);
+    return;
+  }
+}
+
+std::optional<KeyAction> ActionOf(const OlderButton& older) {
+  const auto single = [&](Kind kind) { return MakeAction({ActionItem::Of(kind, older.command, older.argument)}); };
+  switch (older.record.kind) {
+    case ButtonKind::Transmit:
+      return single(Kind::Text);
+    case ButtonKind::YclCommand:
+      return single(Kind::YclCommand);
+    case ButtonKind::YclScript:
+      return single(Kind::YclScript);
+    case ButtonKind::BasicCommand:
+      return single(Kind::BasicCommand);
+    case ButtonKind::BasicScript:
+      return single(Kind::BasicScript);
+    case ButtonKind::FunctionKey:
+      return older.record.IsFunctionKey() ? std::optional(KeyAction(CommandId::SoftKey1 + older.record.functionKey)) : std::nullopt;
+    case ButtonKind::BuiltIn:
+      for (const auto& [name, command] : kButtonCommands) {
+        if (base::EqualsIgnoringCase(name, older.command)) return KeyAction(command);
+      }
+      return ParseActionList(older.command);
+    default:
+      return std::nullopt;
+  }
+}
+
+void PutOlderToolbar(const OlderToolbar& older, bool session) {
+  ToolbarData toolbar{older.description, {}};
+  if (session && older.afterTabStops && toolbar.description.version <= kLastVersionWithHiddenToolbars && !toolbar.description.visible) return;
+  if (toolbar.description.name[0] == '\0') base::CopyText(toolbar.description.name, LoadLangString(IDS_STANDARD_TOOLBAR));
+  for (const OlderButton& olderButton : older.buttons) {
+    ToolbarButton& button = toolbar.buttons.emplace_back(olderButton.button);
+    if (const auto action = ActionOf(olderButton)) button.action = ActionToBinary(*action);
+    GivePictures(olderButton, button);
+  }
+  PutToolbar(toolbar);
+  if (session && !older.afterTabStops) PutSettingValue(Id::ShowToolbar, true, CurrentSettings(), kDocumentStore);
+}
+
+void PutOlderSettings(const OlderFile& file) {
+  const int method = GetSetting(Id::TransferMethod);
+  const auto record = std::make_unique<SettingsRecord>();
+  FillRecord(file, *record);
+  PutTerminalSettings(*record);
+  for (const SettingId id : {Id::ColorSchemeName, Id::PaletteText, Id::AttributeColorsText, Id::AttributeOptionsText}) {
+    CopySetting(id, CurrentSettings(), *record, kDocumentStore);
+  }
+  SetSetting(Id::TransferMethod, method);
+  const std::string scheme = GetSettingString(Id::ColorSchemeName);
+  if (scheme == LoadLangString(IDS_OLD_DEFAULT_SCHEME) || scheme == LoadLangString(IDS_OLD_STANDARD_SCHEME)) SetSettingText(Id::ColorSchemeName, {});
+  ApplyColorSchemeName();
+}
+
+// The connection's settings come as texts, as single settings or as both.
+std::optional<vcom::ConnectionSettings> ConnectionOf(const OlderFile& file) {
+  vcom::Connection connection;
+  bool any = file.connectionType || file.connectionSettings;
+  if (const auto parsed = ParseConnection({file.connectionType.value_or(""), file.connectionSettings.value_or("")})) connection.AdoptSettings(*parsed);
+  for (const OlderSetting& setting : file.settings) {
+    if (!GetSettingItem(setting.id).flags.Has(SettingFlag::ConnectionItem)) continue;
+    any = true;
+    IsTextSetting(setting.id) ? SetConnectionSettingText(connection, setting.id, setting.text, StoreFlag::Unmarked)
+                              : SetConnectionSettingValue(connection, setting.id, setting.number, StoreFlag::Unmarked);
+  }
+  return any ? std::optional<vcom::ConnectionSettings>(connection) : std::nullopt;
+}
+
+void PutOlderSession(const OlderFile& file, LoadOptions options, LoadedParts& parts) {
+  if (!file.settings.empty() || !file.disabledCommands.empty()) ClearRestrictions();
+  parts.terminal = file.settings.size() >= kFewestSettings;
+  if (parts.terminal) PutOlderSettings(file);
+  if (file.tabStops) PutTabStops(*file.tabStops);
+  parts.placement = file.placement.has_value();
+  if (file.placement) PutPlacement(*file.placement);
+  PutRestrictions({file.disabledCommands, {}}, false);
+  if (!options.Has(LoadOption::SkipConnection)) parts.connection = ConnectionOf(file);
+  if (file.tabStops) ClearSettingsPartFiles(SettingsPart::All);
+}
+
+void ReportOlderError(const OlderFile& file, const std::string& path) {
+  const UINT text = file.error == OlderFileError::Empty              ? IDS_OLDER_EMPTY
+                    : file.error == OlderFileError::BadVersionRecord ? IDS_OLDER_BAD_VERSION
+                    : file.error == OlderFileError::NewerFormat      ? IDS_OLDER_NEWER_FORMAT
+                    : file.error == OlderFileError::OtherProduct     ? IDS_OLDER_OTHER_PRODUCT
+                                                                     : IDS_OLDER_NOT_SETTINGS;
+  ShowMessage(text, kError, {path, std::to_string(file.product), std::to_string(file.terminalState), std::to_string(kOwnProduct), "0"});
+}
+
+// Each record replaces the table of the one before it.
+std::optional<KeyMapTable> ReadKeys(OlderFile& file) {
+  std::optional<KeyMapTable> table;
+  for (const OlderKeyRecord& record : file.keyRecords) {
+    table = ReadKeyMapSection(record.tag, record.data);
+    if (!table) file.error = OlderFileError::Damaged;
+  }
+  return table;
+}
+
+}  // namespace
+
+DocumentType OlderDocumentType(base::ByteSpan bytes) { return ReadOlderFile(bytes, CheckKeyMapItem).Type(); }
+
+DocumentResult LoadOlderDocument(DocumentKind kind, const std::string& path, base::ByteSpan bytes, LoadOptions options) {
+  const bool session = kind == DocumentKind::Session;
+  if (!session && kind != DocumentKind::Toolbars && kind != DocumentKind::KeyMap) return {false, DocumentError::OlderFormat};
+  OlderFile file = ReadOlderFile(bytes, CheckKeyMapItem);
+  if (kind == DocumentKind::Toolbars) file.keyRecords.clear();
+  if (kind == DocumentKind::KeyMap) file.toolbars.clear();
+  ReadKeys(file);
+  if (file.error != OlderFileError::None) {
+    if (!options.Has(LoadOption::Quiet)) ReportOlderError(file, path);
+    return {false, DocumentError::OlderFormat};
+  }
+  if (Scripts().IsRecording()) Scripts().RecordCommand(kOpenSettingsEvent);
+  LoadedParts parts;
+  {
+    const LoadingScope loading;
+    const ScopedFlags older(App().state, AppState::OlderFileLoading);
+    if (session) PutOlderSession(file, options, parts);
+    for (const OlderToolbar& toolbar : file.toolbars) PutOlderToolbar(toolbar, session);
+    if (!file.toolbars.empty()) ClearSettingsPartFiles(SettingsPart::Toolbars);
+    // Read again, since another terminal type has made the named keys of the first reading void.
+    if (auto table = ReadKeys(file)) {
+      SetCurrentKeyMap(std::move(*table));
+      ClearSettingsPartFiles(SettingsPart::KeyMap);
+    }
+  }
+  parts.toolbars = !file.toolbars.empty();
+  ApplyLoadedDocument(session ? KindOfType(file.Type()) : kind, path, options | (parts.connection ? LoadOptions{} : LoadOption::SkipConnection), parts);
+  return {true};
+}
+
+}  // namespace terminal

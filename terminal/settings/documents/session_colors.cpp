@@ -1,0 +1,88 @@
+#include "terminal/settings/documents/session_colors.h"
+
+#include "base/win/guards.h"
+#include "terminal/common/periphery_hooks.h"
+#include "terminal/engine/window/display_window.h"
+#include "terminal/engine/window/palette.h"
+#include "terminal/resources/documents_ids.h"
+#include "terminal/settings/documents/session_parts.h"
+#include "terminal/shell/services/messages.h"
+
+namespace terminal {
+namespace {
+
+using Id = SettingId;
+
+constexpr int kSettingTextsVersion = 2;
+constexpr COLORREF kGrey = RGB(128, 128, 128);
+// Easier to tell from the light grey, where the display can show it.
+constexpr COLORREF kDeepGrey = RGB(110, 110, 110);
+
+bool IsDeepDisplay() {
+  const win::WindowDc screen;
+  return GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES) > 8;
+}
+
+void PutOptions(const StoredAttributeOptions& options) {
+  PutSettingValue(Id::BlinkCharacters, options.blink, CurrentSettings(), kDocumentStore);
+  PutSettingValue(Id::UnderlineCharacters, options.underline, CurrentSettings(), kDocumentStore);
+  PutSettingValue(Id::BoldCharacters, options.bold, CurrentSettings(), kDocumentStore);
+}
+
+}  // namespace
+
+ColorContents TakeColors() {
+  StoredPalette palette;
+  StoredAttributeColors attributes;
+  for (size_t index = 0; index < kStoredColorCount; ++index) {
+    palette[index] = GetPaletteColor(static_cast<int>(index));
+    attributes[index] = {Colors().attributeColors[index].background, Colors().attributeColors[index].foreground};
+  }
+  return {GetSettingString(Id::ColorSchemeName), palette, attributes,
+          StoredAttributeOptions{IsSettingOn(Id::BlinkCharacters), IsSettingOn(Id::UnderlineCharacters), IsSettingOn(Id::BoldCharacters)}};
+}
+
+void PutColors(const ColorContents& contents) {
+  const COLORREF grey = IsDeepDisplay() ? kDeepGrey : kGrey;
+  for (size_t index = 0; index < kStoredColorCount; ++index) {
+    if (contents.palette) SetPaletteEntry(static_cast<int>(index), (*contents.palette)[index] == kGrey ? grey : (*contents.palette)[index]);
+    if (contents.attributes) Colors().attributeColors[index] = {(*contents.attributes)[index].foreground, (*contents.attributes)[index].background};
+  }
+  if (contents.options) PutOptions(*contents.options);
+  SetSettingText(Id::ColorSchemeName, contents.schemeName.value_or(""));
+  InvalidateTerminal();
+}
+
+void SaveModeValuesSetting() {
+  const ColorContents colors = TakeColors();
+  SetSettingText(Id::PaletteText, PaletteText(*colors.palette));
+  SetSettingText(Id::AttributeColorsText, AttributeColorsText(*colors.attributes, kSettingTextsVersion));
+  SetSettingText(Id::AttributeOptionsText, AttributeOptionsText(*colors.options));
+}
+
+void UseBuiltInColors() {
+  InitMonoAttributeColors();
+  Colors().sessionPalette = DefaultSessionPalette();
+  SetDisabledTextColor(IsDeepDisplay());
+  BuildStandardPalette();
+  for (const SettingId id : {Id::BlinkCharacters, Id::UnderlineCharacters, Id::BoldCharacters}) {
+    ResetSettingToDefault(id, CurrentSettings(), DefaultSet::BuiltIn, kDocumentStore);
+  }
+  InvalidateTerminal();
+}
+
+void ApplyColorSchemeName() {
+  const std::string name = GetSettingString(Id::ColorSchemeName);
+  const std::string own = LoadLangString(IDS_SESSION_SCHEME);
+  InitMonoAttributeColors();
+  if (name.empty() || name == LoadLangString(IDS_DEFAULT_SCHEME)) {
+    UseBuiltInColors();
+  } else if (name == own || !Periphery().LoadColorScheme()) {
+    const std::string options = GetSettingString(Id::AttributeOptionsText);
+    PutColors({own, ParsePalette(GetSettingString(Id::PaletteText)), ParseAttributeColors(GetSettingString(Id::AttributeColorsText)),
+               options.empty() ? std::nullopt : std::optional(ParseAttributeOptions(options))});
+  }
+  SaveModeValuesSetting();
+}
+
+}  // namespace terminal

@@ -1,0 +1,94 @@
+#include "terminal/settings/documents/summary_dialog.h"
+
+#include <algorithm>
+
+#include "base/win/guards.h"
+#include "base/win/registry.h"
+#include "base/win/window.h"
+#include "terminal/common/app_state.h"
+#include "terminal/common/text.h"
+#include "terminal/companions/usek6x/appearance.h"
+#include "terminal/connect/connection/session_connection.h"
+#include "terminal/resources/documents_ids.h"
+#include "terminal/settings/store/modified_parts.h"
+#include "terminal/shell/services/help.h"
+#include "terminal/shell/services/setting_controls.h"
+
+namespace terminal {
+namespace {
+
+struct Field {
+  int control;
+  int label;
+  SettingId setting;
+  UINT name;
+};
+
+constexpr Field kFields[] = {
+    {IDC_SUMMARY_TITLE, IDC_SUMMARY_TITLE_LABEL, SettingId::SettingsTitle, IDS_SUMMARY_TITLE_FIELD},
+    {IDC_SUMMARY_AUTHOR, IDC_SUMMARY_AUTHOR_LABEL, SettingId::SettingsAuthor, IDS_SUMMARY_AUTHOR_FIELD},
+    {IDC_SUMMARY_COMMENTS, IDC_SUMMARY_COMMENTS_LABEL, SettingId::SettingsComments, IDS_SUMMARY_COMMENTS_FIELD},
+};
+
+std::string RegisteredOwner() {
+  if (!App().state.Has(AppState::WindowsNt)) return {};
+  const auto key = win::RegistryKey::Open(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows NT\\CurrentVersion");
+  return key.ReadText("RegisteredOwner").value_or("");
+}
+
+class SummaryDialog : public HelpedDialog {
+ public:
+  SummaryDialog(const std::string& document, const std::string& defaultTitle)
+      : HelpedDialog(IDD_SUMMARY, static_cast<DWORD>(SettingId::SettingsTitle)), document_(document), defaultTitle_(defaultTitle) {}
+
+ private:
+  void OnInit() override {
+    ShowPath();
+    const SettingControls controls(Hwnd());
+    for (const Field& field : kFields) {
+      controls.EditFromSetting(field.control, field.setting);
+      controls.DisableIfLocked(field.control, field.setting);
+      controls.DisableIfLocked(field.label, field.setting);
+    }
+    const bool described = CurrentConnection().IsSetUp() && defaultTitle_.empty();
+    Propose(IDC_SUMMARY_TITLE, SettingId::SettingsTitle, described ? CurrentConnection().Description() : defaultTitle_);
+    Propose(IDC_SUMMARY_AUTHOR, SettingId::SettingsAuthor, RegisteredOwner());
+  }
+
+  void Propose(int control, SettingId setting, const std::string& text) {
+    if (!Item(control).Text().empty() || !IsSettingModifiable(setting)) return;
+    Item(control).SetText(text.substr(0, static_cast<size_t>(GetSettingSize(setting) - 1)));
+  }
+
+  void ShowPath() {
+    const win::Control field = Item(IDC_SUMMARY_PATH);
+    font_ = usek::MakeLightFont(Hwnd());
+    field.Send(WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()));
+    const win::WindowDc dc(field);
+    const win::Selected selected(dc, font_);
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, document_.c_str(), static_cast<int>(document_.size()), &extent);
+    field.SetText(extent.cx > win::Width(win::ClientRect(field)) ? AbbreviatePath(document_) : document_);
+  }
+
+  bool OnOk() override {
+    const SettingControls controls(Hwnd());
+    const auto valid = [&](const Field& field) { return controls.ValidateSettingField(field.control, field.setting, field.name); };
+    if (!std::ranges::all_of(kFields, valid)) return false;
+    for (const Field& field : kFields) controls.SettingFromEdit(field.control, field.setting);
+    SetSettingsModified(SettingsPart::Terminal);
+    return true;
+  }
+
+  const std::string& document_;
+  const std::string& defaultTitle_;
+  win::Font font_;
+};
+
+}  // namespace
+
+bool ShowSummaryInfoDialog(HWND owner, const std::string& document, const std::string& defaultTitle) {
+  return SummaryDialog(document, defaultTitle).RunModal(owner) == IDOK;
+}
+
+}  // namespace terminal

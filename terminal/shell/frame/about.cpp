@@ -1,0 +1,74 @@
+#include "terminal/shell/frame/about.h"
+
+#include "base/path.h"
+#include "base/text.h"
+#include "base/win/clipboard.h"
+#include "base/win/files.h"
+#include "base/win/module.h"
+#include "terminal/connect/connection/session_connection.h"
+#include "terminal/resources/frame_ids.h"
+#include "terminal/settings/store/settings.h"
+#include "terminal/shell/frame/title.h"
+#include "terminal/shell/services/app_windows.h"
+#include "terminal/shell/services/help.h"
+#include "terminal/shell/services/messages.h"
+#include "terminal/shell/services/product_folders.h"
+
+namespace terminal {
+namespace {
+
+constexpr const char* kModulePatterns[] = {"KESTA*.exe", "KESTA*.NLR", "*k6x.dll", "NB230EX.dll", "vlocate.dll"};
+
+std::string ModuleVersions() {
+  std::string lines;
+  for (const char* pattern : kModulePatterns) {
+    for (const WIN32_FIND_DATAA& file : win::FindFiles(base::JoinPath(win::ProgramFolder(), pattern))) {
+      const std::string path = base::JoinPath(win::ProgramFolder(), file.cFileName);
+      lines += base::Format("  %s  %s\r\n", file.cFileName, win::FileVersionText(path, "FileVersion").c_str());
+    }
+  }
+  return lines;
+}
+
+std::string WindowsVersion() {
+  OSVERSIONINFOA version{.dwOSVersionInfoSize = sizeof version};
+  GetVersionExA(&version);
+  return base::Format("%lu.%lu.%lu %s", version.dwMajorVersion, version.dwMinorVersion, version.dwBuildNumber, version.szCSDVersion);
+}
+
+class AboutDialog : public HelpedDialog {
+ public:
+  AboutDialog() : HelpedDialog(IDD_ABOUT, 0) {}
+
+ private:
+  void OnInit() override {
+    Item(IDC_ABOUT_VERSION).SetText(LoadLangString(IDS_VERSION, {kProgramVersion}));
+    Item(IDC_ABOUT_REPORT).SetText(SupportReport());
+  }
+
+  void OnCommand(int id, int) override {
+    if (id == IDC_ABOUT_COPY) CopySupportReport();
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<win::Dialog> ShowSplashWindow() {
+  auto splash = std::make_unique<win::Dialog>(GetLangInstance(), IDD_SPLASH);
+  if (!splash->CreateModeless(nullptr)) return nullptr;
+  SetWindowPos(splash->Hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  UpdateWindow(splash->Hwnd());
+  return splash;
+}
+
+std::string SupportReport() {
+  return LoadLangString(IDS_SUPPORT_REPORT,
+                        {LoadLangString(IDS_PROGRAM_NAME), kProgramVersion, WindowsVersion(), win::ModulePath(), GetUserDirectory(),
+                         App().settingsFile, GetSettingString(SettingId::TerminalType), CurrentConnection().Description(), ModuleVersions()});
+}
+
+bool CopySupportReport() { return win::SetClipboardText(MainWindow(), SupportReport()); }
+
+void ShowSupportInfo() { AboutDialog().Run(); }
+
+}  // namespace terminal

@@ -1,0 +1,118 @@
+#include "terminal/shell/program/shell_commands.h"
+
+#include "base/win/module.h"
+#include "terminal/companions/vcomNGx/dialogs.h"
+#include "terminal/connect/connection/connect_commands.h"
+#include "terminal/connect/connection/session_connection.h"
+#include "terminal/input/executor.h"
+#include "terminal/resources/frame_ids.h"
+#include "terminal/settings/store/settings.h"
+#include "terminal/shell/frame/about.h"
+#include "terminal/shell/frame/command_states.h"
+#include "terminal/shell/frame/default_toolbars.h"
+#include "terminal/shell/frame/layout.h"
+#include "terminal/shell/frame/menus.h"
+#include "terminal/shell/frame/new_session.h"
+#include "terminal/shell/frame/session_table.h"
+#include "terminal/shell/frame/status_line.h"
+#include "terminal/shell/frame/toolbars.h"
+#include "terminal/shell/program/closing.h"
+#include "terminal/shell/services/app_windows.h"
+#include "terminal/shell/services/help.h"
+#include "terminal/shell/services/messages.h"
+
+namespace terminal {
+namespace {
+
+using enum CommandId;
+
+constexpr int kFirstRun = 16;
+
+void Record(CommandId command) {
+  if (Scripts().IsRecording()) Scripts().RecordCommand(static_cast<int>(command));
+}
+
+void ActivateSession(CommandId command) {
+  const std::vector<HWND> windows = SessionWindows();
+  const auto index = static_cast<size_t>(command >= Window17 ? kFirstRun + (command - Window17) : command - Window1);
+  index < windows.size() ? ActivateSessionWindow(windows[index]) : Shell().TerminalBeep();
+}
+
+void ResumeConnection(CommandId command) {
+  const std::vector<vcom::PortHandle> ports = SuspendedPorts();
+  const auto index = static_cast<size_t>(command - Connection1);
+  if (index >= ports.size()) return Shell().TerminalBeep();
+  OpenConnection(ports[index]);
+  Record(command);
+}
+
+void NextConnection() {
+  const bool resumed = PollConnections();
+  if (!resumed) ActivateNeighbourSession(1);
+  Record(resumed ? ConnectionNext : WindowNext);
+}
+
+void SuspendConnection() {
+  CloseConnection();
+  Record(ConnectionSuspend);
+}
+
+void ToggleTheConnection() {
+  if (!FindCommandDescriptor(ConnectionConnect).switchedOn || !FindCommandDescriptor(ConnectionClose).switchedOn) {
+    MessageBeep(MB_ICONERROR);
+  } else if (IsConnected()) {
+    ExecuteCommandId(ConnectionClose);
+  } else {
+    ConnectSession();
+  }
+}
+
+struct Handler {
+  CommandId command;
+  void (*run)();
+};
+
+constexpr Handler kHandlers[] = {
+    {ConnectionConnect, ConnectSession},
+    {ConnectionClose, CloseConnectionCommand},
+    {ToggleConnection, ToggleTheConnection},
+    {ConnectionSetup, [] { RunConnectionSetup(ConnectionSetupKind::Setup); }},
+    {ConnectionDirectoryV5, [] { RunConnectionSetup(ConnectionSetupKind::ConnectionDirectory); }},
+    {PhoneDirectoryV5, [] { RunConnectionSetup(ConnectionSetupKind::PhoneDirectory); }},
+    {ConnectionSuspend, SuspendConnection},
+    {ConnectionNext, NextConnection},
+    {ConnectionReset, [] {}},
+    {ConnectionStatistics, ShowStatusLineDialog},
+    {AdvancedModemConfig, [] { vcom::ShowError(DialogOwner(), vcom::Error::ModemUnavailable); }},
+
+    {FileNewSession, StartSessionOfSameProgram},
+    {NewSession, [] { StartNewSession(win::ModulePath(), {}); }},
+    {WindowNext, [] { ActivateNeighbourSession(1); }},
+    {WindowPrevious, [] { ActivateNeighbourSession(-1); }},
+    {FontGrow, GrowWindowToFit},
+    {FontShrink, ShrinkWindowToFit},
+    {FontDefault, FitWindowToTerminal},
+    {ShowCommandLine, [] { SetStatusLineMode(StatusMode::CommandLine); }},
+    {MousePopupMenu, ShowContextMenu},
+
+    {HelpContents, [] { ShowHelp(GetHelpFilePath(), HELP_FINDER); }},
+    {HelpSearch, [] { ShowHelpKeyword({}); }},
+    {HelpUsingHelp, [] { WinHelpA(MainWindow(), nullptr, HELP_HELPONHELP, 0); }},
+    {HelpTechnicalSupport, [] { ShowHelpKeyword(LoadLangString(IDS_SUPPORT_KEYWORD)); }},
+    {HelpCustom, [] { ShowHelp(GetSettingString(SettingId::CustomHelpFile), HELP_FINDER); }},
+    {HelpAboutVantorel, ShowSupportInfo},
+    {TroubleShootingToolbar, ShowTroubleshootingToolbarDialog},
+};
+
+}  // namespace
+
+void InstallShellCommands() {
+  for (const auto [command, run] : kHandlers) SetCommandHandler(command, [run](CommandId) { run(); });
+  for (const CommandId command : {FileExit, ExitConfirmed, ExitAtOnce}) SetCommandHandler(command, RequestExit);
+  SetCommandHandler(Window1, Window16, ActivateSession);
+  SetCommandHandler(Window17, Window32, ActivateSession);
+  SetCommandHandler(Connection1, Connection16, ResumeConnection);
+  SetCommandHandler(Toolbar1, Toolbar16, [](CommandId command) { ToggleListedToolbar(static_cast<size_t>(command - Toolbar1)); });
+}
+
+}  // namespace terminal

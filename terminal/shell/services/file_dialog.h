@@ -1,0 +1,72 @@
+// The system's open and save dialogs, for a derived class to extend. The explorer style is tried first where the shell
+// has it, and the older style otherwise.
+#pragma once
+
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include <string>
+
+#include "base/win/controls.h"
+
+namespace terminal {
+
+// A filter text of the language library has pairs of a description and its patterns, each ended by the text's last
+// character. This gives the extension, without its dot, of the pair with that number (from 1); empty for "*".
+std::string GetFilterExtension(UINT filterId, int number = 1);
+// Filters come in twos: the one for a shell that hides extensions, then the one that shows the patterns.
+UINT FilterForShell(UINT firstId);
+
+class FileDialog {
+ public:
+  virtual ~FileDialog() = default;
+
+  bool save = false;
+  std::string name;  // the proposal, then the choice
+  std::string folder;
+  std::string title;
+  std::string button;
+  UINT filterId = 0;
+  int filterIndex = 1;
+  DWORD flags = 0;
+  DWORD helpContext = 0;     // 0: help on the title
+  int explorerTemplate = 0;  // the controls that are added below the system's
+  int olderTemplate = 0;     // a whole dialog in the older style
+
+  bool Run(HWND owner);
+
+ protected:
+  // The controls exist; OnTypeChanged follows.
+  virtual void OnReady() {}
+  virtual void OnTypeChanged() {}
+  virtual void OnSelectionChanged() {}
+  // False keeps the dialog open.
+  virtual bool OnFileOk(const std::string& /*path*/) { return true; }
+  virtual void OnCommand(int /*id*/, int /*code*/) {}
+  // Sees each message first; true when it was handled.
+  virtual bool OnMessage(UINT, WPARAM, LPARAM) { return false; }
+
+  HWND Dialog() const { return explorer_ ? GetParent(hooked_) : hooked_; }
+  // A control of the template.
+  win::Control Item(int id) const { return win::Control{GetDlgItem(hooked_, id)}; }
+  // The name that is typed or selected now, with its folder.
+  std::string TypedPath() const;
+  void ProposeName(const std::string& proposal) const;
+
+ private:
+  static UINT_PTR CALLBACK Hook(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  bool RunInStyle(HWND owner, bool explorer);
+  bool HandleExplorer(const OFNOTIFYA& notice);
+  bool HandleOlder(UINT message, WPARAM wParam);
+  void Prepare();
+  void ChangeType(int index);
+  void ShowDialogHelp() const;
+
+  OPENFILENAMEA request_{};
+  std::string extension_;
+  HWND hooked_ = nullptr;
+  bool explorer_ = false;
+};
+
+}  // namespace terminal
