@@ -1,5 +1,5 @@
-// What the change handlers of settings and the settings documents ask of printing, the on-screen keyboard, hotspots,
-// colour schemes and file transfer. Each of these installs its own entries.
+// What the change handlers of settings and the settings documents ask of printing, the on-screen keyboard, hotspots
+// and colour schemes. Each of these installs its own entries.
 #pragma once
 
 #include <cstdint>
@@ -37,10 +37,6 @@ struct PeripheryHooks {
 
   // Loads the scheme that ColorSchemeName names from the program's profile; false when it is not there.
   Hook<bool()> LoadColorScheme;
-
-  Hook<void(SettingId)> ShowTransferStatusItem;
-  Hook<void()> ResetTransferBlockLength;
-  Hook<void()> ResetTransferLogonStrings;
 };
 
 inline PeripheryHooks& Periphery() {

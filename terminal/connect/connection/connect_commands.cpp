@@ -11,6 +11,7 @@
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/library_requests.h"
 #include "terminal/connect/connection/session_connection.h"
+#include "terminal/engine/emulator.h"
 #include "terminal/resources/connection_ids.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/messages.h"
@@ -48,6 +49,7 @@ void FinishConnecting() {
   SendWindowSize();
   ResetConnectionTimers();
   RefreshConnectionStatus();
+  if (IsSettingOn(SettingId::AutoAnswerback)) Engine().SendAnswerback();
   if (ConnectAllowed()) RunConnectScript();
 }
 
@@ -157,14 +159,6 @@ bool PollConnections() {
     return true;
   }
   return false;
-}
-
-void ConnectToDirectoryEntry(size_t index) {
-  const std::vector<vcom::ConnectionSettings> entries = vcom::ListConnections();
-  if (index >= entries.size()) return Shell().TerminalBeep();
-  CloseConnection();
-  CurrentConnection().SetText(Property::Name, entries[index].Text(Property::Name));
-  CheckConnectAllowed(ConnectRequest::ByName);
 }
 
 Error CheckConnectAllowed(ConnectRequest request) {

@@ -17,8 +17,6 @@ enum class ConnectionSetupKind { StartupAction, Setup, ConnectionDirectory, Phon
 void RunConnectionSetup(ConnectionSetupKind kind);
 // Resumes the next suspended connection; false when there is none.
 bool PollConnections();
-// Connects to the saved connection at that place in the directory.
-void ConnectToDirectoryEntry(size_t index);
 
 enum class ConnectRequest { CurrentSettings, ByName };
 

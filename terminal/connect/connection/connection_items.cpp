@@ -1,13 +1,13 @@
 #include "terminal/connect/connection/connection_items.h"
 
 #include "terminal/common/app_state.h"
+#include "terminal/common/session_state.h"
 #include "terminal/companions/filk6x/names.h"
 #include "terminal/companions/vcomNGx/directory.h"
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/settings/store/global_store.h"
 #include "terminal/settings/store/modified_parts.h"
-#include "terminal/common/session_state.h"
 
 namespace terminal {
 namespace {
@@ -159,7 +159,8 @@ bool SetConnectionSettingText(vcom::Connection& connection, SettingId id, std::s
 void UpdateSlowOutput() {
   constexpr int kFastestSlowBaud = 4;
   const vcom::Connection& connection = CurrentConnection();
-  const bool slowLine = connection.Text(Property::Type).starts_with("COM") && connection.Number(Property::Baud) <= kFastestSlowBaud;
+  const bool slowLine =
+      connection.Text(Property::Type).starts_with("COM") && connection.Number(Property::Baud) <= kFastestSlowBaud;
   Session().slowOutput = slowLine || IsSettingOn(Id::InsertMode) || IsSettingOn(Id::WyseProtectMode);
 }
 

@@ -23,7 +23,9 @@ namespace {
 using Id = SettingId;
 
 class Registry : public RegistrySettingStore {
-  static usek::RegistryScope ScopeOf(Scope scope) { return scope == Scope::User ? usek::RegistryScope::User : usek::RegistryScope::Machine; }
+  static usek::RegistryScope ScopeOf(Scope scope) {
+    return scope == Scope::User ? usek::RegistryScope::User : usek::RegistryScope::Machine;
+  }
 
   std::optional<int> ReadNumber(Scope scope, const char* section, const char* name) override {
     return usek::ReadRegistryNumber(ScopeOf(scope), section, name);
@@ -41,7 +43,8 @@ class Registry : public RegistrySettingStore {
 } registry;
 
 void Apply(const SettingChange& change) {
-  if (change.InSession() && GetSettingItem(change.id).flags.Has(SettingFlag::ConnectionBound)) ApplyConnectionSettingChange(change.id);
+  if (change.InSession() && GetSettingItem(change.id).flags.Has(SettingFlag::ConnectionBound))
+    ApplyConnectionSettingChange(change.id);
   ApplyTerminalChange(change);
   ApplyCharsetChange(change);
   ApplyPermissionChange(change);
@@ -78,7 +81,8 @@ void StoreSystemDefaults(SettingsRecord& record) {
   PutSettingText(Id::TransferDownloadDirectory, GetUserDirectory(), record);
   std::string menu = ShellFolder(CSIDL_COMMON_STARTMENU);
   if (menu.empty()) menu = ShellFolder(CSIDL_STARTMENU);
-  if (!menu.empty()) PutSettingText(Id::ShortcutFolder, base::JoinPath(menu, LoadLangString(IDS_SHORTCUT_FOLDER_NAME)), record);
+  if (!menu.empty())
+    PutSettingText(Id::ShortcutFolder, base::JoinPath(menu, LoadLangString(IDS_SHORTCUT_FOLDER_NAME)), record);
   StoreCharsetDefaults(record);
   Periphery().StoreKeyboardNameDefaults();
 }

@@ -20,7 +20,9 @@ struct SettingChange {
   void Store(SettingId other, SettingValue number) const { PutSettingValue(other, number, record, flags); }
   void StoreText(SettingId other, std::string_view text) const { PutSettingText(other, text, record, flags); }
   // Without the other setting's handler, which would lead back here.
-  void StoreAlone(SettingId other, SettingValue number) const { PutSettingValue(other, number, record, flags | StoreFlag::Internal); }
+  void StoreAlone(SettingId other, SettingValue number) const {
+    PutSettingValue(other, number, record, flags | StoreFlag::Internal);
+  }
   void StoreDefault(SettingId other) const { Store(other, GetSettingDefault(other)); }
 };
 

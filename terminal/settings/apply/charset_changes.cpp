@@ -18,7 +18,8 @@ constexpr int kHebrewOemCode = 29;
 WinCharset WinCharsetOfHost(int hostSet) { return CharsetCodeToWinCharset(HostCharsetCode(hostSet)); }
 
 bool IsLatinHost(int hostSet) {
-  return HostCharacterSet{hostSet} == HostCharacterSet::DecSupplemental || HostCharacterSet{hostSet} == HostCharacterSet::IsoLatin1;
+  return HostCharacterSet{hostSet} == HostCharacterSet::DecSupplemental ||
+         HostCharacterSet{hostSet} == HostCharacterSet::IsoLatin1;
 }
 
 void StoreFont(const FoundFont& font, SettingsRecord& record, StoreFlags flags) {
@@ -47,7 +48,8 @@ void ApplyUseNrc(const SettingChange& change) {
 
 void ApplyNationalSet(const SettingChange& change) {
   const TerminalFamily family = FamilyOf(change.record.As<TerminalType>(Id::TerminalType));
-  const bool allowed = (family == TerminalFamily::Vt || family == TerminalFamily::Wyse) && IsLatinHost(change.record.Number(Id::HostCharacterSet));
+  const bool allowed = (family == TerminalFamily::Vt || family == TerminalFamily::Wyse) &&
+                       IsLatinHost(change.record.Number(Id::HostCharacterSet));
   if (!change.IsOn()) change.Store(Id::UseNrc, false);
   if (!allowed) change.Store(Id::NationalReplacementSet, NationalSet::None);
   UpdateNationalSet(change);
@@ -67,7 +69,8 @@ void FollowHostWithFont(const SettingChange& change) {
 
 void ApplyHostCharsetChange(const SettingChange& change) {
   change.Store(Id::PreferredSupplementalSet, HostCharsetCode(change.value));
-  const bool keepsNationalSet = IsLatinHost(change.value) || HostCharacterSet{change.value} == HostCharacterSet::HpRoman8;
+  const bool keepsNationalSet =
+      IsLatinHost(change.value) || HostCharacterSet{change.value} == HostCharacterSet::HpRoman8;
   if (!keepsNationalSet) change.Store(Id::NationalReplacementSet, NationalSet::None);
   FollowHostWithFont(change);
   InitDbcsShiftSequences();
@@ -94,7 +97,8 @@ void ApplyFontName(const SettingChange& change) {
 }
 
 void ApplyDoubleByte(const SettingChange& change) {
-  for (const SettingId id : {Id::KermitTranslateCharacters, Id::XmodemTranslateCharacters, Id::ZmodemTranslateCharacters}) {
+  for (const SettingId id :
+       {Id::KermitTranslateCharacters, Id::XmodemTranslateCharacters, Id::ZmodemTranslateCharacters}) {
     if (change.IsOn()) change.Store(id, true);
   }
   UpdateSevenBit(change);
@@ -106,7 +110,8 @@ void ApplyDoubleByte(const SettingChange& change) {
 void UpdateSevenBit(const SettingChange& change) {
   using enum TerminalType;
   const auto type = change.record.As<TerminalType>(Id::TerminalType);
-  const bool narrowTerminal = (type == Vt52 || type == Vt102 || type == AddsVp2 || type == Wyse50) && !IsSettingOn(Id::DoubleByteInUse);
+  const bool narrowTerminal =
+      (type == Vt52 || type == Vt102 || type == AddsVp2 || type == Wyse50) && !IsSettingOn(Id::DoubleByteInUse);
   const bool narrowLine = vcom::ValueName(vcom::ValueClass::Parity, change.record.parityCode).starts_with('7');
   change.Store(Id::SevenBit, narrowTerminal || narrowLine);
   UpdateNationalSet(change);

@@ -11,9 +11,9 @@ namespace {
 
 using Id = SettingId;
 
-constexpr SettingId kPermissions[] = {Id::EnableBasic, Id::EnableBasicLocal, Id::EnableBasicHost, Id::EnableOleAutomation,
-                                      Id::ProfileUnlocked, Id::EnableYcl, Id::EnableTracing, Id::EnableHostDirectory,
-                                      Id::HostInitiatedCommands, Id::EnableYclLocal};
+constexpr SettingId kPermissions[] = {
+    Id::EnableBasic, Id::EnableBasicLocal, Id::EnableBasicHost,     Id::EnableOleAutomation,   Id::ProfileUnlocked,
+    Id::EnableYcl,   Id::EnableTracing,    Id::EnableHostDirectory, Id::HostInitiatedCommands, Id::EnableYclLocal};
 
 // One use of a script language: switching it on needs the unlocked profile, and switches on the language.
 void ApplyLanguageUse(const SettingChange& change, SettingId language) {
@@ -41,7 +41,8 @@ void ApplyTraceSwitch(const SettingChange& change) {
     if (record.IsOn(Id::Trace)) Scripts().LogTrafficByte(TraceType{}, 0);
     change.Store(Id::TimedTrace, record.As<TrafficTrace>(Id::Trace) == TrafficTrace::Timed);
   }
-  Shell().SetStatusField(StatusField::Trace, record.IsOn(Id::EventTrace) || record.IsOn(Id::Trace) || record.IsOn(Id::Capture));
+  Shell().SetStatusField(StatusField::Trace,
+                         record.IsOn(Id::EventTrace) || record.IsOn(Id::Trace) || record.IsOn(Id::Capture));
 }
 
 void ApplyTracingPermission(const SettingChange& change) {
@@ -57,7 +58,8 @@ void ApplyTracingPermission(const SettingChange& change) {
 
 void ApplySavePasswords(const SettingChange& change) {
   if (!change.record.IsOn(Id::EnableSavePasswords)) change.Store(Id::SavePasswords, false);
-  if (change.InSession()) GetSettingItem(Id::FtpPassword).flags.Set(SettingFlag::InDocument, IsSettingOn(Id::SavePasswords));
+  if (change.InSession())
+    GetSettingItem(Id::FtpPassword).flags.Set(SettingFlag::InDocument, IsSettingOn(Id::SavePasswords));
 }
 
 }  // namespace
@@ -108,7 +110,8 @@ void ClearRestrictions() {
   // The profile comes first, since the others can be switched on only while it is unlocked.
   const StoreFlags flags = StoreFlag::KeepSiteLocked;
   PutSettingValue(Id::ProfileUnlocked, true, CurrentSettings(), flags);
-  for (const SettingId id : kPermissions) PutSettingValue(id, GetSettingItem(id).defaultValue, CurrentSettings(), flags);
+  for (const SettingId id : kPermissions)
+    PutSettingValue(id, GetSettingItem(id).defaultValue, CurrentSettings(), flags);
   for (const CommandDescriptor& command : CommandTable()) SetCommandState(command.id, true, true);
   for (const SettingId id : SettingOrder()) {
     SettingFlags& itemFlags = GetSettingItem(id).flags;

@@ -19,15 +19,47 @@ constexpr int kWyseRows = 24;
 constexpr int kAnsiClassCode = 3;
 
 // These return to their defaults whenever the terminal's keyboard changes.
-constexpr SettingId kKeyboardLanguageSettings[] = {
-    Id::DisplayColumns, Id::MultiplePageTerminal, Id::LocalEcho, Id::UseNrc, Id::NationalReplacementSet,
-    Id::DisplayMemoryBlocks, Id::ShowControlCharacters, Id::AutoLineFeed, Id::InverseVideo, Id::KeyboardLocked,
-    Id::UserDefinedKeysLocked, Id::UserFeaturesLocked, Id::KeypadMode, Id::CursorKeyMode, Id::CapsLock, Id::AutoRepeat,
-    Id::MarginBell, Id::Bell, Id::BreakEnabled, Id::AnswerbackConcealed, Id::CursorShape, Id::CursorVisible,
-    Id::VerticalCoupling, Id::HorizontalCoupling, Id::PageCoupling, Id::LinesPerScreen, Id::AnsiShowControls,
-    Id::WyseLineDrawing, Id::AutoScroll, Id::WyseLocalEdit, Id::RecognizeDel, Id::ReceivedCr, Id::WyseWriteProtect,
-    Id::WyseProtectMode, Id::WyseBlockTerminator, Id::WyseEnterKey, Id::WyseReturnKey, Id::WyseStatusLineDisplay,
-    Id::WysePrimaryCharset, Id::WyseSecondaryCharset, Id::Online};
+constexpr SettingId kKeyboardLanguageSettings[] = {Id::DisplayColumns,
+                                                   Id::MultiplePageTerminal,
+                                                   Id::LocalEcho,
+                                                   Id::UseNrc,
+                                                   Id::NationalReplacementSet,
+                                                   Id::DisplayMemoryBlocks,
+                                                   Id::ShowControlCharacters,
+                                                   Id::AutoLineFeed,
+                                                   Id::InverseVideo,
+                                                   Id::KeyboardLocked,
+                                                   Id::UserDefinedKeysLocked,
+                                                   Id::UserFeaturesLocked,
+                                                   Id::KeypadMode,
+                                                   Id::CursorKeyMode,
+                                                   Id::CapsLock,
+                                                   Id::AutoRepeat,
+                                                   Id::MarginBell,
+                                                   Id::Bell,
+                                                   Id::BreakEnabled,
+                                                   Id::AnswerbackConcealed,
+                                                   Id::CursorShape,
+                                                   Id::CursorVisible,
+                                                   Id::VerticalCoupling,
+                                                   Id::HorizontalCoupling,
+                                                   Id::PageCoupling,
+                                                   Id::LinesPerScreen,
+                                                   Id::AnsiShowControls,
+                                                   Id::WyseLineDrawing,
+                                                   Id::AutoScroll,
+                                                   Id::WyseLocalEdit,
+                                                   Id::RecognizeDel,
+                                                   Id::ReceivedCr,
+                                                   Id::WyseWriteProtect,
+                                                   Id::WyseProtectMode,
+                                                   Id::WyseBlockTerminator,
+                                                   Id::WyseEnterKey,
+                                                   Id::WyseReturnKey,
+                                                   Id::WyseStatusLineDisplay,
+                                                   Id::WysePrimaryCharset,
+                                                   Id::WyseSecondaryCharset,
+                                                   Id::Online};
 
 TerminalType StoredType(TerminalType type) {
   if (type == TerminalType::Vt220Seven || type == TerminalType::Vt300Seven) return TerminalType::Vt400Seven;
@@ -42,23 +74,29 @@ void StoreFamilyModes(const SettingChange& change, TerminalType type) {
   const bool pcLike = family == TerminalFamily::Ansi || family == TerminalFamily::Adds;
   change.Store(Id::TransmitPacing, vt || wyse);
   if (vt || pcLike) change.Store(Id::TransmitXonXoff, pcLike);
-  change.Store(Id::DisplayRows, family == TerminalFamily::Ansi ? kAnsiRows : wyse ? kWyseRows : GetSettingDefault(Id::DisplayRows));
+  change.Store(Id::DisplayRows, family == TerminalFamily::Ansi ? kAnsiRows
+                                : wyse                         ? kWyseRows
+                                                               : GetSettingDefault(Id::DisplayRows));
   change.Store(Id::EndOfLineWrap, !vt || GetSettingDefault(Id::EndOfLineWrap));
   change.Store(Id::VtBackspaceSends, pcLike || wyse || GetSettingDefault(Id::VtBackspaceSends));
   change.Store(Id::UseAnsiColor, family == TerminalFamily::Ansi);
   if (!wyse) change.StoreDefault(Id::HostStatusLine);
   if (wyse || family == TerminalFamily::Adds) {
-    change.Store(Id::WyseAttributeMode, type == TerminalType::Wyse60 ? WyseAttributeMode::Character : WyseAttributeMode::Page);
+    change.Store(Id::WyseAttributeMode,
+                 type == TerminalType::Wyse60 ? WyseAttributeMode::Character : WyseAttributeMode::Page);
     Engine().tabs.ClearAll();
   }
-  change.Store(Id::HostCharacterSet, vt ? HostCharacterSet::DecSupplemental : dataGeneral ? HostCharacterSet::DgInternational : HostCharacterSet::Pc437);
+  change.Store(Id::HostCharacterSet, vt            ? HostCharacterSet::DecSupplemental
+                                     : dataGeneral ? HostCharacterSet::DgInternational
+                                                   : HostCharacterSet::Pc437);
   change.StoreText(Id::TerminalKeyboardName, wyse ? "kbwyust" : "kbvtust");
 }
 
 void SelectKeyboard(const SettingChange& change, TerminalType type) {
   StoreFamilyModes(change, type);
   Engine().functionKeys.InitFunctionKeyStrings();
-  for (const SettingId id : kKeyboardLanguageSettings) ResetSettingToDefault(id, change.record, DefaultSet::BuiltIn, change.flags);
+  for (const SettingId id : kKeyboardLanguageSettings)
+    ResetSettingToDefault(id, change.record, DefaultSet::BuiltIn, change.flags);
   // Only the families that clear the tab stops can do without them.
   const bool needsTabs = FamilyOf(type) == TerminalFamily::Vt || FamilyOf(type) == TerminalFamily::Ansi;
   if (needsTabs && Engine().tabs.IsEmpty()) Engine().tabs = {};
@@ -86,7 +124,8 @@ void ApplyTerminalClass(const SettingChange& change) {
   const TerminalType old = StoredType(TerminalType{change.oldValue});
   TerminalType type = StoredType(TerminalType{change.value});
   change.StoreAlone(Id::TerminalType, type);
-  const bool sharesKeyboard = FamilyOf(type) == FamilyOf(old) && (FamilyOf(type) != TerminalFamily::Wyse || type == old);
+  const bool sharesKeyboard =
+      FamilyOf(type) == FamilyOf(old) && (FamilyOf(type) != TerminalFamily::Wyse || type == old);
   if (change.InSession() && !sharesKeyboard) SelectKeyboard(change, type);
   change.StoreAlone(Id::AddsViewpoint, type == TerminalType::AddsVp2);
   change.Store(Id::AnsiScreenColor, AnsiScreenColor::Black);
@@ -126,7 +165,8 @@ void ApplyScreenRows(const SettingChange& change) {
 void ApplyScreenColumns(const SettingChange& change) {
   ReleaseSelection();
   Engine().Synchronize();
-  if (Engine().Family() == TerminalFamily::Wyse && IsSettingOn(Id::WidthChangeClear)) Engine().ReinitializeDisplayPages();
+  if (Engine().Family() == TerminalFamily::Wyse && IsSettingOn(Id::WidthChangeClear))
+    Engine().ReinitializeDisplayPages();
   if (!App().state.Has(AppState::OlderFileLoading)) change.Store(Id::PrinterColumns, change.value);
   SendWindowSize();
 }

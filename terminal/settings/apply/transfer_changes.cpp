@@ -1,7 +1,7 @@
 // The transfer protocol, its link and the status of a running transfer.
 #include <algorithm>
 
-#include "terminal/common/periphery_hooks.h"
+#include "terminal/connect/host_transfer/status_window.h"
 #include "terminal/settings/apply/change.h"
 
 namespace terminal {
@@ -13,9 +13,9 @@ constexpr int kShortestSubBlock = 40;
 constexpr int kOldRecordSize = 255;
 
 constexpr SettingId kStatusItems[] = {
-    Id::ZyvHostRecordSize, Id::ConsecutiveErrors, Id::TransferErrorsTotal, Id::TransferBytesDone, Id::ElapsedTime,
-    Id::EstimatedTime, Id::TransferMethod, Id::TransferSpeed, Id::TransferBytesTotal, Id::HostFileName, Id::HostMessage,
-    Id::HostMessage2, Id::HostMessage3, Id::LocalFileName};
+    Id::ZyvHostRecordSize, Id::ConsecutiveErrors, Id::TransferErrorsTotal, Id::TransferBytesDone,  Id::ElapsedTime,
+    Id::EstimatedTime,     Id::TransferMethod,    Id::TransferSpeed,       Id::TransferBytesTotal, Id::HostFileName,
+    Id::HostMessage,       Id::HostMessage2,      Id::HostMessage3,        Id::LocalFileName};
 
 struct LinkCharacters {
   TransferLink link;
@@ -23,23 +23,25 @@ struct LinkCharacters {
   char start;
   char end;
 };
-constexpr LinkCharacters kLinks[] = {{TransferLink::SevenBit, 'C', '(', ')'}, {TransferLink::EightBit, 'A', '\x02', '\x03'}};
+constexpr LinkCharacters kLinks[] = {{TransferLink::SevenBit, 'C', '(', ')'},
+                                     {TransferLink::EightBit, 'A', '\x02', '\x03'}};
 
 // The start command of the protocol in use, which HostStartCommand mirrors.
 SettingId OwnStartCommand(const SettingsRecord& record) {
-  return record.As<TransferProtocol>(Id::TransferProtocol) == TransferProtocol::OldZyv ? Id::OldZyvStartupCommand : Id::ZyvStartupCommand;
+  return record.As<TransferProtocol>(Id::TransferProtocol) == TransferProtocol::OldZyv ? Id::OldZyvStartupCommand
+                                                                                       : Id::ZyvStartupCommand;
 }
 
 void ApplyProtocol(const SettingChange& change) {
   const SettingsRecord& record = change.record;
   const TransferProtocol protocol{change.value};
-  if (change.InSession()) Periphery().ResetTransferBlockLength();
   change.StoreText(Id::HostStartCommand, record.Text(OwnStartCommand(record)));
   const int recordSize = record.Number(Id::ZyvHostRecordSize);
   if (protocol == TransferProtocol::OldZyv && recordSize == 0) change.Store(Id::ZyvHostRecordSize, kOldRecordSize);
   if (protocol == TransferProtocol::Zyv && recordSize == kOldRecordSize) change.Store(Id::ZyvHostRecordSize, 0);
   // Only ZYV has the image method.
-  if (protocol == TransferProtocol::Zyv || record.As<TransferMethod>(Id::TransferMethod) != TransferMethod::Image) return;
+  if (protocol == TransferProtocol::Zyv || record.As<TransferMethod>(Id::TransferMethod) != TransferMethod::Image)
+    return;
   const auto usual = record.As<TransferMethod>(Id::ZyvTransferType);
   change.Store(Id::TransferMethod, usual == TransferMethod::Image ? TransferMethod::Ascii : usual);
 }
@@ -47,8 +49,8 @@ void ApplyProtocol(const SettingChange& change) {
 void DeriveLink(const SettingChange& change) {
   const SettingsRecord& record = change.record;
   const auto* found = std::ranges::find_if(kLinks, [&](const LinkCharacters& link) {
-    return record.Number(Id::ZyvPresentation) == link.presentation && record.Number(Id::ZyvStartCharacter) == link.start &&
-           record.Number(Id::ZyvEndCharacter) == link.end;
+    return record.Number(Id::ZyvPresentation) == link.presentation &&
+           record.Number(Id::ZyvStartCharacter) == link.start && record.Number(Id::ZyvEndCharacter) == link.end;
   });
   change.Store(Id::ZyvTransferLink, found == std::end(kLinks) ? TransferLink::UserDefined : found->link);
 }
@@ -64,7 +66,7 @@ void ApplyLink(const SettingChange& change) {
 }  // namespace
 
 void ApplyTransferChange(const SettingChange& change) {
-  if (change.InSession() && std::ranges::count(kStatusItems, change.id) > 0) Periphery().ShowTransferStatusItem(change.id);
+  if (change.InSession() && std::ranges::count(kStatusItems, change.id) > 0) ShowTransferStatusItem(change.id);
   const std::string& text = change.record.Text(change.id);
   switch (change.id) {
     case Id::TransferProtocol:
@@ -77,9 +79,6 @@ void ApplyTransferChange(const SettingChange& change) {
       break;
     case Id::ZyvTransferType:
       return change.Store(Id::TransferMethod, change.value);
-    case Id::OldZyvBlockSize:
-      if (change.InSession()) Periphery().ResetTransferBlockLength();
-      break;
     case Id::OldZyvSubBlockLength:
       if (change.IsOn() && change.value < kShortestSubBlock) change.Store(change.id, kShortestSubBlock);
       break;

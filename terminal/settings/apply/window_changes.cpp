@@ -81,7 +81,8 @@ void ApplyWindowChange(const SettingChange& change) {
     case Id::UnderlineCharacters:
     case Id::BoldCharacters:
       // The colours no longer are those of a named scheme.
-      if (!App().state.Has(AppState::OlderFileLoading)) PutSettingText(Id::ColorSchemeName, {}, change.record, StoreFlag::Internal);
+      if (!App().state.Has(AppState::OlderFileLoading))
+        PutSettingText(Id::ColorSchemeName, {}, change.record, StoreFlag::Internal);
       [[fallthrough]];
     case Id::InverseVideo:
     case Id::UseAnsiColor:

@@ -40,13 +40,15 @@ bool OpenInNewSession(const DocumentToOpen& document) {
 bool Open(const DocumentToOpen& document) {
   const bool session = document.kind == DocumentKind::Session;
   if (session && document.newWindow && OpenInNewSession(document)) return true;
-  const bool asks = FindCommandDescriptor(CommandId::FileSave).switchedOn && GetSettingAs<SaveChanges>(SettingId::SaveChanges) != SaveChanges::Never;
+  const bool asks = FindCommandDescriptor(CommandId::FileSave).switchedOn &&
+                    GetSettingAs<SaveChanges>(SettingId::SaveChanges) != SaveChanges::Never;
   if (session && asks && !AskSaveChanges()) return false;
 
   const base::ScopedValue connect(App().connectAfterOpen, App().connectAfterOpen && document.connect);
   if (!LoadDocumentFile(document.kind, document.path)) return false;
   App().lastChosenFile = document.path;
-  if (const SettingsPart part = DocumentKindToSettingsPart(session ? LoadedDocumentKind() : document.kind); part != SettingsPart::All) {
+  if (const SettingsPart part = DocumentKindToSettingsPart(session ? LoadedDocumentKind() : document.kind);
+      part != SettingsPart::All) {
     if (document.link) SetSettingText(SettingsPartFileSetting(part), win::FullPath(document.path));
     SetSettingsModified(IsSettingsPartLinked(part) ? LinkOfSettingsPart(part) : part);
   }
@@ -81,7 +83,8 @@ void ResetCommand(CommandId command) {
 
 // What is sent is the session as it is now, whether that has been saved or not.
 void SendMailCommand(CommandId) {
-  const std::string stem = App().settingsFile.empty() ? LoadLangString(IDS_UNTITLED) : std::string(base::StemOf(App().settingsFile));
+  const std::string stem =
+      App().settingsFile.empty() ? LoadLangString(IDS_UNTITLED) : std::string(base::StemOf(App().settingsFile));
   const std::string name = stem + std::string(DocumentExtension(DocumentKind::Session));
   const std::string copy = base::JoinPath(win::TempFolder(), std::to_string(GetCurrentProcessId()) + '-' + name);
   if (!SaveDocumentFile(DocumentKind::Session, copy, SaveOption::Copy)) return;
@@ -98,7 +101,8 @@ void InstallCommands() {
   }
   SetCommandHandler(CommandId::FileSave, [](CommandId) { SaveDocument(); });
   SetCommandHandler(CommandId::FileSaveAs, [](CommandId) { IsEmbedded() ? SaveDocumentAs() : SaveDocumentDialog(); });
-  SetCommandHandler(CommandId::FileProperties, [](CommandId) { ShowSummaryInfoDialog(DialogOwner(), App().settingsFile); });
+  SetCommandHandler(CommandId::FileProperties,
+                    [](CommandId) { ShowSummaryInfoDialog(DialogOwner(), App().settingsFile); });
   SetCommandHandler(CommandId::FileSendMail, SendMailCommand);
   SetCommandHandler(CommandId::Defaults, ResetCommand);
 }
@@ -132,7 +136,9 @@ bool SaveDocumentAs() { return SaveChosen(SaveOption::Copy); }
 
 bool AskSaveChanges(DocumentKind kind) { return OfferToSave(kind, IDS_SAVE_CHANGES, IDS_SAVE_FILE_CHANGES); }
 
-bool AskSaveChangesBeforeReset() { return OfferToSave(DocumentKind::Session, IDS_SAVE_BEFORE_RESET, IDS_SAVE_FILE_BEFORE_RESET); }
+bool AskSaveChangesBeforeReset() {
+  return OfferToSave(DocumentKind::Session, IDS_SAVE_BEFORE_RESET, IDS_SAVE_FILE_BEFORE_RESET);
+}
 
 void InstallDocuments() {
   InstallCommands();
@@ -145,7 +151,9 @@ void InstallDocuments() {
   connect.LoadSessionDocument = [](const std::string& path) {
     return LoadDocumentFile(DocumentKind::Session, path, LoadOption::NoReport | LoadOption::SkipConnection).done;
   };
-  connect.SaveDocumentFile = [](DocumentKind kind, const std::string& path) { return SaveDocumentFile(kind, path).done; };
+  connect.SaveDocumentFile = [](DocumentKind kind, const std::string& path) {
+    return SaveDocumentFile(kind, path).done;
+  };
 }
 
 }  // namespace terminal

@@ -1,5 +1,7 @@
 #include "terminal/settings/documents/document_dialogs.h"
 
+#include <windows.h>
+
 #include <dlgs.h>
 
 #include "base/path.h"
@@ -29,8 +31,9 @@ constexpr DWORD kOpenHelp = 303;
 constexpr std::string_view kWidestShortName = "wwwwwwww.www ";
 
 // In the order of the type list.
-constexpr DocumentKind kListedKinds[] = {DocumentKind::Session,  DocumentKind::KeyMap, DocumentKind::Toolbars,  DocumentKind::Colors,
-                                         DocumentKind::Hotspots, DocumentKind::Menus,  DocumentKind::Connection};
+constexpr DocumentKind kListedKinds[] = {DocumentKind::Session,   DocumentKind::KeyMap,   DocumentKind::Toolbars,
+                                         DocumentKind::Colors,    DocumentKind::Hotspots, DocumentKind::Menus,
+                                         DocumentKind::Connection};
 
 class DocumentDialog : public FileDialog {
  public:
@@ -40,7 +43,9 @@ class DocumentDialog : public FileDialog {
     folder = App().settingsFile.empty() ? GetUserDirectory() : std::string(base::FolderOf(App().settingsFile));
   }
 
-  DocumentKind Kind() const { return kListedKinds[std::clamp<size_t>(static_cast<size_t>(filterIndex), 1, std::size(kListedKinds)) - 1]; }
+  DocumentKind Kind() const {
+    return kListedKinds[std::clamp<size_t>(static_cast<size_t>(filterIndex), 1, std::size(kListedKinds)) - 1];
+  }
   bool IsSession() const { return Kind() == DocumentKind::Session; }
 };
 
@@ -98,13 +103,15 @@ void DrawFileWithTitle(const DRAWITEMSTRUCT& item) {
   const win::SavedDc saved(item.hDC);
   SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   SetBkColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-  ExtTextOutA(item.hDC, item.rcItem.left, item.rcItem.top, ETO_OPAQUE, &item.rcItem, name.c_str(), static_cast<UINT>(name.size()), nullptr);
+  ExtTextOutA(item.hDC, item.rcItem.left, item.rcItem.top, ETO_OPAQUE, &item.rcItem, name.c_str(),
+              static_cast<UINT>(name.size()), nullptr);
   const auto bytes = name.size() < kWidestShortName.size() ? win::ReadWholeFile(name, UINT16_MAX) : std::nullopt;
   const std::string title = bytes ? OlderFileTitle(*bytes) : "";
   SIZE column{};
   GetTextExtentPoint32A(item.hDC, kWidestShortName.data(), static_cast<int>(kWidestShortName.size()), &column);
   SelectObject(item.hDC, GetStockObject(ANSI_FIXED_FONT));
-  ExtTextOutA(item.hDC, item.rcItem.left + column.cx, item.rcItem.top, ETO_CLIPPED, &item.rcItem, title.c_str(), static_cast<UINT>(title.size()), nullptr);
+  ExtTextOutA(item.hDC, item.rcItem.left + column.cx, item.rcItem.top, ETO_CLIPPED, &item.rcItem, title.c_str(),
+              static_cast<UINT>(title.size()), nullptr);
 }
 
 class SaveDialog : public DocumentDialog {
@@ -142,7 +149,8 @@ class SaveDialog : public DocumentDialog {
   }
 
   void OnCommand(int id, int) override {
-    if (id == IDC_SAVE_SUMMARY) ShowSummaryInfoDialog(Dialog(), TypedPath(), GetSettingString(SettingId::ConnectionName));
+    if (id == IDC_SAVE_SUMMARY)
+      ShowSummaryInfoDialog(Dialog(), TypedPath(), GetSettingString(SettingId::ConnectionName));
     if (id != IDC_SAVE_SHORTCUT_FOLDER) return;
     ShowShortcutFolderDialog(Dialog());
     ShowShortcutLine();

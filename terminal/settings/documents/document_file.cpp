@@ -43,7 +43,8 @@ std::optional<base::ByteVector> ReadStream(const std::string& path) {
   com::Ptr<IStorage> storage;
   com::Ptr<IStream> stream;
   STATSTG about{};
-  if (FAILED(StgOpenStorage(win::ToWide(path).c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, storage.Put())) ||
+  if (FAILED(StgOpenStorage(win::ToWide(path).c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0,
+                            storage.Put())) ||
       FAILED(storage->OpenStream(kStreamName, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Put())) ||
       FAILED(stream->Stat(&about, STATFLAG_NONAME)) || about.cbSize.QuadPart > kLargestDocument) {
     return std::nullopt;
@@ -59,9 +60,11 @@ bool WriteStream(const std::string& path, base::ByteSpan bytes) {
   constexpr DWORD kAnew = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
   com::Ptr<IStorage> storage;
   com::Ptr<IStream> stream;
-  return SUCCEEDED(StgCreateDocfile(win::ToWide(path).c_str(), kAnew, 0, storage.Put())) && SUCCEEDED(storage->SetClass(kDocumentClass)) &&
+  return SUCCEEDED(StgCreateDocfile(win::ToWide(path).c_str(), kAnew, 0, storage.Put())) &&
+         SUCCEEDED(storage->SetClass(kDocumentClass)) &&
          SUCCEEDED(storage->CreateStream(kStreamName, kAnew, 0, 0, stream.Put())) &&
-         SUCCEEDED(stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr)) && SUCCEEDED(storage->Commit(STGC_DEFAULT));
+         SUCCEEDED(stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr)) &&
+         SUCCEEDED(storage->Commit(STGC_DEFAULT));
 }
 
 }  // namespace

@@ -16,15 +16,15 @@ struct DocumentResult {
 };
 
 enum class LoadOption : unsigned {
-  NoReport = 0x02,        // an older file still reports its errors
-  Quiet = 0x04,           // nothing is reported
+  NoReport = 0x02,  // an older file still reports its errors
+  Quiet = 0x04,     // nothing is reported
   SkipConnection = 0x200,
-  SiteDefaults = 0x800,   // the terminal settings become the site's, and the restrictions cannot be lifted
+  SiteDefaults = 0x800,  // the terminal settings become the site's, and the restrictions cannot be lifted
 };
 TERMINAL_FLAGS(LoadOptions, LoadOption);
 
-// Asked for a session, it loads a part document as what that is. A document whose framing is damaged changes nothing; in
-// a session document a damaged section is reported and left out.
+// Asked for a session, it loads a part document as what that is. A document whose framing is damaged changes nothing;
+// in a session document a damaged section is reported and left out.
 DocumentResult LoadDocumentFile(DocumentKind kind, const std::string& path, LoadOptions options = {});
 DocumentType CheckSettingsFile(const std::string& path);
 // The menus of a session or menu document, without installing them.
@@ -36,11 +36,11 @@ enum class SaveOption : unsigned {
   ColorsToSettings = 0x01,  // the colour texts also go into the session's settings
   FinalName = 0x02,         // no extension is added, an existing file is checked, and only that is reported
   Quiet = 0x04,
-  Troubleshooting = 0x40,   // the toolbars will load as the troubleshooting toolbar
-  AskToReplace = 0x80,      // with FinalName
-  NeverReplace = 0x100,     // with FinalName
+  Troubleshooting = 0x40,  // the toolbars will load as the troubleshooting toolbar
+  AskToReplace = 0x80,     // with FinalName
+  NeverReplace = 0x100,    // with FinalName
   KeepDocumentName = 0x800,
-  Copy = 0x1000,            // the session stays as it is, modified or not
+  Copy = 0x1000,  // the session stays as it is, modified or not
 };
 TERMINAL_FLAGS(SaveOptions, SaveOption);
 
@@ -50,7 +50,8 @@ struct SaveChoice {
   std::string toolbarName = {};
 };
 
-DocumentResult SaveDocumentFile(DocumentKind kind, const std::string& path, SaveOptions options = {}, const SaveChoice& choice = {});
+DocumentResult SaveDocumentFile(DocumentKind kind, const std::string& path, SaveOptions options = {},
+                                const SaveChoice& choice = {});
 bool IsLinkedFileName(const std::string& path);
 
 }  // namespace terminal

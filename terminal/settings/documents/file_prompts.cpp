@@ -6,6 +6,7 @@
 #include "terminal/connect/channels/channels.h"
 #include "terminal/resources/channel_files_ids.h"
 #include "terminal/resources/documents_ids.h"
+#include "terminal/resources/library_transfer_ids.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/file_dialog.h"
@@ -29,7 +30,7 @@ UINT FilterOf(FileSubtype subtype) {
     case FileSubtype::Log:
       return FilterForShell(IDS_LOG_FILE_FILTER);
     default:
-      return FilterForShell(IDS_ALL_FILES_FILTER);
+      return FilterForShell(IDS_ALL_FILES_FILTER_PLAIN);
   }
 }
 
@@ -62,8 +63,10 @@ class FilePrompt : public FileDialog {
     if (!save) return true;
     Answer answer = Answer::Ok;
     if (win::FileExists(path)) {
-      const bool mayAppend = request_.subtype != FileSubtype::EventTrace && request_.subtype != FileSubtype::OlderSettings;
-      answer = usek::MessageBoxById(Dialog(), Question(mayAppend ? Buttons::ReplaceAppend : Buttons::Replace), IDS_PROGRAM_NAME, IDS_FILE_EXISTS, {path});
+      const bool mayAppend =
+          request_.subtype != FileSubtype::EventTrace && request_.subtype != FileSubtype::OlderSettings;
+      answer = usek::MessageBoxById(Dialog(), Question(mayAppend ? Buttons::ReplaceAppend : Buttons::Replace),
+                                    IDS_PROGRAM_NAME, IDS_FILE_EXISTS, {path});
     }
     if (answer == Answer::Cancel) return false;
     request_.disposition = answer == Answer::Append ? FileDisposition::Append : FileDisposition::Replace;
@@ -91,7 +94,8 @@ std::optional<std::string> LoadCommandWindowText(HWND window, std::string& fileN
   const base::ScopeExit refocus([window] { SetFocus(window); });
   FileRequest request{.name = fileName};
   if (fileName.empty() && !AskForCommandFile(window, request, false)) return std::nullopt;
-  if (!OpenChannel(kTextChannel, ChannelKind::BinaryFile, ChannelMode::Input, OpenFlag::Buffered | OpenFlag::ReportErrors, request.name)) {
+  if (!OpenChannel(kTextChannel, ChannelKind::BinaryFile, ChannelMode::Input,
+                   OpenFlag::Buffered | OpenFlag::ReportErrors, request.name)) {
     return std::nullopt;
   }
   std::string text(kLongestCommandText + 1, '\0');
@@ -112,7 +116,8 @@ TextSaved SaveCommandWindowText(HWND window, const std::string& text, std::strin
   FileRequest request{.name = fileName};
   if ((saveAs || fileName.empty()) && !AskForCommandFile(window, request, true)) return TextSaved::Cancelled;
   const OpenFlag existing = request.disposition == FileDisposition::Append ? OpenFlag::Append : OpenFlag::Replace;
-  if (!OpenChannel(kTextChannel, ChannelKind::BinaryFile, ChannelMode::Output, existing | OpenFlag::ReportErrors, request.name)) {
+  if (!OpenChannel(kTextChannel, ChannelKind::BinaryFile, ChannelMode::Output, existing | OpenFlag::ReportErrors,
+                   request.name)) {
     return TextSaved::Failed;
   }
   const bool written = ChannelWrite(kTextChannel, text);

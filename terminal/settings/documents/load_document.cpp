@@ -114,7 +114,8 @@ class Loader {
     Document document;
     DocumentError error = document.Open(path, static_cast<DocumentKind>(section.kind));
     if (error == kNoError) error = LoadPart(document);
-    if (error == DocumentError::OlderFormat && LoadOlderDocument(static_cast<DocumentKind>(section.kind), path, document.bytes, LoadOption::Quiet)) {
+    if (error == DocumentError::OlderFormat &&
+        LoadOlderDocument(static_cast<DocumentKind>(section.kind), path, document.bytes, LoadOption::Quiet)) {
       error = kNoError;
     }
     if (error == kNoError && !Site()) SetSettingText(fileSetting, path);
@@ -123,7 +124,8 @@ class Loader {
 
   DocumentError LoadSection(const Section& section) {
     if (section.kind == SectionKind::Connection && options_.Has(LoadOption::SkipConnection)) return kNoError;
-    const SettingId fileSetting = SettingsPartFileSetting(DocumentKindToSettingsPart(static_cast<DocumentKind>(section.kind)));
+    const SettingId fileSetting =
+        SettingsPartFileSetting(DocumentKindToSettingsPart(static_cast<DocumentKind>(section.kind)));
     if (section.linked && fileSetting != SettingId::None) return LoadLinked(section, fileSetting);
     switch (section.kind) {
       case SectionKind::Terminal:
@@ -147,10 +149,12 @@ class Loader {
         return ReadAndPut<KeyMapContents>(section, PutKeyMap);
       case SectionKind::Hotspots:
         return ReadAndPut<HotspotContents>(section, [&](const auto& contents) {
-          return contents.items.empty() || Periphery().LoadHotspots(contents.items, Site()) ? kNoError : DocumentError::Damaged;
+          return contents.items.empty() || Periphery().LoadHotspots(contents.items, Site()) ? kNoError
+                                                                                            : DocumentError::Damaged;
         });
       case SectionKind::Restrictions:
-        return ReadAndPut<RestrictionContents>(section, [&](const auto& contents) { PutRestrictions(contents, Site()); });
+        return ReadAndPut<RestrictionContents>(section,
+                                               [&](const auto& contents) { PutRestrictions(contents, Site()); });
       case SectionKind::FunctionKeys:
         return ReadAndPut<FunctionKeyContents>(section, PutFunctionKeys);
       case SectionKind::Menus:
@@ -194,8 +198,10 @@ class Loader {
 
 void ApplyLoadedConnection(DocumentKind kind, LoadOptions options, const LoadedParts& parts) {
   if (parts.connection) return PutConnection(*parts.connection, kind == DocumentKind::Connection);
-  if ((kind != DocumentKind::Session && kind != DocumentKind::Connection) || options.Has(LoadOption::SkipConnection)) return;
-  if (GetSettingAs<StartupAction>(SettingId::StartupAction) == StartupAction::Open && !App().state.Has(AppState::Starting)) {
+  if ((kind != DocumentKind::Session && kind != DocumentKind::Connection) || options.Has(LoadOption::SkipConnection))
+    return;
+  if (GetSettingAs<StartupAction>(SettingId::StartupAction) == StartupAction::Open &&
+      !App().state.Has(AppState::Starting)) {
     return RunConnectionSetup(ConnectionSetupKind::ConnectionDirectory);
   }
   if (parts.connectionRefused) return;
@@ -232,11 +238,13 @@ DocumentResult LoadDocumentFile(DocumentKind kind, const std::string& name, Load
   Document document;
   DocumentError error = document.Open(path, kind);
   if (error == DocumentError::OlderFormat && !site) return LoadOlderDocument(kind, path, document.bytes, options);
-  if (error == kNoError && site && document.header.type != DocumentType::Session) error = DocumentError::NotSiteDefaults;
+  if (error == kNoError && site && document.header.type != DocumentType::Session)
+    error = DocumentError::NotSiteDefaults;
   Loader loader(path, options);
   if (error == kNoError) error = loader.Load(document);
   if (error != kNoError) {
-    if (!options.HasAny(LoadOption::NoReport | LoadOption::Quiet)) ShowMessage(SettingsFileErrorMessage(error), kError, {path});
+    if (!options.HasAny(LoadOption::NoReport | LoadOption::Quiet))
+      ShowMessage(SettingsFileErrorMessage(error), kError, {path});
     return {false, error};
   }
   if (!site) loadedKind = document.kind;

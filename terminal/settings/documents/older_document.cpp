@@ -5,7 +5,6 @@
 #include "terminal/companions/tbrk6x/packed_bitmap.h"
 #include "terminal/connect/connection/connection_items.h"
 #include "terminal/input/model/action_text.h"
-#include "terminal/input/model/key_map.h"
 #include "terminal/input/model/older_key_records.h"
 #include "terminal/resources/documents_ids.h"
 #include "terminal/resources/frame_ids.h"
@@ -50,8 +49,9 @@ constexpr PictureRenewal kRenewals[] = {
     {IDB_SAVE_OLD, IDB_SAVE, IDB_SAVE_LARGE},
 };
 
-constexpr std::uint32_t kStandardColors[] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
-                                             0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+constexpr std::uint32_t kStandardColors[] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                             0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                             0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
 
 bool PicturesMatch(base::ByteSpan first, base::ByteSpan second) {
   const auto a = tbrk::DecodePackedBitmap(first);
@@ -85,7 +85,8 @@ std::optional<KeyAction> ActionOf(const OlderButton& older) {
     case ButtonKind::BasicScript:
       return single(Kind::BasicScript);
     case ButtonKind::FunctionKey:
-      return older.record.IsFunctionKey() ? std::optional(KeyAction(CommandId::SoftKey1 + older.record.functionKey)) : std::nullopt;
+      return older.record.IsFunctionKey() ? std::optional(KeyAction(CommandId::SoftKey1 + older.record.functionKey))
+                                          : std::nullopt;
     case ButtonKind::BuiltIn:
       for (const auto& [name, command] : kButtonCommands) {
         if (base::EqualsIgnoringCase(name, older.command)) return KeyAction(command);
@@ -98,8 +99,11 @@ std::optional<KeyAction> ActionOf(const OlderButton& older) {
 
 void PutOlderToolbar(const OlderToolbar& older, bool session) {
   ToolbarData toolbar{older.description, {}};
-  if (session && older.afterTabStops && toolbar.description.version <= kLastVersionWithHiddenToolbars && !toolbar.description.visible) return;
-  if (toolbar.description.name[0] == '\0') base::CopyText(toolbar.description.name, LoadLangString(IDS_STANDARD_TOOLBAR));
+  if (session && older.afterTabStops && toolbar.description.version <= kLastVersionWithHiddenToolbars &&
+      !toolbar.description.visible)
+    return;
+  if (toolbar.description.name[0] == '\0')
+    base::CopyText(toolbar.description.name, LoadLangString(IDS_STANDARD_TOOLBAR));
   for (const OlderButton& olderButton : older.buttons) {
     ToolbarButton& button = toolbar.buttons.emplace_back(olderButton.button);
     if (const auto action = ActionOf(olderButton)) button.action = ActionToBinary(*action);
@@ -119,7 +123,8 @@ void PutOlderSettings(const OlderFile& file) {
   }
   SetSetting(Id::TransferMethod, method);
   const std::string scheme = GetSettingString(Id::ColorSchemeName);
-  if (scheme == LoadLangString(IDS_OLD_DEFAULT_SCHEME) || scheme == LoadLangString(IDS_OLD_STANDARD_SCHEME)) SetSettingText(Id::ColorSchemeName, {});
+  if (scheme == LoadLangString(IDS_OLD_DEFAULT_SCHEME) || scheme == LoadLangString(IDS_OLD_STANDARD_SCHEME))
+    SetSettingText(Id::ColorSchemeName, {});
   ApplyColorSchemeName();
 }
 
@@ -127,7 +132,8 @@ void PutOlderSettings(const OlderFile& file) {
 std::optional<vcom::ConnectionSettings> ConnectionOf(const OlderFile& file) {
   vcom::Connection connection;
   bool any = file.connectionType || file.connectionSettings;
-  if (const auto parsed = ParseConnection({file.connectionType.value_or(""), file.connectionSettings.value_or("")})) connection.AdoptSettings(*parsed);
+  if (const auto parsed = ParseConnection({file.connectionType.value_or(""), file.connectionSettings.value_or("")}))
+    connection.AdoptSettings(*parsed);
   for (const OlderSetting& setting : file.settings) {
     if (!GetSettingItem(setting.id).flags.Has(SettingFlag::ConnectionItem)) continue;
     any = true;
@@ -155,30 +161,31 @@ void ReportOlderError(const OlderFile& file, const std::string& path) {
                     : file.error == OlderFileError::NewerFormat      ? IDS_OLDER_NEWER_FORMAT
                     : file.error == OlderFileError::OtherProduct     ? IDS_OLDER_OTHER_PRODUCT
                                                                      : IDS_OLDER_NOT_SETTINGS;
-  ShowMessage(text, kError, {path, std::to_string(file.product), std::to_string(file.terminalState), std::to_string(kOwnProduct), "0"});
+  ShowMessage(
+      text, kError,
+      {path, std::to_string(file.product), std::to_string(file.terminalState), std::to_string(kOwnProduct), "0"});
 }
 
-// Each record replaces the table of the one before it.
-std::optional<KeyMapTable> ReadKeys(OlderFile& file) {
-  std::optional<KeyMapTable> table;
+// Each record replaces the key map of the one before it.
+void PutOlderKeys(const OlderFile& file) {
   for (const OlderKeyRecord& record : file.keyRecords) {
-    table = ReadKeyMapSection(record.tag, record.data);
-    if (!table) file.error = OlderFileError::Damaged;
+    base::ByteReader in(record.data);
+    if (ReadKeyMapSection(record.tag, in)) ClearSettingsPartFiles(SettingsPart::KeyMap);
   }
-  return table;
 }
 
 }  // namespace
 
 DocumentType OlderDocumentType(base::ByteSpan bytes) { return ReadOlderFile(bytes, CheckKeyMapItem).Type(); }
 
-DocumentResult LoadOlderDocument(DocumentKind kind, const std::string& path, base::ByteSpan bytes, LoadOptions options) {
+DocumentResult LoadOlderDocument(DocumentKind kind, const std::string& path, base::ByteSpan bytes,
+                                 LoadOptions options) {
   const bool session = kind == DocumentKind::Session;
-  if (!session && kind != DocumentKind::Toolbars && kind != DocumentKind::KeyMap) return {false, DocumentError::OlderFormat};
+  if (!session && kind != DocumentKind::Toolbars && kind != DocumentKind::KeyMap)
+    return {false, DocumentError::OlderFormat};
   OlderFile file = ReadOlderFile(bytes, CheckKeyMapItem);
   if (kind == DocumentKind::Toolbars) file.keyRecords.clear();
   if (kind == DocumentKind::KeyMap) file.toolbars.clear();
-  ReadKeys(file);
   if (file.error != OlderFileError::None) {
     if (!options.Has(LoadOption::Quiet)) ReportOlderError(file, path);
     return {false, DocumentError::OlderFormat};
@@ -191,14 +198,11 @@ DocumentResult LoadOlderDocument(DocumentKind kind, const std::string& path, bas
     if (session) PutOlderSession(file, options, parts);
     for (const OlderToolbar& toolbar : file.toolbars) PutOlderToolbar(toolbar, session);
     if (!file.toolbars.empty()) ClearSettingsPartFiles(SettingsPart::Toolbars);
-    // Read again, since another terminal type has made the named keys of the first reading void.
-    if (auto table = ReadKeys(file)) {
-      SetCurrentKeyMap(std::move(*table));
-      ClearSettingsPartFiles(SettingsPart::KeyMap);
-    }
+    PutOlderKeys(file);
   }
   parts.toolbars = !file.toolbars.empty();
-  ApplyLoadedDocument(session ? KindOfType(file.Type()) : kind, path, options | (parts.connection ? LoadOptions{} : LoadOption::SkipConnection), parts);
+  ApplyLoadedDocument(session ? KindOfType(file.Type()) : kind, path,
+                      options | (parts.connection ? LoadOptions{} : LoadOption::SkipConnection), parts);
   return {true};
 }
 

@@ -21,7 +21,9 @@ namespace {
 constexpr DocumentKind kLinkableKinds[] = {DocumentKind::Toolbars, DocumentKind::KeyMap,   DocumentKind::Menus,
                                            DocumentKind::Colors,   DocumentKind::Hotspots, DocumentKind::Connection};
 
-const std::string& LinkedFileOf(DocumentKind kind) { return CurrentSettings().Text(SettingsPartFileSetting(DocumentKindToSettingsPart(kind))); }
+const std::string& LinkedFileOf(DocumentKind kind) {
+  return CurrentSettings().Text(SettingsPartFileSetting(DocumentKindToSettingsPart(kind)));
+}
 
 class Saver {
  public:
@@ -96,7 +98,8 @@ class Saver {
 std::optional<DocumentError> CheckExistingFile(const std::string& path, SaveOptions options) {
   if (!options.Has(SaveOption::FinalName) || !win::FileExists(path)) return std::nullopt;
   if (options.Has(SaveOption::NeverReplace)) return DocumentError::ReplaceRefused;
-  if (options.Has(SaveOption::AskToReplace) && !ConfirmOverwrite(DialogOwner(), path, IDS_FILE_EXISTS)) return DocumentError::None;
+  if (options.Has(SaveOption::AskToReplace) && !ConfirmOverwrite(DialogOwner(), path, IDS_FILE_EXISTS))
+    return DocumentError::None;
   if (!(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY)) return std::nullopt;
   if (!options.Has(SaveOption::Quiet)) ShowMessage(IDS_FILE_READ_ONLY, kInformation, {path});
   App().commandErrorStatus = CommandStatus::ReadOnlyFile;
@@ -127,11 +130,13 @@ void AdoptDocument(const std::string& path, SaveOptions options) {
 
 bool IsLinkedFileName(const std::string& path) {
   return std::ranges::any_of(kLinkableKinds, [&](DocumentKind kind) {
-    return !LinkedFileOf(kind).empty() && base::EqualsIgnoringCase(win::FullPath(LinkedFileOf(kind)), win::FullPath(path));
+    return !LinkedFileOf(kind).empty() &&
+           base::EqualsIgnoringCase(win::FullPath(LinkedFileOf(kind)), win::FullPath(path));
   });
 }
 
-DocumentResult SaveDocumentFile(DocumentKind kind, const std::string& name, SaveOptions options, const SaveChoice& choice) {
+DocumentResult SaveDocumentFile(DocumentKind kind, const std::string& name, SaveOptions options,
+                                const SaveChoice& choice) {
   const bool needsExtension = !options.Has(SaveOption::FinalName) && base::ExtensionOf(name).empty();
   const std::string path = win::FullPath(needsExtension ? name + std::string(DocumentExtension(kind)) : name);
   const bool circular = kind == DocumentKind::Session && IsLinkedFileName(path);
@@ -139,7 +144,8 @@ DocumentResult SaveDocumentFile(DocumentKind kind, const std::string& name, Save
 
   const DocumentError error = circular ? DocumentError::CircularLink : WriteDocument(kind, path, options, choice);
   if (error != DocumentError::None) {
-    if (!options.HasAny(SaveOption::FinalName | SaveOption::Quiet)) ShowMessage(SettingsFileErrorMessage(error), kError, {path});
+    if (!options.HasAny(SaveOption::FinalName | SaveOption::Quiet))
+      ShowMessage(SettingsFileErrorMessage(error), kError, {path});
     return {false, error};
   }
   if (kind == DocumentKind::Session && !options.Has(SaveOption::Copy)) AdoptDocument(path, options);

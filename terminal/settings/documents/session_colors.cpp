@@ -39,14 +39,18 @@ ColorContents TakeColors() {
     attributes[index] = {Colors().attributeColors[index].background, Colors().attributeColors[index].foreground};
   }
   return {GetSettingString(Id::ColorSchemeName), palette, attributes,
-          StoredAttributeOptions{IsSettingOn(Id::BlinkCharacters), IsSettingOn(Id::UnderlineCharacters), IsSettingOn(Id::BoldCharacters)}};
+          StoredAttributeOptions{IsSettingOn(Id::BlinkCharacters), IsSettingOn(Id::UnderlineCharacters),
+                                 IsSettingOn(Id::BoldCharacters)}};
 }
 
 void PutColors(const ColorContents& contents) {
   const COLORREF grey = IsDeepDisplay() ? kDeepGrey : kGrey;
   for (size_t index = 0; index < kStoredColorCount; ++index) {
-    if (contents.palette) SetPaletteEntry(static_cast<int>(index), (*contents.palette)[index] == kGrey ? grey : (*contents.palette)[index]);
-    if (contents.attributes) Colors().attributeColors[index] = {(*contents.attributes)[index].foreground, (*contents.attributes)[index].background};
+    if (contents.palette)
+      SetPaletteEntry(static_cast<int>(index), (*contents.palette)[index] == kGrey ? grey : (*contents.palette)[index]);
+    if (contents.attributes)
+      Colors().attributeColors[index] = {(*contents.attributes)[index].foreground,
+                                         (*contents.attributes)[index].background};
   }
   if (contents.options) PutOptions(*contents.options);
   SetSettingText(Id::ColorSchemeName, contents.schemeName.value_or(""));
@@ -79,7 +83,8 @@ void ApplyColorSchemeName() {
     UseBuiltInColors();
   } else if (name == own || !Periphery().LoadColorScheme()) {
     const std::string options = GetSettingString(Id::AttributeOptionsText);
-    PutColors({own, ParsePalette(GetSettingString(Id::PaletteText)), ParseAttributeColors(GetSettingString(Id::AttributeColorsText)),
+    PutColors({own, ParsePalette(GetSettingString(Id::PaletteText)),
+               ParseAttributeColors(GetSettingString(Id::AttributeColorsText)),
                options.empty() ? std::nullopt : std::optional(ParseAttributeOptions(options))});
   }
   SaveModeValuesSetting();

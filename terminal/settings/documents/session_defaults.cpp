@@ -2,6 +2,7 @@
 
 #include "terminal/connect/connection/connection_items.h"
 #include "terminal/connect/connection/session_connection.h"
+#include "terminal/connect/library_transfer/transfer_services.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/selection.h"
@@ -49,7 +50,8 @@ bool LoadSitePart(DocumentKind kind) {
 }
 
 std::optional<MenuModel> SiteMenuModel(MenuKind kind) {
-  const auto menus = SiteDefaultsRecord() ? ReadDocumentMenus(SiteDefaultsRecord()->Text(SettingId::SiteDefaults)) : std::nullopt;
+  const auto menus =
+      SiteDefaultsRecord() ? ReadDocumentMenus(SiteDefaultsRecord()->Text(SettingId::SiteDefaults)) : std::nullopt;
   if (!menus) return std::nullopt;
   return kind == MenuKind::Main ? menus->main : menus->context;
 }
@@ -67,7 +69,8 @@ void ResetMenusToDefault() {
 }
 
 void ResetColorsToDefault() {
-  if (!App().settingsFile.empty() && LoadDocumentFile(DocumentKind::Colors, App().settingsFile, LoadOption::Quiet)) return;
+  if (!App().settingsFile.empty() && LoadDocumentFile(DocumentKind::Colors, App().settingsFile, LoadOption::Quiet))
+    return;
   if (!LoadSitePart(DocumentKind::Colors)) UseBuiltInColors();
 }
 
@@ -82,7 +85,7 @@ void ResetSessionToDefaults() {
     ResetTerminalDefaults();
     ResetEmulator();
     UseBuiltInColors();
-    Periphery().ResetTransferLogonStrings();
+    ResetTransferLogonStrings();
     Periphery().CreateDefaultHotspots();
     CurrentMouseMap() = {};
     ReloadKeyMapTable();

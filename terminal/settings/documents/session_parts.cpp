@@ -21,14 +21,18 @@ using vcom::Property;
 
 StoredKey StoreKey(const KeyMapEntry& entry) {
   const NamedKeyDefinition* named = FindNamedKey(entry.key.code);
-  return {named != nullptr, entry.key.modifiers.Bits(), named ? named->scan.code : entry.key.code, named && named->scan.extended,
-          ActionToBinary(entry.action)};
+  return {named != nullptr, entry.key.modifiers.Bits(), named ? named->scan.code : entry.key.code,
+          named && named->scan.extended, ActionToBinary(entry.action)};
 }
 
-Modifiers ModifiersOf(int bits) { return Modifiers::FromBits(static_cast<std::uint8_t>(bits)) & Modifiers{Modifier::Alt, Modifier::Ctrl, Modifier::Shift}; }
+Modifiers ModifiersOf(int bits) {
+  return Modifiers::FromBits(static_cast<std::uint8_t>(bits)) &
+         Modifiers{Modifier::Alt, Modifier::Ctrl, Modifier::Shift};
+}
 
 bool BindKey(const StoredKey& stored, KeyMapTable& table) {
-  const auto code = stored.byScanCode ? DefineScanCodeKey({stored.code, stored.extended}) : std::optional<KeyCode>(stored.code);
+  const auto code =
+      stored.byScanCode ? DefineScanCodeKey({stored.code, stored.extended}) : std::optional<KeyCode>(stored.code);
   auto action = ActionFromBinary(stored.action);
   if (!code || *code > key::kLast || !action) return false;
   table.SetKeyMapEntry({*code, ModifiersOf(stored.modifiers)}, std::move(*action));
@@ -59,7 +63,8 @@ ConnectionContents TakeConnection() {
 
 std::optional<vcom::ConnectionSettings> ParseConnection(const ConnectionContents& contents) {
   vcom::ConnectionSettings settings;
-  if (!contents.type.empty() && settings.SetText(Property::Type, contents.type) != vcom::Error::None) return std::nullopt;
+  if (!contents.type.empty() && settings.SetText(Property::Type, contents.type) != vcom::Error::None)
+    return std::nullopt;
   if (vcom::ApplySettingsText(settings, contents.settings) != vcom::Error::None) return std::nullopt;
   return settings;
 }
@@ -84,12 +89,15 @@ void PutConnection(const vcom::ConnectionSettings& settings, bool connectionDocu
 
 KeyMapContents TakeKeyMap() {
   const KeyMapTable& table = CurrentKeyMap();
-  KeyMapContents contents{StoredKeyTable{static_cast<std::uint16_t>(table.BaseTable()), static_cast<std::uint16_t>(table.Entries().size())}, {}};
+  KeyMapContents contents{
+      StoredKeyTable{static_cast<std::uint16_t>(table.BaseTable()), static_cast<std::uint16_t>(table.Entries().size())},
+      {}};
   for (const KeyMapEntry& entry : table.ChangedEntries()) contents.keys->keys.push_back(StoreKey(entry));
   for (const MouseEvent event : AllMouseEvents()) {
     const KeyAction action = CurrentMouseMap().GetMouseAction(event);
     if (action == DefaultMouseAction(event)) continue;
-    contents.mouse.push_back({event.modifiers.Bits(), static_cast<int>(event.button), event.doubleClick, ActionToBinary(action)});
+    contents.mouse.push_back(
+        {event.modifiers.Bits(), static_cast<int>(event.button), event.doubleClick, ActionToBinary(action)});
   }
   return contents;
 }
@@ -108,7 +116,8 @@ DocumentError PutKeyMap(const KeyMapContents& contents) {
   for (const StoredMouseBinding& binding : contents.mouse) {
     auto action = ActionFromBinary(binding.action);
     if (!action) return DocumentError::Damaged;
-    mouse.SetMouseAction({ModifiersOf(binding.modifiers), MouseButton{binding.button}, binding.doubleClick}, std::move(*action));
+    mouse.SetMouseAction({ModifiersOf(binding.modifiers), MouseButton{binding.button}, binding.doubleClick},
+                         std::move(*action));
   }
   if (table) SetCurrentKeyMap(std::move(*table));
   CurrentMouseMap() = std::move(mouse);
@@ -118,7 +127,8 @@ DocumentError PutKeyMap(const KeyMapContents& contents) {
 ToolbarContents TakeToolbars(const std::string& onlyName) {
   if (const Toolbar only = onlyName.empty() ? Toolbar() : FindToolbar(onlyName)) return {{DataOf(only)}};
   ToolbarContents contents;
-  for (const ToolbarDescription& listed : ListedToolbars()) contents.toolbars.push_back(DataOf(FindToolbar(listed.name)));
+  for (const ToolbarDescription& listed : ListedToolbars())
+    contents.toolbars.push_back(DataOf(FindToolbar(listed.name)));
   return contents;
 }
 
@@ -129,7 +139,8 @@ RestrictionContents TakeRestrictions() {
   }
   for (const SettingId id : SettingOrder()) {
     const SettingFlags flags = GetSettingItem(id).flags;
-    if (flags.Has(SettingFlag::Unlockable) && !flags.Has(SettingFlag::Changeable)) contents.lockedSettings.push_back(id);
+    if (flags.Has(SettingFlag::Unlockable) && !flags.Has(SettingFlag::Changeable))
+      contents.lockedSettings.push_back(id);
   }
   return contents;
 }
@@ -142,7 +153,8 @@ void PutRestrictions(const RestrictionContents& contents, bool siteDefaults) {
     if (siteDefaults) FindCommandDescriptor(id).changeable = false;
   }
   for (const SettingId id : contents.lockedSettings) {
-    GetSettingItem(id).flags.Clear(siteDefaults ? SettingFlag::Changeable | SettingFlag::Unlockable : SettingFlag::Changeable);
+    GetSettingItem(id).flags.Clear(siteDefaults ? SettingFlag::Changeable | SettingFlag::Unlockable
+                                                : SettingFlag::Changeable);
   }
 }
 

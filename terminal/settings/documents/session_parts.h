@@ -9,7 +9,8 @@
 namespace terminal {
 
 // How the values of a document are stored.
-inline constexpr StoreFlags kDocumentStore = {StoreFlag::Unmarked, StoreFlag::DocumentOnly, StoreFlag::Quiet, StoreFlag::KeepSiteLocked};
+inline constexpr StoreFlags kDocumentStore = {StoreFlag::Unmarked, StoreFlag::DocumentOnly, StoreFlag::Quiet,
+                                              StoreFlag::KeepSiteLocked};
 
 void PutTerminalSettings(const SettingsRecord& record, StoreFlags flags = kDocumentStore);
 

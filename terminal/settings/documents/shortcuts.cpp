@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <array>
 
 #include "base/path.h"
@@ -40,12 +41,15 @@ std::string SharedOrOwn(int shared, int own) {
 
 bool LiesIn(const std::string& folder, std::initializer_list<int> places) {
   for (const int place : places) {
-    if (const std::string root = ShellFolder(place); !root.empty() && base::StartsWithIgnoringCase(folder, root)) return true;
+    if (const std::string root = ShellFolder(place); !root.empty() && base::StartsWithIgnoringCase(folder, root))
+      return true;
   }
   return false;
 }
 
-bool IsWritable(const std::string& folder) { return static_cast<bool>(win::FileReplacement(base::JoinPath(folder, "probe"))); }
+bool IsWritable(const std::string& folder) {
+  return static_cast<bool>(win::FileReplacement(base::JoinPath(folder, "probe")));
+}
 
 class ShortcutFolderDialog : public HelpedDialog {
  public:
@@ -54,7 +58,8 @@ class ShortcutFolderDialog : public HelpedDialog {
  private:
   static std::string ProgramsFolder() {
     const auto group = usek::ReadRegistryText(usek::RegistryScope::User, "Kesta", "IconFolder");
-    return base::JoinPath(SharedOrOwn(CSIDL_COMMON_PROGRAMS, CSIDL_PROGRAMS), group.value_or(LoadLangString(IDS_PROGRAM_NAME)));
+    return base::JoinPath(SharedOrOwn(CSIDL_COMMON_PROGRAMS, CSIDL_PROGRAMS),
+                          group.value_or(LoadLangString(IDS_PROGRAM_NAME)));
   }
 
   void OnInit() override {
@@ -68,15 +73,19 @@ class ShortcutFolderDialog : public HelpedDialog {
   void OnCommand(int id, int code) override {
     const win::Control path = Item(IDC_SHORTCUT_PATH);
     if (id == IDC_SHORTCUT_CREATE) {
-      for (int control = IDC_SHORTCUT_DEFAULT; control <= IDC_SHORTCUT_PATH; ++control) Item(control).Enable(Item(id).Checked());
+      for (int control = IDC_SHORTCUT_DEFAULT; control <= IDC_SHORTCUT_PATH; ++control)
+        Item(control).Enable(Item(id).Checked());
     } else if (id >= IDC_SHORTCUT_DEFAULT && id < IDC_SHORTCUT_OTHER) {
       path.SetText(places_[static_cast<size_t>(id - IDC_SHORTCUT_DEFAULT)]);
     } else if (id == IDC_SHORTCUT_PATH && code == EN_CHANGE) {
-      const auto same = [&](const std::string& place) { return base::EqualsIgnoringCase(place, WithoutLastBackslash(path.Text())); };
+      const auto same = [&](const std::string& place) {
+        return base::EqualsIgnoringCase(place, WithoutLastBackslash(path.Text()));
+      };
       const auto place = static_cast<int>(std::ranges::find_if(places_, same) - places_.begin());
       CheckRadioButton(Hwnd(), IDC_SHORTCUT_DEFAULT, IDC_SHORTCUT_OTHER, IDC_SHORTCUT_DEFAULT + place);
     } else if (id == IDC_SHORTCUT_BROWSE) {
-      const auto chosen = BrowseForFolder(Hwnd(), path.Text(), LoadLangString(IDS_BROWSE_FOLDER_TITLE), LoadLangString(IDS_BROWSE_SHORTCUT_PROMPT));
+      const auto chosen = BrowseForFolder(Hwnd(), path.Text(), LoadLangString(IDS_BROWSE_FOLDER_TITLE),
+                                          LoadLangString(IDS_BROWSE_SHORTCUT_PROMPT));
       if (chosen) path.SetText(*chosen);
     }
   }
@@ -98,7 +107,8 @@ class ShortcutFolderDialog : public HelpedDialog {
   }
 
   // In the order of their radio buttons.
-  const std::array<std::string, 3> places_ = {DefaultFolder(), SharedOrOwn(CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_DESKTOPDIRECTORY), ProgramsFolder()};
+  const std::array<std::string, 3> places_ = {
+      DefaultFolder(), SharedOrOwn(CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_DESKTOPDIRECTORY), ProgramsFolder()};
 };
 
 }  // namespace
@@ -116,7 +126,8 @@ void CreateDocumentShortcut(const std::string& document) {
   const std::string folder = ShortcutFolder();
   if (folder.empty()) return;
   if (!win::FolderExists(folder) && win::CreateFolders(folder) && base::EqualsIgnoringCase(folder, DefaultFolder())) {
-    CreateShellLink(folder, SharedOrOwn(CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_DESKTOPDIRECTORY), std::string(base::FileNameOf(folder)));
+    CreateShellLink(folder, SharedOrOwn(CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_DESKTOPDIRECTORY),
+                    std::string(base::FileNameOf(folder)));
   }
   CreateShellLink(document, folder, std::string(base::StemOf(document)));
 }

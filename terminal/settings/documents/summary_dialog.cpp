@@ -39,7 +39,9 @@ std::string RegisteredOwner() {
 class SummaryDialog : public HelpedDialog {
  public:
   SummaryDialog(const std::string& document, const std::string& defaultTitle)
-      : HelpedDialog(IDD_SUMMARY, static_cast<DWORD>(SettingId::SettingsTitle)), document_(document), defaultTitle_(defaultTitle) {}
+      : HelpedDialog(IDD_SUMMARY, static_cast<DWORD>(SettingId::SettingsTitle)),
+        document_(document),
+        defaultTitle_(defaultTitle) {}
 
  private:
   void OnInit() override {
@@ -73,7 +75,9 @@ class SummaryDialog : public HelpedDialog {
 
   bool OnOk() override {
     const SettingControls controls(Hwnd());
-    const auto valid = [&](const Field& field) { return controls.ValidateSettingField(field.control, field.setting, field.name); };
+    const auto valid = [&](const Field& field) {
+      return controls.ValidateSettingField(field.control, field.setting, field.name);
+    };
     if (!std::ranges::all_of(kFields, valid)) return false;
     for (const Field& field : kFields) controls.SettingFromEdit(field.control, field.setting);
     SetSettingsModified(SettingsPart::Terminal);

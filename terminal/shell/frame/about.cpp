@@ -6,12 +6,14 @@
 #include "base/win/files.h"
 #include "base/win/module.h"
 #include "terminal/connect/connection/session_connection.h"
+#include "terminal/input/model/command_table.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/frame/title.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/help.h"
 #include "terminal/shell/services/messages.h"
+#include "terminal/shell/services/module_files.h"
 #include "terminal/shell/services/product_folders.h"
 
 namespace terminal {
@@ -19,21 +21,36 @@ namespace {
 
 constexpr const char* kModulePatterns[] = {"KESTA*.exe", "KESTA*.NLR", "*k6x.dll", "NB230EX.dll", "vlocate.dll"};
 
+constexpr const char* kSystemModules[] = {"USER32.DLL", "COMCTL32.DLL", "COMDLG32.DLL", "WSOCK32.DLL"};
+
+std::string VersionLine(const std::string& name, const std::string& path) {
+  return base::Format("  %s  %s\r\n", name.c_str(), win::FileVersionText(path, "FileVersion").c_str());
+}
+
 std::string ModuleVersions() {
   std::string lines;
   for (const char* pattern : kModulePatterns) {
     for (const WIN32_FIND_DATAA& file : win::FindFiles(base::JoinPath(win::ProgramFolder(), pattern))) {
-      const std::string path = base::JoinPath(win::ProgramFolder(), file.cFileName);
-      lines += base::Format("  %s  %s\r\n", file.cFileName, win::FileVersionText(path, "FileVersion").c_str());
+      lines += VersionLine(file.cFileName, base::JoinPath(win::ProgramFolder(), file.cFileName));
     }
   }
+  for (const char* name : kSystemModules) {
+    if (const auto file = LocateModuleFile(name)) lines += VersionLine(file->inPlace ? name : file->path, file->path);
+  }
   return lines;
+}
+
+std::string RestrictionsLine() {
+  const Restrictions restrictions = CountChangedSettings();
+  if (restrictions == Restrictions::None) return {};
+  return LoadLangString(restrictions == Restrictions::BySite ? IDS_RESTRICTED_BY_SITE : IDS_RESTRICTED_BY_USER);
 }
 
 std::string WindowsVersion() {
   OSVERSIONINFOA version{.dwOSVersionInfoSize = sizeof version};
   GetVersionExA(&version);
-  return base::Format("%lu.%lu.%lu %s", version.dwMajorVersion, version.dwMinorVersion, version.dwBuildNumber, version.szCSDVersion);
+  return base::Format("%lu.%lu.%lu %s", version.dwMajorVersion, version.dwMinorVersion, version.dwBuildNumber,
+                      version.szCSDVersion);
 }
 
 class AboutDialog : public HelpedDialog {
@@ -63,8 +80,10 @@ std::unique_ptr<win::Dialog> ShowSplashWindow() {
 
 std::string SupportReport() {
   return LoadLangString(IDS_SUPPORT_REPORT,
-                        {LoadLangString(IDS_PROGRAM_NAME), kProgramVersion, WindowsVersion(), win::ModulePath(), GetUserDirectory(),
-                         App().settingsFile, GetSettingString(SettingId::TerminalType), CurrentConnection().Description(), ModuleVersions()});
+                        {LoadLangString(IDS_PROGRAM_NAME), kProgramVersion, WindowsVersion(), win::ModulePath(),
+                         GetUserDirectory(), App().settingsFile, GetSettingString(SettingId::TerminalType),
+                         CurrentConnection().Description(), ModuleVersions()}) +
+         RestrictionsLine();
 }
 
 bool CopySupportReport() { return win::SetClipboardText(MainWindow(), SupportReport()); }

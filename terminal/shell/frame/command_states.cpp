@@ -51,7 +51,9 @@ bool HasSomethingToDo(CommandId id) {
 
 }  // namespace
 
-bool IsCommandOffered(CommandId id) { return IsCommandAvailable(id) && FindCommandDescriptor(id).enabled && HasSomethingToDo(id); }
+bool IsCommandOffered(CommandId id) {
+  return IsCommandAvailable(id) && FindCommandDescriptor(id).enabled && HasSomethingToDo(id);
+}
 
 bool IsCommandChecked(CommandId id) {
   for (const auto& [command, setting] : kSettingSwitches) {
@@ -76,7 +78,8 @@ std::vector<vcom::PortHandle> SuspendedPorts() {
 
 bool MayCloseNow() {
   const auto protocol = GetSettingAs<TransferProtocol>(SettingId::TransferProtocol);
-  const bool transferring = App().state.Has(AppState::Transfer) && (protocol == TransferProtocol::Zyv || protocol == TransferProtocol::Zmodem);
+  const bool transferring = App().state.Has(AppState::Transfer) &&
+                            (protocol == TransferProtocol::Zyv || protocol == TransferProtocol::Zmodem);
   return !IsSettingOn(SettingId::DisableExit) && FindCommandDescriptor(FileExit).switchedOn &&
          !App().state.Has(AppState::CommandsLocked) && !transferring;
 }

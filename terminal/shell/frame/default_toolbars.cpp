@@ -51,8 +51,13 @@ ToolbarData MakeToolbar(UINT nameId, std::span<const ButtonRow> rows) {
   base::CopyText(toolbar.description.name, LoadLangString(nameId));
   for (const ButtonRow& row : rows) {
     const std::string text(base::TrimRight(StripAmpersands(LoadLangString(row.text)), "."));
-    toolbar.buttons.push_back({text, text, LoadLangString(row.text + 1), ActionToBinary(KeyAction(row.command)),
-                               LoadButtonPicture(row.picture), {}, row.startsGroup ? ToolbarButton::kSeparator : std::uint16_t{}});
+    toolbar.buttons.push_back({text,
+                               text,
+                               LoadLangString(row.text + 1),
+                               ActionToBinary(KeyAction(row.command)),
+                               LoadButtonPicture(row.picture),
+                               {},
+                               row.startsGroup ? ToolbarButton::kSeparator : std::uint16_t{}});
   }
   return toolbar;
 }

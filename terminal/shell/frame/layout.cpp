@@ -54,7 +54,8 @@ void StepFont(int direction) {
   if (!MayResize()) return;
   if (!IsSettingOn(SettingId::AutoFontSize)) {
     const int size = GetSetting(SettingId::FontSize) + direction;
-    return SetSetting(SettingId::FontSize, std::clamp(size, GetSettingMinimum(SettingId::FontSize), GetSettingMaximum(SettingId::FontSize)));
+    return SetSetting(SettingId::FontSize,
+                      std::clamp(size, GetSettingMinimum(SettingId::FontSize), GetSettingMaximum(SettingId::FontSize)));
   }
   const SIZE cell = GetCellSize();
   for (int step = 1; step <= kLargestFontStep && cell.cy + step * direction >= kMinimumCellSize.cy; ++step) {
@@ -74,10 +75,12 @@ void LayoutFrame() {
 
 void ApplyWindowSizeSetting() {
   // A document changes many settings, and then says itself where the window goes.
-  if (!DisplayWindow() || App().state.HasAny({AppState::DocumentLoading, AppState::Resetting, AppState::Closing})) return;
+  if (!DisplayWindow() || App().state.HasAny({AppState::DocumentLoading, AppState::Resetting, AppState::Closing}))
+    return;
   const bool automatic = IsSettingOn(SettingId::AutoFontSize);
   const bool chosen = automatic && frame.cellHeight != 0;
-  const bool cramped = MayResize() && !ResizeAround(chosen ? TerminalSizeForCellHeight(frame.cellHeight) : TerminalNaturalSize());
+  const bool cramped =
+      MayResize() && !ResizeAround(chosen ? TerminalSizeForCellHeight(frame.cellHeight) : TerminalNaturalSize());
   LayoutFrame();
   FitFontToWindow();
   if (cramped && automatic) ResizeAround(TerminalSizeForCellHeight(GetCellSize().cy));
@@ -116,18 +119,22 @@ void NoteWindowPlacement() {
   WINDOWPLACEMENT now{.length = sizeof now};
   if (App().mode.Has(AppMode::Embedded) || !GetWindowPlacement(MainWindow(), &now)) return;
   const RECT& normal = now.rcNormalPosition;
-  const ShowState state = IsIconic(MainWindow()) ? ShowState::Minimized : IsZoomed(MainWindow()) ? ShowState::Maximized : ShowState::Normal;
+  const ShowState state = IsIconic(MainWindow())   ? ShowState::Minimized
+                          : IsZoomed(MainWindow()) ? ShowState::Maximized
+                                                   : ShowState::Normal;
   frame.placement.main = {normal.left, normal.top, win::Width(normal), win::Height(normal), state};
 }
 
 void ApplyFullScreenLayout() {
   const WindowPlace& place = frame.placement.main;
-  if (!place.Known() || !IsSettingOn(SettingId::SaveWindowPosition) || App().mode.Has(AppMode::Embedded)) return FitWindowToTerminal();
+  if (!place.Known() || !IsSettingOn(SettingId::SaveWindowPosition) || App().mode.Has(AppMode::Embedded))
+    return FitWindowToTerminal();
   const base::ScopedValue sizing(frame.sizing, true);
   WINDOWPLACEMENT wanted{.length = sizeof wanted};
   GetWindowPlacement(MainWindow(), &wanted);
   wanted.rcNormalPosition = usek::FitToScreen({place.x, place.y, place.x + place.width, place.y + place.height});
-  if (place.state != ShowState::Minimized) wanted.showCmd = place.state == ShowState::Maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+  if (place.state != ShowState::Minimized)
+    wanted.showCmd = place.state == ShowState::Maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
   if (!IsWindowVisible(MainWindow())) wanted.showCmd = SW_HIDE;
   SetWindowPlacement(MainWindow(), &wanted);
   LayoutFrame();

@@ -23,8 +23,10 @@ void SendMailWithAttachment(const std::string& path, const std::string& shownNam
   constexpr ULONG kOutsideTheText = ULONG_MAX;
   MapiFileDesc attachment{.nPosition = kOutsideTheText, .lpszPathName = file.data(), .lpszFileName = name.data()};
   MapiMessage message{.lpszSubject = name.data(), .nFileCount = 1, .lpFiles = &attachment};
-  const ULONG result = send(0, reinterpret_cast<ULONG_PTR>(GetTopLevelWindow()), &message, MAPI_DIALOG | MAPI_LOGON_UI, 0);
-  if (result != SUCCESS_SUCCESS && result != MAPI_USER_ABORT) ShowMessage(IDS_MAIL_FAILED, kError, {std::to_string(result)});
+  const ULONG result =
+      send(0, reinterpret_cast<ULONG_PTR>(GetTopLevelWindow()), &message, MAPI_DIALOG | MAPI_LOGON_UI, 0);
+  if (result != SUCCESS_SUCCESS && result != MAPI_USER_ABORT)
+    ShowMessage(IDS_MAIL_FAILED, kError, {std::to_string(result)});
 }
 
 }  // namespace terminal

@@ -21,10 +21,9 @@
 namespace terminal {
 namespace {
 
-// An item's id is its model's base plus its place in the model. An entry of a list has its command's number instead.
+// An item's id is its model's base plus its place in the model.
 constexpr UINT kMainBase = 21;
 constexpr UINT kContextBase = 10000;
-constexpr UINT kListBase = 20000;
 constexpr size_t kLongestList = 16;
 
 struct Place {
@@ -69,7 +68,9 @@ KeyAction ActionOf(const MenuItem& item) {
   return item.action.empty() ? KeyAction(CommandOf(item)) : ActionFromBinary(item.action).value_or(KeyAction());
 }
 
-UINT StateOf(CommandId command) { return (IsCommandOffered(command) ? 0 : MF_GRAYED) | (IsCommandChecked(command) ? MF_CHECKED : 0); }
+UINT StateOf(CommandId command) {
+  return (IsCommandOffered(command) ? 0 : MF_GRAYED) | (IsCommandChecked(command) ? MF_CHECKED : 0);
+}
 
 bool IsLeftOut(const MenuItem& item) {
   if (CommandOf(item) == CommandId::HelpCustom) return GetSettingString(SettingId::CustomHelpFile).empty();
@@ -91,7 +92,8 @@ class MenuFiller {
   void AddCommand(const MenuItem& item, UINT id) {
     if (const auto entries = EntriesOfList(CommandOf(item))) {
       for (const ListEntry& entry : *entries) {
-        Append(StateOf(entry.command) | (entry.checked ? MF_CHECKED : 0), kListBase + static_cast<UINT>(entry.command), entry.text);
+        Append(StateOf(entry.command) | (entry.checked ? MF_CHECKED : 0),
+               kCommandMenuIds + static_cast<UINT>(entry.command), entry.text);
       }
     } else if (!IsLeftOut(item)) {
       const KeyAction action = ActionOf(item);
@@ -110,7 +112,8 @@ class MenuFiller {
       return MenuFiller(popup, kind_).Fill(index + 1);
     }
     if (item.kind == MenuItemKind::Separator) AddSeparator();
-    if (item.kind == MenuItemKind::Command) AddCommand(item, (kind_ == MenuKind::Main ? kMainBase : kContextBase) + static_cast<UINT>(index));
+    if (item.kind == MenuItemKind::Command)
+      AddCommand(item, (kind_ == MenuKind::Main ? kMainBase : kContextBase) + static_cast<UINT>(index));
     return index + 1;
   }
 
@@ -142,13 +145,15 @@ bool Refill(HMENU popup) {
 }
 
 std::optional<MenuItem> ItemOfId(UINT id) {
-  if (id >= kListBase) {
-    const auto command = static_cast<CommandId>(id - kListBase);
-    return command < CommandId::None ? std::optional(MenuItem{MenuItemKind::Command, 0, 0, static_cast<int>(command)}) : std::nullopt;
+  if (id >= kCommandMenuIds) {
+    const auto command = static_cast<CommandId>(id - kCommandMenuIds);
+    return command < CommandId::None ? std::optional(MenuItem{MenuItemKind::Command, 0, 0, static_cast<int>(command)})
+                                     : std::nullopt;
   }
   const MenuModel& model = CurrentMenuModel(id >= kContextBase ? MenuKind::Context : MenuKind::Main);
   const size_t index = id - (id >= kContextBase ? kContextBase : kMainBase);
-  return index < model.size() && model[index].kind == MenuItemKind::Command ? std::optional(model[index]) : std::nullopt;
+  return index < model.size() && model[index].kind == MenuItemKind::Command ? std::optional(model[index])
+                                                                            : std::nullopt;
 }
 
 bool RunItem(UINT id) {
@@ -188,7 +193,9 @@ std::vector<CommandId> MenuCommandIds() {
 
 const std::optional<MenuModel>& CustomMenuModel(MenuKind kind) { return menus.custom[static_cast<int>(kind)]; }
 
-const MenuModel& CurrentMenuModel(MenuKind kind) { return CustomMenuModel(kind) ? *CustomMenuModel(kind) : DefaultMenuModel(kind); }
+const MenuModel& CurrentMenuModel(MenuKind kind) {
+  return CustomMenuModel(kind) ? *CustomMenuModel(kind) : DefaultMenuModel(kind);
+}
 
 void SetMenuModel(MenuKind kind, std::optional<MenuModel> model) {
   if (model == CustomMenuModel(kind)) return;
@@ -203,14 +210,17 @@ std::string MenuItemCaption(const MenuItem& item) {
   return item.caption.empty() ? LoadLangString(item.captionId) : item.caption;
 }
 
-std::string MenuItemStatus(const MenuItem& item) { return item.status.empty() ? LoadLangString(item.statusId) : item.status; }
+std::string MenuItemStatus(const MenuItem& item) {
+  return item.status.empty() ? LoadLangString(item.statusId) : item.status;
+}
 
 void RebuildMenus() {
   if (!MainWindow()) return;
   const win::Menu earlier{std::exchange(menus.bar, CreateMenu())};
   menus.popups.clear();
   MenuFiller(menus.bar, MenuKind::Main).Fill(0);
-  if (!App().mode.Has(AppMode::Embedded)) SetMenu(MainWindow(), IsSettingOn(SettingId::ShowMenuBar) ? menus.bar : nullptr);
+  if (!App().mode.Has(AppMode::Embedded))
+    SetMenu(MainWindow(), IsSettingOn(SettingId::ShowMenuBar) ? menus.bar : nullptr);
 }
 
 HMENU MenuBar() { return menus.bar; }
@@ -222,7 +232,8 @@ void UpdateFrameMenus() {
   for (int position = 0; position < GetMenuItemCount(menus.bar); ++position) {
     const UINT id = GetMenuItemID(menus.bar, position);
     const auto item = ItemOfId(id);
-    if (item && ActionOf(*item).IsSingleCommand()) EnableMenuItem(menus.bar, id, StateOf(ActionOf(*item).Command()) & MF_GRAYED);
+    if (item && ActionOf(*item).IsSingleCommand())
+      EnableMenuItem(menus.bar, id, StateOf(ActionOf(*item).Command()) & MF_GRAYED);
   }
   DrawMenuBar(MainWindow());
 }
@@ -242,14 +253,15 @@ void ShowToolbarMenu(POINT screenPoint) {
   const int setup = static_cast<int>(CommandId::ToolbarSetup);
   filler.AddCommand({MenuItemKind::Command, 0, 0, static_cast<int>(CommandId::ToolbarList)}, 0);
   filler.AddSeparator();
-  filler.AddCommand({MenuItemKind::Command, IDS_MENU_TOOLBAR_SETUP, 0, setup}, kListBase + setup);
+  filler.AddCommand({MenuItemKind::Command, IDS_MENU_TOOLBAR_SETUP, 0, setup}, kCommandMenuIds + setup);
   Track(menu, screenPoint);
 }
 
 std::optional<LRESULT> HandleMenuMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITMENUPOPUP && Refill(reinterpret_cast<HMENU>(wParam))) return 0;
   if (message == WM_COMMAND && lParam == 0 && RunItem(LOWORD(wParam))) return 0;
-  if (message == WM_MENUSELECT) ShowStatusHint(HintFor(win::FromParam<HMENU__>(lParam), LOWORD(wParam), HIWORD(wParam)));
+  if (message == WM_MENUSELECT)
+    ShowStatusHint(HintFor(win::FromParam<HMENU__>(lParam), LOWORD(wParam), HIWORD(wParam)));
   if (message == WM_EXITMENULOOP) ShowStatusHint(std::nullopt);
   return std::nullopt;
 }

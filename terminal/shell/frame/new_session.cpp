@@ -1,5 +1,7 @@
 #include "terminal/shell/frame/new_session.h"
 
+#include <windows.h>
+
 #include <shellapi.h>
 
 #include "base/path.h"
@@ -46,7 +48,8 @@ class SessionChooser : public HelpedDialog {
   }
 
   void Choose(int place) {
-    CheckRadioButton(Hwnd(), IDC_NEW_SESSION_FIRST, IDC_NEW_SESSION_FIRST + kChooserPlaces - 1, IDC_NEW_SESSION_FIRST + place);
+    CheckRadioButton(Hwnd(), IDC_NEW_SESSION_FIRST, IDC_NEW_SESSION_FIRST + kChooserPlaces - 1,
+                     IDC_NEW_SESSION_FIRST + place);
   }
 
   void OnCommand(int id, int code) override {
@@ -103,7 +106,8 @@ bool StartNewSession(const std::string& program, const std::string& arguments, b
 std::string SettingsArguments(const std::string& document) { return "/S \"" + win::FullPath(document) + '"'; }
 
 std::string HandOverPath() {
-  return base::JoinPath(win::TempFolder(), kHandOverPrefix) + base::Format("%lx-%lx.kco", GetCurrentProcessId(), GetTickCount());
+  return base::JoinPath(win::TempFolder(), kHandOverPrefix) +
+         base::Format("%lx-%lx.kco", GetCurrentProcessId(), GetTickCount());
 }
 
 bool IsHandOverPath(const std::string& path) {

@@ -33,7 +33,8 @@ static_assert(sizeof(Slot) * kSlots == 896);
 
 struct SharedTable {
   win::Handle mutex{CreateMutexA(nullptr, FALSE, kMutexName)};
-  win::Handle mapping{CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(Slot) * kSlots, kTableName)};
+  win::Handle mapping{
+      CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(Slot) * kSlots, kTableName)};
   win::MappedView view{MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(Slot) * kSlots)};
 };
 
@@ -65,7 +66,8 @@ std::vector<HWND> SessionWindows() {
   std::vector<HWND> windows;
   WithSlots([&](std::span<Slot> slots) {
     for (const Slot& slot : slots) {
-      if (slot.IsLive() && (slot.Window() == MainWindow() || IsWindowVisible(slot.Window()))) windows.push_back(slot.Window());
+      if (slot.IsLive() && (slot.Window() == MainWindow() || IsWindowVisible(slot.Window())))
+        windows.push_back(slot.Window());
     }
   });
   return windows;

@@ -34,8 +34,8 @@ struct SettingIndicator {
 };
 
 constexpr SettingIndicator kSettingIndicators[] = {
-    {SettingId::NumLock, true, IDS_INDICATOR_NUM},       {SettingId::CapsLock, true, IDS_INDICATOR_CAPS},
-    {SettingId::HoldScreen, true, IDS_INDICATOR_HOLD},   {SettingId::ComposeActive, true, IDS_INDICATOR_COMPOSE},
+    {SettingId::NumLock, true, IDS_INDICATOR_NUM},         {SettingId::CapsLock, true, IDS_INDICATOR_CAPS},
+    {SettingId::HoldScreen, true, IDS_INDICATOR_HOLD},     {SettingId::ComposeActive, true, IDS_INDICATOR_COMPOSE},
     {SettingId::KeyboardLocked, true, IDS_INDICATOR_LOCK}, {SettingId::Online, false, IDS_INDICATOR_LOCAL},
     {SettingId::PrinterOpen, true, IDS_INDICATOR_PRINT},
 };
@@ -134,7 +134,8 @@ class StatisticsDialog : public HelpedDialog {
  private:
   void OnInit() override {
     const vcom::LineCounters counters = vcom::ReadCounters(HostPort());
-    Item(IDC_STATISTICS_CONNECTION).SetText(IsConnected() ? CurrentConnection().Description() : LoadLangString(IDS_NOT_CONNECTED));
+    Item(IDC_STATISTICS_CONNECTION)
+        .SetText(IsConnected() ? CurrentConnection().Description() : LoadLangString(IDS_NOT_CONNECTED));
     Item(IDC_STATISTICS_RECEIVED).SetText(std::to_string(counters.received));
     Item(IDC_STATISTICS_SENT).SetText(std::to_string(counters.sent));
     Item(IDC_STATISTICS_PARITY).SetText(std::to_string(counters.parityErrors));
@@ -154,8 +155,8 @@ class StatisticsDialog : public HelpedDialog {
 void CreateStatusLine(HWND frame) {
   InitCommonControls();
   const auto create = [](const char* windowClass, DWORD style, HWND parent, int id) {
-    return win::Control{CreateWindowExA(0, windowClass, "", WS_CHILD | style, 0, 0, 0, 0, parent, win::FromParam<HMENU__>(id),
-                                        win::ThisModule(), nullptr)};
+    return win::Control{CreateWindowExA(0, windowClass, "", WS_CHILD | style, 0, 0, 0, 0, parent,
+                                        win::FromParam<HMENU__>(id), win::ThisModule(), nullptr)};
   };
   status.bar = create(STATUSCLASSNAMEA, WS_CLIPCHILDREN | CCS_NORESIZE | CCS_NOPARENTALIGN, frame, IDC_STATUS_LINE);
   status.commandLine = create("EDIT", WS_BORDER | ES_AUTOHSCROLL, status.bar, IDC_COMMAND_LINE);
@@ -186,7 +187,8 @@ int SetStatusField(StatusField field, int value) {
 StatusMode SetStatusLineMode(StatusMode mode, std::string_view text) {
   const StatusMode earlier = std::exchange(status.mode, mode);
   status.message = text;
-  if (mode == StatusMode::CommandLine || earlier == StatusMode::CommandLine) ShowCommandLine(mode == StatusMode::CommandLine);
+  if (mode == StatusMode::CommandLine || earlier == StatusMode::CommandLine)
+    ShowCommandLine(mode == StatusMode::CommandLine);
   // A script's statements follow each other far faster than anybody reads; the idle step shows the latest.
   if (mode != StatusMode::Statement) RefreshStatusLine();
   return earlier;

@@ -12,7 +12,8 @@
 namespace terminal {
 
 void CreateStatusLine(HWND frame);
-// The status line takes its strip from the bottom of that part of the frame, if it is shown; with `place` it moves there.
+// The status line takes its strip from the bottom of that part of the frame, if it is shown; with `place` it moves
+// there.
 void TakeStatusLineRoom(RECT& room, bool place);
 
 inline constexpr int kRecordingPaused = 2;

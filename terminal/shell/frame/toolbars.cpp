@@ -21,13 +21,16 @@ namespace {
 // Never destroyed: the objects may not be released once COM has ended.
 std::vector<Toolbar>& toolbars = *new std::vector<Toolbar>;
 
-bool IsNamed(const ToolbarDescription& toolbar, UINT nameId) { return base::EqualsIgnoringCase(toolbar.name, LoadLangString(nameId)); }
+bool IsNamed(const ToolbarDescription& toolbar, UINT nameId) {
+  return base::EqualsIgnoringCase(toolbar.name, LoadLangString(nameId));
+}
 
 void FollowStandardToolbar() {
   const Toolbar standard = FindToolbar(LoadLangString(IDS_STANDARD_TOOLBAR));
   if (!standard) return;
   const bool loading = App().state.HasAny(AppState::DocumentLoading | AppState::Starting);
-  PutSettingValue(SettingId::ShowToolbar, DescriptionOf(standard).visible, CurrentSettings(), loading ? StoreFlag::Unmarked : StoreFlags{});
+  PutSettingValue(SettingId::ShowToolbar, DescriptionOf(standard).visible, CurrentSettings(),
+                  loading ? StoreFlag::Unmarked : StoreFlags{});
 }
 
 class Host final : public tbrk::ToolbarHost {
@@ -59,7 +62,8 @@ Toolbar CreateInstance() {
 Toolbar CreateToolbarControl() {
   if (Toolbar toolbar = CreateInstance()) return toolbar;
   const win::Library library = win::LoadSuiteLibrary(tbrk::kLibraryName);
-  if (const auto registerServer = win::FindExport<HRESULT STDAPICALLTYPE()>(library, "DllRegisterServer")) registerServer();
+  if (const auto registerServer = win::FindExport<HRESULT STDAPICALLTYPE()>(library, "DllRegisterServer"))
+    registerServer();
   Toolbar toolbar = CreateInstance();
   static bool reported = false;
   if (!toolbar && !std::exchange(reported, true)) ShowMessage(IDS_LIBRARY_MISSING, kError, {tbrk::kLibraryName});
@@ -137,7 +141,8 @@ ToolbarData DataOf(const Toolbar& toolbar) {
 
 void PutToolbar(const ToolbarData& data) {
   ToolbarDescription description = data.description;
-  if (description.flags & ToolbarDescription::kTroubleshooting) base::CopyText(description.name, LoadLangString(IDS_TROUBLESHOOTING_TOOLBAR));
+  if (description.flags & ToolbarDescription::kTroubleshooting)
+    base::CopyText(description.name, LoadLangString(IDS_TROUBLESHOOTING_TOOLBAR));
   if (description.flags & ToolbarDescription::kRelativeToTerminal) {
     const POINT origin = TerminalOriginInFrame();
     description.x += origin.x;
@@ -165,7 +170,8 @@ std::vector<ToolbarDescription> ListedToolbars() {
   std::vector<ToolbarDescription> listed;
   for (const Toolbar& toolbar : toolbars) {
     const ToolbarDescription description = DescriptionOf(toolbar);
-    if (!IsNamed(description, IDS_RECORDER_TOOLBAR) && !IsNamed(description, IDS_TROUBLESHOOTING_TOOLBAR)) listed.push_back(description);
+    if (!IsNamed(description, IDS_RECORDER_TOOLBAR) && !IsNamed(description, IDS_TROUBLESHOOTING_TOOLBAR))
+      listed.push_back(description);
   }
   return listed;
 }
@@ -192,7 +198,8 @@ void TakeToolbarRoom(RECT& room, bool place) {
 
 void ShowFloatingToolbars(bool shown) {
   for (const Toolbar& toolbar : toolbars) {
-    if (DescriptionOf(toolbar).dock == DockSide::Floating) ShowWindow(toolbar->Window(), shown ? SW_SHOWNOACTIVATE : SW_HIDE);
+    if (DescriptionOf(toolbar).dock == DockSide::Floating)
+      ShowWindow(toolbar->Window(), shown ? SW_SHOWNOACTIVATE : SW_HIDE);
   }
 }
 

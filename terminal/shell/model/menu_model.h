@@ -9,6 +9,9 @@
 
 namespace terminal {
 
+// This plus the number of a command is a menu id for it, whatever the menus hold. The entries of lists have such ids.
+inline constexpr unsigned kCommandMenuIds = 20000;
+
 // Documents store these numbers.
 enum class MenuItemKind : std::uint32_t { Popup = 3, EndOfPopup = 4, Command = 5, Separator = 6 };
 

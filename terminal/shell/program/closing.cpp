@@ -6,6 +6,7 @@
 #include "terminal/connect/channels/channels.h"
 #include "terminal/connect/connection/connect_commands.h"
 #include "terminal/connect/connection/session_connection.h"
+#include "terminal/connect/library_transfer/transfer_services.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/settings/documents/document_commands.h"
@@ -83,6 +84,7 @@ void EndSession() {
   for (int channel = kChannelCount - 1; channel >= kHostChannel; --channel) {
     if (IsChannelOpen(channel)) CloseChannel(channel);
   }
+  ForgetTransferLogon();
   DestroyAllToolbars();
   LeaveSessionTable();
   CloseHelp();

@@ -12,6 +12,8 @@
 #include "terminal/connect/connection/connect_commands.h"
 #include "terminal/connect/connection/connection_items.h"
 #include "terminal/connect/connection/session_connection.h"
+#include "terminal/connect/install.h"
+#include "terminal/connect/library_transfer/transfer_services.h"
 #include "terminal/input/keyboard.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/channel_files_ids.h"
@@ -62,6 +64,8 @@ bool CreateSession(FrameWindow& frame) {
   StartSettings();
   if (!CreateSessionConnection() || !OpenHostChannel() || !frame.Open()) return false;
   InitKeyboard();
+  InstallConnect();
+  ResetTransferLogonStrings();
   BindConnectionToWindow();
   UseBuiltInColors();
   Periphery().CreateDefaultHotspots();
@@ -75,7 +79,8 @@ void LoadStartupDocument(const CommandLine& line) {
     if (win::FileExists(own)) LoadDocumentFile(DocumentKind::Session, own);
     return;
   }
-  LoadDocumentFile(DocumentKind::Session, LocateProductFile(ProductFolder::Settings, line.settingsFile).value_or(line.settingsFile));
+  LoadDocumentFile(DocumentKind::Session,
+                   LocateProductFile(ProductFolder::Settings, line.settingsFile).value_or(line.settingsFile));
   if (IsHandOverPath(line.settingsFile)) DeleteFileA(line.settingsFile.c_str());
 }
 
@@ -105,7 +110,8 @@ void ShowMainWindow(int show) {
   const bool usual = show == SW_SHOWNORMAL || show == SW_SHOWDEFAULT || show == SW_SHOW;
   ShowWindow(MainWindow(), usual && placed && placement.main.state == ShowState::Maximized ? SW_SHOWMAXIMIZED : show);
   UpdateWindow(MainWindow());
-  if (placed && placement.commandWindowOpen && FindCommandDescriptor(CommandId::CommandWindow).switchedOn) Scripts().CreateCommandWindow();
+  if (placed && placement.commandWindowOpen && FindCommandDescriptor(CommandId::CommandWindow).switchedOn)
+    Scripts().CreateCommandWindow();
 }
 
 // An installer leaves the name of a script here that is to run at the next start, and only then.
@@ -121,17 +127,20 @@ void RunStartupScripts(const CommandLine& line) {
   RunOnceScript();
   for (const StartupScript& script : line.scripts) {
     if (App().closePending || App().state.Has(AppState::Closing)) return;
-    script.isFile ? Scripts().RunScriptFile(script.language, script.text, script.arguments) : Scripts().RunScriptText(script.language, script.text);
+    script.isFile ? Scripts().RunScriptFile(script.language, script.text, script.arguments)
+                  : Scripts().RunScriptText(script.language, script.text);
   }
 }
 
 void ConnectAtStart(const CommandLine& line) {
-  if (line.noConnect || line.automation || IsConnected() || App().closePending || App().state.Has(AppState::Closing)) return;
+  if (line.noConnect || line.automation || IsConnected() || App().closePending || App().state.Has(AppState::Closing))
+    return;
   const auto action = line.address ? StartupAction::Config : GetSettingAs<StartupAction>(SettingId::StartupAction);
   const bool hasDocument = !line.settingsFile.empty();
   if (line.askForSettings) {
     OpenDocumentCommand();
-  } else if (action == StartupAction::Config || (hasDocument && action == StartupAction::OpenSettings) || LoadedDocumentKind() == DocumentKind::Connection) {
+  } else if (action == StartupAction::Config || (hasDocument && action == StartupAction::OpenSettings) ||
+             LoadedDocumentKind() == DocumentKind::Connection) {
     if (CurrentConnection().IsSetUp()) CheckConnectAllowed();
   } else if (action != StartupAction::NoConnect) {
     RunConnectionSetup(ConnectionSetupKind::StartupAction);
@@ -140,7 +149,8 @@ void ConnectAtStart(const CommandLine& line) {
 
 int Run(std::string_view arguments, int show) {
   if (!GetLangInstance()) {
-    MessageBoxA(nullptr, "The language library KESTAENU.NLR could not be found. Please install the program again.", "Kesta", MB_ICONERROR);
+    MessageBoxA(nullptr, "The language library KESTAENU.NLR could not be found. Please install the program again.",
+                "Kesta", MB_ICONERROR);
     return EXIT_FAILURE;
   }
   if (!NoteWindowsVersion()) {

@@ -70,7 +70,7 @@ bool ProcessHostInput() {
 
 // Tells whether the loop has reason to go round again at once.
 bool ServeHost(IdleMode mode) {
-  if (mode == IdleMode::Transfer) return false;
+  if (mode == IdleMode::Transfer || App().state.Has(AppState::Transfer)) return false;
   if (!IsScriptInControl() && IsSettingOn(SettingId::ProcessDataComm)) return ProcessHostInput();
   return Session().receive.empty() && ReadHostData();
 }
@@ -81,7 +81,8 @@ void Sleep() {
     return;
   }
   // While bytes wait that nobody takes, more of them are no reason to wake.
-  if (Session().receive.empty() && !IsHostDataHeld()) return WaitForHostActivity(std::chrono::milliseconds(kTickMilliseconds));
+  if (Session().receive.empty() && !IsHostDataHeld())
+    return WaitForHostActivity(std::chrono::milliseconds(kTickMilliseconds));
   MsgWaitForMultipleObjectsEx(0, nullptr, kTickMilliseconds, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
@@ -136,7 +137,9 @@ void InstallMainLoop() {
   shell.ProcessHostInput = [] { ProcessHostInput(); };
   shell.DrainHostInput = DrainHostInput;
   shell.DrainIdleWork = [] {
-    Drain([] { return RunIdleStep(IdleMode::Message) | (IsSettingOn(SettingId::ProcessDataComm) && ProcessHostInput()); });
+    Drain([] {
+      return RunIdleStep(IdleMode::Message) | (IsSettingOn(SettingId::ProcessDataComm) && ProcessHostInput());
+    });
   };
 }
 

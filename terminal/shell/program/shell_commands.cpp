@@ -4,6 +4,7 @@
 #include "terminal/companions/vcomNGx/dialogs.h"
 #include "terminal/connect/connection/connect_commands.h"
 #include "terminal/connect/connection/session_connection.h"
+#include "terminal/connect/library_transfer/transfer_commands.h"
 #include "terminal/input/executor.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/settings/store/settings.h"
@@ -85,6 +86,10 @@ constexpr Handler kHandlers[] = {
     {ConnectionStatistics, ShowStatusLineDialog},
     {AdvancedModemConfig, [] { vcom::ShowError(DialogOwner(), vcom::Error::ModemUnavailable); }},
 
+    {FileTransfer, [] { RunTransferFileDialog(); }},
+    {FileReceive, [] { RunTransferFileDialog(); }},
+    {FileTransferSetup, RunTransferSetupDialog},
+
     {FileNewSession, StartSessionOfSameProgram},
     {NewSession, [] { StartNewSession(win::ModulePath(), {}); }},
     {WindowNext, [] { ActivateNeighbourSession(1); }},
@@ -112,7 +117,8 @@ void InstallShellCommands() {
   SetCommandHandler(Window1, Window16, ActivateSession);
   SetCommandHandler(Window17, Window32, ActivateSession);
   SetCommandHandler(Connection1, Connection16, ResumeConnection);
-  SetCommandHandler(Toolbar1, Toolbar16, [](CommandId command) { ToggleListedToolbar(static_cast<size_t>(command - Toolbar1)); });
+  SetCommandHandler(Toolbar1, Toolbar16,
+                    [](CommandId command) { ToggleListedToolbar(static_cast<size_t>(command - Toolbar1)); });
 }
 
 }  // namespace terminal

@@ -54,7 +54,9 @@ void StartSessionWithConnection(const vcom::ConnectionSettings& settings) {
 
 void InstallConnectionHelpers() {
   ConnectHooks& connect = ConnectUp();
-  connect.IsCommandDisabled = [](ConnectCommand command) { return !FindCommandDescriptor(static_cast<CommandId>(command)).switchedOn; };
+  connect.IsCommandDisabled = [](ConnectCommand command) {
+    return !FindCommandDescriptor(static_cast<CommandId>(command)).switchedOn;
+  };
   connect.RunCommand = [](ConnectCommand command) { ExecuteAction(KeyAction(static_cast<CommandId>(command))); };
   connect.StartSessionWithConnection = StartSessionWithConnection;
 }

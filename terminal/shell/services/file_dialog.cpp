@@ -28,7 +28,9 @@ std::string LoadFilter(UINT id) {
   return filter + '\0';
 }
 
-bool NamesOnlyADrive(std::string_view name) { return name.empty() || (name.size() >= 2 && (name.substr(1) == ":" || name.substr(1) == ":\\")); }
+bool NamesOnlyADrive(std::string_view name) {
+  return name.empty() || (name.size() >= 2 && (name.substr(1) == ":" || name.substr(1) == ":\\"));
+}
 
 }  // namespace
 
@@ -71,8 +73,9 @@ bool FileDialog::RunInStyle(HWND owner, bool explorer) {
       .nMaxFile = MAX_PATH,
       .lpstrInitialDir = folder.empty() ? nullptr : folder.c_str(),
       .lpstrTitle = title.empty() ? nullptr : title.c_str(),
-      .Flags = flags | OFN_HIDEREADONLY | OFN_SHOWHELP | OFN_ENABLEHOOK | OFN_PATHMUSTEXIST | (explorer ? OFN_EXPLORER : OFN_LONGNAMES) |
-               (save ? OFN_NOREADONLYRETURN : OFN_FILEMUSTEXIST) | (extra != 0 ? OFN_ENABLETEMPLATE : 0),
+      .Flags = flags | OFN_HIDEREADONLY | OFN_SHOWHELP | OFN_ENABLEHOOK | OFN_PATHMUSTEXIST |
+               (explorer ? OFN_EXPLORER : OFN_LONGNAMES) | (save ? OFN_NOREADONLYRETURN : OFN_FILEMUSTEXIST) |
+               (extra != 0 ? OFN_ENABLETEMPLATE : 0),
       .lpstrDefExt = extension_.c_str(),
       .lCustData = win::ToParam(this),
       .lpfnHook = Hook,
@@ -84,7 +87,8 @@ bool FileDialog::RunInStyle(HWND owner, bool explorer) {
 }
 
 UINT_PTR CALLBACK FileDialog::Hook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) SetPropA(window, kOwnerProperty, win::FromParam<void>(win::FromParam<OPENFILENAMEA>(lParam)->lCustData));
+  if (message == WM_INITDIALOG)
+    SetPropA(window, kOwnerProperty, win::FromParam<void>(win::FromParam<OPENFILENAMEA>(lParam)->lCustData));
   auto* self = static_cast<FileDialog*>(GetPropA(window, kOwnerProperty));
   if (!self) return FALSE;
   self->hooked_ = window;
@@ -144,7 +148,9 @@ void FileDialog::ChangeType(int index) {
   OnTypeChanged();
 }
 
-void FileDialog::ShowDialogHelp() const { helpContext != 0 ? ShowHelpContext(helpContext) : HelpOnWindowText(Dialog()); }
+void FileDialog::ShowDialogHelp() const {
+  helpContext != 0 ? ShowHelpContext(helpContext) : HelpOnWindowText(Dialog());
+}
 
 std::string FileDialog::TypedPath() const {
   if (!explorer_) return win::FullPath(Item(edt1).Text());

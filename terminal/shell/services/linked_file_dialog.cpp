@@ -13,7 +13,8 @@ constexpr size_t kLongestName = 40;
 
 class LinkedFileDialog : public HelpedDialog {
  public:
-  LinkedFileDialog(const std::string& path, DWORD helpContext) : HelpedDialog(IDD_LINKED_FILE, helpContext), path_(path) {}
+  LinkedFileDialog(const std::string& path, DWORD helpContext)
+      : HelpedDialog(IDD_LINKED_FILE, helpContext), path_(path) {}
 
   LinkedFileChoice choice = LinkedFileChoice::Cancel;
 

@@ -46,14 +46,16 @@ bool CreateShellLink(const std::string& target, const std::string& folder, const
   if (used >= kLongestLinkPath) return false;
   const std::string name = description.substr(0, kLongestLinkPath - used);
   com::Ptr<IShellLinkA> link;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.PutVoid()))) return false;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.PutVoid())))
+    return false;
   link->SetPath(target.c_str());
   link->SetDescription(name.c_str());
   const auto file = com::Query<IPersistFile>(link.Get());
   return file && SUCCEEDED(file->Save(win::ToWide(base::JoinPath(folder, name).append(kLinkExtension)).c_str(), TRUE));
 }
 
-std::optional<std::string> BrowseForFolder(HWND owner, const std::string& start, const std::string& caption, const std::string& title) {
+std::optional<std::string> BrowseForFolder(HWND owner, const std::string& start, const std::string& caption,
+                                           const std::string& title) {
   const Browse browse{start, caption};
   char shownName[MAX_PATH];
   BROWSEINFOA request{.hwndOwner = owner,

@@ -12,6 +12,7 @@ namespace terminal {
 bool CreateShellLink(const std::string& target, const std::string& folder, const std::string& description);
 
 // Empty texts leave the chooser's own.
-std::optional<std::string> BrowseForFolder(HWND owner, const std::string& start, const std::string& caption, const std::string& title);
+std::optional<std::string> BrowseForFolder(HWND owner, const std::string& start, const std::string& caption,
+                                           const std::string& title);
 
 }  // namespace terminal

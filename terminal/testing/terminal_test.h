@@ -1,0 +1,78 @@
+// Tests that run the terminal emulator. Link terminal_testing and name KESTA under RUNS.
+//
+//   TEST_F(TerminalTest, ShowsWhatTheHostSends) {
+//     auto [terminal, host] = StartWithHost();
+//     host.Send("hello\r\n");
+//     terminal.WaitForText("hello");
+//   }
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "terminal/input/model/command_id.h"
+#include "testing/desktop.h"
+#include "testing/peers.h"
+#include "testing/tcp.h"
+
+namespace terminal {
+
+using testing::Desktop;
+using testing::Key;
+using testing::WaitFor;
+using testing::Window;
+
+// One running session.
+class TerminalProgram {
+ public:
+  // Returns once the main window is shown. The desktop's folder is the user's folder.
+  TerminalProgram(const Desktop& desktop, const std::string& arguments);
+
+  const testing::Program& Process() const { return process_; }
+  const Window& Main() const { return main_; }
+  Window Display() const;
+
+  // As if chosen from a menu, without waiting for what follows.
+  void Run(CommandId command) const;
+  // Types into the status line's command line.
+  void RunCommandLine(const std::string& command) const;
+  void Type(const std::string& text) const;
+
+  // All of display memory, lines ending in "\r\n". It passes through the selection and the clipboard.
+  std::string Text() const;
+  void WaitForText(const std::string& part) const;
+  // The panes of the status line, with "|" between them.
+  std::string Status() const;
+
+  // Through the dialogs of the File menu, by a name in the user's folder.
+  void SaveAs(const std::string& name) const;
+  void Open(const std::string& name) const;
+
+ private:
+  void AnswerFileDialog(CommandId command, const std::string& name) const;
+
+  testing::Program process_;
+  Window main_;
+};
+
+class TerminalTest : public testing::Test {
+ protected:
+  struct HostSession {
+    TerminalProgram terminal;
+    // The other end of the Telnet connection. The terminal's option offers arrive here too.
+    testing::TcpConnection host;
+  };
+
+  // Not connected.
+  TerminalProgram Start(const std::string& arguments = {}) const;
+  // Connected by Telnet to a port of this machine.
+  TerminalProgram StartConnected(int port, const std::string& arguments = {}) const;
+  HostSession StartWithHost(const std::string& arguments = {}) const;
+  // At the prompt of the server's shell.
+  TerminalProgram StartAtPrompt(const testing::TelnetServer& server, const std::string& arguments = {}) const;
+
+  const testing::TempFolder& UserFolder() const { return desktop_.Folder(); }
+
+  Desktop desktop_;
+};
+
+}  // namespace terminal
