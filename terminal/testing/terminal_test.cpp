@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "terminal/settings/format/section_contents.h"
 #include "terminal/shell/model/menu_model.h"
 
 namespace terminal {
@@ -91,6 +92,17 @@ TerminalTest::HostSession TerminalTest::StartWithHost(const std::string& argumen
   const testing::TcpListener listener;
   TerminalProgram terminal = StartConnected(listener.Port(), arguments);
   return {terminal, listener.Accept()};
+}
+
+std::string TerminalTest::WithSettings(std::initializer_list<std::pair<SettingId, SettingValue>> settings) const {
+  constexpr char kName[] = "test.ksw";
+  LoadSettingTable();
+  SettingsRecord record = GetDefaultRecord(DefaultSet::BuiltIn);
+  for (const auto& [id, value] : settings) PutSettingValue(id, value, record, StoreFlag::Internal);
+  DocumentWriter out(DocumentType::Session);
+  WriteContents(out, record);
+  UserFolder().Write(kName, base::AsText(out.Finish().value()));
+  return '"' + UserFolder().WindowsPath(kName) + '"';
 }
 
 TerminalProgram TerminalTest::StartAtPrompt(const testing::TelnetServer& server, const std::string& arguments) const {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "terminal/input/model/command_id.h"
+#include "terminal/settings/store/settings.h"
 #include "testing/desktop.h"
 #include "testing/peers.h"
 #include "testing/tcp.h"
@@ -69,6 +70,9 @@ class TerminalTest : public testing::Test {
   HostSession StartWithHost(const std::string& arguments = {}) const;
   // At the prompt of the server's shell.
   TerminalProgram StartAtPrompt(const testing::TelnetServer& server, const std::string& arguments = {}) const;
+
+  // Writes a session document that differs from the defaults in these settings; gives it as an argument.
+  std::string WithSettings(std::initializer_list<std::pair<SettingId, SettingValue>> settings) const;
 
   const testing::TempFolder& UserFolder() const { return desktop_.Folder(); }
 

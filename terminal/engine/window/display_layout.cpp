@@ -33,14 +33,16 @@ SIZE WindowFor(SIZE cell) {
 
 SIZE SettingsCell() { return CellSizeForPoints(GetSetting(SettingId::FontSize)); }
 
-// The largest size whose cells are no wider and no higher than this.
+// The largest size whose cells are no wider and no higher than this, unless the present one is as wide.
 int PointsFor(SIZE room) {
   int points = GetSettingMinimum(SettingId::FontSize);
   for (; points < GetSettingMaximum(SettingId::FontSize); ++points) {
     const SIZE next = CellSizeForPoints(points + 1);
     if (next.cx > room.cx || next.cy > room.cy) break;
   }
-  return points;
+  const SIZE present = SettingsCell();
+  const bool asGood = present.cx == CellSizeForPoints(points).cx && present.cy <= room.cy;
+  return asGood ? GetSetting(SettingId::FontSize) : points;
 }
 
 void StoreWithinRange(SettingId id, int value, int maximum) {

@@ -1,0 +1,109 @@
+#include "terminal/testing/terminal_test.h"
+
+namespace terminal {
+namespace {
+
+constexpr testing::Rgb kBlack = 0x000000;
+
+// The window has its natural size, with a margin of two pixels around 80 by 24 cells.
+testing::Rect CellArea(const Window& display, int row, int column, int columns = 1) {
+  const testing::Rect area = display.ClientArea();
+  const int width = area.width / 80;
+  const int height = area.height / 24;
+  return {2 + column * width, 2 + row * height, columns * width, height};
+}
+
+testing::Point CellCentre(const Window& display, int row, int column) {
+  return display.ToScreen(CellArea(display, row, column).Centre());
+}
+
+void Show(testing::TcpConnection& host, const std::string& bytes) {
+  host.Send(bytes + "\033[5n");
+  host.ReceiveUntil("0n");
+}
+
+void ExpectCopied(const TerminalProgram& terminal, CommandId command, const std::string& text) {
+  const auto copied = [&] {
+    terminal.Run(command);
+    return Desktop::Clipboard() == text;
+  };
+  EXPECT_TRUE(testing::Eventually(copied)) << Desktop::Clipboard().value_or("");
+}
+
+TEST_F(TerminalTest, DrawsLinesThatJoinAndAnsiColors) {
+  auto [terminal, host] = StartWithHost(WithSettings({{SettingId::TerminalType, TerminalType::BbsAnsi},
+                                                      {SettingId::UseAnsiColor, true},
+                                                      {SettingId::DisplayRows, 24}}));
+  const Window display = terminal.Display();
+  Show(host, "\033[?25l\033[1;32;44m\033(0qqqqqqqqqq");
+  const testing::Rect line = CellArea(display, 0, 0, 10);
+  WaitFor([&] { return display.Pixels().Count(0x00FF00) == static_cast<size_t>(line.width); },
+          "an unbroken green line");
+  EXPECT_EQ(display.Pixels().Crop(line).Count(0x000080), static_cast<size_t>(line.width * (line.height - 1)));
+}
+
+TEST_F(TerminalTest, SelectsWithTheMouse) {
+  auto [terminal, host] = StartWithHost();
+  const Window display = terminal.Display();
+  terminal.Main().Activate();
+  Show(host, "one two   three\r\nfour five six\r\nseven     eight");
+
+  Desktop::Drag(CellCentre(display, 0, 4), CellCentre(display, 1, 3));
+  ExpectCopied(terminal, CommandId::EditCopy, "two   three\r\nfour");
+  Desktop::DoubleClick(CellCentre(display, 2, 12));
+  ExpectCopied(terminal, CommandId::EditCopy, "eight");
+  Desktop::KeyDown(Key::Control);
+  Desktop::Drag(CellCentre(display, 0, 1), CellCentre(display, 2, 2));
+  Desktop::KeyUp(Key::Control);
+  ExpectCopied(terminal, CommandId::EditCopy, "ne\r\nou\r\nev");
+
+  Show(host, "\033[1;8H\033[@\033[2;10H\033[2@\033[3;8H\033[@");
+  Desktop::Drag(CellCentre(display, 0, 0), CellCentre(display, 2, 30));
+  ExpectCopied(terminal, CommandId::EditCopyTable, "one two\tthree\r\nfour five\tsix\r\nseven\teight");
+}
+
+TEST_F(TerminalTest, ScrollsBackAndReturnsOnAKey) {
+  auto [terminal, host] = StartWithHost();
+  const Window display = terminal.Display();
+  const testing::Rect corner = CellArea(display, 0, 0);
+  const auto showsFirstLine = [&] { return display.Pixels().At(corner.x, corner.y) == kBlack; };
+  std::string lines = "\033[7m first\033[m";
+  for (int line = 0; line < 25; ++line) lines += "\r\n line";
+  Show(host, lines);
+
+  terminal.Main().Activate();
+  Desktop::Press({Key::Control, Key::Up});
+  Desktop::Press({Key::Control, Key::Up});
+  WaitFor(showsFirstLine, "the first line");
+  Show(host, "\r\n more");
+  EXPECT_TRUE(showsFirstLine());
+  Desktop::Type("x");
+  WaitFor([&] { return !showsFirstLine(); }, "the return to the cursor");
+}
+
+TEST_F(TerminalTest, TellsTheHostOfAResizedWindow) {
+  const testing::TelnetServer server;
+  const TerminalProgram terminal =
+      StartAtPrompt(server, WithSettings({{SettingId::AutoFontSize, false}, {SettingId::FontSize, 9}}));
+  const testing::Rect cell = CellArea(terminal.Display(), 0, 0);
+  testing::Rect frame = terminal.Main().Frame();
+  frame.width += 10 * cell.width;
+  frame.height += 6 * cell.height;
+  terminal.Main().Move(frame);
+  terminal.Type("while sleep .1; do stty size; done\n");
+  terminal.WaitForText("30 90");
+}
+
+TEST_F(TerminalTest, ATallerWindowGetsMoreRowsWithAScalingFont) {
+  const testing::TelnetServer server;
+  const TerminalProgram terminal = StartAtPrompt(server);
+  testing::Rect frame = terminal.Main().Frame();
+  frame.y = 0;
+  frame.height += 6 * CellArea(terminal.Display(), 0, 0).height;
+  terminal.Main().Move(frame);
+  terminal.Type("while sleep .1; do stty size; done\n");
+  terminal.WaitForText("30 80");
+}
+
+}  // namespace
+}  // namespace terminal
