@@ -5,6 +5,7 @@
 # script names the converted file:
 #   NAME.icon.svg       -> "NAME.ico"  (16, 32 and 48 pixels)
 #   NAME.bitmap.svg     -> "NAME.bmp"  (24 bits; what is transparent becomes the button face, C0C0C0)
+#   NAME.bitmap-N.svg   -> "NAME.bmp"  (the same with a colour table of at most N entries)
 #   NAME.cursor-X-Y.svg -> "NAME.cur"  (32 pixels, hot spot at X, Y)
 # A NAME.mc there is compiled into a message table, which a script takes in with #include "NAME.rc".
 

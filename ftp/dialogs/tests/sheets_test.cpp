@@ -1,0 +1,268 @@
+// The wizards and sheets, worked as a user would.
+#include "ftp/common/registry_values.h"
+#include "ftp/common/socks_settings.h"
+#include "ftp/companions/vFtpCom/tests/engine_fixture.h"
+#include "ftp/dialogs/exports.h"
+#include "ftp/resources/dialogs/ids.h"
+
+namespace ftp {
+namespace {
+
+using testing::Desktop;
+using testing::WaitFor;
+using testing::Window;
+using Texts = std::vector<std::string>;
+
+Window Tabs(const Window& sheet) { return sheet.Child({"SysTabControl32"}); }
+
+void PressAndSee(const Window& wizard, int button, const std::string& heading) {
+  wizard.Item(button).Click();
+  wizard.Child({.text = heading, .id = IDC_WIZARD_HEADING});
+}
+
+std::string Refusal(const Window& sheet, int button = IDOK) {
+  sheet.Item(button).Click();
+  return Desktop::AnswerMessageBox();
+}
+
+class DialogsTest : public testing::Test {
+ protected:
+  BOOL AddSite(const std::function<void(const Window&)>& user) {
+    return WithUser([&] { return vFtpLLib_AddSiteWizard(engine, name, sizeof name, &connectNow); },
+                    [&] { user(Desktop::WaitForDialog("Vantorel FTP")); });
+  }
+  BOOL EditSite(CFtpSite* site, const std::function<void(const Window&)>& user) {
+    return WithUser([&] { return vFtpLLib_FtpServerProperties(engine, !site, site, SitePage::General); },
+                    [&] { user(Desktop::WaitForDialog("Test Properties")); });
+  }
+  BOOL EditOptions(const std::function<void(const Window&)>& user) {
+    return WithUser([&] { return vFtpLLib_FtpApplicationProperties(engine); },
+                    [&] { user(Desktop::WaitForDialog("Options")); });
+  }
+
+  com::Apartment apartment;
+  Desktop desktop;
+  EngineDriver ftp;
+  IFtpEngine* engine = ftp.engine.Get();
+  char name[MAX_PATH] = "";
+  BOOL connectNow = -1;
+};
+
+TEST_F(DialogsTest, TheWizardSkipsTheUserPageAndRefusesTakenNames) {
+  EXPECT_TRUE(AddSite([](const Window& wizard) {
+    EXPECT_EQ(Refusal(wizard, testing::kIdWizardNext), "Invalid FTP server name.");
+    wizard.Item(IDC_NEW_HOST).SetText("ftp.example.com");
+    PressAndSee(wizard, testing::kIdWizardNext, "Connect");
+    PressAndSee(wizard, testing::kIdWizardBack, "Add FTP Site");
+    PressAndSee(wizard, testing::kIdWizardNext, "Connect");
+    wizard.Item(testing::kIdWizardFinish).Click();
+  }));
+  EXPECT_STREQ(name, "Example");
+  EXPECT_TRUE(connectNow == TRUE && SiteExists("Example"));
+
+  EXPECT_TRUE(AddSite([](const Window& wizard) {
+    wizard.Item(IDC_NEW_HOST).SetText("ftp.example.com");
+    wizard.Item(IDC_NEW_USER).SetChecked(true);
+    PressAndSee(wizard, testing::kIdWizardNext, "FTP User Login");
+    wizard.Item(IDC_NEW_USER_NAME).SetText("me");
+    wizard.Item(IDC_NEW_SAVE_PASSWORD).SetChecked(true);
+    wizard.Item(IDC_NEW_PASSWORD).SetText("pw");
+    PressAndSee(wizard, testing::kIdWizardNext, "Connect");
+    PressAndSee(wizard, testing::kIdWizardBack, "FTP User Login");
+    PressAndSee(wizard, testing::kIdWizardNext, "Connect");
+    EXPECT_EQ(wizard.Item(IDC_NEW_NAME).Text(), "Example (2)");
+    for (const auto& [typed, message] :
+         {std::pair{"example", "Site already"}, {"default", "Site already"}, {"a\\b", "Invalid site"}}) {
+      wizard.Item(IDC_NEW_NAME).SetText(typed);
+      EXPECT_TRUE(Refusal(wizard, testing::kIdWizardFinish).starts_with(message));
+    }
+    wizard.Item(IDC_NEW_NAME).SetText("");
+    EXPECT_FALSE(wizard.Item(testing::kIdWizardFinish).Enabled());
+    wizard.Item(IDC_NEW_NAME).SetText("Mine");
+    wizard.Item(IDC_CONNECT_NO).SetChecked(true);
+    wizard.Item(testing::kIdWizardFinish).Click();
+  }));
+  CFtpSite site;
+  EXPECT_TRUE(site.Load("Mine") && !site.anonymous && site.password.View() == "pw" && !connectNow);
+}
+
+TEST_F(DialogsTest, TheCallersRecordIsAsLastApplied) {
+  CFtpSite site = LoopbackSite(50021);
+  EXPECT_TRUE(EditSite(&site, [](const Window& sheet) {
+    EXPECT_EQ(Tabs(sheet).Items(), (Texts{"General", "Proxy", "Translation", "Advanced"}));
+    Tabs(sheet).Select("Advanced");
+    EXPECT_EQ(sheet.Item(IDC_PORT).Text(), "50021");
+    EXPECT_FALSE(sheet.Item(testing::kIdApply).Enabled());
+    sheet.Item(IDC_PASSIVE).SetChecked(true);
+    sheet.Item(testing::kIdApply).Click();
+    WaitFor([&] { return !sheet.Item(testing::kIdApply).Enabled(); });
+    sheet.Item(IDC_PORT).SetText("65536");
+    EXPECT_EQ(Refusal(sheet), "Please enter an integer between 0 and 65535.");
+    sheet.Item(IDC_PORT).SetText("1");
+    Tabs(sheet).Select("Translation");
+    sheet.Item(IDC_SPACES_PER_TAB).SetText("21");
+    EXPECT_EQ(Refusal(sheet), "Please enter an integer between 1 and 20.");
+    sheet.Item(IDCANCEL).Click();
+  }));
+  EXPECT_TRUE(site.passive);
+  EXPECT_EQ(site.port, 50021);
+  EXPECT_FALSE(SiteExists("Test"));
+}
+
+TEST_F(DialogsTest, ProxiesAndCharacterSets) {
+  CFtpSite site = LoopbackSite(21);
+  EXPECT_TRUE(EditSite(&site, [](const Window& sheet) {
+    Tabs(sheet).Select("Proxy");
+    sheet.Item(IDC_PROXY_NONE).SetChecked(false);
+    sheet.Item(IDC_PROXY_CONFIGURE).Click();
+    const Window socks = Desktop::WaitForDialog("SOCKS Proxy Server");
+    socks.Child({"Edit"}).SetText("proxy");
+    socks.Item(IDOK).Click();
+    socks.WaitUntilGone();
+
+    sheet.Item(IDC_PROXY_PASSTHROUGH).SetChecked(true);
+    sheet.Item(IDC_PROXY_CONFIGURE).Click();
+    const Window gate = Desktop::WaitForDialog("Passthrough Server");
+    gate.Item(IDC_GATE_STYLE).Select("username@servername");
+    EXPECT_FALSE(gate.Item(IDC_GATE_USER).Enabled());
+    gate.Item(IDOK).Click();
+    gate.WaitUntilGone();
+
+    Tabs(sheet).Select("Translation");
+    sheet.Item(IDC_CHARACTER_SETS).Click();
+    const Window sets = Desktop::WaitForDialog("Character Sets");
+    EXPECT_FALSE(sets.Item(IDC_SERVER_SET).Enabled());
+    sets.Item(IDC_TRANSLATE_FILES).SetChecked(true);
+    for (const auto& [set, kanji] : {std::pair{"EUC", true}, {"Shift JIS", false}, {"PC Cyrillic (866)", false}}) {
+      sets.Item(IDC_SERVER_SET).Select(set);
+      EXPECT_EQ(sets.Item(IDC_DETECT_KANJI).Enabled(), kanji) << set;
+    }
+    sets.Item(IDOK).Click();
+    sets.WaitUntilGone();
+    sheet.Item(IDOK).Click();
+  }));
+  EXPECT_EQ(LoadSocksProxy().host, "proxy");
+  EXPECT_EQ(site.proxy, ProxyKind::Passthrough);
+  EXPECT_EQ(site.passthrough.style, PassthroughStyle::UserAtServer);
+  EXPECT_EQ(static_cast<int>(site.translation.serverSet), 113);
+}
+
+TEST_F(DialogsTest, AConnectedSiteHasAnInformationPageAndIsStored) {
+  const testing::FtpServer server;
+  ftp.Connect(LoopbackSite(server.Port()));
+  EXPECT_TRUE(EditSite(nullptr, [](const Window& sheet) {
+    sheet.Item(IDC_SITE_USE_CURRENT).Click();
+    WaitFor([&] { return sheet.Item(IDC_SITE_HOME).Text() == "/"; });
+    sheet.Item(IDC_SITE_ANONYMOUS).SetChecked(true);
+    WaitFor([&] { return sheet.Item(IDC_SITE_USER_NAME).Text() == "anonymous"; });
+    EXPECT_EQ(sheet.Item(IDC_SITE_PASSWORD).Text(), "");
+    Tabs(sheet).Select("Information");
+    EXPECT_TRUE(sheet.Item(IDC_INFO_BANNER).Text().starts_with("(vsFTPd"));
+    sheet.Item(IDOK).Click();
+  }));
+  CFtpSite stored, engines;
+  engine->GetSite(&engines);
+  EXPECT_TRUE(stored.Load("Test") && stored.anonymous && stored.homeDirectory.View() == "/" && stored.Equals(engines));
+}
+
+TEST_F(DialogsTest, AFailedSaveKeepsTheSheetOpen) {
+  const CFtpSite site = LoopbackSite(21, "a\\Test");
+  engine->SetSite(&site);
+  EXPECT_FALSE(EditSite(nullptr, [](const Window& sheet) {
+    EXPECT_EQ(Refusal(sheet), "The site could not be saved.");
+    sheet.Item(IDCANCEL).Click();
+  }));
+}
+
+TEST_F(DialogsTest, OptionsCheckTheFolderAndFileTypes) {
+  EXPECT_TRUE(EditOptions([](const Window& sheet) {
+    EXPECT_EQ(sheet.Item(IDC_DOWNLOAD_DIRECTORY).Text(), "Desktop");
+    sheet.Item(IDC_DOWNLOAD_DIRECTORY).SetText("C:\\nowhere");
+    EXPECT_TRUE(Refusal(sheet).starts_with("C:\\nowhere\nPath does not exist."));
+    sheet.Item(IDC_DOWNLOAD_DIRECTORY).SetText("Desktop");
+
+    Tabs(sheet).Select("File Types");
+    sheet.Item(IDC_NEW_TYPE).Click();
+    const Window dialog = Desktop::WaitForDialog("Add Smart File Type");
+    dialog.Item(IDC_FILE_TYPE).Select("<none>");
+    for (const auto& [type, message] :
+         {std::pair{".TXT", "File type TXT already exists."}, {"a,b", "Invalid file type a,b."}}) {
+      dialog.Item(IDC_FILE_TYPE).SetText(type);
+      EXPECT_EQ(Refusal(dialog), message);
+    }
+    dialog.Item(IDC_FILE_TYPE).SetText(".log");
+    dialog.Item(IDC_TRANSFER_METHOD).Select("Tenex");
+    dialog.Item(IDOK).Click();
+    WaitFor([&] { return sheet.Item(IDC_TYPE_LIST).Items().size() == 10 && sheet.Enabled(); });
+    sheet.Item(IDC_TYPE_LIST).Select("bat");
+    sheet.Item(IDC_DELETE_TYPE).Click();
+    EXPECT_EQ(Desktop::AnswerMessageBox(IDYES), "Delete file type bat?");
+
+    Tabs(sheet).Select("Preferences");
+    sheet.Item(IDC_SAVE_ALWAYS).SetChecked(true);
+    sheet.Item(IDOK).Click();
+  }));
+  EXPECT_EQ(win::RegistryKey::Open(HKEY_CURRENT_USER, kFtpSettingsKey).ReadText("Download Directory"), "");
+  EXPECT_EQ(CClientViewSettings{}.saveType, SaveType::Automatically);
+  CFtpSettings settings;
+  settings.smartTypes.SetDefaults();
+  engine->GetFtpSettings(&settings);
+  EXPECT_EQ(settings.smartTypes.ascii.View(), "htm,html,ini,txt,");
+  EXPECT_EQ(settings.smartTypes.tenex.View(), "log,");
+}
+
+TEST_F(DialogsTest, AboutShowsOnePaneAtATime) {
+  EXPECT_FALSE(WithUser([&] { return vFtpLLib_FtpProperties(engine); },
+                        [] {
+                          const Window sheet = Desktop::WaitForDialog("Vantorel FTP Properties");
+                          Tabs(sheet).Select("About");
+                          sheet.Item(IDC_ABOUT_PANE).Select("Network");
+                          EXPECT_EQ(sheet.Item(IDC_ABOUT_FACTS).Items().at(2), "Windows Sockets\tVersion 2.2");
+                          sheet.Item(IDC_ABOUT_PANE).Select("System");
+                          EXPECT_EQ(sheet.Item(IDC_ABOUT_FACTS).Items().back(),
+                                    "Display Capabilities\t1024x768 pixels, 32-bit color");
+                          EXPECT_EQ(sheet.Item(IDC_ABOUT_FACTS).Items().size(), 4);
+                          sheet.Item(IDC_ABOUT_PANE).Select("Modules");
+                          const auto isEngine = [](const std::string& row) { return row.starts_with("vFtpCom\t6."); };
+                          EXPECT_TRUE(std::ranges::any_of(sheet.Item(IDC_ABOUT_MODULES).Items(), isEngine));
+                          sheet.Item(IDCANCEL).Click();
+                        }));
+}
+
+TEST_F(DialogsTest, MarkingFieldsMakesAnUnknownListingReadable) {
+  const std::string line = "DIR  docs  0  1999/01/02";
+  ScriptedServer server{
+      {{"LIST", [&](ScriptedServer& s) { s.SendData(line + "\r\nFILE my notes.txt 123 2000/03/04\r\n"); }}}};
+  ftp.Connect(server.Site());
+  EXPECT_EQ(NamesIn(ftp.Folder().Get()), "");
+
+  const auto user = [&] {
+    const Window wizard = Desktop::WaitForDialog("Vantorel FTP");
+    PressAndSee(wizard, testing::kIdWizardNext, "FTP Site Information");
+    EXPECT_TRUE(wizard.Item(IDC_SERVER_BANNER).Text().starts_with("Scripted\r\n"));
+    wizard.Item(IDC_SERVER_TYPE).Select("Windows or DOS");
+    for (const auto& [heading, mark] :
+         {std::pair{"File Name", "docs"}, {"File Size", "0"}, {"Date", "1999/01/02"}, {"Marker", "DIR"}}) {
+      PressAndSee(wizard, testing::kIdWizardNext, heading);
+      const Window edit = wizard.Child({"Edit", line});
+      edit.Send(EM_SETSEL, line.find(mark), line.find(mark) + strlen(mark));
+      edit.Send(WM_LBUTTONUP);
+    }
+    PressAndSee(wizard, testing::kIdWizardNext, "Summary");
+    EXPECT_TRUE(wizard.Item(IDC_SERVER_SUMMARY)
+                    .Text()
+                    .starts_with("Server type:  Windows or DOS\r\n\r\nFields defined:\r\n\tFile name"));
+    wizard.Item(IDCANCEL).Click();
+    Desktop::AnswerMessageBox(IDNO);
+    wizard.Item(testing::kIdWizardFinish).Click();
+  };
+  EXPECT_EQ(WithUser([&] { return engine->RunDirectoryWizard(); }, user), S_OK);
+  auto items = ItemsOf(ftp.Folder().Get());
+  EXPECT_EQ(ViewItem(items["docs"]).kind, ItemKind::Folder);
+  EXPECT_EQ(ViewItem(items["my notes.txt"]).size, 123);
+
+  EXPECT_NE(WithUser([&] { return engine->RunDirectoryWizard(); }, [] { Desktop::AnswerMessageBox(IDCANCEL); }), S_OK);
+}
+
+}  // namespace
+}  // namespace ftp

@@ -1,0 +1,8 @@
+// The strings that the framework itself needs.
+#pragma once
+
+// Each module defines this one: the caption of its message boxes.
+#define IDS_APP_TITLE 57344
+
+#define IDS_ENTER_INTEGER 61712
+#define IDS_ENTER_INTEGER_BETWEEN 61714
