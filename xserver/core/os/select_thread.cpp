@@ -94,9 +94,35 @@ bool IsSelectMessage(const MSG& message) {
          (!message.hwnd || message.hwnd == turns.window);
 }
 
+void HandleMessage(MSG& message) {
+  if (!IsSelectMessage(message) && !PreFilterMessage(message)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+    ProcessPendingInput();
+  }
+  if (NewOutputPending()) FlushAllOutput();
+}
+
+// Windows hands out posted messages before input and painting, so busy clients could keep those waiting for ever.
+// Looking into the queue is slow, and therefore done only now and then.
+void CatchUpOnMessages() {
+  constexpr Time kIntervalMillis = 15;
+  constexpr int kMostMessages = 64;
+  static Time lastTime = 0;
+  const Time now = GetTimeInMillis();
+  if (now - lastTime < kIntervalMillis) return;
+  lastTime = now;
+  MSG message;
+  for (int count = 0; count < kMostMessages && !dispatchState.Ending(); ++count) {
+    if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) break;
+    HandleMessage(message);
+  }
+}
+
 // Hands the baton over and pumps messages until it is back, or the generation is to end.
 void WaitForSomething() {
   const Nesting pump{dispatchState.messagePumpDepth};
+  CatchUpOnMessages();
   turns.selectHasBaton = true;
   turns.messageLost = false;
   for (bool first = true; turns.selectHasBaton && !dispatchState.Ending(); first = false) {
@@ -107,12 +133,7 @@ void WaitForSomething() {
       if (first) WakeConditionVariable(&turns.changed);
       received = GetMessageA(&message, nullptr, 0, 0);
     }
-    if (received > 0 && !IsSelectMessage(message) && !PreFilterMessage(message)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-      ProcessPendingInput();
-    }
-    if (NewOutputPending()) FlushAllOutput();
+    if (received > 0) HandleMessage(message);
   }
 }
 

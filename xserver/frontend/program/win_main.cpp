@@ -3,6 +3,7 @@
 
 #include "base/com/ptr.h"
 #include "base/scope_guard.h"
+#include "base/text.h"
 #include "base/win/handles.h"
 #include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/core/os/server_main.h"
@@ -35,6 +36,13 @@ class StartMutex {
   win::Handle mutex_;
 };
 
+// Leaves a trace in the log, and the rest to Windows.
+LONG WINAPI LogCrash(EXCEPTION_POINTERS* crash) {
+  const EXCEPTION_RECORD& record = *crash->ExceptionRecord;
+  LogInformationMessage(Message::ServerCrashed, record.ExceptionCode, base::Format("%p", record.ExceptionAddress));
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
 int RunProgram(const std::string& commandLine, int showCommand) {
   const base::ScopeExit restoreCursor{[earlier = SetCursor(LoadCursorA(nullptr, IDC_WAIT))] { SetCursor(earlier); }};
   StartMutex startMutex;
@@ -47,6 +55,7 @@ int RunProgram(const std::string& commandLine, int showCommand) {
   if (!InitServerInstance(commandLine, [&] { startMutex.Release(); })) return kExitStartFailed;
   frontendState.startMinimized =
       showCommand == SW_SHOWMINIMIZED || showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINNOACTIVE;
+  SetUnhandledExceptionFilter(&LogCrash);
   GdiSetBatchLimit(kGdiBatchLimit);
   return ServerMain();
 }
