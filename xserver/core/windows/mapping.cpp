@@ -81,7 +81,7 @@ bool MayMap(const WindowRec& window, const ClientRec& client) {
 
 void RevalidateMappedChildren(WindowRec& parent, WindowRec& firstMapped, bool marked) {
   ScreenRec& screen = *parent.screen;
-  WindowRec& layer = LayerWindow(firstMapped);
+  WindowRec& layer = LayerWindow(parent);
   if (layer.parent != &parent) {
     marked |= screen.MarkOverlappedWindows(layer, &layer, nullptr);
     RevalidateLayer(layer, marked, &layer, &layer, ValidateKind::Map);
@@ -195,7 +195,7 @@ void UnmapSubwindows(WindowRec& parent) {
   }
 
   if (parent.viewable) {
-    WindowRec& layer = LayerWindow(*parent.firstChild);
+    WindowRec& layer = LayerWindow(parent);
     WindowRec* first = marked ? MarkAfterUnmappingChildren(parent, layer) : nullptr;
     if (marked) ValidateAndExpose(*layer.parent, first, ValidateKind::Unmap);
     UpdateSaveUnders(layer, &layer);
