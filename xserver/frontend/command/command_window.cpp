@@ -5,10 +5,13 @@
 #include "base/enums.h"
 #include "base/scope_guard.h"
 #include "base/win/window.h"
+#include "xserver/core/access/authorization.h"
 #include "xserver/core/dispatch/dispatch.h"
 #include "xserver/core/hooks/desktop_hooks.h"
 #include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/core/os/select_thread.h"
+#include "xserver/frontend/command/start_xdmcp.h"
+#include "xserver/frontend/program/initial_session.h"
 
 namespace xserver {
 namespace {
@@ -22,6 +25,14 @@ struct QueuedMessage {
   LPARAM lParam;
 };
 
+std::string TakeAtomText(WPARAM parameter) {
+  const auto atom = static_cast<ATOM>(parameter);
+  char text[MAX_PATH + 1] = "";
+  GlobalGetAtomNameA(atom, text, sizeof text);
+  GlobalDeleteAtom(atom);
+  return text;
+}
+
 class CommandWindow final : public win::Window {
  public:
   bool Defer(bool on) {
@@ -32,18 +43,41 @@ class CommandWindow final : public win::Window {
     return std::exchange(deferring_, on);
   }
 
+  void Send(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!deferring_)
+      SendMessageA(Hwnd(), message, wParam, lParam);
+    else if (queue_.size() < kQueueSize)
+      queue_.push_back({message, wParam, lParam});
+  }
+
  private:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message != WM_CLOSE && message != WM_SYSCOMMAND) return Window::OnMessage(message, wParam, lParam);
+    const bool isCommand = message == WM_CLOSE || message == WM_SYSCOMMAND || message >= WM_USER;
+    if (!isCommand) return Window::OnMessage(message, wParam, lParam);
     const ServerLock lock;
-    if (deferring_) {
-      if (queue_.size() < kQueueSize) queue_.push_back({message, wParam, lParam});
-    } else if (message == WM_CLOSE) {
-      SendMessageA(SelectMessageWindow(), WM_CLOSE, 0, 0);
-    } else if (static_cast<ServerCommand>(wParam & kCommandBits) == ServerCommand::Reset) {
-      ResetServer();
-    }
+    if (deferring_)
+      Send(message, wParam, lParam);
+    else
+      Run(message, wParam, lParam);
     return 0;
+  }
+
+  void Run(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+      case WM_CLOSE: SendMessageA(SelectMessageWindow(), WM_CLOSE, 0, 0); break;
+      case WM_SYSCOMMAND:
+      case kServerCommandMessage:
+        if (ServerCommand(wParam & kCommandBits) == ServerCommand::Reset) ResetServer();
+        break;
+      case kStartXdmcpMessage: {
+        const XdmcpQueryType type{LOWORD(lParam)};
+        const bool namesHost = type == XdmcpQueryType::Direct || type == XdmcpQueryType::Indirect;
+        StartXdmcp(type, namesHost ? TakeAtomText(wParam) : "");
+        break;
+      }
+      case kCheckWindowManagerMessage: StartOrDeferWindowManager(); break;
+      case kGenerateCookieMessage: GenerateLocalCookie(); break;
+    }
   }
 
   void ResetServer() {
@@ -85,6 +119,11 @@ void DestroyServerCommandWindow() {
 }
 
 HWND FindServerCommandWindow() { return FindWindowA(kCommandWindowClass, nullptr); }
+
+bool SendCommandWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (commandWindow.Hwnd()) commandWindow.Send(message, wParam, lParam);
+  return commandWindow.Hwnd() != nullptr;
+}
 
 bool PostCommandWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return commandWindow.Hwnd() && PostMessageA(commandWindow.Hwnd(), message, wParam, lParam);

@@ -15,6 +15,7 @@ void DestroyServerCommandWindow();
 // That of any running server, or null.
 HWND FindServerCommandWindow();
 
+bool SendCommandWindowMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 bool PostCommandWindowMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 // While there is no root window, commands are queued. Switching that off posts them. Gives the earlier state.
 bool DeferCommandWindowMessages(bool on);

@@ -9,6 +9,7 @@
 #include "xserver/ext/extensions.h"
 #include "xserver/fonts/font_services.h"
 #include "xserver/frontend/command/command_window.h"
+#include "xserver/frontend/program/initial_session.h"
 #include "xserver/frontend/reports/reporting.h"
 #include "xserver/gdi/screen/screen_init.h"
 
@@ -33,7 +34,11 @@ void InstallFrontend() {
   frontendHooks.GetWindowsPlatform = &GetWindowsPlatform;
   frontendHooks.FullPathIfExists = &FullPathIfExists;
   frontendHooks.ServerStarting = &LogSettingsIfAsked;
-  frontendHooks.GenerationStarted = [] { DeferCommandWindowMessages(false); };
+  frontendHooks.FontsInitialized = &StartInitialSession;
+  frontendHooks.GenerationStarted = [] {
+    DeferCommandWindowMessages(false);
+    StartWindowManagerIfWanted();
+  };
   frontendHooks.GenerationEnded = [] { DeferCommandWindowMessages(true); };
   frontendHooks.ServerTerminating = &LogSettingsIfAsked;
 }
