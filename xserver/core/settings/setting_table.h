@@ -71,6 +71,8 @@ constexpr const StringSettingInfo* FindSetting(StringSetting id) {
 }
 
 // A secret must reach no log and no trace.
-constexpr bool IsSecret(StringSetting id) { return id == StringSetting::LocalCookie || id == StringSetting::PrintAccessText; }
+constexpr bool IsSecret(StringSetting id) {
+  return id == StringSetting::LocalCookie || id == StringSetting::PrintAccessText;
+}
 
 }  // namespace xserver

@@ -64,7 +64,9 @@ class CommandWindow final : public win::Window {
 
   void Run(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-      case WM_CLOSE: SendMessageA(SelectMessageWindow(), WM_CLOSE, 0, 0); break;
+      case WM_CLOSE:
+        SendMessageA(SelectMessageWindow(), WM_CLOSE, 0, 0);
+        break;
       case WM_SYSCOMMAND:
       case kServerCommandMessage:
         if (ServerCommand(wParam & kCommandBits) == ServerCommand::Reset) ResetServer();
@@ -75,8 +77,12 @@ class CommandWindow final : public win::Window {
         StartXdmcp(type, namesHost ? TakeAtomText(wParam) : "");
         break;
       }
-      case kCheckWindowManagerMessage: StartOrDeferWindowManager(); break;
-      case kGenerateCookieMessage: GenerateLocalCookie(); break;
+      case kCheckWindowManagerMessage:
+        StartOrDeferWindowManager();
+        break;
+      case kGenerateCookieMessage:
+        GenerateLocalCookie();
+        break;
     }
   }
 

@@ -12,10 +12,14 @@ namespace {
 
 XdmcpState ModeOf(XdmcpQueryType type) {
   switch (type) {
-    case XdmcpQueryType::Direct: return XdmcpState::Query;
-    case XdmcpQueryType::Indirect: return XdmcpState::Indirect;
-    case XdmcpQueryType::Broadcast: return XdmcpState::Broadcast;
-    default: return XdmcpState::Off;
+    case XdmcpQueryType::Direct:
+      return XdmcpState::Query;
+    case XdmcpQueryType::Indirect:
+      return XdmcpState::Indirect;
+    case XdmcpQueryType::Broadcast:
+      return XdmcpState::Broadcast;
+    default:
+      return XdmcpState::Off;
   }
 }
 

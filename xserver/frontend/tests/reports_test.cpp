@@ -12,7 +12,8 @@ TEST(Program, RunsOnceAndEndsWithCodeOne) {
   const XServer server;
   EXPECT_EQ(server.TheDesktop().Start("ZT.exe").WaitForExit(), 1);
   EXPECT_TRUE(server.Connect().Sync());
-  EXPECT_TRUE(std::regex_search(server.Log(), std::regex{R"(^\w+ \d+ \d\d:\d\d:\d\d: .*ZT\.exe.* \(ZT271\)\r\n)"})) << server.Log();
+  EXPECT_TRUE(std::regex_search(server.Log(), std::regex{R"(^\w+ \d+ \d\d:\d\d:\d\d: .*ZT\.exe.* \(ZT271\)\r\n)"}))
+      << server.Log();
   EXPECT_EQ(XServer::Stored(static_cast<int>(Setting::LoopbackAvailable)), "1");
   server.CommandWindow().Close();
   EXPECT_EQ(server.Process().WaitForExit(), 1);
@@ -43,7 +44,8 @@ TEST(Reports, ALogFileThatCannotBeMadeIsNamedAndTheServerRuns) {
 }
 
 TEST(Reports, GoToALogHostWithTheirPriority) {
-  for (const auto& [priority, prefix] : {std::pair{"<14>", "<14>Command line"}, std::pair{"<192>", "<133>Command line"}}) {
+  for (const auto& [priority, prefix] :
+       {std::pair{"<14>", "<14>Command line"}, std::pair{"<192>", "<133>Command line"}}) {
     const std::string port = std::to_string(FreePort());
     const HostProcess logHost{"socat -d -d -u UDP-RECV:" + port + ",bind=127.0.0.1 -"};
     ASSERT_TRUE(logHost.WaitForOutput("starting data transfer"));

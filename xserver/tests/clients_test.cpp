@@ -1,0 +1,145 @@
+// The whole server, against Debian's X clients and against clients that misbehave.
+#include <gtest/gtest.h>
+
+#include "xserver/testing/request_soup.h"
+#include "xserver/testing/x_server.h"
+
+namespace testing {
+namespace {
+
+using base::ByteOrder;
+using namespace std::string_literals;
+
+void ExpectOutput(const XServer& server, const std::string& command, std::initializer_list<std::string_view> parts) {
+  const CommandResult result = server.Run(command);
+  EXPECT_EQ(result.status, 0) << command << "\n" << result.output;
+  for (const std::string_view part : parts)
+    EXPECT_NE(result.output.find(part), std::string::npos) << command << " did not print " << part << "\n"
+                                                           << result.output;
+}
+
+TEST(Clients, TheStandardToolsDescribeTheServer) {
+  const XServer server{{.files = {{"xhost.txt", "10.1.2.3\n"}}}};
+  const XClient client = server.Connect();
+  client.SetTitle(client.CreateWindow(client.Root(), {10, 20, 30, 40}), "probe");
+  ExpectOutput(server, "xdpyinfo",
+               {"version number:    11.0", "vendor string:    Vantorel", "vendor release number:    7",
+                "1024x768 pixels (271x203 millimeters)", "depth of root window:    24 planes", "TrueColor"});
+  ExpectOutput(server, "xwininfo -root -tree", {"\"probe\": ()  30x40+10+20"});
+  ExpectOutput(server, "xprop -root", {"_ZYV_WM_RUNNING(STRING)"});
+  ExpectOutput(server, "xlsatoms", {"1\tPRIMARY\n", "68\tWM_TRANSIENT_FOR\n", "103\tEMBEDWIN\n"});
+  ExpectOutput(server, "xmodmap", {"Shift_L", "Control_L"});
+  ExpectOutput(server, "xset q", {"timeout:  600", "Font Path:", "misc"});
+  ExpectOutput(server, "xhost", {"access control enabled", "INET:10.1.2.3"});
+}
+
+TEST(Clients, APropertyReachesAClientOfTheOtherByteOrderSwapped) {
+  const XServer server;
+  ExpectOutput(server, "xprop -root -f T 32c -set T 1,2,3", {});
+  RawClient client = server.ConnectRaw(ByteOrder::Big);
+  const uint32_t atom = client.Ask(XCB_INTERN_ATOM, 1, client.Body().U16(1).U16(0).Text("T")).U32(8);
+  const XPacket reply =
+      client.Ask(XCB_GET_PROPERTY, 0, client.Body().U32(client.Root()).U32(atom).U32(0).U32(0).U32(9));
+  EXPECT_EQ(reply.bytes.substr(32), "\0\0\0\1\0\0\0\2\0\0\0\3"s);
+}
+
+TEST(Clients, ARealClientDraws) {
+  const XServer server;
+  const auto xlogo = server.StartClient("xlogo -fg red -bg blue -geometry 100x100");
+  const Window window = XServer::TopLevel("xlogo");
+  WaitFor([&] { return window.Pixels().Count(0xFF0000) > 1000 && window.Pixels().Count(0x0000FF) > 5000; }, "the logo");
+}
+
+TEST(Clients, OnlyTheCookieThatXauthWroteAdmits) {
+  const XServer server{{.numbers = {{Setting::AccessControl, 2}}}};
+  const auto connectsWith = [&](const std::string& cookie) {
+    return server.Run("xauth add $DISPLAY . " + cookie + " && xdpyinfo").status == 0;
+  };
+  const std::string file = ShellQuote(server.UserDirectory().Path("ztauth"));
+  server.Run("xauth -f " + file + " add :9 . 00112233445566778899aabbccddeeff");
+  EXPECT_NE(server.Run("xdpyinfo").output.find("not authorized"), std::string::npos);
+  EXPECT_FALSE(connectsWith("00112233445566778899aabbccddeef0"));
+  EXPECT_TRUE(connectsWith("00112233445566778899aabbccddeeff"));
+}
+
+TEST(Clients, TheUserCanAdmitAClientWhileOthersWait) {
+  const XServer server{{.numbers = {{Setting::AccessControl, 2}, {Setting::UnauthorizedClientPolicy, 1}}}};
+  for (const int answer : {kXNo, kXYes}) {
+    const auto client = server.StartClient("xdpyinfo");
+    EXPECT_NE(Desktop::AnswerMessageBox(answer).find("127.0.0.1"), std::string::npos);
+    EXPECT_EQ(client->WaitForExit(), answer == kXYes ? 0 : 1);
+  }
+}
+
+TEST(Clients, AResetForgetsClientsAndTheirAtoms) {
+  const XServer server;
+  const XClient earlier = server.Connect();
+  earlier.Atom("MORTAL");
+  server.Reset();
+  EXPECT_FALSE(earlier.Sync());
+  const XClient later = server.Connect();
+  EXPECT_EQ(later.Reply(xcb_intern_atom_reply, xcb_intern_atom(later, true, 6, "MORTAL"))->atom, XCB_NONE);
+  ExpectOutput(server, "xlsfonts -fn fixed", {"fixed"});
+}
+
+TEST(Clients, AClientThatNeverReadsHoldsUpNobody) {
+  const XServer server;
+  RawClient deaf = server.ConnectRaw();
+  const uint32_t pixmap = deaf.NewId();
+  deaf.Send(XCB_CREATE_PIXMAP, 24, deaf.Body().U32(pixmap).U32(deaf.Root()).U16(1000).U16(1000));
+  for (int count = 0; count < 5; ++count)
+    deaf.Send(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP, deaf.Body().U32(pixmap).U32(0).U16(1000).U16(1000).U32(~0u));
+  EXPECT_TRUE(server.Connect().Sync());
+  for (int count = 0; count < 5; ++count) EXPECT_EQ(deaf.Read().bytes.size(), 32 + 4'000'000);
+}
+
+TEST(Clients, DepartedClientsLeaveNothingBehind) {
+  constexpr int64_t kAllowedGrowth = 1 << 20;
+  const XServer server;
+  const auto comeAndGo = [&](int clients) {
+    for (int count = 0; count < clients; ++count) {
+      const XClient client = server.Connect();
+      const xcb_window_t window = client.CreateWindow(client.Root(), {0, 0, 50, 50}, {{XCB_CW_BACK_PIXEL, 0}});
+      xcb_map_window(client, window);
+      xcb_copy_area(client, client.CreatePixmap(50, 50), window, client.CreateGC(window), 0, 0, 0, 0, 50, 50);
+      client.Sync();
+    }
+    server.Connect().Sync();
+    return std::pair{server.Process().CurrentUsage().memoryBytes, Desktop::FindAll({.hiddenToo = true}).size()};
+  };
+  const auto [memoryBefore, windowsBefore] = comeAndGo(50);
+  const auto [memoryAfter, windowsAfter] = comeAndGo(1000);
+  EXPECT_LT(memoryAfter - memoryBefore, kAllowedGrowth);
+  EXPECT_EQ(windowsAfter, windowsBefore);
+}
+
+class Nonsense : public TestWithParam<ByteOrder> {};
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, Nonsense, Values(ByteOrder::Little, ByteOrder::Big));
+
+TEST_P(Nonsense, OfEveryOpcodeLeavesTheServerAnsweringOthers) {
+  constexpr int kRounds = 12;
+  constexpr int kRequestsPerOpcode = 3;
+  constexpr int kOpcodes = 150;  // the core's, every extension's and some more
+  // The administration extension would end the server when asked to, and the print extension would print.
+  const XServer server{{.numbers = {{Setting::EnableAdminExtension, 0}, {Setting::PrintMode, 0}}}};
+  const XClient bystander = server.Connect();
+  for (int round = 0; round < kRounds; ++round) {
+    RawClient client = server.ConnectRaw(GetParam());
+    const RequestSoup soup{client};
+    const std::string bytes = RandomBytes(100'000, round + GTEST_FLAG_GET(random_seed));
+    base::ByteReader in{base::AsBytes(bytes)};
+    for (int count = 0; count < kOpcodes * kRequestsPerOpcode; ++count) {
+      // The order differs from round to round, since early requests destroy what later ones name.
+      const int opcode = (count * 7 + round * 31) % kOpcodes;
+      if (opcode != XCB_SET_ACCESS_CONTROL && opcode != XCB_GRAB_SERVER) soup.Send(client, opcode, in);
+    }
+    client.SendBytes(in.Bytes(3));
+    client.Connection().FinishSending();
+    client.Connection().ReceiveToEnd(Duration{2000});  // a request may have put the client to sleep for good
+    ASSERT_TRUE(bystander.Sync()) << "round " << round << "\n" << server.Log();
+  }
+}
+
+}  // namespace
+}  // namespace testing
