@@ -1,0 +1,129 @@
+#include "terminal/companions/vcomNGx/directory.h"
+#include "terminal/connect/connection/connection_items.h"
+#include "terminal/connect/connection/national_output.h"
+#include "terminal/connect/tests/session_fixture.h"
+#include "terminal/settings/store/modified_parts.h"
+#include "testing/host_process.h"
+
+namespace terminal {
+namespace {
+
+using namespace std::string_literals;
+using Id = SettingId;
+using vcom::Error;
+
+TEST_F(ShellTest, TheHostKnowsTheTerminalsTypeAndSize) {
+  EXPECT_EQ(Ask("echo $TERM; stty size"), "vt220\r\n24 80\r\n");
+  SetSetting(Id::DisplayColumns, 132);
+  SendWindowSize();
+  EXPECT_EQ(Ask("stty size"), "24 132\r\n");
+  EXPECT_GT(ReadLineStatus(), 70);
+}
+
+TEST_F(ShellTest, ASuspendedConnectionIsResumedAsItWas) {
+  Ask("kept=first");
+  const vcom::PortHandle first = HostPort();
+  ASSERT_EQ(CheckConnectAllowed(), Error::None);
+  ReadUntil("$ ");
+  EXPECT_EQ(Ask("echo $kept"), "\r\n");
+  EXPECT_EQ(vcom::FindSuspendedPort("127.0.0.1"), first);
+
+  ASSERT_TRUE(PollConnections());
+  EXPECT_EQ(ReadUntil("]"), "\r\n[Connected to 127.0.0.1]");
+  EXPECT_EQ(Ask("echo $kept"), "first\r\n");
+  EXPECT_TRUE(DisconnectSession(nullptr, vcom::DisconnectMode::All, false));
+  EXPECT_TRUE(vcom::ListPorts().empty());
+  EXPECT_FALSE(DisconnectSession(&CurrentConnection(), vcom::DisconnectMode::ThisConnection, false));
+}
+
+TEST_F(SessionTest, FailuresToConnectLeaveAStatus) {
+  EXPECT_EQ(ConnectTo(testing::FreePort()), Error::Refused);
+  EXPECT_EQ(base::ToNumber(App().commandErrorStatus), 253);
+  SetSettingText(Id::ConnectionType, "LAT");
+  EXPECT_EQ(CheckConnectAllowed(), Error::TransportUnavailable);
+  SetSettingText(Id::ConnectionType, "COM200");
+  EXPECT_EQ(CheckConnectAllowed(), Error::PortUnusable);
+  EXPECT_EQ(SetSettingText(Id::ConnectionType, "PIGEON"), SettingError::BadValue);
+}
+
+TEST_F(SessionTest, ADroppedConnectionIsAnnouncedAfterItsLastBytes) {
+  const testing::TcpListener host;
+  ASSERT_EQ(ConnectTo(host.Port()), Error::None);
+  host.Accept().Send("bye");
+  EXPECT_EQ(ReadUntil("]"), "bye\r\n[The TELNET connection has been closed]");
+  EXPECT_EQ(HostPort(), vcom::kNoPort);
+}
+
+TEST_F(SessionTest, TheHostChannelHoldsBackWhatTheHostCannotTake) {
+  const testing::TcpListener host;
+  ASSERT_EQ(ConnectTo(host.Port()), Error::None);
+  testing::TcpConnection line = host.Accept();
+  SetSettingOff(Id::Online);
+  EXPECT_TRUE(HostChannelWrite("dropped"));
+  SetSettingOn(Id::Online);
+  SetSettingOn(Id::TransmitStopped);
+  EXPECT_FALSE(HostChannelWrite(std::string(300, 'x')));
+  SetSettingOff(Id::TransmitStopped);
+  RunConnectionIdleStep();
+  HostChannelPutByteFlush('!');
+  EXPECT_EQ(line.ReceiveUntil("!"), std::string(256, 'x') + '!');
+
+  SetSettingOn(Id::TelnetBreak);
+  SetSetting(Id::BreakLength, 1);
+  for (int request = 0; request < 5; ++request) BeginBreak();
+  const uint32_t count = HostTransmitCount();
+  EXPECT_TRUE(testing::Eventually([&] { return RunConnectionIdleStep(), HostTransmitCount() == count + 3; }));
+  HostChannelPutByteFlush('!');
+  EXPECT_EQ(line.ReceiveUntil("!"), "\xFF\xF3\xFF\xF3\xFF\xF3\xFF\xF3!");
+}
+
+TEST_F(SessionTest, DoubleByteTextIsShiftedAndShiftedBack) {
+  const testing::TcpListener host;
+  ASSERT_EQ(ConnectTo(host.Port()), Error::None);
+  testing::TcpConnection line = host.Accept();
+  SetSettingInternal(Id::WindowsCharSet, SHIFTJIS_CHARSET);
+  SetSettingInternal(Id::HostCharacterSet, HostCharacterSet::Jis1983);
+  SetSettingInternal(Id::DoubleByteInUse, true);
+  InitDbcsShiftSequences();
+  HostChannelWrite("\x88\x9F", Convert::Yes);
+  HostChannelPutByteFlush('z');
+  const std::string sent = line.ReceiveUntil("z");
+  EXPECT_TRUE(sent.starts_with("\x1B$B0!\x1B(")) << sent;
+}
+
+TEST(NationalOutput, TranslatesTextAndLeavesControlSequences) {
+  const NationalTables german{base::ToNumber(NationalSet::German)};
+  const NationalTables dutch{base::ToNumber(NationalSet::Dutch)};
+  EXPECT_EQ(TranslateNationalOutput("\xE4\x1BP\xE4\x1B\\\xE4\xE9", german, false), "{\x1BP\xE4\x1B\\{");
+  EXPECT_EQ(TranslateNationalOutput("\x1B[80$||", dutch, false), "\x1B[80$|]");
+}
+
+TEST_F(SessionTest, ASavedConnectionIsFoundByItsName) {
+  const testing::TcpListener host;
+  SetSettingText(Id::ConnectionType, "TELNET");
+  ClearSettingsModified(SettingsPart::All);
+  SetSettingText(Id::ConnectionSettings, "ConnectionName \"My host\" Host 127.0.0.1 TelnetPort " + std::to_string(host.Port()));
+  EXPECT_TRUE(IsSettingsPartModified(SettingsPart::Connection));
+  ASSERT_EQ(vcom::SaveConnection(CurrentConnection()), Error::None);
+  CurrentConnection().ResetSettings();
+  SetSettingText(Id::ConnectionName, "My host");
+  EXPECT_EQ(CheckConnectAllowed(ConnectRequest::ByName), Error::None);
+  EXPECT_EQ(GetSetting(Id::TelnetPort), host.Port());
+  vcom::DeleteConnection("My host");
+  EXPECT_EQ(CheckConnectAllowed(ConnectRequest::ByName), Error::DirectoryNotFound);
+}
+
+TEST_F(SessionTest, ASerialConnectionCarriesAShell) {
+  const testing::HostProcess line{"rm -f \"$WINEPREFIX/dosdevices/com9\"; cd " + local_.Path() +
+                                  "; PS1='$ ' socat -d -d \"pty,rawer,link=$WINEPREFIX/dosdevices/com9\" "
+                                  "'exec:dash -i,pty,stderr,setsid,ctty'"};
+  ASSERT_TRUE(line.WaitForOutput("starting data transfer loop")) << line.Output();
+  SetSettingText(Id::ConnectionType, "COM9");
+  SetSetting(Id::Baud, *FindConnectionEnumValue(Id::Baud, "19200"));
+  ASSERT_EQ(CheckConnectAllowed(), Error::None);
+  Type("echo $((6*7)); stty -F \"$WINEPREFIX/dosdevices/com9\" speed");
+  ReadUntil("42\r\n19200\r\n");
+}
+
+}  // namespace
+}  // namespace terminal

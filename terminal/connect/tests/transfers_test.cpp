@@ -1,0 +1,223 @@
+// Transfers with the real libraries, over Telnet, against the programs that hosts run.
+
+#include <numeric>
+
+#include "terminal/common/scrambler.h"
+#include "terminal/connect/host_transfer/host_transfer.h"
+#include "terminal/connect/library_transfer/library_transfer.h"
+#include "terminal/connect/library_transfer/transfer_commands.h"
+#include "terminal/connect/library_transfer/transfer_options.h"
+#include "terminal/connect/library_transfer/transfer_presets.h"
+#include "terminal/connect/tests/session_fixture.h"
+
+namespace terminal {
+namespace {
+
+using Id = SettingId;
+using Protocol = TransferProtocol;
+using testing::RandomBytes;
+using xfer::Status;
+
+class Transfers : public ShellTest {
+ protected:
+  Transfers() {
+    SetSettingText(Id::TransferDownloadDirectory, local_.WindowsPath());
+    SetSettingText(Id::ZyvStartupCommand, testing::SourcePath("build/native/bin/unxpeer2"));
+    SetSettingText(Id::HostStartCommand, GetSettingString(Id::ZyvStartupCommand));
+    SetSettingText(Id::KermitReceiveStartupCommand, "gkermit -qP -r");
+    SetSettingText(Id::KermitSendStartupCommand, "gkermit -qP -s");
+    SetSetting(Id::KermitPacketSize, 2048);
+    SetSetting(Id::ZyvTransferType, TransferMethod::Binary);
+    SetSetting(Id::ZyvHostSystem, HostSystem::Unix);
+  }
+
+  // Keys typed while the host's program is still exiting may be lost, so this asks until the shell answers.
+  static void AwaitShell() {
+    const auto answered = [] {
+      Type("echo 'ready''?'");
+      std::string text;
+      return testing::Eventually([&] {
+        while (ReadHostData()) text += static_cast<char>(Session().receive.Take());
+        return text.ends_with("ready?\r\n$ ");
+      }, std::chrono::seconds{2});
+    };
+    ASSERT_TRUE(testing::Eventually(answered));
+  }
+
+  static Status Receive(Protocol protocol, const std::string& remote, const std::string& local = {}) {
+    const Status status = LibraryTransfer{protocol}.Receive(local, remote);
+    if (IsConnected()) AwaitShell();
+    return status;
+  }
+
+  static Status Send(Protocol protocol, const std::string& local, const std::string& remote = {}) {
+    const Status status = LibraryTransfer{protocol}.Send(local, remote);
+    AwaitShell();
+    return status;
+  }
+
+  static std::string TransferWithOlderProtocol(peer::Operation operation, const char* local, const char* remote) {
+    SetSetting(Id::TransferProtocol, Protocol::OldZyv);
+    SetSettingText(Id::LocalFileName, local);
+    SetSettingText(Id::HostFileName, remote);
+    if (!HostTransferSetup(operation, IfExists::Replace, false, false)) return "not set up";
+    HostTransferWithOptions(IfExists::Replace, operation, false);
+    return GetSettingString(Id::HostMessage);
+  }
+};
+
+TEST_F(Transfers, EveryProtocolMovesBinaryDataBothWays) {
+  for (const Protocol protocol : {Protocol::Zmodem, Protocol::Kermit, Protocol::Zyv}) {
+    const std::string name = "file" + std::to_string(base::ToNumber(protocol));
+    const std::string contents = "\r\n\r" + RandomBytes(protocol == Protocol::Zyv ? 20'000 : 1 << 20);
+    local_.Write(name, contents);
+    EXPECT_EQ(Send(protocol, name), Status::Ok) << name;
+    EXPECT_TRUE(Host().Read(name) == contents) << name;
+    EXPECT_EQ(Receive(protocol, name, "back" + name), Status::Ok) << name;
+    EXPECT_TRUE(local_.Read("back" + name) == contents) << name;
+  }
+}
+
+TEST_F(Transfers, XmodemAddsOnlyPadding) {
+  const std::string contents = RandomBytes(1 << 20).substr(1);
+  local_.Write("x", contents);
+  SetSetting(Id::XmodemExtension, XmodemExtension::OneK);
+  Type("rx -c x");
+  EXPECT_EQ(Send(Protocol::Xmodem, "x"), Status::Ok);
+  EXPECT_TRUE(Host().Read("x") == contents + '\x1A');
+  Type("sx -k x");
+  EXPECT_EQ(Receive(Protocol::Xmodem, "", "back"), Status::Ok);
+  EXPECT_TRUE(local_.Read("back") == contents + '\x1A');
+}
+
+TEST_F(Transfers, TextGetsTheConventionsOfEachSide) {
+  local_.Write("t.txt", "a\tb\r\n");
+  for (const Id method : {Id::ZmodemTransferType, Id::KermitTransferType}) SetSetting(method, TransferMethod::Ascii);
+  SetSetting(Id::ZyvTransferType, TransferMethod::AutoDetect);
+  for (const Protocol protocol : {Protocol::Zmodem, Protocol::Kermit, Protocol::Zyv}) {
+    const std::string name = std::to_string(base::ToNumber(protocol)) + ".txt";
+    EXPECT_EQ(Send(protocol, "t.txt", name), Status::Ok);
+    EXPECT_EQ(Host().Read(name), "a       b\n") << name;
+    EXPECT_EQ(Receive(protocol, name), Status::Ok);
+    EXPECT_EQ(local_.Read(name), "a       b\r\n") << name;
+  }
+}
+
+TEST_F(Transfers, AHostsFileNamesStayInsideTheDownloadFolder) {
+  SetSettingText(Id::TransferDownloadDirectory, local_.WindowsPath("in"));
+  local_.MakeFolder("in");
+  Ask("mkdir sub; cd sub; echo x >../x; echo y >'..\\y'; echo z >con.txt");
+  EXPECT_EQ(Receive(Protocol::Zmodem, "-f ../x '..\\y'"), Status::Ok);
+  EXPECT_EQ(Receive(Protocol::Zmodem, "con.txt"), Status::UnsafeName);
+  EXPECT_EQ(filk::MatchingFiles("in\\*"), (std::vector<std::string>{"x", "y"}));
+  EXPECT_TRUE(filk::MatchingFiles("*").empty());
+
+  SetSettingOff(Id::EnableFileTransferReceive);
+  EXPECT_EQ(Receive(Protocol::Zmodem, "../x"), Status::DirectionForbidden);
+}
+
+TEST_F(Transfers, AnExistingFileIsTreatedAsChosen) {
+  using enum TransferDisposition;
+  Ask("echo -n 'old and new' >f.txt; touch -d 2001-01-01 f.txt");
+  const struct {
+    TransferDisposition disposition;
+    Status status;
+    const char* contents;
+  } cases[] = {
+      {AskUser, Status::LocalFileExists, "OLD"}, {Skip, Status::Ok, "OLD"},
+      {Update, Status::NotNewer, "OLD"},         {Rename, Status::Ok, "OLD"},
+      {Append, Status::Ok, "OLDold and new"},    {Resume, Status::Ok, "OLD and new"},
+      {Overwrite, Status::Ok, "old and new"},
+  };
+  for (const auto& [disposition, status, contents] : cases) {
+    local_.Write("f.txt", "OLD");
+    SetSetting(Id::TransferDisposition, disposition);
+    EXPECT_EQ(Receive(Protocol::Zmodem, "f.txt"), status) << base::ToNumber(disposition);
+    EXPECT_EQ(local_.Read("f.txt"), contents) << base::ToNumber(disposition);
+  }
+  EXPECT_EQ(local_.Read("f_2.txt"), "old and new");
+}
+
+TEST_F(Transfers, ACutConnectionLeavesTheExistingFileUnchanged) {
+  local_.Write("big", "precious");
+  Host().Write("big", RandomBytes(1 << 20));
+  SetSetting(Id::TransferDisposition, TransferDisposition::Overwrite);
+  EXPECT_EQ(Receive(Protocol::Zmodem, "big | (stty raw -echo </dev/tty; stdbuf -o0 head -c 500000; kill -9 $PPID $$)"), Status::LinkFailed);
+  EXPECT_EQ(local_.Read("big"), "precious");
+  EXPECT_EQ(filk::MatchingFiles("*"), std::vector<std::string>{"big"});
+}
+
+TEST_F(Transfers, TheOlderProtocolRoundTripsAndReports) {
+  std::string allBytes(256, '\0');
+  std::iota(allBytes.begin(), allBytes.end(), '\0');
+  SetSetting(Id::TransferMethod, TransferMethod::Binary);
+  for (const std::string& contents : {allBytes, std::string(230, 'x'), std::string{}}) {
+    local_.Write("f", contents);
+    EXPECT_EQ(TransferWithOlderProtocol(peer::Operation::Upload, "f", "h"), "Transfer complete");
+    EXPECT_EQ(Host().Read("h"), contents);
+    EXPECT_EQ(TransferWithOlderProtocol(peer::Operation::Download, "back", "h"), "Transfer complete");
+    EXPECT_EQ(local_.Read("back"), contents);
+  }
+  local_.Write("back", "precious");
+  EXPECT_EQ(TransferWithOlderProtocol(peer::Operation::Download, "back", "missing"), "No such file or directory");
+  EXPECT_EQ(App().commandErrorStatus, CommandStatus::HostFailed);
+  EXPECT_EQ(local_.Read("back"), "precious");
+
+  std::string version = peer::FormatPacket(peer::Packet::Of(peer::PacketType::Version, "1.30 2.00"), peer::kSevenBitStart);
+  Host().Write("newer", "stty raw -echo; printf '%s\\r' '" + version + "'; head -c 20 >/dev/null; printf 'S\\r'; stty sane");
+  SetSettingText(Id::HostStartCommand, "sh newer");
+  EXPECT_EQ(TransferWithOlderProtocol(peer::Operation::Download, "back", "h"), "Incompatible software versions - transfer aborted");
+}
+
+TEST_F(SessionTest, FtpMovesFilesBothWays) {
+  const testing::FtpServer server;
+  const std::string contents = RandomBytes(1 << 20);
+  local_.Write("a.bin", contents);
+  server.Home().Write("b.bin", "b");
+  SetSettingText(Id::FtpHostName, "127.0.0.1:" + std::to_string(server.Port()));
+  SetSettingText(Id::FtpUserName, testing::kPeerUser);
+  SetSettingText(Id::FtpPassword, "wrong");
+  EXPECT_EQ(LibraryTransfer{Protocol::Ftp}.StartServer(), Status::CannotLogIn);
+
+  SetSettingText(Id::FtpPassword, ScrambleSessionPassword(testing::kPeerPassword));
+  LibraryTransfer ftp{Protocol::Ftp};
+  ASSERT_EQ(ftp.StartServer(), Status::Ok);
+  EXPECT_EQ(ftp.Send("a.bin", ""), Status::Ok);
+  EXPECT_TRUE(server.Home().Read("a.bin") == contents);
+  EXPECT_EQ(ftp.Send("a.bin", ""), Status::HostFileExists);
+  EXPECT_EQ(ftp.Receive("c", "missing"), Status::HostFileMissing);
+  local_.MakeFolder("in");
+  base::CopyText(ftp.Block().filter.exclude, "b.*");
+  EXPECT_EQ(ftp.Receive("in", "*.bin"), Status::Ok);
+  EXPECT_TRUE(local_.Read("in/a.bin") == contents);
+  EXPECT_EQ(filk::MatchingFiles("in\\*"), std::vector<std::string>{"a.bin"});
+}
+
+TEST_F(SessionTest, APresetIsAppliedRecognisedAndStored) {
+  const auto block = NewTransferServiceBlock();
+  block->Set(Id::TransferProtocol, Protocol::Kermit);
+  EXPECT_EQ(PresetNames(Protocol::Kermit), (std::vector<std::string>{"To UNIX", "To OpenVMS"}));
+  block->SetText(Id::KermitPreset, "To UNIX");
+  EXPECT_FALSE(PresetMatchesBlock(*block));
+  ApplyPresetToBlock(*block);
+  EXPECT_TRUE(PresetMatchesBlock(*block));
+  EXPECT_NE(GetSetting(Id::KermitPacketSize), 2048);
+  StoreTransferOptions(*block);
+  EXPECT_EQ(GetSetting(Id::KermitPacketSize), 2048);
+  EXPECT_EQ(GetSettingAs<KermitChecksum>(Id::KermitChecksum), KermitChecksum::Crc);
+}
+
+TEST_F(SessionTest, NamesAndListsAreTakenApartWithCare) {
+  EXPECT_TRUE(MatchTransferFileType("c,h", Id::AutoDetectAsciiList));
+  for (const char* refused : {"c,C", "EXE", "html"}) EXPECT_FALSE(MatchTransferFileType(refused, Id::AutoDetectAsciiList));
+
+  EXPECT_EQ(DeriveLocalName("[USER.SUB]NOTES.HTML;3"), "NOTES.HTM");
+  EXPECT_EQ(DeriveLocalName("a.b.c/I"), "a.b");
+
+  local_.Write("my files/my notes", "");
+  EXPECT_EQ(SplitLocalNames("my files\\a, my notes b"),
+            (std::vector<std::string>{"my files\\a", "my files\\my notes", "my files\\b"}));
+}
+
+}  // namespace
+}  // namespace terminal
