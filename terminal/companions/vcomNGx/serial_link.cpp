@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 
 #include "base/win/handles.h"
@@ -11,7 +12,7 @@ constexpr DWORD kEnhancedDriverBufferSize = 32768;
 constexpr WORD kFlowControlMargin = 512;
 constexpr char kXon = 0x11;
 constexpr char kXoff = 0x13;
-constexpr DWORD kIdleReadMs = 60'000;
+constexpr DWORD kPollMs = 10;
 
 struct Format {
   BYTE bits;
@@ -33,8 +34,8 @@ struct Operation {
 class SerialLink final : public Link {
  public:
   explicit SerialLink(win::Handle device) : device_(std::move(device)) {
-    // A read ends as soon as there is anything to deliver.
-    COMMTIMEOUTS timeouts{MAXDWORD, MAXDWORD, kIdleReadMs, 0, 0};
+    // A read takes what is there. With nothing there Windows ends it at once, and Wine when the first byte comes.
+    COMMTIMEOUTS timeouts{.ReadIntervalTimeout = MAXDWORD};
     SetCommTimeouts(device_, &timeouts);
     read_.bytes.resize(kDriverBufferSize);
   }
@@ -93,7 +94,7 @@ class SerialLink final : public Link {
   }
 
   void Wait(DWORD milliseconds) override {
-    if (!read_.pending) return;
+    if (!read_.pending) return WaitForEventOrMessage({}, std::min(milliseconds, kPollMs));
     const std::array events{read_.done.Get(), write_.done.Get()};
     WaitForEventOrMessage(std::span{events}.first(write_.pending ? 2 : 1), milliseconds);
   }

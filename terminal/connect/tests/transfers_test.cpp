@@ -92,6 +92,7 @@ TEST_F(Transfers, XmodemAddsOnlyPadding) {
 
 TEST_F(Transfers, TextGetsTheConventionsOfEachSide) {
   local_.Write("t.txt", "a\tb\r\n");
+  SetSettingOn(Id::ReadTabAsSpaces);
   for (const Id method : {Id::ZmodemTransferType, Id::KermitTransferType}) SetSetting(method, TransferMethod::Ascii);
   SetSetting(Id::ZyvTransferType, TransferMethod::AutoDetect);
   for (const Protocol protocol : {Protocol::Zmodem, Protocol::Kermit, Protocol::Zyv}) {
@@ -114,6 +115,7 @@ TEST_F(Transfers, AHostsFileNamesStayInsideTheDownloadFolder) {
 
   SetSettingOff(Id::EnableFileTransferReceive);
   EXPECT_EQ(Receive(Protocol::Zmodem, "../x"), Status::DirectionForbidden);
+  Ask("rm *");  // Windows could not remove files with those names
 }
 
 TEST_F(Transfers, AnExistingFileIsTreatedAsChosen) {
