@@ -115,7 +115,7 @@ TEST_F(Transfers, AHostsFileNamesStayInsideTheDownloadFolder) {
 
   SetSettingOff(Id::EnableFileTransferReceive);
   EXPECT_EQ(Receive(Protocol::Zmodem, "../x"), Status::DirectionForbidden);
-  Ask("rm *");  // Windows could not remove files with those names
+  Ask("cd; rm -r sub");  // Windows could not remove files with those names
 }
 
 TEST_F(Transfers, AnExistingFileIsTreatedAsChosen) {
