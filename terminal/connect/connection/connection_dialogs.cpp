@@ -1,15 +1,13 @@
 #include "terminal/connect/connection/connection_dialogs.h"
 
-#include "base/win/window.h"
-#include "terminal/companions/filk6x/names.h"
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/connect/connection/session_connection.h"
-#include "terminal/connect/files/common_dialog.h"
-#include "terminal/resources/channel_files_ids.h"
 #include "terminal/resources/connection_ids.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
+#include "terminal/shell/services/file_dialog.h"
 #include "terminal/shell/services/help.h"
+#include "terminal/shell/services/linked_file_dialog.h"
 #include "terminal/shell/services/messages.h"
 #include "terminal/shell/services/product_folders.h"
 #include "terminal/shell/services/setting_controls.h"
@@ -27,31 +25,6 @@ class AlreadyConnectedDialog final : public HelpedDialog {
 
  private:
   void OnInit() override { Item(IDC_CONNECTED_TO).SetText(CurrentConnection().Description()); }
-};
-
-class LinkedConnectionDialog final : public HelpedDialog {
- public:
-  explicit LinkedConnectionDialog(std::string path)
-      : HelpedDialog(IDD_LINKED_CONNECTION, kHelpLinkedConnection), path_(std::move(path)) {}
-
-  bool unlink = false;
-
- private:
-  void OnInit() override {
-    const auto attributes = filk::ReadAttributes(path_);
-    const bool readOnly = attributes && attributes->readOnly;
-    Item(IDC_LINKED_CONNECTION_FILE)
-        .SetText(readOnly ? LoadLangString(IDS_LINKED_CONNECTION_READ_ONLY, {path_}) : path_);
-    Item(IDC_LINKED_CONNECTION_SAVE).Enable(!readOnly);
-    Item(readOnly ? IDC_LINKED_CONNECTION_UNLINK : IDC_LINKED_CONNECTION_SAVE).SetChecked(true);
-  }
-
-  bool OnOk() override {
-    unlink = Item(IDC_LINKED_CONNECTION_UNLINK).Checked();
-    return true;
-  }
-
-  std::string path_;
 };
 
 class CommandWindowOptionsDialog final : public HelpedDialog {
@@ -90,26 +63,26 @@ void SettleLinkedConnection(HWND owner) {
   SetSettingsModified(SettingsPart::Connection);
   if (!IsSettingsPartLinked(SettingsPart::Connection)) return;
   const std::string path = GetSettingString(SettingId::LinkedConnection);
-  LinkedConnectionDialog dialog{path};
-  if (dialog.RunModal(owner) != IDOK) return;
-  if (dialog.unlink) {
+  const LinkedFileChoice choice = AskAboutLinkedFile(owner, path, kHelpLinkedConnection);
+  if (choice == LinkedFileChoice::Unlink) {
     SetSettingText(SettingId::LinkedConnection, "");
     SetSettingsModified(SettingsPart::ConnectionLink);
-  } else if (ConnectUp().SaveDocumentFile(DocumentKind::Connection, path)) {
+  } else if (choice == LinkedFileChoice::Save && ConnectUp().SaveDocumentFile(DocumentKind::Connection, path)) {
     ClearSettingsModified(SettingsPart::Connection);
   }
 }
 
 bool AskSettingsFile(HWND owner, vcom::SettingsFileRequest& request) {
-  CommonFileDialog dialog{.name = request.name,
-                          .folder = GetUserDirectory(),
-                          .title = LoadLangString(IDS_CHOOSE_SETTINGS_TITLE),
-                          .button = LoadLangString(IDS_CHOOSE_SETTINGS_BUTTON),
-                          .filterId = IDS_CONNECTION_SETTINGS_FILTER,
-                          .filterIndex = request.filterIndex,
-                          .fallbackName = LoadLangString(IDS_SETTINGS_PATTERN),
-                          .flags = OFN_PATHMUSTEXIST,
-                          .helpContext = kHelpSettingsFile};
+  FileDialog dialog;
+  dialog.name = request.name;
+  dialog.folder = GetUserDirectory();
+  dialog.title = LoadLangString(IDS_CHOOSE_SETTINGS_TITLE);
+  dialog.button = LoadLangString(IDS_CHOOSE_SETTINGS_BUTTON);
+  dialog.filterId = IDS_CONNECTION_SETTINGS_FILTER;
+  dialog.filterIndex = request.filterIndex;
+  dialog.helpContext = kHelpSettingsFile;
+  // The document may be one that is yet to be saved for the connection.
+  dialog.mustExist = false;
   const bool chosen = dialog.Run(owner);
   request.name = chosen ? dialog.name : "";
   return chosen;

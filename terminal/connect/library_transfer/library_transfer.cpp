@@ -52,6 +52,11 @@ constexpr StatusCodes kStatusCodes[] = {
     {Status::HostFileExists, CommandStatus::TransferFailed, 43},
 };
 
+// The command language has numbers of its own for the failures of ZYV.
+constexpr std::pair<int, int> kZyvCommandStatuses[] = {{10, 8},  {14, 12}, {16, 16}, {17, 23}, {18, 25},
+                                                       {19, 10}, {20, 10}, {37, 17}, {38, 15}, {40, 15},
+                                                       {41, 9},  {43, 9},  {52, 18}, {54, 24}};
+
 LibraryTransfer* active = nullptr;
 POINT windowPosition = usek::ProgressWindow::kCentered;
 
@@ -59,6 +64,13 @@ StatusCodes CodesOf(Status status) {
   const auto found = std::ranges::find(kStatusCodes, status, &StatusCodes::status);
   return found == std::end(kStatusCodes) ? StatusCodes{status, CommandStatus::TransferFailed, kZyvOtherFailure}
                                          : *found;
+}
+
+CommandStatus TqlStatusToYcl(Status status) {
+  for (const auto& [number, command] : kZyvCommandStatuses) {
+    if (number == CodesOf(status).zyv) return CommandStatus{command};
+  }
+  return CommandStatus::TransferFailed;
 }
 
 void UpdateMenus() {
@@ -205,7 +217,7 @@ void ReportTransferStatus(const LibraryTransfer& transfer, bool show) {
   const bool zyv = transfer.Protocol() == TransferProtocol::Zyv;
   const std::string detail = FlattenLineBreaks(transfer.Detail());
   const bool hostSaidWhy = zyv && transfer.LastStatus() == Status::HostError && !detail.empty();
-  App().commandErrorStatus = TransferStatusCode(transfer.LastStatus());
+  App().commandErrorStatus = zyv ? TqlStatusToYcl(transfer.LastStatus()) : TransferStatusCode(transfer.LastStatus());
   SetSettingText(zyv ? Id::ZyvHostErrorMessage : Id::TransferFailureText, hostSaidWhy ? detail : transfer.StatusText());
   SetSetting(Id::TransferMessage, zyv ? kZyvFailed : kLibraryFailed);
   if (!show || transfer.LastStatus() == Status::Cancelled) return;

@@ -1,22 +1,18 @@
 #include "terminal/connect/library_transfer/transfer_commands.h"
 
-#include "base/path.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/companions/filk6x/names.h"
 #include "terminal/companions/xfrk6x/protocol/zmodem_frames.h"
 #include "terminal/connect/connection/host_line.h"
-#include "terminal/connect/files/common_dialog.h"
-#include "terminal/connect/files/file_commands.h"
 #include "terminal/connect/host_transfer/host_file_dialog.h"
 #include "terminal/connect/host_transfer/host_transfer.h"
 #include "terminal/connect/library_transfer/library_transfer.h"
+#include "terminal/connect/library_transfer/local_file_dialog.h"
 #include "terminal/connect/library_transfer/transfer_options.h"
-#include "terminal/resources/host_transfer_ids.h"
 #include "terminal/resources/library_transfer_ids.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
 
 namespace terminal {
 namespace {
@@ -106,25 +102,6 @@ void RunTransferSetupDialog() {
   if (AskOldProtocol() && SetupDialogExport()) SetupDialogExport()(NewTransferServiceBlock().get());
 }
 
-bool RunTransferDialog(bool send, bool keepName) {
-  std::string name = Protocol() == TransferProtocol::Zmodem ? GetSettingString(Id::LocalFileName) : "";
-  if (keepName) name = filk::FullName(DeriveLocalName(GetSettingString(Id::HostFileName)));
-  const DWORD overwritePrompt = Protocol() == TransferProtocol::OldZyv ? OFN_OVERWRITEPROMPT : 0;
-  CommonFileDialog dialog{
-      .save = !send,
-      .name = name,
-      .folder = GetCurrentDirectoryLower(),
-      .title = LoadLangString(send ? IDS_SEND_FILE_TITLE : IDS_RECEIVE_FILE_TITLE),
-      .filterId = static_cast<UINT>(ExplorerHidesExtensions() ? IDS_ALL_FILES_FILTER_PLAIN : IDS_ALL_FILES_FILTER),
-      .flags = send ? OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST : OFN_NOREADONLYRETURN | overwritePrompt,
-      .keepTypedText = send,
-  };
-  if (!dialog.Run(MainWindow())) return false;
-  SetSettingText(Id::LocalFileName, dialog.name);
-  SetTransferDirectories(dialog.name);
-  return true;
-}
-
 void RunHostStartedTransfer(bool send, bool automatic) {
   ResetOutcome();
   SetSetting(Id::TransferMethod, GetSetting(Id::ZmodemTransferType));
@@ -155,21 +132,6 @@ Status RunDialogTransfer(const xfer::TransferServiceBlock& block, Direction dire
   if (status == Status::Ok && Scripts().IsRecording()) RecordTransfer(block, direction, local, remote);
   Conclude(transfer, true);
   return status;
-}
-
-std::vector<std::string> SplitLocalNames(const std::string& text) {
-  const std::string_view typed = base::FileNameOf(text);
-  const std::string folder = text.substr(0, text.size() - typed.size());
-  const std::vector<std::string_view> words = base::SplitWords(typed, " ,");
-  std::vector<std::string> paths;
-  for (size_t first = 0, last; first < words.size(); first = last + 1) {
-    const auto path = [&] {
-      return folder + std::string{words[first].data(), words[last].data() + words[last].size()};
-    };
-    for (last = words.size() - 1; last > first && !filk::Exists(path());) --last;
-    paths.push_back(path());
-  }
-  return paths;
 }
 
 }  // namespace terminal

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "terminal/companions/xfrk6x/api/service_block.h"
 
@@ -11,17 +10,11 @@ namespace terminal {
 // The commands FileTransfer and FileReceive; true when something was transferred.
 bool RunTransferFileDialog();
 void RunTransferSetupDialog();
-// Asks for LocalFileName; with `keepName` it proposes one made from HostFileName.
-bool RunTransferDialog(bool send, bool keepName);
 // A Zmodem transfer. An `automatic` one is a download that the host has begun, and asks for no names.
 void RunHostStartedTransfer(bool send, bool automatic);
 
 // One transfer of the transfer dialog: run, reported and recorded.
 xfer::Status RunDialogTransfer(const xfer::TransferServiceBlock& block, xfer::Direction direction,
                                const std::string& local, const std::string& remote);
-
-// The paths that a folder followed by typed names stands for. Neither the folder nor the name of a file that exists is
-// ever split.
-std::vector<std::string> SplitLocalNames(const std::string& text);
 
 }  // namespace terminal

@@ -102,7 +102,8 @@ TEST_F(SessionTest, ASavedConnectionIsFoundByItsName) {
   const testing::TcpListener host;
   SetSettingText(Id::ConnectionType, "TELNET");
   ClearSettingsModified(SettingsPart::All);
-  SetSettingText(Id::ConnectionSettings, "ConnectionName \"My host\" Host 127.0.0.1 TelnetPort " + std::to_string(host.Port()));
+  SetSettingText(Id::ConnectionSettings,
+                 "ConnectionName \"My host\" Host 127.0.0.1 TelnetPort " + std::to_string(host.Port()));
   EXPECT_TRUE(IsSettingsPartModified(SettingsPart::Connection));
   ASSERT_EQ(vcom::SaveConnection(CurrentConnection()), Error::None);
   CurrentConnection().ResetSettings();

@@ -52,7 +52,8 @@ class SessionTest : public testing::Test {
       while (!text.ends_with(ending) && ReadHostData()) text += static_cast<char>(Session().receive.Take());
       return text.ends_with(ending);
     };
-    if (!testing::Eventually(arrived)) throw std::runtime_error{"the host did not send '" + std::string{ending} + "' but: " + text};
+    if (!testing::Eventually(arrived))
+      throw std::runtime_error{"the host did not send '" + std::string{ending} + "' but: " + text};
     return text;
   }
 

@@ -5,7 +5,7 @@
 #include "terminal/common/scrambler.h"
 #include "terminal/connect/host_transfer/host_transfer.h"
 #include "terminal/connect/library_transfer/library_transfer.h"
-#include "terminal/connect/library_transfer/transfer_commands.h"
+#include "terminal/connect/library_transfer/local_file_dialog.h"
 #include "terminal/connect/library_transfer/transfer_options.h"
 #include "terminal/connect/library_transfer/transfer_presets.h"
 #include "terminal/connect/tests/session_fixture.h"
@@ -36,10 +36,12 @@ class Transfers : public ShellTest {
     const auto answered = [] {
       Type("echo 'ready''?'");
       std::string text;
-      return testing::Eventually([&] {
-        while (ReadHostData()) text += static_cast<char>(Session().receive.Take());
-        return text.ends_with("ready?\r\n$ ");
-      }, std::chrono::seconds{2});
+      return testing::Eventually(
+          [&] {
+            while (ReadHostData()) text += static_cast<char>(Session().receive.Take());
+            return text.ends_with("ready?\r\n$ ");
+          },
+          std::chrono::seconds{2});
     };
     ASSERT_TRUE(testing::Eventually(answered));
   }
@@ -144,7 +146,8 @@ TEST_F(Transfers, ACutConnectionLeavesTheExistingFileUnchanged) {
   local_.Write("big", "precious");
   Host().Write("big", RandomBytes(1 << 20));
   SetSetting(Id::TransferDisposition, TransferDisposition::Overwrite);
-  EXPECT_EQ(Receive(Protocol::Zmodem, "big | (stty raw -echo </dev/tty; stdbuf -o0 head -c 500000; kill -9 $PPID $$)"), Status::LinkFailed);
+  EXPECT_EQ(Receive(Protocol::Zmodem, "big | (stty raw -echo </dev/tty; stdbuf -o0 head -c 500000; kill -9 $PPID $$)"),
+            Status::LinkFailed);
   EXPECT_EQ(local_.Read("big"), "precious");
   EXPECT_EQ(filk::MatchingFiles("*"), std::vector<std::string>{"big"});
 }
@@ -165,10 +168,13 @@ TEST_F(Transfers, TheOlderProtocolRoundTripsAndReports) {
   EXPECT_EQ(App().commandErrorStatus, CommandStatus::HostFailed);
   EXPECT_EQ(local_.Read("back"), "precious");
 
-  std::string version = peer::FormatPacket(peer::Packet::Of(peer::PacketType::Version, "1.30 2.00"), peer::kSevenBitStart);
-  Host().Write("newer", "stty raw -echo; printf '%s\\r' '" + version + "'; head -c 20 >/dev/null; printf 'S\\r'; stty sane");
+  std::string version =
+      peer::FormatPacket(peer::Packet::Of(peer::PacketType::Version, "1.30 2.00"), peer::kSevenBitStart);
+  Host().Write("newer",
+               "stty raw -echo; printf '%s\\r' '" + version + "'; head -c 20 >/dev/null; printf 'S\\r'; stty sane");
   SetSettingText(Id::HostStartCommand, "sh newer");
-  EXPECT_EQ(TransferWithOlderProtocol(peer::Operation::Download, "back", "h"), "Incompatible software versions - transfer aborted");
+  EXPECT_EQ(TransferWithOlderProtocol(peer::Operation::Download, "back", "h"),
+            "Incompatible software versions - transfer aborted");
 }
 
 TEST_F(SessionTest, FtpMovesFilesBothWays) {
@@ -211,7 +217,8 @@ TEST_F(SessionTest, APresetIsAppliedRecognisedAndStored) {
 
 TEST_F(SessionTest, NamesAndListsAreTakenApartWithCare) {
   EXPECT_TRUE(MatchTransferFileType("c,h", Id::AutoDetectAsciiList));
-  for (const char* refused : {"c,C", "EXE", "html"}) EXPECT_FALSE(MatchTransferFileType(refused, Id::AutoDetectAsciiList));
+  for (const char* refused : {"c,C", "EXE", "html"})
+    EXPECT_FALSE(MatchTransferFileType(refused, Id::AutoDetectAsciiList));
 
   EXPECT_EQ(DeriveLocalName("[USER.SUB]NOTES.HTML;3"), "NOTES.HTM");
   EXPECT_EQ(DeriveLocalName("a.b.c/I"), "a.b");

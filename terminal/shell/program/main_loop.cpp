@@ -12,6 +12,7 @@
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/frame/status_line.h"
 #include "terminal/shell/frame/toolbars.h"
+#include "terminal/shell/program/transfer_keys.h"
 #include "terminal/shell/services/app_windows.h"
 
 namespace terminal {
@@ -94,6 +95,7 @@ bool RunIdleStep(IdleMode mode) {
   RunConnectionIdleStep();
   RefreshFrame();
   const bool dispatched = DispatchOneMessage();
+  if (mode == IdleMode::Transfer) RunPendingKeyDuringTransfer();
   // A key goes to the host before the next of the host's data is looked at.
   const bool keyWaits = dispatched && PendingKey().has_value();
   return keyWaits || ServeHost(mode) || dispatched || (pasting && GetSetting(SettingId::PasteDelay) == 0);

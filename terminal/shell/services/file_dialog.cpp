@@ -46,7 +46,7 @@ std::string GetFilterExtension(UINT filterId, int number) {
 UINT FilterForShell(UINT firstId) { return ExplorerHidesExtensions() ? firstId : firstId + 1; }
 
 bool FileDialog::Run(HWND owner) {
-  const bool explorer = App().mode.Has(AppMode::NewShell);
+  const bool explorer = App().mode.Has(AppMode::NewShell) && !olderStyle;
   if (RunInStyle(owner, explorer)) return true;
   if (CommDlgExtendedError() == FNERR_INVALIDFILENAME) {
     name.clear();
@@ -74,8 +74,8 @@ bool FileDialog::RunInStyle(HWND owner, bool explorer) {
       .lpstrInitialDir = folder.empty() ? nullptr : folder.c_str(),
       .lpstrTitle = title.empty() ? nullptr : title.c_str(),
       .Flags = flags | OFN_HIDEREADONLY | OFN_SHOWHELP | OFN_ENABLEHOOK | OFN_PATHMUSTEXIST |
-               (explorer ? OFN_EXPLORER : OFN_LONGNAMES) | (save ? OFN_NOREADONLYRETURN : OFN_FILEMUSTEXIST) |
-               (extra != 0 ? OFN_ENABLETEMPLATE : 0),
+               (explorer ? OFN_EXPLORER : OFN_LONGNAMES) | (save ? OFN_NOREADONLYRETURN : 0) |
+               (!save && mustExist ? OFN_FILEMUSTEXIST : 0) | (extra != 0 ? OFN_ENABLETEMPLATE : 0),
       .lpstrDefExt = extension_.c_str(),
       .lCustData = win::ToParam(this),
       .lpfnHook = Hook,

@@ -23,7 +23,9 @@ class FileDialog {
   virtual ~FileDialog() = default;
 
   bool save = false;
-  std::string name;  // the proposal, then the choice
+  bool mustExist = true;    // when opening
+  bool olderStyle = false;  // whatever the shell has
+  std::string name;         // the proposal, then the choice
   std::string folder;
   std::string title;
   std::string button;

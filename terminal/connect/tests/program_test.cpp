@@ -1,0 +1,121 @@
+// Connecting and transferring as a person does, in the running program.
+
+#include <filesystem>
+
+#include "terminal/resources/connection_ids.h"
+#include "terminal/resources/connection_setup_ids.h"
+#include "terminal/resources/library_transfer_ids.h"
+#include "terminal/resources/transfer_setup_ids.h"
+#include "terminal/testing/terminal_test.h"
+
+namespace terminal {
+namespace {
+
+using testing::RandomBytes;
+using testing::TelnetServer;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != text.npos; }
+
+TEST_F(TerminalTest, TheSetupDialogConnectsSavesAndExplainsARefusal) {
+  const TelnetServer server;
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::ConnectionConnect);
+  const Window setup = Desktop::WaitForDialog("Connection Setup");
+  setup.Item(IDC_CONNECTION_HOST).SetText("127.0.0.1");
+  setup.Item(IDC_CONNECTION_PORT).SetText(std::to_string(testing::FreePort()));
+  setup.Item(IDC_CONNECTION_CONNECT).Click();
+  EXPECT_EQ(Desktop::AnswerMessageBox(), "The host refused the connection.");
+
+  setup.Item(IDC_CONNECTION_PORT).SetText(std::to_string(server.Port()));
+  setup.Item(IDC_CONNECTION_NAME).SetText("Home");
+  setup.Command(IDC_CONNECTION_SAVE);
+  setup.Command(IDC_CONNECTION_CONNECT);
+  setup.WaitUntilGone();
+  terminal.WaitForText("$");
+  terminal.Type("stty size\n");
+  terminal.WaitForText("24 80");
+
+  terminal.Run(CommandId::ConnectionConnect);
+  const Window already = Desktop::WaitForDialog("Already Connected");
+  EXPECT_EQ(already.Item(IDC_CONNECTED_TO).Text(), "Home");
+  already.Command(testing::kIdCancel);
+  already.WaitUntilGone();
+  terminal.Type("exit\n");
+  terminal.WaitForText("[The TELNET connection has been closed]");
+
+  terminal.Run(CommandId::ConnectionDirectoryV5);
+  const Window directory = Desktop::WaitForDialog("Connection Directory");
+  EXPECT_EQ(directory.Item(IDC_DIRECTORY_LIST).Items(), std::vector<std::string>{"Home"});
+  directory.Command(testing::kIdOk);
+  directory.WaitUntilGone();
+  terminal.Type("echo $((6*7))\n");
+  terminal.WaitForText("42");
+}
+
+TEST_F(TerminalTest, AZmodemDownloadStartsByItselfAndCanBeCancelled) {
+  const TelnetServer server;
+  const std::string contents = RandomBytes(1 << 20);
+  server.Home().Write("x", contents);
+  server.Home().MakeFolder("sub");
+  const TerminalProgram terminal = StartAtPrompt(server);
+  terminal.Type("cd sub; sz -f ../x; echo status $?\n");
+  WaitFor([&] { return UserFolder().Has("x"); });
+  terminal.WaitForText("status 0");
+  EXPECT_TRUE(UserFolder().Read("x") == contents);
+
+  // This one takes long enough to be cancelled, after the user has agreed to replace the first.
+  terminal.Type("truncate -s 1G x; sz x\n");
+  const Window question = Desktop::WaitForDialog("Kesta");
+  question.Child({.text = "Replace"}).Click();
+  question.WaitUntilGone();
+  const Window progress = Desktop::WaitForDialog("File Transfer");
+  progress.Command(testing::kIdCancel);
+  progress.WaitUntilGone();
+  EXPECT_TRUE(UserFolder().Read("x") == contents);
+}
+
+TEST_F(TerminalTest, TheTransferDialogSendsWithTheChosenProtocolAndSettings) {
+  const TelnetServer server;
+  UserFolder().Write("two words.bin", RandomBytes(50'000));
+  const TerminalProgram terminal = StartAtPrompt(server);
+  terminal.Run(CommandId::FileTransferSetup);
+  const Window setup = Desktop::WaitForDialog("File Transfer Setup");
+  setup.Item(IDC_OPTION_PROTOCOL).Select("Kermit");
+  setup.Child({.className = "SysTabControl32"}).Select("Kermit");
+  setup.Item(IDC_OPTION_KERMIT_RECEIVE_STARTUP_COMMAND).SetText("gkermit -P -r");
+  setup.Item(IDC_OPTION_KERMIT_WINDOW_SIZE).SetText("99");
+  setup.Command(testing::kIdOk);
+  EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(), "Window size"));
+  setup.Item(IDC_OPTION_KERMIT_WINDOW_SIZE).SetText("2");
+  setup.Command(testing::kIdOk);
+  setup.WaitUntilGone();
+
+  terminal.Run(CommandId::FileTransfer);
+  const Window dialog = Desktop::WaitForDialog("File Transfer");
+  EXPECT_EQ(dialog.Item(IDC_XFER_PROTOCOL).Text(), "Kermit");
+  dialog.Item(IDC_XFER_LOCAL_NAME).SetText("two words.bin");
+  dialog.Item(IDC_XFER_SEND).Click();
+  WaitFor([&] { return dialog.Item(IDC_XFER_RESULT).Text() == "Transfer complete"; });
+  EXPECT_TRUE(server.Home().Read("two words.bin") == RandomBytes(50'000));
+
+  dialog.Item(IDC_XFER_LOCAL_NAME).SetText("absent");
+  dialog.Item(IDC_XFER_SEND).Click();
+  EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(), "The local file does not exist."));
+}
+
+TEST_F(TerminalTest, WithoutTheTransferLibraryADownloadFailsOpenly) {
+  const testing::TempFolder installation;
+  for (const char* file : {"KESTA.exe", "KESTAENU.NLR", "tbrk6x.dll"}) {
+    std::filesystem::copy_file(testing::DistPath(file), installation.Path(file));
+  }
+  const testing::TcpListener listener;
+  desktop_.Start(installation.Path("KESTA.exe"), "/N telnet://127.0.0.1:" + std::to_string(listener.Port()));
+  testing::TcpConnection host = listener.Accept();
+  host.Send("rz\r**\030B00000000000000\r\x8A\x11");
+  EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(), "The file transfer library is not installed."));
+  const std::string cancel(5, '\030');
+  EXPECT_TRUE(host.ReceiveUntil(cancel).ends_with(cancel));
+}
+
+}  // namespace
+}  // namespace terminal
