@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "xserver/fonts/testing/font_client.h"
+#include "xserver/fonts/testing/scripted_font_server.h"
+
+namespace xserver {
+namespace {
+
+using namespace samples;
+using namespace std::string_literals;
+using testing::Eventually;
+using Script = ScriptedFontServer;
+
+const Picture kTerminalA = {"..#...", ".#.#..", "#####.", "#...#."};
+const Picture kWideA = {"...#...#", "....###.", "...#...#"};
+
+class FontServer : public testing::Test {
+ protected:
+  testing::XServerOptions Options(std::map<Setting, int> numbers = {}) const {
+    return {.numbers = std::move(numbers),
+            .strings = {{StringSetting::FontPath, "misc," + script_.Element() + "/catalogue"},
+                        {StringSetting::FontCacheDirectory, cache_.WindowsPath()}}};
+  }
+
+  Script script_;
+  testing::TempFolder cache_;
+};
+
+TEST_F(FontServer, ListsOpensAndDraws) {
+  const testing::XServer server(Options());
+  const FontClient client(server);
+  EXPECT_EQ(client.FontPath().back(), script_.Element());
+  EXPECT_EQ(client.List("????", UINT16_MAX).back(), "wide");
+  EXPECT_EQ(client.ListWithInfo("nothing local"), (std::vector{std::pair{"term"s, 11}, {"wide", 6}}));
+  EXPECT_EQ(client.ListWithInfo("nothing local", 1).size(), 1);
+
+  const xcb_font_t term = client.OpenFont("term");
+  const xcb_font_t wide = client.OpenFont("wide");
+  EXPECT_EQ(client.Query(term)->max_bounds.ascent, 4);  // the ink
+  EXPECT_EQ(client.ImageText(term, "A", 6, 4), kTerminalA);
+  EXPECT_EQ(client.PolyText(wide, "\1\0A"s, 8, 3), kWideA);
+  EXPECT_EQ(client.PolyText(wide, "\1\0\1A"s, 3, 4, true), WideGlyphs().back().picture);
+  EXPECT_TRUE(cache_.Has("tmp0.fon"));
+  client.Check(xcb_close_font_checked(client, term));
+  EXPECT_FALSE(cache_.Has("tmp0.fon"));
+
+  EXPECT_EQ(client.ErrorOfOpening("nosuch"), XCB_NAME);
+  EXPECT_EQ(client.ErrorOfOpening("corrupt"), XCB_ALLOC);
+  EXPECT_NE(server.Log().find("(ZT2779)"), std::string::npos);
+  EXPECT_TRUE(Eventually([&] { return script_.Received(Script::kCloseFont) == 2; }));
+  EXPECT_EQ(script_.Received(Script::kNoop), 1);
+}
+
+TEST_F(FontServer, ASecondOpenWaitsForTheFirstEvenIfThatClientLeaves) {
+  const testing::XServer server(Options());
+  const FontClient second(server);
+  FontClient first(server);
+  first.StartOpening("held", first.NewId());
+  ASSERT_TRUE(Eventually([&] { return script_.Received(Script::kQueryXInfo) == 1; }));
+  first.Close();
+  EXPECT_EQ(second.ImageText(second.OpenFont("held"), "A", 6, 4), kTerminalA);
+  EXPECT_EQ(script_.Received(Script::kQueryXBitmaps16), 1);
+}
+
+TEST_F(FontServer, ASilentServerHoldsUpOnlyItsClientAndIsConnectedAgain) {
+  const testing::XServer server(Options());
+  const FontClient other(server);
+  const xcb_font_t partial = other.OpenFont("partial");
+  EXPECT_EQ(other.PolyText(partial, "\1\0A"s, 8, 3), kWideA);
+  EXPECT_EQ(script_.Received(Script::kQueryXBitmaps16), 2);
+
+  FontClient waiting(server);
+  waiting.StartOpening("silent", waiting.NewId());
+  ASSERT_TRUE(Eventually([&] { return script_.Received(Script::kOpenBitmapFont) == 2; }));
+  EXPECT_EQ(other.ErrorOfOpening("5x7"), 0);
+  EXPECT_EQ(script_.Connections(), 1);
+
+  // The request is sent again on the new connection.
+  ASSERT_TRUE(Eventually([&] { return script_.Received(Script::kOpenBitmapFont) == 3; }));
+  EXPECT_EQ(script_.Connections(), 2);
+  EXPECT_TRUE(other.Sync());
+}
+
+TEST_F(FontServer, AFontFromBeforeAReconnectionIsOpenedAgainForItsGlyphs) {
+  const testing::XServer server(Options());
+  const FontClient client(server);
+  const xcb_font_t partial = client.OpenFont("partial");
+  script_.DropConnection();
+  ASSERT_TRUE(Eventually([&] { return script_.Connections() == 2; }));
+  EXPECT_EQ(client.ImageText(partial, "A", 8, 3), kWideA);
+  EXPECT_EQ(script_.Received(Script::kOpenBitmapFont), 2);
+}
+
+TEST_F(FontServer, ServesTheDefaultFontAndFillsTheCache) {
+  testing::XServerOptions options = Options({{Setting::CacheFonts, 1}});
+  options.strings[StringSetting::DefaultFont] = "term";
+  const testing::XServer server(options);
+  EXPECT_EQ(cache_.Read("fonts.dir"), "1\nfnt00001.fon   "s + kTerminalName + '\n');
+  EXPECT_EQ(cache_.Read("fonts.ali"), "term "s + kTerminalName + '\n');
+
+  server.Reset();
+  const FontClient client(server);
+  EXPECT_EQ(client.ImageText(client.OpenFont("term"), "A", 6, 4), kTerminalA);
+  EXPECT_EQ(script_.Received(Script::kOpenBitmapFont), 1);
+
+  // A server that cannot be reached is left out without spoiling the path.
+  EXPECT_EQ(client.SetFontPath({"tcp/127.0.0.1:" + std::to_string(testing::FreePort()), "tcp/noport"}), 0);
+  EXPECT_EQ(client.FontPath().size(), 1);
+}
+
+}  // namespace
+}  // namespace xserver
