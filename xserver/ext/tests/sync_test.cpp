@@ -24,8 +24,7 @@ enum AlarmState : uint8_t { kActive, kInactive, kDestroyed };
 constexpr uint32_t kAllButEvents = 0x1F;
 constexpr uint32_t kEvents = 0x20;
 
-base::ByteWriter& Value(base::ByteWriter& out, int64_t value) { return out.U32(value >> 32).U32(value); }
-base::ByteWriter Value(base::ByteWriter&& out, int64_t value) { return Value(out, value); }
+base::ByteWriter Value(base::ByteWriter out, int64_t value) { return out.U32(value >> 32).U32(value); }
 int64_t ValueAt(const XPacket& packet, size_t offset) { return uint64_t{packet.U32(offset)} << 32 | packet.U32(offset + 4); }
 
 class Sync : public ExtensionTest {

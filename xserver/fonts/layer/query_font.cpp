@@ -17,6 +17,17 @@ bool HasUniformInk(const FontInfo& info) {
   return smallest == info.inkMaxBounds;
 }
 
+void AppendRow(std::vector<CharInfoWire>& charInfos, const FontRec& font, unsigned row) {
+  std::array<Char2B, kCharsPerRow> characters;
+  for (unsigned column = 0; column < characters.size(); ++column) {
+    characters[column] = {static_cast<uint8_t>(row), static_cast<uint8_t>(column)};
+  }
+  const auto text = BytesOfList(std::span(characters).subspan(font.info.firstCol, font.info.ColumnCount()));
+  std::array<const CharMetrics*, kCharsPerRow> metrics;
+  const size_t count = font.GetMetrics(text, FontEncoding::TwoD16Bit, metrics.data());
+  for (const CharMetrics* character : std::span(metrics).first(count)) charInfos.push_back(ToWire(*character));
+}
+
 }  // namespace
 
 FontInfoWire FontInfoToWire(const FontInfo& info) {
@@ -47,9 +58,7 @@ FontDescription QueryFont(const FontRec& font) {
   FontDescription description{{.info = FontInfoToWire(font.info)}, FontPropertiesToWire(font.info)};
   if (HasUniformInk(font.info)) return description;
   description.charInfos.reserve(font.bitmap.encoding.size());
-  for (const GlyphRec* glyph : font.bitmap.encoding) {
-    description.charInfos.push_back(glyph ? ToWire(font.InkMetrics(*glyph)) : CharInfoWire{});
-  }
+  for (unsigned row = font.info.firstRow; row <= font.info.lastRow; ++row) AppendRow(description.charInfos, font, row);
   description.reply.charInfoCount = static_cast<uint32_t>(description.charInfos.size());
   return description;
 }

@@ -33,6 +33,7 @@ std::optional<base::ByteVector> ReadEntryFile(const FontDirectory& directory, co
 FontStatus ReadBitmapEntry(FontRec& font, const FontDirectory& directory, const FontEntry& entry) {
   if (entry.renderer == FontRenderer::Win) return FontStatus::BadFontName;
   const auto file = ReadEntryFile(directory, entry);
+  font.format = CheckFontFormat(FormatRequest{}).value();
   font.fileName = entry.fileName;
   return file ? ReaderOf(entry).readFont(font, *file) : FontStatus::BadFontName;
 }
