@@ -1,5 +1,7 @@
 #include "xserver/fonts/conversion/font_installation.h"
 
+#include <algorithm>
+
 #include "base/path.h"
 #include "base/text.h"
 #include "base/win/files.h"
@@ -33,6 +35,13 @@ LOGFONTA DescribeHiddenFace(const std::string& faceName) {
                 .lfQuality = DRAFT_QUALITY};
   base::CopyText(face.lfFaceName, faceName);
   return face;
+}
+
+// The file's cells clip a glyph that overhangs its advance. Bare boxes are put in place by the drawing code, but only
+// in a font that has negative bearings or one width.
+bool ConvertsFaithfully(const FontRec& font) {
+  if (!fon::GlyphsSitInCells(font.info)) return font.info.minBounds.leftBearing < 0 || font.info.constantWidth;
+  return std::ranges::all_of(font.bitmap.glyphs, [](const GlyphRec& glyph) { return glyph.metrics.rightBearing <= glyph.metrics.width; });
 }
 
 std::string NextTemporaryName() {
@@ -78,7 +87,7 @@ bool WriteConvertedFont(const FontRec& font, const std::string& path) {
 FontStatus AttachFonFile(FontRec& font, const std::string& path) {
   font.fileName = path;
   auto resources = std::make_shared<WinFontResources>();
-  if (!resources->AddFile(WithBackslashes(path))) return FontStatus::Successful;
+  if (!ConvertsFaithfully(font) || !resources->AddFile(WithBackslashes(path))) return FontStatus::Successful;
 
   if (font.singleRow) {
     const std::string faceName = resources->FaceName(font.info.firstRow);

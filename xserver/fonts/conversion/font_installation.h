@@ -1,4 +1,5 @@
-// Gives X fonts Windows fonts to draw them with. A font that Windows does not take is drawn from its bitmaps.
+// Gives X fonts Windows fonts to draw them with. A font that Windows does not take, or would not draw exactly, is drawn
+// from its bitmaps.
 #pragma once
 
 #include <memory>

@@ -133,8 +133,19 @@ FontEntry* FontTable::FindName(std::string_view text, const FontScalableRec* val
   return nullptr;
 }
 
+std::vector<FontEntry*> FontTable::FindAll(std::string_view text) const {
+  const FontPattern pattern(text);
+  std::vector<FontEntry*> found;
+  for (const auto& entry : Candidates(pattern)) {
+    if (pattern.Matches(entry->name, entry->dashes)) found.push_back(entry.get());
+  }
+  return found;
+}
+
 FontNameList FontTable::FindNames(std::string_view text, size_t max, const FontScalableRec* values) const {
-  const std::string corrected = CorrectListingPattern(text);
+  std::string corrected = CorrectListingPattern(text);
+  // A font may really be one pixel wide.
+  if (const FontEntry* named = corrected == text ? nullptr : FindName(text); named && named->name == text) corrected = text;
   const FontPattern pattern(corrected);
   FontNameList names;
   for (const auto& entry : Candidates(pattern)) {

@@ -71,6 +71,8 @@ class FontTable {
 
   // The first entry that matches. With `values`, only one that can serve a matrix or subset which they ask for.
   FontEntry* FindName(std::string_view pattern, const FontScalableRec* values = nullptr) const;
+  // Every entry that matches, such as one family at several resolutions.
+  std::vector<FontEntry*> FindAll(std::string_view pattern) const;
   // At most `max` names that match, after the pattern's units were corrected.
   FontNameList FindNames(std::string_view pattern, size_t max, const FontScalableRec* values = nullptr) const;
 

@@ -20,6 +20,14 @@ bool IsAtLeastOnePixel(const SizeMatrix& size) {
   return std::hypot(size[0], size[1]) >= 1 && std::hypot(size[2], size[3]) >= 1;
 }
 
+// The bitmap entry that holds just these values, in any of the families that the name matches.
+FontEntry* FindReadyMade(const FontDirectory& directory, const std::string& familyName, const FontScalableRec& values) {
+  for (const FontEntry* family : directory.scalable.FindAll(familyName)) {
+    if (const FontScaledInstance* instance = family->FindScaledInstance(values, InstanceSearch::Exact)) return instance->bitmap;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 DirectoryElement::DirectoryElement(Kind kind, std::string name, FolderOrigin origin)
@@ -136,9 +144,7 @@ FontOpenResult DirectoryElement::OpenFromFamily(const std::string& name, FontSca
     return {};
 
   if (!values.HasMatrix() && !values.HasWildcardSize()) {
-    if (const FontScaledInstance* instance = entry.FindScaledInstance(values, InstanceSearch::Exact)) {
-      return instance->bitmap ? OpenBitmap(*instance->bitmap) : FontOpenResult{};
-    }
+    if (FontEntry* bitmap = FindReadyMade(*directory_, family->name, values)) return OpenBitmap(*bitmap);
   }
   FontOpenResult result = FindInOtherDirectories(family->name, values);
   if (result.font || !(ScalesFreely() || HasBrackets(name))) return result;
@@ -148,10 +154,9 @@ FontOpenResult DirectoryElement::OpenFromFamily(const std::string& name, FontSca
 
 FontOpenResult DirectoryElement::FindInOtherDirectories(const std::string& familyName, const FontScalableRec& values) {
   for (DirectoryElement* other : bitmapDirectories_) {
-    const FontEntry* family = other == this ? nullptr : other->directory_->scalable.FindName(familyName);
-    const FontScaledInstance* instance = family ? family->FindScaledInstance(values, InstanceSearch::Exact) : nullptr;
-    if (!instance) continue;
-    FontOpenResult result = instance->bitmap ? other->OpenBitmap(*instance->bitmap) : FontOpenResult{};
+    FontEntry* bitmap = other == this ? nullptr : FindReadyMade(*other->directory_, familyName, values);
+    if (!bitmap) continue;
+    FontOpenResult result = other->OpenBitmap(*bitmap);
     if (result.font && other->Name() != Name()) LogFontMessage(Message::FontFoundElsewhere, other->Name());
     return result;
   }
@@ -188,7 +193,7 @@ FontStatus DirectoryElement::RenderScalable(const FontEntry& family, FontScalabl
     if (element->GetKind() != Kind::WindowsFonts) directories.push_back(&element->Directory());
   }
   const XlfdContext context = CurrentXlfdContext();
-  const auto source = FindBestToScale(directories, *directory_, family, values, context);
+  const auto source = FindBestToScale(directories, family, values, context);
   if (!source) return FontStatus::BadFontName;
   LogFontMessage(Message::FontScaledFrom, source->bitmap->name);
 

@@ -27,9 +27,9 @@ struct ScaleSource {
   ScaleFactors factors;
 };
 
-// Looks at the family `entry` of the directory `home`, and at the same family in the other `directories`. When the
+// Looks at the family of `entry` in all the `directories`, at whatever resolution they have it. When the
 // request names an average width, its horizontal size is adjusted to give that width.
-std::optional<ScaleSource> FindBestToScale(std::span<const FontDirectory* const> directories, const FontDirectory& home,
+std::optional<ScaleSource> FindBestToScale(std::span<const FontDirectory* const> directories, 
                                            const FontEntry& entry, FontScalableRec& request,
                                            const XlfdContext& context);
 

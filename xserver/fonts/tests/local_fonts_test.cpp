@@ -68,6 +68,26 @@ TEST(ShippedFonts, AllOpenAndServeOrdinaryClients) {
   EXPECT_TRUE(Contains(server.Log(), "(ZT2778)"));
 }
 
+// A matrix of the font's own size copies it, and the copy is drawn through a Windows font.
+TEST(ShippedFonts, DrawTheSameOnceConverted) {
+  const XServer server;
+  const FontClient client(server);
+  std::string text;
+  for (char code = ' '; code <= '~'; ++code) text += {code, static_cast<char>(code | 0x80)};
+  for (const std::string& name : client.List("-adobe-*-medium-*--12-*-iso8859-1")) {
+    std::vector<std::string_view> fields = base::Split(name, '-');
+    const std::string size = base::Format("%g", std::stoi(std::string(fields[8])) * std::stoi(std::string(fields[10])) / 722.7);
+    const std::string matrix = '[' + size + " 0 0 " + size + ']';
+    fields[7] = matrix;
+    fields[8] = fields[12] = "*";
+    const xcb_font_t converted = client.OpenFont(base::Join(std::vector<std::string>(fields.begin(), fields.end()), "-"));
+    const xcb_font_t bitmap = client.OpenFont(name);
+    EXPECT_TRUE(client.ImageText(converted, text, 4000, 24) == client.ImageText(bitmap, text, 4000, 24)) << name;
+    const std::string item = std::string{static_cast<char>(text.size()), 0} + text;
+    EXPECT_TRUE(client.PolyText(converted, item, 4000, 24) == client.PolyText(bitmap, item, 4000, 24)) << name;
+  }
+}
+
 TEST_F(LocalFonts, EveryFileFormatGivesTheSameFontAndCorruptOnesAnError) {
   testing::RunCommand("cd " + testing::ShellQuote(Path("")) + R"(
     for font in term wide; do bdftopcf -t -o $font.pcf $font.bdf; compress -c $font.pcf >$font.pcf.Z; done
@@ -144,7 +164,7 @@ TEST_F(LocalFonts, ScaledFontsAreTemporaryOrCached) {
     const FontClient client(*server_);
     EXPECT_EQ(client.ErrorOfOpening(large), XCB_NAME);
     const xcb_font_t font = client.OpenFont(sheared);
-    EXPECT_EQ(client.PolyText(font, "\1\0A"s, 8, 4), (Picture{"......#.", "....#.#.", "..#####.", ".#...#.."}));
+    EXPECT_EQ(client.PolyText(font, "\1\0A"s, 8, 4), (Picture{".....#..", "...#.#..", ".#####..", "#...#..."}));
     EXPECT_TRUE(folder_.Has("cache/tmp0.fon"));
     client.Check(xcb_close_font_checked(client, font));
     EXPECT_FALSE(folder_.Has("cache/tmp0.fon"));
@@ -162,7 +182,7 @@ TEST_F(LocalFonts, ScaledFontsAreTemporaryOrCached) {
     metrics = client.Metrics(font);
     EXPECT_EQ(folder_.Read("cache/fonts.dir"), "1\nfnt00001.fon   -test-term-medium-r-normal--26-261-72-72-c-120-iso8859-1\n");
     EXPECT_EQ(client.List("-test-term-*-*-*--40-*-72-72-*-*-*-*"),
-              std::vector{"-test-term-medium-r-normal--40-402-72-72-c-0-iso8859-1"s});
+              (std::vector{"-test-term-medium-r-normal--40-402-72-72-c-0-iso8859-1"s, "-test-term-medium-r-normal--0-0-72-72-c-0-iso8859-1"s}));
     EXPECT_EQ(client.ErrorOfOpening("-test-term-medium-r-normal--60000-*-*-*-c-*-iso8859-1"), XCB_ALLOC);
   }
 

@@ -21,7 +21,7 @@ class Scaler : public testing::Test {
     values_.ranges = ParseCharRanges(name);
     EXPECT_TRUE(FontFileCompleteXLFD(values_, {}, kContext));
     const FontDirectory* const directories[] = {&directory_};
-    return FindBestToScale(directories, directory_, *directory_.scalable.All()[0], values_, kContext).value();
+    return FindBestToScale(directories, *directory_.scalable.All()[0], values_, kContext).value();
   }
 
   std::unique_ptr<FontRec> Scale(const std::string& bdf, const std::string& name) {
@@ -38,7 +38,8 @@ class Scaler : public testing::Test {
 TEST_F(Scaler, PrefersNoScalingAndThenDoubling) {
   AddBitmap("12-120-72-72-p-60");
   AddBitmap("24-241-72-72-p-120");
-  EXPECT_EQ(Choose(Name("24-*-*-*-p-*")).factors.dy, 1);
+  AddBitmap("18-130-100-100-p-90");
+  for (const char* sizes : {"24-*-*-*-p-*", "18-*-*-*-p-*"}) EXPECT_EQ(Choose(Name(sizes)).factors.dy, 1) << sizes;
   EXPECT_EQ(Choose(Name("48-*-*-*-p-*")).bitmap->name, Name("24-241-72-72-p-120"));
   EXPECT_EQ(Choose(Name("13-*-*-*-p-*")).bitmap->name, Name("12-120-72-72-p-60"));
   EXPECT_EQ(Choose(Name("12-*-*-*-p-90")).bitmap->name, Name("12-120-72-72-p-60"));
