@@ -20,7 +20,8 @@ double ListingRate(const FontClient& client, int fontCount) {
   const testing::TempFolder folder;
   std::string index = std::to_string(fontCount) + '\n';
   for (int i = 0; i < fontCount; ++i) {
-    index += base::Format("f%d.pcf -bench-family%d-medium-r-normal--%d-0-75-75-c-60-iso8859-1\n", i, i / 10, i % 10 + 8);
+    index +=
+        base::Format("f%d.pcf -bench-family%d-medium-r-normal--%d-0-75-75-c-60-iso8859-1\n", i, i / 10, i % 10 + 8);
   }
   folder.Write("fonts.dir", index);
   client.SetFontPath({folder.WindowsPath()});

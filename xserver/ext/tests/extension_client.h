@@ -25,7 +25,17 @@ class ExtensionClient : public RawClient {
   uint32_t CreateWindow(uint32_t parent, uint16_t width, uint16_t height, uint16_t border, uint32_t eventMask = 0) {
     const uint32_t id = NewId();
     Send(XCB_CREATE_WINDOW, 0,
-         Body().U32(id).U32(parent).U32(0).U16(width).U16(height).U16(border).U16(0).U32(0).U32(XCB_CW_EVENT_MASK).U32(eventMask));
+         Body()
+             .U32(id)
+             .U32(parent)
+             .U32(0)
+             .U16(width)
+             .U16(height)
+             .U16(border)
+             .U16(0)
+             .U32(0)
+             .U32(XCB_CW_EVENT_MASK)
+             .U32(eventMask));
     return id;
   }
 

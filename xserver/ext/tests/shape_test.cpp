@@ -82,7 +82,9 @@ TEST_P(Shape, RefusesBadRequestsButIgnoresTheRoot) {
 TEST_P(Shape, NotifiesTheClientsThatStaySelected) {
   const uint32_t window = NewWindow();
   ASSERT_TRUE(client_.RoundTrip());
-  const auto select = [window](ExtensionClient& client, bool on) { client.CheckMinor(kSelect, client.Body().U32(window).U8(on)); };
+  const auto select = [window](ExtensionClient& client, bool on) {
+    client.CheckMinor(kSelect, client.Body().U32(window).U8(on));
+  };
   ExtensionClient watcher = Connect("SHAPE");
   ExtensionClient leaver = Connect("SHAPE");
   for (ExtensionClient* client : {&watcher, &watcher, &client_, &leaver}) select(*client, true);
@@ -93,7 +95,8 @@ TEST_P(Shape, NotifiesTheClientsThatStaySelected) {
   Apply(window, kSet, {{1, 2, 3, 4}});
   client_.SendMinor(kMask, Head(window, kSet, kClip).U32(0));
   const XPacket shaped = watcher.Read();
-  EXPECT_EQ(std::tuple(shaped.U8(0), shaped.U32(4), shaped.U16(14), shaped.U8(20)), std::tuple(watcher.Event(0), window, 4, 1));
+  EXPECT_EQ(std::tuple(shaped.U8(0), shaped.U32(4), shaped.U16(14), shaped.U8(20)),
+            std::tuple(watcher.Event(0), window, 4, 1));
   const XPacket unshaped = watcher.Read();
   EXPECT_EQ(std::tuple(unshaped.U8(1), unshaped.U16(12), unshaped.U8(20)), std::tuple(kClip, 100, 0));
   EXPECT_EQ(client_.Check(XCB_DESTROY_WINDOW, 0, client_.Body().U32(window)).ErrorCode(), 0);
@@ -102,7 +105,9 @@ TEST_P(Shape, NotifiesTheClientsThatStaySelected) {
 TEST(ShapedClient, XeyesHasAShape) {
   const XServer server;
   const auto eyes = server.StartClient("xeyes");
-  EXPECT_TRUE(Eventually([&] { return server.Run("xwininfo -shape -name xeyes").output.find("Window shape extents") != std::string::npos; }));
+  EXPECT_TRUE(Eventually([&] {
+    return server.Run("xwininfo -shape -name xeyes").output.find("Window shape extents") != std::string::npos;
+  }));
 }
 
 }  // namespace

@@ -25,7 +25,9 @@ constexpr uint32_t kAllButEvents = 0x1F;
 constexpr uint32_t kEvents = 0x20;
 
 base::ByteWriter Value(base::ByteWriter out, int64_t value) { return out.U32(value >> 32).U32(value); }
-int64_t ValueAt(const XPacket& packet, size_t offset) { return uint64_t{packet.U32(offset)} << 32 | packet.U32(offset + 4); }
+int64_t ValueAt(const XPacket& packet, size_t offset) {
+  return uint64_t{packet.U32(offset)} << 32 | packet.U32(offset + 4);
+}
 
 class Sync : public ExtensionTest {
  protected:
@@ -58,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(, Sync, kBothByteOrders);
 TEST_P(Sync, CountersAndPriorities) {
   EXPECT_EQ(client_.AskMinor(kInitialize, client_.Body().U32(0)).U8(8), 3);
   const XPacket list = client_.AskMinor(kListSystemCounters, client_.Body());
-  EXPECT_EQ(std::tuple(list.U32(4), list.U32(8), ValueAt(list, 36), list.Text(46, list.U16(44))), std::tuple(6, 1, 4, "SERVERTIME"));
+  EXPECT_EQ(std::tuple(list.U32(4), list.U32(8), ValueAt(list, 36), list.Text(46, list.U16(44))),
+            std::tuple(6, 1, 4, "SERVERTIME"));
   EXPECT_EQ(client_.CheckMinor(kSetCounter, IdAndValue(ServerTime(), 0)).ErrorCode(), XCB_ACCESS);
 
   const uint32_t counter = NewCounter(INT64_MAX - 1);
@@ -77,7 +80,8 @@ TEST_P(Sync, AnAwaitHoldsItsClientUntilACounterMovesOrGoes) {
   const uint32_t counter = NewCounter(0);
   ExtensionClient waiter = Connect("SYNC");
   const base::ByteWriter reachesFive = Trigger(counter, 5, kPositiveComparison, 0);
-  EXPECT_EQ(waiter.CheckMinor(kAwait, base::ByteWriter(reachesFive).Bytes(Trigger(counter, 5, 4, 0).View())).ErrorValue(), 4);
+  EXPECT_EQ(
+      waiter.CheckMinor(kAwait, base::ByteWriter(reachesFive).Bytes(Trigger(counter, 5, 4, 0).View())).ErrorValue(), 4);
 
   // Both requests travel together, so the Await has been run when the first one's reply is here.
   const auto await = [&](const base::ByteWriter& conditions) {
@@ -87,11 +91,14 @@ TEST_P(Sync, AnAwaitHoldsItsClientUntilACounterMovesOrGoes) {
     waiter.SendBytes(requests.U8(XCB_GET_INPUT_FOCUS).U8(0).U16(1).View());
     EXPECT_TRUE(waiter.Read().IsReply());
   };
-  await(base::ByteWriter(reachesFive).Bytes(Trigger(counter, 5, kPositiveTransition, 0).View()).Bytes(Trigger(counter, 5, kPositiveTransition, 1).View()));
+  await(base::ByteWriter(reachesFive)
+            .Bytes(Trigger(counter, 5, kPositiveTransition, 0).View())
+            .Bytes(Trigger(counter, 5, kPositiveTransition, 1).View()));
   for (const int value : {4, 5}) client_.SendMinor(kSetCounter, IdAndValue(counter, value));
   for (const int following : {1, 0}) {
     const XPacket event = waiter.Read();
-    EXPECT_EQ(std::tuple(event.U8(0), event.U32(4), ValueAt(event, 16), event.U16(28)), std::tuple(waiter.Event(0), counter, 5, following));
+    EXPECT_EQ(std::tuple(event.U8(0), event.U32(4), ValueAt(event, 16), event.U16(28)),
+              std::tuple(waiter.Event(0), counter, 5, following));
   }
   EXPECT_TRUE(waiter.Read().IsReply());
 
@@ -118,7 +125,8 @@ TEST_P(Sync, AnAlarmMovesOnInOneStep) {
     const uint32_t alarm = NewAlarm(Trigger(counter, value, test, delta));
     client_.SendMinor(kSetCounter, IdAndValue(counter, counterValue));
     const XPacket event = client_.Read();
-    EXPECT_EQ(std::tuple(event.U8(0), event.U32(4), ValueAt(event, 16), event.U8(28)), std::tuple(client_.Event(1), alarm, value, state));
+    EXPECT_EQ(std::tuple(event.U8(0), event.U32(4), ValueAt(event, 16), event.U8(28)),
+              std::tuple(client_.Event(1), alarm, value, state));
     EXPECT_EQ(ValueAt(client_.AskMinor(kQueryAlarm, client_.Body().U32(alarm)), 16), nextValue);
   }
   NewAlarm(Trigger(NewCounter(0), 5, kPositiveComparison, -1));

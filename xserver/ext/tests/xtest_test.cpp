@@ -22,7 +22,8 @@ class XTest : public ExtensionTest {
 INSTANTIATE_TEST_SUITE_P(, XTest, kBothByteOrders);
 
 TEST_P(XTest, ADelayedKeyReachesTheFocusAndCountsAsOneRequest) {
-  const uint32_t window = client_.CreateWindow(client_.Root(), 50, 50, 0, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE);
+  const uint32_t window =
+      client_.CreateWindow(client_.Root(), 50, 50, 0, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE);
   client_.Send(XCB_MAP_WINDOW, 0, client_.Body().U32(window));
   client_.Send(XCB_SET_INPUT_FOCUS, 0, client_.Body().U32(window).U32(0));
   const XPacket before = client_.AskMinor(kVersion, client_.Body().U32(0));
@@ -49,10 +50,13 @@ TEST_P(XTest, MovesThePointerWithinTheScreen) {
 TEST_P(XTest, ChecksItsRequests) {
   const std::array<uint8_t, 3> kBadValues[] = {
       {XCB_EXPOSE, 0, XCB_EXPOSE}, {XCB_KEY_PRESS, 7, 7}, {XCB_BUTTON_PRESS, 200, 200}, {XCB_MOTION_NOTIFY, 2, 2}};
-  for (const auto& [type, detail, value] : kBadValues) EXPECT_EQ(client_.CheckMinor(kFakeInput, Input(type, detail)).ErrorValue(), value);
+  for (const auto& [type, detail, value] : kBadValues)
+    EXPECT_EQ(client_.CheckMinor(kFakeInput, Input(type, detail)).ErrorValue(), value);
   EXPECT_EQ(client_.CheckMinor(kFakeInput, Input(XCB_KEY_PRESS, 38).Zeros(32)).ErrorCode(), XCB_LENGTH);
 
-  const auto compare = [&](uint32_t window, uint32_t cursor) { return client_.AskMinor(kCompareCursor, client_.Body().U32(window).U32(cursor)); };
+  const auto compare = [&](uint32_t window, uint32_t cursor) {
+    return client_.AskMinor(kCompareCursor, client_.Body().U32(window).U32(cursor));
+  };
   EXPECT_EQ(compare(client_.CreateWindow(client_.Root(), 9, 9, 0), 0).U8(1), 1);
   EXPECT_EQ(compare(client_.Root(), 0).U8(1), 0);
   EXPECT_EQ(compare(client_.Root(), 99).ErrorCode(), XCB_CURSOR);

@@ -41,7 +41,8 @@ LOGFONTA DescribeHiddenFace(const std::string& faceName) {
 // in a font that has negative bearings or one width.
 bool ConvertsFaithfully(const FontRec& font) {
   if (!fon::GlyphsSitInCells(font.info)) return font.info.minBounds.leftBearing < 0 || font.info.constantWidth;
-  return std::ranges::all_of(font.bitmap.glyphs, [](const GlyphRec& glyph) { return glyph.metrics.rightBearing <= glyph.metrics.width; });
+  return std::ranges::all_of(font.bitmap.glyphs,
+                             [](const GlyphRec& glyph) { return glyph.metrics.rightBearing <= glyph.metrics.width; });
 }
 
 std::string NextTemporaryName() {

@@ -145,7 +145,8 @@ std::vector<FontEntry*> FontTable::FindAll(std::string_view text) const {
 FontNameList FontTable::FindNames(std::string_view text, size_t max, const FontScalableRec* values) const {
   std::string corrected = CorrectListingPattern(text);
   // A font may really be one pixel wide.
-  if (const FontEntry* named = corrected == text ? nullptr : FindName(text); named && named->name == text) corrected = text;
+  if (const FontEntry* named = corrected == text ? nullptr : FindName(text); named && named->name == text)
+    corrected = text;
   const FontPattern pattern(corrected);
   FontNameList names;
   for (const auto& entry : Candidates(pattern)) {

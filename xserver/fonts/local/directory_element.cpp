@@ -23,7 +23,8 @@ bool IsAtLeastOnePixel(const SizeMatrix& size) {
 // The bitmap entry that holds just these values, in any of the families that the name matches.
 FontEntry* FindReadyMade(const FontDirectory& directory, const std::string& familyName, const FontScalableRec& values) {
   for (const FontEntry* family : directory.scalable.FindAll(familyName)) {
-    if (const FontScaledInstance* instance = family->FindScaledInstance(values, InstanceSearch::Exact)) return instance->bitmap;
+    if (const FontScaledInstance* instance = family->FindScaledInstance(values, InstanceSearch::Exact))
+      return instance->bitmap;
   }
   return nullptr;
 }

@@ -29,8 +29,7 @@ struct ScaleSource {
 
 // Looks at the family of `entry` in all the `directories`, at whatever resolution they have it. When the
 // request names an average width, its horizontal size is adjusted to give that width.
-std::optional<ScaleSource> FindBestToScale(std::span<const FontDirectory* const> directories, 
-                                           const FontEntry& entry, FontScalableRec& request,
-                                           const XlfdContext& context);
+std::optional<ScaleSource> FindBestToScale(std::span<const FontDirectory* const> directories, const FontEntry& entry,
+                                           FontScalableRec& request, const XlfdContext& context);
 
 }  // namespace xserver

@@ -18,7 +18,8 @@ class FontClient : public testing::XClient {
   std::vector<std::string> FontPath() const;
   std::vector<std::string> List(const std::string& pattern, uint16_t maxNames = UINT16_MAX) const;
   // The name and the font ascent of each reply.
-  std::vector<std::pair<std::string, int>> ListWithInfo(const std::string& pattern, uint16_t maxNames = UINT16_MAX) const;
+  std::vector<std::pair<std::string, int>> ListWithInfo(const std::string& pattern,
+                                                        uint16_t maxNames = UINT16_MAX) const;
 
   testing::XcbPtr<xcb_query_font_reply_t> Query(xcb_font_t font) const;
   // Bounds, range, ascent, descent and every character's metrics, for comparing fonts.

@@ -36,7 +36,8 @@ void ScriptedFontServer::Serve(testing::TcpConnection& connection, const std::st
   std::string input;
   while (!stop.stop_requested() && !drop_.exchange(false)) {
     input += connection.ReceiveSome(kPoll);
-    for (base::ByteReader in(base::AsBytes(input)); in.Remaining() >= kHeaderSize; in = base::ByteReader(base::AsBytes(input))) {
+    for (base::ByteReader in(base::AsBytes(input)); in.Remaining() >= kHeaderSize;
+         in = base::ByteReader(base::AsBytes(input))) {
       const uint8_t opcode = in.U8();
       in.Skip(1);
       const base::ByteReader body = in.Slice(in.U16() * 4 - kHeaderSize);
@@ -51,7 +52,9 @@ void ScriptedFontServer::Serve(testing::TcpConnection& connection, const std::st
 }
 
 std::string ScriptedFontServer::Answer(uint8_t opcode, base::ByteReader in) {
-  const auto reply = [this](base::ByteSpan body, size_t detail = 0) { return FsMessage(kReply, detail, sequence_, body); };
+  const auto reply = [this](base::ByteSpan body, size_t detail = 0) {
+    return FsMessage(kReply, detail, sequence_, body);
+  };
   switch (opcode) {
     case kCreateAC:
       return reply(base::ByteVector(4)) + FsMessage(kEvent, 0, sequence_, base::ByteVector(4));  // and a keep-alive
@@ -90,7 +93,8 @@ std::string ScriptedFontServer::AnswerOpen(base::ByteReader in) {
     return FsMessage(kReply, 0, sequence_, FsOpenBody()).substr(0, 10);
   }
   const std::string_view known[] = {"term", kTerminalName, "wide", kWideName, "partial", "corrupt", "held"};
-  if (std::ranges::find(known, name) == std::end(known)) return FsMessage(kError, kBadName, sequence_, base::ByteVector(8));
+  if (std::ranges::find(known, name) == std::end(known))
+    return FsMessage(kError, kBadName, sequence_, base::ByteVector(8));
 
   const auto other = std::ranges::find_if(openFonts_, [&name](const auto& open) { return open.second == name; });
   const uint32_t otherId = other == openFonts_.end() ? 0 : other->first;

@@ -33,15 +33,18 @@ class LocalFonts : public testing::Test {
     std::filesystem::create_directory_symlink(testing::DistPath("fonts/misc"), folder_.Path("my fonts/misc"));
   }
 
-  void Write(const std::string& name, std::string_view contents) const { folder_.Write("my fonts/own/" + name, contents); }
+  void Write(const std::string& name, std::string_view contents) const {
+    folder_.Write("my fonts/own/" + name, contents);
+  }
   std::string Path(const std::string& name) const { return folder_.Path("my fonts/own/" + name); }
 
   void Start(std::map<Setting, int> numbers = {}, const std::string& moreFonts = {}) {
     Write("fonts.dir", "2\nterm.bdf "s + kTerminalName + "\nwide.bdf " + kWideName + '\n' + moreFonts);
-    server_.emplace(testing::XServerOptions{.numbers = std::move(numbers),
-                                            .strings = {{StringSetting::FontBaseDirectory, folder_.WindowsPath("my fonts")},
-                                                        {StringSetting::FontPath, "own;misc"},
-                                                        {StringSetting::FontCacheDirectory, folder_.WindowsPath("cache")}}});
+    server_.emplace(
+        testing::XServerOptions{.numbers = std::move(numbers),
+                                .strings = {{StringSetting::FontBaseDirectory, folder_.WindowsPath("my fonts")},
+                                            {StringSetting::FontPath, "own;misc"},
+                                            {StringSetting::FontCacheDirectory, folder_.WindowsPath("cache")}}});
   }
 
   testing::TempFolder folder_;
@@ -52,7 +55,8 @@ TEST(ShippedFonts, AllOpenAndServeOrdinaryClients) {
   const XServer server;
   const FontClient client(server);
   const auto fixed = client.Query(client.OpenFont("FIXED"));
-  EXPECT_EQ(std::tuple(fixed->font_ascent, fixed->font_descent, fixed->max_bounds.character_width), std::tuple(11, 2, 6));
+  EXPECT_EQ(std::tuple(fixed->font_ascent, fixed->font_descent, fixed->max_bounds.character_width),
+            std::tuple(11, 2, 6));
   EXPECT_TRUE(Contains(server.Run("xlsfonts -ll -fn fixed").output, "ascent:\t\t11"));
 
   const std::vector<std::string> names = client.List("*");
@@ -76,11 +80,13 @@ TEST(ShippedFonts, DrawTheSameOnceConverted) {
   for (char code = ' '; code <= '~'; ++code) text += {code, static_cast<char>(code | 0x80)};
   for (const std::string& name : client.List("-adobe-*-medium-*--12-*-iso8859-1")) {
     std::vector<std::string_view> fields = base::Split(name, '-');
-    const std::string size = base::Format("%g", std::stoi(std::string(fields[8])) * std::stoi(std::string(fields[10])) / 722.7);
+    const std::string size =
+        base::Format("%g", std::stoi(std::string(fields[8])) * std::stoi(std::string(fields[10])) / 722.7);
     const std::string matrix = '[' + size + " 0 0 " + size + ']';
     fields[7] = matrix;
     fields[8] = fields[12] = "*";
-    const xcb_font_t converted = client.OpenFont(base::Join(std::vector<std::string>(fields.begin(), fields.end()), "-"));
+    const xcb_font_t converted =
+        client.OpenFont(base::Join(std::vector<std::string>(fields.begin(), fields.end()), "-"));
     const xcb_font_t bitmap = client.OpenFont(name);
     EXPECT_TRUE(client.ImageText(converted, text, 4000, 24) == client.ImageText(bitmap, text, 4000, 24)) << name;
     const std::string item = std::string{static_cast<char>(text.size()), 0} + text;
@@ -93,7 +99,8 @@ TEST_F(LocalFonts, EveryFileFormatGivesTheSameFontAndCorruptOnesAnError) {
     for font in term wide; do bdftopcf -t -o $font.pcf $font.bdf; compress -c $font.pcf >$font.pcf.Z; done
     head -c 700 term.pcf >bad.pcf; head -c 300 term.bdf >bad.bdf; head -c 200 term.pcf.Z >bad.pcf.Z; cp term.pcf bad.fon)");
   std::string index;
-  for (const std::string file : {"term.pcf", "term.pcf.Z", "wide.pcf", "wide.pcf.Z", "bad.pcf", "bad.bdf", "bad.pcf.Z", "bad.fon"}) {
+  for (const std::string file :
+       {"term.pcf", "term.pcf.Z", "wide.pcf", "wide.pcf.Z", "bad.pcf", "bad.bdf", "bad.pcf.Z", "bad.fon"}) {
     index += file + ' ' + file + '\n';
   }
   Start({}, index);
@@ -108,14 +115,17 @@ TEST_F(LocalFonts, EveryFileFormatGivesTheSameFontAndCorruptOnesAnError) {
       EXPECT_EQ(client.ImageText(font, "B?Az", 30, 8), client.ImageText(expected, "B?Az", 30, 8)) << stem << suffix;
     }
   }
-  for (const char* name : {"bad.pcf", "bad.bdf", "bad.pcf.Z"}) EXPECT_EQ(client.ErrorOfOpening(name), XCB_ALLOC) << name;
+  for (const char* name : {"bad.pcf", "bad.bdf", "bad.pcf.Z"})
+    EXPECT_EQ(client.ErrorOfOpening(name), XCB_ALLOC) << name;
   EXPECT_EQ(client.ErrorOfOpening("bad.fon"), XCB_VALUE);
   EXPECT_TRUE(Contains(server_->Log(), "bad.fon (ZT2755)"));
   EXPECT_EQ(client.ListWithInfo("*.pcf").size(), 2);
 }
 
 TEST_F(LocalFonts, AliasesAndTheDefaultFont) {
-  Write("fonts.ali", "one two\ntwo three\nthree \"-TEST-term-*\"\nping pong\npong ping\nlost -no-such-b-c-d--1-1-1-1-c-1-e-f\nlater 5x7\n");
+  Write("fonts.ali",
+        "one two\ntwo three\nthree \"-TEST-term-*\"\nping pong\npong ping\nlost -no-such-b-c-d--1-1-1-1-c-1-e-f\nlater "
+        "5x7\n");
   Start();
   {
     const FontClient client(*server_);
@@ -130,7 +140,8 @@ TEST_F(LocalFonts, AliasesAndTheDefaultFont) {
   XServer::Set(Setting::SubstituteDefaultFont, 1);
   server_->Reset();
   const FontClient client(*server_);
-  for (const char* name : {"nosuch", ""}) EXPECT_EQ(client.Metrics(client.OpenFont(name)), client.Metrics(client.OpenFont("fixed")));
+  for (const char* name : {"nosuch", ""})
+    EXPECT_EQ(client.Metrics(client.OpenFont(name)), client.Metrics(client.OpenFont("fixed")));
   EXPECT_EQ(client.ErrorOfOpening("ping"), XCB_NAME);
 }
 
@@ -145,12 +156,15 @@ TEST_F(LocalFonts, TextItemsSwitchFontsAndAreChecked) {
   EXPECT_EQ(client.PolyText(wide, "\1\0\1A"s, 3, 4, true), WideGlyphs().back().picture);
 
   const xcb_char2b_t text[] = {{0, 'A'}, {1, 'A'}, {9, 9}};
-  EXPECT_EQ(client.Reply(xcb_query_text_extents_reply, xcb_query_text_extents(client, wide, 3, text))->overall_width, 9 + 5 + 2);
+  EXPECT_EQ(client.Reply(xcb_query_text_extents_reply, xcb_query_text_extents(client, wide, 3, text))->overall_width,
+            9 + 5 + 2);
 
   testing::RawClient raw = server_->ConnectRaw(base::ByteOrder::Big);
   const xcb_gcontext_t gc = client.CreateGC(client.Root(), {{XCB_GC_FONT, term}});
   ASSERT_TRUE(client.Sync());
-  const auto polyText = [&](std::string_view items) { return raw.Check(XCB_POLY_TEXT_8, 0, raw.Body().U32(raw.Root()).U32(gc).U32(0).Text(items)); };
+  const auto polyText = [&](std::string_view items) {
+    return raw.Check(XCB_POLY_TEXT_8, 0, raw.Body().U32(raw.Root()).U32(gc).U32(0).Text(items));
+  };
   EXPECT_EQ(polyText("\xFF\0\0\1\2"s).ErrorValue(), 0x102);
   EXPECT_EQ(polyText("\5\0ab"s).ErrorCode(), XCB_LENGTH);
   EXPECT_EQ(raw.Ask(XCB_QUERY_FONT, 0, raw.Body().U32(gc)).U16(52), 11);
@@ -180,18 +194,17 @@ TEST_F(LocalFonts, ScaledFontsAreTemporaryOrCached) {
     EXPECT_EQ(client.ImageText(font, "A", 12, 8), Doubled(kLetterA));
     EXPECT_EQ(client.Query(font)->font_ascent, 22);
     metrics = client.Metrics(font);
-    EXPECT_EQ(folder_.Read("cache/fonts.dir"), "1\nfnt00001.fon   -test-term-medium-r-normal--26-261-72-72-c-120-iso8859-1\n");
+    EXPECT_EQ(folder_.Read("cache/fonts.dir"),
+              "1\nfnt00001.fon   -test-term-medium-r-normal--26-261-72-72-c-120-iso8859-1\n");
     EXPECT_EQ(client.List("-test-term-*-*-*--40-*-72-72-*-*-*-*"),
-              (std::vector{"-test-term-medium-r-normal--40-402-72-72-c-0-iso8859-1"s, "-test-term-medium-r-normal--0-0-72-72-c-0-iso8859-1"s}));
+              (std::vector{"-test-term-medium-r-normal--40-402-72-72-c-0-iso8859-1"s,
+                           "-test-term-medium-r-normal--0-0-72-72-c-0-iso8859-1"s}));
     EXPECT_EQ(client.ErrorOfOpening("-test-term-medium-r-normal--60000-*-*-*-c-*-iso8859-1"), XCB_ALLOC);
   }
 
-  XServer::Set(Setting::ScaleFonts, 0);
+  server_.reset();
   std::filesystem::remove(Path("term.bdf"));
-  server_->Process().Kill();
-  server_->Process().WaitForExit();
-  server_->Start();
-  server_->WaitUntilReady();
+  Start();
   const FontClient client(*server_);
   const xcb_font_t font = client.OpenFont(large);
   EXPECT_EQ(client.Metrics(font), metrics);
@@ -222,7 +235,8 @@ TEST_F(LocalFonts, ThePathCanBeChangedButOnlyConfiguredFoldersAreCompiled) {
   const std::string compiled = testing::ReadFileText(Path("compiled.fnt")).value();
   const auto replaceCompiled = [&](const std::string& contents) {
     Write("compiled.fnt", contents);
-    std::filesystem::last_write_time(Path("compiled.fnt"), std::filesystem::last_write_time(Path("fonts.dir")) + std::chrono::seconds(5));
+    std::filesystem::last_write_time(Path("compiled.fnt"),
+                                     std::filesystem::last_write_time(Path("fonts.dir")) + std::chrono::seconds(5));
     EXPECT_EQ(client.SetFontPath({}), 0);
   };
   replaceCompiled(base::ReplaceAll(compiled, "-wide-", "-wild-"));
