@@ -86,7 +86,7 @@ void AwaitStatus(testing::TcpConnection& line, const std::string& before) {
 }
 
 // A key can only be taken once the echo before it has been painted.
-Rates Measure(testing::TcpConnection line, HWND window, size_t textSize) {
+Rates Measure(testing::TcpConnection& line, HWND window, size_t textSize) {
   const std::string text = bench::SampleText(textSize);
   AwaitStatus(line, "");
   const double seconds = bench::Seconds([&] { AwaitStatus(line, text); });
@@ -110,17 +110,34 @@ Rates MeasureBare() {
     window.set_value(terminal.Hwnd());
     terminal.Run();
   }};
-  return Measure(host.Accept(), window.get_future().get(), kTextSize);
+  testing::TcpConnection line = host.Accept();
+  return Measure(line, window.get_future().get(), kTextSize);
+}
+
+// The memory after one flood over that after another, and the idle share of a core over 99%.
+void PrintFootprint(const testing::Program& program, testing::TcpConnection& line, size_t textSize) {
+  constexpr std::chrono::seconds kRest{10};
+  constexpr double kLeastIdleShare = 0.99;
+  const auto before = static_cast<double>(program.CurrentUsage().memoryBytes);
+  AwaitStatus(line, bench::SampleText(textSize));
+  std::this_thread::sleep_for(std::chrono::seconds{1});
+  const testing::Program::Usage flooded = program.CurrentUsage();
+  std::this_thread::sleep_for(kRest);
+  const std::chrono::duration<double> busy = program.CurrentUsage().processorTime - flooded.processorTime;
+  bench::PrintRatio("term.memory", before, static_cast<double>(flooded.memoryBytes));
+  bench::PrintRatio("term.idle", 1 - busy / kRest, kLeastIdleShare);
 }
 
 Rates MeasureTerminal() {
   constexpr size_t kTextSize = 20'000'000;
   const testing::Desktop desktop;
   const testing::TcpListener host;
-  desktop.Start("KESTA.exe", base::Format("telnet://127.0.0.1:%d", host.Port()));
+  const testing::Program program = desktop.Start("KESTA.exe", base::Format("/N telnet://127.0.0.1:%d", host.Port()));
   testing::TcpConnection line = host.Accept();
-  return Measure(std::move(line), reinterpret_cast<HWND>(desktop.WaitForWindow({.className = "ksWindow"}).Handle()),
-                 kTextSize);
+  const testing::Window window = desktop.WaitForWindow({.className = "ksWindow"});
+  const Rates rates = Measure(line, reinterpret_cast<HWND>(window.Handle()), kTextSize);
+  PrintFootprint(program, line, kTextSize);
+  return rates;
 }
 
 }  // namespace
