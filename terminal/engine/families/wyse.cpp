@@ -8,6 +8,14 @@ constexpr CellAttributes kLook = attribute::kVideo | attribute::kInvisible | att
 constexpr char kStartOfText = '\002';
 constexpr char kEndOfText = '\003';
 
+// The primary and the secondary set each name a font bank. The odd banks hold the upper half of the host's set.
+bool ShowsUpperHalf() {
+  return GetSetting(IsSettingOn(SettingId::WyseLineDrawing) ? SettingId::WyseSecondaryCharset
+                                                            : SettingId::WysePrimaryCharset) %
+             2 !=
+         0;
+}
+
 }  // namespace
 
 CellAttributes WyseLook(char code) {
@@ -38,7 +46,7 @@ bool Wyse::UsesFields() const {
 }
 
 bool Wyse::TakesTextRuns() const {
-  return InGround() && !graphics && !UsesFields() && !IsProtecting() && !IsSettingOn(SettingId::WyseLineDrawing);
+  return InGround() && !graphics && !UsesFields() && !IsProtecting() && !ShowsUpperHalf();
 }
 
 void Wyse::ParserStep(uint8_t byte) {
@@ -46,11 +54,9 @@ void Wyse::ParserStep(uint8_t byte) {
   if (InGround()) SkipProtected(1);
 }
 
-// The secondary character set is the upper half of the host's.
 void Wyse::Print(uint8_t byte) {
   if (graphics) return PutGraphic(byte);
-  if (IsSettingOn(SettingId::WyseLineDrawing))
-    return Put(MakeCell(byte | ascii::kHighBit, CellClass::Host, terminal.AttributeWord()));
+  if (ShowsUpperHalf()) return Put(MakeCell(byte | ascii::kHighBit, CellClass::Host, terminal.AttributeWord()));
   const Glyph glyph = terminal.TakeGlyph(byte);
   if (glyph.kind != Glyph::Kind::Lead) Put(glyph.cell);
 }

@@ -248,6 +248,8 @@ constexpr ByteCommand<Wyse> kCommands[] = {
     {"\033G", 1, [](auto& t, auto code) { t.SetAttribute(WyseLook(code[0])); }},
     {"\033A", 2, SetAreaAttribute},
     {"\033H", 1, Graphics},
+    {"\033cB", 1, [](auto& t, auto bank) { t.terminal.Set(SettingId::WysePrimaryCharset, bank[0] - '0'); }},
+    {"\033cC", 1, [](auto& t, auto bank) { t.terminal.Set(SettingId::WyseSecondaryCharset, bank[0] - '0'); }},
     {"\033cD", 0, Set<SettingId::WyseLineDrawing, false>},
     {"\033cE", 0, Set<SettingId::WyseLineDrawing, true>},
     {"\033e0", 0, Set<SettingId::WyseAttributeMode, WyseAttributeMode::Page>},
@@ -333,7 +335,7 @@ constexpr ByteCommand<Wyse> kCommands[] = {
     {"\033P", 0, PrintPage},
     {"\033p", 0, PrintPage},
 
-    // Port, clock, font bank and split screen commands, whose arguments must not show.
+    // Port, clock, font loading and split screen commands, whose arguments must not show.
     {"\033c0", 4, nullptr},
     {"\033c1", 4, nullptr},
     {"\033c2", 1, nullptr},
@@ -344,8 +346,6 @@ constexpr ByteCommand<Wyse> kCommands[] = {
     {"\033c8", 4, nullptr},
     {"\033c?", 1, nullptr},
     {"\033c@", 2, nullptr},
-    {"\033cB", 1, nullptr},
-    {"\033cC", 1, nullptr},
     {"\033c;", 0, [](auto& t, auto) { t.ExpectText('\031', [](std::string_view) {}); }},
     {"\033cA", 0, [](auto& t, auto) { t.ExpectText('\031', [](std::string_view) {}); }},
     {"\033x1", 1, nullptr},

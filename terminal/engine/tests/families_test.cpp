@@ -52,6 +52,7 @@ TEST(Wyse, Screens) {
                     {"editing", "abc\r\ndef\036\033W\n\033Q\033E", "bc|| def"},
                     {"typing skips protected cells", kForm + "12345", "N:123T:45"},
                     {"tab and clear in a form", kForm + "1\t2\033;", "N:   T:"},
+                    {"font banks", "\033cEZD\033cC0D\033cDD", "+-DD"},
                     {"unknown and silent commands", "\033cB0\033d$\033e1\033wJ\033Fhello\ra", "a"},
                 });
   ExpectScreens(TerminalType::Wyse50, {{"an attribute takes a cell", "a\033G4b", "a b"}});

@@ -6,6 +6,7 @@
 #include "base/win/files.h"
 #include "base/win/module.h"
 #include "terminal/connect/connection/session_connection.h"
+#include "terminal/engine/window/fonts.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/settings/store/settings.h"
@@ -37,7 +38,8 @@ std::string ModuleVersions() {
   for (const char* name : kSystemModules) {
     if (const auto file = LocateModuleFile(name)) lines += VersionLine(file->inPlace ? name : file->path, file->path);
   }
-  return lines;
+  const std::string face = GetSettingString(SettingId::FontName);
+  return lines + base::Format("  %s  %s\r\n", InstalledFaceFor(face).c_str(), GetFontVersion(face).c_str());
 }
 
 std::string RestrictionsLine() {
