@@ -76,7 +76,7 @@ void TerminalProgram::AnswerFileDialog(CommandId command, const std::string& nam
   Run(command);
   const Window dialog = Desktop::WaitForDialog(command == CommandId::FileOpen ? "Open" : "Save");
   dialog.Child({.className = "Edit"}).SetText(name);
-  dialog.Item(testing::kIdOk).Click();
+  dialog.Command(testing::kIdOk);
   dialog.WaitUntilGone();
 }
 

@@ -21,6 +21,7 @@
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/help.h"
 #include "terminal/shell/services/messages.h"
+#include "terminal/shell/toolbar_setup/toolbar_sheet.h"
 
 namespace terminal {
 namespace {
@@ -97,6 +98,7 @@ constexpr Handler kHandlers[] = {
     {FontGrow, GrowWindowToFit},
     {FontShrink, ShrinkWindowToFit},
     {FontDefault, FitWindowToTerminal},
+    {ToolbarSetup, RunToolbarSetup},
     {ShowCommandLine, [] { SetStatusLineMode(StatusMode::CommandLine); }},
     {MousePopupMenu, ShowContextMenu},
 

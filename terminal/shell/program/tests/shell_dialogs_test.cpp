@@ -1,0 +1,67 @@
+#include "terminal/resources/toolbar_setup_ids.h"
+#include "terminal/testing/terminal_test.h"
+
+namespace terminal {
+namespace {
+
+using testing::kIdOk;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(TerminalTest, ASavedSessionConnectsWhenItIsOpened) {
+  const testing::TcpListener listener;
+  const TerminalProgram first = StartConnected(listener.Port());
+  testing::TcpConnection line = listener.Accept();
+  line.Send("one");
+  first.WaitForText("one");
+  first.SaveAs("work");
+  WaitFor([&] { return Contains(first.Main().Text(), "work"); });
+  ASSERT_TRUE(UserFolder().Has("work.ksw"));
+  first.Process().Kill();
+
+  const TerminalProgram second(desktop_, UserFolder().WindowsPath("work.ksw"));
+  line = listener.Accept();
+  line.Send("two");
+  second.WaitForText("two");
+}
+
+TEST_F(TerminalTest, RefusesAnOlderFileOfAnUnknownFormat) {
+  UserFolder().Write("old.ksw", std::string_view("\x01\x03\x00\x06\x00\x07", 6));
+  const TerminalProgram terminal = Start();
+  terminal.Open("old.ksw");
+  EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(), "old.ksw"));
+  EXPECT_FALSE(Contains(terminal.Main().Text(), "old"));
+}
+
+TEST_F(TerminalTest, ANewToolbarButtonTypesItsTextAndIsOfferedForSaving) {
+  auto [terminal, host] = StartWithHost();
+  terminal.Main().Choose("Setup/Toolbars...");
+  const Window sheet = Desktop::WaitForDialog("Toolbar Setup");
+  sheet.Item(IDC_TOOLBAR_NEW).Click();
+  Window question;
+  WaitFor([&] { return (question = Desktop::FindAll({testing::kDialogClass}).front()) != sheet; });
+  question.Child({.className = "Edit"}).SetText("Mine");
+  question.Item(kIdOk).Click();
+  WaitFor([&] { return sheet.Item(IDC_TOOLBAR_LIST).Items().size() == 2; });
+  sheet.Child({.className = "SysTabControl32"}).Select("Buttons");
+  sheet.Item(IDC_BUTTON_ADD).Click();
+  WaitFor([&] { return sheet.Item(IDC_BUTTON_ACTION).Enabled(); });
+  sheet.Item(IDC_BUTTON_ACTION).SetText("\"who\" NoSuchCommand");
+  sheet.Item(kIdOk).Click();
+  EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(), "NoSuchCommand"));
+  sheet.Item(IDC_BUTTON_ACTION).SetText("\"who\" Return");
+  sheet.Item(kIdOk).Click();
+  sheet.WaitUntilGone();
+
+  terminal.Main().Activate();
+  Desktop::Click(terminal.Main().Child({"tbrk6xToolbar", "Mine"}).ToScreen({20, 12}));
+  EXPECT_TRUE(host.ReceiveUntil("who\r").ends_with("who\r"));
+
+  terminal.Run(CommandId::ExitConfirmed);
+  Desktop::AnswerMessageBox(kIdOk);
+  EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(testing::kIdNo), "ave"));
+  EXPECT_EQ(terminal.Process().WaitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace terminal
