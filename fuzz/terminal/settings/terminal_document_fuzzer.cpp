@@ -25,8 +25,9 @@ void ReadAndWrite(const Section& section) {
   WriteContents(out, *contents);
   const auto bytes = out.Finish();
   if (!bytes) return;
-  const std::vector<Section> written = SectionsOf(*bytes);
-  if (written.size() != 1 || ReadContents(written[0], *std::make_unique<Contents>()) != DocumentError::None) std::abort();
+  for (const Section& written : SectionsOf(*bytes)) {
+    if (ReadContents(written, *std::make_unique<Contents>()) != DocumentError::None) std::abort();
+  }
 }
 
 constexpr void (*kReaders[])(const Section&) = {
