@@ -7,7 +7,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
                        .hbrBackground = GetSysColorBrush(COLOR_WINDOW),
                        .lpszClassName = "BareWindow"};
   RegisterClassA(&bare);
-  ShowWindow(CreateWindowA(bare.lpszClassName, "Bare", WS_OVERLAPPEDWINDOW, 0, 0, 800, 550, nullptr, nullptr, instance, nullptr), show);
+  ShowWindow(CreateWindowA(bare.lpszClassName, "Bare", WS_OVERLAPPEDWINDOW, 0, 0, 800, 550, nullptr, nullptr, instance,
+                           nullptr),
+             show);
   for (MSG message; GetMessageA(&message, nullptr, 0, 0) > 0;) DispatchMessageA(&message);
   return 0;
 }

@@ -17,7 +17,8 @@ struct Cost {
   double seconds = 1e9;
   double megabytes = 0;
 
-  void Measure(const testing::Desktop& desktop, const char* name, const std::string& arguments, const char* windowClass) {
+  void Measure(const testing::Desktop& desktop, const char* name, const std::string& arguments,
+               const char* windowClass) {
     testing::Program program;
     seconds = std::min(seconds, bench::Seconds([&] {
                          program = desktop.Start(name, arguments);

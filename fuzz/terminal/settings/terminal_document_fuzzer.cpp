@@ -31,10 +31,10 @@ void ReadAndWrite(const Section& section) {
 }
 
 constexpr void (*kReaders[])(const Section&) = {
-    ReadAndWrite<SettingsRecord>,  ReadAndWrite<ConnectionContents>,  ReadAndWrite<ColorContents>,
+    ReadAndWrite<SettingsRecord>,    ReadAndWrite<ConnectionContents>,  ReadAndWrite<ColorContents>,
     ReadAndWrite<PlacementContents>, ReadAndWrite<ToolbarContents>,     ReadAndWrite<KeyMapContents>,
-    ReadAndWrite<HotspotContents>, ReadAndWrite<RestrictionContents>, ReadAndWrite<FunctionKeyContents>,
-    ReadAndWrite<MenuContents>,    ReadAndWrite<TabStopContents>,
+    ReadAndWrite<HotspotContents>,   ReadAndWrite<RestrictionContents>, ReadAndWrite<FunctionKeyContents>,
+    ReadAndWrite<MenuContents>,      ReadAndWrite<TabStopContents>,
 };
 
 }  // namespace

@@ -23,9 +23,6 @@ struct SettingHooks {
   Hook<bool(SettingId, std::string_view list)> RefusesExtensionList;
 };
 
-inline SettingHooks& SettingStoreHooks() {
-  static constinit SettingHooks hooks;
-  return hooks;
-}
+SettingHooks& SettingStoreHooks();
 
 }  // namespace terminal

@@ -198,6 +198,11 @@ void CopySettingsRecord(SettingsRecord& to, const SettingsRecord& from, StoreFla
   }
 }
 
+SettingHooks& SettingStoreHooks() {
+  static constinit SettingHooks hooks;
+  return hooks;
+}
+
 void ResetSettingToDefault(SettingId id, SettingsRecord& record, DefaultSet set, StoreFlags flags) {
   const SettingsRecord& defaults = GetDefaultRecord(set);
   CopySetting(id, record, defaults, flags);

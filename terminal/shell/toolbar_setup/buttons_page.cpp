@@ -45,17 +45,20 @@ void DrawPicture(const DRAWITEMSTRUCT& item, base::ByteSpan bytes) {
   for (int index = 0; const std::uint32_t pixel : picture->pixels) {
     const POINT at{left + index % picture->width, bottom - index / picture->width};
     ++index;
-    if (pixel != picture->pixels.front() && PtInRect(&item.rcItem, at)) SetPixelV(item.hDC, at.x, at.y, RGB(GetBValue(pixel), GetGValue(pixel), GetRValue(pixel)));
+    if (pixel != picture->pixels.front() && PtInRect(&item.rcItem, at))
+      SetPixelV(item.hDC, at.x, at.y, RGB(GetBValue(pixel), GetGValue(pixel), GetRValue(pixel)));
   }
 }
 
 }  // namespace
 
-ButtonsPage::ButtonsPage(int number, ToolbarEdits& edits) : Page(number, IDD_BUTTONS_PAGE, IDS_BUTTONS_PAGE), edits_(edits) {}
+ButtonsPage::ButtonsPage(int number, ToolbarEdits& edits)
+    : Page(number, IDD_BUTTONS_PAGE, IDS_BUTTONS_PAGE), edits_(edits) {}
 
 void ButtonsPage::OnStart() {
   for (const TextField& field : kTextFields) Item(field.id).LimitText(field.longest);
-  for (const int row : {-1, 0}) Item(IDC_BUTTON_PICTURE).Send(CB_SETITEMHEIGHT, static_cast<WPARAM>(row), kPictureRowHeight);
+  for (const int row : {-1, 0})
+    Item(IDC_BUTTON_PICTURE).Send(CB_SETITEMHEIGHT, static_cast<WPARAM>(row), kPictureRowHeight);
   ShowList();
 }
 

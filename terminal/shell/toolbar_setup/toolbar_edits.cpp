@@ -13,7 +13,8 @@ std::vector<ToolbarData> SessionToolbars() {
   std::vector<ToolbarData> all;
   for (const ToolbarDescription& listed : ListedToolbars()) {
     all.push_back(DataOf(FindToolbar(listed.name)));
-    for (ToolbarButton& button : all.back().buttons) button.state &= ~(ToolbarButton::kPressed | ToolbarButton::kDisabled);
+    for (ToolbarButton& button : all.back().buttons)
+      button.state &= ~(ToolbarButton::kPressed | ToolbarButton::kDisabled);
   }
   return all;
 }

@@ -31,7 +31,8 @@ class ToolbarSheet : public SetupSheet {
   void OnDefaults(usek::DefaultsScope scope) override {
     const ToolbarData standard = DefaultStandardToolbar();
     std::erase_if(edits_.toolbars, [&](const ToolbarData& toolbar) {
-      return scope == usek::DefaultsScope::AllPages || std::string_view(toolbar.description.name) == standard.description.name;
+      return scope == usek::DefaultsScope::AllPages ||
+             std::string_view(toolbar.description.name) == standard.description.name;
     });
     edits_.toolbars.insert(edits_.toolbars.begin(), standard);
     edits_.toolbar = edits_.button = 0;

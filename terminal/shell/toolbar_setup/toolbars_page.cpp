@@ -23,11 +23,13 @@ bool IsBuiltInName(std::string_view name) {
 
 }  // namespace
 
-ToolbarsPage::ToolbarsPage(int number, ToolbarEdits& edits) : Page(number, IDD_TOOLBARS_PAGE, IDS_TOOLBARS_PAGE), edits_(edits) {}
+ToolbarsPage::ToolbarsPage(int number, ToolbarEdits& edits)
+    : Page(number, IDD_TOOLBARS_PAGE, IDS_TOOLBARS_PAGE), edits_(edits) {}
 
 void ToolbarsPage::OnStart() {
   List(IDC_TOOLBAR_DOCK).Clear();
-  for (int side = 0; side <= static_cast<int>(DockSide::Right); ++side) List(IDC_TOOLBAR_DOCK).Add(LoadLangString(IDS_DOCK_SIDES + side));
+  for (int side = 0; side <= static_cast<int>(DockSide::Right); ++side)
+    List(IDC_TOOLBAR_DOCK).Add(LoadLangString(IDS_DOCK_SIDES + side));
   ShowList();
 }
 
@@ -42,7 +44,8 @@ void ToolbarsPage::ShowList() {
 void ToolbarsPage::ShowOptions() {
   const ToolbarData* const current = edits_.CurrentToolbar();
   const ToolbarDescription toolbar = current ? current->description : ToolbarDescription{};
-  for (const int id : {IDC_TOOLBAR_RENAME, IDC_TOOLBAR_DELETE}) Item(id).Enable(current && !IsBuiltInName(toolbar.name));
+  for (const int id : {IDC_TOOLBAR_RENAME, IDC_TOOLBAR_DELETE})
+    Item(id).Enable(current && !IsBuiltInName(toolbar.name));
   for (int id = IDC_TOOLBAR_VISIBLE; id <= IDC_TOOLBAR_MOVABLE; ++id) Item(id).Enable(current != nullptr);
   Item(IDC_TOOLBAR_VISIBLE).SetChecked(toolbar.visible);
   List(IDC_TOOLBAR_DOCK).Select(static_cast<int>(toolbar.dock));
@@ -57,10 +60,14 @@ void ToolbarsPage::StoreOptions() {
 }
 
 std::optional<std::string> ToolbarsPage::AskName(const std::string& present) const {
-  const auto typed = usek::InputBox(Sheet().Hwnd(), {LoadLangString(IDS_TOOLBAR_SETUP_TITLE), LoadLangString(IDS_TOOLBAR_NAME_PROMPT), present, sizeof ToolbarDescription::name - 1});
+  const auto typed =
+      usek::InputBox(Sheet().Hwnd(), {LoadLangString(IDS_TOOLBAR_SETUP_TITLE), LoadLangString(IDS_TOOLBAR_NAME_PROMPT),
+                                      present, sizeof ToolbarDescription::name - 1});
   const std::string name(base::Trim(typed.value_or("")));
   if (name.empty()) return std::nullopt;
-  const auto other = [&](const ToolbarData& toolbar) { return toolbar.description.name != present && base::EqualsIgnoringCase(toolbar.description.name, name); };
+  const auto other = [&](const ToolbarData& toolbar) {
+    return toolbar.description.name != present && base::EqualsIgnoringCase(toolbar.description.name, name);
+  };
   if (!IsBuiltInName(name) && std::ranges::none_of(edits_.toolbars, other)) return name;
   ShowMessage(IDS_TOOLBAR_NAME_TAKEN, kWarning, {name});
   return std::nullopt;

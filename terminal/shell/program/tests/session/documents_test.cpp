@@ -1,7 +1,7 @@
 #include "terminal/settings/documents/documents.h"
 
-#include "terminal/common/app_state.h"
 #include "base/scope_guard.h"
+#include "terminal/common/app_state.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/input/model/key_map.h"
 #include "terminal/settings/documents/document_file.h"
@@ -25,7 +25,9 @@ class DocumentsTest : public SessionTest {
   DocumentResult Save(const char* name, DocumentKind kind = DocumentKind::Session) const {
     return SaveDocumentFile(kind, folder_.WindowsPath(name), SaveOption::Quiet);
   }
-  DocumentResult Load(const char* name) const { return LoadDocumentFile(DocumentKind::Session, folder_.WindowsPath(name), LoadOption::Quiet); }
+  DocumentResult Load(const char* name) const {
+    return LoadDocumentFile(DocumentKind::Session, folder_.WindowsPath(name), LoadOption::Quiet);
+  }
 
   base::ByteVector Contents(const char* name) const {
     base::ByteVector bytes;
@@ -41,7 +43,9 @@ class DocumentsTest : public SessionTest {
   }
 
   static KeyAction Typing(const char* text) { return *MakeAction({ActionItem::Of(ActionItem::Kind::Text, text)}); }
-  static KeyAction Bound() { return CurrentKeyMap().FindKeyMapEntry(kKey) ? *CurrentKeyMap().FindKeyMapEntry(kKey) : KeyAction(); }
+  static KeyAction Bound() {
+    return CurrentKeyMap().FindKeyMapEntry(kKey) ? *CurrentKeyMap().FindKeyMapEntry(kKey) : KeyAction();
+  }
 };
 
 TEST_F(DocumentsTest, ASavedSessionComesBackWhole) {
@@ -118,7 +122,8 @@ TEST_F(DocumentsTest, AFailedSaveLeavesTheOldFileAndTheModifiedMark) {
   const auto before = folder_.Read("a.ksw");
   SetSetting(Id::DisplayRows, 30);
   {
-    const win::Handle held{CreateFileA(folder_.WindowsPath("a.ksw").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)};
+    const win::Handle held{
+        CreateFileA(folder_.WindowsPath("a.ksw").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)};
     EXPECT_NE(Save("a.ksw").error, DocumentError::None);
   }
   EXPECT_EQ(folder_.Read("a.ksw"), before);
