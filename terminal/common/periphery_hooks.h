@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/bytes.h"
@@ -20,6 +22,11 @@ struct PeripheryHooks {
   // Another printer has been named.
   Hook<void()> PrinterChanged;
   Hook<void()> ValidatePrinterIfPending;
+  // For scripts; each is false after a failure. The text is in the local character set, and is a job of its own.
+  Hook<bool()> ValidatePrinterSelection;
+  Hook<bool(std::string_view text)> PrintText;
+  Hook<bool(const std::string& path)> PrintTextFile;
+  Hook<bool()> PrintAll;
   Hook<void(int orientation)> SetPrinterOrientation;
 
   // One of the on-screen keyboard's settings has changed, or the flat look that it follows.

@@ -1,0 +1,36 @@
+// The terminal's side of the BASIC engine, a library that is loaded when it is first needed. A result is 0 or an error
+// number; with `report` a failure is shown too.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace terminal {
+
+struct HostScript;
+
+int NbRunScriptFile(const std::string& file, const std::string& arguments, bool report);
+int NbRunScriptText(std::string_view source, bool report);
+int NbCompileScriptFile(const std::string& file, bool report);
+int NbCompileScript(std::string_view source, bool report);
+bool NbEditScript(const std::string& file);
+bool NbIsEngineScript(const std::string& file);
+// Gives the reply for the host.
+std::string NbRunHostScript(const HostScript& script);
+
+bool NbIsScriptRunning();
+bool NbIsHostScriptRunning();
+void NbStopScript();
+bool NbStopRequested();
+// Whether the program, or with `ending` Windows, may close now. A running script is stopped, and the close follows.
+bool NbQueryClose(bool ending);
+void NbFreeEngine(bool ending);
+
+HWND NbGetDialogWindow();
+void NbKeepDialogOnTop();
+std::optional<std::string> NbGetEngineVersion();
+
+}  // namespace terminal

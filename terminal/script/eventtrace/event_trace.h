@@ -1,0 +1,21 @@
+// Writing the event trace, and the direction marks of the session log.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "terminal/common/script_hooks.h"
+#include "terminal/connect/channels/channel_types.h"
+
+namespace terminal {
+
+enum class TraceStart { Started, NotAllowed, FileFailed };
+
+// An empty name is asked for. After FileFailed the reason is in App().commandErrorStatus.
+TraceStart BeginEventTrace(const std::string& name, OpenFlags flags);
+void EndEventTrace();
+void TraceEvent(TraceType type, int value);
+
+void InstallEventTrace();
+
+}  // namespace terminal

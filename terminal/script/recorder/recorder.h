@@ -1,0 +1,24 @@
+// The script recorder, which turns what happens in the session into a BASIC script.
+#pragma once
+
+#include <string>
+
+namespace terminal {
+
+// A script for the terminal's own engine, or a program that drives the terminal from outside.
+enum class RecordingTarget { Inner = 1, Outer = 2 };
+
+// A quiet recording captures a log-in, and ends by itself when the user takes over.
+void RecorderStart(bool quiet = false);
+bool IsRecorderOn();
+bool IsRecorderPaused();
+void RecorderTogglePause();
+// Both are false while the recording goes on. The first asks the user where the script is to go; the second leaves
+// the reason in App().commandErrorStatus.
+bool RecorderStop();
+bool RecorderStop(const std::string& file, RecordingTarget target, bool overwrite);
+void RecorderFree();
+
+void InstallRecorder();
+
+}  // namespace terminal
