@@ -238,6 +238,8 @@ Packet Execute(const Packet& request) {
       break;
     case Verb::Activate:
       SetForegroundWindow(window);
+      // Windows raises the window too; Wine leaves that to a window manager.
+      SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
       break;
     case Verb::Move:
       MoveWindow(window, numbers[1], numbers[2], numbers[3], numbers[4], TRUE);

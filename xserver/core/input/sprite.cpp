@@ -54,7 +54,6 @@ void ComputePhysicalLimits(CursorRec* cursor) {
 }
 
 void CheckPhysLimits(CursorRec* cursor, bool generateEvents) {
-  if (!cursor) return;
   ComputePhysicalLimits(cursor);
   const Offset spot = ConfineToLimits(sprite.physicalHot);
   if (spot == sprite.physicalHot) return;

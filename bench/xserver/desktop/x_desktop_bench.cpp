@@ -1,0 +1,70 @@
+// Top-level windows and keys, against what Windows and Winsock need for the same.
+#include "bench/ratio.h"
+#include "xserver/testing/x_server.h"
+
+namespace {
+
+using namespace testing;
+
+constexpr xcb_rectangle_t kPlace{100, 100, 200, 150};
+
+void AwaitEvent(const XClient& client, int type) {
+  xcb_flush(client);
+  while (const XcbPtr<xcb_generic_event_t> event{xcb_wait_for_event(client)}) {
+    if (event->response_type == type) return;
+  }
+  throw std::runtime_error{"the X server closed the connection"};
+}
+
+void TopLevels(const XServer& server) {
+  constexpr int kCount = 200;
+  const XClient client = server.Connect();
+  const double ours = bench::Seconds([&] {
+    for (int made = 0; made < kCount; ++made) {
+      const xcb_window_t window = client.CreateWindow(
+          client.Root(), kPlace, {{XCB_CW_BACK_PIXEL, 0xFFFFFF}, {XCB_CW_EVENT_MASK, XCB_EVENT_MASK_EXPOSURE}});
+      xcb_map_window(client, window);
+      AwaitEvent(client, XCB_EXPOSE);
+      xcb_destroy_window(client, window);
+    }
+    client.Sync();
+  });
+  const double bare = server.TheDesktop().Start("bare_windows.exe", std::to_string(kCount)).WaitForExit() / 1000.0;
+  bench::PrintRatio("x.toplevel", kCount / ours, kCount / bare);
+}
+
+// Keys that arrive in a second, one after the other. The time includes the test driver's way to the window.
+void Keys(const XServer& server) {
+  constexpr int kKeyDown = 0x100;
+  constexpr int kKeyUp = 0x101;
+  constexpr int kScanCodeOfA = 0x1E0001;
+  const XClient client = server.Connect();
+  const xcb_window_t id = client.CreateWindow(
+      client.Root(), kPlace, {{XCB_CW_EVENT_MASK, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE}});
+  client.SetTitle(id, "Keys");
+  client.MapAndWait(id);
+  const Window window = XServer::TopLevel("Keys");
+  window.Activate();
+  const double ours = bench::Rate(2, [&] {
+    window.Post(kKeyDown, 'A', kScanCodeOfA);
+    AwaitEvent(client, XCB_KEY_PRESS);
+    window.Post(kKeyUp, 'A', kScanCodeOfA);
+    AwaitEvent(client, XCB_KEY_RELEASE);
+  });
+
+  const int port = FreePort();
+  server.TheDesktop().Start("bare_echo.exe", std::to_string(port));
+  TcpConnection bare = TcpConnection::Connect(port);
+  bench::PrintRatio("x.keylatency", ours, bench::Rate(1, [&] {
+                      bare.Send("ping");
+                      bare.Receive(32);
+                    }));
+}
+
+}  // namespace
+
+int main() {
+  const XServer server;
+  TopLevels(server);
+  Keys(server);
+}

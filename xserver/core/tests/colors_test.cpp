@@ -1,0 +1,141 @@
+// Colormaps, colour names, and the resources that GCs and cursors hold on to.
+#include "xserver/core/colors/color_names.h"
+#include "xserver/core/records/screen.h"
+#include "xserver/core/tests/watching_client.h"
+
+namespace testing {
+namespace {
+
+struct Colors : TwoClients {
+  uint32_t CreatePalette(uint8_t alloc = XCB_COLORMAP_ALLOC_NONE) {
+    const uint32_t id = client.NewId();
+    client.Do(XCB_CREATE_COLORMAP, alloc, {id, root, screen.visuals[1].id});
+    return id;
+  }
+  static XPacket Alloc(WatchingClient& by, uint32_t map, int red, int green = 0, int blue = 0) {
+    return by.Query(XCB_ALLOC_COLOR, 0, {map, Halves(red, green), Halves(blue, 0)});
+  }
+  static int AllocCells(WatchingClient& by, uint32_t map, int count) {
+    return by.ErrorOf(XCB_ALLOC_COLOR_CELLS, false, {map, Halves(count, 0)});
+  }
+  int Store(uint32_t map, uint32_t pixel, int red) {
+    return client.ErrorOf(XCB_STORE_COLORS, 0, {map, pixel, Halves(red, 0), Halves(0, XCB_COLOR_FLAG_RED)});
+  }
+  int Red(uint32_t map, uint32_t pixel) { return client.Query(XCB_QUERY_COLORS, 0, {map, pixel}).U16(32) >> 8; }
+
+  const xserver::ScreenRec& screen = *xserver::RootWindow()->screen;
+};
+
+TEST_F(Colors, ATrueColorMapIsReadOnly) {
+  EXPECT_EQ(client.ErrorOf(XCB_QUERY_COLORS, 0, {screen.defColormap, 0x1000000}), XCB_VALUE);
+  EXPECT_EQ(AllocCells(client, screen.defColormap, 1), XCB_ALLOC);
+  EXPECT_EQ(Store(screen.defColormap, 0, 0), XCB_ACCESS);
+}
+
+TEST_F(Colors, SharedCellsAreFreeWhenTheirLastUserGoes) {
+  const uint32_t map = CreatePalette();
+  const uint32_t pixel = Alloc(client, map, 0x8000).U32(16);
+  EXPECT_EQ(Alloc(other, map, 0x8000).U32(16), pixel);
+  EXPECT_EQ(Store(map, pixel, 0), XCB_ACCESS);
+  client.Do(XCB_FREE_COLORS, 0, {map, 0, pixel});
+  EXPECT_EQ(client.ErrorOf(XCB_FREE_COLORS, 0, {map, 0, pixel}), XCB_ACCESS);
+  EXPECT_EQ(AllocCells(client, map, 256), XCB_ALLOC);
+  other.Disconnect();
+  EXPECT_EQ(AllocCells(client, map, 256), 0);
+  EXPECT_EQ(Alloc(client, map, 0x8000).ErrorCode(), XCB_ALLOC);
+}
+
+TEST_F(Colors, ACellIsSharedOnlyAsOftenAsCanBeCounted) {
+  const uint32_t map = CreatePalette();
+  for (int count = 0; count < 32767; ++count) ASSERT_EQ(Alloc(client, map, 0).ErrorCode(), 0);
+  EXPECT_EQ(Alloc(client, map, 0).ErrorCode(), XCB_ALLOC);
+}
+
+TEST_F(Colors, PlanesAreWritableAndMoveToACopy) {
+  const uint32_t map = CreatePalette();
+  const XPacket cells = client.Query(XCB_ALLOC_COLOR_CELLS, true, {map, Halves(1, 2)});
+  const uint32_t pixel = cells.U32(32) | cells.U32(36) | cells.U32(40);
+  EXPECT_EQ(cells.U32(40), 2 * cells.U32(36));
+  EXPECT_EQ(Store(map, pixel, 0x7777), 0);
+  const uint32_t copy = client.NewId();
+  client.Do(XCB_COPY_COLORMAP_AND_FREE, 0, {copy, map});
+  EXPECT_EQ(Red(copy, pixel), 0x77);
+  EXPECT_EQ(AllocCells(other, map, 256), 0);
+
+  // Pixels that differ only in their green plane share their red.
+  const XPacket planes = client.Query(XCB_ALLOC_COLOR_PLANES, false, {copy, Halves(1, 1), Halves(1, 0)});
+  EXPECT_EQ(Store(copy, planes.U32(32) | planes.U32(12), 0x5555), 0);
+  EXPECT_EQ(Red(copy, planes.U32(32) | planes.U32(12) | planes.U32(16)), 0x55);
+}
+
+TEST_F(Colors, AWindowLosesAFreedColormap) {
+  const uint32_t map = client.NewId();
+  client.Do(XCB_CREATE_COLORMAP, 0, {map, root, screen.rootVisual});
+  const uint32_t window = other.CreateWindow(root, {0, 0, 1, 1}, XCB_EVENT_MASK_COLOR_MAP_CHANGE);
+  EXPECT_EQ(other.ErrorOf(XCB_CHANGE_WINDOW_ATTRIBUTES, 0, {window, XCB_CW_COLORMAP, CreatePalette()}), XCB_MATCH);
+  other.Do(XCB_CHANGE_WINDOW_ATTRIBUTES, 0, {window, XCB_CW_COLORMAP, map});
+  client.Disconnect();
+  const std::vector<XPacket> events = other.TakePackets();
+  ASSERT_EQ(events.size(), 2);
+  EXPECT_EQ((Words{events[0].U32(8), events[1].U32(8)}), (Words{map, XCB_NONE}));
+}
+
+TEST(ColorNames, IgnoreCaseAndBadLines) {
+  const xserver::ColorNames names{
+      "! comment\n1 2 3\t\tSea Green\r\n9 9 9 sea green\n256 0 0 big\n1 2 short\n4 5 6 last"};
+  EXPECT_EQ(names.Find("SEA green").value().blue, 3 * 256);
+  EXPECT_TRUE(names.Find("last"));
+  for (const char* name : {"big", "short", "sea", ""}) EXPECT_FALSE(names.Find(name)) << name;
+}
+
+struct HeldResources : TwoClients {
+  uint32_t CreatePixmap(uint8_t depth) {
+    const uint32_t id = client.NewId();
+    client.Do(XCB_CREATE_PIXMAP, depth, {id, root, Halves(8, 8)});
+    return id;
+  }
+};
+
+TEST_F(HeldResources, GCValuesAreCheckedAndATileOutlivesItsId) {
+  const uint32_t bitmap = CreatePixmap(1);
+  const uint32_t tile = CreatePixmap(24);
+  const uint32_t gc = client.NewId();
+  client.Do(XCB_CREATE_GC, 0, {gc, root, XCB_GC_TILE, tile});
+  const std::tuple<uint32_t, uint32_t, int> cases[] = {
+      {XCB_GC_FUNCTION, 16, XCB_VALUE},    {XCB_GC_LINE_STYLE, 3, XCB_VALUE},
+      {XCB_GC_TILE, bitmap, XCB_MATCH},    {XCB_GC_STIPPLE, tile, XCB_MATCH},
+      {XCB_GC_CLIP_MASK, 999, XCB_PIXMAP}, {XCB_GC_FONT, 999, XCB_FONT},
+      {XCB_GC_DASH_LIST, 0, XCB_VALUE},    {1 << 23, 0, XCB_VALUE},
+  };
+  for (const auto& [field, value, error] : cases)
+    EXPECT_EQ(client.ErrorOf(XCB_CHANGE_GC, 0, {gc, field, value}), error) << field;
+  EXPECT_EQ(client.ErrorOf(XCB_SET_DASHES, 0, {gc, Halves(0, 2), 0x0004}), XCB_VALUE);
+  EXPECT_EQ(client.ErrorOf(XCB_SET_CLIP_RECTANGLES, XCB_CLIP_ORDERING_Y_SORTED,
+                           {gc, 0, Halves(0, 5), Halves(1, 1), 0, Halves(1, 1)}),
+            XCB_MATCH);
+
+  client.Do(XCB_FREE_PIXMAP, 0, {tile});
+  const uint32_t copy = other.NewId();
+  other.Do(XCB_CREATE_GC, 0, {copy, root, 0});
+  other.Do(XCB_COPY_GC, 0, {gc, copy, (1 << 23) - 1});
+  client.Disconnect();
+  other.Do(XCB_POLY_POINT, 0, {root, copy, 0});
+}
+
+TEST_F(HeldResources, ACursorIsCheckedAndOutlivesItsClient) {
+  const uint32_t bitmap = CreatePixmap(1);
+  const uint32_t cursor = client.NewId();
+  const auto create = [&](uint32_t source, int hotX) {
+    return client.ErrorOf(XCB_CREATE_CURSOR, 0, {cursor, source, bitmap, 0, 0, 0, Halves(hotX, 0)});
+  };
+  EXPECT_EQ(create(CreatePixmap(24), 0), XCB_MATCH);
+  EXPECT_EQ(create(bitmap, 9), XCB_MATCH);
+  EXPECT_EQ(create(bitmap, 7), 0);
+  const uint32_t window = other.Show(root, {0, 0, 640, 480});
+  other.Do(XCB_CHANGE_WINDOW_ATTRIBUTES, 0, {window, XCB_CW_CURSOR, cursor});
+  client.Disconnect();
+  other.Do(XCB_DESTROY_WINDOW, 0, {window});
+}
+
+}  // namespace
+}  // namespace testing

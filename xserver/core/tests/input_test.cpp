@@ -1,0 +1,192 @@
+// Delivery of device events, the focus, grabs and the devices' maps.
+#include "xserver/core/input/device.h"
+#include "xserver/core/tests/watching_client.h"
+
+namespace testing {
+namespace {
+
+constexpr uint32_t kButtons = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE;
+constexpr uint32_t kCrossings = XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW;
+constexpr uint8_t kKey = 40;
+constexpr uint8_t kShiftKey = 50;
+
+// `inner` lies in `outer`, and `beside` next to that.
+struct Input : TwoClients {
+  void Inject(uint8_t type, uint8_t detail) {
+    SimulatedServer::AdvanceClock(10);
+    xserver::DeviceIntRec& device =
+        type <= XCB_KEY_RELEASE ? *xserver::inputInfo.keyboard : *xserver::inputInfo.pointer;
+    device.processInputProc({.type = xserver::EventType{type},
+                             .detail = detail,
+                             .time = xserver::GetTimeInMillis(),
+                             .rootX = pointer.x,
+                             .rootY = pointer.y},
+                            device);
+  }
+  void MoveTo(int16_t x, int16_t y) {
+    pointer = {x, y};
+    Inject(XCB_MOTION_NOTIFY, 0);
+  }
+  void Click() {
+    Inject(XCB_BUTTON_PRESS, 1);
+    Inject(XCB_BUTTON_RELEASE, 1);
+  }
+  void Type() {
+    Inject(XCB_KEY_PRESS, kKey);
+    Inject(XCB_KEY_RELEASE, kKey);
+  }
+  static int GrabPointer(WatchingClient& by, uint32_t window, uint8_t mode = XCB_GRAB_MODE_ASYNC,
+                         uint32_t confineTo = XCB_NONE) {
+    return by
+        .Query(XCB_GRAB_POINTER, false,
+               {window, Halves(kButtons, mode | XCB_GRAB_MODE_ASYNC << 8), confineTo, XCB_NONE, XCB_CURRENT_TIME})
+        .U8(1);
+  }
+  int GrabKey(WatchingClient& by, uint8_t key, uint16_t modifiers) {
+    return by.ErrorOf(XCB_GRAB_KEY, false,
+                      {root, Halves(modifiers, key | XCB_GRAB_MODE_ASYNC << 8), XCB_GRAB_MODE_ASYNC});
+  }
+  int SetShiftKey(uint8_t key) { return client.Query(XCB_SET_MODIFIER_MAPPING, 1, {key, 0}).U8(1); }
+
+  xserver::Point pointer{};
+  const uint32_t outer = client.Show(root, {10, 10, 100, 100});
+  const uint32_t inner = client.Show(outer, {10, 10, 50, 50});
+  const uint32_t beside = client.Show(root, {200, 10, 50, 50});
+};
+
+TEST_F(Input, EventsRiseToAWindowThatWantsThemUnlessStopped) {
+  client.Select(outer, kButtons);
+  MoveTo(25, 26);
+  Click();
+  const XPacket press = client.TakePackets().at(0);
+  EXPECT_EQ((Words{press.U32(12), press.U32(16), press.U32(20), press.U32(24)}),
+            (Words{outer, inner, Halves(25, 26), Halves(15, 16)}));
+  client.Do(XCB_CHANGE_WINDOW_ATTRIBUTES, 0, {inner, XCB_CW_DONT_PROPAGATE, kButtons});
+  Click();
+  EXPECT_EQ(client.Take(), Events{});
+}
+
+TEST_F(Input, APressHoldsThePointerUntilTheRelease) {
+  client.Select(inner, kButtons | XCB_EVENT_MASK_BUTTON_1_MOTION);
+  other.Select(beside, kButtons);
+  MoveTo(25, 25);
+  Inject(XCB_BUTTON_PRESS, 1);
+  MoveTo(210, 20);
+  MoveTo(211, 20);
+  Inject(XCB_BUTTON_RELEASE, 1);
+  const Events seen = client.Take();
+  EXPECT_EQ(seen.at(1), (Seen{XCB_MOTION_NOTIFY, inner}));
+  EXPECT_EQ(seen.back(), (Seen{XCB_BUTTON_RELEASE, inner, 1}));
+  Click();
+  EXPECT_EQ(other.Take(), (Events{{XCB_BUTTON_PRESS, beside, 1}, {XCB_BUTTON_RELEASE, beside, 1}}));
+}
+
+TEST_F(Input, CrossingsNameEveryWindowOnTheWay) {
+  MoveTo(25, 25);
+  for (const uint32_t window : {outer, inner, beside}) client.Select(window, kCrossings);
+  MoveTo(210, 20);
+  EXPECT_EQ(client.Take(), (Events{{XCB_LEAVE_NOTIFY, inner, XCB_NOTIFY_DETAIL_NONLINEAR},
+                                   {XCB_LEAVE_NOTIFY, outer, XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL},
+                                   {XCB_ENTER_NOTIFY, beside, XCB_NOTIFY_DETAIL_NONLINEAR}}));
+  MoveTo(25, 25);
+  client.Take();
+  client.Do(XCB_UNMAP_WINDOW, 0, {inner});
+  EXPECT_EQ(client.Take(), (Events{{XCB_LEAVE_NOTIFY, inner, XCB_NOTIFY_DETAIL_ANCESTOR},
+                                   {XCB_ENTER_NOTIFY, outer, XCB_NOTIFY_DETAIL_INFERIOR}}));
+}
+
+TEST_F(Input, KeysGoToTheFocusWhichRevertsWhenItsWindowGoes) {
+  MoveTo(210, 20);
+  client.Do(XCB_SET_INPUT_FOCUS, XCB_INPUT_FOCUS_PARENT, {inner, XCB_CURRENT_TIME});
+  for (const uint32_t window : {outer, inner, beside})
+    client.Select(window, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_FOCUS_CHANGE);
+  Type();
+  client.Do(XCB_UNMAP_WINDOW, 0, {inner});
+  Type();
+  EXPECT_EQ(client.Take(), (Events{{XCB_KEY_PRESS, inner, kKey},
+                                   {XCB_FOCUS_OUT, inner, XCB_NOTIFY_DETAIL_ANCESTOR},
+                                   {XCB_FOCUS_IN, outer, XCB_NOTIFY_DETAIL_INFERIOR},
+                                   {XCB_KEY_PRESS, outer, kKey}}));
+  EXPECT_EQ(client.ErrorOf(XCB_SET_INPUT_FOCUS, 0, {inner, XCB_CURRENT_TIME}), XCB_MATCH);
+}
+
+TEST_F(Input, TheFocusKeepsWorkingWhenTheClockWraps) {
+  const uint32_t early = xserver::GetTimeInMillis();
+  SimulatedServer::AdvanceClock(10'000);
+  ASSERT_LT(xserver::GetTimeInMillis(), early);
+  client.Do(XCB_SET_INPUT_FOCUS, 0, {inner, xserver::GetTimeInMillis()});
+  client.Do(XCB_SET_INPUT_FOCUS, 0, {outer, early});
+  client.Do(XCB_SET_INPUT_FOCUS, 0, {beside, xserver::GetTimeInMillis() + 1000});
+  EXPECT_EQ(client.Query(XCB_GET_INPUT_FOCUS, 0, {}).U32(8), inner);
+}
+
+TEST_F(Input, AFrozenPointerKeepsItsEventsUntilItsGrabberGoes) {
+  client.Select(inner, kButtons);
+  MoveTo(25, 25);
+  EXPECT_EQ(GrabPointer(other, other.CreateWindow(root, {0, 0, 1, 1})), XCB_GRAB_STATUS_NOT_VIEWABLE);
+  ASSERT_EQ(GrabPointer(other, beside, XCB_GRAB_MODE_SYNC), XCB_GRAB_STATUS_SUCCESS);
+  EXPECT_EQ(GrabPointer(client, inner), XCB_GRAB_STATUS_ALREADY_GRABBED);
+  Click();
+  Click();
+  EXPECT_EQ(other.Take(), Events{});
+  for (int step = 0; step < 2; ++step) other.Do(XCB_ALLOW_EVENTS, XCB_ALLOW_SYNC_POINTER, {XCB_CURRENT_TIME});
+  EXPECT_EQ(other.Take(), (Events{{XCB_BUTTON_PRESS, beside, 1}, {XCB_BUTTON_RELEASE, beside, 1}}));
+  other.Disconnect();
+  EXPECT_EQ(client.Take(), (Events{{XCB_BUTTON_PRESS, inner, 1}, {XCB_BUTTON_RELEASE, inner, 1}}));
+}
+
+TEST_F(Input, AGrabConfinesThePointerAndEndsWithThatWindow) {
+  ASSERT_EQ(GrabPointer(other, root, XCB_GRAB_MODE_ASYNC, beside), XCB_GRAB_STATUS_SUCCESS);
+  MoveTo(600, 0);
+  EXPECT_EQ(client.Query(XCB_QUERY_POINTER, 0, {root}).U32(16), Halves(249, 10));
+  client.Do(XCB_DESTROY_WINDOW, 0, {beside});
+  EXPECT_EQ(GrabPointer(client, root), XCB_GRAB_STATUS_SUCCESS);
+}
+
+TEST_F(Input, APassiveGrabOfEverythingCanHaveExceptions) {
+  SetShiftKey(kShiftKey);
+  client.Select(root, XCB_EVENT_MASK_KEY_PRESS);
+  ASSERT_EQ(GrabKey(other, XCB_GRAB_ANY, XCB_MOD_MASK_ANY), 0);
+  EXPECT_EQ(GrabKey(client, kKey, 0), XCB_ACCESS);
+  other.Do(XCB_UNGRAB_KEY, kKey, {root, XCB_MOD_MASK_SHIFT});
+  other.Do(XCB_UNGRAB_KEY, kShiftKey, {root, XCB_MOD_MASK_ANY});
+  client.Take();
+  other.Take();
+
+  Type();
+  EXPECT_EQ(other.Take(), (Events{{XCB_KEY_PRESS, root, kKey}, {XCB_KEY_RELEASE, root, kKey}}));
+  Inject(XCB_KEY_PRESS, kShiftKey);
+  Type();
+  EXPECT_EQ(client.Take(), (Events{{XCB_KEY_PRESS, root, kShiftKey}, {XCB_KEY_PRESS, root, kKey}}));
+}
+
+TEST_F(Input, SentEventsAreMarkedAndUnknownOnesRefused) {
+  const auto send = [&](uint32_t type) {
+    return other.ErrorOf(XCB_SEND_EVENT, false, {inner, 0, type | 32 << 8, inner, 1, 0, 0, 0, 0, 0});
+  };
+  for (const uint32_t type : {0, 1, 35, 127}) EXPECT_EQ(send(type), XCB_VALUE) << type;
+  EXPECT_EQ(send(XCB_CLIENT_MESSAGE), 0);
+  EXPECT_EQ(client.TakePackets().at(0).U8(0), XCB_CLIENT_MESSAGE | 0x80);
+}
+
+TEST_F(Input, MapsChangeOnlyWhileNothingInThemIsHeld) {
+  client.Do(XCB_CHANGE_KEYBOARD_MAPPING, 1, {kKey | 3 << 8, 'a', 'b', 'c'});
+  const XPacket row = client.Query(XCB_GET_KEYBOARD_MAPPING, 0, {kKey | 1 << 8});
+  EXPECT_EQ((Words{row.U8(1), row.U32(40)}), (Words{3, 'c'}));
+  EXPECT_EQ(other.Take().at(0).type, XCB_MAPPING_NOTIFY);
+  EXPECT_EQ(client.ErrorOf(XCB_CHANGE_KEYBOARD_MAPPING, 2, {255 | 1 << 8, 'a', 'b'}), XCB_VALUE);
+
+  Inject(XCB_KEY_PRESS, kShiftKey);
+  EXPECT_EQ(SetShiftKey(kShiftKey), XCB_MAPPING_STATUS_BUSY);
+
+  EXPECT_EQ(client.ErrorOf(XCB_SET_POINTER_MAPPING, 3, {0x010101}), XCB_VALUE);
+  client.Do(XCB_SET_POINTER_MAPPING, 3, {0x010203});
+  client.Select(root, kButtons);
+  client.Take();
+  Inject(XCB_BUTTON_PRESS, 1);
+  EXPECT_EQ(client.Take(), (Events{{XCB_BUTTON_PRESS, root, 3}}));
+  EXPECT_EQ(client.Query(XCB_SET_POINTER_MAPPING, 3, {0x030201}).U8(1), XCB_MAPPING_STATUS_BUSY);
+}
+
+}  // namespace
+}  // namespace testing

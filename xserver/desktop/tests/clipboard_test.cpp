@@ -1,0 +1,106 @@
+// The bridge between the Windows clipboard and X selections.
+#include "xserver/desktop/tests/on_the_desktop.h"
+
+namespace testing {
+namespace {
+
+struct Bridge : OnTheDesktop {
+  using OnTheDesktop::OnTheDesktop;
+
+  xcb_window_t Owner() const {
+    return client.Reply(xcb_get_selection_owner_reply, xcb_get_selection_owner(client, XCB_ATOM_PRIMARY))->owner;
+  }
+
+  // The user copies in another program and comes back.
+  void CopyInWindows(const std::string& text) const {
+    other.Activate();
+    Desktop::SetClipboard(text);
+    window.native.Activate();
+    WaitFor([&] { return Owner() == client.Root(); }, "the server to own the selection");
+  }
+
+  // None when the owner refuses.
+  std::optional<std::string> Convert(xcb_atom_t target) const {
+    xcb_convert_selection(client, window.id, XCB_ATOM_PRIMARY, target, XCB_ATOM_CUT_BUFFER1, XCB_CURRENT_TIME);
+    const xcb_atom_t property = client.WaitForEvent<xcb_selection_notify_event_t>(XCB_SELECTION_NOTIFY).property;
+    return property == XCB_NONE ? std::nullopt : std::optional{client.Property(window.id, property)};
+  }
+
+  void Answer(const xcb_selection_request_event_t& request, xcb_atom_t type, std::optional<uint32_t> word) const {
+    if (word) SetWords(request.requestor, request.property, type, {*word});
+    const xcb_selection_notify_event_t fields{XCB_SELECTION_NOTIFY,
+                                              0,
+                                              0,
+                                              request.time,
+                                              request.requestor,
+                                              request.selection,
+                                              request.target,
+                                              word ? request.property : xcb_atom_t{XCB_NONE}};
+    char event[32] = {};
+    std::memcpy(event, &fields, sizeof fields);
+    client.Check(xcb_send_event_checked(client, false, request.requestor, 0, event));
+  }
+
+  xcb_selection_request_event_t NextRequest() const {
+    return client.WaitForEvent<xcb_selection_request_event_t>(XCB_SELECTION_REQUEST);
+  }
+
+  Window other = ShowOtherProgram();
+  TopLevel window = ShowForInput();
+};
+
+TEST(Clipboard, TextGoesBothWaysWithItsLineEndsChanged) {
+  const Bridge x;
+  x.CopyInWindows("a\r\nb");
+  EXPECT_EQ(x.server.Run("xclip -o").output, "a\nb");
+  EXPECT_EQ(x.server.Run("xclip -o -selection clipboard").output, "a\nb");
+  EXPECT_EQ(x.Convert(x.client.Atom("LENGTH")), std::string("\3\0\0\0", 4));
+  EXPECT_EQ(x.Convert(XCB_ATOM_PIXMAP), std::nullopt);
+
+  const auto owner = x.server.StartClient("printf 'c\\nd' | xclip -i -quiet -noutf8");
+  WaitFor([&] { return x.Owner() != x.client.Root(); }, "xclip to own the selection");
+  x.other.Activate();
+  WaitFor([&] { return Desktop::Clipboard() == "c\r\nd"; }, "the selection on the clipboard");
+}
+
+TEST(Clipboard, TheTranslationFileChangesPastedText) {
+  const Bridge x{{.files = {{"clipx.txt", "change 97 to 122\nchange 999 to 1\n"}}}};
+  x.CopyInWindows("banana");
+  EXPECT_EQ(x.Convert(XCB_ATOM_STRING), "bznznz");
+}
+
+TEST(Clipboard, APictureGoesToWindowsAndBackAndOutlivesItsPixmap) {
+  const Bridge x;
+  const xcb_pixmap_t pixmap = x.client.CreatePixmap(5, 3);
+  const xcb_rectangle_t areas[] = {{0, 0, 5, 3}, {0, 0, 2, 1}};
+  xcb_poly_fill_rectangle(x.client, pixmap, x.client.CreateGC(pixmap, {{XCB_GC_FOREGROUND, 0x102030}}), 1, &areas[0]);
+  xcb_poly_fill_rectangle(x.client, pixmap, x.client.CreateGC(pixmap, {{XCB_GC_FOREGROUND, kGreen}}), 1, &areas[1]);
+  const Image picture = x.client.Pixels(pixmap, areas[0]);
+  x.client.Check(xcb_set_selection_owner_checked(x.client, x.window.id, XCB_ATOM_PRIMARY, XCB_CURRENT_TIME));
+
+  // An owner that does not list its targets is asked for a pixmap first.
+  x.other.Activate();
+  x.Answer(x.NextRequest(), XCB_NONE, std::nullopt);
+  const auto request = x.NextRequest();
+  ASSERT_EQ(request.target, XCB_ATOM_PIXMAP);
+  x.Answer(request, XCB_ATOM_PIXMAP, pixmap);
+  x.client.Check(xcb_free_pixmap_checked(x.client, pixmap));
+
+  // A new generation starts with what is on the clipboard.
+  x.server.Reset();
+  const XClient later = x.server.Connect();
+  const std::string id = later.Property(later.Root(), XCB_ATOM_PRIMARY);
+  ASSERT_EQ(id.size(), 4);
+  EXPECT_EQ(later.Pixels(*reinterpret_cast<const xcb_pixmap_t*>(id.data()), areas[0]), picture);
+}
+
+TEST(Clipboard, APropertyThatNamesNoPixmapLeavesItAlone) {
+  const Bridge x;
+  Desktop::SetClipboard("kept");
+  x.SetWords(x.window.id, XCB_ATOM_PRIMARY, XCB_ATOM_PIXMAP, {});
+  x.SetWords(x.window.id, XCB_ATOM_PRIMARY, XCB_ATOM_PIXMAP, {x.window.id});
+  EXPECT_EQ(Desktop::Clipboard(), "kept");
+}
+
+}  // namespace
+}  // namespace testing

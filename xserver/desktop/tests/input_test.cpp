@@ -1,0 +1,165 @@
+// Keys and mouse buttons on their way from Windows to X clients.
+#include "xserver/desktop/tests/on_the_desktop.h"
+
+namespace testing {
+namespace {
+
+constexpr int kKeyCodeA = 73;
+
+uint32_t KeySymOf(const XClient& client, xcb_keycode_t code) {
+  const auto row = client.Reply(xcb_get_keyboard_mapping_reply, xcb_get_keyboard_mapping(client, code, 1));
+  return *xcb_get_keyboard_mapping_keysyms(row.get());
+}
+
+// The next events of a button, as "+1" for a press and "-1" for a release, up to and including `last`.
+std::string ButtonsUpTo(const XClient& client, const std::string& last) {
+  std::string seen;
+  std::ignore = Eventually([&] {
+    for (const xcb_generic_event_t& event : client.TakeEvents()) {
+      if (event.response_type == XCB_BUTTON_PRESS || event.response_type == XCB_BUTTON_RELEASE)
+        seen += (event.response_type == XCB_BUTTON_PRESS ? "+" : "-") + std::to_string(event.pad0);
+    }
+    return seen.ends_with(last);
+  });
+  return seen;
+}
+
+TEST(Keyboard, XevSeesATypedLetter) {
+  const XServer server;
+  const auto xev = server.StartClient("stdbuf -oL xev");
+  XServer::TopLevel("Event Tester").Activate();
+  ASSERT_TRUE(xev->WaitForOutput("FocusIn"));
+  Desktop::Type("a");
+  EXPECT_TRUE(xev->WaitForOutput("keycode 73 (keysym 0x61, a)")) << xev->Output();
+  EXPECT_TRUE(xev->WaitForOutput("KeyRelease"));
+  EXPECT_EQ(server.Log().find("ZT75"), std::string::npos) << server.Log();
+}
+
+TEST(Keyboard, KeysCarryTheirSymbolsAndModifiers) {
+  const OnTheDesktop x;
+  x.ShowForInput();
+  const struct {
+    std::vector<Key> chord;
+    uint32_t symbol;
+    int state;
+  } cases[] = {
+      {{Key::Shift, Key{'A'}}, 'a', XCB_MOD_MASK_SHIFT},
+      {{Key::RightControl, Key{'C'}}, 'c', XCB_MOD_MASK_CONTROL},
+      {{Key::RightAlt, Key{'X'}}, 'x', XCB_MOD_MASK_1},
+      {{Key::RightShift}, 0xFFE2, 0},
+      {{Key::Enter}, 0xFF0D, 0},
+      {{Key::Left}, 0xFF51, 0},
+      {{Key::F10}, 0xFFC7, 0},
+      {{Key{'1'}}, '1', 0},
+  };
+  for (const auto& [chord, symbol, state] : cases) {
+    Desktop::Press(chord);
+    xcb_key_press_event_t last{};
+    for (size_t i = 0; i < chord.size(); ++i) last = x.client.WaitForEvent<xcb_key_press_event_t>(XCB_KEY_PRESS);
+    EXPECT_EQ(KeySymOf(x.client, last.detail), symbol);
+    EXPECT_EQ(last.state, state) << symbol;
+  }
+}
+
+TEST(Keyboard, AKeyReleasedInAnotherProgramIsReleasedOnReturn) {
+  const OnTheDesktop x;
+  const Window other = x.ShowOtherProgram();
+  const TopLevel window = x.ShowForInput();
+  Desktop::KeyDown(Key::Control);
+  const auto press = x.client.WaitForEvent<xcb_key_press_event_t>(XCB_KEY_PRESS);
+  other.Activate();
+  Desktop::KeyUp(Key::Control);
+  window.native.Activate();
+  WaitFor(
+      [&] {
+        const auto down = x.client.Reply(xcb_query_keymap_reply, xcb_query_keymap(x.client));
+        return (down->keys[press.detail / 8] >> press.detail % 8 & 1) == 0;
+      },
+      "the key to be up");
+}
+
+TEST(Keyboard, ADamagedMapGivesTheBuiltInOneAndAWarning) {
+  XServer server{{.start = false}};
+  const std::string cutShort = ReadFileText(DistPath("us.kmp")).value().substr(0, 300);
+  server.UserDirectory().Write("cut.kmp", cutShort);
+  XServer::Set(StringSetting::KeyMapFile, "cut.kmp");
+  server.Start();
+  EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("750"), std::string::npos);
+  server.WaitUntilReady();
+  EXPECT_NE(server.Log().find("ZT750"), std::string::npos);
+  EXPECT_EQ(KeySymOf(server.Connect(), kKeyCodeA), 'a');
+}
+
+TEST(Mouse, ButtonsArriveWithTheirPlaceAndADragLeavesTheWindow) {
+  const OnTheDesktop x;
+  const TopLevel window = x.ShowForInput();
+  for (const Button button : {Button::Left, Button::Middle, Button::Right}) Desktop::Click(window.Centre(), button);
+  EXPECT_EQ(ButtonsUpTo(x.client, "-3"), "+1-1+2-2+3-3");
+
+  Desktop::MoveMouse(window.native.ToScreen({10, 20}));
+  Desktop::ButtonDown();
+  const auto press = x.client.WaitForEvent<xcb_button_press_event_t>(XCB_BUTTON_PRESS);
+  EXPECT_EQ(std::pair(press.event_x, press.event_y), (std::pair<int16_t, int16_t>(10, 20)));
+  Desktop::MoveMouse(window.native.ToScreen({400, 300}));
+  Desktop::ButtonUp();
+  const auto release = x.client.WaitForEvent<xcb_button_release_event_t>(XCB_BUTTON_RELEASE);
+  EXPECT_EQ(release.event, window.id);
+  EXPECT_EQ(release.event_x, 400);
+}
+
+TEST(Mouse, LeftAndRightTogetherAreTheMiddleButton) {
+  // The time is long enough for a busy machine.
+  const OnTheDesktop x{{.numbers = {{Setting::Emulate3Buttons, 1}, {Setting::Emulate3Timeout, 2000}}}};
+  const TopLevel window = x.ShowForInput();
+  Desktop::ButtonDown(Button::Left);
+  Desktop::ButtonDown(Button::Right);
+  Desktop::ButtonUp(Button::Left);
+  Desktop::ButtonUp(Button::Right);
+  Desktop::Click(window.Centre(), Button::Right);
+  EXPECT_EQ(ButtonsUpTo(x.client, "-3"), "+2-2+3-3");
+}
+
+TEST(Mouse, AClickGrabbedByTheParentIsReplayedToTheChild) {
+  const OnTheDesktop x;
+  const TopLevel parent = x.ShowForInput(0);
+  const XClient other = x.server.Connect();
+  const xcb_window_t child = other.CreateWindow(parent.id, {50, 50, 100, 50}, {{XCB_CW_EVENT_MASK, kInputEvents}});
+  other.MapAndWait(child);
+  x.client.Check(xcb_grab_button_checked(x.client, false, parent.id, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_SYNC,
+                                         XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, 1, XCB_MOD_MASK_ANY));
+  Desktop::Click(parent.Centre());
+  const auto grabbed = x.client.WaitForEvent<xcb_button_press_event_t>(XCB_BUTTON_PRESS);
+  EXPECT_EQ(grabbed.event, parent.id);
+  EXPECT_EQ(grabbed.child, child);
+  EXPECT_TRUE(other.TakeEvents().empty());
+  x.client.Check(xcb_allow_events_checked(x.client, XCB_ALLOW_REPLAY_POINTER, XCB_CURRENT_TIME));
+  EXPECT_EQ(ButtonsUpTo(other, "-1"), "+1-1");
+}
+
+TEST(Mouse, ThePointerIsFollowedOutOfAWindowAndWarped) {
+  const OnTheDesktop x;
+  const TopLevel window = x.ShowForInput(XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_ENTER_WINDOW | kInputEvents);
+  x.PointAt({700, 500});
+  x.client.WaitForEvent(XCB_LEAVE_NOTIFY);
+  x.client.Check(xcb_warp_pointer_checked(x.client, XCB_NONE, window.id, 0, 0, 0, 0, 30, 40));
+  x.client.WaitForEvent(XCB_ENTER_NOTIFY);
+  Desktop::ButtonDown();
+  Desktop::ButtonUp();
+  EXPECT_EQ(x.client.WaitForEvent<xcb_button_press_event_t>(XCB_BUTTON_PRESS).event_y, 40);
+}
+
+TEST(Focus, FollowsActivationTheClientAndOptionallyThePointer) {
+  const OnTheDesktop x{{.numbers = {{Setting::PointerFocus, 1}}}};
+  Desktop::MoveMouse({900, 700});
+  const TopLevel left = x.Show(x.Prepare("Left"));
+  const TopLevel right = x.Show(x.Prepare("Right", {400, 100, 200, 150}));
+  left.native.Activate();
+  WaitFor([&] { return x.Focus() == left.id; }, "the focus to follow Windows");
+  x.client.Check(xcb_set_input_focus_checked(x.client, XCB_INPUT_FOCUS_PARENT, right.id, XCB_CURRENT_TIME));
+  WaitFor([&] { return Desktop::Focused() == right.native; }, "Windows to follow the focus");
+  Desktop::MoveMouse(left.Centre());
+  WaitFor([&] { return x.Focus() == left.id; }, "the focus to follow the pointer");
+}
+
+}  // namespace
+}  // namespace testing

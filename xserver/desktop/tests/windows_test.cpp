@@ -1,0 +1,200 @@
+// Top-level X windows as Windows windows.
+#include "xserver/desktop/tests/on_the_desktop.h"
+
+namespace testing {
+namespace {
+
+constexpr char kClientClass[] = "ZTClientClass";
+constexpr uint32_t kCaption = 0x00C00000;
+constexpr uint32_t kSizingFrame = 0x00040000;
+constexpr uint32_t kNormalState = 1;
+constexpr uint32_t kIconicState = 3;
+
+struct Windows : Test, OnTheDesktop {
+  uint32_t WmState(xcb_window_t window) const { return Words(window, client.Atom("WM_STATE")).at(0); }
+  bool WindowsManages() const { return server.Run("xprop -root").output.find("_ZYV_WM_RUNNING") != std::string::npos; }
+  void Configure(xcb_window_t window, uint16_t mask, const std::vector<uint32_t>& values) const {
+    client.Check(xcb_configure_window_checked(client, window, mask, values.data()));
+  }
+  // From front to back.
+  static std::string TitlesInWindows() {
+    std::string titles;
+    for (const Window& window : Desktop::FindAll({.className = kClientClass})) titles += window.Text();
+    return titles;
+  }
+  std::string TitlesInX() const {
+    const auto tree = client.Reply(xcb_query_tree_reply, xcb_query_tree(client, client.Root()));
+    std::string titles;
+    for (const xcb_window_t child : std::span{xcb_query_tree_children(tree.get()), tree->children_len})
+      titles.insert(0, client.Property(child, XCB_ATOM_WM_NAME));
+    return titles;
+  }
+};
+
+TEST_F(Windows, AClientGetsAWindowWithItsTitleUntilItEnds) {
+  const auto logo = server.StartClient("xlogo -title Alpha");
+  const Window window = XServer::TopLevel("Alpha");
+  EXPECT_EQ(window.ClassName(), kClientClass);
+  EXPECT_TRUE(WindowsManages());
+  WaitFor([&] { return window.Pixels().Count(0x000000) > 1000 && window.Pixels().Count(0xFFFFFF) > 1000; }, "the logo");
+  logo->Stop();
+  window.WaitUntilGone();
+}
+
+TEST_F(Windows, TitleFrameAndMappingFollowTheClient) {
+  const TopLevel window = Show(Prepare("First"));
+  EXPECT_EQ(window.native.Style() & (kCaption | kSizingFrame), kCaption | kSizingFrame);
+  EXPECT_EQ(WmState(window.id), kNormalState);
+  client.SetTitle(window.id, "Second");
+  WaitFor([&] { return window.native.Text() == "Second"; }, "the new title");
+
+  const xcb_window_t menu = client.CreateWindow(client.Root(), {400, 300, 50, 60},
+                                                {{XCB_CW_OVERRIDE_REDIRECT, 1}, {XCB_CW_BACK_PIXEL, kGreen}});
+  client.MapAndWait(menu);
+  EXPECT_EQ(Desktop::FindAll({.className = kClientClass}).at(0).Frame(), (Rect{400, 300, 50, 60}));
+  WaitFor([&] { return AllOf(Desktop::Screenshot().Crop({400, 300, 50, 60}), kGreen); }, "the menu's background");
+
+  client.Check(xcb_unmap_window_checked(client, menu));
+  client.Check(xcb_unmap_window_checked(client, window.id));
+  EXPECT_TRUE(Desktop::FindAll({.className = kClientClass}).empty());
+}
+
+TEST_F(Windows, ShortHintsCountAsAbsent) {
+  const xcb_window_t window = Prepare("Short");
+  for (const char* name :
+       {"WM_NORMAL_HINTS", "WM_HINTS", "_MOTIF_WM_HINTS", "WM_TRANSIENT_FOR", "WM_PROTOCOLS", "WM_CLASS", "WM_STATE"}) {
+    const xcb_atom_t atom = client.Atom(name);
+    SetWords(window, atom, atom == XCB_ATOM_WM_NORMAL_HINTS ? XCB_ATOM_WM_SIZE_HINTS : atom, {0xFFFFFFFF});
+  }
+  const Window native = Show(window).native;
+  EXPECT_EQ(native.ClientArea().width, 200);
+  EXPECT_EQ(native.Style() & kCaption, kCaption);
+  EXPECT_FALSE(native.Minimized());
+}
+
+TEST_F(Windows, MotifHintsRemoveTheFrame) {
+  const xcb_window_t window = Prepare("Bare");
+  const xcb_atom_t hints = client.Atom("_MOTIF_WM_HINTS");
+  SetWords(window, hints, hints, {2, 0, 0, 0, 0});
+  EXPECT_EQ(Show(window).native.Frame(), (Rect{100, 100, 200, 150}));
+}
+
+TEST_F(Windows, MovingAndResizingGoBothWays) {
+  const TopLevel window = Show(Prepare("Moving"));
+  EXPECT_EQ(Place(window.id), window.native.ClientArea());
+  client.TakeEvents();
+
+  window.native.Move({300, 200, 320, 240});
+  client.WaitForEvent(XCB_CONFIGURE_NOTIFY);
+  WaitFor([&] { return Place(window.id) == window.native.ClientArea(); }, "the X window to follow");
+  WaitFor([&] { return AllOf(window.native.Pixels(), kGreen); }, "the larger background");
+
+  Configure(window.id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, {50, 400, 130});
+  const Rect area = window.native.ClientArea();
+  EXPECT_EQ(Place(window.id), area);
+  EXPECT_EQ(std::pair(area.width, area.height), std::pair(400, 130));
+  EXPECT_NEAR(area.x, 50, 10);
+}
+
+TEST_F(Windows, StackingGoesBothWays) {
+  const TopLevel a = Show(Prepare("A"));
+  Show(Prepare("B", {150, 150, 200, 150}));
+  const TopLevel c = Show(Prepare("C", {200, 200, 200, 150}));
+  const auto waitFor = [&](const std::string& order) {
+    EXPECT_TRUE(Eventually([&] { return TitlesInWindows() == order && TitlesInX() == order; }))
+        << "expected " << order << "; Windows has " << TitlesInWindows() << " and X " << TitlesInX();
+  };
+  waitFor("CBA");
+  Configure(a.id, XCB_CONFIG_WINDOW_STACK_MODE, {XCB_STACK_MODE_ABOVE});
+  waitFor("ACB");
+  Configure(c.id, XCB_CONFIG_WINDOW_STACK_MODE, {XCB_STACK_MODE_BELOW});
+  waitFor("ABC");
+  c.native.Activate();
+  waitFor("CAB");
+  EXPECT_EQ(Focus(), c.id);
+}
+
+TEST_F(Windows, ClosingAsksAClientThatListensAndEndsOneThatDoesNot) {
+  const TopLevel polite = Show(Prepare("Polite"));
+  const xcb_atom_t deleteWindow = client.Atom("WM_DELETE_WINDOW");
+  SetWords(polite.id, client.Atom("WM_PROTOCOLS"), XCB_ATOM_ATOM, {deleteWindow});
+  polite.native.Close();
+  const auto message = client.WaitForEvent<xcb_client_message_event_t>(XCB_CLIENT_MESSAGE);
+  EXPECT_EQ(message.window, polite.id);
+  EXPECT_EQ(message.type, client.Atom("WM_PROTOCOLS"));
+  EXPECT_EQ(message.data.data32[0], deleteWindow);
+
+  const XClient bystander = server.Connect();
+  Show(Prepare("Deaf")).native.Close();
+  WaitFor([&] { return !client.Sync(); }, "the client to be disconnected");
+  polite.native.WaitUntilGone();
+  EXPECT_TRUE(bystander.Sync());
+}
+
+TEST_F(Windows, MinimizingUnmapsAndRestoringExposes) {
+  const TopLevel window = Show(Prepare("Shrinking"));
+  const Rect place = Place(window.id);
+  client.TakeEvents();
+  window.native.Post(kWmSysCommand, kScMinimize);
+  client.WaitForEvent(XCB_UNMAP_NOTIFY);
+  WaitFor([&] { return window.native.Minimized() && WmState(window.id) == kIconicState; }, "the iconic state");
+
+  window.native.Post(kWmSysCommand, kScRestore);
+  client.WaitForEvent(XCB_MAP_NOTIFY);
+  client.WaitForEvent(XCB_EXPOSE);
+  EXPECT_EQ(WmState(window.id), kNormalState);
+  EXPECT_EQ(Place(window.id), place);
+  WaitFor([&] { return AllOf(window.native.Pixels(), kGreen); }, "the background");
+}
+
+TEST_F(Windows, AClientIconifiesAndRestoresItself) {
+  const xcb_window_t id = Prepare("Icon");
+  SetWords(id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, {2, 0, kIconicState, 0, 0, 0, 0, 0, 0});
+  client.Check(xcb_map_window_checked(client, id));
+  const Window native = XServer::TopLevel("Icon");
+  WaitFor([&] { return native.Minimized(); }, "an iconic start");
+  client.MapAndWait(id);
+  WaitFor([&] { return !native.Minimized(); }, "the restored window");
+
+  xcb_client_message_event_t request{XCB_CLIENT_MESSAGE, 32, 0, id, client.Atom("WM_CHANGE_STATE")};
+  request.data.data32[0] = kIconicState;
+  client.Check(xcb_send_event_checked(client, false, client.Root(),
+                                      XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                      reinterpret_cast<const char*>(&request)));
+  WaitFor([&] { return native.Minimized() && WmState(id) == kIconicState; }, "the iconic state");
+}
+
+TEST_F(Windows, AnXWindowManagerTakesOverAndHandsBack) {
+  const xcb_window_t window = Show(Prepare("Managed")).id;
+  const auto parent = [&] { return client.Reply(xcb_query_tree_reply, xcb_query_tree(client, window))->parent; };
+  const auto manager = server.StartClient("LC_ALL=C twm");
+  WaitFor([&] { return !WindowsManages() && parent() != client.Root(); }, "twm to take over");
+  WaitFor([&] { return AllOf(Desktop::Screenshot().Crop(Place(window)), kGreen); }, "the window in twm's frame");
+  manager->Stop();
+  WaitFor([&] { return WindowsManages() && parent() == client.Root(); }, "Windows to manage again");
+  const Window native = XServer::TopLevel("Managed");
+  EXPECT_EQ(native.Style() & kCaption, kCaption);
+  WaitFor([&] { return AllOf(native.Pixels(), kGreen); }, "the window in a Windows frame");
+}
+
+TEST_F(Windows, AResetRemovesTheWindowsAndLeavesAWorkingDesktop) {
+  const Window before = Show(Prepare("Before")).native;
+  server.Reset();
+  before.WaitUntilGone();
+  client = server.Connect();
+  ShowForInput();
+  Desktop::Type("a");
+  client.WaitForEvent(XCB_KEY_PRESS);
+  EXPECT_TRUE(WindowsManages());
+}
+
+TEST(ScreenWindow, HoldsEveryClient) {
+  OnTheDesktop x{{.numbers = {{Setting::ScreenWindowMode, 1}}}};
+  x.client.MapAndWait(x.Prepare("Alpha"));
+  EXPECT_TRUE(Desktop::FindAll({.text = "Alpha"}).empty());
+  EXPECT_EQ(x.server.Run("xprop -root").output.find("_ZYV_WM_RUNNING"), std::string::npos);
+  WaitFor([&] { return Desktop::Screenshot().Count(kGreen) == 200 * 150; }, "the client in the screen window");
+}
+
+}  // namespace
+}  // namespace testing
