@@ -1,0 +1,143 @@
+#include "xserver/codecs/jpeg/entropy_decoder.h"
+
+#include "xserver/codecs/jpeg/dct.h"
+
+namespace xserver::codecs::jpeg {
+namespace {
+
+constexpr int kBufferBits = 64;
+constexpr unsigned kLargestSize = 15;
+constexpr int kBitsPerCoefficient = kLongestCode + 1 + kLargestSize;
+constexpr unsigned kRestartNumbers = 8;
+constexpr size_t kMarkerSize = 2;
+
+}  // namespace
+
+EntropyDecoder::Table::Table(const HuffmanTable& table) : codes(table) {
+  for (uint32_t prefix = 0; prefix < shortCodes.size(); ++prefix) {
+    const Symbol symbol = Search(prefix << (kLongestCode - kLookupBits));
+    if (symbol.length <= kLookupBits) shortCodes[prefix] = symbol;
+  }
+}
+
+EntropyDecoder::Symbol EntropyDecoder::Table::Search(uint32_t sixteenBits) const {
+  uint32_t firstCode = 0;
+  size_t firstSymbol = 0;
+  for (uint8_t length = 1; length <= kLongestCode; ++length) {
+    const uint32_t rank = (sixteenBits >> (kLongestCode - length)) - firstCode;
+    const unsigned count = codes.counts[length - 1];
+    if (rank < count) return {codes.symbols[firstSymbol + rank], length};
+    firstCode = (firstCode + count) << 1;
+    firstSymbol += count;
+  }
+  return {0, kLongestCode + 1};
+}
+
+void EntropyDecoder::Bits::Refill() {
+  while (count <= kBufferBits - 8 && !input.empty()) {
+    const uint8_t byte = input[0];
+    const bool stuffed = byte == kMarkerPrefix;
+    if (stuffed && (input.size() < kMarkerSize || input[1] != 0)) return;
+    input = input.subspan(stuffed ? kMarkerSize : 1);
+    buffer |= uint64_t{byte} << (kBufferBits - 8 - count);
+    count += 8;
+  }
+}
+
+bool EntropyDecoder::Bits::AtMarker() const {
+  return input.size() >= kMarkerSize && input[0] == kMarkerPrefix && input[1] != 0;
+}
+
+// Leaves enough bits for the value that follows.
+unsigned EntropyDecoder::Bits::Decode(const Table& table) {
+  if (count < kBitsPerCoefficient) Refill();
+  Symbol symbol = table.shortCodes[static_cast<size_t>(buffer >> (kBufferBits - kLookupBits))];
+  if (symbol.length == 0) symbol = table.Search(static_cast<uint32_t>(buffer >> (kBufferBits - kLongestCode)));
+  buffer <<= symbol.length;
+  count -= symbol.length;
+  return symbol.value;
+}
+
+int EntropyDecoder::Bits::TakeValue(unsigned size) {
+  const int value = static_cast<int>(buffer >> (kBufferBits - size));
+  const int negative = static_cast<int>(buffer >> (kBufferBits - 1)) - 1;  // all ones after a leading 0
+  buffer <<= size;
+  count -= static_cast<int>(size);
+  return value - (negative & ((1 << size) - 1));
+}
+
+EntropyDecoder::EntropyDecoder(const Headers& headers)
+    : restartInterval_(headers.restartInterval), mcusToRestart_(headers.restartInterval) {
+  const Frame& frame = headers.frame;
+  for (const size_t index : headers.scanOrder) {
+    const Component& component = frame.components[index];
+    coders_.push_back({index, component, *frame.quantTables[component.quantSlot],
+                       Table{*frame.dcTables[component.dcSlot]}, Table{*frame.acTables[component.acSlot]}});
+  }
+}
+
+[[gnu::flatten]] EntropyDecoder::Result EntropyDecoder::DecodeMcu(base::ByteSpan& input, size_t column,
+                                                                  std::span<SampleRows> rows) {
+  if (restartInterval_) {
+    if (mcusToRestart_ == 0 && !Restart(input)) return Result::InputEnded;
+    --mcusToRestart_;
+  }
+  Bits bits{input, bits_.buffer, bits_.count};  // a local copy stays in registers
+  for (Coder& coder : coders_) {
+    SampleRows& target = rows[coder.index];
+    for (size_t y = 0; y < coder.component.v; ++y) {
+      for (size_t x = 0; x < coder.component.h; ++x) {
+        uint8_t* samples = target.Row(y * kBlockSide) + (column * coder.component.h + x) * kBlockSide;
+        if (!DecodeBlock(bits, coder, samples, target.pitch)) return Result::BadData;
+      }
+    }
+  }
+  if (bits.count < 0 && !bits.AtMarker()) return Result::InputEnded;
+  bits_ = {{}, bits.buffer, std::max(bits.count, 0)};
+  input = bits.input;
+  return Result::Decoded;
+}
+
+bool EntropyDecoder::DecodeBlock(Bits& bits, Coder& coder, uint8_t* samples, size_t pitch) {
+  const unsigned dcSize = bits.Decode(coder.dc);
+  if (dcSize > kLargestSize) return false;
+  if (dcSize) coder.lastDc = static_cast<int16_t>(coder.lastDc + bits.TakeValue(dcSize));
+
+  Block block{coder.lastDc * coder.quant[0]};
+  bool flat = true;
+  for (unsigned index = 1; index < kBlockSize; ++index) {
+    const auto symbol = static_cast<uint8_t>(bits.Decode(coder.ac));
+    if (LowNibble(symbol) == 0 && symbol != kSixteenZeros) break;
+    index += HighNibble(symbol);
+    if (LowNibble(symbol) == 0) continue;
+    const int value = bits.TakeValue(LowNibble(symbol));
+    if (index >= kBlockSize) break;
+    block[kZigZag[index]] = value * coder.quant[index];
+    flat = false;
+  }
+  if (flat)
+    InverseDctOfDc(block[0], samples, pitch);
+  else
+    InverseDct(block, samples, pitch);
+  return true;
+}
+
+// A marker that is due within two intervals, or that is no restart at all, is left for later; a stale one is skipped.
+bool EntropyDecoder::Restart(base::ByteSpan& input) {
+  base::ByteReader in{input};
+  for (bool found = false; !found;) {
+    const Marker marker = NextMarker(in);
+    if (!in) return false;
+    const unsigned ahead = (static_cast<unsigned>(marker) - nextRestart_) % kRestartNumbers;
+    found = marker >= Marker::Sof0 && !(IsRestart(marker) && ahead >= kRestartNumbers - 2);
+    if (found && (!IsRestart(marker) || ahead == 1 || ahead == 2)) in.Seek(in.Position() - kMarkerSize);
+  }
+  input = in.Rest();
+  bits_ = {};
+  mcusToRestart_ = restartInterval_;
+  nextRestart_ = (nextRestart_ + 1) % kRestartNumbers;
+  for (Coder& coder : coders_) coder.lastDc = 0;
+  return true;
+}
+
+}  // namespace xserver::codecs::jpeg

@@ -1,0 +1,64 @@
+// Decodes the Huffman-coded MCUs of a scan into samples. Corrupt data decode to something: a bad code is symbol 0, and
+// a marker supplies 0 bits until a restart gets past it.
+#pragma once
+
+#include "xserver/codecs/jpeg/header_reader.h"
+
+namespace xserver::codecs::jpeg {
+
+class EntropyDecoder {
+ public:
+  enum class Result { Decoded, InputEnded, BadData };
+
+  explicit EntropyDecoder(const Headers& headers);
+
+  // Decodes the MCU of that column into the rows of each component, and advances the input past what it used.
+  Result DecodeMcu(base::ByteSpan& input, size_t column, std::span<SampleRows> rows);
+
+ private:
+  static constexpr unsigned kLookupBits = 9;
+
+  struct Symbol {
+    uint8_t value = 0;
+    uint8_t length = 0;
+  };
+
+  struct Table {
+    explicit Table(const HuffmanTable& table);
+    Symbol Search(uint32_t sixteenBits) const;
+
+    HuffmanTable codes;
+    std::array<Symbol, 1 << kLookupBits> shortCodes;  // length 0 where the code is longer
+  };
+
+  struct Coder {
+    size_t index;
+    Component component;
+    QuantTable quant;
+    Table dc;
+    Table ac;
+    int16_t lastDc = 0;
+  };
+
+  struct Bits {
+    void Refill();
+    bool AtMarker() const;
+    unsigned Decode(const Table& table);
+    int TakeValue(unsigned size);
+
+    base::ByteSpan input;
+    uint64_t buffer = 0;  // in its high bits
+    int count = 0;        // below 0 once bits were taken that the input did not have
+  };
+
+  bool Restart(base::ByteSpan& input);
+  static bool DecodeBlock(Bits& bits, Coder& coder, uint8_t* samples, size_t pitch);
+
+  std::vector<Coder> coders_;
+  Bits bits_;
+  unsigned restartInterval_;
+  unsigned mcusToRestart_;
+  unsigned nextRestart_ = 0;
+};
+
+}  // namespace xserver::codecs::jpeg

@@ -1,0 +1,42 @@
+#include "xserver/codecs/jpeg/frame.h"
+
+#include <numeric>
+
+namespace xserver::codecs::jpeg {
+namespace {
+
+constexpr unsigned kMaxSamplingFactor = 4;
+constexpr unsigned kMaxBlocksPerMcu = 10;
+
+bool IsSamplingFactor(unsigned factor) { return factor >= 1 && factor <= kMaxSamplingFactor; }
+
+}  // namespace
+
+std::optional<HuffmanTable> ReadHuffmanTable(base::ByteReader& in) {
+  HuffmanTable table;
+  std::ranges::copy(in.Bytes(kLongestCode), table.counts.begin());
+  const base::ByteSpan symbols = in.Bytes(std::accumulate(table.counts.begin(), table.counts.end(), 0u));
+  if (!in || symbols.size() > kSymbolCount) return std::nullopt;
+  table.symbols.assign(symbols.begin(), symbols.end());
+  return table;
+}
+
+bool Frame::LayOut() {
+  unsigned blocks = 0;
+  for (Component& component : components) {
+    if (!IsSamplingFactor(component.h) || !IsSamplingFactor(component.v)) return false;
+    // A lone component is coded block by block, whatever its factors.
+    if (components.size() == 1) component.h = component.v = 1;
+    hMax = std::max<unsigned>(hMax, component.h);
+    vMax = std::max<unsigned>(vMax, component.v);
+    blocks += component.h * component.v;
+  }
+  mcusPerRow = DivideUp(width, hMax * kBlockSide);
+  mcuRows = DivideUp(height, vMax * kBlockSide);
+  const auto hasWholeRatios = [&](const Component& component) {
+    return hMax % component.h == 0 && vMax % component.v == 0;
+  };
+  return blocks <= kMaxBlocksPerMcu && std::ranges::all_of(components, hasWholeRatios);
+}
+
+}  // namespace xserver::codecs::jpeg

@@ -1,0 +1,54 @@
+#include "xserver/codecs/runs/fax_lines.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "xserver/codecs/runs/bit_stream.h"
+
+namespace xserver::codecs {
+namespace {
+
+constexpr unsigned kWordBits = 64;
+constexpr uint64_t kFirstPixel = uint64_t{1} << (kWordBits - 1);
+constexpr uint8_t kAllPixels = 0xFF;
+
+void InvertSpan(uint8_t* line, size_t from, size_t to) {
+  uint8_t* byte = line + from / 8;
+  uint8_t* const last = line + (to - 1) / 8;
+  uint8_t mask = kAllPixels >> from % 8;
+  for (; byte != last; mask = kAllPixels) *byte++ ^= mask;
+  *last ^= mask & kAllPixels << (7 - (to - 1) % 8);
+}
+
+}  // namespace
+
+void ExtractChanges(base::ByteSpan line, uint32_t width, bool whiteIsOne, Changes& changes) {
+  changes.clear();
+  uint64_t pixelBefore = whiteIsOne ? kFirstPixel : 0;
+  for (LinePosition start = 0; start < width; start += kWordBits) {
+    const uint64_t word = LoadBits(line, static_cast<size_t>(start / 8));
+    uint64_t edges = word ^ (word >> 1 | pixelBefore);
+    pixelBefore = word << (kWordBits - 1);
+    while (edges) {
+      const int pixel = std::countl_zero(edges);
+      if (start + pixel >= width) break;
+      changes.push_back(start + pixel);
+      edges ^= kFirstPixel >> pixel;
+    }
+  }
+  changes.push_back(width);
+}
+
+void FillRuns(std::span<uint8_t> line, const Changes& changes, uint32_t width, bool whiteIsOne) {
+  std::fill_n(line.begin(), width / 8 + (width % 8 != 0), whiteIsOne ? kAllPixels : 0);
+  LinePosition painted = 0;  // corrupt data can step backwards
+  for (size_t index = 0; index + 1 < changes.size(); index += 2) {
+    const LinePosition from = std::max(changes[index], painted);
+    const LinePosition to = std::min<LinePosition>(changes[index + 1], width);
+    if (from >= to) continue;
+    InvertSpan(line.data(), static_cast<size_t>(from), static_cast<size_t>(to));
+    painted = to;
+  }
+}
+
+}  // namespace xserver::codecs

@@ -1,0 +1,67 @@
+// The line-by-line run-length codecs: ITU-T T.4 and T.6, TIFF compression 2, and PackBits.
+// Pixel i of a line is bit 7 - i % 8 of byte i / 8, and codes are packed most significant bit first.
+#pragma once
+
+#include <memory>
+
+#include "base/bytes.h"
+
+namespace xserver::codecs {
+
+enum class RunCoding { G31D, G32D, G42D, Tiff2, PackBits };
+
+struct RunFormat {
+  RunCoding coding = RunCoding::G42D;
+  uint32_t width = 0;       // pixels of a line; for PackBits, bits
+  bool whiteIsOne = false;  // the fax codings only
+  bool alignEol = false;    // encoding G3 only: every EOL ends a byte
+  uint32_t kFactor = 1;     // encoding G32D only: every k-th line is one-dimensional; not 0
+
+  size_t LineBytes() const { return width / 8 + (width % 8 != 0); }
+};
+
+class RunEncoder {
+ public:
+  virtual ~RunEncoder() = default;
+
+  // Appends the whole bytes that the line completes. The line has at least LineBytes().
+  virtual void EncodeLine(base::ByteSpan line, base::ByteVector& out) = 0;
+  // Appends the last, partial byte. No RTC or EOFB is written.
+  virtual void Finish(base::ByteVector& out) = 0;
+};
+
+// Clients see these numbers.
+enum class RunError : uint8_t {
+  None = 0,
+  EndOfData = 1,
+  EndInEolSearch = 2,
+  BadMode = 4,
+  LineTooLong = 7,
+  BadRunCode = 8,
+  OnlyZeros = 10,
+  UnexpectedEol = 13,
+  BadPass = 14,
+  PassOnEmptyReference = 15,
+};
+
+enum class RunStep { Line, NeedsData, Stopped };
+
+class RunDecoder {
+ public:
+  virtual ~RunDecoder() = default;
+
+  // Takes a copy of the strip, which may have any length and end anywhere.
+  virtual void Feed(base::ByteSpan strip, bool final) = 0;
+  // Writes LineBytes() to the line when it answers Line, and nothing otherwise. Stopped is for good: see Error().
+  virtual RunStep DecodeLine(std::span<uint8_t> line) = 0;
+
+  RunError Error() const { return error_; }
+
+ protected:
+  RunError error_ = RunError::None;
+};
+
+std::unique_ptr<RunEncoder> MakeRunEncoder(const RunFormat& format);
+std::unique_ptr<RunDecoder> MakeRunDecoder(const RunFormat& format);
+
+}  // namespace xserver::codecs

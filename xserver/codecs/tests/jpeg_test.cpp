@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "testing/host_process.h"
+#include "xserver/codecs/jpeg/jpeg_decoder.h"
+#include "xserver/codecs/jpeg/jpeg_encoder.h"
+
+namespace xserver::codecs {
+namespace {
+
+constexpr uint32_t kWidth = 67;
+constexpr uint32_t kHeight = 45;
+
+// Interleaved samples: waves with some noise.
+std::string SampleImage(unsigned components, int noise) {
+  std::string image = testing::RandomBytes(kWidth * kHeight * components);
+  for (size_t at = 0; at < image.size(); ++at) {
+    const double x = at / components % kWidth;
+    const double y = at / components / kWidth;
+    image[at] = static_cast<uint8_t>(120 + 40 * std::sin(x / 9 + at % components) + 40 * std::cos(y / 7) +
+                                     static_cast<uint8_t>(image[at]) % noise);
+  }
+  return image;
+}
+
+std::string Filter(const std::string& command, const std::string& input) {
+  const testing::TempFolder folder;
+  folder.Write("in", input);
+  EXPECT_EQ(testing::RunCommand("cd " + folder.Path() + " && " + command + " <in >out").output, "");
+  return folder.Read("out").value();
+}
+
+std::string Cjpeg(const std::string& options, unsigned components, int noise = 50) {
+  return Filter("cjpeg -dct int " + options,
+                (components == 1 ? "P5" : "P6") + std::string{" 67 45 255\n"} + SampleImage(components, noise));
+}
+
+std::string Djpeg(const std::string& stream, unsigned components) {
+  const std::string file = Filter("djpeg -dct int -pnm", stream);
+  return file.substr(file.size() - kWidth * kHeight * components);
+}
+
+struct Decoded {
+  std::string image;
+  JpegError error;
+};
+
+Decoded Decode(std::string_view stream, size_t stripSize = SIZE_MAX) {
+  const auto decoder = JpegDecoder::Make(true);
+  std::string image;
+  for (JpegStep step; (step = decoder->Step()) != JpegStep::Done && step != JpegStep::Failed;) {
+    if (step == JpegStep::NeedsData) {
+      decoder->Feed(base::AsBytes(stream.substr(0, stripSize)), stream.size() <= stripSize);
+      stream.remove_prefix(std::min(stripSize, stream.size()));
+    } else if (step == JpegStep::Rows) {
+      for (uint32_t row = 0; row < decoder->Planes()[0].rowCount; ++row)
+        for (uint32_t x = 0; x < decoder->Width(); ++x)
+          for (const JpegPlane& plane : decoder->Planes()) image += plane.Row(row)[x];
+    }
+  }
+  return {image, decoder->Error()};
+}
+
+std::string Encode(const JpegEncodeParams& params, const std::string& image) {
+  base::ByteVector out;
+  const auto encoder = JpegEncoder::Start(params, out);
+  if (!encoder) return "";
+  uint8_t rows[3][kWidth];
+  const uint8_t* const components[] = {rows[0], rows[1], rows[2]};
+  for (auto sample = image.begin(); sample != image.end();) {
+    for (uint32_t x = 0; x < kWidth; ++x)
+      for (unsigned index = 0; index < params.components; ++index) rows[index][x] = *sample++;
+    EXPECT_TRUE(encoder->EncodeRow(components, out));
+  }
+  return std::string{base::AsText(out)};
+}
+
+int Distance(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return INT_MAX;
+  int distance = 0;
+  for (size_t at = 0; at < a.size(); ++at) distance = std::max(distance, std::abs(uint8_t(a[at]) - uint8_t(b[at])));
+  return distance;
+}
+
+TEST(Jpeg, DecodesAsDjpegDoesInStripsOfAnySize) {
+  const struct {
+    const char* options;
+    unsigned components;
+    int noise;
+  } cases[] = {{"-baseline", 1, 50},         {"-quality 100 -restart 2B -optimize", 1, 50},
+               {"-rgb -quality 100", 3, 50}, {"-rgb -sample 2x2,1x1,2x1", 3, 1},
+               {"-rgb -sample 2x1", 3, 1},   {"-rgb -sample 4x1", 3, 50}};
+  for (const auto& [options, components, noise] : cases) {
+    const std::string stream = Cjpeg(options, components, noise);
+    const Decoded whole = Decode(stream);
+    EXPECT_EQ(whole.error, JpegError::None) << options;
+    EXPECT_LE(Distance(whole.image, Djpeg(stream, components)), noise == 1 ? 4 : 2) << options;
+    EXPECT_TRUE(Decode(stream, 1).image == whole.image) << options;
+  }
+}
+
+TEST(Jpeg, EncodesWithTheHeadersOfCjpeg) {
+  const auto headers = [](const std::string& stream) { return stream.substr(0, stream.find("\xFF\xDA")); };
+  const std::string grey = Encode({kWidth, kHeight}, SampleImage(1, 1));
+  EXPECT_EQ(headers(grey), headers(Cjpeg("", 1)));
+  EXPECT_LE(Distance(Djpeg(grey, 1), SampleImage(1, 1)), 5);
+
+  const std::string colour = Encode({kWidth, kHeight, 3, {2, 1, 1}, {2, 1, 1}}, SampleImage(3, 1));
+  EXPECT_EQ(headers(colour), headers(Cjpeg("-sample 2x2", 3)));
+  EXPECT_NE(Djpeg(colour, 3), "");
+  EXPECT_LE(Distance(Decode(colour).image, SampleImage(3, 1)), 14);
+
+  const base::ByteVector zeros(64);  // used as ones
+  const std::string noisy = SampleImage(1, 50);
+  EXPECT_LE(Distance(Djpeg(Encode({.width = kWidth, .height = kHeight, .quantTables = zeros}, noisy), 1), noisy), 2);
+}
+
+TEST(Jpeg, RefusesWhatItCannotCode) {
+  EXPECT_EQ(Encode({kWidth, kHeight, 3, {3, 1, 1}, {3, 1, 1}}, ""), "");
+  EXPECT_EQ(Encode({kWidth, kHeight, 3, {3, 2, 1}, {1, 1, 1}}, ""), "");
+  EXPECT_EQ(Encode({65536, kHeight}, ""), "");
+
+  const std::string good = Cjpeg("", 1);
+  EXPECT_EQ(Decode(Cjpeg("-progressive", 1)).error, JpegError::BadHeaders);
+  EXPECT_EQ(Decode(good.substr(1)).error, JpegError::BadHeaders);
+  EXPECT_EQ(Decode(good.substr(0, 2) + "\xFF\xFE\x20\x02" + std::string(0x2000, 'x') + good.substr(2), 1).error,
+            JpegError::BadHeaders);
+  EXPECT_EQ(Decode(good.substr(0, 100)).error, JpegError::EndInHeaders);
+  EXPECT_EQ(Decode(good.substr(0, good.size() - 100)).error, JpegError::EndInData);
+}
+
+TEST(Jpeg, LosesOneIntervalWithItsRestartMarker) {
+  std::string stream = Cjpeg("-restart 1", 1);
+  std::string expected = Decode(stream).image;
+  expected.erase(16 * kWidth, 8 * kWidth);
+  stream.erase(stream.find("\xFF\xD1", stream.find("\xFF\xDA")), 2);
+  EXPECT_TRUE(Decode(stream).image.erase(16 * kWidth, 8 * kWidth) == expected);
+}
+
+}  // namespace
+}  // namespace xserver::codecs

@@ -1,0 +1,186 @@
+#include "xserver/codecs/runs/run_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "base/byte_reader.h"
+#include "base/byte_writer.h"
+#include "testing/host_process.h"
+
+namespace xserver::codecs {
+namespace {
+
+using base::ByteSpan;
+using base::ByteVector;
+
+ByteVector Encode(const RunFormat& format, ByteSpan image) {
+  ByteVector out;
+  const auto encoder = MakeRunEncoder(format);
+  for (size_t at = 0; at < image.size(); at += format.LineBytes())
+    encoder->EncodeLine(image.subspan(at, format.LineBytes()), out);
+  encoder->Finish(out);
+  return out;
+}
+
+struct Decoded {
+  ByteVector image;
+  RunError error;
+};
+
+Decoded Decode(const RunFormat& format, ByteSpan data, size_t lines, size_t stripSize) {
+  const auto decoder = MakeRunDecoder(format);
+  ByteVector image;
+  ByteVector line(format.LineBytes());
+  while (image.size() < lines * line.size()) {
+    const RunStep step = decoder->DecodeLine(line);
+    if (step == RunStep::Stopped) break;
+    if (step == RunStep::Line) {
+      image.insert(image.end(), line.begin(), line.end());
+      continue;
+    }
+    const size_t count = std::min(stripSize, data.size());
+    decoder->Feed(data.first(count), count == data.size());
+    data = data.subspan(count);
+  }
+  return {image, decoder->Error()};
+}
+
+ByteVector Bits(std::string digits) {
+  std::erase(digits, ' ');
+  ByteVector bytes((digits.size() + 7) / 8);
+  for (size_t at = 0; at < digits.size(); ++at) bytes[at / 8] |= (digits[at] == '1') << (7 - at % 8);
+  return bytes;
+}
+
+constexpr uint32_t kWidth = 5400;
+constexpr uint32_t kHeight = 256;
+
+// Runs of every code of both colours, then lines that drift against one another.
+ByteVector SampleImage() {
+  ByteVector image(kWidth / 8 * kHeight);
+  const auto paint = [&](uint32_t y, uint32_t from, uint32_t count) {
+    for (uint32_t x = from; x < std::min(from + count, kWidth); ++x) image[(y * kWidth + x) / 8] |= 0x80 >> x % 8;
+  };
+  for (uint32_t y = 0; y < 64; ++y) paint(y, y, y + 1);
+  for (uint32_t y = 64; y < 108; ++y) paint(y, (y - 63) * 64, (y - 63) * 64);
+  std::mt19937 random;
+  for (uint32_t y = 108; y < kHeight; ++y)
+    for (uint32_t x = 0; x < kWidth; x += 30)
+      if (random() % 8) paint(y, x + random() % 5, 1 + random() % 20);
+  return image;
+}
+
+enum TiffTag : uint16_t {
+  ImageWidth = 256,
+  ImageLength = 257,
+  Compression = 259,
+  Photometric = 262,
+  StripOffsets = 273,
+  RowsPerStrip = 278,
+  StripByteCounts = 279,
+  T4Options = 292
+};
+
+std::string Tiff(ByteSpan strip, uint32_t compression, uint32_t options) {
+  std::vector<std::pair<uint16_t, uint32_t>> fields{
+      {ImageWidth, kWidth}, {ImageLength, kHeight},  {Compression, compression},     {Photometric, 0},
+      {StripOffsets, 8},    {RowsPerStrip, kHeight}, {StripByteCounts, strip.size()}};
+  if (options) fields.emplace_back(T4Options, options);
+  base::ByteWriter out;
+  out.Text("II").U16(42).U32(0).Bytes(strip).Align(2).PatchU32(4, 8 + (strip.size() + 1) / 2 * 2);
+  out.U16(fields.size());
+  for (const auto& [tag, value] : fields) out.U16(tag).U16(4).U32(1).U32(value);
+  return std::string{base::AsText(out.U32(0).View())};
+}
+
+// The one strip of the file after tiffcp has recoded it.
+ByteVector Recode(const std::string& tiff, const std::string& compression) {
+  const testing::TempFolder folder;
+  folder.Write("in", tiff);
+  const auto result =
+      testing::RunCommand("cd " + folder.Path() + " && tiffcp -L -r 9999 -c " + compression + " in out");
+  EXPECT_EQ(result.output, "");
+  const std::string file = folder.Read("out").value();
+  base::ByteReader in{base::AsBytes(file)};
+  in.Skip(4);
+  in.Seek(in.U32());
+  std::map<uint16_t, uint32_t> fields;
+  for (int count = in.U16(); count > 0; --count) {
+    const uint16_t tag = in.U16();
+    in.Skip(6);
+    fields[tag] = in.U32();
+  }
+  in.Seek(fields[StripOffsets]);
+  const ByteSpan strip = in.Bytes(fields[StripByteCounts]);
+  return {strip.begin(), strip.end()};
+}
+
+TEST(RunCodec, AgreesWithTiffcpBothWays) {
+  const struct {
+    RunFormat format;
+    uint32_t compression;
+    uint32_t options;
+    const char* name;
+  } cases[] = {
+      {{RunCoding::G31D, kWidth}, 3, 0, "g3:1d"},
+      {{RunCoding::G32D, kWidth, false, true, 4}, 3, 5, "g3:2d:fill"},
+      {{RunCoding::G42D, kWidth}, 4, 0, "g4"},
+      {{RunCoding::Tiff2, kWidth}, 2, 0, nullptr},
+      {{RunCoding::PackBits, kWidth}, 32773, 0, "packbits"},
+  };
+  const ByteVector image = SampleImage();
+  for (const auto& [format, compression, options, name] : cases) {
+    SCOPED_TRACE(compression);
+    const ByteVector ours = Encode(format, image);
+    EXPECT_TRUE(Recode(Tiff(ours, compression, options), "none") == image);
+    const ByteVector theirs = name ? Recode(Tiff(image, 1, 0), name) : ours;
+    for (const size_t stripSize : {1u, 3u, 1u << 30})
+      EXPECT_TRUE(Decode(format, theirs, kHeight, stripSize).image == image);
+  }
+}
+
+TEST(RunCodec, WritesTheExactCodes) {
+  const std::string eol = "000000000001 ";
+  EXPECT_EQ(Encode({RunCoding::G31D, 1728}, ByteVector(216)), Bits(eol + "010011011 00110101" + eol));
+  EXPECT_EQ(Encode({RunCoding::G31D, 3, true, true}, ByteVector{0x1F}), Bits("0000" + eol + "00110101 10 00" + eol));
+  EXPECT_EQ(Encode({RunCoding::G32D, 2, false, false, 2}, ByteVector(2)),
+            Bits(eol + "1 0111" + eol + "0 1" + eol + "1"));
+  EXPECT_EQ(Encode({RunCoding::G42D, 8}, ByteVector(9)), Bits("11111111 1"));
+  EXPECT_EQ(Encode({RunCoding::PackBits, 129 * 8}, ByteVector(129, 7)), (ByteVector{0x81, 7, 0, 7}));
+  EXPECT_EQ(Encode({RunCoding::PackBits, 48}, ByteVector{1, 1, 2, 3, 3, 3}), (ByteVector{2, 1, 1, 2, 0xFE, 3}));
+}
+
+TEST(RunCodec, TreatsBadDataByCoding) {
+  const std::string eol = "000000000001 ";
+  const std::string emptyRuns = "00110101 0000110111 ";
+  const struct {
+    RunCoding coding;
+    std::string bits;
+    ByteVector lines;
+    RunError error;
+  } cases[] = {
+      {RunCoding::G31D, "101" + eol + "0111 11" + eol + "1011 011", {0x30, 0x0F}, RunError::EndInEolSearch},
+      {RunCoding::G32D, eol + "0 0000001" + eol + "1 1011 011", {0x0F}, RunError::EndInEolSearch},
+      {RunCoding::G42D, "11111111", ByteVector(8), RunError::EndOfData},
+      {RunCoding::G42D, "0001", {}, RunError::PassOnEmptyReference},
+      {RunCoding::G42D, "1 010 011", {0}, RunError::BadMode},
+      {RunCoding::G42D, "001 1111 11", {}, RunError::LineTooLong},
+      {RunCoding::Tiff2, "10100", {}, RunError::LineTooLong},
+      {RunCoding::Tiff2, "0111" + eol, {}, RunError::UnexpectedEol},
+      {RunCoding::Tiff2, "00000000 00000000", {}, RunError::OnlyZeros},
+      {RunCoding::Tiff2,
+       emptyRuns + emptyRuns + emptyRuns + emptyRuns + emptyRuns + emptyRuns,
+       {},
+       RunError::LineTooLong},
+      {RunCoding::PackBits, "10000000 00000000 00000101 11111111 00000001", {5}, RunError::LineTooLong},
+  };
+  for (const auto& [coding, bits, lines, error] : cases) {
+    const Decoded decoded = Decode({coding, 8}, Bits(bits), 100, 1);
+    EXPECT_EQ(decoded.image, lines) << bits;
+    EXPECT_EQ(decoded.error, error) << bits;
+  }
+}
+
+}  // namespace
+}  // namespace xserver::codecs
