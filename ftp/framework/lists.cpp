@@ -23,10 +23,20 @@ int ListView::ColumnCount() const {
   return count;
 }
 
+void ListView::SetColumnWidth(int column, int width) const {
+  LVCOLUMNA change{.mask = LVCF_WIDTH, .cx = width};
+  Send(LVM_SETCOLUMNA, column, ToParam(&change));
+}
+
+int ListView::ColumnWidth(int column) const {
+  LVCOLUMNA asked{LVCF_WIDTH};
+  return Send(LVM_GETCOLUMNA, column, ToParam(&asked)) ? asked.cx : 0;
+}
+
 void ListView::FitColumn(int column, int least) const {
   int width = least;
   for (int row = 0; row < Count(); ++row) width = std::max(width, TextWidth(*this, Cell(row, column)));
-  Send(LVM_SETCOLUMNWIDTH, column, width + TextWidth(*this, "ww"));
+  SetColumnWidth(column, width + TextWidth(*this, "ww"));
 }
 
 void ListView::Clear() const {

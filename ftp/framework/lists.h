@@ -18,7 +18,9 @@ class ListView : public win::Control {
 
   bool AddColumn(const std::string& heading, int width = 0, int format = LVCFMT_LEFT) const;
   int ColumnCount() const;
-  int ColumnWidth(int column) const { return static_cast<int>(Send(LVM_GETCOLUMNWIDTH, column)); }
+  // In every view mode; 0 beyond the last column.
+  int ColumnWidth(int column) const;
+  void SetColumnWidth(int column, int width) const;
   // Makes a column as wide as its widest text, or as `least`, and a little more.
   void FitColumn(int column, int least = 0) const;
   // Removes the rows and the columns.

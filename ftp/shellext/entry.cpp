@@ -1,0 +1,65 @@
+// vFtpExt.dll as a COM server: one class, whose object is chosen by the interface asked for.
+#include <windows.h>
+
+#include <olectl.h>
+
+#include <mutex>
+
+#include "base/nlr/language.h"
+#include "base/win/module.h"
+#include "ftp/common/suite_modules.h"
+#include "ftp/shellext/registration.h"
+#include "ftp/shellext/root/root_folder.h"
+#include "ftp/shellext/root/root_menus.h"
+#include "ftp/shellext/sessions.h"
+#include "ftp/shellext/view/shell_view.h"
+
+namespace ftp {
+namespace {
+
+// On first use, because loading other libraries is not safe while this one is being loaded.
+void StartExtension() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    nlr::InitLanguageResources(win::ThisModule(), "vftpe_");
+    BindReportEvent(win::ThisModule());
+  });
+}
+
+HRESULT CreateObject(REFIID iid, void** out) {
+  if (iid == IID_IContextMenu || iid == IID_IShellExtInit) return MakeNamespaceMenu()->QueryInterface(iid, out);
+  if (iid == __uuidof(IFtpViewInit)) return com::Make<CFtpShellView>()->QueryInterface(iid, out);
+  return com::Make<CFtpFolder>()->QueryInterface(iid, out);
+}
+
+}  // namespace
+}  // namespace ftp
+
+// Sessions and views count as live objects, so none is left when the library is unloaded.
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, void* processEnding) {
+  if (reason == DLL_PROCESS_DETACH && !processEnding) {
+    UnregisterClassA(ftp::kViewWindowClass, module);
+    nlr::FreeLanguageResources();
+  }
+  return TRUE;
+}
+
+STDAPI DllGetClassObject(REFCLSID classId, REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (classId != ftp::kNamespaceClassId) return E_FAIL;
+  ftp::StartExtension();
+  return com::Make<com::ClassFactory>(ftp::CreateObject)->QueryInterface(iid, out);
+}
+
+STDAPI DllCanUnloadNow() {
+  ftp::CleanUpSessions();
+  return com::moduleReferences == 0 ? S_OK : S_FALSE;
+}
+
+STDAPI DllRegisterServer() {
+  ftp::StartExtension();
+  return ftp::RegisterNamespace() ? S_OK : SELFREG_E_CLASS;
+}
+
+STDAPI DllUnregisterServer() { return ftp::UnregisterNamespace() ? S_OK : SELFREG_E_CLASS; }

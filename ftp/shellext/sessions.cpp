@@ -1,0 +1,185 @@
+#include "ftp/shellext/sessions.h"
+
+#include <algorithm>
+
+#include "base/com/object.h"
+#include "base/nlr/language.h"
+#include "base/scope_guard.h"
+#include "base/text.h"
+#include "base/win/window.h"
+#include "ftp/common/suite_modules.h"
+#include "ftp/resources/shellext/ids.h"
+#include "ftp/shellext/dialogs.h"
+#include "ftp/shellext/per_thread.h"
+#include "ftp/shellext/view_records.h"
+
+namespace ftp {
+namespace {
+
+struct SessionList {
+  std::vector<CFtpSession::Ptr> sessions;
+  bool cleaningUp = false;
+};
+
+SessionList& TheList() { return OfThisThread<SessionList>(); }
+
+template <class Matches>
+CFtpSession::Ptr FindSession(Matches matches) {
+  const auto found = std::ranges::find_if(TheList().sessions, matches);
+  return found == TheList().sessions.end() ? nullptr : *found;
+}
+
+class CFtpEngineEvents final : public com::Object<IFtpEngineEvents> {
+ public:
+  explicit CFtpEngineEvents(std::weak_ptr<CFtpSession> session) : session_(std::move(session)) {}
+
+  STDMETHODIMP OnMessage(EngineEvent event, LPARAM data, void*) override {
+    if (const auto session = session_.lock()) session->OnEvent(event, data);
+    return S_OK;
+  }
+
+ private:
+  std::weak_ptr<CFtpSession> session_;
+};
+
+}  // namespace
+
+bool CreateEngineObject(REFCLSID classId, REFIID iid, void** object) {
+  return CreateComObject(nlr::GetResourceInstance(), IDS_NOT_REGISTERED, IDS_NAMESPACE, classId, iid, object);
+}
+
+com::Ptr<IFtpEngine> CreateEngine() {
+  com::Ptr<IFtpEngine> engine;
+  CreateEngineObject(kEngineClassId, __uuidof(IFtpEngine), engine.PutVoid());
+  return engine;
+}
+
+std::vector<CFtpSession::Ptr> AllSessions() { return TheList().sessions; }
+
+// A busy session is in the middle of a call, which may be about to open a view.
+void CleanUpSessions() {
+  SessionList& list = TheList();
+  if (list.cleaningUp || AnyViewIsOpen()) return;
+  const base::ScopedValue running{list.cleaningUp, true};
+  for (const CFtpSession::Ptr& session : AllSessions()) {
+    if (!session->Busy()) session->Retire();
+  }
+}
+
+CFtpSession::Ptr CFtpSession::Find(const std::string& site) {
+  return FindSession([&](const Ptr& session) { return session->site_ == site; });
+}
+
+CFtpSession::Ptr CFtpSession::Find(IFtpEngine* engine) {
+  return FindSession([&](const Ptr& session) { return session->Engine() == engine; });
+}
+
+CFtpSession::Ptr CFtpSession::FindOrCreate(const std::string& site) {
+  if (Ptr session = Find(site)) return session;
+  const auto session = std::make_shared<CFtpSession>();
+  return session->Create(site) ? TheList().sessions.emplace_back(session) : nullptr;
+}
+
+bool CFtpSession::IsConnected(const std::string& site) {
+  const Ptr session = Find(site);
+  return session && session->connected_;
+}
+
+bool CFtpSession::Create(const std::string& site) {
+  site_ = site;
+  engine_ = CreateEngine();
+  shell_ = com::Query<IFtpEngineShell>(engine_.Get());
+  if (!shell_ || !subscription_.Begin(engine_.Get(), com::Make<CFtpEngineEvents>(weak_from_this()).Get())) return false;
+  const CClientViewSettings view;
+  engine_->SetTransferType(view.transferType);
+  engine_->SetIfExistsMode(view.ifExists);
+  return SUCCEEDED(engine_->SelectSite(com::MakeBstr(site)));
+}
+
+// Folders may hold the engine for longer. They must not connect it again, with nobody listening.
+CFtpSession::~CFtpSession() {
+  subscription_.End();
+  if (shell_) shell_->SetOption(EngineOption::ConnectOnDemand, FALSE);
+  if (connected_) engine_->Disconnect();
+}
+
+void CFtpSession::Retire() { std::erase(TheList().sessions, shared_from_this()); }
+
+HRESULT CFtpSession::Connect() { return connected_ ? S_OK : shell_->ConnectSite(); }
+
+void CFtpSession::Disconnect(bool deleteAfter) {
+  deletePending_ = deleteAfter;
+  if (connected_) engine_->Disconnect();
+}
+
+void CFtpSession::SetOwnerWindow(HWND window) const {
+  if (IsWindow(window)) shell_->SetUiWindow(window);
+}
+
+HRESULT CFtpSession::BindToFolder(LPCITEMIDLIST absolute, IShellFolder** folder) {
+  BeginBusy();
+  const HRESULT result = shell_->BindToSiteFolder(absolute, nullptr, IID_PPV_ARGS(folder));
+  EndBusy();
+  return result;
+}
+
+void CFtpSession::Renamed(const std::string& site) {
+  site_ = site;
+  engine_->SetSiteName(com::MakeBstr(site));
+}
+
+void CFtpSession::Pulse() {
+  BeginBusy();
+  EndBusy();
+}
+
+void CFtpSession::BeginBusy() {
+  if (++busy_ == 1 && !refreshing_) ForViewsOf(Engine(), [](SessionView& view) { view.ShowBusy(true); });
+}
+
+// The refreshes bring busy periods of their own, which are only counted.
+void CFtpSession::EndBusy() {
+  busy_ = std::max(busy_ - 1, 0);
+  if (busy_ > 0 || refreshing_) return;
+  const base::ScopedValue refreshing{refreshing_, true};
+  RefreshMarkedViews();
+  if (std::exchange(deletePending_, false) && DeleteSite(site_)) {
+    Retire();
+    MarkSiteLists();
+    RefreshMarkedViews();
+  }
+  ForViewsOf(Engine(), [](SessionView& view) { view.ShowBusy(false); });
+}
+
+void CFtpSession::OnConnection(bool connected) {
+  if (!std::exchange(connected_, connected) && !connected) return;
+  if (!connected && deletePending_) CloseWindowsOf(Engine());
+  ForViewsOf(Engine(), [&](SessionView& view) { view.ShowConnection(connected); });
+  MarkExplorerViews();
+  Pulse();
+}
+
+void CFtpSession::OnEvent(EngineEvent event, LPARAM data) {
+  const auto text = [&] { return std::string{data ? win::FromParam<const char>(data) : ""}; };
+  switch (event) {
+    case EngineEvent::Error:
+      if (EventRouting(Engine()) & kRouteErrorQueue) ShowErrorMessageLater(std::string{base::TrimRight(text())});
+      return;
+    case EngineEvent::Connected:
+      return OnConnection(true);
+    case EngineEvent::Disconnected:
+      return OnConnection(false);
+    case EngineEvent::RemoteContents:
+      return MarkViewsOfPath(Engine(), text());
+    case EngineEvent::Busy:
+      return BeginBusy();
+    case EngineEvent::BusyState:
+      return data ? BeginBusy() : EndBusy();
+    case EngineEvent::Idle:
+      return EndBusy();
+    default:
+      return;
+  }
+}
+
+}  // namespace ftp

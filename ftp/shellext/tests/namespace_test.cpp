@@ -1,0 +1,234 @@
+#include <shlwapi.h>
+
+#include "base/byte_reader.h"
+#include "ftp/common/browser.h"
+#include "ftp/resources/shellext/ids.h"
+#include "ftp/shellext/tests/test_browser.h"
+
+namespace ftp {
+namespace {
+
+using testing::Desktop;
+using Texts = std::vector<std::string>;
+
+constexpr int kSiteColumns = 5;
+
+std::string AnswerDialog(const std::string& title, int button) {
+  const testing::Window dialog = Desktop::WaitForDialog(title);
+  const auto texts = dialog.FindAll({.id = IDC_MESSAGE_TEXT});
+  const std::string text = texts.empty() ? "" : texts[0].Text();
+  dialog.Item(button).Click();
+  dialog.WaitUntilGone();
+  return text;
+}
+
+// At the end everything has to be released.
+class NamespaceTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    LoopbackSite(server.Port(), "A").Save();
+    LoopbackSite(21, "Default").Save();
+    CFtpSettings settings;
+    settings.smartTypes.defaultMethod = SmartMethod::Binary;
+    settings.Save();
+    server.Home().Write("readme.txt", "hello");
+    server.Home().Write("pub/inner.zip", "");
+  }
+  void TearDown() override {
+    if (browser) browser->Close();
+    EXPECT_TRUE(testing::Eventually([&] { return extension.Call("DllCanUnloadNow") == S_OK; }));
+  }
+
+  void OpenRoot(const char* className = "TestBrowser") {
+    browser = com::Make<TestBrowser>(className);
+    ASSERT_EQ(browser->BrowseObject(Extension::Root(), 0), S_OK);
+  }
+  std::string Answered(const std::function<void()>& action, const std::string& title, int button) {
+    std::string text;
+    WithUser([&] { return action(), true; }, [&] { text = AnswerDialog(title, button); });
+    return text;
+  }
+
+  com::Apartment apartment;
+  Desktop desktop;
+  Extension extension;
+  testing::FtpServer server;
+  com::Ptr<TestBrowser> browser;
+};
+
+TEST_F(NamespaceTest, TheRootListsSitesAndOpensThem) {
+  OpenRoot();
+  EXPECT_EQ(browser->Rows(kSiteColumns), (Texts{"Add Site|||||", "A|127.0.0.1|tester||Disconnected|"}));
+  browser->Select("A");
+  EXPECT_TRUE(browser->ButtonEnabled(IDM_CONNECT) && !browser->ButtonEnabled(IDM_DISCONNECT));
+  EXPECT_EQ(browser->MenuItems(0), "Open|Explore||Disconnect||Delete|Rename|Properties||Close|");
+
+  browser->Open("A");
+  EXPECT_EQ(browser->Rows(2), (Texts{"pub||", "readme.txt|5|"}));
+  EXPECT_TRUE(browser->ButtonEnabled(IDM_DISCONNECT));
+  EXPECT_EQ(browser->MenuItems(2, 5), "by Name|by Type|by Size|by Date|");
+  browser->Open("pub");
+  EXPECT_EQ(browser->Rows(), Texts{"inner.zip|"});
+  EXPECT_EQ(extension.Call("DllCanUnloadNow"), S_FALSE);
+
+  browser->BrowseObject(Extension::Root(), 0);
+  EXPECT_EQ(browser->List().Cell(1, 4), "Connected");
+}
+
+TEST_F(NamespaceTest, ADroppedFileIsUploadedAndAppears) {
+  OpenRoot();
+  browser->BrowseObject(Extension::Site("A"), 0);
+  desktop.Folder().Write("dropped.bin", "bytes");
+  const auto local = BindToShellFolder(PathToItemIdList(desktop.Folder().WindowsPath()).get());
+  const auto data = UiObjectOf<IDataObject>(local.Get(), "dropped.bin");
+  const auto target = com::Query<IDropTarget>(browser->view.Get());
+  DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+  EXPECT_EQ(target->DragEnter(data.Get(), MK_LBUTTON, {}, &effect), S_OK);
+  EXPECT_EQ(target->Drop(data.Get(), 0, {}, &effect), S_OK);
+  EXPECT_EQ(effect, DROPEFFECT_COPY);
+  EXPECT_EQ(server.Home().Read("dropped.bin"), "bytes");
+  EXPECT_EQ(browser->Rows(), (Texts{"pub|", "dropped.bin|", "readme.txt|"}));
+}
+
+TEST_F(NamespaceTest, FoldersAreMadeRenamedAndDeleted) {
+  OpenRoot(kExplorerWindowClass);
+  browser->Open("A");
+  browser->Command(IDM_NEW_FOLDER);
+  browser->TypeLabel("");
+  EXPECT_TRUE(server.Home().Has("New Folder"));
+  browser->Select("New Folder");
+  browser->Command(IDM_RENAME);
+  browser->TypeLabel("mine");
+  EXPECT_TRUE(server.Home().Has("mine"));
+
+  browser->Command(IDM_NEW_FOLDER);
+  EXPECT_TRUE(
+      Answered([&] { browser->TypeLabel("pub"); }, "Vantorel FTP", IDOK).starts_with("Cannot create the folder pub:"));
+  browser->Select("mine");
+  WithUser([&] { return browser->Command(IDM_DELETE), true; }, [] { Desktop::AnswerMessageBox(IDYES); });
+  EXPECT_EQ(browser->Rows(), (Texts{"pub|", "readme.txt|"}));
+
+  browser->Command(IDM_DISCONNECT);
+  EXPECT_EQ(browser->List().Cell(1, 4), "Disconnected");
+}
+
+TEST_F(NamespaceTest, DeletingAConnectedSiteClosesItsWindowsAndRemovesItsKey) {
+  OpenRoot();
+  const auto other = com::Make<TestBrowser>();
+  other->BrowseObject(Extension::Site("A"), 0);
+  browser->Select("A");
+  EXPECT_EQ(Answered([&] { browser->Command(IDM_DELETE); }, "Confirm Site Delete", IDNO),
+            "Are you sure you want to delete 'A'?");
+  EXPECT_TRUE(SiteExists("A") && other->Hwnd());
+  browser->Select("A");
+  Answered([&] { browser->Command(IDM_DELETE); }, "Confirm Site Delete", IDYES);
+  EXPECT_FALSE(SiteExists("A") || other->Hwnd());
+  EXPECT_EQ(browser->Rows(), Texts{"Add Site|"});
+}
+
+TEST_F(NamespaceTest, RenamingASiteRefusesATakenName) {
+  LoopbackSite(21, "B").Save();
+  const auto root = BindToShellFolder(Extension::Root());
+  const TaskIdList site = MakeItemId(ItemKind::Site, "A");
+  LPITEMIDLIST renamed = site.get();
+  EXPECT_EQ(root->SetNameOf(nullptr, site.get(), L"b", SHGDN_NORMAL, &renamed), E_FAIL);
+  EXPECT_FALSE(renamed);
+  EXPECT_EQ(root->SetNameOf(nullptr, site.get(), L"C", SHGDN_NORMAL, &renamed), S_OK);
+  EXPECT_EQ(ViewItem(TaskIdList{renamed}.get()).name, "C");
+  EXPECT_EQ(NamesIn(root.Get()), "Add Site|B|C|");
+}
+
+TEST_F(NamespaceTest, ForeignItemsAndDeadServersGiveErrors) {
+  const auto root = BindToShellFolder(Extension::Root());
+  const uint8_t truncated[] = {8, 0, 0xEF, 0xCD, 0xAB, 0x89, 'A', 'A', 0, 0};
+  auto foreign = reinterpret_cast<LPCITEMIDLIST>(truncated);
+  com::Ptr<IShellFolder> folder;
+  STRRET name;
+  SFGAOF attributes = 0;
+  EXPECT_EQ(root->BindToObject(foreign, nullptr, IID_IShellFolder, folder.PutVoid()), E_UNEXPECTED);
+  EXPECT_EQ(root->GetDisplayNameOf(foreign, SHGDN_FORPARSING, &name), E_INVALIDARG);
+  EXPECT_EQ(root->GetAttributesOf(1, &foreign, &attributes), E_UNEXPECTED);
+  EXPECT_EQ(root->CompareIDs(0, foreign, MakeItemId(ItemKind::AddSite, "").get()), 0xFFFF);
+  EXPECT_EQ(root->BindToObject(MakeItemId(ItemKind::Site, "A").get(), nullptr, IID_IStream, folder.PutVoid()),
+            E_NOINTERFACE);
+
+  LoopbackSite(testing::FreePort(), "Dead").Save();
+  OpenRoot();
+  browser->Open("Dead");
+  EXPECT_EQ(browser->Rows().size(), 3);
+  browser->Close();
+  EXPECT_NE(Answered([] {}, "Vantorel FTP", IDOK).find("refused"), std::string::npos);
+}
+
+TEST_F(NamespaceTest, TheViewKeepsItsStateAndTheTransferSettings) {
+  OpenRoot();
+  const auto stored = [&] {
+    browser->view->SaveViewState();
+    base::ByteVector bytes(100);
+    ULONG count = 0;
+    IStream_Reset(browser->state.Get());
+    browser->state->Read(bytes.data(), 100, &count);
+    base::ByteReader in{bytes};
+    in.Skip(sizeof(CLSID));
+    return std::vector<int>{static_cast<int>(count), in.I32(), in.I32(), in.I32()};
+  };
+  browser->Command(257);
+  browser->Command(258);
+  EXPECT_EQ(stored(), (std::vector{44, 2, 0, browser->List().ColumnWidth(0)}));
+  browser->List().SetColumnWidth(0, 77);
+  EXPECT_EQ(stored(), (std::vector{44, 2, 5, 77}));
+  const auto second = com::Make<TestBrowser>();
+  second->state = browser->state;
+  second->BrowseObject(Extension::Root(), 0);
+  EXPECT_EQ(second->List().ColumnWidth(0), 77);
+  second->Close();
+
+  browser->Command(IDM_TENEX);
+  browser->Command(IDM_SKIP);
+  EXPECT_EQ(browser->MenuItems(3, 0), "ASCII|Binary|Tenex (Local 8)*|Smart|");
+  EXPECT_EQ(CClientViewSettings{}.ifExists, IfExists::Skip);
+  EXPECT_EQ(CSmartTypes{}.defaultMethod, SmartMethod::Binary);
+  SendMessageA(GetParent(browser->List()), WM_MENUSELECT, IDM_SELECT_ALL, win::ToParam(GetMenu(browser->Hwnd())));
+  EXPECT_EQ(browser->status, "Selects all items in the window.");
+}
+
+TEST_F(NamespaceTest, TheNamespaceIsRemovedFromTheDesktop) {
+  com::Ptr<IContextMenu> menu;
+  CoCreateInstance(kNamespaceClassId, nullptr, CLSCTX_INPROC_SERVER, IID_IContextMenu, menu.PutVoid());
+  const auto onDesktop = [] { return CItemIdList{}.FromChildName(DesktopFolder().Get(), "Vantorel FTP Vicinity"); };
+  EXPECT_TRUE(onDesktop());
+  Answered([&] { Invoke(menu.Get(), "delete"); }, "Confirm Delete", IDYES);
+  EXPECT_FALSE(onDesktop());
+  EXPECT_EQ(GetNamespaceDisplayName(), "Vantorel FTP Vicinity");
+  EXPECT_EQ(extension.Call("DllUnregisterServer"), S_OK);
+  EXPECT_EQ(GetNamespaceDisplayName(), "");
+}
+
+TEST_F(NamespaceTest, OpensInTheSystemsExplorer) {
+  const auto open = [](const testing::Window& list, const std::string& name) {
+    list.Select(name);
+    list.Post(WM_KEYDOWN, VK_RETURN);
+  };
+  desktop.Start("explorer.exe");
+  const testing::Window explorer = Desktop::WaitForWindow({"ExplorerWClass"});
+  open(explorer.Child({"SHELLDLL_DefView"}).Child({WC_LISTVIEWA}), "Vantorel FTP Vicinity");
+  const auto rowsAre = [&](const Texts& names) {
+    for (const testing::Window& list : explorer.FindAll({WC_LISTVIEWA})) {
+      // A view that is being replaced may go at any moment.
+      try {
+        Texts rows = list.Items();
+        for (std::string& row : rows) row = row.substr(0, row.find('\t'));
+        if (rows == names) return std::optional{list};
+      } catch (const std::runtime_error&) {
+      }
+    }
+    return std::optional<testing::Window>{};
+  };
+  testing::WaitFor([&] { return rowsAre({"Add Site", "A"}).has_value(); }, "the root");
+  const testing::Window list = *rowsAre({"Add Site", "A"});
+  open(list, "A");
+  testing::WaitFor([&] { return rowsAre({"pub", "readme.txt"}).has_value(); }, "the site");
+}
+
+}  // namespace
+}  // namespace ftp
