@@ -1,0 +1,11 @@
+// The commands that the core serves itself: setting and reading values, closing the session and passing a command on.
+#pragma once
+
+#include "hostsession/companions/framework/core_session.h"
+
+namespace q7 {
+
+void RegisterCoreCommands(Session& session);
+void FillApplicationRecord(Session& session);
+
+}  // namespace q7
