@@ -1,6 +1,9 @@
 // The exports of the command processor.
 #include <windows.h>
 
+#include <algorithm>
+
+#include "hostsession/companions/framework/core_commands.h"
 #include "hostsession/companions/framework/core_session.h"
 
 namespace q7 {
@@ -77,6 +80,34 @@ BOOL WINAPI IsCommandEnabled(Processor* processor, UINT command) {
 BOOL WINAPI IsProcessorReady(Processor* processor) {
   Session* session = FindSession(processor);
   return session && session->processor.ready;
+}
+
+UINT WINAPI GetCommandParamCount(Instance instance, UINT command, uint8_t* types) {
+  if (types) std::fill_n(types, kParamTypes, uint8_t(ParamType::None));
+  if (!FindSession(instance)) return 0;
+  const auto params = CommandParams(command);
+  if (types) std::ranges::transform(params, types, [](ParamType type) { return uint8_t(type); });
+  return UINT(params.size());
+}
+
+BOOL WINAPI ValidateCommandParam(Instance instance, UINT command, UINT index, const INT_PTR* words) {
+  const auto params = CommandParams(command);
+  if (!FindSession(instance) || !words || index >= params.size()) return FALSE;
+  const INT_PTR word = words[index];
+  switch (params[index]) {
+    case ParamType::Number:
+      // The first parameter of the setting commands names the setting.
+      return index != 0 || FindSetting(uint32_t(word)) != nullptr;
+    case ParamType::Boolean:
+      return word == 0 || word == 1;
+    case ParamType::Text:
+    case ParamType::TextBuffer:
+    case ParamType::NumberAddress:
+      return word != 0;
+    case ParamType::None:
+      break;
+  }
+  return FALSE;
 }
 
 }  // extern "C"

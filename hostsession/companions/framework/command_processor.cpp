@@ -71,7 +71,7 @@ INT_PTR CommandProcessor::Run(UINT command, UINT flags, CommandMode mode, const 
       errors_(CoreError::UnknownCommand);
       return 0;
     }
-    queue_.push_back(Pending{command, flags, copy});
+    queue_.push_back(Pending{command, flags, copy, nullptr});
     return 1;
   }
   const INT_PTR result = RunNow(command, copy);
@@ -79,12 +79,21 @@ INT_PTR CommandProcessor::Run(UINT command, UINT flags, CommandMode mode, const 
   return result;
 }
 
+void CommandProcessor::Queue(UINT command, UINT flags, const Words& words, CommandCompletion* completion) {
+  queue_.push_back(Pending{command, flags, words, completion});
+}
+
 void CommandProcessor::RunQueued() {
   // Only what was queued before this pass runs, so that a command that queues itself cannot hold the loop.
   for (size_t count = queue_.size(); count > 0 && !queue_.empty(); --count) {
     Pending pending = queue_.front();
     queue_.pop_front();
-    RunNow(pending.id, pending.words);
+    const INT_PTR result = RunNow(pending.id, pending.words);
+    if (CommandCompletion* completion = pending.completion) {
+      completion->result = result;
+      completion->done = TRUE;
+      if (completion->routine) completion->routine(completion);
+    }
   }
 }
 

@@ -34,6 +34,8 @@ class CommandProcessor {
 
   // The handler's result, or 0 when the command is unknown or disabled (the error tells which) or was queued.
   INT_PTR Run(UINT command, UINT flags, CommandMode mode, const INT_PTR* words);
+  // Queues a command whose completion record hears its result when it has run.
+  void Queue(UINT command, UINT flags, const Words& words, CommandCompletion* completion);
   void Pump(PumpMode mode);
   bool HasPending() const { return !queue_.empty(); }
   void Flush() { queue_.clear(); }
@@ -49,6 +51,7 @@ class CommandProcessor {
     UINT id;
     UINT flags;
     Words words;
+    CommandCompletion* completion;
   };
 
   Entry* Find(UINT command);

@@ -95,15 +95,25 @@ INT_PTR WINAPI PassThroughCommand(Instance instance, UINT, INT_PTR* words) {
   return session->processor.commands.Run(UINT(words[0]), kOriginInternal, CommandMode::Now, rest);
 }
 
+using enum ParamType;
+constexpr ParamType kSetNumberParams[] = {Number, Number};
+constexpr ParamType kSetTextParams[] = {Number, Text};
+constexpr ParamType kGetNumberParams[] = {Number, NumberAddress};
+constexpr ParamType kGetTextParams[] = {Number, TextBuffer, NumberAddress};
+
 struct CoreCommand {
   Command id;
   CommandHandler handler;
+  std::span<const ParamType> params;
 };
 
 constexpr CoreCommand kCoreCommands[] = {
-    {Command::SetNumber, SetNumberCommand}, {Command::SetText, SetTextCommand},
-    {Command::GetNumber, GetNumberCommand}, {Command::GetText, GetTextCommand},
-    {Command::Close, CloseCommand},         {Command::PassThrough, PassThroughCommand},
+    {Command::SetNumber, SetNumberCommand, kSetNumberParams},
+    {Command::SetText, SetTextCommand, kSetTextParams},
+    {Command::GetNumber, GetNumberCommand, kGetNumberParams},
+    {Command::GetText, GetTextCommand, kGetTextParams},
+    {Command::Close, CloseCommand, {}},
+    {Command::PassThrough, PassThroughCommand, {}},
 };
 
 }  // namespace
@@ -112,6 +122,13 @@ void RegisterCoreCommands(Session& session) {
   for (const CoreCommand& command : kCoreCommands) {
     session.processor.commands.Register(UINT(command.id), command.handler);
   }
+}
+
+std::span<const ParamType> CommandParams(UINT command) {
+  for (const CoreCommand& row : kCoreCommands) {
+    if (UINT(row.id) == command) return row.params;
+  }
+  return {};
 }
 
 void FillApplicationRecord(Session& session) {

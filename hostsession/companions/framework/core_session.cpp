@@ -56,6 +56,10 @@ Session* FindSession(const Processor* processor) {
   return processor ? FindWhere([processor](const Session& s) { return &s.processor == processor; }) : nullptr;
 }
 
+Session* FindSession(const FileServices* files) {
+  return files ? FindWhere([files](const Session& s) { return &s.files == files; }) : nullptr;
+}
+
 Session& OpenSession(Instance instance) {
   auto& slot = Sessions()[instance];
   if (!slot) slot = std::make_unique<Session>(instance);

@@ -30,6 +30,11 @@ struct Processor {
   bool ready = false;
 };
 
+struct FileServices {
+  std::string currentFolder;
+  int attachments = 0;
+};
+
 struct Session {
   explicit Session(Instance id);
   Session(const Session&) = delete;
@@ -42,6 +47,7 @@ struct Session {
   Extension extension{};
   Application application;
   Processor processor;
+  FileServices files;
   std::array<FARPROC, size_t(CallbackSlot::Count)> callbacks{};
   bool created = false;  // CreateSession has bound it to a window
   bool started = false;
@@ -52,6 +58,7 @@ Session* FindSession(Instance instance);
 Session* FindSession(const Session* session);
 Session* FindSession(const Application* application);
 Session* FindSession(const Processor* processor);
+Session* FindSession(const FileServices* files);
 Session& OpenSession(Instance instance);
 void CloseSession(Instance instance);
 

@@ -91,6 +91,18 @@ struct Extension {
 inline constexpr int kCommandWords = 11;
 using CommandHandler = INT_PTR(WINAPI*)(Instance instance, UINT command, INT_PTR* words);
 using SettingCallback = void(WINAPI*)(Application* application, UINT setting);
+// Told when a queued command object has run: done is set and result holds what the command answered.
+struct CommandCompletion {
+  void(WINAPI* routine)(CommandCompletion* completion);
+  INT_PTR value;  // the caller's own
+  BOOL done;
+  INT_PTR result;
+};
+// One command with its words; objects chain into lists that run in order.
+struct CommandObject;
+// The kinds of a command's parameters (GetCommandParamCount).
+enum class ParamType : uint8_t { None = 0, Number = 1, Text = 2, NumberAddress = 3, TextBuffer = 4, Boolean = 5 };
+inline constexpr int kParamTypes = 12;
 // A message that FormatCoreMessage has built; ShowCoreMessage shows and frees it.
 struct CoreMessage;
 
@@ -153,6 +165,22 @@ void WINAPI FlushCommands(Processor* processor);
 BOOL WINAPI EnableCommand(Processor* processor, UINT command, BOOL enable);
 BOOL WINAPI IsCommandEnabled(Processor* processor, UINT command);
 BOOL WINAPI IsProcessorReady(Processor* processor);
+// The number of parameters of a command, and their kinds (ParamType) in types[kParamTypes].
+UINT WINAPI GetCommandParamCount(Instance instance, UINT command, uint8_t* types);
+// Nonzero when word index of words is a fit value for the command's parameter of that index.
+BOOL WINAPI ValidateCommandParam(Instance instance, UINT command, UINT index, const INT_PTR* words);
+// The words of a command object are addressed by byte offset, one pointer-sized word after another.
+CommandObject* WINAPI CreateCommandObject(Instance instance, UINT command, UINT mode, const INT_PTR* words);
+CommandObject* WINAPI AppendCommandObject(CommandObject* list, CommandObject* object);
+// Exported by the name "_nextCmd" as well as its ordinal.
+CommandObject* WINAPI nextCmd(CommandObject* object) asm("_nextCmd");
+UINT WINAPI GetCommandObjectId(CommandObject* object);
+INT_PTR WINAPI GetCommandObjectWord(CommandObject* object, UINT offset);
+BOOL WINAPI SetCommandObjectWord(CommandObject* object, UINT offset, INT_PTR value);
+BOOL WINAPI AttachCommandCompletion(CommandObject* object, CommandCompletion* completion);
+// Queues every object of the list and takes the list over; nonzero when it was queued.
+BOOL WINAPI QueueCommandObject(Processor* processor, UINT flags, CommandObject* list);
+void WINAPI FreeCommandObjects(CommandObject* list);
 
 // Strings and messages of the resource module.
 UINT WINAPI LoadCoreString(Instance instance, UINT group, UINT number, char* buffer, UINT size);
@@ -162,6 +190,18 @@ CoreMessage* WINAPI FormatCoreMessage(UINT group, UINT number, UINT style, UINT 
                                       UINT caption);
 int WINAPI ShowCoreMessage(Instance instance, HWND window, CoreMessage* message);
 UINT WINAPI GetErrorText(Instance instance, UINT error, char* buffer, UINT size);
+BOOL WINAPI ShowHelpTopic(Instance instance, UINT topic);
+// Context help for a window: command HELP_WM_HELP or HELP_CONTEXTMENU, and a table of (control id, help id) pairs.
+BOOL WINAPI ShowContextHelp(Instance instance, HWND window, UINT command, const DWORD* table);
+
+// File services: the session's current folder and its files.
+struct FileServices;
+FileServices* WINAPI GetFileServices(Instance instance);
+// The two words are the caller's to keep and hand back to DetachFileServices.
+BOOL WINAPI AttachFileServices(FileServices* services, UINT_PTR* word1, UINT_PTR* word2);
+void WINAPI DetachFileServices(FileServices* services, UINT_PTR word1, UINT_PTR word2);
+// Objects of a session by interface; the core has none that it hands out, and answers E_NOINTERFACE.
+HRESULT WINAPI QueryInstanceObject(Instance instance, REFIID iid, void** object);
 
 }  // extern "C"
 

@@ -184,6 +184,45 @@ TEST_F(CoreTest, TheCoreCommandsSetAndCloseThroughTheRecord) {
   EXPECT_EQ(GetNumber(application_, UINT(Setting::Closing)), 1);
 }
 
+void WINAPI Completed(CommandCompletion* completion) { completion->value = completion->result; }
+
+TEST_F(CoreTest, CommandObjectsRunInOrderAndReportTheirCompletion) {
+  ran.clear();
+  RegisterCommand(processor_, 400, Record);
+  RegisterCommand(processor_, 401, Record);
+  INT_PTR words[kCommandWords] = {1};
+  CommandObject* first = CreateCommandObject(kInstance, 400, 1, words);
+  CommandObject* second = CreateCommandObject(kInstance, 401, 1, words);
+  ASSERT_TRUE(SetCommandObjectWord(second, sizeof(INT_PTR) * 0, 9));
+  EXPECT_FALSE(SetCommandObjectWord(second, sizeof(INT_PTR) * kCommandWords, 9)) << "past the words";
+  EXPECT_FALSE(SetCommandObjectWord(second, 3, 9)) << "inside a word";
+  CommandObject* list = AppendCommandObject(AppendCommandObject(nullptr, first), second);
+  EXPECT_EQ(nextCmd(list), second);
+  EXPECT_EQ(GetCommandObjectId(nextCmd(list)), 401u);
+  EXPECT_EQ(GetCommandObjectWord(second, 0), 9);
+  CommandCompletion completion{Completed, 0, FALSE, 0};
+  ASSERT_TRUE(AttachCommandCompletion(second, &completion));
+  ASSERT_TRUE(QueueCommandObject(processor_, kOriginAutomation, list));
+  ProcessCommands(processor_, UINT(PumpMode::QueueOnly));
+  EXPECT_EQ(ran, (std::vector<UINT>{400, 401}));
+  EXPECT_TRUE(completion.done);
+  EXPECT_EQ(completion.value, 10);
+}
+
+TEST_F(CoreTest, ParametersOfTheCoreCommandsAreChecked) {
+  uint8_t types[kParamTypes];
+  EXPECT_EQ(GetCommandParamCount(kInstance, UINT(Command::GetText), types), 3u);
+  EXPECT_EQ(types[1], uint8_t(ParamType::TextBuffer));
+  EXPECT_EQ(types[3], uint8_t(ParamType::None));
+  const INT_PTR good[kCommandWords] = {INT_PTR(Setting::ProfileHost), INT_PTR("x")};
+  const INT_PTR bad[kCommandWords] = {9999, 0};
+  EXPECT_TRUE(ValidateCommandParam(kInstance, UINT(Command::SetText), 0, good));
+  EXPECT_TRUE(ValidateCommandParam(kInstance, UINT(Command::SetText), 1, good));
+  EXPECT_FALSE(ValidateCommandParam(kInstance, UINT(Command::SetText), 0, bad));
+  EXPECT_FALSE(ValidateCommandParam(kInstance, UINT(Command::SetText), 1, bad));
+  EXPECT_FALSE(ValidateCommandParam(kInstance, UINT(Command::SetText), 2, good)) << "no third parameter";
+}
+
 TEST_F(CoreTest, TheQuitMessageEndsTheSession) {
   PostQuitMessage(0);
   ProcessCommands(processor_, UINT(PumpMode::Session));
