@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "base/com/ptr.h"
+#include "base/com/variant.h"
+#include "base/win/module.h"
+#include "hostsession/shell/automation/document.h"
+#include "hostsession/shell/tests/fake_core.h"
+
+namespace hostsession::automation {
+namespace {
+
+using shell::CommandOrigin;
+using shell::ParameterType;
+using shell::testing::FakeCore;
+
+const Member& SettingGetter(int setting) {
+  for (const Member& member : Members()) {
+    if (member.propertyGet && member.number == setting && member.kind != MemberKind::Command) return member;
+  }
+  throw std::runtime_error("no such setting");
+}
+
+class Automation : public ::testing::Test {
+ protected:
+  Automation() {
+    document_ = new Document(core_, {GetCurrentProcessId(), nullptr, false}, nullptr);
+    object_ = com::Ptr<IDispatch>{document_->Dispatch()};
+  }
+  ~Automation() override { EXPECT_EQ(core_.allocations, 0); }
+
+  // Arguments in call order.
+  HRESULT Call(DISPID id, WORD flags, std::vector<VARIANT> arguments, VARIANT* result = nullptr) {
+    std::reverse(arguments.begin(), arguments.end());
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS parameters{arguments.data(), flags == DISPATCH_PROPERTYPUT ? &put : nullptr, UINT(arguments.size()),
+                          flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
+    SysFreeString(exception_.bstrDescription);
+    SysFreeString(exception_.bstrSource);
+    exception_ = {};
+    return object_->Invoke(id, IID_NULL, 0, flags, &parameters, result, &exception_, nullptr);
+  }
+
+  static VARIANT Long(LONG value) {
+    VARIANT v{};
+    v.vt = VT_I4;
+    v.lVal = value;
+    return v;
+  }
+
+  FakeCore core_;
+  Document* document_;
+  com::Ptr<IDispatch> object_;
+  EXCEPINFO exception_{};
+};
+
+TEST_F(Automation, ABooleanPropertyStoresOneAndReadsMinusOne) {
+  const Member& getter = SettingGetter(29);
+  core_.booleans = {29};
+  VARIANT truth{};
+  truth.vt = VT_BOOL;
+  truth.boolVal = VARIANT_TRUE;
+  ASSERT_EQ(Call(getter.id, DISPATCH_PROPERTYPUT, {truth}), S_OK);
+  EXPECT_EQ(core_.numbers[29], 1);
+  com::Variant value;
+  ASSERT_EQ(Call(getter.id, DISPATCH_PROPERTYGET, {}, value.Put()), S_OK);
+  EXPECT_EQ(value.vt, VT_I4);
+  EXPECT_EQ(value.lVal, -1);
+
+  core_.numbers[29] = 0;
+  ASSERT_EQ(Call(getter.id, DISPATCH_PROPERTYGET, {}, value.Put()), S_OK);
+  EXPECT_EQ(value.lVal, 0);
+  // A setting that is no boolean keeps -1.
+  const Member& other = SettingGetter(30);
+  ASSERT_EQ(Call(other.id, DISPATCH_PROPERTYPUT, {Long(-1)}), S_OK);
+  EXPECT_EQ(core_.numbers[30], -1);
+}
+
+TEST_F(Automation, ATextPropertyGoesThroughTheCoreBothWays) {
+  const Member& getter = SettingGetter(43);
+  com::Variant text{"C:\\sessions\\a.q7"};
+  ASSERT_EQ(Call(getter.id, DISPATCH_PROPERTYPUT, {text}), S_OK);
+  EXPECT_EQ(core_.strings[43], "C:\\sessions\\a.q7");
+  core_.strings[43] = std::string(300, 'x');
+  com::Variant value;
+  ASSERT_EQ(Call(getter.id, DISPATCH_PROPERTYGET, {}, value.Put()), S_OK);
+  EXPECT_EQ(SysStringLen(value.bstrVal), 260u);
+}
+
+TEST_F(Automation, WithoutPermissionEveryOutsideCallRaises4915) {
+  core_.permitted = false;
+  core_.errorTexts[4915] = "Automation is not permitted.";
+  EXPECT_EQ(Call(0x60028005, DISPATCH_METHOD, {}), DISP_E_EXCEPTION);
+  EXPECT_EQ(exception_.wCode, 4915);
+  EXPECT_EQ(com::BstrText(exception_.bstrDescription), "Automation is not permitted.");
+  EXPECT_EQ(com::BstrText(exception_.bstrSource), "Vantorel for IBM");
+  EXPECT_EQ(Call(SettingGetter(29).id, DISPATCH_PROPERTYGET, {}), DISP_E_EXCEPTION);
+  EXPECT_EQ(exception_.wCode, 4915);
+  // Through the interface table too.
+  using Command1 = void(STDMETHODCALLTYPE*)(IDispatch*);
+  auto table = *reinterpret_cast<void* const* const*>(object_.Get());
+  reinterpret_cast<Command1>(table[16])(object_.Get());
+  EXPECT_TRUE(core_.commands.empty());
+}
+
+TEST_F(Automation, DirectCommandIdsRunTheirCommandWithTheirOrigin) {
+  EXPECT_EQ(Call(0x60028000 + 0x4000 + 5, DISPATCH_METHOD, {Long(7)}), S_OK);
+  ASSERT_EQ(core_.commands.size(), 1u);
+  EXPECT_EQ(core_.commands[0].command, 5);
+  EXPECT_EQ(core_.commands[0].origin, CommandOrigin::Internal);
+  EXPECT_EQ(core_.commands[0].words[0], 7);
+  EXPECT_EQ(Call(0x60028005, DISPATCH_METHOD, {}), S_OK);
+  EXPECT_EQ(core_.commands[1].origin, CommandOrigin::Outside);
+
+  for (const DISPID id : {DISPID(0x60018000), DISPID(0x60038000), DISPID(0x8000)}) {
+    EXPECT_EQ(Call(id, DISPATCH_METHOD, {}), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(exception_.wCode, 0);
+  }
+  EXPECT_EQ(core_.commands.size(), 2u);
+}
+
+TEST_F(Automation, ADirectCommandPassesOnlyElevenArguments) {
+  std::vector<VARIANT> arguments;
+  for (int i = 1; i <= 12; ++i) arguments.push_back(Long(i));
+  ASSERT_EQ(Call(0x60028009, DISPATCH_METHOD, arguments), S_OK);
+  ASSERT_EQ(core_.commands.size(), 1u);
+  const auto& words = core_.commands[0].words;
+  ASSERT_EQ(words.size(), 11u);
+  EXPECT_EQ(words[0], 1);
+  EXPECT_EQ(words[10], 11);
+}
+
+TEST_F(Automation, ADirectCommandChecksTypesAndBoundsItsBuffers) {
+  core_.parameters[7] = {ParameterType::Number, ParameterType::Text};
+  EXPECT_EQ(Call(0x60028007, DISPATCH_METHOD, {Long(1), Long(2)}), DISP_E_EXCEPTION);
+  EXPECT_EQ(exception_.wCode, 4133);
+  EXPECT_TRUE(core_.commands.empty());
+
+  core_.parameters[8] = {ParameterType::Address, ParameterType::Address};
+  core_.writes[8] = "abcdefgh";
+  com::Bstr text{SysAllocString(L"12")};
+  LONG count = 5;
+  VARIANT byText{};
+  byText.vt = VT_BYREF | VT_BSTR;
+  BSTR held = text.Release();
+  byText.pbstrVal = &held;
+  VARIANT byCount{};
+  byCount.vt = VT_BYREF | VT_I4;
+  byCount.plVal = &count;
+  ASSERT_EQ(Call(0x60028008, DISPATCH_METHOD, {byText, byCount}), S_OK);
+  EXPECT_EQ(com::BstrText(held), "abcde");
+  count = -1;
+  EXPECT_EQ(Call(0x60028008, DISPATCH_METHOD, {byText, byCount}), DISP_E_EXCEPTION);
+  EXPECT_EQ(exception_.wCode, 4133);
+  SysFreeString(held);
+}
+
+TEST_F(Automation, ACommandMemberFillsItsWordsAndReturnsItsResult) {
+  // Slot 179 runs command 172 with (n n t* c): the last parameter sizes the text.
+  core_.parameters[172] = {ParameterType::Number, ParameterType::Number, ParameterType::Address, ParameterType::Number};
+  core_.writes[172] = "0123456789ABCDEF";
+  com::Variant text;
+  ASSERT_EQ(Call(179, DISPATCH_METHOD, {Long(1), Long(2), Long(10)}, text.Put()), S_OK);
+  EXPECT_EQ(com::BstrText(text.bstrVal), "0123456789");
+  EXPECT_EQ(Call(179, DISPATCH_METHOD, {Long(1), Long(2), Long(-1)}, text.Put()), DISP_E_EXCEPTION);
+  EXPECT_EQ(exception_.wCode, 4134);
+
+  // Slot 9 is boolean: command 157's 1 comes back as -1, through the interface table as through Invoke.
+  core_.parameters[157] = {ParameterType::Text,    ParameterType::Number,  ParameterType::Number, ParameterType::Number,
+                           ParameterType::Address, ParameterType::Address, ParameterType::Address};
+  core_.results[157] = 1;
+  using Slot9 = LONG(STDMETHODCALLTYPE*)(IDispatch*, BSTR, LONG, LONG, LONG, LONG, LONG, LONG);
+  auto table = *reinterpret_cast<void* const* const*>(object_.Get());
+  com::Bstr name{SysAllocString(L"host")};
+  EXPECT_EQ(reinterpret_cast<Slot9>(table[9])(object_.Get(), name, 1, 2, 3, 4, 5, 6), -1);
+  EXPECT_EQ(core_.commands.back().words[3], 0);
+  core_.results[157] = 2;
+  com::Variant value;
+  EXPECT_EQ(Call(9, DISPATCH_METHOD, {com::Variant{"host"}, Long(1), Long(2)}, value.Put()), DISP_E_BADPARAMCOUNT);
+  ASSERT_EQ(Call(9, DISPATCH_METHOD, {com::Variant{"host"}, Long(1), Long(2), Long(0), Long(0), Long(0), Long(0)},
+                 value.Put()),
+            S_OK);
+  EXPECT_EQ(value.lVal, 2);
+}
+
+TEST_F(Automation, TheErrorOfACommandBecomesTheException) {
+  core_.failures[16] = 4200;
+  core_.errorTexts[4200] = std::string(200, 'e');
+  EXPECT_EQ(Call(31, DISPATCH_METHOD, {}), DISP_E_EXCEPTION);
+  EXPECT_EQ(exception_.wCode, 4200);
+  EXPECT_EQ(SysStringLen(exception_.bstrDescription), 131u);
+}
+
+TEST_F(Automation, TheObjectMembersReturnTheObject) {
+  for (const DISPID id : {219, 220}) {
+    com::Variant value;
+    ASSERT_EQ(Call(id, DISPATCH_PROPERTYGET, {}, value.Put()), S_OK);
+    ASSERT_EQ(value.vt, VT_DISPATCH);
+    EXPECT_EQ(value.pdispVal, object_.Get());
+  }
+}
+
+TEST(AutomationTypeLibrary, EachFunctionSitsInItsMembersSlot) {
+  com::Ptr<ITypeLib> library;
+  const std::wstring path = [] {
+    const std::string narrow = win::ModulePath(nullptr);
+    return std::wstring(narrow.begin(), narrow.end());
+  }();
+  ASSERT_EQ(LoadTypeLibEx(path.c_str(), REGKIND_NONE, library.Put()), S_OK);
+  com::Ptr<ITypeInfo> dispatch;
+  ASSERT_EQ(library->GetTypeInfoOfGuid(kSessionInterfaceId, dispatch.Put()), S_OK);
+  // The interface-table side of the dual interface.
+  HREFTYPE table = 0;
+  ASSERT_EQ(dispatch->GetRefTypeOfImplType(UINT(-1), &table), S_OK);
+  com::Ptr<ITypeInfo> info;
+  ASSERT_EQ(dispatch->GetRefTypeInfo(table, info.Put()), S_OK);
+  TYPEATTR* attributes = nullptr;
+  ASSERT_EQ(info->GetTypeAttr(&attributes), S_OK);
+  const UINT functions = attributes->cFuncs;
+  info->ReleaseTypeAttr(attributes);
+  EXPECT_EQ(functions, Members().size());
+  for (UINT i = 0; i < functions; ++i) {
+    FUNCDESC* function = nullptr;
+    ASSERT_EQ(info->GetFuncDesc(i, &function), S_OK);
+    const Member* member =
+        function->invkind == INVOKE_PROPERTYPUT ? MemberPutting(function->memid) : MemberGetting(function->memid);
+    ASSERT_NE(member, nullptr) << function->memid;
+    EXPECT_EQ(function->oVft / int(sizeof(void*)), member->slot);
+    EXPECT_EQ(function->cParams, SHORT(member->parameters.size()));
+    EXPECT_EQ(function->memid & 0x8000, 0);
+    info->ReleaseFuncDesc(function);
+  }
+  com::Bstr name{SysAllocString(L"Setting480")};
+  OLECHAR* names[] = {name.Get()};
+  MEMBERID id = 0;
+  ASSERT_EQ(dispatch->GetIDsOfNames(names, 1, &id), S_OK);
+  EXPECT_EQ(id, 893);
+}
+
+}  // namespace
+}  // namespace hostsession::automation

@@ -1,0 +1,72 @@
+// A framework core that keeps its settings in maps and records the commands that the shell runs.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hostsession/shell/core/core.h"
+
+namespace hostsession::shell::testing {
+
+struct RunCommandRecord {
+  int command;
+  CommandOrigin origin;
+  std::vector<intptr_t> words;
+};
+
+class FakeCore : public Core {
+ public:
+  enum : int { kSetNumber = 300, kSetString, kGetNumber, kGetString, kClose, kPassThrough };
+
+  std::map<int, int> numbers;
+  std::map<int, std::string> strings;
+  std::map<int, std::vector<ParameterType>> parameters;
+  std::vector<int> booleans;
+  std::vector<RunCommandRecord> commands;
+  std::map<int, std::string> errorTexts;
+  // The error that a command raises when it runs, and the text it writes into a text result word.
+  std::map<int, int> failures;
+  std::map<int, std::string> writes;
+  // The number that a command leaves in the last of its address parameters.
+  std::map<int, intptr_t> results;
+  bool permitted = true;
+  int error = 0;
+  int allocations = 0;
+
+  int GetNumber(int setting) override { return numbers[setting]; }
+  int SetNumber(int setting, int value) override { return std::exchange(numbers[setting], value); }
+  bool GetString(int setting, std::span<char> buffer) override;
+  void SetString(int setting, const char* text) override { strings[setting] = text ? text : ""; }
+  bool GetBinary(int, std::span<uint8_t>) override { return false; }
+  void SetBinary(int, std::span<const uint8_t>) override {}
+  CommandIds Commands() override;
+  void RunCommand(int command, CommandOrigin origin, CommandMode mode, CommandWords words) override;
+  void ProcessCommands(ProcessMode) override {}
+  int CommandError() override { return error; }
+  void SetCommandError(int value) override { error = value; }
+  std::span<const ParameterType> CommandParameters(int command) override { return parameters[command]; }
+  bool ValidateParameter(int, int, CommandWords) override { return true; }
+  bool CommandEnabled(int) override { return true; }
+  void EnableCommand(int, bool) override {}
+  bool SettingIsBoolean(int setting) override;
+  void QueueCommand(int, CommandOrigin, CommandWords, CommandDone, void*) override {}
+  bool AutomationPermitted() override { return permitted; }
+  void LongText(int, std::span<char>, int&) override {}
+  void ShortText(int, std::span<char>, int&) override {}
+  int CallbackNumber(int number) override { return number * 2; }
+  int CheckFileName(const char*) override { return 0; }
+  std::string ErrorText(int value) override { return errorTexts[value]; }
+  std::string CoreString(int, int) override { return {}; }
+  bool ShowMessage(HWND, int, int, UINT) override { return true; }
+  void ShowHelpTopic(int) override {}
+  void WatchSetting(int, SettingChanged, void*) override {}
+  void UnwatchSetting(int, SettingChanged, void*) override {}
+  char* Allocate(size_t size) override;
+  void Free(char* text) override;
+  char* Resize(char* text, size_t size) override;
+  int PlatformKind() override { return 2; }
+};
+
+}  // namespace hostsession::shell::testing
