@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/exported_name.h"
 #include "hostsession/companions/framework/core_ids.h"
 
 namespace q7 {
@@ -173,7 +174,7 @@ BOOL WINAPI ValidateCommandParam(Instance instance, UINT command, UINT index, co
 CommandObject* WINAPI CreateCommandObject(Instance instance, UINT command, UINT mode, const INT_PTR* words);
 CommandObject* WINAPI AppendCommandObject(CommandObject* list, CommandObject* object);
 // Exported by the name "_nextCmd" as well as its ordinal.
-CommandObject* WINAPI nextCmd(CommandObject* object) asm("_nextCmd");
+CommandObject* WINAPI nextCmd(CommandObject* object) SUITE_EXPORTED_AS(_nextCmd);
 UINT WINAPI GetCommandObjectId(CommandObject* object);
 INT_PTR WINAPI GetCommandObjectWord(CommandObject* object, UINT offset);
 BOOL WINAPI SetCommandObjectWord(CommandObject* object, UINT offset, INT_PTR value);
