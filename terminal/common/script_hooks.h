@@ -21,9 +21,16 @@ enum class TraceType : std::uint8_t {
   ErrorHigh = 12,
   SettingLow = 19,
   PrintError = 20,
+  ErrorLow = 21,
+  StatementCharacter = 22,  // 0 ends the statement
+  ResultHigh = 23,
+  ResultLow = 24,
+  ConditionValue = 25,
   SettingHigh = 31,
   SpecialKey = 32,
   KeyHigh = 33,
+  TimeStamp = 36,  // to 39, one for each byte of the time
+  Note = 44,
 };
 
 enum class ScriptLanguage : int { Basic, Ycl };

@@ -2,6 +2,7 @@
 
 #include "xserver/core/hooks/extension_hooks.h"
 #include "xserver/ext/bigreq/big_requests.h"
+#include "xserver/ext/security/security.h"
 #include "xserver/ext/shape/shape.h"
 #include "xserver/ext/sundry/sundry.h"
 #include "xserver/ext/sync/sync.h"
@@ -19,6 +20,8 @@ void StartExtensions() {
   MITMiscExtensionInit();
 
   SyncExtensionInit();
+
+  SecurityExtensionInit();  // last, since untrusted clients may use only what was declared secure before it
 }
 
 }  // namespace

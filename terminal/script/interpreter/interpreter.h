@@ -26,6 +26,7 @@ struct Frame {
   FrameKind kind = FrameKind::CommandLine;
   std::shared_ptr<Script> script;
   int next = 0;
+  int current = 0;
   int ifDepth = 0;
   int skipDepth = 0;  // above 0 inside a branch that is not taken
   int tolerance = 0;  // for how many statements, the current one included, a failure is forgiven
@@ -61,6 +62,13 @@ struct YclState {
   Command command = Command::NotLexed;
   std::string statusText;
   std::string exitStatement;
+  bool interrupt = false;  // a key or command came while a script ran
+  bool tolerated = false;  // the last failure was forgiven
+  bool errorReported = false;
+  int hostNesting = 0;
+  bool pendingDisable = false;  // the host's last command was DISABLE
+  bool hostMayEnable = false;   // the host has given the stored ENABLE password
+  bool shuttingDown = false;
 };
 
 YclState& Ycl();
@@ -124,5 +132,15 @@ void StopScript();
 
 // The first word of each statement of a text, in lower case.
 std::vector<std::string> FirstWords(std::string_view text);
+
+// Runs a command that the host has sent, and gives the completion reply to send, if any.
+std::string RunHostCommand(std::string_view text, int kind, bool fedLocally);
+inline constexpr int kHostCommandForceReply = 1;
+inline constexpr int kHostCommandNoReply = 2;
+
+// The first error of the statement that runs, for the commands that report through services.
+Statement* CurrentStatement();
+// Runs a script file on a new frame; `search` treats a missing file as an unknown command.
+bool OpenScript(Statement& statement, const std::string& name, const std::string& options, bool search);
 
 }  // namespace terminal::ycl

@@ -1,6 +1,7 @@
 // The text of a script as a table of statements, and what is done to a statement before it is read.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -38,6 +39,8 @@ struct DecodedScript {
 
 // Unscrambles a protected script, and refuses what is no text.
 DecodedScript DecodeScriptFile(std::string contents, std::string_view password);
+// The reverse, for scripts that are handed out protected.
+std::string EncodeProtectedScript(std::string_view text, std::string_view password, std::uint8_t start);
 
 struct Expansion {
   std::string text;

@@ -30,6 +30,8 @@ enum class Error {
   AlreadyWaiting = IDS_CONNECTION_SCRIPT_REFUSED,
   ScriptTooLarge = IDS_YCL_SCRIPT_TOO_LARGE,
   GosubTooDeep = IDS_YCL_GOSUB_TOO_DEEP,
+  ScriptsTooDeep = IDS_YCL_SCRIPTS_TOO_DEEP,
+  CannotStart = IDS_YCL_CANNOT_START,
   NoMatch = IDS_YCL_NO_MATCH,
   NotText = IDS_YCL_NOT_TEXT,
   NoRoom = IDS_YCL_NO_ROOM,

@@ -216,6 +216,13 @@ TEST_F(LocalFonts, ThePathCanBeChangedButOnlyConfiguredFoldersAreCompiled) {
   const FontClient client(*server_);
   const std::vector<std::string> configured = client.FontPath();
   EXPECT_EQ(configured.at(0), base::ToLower("z:" + folder_.Path("my fonts/own")));
+  // Times count in whole seconds, and a cache of the same second as fonts.dir is stale, so that the next reading
+  // would delete it: let fonts.dir be older, and the cache be written anew.
+  std::filesystem::last_write_time(Path("fonts.dir"),
+                                   std::filesystem::last_write_time(Path("fonts.dir")) - std::chrono::seconds(5));
+  std::filesystem::remove(Path("compiled.fnt"));
+  ASSERT_EQ(client.SetFontPath({}), 0);
+  ASSERT_TRUE(folder_.Has("my fonts/own/compiled.fnt"));
 
   folder_.Write("other/fonts.dir", "1\nwide.bdf other\n");
   folder_.Write("other/wide.bdf", WideBdf());

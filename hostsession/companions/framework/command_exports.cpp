@@ -1,0 +1,115 @@
+// The exports of the command processor.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "hostsession/companions/framework/core_commands.h"
+#include "hostsession/companions/framework/core_session.h"
+
+namespace q7 {
+
+namespace {
+
+CommandProcessor* CommandsOf(Processor* processor) {
+  Session* session = FindSession(processor);
+  return session ? &session->processor.commands : nullptr;
+}
+
+bool IsMode(UINT mode) {
+  return mode == UINT(CommandMode::Now) || mode == UINT(CommandMode::Queued) || mode == UINT(CommandMode::NowOrQueued);
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI RegisterCommand(Processor* processor, UINT command, CommandHandler handler) {
+  CommandProcessor* commands = CommandsOf(processor);
+  if (!commands || !handler) return FALSE;
+  commands->Register(command, handler);
+  return TRUE;
+}
+
+INT_PTR WINAPI RunCommand(Processor* processor, UINT command, UINT flags, UINT mode, INT_PTR* words) {
+  CommandProcessor* commands = CommandsOf(processor);
+  if (!commands || !IsMode(mode)) return 0;
+  return commands->Run(command, flags, CommandMode(mode), words);
+}
+
+UINT WINAPI GetCommandError(Application* application) {
+  Session* session = FindSession(application);
+  return session ? session->application.commandError : 0;
+}
+
+void WINAPI SetCommandError(Application* application, UINT error) {
+  if (Session* session = FindSession(application)) session->application.commandError = error;
+}
+
+void WINAPI ProcessCommands(Processor* processor, UINT mode) {
+  CommandProcessor* commands = CommandsOf(processor);
+  if (!commands) return;
+  switch (PumpMode(mode)) {
+    case PumpMode::QueueOnly:
+    case PumpMode::Waiting:
+    case PumpMode::OneMessage:
+    case PumpMode::Session:
+      commands->Pump(PumpMode(mode));
+      break;
+  }
+}
+
+BOOL WINAPI HasPendingCommands(Processor* processor) {
+  CommandProcessor* commands = CommandsOf(processor);
+  return commands && commands->HasPending();
+}
+
+void WINAPI FlushCommands(Processor* processor) {
+  if (CommandProcessor* commands = CommandsOf(processor)) commands->Flush();
+}
+
+BOOL WINAPI EnableCommand(Processor* processor, UINT command, BOOL enable) {
+  CommandProcessor* commands = CommandsOf(processor);
+  return commands && commands->Enable(command, enable != FALSE);
+}
+
+BOOL WINAPI IsCommandEnabled(Processor* processor, UINT command) {
+  CommandProcessor* commands = CommandsOf(processor);
+  return commands && commands->IsEnabled(command);
+}
+
+BOOL WINAPI IsProcessorReady(Processor* processor) {
+  Session* session = FindSession(processor);
+  return session && session->processor.ready;
+}
+
+UINT WINAPI GetCommandParamCount(Instance instance, UINT command, uint8_t* types) {
+  if (types) std::fill_n(types, kParamTypes, uint8_t(ParamType::None));
+  if (!FindSession(instance)) return 0;
+  const auto params = CommandParams(command);
+  if (types) std::ranges::transform(params, types, [](ParamType type) { return uint8_t(type); });
+  return UINT(params.size());
+}
+
+BOOL WINAPI ValidateCommandParam(Instance instance, UINT command, UINT index, const INT_PTR* words) {
+  const auto params = CommandParams(command);
+  if (!FindSession(instance) || !words || index >= params.size()) return FALSE;
+  const INT_PTR word = words[index];
+  switch (params[index]) {
+    case ParamType::Number:
+      // The first parameter of the setting commands names the setting.
+      return index != 0 || FindSetting(uint32_t(word)) != nullptr;
+    case ParamType::Boolean:
+      return word == 0 || word == 1;
+    case ParamType::Text:
+    case ParamType::TextBuffer:
+    case ParamType::NumberAddress:
+      return word != 0;
+    case ParamType::None:
+      break;
+  }
+  return FALSE;
+}
+
+}  // extern "C"
+
+}  // namespace q7

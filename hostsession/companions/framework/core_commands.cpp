@@ -1,0 +1,156 @@
+#include "hostsession/companions/framework/core_commands.h"
+
+#include <algorithm>
+#include <string>
+
+#include "base/text.h"
+
+namespace q7 {
+
+namespace {
+
+// The value a command stores, or the error that refuses it.
+CoreError CheckWritable(uint32_t setting, SettingKind kind) {
+  const SettingRow* row = FindSetting(setting);
+  if (!row) return CoreError::UnknownSetting;
+  if (row->kind != kind) return CoreError::WrongKind;
+  if (row->flags & kReadOnly) return CoreError::ReadOnly;
+  return CoreError::None;
+}
+
+Application* ApplicationOf(Instance instance) {
+  Session* session = FindSession(instance);
+  return session ? &session->application : nullptr;
+}
+
+INT_PTR Fail(Application& application, CoreError error) {
+  application.commandError = UINT(error);
+  return 0;
+}
+
+INT_PTR WINAPI SetNumberCommand(Instance instance, UINT, INT_PTR* words) {
+  Application* application = ApplicationOf(instance);
+  if (!application) return 0;
+  const uint32_t setting = uint32_t(words[0]);
+  if (const CoreError error = CheckWritable(setting, SettingKind::Number); error != CoreError::None) {
+    return Fail(*application, error);
+  }
+  const SettingRow& row = *FindSetting(setting);
+  const auto value = int32_t(words[1]);
+  if ((row.flags & kRanged) && (value < row.minimum || value > row.maximum)) {
+    return Fail(*application, CoreError::OutOfRange);
+  }
+  return *application->store.SetNumber(setting, value);
+}
+
+INT_PTR WINAPI SetTextCommand(Instance instance, UINT, INT_PTR* words) {
+  Application* application = ApplicationOf(instance);
+  if (!application) return 0;
+  const uint32_t setting = uint32_t(words[0]);
+  if (const CoreError error = CheckWritable(setting, SettingKind::Text); error != CoreError::None) {
+    return Fail(*application, error);
+  }
+  const char* text = reinterpret_cast<const char*>(words[1]);
+  const std::string_view value = text ? text : "";
+  if (value.size() > size_t(FindSetting(setting)->maximum)) return Fail(*application, CoreError::OutOfRange);
+  return application->store.SetText(setting, value);
+}
+
+INT_PTR WINAPI GetNumberCommand(Instance instance, UINT, INT_PTR* words) {
+  Application* application = ApplicationOf(instance);
+  if (!application) return 0;
+  const auto value = application->store.Number(uint32_t(words[0]));
+  auto* out = reinterpret_cast<LONG*>(words[1]);
+  if (!value)
+    return Fail(*application, FindSetting(uint32_t(words[0])) ? CoreError::WrongKind : CoreError::UnknownSetting);
+  if (out) *out = *value;
+  return 1;
+}
+
+INT_PTR WINAPI GetTextCommand(Instance instance, UINT, INT_PTR* words) {
+  Application* application = ApplicationOf(instance);
+  if (!application) return 0;
+  const auto value = application->store.Text(uint32_t(words[0]));
+  if (!value)
+    return Fail(*application, FindSetting(uint32_t(words[0])) ? CoreError::WrongKind : CoreError::UnknownSetting);
+  auto* buffer = reinterpret_cast<char*>(words[1]);
+  auto* size = reinterpret_cast<UINT*>(words[2]);
+  if (buffer && size && *size > 0) *size = UINT(base::CopyText({buffer, *size}, *value));
+  return 1;
+}
+
+INT_PTR WINAPI CloseCommand(Instance instance, UINT, INT_PTR*) {
+  Application* application = ApplicationOf(instance);
+  if (!application) return 0;
+  application->store.SetNumber(UINT(Setting::Closing), 1);
+  return 1;
+}
+
+// The first word names the command; the others are its arguments, handed on as they are.
+INT_PTR WINAPI PassThroughCommand(Instance instance, UINT, INT_PTR* words) {
+  Session* session = FindSession(instance);
+  if (!session || UINT(words[0]) == UINT(Command::PassThrough)) return 0;
+  INT_PTR rest[kCommandWords]{};
+  std::copy(words + 1, words + kCommandWords, rest);
+  return session->processor.commands.Run(UINT(words[0]), kOriginInternal, CommandMode::Now, rest);
+}
+
+using enum ParamType;
+constexpr ParamType kSetNumberParams[] = {Number, Number};
+constexpr ParamType kSetTextParams[] = {Number, Text};
+constexpr ParamType kGetNumberParams[] = {Number, NumberAddress};
+constexpr ParamType kGetTextParams[] = {Number, TextBuffer, NumberAddress};
+
+struct CoreCommand {
+  Command id;
+  CommandHandler handler;
+  std::span<const ParamType> params;
+};
+
+constexpr CoreCommand kCoreCommands[] = {
+    {Command::SetNumber, SetNumberCommand, kSetNumberParams},
+    {Command::SetText, SetTextCommand, kSetTextParams},
+    {Command::GetNumber, GetNumberCommand, kGetNumberParams},
+    {Command::GetText, GetTextCommand, kGetTextParams},
+    {Command::Close, CloseCommand, {}},
+    {Command::PassThrough, PassThroughCommand, {}},
+};
+
+}  // namespace
+
+void RegisterCoreCommands(Session& session) {
+  for (const CoreCommand& command : kCoreCommands) {
+    session.processor.commands.Register(UINT(command.id), command.handler);
+  }
+}
+
+std::span<const ParamType> CommandParams(UINT command) {
+  for (const CoreCommand& row : kCoreCommands) {
+    if (UINT(row.id) == command) return row.params;
+  }
+  return {};
+}
+
+void FillApplicationRecord(Session& session) {
+  ApplicationRecord& record = session.applicationRecord;
+  record = ApplicationRecord{};
+  base::CopyText(record.name, "Q7WIN");
+  record.openCommand = -1;
+  record.closeCommand = int32_t(Command::Close);
+  record.setNumberCommand = int32_t(Command::SetNumber);
+  record.setTextCommand = int32_t(Command::SetText);
+  record.getNumberCommand = int32_t(Command::GetNumber);
+  record.getTextCommand = int32_t(Command::GetText);
+  record.passThroughCommand = int32_t(Command::PassThrough);
+  record.exitMode = 0;
+  record.aboutCommand = int32_t(Command::About);
+  record.setNumberId = int32_t(Command::SetNumber);
+  record.setTextId = int32_t(Command::SetText);
+  record.scriptCommand = -1;
+  record.startTraceCommand = int32_t(Command::StartInternalTrace);
+  record.viewSetupSettingsCommand = int32_t(Command::ViewSetupSettings);
+  record.passwordBoxCommand = int32_t(Command::PasswordBox);
+  record.extension = nullptr;
+}
+
+}  // namespace q7

@@ -1,0 +1,121 @@
+// The numbers that the framework core and its callers share: settings, commands, string groups, callback slots and
+// command modes. The resource script includes this header too, so the string ids are macros.
+#pragma once
+
+// A core string is found by group and number; its resource id is group * 1000 + number.
+#define Q7_CORE_STRING(group, number) ((group)*1000 + (number))
+
+#define Q7_GROUP_SHELL 16
+#define Q7_GROUP_FONTS 17
+#define Q7_GROUP_ERRORS 20
+#define Q7_GROUP_SETTING_NAMES 30
+#define Q7_GROUP_LISTS 34
+
+#ifndef RC_INVOKED
+
+#include <cstdint>
+
+namespace q7 {
+
+// A setting by number. The numbers are stored in profiles, so they never change.
+enum class Setting : uint32_t {
+  CommandResult = 6,
+  SessionMode = 7,
+  WindowState = 29,
+  ScriptLanguage = 37,
+  ProfileUser = 40,
+  WindowRectangle = 44,
+  TransferStatus = 77,
+  ProfilePort = 91,
+  HostTypeList = 120,
+  StatementPrefix = 177,
+  ProfileHost = 203,
+  ProfileService = 204,
+  TerminalFace = 230,
+  TerminalFontStyle = 231,
+  UserLanguage = 244,
+  WindowVisible = 253,
+  AnyCharacterSet = 266,
+  SessionStarted = 334,
+  Closing = 335,
+  HelpPending = 344,
+  Busy = 351,
+  Modified = 352,
+  DialogCancelled = 361,
+  CommandLineDone = 373,
+  WindowsCharacterSet = 380,
+  ApplicationName = 423,
+  ExtensionName = 433,
+  CommandLine = 435,
+  TransferProgress = 448,
+  DownloadChoice = 476,
+};
+
+enum class SettingKind : uint32_t { None = 0, Number = 1, Text = 2, Binary = 3 };
+
+// The core's own commands. Components register more through the command processor.
+enum class Command : uint32_t {
+  SetNumber = 1,
+  SetText = 2,
+  GetNumber = 3,
+  GetText = 4,
+  Close = 5,
+  PassThrough = 6,
+  About = 20,
+  ViewSetupSettings = 21,
+  PasswordBox = 22,
+  StartInternalTrace = 23,
+  Help = 24,
+};
+
+// How RunCommand runs a command.
+enum class CommandMode : uint32_t {
+  Now = 1,          // at once, on the caller's stack
+  Queued = 2,       // after the commands already queued
+  NowOrQueued = 3,  // at once unless a command is running, else queued
+};
+
+// Who asks for a command; the flags of RunCommand.
+enum CommandOrigin : uint32_t {
+  kOriginInternal = 16,
+  kOriginDialog = 24,
+  kOriginBasic = 31,
+  kOriginOther = 32,
+  kOriginAutomation = 47,
+};
+
+// How ProcessCommands waits. Each mode runs the queued commands first.
+enum class PumpMode : uint32_t {
+  QueueOnly = 1,   // runs what is queued, and no message
+  Waiting = 6,     // and the messages that are waiting, without blocking
+  OneMessage = 8,  // and blocks for one message
+  Session = 15,    // as OneMessage; the shell's main loop
+};
+
+// Slots of the callback table in which components hand the core their functions.
+enum class CallbackSlot : uint32_t {
+  DialogClient = 3,
+  CommandFileName = 4,
+  ExitDialog = 5,
+  AboutVantorel = 6,
+  Count = 16,
+};
+
+// The platform query of the support library.
+enum class PlatformKind : uint32_t { Windows95 = 1, WindowsNt = 2 };
+
+// What the core says about a command failure (GetCommandError).
+enum class CoreError : uint32_t {
+  None = 0,
+  UnknownCommand = 4100,
+  CommandDisabled = 4101,
+  UnknownSetting = 4102,
+  WrongKind = 4103,
+  OutOfRange = 4104,
+  ReadOnly = 4105,
+  BadParameter = 4132,  // plus the index of the parameter
+};
+
+}  // namespace q7
+
+#endif

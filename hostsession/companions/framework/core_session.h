@@ -1,0 +1,68 @@
+// The core's state: one Session per instance id, each with its record, settings, command processor and callbacks.
+// Every export finds its object here first, so that a stale or foreign handle gives the export's failure value.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "hostsession/companions/framework/command_processor.h"
+#include "hostsession/companions/framework/q7rom.h"
+#include "hostsession/companions/framework/setting_store.h"
+
+namespace q7 {
+
+struct Application {
+  explicit Application(Instance id) : instance(id) {}
+  Instance instance;
+  HWND mainWindow = nullptr;
+  SettingStore store;
+  std::multimap<uint32_t, SettingCallback> callbacks;
+  UINT commandError = 0;
+};
+
+struct Processor {
+  explicit Processor(Application& application);
+  CommandProcessor commands;
+  bool ready = false;
+};
+
+struct FileServices {
+  std::string currentFolder;
+  int attachments = 0;
+};
+
+struct Session {
+  explicit Session(Instance id);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  Instance instance;
+  std::string profilePath;
+  SessionRecord record{};
+  ApplicationRecord applicationRecord{};
+  Extension extension{};
+  Application application;
+  Processor processor;
+  FileServices files;
+  std::array<FARPROC, size_t(CallbackSlot::Count)> callbacks{};
+  bool created = false;  // CreateSession has bound it to a window
+  bool started = false;
+};
+
+// Null when the instance has no open session record.
+Session* FindSession(Instance instance);
+Session* FindSession(const Session* session);
+Session* FindSession(const Application* application);
+Session* FindSession(const Processor* processor);
+Session* FindSession(const FileServices* files);
+Session& OpenSession(Instance instance);
+void CloseSession(Instance instance);
+
+// Runs the callbacks of a changed setting.
+void NotifySettingChanged(Application& application, uint32_t setting);
+
+}  // namespace q7

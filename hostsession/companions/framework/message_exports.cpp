@@ -1,0 +1,72 @@
+// The exports that load the core's strings and show its messages.
+#include <windows.h>
+
+#include <string>
+
+#include "base/text.h"
+#include "base/win/module.h"
+#include "hostsession/companions/framework/core_session.h"
+
+namespace q7 {
+
+struct CoreMessage {
+  std::string text;
+  std::string caption;
+  UINT style;
+};
+
+namespace {
+
+constexpr UINT kGroups = 65;  // ids of group * 1000 + number stay below 65536
+constexpr UINT kNumbers = 1000;
+
+std::string CoreText(UINT group, UINT number) {
+  if (group >= kGroups || number >= kNumbers) return {};
+  return win::LoadText(win::ThisModule(), Q7_CORE_STRING(group, number));
+}
+
+std::string ProgramName() {
+  const std::string name = CoreText(Q7_GROUP_SHELL, 1);
+  return name.empty() ? "Vantorel" : name;
+}
+
+}  // namespace
+
+extern "C" {
+
+UINT WINAPI LoadCoreString(Instance, UINT group, UINT number, char* buffer, UINT size) {
+  if (!buffer || size == 0) return 0;
+  buffer[0] = 0;
+  return UINT(base::CopyText({buffer, size}, CoreText(group, number)));
+}
+
+CoreMessage* WINAPI FormatCoreMessage(UINT group, UINT number, UINT style, UINT count, UINT_PTR parameter,
+                                      UINT caption) {
+  std::string text = CoreText(group, number);
+  if (text.empty()) text = base::Format("Message %u-%u", group, number);
+  if (count > 0) {
+    // A small parameter is a string of the same group, a larger one the address of a text.
+    const std::string inserted = IS_INTRESOURCE(parameter) ? CoreText(group, UINT(parameter))
+                                                           : std::string{reinterpret_cast<const char*>(parameter)};
+    text = base::ReplaceAll(text, "%s", inserted);
+  }
+  std::string title = caption ? CoreText(group, caption) : std::string{};
+  if (title.empty()) title = ProgramName();
+  return new CoreMessage{std::move(text), std::move(title), style};
+}
+
+int WINAPI ShowCoreMessage(Instance, HWND window, CoreMessage* message) {
+  if (!message) return 0;
+  if (window && !IsWindow(window)) window = nullptr;
+  const int answer = MessageBoxA(window, message->text.c_str(), message->caption.c_str(), message->style);
+  delete message;
+  return answer;
+}
+
+UINT WINAPI GetErrorText(Instance instance, UINT error, char* buffer, UINT size) {
+  return LoadCoreString(instance, error / kNumbers, error % kNumbers, buffer, size);
+}
+
+}  // extern "C"
+
+}  // namespace q7

@@ -1,0 +1,160 @@
+#include "hostsession/companions/framework/profile.h"
+
+#include <windows.h>
+
+#include <shlobj.h>
+#include <wincrypt.h>
+
+#include "base/text.h"
+#include "base/win/handles.h"
+
+namespace q7 {
+
+namespace {
+
+constexpr char kSessionSection[] = "Session";
+constexpr char kSettingsSection[] = "Settings";
+constexpr char kExtension[] = ".q7p";
+constexpr char kDefaultProfile[] = "default";
+constexpr char kProductName[] = "Vantorel Host Session";
+constexpr char kProductVersion[] = "6.0";
+
+std::string ReadValue(const std::string& path, const char* section, const char* key, const char* fallback = "") {
+  char buffer[1024];
+  GetPrivateProfileStringA(section, key, fallback, buffer, sizeof buffer, path.c_str());
+  return buffer;
+}
+
+uint8_t ReadFlag(const std::string& path, const char* key, uint8_t fallback) {
+  return GetPrivateProfileIntA(kSessionSection, key, fallback, path.c_str()) != 0;
+}
+
+std::string ToHex(std::span<const uint8_t> bytes) {
+  std::string text;
+  for (uint8_t byte : bytes) text += base::Format("%02X", byte);
+  return text;
+}
+
+std::optional<std::vector<uint8_t>> FromHex(std::string_view text) {
+  if (text.size() % 2) return std::nullopt;
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i < text.size(); i += 2) {
+    const auto byte = base::ParseNumber<uint8_t>(text.substr(i, 2), 16);
+    if (!byte) return std::nullopt;
+    bytes.push_back(*byte);
+  }
+  return bytes;
+}
+
+std::string Unprotect(std::string_view hex) {
+  auto bytes = FromHex(hex);
+  if (!bytes || bytes->empty()) return {};
+  DATA_BLOB in{DWORD(bytes->size()), bytes->data()};
+  DATA_BLOB out{};
+  if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return {};
+  win::LocalMemory owner{out.pbData};
+  return std::string{reinterpret_cast<const char*>(out.pbData), out.cbData};
+}
+
+std::string Protect(std::string_view text) {
+  DATA_BLOB in{DWORD(text.size()), reinterpret_cast<BYTE*>(const_cast<char*>(text.data()))};
+  DATA_BLOB out{};
+  if (!CryptProtectData(&in, L"profile", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return {};
+  win::LocalMemory owner{out.pbData};
+  return ToHex({out.pbData, out.cbData});
+}
+
+void ReadSettings(Session& session) {
+  SettingStore& store = session.application.store;
+  for (const SettingRow& row : SettingRows()) {
+    if (row.flags & (kTransient | kReadOnly)) continue;
+    const std::string name{row.name};
+    const std::string value = ReadValue(session.profilePath, kSettingsSection, name.c_str(), "\x01");
+    if (value == "\x01") continue;
+    const uint32_t id = uint32_t(row.id);
+    if (row.kind == SettingKind::Number) {
+      if (const auto number = base::ParseNumber<int32_t>(value)) store.SetNumber(id, *number);
+    } else if (row.kind == SettingKind::Text) {
+      store.SetText(id, value);
+    } else if (const auto bytes = FromHex(value)) {
+      store.SetBinary(id, *bytes);
+    }
+  }
+}
+
+}  // namespace
+
+std::string UserDirectory() {
+  char folder[MAX_PATH] = "";
+  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, folder))) return {};
+  std::string path = std::string{folder} + "\\Vantorel";
+  CreateDirectoryA(path.c_str(), nullptr);
+  path += "\\Host Session";
+  CreateDirectoryA(path.c_str(), nullptr);
+  return path + "\\";
+}
+
+std::string ProfilePath(std::string_view profile) {
+  // Only the file part names a profile, so a profile switch cannot reach another folder.
+  if (const size_t slash = profile.find_last_of("\\/:"); slash != std::string_view::npos) {
+    profile.remove_prefix(slash + 1);
+  }
+  if (const size_t dot = profile.rfind('.'); dot != std::string_view::npos) profile = profile.substr(0, dot);
+  std::string name{base::Trim(profile)};
+  if (name.empty()) name = kDefaultProfile;
+  return UserDirectory() + name + kExtension;
+}
+
+void ReadProfile(Session& session) {
+  const std::string& path = session.profilePath;
+  SessionRecord& record = session.record;
+  record.format = SessionRecord::kFormat;
+  record.automationPermitted = ReadFlag(path, "Automation", 1);
+  record.basicEngine = ReadFlag(path, "Basic", 0);
+  record.dde = ReadFlag(path, "Dde", 0);
+  record.documentServer = ReadFlag(path, "DocumentServer", 0);
+  record.dropServer = ReadFlag(path, "DropServer", 0);
+  record.splash = ReadFlag(path, "Splash", 1);
+  record.passwordRequired = ReadFlag(path, "PasswordRequired", 0);
+  record.sessionKind = GetPrivateProfileIntA(kSessionSection, "Kind", 1, path.c_str());
+  base::CopyText(record.productName, kProductName);
+  base::CopyText(record.productVersion, kProductVersion);
+  std::string_view stem = path;
+  stem = stem.substr(stem.find_last_of('\\') + 1);
+  base::CopyText(record.profileName, stem.substr(0, stem.rfind('.')));
+  base::CopyText(record.password, Unprotect(ReadValue(path, kSessionSection, "Password")));
+  base::CopyText(record.requiredFile, ReadValue(path, kSessionSection, "RequiredFile"));
+  ReadSettings(session);
+  record.ready = 1;
+}
+
+bool WriteProfileSettings(const Session& session) {
+  const SettingStore& store = session.application.store;
+  bool written = true;
+  for (const SettingRow& row : SettingRows()) {
+    if (row.flags & (kTransient | kReadOnly)) continue;
+    const uint32_t id = uint32_t(row.id);
+    std::string value;
+    if (row.kind == SettingKind::Number) {
+      value = std::to_string(store.Number(id).value_or(0));
+    } else if (row.kind == SettingKind::Text) {
+      value = store.Text(id).value_or("");
+    } else {
+      value = ToHex(store.Binary(id).value_or(std::vector<uint8_t>{}));
+    }
+    const std::string name{row.name};
+    written &=
+        WritePrivateProfileStringA(kSettingsSection, name.c_str(), value.c_str(), session.profilePath.c_str()) != FALSE;
+  }
+  return written;
+}
+
+bool StorePassword(const std::string& path, std::string_view password) {
+  if (password.empty()) return WritePrivateProfileStringA(kSessionSection, "Password", nullptr, path.c_str());
+  const std::string hex = Protect(password);
+  if (hex.empty()) return false;
+  return WritePrivateProfileStringA(kSessionSection, "Password", hex.c_str(), path.c_str()) &&
+         WritePrivateProfileStringA(kSessionSection, "PasswordRequired", "1", path.c_str());
+}
+
+}  // namespace q7

@@ -1,0 +1,209 @@
+// The framework core Q7ROM as its callers see it: every export is named here and imported by the ordinal that the
+// .def file gives it. The core keeps one session per instance id (the process id of the session's shell): its session
+// record, its settings, its command processor, its callbacks and its resource module.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/exported_name.h"
+#include "hostsession/companions/framework/core_ids.h"
+
+namespace q7 {
+
+using Instance = DWORD;
+
+struct Application;  // a session's settings and main window; the shell calls it the settings handle
+struct Processor;    // a session's command processor
+struct Session;      // a session that CreateSession has bound to a main window
+struct InstanceList;
+
+// The session record, read from the profile. Callers read it in place, so its layout is fixed.
+#pragma pack(push, 1)
+struct SessionRecord {
+  static constexpr uint16_t kFormat = 6199;
+  uint16_t format;  // kFormat
+  uint16_t ready;   // nonzero once the profile has been read
+  uint8_t automationPermitted;
+  uint8_t basicEngine;
+  uint8_t dde;
+  uint8_t documentServer;
+  uint8_t dropServer;
+  uint8_t splash;
+  uint8_t passwordRequired;
+  uint8_t reserved;
+  uint32_t sessionKind;
+  char productName[64];
+  char productVersion[32];
+  char profileName[58];
+  char password[30];  // up to 29 characters; kept in memory only, and protected in the profile
+  char requiredFile[MAX_PATH];
+};
+static_assert(offsetof(SessionRecord, password) == 170);
+
+// The application record: the program's name and the ids of the commands that the session's components serve.
+// -1 marks a command that the session does not have.
+struct ApplicationRecord {
+  char name[64];
+  int32_t openCommand;
+  int32_t closeCommand;
+  int32_t setNumberCommand;
+  int32_t setTextCommand;
+  int32_t getNumberCommand;
+  int32_t getTextCommand;
+  int32_t passThroughCommand;
+  char reserved1[354 - 92];
+  uint32_t exitMode;  // 2: the session has no exit dialog
+  char reserved2[4326 - 358];
+  int32_t aboutCommand;
+  char reserved3[4498 - 4330];
+  int32_t setNumberId;  // the commands of the setting dialogs, as above
+  char reserved4[4506 - 4502];
+  int32_t setTextId;
+  char reserved5[4518 - 4510];
+  int32_t scriptCommand;  // the command whose statements name a script
+  char reserved6[4526 - 4522];
+  int32_t startTraceCommand;
+  char reserved7[4578 - 4530];
+  int32_t viewSetupSettingsCommand;
+  char reserved8[4658 - 4582];
+  int32_t passwordBoxCommand;
+  char reserved9[2];
+  struct Extension* extension;  // null when the program has none
+};
+static_assert(offsetof(ApplicationRecord, exitMode) == 354);
+static_assert(offsetof(ApplicationRecord, aboutCommand) == 4326);
+static_assert(offsetof(ApplicationRecord, setNumberId) == 4498);
+static_assert(offsetof(ApplicationRecord, setTextId) == 4506);
+static_assert(offsetof(ApplicationRecord, scriptCommand) == 4518);
+static_assert(offsetof(ApplicationRecord, startTraceCommand) == 4526);
+static_assert(offsetof(ApplicationRecord, viewSetupSettingsCommand) == 4578);
+static_assert(offsetof(ApplicationRecord, passwordBoxCommand) == 4658);
+#pragma pack(pop)
+
+struct Extension {
+  uint32_t present;
+  char text[MAX_PATH];
+};
+
+// A command's arguments: up to 11 pointer-sized words in call order.
+inline constexpr int kCommandWords = 11;
+using CommandHandler = INT_PTR(WINAPI*)(Instance instance, UINT command, INT_PTR* words);
+using SettingCallback = void(WINAPI*)(Application* application, UINT setting);
+// Told when a queued command object has run: done is set and result holds what the command answered.
+struct CommandCompletion {
+  void(WINAPI* routine)(CommandCompletion* completion);
+  INT_PTR value;  // the caller's own
+  BOOL done;
+  INT_PTR result;
+};
+// One command with its words; objects chain into lists that run in order.
+struct CommandObject;
+// The kinds of a command's parameters (GetCommandParamCount).
+enum class ParamType : uint8_t { None = 0, Number = 1, Text = 2, NumberAddress = 3, TextBuffer = 4, Boolean = 5 };
+inline constexpr int kParamTypes = 12;
+// A message that FormatCoreMessage has built; ShowCoreMessage shows and frees it.
+struct CoreMessage;
+
+extern "C" {
+
+// Sessions and instances.
+SessionRecord* WINAPI OpenSessionRecord(const char* profile, Instance instance);
+void WINAPI CloseSessionRecord(Instance instance);
+SessionRecord* WINAPI GetSessionRecord(Instance instance);
+Session* WINAPI CreateSession(Instance instance, HWND mainWindow);
+BOOL WINAPI StartSession(Session* session);
+void WINAPI DeleteSession(Session* session);
+void WINAPI NotifySessionEnd(Instance instance);
+// Other running instances of a kind, in any process; 100 counts every kind.
+UINT WINAPI CountInstances(UINT kind);
+HWND WINAPI GetInstanceWindow(UINT kind);
+InstanceList* WINAPI ListInstances(UINT kind, UINT* count, Instance* first);
+void WINAPI FreeInstanceList(InstanceList* list);
+ApplicationRecord* WINAPI GetApplicationRecord(Instance instance);
+Application* WINAPI GetApplicationObject(Instance instance);
+HWND WINAPI GetMainWindow(Application* application);
+Processor* WINAPI GetCommandProcessor(Instance instance);
+HMODULE WINAPI GetResourceModule(Instance instance);
+FARPROC* WINAPI GetCallbackTable(Instance instance);
+BOOL WINAPI InstallCallback(Instance instance, UINT slot, FARPROC function);
+// The user's folder of profiles and files, with a trailing backslash; the length, 0 when it does not fit.
+UINT WINAPI GetUserDirectory(char* buffer, UINT size);
+void WINAPI PrepareSettings1(Application* application);
+void WINAPI PrepareSettings2(Application* application);
+UINT WINAPI GetRequestMessageA();
+UINT WINAPI GetRequestMessageB();
+// Writes a profile's password, protected for the user. An empty text removes it.
+BOOL WINAPI StoreProfilePassword(const char* profile, const char* password);
+
+// Settings by number.
+LONG WINAPI GetNumber(Application* application, UINT setting);
+LONG WINAPI SetNumber(Application* application, UINT setting, LONG value);  // the previous value
+BOOL WINAPI GetString(Application* application, UINT setting, char* buffer, UINT size);
+BOOL WINAPI SetString(Application* application, UINT setting, const char* text);
+UINT WINAPI GetBinary(Application* application, UINT setting, void* buffer, UINT size);  // bytes copied
+BOOL WINAPI SetBinary(Application* application, UINT setting, const void* bytes, UINT size);
+BOOL WINAPI RegisterSettingCallback(Application* application, UINT setting, SettingCallback callback);
+BOOL WINAPI UnregisterSettingCallback(Application* application, UINT setting, SettingCallback callback);
+BOOL WINAPI CanChangeSetting(Application* application, UINT setting);
+UINT WINAPI GetSettingKind(Instance instance, UINT setting);  // SettingKind
+BOOL WINAPI IsSettingViaCommand(Instance instance, UINT setting);
+BOOL WINAPI IsSettingPasswordLike(Instance instance, UINT setting);
+BOOL WINAPI IsSettingRanged(Instance instance, UINT setting);
+LONG WINAPI GetSettingMinimum(Instance instance, UINT setting, LONG* minimum, void*, void*);
+LONG WINAPI GetSettingMaximum(Instance instance, UINT setting, LONG* maximum, void*, void*);
+
+// Commands.
+BOOL WINAPI RegisterCommand(Processor* processor, UINT command, CommandHandler handler);
+INT_PTR WINAPI RunCommand(Processor* processor, UINT command, UINT flags, UINT mode, INT_PTR* words);
+UINT WINAPI GetCommandError(Application* application);
+void WINAPI SetCommandError(Application* application, UINT error);
+void WINAPI ProcessCommands(Processor* processor, UINT mode);
+BOOL WINAPI HasPendingCommands(Processor* processor);
+void WINAPI FlushCommands(Processor* processor);
+BOOL WINAPI EnableCommand(Processor* processor, UINT command, BOOL enable);
+BOOL WINAPI IsCommandEnabled(Processor* processor, UINT command);
+BOOL WINAPI IsProcessorReady(Processor* processor);
+// The number of parameters of a command, and their kinds (ParamType) in types[kParamTypes].
+UINT WINAPI GetCommandParamCount(Instance instance, UINT command, uint8_t* types);
+// Nonzero when word index of words is a fit value for the command's parameter of that index.
+BOOL WINAPI ValidateCommandParam(Instance instance, UINT command, UINT index, const INT_PTR* words);
+// The words of a command object are addressed by byte offset, one pointer-sized word after another.
+CommandObject* WINAPI CreateCommandObject(Instance instance, UINT command, UINT mode, const INT_PTR* words);
+CommandObject* WINAPI AppendCommandObject(CommandObject* list, CommandObject* object);
+// Exported by the name "_nextCmd" as well as its ordinal.
+CommandObject* WINAPI nextCmd(CommandObject* object) SUITE_EXPORTED_AS(_nextCmd);
+UINT WINAPI GetCommandObjectId(CommandObject* object);
+INT_PTR WINAPI GetCommandObjectWord(CommandObject* object, UINT offset);
+BOOL WINAPI SetCommandObjectWord(CommandObject* object, UINT offset, INT_PTR value);
+BOOL WINAPI AttachCommandCompletion(CommandObject* object, CommandCompletion* completion);
+// Queues every object of the list and takes the list over; nonzero when it was queued.
+BOOL WINAPI QueueCommandObject(Processor* processor, UINT flags, CommandObject* list);
+void WINAPI FreeCommandObjects(CommandObject* list);
+
+// Strings and messages of the resource module.
+UINT WINAPI LoadCoreString(Instance instance, UINT group, UINT number, char* buffer, UINT size);
+// The text of string (group, number) with %s replaced by the parameter's text (a string number of the same group, or
+// when count is 0 no parameter); the caption is a string number of the group, 0 for the program's name.
+CoreMessage* WINAPI FormatCoreMessage(UINT group, UINT number, UINT style, UINT count, UINT_PTR parameter,
+                                      UINT caption);
+int WINAPI ShowCoreMessage(Instance instance, HWND window, CoreMessage* message);
+UINT WINAPI GetErrorText(Instance instance, UINT error, char* buffer, UINT size);
+BOOL WINAPI ShowHelpTopic(Instance instance, UINT topic);
+// Context help for a window: command HELP_WM_HELP or HELP_CONTEXTMENU, and a table of (control id, help id) pairs.
+BOOL WINAPI ShowContextHelp(Instance instance, HWND window, UINT command, const DWORD* table);
+
+// File services: the session's current folder and its files.
+struct FileServices;
+FileServices* WINAPI GetFileServices(Instance instance);
+// The two words are the caller's to keep and hand back to DetachFileServices.
+BOOL WINAPI AttachFileServices(FileServices* services, UINT_PTR* word1, UINT_PTR* word2);
+void WINAPI DetachFileServices(FileServices* services, UINT_PTR word1, UINT_PTR word2);
+// Objects of a session by interface; the core has none that it hands out, and answers E_NOINTERFACE.
+HRESULT WINAPI QueryInstanceObject(Instance instance, REFIID iid, void** object);
+
+}  // extern "C"
+
+}  // namespace q7

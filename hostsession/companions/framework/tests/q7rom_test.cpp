@@ -1,0 +1,276 @@
+#include "hostsession/companions/framework/q7rom.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hostsession/companions/framework/misc/q7misc.h"
+
+namespace q7 {
+namespace {
+
+// Instance ids are process ids; these are made up, so that a test owns its sessions.
+constexpr Instance kInstance = 0x7101;
+
+class CoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    record_ = OpenSessionRecord("", kInstance);
+    ASSERT_NE(record_, nullptr);
+    window_ = CreateWindowExA(0, "STATIC", "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    session_ = CreateSession(kInstance, window_);
+    ASSERT_NE(session_, nullptr);
+    application_ = GetApplicationObject(kInstance);
+    processor_ = GetCommandProcessor(kInstance);
+  }
+  void TearDown() override {
+    DeleteSession(session_);
+    CloseSessionRecord(kInstance);
+    DestroyWindow(window_);
+  }
+
+  SessionRecord* record_ = nullptr;
+  HWND window_ = nullptr;
+  Session* session_ = nullptr;
+  Application* application_ = nullptr;
+  Processor* processor_ = nullptr;
+};
+
+TEST(SessionRecordTest, ReadsTheProfileAndItsProtectedPassword) {
+  constexpr Instance kOther = 0x7102;
+  ASSERT_TRUE(StoreProfilePassword("c:\\elsewhere\\guarded.q7p", "Secret"));
+  SessionRecord* record = OpenSessionRecord("guarded", kOther);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->format, SessionRecord::kFormat);
+  EXPECT_NE(record->ready, 0);
+  EXPECT_EQ(record->passwordRequired, 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(record) + 170, "Secret");
+  EXPECT_STREQ(record->profileName, "guarded");
+  EXPECT_EQ(GetSessionRecord(kOther), record);
+
+  // The password never reaches the file in the clear.
+  char folder[MAX_PATH];
+  ASSERT_NE(GetUserDirectory(folder, sizeof folder), 0u);
+  char stored[512];
+  GetPrivateProfileStringA("Session", "Password", "", stored, sizeof stored,
+                           (std::string{folder} + "guarded.q7p").c_str());
+  EXPECT_NE(std::string{stored}.find_first_not_of("0123456789ABCDEF"), 0u);
+  EXPECT_EQ(std::string{stored}.find("Secret"), std::string::npos);
+  EXPECT_GT(std::string{stored}.size(), 20u);
+  CloseSessionRecord(kOther);
+  EXPECT_EQ(GetSessionRecord(kOther), nullptr);
+}
+
+TEST_F(CoreTest, PartsOfTheSessionAreFoundByInstance) {
+  EXPECT_EQ(GetMainWindow(application_), window_);
+  EXPECT_NE(GetResourceModule(kInstance), nullptr);
+  ApplicationRecord* names = GetApplicationRecord(kInstance);
+  ASSERT_NE(names, nullptr);
+  EXPECT_EQ(*reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(names) + 4326), int(Command::About));
+  EXPECT_EQ(CreateSession(kInstance, window_), nullptr) << "bound twice";
+  EXPECT_TRUE(StartSession(session_));
+  EXPECT_EQ(GetNumber(application_, UINT(Setting::SessionStarted)), 1);
+}
+
+TEST_F(CoreTest, WrongHandlesGiveTheFailureValue) {
+  auto* stranger = reinterpret_cast<Application*>(window_);
+  EXPECT_EQ(GetApplicationObject(0x9999), nullptr);
+  EXPECT_EQ(GetNumber(stranger, UINT(Setting::WindowState)), 0);
+  EXPECT_EQ(GetMainWindow(stranger), nullptr);
+  EXPECT_FALSE(SetString(stranger, UINT(Setting::ProfileHost), "x"));
+  EXPECT_EQ(RunCommand(reinterpret_cast<Processor*>(window_), UINT(Command::Close), 0, 1, nullptr), 0);
+  EXPECT_FALSE(StartSession(reinterpret_cast<Session*>(window_)));
+  char buffer[8];
+  EXPECT_FALSE(GetString(application_, 9999, buffer, sizeof buffer));
+  EXPECT_FALSE(GetString(application_, UINT(Setting::WindowState), buffer, sizeof buffer)) << "a number";
+}
+
+TEST_F(CoreTest, SettingsKeepTheirKindAndRange) {
+  EXPECT_EQ(SetNumber(application_, UINT(Setting::WindowState), 2), 0);
+  EXPECT_EQ(SetNumber(application_, UINT(Setting::WindowState), 7), 2) << "the previous value";
+  EXPECT_EQ(GetNumber(application_, UINT(Setting::WindowState)), 2) << "clamped to 0..2";
+
+  EXPECT_TRUE(SetString(application_, UINT(Setting::ProfileHost), "host.example"));
+  char text[8];
+  EXPECT_TRUE(GetString(application_, UINT(Setting::ProfileHost), text, sizeof text));
+  EXPECT_STREQ(text, "host.ex") << "cut to the buffer, terminated";
+
+  const uint8_t rectangle[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  EXPECT_TRUE(SetBinary(application_, UINT(Setting::WindowRectangle), rectangle, sizeof rectangle));
+  uint8_t back[20]{};
+  EXPECT_EQ(GetBinary(application_, UINT(Setting::WindowRectangle), back, sizeof back), 16u);
+  EXPECT_EQ(back[15], 16);
+
+  EXPECT_EQ(GetSettingKind(kInstance, UINT(Setting::ProfileHost)), UINT(SettingKind::Text));
+  EXPECT_EQ(GetSettingKind(kInstance, 9999), UINT(SettingKind::None));
+  LONG high = 0;
+  EXPECT_EQ(GetSettingMaximum(kInstance, UINT(Setting::WindowState), &high, nullptr, nullptr), 2);
+  EXPECT_EQ(high, 2);
+  EXPECT_TRUE(IsSettingRanged(kInstance, UINT(Setting::WindowState)));
+  EXPECT_FALSE(CanChangeSetting(application_, UINT(Setting::UserLanguage)));
+}
+
+std::vector<UINT> seen;
+void WINAPI Remember(Application*, UINT setting) { seen.push_back(setting); }
+
+TEST_F(CoreTest, CallbacksRunWhenTheValueChanges) {
+  seen.clear();
+  ASSERT_TRUE(RegisterSettingCallback(application_, UINT(Setting::Busy), Remember));
+  SetNumber(application_, UINT(Setting::Busy), 1);
+  SetNumber(application_, UINT(Setting::Busy), 1);
+  SetNumber(application_, UINT(Setting::WindowState), 1);
+  EXPECT_EQ(seen, std::vector<UINT>{UINT(Setting::Busy)}) << "once, and only for its setting";
+  EXPECT_TRUE(UnregisterSettingCallback(application_, UINT(Setting::Busy), Remember));
+  SetNumber(application_, UINT(Setting::Busy), 0);
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_FALSE(UnregisterSettingCallback(application_, UINT(Setting::Busy), Remember));
+}
+
+std::vector<UINT> ran;
+INT_PTR WINAPI Record(Instance instance, UINT command, INT_PTR* words) {
+  ran.push_back(command);
+  return instance == kInstance ? words[0] + 1 : -1;
+}
+
+TEST_F(CoreTest, CommandsRunNowOrFromTheQueue) {
+  ran.clear();
+  for (UINT id : {900u, 300u, 600u}) ASSERT_TRUE(RegisterCommand(processor_, id, Record));
+  INT_PTR words[kCommandWords] = {41};
+  EXPECT_EQ(RunCommand(processor_, 600, kOriginDialog, UINT(CommandMode::Now), words), 42);
+  EXPECT_EQ(RunCommand(processor_, 300, kOriginDialog, UINT(CommandMode::Queued), words), 1);
+  EXPECT_EQ(RunCommand(processor_, 900, kOriginDialog, UINT(CommandMode::Queued), words), 1);
+  EXPECT_TRUE(HasPendingCommands(processor_));
+  EXPECT_EQ(ran, std::vector<UINT>{600});
+  ProcessCommands(processor_, UINT(PumpMode::QueueOnly));
+  EXPECT_EQ(ran, (std::vector<UINT>{600, 300, 900}));
+  EXPECT_FALSE(HasPendingCommands(processor_));
+
+  EXPECT_EQ(RunCommand(processor_, 777, kOriginDialog, UINT(CommandMode::Now), words), 0);
+  EXPECT_EQ(GetCommandError(application_), UINT(CoreError::UnknownCommand));
+  EXPECT_TRUE(EnableCommand(processor_, 300, FALSE));
+  EXPECT_EQ(RunCommand(processor_, 300, kOriginDialog, UINT(CommandMode::Now), words), 0);
+  EXPECT_EQ(GetCommandError(application_), UINT(CoreError::CommandDisabled));
+
+  RunCommand(processor_, 900, kOriginDialog, UINT(CommandMode::Queued), words);
+  FlushCommands(processor_);
+  EXPECT_FALSE(HasPendingCommands(processor_));
+}
+
+TEST_F(CoreTest, TheCoreCommandsSetAndCloseThroughTheRecord) {
+  const ApplicationRecord* names = GetApplicationRecord(kInstance);
+  INT_PTR set[kCommandWords] = {INT_PTR(Setting::ProfilePort), 2323};
+  RunCommand(processor_, names->setNumberId, kOriginDialog, UINT(CommandMode::NowOrQueued), set);
+  EXPECT_EQ(GetCommandError(application_), 0u);
+  EXPECT_EQ(GetNumber(application_, UINT(Setting::ProfilePort)), 2323);
+
+  INT_PTR outside[kCommandWords] = {INT_PTR(Setting::ProfilePort), 70000};
+  RunCommand(processor_, names->setNumberId, kOriginDialog, UINT(CommandMode::Now), outside);
+  EXPECT_EQ(GetCommandError(application_), UINT(CoreError::OutOfRange));
+  EXPECT_EQ(GetNumber(application_, UINT(Setting::ProfilePort)), 2323);
+
+  char buffer[16] = "";
+  UINT size = sizeof buffer;
+  SetString(application_, UINT(Setting::ProfileHost), "alpha");
+  INT_PTR get[kCommandWords] = {INT_PTR(Setting::ProfileHost), INT_PTR(buffer), INT_PTR(&size)};
+  RunCommand(processor_, names->getTextCommand, kOriginAutomation, UINT(CommandMode::Now), get);
+  EXPECT_STREQ(buffer, "alpha");
+  EXPECT_EQ(size, 5u);
+
+  EXPECT_EQ(GetNumber(application_, UINT(Setting::Closing)), 0);
+  RunCommand(processor_, names->closeCommand, kOriginInternal, UINT(CommandMode::Now), nullptr);
+  EXPECT_EQ(GetNumber(application_, UINT(Setting::Closing)), 1);
+}
+
+void WINAPI Completed(CommandCompletion* completion) { completion->value = completion->result; }
+
+TEST_F(CoreTest, CommandObjectsRunInOrderAndReportTheirCompletion) {
+  ran.clear();
+  RegisterCommand(processor_, 400, Record);
+  RegisterCommand(processor_, 401, Record);
+  INT_PTR words[kCommandWords] = {1};
+  CommandObject* first = CreateCommandObject(kInstance, 400, 1, words);
+  CommandObject* second = CreateCommandObject(kInstance, 401, 1, words);
+  ASSERT_TRUE(SetCommandObjectWord(second, sizeof(INT_PTR) * 0, 9));
+  EXPECT_FALSE(SetCommandObjectWord(second, sizeof(INT_PTR) * kCommandWords, 9)) << "past the words";
+  EXPECT_FALSE(SetCommandObjectWord(second, 3, 9)) << "inside a word";
+  CommandObject* list = AppendCommandObject(AppendCommandObject(nullptr, first), second);
+  EXPECT_EQ(nextCmd(list), second);
+  EXPECT_EQ(GetCommandObjectId(nextCmd(list)), 401u);
+  EXPECT_EQ(GetCommandObjectWord(second, 0), 9);
+  CommandCompletion completion{Completed, 0, FALSE, 0};
+  ASSERT_TRUE(AttachCommandCompletion(second, &completion));
+  ASSERT_TRUE(QueueCommandObject(processor_, kOriginAutomation, list));
+  ProcessCommands(processor_, UINT(PumpMode::QueueOnly));
+  EXPECT_EQ(ran, (std::vector<UINT>{400, 401}));
+  EXPECT_TRUE(completion.done);
+  EXPECT_EQ(completion.value, 10);
+}
+
+TEST_F(CoreTest, ParametersOfTheCoreCommandsAreChecked) {
+  uint8_t types[kParamTypes];
+  EXPECT_EQ(GetCommandParamCount(kInstance, UINT(Command::GetText), types), 3u);
+  EXPECT_EQ(types[1], uint8_t(ParamType::TextBuffer));
+  EXPECT_EQ(types[3], uint8_t(ParamType::None));
+  const INT_PTR good[kCommandWords] = {INT_PTR(Setting::ProfileHost), INT_PTR("x")};
+  const INT_PTR bad[kCommandWords] = {9999, 0};
+  EXPECT_TRUE(ValidateCommandParam(kInstance, UINT(Command::SetText), 0, good));
+  EXPECT_TRUE(ValidateCommandParam(kInstance, UINT(Command::SetText), 1, good));
+  EXPECT_FALSE(ValidateCommandParam(kInstance, UINT(Command::SetText), 0, bad));
+  EXPECT_FALSE(ValidateCommandParam(kInstance, UINT(Command::SetText), 1, bad));
+  EXPECT_FALSE(ValidateCommandParam(kInstance, UINT(Command::SetText), 2, good)) << "no third parameter";
+}
+
+TEST_F(CoreTest, TheQuitMessageEndsTheSession) {
+  PostQuitMessage(0);
+  ProcessCommands(processor_, UINT(PumpMode::Session));
+  EXPECT_EQ(GetNumber(application_, UINT(Setting::Closing)), 1);
+  MSG message;
+  EXPECT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "left for the caller's loop";
+}
+
+TEST_F(CoreTest, StringsAndMessagesComeFromTheResourceModule) {
+  char text[128];
+  EXPECT_GT(LoadCoreString(kInstance, Q7_GROUP_SHELL, 211, text, sizeof text), 0u);
+  EXPECT_EQ(LoadCoreString(kInstance, 999, 1, text, sizeof text), 0u);
+  EXPECT_STREQ(text, "");
+  EXPECT_GT(GetErrorText(kInstance, 4915, text, sizeof text), 0u);
+  EXPECT_EQ(LoadCoreString(kInstance, Q7_GROUP_SHELL, 211, text, 1), 0u);
+  EXPECT_STREQ(text, "");
+  EXPECT_EQ(ShowCoreMessage(kInstance, nullptr, nullptr), 0);
+}
+
+TEST(InstanceTableTest, ThisProcessIsNoOtherInstance) {
+  ASSERT_NE(OpenSessionRecord("", GetCurrentProcessId()), nullptr);
+  EXPECT_EQ(CountInstances(1), 0u);
+  UINT count = 7;
+  InstanceList* list = ListInstances(0, &count, nullptr);
+  EXPECT_EQ(count, 0u);
+  FreeInstanceList(list);
+  CloseSessionRecord(GetCurrentProcessId());
+}
+
+TEST(SupportLibraryTest, MemoryAndPlatform) {
+  auto* block = static_cast<char*>(MiscAllocate(16, TRUE));
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block[15], 0);
+  block = static_cast<char*>(MiscResize(block, 4096));
+  ASSERT_NE(block, nullptr);
+  MiscFree(block);
+  MiscFree(nullptr);
+  EXPECT_TRUE(MiscIsNewLook());
+  EXPECT_EQ(MiscPlatformKind(), UINT(PlatformKind::WindowsNt));
+  char path[MAX_PATH];
+  EXPECT_TRUE(MiscFileBesideModule(nullptr, "kernel32.dll", "mouse.ini", path, sizeof path));
+  EXPECT_NE(std::string{path}.find("mouse.ini"), std::string::npos);
+  EXPECT_FALSE(MiscFileBesideModule(nullptr, "no-such-module.dll", "x", path, sizeof path));
+  HMODULE module = nullptr;
+  EXPECT_NE(MiscLoadLibrary("no-such-library.dll", 0, &module), 0u);
+  EXPECT_EQ(module, nullptr);
+  EXPECT_EQ(MiscOpenFile("c:\\no\\such\\file", 1), nullptr);
+}
+
+}  // namespace
+}  // namespace q7

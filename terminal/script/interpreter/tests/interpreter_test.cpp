@@ -1,0 +1,234 @@
+#include "terminal/script/interpreter/interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "terminal/common/app_state.h"
+#include "terminal/script/interpreter/variables.h"
+#include "terminal/settings/store/settings.h"
+
+namespace terminal::ycl {
+namespace {
+
+std::map<std::string, std::string> files;
+std::vector<std::pair<Error, std::string>> shown;
+
+class Ycl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LoadSettingTable();
+    ResetSettings(CurrentSettings(), DefaultSet::BuiltIn, StoreFlag::Internal);
+    SetSettingInternal(SettingId::EnableYcl, true);
+    files.clear();
+    shown.clear();
+    for (int i = 0; i < VariableCount(); ++i) SetStringVariable(i, {});
+    InstallControlFlow();
+    PlatformHooks& platform = Platform();
+    platform.ShowError = [](Error error, const std::string& argument) { shown.emplace_back(error, argument); };
+    platform.ReadScriptFile = [](Statement& s, const std::string& name, const std::string&,
+                                 bool search) -> std::optional<ScriptFile> {
+      const auto found = files.find(name);
+      if (found != files.end()) return ScriptFile{"scripts/" + name, found->second};
+      search ? s.Fail(Error::UnknownCommand) : s.FailAtRuntime();
+      return std::nullopt;
+    };
+    platform.MatchingFiles = [](const std::string& pattern) {
+      return pattern == "*.txt" ? std::vector<std::string>{"a.txt", "b.txt", "c.txt"} : std::vector<std::string>{};
+    };
+  }
+  void TearDown() override {
+    Platform() = {};
+    App() = {};
+  }
+
+  static int Run(std::string_view text) {
+    RunCommandLine(text);
+    EXPECT_FALSE(IsRunning());
+    return terminal::ycl::Ycl().resultCode;
+  }
+};
+
+TEST_F(Ycl, EvaluatesExpressions) {
+  const struct {
+    const char* text;
+    std::optional<std::string> value;
+  } cases[] = {
+      {"7 / 0", "0"},
+      {"-(2*3)", "-6"},
+      {"1 + 2 * 3 - 4", "3"},
+      {"-2147483648 / -1", "-2147483648"},
+      {"2147483647 + 1", "-2147483648"},
+      {"'it''s'", "it's"},
+      {"\"^(65)^m\"", "A\r"},
+      {"\"a\" & 'b' & (\"c\")", "abc"},
+      {"MID(\"abcdef\", 2, 4)", "bcd"},
+      {"MID(\"abcdef\", 2, -1)", "bcdef"},
+      {"MID(\"abc\", 5, 6)", ""},
+      {"LENGTH(\"abcd\")", "4"},
+      {"FIND(\"cd\", \"abcd\")", "3"},
+      {"\"abc\" < \"abd\"", "1"},
+      {"\"ab\" < \"abc\"", "1"},
+      {"\"\" = \"\"", "1"},
+      {"\"\" < \"a\"", "1"},
+      {"NOT 1 = 1 OR 2 > 1 AND \"x\" <> \"y\"", "1"},
+      {"(1 = 2) OR (3 >= 3)", "1"},
+      {"LOWER(\"AB\xD7\xC0\")", "ab\xD7\xE0"},
+      {"UPPER(\"ab\xF7\xE0\xFF\")", "AB\xF7\xC0\xFF"},
+      {"PACK(\"  a   b \")", "a b "},
+      {"PACKTAB(\"a  b 1\")", "a\tb\t1"},
+      {"$MODIFIED", std::nullopt},
+      {"\"open", std::nullopt},
+      {"1 +", std::nullopt},
+      {"V999", std::nullopt},
+      {"ERROR-CODE", "0"},
+      {"FOUND", "0"},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(EvaluateExpression(text), value) << text;
+}
+
+TEST_F(Ycl, BoundsNestingAndReadsVariablesAsNumbers) {
+  EXPECT_EQ(EvaluateExpression(std::string(20, '(') + "1" + std::string(20, ')')), "1");
+  EXPECT_EQ(EvaluateExpression(std::string(5000, '(') + "1" + std::string(5000, ')')), std::nullopt);
+  EXPECT_EQ(EvaluateExpression(std::string(5000, '-') + "1"), std::nullopt);
+  SetStringVariable(3, "-12  ");
+  EXPECT_EQ(EvaluateExpression("V3 * 2"), "-24");
+  SetStringVariable(3, "12a");
+  EXPECT_EQ(EvaluateExpression("V3 + 1"), std::nullopt);
+}
+
+TEST_F(Ycl, ReadsTimesAndNames) {
+  const struct {
+    const char* text;
+    std::optional<int> milliseconds;
+  } times[] = {{"1:30", 5400000}, {"0:0:10", 10000},    {"0:0:1.5", 1500},      {"2", 7200000},
+               {"0:0:.25", 250},  {"24", std::nullopt}, {"0:60", std::nullopt}, {"x", std::nullopt}};
+  for (const auto& [text, milliseconds] : times) {
+    Statement s{text};
+    const int value = s.Time();
+    EXPECT_EQ(s ? std::optional(value) : std::nullopt, milliseconds) << text;
+  }
+  Statement braced{"{a b}}c.txt} rest"};
+  EXPECT_EQ(braced.FileName(), "a b}c.txt");
+  EXPECT_EQ(braced.Rest(), "rest");
+  Statement tooLong{std::string(261, 'n')};
+  tooLong.FileName();
+  EXPECT_FALSE(tooLong);
+  SetSettingInternal(SettingId::VariableCount, 10);
+  Statement variable{"V10"};
+  EXPECT_EQ(variable.TryVariable(), std::nullopt);
+  EXPECT_EQ(variable.Position(), 0u);
+}
+
+TEST_F(Ycl, ExpandsVariablesBeforeLexing) {
+  SetStringVariable(1, "one");
+  EXPECT_EQ(ExpandStatement("  LET V2 = \"$1 $$1 $x\"").text, "LET V2 = \"one $1 $x\"");
+  EXPECT_TRUE(ExpandStatement("$1").usedVariables);
+  EXPECT_FALSE(ExpandStatement("$$1").usedVariables);
+  EXPECT_EQ(Run("LET V2 = \"" + std::string(kLongestStatement - 11, 'x') + "\""), kSuccess);
+  EXPECT_EQ(Run("LET V2 = \"" + std::string(kLongestStatement - 10, 'x') + "\""), kSyntaxError);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].first, Error::TooLong);
+}
+
+TEST_F(Ycl, RunsBlocksSubroutinesAndFileLoops) {
+  files["main"] =
+      "; a comment\r\n"
+      "LET V5 = \"\"\r\n"
+      "GOSUB add x y\r\n"
+      "IF 1 = 2\r\n"
+      "  IF 1 = 1\r\n"
+      "    LET V5 = V5 & \"bad\"\r\n"
+      "  ELSE\r\n"
+      "    LET V5 = V5 & \"bad2\"\r\n"
+      "  ENDIF\r\n"
+      "ELSE\r\n"
+      "  LET V5 = V5 & \"else\"\r\n"
+      "ENDIF\r\n"
+      "   \r\n"
+      "FOR V6 IN *.txt LET V5 = V5 & V6\r\n"
+      "FOR V6 IN *.none LET V5 = \"none\"\r\n"
+      "GOTO end\r\n"
+      "LET V5 = \"skipped\"\r\n"
+      ":add\r\n"
+      "LET V5 = V5 & \"sub\" & V0 & V2\r\n"
+      "RETURN\r\n"
+      ":end";
+  EXPECT_EQ(Run("CALL main a b c"), kSuccess);
+  EXPECT_EQ(GetStringVariable(5), "subx yyelsea.txtb.txtc.txt");
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(Ycl, PassesArgumentsToCalledScripts) {
+  files["args"] = "LET V9 = V0 & \"|\" & V1 & V2 & V3 & \"|\" & V4";
+  SetStringVariable(4, "old");
+  EXPECT_EQ(Run("CALL args a b c"), kSuccess);
+  EXPECT_EQ(GetStringVariable(9), "a b c|abc|");
+  EXPECT_EQ(Run("args d"), kSuccess) << "an unknown first word names a script";
+  EXPECT_EQ(GetStringVariable(9), "d|dc|") << "only the variable after the last word is emptied";
+}
+
+TEST_F(Ycl, GivesResultCodesAndForgives) {
+  EXPECT_EQ(Run("LDIR"), kUnknownCommand);
+  EXPECT_EQ(Run("nosuchscript"), kUnknownCommand);
+  EXPECT_EQ(Run("IF"), kSyntaxError);
+  EXPECT_EQ(Run("GOTO nowhere\rLET V1 = \"x\""), kOtherError);
+  EXPECT_EQ(GetStringVariable(1), "") << "a failure ends the script";
+  shown.clear();
+  EXPECT_EQ(Run("CONTINUE\rLDIR\rLET V1 = ERROR-CODE"), kSuccess);
+  EXPECT_EQ(GetStringVariable(1), "160");
+  EXPECT_TRUE(shown.empty()) << "a forgiven failure is not shown";
+  EXPECT_EQ(Run("CONTINUE ON\rLDIR\rIF ERROR\rLET V1 = \"error\"\rENDIF\rCONTINUE OFF"), kSuccess);
+  EXPECT_EQ(GetStringVariable(1), "error");
+  EXPECT_EQ(Run("CONTINUE MAYBE"), kSyntaxError);
+}
+
+TEST_F(Ycl, BoundsTheStackOfFrames) {
+  files["deep"] = "LET V7 = V7 & \"x\"\rCALL deep";
+  Run("CALL deep");
+  EXPECT_EQ(GetStringVariable(7), std::string(YclState::kMostFrames - 1, 'x'));
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back().first, Error::ScriptsTooDeep);
+  EXPECT_EQ(terminal::ycl::Ycl().resultCode, static_cast<int>(CommandStatus::Failed));
+}
+
+TEST_F(Ycl, ChecksProtectedScripts) {
+  files["secret"] = EncodeProtectedScript("LET V8 = \"in\"", "PW", 7);
+  EXPECT_EQ(Run("CALL secret"), kOtherError);
+  EXPECT_EQ(shown.back().first, Error::WrongPassword);
+  EXPECT_EQ(Run("CALL secret/pw"), kSuccess);
+  EXPECT_EQ(GetStringVariable(8), "in");
+  files["damaged"] = std::string("\x1A\0\0\x02", 4) + "short";
+  EXPECT_EQ(Run("CALL damaged"), kBadProtectedScript);
+  files["binary"] = std::string("LET\0", 4);
+  EXPECT_EQ(Run("CALL binary"), kOtherError);
+  EXPECT_EQ(shown.back(), std::pair(Error::NotText, std::string("scripts/binary")));
+  EXPECT_EQ(MaskSecrets(Command::Call, "CALL secret/pw x"), "CALL secret/******** x");
+  EXPECT_EQ(MaskSecrets(Command::Connect, "CONNECT h USING TELNET PASSWORD \"a b\" PORT 2"),
+            "CONNECT h USING TELNET PASSWORD ******** PORT 2");
+}
+
+TEST_F(Ycl, TestsEveryStatementWhileTheLanguageIsOff) {
+  SetSettingInternal(SettingId::EnableYcl, false);
+  EXPECT_EQ(RunCommandLine("enable\rLET V1 = \"x\""), RunOutcome::Refused);
+  EXPECT_EQ(GetStringVariable(1), "");
+  EXPECT_EQ(RunHostCommand("save", 0, false), "");
+  SetSettingInternal(SettingId::EnableYcl, true);
+  EXPECT_EQ(RunCommandLine("LET V1 = \"x\""), RunOutcome::Finished);
+}
+
+TEST_F(Ycl, GatesAndAnswersHostCommands) {
+  EXPECT_EQ(RunHostCommand("LET V1 = \"host\"", 0, false), "") << "host commands are off by default";
+  EXPECT_EQ(GetStringVariable(1), "");
+  EXPECT_EQ(RunHostCommand("enable\rLET V1 = \"host\"", 0, false), "");
+  EXPECT_EQ(GetStringVariable(1), "");
+  SetSettingInternal(SettingId::HostInitiatedCommands, true);
+  EXPECT_EQ(RunHostCommand("LET V1 = \"host\"", 0, false), "S\r");
+  EXPECT_EQ(GetStringVariable(1), "host");
+  EXPECT_EQ(RunHostCommand("LDIR", 0, false), "F\r");
+  EXPECT_TRUE(shown.empty()) << "a host command's failure is forgiven and not shown";
+  EXPECT_EQ(RunHostCommand("LET V1 = \"quiet\"", kHostCommandNoReply, false), "");
+}
+
+}  // namespace
+}  // namespace terminal::ycl
