@@ -1,4 +1,6 @@
 // The main window's messages: each goes to the component that owns its concern, or runs a command of the core.
+#include <windows.h>
+
 #include <shellapi.h>
 
 #include "base/text.h"
