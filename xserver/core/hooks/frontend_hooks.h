@@ -58,6 +58,7 @@ struct FrontendHooks {
   Hook<void()> StopLocalWindowManager;
   Hook<void()> StartWindowManagerTimer;
   Hook<void()> TransportCountersChanged;
+  Hook<void(WindowHandle owner)> ShowTraceDialog;  // the protocol trace fills it
 
   // XDMCP.
   Hook<bool()> IsStartupTimerPending;
