@@ -1,6 +1,8 @@
 #include "xserver/ext/extensions.h"
 
 #include "xserver/core/hooks/extension_hooks.h"
+#include "xserver/core/settings/settings.h"
+#include "xserver/ext/appgroup/appgroup.h"
 #include "xserver/ext/bigreq/big_requests.h"
 #include "xserver/ext/security/security.h"
 #include "xserver/ext/shape/shape.h"
@@ -20,6 +22,9 @@ void StartExtensions() {
   MITMiscExtensionInit();
 
   SyncExtensionInit();
+
+  // Only where the desktop manages the top-level windows.
+  if (ActiveSetting(Setting::ScreenWindowMode) == 0) XagExtensionInit();
 
   SecurityExtensionInit();  // last, since untrusted clients may use only what was declared secure before it
 }
