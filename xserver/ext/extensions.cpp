@@ -4,6 +4,7 @@
 #include "xserver/core/settings/settings.h"
 #include "xserver/ext/appgroup/appgroup.h"
 #include "xserver/ext/bigreq/big_requests.h"
+#include "xserver/ext/mbuf/mbuf.h"
 #include "xserver/ext/security/security.h"
 #include "xserver/ext/shape/shape.h"
 #include "xserver/ext/sundry/sundry.h"
@@ -16,6 +17,7 @@ namespace {
 // The order fixes the opcodes, events and errors that each extension gets.
 void StartExtensions() {
   ShapeExtensionInit();
+  MultibufferExtensionInit();
 
   XTestExtensionInit();
   BigReqExtensionInit();
