@@ -2,6 +2,7 @@
 
 #include "xserver/core/hooks/extension_hooks.h"
 #include "xserver/core/settings/settings.h"
+#include "xserver/ext/admin/admin.h"
 #include "xserver/ext/appgroup/appgroup.h"
 #include "xserver/ext/bigreq/big_requests.h"
 #include "xserver/ext/mbuf/mbuf.h"
@@ -16,6 +17,7 @@ namespace {
 
 // The order fixes the opcodes, events and errors that each extension gets.
 void StartExtensions() {
+  if (SettingOn(Setting::EnableAdminExtension)) AdminExtensionInit();
   ShapeExtensionInit();
   MultibufferExtensionInit();
 
