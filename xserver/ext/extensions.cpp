@@ -1,7 +1,11 @@
 #include "xserver/ext/extensions.h"
 
 #include "xserver/core/hooks/extension_hooks.h"
+#include "xserver/core/settings/settings.h"
+#include "xserver/ext/admin/admin.h"
+#include "xserver/ext/appgroup/appgroup.h"
 #include "xserver/ext/bigreq/big_requests.h"
+#include "xserver/ext/mbuf/mbuf.h"
 #include "xserver/ext/security/security.h"
 #include "xserver/ext/shape/shape.h"
 #include "xserver/ext/sundry/sundry.h"
@@ -13,13 +17,18 @@ namespace {
 
 // The order fixes the opcodes, events and errors that each extension gets.
 void StartExtensions() {
+  if (SettingOn(Setting::EnableAdminExtension)) AdminExtensionInit();
   ShapeExtensionInit();
+  MultibufferExtensionInit();
 
   XTestExtensionInit();
   BigReqExtensionInit();
   MITMiscExtensionInit();
 
   SyncExtensionInit();
+
+  // Only where the desktop manages the top-level windows.
+  if (ActiveSetting(Setting::ScreenWindowMode) == 0) XagExtensionInit();
 
   SecurityExtensionInit();  // last, since untrusted clients may use only what was declared secure before it
 }
