@@ -1,0 +1,66 @@
+// Scripts of the command language run by the program against real hosts.
+
+#include <cstdio>
+
+#include "terminal/testing/terminal_test.h"
+
+namespace terminal {
+namespace {
+
+using testing::TelnetServer;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != text.npos; }
+
+class ScriptTest : public TerminalTest {
+ protected:
+  // Runs a script from the command line, as a user's shortcut would, and waits until the program has ended.
+  int RunToTheEnd(const std::string& script) const {
+    UserFolder().Write("t.ycl", script);
+    const testing::Program program =
+        desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /YCLS t.ycl");
+    return program.WaitForExit();
+  }
+};
+
+TEST_F(ScriptTest, ConnectsWaitsSavesAndEnds) {
+  const TelnetServer server{TelnetServer::Login::Required};
+  RunToTheEnd("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
+              "\r\n"
+              "WAIT 0:0:10 FOR \"login:\"\r\n"
+              "MSAVE out.txt DELETE\r\n"
+              "SHUTDOWN\r\n");
+  const auto saved = UserFolder().Read("out.txt");
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_TRUE(Contains(*saved, "login:")) << *saved;
+}
+
+TEST_F(ScriptTest, FindsWhatTheShellAnswersAndNotWhatItDoesNot) {
+  const TelnetServer server;
+  RunToTheEnd("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
+              "\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "TRANSFER \"echo A$((6*7))B\"\r\n"
+              "WAIT 0:0:5 FOR \"A42B\"\r\n"
+              "OPEN found.txt AS 1 OUTPUT\r\n"
+              "IF FOUND\r\n"
+              "  WRITE 1 \"found\"\r\n"
+              "ENDIF\r\n"
+              "LET V1 = $SECONDS\r\n"
+              "WAIT 0:0:2 FOR \"absent\"\r\n"
+              "IF NOT FOUND\r\n"
+              "  WRITE 1 \" missing after \" & V1 & \" \" & $SECONDS\r\n"
+              "ENDIF\r\n"
+              "CLOSE 1\r\n"
+              "SHUTDOWN\r\n");
+  const auto written = UserFolder().Read("found.txt");
+  ASSERT_TRUE(written.has_value());
+  ASSERT_TRUE(written->starts_with("found missing after ")) << *written;
+  // The absent text is given up only when its time has passed.
+  int before = 0;
+  int after = 0;
+  ASSERT_EQ(std::sscanf(written->c_str(), "found missing after %d %d", &before, &after), 2) << *written;
+  EXPECT_GE(after - before, 1) << *written;
+}
+
+}  // namespace
+}  // namespace terminal
