@@ -296,9 +296,9 @@ std::optional<bool> FileCondition(const std::string& name, Statement& s) {
   }
   if (name == "MATCH") {
     s.Expect('(');
-    const std::string first = s.FileName({.expression = true, .slash = true});
+    const std::string first = s.FunctionFileName();
     s.Expect(',');
-    const std::string second = s.FileName({.expression = true, .slash = true});
+    const std::string second = s.FunctionFileName();
     s.Expect(')');
     if (!s) return false;
     const auto a = win::ReadWholeFile(first);

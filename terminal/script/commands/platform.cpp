@@ -153,7 +153,7 @@ std::optional<bool> ConditionFunction(const std::string& name, Statement& s) {
   if (name == "DCD") return IsConnected();
   if (name == "EXIST") {
     s.Expect('(');
-    const std::string file = s.FileName({.expression = true, .slash = true});
+    const std::string file = s.FunctionFileName();
     s.Expect(')');
     return s && !win::FindFiles(file).empty();
   }

@@ -1,5 +1,6 @@
 // Scripts of the command language run by the program against real hosts.
 
+#include <algorithm>
 #include <cstdio>
 
 #include "terminal/testing/terminal_test.h"
@@ -60,6 +61,60 @@ TEST_F(ScriptTest, FindsWhatTheShellAnswersAndNotWhatItDoesNot) {
   int after = 0;
   ASSERT_EQ(std::sscanf(written->c_str(), "found missing after %d %d", &before, &after), 2) << *written;
   EXPECT_GE(after - before, 1) << *written;
+}
+
+TEST_F(ScriptTest, LoopsOverFilesAndCopiesLineByLine) {
+  UserFolder().Write("one.dat", "1");
+  UserFolder().Write("two.dat", "2");
+  UserFolder().Write("three.dat", "3");
+  const std::string text = "first line\r\nsecond\r\n\r\nlast without end";
+  UserFolder().Write("source.txt", text);
+  RunToTheEnd(
+      "OPEN names.txt AS 2 OUTPUT\r\n"
+      "FOR V3 IN *.dat GOSUB name\r\n"
+      "CLOSE 2\r\n"
+      "IF EXIST(names.txt)\r\n"
+      "  IF 1 = 2\r\n"
+      "    SHUTDOWN\r\n"
+      "  ELSE\r\n"
+      "    GOSUB copy\r\n"
+      "  ENDIF\r\n"
+      "ELSE\r\n"
+      "  SHUTDOWN\r\n"
+      "ENDIF\r\n"
+      "CONTINUE\r\n"
+      "ERASE none.*\r\n"
+      "LET V5 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "LDIR\r\n"
+      "LET V6 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "SET ENABLE-YCL NO\r\n"
+      "LET V7 = ERROR-CODE\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V5 & \" \" & V6 & \" \" & V7\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n"
+      ":name\r\n"
+      "WRITE 2 V3 & \"^M^J\"\r\n"
+      "RETURN\r\n"
+      ":copy\r\n"
+      "OPEN source.txt AS 1 INPUT\r\n"
+      "OPEN copy.txt AS 3 OUTPUT\r\n"
+      ":again\r\n"
+      "IF NOT EOF(1)\r\n"
+      "  READ 1 V4\r\n"
+      "  WRITE 3 V4\r\n"
+      "  GOTO again\r\n"
+      "ENDIF\r\n"
+      "CLOSE 1\r\n"
+      "CLOSE 3\r\n"
+      "RETURN\r\n");
+  auto names = UserFolder().Read("names.txt").value_or("");
+  for (const char* name : {"one.dat", "two.dat", "three.dat"}) EXPECT_TRUE(Contains(names, name)) << names;
+  EXPECT_EQ(std::count(names.begin(), names.end(), '\n'), 3) << names;
+  EXPECT_EQ(UserFolder().Read("copy.txt"), text);
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "10 160 161");
 }
 
 }  // namespace
