@@ -264,6 +264,7 @@ std::string RunHostCommand(std::string_view text, int kind, bool fedLocally) {
   YclState& ycl = Ycl();
   const bool hostCommandsOn = IsSettingOn(SettingId::HostInitiatedCommands);
   const bool replyWanted = hostCommandsOn && kind != kHostCommandNoReply && !fedLocally;
+  if (ycl.hostNesting == 0) ycl.hostMayEnable = false;
   // Every statement of the text passes the gate, not only the first.
   for (const std::string& word : FirstWords(text)) {
     if (hostCommandsOn) {

@@ -117,5 +117,26 @@ TEST_F(ScriptTest, LoopsOverFilesAndCopiesLineByLine) {
   EXPECT_EQ(UserFolder().Read("codes.txt"), "10 160 161");
 }
 
+TEST_F(ScriptTest, LocksAndUnlocksTheProfileWithItsPassword) {
+  RunToTheEnd(
+      "DISABLE ENABLE secret\r\n"
+      "CONTINUE\r\n"
+      "ENABLE YCL-LOCAL\r\n"
+      "LET V1 = ERROR-CODE\r\n"
+      "DISABLE ENABLE\r\n"
+      "CONTINUE\r\n"
+      "ENABLE ENABLE wrong\r\n"
+      "LET V2 = ERROR-CODE\r\n"
+      "ENABLE ENABLE secret\r\n"
+      "ENABLE YCL-LOCAL\r\n"
+      "LET V3 = ERROR-CODE\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2 & \" \" & V3\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  // The lock without a password, while locked, left the code in place: the right password still unlocks.
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "161 161 0");
+}
+
 }  // namespace
 }  // namespace terminal
