@@ -160,13 +160,6 @@ std::optional<bool> ConditionFunction(const std::string& name, Statement& s) {
   return FileCondition(name, s);
 }
 
-void StoreArguments(std::string_view arguments) {
-  SetStringVariable(0, arguments);
-  int number = 1;
-  for (const std::string_view word : base::SplitWords(arguments, kBlanks)) SetStringVariable(number++, word);
-  SetStringVariable(number, {});
-}
-
 // A script file runs as a command line of its own.
 bool RunScriptFile(const std::string& file, const std::string& arguments) {
   AppStateFlags& state = App().state;

@@ -76,14 +76,6 @@ void Goto(Statement& s) {
   frame.ifDepth = frame.skipDepth = 0;
 }
 
-// V0 takes the whole argument text, V1 on the words of it; the variable after the last word is emptied.
-void StoreArguments(std::string_view arguments) {
-  SetStringVariable(0, arguments);
-  int number = 1;
-  for (const std::string_view word : base::SplitWords(arguments, kBlanks)) SetStringVariable(number++, word);
-  SetStringVariable(number, {});
-}
-
 void Gosub(Statement& s) {
   YclState& ycl = Ycl();
   int callerIndex = ycl.depth;
@@ -234,6 +226,13 @@ void Nothing(Statement& s) { s.TakeRest(); }
 void NothingElse(Statement& s) { s.End(); }
 
 }  // namespace
+
+void StoreArguments(std::string_view arguments) {
+  SetStringVariable(0, arguments);
+  int number = 1;
+  for (const std::string_view word : base::SplitWords(arguments, kBlanks)) SetStringVariable(number++, word);
+  SetStringVariable(number, {});
+}
 
 bool OpenScript(Statement& statement, const std::string& name, const std::string& options, bool search) {
   YclState& ycl = Ycl();
