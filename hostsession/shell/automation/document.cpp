@@ -113,13 +113,17 @@ Document::~Document() {
 
 HRESULT Document::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
-  *out = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kSessionInterfaceId || iid == kSessionDispatchId) {
-    *out = &dual_;
-  }
+  *out = FindInterface(iid);
   if (!*out) return E_NOINTERFACE;
   AddRef();
   return S_OK;
+}
+
+void* Document::FindInterface(REFIID iid) {
+  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kSessionInterfaceId || iid == kSessionDispatchId) {
+    return &dual_;
+  }
+  return nullptr;
 }
 
 ULONG Document::AddRef() { return ++references_; }

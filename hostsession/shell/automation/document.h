@@ -90,6 +90,9 @@ class Document {
   void RaiseAutomationError(int error);
 
  protected:
+  // The object's other interfaces; null when it has none of that kind.
+  virtual void* FindInterface(REFIID iid);
+
   shell::Core& core_;
   Identity identity_;
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace hostsession::shell {
 
@@ -53,6 +54,7 @@ enum class Setting : int {
   ModuleFileName = 258,
   ModuleFolder = 260,
   ShowingInPlace = 324,
+  CancelOutgoingCalls = 350,
   Closing = 335,
   EndingSession = 346,
   StartupDone = 351,
@@ -138,11 +140,62 @@ class Core {
   // Shows one of the core's messages for the session; false when the core forbids it.
   virtual bool ShowMessage(HWND owner, int group, int id, UINT style) = 0;
   virtual void ShowHelpTopic(int topic) = 0;
+  // Shows one of the core's error texts, when the core allows that error to be shown.
+  virtual void ShowError(HWND owner, int error) = 0;
+  // The folder part of a path, by the session's file services.
+  virtual std::string DirectoryPart(const std::string& path) = 0;
 
   // Settings callbacks: the function runs with the setting and its new value.
   using SettingChanged = void (*)(void* context, int setting, int value);
   virtual void WatchSetting(int setting, SettingChanged changed, void* context) = 0;
   virtual void UnwatchSetting(int setting, SettingChanged changed, void* context) = 0;
+
+  // Command objects: commands with their words, chained into lists that the core runs in order. Words are
+  // addressed by byte offset, one pointer-sized word after another.
+  using CommandObject = void*;
+  virtual CommandObject CreateCommandObject(int command, CommandMode mode, CommandWords words) = 0;
+  virtual CommandObject AppendCommandObject(CommandObject list, CommandObject object) = 0;
+  virtual CommandObject NextCommandObject(CommandObject object) = 0;
+  virtual int CommandObjectId(CommandObject object) = 0;
+  virtual intptr_t CommandObjectWord(CommandObject object, int offset) = 0;
+  virtual void SetCommandObjectWord(CommandObject object, int offset, intptr_t value) = 0;
+  // Takes the list over.
+  virtual void QueueCommandObjects(CommandOrigin origin, CommandObject list) = 0;
+  virtual void FreeCommandObjects(CommandObject list) = 0;
+
+  // A handler that runs in place of a command; returns the handler it replaced.
+  using CommandHandler = intptr_t (*)(void* context, int command, intptr_t word);
+  struct Handler {
+    CommandHandler function = nullptr;
+    void* context = nullptr;
+  };
+  virtual Handler SetCommandHandler(int command, Handler handler) = 0;
+  // What the core tells a document shown in a container: a status text, and a window command about to be saved.
+  struct DocumentHooks {
+    void (*statusText)(void* context, int kind, const char* text) = nullptr;
+    CommandObject (*savedCommand)(void* context, CommandObject command) = nullptr;
+    void* context = nullptr;
+  };
+  // Empty hooks remove them.
+  virtual void SetDocumentHooks(DocumentHooks hooks) = 0;
+  // Nonzero while the processor keeps the session in use.
+  virtual bool ProcessorActive() = 0;
+  virtual void SetProcessorHold(bool hold) = 0;
+  // The folders of the core by kind; empty when the core has none.
+  virtual std::string CoreDirectory(int kind) = 0;
+  virtual void ChangeCurrentDirectory(const std::string& folder) = 0;
+  // The running sessions' main windows and kinds.
+  struct InstanceWindow {
+    HWND window;
+    int kind;
+  };
+  virtual std::vector<InstanceWindow> ListInstanceWindows() = 0;
+  // The shell's menu bar, as the menus component made it.
+  virtual HMENU MenuBar() = 0;
+
+  // The dialog library's prompts of a session shown in a browser. Both answer false without a dialog client.
+  virtual bool BrowserClosePrompt(HWND owner) = 0;
+  virtual bool BrowserDownloadPrompt(HWND owner, const char* fileName) = 0;
 
   // Texts that cross into the core live in the support library's memory.
   virtual char* Allocate(size_t size) = 0;

@@ -31,7 +31,10 @@ class FakeCore : public Core {
   std::map<int, std::string> writes;
   // The number that a command leaves in the last of its address parameters.
   std::map<int, intptr_t> results;
+  std::vector<int> shownErrors;
+  std::map<std::pair<int, int>, std::string> coreStrings;
   bool permitted = true;
+  HMENU menuBar = nullptr;
   int error = 0;
   int allocations = 0;
 
@@ -58,11 +61,31 @@ class FakeCore : public Core {
   int CallbackNumber(int number) override { return number * 2; }
   int CheckFileName(const char*) override { return 0; }
   std::string ErrorText(int value) override { return errorTexts[value]; }
-  std::string CoreString(int, int) override { return {}; }
+  std::string CoreString(int group, int id) override { return coreStrings[{group, id}]; }
   bool ShowMessage(HWND, int, int, UINT) override { return true; }
   void ShowHelpTopic(int) override {}
+  void ShowError(HWND, int value) override { shownErrors.push_back(value); }
+  std::string DirectoryPart(const std::string& path) override { return path.substr(0, path.rfind('\\')); }
   void WatchSetting(int, SettingChanged, void*) override {}
   void UnwatchSetting(int, SettingChanged, void*) override {}
+  CommandObject CreateCommandObject(int, CommandMode, CommandWords) override { return nullptr; }
+  CommandObject AppendCommandObject(CommandObject list, CommandObject) override { return list; }
+  CommandObject NextCommandObject(CommandObject) override { return nullptr; }
+  int CommandObjectId(CommandObject) override { return 0; }
+  intptr_t CommandObjectWord(CommandObject, int) override { return 0; }
+  void SetCommandObjectWord(CommandObject, int, intptr_t) override {}
+  void QueueCommandObjects(CommandOrigin, CommandObject) override {}
+  void FreeCommandObjects(CommandObject) override {}
+  Handler SetCommandHandler(int, Handler) override { return {}; }
+  void SetDocumentHooks(DocumentHooks) override {}
+  bool ProcessorActive() override { return false; }
+  void SetProcessorHold(bool) override {}
+  std::string CoreDirectory(int) override { return {}; }
+  void ChangeCurrentDirectory(const std::string&) override {}
+  std::vector<InstanceWindow> ListInstanceWindows() override { return {}; }
+  HMENU MenuBar() override { return menuBar; }
+  bool BrowserClosePrompt(HWND) override { return false; }
+  bool BrowserDownloadPrompt(HWND, const char*) override { return false; }
   char* Allocate(size_t size) override;
   void Free(char* text) override;
   char* Resize(char* text, size_t size) override;

@@ -1,0 +1,63 @@
+// The framework's component libraries as the shell sees them. Every library is built from the same source: it makes
+// and deletes its component, and takes the calls that the shell forwards to the component that owns a concern.
+// None of them emulates a terminal; the display shows an empty session window and the menus a menu bar whose items
+// run the core's commands.
+#pragma once
+
+#include <windows.h>
+
+namespace hostsession::components {
+
+struct Component;
+
+// The menu bar's items run the core command of their id.
+inline constexpr UINT kMenuHelpTextSize = 164;
+
+extern "C" {
+
+// Exported by ordinal only: 1, or 2 for the keyboard, keyboard palette, printing and terminal libraries, 90 for the
+// transfer dialogs; the next ordinal deletes. The third argument is the menus' start-up message number, and the
+// libraries that take only the instance ignore the others.
+Component* WINAPI CreateComponent(DWORD instance, HWND mainWindow, UINT startupMessage);
+void WINAPI DeleteComponent(Component* component);
+
+// The display.
+void WINAPI DisplayWindowMoved(Component* display);
+void WINAPI DisplayResize(Component* display, UINT kind, int width, int height);
+void WINAPI DisplayFocus(Component* display, BOOL focused);
+void WINAPI DisplayPaint(Component* display);
+void WINAPI DisplayMouse(Component* display, UINT message, WPARAM wParam, LPARAM lParam);
+void WINAPI DisplayLimits(Component* display, MINMAXINFO* limits);
+// Nonzero when the display set the cursor.
+BOOL WINAPI DisplaySetCursor(Component* display, UINT hitTest, UINT mouseMessage);
+void WINAPI DisplayColoursChanged(Component* display);
+void WINAPI DisplaySettingsChanged(Component* display, BOOL locale);
+HWND WINAPI DisplayWindow(Component* display);
+void WINAPI DisplayTakeFocus(Component* display);
+// Shows a text on the status line and returns a token for the text it replaced.
+UINT_PTR WINAPI DisplayStatusText(Component* display, const char* text);
+void WINAPI DisplayRestoreStatus(Component* display, UINT_PTR token);
+
+// The keyboard and its palette.
+void WINAPI KeyboardFocusLost(Component* keyboard);
+void* WINAPI KeyboardState(Component* keyboard);
+void WINAPI PaletteEnable(Component* palette, BOOL enabled);
+void WINAPI PaletteColoursChanged(Component* palette);
+
+// The menus.
+HMENU WINAPI MenuBar(Component* menus);
+// Nonzero when the id was a menu command.
+BOOL WINAPI MenuCommand(Component* menus, UINT id);
+void WINAPI MenuPopupOpening(Component* menus, HMENU popup);
+// The status-line help of a menu item; nonzero when it has one.
+BOOL WINAPI MenuHelpText(Component* menus, UINT id, UINT flags, char* buffer, UINT size);
+
+// The widgets.
+LRESULT WINAPI WidgetsHitTest(Component* widgets, HWND window, LPARAM point);
+void WINAPI WidgetsClosePopups(Component* widgets);
+BOOL WINAPI WidgetsTakeFocus(Component* widgets);
+void WINAPI WidgetsColoursChanged(Component* widgets);
+
+}  // extern "C"
+
+}  // namespace hostsession::components

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/com/object.h"
+#include "hostsession/shell/document/automation_document.h"
+#include "hostsession/shell/tests/fake_core.h"
+
+namespace hostsession::document {
+namespace {
+
+using shell::testing::FakeCore;
+
+std::vector<std::string> MenuTexts(HMENU menu) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    char text[64] = {};
+    GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+HMENU Popup(const char* item) {
+  HMENU popup = CreatePopupMenu();
+  AppendMenuA(popup, MF_STRING, 1, item);
+  return popup;
+}
+
+// A container frame with a File menu and, when asked, a Help menu.
+class Frame : public com::Object<IOleInPlaceFrame> {
+ public:
+  explicit Frame(bool withHelp) : help_(withHelp ? Popup("Container &Topics") : nullptr) {}
+  ~Frame() override {
+    if (help_) DestroyMenu(help_);
+  }
+
+  HMENU help_;
+  HMENU shown = nullptr;
+
+  STDMETHODIMP GetWindow(HWND*) override { return E_NOTIMPL; }
+  STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+  STDMETHODIMP GetBorder(LPRECT) override { return E_NOTIMPL; }
+  STDMETHODIMP RequestBorderSpace(LPCBORDERWIDTHS) override { return E_NOTIMPL; }
+  STDMETHODIMP SetBorderSpace(LPCBORDERWIDTHS) override { return S_OK; }
+  STDMETHODIMP SetActiveObject(IOleInPlaceActiveObject*, LPCOLESTR) override { return S_OK; }
+  STDMETHODIMP InsertMenus(HMENU shared, LPOLEMENUGROUPWIDTHS widths) override {
+    AppendMenuA(shared, MF_POPUP, reinterpret_cast<UINT_PTR>(file_), "&File");
+    widths->width[0] = 1;
+    if (help_) {
+      AppendMenuA(shared, MF_POPUP, reinterpret_cast<UINT_PTR>(help_), "&Help");
+      widths->width[5] = 1;
+    }
+    return S_OK;
+  }
+  STDMETHODIMP SetMenu(HMENU shared, HOLEMENU, HWND) override {
+    shown = shared;
+    return S_OK;
+  }
+  STDMETHODIMP RemoveMenus(HMENU shared) override {
+    while (GetMenuItemCount(shared) > 0) RemoveMenu(shared, 0, MF_BYPOSITION);
+    return S_OK;
+  }
+  STDMETHODIMP SetStatusText(LPCOLESTR) override { return S_OK; }
+  STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
+  STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
+
+ private:
+  HMENU file_ = Popup("Container &Open");
+};
+
+class Site : public com::Object<IOleClientSite, IOleDocumentSite, IOleInPlaceSite> {
+ public:
+  Site(HWND window, IOleInPlaceFrame* frame) : window_(window), frame_(frame) {}
+
+  void* FindInterface(REFIID iid) override {
+    if (iid == IID_IOleWindow) return static_cast<IOleInPlaceSite*>(this);
+    return Object::FindInterface(iid);
+  }
+
+  STDMETHODIMP SaveObject() override { return E_NOTIMPL; }
+  STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+  STDMETHODIMP GetContainer(IOleContainer**) override { return E_NOINTERFACE; }
+  STDMETHODIMP ShowObject() override { return S_OK; }
+  STDMETHODIMP OnShowWindow(BOOL) override { return S_OK; }
+  STDMETHODIMP RequestNewObjectLayout() override { return E_NOTIMPL; }
+  STDMETHODIMP ActivateMe(IOleDocumentView*) override { return S_OK; }
+  STDMETHODIMP GetWindow(HWND* out) override {
+    *out = window_;
+    return S_OK;
+  }
+  STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+  STDMETHODIMP CanInPlaceActivate() override { return S_OK; }
+  STDMETHODIMP OnInPlaceActivate() override { return S_OK; }
+  STDMETHODIMP OnUIActivate() override { return S_OK; }
+  STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position, LPRECT clip,
+                                LPOLEINPLACEFRAMEINFO) override {
+    *frame = com::Ptr<IOleInPlaceFrame>{frame_}.Detach();
+    *document = nullptr;
+    *position = *clip = {0, 0, 200, 100};
+    return S_OK;
+  }
+  STDMETHODIMP Scroll(SIZE) override { return E_NOTIMPL; }
+  STDMETHODIMP OnUIDeactivate(BOOL) override { return S_OK; }
+  STDMETHODIMP OnInPlaceDeactivate() override { return S_OK; }
+  STDMETHODIMP DiscardUndoState() override { return S_OK; }
+  STDMETHODIMP DeactivateAndUndo() override { return S_OK; }
+  STDMETHODIMP OnPosRectChange(LPCRECT) override { return S_OK; }
+
+ private:
+  HWND window_;
+  com::Ptr<IOleInPlaceFrame> frame_;
+};
+
+class DocumentServer : public ::testing::Test {
+ protected:
+  DocumentServer() {
+    core_.coreStrings = {{{11, 0}, "&File"}, {{11, 1}, "&Edit"}, {{11, 6}, "&Window"}, {{11, 7}, "&Help"}};
+    bar_ = CreateMenu();
+    for (const char* name : {"&File", "&Edit", "&Session", "&Window", "&Help"}) {
+      AppendMenuA(bar_, MF_POPUP, reinterpret_cast<UINT_PTR>(Popup(name)), name);
+    }
+    core_.menuBar = bar_;
+    container_ =
+        CreateWindowA("STATIC", "container", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    main_ = CreateWindowA("STATIC", "session", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    document_ = new AutomationDocument(core_, {GetCurrentProcessId(), main_, false}, nullptr, nullptr);
+    document_->AddRef();
+  }
+  ~DocumentServer() override {
+    document_->Release();
+    DestroyWindow(main_);
+    DestroyWindow(container_);
+    DestroyMenu(bar_);
+  }
+
+  // Makes the view active in a container; returns the container's frame.
+  com::Ptr<Frame> Activate(bool withHelp) {
+    auto frame = com::Make<Frame>(withHelp);
+    auto site = com::Make<Site>(container_, frame.Get());
+    EXPECT_EQ(document_->SetClientSite(static_cast<IOleClientSite*>(site.Get())), S_OK);
+    IOleDocumentView* view = nullptr;
+    EXPECT_EQ(document_->CreateView(static_cast<IOleInPlaceSite*>(site.Get()), nullptr, 0, &view), S_OK);
+    EXPECT_EQ(view->UIActivate(TRUE), S_OK);
+    view->Release();
+    return frame;
+  }
+
+  FakeCore core_;
+  HMENU bar_;
+  HWND container_;
+  HWND main_;
+  AutomationDocument* document_;
+};
+
+TEST_F(DocumentServer, AContainerHelpMenuGetsTheShellsHelpNestedAndLosesItAgain) {
+  auto frame = Activate(true);
+  ASSERT_NE(frame->shown, nullptr);
+  EXPECT_EQ(MenuTexts(frame->shown), (std::vector<std::string>{"&File", "&Edit", "&Session", "&Help"}));
+  EXPECT_EQ(MenuTexts(frame->help_), (std::vector<std::string>{"Container &Topics", "&Vantorel Help"}));
+  EXPECT_EQ(document_->UIDeactivate(), S_OK);
+  EXPECT_EQ(MenuTexts(frame->help_), (std::vector<std::string>{"Container &Topics"}));
+  // The shell's own pop-ups survive the shared menu.
+  EXPECT_EQ(MenuTexts(GetSubMenu(bar_, 4)), (std::vector<std::string>{"&Help"}));
+}
+
+TEST_F(DocumentServer, WithoutAContainerHelpMenuTheShellsHelpIsTheHelpGroup) {
+  auto frame = Activate(false);
+  ASSERT_NE(frame->shown, nullptr);
+  EXPECT_EQ(MenuTexts(frame->shown), (std::vector<std::string>{"&File", "&Edit", "&Session", "&Help"}));
+  EXPECT_EQ(MenuTexts(GetSubMenu(frame->shown, 3)), (std::vector<std::string>{"&Help"}));
+  // A second activation merges nothing again.
+  IEnumOleDocumentViews* views = nullptr;
+  IOleDocumentView* view = nullptr;
+  ASSERT_EQ(document_->EnumViews(&views, &view), S_OK);
+  EXPECT_EQ(views, nullptr);
+  HMENU merged = frame->shown;
+  EXPECT_EQ(view->UIActivate(TRUE), S_OK);
+  EXPECT_EQ(frame->shown, merged);
+  view->Release();
+}
+
+TEST_F(DocumentServer, TheObjectAnswersByTheStandard) {
+  EXPECT_EQ(document_->DoVerb(OLEIVERB_HIDE, nullptr, nullptr, 0, nullptr, nullptr), E_INVALIDARG);
+  EXPECT_EQ(document_->DoVerb(1, nullptr, nullptr, 0, nullptr, nullptr), E_NOTIMPL);
+  EXPECT_EQ(document_->DoVerb(0, nullptr, nullptr, 0, nullptr, nullptr), S_OK);
+  IOleDocumentView* view = nullptr;
+  EXPECT_EQ(document_->CreateView(nullptr, nullptr, 0, &view), E_UNEXPECTED);
+
+  EXPECT_EQ(document_->Unadvise(5), OLE_E_NOCONNECTION);
+  EXPECT_EQ(document_->Unadvise(0), OLE_E_NOCONNECTION);
+  DWORD connection = 1;
+  EXPECT_EQ(document_->Advise(nullptr, &connection), S_OK);
+  EXPECT_EQ(document_->Advise(nullptr, &connection), E_OUTOFMEMORY);
+  EXPECT_EQ(document_->Unadvise(0), S_OK);
+
+  RECT rectangle{10, 20, 110, 220};
+  document_->SetRect(&rectangle);
+  RECT out{};
+  EXPECT_EQ(document_->GetRect(&out), S_OK);
+  EXPECT_EQ(out.right, 100);
+  EXPECT_EQ(out.bottom, 200);
+
+  OLECMD commands[] = {{OLECMDID_CUT, 9}, {OLECMDID_SAVE, 0}};
+  struct {
+    OLECMDTEXT text;
+    WCHAR more[11];
+  } name{};
+  name.text.cmdtextf = OLECMDTEXTF_NAME;
+  name.text.cwBuf = 12;
+  EXPECT_EQ(document_->QueryStatus(nullptr, 2, commands, &name.text), S_OK);
+  EXPECT_EQ(commands[0].cmdf, 0u);
+  EXPECT_EQ(commands[1].cmdf, DWORD(OLECMDF_ENABLED));
+  EXPECT_EQ(name.text.cwActual, 12u);
+  EXPECT_EQ(name.text.rgwz[0], L'\0');
+
+  GUID group{};
+  EXPECT_EQ(document_->Exec(&group, 999, 0, nullptr, nullptr), OLECMDERR_E_UNKNOWNGROUP);
+  EXPECT_EQ(document_->Exec(nullptr, OLECMDID_SAVE, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, nullptr),
+            OLECMDERR_E_DISABLED);
+  EXPECT_EQ(document_->Save(L"anything", TRUE), OLECMDERR_E_DISABLED);
+}
+
+}  // namespace
+}  // namespace hostsession::document
