@@ -1,0 +1,16 @@
+// The groups of members of the Application object. Each hands its behaviour to the dispatcher once, at start-up.
+#pragma once
+
+namespace terminal::automation {
+
+void BindProgramProperties();
+void BindScreenTextMembers();
+void BindHostMembers();
+void BindProfileMembers();
+void BindScriptMembers();
+void BindWindowMembers();
+
+// All of them, then the properties that settings carry, and the hooks through which the lower layers reach them.
+void InstallAutomation();
+
+}  // namespace terminal::automation
