@@ -21,6 +21,7 @@
 #include "xserver/frontend/command/start_xdmcp.h"
 #include "xserver/frontend/program/initial_session.h"
 #include "xserver/frontend/program/startup_options.h"
+#include "xserver/frontend/settings/settings_relay.h"
 
 namespace xserver {
 namespace {
@@ -69,6 +70,7 @@ class CommandWindow final : public win::Window {
     const bool isCommand = message == WM_CLOSE || message == WM_SYSCOMMAND || message >= WM_USER;
     if (!isCommand) return Window::OnMessage(message, wParam, lParam);
     const ServerLock lock;
+    if (IsSettingsDialogMessage(message)) return RelaySettingsDialogMessage(message, wParam, lParam);
     if (deferring_)
       Send(message, wParam, lParam);
     else
@@ -123,6 +125,8 @@ class CommandWindow final : public win::Window {
         return ResetServer();
       case ServerCommand::About:
         return ShowAboutBox(nullptr);
+      case ServerCommand::Settings:
+        return OpenSettingsDialog();
       case ServerCommand::Trace:
         if (!frontendState.permissions.trace || !frontendHooks.ShowTraceDialog)
           return ReportWarningMessage(nullptr, Message::TraceDialogDisabled);

@@ -13,6 +13,7 @@
 #include "xserver/core/settings/settings.h"
 #include "xserver/core/transport/transport.h"
 #include "xserver/frontend/command/command_window.h"
+#include "xserver/frontend/dde/dde_service.h"
 #include "xserver/frontend/program/server_hooks.h"
 #include "xserver/frontend/program/startup_options.h"
 #include "xserver/frontend/reports/reporting.h"
@@ -90,10 +91,11 @@ bool InitServerInstance(const std::string& commandLine, int showCommand, const s
   LoadConnectionSettings();
   if (!StartTransports()) return false;
   StartLog(commandLine);
-  return true;
+  return StartDdeServer();
 }
 
 void ShutdownServerInstance() {
+  StopDdeServer();
   DestroyServerCommandWindow();
   CloseMessageReporting();
   CloseTransports();

@@ -68,3 +68,22 @@ TEST(Startup, ASettingsFileBecomesAConfiguration) {
 
 }  // namespace
 }  // namespace testing
+
+namespace testing {
+namespace {
+
+TEST(Startup, TheSettingsAreLoggedWithoutSecrets) {
+  constexpr char kCookie[] = "0123456789abcdef0123456789abcdef";
+  const XServer server{
+      {.strings = {{StringSetting::LocalCookie, kCookie}, {StringSetting::PrintAccessText, "opensesame"}},
+       .arguments = "-lc"}};
+  const std::string log = server.Log();
+  EXPECT_NE(log.find("(ZT271)\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Command line: -nfcs -nm -lc (ZT280)\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("LocalCookie = ********"), std::string::npos) << log;
+  EXPECT_EQ(log.find(kCookie), std::string::npos);
+  EXPECT_EQ(log.find("opensesame"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace testing
