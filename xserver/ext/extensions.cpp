@@ -1,6 +1,7 @@
 #include "xserver/ext/extensions.h"
 
 #include "xserver/core/hooks/extension_hooks.h"
+#include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/ext/admin/admin.h"
 #include "xserver/ext/appgroup/appgroup.h"
@@ -11,6 +12,7 @@
 #include "xserver/ext/sundry/sundry.h"
 #include "xserver/ext/sync/sync.h"
 #include "xserver/ext/xtest/xtest.h"
+#include "xserver/ext/xtrap/xtrap.h"
 
 namespace xserver {
 namespace {
@@ -24,6 +26,7 @@ void StartExtensions() {
   XTestExtensionInit();
   BigReqExtensionInit();
   MITMiscExtensionInit();
+  if (frontendState.trapExtension) DEC_XTRAPInit();
 
   SyncExtensionInit();
 
