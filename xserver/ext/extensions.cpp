@@ -7,6 +7,7 @@
 #include "xserver/ext/appgroup/appgroup.h"
 #include "xserver/ext/bigreq/big_requests.h"
 #include "xserver/ext/mbuf/mbuf.h"
+#include "xserver/ext/print/print.h"
 #include "xserver/ext/security/security.h"
 #include "xserver/ext/shape/shape.h"
 #include "xserver/ext/sundry/sundry.h"
@@ -20,6 +21,7 @@ namespace {
 // The order fixes the opcodes, events and errors that each extension gets.
 void StartExtensions() {
   if (SettingOn(Setting::EnableAdminExtension)) AdminExtensionInit();
+  XPrintExtensionInit();
   ShapeExtensionInit();
   MultibufferExtensionInit();
 
