@@ -97,7 +97,10 @@ TEST_P(Security, AnUntrustedClientSeesOnlySecureExtensionsAndPermittedProperties
   RawClient client = Connect(untrusted.cookie);
 
   const XPacket list = client.Ask(XCB_LIST_EXTENSIONS);
-  EXPECT_EQ(std::tuple(list.U8(1), list.Text(33, list.U8(32))), std::tuple(1, "BIG-REQUESTS"));
+  std::vector<std::string> names;
+  for (size_t at = 32; names.size() < list.U8(1); at += 1 + list.U8(at))
+    names.push_back(list.Text(at + 1, list.U8(at)));
+  EXPECT_EQ(names, (std::vector<std::string>{"ZYV_XPrint", "BIG-REQUESTS"}));
   EXPECT_FALSE(client.QueryExtension("SHAPE").U8(8));
   EXPECT_EQ(client.Ask(master_.QueryExtension("SHAPE").U8(9), 0).ErrorCode(), XCB_REQUEST);
   EXPECT_EQ(client.Ask(security_.U8(9), kVersion, client.Body().U32(0)).ErrorCode(), XCB_REQUEST);
@@ -199,7 +202,8 @@ TEST(SecurityClients, XauthGeneratesACookieThatSeesOnlySecureExtensions) {
   const CommandResult shown = server.Run("XAUTHORITY=" + untrusted + " xdpyinfo -queryExtensions");
   ASSERT_EQ(shown.status, 0) << shown.output;
   EXPECT_NE(shown.output.find("BIG-REQUESTS"), std::string::npos);
-  for (const char* hidden : {"SHAPE", "SYNC", "XTEST", "SECURITY", "MIT-SUNDRY-NONSTANDARD"})
+  EXPECT_NE(shown.output.find("ZYV_XPrint"), std::string::npos);
+  for (const char* hidden : {"SHAPE", "SYNC", "XTEST", "SECURITY", "MIT-SUNDRY-NONSTANDARD", "ZYV-ADMIN", "DEC-XTRAP"})
     EXPECT_EQ(shown.output.find(hidden), std::string::npos) << hidden;
   EXPECT_NE(server.Run("xdpyinfo -queryExtensions").output.find("SECURITY"), std::string::npos);
 }
