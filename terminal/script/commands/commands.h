@@ -27,6 +27,7 @@ void InstallFileCommands();
 void InstallConnectionCommands();
 void InstallProgramCommands();
 void InstallSettingCommands();
+void InstallTransferCommands();
 
 // Pumps messages while a command waits; true when the script must stop. Without `block` it returns at once when no
 // message waits.

@@ -249,6 +249,7 @@ void InstallCommandLanguage() {
   InstallConnectionCommands();
   InstallProgramCommands();
   InstallSettingCommands();
+  InstallTransferCommands();
 
   ScriptHooks& scripts = Scripts();
   scripts.IsScriptRunning = [] { return IsRunning(); };

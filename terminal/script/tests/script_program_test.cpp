@@ -63,6 +63,26 @@ TEST_F(ScriptTest, FindsWhatTheShellAnswersAndNotWhatItDoesNot) {
   EXPECT_GE(after - before, 1) << *written;
 }
 
+TEST_F(ScriptTest, SendsAndReceivesWithZmodem) {
+  const TelnetServer server;
+  const std::string sent = testing::RandomBytes(100 * 1024, 7);
+  const std::string received = testing::RandomBytes(100 * 1024, 8);
+  UserFolder().Write("up.bin", sent);
+  server.Home().Write("down.bin", received);
+  RunToTheEnd("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
+              "\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "TRANSFER \"rz -b\"\r\n"
+              "ZSEND up.bin BINARY\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "TRANSFER \"sz -b down.bin\"\r\n"
+              "ZRECEIVE got.bin BINARY\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "SHUTDOWN\r\n");
+  EXPECT_TRUE(server.Home().Read("up.bin") == sent);
+  EXPECT_TRUE(UserFolder().Read("got.bin") == received);
+}
+
 TEST_F(ScriptTest, LoopsOverFilesAndCopiesLineByLine) {
   UserFolder().Write("one.dat", "1");
   UserFolder().Write("two.dat", "2");
