@@ -95,7 +95,7 @@ void RunTransfer(Statement& s, TransferProtocol protocol, bool send) {
     Ycl().errorReported = true;
     return s.FailAtRuntime();
   }
-  Shell().DrainHostInput();
+  // What the host has sent is left to the protocol: shown, a sender's start would begin a second, automatic transfer.
   const ScopedSetting using_{Id::TransferProtocol, protocol};
   LibraryTransfer transfer{protocol};
   const bool forgiving = IsForgiving() || Ycl().globalTolerance;
