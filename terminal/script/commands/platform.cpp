@@ -25,6 +25,8 @@
 namespace terminal::ycl {
 
 std::optional<bool> FileCondition(const std::string& name, Statement& s);
+std::optional<std::string> ScreenFunction(const std::string& name, Statement& s);
+std::optional<int> ScreenFind(Statement& s);
 
 namespace {
 
@@ -136,11 +138,11 @@ std::optional<std::string> StringFunction(const std::string& name, Statement& s)
   if (name == "$LANGUAGE") return Language();
   if (name == "$CONNECTION") return CurrentConnection().Text(vcom::Property::Type);
   if (name == "$CONNECTION-HANDLE") return std::to_string(HostPort());
-  (void)s;
-  return std::nullopt;
+  return ScreenFunction(name, s);
 }
 
-std::optional<int> IntegerFunction(const std::string& name, Statement&) {
+std::optional<int> IntegerFunction(const std::string& name, Statement& s) {
+  if (name == "SCREENFIND") return ScreenFind(s);
   const Screen& screen = Engine().screen;
   if (name == "ROW") return screen.Row() + screen.Memory().ScrollbackLines();
   if (name == "SROW") return screen.Row();
@@ -250,6 +252,7 @@ void InstallCommandLanguage() {
   InstallProgramCommands();
   InstallSettingCommands();
   InstallTransferCommands();
+  InstallUtilityCommands();
 
   ScriptHooks& scripts = Scripts();
   scripts.IsScriptRunning = [] { return IsRunning(); };

@@ -137,6 +137,23 @@ TEST_F(ScriptTest, LoopsOverFilesAndCopiesLineByLine) {
   EXPECT_EQ(UserFolder().Read("codes.txt"), "10 160 161");
 }
 
+TEST_F(ScriptTest, ReadsTheScreenAndTheSettings) {
+  RunToTheEnd(
+      "DISPLAY \"alpha beta^M^J\"\r\n"
+      "DISPLAY \"gamma 42^M^J\"\r\n"
+      "LET V1 = SCREENFIND(\"gamma\")\r\n"
+      "LET V2 = SCREENFIELD(\"gamma \", 2)\r\n"
+      "LET V3 = SCREEN(1, 1, 5)\r\n"
+      "LET V4 = VALUE(VARIABLE-LENGTH)\r\n"
+      "LET V5 = LENGTH(SCREEN(1, 1, 2, 80))\r\n"
+      "OPEN r.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \"|\" & V2 & \"|\" & V3 & \"|\" & V4 & \"|\" & V5\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  // Two rows of text, each ended by CR, without the blanks after them.
+  EXPECT_EQ(UserFolder().Read("r.txt"), "2|42|alpha\r|80|20");
+}
+
 TEST_F(ScriptTest, LocksAndUnlocksTheProfileWithItsPassword) {
   RunToTheEnd(
       "DISABLE ENABLE secret\r\n"
