@@ -16,6 +16,7 @@
 #include "terminal/engine/window/host_data.h"
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/commands/commands.h"
+#include "terminal/script/eventtrace/event_trace.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
 #include "terminal/shell/services/app_windows.h"
@@ -245,6 +246,11 @@ void InstallCommandLanguage() {
     currentFile.name = base::FileNameOf(currentFile.fullName);
   };
 
+  platform.TraceEndOfScript = [] {
+    for (const char c : LoadLangString(IDS_YCL_END_OF_SCRIPT)) TraceEvent(TraceType::Note, static_cast<uint8_t>(c));
+  };
+
+  InstallEventTrace();
   InstallControlFlow();
   InstallHostCommands();
   InstallFileCommands();
