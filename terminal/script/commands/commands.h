@@ -27,6 +27,8 @@ void InstallFileCommands();
 void InstallConnectionCommands();
 void InstallProgramCommands();
 void InstallSettingCommands();
+void InstallTransferCommands();
+void InstallUtilityCommands();
 
 // Pumps messages while a command waits; true when the script must stop. Without `block` it returns at once when no
 // message waits.

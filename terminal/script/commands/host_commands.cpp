@@ -163,11 +163,6 @@ void Transmit(std::string_view text) {
   FlushChannel(kHostChannel);
 }
 
-void TransmitCommand(Statement& s) {
-  const std::string text = s.String();
-  if (s.End()) Transmit(text);
-}
-
 void Transfer(Statement& s) {
   const std::string text = s.String();
   if (s.End()) Transmit(text + "\r");
@@ -278,7 +273,6 @@ void InstallHostCommands() {
   SetHandlers({
       {Command::Wait, Wait},
       {Command::Hold, Hold},
-      {Command::Transmit, TransmitCommand},
       {Command::Transfer, Transfer},
       {Command::PTransmit, PTransmit},
       {Command::WTransmit, WTransmit},

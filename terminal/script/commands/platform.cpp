@@ -16,6 +16,7 @@
 #include "terminal/engine/window/host_data.h"
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/commands/commands.h"
+#include "terminal/script/eventtrace/event_trace.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
 #include "terminal/shell/services/app_windows.h"
@@ -25,6 +26,8 @@
 namespace terminal::ycl {
 
 std::optional<bool> FileCondition(const std::string& name, Statement& s);
+std::optional<std::string> ScreenFunction(const std::string& name, Statement& s);
+std::optional<int> ScreenFind(Statement& s);
 
 namespace {
 
@@ -136,11 +139,11 @@ std::optional<std::string> StringFunction(const std::string& name, Statement& s)
   if (name == "$LANGUAGE") return Language();
   if (name == "$CONNECTION") return CurrentConnection().Text(vcom::Property::Type);
   if (name == "$CONNECTION-HANDLE") return std::to_string(HostPort());
-  (void)s;
-  return std::nullopt;
+  return ScreenFunction(name, s);
 }
 
-std::optional<int> IntegerFunction(const std::string& name, Statement&) {
+std::optional<int> IntegerFunction(const std::string& name, Statement& s) {
+  if (name == "SCREENFIND") return ScreenFind(s);
   const Screen& screen = Engine().screen;
   if (name == "ROW") return screen.Row() + screen.Memory().ScrollbackLines();
   if (name == "SROW") return screen.Row();
@@ -243,12 +246,19 @@ void InstallCommandLanguage() {
     currentFile.name = base::FileNameOf(currentFile.fullName);
   };
 
+  platform.TraceEndOfScript = [] {
+    for (const char c : LoadLangString(IDS_YCL_END_OF_SCRIPT)) TraceEvent(TraceType::Note, static_cast<uint8_t>(c));
+  };
+
+  InstallEventTrace();
   InstallControlFlow();
   InstallHostCommands();
   InstallFileCommands();
   InstallConnectionCommands();
   InstallProgramCommands();
   InstallSettingCommands();
+  InstallTransferCommands();
+  InstallUtilityCommands();
 
   ScriptHooks& scripts = Scripts();
   scripts.IsScriptRunning = [] { return IsRunning(); };

@@ -63,6 +63,26 @@ TEST_F(ScriptTest, FindsWhatTheShellAnswersAndNotWhatItDoesNot) {
   EXPECT_GE(after - before, 1) << *written;
 }
 
+TEST_F(ScriptTest, SendsAndReceivesWithZmodem) {
+  const TelnetServer server;
+  const std::string sent = testing::RandomBytes(100 * 1024, 7);
+  const std::string received = testing::RandomBytes(100 * 1024, 8);
+  UserFolder().Write("up.bin", sent);
+  server.Home().Write("down.bin", received);
+  RunToTheEnd("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
+              "\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "TRANSFER \"rz -b\"\r\n"
+              "ZSEND up.bin BINARY\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "TRANSFER \"sz -b down.bin\"\r\n"
+              "ZRECEIVE got.bin BINARY\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "SHUTDOWN\r\n");
+  EXPECT_TRUE(server.Home().Read("up.bin") == sent);
+  EXPECT_TRUE(UserFolder().Read("got.bin") == received);
+}
+
 TEST_F(ScriptTest, LoopsOverFilesAndCopiesLineByLine) {
   UserFolder().Write("one.dat", "1");
   UserFolder().Write("two.dat", "2");
@@ -115,6 +135,23 @@ TEST_F(ScriptTest, LoopsOverFilesAndCopiesLineByLine) {
   EXPECT_EQ(std::count(names.begin(), names.end(), '\n'), 3) << names;
   EXPECT_EQ(UserFolder().Read("copy.txt"), text);
   EXPECT_EQ(UserFolder().Read("codes.txt"), "10 160 161");
+}
+
+TEST_F(ScriptTest, ReadsTheScreenAndTheSettings) {
+  RunToTheEnd(
+      "DISPLAY \"alpha beta^M^J\"\r\n"
+      "DISPLAY \"gamma 42^M^J\"\r\n"
+      "LET V1 = SCREENFIND(\"gamma\")\r\n"
+      "LET V2 = SCREENFIELD(\"gamma \", 2)\r\n"
+      "LET V3 = SCREEN(1, 1, 5)\r\n"
+      "LET V4 = VALUE(VARIABLE-LENGTH)\r\n"
+      "LET V5 = LENGTH(SCREEN(1, 1, 2, 80))\r\n"
+      "OPEN r.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \"|\" & V2 & \"|\" & V3 & \"|\" & V4 & \"|\" & V5\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  // Two rows of text, each ended by CR, without the blanks after them.
+  EXPECT_EQ(UserFolder().Read("r.txt"), "2|42|alpha\r|80|20");
 }
 
 TEST_F(ScriptTest, LocksAndUnlocksTheProfileWithItsPassword) {
