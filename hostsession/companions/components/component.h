@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <oaidl.h>
+
 namespace hostsession::components {
 
 struct Component;
@@ -57,6 +59,21 @@ LRESULT WINAPI WidgetsHitTest(Component* widgets, HWND window, LPARAM point);
 void WINAPI WidgetsClosePopups(Component* widgets);
 BOOL WINAPI WidgetsTakeFocus(Component* widgets);
 void WINAPI WidgetsColoursChanged(Component* widgets);
+
+// The BASIC-engine server. It runs no script; it holds the session's internal automation object for the engine and
+// keeps the errors that the object reports.
+Component* WINAPI BasicCreate(DWORD instance, HWND mainWindow, IDispatch* automation);
+void WINAPI BasicDelete(Component* server, UINT flags);
+// The window message by which the engine asks the shell; 0 without a server.
+UINT WINAPI BasicMessage(Component* server);
+LRESULT WINAPI BasicDispatch(Component* server, WPARAM wParam, LPARAM lParam);
+void WINAPI BasicActivated(Component* server, HWND mainWindow);
+// The error object of the instance's running script, null without a server.
+Component* WINAPI BasicErrorObject(DWORD instance);
+void WINAPI BasicReportError(Component* errors, int error);
+int WINAPI BasicLastError(Component* errors);
+void WINAPI BasicAbortScript(DWORD instance);
+void WINAPI BasicSignal(DWORD instance, int signal, int code);
 
 }  // extern "C"
 

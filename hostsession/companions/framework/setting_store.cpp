@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "hostsession/companions/framework/shell_settings.h"
+
 namespace q7 {
 
 SettingStore::SettingStore() {
   for (const SettingRow& row : SettingRows()) Reset(uint32_t(row.id));
+  for (const SettingRow& row : ShellSettingRows()) Reset(uint32_t(row.id));
 }
 
 void SettingStore::Reset(uint32_t id) {

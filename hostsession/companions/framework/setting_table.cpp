@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "hostsession/companions/framework/shell_settings.h"
 
 namespace q7 {
 
@@ -63,7 +64,8 @@ std::span<const SettingRow> SettingRows() { return kSettings; }
 const SettingRow* FindSetting(uint32_t id) {
   const auto found = std::lower_bound(std::begin(kSettings), std::end(kSettings), id,
                                       [](const SettingRow& row, uint32_t key) { return uint32_t(row.id) < key; });
-  return found != std::end(kSettings) && uint32_t(found->id) == id ? &*found : nullptr;
+  if (found != std::end(kSettings) && uint32_t(found->id) == id) return &*found;
+  return FindShellSetting(id);
 }
 
 const SettingRow* FindSetting(std::string_view name) {

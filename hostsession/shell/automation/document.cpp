@@ -78,7 +78,9 @@ bool Fits(shell::ParameterType expected, VARTYPE type) {
     case shell::ParameterType::Text:
       return IsText(type);
     case shell::ParameterType::Address:
-      return IsNumberAddress(type) || type == (VT_BYREF | VT_BSTR);
+      return IsNumberAddress(type);
+    case shell::ParameterType::TextBuffer:
+      return type == (VT_BYREF | VT_BSTR);
     case shell::ParameterType::Number:
     case shell::ParameterType::Boolean:
       return type == VT_I2 || type == VT_I4;

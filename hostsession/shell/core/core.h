@@ -38,7 +38,7 @@ enum class ProcessMode : uint32_t {
 };
 
 // The type of a command parameter, as the core's command table gives it.
-enum class ParameterType : uint8_t { Number = 1, Text = 2, Boolean = 3, Address = 4 };
+enum class ParameterType : uint8_t { Number, Text, Boolean, Address, TextBuffer };
 
 // Settings of the session that the shell itself reads or writes.
 enum class Setting : int {

@@ -137,7 +137,7 @@ TEST_F(Automation, ADirectCommandChecksTypesAndBoundsItsBuffers) {
   EXPECT_EQ(exception_.wCode, 4133);
   EXPECT_TRUE(core_.commands.empty());
 
-  core_.parameters[8] = {ParameterType::Address, ParameterType::Address};
+  core_.parameters[8] = {ParameterType::TextBuffer, ParameterType::Address};
   core_.writes[8] = "abcdefgh";
   com::Bstr text{SysAllocString(L"12")};
   LONG count = 5;
@@ -158,7 +158,8 @@ TEST_F(Automation, ADirectCommandChecksTypesAndBoundsItsBuffers) {
 
 TEST_F(Automation, ACommandMemberFillsItsWordsAndReturnsItsResult) {
   // Slot 179 runs command 172 with (n n t* c): the last parameter sizes the text.
-  core_.parameters[172] = {ParameterType::Number, ParameterType::Number, ParameterType::Address, ParameterType::Number};
+  core_.parameters[172] = {ParameterType::Number, ParameterType::Number, ParameterType::TextBuffer,
+                           ParameterType::Address};
   core_.writes[172] = "0123456789ABCDEF";
   com::Variant text;
   ASSERT_EQ(Call(179, DISPATCH_METHOD, {Long(1), Long(2), Long(10)}, text.Put()), S_OK);

@@ -58,12 +58,13 @@ void FakeCore::RunCommand(int command, CommandOrigin origin, CommandMode, Comman
         }
       }
       if (const auto write = writes.find(command); write != writes.end()) {
-        // The text goes into the first word that the command's parameters mark as an address.
+        // The text goes into the first text buffer, whose room the next word holds.
         const auto& types = parameters[command];
-        for (size_t i = 0; i < types.size(); ++i) {
-          if (types[i] != ParameterType::Address) continue;
+        for (size_t i = 0; i + 1 < types.size(); ++i) {
+          if (types[i] != ParameterType::TextBuffer) continue;
           auto* buffer = reinterpret_cast<char*>(words[i]);
-          const size_t room = size_t(*reinterpret_cast<intptr_t*>(words[i + 1]));
+          // The room is a 32-bit count, or the low half of a capacity word.
+          const size_t room = size_t(*reinterpret_cast<LONG*>(words[i + 1]));
           const size_t count = std::min(room, write->second.size());
           std::memcpy(buffer, write->second.data(), count);
           break;

@@ -1,0 +1,347 @@
+// One source for every component library; COMPONENT_KIND says which one a library is. The display keeps an empty
+// session window over the main window's client area, the status bar a status line below it, and the menus a menu
+// bar whose items run the core's commands; the other components keep only their record.
+#include "hostsession/companions/components/component.h"
+
+#include <commctrl.h>
+
+#include <cstring>
+#include <string>
+
+#include "base/text.h"
+#include "hostsession/companions/framework/core_ids.h"
+#include "hostsession/companions/framework/q7rom.h"
+
+namespace hostsession::components {
+
+enum class Kind {
+  EmulationApplication,
+  Widgets,
+  Menus,
+  Keyboard,
+  StatusBar,
+  Display,
+  ButtonPalette,
+  Connections,
+  Dressing,
+  KeyboardPalette,
+  Printing,
+  Terminal,
+  TransferDialogs,
+  Transfer,
+  Dde,
+  Extensions,
+  BasicServer,
+};
+
+struct Component {
+  Kind kind;
+  DWORD instance;
+  HWND mainWindow;
+  HWND window = nullptr;
+  HMENU menu = nullptr;
+  UINT startupMessage = 0;
+  bool enabled = true;
+  BYTE keys[256] = {};
+  // The BASIC server's automation object of the session, and the last error reported to the running script.
+  IDispatch* automation = nullptr;
+  int lastError = 0;
+  bool scriptRunning = false;
+};
+
+namespace {
+
+constexpr Kind kKind = Kind::COMPONENT_KIND;
+constexpr const char* kDisplayClass = "Q7DisplayWindow";
+constexpr UINT kStatusLineId = 0x7E01;
+constexpr const char* kBasicMessageName = "NBLSRV_REQUEST";
+
+// The BASIC server of this process, which its error object stands for.
+Component* basicServer = nullptr;
+
+// The menu bar: pop-ups of items that run the core command of their id, with their status-line help.
+struct MenuItem {
+  UINT command;
+  const char* text;
+  const char* help;
+};
+struct MenuPopup {
+  const char* title;
+  std::initializer_list<MenuItem> items;
+};
+
+const MenuPopup kMenuBar[] = {
+    {"&File", {{UINT(q7::Command::Close), "E&xit", "Ends the host session"}}},
+    {"&Edit", {{UINT(q7::Command::ViewSetupSettings), "&View Setup Settings...", "Shows the session's settings"}}},
+    {"&Session", {{UINT(q7::Command::PasswordBox), "Settings &Password...", "Sets the password of the settings"}}},
+    {"&Help",
+     {{UINT(q7::Command::Help), "&Contents", "Shows the help of the session"},
+      {UINT(q7::Command::About), "&About Vantorel...", "Shows the program's version"}}},
+};
+
+const MenuItem* FindItem(UINT id) {
+  for (const MenuPopup& popup : kMenuBar) {
+    for (const MenuItem& item : popup.items) {
+      if (item.command == id) return &item;
+    }
+  }
+  return nullptr;
+}
+
+HMENU BuildMenuBar() {
+  HMENU bar = CreateMenu();
+  for (const MenuPopup& popup : kMenuBar) {
+    HMENU items = CreatePopupMenu();
+    for (const MenuItem& item : popup.items) AppendMenuA(items, MF_STRING, item.command, item.text);
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(items), popup.title);
+  }
+  return bar;
+}
+
+HINSTANCE ThisLibrary() {
+  HMODULE module = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCSTR>(&ThisLibrary), &module);
+  return module;
+}
+
+LRESULT CALLBACK DisplayProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ERASEBKGND) {
+    RECT area{};
+    GetClientRect(window, &area);
+    FillRect(reinterpret_cast<HDC>(wParam), &area, GetSysColorBrush(COLOR_WINDOW));
+    return 1;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND CreateDisplayWindow(HWND parent) {
+  WNDCLASSA windowClass{};
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = &DisplayProcedure;
+  windowClass.hInstance = ThisLibrary();
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_IBEAM);
+  windowClass.lpszClassName = kDisplayClass;
+  RegisterClassA(&windowClass);
+  RECT area{};
+  GetClientRect(parent, &area);
+  return CreateWindowExA(WS_EX_CLIENTEDGE, kDisplayClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, area.right,
+                         area.bottom, parent, nullptr, ThisLibrary(), nullptr);
+}
+
+HWND StatusLineOf(HWND mainWindow) { return mainWindow ? GetDlgItem(mainWindow, kStatusLineId) : nullptr; }
+
+// The display fills what the status line leaves of the main window.
+void Layout(Component& display) {
+  RECT area{};
+  GetClientRect(display.mainWindow, &area);
+  if (HWND status = StatusLineOf(display.mainWindow)) {
+    SendMessageA(status, WM_SIZE, 0, 0);
+    RECT line{};
+    GetWindowRect(status, &line);
+    area.bottom -= line.bottom - line.top;
+  }
+  if (display.window) MoveWindow(display.window, 0, 0, area.right, std::max<LONG>(area.bottom, 0), TRUE);
+}
+
+bool Is(Component* component, Kind kind) { return component && component->kind == kind; }
+
+}  // namespace
+
+extern "C" {
+
+Component* WINAPI CreateComponent(DWORD instance, HWND mainWindow, UINT startupMessage) {
+  if (!instance) return nullptr;
+  auto* component = new Component{kKind, instance, mainWindow};
+  switch (kKind) {
+    case Kind::Display:
+      if (!mainWindow || !(component->window = CreateDisplayWindow(mainWindow))) break;
+      return component;
+    case Kind::StatusBar:
+      InitCommonControls();
+      if (!mainWindow || !(component->window = CreateStatusWindowA(WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, "",
+                                                                   mainWindow, kStatusLineId))) {
+        break;
+      }
+      return component;
+    case Kind::Menus:
+      if (!mainWindow) break;
+      component->startupMessage = startupMessage;
+      component->menu = BuildMenuBar();
+      SetMenu(mainWindow, component->menu);
+      return component;
+    default:
+      return component;
+  }
+  delete component;
+  return nullptr;
+}
+
+void WINAPI DeleteComponent(Component* component) {
+  if (!component || component->kind != kKind) return;
+  if (component->window && IsWindow(component->window)) DestroyWindow(component->window);
+  if (component->menu) {
+    if (IsWindow(component->mainWindow) && GetMenu(component->mainWindow) == component->menu) {
+      SetMenu(component->mainWindow, nullptr);
+    }
+    DestroyMenu(component->menu);
+  }
+  delete component;
+}
+
+void WINAPI DisplayWindowMoved(Component*) {}
+
+void WINAPI DisplayResize(Component* display, UINT kind, int, int) {
+  if (Is(display, Kind::Display) && kind != SIZE_MINIMIZED) Layout(*display);
+}
+
+void WINAPI DisplayFocus(Component* display, BOOL focused) {
+  if (Is(display, Kind::Display) && focused && display->window) SetFocus(display->window);
+}
+
+void WINAPI DisplayPaint(Component* display) {
+  if (!Is(display, Kind::Display)) return;
+  PAINTSTRUCT paint;
+  BeginPaint(display->mainWindow, &paint);
+  EndPaint(display->mainWindow, &paint);
+}
+
+void WINAPI DisplayMouse(Component*, UINT, WPARAM, LPARAM) {}
+
+void WINAPI DisplayLimits(Component*, MINMAXINFO* limits) {
+  if (limits) limits->ptMinTrackSize = {200, 120};
+}
+
+BOOL WINAPI DisplaySetCursor(Component*, UINT, UINT) { return FALSE; }
+
+void WINAPI DisplayColoursChanged(Component* display) {
+  if (Is(display, Kind::Display) && display->window) InvalidateRect(display->window, nullptr, TRUE);
+}
+
+void WINAPI DisplaySettingsChanged(Component* display, BOOL) {
+  if (Is(display, Kind::Display)) Layout(*display);
+}
+
+HWND WINAPI DisplayWindow(Component* display) { return Is(display, Kind::Display) ? display->window : nullptr; }
+
+void WINAPI DisplayTakeFocus(Component* display) { DisplayFocus(display, TRUE); }
+
+UINT_PTR WINAPI DisplayStatusText(Component* display, const char* text) {
+  if (!Is(display, Kind::Display)) return 0;
+  HWND status = StatusLineOf(display->mainWindow);
+  if (!status) return 0;
+  const int length = int(SendMessageA(status, SB_GETTEXTLENGTHA, 0, 0) & 0xFFFF);
+  auto* earlier = new std::string(size_t(length) + 1, '\0');
+  SendMessageA(status, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(earlier->data()));
+  earlier->resize(std::strlen(earlier->c_str()));
+  SendMessageA(status, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text ? text : ""));
+  return reinterpret_cast<UINT_PTR>(earlier);
+}
+
+void WINAPI DisplayRestoreStatus(Component* display, UINT_PTR token) {
+  auto* earlier = reinterpret_cast<std::string*>(token);
+  if (!earlier) return;
+  if (Is(display, Kind::Display)) {
+    if (HWND status = StatusLineOf(display->mainWindow)) {
+      SendMessageA(status, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(earlier->c_str()));
+    }
+  }
+  delete earlier;
+}
+
+void WINAPI KeyboardFocusLost(Component* keyboard) {
+  if (Is(keyboard, Kind::Keyboard)) std::memset(keyboard->keys, 0, sizeof keyboard->keys);
+}
+
+void* WINAPI KeyboardState(Component* keyboard) {
+  if (!Is(keyboard, Kind::Keyboard)) return nullptr;
+  GetKeyboardState(keyboard->keys);
+  return keyboard->keys;
+}
+
+void WINAPI PaletteEnable(Component* palette, BOOL enabled) {
+  if (palette) palette->enabled = enabled != FALSE;
+}
+
+void WINAPI PaletteColoursChanged(Component*) {}
+
+HMENU WINAPI MenuBar(Component* menus) { return Is(menus, Kind::Menus) ? menus->menu : nullptr; }
+
+BOOL WINAPI MenuCommand(Component* menus, UINT id) {
+  if (!Is(menus, Kind::Menus) || !FindItem(id)) return FALSE;
+  q7::RunCommand(q7::GetCommandProcessor(menus->instance), id, q7::kOriginOther, UINT(q7::CommandMode::NowOrQueued),
+                 nullptr);
+  return TRUE;
+}
+
+void WINAPI MenuPopupOpening(Component* menus, HMENU popup) {
+  if (!Is(menus, Kind::Menus) || !popup) return;
+  q7::Processor* processor = q7::GetCommandProcessor(menus->instance);
+  for (int i = 0; i < GetMenuItemCount(popup); ++i) {
+    const UINT id = GetMenuItemID(popup, i);
+    if (!FindItem(id)) continue;
+    EnableMenuItem(popup, id, MF_BYCOMMAND | (q7::IsCommandEnabled(processor, id) ? MF_ENABLED : MF_GRAYED));
+  }
+}
+
+BOOL WINAPI MenuHelpText(Component* menus, UINT id, UINT flags, char* buffer, UINT size) {
+  if (!Is(menus, Kind::Menus) || !buffer || size == 0 || (flags & MF_POPUP)) return FALSE;
+  const MenuItem* item = FindItem(id);
+  if (!item) return FALSE;
+  base::CopyText({buffer, size}, item->help);
+  return TRUE;
+}
+
+LRESULT WINAPI WidgetsHitTest(Component*, HWND window, LPARAM point) {
+  return DefWindowProcA(window, WM_NCHITTEST, 0, point);
+}
+
+void WINAPI WidgetsClosePopups(Component*) {}
+
+BOOL WINAPI WidgetsTakeFocus(Component*) { return FALSE; }
+
+void WINAPI WidgetsColoursChanged(Component*) {}
+
+Component* WINAPI BasicCreate(DWORD instance, HWND mainWindow, IDispatch* automation) {
+  if (!instance || basicServer) return nullptr;
+  basicServer = new Component{Kind::BasicServer, instance, mainWindow};
+  basicServer->automation = automation;
+  if (automation) automation->AddRef();
+  return basicServer;
+}
+
+void WINAPI BasicDelete(Component* server, UINT) {
+  if (!server || server != basicServer) return;
+  if (server->automation) server->automation->Release();
+  basicServer = nullptr;
+  delete server;
+}
+
+UINT WINAPI BasicMessage(Component* server) {
+  return server == basicServer && server ? RegisterWindowMessageA(kBasicMessageName) : 0;
+}
+
+// No script runs, so no request of one is waiting.
+LRESULT WINAPI BasicDispatch(Component*, WPARAM, LPARAM) { return 0; }
+
+void WINAPI BasicActivated(Component*, HWND) {}
+
+Component* WINAPI BasicErrorObject(DWORD instance) {
+  return basicServer && basicServer->instance == instance ? basicServer : nullptr;
+}
+
+void WINAPI BasicReportError(Component* errors, int error) {
+  if (errors && errors == basicServer) errors->lastError = error;
+}
+
+int WINAPI BasicLastError(Component* errors) { return errors && errors == basicServer ? errors->lastError : 0; }
+
+void WINAPI BasicAbortScript(DWORD instance) {
+  if (Component* server = BasicErrorObject(instance)) server->scriptRunning = false;
+}
+
+void WINAPI BasicSignal(DWORD, int, int) {}
+
+}  // extern "C"
+
+}  // namespace hostsession::components

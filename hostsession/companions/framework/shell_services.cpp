@@ -1,0 +1,48 @@
+#include "hostsession/companions/framework/shell_services.h"
+
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <string>
+
+#include "base/text.h"
+#include "base/win/unicode.h"
+#include "hostsession/companions/framework/core_session.h"
+#include "hostsession/companions/framework/instance_table.h"
+
+namespace q7 {
+
+extern "C" {
+
+BOOL WINAPI IsProcessorActive(Processor* processor, UINT, UINT) {
+  Session* session = FindSession(processor);
+  if (!session) return FALSE;
+  return session->processor.commands.IsRunning() || session->processor.commands.HasPending();
+}
+
+UINT WINAPI GetInstanceWindows(HWND* windows, UINT* kinds, UINT room) {
+  if (!windows || !kinds) return 0;
+  UINT count = 0;
+  for (const InstanceEntry& entry : OtherInstances(GetCurrentProcessId(), kAnyKind)) {
+    if (count == room) break;
+    windows[count] = entry.window;
+    kinds[count] = entry.kind;
+    ++count;
+  }
+  return count;
+}
+
+UINT WINAPI GetCoreDirectory(UINT kind, char* buffer, UINT size) {
+  if (kind != kDownloadDirectory || !buffer || size == 0) return 0;
+  PWSTR path = nullptr;
+  std::string folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Downloads, 0, nullptr, &path))) folder = win::ToAnsi(path);
+  CoTaskMemFree(path);
+  if (folder.empty() || folder.size() >= size) return 0;
+  return UINT(base::CopyText({buffer, size}, folder));
+}
+
+}  // extern "C"
+
+}  // namespace q7

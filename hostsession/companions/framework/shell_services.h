@@ -1,0 +1,25 @@
+// Operations of the core that the application shell and its document server need beside those of q7rom.h.
+#pragma once
+
+#include <windows.h>
+
+#include "hostsession/companions/framework/q7rom.h"
+
+namespace q7 {
+
+extern "C" {
+
+// Nonzero while a command of the processor is running or waiting, so that the session is in use.
+BOOL WINAPI IsProcessorActive(Processor* processor, UINT reserved1, UINT reserved2);
+// The running sessions of other processes: up to room pairs of main window and session kind; the count written.
+UINT WINAPI GetInstanceWindows(HWND* windows, UINT* kinds, UINT room);
+// A folder of the core by kind: 17 is where the user's downloads go. The length, 0 when there is none or it does
+// not fit.
+UINT WINAPI GetCoreDirectory(UINT kind, char* buffer, UINT size);
+
+}  // extern "C"
+
+// The kinds of GetCoreDirectory.
+inline constexpr UINT kDownloadDirectory = 17;
+
+}  // namespace q7

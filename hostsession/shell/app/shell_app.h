@@ -1,0 +1,162 @@
+// The application object of the host-session shell: start-up, the binding of the session's components, the main
+// window's behaviour and the end of the session.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "hostsession/companions/framework/q7rom.h"
+#include "hostsession/shell/app/components.h"
+#include "hostsession/shell/app/switches.h"
+#include "hostsession/shell/core/bound_core.h"
+#include "hostsession/shell/core/dialog_library.h"
+#include "hostsession/shell/ole/ole_state.h"
+
+namespace hostsession::shell {
+
+// What every shell of the framework does, with the defaults of a plain shell.
+class ShellAppBase {
+ public:
+  ShellAppBase(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int show);
+  ShellAppBase(const ShellAppBase&) = delete;
+  ShellAppBase& operator=(const ShellAppBase&) = delete;
+  virtual ~ShellAppBase();
+
+  // The exit code: 0 after a normal end, 1 after a failure.
+  int Run();
+  LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  virtual const char* GetClassName() const = 0;
+  virtual int GetClassIcon() const { return GetIconId(); }
+  virtual const char* GetSplashBitmap16() const = 0;
+  virtual const char* GetSplashBitmap256() const = 0;
+  virtual const char* GetStartupMessageName() const = 0;
+  virtual const char* GetTitle() const = 0;
+  virtual const char* GetDefaultProfile() const { return ""; }
+  virtual int GetIconId() const = 0;
+  virtual bool CreateComponents();
+  virtual void DeleteComponents();
+  virtual bool InstallSignalHandler() { return true; }
+  virtual void CreateOleState() {}
+  virtual bool StartOleLayer(bool) { return true; }
+  virtual void StopOleLayer() {}
+  virtual void ShowMainWindow();
+  virtual bool InitFonts() { return true; }
+  virtual bool OleRegistrationEnabled() { return true; }
+  virtual void DisableFeatureCommands() {}
+  virtual bool FileServicesEnabled() { return true; }
+  virtual LRESULT Dispatch();
+  // The second pass over the command line: files, commands and the switches that only it knows.
+  virtual void ProcessCommandLine() {}
+
+ protected:
+  LRESULT Default();
+  bool CreateMainWindow(bool firstOfKind);
+  bool RegisterWindowClass();
+  bool CheckFileAccess();
+  bool CheckPassword();
+  void ParseStartSwitches();
+  void ShowShellMessage(int id, UINT style, HWND owner);
+  void ShowFormattedMessage(int id, UINT style, UINT_PTR parameter);
+  int Number(int setting) { return core_.GetNumber(setting); }
+  void RunCommand(int command, CommandOrigin origin, CommandMode mode, std::initializer_list<intptr_t> words = {});
+
+  HINSTANCE module_;
+  HINSTANCE previous_;
+  std::string commandLine_;
+  // The first 260 characters of the command line, without the password.
+  std::string commandLineCopy_;
+  int show_;
+  DWORD instance_;
+  HWND mainWindow_ = nullptr;
+  q7::SessionRecord* record_ = nullptr;
+  q7::Session* session_ = nullptr;
+  q7::InstanceList* instances_ = nullptr;
+  UINT requestA_ = 0;
+  UINT requestB_ = 0;
+  StartSwitches switches_;
+  bool ctl3d_ = false;
+  bool fonts_ = false;
+  UINT_PTR fileWords_[2] = {};
+
+  DialogLibrary dialogs_;
+  BoundCore core_;
+  void* dialogClient_ = nullptr;
+  BasicServer basic_;
+  std::unique_ptr<ole::OleState> ole_;
+
+  // The message being handled.
+  HWND window_ = nullptr;
+  UINT message_ = 0;
+  WPARAM wParam_ = 0;
+  LPARAM lParam_ = 0;
+};
+
+// The shell program of the framework.
+class ShellApp : public ShellAppBase {
+ public:
+  using ShellAppBase::ShellAppBase;
+  ~ShellApp() override;
+
+  const char* GetClassName() const override { return "VANTOREL_SEVEN"; }
+  const char* GetSplashBitmap16() const override { return "q716.bmp"; }
+  const char* GetSplashBitmap256() const override { return "q7256.bmp"; }
+  const char* GetStartupMessageName() const override { return "VANTORELSTARTUPTIME"; }
+  const char* GetTitle() const override { return "Vantorel"; }
+  int GetIconId() const override { return 1; }
+  bool CreateComponents() override;
+  void DeleteComponents() override;
+  bool InstallSignalHandler() override;
+  void CreateOleState() override;
+  bool StartOleLayer(bool automation) override;
+  void StopOleLayer() override;
+  void DisableFeatureCommands() override;
+  LRESULT Dispatch() override;
+
+  void OnSignal(int signal, int code);
+
+ private:
+  // The handlers of the main window's messages.
+  LRESULT OnCreate();
+  LRESULT OnDestroy();
+  LRESULT OnSize();
+  LRESULT OnActivate();
+  LRESULT OnSetFocus();
+  LRESULT OnKillFocus();
+  LRESULT OnPaint();
+  LRESULT OnClose();
+  LRESULT OnQueryEndSession();
+  LRESULT OnEndSession();
+  LRESULT OnSysColorChange();
+  LRESULT OnWinIniChange();
+  LRESULT OnActivateApp();
+  LRESULT OnSetCursor();
+  LRESULT OnMouseActivate();
+  LRESULT OnNcButton();
+  LRESULT OnChar();
+  LRESULT OnCommand();
+  LRESULT OnSysCommand();
+  LRESULT OnInitMenuPopup();
+  LRESULT OnMenuSelect();
+  LRESULT OnDropFiles();
+  LRESULT OnClipboardCommand(int command);
+  LRESULT HandleRequestMessage();
+  bool ContextHelp(UINT hitTest);
+  void ProcessCommandLine() override;
+  void OpenFileByKind(const std::string& name, CommandOrigin origin);
+
+  Components components_;
+  UINT startupMessage_ = 0;
+  DWORD startupTicks_ = 0;
+  bool menuHelpShown_ = false;
+  UINT_PTR menuHelpToken_ = 0;
+
+  friend class ShellBasicEngine;
+};
+
+// The one application object of the process, which the main window's procedure reaches.
+void SetTheApp(ShellApp* app);
+
+}  // namespace hostsession::shell

@@ -1,0 +1,174 @@
+#include "hostsession/shell/app/switches.h"
+
+#include "base/text.h"
+
+namespace hostsession::shell {
+namespace {
+
+constexpr size_t kSecondPassLength = 520;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A word of a switch ends at the end of the line or at a blank.
+bool WordEndsAt(std::string_view line, size_t position) { return position >= line.size() || IsBlank(line[position]); }
+
+bool MatchesWord(std::string_view line, size_t at, std::string_view word) {
+  return at + word.size() <= line.size() && base::EqualsIgnoringCase(line.substr(at, word.size()), word) &&
+         WordEndsAt(line, at + word.size());
+}
+
+}  // namespace
+
+StartSwitches ParseSwitches(std::string_view line) {
+  StartSwitches switches;
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '"') {
+      quoted = !quoted;
+      continue;
+    }
+    if (quoted || (c != '/' && c != '-')) continue;
+    if (i > 0 && !IsBlank(line[i - 1])) continue;
+    const size_t letter = i + 1;
+    if (letter >= line.size()) break;
+    switch (base::ToLower(line[letter])) {
+      case 'a':
+        if (MatchesWord(line, letter, "Automation")) switches.automation = true;
+        break;
+      case 'e':
+        if (MatchesWord(line, letter, "Embedding")) switches.automation = true;
+        break;
+      case 'n':
+        if (WordEndsAt(line, letter + 1)) switches.splash = false;
+        break;
+      case 'u':
+        if (WordEndsAt(line, letter + 1)) switches.userFolder = true;
+        break;
+      default:
+        break;
+    }
+  }
+  return switches;
+}
+
+bool GetSwitchValue(std::string& line, std::string& value, std::string_view pattern, std::string_view separators,
+                    bool stripPath) {
+  value.clear();
+  if (pattern.empty()) return false;
+  const std::string lower = base::ToLower(line);
+  const size_t start = lower.find(pattern);
+  if (start == std::string::npos) return false;
+  size_t at = start + pattern.size();
+  while (at < lower.size() && separators.find(lower[at]) != std::string_view::npos) ++at;
+  if (at >= lower.size()) return false;
+  size_t end = at;
+  if (lower[at] == '"') {
+    const size_t close = lower.find('"', at + 1);
+    value = lower.substr(at + 1, (close == std::string::npos ? lower.size() : close) - at - 1);
+    end = close == std::string::npos ? lower.size() : close + 1;
+  } else {
+    while (end < lower.size() && separators.find(lower[end]) == std::string_view::npos) ++end;
+    value = lower.substr(at, end - at);
+  }
+  if (value.empty()) return false;
+  if (stripPath) {
+    const size_t slash = value.rfind('\\');
+    if (slash != std::string::npos) value.erase(0, slash + 1);
+  }
+  line.erase(start, end - start);
+  return true;
+}
+
+std::vector<CommandLineWord> SecondPassWords(std::string_view line) {
+  if (line.size() > kSecondPassLength) line = line.substr(0, kSecondPassLength);
+  std::vector<CommandLineWord> words;
+  std::string word;
+  bool quoted = false;
+  auto finish = [&] {
+    if (!word.empty()) words.push_back({CommandLineWord::Kind::File, std::move(word)});
+    word.clear();
+  };
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '"') {
+      finish();
+      quoted = !quoted;
+      continue;
+    }
+    if (!quoted && IsBlank(c)) {
+      finish();
+      continue;
+    }
+    if (!quoted && word.empty() && (c == '/' || c == '-') && i + 1 < line.size()) {
+      const char letter = base::ToUpper(line[i + 1]);
+      size_t end = i + 1;
+      while (end < line.size() && !IsBlank(line[end])) ++end;
+      switch (letter) {
+        case 'A':
+        case 'E':
+        case 'I':
+        case 'N':
+        case 'U':
+          i = end;
+          continue;
+        case 'P':
+          words.push_back({CommandLineWord::Kind::PrintOff, {}});
+          i = end;
+          continue;
+        case 'C': {
+          size_t consumed = 0;
+          std::string text = CommandText(line.substr(i + 2), consumed);
+          words.push_back({CommandLineWord::Kind::Command, std::move(text)});
+          i += 1 + consumed;
+          continue;
+        }
+        default:
+          words.push_back({CommandLineWord::Kind::Unknown, std::string{line.substr(i, end - i)}});
+          return words;
+      }
+    }
+    word += c;
+  }
+  finish();
+  return words;
+}
+
+std::string CommandText(std::string_view text, size_t& consumed) {
+  size_t at = 0;
+  while (at < text.size() && IsBlank(text[at])) ++at;
+  std::string command;
+  int depth = 0;
+  bool quoted = false;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (quoted) {
+      if (c == '\\' && at + 1 < text.size() && text[at + 1] == '"') {
+        command += "\\\"";
+        ++at;
+        continue;
+      }
+      if (c == '"') quoted = false;
+      command += c;
+      continue;
+    }
+    if (c == '"' && depth > 0) {
+      quoted = true;
+      command += c;
+      continue;
+    }
+    if (depth == 0 && IsBlank(c)) break;
+    if (c == '(') ++depth;
+    command += c;
+    if (c == ')' && --depth == 0) {
+      ++at;
+      break;
+    }
+  }
+  consumed = at;
+  command = base::ReplaceAll(command, "^~^", ",");
+  command = base::ReplaceAll(command, "^#^", "(");
+  return base::ReplaceAll(command, "^$^", ")");
+}
+
+}  // namespace hostsession::shell

@@ -1,0 +1,40 @@
+// The shell's command line: the switches read before the session exists, the removal of a switch with its value,
+// and the words of the second pass, which names files and commands.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hostsession::shell {
+
+struct StartSwitches {
+  // "Automation" or "Embedding": started by COM.
+  bool automation = false;
+  bool splash = true;
+  // The current folder becomes the user's folder of the framework.
+  bool userFolder = false;
+};
+
+StartSwitches ParseSwitches(std::string_view commandLine);
+
+// Finds the switch (given in lower case) in a lower-cased copy of the line; its value is the next token after the
+// separators, or a quoted text without its quotes, taken from the lower-cased copy. With stripPath only the part
+// after the last backslash remains. The switch and its value leave the line. False when the switch or a value is
+// missing.
+bool GetSwitchValue(std::string& commandLine, std::string& value, std::string_view pattern, std::string_view separators,
+                    bool stripPath);
+
+// The words of the second pass, in order. A switch other than the known ones ends the line.
+struct CommandLineWord {
+  enum class Kind { File, Command, PrintOff, Unknown };
+  Kind kind;
+  std::string text;
+};
+std::vector<CommandLineWord> SecondPassWords(std::string_view commandLine);
+
+// A command text with its marks for a comma and parentheses made real; it runs to a blank or to the parenthesis
+// that closes its argument list.
+std::string CommandText(std::string_view text, size_t& consumed);
+
+}  // namespace hostsession::shell

@@ -1,0 +1,559 @@
+// The main window's messages: each goes to the component that owns its concern, or runs a command of the core.
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include "base/text.h"
+#include "hostsession/shell/app/shell_app.h"
+
+namespace hostsession::shell {
+namespace {
+
+// Messages by which the core's processor asks the shell to run its queue.
+constexpr UINT kRunQueueAndTimers = 1124;
+constexpr UINT kRunQueue = 1125;
+// A browser that showed sessions has ended; lParam is its window.
+constexpr UINT kBrowserQuitMessage = 1824;
+// Request message A's kinds.
+enum RequestA : WPARAM { kSessionUpdate = 21, kCountInstances = 22, kSessionNotice = 23 };
+constexpr int kInstanceCount = 418;
+// Settings that the handlers read.
+constexpr int kProcessorBusy = 36;
+constexpr int kSizeLocked = 321;
+constexpr int kContextHelp = 344;
+constexpr int kEndingSession = 346;
+constexpr int kInputLocked = 348;
+constexpr int kFocusWindow = 357;
+constexpr int kPrintOnStart = 359;
+// Commands that the handlers run.
+constexpr int kTypeCharacter = 139;
+constexpr int kCut = 21;
+constexpr int kCopy = 19;
+constexpr int kPaste = 63;
+constexpr int kClear = 15;
+constexpr int kRestoreWindow = 107;
+constexpr UINT kKeyboardTimer = 401;
+// Help topics of the window's parts in context-help mode.
+struct HelpTopic {
+  UINT hitTest;
+  int topic;
+};
+constexpr HelpTopic kHelpTopics[] = {
+    {HTCAPTION, 81}, {HTLEFT, 82},     {HTRIGHT, 82},      {HTTOP, 82},         {HTBOTTOM, 82},
+    {HTTOPLEFT, 82}, {HTTOPRIGHT, 82}, {HTBOTTOMLEFT, 82}, {HTBOTTOMRIGHT, 82}, {HTGROWBOX, 82},
+    {HTREDUCE, 84},  {HTZOOM, 85},     {HTSYSMENU, 86},    {HTCLOSE, 91},
+};
+struct SystemHelp {
+  WPARAM command;
+  int topic;
+};
+constexpr SystemHelp kSystemHelp[] = {
+    {SC_SIZE, 82}, {SC_MOVE, 93}, {SC_MINIMIZE, 84}, {SC_MAXIMIZE, 85}, {SC_RESTORE, 92}, {SC_CLOSE, 91},
+};
+constexpr UINT kMenuClosed = 0xFFFF;
+constexpr size_t kDroppedNameRoom = MAX_PATH;
+
+// The kinds of files that the command line and a drop open.
+struct FileKind {
+  const char* extension;
+  int kind;
+};
+constexpr FileKind kFileKinds[] = {{"MAP", 2}, {"BTP", 3}, {"CLR", 4}, {"HSP", 5}};
+constexpr int kPlainFile = 1;
+constexpr const char* kScriptExtension = ".NBS";
+// The core's text for a switch that the command line does not know.
+constexpr int kUnknownSwitchError = 4095;
+
+}  // namespace
+
+LRESULT ShellAppBase::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  window_ = window;
+  message_ = message;
+  wParam_ = wParam;
+  lParam_ = lParam;
+  return Dispatch();
+}
+
+LRESULT ShellAppBase::Default() { return DefWindowProcA(window_, message_, wParam_, lParam_); }
+
+LRESULT ShellAppBase::Dispatch() {
+  if (message_ == WM_CREATE) mainWindow_ = window_;
+  if (message_ == WM_DESTROY) PostQuitMessage(0);
+  return Default();
+}
+
+LRESULT ShellApp::Dispatch() {
+  switch (message_) {
+    case kRunQueueAndTimers:
+      core_.ProcessCommands(ProcessMode::Timers);
+      core_.ProcessCommands(ProcessMode::Pending);
+      return 1;
+    case kRunQueue:
+      core_.ProcessCommands(ProcessMode::Pending);
+      return 1;
+    case WM_CHAR:
+      return OnChar();
+    case WM_QUERYENDSESSION:
+      return OnQueryEndSession();
+    case WM_ENDSESSION:
+      return OnEndSession();
+    case WM_CLEAR:
+      return OnClipboardCommand(kClear);
+    case WM_CLOSE:
+      return OnClose();
+    case WM_COMMAND:
+      return OnCommand();
+    case WM_COPY:
+      return OnClipboardCommand(kCopy);
+    case WM_CREATE:
+      return OnCreate();
+    case WM_CUT:
+      return OnClipboardCommand(kCut);
+    case WM_DESTROY:
+      return OnDestroy();
+    case WM_DROPFILES:
+      return OnDropFiles();
+    case WM_ENABLE: {
+      if (auto enable =
+              components_.Operation<decltype(components::PaletteEnable)>(ComponentId::ButtonPalette, "PaletteEnable")) {
+        enable(components_.Handle(ComponentId::ButtonPalette), BOOL(wParam_));
+      }
+      if (auto enable = components_.Operation<decltype(components::PaletteEnable)>(ComponentId::KeyboardPalette,
+                                                                                   "PaletteEnable")) {
+        enable(components_.Handle(ComponentId::KeyboardPalette), BOOL(wParam_));
+      }
+      return 0;
+    }
+    case WM_ERASEBKGND:
+    case WM_HSCROLL:
+      return Default();
+    case WM_GETMINMAXINFO:
+      mainWindow_ = window_;
+      if (auto limits =
+              components_.Operation<decltype(components::DisplayLimits)>(ComponentId::Display, "DisplayLimits")) {
+        limits(components_.Handle(ComponentId::Display), reinterpret_cast<MINMAXINFO*>(lParam_));
+      }
+      return 1;
+    case WM_INITMENUPOPUP:
+      return OnInitMenuPopup();
+    case WM_KILLFOCUS:
+      return OnKillFocus();
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+      if (auto mouse =
+              components_.Operation<decltype(components::DisplayMouse)>(ComponentId::Display, "DisplayMouse")) {
+        mouse(components_.Handle(ComponentId::Display), message_, wParam_, lParam_);
+      }
+      return 0;
+    case WM_MOUSEACTIVATE:
+      return OnMouseActivate();
+    case WM_MENUSELECT:
+      return OnMenuSelect();
+    case WM_MOVE:
+      if (auto moved = components_.Operation<decltype(components::DisplayWindowMoved)>(ComponentId::Display,
+                                                                                       "DisplayWindowMoved")) {
+        moved(components_.Handle(ComponentId::Display));
+      }
+      return 0;
+    case WM_NCHITTEST:
+      if (auto hit =
+              components_.Operation<decltype(components::WidgetsHitTest)>(ComponentId::Widgets, "WidgetsHitTest")) {
+        return hit(components_.Handle(ComponentId::Widgets), window_, lParam_);
+      }
+      return Default();
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+      return OnNcButton();
+    case WM_NCRBUTTONDBLCLK:
+      return Default();
+    case WM_PAINT:
+      return OnPaint();
+    case WM_PASTE:
+      return OnClipboardCommand(kPaste);
+    case WM_SETCURSOR:
+      return OnSetCursor();
+    case WM_ACTIVATE:
+      return OnActivate();
+    case WM_ACTIVATEAPP:
+      return OnActivateApp();
+    case WM_SETFOCUS:
+      return OnSetFocus();
+    case WM_SIZE:
+      return OnSize();
+    case WM_SYSCOLORCHANGE:
+      return OnSysColorChange();
+    case WM_SYSCOMMAND:
+      return OnSysCommand();
+    case WM_WININICHANGE:
+      return OnWinIniChange();
+    case WM_TIMER:
+      if (wParam_ != kKeyboardTimer) return 1;
+      KillTimer(window_, kKeyboardTimer);
+      return 0;
+    default:
+      return HandleRequestMessage();
+  }
+}
+
+LRESULT ShellApp::OnCreate() {
+  mainWindow_ = window_;
+  startupMessage_ = RegisterWindowMessageA(GetStartupMessageName());
+  startupTicks_ = GetTickCount();
+  DragAcceptFiles(window_, TRUE);
+  return 1;
+}
+
+LRESULT ShellApp::OnDestroy() {
+  DragAcceptFiles(window_, FALSE);
+  PostQuitMessage(0);
+  return 1;
+}
+
+LRESULT ShellApp::OnSize() {
+  if (auto resize = components_.Operation<decltype(components::DisplayResize)>(ComponentId::Display, "DisplayResize")) {
+    resize(components_.Handle(ComponentId::Display), UINT(wParam_), LOWORD(lParam_), HIWORD(lParam_));
+  }
+  return 0;
+}
+
+LRESULT ShellApp::OnActivate() {
+  if (LOWORD(wParam_) == WA_INACTIVE) {
+    if (auto lost = components_.Operation<decltype(components::KeyboardFocusLost)>(ComponentId::Keyboard,
+                                                                                   "KeyboardFocusLost")) {
+      lost(components_.Handle(ComponentId::Keyboard));
+    }
+    if (auto focus = components_.Operation<decltype(components::DisplayFocus)>(ComponentId::Display, "DisplayFocus")) {
+      focus(components_.Handle(ComponentId::Display), FALSE);
+    }
+  }
+  return Default();
+}
+
+LRESULT ShellApp::OnSetFocus() {
+  if (HWND kept = reinterpret_cast<HWND>(INT_PTR(core_.GetNumber(kFocusWindow))); kept && IsWindow(kept)) {
+    SetFocus(kept);
+    return 1;
+  }
+  auto widgets =
+      components_.Operation<decltype(components::WidgetsTakeFocus)>(ComponentId::Widgets, "WidgetsTakeFocus");
+  if (widgets && widgets(components_.Handle(ComponentId::Widgets))) return 1;
+  auto window = components_.Operation<decltype(components::DisplayWindow)>(ComponentId::Display, "DisplayWindow");
+  if (HWND display = window ? window(components_.Handle(ComponentId::Display)) : nullptr) {
+    SetFocus(display);
+  } else if (auto take = components_.Operation<decltype(components::DisplayTakeFocus)>(ComponentId::Display,
+                                                                                       "DisplayTakeFocus")) {
+    take(components_.Handle(ComponentId::Display));
+  }
+  return 1;
+}
+
+LRESULT ShellApp::OnKillFocus() {
+  if (core_.GetNumber(int(Setting::DocumentState))) {
+    if (auto lost = components_.Operation<decltype(components::KeyboardFocusLost)>(ComponentId::Keyboard,
+                                                                                   "KeyboardFocusLost")) {
+      lost(components_.Handle(ComponentId::Keyboard));
+    }
+  }
+  if (auto focus = components_.Operation<decltype(components::DisplayFocus)>(ComponentId::Display, "DisplayFocus")) {
+    focus(components_.Handle(ComponentId::Display), FALSE);
+  }
+  return 1;
+}
+
+LRESULT ShellApp::OnPaint() {
+  if (IsIconic(window_)) return Default();
+  auto paint = components_.Operation<decltype(components::DisplayPaint)>(ComponentId::Display, "DisplayPaint");
+  if (!paint) return Default();
+  paint(components_.Handle(ComponentId::Display));
+  return 1;
+}
+
+LRESULT ShellApp::OnClose() {
+  if (core_.GetNumber(int(Setting::DocumentState)) == 1 && ole_ && !ole_->CanCloseDocument()) return 0;
+  RunCommand(core_.Commands().close, CommandOrigin::Shell, CommandMode::Queued);
+  return 0;
+}
+
+LRESULT ShellApp::OnQueryEndSession() {
+  HWND popup = GetLastActivePopup(window_);
+  if (popup && popup != window_) {
+    SetFocus(popup);
+    MessageBeep(MB_ICONINFORMATION);
+    for (int flash = 0; flash < 4; ++flash) {
+      FlashWindow(popup, TRUE);
+      if (flash < 3) Sleep(250);
+    }
+    return FALSE;
+  }
+  core_.SetNumber(kEndingSession, 1);
+  return TRUE;
+}
+
+LRESULT ShellApp::OnEndSession() {
+  if (wParam_) {
+    q7::NotifySessionEnd(instance_);
+  } else {
+    core_.SetNumber(kEndingSession, 0);
+  }
+  return 0;
+}
+
+LRESULT ShellApp::OnSysColorChange() {
+  dialogs_.Ctl3dColorChange();
+  dialogs_.SysColorChange(dialogClient_);
+  if (auto changed = components_.Operation<decltype(components::DisplayColoursChanged)>(ComponentId::Display,
+                                                                                        "DisplayColoursChanged")) {
+    changed(components_.Handle(ComponentId::Display));
+  }
+  if (auto changed = components_.Operation<decltype(components::WidgetsColoursChanged)>(ComponentId::Widgets,
+                                                                                        "WidgetsColoursChanged")) {
+    changed(components_.Handle(ComponentId::Widgets));
+  }
+  if (auto changed = components_.Operation<decltype(components::PaletteColoursChanged)>(ComponentId::ButtonPalette,
+                                                                                        "PaletteColoursChanged")) {
+    changed(components_.Handle(ComponentId::ButtonPalette));
+  }
+  return 1;
+}
+
+LRESULT ShellApp::OnWinIniChange() {
+  const char* section = reinterpret_cast<const char*>(lParam_);
+  if (auto changed = components_.Operation<decltype(components::DisplaySettingsChanged)>(ComponentId::Display,
+                                                                                         "DisplaySettingsChanged")) {
+    changed(components_.Handle(ComponentId::Display), section && lstrcmpiA(section, "intl") == 0);
+  }
+  return 1;
+}
+
+LRESULT ShellApp::OnActivateApp() {
+  if (wParam_ == 1) basic_.Activated(window_);
+  return Default();
+}
+
+LRESULT ShellApp::OnSetCursor() {
+  auto cursor = components_.Operation<decltype(components::DisplaySetCursor)>(ComponentId::Display, "DisplaySetCursor");
+  if (cursor && cursor(components_.Handle(ComponentId::Display), LOWORD(lParam_), HIWORD(lParam_))) return 1;
+  return Default();
+}
+
+LRESULT ShellApp::OnMouseActivate() {
+  if (LOWORD(lParam_) != HTCLIENT) return 0;
+  DWORD owner = 0;
+  if (HWND focus = GetForegroundWindow()) GetWindowThreadProcessId(focus, &owner);
+  if (owner == GetCurrentProcessId()) return 0;
+  if (core_.GetNumber(int(Setting::DocumentState))) {
+    SetFocus(window_);
+    return 0;
+  }
+  return MA_ACTIVATEANDEAT;
+}
+
+bool ShellApp::ContextHelp(UINT hitTest) {
+  if (!core_.GetNumber(kContextHelp)) return false;
+  for (const HelpTopic& help : kHelpTopics) {
+    if (help.hitTest != hitTest) continue;
+    core_.SetNumber(kContextHelp, 0);
+    core_.ShowHelpTopic(help.topic);
+    return true;
+  }
+  return false;
+}
+
+LRESULT ShellApp::OnNcButton() {
+  if (auto close =
+          components_.Operation<decltype(components::WidgetsClosePopups)>(ComponentId::Widgets, "WidgetsClosePopups")) {
+    close(components_.Handle(ComponentId::Widgets));
+  }
+  const UINT hitTest = UINT(wParam_);
+  if (ContextHelp(hitTest)) return 0;
+  if (message_ == WM_NCRBUTTONDOWN) return Default();
+  const bool border = hitTest >= HTLEFT && hitTest <= HTBOTTOMRIGHT;
+  if (border && core_.GetNumber(kSizeLocked)) return 0;
+  const int move = core_.Commands().move;
+  if ((border || hitTest == HTCAPTION) && move && !core_.CommandEnabled(move) && !IsIconic(window_)) return 0;
+  return Default();
+}
+
+LRESULT ShellApp::OnChar() {
+  const auto character = static_cast<char>(wParam_);
+  if (static_cast<unsigned char>(character) < ' ' || core_.GetNumber(kInputLocked)) return 1;
+  char text[2] = {character, '\0'};
+  const bool busy = core_.ProcessorActive() || core_.GetNumber(kProcessorBusy);
+  RunCommand(kTypeCharacter, busy ? CommandOrigin::Shell : CommandOrigin::Window, CommandMode::Queued,
+             {reinterpret_cast<intptr_t>(text)});
+  return 1;
+}
+
+LRESULT ShellApp::OnCommand() {
+  if (auto command = components_.Operation<decltype(components::MenuCommand)>(ComponentId::Menus, "MenuCommand")) {
+    command(components_.Handle(ComponentId::Menus), LOWORD(wParam_));
+  }
+  return 1;
+}
+
+LRESULT ShellApp::OnSysCommand() {
+  const WPARAM command = wParam_ & 0xFFF0;
+  if (core_.GetNumber(kContextHelp)) {
+    for (const SystemHelp& help : kSystemHelp) {
+      if (help.command != command) continue;
+      core_.SetNumber(kContextHelp, 0);
+      core_.ShowHelpTopic(help.topic);
+      return 0;
+    }
+  }
+  switch (command) {
+    case SC_MAXIMIZE:
+      if (core_.GetNumber(kSizeLocked)) return 0;
+      core_.SetNumber(int(Setting::WindowState), IsZoomed(window_) ? 0 : 2);
+      return Default();
+    case SC_MINIMIZE:
+      core_.SetNumber(int(Setting::WindowState), 1);
+      return Default();
+    case SC_RESTORE: {
+      WINDOWPLACEMENT placement{sizeof placement};
+      GetWindowPlacement(window_, &placement);
+      const bool toMaximised = IsIconic(window_) && (placement.flags & WPF_RESTORETOMAXIMIZED);
+      RunCommand(kRestoreWindow, CommandOrigin::Window, CommandMode::Deferred,
+                 {int(Setting::WindowState), toMaximised ? 2 : 0});
+      return Default();
+    }
+    default:
+      return Default();
+  }
+}
+
+LRESULT ShellApp::OnInitMenuPopup() {
+  if (auto opening =
+          components_.Operation<decltype(components::MenuPopupOpening)>(ComponentId::Menus, "MenuPopupOpening")) {
+    opening(components_.Handle(ComponentId::Menus), reinterpret_cast<HMENU>(wParam_));
+  }
+  return 0;
+}
+
+LRESULT ShellApp::OnMenuSelect() {
+  auto show = components_.Operation<decltype(components::DisplayStatusText)>(ComponentId::Display, "DisplayStatusText");
+  auto restore =
+      components_.Operation<decltype(components::DisplayRestoreStatus)>(ComponentId::Display, "DisplayRestoreStatus");
+  Component* display = components_.Handle(ComponentId::Display);
+  if (HIWORD(wParam_) == kMenuClosed && lParam_ == 0) {
+    if (menuHelpShown_ && restore) restore(display, std::exchange(menuHelpToken_, 0));
+    menuHelpShown_ = false;
+    return 0;
+  }
+  auto help = components_.Operation<decltype(components::MenuHelpText)>(ComponentId::Menus, "MenuHelpText");
+  char text[components::kMenuHelpTextSize] = {};
+  if (help) help(components_.Handle(ComponentId::Menus), LOWORD(wParam_), HIWORD(wParam_), text, sizeof text);
+  if (!show) return 0;
+  const UINT_PTR token = show(display, text);
+  if (!menuHelpShown_) {
+    menuHelpToken_ = token;
+    menuHelpShown_ = true;
+  } else if (restore) {
+    // Only the text from before the menu opened is put back.
+    restore(nullptr, token);
+  }
+  return 0;
+}
+
+LRESULT ShellApp::OnDropFiles() {
+  auto drop = reinterpret_cast<HDROP>(wParam_);
+  if (!core_.GetNumber(kInputLocked)) {
+    const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+      // The whole name, however long.
+      const UINT length = DragQueryFileA(drop, i, nullptr, 0);
+      std::string name(std::max<size_t>(length + 1, kDroppedNameRoom), '\0');
+      DragQueryFileA(drop, i, name.data(), UINT(name.size()));
+      name.resize(length);
+      OpenFileByKind(name, CommandOrigin::Shell);
+    }
+  }
+  DragFinish(drop);
+  return 0;
+}
+
+LRESULT ShellApp::OnClipboardCommand(int command) {
+  RunCommand(command, CommandOrigin::Shell, CommandMode::Queued);
+  return 1;
+}
+
+void ShellApp::OpenFileByKind(const std::string& name, CommandOrigin origin) {
+  const CommandIds ids = core_.Commands();
+  if (base::EndsWithIgnoringCase(name, kScriptExtension)) {
+    RunCommand(ids.runScript, CommandOrigin::Shell, CommandMode::Queued,
+               {reinterpret_cast<intptr_t>(name.c_str()), reinterpret_cast<intptr_t>(""), 0});
+    return;
+  }
+  int kind = kPlainFile;
+  const size_t dot = name.rfind('.');
+  const size_t slash = name.find_last_of("\\/");
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+    const std::string extension = base::ToUpper(name.substr(dot + 1));
+    for (const FileKind& row : kFileKinds) {
+      if (extension == row.extension) kind = row.kind;
+    }
+  }
+  RunCommand(ids.openFile, origin, CommandMode::Queued, {kind, reinterpret_cast<intptr_t>(name.c_str())});
+}
+
+void ShellApp::ProcessCommandLine() {
+  for (const CommandLineWord& word : SecondPassWords(commandLine_)) {
+    switch (word.kind) {
+      case CommandLineWord::Kind::File:
+        OpenFileByKind(word.text, CommandOrigin::Internal);
+        break;
+      case CommandLineWord::Kind::PrintOff:
+        core_.SetNumber(kPrintOnStart, 0);
+        break;
+      case CommandLineWord::Kind::Command:
+        // The core has no parser of command texts, so a command of the line cannot run.
+        return;
+      case CommandLineWord::Kind::Unknown:
+        core_.ShowError(mainWindow_, int(kUnknownSwitchError));
+        return;
+    }
+  }
+}
+
+LRESULT ShellApp::HandleRequestMessage() {
+  if (requestA_ && message_ == requestA_) {
+    switch (wParam_) {
+      case kSessionUpdate:
+        if (auto changed = components_.Operation<decltype(components::DisplaySettingsChanged)>(
+                ComponentId::Display, "DisplaySettingsChanged")) {
+          changed(components_.Handle(ComponentId::Display), TRUE);
+        }
+        break;
+      case kCountInstances:
+        core_.SetNumber(kInstanceCount, int(q7::CountInstances(record_->sessionKind)));
+        break;
+      default:
+        break;
+    }
+    return 1;
+  }
+  if (startupMessage_ && message_ == startupMessage_) return LRESULT(startupTicks_);
+  if (basic_.Message() && message_ == basic_.Message()) return basic_.Dispatch(wParam_, lParam_);
+  if (message_ == WM_EXITSIZEMOVE && core_.GetNumber(int(Setting::DocumentState))) {
+    if (HWND top = reinterpret_cast<HWND>(INT_PTR(core_.GetNumber(int(Setting::TopWindow)))); top && IsWindow(top)) {
+      RECT frame{};
+      GetWindowRect(top, &frame);
+      const LONG bytes[] = {frame.left, frame.top, frame.right, frame.bottom};
+      core_.SetBinary(int(Setting::WindowRectangle), {reinterpret_cast<const uint8_t*>(bytes), sizeof bytes});
+    }
+  }
+  if (message_ == kBrowserQuitMessage && ole_) {
+    ole_->NotifyDocument(lParam_);
+    return 0;
+  }
+  return Default();
+}
+
+}  // namespace hostsession::shell

@@ -1,0 +1,68 @@
+#include "hostsession/shell/app/switches.h"
+
+#include <gtest/gtest.h>
+
+namespace hostsession::shell {
+namespace {
+
+TEST(Switches, TheFirstPassKnowsWholeWordsAtTheirPlaces) {
+  struct Case {
+    const char* line;
+    bool automation;
+    bool splash;
+    bool userFolder;
+  };
+  const Case cases[] = {
+      {"-Embedding", true, true, false},    {"/automation file.q7", true, true, false},
+      {"/Automationx", false, true, false}, {"/n", false, false, false},
+      {"/nx", false, true, false},          {"word/n", false, true, false},
+      {"\"/n\" /u", false, true, true},     {"a\t-N", false, false, false},
+  };
+  for (const Case& c : cases) {
+    const StartSwitches switches = ParseSwitches(c.line);
+    EXPECT_EQ(switches.automation, c.automation) << c.line;
+    EXPECT_EQ(switches.splash, c.splash) << c.line;
+    EXPECT_EQ(switches.userFolder, c.userFolder) << c.line;
+  }
+}
+
+TEST(Switches, ASwitchValueLeavesTheLine) {
+  std::string line = "a.map /profile=C:\\Users\\Me\\Work.Q7P b.btp";
+  std::string value;
+  ASSERT_TRUE(GetSwitchValue(line, value, "/profile", " =", true));
+  EXPECT_EQ(value, "work.q7p");
+  EXPECT_EQ(line, "a.map  b.btp");
+
+  line = "/password \"Two Words\" x";
+  ASSERT_TRUE(GetSwitchValue(line, value, "/password", " =", false));
+  EXPECT_EQ(value, "two words");
+  EXPECT_EQ(line, " x");
+
+  line = "/password=";
+  EXPECT_FALSE(GetSwitchValue(line, value, "/password", " =", false));
+  line = "x";
+  EXPECT_FALSE(GetSwitchValue(line, value, "/password", " =", false));
+}
+
+TEST(Switches, TheSecondPassNamesFilesAndStopsAtAnUnknownSwitch) {
+  using Kind = CommandLineWord::Kind;
+  const auto words = SecondPassWords("one.map \"two words.clr\" /n -p /q three.hsp");
+  ASSERT_EQ(words.size(), 4u);
+  EXPECT_EQ(words[0].kind, Kind::File);
+  EXPECT_EQ(words[0].text, "one.map");
+  EXPECT_EQ(words[1].text, "two words.clr");
+  EXPECT_EQ(words[2].kind, Kind::PrintOff);
+  EXPECT_EQ(words[3].kind, Kind::Unknown);
+  EXPECT_EQ(words[3].text, "/q");
+}
+
+TEST(Switches, ACommandTextGetsItsRealMarks) {
+  const auto words = SecondPassWords("/c Send(\"a ( b\"^~^ 2^#^x^$^) after.map");
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[0].kind, CommandLineWord::Kind::Command);
+  EXPECT_EQ(words[0].text, "Send(\"a ( b\", 2(x))");
+  EXPECT_EQ(words[1].text, "after.map");
+}
+
+}  // namespace
+}  // namespace hostsession::shell
