@@ -1,3 +1,4 @@
+#include "terminal/automation/dde/dde_server.h"
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/members/setting_properties.h"
 #include "terminal/automation/object/application.h"
@@ -19,6 +20,10 @@ void InstallAutomation() {
   BindSettingProperties();
 
   Automation().RegisterInRot = [] { RegisterInRot(); };
+  Automation().DdeServerShutdown = DdeServerShutdown;
+  ScriptUp().ResultCodeChanged = [](int resultCode) {
+    if (DdeServerErrorCodeLinked()) DdeServerAdviseErrorCode(resultCode);
+  };
   ScriptUp().CreateEngineObject = EngineApplication;
   ScriptUp().SetAutomationStopRequest = [](bool stop) {
     if (IDispatch* engine = EngineApplication()) {
@@ -40,5 +45,13 @@ void InstallAutomation() {
     return {};
   };
 }
+
+bool StartAutomation(bool startedForAutomation) {
+  if (!OleStartup(startedForAutomation)) return false;
+  StartDdeServer();
+  return true;
+}
+
+void StopAutomation() { OleShutdown(); }
 
 }  // namespace terminal::automation
