@@ -668,7 +668,9 @@ void DdeServerShutdown() {
       Sleep(1);
       continue;
     }
-    if (message.message == WM_DDE_TERMINATE)
+    if (!SlotOfWindow(message.hwnd))
+      DispatchMessageA(&message);  // another window's, such as the client's
+    else if (message.message == WM_DDE_TERMINATE)
       OnTerminate(message.hwnd);
     else
       DropMessage(message.message, message.lParam);

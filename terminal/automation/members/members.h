@@ -9,6 +9,7 @@ void BindHostMembers();
 void BindProfileMembers();
 void BindScriptMembers();
 void BindWindowMembers();
+void BindDdeMembers();
 
 // All of them, then the properties that settings carry, and the hooks through which the lower layers reach them.
 void InstallAutomation();
