@@ -4,6 +4,7 @@
 #include "terminal/automation/members/setting_properties.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/ole_startup.h"
+#include "terminal/automation/support/product_locator.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/automation_hooks.h"
 #include "terminal/script/script_up.h"
@@ -65,6 +66,7 @@ void InstallAutomation() {
     DdeServerShutdown();
   };
   InstallDdeForScripts();
+  Automation().LocateSuitePrograms = LocateSuitePrograms;
   ScriptUp().ResultCodeChanged = [](int resultCode) {
     if (DdeServerErrorCodeLinked()) DdeServerAdviseErrorCode(resultCode);
   };
@@ -96,6 +98,9 @@ bool StartAutomation(bool startedForAutomation) {
   return true;
 }
 
-void StopAutomation() { OleShutdown(); }
+void StopAutomation() {
+  ReleaseLocatorObjects();
+  OleShutdown();
+}
 
 }  // namespace terminal::automation

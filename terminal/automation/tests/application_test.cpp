@@ -5,6 +5,7 @@
 
 #include "base/com/registration.h"
 #include "terminal/automation/tests/automation_client.h"
+#include "terminal/companions/vlocate/locator.h"
 #include "terminal/testing/terminal_test.h"
 #include "testing/tcp.h"
 
@@ -153,6 +154,19 @@ TEST_F(AutomationTest, OneSessionTalksDdeWithAnother) {
             "KESTA, System\tKESTA, YCL\tKESTA, Settings\t");
   EXPECT_TRUE(client.Call("DDEInitiate", {com::Variant("NOBODY"), com::Variant("x")}).Raised(kDdeNoResponse));
   EXPECT_TRUE(client.Call("DDEInitiate", {com::Variant(""), com::Variant("")}).Raised(kInvalidArgument));
+}
+
+TEST_F(AutomationTest, TheProductLocatorRegistersItselfWhenFirstNeeded) {
+  const std::string key = "CLSID\\" + com::GuidText(vlocate::kLocatorClass);
+  com::DeleteClassesKey(key);
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::FileNewSession);
+  WaitFor(
+      [&] {
+        return Desktop::ReadRegistry("HKCU\\Software\\Classes\\" + key + "\\InprocServer32", "") ||
+               Desktop::ReadRegistry("HKLM\\Software\\Classes\\" + key + "\\InprocServer32", "");
+      },
+      "the locator's registration");
 }
 
 // A client that knows nothing but the type library.
