@@ -1,5 +1,6 @@
 #include "terminal/automation/dde/dde_client.h"
 #include "terminal/automation/dde/dde_server.h"
+#include "terminal/automation/docobj/drag_drop.h"
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/members/setting_properties.h"
 #include "terminal/automation/object/application.h"
@@ -7,8 +8,10 @@
 #include "terminal/automation/support/product_locator.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/automation_hooks.h"
+#include "terminal/engine/window/display_window.h"
 #include "terminal/script/script_up.h"
 #include "terminal/settings/store/setting_table.h"
+#include "terminal/shell/services/app_windows.h"
 
 namespace terminal::automation {
 
@@ -95,10 +98,12 @@ void InstallAutomation() {
 bool StartAutomation(bool startedForAutomation) {
   if (!OleStartup(startedForAutomation)) return false;
   StartDdeServer();
+  RegisterDropTargets(DisplayWindow(), MainWindow());
   return true;
 }
 
 void StopAutomation() {
+  RevokeDropTargets(DisplayWindow(), MainWindow());
   ReleaseLocatorObjects();
   OleShutdown();
 }
