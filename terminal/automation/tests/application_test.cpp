@@ -5,6 +5,7 @@
 
 #include "base/com/registration.h"
 #include "terminal/automation/tests/automation_client.h"
+#include "terminal/companions/vlocate/locator.h"
 #include "terminal/testing/terminal_test.h"
 #include "testing/tcp.h"
 
@@ -22,6 +23,10 @@ enum Error : WORD {
   kNothingFound = 10077,
   kNoSelection = 10076,
   kOperationFailed = 10009,
+  kDdeFailed = 10009,
+  kInvalidArgument = 10013,
+  kDdeNoResponse = 10061,
+  kDdeInvalidId = 10062,
 };
 
 class AutomationTest : public TerminalTest {
@@ -133,6 +138,35 @@ TEST_F(AutomationTest, HostLinesAreReadAndALostHostEndsAWait) {
   const Answer wait = client.Call("WaitForString", {com::Variant("zzz")});
   EXPECT_TRUE(wait.Raised(kDisconnectedDuringWait)) << wait.code;
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
+}
+
+TEST_F(AutomationTest, OneSessionTalksDdeWithAnother) {
+  [[maybe_unused]] const TerminalProgram server = Start();
+  const AutomationClient client = AutomationClient::Create();
+  const Answer conversation = client.Call("DDEInitiate", {com::Variant("kesta"), com::Variant("System")});
+  ASSERT_EQ(conversation.result, S_OK) << conversation.code;
+  const com::Variant id(conversation.Number());
+  EXPECT_EQ(client.Call("DDERequest", {id, com::Variant("Topics")}).Text(), "System\tYCL\tSettings");
+  EXPECT_TRUE(client.Call("DDERequest", {id, com::Variant("NoSuchItem")}).Raised(kDdeFailed));
+  EXPECT_EQ(client.Call("DDETerminate", {id}).result, S_OK);
+  EXPECT_TRUE(client.Call("DDERequest", {id, com::Variant("Topics")}).Raised(kDdeInvalidId));
+  EXPECT_EQ(client.Call("DDEQueryServerTopics", {com::Variant("KESTA"), com::Variant("")}).Text(),
+            "KESTA, System\tKESTA, YCL\tKESTA, Settings\t");
+  EXPECT_TRUE(client.Call("DDEInitiate", {com::Variant("NOBODY"), com::Variant("x")}).Raised(kDdeNoResponse));
+  EXPECT_TRUE(client.Call("DDEInitiate", {com::Variant(""), com::Variant("")}).Raised(kInvalidArgument));
+}
+
+TEST_F(AutomationTest, TheProductLocatorRegistersItselfWhenFirstNeeded) {
+  const std::string key = "CLSID\\" + com::GuidText(vlocate::kLocatorClass);
+  com::DeleteClassesKey(key);
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::FileNewSession);
+  WaitFor(
+      [&] {
+        return Desktop::ReadRegistry("HKCU\\Software\\Classes\\" + key + "\\InprocServer32", "") ||
+               Desktop::ReadRegistry("HKLM\\Software\\Classes\\" + key + "\\InprocServer32", "");
+      },
+      "the locator's registration");
 }
 
 // A client that knows nothing but the type library.

@@ -8,7 +8,6 @@
 #include "base/win/files.h"
 #include "base/win/guards.h"
 #include "terminal/automation/members/members.h"
-#include "terminal/automation/object/ole_startup.h"
 #include "terminal/common/periphery_hooks.h"
 #include "terminal/companions/usek6x/product_registry.h"
 #include "terminal/connect/channels/channels.h"
@@ -176,7 +175,7 @@ int RunTerminal(std::string_view arguments, int show) {
     if (!apartment || !CreateSession(frame)) return EXIT_FAILURE;
   }
   LoadSettings(line);
-  if (!automation::OleStartup(line.automation)) return EXIT_FAILURE;
+  if (!automation::StartAutomation(line.automation)) return EXIT_FAILURE;
   if (!line.automation) ShowMainWindow(show);
   if (!line.rejected.empty()) ShowMessage(IDS_BAD_COMMAND_LINE, kWarning, {line.rejected});
   MarkTransportReady();
@@ -186,7 +185,7 @@ int RunTerminal(std::string_view arguments, int show) {
   ConnectAtStart(line);
 
   RunMainLoop();
-  automation::OleShutdown();
+  automation::StopAutomation();
   if (App().endSession) ExitWindowsEx(EWX_LOGOFF, 0);
   return EXIT_SUCCESS;
 }
