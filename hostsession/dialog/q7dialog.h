@@ -1,0 +1,134 @@
+// The exports of the dialog-services library q7dialog: the dialog client of a session, the generic and family
+// exports of the custom controls, fonts, utilities, and the dialogs. Each takes the control window or the session
+// first and answers its failure value, as a rule 0, when it finds no object.
+#pragma once
+
+#include <windows.h>
+
+#include "hostsession/dialog/base/dialog_client.h"
+#include "hostsession/dialog/base/gdi_objects.h"
+#include "hostsession/dialog/base/messages.h"
+
+extern "C" {
+
+using q7dlg::SessionId;
+
+// Dialog client.
+VDIALOGCLIENT* WINAPI newVDIALOGCLIENT(SessionId session, HWND owner);
+void WINAPI deleteVDIALOGCLIENT(VDIALOGCLIENT* client);
+VDIALOGCLIENT* WINAPI getDialogClient(SessionId session);
+void WINAPI dlgSysColorChange(VDIALOGCLIENT* client);
+int WINAPI browserClosePromptDlg(SessionId session, HWND owner);
+int WINAPI browserDownloadPromptDlg(SessionId session, HWND owner, const char* text);
+int WINAPI checkUserPasswordDlg(SessionId session);
+INT_PTR WINAPI _execCommandMethod(SessionId session, UINT command, INT_PTR* arguments);
+INT_PTR CALLBACK testFontProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+HFONT WINAPI getNormalControlFont();
+HFONT WINAPI getNormalControlAplFont();
+HFONT WINAPI getSmallControlFont();
+HFONT WINAPI getSmallControlAplFont();
+HFONT WINAPI getThinControlFont();
+BYTE WINAPI getResCharSet();
+BYTE WINAPI getWinCharSet();
+q7dlg::GdiObjects* WINAPI getGDIObjects();
+BYTE WINAPI determineResCharSet(SessionId session);
+
+// Generic control exports.
+int WINAPI getControlType(HWND window);
+LRESULT WINAPI vcParentMessage(HWND control, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void WINAPI vcSetElement(HWND window, int kind, LPARAM value);
+void WINAPI vcSetStyle(HWND window, DWORD bits);
+DWORD WINAPI vcGetStyle(HWND window);
+void WINAPI vcCreateBitmap(HWND window, LPARAM a, LPARAM b, LPARAM c);
+void WINAPI vcCreateRectRegion(HWND window, LPARAM a, LPARAM b, LPARAM c, LPARAM d, LPARAM e);
+LRESULT WINAPI vcDragNotify(HWND window, LPARAM a, LPARAM b, LPARAM c);
+void WINAPI vcSetTipText(HWND window, const char* text);
+int WINAPI vcGetTipText(HWND window, char* buffer, int size);
+void WINAPI vcSetTipPos(HWND window, int x, int y);
+void WINAPI vcPlayAVI(HWND window, UINT resource);
+void WINAPI vcStopAVI(HWND window);
+void WINAPI vcUpdateAVI(HWND window);
+void WINAPI vcEnableSplitBtnRight(HWND window, BOOL flag);
+void WINAPI vcEnableSplitBtnLeft(HWND window, BOOL flag);
+LRESULT WINAPI vcGetClickSide(HWND window, LPARAM value);
+LRESULT WINAPI vcIsSplitRightEnabled(HWND window);
+LRESULT WINAPI vcIsSplitLeftEnabled(HWND window);
+void WINAPI vcPress(HWND window);
+void WINAPI vcSetCheck(HWND window, int state);
+
+// Numeric and masked edit box.
+void WINAPI ebSetRange(HWND window, LONG minimum, LONG maximum);
+void WINAPI ebSetMinimum(HWND window, LONG minimum);
+void WINAPI ebSetMaximum(HWND window, LONG maximum);
+void WINAPI ebSetSigned(HWND window, BOOL isSigned);
+void WINAPI ebSetWrap(HWND window, BOOL wrap);
+void WINAPI ebSetFormatMask(HWND window, const char* mask);
+void WINAPI ebSetValueText(HWND window, LONG value, const char* text);
+void WINAPI ebIncrement(HWND window);
+void WINAPI ebDecrement(HWND window);
+HFONT WINAPI ebSetFont(HWND window, HFONT font);
+
+// List view.
+LRESULT WINAPI lvParentMessage(HWND control, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Utilities.
+int WINAPI parseNumber(int width, int radix, int isSigned, const char* text, DWORD* result);
+int WINAPI radixOfText(const char* text);
+BOOL WINAPI isHexDigit(char c);
+BOOL WINAPI isNumberChar(char c, BOOL signsAllowed);
+BOOL WINAPI getSwitchValue(char* commandLine, char* value, const char* pattern, const char* separators, BOOL stripPath);
+char* WINAPI findChar(const char* text, char c);
+char* WINAPI findLastChar(const char* text, char c);
+void WINAPI skipLeadingBlanks(char* text);
+int WINAPI trimTrailingBlanks(char* text);
+void WINAPI expandTabs(char* text, int length, int tabWidth);
+char* WINAPI appendToStringList(char* list, UINT* size, UINT* used, const char* text);
+int WINAPI localeCompare(const char* a, int lengthA, const char* b, int lengthB);
+int WINAPI naturalCompare(const char* a, const char* b, BOOL natural);
+int WINAPI menuTextCompare(const char* a, const char* b, BOOL natural);
+void WINAPI scrambleString(int direction, char* text);
+void WINAPI centreWindow(HWND window, HWND reference);
+void WINAPI fitComboDropHeight(HWND combo);
+void WINAPI fillComboFromList(HWND combo, const char* list);
+BOOL WINAPI placeWindowBesideRect(const RECT* reference, const RECT* anchor, const RECT* current, RECT* result);
+BOOL WINAPI raiseWindowBehind(HWND window, HWND reference, HWND owner);
+BOOL WINAPI rectToWorkArea(RECT* rect);
+void WINAPI setEditSel(HWND edit, BOOL scroll, int start, int end);
+void WINAPI getEditSel(HWND edit, DWORD* start, DWORD* end);
+void WINAPI setComboEditSel(HWND combo, int start, int end);
+void WINAPI getComboEditSel(HWND combo, DWORD* start, DWORD* end);
+void WINAPI selectArgumentAtCaret(HWND edit);
+
+// 3-D controls.
+BOOL WINAPI q7_Ctl3dLoaded();
+BOOL WINAPI q7_Ctl3dRegister(HINSTANCE instance);
+BOOL WINAPI q7_Ctl3dUnregister(HINSTANCE instance);
+BOOL WINAPI q7_Ctl3dAutoSubclass(HINSTANCE instance);
+BOOL WINAPI q7_Ctl3dSubclassCtl(HWND window);
+BOOL WINAPI q7_Ctl3dSubclassDlg(HWND window);
+BOOL WINAPI q7_Ctl3dSubclassDlgEx(HWND window, DWORD flags);
+BOOL WINAPI q7_Ctl3dColorChange();
+HBRUSH WINAPI q7_Ctl3dCtlColorEx(UINT message, WPARAM wParam, LPARAM lParam);
+
+// Dialogs.
+int WINAPI exitDialog(SessionId session);
+
+}  // extern "C"
+
+extern "C" {
+
+// List view.
+BOOL WINAPI lvInitColumn(HWND window, int index, int alignment, int characters, const char* heading);
+int WINAPI lvAddRecord(HWND window);
+void WINAPI lvAddSubItem(HWND window, const char* text, int row, int column);
+int WINAPI lvFindItem(HWND window, const char* text, int start, BOOL wrap, LPARAM unused);
+void WINAPI lvGetItemText(HWND window, int row, int column, char* buffer, int size);
+void WINAPI lvCopySelectionToClipboard(HWND window);
+int WINAPI lvGetSelectedCount(HWND window);
+void WINAPI lvSelectAll(HWND window);
+
+// Small controls.
+void WINAPI iconSetIconStr(HWND window, HMODULE module, const char* name);
+void WINAPI iconSetIconhIcon(HWND window, HICON icon, BOOL owns);
+
+}  // extern "C"
