@@ -132,3 +132,28 @@ void WINAPI iconSetIconStr(HWND window, HMODULE module, const char* name);
 void WINAPI iconSetIconhIcon(HWND window, HICON icon, BOOL owns);
 
 }  // extern "C"
+
+extern "C" {
+
+// Bitmap control and start screen.
+void WINAPI bmSetBitmapName(HWND window, const char* name);
+void WINAPI bmCreateBitmap(HWND window, HMODULE module, UINT id);
+void WINAPI bmSetBitmap(HWND window, HGLOBAL resource);
+HWND WINAPI bmCreateStartScreen(const char* name, HWND owner);
+
+// Fonts.
+int WINAPI initFonts(SessionId session, HWND owner);
+int WINAPI uninitFonts();
+BYTE WINAPI determineSystemCharSet();
+const char* WINAPI determineSystemVantorelFont(BOOL fileName);
+const char* WINAPI getDefaultFontName();
+void WINAPI getFaceName(SessionId session, char* buffer, int index);
+BOOL WINAPI verifyFontName(SessionId session, const char* face);
+BOOL WINAPI isFontDisplayable(SessionId session, BYTE charSet, BYTE pitchAndFamily);
+
+}  // extern "C"
+
+extern "C" {
+void WINAPI getVantorelLogFont(SessionId session, int index, int width, int height, LOGFONTA* logFont, BYTE* flag);
+BOOL WINAPI findFontFit(const char* face, BOOL bold, int width, int height);
+}  // extern "C"

@@ -398,6 +398,7 @@ LRESULT ControlObject::OnHitTest(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT ControlObject::ControlMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (LRESULT result = 0; Intercept(message, wParam, lParam, result)) return result;
   switch (message) {
     case WM_CREATE: {
       OnCreate(*reinterpret_cast<const CREATESTRUCTA*>(lParam));

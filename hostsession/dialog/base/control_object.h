@@ -76,6 +76,8 @@ class ControlObject {
   virtual void SelectSingleItem(int) {}
   virtual void DrawFrame(HDC dc, const RECT& rect, int gapStart, int gapEnd);
 
+  // Sees each message first; true when it handled it, with its result.
+  virtual bool Intercept(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
   // Routes a message of the control's window to the operations above.
   LRESULT ControlMessage(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT CallBase(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -19,7 +19,6 @@ ControlObject* MakeComboBox(HWND window) { return MakePlain<ControlType::ComboBo
 ControlObject* MakeCheckBox(HWND window) { return MakePlain<ControlType::CheckBox>(window); }
 ControlObject* MakeButton(HWND window) { return MakePlain<ControlType::Button>(window); }
 ControlObject* MakeSampleText(HWND window) { return MakePlain<ControlType::SampleText>(window); }
-ControlObject* MakeBitmapControl(HWND window) { return MakePlain<ControlType::Bitmap>(window); }
 ControlObject* MakeRadioBox(HWND window) { return MakePlain<ControlType::RadioBox>(window); }
 ControlObject* MakeColourGrid(HWND window) { return MakePlain<ControlType::ColourGrid>(window); }
 ControlObject* MakeRadioBitmap(HWND window) { return MakePlain<ControlType::RadioBox>(window); }
