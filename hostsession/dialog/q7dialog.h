@@ -157,3 +157,17 @@ extern "C" {
 void WINAPI getVantorelLogFont(SessionId session, int index, int width, int height, LOGFONTA* logFont, BYTE* flag);
 BOOL WINAPI findFontFit(const char* face, BOOL bold, int width, int height);
 }  // extern "C"
+
+extern "C" {
+
+// Owner-drawn list and combo box.
+LRESULT WINAPI itemSetElement(HWND window, int index, int element, LPARAM value);
+LRESULT WINAPI itemGetElement(HWND window, int index, int element);
+HBITMAP WINAPI itemLoadBitmap(HWND window, HMODULE module, const char* name);
+int WINAPI itemGetTopIndex(HWND window);
+void WINAPI itemSetTopIndex(HWND window, int index);
+int WINAPI itemGetSelCount(HWND window);
+int WINAPI itemGetSelItems(HWND window, int maximum, int* buffer);
+int WINAPI itemPtToItem(HWND window, POINT point);
+
+}  // extern "C"

@@ -80,7 +80,7 @@ class ControlObject {
   virtual bool Intercept(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
   // Routes a message of the control's window to the operations above.
   LRESULT ControlMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT CallBase(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT CallBase(UINT message, WPARAM wParam, LPARAM lParam) const {
     return CallWindowProcA(baseProcedure_, window_, message, wParam, lParam);
   }
   void SetBaseProcedure(WNDPROC procedure) { baseProcedure_ = procedure; }

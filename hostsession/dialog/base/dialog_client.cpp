@@ -90,6 +90,8 @@ class TestFontDialog : public DialogObject {
 
 }  // namespace
 
+int StandardItemHeight() { return ComboItemHeight(); }
+
 DialogClient* ClientOf(SessionId session) {
   return Pair().client && Pair().session == session && session ? Pair().client : nullptr;
 }

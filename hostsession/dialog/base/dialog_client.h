@@ -22,6 +22,8 @@ struct DialogClient {
 DialogClient* ClientOf(SessionId session);
 // The light or bold dialog font of the client whose session a control's parent names; null when there is none.
 HFONT DialogFontOf(HWND control, bool light);
+// The item height of the library's lists and combo boxes, as the TESTFONT dialog measured it; 0 before that.
+int StandardItemHeight();
 // The code page of the user's language, or 0 when the table has none for it.
 UINT UserLanguageCodePage();
 

@@ -14,8 +14,6 @@ ControlObject* MakePlain(HWND window) {
 }  // namespace
 
 ControlObject* MakeSpin(HWND window) { return MakePlain<ControlType::Spin>(window); }
-ControlObject* MakeListBox(HWND window) { return MakePlain<ControlType::ListBox>(window); }
-ControlObject* MakeComboBox(HWND window) { return MakePlain<ControlType::ComboBox>(window); }
 ControlObject* MakeCheckBox(HWND window) { return MakePlain<ControlType::CheckBox>(window); }
 ControlObject* MakeButton(HWND window) { return MakePlain<ControlType::Button>(window); }
 ControlObject* MakeSampleText(HWND window) { return MakePlain<ControlType::SampleText>(window); }

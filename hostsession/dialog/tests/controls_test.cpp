@@ -168,5 +168,62 @@ TEST_F(ControlsTest, ListViewCopiesSelectedRowsAsTabbedText) {
   EXPECT_EQ(lvGetSelectedCount(list), 2);
 }
 
+std::vector<std::string> Rows(HWND list) {
+  std::vector<std::string> rows;
+  const int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    char text[512];
+    SendMessageA(list, LB_GETTEXT, i, LPARAM(text));
+    rows.emplace_back(text);
+  }
+  return rows;
+}
+
+TEST_F(ControlsTest, SortedListOrdersNumbersByValue) {
+  const HWND list = Make("Q7listbox32", LBS_SORT);
+  for (const char* text : {"Item 10", "Item 9", "Item 1"}) SendMessageA(list, LB_ADDSTRING, 0, LPARAM(text));
+  EXPECT_EQ(Rows(list), (std::vector<std::string>{"Item 1", "Item 9", "Item 10"}));
+  SendMessageA(list, LB_ADDSTRING, 0, LPARAM("&Open"));
+  EXPECT_EQ(Rows(list).back(), "&Open");
+  EXPECT_TRUE(GetWindowLongA(list, GWL_STYLE) & LBS_OWNERDRAWFIXED);
+}
+
+TEST_F(ControlsTest, ListTextQueriesAndSearches) {
+  const HWND list = Make("Q7listbox32");
+  for (const char* text : {"FILE", "files", "Beta"}) SendMessageA(list, LB_ADDSTRING, 0, LPARAM(text));
+  EXPECT_EQ(SendMessageA(list, LB_FINDSTRING, WPARAM(-1), LPARAM("print file")), 0) << "the item inside the text";
+  EXPECT_EQ(SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("BETA")), 2);
+  EXPECT_EQ(SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("gamma")), LB_ERR);
+  char text[16] = "x";
+  EXPECT_EQ(SendMessageA(list, LB_GETTEXT, 7, LPARAM(text)), LB_ERR);
+  EXPECT_STREQ(text, "");
+  SendMessageA(list, LB_SETITEMDATA, 1, 42);
+  EXPECT_EQ(SendMessageA(list, LB_GETITEMDATA, 1, 0), 42);
+  EXPECT_EQ(SendMessageA(list, LB_DELETESTRING, 9, 0), LB_ERR);
+  EXPECT_EQ(SendMessageA(list, LB_DELETESTRING, 0, 0), 2);
+  EXPECT_EQ(SendMessageA(list, LB_GETITEMDATA, 0, 0), 42);
+  EXPECT_EQ(itemSetElement(list, 5, 7, 10), -1);
+  EXPECT_EQ(itemSetElement(list, 0, 7, 10), 1);
+  EXPECT_EQ(itemGetElement(list, 0, 7), 10);
+}
+
+TEST_F(ControlsTest, KeyLettersSelectAndTellTheParent) {
+  const HWND list = Make("Q7listbox32");
+  for (const char* text : {"Alpha", "Bravo", "Charlie", "Bingo"}) SendMessageA(list, LB_ADDSTRING, 0, LPARAM(text));
+  SendMessageA(list, WM_CHAR, 'b', 0);
+  EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 1);
+  SendMessageA(list, WM_CHAR, 'b', 0);
+  EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 3);
+  SendMessageA(list, WM_CHAR, 'z', 0);
+  EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 3) << "no item has it";
+}
+
+TEST_F(ControlsTest, FirstSwatchRaisesTheItemHeight) {
+  const HWND list = Make("Q7listbox32");
+  itemSetElement(list, -1, 3, 2);
+  const int expected = GetSystemMetrics(SM_CXSCREEN) > 800 ? 20 : 17;
+  EXPECT_EQ(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0), expected);
+}
+
 }  // namespace
 }  // namespace q7dlg::testing
