@@ -171,3 +171,54 @@ int WINAPI itemGetSelItems(HWND window, int maximum, int* buffer);
 int WINAPI itemPtToItem(HWND window, POINT point);
 
 }  // extern "C"
+
+namespace q7dlg {
+struct NodeTree;
+using TreeReleaseProc = void(WINAPI*)(SessionId session, LPARAM data);
+using TreeCopyProc = LPARAM(WINAPI*)(SessionId session, LPARAM data);
+using TreeExpandProc = BOOL(WINAPI*)(SessionId session, int row);
+using TreeIterateProc = BOOL(WINAPI*)(SessionId session, int branch, BOOL included, LPARAM data);
+}  // namespace q7dlg
+
+extern "C" {
+
+// Tree view.
+int WINAPI treeAddImage(HWND window, int slot, const char* name);
+int WINAPI treeAddItem(HWND window, int mode, int branch, int unused, BOOL isBranch, int placement, int closedImage,
+                       int openImage, const char* path, LPARAM data);
+int WINAPI treeAppendItem(HWND window, int mode, int unused, int level, const char* name, const char* fullName,
+                          const char* option, BOOL included, BOOL branch, BOOL collapsed, BOOL populated,
+                          int closedImage, int openImage, LPARAM data);
+int WINAPI treeFindItem(HWND window, LPARAM unused);
+int WINAPI treeMoveItem(HWND window, LPARAM unused1, LPARAM unused2);
+int WINAPI treeGetCurSel(HWND window);
+void WINAPI treeSetSelection(HWND window, int row);
+int WINAPI treeDeleteItem(HWND window, int row);
+void WINAPI treeExpandCurLevel(HWND window);
+int WINAPI treeGetItemName(HWND window, int row, char* buffer, int size);
+int WINAPI treeGetItemFullName(HWND window, int row, char* buffer, int size);
+int WINAPI treeGetItemOptionText(HWND window, int row, char* buffer, int size);
+LPARAM WINAPI treeGetItemData(HWND window, int row);
+void WINAPI treeSetItemData(HWND window, int row, LPARAM data);
+void WINAPI treeClear(HWND window);
+int WINAPI treeGetCount(HWND window);
+void WINAPI treeSetForEachProc(HWND window, q7dlg::TreeReleaseProc procedure);
+int WINAPI treeIterate(HWND window, q7dlg::TreeIterateProc procedure);
+void WINAPI treeSetCopyProc(HWND window, q7dlg::TreeCopyProc procedure);
+void WINAPI treeSetDblClkProc(HWND window, q7dlg::TreeExpandProc procedure);
+q7dlg::NodeTree* WINAPI treeGetTreeData(HWND window, BOOL keep);
+void WINAPI treeSetTreeData(HWND window, q7dlg::NodeTree* nodes);
+int WINAPI treeUpdateItem(HWND window, int row, const char* name, LPARAM data);
+int WINAPI treeGetLevel(HWND window, int row);
+int WINAPI treeMoreItemsAtThisLevel(HWND window, int row);
+int WINAPI treeEnableItem(HWND window, int row, BOOL included);
+int WINAPI treeCountBranchItems(HWND window, int row);
+int WINAPI treeCountNodes(HWND window);
+int WINAPI treeCountItems(HWND window);
+int WINAPI treeCountIncludedItems(HWND window, int row);
+int WINAPI treeItemSelected(HWND window, int row, BOOL* parentIncluded);
+void WINAPI treeSetMaxLevel(HWND window, int level);
+int WINAPI treeIsOpen(HWND window, int row);
+int WINAPI treeGetItemParentText(HWND window, int row, char* buffer, int size, LPARAM* data);
+
+}  // extern "C"

@@ -25,7 +25,6 @@ ControlObject* MakeThrottle(HWND window) { return MakePlain<ControlType::Throttl
 ControlObject* MakeFileList(HWND window) { return MakePlain<ControlType::ListBox>(window); }
 ControlObject* MakeDirList(HWND window) { return MakePlain<ControlType::ListBox>(window); }
 ControlObject* MakeDriveCombo(HWND window) { return MakePlain<ControlType::ComboBox>(window); }
-ControlObject* MakeTreeView(HWND window) { return MakePlain<ControlType::ListBox>(window); }
 ControlObject* MakeHistoryCombo(HWND window) { return MakePlain<ControlType::ComboBox>(window); }
 
 }  // namespace q7dlg
