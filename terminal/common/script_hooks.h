@@ -13,6 +13,7 @@ enum class SettingId : std::int16_t;
 
 enum class TraceType : std::uint8_t {
   Command = 1,
+  Typed = 1,  // the event trace file's name for it: a character typed at the keyboard
   KeyLow = 2,
   Sent = 3,
   Received = 4,

@@ -1,25 +1,39 @@
 #include "xserver/ext/extensions.h"
 
 #include "xserver/core/hooks/extension_hooks.h"
+#include "xserver/core/hooks/frontend_hooks.h"
+#include "xserver/core/settings/settings.h"
+#include "xserver/ext/admin/admin.h"
+#include "xserver/ext/appgroup/appgroup.h"
 #include "xserver/ext/bigreq/big_requests.h"
+#include "xserver/ext/mbuf/mbuf.h"
+#include "xserver/ext/print/print.h"
 #include "xserver/ext/security/security.h"
 #include "xserver/ext/shape/shape.h"
 #include "xserver/ext/sundry/sundry.h"
 #include "xserver/ext/sync/sync.h"
 #include "xserver/ext/xtest/xtest.h"
+#include "xserver/ext/xtrap/xtrap.h"
 
 namespace xserver {
 namespace {
 
 // The order fixes the opcodes, events and errors that each extension gets.
 void StartExtensions() {
+  if (SettingOn(Setting::EnableAdminExtension)) AdminExtensionInit();
+  XPrintExtensionInit();
   ShapeExtensionInit();
+  MultibufferExtensionInit();
 
   XTestExtensionInit();
   BigReqExtensionInit();
   MITMiscExtensionInit();
+  if (frontendState.trapExtension) DEC_XTRAPInit();
 
   SyncExtensionInit();
+
+  // Only where the desktop manages the top-level windows.
+  if (ActiveSetting(Setting::ScreenWindowMode) == 0) XagExtensionInit();
 
   SecurityExtensionInit();  // last, since untrusted clients may use only what was declared secure before it
 }

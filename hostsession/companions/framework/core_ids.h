@@ -20,7 +20,7 @@ namespace q7 {
 // A setting by number. The numbers are stored in profiles, so they never change.
 enum class Setting : uint32_t {
   CommandResult = 6,
-  SessionMode = 7,
+  ConfirmExit = 7,
   WindowState = 29,
   ScriptLanguage = 37,
   ProfileUser = 40,
@@ -41,7 +41,7 @@ enum class Setting : uint32_t {
   HelpPending = 344,
   Busy = 351,
   Modified = 352,
-  DialogCancelled = 361,
+  ModalRunning = 361,
   CommandLineDone = 373,
   WindowsCharacterSet = 380,
   ApplicationName = 423,

@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "hostsession/companions/framework/command_processor.h"
 #include "hostsession/companions/framework/q7rom.h"
@@ -22,6 +24,8 @@ struct Application {
   SettingStore store;
   std::multimap<uint32_t, SettingCallback> callbacks;
   UINT commandError = 0;
+  UINT lastDialogCode = 0;
+  int dialogsBuilt = 0;
 };
 
 struct Processor {
@@ -33,6 +37,11 @@ struct Processor {
 struct FileServices {
   std::string currentFolder;
   int attachments = 0;
+};
+
+struct StatusLine {
+  std::vector<std::pair<UINT_PTR, std::string>> texts;
+  UINT_PTR nextToken = 1;
 };
 
 struct Session {
@@ -48,6 +57,7 @@ struct Session {
   Application application;
   Processor processor;
   FileServices files;
+  StatusLine status;
   std::array<FARPROC, size_t(CallbackSlot::Count)> callbacks{};
   bool created = false;  // CreateSession has bound it to a window
   bool started = false;

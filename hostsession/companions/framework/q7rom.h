@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/exported_name.h"
 #include "hostsession/companions/framework/core_ids.h"
 
 namespace q7 {
@@ -104,6 +103,17 @@ struct CommandObject;
 // The kinds of a command's parameters (GetCommandParamCount).
 enum class ParamType : uint8_t { None = 0, Number = 1, Text = 2, NumberAddress = 3, TextBuffer = 4, Boolean = 5 };
 inline constexpr int kParamTypes = 12;
+// The services of a session that components call back: the check of the transfer-status text (setting 77) and the
+// status line.
+struct SessionServices {
+  // Converts the text in place; false when it cannot be converted.
+  BOOL(WINAPI* convertText)(Instance instance, char* text, UINT size);
+  // Approves the first word of a converted text.
+  BOOL(WINAPI* approveValue)(Instance instance, DWORD value);
+  // Shows a text on the status line until its token is popped.
+  UINT_PTR(WINAPI* pushStatusText)(Instance instance, const char* text);
+  void(WINAPI* popStatusText)(Instance instance, UINT_PTR token);
+};
 // A message that FormatCoreMessage has built; ShowCoreMessage shows and frees it.
 struct CoreMessage;
 
@@ -131,6 +141,14 @@ FARPROC* WINAPI GetCallbackTable(Instance instance);
 BOOL WINAPI InstallCallback(Instance instance, UINT slot, FARPROC function);
 // The user's folder of profiles and files, with a trailing backslash; the length, 0 when it does not fit.
 UINT WINAPI GetUserDirectory(char* buffer, UINT size);
+// Null for an unknown instance.
+const SessionServices* WINAPI GetSessionServices(Instance instance);
+// The text that the status line shows now: the last one pushed and not yet popped.
+UINT WINAPI GetStatusText(Instance instance, char* buffer, UINT size);
+// A dialog of a component tells the core that it was built over a main window, and the code with which it ended.
+void WINAPI NoteDialogBuilt(Application* application, HWND mainWindow);
+void WINAPI NoteDialogCode(Application* application, UINT code);
+UINT WINAPI GetLastDialogCode(Application* application);
 void WINAPI PrepareSettings1(Application* application);
 void WINAPI PrepareSettings2(Application* application);
 UINT WINAPI GetRequestMessageA();
@@ -155,6 +173,16 @@ BOOL WINAPI IsSettingRanged(Instance instance, UINT setting);
 LONG WINAPI GetSettingMinimum(Instance instance, UINT setting, LONG* minimum, void*, void*);
 LONG WINAPI GetSettingMaximum(Instance instance, UINT setting, LONG* maximum, void*, void*);
 
+// 1 when the setting, as the dependency of others, keeps them from changing.
+BOOL WINAPI DependencyBlocks(Application* application, UINT setting);
+// The next named value of a setting (or the next number of a small range): mode 0 from *value, mode 1 from 0. The
+// cursor starts 0; 0 at the end.
+BOOL WINAPI EnumerateChoice(Instance instance, UINT setting, LONG* value, UINT_PTR* cursor, UINT mode);
+// The name of the value in pair (setting, value), under the command that sets it.
+UINT WINAPI GetValueName(Instance instance, UINT command, UINT flags, const INT_PTR* pair, char* buffer, UINT size);
+// 1 when the text of the dialog's field is a fit value for the setting; otherwise the user is told.
+BOOL WINAPI CheckFieldValue(Application* application, HWND dialog, int controlId, UINT setting);
+
 // Commands.
 BOOL WINAPI RegisterCommand(Processor* processor, UINT command, CommandHandler handler);
 INT_PTR WINAPI RunCommand(Processor* processor, UINT command, UINT flags, UINT mode, INT_PTR* words);
@@ -173,8 +201,8 @@ BOOL WINAPI ValidateCommandParam(Instance instance, UINT command, UINT index, co
 // The words of a command object are addressed by byte offset, one pointer-sized word after another.
 CommandObject* WINAPI CreateCommandObject(Instance instance, UINT command, UINT mode, const INT_PTR* words);
 CommandObject* WINAPI AppendCommandObject(CommandObject* list, CommandObject* object);
-// Exported by the name "_nextCmd" as well as its ordinal.
-CommandObject* WINAPI nextCmd(CommandObject* object) SUITE_EXPORTED_AS(_nextCmd);
+// Exported by the name "_nextCmd" as well.
+CommandObject* WINAPI nextCmd(CommandObject* object);
 UINT WINAPI GetCommandObjectId(CommandObject* object);
 INT_PTR WINAPI GetCommandObjectWord(CommandObject* object, UINT offset);
 BOOL WINAPI SetCommandObjectWord(CommandObject* object, UINT offset, INT_PTR value);

@@ -131,6 +131,19 @@ UINT WINAPI GetUserDirectory(char* buffer, UINT size) {
   return UINT(base::CopyText({buffer, size}, folder));
 }
 
+void WINAPI NoteDialogBuilt(Application* application, HWND) {
+  if (Session* session = FindSession(application)) ++session->application.dialogsBuilt;
+}
+
+void WINAPI NoteDialogCode(Application* application, UINT code) {
+  if (Session* session = FindSession(application)) session->application.lastDialogCode = code;
+}
+
+UINT WINAPI GetLastDialogCode(Application* application) {
+  Session* session = FindSession(application);
+  return session ? session->application.lastDialogCode : 0;
+}
+
 void WINAPI PrepareSettings1(Application* application) {
   if (Session* session = FindSession(application)) {
     session->application.store.SetNumber(UINT(Setting::Modified), 0);

@@ -15,7 +15,7 @@ using enum SettingKind;
 constexpr SettingRow kSettings[] = {
     {Setting::CommandResult, "CommandResult", "Result of the last command", Number, 0, "", INT32_MIN, INT32_MAX,
      kTransient},
-    {Setting::SessionMode, "SessionMode", "Session mode", Number, 0, "", 0, 3, kRanged | kViaCommand},
+    {Setting::ConfirmExit, "ConfirmExit", "Ask before ending a session", Number, 1, "", 0, 1, kRanged | kViaCommand},
     {Setting::WindowState, "WindowState", "Window state", Number, 0, "", 0, 2, kRanged | kViaCommand},
     {Setting::ScriptLanguage, "ScriptLanguage", "Script language", Number, 1, "", 0, 4, kRanged | kViaCommand},
     {Setting::ProfileUser, "UserName", "User name", Text, 0, "", 0, 64, kViaCommand},
@@ -38,7 +38,7 @@ constexpr SettingRow kSettings[] = {
     {Setting::HelpPending, "HelpPending", "Help key pending", Number, 0, "", 0, 1, kTransient},
     {Setting::Busy, "Busy", "Session busy", Number, 0, "", 0, 1, kTransient},
     {Setting::Modified, "Modified", "Settings modified", Number, 0, "", 0, 1, kTransient},
-    {Setting::DialogCancelled, "DialogCancelled", "Dialog cancelled", Number, 0, "", 0, 1, kTransient},
+    {Setting::ModalRunning, "ModalRunning", "Modal dialog running", Number, 0, "", 0, 1, kTransient},
     {Setting::CommandLineDone, "CommandLineDone", "Command line read", Number, 0, "", 0, 1, kTransient},
     {Setting::WindowsCharacterSet, "WindowsCharacterSet", "Windows character set", Number, 0, "", 0, 255,
      kRanged | kReadOnly},

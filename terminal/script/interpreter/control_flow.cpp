@@ -76,14 +76,6 @@ void Goto(Statement& s) {
   frame.ifDepth = frame.skipDepth = 0;
 }
 
-// V0 takes the whole argument text, V1 on the words of it; the variable after the last word is emptied.
-void StoreArguments(std::string_view arguments) {
-  SetStringVariable(0, arguments);
-  int number = 1;
-  for (const std::string_view word : base::SplitWords(arguments, kBlanks)) SetStringVariable(number++, word);
-  SetStringVariable(number, {});
-}
-
 void Gosub(Statement& s) {
   YclState& ycl = Ycl();
   int callerIndex = ycl.depth;
@@ -235,6 +227,13 @@ void NothingElse(Statement& s) { s.End(); }
 
 }  // namespace
 
+void StoreArguments(std::string_view arguments) {
+  SetStringVariable(0, arguments);
+  int number = 1;
+  for (const std::string_view word : base::SplitWords(arguments, kBlanks)) SetStringVariable(number++, word);
+  SetStringVariable(number, {});
+}
+
 bool OpenScript(Statement& statement, const std::string& name, const std::string& options, bool search) {
   YclState& ycl = Ycl();
   const std::string callerFolder = IsRunning() ? CurrentFrame().script->folder : std::string{};
@@ -264,6 +263,7 @@ std::string RunHostCommand(std::string_view text, int kind, bool fedLocally) {
   YclState& ycl = Ycl();
   const bool hostCommandsOn = IsSettingOn(SettingId::HostInitiatedCommands);
   const bool replyWanted = hostCommandsOn && kind != kHostCommandNoReply && !fedLocally;
+  if (ycl.hostNesting == 0) ycl.hostMayEnable = false;
   // Every statement of the text passes the gate, not only the first.
   for (const std::string& word : FirstWords(text)) {
     if (hostCommandsOn) {

@@ -140,6 +140,8 @@ inline constexpr int kHostCommandNoReply = 2;
 
 // The first error of the statement that runs, for the commands that report through services.
 Statement* CurrentStatement();
+// V0 takes the whole argument text, V1 on its words; the variable after the last word is emptied.
+void StoreArguments(std::string_view arguments);
 // Runs a script file on a new frame; `search` treats a missing file as an unknown command.
 bool OpenScript(Statement& statement, const std::string& name, const std::string& options, bool search);
 

@@ -230,6 +230,15 @@ std::string Statement::FileName(NameForm form) {
   return *this ? name : std::string{};
 }
 
+std::string Statement::FunctionFileName() {
+  if (auto value = TryString()) return *value;
+  SkipBlanks();
+  std::string name{TakeUntil(" \t,)")};
+  Require(!name.empty());
+  SkipBlanks();
+  return *this ? name : std::string{};
+}
+
 std::string Statement::WordValue() {
   if (auto value = TryString()) return *value;
   SkipBlanks();

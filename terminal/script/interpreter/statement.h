@@ -88,6 +88,8 @@ class Statement {
   };
   std::string FileName(NameForm form);
   std::string FileName() { return FileName({}); }
+  // A file name among the arguments of a function: a string expression, or up to ",", ")" or a blank.
+  std::string FunctionFileName();
   std::string WordValue();
   std::string TextArgument();
   // The text behind a slash that follows a name directly.

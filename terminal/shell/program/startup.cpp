@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "base/win/files.h"
 #include "base/win/guards.h"
+#include "terminal/automation/members/members.h"
 #include "terminal/common/periphery_hooks.h"
 #include "terminal/companions/usek6x/product_registry.h"
 #include "terminal/connect/channels/channels.h"
@@ -136,6 +137,7 @@ void ConnectAtStart(const CommandLine& line) {
 
 bool CreateSession(FrameWindow& frame) {
   InstallLayers();
+  automation::InstallAutomation();
   StartSettings();
   if (!CreateSessionConnection() || !OpenHostChannel() || !frame.Open()) return false;
   InitKeyboard();
@@ -173,6 +175,7 @@ int RunTerminal(std::string_view arguments, int show) {
     if (!apartment || !CreateSession(frame)) return EXIT_FAILURE;
   }
   LoadSettings(line);
+  if (!automation::StartAutomation(line.automation)) return EXIT_FAILURE;
   if (!line.automation) ShowMainWindow(show);
   if (!line.rejected.empty()) ShowMessage(IDS_BAD_COMMAND_LINE, kWarning, {line.rejected});
   MarkTransportReady();
@@ -182,6 +185,7 @@ int RunTerminal(std::string_view arguments, int show) {
   ConnectAtStart(line);
 
   RunMainLoop();
+  automation::StopAutomation();
   if (App().endSession) ExitWindowsEx(EWX_LOGOFF, 0);
   return EXIT_SUCCESS;
 }

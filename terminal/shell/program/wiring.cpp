@@ -6,6 +6,7 @@
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/input/executor.h"
+#include "terminal/script/commands/commands.h"
 #include "terminal/settings/documents/document_commands.h"
 #include "terminal/settings/documents/document_file.h"
 #include "terminal/settings/format/section_contents.h"
@@ -69,6 +70,7 @@ void InstallLayers() {
   InstallShellCommands();
   InstallConnectionHelpers();
   InstallDocuments();
+  InstallCommandLanguage();
 }
 
 }  // namespace terminal

@@ -18,8 +18,17 @@ struct Configuration {
   win::RegistryKey key;  // open once it exists
 };
 
+// Libraries loaded into the program follow its choice.
+constexpr char kConfigurationVariable[] = "VANTOREL_X_CONFIGURATION";
+
+std::string InheritedConfiguration() {
+  char name[MAX_PATH] = "";
+  const DWORD length = GetEnvironmentVariableA(kConfigurationVariable, name, sizeof name);
+  return length > 0 && length < sizeof name ? name : kDefaultConfiguration;
+}
+
 Configuration& Current() {
-  static Configuration configuration;
+  static Configuration configuration{InheritedConfiguration()};
   return configuration;
 }
 
@@ -62,7 +71,10 @@ std::string ConfigurationKey(const std::string& name) { return std::string(kProd
 
 const std::string& CurrentConfiguration() { return Current().name; }
 
-void UseConfiguration(const std::string& name) { Current() = {name}; }
+void UseConfiguration(const std::string& name) {
+  Current() = {name};
+  SetEnvironmentVariableA(kConfigurationVariable, name.c_str());
+}
 
 bool ConfigurationExists(const std::string& name) {
   return !name.empty() && win::RegistryKey::Open(HKEY_CURRENT_USER, ConfigurationKey(name)) != nullptr;

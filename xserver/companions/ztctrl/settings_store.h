@@ -19,7 +19,8 @@ inline constexpr char kDefaultConfiguration[] = "Default";
 
 std::string ConfigurationKey(const std::string& name);
 const std::string& CurrentConfiguration();
-// For this process only. The configuration is made when something is first stored in it.
+// For this process and the libraries and programs that it starts. The configuration is made when something is first
+// stored in it.
 void UseConfiguration(const std::string& name);
 bool ConfigurationExists(const std::string& name);
 

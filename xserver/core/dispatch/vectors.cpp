@@ -54,6 +54,8 @@ void AllowUntrustedRequests(uint8_t majorOpcode, bool allow) {
   swappedUntrustedProcVector[majorOpcode] = allow ? &SwapAndRunRequest : &ProcBadRequest;
 }
 
+RequestProc RequestSwapper(uint8_t majorOpcode) { return routes[majorOpcode].swap; }
+
 const RequestVector& ProcVector(bool swapped, TrustLevel trust) {
   if (trust == TrustLevel::Trusted) return swapped ? kSwappedProcVector : kProcVector;
   return swapped ? swappedUntrustedProcVector : untrustedProcVector;

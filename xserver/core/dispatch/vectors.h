@@ -13,6 +13,8 @@ void RegisterRequests(std::span<const RequestEntry> requests);
 // For the extension registry. Null procedures make the opcode unknown again.
 void SetRequestHandler(uint8_t majorOpcode, RequestProc run, RequestProc swap);
 void AllowUntrustedRequests(uint8_t majorOpcode, bool allow);
+// What turns the current request of this opcode into the other byte order; null when nothing does.
+RequestProc RequestSwapper(uint8_t majorOpcode);
 
 // The vector of a running client. Untrusted clients reach only the secure extensions.
 const RequestVector& ProcVector(bool swapped, TrustLevel trust = TrustLevel::Trusted);

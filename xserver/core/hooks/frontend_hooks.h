@@ -32,6 +32,7 @@ struct FrontendState {
   bool debugSockets = false;
   bool resetConfirmed = false;        // the next reset or close asks no question
   bool windowManagerPending = false;  // start it when the next client connects
+  bool trapExtension = true;          // the options "xtrap" and "xtrap-" set and clear it
 };
 
 inline FrontendState frontendState;
@@ -58,6 +59,7 @@ struct FrontendHooks {
   Hook<void()> StopLocalWindowManager;
   Hook<void()> StartWindowManagerTimer;
   Hook<void()> TransportCountersChanged;
+  Hook<void(WindowHandle owner)> ShowTraceDialog;  // the protocol trace fills it
 
   // XDMCP.
   Hook<bool()> IsStartupTimerPending;

@@ -97,7 +97,10 @@ TEST_P(Security, AnUntrustedClientSeesOnlySecureExtensionsAndPermittedProperties
   RawClient client = Connect(untrusted.cookie);
 
   const XPacket list = client.Ask(XCB_LIST_EXTENSIONS);
-  EXPECT_EQ(std::tuple(list.U8(1), list.Text(33, list.U8(32))), std::tuple(1, "BIG-REQUESTS"));
+  std::vector<std::string> names;
+  for (size_t at = 32; names.size() < list.U8(1); at += 1 + list.U8(at))
+    names.push_back(list.Text(at + 1, list.U8(at)));
+  EXPECT_EQ(names, (std::vector<std::string>{"ZYV_XPrint", "BIG-REQUESTS"}));
   EXPECT_FALSE(client.QueryExtension("SHAPE").U8(8));
   EXPECT_EQ(client.Ask(master_.QueryExtension("SHAPE").U8(9), 0).ErrorCode(), XCB_REQUEST);
   EXPECT_EQ(client.Ask(security_.U8(9), kVersion, client.Body().U32(0)).ErrorCode(), XCB_REQUEST);
@@ -108,6 +111,7 @@ TEST_P(Security, AnUntrustedClientSeesOnlySecureExtensionsAndPermittedProperties
   master_.Send(
       XCB_CHANGE_PROPERTY, 0,
       master_.Body().U32(master_.Root()).U32(resources).U32(XCB_ATOM_STRING).U8(8).Zeros(3).U32(3).Text("a:b"));
+  master_.RoundTrip();
   const auto getProperty = [&](uint32_t property, uint8_t remove = 0) {
     return client.Ask(XCB_GET_PROPERTY, remove, client.Body().U32(client.Root()).U32(property).U32(0).U32(0).U32(10));
   };
@@ -126,6 +130,7 @@ TEST_P(Security, AnUntrustedClientSeesOnlySecureExtensionsAndPermittedProperties
                    .Zeros(3)
                    .U32(1)
                    .Text("c"));
+  master_.RoundTrip();
   EXPECT_EQ(getProperty(XCB_ATOM_CUT_BUFFER0).ErrorCode(), XCB_ATOM);
 
   // It may make a window on the root and watch the root's properties, but not draw there.
@@ -197,7 +202,8 @@ TEST(SecurityClients, XauthGeneratesACookieThatSeesOnlySecureExtensions) {
   const CommandResult shown = server.Run("XAUTHORITY=" + untrusted + " xdpyinfo -queryExtensions");
   ASSERT_EQ(shown.status, 0) << shown.output;
   EXPECT_NE(shown.output.find("BIG-REQUESTS"), std::string::npos);
-  for (const char* hidden : {"SHAPE", "SYNC", "XTEST", "SECURITY", "MIT-SUNDRY-NONSTANDARD"})
+  EXPECT_NE(shown.output.find("ZYV_XPrint"), std::string::npos);
+  for (const char* hidden : {"SHAPE", "SYNC", "XTEST", "SECURITY", "MIT-SUNDRY-NONSTANDARD", "ZYV-ADMIN", "DEC-XTRAP"})
     EXPECT_EQ(shown.output.find(hidden), std::string::npos) << hidden;
   EXPECT_NE(server.Run("xdpyinfo -queryExtensions").output.find("SECURITY"), std::string::npos);
 }

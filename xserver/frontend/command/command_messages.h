@@ -5,8 +5,14 @@
 
 namespace xserver {
 
+// Brings the command window to the top.
+inline constexpr UINT kShowCommandWindowMessage = 1075;
+// wParam is the atom of one or more definition files, separated by CR.
+inline constexpr UINT kOpenDefinitionMessage = 1076;
 // lParam is an XdmcpQueryType; wParam is the host's atom, or for a broadcast whether it is the one at start-up.
 inline constexpr UINT kStartXdmcpMessage = 1079;
+// As 1079, from a second start: asks before it ends the clients that are connected.
+inline constexpr UINT kForwardedXdmcpMessage = 1080;
 // As WM_SYSCOMMAND.
 inline constexpr UINT kServerCommandMessage = 1082;
 inline constexpr UINT kCheckWindowManagerMessage = 1085;

@@ -3,21 +3,36 @@
 #include <vector>
 
 #include "base/enums.h"
+#include "base/path.h"
 #include "base/scope_guard.h"
+#include "base/text.h"
+#include "base/win/files.h"
+#include "base/win/handles.h"
+#include "base/win/module.h"
 #include "base/win/window.h"
+#include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/core/access/authorization.h"
 #include "xserver/core/dispatch/dispatch.h"
 #include "xserver/core/hooks/desktop_hooks.h"
 #include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/core/os/select_thread.h"
+#include "xserver/core/settings/settings.h"
+#include "xserver/frontend/about/about_box.h"
 #include "xserver/frontend/command/start_xdmcp.h"
 #include "xserver/frontend/program/initial_session.h"
+#include "xserver/frontend/program/startup_options.h"
+#include "xserver/frontend/settings/settings_relay.h"
 
 namespace xserver {
 namespace {
 
 constexpr size_t kQueueSize = 64;
 constexpr WPARAM kCommandBits = 0xFFF0;
+constexpr LPARAM kStartOnly = 1;
+constexpr LPARAM kShowOnly = 2;
+constexpr char kClientStarterClass[] = "ZTStartClass";
+constexpr char kClientStarterProgram[] = "ztstart.exe";
+constexpr DWORD kIdleWaitMillis = 30000;
 
 struct QueuedMessage {
   UINT message;
@@ -55,6 +70,7 @@ class CommandWindow final : public win::Window {
     const bool isCommand = message == WM_CLOSE || message == WM_SYSCOMMAND || message >= WM_USER;
     if (!isCommand) return Window::OnMessage(message, wParam, lParam);
     const ServerLock lock;
+    if (IsSettingsDialogMessage(message)) return RelaySettingsDialogMessage(message, wParam, lParam);
     if (deferring_)
       Send(message, wParam, lParam);
     else
@@ -68,8 +84,24 @@ class CommandWindow final : public win::Window {
         SendMessageA(SelectMessageWindow(), WM_CLOSE, 0, 0);
         break;
       case WM_SYSCOMMAND:
+        RunServerCommand(ServerCommand(wParam & kCommandBits), lParam);
+        break;
       case kServerCommandMessage:
-        if (ServerCommand(wParam & kCommandBits) == ServerCommand::Reset) ResetServer();
+        SendCommandWindowMessage(WM_SYSCOMMAND, wParam, lParam);
+        break;
+      case kShowCommandWindowMessage:
+        BringWindowToTop(Hwnd());
+        ShowWindow(Hwnd(), SW_SHOW);
+        break;
+      case kOpenDefinitionMessage:
+        OpenDefinitions(TakeAtomText(wParam));
+        break;
+      case kForwardedXdmcpMessage:
+        if (!ClientsBesidesWindowManager() || AskYesNoMessage(nullptr, Message::AskEndSessionsForQuery))
+          SendCommandWindowMessage(kStartXdmcpMessage, wParam, lParam);
+        else if (const XdmcpQueryType type{LOWORD(lParam)};
+                 type == XdmcpQueryType::Direct || type == XdmcpQueryType::Indirect)
+          GlobalDeleteAtom(static_cast<ATOM>(wParam));
         break;
       case kStartXdmcpMessage: {
         const XdmcpQueryType type{LOWORD(lParam)};
@@ -86,11 +118,55 @@ class CommandWindow final : public win::Window {
     }
   }
 
+  void RunServerCommand(ServerCommand command, LPARAM lParam) {
+    const auto owner = reinterpret_cast<HWND>(lParam);
+    switch (command) {
+      case ServerCommand::Reset:
+        return ResetServer();
+      case ServerCommand::About:
+        return ShowAboutBox(nullptr);
+      case ServerCommand::Settings:
+        return OpenSettingsDialog();
+      case ServerCommand::Trace:
+        if (!frontendState.permissions.trace || !frontendHooks.ShowTraceDialog)
+          return ReportWarningMessage(nullptr, Message::TraceDialogDisabled);
+        return frontendHooks.ShowTraceDialog(IsWindow(owner) ? owner : nullptr);
+      case ServerCommand::ClientStarter:
+        return ShowClientStarter(lParam);
+      default:
+        return;
+    }
+  }
+
+  // The client starter is a program of its own, which may not be installed.
+  void ShowClientStarter(LPARAM how) {
+    if (!frontendState.permissions.clientStarter) {
+      if (startupDecisions.clientStarterToFront) ReportWarningMessage(nullptr, Message::ClientStarterDisabled);
+      return;
+    }
+    if (how != kShowOnly && !FindWindowA(kClientStarterClass, nullptr)) StartClientStarterProgram("");
+    if (how == kStartOnly) return;
+    if (const HWND starter = FindWindowA(kClientStarterClass, nullptr)) {
+      ShowWindow(starter, StoredSetting(Setting::ClientStarterShowCommand));
+      SetForegroundWindow(starter);
+    }
+  }
+
+  void OpenDefinitions(const std::string& files) {
+    for (const std::string_view file : base::Split(files, '\r')) {
+      if (!base::Trim(file).empty()) ReportErrorMessage(nullptr, Message::DefinitionNeedsClientStarter, file);
+    }
+  }
+
+  static bool ClientsBesidesWindowManager() {
+    return clientTable.nClients > (desktopHooks.LocalWindowManagerActive() ? 1 : 0);
+  }
+
   void ResetServer() {
     if (resetting_) return;
     const base::ScopedValue guard{resetting_, true};
-    const bool inUse = clientTable.nClients > (desktopHooks.LocalWindowManagerActive() ? 1 : 0);
-    if (inUse && !frontendState.resetConfirmed && !AskYesNoMessage(nullptr, Message::AskReset)) return;
+    if (ClientsBesidesWindowManager() && !frontendState.resetConfirmed && !AskYesNoMessage(nullptr, Message::AskReset))
+      return;
     frontendState.resetConfirmed = false;
     RaiseDispatchException(DispatchException::Reset);
   }
@@ -103,6 +179,26 @@ class CommandWindow final : public win::Window {
 CommandWindow commandWindow;
 
 }  // namespace
+
+bool StartClientStarterProgram(const std::string& extra) {
+  const std::string program = base::JoinPath(win::ProgramFolder(), kClientStarterProgram);
+  if (!win::FileExists(program)) {
+    ReportErrorMessage(nullptr, Message::ClientStarterMissing, base::ToUpper(program));
+    return false;
+  }
+  std::string commandLine =
+      base::Format("\"%s\" -s \"%s\" %s", program.c_str(), ztctrl::CurrentConfiguration().c_str(), extra.c_str());
+  STARTUPINFOA startup{sizeof startup};
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &started))
+    return false;
+  const win::Handle process{started.hProcess};
+  const win::Handle thread{started.hThread};
+  return WaitForInputIdle(process, kIdleWaitMillis) == 0;
+}
+
+namespace {}  // namespace
 
 bool CreateServerCommandWindow() {
   if (commandWindow.Hwnd()) return true;

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "xserver/desktop/frontend_link.h"
 
 namespace xserver {
@@ -19,5 +21,8 @@ bool SendCommandWindowMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0
 bool PostCommandWindowMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 // While there is no root window, commands are queued. Switching that off posts them. Gives the earlier state.
 bool DeferCommandWindowMessages(bool on);
+
+// "ztstart.exe" beside the server, with the current configuration and `extra` on its command line.
+bool StartClientStarterProgram(const std::string& extra);
 
 }  // namespace xserver

@@ -13,7 +13,9 @@
 #include "xserver/core/settings/settings.h"
 #include "xserver/core/transport/transport.h"
 #include "xserver/frontend/command/command_window.h"
+#include "xserver/frontend/dde/dde_service.h"
 #include "xserver/frontend/program/server_hooks.h"
+#include "xserver/frontend/program/startup_options.h"
 #include "xserver/frontend/reports/reporting.h"
 
 namespace xserver {
@@ -68,7 +70,7 @@ void StartLog(const std::string& commandLine) {
 
 }  // namespace
 
-bool InitServerInstance(const std::string& commandLine, const std::function<void()>& mailboxOpen) {
+bool InitServerInstance(const std::string& commandLine, int showCommand, const std::function<void()>& mailboxOpen) {
   frontendState.programName = base::FileNameOf(win::ModulePath());
   if (!ztctrl::LanguageLibrary()) {
     ShowNotFound(ztctrl::kLanguageLibraryName);
@@ -82,14 +84,18 @@ bool InitServerInstance(const std::string& commandLine, const std::function<void
     return false;
   }
   mailboxOpen();
+  ApplyStartupOptions(commandLine, showCommand);
+  frontendState.startMinimized =
+      showCommand == SW_SHOWMINIMIZED || showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINNOACTIVE;
   CheckUserDirectory();
   LoadConnectionSettings();
   if (!StartTransports()) return false;
   StartLog(commandLine);
-  return true;
+  return StartDdeServer();
 }
 
 void ShutdownServerInstance() {
+  StopDdeServer();
   DestroyServerCommandWindow();
   CloseMessageReporting();
   CloseTransports();

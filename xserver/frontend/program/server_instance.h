@@ -7,7 +7,7 @@
 namespace xserver {
 
 // `mailboxOpen` is called as soon as a second start could find this server. True when the server may run.
-bool InitServerInstance(const std::string& commandLine, const std::function<void()>& mailboxOpen);
+bool InitServerInstance(const std::string& commandLine, int showCommand, const std::function<void()>& mailboxOpen);
 // Also after a failed start.
 void ShutdownServerInstance();
 

@@ -9,6 +9,8 @@
 #include "xserver/core/os/server_main.h"
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/program/server_instance.h"
+#include "xserver/frontend/program/startup_options.h"
+#include "xserver/frontend/reports/reporting.h"
 
 namespace xserver {
 namespace {
@@ -46,15 +48,18 @@ LONG WINAPI LogCrash(EXCEPTION_POINTERS* crash) {
 int RunProgram(const std::string& commandLine, int showCommand) {
   const base::ScopeExit restoreCursor{[earlier = SetCursor(LoadCursorA(nullptr, IDC_WAIT))] { SetCursor(earlier); }};
   StartMutex startMutex;
-  if (FindServerCommandWindow()) return kExitForwarded;
+  if (FindServerCommandWindow()) {
+    InitMessageReporting(nullptr, "");
+    ForwardOptionsToRunningServer(commandLine);
+    CloseMessageReporting();
+    return kExitForwarded;
+  }
 
   const win::Handle deferMutex{CreateMutexA(nullptr, FALSE, "ZTdeferMsgMutex")};
   if (!deferMutex) return kExitStartFailed;
   const com::Apartment apartment;
   const base::ScopeExit shutDown{&ShutdownServerInstance};
-  if (!InitServerInstance(commandLine, [&] { startMutex.Release(); })) return kExitStartFailed;
-  frontendState.startMinimized =
-      showCommand == SW_SHOWMINIMIZED || showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINNOACTIVE;
+  if (!InitServerInstance(commandLine, showCommand, [&] { startMutex.Release(); })) return kExitStartFailed;
   SetUnhandledExceptionFilter(&LogCrash);
   GdiSetBatchLimit(kGdiBatchLimit);
   return ServerMain();

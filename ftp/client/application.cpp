@@ -1,0 +1,189 @@
+#include "ftp/client/application.h"
+
+#include "base/command_line.h"
+#include "base/nlr/language.h"
+#include "base/win/module.h"
+#include "ftp/client/document.h"
+#include "ftp/client/event_sink.h"
+#include "ftp/client/frame/main_frame.h"
+#include "ftp/common/engine_access.h"
+#include "ftp/common/suite_modules.h"
+#include "ftp/dialogs/exports.h"
+#include "ftp/framework/messages.h"
+#include "ftp/framework/resources/ids.h"
+#include "ftp/resources/client/ids.h"
+
+namespace ftp {
+namespace {
+
+CVFtpCApp* theApp = nullptr;
+
+constexpr char kRegistryKey[] = "Vantorel\\FTP Vicinity\\";
+
+bool AnotherInstanceRunning(const std::string& title) {
+  struct Search {
+    std::string title;
+    bool found = false;
+  } search{title};
+  EnumWindows(
+      [](HWND window, LPARAM parameter) -> BOOL {
+        auto* search = win::FromParam<Search>(parameter);
+        char text[512] = "";
+        GetWindowTextA(window, text, sizeof text);
+        if (std::string_view{text}.find(search->title) == std::string_view::npos) return TRUE;
+        search->found = true;
+        return FALSE;
+      },
+      win::ToParam(&search));
+  return search.found;
+}
+
+}  // namespace
+
+CVFtpCApp& TheApp() { return *theApp; }
+
+CVFtpCApp::CVFtpCApp() { theApp = this; }
+
+CVFtpCApp::~CVFtpCApp() {
+  frame_.reset();
+  documentOwner_.reset();
+  theApp = nullptr;
+}
+
+CMainFrame* CVFtpCApp::MainFrame() const { return frame_ && frame_->Hwnd() ? frame_.get() : nullptr; }
+
+bool CVFtpCApp::CreateEngine(REFCLSID classId, REFIID iid, void** out) const {
+  return ftp::CreateComObject(nlr::GetResourceInstance(), IDS_NOT_REGISTERED, IDS_NOT_REGISTERED_CAPTION, classId, iid,
+                              out);
+}
+
+bool CVFtpCApp::MakeEngine2() {
+  if (engine2_) return true;
+  return CreateEngine(kEngineClassId, __uuidof(IFtpEngine), engine2_.PutVoid());
+}
+
+bool CVFtpCApp::InitInstance(const std::vector<std::string>& words, int showCommand) {
+  if (FAILED(OleInitialize(nullptr))) {
+    MessageBoxA(nullptr, win::LoadText(win::ThisModule(), IDS_OLE_INIT_FAILED).c_str(), nullptr, MB_OK);
+    return false;
+  }
+  oleStarted_ = true;
+  const bool anotherInstance = AnotherInstanceRunning(win::LoadText(win::ThisModule(), IDS_APP_TITLE));
+  INITCOMMONCONTROLSEX controls{.dwSize = sizeof controls, .dwICC = ICC_WIN95_CLASSES | ICC_USEREX_CLASSES};
+  InitCommonControlsEx(&controls);
+  nlr::InitLanguageResources(win::ThisModule(), "vftpc_");
+  SetRegistryKey(kRegistryKey, UiText(IDS_APP_TITLE));
+  BindReportEventForModule(win::ThisModule());
+  char directory[MAX_PATH] = "";
+  GetCurrentDirectoryA(MAX_PATH, directory);
+  startupDirectory = directory;
+
+  const ClientCommandLine line = ParseClientCommandLine(words);
+  if (line.script) scriptFile = line.scriptFile;
+
+  if (!CreateEngine(kEngineClassId, __uuidof(IFtpEngine), engine1_.PutVoid())) return false;
+  const auto points = com::Query<IConnectionPointContainer>(engine1_.Get());
+  com::Ptr<IConnectionPoint> point;
+  if (!points || FAILED(points->FindConnectionPoint(__uuidof(IFtpEngineEvents), point.Put()))) return false;
+  sink_ = com::Make<CEngineEventSink>(1);
+  if (FAILED(point->Advise(sink_.Get(), &sink_->cookie))) return false;
+  const auto shell = Shell1();
+  if (shell) shell->SetOption(EngineOption::ConnectOnDemand, 0);
+
+  documentOwner_ = std::make_unique<CVFtpCDoc>();
+  frame_ = std::make_unique<CMainFrame>(*documentOwner_);
+  if (!frame_->CreateMainFrame(showCommand)) return false;
+  SetMainWindow(frame_->Hwnd());
+
+  if (line.log) frame_->StartLog(line.logFile);
+  if (line.mode == ConnectionMode::ConvertSettings) ConvertSettings(line.settingsFile);
+  if (line.mode == ConnectionMode::Address) {
+    startupConnection = line.site;
+    addressForm = true;
+  }
+  if (line.mode == ConnectionMode::Plain && startupConnection.empty()) startupConnection = line.fileName;
+
+  (void)anotherInstance;  // it suppresses only the start-up picture, which this program does not show
+  frame_->SetTitleText(nullptr);
+  if (shell) shell->SetUiWindow(frame_->Hwnd());
+  PostMessageA(frame_->Hwnd(), WM_COMMAND, ID_CONNECT, 0);
+  return true;
+}
+
+void CVFtpCApp::ConvertSettings(const std::string& file) {
+  if (ShowMessage(MainWindow(), UiText(IDS_CONVERT_SETTINGS, {file}), MB_ICONQUESTION | MB_YESNO) != IDYES) return;
+  const auto shell = Shell1();
+  if (!shell || shell->ConvertSettingsFile(file.c_str()) != S_OK) {
+    ShowMessage(MainWindow(), UiText(IDS_CANNOT_CONVERT));
+    return;
+  }
+  CFtpSite site;
+  engine1_->GetSite(&site);
+  CFtpString part;
+  CFtpString{file}.GetFileNamePart(part);
+  const std::string base = UiText(IDS_CONVERTED_FROM, {part.View()});
+  std::string name = base;
+  for (int n = 2; SiteExists(name); ++n) name = base + " (" + std::to_string(n) + ")";
+  site.name = name;
+  site.SaveUnlessDefault();
+  startupConnection = name;
+}
+
+int CVFtpCApp::ExitInstance() {
+  if (engine1_) {
+    if (const auto points = com::Query<IConnectionPointContainer>(engine1_.Get())) {
+      com::Ptr<IConnectionPoint> point;
+      if (SUCCEEDED(points->FindConnectionPoint(__uuidof(IFtpEngineEvents), point.Put())) && sink_)
+        point->Unadvise(std::exchange(sink_->cookie, 0));
+    }
+    sink_.Reset();
+    if (HasState(engine1_.Get(), kStateConnected)) engine1_->Disconnect();
+    engine1_.Reset();
+  }
+  if (engine2_) {
+    if (HasState(engine2_.Get(), kStateConnected)) engine2_->Disconnect();
+    engine2_.Reset();
+  }
+  frame_.reset();
+  documentOwner_.reset();
+  nlr::FreeLanguageResources();
+  if (oleStarted_) OleUninitialize();
+  return 0;
+}
+
+void CVFtpCApp::ShowErrorQueue() {
+  if (errorQueueBusy_) return;
+  errorQueueBusy_ = true;
+  for (size_t count = errorQueue_.size(); count > 0 && !errorQueue_.empty(); --count) {
+    const std::string text = errorQueue_.front();
+    errorQueue_.pop_front();
+    if (MainWindow()) SetForegroundWindow(MainWindow());
+    MessageBoxA(MainWindow(), text.c_str(), UiText(IDS_APP_TITLE).c_str(), MB_OK | MB_ICONERROR);
+  }
+  errorQueueBusy_ = false;
+}
+
+bool CVFtpCApp::OnIdle(int count) {
+  if (!errorQueueBusy_ && !errorQueue_.empty()) ShowErrorQueue();
+  if (siteRefreshPending) {
+    siteRefreshPending = false;
+    if (CMainFrame* frame = MainFrame()) frame->RefreshSiteFolder();
+  }
+  return Application::OnIdle(count);
+}
+
+bool CVFtpCApp::OnCommand(UINT id) {
+  if (id == ID_APP_ABOUT) {
+    vFtpLLib_FtpAboutProperties(engine1_.Get());
+    return true;
+  }
+  return id == ID_FILE_OPEN || id == ID_FILE_NEW;
+}
+
+bool CVFtpCApp::OnUpdateCommand(CommandUi& ui) {
+  if (ui.Id() != ID_APP_ABOUT) return false;
+  ui.Enable(!engineBusy);
+  return true;
+}
+
+}  // namespace ftp

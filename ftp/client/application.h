@@ -1,0 +1,78 @@
+// The client program: it creates the FTP engine, hears its events, reads the command line, and
+// shows engine errors at idle time.
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "base/com/ptr.h"
+#include "ftp/client/text/command_line.h"
+#include "ftp/common/engine.h"
+#include "ftp/framework/app/application.h"
+
+namespace ftp {
+
+class CMainFrame;
+class CVFtpCDoc;
+class CEngineEventSink;
+
+// What the engine's events ask for while a script runs; done after each line.
+enum DeferredAction : uint16_t {
+  kDeferLocalRefresh = 1,
+  kDeferSiteRefresh = 2,
+  kDeferConnected = 4,
+  kDeferDisconnected = 8
+};
+
+class CVFtpCApp : public Application {
+ public:
+  CVFtpCApp();
+  ~CVFtpCApp() override;
+
+  bool InitInstance(const std::vector<std::string>& words, int showCommand);
+  int ExitInstance();
+
+  void QueueError(const std::string& text) { errorQueue_.push_back(text); }
+  void ShowErrorQueue();
+  bool ErrorQueueBusy() const { return errorQueueBusy_; }
+  bool CreateEngine(REFCLSID classId, REFIID iid, void** out) const;
+  // Engine 2 is made when first needed; without it, engine 1 serves.
+  bool MakeEngine2();
+
+  IFtpEngine* Engine1() const { return engine1_.Get(); }
+  IFtpEngine* Engine2() const { return engine2_.Get(); }
+  com::Ptr<IFtpEngineShell> Shell1() const { return com::Query<IFtpEngineShell>(engine1_.Get()); }
+  CMainFrame* MainFrame() const;
+
+  CVFtpCDoc* document = nullptr;
+  std::string startupConnection;
+  std::string scriptFile;
+  bool engineBusy = false;
+  bool addressForm = false;
+  bool closing = false;
+  uint16_t deferred = 0;
+  std::string startupDirectory;
+  bool siteRefreshPending = false;
+
+  bool OnCommand(UINT id) override;
+  bool OnUpdateCommand(CommandUi& ui) override;
+
+ protected:
+  bool OnIdle(int count) override;
+
+ private:
+  void ConvertSettings(const std::string& file);
+
+  std::deque<std::string> errorQueue_;
+  com::Ptr<IFtpEngine> engine1_;
+  com::Ptr<IFtpEngine> engine2_;
+  com::Ptr<CEngineEventSink> sink_;
+  bool errorQueueBusy_ = false;
+  bool oleStarted_ = false;
+  std::unique_ptr<CMainFrame> frame_;
+  std::unique_ptr<CVFtpCDoc> documentOwner_;
+};
+
+CVFtpCApp& TheApp();
+
+}  // namespace ftp

@@ -1,0 +1,62 @@
+#include "ftp/client/document.h"
+
+#include "ftp/client/application.h"
+#include "ftp/client/frame/main_frame.h"
+#include "ftp/client/views/command_view.h"
+#include "ftp/client/views/content_view.h"
+#include "ftp/client/views/site_content_view.h"
+#include "ftp/client/views/site_view.h"
+
+namespace ftp {
+
+CVFtpCDoc::CVFtpCDoc() { TheApp().document = this; }
+
+CVFtpCDoc::~CVFtpCDoc() {
+  if (TheApp().document == this) TheApp().document = nullptr;
+}
+
+void CVFtpCDoc::SetPaneFolder(int pane, const CItemIdList& list, IShellFolder* folder) {
+  if (pane == kRightPane) {
+    siteFolder = list;
+    siteShellFolder = folder;
+  } else {
+    localFolder = list;
+    localShellFolder = folder;
+  }
+}
+
+void CVFtpCDoc::RefreshLocalPane() const {
+  ViewHint hint{.pane = kLeftPane, .folder = localShellFolder, .list = localFolder};
+  UpdateAllViews(nullptr, kHintRefill, &hint);
+}
+
+void CVFtpCDoc::RefreshSitePane() const {
+  ViewHint hint{.pane = kRightPane, .folder = siteShellFolder, .list = siteFolder};
+  UpdateAllViews(nullptr, kHintRefill, &hint);
+}
+
+// An unchanged style sends nothing, also when the auto-arrange value differs.
+void CVFtpCDoc::SetPaneStyle(int pane, PaneType style, BOOL autoArrange) {
+  if (style == PaneStyle(pane)) return;
+  (pane == kLeftPane ? viewSettings.leftPaneType : viewSettings.rightPaneType) = style;
+  (pane == kLeftPane ? viewSettings.leftAutoArrange : viewSettings.rightAutoArrange) = autoArrange;
+  ViewHint hint{.style = style, .autoArrange = autoArrange, .paneColumn = pane};
+  UpdateAllViews(nullptr, kHintPaneStyle, &hint);
+}
+
+CCommandView* CVFtpCDoc::GetCommandView() const { return FindView<CCommandView>(); }
+CContentView* CVFtpCDoc::GetContentView() const { return FindView<CContentView>(); }
+CSiteView* CVFtpCDoc::GetSiteView() const { return FindView<CSiteView>(); }
+CSiteContentView* CVFtpCDoc::GetSiteContentView() const { return FindView<CSiteContentView>(); }
+
+View* CVFtpCDoc::LeftPaneView() const {
+  CMainFrame* frame = TheApp().MainFrame();
+  return frame ? frame->FileSplitter().PaneView(0, 0) : nullptr;
+}
+
+View* CVFtpCDoc::RightPaneView() const {
+  CMainFrame* frame = TheApp().MainFrame();
+  return frame ? frame->FileSplitter().PaneView(0, 1) : nullptr;
+}
+
+}  // namespace ftp

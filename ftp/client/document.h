@@ -1,0 +1,68 @@
+// The client's one document: its view settings and the folders that its panes show. The frame tells
+// the views through hints what to list.
+#pragma once
+
+#include "base/com/ptr.h"
+#include "ftp/common/item_id_list.h"
+#include "ftp/common/settings.h"
+#include "ftp/framework/app/document.h"
+
+namespace ftp {
+
+class CBrowseView;
+class CCommandView;
+class CContentView;
+class CSiteContentView;
+class CSiteView;
+
+enum ViewHintKind : LPARAM { kHintOpenFolder = 999, kHintRefill = 1000, kHintPaneStyle = 1001 };
+enum Pane : int { kLeftPane = 0, kRightPane = 1 };
+
+struct ViewHint {
+  int pane = kLeftPane;
+  com::Ptr<IShellFolder> folder;
+  CItemIdList list;
+  PaneType style = PaneType::SmallIcons;
+  BOOL autoArrange = FALSE;
+  int paneColumn = kLeftPane;
+};
+
+class CVFtpCDoc : public Document {
+ public:
+  CVFtpCDoc();
+  ~CVFtpCDoc();
+
+  CClientViewSettings viewSettings;
+  CItemIdList localFolder;
+  com::Ptr<IShellFolder> localShellFolder;
+  CItemIdList siteFolder;
+  com::Ptr<IShellFolder> siteShellFolder;
+  CItemIdList downloadFolder;
+  std::string scriptFile;
+  bool offerConnection = false;
+
+  // A pane's folder pair; pane 1 is the site's.
+  void SetPaneFolder(int pane, const CItemIdList& list, IShellFolder* folder);
+
+  void RefreshLocalPane() const;
+  void RefreshSitePane() const;
+  void SetPaneStyle(int pane, PaneType style, BOOL autoArrange);
+  PaneType PaneStyle(int pane) const {
+    return pane == kLeftPane ? viewSettings.leftPaneType : viewSettings.rightPaneType;
+  }
+  BOOL PaneAutoArrange(int pane) const {
+    return pane == kLeftPane ? viewSettings.leftAutoArrange : viewSettings.rightAutoArrange;
+  }
+  ArrangeType& PaneArrange(int pane) {
+    return pane == kLeftPane ? viewSettings.leftArrangeType : viewSettings.rightArrangeType;
+  }
+
+  CCommandView* GetCommandView() const;
+  CContentView* GetContentView() const;
+  CSiteView* GetSiteView() const;
+  CSiteContentView* GetSiteContentView() const;
+  View* LeftPaneView() const;
+  View* RightPaneView() const;
+};
+
+}  // namespace ftp

@@ -1,0 +1,25 @@
+// Hears the engine's one notification and routes it: output to the command window, the log, the
+// recorder and the error queue; changes of connection and folders to the main frame as commands.
+#pragma once
+
+#include "base/com/object.h"
+#include "ftp/common/engine.h"
+
+namespace ftp {
+
+class CEngineEventSink final : public com::Object<IFtpEngineEvents> {
+ public:
+  explicit CEngineEventSink(int owner) : owner_(owner) {}
+
+  STDMETHODIMP OnMessage(EngineEvent event, LPARAM data, void* target) override;
+
+  DWORD cookie = 0;
+
+ private:
+  void OnSiteName() const;
+  void OnLocalDirectory() const;
+
+  int owner_;
+};
+
+}  // namespace ftp

@@ -1,0 +1,342 @@
+#include "ftp/client/frame/folder_bar.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <cstring>
+
+#include "base/com/variant.h"
+#include "base/nlr/language.h"
+#include "base/win/controls.h"
+#include "base/win/module.h"
+#include "ftp/client/application.h"
+#include "ftp/client/document.h"
+#include "ftp/client/frame/main_frame.h"
+#include "ftp/common/engine_access.h"
+#include "ftp/framework/messages.h"
+#include "ftp/resources/client/ids.h"
+
+namespace ftp {
+namespace {
+
+constexpr int kBoxWidth = 175;
+constexpr int kDroppedHeight = 101;
+constexpr int kLevelBuffer = 4095;
+constexpr int kIndentStep = 10;
+constexpr int kTextOffset = 22;
+constexpr SFGAOF kAttributeMask = 0xF00F0000;
+
+int Indent(const std::string& text) {
+  int blanks = 0;
+  while (blanks < static_cast<int>(text.size()) && text[blanks] == ' ') ++blanks;
+  return blanks;
+}
+
+std::vector<std::string> ReadMultiString(const char* block, int size) {
+  std::vector<std::string> texts;
+  for (int at = 0; at < size && block[at];) {
+    const std::string text{block + at};
+    texts.push_back(text);
+    at += static_cast<int>(text.size()) + 1;
+  }
+  return texts;
+}
+
+void SizeDropDown(HWND box, int rows) {
+  const int count = std::max(1, static_cast<int>(SendMessageA(box, CB_GETCOUNT, 0, 0)));
+  const int height = (std::min(count, rows) + 2) * 16;
+  const RECT place = win::WindowRect(box);
+  if (win::Height(place) == height) return;
+  SetWindowPos(box, nullptr, 0, 0, win::Width(place), height,
+               SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOZORDER);
+  SendMessageA(box, CB_SETEDITSEL, 0, MAKELPARAM(-1, 0));
+}
+
+// The first `count` items of a list; none when it is shorter.
+std::optional<CItemIdList> Prefix(LPCITEMIDLIST list, int count) {
+  CItemIdList prefix;
+  LPCITEMIDLIST walk = list;
+  size_t bytes = 0;
+  for (int i = 0; i < count; ++i) {
+    if (IsEndOfList(walk)) return std::nullopt;
+    bytes += walk->mkid.cb;
+    walk = NextItemId(walk);
+  }
+  std::vector<BYTE> copy(bytes + sizeof(USHORT), 0);
+  if (bytes) std::memcpy(copy.data(), list, bytes);
+  prefix.Set(reinterpret_cast<LPCITEMIDLIST>(copy.data()));
+  return prefix;
+}
+
+int ItemCount(LPCITEMIDLIST list) {
+  int count = 0;
+  for (LPCITEMIDLIST walk = list; !IsEndOfList(walk); walk = NextItemId(walk)) ++count;
+  return count;
+}
+
+}  // namespace
+
+CFolderToolBar::CFolderToolBar() : desktop_(DesktopFolder()) {}
+
+CFolderToolBar::~CFolderToolBar() {
+  if (siteImages_) ImageList_Destroy(siteImages_);
+}
+
+bool CFolderToolBar::CreateFolderBox() {
+  const int index = CommandToIndex(IDC_FOLDER_BOX);
+  if (index < 0) return false;
+  SetSeparator(index, kBoxWidth);
+  RECT place = ItemRect(index);
+  place.top = 1;
+  place.bottom = kDroppedHeight;
+  box_ = CreateWindowExA(
+      0, "COMBOBOX", "",
+      WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_HASSTRINGS | CBS_OWNERDRAWFIXED | CBS_DROPDOWNLIST,
+      place.left, place.top, win::Width(place), win::Height(place), Hwnd(), win::FromParam<HMENU__>(IDC_FOLDER_BOX),
+      win::ThisModule(), nullptr);
+  if (!box_) return false;
+  if (GetSystemMetrics(SM_DBCSENABLED)) {
+    SendMessageA(box_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FONT)), TRUE);
+  } else {
+    font_.Reset(CreateFontA(-12, 0, 0, 0, FW_THIN, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS,
+                            UiText(IDS_FOLDER_BOX_FONT).c_str()));
+    SendMessageA(box_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), TRUE);
+  }
+  siteImages_ = ImageList_LoadImageA(win::ThisModule(), MAKEINTRESOURCEA(IDB_SITES), 16, 0, RGB(0, 255, 0),
+                                     IMAGE_BITMAP, LR_DEFAULTCOLOR);
+  return SUCCEEDED(recycleBin_.FromSpecialFolder(Hwnd(), CSIDL_BITBUCKET)) &&
+         SUCCEEDED(myComputer_.FromSpecialFolder(Hwnd(), CSIDL_DRIVES)) &&
+         SUCCEEDED(network_.FromSpecialFolder(Hwnd(), CSIDL_NETWORK));
+}
+
+void CFolderToolBar::EnableFolderBox(bool enable) const {
+  if (box_ && (IsWindowEnabled(box_) != FALSE) != enable) EnableWindow(box_, enable);
+}
+
+FolderComboItem* CFolderToolBar::Record(int index) const {
+  const LRESULT data = SendMessageA(box_, CB_GETITEMDATA, index, 0);
+  return data == CB_ERR ? nullptr : win::FromParam<FolderComboItem>(data);
+}
+
+int CFolderToolBar::AddEntry(const std::string& text, std::unique_ptr<FolderComboItem> record, int at) {
+  const int index = static_cast<int>(
+      SendMessageA(box_, at < 0 ? CB_ADDSTRING : CB_INSERTSTRING, at, reinterpret_cast<LPARAM>(text.c_str())));
+  if (index >= 0) SendMessageA(box_, CB_SETITEMDATA, index, win::ToParam(record.release()));
+  return index;
+}
+
+void CFolderToolBar::ClearEntries() {
+  if (!box_) return;
+  for (int i = 0, count = static_cast<int>(SendMessageA(box_, CB_GETCOUNT, 0, 0)); i < count; ++i) delete Record(i);
+  SendMessageA(box_, CB_RESETCONTENT, 0, 0);
+}
+
+void CFolderToolBar::Update(int pane, int remote) {
+  if (!box_) return;
+  CVFtpCDoc* document = TheApp().document;
+  if (!document) return;
+  if (pane == pane_ && remote == remote_) {
+    if (pane == 0 && currentFolderId_ && document->localFolder &&
+        desktop_->CompareIDs(0, currentFolderId_, document->localFolder) == 0)
+      return;
+    if (pane != 0 && currentFolderId_ && document->siteFolder && document->siteShellFolder &&
+        currentFolderId_ == document->siteFolder)
+      return;
+  }
+  std::string text;
+  if (pane == 0) {
+    currentFolder_ = document->localShellFolder;
+    currentFolderId_ = document->localFolder;
+    text = currentFolderId_.GetDisplayName(desktop_.Get(), SHGDN_FORPARSING);
+  } else {
+    if (!EngineConnected(TheApp().Engine1())) return;
+    currentFolder_ = document->siteShellFolder;
+    currentFolderId_ = document->siteFolder;
+    text = RemotePathOf(currentFolder_.Get()).value_or("");
+    if (text.empty()) return;
+  }
+  pane_ = pane;
+  remote_ = remote;
+  if (remote)
+    FillRemote(text);
+  else
+    FillLocal();
+  SizeDropDown(box_, 10);
+}
+
+void CFolderToolBar::FillRemote(const std::string& path) {
+  const auto shell = TheApp().Shell1();
+  if (!shell) return;
+  const std::string site = EngineText(TheApp().Engine1(), &IFtpEngine::GetSiteName);
+  ClearEntries();
+  AddEntry(site, nullptr);
+  std::vector<char> paths(kLevelBuffer + 1, '\0');
+  std::vector<char> names(kLevelBuffer + 1, '\0');
+  shell->SplitRemotePath(path.c_str(), paths.data(), names.data(), kLevelBuffer);
+  levelPaths_ = ReadMultiString(paths.data(), kLevelBuffer);
+  const auto levels = ReadMultiString(names.data(), kLevelBuffer);
+  int last = 0;
+  for (size_t i = 1; i < levels.size(); ++i) last = AddEntry(std::string(i + 1, ' ') + levels[i], nullptr);
+  SendMessageA(box_, CB_SETCURSEL, last, 0);
+}
+
+void CFolderToolBar::AddChildren(IShellFolder* folder, const CItemIdList& absolute, int depth) {
+  com::Ptr<IEnumIDList> enumerator;
+  if (folder->EnumObjects(GetParent(Hwnd()), SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, enumerator.Put()) != S_OK ||
+      !enumerator)
+    return;
+  for (LPITEMIDLIST raw = nullptr; enumerator->Next(1, &raw, nullptr) == S_OK && raw; raw = nullptr) {
+    const TaskIdList owned{raw};
+    CItemIdList item{owned.get()};
+    std::string name = item.GetDisplayName(folder, SHGDN_NORMAL | SHGDN_INFOLDER);
+    if (name.empty()) continue;
+    CItemIdList full = absolute;
+    full.Append(item);
+    if (const LPCITEMIDLIST root = GetNamespaceRootIdList(); root && folder->CompareIDs(0, root, full) == 0) continue;
+    if (recycleBin_ && desktop_->CompareIDs(0, recycleBin_, item) == 0) continue;
+    SFGAOF attributes = kAttributeMask;
+    LPCITEMIDLIST one = item;
+    folder->GetAttributesOf(1, &one, &attributes);
+    if ((attributes & SFGAO_HASSUBFOLDER) && !(attributes & SFGAO_FOLDER)) continue;
+    if (!(attributes & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR))) continue;
+    if (!(attributes & (SFGAO_HASSUBFOLDER | SFGAO_FOLDER))) continue;
+    while (!name.empty() && name[0] == ' ') name.erase(0, 1);
+    const bool isMyComputer = myComputer_ && desktop_->CompareIDs(0, item, myComputer_) == 0;
+    AddEntry(std::string(depth, ' ') + name, std::make_unique<FolderComboItem>(FolderComboItem{folder, full, item}));
+    if (isMyComputer) {
+      com::Ptr<IShellFolder> computer;
+      if (SUCCEEDED(folder->BindToObject(item, nullptr, IID_IShellFolder, computer.PutVoid())) && computer)
+        AddChildren(computer.Get(), myComputer_, depth + 1);
+    }
+  }
+}
+
+void CFolderToolBar::FillLocal() {
+  const std::string desktopName = CItemIdList{}.GetDisplayName(desktop_.Get(), SHGDN_NORMAL);
+  CItemIdList desktopId;
+  desktopId.FromSpecialFolder(Hwnd(), CSIDL_DESKTOP);
+  const std::string name = desktopName.empty() ? desktopId.GetDisplayName(desktop_.Get(), SHGDN_NORMAL) : desktopName;
+  if (name.empty()) return;
+  ClearEntries();
+  AddEntry(name, std::make_unique<FolderComboItem>(FolderComboItem{desktop_, desktopId, desktopId}));
+  AddChildren(desktop_.Get(), desktopId, 1);
+  const int count = static_cast<int>(SendMessageA(box_, CB_GETCOUNT, 0, 0));
+  int chosen = 0;
+  const int levels = ItemCount(currentFolderId_);
+  for (int index = count - 1; index >= 0; --index) {
+    FolderComboItem* record = Record(index);
+    if (!record) continue;
+    const int depth = ItemCount(record->absolute);
+    const auto prefix = Prefix(currentFolderId_, depth);
+    if (!prefix || (depth > 0 && desktop_->CompareIDs(0, *prefix, record->absolute) != 0)) continue;
+    chosen = index;
+    std::string indent(Indent(win::ListControl{box_}.ItemText(index)) + 1, ' ');
+    for (int n = depth + 1; n <= levels; ++n) {
+      const auto level = Prefix(currentFolderId_, n);
+      if (!level) break;
+      std::string levelName = level->GetDisplayName(desktop_.Get(), SHGDN_NORMAL);
+      if (levelName.empty()) break;
+      indent += ' ';
+      CItemIdList last;
+      level->SplitLast(&last, nullptr);
+      chosen = AddEntry(indent + levelName, std::make_unique<FolderComboItem>(FolderComboItem{{}, *level, last}),
+                        chosen + 1);
+    }
+    break;
+  }
+  SendMessageA(box_, CB_SETCURSEL, chosen, 0);
+}
+
+void CFolderToolBar::OnSelChange() {
+  const int index = static_cast<int>(SendMessageA(box_, CB_GETCURSEL, 0, 0));
+  CMainFrame* frame = TheApp().MainFrame();
+  CVFtpCDoc* document = TheApp().document;
+  if (index < 0 || !frame || !document) return;
+  if (remote_ == 1) {
+    const std::string path = index < static_cast<int>(levelPaths_.size()) ? levelPaths_[index] : std::string{};
+    if (path != EngineText(TheApp().Engine1(), &IFtpEngine::GetRemoteDirectory)) {
+      TheApp().Engine1()->ChangeDirectory(com::MakeBstr(path));
+      frame->UpdateFolderBox(1, 1);
+    }
+  } else if (FolderComboItem* record = Record(index)) {
+    if (!record->folder) {
+      CItemIdList parent;
+      record->absolute.SplitLast(nullptr, &parent);
+      record->folder = BindToShellFolder(parent);
+    }
+    com::Ptr<IShellFolder> bound = IsEndOfList(record->absolute) ? desktop_ : BindToShellFolder(record->absolute);
+    char path[MAX_PATH] = "";
+    const bool hasPath = SHGetPathFromIDListA(record->absolute, path) && *path;
+    const auto shell = TheApp().Shell1();
+    if (hasPath && shell && shell->SetLocalDirectory(path) == S_OK) {
+      document->SetPaneFolder(pane_ == 1 ? kRightPane : kLeftPane, record->absolute, bound.Get());
+      frame->RefreshLocalIfLeft();
+    } else if (!hasPath) {
+      document->SetPaneFolder(pane_ == 1 ? kRightPane : kLeftPane, record->absolute, bound.Get());
+      frame->RefreshLocalIfLeft();
+    }
+    frame->UpdateFolderBox(0, 0);
+  }
+  if (returnFocus_ && IsWindow(returnFocus_)) SetFocus(returnFocus_);
+}
+
+void CFolderToolBar::OnSetFocus() {
+  CMainFrame* frame = TheApp().MainFrame();
+  returnFocus_ = frame && frame->ActiveView() ? frame->ActiveView()->Hwnd() : nullptr;
+}
+
+void CFolderToolBar::OnKillFocus() {
+  if (returnFocus_ && IsWindow(returnFocus_) && GetFocus() == box_) SetFocus(returnFocus_);
+}
+
+void CFolderToolBar::MeasureItem(MEASUREITEMSTRUCT& item) const {
+  const HDC dc = GetDC(box_);
+  const HGDIOBJ earlier = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(box_, WM_GETFONT, 0, 0)));
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, earlier);
+  ReleaseDC(box_, dc);
+  item.itemHeight = metrics.tmHeight + 1;
+}
+
+void CFolderToolBar::DrawItem(const DRAWITEMSTRUCT& item) const {
+  if (item.itemID == static_cast<UINT>(-1)) return;
+  const int index = static_cast<int>(item.itemID);
+  const bool plain = !(item.itemState & ODS_SELECTED) || (item.itemState & ODS_COMBOBOXEDIT);
+  SetTextColor(item.hDC, GetSysColor(plain ? COLOR_WINDOWTEXT : COLOR_HIGHLIGHTTEXT));
+  SetBkColor(item.hDC, GetSysColor(plain ? COLOR_WINDOW : COLOR_HIGHLIGHT));
+  const win::ListControl box{box_};
+  const std::string text = box.ItemText(index);
+  const int indent = Indent(text);
+  const int count = box.Count();
+  const bool lastOfBranch = index + 1 >= count || Indent(box.ItemText(index + 1)) < indent;
+  const bool field = item.itemState & ODS_COMBOBOXEDIT;
+  const int x = item.rcItem.left + (field ? 1 : indent * kIndentStep + 1);
+  HIMAGELIST images = nullptr;
+  int image = 0;
+  SHFILEINFOA info{};
+  if (FolderComboItem* record = Record(index)) {
+    UINT flags =
+        SHGFI_SYSICONINDEX | SHGFI_PIDL | SHGFI_SMALLICON | (lastOfBranch && index + 1 < count ? SHGFI_OPENICON : 0);
+    images = reinterpret_cast<HIMAGELIST>(SHGetFileInfoA(
+        reinterpret_cast<const char*>(static_cast<LPCITEMIDLIST>(record->absolute)), 0, &info, sizeof info, flags));
+    image = info.iIcon;
+  } else if (index == 0 && remote_ == 1) {
+    images = siteImages_;
+  } else {
+    images = reinterpret_cast<HIMAGELIST>(SHGetFileInfoA(
+        "C:\\foo.boo", FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info,
+        SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | (index + 1 == count ? SHGFI_OPENICON : 0)));
+    image = info.iIcon;
+  }
+  RECT rest = item.rcItem;
+  rest.left = x + kTextOffset - 1;
+  const std::string shown = text.substr(indent);
+  ExtTextOutA(item.hDC, rest.left + 1, item.rcItem.top + 1, ETO_CLIPPED | ETO_OPAQUE, &rest, shown.c_str(),
+              static_cast<UINT>(shown.size()), nullptr);
+  if (images) ImageList_Draw(images, image, item.hDC, x, item.rcItem.top, plain ? ILD_NORMAL : ILD_SELECTED);
+}
+
+}  // namespace ftp

@@ -1,0 +1,111 @@
+// The communication log, recording a script, and running one line by line.
+#include <fstream>
+
+#include "base/text.h"
+#include "ftp/client/application.h"
+#include "ftp/client/dialogs/path_utilities.h"
+#include "ftp/client/document.h"
+#include "ftp/client/frame/main_frame.h"
+#include "ftp/client/text/dialogue_text.h"
+#include "ftp/client/views/command_view.h"
+#include "ftp/framework/messages.h"
+#include "ftp/resources/client/ids.h"
+
+namespace ftp {
+namespace {
+
+// Relative names are the start-up directory's, not the download directory's.
+std::string StartupPath(const std::string& name) {
+  if (name.size() > 1 && (name[1] == ':' || (name[0] == '\\' && name[1] == '\\'))) return name;
+  std::string directory = TheApp().startupDirectory;
+  if (!directory.empty() && directory.back() != '\\') directory += '\\';
+  return directory + name;
+}
+
+}  // namespace
+
+bool CMainFrame::StartLog(const std::string& name) {
+  // A log must not be written into the script that is about to run.
+  const std::string path = StartupPath(name);
+  const std::string script = TheApp().scriptFile.empty() ? std::string{} : StartupPath(TheApp().scriptFile);
+  if (log_.is_open()) log_.close();
+  if (!script.empty() && base::EqualsIgnoringCase(path, script)) {
+    ShowMessage(Hwnd(), UiText(IDS_CANNOT_OPEN_LOG), MB_OK);
+    return false;
+  }
+  log_.open(path, std::ios::out | std::ios::app);
+  if (!log_) {
+    ShowMessage(Hwnd(), UiText(IDS_CANNOT_OPEN_LOG), MB_OK);
+    return false;
+  }
+  logFileName_ = name;
+  statusBar_.SetStateFlag(kStateLogging, true);
+  return true;
+}
+
+void CMainFrame::StopLog() {
+  if (log_.is_open()) log_.close();
+  statusBar_.SetStateFlag(kStateLogging, false);
+}
+
+void CMainFrame::LogText(const std::string& text) {
+  if (!(statusBar_.GetStateFlags() & kStateLogging) || !log_.is_open()) return;
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  log_ << FormatLogLines({now.wMonth, now.wDay, now.wYear, now.wHour, now.wMinute, now.wSecond}, text);
+  log_.flush();
+}
+
+void CMainFrame::RecordLine(const std::string& text) {
+  if (Recording()) recorded_.push_back(text);
+}
+
+void CMainFrame::StopRecording() {
+  std::string name = document_.scriptFile;
+  if (BrowseForFile(false, IDS_SAVE_SCRIPT, IDS_SCRIPT_EXTENSION, IDS_SCRIPT_FILTER,
+                    OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, name)) {
+    std::ofstream file{name, std::ios::out | std::ios::trunc | std::ios::binary};
+    for (const std::string& entry : recorded_) file << entry;
+    if (!file) ShowMessage(Hwnd(), UiText(IDS_CANNOT_SAVE_SCRIPT), MB_OK);
+  }
+  statusBar_.SetStateFlag(kStateRecording, false);
+}
+
+void CMainFrame::RunScript(const std::string& name) {
+  CVFtpCApp& app = TheApp();
+  for (bool repeat = false;;) {
+    std::ifstream file{StartupPath(name)};
+    if (!file) {
+      ShowMessage(Hwnd(), UiText(IDS_CANNOT_OPEN_SCRIPT), MB_OK);
+      return;
+    }
+    statusBar_.SetStateFlag(kStateScriptRunning, true);
+    CCommandView* view = document_.GetCommandView();
+    stopScript_ = false;
+    bool executed = false;
+    for (std::string line; !stopScript_ && std::getline(file, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      ScriptErrorMode mode = ScriptErrorMode::Continue;
+      app.Engine1()->GetScriptErrorMode(&mode);
+      if (line.empty()) continue;
+      if (IsRepeatWord(line)) {
+        repeat = true;
+        continue;
+      }
+      app.deferred = 0;
+      const bool done = view ? view->SendCommandLine(line, CommandSource::Program) : false;
+      if (!done && mode == ScriptErrorMode::Stop) {
+        stopScript_ = true;
+        repeat = false;
+      }
+      executed = true;
+      app.PumpWaitingMessages();
+      RunDeferredActions();
+    }
+    statusBar_.SetStateFlag(kStateScriptRunning, false);
+    // A script without a line to run is not repeated, so that it cannot lock the window.
+    if (!repeat || stopScript_ || !executed) return;
+  }
+}
+
+}  // namespace ftp

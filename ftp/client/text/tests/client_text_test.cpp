@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "ftp/client/text/address.h"
+#include "ftp/client/text/command_line.h"
+#include "ftp/client/text/dialogue_text.h"
+
+namespace ftp {
+namespace {
+
+struct AddressCase {
+  const char* address;
+  FtpAddress expected;
+};
+
+TEST(FtpAddressTest, SplitsTheFields) {
+  const AddressCase cases[] = {
+      {"ftp://u:p@127.0.0.1:2121/pub/linux", {"127.0.0.1", "2121", "u", "p", "pub/linux"}},
+      {"ftp://ftp.example.com/", {"ftp.example.com", "", "", "", ""}},
+      {"ftp.example.com 2121", {"ftp.example.com", "2121", "", "", ""}},
+      {"ftp://host/a b", {"host", "", "", "", ""}},
+      // An at sign in the path names a file, not a login.
+      {"ftp://host/pub/me@home.txt", {"host", "", "", "", "pub/me@home.txt"}},
+      {"ftp://u@host/x", {"host", "", "u", "", "x"}},
+      // Fields are kept whole, however long.
+      {"ftp://host/dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
+       {"host", "", "", "", "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd"}},
+  };
+  for (const auto& [address, expected] : cases) {
+    const FtpAddress parsed = ParseFtpAddress(address);
+    EXPECT_EQ(parsed.host, expected.host) << address;
+    EXPECT_EQ(parsed.port, expected.port) << address;
+    EXPECT_EQ(parsed.user, expected.user) << address;
+    EXPECT_EQ(parsed.password, expected.password) << address;
+    EXPECT_EQ(parsed.path, expected.path) << address;
+  }
+}
+
+TEST(FtpAddressTest, PortsOutsideTheRangeAreIgnored) {
+  EXPECT_EQ(AddressPort("2121"), uint16_t{2121});
+  EXPECT_EQ(AddressPort("65535"), uint16_t{65535});
+  for (const char* text : {"0", "65536", "131093", "", "21x", "-1"}) EXPECT_FALSE(AddressPort(text)) << text;
+}
+
+TEST(ClientCommandLineTest, SwitchesFillTheirSlots) {
+  const auto line = ParseClientCommandLine({"/W", "ftp://u:p@h/pub", "/VFS", "s.vfs", "-l", "x.log"});
+  EXPECT_EQ(line.mode, ConnectionMode::Address);
+  EXPECT_EQ(line.site, "ftp://u:p@h/pub");
+  EXPECT_TRUE(line.script && line.log);
+  EXPECT_EQ(line.scriptFile, "s.vfs");
+  EXPECT_EQ(line.logFile, "x.log");
+
+  // One word after both switches is both files.
+  const auto both = ParseClientCommandLine({"/VFS", "/L", "same"});
+  EXPECT_EQ(both.scriptFile, "same");
+  EXPECT_EQ(both.logFile, "same");
+
+  const auto plain = ParseClientCommandLine({"My Site"});
+  EXPECT_EQ(plain.mode, ConnectionMode::Plain);
+  EXPECT_EQ(plain.fileName, "My Site");
+
+  const auto convert = ParseClientCommandLine({"/vfw", "old.ini"});
+  EXPECT_EQ(convert.mode, ConnectionMode::ConvertSettings);
+  EXPECT_EQ(convert.settingsFile, "old.ini");
+  EXPECT_TRUE(ParseClientCommandLine({"/Embedding"}).embedding);
+}
+
+TEST(DialogueTextTest, SecretsNeverLeave) {
+  EXPECT_EQ(MaskSecrets("PASS secret\r\n"), "PASS ********\r\n");
+  EXPECT_EQ(MaskSecrets("---> pass secret@gatewaypw\r\nUSER tester\r\n"), "---> pass ********\r\nUSER tester\r\n");
+  EXPECT_EQ(MaskSecrets("ACCT money"), "ACCT ********");
+  EXPECT_EQ(MaskSecrets("PASSIVE mode on\r\n"), "PASSIVE mode on\r\n");
+  EXPECT_EQ(FormatLogLines({3, 4, 2026, 5, 6, 7}, "USER u\r\n\r\nPASS p\r\n"),
+            "03/04/2026 05:06:07: USER u\n03/04/2026 05:06:07: PASS ********\n");
+}
+
+TEST(DialogueTextTest, EveryErrorLineIsAComment) {
+  EXPECT_EQ(RecordedError("550 No such file\r\nget x\r\n"), "; 550 No such file\r\n; get x\r\n");
+  EXPECT_TRUE(IsRepeatWord("apgcqujipphrh"));
+  EXPECT_FALSE(IsRepeatWord("get ApgcquJipphrh"));
+}
+
+TEST(DialogueTextTest, NamesForFilesAndCommands) {
+  EXPECT_EQ(MakeValidFileName("ftp.example.com: site", false), "ftp example com  site");
+  EXPECT_EQ(MakeValidFileName("a\\b?*c.txt", true), "a b c.txt");
+  EXPECT_EQ(MakeValidFileName("a\\b", false), "a\\b");
+  EXPECT_TRUE(IsSafeCommandName("c d.txt", true));
+  EXPECT_FALSE(IsSafeCommandName("x\r\nDELE y", false));
+  EXPECT_FALSE(IsSafeCommandName("say \"hi\"", true));
+}
+
+}  // namespace
+}  // namespace ftp

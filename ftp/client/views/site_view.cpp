@@ -1,0 +1,377 @@
+#include "ftp/client/views/site_view.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include "base/com/variant.h"
+#include "base/nlr/language.h"
+#include "base/win/handles.h"
+#include "ftp/client/application.h"
+#include "ftp/client/document.h"
+#include "ftp/common/engine_access.h"
+#include "ftp/resources/client/ids.h"
+
+namespace ftp {
+namespace {
+
+constexpr SFGAOF kAttributeMask = 0xF00F0000;
+constexpr SFGAOF kRootAttributes = SFGAO_HASSUBFOLDER | SFGAO_FILESYSTEM | SFGAO_FOLDER;
+
+std::string NormalName(IShellFolder* folder, LPCITEMIDLIST item) {
+  char name[MAX_PATH] = "";
+  return GetItemDisplayName(folder, item, SHGDN_NORMAL | SHGDN_INFOLDER, name, sizeof name) ? name : "";
+}
+
+void SetIcons(TVITEMA& item, LPCITEMIDLIST absolute) {
+  SHFILEINFOA info{};
+  const auto* list = reinterpret_cast<const char*>(absolute);
+  SHGetFileInfoA(list, 0, &info, sizeof info, SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+  item.iImage = info.iIcon;
+  SHGetFileInfoA(list, 0, &info, sizeof info, SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_OPENICON);
+  item.iSelectedImage = info.iIcon;
+  item.mask |= TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+}
+
+int CALLBACK CompareTreeItems(LPARAM first, LPARAM second, LPARAM) {
+  const auto* one = win::FromParam<SiteTreeItem>(first);
+  const auto* two = win::FromParam<SiteTreeItem>(second);
+  const bool folder1 = one->attributes & SFGAO_FOLDER;
+  const bool folder2 = two->attributes & SFGAO_FOLDER;
+  if (folder1 != folder2) return folder1 ? -1 : 1;
+  const HRESULT result = one->parent ? one->parent->CompareIDs(0, one->item, two->item) : E_FAIL;
+  return FAILED(result) ? 0 : static_cast<short>(HRESULT_CODE(result));
+}
+
+}  // namespace
+
+bool CShellCtrl::CreateTree(DWORD style, const RECT& place, CBrowseView& owner, int id) {
+  owner_ = &owner;
+  if (!Create(WC_TREEVIEWA, style, place, owner.Hwnd(), id)) return false;
+  dropTarget_ = com::Make<CFolderDropTarget>(*this);
+  dropTarget_->Register();
+  if (const auto shell = TheApp().Shell1()) shell->GetRootFolder(root_.Put());
+  SHFILEINFOA info{};
+  if (const auto images = reinterpret_cast<HIMAGELIST>(
+          SHGetFileInfoA("C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON)))
+    Send(TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+  Fill();
+  return true;
+}
+
+SiteTreeItem* CShellCtrl::Record(HTREEITEM item) const {
+  TVITEMA read{.mask = TVIF_PARAM, .hItem = item};
+  if (!item || !Send(TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read))) return nullptr;
+  return win::FromParam<SiteTreeItem>(read.lParam);
+}
+
+SiteTreeItem* CShellCtrl::Selected() const {
+  return Record(reinterpret_cast<HTREEITEM>(Send(TVM_GETNEXTITEM, TVGN_CARET)));
+}
+
+void CShellCtrl::Fill() {
+  Send(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+  const auto shell = TheApp().Shell1();
+  if (!shell || FAILED(shell->GetRootFolder(root_.Put())) || !root_) return;
+  const CItemIdList rootId = FolderIdListOf(root_.Get());
+  if (!rootId) return;
+  auto record = std::make_unique<SiteTreeItem>(SiteTreeItem{root_, rootId, rootId, kRootAttributes});
+  std::string text = owner_->GetCaptionText().substr(0, MAX_PATH - 1);
+  TVINSERTSTRUCTA insert{.hParent = TVI_ROOT, .hInsertAfter = TVI_LAST};
+  insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_CHILDREN;
+  insert.item.pszText = text.data();
+  insert.item.cChildren = 1;
+  insert.item.lParam = win::ToParam(record.get());
+  if (const LPCITEMIDLIST namespaceRoot = GetNamespaceRootIdList()) SetIcons(insert.item, namespaceRoot);
+  if (!Send(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert))) return;
+  record.release();
+  TVSORTCB sort{.hParent = TVI_ROOT, .lpfnCompare = CompareTreeItems};
+  Send(TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort));
+  Send(TVM_EXPAND, TVE_EXPAND, Send(TVM_GETNEXTITEM, TVGN_ROOT));
+}
+
+int CShellCtrl::InsertChildren(IShellFolder* folder, LPCITEMIDLIST folderId, HTREEITEM parent) {
+  com::Ptr<IEnumIDList> enumerator;
+  if (folder->EnumObjects(Hwnd(), SHCONTF_FOLDERS, enumerator.Put()) != S_OK || !enumerator) return 0;
+  int inserted = 0;
+  for (LPITEMIDLIST raw = nullptr; enumerator->Next(1, &raw, nullptr) == S_OK && raw; raw = nullptr) {
+    const TaskIdList item{raw};
+    std::string name = NormalName(folder, item.get());
+    if (name.empty()) return 0;
+    SFGAOF attributes = kAttributeMask;
+    LPCITEMIDLIST one = item.get();
+    folder->GetAttributesOf(1, &one, &attributes);
+    if (!(attributes & SFGAO_FOLDER)) continue;
+    auto record = std::make_unique<SiteTreeItem>();
+    record->parent = folder;
+    record->item.Set(item.get());
+    record->absolute.Set(folderId);
+    record->absolute.Append(item.get());
+    record->attributes = attributes;
+    TVINSERTSTRUCTA insert{.hParent = parent, .hInsertAfter = TVI_LAST};
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_CHILDREN;
+    insert.item.pszText = name.data();
+    insert.item.cChildren = (attributes & SFGAO_HASSUBFOLDER) ? 1 : 0;
+    insert.item.lParam = win::ToParam(record.get());
+    SetIcons(insert.item, record->absolute);
+    if (!Send(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert))) break;
+    record.release();
+    ++inserted;
+  }
+  TVSORTCB sort{.hParent = parent, .lpfnCompare = CompareTreeItems};
+  Send(TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort));
+  return inserted;
+}
+
+HTREEITEM CShellCtrl::HitItem(UINT* flags) const {
+  TVHITTESTINFO hit{};
+  GetCursorPos(&hit.pt);
+  ScreenToClient(Hwnd(), &hit.pt);
+  const auto item = reinterpret_cast<HTREEITEM>(Send(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  if (flags) *flags = hit.flags;
+  return item;
+}
+
+void CShellCtrl::InvokeOffset(UINT offset) const {
+  SiteTreeItem* record = Selected();
+  if (!record || NormalName(record->parent.Get(), record->item).empty()) return;
+  com::Ptr<IContextMenu> menu;
+  LPCITEMIDLIST one = record->item;
+  if (FAILED(record->parent->GetUIObjectOf(GetParent(Hwnd()), 1, &one, IID_IContextMenu, nullptr, menu.PutVoid())))
+    return;
+  const win::Menu popup{CreatePopupMenu()};
+  if (FAILED(menu->QueryContextMenu(popup, 0, 1, 0x7FFF, CMF_EXPLORE))) return;
+  CMINVOKECOMMANDINFO info{
+      .cbSize = sizeof info, .hwnd = GetParent(Hwnd()), .lpVerb = MAKEINTRESOURCEA(offset), .nShow = SW_SHOWNORMAL};
+  menu->InvokeCommand(&info);
+}
+
+bool CShellCtrl::CopyToClipboard() const {
+  SiteTreeItem* record = Selected();
+  if (!record) return false;
+  com::Ptr<IDataObject> data;
+  LPCITEMIDLIST one = record->item;
+  if (FAILED(record->parent->GetUIObjectOf(Hwnd(), 1, &one, IID_IDataObject, nullptr, data.PutVoid()))) return false;
+  return SUCCEEDED(OleSetClipboard(data.Get()));
+}
+
+HWND CShellCtrl::BeginRename() const {
+  const LRESULT item = Send(TVM_GETNEXTITEM, TVGN_CARET);
+  return item ? reinterpret_cast<HWND>(Send(TVM_EDITLABELA, 0, item)) : nullptr;
+}
+
+bool CShellCtrl::Paste() const {
+  SiteTreeItem* record = Selected();
+  if (!record || !dropTarget_ || !dropTarget_->Handler()) return false;
+  return SUCCEEDED(
+      dropTarget_->Handler()->DropData(nullptr, record->parent.Get(), record->absolute, nullptr, TheApp().Engine1()));
+}
+
+bool CShellCtrl::CanPaste() const {
+  SiteTreeItem* record = Selected();
+  if (!record || !dropTarget_ || !dropTarget_->Handler()) return false;
+  return dropTarget_->Handler()->CanDropData(nullptr, record->parent.Get(), record->absolute, nullptr) == S_OK;
+}
+
+bool CShellCtrl::GetDropTargetAt(com::Ptr<IShellFolder>& folder, CItemIdList& folderId, CItemIdList&) {
+  SiteTreeItem* record = Record(HitItem());
+  if (!record || !(record->attributes & SFGAO_FOLDER)) return false;
+  folder = record->parent;
+  folderId = record->absolute;
+  return true;
+}
+
+bool CShellCtrl::HighlightDropTarget() {
+  if (dropHighlight_) Send(TVM_SELECTITEM, TVGN_DROPHILITE, 0);
+  dropHighlight_ = nullptr;
+  const HTREEITEM hit = HitItem();
+  SiteTreeItem* record = Record(hit);
+  if (!record || !(record->attributes & SFGAO_FOLDER)) return false;
+  Send(TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(hit));
+  dropHighlight_ = hit;
+  return (record->attributes & SFGAO_FILESYSTEM) != 0;
+}
+
+std::optional<LRESULT> CShellCtrl::OnNotify(NMHDR& header) {
+  auto& view = reinterpret_cast<NMTREEVIEWA&>(header);
+  switch (header.code) {
+    case TVN_SELCHANGEDA: {
+      SiteTreeItem* record = win::FromParam<SiteTreeItem>(view.itemNew.lParam);
+      if (closing_ || !record) return 0;
+      const auto path = RemotePathOf(BindToShellFolder(record->absolute).Get());
+      if (path) TheApp().Engine1()->ChangeDirectory(com::MakeBstr(*path));
+      return 0;
+    }
+    case TVN_ITEMEXPANDINGA: {
+      SiteTreeItem* record = win::FromParam<SiteTreeItem>(view.itemNew.lParam);
+      if (!record || view.action != TVE_EXPAND ||
+          Send(TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(view.itemNew.hItem)))
+        return 0;
+      com::Ptr<IShellFolder> folder = BindToShellFolder(record->absolute);
+      const int inserted = folder ? InsertChildren(folder.Get(), record->absolute, view.itemNew.hItem) : 0;
+      if (inserted == 0) {
+        TVITEMA item{.mask = TVIF_CHILDREN, .hItem = view.itemNew.hItem, .cChildren = 0};
+        Send(TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+      }
+      return 0;
+    }
+    case TVN_DELETEITEMA:
+      delete win::FromParam<SiteTreeItem>(view.itemOld.lParam);
+      return 0;
+    case TVN_BEGINDRAGA:
+    case TVN_BEGINRDRAGA: {
+      // The dragged item, which need not be the selected one.
+      SiteTreeItem* record = win::FromParam<SiteTreeItem>(view.itemNew.lParam);
+      if (!record) return 0;
+      com::Ptr<IDataObject> data;
+      LPCITEMIDLIST one = record->item;
+      if (SUCCEEDED(record->parent->GetUIObjectOf(Hwnd(), 1, &one, IID_IDataObject, nullptr, data.PutVoid())))
+        DragItems(data.Get());
+      return 0;
+    }
+    case TVN_BEGINLABELEDITA: {
+      auto& info = reinterpret_cast<NMTVDISPINFOA&>(header);
+      SiteTreeItem* record = win::FromParam<SiteTreeItem>(info.item.lParam);
+      if (!record) return 0;
+      if (!(record->attributes & SFGAO_FILESYSTEM)) return 1;
+      if (const HWND edit = reinterpret_cast<HWND>(Send(TVM_GETEDITCONTROL))) {
+        SetWindowTextA(edit, NormalName(record->parent.Get(), record->item).c_str());
+        SendMessageA(edit, EM_SETMODIFY, TRUE, 0);
+      }
+      return 0;
+    }
+    case TVN_ENDLABELEDITA: {
+      auto& info = reinterpret_cast<NMTVDISPINFOA&>(header);
+      SiteTreeItem* record = win::FromParam<SiteTreeItem>(info.item.lParam);
+      if (!info.item.pszText || !record) return 0;
+      const std::string old = NormalName(record->parent.Get(), record->item);
+      if (old.empty()) return 0;
+      // Full paths, so that the engine need not stand in the folder's parent.
+      const auto parentPath = RemotePathOf(record->parent.Get());
+      std::string from = old;
+      std::string to = info.item.pszText;
+      if (parentPath) {
+        const std::string base = parentPath->empty() || parentPath->back() != '/' ? *parentPath + "/" : *parentPath;
+        from = base + old;
+        to = base + to;
+      }
+      return TheApp().Engine1()->RenameFile(com::MakeBstr(from), com::MakeBstr(to)) == S_OK ? 1 : 0;
+    }
+    case NM_RCLICK: {
+      UINT flags = 0;
+      const HTREEITEM hit = HitItem(&flags);
+      if (!hit) return 0;
+      Send(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(hit));
+      if (!(flags & TVHT_ONITEMLABEL)) return 1;
+      SiteTreeItem* record = Record(hit);
+      com::Ptr<IContextMenu> menu;
+      LPCITEMIDLIST one = record ? static_cast<LPCITEMIDLIST>(record->item) : nullptr;
+      if (!record ||
+          FAILED(record->parent->GetUIObjectOf(GetParent(Hwnd()), 1, &one, IID_IContextMenu, nullptr, menu.PutVoid())))
+        return 1;
+      const win::Menu popup{CreatePopupMenu()};
+      if (FAILED(menu->QueryContextMenu(popup, 0, 1, 0x7FFF, CMF_EXPLORE))) return 1;
+      POINT at{};
+      GetCursorPos(&at);
+      const UINT chosen =
+          TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, GetParent(Hwnd()), nullptr);
+      if (chosen) {
+        CMINVOKECOMMANDINFO info{.cbSize = sizeof info,
+                                 .hwnd = GetParent(Hwnd()),
+                                 .lpVerb = MAKEINTRESOURCEA(chosen - 1),
+                                 .nShow = SW_SHOWNORMAL};
+        menu->InvokeCommand(&info);
+      }
+      return 1;
+    }
+  }
+  return std::nullopt;
+}
+
+LRESULT CShellCtrl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SETFOCUS:
+      if (wParam) ActivateBrowseView(owner_);
+      break;
+    case WM_KILLFOCUS:
+      if (wParam) DeactivateBrowseView(owner_);
+      break;
+    case WM_DESTROY:
+      closing_ = true;
+      if (dropTarget_) {
+        dropTarget_->Revoke();
+        dropTarget_.Reset();
+      }
+      break;
+  }
+  return SubclassedControl::OnMessage(message, wParam, lParam);
+}
+
+void CSiteView::DoAction(ViewAction action) {
+  if (action == ViewAction::Copy || action == ViewAction::Cut) tree_.CopyToClipboard();
+  if (action == ViewAction::Paste) tree_.Paste();
+  if (action == ViewAction::Delete) tree_.DeleteSelected();
+  if (action == ViewAction::Rename) tree_.BeginRename();
+  if (action == ViewAction::Properties) tree_.ShowProperties();
+}
+
+bool CSiteView::CanDoAction(ViewAction action) {
+  switch (action) {
+    case ViewAction::Copy:
+    case ViewAction::Cut:
+    case ViewAction::Delete:
+    case ViewAction::Rename:
+    case ViewAction::Properties:
+      return tree_.HasSelection();
+    case ViewAction::Paste:
+      return tree_.CanPaste();
+    case ViewAction::SelectAll:
+    case ViewAction::InvertSelection:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string CSiteView::GetCaptionText() { return EngineText(TheApp().Engine1(), &IFtpEngine::GetSiteName); }
+
+int CSiteView::GetCaptionIconId() const { return IDI_SITE_PANE; }
+
+bool CSiteView::CreateContentWindow(DWORD, const RECT& place) {
+  tree_.ftpMode = 1;
+  return tree_.CreateTree(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, place, *this,
+                          IDC_SITE_TREE);
+}
+
+LRESULT CSiteView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE: {
+      const LRESULT sized = CBrowseView::OnMessage(message, wParam, lParam);
+      if (tree_.Hwnd())
+        MoveWindow(tree_.Hwnd(), 0, kCaptionHeight, LOWORD(lParam), std::max(0, HIWORD(lParam) - 27), TRUE);
+      return sized;
+    }
+    case WM_NOTIFY: {
+      auto& header = *reinterpret_cast<NMHDR*>(lParam);
+      if (header.hwndFrom == tree_.Hwnd())
+        if (const auto result = tree_.OnNotify(header)) return *result;
+      break;
+    }
+    case WM_CONTEXTMENU: {
+      if (GetCapture()) return 0;
+      POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      POINT inside = at;
+      ScreenToClient(Hwnd(), &inside);
+      const RECT area = win::ClientRect(Hwnd());
+      if (!PtInRect(&area, inside)) return 0;
+      const win::Menu menu{LoadMenuA(nlr::GetResourceInstance(), MAKEINTRESOURCEA(IDR_POPUPS))};
+      if (menu)
+        TrackPopupMenu(GetSubMenu(menu, PaneIndex() == 0 ? POPUP_LEFT_MAIN : POPUP_RIGHT_MAIN), TPM_RIGHTBUTTON, at.x,
+                       at.y, 0, TheApp().MainWindow(), nullptr);
+      return 0;
+    }
+  }
+  return CBrowseView::OnMessage(message, wParam, lParam);
+}
+
+}  // namespace ftp

@@ -1,0 +1,77 @@
+// The folder tree of the connected site, in the left pane of the site-only mode. Folders load one
+// level at a time, when first expanded; selecting one makes it the engine's remote directory.
+#pragma once
+
+#include "ftp/client/content/drop_target.h"
+#include "ftp/client/views/browse_view.h"
+#include "ftp/framework/subclass.h"
+
+namespace ftp {
+
+struct SiteTreeItem {
+  com::Ptr<IShellFolder> parent;
+  CItemIdList item;
+  CItemIdList absolute;
+  SFGAOF attributes = 0;
+};
+
+class CShellCtrl final : public SubclassedControl, public DropOwner {
+ public:
+  int ftpMode = 1;
+
+  bool CreateTree(DWORD style, const RECT& place, CBrowseView& owner, int id);
+  void Fill();
+  bool CopyToClipboard() const;
+  void DeleteSelected() const { InvokeOffset(kDeleteOffset); }
+  void ShowProperties() const { InvokeOffset(kPropertiesOffset); }
+  HWND BeginRename() const;
+  bool Paste() const;
+  bool CanPaste() const;
+  bool HasSelection() const { return Selected() != nullptr; }
+  std::optional<LRESULT> OnNotify(NMHDR& header);
+
+  bool GetDropTargetAt(com::Ptr<IShellFolder>& folder, CItemIdList& folderId, CItemIdList& item) override;
+  bool HighlightDropTarget() override;
+  HWND DropWindow() const override { return Hwnd(); }
+
+ protected:
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  static constexpr UINT kPropertiesOffset = 7;
+  static constexpr UINT kDeleteOffset = 8;
+
+  SiteTreeItem* Record(HTREEITEM item) const;
+  SiteTreeItem* Selected() const;
+  HTREEITEM HitItem(UINT* flags = nullptr) const;
+  int InsertChildren(IShellFolder* folder, LPCITEMIDLIST folderId, HTREEITEM parent);
+  void InvokeOffset(UINT offset) const;
+
+  CBrowseView* owner_ = nullptr;
+  com::Ptr<IShellFolder> root_;
+  com::Ptr<CFolderDropTarget> dropTarget_;
+  HTREEITEM dropHighlight_ = nullptr;
+  bool closing_ = false;
+};
+
+class CSiteView final : public CBrowseView {
+ public:
+  explicit CSiteView(Document& document) : CBrowseView(document) {}
+
+  void DoAction(ViewAction action) override;
+  bool CanDoAction(ViewAction action) override;
+  std::string GetCaptionText() override;
+  int GetCaptionIconId() const override;
+  bool CreateContentWindow(DWORD style, const RECT& place) override;
+  void FocusContent() override { SetFocus(tree_.Hwnd()); }
+  void OnUpdate(View*, LPARAM, void*) override {}
+  void OnInitialUpdate() override {}
+
+ protected:
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  CShellCtrl tree_;
+};
+
+}  // namespace ftp

@@ -1,0 +1,159 @@
+#include "hostsession/dialog/base/control_classes.h"
+
+#include <commctrl.h>
+
+#include <map>
+#include <string>
+
+#include "base/text.h"
+#include "hostsession/dialog/base/control_factories.h"
+
+namespace q7dlg {
+
+namespace {
+
+constexpr UINT kFreshStyle = CS_GLOBALCLASS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW;
+constexpr int kNoBackground = -1;
+constexpr int kKeep = 0;
+
+using enum ControlType;
+
+const ControlClass kClasses[] = {
+    {"Q7editbox32", "edit", EditBox, CS_GLOBALCLASS, 0, kKeep, 0, MakeEditBox},
+    {"Q7spin32", nullptr, Spin, kFreshStyle, 0, COLOR_BTNFACE + 1, 0, MakeSpin},
+    {"Q7listbox32", "ListBox", ListBox, CS_GLOBALCLASS, 0, COLOR_WINDOW + 1, 0, MakeListBox},
+    {"Q7combobox32", "ComboBox", ComboBox, CS_GLOBALCLASS, 0, kKeep, 0, MakeComboBox},
+    {"Q7checkbox32", "Button", CheckBox, CS_GLOBALCLASS, CS_DBLCLKS, kKeep, 0, MakeCheckBox},
+    {"Q7button32", "Button", Button, CS_GLOBALCLASS, CS_DBLCLKS, kKeep, 0, MakeButton},
+    {"Q7sampletext32", "static", SampleText, CS_GLOBALCLASS, 0, kKeep, 0, MakeSampleText},
+    {"Q7bitmap32", "static", Bitmap, CS_GLOBALCLASS, 0, kKeep, 0, MakeBitmapControl},
+    {"Q7icon32", "static", Icon, CS_GLOBALCLASS, 0, kKeep, 0, MakeIcon},
+    {"Q7radiobox32", "static", RadioBox, CS_GLOBALCLASS, 0, kKeep, 0, MakeRadioBox},
+    {"Q7colorgrid32", nullptr, ColourGrid, kFreshStyle, 0, kNoBackground, 0, MakeColourGrid},
+    {"Q7radiobitmap32", nullptr, RadioBox, kFreshStyle, 0, COLOR_BTNFACE + 1, 0, MakeRadioBitmap},
+    {"Q7commandlist32", nullptr, CommandList, kFreshStyle, 0, COLOR_BTNFACE + 1, 0, MakeCommandList},
+    {"Q7tooltip32", "static", None, CS_GLOBALCLASS, 0, kKeep, sizeof(void*), nullptr},
+    {"Q7reticle32", "static", None, CS_GLOBALCLASS, 0, COLOR_WINDOW + 1, sizeof(void*), nullptr},
+    {"Q7throttle32", "static", Throttle, CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW, 0, kKeep, 0, MakeThrottle},
+    {"Q7filelist32", "ListBox", ListBox, CS_GLOBALCLASS, 0, kKeep, 0, MakeFileList},
+    {"Q7dirlist32", "ListBox", ListBox, CS_GLOBALCLASS, 0, kKeep, 0, MakeDirList},
+    {"Q7drvlistcombo32", "ComboBox", ComboBox, CS_GLOBALCLASS, 0, kKeep, 0, MakeDriveCombo},
+    {"Q7ListView32", WC_LISTVIEWA, ListView, CS_GLOBALCLASS, 0, kKeep, 0, MakeListView},
+    {"Q7treeview32", "ListBox", ListBox, CS_GLOBALCLASS, 0, COLOR_WINDOW + 1, 0, MakeTreeView},
+    {"Q7cmdhisteditcombo32", "ComboBox", ComboBox, CS_GLOBALCLASS, 0, kKeep, 0, MakeHistoryCombo},
+};
+
+HINSTANCE libraryInstance = nullptr;
+
+struct Registered {
+  const ControlClass* row;
+  WNDPROC system;
+  int tipExtraOffset;
+};
+
+std::map<ATOM, Registered>& Atoms() {
+  static std::map<ATOM, Registered> atoms;
+  return atoms;
+}
+
+std::map<std::string, WNDPROC, base::LessIgnoringCase>& SystemProcedures() {
+  static std::map<std::string, WNDPROC, base::LessIgnoringCase> procedures;
+  return procedures;
+}
+
+const Registered* RowOf(HWND window) {
+  const auto found = Atoms().find(ATOM(GetClassLongPtrA(window, GCW_ATOM)));
+  return found == Atoms().end() ? nullptr : &found->second;
+}
+
+LRESULT CALLBACK ControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  const Registered* registered = RowOf(window);
+  if (!registered) return DefWindowProcA(window, message, wParam, lParam);
+  const WNDPROC system = registered->system;
+  if (message == WM_NCCREATE) {
+    if (GetControlObject(window)) return FALSE;
+    ControlObject* object = registered->row->factory(window);
+    if (!object) return FALSE;
+    object->SetBaseProcedure(system);
+    return CallWindowProcA(system, window, message, wParam, lParam);
+  }
+  ControlObject* object = GetControlObject(window);
+  if (message == WM_NCDESTROY) {
+    delete object;
+    return CallWindowProcA(system, window, message, wParam, lParam);
+  }
+  if (!object) return CallWindowProcA(system, window, message, wParam, lParam);
+  return object->ControlMessage(message, wParam, lParam);
+}
+
+// Tips draw for the control whose object they were made with.
+LRESULT CALLBACK TipProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  const Registered* registered = RowOf(window);
+  if (!registered) return DefWindowProcA(window, message, wParam, lParam);
+  const int offset = registered->tipExtraOffset;
+  switch (message) {
+    case WM_CREATE: {
+      auto* object = static_cast<ControlObject*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+      SetWindowLongPtrA(window, offset, LONG_PTR(object));
+      if (object) object->PlaceTip(window);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      if (auto* object = reinterpret_cast<ControlObject*>(GetWindowLongPtrA(window, offset));
+          object && GetControlObject(object->Window()) == object) {
+        object->PaintTip(window);
+        return 0;
+      }
+      break;
+  }
+  return CallWindowProcA(registered->system, window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK ReticleProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  const Registered* registered = RowOf(window);
+  return registered ? CallWindowProcA(registered->system, window, message, wParam, lParam)
+                    : DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+HINSTANCE LibraryInstance() { return libraryInstance; }
+
+WNDPROC SystemProcedure(const char* systemClass) {
+  const auto found = SystemProcedures().find(systemClass);
+  return found == SystemProcedures().end() ? DefWindowProcA : found->second;
+}
+
+void RegisterControlClasses(HINSTANCE instance) {
+  libraryInstance = instance;
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_ANIMATE_CLASS | ICC_TAB_CLASSES};
+  InitCommonControlsEx(&controls);
+  for (const ControlClass& row : kClasses) {
+    WNDCLASSA windowClass{};
+    WNDPROC system = DefWindowProcA;
+    if (row.systemClass) {
+      if (!GetClassInfoA(nullptr, row.systemClass, &windowClass)) continue;
+      system = windowClass.lpfnWndProc;
+      SystemProcedures().emplace(row.systemClass, system);
+      windowClass.style = (windowClass.style | row.addStyle) & ~row.removeStyle;
+    } else {
+      windowClass.style = row.addStyle;
+      windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    }
+    const int baseExtra = windowClass.cbWndExtra;
+    windowClass.cbWndExtra += row.extraBytes;
+    if (row.background == kNoBackground) windowClass.hbrBackground = nullptr;
+    if (row.background > 0) windowClass.hbrBackground = HBRUSH(INT_PTR(row.background));
+    if (!row.factory) windowClass.lpszMenuName = nullptr;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = row.name;
+    const std::string_view name = row.name;
+    windowClass.lpfnWndProc = row.factory ? ControlProcedure : name == "Q7tooltip32" ? TipProcedure : ReticleProcedure;
+    const ATOM atom = RegisterClassA(&windowClass);
+    if (atom) Atoms()[atom] = Registered{&row, system, baseExtra};
+  }
+}
+
+}  // namespace q7dlg

@@ -1,0 +1,23 @@
+// The framework's terminal fonts: registering their files, or standing in installed faces where a file is missing,
+// and fitting a font of one of their families to a character cell.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace q7dlg {
+
+// The face that a framework face name stands for on this system: itself when registered, else an installed face.
+std::string ResolveFace(const std::string& face);
+
+// The font of a cell: width, height, ascent, whether it fits, and the character set.
+struct FontCell {
+  int width;
+  int height;
+  int ascent;
+  BYTE fits;
+  BYTE charSet;
+};
+
+}  // namespace q7dlg

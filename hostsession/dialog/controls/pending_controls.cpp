@@ -1,0 +1,30 @@
+// Controls that keep the base behaviour only: the button family's plain members.
+#include "hostsession/dialog/base/control_factories.h"
+#include "hostsession/dialog/base/control_object.h"
+
+namespace q7dlg {
+
+namespace {
+
+template <ControlType kType>
+ControlObject* MakePlain(HWND window) {
+  return new ControlObject(window, kType);
+}
+
+}  // namespace
+
+ControlObject* MakeSpin(HWND window) { return MakePlain<ControlType::Spin>(window); }
+ControlObject* MakeCheckBox(HWND window) { return MakePlain<ControlType::CheckBox>(window); }
+ControlObject* MakeButton(HWND window) { return MakePlain<ControlType::Button>(window); }
+ControlObject* MakeSampleText(HWND window) { return MakePlain<ControlType::SampleText>(window); }
+ControlObject* MakeRadioBox(HWND window) { return MakePlain<ControlType::RadioBox>(window); }
+ControlObject* MakeColourGrid(HWND window) { return MakePlain<ControlType::ColourGrid>(window); }
+ControlObject* MakeRadioBitmap(HWND window) { return MakePlain<ControlType::RadioBox>(window); }
+ControlObject* MakeCommandList(HWND window) { return MakePlain<ControlType::CommandList>(window); }
+ControlObject* MakeThrottle(HWND window) { return MakePlain<ControlType::Throttle>(window); }
+ControlObject* MakeFileList(HWND window) { return MakePlain<ControlType::ListBox>(window); }
+ControlObject* MakeDirList(HWND window) { return MakePlain<ControlType::ListBox>(window); }
+ControlObject* MakeDriveCombo(HWND window) { return MakePlain<ControlType::ComboBox>(window); }
+ControlObject* MakeHistoryCombo(HWND window) { return MakePlain<ControlType::ComboBox>(window); }
+
+}  // namespace q7dlg

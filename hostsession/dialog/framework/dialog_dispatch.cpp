@@ -1,0 +1,407 @@
+// The library's one dialog procedure: it finds the dialog object of the window and turns each message into one of
+// the object's operations.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <tuple>
+
+#include "base/text.h"
+#include "base/win/window.h"
+#include "hostsession/dialog/base/placement.h"
+#include "hostsession/dialog/containers/pointer_map.h"
+#include "hostsession/dialog/framework/dialog_object.h"
+#include "hostsession/dialog/q7dialog.h"
+
+namespace q7dlg {
+
+namespace {
+
+enum ColourKind : int { kListOrButton = 3, kStatic = 6 };
+enum ListCode : int { kListSelect = 1, kListDoubleClick = 2, kListFocusGained = 4, kListFocusLost = 5 };
+enum ComboCode : int {
+  kComboSelect = 1,
+  kComboFocusGained = 3,
+  kComboFocusLost = 4,
+  kComboEditChange = 5,
+  kComboEditUpdate = 6,
+  kComboDropDown = 7,
+};
+enum EditCode : int { kEditFocusGained = 0x100, kEditFocusLost = 0x200, kEditChanged = 0x300 };
+enum SpinCode : int { kSpinUp = 1, kSpinDown = 2 };
+constexpr int kHeaderEndTrack = -307;
+constexpr int kPageHelp = -205;
+constexpr UINT kHelpCommandWindow = 12;
+constexpr UINT kHelpCommandMenu = 10;
+
+bool InRange(int id, int first, int last) { return id >= first && id <= last; }
+
+// The record that a property-sheet page is created with: byte 28 points to the page record.
+struct PageRecord {
+  char reserved[40];
+  DWORD flag;
+  DWORD reserved2;
+  void* object;
+  DialogObject* dialog;
+};
+
+}  // namespace
+
+INT_PTR CALLBACK DialogObject::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  DialogObject* dialog = FindDialog(window);
+  if (!dialog) return message == WM_COMMAND ? 1 : 0;
+  return dialog->Dispatch(window, message, wParam, lParam);
+}
+
+void DialogObject::RunInitialisation(HWND window) {
+  busy_ = true;
+  SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+  OnInitDialog(window);
+  ++setups_;
+  busy_ = false;
+  SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+}
+
+void DialogObject::CloseComboDropDown() const {
+  const HWND focus = GetFocus();
+  if (!focus) return;
+  for (HWND candidate : {focus, GetParent(focus)}) {
+    if (candidate && base::ToUpper(win::WindowClassName(candidate)).find("COMBO") != std::string::npos) {
+      SendMessageA(candidate, CB_SHOWDROPDOWN, FALSE, 0);
+      return;
+    }
+  }
+}
+
+void DialogObject::ShowContextHelp(HWND window, UINT command) {
+  if (noContextHelp_) return;
+  const DWORD* table = GetHelpTable();
+  if (table) q7::ShowContextHelp(session_, window, command, table);
+}
+
+LRESULT DialogObject::DispatchToItem(HWND key, UINT message, WPARAM wParam, LPARAM lParam) {
+  DialogItem* item = FindItem(key);
+  return item ? item->ParentMessage(window_, message, wParam, lParam) : 0;
+}
+
+INT_PTR DialogObject::Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      if (lParam) {
+        const auto* page = *reinterpret_cast<PageRecord* const*>(reinterpret_cast<const char*>(lParam) + 28);
+        const HWND sheet = GetParent(window);
+        CentreWindow(sheet, GetParent(sheet));
+        (void)page;
+        BeginBusy();
+        OnInitDialog(window);
+        EndBusy();
+        ++setups_;
+      } else {
+        CentreWindow(window, GetParent(window) ? GetParent(window) : parent_);
+        RunInitialisation(window);
+      }
+      SetSettingNumber(UINT(q7::Setting::Busy), 0);
+      if (initialFocus_) {
+        SetFocus(GetDlgItem(window, initialFocus_));
+        return 0;
+      }
+      return 1;
+    }
+    case WM_DESTROY:
+      OnDestroy();
+      return 1;
+    case WM_SIZE:
+      return OnSize(LOWORD(lParam), HIWORD(lParam));
+    case WM_ACTIVATE:
+      return OnActivate(wParam);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      OnFocus(message == WM_SETFOCUS);
+      return 0;
+    case WM_ENABLE:
+      return OnEnable(BOOL(wParam));
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      BeginPaint(window, &paint);
+      const LRESULT answer = OnPaint(paint);
+      EndPaint(window, &paint);
+      return answer;
+    }
+    case WM_CLOSE:
+      return OnClose();
+    case WM_ERASEBKGND:
+      return OnEraseBackground(HDC(wParam));
+    case WM_SYSCOLORCHANGE:
+      dlgSysColorChange(getDialogClient(session_));
+      InvalidateRect(window, nullptr, TRUE);
+      return 1;
+    case WM_CANCELMODE:
+      return OnCancelMode();
+    case WM_SETCURSOR:
+      if (busy_ || starting_) {
+        SetCursor(LoadCursorA(nullptr, busy_ ? IDC_WAIT : IDC_APPSTARTING));
+        SetResult(TRUE);
+        return 1;
+      }
+      return 0;
+    case WM_DRAWITEM:
+      return DispatchToItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem, message, wParam, lParam);
+    case WM_MEASUREITEM: {
+      if (!window_) {
+        window_ = window;
+        AttachItems(window);
+      } else {
+        RebindItems();
+      }
+      const auto* measure = reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam);
+      return DispatchToItem(GetDlgItem(window, int(measure->CtlID)), message, wParam, lParam);
+    }
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+      return DispatchToItem(HWND(lParam), message, wParam, lParam);
+    case WM_COMPAREITEM:
+      return DispatchToItem(GetDlgItem(window, int(wParam)), message, wParam, lParam);
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      LRESULT result = 0;
+      if (int(header->code) == kHeaderEndTrack) {
+        result = DispatchToItem(GetParent(header->hwndFrom), message, wParam, lParam);
+      } else if (int(header->code) == kPageHelp) {
+        OnHelp();
+      } else {
+        result = DispatchToItem(header->hwndFrom, message, wParam, lParam);
+      }
+      SetResult(result);
+      return 1;
+    }
+    case WM_HELP:
+      ShowContextHelp(HWND(reinterpret_cast<const HELPINFO*>(lParam)->hItemHandle), kHelpCommandWindow);
+      return 1;
+    case WM_CONTEXTMENU:
+      ShowContextHelp(HWND(wParam), kHelpCommandMenu);
+      return 1;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCRBUTTONDBLCLK:
+      CloseComboDropDown();
+      return 0;
+    case WM_LBUTTONDOWN:
+      CloseComboDropDown();
+      return OnLButtonDown(wParam, short(LOWORD(lParam)), short(HIWORD(lParam)));
+    case WM_RBUTTONDOWN:
+      CloseComboDropDown();
+      return OnRButtonDown(wParam, short(LOWORD(lParam)), short(HIWORD(lParam)));
+    case WM_LBUTTONDBLCLK:
+      CloseComboDropDown();
+      return OnLButtonDblClk(wParam, short(LOWORD(lParam)), short(HIWORD(lParam)));
+    case WM_RBUTTONDBLCLK:
+      CloseComboDropDown();
+      return OnRButtonDblClk(wParam, short(LOWORD(lParam)), short(HIWORD(lParam)));
+    case WM_KEYDOWN:
+      return OnKeyDown(wParam);
+    case WM_SYSKEYDOWN:
+      return OnSysKeyDown(wParam);
+    case WM_SYSCOMMAND:
+      return OnSysCommand(wParam);
+    case WM_TIMER:
+      return OnTimer(wParam);
+    case WM_INITMENUPOPUP:
+      return OnInitMenuPopup(HMENU(wParam), LOWORD(lParam), HIWORD(lParam));
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC: {
+      const int kind = message == WM_CTLCOLORSTATIC ? kStatic : kListOrButton;
+      if (const LRESULT answer = OnCtlColor(HWND(lParam), HDC(wParam), kind)) return answer;
+      return DispatchToItem(HWND(lParam), message, wParam, lParam);
+    }
+    case WM_QUERYNEWPALETTE:
+    case WM_PALETTECHANGED:
+      if (DialogItem* item = Item(kSlot545)) return item->ParentMessage(window_, message, wParam, lParam);
+      return 0;
+    case WM_COMMAND:
+      return OnCommandMessage(LOWORD(wParam), HIWORD(wParam), HWND(lParam));
+    case kPaletteCommand:
+      return OnSlot(wParam == 540 ? kOnPalette540 : kOnPalette, lParam, 0);
+    case kDragStartNotify:
+      return OnSlot(kOnDragStart, INT_PTR(wParam), lParam);
+    case kDragOverQuery: {
+      const INT_PTR answer = OnSlot(kOnDragOver, INT_PTR(wParam), lParam);
+      SetResult(answer);
+      return answer;
+    }
+    case kDropNotify:
+      return OnSlot(kOnDrop, INT_PTR(wParam), lParam);
+    case kSessionQuery:
+      SetResult(LRESULT(session_));
+      return 1;
+    case kParentFlagQuery:
+      SetResult(busy_);
+      return 1;
+    case kStatusHelpNotify:
+      return OnSlot(kOnStatusHelp, INT_PTR(wParam), 0);
+    case kSetEraseFlag:
+      erase_ = wParam != 0;
+      return 1;
+    case kPanelQueryLeave: {
+      const bool stay = !ValidateItems();
+      if (!stay) {
+        CollectItems();
+        OnPageLeave();
+      }
+      SetResult(stay ? 1 : 0);
+      return 1;
+    }
+    case kPanelDestroy:
+      return 1;
+    case kPanelCreate:
+      WindowMap().RemoveByObject(reinterpret_cast<void*>(lParam));
+      WindowMap().Add(reinterpret_cast<void*>(lParam), window);
+      return 1;
+    default:
+      if (message >= kCustomFirst && message <= kCustomLast) {
+        const INT_PTR answer = OnSlot(kOnCustomMessage, INT_PTR(message), INT_PTR(wParam));
+        SetResult(answer);
+        return answer;
+      }
+      return 0;
+  }
+}
+
+INT_PTR DialogObject::OnCommandMessage(int id, int code, HWND control) {
+  if (!control && code == 0 && id != Q7_ID_CANCEL) {
+    // A menu, an accelerator, or Enter in a dialog without OK button.
+    if (id != Q7_ID_OK || GetDlgItem(window_, Q7_ID_OK) == nullptr) {
+      OnCommand(id);
+      return 0;
+    }
+  }
+  if (id == Q7_ID_OK) {
+    OnOK();
+    return 1;
+  }
+  if (id == Q7_ID_CANCEL) {
+    OnCancel();
+    return 1;
+  }
+  if (id == Q7_ID_HELP) {
+    OnHelp();
+    return 1;
+  }
+  if (InRange(id, Q7_ID_BUTTON_FIRST, Q7_ID_BUTTON_LAST)) {
+    OnSlot(kOnButton + id - Q7_ID_BUTTON_FIRST, code, 0);
+    return OnSlot(kOnAnyButton, id, code);
+  }
+  if (InRange(id, Q7_ID_CHECK_FIRST, Q7_ID_CHECK_LAST)) {
+    return code == BN_CLICKED ? OnSlot(kOnCheck + id - Q7_ID_CHECK_FIRST, 0, 0) : 0;
+  }
+  if (InRange(id, Q7_ID_EDIT_FIRST, Q7_ID_EDIT_LAST)) {
+    const int k = id - Q7_ID_EDIT_FIRST;
+    if (code == kEditChanged) return OnSlot(kOnEditChange + k, 0, 0);
+    if (code == kEditFocusGained || code == kEditFocusLost)
+      return OnSlot(kOnEditFocus + k, code == kEditFocusGained, 0);
+    return 0;
+  }
+  if (InRange(id, Q7_ID_SPIN_FIRST, Q7_ID_SPIN_LAST)) {
+    if (code != kSpinUp && code != kSpinDown) return 0;
+    OnSlot(kOnSpin + id - Q7_ID_SPIN_FIRST, code == kSpinUp, 0);
+    if (auto* spin = dynamic_cast<SpinItem*>(ItemById(id))) spin->Step(code);
+    return 0;
+  }
+  static constexpr int kRadioGroups[][2] = {{Q7_ID_RADIO1_FIRST, Q7_ID_RADIO1_LAST},
+                                            {Q7_ID_RADIO2_FIRST, Q7_ID_RADIO2_LAST},
+                                            {Q7_ID_RADIO3_FIRST, Q7_ID_RADIO3_LAST},
+                                            {Q7_ID_RADIO4_FIRST, Q7_ID_RADIO4_LAST}};
+  for (int group = 0; group < 4; ++group) {
+    if (InRange(id, kRadioGroups[group][0], kRadioGroups[group][1])) {
+      return code == 0 ? OnSlot(kOnRadioGroup + group, id, 0) : 0;
+    }
+  }
+  if (InRange(id, Q7_ID_LIST_FIRST, Q7_ID_LIST_LAST)) {
+    const int k = id - Q7_ID_LIST_FIRST;
+    switch (code) {
+      case kListSelect:
+        DispatchToItem(control, WM_COMMAND, MAKEWPARAM(id, code), LPARAM(control));
+        return OnSlot(kOnListSelect + k, 0, 0);
+      case kListDoubleClick:
+        return OnSlot(kOnListDoubleClick + k, 0, 0);
+      case kListFocusGained:
+      case kListFocusLost:
+        return OnSlot(kOnListFocus + k, code == kListFocusGained, 0);
+      case kListNotifyA:
+        return OnSlot(kOnListNotifyA + k, LPARAM(control), 0);
+      case kListNotifyB:
+        return OnSlot(kOnListNotifyB + k, 0, 0);
+    }
+    return 0;
+  }
+  if (InRange(id, Q7_ID_COMBO_FIRST, Q7_ID_COMBO_LAST)) {
+    const int k = id - Q7_ID_COMBO_FIRST;
+    switch (code) {
+      case kComboSelect:
+        return OnSlot(kOnComboSelect + k, 0, 0);
+      case kComboFocusGained:
+      case kComboFocusLost:
+        return OnSlot(kOnComboFocus + k, code == kComboFocusGained, 0);
+      case kComboEditChange:
+        return OnSlot(kOnComboEditChange + k, 0, 0);
+      case kComboEditUpdate:
+        return OnSlot(kOnComboEditUpdate + k, 0, 0);
+      case kComboDropDown:
+        return OnSlot(kOnComboDropDown + k, 0, 0);
+    }
+    return 0;
+  }
+  const auto itemThen = [&](int slot, INT_PTR a = 0) {
+    DispatchToItem(control, WM_COMMAND, MAKEWPARAM(id, code), LPARAM(control));
+    return OnSlot(slot, a, 0);
+  };
+  switch (id) {
+    case 520:
+      return 0;
+    case Q7_ID_RELOAD:
+      ReloadItems();
+      return 1;
+    case Q7_ID_APPLY_ITEMS:
+      ApplyItems();
+      return 1;
+    case 575:
+      return code == 1 ? itemThen(kOnButton575) : 0;
+    case 580:
+      return code == 1 ? itemThen(kOnButton580) : code == 2 ? OnSlot(kOnButton580Double, 0, 0) : 0;
+    case 585:
+      return code == 1 ? itemThen(kOnButton585) : 0;
+    case 590:
+      if (code == 1) return itemThen(kOnList590);
+      if (code == 2) return itemThen(kOnList590Double);
+      if (code == kListNotifyA) return itemThen(kOnList590NotifyA, LPARAM(control));
+      if (code == kListNotifyB) return itemThen(kOnList590NotifyB);
+      return 0;
+    case Q7_ID_COMBO_596:
+      return code == 1 ? OnSlot(kOnCombo596Select, 0, 0) : 0;
+    case 605:
+    case 606: {
+      const int k = id - 605;
+      if (code == 1) return itemThen(kOn605 + k);
+      if (code == 2) return DispatchToItem(control, WM_COMMAND, MAKEWPARAM(id, code), LPARAM(control));
+      if (code == kListNotifyA) return OnSlot(kOn605NotifyA + k, LPARAM(control), 0);
+      if (code == kListNotifyB) return OnSlot(kOn605NotifyB + k, 0, 0);
+      return 0;
+    }
+    case 703:
+      return code == kComboEditChange ? OnSlot(kOnCombo703EditChange, 0, 0) : 0;
+    case Q7_ID_APPLY: {
+      applying_ = true;
+      INT_PTR answer = 1;
+      if (ValidateItems()) {
+        CollectItems();
+        answer = 0;
+      }
+      applying_ = false;
+      return answer;
+    }
+  }
+  return 0;
+}
+
+}  // namespace q7dlg

@@ -1,0 +1,229 @@
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/win/clipboard.h"
+#include "hostsession/dialog/tests/session_fixture.h"
+
+namespace q7dlg::testing {
+namespace {
+
+class ControlsTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    parent_ =
+        CreateWindowExA(0, "#32770", "Controls", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, main_, nullptr, nullptr, nullptr);
+  }
+  void TearDown() override {
+    DestroyWindow(parent_);
+    SessionTest::TearDown();
+  }
+  HWND Make(const char* className, DWORD style = 0, const char* text = "", int id = 100) {
+    return CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, 10, 10, 120, 24, parent_,
+                           HMENU(INT_PTR(id)), nullptr, nullptr);
+  }
+  HWND parent_ = nullptr;
+};
+
+TEST_F(ControlsTest, EveryClassHasItsControlType) {
+  const std::pair<const char*, int> kClasses[] = {
+      {"Q7editbox32", 1},           {"Q7spin32", 3},      {"Q7listbox32", 8},
+      {"Q7combobox32", 11},         {"Q7checkbox32", 6},  {"Q7button32", 2},
+      {"Q7sampletext32", 4},        {"Q7bitmap32", 5},    {"Q7icon32", 14},
+      {"Q7radiobox32", 9},          {"Q7colorgrid32", 7}, {"Q7radiobitmap32", 9},
+      {"Q7commandlist32", 13},      {"Q7tooltip32", 0},   {"Q7reticle32", 0},
+      {"Q7throttle32", 12},         {"Q7filelist32", 8},  {"Q7dirlist32", 8},
+      {"Q7drvlistcombo32", 11},     {"Q7ListView32", 15}, {"Q7treeview32", 8},
+      {"Q7cmdhisteditcombo32", 11},
+  };
+  for (const auto& [name, type] : kClasses) {
+    const HWND control = Make(name);
+    ASSERT_NE(control, nullptr) << name;
+    EXPECT_EQ(getControlType(control), type) << name;
+    DestroyWindow(control);
+  }
+  EXPECT_EQ(getControlType(nullptr), 0);
+  EXPECT_EQ(getControlType(Make("BUTTON")), 0);
+}
+
+TEST_F(ControlsTest, TextSectionsSplitIntoLabelTipAndHelp) {
+  const HWND button = Make("Q7button32", 0, "%tip%Saves the file%help%Writes it to disk%text%Save");
+  char text[32] = "";
+  GetWindowTextA(button, text, sizeof text);
+  EXPECT_STREQ(text, "Save");
+  char tip[32] = "";
+  EXPECT_EQ(vcGetTipText(button, tip, sizeof tip), 14);
+  EXPECT_STREQ(tip, "Saves the file");
+  EXPECT_EQ(vcGetTipText(button, tip, 6), 4) << "size - 2 characters";
+  EXPECT_STREQ(tip, "Save");
+  EXPECT_EQ(vcGetTipText(button, tip, 1), 0);
+  EXPECT_STREQ(tip, "");
+
+  SetWindowTextA(button, "Plain label");
+  char shortBuffer[6];
+  EXPECT_EQ(GetWindowTextA(button, shortBuffer, sizeof shortBuffer), 5) << "a short buffer still gets text";
+  EXPECT_STREQ(shortBuffer, "Plain");
+  SetWindowTextA(button, "%text%");
+  GetWindowTextA(button, text, sizeof text);
+  EXPECT_STREQ(text, "");
+}
+
+TEST_F(ControlsTest, EditBoxStepsWithinItsRange) {
+  const HWND edit = Make("Q7editbox32", WS_BORDER, "10");
+  ebSetRange(edit, 1, 10);
+  char text[32];
+  const auto stepped = [&](bool up) {
+    up ? ebIncrement(edit) : ebDecrement(edit);
+    GetWindowTextA(edit, text, sizeof text);
+    return std::string{text};
+  };
+  EXPECT_EQ(stepped(true), "10") << "without wrap the end holds";
+  ebSetWrap(edit, TRUE);
+  EXPECT_EQ(stepped(true), "1");
+  EXPECT_EQ(stepped(false), "10");
+  SetWindowTextA(edit, "nonsense");
+  EXPECT_EQ(stepped(true), "1");
+  SetWindowTextA(edit, "nonsense");
+  EXPECT_EQ(stepped(false), "10");
+
+  ebSetRange(edit, 0, 255);
+  for (const auto& [before, after] : {std::pair{"0x1F", "0x20"}, {"017", "020"}, {"9", "10"}}) {
+    SetWindowTextA(edit, before);
+    EXPECT_EQ(stepped(true), after) << before;
+  }
+}
+
+TEST_F(ControlsTest, UnsignedZeroSteppedDownStaysWithinDefaultBounds) {
+  const HWND edit = Make("Q7editbox32", 0, "0");
+  char text[32];
+  ebDecrement(edit);
+  GetWindowTextA(edit, text, sizeof text);
+  EXPECT_STREQ(text, "0");
+  ebSetSigned(edit, TRUE);
+  ebSetRange(edit, -5, 5);
+  SetWindowTextA(edit, "-5");
+  ebDecrement(edit);
+  GetWindowTextA(edit, text, sizeof text);
+  EXPECT_STREQ(text, "-5");
+}
+
+TEST_F(ControlsTest, EditBoxSpecialTextAndMask) {
+  const HWND edit = Make("Q7editbox32", 0, "1");
+  ebSetRange(edit, 0, 100);
+  ebSetValueText(edit, 0, "Off");
+  char text[32];
+  ebDecrement(edit);
+  GetWindowTextA(edit, text, sizeof text);
+  EXPECT_STREQ(text, "Off");
+  ebIncrement(edit);
+  GetWindowTextA(edit, text, sizeof text);
+  EXPECT_STREQ(text, "1");
+  ebSetFormatMask(edit, "%d lines");
+  ebIncrement(edit);
+  GetWindowTextA(edit, text, sizeof text);
+  EXPECT_STREQ(text, "2 lines");
+}
+
+TEST_F(ControlsTest, ExportsOnForeignWindowsAnswerTheirFailureValue) {
+  const HWND button = Make("BUTTON");
+  const HWND list = Make("Q7listbox32");
+  ebIncrement(button);
+  ebIncrement(list);
+  EXPECT_EQ(ebSetFont(list, nullptr), nullptr);
+  EXPECT_EQ(lvAddRecord(list), 0);
+  EXPECT_EQ(lvGetSelectedCount(button), 0);
+  EXPECT_EQ(vcGetStyle(button), 0u);
+  char tip[8] = "x";
+  EXPECT_EQ(vcGetTipText(nullptr, tip, sizeof tip), 0);
+}
+
+TEST_F(ControlsTest, ListViewCopiesSelectedRowsAsTabbedText) {
+  const HWND list =
+      CreateWindowExA(0, "Q7ListView32", "", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, parent_, nullptr, nullptr, nullptr);
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(GetWindowLongA(list, GWL_STYLE) & LVS_OWNERDRAWFIXED);
+  ASSERT_TRUE(lvInitColumn(list, 0, 0, 8, "First"));
+  ASSERT_TRUE(lvInitColumn(list, 1, 2, 8, "Second"));
+  const int row = lvAddRecord(list);
+  ASSERT_EQ(row, 0);
+  lvAddSubItem(list, "a", row, 0);
+  lvAddSubItem(list, "b", row, 1);
+  const int other = lvAddRecord(list);
+  lvAddSubItem(list, "carrot", other, 0);
+  EXPECT_EQ(lvFindItem(list, "car", -1, FALSE, 0), other);
+
+  win::SetClipboardText(list, "untouched");
+  lvCopySelectionToClipboard(list);
+  EXPECT_EQ(win::ClipboardText(list).value_or(""), "untouched") << "nothing selected";
+  ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
+  EXPECT_EQ(lvGetSelectedCount(list), 1);
+  lvCopySelectionToClipboard(list);
+  EXPECT_EQ(win::ClipboardText(list).value_or(""), "a\tb\t\r\n");
+  lvSelectAll(list);
+  EXPECT_EQ(lvGetSelectedCount(list), 2);
+}
+
+std::vector<std::string> Rows(HWND list) {
+  std::vector<std::string> rows;
+  const int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    char text[512];
+    SendMessageA(list, LB_GETTEXT, i, LPARAM(text));
+    rows.emplace_back(text);
+  }
+  return rows;
+}
+
+TEST_F(ControlsTest, SortedListOrdersNumbersByValue) {
+  const HWND list = Make("Q7listbox32", LBS_SORT);
+  for (const char* text : {"Item 10", "Item 9", "Item 1"}) SendMessageA(list, LB_ADDSTRING, 0, LPARAM(text));
+  EXPECT_EQ(Rows(list), (std::vector<std::string>{"Item 1", "Item 9", "Item 10"}));
+  SendMessageA(list, LB_ADDSTRING, 0, LPARAM("&Open"));
+  EXPECT_EQ(Rows(list).back(), "&Open");
+  EXPECT_TRUE(GetWindowLongA(list, GWL_STYLE) & LBS_OWNERDRAWFIXED);
+}
+
+TEST_F(ControlsTest, ListTextQueriesAndSearches) {
+  const HWND list = Make("Q7listbox32");
+  for (const char* text : {"FILE", "files", "Beta"}) SendMessageA(list, LB_ADDSTRING, 0, LPARAM(text));
+  EXPECT_EQ(SendMessageA(list, LB_FINDSTRING, WPARAM(-1), LPARAM("print file")), 0) << "the item inside the text";
+  EXPECT_EQ(SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("BETA")), 2);
+  EXPECT_EQ(SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("gamma")), LB_ERR);
+  char text[16] = "x";
+  EXPECT_EQ(SendMessageA(list, LB_GETTEXT, 7, LPARAM(text)), LB_ERR);
+  EXPECT_STREQ(text, "");
+  SendMessageA(list, LB_SETITEMDATA, 1, 42);
+  EXPECT_EQ(SendMessageA(list, LB_GETITEMDATA, 1, 0), 42);
+  EXPECT_EQ(SendMessageA(list, LB_DELETESTRING, 9, 0), LB_ERR);
+  EXPECT_EQ(SendMessageA(list, LB_DELETESTRING, 0, 0), 2);
+  EXPECT_EQ(SendMessageA(list, LB_GETITEMDATA, 0, 0), 42);
+  EXPECT_EQ(itemSetElement(list, 5, 7, 10), -1);
+  EXPECT_EQ(itemSetElement(list, 0, 7, 10), 1);
+  EXPECT_EQ(itemGetElement(list, 0, 7), 10);
+}
+
+TEST_F(ControlsTest, KeyLettersSelectAndTellTheParent) {
+  const HWND list = Make("Q7listbox32");
+  for (const char* text : {"Alpha", "Bravo", "Charlie", "Bingo"}) SendMessageA(list, LB_ADDSTRING, 0, LPARAM(text));
+  SendMessageA(list, WM_CHAR, 'b', 0);
+  EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 1);
+  SendMessageA(list, WM_CHAR, 'b', 0);
+  EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 3);
+  SendMessageA(list, WM_CHAR, 'z', 0);
+  EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 3) << "no item has it";
+}
+
+TEST_F(ControlsTest, FirstSwatchRaisesTheItemHeight) {
+  const HWND list = Make("Q7listbox32");
+  itemSetElement(list, -1, 3, 2);
+  const int expected = GetSystemMetrics(SM_CXSCREEN) > 800 ? 20 : 17;
+  EXPECT_EQ(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0), expected);
+}
+
+}  // namespace
+}  // namespace q7dlg::testing

@@ -1,0 +1,63 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "hostsession/dialog/framework/dialog_ids.h"
+#include "hostsession/dialog/tests/session_fixture.h"
+
+namespace q7dlg::testing {
+namespace {
+
+using PromptTest = SessionTest;
+
+void Type(HWND dialog, const char* password, int button) {
+  SetDlgItemTextA(dialog, Q7_ID_EDIT_FIRST, password);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(GetDlgItem(dialog, button)));
+}
+
+TEST_F(PromptTest, PasswordCheckIgnoresCaseAndTellsCancelApart) {
+  struct Row {
+    const char* typed;
+    int button;
+    int answer;
+  };
+  for (const Row& row :
+       {Row{"SECRET", IDOK, 1}, Row{"secret", IDOK, 1}, Row{"x", IDOK, 0}, Row{"Secret", IDCANCEL, 2}}) {
+    WhenDialogShows("Session Password", [row](HWND dialog) { Type(dialog, row.typed, row.button); });
+    EXPECT_EQ(checkUserPasswordDlg(kSession), row.answer) << row.typed;
+  }
+  EXPECT_EQ(checkUserPasswordDlg(0x9999), 0) << "no client for that session";
+}
+
+TEST_F(PromptTest, DownloadPromptRemembersTheChoiceWhenNotAskedAgain) {
+  WhenDialogShows("File Download", [](HWND dialog) {
+    CheckDlgButton(dialog, Q7_ID_CHECK_FIRST, BST_UNCHECKED);
+    CheckRadioButton(dialog, Q7_ID_RADIO1_FIRST, Q7_ID_RADIO1_FIRST + 1, Q7_ID_RADIO1_FIRST + 1);
+    SendMessageA(dialog, WM_COMMAND, IDOK, LPARAM(GetDlgItem(dialog, IDOK)));
+  });
+  EXPECT_EQ(browserDownloadPromptDlg(kSession, main_, "report.pdf"), 0);
+  EXPECT_EQ(q7::GetNumber(application_, UINT(q7::Setting::DownloadChoice)), 1);
+}
+
+TEST_F(PromptTest, ClosePromptAnswersOneForTheFirstButton) {
+  SetWindowTextA(main_, "Host A");
+  WhenDialogShows("Host A", [](HWND dialog) {
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(301, BN_CLICKED), LPARAM(GetDlgItem(dialog, 301)));
+  });
+  EXPECT_EQ(browserClosePromptDlg(kSession, main_), 1);
+  WhenDialogShows("Host A", [](HWND dialog) {
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(302, BN_CLICKED), LPARAM(GetDlgItem(dialog, 302)));
+  });
+  EXPECT_EQ(browserClosePromptDlg(kSession, main_), 0);
+}
+
+TEST_F(PromptTest, OneClientPerSession) {
+  EXPECT_EQ(newVDIALOGCLIENT(kSession, main_), nullptr);
+  EXPECT_EQ(getDialogClient(kSession), client_);
+  EXPECT_NE(getNormalControlFont(), nullptr);
+  EXPECT_NE(getGDIObjects()->faceBrush, nullptr);
+  EXPECT_EQ(getGDIObjects()->palette[3], RGB(0, 0, 255));
+}
+
+}  // namespace
+}  // namespace q7dlg::testing

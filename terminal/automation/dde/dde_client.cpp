@@ -1,0 +1,448 @@
+#include "terminal/automation/dde/dde_client.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "terminal/automation/dde/dde_server.h"
+#include "terminal/settings/store/settings.h"
+#include "terminal/shell/services/app_windows.h"
+
+namespace terminal::automation {
+namespace {
+
+constexpr char kClientClass[] = "Vantorel.DDEClient";
+constexpr size_t kSlotCount = 40;
+constexpr DWORD kMsPerSecond = 1000;
+
+// What a conversation waits for.
+enum class Awaited : UINT { Nothing = 0, Terminate = WM_DDE_TERMINATE, Ack = WM_DDE_ACK, Data = WM_DDE_DATA };
+
+struct Conversation {
+  HWND own = nullptr;
+  HWND partner = nullptr;
+  bool waiting = false;
+  bool terminating = false;
+  std::string service;
+  std::string topic;
+  // What was posted to the partner and came back too late: it is released when the answer comes, or at the end.
+  std::vector<ATOM> lateAtoms;
+  std::vector<HGLOBAL> lateBlocks;
+};
+
+struct ClientState {
+  std::array<std::optional<Conversation>, kSlotCount> slots;
+  bool initiating = false;
+  HWND initiatingWindow = nullptr;
+};
+
+ClientState& Client() {
+  static ClientState state;
+  return state;
+}
+
+DWORD Patience() { return static_cast<DWORD>(GetSetting(SettingId::DdeTimeout)) * kMsPerSecond; }
+
+void FreeSlot(int index) {
+  auto& slot = Client().slots[index];
+  if (!slot) return;
+  for (const ATOM atom : slot->lateAtoms) GlobalDeleteAtom(atom);
+  for (const HGLOBAL block : slot->lateBlocks) GlobalFree(block);
+  const HWND own = slot->own;
+  slot.reset();
+  if (std::ranges::none_of(Client().slots, [&](const auto& other) { return other && other->own == own; }))
+    DestroyWindow(own);
+}
+
+std::optional<int> SlotOf(HWND own, HWND partner) {
+  const auto& slots = Client().slots;
+  for (size_t i = 0; i < slots.size(); ++i)
+    if (slots[i] && slots[i]->own == own && slots[i]->partner == partner) return static_cast<int>(i);
+  return std::nullopt;
+}
+
+// Releases what a message that is not taken brought with it.
+void Drop(const MSG& message) {
+  UINT_PTR low = 0;
+  UINT_PTR high = 0;
+  switch (message.message) {
+    case WM_DDE_DATA:
+      UnpackDDElParam(WM_DDE_DATA, message.lParam, &low, &high);
+      FreeDDElParam(WM_DDE_DATA, message.lParam);
+      if (low) {
+        const auto block = ReadDdeBlock(reinterpret_cast<HGLOBAL>(low), false);
+        if (block && (block->flags & kDdeRelease)) GlobalFree(reinterpret_cast<HGLOBAL>(low));
+      }
+      if (high) GlobalDeleteAtom(static_cast<ATOM>(high));
+      break;
+    case WM_DDE_ACK:
+      UnpackDDElParam(WM_DDE_ACK, message.lParam, &low, &high);
+      FreeDDElParam(WM_DDE_ACK, message.lParam);
+      if (high) GlobalDeleteAtom(static_cast<ATOM>(high));
+      break;
+    default:
+      break;
+  }
+}
+
+void OnTerminate(HWND own, HWND partner) {
+  const auto index = SlotOf(own, partner);
+  if (!index) return;
+  Conversation& slot = *Client().slots[*index];
+  if (!slot.terminating) {
+    slot.terminating = true;
+    PostMessageA(partner, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(own), 0);
+  }
+  FreeSlot(*index);
+}
+
+// A late acknowledgement gives back what an earlier, timed-out transaction posted.
+void OnLateAck(Conversation& slot, LPARAM lParam) {
+  UINT_PTR low = 0;
+  UINT_PTR high = 0;
+  UnpackDDElParam(WM_DDE_ACK, lParam, &low, &high);
+  FreeDDElParam(WM_DDE_ACK, lParam);
+  if (const auto atom = std::ranges::find(slot.lateAtoms, static_cast<ATOM>(high)); atom != slot.lateAtoms.end()) {
+    GlobalDeleteAtom(*atom);
+    slot.lateAtoms.erase(atom);
+  } else if (high) {
+    const auto block = std::ranges::find(slot.lateBlocks, reinterpret_cast<HGLOBAL>(high));
+    if (block != slot.lateBlocks.end()) {
+      GlobalFree(*block);
+      slot.lateBlocks.erase(block);
+    } else {
+      GlobalDeleteAtom(static_cast<ATOM>(high));
+    }
+  }
+}
+
+LRESULT CALLBACK ClientWindowProc(HWND own, UINT message, WPARAM wParam, LPARAM lParam) {
+  const HWND partner = reinterpret_cast<HWND>(wParam);
+  switch (message) {
+    case WM_DDE_ACK: {
+      ClientState& client = Client();
+      if (client.initiating && own == client.initiatingWindow) {
+        const ATOM service = LOWORD(lParam);
+        const ATOM topic = HIWORD(lParam);
+        const auto free = std::ranges::find_if(client.slots, [](const auto& slot) { return !slot.has_value(); });
+        if (free != client.slots.end())
+          *free = Conversation{own, partner, false, false, AtomText(service), AtomText(topic)};
+        GlobalDeleteAtom(service);
+        GlobalDeleteAtom(topic);
+        // A server that found no room is told at once.
+        if (free == client.slots.end()) PostMessageA(partner, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(own), 0);
+        return 0;
+      }
+      if (const auto index = SlotOf(own, partner)) {
+        OnLateAck(*client.slots[*index], lParam);
+      } else {
+        MSG dropped{own, message, wParam, lParam};
+        Drop(dropped);
+      }
+      return 0;
+    }
+    case WM_DDE_TERMINATE:
+      OnTerminate(own, partner);
+      return 0;
+    case WM_DDE_DATA: {
+      // Hot links are not kept by this client; the data goes back.
+      MSG dropped{own, message, wParam, lParam};
+      Drop(dropped);
+      return 0;
+    }
+    default:
+      return DefWindowProcA(own, message, wParam, lParam);
+  }
+}
+
+void RegisterClientClass() {
+  static const bool registered = [] {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = ClientWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = kClientClass;
+    return RegisterClassA(&windowClass) != 0;
+  }();
+  (void)registered;
+}
+
+// The answer to one transaction: an acknowledgement's status, or a data block.
+struct Answer {
+  DdeStatus status = DdeStatus::Success;
+  std::optional<DdeBlock> data;
+  bool timedOut = false;
+};
+
+// Waits for the answer of the partner about `item` (0 for an execute), passing every other message to its handler.
+Answer WaitForAnswer(int index, Awaited awaited, ATOM item, HGLOBAL commands = nullptr) {
+  const DWORD start = GetTickCount();
+  const DWORD patience = Patience();
+  for (;;) {
+    auto& slot = Client().slots[index];
+    if (!slot) return {DdeStatus::NoConversation};
+    MSG message;
+    if (!PeekMessageA(&message, slot->own, WM_DDE_FIRST, WM_DDE_LAST, PM_REMOVE)) {
+      const DWORD waited = GetTickCount() - start;
+      if (waited >= patience) return {DdeStatus::NoAnswer, std::nullopt, true};
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, patience - waited, QS_POSTMESSAGE | QS_SENDMESSAGE);
+      continue;
+    }
+    const HWND from = reinterpret_cast<HWND>(message.wParam);
+    const bool fromPartner = from == slot->partner;
+    if (fromPartner && message.message == WM_DDE_TERMINATE && awaited == Awaited::Terminate) {
+      OnTerminate(slot->own, from);
+      return {};
+    }
+    if (fromPartner && message.message == WM_DDE_ACK && awaited != Awaited::Terminate) {
+      UINT_PTR flags = 0;
+      UINT_PTR returned = 0;
+      UnpackDDElParam(WM_DDE_ACK, message.lParam, &flags, &returned);
+      const bool ours = commands ? reinterpret_cast<HGLOBAL>(returned) == commands : returned == item;
+      if (!ours) {
+        OnLateAck(*slot, message.lParam);
+        continue;
+      }
+      FreeDDElParam(WM_DDE_ACK, message.lParam);
+      if (!commands && returned) GlobalDeleteAtom(static_cast<ATOM>(returned));
+      const DdeStatus status = (flags & kDdeBusy)  ? DdeStatus::Busy
+                               : (flags & kDdeAck) ? DdeStatus::Success
+                                                   : DdeStatus::Refused;
+      // A request is answered with data; an acknowledgement alone brings nothing.
+      if (awaited == Awaited::Data && status == DdeStatus::Success) return {DdeStatus::Refused};
+      return {status};
+    }
+    if (fromPartner && message.message == WM_DDE_DATA && awaited == Awaited::Data) {
+      UINT_PTR block = 0;
+      UINT_PTR returned = 0;
+      UnpackDDElParam(WM_DDE_DATA, message.lParam, &block, &returned);
+      if (returned == item) {
+        FreeDDElParam(WM_DDE_DATA, message.lParam);
+        auto data = ReadDdeBlock(reinterpret_cast<HGLOBAL>(block), true);
+        Answer answer;
+        if (!data) {
+          answer.status = DdeStatus::PostFailed;
+        } else if (data->format != CF_TEXT) {
+          answer.status = DdeStatus::BadItem;
+        } else {
+          answer.data = std::move(data);
+        }
+        const bool wantsAck = answer.data && (answer.data->flags & kDdeAckRequested);
+        if (answer.data && (answer.data->flags & kDdeRelease)) GlobalFree(reinterpret_cast<HGLOBAL>(block));
+        if (wantsAck || answer.status == DdeStatus::BadItem) {
+          const LPARAM packed = PackDDElParam(WM_DDE_ACK, answer.status == DdeStatus::Success ? kDdeAck : 0, returned);
+          if (!PostMessageA(from, WM_DDE_ACK, reinterpret_cast<WPARAM>(slot->own), packed)) {
+            FreeDDElParam(WM_DDE_ACK, packed);
+            GlobalDeleteAtom(static_cast<ATOM>(returned));
+          }
+        } else {
+          GlobalDeleteAtom(static_cast<ATOM>(returned));
+        }
+        return answer;
+      }
+    }
+    // Everything else goes to its own handler, as if the wait were not there.
+    ClientWindowProc(message.hwnd, message.message, message.wParam, message.lParam);
+  }
+}
+
+// The conversation, when it may take a transaction now.
+DdeStatus Usable(int conversation) {
+  if (conversation < 0 || conversation >= static_cast<int>(kSlotCount)) return DdeStatus::NoConversation;
+  const auto& slot = Client().slots[conversation];
+  if (!slot || slot->terminating || !slot->partner) return DdeStatus::NoConversation;
+  if (slot->waiting) return DdeStatus::NotIdle;
+  return DdeStatus::Success;
+}
+
+// Posts a message whose payload the partner owns once it has it.
+bool Post(Conversation& slot, UINT message, LPARAM lParam) {
+  return PostMessageA(slot.partner, message, reinterpret_cast<WPARAM>(slot.own), lParam) != 0;
+}
+
+class Waiting {
+ public:
+  explicit Waiting(int index) : index_(index) { Client().slots[index]->waiting = true; }
+  Waiting(const Waiting&) = delete;
+  Waiting& operator=(const Waiting&) = delete;
+  ~Waiting() {
+    if (auto& slot = Client().slots[index_]) slot->waiting = false;
+  }
+
+ private:
+  int index_;
+};
+
+HWND CreateClientWindow() {
+  RegisterClientClass();
+  return CreateWindowExA(0, kClientClass, "", WS_CHILD, 0, 0, 0, 0, MainWindow(), nullptr, GetModuleHandleA(nullptr),
+                         nullptr);
+}
+
+// Initiates on a new window; gives the window when some server answered.
+std::optional<HWND> Broadcast(const std::string& service, const std::string& topic, DdeStatus& status) {
+  const HWND own = CreateClientWindow();
+  if (!own) {
+    status = DdeStatus::NoMemory;
+    return std::nullopt;
+  }
+  const ATOM serviceAtom = service.empty() ? 0 : GlobalAddAtomA(service.c_str());
+  const ATOM topicAtom = topic.empty() ? 0 : GlobalAddAtomA(topic.c_str());
+  ClientState& client = Client();
+  client.initiating = true;
+  client.initiatingWindow = own;
+  SetDdeClientInitiating(true);
+  SendMessageTimeoutA(HWND_BROADCAST, WM_DDE_INITIATE, reinterpret_cast<WPARAM>(own),
+                      MAKELPARAM(serviceAtom, topicAtom), SMTO_ABORTIFHUNG, Patience() ? Patience() : kMsPerSecond,
+                      nullptr);
+  SetDdeClientInitiating(false);
+  client.initiating = false;
+  client.initiatingWindow = nullptr;
+  if (serviceAtom) GlobalDeleteAtom(serviceAtom);
+  if (topicAtom) GlobalDeleteAtom(topicAtom);
+  if (std::ranges::none_of(client.slots, [&](const auto& slot) { return slot && slot->own == own; })) {
+    DestroyWindow(own);
+    status = DdeStatus::NoConversation;
+    return std::nullopt;
+  }
+  status = DdeStatus::Success;
+  return own;
+}
+
+// Ends every conversation of one window, or of all when it is null, within the time-out.
+bool EndConversations(HWND own) {
+  ClientState& client = Client();
+  const auto ours = [&](const std::optional<Conversation>& slot) { return slot && (!own || slot->own == own); };
+  for (auto& slot : client.slots) {
+    if (!ours(slot) || slot->terminating) continue;
+    slot->terminating = true;
+    Post(*slot, WM_DDE_TERMINATE, 0);
+  }
+  const DWORD start = GetTickCount();
+  while (std::ranges::any_of(client.slots, ours) && GetTickCount() - start < Patience()) {
+    MSG message;
+    if (!PeekMessageA(&message, own, WM_DDE_FIRST, WM_DDE_LAST, PM_REMOVE)) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_POSTMESSAGE);
+      continue;
+    }
+    if (!SlotOf(message.hwnd, reinterpret_cast<HWND>(message.wParam)))
+      DispatchMessageA(&message);  // another window's, such as the server's
+    else if (message.message == WM_DDE_TERMINATE)
+      OnTerminate(message.hwnd, reinterpret_cast<HWND>(message.wParam));
+    else
+      Drop(message);
+  }
+  const bool allEnded = std::ranges::none_of(client.slots, ours);
+  for (size_t i = 0; i < client.slots.size(); ++i)
+    if (ours(client.slots[i])) FreeSlot(static_cast<int>(i));
+  return allEnded;
+}
+
+}  // namespace
+
+DdeStatus DdeClientInitiate(const std::string& service, const std::string& topic, int& conversation) {
+  DdeStatus status = DdeStatus::Success;
+  const auto own = Broadcast(service, topic, status);
+  if (!own) return status;
+  // The first server that answered is kept; the others are let go.
+  auto& slots = Client().slots;
+  std::optional<int> kept;
+  for (size_t i = 0; i < slots.size(); ++i) {
+    if (!slots[i] || slots[i]->own != *own) continue;
+    if (!kept)
+      kept = static_cast<int>(i);
+    else
+      DdeClientTerminate(static_cast<int>(i));
+  }
+  conversation = *kept;
+  return DdeStatus::Success;
+}
+
+DdeResult DdeClientRequest(int conversation, const std::string& item) {
+  if (const DdeStatus usable = Usable(conversation); usable != DdeStatus::Success) return {usable};
+  Conversation& slot = *Client().slots[conversation];
+  const ATOM atom = GlobalAddAtomA(item.c_str());
+  if (!Post(slot, WM_DDE_REQUEST, MAKELPARAM(CF_TEXT, atom))) {
+    GlobalDeleteAtom(atom);
+    return {DdeStatus::PostFailed};
+  }
+  const Waiting waiting(conversation);
+  Answer answer = WaitForAnswer(conversation, Awaited::Data, atom);
+  if (answer.timedOut) {
+    if (auto& late = Client().slots[conversation]) late->lateAtoms.push_back(atom);
+    return {answer.status};
+  }
+  if (answer.status != DdeStatus::Success) return {answer.status};
+  return {DdeStatus::Success, answer.data->value};
+}
+
+DdeStatus DdeClientPoke(int conversation, const std::string& item, const std::string& text) {
+  if (const DdeStatus usable = Usable(conversation); usable != DdeStatus::Success) return usable;
+  Conversation& slot = *Client().slots[conversation];
+  HGLOBAL block = MakeDdeData(kDdeRelease, text);
+  if (!block) return DdeStatus::NoMemory;
+  const ATOM atom = GlobalAddAtomA(item.c_str());
+  const LPARAM packed = PackDDElParam(WM_DDE_POKE, reinterpret_cast<UINT_PTR>(block), atom);
+  if (!Post(slot, WM_DDE_POKE, packed)) {
+    FreeDDElParam(WM_DDE_POKE, packed);
+    GlobalDeleteAtom(atom);
+    GlobalFree(block);
+    return DdeStatus::PostFailed;
+  }
+  const Waiting waiting(conversation);
+  const Answer answer = WaitForAnswer(conversation, Awaited::Ack, atom);
+  if (answer.timedOut) {
+    if (auto& late = Client().slots[conversation]) late->lateAtoms.push_back(atom);
+  } else if (answer.status != DdeStatus::Success) {
+    // A refused poke leaves the block with its sender.
+    GlobalFree(block);
+  }
+  return answer.status;
+}
+
+DdeStatus DdeClientExecute(int conversation, const std::string& commands) {
+  if (const DdeStatus usable = Usable(conversation); usable != DdeStatus::Success) return usable;
+  Conversation& slot = *Client().slots[conversation];
+  HGLOBAL block = MakeDdeText(commands);
+  if (!block) return DdeStatus::NoMemory;
+  if (!Post(slot, WM_DDE_EXECUTE, reinterpret_cast<LPARAM>(block))) {
+    GlobalFree(block);
+    return DdeStatus::PostFailed;
+  }
+  const Waiting waiting(conversation);
+  const Answer answer = WaitForAnswer(conversation, Awaited::Ack, 0, block);
+  if (answer.timedOut) {
+    if (auto& late = Client().slots[conversation]) late->lateBlocks.push_back(block);
+  } else {
+    // The acknowledgement gives the command block back.
+    GlobalFree(block);
+  }
+  return answer.status;
+}
+
+DdeStatus DdeClientTerminate(int conversation) {
+  if (conversation < 0 || conversation >= static_cast<int>(kSlotCount) || !Client().slots[conversation])
+    return DdeStatus::NoConversation;
+  Conversation& slot = *Client().slots[conversation];
+  if (slot.terminating) return DdeStatus::NoConversation;
+  slot.terminating = true;
+  if (!Post(slot, WM_DDE_TERMINATE, 0)) return DdeStatus::PostFailed;
+  return WaitForAnswer(conversation, Awaited::Terminate, 0).status;
+}
+
+DdeStatus DdeClientTerminateAll() { return EndConversations(nullptr) ? DdeStatus::Success : DdeStatus::NoAnswer; }
+
+DdeResult DdeClientQueryServerTopics(const std::string& service, const std::string& topic) {
+  DdeStatus status = DdeStatus::Success;
+  const auto own = Broadcast(service, topic, status);
+  if (!own) return {status};
+  std::string list;
+  for (const auto& slot : Client().slots) {
+    if (!slot || slot->own != *own) continue;
+    std::string name;
+    for (const char c : slot->topic) name += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    list += slot->service + ", " + name + "\t";
+  }
+  return {EndConversations(*own) ? DdeStatus::Success : DdeStatus::NoAnswer, list};
+}
+
+}  // namespace terminal::automation

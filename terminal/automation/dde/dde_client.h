@@ -1,0 +1,27 @@
+// The terminal as a DDE client: conversations with other programs, in which it requests items, pokes texts, sends
+// command strings and lists the services and topics that answer.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "terminal/automation/dde/dde_blocks.h"
+
+namespace terminal::automation {
+
+struct DdeResult {
+  DdeStatus status = DdeStatus::Success;
+  std::string text;
+};
+
+// On success, the text is empty and `conversation` the number of the conversation.
+DdeStatus DdeClientInitiate(const std::string& service, const std::string& topic, int& conversation);
+DdeResult DdeClientRequest(int conversation, const std::string& item);
+DdeStatus DdeClientPoke(int conversation, const std::string& item, const std::string& text);
+DdeStatus DdeClientExecute(int conversation, const std::string& commands);
+DdeStatus DdeClientTerminate(int conversation);
+DdeStatus DdeClientTerminateAll();
+// "service, topic" and a tab for each pair that answers; empty names answer for all.
+DdeResult DdeClientQueryServerTopics(const std::string& service, const std::string& topic);
+
+}  // namespace terminal::automation

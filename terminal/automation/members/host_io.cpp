@@ -1,0 +1,406 @@
+// Members that read what the host sends, wait for it, and send it text. While they wait the program stays alive: each
+// pass of a wait pumps messages, and the bytes that it takes are shown as usual unless the caller says otherwise.
+#include <algorithm>
+#include <memory>
+
+#include "terminal/automation/members/members.h"
+#include "terminal/automation/object/application.h"
+#include "terminal/automation/object/argument_text.h"
+#include "terminal/automation/object/arguments.h"
+#include "terminal/automation/object/host_matcher.h"
+#include "terminal/common/app_state.h"
+#include "terminal/common/session_state.h"
+#include "terminal/common/ticks.h"
+#include "terminal/connect/channels/channels.h"
+#include "terminal/connect/connection/host_line.h"
+#include "terminal/connect/connection/session_connection.h"
+#include "terminal/engine/emulator.h"
+#include "terminal/engine/window/host_data.h"
+#include "terminal/settings/store/settings.h"
+
+namespace terminal::automation {
+namespace {
+
+// Options of the reads and waits.
+enum WaitOption : int {
+  kNoTranslation = 1,
+  kNoDisplay = 2,
+  kAllowKeystrokes = 4,
+  kHexData = 64,
+};
+constexpr int kReadOptionLimit = 4;
+
+// Options of Transmit.
+enum TransmitOption : int { kRawText = 1, kTransmitKeep = 8, kScrambled = 32, kEscapes = 64 };
+
+// How long a wait goes on after the connection has gone, in case it comes back.
+constexpr std::int64_t kGraceMs = 1500;
+
+constexpr char kEnq = 0x05;
+constexpr char kNul = 0x00;
+constexpr char kDel = 0x7F;
+
+bool HostLinkActive() {
+  return IsConnected() || App().state.HasAny(AppState::ScriptServer | AppState::AutomationServer);
+}
+
+// A deadline in milliseconds; none when the span is 0.
+class Deadline {
+ public:
+  explicit Deadline(std::int64_t span) : start_(NowMilliseconds()), span_(span) {}
+  bool Passed() const { return span_ > 0 && NowMilliseconds() - start_ >= span_; }
+  void Restart() { start_ = NowMilliseconds(); }
+
+ private:
+  std::int64_t start_;
+  std::int64_t span_;
+};
+
+// Tells when a lost connection has been gone for long enough.
+class LinkWatch {
+ public:
+  bool Lost() {
+    if (HostLinkActive()) {
+      since_.reset();
+      return false;
+    }
+    if (!since_) since_ = NowMilliseconds();
+    return NowMilliseconds() - *since_ >= kGraceMs;
+  }
+
+ private:
+  std::optional<std::int64_t> since_;
+};
+
+bool IsDropped(char byte) {
+  return (byte == kEnq && IsSettingOn(SettingId::EnqAck)) ||
+         ((byte == kNul || byte == kDel) && IsSettingOn(SettingId::StripIncomingNullsDels));
+}
+
+// Takes the waiting host bytes up to and including the one for which `wanted` answers true, shows them unless
+// `display` is off, and gives the number taken. Bytes that the display cannot take now stay for the next pass.
+template <class Wanted>
+size_t TakeHostBytes(bool display, Wanted wanted) {
+  if (!ReadHostData()) return 0;
+  ReceiveBuffer& receive = Session().receive;
+  const auto pending = receive.Pending();
+  size_t count = 0;
+  bool done = false;
+  while (count < pending.size() && !done) {
+    const char byte = static_cast<char>(pending[count++]);
+    if (!IsDropped(byte)) done = wanted(byte);
+  }
+  const std::string taken(reinterpret_cast<const char*>(pending.data()), count);
+  const size_t left = display ? ProcessHostBuffer(taken) : 0;
+  receive.Consume(count - left);
+  return count;
+}
+
+struct ReadResult {
+  std::string text;
+  int terminator = 0;  // its position in the list, from 1
+  int error = 0;
+};
+
+ReadResult ReadHostText(ApplicationObject& object, std::optional<size_t> count, std::string_view terminators,
+                        std::int64_t timeout, int options) {
+  if (!HostLinkActive()) return {.error = static_cast<int>(AutomationError::NotConnected)};
+  const bool raw = options & kNoTranslation;
+  const std::string ends = raw ? std::string{terminators} : Engine().translation.TranslateLocalToHost(terminators);
+  ReadResult result;
+  const Deadline deadline(timeout);
+  LinkWatch link;
+  while (!deadline.Passed() && !(count && result.text.size() >= *count)) {
+    if (!PollDuringWait(object, 0)) return {.error = static_cast<int>(AutomationError::AbortedByUser)};
+    const size_t taken = TakeHostBytes(!(options & kNoDisplay), [&](char byte) {
+      if (const auto end = ends.find(byte); end != std::string::npos) {
+        result.terminator = static_cast<int>(end) + 1;
+        return true;
+      }
+      result.text += byte;
+      return count && result.text.size() >= *count;
+    });
+    if (result.terminator) break;
+    if (taken == 0 && link.Lost()) return {.error = static_cast<int>(AutomationError::DisconnectedDuringWait)};
+  }
+  if (!raw) result.text = Engine().translation.TranslateHostToLocal(result.text);
+  return result;
+}
+
+struct ReadArguments {
+  std::int64_t timeout;
+  int options;
+};
+
+std::optional<ReadArguments> ConvertReadArguments(Call& call, int timeoutIndex) {
+  const auto timeout = OptionalMilliseconds(call, timeoutIndex, 0);
+  if (!timeout || *timeout < 0) {
+    call.Raise(AutomationError::BadTimeArgument);
+    return std::nullopt;
+  }
+  const auto options = OptionalInteger(call, timeoutIndex + 1, 0);
+  if (!options) {
+    call.Raise(AutomationError::TypeMismatch);
+    return std::nullopt;
+  }
+  if (*options < 0 || *options >= kReadOptionLimit) {
+    call.Raise(AutomationError::InvalidArgument);
+    return std::nullopt;
+  }
+  return ReadArguments{*timeout, *options};
+}
+
+void ReadChars(Call& call) {
+  const int count = call.Integer(0);
+  const auto arguments = ConvertReadArguments(call, 1);
+  if (!arguments) return;
+  if (count < 0) return call.Raise(AutomationError::InvalidArgument);
+  if (count == 0) return call.ReturnText({});
+  const ReadResult read = ReadHostText(call.Object(), count, {}, arguments->timeout, arguments->options);
+  if (read.error) return call.Raise(read.error);
+  call.ReturnText(read.text);
+}
+
+void ReadLine(Call& call) {
+  const auto arguments = ConvertReadArguments(call, 0);
+  if (!arguments) return;
+  ReadResult read = ReadHostText(call.Object(), std::nullopt, "\n", arguments->timeout, arguments->options);
+  if (read.error) return call.Raise(read.error);
+  while (!read.text.empty() && (read.text.back() == '\r' || read.text.back() == '\n')) read.text.pop_back();
+  SetByRefBool(call.Reference(2), read.terminator != 0);
+  call.ReturnText(read.text);
+}
+
+void ReadUntil(Call& call) {
+  const std::string ends = call.Text(0);
+  const auto arguments = ConvertReadArguments(call, 1);
+  if (!arguments) return;
+  if (ends.empty()) return call.Raise(AutomationError::InvalidTerminator);
+  const ReadResult read = ReadHostText(call.Object(), std::nullopt, ends, arguments->timeout, arguments->options);
+  if (read.error) return call.Raise(read.error);
+  SetByRefText(call.Reference(3), read.terminator ? ends.substr(read.terminator - 1, 1) : std::string{});
+  call.ReturnText(read.text);
+}
+
+void Transmit(Call& call) {
+  const auto options = OptionalInteger(call, 1, 0);
+  if (!options) return call.Raise(AutomationError::TypeMismatch);
+  if (*options & ~(kRawText | kTransmitKeep | kScrambled | kEscapes))
+    return call.Raise(AutomationError::InvalidArgument);
+  std::string text = call.Text(0);
+  if (text.empty()) return;
+  if (*options & kEscapes) {
+    auto decoded = DecodeEscapes(text, [](unsigned char byte) { return IsDBCSLeadByte(byte) != 0; });
+    if (!decoded) return call.Raise(AutomationError::InvalidArgument);
+    text = std::move(*decoded);
+  }
+  if (!(*options & kRawText)) text = Engine().translation.TranslateLocalToHost(text);
+  HostChannelWrite(text);
+  FlushChannel(kHostChannel);
+}
+
+// Waits for one of the texts; gives its position from 1, 0 after the time-out, or the error to raise.
+struct WaitResult {
+  int found = 0;
+  int error = 0;
+};
+
+WaitResult WaitForMatches(ApplicationObject& object, std::vector<std::unique_ptr<HostMatcher>>& matchers, bool anyData,
+                          std::int64_t timeout, int options) {
+  const Deadline deadline(timeout);
+  LinkWatch link;
+  WaitResult result;
+  while (!deadline.Passed()) {
+    if (!PollDuringWait(object, options & kAllowKeystrokes))
+      return {.error = static_cast<int>(AutomationError::AbortedByUser)};
+    // Data that arrived ends this wait without being taken.
+    if (anyData && (!Session().receive.empty() || ReadHostData())) return {.found = 1};
+    const size_t taken = TakeHostBytes(!(options & kNoDisplay), [&](char byte) {
+      for (size_t i = 0; i < matchers.size(); ++i) {
+        if (matchers[i] && matchers[i]->Feed(byte) == HostMatcher::Step::Complete) {
+          result.found = static_cast<int>(i) + 1;
+          return true;
+        }
+      }
+      return false;
+    });
+    if (result.found) return result;
+    if (taken == 0 && link.Lost()) return {.error = static_cast<int>(AutomationError::DisconnectedDuringWait)};
+  }
+  return result;
+}
+
+std::string WantedHostText(const std::string& text, int options) {
+  return options & kNoTranslation ? text : Engine().translation.TranslateLocalToHost(text);
+}
+
+int DisplayOption() { return IsSettingOn(SettingId::QuietDisplay) ? kNoDisplay : 0; }
+
+void WaitForString(Call& call) {
+  const auto timeout = OptionalMilliseconds(call, 1, 0);
+  if (!timeout || *timeout < 0) return call.Raise(AutomationError::BadTimeArgument);
+  auto options = OptionalInteger(call, 2, 0);
+  if (!options) return call.Raise(AutomationError::TypeMismatch);
+  if (*options & ~(kNoTranslation | kNoDisplay | kAllowKeystrokes | kHexData))
+    return call.Raise(AutomationError::InvalidArgument);
+  std::string wanted = call.Text(0);
+  if (wanted.empty()) return call.ReturnBool(true);
+  if (*options & kHexData) {
+    auto decoded = DecodeEscapes(wanted, [](unsigned char byte) { return IsDBCSLeadByte(byte) != 0; });
+    if (!decoded) return call.Raise(AutomationError::InvalidArgument);
+    wanted = std::move(*decoded);
+  }
+  std::vector<std::unique_ptr<HostMatcher>> matchers;
+  matchers.push_back(std::make_unique<HostMatcher>(WantedHostText(wanted, *options)));
+  const WaitResult result = WaitForMatches(call.Object(), matchers, false, *timeout, *options | DisplayOption());
+  if (result.error) {
+    call.Raise(result.error);
+    return call.ReturnInteger(0);
+  }
+  call.ReturnBool(result.found != 0);
+}
+
+void WaitForStrings(Call& call) {
+  const auto timeout = OptionalMilliseconds(call, 1, 0);
+  if (!timeout || *timeout < 0) return call.Raise(AutomationError::BadTimeArgument);
+  const auto options = OptionalInteger(call, 2, 0);
+  if (!options) return call.Raise(AutomationError::TypeMismatch);
+  if (*options < 0 || *options > (kNoTranslation | kNoDisplay | kAllowKeystrokes))
+    return call.Raise(AutomationError::InvalidArgument);
+  SAFEARRAY* array = call.StringArray(0);
+  if (!array || SafeArrayGetDim(array) != 1) return call.Raise(AutomationError::ExpectOneDArray);
+  VARTYPE type = VT_EMPTY;
+  SafeArrayGetVartype(array, &type);
+  if (type != VT_BSTR && type != VT_VARIANT) return call.Raise(AutomationError::ExpectStringArray);
+  LONG lower = 0;
+  LONG upper = -1;
+  SafeArrayGetLBound(array, 1, &lower);
+  SafeArrayGetUBound(array, 1, &upper);
+  std::vector<std::unique_ptr<HostMatcher>> matchers;
+  for (LONG i = lower; i <= upper; ++i) {
+    com::Variant element;
+    if (type == VT_BSTR) {
+      BSTR text = nullptr;
+      if (FAILED(SafeArrayGetElement(array, &i, &text))) return call.Raise(AutomationError::ResultNotRepresentable);
+      V_VT(&element) = VT_BSTR;
+      V_BSTR(&element) = text;
+    } else if (FAILED(SafeArrayGetElement(array, &i, element.Put()))) {
+      return call.Raise(AutomationError::ResultNotRepresentable);
+    }
+    const auto text = com::ToText(element);
+    if (!text) return call.Raise(AutomationError::ExpectStringArray);
+    matchers.push_back(text->empty() ? nullptr : std::make_unique<HostMatcher>(WantedHostText(*text, *options)));
+  }
+  if (std::ranges::none_of(matchers, [](const auto& matcher) { return matcher != nullptr; }))
+    return call.Raise(AutomationError::EmptyWaitForArray);
+  const WaitResult result = WaitForMatches(call.Object(), matchers, false, *timeout, *options | DisplayOption());
+  if (result.error) return call.Raise(result.error);
+  call.ReturnInteger(result.found);
+}
+
+void WaitForIncomingData(Call& call) {
+  const auto timeout = OptionalMilliseconds(call, 0, 0);
+  if (!timeout || *timeout < 0) return call.Raise(AutomationError::BadTimeArgument);
+  const auto options = OptionalInteger(call, 1, 0);
+  if (!options) return call.Raise(AutomationError::TypeMismatch);
+  if (*options & ~kAllowKeystrokes) return call.Raise(AutomationError::InvalidArgument);
+  std::vector<std::unique_ptr<HostMatcher>> none;
+  const WaitResult result = WaitForMatches(call.Object(), none, true, *timeout, *options);
+  if (result.error) return call.Raise(result.error);
+  call.ReturnBool(result.found != 0);
+}
+
+std::optional<int> TimeWaitOptions(Call& call, int index) {
+  const auto options = OptionalInteger(call, index, 0);
+  if (!options) {
+    call.Raise(AutomationError::TypeMismatch);
+    return std::nullopt;
+  }
+  if (*options & ~(kNoDisplay | kAllowKeystrokes)) {
+    call.Raise(AutomationError::InvalidArgument);
+    return std::nullopt;
+  }
+  return *options;
+}
+
+void WaitForHostTrigger(Call& call) {
+  const auto timeout = OptionalMilliseconds(call, 0, 0);
+  if (!timeout) return call.Raise(AutomationError::BadTimeArgument);
+  if (!TimeWaitOptions(call, 1)) return;
+  // Host triggers are always taken as present.
+  call.ReturnBool(true);
+}
+
+// Lets time pass while the host's bytes are shown; gives -1 when `silence` passed without a byte, 0 otherwise.
+WaitResult WaitForTime(ApplicationObject& object, std::int64_t timeout, std::int64_t silence, int options) {
+  const Deadline deadline(timeout);
+  Deadline quiet(silence);
+  for (;;) {
+    if (silence > 0 && quiet.Passed()) return {.found = -1};
+    if (deadline.Passed()) return {};
+    if (!PollDuringWait(object, options & kAllowKeystrokes))
+      return {.error = static_cast<int>(AutomationError::AbortedByUser)};
+    if (TakeHostBytes(!(options & kNoDisplay), [](char) { return false; }) > 0) quiet.Restart();
+  }
+}
+
+void Wait(Call& call) {
+  const auto howLong = OptionalMilliseconds(call, 0, 0);
+  if (!howLong || *howLong < 0) return call.Raise(AutomationError::BadTimeArgument);
+  const auto options = TimeWaitOptions(call, 1);
+  if (!options || *howLong == 0) return;
+  if (const WaitResult result = WaitForTime(call.Object(), *howLong, 0, *options); result.error)
+    call.Raise(result.error);
+}
+
+void WaitForSilence(Call& call) {
+  const auto silence = OptionalMilliseconds(call, 0, 0);
+  const auto timeout = OptionalMilliseconds(call, 1, 0);
+  if (!silence || !timeout || *silence < 0 || *timeout < 0) return call.Raise(AutomationError::BadTimeArgument);
+  const auto options = TimeWaitOptions(call, 2);
+  if (!options) return;
+  if (*silence == 0) return call.ReturnBool(true);
+  const WaitResult result = WaitForTime(call.Object(), *timeout, *silence, *options);
+  if (result.error) return call.Raise(result.error);
+  call.ReturnInteger(result.found);
+}
+
+// Options of Display.
+enum DisplayOption : int { kDisplayRaw = 1, kDisplayEscapes = 64 };
+
+void Display(Call& call) {
+  const auto options = OptionalInteger(call, 1, 0);
+  if (!options) return call.Raise(AutomationError::TypeMismatch);
+  if (*options & ~(kDisplayRaw | kDisplayEscapes)) return call.Raise(AutomationError::InvalidArgument);
+  std::string text = call.Text(0);
+  if (text.empty()) return;
+  if (*options & kDisplayEscapes) {
+    auto decoded = DecodeEscapes(text, [](unsigned char byte) { return IsDBCSLeadByte(byte) != 0; });
+    if (!decoded) return call.Raise(AutomationError::OutOfMemory);
+    text = std::move(*decoded);
+  }
+  *options& kDisplayRaw ? DisplayLocalText(text) : DisplayLocalHostText(text);
+}
+
+void Break(Call&) { SendBreak(); }
+
+constexpr MemberBinding kBindings[] = {
+    {Member::ReadChars, ReadChars},
+    {Member::ReadLine, ReadLine},
+    {Member::ReadUntil, ReadUntil},
+    {Member::Transmit, Transmit},
+    {Member::WaitForString, WaitForString},
+    {Member::WaitForStrings, WaitForStrings},
+    {Member::WaitForIncomingData, WaitForIncomingData},
+    {Member::WaitForHostTrigger, WaitForHostTrigger},
+    {Member::Wait, Wait},
+    {Member::WaitForSilence, WaitForSilence},
+    {Member::Display, Display},
+    {Member::Break, Break},
+};
+
+}  // namespace
+
+void BindHostMembers() { BindMembers(kBindings); }
+
+}  // namespace terminal::automation

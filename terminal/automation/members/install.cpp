@@ -1,0 +1,111 @@
+#include "terminal/automation/dde/dde_client.h"
+#include "terminal/automation/dde/dde_server.h"
+#include "terminal/automation/docobj/drag_drop.h"
+#include "terminal/automation/members/members.h"
+#include "terminal/automation/members/setting_properties.h"
+#include "terminal/automation/object/application.h"
+#include "terminal/automation/object/ole_startup.h"
+#include "terminal/automation/support/product_locator.h"
+#include "terminal/common/app_state.h"
+#include "terminal/common/automation_hooks.h"
+#include "terminal/engine/window/display_window.h"
+#include "terminal/script/script_up.h"
+#include "terminal/settings/store/setting_table.h"
+#include "terminal/shell/services/app_windows.h"
+
+namespace terminal::automation {
+
+namespace {
+
+// The command language learns how a DDE operation went from its status.
+DdeStatus Noted(DdeStatus status) {
+  App().commandErrorStatus = static_cast<CommandStatus>(status);
+  return status;
+}
+
+void InstallDdeForScripts() {
+  ScriptUpHooks& up = ScriptUp();
+  up.DdeInitiate = [](const std::string& service, const std::string& topic) -> std::optional<int> {
+    int conversation = -1;
+    if (Noted(DdeClientInitiate(service, topic, conversation)) != DdeStatus::Success) return std::nullopt;
+    return conversation;
+  };
+  up.DdeExecute = [](int conversation, const std::string& commands) {
+    Noted(DdeClientExecute(conversation, commands));
+  };
+  up.DdePoke = [](int conversation, const std::string& item, const std::string& text) {
+    Noted(DdeClientPoke(conversation, item, text));
+  };
+  up.DdeRequest = [](int conversation, const std::string& item) -> std::optional<std::string> {
+    DdeResult result = DdeClientRequest(conversation, item);
+    if (Noted(result.status) != DdeStatus::Success) return std::nullopt;
+    return std::move(result.text);
+  };
+  up.DdeQueryServerTopics = [](const std::string& service, const std::string& topic) -> std::optional<std::string> {
+    DdeResult result = DdeClientQueryServerTopics(service, topic);
+    if (Noted(result.status) != DdeStatus::Success) return std::nullopt;
+    return std::move(result.text);
+  };
+  up.DdeTerminate = [](int conversation) { Noted(DdeClientTerminate(conversation)); };
+  up.DdeTerminateAll = [] { Noted(DdeClientTerminateAll()); };
+}
+
+}  // namespace
+
+void InstallAutomation() {
+  BindProgramProperties();
+  BindScreenTextMembers();
+  BindHostMembers();
+  BindProfileMembers();
+  BindScriptMembers();
+  BindWindowMembers();
+  BindDdeMembers();
+  // Last: the properties above have their own behaviour although a setting carries their name.
+  BindSettingProperties();
+
+  Automation().RegisterInRot = [] { RegisterInRot(); };
+  Automation().DdeServerShutdown = [] {
+    DdeClientTerminateAll();
+    DdeServerShutdown();
+  };
+  InstallDdeForScripts();
+  Automation().LocateSuitePrograms = LocateSuitePrograms;
+  ScriptUp().ResultCodeChanged = [](int resultCode) {
+    if (DdeServerErrorCodeLinked()) DdeServerAdviseErrorCode(resultCode);
+  };
+  ScriptUp().CreateEngineObject = EngineApplication;
+  ScriptUp().SetAutomationStopRequest = [](bool stop) {
+    if (IDispatch* engine = EngineApplication()) {
+      static_cast<ApplicationObject*>(engine)->SetStopRequest(stop);
+      engine->Release();
+    }
+  };
+  ScriptUp().PropertyName = [](SettingId id) {
+    const SettingItem& item = GetSettingItem(id);
+    return FindMember(item.PlainName()) ? std::string{item.PlainName()} : std::string{};
+  };
+  ScriptUp().LookupErrorMessage = [](int error) { return DescribeError(error).text; };
+  Automation().ScriptValueName = [](SettingId id, int value) -> std::string {
+    for (const MemberRow& row : MemberRows()) {
+      if (SettingOfProperty(row.member) != id) continue;
+      for (const EnumerationMap& entry : EnumerationOf(row.member))
+        if (entry.stored == value) return entry.name;
+    }
+    return {};
+  };
+}
+
+bool StartAutomation(bool startedForAutomation) {
+  if (!OleStartup(startedForAutomation)) return false;
+  StartDdeServer();
+  RegisterDropTargets(DisplayWindow(), MainWindow());
+  return true;
+}
+
+void StopAutomation() {
+  RevokeDropTargets(DisplayWindow(), MainWindow());
+  ReleaseLocatorObjects();
+  OleShutdown();
+}
+
+}  // namespace terminal::automation

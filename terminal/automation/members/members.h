@@ -1,0 +1,21 @@
+// The groups of members of the Application object. Each hands its behaviour to the dispatcher once, at start-up.
+#pragma once
+
+namespace terminal::automation {
+
+void BindProgramProperties();
+void BindScreenTextMembers();
+void BindHostMembers();
+void BindProfileMembers();
+void BindScriptMembers();
+void BindWindowMembers();
+void BindDdeMembers();
+
+// All of them, then the properties that settings carry, and the hooks through which the lower layers reach them.
+void InstallAutomation();
+
+// Once the main window and the settings are there: OLE and the DDE server. False when the program cannot run.
+bool StartAutomation(bool startedForAutomation);
+void StopAutomation();
+
+}  // namespace terminal::automation

@@ -1,0 +1,242 @@
+// Members that read the text of display memory, search it, and move text through the clipboard.
+#include <algorithm>
+
+#include "base/win/clipboard.h"
+#include "terminal/automation/members/members.h"
+#include "terminal/automation/object/application.h"
+#include "terminal/automation/object/arguments.h"
+#include "terminal/automation/object/host_matcher.h"
+#include "terminal/engine/emulator.h"
+#include "terminal/engine/screen/text_range.h"
+#include "terminal/engine/window/selection.h"
+#include "terminal/input/executor.h"
+#include "terminal/settings/store/settings.h"
+#include "terminal/shell/services/app_windows.h"
+
+namespace terminal::automation {
+namespace {
+
+// Bits of the Options of GetText and FindText.
+enum TextOption : int {
+  kRawCharacters = 1,
+  kIgnoreCase = 16,
+  kStreamRange = 256,
+  kRectangularRange = 512,
+};
+
+// What Clear wipes.
+enum class ClearWhat { Screen = 16, Display = 32, All = 64 };
+
+// The attribute bits that CharacterAttributes answers.
+constexpr int kShownAttributes = 0xF;
+
+// Rows that scripts give count from the top of the screen; display memory counts from the top of the scrollback.
+int ScreenTopLine() { return Engine().screen.ScreenTopLine(); }
+int ToMemoryRow(int scriptRow) { return scriptRow + ScreenTopLine(); }
+int ToScriptRow(int memoryRow) { return memoryRow - ScreenTopLine(); }
+int DisplayColumns() { return GetSetting(SettingId::DisplayColumns); }
+int LastMemoryRow() { return Engine().screen.Memory().LineCount() - 1; }
+
+std::string RowText(int row, int firstColumn, bool raw) {
+  const TextRange range{row, firstColumn, row, DisplayColumns()};
+  return RangeText(Engine().screen.Memory(), Engine().translation, range, {.mapCharacters = !raw});
+}
+
+std::string Upper(std::string text) {
+  if (!text.empty()) CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
+  return text;
+}
+
+void GetText(Call& call) {
+  const auto options = OptionalInteger(call, 4, 0);
+  if (!options) return call.Raise(AutomationError::TypeMismatch);
+  constexpr int kKnown = kRawCharacters | kStreamRange | kRectangularRange;
+  if ((*options & ~kKnown) || (*options & (kStreamRange | kRectangularRange)) == (kStreamRange | kRectangularRange))
+    return call.Raise(AutomationError::InvalidArgument);
+  const int startRow = ToMemoryRow(call.Integer(0));
+  const int startColumn = call.Integer(1);
+  const int endRow = ToMemoryRow(call.Integer(2));
+  const int endColumn = call.Integer(3);
+  const int columns = DisplayColumns();
+  if (startRow < 0 || endRow < 0 || startColumn < 0 || startColumn > columns || endColumn < -1 || endColumn > columns)
+    return call.Raise(AutomationError::InvalidArgument);
+  if (endRow < startRow || (endRow == startRow && endColumn < startColumn)) return call.ReturnText({});
+  const TextRange range{startRow, startColumn, endRow, endColumn + 1, (*options & kRectangularRange) != 0};
+  call.ReturnText(RangeText(Engine().screen.Memory(), Engine().translation, range,
+                            {.mapCharacters = !(*options & kRawCharacters), .trimLines = true}));
+}
+
+void FindText(Call& call) {
+  call.Object().found.reset();
+  const auto options = OptionalInteger(call, 3, 0);
+  if (!options) return call.Raise(AutomationError::TypeMismatch);
+  if (*options & ~(kRawCharacters | kIgnoreCase)) return call.Raise(AutomationError::InvalidArgument);
+  const std::string wanted = call.Text(0);
+  if (wanted.empty()) return call.ReturnInteger(0);
+  const int startRow = std::max(ToMemoryRow(call.Integer(1)), 0);
+  const int startColumn = call.Integer(2);
+  if (startColumn < 0 || startColumn > DisplayColumns()) return call.Raise(AutomationError::InvalidArgument);
+
+  const bool ignoreCase = *options & kIgnoreCase;
+  HostMatcher matcher(ignoreCase ? Upper(wanted) : wanted);
+  struct Place {
+    int row;
+    int column;
+  };
+  // Where each byte fed lately came from, so that a match reports its own first byte.
+  std::vector<Place> fed;
+  for (int row = startRow; row <= LastMemoryRow(); ++row) {
+    const int first = row == startRow ? startColumn : 0;
+    std::string text = RowText(row, first, *options & kRawCharacters) + "\r\n";
+    if (ignoreCase) text = Upper(std::move(text));
+    for (size_t i = 0; i < text.size(); ++i) {
+      fed.push_back({row, first + static_cast<int>(i)});
+      if (matcher.Feed(text[i]) != HostMatcher::Step::Complete) continue;
+      const Place start = fed[fed.size() - matcher.Length()];
+      call.Object().found = ApplicationObject::Found{ToScriptRow(start.row), start.column};
+      return call.ReturnBool(true);
+    }
+    // No match spans more than the wanted text's length.
+    if (fed.size() > matcher.Length()) fed.erase(fed.begin(), fed.end() - static_cast<long>(matcher.Length()));
+  }
+  call.ReturnInteger(0);
+}
+
+void ReadFoundRow(Call& call) {
+  if (!call.Object().found) {
+    call.Raise(AutomationError::NothingFound);
+    return call.ReturnInteger(-1);
+  }
+  call.ReturnInteger(call.Object().found->row);
+}
+
+void ReadFoundColumn(Call& call) {
+  if (!call.Object().found) {
+    call.Raise(AutomationError::NothingFound);
+    return call.ReturnInteger(-1);
+  }
+  call.ReturnInteger(call.Object().found->column);
+}
+
+void ReadCursorRow(Call& call) { call.ReturnInteger(Engine().screen.PageCursor().row); }
+void ReadCursorColumn(Call& call) { call.ReturnInteger(Engine().screen.PageCursor().column); }
+void ReadScreenTopRow(Call& call) { call.ReturnInteger(0); }
+void ReadDisplayMemoryTopRow(Call& call) { call.ReturnInteger(-ScreenTopLine()); }
+
+// Without a selection these raise and answer -1.
+std::optional<TextRange> SelectionOrRaise(Call& call) {
+  auto selection = CurrentSelection();
+  if (!selection) {
+    call.Raise(AutomationError::NoSelection);
+    call.ReturnInteger(-1);
+  }
+  return selection;
+}
+
+void ReadSelectionStartRow(Call& call) {
+  if (const auto range = SelectionOrRaise(call)) call.ReturnInteger(ToScriptRow(range->startRow));
+}
+void ReadSelectionEndRow(Call& call) {
+  if (const auto range = SelectionOrRaise(call)) call.ReturnInteger(ToScriptRow(range->endRow));
+}
+void ReadSelectionStartColumn(Call& call) {
+  if (const auto range = SelectionOrRaise(call)) call.ReturnInteger(range->startColumn);
+}
+void ReadSelectionEndColumn(Call& call) {
+  if (const auto range = SelectionOrRaise(call)) call.ReturnInteger(range->endColumn - 1);
+}
+
+// What SelectionType answers.
+enum SelectionKind : int { kNoSelection = 0, kStreamSelection = 256, kRectangularSelection = 512 };
+
+void ReadSelectionType(Call& call) {
+  const auto range = CurrentSelection();
+  call.ReturnInteger(!range ? kNoSelection : range->rectangular ? kRectangularSelection : kStreamSelection);
+}
+
+void CharacterAttributes(Call& call) {
+  const int row = ToMemoryRow(call.Integer(0));
+  const int column = call.Integer(1);
+  if (row < 0 || column < 0 || column > DisplayColumns() - 1) {
+    call.Raise(AutomationError::InvalidArgument);
+    return call.ReturnInteger(-1);
+  }
+  if (row > LastMemoryRow()) return call.ReturnInteger(-1);
+  const DisplayMemory& memory = Engine().screen.Memory();
+  const LineHandle line = memory.GetLineHandle(row);
+  if (column >= memory.Length(line)) return call.ReturnInteger(-1);
+  if (column >= memory.AttributeLength(line)) return call.ReturnInteger(0);
+  int attributes = 0;
+  ForEachLineInRange(memory, {row, column, row, column + 1}, [&](const RangeLine& found) {
+    if (!found.cells.empty()) attributes = found.cells.front().attributes & kShownAttributes;
+  });
+  call.ReturnInteger(attributes);
+}
+
+void Clear(Call& call) {
+  CommandId command{};
+  switch (static_cast<ClearWhat>(call.Integer(0))) {
+    case ClearWhat::Screen:
+      command = CommandId::CopyAndPaste;  // the command that the shell runs for this choice
+      break;
+    case ClearWhat::Display:
+      command = CommandId::EditClearDisplay;
+      break;
+    case ClearWhat::All:
+      command = CommandId::EditClearAll;
+      break;
+    default:
+      return call.Raise(AutomationError::InvalidArgument);
+  }
+  ExecuteCommandId(command, KeySource::Program);
+}
+
+void GetClipboardText(Call& call) {
+  if (!IsClipboardFormatAvailable(CF_TEXT)) return call.ReturnText({});
+  const auto text = win::ClipboardText(MainWindow());
+  if (!text) return call.Raise(AutomationError::OperationFailed);
+  call.ReturnText(*text);
+}
+
+void SetClipboardText(Call& call) {
+  const std::string text = call.Text(0);
+  if (text.empty()) {
+    if (OpenClipboard(MainWindow())) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+    return;
+  }
+  if (!win::SetClipboardText(MainWindow(), text)) call.Raise(AutomationError::OperationFailed);
+}
+
+void Paste(Call&) { ExecuteCommandId(CommandId::EditPaste, KeySource::Program); }
+
+constexpr MemberBinding kBindings[] = {
+    {Member::GetText, GetText},
+    {Member::FindText, FindText},
+    {Member::FoundTextRow, ReadFoundRow},
+    {Member::FoundTextColumn, ReadFoundColumn},
+    {Member::FoundRow, ReadFoundRow},
+    {Member::FoundColumn, ReadFoundColumn},
+    {Member::CursorRow, ReadCursorRow},
+    {Member::CursorColumn, ReadCursorColumn},
+    {Member::ScreenTopRow, ReadScreenTopRow},
+    {Member::DisplayMemoryTopRow, ReadDisplayMemoryTopRow},
+    {Member::CharacterAttributes, CharacterAttributes},
+    {Member::SelectionStartRow, ReadSelectionStartRow},
+    {Member::SelectionEndRow, ReadSelectionEndRow},
+    {Member::SelectionStartColumn, ReadSelectionStartColumn},
+    {Member::SelectionEndColumn, ReadSelectionEndColumn},
+    {Member::SelectionType, ReadSelectionType},
+    {Member::Clear, Clear},
+    {Member::GetClipboardText, GetClipboardText},
+    {Member::SetClipboardText, SetClipboardText},
+    {Member::Paste, Paste},
+};
+
+}  // namespace
+
+void BindScreenTextMembers() { BindMembers(kBindings); }
+
+}  // namespace terminal::automation

@@ -1,0 +1,35 @@
+// Properties that are terminal settings: reading gives the setting's value as scripts see it, writing changes it as
+// the setup dialogs would. Enumerated settings show the constants of the scripting language.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "terminal/automation/object/call.h"
+#include "terminal/settings/store/setting_id.h"
+
+namespace terminal::automation {
+
+struct EnumerationMap {
+  int constant;      // what scripts see
+  int stored;        // what the setting holds
+  const char* name;  // the constant's name
+};
+
+// Searched in row order; the first match wins.
+std::span<const EnumerationMap> EnumerationOf(Member member);
+std::optional<int> ConstantOfStored(std::span<const EnumerationMap> map, int stored);
+std::optional<int> StoredOfConstant(std::span<const EnumerationMap> map, int constant);
+
+// 0 or the error to raise.
+int PutSettingNumber(SettingId id, int value);
+int PutSettingFromText(SettingId id, std::string_view text);
+
+// The setting of a property; SettingId::None for a property that is computed.
+SettingId SettingOfProperty(Member member);
+
+// Binds every property that a setting carries and that has no behaviour of its own.
+void BindSettingProperties();
+
+}  // namespace terminal::automation

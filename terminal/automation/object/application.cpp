@@ -1,0 +1,364 @@
+#include "terminal/automation/object/application.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/path.h"
+#include "base/text.h"
+#include "base/win/module.h"
+#include "base/win/unicode.h"
+#include "terminal/automation/object/ole_startup.h"
+#include "terminal/common/app_state.h"
+#include "terminal/common/shell_hooks.h"
+#include "terminal/resources/automation_ids.h"
+#include "terminal/resources/common_ids.h"
+#include "terminal/settings/store/settings.h"
+#include "terminal/shell/services/app_windows.h"
+#include "terminal/shell/services/help.h"
+#include "terminal/shell/services/messages.h"
+
+namespace terminal::automation {
+namespace {
+
+ApplicationObject* outsideApplication = nullptr;
+ApplicationObject* engineApplication = nullptr;
+std::array<MemberBinding, kMemberCount> bindings{};
+
+// The mode of the wait that is pumping messages; 0 while none is.
+int automationWaitMode = 0;
+
+bool IsLeftOutVariant(const VARIANT& value) {
+  return V_VT(&value) == VT_ERROR && V_ERROR(&value) == DISP_E_PARAMNOTFOUND;
+}
+
+com::Variant LeftOut() {
+  com::Variant missing;
+  V_VT(&missing) = VT_ERROR;
+  V_ERROR(&missing) = DISP_E_PARAMNOTFOUND;
+  return missing;
+}
+
+VARTYPE VariantTypeOf(ValueType type) {
+  switch (type) {
+    case ValueType::String:
+      return VT_BSTR;
+    case ValueType::Integer:
+      return VT_I2;
+    case ValueType::Long:
+      return VT_I4;
+    case ValueType::Date:
+      return VT_DATE;
+    default:
+      return VT_EMPTY;
+  }
+}
+
+// The caller's argument as the member wants it; nothing when it cannot be converted.
+std::optional<com::Variant> ConvertArgument(ValueType type, VARIANT* given) {
+  if (type == ValueType::VariantRef || type == ValueType::StringArray) {
+    com::Variant reference;
+    V_VT(&reference) = VT_BYREF | VT_VARIANT;
+    V_VARIANTREF(&reference) = given;
+    return reference;
+  }
+  com::Variant value;
+  if (FAILED(VariantCopyInd(&value, given))) return std::nullopt;
+  if (type == ValueType::Variant || type == ValueType::OptionalVariant) return value;
+  com::Variant converted;
+  if (FAILED(VariantChangeType(&converted, &value, 0, VariantTypeOf(type)))) return std::nullopt;
+  return converted;
+}
+
+const MemberBinding kUnbound{};
+
+void NotAvailable(Call& call) { call.Raise(AutomationError::NotImplemented); }
+
+}  // namespace
+
+Call::Call(ApplicationObject& object, const MemberRow& row, std::vector<com::Variant> arguments, VARIANT* result)
+    : object_(object), row_(row), arguments_(std::move(arguments)), result_(result) {}
+
+bool Call::IsEngineInstance() const { return object_.IsEngineInstance(); }
+
+bool Call::IsLeftOut(int index) const { return IsLeftOutVariant(arguments_[index]); }
+
+VARIANT* Call::Reference(int index) const {
+  if (IsLeftOut(index)) return nullptr;
+  VARIANT* given = V_VARIANTREF(&arguments_[index]);
+  if (!given || IsLeftOutVariant(*given)) return nullptr;
+  return V_VT(given) == (VT_BYREF | VT_VARIANT) ? V_VARIANTREF(given) : given;
+}
+
+SAFEARRAY* Call::StringArray(int index) const {
+  VARIANT* given = Reference(index);
+  if (!given || !(V_VT(given) & VT_ARRAY)) return nullptr;
+  return V_VT(given) & VT_BYREF ? *V_ARRAYREF(given) : V_ARRAY(given);
+}
+
+void Call::Raise(AutomationError error) { Raise(static_cast<int>(error)); }
+
+void Call::Raise(int number) {
+  if (error_ != 0) return;
+  error_ = number;
+  object_.RaiseError(number);
+}
+
+void Call::ReturnInteger(int value) {
+  if (!result_) return;
+  VariantClear(result_);
+  V_VT(result_) = VT_I2;
+  V_I2(result_) = static_cast<SHORT>(value);
+}
+
+void Call::ReturnLong(long value) {
+  if (!result_) return;
+  VariantClear(result_);
+  V_VT(result_) = VT_I4;
+  V_I4(result_) = value;
+}
+
+void Call::ReturnText(std::string_view text) {
+  if (!result_) return;
+  VariantClear(result_);
+  V_VT(result_) = VT_BSTR;
+  V_BSTR(result_) = com::MakeBstr(text).Release();
+}
+
+void Call::ReturnVariant(VARIANT value) {
+  if (!result_) {
+    VariantClear(&value);
+    return;
+  }
+  VariantClear(result_);
+  *result_ = value;
+}
+
+ApplicationObject::ApplicationObject(bool engineInstance) : engineInstance_(engineInstance) {}
+
+ApplicationObject::~ApplicationObject() {
+  SysFreeString(exception_.bstrSource);
+  SysFreeString(exception_.bstrDescription);
+  SysFreeString(exception_.bstrHelpFile);
+}
+
+STDMETHODIMP ApplicationObject::QueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kApplicationDispatch || iid == kApplicationInterface)
+    *out = static_cast<IDispatch*>(this);
+  else if (!engineInstance_)
+    return QueryDocumentInterface(iid, out);
+  if (!*out) return E_NOINTERFACE;
+  AddRef();
+  return S_OK;
+}
+
+STDMETHODIMP_(ULONG) ApplicationObject::AddRef() { return ++references_; }
+
+STDMETHODIMP_(ULONG) ApplicationObject::Release() {
+  const LONG left = --references_;
+  if (left > 0 || engineInstance_) return left;
+  // The last outside client is gone: the program that it started, or that it kept, ends with it.
+  typeInfo_.Reset();
+  if (MainWindow() && !App().closeRequested) {
+    App().closeRequested = true;
+    PostMessageA(MainWindow(), WM_CLOSE, 0, 0);
+  }
+  if (outsideApplication == this) outsideApplication = nullptr;
+  delete this;
+  return 0;
+}
+
+STDMETHODIMP ApplicationObject::GetTypeInfoCount(UINT* count) {
+  if (!count) return E_POINTER;
+  *count = 1;
+  return S_OK;
+}
+
+STDMETHODIMP ApplicationObject::GetTypeInfo(UINT index, LCID, ITypeInfo** out) {
+  if (index != 0) return DISP_E_BADINDEX;
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!typeInfo_) {
+    com::Ptr<ITypeLib> library;
+    HRESULT loaded =
+        LoadRegTypeLib(kTypeLibrary, kTypeLibraryMajor, kTypeLibraryMinor, kTypeLibraryLocale, library.Put());
+    if (FAILED(loaded)) {
+      const std::string file = base::JoinPath(base::FolderOf(win::ModulePath()), kTypeLibraryFile);
+      loaded = LoadTypeLib(win::ToWide(file).c_str(), library.Put());
+      if (FAILED(loaded)) return loaded;
+      if (!EnsureOleRegistration(true)) ShowMessage(IDS_AUTOMATION_REGISTRATION_FAILED, kError);
+    }
+    const HRESULT found = library->GetTypeInfoOfGuid(kApplicationDispatch, typeInfo_.Put());
+    if (FAILED(found)) return found;
+  }
+  return typeInfo_.CopyTo(out);
+}
+
+STDMETHODIMP ApplicationObject::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+  if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+  if (!names || !ids || count == 0) return E_INVALIDARG;
+  const auto member = FindMember(win::ToAnsi(names[0]));
+  ids[0] = member ? DispatchIdOf(*member) : DISPID_UNKNOWN;
+  HRESULT answer = member ? S_OK : DISP_E_UNKNOWNNAME;
+  // Parameters are named by their position.
+  for (UINT i = 1; i < count; ++i) {
+    ids[i] = DISPID_UNKNOWN;
+    if (!member) continue;
+    const auto parameters = RowOf(*member).parameters;
+    const std::string name = win::ToAnsi(names[i]);
+    const auto named = std::ranges::find_if(
+        parameters, [&](const Parameter& parameter) { return base::EqualsIgnoringCase(parameter.name, name); });
+    if (named == parameters.end())
+      answer = DISP_E_UNKNOWNNAME;
+    else
+      ids[i] = static_cast<DISPID>(named - parameters.begin());
+  }
+  return answer;
+}
+
+STDMETHODIMP ApplicationObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result,
+                                       EXCEPINFO* exception, UINT* argumentError) {
+  if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+  exceptionPending_ = false;
+  stopRequested_ = false;
+  const auto member = MemberOfDispatchId(id);
+  if (!member) return DISP_E_MEMBERNOTFOUND;
+  const MemberRow& row = RowOf(*member);
+  const bool write = flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF);
+  if (row.kind == MemberKind::Method ? !(flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET)) || write
+                                     : !(flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET)) && !write)
+    return DISP_E_MEMBERNOTFOUND;
+  if (result) VariantInit(result);
+
+  HRESULT answer = S_OK;
+  if (!IsSettingOn(SettingId::EnableOleAutomation) || App().closePending) {
+    RaiseError(static_cast<int>(AutomationError::AutomationDisabled));
+  } else {
+    static const DISPPARAMS kNone{};
+    const ScopedFlags<AppState> running(App().state, AppState::AutomationCall);
+    answer = Dispatch(row, write, parameters ? *parameters : kNone, result, argumentError);
+  }
+  if (!exceptionPending_) return answer;
+  exceptionPending_ = false;
+  if (exception) {
+    *exception = exception_;
+    exception_ = {};
+  }
+  if (result) VariantClear(result);
+  return DISP_E_EXCEPTION;
+}
+
+HRESULT ApplicationObject::Dispatch(const MemberRow& row, bool write, const DISPPARAMS& parameters, VARIANT* result,
+                                    UINT* argumentError) {
+  const std::vector<Parameter> written{{row.type, {}}};
+  const std::span<const Parameter> declared = write ? std::span<const Parameter>(written) : row.parameters;
+  const UINT count = parameters.cArgs;
+  const UINT named = parameters.cNamedArgs;
+  if (count > declared.size() || named > count) return DISP_E_BADPARAMCOUNT;
+
+  // Positional arguments come last in the array, in reverse order; named ones give their position.
+  std::vector<VARIANT*> given(declared.size(), nullptr);
+  for (UINT i = named; i < count; ++i) given[count - 1 - i] = &parameters.rgvarg[i];
+  for (UINT i = 0; i < named; ++i) {
+    const DISPID position = parameters.rgdispidNamedArgs[i];
+    if (write && position == DISPID_PROPERTYPUT) {
+      given[0] = &parameters.rgvarg[i];
+      continue;
+    }
+    if (position < 0 || static_cast<size_t>(position) >= declared.size()) return DISP_E_PARAMNOTFOUND;
+    given[position] = &parameters.rgvarg[i];
+  }
+
+  std::vector<com::Variant> arguments;
+  const int required = write ? 1 : row.RequiredCount();
+  for (size_t i = 0; i < declared.size(); ++i) {
+    if (!given[i] || IsLeftOutVariant(*given[i])) {
+      if (static_cast<int>(i) < required) return DISP_E_PARAMNOTFOUND;
+      arguments.push_back(LeftOut());
+      continue;
+    }
+    auto converted = ConvertArgument(declared[i].type, given[i]);
+    if (!converted) {
+      if (argumentError) *argumentError = count - 1 - static_cast<UINT>(i);
+      return DISP_E_TYPEMISMATCH;
+    }
+    arguments.push_back(std::move(*converted));
+  }
+
+  Call call(*this, row, std::move(arguments), write ? nullptr : result);
+  const MemberBinding* binding = FindBinding(row.member);
+  MemberHandler handler = binding ? (write ? binding->write : binding->read) : nullptr;
+  if (!handler && write && binding) handler = [](Call& readOnly) { readOnly.Raise(AutomationError::ReadOnlyProperty); };
+  (handler ? handler : NotAvailable)(call);
+  return S_OK;
+}
+
+void ApplicationObject::RaiseError(int number) {
+  if (exceptionPending_) return;
+  const ErrorDescription description = DescribeError(number);
+  SysFreeString(exception_.bstrSource);
+  SysFreeString(exception_.bstrDescription);
+  SysFreeString(exception_.bstrHelpFile);
+  exception_ = {};
+  exception_.wCode = static_cast<WORD>(number);
+  exception_.bstrSource = com::MakeBstr(LoadLangString(IDS_PROGRAM_NAME)).Release();
+  exception_.bstrDescription = com::MakeBstr(description.text).Release();
+  exception_.bstrHelpFile = com::MakeBstr(GetHelpFilePath(HelpFile::Automation)).Release();
+  exception_.dwHelpContext = description.helpContext;
+  exceptionPending_ = true;
+}
+
+ApplicationObject* OutsideApplication() { return outsideApplication; }
+
+HRESULT CreateOutsideApplication() {
+  if (outsideApplication) return S_OK;
+  outsideApplication = new (std::nothrow) ApplicationObject(false);
+  return outsideApplication ? S_OK : E_OUTOFMEMORY;
+}
+
+void ReleaseOutsideApplication() {
+  if (!outsideApplication) return;
+  ApplicationObject* object = std::exchange(outsideApplication, nullptr);
+  CoDisconnectObject(object, 0);
+  // The object lives on while a client still holds it; at zero it would close the program, which is ending anyway.
+  object->AddRef();
+  object->Release();
+}
+
+IDispatch* EngineApplication() {
+  if (!engineApplication) {
+    engineApplication = new (std::nothrow) ApplicationObject(true);
+    if (!engineApplication) return nullptr;
+    engineApplication->AddRef();
+  }
+  engineApplication->AddRef();
+  return engineApplication;
+}
+
+void FreeEngineApplication() {
+  if (ApplicationObject* object = std::exchange(engineApplication, nullptr)) object->Release();
+}
+
+void BindMembers(std::span<const MemberBinding> rows) {
+  for (const MemberBinding& binding : rows) bindings[static_cast<size_t>(binding.member)] = binding;
+}
+
+const MemberBinding* FindBinding(Member member) {
+  const MemberBinding& binding = bindings[static_cast<size_t>(member)];
+  return binding.read ? &binding : nullptr;
+}
+
+bool PollDuringWait(ApplicationObject& object, int mode) {
+  if (object.StopRequested()) return false;
+  const base::ScopedValue waiting(automationWaitMode, mode);
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+    if (object.StopRequested() || App().closePending) return false;
+    Shell().IdlePoll(IdleMode::Message);
+  }
+  Shell().IdlePoll(IdleMode::Block);
+  return !object.StopRequested() && !App().closePending;
+}
+
+}  // namespace terminal::automation

@@ -1,0 +1,232 @@
+#include "terminal/automation/object/ole_startup.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/com/object.h"
+#include "base/com/registration.h"
+#include "base/path.h"
+#include "base/text.h"
+#include "base/win/module.h"
+#include "base/win/unicode.h"
+#include "terminal/automation/object/application.h"
+#include "terminal/automation/object/registration_table.h"
+#include "terminal/companions/usek6x/product_registry.h"
+#include "terminal/resources/automation_ids.h"
+#include "terminal/settings/store/settings.h"
+#include "terminal/shell/services/app_windows.h"
+#include "terminal/shell/services/messages.h"
+#include "terminal/shell/services/product_folders.h"
+
+namespace terminal::automation {
+namespace {
+
+constexpr DWORD kOleMajorVersion = 23;
+constexpr DWORD kOleLeastMinorVersion = 639;
+
+struct OleState {
+  bool startedForAutomation = false;
+  DWORD classObjectCookie = 0;
+  DWORD activeObjectCookie = 0;
+  DWORD rotCookie = 0;
+  com::Ptr<IMessageFilter> messageFilter;
+  bool filterRegistered = false;
+};
+
+OleState& Ole() {
+  static OleState state;
+  return state;
+}
+
+// Keeps calls coming in while the program waits for one that it made, and ends that call when a wait is to stop.
+class WaitingFilter : public com::Object<IMessageFilter> {
+ public:
+  STDMETHODIMP_(DWORD) HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) override {
+    return SERVERCALL_ISHANDLED;
+  }
+  STDMETHODIMP_(DWORD) RetryRejectedCall(HTASK, DWORD, DWORD) override { return static_cast<DWORD>(-1); }
+  STDMETHODIMP_(DWORD) MessagePending(HTASK, DWORD, DWORD) override {
+    if (ApplicationObject* object = OutsideApplication(); object && !PollDuringWait(*object, 0))
+      return PENDINGMSG_CANCELCALL;
+    return PENDINGMSG_WAITDEFPROCESS;
+  }
+};
+
+// Every client shares the one outside object.
+class ApplicationFactory : public com::Object<IClassFactory> {
+ public:
+  STDMETHODIMP CreateInstance(IUnknown*, REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    ApplicationObject* object = OutsideApplication();
+    return object ? object->QueryInterface(iid, out) : E_UNEXPECTED;
+  }
+  STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+};
+
+std::optional<std::array<std::string, 9>> RegistrationValues() {
+  const std::string program = win::ModulePath();
+  const auto separator = program.find_last_of('\\');
+  const auto cut = separator != std::string::npos ? separator : program.find_last_of(':');
+  const std::string folder = separator != std::string::npos ? program.substr(0, separator)
+                             : cut != std::string::npos     ? program.substr(0, cut + 1)
+                                                            : std::string{};
+  const std::string file = cut != std::string::npos ? program.substr(cut + 1) : program;
+  std::string help = LocateProductDir(ProductFolder::Help);
+  if (help.empty()) help = folder;
+  std::string suffix = LoadLangString(IDS_AUTOMATION_COMMAND_SUFFIX);
+  if (suffix.starts_with(" %s")) suffix.erase(0, 3);
+  std::array<char, MAX_PATH> shortFolder{};
+  if (!GetShortPathNameA(folder.c_str(), shortFolder.data(), shortFolder.size())) return std::nullopt;
+  return std::array<std::string, 9>{com::GuidText(kApplicationClass),
+                                    com::GuidText(kTypeLibrary),
+                                    com::GuidText(kApplicationInterface),
+                                    folder,
+                                    file,
+                                    help,
+                                    LoadLangString(IDS_AUTOMATION_PRODUCT_NAME),
+                                    suffix,
+                                    shortFolder.data()};
+}
+
+win::RegistryKey OpenForReading(RegistrationGroup group, const std::string& key) {
+  if (group == RegistrationGroup::Product) return usek::OpenProductKey(usek::RegistryScope::User, key);
+  return win::RegistryKey::Open(HKEY_CLASSES_ROOT, key);
+}
+
+win::RegistryKey OpenForWriting(RegistrationGroup group, const std::string& key) {
+  if (group == RegistrationGroup::Product) return usek::CreateProductKey(key);
+  return com::CreateClassesKey(key);
+}
+
+bool CheckRegistration(std::span<const std::string> values) {
+  for (const RegistrationEntry& entry : RegistrationEntries()) {
+    if (!entry.checked) continue;
+    const auto key = ExpandRegistrationTemplate(entry.key, values);
+    const auto name = ExpandRegistrationTemplate(entry.valueName, values);
+    const auto expected = ExpandRegistrationTemplate(entry.value, values);
+    if (!key || !name || !expected) return false;
+    const auto stored = OpenForReading(entry.group, *key).ReadText(*name);
+    if (!stored || (entry.compared && !base::EqualsIgnoringCase(*stored, *expected))) return false;
+  }
+  return true;
+}
+
+bool WriteRegistration(std::span<const std::string> values, std::initializer_list<RegistrationGroup> groups) {
+  for (const RegistrationEntry& entry : RegistrationEntries()) {
+    if (std::ranges::find(groups, entry.group) == groups.end()) continue;
+    const auto key = ExpandRegistrationTemplate(entry.key, values);
+    const auto name = ExpandRegistrationTemplate(entry.valueName, values);
+    const auto value = ExpandRegistrationTemplate(entry.value, values);
+    if (!key || !name || !value) return false;
+    const win::RegistryKey opened = OpenForWriting(entry.group, *key);
+    if (!opened || !opened.WriteText(*name, *value)) return false;
+  }
+  return true;
+}
+
+bool RegisterAutomationClass(bool asServer) {
+  OleState& ole = Ole();
+  if (asServer) {
+    const auto factory = com::Make<ApplicationFactory>();
+    const HRESULT registered = CoRegisterClassObject(kApplicationClass, factory->Unknown(), CLSCTX_LOCAL_SERVER,
+                                                     REGCLS_SINGLEUSE, &ole.classObjectCookie);
+    if (FAILED(registered)) {
+      ShowMessage(IDS_AUTOMATION_OLE_FAILED, kError);
+      return false;
+    }
+  }
+  RegisterActiveObject(OutsideApplication(), kApplicationClass, ACTIVEOBJECT_WEAK, &ole.activeObjectCookie);
+  return true;
+}
+
+void RevokeAutomationClass() {
+  OleState& ole = Ole();
+  if (ole.activeObjectCookie) RevokeActiveObject(std::exchange(ole.activeObjectCookie, 0), nullptr);
+  if (ole.classObjectCookie) CoRevokeClassObject(std::exchange(ole.classObjectCookie, 0));
+}
+
+}  // namespace
+
+bool EnsureOleRegistration(bool force) {
+  const auto values = RegistrationValues();
+  if (!values) return false;
+  if (!force && CheckRegistration(*values)) return true;
+  return WriteRegistration(*values, {RegistrationGroup::Product}) &&
+         WriteRegistration(*values, {RegistrationGroup::Classes, RegistrationGroup::Types});
+}
+
+bool OleStartup(bool startedForAutomation) {
+  const DWORD version = OleBuildVersion();
+  if (HIWORD(version) != kOleMajorVersion || LOWORD(version) < kOleLeastMinorVersion) {
+    ShowMessage(IDS_AUTOMATION_OLE_TOO_OLD, kError);
+    return false;
+  }
+  OleState& ole = Ole();
+  ole.messageFilter = com::Make<WaitingFilter>();
+  ole.filterRegistered = SUCCEEDED(CoRegisterMessageFilter(ole.messageFilter.Get(), nullptr));
+  if (!ole.filterRegistered) ole.messageFilter.Reset();
+
+  if (!EnsureOleRegistration(false)) ShowMessage(IDS_AUTOMATION_REGISTRATION_FAILED, kWarning);
+  if (FAILED(CreateOutsideApplication())) return false;
+  ole.startedForAutomation = startedForAutomation;
+  // A program that the user started stays while clients come and go.
+  if (!startedForAutomation) CoLockObjectExternal(OutsideApplication(), TRUE, FALSE);
+  if (!RegisterAutomationClass(startedForAutomation)) {
+    OleShutdown();
+    return false;
+  }
+  RegisterInRot();
+  return true;
+}
+
+void OleShutdown() {
+  OleState& ole = Ole();
+  ApplicationObject* object = OutsideApplication();
+  if (object && (!ole.startedForAutomation || (MainWindow() && IsWindowVisible(MainWindow()))))
+    CoLockObjectExternal(object, FALSE, TRUE);
+  RevokeFromRot();
+  RevokeAutomationClass();
+  ReleaseOutsideApplication();
+  FreeEngineApplication();
+  if (ole.filterRegistered) CoRegisterMessageFilter(nullptr, nullptr);
+  ole.filterRegistered = false;
+  ole.messageFilter.Reset();
+}
+
+bool RegisterInRot() {
+  ApplicationObject* object = OutsideApplication();
+  if (!object) return false;
+  RevokeFromRot();
+  const std::string name = GetSettingString(SettingId::OleServerName);
+  if (name.empty()) return false;
+  com::Ptr<IMoniker> moniker;
+  com::Ptr<IRunningObjectTable> table;
+  if (FAILED(CreateFileMoniker(win::ToWide(name).c_str(), moniker.Put())) ||
+      FAILED(GetRunningObjectTable(0, table.Put())))
+    return false;
+  return SUCCEEDED(table->Register(0, object, moniker.Get(), &Ole().rotCookie));
+}
+
+bool RevokeFromRot() {
+  OleState& ole = Ole();
+  if (!ole.rotCookie) return true;
+  com::Ptr<IRunningObjectTable> table;
+  if (FAILED(GetRunningObjectTable(0, table.Put()))) return false;
+  table->Revoke(std::exchange(ole.rotCookie, 0));
+  return true;
+}
+
+HRESULT QueryDocumentInterface(REFIID, void** out) {
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+
+bool WasStartedForAutomation() { return Ole().startedForAutomation; }
+
+void LockForVisibility(bool visible) {
+  if (ApplicationObject* object = OutsideApplication(); object && Ole().startedForAutomation)
+    CoLockObjectExternal(object, visible, !visible);
+}
+
+}  // namespace terminal::automation

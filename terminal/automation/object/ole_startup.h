@@ -1,0 +1,28 @@
+// OLE for the terminal: start-up and shutdown, the registry entries of the automation class, its type library and the
+// document types, the class object for clients that start the program, and the running object table.
+#pragma once
+
+#include <windows.h>
+
+namespace terminal::automation {
+
+// False when the program cannot run: OLE is missing, too old, or the object cannot be offered.
+bool OleStartup(bool startedForAutomation);
+// Safe in any state.
+void OleShutdown();
+
+// True when the registry describes the class, or now does. `force` writes it even when it seems complete.
+bool EnsureOleRegistration(bool force);
+
+// Enters the object in the running object table under the name of setting oleServerName; an empty name leaves it out.
+bool RegisterInRot();
+bool RevokeFromRot();
+
+// The interfaces of the document object, which the Application object answers too.
+HRESULT QueryDocumentInterface(REFIID iid, void** out);
+
+// The Visible and WindowState writes of a program that a client started keep it alive while it shows.
+bool WasStartedForAutomation();
+void LockForVisibility(bool visible);
+
+}  // namespace terminal::automation

@@ -1,0 +1,233 @@
+#include "terminal/automation/object/application.h"
+
+#include <chrono>
+#include <map>
+
+#include "base/com/registration.h"
+#include "terminal/automation/tests/automation_client.h"
+#include "terminal/companions/vlocate/locator.h"
+#include "terminal/testing/terminal_test.h"
+#include "testing/tcp.h"
+
+namespace terminal::automation {
+namespace {
+
+enum Error : WORD {
+  kReadOnly = 10000,
+  kNotImplemented = 4080,
+  kBadValue = 10011,
+  kNotInList = 10012,
+  kProfileLocked = 10024,
+  kDisconnectedDuringWait = 10079,
+  kAutomationOff = 45539,
+  kNothingFound = 10077,
+  kNoSelection = 10076,
+  kOperationFailed = 10009,
+  kDdeFailed = 10009,
+  kInvalidArgument = 10013,
+  kDdeNoResponse = 10061,
+  kDdeInvalidId = 10062,
+};
+
+class AutomationTest : public TerminalTest {
+ protected:
+  void SetUp() override {
+    // Each test registers the class afresh, as the first start on a machine would.
+    for (const std::string& key : {"CLSID\\" + com::GuidText(kApplicationClass), std::string{"Kesta.Application"},
+                                   std::string{"Kesta.Application.6"}, "TypeLib\\" + com::GuidText(kTypeLibrary)})
+      com::DeleteClassesKey(key);
+  }
+
+  // The ordinary start that registers the class.
+  void StartOnce() const { Start().Process().Kill(); }
+
+  AutomationClient Client() const {
+    StartOnce();
+    return AutomationClient::Create();
+  }
+
+  com::Apartment apartment_;
+};
+
+TEST_F(AutomationTest, AClientStartsTheProgramAndEndsItByLettingGo) {
+  AutomationClient client = Client();
+  EXPECT_EQ(client.Get("VersionString").Text(), "6.00");
+  EXPECT_EQ(client.Get("Visible").Number(), 0);
+  EXPECT_EQ(client.Get("Name").Text(), "Kesta");
+  const Window main(client.Get("WindowHandle").Number());
+  ASSERT_TRUE(main.Exists());
+  EXPECT_FALSE(main.Visible());
+  client.Release();
+  WaitFor([&] { return !main.Exists(); }, "the program to end");
+}
+
+TEST_F(AutomationTest, RefusedWritesRaiseTheirNumbers) {
+  const AutomationClient client = Client();
+  const Answer name = client.Put("Name", com::Variant("x"));
+  EXPECT_TRUE(name.Raised(kReadOnly)) << name.code;
+  EXPECT_EQ(name.scode, 0);
+  EXPECT_TRUE(client.Put("WindowState", com::Variant(3)).Raised(kNotInList));
+  EXPECT_TRUE(client.Put("SpacesPerTab", com::Variant(0)).Raised(kBadValue));
+  EXPECT_EQ(client.Get("SpacesPerTab").Number(), 8);
+  EXPECT_EQ(client.Put("SpacesPerTab", com::Variant(4)).result, S_OK);
+  EXPECT_EQ(client.Get("SpacesPerTab").Number(), 4);
+  // A boolean reads back as automation's true.
+  EXPECT_EQ(client.Put("LocalEcho", com::Variant(5)).result, S_OK);
+  EXPECT_EQ(client.Get("LocalEcho").Number(), -1);
+  // An enumeration shows the scripting constants, not what the setting stores.
+  EXPECT_EQ(client.Put("TerminalType", com::Variant(230)).result, S_OK);
+  EXPECT_EQ(client.Get("TerminalType").Number(), 230);
+  EXPECT_TRUE(client.Put("TerminalType", com::Variant(3)).Raised(kNotInList));
+}
+
+TEST_F(AutomationTest, TheLockedProfileNeedsItsPassword) {
+  const AutomationClient client = Client();
+  EXPECT_EQ(client.Call("LockProfile", {com::Variant(-1), com::Variant("a")}).result, S_OK);
+  EXPECT_EQ(client.Call("UnlockProfile", {com::Variant("b")}).Number(), 0);
+  EXPECT_TRUE(client.Call("RestoreDefaults", {com::Variant(6)}).Raised(kProfileLocked));
+  // Making a property changeable lifts a restriction too.
+  EXPECT_EQ(client.Call("SetPropertyProfile", {com::Variant("LocalEcho"), com::Variant(0)}).result, S_OK);
+  EXPECT_TRUE(client.Call("SetPropertyProfile", {com::Variant("LocalEcho"), com::Variant(-1)}).Raised(kProfileLocked));
+  EXPECT_EQ(client.Call("UnlockProfile", {com::Variant("a")}).Number(), -1);
+  EXPECT_EQ(client.Call("RestoreDefaults", {com::Variant(6)}).result, S_OK);
+  EXPECT_EQ(client.Call("PropertyIsModifiable", {com::Variant("LocalEcho")}).Number(), -1);
+}
+
+TEST_F(AutomationTest, SwitchingAutomationOffRefusesEveryCall) {
+  const AutomationClient client = Client();
+  EXPECT_EQ(client.Call("SetCommandGroupProfile", {com::Variant(5), com::Variant(0)}).result, S_OK);
+  EXPECT_TRUE(client.Get("VersionString").Raised(kAutomationOff));
+}
+
+TEST_F(AutomationTest, ScreenTextIsReadAndFound) {
+  const AutomationClient client = Client();
+  ASSERT_EQ(client.Call("Display", {com::Variant("hello\r\naaab")}).result, S_OK);
+  EXPECT_EQ(client.Call("GetText", {com::Variant(0), com::Variant(0), com::Variant(0), com::Variant(4)}).Text(),
+            "hello");
+  EXPECT_EQ(client.Call("FindText", {com::Variant("LLO"), com::Variant(0), com::Variant(0), com::Variant(16)}).Number(),
+            -1);
+  EXPECT_EQ(client.Get("FoundTextRow").Number(), 0);
+  EXPECT_EQ(client.Get("FoundTextColumn").Number(), 2);
+  // The start of the match, not of the first partial one.
+  EXPECT_EQ(client.Call("FindText", {com::Variant("aab"), com::Variant(0), com::Variant(0)}).Number(), -1);
+  EXPECT_EQ(client.Get("FoundTextRow").Number(), 1);
+  EXPECT_EQ(client.Get("FoundTextColumn").Number(), 1);
+  EXPECT_EQ(client.Call("FindText", {com::Variant("LLO"), com::Variant(0), com::Variant(0)}).Number(), 0);
+  EXPECT_TRUE(client.Get("FoundTextRow").Raised(kNothingFound));
+}
+
+TEST_F(AutomationTest, HostLinesAreReadAndALostHostEndsAWait) {
+  auto [terminal, host] = StartWithHost();
+  const AutomationClient client = AutomationClient::Running();
+  ASSERT_EQ(client.Put("ProcessDataComm", com::Variant(false)).result, S_OK);
+  host.Send("abc\r\n");
+  com::Variant sawEnd;
+  com::Variant reference;
+  V_VT(&reference) = VT_BYREF | VT_VARIANT;
+  V_VARIANTREF(&reference) = &sawEnd;
+  std::vector<com::Variant> arguments(2);
+  arguments[0] = com::Variant(10);
+  arguments[1] = LeftOut();
+  arguments.push_back(std::move(reference));  // a copy would follow the reference
+  const Answer line = client.Call("ReadLine", std::move(arguments));
+  EXPECT_EQ(line.Text(), "abc");
+  EXPECT_EQ(com::ToInt(sawEnd), -1);
+
+  host.Close();
+  const auto start = std::chrono::steady_clock::now();
+  const Answer wait = client.Call("WaitForString", {com::Variant("zzz")});
+  EXPECT_TRUE(wait.Raised(kDisconnectedDuringWait)) << wait.code;
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
+}
+
+TEST_F(AutomationTest, OneSessionTalksDdeWithAnother) {
+  [[maybe_unused]] const TerminalProgram server = Start();
+  const AutomationClient client = AutomationClient::Create();
+  const Answer conversation = client.Call("DDEInitiate", {com::Variant("kesta"), com::Variant("System")});
+  ASSERT_EQ(conversation.result, S_OK) << conversation.code;
+  const com::Variant id(conversation.Number());
+  EXPECT_EQ(client.Call("DDERequest", {id, com::Variant("Topics")}).Text(), "System\tYCL\tSettings");
+  EXPECT_TRUE(client.Call("DDERequest", {id, com::Variant("NoSuchItem")}).Raised(kDdeFailed));
+  EXPECT_EQ(client.Call("DDETerminate", {id}).result, S_OK);
+  EXPECT_TRUE(client.Call("DDERequest", {id, com::Variant("Topics")}).Raised(kDdeInvalidId));
+  EXPECT_EQ(client.Call("DDEQueryServerTopics", {com::Variant("KESTA"), com::Variant("")}).Text(),
+            "KESTA, System\tKESTA, YCL\tKESTA, Settings\t");
+  EXPECT_TRUE(client.Call("DDEInitiate", {com::Variant("NOBODY"), com::Variant("x")}).Raised(kDdeNoResponse));
+  EXPECT_TRUE(client.Call("DDEInitiate", {com::Variant(""), com::Variant("")}).Raised(kInvalidArgument));
+}
+
+TEST_F(AutomationTest, TheProductLocatorRegistersItselfWhenFirstNeeded) {
+  const std::string key = "CLSID\\" + com::GuidText(vlocate::kLocatorClass);
+  com::DeleteClassesKey(key);
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::FileNewSession);
+  WaitFor(
+      [&] {
+        return Desktop::ReadRegistry("HKCU\\Software\\Classes\\" + key + "\\InprocServer32", "") ||
+               Desktop::ReadRegistry("HKLM\\Software\\Classes\\" + key + "\\InprocServer32", "");
+      },
+      "the locator's registration");
+}
+
+// A client that knows nothing but the type library.
+TEST_F(AutomationTest, TheTypeLibraryDescribesEveryMember) {
+  const AutomationClient client = Client();
+  com::Ptr<ITypeInfo> info;
+  ASSERT_EQ(client.Object()->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.Put()), S_OK);
+  TYPEATTR* attributes = nullptr;
+  ASSERT_EQ(info->GetTypeAttr(&attributes), S_OK);
+  const int functions = attributes->cFuncs;
+  info->ReleaseTypeAttr(attributes);
+
+  std::map<std::string, WORD> failedReads;
+  std::map<std::string, WORD> failedWrites;
+  int members = 0;
+  for (int i = 0; i < functions; ++i) {
+    FUNCDESC* function = nullptr;
+    ASSERT_EQ(info->GetFuncDesc(i, &function), S_OK);
+    BSTR name = nullptr;
+    info->GetDocumentation(function->memid, &name, nullptr, nullptr, nullptr);
+    const std::string text = com::BstrText(name);
+    SysFreeString(name);
+    EXPECT_EQ(client.IdOf(text), function->memid) << text;
+    if (function->invkind == INVOKE_PROPERTYGET) {
+      const Answer read = client.Invoke(function->memid, DISPATCH_PROPERTYGET, {});
+      if (read.result != S_OK) failedReads[text] = read.code;
+      // What was read goes back unchanged.
+      if (read.result == S_OK && client.IdOf(text) != DISPID_UNKNOWN) {
+        FUNCDESC* next = nullptr;
+        if (i + 1 < functions && info->GetFuncDesc(i + 1, &next) == S_OK) {
+          if (next->invkind == INVOKE_PROPERTYPUT && next->memid == function->memid) {
+            const Answer written = client.Invoke(function->memid, DISPATCH_PROPERTYPUT, {read.value});
+            if (written.result != S_OK) failedWrites[text] = written.code;
+          }
+          info->ReleaseFuncDesc(next);
+        }
+      }
+    }
+    if (function->invkind != INVOKE_PROPERTYPUT) ++members;
+    info->ReleaseFuncDesc(function);
+  }
+  EXPECT_EQ(members, 728 - 301);
+  // These raise by design in a fresh session, or need what this session lacks.
+  const std::map<std::string, WORD> expected = {
+      {"FoundColumn", kNothingFound},         {"FoundRow", kNothingFound},
+      {"FoundTextColumn", kNothingFound},     {"FoundTextRow", kNothingFound},
+      {"SelectionEndColumn", kNoSelection},   {"SelectionEndRow", kNoSelection},
+      {"SelectionStartColumn", kNoSelection}, {"SelectionStartRow", kNoSelection},
+      {"NBVersionString", kOperationFailed},  {"ConnectionSettings", kNotImplemented},
+      {"MouseColumn", kNotImplemented},       {"MouseRow", kNotImplemented}};
+  for (const auto& [name, code] : expected) {
+    EXPECT_EQ(failedReads[name], code) << name;
+    failedReads.erase(name);
+  }
+  std::string reads;
+  for (const auto& [name, code] : failedReads) reads += name + " " + std::to_string(code) + "\n";
+  std::string writes;
+  for (const auto& [name, code] : failedWrites) writes += name + " " + std::to_string(code) + "\n";
+  EXPECT_EQ(reads, "");
+  EXPECT_EQ(writes, "");
+}
+
+}  // namespace
+}  // namespace terminal::automation

@@ -1,0 +1,48 @@
+// The commands of the command language that need the terminal's services, and the services that the interpreter asks
+// of the program. Each family installs its handlers.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "terminal/settings/store/settings.h"
+
+namespace terminal::ycl {
+
+// Gives a setting a value for the length of a scope, without the change handler.
+class ScopedSetting {
+ public:
+  ScopedSetting(SettingId id, SettingValue value) : id_(id), earlier_(GetSetting(id)) { SetSettingInternal(id, value); }
+  ~ScopedSetting() { SetSettingInternal(id_, earlier_); }
+  ScopedSetting(const ScopedSetting&) = delete;
+  ScopedSetting& operator=(const ScopedSetting&) = delete;
+
+ private:
+  SettingId id_;
+  int earlier_;
+};
+
+void InstallHostCommands();
+void InstallFileCommands();
+void InstallConnectionCommands();
+void InstallProgramCommands();
+void InstallSettingCommands();
+void InstallTransferCommands();
+void InstallUtilityCommands();
+
+// Pumps messages while a command waits; true when the script must stop. Without `block` it returns at once when no
+// message waits.
+bool PumpWhileBusy(bool block);
+// Host text shown as if the host had sent it.
+void DisplayThroughEmulator(std::string_view text);
+// Takes what the host has sent and passes it on to the display, or to the log alone when the display is quiet.
+void PassOnHostBytes(std::string_view bytes);
+
+}  // namespace terminal::ycl
+
+namespace terminal {
+
+// Wires the command language into the program: its hooks, its commands and the ways in.
+void InstallCommandLanguage();
+
+}  // namespace terminal

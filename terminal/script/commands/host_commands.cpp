@@ -1,0 +1,284 @@
+// Transmitting to the host and waiting for what it answers.
+#include <optional>
+#include <vector>
+
+#include "terminal/common/app_state.h"
+#include "terminal/common/session_state.h"
+#include "terminal/common/shell_hooks.h"
+#include "terminal/common/ticks.h"
+#include "terminal/connect/channels/channels.h"
+#include "terminal/connect/connection/host_line.h"
+#include "terminal/connect/script_services.h"
+#include "terminal/engine/window/host_data.h"
+#include "terminal/script/commands/commands.h"
+#include "terminal/script/interpreter/interpreter.h"
+#include "terminal/script/interpreter/variables.h"
+#include "terminal/settings/store/settings.h"
+
+namespace terminal::ycl {
+namespace {
+
+constexpr char kEnq = 5;
+constexpr char kDelete = 127;
+constexpr size_t kLongestAwaitedText = 160;
+constexpr int kMostReadHostBytes = 256;
+
+// Finds a text in a stream of bytes that arrive in pieces: the longest part matched so far survives across reads.
+class StreamMatcher {
+ public:
+  explicit StreamMatcher(std::string text) : text_(std::move(text)), fallback_(text_.size() + 1, 0) {
+    // The longest proper border of each prefix, so that a mismatch falls back without rereading bytes.
+    for (size_t i = 1, k = 0; i < text_.size(); ++i) {
+      while (k > 0 && text_[i] != text_[k]) k = fallback_[k];
+      if (text_[i] == text_[k]) ++k;
+      fallback_[i + 1] = k;
+    }
+  }
+
+  bool Feed(char c) {
+    if (text_.empty()) return true;
+    while (matched_ > 0 && text_[matched_] != c) matched_ = fallback_[matched_];
+    if (text_[matched_] == c) ++matched_;
+    if (matched_ < text_.size()) return false;
+    matched_ = fallback_[matched_];
+    return true;
+  }
+
+ private:
+  std::string text_;
+  std::vector<size_t> fallback_;
+  size_t matched_ = 0;
+};
+
+bool IsSkipped(char c) {
+  return (c == kEnq && IsSettingOn(SettingId::EnqAck)) ||
+         ((c == '\0' || c == kDelete) && IsSettingOn(SettingId::StripIncomingNullsDels));
+}
+
+// Only one wait at a time: a command pumped during a wait may not start another.
+class WaitGuard {
+ public:
+  explicit WaitGuard(Statement& s) : refused_(Ycl().waitNesting > 0) {
+    if (refused_) {
+      s.Fail(Error::AlreadyWaiting);
+    } else {
+      ++Ycl().waitNesting;
+    }
+  }
+  ~WaitGuard() {
+    if (!refused_) --Ycl().waitNesting;
+  }
+  WaitGuard(const WaitGuard&) = delete;
+  WaitGuard& operator=(const WaitGuard&) = delete;
+  explicit operator bool() const { return !refused_; }
+
+ private:
+  bool refused_;
+};
+
+struct WaitTerms {
+  std::optional<int64_t> deadline;
+  std::optional<int64_t> untilTick;
+  std::optional<std::string> text;
+  std::optional<int> silence;  // milliseconds
+};
+
+std::optional<WaitTerms> ReadWaitTerms(Statement& s) {
+  WaitTerms terms;
+  std::optional<int> duration = s.TryTime();
+  std::optional<int> until;
+  if (s.Accept("UNTIL")) until = s.Time();
+  if (s.Accept("FOR")) {
+    if (auto text = s.TryString()) {
+      if (text->size() > kLongestAwaitedText) text->erase(0, text->size() - kLongestAwaitedText);
+      terms.text = std::move(*text);
+    } else {
+      terms.silence = s.Time();
+      s.Require(s.Accept("SILENCE"));
+    }
+  }
+  s.Require(duration || until || terms.text || terms.silence);
+  if (!s.End()) return std::nullopt;
+  if (duration) terms.deadline = TickDeadline(*duration);
+  if (until) terms.untilTick = TickDeadline(*until, true);
+  return terms;
+}
+
+// Waits until the text has come, a time has passed or the host has been silent long enough.
+void WaitLoop(const WaitTerms& terms) {
+  YclState& ycl = Ycl();
+  ycl.found = false;
+  std::optional<StreamMatcher> matcher;
+  if (terms.text) matcher.emplace(*terms.text);
+  const auto silenceDeadline = [&] { return TickDeadline(terms.silence.value_or(0)); };
+  int64_t silentUntil = silenceDeadline();
+  std::string taken;
+  for (;;) {
+    taken.clear();
+    ReceiveBuffer& receive = Session().receive;
+    if (receive.empty()) ReadHostData();
+    if (matcher) {
+      while (!receive.empty() && !ycl.found) {
+        const char c = static_cast<char>(receive.Take());
+        taken += c;
+        if (!IsSkipped(c) && matcher->Feed(c)) ycl.found = true;
+      }
+    } else if (!receive.empty()) {
+      const auto pending = receive.Pending();
+      taken.assign(pending.begin(), pending.end());
+      receive.Consume(pending.size());
+      silentUntil = silenceDeadline();
+    }
+    if (!taken.empty()) PassOnHostBytes(taken);
+    if (ycl.found) return;
+    const int64_t now = CurrentTick();
+    if ((terms.deadline && now >= *terms.deadline) || (terms.untilTick && now >= *terms.untilTick)) return;
+    if (terms.silence && now >= silentUntil) {
+      ycl.found = true;
+      return;
+    }
+    if (!taken.empty() && !Shell().ShouldYield()) continue;
+    if (PumpWhileBusy(true)) return;
+  }
+}
+
+void Wait(Statement& s) {
+  const WaitGuard guard{s};
+  if (!guard) return;
+  const auto terms = ReadWaitTerms(s);
+  if (terms) WaitLoop(*terms);
+}
+
+void Hold(Statement& s) {
+  const WaitGuard guard{s};
+  if (!guard) return;
+  const auto terms = ReadWaitTerms(s);
+  if (!terms) return;
+  const ScopedFlags holding{App().state, AppState::Hold};
+  WaitLoop(*terms);
+}
+
+void Transmit(std::string_view text) {
+  HostChannelWrite(text);
+  FlushChannel(kHostChannel);
+}
+
+void Transfer(Statement& s) {
+  const std::string text = s.String();
+  if (s.End()) Transmit(text + "\r");
+}
+
+std::string LineEnd() { return IsSettingOn(SettingId::AutoLineFeed) ? "\r\n" : "\r"; }
+
+// PTRANSMIT and WTRANSMIT: the text, then a wait for the prompt and for silence.
+void PacedTransmit(Statement& s, std::optional<int> seconds) {
+  const WaitGuard guard{s};
+  if (!guard) return;
+  const std::string text = s.String();
+  std::optional<int> pause;
+  std::optional<std::string> prompt = LineEnd();
+  if (s.Accept("PAUSE")) {
+    pause = s.TryInteger().value_or(kTicksPerSecond);
+  } else if (s.Accept("PROMPT")) {
+    prompt = s.TryString();
+    if (!prompt) pause.reset();
+  }
+  if (!s.End()) return;
+  Ycl().found = false;
+  Transmit(text + LineEnd());
+  WaitTerms terms;
+  if (seconds) terms.deadline = CurrentTick() + int64_t{*seconds} * kTicksPerSecond;
+  if (prompt && !prompt->empty()) {
+    terms.text = prompt;
+    WaitLoop(terms);
+  }
+  if (pause) {
+    terms.text.reset();
+    terms.silence = *pause * kTickMilliseconds;
+    WaitLoop(terms);
+  }
+}
+
+void PTransmit(Statement& s) { PacedTransmit(s, GetSetting(SettingId::TransferReceiveTimeout)); }
+
+void WTransmit(Statement& s) {
+  const std::optional<int> seconds = s.TryInteger();
+  PacedTransmit(s, seconds);
+}
+
+void ReadHost(Statement& s) {
+  const WaitGuard guard{s};
+  if (!guard) return;
+  const std::optional<int> time = s.TryTime();
+  const int variable = s.Variable();
+  int limit = std::min<int>(static_cast<int>(VariableLength()), kMostReadHostBytes);
+  std::optional<std::string> until;
+  std::optional<int> terminator;
+  while (s.More()) {
+    if (s.Accept("LIMIT")) {
+      limit = std::max(1, s.Integer(0, std::min<int>(static_cast<int>(VariableLength()), kMostReadHostBytes)));
+    } else if (s.Accept("UNTIL")) {
+      s.Once(until, s.String());
+    } else if (s.Accept("TERMINATOR")) {
+      s.Once(terminator, s.Variable());
+    } else {
+      s.Fail();
+    }
+  }
+  if (!s.End()) return;
+  YclState& ycl = Ycl();
+  ycl.found = false;
+  if (terminator) SetStringVariable(*terminator, {});
+  const std::string stops = until.value_or("\r");
+  const std::optional<int64_t> deadline = time ? std::optional(TickDeadline(*time)) : std::nullopt;
+  std::string collected;
+  while (!ycl.found) {
+    ReceiveBuffer& receive = Session().receive;
+    if (receive.empty()) ReadHostData();
+    while (!receive.empty() && !ycl.found) {
+      const char c = static_cast<char>(receive.Take());
+      PassOnHostBytes({&c, 1});
+      if (IsSkipped(c)) continue;
+      if (stops.find(c) != std::string::npos) {
+        if (terminator) SetStringVariable(*terminator, {&c, 1});
+        ycl.found = true;
+      } else {
+        collected += c;
+        ycl.found = static_cast<int>(collected.size()) >= limit;
+      }
+    }
+    if (ycl.found || (deadline && CurrentTick() >= *deadline) || PumpWhileBusy(true)) break;
+  }
+  SetStringVariable(variable, collected);
+}
+
+void Break(Statement& s) {
+  if (!s.End()) return;
+  SendBreak();
+  PumpWhileBusy(false);
+}
+
+}  // namespace
+
+void PassOnHostBytes(std::string_view bytes) {
+  if (IsSettingOn(SettingId::QuietDisplay)) {
+    TraceTraffic(TraceType::Received, bytes);
+    return;
+  }
+  ProcessHostBuffer(bytes);
+  App().commandErrorStatus = CommandStatus::Success;
+}
+
+void InstallHostCommands() {
+  SetHandlers({
+      {Command::Wait, Wait},
+      {Command::Hold, Hold},
+      {Command::Transfer, Transfer},
+      {Command::PTransmit, PTransmit},
+      {Command::WTransmit, WTransmit},
+      {Command::ReadHost, ReadHost},
+      {Command::Break, Break},
+  });
+}
+
+}  // namespace terminal::ycl

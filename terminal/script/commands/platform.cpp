@@ -1,0 +1,279 @@
+// What the interpreter asks of the program, and the ways by which the program reaches the interpreter.
+#include <windows.h>
+
+#include "base/path.h"
+#include "base/text.h"
+#include "base/win/files.h"
+#include "base/win/module.h"
+#include "terminal/common/app_state.h"
+#include "terminal/common/script_hooks.h"
+#include "terminal/common/shell_hooks.h"
+#include "terminal/connect/channels/channels.h"
+#include "terminal/connect/connection/session_connection.h"
+#include "terminal/connect/files/file_commands.h"
+#include "terminal/connect/script_services.h"
+#include "terminal/engine/emulator.h"
+#include "terminal/engine/window/host_data.h"
+#include "terminal/resources/script_ids.h"
+#include "terminal/script/commands/commands.h"
+#include "terminal/script/eventtrace/event_trace.h"
+#include "terminal/script/interpreter/interpreter.h"
+#include "terminal/script/interpreter/variables.h"
+#include "terminal/shell/services/app_windows.h"
+#include "terminal/shell/services/messages.h"
+#include "terminal/shell/services/product_folders.h"
+
+namespace terminal::ycl {
+
+std::optional<bool> FileCondition(const std::string& name, Statement& s);
+std::optional<std::string> ScreenFunction(const std::string& name, Statement& s);
+std::optional<int> ScreenFind(Statement& s);
+
+namespace {
+
+constexpr size_t kLargestScript = 65535;
+
+struct CurrentFile {
+  std::string name;
+  std::string fullName;
+} currentFile;
+
+std::string ToHost(std::string_view local) { return Engine().translation.TranslateLocalToHost(local); }
+std::string ToLocal(std::string_view host) {
+  std::string local{host};
+  for (char& c : local) c = static_cast<char>(Engine().translation.TranslateHostToLocalChar(static_cast<uint8_t>(c)));
+  return local;
+}
+
+void ShowError(Error error, const std::string& argument) {
+  ShowMessage(static_cast<UINT>(error), kError, {ToLocal(argument)});
+}
+
+std::string ScriptExtension() {
+  const std::string extension = LoadLangString(IDS_YCL_EXTENSION);
+  return "." + (extension.empty() ? std::string{"ycl"} : extension.substr(0, 3));
+}
+
+// The places where a script is looked for, in the order in which they are tried.
+std::vector<std::string> ScriptCandidates(const std::string& name, const std::string& callerFolder) {
+  const bool absolute = base::IsAbsolutePath(name) || name.starts_with("\\\\");
+  const bool hasExtension = base::ExtensionOf(name).size() > 0;
+  std::vector<std::string> folders{""};
+  if (!absolute) {
+    if (!callerFolder.empty()) folders.push_back(callerFolder);
+    folders.push_back(GetUserDirectory());
+    if (!App().settingsFile.empty()) folders.emplace_back(base::FolderOf(App().settingsFile));
+    if (base::FolderOf(name).empty()) folders.emplace_back(base::FolderOf(win::ModulePath()));
+    folders.push_back(LocateProductDir(ProductFolder::Scripts));
+  }
+  std::vector<std::string> candidates;
+  for (const std::string& folder : folders) {
+    if (!folder.empty() || candidates.empty()) {
+      const std::string path = folder.empty() ? name : base::JoinPath(folder, name);
+      candidates.push_back(path);
+      if (!hasExtension) candidates.push_back(path + ScriptExtension());
+    }
+  }
+  return candidates;
+}
+
+std::optional<ScriptFile> ReadScriptFile(Statement& s, const std::string& name, const std::string& callerFolder,
+                                         bool search) {
+  for (const std::string& path : ScriptCandidates(name, callerFolder)) {
+    if (!win::FileExists(path)) continue;
+    auto bytes = win::ReadWholeFile(path, kLargestScript + 1);
+    if (!bytes) {
+      App().commandErrorStatus = CommandStatus::Failed;
+      s.Fail(Error::ScriptTooLarge);
+      return std::nullopt;
+    }
+    return ScriptFile{win::FullPath(path), std::string(bytes->begin(), bytes->end())};
+  }
+  if (search) {
+    s.errorArgument = name;
+    s.Fail(Error::UnknownCommand);
+  } else {
+    App().commandErrorStatus = CommandStatus::FileNotFound;
+    if (s.showMessages) ShowMessage(IDS_YCL_NO_MATCH, kError, {name});
+    Ycl().errorReported = true;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> MatchingFiles(const std::string& pattern) {
+  const std::string folder{base::FolderOf(pattern)};
+  std::vector<std::string> names;
+  for (const WIN32_FIND_DATAA& found : win::FindFiles(pattern)) {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(base::JoinPath(folder, found.cFileName));
+  }
+  return names;
+}
+
+std::string Language() {
+  switch (PRIMARYLANGID(GetUserDefaultLangID())) {
+    case LANG_GERMAN:
+      return "GERMAN";
+    case LANG_FRENCH:
+      return "FRENCH";
+    case LANG_JAPANESE:
+      return "JAPANESE";
+    case LANG_SWEDISH:
+      return "SWEDISH";
+    default:
+      return "ENGLISH";
+  }
+}
+
+std::optional<std::string> StringFunction(const std::string& name, Statement& s) {
+  if (name == "$CODEPAGE") return OemCodePageText();
+  if (name == "$DIR") return GetCurrentDirectoryLower();
+  if (name == "$FILE") return ToHost(currentFile.name);
+  if (name == "$FULLFILE") return ToHost(currentFile.fullName);
+  if (name == "$SECONDS") return ElapsedSecondsText();
+  if (name == "$WINDOW-HANDLE") return WindowHandleText();
+  if (name == "$CONFIG") return App().settingsFile;
+  if (name == "$VANTOR") {
+    const std::string path = win::ModulePath();
+    return path.substr(0, path.find_last_of("/:\\") + 1);
+  }
+  if (name == "$LANGUAGE") return Language();
+  if (name == "$CONNECTION") return CurrentConnection().Text(vcom::Property::Type);
+  if (name == "$CONNECTION-HANDLE") return std::to_string(HostPort());
+  return ScreenFunction(name, s);
+}
+
+std::optional<int> IntegerFunction(const std::string& name, Statement& s) {
+  if (name == "SCREENFIND") return ScreenFind(s);
+  const Screen& screen = Engine().screen;
+  if (name == "ROW") return screen.Row() + screen.Memory().ScrollbackLines();
+  if (name == "SROW") return screen.Row();
+  if (name == "COLUMN" || name == "SCOLUMN") return screen.Column();
+  return std::nullopt;
+}
+
+std::optional<bool> ConditionFunction(const std::string& name, Statement& s) {
+  if (name == "FGD") return GetForegroundWindow() == MainWindow();
+  if (name == "DCD") return IsConnected();
+  if (name == "EXIST") {
+    s.Expect('(');
+    const std::string file = s.FunctionFileName();
+    s.Expect(')');
+    return s && !win::FindFiles(file).empty();
+  }
+  return FileCondition(name, s);
+}
+
+// A script file runs as a command line of its own.
+bool RunScriptFile(const std::string& file, const std::string& arguments) {
+  AppStateFlags& state = App().state;
+  if (state.Has(AppState::CommandLineRuns) && !state.Has(AppState::CommandLineReentry)) return false;
+  Statement statement{""};
+  statement.showMessages = !IsSettingOn(SettingId::DisableMessages);
+  Ycl().errorReported = false;
+  App().commandErrorStatus = CommandStatus::Success;
+  if (!OpenScript(statement, file, {}, false)) {
+    if (!statement && statement.showMessages) ShowError(statement.GetError(), file);
+    return false;
+  }
+  StoreArguments(ToHost(arguments));
+  const ScopedFlags running{state, AppState::CommandLineRuns};
+  return RunLoop();
+}
+
+bool RunText(ScriptLanguage language, std::string_view text) {
+  return language == ScriptLanguage::Ycl && RunCommandLine(text) == RunOutcome::Finished;
+}
+
+bool PrepareToClose() {
+  YclState& ycl = Ycl();
+  if (ycl.exitStatement.empty()) return true;
+  const std::string statement = std::exchange(ycl.exitStatement, {});
+  ycl.stop = false;
+  ycl.waitNesting = 0;
+  const ScopedFlags exiting{App().state, AppState::ExitStatementRuns};
+  RunCommandLine(statement);
+  return true;
+}
+
+void AnswerHostCommand(std::string_view text, HostCommandKind kind, bool fedLocally) {
+  const std::string reply = RunHostCommand(text, static_cast<int>(kind), fedLocally);
+  if (reply.empty() || !IsConnected()) return;
+  const bool forced = kind == HostCommandKind::ForceReply;
+  if (IsSettingOn(SettingId::DisableCompletionCodes) && !forced) return;
+  HostChannelWrite(reply);
+  FlushChannel(kHostChannel);
+}
+
+}  // namespace
+
+bool PumpWhileBusy(bool block) {
+  YclState& ycl = Ycl();
+  if (ycl.stop) return true;
+  if (App().state.HasAny(AppState::Abandoning | AppState::Closing) || App().closePending) return true;
+  ycl.interrupt = false;
+  if (block) {
+    Shell().IdlePoll(IdleMode::Block);
+  } else if (Shell().ShouldYield()) {
+    Shell().IdlePoll(IdleMode::Message);
+  }
+  return ycl.stop || App().state.HasAny(AppState::Abandoning | AppState::Closing) || App().closePending;
+}
+
+void DisplayThroughEmulator(std::string_view text) {
+  if (IsSettingOn(SettingId::QuietDisplay)) return;
+  const ScopedSetting eightBit{SettingId::DisplayEightBit, true};
+  DisplayLocalText(text);
+}
+
+}  // namespace terminal::ycl
+
+namespace terminal {
+
+void InstallCommandLanguage() {
+  using namespace ycl;
+  PlatformHooks& platform = Platform();
+  platform.Pump = [] { return PumpWhileBusy(false); };
+  platform.ShowError = ShowError;
+  platform.ToHost = ToHost;
+  platform.StringFunction = StringFunction;
+  platform.IntegerFunction = IntegerFunction;
+  platform.ConditionFunction = ConditionFunction;
+  platform.ReadScriptFile = ReadScriptFile;
+  platform.MatchingFiles = MatchingFiles;
+  platform.ChangeDrive = [](const std::string& drive) { return terminal::ChangeDrive(drive); };
+  platform.SetCurrentFile = [](const std::string& hostText) {
+    currentFile.fullName = ToLocal(hostText);
+    currentFile.name = base::FileNameOf(currentFile.fullName);
+  };
+
+  platform.TraceEndOfScript = [] {
+    for (const char c : LoadLangString(IDS_YCL_END_OF_SCRIPT)) TraceEvent(TraceType::Note, static_cast<uint8_t>(c));
+  };
+
+  InstallEventTrace();
+  InstallControlFlow();
+  InstallHostCommands();
+  InstallFileCommands();
+  InstallConnectionCommands();
+  InstallProgramCommands();
+  InstallSettingCommands();
+  InstallTransferCommands();
+  InstallUtilityCommands();
+
+  ScriptHooks& scripts = Scripts();
+  scripts.IsScriptRunning = [] { return IsRunning(); };
+  scripts.IsYclRunning = [] { return IsRunning(); };
+  scripts.IsUnattended = [] { return IsRunning() && !Ycl().showMessages; };
+  scripts.YclPumpWhileBusy = [] { return PumpWhileBusy(false); };
+  scripts.StopAllScripts = StopScript;
+  scripts.RunCommandLine = [](std::string_view line) { RunCommandLine(ToHost(line)); };
+  scripts.RunScriptText = RunText;
+  scripts.RunScriptFile = [](ScriptLanguage language, std::string_view file, std::string_view arguments) {
+    return language == ScriptLanguage::Ycl && RunScriptFile(std::string{file}, std::string{arguments});
+  };
+  scripts.PrepareToClose = PrepareToClose;
+  scripts.TrimStringVariables = TrimStringVariables;
+  Engine().hooks.YclHostCommand = AnswerHostCommand;
+}
+
+}  // namespace terminal

@@ -1,0 +1,217 @@
+// File transfers through the transfer libraries: Zmodem, X/Ymodem, Kermit and the library's own protocol.
+#include <memory>
+#include <optional>
+
+#include "base/text.h"
+#include "terminal/common/app_state.h"
+#include "terminal/common/shell_hooks.h"
+#include "terminal/common/ticks.h"
+#include "terminal/connect/connection/session_connection.h"
+#include "terminal/connect/library_transfer/library_transfer.h"
+#include "terminal/resources/script_ids.h"
+#include "terminal/script/commands/commands.h"
+#include "terminal/script/interpreter/interpreter.h"
+#include "terminal/settings/store/settings.h"
+#include "terminal/shell/services/messages.h"
+
+namespace terminal::ycl {
+namespace {
+
+using Id = SettingId;
+using xfer::Status;
+
+struct DispositionWord {
+  std::string_view word;
+  TransferDisposition disposition;
+};
+
+// The words for an existing file; Zmodem knows more of them than the others.
+constexpr DispositionWord kCommonDispositions[] = {{"APPEND", TransferDisposition::Append},
+                                                   {"ASK-USER", TransferDisposition::AskUser},
+                                                   {"CANCEL", TransferDisposition::Cancel},
+                                                   {"DELETE", TransferDisposition::Delete},
+                                                   {"RENAME", TransferDisposition::Rename}};
+constexpr DispositionWord kZmodemDispositions[] = {{"RESUME", TransferDisposition::Resume},
+                                                   {"SKIP", TransferDisposition::Skip},
+                                                   {"UPDATE", TransferDisposition::Update},
+                                                   {"USE-REMOTE", TransferDisposition::UseRemote}};
+
+struct TransferTerms {
+  std::string name;
+  std::optional<std::string> other;  // TO when sending, FROM when receiving
+  std::optional<TransferDisposition> disposition;
+  std::optional<TransferMethod> method;
+};
+
+std::optional<TransferTerms> ReadTransferTerms(Statement& s, TransferProtocol protocol, bool send, bool nameNeeded) {
+  TransferTerms terms;
+  std::optional<std::string> name;
+  while (s.More()) {
+    bool taken = false;
+    const auto takeDisposition = [&](std::span<const DispositionWord> words) {
+      for (const DispositionWord& word : words) {
+        if (taken || !s.AcceptAlone(word.word)) continue;
+        taken = true;
+        s.Require(!send);
+        s.Once(terms.disposition, word.disposition);
+      }
+    };
+    if (protocol != TransferProtocol::Xmodem && s.AcceptAlone(send ? "TO" : "FROM")) {
+      s.Once(terms.other, s.FileName({.expression = true, .slash = true}));
+      continue;
+    }
+    if (s.AcceptAlone("ASCII")) {
+      s.Once(terms.method, TransferMethod::Ascii);
+      continue;
+    }
+    if (s.AcceptAlone("BINARY")) {
+      s.Once(terms.method, TransferMethod::Binary);
+      continue;
+    }
+    takeDisposition(kCommonDispositions);
+    if (protocol == TransferProtocol::Zmodem) takeDisposition(kZmodemDispositions);
+    if (!taken) s.Once(name, s.FileName({.expression = true, .slash = true}));
+  }
+  terms.name = name.value_or("");
+  s.Require(!nameNeeded || !terms.name.empty());
+  if (!s.End()) return std::nullopt;
+  return terms;
+}
+
+void ResetOutcome() {
+  SetSetting(Id::TransferMessage, 0);
+  SetSettingText(Id::TransferElapsedTime, "");
+  SetSetting(Id::TransferErrorsTotal, 0);
+}
+
+constexpr int kTransferComplete = 6;
+
+void RunTransfer(Statement& s, TransferProtocol protocol, bool send) {
+  const auto terms = ReadTransferTerms(s, protocol, send, send || protocol == TransferProtocol::Xmodem);
+  if (!terms) return;
+  ResetOutcome();
+  if (!IsConnected()) {
+    if (s.showMessages) ShowMessage(IDS_YCL_NOT_CONNECTED, kError);
+    Ycl().errorReported = true;
+    return s.FailAtRuntime();
+  }
+  // What the host has sent is left to the protocol: shown, a sender's start would begin a second, automatic transfer.
+  const ScopedSetting using_{Id::TransferProtocol, protocol};
+  LibraryTransfer transfer{protocol};
+  const bool forgiving = IsForgiving() || Ycl().globalTolerance;
+  transfer.Block().unattended = forgiving || !s.showMessages;
+  transfer.Block().Set(Id::TransferDisposition, terms->disposition.value_or(forgiving ? TransferDisposition::Cancel
+                                                                                      : TransferDisposition::AskUser));
+  const TransferMethod method = terms->method.value_or(
+      IsSettingOn(xfer::SettingsOf(protocol).method) ? TransferMethod::Binary : TransferMethod::Ascii);
+  transfer.SetMethod(method);
+  SetSetting(Id::TransferMethod, method);
+  const std::string remote = terms->other.value_or("");
+  const int64_t start = CurrentTick();
+  Status status = Status::Ok;
+  if (send && protocol == TransferProtocol::Zmodem) {
+    status = transfer.Queue(terms->name, remote);
+    if (status == Status::Ok) status = transfer.Send("", "");
+  } else {
+    status = send ? transfer.Send(terms->name, remote) : transfer.Receive(terms->name, remote);
+  }
+  if (status != Status::Ok) {
+    ReportTransferStatus(transfer, s.showMessages);
+    Ycl().errorReported = true;
+    if (App().commandErrorStatus == CommandStatus::Success) App().commandErrorStatus = CommandStatus::TransferFailed;
+    return;
+  }
+  SetSetting(Id::TransferMessage, kTransferComplete);
+  const int64_t ticks = CurrentTick() - start;
+  SetSettingText(Id::TransferElapsedTime,
+                 base::Format("%02d:%02d:%02d.%02d", static_cast<int>(ticks / (kTicksPerSecond * 3600)),
+                              static_cast<int>(ticks / (kTicksPerSecond * 60) % 60),
+                              static_cast<int>(ticks / kTicksPerSecond % 60),
+                              static_cast<int>(ticks % kTicksPerSecond * 100 / kTicksPerSecond)));
+  Shell().TerminalBeep();
+}
+
+TransferProtocol CurrentProtocol() { return GetSettingAs<TransferProtocol>(Id::TransferProtocol); }
+
+void Send(Statement& s) {
+  if (CurrentProtocol() == TransferProtocol::OldZyv) return s.Fail(Error::UnknownCommand);
+  RunTransfer(s, CurrentProtocol(), true);
+}
+void Receive(Statement& s) {
+  if (CurrentProtocol() == TransferProtocol::OldZyv) return s.Fail(Error::UnknownCommand);
+  RunTransfer(s, CurrentProtocol(), false);
+}
+void ZSend(Statement& s) { RunTransfer(s, TransferProtocol::Zmodem, true); }
+void ZReceive(Statement& s) { RunTransfer(s, TransferProtocol::Zmodem, false); }
+void XSend(Statement& s) { RunTransfer(s, TransferProtocol::Xmodem, true); }
+void XReceive(Statement& s) { RunTransfer(s, TransferProtocol::Xmodem, false); }
+void KSend(Statement& s) { RunTransfer(s, TransferProtocol::Kermit, true); }
+void KReceive(Statement& s) { RunTransfer(s, TransferProtocol::Kermit, false); }
+
+// The library protocol's server holds the connection between SERVER and FINISH.
+std::unique_ptr<LibraryTransfer>& Server() {
+  static std::unique_ptr<LibraryTransfer> server;
+  return server;
+}
+
+void StartServer(Statement& s) {
+  if (!s.End()) return;
+  ResetOutcome();
+  if (CurrentProtocol() != TransferProtocol::Zyv || App().state.Has(AppState::AutomationServer)) {
+    if (s.showMessages) ShowMessage(IDS_YCL_TRANSFER_REFUSED, kError);
+    Ycl().errorReported = true;
+    return s.FailAtRuntime();
+  }
+  if (Server()) return;
+  if (!IsConnected()) {
+    if (s.showMessages) ShowMessage(IDS_YCL_NOT_CONNECTED, kError);
+    Ycl().errorReported = true;
+    return s.FailAtRuntime();
+  }
+  auto server = std::make_unique<LibraryTransfer>(TransferProtocol::Zyv);
+  if (server->StartServer() != Status::Ok) {
+    ReportTransferStatus(*server, s.showMessages);
+    Ycl().errorReported = true;
+    return s.FailAtRuntime();
+  }
+  App().state.Set(AppState::ScriptServer);
+  Server() = std::move(server);
+}
+
+void StopServer(Statement& s) {
+  if (!s.End() || !Server()) return;
+  const Status status = Server()->StopServer();
+  App().state.Clear(AppState::ScriptServer);
+  if (status != Status::Ok) {
+    ReportTransferStatus(*Server(), s.showMessages);
+    Ycl().errorReported = true;
+    s.FailAtRuntime();
+  }
+  Server().reset();
+}
+
+// KSERVER and the Kermit server commands need nothing of this side beyond the host's input being shown.
+void KServer(Statement& s) {
+  s.TakeRest();
+  Shell().DrainHostInput();
+}
+
+}  // namespace
+
+void InstallTransferCommands() {
+  SetHandlers({
+      {Command::Send, Send},
+      {Command::Receive, Receive},
+      {Command::ZSend, ZSend},
+      {Command::ZReceive, ZReceive},
+      {Command::XSend, XSend},
+      {Command::XReceive, XReceive},
+      {Command::KSend, KSend},
+      {Command::KReceive, KReceive},
+      {Command::KServer, KServer},
+      {Command::Server, StartServer},
+      {Command::Finish, StopServer},
+  });
+}
+
+}  // namespace terminal::ycl

@@ -1,0 +1,169 @@
+// Listing files, checking display memory, printing, loading and saving settings, and transmitting a file.
+#include <array>
+
+#include "base/path.h"
+#include "base/text.h"
+#include "base/win/files.h"
+#include "terminal/common/app_state.h"
+#include "terminal/common/periphery_hooks.h"
+#include "terminal/connect/channels/channels.h"
+#include "terminal/connect/connect_hooks.h"
+#include "terminal/connect/connection/host_line.h"
+#include "terminal/engine/emulator.h"
+#include "terminal/engine/screen/display_memory_check.h"
+#include "terminal/input/executor.h"
+#include "terminal/script/commands/commands.h"
+#include "terminal/script/interpreter/interpreter.h"
+#include "terminal/settings/store/setting_keywords.h"
+#include "terminal/shell/services/messages.h"
+
+namespace terminal::ycl {
+namespace {
+
+constexpr size_t kTransmitBlock = 80;
+
+// DIR [specification]: the files with their sizes, and a total, on the terminal screen.
+void Dir(Statement& s) {
+  if (Ycl().waitNesting > 0) return s.Fail(Error::AlreadyWaiting);
+  std::string pattern = s.More() ? s.FileName({.expression = true, .slash = true}) : std::string{"*.*"};
+  if (!s.End()) return;
+  if (win::FolderExists(pattern)) pattern = base::JoinPath(pattern, "*.*");
+  const ScopedSetting eightBit{SettingId::DisplayEightBit, true};
+  uint64_t total = 0;
+  int count = 0;
+  for (const WIN32_FIND_DATAA& found : win::FindFiles(pattern)) {
+    const bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const uint64_t size = (uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
+    DisplayThroughEmulator(
+        base::Format("%-40s %12s\r\n", found.cFileName, folder ? "<DIR>" : std::to_string(size).c_str()));
+    total += folder ? 0 : size;
+    ++count;
+  }
+  if (count == 0) return s.Fail(Error::NoMatch);
+  DisplayThroughEmulator(base::Format("%d file(s) %llu bytes\r\n", count, static_cast<unsigned long long>(total)));
+}
+
+void MemCheck(Statement& s) {
+  const bool full = s.Accept("FULL");
+  if (!s.End()) return;
+  const auto finding = CheckDisplayMemory(Engine().screen, full);
+  if (finding) ReportError(static_cast<int>(*finding));
+}
+
+void Print(Statement& s) {
+  if (const auto text = s.TryString()) {
+    if (!s.End()) return;
+    const ScopedSetting direct{SettingId::PrintStatusAllowed, false};
+    if (!Periphery().PrintText(*text)) s.FailAtRuntime();
+    return;
+  }
+  const std::string name = s.FileName({.expression = false, .slash = true});
+  if (!s.End()) return;
+  if (name.find_first_of("*?[") == std::string::npos) {
+    if (!Periphery().PrintTextFile(name)) s.FailAtRuntime();
+    return;
+  }
+  const std::string folder{base::FolderOf(name)};
+  for (const WIN32_FIND_DATAA& found : win::FindFiles(name)) {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (!Periphery().PrintTextFile(base::JoinPath(folder, found.cFileName))) return s.FailAtRuntime();
+  }
+}
+
+void Load(Statement& s) {
+  const std::string name = s.FileName({.expression = true, .slash = true});
+  if (!s.End()) return;
+  if (!ConnectUp().LoadSessionDocument(name)) s.FailAtRuntime();
+}
+
+void Save(Statement& s) {
+  DocumentKind kind = DocumentKind::Session;
+  if (s.Accept("BUTTONS")) {
+    kind = DocumentKind::Toolbars;
+  } else if (s.Accept("KEYMAP")) {
+    kind = DocumentKind::KeyMap;
+  }
+  std::string name;
+  if (s.More()) name = s.FileName({.expression = true, .slash = true});
+  s.Accept("DELETE");
+  if (!s.End()) return;
+  if (name.empty()) {
+    name = kind == DocumentKind::KeyMap ? LoadLangString(IDS_YCL_KEY_MAP_FILE)
+           : kind == DocumentKind::Toolbars
+               ? (App().toolbarFile.empty() ? LoadLangString(IDS_YCL_TOOLBAR_FILE) : App().toolbarFile)
+               : App().settingsFile;
+  }
+  if (name.empty() || !ConnectUp().SaveDocumentFile(kind, name)) s.FailAtRuntime();
+}
+
+// Sends a file line by line: LF is dropped, CR ends a line and waits until the line has room again.
+bool TransmitFile(const std::string& name, bool report) {
+  OpenFlags flags = OpenFlag::Buffered | OpenFlag::Translate;
+  if (report) flags.Set(OpenFlag::ReportErrors);
+  if (!OpenChannel(kRequestChannel, ChannelKind::TextFile, ChannelMode::Input, flags, name)) return false;
+  std::array<char, kTransmitBlock> block;
+  std::string run;
+  for (size_t count; (count = ChannelRead(kRequestChannel, block)) != 0;) {
+    for (const char c : std::string_view{block.data(), count}) {
+      if (c == '\n') continue;
+      run += c;
+      if (c != '\r') continue;
+      if (IsSettingOn(SettingId::AutoLineFeed)) run += '\n';
+      HostChannelWrite(run);
+      FlushChannel(kHostChannel);
+      run.clear();
+    }
+    if (PumpWhileBusy(false)) break;
+  }
+  if (!run.empty()) HostChannelWrite(run);
+  FlushChannel(kHostChannel);
+  CloseChannel(kRequestChannel);
+  return true;
+}
+
+void Transmit(Statement& s) {
+  if (const auto text = s.TryString()) {
+    if (!s.End()) return;
+    HostChannelWrite(*text);
+    FlushChannel(kHostChannel);
+    return;
+  }
+  const std::string name = s.FileName({.expression = false, .slash = true});
+  if (!s.End()) return;
+  if (!TransmitFile(name, s.showMessages)) s.FailAtRuntime();
+}
+
+void Verify(Statement& s) {
+  const std::string keyword = s.Keyword();
+  if (!s.End()) return;
+  const SettingKeyword* found = FindSettingKeyword(keyword);
+  if (!s.Require(found != nullptr)) return;
+  DisplayThroughEmulator(keyword + " = " + GetSettingString(found->id) + "\r\n");
+}
+
+void Mr(Statement& s) {
+  if (s.Accept("TARZAN")) {
+    if (s.End()) ToggleSetting(SettingId::Tarzan);
+    return;
+  }
+  s.Require(s.Accept("ROBOT"));
+  s.End();
+}
+
+}  // namespace
+
+void InstallUtilityCommands() {
+  SetHandlers({
+      {Command::Dir, Dir},
+      {Command::MemCheck, MemCheck},
+      {Command::Print, Print},
+      {Command::Load, Load},
+      {Command::Save, Save},
+      {Command::Transmit, Transmit},
+      {Command::Verify, Verify},
+      {Command::Mr, Mr},
+  });
+  SetCommandHandler(CommandId::StopScript, [](CommandId) { StopScript(); });
+}
+
+}  // namespace terminal::ycl

@@ -1,0 +1,185 @@
+#include "terminal/script/eventtrace/event_trace.h"
+
+#include <windows.h>
+
+#include "base/path.h"
+#include "base/text.h"
+#include "terminal/common/app_state.h"
+#include "terminal/common/ticks.h"
+#include "terminal/connect/channels/channels.h"
+#include "terminal/connect/connection/session_connection.h"
+#include "terminal/connect/files/file_commands.h"
+#include "terminal/connect/script_services.h"
+#include "terminal/input/executor.h"
+#include "terminal/script/eventtrace/format/trace_format.h"
+#include "terminal/settings/store/settings.h"
+#include "terminal/shell/services/messages.h"
+
+namespace terminal {
+namespace {
+
+using trace::RecordType;
+
+constexpr UINT kProductName = 15004;
+constexpr size_t kLongestProduct = 78;
+constexpr size_t kLongestItem = 255;
+constexpr size_t kCutItem = 252;
+// The trace's own settings are not traced, or every switch would note itself.
+constexpr int kFirstUntraced = 219;
+constexpr int kLastUntraced = 221;
+
+struct TraceState {
+  trace::TraceWriter writer;
+  std::optional<int64_t> baseMilliseconds;
+  bool switchedOnForRequest = false;
+  TraceType lastLogDirection{};
+  bool logDirectionKnown = false;
+} state;
+
+bool IsTracing() { return IsChannelOpen(kEventTraceChannel) && IsSettingOn(SettingId::EventTrace); }
+
+// A failed write ends tracing; the file keeps what was written.
+void Flush() {
+  const base::ByteVector bytes = state.writer.Take();
+  if (bytes.empty() || !IsChannelOpen(kEventTraceChannel)) return;
+  if (!ChannelWrite(kEventTraceChannel, base::AsText(bytes))) SetSettingOff(SettingId::EventTrace);
+}
+
+std::string ConfigurationText() {
+  if (App().settingsFile.empty()) return "Default configuration";
+  return base::ToUpper(base::StemOf(App().settingsFile));
+}
+
+// Each setting item of the connection as at most two words, cut when too long.
+std::vector<std::string> ConnectionItems() {
+  std::vector<std::string> items;
+  for (const vcom::SettingInfo& info : vcom::NamedSettings()) {
+    const vcom::Connection& connection = CurrentConnection();
+    if (!info.AppliesTo(connection.Transport()) || connection.IsDefault(info.property)) continue;
+    // Passwords stay out of the trace.
+    if (info.property == vcom::Property::Password) continue;
+    std::string item =
+        std::string{info.keyword} + " " +
+        (info.IsText() ? connection.Text(info.property) : std::to_string(connection.Number(info.property)));
+    if (item.size() > kLongestItem) item = item.substr(0, kCutItem) + "...";
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+bool IsSecret(SettingId id) {
+  return id == SettingId::ConnectionPassword || id == SettingId::ProfilePassword || id == SettingId::FtpPassword;
+}
+
+void WriteSnapshot() {
+  trace::TraceWriter& out = state.writer;
+  out.Record(RecordType::ConnectionType, CurrentConnection().Text(vcom::Property::Type));
+  for (const std::string& item : ConnectionItems()) out.Record(RecordType::ConnectionItem, item);
+  for (const SettingId id : SettingOrder()) {
+    if (IsSecret(id) || SettingIsFactoryDefault(id)) continue;
+    const bool text = IsTextSetting(id);
+    out.Setting(static_cast<int>(id), text ? std::optional<std::string>(GetSettingString(id)) : std::nullopt,
+                GetSetting(id));
+  }
+  out.Record(RecordType::SettingLow, base::ByteSpan{});
+}
+
+void WriteNote(std::string_view text) {
+  for (const char c : text) TraceEvent(TraceType::Note, static_cast<uint8_t>(c));
+}
+
+std::string ComputerText(BOOL (*query)(LPSTR, LPDWORD)) {
+  char buffer[256];
+  DWORD size = sizeof buffer;
+  return query(buffer, &size) ? std::string{buffer} : std::string{};
+}
+
+}  // namespace
+
+TraceStart BeginEventTrace(const std::string& name, OpenFlags flags) {
+  if (!IsSettingOn(SettingId::EnableTracing)) {
+    EndEventTrace();
+    return TraceStart::NotAllowed;
+  }
+  if (IsChannelOpen(kEventTraceChannel)) return TraceStart::Started;
+  flags.Set(OpenFlag::Replace);
+  if (!OpenChannel(kEventTraceChannel, ChannelKind::EventTraceFile, ChannelMode::Output, flags, name)) {
+    EndEventTrace();
+    return TraceStart::FileFailed;
+  }
+  state.baseMilliseconds.reset();
+  state.writer = {};
+  SetSettingOn(SettingId::EventTrace);
+  trace::TraceWriter& out = state.writer;
+  const uint8_t format = trace::kFormatVersion;
+  out.Record(RecordType::Format, base::ByteSpan{&format, 1});
+  out.Record(RecordType::Version, std::string{"EXE version - 6.00"});
+  out.Record(RecordType::Product, "Product - " + LoadLangString(kProductName).substr(0, kLongestProduct) + " 32bit ");
+  out.Record(RecordType::Configuration, "Configuration - " + ConfigurationText());
+  WriteSnapshot();
+  out.StartEvents();
+  Flush();
+  WriteNote("Trace started on: " + CurrentDateText() + " " + CurrentTimeText() +
+            "\nTrace started by: " + ComputerText(GetUserNameA) + " at " + ComputerText(GetComputerNameA));
+  if (!name.empty()) SetTransferDirectories(name);
+  return TraceStart::Started;
+}
+
+void EndEventTrace() {
+  if (IsChannelOpen(kEventTraceChannel)) {
+    state.writer.EndEvents();
+    WriteSnapshot();
+    Flush();
+    CloseChannel(kEventTraceChannel);
+  }
+  if (IsSettingOn(SettingId::EventTrace)) SetSettingOff(SettingId::EventTrace);
+}
+
+void TraceEvent(TraceType type, int value) {
+  if (!IsTracing()) return;
+  const int64_t now = NowMilliseconds();
+  if (!state.baseMilliseconds) state.baseMilliseconds = now;
+  state.writer.Event(type, static_cast<uint8_t>(value), static_cast<uint32_t>((now - *state.baseMilliseconds) / 10));
+  Flush();
+}
+
+void InstallEventTrace() {
+  ScriptHooks& scripts = Scripts();
+  scripts.TraceEvent = [](TraceType type, int value) {
+    // Setting changes of the trace's own switches are left out.
+    if (type == TraceType::SettingLow && value >= kFirstUntraced && value <= kLastUntraced) return;
+    TraceEvent(type, value);
+  };
+  scripts.TraceWord = [](TraceType type, int value) {
+    if (!IsTracing()) return;
+    state.writer.EventWithoutTime(type, static_cast<uint8_t>(value >> 8));
+    state.writer.EventWithoutTime(static_cast<TraceType>(static_cast<int>(type) + 1), static_cast<uint8_t>(value));
+    Flush();
+  };
+  scripts.EndEventTrace = EndEventTrace;
+  scripts.LogTrafficByte = [](TraceType kind, int byte) {
+    if (kind == TraceType{}) {
+      state.logDirectionKnown = false;
+      return;
+    }
+    if (!IsChannelOpen(kLogChannel)) return;
+    const bool received = kind == TraceType::Received;
+    if (!state.logDirectionKnown || (state.lastLogDirection == TraceType::Received) != received) {
+      const std::string mark = received ? "\r\n<" : "\r\n>";
+      ChannelWrite(kLogChannel, mark);
+    }
+    state.lastLogDirection = kind;
+    state.logDirectionKnown = true;
+    ChannelWriteByte(kLogChannel, static_cast<char>(byte));
+  };
+  SetCommandHandler(CommandId::StartTrace, [](CommandId) {
+    if (IsChannelOpen(kEventTraceChannel)) {
+      if (std::exchange(state.switchedOnForRequest, false)) EndEventTrace();
+      return;
+    }
+    state.switchedOnForRequest =
+        BeginEventTrace({}, OpenFlag::Buffered | OpenFlag::ReportErrors) == TraceStart::Started;
+  });
+}
+
+}  // namespace terminal

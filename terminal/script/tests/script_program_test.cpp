@@ -1,0 +1,179 @@
+// Scripts of the command language run by the program against real hosts.
+
+#include <algorithm>
+#include <cstdio>
+
+#include "terminal/testing/terminal_test.h"
+
+namespace terminal {
+namespace {
+
+using testing::TelnetServer;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != text.npos; }
+
+class ScriptTest : public TerminalTest {
+ protected:
+  // Runs a script from the command line, as a user's shortcut would, and waits until the program has ended.
+  int RunToTheEnd(const std::string& script) const {
+    UserFolder().Write("t.ycl", script);
+    const testing::Program program =
+        desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /YCLS t.ycl");
+    return program.WaitForExit();
+  }
+};
+
+TEST_F(ScriptTest, ConnectsWaitsSavesAndEnds) {
+  const TelnetServer server{TelnetServer::Login::Required};
+  RunToTheEnd("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
+              "\r\n"
+              "WAIT 0:0:10 FOR \"login:\"\r\n"
+              "MSAVE out.txt DELETE\r\n"
+              "SHUTDOWN\r\n");
+  const auto saved = UserFolder().Read("out.txt");
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_TRUE(Contains(*saved, "login:")) << *saved;
+}
+
+TEST_F(ScriptTest, FindsWhatTheShellAnswersAndNotWhatItDoesNot) {
+  const TelnetServer server;
+  RunToTheEnd("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
+              "\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "TRANSFER \"echo A$((6*7))B\"\r\n"
+              "WAIT 0:0:5 FOR \"A42B\"\r\n"
+              "OPEN found.txt AS 1 OUTPUT\r\n"
+              "IF FOUND\r\n"
+              "  WRITE 1 \"found\"\r\n"
+              "ENDIF\r\n"
+              "LET V1 = $SECONDS\r\n"
+              "WAIT 0:0:2 FOR \"absent\"\r\n"
+              "IF NOT FOUND\r\n"
+              "  WRITE 1 \" missing after \" & V1 & \" \" & $SECONDS\r\n"
+              "ENDIF\r\n"
+              "CLOSE 1\r\n"
+              "SHUTDOWN\r\n");
+  const auto written = UserFolder().Read("found.txt");
+  ASSERT_TRUE(written.has_value());
+  ASSERT_TRUE(written->starts_with("found missing after ")) << *written;
+  // The absent text is given up only when its time has passed.
+  int before = 0;
+  int after = 0;
+  ASSERT_EQ(std::sscanf(written->c_str(), "found missing after %d %d", &before, &after), 2) << *written;
+  EXPECT_GE(after - before, 1) << *written;
+}
+
+TEST_F(ScriptTest, SendsAndReceivesWithZmodem) {
+  const TelnetServer server;
+  const std::string sent = testing::RandomBytes(100 * 1024, 7);
+  const std::string received = testing::RandomBytes(100 * 1024, 8);
+  UserFolder().Write("up.bin", sent);
+  server.Home().Write("down.bin", received);
+  RunToTheEnd("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
+              "\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "TRANSFER \"rz -b\"\r\n"
+              "ZSEND up.bin BINARY\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "TRANSFER \"sz -b down.bin\"\r\n"
+              "ZRECEIVE got.bin BINARY\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "SHUTDOWN\r\n");
+  EXPECT_TRUE(server.Home().Read("up.bin") == sent);
+  EXPECT_TRUE(UserFolder().Read("got.bin") == received);
+}
+
+TEST_F(ScriptTest, LoopsOverFilesAndCopiesLineByLine) {
+  UserFolder().Write("one.dat", "1");
+  UserFolder().Write("two.dat", "2");
+  UserFolder().Write("three.dat", "3");
+  const std::string text = "first line\r\nsecond\r\n\r\nlast without end";
+  UserFolder().Write("source.txt", text);
+  RunToTheEnd(
+      "OPEN names.txt AS 2 OUTPUT\r\n"
+      "FOR V3 IN *.dat GOSUB name\r\n"
+      "CLOSE 2\r\n"
+      "IF EXIST(names.txt)\r\n"
+      "  IF 1 = 2\r\n"
+      "    SHUTDOWN\r\n"
+      "  ELSE\r\n"
+      "    GOSUB copy\r\n"
+      "  ENDIF\r\n"
+      "ELSE\r\n"
+      "  SHUTDOWN\r\n"
+      "ENDIF\r\n"
+      "CONTINUE\r\n"
+      "ERASE none.*\r\n"
+      "LET V5 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "LDIR\r\n"
+      "LET V6 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "SET ENABLE-YCL NO\r\n"
+      "LET V7 = ERROR-CODE\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V5 & \" \" & V6 & \" \" & V7\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n"
+      ":name\r\n"
+      "WRITE 2 V3 & \"^M^J\"\r\n"
+      "RETURN\r\n"
+      ":copy\r\n"
+      "OPEN source.txt AS 1 INPUT\r\n"
+      "OPEN copy.txt AS 3 OUTPUT\r\n"
+      ":again\r\n"
+      "IF NOT EOF(1)\r\n"
+      "  READ 1 V4\r\n"
+      "  WRITE 3 V4\r\n"
+      "  GOTO again\r\n"
+      "ENDIF\r\n"
+      "CLOSE 1\r\n"
+      "CLOSE 3\r\n"
+      "RETURN\r\n");
+  auto names = UserFolder().Read("names.txt").value_or("");
+  for (const char* name : {"one.dat", "two.dat", "three.dat"}) EXPECT_TRUE(Contains(names, name)) << names;
+  EXPECT_EQ(std::count(names.begin(), names.end(), '\n'), 3) << names;
+  EXPECT_EQ(UserFolder().Read("copy.txt"), text);
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "10 160 161");
+}
+
+TEST_F(ScriptTest, ReadsTheScreenAndTheSettings) {
+  RunToTheEnd(
+      "DISPLAY \"alpha beta^M^J\"\r\n"
+      "DISPLAY \"gamma 42^M^J\"\r\n"
+      "LET V1 = SCREENFIND(\"gamma\")\r\n"
+      "LET V2 = SCREENFIELD(\"gamma \", 2)\r\n"
+      "LET V3 = SCREEN(1, 1, 5)\r\n"
+      "LET V4 = VALUE(VARIABLE-LENGTH)\r\n"
+      "LET V5 = LENGTH(SCREEN(1, 1, 2, 80))\r\n"
+      "OPEN r.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \"|\" & V2 & \"|\" & V3 & \"|\" & V4 & \"|\" & V5\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  // Two rows of text, each ended by CR, without the blanks after them.
+  EXPECT_EQ(UserFolder().Read("r.txt"), "2|42|alpha\r|80|20");
+}
+
+TEST_F(ScriptTest, LocksAndUnlocksTheProfileWithItsPassword) {
+  RunToTheEnd(
+      "DISABLE ENABLE secret\r\n"
+      "CONTINUE\r\n"
+      "ENABLE YCL-LOCAL\r\n"
+      "LET V1 = ERROR-CODE\r\n"
+      "DISABLE ENABLE\r\n"
+      "CONTINUE\r\n"
+      "ENABLE ENABLE wrong\r\n"
+      "LET V2 = ERROR-CODE\r\n"
+      "ENABLE ENABLE secret\r\n"
+      "ENABLE YCL-LOCAL\r\n"
+      "LET V3 = ERROR-CODE\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2 & \" \" & V3\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  // The lock without a password, while locked, left the code in place: the right password still unlocks.
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "161 161 0");
+}
+
+}  // namespace
+}  // namespace terminal

@@ -1,0 +1,303 @@
+// The settings dialog: a list of pages, and the labelled controls of the page that is shown. Each value is stored
+// into the settings when the page is left, applied or the dialog is closed with OK, and the server's command window
+// is told of every stored setting, so that it can take the change over.
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "base/win/controls.h"
+#include "xserver/companions/settings_dialog/settings_dialog_ids.h"
+#include "xserver/companions/settings_dialog/settings_dialog_messages.h"
+#include "xserver/companions/settings_dialog/settings_fields.h"
+#include "xserver/companions/ztctrl/settings_store.h"
+
+namespace ztstartcfgdlg {
+namespace {
+
+using xserver::kFirstStringSetting;
+
+constexpr char kCommandWindowClass[] = "ZTCommandClass";
+constexpr int kRowHeight = 16;
+constexpr int kFirstRow = 14;
+constexpr int kLabelLeft = 120;
+constexpr int kLabelWidth = 140;
+constexpr int kControlLeft = 262;
+constexpr int kControlWidth = 112;
+constexpr int kCheckWidth = 254;
+constexpr int kControlHeight = 12;
+constexpr int kChoiceListHeight = 80;
+constexpr int kCloseCodeAll = 0;
+constexpr DWORD kHelpContext = 2000;
+
+HMODULE thisLibrary = nullptr;
+
+HWND CommandWindow() { return FindWindowA(kCommandWindowClass, nullptr); }
+
+LRESULT TellServer(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+  const HWND server = CommandWindow();
+  return server ? SendMessageA(server, message, wParam, lParam) : 0;
+}
+
+std::string StoredText(const Field& field) {
+  if (field.setting >= kFirstStringSetting) return ztctrl::GetString(xserver::StringSetting{field.setting});
+  return std::to_string(ztctrl::GetNumeric(xserver::Setting{field.setting}));
+}
+
+bool Store(const Field& field, const std::string& text) {
+  if (field.setting >= kFirstStringSetting) return ztctrl::SetString(xserver::StringSetting{field.setting}, text);
+  const auto* info = xserver::FindSetting(xserver::Setting{field.setting});
+  const auto number = base::ParseNumber<int32_t>(base::Trim(text));
+  if (!info || !number || *number < info->lowest || *number > info->highest) return false;
+  return ztctrl::SetNumeric(xserver::Setting{field.setting}, *number);
+}
+
+class SettingsDialog {
+ public:
+  bool Open(HWND owner, size_t page) {
+    window_ = CreateDialogParamA(thisLibrary, MAKEINTRESOURCEA(IDD_SETTINGS_DIALOG), owner, &Procedure,
+                                 reinterpret_cast<LPARAM>(this));
+    if (!window_) return false;
+    hook_ = SetWindowsHookExA(WH_GETMESSAGE, &KeyboardHook, nullptr, GetCurrentThreadId());
+    const win::ListControl pages{GetDlgItem(window_, IDC_SETTINGS_PAGES)};
+    for (const PageFields& fields : SettingsPages()) pages.Add(std::string(fields.title));
+    ShowPage(page);
+    CentreOnScreen();
+    ShowWindow(window_, SW_SHOW);
+    SetForegroundWindow(window_);
+    return true;
+  }
+
+  void Front(size_t page) {
+    if (page != page_) {
+      LeavePage();
+      ShowPage(page);
+    }
+    SetForegroundWindow(window_);
+  }
+
+  HWND Hwnd() const { return window_; }
+
+  ~SettingsDialog() {
+    if (hook_) UnhookWindowsHookEx(hook_);
+    if (IsWindow(window_)) DestroyWindow(window_);
+  }
+
+ private:
+  struct Row {
+    const Field* field;
+    HWND label;
+    HWND control;
+    std::string shown;  // what the control held when the page was shown
+  };
+
+  static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) SetWindowLongPtrA(window, DWLP_USER, lParam);
+    auto* dialog = reinterpret_cast<SettingsDialog*>(GetWindowLongPtrA(window, DWLP_USER));
+    if (!dialog || message != WM_COMMAND) return message == WM_INITDIALOG;
+    dialog->window_ = window;
+    dialog->Command(LOWORD(wParam), HIWORD(wParam));
+    return TRUE;
+  }
+
+  // The dialog is modeless in a program whose message loop is not ours, so its keys are taken here.
+  static LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam);
+
+  void Command(int id, int notification) {
+    switch (id) {
+      case IDC_SETTINGS_PAGES:
+        if (notification == LBN_SELCHANGE) {
+          const int selected = win::ListControl{GetDlgItem(window_, IDC_SETTINGS_PAGES)}.Selection();
+          if (selected >= 0 && static_cast<size_t>(selected) != page_) {
+            LeavePage();
+            ShowPage(static_cast<size_t>(selected));
+          }
+        }
+        break;
+      case IDC_SETTINGS_APPLY:
+        StorePage();
+        break;
+      case IDOK:
+        LeavePage();
+        Close(true);
+        break;
+      case IDCANCEL:
+        for (Row& row : rows_) ShowValue(row);  // what was not stored is dropped
+        LeavePage();
+        Close(storedAny_);
+        break;
+      case IDC_SETTINGS_HELP:
+        WinHelpA(window_, ztctrl::GetString(xserver::StringSetting::HelpFile).c_str(), HELP_CONTEXT, kHelpContext);
+        break;
+    }
+  }
+
+  RECT DialogRect(int left, int top, int width, int height) const {
+    RECT rect{left, top, left + width, top + height};
+    MapDialogRect(window_, &rect);
+    return rect;
+  }
+
+  HWND MakeControl(const char* className, const std::string& text, DWORD style, const RECT& at, int id) const {
+    const HWND control =
+        CreateWindowExA(className == std::string_view("Edit") ? WS_EX_CLIENTEDGE : 0, className, text.c_str(),
+                        WS_CHILD | WS_VISIBLE | style, at.left, at.top, at.right - at.left, at.bottom - at.top, window_,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), thisLibrary, nullptr);
+    SendMessageA(control, WM_SETFONT, SendMessageA(window_, WM_GETFONT, 0, 0), FALSE);
+    return control;
+  }
+
+  void ShowPage(size_t index) {
+    page_ = index;
+    const PageFields& page = SettingsPages()[index];
+    win::ListControl{GetDlgItem(window_, IDC_SETTINGS_PAGES)}.Select(static_cast<int>(index));
+    SetDlgItemTextA(window_, IDC_SETTINGS_FRAME, std::string(page.title).c_str());
+    int id = IDC_SETTINGS_FIRST_FIELD;
+    int top = kFirstRow;
+    for (const Field& field : page.fields) {
+      Row row{&field, nullptr, nullptr};
+      const std::string label{field.label};
+      switch (field.kind) {
+        case FieldKind::Check:
+          row.control = MakeControl("Button", label, BS_AUTOCHECKBOX | WS_TABSTOP,
+                                    DialogRect(kLabelLeft, top, kCheckWidth, kControlHeight), id + 1);
+          break;
+        case FieldKind::Choice:
+          row.label = MakeControl("Static", label, 0, DialogRect(kLabelLeft, top + 2, kLabelWidth, kControlHeight), id);
+          row.control = MakeControl("ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
+                                    DialogRect(kControlLeft, top, kControlWidth, kChoiceListHeight), id + 1);
+          for (const std::string_view choice : base::Split(field.choices, '|'))
+            SendMessageA(row.control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::string(choice).c_str()));
+          break;
+        case FieldKind::Number:
+        case FieldKind::Text:
+          row.label = MakeControl("Static", label, 0, DialogRect(kLabelLeft, top + 2, kLabelWidth, kControlHeight), id);
+          row.control =
+              MakeControl("Edit", "", ES_AUTOHSCROLL | WS_TABSTOP | (field.kind == FieldKind::Number ? ES_NUMBER : 0),
+                          DialogRect(kControlLeft, top, kControlWidth, kControlHeight), id + 1);
+          SendMessageA(row.control, EM_LIMITTEXT, xserver::kMaxSettingLength, 0);
+          break;
+      }
+      ShowValue(row);
+      rows_.push_back(std::move(row));
+      id += 2;
+      top += kRowHeight;
+    }
+    TellServer(xserver::kSettingsPageShown, static_cast<WPARAM>(page.page), reinterpret_cast<LPARAM>(window_));
+  }
+
+  void ShowValue(Row& row) const {
+    const std::string text = StoredText(*row.field);
+    const int number = base::ParseNumber(text).value_or(0);
+    switch (row.field->kind) {
+      case FieldKind::Check:
+        SendMessageA(row.control, BM_SETCHECK, number ? BST_CHECKED : BST_UNCHECKED, 0);
+        break;
+      case FieldKind::Choice:
+        SendMessageA(row.control, CB_SETCURSEL, number, 0);
+        break;
+      default:
+        SetWindowTextA(row.control, text.c_str());
+        break;
+    }
+    row.shown = ControlText(row);
+  }
+
+  static std::string ControlText(const Row& row) {
+    switch (row.field->kind) {
+      case FieldKind::Check:
+        return SendMessageA(row.control, BM_GETCHECK, 0, 0) == BST_CHECKED ? "1" : "0";
+      case FieldKind::Choice:
+        return std::to_string(std::max<LRESULT>(0, SendMessageA(row.control, CB_GETCURSEL, 0, 0)));
+      default:
+        return win::Control{row.control}.Text();
+    }
+  }
+
+  // Stores what changed on the page, and tells the server of each setting.
+  void StorePage() {
+    for (Row& row : rows_) {
+      const std::string text = ControlText(row);
+      if (text == row.shown) continue;
+      if (!Store(*row.field, text)) {
+        MessageBeep(MB_ICONEXCLAMATION);
+        ShowValue(row);
+        continue;
+      }
+      row.shown = text;
+      storedAny_ = true;
+      TellServer(xserver::kSettingsApplied, static_cast<WPARAM>(row.field->setting));
+    }
+  }
+
+  void LeavePage() {
+    StorePage();
+    for (const Row& row : rows_) {
+      if (row.label) DestroyWindow(row.label);
+      DestroyWindow(row.control);
+    }
+    rows_.clear();
+    TellServer(xserver::kSettingsPageLeft, kCloseCodeAll);
+  }
+
+  void Close(bool act);
+
+  void CentreOnScreen() const {
+    RECT frame;
+    GetWindowRect(window_, &frame);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    SetWindowPos(window_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  }
+
+  HWND window_ = nullptr;
+  HHOOK hook_ = nullptr;
+  size_t page_ = 0;
+  bool storedAny_ = false;
+  std::vector<Row> rows_;
+};
+
+std::unique_ptr<SettingsDialog> dialog;
+
+LRESULT CALLBACK SettingsDialog::KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
+  auto* message = reinterpret_cast<MSG*>(lParam);
+  if (code >= 0 && wParam == PM_REMOVE && dialog && message->message >= WM_KEYFIRST && message->message <= WM_KEYLAST &&
+      IsDialogMessageA(dialog->Hwnd(), message))
+    message->message = WM_NULL;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The dialog's object goes once its window has gone, after the server has heard of the end.
+void SettingsDialog::Close(bool act) {
+  const int lastPage = static_cast<int>(SettingsPages()[page_].page);
+  DestroyWindow(window_);
+  window_ = nullptr;
+  if (act)
+    TellServer(xserver::kSettingsClosed, static_cast<WPARAM>(lastPage));
+  else
+    TellServer(xserver::kSettingsEnded);
+  PostMessageA(CommandWindow(), xserver::kSettingsNothing, 0, 0);
+  dialog.release();
+  delete this;
+}
+
+}  // namespace
+}  // namespace ztstartcfgdlg
+
+extern "C" void WINAPI ZtStartCfgDlg(HINSTANCE instance, int, int page, int, int) {
+  using namespace ztstartcfgdlg;
+  const size_t index = PageIndexOf(xserver::SettingsPage{page});
+  if (dialog && IsWindow(dialog->Hwnd())) return dialog->Front(index);
+  dialog = std::make_unique<SettingsDialog>();
+  (void)instance;
+  if (!dialog->Open(nullptr, index)) dialog.reset();
+}
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*) {
+  if (reason == DLL_PROCESS_ATTACH) ztstartcfgdlg::thisLibrary = instance;
+  return TRUE;
+}

@@ -1,0 +1,325 @@
+#include "xserver/frontend/about/about_box.h"
+
+#include <tlhelp32.h>
+
+#include <memory>
+#include <vector>
+
+#include "base/path.h"
+#include "base/text.h"
+#include "base/win/clipboard.h"
+#include "base/win/dialog.h"
+#include "base/win/files.h"
+#include "base/win/handles.h"
+#include "base/win/module.h"
+#include "base/win/window.h"
+#include "xserver/companions/ztctrl/settings_store.h"
+#include "xserver/companions/ztctrl/user_interface.h"
+#include "xserver/core/report/report.h"
+#include "xserver/frontend/about/about_ids.h"
+#include "xserver/frontend/about/help.h"
+#include "xserver/frontend/about/support_info.h"
+#include "xserver/frontend/about/version_info.h"
+
+namespace xserver {
+namespace {
+
+constexpr UINT_PTR kRefreshTimer = 222;
+constexpr UINT kRefreshMillis = 1000;
+constexpr DWORD kAboutHelpContext = 1015;
+constexpr int kMostTabStops = 5;
+constexpr int kExtentMargin = 5;
+
+enum class AboutPage { Network = 1, System = 2, Modules = 3, Components = 4, Texts = 6, MoreTexts = 7, Credits = 8 };
+
+struct PageRow {
+  AboutPage page;
+  Message title;
+  Message tabStops;
+};
+
+constexpr PageRow kPages[] = {
+    {AboutPage::Network, Message::AboutNetworkPage, Message::AboutReportTabs},
+    {AboutPage::System, Message::AboutSystemPage, Message::AboutReportTabs},
+    {AboutPage::Modules, Message::AboutModulesPage, Message::AboutVersionTabs},
+    {AboutPage::Components, Message::AboutComponentsPage, Message::AboutVersionTabs},
+    {AboutPage::Texts, Message::AboutNoticesPage, Message::AboutTextTabs},
+    {AboutPage::MoreTexts, Message::AboutLicencePage, Message::AboutTextTabs},
+    {AboutPage::Credits, Message::AboutCreditsPage, Message::AboutTextTabs},
+};
+
+constexpr Message kNoticeTexts[] = {Message::AboutNotice1, Message::AboutNotice2};
+constexpr Message kLicenceTexts[] = {Message::AboutLicence1, Message::AboutLicence2, Message::AboutLicence3};
+constexpr Message kCreditTexts[] = {Message::AboutCredits};
+
+// The programs that ship beside the server.
+constexpr const char* kComponentFiles[] = {
+    "ZT.exe", "ztstart.exe", "ztprf.exe", "lumwm.exe", "ztrestart.exe", "ZTCTRL.DLL", "ZtStartCfgDlg.dll", "ztres.dll",
+};
+
+int64_t FileSizeOf(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+struct VersionItem {
+  std::string line;
+  std::string detail;  // the special build's text
+};
+
+std::vector<std::string> Pieces(const std::string& text) {
+  std::vector<std::string> pieces;
+  for (const std::string_view piece : base::Split(text, '|')) {
+    if (piece.empty()) break;
+    pieces.emplace_back(piece);
+  }
+  return pieces;
+}
+
+std::optional<VersionItem> VersionLine(const std::string& path, int64_t size) {
+  const auto info = ReadFileVersion(path);
+  if (!info) return std::nullopt;
+  std::string name{base::FileNameOf(path)};
+  name = base::ToUpper(name.substr(0, name.find('.')));
+  VersionItem item{base::Format("%s\t%s\t%lld\t%s", name.c_str(), FormatFileVersion(info->fixed).c_str(),
+                                static_cast<long long>(size), base::ToLower(path).c_str())};
+  if (info->fixed.dwFileFlags & VS_FF_SPECIALBUILD) item.detail = info->specialBuild;
+  return item;
+}
+
+std::vector<VersionItem> ProcessModules() {
+  std::vector<VersionItem> items;
+  const win::Handle snapshot{CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId())};
+  if (!snapshot || snapshot.Get() == INVALID_HANDLE_VALUE) {
+    const std::string text = base::Format("Error: NOT FOUND %s", "toolhelp");
+    MessageBoxA(nullptr, text.c_str(), win::ModulePath().c_str(), MB_ICONERROR);
+    return items;
+  }
+  MODULEENTRY32 module{sizeof module};
+  for (BOOL more = Module32First(snapshot, &module); more; more = Module32Next(snapshot, &module)) {
+    if (auto item = VersionLine(module.szExePath, module.modBaseSize)) items.push_back(std::move(*item));
+  }
+  return items;
+}
+
+std::vector<VersionItem> ComponentFiles() {
+  std::vector<VersionItem> items;
+  for (const char* name : kComponentFiles) {
+    const std::string path = base::JoinPath(win::ProgramFolder(), name);
+    if (!win::FileExists(path)) continue;
+    if (auto item = VersionLine(path, FileSizeOf(path))) items.push_back(std::move(*item));
+  }
+  return items;
+}
+
+struct Remembered {
+  size_t page = 0;
+  bool details = false;
+  std::vector<VersionItem> components;
+};
+
+Remembered remembered;
+
+class AboutBox final : public win::Dialog {
+ public:
+  AboutBox() : Dialog(ztctrl::LanguageLibrary(), IDD_ABOUT_BOX) {}
+
+  void Refresh() {
+    refreshRequested_ = true;
+    Fill(page_);
+  }
+
+ private:
+  void OnInit() override {
+    Item(IDC_ABOUT_TITLE).SetText(GetSupportInfo(SupportFact::ProductTitle));
+    Item(IDC_ABOUT_VERSION).SetText(GetSupportInfo(SupportFact::ProductVersion));
+    Item(IDC_ABOUT_BUILD).SetText(GetSupportInfo(SupportFact::BuildDate));
+    const win::ListControl pages = List(IDC_ABOUT_PAGES);
+    for (const PageRow& row : kPages) pages.Add(FormatMessageString(row.title), static_cast<LPARAM>(row.page));
+    Item(IDC_ABOUT_DETAILS).SetChecked(remembered.details);
+    Fill(remembered.page);
+    ztctrl::RegisterModelessDialog(Hwnd());
+    win::CentreWindow(Hwnd());
+    ShowWindow(Hwnd(), SW_SHOW);
+    SetForegroundWindow(Hwnd());
+  }
+
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM) override {
+    if (message == WM_TIMER && wParam == kRefreshTimer) {
+      Refresh();
+      return 0;
+    }
+    if (message == WM_DESTROY) {
+      KillTimer(Hwnd(), kRefreshTimer);
+      remembered.page = page_;
+      remembered.details = Item(IDC_ABOUT_DETAILS).Checked();
+    }
+    return std::nullopt;
+  }
+
+  void OnCommand(int id, int code) override {
+    switch (id) {
+      case IDC_ABOUT_PAGES:
+        if (code == CBN_SELCHANGE) {
+          refreshRequested_ = false;
+          Fill(static_cast<size_t>(std::max(0, List(IDC_ABOUT_PAGES).Selection())));
+        }
+        break;
+      case IDC_ABOUT_LIST:
+        if (code == LBN_DBLCLK) ShowDetail();
+        break;
+      case IDC_ABOUT_DETAILS:
+        Fill(page_);
+        break;
+      case IDC_ABOUT_COPY:
+        Copy();
+        break;
+      case IDC_HELP_BUTTON:
+        ShowHelp(Hwnd(), ztctrl::GetString(StringSetting::HelpFile), HELP_CONTEXT, kAboutHelpContext);
+        break;
+    }
+  }
+
+  void Fill(size_t index) {
+    page_ = index;
+    List(IDC_ABOUT_PAGES).Select(static_cast<int>(index));
+    const PageRow& row = kPages[index];
+    if (row.page == AboutPage::System)
+      SetTimer(Hwnd(), kRefreshTimer, kRefreshMillis, nullptr);
+    else
+      KillTimer(Hwnd(), kRefreshTimer);
+    const bool versions = row.page == AboutPage::Modules || row.page == AboutPage::Components;
+    Item(IDC_ABOUT_DETAILS).Show(versions && HasDetails(row.page));
+    const bool fixedText =
+        row.page == AboutPage::Texts || row.page == AboutPage::MoreTexts || row.page == AboutPage::Credits;
+    if (fixedText && refreshRequested_) return;
+    std::vector<std::string> lines = Lines(row.page);
+    if (versions) lines.insert(lines.begin(), FormatMessageString(Message::AboutVersionHeaders));
+    Show(lines, row.tabStops);
+  }
+
+  std::vector<VersionItem>& Items(AboutPage page) {
+    if (page == AboutPage::Components) {
+      if (remembered.components.empty()) remembered.components = ComponentFiles();
+      return remembered.components;
+    }
+    if (modules_.empty()) modules_ = ProcessModules();
+    return modules_;
+  }
+
+  bool HasDetails(AboutPage page) {
+    for (const VersionItem& item : Items(page))
+      if (!item.detail.empty()) return true;
+    return false;
+  }
+
+  std::vector<std::string> Lines(AboutPage page) {
+    std::vector<std::string> lines;
+    const auto addTexts = [&](std::span<const Message> texts) {
+      for (const Message text : texts)
+        for (std::string& piece : Pieces(FormatMessageString(text))) lines.push_back(std::move(piece));
+    };
+    switch (page) {
+      case AboutPage::Network:
+        return Pieces(BuildNetworkReport());
+      case AboutPage::System:
+        return Pieces(BuildSystemReport());
+      case AboutPage::Modules:
+      case AboutPage::Components: {
+        const bool onlyDetails = Item(IDC_ABOUT_DETAILS).Checked();
+        for (const VersionItem& item : Items(page))
+          if (!onlyDetails || !item.detail.empty()) lines.push_back(item.line);
+        return lines;
+      }
+      case AboutPage::Texts:
+        addTexts(kNoticeTexts);
+        break;
+      case AboutPage::MoreTexts:
+        addTexts(kLicenceTexts);
+        break;
+      case AboutPage::Credits:
+        addTexts(kCreditTexts);
+        break;
+    }
+    return lines;
+  }
+
+  void Show(const std::vector<std::string>& lines, Message tabMessage) {
+    const win::ListControl list = List(IDC_ABOUT_LIST);
+    const int top = static_cast<int>(list.Send(LB_GETTOPINDEX));
+    const int selected = list.Selection();
+    std::vector<int> tabs;
+    for (const std::string_view stop : base::Split(FormatMessageString(tabMessage), ','))
+      if (const auto number = base::ParseNumber(base::Trim(stop)); number && tabs.size() < kMostTabStops)
+        tabs.push_back(*number);
+    list.Send(WM_SETREDRAW, FALSE);
+    list.Clear();
+    list.Send(LB_SETTABSTOPS, tabs.size(), reinterpret_cast<LPARAM>(tabs.data()));
+    int widest = 0;
+    const HDC dc = GetDC(list);
+    const HGDIOBJ earlier = SelectObject(dc, reinterpret_cast<HFONT>(list.Send(WM_GETFONT)));
+    std::vector<int> pixelTabs;
+    for (const int tab : tabs) pixelTabs.push_back(MulDiv(tab, LOWORD(GetDialogBaseUnits()), 4));
+    for (size_t index = 0; index < lines.size(); ++index) {
+      list.Add(lines[index], static_cast<LPARAM>(index));
+      const DWORD extent = GetTabbedTextExtentA(dc, lines[index].c_str(), static_cast<int>(lines[index].size()),
+                                                static_cast<int>(pixelTabs.size()), pixelTabs.data());
+      widest = std::max(widest, static_cast<int>(LOWORD(extent)));
+    }
+    SelectObject(dc, earlier);
+    ReleaseDC(list, dc);
+    list.Send(LB_SETHORIZONTALEXTENT, widest + kExtentMargin);
+    if (refreshRequested_) {
+      if (selected >= top) list.Select(selected);
+      list.Send(LB_SETTOPINDEX, top);
+    }
+    list.Send(WM_SETREDRAW, TRUE);
+    InvalidateRect(list, nullptr, TRUE);
+    refreshRequested_ = false;
+  }
+
+  void ShowDetail() {
+    const PageRow& row = kPages[page_];
+    if (row.page != AboutPage::Modules && row.page != AboutPage::Components) return;
+    const std::string text = List(IDC_ABOUT_LIST).ItemText(List(IDC_ABOUT_LIST).Selection());
+    for (const VersionItem& item : Items(row.page))
+      if (item.line == text && !item.detail.empty()) ReportNoticeMessage(Hwnd(), Message::Literal, "%s", item.detail);
+  }
+
+  // The page's title, then its lines, each ended by CR LF.
+  void Copy() const {
+    const win::ListControl list = List(IDC_ABOUT_LIST);
+    std::string text = List(IDC_ABOUT_PAGES).ItemText(List(IDC_ABOUT_PAGES).Selection()) + "\r\n";
+    for (int index = 0; index < list.Count(); ++index) text += list.ItemText(index) + "\r\n";
+    const win::Clipboard clipboard{Hwnd()};
+    if (!clipboard) return;
+    EmptyClipboard();
+    clipboard.Set(CF_TEXT, base::AsBytes({text.c_str(), text.size() + 1}));
+  }
+
+  size_t page_ = 0;
+  bool refreshRequested_ = false;
+  std::vector<VersionItem> modules_;
+};
+
+std::unique_ptr<AboutBox> aboutBox;
+
+}  // namespace
+
+void ShowAboutBox(HWND owner) {
+  if (aboutBox && IsWindow(aboutBox->Hwnd())) {
+    SetForegroundWindow(aboutBox->Hwnd());
+    return;
+  }
+  aboutBox = std::make_unique<AboutBox>();
+  if (!aboutBox->CreateModeless(owner)) aboutBox.reset();
+}
+
+void RefreshAboutBoxList() {
+  if (aboutBox && IsWindow(aboutBox->Hwnd())) aboutBox->Refresh();
+}
+
+HWND AboutBoxWindow() { return aboutBox && IsWindow(aboutBox->Hwnd()) ? aboutBox->Hwnd() : nullptr; }
+
+}  // namespace xserver

@@ -1,0 +1,15 @@
+// The About box: the product's title, version and build, and pages of facts about the network, the system, the
+// modules in the process and the programs beside the server, which can be copied out as text.
+#pragma once
+
+#include <windows.h>
+
+namespace xserver {
+
+// Opens the box, or brings the open one to the front.
+void ShowAboutBox(HWND owner);
+// Refills the open box, for a change of windows or clients.
+void RefreshAboutBoxList();
+HWND AboutBoxWindow();
+
+}  // namespace xserver

@@ -1,0 +1,172 @@
+#include "xserver/frontend/about/support_info.h"
+
+#include <windows.h>
+
+#include "base/enums.h"
+#include "base/text.h"
+#include "xserver/companions/ztctrl/settings_store.h"
+#include "xserver/core/dispatch/dispatch.h"
+#include "xserver/core/report/report.h"
+#include "xserver/core/transport/transport.h"
+
+namespace xserver {
+namespace {
+
+constexpr int kKilobyte = 1024;
+
+struct ReportLine {
+  Message label;
+  SupportFact fact;
+};
+
+constexpr ReportLine kNetworkLines[] = {
+    {Message::LabelInternetAddress, SupportFact::InternetAddress},
+    {Message::LabelTransports, SupportFact::Transports},
+    {Message::LabelSockets, SupportFact::SocketsDescription},
+    {Message::LabelClients, SupportFact::ConnectedClients},
+};
+
+constexpr ReportLine kSystemLines[] = {
+    {Message::LabelUserDirectory, SupportFact::UserDirectory},
+    {Message::LabelScreenSize, SupportFact::DisplaySize},
+    {Message::LabelDepth, SupportFact::DisplayDepth},
+    {Message::LabelProcessor, SupportFact::Processor},
+    {Message::LabelTotalMemory, SupportFact::TotalMemory},
+    {Message::LabelAvailableMemory, SupportFact::AvailableMemory},
+    {Message::LabelSystem, SupportFact::SystemVersion},
+};
+
+struct TransportName {
+  Transport transport;
+  Message name;
+};
+
+constexpr TransportName kTransportNames[] = {
+    {Transport::Tcp, Message::TransportTcpName},
+    {Transport::DECnet, Message::TransportDecnetName},
+    {Transport::Loopback, Message::TransportLoopbackName},
+};
+
+// The compiler's "Mmm dd yyyy" and "hh:mm:ss", in the locale's long form.
+std::string BuildDateTime() {
+  static constexpr char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  const std::string_view date = __DATE__;
+  const std::string_view time = __TIME__;
+  SYSTEMTIME built{};
+  built.wMonth = static_cast<WORD>(std::string_view(kMonths).find(date.substr(0, 3)) / 3 + 1);
+  built.wDay = static_cast<WORD>(base::ParseNumber(base::Trim(date.substr(4, 2))).value_or(1));
+  built.wYear = static_cast<WORD>(base::ParseNumber(date.substr(7, 4)).value_or(2000));
+  built.wHour = static_cast<WORD>(base::ParseNumber(time.substr(0, 2)).value_or(0));
+  built.wMinute = static_cast<WORD>(base::ParseNumber(time.substr(3, 2)).value_or(0));
+  built.wSecond = static_cast<WORD>(base::ParseNumber(time.substr(6, 2)).value_or(0));
+  char dateText[80] = "";
+  char timeText[40] = "";
+  GetDateFormatA(LOCALE_USER_DEFAULT, LOCALE_NOUSEROVERRIDE | DATE_LONGDATE, &built, nullptr, dateText,
+                 sizeof dateText);
+  GetTimeFormatA(LOCALE_USER_DEFAULT, LOCALE_NOUSEROVERRIDE | TIME_FORCE24HOURFORMAT | TIME_NOTIMEMARKER, &built,
+                 nullptr, timeText, sizeof timeText);
+  return std::string(dateText) + " " + timeText;
+}
+
+std::string SystemVersion() {
+  OSVERSIONINFOA version{sizeof version};
+  if (!GetVersionExA(&version)) return "";
+  std::string text = FormatMessageString(Message::WindowsNtBuild) + std::to_string(version.dwBuildNumber);
+  if (version.szCSDVersion[0]) text += std::string(": ") + version.szCSDVersion;
+  return text + FormatMessageString(Message::WindowsVersionNumbers, static_cast<int>(version.dwMajorVersion),
+                                    static_cast<int>(version.dwMinorVersion));
+}
+
+std::string Processor() {
+  SYSTEM_INFO system{};
+  GetNativeSystemInfo(&system);
+  const bool intel = system.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64 ||
+                     system.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_INTEL;
+  std::string text = FormatMessageString(intel ? Message::ProcessorIntel : Message::ProcessorOther);
+  if (system.dwNumberOfProcessors > 1)
+    text += FormatMessageString(Message::ProcessorCount, static_cast<int>(system.dwNumberOfProcessors));
+  return text;
+}
+
+std::string Transports() {
+  std::string names;
+  for (const auto& [transport, name] : kTransportNames)
+    if (transportStatus.Enabled(transport)) names += FormatMessageString(name) + "    ";
+  return names.empty() ? FormatMessageString(Message::TransportNoneName) : std::string(base::TrimRight(names));
+}
+
+std::string InternetAddress() {
+  if (!transportStatus.Enabled(Transport::Tcp) && !transportStatus.Enabled(Transport::Loopback))
+    return FormatMessageString(Message::NoInternetAddress);
+  const uint32_t address = transportStatus.internetAddress;
+  return base::Format("%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF, address & 0xFF);
+}
+
+std::string Memory(bool available) {
+  MEMORYSTATUSEX memory{sizeof memory};
+  if (!GlobalMemoryStatusEx(&memory)) return "";
+  const auto kilobytes = (available ? memory.ullAvailPhys : memory.ullTotalPhys) / kKilobyte;
+  return FormatMessageString(Message::Kilobytes, static_cast<int64_t>(kilobytes));
+}
+
+std::string DisplaySize() {
+  return FormatMessageString(Message::PixelSize, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+}
+
+std::string DisplayDepth() {
+  const HDC screen = GetDC(nullptr);
+  const int depth = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
+  ReleaseDC(nullptr, screen);
+  return std::to_string(depth);
+}
+
+std::string Report(std::span<const ReportLine> lines) {
+  std::string report;
+  for (const auto& [label, fact] : lines) {
+    if (!report.empty()) report += '|';
+    report += FormatMessageString(label) + '\t' + GetSupportInfo(fact);
+  }
+  return report;
+}
+
+}  // namespace
+
+std::string GetSupportInfo(SupportFact fact) {
+  switch (fact) {
+    case SupportFact::ProductVersion:
+      return FormatMessageString(Message::VersionFormat, "7", "00");
+    case SupportFact::ProductTitle:
+      return FormatMessageString(Message::Caption) + FormatMessageString(Message::ProductPlatform);
+    case SupportFact::BuildDate:
+      return BuildDateTime();
+    case SupportFact::Processor:
+      return Processor();
+    case SupportFact::SystemVersion:
+      return SystemVersion();
+    case SupportFact::InternetAddress:
+      return InternetAddress();
+    case SupportFact::Transports:
+      return Transports();
+    case SupportFact::SocketsDescription:
+      return transportStatus.socketsDescription.empty() ? FormatMessageString(Message::NoSocketsDescription)
+                                                        : transportStatus.socketsDescription;
+    case SupportFact::ConnectedClients:
+      return std::to_string(clientTable.nClients);
+    case SupportFact::DisplaySize:
+      return DisplaySize();
+    case SupportFact::DisplayDepth:
+      return DisplayDepth();
+    case SupportFact::UserDirectory:
+      return ztctrl::GetString(StringSetting::UserDirectory);
+    case SupportFact::TotalMemory:
+    case SupportFact::AvailableMemory:
+      return Memory(fact == SupportFact::AvailableMemory);
+  }
+  return "";
+}
+
+std::string BuildNetworkReport() { return Report(kNetworkLines); }
+
+std::string BuildSystemReport() { return Report(kSystemLines); }
+
+}  // namespace xserver

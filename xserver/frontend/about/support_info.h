@@ -1,0 +1,32 @@
+// Short texts that describe the machine and the running server, for the About box and the log.
+#pragma once
+
+#include <string>
+
+namespace xserver {
+
+enum class SupportFact {
+  ProductVersion = 1,
+  ProductTitle = 2,
+  BuildDate = 3,
+  Processor = 4,
+  SystemVersion = 5,
+  InternetAddress = 6,
+  Transports = 9,
+  SocketsDescription = 10,
+  ConnectedClients = 12,
+  DisplaySize = 15,
+  DisplayDepth = 16,
+  UserDirectory = 20,
+  TotalMemory = 21,
+  AvailableMemory = 22,
+};
+
+// Empty for a number that names no fact.
+std::string GetSupportInfo(SupportFact fact);
+
+// Lines of a label and a value, separated by a tab; the lines are separated by "|".
+std::string BuildNetworkReport();
+std::string BuildSystemReport();
+
+}  // namespace xserver

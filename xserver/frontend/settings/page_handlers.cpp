@@ -1,0 +1,292 @@
+#include "xserver/frontend/settings/page_handlers.h"
+
+#include <algorithm>
+#include <span>
+
+#include "xserver/companions/ztctrl/settings_store.h"
+#include "xserver/core/connection/listeners.h"
+#include "xserver/core/dispatch/client.h"
+#include "xserver/core/properties/selections.h"
+#include "xserver/core/report/report.h"
+#include "xserver/core/settings/settings.h"
+#include "xserver/desktop/desktop_state.h"
+#include "xserver/desktop/windows/screen_window.h"
+#include "xserver/frontend/settings/settings_relay.h"
+#include "xserver/gdi/display/display_metrics.h"
+
+namespace xserver {
+namespace {
+
+constexpr int32_t kClipboardManagerAtom = 71;
+
+// What a stored change means.
+enum class Answer : uint8_t {
+  Nothing,
+  Take,          // into the working copy, at once
+  Reset,         // at the next reset
+  Restart,       // at the next start of the program
+  TakeAndReset,  // some readers take it at once, others at the reset
+  Act,           // the page's own procedure
+};
+
+struct ApplyRow {
+  int setting;
+  Answer answer;
+  Message change = Message::Literal;
+};
+
+constexpr ApplyRow kWindowManagerRows[] = {
+    {1036, Answer::Restart, Message::ChangeWindowManagerDisplay},
+    {1160, Answer::Take},
+    {1027, Answer::Take},
+};
+
+constexpr ApplyRow kScreenRows[] = {
+    {1073, Answer::Reset, Message::ChangeScreenHeightMm},
+    {1074, Answer::Reset, Message::ChangeScreenWidthMm},
+    {1100, Answer::Nothing},
+    {1118, Answer::Reset, Message::ChangeScreenWidth},
+    {1119, Answer::Reset, Message::ChangeScreenHeight},
+    {1121, Answer::Act},
+    {1152, Answer::Take},
+    {1174, Answer::Take},
+    {1175, Answer::Take},
+    {1176, Answer::Take},
+};
+
+// 1031 is the backing-store mode and 1103 the save-unders, as the server's settings define them.
+constexpr ApplyRow kServerRows[] = {
+    {1031, Answer::Reset, Message::ChangeBackingStore},
+    {1044, Answer::Nothing},
+    {1059, Answer::Take},
+    {1092, Answer::Take},
+    {1093, Answer::Take},
+    {1103, Answer::Act},
+    {1113, Answer::Take},
+    {1156, Answer::TakeAndReset, Message::ChangeGlx},
+    {1158, Answer::TakeAndReset, Message::ChangeXie},
+    {2062, Answer::Restart, Message::ChangeInterfaceLanguage},
+};
+
+constexpr ApplyRow kDrawingRows[] = {
+    {1040, Answer::Take}, {1086, Answer::Nothing}, {1067, Answer::Take}, {1072, Answer::Take},
+    {1085, Answer::Take}, {1087, Answer::Take},    {1088, Answer::Take}, {1144, Answer::Take},
+    {1145, Answer::Take}, {1149, Answer::Take},    {1150, Answer::Take}, {1116, Answer::Take},
+};
+
+constexpr ApplyRow kMouseRows[] = {{1077, Answer::Take}, {1114, Answer::Take}, {1115, Answer::Take}};
+
+constexpr ApplyRow kKeyboardRows[] = {
+    {1025, Answer::Take}, {1032, Answer::Take}, {1068, Answer::Take}, {1094, Answer::Take}, {1139, Answer::Take},
+};
+
+constexpr ApplyRow kClipboardRows[] = {
+    {1041, Answer::Take}, {1104, Answer::Take}, {1106, Answer::Take}, {1107, Answer::Take},
+    {1108, Answer::Take}, {1109, Answer::Take}, {1110, Answer::Take}, {2075, Answer::Take},
+};
+
+constexpr ApplyRow kColourRows[] = {
+    {1029, Answer::Take},
+    {1030, Answer::Take},
+    {1057, Answer::Reset, Message::ChangeDefaultVisual},
+    {1098, Answer::Reset, Message::ChangeStaticColors},
+    {1143, Answer::Reset, Message::ChangeStaticColors},
+    {2074, Answer::Restart, Message::ChangeColorDatabase},
+};
+
+constexpr ApplyRow kHostAccessRows[] = {
+    {1148, Answer::Act},
+    {2082, Answer::Reset, Message::ChangeHostList},
+    {1240, Answer::Take},
+};
+
+constexpr ApplyRow kDesktopWindowRows[] = {
+    {1078, Answer::Act}, {1079, Answer::Nothing}, {1241, Answer::Take}, {1246, Answer::Take}, {1099, Answer::Take}};
+
+constexpr ApplyRow kPrintingRows[] = {
+    {1064, Answer::Take}, {1090, Answer::Act},  {2065, Answer::Take}, {2066, Answer::Take},
+    {2067, Answer::Take}, {2068, Answer::Take}, {2069, Answer::Take},
+};
+
+// The transports as the server's settings define them.
+constexpr ApplyRow kNetworkRows[] = {
+    {1066, Answer::Restart, Message::ChangeBindAnyAddress},
+    {1112, Answer::Restart, Message::ChangeDisableTcp},
+    {1046, Answer::Restart, Message::ChangeDecnet},
+    {1038, Answer::Restart, Message::ChangeHideTerminalEmulator},
+    {2083, Answer::Restart, Message::ChangeTcpAddress},
+    {2084, Answer::Restart, Message::ChangeLoopbackAddress},
+    {1058, Answer::Restart, Message::ChangeDisplayNumber},
+    {1069, Answer::Restart, Message::ChangeListenBacklog},
+    {2061, Answer::Restart, Message::ChangeLogDestination},
+};
+
+constexpr ApplyRow kInputMethodRows[] = {{1028, Answer::Take}, {1042, Answer::Take}, {1053, Answer::Take}};
+
+constexpr ApplyRow kResourceRows[] = {{1124, Answer::Take}, {2092, Answer::Take}};
+
+constexpr ApplyRow kExtensionRows[] = {
+    {1188, Answer::Reset, Message::ChangeInsecureExtensions},
+    {1245, Answer::Take},
+    {1159, Answer::Reset, Message::ChangeAdminExtension},
+};
+
+int32_t printModeInUse = -1;
+
+void Take(int setting) {
+  if (setting >= kFirstStringSetting)
+    ActiveSetting(StringSetting{setting}) = ztctrl::GetString(StringSetting{setting});
+  else
+    ActiveSetting(Setting{setting}) = ztctrl::GetNumeric(Setting{setting});
+}
+
+int32_t Stored(Setting id) { return ztctrl::GetNumeric(id); }
+
+void Act(int setting) {
+  PendingChanges& changes = SettingsChanges();
+  switch (Setting{setting}) {
+    case Setting::ShowScreenWindow: {
+      const HWND screen = ScreenWindow();
+      if (screen && (Stored(Setting::ShowScreenWindow) != 0) != (IsWindowVisible(screen) != FALSE))
+        ToggleScreenWindow();
+      break;
+    }
+    case Setting::SaveUnders:
+      if (Stored(Setting::SaveUnders) != ActiveSetting(Setting::SaveUnders))
+        changes.NoteResetNeeded(Message::ChangeSaveUnders);
+      break;
+    case Setting::AccessControl: {
+      const int32_t mode = Stored(Setting::AccessControl);
+      changes.NoteResetNeeded(mode == 0   ? Message::ChangeAccessControlOff
+                              : mode == 1 ? Message::ChangeAccessControlOn
+                                          : Message::ChangeAccessControlCookies);
+      break;
+    }
+    case Setting::FramedScreenWindow:
+      Take(setting);
+      if (SettingOn(Setting::ScreenWindowMode)) changes.NoteResetNeeded(Message::ChangeScreenFrame);
+      break;
+    case Setting::PrintMode: {
+      const int32_t earlier = printModeInUse < 0 ? ActiveSetting(Setting::PrintMode) : printModeInUse;
+      const int32_t now = Stored(Setting::PrintMode);
+      Take(setting);
+      printModeInUse = now;
+      if (!(earlier == 2 && now != 0)) changes.NoteResetNeeded(Message::ChangePrintMode);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+bool ApplyFrom(std::span<const ApplyRow> rows, int setting) {
+  const auto row = std::ranges::find(rows, setting, &ApplyRow::setting);
+  if (row == rows.end()) return false;
+  PendingChanges& changes = SettingsChanges();
+  switch (row->answer) {
+    case Answer::Nothing:
+      break;
+    case Answer::Take:
+      Take(setting);
+      break;
+    case Answer::Reset:
+      changes.NoteResetNeeded(row->change);
+      break;
+    case Answer::Restart:
+      changes.NoteRestartNeeded(row->change);
+      break;
+    case Answer::TakeAndReset:
+      Take(setting);
+      changes.NoteResetNeeded(row->change);
+      break;
+    case Answer::Act:
+      Act(setting);
+      break;
+  }
+  return true;
+}
+
+void NoSelect(HWND) {}
+void NoClose(int) {}
+LRESULT NoCommand(int, LPARAM) { return 1; }
+LRESULT NoQuery(int, int32_t&) { return 1; }
+LRESULT NoSet(int, LPARAM) { return 1; }
+
+template <const auto& rows>
+bool ApplyRows(int setting) {
+  return ApplyFrom(rows, setting);
+}
+
+LRESULT ScreenQuery(int item, int32_t& value) {
+  if (item == kQueryTerminalServer) value = IsTerminalServerSession() ? 1 : 0;
+  if (item == kQueryListeningDisplay) value = static_cast<int16_t>(listenerStatus.activeDisplayNumber);
+  return 1;
+}
+
+LRESULT ServerQuery(int item, int32_t& value) {
+  if (item == kQueryScreenDepth) value = gdiGetScreenDepth();
+  return 1;
+}
+
+LRESULT ColourQuery(int item, int32_t& value) {
+  if (item == kQueryDefaultVisualClass) value = static_cast<int32_t>(gdiDefaultVisualClass());
+  if (item == kQueryVisualClassMask) value = static_cast<int32_t>(gdiVisualClassMask());
+  if (item == kQueryColourDepth) value = gdiGetScreenDepth();
+  return 1;
+}
+
+LRESULT ColourCommand(int id, LPARAM) {
+  if (id == kCommandVisualsRestart) SettingsChanges().NoteRestartNeeded(Message::ChangeVisuals);
+  return 1;
+}
+
+LRESULT HostAccessCommand(int id, LPARAM) {
+  if (id == kCommandReadHostFile) SettingsChanges().NoteResetNeeded(Message::ChangeHostFileRead);
+  return 1;
+}
+
+// The server's own client may own the selection too; closing it would end the server.
+LRESULT ClipboardCommand(int id, LPARAM data) {
+  if (id != kCommandCloseClipboardManager) return 1;
+  SelectionRec* manager = FindSelection(kClipboardManagerAtom);
+  if (!manager || !manager->client || manager->client->IsServer()) return 1;
+  const auto owner = reinterpret_cast<HWND>(data);
+  if (!AskYesNoMessage(IsWindow(owner) ? owner : nullptr, Message::AskCloseClipboardManager)) return 1;
+  manager = FindSelection(kClipboardManagerAtom);
+  if (manager && manager->client && !manager->client->IsServer()) CloseDownClient(*manager->client);
+  return 1;
+}
+
+LRESULT PrintingSet(int, LPARAM) { return 1; }
+
+LRESULT FontQuery(int, int32_t&) { return 1; }
+
+constexpr PageHandlers kPageTable[] = {
+    {SettingsPage::WindowManager, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kWindowManagerRows>},
+    {SettingsPage::Screen, NoSelect, NoClose, NoCommand, ScreenQuery, NoSet, ApplyRows<kScreenRows>},
+    {SettingsPage::Server, NoSelect, NoClose, NoCommand, ServerQuery, NoSet, ApplyRows<kServerRows>},
+    {SettingsPage::Fonts, NoSelect, NoClose, NoCommand, FontQuery, NoSet, [](int) { return false; }},
+    {SettingsPage::DesktopWindows, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kDesktopWindowRows>},
+    {SettingsPage::Colours, NoSelect, NoClose, ColourCommand, ColourQuery, NoSet, ApplyRows<kColourRows>},
+    {SettingsPage::Drawing, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kDrawingRows>},
+    {SettingsPage::HostAccess, NoSelect, NoClose, HostAccessCommand, NoQuery, NoSet, ApplyRows<kHostAccessRows>},
+    {SettingsPage::Network, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kNetworkRows>},
+    {SettingsPage::Keyboard, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kKeyboardRows>},
+    {SettingsPage::Mouse, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kMouseRows>},
+    {SettingsPage::Printing, NoSelect, NoClose, NoCommand, NoQuery, PrintingSet, ApplyRows<kPrintingRows>},
+    {SettingsPage::Clipboard, NoSelect, NoClose, ClipboardCommand, NoQuery, NoSet, ApplyRows<kClipboardRows>},
+    {SettingsPage::InputMethod, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kInputMethodRows>},
+    {SettingsPage::Resources, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kResourceRows>},
+    {SettingsPage::Extensions, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kExtensionRows>},
+};
+
+}  // namespace
+
+const PageHandlers* FindPageHandlers(SettingsPage page) {
+  const auto* row = std::ranges::find(kPageTable, page, &PageHandlers::page);
+  return row == std::end(kPageTable) ? nullptr : row;
+}
+
+const PageHandlers& FirstPageHandlers() { return kPageTable[0]; }
+
+}  // namespace xserver

@@ -1,0 +1,69 @@
+// The settings dialog, worked as a user would: a change reaches the running server, and the store keeps it.
+#include <gtest/gtest.h>
+
+#include "xserver/testing/x_server.h"
+
+namespace testing {
+namespace {
+
+constexpr int kPageList = 20101;
+constexpr int kFirstField = 20200;
+constexpr char kTitle[] = "Vantorel X Settings";
+
+// The control of a page's field, counted from 0.
+int FieldControl(int field) { return kFirstField + 2 * field + 1; }
+
+Window OpenSettings(const XServer& server, const std::string& page) {
+  EXPECT_EQ(server.TheDesktop().Start("ZT.exe", "-fs").WaitForExit(), 1);
+  const Window dialog = Desktop::WaitForDialog(kTitle);
+  dialog.Item(kPageList).Select(page);
+  return dialog;
+}
+
+TEST(SettingsDialog, AChangeThatNeedsAResetResetsTheServerAndIsKept) {
+  const XServer server;
+  const Window dialog = OpenSettings(server, "Screen");
+  dialog.Item(FieldControl(2)).SetText("300");
+  dialog.Item(FieldControl(3)).SetText("200");
+  dialog.Item(kIdOk).Click();
+  dialog.WaitUntilGone();
+  WaitFor([&] { return server.Run("xdpyinfo").output.find("(300x200 millimeters)") != std::string::npos; },
+          "the reset with the new size");
+  EXPECT_EQ(XServer::Stored(static_cast<int>(Setting::ScreenWidthMm)), "300");
+}
+
+TEST(SettingsDialog, AChangeTakenAtOnceNeedsNoReset) {
+  const XServer server;
+  XClient client = server.Connect();
+  const Window dialog = OpenSettings(server, "Mouse");
+  dialog.Item(FieldControl(1)).SetText("400");
+  dialog.Item(kIdOk).Click();
+  dialog.WaitUntilGone();
+  WaitFor([] { return XServer::Stored(static_cast<int>(Setting::Emulate3Timeout)) == "400"; });
+  EXPECT_TRUE(client.Sync());  // no reset closed it
+  EXPECT_FALSE(Desktop::MessageBoxText());
+}
+
+TEST(SettingsDialog, WithClientsTheResetIsToldAndAsked) {
+  const XServer server;
+  XClient client = server.Connect();
+  const Window dialog = OpenSettings(server, "Host access");
+  dialog.Item(FieldControl(1)).SetText("%USERS_PATH%\\hosts.txt");
+  dialog.Item(kIdOk).Click();
+  const std::string notice = Desktop::AnswerMessageBox(kXOk);
+  EXPECT_NE(notice.find("the list of hosts that may connect"), std::string::npos) << notice;
+  EXPECT_NE(Desktop::AnswerMessageBox(kXNo).find("Do you want to reset the server?"), std::string::npos);
+  EXPECT_TRUE(client.Sync());
+}
+
+TEST(SettingsDialog, AValueOutOfRangeIsNotStored) {
+  const XServer server;
+  const Window dialog = OpenSettings(server, "Drawing");
+  dialog.Item(FieldControl(7)).SetText("95");  // the threshold runs from 10 to 90
+  dialog.Item(kIdOk).Click();
+  dialog.WaitUntilGone();
+  EXPECT_FALSE(XServer::Stored(static_cast<int>(Setting::FreeGdiThreshold)));
+}
+
+}  // namespace
+}  // namespace testing

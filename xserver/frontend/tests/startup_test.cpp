@@ -1,0 +1,89 @@
+// A first start with its options, and a second start that hands its options to the first.
+#include <gtest/gtest.h>
+
+#include "xserver/testing/x_server.h"
+
+namespace testing {
+namespace {
+
+constexpr int kAboutList = 11011;
+constexpr int kAboutPages = 11010;
+constexpr int kFirstDisplayPort = 6000;
+
+TEST(Startup, ASecondStartShowsTheAboutBoxOfTheFirst) {
+  const XServer server;
+  EXPECT_EQ(server.TheDesktop().Start("ZT.exe", "-fa").WaitForExit(), 1);
+  const Window about = Desktop::WaitForDialog("About Vantorel X");
+  EXPECT_EQ(about.ProcessId(), server.Process().Id());
+  const std::vector<std::string> lines = about.Item(kAboutList).Items();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(lines[0].starts_with("Internet address\t")) << lines[0];
+  about.Item(kAboutPages).Select("Modules in the server");
+  WaitFor([&] {
+    return !about.Item(kAboutList).Items().empty() && about.Item(kAboutList).Items()[0].starts_with("Name\t");
+  });
+  const auto modules = about.Item(kAboutList).Items();
+  EXPECT_TRUE(std::ranges::any_of(modules, [](const std::string& line) { return line.starts_with("ZT\t"); }));
+  about.Close();
+  about.WaitUntilGone();
+  EXPECT_TRUE(server.Connect().Sync());
+}
+
+TEST(Startup, WithoutTheRightToQuitTheServerStays) {
+  const XServer server{{.arguments = "-nq"}};
+  server.CommandWindow().Close();
+  EXPECT_EQ(Desktop::AnswerMessageBox(kXOk), "Closing the X server has been disabled. (ZT1203)");
+  EXPECT_TRUE(server.Connect().Sync());
+}
+
+TEST(Startup, WithoutTheSettingsDialogAForwardedRequestOpensNothing) {
+  const XServer server{{.arguments = "-ns"}};
+  EXPECT_EQ(server.TheDesktop().Start("ZT.exe", "-fs -fa").WaitForExit(), 1);
+  Desktop::WaitForDialog("About Vantorel X");
+  const auto dialogs = Desktop::FindAll({.className = kDialogClass});
+  EXPECT_EQ(dialogs.size(), 1u);
+}
+
+TEST(Startup, OptionProblemsAreWarningsAndTheServerStarts) {
+  XServer server{{.start = false}};
+  server.Start("-zz -d");
+  EXPECT_EQ(Desktop::AnswerMessageBox(kXOk), "The option -zz is not known and has been ignored. (ZT264)");
+  EXPECT_EQ(Desktop::AnswerMessageBox(kXOk), "The option -d needs the name of the host to query. (ZT263)");
+  server.WaitUntilReady();
+}
+
+TEST(Startup, ASettingsFileBecomesAConfiguration) {
+  XServer server{{.start = false}};
+  const std::string file = "[Settings]\n; what the test needs, then what it checks\nDisplayNumber=" +
+                           std::to_string(server.Port() - kFirstDisplayPort) +
+                           "\nBindAnyAddress=0\n2083=127.0.0.1\nUserDirectory=" + server.UserDirectory().WindowsPath() +
+                           "\nScreenWidthMm=321\n1073=123\n";
+  server.UserDirectory().Write("site.ini", file);
+  server.Start("Site.INI");
+  server.WaitUntilReady();
+  EXPECT_NE(server.Run("xdpyinfo").output.find("(321x123 millimeters)"), std::string::npos);
+  EXPECT_FALSE(FileIsThere(server.UserDirectory().Path("site.ini")));
+  EXPECT_TRUE(FileIsThere(server.UserDirectory().Path("site.000")));
+}
+
+}  // namespace
+}  // namespace testing
+
+namespace testing {
+namespace {
+
+TEST(Startup, TheSettingsAreLoggedWithoutSecrets) {
+  constexpr char kCookie[] = "0123456789abcdef0123456789abcdef";
+  const XServer server{
+      {.strings = {{StringSetting::LocalCookie, kCookie}, {StringSetting::PrintAccessText, "opensesame"}},
+       .arguments = "-lc"}};
+  const std::string log = server.Log();
+  EXPECT_NE(log.find("(ZT271)\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Command line: -nfcs -nm -lc (ZT280)\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("LocalCookie = ********"), std::string::npos) << log;
+  EXPECT_EQ(log.find(kCookie), std::string::npos);
+  EXPECT_EQ(log.find("opensesame"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace testing

@@ -1,0 +1,231 @@
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include <algorithm>
+
+#include "base/text.h"
+#include "base/win/dialog.h"
+#include "base/win/files.h"
+#include "xserver/core/report/report.h"
+#include "xserver/core/settings/settings.h"
+#include "xserver/trace/report/trace_filter.h"
+#include "xserver/trace/resources/trace_dialog_ids.h"
+#include "xserver/trace/trace_conversion.h"
+#include "xserver/trace/trace_dialogs.h"
+
+namespace xserver::trace {
+namespace {
+
+constexpr size_t kShownNameLength = 45;
+constexpr int kKindButtons[] = {IDC_KIND_REQUESTS, IDC_KIND_EVENTS, IDC_KIND_REPLIES, IDC_KIND_ERRORS};
+constexpr int kLevelButtons[] = {IDC_LEVEL_0, IDC_LEVEL_1, IDC_LEVEL_2, IDC_LEVEL_3, IDC_LEVEL_4};
+
+struct RangeGroup {
+  int check, from, to, fromLabel, toLabel;
+  FilterRange on, lowest, highest;
+};
+
+constexpr RangeGroup kRangeGroups[] = {
+    {IDC_CLIENT_RANGE, IDC_CLIENT_FROM, IDC_CLIENT_TO, IDC_CLIENT_FROM_LABEL, IDC_CLIENT_TO_LABEL,
+     FilterRange::ClientsOn, FilterRange::LowestClient, FilterRange::HighestClient},
+    {IDC_MESSAGE_RANGE, IDC_MESSAGE_FROM, IDC_MESSAGE_TO, IDC_MESSAGE_FROM_LABEL, IDC_MESSAGE_TO_LABEL,
+     FilterRange::MessagesOn, FilterRange::LowestMessage, FilterRange::HighestMessage},
+};
+
+std::string ShortenDisplayPath(const std::string& path) {
+  if (path.size() <= kShownNameLength) return path;
+  return "..." + path.substr(path.size() - (kShownNameLength - 3));
+}
+
+// Digits and points only; an empty field reads 0.
+bool ValidNumber(const std::string& text) {
+  return std::ranges::all_of(text, [](char c) { return base::IsDigit(c) || c == '.'; });
+}
+
+class FilterDialog final : public win::Dialog {
+ public:
+  FilterDialog(HINSTANCE instance, std::string& filterName)
+      : Dialog(instance, IDD_TRACE_FILTER), filterName_(filterName) {}
+
+ private:
+  TraceFilter& Filter() const { return CurrentTraceFilter(); }
+  bool Named() const { return !filterName_.empty() && filterName_[0] != '('; }
+
+  void OnInit() override {
+    Item(IDC_FILTER_NAME).SetText(ShortenDisplayPath(filterName_));
+    const bool exists = Named() && win::FileExists(filterName_);
+    if (!OpenTraceFilter(exists ? &filterName_ : nullptr, Hwnd())) return;
+    ShowRanges();
+    Item(IDC_KIND_REQUESTS).SetChecked(true);
+    ChooseKind(TraceFilterKind::Requests);
+  }
+
+  void ShowRanges() {
+    for (const RangeGroup& group : kRangeGroups) {
+      Item(group.check).SetChecked(Filter().Range(group.on) != 0);
+      Item(group.from).SetNumber(Filter().Range(group.lowest));
+      Item(group.to).SetNumber(Filter().Range(group.highest));
+      EnableRange(group);
+    }
+  }
+
+  void EnableRange(const RangeGroup& group) {
+    const bool on = Item(group.check).Checked();
+    for (const int id : {group.from, group.to, group.fromLabel, group.toLabel}) Item(id).Enable(on);
+  }
+
+  void ChooseKind(TraceFilterKind kind) {
+    kind_ = kind;
+    const win::ListControl list = List(IDC_FILTER_LIST);
+    list.Clear();
+    for (int position = 0; position < TraceFilter::ItemCount(kind); ++position) {
+      const int code = TraceFilter::ItemCode(kind, position);
+      const int index = list.Add(TraceFilter::ItemName(kind, code), code);
+      list.Send(LB_SETSEL, Filter().Flag(kind, code), index);
+    }
+    list.Send(LB_SETTOPINDEX, 0);
+    const int level = Filter().Level(kind);
+    for (int i = 0; i < static_cast<int>(std::size(kLevelButtons)); ++i) Item(kLevelButtons[i]).SetChecked(i == level);
+  }
+
+  void ListChanged() {
+    const win::ListControl list = List(IDC_FILTER_LIST);
+    for (int index = 0; index < list.Count(); ++index) {
+      const int code = static_cast<int>(list.ItemData(index));
+      const bool selected = list.Send(LB_GETSEL, index) > 0;
+      if (selected != Filter().Flag(kind_, code)) Filter().SetFlag(kind_, code, selected);
+    }
+  }
+
+  void SetAll(bool on) {
+    Filter().SetAll(kind_, on);
+    List(IDC_FILTER_LIST).Send(LB_SETSEL, on, -1);
+  }
+
+  // Stores the ranges; with reports, a bad group says why and fails.
+  bool ReadRanges(bool report) {
+    bool valid = true;
+    for (const RangeGroup& group : kRangeGroups) {
+      const bool on = Item(group.check).Checked();
+      const std::string from = Item(group.from).Text();
+      const std::string to = Item(group.to).Text();
+      const bool numbers = ValidNumber(from) && ValidNumber(to);
+      const int lowest = ValidNumber(from) ? std::atoi(from.c_str()) : 0;
+      const int highest = ValidNumber(to) ? std::atoi(to.c_str()) : 0;
+      Filter().SetRange(group.on, on ? kRangeOn : 0);
+      Filter().SetRange(group.lowest, lowest);
+      Filter().SetRange(group.highest, highest);
+      if (on && !numbers) {
+        if (report) ReportErrorMessage(Hwnd(), Message::TraceRangeNotNumber);
+        valid = false;
+      } else if (on && highest < lowest) {
+        if (report) ReportErrorMessage(Hwnd(), Message::TraceRangeReversed);
+        valid = false;
+      }
+    }
+    return valid;
+  }
+
+  // The overwrite question and the writability check, then the save; false keeps the dialog open.
+  bool SaveTo(const std::string& path, bool ask) {
+    if (ask && win::FileExists(path) && !AskYesNoMessage(Hwnd(), Message::AskOverwriteFilter, path)) return false;
+    if (!SaveTraceFilter(path)) {
+      ReportErrorMessage(Hwnd(), Message::TraceFilterNotSaved, path);
+      return false;
+    }
+    return true;
+  }
+
+  void Save() {
+    if (!ReadRanges(true)) return;
+    if (SaveTo(filterName_, true)) End(IDOK);
+  }
+
+  void SaveAs() {
+    if (!ReadRanges(true)) return;
+    std::string path = Named() ? filterName_ : "";
+    while (ChooseTraceFile(Hwnd(), true, static_cast<int>(Message::TraceFilterTitle),
+                           static_cast<int>(Message::TraceFilterFiles), "flt", path)) {
+      if (SaveTo(path, false)) {
+        filterName_ = path;
+        return End(IDOK);
+      }
+    }
+  }
+
+  void OnCancel() override {
+    ReadRanges(false);
+    if (!Filter().Changed()) return End(IDCANCEL);
+    const Answer answer = AskMessage(ReportKind::AskYesNoCancel, Hwnd(), Message::AskSaveTraceFilter);
+    if (answer == Answer::Cancel) return;
+    if (answer == Answer::Yes && (!ReadRanges(true) || !SaveTo(filterName_, true))) return;
+    End(IDCANCEL);
+  }
+
+  void OnCommand(int id, int code) override {
+    for (int i = 0; i < static_cast<int>(std::size(kKindButtons)); ++i) {
+      if (id == kKindButtons[i] && code == BN_CLICKED) return ChooseKind(TraceFilterKind{i});
+    }
+    for (int i = 0; i < static_cast<int>(std::size(kLevelButtons)); ++i) {
+      if (id == kLevelButtons[i] && code == BN_CLICKED) return Filter().SetLevel(kind_, i);
+    }
+    for (const RangeGroup& group : kRangeGroups) {
+      if (id == group.check) return EnableRange(group);
+    }
+    switch (id) {
+      case IDC_FILTER_LIST:
+        if (code == LBN_SELCHANGE) ListChanged();
+        return;
+      case IDC_ALL_ON:
+        return SetAll(true);
+      case IDC_ALL_OFF:
+        return SetAll(false);
+      case IDC_SAVE_FILTER:
+        return Save();
+      case IDC_SAVE_FILTER_AS:
+        return SaveAs();
+      case IDC_CLOSE_FILTER:
+        return End(IDCANCEL);
+      default:
+        return;
+    }
+  }
+
+  std::string& filterName_;
+  TraceFilterKind kind_ = TraceFilterKind::Requests;
+};
+
+}  // namespace
+
+void RunFilterDialog(HINSTANCE instance, HWND owner, std::string& filterName) {
+  FilterDialog dialog{instance, filterName};
+  dialog.RunModal(owner);
+}
+
+bool ChooseTraceFile(HWND owner, bool saving, int titleMessage, int filterMessage, const char* extension,
+                     std::string& path) {
+  const std::string title = FormatMessageString(Message(titleMessage));
+  std::string filter = FormatMessageString(Message(filterMessage));
+  std::ranges::replace(filter, '|', '\0');
+  filter.push_back('\0');
+  std::string folder = StoredSetting(StringSetting::UserDirectory);
+  folder = folder.substr(0, folder.rfind('\\') == std::string::npos ? 0 : folder.rfind('\\'));
+  char file[MAX_PATH + 1] = "";
+  if (saving) lstrcpynA(file, path.c_str(), sizeof file);
+  OPENFILENAMEA dialog{sizeof dialog};
+  dialog.hwndOwner = owner;
+  dialog.lpstrFilter = filter.c_str();
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = file;
+  dialog.nMaxFile = sizeof file;
+  dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  dialog.lpstrTitle = title.c_str();
+  dialog.lpstrDefExt = extension;
+  dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | (saving ? OFN_OVERWRITEPROMPT : 0);
+  if (!(saving ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog))) return false;
+  path = file;
+  return true;
+}
+
+}  // namespace xserver::trace

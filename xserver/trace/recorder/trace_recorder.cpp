@@ -1,0 +1,368 @@
+#include "xserver/trace/recorder/trace_recorder.h"
+
+#include <algorithm>
+#include <array>
+#include <ctime>
+
+#include "base/byte_writer.h"
+#include "xserver/core/connection/client_io.h"
+#include "xserver/core/dispatch/client.h"
+#include "xserver/core/dispatch/extensions.h"
+#include "xserver/core/dispatch/vectors.h"
+#include "xserver/core/hooks/trace_hooks.h"
+#include "xserver/core/input/sprite.h"
+#include "xserver/core/records/window.h"
+#include "xserver/core/report/report.h"
+#include "xserver/core/resources/atoms.h"
+#include "xserver/core/settings/settings.h"
+
+namespace xserver::trace {
+namespace {
+
+constexpr size_t kBlockSize = 64 * 1024;
+constexpr uint8_t kBigEndianMark = 'B';
+constexpr uint8_t kFirstExtensionOpcode = 128;
+
+// The state of the running trace. Everything is on the main thread.
+struct Recorder {
+  std::unique_ptr<TraceSink> sink;
+  TraceDataMode mode = TraceDataMode::None;
+  bool writeThrough = false;
+  std::vector<uint8_t> block;
+  uint32_t lastRequestTick = 0;
+  uint8_t lastOpcode = 0;  // of the last request record, as the reader frames replies by it
+  uint32_t nextAtom = 1;
+  uint64_t owed = 0;  // bytes that the last reply record must still hold
+  uint8_t refusedReasonLength = 0;
+  bool refusedPrefixWritten = false;
+  uint8_t glxOpcode = 0;
+  bool allClients = false;
+  bool nextClient = false;
+  bool keep = false;
+};
+
+Recorder recorder;
+
+void StopAfterFailure();
+
+bool Flush() {
+  if (recorder.block.empty()) return true;
+  const bool written = recorder.sink && recorder.sink->Write(recorder.block);
+  recorder.block.clear();
+  return written;
+}
+
+void Append(std::span<const uint8_t> bytes) {
+  if (recorder.mode == TraceDataMode::None) return;
+  recorder.block.insert(recorder.block.end(), bytes.begin(), bytes.end());
+  if (recorder.block.size() >= kBlockSize && !Flush()) StopAfterFailure();
+}
+
+void AppendZeros(uint64_t count) {
+  static constexpr std::array<uint8_t, 256> kZeros{};
+  while (count > 0 && recorder.mode != TraceDataMode::None) {
+    const size_t piece = static_cast<size_t>(std::min<uint64_t>(count, kZeros.size()));
+    Append(std::span(kZeros).first(piece));
+    count -= piece;
+  }
+}
+
+// What the last reply still owes goes out before any other record.
+void SettleReply() {
+  const uint64_t owed = std::exchange(recorder.owed, 0);
+  AppendZeros(owed);
+}
+
+void EndRecord() {
+  if (recorder.writeThrough && recorder.owed == 0 && !Flush()) StopAfterFailure();
+}
+
+void WriteRecord(uint8_t connection, TraceRecordType type, std::span<const uint8_t> body) {
+  SettleReply();
+  base::ByteWriter header;
+  header.U8(connection).U8(static_cast<uint8_t>(type)).U32(SystemTickCount());
+  Append(header.View());
+  Append(body);
+  EndRecord();
+}
+
+uint8_t ConnectionOf(const ClientRec& client) {
+  const int number = ClientConnectionNumber(client);
+  return number < 0 ? 0 : static_cast<uint8_t>(number);
+}
+
+bool Recording(const ClientRec& client) { return recorder.mode != TraceDataMode::None && client.traced; }
+
+void WriteClientRecord(ClientRec& client, TraceRecordType type, std::span<const uint8_t> body) {
+  if (Recording(client)) WriteRecord(ConnectionOf(client), type, body);
+}
+
+void TraceAtom(uint32_t atom, const std::string& name) {
+  base::ByteWriter body;
+  body.U32(atom).U32(static_cast<uint32_t>(name.size())).Text(name);
+  WriteRecord(0, TraceRecordType::Atom, body.View());
+}
+
+void TraceNewAtoms() {
+  while (const std::string* name = NameForAtom(recorder.nextAtom)) {
+    TraceAtom(recorder.nextAtom, *name);
+    ++recorder.nextAtom;
+  }
+}
+
+// The request's length field, 0 for a big request, which is recorded without its bytes.
+uint16_t RecordedLength(const ClientRec& client) {
+  const std::span<uint8_t> request = client.Request();
+  if (request.size() < 4) return 0;
+  const uint16_t field = static_cast<uint16_t>(request[2] | request[3] << 8);
+  return static_cast<uint16_t>(std::min<size_t>(field, request.size() / 4));
+}
+
+void TraceRequest(ClientRec& client, TraceRecordType type, uint16_t length) {
+  base::ByteWriter body;
+  body.U16(static_cast<uint16_t>(client.sequence)).U16(length);
+  if (type == TraceRecordType::GlxRequest) body.U32(client.swapped ? 1 : 0);
+  body.Bytes(client.Request().first(size_t{length} * 4));
+  WriteRecord(ConnectionOf(client), type, body.View());
+  recorder.lastRequestTick = SystemTickCount();
+  recorder.lastOpcode = type == TraceRecordType::GlxRequest ? client.MinorOpcode() : client.MajorOpcode();
+}
+
+void TraceEndRequest(ClientRec& client, TraceRecordType type) {
+  if (Recording(client) && SystemTickCount() != recorder.lastRequestTick) WriteClientRecord(client, type, {});
+}
+
+bool IsUnknownOpcode(uint8_t opcode) {
+  constexpr uint8_t kLastCoreOpcode = 119;
+  constexpr uint8_t kNoOperation = 127;
+  if (opcode >= kFirstExtensionOpcode) return ExtensionOfOpcode(opcode) == nullptr;
+  return opcode == 0 || (opcode > kLastCoreOpcode && opcode != kNoOperation);
+}
+
+Status TraceRequestLayer(ClientRec& client) {
+  if (!Recording(client)) return RunRequestBelow(RequestLayer::Trace, client);
+  const uint8_t opcode = client.MajorOpcode();
+  if (opcode == kInternAtom) {
+    TraceRequest(client, TraceRecordType::Request, RecordedLength(client));
+    const Status status = RunRequestBelow(RequestLayer::Trace, client);
+    if (recorder.mode != TraceDataMode::None) TraceNewAtoms();
+    return status;
+  }
+  const bool glx = recorder.glxOpcode != 0 && opcode == recorder.glxOpcode;
+  const TraceRecordType type = glx ? TraceRecordType::GlxRequest : TraceRecordType::Request;
+  TraceRequest(client, type, IsUnknownOpcode(opcode) ? 1 : RecordedLength(client));
+  const Status status = RunRequestBelow(RequestLayer::Trace, client);
+  TraceEndRequest(client, glx ? TraceRecordType::EndGlxRequest : TraceRecordType::EndRequest);
+  return status;
+}
+
+void TraceReply(ClientRec& client, std::span<const uint8_t> fixedPart) {
+  if (!Recording(client) || fixedPart.size() < kXMessage) return;
+  const uint32_t length =
+      static_cast<uint32_t>(fixedPart[4] | fixedPart[5] << 8 | fixedPart[6] << 16 | uint32_t{fixedPart[7]} << 24);
+  const bool glx = recorder.glxOpcode != 0 && client.MajorOpcode() == recorder.glxOpcode;
+  // The reader frames the record by the last request record, so it gets exactly that many bytes.
+  const uint64_t size = kXMessage + ExtraReplyLength(recorder.mode, recorder.lastOpcode, fixedPart[0], length);
+  const size_t taken = static_cast<size_t>(std::min<uint64_t>(size, fixedPart.size()));
+  WriteRecord(ConnectionOf(client), glx ? TraceRecordType::GlxReply : TraceRecordType::Reply, fixedPart.first(taken));
+  recorder.owed = size - taken;
+}
+
+void TraceMessageData(ClientRec& client, std::span<const uint8_t> data) {
+  if (!Recording(client) || recorder.owed == 0) return;
+  const size_t taken = static_cast<size_t>(std::min<uint64_t>(recorder.owed, data.size()));
+  Append(data.first(taken));
+  recorder.owed -= taken;
+  EndRecord();
+}
+
+void TraceClientEvent(ClientRec& client, const EventRec& event) {
+  WriteClientRecord(client, TraceRecordType::EventOrError, BytesOf(event));
+}
+
+void TraceConnectionOpen(ClientRec& client, std::span<const uint8_t> request) {
+  if (!Recording(client) || request.size() < 16) return;
+  std::vector<uint8_t> body(request.begin(), request.end());
+  // The server read a big-endian prefix in its own order; the file holds it so.
+  if (body[4] == kBigEndianMark) {
+    for (size_t at = 6; at < 16; at += 2) std::swap(body[at], body[at + 1]);
+  }
+  const size_t units = std::max<size_t>(1, body[2] | body[3] << 8);
+  body.resize(units * 4);
+  WriteClientRecord(client, TraceRecordType::ConnectionOpen, body);
+}
+
+void TraceConnSetupRefused(ClientRec& client, std::span<const uint8_t> part) {
+  if (!Recording(client)) return;
+  if (!recorder.refusedPrefixWritten) {
+    std::vector<uint8_t> prefix(part.begin(), part.end());
+    prefix.resize(8);
+    recorder.refusedReasonLength = prefix[1];
+    recorder.refusedPrefixWritten = true;
+    return WriteClientRecord(client, TraceRecordType::ConnSetupRefused, prefix);
+  }
+  recorder.refusedPrefixWritten = false;
+  std::vector<uint8_t> reason(part.begin(), part.end());
+  reason.resize(recorder.refusedReasonLength);
+  WriteClientRecord(client, TraceRecordType::ConnSetupRefused, reason);
+}
+
+void TraceConnSetup(ClientRec& client, std::span<const uint8_t> prefix, std::span<const uint8_t> block) {
+  if (!Recording(client) || prefix.size() < 8) return;
+  WriteClientRecord(client, TraceRecordType::ConnSetup, prefix.first(8));
+  std::vector<uint8_t> data(block.begin(), block.end());
+  data.resize(size_t{static_cast<uint16_t>(prefix[6] | prefix[7] << 8)} * 4);
+  WriteClientRecord(client, TraceRecordType::ConnSetup, data);
+}
+
+void TraceClientGone(ClientRec& client) { WriteClientRecord(client, TraceRecordType::ClientGone, {}); }
+
+void WriteFileHeader() {
+  base::ByteWriter header;
+  header.U8(0).U8(static_cast<uint8_t>(TraceRecordType::FileHeader));
+  header.U8(static_cast<uint8_t>(recorder.mode)).U8(kTraceFormatVersion);
+  header.U32(static_cast<uint32_t>(std::time(nullptr)));
+  Append(header.View());
+}
+
+void WriteDisplayFacts(const std::vector<DisplayFact>& facts) {
+  for (const DisplayFact& fact : facts) {
+    const std::string text = fact.text.substr(0, kLongestFactText);
+    base::ByteWriter body;
+    body.U16(fact.id).U16(static_cast<uint16_t>(text.size())).Text(text);
+    WriteRecord(0, TraceRecordType::DisplayFact, body.View());
+  }
+}
+
+void WriteSetting(int id, SettingRecordKind kind, std::string value) {
+  value = value.substr(0, kLongestSettingText);
+  base::ByteWriter body;
+  body.U32(static_cast<uint32_t>(id)).U16(static_cast<uint16_t>(kind)).U16(static_cast<uint16_t>(value.size()));
+  body.Text(value);
+  WriteRecord(0, TraceRecordType::Setting, body.View());
+}
+
+void WriteSettings(const TraceStartInfo& info) {
+  for (const NumericSettingInfo& setting : kNumericSettings) {
+    const int id = static_cast<int>(setting.id);
+    const int32_t value = StoredSetting(setting.id);
+    const int32_t initial = info.numericDefault ? info.numericDefault(id) : setting.initial;
+    WriteSetting(id, value == initial ? SettingRecordKind::NumericDefault : SettingRecordKind::NumericChanged,
+                 std::to_string(value));
+  }
+  for (const StringSettingInfo& setting : kStringSettings) {
+    const int id = static_cast<int>(setting.id);
+    std::string value = StoredSetting(setting.id);
+    const std::string initial = info.stringDefault ? info.stringDefault(id) : std::string(setting.initial);
+    const SettingRecordKind kind =
+        value == initial ? SettingRecordKind::StringDefault : SettingRecordKind::StringChanged;
+    // A secret keeps only its length.
+    if (IsSecret(setting.id)) std::ranges::fill(value, '\0');
+    WriteSetting(id, kind, value);
+  }
+}
+
+void RestoreVector() { SetRequestLayer(RequestLayer::Trace, nullptr); }
+
+void Close() {
+  SettleReply();
+  const bool flushed = Flush();
+  const bool closed = recorder.sink && recorder.sink->Close();
+  recorder.sink.reset();
+  if (flushed && !closed) LogInformationMessage(Message::TraceFileFailed, "close failed");
+}
+
+void StopAfterFailure() {
+  if (recorder.mode == TraceDataMode::None) return;
+  recorder.mode = TraceDataMode::None;
+  traceHooks.traceRunning = false;
+  recorder.block.clear();
+  recorder.owed = 0;
+  if (recorder.sink) recorder.sink->Close();
+  recorder.sink.reset();
+  SelectTracedClients({});
+  RestoreVector();
+  LogInformationMessage(Message::TraceWriteFailed);
+  if (traceWriteFailed) traceWriteFailed();
+}
+
+}  // namespace
+
+TraceDataMode TraceMode() { return recorder.mode; }
+
+void SelectTracedClients(TraceStartFlags flags) {
+  recorder.allClients = flags.Has(TraceStartFlag::AllClients);
+  recorder.nextClient = flags.Has(TraceStartFlag::NextClient);
+  recorder.keep = flags.Has(TraceStartFlag::KeepSelection);
+  if (recorder.keep) return;
+  ForEachClient([](ClientRec& client) { client.traced = recorder.allClients; });
+}
+
+void InitClientTrace(ClientRec& client) {
+  client.traced = recorder.allClients || recorder.nextClient;
+  recorder.nextClient = false;
+}
+
+bool StartProtocolTrace(std::unique_ptr<TraceSink> sink, TraceStartFlags flags, const TraceStartInfo& info) {
+  if (recorder.mode != TraceDataMode::None || !sink) return false;
+  recorder.sink = std::move(sink);
+  recorder.mode = flags.Has(TraceStartFlag::FullData) ? TraceDataMode::Full : TraceDataMode::Partial;
+  recorder.writeThrough = flags.Has(TraceStartFlag::WriteThrough);
+  recorder.nextAtom = 1;
+  recorder.owed = 0;
+  recorder.lastOpcode = 0;
+  recorder.refusedPrefixWritten = false;
+  const ExtensionEntry* glx = SettingOn(Setting::EnableGlx) ? FindExtension("GLX") : nullptr;
+  recorder.glxOpcode = glx ? glx->majorOpcode : 0;
+  WriteFileHeader();
+  WriteDisplayFacts(info.facts);
+  WriteSettings(info);
+  TraceNewAtoms();
+  if (!Flush()) {
+    StopAfterFailure();
+    return false;
+  }
+  SelectTracedClients(flags);
+  SetRequestLayer(RequestLayer::Trace, &TraceRequestLayer);
+  traceHooks.traceRunning = true;
+  return true;
+}
+
+bool StopProtocolTrace() {
+  if (recorder.mode == TraceDataMode::None) return true;
+  traceHooks.traceRunning = false;
+  Close();
+  recorder.mode = TraceDataMode::None;
+  SelectTracedClients({});
+  RestoreVector();
+  return true;
+}
+
+void EndProtocolTrace() { StopProtocolTrace(); }
+
+bool TraceClientOfWindowAt(int x, int y, uint32_t pickedWindow) {
+  WindowRec& found = XYToWindow(Offset{x, y});
+  uint32_t window = found.id;
+  if (!found.parent) {
+    if (pickedWindow == 0 || pickedWindow == window) return false;
+    window = pickedWindow;
+  }
+  ClientRec* owner = ClientOf(window);
+  if (!owner || owner->IsServer()) return false;
+  owner->traced = true;
+  return true;
+}
+
+void InstallTraceRecorder() {
+  traceHooks.InitClientTrace = &InitClientTrace;
+  traceHooks.TraceClientGone = &TraceClientGone;
+  traceHooks.EndProtocolTrace = &EndProtocolTrace;
+  traceHooks.TraceConnectionOpen = &TraceConnectionOpen;
+  traceHooks.TraceConnSetupRefused = &TraceConnSetupRefused;
+  traceHooks.TraceConnSetup = &TraceConnSetup;
+  traceHooks.TraceReply = &TraceReply;
+  traceHooks.TraceMessageData = &TraceMessageData;
+  traceHooks.TraceClientEvent = &TraceClientEvent;
+}
+
+}  // namespace xserver::trace

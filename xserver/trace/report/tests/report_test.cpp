@@ -1,0 +1,139 @@
+// Trace files made byte by byte, converted, and the report compared with what the protocol says it must show.
+#include <gtest/gtest.h>
+
+#include "base/byte_writer.h"
+#include "xserver/trace/report/trace_converter.h"
+#include "xserver/trace/report/trace_filter.h"
+
+namespace xserver::trace {
+namespace {
+
+class BytesInput final : public TraceInput {
+ public:
+  explicit BytesInput(base::ByteSpan bytes) : bytes_(bytes) {}
+  bool Read(uint8_t* buffer, size_t count) override {
+    if (count > Remaining()) return false;
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(position_), count, buffer);
+    position_ += count;
+    return true;
+  }
+  uint64_t Remaining() const override { return bytes_.size() - position_; }
+
+ private:
+  base::ByteSpan bytes_;
+  size_t position_ = 0;
+};
+
+std::string Format(int message, const std::vector<std::string>& arguments) {
+  std::string text = "[" + std::to_string(message) + "]";
+  for (const std::string& argument : arguments) text += " " + argument;
+  return text;
+}
+
+struct Converted {
+  std::string report;
+  ConversionState state;
+};
+
+Converted Convert(base::ByteSpan file, const TraceFilter& filter = TraceFilter{}) {
+  StringOutput out;
+  TracePrinter printer{out, filter};
+  printer.ResetForConversion();
+  BytesInput input{file};
+  const ConversionTexts texts{&Format, [](uint32_t id) -> std::optional<std::string> {
+                                if (id == 1058) return std::string("DisplayNumber");
+                                return std::nullopt;
+                              }};
+  const ConversionState state = ReadTraceRecords(printer, input, texts);
+  return {out.Text(), state};
+}
+
+bool Has(const std::string& report, std::string_view line) { return report.find(line) != std::string::npos; }
+
+// A file of version 5 and the given mode, to which records are added.
+class TraceBytes {
+ public:
+  explicit TraceBytes(uint8_t mode = 2) { out_.U8(0).U8(7).U8(mode).U8(5).U32(0); }
+  TraceBytes& Record(uint8_t connection, TraceRecordType type, uint32_t time, const base::ByteWriter& body) {
+    out_.U8(connection).U8(static_cast<uint8_t>(type)).U32(time).Bytes(body.View());
+    return *this;
+  }
+  TraceBytes& Request(uint8_t connection, uint16_t sequence, const base::ByteWriter& request, uint32_t time = 1000) {
+    base::ByteWriter body;
+    body.U16(sequence).U16(static_cast<uint16_t>(request.Size() / 4)).Bytes(request.View());
+    return Record(connection, TraceRecordType::Request, time, body);
+  }
+  base::ByteSpan View() const { return out_.View(); }
+
+ private:
+  base::ByteWriter out_;
+};
+
+TEST(TraceReport, AMapWindowRequestPrintsItsHeadingKindAndWindow) {
+  const uint8_t file[] = {0x00, 0x07, 0x02, 0x05, 0x00, 0x00, 0x00, 0x00, 0x01, 0x02, 0xE8, 0x03, 0x00,
+                          0x00, 0x01, 0x00, 0x02, 0x00, 0x08, 0x00, 0x02, 0x00, 0x01, 0x00, 0x40, 0x00};
+  const Converted whole = Convert(file);
+  EXPECT_EQ(whole.state, ConversionState::EndOfInput);
+  EXPECT_TRUE(Has(whole.report, "****** X Protocol Trace (Version 6.1 Format)"));
+  EXPECT_TRUE(Has(whole.report, "#1: Client 1 -->    8 bytes <1000>\n")) << whole.report;
+  EXPECT_TRUE(Has(whole.report, "\t        .....REQUEST: MapWindow\n")) << whole.report;
+  EXPECT_TRUE(Has(whole.report, "\t              window: WIN 0x00400001\n")) << whole.report;
+  EXPECT_TRUE(Has(whole.report, "\t     sequence number: 0x0001\n"));
+
+  const Converted cut = Convert(base::ByteSpan(file).first(sizeof file - 1));
+  EXPECT_EQ(cut.state, ConversionState::BadData);
+  EXPECT_TRUE(Has(cut.report, "****** X Protocol Trace (Version 6.1 Format)"));
+  EXPECT_FALSE(Has(cut.report, "MapWindow"));
+}
+
+TEST(TraceReport, OnlyTheHeaderGivesBannerTimeAndMode) {
+  const Converted partial = Convert(TraceBytes{1}.View());
+  EXPECT_TRUE(Has(partial.report, "****** X Protocol Data Collection Time: "));
+  EXPECT_TRUE(Has(partial.report, "****** Partial X Message Data is collected.\n\n"));
+  EXPECT_EQ(partial.report.find("#"), std::string::npos);
+}
+
+TEST(TraceReport, VersionsBadTypesAndOldHeaders) {
+  const uint8_t six[] = {0, 7, 2, 6, 0, 0, 0, 0};
+  const Converted unsupported = Convert(six);
+  EXPECT_EQ(unsupported.state, ConversionState::BadData);
+  EXPECT_TRUE(Has(unsupported.report, "****** X Protocol Trace (Version 6.1+ Format) Not Supported"));
+
+  base::ByteWriter bad;
+  bad.U8(0).U8(7).U8(2).U8(5).U32(0).U8(1).U8(200).U32(0);
+  const Converted undefined = Convert(bad.View());
+  EXPECT_EQ(undefined.state, ConversionState::BadData);
+  EXPECT_TRUE(Has(undefined.report, "*** Bad Trace Protocol: MsgNumber 1, Type 200\n"));
+
+  // Version 3: two-byte headers and no times.
+  base::ByteWriter old;
+  old.U8(0).U8(7).U8(2).U8(3).U32(0).U8(1).U8(2).U16(5).U16(2).U8(8).U8(0).U16(2).U32(0x400001);
+  const Converted three = Convert(old.View());
+  EXPECT_TRUE(Has(three.report, "(Version 5.0 Format)"));
+  EXPECT_TRUE(Has(three.report, "#1: Client 1 -->    8 bytes <0>\n")) << three.report;
+}
+
+TEST(TraceReport, ClientsAreNumberedInTheOrderTheyOpen) {
+  base::ByteWriter open;
+  open.U8(2).U8(0).U16(4).U8('l').U8(0).U16(11).U16(0).U16(0).U16(0).U16(0);
+  TraceBytes file;
+  file.Record(7, TraceRecordType::ConnectionOpen, 5, open)
+      .Record(7, TraceRecordType::ClientGone, 6, base::ByteWriter{});
+  file.Record(7, TraceRecordType::ConnectionOpen, 7, open);
+  const Converted result = Convert(file.View());
+  EXPECT_TRUE(Has(result.report, "#1: Client 1 -->   12 bytes <5>\n")) << result.report;
+  EXPECT_TRUE(Has(result.report, "#2: Client 1 --> disconnected from server\n"));
+  EXPECT_TRUE(Has(result.report, "#3: Client 2 -->   12 bytes <7>\n"));
+  EXPECT_TRUE(Has(result.report, "          byte-order: LSB first\n"));
+}
+
+TEST(TraceReport, ARecordLongerThanTheFileMakesItBad) {
+  TraceBytes file;
+  base::ByteWriter atom;
+  atom.U32(300).U32(0xFFFFFFF0u);
+  file.Record(0, TraceRecordType::Atom, 0, atom);
+  EXPECT_EQ(Convert(file.View()).state, ConversionState::BadData);
+}
+
+}  // namespace
+}  // namespace xserver::trace

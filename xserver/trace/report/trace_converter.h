@@ -1,0 +1,45 @@
+// The record loop of a conversion: it reads a trace file of format version 0 to 5 record by record and prints what
+// the filter lets through. Memory stays that of the largest record.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "xserver/trace/report/print_state.h"
+
+namespace xserver::trace {
+
+class TraceInput {
+ public:
+  virtual ~TraceInput() = default;
+  // False when fewer bytes are left; then nothing is taken.
+  virtual bool Read(uint8_t* buffer, size_t count) = 0;
+  virtual uint64_t Remaining() const = 0;
+  // After each part of a record: where the progress shows and Cancel takes effect.
+  virtual void PartRead() {}
+};
+
+// The texts of the language library and the names of the settings store.
+struct ConversionTexts {
+  // The message text used as a format with the arguments; empty when there is none.
+  std::function<std::string(int message, const std::vector<std::string>& arguments)> format;
+  std::function<std::optional<std::string>(uint32_t settingId)> settingName;
+};
+
+enum class ReportMessage : int {
+  CannotOpen = 1701,
+  BadTraceFile = 1703,
+  UnknownFact = 1709,
+  WriteFailed = 1710,
+  SettingLine = 1711,
+};
+
+// The two heading lines.
+void PrintTraceReportHeading(TracePrinter& printer, const std::string& traceFile, const std::string& filterName);
+// Reads to the end, to bad data, to a write failure or to a cancel, and gives which.
+ConversionState ReadTraceRecords(TracePrinter& printer, TraceInput& input, const ConversionTexts& texts);
+
+}  // namespace xserver::trace

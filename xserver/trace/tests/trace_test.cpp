@@ -1,0 +1,116 @@
+// The trace as a user runs it: command 80 opens the dialog, Start and Stop record real clients, Convert writes the
+// report, and the filter dialog saves filter files.
+#include <gtest/gtest.h>
+
+#include "xserver/testing/x_server.h"
+
+namespace testing {
+namespace {
+
+constexpr int kTraceCommand = 0x50;
+enum TraceControl {
+  kTraceFile = 23014,
+  kFilterFile = 23016,
+  kEditFilter = 23019,
+  kReportFile = 23020,
+  kStart = 23022,
+  kStop = 23023,
+  kConvert = 23025,
+  kAllClients = 23026,
+  kNextClient = 23027,
+  kFullData = 23030,
+  kCloseTrace = 23032,
+  kKindEvents = 23003,
+  kLevel0 = 23009,
+  kSaveFilter = 23031,
+  kClientRange = 23040,
+  kClientFrom = 23041,
+  kClientTo = 23042,
+};
+
+class TraceSession {
+ public:
+  explicit TraceSession(const XServer& server) : server_(server) {
+    server.CommandWindow().Post(kWmSysCommand, kTraceCommand);
+    dialog_ = Desktop::WaitForDialog("X Protocol Trace");
+    dialog_.Item(kTraceFile).SetText(server.UserDirectory().WindowsPath("x.trc"));
+    dialog_.Item(kReportFile).SetText(server.UserDirectory().WindowsPath("x.txt"));
+    dialog_.Item(kFilterFile).SetText("(none)");
+  }
+
+  const Window& Dialog() const { return dialog_; }
+
+  void Start(bool full, bool allClients = true) const {
+    dialog_.Item(kFullData).SetChecked(full);
+    dialog_.Item(allClients ? kAllClients : kNextClient).Click();
+    if (server_.UserDirectory().Has("x.trc")) {
+      dialog_.Item(kStart).Click();
+      WaitFor([] { return Desktop::MessageBoxText().has_value(); }, "the question to overwrite");
+      Desktop::AnswerMessageBox(kXYes);
+    } else {
+      dialog_.Item(kStart).Click();
+    }
+    WaitFor([&] { return dialog_.Item(kStop).Enabled(); }, "the trace to start");
+  }
+
+  void Stop() const {
+    dialog_.Item(kStop).Click();
+    WaitFor([&] { return !dialog_.Item(kStop).Enabled(); }, "the trace to stop");
+  }
+
+  std::string TraceBytes() const { return server_.UserDirectory().Read("x.trc").value_or(""); }
+
+  std::string Convert() const {
+    const auto before = server_.UserDirectory().Read("x.txt");
+    dialog_.Item(kConvert).Click();
+    WaitFor([&] { return dialog_.Item(kConvert).Enabled() && server_.UserDirectory().Has("x.txt"); }, "the conversion");
+    EXPECT_FALSE(Desktop::MessageBoxText().has_value()) << *Desktop::MessageBoxText();
+    return server_.UserDirectory().Read("x.txt").value_or("");
+  }
+
+ private:
+  const XServer& server_;
+  Window dialog_;
+};
+
+bool Has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+TEST(Trace, AFullTraceOfRealClientsConvertsIntoTheReport) {
+  const XServer server;
+  const TraceSession trace{server};
+  trace.Start(true);
+  ASSERT_EQ(server.Run("xdpyinfo").status, 0);
+  ASSERT_EQ(server.Run("xlsfonts -fn '*fixed*' | head -3").status, 0);
+  trace.Stop();
+  const std::string file = trace.TraceBytes();
+  ASSERT_GE(file.size(), 8u);
+  EXPECT_EQ(file.substr(0, 4), std::string("\x00\x07\x02\x05", 4));
+  const std::string report = trace.Convert();
+  EXPECT_TRUE(Has(report, "****** X Protocol Trace (Version 6.1 Format)"));
+  EXPECT_TRUE(Has(report, "****** Full X Message Data is collected."));
+  EXPECT_TRUE(Has(report, "Client 1 -->")) << report.substr(0, 4000);
+  EXPECT_TRUE(Has(report, "Client 2 -->"));
+  EXPECT_TRUE(Has(report, ".....REQUEST : Opening client connection"));
+  EXPECT_TRUE(Has(report, ".....REPLY : Client Connection"));
+  EXPECT_TRUE(Has(report, ".....REQUEST: QueryExtension"));
+  EXPECT_TRUE(Has(report, ".......REPLY: ListFonts"));
+  EXPECT_TRUE(Has(report, "fixed"));
+  EXPECT_FALSE(Has(report, "*** Bad Trace Protocol"));
+}
+
+TEST(Trace, APartialTraceKeepsNoFontNames) {
+  const XServer server;
+  const TraceSession trace{server};
+  trace.Start(false);
+  ASSERT_EQ(server.Run("xdpyinfo && xlsfonts -fn '*fixed*' | head -3").status, 0);
+  trace.Stop();
+  EXPECT_EQ(trace.TraceBytes().substr(0, 4), std::string("\x00\x07\x01\x05", 4));
+  const std::string report = trace.Convert();
+  EXPECT_TRUE(Has(report, "****** Partial X Message Data is collected."));
+  EXPECT_TRUE(Has(report, "Client 2 -->"));
+  EXPECT_TRUE(Has(report, ".......REPLY: ListFonts"));
+  EXPECT_FALSE(Has(report, "-fixed-"));
+}
+
+}  // namespace
+}  // namespace testing

@@ -1,0 +1,209 @@
+#include "xserver/trace/trace_conversion.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "base/win/dialog.h"
+#include "base/win/files.h"
+#include "base/win/handles.h"
+#include "base/win/window.h"
+#include "xserver/companions/ztctrl/user_interface.h"
+#include "xserver/core/report/report.h"
+#include "xserver/core/settings/setting_table.h"
+#include "xserver/trace/report/trace_converter.h"
+#include "xserver/trace/report/trace_filter.h"
+#include "xserver/trace/resources/trace_dialog_ids.h"
+
+namespace xserver::trace {
+namespace {
+
+constexpr size_t kReadPiece = 512;
+constexpr size_t kReadAhead = 64 * 1024;
+constexpr DWORD kProgressMillis = 100;
+
+TraceFilter filter;
+bool cancelRequested = false;
+bool converting = false;
+
+class ProgressDialog final : public win::Dialog {
+ public:
+  ProgressDialog(HMODULE resources, const std::string& input, const std::string& output, uint64_t size)
+      : Dialog(resources, IDD_TRACE_PROGRESS), input_(input), output_(output), size_(size) {}
+
+  void Update(uint64_t done) {
+    if (!Hwnd()) return;
+    const uint64_t shown = size_ ? done * 1000 / size_ : 0;
+    Item(IDC_PROGRESS_BAR).Send(PBM_SETPOS, static_cast<WPARAM>(shown));
+  }
+
+ private:
+  void OnInit() override {
+    SetWindowTextA(Hwnd(), FormatMessageString(Message::TraceProgressTitle).c_str());
+    Item(IDC_PROGRESS_INPUT_LABEL).SetText(FormatMessageString(Message::TraceProgressInput));
+    Item(IDC_PROGRESS_OUTPUT_LABEL).SetText(FormatMessageString(Message::TraceProgressOutput));
+    Item(IDCANCEL).SetText(FormatMessageString(Message::TraceProgressCancel));
+    Item(IDC_PROGRESS_INPUT).SetText(input_);
+    Item(IDC_PROGRESS_OUTPUT).SetText(output_);
+    Item(IDC_PROGRESS_BAR).Send(PBM_SETRANGE32, 0, 1000);
+    win::CentreWindow(Hwnd());
+    ShowWindow(Hwnd(), SW_SHOW);
+  }
+  void OnCancel() override { CancelTraceConversion(); }
+
+  std::string input_;
+  std::string output_;
+  uint64_t size_;
+};
+
+// The trace file, read ahead in blocks and handed out in pieces.
+class FileInput final : public TraceInput {
+ public:
+  FileInput(HANDLE file, uint64_t size, ProgressDialog& progress, TracePrinter& printer)
+      : file_(file), size_(size), progress_(progress), printer_(printer) {}
+
+  bool Read(uint8_t* buffer, size_t count) override {
+    if (count > Remaining()) return false;
+    while (count > 0) {
+      if (next_ == ahead_.size() && !Fill()) return false;
+      const size_t piece = std::min({count, ahead_.size() - next_, kReadPiece});
+      std::copy_n(ahead_.begin() + static_cast<std::ptrdiff_t>(next_), piece, buffer);
+      next_ += piece;
+      buffer += piece;
+      count -= piece;
+      consumed_ += piece;
+    }
+    return true;
+  }
+  uint64_t Remaining() const override { return size_ - consumed_; }
+  void PartRead() override {
+    const DWORD now = GetTickCount();
+    if (now - lastPump_ < kProgressMillis) return;
+    lastPump_ = now;
+    progress_.Update(consumed_);
+    PumpTraceMessages();
+    if (cancelRequested && printer_.status == ConversionState::Running) printer_.status = ConversionState::Cancelled;
+  }
+  uint64_t Consumed() const { return consumed_; }
+
+ private:
+  bool Fill() {
+    ahead_.resize(kReadAhead);
+    DWORD read = 0;
+    if (!ReadFile(file_, ahead_.data(), static_cast<DWORD>(ahead_.size()), &read, nullptr) || read == 0) return false;
+    ahead_.resize(read);
+    next_ = 0;
+    return true;
+  }
+
+  HANDLE file_;
+  uint64_t size_;
+  ProgressDialog& progress_;
+  TracePrinter& printer_;
+  std::vector<uint8_t> ahead_;
+  size_t next_ = 0;
+  uint64_t consumed_ = 0;
+  DWORD lastPump_ = 0;
+};
+
+class FileOutput final : public ReportOutput {
+ public:
+  explicit FileOutput(FILE* file) : file_(file) {}
+  bool Write(std::string_view text) override { return std::fwrite(text.data(), 1, text.size(), file_) == text.size(); }
+
+ private:
+  FILE* file_;
+};
+
+struct FileCloser {
+  void operator()(FILE* file) const { std::fclose(file); }
+};
+
+std::string FormatText(int message, const std::vector<std::string>& arguments) {
+  std::vector<Insert> inserts(arguments.begin(), arguments.end());
+  return reportHooks.Format(Message(message), inserts);
+}
+
+std::optional<std::string> SettingName(uint32_t id) {
+  if (id >= kFirstStringSetting) {
+    if (const StringSettingInfo* info = FindSetting(StringSetting(id))) return std::string(info->name);
+    return std::nullopt;
+  }
+  if (const NumericSettingInfo* info = FindSetting(Setting(id))) return std::string(info->name);
+  return std::nullopt;
+}
+
+}  // namespace
+
+TraceFilter& CurrentTraceFilter() { return filter; }
+
+bool OpenTraceFilter(const std::string* path, HWND owner) {
+  filter.Reset();
+  if (!path) return true;
+  const std::optional<base::ByteVector> bytes = path->empty() ? std::nullopt : win::ReadWholeFile(*path, 1 << 20);
+  if (!bytes) {
+    ReportErrorMessage(owner, Message::TraceFilterUnreadable, *path);
+    return false;
+  }
+  filter.Load(*bytes);
+  return true;
+}
+
+bool SaveTraceFilter(const std::string& path) {
+  if (path.empty()) return false;
+  const bool changed = filter.Changed();
+  const base::ByteVector bytes = filter.Save();
+  if (win::ReplaceFileContents(path, bytes)) return true;
+  filter.MarkChanged(changed);
+  return false;
+}
+
+void PumpTraceMessages() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (ztctrl::PreFilterMessage(message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+void CancelTraceConversion() { cancelRequested = true; }
+bool TraceConversionRunning() { return converting; }
+
+void ConvertTraceFile(const std::string& traceFile, const std::string& outputFile, const std::string& filterName,
+                      HINSTANCE instance, HWND) {
+  const win::Handle input{CreateFileA(traceFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  LARGE_INTEGER size{};
+  if (!input || !GetFileSizeEx(input, &size) || size.QuadPart == 0)
+    return ReportErrorMessage(nullptr, Message::TraceCannotOpen, traceFile);
+  converting = true;
+  cancelRequested = false;
+  ProgressDialog progress{instance, traceFile, outputFile, static_cast<uint64_t>(size.QuadPart)};
+  progress.CreateModeless(nullptr);
+  PumpTraceMessages();
+  const std::unique_ptr<FILE, FileCloser> output{std::fopen(outputFile.c_str(), "w+t")};
+  if (!output) {
+    converting = false;
+    return ReportErrorMessage(nullptr, Message::TraceCannotOpen, outputFile);
+  }
+  FileOutput out{output.get()};
+  TracePrinter printer{out, filter};
+  printer.ResetForConversion();
+  FileInput reader{input, static_cast<uint64_t>(size.QuadPart), progress, printer};
+  PrintTraceReportHeading(printer, traceFile, filterName);
+  const ConversionTexts texts{&FormatText, &SettingName};
+  const ConversionState state = ReadTraceRecords(printer, reader, texts);
+  const bool written = std::fflush(output.get()) == 0 && state != ConversionState::WriteError;
+  progress.Update(reader.Consumed());
+  PumpTraceMessages();
+  converting = false;
+  if (state == ConversionState::BadData) ReportErrorMessage(nullptr, Message::TraceFileBad, traceFile);
+  if (!written) ReportErrorMessage(nullptr, Message::TraceReportNotWritten, outputFile);
+}
+
+}  // namespace xserver::trace

@@ -1,0 +1,293 @@
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <memory>
+
+#include "base/win/dialog.h"
+#include "base/win/files.h"
+#include "base/win/handles.h"
+#include "base/win/module.h"
+#include "base/win/process.h"
+#include "base/win/window.h"
+#include "xserver/companions/ztctrl/settings_store.h"
+#include "xserver/companions/ztctrl/user_interface.h"
+#include "xserver/core/hooks/frontend_hooks.h"
+#include "xserver/core/report/report.h"
+#include "xserver/core/settings/settings.h"
+#include "xserver/trace/protocol_trace.h"
+#include "xserver/trace/report/trace_filter.h"
+#include "xserver/trace/resources/trace_dialog_ids.h"
+#include "xserver/trace/trace_conversion.h"
+#include "xserver/trace/trace_dialogs.h"
+
+namespace xserver::trace {
+namespace {
+
+constexpr size_t kLongestReplayArguments = 782;
+constexpr char kReplayProgram[] = "replay.exe";
+
+enum class ClientChoice : int32_t { All = 0, Next = 1, Selected = 2 };
+
+bool Writable(const std::string& path) {
+  const bool existed = win::FileExists(path);
+  win::Handle file{CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr)};
+  const bool writable = static_cast<bool>(file);
+  file.Reset();
+  if (writable && !existed) DeleteFileA(path.c_str());
+  return writable;
+}
+
+class TraceDialog final : public win::Dialog {
+ public:
+  explicit TraceDialog(HINSTANCE instance) : Dialog(instance, IDD_TRACE), instance_(instance) {}
+
+  void BringToFront() {
+    if (IsIconic(Hwnd())) ShowWindow(Hwnd(), SW_RESTORE);
+    SetForegroundWindow(Hwnd());
+  }
+
+ private:
+  void OnInit() override {
+    const HMENU menu = GetSystemMenu(Hwnd(), FALSE);
+    DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND);
+    DeleteMenu(menu, SC_MAXIMIZE, MF_BYCOMMAND);
+    LoadSettings();
+    SetRunning(false, IDC_START);
+    ztctrl::RegisterModelessDialog(Hwnd());
+    win::CentreWindow(Hwnd());
+    ShowWindow(Hwnd(), SW_SHOW);
+  }
+
+  static std::string Setting(StringSetting id, bool report) {
+    const std::string stored = StoredSetting(id);
+    const bool usable = report ? (win::FileExists(stored) || Writable(stored)) : win::FileExists(stored);
+    return !stored.empty() && usable ? stored : ztctrl::StringDefault(id);
+  }
+
+  void LoadSettings() {
+    if (traceFile_.empty()) traceFile_ = Setting(StringSetting::TraceFile, false);
+    if (filterFile_.empty()) filterFile_ = Setting(StringSetting::TraceFilterFile, false);
+    if (reportFile_.empty()) reportFile_ = Setting(StringSetting::TraceReportFile, true);
+    const auto choice = ClientChoice{StoredSetting(xserver::Setting::TraceClients)};
+    Item(IDC_ALL_CLIENTS).SetChecked(choice == ClientChoice::All);
+    Item(IDC_NEXT_CLIENT).SetChecked(choice == ClientChoice::Next);
+    Item(IDC_SELECTED_CLIENTS).SetChecked(choice != ClientChoice::All && choice != ClientChoice::Next);
+    Item(IDC_FULL_DATA).SetChecked(StoredSetting(xserver::Setting::TraceFullData) != 0);
+    Item(IDC_WRITE_THROUGH).SetChecked(StoredSetting(xserver::Setting::TraceWriteThrough) != 0);
+    Item(IDC_TRACE_FILE).SetText(traceFile_);
+    Item(IDC_FILTER_FILE).SetText(filterFile_);
+    Item(IDC_REPORT_FILE).SetText(reportFile_);
+  }
+
+  void SaveSettings() const {
+    if (!traceFile_.empty()) StoreSetting(StringSetting::TraceFile, traceFile_);
+    if (!reportFile_.empty()) StoreSetting(StringSetting::TraceReportFile, reportFile_);
+    if (!filterFile_.empty()) StoreSetting(StringSetting::TraceFilterFile, filterFile_);
+    const ClientChoice choice = flags_.Has(TraceStartFlag::AllClients)   ? ClientChoice::All
+                                : flags_.Has(TraceStartFlag::NextClient) ? ClientChoice::Next
+                                                                         : ClientChoice::Selected;
+    StoreSetting(xserver::Setting::TraceClients, static_cast<int32_t>(choice));
+    StoreSetting(xserver::Setting::TraceFullData, flags_.Has(TraceStartFlag::FullData) ? 1 : 0);
+    StoreSetting(xserver::Setting::TraceWriteThrough, flags_.Has(TraceStartFlag::WriteThrough) ? 1 : 0);
+  }
+
+  void Read() {
+    flags_ = {};
+    flags_.Set(TraceStartFlag::WriteThrough, Item(IDC_WRITE_THROUGH).Checked());
+    flags_.Set(TraceStartFlag::FullData, Item(IDC_FULL_DATA).Checked());
+    flags_.Set(TraceStartFlag::AllClients, Item(IDC_ALL_CLIENTS).Checked());
+    flags_.Set(TraceStartFlag::NextClient, Item(IDC_NEXT_CLIENT).Checked());
+    flags_.Set(TraceStartFlag::KeepSelection, Item(IDC_SELECTED_CLIENTS).Checked());
+    traceFile_ = Item(IDC_TRACE_FILE).Text();
+    reportFile_ = Item(IDC_REPORT_FILE).Text();
+    filterFile_ = Item(IDC_FILTER_FILE).Text();
+  }
+
+  void MakeDefaultButton(int id) {
+    const LRESULT current = SendMessageA(Hwnd(), DM_GETDEFID, 0, 0);
+    if (HIWORD(current) == DC_HASDEFID) Item(LOWORD(current)).Send(BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    Item(id).Enable(true);
+    SendMessageA(Hwnd(), DM_SETDEFID, static_cast<WPARAM>(id), 0);
+    Item(id).Send(BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    SetFocus(Item(id));
+  }
+
+  void SetRunning(bool running, int defaultButton) {
+    running_ = running;
+    Item(IDC_START).Enable(!running && !TraceConversionRunning());
+    Item(IDC_REPLAY).Enable(!running);
+    Item(IDC_STOP).Enable(running);
+    MakeDefaultButton(defaultButton);
+  }
+
+  void Start() {
+    if (running_ || TraceConversionRunning()) return;
+    Read();
+    if (win::FileExists(traceFile_) && !AskYesNoMessage(Hwnd(), Message::AskOverwriteTrace, traceFile_)) return;
+    if (!Writable(traceFile_)) return ReportErrorMessage(Hwnd(), Message::TraceFileNotWritable, traceFile_);
+    if (flags_.Has(TraceStartFlag::KeepSelection) && !RunWindowPickDialog(instance_, Hwnd())) return;
+    if (!StartProtocolTrace(traceFile_, flags_)) {
+      ReportErrorMessage(Hwnd(), Message::TraceFileNotWritable, traceFile_);
+      return;
+    }
+    SetRunning(true, IDC_STOP);
+    ShowWindow(Hwnd(), SW_MINIMIZE);
+  }
+
+  void Stop() {
+    if (!running_) return;
+    SetRunning(false, IDC_REPLAY);
+    StopProtocolTrace();
+  }
+
+  void Convert() {
+    if (TraceConversionRunning()) return;
+    Stop();
+    Read();
+    const bool named = !filterFile_.empty() && filterFile_[0] != '(';
+    if (!OpenTraceFilter(named ? &filterFile_ : nullptr, Hwnd())) return;
+    if (!win::FileExists(traceFile_)) return ReportErrorMessage(Hwnd(), Message::TraceFileMissing, traceFile_);
+    if (!Writable(reportFile_)) return ReportErrorMessage(Hwnd(), Message::TraceFileNotWritable, reportFile_);
+    Item(IDC_VIEW).Enable(false);
+    Item(IDC_CONVERT).Enable(false);
+    Item(IDC_START).Enable(false);
+    const HWND window = Hwnd();
+    ConvertTraceFile(traceFile_, reportFile_, filterFile_, instance_, window);
+    if (closing_) return End(IDCANCEL);
+    Item(IDC_CONVERT).Enable(true);
+    Item(IDC_START).Enable(!running_);
+    MakeDefaultButton(IDC_VIEW);
+  }
+
+  void View() {
+    MakeDefaultButton(IDC_START);
+    Read();
+    if (!win::FileExists(reportFile_)) return ReportErrorMessage(Hwnd(), Message::TraceReportMissing, reportFile_);
+    ShellExecuteA(Hwnd(), "open", "notepad.exe", ("\"" + reportFile_ + "\"").c_str(), nullptr, SW_SHOWNORMAL);
+  }
+
+  void Replay() {
+    Read();
+    MakeDefaultButton(IDC_START);
+    const std::string settings = ztctrl::CurrentConfiguration();
+    const std::string arguments = " -s\"" + settings + "\" -f\"" + traceFile_ + "\"";
+    // A quote in a name would change what the program is told.
+    const bool safe = settings.find('"') == std::string::npos && traceFile_.find('"') == std::string::npos &&
+                      arguments.size() <= kLongestReplayArguments;
+    ShowWindow(Hwnd(), SW_MINIMIZE);
+    const std::string program = win::ProgramFolder() + "\\" + kReplayProgram;
+    if (!safe || !win::StartProgram(program, arguments, {.folder = win::ProgramFolder()}))
+      ReportErrorMessage(Hwnd(), Message::ReplayNotStarted);
+  }
+
+  void Browse(int edit, bool saving, Message title, Message filter, const char* extension) {
+    std::string path = saving ? Item(edit).Text() : "";
+    if (!ChooseTraceFile(Hwnd(), saving, static_cast<int>(title), static_cast<int>(filter), extension, path)) return;
+    lastChosen_ = path;
+    Item(edit).SetText(path);
+  }
+
+  void EditFilter(bool browseFirst) {
+    Read();
+    const bool named = !filterFile_.empty() && filterFile_[0] != '(';
+    if (browseFirst || !named) {
+      std::string path;
+      if (!ChooseTraceFile(Hwnd(), true, static_cast<int>(Message::TraceFilterTitle),
+                           static_cast<int>(Message::TraceFilterFiles), "flt", path))
+        return;
+      lastChosen_ = filterFile_ = path;
+      Item(IDC_FILTER_FILE).SetText(filterFile_);
+    }
+    RunFilterDialog(instance_, Hwnd(), filterFile_);
+    Item(IDC_FILTER_FILE).SetText(filterFile_);
+  }
+
+  void Close() {
+    StopProtocolTrace();
+    running_ = false;
+    Read();
+    if (TraceConversionRunning()) {
+      closing_ = true;
+      return CancelTraceConversion();
+    }
+    End(IDCANCEL);
+  }
+
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM, LPARAM) override {
+    if (message == WM_CLOSE) {
+      Close();
+      return 0;
+    }
+    if (message == WM_DESTROY) SaveSettings();
+    return std::nullopt;
+  }
+
+  void OnCancel() override { Close(); }
+
+  void OnCommand(int id, int) override {
+    switch (id) {
+      case IDC_START:
+        return Start();
+      case IDC_STOP:
+        return Stop();
+      case IDC_CONVERT:
+        return Convert();
+      case IDC_VIEW:
+        return View();
+      case IDC_REPLAY:
+        return Replay();
+      case IDC_CLOSE_TRACE:
+        return Close();
+      case IDC_BROWSE_TRACE:
+        return Browse(IDC_TRACE_FILE, false, Message::TraceFileTitle, Message::TraceFiles, "trc");
+      case IDC_BROWSE_REPORT:
+        return Browse(IDC_REPORT_FILE, false, Message::TraceReportTitle, Message::TraceReportFiles, "txt");
+      case IDC_BROWSE_FILTER:
+        return EditFilter(true);
+      case IDC_TAKE_FILTER:
+        if (!lastChosen_.empty()) Item(IDC_FILTER_FILE).SetText(lastChosen_);
+        return;
+      case IDC_EDIT_FILTER:
+        return EditFilter(false);
+      case IDC_HELP_BUTTON:
+        WinHelpA(Hwnd(), StoredSetting(StringSetting::HelpFile).c_str(), HELP_CONTEXT, kHelpContext);
+        return;
+      default:
+        return;
+    }
+  }
+
+  static constexpr DWORD kHelpContext = 1111;
+
+  HINSTANCE instance_;
+  std::string traceFile_;
+  std::string filterFile_;
+  std::string reportFile_;
+  std::string lastChosen_;
+  TraceStartFlags flags_;
+  bool running_ = false;
+  bool closing_ = false;
+};
+
+std::unique_ptr<TraceDialog> dialog;
+
+}  // namespace
+
+void ShowTraceDialog(HWND owner, HINSTANCE instance) {
+  if (SettingOn(Setting::DisableTrace) || !frontendState.permissions.trace)
+    return ReportErrorMessage(owner, Message::TraceSwitchedOff);
+  if (dialog && dialog->Hwnd()) return dialog->BringToFront();
+  dialog = std::make_unique<TraceDialog>(instance ? instance : ztctrl::LanguageLibrary());
+  if (!dialog->CreateModeless(owner)) dialog.reset();
+}
+
+HWND TraceDialogWindow() { return dialog ? dialog->Hwnd() : nullptr; }
+
+void InstallProtocolTrace() {
+  InstallTraceRecorder();
+  traceWriteFailed = [] {};
+}
+
+}  // namespace xserver::trace

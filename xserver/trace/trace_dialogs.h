@@ -1,0 +1,21 @@
+// The modal dialogs of the trace: the output filter and the picking of a client by its window.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace xserver::trace {
+
+enum class PickResult : INT_PTR { GaveUp = 0, Missed = 1, Picked = 2 };
+
+// Marks one client by a click on one of its windows; asks again after a miss.
+bool RunWindowPickDialog(HINSTANCE instance, HWND owner);
+// Edits the filter of the named file. A file saved under another name becomes the new filter name.
+void RunFilterDialog(HINSTANCE instance, HWND owner, std::string& filterName);
+
+// The file dialogs of the trace; false when the user cancels.
+bool ChooseTraceFile(HWND owner, bool saving, int titleMessage, int filterMessage, const char* extension,
+                     std::string& path);
+
+}  // namespace xserver::trace

@@ -1,0 +1,89 @@
+#include "base/win/dialog.h"
+#include "xserver/core/records/window.h"
+#include "xserver/core/report/report.h"
+#include "xserver/core/settings/settings.h"
+#include "xserver/gdi/windows/hwnd_map.h"
+#include "xserver/trace/recorder/trace_recorder.h"
+#include "xserver/trace/resources/trace_dialog_ids.h"
+#include "xserver/trace/trace_dialogs.h"
+
+namespace xserver::trace {
+namespace {
+
+constexpr int kPickCursor = 750;  // of the program's own resources
+
+class WindowPickDialog final : public win::Dialog {
+ public:
+  explicit WindowPickDialog(HINSTANCE instance) : Dialog(instance, IDD_WINDOW_PICK) {}
+
+ private:
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    switch (message) {
+      case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE && !captured_) Capture();
+        if (LOWORD(wParam) == WA_INACTIVE && captured_) Finish(PickResult::Missed);
+        return std::nullopt;
+      case WM_CAPTURECHANGED:
+        if (captured_ && reinterpret_cast<HWND>(lParam) != Hwnd()) Finish(PickResult::Missed);
+        return std::nullopt;
+      case WM_LBUTTONDOWN:
+      case WM_RBUTTONDOWN:
+      case WM_MBUTTONDOWN:
+        Click(lParam);
+        return 0;
+      default:
+        return std::nullopt;
+    }
+  }
+
+  void OnCommand(int id, int) override {
+    if (id == IDC_CLOSE_FILTER) Finish(PickResult::GaveUp);
+  }
+  void OnCancel() override { Finish(PickResult::GaveUp); }
+
+  void Capture() {
+    captured_ = true;
+    SetCapture(Hwnd());
+    HCURSOR pick = LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kPickCursor));
+    earlierCursor_ = SetCursor(pick ? pick : LoadCursorA(nullptr, IDC_CROSS));
+  }
+
+  void Finish(PickResult result) {
+    if (captured_) {
+      captured_ = false;
+      ReleaseCapture();
+      SetCursor(earlierCursor_);
+    }
+    End(static_cast<INT_PTR>(result));
+  }
+
+  void Click(LPARAM lParam) {
+    POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    ClientToScreen(Hwnd(), &point);
+    RECT button{};
+    GetWindowRect(Item(IDC_CLOSE_FILTER), &button);
+    if (PtInRect(&button, point)) return Finish(PickResult::GaveUp);
+    const HWND under = WindowFromPoint(point);
+    const WindowRec* picked = LookupWindowByHwnd(under);
+    if (!picked) return Finish(PickResult::Missed);
+    POINT root = point;
+    if (SettingOn(Setting::ScreenWindowMode)) ScreenToClient(GetAncestor(under, GA_ROOT), &root);
+    Finish(TraceClientOfWindowAt(root.x, root.y, picked->id) ? PickResult::Picked : PickResult::Missed);
+  }
+
+  bool captured_ = false;
+  HCURSOR earlierCursor_ = nullptr;
+};
+
+}  // namespace
+
+bool RunWindowPickDialog(HINSTANCE instance, HWND owner) {
+  for (;;) {
+    WindowPickDialog dialog{instance};
+    const auto result = PickResult{dialog.RunModal(owner)};
+    if (result == PickResult::Picked) return true;
+    if (result != PickResult::Missed || !AskYesNoMessage(owner, Message::AskPickAgain)) return false;
+  }
+}
+
+}  // namespace xserver::trace
