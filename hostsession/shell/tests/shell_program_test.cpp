@@ -197,7 +197,12 @@ TEST_F(ShellProgram, MadeByComItStartsHiddenAndEndsWithTheLastRelease) {
   win::Handle process{OpenProcess(SYNCHRONIZE, FALSE, id)};
   ASSERT_TRUE(process);
   session.Reset();
-  EXPECT_EQ(WaitForSingleObject(process, DWORD(::testing::kPatience.count())), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(process, DWORD(::testing::kPatience.count())), WAIT_OBJECT_0);
+
+  // Hidden for COM alone: the next plain start of the profile shows its window.
+  HWND shown = Start("/n");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(Eventually([&] { return IsWindowVisible(shown) != FALSE; }));
 }
 
 TEST_F(ShellProgram, TheSettingsPasswordIsCheckedWithoutRegardToCase) {
