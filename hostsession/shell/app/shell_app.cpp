@@ -397,9 +397,9 @@ bool ShellApp::StartOleLayer(bool automation) {
 void ShellApp::StopOleLayer() { ole_.reset(); }
 
 void ShellApp::DisableFeatureCommands() {
-  constexpr int kDdeCommand = 22;
+  // The DDE command's number belongs to the settings password box in this core, which has no DDE command, so a
+  // session without DDE disables nothing for it.
   constexpr int kBasicCommands[] = {29, 30, 85, 86, 152, 130};
-  if (!record_->dde) core_.EnableCommand(kDdeCommand, false);
   if (!record_->basicEngine) {
     for (const int command : kBasicCommands) core_.EnableCommand(command, false);
   }
