@@ -146,6 +146,8 @@ class ShellApp : public ShellAppBase {
   LRESULT OnDropFiles();
   LRESULT OnClipboardCommand(int command);
   LRESULT HandleRequestMessage();
+  LRESULT HandleRequestB();
+  LRESULT TransferRequest(bool download);
   bool ContextHelp(UINT hitTest);
   void ProcessCommandLine() override;
   void OpenFileByKind(const std::string& name, CommandOrigin origin);

@@ -539,6 +539,7 @@ LRESULT ShellApp::HandleRequestMessage() {
     }
     return 1;
   }
+  if (requestB_ && message_ == requestB_) return HandleRequestB();
   if (startupMessage_ && message_ == startupMessage_) return LRESULT(startupTicks_);
   if (basic_.Message() && message_ == basic_.Message()) return basic_.Dispatch(wParam_, lParam_);
   if (message_ == WM_EXITSIZEMOVE && core_.GetNumber(int(Setting::DocumentState))) {

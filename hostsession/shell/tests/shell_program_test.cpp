@@ -167,6 +167,23 @@ TEST_F(ShellProgram, APlainStartIsInTheRunningObjectTableByItsWindow) {
   EXPECT_EQ(ExitCode(*process_), 0u);
 }
 
+TEST_F(ShellProgram, RequestsWithPointersAreRefusedFromOtherProcesses) {
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain");
+  ASSERT_NE(main, nullptr);
+  // Type 2 would answer setting 253, which is 1 while the window shows.
+  int setting = 253;
+  struct {
+    INT_PTR type;
+    INT_PTR reserved;
+    void* argument;
+  } request{2, 0, &setting};
+  DWORD_PTR answer = 99;
+  ASSERT_TRUE(SendMessageTimeoutA(main, RegisterWindowMessageA("Q7SessionRequestB"), 0,
+                                  reinterpret_cast<LPARAM>(&request), SMTO_ABORTIFHUNG, 10000, &answer));
+  EXPECT_EQ(answer, 0u);
+}
+
 TEST_F(ShellProgram, WithoutPermissionADirectCommandRaises4915) {
   WriteProfile("closed", "Automation=0;DocumentServer=1");
   HWND main = Start("/n /profile=closed");
