@@ -14,25 +14,7 @@
 
 namespace hostsession::components {
 
-enum class Kind {
-  EmulationApplication,
-  Widgets,
-  Menus,
-  Keyboard,
-  StatusBar,
-  Display,
-  ButtonPalette,
-  Connections,
-  Dressing,
-  KeyboardPalette,
-  Printing,
-  Terminal,
-  TransferDialogs,
-  Transfer,
-  Dde,
-  Extensions,
-  BasicServer,
-};
+using Kind = ComponentKind;
 
 struct Component {
   Kind kind;
