@@ -193,6 +193,32 @@ TEST_F(Automation, TheErrorOfACommandBecomesTheException) {
   EXPECT_EQ(SysStringLen(exception_.bstrDescription), 131u);
 }
 
+TEST_F(Automation, TheClipboardTextKeepsItsTerminator) {
+  auto place = [](const char* text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    if (text) {
+      HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, strlen(text) + 1);
+      strcpy(static_cast<char*>(GlobalLock(block)), text);
+      GlobalUnlock(block);
+      SetClipboardData(CF_TEXT, block);
+    }
+    CloseClipboard();
+  };
+  place("abc");
+  com::Variant text;
+  ASSERT_EQ(Call(7, DISPATCH_PROPERTYGET, {}, text.Put()), S_OK);
+  ASSERT_EQ(text.vt, VT_BSTR);
+  EXPECT_EQ(SysStringLen(text.bstrVal), 4u);
+  EXPECT_EQ(std::wstring(text.bstrVal, 3), L"abc");
+  place("");
+  ASSERT_EQ(Call(7, DISPATCH_PROPERTYGET, {}, text.Put()), S_OK);
+  EXPECT_EQ(SysStringLen(text.bstrVal), 1u);
+  place(nullptr);
+  ASSERT_EQ(Call(7, DISPATCH_PROPERTYGET, {}, text.Put()), S_OK);
+  EXPECT_EQ(text.bstrVal, nullptr);
+}
+
 TEST_F(Automation, TheObjectMembersReturnTheObject) {
   for (const DISPID id : {219, 220}) {
     com::Variant value;

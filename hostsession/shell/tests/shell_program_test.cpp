@@ -167,6 +167,41 @@ TEST_F(ShellProgram, APlainStartIsInTheRunningObjectTableByItsWindow) {
   EXPECT_EQ(ExitCode(*process_), 0u);
 }
 
+DISPID IdOf(IDispatch* object, const wchar_t* name) {
+  std::wstring text{name};
+  OLECHAR* names[] = {text.data()};
+  DISPID id = DISPID_UNKNOWN;
+  object->GetIDsOfNames(IID_NULL, names, 1, 0, &id);
+  return id;
+}
+
+TEST_F(ShellProgram, TheSettingsFileNamesTheSessionAndThePasswordStaysOffTheCommandLine) {
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain /password=hidden");
+  ASSERT_NE(main, nullptr);
+  com::Ptr<IDispatch> session;
+  const std::string name = base::Format("_VHWND_%d", int(reinterpret_cast<INT_PTR>(main)));
+  ASSERT_TRUE(Eventually([&] { return bool(session = RunningObject(name)); }));
+
+  com::Variant line;
+  DISPPARAMS none{};
+  ASSERT_EQ(session->Invoke(IdOf(session.Get(), L"Setting435"), IID_NULL, 0, DISPATCH_PROPERTYGET, &none, line.Put(),
+                            nullptr, nullptr),
+            S_OK);
+  const std::string copy = com::BstrText(line.bstrVal);
+  EXPECT_NE(copy.find("/n"), std::string::npos) << copy;
+  EXPECT_EQ(copy.find("hidden"), std::string::npos) << copy;
+
+  // A new settings file name re-registers the session under it.
+  com::Variant file{"C:\\sessions\\renamed.q7p"};
+  DISPID named = DISPID_PROPERTYPUT;
+  DISPPARAMS put{&file, &named, 1, 1};
+  ASSERT_EQ(session->Invoke(IdOf(session.Get(), L"Setting43"), IID_NULL, 0, DISPATCH_PROPERTYPUT, &put, nullptr,
+                            nullptr, nullptr),
+            S_OK);
+  EXPECT_TRUE(RunningObject("C:\\sessions\\renamed.q7p"));
+}
+
 TEST_F(ShellProgram, RequestsWithPointersAreRefusedFromOtherProcesses) {
   WriteProfile("plain", "Automation=1");
   HWND main = Start("/n /profile=plain");
