@@ -273,6 +273,16 @@ TEST_F(ShellProgram, TheSettingsPasswordIsCheckedWithoutRegardToCase) {
       << MessageText(box);
   PostMessageA(box, WM_COMMAND, IDOK, 0);
   EXPECT_EQ(ExitCode(*process_), 1u);
+
+  // Without the switch the user is asked; cancelling ends the program without a message.
+  process_ = win::StartProgram(Program(), "/n /profile=guarded");
+  ASSERT_TRUE(process_);
+  HWND dialog = nullptr;
+  // The password dialog, not a message: it has a field to type into.
+  ASSERT_TRUE(Eventually(
+      [&] { return (dialog = WindowOf(process_->id, "#32770")) && FindWindowExA(dialog, nullptr, "Edit", nullptr); }));
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(ExitCode(*process_), 1u);
 }
 
 }  // namespace
