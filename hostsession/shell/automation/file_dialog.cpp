@@ -115,7 +115,7 @@ BSTR Document::FileDialog(bool save, const VARIANT* arguments) {
   const BOOL chosen = save ? GetSaveFileNameA(&request) : GetOpenFileNameA(&request);
   hookState.core = nullptr;
   release();
-  return chosen ? AnsiToBstr(file) : nullptr;
+  return chosen && file[0] ? AnsiToBstr(file) : nullptr;
 }
 
 }  // namespace hostsession::automation

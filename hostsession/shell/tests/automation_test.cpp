@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "base/com/ptr.h"
 #include "base/com/variant.h"
@@ -50,6 +52,7 @@ class Automation : public ::testing::Test {
   }
 
   FakeCore core_;
+  DWORD mainThread_ = GetCurrentThreadId();
   Document* document_;
   com::Ptr<IDispatch> object_;
   EXCEPINFO exception_{};
@@ -217,6 +220,42 @@ TEST_F(Automation, TheClipboardTextKeepsItsTerminator) {
   place(nullptr);
   ASSERT_EQ(Call(7, DISPATCH_PROPERTYGET, {}, text.Put()), S_OK);
   EXPECT_EQ(text.bstrVal, nullptr);
+}
+
+TEST_F(Automation, TheFileDialogsReportTheirArgumentsAndACancelIsNoError) {
+  // An object cannot become a filter text.
+  VARIANT object{};
+  object.vt = VT_UNKNOWN;
+  object.punkVal = nullptr;
+  EXPECT_EQ(Call(11, DISPATCH_METHOD, {object}), DISP_E_EXCEPTION);
+  EXPECT_EQ(exception_.wCode, 4132);
+  EXPECT_EQ(Call(12, DISPATCH_METHOD, {com::Variant{"a.txt"}, object}), DISP_E_EXCEPTION);
+  EXPECT_EQ(exception_.wCode, 4133);
+
+  // The open dialog is cancelled from another thread as soon as it shows.
+  std::atomic<bool> done = false;
+  std::thread canceller([&] {
+    while (!done) {
+      HWND dialog = nullptr;
+      EnumThreadWindows(
+          mainThread_,
+          [](HWND window, LPARAM found) {
+            char name[16] = {};
+            GetClassNameA(window, name, sizeof name);
+            if (lstrcmpA(name, "#32770") == 0) *reinterpret_cast<HWND*>(found) = window;
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&dialog));
+      if (dialog) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+      Sleep(20);
+    }
+  });
+  com::Variant name;
+  EXPECT_EQ(Call(11, DISPATCH_METHOD, {com::Variant{"Text,*.txt,All,*.*"}}, name.Put()), S_OK);
+  done = true;
+  canceller.join();
+  EXPECT_EQ(name.vt, VT_BSTR);
+  EXPECT_EQ(name.bstrVal, nullptr) << com::BstrText(name.bstrVal);
 }
 
 TEST_F(Automation, TheObjectMembersReturnTheObject) {
