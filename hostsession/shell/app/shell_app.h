@@ -88,6 +88,8 @@ class ShellAppBase {
   BoundCore core_;
   void* dialogClient_ = nullptr;
   BasicServer basic_;
+  // What the BASIC engine's automation object reports to; it outlives the OLE state, which holds that object.
+  std::unique_ptr<BasicEngine> basicEngine_;
   std::unique_ptr<ole::OleState> ole_;
 
   // The message being handled.

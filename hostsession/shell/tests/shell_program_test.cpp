@@ -202,6 +202,14 @@ TEST_F(ShellProgram, TheSettingsFileNamesTheSessionAndThePasswordStaysOffTheComm
   EXPECT_TRUE(RunningObject("C:\\sessions\\renamed.q7p"));
 }
 
+TEST_F(ShellProgram, ASessionWithTheBasicEngineAndDdeStartsAndEnds) {
+  WriteProfile("basic", "Automation=0;Basic=1;Dde=1");
+  HWND main = Start("/n /profile=basic");
+  ASSERT_NE(main, nullptr);
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(ExitCode(*process_), 0u);
+}
+
 TEST_F(ShellProgram, RequestsWithPointersAreRefusedFromOtherProcesses) {
   WriteProfile("plain", "Automation=1");
   HWND main = Start("/n /profile=plain");
