@@ -50,6 +50,8 @@ constexpr SystemHelp kSystemHelp[] = {
     {SC_SIZE, 82}, {SC_MOVE, 93}, {SC_MINIMIZE, 84}, {SC_MAXIMIZE, 85}, {SC_RESTORE, 92}, {SC_CLOSE, 91},
 };
 constexpr UINT kMenuClosed = 0xFFFF;
+// The low four bits of a system command are the system's own.
+constexpr WPARAM kSystemCommandMask = 0xFFF0;
 constexpr size_t kDroppedNameRoom = MAX_PATH;
 
 // The kinds of files that the command line and a drop open.
@@ -398,7 +400,7 @@ LRESULT ShellApp::OnCommand() {
 }
 
 LRESULT ShellApp::OnSysCommand() {
-  const WPARAM command = wParam_ & 0xFFF0;
+  const WPARAM command = wParam_ & kSystemCommandMask;
   if (core_.GetNumber(kContextHelp)) {
     for (const SystemHelp& help : kSystemHelp) {
       if (help.command != command) continue;
