@@ -26,7 +26,7 @@ bool AnotherInstanceRunning(const std::string& title) {
     bool found = false;
   } search{title};
   EnumWindows(
-      [](HWND window, LPARAM parameter) -> BOOL {
+      [](HWND window, LPARAM parameter) CALLBACK -> BOOL {
         auto* search = win::FromParam<Search>(parameter);
         char text[512] = "";
         GetWindowTextA(window, text, sizeof text);
