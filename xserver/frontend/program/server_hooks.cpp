@@ -11,6 +11,7 @@
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/database/resource_loader.h"
 #include "xserver/frontend/program/initial_session.h"
+#include "xserver/frontend/program/local_window_manager.h"
 #include "xserver/frontend/reports/reporting.h"
 #include "xserver/gdi/screen/screen_init.h"
 
@@ -46,6 +47,7 @@ void InstallFrontend() {
     StartWindowManagerIfWanted();
   };
   InstallClientResourceOptions();
+  InstallLocalWindowManager();
   frontendHooks.GenerationEnded = [] { DeferCommandWindowMessages(true); };
   frontendHooks.ServerTerminating = &LogSettingsIfAsked;
 }
