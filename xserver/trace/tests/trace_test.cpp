@@ -8,6 +8,7 @@ namespace testing {
 namespace {
 
 constexpr int kTraceCommand = 0x50;
+constexpr unsigned kWmLeftButtonDown = 0x0201;
 enum TraceControl {
   kTraceFile = 23014,
   kFilterFile = 23016,
@@ -18,6 +19,7 @@ enum TraceControl {
   kConvert = 23025,
   kAllClients = 23026,
   kNextClient = 23027,
+  kSelectedClients = 23028,
   kFullData = 23030,
   kCloseTrace = 23032,
   kKindEvents = 23003,
@@ -110,6 +112,73 @@ TEST(Trace, APartialTraceKeepsNoFontNames) {
   EXPECT_TRUE(Has(report, "Client 2 -->"));
   EXPECT_TRUE(Has(report, ".......REPLY: ListFonts"));
   EXPECT_FALSE(Has(report, "-fixed-"));
+}
+
+TEST(Trace, AFilterSavedFromItsDialogHidesEventsAndOtherClients) {
+  const XServer server;
+  const TraceSession trace{server};
+  trace.Start(true);
+  ASSERT_EQ(server.Run("xdpyinfo >/dev/null && xlogo -geometry 50x50 & sleep 1; xdpyinfo >/dev/null").status, 0);
+  trace.Stop();
+  const std::string all = trace.Convert();
+  ASSERT_TRUE(Has(all, ".......EVENT:"));
+
+  trace.Dialog().Item(kFilterFile).SetText(server.UserDirectory().WindowsPath("x.flt"));
+  trace.Dialog().Item(kEditFilter).Click();
+  Window filter = Desktop::WaitForDialog("Trace Output Filter");
+  filter.Item(kKindEvents).Click();
+  WaitFor([&] { return filter.Item(kKindEvents).Checked(); }, "the events list");
+  filter.Item(kLevel0).Click();
+  filter.Item(kSaveFilter).Click();
+  WaitFor([&] { return !filter.Exists(); }, "the filter dialog to close");
+  EXPECT_EQ(server.UserDirectory().Read("x.flt").value_or("").size(), 1268u);
+  const std::string quiet = trace.Convert();
+  EXPECT_FALSE(Has(quiet, ".......EVENT:"));
+  EXPECT_TRUE(Has(quiet, "Client 1 -->"));
+
+  trace.Dialog().Item(kEditFilter).Click();
+  filter = Desktop::WaitForDialog("Trace Output Filter");
+  filter.Item(kClientRange).Click();
+  filter.Item(kClientFrom).SetText("2");
+  filter.Item(kClientTo).SetText("2");
+  filter.Item(kSaveFilter).Click();
+  WaitFor([] { return Desktop::MessageBoxText().has_value(); }, "the question to overwrite");
+  Desktop::AnswerMessageBox(kXYes);
+  WaitFor([&] { return !filter.Exists(); }, "the filter dialog to close");
+  EXPECT_EQ(server.UserDirectory().Read("x.flt").value_or("").size(), 1296u);
+  const std::string second = trace.Convert();
+  EXPECT_FALSE(Has(second, "Client 1 -->"));
+  EXPECT_TRUE(Has(second, "Client 2 -->"));
+  EXPECT_FALSE(Has(second, ".......EVENT:"));
+}
+
+TEST(Trace, SelectedClientsArePickedByTheirWindows) {
+  const XServer server;
+  const TraceSession trace{server};
+  const XClient other = server.Connect();
+  const XClient client = server.Connect();
+  const auto window = client.CreateWindow(client.Root(), {600, 500, 200, 150});
+  client.SetTitle(window, "picked");
+  client.MapAndWait(window);
+  const Window shown = XServer::TopLevel("picked");
+  trace.Dialog().Item(kSelectedClients).Click();
+  trace.Dialog().Item(kStart).Click();
+  const Window pick = Desktop::WaitForDialog("Pick a Client");
+  // With the mouse captured, Windows gives the click to the dialog, in the dialog's coordinates.
+  const Point target = shown.ToScreen({50, 50});
+  const Point origin = pick.ToScreen({0, 0});
+  const auto x = static_cast<uint16_t>(target.x - origin.x);
+  const auto y = static_cast<uint16_t>(target.y - origin.y);
+  pick.Post(kWmLeftButtonDown, 1, int64_t{y} << 16 | x);
+  WaitFor([&] { return trace.Dialog().Item(kStop).Enabled(); }, "the trace to start");
+  xcb_unmap_window(other, other.Root());
+  other.Sync();
+  xcb_map_window(client, window);
+  client.Sync();
+  trace.Stop();
+  const std::string report = trace.Convert();
+  EXPECT_TRUE(Has(report, ".....REQUEST: MapWindow"));
+  EXPECT_FALSE(Has(report, ".....REQUEST: UnmapWindow"));
 }
 
 }  // namespace
