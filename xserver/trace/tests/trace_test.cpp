@@ -21,6 +21,7 @@ enum TraceControl {
   kNextClient = 23027,
   kSelectedClients = 23028,
   kFullData = 23030,
+  kReplay = 23029,
   kCloseTrace = 23032,
   kKindEvents = 23003,
   kLevel0 = 23009,
@@ -179,6 +180,27 @@ TEST(Trace, SelectedClientsArePickedByTheirWindows) {
   const std::string report = trace.Convert();
   EXPECT_TRUE(Has(report, ".....REQUEST: MapWindow"));
   EXPECT_FALSE(Has(report, ".....REQUEST: UnmapWindow"));
+}
+
+TEST(Trace, ReplayingATraceOfXlogoDrawsTheLogoAgain) {
+  const XServer server;
+  const TraceSession trace{server};
+  trace.Start(false);
+  const auto logoDrawn = [](const Window& window) {
+    return window.Pixels().Count(0xFF0000) > 1000 && window.Pixels().Count(0x0000FF) > 5000;
+  };
+  {
+    const auto xlogo = server.StartClient("xlogo -fg red -bg blue -geometry 100x100");
+    const Window window = XServer::TopLevel("xlogo");
+    WaitFor([&] { return logoDrawn(window); }, "the logo");
+    trace.Stop();
+  }
+  WaitFor([] { return Desktop::FindAll({"ZTClientClass", "xlogo"}).empty(); }, "xlogo to end");
+  trace.Dialog().Item(kReplay).Click();
+  const Window again = XServer::TopLevel("xlogo");
+  WaitFor([&] { return logoDrawn(again); }, "the logo drawn again");
+  Desktop::WaitForWindow({.className = "ZTReplayClass", .hiddenToo = true}).Close();
+  WaitFor([] { return Desktop::FindAll({"ZTClientClass", "xlogo"}).empty(); }, "the replayed window to go");
 }
 
 }  // namespace
