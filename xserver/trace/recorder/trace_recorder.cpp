@@ -20,7 +20,6 @@ namespace xserver::trace {
 namespace {
 
 constexpr size_t kBlockSize = 64 * 1024;
-constexpr uint8_t kBigEndianMark = 'B';
 constexpr uint8_t kFirstExtensionOpcode = 128;
 
 // The state of the running trace. Everything is on the main thread.
@@ -158,6 +157,8 @@ Status TraceRequestLayer(ClientRec& client) {
 
 void TraceReply(ClientRec& client, std::span<const uint8_t> fixedPart) {
   if (!Recording(client) || fixedPart.size() < kXMessage) return;
+  // The reply to InternAtom can then name its atom.
+  if (client.MajorOpcode() == kInternAtom) TraceNewAtoms();
   const uint32_t length =
       static_cast<uint32_t>(fixedPart[4] | fixedPart[5] << 8 | fixedPart[6] << 16 | uint32_t{fixedPart[7]} << 24);
   const bool glx = recorder.glxOpcode != 0 && client.MajorOpcode() == recorder.glxOpcode;
@@ -183,10 +184,6 @@ void TraceClientEvent(ClientRec& client, const EventRec& event) {
 void TraceConnectionOpen(ClientRec& client, std::span<const uint8_t> request) {
   if (!Recording(client) || request.size() < 16) return;
   std::vector<uint8_t> body(request.begin(), request.end());
-  // The server read a big-endian prefix in its own order; the file holds it so.
-  if (body[4] == kBigEndianMark) {
-    for (size_t at = 6; at < 16; at += 2) std::swap(body[at], body[at + 1]);
-  }
   const size_t units = std::max<size_t>(1, body[2] | body[3] << 8);
   body.resize(units * 4);
   WriteClientRecord(client, TraceRecordType::ConnectionOpen, body);

@@ -68,7 +68,10 @@ class TraceSession {
     dialog_.Item(kConvert).Click();
     WaitFor([&] { return dialog_.Item(kConvert).Enabled() && server_.UserDirectory().Has("x.txt"); }, "the conversion");
     EXPECT_FALSE(Desktop::MessageBoxText().has_value()) << *Desktop::MessageBoxText();
-    return server_.UserDirectory().Read("x.txt").value_or("");
+    // The report is a text file of the system.
+    std::string report = server_.UserDirectory().Read("x.txt").value_or("");
+    std::erase(report, '\r');
+    return report;
   }
 
  private:
@@ -201,6 +204,76 @@ TEST(Trace, ReplayingATraceOfXlogoDrawsTheLogoAgain) {
   WaitFor([&] { return logoDrawn(again); }, "the logo drawn again");
   Desktop::WaitForWindow({.className = "ZTReplayClass", .hiddenToo = true}).Close();
   WaitFor([] { return Desktop::FindAll({"ZTClientClass", "xlogo"}).empty(); }, "the replayed window to go");
+}
+
+TEST(Trace, NeitherFileNorReportHoldsTheCookieOfAClient) {
+  const XServer server{{.numbers = {{Setting::AccessControl, 2}}}};
+  const std::string cookie = "00112233445566778899aabbccddeeff";
+  server.Run("xauth -f " + ShellQuote(server.UserDirectory().Path("ztauth")) + " add :9 . " + cookie);
+  const TraceSession trace{server};
+  trace.Start(true);
+  ASSERT_EQ(server.Run("xauth add $DISPLAY . " + cookie + " && xdpyinfo >/dev/null").status, 0);
+  trace.Stop();
+  std::string bytes;
+  for (size_t i = 0; i < cookie.size(); i += 2) bytes += static_cast<char>(std::stoi(cookie.substr(i, 2), nullptr, 16));
+  const std::string file = trace.TraceBytes();
+  EXPECT_EQ(file.find(bytes), std::string::npos);
+  EXPECT_EQ(file.find(bytes.substr(0, 6)), std::string::npos);
+  const std::string report = trace.Convert();
+  EXPECT_TRUE(Has(report, "  Auth-protocol-name: \"MIT-MAGIC-COOKIE-1\"\n"));
+  EXPECT_TRUE(Has(report, "  Auth-protocol-data: \"^@^@^@^@^@^@^@^@^@^@^@^@^@^@^@^@\"\n"));
+  EXPECT_FALSE(Has(report, cookie));
+  EXPECT_FALSE(Has(report, "00 11 22 33"));
+}
+
+// The lines below the headings of one client's records.
+std::vector<std::string> FieldLines(const std::string& report, int client) {
+  std::vector<std::string> lines;
+  bool inClient = false;
+  size_t start = 0;
+  while (start < report.size()) {
+    const size_t end = report.find('\n', start);
+    const std::string line = report.substr(start, end - start);
+    start = end == std::string::npos ? report.size() : end + 1;
+    if (line.starts_with("#")) {
+      const std::string mine = "client(" + std::to_string(client) + ")";
+      inClient = Has(line, "Client " + std::to_string(client) + " -->") || Has(line, mine);
+      continue;
+    }
+    if (inClient) lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(Trace, ClientsOfBothByteOrdersGiveTheSameLines) {
+  const XServer server;
+  const TraceSession trace{server};
+  trace.Start(true);
+  for (const base::ByteOrder order : {base::ByteOrder::Little, base::ByteOrder::Big}) {
+    RawClient client = server.ConnectRaw(order);
+    const uint32_t atom = client.Ask(XCB_INTERN_ATOM, 0, client.Body().U16(5).U16(0).Text("TRACE")).U32(8);
+    client.Check(
+        XCB_CHANGE_PROPERTY, 0,
+        client.Body().U32(client.Root()).U32(atom).U32(XCB_ATOM_INTEGER).U8(32).Zeros(3).U32(2).U32(7).U32(0x12345678));
+    client.Ask(XCB_GET_PROPERTY, 0, client.Body().U32(client.Root()).U32(atom).U32(0).U32(0).U32(9));
+    client.Ask(XCB_GET_GEOMETRY, 0, client.Body().U32(client.Root()));
+    client.Ask(XCB_QUERY_EXTENSION, 0, client.Body().U16(5).U16(0).Text("SHAPE"));
+  }
+  trace.Stop();
+  const std::string report = trace.Convert();
+  const std::vector<std::string> little = FieldLines(report, 1);
+  const std::vector<std::string> big = FieldLines(report, 2);
+  ASSERT_GT(little.size(), 20u);
+  std::vector<std::string> differing;
+  for (size_t i = 0; i < std::max(little.size(), big.size()); ++i) {
+    const std::string a = i < little.size() ? little[i] : "";
+    const std::string b = i < big.size() ? big[i] : "";
+    if (a != b) differing.push_back(a + " | " + b);
+  }
+  // Only what names the connection itself differs: its byte order and its range of ids.
+  for (const std::string& line : differing)
+    EXPECT_TRUE(Has(line, "byte-order") || Has(line, "resource-id-base")) << line;
+  EXPECT_TRUE(Has(report, "                data: 07 00 00 00 78 56 34 12 \n"));
 }
 
 }  // namespace
