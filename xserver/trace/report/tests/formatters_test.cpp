@@ -144,3 +144,35 @@ TEST(TraceFormatters, APartialGlxTraceShowsTheRenderCommands) {
 
 }  // namespace
 }  // namespace xserver::trace
+
+namespace xserver::trace {
+namespace {
+
+// A RenderLarge command in two pieces; the first piece of an earlier command that never ended does not shadow it.
+TEST(TraceFormatters, PiecesOfALargeCommandFindTheirFirstPiece) {
+  TraceBytes file;
+  const auto piece = [&](uint16_t number, uint16_t total, uint32_t opcode, int words) {
+    base::ByteWriter request;
+    request.U8(143).U8(2).U16(static_cast<uint16_t>(4 + (number == 1 ? 2 : 0) + words)).U32(7).U16(number).U16(total);
+    request.U32(static_cast<uint32_t>(words * 4));
+    if (number == 1) request.U32(4000).U32(opcode);
+    for (int i = 0; i < words; ++i) request.U32(0x01020304);
+    file.GlxRequest(1, number, request);
+  };
+  piece(1, 3, 5, 1);    // a Bitmap that never ends
+  piece(1, 2, 173, 9);  // DrawPixels
+  piece(2, 2, 0, 2);
+  const std::string report = Convert(file.View(),
+                                     [] {
+                                       TraceFilter filter;
+                                       filter.SetLevel(TraceFilterKind::Requests, 3);
+                                       return filter;
+                                     }())
+                                 .report;
+  const size_t last = report.rfind("render large command");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_EQ(report.substr(last, 38), "render large command: GLrop_DrawPixels");
+}
+
+}  // namespace
+}  // namespace xserver::trace
