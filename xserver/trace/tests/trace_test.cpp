@@ -276,5 +276,29 @@ TEST(Trace, ClientsOfBothByteOrdersGiveTheSameLines) {
   EXPECT_TRUE(Has(report, "                data: 07 00 00 00 78 56 34 12 \n"));
 }
 
+TEST(Trace, CancelAndCloseEndALongConversionEarly) {
+  const XServer server;
+  const TraceSession trace{server};
+  std::string file("\x00\x07\x02\x05\x00\x00\x00\x00", 8);
+  const std::string mapWindow("\x01\x02\x00\x00\x00\x00\x01\x00\x02\x00\x08\x00\x02\x00\x01\x00\x40\x00", 18);
+  for (int i = 0; i < 1500000; ++i) file += mapWindow;
+  server.UserDirectory().Write("x.trc", file);
+  for (const bool closing : {false, true}) {
+    trace.Dialog().Item(kConvert).Click();
+    const Window progress = Desktop::WaitForDialog("Converting Trace");
+    EXPECT_FALSE(trace.Dialog().Item(kStart).Enabled());
+    if (closing)
+      trace.Dialog().Item(kCloseTrace).Click();
+    else
+      progress.Item(kIdCancel).Click();
+    WaitFor([&] { return !progress.Exists(); }, "the conversion to end");
+    EXPECT_FALSE(Desktop::MessageBoxText().has_value());
+    if (closing) trace.Dialog().WaitUntilGone();
+  }
+  const std::string report = server.UserDirectory().Read("x.txt").value_or("");
+  EXPECT_NE(report.find(".....REQUEST: MapWindow"), std::string::npos);
+  EXPECT_EQ(report.find("#1500000:"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace testing
