@@ -11,22 +11,6 @@ namespace {
 
 using namespace xserver::trace;
 
-class BytesInput final : public TraceInput {
- public:
-  explicit BytesInput(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-  bool Read(uint8_t* buffer, size_t count) override {
-    if (count > Remaining()) return false;
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(position_), count, buffer);
-    position_ += count;
-    return true;
-  }
-  uint64_t Remaining() const override { return bytes_.size() - position_; }
-
- private:
-  const std::vector<uint8_t>& bytes_;
-  size_t position_ = 0;
-};
-
 class CountingOutput final : public ReportOutput {
  public:
   bool Write(std::string_view text) override {

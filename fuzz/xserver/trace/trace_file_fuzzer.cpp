@@ -6,23 +6,6 @@ using namespace xserver::trace;
 
 namespace {
 
-class BytesInput final : public TraceInput {
- public:
-  BytesInput(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool Read(uint8_t* buffer, size_t count) override {
-    if (count > Remaining()) return false;
-    std::copy_n(data_ + position_, count, buffer);
-    position_ += count;
-    return true;
-  }
-  uint64_t Remaining() const override { return size_ - position_; }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t position_ = 0;
-};
-
 class NoOutput final : public ReportOutput {
  public:
   bool Write(std::string_view) override { return true; }
@@ -40,14 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NoOutput out;
   TracePrinter printer{out, filter};
   printer.ResetForConversion();
-  BytesInput input{data, size};
+  BytesInput input{std::span(data, size)};
   ReadTraceRecords(printer, input, {&Format, [](uint32_t) { return std::optional<std::string>("name"); }});
   // The same bodies behind a valid header of each mode, so that the records are reached.
   for (const uint8_t mode : {1, 2}) {
     std::vector<uint8_t> file = {0, 7, mode, 5, 0, 0, 0, 0};
     file.insert(file.end(), data, data + size);
     printer.ResetForConversion();
-    BytesInput framed{file.data(), file.size()};
+    BytesInput framed{file};
     ReadTraceRecords(printer, framed, {&Format, nullptr});
   }
   return 0;

@@ -27,22 +27,6 @@ constexpr UINT_PTR kDrainTimer = 1;
 constexpr UINT kDrainMillis = 50;
 constexpr DWORD kSetupPatience = 10000;
 
-class BytesInput final : public trace::TraceInput {
- public:
-  explicit BytesInput(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-  bool Read(uint8_t* buffer, size_t count) override {
-    if (count > Remaining()) return false;
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(position_), count, buffer);
-    position_ += count;
-    return true;
-  }
-  uint64_t Remaining() const override { return bytes_.size() - position_; }
-
- private:
-  const std::vector<uint8_t>& bytes_;
-  size_t position_ = 0;
-};
-
 struct Connection {
   win::Socket socket;
   uint32_t idBase = 0;
@@ -140,7 +124,7 @@ int Replay(const std::string& commandLine) {
   if (!settings.empty()) ztctrl::UseConfiguration(settings);
   const std::optional<base::ByteVector> file = win::ReadWholeFile(traceFile);
   if (!file) return 2;
-  BytesInput input{*file};
+  trace::BytesInput input{*file};
   const ReplayScript script = ReadReplayScript(input);
 
   const win::Winsock winsock;

@@ -3,6 +3,7 @@
 // program both read through it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -19,6 +20,23 @@ class TraceInput {
   virtual uint64_t Remaining() const = 0;
   // After each part of a record: where a program shows progress and lets Cancel act.
   virtual void PartRead() {}
+};
+
+// A trace file that is in memory already.
+class BytesInput final : public TraceInput {
+ public:
+  explicit BytesInput(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  bool Read(uint8_t* buffer, size_t count) override {
+    if (count > Remaining()) return false;
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(position_), count, buffer);
+    position_ += count;
+    return true;
+  }
+  uint64_t Remaining() const override { return bytes_.size() - position_; }
+
+ private:
+  std::span<const uint8_t> bytes_;
+  size_t position_ = 0;
 };
 
 struct TraceRecord {

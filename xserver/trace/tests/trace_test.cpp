@@ -81,48 +81,40 @@ class TraceSession {
 
 bool Has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
-TEST(Trace, AFullTraceOfRealClientsConvertsIntoTheReport) {
+TEST(Trace, FullAndPartialTracesOfRealClientsConvertIntoTheReport) {
   const XServer server;
   const TraceSession trace{server};
-  trace.Start(true);
-  ASSERT_EQ(server.Run("xdpyinfo").status, 0);
-  ASSERT_EQ(server.Run("xlsfonts -fn '*fixed*' | head -3").status, 0);
-  trace.Stop();
-  const std::string file = trace.TraceBytes();
-  ASSERT_GE(file.size(), 8u);
-  EXPECT_EQ(file.substr(0, 4), std::string("\x00\x07\x02\x05", 4));
-  const std::string report = trace.Convert();
-  EXPECT_TRUE(Has(report, "****** X Protocol Trace (Version 6.1 Format)"));
-  EXPECT_TRUE(Has(report, "****** Full X Message Data is collected."));
-  EXPECT_TRUE(Has(report, "Client 1 -->")) << report.substr(0, 4000);
-  EXPECT_TRUE(Has(report, "Client 2 -->"));
-  EXPECT_TRUE(Has(report, ".....REQUEST : Opening client connection"));
-  EXPECT_TRUE(Has(report, ".....REPLY : Client Connection"));
-  EXPECT_TRUE(Has(report, ".....REQUEST: QueryExtension"));
-  EXPECT_TRUE(Has(report, ".......REPLY: ListFonts"));
-  EXPECT_TRUE(Has(report, "fixed"));
-  EXPECT_FALSE(Has(report, "*** Bad Trace Protocol"));
-}
-
-TEST(Trace, APartialTraceKeepsNoFontNames) {
-  const XServer server;
-  const TraceSession trace{server};
-  trace.Start(false);
-  ASSERT_EQ(server.Run("xdpyinfo && xlsfonts -fn '*fixed*' | head -3").status, 0);
-  trace.Stop();
-  EXPECT_EQ(trace.TraceBytes().substr(0, 4), std::string("\x00\x07\x01\x05", 4));
-  const std::string report = trace.Convert();
-  EXPECT_TRUE(Has(report, "****** Partial X Message Data is collected."));
-  EXPECT_TRUE(Has(report, "Client 2 -->"));
-  EXPECT_TRUE(Has(report, ".......REPLY: ListFonts"));
-  EXPECT_FALSE(Has(report, "-fixed-"));
+  for (const bool full : {true, false}) {
+    trace.Start(full);
+    ASSERT_EQ(server.Run("xdpyinfo >/dev/null && xlsfonts -fn '*fixed*' | head -3").status, 0);
+    trace.Stop();
+    const std::string file = trace.TraceBytes();
+    EXPECT_EQ(file.substr(0, 4), std::string(full ? "\x00\x07\x02\x05" : "\x00\x07\x01\x05", 4));
+    const std::string report = trace.Convert();
+    EXPECT_TRUE(Has(report, "****** X Protocol Trace (Version 6.1 Format)"));
+    EXPECT_TRUE(
+        Has(report, full ? "****** Full X Message Data is collected." : "****** Partial X Message Data is collected."));
+    EXPECT_TRUE(Has(report, "Client 1 -->"));
+    EXPECT_TRUE(Has(report, "Client 2 -->"));
+    EXPECT_TRUE(Has(report, ".....REQUEST : Opening client connection"));
+    EXPECT_TRUE(Has(report, ".....REPLY : Client Connection"));
+    EXPECT_TRUE(Has(report, ".....REQUEST: QueryExtension"));
+    EXPECT_TRUE(Has(report, ".......REPLY: ListFonts"));
+    EXPECT_EQ(Has(report, "-misc-fixed-"), full);
+    EXPECT_FALSE(Has(report, "*** Bad Trace Protocol"));
+  }
 }
 
 TEST(Trace, AFilterSavedFromItsDialogHidesEventsAndOtherClients) {
   const XServer server;
   const TraceSession trace{server};
   trace.Start(true);
-  ASSERT_EQ(server.Run("xdpyinfo >/dev/null && xlogo -geometry 50x50 & sleep 1; xdpyinfo >/dev/null").status, 0);
+  ASSERT_EQ(server.Run("xdpyinfo >/dev/null").status, 0);
+  {
+    const auto xlogo = server.StartClient("xlogo -geometry 50x50");
+    XServer::TopLevel("xlogo");  // its window is mapped and drawn, which gives events
+    ASSERT_EQ(server.Run("xdpyinfo >/dev/null").status, 0);
+  }
   trace.Stop();
   const std::string all = trace.Convert();
   ASSERT_TRUE(Has(all, ".......EVENT:"));

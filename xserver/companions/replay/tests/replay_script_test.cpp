@@ -8,22 +8,6 @@
 namespace xserver::replay {
 namespace {
 
-class BytesInput final : public trace::TraceInput {
- public:
-  explicit BytesInput(base::ByteSpan bytes) : bytes_(bytes) {}
-  bool Read(uint8_t* buffer, size_t count) override {
-    if (count > Remaining()) return false;
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(position_), count, buffer);
-    position_ += count;
-    return true;
-  }
-  uint64_t Remaining() const override { return bytes_.size() - position_; }
-
- private:
-  base::ByteSpan bytes_;
-  size_t position_ = 0;
-};
-
 TEST(ReplayScript, EachClientOpensAndSendsItsRequestsWithMovedIds) {
   base::ByteWriter file;
   file.U8(0).U8(7).U8(1).U8(5).U32(0);
@@ -40,7 +24,7 @@ TEST(ReplayScript, EachClientOpensAndSendsItsRequestsWithMovedIds) {
   file.U16(2).U16(1).U8(200).U8(0).U16(5);
   record(3, 1);  // the reply to the GetWindowAttributes that is not there; framing only
   file.U8(1).Zeros(31);
-  BytesInput input{file.View()};
+  trace::BytesInput input{file.View()};
   const ReplayScript script = ReadReplayScript(input);
   ASSERT_EQ(script.clients.size(), 1u);
   EXPECT_EQ(script.clients[0].idBase, 0x00400000u);

@@ -9,22 +9,6 @@
 
 namespace xserver::trace {
 
-class BytesInput final : public TraceInput {
- public:
-  explicit BytesInput(base::ByteSpan bytes) : bytes_(bytes) {}
-  bool Read(uint8_t* buffer, size_t count) override {
-    if (count > Remaining()) return false;
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(position_), count, buffer);
-    position_ += count;
-    return true;
-  }
-  uint64_t Remaining() const override { return bytes_.size() - position_; }
-
- private:
-  base::ByteSpan bytes_;
-  size_t position_ = 0;
-};
-
 inline std::string Format(int message, const std::vector<std::string>& arguments) {
   std::string text = "[" + std::to_string(message) + "]";
   for (const std::string& argument : arguments) text += " " + argument;
