@@ -34,6 +34,7 @@ struct Recorder {
   uint64_t owed = 0;  // bytes that the last reply record must still hold
   uint8_t refusedReasonLength = 0;
   bool refusedPrefixWritten = false;
+  bool setupPairOpen = false;
   uint8_t glxOpcode = 0;
   bool allClients = false;
   bool nextClient = false;
@@ -72,8 +73,11 @@ void SettleReply() {
   AppendZeros(owed);
 }
 
+// A set-up reply is two records that the reader takes as one, so they go out together.
 void EndRecord() {
-  if (recorder.writeThrough && recorder.owed == 0 && !Flush()) StopAfterFailure();
+  if (recorder.writeThrough && recorder.owed == 0 && !recorder.refusedPrefixWritten && !recorder.setupPairOpen &&
+      !Flush())
+    StopAfterFailure();
 }
 
 void WriteRecord(uint8_t connection, TraceRecordType type, std::span<const uint8_t> body) {
@@ -206,9 +210,11 @@ void TraceConnSetupRefused(ClientRec& client, std::span<const uint8_t> part) {
 
 void TraceConnSetup(ClientRec& client, std::span<const uint8_t> prefix, std::span<const uint8_t> block) {
   if (!Recording(client) || prefix.size() < 8) return;
+  recorder.setupPairOpen = true;
   WriteClientRecord(client, TraceRecordType::ConnSetup, prefix.first(8));
   std::vector<uint8_t> data(block.begin(), block.end());
   data.resize(size_t{static_cast<uint16_t>(prefix[6] | prefix[7] << 8)} * 4);
+  recorder.setupPairOpen = false;
   WriteClientRecord(client, TraceRecordType::ConnSetup, data);
 }
 
@@ -315,10 +321,9 @@ bool StartProtocolTrace(std::unique_ptr<TraceSink> sink, TraceStartFlags flags, 
   WriteDisplayFacts(info.facts);
   WriteSettings(info);
   TraceNewAtoms();
-  if (!Flush()) {
-    StopAfterFailure();
-    return false;
-  }
+  if (recorder.mode != TraceDataMode::None && !Flush()) StopAfterFailure();
+  // A failed write has ended the trace already.
+  if (recorder.mode == TraceDataMode::None) return false;
   SelectTracedClients(flags);
   SetRequestLayer(RequestLayer::Trace, &TraceRequestLayer);
   traceHooks.traceRunning = true;
