@@ -285,9 +285,6 @@ void ShowTraceDialog(HWND owner, HINSTANCE instance) {
 
 HWND TraceDialogWindow() { return dialog ? dialog->Hwnd() : nullptr; }
 
-void InstallProtocolTrace() {
-  InstallTraceRecorder();
-  traceWriteFailed = [] {};
-}
+void InstallProtocolTrace() { InstallTraceRecorder(); }
 
 }  // namespace xserver::trace

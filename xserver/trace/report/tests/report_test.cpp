@@ -1,73 +1,10 @@
 // Trace files made byte by byte, converted, and the report compared with what the protocol says it must show.
 #include <gtest/gtest.h>
 
-#include "base/byte_writer.h"
-#include "xserver/trace/report/trace_converter.h"
-#include "xserver/trace/report/trace_filter.h"
+#include "xserver/trace/report/tests/trace_bytes.h"
 
 namespace xserver::trace {
 namespace {
-
-class BytesInput final : public TraceInput {
- public:
-  explicit BytesInput(base::ByteSpan bytes) : bytes_(bytes) {}
-  bool Read(uint8_t* buffer, size_t count) override {
-    if (count > Remaining()) return false;
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(position_), count, buffer);
-    position_ += count;
-    return true;
-  }
-  uint64_t Remaining() const override { return bytes_.size() - position_; }
-
- private:
-  base::ByteSpan bytes_;
-  size_t position_ = 0;
-};
-
-std::string Format(int message, const std::vector<std::string>& arguments) {
-  std::string text = "[" + std::to_string(message) + "]";
-  for (const std::string& argument : arguments) text += " " + argument;
-  return text;
-}
-
-struct Converted {
-  std::string report;
-  ConversionState state;
-};
-
-Converted Convert(base::ByteSpan file, const TraceFilter& filter = TraceFilter{}) {
-  StringOutput out;
-  TracePrinter printer{out, filter};
-  printer.ResetForConversion();
-  BytesInput input{file};
-  const ConversionTexts texts{&Format, [](uint32_t id) -> std::optional<std::string> {
-                                if (id == 1058) return std::string("DisplayNumber");
-                                return std::nullopt;
-                              }};
-  const ConversionState state = ReadTraceRecords(printer, input, texts);
-  return {out.Text(), state};
-}
-
-bool Has(const std::string& report, std::string_view line) { return report.find(line) != std::string::npos; }
-
-// A file of version 5 and the given mode, to which records are added.
-class TraceBytes {
- public:
-  explicit TraceBytes(uint8_t mode = 2) { out_.U8(0).U8(7).U8(mode).U8(5).U32(0); }
-  TraceBytes& Record(uint8_t connection, TraceRecordType type, uint32_t time, const base::ByteWriter& body) {
-    out_.U8(connection).U8(static_cast<uint8_t>(type)).U32(time).Bytes(body.View());
-    return *this;
-  }
-  TraceBytes& Request(uint8_t connection, uint16_t sequence, const base::ByteWriter& request, uint32_t time = 1000) {
-    base::ByteWriter body;
-    body.U16(sequence).U16(static_cast<uint16_t>(request.Size() / 4)).Bytes(request.View());
-    return Record(connection, TraceRecordType::Request, time, body);
-  }
-  base::ByteSpan View() const { return out_.View(); }
-
- private:
-  base::ByteWriter out_;
-};
 
 TEST(TraceReport, AMapWindowRequestPrintsItsHeadingKindAndWindow) {
   const uint8_t file[] = {0x00, 0x07, 0x02, 0x05, 0x00, 0x00, 0x00, 0x00, 0x01, 0x02, 0xE8, 0x03, 0x00,
