@@ -83,6 +83,27 @@ TEST_F(ScriptTest, SendsAndReceivesWithZmodem) {
   EXPECT_TRUE(UserFolder().Read("got.bin") == received);
 }
 
+TEST_F(ScriptTest, TheHostRunsNothingUnlessItIsAllowedTo) {
+  auto [terminal, host] = StartWithHost();
+  host.Send("\x1BP2001{AOPEN evil.txt AS 1 OUTPUT\rCLOSE 1\x1B\\");
+  host.Send("\x1BP2001{Aenable\rSHELL cmd.exe /c echo x > evil2.txt\x1B\\");
+  host.Send("\x1BP2000;1;7{Sub Main\rEnd Sub\x1B\\");
+  // Host-sent BASIC is refused too, and says so.
+  EXPECT_TRUE(host.ReceiveUntil("\r").ends_with("!NB!010048;7\r"));
+  EXPECT_FALSE(UserFolder().Has("evil.txt"));
+  EXPECT_FALSE(UserFolder().Has("evil2.txt"));
+}
+
+// The kind letter B asks for a completion reply even while completion codes are off, as they are by default.
+TEST_F(ScriptTest, AnAllowedHostCommandRunsAndAnswers) {
+  auto [terminal, host] = StartWithHost(WithSettings({{SettingId::HostInitiatedCommands, true}}));
+  host.Send("\x1BP2001{BOPEN made.txt AS 1 OUTPUT\rWRITE 1 \"by host\"\rCLOSE 1\x1B\\");
+  EXPECT_TRUE(host.ReceiveUntil("S\r").ends_with("S\r"));
+  EXPECT_EQ(UserFolder().Read("made.txt"), "by host");
+  host.Send("\x1BP2001{BLDIR\x1B\\");
+  EXPECT_TRUE(host.ReceiveUntil("F\r").ends_with("F\r"));
+}
+
 TEST_F(ScriptTest, LoopsOverFilesAndCopiesLineByLine) {
   UserFolder().Write("one.dat", "1");
   UserFolder().Write("two.dat", "2");
