@@ -11,6 +11,7 @@
 #include "terminal/engine/window/host_data.h"
 #include "terminal/engine/window/selection.h"
 #include "terminal/script/basic/basic_host.h"
+#include "terminal/script/cmdwindow/command_window.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
@@ -118,7 +119,14 @@ int RunScriptRequest(const ScriptRequest& request) {
 
 bool EditScriptRequest(const ScriptRequest& request) {
   if (request.kind == ScriptKind::Basic) return !IsSettingOn(SettingId::EnableBasic) || NbEditScript(request.file);
-  return false;
+  if (request.kind != ScriptKind::Ycl) return false;
+  CreateCommandWindow();
+  if (!CommandWindowQuerySave()) return false;
+  if (request.file.empty()) {
+    CommandWindowNew();
+    return true;
+  }
+  return CommandWindowLoadFile(request.file);
 }
 
 bool RunScriptText(std::string_view text, ScriptKind kind) {
@@ -165,7 +173,8 @@ bool IsScriptIdle() {
 }
 
 void ShowScriptWindow() {
-  const HWND window = NbGetDialogWindow();
+  const bool ycl = GetSetting(SettingId::DefaultScriptLanguage) == 1;
+  const HWND window = ycl ? CommandWindowHandle() : NbGetDialogWindow();
   if (!window || !IsWindowVisible(window)) return;
   if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
   BringWindowToTop(window);

@@ -18,6 +18,7 @@
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/basic/basic_host.h"
 #include "terminal/script/basic/script_files.h"
+#include "terminal/script/cmdwindow/command_window.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/eventtrace/event_trace.h"
 #include "terminal/script/interpreter/interpreter.h"
@@ -254,6 +255,7 @@ void InstallCommandLanguage() {
   };
 
   InstallEventTrace();
+  InstallCommandWindow();
   InstallControlFlow();
   InstallHostCommands();
   InstallFileCommands();

@@ -104,6 +104,19 @@ TEST_F(ScriptTest, AnAllowedHostCommandRunsAndAnswers) {
   EXPECT_TRUE(host.ReceiveUntil("F\r").ends_with("F\r"));
 }
 
+TEST_F(ScriptTest, TheCommandWindowRunsWhatIsTypedInIt) {
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::CommandWindow);
+  const Window window = Desktop::WaitForWindow({"Vantorel.CmdWin"});
+  const Window edit = window.Child({"Edit", {}, 9463});
+  edit.SetText("OPEN cw.txt AS 1 OUTPUT\r\n  WRITE 1 \"from the window\"\r\nCLOSE 1");
+  window.Choose("Run/Run");
+  WaitFor([&] { return UserFolder().Read("cw.txt") == "from the window"; });
+  edit.SetText("OPEN cw2.txt AS 2 OUTPUT\r\nWRITE 2 \"second\"\r\nCLOSE 2");
+  window.Choose("Run/Run");
+  WaitFor([&] { return UserFolder().Read("cw2.txt") == "second"; });
+}
+
 TEST_F(ScriptTest, LoopsOverFilesAndCopiesLineByLine) {
   UserFolder().Write("one.dat", "1");
   UserFolder().Write("two.dat", "2");
