@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "terminal/resources/script_ids.h"
 #include "terminal/testing/terminal_test.h"
 
 namespace terminal {
@@ -115,6 +116,28 @@ TEST_F(ScriptTest, TheCommandWindowRunsWhatIsTypedInIt) {
   edit.SetText("OPEN cw2.txt AS 2 OUTPUT\r\nWRITE 2 \"second\"\r\nCLOSE 2");
   window.Choose("Run/Run");
   WaitFor([&] { return UserFolder().Read("cw2.txt") == "second"; });
+}
+
+TEST_F(ScriptTest, AsksInABoxAndTellsACancel) {
+  UserFolder().Write("t.ycl",
+                     "ACCEPTBOX V1 PROMPT \"Your name?\" TITLE \"Asking\" DEFAULT \"joe\"\r\n"
+                     "CONTINUE\r\n"
+                     "ACCEPTBOX V2 PROMPT \"Again?\" TITLE \"Asking again\" NOTE\r\n"
+                     "LET V3 = ERROR-CODE\r\n"
+                     "OPEN r.txt AS 1 OUTPUT\r\n"
+                     "WRITE 1 V1 & \"|\" & V2 & \"|\" & V3\r\n"
+                     "CLOSE 1\r\n"
+                     "SHUTDOWN\r\n");
+  const testing::Program program =
+      desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /YCLS t.ycl");
+  const Window first = Desktop::WaitForDialog("Asking");
+  EXPECT_EQ(first.Item(IDC_YCL_INPUT_TEXT).Text(), "joe");
+  first.Item(IDC_YCL_INPUT_TEXT).SetText("ann");
+  first.Command(testing::kIdOk);
+  const Window second = Desktop::WaitForDialog("Asking again");
+  second.Command(testing::kIdCancel);
+  program.WaitForExit();
+  EXPECT_EQ(UserFolder().Read("r.txt"), "ann||164");
 }
 
 TEST_F(ScriptTest, LoopsOverFilesAndCopiesLineByLine) {
