@@ -264,6 +264,7 @@ void InstallCommandLanguage() {
   InstallSettingCommands();
   InstallTransferCommands();
   InstallUtilityCommands();
+  InstallKeyCommands();
 
   ScriptHooks& scripts = Scripts();
   scripts.IsScriptRunning = [] { return IsRunning() || NbIsScriptRunning(); };

@@ -211,6 +211,29 @@ TEST_F(ScriptTest, ReadsTheScreenAndTheSettings) {
   EXPECT_EQ(UserFolder().Read("r.txt"), "2|42|alpha\r|80|20");
 }
 
+TEST_F(ScriptTest, ChangesAndListsTheKeyMap) {
+  RunToTheEnd(
+      "KEYMAP F5 TO \"hello\"\r\n"
+      "CONTINUE\r\n"
+      "KEYMAP F6 TO\r\n"
+      "LET V1 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "KEYMAP NOSUCHKEY TO EditCopy\r\n"
+      "LET V2 = ERROR-CODE\r\n"
+      "SCANCODE 87 MYKEY\r\n"
+      "KEYMAP CTRL+MYKEY TO EditCopy\r\n"
+      "KEYMAP CHANGED COMMANDS\r\n"
+      "LET V3 = SCREENFIND(\"TO \"\"hello\"\"\")\r\n"
+      "LET V4 = SCREENFIND(\"MYKEY\")\r\n"
+      "OPEN r.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \"|\" & V2 & \"|\" & V3 & \"|\" & V4\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  const std::string result = UserFolder().Read("r.txt").value_or("");
+  EXPECT_TRUE(result.starts_with("162|162|")) << result;
+  EXPECT_EQ(result.find("|0"), std::string::npos) << "both assignments are listed: " << result;
+}
+
 TEST_F(ScriptTest, LocksAndUnlocksTheProfileWithItsPassword) {
   RunToTheEnd(
       "DISABLE ENABLE secret\r\n"
