@@ -61,6 +61,9 @@ void InstallAutomation() {
   BindScriptMembers();
   BindWindowMembers();
   BindDdeMembers();
+  BindConnectionMembers();
+  BindDialogMembers();
+  BindDocumentMembers();
   // Last: the properties above have their own behaviour although a setting carries their name.
   BindSettingProperties();
 

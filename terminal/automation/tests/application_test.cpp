@@ -169,6 +169,41 @@ TEST_F(AutomationTest, TheProductLocatorRegistersItselfWhenFirstNeeded) {
       "the locator's registration");
 }
 
+TEST_F(AutomationTest, ConnectionsAreOpenedOnceAndEnded) {
+  auto [terminal, host] = StartWithHost();
+  const AutomationClient client = AutomationClient::Running();
+  EXPECT_EQ(client.Get("Connected").Number(), -1);
+  EXPECT_TRUE(client.Call("Connect").Raised(10066));
+  EXPECT_EQ(client.Call("Disconnect").result, S_OK);
+  EXPECT_TRUE(host.WaitForClose());
+  EXPECT_EQ(client.Get("Connected").Number(), 0);
+  EXPECT_TRUE(client.Call("Disconnect").Raised(10023));
+  EXPECT_TRUE(client.Call("NewSession", {com::Variant(3)}).Raised(4220));
+}
+
+TEST_F(AutomationTest, SettingsDocumentsAreSavedOpenedAndKnown) {
+  const AutomationClient client = Client();
+  const std::string file = UserFolder().WindowsPath("saved.ksw");
+  ASSERT_EQ(client.Put("SpacesPerTab", com::Variant(6)).result, S_OK);
+  ASSERT_EQ(client.Call("SaveSettings", {com::Variant(file.c_str())}).result, S_OK);
+  // An existing file is kept unless the caller says otherwise.
+  EXPECT_TRUE(client.Call("SaveSettings", {com::Variant(file.c_str())}).Raised(10039));
+  EXPECT_EQ(client.Call("SaveSettings", {com::Variant(file.c_str()), LeftOut(), com::Variant(1)}).result, S_OK);
+  EXPECT_EQ(client.Call("GetFileType", {com::Variant(file.c_str())}).Number(), 1);
+  ASSERT_EQ(client.Put("SpacesPerTab", com::Variant(3)).result, S_OK);
+  EXPECT_EQ(client.Call("OpenSettings", {com::Variant(file.c_str())}).result, S_OK);
+  EXPECT_EQ(client.Get("SpacesPerTab").Number(), 6);
+  EXPECT_TRUE(client.Call("OpenSettings", {com::Variant(file.c_str()), com::Variant(6)}).Raised(kInvalidArgument));
+  EXPECT_TRUE(client.Call("OpenSettings", {com::Variant(UserFolder().WindowsPath("none.ksw").c_str())}).Raised(10040));
+}
+
+TEST_F(AutomationTest, QuitEndsTheProgram) {
+  AutomationClient client = Client();
+  const Window main(client.Get("WindowHandle").Number());
+  EXPECT_EQ(client.Call("Quit").result, S_OK);
+  WaitFor([&] { return !main.Exists(); }, "the program to end");
+}
+
 // A client that knows nothing but the type library.
 TEST_F(AutomationTest, TheTypeLibraryDescribesEveryMember) {
   const AutomationClient client = Client();
