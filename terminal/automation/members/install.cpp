@@ -64,6 +64,8 @@ void InstallAutomation() {
   BindConnectionMembers();
   BindDialogMembers();
   BindDocumentMembers();
+  BindResetMembers();
+  BindFileDialogMembers();
   // Last: the properties above have their own behaviour although a setting carries their name.
   BindSettingProperties();
 

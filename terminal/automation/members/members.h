@@ -13,6 +13,8 @@ void BindDdeMembers();
 void BindConnectionMembers();
 void BindDialogMembers();
 void BindDocumentMembers();
+void BindResetMembers();
+void BindFileDialogMembers();
 
 // All of them, then the properties that settings carry, and the hooks through which the lower layers reach them.
 void InstallAutomation();

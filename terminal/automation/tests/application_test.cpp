@@ -114,6 +114,19 @@ TEST_F(AutomationTest, ScreenTextIsReadAndFound) {
   EXPECT_EQ(client.Get("FoundTextColumn").Number(), 1);
   EXPECT_EQ(client.Call("FindText", {com::Variant("LLO"), com::Variant(0), com::Variant(0)}).Number(), 0);
   EXPECT_TRUE(client.Get("FoundTextRow").Raised(kNothingFound));
+
+  EXPECT_EQ(client.Get("SelectionType").Number(), 0);
+  EXPECT_TRUE(client.Get("SelectionStartRow").Raised(kNoSelection));
+  ASSERT_EQ(client.Call("SelectText", {com::Variant(0), com::Variant(1), com::Variant(0), com::Variant(3)}).result,
+            S_OK);
+  EXPECT_EQ(client.Get("SelectionType").Number(), 256);
+  EXPECT_EQ(client.Get("SelectionStartColumn").Number(), 1);
+  EXPECT_EQ(client.Get("SelectionEndColumn").Number(), 3);
+  ASSERT_EQ(client.Call("Copy", {com::Variant(16)}).result, S_OK);
+  EXPECT_EQ(Desktop::Clipboard(), "ell");
+  EXPECT_TRUE(client.Call("Copy", {com::Variant(16), com::Variant(8192)}).Raised(kInvalidArgument));
+  EXPECT_TRUE(client.Call("ResetTerminal", {com::Variant(4)}).Raised(kInvalidArgument));
+  EXPECT_TRUE(client.Call("RestoreDefaults", {com::Variant(8)}).Raised(kInvalidArgument));
 }
 
 TEST_F(AutomationTest, HostLinesAreReadAndALostHostEndsAWait) {
