@@ -66,6 +66,7 @@ void InstallAutomation() {
   BindDocumentMembers();
   BindResetMembers();
   BindFileDialogMembers();
+  BindPropertyInformation();
   // Last: the properties above have their own behaviour although a setting carries their name.
   BindSettingProperties();
 

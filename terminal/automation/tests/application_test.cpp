@@ -80,6 +80,22 @@ TEST_F(AutomationTest, RefusedWritesRaiseTheirNumbers) {
   EXPECT_TRUE(client.Put("TerminalType", com::Variant(3)).Raised(kNotInList));
 }
 
+TEST_F(AutomationTest, PropertiesDescribeThemselvesAndKeepSecrets) {
+  const AutomationClient client = Client();
+  const std::string tabs = client.Call("GetPropertyInformation", {com::Variant("spacespertab")}).Text();
+  for (const char* line : {"\r\nNAME=SpacesPerTab\r\n", "\r\nTYPE=INTEGER\r\n", "MINIMUM=1\r\nMAXIMUM=20\r\n",
+                           "CURRENT=8\r\n", "YCL=SPACES-PER-TAB\r\n"})
+    EXPECT_NE(tabs.find(line), std::string::npos) << line << " in " << tabs;
+  EXPECT_EQ(client.Call("GetPropertyInformation", {com::Variant("0")}).Text(), "");
+  EXPECT_EQ(client.Call("GetPropertyInformation", {com::Variant("NoSuchProperty")}).Text(), "");
+
+  // A password is stored scrambled, and told to nobody.
+  ASSERT_EQ(client.Put("FTPPassword", com::Variant("secret")).result, S_OK);
+  EXPECT_NE(client.Get("FTPPassword").Text(), "secret");
+  const std::string password = client.Call("GetPropertyInformation", {com::Variant("FTPPassword")}).Text();
+  EXPECT_EQ(password.find("secret"), std::string::npos) << password;
+}
+
 TEST_F(AutomationTest, TheLockedProfileNeedsItsPassword) {
   const AutomationClient client = Client();
   EXPECT_EQ(client.Call("LockProfile", {com::Variant(-1), com::Variant("a")}).result, S_OK);
