@@ -147,6 +147,8 @@ bool ShowPanel(PanelList& list, int index) {
     panel.controls = CreateControls(list.frame, list.module, panel.info.templateId, list.tabFrameId, list.routine,
                                     list.routineValue, excluded.data(), nullptr, nullptr, list.xOffset, list.yOffset);
     if (const HWND page = GetDlgItem(list.frame, kPageFrameId)) {
+      // Below the panel's controls, and never painting over them.
+      SetWindowLongPtrA(page, GWL_STYLE, GetWindowLongPtrA(page, GWL_STYLE) | WS_CLIPSIBLINGS);
       SetWindowPos(page, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     if (!panel.controls) {
