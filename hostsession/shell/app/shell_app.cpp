@@ -162,6 +162,7 @@ int ShellAppBase::Run() {
     }
   }
   SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+  if (storedVisible_) core_.SetNumber(int(Setting::WindowVisible), *storedVisible_);
   DeleteComponents();
   StopOleLayer();
   // A session whose window never ran is a failure too.
@@ -224,7 +225,8 @@ bool ShellAppBase::CreateMainWindow(bool firstOfKind) {
   DisableFeatureCommands();
   q7::PrepareSettings1(core_.Application());
   q7::PrepareSettings2(core_.Application());
-  if (switches_.automation) core_.SetNumber(int(Setting::WindowVisible), 0);
+  // Hidden for this session only: the profile keeps the visibility it had.
+  if (switches_.automation) storedVisible_ = core_.SetNumber(int(Setting::WindowVisible), 0);
   if (!q7::IsProcessorReady(core_.Processor())) return fail();
   core_.SetNumber(kModified, 0);
   if (const q7::ApplicationRecord* application = q7::GetApplicationRecord(instance_)) {
@@ -395,9 +397,9 @@ bool ShellApp::StartOleLayer(bool automation) {
 void ShellApp::StopOleLayer() { ole_.reset(); }
 
 void ShellApp::DisableFeatureCommands() {
-  constexpr int kDdeCommand = 22;
+  // The DDE command's number belongs to the settings password box in this core, which has no DDE command, so a
+  // session without DDE disables nothing for it.
   constexpr int kBasicCommands[] = {29, 30, 85, 86, 152, 130};
-  if (!record_->dde) core_.EnableCommand(kDdeCommand, false);
   if (!record_->basicEngine) {
     for (const int command : kBasicCommands) core_.EnableCommand(command, false);
   }

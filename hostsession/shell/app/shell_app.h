@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "hostsession/companions/framework/q7rom.h"
@@ -80,6 +81,8 @@ class ShellAppBase {
   bool ctl3d_ = false;
   bool fonts_ = false;
   UINT_PTR fileWords_[2] = {};
+  // The visibility that a session started by COM hid, to be stored again.
+  std::optional<int> storedVisible_;
 
   DialogLibrary dialogs_;
   BoundCore core_;

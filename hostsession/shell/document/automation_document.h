@@ -41,7 +41,8 @@ class AutomationDocument : public automation::Document,
                            public IOleCommandTarget,
                            public IDataObject,
                            public IEnumFORMATETC,
-                           public IPersistFile {
+                           public IPersistFile,
+                           public IExternalConnection {
  public:
   AutomationDocument(shell::Core& core, Identity identity, shell::BasicEngine* engine, ole::OleState* ole);
   ~AutomationDocument() override;
@@ -138,6 +139,10 @@ class AutomationDocument : public automation::Document,
   STDMETHODIMP SaveCompleted(LPCOLESTR) override { return S_OK; }
   STDMETHODIMP GetCurFile(LPOLESTR*) override { return E_NOTIMPL; }
 
+  // IExternalConnection: a session that COM started ends when its last client has gone.
+  STDMETHODIMP_(DWORD) AddConnection(DWORD type, DWORD) override;
+  STDMETHODIMP_(DWORD) ReleaseConnection(DWORD type, DWORD, BOOL lastReleaseCloses) override;
+
   // For the shell: 1 when the session may end on a close request in state 1, 0 when it goes on.
   bool EndDocumentMode();
   void ForwardBrowserQuit(HWND window);
@@ -213,6 +218,7 @@ class AutomationDocument : public automation::Document,
   bool navigating_ = false;
   char location_[kLocationSize] = {};
   HWND quitWindow_ = nullptr;
+  DWORD strongConnections_ = 0;
 };
 
 }  // namespace hostsession::document

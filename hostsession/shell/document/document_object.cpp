@@ -39,7 +39,23 @@ void* AutomationDocument::FindInterface(REFIID iid) {
   if (iid == IID_IDataObject) return static_cast<IDataObject*>(this);
   if (iid == IID_IEnumFORMATETC) return static_cast<IEnumFORMATETC*>(this);
   if (iid == IID_IPersistFile) return static_cast<IPersistFile*>(this);
+  if (iid == IID_IExternalConnection) return static_cast<IExternalConnection*>(this);
   return Document::FindInterface(iid);
+}
+
+STDMETHODIMP_(DWORD) AutomationDocument::AddConnection(DWORD type, DWORD) {
+  if (type & EXTCONN_STRONG) ++strongConnections_;
+  return strongConnections_;
+}
+
+STDMETHODIMP_(DWORD) AutomationDocument::ReleaseConnection(DWORD type, DWORD, BOOL lastReleaseCloses) {
+  if ((type & EXTCONN_STRONG) && strongConnections_ > 0) --strongConnections_;
+  // The session's own lock is a connection too, so this happens only once nobody holds the session.
+  if (strongConnections_ == 0 && lastReleaseCloses && ole_ && ole_->StartedForAutomation() &&
+      IsWindow(identity_.mainWindow)) {
+    PostMessageA(identity_.mainWindow, WM_CLOSE, 0, 0);
+  }
+  return strongConnections_;
 }
 
 void AutomationDocument::ReleaseSites() {

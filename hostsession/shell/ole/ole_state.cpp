@@ -3,6 +3,7 @@
 #include "base/com/variant.h"
 #include "base/text.h"
 #include "base/win/module.h"
+#include "base/win/unicode.h"
 #include "hostsession/shell/ole/class_factory.h"
 #include "hostsession/shell/ole/message_filter.h"
 
@@ -63,8 +64,14 @@ bool OleState::Start(bool automation) {
 SessionDocument* OleState::CreateDocumentObject(bool) {
   auto* document = new SessionDocument(core_, {identity_.instance, identity_.mainWindow, false}, nullptr, this);
   com::Ptr<ITypeLib> library;
-  if (FAILED(LoadRegTypeLib(automation::kTypeLibraryId, automation::kTypeLibraryMajor, automation::kTypeLibraryMinor,
-                            automation::kTypeLibraryLocale, library.Put()))) {
+  HRESULT loaded = LoadRegTypeLib(automation::kTypeLibraryId, automation::kTypeLibraryMajor,
+                                  automation::kTypeLibraryMinor, automation::kTypeLibraryLocale, library.Put());
+  if (FAILED(loaded)) {
+    // A program that was never registered registers the type library that it carries.
+    const std::wstring path = win::ToWide(win::ModulePath(nullptr));
+    loaded = LoadTypeLibEx(path.c_str(), REGKIND_REGISTER, library.Put());
+  }
+  if (FAILED(loaded)) {
     ReportError(CoreError::TypeLibrary);
     delete document;
     return nullptr;

@@ -46,6 +46,7 @@ class OleState {
   void RevokeRegistrations();
 
   SessionDocument* Document() const { return document_; }
+  bool StartedForAutomation() const { return automation_; }
   // The object that the BASIC engine drives, made on the first request.
   IDispatch* GetInternalDocument(shell::BasicEngine* engine);
   void SetDocumentLock(int value);

@@ -222,5 +222,53 @@ TEST_F(DocumentServer, TheObjectAnswersByTheStandard) {
   EXPECT_EQ(document_->Save(L"anything", TRUE), OLECMDERR_E_DISABLED);
 }
 
+TEST_F(DocumentServer, TheClosePolicyDecidesWhetherTheUserIsAsked) {
+  struct Case {
+    int policy;
+    bool inUse;
+    bool keep;
+    int prompts;
+    bool ends;
+  };
+  const Case cases[] = {
+      {3, true, true, 0, true},  {2, false, false, 0, false}, {0, false, true, 0, true},
+      {0, true, true, 1, false}, {0, true, false, 1, true},   {1, false, false, 1, true},
+  };
+  for (const Case& c : cases) {
+    core_.closePrompts = 0;
+    core_.numbers[475] = c.policy;
+    core_.numbers[36] = c.inUse;
+    core_.keepSession = c.keep;
+    ASSERT_EQ(document_->SetClientSite(nullptr), S_OK);
+    EXPECT_EQ(document_->EndDocumentMode(), c.ends) << c.policy << c.inUse;
+    EXPECT_EQ(core_.closePrompts, c.prompts) << c.policy << c.inUse;
+    EXPECT_EQ(core_.numbers[253], c.ends ? 0 : 1);
+  }
+}
+
+TEST_F(DocumentServer, ADownloadedFileOpensByThePolicyOfItsFolder) {
+  core_.downloads = "C:\\users\\me\\Downloads";
+  struct Case {
+    int policy;
+    const wchar_t* file;
+    bool opened;
+    int prompts;
+  };
+  const Case cases[] = {
+      {1, L"C:\\users\\me\\Downloads\\a.q7p", false, 0},   {1, L"C:\\users\\me\\downloads\\sub\\..\\a.q7p", false, 0},
+      {1, L"C:\\users\\me\\DownloadsOld\\a.q7p", true, 0}, {0, L"C:\\users\\me\\Downloads\\a.q7p", true, 0},
+      {2, L"C:\\users\\me\\Downloads\\a.q7p", false, 1},
+  };
+  for (const Case& c : cases) {
+    core_.commands.clear();
+    core_.downloadPrompts = 0;
+    core_.numbers[476] = c.policy;
+    EXPECT_EQ(document_->Load(c.file, 0), S_OK);
+    const bool opened = !core_.commands.empty() && core_.commands[0].command == FakeCore::kOpenFile;
+    EXPECT_EQ(opened, c.opened) << c.policy;
+    EXPECT_EQ(core_.downloadPrompts, c.prompts) << c.policy;
+  }
+}
+
 }  // namespace
 }  // namespace hostsession::document

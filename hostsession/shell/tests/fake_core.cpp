@@ -23,6 +23,7 @@ CommandIds FakeCore::Commands() {
   ids.getString = kGetString;
   ids.close = kClose;
   ids.passThrough = kPassThrough;
+  ids.openFile = kOpenFile;
   return ids;
 }
 

@@ -18,7 +18,7 @@ struct RunCommandRecord {
 
 class FakeCore : public Core {
  public:
-  enum : int { kSetNumber = 300, kSetString, kGetNumber, kGetString, kClose, kPassThrough };
+  enum : int { kSetNumber = 300, kSetString, kGetNumber, kGetString, kClose, kPassThrough, kOpenFile };
 
   std::map<int, int> numbers;
   std::map<int, std::string> strings;
@@ -35,6 +35,11 @@ class FakeCore : public Core {
   std::map<std::pair<int, int>, std::string> coreStrings;
   bool permitted = true;
   HMENU menuBar = nullptr;
+  bool processorActive = false;
+  std::string downloads;
+  int closePrompts = 0;
+  bool keepSession = false;
+  int downloadPrompts = 0;
   int error = 0;
   int allocations = 0;
 
@@ -78,14 +83,20 @@ class FakeCore : public Core {
   void FreeCommandObjects(CommandObject) override {}
   Handler SetCommandHandler(int, Handler) override { return {}; }
   void SetDocumentHooks(DocumentHooks) override {}
-  bool ProcessorActive() override { return false; }
+  bool ProcessorActive() override { return processorActive; }
   void SetProcessorHold(bool) override {}
-  std::string CoreDirectory(int) override { return {}; }
+  std::string CoreDirectory(int) override { return downloads; }
   void ChangeCurrentDirectory(const std::string&) override {}
   std::vector<InstanceWindow> ListInstanceWindows() override { return {}; }
   HMENU MenuBar() override { return menuBar; }
-  bool BrowserClosePrompt(HWND) override { return false; }
-  bool BrowserDownloadPrompt(HWND, const char*) override { return false; }
+  bool BrowserClosePrompt(HWND) override {
+    ++closePrompts;
+    return keepSession;
+  }
+  bool BrowserDownloadPrompt(HWND, const char*) override {
+    ++downloadPrompts;
+    return false;
+  }
   char* Allocate(size_t size) override;
   void Free(char* text) override;
   char* Resize(char* text, size_t size) override;

@@ -1,0 +1,227 @@
+// The shell program from outside: started plainly, by COM, and with a settings password.
+#include <gtest/gtest.h>
+#include <ole2.h>
+
+#include <string>
+
+#include "base/com/ptr.h"
+#include "base/com/variant.h"
+#include "base/command_line.h"
+#include "base/text.h"
+#include "base/win/module.h"
+#include "base/win/process.h"
+#include "base/win/unicode.h"
+#include "hostsession/companions/framework/q7rom.h"
+#include "testing/wait.h"
+
+namespace hostsession::shell {
+namespace {
+
+using ::testing::Eventually;
+
+// {FE48A0A1-4A75-101C-9596-04022400A427}
+constexpr CLSID kSessionClass = {0xFE48A0A1, 0x4A75, 0x101C, {0x95, 0x96, 0x04, 0x02, 0x24, 0x00, 0xA4, 0x27}};
+constexpr const char* kMainWindowClass = "VANTOREL_SEVEN";
+
+std::string Program() { return win::ProgramFolder() + "\\..\\dist\\q7win.exe"; }
+
+// Writes a profile in the user's folder of the framework.
+void WriteProfile(const std::string& name, const std::string& session) {
+  char folder[MAX_PATH] = {};
+  ASSERT_NE(q7::GetUserDirectory(folder, sizeof folder), 0u);
+  const std::string path = std::string{folder} + name + ".q7p";
+  DeleteFileA(path.c_str());
+  for (const std::string_view line : base::Split(session, ';')) {
+    const size_t equals = line.find('=');
+    ASSERT_NE(equals, std::string_view::npos);
+    const std::string key{line.substr(0, equals)};
+    const std::string value{line.substr(equals + 1)};
+    ASSERT_TRUE(WritePrivateProfileStringA("Session", key.c_str(), value.c_str(), path.c_str()));
+  }
+}
+
+HWND WindowOf(DWORD process, const char* className) {
+  struct Search {
+    DWORD process;
+    const char* className;
+    HWND found;
+  } search{process, className, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM context) {
+        auto* s = reinterpret_cast<Search*>(context);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        char name[64] = {};
+        GetClassNameA(window, name, sizeof name);
+        if (owner == s->process && lstrcmpA(name, s->className) == 0) {
+          s->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A control of another process answers WM_GETTEXT itself.
+std::string Text(HWND window) {
+  char text[512] = {};
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &copied);
+  return text;
+}
+
+// The text of a message box: its static control.
+std::string MessageText(HWND box) {
+  std::string text;
+  EnumChildWindows(
+      box,
+      [](HWND child, LPARAM context) {
+        char name[32] = {};
+        GetClassNameA(child, name, sizeof name);
+        if (lstrcmpiA(name, "Static") == 0) *reinterpret_cast<std::string*>(context) += Text(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&text));
+  return text;
+}
+
+DWORD ExitCode(const win::Process& process) {
+  if (WaitForSingleObject(process.handle, DWORD(::testing::kPatience.count())) != WAIT_OBJECT_0) return DWORD(-1);
+  DWORD code = 0;
+  GetExitCodeProcess(process.handle, &code);
+  return code;
+}
+
+class ShellProgram : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    auto registered = win::StartProgram(Program(), "/RegServer");
+    ASSERT_TRUE(registered);
+    ASSERT_EQ(ExitCode(*registered), 0u);
+  }
+
+  ShellProgram() { OleInitialize(nullptr); }
+  ~ShellProgram() override {
+    if (process_ && WaitForSingleObject(process_->handle, 0) == WAIT_TIMEOUT) {
+      if (HWND main = WindowOf(process_->id, kMainWindowClass)) PostMessageA(main, WM_CLOSE, 0, 0);
+      if (WaitForSingleObject(process_->handle, DWORD(::testing::kPatience.count())) != WAIT_OBJECT_0) {
+        TerminateProcess(process_->handle, 9);
+      }
+    }
+    OleUninitialize();
+  }
+
+  HWND Start(const std::string& arguments) {
+    process_ = win::StartProgram(Program(), arguments);
+    EXPECT_TRUE(process_);
+    HWND main = nullptr;
+    EXPECT_TRUE(Eventually([&] { return (main = WindowOf(process_->id, kMainWindowClass)) != nullptr; }));
+    return main;
+  }
+
+  std::optional<win::Process> process_;
+};
+
+com::Ptr<IDispatch> RunningObject(const std::string& name) {
+  com::Ptr<IRunningObjectTable> table;
+  if (FAILED(GetRunningObjectTable(0, table.Put()))) return {};
+  const std::wstring wide = win::ToWide(name);
+  com::Ptr<IMoniker> moniker;
+  if (FAILED(CreateFileMoniker(wide.c_str(), moniker.Put()))) return {};
+  com::Ptr<IUnknown> object;
+  if (table->GetObject(moniker.Get(), object.Put()) != S_OK) return {};
+  return com::Query<IDispatch>(object.Get(), IID_IDispatch);
+}
+
+HRESULT Put(IDispatch* object, DISPID id, LONG value) {
+  VARIANT argument{};
+  argument.vt = VT_I4;
+  argument.lVal = value;
+  DISPID named = DISPID_PROPERTYPUT;
+  DISPPARAMS parameters{&argument, &named, 1, 1};
+  return object->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &parameters, nullptr, nullptr, nullptr);
+}
+
+TEST_F(ShellProgram, APlainStartIsInTheRunningObjectTableByItsWindow) {
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain");
+  ASSERT_NE(main, nullptr);
+  const std::string name = base::Format("_VHWND_%d", int(reinterpret_cast<INT_PTR>(main)));
+  com::Ptr<IDispatch> session;
+  ASSERT_TRUE(Eventually([&] { return bool(session = RunningObject(name)); }));
+
+  // A boolean setting put as -1 reads -1; setting 476 is a number of 0 or 1.
+  OLECHAR name476[] = L"Setting476";
+  OLECHAR* names[] = {name476};
+  DISPID setting476 = 0;
+  ASSERT_EQ(session->GetIDsOfNames(IID_NULL, names, 1, 0, &setting476), S_OK);
+  ASSERT_EQ(Put(session.Get(), setting476, -1), S_OK);
+  com::Variant value;
+  DISPPARAMS none{};
+  ASSERT_EQ(session->Invoke(setting476, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, value.Put(), nullptr, nullptr), S_OK);
+  EXPECT_EQ(value.vt, VT_I4);
+  EXPECT_EQ(value.lVal, -1);
+  session.Reset();
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(ExitCode(*process_), 0u);
+}
+
+TEST_F(ShellProgram, WithoutPermissionADirectCommandRaises4915) {
+  WriteProfile("closed", "Automation=0;DocumentServer=1");
+  HWND main = Start("/n /profile=closed");
+  ASSERT_NE(main, nullptr);
+  com::Ptr<IDispatch> session;
+  const std::string name = base::Format("_VHWND_%d", int(reinterpret_cast<INT_PTR>(main)));
+  ASSERT_TRUE(Eventually([&] { return bool(session = RunningObject(name)); }));
+  DISPPARAMS none{};
+  EXCEPINFO exception{};
+  EXPECT_EQ(session->Invoke(0x60028005, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, &exception, nullptr),
+            DISP_E_EXCEPTION);
+  EXPECT_EQ(exception.wCode, 4915);
+  SysFreeString(exception.bstrDescription);
+  SysFreeString(exception.bstrSource);
+  // The session is still there: the command did not run.
+  EXPECT_TRUE(IsWindow(main));
+}
+
+TEST_F(ShellProgram, MadeByComItStartsHiddenAndEndsWithTheLastRelease) {
+  WriteProfile("default", "Automation=1");
+  com::Ptr<IDispatch> session;
+  ASSERT_EQ(CoCreateInstance(kSessionClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, session.PutVoid()), S_OK);
+  HWND main = FindWindowA(kMainWindowClass, nullptr);
+  ASSERT_NE(main, nullptr);
+  EXPECT_FALSE(IsWindowVisible(main));
+  DWORD id = 0;
+  GetWindowThreadProcessId(main, &id);
+  win::Handle process{OpenProcess(SYNCHRONIZE, FALSE, id)};
+  ASSERT_TRUE(process);
+  session.Reset();
+  ASSERT_EQ(WaitForSingleObject(process, DWORD(::testing::kPatience.count())), WAIT_OBJECT_0);
+
+  // Hidden for COM alone: the next plain start of the profile shows its window.
+  HWND shown = Start("/n");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(Eventually([&] { return IsWindowVisible(shown) != FALSE; }));
+}
+
+TEST_F(ShellProgram, TheSettingsPasswordIsCheckedWithoutRegardToCase) {
+  WriteProfile("guarded", "Automation=1;PasswordRequired=1");
+  ASSERT_TRUE(q7::StoreProfilePassword("guarded", "secret"));
+  ASSERT_NE(Start("/n /profile=guarded /password=SECRET"), nullptr);
+  PostMessageA(WindowOf(process_->id, kMainWindowClass), WM_CLOSE, 0, 0);
+  ASSERT_EQ(ExitCode(*process_), 0u);
+
+  process_ = win::StartProgram(Program(), "/n /profile=guarded /password=x");
+  ASSERT_TRUE(process_);
+  HWND box = nullptr;
+  // The box is found as soon as it exists, its text a little later.
+  ASSERT_TRUE(Eventually([&] { return (box = WindowOf(process_->id, "#32770")) && !MessageText(box).empty(); }));
+  EXPECT_TRUE(base::StartsWithIgnoringCase(MessageText(box), "Wrong value for the session password"))
+      << MessageText(box);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(ExitCode(*process_), 1u);
+}
+
+}  // namespace
+}  // namespace hostsession::shell
