@@ -1,4 +1,6 @@
 // The client worked from outside, against vsftpd.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -101,6 +103,46 @@ TEST_F(ClientTest, BothPanesListAndPastedFilesCrossBothWays) {
   local.Send(kChar, kPaste);
   testing::WaitFor([&] { return desktop.Folder().Read("down.bin") == down; }, "the download");
   testing::WaitFor([&] { return Lists(local, "down.bin"); }, "the local pane to show it");
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST_F(ClientTest, NewFolderRenameAndDeleteChangeTheServerAndThePane) {
+  server.Home().Write("pub/keep.txt", "k");
+  desktop.Start("vFtpC.exe", "/W " + Address("pub"));
+  const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
+  const auto site = frame.Child({.id = IDC_SITE_CONTENTS});
+  testing::WaitFor([&] { return Lists(site, "keep.txt"); }, "the site pane to list");
+  frame.Activate();
+  const auto area = site.ClientArea();
+  Desktop::Click(site.ToScreen({area.width - 5, area.height - 5}));
+
+  // Posted commands overtake the input, so the click must have arrived first.
+  testing::WaitFor([&] { return Desktop::Focused() == site; }, "the site pane to take the focus");
+
+  frame.Command(ID_NEW_FOLDER);
+  testing::WaitFor([&] { return Desktop::Focused().ClassName() == "Edit"; }, "the new folder's label");
+  Desktop::Type("made\n");
+  testing::WaitFor([&] { return IsFolder(server.Home().WindowsPath("pub/made")) && Lists(site, "made"); },
+                   "the new folder");
+
+  site.Select("made");
+  Desktop::Press(testing::Key::F2);
+  testing::WaitFor([&] { return Desktop::Focused().ClassName() == "Edit"; }, "the folder's label");
+  Desktop::Type("renamed\n");
+  testing::WaitFor([&] { return IsFolder(server.Home().WindowsPath("pub/renamed")) && Lists(site, "renamed"); },
+                   "the renamed folder");
+
+  site.Select("renamed");
+  frame.Command(ID_DELETE);
+  testing::WaitFor([&] { return !IsFolder(server.Home().WindowsPath("pub/renamed")) && !Lists(site, "renamed"); },
+                   "the folder to go");
+  EXPECT_TRUE(Lists(site, "keep.txt"));
   frame.Close();
   frame.WaitUntilGone();
 }
