@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "ftp/common/settings.h"
+#include "ftp/common/socks_settings.h"
+#include "ftp/companions/vFtpCom/tests/engine_fixture.h"
 #include "ftp/resources/client/ids.h"
 #include "testing/desktop.h"
+#include "testing/host_process.h"
 #include "testing/peers.h"
+#include "testing/tcp.h"
 
 namespace ftp {
 namespace {
@@ -18,13 +20,6 @@ using testing::Desktop;
 constexpr unsigned kChar = 0x0102;  // WM_CHAR
 constexpr char kCopy = 3;
 constexpr char kPaste = 22;
-
-std::string RandomBytes(size_t size) {
-  std::mt19937 random{1234};
-  std::string bytes(size, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(random());
-  return bytes;
-}
 
 bool Lists(const testing::Window& list, const std::string& name) {
   for (const std::string& row : list.Items())
@@ -52,12 +47,19 @@ class ClientTest : public ::testing::Test {
            "@127.0.0.1:" + std::to_string(server.Port()) + "/" + path;
   }
 
+  // A script of the lines, from the command line; the program must end by itself.
+  void RunScript(const std::string& lines) const {
+    desktop.Folder().Write("s.vfs", "lcd " + desktop.Folder().WindowsPath() + "\r\n" + lines);
+    const auto program = desktop.Start("vFtpC.exe", "/W " + Address("") + " /VFS s.vfs");
+    EXPECT_EQ(program.WaitForExit(), 0);
+  }
+
   Desktop desktop;
-  testing::FtpServer server;
+  testing::FtpServer server{"ascii_upload_enable=YES"};
 };
 
 TEST_F(ClientTest, AScriptGivenWithAnAddressRunsLogsAndEnds) {
-  const std::string data = RandomBytes(1 << 20);
+  const std::string data = testing::RandomBytes(1 << 20);
   server.Home().Write("pub/data.bin", data);
   desktop.Folder().Write("up.txt", "sent\r\n");
   desktop.Folder().Write("s.vfs",
@@ -81,30 +83,56 @@ TEST_F(ClientTest, ALogThatIsTheScriptIsRefused) {
   EXPECT_EQ(desktop.Folder().Read("s.vfs"), "pwd\r\n");
 }
 
-TEST_F(ClientTest, BothPanesListAndPastedFilesCrossBothWays) {
-  const std::string down = RandomBytes(1 << 20);
-  const std::string up = RandomBytes((1 << 20) + 17);
-  server.Home().Write("pub/down.bin", down);
-  desktop.Folder().Write("up.bin", up);
-  desktop.Start("vFtpC.exe", "/W " + Address("pub"));
-  const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
-  const auto site = frame.Child({.id = IDC_SITE_CONTENTS});
-  const auto local = frame.Child({.id = IDC_LOCAL_LIST});
-  testing::WaitFor([&] { return Lists(site, "down.bin") && Lists(local, "up.bin"); }, "both panes to list");
+TEST_F(ClientTest, PastedFilesCrossBothWaysActivePassiveAndThroughSocks) {
+  const auto socksPort = static_cast<uint16_t>(testing::FreePort());
+  const testing::HostProcess socks{"exec microsocks -i 127.0.0.1 -p " + std::to_string(socksPort) + " -u me -P secret"};
+  testing::TcpConnection::Connect(socksPort);
+  SaveSocksProxy({"127.0.0.1", socksPort, "me", "secret"});
+  for (const std::string mode : {"active", "passive", "socks"}) {
+    CFtpSite stored = LoopbackSite(server.Port(), "Loopback");
+    stored.homeDirectory = "/pub";
+    stored.passive = mode == "passive";
+    stored.proxy = mode == "socks" ? ProxyKind::Socks : ProxyKind::Direct;
+    ASSERT_TRUE(stored.Save());
+    const std::string down = testing::RandomBytes(1 << 20);
+    const std::string up = testing::RandomBytes((1 << 20) + 17);
+    server.Home().Write("pub/down-" + mode + ".bin", down);
+    desktop.Folder().Write("up-" + mode + ".bin", up);
+    desktop.Start("vFtpC.exe", "Loopback");
+    const auto frame = Desktop::WaitForWindow({.text = "Loopback - Vantorel FTP Client"});
+    const auto site = frame.Child({.id = IDC_SITE_CONTENTS});
+    const auto local = frame.Child({.id = IDC_LOCAL_LIST});
+    testing::WaitFor([&] { return Lists(site, "down-" + mode + ".bin") && Lists(local, "up-" + mode + ".bin"); },
+                     "both panes to list");
 
-  local.Select("up.bin");
-  local.Send(kChar, kCopy);
-  site.Send(kChar, kPaste);
-  testing::WaitFor([&] { return server.Home().Read("pub/up.bin") == up; }, "the upload");
-  testing::WaitFor([&] { return Lists(site, "up.bin"); }, "the site pane to show it");
+    local.Select("up-" + mode + ".bin");
+    local.Send(kChar, kCopy);
+    site.Send(kChar, kPaste);
+    testing::WaitFor([&] { return server.Home().Read("pub/up-" + mode + ".bin") == up; }, "the upload");
+    testing::WaitFor([&] { return Lists(site, "up-" + mode + ".bin"); }, "the site pane to show it");
 
-  site.Select("down.bin");
-  site.Send(kChar, kCopy);
-  local.Send(kChar, kPaste);
-  testing::WaitFor([&] { return desktop.Folder().Read("down.bin") == down; }, "the download");
-  testing::WaitFor([&] { return Lists(local, "down.bin"); }, "the local pane to show it");
-  frame.Close();
-  frame.WaitUntilGone();
+    site.Select("down-" + mode + ".bin");
+    site.Send(kChar, kCopy);
+    local.Send(kChar, kPaste);
+    testing::WaitFor([&] { return desktop.Folder().Read("down-" + mode + ".bin") == down; }, "the download");
+    testing::WaitFor([&] { return Lists(local, "down-" + mode + ".bin"); }, "the local pane to show it");
+    frame.Close();
+    frame.WaitUntilGone();
+  }
+  EXPECT_TRUE(socks.WaitForOutput("connected to 127.0.0.1"));
+}
+
+TEST_F(ClientTest, ScriptsTransferByTypeAndByWhatExists) {
+  desktop.Folder().Write("crlf.txt", "one\r\ntwo\r\n");
+  desktop.Folder().Write("twice.bin", "12345");
+  desktop.Folder().Write("once.bin", "new");
+  server.Home().Write("once.bin", "old");
+  RunScript(
+      "smart\r\nput crlf.txt\r\nbinary\r\nifexists append\r\nput twice.bin\r\nput twice.bin\r\n"
+      "ifexists skip\r\nput once.bin\r\n");
+  EXPECT_EQ(server.Home().Read("crlf.txt"), "one\ntwo\n");
+  EXPECT_EQ(server.Home().Read("twice.bin"), "1234512345");
+  EXPECT_EQ(server.Home().Read("once.bin"), "old");
 }
 
 bool IsFolder(const std::string& path) {
