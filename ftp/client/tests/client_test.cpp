@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "ftp/common/settings.h"
 #include "ftp/common/socks_settings.h"
 #include "ftp/companions/vFtpCom/tests/engine_fixture.h"
@@ -171,6 +172,39 @@ TEST_F(ClientTest, NewFolderRenameAndDeleteChangeTheServerAndThePane) {
   testing::WaitFor([&] { return !IsFolder(server.Home().WindowsPath("pub/renamed")) && !Lists(site, "renamed"); },
                    "the folder to go");
   EXPECT_TRUE(Lists(site, "keep.txt"));
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+TEST_F(ClientTest, TypedCommandsShowAndAreRecordedAsAScript) {
+  server.Home().Write("x.txt", "x");
+  desktop.Start("vFtpC.exe", "/W " + Address(""));
+  const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
+  // Commands wait while the engine is busy.
+  testing::WaitFor([&] { return Lists(frame.Child({.id = IDC_SITE_CONTENTS}), "x.txt"); }, "the site pane to list");
+  frame.Command(ID_VIEW_COMMAND_WINDOW);
+  frame.Command(ID_START_RECORDING);
+  const auto output = frame.Child({.id = IDC_COMMAND_OUTPUT});
+  const auto field = frame.Child({.id = IDC_COMMAND_HISTORY}).Child({.className = "Edit"});
+  testing::WaitFor([&] { return field.Visible(); }, "the command window");
+  frame.Activate();
+  Desktop::Click(field.ToScreen({5, 5}));
+  testing::WaitFor([&] { return Desktop::Focused() == field; }, "the command line to take the focus");
+  Desktop::Type("pwd\n");
+  testing::WaitFor([&] { return output.Text().find("257") != std::string::npos; }, "the server's answer");
+  Desktop::Type("cd nowhere\n");
+  testing::WaitFor([&] { return output.Text().find("550") != std::string::npos; }, "the server's refusal");
+
+  frame.Command(ID_STOP_RECORDING);
+  const auto save = Desktop::WaitForDialog("Save Script");
+  save.Child({.className = "Edit"}).SetText(desktop.Folder().WindowsPath("typed.vfs"));
+  save.Command(1);
+  testing::WaitFor([&] { return desktop.Folder().Read("typed.vfs").has_value(); }, "the script");
+  const std::string script = *desktop.Folder().Read("typed.vfs");
+  EXPECT_NE(script.find("pwd\r\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("cd nowhere\r\n; "), std::string::npos) << script;
+  for (const std::string_view line : base::Split(script, '\n'))
+    EXPECT_TRUE(line.empty() || line.starts_with("pwd") || line.starts_with("cd ") || line.starts_with("; ")) << line;
   frame.Close();
   frame.WaitUntilGone();
 }
