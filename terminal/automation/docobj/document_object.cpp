@@ -477,7 +477,7 @@ class DocumentObject final : public IOleObject,
   static HWND HiddenWindow() {
     static HWND hidden = [] {
       WNDCLASSA windowClass{};
-      windowClass.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+      windowClass.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) CALLBACK -> LRESULT {
         return message == WM_ERASEBKGND ? 1 : DefWindowProcA(window, message, wParam, lParam);
       };
       windowClass.hInstance = GetModuleHandleA(nullptr);
