@@ -266,8 +266,8 @@ std::unique_ptr<TraceDialog> dialog;
 }  // namespace
 
 void ShowTraceDialog(HWND owner, HINSTANCE instance) {
-  if (SettingOn(Setting::DisableTrace) || !frontendState.permissions.trace)
-    return ReportErrorMessage(owner, Message::TraceSwitchedOff);
+  // The command window says why when the trace is switched off.
+  if (SettingOn(Setting::DisableTrace) || !frontendState.permissions.trace) return;
   if (dialog && dialog->Hwnd()) return dialog->BringToFront();
   dialog = std::make_unique<TraceDialog>(instance ? instance : ztctrl::LanguageLibrary());
   if (!dialog->CreateModeless(owner)) dialog.reset();
