@@ -273,8 +273,6 @@ void ShowTraceDialog(HWND owner, HINSTANCE instance) {
   if (!dialog->CreateModeless(owner)) dialog.reset();
 }
 
-HWND TraceDialogWindow() { return dialog ? dialog->Hwnd() : nullptr; }
-
 void InstallProtocolTrace() { InstallTraceRecorder(); }
 
 }  // namespace xserver::trace
