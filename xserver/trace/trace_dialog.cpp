@@ -184,7 +184,7 @@ class TraceDialog final : public win::Dialog {
     const bool named = !filterFile_.empty() && filterFile_[0] != '(';
     if (browseFirst || !named) {
       std::string path;
-      if (!ChooseTraceFile(Hwnd(), true, static_cast<int>(Message::TraceFilterTitle),
+      if (!ChooseTraceFile(Hwnd(), false, static_cast<int>(Message::TraceFilterTitle),
                            static_cast<int>(Message::TraceFilterFiles), "flt", path))
         return;
       lastChosen_ = filterFile_ = path;
