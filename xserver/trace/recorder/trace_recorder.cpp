@@ -15,6 +15,7 @@
 #include "xserver/core/report/report.h"
 #include "xserver/core/resources/atoms.h"
 #include "xserver/core/settings/settings.h"
+#include "xserver/trace/recorder/secret_masking.h"
 
 namespace xserver::trace {
 namespace {
@@ -36,6 +37,7 @@ struct Recorder {
   bool refusedPrefixWritten = false;
   bool setupPairOpen = false;
   uint8_t glxOpcode = 0;
+  SecretOpcodes secrets;
   bool allClients = false;
   bool nextClient = false;
   bool keep = false;
@@ -125,7 +127,9 @@ void TraceRequest(ClientRec& client, TraceRecordType type, uint16_t length) {
   base::ByteWriter body;
   body.U16(static_cast<uint16_t>(client.sequence)).U16(length);
   if (type == TraceRecordType::GlxRequest) body.U32(client.swapped ? 1 : 0);
-  body.Bytes(client.Request().first(size_t{length} * 4));
+  std::vector<uint8_t> request(client.Request().begin(), client.Request().begin() + size_t{length} * 4);
+  MaskRequestSecrets(request, recorder.secrets);
+  body.Bytes(request);
   WriteRecord(ConnectionOf(client), type, body.View());
   recorder.lastRequestTick = SystemTickCount();
   recorder.lastOpcode = type == TraceRecordType::GlxRequest ? client.MinorOpcode() : client.MajorOpcode();
@@ -176,7 +180,10 @@ void TraceReply(ClientRec& client, std::span<const uint8_t> fixedPart) {
 void TraceMessageData(ClientRec& client, std::span<const uint8_t> data) {
   if (!Recording(client) || recorder.owed == 0) return;
   const size_t taken = static_cast<size_t>(std::min<uint64_t>(recorder.owed, data.size()));
-  Append(data.first(taken));
+  if (ReplyDataIsSecret(client.MajorOpcode(), client.MinorOpcode(), recorder.secrets))
+    AppendZeros(taken);
+  else
+    Append(data.first(taken));
   recorder.owed -= taken;
   EndRecord();
 }
@@ -317,6 +324,11 @@ bool StartProtocolTrace(std::unique_ptr<TraceSink> sink, TraceStartFlags flags, 
   recorder.refusedPrefixWritten = false;
   const ExtensionEntry* glx = SettingOn(Setting::EnableGlx) ? FindExtension("GLX") : nullptr;
   recorder.glxOpcode = glx ? glx->majorOpcode : 0;
+  const auto opcodeOf = [](std::string_view name) {
+    const ExtensionEntry* extension = FindExtension(name);
+    return extension ? extension->majorOpcode : uint8_t{0};
+  };
+  recorder.secrets = {.security = opcodeOf("SECURITY"), .print = opcodeOf("ZYV_XPrint")};
   WriteFileHeader();
   WriteDisplayFacts(info.facts);
   WriteSettings(info);

@@ -72,5 +72,45 @@ TEST(TraceReport, ARecordLongerThanTheFileMakesItBad) {
   EXPECT_EQ(Convert(file.View()).state, ConversionState::BadData);
 }
 
+TEST(TraceReport, FactsAndSettingsPrintThroughTheirTextsAndGiveTheirNumbersBack) {
+  TraceBytes file;
+  base::ByteWriter fact;
+  fact.U16(1).U16(5).Text("Linux");
+  file.Record(0, TraceRecordType::DisplayFact, 0, fact);
+  base::ByteWriter model;
+  model.U16(39).U16(1).Text("4");
+  file.Record(0, TraceRecordType::DisplayFact, 0, model);
+  base::ByteWriter known;
+  known.U32(1058).U16(3).U16(2).Text("40");
+  file.Record(0, TraceRecordType::Setting, 0, known);
+  base::ByteWriter unknown;
+  unknown.U32(1999).U16(1).U16(1).Text("1");
+  file.Record(0, TraceRecordType::Setting, 0, unknown);
+  base::ByteWriter map;
+  map.U8(8).U8(0).U16(2).U32(0x400001);
+  file.Request(1, 1, map);
+  base::ByteWriter tooLong;
+  tooLong.U16(2).U16(300).Zeros(300);
+  file.Record(0, TraceRecordType::DisplayFact, 0, tooLong);
+  const Converted result = Convert(file.View());
+  EXPECT_TRUE(Has(result.report, "[2003] Linux\n"));
+  EXPECT_FALSE(Has(result.report, "] 4\n"));
+  EXPECT_TRUE(Has(result.report, "[1711] *DisplayNumber 40\n"));
+  EXPECT_FALSE(Has(result.report, "1999"));
+  EXPECT_TRUE(Has(result.report, "#1: Client 1 -->"));
+  EXPECT_EQ(result.state, ConversionState::BadData);
+}
+
+TEST(TraceReport, VersionZeroTakesEveryRecordAfterListFontsAsAReply) {
+  base::ByteWriter old;
+  old.U8(0).U8(7).U8(1).U8(0).U32(0);
+  old.U8(4).U8(2).U16(1).U16(2).U8(49).U8(0).U16(2).U16(10).U16(0);  // ListFonts
+  old.U8(1).U8(0).U16(1).U32(0).U16(0).Zeros(22);                    // its reply, without a record header
+  const Converted result = Convert(old.View());
+  EXPECT_TRUE(Has(result.report, "(Version 4.0 Format)"));
+  EXPECT_TRUE(Has(result.report, ".......REPLY: ListFonts\n"));
+  EXPECT_EQ(result.state, ConversionState::EndOfInput);
+}
+
 }  // namespace
 }  // namespace xserver::trace
