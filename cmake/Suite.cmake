@@ -9,6 +9,7 @@
 # A function does nothing in a preset that cannot build its target; guard further commands with if(TARGET name).
 
 set(SUITE_DIST ${PROJECT_BINARY_DIR}/dist)
+set(SUITE_CMAKE_FOLDER ${CMAKE_CURRENT_LIST_DIR})
 
 include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Testing.cmake)
@@ -120,6 +121,22 @@ function(suite_dll name)
   add_library(${name} SHARED ${sources} ${arg_EXPORTS})
   target_link_options(${name} PRIVATE -Wl,--exclude-all-symbols)
   _suite_finish_module(${name} LIBRARY)
+  if(arg_EXPORTS AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    _suite_decorated_import_library(${name} ${arg_EXPORTS})
+  endif()
+endfunction()
+
+# On 32 bits, lets callers link to the plain names of a DLL's WINAPI functions; see ImportLibrary.cmake.
+function(_suite_decorated_import_library name exports)
+  find_program(SUITE_DLLTOOL ${MINGW_TARGET}-dlltool REQUIRED)
+  cmake_path(ABSOLUTE_PATH exports NORMALIZE)
+  set(map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
+  target_link_options(${name} PRIVATE -Wl,-Map,${map})
+  add_custom_command(
+    TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DDEF=${exports} -DMAP=${map} -DDLL=$<TARGET_FILE_NAME:${name}>
+            -DLIB=$<TARGET_LINKER_FILE:${name}> -DDLLTOOL=${SUITE_DLLTOOL} -P ${SUITE_CMAKE_FOLDER}/ImportLibrary.cmake
+    VERBATIM)
 endfunction()
 
 # suite_language_library(NAME DESCRIPTION text FILE name.ext [FOLDER subfolder] RESOURCES folders...)

@@ -6,6 +6,7 @@
 #include "ftp/client/document.h"
 #include "ftp/client/event_sink.h"
 #include "ftp/client/frame/main_frame.h"
+#include "ftp/client/frame/splash_window.h"
 #include "ftp/common/engine_access.h"
 #include "ftp/common/suite_modules.h"
 #include "ftp/dialogs/exports.h"
@@ -26,7 +27,7 @@ bool AnotherInstanceRunning(const std::string& title) {
     bool found = false;
   } search{title};
   EnumWindows(
-      [](HWND window, LPARAM parameter) -> BOOL {
+      [](HWND window, LPARAM parameter) CALLBACK -> BOOL {
         auto* search = win::FromParam<Search>(parameter);
         char text[512] = "";
         GetWindowTextA(window, text, sizeof text);
@@ -103,7 +104,11 @@ bool CVFtpCApp::InitInstance(const std::vector<std::string>& words, int showComm
   }
   if (line.mode == ConnectionMode::Plain && startupConnection.empty()) startupConnection = line.fileName;
 
-  (void)anotherInstance;  // it suppresses only the start-up picture, which this program does not show
+  if (!line.embedding && !line.automation && !line.script && !anotherInstance) {
+    // Once up, the picture's window deletes itself.
+    auto splash = std::make_unique<CSplashWindow>();
+    if (splash->CreateSplash()) splash.release();
+  }
   frame_->SetTitleText(nullptr);
   if (shell) shell->SetUiWindow(frame_->Hwnd());
   PostMessageA(frame_->Hwnd(), WM_COMMAND, ID_CONNECT, 0);

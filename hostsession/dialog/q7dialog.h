@@ -222,3 +222,65 @@ int WINAPI treeIsOpen(HWND window, int row);
 int WINAPI treeGetItemParentText(HWND window, int row, char* buffer, int size, LPARAM* data);
 
 }  // extern "C"
+
+namespace q7dlg {
+struct PanelList;
+struct ControlList;
+struct DlgSection;
+using PanelProc = LRESULT(CALLBACK*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+using PostCreation = void(WINAPI*)(HWND window, LPARAM value);
+// What a caller tells the engine of one panel.
+struct PanelInfo {
+  DWORD id;
+  WORD templateId;
+  DWORD captionId;
+  UINT_PTR callerWord;
+  LPARAM data;
+  PanelProc procedure;
+  DWORD enabled;
+};
+}  // namespace q7dlg
+
+extern "C" {
+
+// Panel dialogs.
+q7dlg::PanelList* WINAPI PanelListInit(WORD frameTemplate, DLGPROC callback, LONG rows, BOOL about,
+                                       q7dlg::PostCreation routine, LPARAM routineValue);
+BOOL WINAPI PanelListTerm(q7dlg::PanelList* list);
+BOOL WINAPI PanelListValidate(q7dlg::PanelList* list);
+int WINAPI AddPanel(q7dlg::PanelList* list, LPARAM unused, const q7dlg::PanelInfo* info);
+UINT WINAPI GetPanelCount(q7dlg::PanelList* list);
+BOOL WINAPI GetPanelInfo(q7dlg::PanelList* list, UINT index, q7dlg::PanelInfo* info);
+INT_PTR WINAPI StartPanelDlg(LPARAM unused, HMODULE module, HWND owner, q7dlg::PanelList* list, DWORD initialId,
+                             BOOL switching, LPARAM dialogData, DWORD* lastId);
+INT_PTR CALLBACK PanelDlgProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam);
+LPARAM WINAPI GetPanelData(HWND frame);
+LPARAM WINAPI GetDialogData(HWND frame);
+DWORD WINAPI GetCurrentPanel(HWND frame);
+int WINAPI SwitchTabs(HWND frame, DWORD id);
+void WINAPI EnableApply(HWND frame);
+int WINAPI EnablePanelButton(HWND frame, int id, BOOL enable);
+int WINAPI SetPanelButtonText(HWND frame, int id, const char* text);
+q7dlg::PanelList* WINAPI SuspendApplyHooking(HWND frame);
+q7dlg::PanelList* WINAPI ResumeApplyHooking(HWND frame);
+BOOL WINAPI SuspendApplyHookingPnlList(q7dlg::PanelList* list);
+BOOL WINAPI ResumeApplyHookingPnlList(q7dlg::PanelList* list);
+void WINAPI SetPanelDlgReturn(HWND frame, INT_PTR value);
+BOOL WINAPI EnableTabOnOffMessages(q7dlg::PanelList* list);
+BOOL WINAPI SetTabStyle(q7dlg::PanelList* list, int style);
+BOOL WINAPI SetTabFrameID(q7dlg::PanelList* list, WORD id);
+void WINAPI SetXAndYOffsets(q7dlg::PanelList* list, int x, int y);
+
+// Dialog sections.
+q7dlg::ControlList* WINAPI CreateDlgItems(HWND window, HMODULE module, WORD templateId, WORD placeholderId,
+                                          q7dlg::PostCreation routine, LPARAM value, const WORD* excluded, int* width,
+                                          int* height, int xOffset, int yOffset);
+q7dlg::ControlList* WINAPI DestroyDlgItems(q7dlg::ControlList* list, RECT* damage);
+q7dlg::DlgSection* WINAPI NewDlgSection(WORD templateId, WORD placeholderId, q7dlg::PostCreation routine);
+int WINAPI DeleteDlgSection(q7dlg::DlgSection* section);
+WORD WINAPI GetDlgSectionID(q7dlg::DlgSection* section);
+BOOL WINAPI ChangeDlgSections(HWND window, HMODULE module, q7dlg::DlgSection* old, q7dlg::DlgSection* next);
+BOOL WINAPI ChangeDlgSectionsNoLockWindowUpdate(HWND window, HMODULE module, q7dlg::DlgSection* old,
+                                                q7dlg::DlgSection* next);
+
+}  // extern "C"

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "base/win/dialog.h"
 #include "base/win/files.h"
+#include "base/win/handles.h"
 #include "xserver/core/report/report.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/trace/report/trace_filter.h"
@@ -130,6 +131,10 @@ class FilterDialog final : public win::Dialog {
   // The overwrite question and the writability check, then the save; false keeps the dialog open.
   bool SaveTo(const std::string& path, bool ask) {
     if (ask && win::FileExists(path) && !AskYesNoMessage(Hwnd(), Message::AskOverwriteFilter, path)) return false;
+    if (ask && !FileCanBeWritten(path)) {
+      ReportErrorMessage(Hwnd(), Message::TraceFilterNotWritable, path);
+      return false;
+    }
     if (!SaveTraceFilter(path)) {
       ReportErrorMessage(Hwnd(), Message::TraceFilterNotSaved, path);
       return false;
@@ -201,6 +206,16 @@ class FilterDialog final : public win::Dialog {
 void RunFilterDialog(HINSTANCE instance, HWND owner, std::string& filterName) {
   FilterDialog dialog{instance, filterName};
   dialog.RunModal(owner);
+}
+
+bool FileCanBeWritten(const std::string& path) {
+  const bool existed = win::FileExists(path);
+  win::Handle file{CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr)};
+  const bool writable = static_cast<bool>(file);
+  file.Reset();
+  if (writable && !existed) DeleteFileA(path.c_str());
+  return writable;
 }
 
 bool ChooseTraceFile(HWND owner, bool saving, int titleMessage, int filterMessage, const char* extension,

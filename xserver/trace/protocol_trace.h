@@ -13,9 +13,8 @@ namespace xserver::trace {
 
 // Once, before the first server generation.
 void InstallProtocolTrace();
-// Opens the trace dialog, or brings it to the front. When the trace is switched off, says so instead.
+// Opens the trace dialog, or brings it to the front; nothing when the trace is switched off.
 void ShowTraceDialog(HWND owner, HINSTANCE instance);
-HWND TraceDialogWindow();
 
 // Starts a trace into the file; logs 4102 when the file cannot be made.
 bool StartProtocolTrace(const std::string& path, TraceStartFlags flags);

@@ -25,6 +25,7 @@ namespace {
 constexpr size_t kReadPiece = 512;
 constexpr size_t kReadAhead = 64 * 1024;
 constexpr DWORD kProgressMillis = 100;
+constexpr size_t kLargestFilterFile = 1 << 20;
 
 TraceFilter filter;
 bool cancelRequested = false;
@@ -144,7 +145,8 @@ TraceFilter& CurrentTraceFilter() { return filter; }
 bool OpenTraceFilter(const std::string* path, HWND owner) {
   filter.Reset();
   if (!path) return true;
-  const std::optional<base::ByteVector> bytes = path->empty() ? std::nullopt : win::ReadWholeFile(*path, 1 << 20);
+  const std::optional<base::ByteVector> bytes =
+      path->empty() ? std::nullopt : win::ReadWholeFile(*path, kLargestFilterFile);
   if (!bytes) {
     ReportErrorMessage(owner, Message::TraceFilterUnreadable, *path);
     return false;

@@ -29,16 +29,6 @@ constexpr char kReplayProgram[] = "replay.exe";
 
 enum class ClientChoice : int32_t { All = 0, Next = 1, Selected = 2 };
 
-bool Writable(const std::string& path) {
-  const bool existed = win::FileExists(path);
-  win::Handle file{CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr)};
-  const bool writable = static_cast<bool>(file);
-  file.Reset();
-  if (writable && !existed) DeleteFileA(path.c_str());
-  return writable;
-}
-
 class TraceDialog final : public win::Dialog {
  public:
   explicit TraceDialog(HINSTANCE instance) : Dialog(instance, IDD_TRACE), instance_(instance) {}
@@ -62,7 +52,7 @@ class TraceDialog final : public win::Dialog {
 
   static std::string Setting(StringSetting id, bool report) {
     const std::string stored = StoredSetting(id);
-    const bool usable = report ? (win::FileExists(stored) || Writable(stored)) : win::FileExists(stored);
+    const bool usable = report ? (win::FileExists(stored) || FileCanBeWritten(stored)) : win::FileExists(stored);
     return !stored.empty() && usable ? stored : ztctrl::StringDefault(id);
   }
 
@@ -126,7 +116,7 @@ class TraceDialog final : public win::Dialog {
     if (running_ || TraceConversionRunning()) return;
     Read();
     if (win::FileExists(traceFile_) && !AskYesNoMessage(Hwnd(), Message::AskOverwriteTrace, traceFile_)) return;
-    if (!Writable(traceFile_)) return ReportErrorMessage(Hwnd(), Message::TraceFileNotWritable, traceFile_);
+    if (!FileCanBeWritten(traceFile_)) return ReportErrorMessage(Hwnd(), Message::TraceFileNotWritable, traceFile_);
     if (flags_.Has(TraceStartFlag::KeepSelection) && !RunWindowPickDialog(instance_, Hwnd())) return;
     if (!StartProtocolTrace(traceFile_, flags_)) {
       ReportErrorMessage(Hwnd(), Message::TraceFileNotWritable, traceFile_);
@@ -149,7 +139,7 @@ class TraceDialog final : public win::Dialog {
     const bool named = !filterFile_.empty() && filterFile_[0] != '(';
     if (!OpenTraceFilter(named ? &filterFile_ : nullptr, Hwnd())) return;
     if (!win::FileExists(traceFile_)) return ReportErrorMessage(Hwnd(), Message::TraceFileMissing, traceFile_);
-    if (!Writable(reportFile_)) return ReportErrorMessage(Hwnd(), Message::TraceFileNotWritable, reportFile_);
+    if (!FileCanBeWritten(reportFile_)) return ReportErrorMessage(Hwnd(), Message::TraceFileNotWritable, reportFile_);
     Item(IDC_VIEW).Enable(false);
     Item(IDC_CONVERT).Enable(false);
     Item(IDC_START).Enable(false);
@@ -194,7 +184,7 @@ class TraceDialog final : public win::Dialog {
     const bool named = !filterFile_.empty() && filterFile_[0] != '(';
     if (browseFirst || !named) {
       std::string path;
-      if (!ChooseTraceFile(Hwnd(), true, static_cast<int>(Message::TraceFilterTitle),
+      if (!ChooseTraceFile(Hwnd(), false, static_cast<int>(Message::TraceFilterTitle),
                            static_cast<int>(Message::TraceFilterFiles), "flt", path))
         return;
       lastChosen_ = filterFile_ = path;
@@ -276,18 +266,13 @@ std::unique_ptr<TraceDialog> dialog;
 }  // namespace
 
 void ShowTraceDialog(HWND owner, HINSTANCE instance) {
-  if (SettingOn(Setting::DisableTrace) || !frontendState.permissions.trace)
-    return ReportErrorMessage(owner, Message::TraceSwitchedOff);
+  // The command window says why when the trace is switched off.
+  if (SettingOn(Setting::DisableTrace) || !frontendState.permissions.trace) return;
   if (dialog && dialog->Hwnd()) return dialog->BringToFront();
   dialog = std::make_unique<TraceDialog>(instance ? instance : ztctrl::LanguageLibrary());
   if (!dialog->CreateModeless(owner)) dialog.reset();
 }
 
-HWND TraceDialogWindow() { return dialog ? dialog->Hwnd() : nullptr; }
-
-void InstallProtocolTrace() {
-  InstallTraceRecorder();
-  traceWriteFailed = [] {};
-}
+void InstallProtocolTrace() { InstallTraceRecorder(); }
 
 }  // namespace xserver::trace

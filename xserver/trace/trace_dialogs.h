@@ -14,6 +14,9 @@ bool RunWindowPickDialog(HINSTANCE instance, HWND owner);
 // Edits the filter of the named file. A file saved under another name becomes the new filter name.
 void RunFilterDialog(HINSTANCE instance, HWND owner, std::string& filterName);
 
+// Whether the file can be created or replaced; a file that was not there is not left behind.
+bool FileCanBeWritten(const std::string& path);
+
 // The file dialogs of the trace; false when the user cancels.
 bool ChooseTraceFile(HWND owner, bool saving, int titleMessage, int filterMessage, const char* extension,
                      std::string& path);

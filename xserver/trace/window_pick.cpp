@@ -21,10 +21,10 @@ class WindowPickDialog final : public win::Dialog {
     switch (message) {
       case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE && !captured_) Capture();
-        if (LOWORD(wParam) == WA_INACTIVE && captured_) Finish(PickResult::Missed);
+        if (LOWORD(wParam) == WA_INACTIVE && captured_ && lParam != 0) Finish(PickResult::Missed);
         return std::nullopt;
       case WM_CAPTURECHANGED:
-        if (captured_ && reinterpret_cast<HWND>(lParam) != Hwnd()) Finish(PickResult::Missed);
+        if (captured_ && lParam != 0 && reinterpret_cast<HWND>(lParam) != Hwnd()) Finish(PickResult::Missed);
         return std::nullopt;
       case WM_LBUTTONDOWN:
       case WM_RBUTTONDOWN:

@@ -333,8 +333,11 @@ void CContentCtrl::OnEndLabelEdit(NMLVDISPINFOA& info) {
       Send(LVM_DELETEITEM, row);
       if (safe) engine->MakeDirectory(com::MakeBstr(name));
     } else if (safe) {
+      // Full paths, so that the engine need not stand in the listed folder.
       const std::string old = DisplayName(item->parent.Get(), item->item, SHGDN_NORMAL | SHGDN_INFOLDER);
-      if (!old.empty()) engine->RenameFile(com::MakeBstr(old), com::MakeBstr(name));
+      const std::string folder = RemotePathOf(item->parent.Get()).value_or("");
+      const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+      if (!old.empty()) engine->RenameFile(com::MakeBstr(base + old), com::MakeBstr(base + name));
     }
     return;
   }

@@ -1,5 +1,6 @@
 // Connecting engine 1 to a site, and storing what changed when it ends.
 #include "base/com/variant.h"
+#include "base/scope_guard.h"
 #include "ftp/client/application.h"
 #include "ftp/client/dialogs/connect_dialog.h"
 #include "ftp/client/document.h"
@@ -28,6 +29,10 @@ void ConnectionCall(IFtpEngine* engine) {
 }  // namespace
 
 void CMainFrame::OnConnect() {
+  // A Connect that arrives while the site dialog is up, from a new blank pane, shows no second one.
+  static bool connecting = false;
+  if (connecting) return;
+  const base::ScopedValue busy{connecting, true};
   CVFtpCApp& app = TheApp();
   const bool scripted = !app.scriptFile.empty();
   if (scripted) statusBar_.SetStateFlag(kStateScriptRunning, true);

@@ -1,12 +1,17 @@
 // The client worked from outside, against vsftpd.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
-#include <random>
-
+#include "base/text.h"
 #include "ftp/common/settings.h"
+#include "ftp/common/socks_settings.h"
+#include "ftp/companions/vFtpCom/tests/engine_fixture.h"
 #include "ftp/resources/client/ids.h"
 #include "testing/desktop.h"
+#include "testing/host_process.h"
 #include "testing/peers.h"
+#include "testing/tcp.h"
 
 namespace ftp {
 namespace {
@@ -16,13 +21,6 @@ using testing::Desktop;
 constexpr unsigned kChar = 0x0102;  // WM_CHAR
 constexpr char kCopy = 3;
 constexpr char kPaste = 22;
-
-std::string RandomBytes(size_t size) {
-  std::mt19937 random{1234};
-  std::string bytes(size, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(random());
-  return bytes;
-}
 
 bool Lists(const testing::Window& list, const std::string& name) {
   for (const std::string& row : list.Items())
@@ -50,12 +48,19 @@ class ClientTest : public ::testing::Test {
            "@127.0.0.1:" + std::to_string(server.Port()) + "/" + path;
   }
 
+  // A script of the lines, from the command line; the program must end by itself.
+  void RunScript(const std::string& lines) const {
+    desktop.Folder().Write("s.vfs", "lcd " + desktop.Folder().WindowsPath() + "\r\n" + lines);
+    const auto program = desktop.Start("vFtpC.exe", "/W " + Address("") + " /VFS s.vfs");
+    EXPECT_EQ(program.WaitForExit(), 0);
+  }
+
   Desktop desktop;
-  testing::FtpServer server;
+  testing::FtpServer server{"ascii_upload_enable=YES"};
 };
 
 TEST_F(ClientTest, AScriptGivenWithAnAddressRunsLogsAndEnds) {
-  const std::string data = RandomBytes(1 << 20);
+  const std::string data = testing::RandomBytes(1 << 20);
   server.Home().Write("pub/data.bin", data);
   desktop.Folder().Write("up.txt", "sent\r\n");
   desktop.Folder().Write("s.vfs",
@@ -79,28 +84,127 @@ TEST_F(ClientTest, ALogThatIsTheScriptIsRefused) {
   EXPECT_EQ(desktop.Folder().Read("s.vfs"), "pwd\r\n");
 }
 
-TEST_F(ClientTest, BothPanesListAndPastedFilesCrossBothWays) {
-  const std::string down = RandomBytes(1 << 20);
-  const std::string up = RandomBytes((1 << 20) + 17);
-  server.Home().Write("pub/down.bin", down);
-  desktop.Folder().Write("up.bin", up);
+TEST_F(ClientTest, PastedFilesCrossBothWaysActivePassiveAndThroughSocks) {
+  const auto socksPort = static_cast<uint16_t>(testing::FreePort());
+  const testing::HostProcess socks{"exec microsocks -i 127.0.0.1 -p " + std::to_string(socksPort) + " -u me -P secret"};
+  testing::TcpConnection::Connect(socksPort);
+  SaveSocksProxy({"127.0.0.1", socksPort, "me", "secret"});
+  for (const std::string mode : {"active", "passive", "socks"}) {
+    CFtpSite stored = LoopbackSite(server.Port(), "Loopback");
+    stored.homeDirectory = "/pub";
+    stored.passive = mode == "passive";
+    stored.proxy = mode == "socks" ? ProxyKind::Socks : ProxyKind::Direct;
+    ASSERT_TRUE(stored.Save());
+    const std::string down = testing::RandomBytes(1 << 20);
+    const std::string up = testing::RandomBytes((1 << 20) + 17);
+    server.Home().Write("pub/down-" + mode + ".bin", down);
+    desktop.Folder().Write("up-" + mode + ".bin", up);
+    desktop.Start("vFtpC.exe", "Loopback");
+    const auto frame = Desktop::WaitForWindow({.text = "Loopback - Vantorel FTP Client"});
+    const auto site = frame.Child({.id = IDC_SITE_CONTENTS});
+    const auto local = frame.Child({.id = IDC_LOCAL_LIST});
+    testing::WaitFor([&] { return Lists(site, "down-" + mode + ".bin") && Lists(local, "up-" + mode + ".bin"); },
+                     "both panes to list");
+
+    local.Select("up-" + mode + ".bin");
+    local.Send(kChar, kCopy);
+    site.Send(kChar, kPaste);
+    testing::WaitFor([&] { return server.Home().Read("pub/up-" + mode + ".bin") == up; }, "the upload");
+    testing::WaitFor([&] { return Lists(site, "up-" + mode + ".bin"); }, "the site pane to show it");
+
+    site.Select("down-" + mode + ".bin");
+    site.Send(kChar, kCopy);
+    local.Send(kChar, kPaste);
+    testing::WaitFor([&] { return desktop.Folder().Read("down-" + mode + ".bin") == down; }, "the download");
+    testing::WaitFor([&] { return Lists(local, "down-" + mode + ".bin"); }, "the local pane to show it");
+    frame.Close();
+    frame.WaitUntilGone();
+  }
+  EXPECT_TRUE(socks.WaitForOutput("connected to 127.0.0.1"));
+}
+
+TEST_F(ClientTest, ScriptsTransferByTypeAndByWhatExists) {
+  desktop.Folder().Write("crlf.txt", "one\r\ntwo\r\n");
+  desktop.Folder().Write("twice.bin", "12345");
+  desktop.Folder().Write("once.bin", "new");
+  server.Home().Write("once.bin", "old");
+  RunScript(
+      "smart\r\nput crlf.txt\r\nbinary\r\nifexists append\r\nput twice.bin\r\nput twice.bin\r\n"
+      "ifexists skip\r\nput once.bin\r\n");
+  EXPECT_EQ(server.Home().Read("crlf.txt"), "one\ntwo\n");
+  EXPECT_EQ(server.Home().Read("twice.bin"), "1234512345");
+  EXPECT_EQ(server.Home().Read("once.bin"), "old");
+}
+
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST_F(ClientTest, NewFolderRenameAndDeleteChangeTheServerAndThePane) {
+  server.Home().Write("pub/keep.txt", "k");
   desktop.Start("vFtpC.exe", "/W " + Address("pub"));
   const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
   const auto site = frame.Child({.id = IDC_SITE_CONTENTS});
-  const auto local = frame.Child({.id = IDC_LOCAL_LIST});
-  testing::WaitFor([&] { return Lists(site, "down.bin") && Lists(local, "up.bin"); }, "both panes to list");
+  testing::WaitFor([&] { return Lists(site, "keep.txt"); }, "the site pane to list");
+  frame.Activate();
+  const auto area = site.ClientArea();
+  Desktop::Click(site.ToScreen({area.width - 5, area.height - 5}));
 
-  local.Select("up.bin");
-  local.Send(kChar, kCopy);
-  site.Send(kChar, kPaste);
-  testing::WaitFor([&] { return server.Home().Read("pub/up.bin") == up; }, "the upload");
-  testing::WaitFor([&] { return Lists(site, "up.bin"); }, "the site pane to show it");
+  // Posted commands overtake the input, so the click must have arrived first.
+  testing::WaitFor([&] { return Desktop::Focused() == site; }, "the site pane to take the focus");
 
-  site.Select("down.bin");
-  site.Send(kChar, kCopy);
-  local.Send(kChar, kPaste);
-  testing::WaitFor([&] { return desktop.Folder().Read("down.bin") == down; }, "the download");
-  testing::WaitFor([&] { return Lists(local, "down.bin"); }, "the local pane to show it");
+  frame.Command(ID_NEW_FOLDER);
+  testing::WaitFor([&] { return Desktop::Focused().ClassName() == "Edit"; }, "the new folder's label");
+  Desktop::Type("made\n");
+  testing::WaitFor([&] { return IsFolder(server.Home().WindowsPath("pub/made")) && Lists(site, "made"); },
+                   "the new folder");
+
+  site.Select("made");
+  Desktop::Press(testing::Key::F2);
+  testing::WaitFor([&] { return Desktop::Focused().ClassName() == "Edit"; }, "the folder's label");
+  Desktop::Type("renamed\n");
+  testing::WaitFor([&] { return IsFolder(server.Home().WindowsPath("pub/renamed")) && Lists(site, "renamed"); },
+                   "the renamed folder");
+
+  site.Select("renamed");
+  frame.Command(ID_DELETE);
+  testing::WaitFor([&] { return !IsFolder(server.Home().WindowsPath("pub/renamed")) && !Lists(site, "renamed"); },
+                   "the folder to go");
+  EXPECT_TRUE(Lists(site, "keep.txt"));
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+TEST_F(ClientTest, TypedCommandsShowAndAreRecordedAsAScript) {
+  server.Home().Write("x.txt", "x");
+  desktop.Start("vFtpC.exe", "/W " + Address(""));
+  const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
+  // Commands wait while the engine is busy.
+  testing::WaitFor([&] { return Lists(frame.Child({.id = IDC_SITE_CONTENTS}), "x.txt"); }, "the site pane to list");
+  frame.Command(ID_VIEW_COMMAND_WINDOW);
+  frame.Command(ID_START_RECORDING);
+  const auto output = frame.Child({.id = IDC_COMMAND_OUTPUT});
+  const auto field = frame.Child({.id = IDC_COMMAND_HISTORY}).Child({.className = "Edit"});
+  testing::WaitFor([&] { return field.Visible(); }, "the command window");
+  frame.Activate();
+  Desktop::Click(field.ToScreen({5, 5}));
+  testing::WaitFor([&] { return Desktop::Focused() == field; }, "the command line to take the focus");
+  Desktop::Type("pwd\n");
+  testing::WaitFor([&] { return output.Text().find("257") != std::string::npos; }, "the server's answer");
+  Desktop::Type("cd nowhere\n");
+  testing::WaitFor([&] { return output.Text().find("550") != std::string::npos; }, "the server's refusal");
+
+  frame.Command(ID_STOP_RECORDING);
+  const auto save = Desktop::WaitForDialog("Save Script");
+  save.Child({.className = "Edit"}).SetText(desktop.Folder().WindowsPath("typed.vfs"));
+  save.Command(1);
+  testing::WaitFor([&] { return desktop.Folder().Read("typed.vfs").has_value(); }, "the script");
+  const std::string script = *desktop.Folder().Read("typed.vfs");
+  EXPECT_NE(script.find("pwd\r\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("cd nowhere\r\n; "), std::string::npos) << script;
+  for (const std::string_view line : base::Split(script, '\n'))
+    EXPECT_TRUE(line.empty() || line.starts_with("pwd") || line.starts_with("cd ") || line.starts_with("; ")) << line;
   frame.Close();
   frame.WaitUntilGone();
 }

@@ -44,6 +44,11 @@ struct StatusLine {
   UINT_PTR nextToken = 1;
 };
 
+struct SavedValue {
+  int32_t number = 0;
+  std::string text;
+};
+
 struct Session {
   explicit Session(Instance id);
   Session(const Session&) = delete;
@@ -58,6 +63,8 @@ struct Session {
   Processor processor;
   FileServices files;
   StatusLine status;
+  std::map<uint32_t, SavedValue> defaults;     // empty: the table's defaults
+  std::map<uint32_t, SavedValue> startValues;  // as the profile left them
   std::array<FARPROC, size_t(CallbackSlot::Count)> callbacks{};
   bool created = false;  // CreateSession has bound it to a window
   bool started = false;

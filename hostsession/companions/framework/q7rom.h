@@ -183,6 +183,17 @@ UINT WINAPI GetValueName(Instance instance, UINT command, UINT flags, const INT_
 // 1 when the text of the dialog's field is a fit value for the setting; otherwise the user is told.
 BOOL WINAPI CheckFieldValue(Application* application, HWND dialog, int controlId, UINT setting);
 
+// The listed settings of a session, for the setting dialogs: every setting that is not only the session's state.
+using SettingVisitor = BOOL(WINAPI*)(Instance instance, UINT setting, LPARAM context);
+UINT WINAPI GetSettingCount(Instance instance);
+// Calls the visitor for each listed setting in number order until it answers 0; the count visited.
+UINT WINAPI EnumerateSettings(Instance instance, SettingVisitor visit, LPARAM context);
+UINT WINAPI GetSettingDescription(Instance instance, UINT setting, char* buffer, UINT size);
+UINT WINAPI GetSettingStatementName(Instance instance, UINT setting, UINT style, char* buffer, UINT size);
+// The default, and the value when the session record was opened; a number through number, a text into the buffer.
+BOOL WINAPI GetSettingDefault(Instance instance, UINT setting, LONG* number, char* buffer, UINT size);
+BOOL WINAPI GetSettingStartValue(Instance instance, UINT setting, LONG* number, char* buffer, UINT size);
+
 // Commands.
 BOOL WINAPI RegisterCommand(Processor* processor, UINT command, CommandHandler handler);
 INT_PTR WINAPI RunCommand(Processor* processor, UINT command, UINT flags, UINT mode, INT_PTR* words);

@@ -22,6 +22,11 @@ SessionRecord* WINAPI OpenSessionRecord(const char* profile, Instance instance) 
   Session& session = OpenSession(instance);
   session.profilePath = ProfilePath(profile ? profile : "");
   ReadProfile(session);
+  for (const SettingRow& row : SettingRows()) {
+    const uint32_t id = uint32_t(row.id);
+    session.startValues[id] = {session.application.store.Number(id).value_or(0),
+                               session.application.store.Text(id).value_or("")};
+  }
   FillApplicationRecord(session);
   RegisterCoreCommands(session);
   AddInstance(instance, session.record.sessionKind);

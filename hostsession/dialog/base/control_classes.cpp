@@ -75,6 +75,8 @@ LRESULT CALLBACK ControlProcedure(HWND window, UINT message, WPARAM wParam, LPAR
     ControlObject* object = registered->row->factory(window);
     if (!object) return FALSE;
     object->SetBaseProcedure(system);
+    // The system procedure reads the style from the creation record, so the object's changes go there too.
+    reinterpret_cast<CREATESTRUCTA*>(lParam)->style = LONG(GetWindowLongPtrA(window, GWL_STYLE));
     return CallWindowProcA(system, window, message, wParam, lParam);
   }
   ControlObject* object = GetControlObject(window);

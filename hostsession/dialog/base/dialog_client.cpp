@@ -70,7 +70,7 @@ FARPROC AsCallback(Function* function) {
 void RegisterCommands(DialogClient& client) {
   const q7::ApplicationRecord* names = q7::GetApplicationRecord(client.session);
   if (!names) return;
-  for (int32_t id : {names->passwordBoxCommand}) {
+  for (int32_t id : {names->viewSetupSettingsCommand, names->passwordBoxCommand}) {
     if (id != -1) q7::RegisterCommand(client.processor, UINT(id), _execCommandMethod);
   }
   q7::InstallCallback(client.session, UINT(q7::CallbackSlot::DialogClient), AsCallback(getDialogClient));
@@ -220,6 +220,7 @@ INT_PTR WINAPI _execCommandMethod(SessionId session, UINT command, INT_PTR* argu
   const q7::ApplicationRecord* names = q7::GetApplicationRecord(session);
   if (!client || !names) return 0;
   const int32_t id = int32_t(command);
+  if (id == names->viewSetupSettingsCommand) return RunViewSetupSettings(*client);
   if (id == names->passwordBoxCommand) return RunPasswordBox(*client, arguments);
   return 0;
 }

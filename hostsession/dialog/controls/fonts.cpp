@@ -97,7 +97,7 @@ FamilyInfo Family(const std::string& face) {
   base::CopyText(wanted.lfFaceName, face);
   EnumFontFamiliesExA(
       dc, &wanted,
-      [](const LOGFONTA* font, const TEXTMETRICA*, DWORD type, LPARAM data) -> int {
+      [](const LOGFONTA* font, const TEXTMETRICA*, DWORD type, LPARAM data) CALLBACK -> int {
         auto* out = reinterpret_cast<FamilyInfo*>(data);
         out->found = true;
         out->type = type;
@@ -190,7 +190,7 @@ std::vector<Size> RasterSizes(const std::string& face, bool bold) {
   base::CopyText(wanted.lfFaceName, ResolveFace(face));
   EnumFontFamiliesExA(
       dc, &wanted,
-      [](const LOGFONTA*, const TEXTMETRICA* metrics, DWORD, LPARAM data) -> int {
+      [](const LOGFONTA*, const TEXTMETRICA* metrics, DWORD, LPARAM data) CALLBACK -> int {
         reinterpret_cast<std::vector<Size>*>(data)->push_back(
             {metrics->tmAveCharWidth, metrics->tmHeight, metrics->tmAscent});
         return 1;

@@ -31,6 +31,15 @@ class ListView : public ControlObject {
     SetWindowLongPtrA(window, GWL_STYLE, style | LVS_REPORT | LVS_OWNERDRAWFIXED | WS_BORDER);
   }
 
+  // Some list views take their view from the creation record before the object could change it; a style change
+  // tells them again.
+  void AfterCreate() override {
+    const LONG_PTR style = GetWindowLongPtrA(window_, GWL_STYLE);
+    if (CallBase(LVM_GETVIEW, 0, 0) == LV_VIEW_DETAILS) return;
+    SetWindowLongPtrA(window_, GWL_STYLE, style & ~LONG_PTR(LVS_TYPEMASK));
+    SetWindowLongPtrA(window_, GWL_STYLE, style);
+  }
+
   LRESULT OnEraseBackground(UINT message, WPARAM wParam, LPARAM lParam) override {
     return CallBase(message, wParam, lParam);
   }

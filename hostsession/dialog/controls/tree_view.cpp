@@ -178,7 +178,8 @@ class TreeView : public OwnerDrawList {
     if (row < 0) return row;
     SetItemElement(row, kValue1, LPARAM(&node));
     SetItemElement(row, kLevel, node.level);
-    SetItemElement(row, kIndent, node.level * kRowIndentUnit);
+    // With lines the text follows the node's own column; otherwise each level indents a little.
+    SetItemElement(row, kIndent, StyleFlag(kLines) ? (node.level + 1) * kLevelIndent : node.level * kRowIndentUnit);
     if (node.branch && !StyleFlag(kCollapsedInsertion)) node.open = true;
     ChooseImages(node, row);
     return row;

@@ -80,8 +80,9 @@ void DialogObject::ShowContextHelp(HWND window, UINT command) {
 }
 
 LRESULT DialogObject::DispatchToItem(HWND key, UINT message, WPARAM wParam, LPARAM lParam) {
-  DialogItem* item = FindItem(key);
-  return item ? item->ParentMessage(window_, message, wParam, lParam) : 0;
+  if (DialogItem* item = FindItem(key)) return item->ParentMessage(window_, message, wParam, lParam);
+  // A control of the library without item of its own still draws itself.
+  return vcParentMessage(key, window_, message, wParam, lParam);
 }
 
 INT_PTR DialogObject::Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -80,6 +80,8 @@ void DialogObject::OnInitDialog(HWND window) {
     window_ = window;
     AttachItems(window);
   } else {
+    // Owner-drawn controls measure while the dialog is still being made, before the later controls exist.
+    AttachItems(window);
     RebindItems();
     RefreshItems();
   }

@@ -7,6 +7,7 @@
 
 namespace q7dlg {
 
+INT_PTR RunViewSetupSettings(DialogClient& client);
 // The argument block holds a prompt, a title, an output buffer and the address of its size.
 INT_PTR RunPasswordBox(DialogClient& client, INT_PTR* arguments);
 // Forgets the lines that the command-history combo keeps for the session.

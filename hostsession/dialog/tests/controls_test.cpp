@@ -147,6 +147,8 @@ TEST_F(ControlsTest, ListViewCopiesSelectedRowsAsTabbedText) {
       CreateWindowExA(0, "Q7ListView32", "", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, parent_, nullptr, nullptr, nullptr);
   ASSERT_NE(list, nullptr);
   EXPECT_TRUE(GetWindowLongA(list, GWL_STYLE) & LVS_OWNERDRAWFIXED);
+  EXPECT_EQ(GetWindowLongA(list, GWL_STYLE) & LVS_TYPEMASK, LVS_REPORT);
+  EXPECT_EQ(SendMessageA(list, LVM_GETVIEW, 0, 0), LV_VIEW_DETAILS);
   ASSERT_TRUE(lvInitColumn(list, 0, 0, 8, "First"));
   ASSERT_TRUE(lvInitColumn(list, 1, 2, 8, "Second"));
   const int row = lvAddRecord(list);

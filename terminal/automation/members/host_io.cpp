@@ -382,6 +382,40 @@ void Display(Call& call) {
   *options& kDisplayRaw ? DisplayLocalText(text) : DisplayLocalHostText(text);
 }
 
+// How long until a moment of local time; a date of less than one day is a time of today.
+std::optional<std::int64_t> MillisecondsUntil(DATE date) {
+  if (date < 0) return std::nullopt;
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  if (date < 1.0) {
+    SYSTEMTIME today = now;
+    today.wHour = today.wMinute = today.wSecond = today.wMilliseconds = 0;
+    DATE midnight = 0;
+    if (!SystemTimeToVariantTime(&today, &midnight)) return std::nullopt;
+    date += midnight;
+  }
+  SYSTEMTIME until{};
+  FILETIME untilFile{};
+  FILETIME nowFile{};
+  if (!VariantTimeToSystemTime(date, &until) || !SystemTimeToFileTime(&until, &untilFile) ||
+      !SystemTimeToFileTime(&now, &nowFile))
+    return std::nullopt;
+  const auto ticks = [](FILETIME time) {
+    return static_cast<std::int64_t>((std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime);
+  };
+  constexpr std::int64_t kTicksPerMs = 10000;
+  return std::max<std::int64_t>(0, (ticks(untilFile) - ticks(nowFile)) / kTicksPerMs);
+}
+
+void WaitUntil(Call& call) {
+  const auto options = TimeWaitOptions(call, 1);
+  if (!options) return;
+  const auto span = MillisecondsUntil(call.Date(0));
+  if (!span) return call.Raise(AutomationError::InvalidArgument);
+  if (*span == 0) return;
+  if (const WaitResult result = WaitForTime(call.Object(), *span, 0, *options); result.error) call.Raise(result.error);
+}
+
 void Break(Call&) { SendBreak(); }
 
 constexpr MemberBinding kBindings[] = {
@@ -397,6 +431,7 @@ constexpr MemberBinding kBindings[] = {
     {Member::WaitForSilence, WaitForSilence},
     {Member::Display, Display},
     {Member::Break, Break},
+    {Member::WaitUntil, WaitUntil},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "terminal/automation/dde/dde_client.h"
 #include "terminal/automation/dde/dde_server.h"
+#include "terminal/automation/docobj/document_object.h"
 #include "terminal/automation/docobj/drag_drop.h"
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/members/setting_properties.h"
@@ -60,6 +61,12 @@ void InstallAutomation() {
   BindScriptMembers();
   BindWindowMembers();
   BindDdeMembers();
+  BindConnectionMembers();
+  BindDialogMembers();
+  BindDocumentMembers();
+  BindResetMembers();
+  BindFileDialogMembers();
+  BindPropertyInformation();
   // Last: the properties above have their own behaviour although a setting carries their name.
   BindSettingProperties();
 
@@ -96,7 +103,9 @@ void InstallAutomation() {
 }
 
 bool StartAutomation(bool startedForAutomation) {
+  SetDocumentFactory({CreateDocObject, IsDocumentInterface});
   if (!OleStartup(startedForAutomation)) return false;
+  InstallDocumentCloseGuard();
   StartDdeServer();
   RegisterDropTargets(DisplayWindow(), MainWindow());
   return true;

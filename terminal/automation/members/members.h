@@ -10,6 +10,12 @@ void BindProfileMembers();
 void BindScriptMembers();
 void BindWindowMembers();
 void BindDdeMembers();
+void BindConnectionMembers();
+void BindDialogMembers();
+void BindDocumentMembers();
+void BindResetMembers();
+void BindFileDialogMembers();
+void BindPropertyInformation();
 
 // All of them, then the properties that settings carry, and the hooks through which the lower layers reach them.
 void InstallAutomation();

@@ -10,7 +10,6 @@
 #include "terminal/common/shell_hooks.h"
 #include "terminal/input/model/action_text.h"
 #include "terminal/input/model/command_table.h"
-#include "terminal/settings/apply/apply_settings.h"
 #include "terminal/settings/store/setting_table.h"
 #include "terminal/settings/store/settings.h"
 
@@ -267,21 +266,6 @@ void UnlockProfile(Call& call) {
   call.ReturnBool(true);
 }
 
-// What RestoreDefaults resets.
-enum class DefaultsKind { Restrictions = 6 };
-
-void RestoreDefaults(Call& call) {
-  switch (static_cast<DefaultsKind>(call.Integer(0))) {
-    case DefaultsKind::Restrictions:
-      // Restrictions come back only with the profile unlocked, as they would through the password.
-      if (!IsUnlocked()) return call.Raise(AutomationError::ProfileLocked);
-      ClearRestrictions();
-      return;
-    default:
-      call.Raise(AutomationError::InvalidArgument);
-  }
-}
-
 constexpr MemberBinding kBindings[] = {
     {Member::GetCommandProfile, GetCommandProfile},
     {Member::SetCommandProfile, SetCommandProfile},
@@ -291,7 +275,6 @@ constexpr MemberBinding kBindings[] = {
     {Member::SetPropertyProfile, SetPropertyProfile},
     {Member::LockProfile, LockProfile},
     {Member::UnlockProfile, UnlockProfile},
-    {Member::RestoreDefaults, RestoreDefaults},
 };
 
 }  // namespace

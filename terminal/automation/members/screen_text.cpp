@@ -8,6 +8,8 @@
 #include "terminal/automation/object/host_matcher.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/screen/text_range.h"
+#include "terminal/engine/window/copy.h"
+#include "terminal/engine/window/host_data.h"
 #include "terminal/engine/window/selection.h"
 #include "terminal/input/executor.h"
 #include "terminal/settings/store/settings.h"
@@ -199,7 +201,7 @@ void GetClipboardText(Call& call) {
 }
 
 void SetClipboardText(Call& call) {
-  const std::string text = call.Text(0);
+  const std::string text = call.Row().member == Member::SetClipboardText ? call.Text(0) : std::string{};
   if (text.empty()) {
     if (OpenClipboard(MainWindow())) {
       EmptyClipboard();
@@ -211,6 +213,62 @@ void SetClipboardText(Call& call) {
 }
 
 void Paste(Call&) { ExecuteCommandId(CommandId::EditPaste, KeySource::Program); }
+
+void SelectText(Call& call) {
+  const auto type = OptionalInteger(call, 4, kStreamRange);
+  if (!type) return call.Raise(AutomationError::TypeMismatch);
+  const int startRow = ToMemoryRow(call.Integer(0));
+  const int startColumn = call.Integer(1);
+  const int endRow = ToMemoryRow(call.Integer(2));
+  const int endColumn = call.Integer(3);
+  const int columns = DisplayColumns();
+  if (startRow < 0 || endRow < 0 || startColumn < 0 || endColumn < 0 || startColumn >= columns ||
+      endColumn >= columns || (*type != kStreamRange && *type != kRectangularRange))
+    return call.Raise(AutomationError::InvalidArgument);
+  CancelSelection();
+  if (endRow < startRow || (endRow == startRow && endColumn < startColumn)) return SetScreenHold(false);
+  SetSelection({startRow, startColumn, endRow, endColumn + 1, *type == kRectangularRange});
+}
+
+// What Copy takes, and in which form.
+enum class CopyWhat { Selection = 16, Screen = 32, All = 64 };
+enum CopyFormat : int { kPlainFormat = 1024, kTableFormat = 2048, kRichFormat = 4096 };
+
+void Copy(Call& call) {
+  const auto format = OptionalInteger(call, 1, kPlainFormat);
+  if (!format) return call.Raise(AutomationError::TypeMismatch);
+  CopyForm form{};
+  switch (*format) {
+    case kPlainFormat:
+      form = CopyForm::PlainText;
+      break;
+    case kTableFormat:
+      form = CopyForm::Table;
+      break;
+    case kRichFormat:
+      form = CopyForm::RichText;
+      break;
+    default:
+      return call.Raise(AutomationError::InvalidArgument);
+  }
+  bool copied = false;
+  switch (static_cast<CopyWhat>(call.Integer(0))) {
+    case CopyWhat::Selection:
+      // Without a selection the clipboard is emptied.
+      if (!CurrentSelection()) return SetClipboardText(call);
+      copied = CopySelection(form);
+      break;
+    case CopyWhat::Screen:
+      copied = CopyRange(ScreenRange(), form);
+      break;
+    case CopyWhat::All:
+      copied = CopyRange(MemoryRange(), form);
+      break;
+    default:
+      return call.Raise(AutomationError::InvalidArgument);
+  }
+  if (!copied) call.Raise(AutomationError::OperationFailed);
+}
 
 constexpr MemberBinding kBindings[] = {
     {Member::GetText, GetText},
@@ -233,6 +291,8 @@ constexpr MemberBinding kBindings[] = {
     {Member::GetClipboardText, GetClipboardText},
     {Member::SetClipboardText, SetClipboardText},
     {Member::Paste, Paste},
+    {Member::SelectText, SelectText},
+    {Member::Copy, Copy},
 };
 
 }  // namespace

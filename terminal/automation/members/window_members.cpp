@@ -9,15 +9,16 @@ namespace {
 
 void Activate(Call&) {
   const HWND main = MainWindow();
-  if (!main) return;
-  if (IsIconic(main)) ShowWindow(main, SW_RESTORE);
-  SetForegroundWindow(main);
+  if (main && IsWindowVisible(main)) SetForegroundWindow(GetLastActivePopup(main));
 }
 
-void Quit(Call&) {
-  if (!MainWindow() || App().closeRequested) return;
-  App().closeRequested = true;
-  PostMessageA(MainWindow(), WM_CLOSE, 0, 0);
+// The program closes through its idle step, without asking.
+void Quit(Call& call) {
+  const HWND main = MainWindow();
+  if (!call.IsEngineInstance() && main && GetLastActivePopup(main) != main)
+    return call.Raise(AutomationError::VantorelBusy);
+  App().askBeforeClosing = false;
+  App().closePending = true;
 }
 
 constexpr MemberBinding kBindings[] = {

@@ -31,6 +31,8 @@ struct OleState {
   DWORD rotCookie = 0;
   com::Ptr<IMessageFilter> messageFilter;
   bool filterRegistered = false;
+  DocumentFactory createDocument;
+  com::Ptr<IUnknown> document;  // the inner unknown of the document object
 };
 
 OleState& Ole() {
@@ -187,6 +189,7 @@ void OleShutdown() {
     CoLockObjectExternal(object, FALSE, TRUE);
   RevokeFromRot();
   RevokeAutomationClass();
+  ole.document.Reset();
   ReleaseOutsideApplication();
   FreeEngineApplication();
   if (ole.filterRegistered) CoRegisterMessageFilter(nullptr, nullptr);
@@ -217,10 +220,18 @@ bool RevokeFromRot() {
   return true;
 }
 
-HRESULT QueryDocumentInterface(REFIID, void** out) {
+HRESULT QueryDocumentInterface(REFIID iid, void** out) {
   *out = nullptr;
-  return E_NOINTERFACE;
+  OleState& ole = Ole();
+  if (!ole.createDocument || !ole.createDocument.IsDocumentInterface(iid)) return E_NOINTERFACE;
+  if (!ole.document) {
+    ApplicationObject* outer = OutsideApplication();
+    if (!outer || FAILED(ole.createDocument.Create(static_cast<IDispatch*>(outer), ole.document.Put()))) return E_FAIL;
+  }
+  return ole.document->QueryInterface(iid, out);
 }
+
+void SetDocumentFactory(DocumentFactory factory) { Ole().createDocument = factory; }
 
 bool WasStartedForAutomation() { return Ole().startedForAutomation; }
 

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <unknwn.h>
+
 namespace terminal::automation {
 
 // False when the program cannot run: OLE is missing, too old, or the object cannot be offered.
@@ -20,6 +22,14 @@ bool RevokeFromRot();
 
 // The interfaces of the document object, which the Application object answers too.
 HRESULT QueryDocumentInterface(REFIID iid, void** out);
+
+// The document object lies above this layer, which makes it through these.
+struct DocumentFactory {
+  HRESULT (*Create)(IUnknown* outer, IUnknown** inner) = nullptr;
+  bool (*IsDocumentInterface)(REFIID iid) = nullptr;
+  explicit operator bool() const { return Create && IsDocumentInterface; }
+};
+void SetDocumentFactory(DocumentFactory factory);
 
 // The Visible and WindowState writes of a program that a client started keep it alive while it shows.
 bool WasStartedForAutomation();

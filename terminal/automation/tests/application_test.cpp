@@ -80,6 +80,22 @@ TEST_F(AutomationTest, RefusedWritesRaiseTheirNumbers) {
   EXPECT_TRUE(client.Put("TerminalType", com::Variant(3)).Raised(kNotInList));
 }
 
+TEST_F(AutomationTest, PropertiesDescribeThemselvesAndKeepSecrets) {
+  const AutomationClient client = Client();
+  const std::string tabs = client.Call("GetPropertyInformation", {com::Variant("spacespertab")}).Text();
+  for (const char* line : {"\r\nNAME=SpacesPerTab\r\n", "\r\nTYPE=INTEGER\r\n", "MINIMUM=1\r\nMAXIMUM=20\r\n",
+                           "CURRENT=8\r\n", "YCL=SPACES-PER-TAB\r\n"})
+    EXPECT_NE(tabs.find(line), std::string::npos) << line << " in " << tabs;
+  EXPECT_EQ(client.Call("GetPropertyInformation", {com::Variant("0")}).Text(), "");
+  EXPECT_EQ(client.Call("GetPropertyInformation", {com::Variant("NoSuchProperty")}).Text(), "");
+
+  // A password is stored scrambled, and told to nobody.
+  ASSERT_EQ(client.Put("FTPPassword", com::Variant("secret")).result, S_OK);
+  EXPECT_NE(client.Get("FTPPassword").Text(), "secret");
+  const std::string password = client.Call("GetPropertyInformation", {com::Variant("FTPPassword")}).Text();
+  EXPECT_EQ(password.find("secret"), std::string::npos) << password;
+}
+
 TEST_F(AutomationTest, TheLockedProfileNeedsItsPassword) {
   const AutomationClient client = Client();
   EXPECT_EQ(client.Call("LockProfile", {com::Variant(-1), com::Variant("a")}).result, S_OK);
@@ -114,6 +130,19 @@ TEST_F(AutomationTest, ScreenTextIsReadAndFound) {
   EXPECT_EQ(client.Get("FoundTextColumn").Number(), 1);
   EXPECT_EQ(client.Call("FindText", {com::Variant("LLO"), com::Variant(0), com::Variant(0)}).Number(), 0);
   EXPECT_TRUE(client.Get("FoundTextRow").Raised(kNothingFound));
+
+  EXPECT_EQ(client.Get("SelectionType").Number(), 0);
+  EXPECT_TRUE(client.Get("SelectionStartRow").Raised(kNoSelection));
+  ASSERT_EQ(client.Call("SelectText", {com::Variant(0), com::Variant(1), com::Variant(0), com::Variant(3)}).result,
+            S_OK);
+  EXPECT_EQ(client.Get("SelectionType").Number(), 256);
+  EXPECT_EQ(client.Get("SelectionStartColumn").Number(), 1);
+  EXPECT_EQ(client.Get("SelectionEndColumn").Number(), 3);
+  ASSERT_EQ(client.Call("Copy", {com::Variant(16)}).result, S_OK);
+  EXPECT_EQ(Desktop::Clipboard(), "ell");
+  EXPECT_TRUE(client.Call("Copy", {com::Variant(16), com::Variant(8192)}).Raised(kInvalidArgument));
+  EXPECT_TRUE(client.Call("ResetTerminal", {com::Variant(4)}).Raised(kInvalidArgument));
+  EXPECT_TRUE(client.Call("RestoreDefaults", {com::Variant(8)}).Raised(kInvalidArgument));
 }
 
 TEST_F(AutomationTest, HostLinesAreReadAndALostHostEndsAWait) {
@@ -167,6 +196,41 @@ TEST_F(AutomationTest, TheProductLocatorRegistersItselfWhenFirstNeeded) {
                Desktop::ReadRegistry("HKLM\\Software\\Classes\\" + key + "\\InprocServer32", "");
       },
       "the locator's registration");
+}
+
+TEST_F(AutomationTest, ConnectionsAreOpenedOnceAndEnded) {
+  auto [terminal, host] = StartWithHost();
+  const AutomationClient client = AutomationClient::Running();
+  EXPECT_EQ(client.Get("Connected").Number(), -1);
+  EXPECT_TRUE(client.Call("Connect").Raised(10066));
+  EXPECT_EQ(client.Call("Disconnect").result, S_OK);
+  EXPECT_TRUE(host.WaitForClose());
+  EXPECT_EQ(client.Get("Connected").Number(), 0);
+  EXPECT_TRUE(client.Call("Disconnect").Raised(10023));
+  EXPECT_TRUE(client.Call("NewSession", {com::Variant(3)}).Raised(4220));
+}
+
+TEST_F(AutomationTest, SettingsDocumentsAreSavedOpenedAndKnown) {
+  const AutomationClient client = Client();
+  const std::string file = UserFolder().WindowsPath("saved.ksw");
+  ASSERT_EQ(client.Put("SpacesPerTab", com::Variant(6)).result, S_OK);
+  ASSERT_EQ(client.Call("SaveSettings", {com::Variant(file.c_str())}).result, S_OK);
+  // An existing file is kept unless the caller says otherwise.
+  EXPECT_TRUE(client.Call("SaveSettings", {com::Variant(file.c_str())}).Raised(10039));
+  EXPECT_EQ(client.Call("SaveSettings", {com::Variant(file.c_str()), LeftOut(), com::Variant(1)}).result, S_OK);
+  EXPECT_EQ(client.Call("GetFileType", {com::Variant(file.c_str())}).Number(), 1);
+  ASSERT_EQ(client.Put("SpacesPerTab", com::Variant(3)).result, S_OK);
+  EXPECT_EQ(client.Call("OpenSettings", {com::Variant(file.c_str())}).result, S_OK);
+  EXPECT_EQ(client.Get("SpacesPerTab").Number(), 6);
+  EXPECT_TRUE(client.Call("OpenSettings", {com::Variant(file.c_str()), com::Variant(6)}).Raised(kInvalidArgument));
+  EXPECT_TRUE(client.Call("OpenSettings", {com::Variant(UserFolder().WindowsPath("none.ksw").c_str())}).Raised(10040));
+}
+
+TEST_F(AutomationTest, QuitEndsTheProgram) {
+  AutomationClient client = Client();
+  const Window main(client.Get("WindowHandle").Number());
+  EXPECT_EQ(client.Call("Quit").result, S_OK);
+  WaitFor([&] { return !main.Exists(); }, "the program to end");
 }
 
 // A client that knows nothing but the type library.

@@ -29,6 +29,7 @@ void InstallProgramCommands();
 void InstallSettingCommands();
 void InstallTransferCommands();
 void InstallUtilityCommands();
+void InstallKeyCommands();
 
 // Pumps messages while a command waits; true when the script must stop. Without `block` it returns at once when no
 // message waits.

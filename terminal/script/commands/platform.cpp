@@ -14,7 +14,11 @@
 #include "terminal/connect/script_services.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/window/host_data.h"
+#include "terminal/input/executor.h"
 #include "terminal/resources/script_ids.h"
+#include "terminal/script/basic/basic_host.h"
+#include "terminal/script/basic/script_files.h"
+#include "terminal/script/cmdwindow/command_window.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/eventtrace/event_trace.h"
 #include "terminal/script/interpreter/interpreter.h"
@@ -181,7 +185,7 @@ bool RunScriptFile(const std::string& file, const std::string& arguments) {
 }
 
 bool RunText(ScriptLanguage language, std::string_view text) {
-  return language == ScriptLanguage::Ycl && RunCommandLine(text) == RunOutcome::Finished;
+  return terminal::RunScriptText(text, language == ScriptLanguage::Ycl ? ScriptKind::Ycl : ScriptKind::Basic);
 }
 
 bool PrepareToClose() {
@@ -251,6 +255,7 @@ void InstallCommandLanguage() {
   };
 
   InstallEventTrace();
+  InstallCommandWindow();
   InstallControlFlow();
   InstallHostCommands();
   InstallFileCommands();
@@ -259,21 +264,27 @@ void InstallCommandLanguage() {
   InstallSettingCommands();
   InstallTransferCommands();
   InstallUtilityCommands();
+  InstallKeyCommands();
 
   ScriptHooks& scripts = Scripts();
-  scripts.IsScriptRunning = [] { return IsRunning(); };
+  scripts.IsScriptRunning = [] { return IsRunning() || NbIsScriptRunning(); };
   scripts.IsYclRunning = [] { return IsRunning(); };
-  scripts.IsUnattended = [] { return IsRunning() && !Ycl().showMessages; };
+  scripts.IsUnattended = [] { return !terminal::IsScriptIdle(); };
   scripts.YclPumpWhileBusy = [] { return PumpWhileBusy(false); };
-  scripts.StopAllScripts = StopScript;
+  scripts.StopAllScripts = terminal::StopAllScripts;
+  scripts.ClearPendingScriptRequest = [] { SetPendingScriptRequest(std::nullopt); };
   scripts.RunCommandLine = [](std::string_view line) { RunCommandLine(ToHost(line)); };
   scripts.RunScriptText = RunText;
   scripts.RunScriptFile = [](ScriptLanguage language, std::string_view file, std::string_view arguments) {
-    return language == ScriptLanguage::Ycl && RunScriptFile(std::string{file}, std::string{arguments});
+    if (language == ScriptLanguage::Basic) return NbRunScriptFile(std::string{file}, std::string{arguments}, true) == 0;
+    return RunScriptFile(std::string{file}, std::string{arguments});
   };
   scripts.PrepareToClose = PrepareToClose;
   scripts.TrimStringVariables = TrimStringVariables;
   Engine().hooks.YclHostCommand = AnswerHostCommand;
+  Engine().hooks.NbRunHostScript = NbRunHostScript;
+  SetCommandHandler(CommandId::RunScript, [](CommandId) { RunScriptDialog(MainWindow()); });
+  SetCommandHandler(CommandId::EditScript, [](CommandId) { EditScriptDialog(MainWindow()); });
 }
 
 }  // namespace terminal

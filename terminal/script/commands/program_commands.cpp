@@ -2,10 +2,12 @@
 // window and the clipboard.
 #include <windows.h>
 
+#include <array>
 #include <cstring>
 
 #include "base/text.h"
 #include "base/win/handles.h"
+#include "base/win/window.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/connect/script_services.h"
@@ -13,6 +15,7 @@
 #include "terminal/input/executor.h"
 #include "terminal/input/model/key_action.h"
 #include "terminal/input/paste.h"
+#include "terminal/resources/script_ids.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
@@ -134,6 +137,111 @@ void MessageBoxCommand(Statement& s) {
   if (variable) SetStringVariable(*variable, AnswerName(answer));
 }
 
+constexpr size_t kLongestInput = 80;
+constexpr size_t kLongestPrompt = 80;
+
+struct InputBox {
+  std::string prompt;
+  std::string title;
+  std::string text;  // the default going in, the answer coming out
+  int limit = static_cast<int>(kLongestInput);
+  LPCSTR icon = IDI_QUESTION;
+};
+
+INT_PTR CALLBACK InputBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* box = reinterpret_cast<InputBox*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG: {
+      box = reinterpret_cast<InputBox*>(lParam);
+      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+      SetWindowTextA(dialog, box->title.empty() ? kDefaultTitle : box->title.c_str());
+      SetDlgItemTextA(dialog, IDC_YCL_INPUT_PROMPT, box->prompt.c_str());
+      const HWND edit = GetDlgItem(dialog, IDC_YCL_INPUT_TEXT);
+      SendMessageA(edit, EM_LIMITTEXT, box->limit, 0);
+      SetWindowTextA(edit, box->text.substr(0, box->limit).c_str());
+      SendMessageA(edit, EM_SETSEL, 0, -1);
+      const HICON icon = box->icon ? LoadIconA(nullptr, box->icon) : nullptr;
+      SendDlgItemMessageA(dialog, IDC_YCL_INPUT_ICON, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+      win::CentreWindow(dialog);
+      SetFocus(edit);
+      return FALSE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        std::array<char, kLongestInput + 1> text{};
+        GetDlgItemTextA(dialog, IDC_YCL_INPUT_TEXT, text.data(), static_cast<int>(text.size()));
+        box->text = text.data();
+        EndDialog(dialog, 1);
+      } else if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, 0);
+      }
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+LPCSTR IconOfStyle(UINT style) {
+  switch (style) {
+    case MB_ICONINFORMATION:
+      return IDI_INFORMATION;
+    case MB_ICONWARNING:
+      return IDI_WARNING;
+    case MB_ICONERROR:
+      return IDI_ERROR;
+    case MB_ICONQUESTION:
+      return IDI_QUESTION;
+    default:
+      return nullptr;
+  }
+}
+
+void AcceptBox(Statement& s) {
+  std::optional<int> variable, limit;
+  std::optional<UINT> icon;
+  std::optional<std::string> prompt, title, given;
+  std::optional<bool> noEcho, beep;
+  while (s.More()) {
+    if (s.Accept("LIMIT")) {
+      s.Once(limit, std::max(1, s.Integer(0, static_cast<int>(kLongestInput))));
+    } else if (s.Accept("NOECHO")) {
+      s.Once(noEcho, true);
+    } else if (s.Accept("ICON")) {
+      const auto style = AcceptWord(s, kIconWords);
+      if (s.Require(style.has_value())) s.Once(icon, *style);
+    } else if (const auto style = AcceptWord(s, kIconWords)) {
+      s.Once(icon, *style);
+    } else if (s.Accept("PROMPT")) {
+      s.Once(prompt, s.String().substr(0, kLongestPrompt));
+    } else if (s.Accept("TITLE")) {
+      s.Once(title, s.String().substr(0, kLongestTitle));
+    } else if (s.Accept("BEEP")) {
+      s.Once(beep, true);
+    } else if (s.Accept("DEFAULT")) {
+      s.Once(given, s.String());
+    } else {
+      s.Once(variable, s.Variable());
+    }
+  }
+  s.Require(variable && prompt && !(noEcho && given && !given->empty()));
+  if (!s.End()) return;
+  InputBox box{.prompt = *prompt, .title = title.value_or(""), .text = given.value_or("")};
+  box.limit = limit.value_or(static_cast<int>(kLongestInput));
+  box.icon = IconOfStyle(icon.value_or(MB_ICONQUESTION));
+  if (beep) MessageBeep(icon.value_or(MB_ICONQUESTION));
+  const HWND active = GetActiveWindow();
+  const UINT templateId = noEcho ? IDD_YCL_SECRET_INPUT : IDD_YCL_INPUT;
+  const INT_PTR answer = DialogBoxParamA(GetLangInstance(), MAKEINTRESOURCEA(templateId), MainWindow(), InputBoxProc,
+                                         reinterpret_cast<LPARAM>(&box));
+  if (IsWindow(active)) SetActiveWindow(active);
+  if (answer == 1) {
+    SetStringVariable(*variable, box.text);
+    return;
+  }
+  SetStringVariable(*variable, {});
+  App().commandErrorStatus = CommandStatus{kBoxCancelled};
+}
+
 void Foreground(Statement& s) {
   if (!s.End()) return;
   PumpWhileBusy(false);
@@ -214,6 +322,7 @@ void InstallProgramCommands() {
       {Command::Display, Display},
       {Command::Alert, Alert},
       {Command::Message, MessageBoxCommand},
+      {Command::AcceptBox, AcceptBox},
       {Command::Foreground, Foreground},
       {Command::Background, Background},
       {Command::CopyClip, CopyClip},

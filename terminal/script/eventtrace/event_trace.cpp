@@ -88,7 +88,7 @@ void WriteNote(std::string_view text) {
   for (const char c : text) TraceEvent(TraceType::Note, static_cast<uint8_t>(c));
 }
 
-std::string ComputerText(BOOL (*query)(LPSTR, LPDWORD)) {
+std::string ComputerText(BOOL(WINAPI* query)(LPSTR, LPDWORD)) {
   char buffer[256];
   DWORD size = sizeof buffer;
   return query(buffer, &size) ? std::string{buffer} : std::string{};

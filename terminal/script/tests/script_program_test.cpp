@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "terminal/resources/script_ids.h"
 #include "terminal/testing/terminal_test.h"
 
 namespace terminal {
@@ -83,6 +84,62 @@ TEST_F(ScriptTest, SendsAndReceivesWithZmodem) {
   EXPECT_TRUE(UserFolder().Read("got.bin") == received);
 }
 
+TEST_F(ScriptTest, TheHostRunsNothingUnlessItIsAllowedTo) {
+  auto [terminal, host] = StartWithHost();
+  host.Send("\x1BP2001{AOPEN evil.txt AS 1 OUTPUT\rCLOSE 1\x1B\\");
+  host.Send("\x1BP2001{Aenable\rSHELL cmd.exe /c echo x > evil2.txt\x1B\\");
+  host.Send("\x1BP2000;1;7{Sub Main\rEnd Sub\x1B\\");
+  // Host-sent BASIC is refused too, and says so.
+  EXPECT_TRUE(host.ReceiveUntil("\r").ends_with("!NB!010048;7\r"));
+  EXPECT_FALSE(UserFolder().Has("evil.txt"));
+  EXPECT_FALSE(UserFolder().Has("evil2.txt"));
+}
+
+// The kind letter B asks for a completion reply even while completion codes are off, as they are by default.
+TEST_F(ScriptTest, AnAllowedHostCommandRunsAndAnswers) {
+  auto [terminal, host] = StartWithHost(WithSettings({{SettingId::HostInitiatedCommands, true}}));
+  host.Send("\x1BP2001{BOPEN made.txt AS 1 OUTPUT\rWRITE 1 \"by host\"\rCLOSE 1\x1B\\");
+  EXPECT_TRUE(host.ReceiveUntil("S\r").ends_with("S\r"));
+  EXPECT_EQ(UserFolder().Read("made.txt"), "by host");
+  host.Send("\x1BP2001{BLDIR\x1B\\");
+  EXPECT_TRUE(host.ReceiveUntil("F\r").ends_with("F\r"));
+}
+
+TEST_F(ScriptTest, TheCommandWindowRunsWhatIsTypedInIt) {
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::CommandWindow);
+  const Window window = Desktop::WaitForWindow({"Vantorel.CmdWin"});
+  const Window edit = window.Child({"Edit", {}, 9463});
+  edit.SetText("OPEN cw.txt AS 1 OUTPUT\r\n  WRITE 1 \"from the window\"\r\nCLOSE 1");
+  window.Choose("Run/Run");
+  WaitFor([&] { return UserFolder().Read("cw.txt") == "from the window"; });
+  edit.SetText("OPEN cw2.txt AS 2 OUTPUT\r\nWRITE 2 \"second\"\r\nCLOSE 2");
+  window.Choose("Run/Run");
+  WaitFor([&] { return UserFolder().Read("cw2.txt") == "second"; });
+}
+
+TEST_F(ScriptTest, AsksInABoxAndTellsACancel) {
+  UserFolder().Write("t.ycl",
+                     "ACCEPTBOX V1 PROMPT \"Your name?\" TITLE \"Asking\" DEFAULT \"joe\"\r\n"
+                     "CONTINUE\r\n"
+                     "ACCEPTBOX V2 PROMPT \"Again?\" TITLE \"Asking again\" NOTE\r\n"
+                     "LET V3 = ERROR-CODE\r\n"
+                     "OPEN r.txt AS 1 OUTPUT\r\n"
+                     "WRITE 1 V1 & \"|\" & V2 & \"|\" & V3\r\n"
+                     "CLOSE 1\r\n"
+                     "SHUTDOWN\r\n");
+  const testing::Program program =
+      desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /YCLS t.ycl");
+  const Window first = Desktop::WaitForDialog("Asking");
+  EXPECT_EQ(first.Item(IDC_YCL_INPUT_TEXT).Text(), "joe");
+  first.Item(IDC_YCL_INPUT_TEXT).SetText("ann");
+  first.Command(testing::kIdOk);
+  const Window second = Desktop::WaitForDialog("Asking again");
+  second.Command(testing::kIdCancel);
+  program.WaitForExit();
+  EXPECT_EQ(UserFolder().Read("r.txt"), "ann||164");
+}
+
 TEST_F(ScriptTest, LoopsOverFilesAndCopiesLineByLine) {
   UserFolder().Write("one.dat", "1");
   UserFolder().Write("two.dat", "2");
@@ -152,6 +209,29 @@ TEST_F(ScriptTest, ReadsTheScreenAndTheSettings) {
       "SHUTDOWN\r\n");
   // Two rows of text, each ended by CR, without the blanks after them.
   EXPECT_EQ(UserFolder().Read("r.txt"), "2|42|alpha\r|80|20");
+}
+
+TEST_F(ScriptTest, ChangesAndListsTheKeyMap) {
+  RunToTheEnd(
+      "KEYMAP F5 TO \"hello\"\r\n"
+      "CONTINUE\r\n"
+      "KEYMAP F6 TO\r\n"
+      "LET V1 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "KEYMAP NOSUCHKEY TO EditCopy\r\n"
+      "LET V2 = ERROR-CODE\r\n"
+      "SCANCODE 87 MYKEY\r\n"
+      "KEYMAP CTRL+MYKEY TO EditCopy\r\n"
+      "KEYMAP CHANGED COMMANDS\r\n"
+      "LET V3 = SCREENFIND(\"TO \"\"hello\"\"\")\r\n"
+      "LET V4 = SCREENFIND(\"MYKEY\")\r\n"
+      "OPEN r.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \"|\" & V2 & \"|\" & V3 & \"|\" & V4\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  const std::string result = UserFolder().Read("r.txt").value_or("");
+  EXPECT_TRUE(result.starts_with("162|162|")) << result;
+  EXPECT_EQ(result.find("|0"), std::string::npos) << "both assignments are listed: " << result;
 }
 
 TEST_F(ScriptTest, LocksAndUnlocksTheProfileWithItsPassword) {

@@ -22,6 +22,7 @@
 #include "xserver/frontend/program/initial_session.h"
 #include "xserver/frontend/program/startup_options.h"
 #include "xserver/frontend/settings/settings_relay.h"
+#include "xserver/frontend/starter/start_definition.h"
 
 namespace xserver {
 namespace {
@@ -154,7 +155,7 @@ class CommandWindow final : public win::Window {
 
   void OpenDefinitions(const std::string& files) {
     for (const std::string_view file : base::Split(files, '\r')) {
-      if (!base::Trim(file).empty()) ReportErrorMessage(nullptr, Message::DefinitionNeedsClientStarter, file);
+      if (!base::Trim(file).empty()) StartDefinitionFile(std::string(base::Trim(file)));
     }
   }
 

@@ -9,7 +9,9 @@
 #include "xserver/ext/extensions.h"
 #include "xserver/fonts/font_services.h"
 #include "xserver/frontend/command/command_window.h"
+#include "xserver/frontend/database/resource_loader.h"
 #include "xserver/frontend/program/initial_session.h"
+#include "xserver/frontend/program/local_window_manager.h"
 #include "xserver/frontend/reports/reporting.h"
 #include "xserver/gdi/screen/screen_init.h"
 
@@ -36,9 +38,16 @@ void InstallFrontend() {
   frontendHooks.ServerStarting = &LogSettingsIfAsked;
   frontendHooks.FontsInitialized = &StartInitialSession;
   frontendHooks.GenerationStarted = [] {
+    if (SettingOn(Setting::LoadResourceDatabase)) {
+      LoadResourceDatabase(ActiveSetting(StringSetting::ResourceDatabaseFile), ResourceCommand::Load);
+    } else {
+      FreeClientResourceOptions();
+    }
     DeferCommandWindowMessages(false);
     StartWindowManagerIfWanted();
   };
+  InstallClientResourceOptions();
+  InstallLocalWindowManager();
   frontendHooks.GenerationEnded = [] { DeferCommandWindowMessages(true); };
   frontendHooks.ServerTerminating = &LogSettingsIfAsked;
 }

@@ -15,12 +15,12 @@
 #include "xserver/core/report/report.h"
 #include "xserver/core/resources/atoms.h"
 #include "xserver/core/settings/settings.h"
+#include "xserver/trace/recorder/secret_masking.h"
 
 namespace xserver::trace {
 namespace {
 
 constexpr size_t kBlockSize = 64 * 1024;
-constexpr uint8_t kBigEndianMark = 'B';
 constexpr uint8_t kFirstExtensionOpcode = 128;
 
 // The state of the running trace. Everything is on the main thread.
@@ -35,7 +35,9 @@ struct Recorder {
   uint64_t owed = 0;  // bytes that the last reply record must still hold
   uint8_t refusedReasonLength = 0;
   bool refusedPrefixWritten = false;
+  bool setupPairOpen = false;
   uint8_t glxOpcode = 0;
+  SecretOpcodes secrets;
   bool allClients = false;
   bool nextClient = false;
   bool keep = false;
@@ -73,8 +75,11 @@ void SettleReply() {
   AppendZeros(owed);
 }
 
+// A set-up reply is two records that the reader takes as one, so they go out together.
 void EndRecord() {
-  if (recorder.writeThrough && recorder.owed == 0 && !Flush()) StopAfterFailure();
+  if (recorder.writeThrough && recorder.owed == 0 && !recorder.refusedPrefixWritten && !recorder.setupPairOpen &&
+      !Flush())
+    StopAfterFailure();
 }
 
 void WriteRecord(uint8_t connection, TraceRecordType type, std::span<const uint8_t> body) {
@@ -122,7 +127,9 @@ void TraceRequest(ClientRec& client, TraceRecordType type, uint16_t length) {
   base::ByteWriter body;
   body.U16(static_cast<uint16_t>(client.sequence)).U16(length);
   if (type == TraceRecordType::GlxRequest) body.U32(client.swapped ? 1 : 0);
-  body.Bytes(client.Request().first(size_t{length} * 4));
+  std::vector<uint8_t> request(client.Request().begin(), client.Request().begin() + size_t{length} * 4);
+  MaskRequestSecrets(request, recorder.secrets);
+  body.Bytes(request);
   WriteRecord(ConnectionOf(client), type, body.View());
   recorder.lastRequestTick = SystemTickCount();
   recorder.lastOpcode = type == TraceRecordType::GlxRequest ? client.MinorOpcode() : client.MajorOpcode();
@@ -158,6 +165,8 @@ Status TraceRequestLayer(ClientRec& client) {
 
 void TraceReply(ClientRec& client, std::span<const uint8_t> fixedPart) {
   if (!Recording(client) || fixedPart.size() < kXMessage) return;
+  // The reply to InternAtom can then name its atom.
+  if (client.MajorOpcode() == kInternAtom) TraceNewAtoms();
   const uint32_t length =
       static_cast<uint32_t>(fixedPart[4] | fixedPart[5] << 8 | fixedPart[6] << 16 | uint32_t{fixedPart[7]} << 24);
   const bool glx = recorder.glxOpcode != 0 && client.MajorOpcode() == recorder.glxOpcode;
@@ -171,7 +180,10 @@ void TraceReply(ClientRec& client, std::span<const uint8_t> fixedPart) {
 void TraceMessageData(ClientRec& client, std::span<const uint8_t> data) {
   if (!Recording(client) || recorder.owed == 0) return;
   const size_t taken = static_cast<size_t>(std::min<uint64_t>(recorder.owed, data.size()));
-  Append(data.first(taken));
+  if (ReplyDataIsSecret(client.MajorOpcode(), client.MinorOpcode(), recorder.secrets))
+    AppendZeros(taken);
+  else
+    Append(data.first(taken));
   recorder.owed -= taken;
   EndRecord();
 }
@@ -183,10 +195,6 @@ void TraceClientEvent(ClientRec& client, const EventRec& event) {
 void TraceConnectionOpen(ClientRec& client, std::span<const uint8_t> request) {
   if (!Recording(client) || request.size() < 16) return;
   std::vector<uint8_t> body(request.begin(), request.end());
-  // The server read a big-endian prefix in its own order; the file holds it so.
-  if (body[4] == kBigEndianMark) {
-    for (size_t at = 6; at < 16; at += 2) std::swap(body[at], body[at + 1]);
-  }
   const size_t units = std::max<size_t>(1, body[2] | body[3] << 8);
   body.resize(units * 4);
   WriteClientRecord(client, TraceRecordType::ConnectionOpen, body);
@@ -209,9 +217,11 @@ void TraceConnSetupRefused(ClientRec& client, std::span<const uint8_t> part) {
 
 void TraceConnSetup(ClientRec& client, std::span<const uint8_t> prefix, std::span<const uint8_t> block) {
   if (!Recording(client) || prefix.size() < 8) return;
+  recorder.setupPairOpen = true;
   WriteClientRecord(client, TraceRecordType::ConnSetup, prefix.first(8));
   std::vector<uint8_t> data(block.begin(), block.end());
   data.resize(size_t{static_cast<uint16_t>(prefix[6] | prefix[7] << 8)} * 4);
+  recorder.setupPairOpen = false;
   WriteClientRecord(client, TraceRecordType::ConnSetup, data);
 }
 
@@ -314,14 +324,18 @@ bool StartProtocolTrace(std::unique_ptr<TraceSink> sink, TraceStartFlags flags, 
   recorder.refusedPrefixWritten = false;
   const ExtensionEntry* glx = SettingOn(Setting::EnableGlx) ? FindExtension("GLX") : nullptr;
   recorder.glxOpcode = glx ? glx->majorOpcode : 0;
+  const auto opcodeOf = [](std::string_view name) {
+    const ExtensionEntry* extension = FindExtension(name);
+    return extension ? extension->majorOpcode : uint8_t{0};
+  };
+  recorder.secrets = {.security = opcodeOf("SECURITY"), .print = opcodeOf("ZYV_XPrint")};
   WriteFileHeader();
   WriteDisplayFacts(info.facts);
   WriteSettings(info);
   TraceNewAtoms();
-  if (!Flush()) {
-    StopAfterFailure();
-    return false;
-  }
+  if (recorder.mode != TraceDataMode::None && !Flush()) StopAfterFailure();
+  // A failed write has ended the trace already.
+  if (recorder.mode == TraceDataMode::None) return false;
   SelectTracedClients(flags);
   SetRequestLayer(RequestLayer::Trace, &TraceRequestLayer);
   traceHooks.traceRunning = true;

@@ -116,8 +116,6 @@ const FieldTable& Errors() {
   return table;
 }
 
-constexpr uint8_t kEventCodeBits = 0x7F;
-
 }  // namespace
 
 void FormatEvent(TracePrinter& printer, MessageView event, uint8_t code, int client) {

@@ -15,8 +15,4 @@ void FormatReply(TracePrinter& printer, MessageView reply, uint8_t opcode, int c
 void FormatEvent(TracePrinter& printer, MessageView event, uint8_t code, int client);
 void FormatError(TracePrinter& printer, MessageView error, uint8_t code, int client);
 
-// Whether the core has a formatter of its own for the code.
-bool HasRequestFormatter(uint8_t opcode);
-bool HasReplyFormatter(uint8_t opcode);
-
 }  // namespace xserver::trace

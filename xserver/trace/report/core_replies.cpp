@@ -122,8 +122,6 @@ const FieldTable& Replies() {
 
 }  // namespace
 
-bool HasReplyFormatter(uint8_t opcode) { return Replies().Has(opcode); }
-
 void FormatReply(TracePrinter& printer, MessageView reply, uint8_t opcode, int) {
   if (!Replies().Has(opcode)) {
     printer.Emit("####### Extension REPLY opcode %d\n", opcode);

@@ -214,8 +214,6 @@ constexpr uint8_t kGetFontPath = 52;
 
 }  // namespace
 
-bool HasRequestFormatter(uint8_t opcode) { return Requests().Has(opcode); }
-
 void FormatRequest(TracePrinter& printer, MessageView request, uint8_t opcode, int) {
   if (!Requests().Has(opcode)) {
     printer.Emit("------Extension REQUEST opcode: %d, SequenceNumber: %x\n", opcode, printer.requestSequence);

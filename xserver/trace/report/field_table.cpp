@@ -267,11 +267,6 @@ FieldTable::FieldTable(std::span<const Field> entries) {
   }
 }
 
-void PrintField(TracePrinter& printer, const Field& field, MessageView message) {
-  uint64_t listEnd = 0;
-  if (Shown(printer, field)) PrintOne(printer, field, message, listEnd);
-}
-
 void PrintRow(TracePrinter& printer, std::span<const Field> row, MessageView message, Head head) {
   size_t next = 0;
   uint64_t listEnd = 0;

@@ -171,7 +171,5 @@ enum class Head : uint8_t { Request, RequestList, Reply, Plain };
 
 // Prints the fields of a row with the common head of its kind.
 void PrintRow(TracePrinter& printer, std::span<const Field> row, MessageView message, Head head);
-// One field; what lists and strings read is bounded by the message.
-void PrintField(TracePrinter& printer, const Field& field, MessageView message);
 
 }  // namespace xserver::trace

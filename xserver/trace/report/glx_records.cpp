@@ -66,6 +66,8 @@ void PrintLargeCommand(TracePrinter& printer, int client, MessageView request) {
   if (number == 1) {
     length = Order32(printer, request.U32(16));
     opcode = Order32(printer, request.U32(20));
+    // A first piece replaces what an unfinished command of the client left.
+    std::erase_if(printer.largeRenders, [client](const LargeRender& entry) { return entry.client == client; });
     printer.largeRenders.push_back({client, opcode, length});
     data = request.From(24, size > 24 ? size - 24 : 0);
   } else {

@@ -4,6 +4,7 @@
 #include "xserver/trace/report/print_state.h"
 #include "xserver/trace/report/string_printers.h"
 #include "xserver/trace/report/trace_filter.h"
+#include "xserver/trace/report/trace_format.h"
 #include "xserver/trace/report/value_names.h"
 
 namespace xserver::trace {
@@ -178,7 +179,7 @@ void PrintConnectionOpen(TracePrinter& printer, MessageView prefix) {
 
 void PrintTraceEvent(TracePrinter& printer, uint8_t code, int client, MessageView event) {
   KindLine(printer, code & kSyntheticBit ? ".......SYNTHETIC EVENT" : ".......EVENT",
-           TraceValueName(printer, NameTable::Event, code & 0x7F));
+           TraceValueName(printer, NameTable::Event, code & kEventCodeBits));
   if (printer.detailLevel >= 2) FormatEvent(printer, event, code, client);
 }
 
@@ -224,7 +225,7 @@ void PrintMessageRecord(TracePrinter& printer, int client, uint32_t time, Messag
     return PrintTraceReply(printer, opcode, client, message);
   }
   printer.detailLevel =
-      printer.Filter().RecordLevel(client, printer.messageNumber, TraceFilterKind::Events, first & 0x7F);
+      printer.Filter().RecordLevel(client, printer.messageNumber, TraceFilterKind::Events, first & kEventCodeBits);
   if (printer.detailLevel == 0) return;
   ServerHeading(printer, 32, client, time);
   if (printer.detailLevel >= 4) printer.HexDump("Event", message.From(0, 32));

@@ -9,18 +9,9 @@
 #include <vector>
 
 #include "xserver/trace/report/print_state.h"
+#include "xserver/trace/report/trace_records.h"
 
 namespace xserver::trace {
-
-class TraceInput {
- public:
-  virtual ~TraceInput() = default;
-  // False when fewer bytes are left; then nothing is taken.
-  virtual bool Read(uint8_t* buffer, size_t count) = 0;
-  virtual uint64_t Remaining() const = 0;
-  // After each part of a record: where the progress shows and Cancel takes effect.
-  virtual void PartRead() {}
-};
 
 // The texts of the language library and the names of the settings store.
 struct ConversionTexts {

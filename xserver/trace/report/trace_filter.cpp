@@ -112,7 +112,7 @@ int TraceFilter::RecordLevel(int client, long messageNumber, TraceFilterKind kin
   if (OutsideRanges(client, messageNumber)) return 0;
   const auto* flags = FlagsOf(kind);
   if (!flags) return 0;
-  const uint32_t index = kind == TraceFilterKind::Events ? code & 0x7F : code & 0xFF;
+  const uint32_t index = kind == TraceFilterKind::Events ? code & kEventCodeBits : code & 0xFF;
   return (*flags)[index] ? levels_[static_cast<size_t>(kind)] : 0;
 }
 

@@ -43,6 +43,8 @@ inline constexpr size_t kShortRecordHeader = 2;
 inline constexpr size_t kRecordHeader = 6;
 inline constexpr size_t kFileHeaderBody = 6;
 inline constexpr size_t kXMessage = 32;
+// The code of an event without the bit that marks one sent with SendEvent.
+inline constexpr uint8_t kEventCodeBits = 0x7F;
 inline constexpr size_t kLongestFactText = 256;
 inline constexpr size_t kLongestSettingText = 261;
 

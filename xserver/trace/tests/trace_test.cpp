@@ -8,6 +8,7 @@ namespace testing {
 namespace {
 
 constexpr int kTraceCommand = 0x50;
+constexpr unsigned kWmLeftButtonDown = 0x0201;
 enum TraceControl {
   kTraceFile = 23014,
   kFilterFile = 23016,
@@ -18,7 +19,9 @@ enum TraceControl {
   kConvert = 23025,
   kAllClients = 23026,
   kNextClient = 23027,
+  kSelectedClients = 23028,
   kFullData = 23030,
+  kReplay = 23029,
   kCloseTrace = 23032,
   kKindEvents = 23003,
   kLevel0 = 23009,
@@ -65,7 +68,10 @@ class TraceSession {
     dialog_.Item(kConvert).Click();
     WaitFor([&] { return dialog_.Item(kConvert).Enabled() && server_.UserDirectory().Has("x.txt"); }, "the conversion");
     EXPECT_FALSE(Desktop::MessageBoxText().has_value()) << *Desktop::MessageBoxText();
-    return server_.UserDirectory().Read("x.txt").value_or("");
+    // The report is a text file of the system.
+    std::string report = server_.UserDirectory().Read("x.txt").value_or("");
+    std::erase(report, '\r');
+    return report;
   }
 
  private:
@@ -75,41 +81,215 @@ class TraceSession {
 
 bool Has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
-TEST(Trace, AFullTraceOfRealClientsConvertsIntoTheReport) {
+TEST(Trace, FullAndPartialTracesOfRealClientsConvertIntoTheReport) {
+  const XServer server;
+  const TraceSession trace{server};
+  for (const bool full : {true, false}) {
+    trace.Start(full);
+    ASSERT_EQ(server.Run("xdpyinfo >/dev/null && xlsfonts -fn '*fixed*' | head -3").status, 0);
+    trace.Stop();
+    const std::string file = trace.TraceBytes();
+    EXPECT_EQ(file.substr(0, 4), std::string(full ? "\x00\x07\x02\x05" : "\x00\x07\x01\x05", 4));
+    const std::string report = trace.Convert();
+    EXPECT_TRUE(Has(report, "****** X Protocol Trace (Version 6.1 Format)"));
+    EXPECT_TRUE(
+        Has(report, full ? "****** Full X Message Data is collected." : "****** Partial X Message Data is collected."));
+    EXPECT_TRUE(Has(report, "Client 1 -->"));
+    EXPECT_TRUE(Has(report, "Client 2 -->"));
+    EXPECT_TRUE(Has(report, ".....REQUEST : Opening client connection"));
+    EXPECT_TRUE(Has(report, ".....REPLY : Client Connection"));
+    EXPECT_TRUE(Has(report, ".....REQUEST: QueryExtension"));
+    EXPECT_TRUE(Has(report, ".......REPLY: ListFonts"));
+    EXPECT_EQ(Has(report, "-misc-fixed-"), full);
+    EXPECT_FALSE(Has(report, "*** Bad Trace Protocol"));
+  }
+}
+
+TEST(Trace, AFilterSavedFromItsDialogHidesEventsAndOtherClients) {
   const XServer server;
   const TraceSession trace{server};
   trace.Start(true);
-  ASSERT_EQ(server.Run("xdpyinfo").status, 0);
-  ASSERT_EQ(server.Run("xlsfonts -fn '*fixed*' | head -3").status, 0);
+  ASSERT_EQ(server.Run("xdpyinfo >/dev/null").status, 0);
+  {
+    const auto xlogo = server.StartClient("xlogo -geometry 50x50");
+    XServer::TopLevel("xlogo");  // its window is mapped and drawn, which gives events
+    ASSERT_EQ(server.Run("xdpyinfo >/dev/null").status, 0);
+  }
   trace.Stop();
-  const std::string file = trace.TraceBytes();
-  ASSERT_GE(file.size(), 8u);
-  EXPECT_EQ(file.substr(0, 4), std::string("\x00\x07\x02\x05", 4));
-  const std::string report = trace.Convert();
-  EXPECT_TRUE(Has(report, "****** X Protocol Trace (Version 6.1 Format)"));
-  EXPECT_TRUE(Has(report, "****** Full X Message Data is collected."));
-  EXPECT_TRUE(Has(report, "Client 1 -->")) << report.substr(0, 4000);
-  EXPECT_TRUE(Has(report, "Client 2 -->"));
-  EXPECT_TRUE(Has(report, ".....REQUEST : Opening client connection"));
-  EXPECT_TRUE(Has(report, ".....REPLY : Client Connection"));
-  EXPECT_TRUE(Has(report, ".....REQUEST: QueryExtension"));
-  EXPECT_TRUE(Has(report, ".......REPLY: ListFonts"));
-  EXPECT_TRUE(Has(report, "fixed"));
-  EXPECT_FALSE(Has(report, "*** Bad Trace Protocol"));
+  const std::string all = trace.Convert();
+  ASSERT_TRUE(Has(all, ".......EVENT:"));
+
+  trace.Dialog().Item(kFilterFile).SetText(server.UserDirectory().WindowsPath("x.flt"));
+  trace.Dialog().Item(kEditFilter).Click();
+  Window filter = Desktop::WaitForDialog("Trace Output Filter");
+  filter.Item(kKindEvents).Click();
+  WaitFor([&] { return filter.Item(kKindEvents).Checked(); }, "the events list");
+  filter.Item(kLevel0).Click();
+  filter.Item(kSaveFilter).Click();
+  WaitFor([&] { return !filter.Exists(); }, "the filter dialog to close");
+  EXPECT_EQ(server.UserDirectory().Read("x.flt").value_or("").size(), 1268u);
+  const std::string quiet = trace.Convert();
+  EXPECT_FALSE(Has(quiet, ".......EVENT:"));
+  EXPECT_TRUE(Has(quiet, "Client 1 -->"));
+
+  trace.Dialog().Item(kEditFilter).Click();
+  filter = Desktop::WaitForDialog("Trace Output Filter");
+  filter.Item(kClientRange).Click();
+  filter.Item(kClientFrom).SetText("2");
+  filter.Item(kClientTo).SetText("2");
+  filter.Item(kSaveFilter).Click();
+  WaitFor([] { return Desktop::MessageBoxText().has_value(); }, "the question to overwrite");
+  Desktop::AnswerMessageBox(kXYes);
+  WaitFor([&] { return !filter.Exists(); }, "the filter dialog to close");
+  EXPECT_EQ(server.UserDirectory().Read("x.flt").value_or("").size(), 1296u);
+  const std::string second = trace.Convert();
+  EXPECT_FALSE(Has(second, "Client 1 -->"));
+  EXPECT_TRUE(Has(second, "Client 2 -->"));
+  EXPECT_FALSE(Has(second, ".......EVENT:"));
 }
 
-TEST(Trace, APartialTraceKeepsNoFontNames) {
+TEST(Trace, SelectedClientsArePickedByTheirWindows) {
+  const XServer server;
+  const TraceSession trace{server};
+  const XClient other = server.Connect();
+  const XClient client = server.Connect();
+  const auto window = client.CreateWindow(client.Root(), {600, 500, 200, 150});
+  client.SetTitle(window, "picked");
+  client.MapAndWait(window);
+  const Window shown = XServer::TopLevel("picked");
+  trace.Dialog().Item(kSelectedClients).Click();
+  trace.Dialog().Item(kStart).Click();
+  const Window pick = Desktop::WaitForDialog("Pick a Client");
+  // With the mouse captured, Windows gives the click to the dialog, in the dialog's coordinates.
+  const Point target = shown.ToScreen({50, 50});
+  const Point origin = pick.ToScreen({0, 0});
+  const auto x = static_cast<uint16_t>(target.x - origin.x);
+  const auto y = static_cast<uint16_t>(target.y - origin.y);
+  pick.Post(kWmLeftButtonDown, 1, int64_t{y} << 16 | x);
+  WaitFor([&] { return trace.Dialog().Item(kStop).Enabled(); }, "the trace to start");
+  xcb_unmap_window(other, other.Root());
+  other.Sync();
+  xcb_map_window(client, window);
+  client.Sync();
+  trace.Stop();
+  const std::string report = trace.Convert();
+  EXPECT_TRUE(Has(report, ".....REQUEST: MapWindow"));
+  EXPECT_FALSE(Has(report, ".....REQUEST: UnmapWindow"));
+}
+
+TEST(Trace, ReplayingATraceOfXlogoDrawsTheLogoAgain) {
   const XServer server;
   const TraceSession trace{server};
   trace.Start(false);
-  ASSERT_EQ(server.Run("xdpyinfo && xlsfonts -fn '*fixed*' | head -3").status, 0);
+  const auto logoDrawn = [](const Window& window) {
+    return window.Pixels().Count(0xFF0000) > 1000 && window.Pixels().Count(0x0000FF) > 5000;
+  };
+  {
+    const auto xlogo = server.StartClient("xlogo -fg red -bg blue -geometry 100x100");
+    const Window window = XServer::TopLevel("xlogo");
+    WaitFor([&] { return logoDrawn(window); }, "the logo");
+    trace.Stop();
+  }
+  WaitFor([] { return Desktop::FindAll({"ZTClientClass", "xlogo"}).empty(); }, "xlogo to end");
+  trace.Dialog().Item(kReplay).Click();
+  const Window again = XServer::TopLevel("xlogo");
+  WaitFor([&] { return logoDrawn(again); }, "the logo drawn again");
+  Desktop::WaitForWindow({.className = "ZTReplayClass", .hiddenToo = true}).Close();
+  WaitFor([] { return Desktop::FindAll({"ZTClientClass", "xlogo"}).empty(); }, "the replayed window to go");
+}
+
+TEST(Trace, NeitherFileNorReportHoldsTheCookieOfAClient) {
+  const XServer server{{.numbers = {{Setting::AccessControl, 2}}}};
+  const std::string cookie = "00112233445566778899aabbccddeeff";
+  server.Run("xauth -f " + ShellQuote(server.UserDirectory().Path("ztauth")) + " add :9 . " + cookie);
+  const TraceSession trace{server};
+  trace.Start(true);
+  ASSERT_EQ(server.Run("xauth add $DISPLAY . " + cookie + " && xdpyinfo >/dev/null").status, 0);
   trace.Stop();
-  EXPECT_EQ(trace.TraceBytes().substr(0, 4), std::string("\x00\x07\x01\x05", 4));
+  std::string bytes;
+  for (size_t i = 0; i < cookie.size(); i += 2) bytes += static_cast<char>(std::stoi(cookie.substr(i, 2), nullptr, 16));
+  const std::string file = trace.TraceBytes();
+  EXPECT_EQ(file.find(bytes), std::string::npos);
+  EXPECT_EQ(file.find(bytes.substr(0, 6)), std::string::npos);
   const std::string report = trace.Convert();
-  EXPECT_TRUE(Has(report, "****** Partial X Message Data is collected."));
-  EXPECT_TRUE(Has(report, "Client 2 -->"));
-  EXPECT_TRUE(Has(report, ".......REPLY: ListFonts"));
-  EXPECT_FALSE(Has(report, "-fixed-"));
+  EXPECT_TRUE(Has(report, "  Auth-protocol-name: \"MIT-MAGIC-COOKIE-1\"\n"));
+  EXPECT_TRUE(Has(report, "  Auth-protocol-data: \"^@^@^@^@^@^@^@^@^@^@^@^@^@^@^@^@\"\n"));
+  EXPECT_FALSE(Has(report, cookie));
+  EXPECT_FALSE(Has(report, "00 11 22 33"));
+}
+
+// The lines below the headings of one client's records.
+std::vector<std::string> FieldLines(const std::string& report, int client) {
+  std::vector<std::string> lines;
+  bool inClient = false;
+  size_t start = 0;
+  while (start < report.size()) {
+    const size_t end = report.find('\n', start);
+    const std::string line = report.substr(start, end - start);
+    start = end == std::string::npos ? report.size() : end + 1;
+    if (line.starts_with("#")) {
+      const std::string mine = "client(" + std::to_string(client) + ")";
+      inClient = Has(line, "Client " + std::to_string(client) + " -->") || Has(line, mine);
+      continue;
+    }
+    if (inClient) lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(Trace, ClientsOfBothByteOrdersGiveTheSameLines) {
+  const XServer server;
+  const TraceSession trace{server};
+  trace.Start(true);
+  for (const base::ByteOrder order : {base::ByteOrder::Little, base::ByteOrder::Big}) {
+    RawClient client = server.ConnectRaw(order);
+    const uint32_t atom = client.Ask(XCB_INTERN_ATOM, 0, client.Body().U16(5).U16(0).Text("TRACE")).U32(8);
+    client.Check(
+        XCB_CHANGE_PROPERTY, 0,
+        client.Body().U32(client.Root()).U32(atom).U32(XCB_ATOM_INTEGER).U8(32).Zeros(3).U32(2).U32(7).U32(0x12345678));
+    client.Ask(XCB_GET_PROPERTY, 0, client.Body().U32(client.Root()).U32(atom).U32(0).U32(0).U32(9));
+    client.Ask(XCB_GET_GEOMETRY, 0, client.Body().U32(client.Root()));
+    client.Ask(XCB_QUERY_EXTENSION, 0, client.Body().U16(5).U16(0).Text("SHAPE"));
+  }
+  trace.Stop();
+  const std::string report = trace.Convert();
+  const std::vector<std::string> little = FieldLines(report, 1);
+  const std::vector<std::string> big = FieldLines(report, 2);
+  ASSERT_GT(little.size(), 20u);
+  std::vector<std::string> differing;
+  for (size_t i = 0; i < std::max(little.size(), big.size()); ++i) {
+    const std::string a = i < little.size() ? little[i] : "";
+    const std::string b = i < big.size() ? big[i] : "";
+    if (a != b) differing.push_back(a + " | " + b);
+  }
+  // Only what names the connection itself differs: its byte order and its range of ids.
+  for (const std::string& line : differing)
+    EXPECT_TRUE(Has(line, "byte-order") || Has(line, "resource-id-base")) << line;
+  EXPECT_TRUE(Has(report, "                data: 07 00 00 00 78 56 34 12 \n"));
+}
+
+TEST(Trace, CancelAndCloseEndALongConversionEarly) {
+  const XServer server;
+  const TraceSession trace{server};
+  std::string file("\x00\x07\x02\x05\x00\x00\x00\x00", 8);
+  const std::string mapWindow("\x01\x02\x00\x00\x00\x00\x01\x00\x02\x00\x08\x00\x02\x00\x01\x00\x40\x00", 18);
+  for (int i = 0; i < 1500000; ++i) file += mapWindow;
+  server.UserDirectory().Write("x.trc", file);
+  for (const bool closing : {false, true}) {
+    trace.Dialog().Item(kConvert).Click();
+    const Window progress = Desktop::WaitForDialog("Converting Trace");
+    EXPECT_FALSE(trace.Dialog().Item(kStart).Enabled());
+    if (closing)
+      trace.Dialog().Item(kCloseTrace).Click();
+    else
+      progress.Item(kIdCancel).Click();
+    WaitFor([&] { return !progress.Exists(); }, "the conversion to end");
+    EXPECT_FALSE(Desktop::MessageBoxText().has_value());
+    if (closing) trace.Dialog().WaitUntilGone();
+  }
+  const std::string report = server.UserDirectory().Read("x.txt").value_or("");
+  EXPECT_NE(report.find(".....REQUEST: MapWindow"), std::string::npos);
+  EXPECT_EQ(report.find("#1500000:"), std::string::npos);
 }
 
 }  // namespace

@@ -1,73 +1,10 @@
 // Trace files made byte by byte, converted, and the report compared with what the protocol says it must show.
 #include <gtest/gtest.h>
 
-#include "base/byte_writer.h"
-#include "xserver/trace/report/trace_converter.h"
-#include "xserver/trace/report/trace_filter.h"
+#include "xserver/trace/report/tests/trace_bytes.h"
 
 namespace xserver::trace {
 namespace {
-
-class BytesInput final : public TraceInput {
- public:
-  explicit BytesInput(base::ByteSpan bytes) : bytes_(bytes) {}
-  bool Read(uint8_t* buffer, size_t count) override {
-    if (count > Remaining()) return false;
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(position_), count, buffer);
-    position_ += count;
-    return true;
-  }
-  uint64_t Remaining() const override { return bytes_.size() - position_; }
-
- private:
-  base::ByteSpan bytes_;
-  size_t position_ = 0;
-};
-
-std::string Format(int message, const std::vector<std::string>& arguments) {
-  std::string text = "[" + std::to_string(message) + "]";
-  for (const std::string& argument : arguments) text += " " + argument;
-  return text;
-}
-
-struct Converted {
-  std::string report;
-  ConversionState state;
-};
-
-Converted Convert(base::ByteSpan file, const TraceFilter& filter = TraceFilter{}) {
-  StringOutput out;
-  TracePrinter printer{out, filter};
-  printer.ResetForConversion();
-  BytesInput input{file};
-  const ConversionTexts texts{&Format, [](uint32_t id) -> std::optional<std::string> {
-                                if (id == 1058) return std::string("DisplayNumber");
-                                return std::nullopt;
-                              }};
-  const ConversionState state = ReadTraceRecords(printer, input, texts);
-  return {out.Text(), state};
-}
-
-bool Has(const std::string& report, std::string_view line) { return report.find(line) != std::string::npos; }
-
-// A file of version 5 and the given mode, to which records are added.
-class TraceBytes {
- public:
-  explicit TraceBytes(uint8_t mode = 2) { out_.U8(0).U8(7).U8(mode).U8(5).U32(0); }
-  TraceBytes& Record(uint8_t connection, TraceRecordType type, uint32_t time, const base::ByteWriter& body) {
-    out_.U8(connection).U8(static_cast<uint8_t>(type)).U32(time).Bytes(body.View());
-    return *this;
-  }
-  TraceBytes& Request(uint8_t connection, uint16_t sequence, const base::ByteWriter& request, uint32_t time = 1000) {
-    base::ByteWriter body;
-    body.U16(sequence).U16(static_cast<uint16_t>(request.Size() / 4)).Bytes(request.View());
-    return Record(connection, TraceRecordType::Request, time, body);
-  }
-  base::ByteSpan View() const { return out_.View(); }
-
- private:
-  base::ByteWriter out_;
-};
 
 TEST(TraceReport, AMapWindowRequestPrintsItsHeadingKindAndWindow) {
   const uint8_t file[] = {0x00, 0x07, 0x02, 0x05, 0x00, 0x00, 0x00, 0x00, 0x01, 0x02, 0xE8, 0x03, 0x00,
@@ -133,6 +70,46 @@ TEST(TraceReport, ARecordLongerThanTheFileMakesItBad) {
   atom.U32(300).U32(0xFFFFFFF0u);
   file.Record(0, TraceRecordType::Atom, 0, atom);
   EXPECT_EQ(Convert(file.View()).state, ConversionState::BadData);
+}
+
+TEST(TraceReport, FactsAndSettingsPrintThroughTheirTextsAndGiveTheirNumbersBack) {
+  TraceBytes file;
+  base::ByteWriter fact;
+  fact.U16(1).U16(5).Text("Linux");
+  file.Record(0, TraceRecordType::DisplayFact, 0, fact);
+  base::ByteWriter model;
+  model.U16(39).U16(1).Text("4");
+  file.Record(0, TraceRecordType::DisplayFact, 0, model);
+  base::ByteWriter known;
+  known.U32(1058).U16(3).U16(2).Text("40");
+  file.Record(0, TraceRecordType::Setting, 0, known);
+  base::ByteWriter unknown;
+  unknown.U32(1999).U16(1).U16(1).Text("1");
+  file.Record(0, TraceRecordType::Setting, 0, unknown);
+  base::ByteWriter map;
+  map.U8(8).U8(0).U16(2).U32(0x400001);
+  file.Request(1, 1, map);
+  base::ByteWriter tooLong;
+  tooLong.U16(2).U16(300).Zeros(300);
+  file.Record(0, TraceRecordType::DisplayFact, 0, tooLong);
+  const Converted result = Convert(file.View());
+  EXPECT_TRUE(Has(result.report, "[2003] Linux\n"));
+  EXPECT_FALSE(Has(result.report, "] 4\n"));
+  EXPECT_TRUE(Has(result.report, "[1711] *DisplayNumber 40\n"));
+  EXPECT_FALSE(Has(result.report, "1999"));
+  EXPECT_TRUE(Has(result.report, "#1: Client 1 -->"));
+  EXPECT_EQ(result.state, ConversionState::BadData);
+}
+
+TEST(TraceReport, VersionZeroTakesEveryRecordAfterListFontsAsAReply) {
+  base::ByteWriter old;
+  old.U8(0).U8(7).U8(1).U8(0).U32(0);
+  old.U8(4).U8(2).U16(1).U16(2).U8(49).U8(0).U16(2).U16(10).U16(0);  // ListFonts
+  old.U8(1).U8(0).U16(1).U32(0).U16(0).Zeros(22);                    // its reply, without a record header
+  const Converted result = Convert(old.View());
+  EXPECT_TRUE(Has(result.report, "(Version 4.0 Format)"));
+  EXPECT_TRUE(Has(result.report, ".......REPLY: ListFonts\n"));
+  EXPECT_EQ(result.state, ConversionState::EndOfInput);
 }
 
 }  // namespace

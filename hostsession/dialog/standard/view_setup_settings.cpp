@@ -1,0 +1,348 @@
+// The view-setup-settings dialog: every setting of the session with its value, by descriptive name or as the
+// statement that sets it, edited one at a time and written back through the core when the dialog ends with OK.
+#include <algorithm>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "hostsession/dialog/base/text_utils.h"
+#include "hostsession/dialog/framework/dialog_object.h"
+#include "hostsession/dialog/q7dialog.h"
+#include "hostsession/dialog/standard/standard_dialogs.h"
+
+namespace q7dlg {
+
+namespace {
+
+enum Control : int {
+  kFilter = Q7_ID_COMBO_FIRST,
+  kMode = Q7_ID_COMBO_FIRST + 1,
+  kChoices = Q7_ID_COMBO_FIRST + 2,
+  kList = Q7_ID_LIST_FIRST,
+  kNumber = Q7_ID_EDIT_FIRST,
+  kText = Q7_ID_EDIT_FIRST + 1,
+  kHidden = Q7_ID_EDIT_FIRST + 2,
+  kBrowse = 301,
+  kRevert = 302,
+  kCurrent = 303,
+  kRevertAll = 304,
+};
+enum class Editor { Number, Choices, Text, Hidden, FileName };
+enum Filter : int { kAll = 0, kChangedFromDefault = 1, kChangedSinceStart = 2 };
+enum Mode : int { kNames = 0, kStatements = 1 };
+constexpr UINT kGroup = Q7_GROUP_SHELL;
+constexpr UINT kFilterTexts[] = {11, 12, 13};
+constexpr UINT kModeTexts[] = {9, 10};
+constexpr UINT kHexSetting = 188;
+constexpr UINT kAlwaysChoices = 83;
+constexpr UINT kFileSettings[] = {50, 52};
+constexpr UINT kStatementStyle = 267;
+constexpr size_t kNameRoom = 110;
+constexpr DWORD kHelp = 264;
+
+struct Entry {
+  UINT id;
+  bool changeable;
+  LONG number;
+  std::string text;
+  Editor editor;
+};
+
+struct Remembered {
+  int mode = kNames;
+  UINT setting = 0;
+};
+
+std::map<const DialogClient*, Remembered>& Memory() {
+  static std::map<const DialogClient*, Remembered> memory;
+  return memory;
+}
+
+class ViewSetupSettings : public DialogObject {
+ public:
+  ViewSetupSettings(DialogClient& client) : DialogObject(client.session, client.owner), client_(client) {}
+
+ protected:
+  void OnInitDialog(HWND window) override {
+    DialogObject::OnInitDialog(window);
+    q7::EnumerateSettings(session_, Collect, LPARAM(this));
+    Fill(kFilter, kFilterTexts);
+    Fill(kMode, kModeTexts);
+    SendDlgItemMessageA(window, kFilter, CB_SETCURSEL, 0, 0);
+    const Remembered& memory = Memory()[&client_];
+    mode_ = memory.mode;
+    SendDlgItemMessageA(window, kMode, CB_SETCURSEL, WPARAM(mode_), 0);
+    for (int id : {int(kNumber), int(kChoices), int(kText), int(kHidden), int(kBrowse)}) ShowItem(id, false);
+    FillList(memory.setting);
+  }
+
+  INT_PTR OnSlot(int slot, INT_PTR a, INT_PTR b) override {
+    if (slot == kOnListSelect) {
+      const int row = int(SendDlgItemMessageA(window_, kList, LB_GETCURSEL, 0, 0));
+      if (!CommitEditor()) {
+        SendDlgItemMessageA(window_, kList, LB_SETCURSEL, WPARAM(row_), 0);
+        return 0;
+      }
+      row_ = row;
+      ShowEditor();
+    } else if (slot == kOnComboSelect + (kFilter - Q7_ID_COMBO_FIRST) ||
+               slot == kOnComboSelect + (kMode - Q7_ID_COMBO_FIRST)) {
+      const bool filter = slot == kOnComboSelect;
+      if (!CommitEditor()) {
+        SendDlgItemMessageA(window_, filter ? kFilter : kMode, CB_SETCURSEL, filter ? filter_ : mode_, 0);
+        return 0;
+      }
+      filter_ = int(SendDlgItemMessageA(window_, kFilter, CB_GETCURSEL, 0, 0));
+      mode_ = int(SendDlgItemMessageA(window_, kMode, CB_GETCURSEL, 0, 0));
+      FillList(SelectedSetting());
+    } else if (slot == kOnButton + (kRevert - Q7_ID_BUTTON_FIRST)) {
+      if (Entry* entry = Selected()) LoadReference(*entry);
+      ShowEditor();
+    } else if (slot == kOnButton + (kCurrent - Q7_ID_BUTTON_FIRST)) {
+      if (Entry* entry = Selected()) LoadCurrent(*entry);
+      ShowEditor();
+    } else if (slot == kOnButton + (kRevertAll - Q7_ID_BUTTON_FIRST)) {
+      for (Entry& entry : entries_) {
+        if (Changed(entry)) LoadReference(entry);
+      }
+      FillList(SelectedSetting());
+    }
+    return DialogObject::OnSlot(slot, a, b);
+  }
+
+  void OnOK() override {
+    if (!CommitEditor()) return;
+    const q7::ApplicationRecord* names = q7::GetApplicationRecord(session_);
+    for (const Entry& entry : entries_) {
+      if (!names || !Changed(entry)) continue;
+      const bool text =
+          entry.editor == Editor::Text || entry.editor == Editor::Hidden || entry.editor == Editor::FileName;
+      INT_PTR words[q7::kCommandWords] = {INT_PTR(entry.id),
+                                          text ? INT_PTR(entry.text.c_str()) : INT_PTR(entry.number)};
+      q7::RunCommand(processor_, UINT(text ? names->setTextId : names->setNumberId), q7::kOriginDialog,
+                     UINT(q7::CommandMode::NowOrQueued), words);
+    }
+    Memory()[&client_] = {mode_, SelectedSetting()};
+    EndDialogWith(IDOK);
+  }
+
+  void OnCancel() override {
+    Memory()[&client_] = {mode_, SelectedSetting()};
+    DialogObject::OnCancel();
+  }
+
+  DWORD GetHelpContext() override { return kHelp; }
+
+ private:
+  static BOOL WINAPI Collect(q7::Instance instance, UINT setting, LPARAM context) {
+    auto* dialog = reinterpret_cast<ViewSetupSettings*>(context);
+    Entry entry{setting, q7::CanChangeSetting(dialog->application_, setting) != FALSE, 0, "", Editor::Text};
+    const UINT kind = q7::GetSettingKind(instance, setting);
+    if (kind == UINT(q7::SettingKind::Binary)) return TRUE;
+    if (kind == UINT(q7::SettingKind::Number)) {
+      const bool ranged = q7::IsSettingRanged(instance, setting) && setting != kAlwaysChoices;
+      entry.editor = ranged ? Editor::Number : Editor::Choices;
+    } else if (std::ranges::find(kFileSettings, setting) != std::end(kFileSettings)) {
+      entry.editor = Editor::FileName;
+    } else if (q7::IsSettingPasswordLike(instance, setting)) {
+      entry.editor = Editor::Hidden;
+    }
+    dialog->LoadCurrent(entry);
+    dialog->entries_.push_back(entry);
+    return TRUE;
+  }
+
+  void Fill(int id, std::span<const UINT> texts) const {
+    for (UINT number : texts) {
+      char text[128] = "";
+      q7::LoadCoreString(session_, kGroup, number, text, sizeof text);
+      SendDlgItemMessageA(window_, id, CB_ADDSTRING, 0, LPARAM(text));
+    }
+  }
+
+  bool IsText(const Entry& entry) const {
+    return q7::GetSettingKind(session_, entry.id) == UINT(q7::SettingKind::Text);
+  }
+
+  void LoadCurrent(Entry& entry) const {
+    if (IsText(entry)) {
+      entry.text = GetSettingText(entry.id);
+    } else {
+      entry.number = GetSettingNumber(entry.id);
+    }
+  }
+
+  void LoadReference(Entry& entry) const {
+    char text[261] = "";
+    q7::GetSettingDefault(session_, entry.id, &entry.number, text, sizeof text);
+    if (IsText(entry)) entry.text = text;
+  }
+
+  bool Changed(const Entry& entry) const {
+    if (IsText(entry)) return entry.text != GetSettingText(entry.id);
+    return entry.number != GetSettingNumber(entry.id);
+  }
+
+  bool Differs(const Entry& entry, bool fromDefault) const {
+    LONG number = 0;
+    char text[261] = "";
+    if (fromDefault) {
+      q7::GetSettingDefault(session_, entry.id, &number, text, sizeof text);
+    } else {
+      q7::GetSettingStartValue(session_, entry.id, &number, text, sizeof text);
+    }
+    return IsText(entry) ? entry.text != text : entry.number != number;
+  }
+
+  std::string RowText(const Entry& entry) const {
+    char name[kNameRoom] = "";
+    if (mode_ == kNames) {
+      q7::GetSettingDescription(session_, entry.id, name, sizeof name);
+      return name;
+    }
+    const bool shortStyle = GetSettingNumber(kStatementStyle) != 0;
+    q7::GetSettingStatementName(session_, entry.id, shortStyle ? 2 : 0, name, sizeof name);
+    return name;
+  }
+
+  void FillList(UINT keep) {
+    const HWND list = GetDlgItem(window_, kList);
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    int select = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      const Entry& entry = entries_[i];
+      if (filter_ != kAll && !Differs(entry, filter_ == kChangedFromDefault)) continue;
+      const int row = int(SendMessageA(list, LB_ADDSTRING, 0, LPARAM(RowText(entry).c_str())));
+      if (row < 0) continue;
+      SendMessageA(list, LB_SETITEMDATA, WPARAM(row), LPARAM(i));
+      if (entry.id == keep) select = row;
+    }
+    const int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+    for (int id : {int(kRevert), int(kCurrent), int(kRevertAll)}) EnableItem(id, count > 0);
+    row_ = count > 0 ? select : -1;
+    if (count > 0) SendMessageA(list, LB_SETCURSEL, WPARAM(select), 0);
+    ShowEditor();
+  }
+
+  Entry* Selected() {
+    if (row_ < 0) return nullptr;
+    const LRESULT index = SendDlgItemMessageA(window_, kList, LB_GETITEMDATA, WPARAM(row_), 0);
+    return index >= 0 && size_t(index) < entries_.size() ? &entries_[size_t(index)] : nullptr;
+  }
+
+  UINT SelectedSetting() {
+    const Entry* entry = Selected();
+    return entry ? entry->id : 0;
+  }
+
+  int EditorControl(Editor editor) const {
+    switch (editor) {
+      case Editor::Number:
+        return kNumber;
+      case Editor::Choices:
+        return kChoices;
+      case Editor::Hidden:
+        return kHidden;
+      case Editor::Text:
+      case Editor::FileName:
+        break;
+    }
+    return kText;
+  }
+
+  void ShowEditor() {
+    for (int id : {int(kNumber), int(kChoices), int(kText), int(kHidden), int(kBrowse)}) ShowItem(id, false);
+    Entry* entry = Selected();
+    if (!entry) return;
+    const int control = EditorControl(entry->editor);
+    const HWND window = GetDlgItem(window_, control);
+    if (entry->editor == Editor::Number) {
+      LONG low = 0, high = 0;
+      q7::GetSettingMinimum(session_, entry->id, &low, nullptr, nullptr);
+      q7::GetSettingMaximum(session_, entry->id, &high, nullptr, nullptr);
+      const bool isSigned = low < 0;
+      ebSetSigned(window, isSigned);
+      ebSetRange(window, low, high);
+      ebSetWrap(window, TRUE);
+      const char* format = entry->id == kHexSetting ? "0x%lX" : isSigned ? "%li" : "%lu";
+      char text[40], lowText[40], highText[40];
+      wsprintfA(text, format, entry->number);
+      wsprintfA(lowText, format, low);
+      wsprintfA(highText, format, high);
+      SendMessageA(window, EM_LIMITTEXT, std::max(strlen(lowText), strlen(highText)), 0);
+      SetWindowTextA(window, text);
+    } else if (entry->editor == Editor::Choices) {
+      SendMessageA(window, CB_RESETCONTENT, 0, 0);
+      UINT_PTR cursor = 0;
+      LONG value = 0;
+      const q7::ApplicationRecord* names = q7::GetApplicationRecord(session_);
+      while (q7::EnumerateChoice(session_, entry->id, &value, &cursor, 1)) {
+        char text[128] = "";
+        INT_PTR pair[2] = {INT_PTR(entry->id), INT_PTR(value)};
+        q7::GetValueName(session_, names ? names->setNumberId : 0, 1, pair, text, sizeof text);
+        const LRESULT row = SendMessageA(window, CB_ADDSTRING, 0, LPARAM(text));
+        SendMessageA(window, CB_SETITEMDATA, WPARAM(row), LPARAM(value));
+        if (value == entry->number) SendMessageA(window, CB_SETCURSEL, WPARAM(row), 0);
+      }
+    } else {
+      LONG length = 0;
+      q7::GetSettingMaximum(session_, entry->id, &length, nullptr, nullptr);
+      SendMessageA(window, EM_LIMITTEXT, WPARAM(std::max<LONG>(length, 0)), 0);
+      std::string shown = entry->text;
+      if (entry->editor == Editor::Hidden) ScrambleString(1, shown.data());
+      SetWindowTextA(window, shown.c_str());
+      if (entry->editor == Editor::FileName) ShowItem(kBrowse, true);
+    }
+    ShowItem(control, true);
+    EnableWindow(window, entry->changeable);
+  }
+
+  // Takes the editor's value into the selected entry; false when the value is refused.
+  bool CommitEditor() {
+    Entry* entry = Selected();
+    if (!entry || !entry->changeable) return true;
+    const int control = EditorControl(entry->editor);
+    const HWND window = GetDlgItem(window_, control);
+    if (entry->editor == Editor::Number) {
+      LONG low = 0, high = 0;
+      q7::GetSettingMinimum(session_, entry->id, &low, nullptr, nullptr);
+      q7::GetSettingMaximum(session_, entry->id, &high, nullptr, nullptr);
+      DWORD value = 0;
+      if (!ReadNumber(control, 32, 0, low < 0, value, true)) return false;
+      const LONG number = LONG(value);
+      if (low < 0 ? (number < low || number > high) : (value < DWORD(low) || value > DWORD(high))) {
+        MessageBeep(MB_ICONEXCLAMATION);
+        SetFocus(window);
+        SendMessageA(window, EM_SETSEL, 0, -1);
+        return false;
+      }
+      entry->number = number;
+    } else if (entry->editor == Editor::Choices) {
+      const LRESULT row = SendMessageA(window, CB_GETCURSEL, 0, 0);
+      if (row >= 0) entry->number = LONG(SendMessageA(window, CB_GETITEMDATA, WPARAM(row), 0));
+    } else {
+      char text[261] = "";
+      GetWindowTextA(window, text, sizeof text);
+      entry->text = text;
+      if (entry->editor == Editor::Hidden) ScrambleString(0, entry->text.data());
+    }
+    return true;
+  }
+
+  DialogClient& client_;
+  std::vector<Entry> entries_;
+  int filter_ = kAll;
+  int mode_ = kNames;
+  int row_ = -1;
+};
+
+}  // namespace
+
+INT_PTR RunViewSetupSettings(DialogClient& client) {
+  ViewSetupSettings dialog{client};
+  return dialog.RunModal("VIEWSETUPSETTINGS");
+}
+
+}  // namespace q7dlg

@@ -1,0 +1,106 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "hostsession/dialog/tests/session_fixture.h"
+#include "hostsession/dialog/tests/test_ids.h"
+
+namespace q7dlg::testing {
+namespace {
+
+constexpr int kApply = 2007;
+bool refuseLeave = false;
+
+LRESULT CALLBACK Panel(HWND, UINT message, WPARAM, LPARAM) {
+  return message == kPanelQueryLeave && refuseLeave ? 1 : 0;
+}
+
+INT_PTR CALLBACK Frame(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+class PanelTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    list_ = PanelListInit(TEST_FRAME, Frame, 1, FALSE, nullptr, 0);
+    ASSERT_NE(list_, nullptr);
+    const WORD templates[] = {TEST_PANEL1, TEST_PANEL2, TEST_PANEL3};
+    const DWORD captions[] = {TEST_CAPTION1, TEST_CAPTION2, TEST_CAPTION3};
+    for (int i = 0; i < 3; ++i) {
+      const PanelInfo info{DWORD(i + 1), templates[i], captions[i], 0, 0, Panel, TRUE};
+      ASSERT_EQ(AddPanel(list_, 0, &info), 0);
+    }
+  }
+  void TearDown() override {
+    EXPECT_TRUE(PanelListTerm(list_));
+    SessionTest::TearDown();
+  }
+  PanelList* list_ = nullptr;
+};
+
+TEST(PanelListTest, RefusesMissingTemplateOrCallback) {
+  EXPECT_EQ(PanelListInit(0, Frame, 1, FALSE, nullptr, 0), nullptr);
+  EXPECT_EQ(PanelListInit(TEST_FRAME, nullptr, 1, FALSE, nullptr, 0), nullptr);
+  EXPECT_FALSE(PanelListValidate(reinterpret_cast<PanelList*>(&refuseLeave)));
+  EXPECT_EQ(GetPanelCount(nullptr), 0u);
+}
+
+TEST_F(PanelTest, TypingEnablesApplyAndARefusingPanelHoldsTabsAndOk) {
+  refuseLeave = false;
+  struct Seen {
+    bool applyBefore = true, applyAfter = false, pushKeepsApply = true, refusedSwitch = false, stayedOnOk = false;
+    DWORD panelAfterRefusal = 0;
+    bool switchedBack = false;
+  } seen;
+  WhenDialogShows("Panels", [&](HWND frame) {
+    seen.applyBefore = IsWindowEnabled(GetDlgItem(frame, kApply));
+    SendMessageA(frame, WM_COMMAND, MAKEWPARAM(TEST_PANEL_BUTTON, BN_CLICKED),
+                 LPARAM(GetDlgItem(frame, TEST_PANEL_BUTTON)));
+    seen.pushKeepsApply = !IsWindowEnabled(GetDlgItem(frame, kApply));
+    SetDlgItemTextA(frame, TEST_PANEL_EDIT, "typed");
+    seen.applyAfter = IsWindowEnabled(GetDlgItem(frame, kApply));
+    seen.switchedBack = SwitchTabs(frame, 2) == 0 && GetCurrentPanel(frame) == 2 && SwitchTabs(frame, 1) == 0;
+    refuseLeave = true;
+    seen.refusedSwitch = SwitchTabs(frame, 3) != 0;
+    seen.panelAfterRefusal = GetCurrentPanel(frame);
+    SendMessageA(frame, WM_COMMAND, IDOK, LPARAM(GetDlgItem(frame, IDOK)));
+    seen.stayedOnOk = IsWindow(frame) && IsWindowVisible(frame);
+    SendMessageA(frame, WM_COMMAND, IDCANCEL, LPARAM(GetDlgItem(frame, IDCANCEL)));
+  });
+  DWORD last = 0;
+  EXPECT_EQ(StartPanelDlg(0, GetModuleHandleA(nullptr), main_, list_, 1, TRUE, 0, &last), 0);
+  EXPECT_FALSE(seen.applyBefore);
+  EXPECT_TRUE(seen.pushKeepsApply) << "a push button changes nothing";
+  EXPECT_TRUE(seen.applyAfter);
+  EXPECT_TRUE(seen.switchedBack);
+  EXPECT_TRUE(seen.refusedSwitch);
+  EXPECT_EQ(seen.panelAfterRefusal, 1u);
+  EXPECT_TRUE(seen.stayedOnOk);
+  EXPECT_EQ(last, 1u);
+}
+
+TEST_F(PanelTest, SectionsSkipExcludedIdsAndReportTheirArea) {
+  const WORD excluded[] = {TEST_PANEL_CHECK, 0};
+  int width = 0, height = 0;
+  const HWND window =
+      CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 300, 200, main_, nullptr, GetModuleHandleA(nullptr), nullptr);
+  EXPECT_EQ(
+      CreateDlgItems(main_, GetModuleHandleA(nullptr), TEST_PANEL1, 0, nullptr, 0, nullptr, nullptr, nullptr, 0, 0),
+      nullptr)
+      << "a window without instance gets no controls";
+  ControlList* list =
+      CreateDlgItems(window, GetModuleHandleA(nullptr), TEST_PANEL1, 0, nullptr, 0, excluded, &width, &height, 0, 0);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(width, 200);
+  EXPECT_EQ(height, 100);
+  EXPECT_NE(GetDlgItem(window, TEST_PANEL_EDIT), nullptr);
+  EXPECT_EQ(GetDlgItem(window, TEST_PANEL_CHECK), nullptr);
+  RECT damage;
+  EXPECT_EQ(DestroyDlgItems(list, &damage), nullptr);
+  EXPECT_FALSE(IsRectEmpty(&damage));
+  EXPECT_EQ(GetDlgItem(window, TEST_PANEL_EDIT), nullptr);
+  EXPECT_EQ(CreateDlgItems(window, GetModuleHandleA(nullptr), 999, 0, nullptr, 0, nullptr, nullptr, nullptr, 0, 0),
+            nullptr);
+}
+
+}  // namespace
+}  // namespace q7dlg::testing

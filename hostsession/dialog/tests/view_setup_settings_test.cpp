@@ -1,0 +1,65 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hostsession/dialog/framework/dialog_ids.h"
+#include "hostsession/dialog/tests/session_fixture.h"
+
+namespace q7dlg::testing {
+namespace {
+
+using ViewSetupTest = SessionTest;
+
+void ChangePort(HWND dialog, const char* value, int button) {
+  const HWND list = GetDlgItem(dialog, Q7_ID_LIST_FIRST);
+  const int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int row = 0; row < count; ++row) {
+    char text[128] = "";
+    SendMessageA(list, LB_GETTEXT, row, LPARAM(text));
+    if (std::string{text} != "Host port") continue;
+    SendMessageA(list, LB_SETCURSEL, row, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(Q7_ID_LIST_FIRST, LBN_SELCHANGE), LPARAM(list));
+    break;
+  }
+  SetDlgItemTextA(dialog, Q7_ID_EDIT_FIRST, value);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(GetDlgItem(dialog, button)));
+}
+
+INT_PTR RunViewSetup(q7::Instance session) {
+  const q7::ApplicationRecord* names = q7::GetApplicationRecord(session);
+  const INT_PTR result = q7::RunCommand(q7::GetCommandProcessor(session), UINT(names->viewSetupSettingsCommand),
+                                        q7::kOriginDialog, UINT(q7::CommandMode::Now), nullptr);
+  // The dialog ran inside a command, so its writes wait in the queue for the session's pump.
+  q7::ProcessCommands(q7::GetCommandProcessor(session), UINT(q7::PumpMode::QueueOnly));
+  return result;
+}
+
+TEST_F(ViewSetupTest, AChangedNumberReachesTheCoreOnOkOnly) {
+  const UINT port = UINT(q7::Setting::ProfilePort);
+  q7::SetNumber(application_, port, 23);
+  WhenDialogShows("View Setup Settings", [](HWND dialog) { ChangePort(dialog, "2424", IDCANCEL); });
+  RunViewSetup(kSession);
+  EXPECT_EQ(q7::GetNumber(application_, port), 23) << "Cancel writes nothing";
+  WhenDialogShows("View Setup Settings", [](HWND dialog) { ChangePort(dialog, "2424", IDOK); });
+  EXPECT_EQ(RunViewSetup(kSession), IDOK);
+  EXPECT_EQ(q7::GetNumber(application_, port), 2424);
+}
+
+TEST_F(ViewSetupTest, AValueOutsideTheRangeKeepsTheDialogOpen) {
+  const UINT port = UINT(q7::Setting::ProfilePort);
+  q7::SetNumber(application_, port, 23);
+  bool stayed = false;
+  WhenDialogShows("View Setup Settings", [&stayed](HWND dialog) {
+    ChangePort(dialog, "70000", IDOK);
+    stayed = IsWindowVisible(dialog) != FALSE;
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunViewSetup(kSession);
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(q7::GetNumber(application_, port), 23);
+}
+
+}  // namespace
+}  // namespace q7dlg::testing

@@ -1,0 +1,20 @@
+// The terminal as a document in a container: a web browser or another document host shows the live terminal window in
+// its own frame. The object is aggregated with the Application object and made when a container first asks for it.
+#pragma once
+
+#include <windows.h>
+
+#include <ole2.h>
+
+namespace terminal::automation {
+
+// The inner unknown of a new document object whose outer object is `outer`.
+HRESULT CreateDocObject(IUnknown* outer, IUnknown** inner);
+// Whether the interface is one of those that the document object answers.
+bool IsDocumentInterface(REFIID iid);
+
+// Called on WM_CLOSE of the main window: false when the close is to be ignored while the container shows the session.
+bool DocAllowsClose();
+void InstallDocumentCloseGuard();
+
+}  // namespace terminal::automation

@@ -1,0 +1,148 @@
+// Members that connect, disconnect and start further sessions.
+#include <algorithm>
+
+#include "base/win/module.h"
+#include "terminal/automation/members/members.h"
+#include "terminal/automation/object/application.h"
+#include "terminal/automation/object/arguments.h"
+#include "terminal/common/app_state.h"
+#include "terminal/companions/vcomNGx/connection.h"
+#include "terminal/companions/vcomNGx/settings/settings_text.h"
+#include "terminal/connect/connection/connect_commands.h"
+#include "terminal/connect/connection/host_line.h"
+#include "terminal/connect/connection/session_connection.h"
+#include "terminal/shell/frame/new_session.h"
+#include "terminal/shell/services/app_windows.h"
+
+namespace terminal::automation {
+namespace {
+
+using vcom::Error;
+
+struct ErrorMapping {
+  Error error;
+  AutomationError raised;
+};
+// What the communications library's statuses become; any other is a connection error.
+constexpr ErrorMapping kConnectionErrors[] = {
+    {Error::Cancelled, AutomationError::AbortedByUser},
+    {Error::UnknownType, AutomationError::InvalidConnectionValue},
+    {Error::InvalidValue, AutomationError::InvalidConnectionValue},
+    {Error::MissingValue, AutomationError::InvalidConnectionValue},
+    {Error::UnknownKeyword, AutomationError::InvalidConnectionKeyword},
+    {Error::ValueReadOnly, AutomationError::ConnectionValueReadOnly},
+    {Error::TypeReadOnly, AutomationError::ConnectionTypeReadOnly},
+    {Error::DirectoryNotFound, AutomationError::CantFindConnectionDir},
+    {Error::DirectoryNotWritable, AutomationError::CantWriteConnectionDir},
+};
+
+int ConnectionStatusToError(Error error) {
+  if (error == Error::None) return 0;
+  const auto row = std::ranges::find(kConnectionErrors, error, &ErrorMapping::error);
+  return static_cast<int>(row == std::end(kConnectionErrors) ? AutomationError::ConnectionError : row->raised);
+}
+
+bool TransferServerActive() { return App().state.HasAny(AppState::ScriptServer | AppState::AutomationServer); }
+
+int ConnectByName(const std::optional<std::string>& name) {
+  if (TransferServerActive()) return static_cast<int>(AutomationError::VantorelBusy);
+  if (IsConnected()) return static_cast<int>(AutomationError::AlreadyConnected);
+  BindConnectionToWindow();
+  if (name && !name->empty()) {
+    if (const Error set = CurrentConnection().SetText(vcom::Property::Name, *name); set != Error::None)
+      return ConnectionStatusToError(set);
+    return ConnectionStatusToError(ConnectTransport(ConnectRequest::ByName));
+  }
+  return ConnectionStatusToError(ConnectTransport(ConnectRequest::CurrentSettings));
+}
+
+void Connect(Call& call) {
+  std::optional<std::string> name;
+  if (!call.IsLeftOut(0)) {
+    name = OptionalText(call, 0);
+    if (!name) return call.Raise(AutomationError::TypeMismatch);
+  }
+  if (const int error = ConnectByName(name)) call.Raise(error);
+}
+
+void ConnectTemplate(Call& call) {
+  const auto options = OptionalInteger(call, 1, 0);
+  if (!options) return call.Raise(AutomationError::TypeMismatch);
+  if (*options != 0 && *options != 1) return call.Raise(AutomationError::InvalidArgument);
+  if (call.IsLeftOut(0) && *options != 0) return call.Raise(AutomationError::InvalidArgument);
+  Connect(call);
+}
+
+void Disconnect(Call& call) {
+  if (!IsConnected()) return call.Raise(AutomationError::NotConnected);
+  DisconnectSession(&CurrentConnection(), vcom::DisconnectMode::ThisConnection, false);
+}
+
+void DropDtr(Call& call) {
+  if (!IsConnected()) return call.Raise(AutomationError::NotConnected);
+  DropDtrLine();
+}
+
+void Hangup(Call& call) {
+  if (!IsConnected()) return call.Raise(AutomationError::NotConnected);
+  HangUp();
+}
+
+void CloseAllConnections(Call& call) {
+  if (!IsConnected()) return;
+  if (const Error closed = CloseConnection(); closed != Error::None) return call.Raise(ConnectionStatusToError(closed));
+  DisconnectSession(nullptr, vcom::DisconnectMode::All, false);
+}
+
+void ConnectionSetting(Call& call) {
+  std::string value;
+  if (const Error error = vcom::ReadNamedSetting(CurrentConnection(), call.Text(0), value); error != Error::None)
+    return call.Raise(ConnectionStatusToError(error));
+  call.ReturnText(value);
+}
+
+// The session types of NewSession and the ids of the programs that they start.
+struct SessionType {
+  int type;
+  int programId;
+};
+constexpr int kThisProgram = 2;
+constexpr SessionType kSessionTypes[] = {{1, 2}, {4, 4}, {8, 5}, {16, 7}, {32, 6}, {64, 1}};
+
+void NewSession(Call& call) {
+  const auto type = OptionalInteger(call, 0, kThisProgram);
+  const auto file = OptionalText(call, 1);
+  if (!type || !file) return call.Raise(AutomationError::TypeMismatch);
+  std::optional<std::string> program;
+  if (*type == kThisProgram) {
+    program = win::ModulePath();
+  } else {
+    const auto row = std::ranges::find(kSessionTypes, *type, &SessionType::type);
+    if (row == std::end(kSessionTypes)) return call.Raise(AutomationError::InvalidSessionType);
+    program = GetProgramNameById(row->programId);
+    if (!program) return call.Raise(AutomationError::ProductNotFound);
+  }
+  if (!StartNewSession(*program, file->empty() ? std::string{} : SettingsArguments(*file), false)) {
+    const DWORD why = GetLastError();
+    call.Raise(why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND ? AutomationError::ProductNotFound
+               : why == ERROR_NOT_ENOUGH_MEMORY                           ? AutomationError::OutOfMemory
+                                                                          : AutomationError::OperationFailed);
+  }
+}
+
+constexpr MemberBinding kBindings[] = {
+    {Member::Connect, Connect},
+    {Member::ConnectTemplate, ConnectTemplate},
+    {Member::Disconnect, Disconnect},
+    {Member::DropDTR, DropDtr},
+    {Member::Hangup, Hangup},
+    {Member::CloseAllConnections, CloseAllConnections},
+    {Member::ConnectionSetting, ConnectionSetting},
+    {Member::NewSession, NewSession},
+};
+
+}  // namespace
+
+void BindConnectionMembers() { BindMembers(kBindings); }
+
+}  // namespace terminal::automation

@@ -1,0 +1,160 @@
+// Members that talk to the user and start other programs: message and input boxes, sounds, help and programs.
+#include <windows.h>
+
+#include <mmsystem.h>
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "terminal/automation/members/members.h"
+#include "terminal/automation/object/application.h"
+#include "terminal/automation/object/arguments.h"
+#include "terminal/common/app_state.h"
+#include "terminal/companions/usek6x/message_box.h"
+#include "terminal/resources/common_ids.h"
+#include "terminal/shell/services/app_windows.h"
+#include "terminal/shell/services/help.h"
+#include "terminal/shell/services/messages.h"
+
+namespace terminal::automation {
+namespace {
+
+constexpr UINT_PTR kFlashTimer = 123;
+constexpr std::int64_t kSlowestFlashMs = 4000;
+constexpr std::int64_t kFastestFlashMs = 50;
+constexpr DWORD kWaitSliceMs = 55;
+
+// Bits of MsgBox's Type, as scripts give them.
+enum MessageType : long {
+  kButtonBits = 0x7,
+  kIconBits = 0x70,
+  kSecondDefault = 0x100,
+  kThirdDefault = 0x200,
+};
+
+// The scripts' button sets and icons, which follow the platform's message box.
+struct IconRow {
+  long bits;
+  usek::Icon icon;
+};
+constexpr IconRow kIcons[] = {{MB_ICONERROR, usek::Icon::Error},
+                              {MB_ICONQUESTION, usek::Icon::Question},
+                              {MB_ICONWARNING, usek::Icon::Warning},
+                              {MB_ICONINFORMATION, usek::Icon::Information}};
+
+std::string ProgramTitle() { return LoadLangString(IDS_PROGRAM_NAME); }
+
+void MsgBox(Call& call) {
+  const auto type = OptionalLong(call, 1, 0);
+  const auto caption = OptionalText(call, 2, ProgramTitle());
+  if (!type || !caption) return call.Raise(AutomationError::TypeMismatch);
+  std::string text = call.Text(0);
+  if (text.empty()) text = " ";
+  UINT style = static_cast<UINT>(*type & kButtonBits);
+  if (const auto icon = *type & kIconBits) {
+    const auto row = std::ranges::find(kIcons, icon, &IconRow::bits);
+    if (row != std::end(kIcons)) style |= static_cast<UINT>(row->bits);
+  }
+  style |= *type & kSecondDefault ? MB_DEFBUTTON2 : *type & kThirdDefault ? MB_DEFBUTTON3 : 0;
+  const HWND owner = MainWindow() && IsWindowVisible(MainWindow()) ? MainWindow() : nullptr;
+  call.ReturnInteger(MessageBoxA(owner, text.c_str(), caption->c_str(), style | MB_SETFOREGROUND | MB_TASKMODAL));
+}
+
+void AskForText(Call& call, bool password) {
+  const auto title = OptionalText(call, 1, ProgramTitle());
+  const auto initial = OptionalText(call, 2);
+  if (!title || !initial) return call.Raise(AutomationError::TypeMismatch);
+  std::string prompt = call.Text(0);
+  if (prompt.empty()) prompt = " ";
+  const usek::InputRequest request{*title, prompt, initial->substr(0, 254), 254, password};
+  call.ReturnText(usek::InputBox(MainWindow(), request).value_or(std::string{}));
+}
+
+void InputBox(Call& call) { AskForText(call, false); }
+void PasswordBox(Call& call) { AskForText(call, true); }
+
+void CALLBACK FlashStep(HWND window, UINT, UINT_PTR timer, DWORD) {
+  if (GetActiveWindow() != window || IsIconic(window))
+    ::FlashWindow(window, TRUE);
+  else
+    KillTimer(window, timer);
+}
+
+void FlashWindow(Call& call) {
+  const auto rate = OptionalMilliseconds(call, 0, GetCaretBlinkTime());
+  if (!rate) return call.Raise(AutomationError::BadTimeArgument);
+  if (*rate == 0) return call.Raise(AutomationError::InvalidArgument);
+  if (MainWindow())
+    SetTimer(MainWindow(), kFlashTimer, static_cast<UINT>(std::clamp(*rate, kFastestFlashMs, kSlowestFlashMs)),
+             FlashStep);
+}
+
+void PlaySoundMember(Call& call) {
+  const auto asynchronous = OptionalBool(call, 1, false);
+  if (!asynchronous) return call.Raise(AutomationError::TypeMismatch);
+  char path[MAX_PATH] = "";
+  if (!SearchPathA(nullptr, call.Text(0).c_str(), nullptr, MAX_PATH, path, nullptr))
+    return call.Raise(AutomationError::LocalFileDoesNotExist);
+  PlaySoundA(path, nullptr, SND_FILENAME | SND_NOWAIT | SND_NOSTOP | SND_NODEFAULT | (*asynchronous ? SND_ASYNC : 0));
+}
+
+void Help(Call& call) {
+  const auto topic = OptionalText(call, 0);
+  const auto file = OptionalText(call, 1, GetHelpFilePath(HelpFile::Program));
+  if (!topic || !file) return call.Raise(AutomationError::TypeMismatch);
+  ShowHelp(*file, HELP_KEY, reinterpret_cast<ULONG_PTR>(topic->c_str()));
+}
+
+void Shell(Call& call) {
+  const std::string program = call.Text(0);
+  if (program.empty()) return call.Raise(AutomationError::MissingLocalFilename);
+  const auto arguments = OptionalText(call, 1);
+  const auto state = OptionalInteger(call, 2, 0);
+  const auto wait = OptionalBool(call, 3, false);
+  if (!arguments || !state || !wait) return call.Raise(AutomationError::TypeMismatch);
+  constexpr int kShows[] = {SW_SHOWNORMAL, SW_MINIMIZE, SW_SHOWMAXIMIZED};
+  if (*state < 0 || *state >= static_cast<int>(std::size(kShows))) return call.Raise(AutomationError::InvalidArgument);
+  char path[MAX_PATH] = "";
+  std::string found = program;
+  for (const char* extension : {static_cast<const char*>(nullptr), ".EXE", ".COM", ".BAT"}) {
+    if (SearchPathA(nullptr, program.c_str(), extension, MAX_PATH, path, nullptr)) {
+      found = path;
+      break;
+    }
+  }
+  const std::string parameters = " " + *arguments;
+  SHELLEXECUTEINFOA run{.cbSize = sizeof run};
+  run.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+  run.hwnd = MainWindow();
+  run.lpFile = found.c_str();
+  run.lpParameters = parameters.c_str();
+  run.nShow = kShows[*state];
+  if (!ShellExecuteExA(&run)) {
+    const DWORD why = GetLastError();
+    return call.Raise(why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND
+                          ? AutomationError::LocalFileDoesNotExist
+                      : why == ERROR_NOT_ENOUGH_MEMORY ? AutomationError::OutOfMemory
+                                                       : AutomationError::OperationFailed);
+  }
+  if (*wait && run.hProcess) {
+    while (WaitForSingleObject(run.hProcess, kWaitSliceMs) == WAIT_TIMEOUT && PollDuringWait(call.Object(), 0)) {
+    }
+  }
+  if (run.hProcess) CloseHandle(run.hProcess);
+}
+
+constexpr MemberBinding kBindings[] = {
+    {Member::MsgBox, MsgBox},
+    {Member::InputBox, InputBox},
+    {Member::PasswordBox, PasswordBox},
+    {Member::FlashWindow, FlashWindow},
+    {Member::PlaySound, PlaySoundMember},
+    {Member::Help, Help},
+    {Member::Shell, Shell},
+};
+
+}  // namespace
+
+void BindDialogMembers() { BindMembers(kBindings); }
+
+}  // namespace terminal::automation

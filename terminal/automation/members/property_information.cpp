@@ -1,0 +1,165 @@
+// GetPropertyInformation: the description of a setting for script writers, as lines of NAME=VALUE.
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "base/text.h"
+#include "terminal/automation/members/members.h"
+#include "terminal/automation/members/setting_properties.h"
+#include "terminal/automation/object/application.h"
+#include "terminal/automation/object/arguments.h"
+#include "terminal/common/text.h"
+#include "terminal/settings/store/setting_keywords.h"
+#include "terminal/settings/store/setting_table.h"
+#include "terminal/settings/store/settings.h"
+#include "terminal/shell/services/messages.h"
+
+namespace terminal::automation {
+namespace {
+
+constexpr size_t kMostNameLength = 80;
+
+// Settings whose values are not given out.
+constexpr SettingId kConcealed[] = {SettingId::ConnectionPassword, SettingId::ProfilePassword, SettingId::FtpPassword};
+
+bool IsConcealed(SettingId id) {
+  if (std::ranges::find(kConcealed, id) != std::end(kConcealed)) return true;
+  return id == SettingId::Answerback && IsSettingOn(SettingId::AnswerbackConcealed);
+}
+
+bool IsScriptVisible(const SettingItem& item) {
+  return item.flags.HasAny(SettingFlag::ReadableProperty | SettingFlag::WritableProperty);
+}
+
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) quoted += EscapeCharC(c, false);
+  return quoted + "\"";
+}
+
+std::string TypeName(SettingType type) {
+  switch (type) {
+    case SettingType::Boolean:
+      return "BOOLEAN";
+    case SettingType::Enumeration:
+      return "ENUMERATION";
+    case SettingType::Character:
+    case SettingType::Text:
+    case SettingType::CountedText:
+      return "STRING";
+    case SettingType::Byte:
+    case SettingType::Short:
+    case SettingType::Long:
+      return "INTEGER";
+    case SettingType::File:
+      return "FILE";
+    case SettingType::Folder:
+      return "FOLDER";
+    default:
+      return "UNKNOWN";
+  }
+}
+
+// The value as a script writes it: a constant's name, True or False.
+std::string ScriptValue(SettingId id, int value) {
+  const SettingItem& item = GetSettingItem(id);
+  for (const MemberRow& row : MemberRows()) {
+    if (SettingOfProperty(row.member) != id) continue;
+    for (const EnumerationMap& entry : EnumerationOf(row.member))
+      if (entry.stored == value) return entry.name;
+  }
+  if (item.type != SettingType::Boolean) return GetSettingText(NameForm::Script, id, value);
+  const bool on = value != 0;
+  return (item.flags.Has(SettingFlag::InverseKeyword) ? !on : on) ? "True" : "False";
+}
+
+std::string DescribeSetting(SettingId id) {
+  const SettingItem& item = GetSettingItem(id);
+  std::string text = "\r\nNAME=" + std::string(item.PlainName().empty() ? "<NONE>" : item.PlainName()) + "\r\n";
+  if (const unsigned description = item.DescriptionId()) text += "DESCRIPTION=" + LoadLangString(description);
+  text += "\r\nTYPE=" + TypeName(item.type) + "\r\n";
+  const bool concealed = IsConcealed(id);
+  if (IsScriptVisible(item)) {
+    switch (item.type) {
+      case SettingType::Boolean:
+        text += "DEFAULT=" + ScriptValue(id, GetSettingDefault(id)) + "\r\n";
+        text += "CURRENT=" + ScriptValue(id, GetSetting(id)) + "\r\n";
+        break;
+      case SettingType::Enumeration:
+        text += "DEFAULT=" + ScriptValue(id, GetSettingDefault(id)) + "\r\n";
+        text += "CURRENT=" + ScriptValue(id, GetSetting(id)) + "\r\n";
+        for (int value = 0; value <= item.maximum; ++value)
+          text += "ENUMERATION" + std::to_string(value + 1) + "=" + ScriptValue(id, value) + "\r\n";
+        break;
+      case SettingType::Byte:
+      case SettingType::Short:
+      case SettingType::Long:
+        text += "MINIMUM=" + std::to_string(item.minimum) + "\r\nMAXIMUM=" + std::to_string(item.maximum) +
+                "\r\nDEFAULT=" + std::to_string(GetSettingDefault(id)) +
+                "\r\nCURRENT=" + std::to_string(GetSetting(id)) + "\r\n";
+        break;
+      case SettingType::Character:
+      case SettingType::Text:
+      case SettingType::CountedText:
+      case SettingType::File:
+      case SettingType::Folder: {
+        const int length = item.type == SettingType::Character ? item.size : item.size - 1;
+        text += "LENGTH=" + std::to_string(length) +
+                "\r\nDEFAULT=" + Quoted(concealed ? std::string{} : GetSettingDefaultText(id)) +
+                "\r\nCURRENT=" + Quoted(concealed ? std::string{} : CurrentSettings().Text(id)) + "\r\n";
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  if (item.flags.Has(SettingFlag::Saved)) text += "SAVED=YES\r\n";
+  if (item.flags.Has(SettingFlag::Registry)) text += "REGISTRY=YES\r\n";
+  if (!IsScriptVisible(item))
+    text += "NB=NO\r\n";
+  else if (item.flags.Has(SettingFlag::WritableProperty | SettingFlag::Changeable))
+    text += "NB=YES\r\n";
+  else
+    text += "NB=READONLY\r\n";
+  if (item.flags.Has(SettingFlag::HasKeyword)) {
+    text += "YCL=" + GetSettingKeyword(id);
+    if (item.flags.Has(SettingFlag::InverseKeyword)) text += " (Inverse Boolean)";
+    text += "\r\n";
+    if (item.type == SettingType::Enumeration) {
+      for (int value = 0; value <= item.maximum; ++value)
+        text += "YCLENUMERATION" + std::to_string(value + 1) + "=" +
+                base::ToUpper(GetSettingText(NameForm::Script, id, value)) + "\r\n";
+    }
+  }
+  return text;
+}
+
+bool HasName(SettingId id) { return !GetSettingItem(id).externalName.empty() && id != SettingId::ConnectionSettings; }
+
+void GetPropertyInformation(Call& call) {
+  const auto options = OptionalInteger(call, 1, 0);
+  if (!options) return call.Raise(AutomationError::TypeMismatch);
+  const auto name = call.IsLeftOut(0) ? std::nullopt : OptionalText(call, 0);
+  if (*options != 0 || !name) return call.Raise(AutomationError::InvalidArgument);
+  const std::string wanted = name->substr(0, kMostNameLength);
+  const bool number = !wanted.empty() &&
+                      std::ranges::all_of(wanted, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+  int count = 0;
+  const int n = number ? std::atoi(wanted.c_str()) : 0;
+  for (const SettingId id : SettingOrder()) {
+    if (!HasName(id)) continue;
+    const bool found = number ? ++count == n : base::EqualsIgnoringCase(GetSettingItem(id).PlainName(), wanted);
+    if (found) return call.ReturnText(DescribeSetting(id));
+  }
+  call.ReturnText({});
+}
+
+constexpr MemberBinding kBindings[] = {
+    {Member::GetPropertyInformation, GetPropertyInformation},
+};
+
+}  // namespace
+
+void BindPropertyInformation() { BindMembers(kBindings); }
+
+}  // namespace terminal::automation

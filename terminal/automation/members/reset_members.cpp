@@ -1,0 +1,98 @@
+// Members that reset the terminal and restore parts of the session's settings.
+#include "terminal/automation/members/members.h"
+#include "terminal/automation/object/application.h"
+#include "terminal/common/periphery_hooks.h"
+#include "terminal/common/shell_hooks.h"
+#include "terminal/connect/connection/host_line.h"
+#include "terminal/connect/connection/session_connection.h"
+#include "terminal/engine/emulator.h"
+#include "terminal/engine/window/display_window.h"
+#include "terminal/settings/apply/apply_settings.h"
+#include "terminal/settings/documents/session_colors.h"
+#include "terminal/settings/store/settings.h"
+#include "terminal/shell/frame/default_toolbars.h"
+#include "terminal/shell/frame/menus.h"
+
+namespace terminal::automation {
+namespace {
+
+enum class ResetMode { Soft = 1, Hard = 2, Port = 3 };
+
+void ResetTerminal(Call& call) {
+  switch (static_cast<ResetMode>(call.Integer(0))) {
+    case ResetMode::Soft:
+      Shell().TerminalBeep();
+      Engine().SoftTerminalReset();
+      return;
+    case ResetMode::Hard:
+      Shell().TerminalBeep();
+      Engine().HardTerminalReset(true);
+      return;
+    case ResetMode::Port:
+      ResetHostInput();
+      return;
+    default:
+      call.Raise(AutomationError::InvalidArgument);
+  }
+}
+
+// What RestoreDefaults resets.
+enum class DefaultsKind {
+  Everything = 1,
+  KeyAndMouseMaps = 2,
+  MenusAndToolbar = 3,
+  Colors = 4,
+  Hotspots = 5,
+  Restrictions = 6,
+  Connection = 7,
+  MenusAndToolbars = 36,
+};
+
+void RestoreMenus() {
+  SetMenuModel(MenuKind::Main, std::nullopt);
+  SetMenuModel(MenuKind::Context, std::nullopt);
+  RebuildMenus();
+  ResetToolbars();
+}
+
+void RestoreDefaults(Call& call) {
+  switch (static_cast<DefaultsKind>(call.Integer(0))) {
+    case DefaultsKind::MenusAndToolbar:
+    case DefaultsKind::MenusAndToolbars:
+      return RestoreMenus();
+    case DefaultsKind::Colors:
+      UseBuiltInColors();
+      InvalidateRect(DisplayWindow(), nullptr, TRUE);
+      return;
+    case DefaultsKind::Hotspots:
+      Periphery().CreateDefaultHotspots();
+      return;
+    case DefaultsKind::Connection:
+      Engine().ParserToGround();
+      if (IsConnected()) DisconnectSession(&CurrentConnection(), vcom::DisconnectMode::ThisConnection, false);
+      CurrentConnection().ResetSettings();
+      return;
+    case DefaultsKind::Everything:
+    case DefaultsKind::KeyAndMouseMaps:
+      // The key maps of the terminal types are not reset from here.
+      return call.Raise(AutomationError::NotImplemented);
+    case DefaultsKind::Restrictions:
+      // Restrictions come back only with the profile unlocked, as they would through the password.
+      if (!IsSettingOn(SettingId::ProfileUnlocked)) return call.Raise(AutomationError::ProfileLocked);
+      ClearRestrictions();
+      return;
+    default:
+      call.Raise(AutomationError::InvalidArgument);
+  }
+}
+
+constexpr MemberBinding kBindings[] = {
+    {Member::ResetTerminal, ResetTerminal},
+    {Member::RestoreDefaults, RestoreDefaults},
+};
+
+}  // namespace
+
+void BindResetMembers() { BindMembers(kBindings); }
+
+}  // namespace terminal::automation

@@ -1,0 +1,415 @@
+#include "terminal/script/basic/basic_host.h"
+
+#include <oaidl.h>
+
+#include <array>
+
+#include "base/text.h"
+#include "base/win/handles.h"
+#include "base/win/module.h"
+#include "terminal/common/app_state.h"
+#include "terminal/common/script_hooks.h"
+#include "terminal/common/shell_hooks.h"
+#include "terminal/engine/engine_hooks.h"
+#include "terminal/resources/script_ids.h"
+#include "terminal/script/basic/engine_api.h"
+#include "terminal/script/basic/host_reply.h"
+#include "terminal/script/basic/script_files.h"
+#include "terminal/script/script_up.h"
+#include "terminal/settings/store/settings.h"
+#include "terminal/shell/services/app_windows.h"
+#include "terminal/shell/services/messages.h"
+#include "terminal/shell/services/product_folders.h"
+
+namespace terminal {
+namespace {
+
+using nb::Slot;
+
+// The library's language variants; the English one is the fallback of all others.
+constexpr std::string_view kEngineBase = "NB230";
+constexpr int kEngineFailed = 51;
+constexpr int kHostScriptFailed = 9999;
+constexpr size_t kLongestHostScript = 8192;
+constexpr int kOpenNoMemory = 7;
+constexpr int kOpenTooMany = -20021;
+constexpr int kOpenWrongVersion = -20020;
+constexpr DWORD kFileNotFound = 2;
+constexpr DWORD kPathNotFound = 3;
+constexpr DWORD kLibraryNotFound = 1157;
+
+enum class StopKind { None = 0, Close = 1, EndWindows = 2 };
+
+struct Engine {
+  win::Library library;
+  nb::EntryTable entries{};
+  nb::Session session = 0;
+  bool tablesLoaded = false;
+  bool stopRequested = false;
+  StopKind stopKind = StopKind::None;
+  int runningCount = 0;
+  int hostScriptDepth = 0;
+  IDispatch* application = nullptr;
+};
+
+Engine& TheEngine() {
+  static Engine engine;
+  return engine;
+}
+
+template <class Function>
+Function Entry(Slot slot) {
+  return reinterpret_cast<Function>(TheEngine().entries.slots[static_cast<int>(slot)]);
+}
+
+void Report(UINT id, const Inserts& inserts = {}) { ShowMessage(id, kError, inserts); }
+
+std::vector<std::string> EngineNames() {
+  std::string first{"EX"};
+  switch (PRIMARYLANGID(GetUserDefaultUILanguage())) {
+    case LANG_GERMAN:
+      first = "GX";
+      break;
+    case LANG_FRENCH:
+      first = "FX";
+      break;
+    case LANG_JAPANESE:
+      first = "JX";
+      break;
+    default:
+      break;
+  }
+  std::vector<std::string> names{std::string{kEngineBase} + first + ".DLL"};
+  for (const char* variant : {"EX", "FX", "GX", "JX"}) names.push_back(std::string{kEngineBase} + variant + ".DLL");
+  return names;
+}
+
+// Only the program's folder is searched, never the current folder that scripts may change.
+bool Bind(bool report) {
+  Engine& engine = TheEngine();
+  if (engine.library) return true;
+  const BusyCursor busy;
+  DWORD error = 0;
+  for (const std::string& name : EngineNames()) {
+    engine.library = win::LoadSuiteLibrary(name);
+    if (engine.library) break;
+    if (error == 0 || error == kFileNotFound) error = GetLastError();
+  }
+  if (!engine.library) {
+    const bool missing = error == kFileNotFound || error == kPathNotFound || error == kLibraryNotFound;
+    if (report) Report(missing ? IDS_NB_NOT_FOUND : IDS_NB_LOAD_FAILED, {std::to_string(error)});
+    return false;
+  }
+  auto* fill = win::FindExport<nb::GetFunctionPointers>(engine.library.Get(), nb::kGetFunctionPointers);
+  const UINT failure = !fill                                                                 ? IDS_NB_EXPORT_MISSING
+                       : fill(&engine.entries, static_cast<int>(sizeof engine.entries)) == 0 ? IDS_NB_EXPORT_FAILED
+                                                                                             : 0;
+  if (failure == 0) return true;
+  if (report) Report(failure);
+  engine.library.Reset();
+  engine.entries = {};
+  return false;
+}
+
+int WINAPI Pump() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  return 1;
+}
+
+// One step of the program while the engine works; false when the script is to end.
+bool YieldPoll(bool fast) {
+  Engine& engine = TheEngine();
+  for (;;) {
+    if (!Shell().ShouldYield()) {
+      Shell().IdlePoll(fast ? IdleMode::Block : IdleMode::Message);
+      return true;
+    }
+    if (engine.stopRequested) return false;
+    if (App().closePending) {
+      if (!engine.stopRequested) {
+        engine.stopRequested = true;
+        engine.stopKind = StopKind::Close;
+      }
+      return false;
+    }
+    Shell().IdlePoll(IdleMode::Message);
+  }
+}
+
+int WINAPI YieldToProgram(int, void* context, int code, int flags) {
+  if (!context) return code & 0xFFFF;
+  Engine& engine = TheEngine();
+  if (engine.stopRequested || !YieldPoll((flags & 1) != 0) || engine.stopRequested) return nb::kYieldAbort;
+  return code & 0xFFFF;
+}
+
+bool OpenSession(bool report) {
+  Engine& engine = TheEngine();
+  if (engine.session != 0) return true;
+  const BusyCursor busy;
+  const auto open = Entry<nb::OpenSessionFunction>(Slot::OpenSession);
+  const int result = open ? open(MainWindow(), 0, YieldToProgram, 0, Pump, &engine.session) : -1;
+  if (result == 0 && engine.session != 0) {
+    if (const auto attach = Entry<nb::AttachHostFunction>(Slot::AttachHost)) attach(engine.session, &engine);
+    if (!engine.application) engine.application = ScriptUp().CreateEngineObject();
+    if (!engine.application && report) Report(IDS_NB_NO_OBJECT);
+    return true;
+  }
+  engine.session = 0;
+  if (report) {
+    Report(result == kOpenTooMany        ? IDS_NB_TOO_MANY_SESSIONS
+           : result == kOpenWrongVersion ? IDS_NB_WRONG_VERSION
+           : result == kOpenNoMemory     ? IDS_NB_NO_MEMORY
+                                         : IDS_NB_SESSION_FAILED);
+  }
+  return false;
+}
+
+bool LoadTables(bool report) {
+  Engine& engine = TheEngine();
+  if (engine.tablesLoaded) return true;
+  const BusyCursor busy;
+  bool failed = false;
+  const base::ByteSpan constants = win::ResourceBytes(win::ThisModule(), "NBCONSTS", "NBCONSTTABLE");
+  if (!constants.empty()) {
+    int result = 0;
+    const auto load = Entry<nb::LoadConstantsFunction>(Slot::LoadConstants);
+    failed = !load || load(engine.session, constants.data(), &result) != 0;
+  }
+  const base::ByteSpan methods = win::ResourceBytes(win::ThisModule(), "NBMETHODS", "NBMETHODSTABLE");
+  if (!failed && !methods.empty()) {
+    void* type = nullptr;
+    const auto load = Entry<nb::LoadMethodsFunction>(Slot::LoadMethods);
+    const auto add = Entry<nb::AddObjectFunction>(Slot::AddObject);
+    failed = !load || !add || load(engine.session, "Application", methods.data(), nb::kLoadMethodsFlags, &type) != 0 ||
+             add(engine.session, "Application", type, reinterpret_cast<void**>(&engine.application)) != 0;
+  }
+  if (failed) {
+    if (report) Report(IDS_NB_SESSION_FAILED);
+    return false;
+  }
+  engine.tablesLoaded = true;
+  return true;
+}
+
+bool Ready(bool report) { return Bind(report) && OpenSession(report) && LoadTables(report); }
+
+// The engine's own report of the last failure: its number, and whether it has shown it.
+std::optional<nb::ErrorBlock> LastError() {
+  const auto get = Entry<nb::GetLastErrorFunction>(Slot::GetLastError);
+  nb::ErrorBlock block{};
+  if (!get || get(TheEngine().session, &block) != 0) return std::nullopt;
+  block.text[sizeof block.text - 1] = '\0';
+  return block;
+}
+
+void BeginRun() {
+  Engine& engine = TheEngine();
+  ++engine.runningCount;
+  Shell().UpdateFrameMenus();
+  ScriptUp().SetAutomationStopRequest(false);
+  engine.stopRequested = false;
+  engine.stopKind = StopKind::None;
+}
+
+void EndRun() {
+  Engine& engine = TheEngine();
+  if (--engine.runningCount > 0) return;
+  if (engine.stopKind != StopKind::None) App().closePending = true;
+  if (engine.stopKind == StopKind::EndWindows) App().endSession = true;
+}
+
+void Settle() {
+  if (!Scripts().IsScriptRunning()) {
+    Shell().SetStatusField(StatusField::Script, 0);
+    Shell().SetStatusLineMode(StatusMode::Normal, {});
+  }
+  Shell().UpdateFrameMenus();
+  ScriptUp().CloseStatusBox();
+}
+
+// The result code of a failed run, after telling the user when the engine has not.
+int RunFailure(bool report) {
+  const auto error = LastError();
+  if (!error) return kEngineFailed;
+  if (!error->alreadyReported && report && !IsSettingOn(SettingId::DisableMessages))
+    ShowMessage(IDS_NB_SCRIPT_ERROR, kError, {std::to_string(error->number), error->text});
+  return error->number != 0 ? error->number : kEngineFailed;
+}
+
+template <class Run>
+int RunScript(bool report, Run run) {
+  if (!IsSettingOn(SettingId::EnableBasic)) return 0;
+  Shell().SetStatusField(StatusField::Script, 1);
+  int result = 0;
+  if (!Ready(report)) {
+    result = kEngineFailed;
+  } else {
+    BeginRun();
+    if (!run()) result = RunFailure(report);
+    EndRun();
+  }
+  Settle();
+  return result;
+}
+
+}  // namespace
+
+int NbRunScriptFile(const std::string& file, const std::string& arguments, bool report) {
+  return RunScript(report, [&] {
+    const std::string path = LocateProductFile(ProductFolder::UserFiles, file).value_or(file);
+    const auto run = Entry<nb::RunFileFunction>(Slot::RunFile);
+    return run && run(TheEngine().session, path.c_str(), arguments.c_str(), 0) != 0;
+  });
+}
+
+int NbRunScriptText(std::string_view source, bool report) {
+  return RunScript(report, [&] {
+    const std::string text{source};
+    const auto run = Entry<nb::RunSourceFunction>(Slot::RunSource);
+    return run && run(TheEngine().session, text.c_str(), static_cast<int>(text.size())) != 0;
+  });
+}
+
+int NbCompileScriptFile(const std::string& file, bool report) {
+  const BusyCursor busy;
+  if (!Ready(report)) return kEngineFailed;
+  const std::string path = LocateProductFile(ProductFolder::UserFiles, file).value_or(file);
+  const auto compile = Entry<nb::CompileFileFunction>(Slot::CompileFile);
+  if (compile && compile(TheEngine().session, path.c_str(), nb::kCompileFileFlags) != 0) return 0;
+  const auto error = LastError();
+  if (!error) return kEngineFailed;
+  if (!error->alreadyReported && report) MessageBoxA(MainWindow(), error->text, "Kesta", MB_OK | MB_ICONERROR);
+  if (const auto clear = Entry<nb::ClearErrorFunction>(Slot::ClearError)) clear(TheEngine().session);
+  return error->number;
+}
+
+int NbCompileScript(std::string_view source, bool report) {
+  if (!Ready(report)) return kEngineFailed;
+  const std::string text{source};
+  const auto compile = Entry<nb::CompileSourceFunction>(Slot::CompileSource);
+  if (compile && compile(TheEngine().session, text.c_str(), static_cast<int>(text.size()), nb::kCompileSourceFlags))
+    return 0;
+  const auto error = LastError();
+  if (!error) return kEngineFailed;
+  if (!error->alreadyReported && report) MessageBoxA(MainWindow(), error->text, "Kesta", MB_OK | MB_ICONERROR);
+  return error->number;
+}
+
+bool NbEditScript(const std::string& file) {
+  if (!Ready(true)) return false;
+  const std::string path = LocateProductFile(ProductFolder::UserFiles, file).value_or(file);
+  const auto edit = Entry<nb::EditFileFunction>(Slot::EditFile);
+  const int error = edit ? edit(TheEngine().session, path.c_str()) : kEngineFailed;
+  if (error == 0) return true;
+  std::array<char, 128> text{};
+  const auto describe = Entry<nb::GetErrorTextFunction>(Slot::GetErrorText);
+  if (describe && describe(TheEngine().session, error, text.data(), static_cast<int>(text.size())) != 0) {
+    text.back() = '\0';
+    MessageBoxA(MainWindow(), text.data(), "Kesta", MB_OK | MB_ICONERROR);
+  }
+  return false;
+}
+
+bool NbIsEngineScript(const std::string& file) {
+  if (!Bind(false) || !OpenSession(false)) return false;
+  const auto check = Entry<nb::IsScriptFileFunction>(Slot::IsScriptFile);
+  return check && check(TheEngine().session, file.c_str(), 0) != 0;
+}
+
+std::string NbRunHostScript(const HostScript& script) {
+  Engine& engine = TheEngine();
+  int result = 0;
+  // A script too long for the collection buffer runs in no part.
+  if (script.text.size() > kLongestHostScript) {
+    result = kHostScriptFailed;
+  } else if (!IsSettingOn(SettingId::EnableBasicHost)) {
+    result = static_cast<int>(ScriptError::kScriptsDisabled);
+  } else {
+    ++engine.hostScriptDepth;
+    result = NbRunScriptText(script.text, !script.suppressErrors);
+    --engine.hostScriptDepth;
+  }
+  if (!script.replyWanted) return {};
+  return FormatHostScriptReply(result, script.replyTag, true);
+}
+
+bool NbIsScriptRunning() { return TheEngine().runningCount > 0; }
+bool NbIsHostScriptRunning() { return TheEngine().hostScriptDepth > 0; }
+
+void NbStopScript() {
+  Engine& engine = TheEngine();
+  if (engine.runningCount == 0 || IsSettingOn(SettingId::DisableInterrupt)) return;
+  ScriptUp().SetAutomationStopRequest(true);
+  engine.stopRequested = true;
+  engine.stopKind = StopKind::None;
+}
+
+bool NbStopRequested() { return TheEngine().stopRequested; }
+
+bool NbQueryClose(bool ending) {
+  Engine& engine = TheEngine();
+  if (engine.session == 0) return true;
+  if (engine.runningCount == 0) {
+    if (ending) return true;
+    const auto canClose = Entry<nb::CanCloseFunction>(Slot::CanClose);
+    return !canClose || canClose(engine.session, 0) != 0;
+  }
+  const HWND popup = GetLastActivePopup(MainWindow());
+  if (!IsWindowEnabled(MainWindow()) && popup != MainWindow()) {
+    ShowMessage(IDS_NB_DIALOG_OPEN, kWarning);
+    SetActiveWindow(popup);
+  } else if (ending) {
+    if (ShowMessage(IDS_NB_END_WINDOWS_DURING_SCRIPT, Question(Buttons::YesNo)) == Answer::Yes) {
+      engine.stopRequested = true;
+      engine.stopKind = StopKind::EndWindows;
+    }
+  } else if (!IsSettingOn(SettingId::DisableInterrupt)) {
+    engine.stopRequested = true;
+    engine.stopKind = StopKind::Close;
+  }
+  return false;
+}
+
+void NbFreeEngine(bool ending) {
+  Engine& engine = TheEngine();
+  if (engine.session != 0) {
+    if (const auto close = Entry<nb::CloseSessionFunction>(Slot::CloseSession)) close(engine.session, ending ? 1 : 0);
+    engine.session = 0;
+  }
+  if (engine.application) engine.application->Release();
+  engine.application = nullptr;
+  engine.library.Reset();
+  engine.entries = {};
+  engine.tablesLoaded = false;
+}
+
+HWND NbGetDialogWindow() {
+  const auto get = Entry<nb::GetDialogWindowFunction>(Slot::GetDialogWindow);
+  return TheEngine().session != 0 && get ? get(TheEngine().session) : nullptr;
+}
+
+void NbKeepDialogOnTop() {
+  const HWND dialog = NbGetDialogWindow();
+  if (!dialog || IsIconic(MainWindow()) || GetWindow(MainWindow(), GW_HWNDNEXT) == dialog) return;
+  SetWindowPos(dialog, MainWindow(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+std::optional<std::string> NbGetEngineVersion() {
+  const UINT before = SetErrorMode(SEM_FAILCRITICALERRORS);
+  std::optional<std::string> version;
+  for (const std::string& name : EngineNames()) {
+    const win::Library library = win::LoadSuiteLibrary(name);
+    if (!library) continue;
+    version = win::FileVersionText(win::ModulePath(library.Get()), "FileVersion");
+    break;
+  }
+  SetErrorMode(before);
+  return version;
+}
+
+}  // namespace terminal

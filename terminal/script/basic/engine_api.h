@@ -1,0 +1,85 @@
+// What passes between the terminal and its BASIC engine library: the one export that fills the table of entry points,
+// and the entry points by slot. Slots that the terminal does not call are left unnamed.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace terminal::nb {
+
+using Session = std::uint32_t;
+
+// The engine calls these while it runs a script. The yield callback answers kYieldAbort to end the script.
+using YieldCallback = int(WINAPI*)(int unused, void* context, int code, int flags);
+using PumpCallback = int(WINAPI*)();
+inline constexpr int kYieldAbort = -1001;
+inline constexpr int kYieldStopped = -1005;
+
+enum class Slot : int {
+  OpenSession = 0,
+  CompileFile = 1,
+  EditFile = 2,
+  RunFile = 3,
+  CloseSession = 4,
+  AttachHost = 6,
+  GetLastError = 14,
+  GetErrorText = 15,
+  RaiseError = 16,
+  CanClose = 17,
+  DefaultService = 20,
+  GetDialogWindow = 22,
+  IsScriptFile = 23,
+  RunSource = 27,
+  AddObject = 30,
+  ArrayInfo = 31,
+  ArrayBounds = 32,
+  ArrayElement = 33,
+  LoadConstants = 34,
+  LoadMethods = 35,
+  CompileSource = 36,
+  ClearError = 38,
+};
+inline constexpr int kSlotCount = 39;
+
+// The pointers have the width of the platform.
+struct EntryTable {
+  void* slots[kSlotCount];
+};
+static_assert(sizeof(EntryTable) == kSlotCount * sizeof(void*));
+
+using GetFunctionPointers = int WINAPI(EntryTable* table, int size);
+inline constexpr char kGetFunctionPointers[] = "nbGetFunctionPointers";
+
+using OpenSessionFunction = int(WINAPI*)(HWND owner, int, YieldCallback, int, PumpCallback, Session* session);
+using CompileFileFunction = int(WINAPI*)(Session, const char* file, int flags);
+using EditFileFunction = int(WINAPI*)(Session, const char* file);
+using RunFileFunction = int(WINAPI*)(Session, const char* file, const char* arguments, int number);
+using CloseSessionFunction = void(WINAPI*)(Session, int endingWindows);
+using AttachHostFunction = void(WINAPI*)(Session, void* context);
+using CanCloseFunction = int(WINAPI*)(Session, int);
+using GetDialogWindowFunction = HWND(WINAPI*)(Session);
+using IsScriptFileFunction = int(WINAPI*)(Session, const char* file, int);
+using RunSourceFunction = int(WINAPI*)(Session, const char* text, int length);
+using CompileSourceFunction = int(WINAPI*)(Session, const char* text, int length, int flags);
+using ClearErrorFunction = void(WINAPI*)(Session);
+using GetErrorTextFunction = int(WINAPI*)(Session, int error, char* text, int size);
+using LoadConstantsFunction = int(WINAPI*)(Session, const void* image, int* result);
+using LoadMethodsFunction = int(WINAPI*)(Session, const char* name, const void* image, int flags, void** type);
+using AddObjectFunction = int(WINAPI*)(Session, const char* name, void* type, void** object);
+
+// What GetLastError fills.
+struct ErrorBlock {
+  std::int32_t alreadyReported;
+  std::int32_t number;
+  char padding[306];
+  char text[256];
+};
+static_assert(offsetof(ErrorBlock, number) == 4 && offsetof(ErrorBlock, text) == 314);
+using GetLastErrorFunction = int(WINAPI*)(Session, ErrorBlock* block);
+
+inline constexpr int kCompileFileFlags = 16387;
+inline constexpr int kCompileSourceFlags = 3;
+inline constexpr int kLoadMethodsFlags = 33;
+
+}  // namespace terminal::nb

@@ -1,0 +1,468 @@
+#include "terminal/script/cmdwindow/command_window.h"
+
+#include <commdlg.h>
+
+#include <array>
+#include <memory>
+
+#include "base/path.h"
+#include "base/text.h"
+#include "base/win/files.h"
+#include "base/win/window.h"
+#include "terminal/common/app_state.h"
+#include "terminal/common/script_hooks.h"
+#include "terminal/common/shell_hooks.h"
+#include "terminal/connect/connect_hooks.h"
+#include "terminal/connect/script_services.h"
+#include "terminal/engine/emulator.h"
+#include "terminal/engine/window/selection.h"
+#include "terminal/input/executor.h"
+#include "terminal/resources/script_ids.h"
+#include "terminal/script/interpreter/interpreter.h"
+#include "terminal/settings/store/settings.h"
+#include "terminal/shell/services/app_windows.h"
+#include "terminal/shell/services/messages.h"
+
+namespace terminal {
+namespace {
+
+constexpr char kFrameClass[] = "Vantorel.CmdWin";
+constexpr char kMarginClass[] = "Vantorel.CmdWinLMargin";
+constexpr int kEditId = 9463;
+constexpr int kMarginWidth = 16;
+constexpr size_t kLongestLine = 160;
+constexpr int kTabColumns = 8;
+constexpr char kFilter[] = "Command-language scripts (*.ycl)\0*.ycl\0All files\0*.*\0";
+
+class CommandWindow final : public win::Window {
+ public:
+  bool Open() {
+    const Creation creation{.className = kFrameClass,
+                            .title = {},
+                            .x = 12,
+                            .y = 42,
+                            .width = 294 * 2,
+                            .height = 76 * 4,
+                            .menu = LoadMenuA(GetLangInstance(), MAKEINTRESOURCEA(IDM_COMMAND_WINDOW))};
+    if (!Create(creation)) return false;
+    edit_ = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
+                            WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
+                                ES_AUTOHSCROLL | ES_WANTRETURN | ES_NOHIDESEL,
+                            0, 0, 0, 0, Hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditId)),
+                            GetModuleHandleA(nullptr), nullptr);
+    margin_ = CreateWindowExA(0, kMarginClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Hwnd(), nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_FIXED_FONT)), TRUE);
+    SetWindowSubclass();
+    New();
+    return true;
+  }
+
+  HWND Edit() const { return edit_; }
+
+  void New() {
+    SetWindowTextA(edit_, "");
+    file_.clear();
+    SendMessageA(edit_, EM_SETMODIFY, FALSE, 0);
+    SetTitle();
+  }
+
+  bool Load(const std::string& name) {
+    const auto bytes = win::ReadWholeFile(name);
+    if (!bytes) return false;
+    std::string text(bytes->begin(), bytes->end());
+    // The edit control wants CR LF; a script may have CR alone.
+    text = base::ReplaceAll(base::ReplaceAll(base::ReplaceAll(text, "\r\n", "\n"), "\r", "\n"), "\n", "\r\n");
+    SetWindowTextA(edit_, text.c_str());
+    file_ = name;
+    SendMessageA(edit_, EM_SETMODIFY, FALSE, 0);
+    SetTitle();
+    return true;
+  }
+
+  bool Save(bool askName) {
+    std::string name = file_;
+    if (askName || name.empty()) {
+      if (!AskFileName(name, true)) return false;
+    }
+    const std::string text = win::WindowText(edit_);
+    if (!win::ReplaceFileContents(name, base::AsBytes(text))) return false;
+    file_ = name;
+    SendMessageA(edit_, EM_SETMODIFY, FALSE, 0);
+    SetTitle();
+    return true;
+  }
+
+  // False when the user cancels.
+  bool QuerySave() {
+    if (!SendMessageA(edit_, EM_GETMODIFY, 0, 0) || GetWindowTextLengthA(edit_) == 0) return true;
+    const Answer answer = file_.empty() ? ShowMessage(IDS_CW_SAVE_UNTITLED, Question(Buttons::YesNoCancel))
+                                        : ShowMessage(IDS_CW_SAVE_CHANGES, Question(Buttons::YesNoCancel), {file_});
+    if (answer == Answer::Cancel) return false;
+    return answer == Answer::No || Save(false);
+  }
+
+  std::string Line(int line) const {
+    std::array<char, kLongestLine * 4> buffer{};
+    *reinterpret_cast<WORD*>(buffer.data()) = static_cast<WORD>(buffer.size() - 1);
+    const auto length = SendMessageA(edit_, EM_GETLINE, line, reinterpret_cast<LPARAM>(buffer.data()));
+    return std::string(buffer.data(), static_cast<size_t>(length));
+  }
+  int LineCount() const { return static_cast<int>(SendMessageA(edit_, EM_GETLINECOUNT, 0, 0)); }
+  int CaretLine() const { return static_cast<int>(SendMessageA(edit_, EM_LINEFROMCHAR, -1, 0)); }
+
+  void RunSelectionOrAll() {
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageA(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    if (start == end) {
+      CommandWindowRunLines(0, LineCount() - 1);
+      return;
+    }
+    const int first = static_cast<int>(SendMessageA(edit_, EM_LINEFROMCHAR, start, 0));
+    const int last = static_cast<int>(SendMessageA(edit_, EM_LINEFROMCHAR, end, 0));
+    CommandWindowRunLines(first, last);
+  }
+
+  // A new line that keeps the indentation of the caret line, as tabs of eight columns and blanks.
+  void NewLine() {
+    std::string text = "\r\n";
+    if (IsSettingOn(SettingId::YclEditAutoIndent)) {
+      int columns = 0;
+      for (const char c : Line(CaretLine())) {
+        if (c == '\t') {
+          columns = (columns / kTabColumns + 1) * kTabColumns;
+        } else if (c == ' ') {
+          ++columns;
+        } else {
+          break;
+        }
+      }
+      text += std::string(columns / kTabColumns, '\t') + std::string(columns % kTabColumns, ' ');
+    }
+    SendMessageA(edit_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+  }
+
+  void RunCaretLine() {
+    const int line = CaretLine();
+    CommandWindowRunLines(line, line);
+    if (!IsWindow(edit_)) return;
+    if (line + 1 < LineCount()) {
+      const auto next = SendMessageA(edit_, EM_LINEINDEX, line + 1, 0);
+      SendMessageA(edit_, EM_SETSEL, next, next);
+    } else {
+      const auto end = GetWindowTextLengthA(edit_);
+      SendMessageA(edit_, EM_SETSEL, end, end);
+      SendMessageA(edit_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("\r\n"));
+    }
+  }
+
+  bool running = false;
+
+ protected:
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    switch (message) {
+      case WM_SIZE:
+        Layout();
+        return 0;
+      case WM_SETFOCUS:
+        SetFocus(edit_);
+        return 0;
+      case WM_INITMENUPOPUP:
+        MenuState(reinterpret_cast<HMENU>(wParam));
+        return 0;
+      case WM_COMMAND:
+        if (lParam == 0 || reinterpret_cast<HWND>(lParam) != edit_) Command(LOWORD(wParam));
+        if (HIWORD(wParam) == EN_CHANGE || HIWORD(wParam) == EN_VSCROLL) InvalidateRect(margin_, nullptr, TRUE);
+        return 0;
+      case WM_CLOSE:
+        CloseCommandWindow(true);
+        return 0;
+      default:
+        return Window::OnMessage(message, wParam, lParam);
+    }
+  }
+
+ private:
+  void Layout() {
+    const RECT client = win::ClientRect(Hwnd());
+    MoveWindow(margin_, 0, 0, kMarginWidth, client.bottom, TRUE);
+    MoveWindow(edit_, kMarginWidth, 0, client.right - kMarginWidth, client.bottom, TRUE);
+  }
+
+  void SetTitle() {
+    const std::string name = file_.empty() ? LoadLangString(IDS_CW_UNTITLED) : std::string{base::FileNameOf(file_)};
+    SetWindowTextA(Hwnd(), (name + " - " + LoadLangString(IDS_CW_TITLE)).c_str());
+  }
+
+  bool AskFileName(std::string& name, bool save) {
+    std::array<char, MAX_PATH> buffer{};
+    base::CopyText(buffer, name);
+    OPENFILENAMEA dialog{.lStructSize = sizeof dialog};
+    dialog.hwndOwner = Hwnd();
+    dialog.lpstrFilter = kFilter;
+    dialog.lpstrFile = buffer.data();
+    dialog.nMaxFile = static_cast<DWORD>(buffer.size());
+    dialog.lpstrDefExt = "ycl";
+    dialog.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER |
+                   (save ? OFN_OVERWRITEPROMPT : static_cast<DWORD>(OFN_FILEMUSTEXIST));
+    if (!(save ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog))) return false;
+    name = buffer.data();
+    return true;
+  }
+
+  void MenuState(HMENU menu) {
+    const auto check = [&](UINT id, bool on) { CheckMenuItem(menu, id, on ? MF_CHECKED : MF_UNCHECKED); };
+    const auto enable = [&](UINT id, bool on) { EnableMenuItem(menu, id, on ? MF_ENABLED : MF_GRAYED); };
+    check(IDM_CW_AUTO_INDENT, IsSettingOn(SettingId::YclEditAutoIndent));
+    check(IDM_CW_IMMEDIATE, IsSettingOn(SettingId::YclEditImmediate));
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageA(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const bool selected = start != end;
+    for (UINT id = IDM_CW_NEW; id <= IDM_CW_EXIT; ++id) enable(id, !running);
+    if (!running) enable(IDM_CW_SAVE, SendMessageA(edit_, EM_GETMODIFY, 0, 0) != 0);
+    enable(IDM_CW_UNDO, SendMessageA(edit_, EM_CANUNDO, 0, 0) != 0);
+    for (const UINT id : {IDM_CW_CUT, IDM_CW_COPY, IDM_CW_DELETE}) enable(id, selected);
+    enable(IDM_CW_PASTE, IsClipboardFormatAvailable(CF_TEXT) != 0);
+    enable(IDM_CW_RUN, !running && !Scripts().IsScriptRunning());
+    enable(IDM_CW_STOP, ycl::IsRunning());
+  }
+
+  void Command(UINT id) {
+    switch (id) {
+      case IDM_CW_NEW:
+        if (QuerySave()) New();
+        break;
+      case IDM_CW_OPEN: {
+        std::string name = file_;
+        if (QuerySave() && AskFileName(name, false)) Load(name);
+        break;
+      }
+      case IDM_CW_SAVE:
+        Save(false);
+        break;
+      case IDM_CW_SAVE_AS:
+        Save(true);
+        break;
+      case IDM_CW_EXIT:
+        PostMessageA(Hwnd(), WM_CLOSE, 0, 0);
+        break;
+      case IDM_CW_UNDO:
+        SendMessageA(edit_, WM_UNDO, 0, 0);
+        break;
+      case IDM_CW_CUT:
+        SendMessageA(edit_, WM_CUT, 0, 0);
+        break;
+      case IDM_CW_COPY:
+        SendMessageA(edit_, WM_COPY, 0, 0);
+        break;
+      case IDM_CW_PASTE:
+        SendMessageA(edit_, WM_PASTE, 0, 0);
+        break;
+      case IDM_CW_DELETE:
+        SendMessageA(edit_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(""));
+        break;
+      case IDM_CW_SELECT_ALL:
+        SendMessageA(edit_, EM_SETSEL, 0, -1);
+        SendMessageA(edit_, EM_SCROLLCARET, 0, 0);
+        break;
+      case IDM_CW_AUTO_INDENT:
+        ToggleSetting(SettingId::YclEditAutoIndent);
+        break;
+      case IDM_CW_IMMEDIATE:
+        ToggleSetting(SettingId::YclEditImmediate);
+        InvalidateRect(margin_, nullptr, TRUE);
+        break;
+      case IDM_CW_RUN:
+        if (!Scripts().IsScriptRunning()) RunSelectionOrAll();
+        break;
+      case IDM_CW_STOP:
+        ycl::StopScript();
+        break;
+      case IDM_CW_TERMINAL:
+        ShowTerminalWindow();
+        SetFocus(MainWindow());
+        break;
+      default:
+        break;
+    }
+  }
+
+  void SetWindowSubclass() {
+    SetWindowLongPtrA(edit_, GWLP_USERDATA,
+                      SetWindowLongPtrA(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditProc)));
+  }
+
+  static LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  HWND edit_ = nullptr;
+  HWND margin_ = nullptr;
+  std::string file_;
+};
+
+std::unique_ptr<CommandWindow>& TheWindow() {
+  static std::unique_ptr<CommandWindow> window;
+  return window;
+}
+
+bool IsControlDown() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
+
+// Enter runs or breaks the line as immediate mode says; Esc stops a run; a line never grows past its limit.
+LRESULT CALLBACK CommandWindow::EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  CommandWindow* owner = TheWindow().get();
+  if (owner && ycl::IsRunning() && (message == WM_KEYDOWN || message == WM_CHAR)) {
+    if (message == WM_KEYDOWN && (wParam == VK_ESCAPE || (wParam == 'Y' && IsControlDown()))) ycl::StopScript();
+    return 0;
+  }
+  if (owner && message == WM_KEYDOWN && wParam == VK_F5) {
+    owner->RunSelectionOrAll();
+    return 0;
+  }
+  if (owner && message == WM_CHAR && (wParam == '\r' || wParam == '\n')) {
+    const bool immediate = IsSettingOn(SettingId::YclEditImmediate);
+    const bool control = IsControlDown();
+    if (immediate != control) {
+      owner->RunCaretLine();
+    } else {
+      owner->NewLine();
+    }
+    return 0;
+  }
+  if (owner && message == WM_CHAR && wParam >= ' ') {
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageA(window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const int line = owner->CaretLine();
+    if (owner->Line(line).size() + 1 - (end - start) > kLongestLine) {
+      ShowMessage(IDS_CW_LINE_TOO_LONG, kWarning, {std::to_string(line + 1), std::to_string(kLongestLine)});
+      return 0;
+    }
+  }
+  return CallWindowProcA(original, window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK MarginProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
+  PAINTSTRUCT paint;
+  const HDC dc = BeginPaint(window, &paint);
+  RECT client = win::ClientRect(window);
+  FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+  DrawEdge(dc, &client, EDGE_ETCHED, BF_RIGHT);
+  // The marker shows where Enter runs the caret line.
+  if (const CommandWindow* owner = TheWindow().get(); owner && IsSettingOn(SettingId::YclEditImmediate)) {
+    TEXTMETRICA metrics;
+    const HGDIOBJ earlier = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+    GetTextMetricsA(dc, &metrics);
+    const int first = static_cast<int>(SendMessageA(owner->Edit(), EM_GETFIRSTVISIBLELINE, 0, 0));
+    const int top = (owner->CaretLine() - first) * metrics.tmHeight + 2;
+    SetBkMode(dc, TRANSPARENT);
+    TextOutA(dc, 3, top, ">", 1);
+    SelectObject(dc, earlier);
+  }
+  EndPaint(window, &paint);
+  return 0;
+}
+
+void RegisterClasses() {
+  WNDCLASSA margin{};
+  margin.lpfnWndProc = MarginProc;
+  margin.hInstance = GetModuleHandleA(nullptr);
+  margin.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  margin.lpszClassName = kMarginClass;
+  RegisterClassA(&margin);
+}
+
+}  // namespace
+
+void CreateCommandWindow() {
+  auto& window = TheWindow();
+  if (!window) {
+    RegisterClasses();
+    window = std::make_unique<CommandWindow>();
+    if (!window->Open()) {
+      window.reset();
+      return;
+    }
+  }
+  if (IsIconic(window->Hwnd())) ShowWindow(window->Hwnd(), SW_RESTORE);
+  ShowWindow(window->Hwnd(), SW_SHOW);
+  SetForegroundWindow(window->Hwnd());
+  SetFocus(window->Edit());
+}
+
+HWND CommandWindowHandle() { return TheWindow() ? TheWindow()->Hwnd() : nullptr; }
+
+bool CloseCommandWindow(bool asked) {
+  auto& window = TheWindow();
+  if (!window) return true;
+  if (window->running) {
+    if (ShowMessage(IDS_CW_CLOSE_DURING_RUN, Question(Buttons::OkCancel)) == Answer::Cancel) return false;
+    ycl::StopScript();
+  }
+  if (asked && IsSettingOn(SettingId::YclConfirmExit) && !window->QuerySave()) return false;
+  SetWindowLongPtrA(window->Edit(), GWLP_WNDPROC, GetWindowLongPtrA(window->Edit(), GWLP_USERDATA));
+  window.reset();
+  return true;
+}
+
+bool CommandWindowRunLines(int first, int last) {
+  CommandWindow* window = TheWindow().get();
+  if (!window) return false;
+  if (Scripts().IsScriptRunning() || App().state.Has(AppState::CommandLineRuns) ||
+      !IsSettingOn(SettingId::EnableYclLocal) || !IsSettingOn(SettingId::EnableYcl)) {
+    MessageBeep(MB_OK);
+    return false;
+  }
+  std::string text;
+  for (int line = first; line <= last; ++line) {
+    const std::string content = window->Line(line);
+    if (content.size() > kLongestLine) {
+      ShowMessage(IDS_CW_LINE_TOO_LONG, kWarning, {std::to_string(line + 1), std::to_string(kLongestLine)});
+      return false;
+    }
+    text += content + "\r";
+  }
+  text = Engine().translation.TranslateLocalToHost(text);
+  window->running = true;
+  ShowTerminalWindow();
+  CancelSelection();
+  Shell().UpdateFrameMenus();
+  // The run's messages belong to the terminal window, which the run has brought to the front.
+  const auto owner = UseDialogOwner(MainWindow());
+  const ycl::RunOutcome outcome = ycl::RunCommandLine(text);
+  if (!TheWindow()) return false;
+  window->running = false;
+  Shell().UpdateFrameMenus();
+  if (IsSettingOn(SettingId::CommandWindowInFront) && GetActiveWindow() != window->Hwnd()) {
+    SetForegroundWindow(window->Hwnd());
+  }
+  if (App().closePending) return false;
+  return outcome == ycl::RunOutcome::Finished;
+}
+
+bool CommandWindowLoadFile(const std::string& name) {
+  CreateCommandWindow();
+  return TheWindow() && TheWindow()->Load(name);
+}
+
+bool CommandWindowQuerySave() { return !TheWindow() || TheWindow()->QuerySave(); }
+
+void CommandWindowNew() {
+  CreateCommandWindow();
+  if (TheWindow()) TheWindow()->New();
+}
+
+void RefreshCommandWindow() {
+  if (TheWindow()) InvalidateRect(TheWindow()->Hwnd(), nullptr, TRUE);
+}
+
+void InstallCommandWindow() {
+  Scripts().CreateCommandWindow = CreateCommandWindow;
+  Scripts().RefreshCommandWindow = RefreshCommandWindow;
+  ConnectUp().CommandWindow = CommandWindowHandle;
+  SetCommandHandler(CommandId::CommandWindow, [](CommandId) { CreateCommandWindow(); });
+}
+
+}  // namespace terminal

@@ -1,0 +1,224 @@
+#include "testing/container/container.h"
+
+#include <docobj.h>
+
+#include "base/com/object.h"
+#include "base/win/unicode.h"
+
+namespace testing::container {
+namespace {
+
+enum MenuCommand : UINT { kExit = 100 };
+
+// The one site of the one document: client site, document site, in-place site and frame in one.
+class Site : public com::Object<IOleClientSite, IOleDocumentSite, IOleInPlaceSite, IOleInPlaceFrame> {
+ public:
+  explicit Site(HWND frame) : frame_(frame) {}
+
+  void SetDocument(IUnknown* document) { document_ = document; }
+  void CloseDocument() {
+    if (view_) {
+      view_->UIActivate(FALSE);
+      view_->CloseView(0);
+      view_.Reset();
+    }
+    if (const auto object = com::Query<IOleObject>(document_.Get(), IID_IOleObject)) {
+      object->Close(OLECLOSE_NOSAVE);
+      object->SetClientSite(nullptr);
+    }
+    document_.Reset();
+  }
+  void Resize() {
+    RECT client;
+    GetClientRect(frame_, &client);
+    if (view_) view_->SetRect(&client);
+  }
+
+  // IOleClientSite.
+  STDMETHODIMP SaveObject() override { return S_OK; }
+  STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+  STDMETHODIMP GetContainer(IOleContainer** container) override {
+    if (container) *container = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP ShowObject() override { return S_OK; }
+  STDMETHODIMP OnShowWindow(BOOL) override { return S_OK; }
+  STDMETHODIMP RequestNewObjectLayout() override { return E_NOTIMPL; }
+
+  // IOleDocumentSite: the document asks to be shown.
+  STDMETHODIMP ActivateMe(IOleDocumentView*) override {
+    const auto document = com::Query<IOleDocument>(document_.Get(), IID_IOleDocument);
+    if (!document) return E_NOINTERFACE;
+    if (const HRESULT made = document->CreateView(this, nullptr, 0, view_.Put()); FAILED(made)) return made;
+    view_->SetInPlaceSite(this);
+    view_->UIActivate(TRUE);
+    Resize();
+    return view_->Show(TRUE);
+  }
+
+  // IOleWindow.
+  STDMETHODIMP GetWindow(HWND* window) override {
+    if (!window) return E_POINTER;
+    *window = frame_;
+    return S_OK;
+  }
+  STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+
+  // IOleInPlaceSite.
+  STDMETHODIMP CanInPlaceActivate() override { return S_OK; }
+  STDMETHODIMP OnInPlaceActivate() override { return S_OK; }
+  STDMETHODIMP OnUIActivate() override { return S_OK; }
+  STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position, LPRECT clip,
+                                LPOLEINPLACEFRAMEINFO info) override {
+    if (!frame || !document || !position || !clip || !info) return E_POINTER;
+    *frame = this;
+    AddRef();
+    *document = nullptr;
+    GetClientRect(frame_, position);
+    *clip = *position;
+    info->fMDIApp = FALSE;
+    info->hwndFrame = frame_;
+    info->haccel = nullptr;
+    info->cAccelEntries = 0;
+    return S_OK;
+  }
+  STDMETHODIMP Scroll(SIZE) override { return E_NOTIMPL; }
+  STDMETHODIMP OnUIDeactivate(BOOL) override { return S_OK; }
+  STDMETHODIMP OnInPlaceDeactivate() override { return S_OK; }
+  STDMETHODIMP DiscardUndoState() override { return E_NOTIMPL; }
+  STDMETHODIMP DeactivateAndUndo() override { return E_NOTIMPL; }
+  STDMETHODIMP OnPosRectChange(LPCRECT) override { return S_OK; }
+
+  // IOleInPlaceUIWindow.
+  STDMETHODIMP GetBorder(LPRECT) override { return INPLACE_E_NOTOOLSPACE; }
+  STDMETHODIMP RequestBorderSpace(LPCBORDERWIDTHS) override { return INPLACE_E_NOTOOLSPACE; }
+  STDMETHODIMP SetBorderSpace(LPCBORDERWIDTHS) override { return S_OK; }
+  STDMETHODIMP SetActiveObject(IOleInPlaceActiveObject* object, LPCOLESTR) override {
+    active_ = object;
+    return S_OK;
+  }
+
+  // IOleInPlaceFrame: the container's groups go into the shared menu, which then becomes the frame's.
+  STDMETHODIMP InsertMenus(HMENU shared, LPOLEMENUGROUPWIDTHS widths) override {
+    if (!widths) return E_POINTER;
+    const HMENU own = GetMenu(frame_);
+    const LONG groups[] = {0, 2, 4};  // File, container and Window groups
+    for (size_t i = 0; i < std::size(kOwnMenus); ++i) {
+      const HMENU submenu = GetSubMenu(own, static_cast<int>(i));
+      if (!InsertMenuA(shared, static_cast<UINT>(-1), MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(submenu),
+                       kOwnMenus[i]))
+        return E_FAIL;
+      widths->width[groups[i]] = 1;
+    }
+    return S_OK;
+  }
+  STDMETHODIMP SetMenu(HMENU shared, HOLEMENU descriptor, HWND object) override {
+    if (!::SetMenu(frame_, shared ? shared : ownMenu_)) return E_FAIL;
+    DrawMenuBar(frame_);
+    return OleSetMenuDescriptor(descriptor, frame_, object, nullptr, nullptr);
+  }
+  STDMETHODIMP RemoveMenus(HMENU shared) override {
+    while (GetMenuItemCount(shared) > 0) RemoveMenu(shared, 0, MF_BYPOSITION);
+    ::SetMenu(frame_, ownMenu_);
+    return S_OK;
+  }
+  STDMETHODIMP SetStatusText(LPCOLESTR) override { return S_OK; }
+  STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
+  STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
+
+  void KeepOwnMenu(HMENU menu) { ownMenu_ = menu; }
+
+ protected:
+  void* FindInterface(REFIID iid) override {
+    if (iid == IID_IOleWindow) return static_cast<IOleWindow*>(static_cast<IOleInPlaceSite*>(this));
+    if (iid == IID_IOleInPlaceUIWindow) return static_cast<IOleInPlaceUIWindow*>(this);
+    return Object::FindInterface(iid);
+  }
+
+ private:
+  HWND frame_;
+  HMENU ownMenu_ = nullptr;
+  com::Ptr<IUnknown> document_;
+  com::Ptr<IOleDocumentView> view_;
+  com::Ptr<IOleInPlaceActiveObject> active_;
+};
+
+Site* site = nullptr;
+
+LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE:
+      if (site) site->Resize();
+      return 0;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kExit) PostMessageA(window, WM_CLOSE, 0, 0);
+      return 0;
+    case WM_CLOSE:
+      if (site) site->CloseDocument();
+      DestroyWindow(window);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+HMENU MakeOwnMenu() {
+  const HMENU bar = CreateMenu();
+  for (const char* name : kOwnMenus) {
+    const HMENU submenu = CreatePopupMenu();
+    if (name == kOwnMenus[0]) AppendMenuA(submenu, MF_STRING, kExit, "E&xit");
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(submenu), name);
+  }
+  return bar;
+}
+
+}  // namespace
+
+int RunContainer(const std::string& file) {
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = FrameProc;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
+  windowClass.lpszClassName = kFrameClass;
+  RegisterClassA(&windowClass);
+  const HMENU menu = MakeOwnMenu();
+  const HWND frame =
+      CreateWindowExA(0, kFrameClass, ("Test container - " + file).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40,
+                      40, 800, 600, nullptr, menu, GetModuleHandleA(nullptr), nullptr);
+  if (!frame) return 1;
+  ShowWindow(frame, SW_SHOW);
+  UpdateWindow(frame);
+
+  const auto own = com::Make<Site>(frame);
+  own->KeepOwnMenu(menu);
+  site = own.Get();
+  const std::wstring name = win::ToWide(file);
+  CLSID clsid{};
+  com::Ptr<IUnknown> document;
+  if (FAILED(GetClassFile(name.c_str(), &clsid)) ||
+      FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER | CLSCTX_INPROC_SERVER, IID_IUnknown,
+                              document.PutVoid())))
+    return 1;
+  own->SetDocument(document.Get());
+  const auto persist = com::Query<IPersistFile>(document.Get(), IID_IPersistFile);
+  const auto object = com::Query<IOleObject>(document.Get(), IID_IOleObject);
+  if (!persist || !object || FAILED(persist->Load(name.c_str(), STGM_READ))) return 1;
+  object->SetClientSite(own.Get());
+  RECT client;
+  GetClientRect(frame, &client);
+  object->DoVerb(OLEIVERB_SHOW, nullptr, own.Get(), 0, frame, &client);
+
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  site = nullptr;
+  return 0;
+}
+
+}  // namespace testing::container

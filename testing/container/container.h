@@ -1,0 +1,18 @@
+// A small document container for tests: it opens a document file in the program that its class names and shows it
+// in place in its own frame, with the menus of both merged in the frame's menu bar.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace testing::container {
+
+inline constexpr char kFrameClass[] = "SuiteTestContainer";
+// The container's own menu groups: File, then View in the container group, then Window.
+inline constexpr const char* kOwnMenus[] = {"&File", "&View", "&Window"};
+
+// Runs until the frame is closed; gives the exit code: 0, or 1 when the document could not be opened.
+int RunContainer(const std::string& file);
+
+}  // namespace testing::container

@@ -1,0 +1,179 @@
+// The client starter: it starts the remote X clients of definitions that the server hands it, and says in its window
+// how each start went.
+#include <windows.h>
+
+#include <memory>
+#include <thread>
+
+#include "base/command_line.h"
+#include "base/text.h"
+#include "base/win/controls.h"
+#include "base/win/window.h"
+#include "xserver/companions/ztctrl/settings_store.h"
+#include "xserver/companions/ztstart/credentials.h"
+#include "xserver/companions/ztstart/definition.h"
+#include "xserver/companions/ztstart/telnet_session.h"
+#include "xserver/companions/ztstart/ztstart_ids.h"
+
+namespace ztstart {
+namespace {
+
+constexpr char kWindowClass[] = "ZTStartClass";
+constexpr char kTitle[] = "Vantorel X Client Starter";
+constexpr UINT kStartDefinitionMessage = WM_USER + 1;  // wParam: the atom of a definition file
+constexpr UINT kNoteMessage = WM_USER + 2;             // lParam: a std::string* that the window deletes
+constexpr WPARAM kServerEnding = 1084;
+constexpr int kLogList = 1;
+constexpr int kWidth = 480;
+constexpr int kHeight = 240;
+
+struct PasswordRequest {
+  std::string forWhom;
+  std::string password;
+  bool remember = false;
+};
+
+INT_PTR CALLBACK PasswordProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* request = reinterpret_cast<PasswordRequest*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+    request = reinterpret_cast<PasswordRequest*>(lParam);
+    SetDlgItemTextA(dialog, IDC_PASSWORD_FOR, request->forWhom.c_str());
+    SendDlgItemMessageA(dialog, IDC_PASSWORD_TEXT, EM_LIMITTEXT, kLongestPassword, 0);
+    win::CentreWindow(dialog);
+    return TRUE;
+  }
+  if (message != WM_COMMAND) return FALSE;
+  if (LOWORD(wParam) == IDOK) {
+    request->password = win::Control{GetDlgItem(dialog, IDC_PASSWORD_TEXT)}.Text();
+    request->remember = IsDlgButtonChecked(dialog, IDC_PASSWORD_REMEMBER) == BST_CHECKED;
+    EndDialog(dialog, IDOK);
+  } else if (LOWORD(wParam) == IDCANCEL) {
+    EndDialog(dialog, IDCANCEL);
+  }
+  return TRUE;
+}
+
+std::string UserOf(const RemoteClientDefinition& definition) {
+  for (const ScriptLine& line : definition.script)
+    if (line.type == LineType::UserName) return line.response;
+  return "";
+}
+
+const ScriptLine* PasswordLine(const RemoteClientDefinition& definition) {
+  for (const ScriptLine& line : definition.script)
+    if (line.type == LineType::Password) return &line;
+  return nullptr;
+}
+
+class StarterWindow final : public win::Window {
+ public:
+  bool Open() {
+    if (!Register({.lpszClassName = kWindowClass})) return false;
+    if (!Create({.className = kWindowClass,
+                 .title = kTitle,
+                 .style = WS_OVERLAPPEDWINDOW,
+                 .width = kWidth,
+                 .height = kHeight}))
+      return false;
+    log_ = CreateWindowExA(WS_EX_CLIENTEDGE, "ListBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT,
+                           0, 0, 0, 0, Hwnd(), reinterpret_cast<HMENU>(kLogList), GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(log_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    Fit();
+    return true;
+  }
+
+  void Note(const std::string& text) { win::ListControl{log_}.Add(text); }
+
+ private:
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    switch (message) {
+      case kStartDefinitionMessage:
+        Start(TakeAtom(static_cast<ATOM>(wParam)));
+        return 0;
+      case kNoteMessage: {
+        const std::unique_ptr<std::string> text{reinterpret_cast<std::string*>(lParam)};
+        Note(*text);
+        return 0;
+      }
+      case WM_COMMAND:
+        if (wParam == kServerEnding) PostMessageA(Hwnd(), WM_CLOSE, 0, 0);
+        return 0;
+      case WM_SIZE:
+        Fit();
+        return 0;
+      case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+      default:
+        return Window::OnMessage(message, wParam, lParam);
+    }
+  }
+
+  static std::string TakeAtom(ATOM atom) {
+    char text[MAX_PATH + 1] = "";
+    GlobalGetAtomNameA(atom, text, sizeof text);
+    GlobalDeleteAtom(atom);
+    return text;
+  }
+
+  void Fit() const {
+    RECT client;
+    GetClientRect(Hwnd(), &client);
+    MoveWindow(log_, 0, 0, client.right, client.bottom, TRUE);
+  }
+
+  // The password comes from the credential store, or from the user, who may have it kept there.
+  std::optional<std::string> PasswordFor(const RemoteClientDefinition& definition) {
+    const ScriptLine* line = PasswordLine(definition);
+    if (!line) return std::string();
+    if (!line->response.empty()) return line->response;
+    const std::string user = UserOf(definition);
+    if (auto stored = StoredPassword(definition.host, user)) return stored;
+    PasswordRequest request{base::Format("The password of %s on %s:", user.c_str(), definition.host.c_str())};
+    if (DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_ZTSTART_PASSWORD), Hwnd(), &PasswordProcedure,
+                        reinterpret_cast<LPARAM>(&request)) != IDOK)
+      return std::nullopt;
+    if (request.remember && !StorePassword(definition.host, user, request.password))
+      Note("The password could not be kept.");
+    return request.password;
+  }
+
+  void Start(const std::string& path) {
+    std::optional<RemoteClientDefinition> definition = ReadRemoteClientDefinition(path);
+    if (!definition) return Note("The file " + path + " holds no remote X client definition that can be read.");
+    if (definition->method != StartMethod::Telnet)
+      return Note(std::string("The start method ") + MethodName(definition->method) + " is not available.");
+    const std::optional<std::string> password = PasswordFor(*definition);
+    if (!password) return Note("The start of " + path + " has been cancelled.");
+    Note("Starting " + (definition->description.empty() ? path : definition->description) + " on " + definition->host +
+         "...");
+    const HWND window = Hwnd();
+    const int display = ztctrl::GetNumeric(xserver::Setting::DisplayNumber);
+    std::thread{[window, definition = std::move(*definition), password = *password, display] {
+      RunTelnetSession(definition, password, display, [window](const std::string& text) {
+        PostMessageA(window, kNoteMessage, 0, reinterpret_cast<LPARAM>(new std::string(text)));
+      });
+    }}.detach();
+  }
+
+  HWND log_ = nullptr;
+};
+
+}  // namespace
+}  // namespace ztstart
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int showCommand) {
+  const std::vector<std::string> arguments = base::SplitCommandLine(commandLine);
+  for (size_t index = 0; index + 1 < arguments.size(); ++index)
+    if (arguments[index] == "-s" && !arguments[index + 1].empty()) ztctrl::UseConfiguration(arguments[index + 1]);
+  ztstart::StarterWindow window;
+  if (!window.Open()) return 1;
+  ShowWindow(window.Hwnd(), showCommand);
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  return 0;
+}

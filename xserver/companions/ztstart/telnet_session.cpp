@@ -1,0 +1,133 @@
+#include "xserver/companions/ztstart/telnet_session.h"
+
+#include <winsock2.h>
+
+#include <ws2tcpip.h>
+
+#include "base/text.h"
+#include "base/win/socket.h"
+#include "protocols/telnet/telnet.h"
+
+namespace ztstart {
+namespace {
+
+constexpr int kMillisecondsPerSecond = 1000;
+constexpr size_t kReceiveBlock = 4096;
+
+struct HostAndPort {
+  std::string host;
+  std::string port;
+};
+
+// A port may follow the host after a colon.
+HostAndPort Split(const std::string& text) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return {text, std::to_string(telnet::kDefaultPort)};
+  return {text.substr(0, colon), text.substr(colon + 1)};
+}
+
+win::Socket Connect(const HostAndPort& target) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(target.host.c_str(), target.port.c_str(), &hints, &found) != 0) return {};
+  win::Socket connection{socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)};
+  const bool connected =
+      connection && connect(connection.Get(), found->ai_addr, static_cast<int>(found->ai_addrlen)) == 0;
+  freeaddrinfo(found);
+  return connected ? std::move(connection) : win::Socket{};
+}
+
+std::string LocalAddress(const win::Socket& connection) {
+  sockaddr_in local{};
+  int size = sizeof local;
+  if (getsockname(connection.Get(), reinterpret_cast<sockaddr*>(&local), &size) != 0) return "";
+  char text[INET_ADDRSTRLEN] = "";
+  inet_ntop(AF_INET, &local.sin_addr, text, sizeof text);
+  return text;
+}
+
+bool Flush(const win::Socket& connection, telnet::Client& client) {
+  std::string& out = client.Outgoing();
+  while (!out.empty()) {
+    const int sent = send(connection.Get(), out.data(), static_cast<int>(out.size()), 0);
+    if (sent <= 0) return false;
+    out.erase(0, static_cast<size_t>(sent));
+  }
+  return true;
+}
+
+struct Received {
+  bool timedOut = false;
+  std::string text;  // without the protocol, so perhaps empty
+};
+
+// Nothing when the host has closed.
+std::optional<Received> ReceiveSome(const win::Socket& connection, telnet::Client& client, int timeoutMillis) {
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(connection.Get(), &readable);
+  timeval wait{timeoutMillis / kMillisecondsPerSecond, (timeoutMillis % kMillisecondsPerSecond) * 1000};
+  const int ready = select(0, &readable, nullptr, nullptr, &wait);
+  if (ready < 0) return std::nullopt;
+  if (ready == 0) return Received{true};
+  std::string block(kReceiveBlock, '\0');
+  const int received = recv(connection.Get(), block.data(), static_cast<int>(block.size()), 0);
+  if (received <= 0) return std::nullopt;
+  block.resize(client.Decode({block.data(), static_cast<size_t>(received)}));
+  return Received{false, std::move(block)};
+}
+
+}  // namespace
+
+std::string CommandWithDisplay(const std::string& command, const std::string& address, int displayNumber) {
+  return base::Format("DISPLAY=%s:%d; export DISPLAY; %s", address.c_str(), displayNumber, command.c_str());
+}
+
+bool RunTelnetSession(const RemoteClientDefinition& definition, const std::string& password, int displayNumber,
+                      const Note& note) {
+  const win::Winsock winsock;
+  const win::Socket connection = Connect(Split(definition.host));
+  if (!connection) {
+    note("Cannot connect to " + definition.host + ".");
+    return false;
+  }
+  std::vector<ScriptLine> script = definition.script;
+  for (ScriptLine& line : script)
+    if (line.type == LineType::Password) line.response = password;
+  if (const ScriptLine* command = FindCommandLine(definition.script)) {
+    ScriptLine& line = script[static_cast<size_t>(command - definition.script.data())];
+    line.response = CommandWithDisplay(line.response, LocalAddress(connection), displayNumber);
+  }
+  telnet::Client client;
+  ScriptPlayer player{std::move(script)};
+  const auto answer = [&](const std::vector<std::string>& responses) {
+    for (const std::string& response : responses) client.Send(response + "\r");
+    return Flush(connection, client);
+  };
+  if (!answer(player.Receive(""))) return false;
+  while (!player.Done()) {
+    const int wait =
+        (player.Waiting()->optional ? definition.responseTimeoutSeconds : definition.receiveTimeoutSeconds) *
+        kMillisecondsPerSecond;
+    const std::optional<Received> received = ReceiveSome(connection, client, wait);
+    if (!Flush(connection, client)) return false;
+    if (!received) {
+      note("The host " + definition.host + " closed the connection during the login.");
+      return false;
+    }
+    if (received->timedOut && !player.Waiting()->optional) {
+      note("The host " + definition.host + " did not send \"" + player.Waiting()->prompt + "\".");
+      return false;
+    }
+    if (!answer(received->timedOut ? player.TimedOut() : player.Receive(received->text))) return false;
+  }
+  note("The command has been sent to " + definition.host + ".");
+  while (definition.neverCloseConnection &&
+         ReceiveSome(connection, client, definition.receiveTimeoutSeconds * kMillisecondsPerSecond))
+    Flush(connection, client);
+  return true;
+}
+
+}  // namespace ztstart

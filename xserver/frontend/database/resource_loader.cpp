@@ -1,0 +1,193 @@
+#include "xserver/frontend/database/resource_loader.h"
+
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "base/bytes.h"
+#include "base/text.h"
+#include "base/win/files.h"
+#include "xserver/core/properties/properties.h"
+#include "xserver/core/protocol/predefined_atoms.h"
+#include "xserver/core/records/colormap.h"
+#include "xserver/core/records/screen.h"
+#include "xserver/core/report/report.h"
+#include "xserver/core/settings/settings.h"
+#include "xserver/desktop/frontend_link.h"
+#include "xserver/desktop/manager/hints.h"
+#include "xserver/frontend/xrdb/client_options.h"
+#include "xserver/frontend/xrdb/resource_database.h"
+
+namespace xserver {
+namespace {
+
+constexpr char kTemporaryFile[] = "tmpxrdb.xxx";
+
+struct CodeSetName {
+  Message name;
+  int32_t codeSet;
+};
+
+constexpr CodeSetName kCodeSetNames[] = {
+    {Message::CodeSetDecKanji, 0x2230}, {Message::CodeSetDecKanji1978, 0x2431}, {Message::CodeSetEuc, 0x8E80},
+    {Message::CodeSetJis1978, 0x2440},  {Message::CodeSetJis1983, 0x2442},      {Message::CodeSetJis1990, 0x4042},
+    {Message::CodeSetNecJis, 0x1B4B},   {Message::CodeSetIso2022, 0x2022},      {Message::CodeSetShiftJis, 0x81EF},
+    {Message::CodeSetUnknown, 0},
+};
+
+std::vector<ClientOption> clientOptions;
+
+DisplaySymbols SymbolsOf(const ScreenRec& screen) {
+  const VisualRec* visual = screen.FindVisual(screen.rootVisual);
+  return {.width = screen.width,
+          .height = screen.height,
+          .xResolution = DisplaySymbols::Resolution(screen.width, screen.mmWidth),
+          .yResolution = DisplaySymbols::Resolution(screen.height, screen.mmHeight),
+          .planes = screen.rootDepth,
+          .visualClass = visual ? static_cast<int32_t>(visual->visualClass) : 0};
+}
+
+std::optional<std::string> ResourceManagerText(const WindowRec& root) {
+  const PropertyRec* property = FindProperty(root, XA_RESOURCE_MANAGER);
+  if (!property) return std::nullopt;
+  const std::string text{base::AsText(property->data)};
+  return text.substr(0, text.find('\0'));
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+  std::ifstream file{path, std::ios::binary};
+  if (!file) return std::nullopt;
+  std::ostringstream text;
+  text << file.rdbuf();
+  return base::ReplaceAll(text.str(), "\r\n", "\n");
+}
+
+std::vector<NamedValue> CodeSetNames() {
+  std::vector<NamedValue> names;
+  for (const auto& [name, codeSet] : kCodeSetNames) names.push_back({FormatMessageString(name), codeSet});
+  return names;
+}
+
+void ScanClientOptions(const std::string& text) {
+  ClientOptionScan scan = ScanServerResourceOptions(text, CodeSetNames());
+  for (const std::string& refused : scan.refused) LogInformationMessage(Message::ClientOptionRefused, refused);
+  if (!scan.options.empty()) LogInformationMessage(Message::ClientOptionsFound);
+  clientOptions = std::move(scan.options);
+}
+
+void ReportPreprocessing(const PreprocessResult& result) {
+  switch (result.error) {
+    case PreprocessError::None:
+      return;
+    case PreprocessError::TooManyConditions:
+      return ReportWarningMessage(nullptr, Message::ResourceConditionsTooDeep, result.errorLine);
+    default:
+      return ReportWarningMessage(nullptr, Message::ResourceSyntaxError, result.errorLine);
+  }
+}
+
+bool Save(const std::string& path, const WindowRec& root) {
+  std::ofstream file{path, std::ios::binary};
+  if (!file) {
+    ReportWarningMessage(nullptr, Message::ResourceSaveFailed, path);
+    return false;
+  }
+  file << FormatResourceEntries(ParseResourceEntries(ResourceManagerText(root).value_or(""), false).entries);
+  return static_cast<bool>(file);
+}
+
+// The selected lines are left in the user's folder, where they show what the preprocessor made of the file.
+bool WriteTemporaryFile(const std::string& text) {
+  const std::string path = StoredSetting(StringSetting::UserDirectory) + kTemporaryFile;
+  if (win::ReplaceFileContents(path, base::AsBytes(text))) return true;
+  ReportWarningMessage(nullptr, Message::ResourceTemporaryFileFailed, path);
+  return false;
+}
+
+bool Load(const std::string& path, WindowRec& root, const ScreenRec& screen) {
+  const std::optional<std::string> file = ReadFile(path);
+  if (!file) {
+    ReportWarningMessage(nullptr, Message::ResourceFileUnreadable);
+    return false;
+  }
+  const PreprocessResult selected = PreprocessResourceFile(*file, SymbolsOf(screen));
+  ReportPreprocessing(selected);
+  if (selected.error == PreprocessError::TooManyConditions || !WriteTemporaryFile(selected.text)) return false;
+  const ParsedEntries parsed = ParseResourceEntries(selected.text, true);
+  for (const EntryNotice& notice : parsed.notices) {
+    if (notice.warning == EntryWarning::Duplicate)
+      ReportWarningMessage(nullptr, Message::ResourceDefinedTwice, notice.line, notice.name);
+    else
+      ReportWarningMessage(nullptr, Message::ResourceSyntaxError, notice.line);
+  }
+  const std::string text = FormatResourceEntries(parsed.entries);
+  ScanClientOptions(text);
+  if (text.size() < 2) {
+    DeleteProperty(root, XA_RESOURCE_MANAGER);
+    return true;
+  }
+  ChangeWindowProperty(root, {.name = XA_RESOURCE_MANAGER,
+                              .type = XA_STRING,
+                              .format = 8,
+                              .mode = PropertyMode::Replace,
+                              .data = base::AsBytes(text),
+                              .sendEvent = false});
+  return true;
+}
+
+ClientIdentity IdentityOf(WindowRec& window) {
+  ClientIdentity identity;
+  if (const PropertyRec* machine = FindToplevelProperty(XA_WM_CLIENT_MACHINE, window))
+    identity.host = std::string(TextOfProperty(machine));
+  if (const PropertyRec* wmClass = FindToplevelProperty(XA_WM_CLASS, window)) {
+    const std::string_view names = base::AsText(wmClass->data);
+    const size_t split = names.find('\0');
+    identity.instance = std::string(names.substr(0, split));
+    if (split != std::string_view::npos)
+      identity.className = std::string(names.substr(split + 1, names.find('\0', split + 1) - split - 1));
+  }
+  return identity;
+}
+
+int32_t ClientResourceInt(WindowRec& window, Setting id) {
+  const ClientOption* option =
+      clientOptions.empty() ? nullptr : LookupClientOption(clientOptions, static_cast<int>(id), IdentityOf(window));
+  return option ? option->number : StoredSetting(id);
+}
+
+std::string LanguageToggleKeys(WindowRec& window) {
+  const ClientOption* option =
+      clientOptions.empty() ? nullptr : LookupClientOption(clientOptions, kLanguageToggleSetting, IdentityOf(window));
+  const std::string text = option ? option->text : StoredSetting(StringSetting::LanguageToggle);
+  return std::string(base::Trim(text, "\""));
+}
+
+}  // namespace
+
+bool LoadResourceDatabase(const std::string& path, ResourceCommand command) {
+  if (path.empty()) {
+    ReportWarningMessage(nullptr, Message::ResourceFileNotNamed);
+    return false;
+  }
+  WindowRec* root = RootWindow();
+  if (!root) return false;
+  switch (command) {
+    case ResourceCommand::Remove:
+      DeleteProperty(*root, XA_RESOURCE_MANAGER);
+      return true;
+    case ResourceCommand::Save:
+      return Save(path, *root);
+    default:
+      return Load(path, *root, TheScreen());
+  }
+}
+
+void FreeClientResourceOptions() { clientOptions.clear(); }
+
+void InstallClientResourceOptions() {
+  frontendLink.GetClientResourceInt = &ClientResourceInt;
+  frontendLink.LanguageToggleKeys = &LanguageToggleKeys;
+}
+
+}  // namespace xserver

@@ -1,0 +1,62 @@
+#include "xserver/frontend/program/local_window_manager.h"
+
+#include "base/command_line.h"
+#include "base/path.h"
+#include "base/text.h"
+#include "base/win/files.h"
+#include "base/win/module.h"
+#include "base/win/process.h"
+#include "xserver/core/connection/listeners.h"
+#include "xserver/core/hooks/frontend_hooks.h"
+#include "xserver/core/properties/properties.h"
+#include "xserver/core/protocol/predefined_atoms.h"
+#include "xserver/core/records/screen.h"
+#include "xserver/core/resources/atoms.h"
+#include "xserver/core/settings/settings.h"
+#include "xserver/core/transport/transport.h"
+
+namespace xserver {
+namespace {
+
+constexpr char kProgram[] = "lumwm.exe";
+constexpr char kExecuteProperty[] = "LUMWM_EXECUTE";
+constexpr char kEndCommand[] = "(end)";
+
+bool programFound = false;
+
+bool OnlyDecnet() {
+  return transportStatus.Enabled(Transport::DECnet) && !transportStatus.Enabled(Transport::Tcp) &&
+         !transportStatus.Enabled(Transport::Loopback);
+}
+
+}  // namespace
+
+// The display is the one the server listens on, which under Terminal Server can differ from the setting.
+bool StartLocalWindowManager() {
+  const std::string path = base::JoinPath(win::ProgramFolder(), kProgram);
+  programFound = win::FileExists(path);
+  if (!programFound) return false;
+  std::string arguments = "-l " + base::QuoteArgument(StoredSetting(StringSetting::LogDestination));
+  const std::string resources{base::Trim(StoredSetting(StringSetting::WindowManagerResourceFile))};
+  if (!resources.empty()) arguments += " -n " + base::QuoteArgument(resources);
+  arguments += " -L " + std::to_string(GetUserDefaultUILanguage());
+  arguments += base::Format(OnlyDecnet() ? " -d ::%d" : " -d :%d", listenerStatus.activeDisplayNumber);
+  return win::StartProgram(path, arguments).has_value();
+}
+
+void StopLocalWindowManager() {
+  WindowRec* root = RootWindow();
+  if (!programFound || !root) return;
+  ChangeWindowProperty(*root, {.name = MakeAtom(kExecuteProperty),
+                               .type = XA_STRING,
+                               .format = 8,
+                               .mode = PropertyMode::Replace,
+                               .data = base::AsBytes(kEndCommand)});
+}
+
+void InstallLocalWindowManager() {
+  frontendHooks.StartLocalWindowManager = [] { StartLocalWindowManager(); };
+  frontendHooks.StopLocalWindowManager = &StopLocalWindowManager;
+}
+
+}  // namespace xserver

@@ -1,0 +1,12 @@
+// The server's own window manager, lumwm, started beside the server and stopped through a root-window property.
+#pragma once
+
+namespace xserver {
+
+// False when the program is missing or could not be started.
+bool StartLocalWindowManager();
+// Asks it to end; nothing unless it was found at the last start.
+void StopLocalWindowManager();
+void InstallLocalWindowManager();
+
+}  // namespace xserver

@@ -1,0 +1,134 @@
+// The recorder inside a simulated server: what it writes must read back record by record, whatever the replies are.
+#include <gtest/gtest.h>
+#include <xcb/xproto.h>
+
+#include "xserver/testing/simulation/simulated_server.h"
+#include "xserver/trace/recorder/trace_recorder.h"
+#include "xserver/trace/report/trace_converter.h"
+#include "xserver/trace/report/trace_filter.h"
+
+namespace testing {
+namespace {
+
+using namespace xserver::trace;
+
+// Keeps what it is given; fails once `limit` bytes are in, as a full disk does.
+class MemorySink final : public TraceSink {
+ public:
+  MemorySink(std::string& bytes, size_t limit = SIZE_MAX) : bytes_(bytes), limit_(limit) {}
+  bool Write(std::span<const uint8_t> bytes) override {
+    if (bytes_.size() + bytes.size() > limit_) return false;
+    bytes_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return true;
+  }
+  bool Close() override { return true; }
+
+ private:
+  std::string& bytes_;
+  size_t limit_;
+};
+
+struct Report {
+  std::string text;
+  ConversionState state;
+};
+
+Report Convert(const std::string& file) {
+  StringOutput out;
+  const TraceFilter filter;
+  TracePrinter printer{out, filter};
+  printer.ResetForConversion();
+  BytesInput input{base::AsBytes(file)};
+  const auto format = [](int, const std::vector<std::string>& arguments) {
+    return arguments.empty() ? std::string() : arguments.back();
+  };
+  const ConversionState state = ReadTraceRecords(printer, input, {format, nullptr});
+  return {out.Text(), state};
+}
+
+bool Has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+class Recorder : public ::testing::Test {
+ protected:
+  Recorder() { InstallTraceRecorder(); }
+  ~Recorder() override { StopProtocolTrace(); }
+
+  void Start(TraceStartFlags flags, size_t limit = SIZE_MAX) {
+    ASSERT_TRUE(StartProtocolTrace(std::make_unique<MemorySink>(file, limit), flags, {}));
+  }
+
+  SimulatedServer server;
+  std::string file;
+};
+
+TEST_F(Recorder, PartialRepliesHoldTheirFixedPartsAndAtomsFollowInternAtom) {
+  Start({TraceStartFlag::AllClients});
+  SimulatedClient client = server.Connect();
+  const XPacket atom = client.Ask(XCB_INTERN_ATOM, 0, client.Body().U16(6).U16(0).Text("TRACED"));
+  client.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, client.Body().U32(client.Root()));
+  client.Ask(XCB_QUERY_KEYMAP);
+  client.Ask(XCB_GET_KEYBOARD_CONTROL);
+  client.Ask(XCB_LIST_EXTENSIONS);
+  client.Ask(XCB_GET_IMAGE, 2, client.Body().U32(client.Root()).U16(0).U16(0).U16(4).U16(4).U32(~0u));
+  StopProtocolTrace();
+  EXPECT_EQ(file.substr(0, 4), std::string("\x00\x07\x01\x05", 4));
+  const Report report = Convert(file);
+  EXPECT_EQ(report.state, ConversionState::EndOfInput) << report.text;
+  EXPECT_TRUE(Has(
+      report.text, "ATM 0x" + [&] {
+        char text[16];
+        std::snprintf(text, sizeof text, "%08x", atom.U32(8));
+        return std::string(text);
+      }() + " <TRACED>"));
+  EXPECT_TRUE(Has(report.text, "do-not-propagate-mask"));
+  EXPECT_TRUE(Has(report.text, ".......REPLY: GetImage"));
+  EXPECT_FALSE(Has(report.text, "END REQUEST: InternAtom"));
+}
+
+TEST_F(Recorder, FullRepliesHoldAllTheirDataAndTheNextClientAlone) {
+  Start({TraceStartFlag::FullData, TraceStartFlag::NextClient});
+  SimulatedClient traced = server.Connect();
+  SimulatedClient other = server.Connect();
+  traced.Ask(XCB_LIST_EXTENSIONS);
+  other.Ask(XCB_GET_INPUT_FOCUS);
+  traced.Ask(XCB_GET_IMAGE, 2, traced.Body().U32(traced.Root()).U16(0).U16(0).U16(3).U16(3).U32(~0u));
+  StopProtocolTrace();
+  const Report report = Convert(file);
+  EXPECT_EQ(report.state, ConversionState::EndOfInput) << report.text;
+  EXPECT_TRUE(Has(report.text, "BIG-REQUESTS") || Has(report.text, ".......REPLY: ListExtensions"));
+  EXPECT_TRUE(Has(report.text, "                data: "));
+  EXPECT_FALSE(Has(report.text, "GetInputFocus"));
+  EXPECT_FALSE(traced.Record().traced);
+}
+
+TEST_F(Recorder, AWriteFailureEndsTheTraceAndLeavesWhatWasWhole) {
+  // A start that cannot be written changes nothing.
+  EXPECT_FALSE(StartProtocolTrace(std::make_unique<MemorySink>(file, 0), {TraceStartFlag::AllClients}, {}));
+  EXPECT_EQ(TraceMode(), TraceDataMode::None);
+  EXPECT_EQ(server.TimesReported(xserver::Message::TraceWriteFailed), 1u);
+  const size_t head = [&] {
+    Start({TraceStartFlag::AllClients, TraceStartFlag::WriteThrough});
+    const size_t size = file.size();
+    StopProtocolTrace();
+    return size;
+  }();
+  file.clear();
+  Start({TraceStartFlag::AllClients, TraceStartFlag::WriteThrough}, head + 200);
+  SimulatedClient client = server.Connect();
+  for (int i = 0; i < 40 && TraceMode() != TraceDataMode::None; ++i)
+    client.Ask(XCB_GET_GEOMETRY, 0, client.Body().U32(client.Root()));
+  EXPECT_EQ(TraceMode(), TraceDataMode::None);
+  EXPECT_EQ(server.TimesReported(xserver::Message::TraceWriteFailed), 2u);
+  EXPECT_FALSE(client.Record().traced);
+  EXPECT_NE(Convert(file).state, ConversionState::BadData);
+  // The server goes on, and a later trace works.
+  client.Ask(XCB_GET_GEOMETRY, 0, client.Body().U32(client.Root()));
+  file.clear();
+  Start({TraceStartFlag::AllClients});
+  client.Ask(XCB_GET_GEOMETRY, 0, client.Body().U32(client.Root()));
+  StopProtocolTrace();
+  EXPECT_TRUE(Has(Convert(file).text, ".......REPLY: GetGeometry"));
+}
+
+}  // namespace
+}  // namespace testing

@@ -1,0 +1,74 @@
+// The output filter: its file layout, its lists and what it lets through.
+#include <gtest/gtest.h>
+
+#include "xserver/trace/report/trace_filter.h"
+
+namespace xserver::trace {
+namespace {
+
+TEST(TraceFilter, ListsAreInTheOrderOfTheirNames) {
+  EXPECT_EQ(TraceFilter::ItemCount(TraceFilterKind::Requests), 121);
+  EXPECT_EQ(TraceFilter::ItemCount(TraceFilterKind::Events), 33);
+  EXPECT_EQ(TraceFilter::ItemCount(TraceFilterKind::Replies), 41);
+  EXPECT_EQ(TraceFilter::ItemCount(TraceFilterKind::Errors), 17);
+  EXPECT_EQ(TraceFilter::ItemName(TraceFilterKind::Requests, TraceFilter::ItemCode(TraceFilterKind::Requests, 0)),
+            "AllocColor");
+  EXPECT_EQ(TraceFilter::ItemName(TraceFilterKind::Requests, TraceFilter::ItemCode(TraceFilterKind::Requests, 1)),
+            "AllocColorCells");
+  EXPECT_EQ(TraceFilter::ItemName(TraceFilterKind::Events, TraceFilter::ItemCode(TraceFilterKind::Events, 0)),
+            "ButtonPress");
+  EXPECT_EQ(TraceFilter::ItemCode(TraceFilterKind::Errors, 0), 1);
+  EXPECT_EQ(TraceFilter::ItemCode(TraceFilterKind::Errors, 17), 0);
+  EXPECT_EQ(TraceFilter::ItemName(TraceFilterKind::Ranges, 1), "");
+}
+
+TEST(TraceFilter, FilesHoldRangesOnlyWhenTheyAreUsed) {
+  TraceFilter filter;
+  filter.SetLevel(TraceFilterKind::Events, 0);
+  const base::ByteVector plain = filter.Save();
+  EXPECT_EQ(plain.size(), kFilterFileSize);
+  EXPECT_FALSE(filter.Changed());
+
+  TraceFilter loaded;
+  loaded.Load(plain);
+  EXPECT_FALSE(loaded.RangesActive());
+  EXPECT_EQ(loaded.RecordLevel(1, 5, TraceFilterKind::Events, 12), 0);
+  EXPECT_EQ(loaded.RecordLevel(1, 5, TraceFilterKind::Requests, 8), 3);
+
+  filter.SetRange(FilterRange::ClientsOn, kRangeOn);
+  filter.SetRange(FilterRange::LowestClient, 2);
+  filter.SetRange(FilterRange::HighestClient, 2);
+  const base::ByteVector ranged = filter.Save();
+  EXPECT_EQ(ranged.size(), kFilterFileWithRanges);
+  loaded.Load(ranged);
+  EXPECT_TRUE(loaded.RangesActive());
+  EXPECT_EQ(loaded.RecordLevel(1, 5, TraceFilterKind::Requests, 8), 0);
+  EXPECT_EQ(loaded.RecordLevel(2, 5, TraceFilterKind::Requests, 8), 3);
+  EXPECT_EQ(loaded.ConnectionLevel(3, 5, ConnectionRecord::Open), 0);
+}
+
+TEST(TraceFilter, CodesThatAreNotStoredKeepTheirValues) {
+  TraceFilter filter;
+  filter.SetAll(TraceFilterKind::Requests, false);
+  const base::ByteVector file = filter.Save();
+  TraceFilter loaded;
+  loaded.Load(file);
+  EXPECT_FALSE(loaded.Flag(TraceFilterKind::Requests, 128));
+  EXPECT_TRUE(loaded.Flag(TraceFilterKind::Requests, 129));
+  EXPECT_EQ(loaded.RecordLevel(1, 1, TraceFilterKind::Requests, 130), 3);
+  // A short file changes only what it holds; a range count above six reads six values.
+  TraceFilter partial;
+  partial.Load(base::ByteSpan(file).first(20));
+  EXPECT_TRUE(partial.Flag(TraceFilterKind::Requests, 5));
+  base::ByteVector many(file);
+  for (const uint32_t value : {1000u, 3u, 1u, 1u, 0u, 0u, 0u, 9u}) {
+    for (int shift = 0; shift < 32; shift += 8) many.push_back(static_cast<uint8_t>(value >> shift));
+  }
+  TraceFilter counted;
+  counted.Load(many);
+  EXPECT_EQ(counted.Range(FilterRange::LowestClient), 1);
+  EXPECT_EQ(counted.Range(FilterRange::HighestMessage), 0);
+}
+
+}  // namespace
+}  // namespace xserver::trace
