@@ -267,6 +267,39 @@ TEST_F(Automation, TheObjectMembersReturnTheObject) {
   }
 }
 
+// The BASIC engine hears the internal object's errors.
+struct RecordingEngine : shell::BasicEngine {
+  std::vector<int> errors;
+  int aborts = 0;
+  void ReportError(int error) override { errors.push_back(error); }
+  void AbortScript() override { ++aborts; }
+};
+
+TEST(InternalAutomation, TheEnginesObjectIsNeverRefusedAndHandsItselfOutToNobody) {
+  FakeCore core;
+  core.permitted = false;
+  RecordingEngine engine;
+  auto* document = new Document(core, {GetCurrentProcessId(), nullptr, true}, &engine);
+  com::Ptr<IDispatch> object{document->Dispatch()};
+  DISPPARAMS none{};
+  EXPECT_EQ(object->Invoke(0x60028005, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), S_OK);
+  ASSERT_EQ(core.commands.size(), 1u);
+  EXPECT_EQ(core.commands[0].origin, shell::CommandOrigin::Internal);
+
+  com::Variant self;
+  EXPECT_EQ(object->Invoke(219, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, self.Put(), nullptr, nullptr), S_OK);
+  EXPECT_EQ(self.vt, VT_EMPTY);
+  EXPECT_EQ(engine.errors, std::vector<int>{4914});
+
+  // Closing the session stops the running script first, and the close runs from the menu's origin.
+  EXPECT_EQ(
+      object->Invoke(0x60028000 + FakeCore::kClose, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
+      S_OK);
+  EXPECT_EQ(engine.aborts, 1);
+  EXPECT_EQ(core.commands.back().origin, shell::CommandOrigin::Menu);
+  EXPECT_EQ(engine.errors.back(), -1005);
+}
+
 TEST(AutomationTypeLibrary, EachFunctionSitsInItsMembersSlot) {
   com::Ptr<ITypeLib> library;
   const std::wstring path = [] {
