@@ -273,6 +273,9 @@ void ShowTraceDialog(HWND owner, HINSTANCE instance) {
   if (!dialog->CreateModeless(owner)) dialog.reset();
 }
 
-void InstallProtocolTrace() { InstallTraceRecorder(); }
+void InstallProtocolTrace() {
+  InstallTraceRecorder();
+  frontendHooks.ShowTraceDialog = [](WindowHandle owner) { ShowTraceDialog(static_cast<HWND>(owner), nullptr); };
+}
 
 }  // namespace xserver::trace

@@ -14,6 +14,7 @@
 #include "xserver/frontend/program/local_window_manager.h"
 #include "xserver/frontend/reports/reporting.h"
 #include "xserver/gdi/screen/screen_init.h"
+#include "xserver/trace/protocol_trace.h"
 
 namespace xserver {
 namespace {
@@ -71,6 +72,7 @@ void InstallServerHooks() {
   InstallDesktop();
   InstallFontServices();
   InstallExtensions();
+  trace::InstallProtocolTrace();
 }
 
 }  // namespace xserver
