@@ -162,6 +162,12 @@ TEST_F(AutomationTest, HostLinesAreReadAndALostHostEndsAWait) {
   EXPECT_EQ(line.Text(), "abc");
   EXPECT_EQ(com::ToInt(sawEnd), -1);
 
+  EXPECT_EQ(client.Call("Transmit", {com::Variant("ls\\x01B"), com::Variant(64)}).result, S_OK);
+  EXPECT_TRUE(host.ReceiveUntil("ls\x1B").ends_with("ls\x1B"));
+  EXPECT_EQ(client.Call("TransmitTerminalKey", {com::Variant(876)}).result, S_OK);  // vcVtReturnKey
+  EXPECT_TRUE(host.ReceiveUntil("\r").ends_with("\r"));
+  EXPECT_TRUE(client.Call("TransmitTerminalKey", {com::Variant(9999)}).Raised(10038));
+
   host.Close();
   const auto start = std::chrono::steady_clock::now();
   const Answer wait = client.Call("WaitForString", {com::Variant("zzz")});
