@@ -76,6 +76,7 @@ void InstallAutomation() {
   BindFileDialogMembers();
   BindPropertyInformation();
   BindTerminalKeyMembers();
+  BindPrintMembers();
   // Last: the properties above have their own behaviour although a setting carries their name.
   BindSettingProperties();
 

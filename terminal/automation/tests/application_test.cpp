@@ -232,6 +232,16 @@ TEST_F(AutomationTest, SettingsDocumentsAreSavedOpenedAndKnown) {
   EXPECT_TRUE(client.Call("OpenSettings", {com::Variant(UserFolder().WindowsPath("none.ksw").c_str())}).Raised(10040));
 }
 
+TEST_F(AutomationTest, TheSupportReportGoesToTheClipboard) {
+  const AutomationClient client = Client();
+  Desktop::SetClipboard("nothing yet");
+  ASSERT_EQ(client.Call("CopyAboutBoxInfo").result, S_OK);
+  const auto report = Desktop::Clipboard();
+  ASSERT_TRUE(report);
+  EXPECT_NE(*report, "nothing yet");
+  EXPECT_NE(report->find("6.00"), std::string::npos) << *report;
+}
+
 TEST_F(AutomationTest, QuitEndsTheProgram) {
   AutomationClient client = Client();
   const Window main(client.Get("WindowHandle").Number());
