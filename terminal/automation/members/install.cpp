@@ -77,6 +77,7 @@ void InstallAutomation() {
   BindPropertyInformation();
   BindTerminalKeyMembers();
   BindPrintMembers();
+  BindFileMembers();
   // Last: the properties above have their own behaviour although a setting carries their name.
   BindSettingProperties();
 

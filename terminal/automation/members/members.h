@@ -20,6 +20,7 @@ void BindFileDialogMembers();
 void BindPropertyInformation();
 void BindTerminalKeyMembers();
 void BindPrintMembers();
+void BindFileMembers();
 
 // Runs a command as the automation call's own: the rule that commands wait while a script or call runs is lifted,
 // but a command that the profile disabled stays refused.

@@ -318,12 +318,13 @@ HRESULT CreateOutsideApplication() {
 }
 
 void ReleaseOutsideApplication() {
-  if (!outsideApplication) return;
-  ApplicationObject* object = std::exchange(outsideApplication, nullptr);
-  CoDisconnectObject(object, 0);
-  // The object lives on while a client still holds it; at zero it would close the program, which is ending anyway.
+  ApplicationObject* object = outsideApplication;
+  if (!object) return;
+  // Held while the clients' stubs let go, which may take the count to zero; the last Release then frees it.
   object->AddRef();
+  CoDisconnectObject(object, 0);
   object->Release();
+  outsideApplication = nullptr;
 }
 
 IDispatch* EngineApplication() {

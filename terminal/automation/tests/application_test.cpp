@@ -143,6 +143,15 @@ TEST_F(AutomationTest, ScreenTextIsReadAndFound) {
   EXPECT_TRUE(client.Call("Copy", {com::Variant(16), com::Variant(8192)}).Raised(kInvalidArgument));
   EXPECT_TRUE(client.Call("ResetTerminal", {com::Variant(4)}).Raised(kInvalidArgument));
   EXPECT_TRUE(client.Call("RestoreDefaults", {com::Variant(8)}).Raised(kInvalidArgument));
+
+  UserFolder().Write("shown.txt", "\r\nfrom a file");
+  ASSERT_EQ(client.Call("DisplayFile", {com::Variant(UserFolder().WindowsPath("shown.txt").c_str())}).result, S_OK);
+  EXPECT_EQ(client.Call("GetText", {com::Variant(2), com::Variant(0), com::Variant(2), com::Variant(10)}).Text(),
+            "from a file");
+  const std::string saved = UserFolder().WindowsPath("memory.txt");
+  ASSERT_EQ(client.Call("SaveDisplayMemory", {com::Variant(saved.c_str())}).result, S_OK);
+  EXPECT_TRUE(client.Call("SaveDisplayMemory", {com::Variant(saved.c_str())}).Raised(10039));
+  EXPECT_NE(UserFolder().Read("memory.txt").value_or("").find("hello\r\naaab\r\nfrom a file"), std::string::npos);
 }
 
 TEST_F(AutomationTest, HostLinesAreReadAndALostHostEndsAWait) {
@@ -167,6 +176,11 @@ TEST_F(AutomationTest, HostLinesAreReadAndALostHostEndsAWait) {
   EXPECT_EQ(client.Call("TransmitTerminalKey", {com::Variant(876)}).result, S_OK);  // vcVtReturnKey
   EXPECT_TRUE(host.ReceiveUntil("\r").ends_with("\r"));
   EXPECT_TRUE(client.Call("TransmitTerminalKey", {com::Variant(9999)}).Raised(10038));
+  UserFolder().Write("lines.txt", "one\r\ntwo\r\n");
+  EXPECT_EQ(client.Call("TransmitFile", {com::Variant(UserFolder().WindowsPath("lines.txt").c_str())}).result, S_OK);
+  const std::string lines = host.ReceiveUntil("two\r");
+  EXPECT_NE(lines.find("one\r"), std::string::npos) << lines;
+  EXPECT_TRUE(lines.ends_with("two\r")) << lines;
 
   host.Close();
   const auto start = std::chrono::steady_clock::now();
