@@ -88,6 +88,7 @@ void InstallAutomation() {
   };
   InstallDdeForScripts();
   Automation().LocateSuitePrograms = LocateSuitePrograms;
+  Automation().DocContainerCommand = [](int) { DocContainerCommand(); };
   ScriptUp().ResultCodeChanged = [](int resultCode) {
     if (DdeServerErrorCodeLinked()) DdeServerAdviseErrorCode(resultCode);
   };
