@@ -78,6 +78,7 @@ void InstallAutomation() {
   BindTerminalKeyMembers();
   BindPrintMembers();
   BindFileMembers();
+  BindToolbarMembers();
   // Last: the properties above have their own behaviour although a setting carries their name.
   BindSettingProperties();
 

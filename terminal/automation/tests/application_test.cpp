@@ -256,6 +256,23 @@ TEST_F(AutomationTest, TheSupportReportGoesToTheClipboard) {
   EXPECT_NE(report->find("6.00"), std::string::npos) << *report;
 }
 
+TEST_F(AutomationTest, ToolbarsAreMadeOnceAndOutliveTheirEnd) {
+  const AutomationClient client = Client();
+  const Answer made = client.Call("CreateToolbar", {com::Variant("Mine")});
+  ASSERT_EQ(V_VT(&made.value), VT_DISPATCH);
+  const Answer again = client.Call("CreateToolbar", {com::Variant("Mine")});
+  ASSERT_EQ(V_VT(&again.value), VT_DISPATCH);
+  EXPECT_EQ(com::Query<IUnknown>(V_DISPATCH(&made.value)).Get(), com::Query<IUnknown>(V_DISPATCH(&again.value)).Get());
+  const Answer found = client.Call("GetToolbar", {com::Variant("Mine")});
+  EXPECT_EQ(V_VT(&found.value), VT_DISPATCH);
+  EXPECT_EQ(client.Call("DestroyToolbar", {com::Variant("Mine")}).result, S_OK);
+  const Answer gone = client.Call("GetToolbar", {com::Variant("Mine")});
+  EXPECT_EQ(V_VT(&gone.value), VT_EMPTY);
+  // The caller's own reference still reaches the toolbar.
+  UINT count = 0;
+  EXPECT_EQ(V_DISPATCH(&made.value)->GetTypeInfoCount(&count), S_OK);
+}
+
 TEST_F(AutomationTest, QuitEndsTheProgram) {
   AutomationClient client = Client();
   const Window main(client.Get("WindowHandle").Number());
