@@ -284,3 +284,13 @@ BOOL WINAPI ChangeDlgSectionsNoLockWindowUpdate(HWND window, HMODULE module, q7d
                                                 q7dlg::DlgSection* next);
 
 }  // extern "C"
+
+extern "C" {
+// Small controls.
+void WINAPI smpCreateFont(HWND window, BYTE charSet, int width, int height, BOOL bold, BOOL fixed, const char* face,
+                          BOOL slashed);
+void WINAPI throttleSetRange(HWND window, BOOL redraw, DWORD maximum);
+void WINAPI throttleSetValue(HWND window, BOOL redraw, DWORD value);
+void WINAPI spinSetRange(HWND window, LONG minimum, LONG maximum, LONG value);
+LONG WINAPI spinGetValue(HWND window);
+}  // extern "C"

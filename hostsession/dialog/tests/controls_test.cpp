@@ -227,5 +227,38 @@ TEST_F(ControlsTest, FirstSwatchRaisesTheItemHeight) {
   EXPECT_EQ(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0), expected);
 }
 
+TEST_F(ControlsTest, RadioBoxMakesAButtonForEachPiece) {
+  const HWND box = Make("Q7radiobox32", 0, "One%Two%Three", 592);
+  RECT place;
+  GetWindowRect(box, &place);
+  HWND previous = nullptr;
+  for (int id = 390; id <= 392; ++id) {
+    const HWND button = GetDlgItem(parent_, id);
+    ASSERT_NE(button, nullptr) << id;
+    RECT rect;
+    GetWindowRect(button, &rect);
+    if (!previous) {
+      EXPECT_EQ(rect.left - place.left, 20);
+    } else {
+      RECT before;
+      GetWindowRect(previous, &before);
+      EXPECT_EQ(rect.left - before.right, 10);
+    }
+    previous = button;
+  }
+  EXPECT_EQ(GetDlgItem(parent_, 393), nullptr);
+}
+
+TEST_F(ControlsTest, SpinWithItsOwnValueWraps) {
+  const HWND spin = Make("Q7spin32", 0x4);
+  spinSetRange(spin, 0, 9, 9);
+  SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 1));
+  SendMessageA(spin, WM_LBUTTONUP, 0, MAKELPARAM(2, 1));
+  EXPECT_EQ(spinGetValue(spin), 0);
+  SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 22));
+  SendMessageA(spin, WM_LBUTTONUP, 0, MAKELPARAM(2, 22));
+  EXPECT_EQ(spinGetValue(spin), 9);
+}
+
 }  // namespace
 }  // namespace q7dlg::testing
