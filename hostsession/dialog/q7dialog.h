@@ -112,6 +112,9 @@ HBRUSH WINAPI q7_Ctl3dCtlColorEx(UINT message, WPARAM wParam, LPARAM lParam);
 
 // Dialogs.
 int WINAPI exitDialog(SessionId session);
+int WINAPI helpAboutVantorel(SessionId session, LPARAM ownerData);
+BOOL WINAPI checkModulesExistence(SessionId session, HWND owner, BOOL report, const char* const* names);
+BOOL WINAPI describeModule(const char* name, char* line, char* specialBuild);
 
 }  // extern "C"
 

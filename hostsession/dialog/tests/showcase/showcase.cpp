@@ -134,6 +134,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     browserClosePromptDlg(kSession, main);
   } else if (what == "exit") {
     exitDialog(kSession);
+  } else if (what == "about") {
+    helpAboutVantorel(kSession, 0);
   } else if (what == "viewsetup" || what == "passwordbox") {
     const q7::ApplicationRecord* names = q7::GetApplicationRecord(kSession);
     char buffer[64] = "";
