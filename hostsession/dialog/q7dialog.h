@@ -113,6 +113,8 @@ HBRUSH WINAPI q7_Ctl3dCtlColorEx(UINT message, WPARAM wParam, LPARAM lParam);
 // Dialogs.
 int WINAPI exitDialog(SessionId session);
 int WINAPI helpAboutVantorel(SessionId session, LPARAM ownerData);
+BOOL WINAPI getCommandFileName(VDIALOGCLIENT* client, DWORD classCode, char* buffer, DWORD* saveResult);
+int WINAPI setLastFileClass(VDIALOGCLIENT* client, int kind, DWORD classValue);
 BOOL WINAPI checkModulesExistence(SessionId session, HWND owner, BOOL report, const char* const* names);
 BOOL WINAPI describeModule(const char* name, char* line, char* specialBuild);
 

@@ -74,6 +74,7 @@ void RegisterCommands(DialogClient& client) {
     if (id != -1) q7::RegisterCommand(client.processor, UINT(id), _execCommandMethod);
   }
   q7::InstallCallback(client.session, UINT(q7::CallbackSlot::DialogClient), AsCallback(getDialogClient));
+  q7::InstallCallback(client.session, UINT(q7::CallbackSlot::CommandFileName), AsCallback(getCommandFileName));
   if (names->exitMode != 2) {
     q7::InstallCallback(client.session, UINT(q7::CallbackSlot::ExitDialog), AsCallback(exitDialog));
   }
