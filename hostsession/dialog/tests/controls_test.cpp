@@ -260,5 +260,40 @@ TEST_F(ControlsTest, SpinWithItsOwnValueWraps) {
   EXPECT_EQ(spinGetValue(spin), 9);
 }
 
+TEST_F(ControlsTest, SplitButtonIgnoresItsDisabledHalf) {
+  const HWND button = Make("Q7button32", 0, "", 310);
+  vcSetStyle(button, vcGetStyle(button) | 0x800);
+  const auto click = [button](int x) {
+    SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 5));
+    SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(x, 5));
+  };
+  click(10);
+  EXPECT_EQ(vcGetClickSide(button, 0), 1);
+  vcEnableSplitBtnRight(button, FALSE);
+  EXPECT_EQ(vcIsSplitRightEnabled(button), 0);
+  click(110);
+  EXPECT_EQ(vcGetClickSide(button, 0), 1) << "the disabled right half took no click";
+  vcEnableSplitBtnLeft(button, FALSE);
+  EXPECT_FALSE(IsWindowEnabled(button));
+  vcEnableSplitBtnLeft(button, TRUE);
+  EXPECT_TRUE(IsWindowEnabled(button));
+  POINT right{10 + 110, 10 + 5};
+  EXPECT_EQ(vcGetClickSide(button, LPARAM(&right)), 2);
+}
+
+TEST_F(ControlsTest, RadioGroupButtonsCheckTheirGroup) {
+  for (int id = 390; id <= 393; ++id) {
+    const HWND button = CreateWindowExA(0, "Q7button32", "", WS_CHILD | WS_VISIBLE, 10 + (id - 390) * 30, 300, 28, 20,
+                                        parent_, HMENU(INT_PTR(id)), nullptr, nullptr);
+    vcSetStyle(button, vcGetStyle(button) | 0x40000);
+  }
+  const HWND third = GetDlgItem(parent_, 392);
+  SendMessageA(third, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageA(third, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  for (int id = 390; id <= 393; ++id) {
+    EXPECT_EQ(SendDlgItemMessageA(parent_, id, BM_GETCHECK, 0, 0), id == 392 ? BST_CHECKED : BST_UNCHECKED) << id;
+  }
+}
+
 }  // namespace
 }  // namespace q7dlg::testing
