@@ -299,3 +299,8 @@ void WINAPI throttleSetValue(HWND window, BOOL redraw, DWORD value);
 void WINAPI spinSetRange(HWND window, LONG minimum, LONG maximum, LONG value);
 LONG WINAPI spinGetValue(HWND window);
 }  // extern "C"
+
+extern "C" {
+// Colour grid.
+void WINAPI cgSetSelection(HWND window, int colour);
+}  // extern "C"

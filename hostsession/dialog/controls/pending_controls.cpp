@@ -23,7 +23,6 @@ ControlObject* MakePlain(HWND window) {
 }  // namespace
 
 ControlObject* MakeCheckBox(HWND window) { return MakePlain<ControlType::CheckBox>(window); }
-ControlObject* MakeColourGrid(HWND window) { return MakePlain<ControlType::ColourGrid>(window); }
 ControlObject* MakeRadioBitmap(HWND window) { return MakePlain<ControlType::RadioBox>(window); }
 ControlObject* MakeCommandList(HWND window) { return MakePlain<ControlType::CommandList>(window); }
 ControlObject* MakeFileList(HWND window) { return MakePlain<ControlType::ListBox>(window); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/win/clipboard.h"
+#include "hostsession/dialog/base/messages.h"
 #include "hostsession/dialog/tests/session_fixture.h"
 
 namespace q7dlg::testing {
@@ -293,6 +294,28 @@ TEST_F(ControlsTest, RadioGroupButtonsCheckTheirGroup) {
   for (int id = 390; id <= 393; ++id) {
     EXPECT_EQ(SendDlgItemMessageA(parent_, id, BM_GETCHECK, 0, 0), id == 392 ? BST_CHECKED : BST_UNCHECKED) << id;
   }
+}
+
+std::vector<LPARAM> colours;
+WNDPROC previousParent = nullptr;
+LRESULT CALLBACK CatchColours(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kPaletteCommand) colours.push_back(lParam);
+  return CallWindowProcA(previousParent, window, message, wParam, lParam);
+}
+
+TEST_F(ControlsTest, ColourGridTellsTheParentItsColour) {
+  colours.clear();
+  previousParent = WNDPROC(SetWindowLongPtrA(parent_, GWLP_WNDPROC, LONG_PTR(CatchColours)));
+  const HWND grid = Make("Q7colorgrid32");
+  cgSetSelection(grid, 9);
+  SendMessageA(grid, WM_KEYDOWN, VK_UP, 0);
+  SendMessageA(grid, WM_KEYDOWN, VK_RIGHT, 0);
+  SendMessageA(grid, WM_KEYDOWN, VK_HOME, 0);
+  EXPECT_EQ(colours, (std::vector<LPARAM>{9, 2, 0})) << "top right, then wrapping to the next row";
+  SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+  SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+  EXPECT_EQ(colours.size(), 4u) << "one message for a click";
+  SetWindowLongPtrA(parent_, GWLP_WNDPROC, LONG_PTR(previousParent));
 }
 
 }  // namespace
