@@ -316,14 +316,23 @@ bool CMainFrame::OnCommand(UINT id) {
       StopLog();
       return true;
     case ID_HELP_FINDER:
-      WinHelpA(Hwnd(), "vftpc.hlp", HELP_FINDER, 0);
+      help_.HelpTopics(Hwnd(), HELP_FINDER, 0);
       return true;
+    case ID_WHATS_THIS: {
+      enum PaneHelp : DWORD { kLeftPaneHelp = 990, kConnectedPaneHelp = 991, kCommandHelp = 992, kBlankPaneHelp = 993 };
+      const std::vector<HelpEntry> table = {
+          {fileSplitter_.PaneWindow(0, 0), kLeftPaneHelp},
+          {fileSplitter_.PaneWindow(0, 1), EngineConnected(engine) ? kConnectedPaneHelp : kBlankPaneHelp},
+          {commandSplitter_.Hwnd(), kCommandHelp},
+          {nullptr, 0}};
+      help_.WhatsThisMode(Hwnd(), table);
+      return true;
+    }
     case ID_FILE_SAVE:
     case ID_FILE_SAVE_AS:
     case ID_NEXT_PANE:
     case ID_PREV_PANE:
     case ID_CONTEXT_HELP:
-    case ID_WHATS_THIS:
     case ID_INDICATOR_DATE:
     case ID_INDICATOR_TIME:
     case ID_INDICATOR_TRANSFER:
