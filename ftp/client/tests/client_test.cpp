@@ -209,5 +209,33 @@ TEST_F(ClientTest, TypedCommandsShowAndAreRecordedAsAScript) {
   frame.WaitUntilGone();
 }
 
+TEST_F(ClientTest, TheViewModesChangeThePanes) {
+  server.Home().Write("pub/x.txt", "x");
+  desktop.Start("vFtpC.exe", "/W " + Address(""));
+  const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
+  testing::WaitFor([&] { return Lists(frame.Child({.id = IDC_SITE_CONTENTS}), "pub"); }, "the site pane to list");
+  const auto shows = [&](int id) { return !frame.FindAll({.id = id}).empty(); };
+
+  frame.Command(ID_VIEW_SITE_ONLY);
+  testing::WaitFor([&] { return shows(IDC_SITE_TREE) && shows(IDC_SITE_CONTENTS) && !shows(IDC_LOCAL_LIST); },
+                   "the site's tree and contents");
+  const auto tree = frame.Child({.id = IDC_SITE_TREE});
+  EXPECT_EQ(tree.Items().at(0), "127.0.0.1");
+
+  frame.Command(ID_VIEW_SITE_TO_SITE);
+  testing::WaitFor([&] { return !shows(IDC_SITE_TREE) && !shows(IDC_SITE_CONTENTS) && !shows(IDC_LOCAL_LIST); },
+                   "two blank panes");
+
+  frame.Command(ID_VIEW_LOCAL_AND_SITE);
+  testing::WaitFor([&] { return shows(IDC_LOCAL_LIST); }, "the local pane");
+  frame.Command(ID_GO_TO);
+  const auto go = Desktop::WaitForDialog("Go To Folder");
+  EXPECT_FALSE(go.Item(IDOK).Enabled());
+  go.Item(IDCANCEL).Click();
+  go.WaitUntilGone();
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
 }  // namespace
 }  // namespace ftp
