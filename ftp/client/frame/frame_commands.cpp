@@ -328,10 +328,12 @@ bool CMainFrame::OnCommand(UINT id) {
       help_.WhatsThisMode(Hwnd(), table);
       return true;
     }
-    case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS:
     case ID_NEXT_PANE:
     case ID_PREV_PANE:
+      MoveToPane(id == ID_NEXT_PANE ? 1 : -1);
+      return true;
+    case ID_FILE_SAVE:
+    case ID_FILE_SAVE_AS:
     case ID_CONTEXT_HELP:
     case ID_INDICATOR_DATE:
     case ID_INDICATOR_TIME:
@@ -456,6 +458,19 @@ bool CMainFrame::OnUpdateCommand(CommandUi& ui) {
     }
   }
   return FrameWindow::OnUpdateCommand(ui);
+}
+
+// F6 and Shift+F6 go round the visible panes: left, right, then the command window.
+void CMainFrame::MoveToPane(int step) {
+  std::vector<View*> panes;
+  for (View* view :
+       {fileSplitter_.PaneView(0, 0), fileSplitter_.PaneView(0, 1), static_cast<View*>(document_.GetCommandView())})
+    if (view && IsWindowVisible(view->Hwnd())) panes.push_back(view);
+  if (panes.empty()) return;
+  const auto current = std::find(panes.begin(), panes.end(), ActiveView());
+  const int at = current == panes.end() ? 0 : static_cast<int>(current - panes.begin());
+  const int count = static_cast<int>(panes.size());
+  SetFocus(panes[((at + step) % count + count) % count]->Hwnd());
 }
 
 void CMainFrame::GoToFolder() {

@@ -87,6 +87,7 @@ class CMainFrame : public FrameWindow {
   void ComputeClockPanes();
   void OnClockTick();
   void GoToFolder();
+  void MoveToPane(int step);
   void ChooseStyle(int pane, PaneType style);
   void SortPane(int pane, ArrangeType key);
 

@@ -2,7 +2,9 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
+#include "base/com/ptr.h"
 #include "base/text.h"
 #include "ftp/common/settings.h"
 #include "ftp/common/socks_settings.h"
@@ -233,6 +235,34 @@ TEST_F(ClientTest, TheViewModesChangeThePanes) {
   EXPECT_FALSE(go.Item(IDOK).Enabled());
   go.Item(IDCANCEL).Click();
   go.WaitUntilGone();
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+TEST_F(ClientTest, AShortcutStartsTheClientWithTheQuotedSiteName) {
+  const com::Apartment apartment;
+  LoopbackSite(server.Port(), "My Site").Save();
+  desktop.Start("vFtpC.exe", "\"My Site\"");
+  const auto frame = Desktop::WaitForWindow({.text = "My Site - Vantorel FTP Client"});
+  testing::WaitFor([&] { return frame.Child({.id = IDC_SITE_CONTENTS}).Visible(); }, "the site pane");
+  testing::WaitFor(
+      [&] {
+        frame.Command(ID_CREATE_SHORTCUT);
+        return Desktop::MessageBoxText().has_value();
+      },
+      "the shortcut's message");
+  EXPECT_EQ(Desktop::AnswerMessageBox(), "A shortcut to 'My Site' was placed on the desktop.");
+  char folder[MAX_PATH] = "";
+  ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, folder, CSIDL_DESKTOPDIRECTORY, FALSE));
+  const std::string file = std::string{folder} + "\\My Site.lnk";
+  com::Ptr<IShellLinkA> link;
+  ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.PutVoid()), S_OK);
+  ASSERT_EQ(com::Query<IPersistFile>(link.Get())->Load(std::wstring(file.begin(), file.end()).c_str(), STGM_READ),
+            S_OK);
+  char arguments[MAX_PATH] = "";
+  link->GetArguments(arguments, MAX_PATH);
+  EXPECT_STREQ(arguments, "\"My Site\"");
+  DeleteFileA(file.c_str());
   frame.Close();
   frame.WaitUntilGone();
 }
