@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <functional>
+
 #include "base/com/ptr.h"
 #include "base/text.h"
 #include "ftp/common/settings.h"
@@ -28,6 +30,27 @@ bool Lists(const testing::Window& list, const std::string& name) {
   for (const std::string& row : list.Items())
     if (row.substr(0, row.find('\t')) == name) return true;
   return false;
+}
+
+// Commands wait while the engine is busy; the tool bar shows when it is free and connected.
+void WaitUntilConnectedAndIdle(const testing::Window& frame) {
+  constexpr unsigned kGetButtonState = 0x0412;  // TB_GETSTATE
+  constexpr int64_t kButtonEnabled = 0x04;      // TBSTATE_ENABLED
+  const auto bar = frame.Child({.id = ID_VIEW_TOOLBAR});
+  testing::WaitFor([&] { return (bar.Send(kGetButtonState, ID_DISCONNECT) & kButtonEnabled) != 0; },
+                   "the engine to be connected and free");
+}
+
+// For a command that changes nothing when repeated: a busy engine may have let one go by.
+void CommandUntil(const testing::Window& frame, int command, const std::function<bool()>& done,
+                  const std::string& what) {
+  testing::WaitFor(
+      [&] {
+        if (done()) return true;
+        frame.Command(command);
+        return false;
+      },
+      what);
 }
 
 class ClientTest : public ::testing::Test {
@@ -149,6 +172,7 @@ TEST_F(ClientTest, NewFolderRenameAndDeleteChangeTheServerAndThePane) {
   const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
   const auto site = frame.Child({.id = IDC_SITE_CONTENTS});
   testing::WaitFor([&] { return Lists(site, "keep.txt"); }, "the site pane to list");
+  WaitUntilConnectedAndIdle(frame);
   frame.Activate();
   const auto area = site.ClientArea();
   Desktop::Click(site.ToScreen({area.width - 5, area.height - 5}));
@@ -182,8 +206,8 @@ TEST_F(ClientTest, TypedCommandsShowAndAreRecordedAsAScript) {
   server.Home().Write("x.txt", "x");
   desktop.Start("vFtpC.exe", "/W " + Address(""));
   const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
-  // Commands wait while the engine is busy.
   testing::WaitFor([&] { return Lists(frame.Child({.id = IDC_SITE_CONTENTS}), "x.txt"); }, "the site pane to list");
+  WaitUntilConnectedAndIdle(frame);
   frame.Command(ID_VIEW_COMMAND_WINDOW);
   frame.Command(ID_START_RECORDING);
   const auto output = frame.Child({.id = IDC_COMMAND_OUTPUT});
@@ -216,25 +240,26 @@ TEST_F(ClientTest, TheViewModesChangeThePanes) {
   desktop.Start("vFtpC.exe", "/W " + Address(""));
   const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
   testing::WaitFor([&] { return Lists(frame.Child({.id = IDC_SITE_CONTENTS}), "pub"); }, "the site pane to list");
+  WaitUntilConnectedAndIdle(frame);
   const auto shows = [&](int id) { return !frame.FindAll({.id = id}).empty(); };
-
-  frame.Command(ID_VIEW_SITE_ONLY);
-  testing::WaitFor([&] { return shows(IDC_SITE_TREE) && shows(IDC_SITE_CONTENTS) && !shows(IDC_LOCAL_LIST); },
-                   "the site's tree and contents");
-  const auto tree = frame.Child({.id = IDC_SITE_TREE});
-  EXPECT_EQ(tree.Items().at(0), "127.0.0.1");
-
-  frame.Command(ID_VIEW_SITE_TO_SITE);
-  testing::WaitFor([&] { return !shows(IDC_SITE_TREE) && !shows(IDC_SITE_CONTENTS) && !shows(IDC_LOCAL_LIST); },
-                   "two blank panes");
-
-  frame.Command(ID_VIEW_LOCAL_AND_SITE);
-  testing::WaitFor([&] { return shows(IDC_LOCAL_LIST); }, "the local pane");
   frame.Command(ID_GO_TO);
   const auto go = Desktop::WaitForDialog("Go To Folder");
   EXPECT_FALSE(go.Item(IDOK).Enabled());
   go.Item(IDCANCEL).Click();
   go.WaitUntilGone();
+
+  CommandUntil(
+      frame, ID_VIEW_SITE_ONLY,
+      [&] { return shows(IDC_SITE_TREE) && shows(IDC_SITE_CONTENTS) && !shows(IDC_LOCAL_LIST); },
+      "the site's tree and contents");
+  const auto tree = frame.Child({.id = IDC_SITE_TREE});
+  EXPECT_EQ(tree.Items().at(0), "127.0.0.1");
+
+  CommandUntil(
+      frame, ID_VIEW_SITE_TO_SITE,
+      [&] { return !shows(IDC_SITE_TREE) && !shows(IDC_SITE_CONTENTS) && !shows(IDC_LOCAL_LIST); }, "two blank panes");
+  CommandUntil(
+      frame, ID_VIEW_LOCAL_AND_SITE, [&] { return shows(IDC_LOCAL_LIST); }, "the local pane");
   frame.Close();
   frame.WaitUntilGone();
 }
