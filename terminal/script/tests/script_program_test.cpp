@@ -140,6 +140,26 @@ TEST_F(ScriptTest, AsksInABoxAndTellsACancel) {
   EXPECT_EQ(UserFolder().Read("r.txt"), "ann||164");
 }
 
+TEST_F(ScriptTest, RunsABasicScriptFromTheCommandLine) {
+  UserFolder().Write("t.nbs",
+                     "Option Explicit\r\n"
+                     "Function Greeting(who As String) As String\r\n"
+                     "  Greeting = \"Hello, \" & UCase$(who)\r\n"
+                     "End Function\r\n"
+                     "Sub Main\r\n"
+                     "  Dim i As Integer, text As String\r\n"
+                     "  For i = 1 To 3\r\n"
+                     "    text = text & i\r\n"
+                     "  Next\r\n"
+                     "  MsgBox Greeting(Command$) & \" \" & text\r\n"
+                     "End Sub\r\n");
+  [[maybe_unused]] const TerminalProgram terminal = Start("/NBS t.nbs world");
+  // Until the program offers its Application object to the engine, it says so first; the script runs all the same.
+  std::string text = Desktop::AnswerMessageBox();
+  if (text == "The BASIC engine cannot reach the program's Application object.") text = Desktop::AnswerMessageBox();
+  EXPECT_EQ(text, "Hello, WORLD 123");
+}
+
 TEST_F(ScriptTest, LoopsOverFilesAndCopiesLineByLine) {
   UserFolder().Write("one.dat", "1");
   UserFolder().Write("two.dat", "2");

@@ -84,7 +84,7 @@ class Runner {
 
   Flow ExecuteGuarded(const Statement& statement) {
     line_ = statement.line;
-    if (!host_.Yield()) Throw(kErrorAborted, "The script was stopped");
+    if (!host_.MayGoOn()) Throw(kErrorAborted, "The script was stopped");
     if (!Current().resumeNext) return Execute(statement);
     try {
       return Execute(statement);
@@ -190,7 +190,7 @@ class Runner {
       if (flow == Flow::ExitDo) return Flow::Normal;
       if (flow != Flow::Normal) return flow;
       if (!holds()) return Flow::Normal;
-      if (!host_.Yield()) Throw(kErrorAborted, "The script was stopped");
+      if (!host_.MayGoOn()) Throw(kErrorAborted, "The script was stopped");
     }
   }
 
@@ -596,8 +596,8 @@ std::optional<Value> Runner::BuiltIn(std::string name, std::vector<Value>& argum
   }
   if (name == "MSGBOX") {
     need(1);
-    return static_cast<int64_t>(
-        host_.MessageBox(ToText(arguments[0]), Text(arguments, 2), static_cast<int>(IntegerArgument(arguments, 1, 0))));
+    return static_cast<int64_t>(host_.ShowMessage(ToText(arguments[0]), Text(arguments, 2),
+                                                  static_cast<int>(IntegerArgument(arguments, 1, 0))));
   }
   if (name == "SENDKEYS") {
     need(1);

@@ -26,8 +26,8 @@ class Host {
                                       Access access, std::string& error) = 0;
   virtual std::optional<int64_t> Constant(std::string_view name) = 0;
   // False when the script must end.
-  virtual bool Yield() = 0;
-  virtual int MessageBox(const std::string& text, const std::string& title, int style) = 0;
+  virtual bool MayGoOn() = 0;
+  virtual int ShowMessage(const std::string& text, const std::string& title, int style) = 0;
   virtual void SendKeys(const std::string& keys) = 0;
 };
 

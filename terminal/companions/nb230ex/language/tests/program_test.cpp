@@ -33,8 +33,8 @@ class TestHost : public Host {
     if (name == "VCALLOWKEYSTROKES") return 4;
     return std::nullopt;
   }
-  bool Yield() override { return ++yields < yieldLimit; }
-  int MessageBox(const std::string& text, const std::string&, int) override {
+  bool MayGoOn() override { return ++yields < yieldLimit; }
+  int ShowMessage(const std::string& text, const std::string&, int) override {
     calls.push_back("MsgBox " + text);
     return 1;
   }
