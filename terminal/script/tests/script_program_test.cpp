@@ -151,13 +151,13 @@ TEST_F(ScriptTest, RunsABasicScriptFromTheCommandLine) {
                      "  For i = 1 To 3\r\n"
                      "    text = text & i\r\n"
                      "  Next\r\n"
-                     "  MsgBox Greeting(Command$) & \" \" & text\r\n"
+                     "  MsgBox Greeting(Command$) & \" \" & text & \" \" & vcErrNotInFTPServerMode & vcTrue\r\n"
                      "End Sub\r\n");
   [[maybe_unused]] const TerminalProgram terminal = Start("/NBS t.nbs world");
   // Until the program offers its Application object to the engine, it says so first; the script runs all the same.
   std::string text = Desktop::AnswerMessageBox();
   if (text == "The BASIC engine cannot reach the program's Application object.") text = Desktop::AnswerMessageBox();
-  EXPECT_EQ(text, "Hello, WORLD 123");
+  EXPECT_EQ(text, "Hello, WORLD 123 10094-1");
 }
 
 TEST_F(ScriptTest, LoopsOverFilesAndCopiesLineByLine) {
