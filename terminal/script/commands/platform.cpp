@@ -23,6 +23,7 @@
 #include "terminal/script/eventtrace/event_trace.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
+#include "terminal/script/recorder/recorder.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/messages.h"
 #include "terminal/shell/services/product_folders.h"
@@ -256,6 +257,7 @@ void InstallCommandLanguage() {
 
   InstallEventTrace();
   InstallCommandWindow();
+  InstallRecorder();
   InstallControlFlow();
   InstallHostCommands();
   InstallFileCommands();

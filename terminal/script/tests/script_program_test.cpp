@@ -160,6 +160,28 @@ TEST_F(ScriptTest, RunsABasicScriptFromTheCommandLine) {
   EXPECT_EQ(text, "Hello, WORLD 123 10094-1");
 }
 
+TEST_F(ScriptTest, RecordsATypedLoginWithoutItsPassword) {
+  const TelnetServer server{TelnetServer::Login::Required};
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::StartRecordingScript);
+  terminal.RunCommandLine("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()));
+  terminal.WaitForText("login:");
+  terminal.Type(std::string{testing::kPeerUser} + "\n");
+  terminal.WaitForText("Password:");
+  terminal.Type(std::string{testing::kPeerPassword} + "\n");
+  terminal.WaitForText("\r\n$");
+  terminal.Run(CommandId::StopRecordingScript);
+  const Window dialog = Desktop::WaitForDialog("Save Recording");
+  dialog.Child({.className = "Edit"}).SetText("login.nbs");
+  dialog.Command(testing::kIdOk);
+  dialog.WaitUntilGone();
+  const std::string script = UserFolder().Read("login.nbs").value_or("");
+  EXPECT_TRUE(Contains(script, ".WaitForString \"login: \"")) << script;
+  EXPECT_TRUE(Contains(script, ".Transmit \"" + std::string{testing::kPeerUser} + "\" & CR")) << script;
+  EXPECT_TRUE(Contains(script, ".Transmit Password, vcDecodePassword")) << script;
+  EXPECT_FALSE(Contains(script, "\"" + std::string{testing::kPeerPassword} + "\"")) << script;
+}
+
 TEST_F(ScriptTest, LoopsOverFilesAndCopiesLineByLine) {
   UserFolder().Write("one.dat", "1");
   UserFolder().Write("two.dat", "2");
