@@ -111,8 +111,13 @@ void RecordCommand(int id) {
   }
 }
 
+// Passwords are never written into a script in the clear; the password statements of a login take care of them.
+bool IsSecret(SettingId id) {
+  return id == SettingId::ConnectionPassword || id == SettingId::ProfilePassword || id == SettingId::FtpPassword;
+}
+
 void RecordSetting(SettingId id) {
-  if (IsSuppressed()) return;
+  if (IsSuppressed() || IsSecret(id)) return;
   const std::string property = ScriptUp().PropertyName(id);
   if (property.empty()) return;
   const std::string value = GetSettingString(id);

@@ -86,6 +86,8 @@ TEST_F(ScriptTest, SendsAndReceivesWithZmodem) {
 
 TEST_F(ScriptTest, TheHostRunsNothingUnlessItIsAllowedTo) {
   auto [terminal, host] = StartWithHost();
+  // ENABLE passes the gate, but does nothing for a host that has not given the profile's password.
+  host.Send("\x1BP2001{AENABLE YCL-HOST\x1B\\");
   host.Send("\x1BP2001{AOPEN evil.txt AS 1 OUTPUT\rCLOSE 1\x1B\\");
   host.Send("\x1BP2001{Aenable\rSHELL cmd.exe /c echo x > evil2.txt\x1B\\");
   host.Send("\x1BP2000;1;7{Sub Main\rEnd Sub\x1B\\");
