@@ -44,11 +44,7 @@ struct CurrentFile {
 } currentFile;
 
 std::string ToHost(std::string_view local) { return Engine().translation.TranslateLocalToHost(local); }
-std::string ToLocal(std::string_view host) {
-  std::string local{host};
-  for (char& c : local) c = static_cast<char>(Engine().translation.TranslateHostToLocalChar(static_cast<uint8_t>(c)));
-  return local;
-}
+std::string ToLocal(std::string_view host) { return HostToLocal(host); }
 
 void ShowError(Error error, const std::string& argument) {
   ShowMessage(static_cast<UINT>(error), kError, {ToLocal(argument)});
@@ -210,6 +206,12 @@ void AnswerHostCommand(std::string_view text, HostCommandKind kind, bool fedLoca
 }
 
 }  // namespace
+
+std::string HostToLocal(std::string_view host) {
+  std::string local{host};
+  for (char& c : local) c = static_cast<char>(Engine().translation.TranslateHostToLocalChar(static_cast<uint8_t>(c)));
+  return local;
+}
 
 bool PumpWhileBusy(bool block) {
   YclState& ycl = Ycl();
