@@ -111,6 +111,7 @@ TEST_P(Security, AnUntrustedClientSeesOnlySecureExtensionsAndPermittedProperties
   master_.Send(
       XCB_CHANGE_PROPERTY, 0,
       master_.Body().U32(master_.Root()).U32(resources).U32(XCB_ATOM_STRING).U8(8).Zeros(3).U32(3).Text("a:b"));
+  ASSERT_TRUE(master_.RoundTrip());  // the other connection is read only then
   const auto getProperty = [&](uint32_t property, uint8_t remove = 0) {
     return client.Ask(XCB_GET_PROPERTY, remove, client.Body().U32(client.Root()).U32(property).U32(0).U32(0).U32(10));
   };
@@ -129,6 +130,7 @@ TEST_P(Security, AnUntrustedClientSeesOnlySecureExtensionsAndPermittedProperties
                    .Zeros(3)
                    .U32(1)
                    .Text("c"));
+  ASSERT_TRUE(master_.RoundTrip());
   EXPECT_EQ(getProperty(XCB_ATOM_CUT_BUFFER0).ErrorCode(), XCB_ATOM);
 
   // It may make a window on the root and watch the root's properties, but not draw there.
