@@ -1,0 +1,123 @@
+// GLX on a raw socket: the queries, a context on a window, rendering and reading pixels back.
+#include "xserver/ext/tests/extension_client.h"
+
+namespace testing {
+namespace {
+
+enum Op : uint8_t {
+  kRender = 1,
+  kCreateContext = 3,
+  kMakeCurrent = 5,
+  kQueryVersion = 7,
+  kGetVisualConfigs = 14,
+  kVendorPrivate = 16,
+  kVendorPrivateWithReply = 17,
+  kQueryExtensionsString = 18,
+  kQueryServerString = 19,
+  kFinish = 108,
+  kReadPixels = 111,
+};
+enum GlxError : int { kBadContext = 0, kBadContextTag = 4, kBadRenderRequest = 6, kUnsupportedPrivate = 8 };
+enum RenderOp : uint16_t { kCallLists = 2, kClear = 127, kClearColor = 130 };
+
+constexpr uint32_t kColorBufferBit = 0x4000;
+constexpr uint32_t kRgba = 0x1908;
+constexpr uint32_t kUnsignedByte = 0x1401;
+constexpr uint32_t kUnsignedInt = 0x1405;
+
+class Glx : public ExtensionTest {
+ protected:
+  // A mapped window of the root visual, with a context current on it.
+  uint32_t Current(uint32_t& window) {
+    window = client_.CreateWindow(client_.Root(), 20, 20, 0);
+    client_.Send(XCB_MAP_WINDOW, 0, client_.Body().U32(window));
+    const uint32_t visual = client_.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, client_.Body().U32(window)).U32(8);
+    const uint32_t context = client_.NewId();
+    EXPECT_EQ(
+        client_.CheckMinor(kCreateContext, client_.Body().U32(context).U32(visual).U32(0).U32(0).U32(0)).ErrorCode(),
+        0);
+    const XPacket made = client_.AskMinor(kMakeCurrent, client_.Body().U32(window).U32(context).U32(0));
+    EXPECT_TRUE(made.IsReply()) << made.ErrorCode();
+    return made.U32(8);
+  }
+
+  XPacket Render(uint32_t tag, const base::ByteWriter& commands) {
+    return client_.CheckMinor(kRender, client_.Body().U32(tag).Bytes(commands.View()));
+  }
+
+  ExtensionClient client_ = Connect("GLX");
+};
+
+INSTANTIATE_TEST_SUITE_P(, Glx, kBothByteOrders);
+
+TEST_P(Glx, AnswersItsQueries) {
+  EXPECT_EQ(client_.AskMinor(kQueryVersion, client_.Body().U32(1).U32(2)).U32(8), 1);
+  const XPacket extensions = client_.AskMinor(kQueryServerString, client_.Body().U32(0).U32(3));
+  EXPECT_EQ(std::tuple(extensions.U32(12), extensions.U32(4)), std::tuple(41, 11));
+  EXPECT_EQ(client_.AskMinor(kQueryServerString, client_.Body().U32(0).U32(2)).Text(32, 3), "1.0");
+  EXPECT_EQ(client_.AskMinor(kQueryServerString, client_.Body().U32(0).U32(9)).ErrorValue(), 9);
+  EXPECT_EQ(client_.AskMinor(kQueryServerString, client_.Body().U32(1).U32(2)).ErrorCode(), XCB_VALUE);
+  const XPacket counted = client_.AskMinor(kQueryExtensionsString, client_.Body().U32(0));
+  EXPECT_EQ(std::tuple(counted.U32(12), counted.U32(4)), std::tuple(42, 11));
+
+  const XPacket configs = client_.AskMinor(kGetVisualConfigs, client_.Body().U32(0));
+  ASSERT_GE(configs.U32(8), 1);
+  EXPECT_EQ(std::tuple(configs.U32(12), configs.U32(4)), std::tuple(32, 32 * configs.U32(8)));
+  EXPECT_EQ(std::tuple(configs.U32(32 + 4), configs.U32(32 + 8)), std::tuple(4, 1));  // TrueColor, RGBA
+
+  EXPECT_EQ(client_.CheckMinor(kVendorPrivate, client_.Body().U32(0)).ErrorCode(), 0);
+  EXPECT_EQ(client_.AskMinor(kVendorPrivateWithReply, client_.Body().U32(0)).ErrorCode(),
+            client_.Error(kUnsupportedPrivate));
+  for (const uint8_t op : {0, 21, 200})
+    EXPECT_EQ(client_.CheckMinor(op, client_.Body().U32(0)).ErrorCode(), XCB_REQUEST);
+  const XPacket untagged = Render(0, client_.Body());
+  EXPECT_EQ(std::tuple(untagged.ErrorCode(), untagged.ErrorValue()), std::tuple(client_.Error(kBadContextTag), 0));
+  EXPECT_EQ(client_.CheckMinor(kCreateContext, client_.Body().U32(0x1234).U32(0).U32(0).U32(0).U32(0)).ErrorCode(),
+            client_.Error(kBadContext));
+}
+
+TEST_P(Glx, ClearsToRedAndReadsItBack) {
+  uint32_t window = 0;
+  const uint32_t tag = Current(window);
+  EXPECT_EQ(tag, 1);
+  base::ByteWriter commands = client_.Body();
+  commands.U16(20).U16(kClearColor).F32(1).F32(0).F32(0).F32(1);
+  commands.U16(8).U16(kClear).U32(kColorBufferBit);
+  EXPECT_EQ(Render(tag, commands).ErrorCode(), 0);
+
+  const XPacket pixels = client_.AskMinor(
+      kReadPixels,
+      client_.Body().U32(tag).U32(0).U32(0).U32(1).U32(1).U32(kRgba).U32(kUnsignedByte).U8(0).U8(0).U16(0));
+  ASSERT_TRUE(pixels.IsReply()) << pixels.ErrorCode();
+  EXPECT_EQ(pixels.U32(4), 1);
+  EXPECT_EQ(pixels.bytes.substr(32, 4), std::string("\xFF\x00\x00\xFF", 4));
+
+  // Finishing shows the picture in the window.
+  EXPECT_TRUE(client_.AskMinor(kFinish, client_.Body().U32(tag)).IsReply());
+  const XPacket image = client_.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                    client_.Body().U32(window).I16(5).I16(5).U16(1).U16(1).U32(0xFFFFFFFF));
+  const XPacket shown{image.bytes, base::ByteOrder::Little};  // images keep the server's order
+  EXPECT_EQ(shown.U32(32) & 0xFFFFFF, 0xFF0000);
+}
+
+TEST_P(Glx, RefusesCommandsThatClaimMoreThanTheyHold) {
+  uint32_t window = 0;
+  const uint32_t tag = Current(window);
+  // A million list names in 16 bytes.
+  base::ByteWriter lists = client_.Body();
+  lists.U16(16).U16(kCallLists).U32(1'000'000).U32(kUnsignedInt).U32(1);
+  EXPECT_EQ(Render(tag, lists).ErrorCode(), client_.Error(kBadRenderRequest));
+  base::ByteWriter shortColor = client_.Body();
+  shortColor.U16(8).U16(kClearColor).F32(1);
+  EXPECT_EQ(Render(tag, shortColor).ErrorCode(), client_.Error(kBadRenderRequest));
+  base::ByteWriter overlong = client_.Body();
+  overlong.U16(64).U16(kClear).U32(kColorBufferBit);
+  EXPECT_EQ(Render(tag, overlong).ErrorCode(), client_.Error(kBadRenderRequest));
+  base::ByteWriter unknown = client_.Body();
+  unknown.U16(4).U16(4000);
+  EXPECT_EQ(Render(tag, unknown).ErrorCode(), client_.Error(kBadRenderRequest));
+  EXPECT_TRUE(client_.RoundTrip());
+}
+
+}  // namespace
+}  // namespace testing
