@@ -1,4 +1,6 @@
 // GLX on a raw socket: the queries, a context on a window, rendering and reading pixels back.
+#include <xcb/glx.h>
+
 #include "xserver/ext/tests/extension_client.h"
 
 namespace testing {
@@ -117,6 +119,54 @@ TEST_P(Glx, RefusesCommandsThatClaimMoreThanTheyHold) {
   unknown.U16(4).U16(4000);
   EXPECT_EQ(Render(tag, unknown).ErrorCode(), client_.Error(kBadRenderRequest));
   EXPECT_TRUE(client_.RoundTrip());
+}
+
+TEST_P(Glx, MakeCurrentChecksItsArgumentsAndPassesTagsOn) {
+  uint32_t window = 0;
+  const uint32_t tag = Current(window);
+  const uint32_t visual = client_.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, client_.Body().U32(window)).U32(8);
+  const uint32_t second = client_.NewId();
+  client_.SendMinor(kCreateContext, client_.Body().U32(second).U32(visual).U32(0).U32(0).U32(0));
+  EXPECT_EQ(client_.AskMinor(kMakeCurrent, client_.Body().U32(window).U32(0).U32(0)).ErrorCode(), XCB_MATCH);
+  EXPECT_EQ(client_.AskMinor(kMakeCurrent, client_.Body().U32(0).U32(second).U32(0)).ErrorCode(), XCB_MATCH);
+  EXPECT_EQ(client_.AskMinor(kMakeCurrent, client_.Body().U32(window).U32(second).U32(9)).ErrorCode(),
+            client_.Error(kBadContextTag));
+  const uint32_t pixmap = client_.NewId();
+  client_.Send(XCB_CREATE_PIXMAP, 24, client_.Body().U32(pixmap).U32(window).U16(4).U16(4));
+  EXPECT_EQ(client_.AskMinor(kMakeCurrent, client_.Body().U32(pixmap).U32(second).U32(0)).ErrorCode(),
+            client_.Error(2));  // a plain pixmap is no GLX drawable
+  // The second context takes the first one's tag over.
+  EXPECT_EQ(client_.AskMinor(kMakeCurrent, client_.Body().U32(window).U32(second).U32(tag)).U32(8), tag);
+  EXPECT_EQ(client_.AskMinor(kMakeCurrent, client_.Body().U32(0).U32(0).U32(tag)).U32(8), 0);
+  const XPacket released = Render(tag, client_.Body());
+  EXPECT_EQ(std::tuple(released.ErrorCode(), released.ErrorValue()), std::tuple(client_.Error(kBadContextTag), tag));
+}
+
+// The same through libxcb's GLX library, as real clients go.
+TEST(GlxClients, ClearsToRedThroughXcb) {
+  const XServer server{{.numbers = {{Setting::ScreenWindowMode, 1}}}};
+  const XClient client = server.Connect();
+  const xcb_window_t window = client.CreateWindow(client.Root(), {0, 0, 16, 16});
+  xcb_map_window(client, window);
+  const auto version = client.Reply(xcb_glx_query_version_reply, xcb_glx_query_version(client, 1, 2));
+  EXPECT_EQ(version->major_version, 1);
+  const xcb_glx_context_t context = client.NewId();
+  client.Check(xcb_glx_create_context_checked(client, context, client.Screen().root_visual, 0, 0, false));
+  const auto current = client.Reply(xcb_glx_make_current_reply, xcb_glx_make_current(client, window, context, 0));
+  EXPECT_EQ(current->context_tag, 1);
+
+  base::ByteWriter commands;
+  commands.U16(20).U16(kClearColor).F32(1).F32(0).F32(0).F32(1).U16(8).U16(kClear).U32(kColorBufferBit);
+  const std::string bytes(base::AsText(commands.View()));
+  client.Check(xcb_glx_render_checked(client, current->context_tag, static_cast<uint32_t>(bytes.size()),
+                                      reinterpret_cast<const uint8_t*>(bytes.data())));
+  const auto pixels =
+      client.Reply(xcb_glx_read_pixels_reply,
+                   xcb_glx_read_pixels(client, current->context_tag, 0, 0, 1, 1, kRgba, kUnsignedByte, false, false));
+  ASSERT_EQ(xcb_glx_read_pixels_data_length(pixels.get()), 4);
+  const uint8_t* rgba = xcb_glx_read_pixels_data(pixels.get());
+  EXPECT_EQ(std::tuple(rgba[0], rgba[1], rgba[2]), std::tuple(0xFF, 0, 0));
+  client.Check(xcb_glx_destroy_context_checked(client, context));
 }
 
 }  // namespace
