@@ -20,12 +20,12 @@
 #include "xserver/ext/glx/gl_surface.h"
 #include "xserver/ext/glx/gl_thread.h"
 #include "xserver/ext/glx/glx_protocol.h"
+#include "xserver/ext/glx/render_commands.h"
 
 namespace xserver {
 namespace glx {
 namespace {
 
-constexpr size_t kRenderHeaderBytes = 4;
 constexpr size_t kLargeHeaderBytes = 8;
 constexpr size_t kLongestCommand = size_t{kMaxBigRequestLength} * kUnitSize;
 constexpr uint32_t kVisualClassTrueColor = 4;
@@ -376,19 +376,6 @@ constexpr RequestEntry kXRequests[] = {Handle<ProcCreateContext>(),
 
 // The GL-thread requests.
 
-Status RunCommand(const GlCommand& command, std::span<uint8_t> fields, bool swapped) {
-  const size_t fixed = command.FixedBytes();
-  if (fields.size() < fixed) return BadLength;
-  if (swapped) SwapFixedFields(command, fields);
-  if (command.variableBytes) {
-    const int64_t variable = command.variableBytes(fields.first(fixed), swapped);
-    if (variable < 0 || static_cast<uint64_t>(variable) > fields.size() - fixed) return Status(1);
-    if (swapped && command.swapVariable) command.swapVariable(fields);
-  }
-  command.run(fields);
-  return Success;
-}
-
 template <class T>
 T Field(std::span<const uint8_t> bytes, size_t offset, bool swapped) {
   T value;
@@ -396,20 +383,13 @@ T Field(std::span<const uint8_t> bytes, size_t offset, bool swapped) {
   return swapped ? Swapped(value) : value;
 }
 
+void Execute(const GlCommandLayout& command, std::span<const uint8_t> fields) {
+  ExecuteGlCommand(command.opcode, fields);
+}
+
 Status RenderCommands(ClientRec& client, std::span<uint8_t> commands) {
-  while (!commands.empty()) {
-    if (commands.size() < kRenderHeaderBytes) return Error(client, kBadRenderRequest, 0);
-    const auto length = Field<uint16_t>(commands, 0, client.swapped);
-    const auto opcode = Field<uint16_t>(commands, 2, client.swapped);
-    if (length < kRenderHeaderBytes || length % kUnitSize != 0 || length > commands.size())
-      return Error(client, kBadRenderRequest, 0);
-    const GlCommand* command = FindGlCommand(opcode);
-    if (!command) return Error(client, kBadRenderRequest, 0);
-    if (RunCommand(*command, commands.subspan(kRenderHeaderBytes, length - kRenderHeaderBytes), client.swapped) !=
-        Success)
-      return Error(client, kBadRenderRequest, 0);
-    commands = commands.subspan(length);
-  }
+  if (WalkRenderCommands(commands, client.swapped, &Execute) != RenderResult::Done)
+    return Error(client, kBadRenderRequest, 0);
   return Success;
 }
 
@@ -447,10 +427,11 @@ Status RenderLarge(ClientRec& client, Context& context, std::span<uint8_t> body)
   const auto length = Field<uint32_t>(whole, 0, client.swapped);
   const auto opcode = Field<uint32_t>(whole, 4, client.swapped);
   if (length < kLargeHeaderBytes || length > whole.size()) return Error(client, kBadLargeRequest, 0);
-  const GlCommand* command = opcode <= UINT16_MAX ? FindGlCommand(static_cast<uint16_t>(opcode)) : nullptr;
-  if (!command) return Error(client, kBadRenderRequest, 0);
+  const GlCommandLayout* command = opcode <= UINT16_MAX ? FindGlCommand(static_cast<uint16_t>(opcode)) : nullptr;
   const std::span<uint8_t> commandFields = std::span(whole).subspan(kLargeHeaderBytes, length - kLargeHeaderBytes);
-  return RunCommand(*command, commandFields, client.swapped) == Success ? Success : Error(client, kBadRenderRequest, 0);
+  if (!command || !PrepareCommand(*command, commandFields, client.swapped)) return Error(client, kBadRenderRequest, 0);
+  Execute(*command, commandFields);
+  return Success;
 }
 
 size_t PixelComponents(GLenum format) {
