@@ -11,7 +11,9 @@ enum Op : uint8_t {
   kCreateContext = 3,
   kMakeCurrent = 5,
   kQueryVersion = 7,
+  kCreateGLXPixmap = 13,
   kGetVisualConfigs = 14,
+  kDestroyGLXPixmap = 15,
   kVendorPrivate = 16,
   kVendorPrivateWithReply = 17,
   kQueryExtensionsString = 18,
@@ -140,6 +142,34 @@ TEST_P(Glx, MakeCurrentChecksItsArgumentsAndPassesTagsOn) {
   EXPECT_EQ(client_.AskMinor(kMakeCurrent, client_.Body().U32(0).U32(0).U32(tag)).U32(8), 0);
   const XPacket released = Render(tag, client_.Body());
   EXPECT_EQ(std::tuple(released.ErrorCode(), released.ErrorValue()), std::tuple(client_.Error(kBadContextTag), tag));
+}
+
+TEST_P(Glx, DrawsIntoAGlxPixmapAndCopiesItToTheXPixmap) {
+  const uint32_t visual = client_.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, client_.Body().U32(client_.Root())).U32(8);
+  const uint32_t pixmap = client_.NewId();
+  client_.Send(XCB_CREATE_PIXMAP, 24, client_.Body().U32(pixmap).U32(client_.Root()).U16(8).U16(8));
+  const auto createGlxPixmap = [&](uint32_t drawable, uint32_t id) {
+    return client_.CheckMinor(kCreateGLXPixmap, client_.Body().U32(0).U32(visual).U32(drawable).U32(id)).ErrorCode();
+  };
+  EXPECT_EQ(createGlxPixmap(client_.Root(), client_.NewId()), XCB_PIXMAP);
+  EXPECT_EQ(createGlxPixmap(pixmap, 0x1234), XCB_ID_CHOICE);
+  const uint32_t glxPixmap = client_.NewId();
+  ASSERT_EQ(createGlxPixmap(pixmap, glxPixmap), 0);
+
+  const uint32_t context = client_.NewId();
+  client_.SendMinor(kCreateContext, client_.Body().U32(context).U32(visual).U32(0).U32(0).U32(0));
+  const uint32_t tag = client_.AskMinor(kMakeCurrent, client_.Body().U32(glxPixmap).U32(context).U32(0)).U32(8);
+  ASSERT_NE(tag, 0);
+  base::ByteWriter commands = client_.Body();
+  commands.U16(20).U16(kClearColor).F32(0).F32(1).F32(0).F32(1).U16(8).U16(kClear).U32(kColorBufferBit);
+  EXPECT_EQ(Render(tag, commands).ErrorCode(), 0);
+  EXPECT_TRUE(client_.AskMinor(kFinish, client_.Body().U32(tag)).IsReply());
+  const XPacket image = client_.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                    client_.Body().U32(pixmap).I16(3).I16(3).U16(1).U16(1).U32(0xFFFFFFFF));
+  const XPacket shown{image.bytes, base::ByteOrder::Little};
+  EXPECT_EQ(shown.U32(32) & 0xFFFFFF, 0x00FF00);
+  EXPECT_EQ(client_.CheckMinor(kDestroyGLXPixmap, client_.Body().U32(glxPixmap)).ErrorCode(), 0);
+  EXPECT_EQ(client_.CheckMinor(kDestroyGLXPixmap, client_.Body().U32(glxPixmap)).ErrorCode(), XCB_PIXMAP);
 }
 
 // The same through libxcb's GLX library, as real clients go.
