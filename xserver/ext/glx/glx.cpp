@@ -501,6 +501,78 @@ Status ReadPixels(ClientRec& client, std::span<const uint8_t> body) {
   return SendReply(client, WordsReply{}, image);
 }
 
+// The values that GL writes for a parameter; a name missing here has one.
+uint32_t ParameterCount(GLenum name) {
+  switch (name) {
+    case GL_MODELVIEW_MATRIX:
+    case GL_PROJECTION_MATRIX:
+    case GL_TEXTURE_MATRIX:
+      return 16;
+    case GL_COLOR_CLEAR_VALUE:
+    case GL_COLOR_WRITEMASK:
+    case GL_CURRENT_COLOR:
+    case GL_CURRENT_RASTER_COLOR:
+    case GL_CURRENT_RASTER_POSITION:
+    case GL_CURRENT_RASTER_TEXTURE_COORDS:
+    case GL_CURRENT_TEXTURE_COORDS:
+    case GL_FOG_COLOR:
+    case GL_LIGHT_MODEL_AMBIENT:
+    case GL_MAP2_GRID_DOMAIN:
+    case GL_SCISSOR_BOX:
+    case GL_VIEWPORT:
+    case GL_ACCUM_CLEAR_VALUE:
+      return 4;
+    case GL_CURRENT_NORMAL:
+      return 3;
+    case GL_DEPTH_RANGE:
+    case GL_LINE_WIDTH_RANGE:
+    case GL_MAP1_GRID_DOMAIN:
+    case GL_MAP2_GRID_SEGMENTS:
+    case GL_MAX_VIEWPORT_DIMS:
+    case GL_POINT_SIZE_RANGE:
+    case GL_POLYGON_MODE:
+      return 2;
+    default:
+      return 1;
+  }
+}
+
+// One value travels in the reply itself, more behind it.
+// GL writes as many values as it has compressed texture formats for this name.
+constexpr GLenum kCompressedTextureFormats = 0x86A3;
+constexpr GLenum kNumCompressedTextureFormats = 0x86A2;
+
+template <class T>
+Status GetValues(ClientRec& client, std::span<const uint8_t> body, void (*get)(GLenum, T*)) {
+  constexpr size_t kRoomForAnyName = 64;  // more than any other name of the GL makes it write
+  if (body.size() < 4) return BadLength;
+  const auto name = Field<GLenum>(body, 0, false);
+  uint32_t count = ParameterCount(name);
+  if (name == kCompressedTextureFormats) {
+    GLint formats = 0;
+    glGetIntegerv(kNumCompressedTextureFormats, &formats);
+    count = static_cast<uint32_t>(std::max(formats, 0));
+  }
+  std::vector<T> values(std::max<size_t>(count, kRoomForAnyName));
+  get(name, values.data());
+  CountedReply reply{.count = count};
+  if (count == 1) {
+    std::array<uint8_t, 16> fixed{};
+    std::memcpy(fixed.data(), &values[0], sizeof(T));
+    if (client.swapped) std::reverse(fixed.begin(), fixed.begin() + sizeof(T));
+    std::memcpy(reply.unused2.data(), fixed.data(), fixed.size());
+    return SendReply(client, reply);
+  }
+  std::vector<uint8_t> data(count * sizeof(T));
+  std::memcpy(data.data(), values.data(), data.size());
+  if (client.swapped) {
+    for (size_t i = 0; i < data.size(); i += sizeof(T)) std::reverse(data.begin() + i, data.begin() + i + sizeof(T));
+  }
+  BeginReply(client, reply, data.size());
+  WriteReplyBytes(client, data);
+  return Success;
+}
+
 Status SingleOperation(ClientRec& client, Context& context, uint8_t op, std::span<const uint8_t> body) {
   switch (static_cast<SingleOp>(op)) {
     case SingleOp::Finish:
@@ -516,6 +588,17 @@ Status SingleOperation(ClientRec& client, Context& context, uint8_t op, std::spa
       return SendReply(client, WordsReply{.first = glGetError()});
     case SingleOp::ReadPixels:
       return ReadPixels(client, body);
+    case SingleOp::GetBooleanv:
+      return GetValues<GLboolean>(client, body, &glGetBooleanv);
+    case SingleOp::GetDoublev:
+      return GetValues<GLdouble>(client, body, &glGetDoublev);
+    case SingleOp::GetFloatv:
+      return GetValues<GLfloat>(client, body, &glGetFloatv);
+    case SingleOp::GetIntegerv:
+      return GetValues<GLint>(client, body, &glGetIntegerv);
+    case SingleOp::IsEnabled:
+      if (body.size() < 4) return BadLength;
+      return SendReply(client, WordsReply{.first = glIsEnabled(Field<GLenum>(body, 0, false))});
     case SingleOp::GetString: {
       if (body.size() < 4) return BadLength;
       const auto* text = reinterpret_cast<const char*>(glGetString(Field<GLenum>(body, 0, false)));

@@ -196,6 +196,14 @@ TEST(GlxClients, ClearsToRedThroughXcb) {
   ASSERT_EQ(xcb_glx_read_pixels_data_length(pixels.get()), 4);
   const uint8_t* rgba = xcb_glx_read_pixels_data(pixels.get());
   EXPECT_EQ(std::tuple(rgba[0], rgba[1], rgba[2]), std::tuple(0xFF, 0, 0));
+  const auto viewport = client.Reply(xcb_glx_get_integerv_reply,
+                                     xcb_glx_get_integerv(client, current->context_tag, 0x0BA2));  // GL_VIEWPORT
+  ASSERT_EQ(xcb_glx_get_integerv_data_length(viewport.get()), 4);
+  EXPECT_EQ(xcb_glx_get_integerv_data(viewport.get())[2], 16);  // the window's width
+  const auto one = client.Reply(xcb_glx_get_integerv_reply,
+                                xcb_glx_get_integerv(client, current->context_tag, 0x0D33));  // GL_MAX_TEXTURE_SIZE
+  EXPECT_EQ(one->n, 1);
+  EXPECT_GE(one->datum, 64);
   client.Check(xcb_glx_destroy_context_checked(client, context));
 }
 
