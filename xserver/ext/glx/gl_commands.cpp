@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <tuple>
 
@@ -36,6 +37,8 @@ void RunCallLists(std::span<const uint8_t> fields) {
   glCallLists(n, type, fields.data() + offset);
 }
 
+constexpr size_t kOpcodeLimit = 256;
+
 struct Executor {
   uint16_t opcode;
   void (*run)(std::span<const uint8_t> fields);
@@ -51,8 +54,12 @@ constexpr Executor kExecutors[] = {
 }  // namespace
 
 void ExecuteGlCommand(uint16_t opcode, std::span<const uint8_t> fields) {
-  const auto row = std::ranges::find(kExecutors, opcode, &Executor::opcode);
-  if (row != std::end(kExecutors)) row->run(fields);
+  static const auto kByOpcode = [] {
+    std::array<void (*)(std::span<const uint8_t>), kOpcodeLimit> runs{};
+    for (const Executor& row : kExecutors) runs[row.opcode] = row.run;
+    return runs;
+  }();
+  if (opcode < kOpcodeLimit && kByOpcode[opcode]) kByOpcode[opcode](fields);
 }
 
 }  // namespace xserver::glx

@@ -27,6 +27,7 @@ using GLclampd = double;
 using namespace gl_types;
 
 constexpr size_t kHeaderBytes = 4;
+constexpr size_t kOpcodeLimit = 256;  // the commands that the server carries out are numbered below it
 
 // The list-name types of CallLists.
 enum ListType : uint32_t {
@@ -103,9 +104,14 @@ constexpr GlCommandLayout kCommands[] = {
 
 size_t GlCommandLayout::FixedBytes() const { return std::accumulate(fieldSizes.begin(), fieldSizes.end(), size_t{0}); }
 
+// Every command is looked up, so the rows are found by opcode in one step.
 const GlCommandLayout* FindGlCommand(uint16_t opcode) {
-  const auto row = std::ranges::find(kCommands, opcode, &GlCommandLayout::opcode);
-  return row == std::end(kCommands) ? nullptr : &*row;
+  static const auto kByOpcode = [] {
+    std::array<const GlCommandLayout*, kOpcodeLimit> rows{};
+    for (const GlCommandLayout& row : kCommands) rows[row.opcode] = &row;
+    return rows;
+  }();
+  return opcode < kOpcodeLimit ? kByOpcode[opcode] : nullptr;
 }
 
 bool PrepareCommand(const GlCommandLayout& command, std::span<uint8_t> fields, bool swapped) {
