@@ -740,11 +740,16 @@ Status SwapGlxRequest(ClientRec& client) {
 }
 
 // One config for each visual that OpenGL can draw into, as a DIB offers it.
+// A DIB has one buffer, and shows it only at a swap, a flush or a finish: so it serves as the back
+// buffer of a double-buffered config too. As with pixel formats of windows, the first half of the
+// configs is single-buffered and the rest double-buffered.
 void BuildVisualConfigs() {
   PIXELFORMATDESCRIPTOR format{};
   if (!DescribeDibPixelFormat(format)) return;
   const bool rgba = format.iPixelType == PFD_TYPE_RGBA;
+  const size_t count = TheScreen().visuals.size();
   for (const VisualRec& visual : TheScreen().visuals) {
+    const bool doubleBuffered = state.configs.size() > (count - 1) / 2;
     std::array<uint32_t, kVisualConfigProperties> config{};
     const std::array<uint32_t, kVisualConfigProperties> values{
         visual.id,
@@ -758,7 +763,7 @@ void BuildVisualConfigs() {
         rgba ? format.cAccumGreenBits : 0u,
         rgba ? format.cAccumBlueBits : 0u,
         rgba ? format.cAccumAlphaBits : 0u,
-        0,  // a bitmap has one buffer
+        doubleBuffered,
         (format.dwFlags & PFD_STEREO) ? 2u : 0u,
         static_cast<uint32_t>(format.cColorBits + (rgba ? format.cAlphaBits : 0)),
         format.cDepthBits,
