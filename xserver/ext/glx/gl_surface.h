@@ -15,7 +15,7 @@ class GlSurface {
   virtual HDC Dc() const = 0;
   virtual int Width() const = 0;
   virtual int Height() const = 0;
-  // The rows top first, 32 bits a pixel in the server's image order; empty where the window shows them itself.
+  // The rows top first, 32 bits a pixel with the three colour bytes in the order that GL wrote them.
   virtual std::span<const uint8_t> Pixels() const = 0;
 };
 

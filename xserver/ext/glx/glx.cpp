@@ -73,7 +73,7 @@ struct State {
   ResourceType<ClientGl> threadType;
   std::vector<std::array<uint32_t, kVisualConfigProperties>> configs;
   uint32_t minorVersion = 0;
-  bool redFirst = false;  // the GL writes a DIB's pixels as R, G, B rather than as GDI keeps them
+  bool redFirst = false;  // the GL writes a DIB's pixels as R, G, B rather than as B, G, R
 };
 
 State state;
@@ -163,7 +163,9 @@ void Present(Context& context) {
   const GlSurface& surface = *context.surface;
   std::span<const uint8_t> pixels = surface.Pixels();
   std::vector<uint8_t> reordered;
-  if (state.redFirst) {
+  const VisualRec* visual = drawable->screen->FindVisual(drawable->screen->rootVisual);
+  const bool visualRedFirst = visual && visual->redMask == 0xFF;  // the low byte of a pixel comes first
+  if (state.redFirst != visualRedFirst) {
     reordered.assign(pixels.begin(), pixels.end());
     for (size_t i = 0; i + 3 < reordered.size(); i += 4) std::swap(reordered[i], reordered[i + 2]);
     pixels = reordered;

@@ -22,7 +22,7 @@ enum Op : uint8_t {
   kReadPixels = 111,
 };
 enum GlxError : int { kBadContext = 0, kBadContextTag = 4, kBadRenderRequest = 6, kUnsupportedPrivate = 8 };
-enum RenderOp : uint16_t { kCallLists = 2, kClear = 127, kClearColor = 130 };
+enum RenderOp : uint16_t { kCallLists = 2, kColor3fv = 8, kRectfv = 46, kClear = 127, kClearColor = 130 };
 
 constexpr uint32_t kColorBufferBit = 0x4000;
 constexpr uint32_t kRgba = 0x1908;
@@ -43,6 +43,12 @@ class Glx : public ExtensionTest {
     const XPacket made = client_.AskMinor(kMakeCurrent, client_.Body().U32(window).U32(context).U32(0));
     EXPECT_TRUE(made.IsReply()) << made.ErrorCode();
     return made.U32(8);
+  }
+
+  // The pixel of a colour in the default colormap, as the screen's visual lays it out.
+  uint32_t PixelOf(uint16_t red, uint16_t green, uint16_t blue) {
+    const uint32_t colormap = client_.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, client_.Body().U32(client_.Root())).U32(28);
+    return client_.Ask(XCB_ALLOC_COLOR, 0, client_.Body().U32(colormap).U16(red).U16(green).U16(blue).U16(0)).U32(16);
   }
 
   XPacket Render(uint32_t tag, const base::ByteWriter& commands) {
@@ -96,12 +102,21 @@ TEST_P(Glx, ClearsToRedAndReadsItBack) {
   EXPECT_EQ(pixels.U32(4), 1);
   EXPECT_EQ(pixels.bytes.substr(32, 4), std::string("\xFF\x00\x00\xFF", 4));
 
-  // Finishing shows the picture in the window.
+  // Finishing shows the picture in the window, the right way up: green below, red above.
+  base::ByteWriter rectangle = client_.Body();
+  rectangle.U16(16).U16(kColor3fv).F32(0).F32(1).F32(0).U16(20).U16(kRectfv).F32(-1).F32(-1).F32(1).F32(0);
+  EXPECT_EQ(Render(tag, rectangle).ErrorCode(), 0);
   EXPECT_TRUE(client_.AskMinor(kFinish, client_.Body().U32(tag)).IsReply());
-  const XPacket image = client_.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                                    client_.Body().U32(window).I16(5).I16(5).U16(1).U16(1).U32(0xFFFFFFFF));
-  const XPacket shown{image.bytes, base::ByteOrder::Little};  // images keep the server's order
-  EXPECT_EQ(shown.U32(32) & 0xFFFFFF, 0xFF0000);
+  const auto pixelAt = [&](int16_t x, int16_t y) {
+    const XPacket image = client_.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                      client_.Body().U32(window).I16(x).I16(y).U16(1).U16(1).U32(0xFFFFFFFF));
+    const XPacket shown{image.bytes, base::ByteOrder::Little};  // images keep the server's order
+    return shown.U32(32) & 0xFFFFFF;
+  };
+  EXPECT_EQ(pixelAt(0, 0), PixelOf(0xFFFF, 0, 0));
+  EXPECT_EQ(pixelAt(19, 2), PixelOf(0xFFFF, 0, 0));
+  EXPECT_EQ(pixelAt(0, 19), PixelOf(0, 0xFFFF, 0));
+  EXPECT_EQ(pixelAt(19, 12), PixelOf(0, 0xFFFF, 0));
 }
 
 TEST_P(Glx, RefusesCommandsThatClaimMoreThanTheyHold) {
@@ -167,7 +182,7 @@ TEST_P(Glx, DrawsIntoAGlxPixmapAndCopiesItToTheXPixmap) {
   const XPacket image = client_.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
                                     client_.Body().U32(pixmap).I16(3).I16(3).U16(1).U16(1).U32(0xFFFFFFFF));
   const XPacket shown{image.bytes, base::ByteOrder::Little};
-  EXPECT_EQ(shown.U32(32) & 0xFFFFFF, 0x00FF00);
+  EXPECT_EQ(shown.U32(32) & 0xFFFFFF, PixelOf(0, 0xFFFF, 0));
   EXPECT_EQ(client_.CheckMinor(kDestroyGLXPixmap, client_.Body().U32(glxPixmap)).ErrorCode(), 0);
   EXPECT_EQ(client_.CheckMinor(kDestroyGLXPixmap, client_.Body().U32(glxPixmap)).ErrorCode(), XCB_PIXMAP);
 }
