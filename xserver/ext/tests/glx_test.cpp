@@ -9,6 +9,7 @@ namespace {
 enum Op : uint8_t {
   kRender = 1,
   kCreateContext = 3,
+  kDestroyContext = 4,
   kMakeCurrent = 5,
   kQueryVersion = 7,
   kCreateGLXPixmap = 13,
@@ -185,6 +186,27 @@ TEST_P(Glx, DrawsIntoAGlxPixmapAndCopiesItToTheXPixmap) {
   EXPECT_EQ(shown.U32(32) & 0xFFFFFF, PixelOf(0, 0xFFFF, 0));
   EXPECT_EQ(client_.CheckMinor(kDestroyGLXPixmap, client_.Body().U32(glxPixmap)).ErrorCode(), 0);
   EXPECT_EQ(client_.CheckMinor(kDestroyGLXPixmap, client_.Body().U32(glxPixmap)).ErrorCode(), XCB_PIXMAP);
+}
+
+// A client that goes while its context is current takes its GL thread and contexts with it.
+TEST_P(Glx, AClientThatGoesFreesItsContexts) {
+  for (int round = 0; round < 3; ++round) {
+    ExtensionClient other = Connect("GLX");
+    const uint32_t window = other.CreateWindow(other.Root(), 8, 8, 0);
+    const uint32_t visual = other.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, other.Body().U32(window)).U32(8);
+    const uint32_t context = other.NewId();
+    other.SendMinor(kCreateContext, other.Body().U32(context).U32(visual).U32(0).U32(0).U32(0));
+    const uint32_t tag = other.AskMinor(kMakeCurrent, other.Body().U32(window).U32(context).U32(0)).U32(8);
+    ASSERT_EQ(tag, 1);
+    EXPECT_TRUE(other.AskMinor(kFinish, other.Body().U32(tag)).IsReply());
+    if (round == 0) {
+      // Destroyed while current, it is gone for its tag's requests, and freed at the release.
+      other.SendMinor(kDestroyContext, other.Body().U32(context));
+      EXPECT_EQ(other.AskMinor(kFinish, other.Body().U32(tag)).ErrorCode(), other.Error(kBadContextTag));
+      EXPECT_EQ(other.AskMinor(kMakeCurrent, other.Body().U32(0).U32(0).U32(tag)).U32(8), 0);
+    }
+  }
+  EXPECT_TRUE(client_.RoundTrip());
 }
 
 // The same through libxcb's GLX library, as real clients go.
