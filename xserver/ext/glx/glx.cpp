@@ -545,7 +545,7 @@ constexpr GLenum kCompressedTextureFormats = 0x86A3;
 constexpr GLenum kNumCompressedTextureFormats = 0x86A2;
 
 template <class T>
-Status GetValues(ClientRec& client, std::span<const uint8_t> body, void (*get)(GLenum, T*)) {
+Status GetValues(ClientRec& client, std::span<const uint8_t> body, void(APIENTRY* get)(GLenum, T*)) {
   constexpr size_t kRoomForAnyName = 64;  // more than any other name of the GL makes it write
   if (body.size() < 4) return BadLength;
   const auto name = Field<GLenum>(body, 0, false);
