@@ -35,6 +35,8 @@ struct GlxPixmap {
   VisualID visual;
 };
 
+struct ClientGl;
+
 struct Context {
   XID id = kNone;
   ClientRec* owner = nullptr;
@@ -46,8 +48,9 @@ struct Context {
   bool finished = false;
   GLenum renderMode = GL_RENDER;
   HGLRC wgl = nullptr;
-  XID drawable = kNone;  // a window, looked up again when it is drawn to
-  PixmapRef pixmap;      // or the X pixmap of a GLX pixmap
+  ClientGl* boundBy = nullptr;  // the client whose GL thread made the wgl context; any client may bind it
+  XID drawable = kNone;         // a window, looked up again when it is drawn to
+  PixmapRef pixmap;             // or the X pixmap of a GLX pixmap
   std::unique_ptr<GlSurface> surface;
   // A large command being put together.
   std::vector<uint8_t> large;
@@ -107,8 +110,7 @@ void DeleteWgl(ClientGl& gl, Context& context) {
 
 // A context current on a GL thread can be deleted only there.
 void FreeContext(Context& context) {
-  ClientGl* gl = clientGlKey.Find(*context.owner);
-  if (gl) {
+  if (ClientGl* gl = context.boundBy) {
     if (context.wgl && gl->thread)
       gl->thread->Run([&] {
         DeleteWgl(*gl, context);
@@ -140,7 +142,11 @@ bool StartThread(ClientRec& client, ClientGl& gl) {
   if (gl.thread) return true;
   gl.thread = std::make_unique<GlThread>();
   gl.thread->SetFinalJob([&gl] {
-    for (Context* context : gl.withWgl) DeleteWgl(gl, *context);
+    for (Context* context : gl.withWgl) {
+      DeleteWgl(gl, *context);
+      context->boundBy = nullptr;
+      context->current = false;
+    }
   });
   return AddResource(FakeClientID(client.index), state.threadType, &gl);
 }
@@ -291,6 +297,7 @@ Status Bind(ClientGl& gl, Context& context) {
       context.wgl = wglCreateContext(context.surface->Dc());
       if (!context.wgl) return Status(1);
       gl.withWgl.push_back(&context);
+      context.boundBy = &gl;
       const Context* share = LookupIDByType(context.shareList, state.contextType);
       if (share && share->wgl) wglShareLists(share->wgl, context.wgl);
     }

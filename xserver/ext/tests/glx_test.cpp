@@ -209,6 +209,28 @@ TEST_P(Glx, AClientThatGoesFreesItsContexts) {
   EXPECT_TRUE(client_.RoundTrip());
 }
 
+// A context belongs to its creator, but another client may bind it; either may go first.
+TEST_P(Glx, AContextBoundByAnotherClientOutlivesNeitherClient) {
+  for (const bool creatorFirst : {true, false}) {
+    std::optional<ExtensionClient> creator{Connect("GLX")};
+    std::optional<ExtensionClient> binder{Connect("GLX")};
+    const uint32_t visual = creator->Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, creator->Body().U32(creator->Root())).U32(8);
+    const uint32_t context = creator->NewId();
+    creator->CheckMinor(kCreateContext, creator->Body().U32(context).U32(visual).U32(0).U32(0).U32(0));
+    const uint32_t window = binder->CreateWindow(binder->Root(), 8, 8, 0);
+    const uint32_t tag = binder->AskMinor(kMakeCurrent, binder->Body().U32(window).U32(context).U32(0)).U32(8);
+    ASSERT_EQ(tag, 1);
+    if (creatorFirst) {
+      creator.reset();
+      EXPECT_TRUE(client_.RoundTrip());
+      EXPECT_EQ(binder->CheckMinor(kRender, binder->Body().U32(tag)).ErrorCode(), binder->Error(kBadContextTag));
+    }
+    binder.reset();
+    creator.reset();
+    EXPECT_TRUE(client_.RoundTrip());
+  }
+}
+
 // The same through libxcb's GLX library, as real clients go.
 TEST(GlxClients, ClearsToRedThroughXcb) {
   const XServer server{{.numbers = {{Setting::ScreenWindowMode, 1}}}};
