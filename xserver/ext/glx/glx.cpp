@@ -21,6 +21,7 @@
 #include "xserver/ext/glx/gl_thread.h"
 #include "xserver/ext/glx/glx_protocol.h"
 #include "xserver/ext/glx/render_commands.h"
+#include "xserver/fonts/record/font.h"
 
 namespace xserver {
 namespace glx {
@@ -52,6 +53,7 @@ struct Context {
   XID drawable = kNone;         // a window, looked up again when it is drawn to
   PixmapRef pixmap;             // or the X pixmap of a GLX pixmap
   std::unique_ptr<GlSurface> surface;
+  HGDIOBJ savedFont = nullptr;  // what UseXFont replaced in the surface's DC
   // A large command being put together.
   std::vector<uint8_t> large;
   uint16_t lastPiece = 0;
@@ -120,6 +122,7 @@ void FreeContext(Context& context) {
     std::ranges::replace(gl->tags, &context, nullptr);
   }
   if (context.wgl) wglDeleteContext(context.wgl);
+  if (context.savedFont && context.surface) SelectObject(context.surface->Dc(), context.savedFont);
   delete &context;
 }
 
@@ -640,6 +643,19 @@ bool PresentsAfter(uint8_t op) {
          op == static_cast<uint8_t>(GlxOpcode::WaitGL) || op == static_cast<uint8_t>(GlxOpcode::SwapBuffers);
 }
 
+// The font's glyphs become display lists, drawn by the Windows font that draws the X font.
+Status UseXFont(ClientRec& client, Context& context, std::span<const uint8_t> body) {
+  if (body.size() < 16) return BadLength;
+  const XID id = Field<XID>(body, 0, false);
+  const FontRec* font = LookupIDByType(id, kFontResource);
+  if (!font || !font->winFont || !context.surface) return client.Fail(BadFont, id);
+  const HDC dc = context.surface->Dc();
+  const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(font->winFont));
+  if (!context.savedFont) context.savedFont = previous;
+  wglUseFontBitmapsA(dc, Field<DWORD>(body, 4, false), Field<DWORD>(body, 8, false), Field<DWORD>(body, 12, false));
+  return Success;
+}
+
 Status ProcDestroyContext(ClientRec& client, XID id) {
   if (!LookupIDByType(id, state.contextType)) return Error(client, kBadContext, id);
   FreeResourceByType(id, state.contextType);
@@ -690,7 +706,7 @@ Status ProcGlThreadRequest(ClientRec& client) {
         context->finished = true;
         return Success;
       case GlxOpcode::UseXFont:
-        return BadImplementation;
+        return UseXFont(client, *context, body);
       default:
         return SingleOperation(client, *context, op, body);
     }

@@ -10,6 +10,7 @@ enum Op : uint8_t {
   kRender = 1,
   kCreateContext = 3,
   kDestroyContext = 4,
+  kUseXFont = 12,
   kMakeCurrent = 5,
   kQueryVersion = 7,
   kCreateGLXPixmap = 13,
@@ -186,6 +187,20 @@ TEST_P(Glx, DrawsIntoAGlxPixmapAndCopiesItToTheXPixmap) {
   EXPECT_EQ(shown.U32(32) & 0xFFFFFF, PixelOf(0, 0xFFFF, 0));
   EXPECT_EQ(client_.CheckMinor(kDestroyGLXPixmap, client_.Body().U32(glxPixmap)).ErrorCode(), 0);
   EXPECT_EQ(client_.CheckMinor(kDestroyGLXPixmap, client_.Body().U32(glxPixmap)).ErrorCode(), XCB_PIXMAP);
+}
+
+// Only a font that a Windows font draws has glyphs that WGL can make display lists of.
+TEST_P(Glx, UsesOnlyFontsThatWindowsDraws) {
+  uint32_t window = 0;
+  const uint32_t tag = Current(window);
+  const auto useFont = [&](uint32_t font) {
+    return client_.CheckMinor(kUseXFont, client_.Body().U32(tag).U32(font).U32(32).U32(96).U32(1000)).ErrorCode();
+  };
+  EXPECT_EQ(useFont(0x1234), XCB_FONT);
+  const uint32_t font = client_.NewId();
+  client_.Send(XCB_OPEN_FONT, 0, client_.Body().U32(font).U16(5).U16(0).Text("fixed"));
+  EXPECT_EQ(useFont(font), XCB_FONT);  // a bitmap font of the server's own
+  EXPECT_TRUE(client_.RoundTrip());
 }
 
 // A client that goes while its context is current takes its GL thread and contexts with it.
