@@ -129,8 +129,8 @@ class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersis
   STDMETHODIMP HandsOffStorage() override { return S_OK; }
 
   // IViewObject2
-  STDMETHODIMP Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC, LPCRECTL, LPCRECTL, BOOL (*)(ULONG_PTR),
-                    ULONG_PTR) override {
+  STDMETHODIMP Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC, LPCRECTL, LPCRECTL,
+                    BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) override {
     return aspect == DVASPECT_CONTENT ? S_OK : DV_E_DVASPECT;
   }
   STDMETHODIMP GetColorSet(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, LOGPALETTE**) override { return S_FALSE; }
