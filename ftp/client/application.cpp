@@ -22,21 +22,23 @@ CVFtpCApp* theApp = nullptr;
 
 constexpr char kRegistryKey[] = "Vantorel\\FTP Vicinity\\";
 
+struct InstanceSearch {
+  std::string title;
+  bool found = false;
+};
+
+BOOL CALLBACK FindInstance(HWND window, LPARAM parameter) {
+  auto* search = win::FromParam<InstanceSearch>(parameter);
+  char text[512] = "";
+  GetWindowTextA(window, text, sizeof text);
+  if (std::string_view{text}.find(search->title) == std::string_view::npos) return TRUE;
+  search->found = true;
+  return FALSE;
+}
+
 bool AnotherInstanceRunning(const std::string& title) {
-  struct Search {
-    std::string title;
-    bool found = false;
-  } search{title};
-  EnumWindows(
-      [](HWND window, LPARAM parameter) CALLBACK -> BOOL {
-        auto* search = win::FromParam<Search>(parameter);
-        char text[512] = "";
-        GetWindowTextA(window, text, sizeof text);
-        if (std::string_view{text}.find(search->title) == std::string_view::npos) return TRUE;
-        search->found = true;
-        return FALSE;
-      },
-      win::ToParam(&search));
+  InstanceSearch search{title};
+  EnumWindows(FindInstance, win::ToParam(&search));
   return search.found;
 }
 

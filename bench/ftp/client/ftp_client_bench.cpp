@@ -13,10 +13,8 @@
 
 namespace {
 
-// Wine's list view takes half a minute for 10,000 bare rows, longer than the test driver waits for
-// the answer to one message; the time per row is what counts.
-constexpr int kManyFiles = 2'000;
-constexpr int kFewFiles = 200;
+constexpr int kManyFiles = 10'000;
+constexpr int kFewFiles = 1'000;
 constexpr int kColumns = 5;
 constexpr unsigned kWmNull = 0x0000;
 constexpr unsigned kWmCommand = 0x0111;
@@ -94,6 +92,10 @@ int main() {
     site.homeDirectory = std::string{"/"} + folder;
     site.Save();
   }
+  // The local pane, which Refresh lists too, shows an empty folder.
+  ftp::CFtpSettings settings;
+  settings.downloadDirectory = desktop.Folder().WindowsPath();
+  settings.Save();
   ftp::CClientViewSettings view;
   view.rightPaneType = ftp::PaneType::Details;
   view.saveType = ftp::SaveType::Never;

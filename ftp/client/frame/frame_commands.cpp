@@ -5,6 +5,7 @@
 #include "ftp/client/dialogs/path_utilities.h"
 #include "ftp/client/document.h"
 #include "ftp/client/frame/main_frame.h"
+#include "ftp/client/text/dialogue_text.h"
 #include "ftp/client/views/command_view.h"
 #include "ftp/client/views/content_view.h"
 #include "ftp/client/views/site_content_view.h"
@@ -493,6 +494,11 @@ void CMainFrame::GoToFolder() {
     }
   }
   if (dialog.RunModal(Hwnd()) != IDOK) return;
+  // A pasted line end would start a second command.
+  if (!IsSafeCommandName(dialog.path, false)) {
+    ShowMessage(Hwnd(), UiText(IDS_PATH_NOT_FOUND, {dialog.path}));
+    return;
+  }
   if (mode == ViewType::LocalAndSite && dialog.local) {
     com::Bstr line = com::MakeBstr("LCD " + dialog.path);
     com::Bstr error;

@@ -292,5 +292,18 @@ TEST_F(ClientTest, AShortcutStartsTheClientWithTheQuotedSiteName) {
   frame.WaitUntilGone();
 }
 
+TEST_F(ClientTest, ARefusedConnectionShowsTheEnginesErrorAndTheWindowStays) {
+  const int closed = testing::FreePort();
+  desktop.Start("vFtpC.exe", "/W ftp://" + std::string{testing::kPeerUser} + ":" + testing::kPeerPassword +
+                                 "@127.0.0.1:" + std::to_string(closed));
+  const std::string error = Desktop::AnswerMessageBox();
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(error.find(testing::kPeerPassword), std::string::npos);
+  const auto frame = Desktop::WaitForWindow({.text = "Vantorel FTP Client"});
+  EXPECT_TRUE(frame.Exists());
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
 }  // namespace
 }  // namespace ftp
