@@ -177,10 +177,12 @@ LexResult Tokenize(std::string_view source) {
     }
     if (c == '&' && i + 1 < source.size() && (source[i + 1] == 'H' || source[i + 1] == 'h')) {
       size_t end = i + 2;
-      int64_t value = 0;
-      while (end < source.size() && HexValue(source[end]) >= 0) value = value * 16 + HexValue(source[end++]);
+      // Too many digits wrap round rather than overflow.
+      uint64_t value = 0;
+      while (end < source.size() && HexValue(source[end]) >= 0)
+        value = value * 16 + static_cast<uint64_t>(HexValue(source[end++]));
       Token token{TokenKind::Number, std::string{source.substr(i, end - i)}};
-      token.number = static_cast<double>(value);
+      token.number = static_cast<double>(static_cast<int64_t>(value));
       token.integral = true;
       token.line = line;
       token.spaceBefore = space;

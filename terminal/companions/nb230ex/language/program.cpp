@@ -17,6 +17,8 @@ struct Program::Data {
 namespace {
 
 constexpr int kDeepestCalls = 200;
+// Routines, blocks and expressions together: the engine runs on the program's own thread and its stack.
+constexpr int kDeepestNesting = 600;
 
 std::string Upper(std::string_view text) {
   std::string upper{text};
@@ -73,8 +75,25 @@ class Runner {
 
   Frame& Current() { return *frames_.back(); }
 
+  class Nesting {
+   public:
+    explicit Nesting(Runner& runner) : runner_(runner) {
+      if (++runner_.nesting_ > kDeepestNesting) {
+        --runner_.nesting_;
+        runner_.Throw(kErrorOverflow, "The script nests too deeply");
+      }
+    }
+    ~Nesting() { --runner_.nesting_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+   private:
+    Runner& runner_;
+  };
+
   // Statements.
   Flow ExecuteBlock(const Block& block) {
+    const Nesting nesting{*this};
     for (const auto& statement : block) {
       const Flow flow = ExecuteGuarded(*statement);
       if (flow != Flow::Normal) return flow;
@@ -378,6 +397,7 @@ class Runner {
 
   // Expressions.
   Value Evaluate(const Expression& expression, bool asStatement = false) {
+    const Nesting nesting{*this};
     switch (expression.kind) {
       case Expression::Kind::Literal:
         return expression.value;
@@ -511,6 +531,7 @@ class Runner {
   std::vector<Frame*> frames_;
   Frame globals_;
   int line_ = 0;
+  int nesting_ = 0;
   ScriptError lastError_;
 };
 

@@ -155,6 +155,12 @@ TEST(Basic, ReportsErrorsWithTheirLinesAndResumesWhenAsked) {
   EXPECT_FALSE(Program::Compile("Sub Main\r\n  x = \"open\r\nEnd Sub\r\n", error));
   EXPECT_EQ(error.line, 2);
   EXPECT_FALSE(Program::Compile(std::string(5000, '(') + "1", error));
+  // Found by the fuzzer: a routine that calls itself with deep expressions, and a hexadecimal number too long for
+  // its type.
+  RunScript("Sub R(x)\r\n  R " + std::string(50, '-') + "x\r\nEnd Sub\r\nSub Main\r\n  R 1\r\nEnd Sub\r\n", &outcome);
+  ASSERT_TRUE(outcome.has_value());
+  EXPECT_EQ(outcome->number, kErrorOverflow);
+  EXPECT_TRUE(Program::Compile("Sub Main\r\n  x = &H" + std::string(40, 'F') + "\r\nEnd Sub\r\n", error));
 }
 
 TEST(Basic, StopsWhenTheHostSaysSo) {
