@@ -270,16 +270,19 @@ TEST_F(ClientTest, AShortcutStartsTheClientWithTheQuotedSiteName) {
   desktop.Start("vFtpC.exe", "\"My Site\"");
   const auto frame = Desktop::WaitForWindow({.text = "My Site - Vantorel FTP Client"});
   testing::WaitFor([&] { return frame.Child({.id = IDC_SITE_CONTENTS}).Visible(); }, "the site pane");
-  testing::WaitFor(
-      [&] {
-        frame.Command(ID_CREATE_SHORTCUT);
-        return Desktop::MessageBoxText().has_value();
-      },
-      "the shortcut's message");
-  EXPECT_EQ(Desktop::AnswerMessageBox(), "A shortcut to 'My Site' was placed on the desktop.");
   char folder[MAX_PATH] = "";
   ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, folder, CSIDL_DESKTOPDIRECTORY, FALSE));
   const std::string file = std::string{folder} + "\\My Site.lnk";
+  // The command is refused while the first listing is still under way. Each try gets time to be taken before
+  // the next, since a second one taken would make a second shortcut and a second message.
+  constexpr testing::Duration kTry{2000};
+  testing::WaitFor(
+      [&] {
+        if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) frame.Command(ID_CREATE_SHORTCUT);
+        return testing::Eventually([] { return Desktop::MessageBoxText().has_value(); }, kTry);
+      },
+      "the shortcut's message");
+  EXPECT_EQ(Desktop::AnswerMessageBox(), "A shortcut to 'My Site' was placed on the desktop.");
   com::Ptr<IShellLinkA> link;
   ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.PutVoid()), S_OK);
   ASSERT_EQ(com::Query<IPersistFile>(link.Get())->Load(std::wstring(file.begin(), file.end()).c_str(), STGM_READ),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 
 #include "terminal/resources/script_ids.h"
 #include "terminal/testing/terminal_test.h"
@@ -162,6 +163,24 @@ TEST_F(ScriptTest, RunsABasicScriptFromTheCommandLine) {
   EXPECT_EQ(text, "Hello, WORLD 123 10094-1");
 }
 
+// What a recorded script's literal ".Transmit" lines send, in order, with "& CR" as "\r".
+std::string TransmittedText(const std::string& script) {
+  constexpr std::string_view kTransmit = ".Transmit \"";
+  constexpr std::string_view kWithReturn = "\" & CR";
+  std::string sent;
+  std::istringstream lines{script};
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t start = line.find(kTransmit);
+    if (start == std::string::npos) continue;
+    const std::string_view rest = std::string_view{line}.substr(start + kTransmit.size());
+    const bool withReturn = rest.ends_with(kWithReturn);
+    sent += rest.substr(0, rest.find('"'));
+    if (withReturn) sent += '\r';
+  }
+  return sent;
+}
+
 TEST_F(ScriptTest, RecordsATypedLoginWithoutItsPassword) {
   const TelnetServer server{TelnetServer::Login::Required};
   const TerminalProgram terminal = Start();
@@ -179,7 +198,9 @@ TEST_F(ScriptTest, RecordsATypedLoginWithoutItsPassword) {
   dialog.WaitUntilGone();
   const std::string script = UserFolder().Read("login.nbs").value_or("");
   EXPECT_TRUE(Contains(script, ".WaitForString \"login: \"")) << script;
-  EXPECT_TRUE(Contains(script, ".Transmit \"" + std::string{testing::kPeerUser} + "\" & CR")) << script;
+  // The test reads the screen through the program's own commands, which the recorder takes down too, so a typed
+  // line may be recorded in pieces around them.
+  EXPECT_TRUE(Contains(TransmittedText(script), std::string{testing::kPeerUser} + "\r")) << script;
   EXPECT_TRUE(Contains(script, ".Transmit Password, vcDecodePassword")) << script;
   EXPECT_FALSE(Contains(script, "\"" + std::string{testing::kPeerPassword} + "\"")) << script;
 }
