@@ -244,6 +244,13 @@ TEST_F(AutomationTest, SettingsDocumentsAreSavedOpenedAndKnown) {
   EXPECT_EQ(client.Get("SpacesPerTab").Number(), 6);
   EXPECT_TRUE(client.Call("OpenSettings", {com::Variant(file.c_str()), com::Variant(6)}).Raised(kInvalidArgument));
   EXPECT_TRUE(client.Call("OpenSettings", {com::Variant(UserFolder().WindowsPath("none.ksw").c_str())}).Raised(10040));
+
+  const std::string trace = UserFolder().WindowsPath("trace.txt");
+  EXPECT_TRUE(client.Call("StartTrace", {com::Variant(trace.c_str()), LeftOut(), com::Variant(9)}).Raised(10047));
+  ASSERT_EQ(client.Call("StartTrace", {com::Variant(trace.c_str())}).result, S_OK);
+  EXPECT_TRUE(client.Call("StartTrace", {com::Variant(trace.c_str())}).Raised(10049));
+  EXPECT_EQ(client.Call("StopTrace").result, S_OK);
+  EXPECT_TRUE(UserFolder().Read("trace.txt").has_value());
 }
 
 TEST_F(AutomationTest, TheSupportReportGoesToTheClipboard) {
