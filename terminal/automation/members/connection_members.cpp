@@ -101,6 +101,23 @@ void ConnectionSetting(Call& call) {
   call.ReturnText(value);
 }
 
+void SuspendConnection(Call& call) {
+  if (TransferServerActive()) return call.Raise(AutomationError::VantorelBusy);
+  if (!IsConnected()) return call.Raise(AutomationError::NotConnected);
+  const vcom::PortHandle port = HostPort();
+  if (const Error closed = CloseConnection(); closed != Error::None) return call.Raise(ConnectionStatusToError(closed));
+  call.ReturnLong(static_cast<long>(port));
+}
+
+void ResumeConnection(Call& call) {
+  if (TransferServerActive()) return call.Raise(AutomationError::VantorelBusy);
+  if (IsConnected()) return call.Raise(AutomationError::AlreadyConnected);
+  const auto port = static_cast<vcom::PortHandle>(call.Long(0));
+  if (!vcom::IsPortKnown(port)) return call.Raise(AutomationError::InvalidArgument);
+  if (OpenConnection(port) != Error::None) return call.Raise(AutomationError::InvalidArgument);
+  if (!IsConnected()) call.Raise(AutomationError::ConnectionError);
+}
+
 // The session types of NewSession and the ids of the programs that they start.
 struct SessionType {
   int type;
@@ -139,6 +156,8 @@ constexpr MemberBinding kBindings[] = {
     {Member::CloseAllConnections, CloseAllConnections},
     {Member::ConnectionSetting, ConnectionSetting},
     {Member::NewSession, NewSession},
+    {Member::SuspendConnection, SuspendConnection},
+    {Member::ResumeConnection, ResumeConnection},
 };
 
 }  // namespace

@@ -223,6 +223,16 @@ TEST_F(AutomationTest, ConnectionsAreOpenedOnceAndEnded) {
   const AutomationClient client = AutomationClient::Running();
   EXPECT_EQ(client.Get("Connected").Number(), -1);
   EXPECT_TRUE(client.Call("Connect").Raised(10066));
+  // A suspended connection comes back on its port, which stays open meanwhile.
+  const Answer suspended = client.Call("SuspendConnection");
+  ASSERT_EQ(suspended.result, S_OK);
+  EXPECT_EQ(client.Get("Connected").Number(), 0);
+  EXPECT_TRUE(client.Call("ResumeConnection", {com::Variant(0)}).Raised(kInvalidArgument));
+  EXPECT_EQ(client.Call("ResumeConnection", {com::Variant(suspended.Number())}).result, S_OK);
+  EXPECT_EQ(client.Get("Connected").Number(), -1);
+  EXPECT_EQ(client.Put("ProcessDataComm", com::Variant(false)).result, S_OK);
+  host.Send("back\r\n");
+  EXPECT_EQ(client.Call("ReadLine", {com::Variant(10)}).Text(), "back");
   EXPECT_EQ(client.Call("Disconnect").result, S_OK);
   EXPECT_TRUE(host.WaitForClose());
   EXPECT_EQ(client.Get("Connected").Number(), 0);
