@@ -78,6 +78,14 @@ TEST_F(AutomationTest, RefusedWritesRaiseTheirNumbers) {
   EXPECT_EQ(client.Put("TerminalType", com::Variant(230)).result, S_OK);
   EXPECT_EQ(client.Get("TerminalType").Number(), 230);
   EXPECT_TRUE(client.Put("TerminalType", com::Variant(3)).Raised(kNotInList));
+
+  // Printing to a file takes the file's name and the switch together.
+  EXPECT_EQ(client.Put("PrintToFile", com::Variant("out.txt")).result, S_OK);
+  EXPECT_EQ(client.Get("PrintToFile").Text(), "out.txt");
+  EXPECT_EQ(client.Put("PrintToFile", com::Variant("")).result, S_OK);
+  EXPECT_EQ(client.Get("PrintToFile").Text(), "");
+  EXPECT_EQ(client.Put("Caption", com::Variant("Mine")).result, S_OK);
+  EXPECT_EQ(client.Get("Caption").Text(), "Mine");
 }
 
 TEST_F(AutomationTest, PropertiesDescribeThemselvesAndKeepSecrets) {
