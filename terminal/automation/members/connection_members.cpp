@@ -9,6 +9,7 @@
 #include "terminal/companions/vcomNGx/connection.h"
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connection/connect_commands.h"
+#include "terminal/connect/connection/connection_items.h"
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/shell/frame/new_session.h"
@@ -118,6 +119,23 @@ void ResumeConnection(Call& call) {
   if (!IsConnected()) call.Raise(AutomationError::ConnectionError);
 }
 
+void ReadConnectionSettings(Call& call) { call.ReturnText(vcom::FullSettingsText(CurrentConnection())); }
+
+void WriteConnectionSettings(Call& call) {
+  if (const Error error = vcom::ApplySettings(CurrentConnection(), call.NewText()); error != Error::None)
+    return call.Raise(ConnectionStatusToError(error));
+  ResetConnectionTimers();
+}
+
+void ReadConnectionType(Call& call) { call.ReturnText(CurrentConnection().Text(vcom::Property::Type)); }
+
+void WriteConnectionType(Call& call) {
+  if (IsConnected()) return call.Raise(AutomationError::ConnectionTypeReadOnly);
+  if (const Error error = vcom::SetConnectionType(CurrentConnection(), call.NewText()); error != Error::None)
+    return call.Raise(ConnectionStatusToError(error));
+  ResetConnectionTimers();
+}
+
 // The session types of NewSession and the ids of the programs that they start.
 struct SessionType {
   int type;
@@ -157,6 +175,8 @@ constexpr MemberBinding kBindings[] = {
     {Member::ConnectionSetting, ConnectionSetting},
     {Member::NewSession, NewSession},
     {Member::SuspendConnection, SuspendConnection},
+    {Member::ConnectionSettings, ReadConnectionSettings, WriteConnectionSettings},
+    {Member::ConnectionType, ReadConnectionType, WriteConnectionType},
     {Member::ResumeConnection, ResumeConnection},
 };
 

@@ -351,8 +351,8 @@ TEST_F(AutomationTest, TheTypeLibraryDescribesEveryMember) {
       {"FoundTextColumn", kNothingFound},     {"FoundTextRow", kNothingFound},
       {"SelectionEndColumn", kNoSelection},   {"SelectionEndRow", kNoSelection},
       {"SelectionStartColumn", kNoSelection}, {"SelectionStartRow", kNoSelection},
-      {"NBVersionString", kOperationFailed},  {"ConnectionSettings", kNotImplemented},
-      {"MouseColumn", kNotImplemented},       {"MouseRow", kNotImplemented}};
+      {"NBVersionString", kOperationFailed},  {"MouseColumn", kNotImplemented},
+      {"MouseRow", kNotImplemented}};
   for (const auto& [name, code] : expected) {
     EXPECT_EQ(failedReads[name], code) << name;
     failedReads.erase(name);
