@@ -1,5 +1,6 @@
 // Members that connect, disconnect and start further sessions.
 #include <algorithm>
+#include <span>
 
 #include "base/win/module.h"
 #include "terminal/automation/members/members.h"
@@ -7,6 +8,7 @@
 #include "terminal/automation/object/arguments.h"
 #include "terminal/common/app_state.h"
 #include "terminal/companions/vcomNGx/connection.h"
+#include "terminal/companions/vcomNGx/modem.h"
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connection/connect_commands.h"
 #include "terminal/connect/connection/connection_items.h"
@@ -136,6 +138,42 @@ void WriteConnectionType(Call& call) {
   ResetConnectionTimers();
 }
 
+// The speaker settings of Dial, as scripts give them.
+constexpr int kSpeakerModes[] = {1, 2, 3};
+constexpr int kSpeakerVolumes[] = {4, 5, 6};
+
+bool OneOf(std::span<const int> values, int value) { return std::ranges::find(values, value) != values.end(); }
+
+void Dial(Call& call) {
+  if (TransferServerActive()) return call.Raise(AutomationError::VantorelBusy);
+  if (!IsConnected()) return call.Raise(AutomationError::NotConnected);
+  const auto description = OptionalText(call, 1);
+  const auto init = OptionalText(call, 2);
+  const auto answerTimeout = OptionalMilliseconds(call, 3, 0);
+  const auto retries = OptionalInteger(call, 4, 0);
+  const auto retryInterval = OptionalMilliseconds(call, 5, 0);
+  const auto mode = OptionalInteger(call, 6, kSpeakerModes[0]);
+  const auto volume = OptionalInteger(call, 7, kSpeakerVolumes[0]);
+  const auto offAfterRedial = OptionalBool(call, 8, false);
+  const auto ignoreErrors = OptionalBool(call, 9, false);
+  if (!answerTimeout || !retryInterval) return call.Raise(AutomationError::BadTimeArgument);
+  if (!description || !init || !retries || !mode || !volume || !offAfterRedial || !ignoreErrors)
+    return call.Raise(AutomationError::TypeMismatch);
+  if (*retries < 0 || !OneOf(kSpeakerModes, *mode) || !OneOf(kSpeakerVolumes, *volume))
+    return call.Raise(AutomationError::InvalidArgument);
+  // How the dial ends shows in the connection's status, not here.
+  vcom::RunModemRequest(nullptr, vcom::ModemRequest::Dial);
+}
+
+void WaitForCall(Call& call) {
+  if (!IsConnected()) return call.Raise(AutomationError::NotConnected);
+  const auto description = OptionalText(call, 0);
+  const auto init = OptionalText(call, 1);
+  if (!description || !init) return call.Raise(AutomationError::TypeMismatch);
+  if (const Error error = vcom::RunModemRequest(nullptr, vcom::ModemRequest::WaitForCall); error != Error::None)
+    call.Raise(ConnectionStatusToError(error));
+}
+
 // The session types of NewSession and the ids of the programs that they start.
 struct SessionType {
   int type;
@@ -175,6 +213,8 @@ constexpr MemberBinding kBindings[] = {
     {Member::ConnectionSetting, ConnectionSetting},
     {Member::NewSession, NewSession},
     {Member::SuspendConnection, SuspendConnection},
+    {Member::Dial, Dial},
+    {Member::WaitForCall, WaitForCall},
     {Member::ConnectionSettings, ReadConnectionSettings, WriteConnectionSettings},
     {Member::ConnectionType, ReadConnectionType, WriteConnectionType},
     {Member::ResumeConnection, ResumeConnection},

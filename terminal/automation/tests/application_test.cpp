@@ -14,7 +14,6 @@ namespace {
 
 enum Error : WORD {
   kReadOnly = 10000,
-  kNotImplemented = 4080,
   kBadValue = 10011,
   kNotInList = 10012,
   kProfileLocked = 10024,
@@ -351,8 +350,7 @@ TEST_F(AutomationTest, TheTypeLibraryDescribesEveryMember) {
       {"FoundTextColumn", kNothingFound},     {"FoundTextRow", kNothingFound},
       {"SelectionEndColumn", kNoSelection},   {"SelectionEndRow", kNoSelection},
       {"SelectionStartColumn", kNoSelection}, {"SelectionStartRow", kNoSelection},
-      {"NBVersionString", kOperationFailed},  {"MouseColumn", kNotImplemented},
-      {"MouseRow", kNotImplemented}};
+      {"NBVersionString", kOperationFailed}};
   for (const auto& [name, code] : expected) {
     EXPECT_EQ(failedReads[name], code) << name;
     failedReads.erase(name);
