@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <span>
 
+#include "base/text.h"
 #include "base/win/module.h"
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/object/application.h"
@@ -174,6 +175,26 @@ void WaitForCall(Call& call) {
     call.Raise(ConnectionStatusToError(error));
 }
 
+// Line statistics exist for serial transports only.
+bool IsSerialTransport(std::string_view name) {
+  return (name.size() >= 3 && base::EqualsIgnoringCase(name.substr(0, 3), "COM")) ||
+         base::EqualsIgnoringCase(name, "IBM-ACS") || base::EqualsIgnoringCase(name, "INT-14");
+}
+
+void GetSerialStatistics(Call& call) {
+  if (!IsSerialTransport(CurrentConnection().Text(vcom::Property::Type))) return call.ReturnInteger(-1);
+  const vcom::LineCounters counters = vcom::ReadCounters(HostPort());
+  // By WhichStatistic from 1: received, sent, parity errors, overruns, framing errors.
+  const std::uint32_t values[] = {counters.received, counters.sent, counters.parityErrors, counters.overruns,
+                                  counters.framingErrors};
+  const int which = call.Integer(0);
+  if (which < 1 || which > static_cast<int>(std::size(values))) {
+    call.Raise(AutomationError::InvalidArgument);
+    return call.ReturnInteger(-1);
+  }
+  call.ReturnInteger(static_cast<int>(values[which - 1]));
+}
+
 // The session types of NewSession and the ids of the programs that they start.
 struct SessionType {
   int type;
@@ -214,6 +235,7 @@ constexpr MemberBinding kBindings[] = {
     {Member::NewSession, NewSession},
     {Member::SuspendConnection, SuspendConnection},
     {Member::Dial, Dial},
+    {Member::GetSerialStatistics, GetSerialStatistics},
     {Member::WaitForCall, WaitForCall},
     {Member::ConnectionSettings, ReadConnectionSettings, WriteConnectionSettings},
     {Member::ConnectionType, ReadConnectionType, WriteConnectionType},

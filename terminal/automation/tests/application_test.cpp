@@ -230,6 +230,13 @@ TEST_F(AutomationTest, ConnectionsAreOpenedOnceAndEnded) {
   const AutomationClient client = AutomationClient::Running();
   EXPECT_EQ(client.Get("Connected").Number(), -1);
   EXPECT_TRUE(client.Call("Connect").Raised(10066));
+  // A Telnet connection has no line statistics.
+  const Answer statistics = client.Call("GetSerialStatistics", {com::Variant(1)});
+  EXPECT_EQ(statistics.result, S_OK);
+  EXPECT_EQ(statistics.Number(), -1);
+  EXPECT_TRUE(
+      client.Call("Dial", {com::Variant("123"), LeftOut(), LeftOut(), LeftOut(), LeftOut(), LeftOut(), com::Variant(4)})
+          .Raised(kInvalidArgument));
   // A suspended connection comes back on its port, which stays open meanwhile.
   const Answer suspended = client.Call("SuspendConnection");
   ASSERT_EQ(suspended.result, S_OK);
