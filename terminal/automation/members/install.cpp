@@ -79,6 +79,7 @@ void InstallAutomation() {
   BindPrintMembers();
   BindFileMembers();
   BindToolbarMembers();
+  BindStatusBoxMembers();
   // Last: the properties above have their own behaviour although a setting carries their name.
   BindSettingProperties();
 

@@ -304,6 +304,22 @@ TEST_F(AutomationTest, ToolbarsAreMadeOnceAndOutliveTheirEnd) {
   EXPECT_EQ(V_DISPATCH(&made.value)->GetTypeInfoCount(&count), S_OK);
 }
 
+TEST_F(AutomationTest, AStatusBoxShowsTheLatestText) {
+  const AutomationClient client = Client();
+  ASSERT_EQ(client.Call("StatusBox", {com::Variant("Working")}).result, S_OK);
+  const Window box = Desktop::WaitForWindow({.className = "KestaStatusBox"});
+  EXPECT_EQ(box.Item(1000).Text(), "Working");
+  ASSERT_EQ(client.Call("StatusBox", {com::Variant("Still working")}).result, S_OK);
+  EXPECT_EQ(box.Item(1000).Text(), "Still working");
+  // The other kind replaces it.
+  ASSERT_EQ(client.Call("StatusBox", {com::Variant("Above"), com::Variant(1)}).result, S_OK);
+  box.WaitUntilGone();
+  EXPECT_TRUE(client.Call("StatusBox", {com::Variant("x"), com::Variant(2)}).Raised(kInvalidArgument));
+  const Window above = Desktop::WaitForWindow({.className = "KestaStatusBox"});
+  EXPECT_EQ(client.Call("CloseStatusBox").result, S_OK);
+  above.WaitUntilGone();
+}
+
 TEST_F(AutomationTest, QuitEndsTheProgram) {
   AutomationClient client = Client();
   const Window main(client.Get("WindowHandle").Number());
