@@ -80,6 +80,7 @@ void InstallAutomation() {
   BindFileMembers();
   BindToolbarMembers();
   BindStatusBoxMembers();
+  BindColorMembers();
   // Last: the properties above have their own behaviour although a setting carries their name.
   BindSettingProperties();
 

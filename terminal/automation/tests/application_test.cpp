@@ -320,6 +320,27 @@ TEST_F(AutomationTest, AStatusBoxShowsTheLatestText) {
   above.WaitUntilGone();
 }
 
+TEST_F(AutomationTest, ColoursAreSetByTheirConstants) {
+  const AutomationClient client = Client();
+  ASSERT_EQ(client.Call("SetColorMap", {com::Variant(0), com::Variant(2), com::Variant(8)}).result, S_OK);
+  EXPECT_EQ(client.Call("ForegroundColor", {com::Variant(0)}).Number(), 2);
+  EXPECT_EQ(client.Call("BackgroundColor", {com::Variant(0)}).Number(), 8);
+  EXPECT_TRUE(
+      client.Call("SetColorMap", {com::Variant(16), com::Variant(2), com::Variant(8)}).Raised(kInvalidArgument));
+  // Each palette is reached only in its own colour model.
+  ASSERT_EQ(client.Put("UseAnsiColor", com::Variant(0)).result, S_OK);
+  ASSERT_EQ(client.Call("SetColorRGB", {com::Variant(2), com::Variant(10), com::Variant(20), com::Variant(30)}).result,
+            S_OK);
+  EXPECT_EQ(client.Call("GetColorRGB", {com::Variant(2), com::Variant(3)}).Number(), 20);
+  EXPECT_TRUE(client.Call("GetAnsiColorRGB", {com::Variant(17), com::Variant(2)}).Raised(10084));
+  ASSERT_EQ(client.Put("UseAnsiColor", com::Variant(-1)).result, S_OK);
+  ASSERT_EQ(
+      client.Call("SetAnsiColorRGB", {com::Variant(17), com::Variant(40), com::Variant(50), com::Variant(60)}).result,
+      S_OK);
+  EXPECT_EQ(client.Call("GetAnsiColorRGB", {com::Variant(17), com::Variant(4)}).Number(), 60);
+  EXPECT_TRUE(client.Call("GetColorRGB", {com::Variant(2), com::Variant(3)}).Raised(10083));
+}
+
 TEST_F(AutomationTest, QuitEndsTheProgram) {
   AutomationClient client = Client();
   const Window main(client.Get("WindowHandle").Number());
