@@ -72,6 +72,11 @@ std::string MenuItemText(HMENU menu, int position) {
 
 class DocumentObject;
 
+// Paints nothing: the session's window waits here while no container shows it.
+LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return message == WM_ERASEBKGND ? 1 : DefWindowProcA(window, message, wParam, lParam);
+}
+
 // Persistence in a storage, which the container may ask for; nothing is stored in it.
 class StoragePart : public IPersistStorage {
  public:
@@ -483,9 +488,7 @@ class DocumentObject final : public IOleObject,
   static HWND HiddenWindow() {
     static HWND hidden = [] {
       WNDCLASSA windowClass{};
-      windowClass.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) CALLBACK -> LRESULT {
-        return message == WM_ERASEBKGND ? 1 : DefWindowProcA(window, message, wParam, lParam);
-      };
+      windowClass.lpfnWndProc = HiddenWindowProc;
       windowClass.hInstance = GetModuleHandleA(nullptr);
       windowClass.lpszClassName = kHiddenClass;
       RegisterClassA(&windowClass);

@@ -1,14 +1,18 @@
 // Members that connect, disconnect and start further sessions.
 #include <algorithm>
+#include <span>
 
+#include "base/text.h"
 #include "base/win/module.h"
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
 #include "terminal/common/app_state.h"
 #include "terminal/companions/vcomNGx/connection.h"
+#include "terminal/companions/vcomNGx/modem.h"
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connection/connect_commands.h"
+#include "terminal/connect/connection/connection_items.h"
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/shell/frame/new_session.h"
@@ -101,6 +105,96 @@ void ConnectionSetting(Call& call) {
   call.ReturnText(value);
 }
 
+void SuspendConnection(Call& call) {
+  if (TransferServerActive()) return call.Raise(AutomationError::VantorelBusy);
+  if (!IsConnected()) return call.Raise(AutomationError::NotConnected);
+  const vcom::PortHandle port = HostPort();
+  if (const Error closed = CloseConnection(); closed != Error::None) return call.Raise(ConnectionStatusToError(closed));
+  call.ReturnLong(static_cast<long>(port));
+}
+
+void ResumeConnection(Call& call) {
+  if (TransferServerActive()) return call.Raise(AutomationError::VantorelBusy);
+  if (IsConnected()) return call.Raise(AutomationError::AlreadyConnected);
+  const auto port = static_cast<vcom::PortHandle>(call.Long(0));
+  if (!vcom::IsPortKnown(port)) return call.Raise(AutomationError::InvalidArgument);
+  if (OpenConnection(port) != Error::None) return call.Raise(AutomationError::InvalidArgument);
+  if (!IsConnected()) call.Raise(AutomationError::ConnectionError);
+}
+
+void ReadConnectionSettings(Call& call) { call.ReturnText(vcom::FullSettingsText(CurrentConnection())); }
+
+void WriteConnectionSettings(Call& call) {
+  if (const Error error = vcom::ApplySettings(CurrentConnection(), call.NewText()); error != Error::None)
+    return call.Raise(ConnectionStatusToError(error));
+  ResetConnectionTimers();
+}
+
+void ReadConnectionType(Call& call) { call.ReturnText(CurrentConnection().Text(vcom::Property::Type)); }
+
+void WriteConnectionType(Call& call) {
+  if (IsConnected()) return call.Raise(AutomationError::ConnectionTypeReadOnly);
+  if (const Error error = vcom::SetConnectionType(CurrentConnection(), call.NewText()); error != Error::None)
+    return call.Raise(ConnectionStatusToError(error));
+  ResetConnectionTimers();
+}
+
+// The speaker settings of Dial, as scripts give them.
+constexpr int kSpeakerModes[] = {1, 2, 3};
+constexpr int kSpeakerVolumes[] = {4, 5, 6};
+
+bool OneOf(std::span<const int> values, int value) { return std::ranges::find(values, value) != values.end(); }
+
+void Dial(Call& call) {
+  if (TransferServerActive()) return call.Raise(AutomationError::VantorelBusy);
+  if (!IsConnected()) return call.Raise(AutomationError::NotConnected);
+  const auto description = OptionalText(call, 1);
+  const auto init = OptionalText(call, 2);
+  const auto answerTimeout = OptionalMilliseconds(call, 3, 0);
+  const auto retries = OptionalInteger(call, 4, 0);
+  const auto retryInterval = OptionalMilliseconds(call, 5, 0);
+  const auto mode = OptionalInteger(call, 6, kSpeakerModes[0]);
+  const auto volume = OptionalInteger(call, 7, kSpeakerVolumes[0]);
+  const auto offAfterRedial = OptionalBool(call, 8, false);
+  const auto ignoreErrors = OptionalBool(call, 9, false);
+  if (!answerTimeout || !retryInterval) return call.Raise(AutomationError::BadTimeArgument);
+  if (!description || !init || !retries || !mode || !volume || !offAfterRedial || !ignoreErrors)
+    return call.Raise(AutomationError::TypeMismatch);
+  if (*retries < 0 || !OneOf(kSpeakerModes, *mode) || !OneOf(kSpeakerVolumes, *volume))
+    return call.Raise(AutomationError::InvalidArgument);
+  // How the dial ends shows in the connection's status, not here.
+  vcom::RunModemRequest(nullptr, vcom::ModemRequest::Dial);
+}
+
+void WaitForCall(Call& call) {
+  if (!IsConnected()) return call.Raise(AutomationError::NotConnected);
+  const auto description = OptionalText(call, 0);
+  const auto init = OptionalText(call, 1);
+  if (!description || !init) return call.Raise(AutomationError::TypeMismatch);
+  if (const Error error = vcom::RunModemRequest(nullptr, vcom::ModemRequest::WaitForCall); error != Error::None)
+    call.Raise(ConnectionStatusToError(error));
+}
+
+// Line statistics exist for serial transports only.
+bool IsSerialTransport(std::string_view name) {
+  return (name.size() >= 3 && base::EqualsIgnoringCase(name.substr(0, 3), "COM")) ||
+         base::EqualsIgnoringCase(name, "IBM-ACS") || base::EqualsIgnoringCase(name, "INT-14");
+}
+
+void GetSerialStatistics(Call& call) {
+  if (!IsSerialTransport(CurrentConnection().Text(vcom::Property::Type))) return call.ReturnInteger(-1);
+  const vcom::LineCounters counters = vcom::ReadCounters(HostPort());
+  // By WhichStatistic from 1: received, sent, parity errors, overruns, framing errors.
+  const std::uint32_t values[] = {counters.received, counters.sent, counters.parityErrors, counters.overruns,
+                                  counters.framingErrors};
+  const int which = call.Integer(0);
+  if (which < 1 || which > static_cast<int>(std::size(values))) {
+    call.Raise(AutomationError::InvalidArgument);
+    return call.ReturnInteger(-1);
+  }
+  call.ReturnInteger(static_cast<int>(values[which - 1]));
+}
+
 // The session types of NewSession and the ids of the programs that they start.
 struct SessionType {
   int type;
@@ -139,6 +233,13 @@ constexpr MemberBinding kBindings[] = {
     {Member::CloseAllConnections, CloseAllConnections},
     {Member::ConnectionSetting, ConnectionSetting},
     {Member::NewSession, NewSession},
+    {Member::SuspendConnection, SuspendConnection},
+    {Member::Dial, Dial},
+    {Member::GetSerialStatistics, GetSerialStatistics},
+    {Member::WaitForCall, WaitForCall},
+    {Member::ConnectionSettings, ReadConnectionSettings, WriteConnectionSettings},
+    {Member::ConnectionType, ReadConnectionType, WriteConnectionType},
+    {Member::ResumeConnection, ResumeConnection},
 };
 
 }  // namespace

@@ -1,10 +1,13 @@
 // Members that move whole files between display memory and the disk.
+#include <algorithm>
+
 #include "base/bytes.h"
 #include "base/win/files.h"
 #include "base/win/handles.h"
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
+#include "terminal/connect/channels/channels.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/screen/text_range.h"
 #include "terminal/engine/window/copy.h"
@@ -91,7 +94,75 @@ void DisplayFile(Call& call) {
   }
 }
 
+// The kinds of trace that StartTrace begins.
+enum class TraceFormat { HostData = 1, Timed = 2, Capture = 3, Events = 4 };
+
+constexpr SettingId kTraceSettings[] = {SettingId::Trace, SettingId::TimedTrace, SettingId::Capture,
+                                        SettingId::EventTrace};
+
+bool AnyTraceRuns() {
+  return std::ranges::any_of(kTraceSettings, [](SettingId id) { return IsSettingOn(id); });
+}
+
+void StopTrace(Call&) {
+  if (!AnyTraceRuns()) return;
+  if (IsChannelOpen(kLogChannel)) {
+    SetSettingOff(SettingId::ToDisk);
+    CloseChannel(kLogChannel);
+  }
+  for (const SettingId id : {SettingId::Trace, SettingId::TimedTrace, SettingId::Capture}) SetSettingOff(id);
+}
+
+void StartTrace(Call& call) {
+  const std::string name = call.Text(0);
+  const auto exists = OptionalInteger(call, 1, static_cast<int>(IfFileExists::Cancel));
+  const auto format = OptionalInteger(call, 2, static_cast<int>(TraceFormat::HostData));
+  if (name.empty()) return call.Raise(AutomationError::InvalidArgument);
+  if (!exists || !format) return call.Raise(AutomationError::TypeMismatch);
+  OpenFlags flags = OpenFlag::Buffered;
+  switch (static_cast<IfFileExists>(*exists)) {
+    case IfFileExists::Overwrite:
+      flags.Set(OpenFlag::Replace);
+      break;
+    case IfFileExists::Append:
+      flags.Set(OpenFlag::Append);
+      break;
+    case IfFileExists::Cancel:
+      break;
+    default:
+      return call.Raise(AutomationError::InvalidIfFileExists);
+  }
+  if (*format < static_cast<int>(TraceFormat::HostData) || *format > static_cast<int>(TraceFormat::Events))
+    return call.Raise(AutomationError::InvalidTraceType);
+  if (!IsSettingOn(SettingId::EnableTracing)) return call.Raise(AutomationError::CommandDisabled);
+  if (AnyTraceRuns()) return call.Raise(AutomationError::AlreadyTracing);
+  // The event trace belongs to the script layer, which this session does not have.
+  if (static_cast<TraceFormat>(*format) == TraceFormat::Events) return call.Raise(AutomationError::NotImplemented);
+  if (!OpenChannel(kLogChannel, ChannelKind::BinaryFile, ChannelMode::Output, flags, name)) {
+    StopTrace(call);
+    return call.Raise(win::FileExists(name) && *exists == static_cast<int>(IfFileExists::Cancel)
+                          ? AutomationError::LocalFileExists
+                          : AutomationError::CantOpenLocalFile);
+  }
+  switch (static_cast<TraceFormat>(*format)) {
+    case TraceFormat::HostData:
+      SetSettingOn(SettingId::Trace);
+      SetSettingOff(SettingId::TimedTrace);
+      break;
+    case TraceFormat::Timed:
+      SetSettingOn(SettingId::Trace);
+      SetSettingOn(SettingId::TimedTrace);
+      break;
+    default:
+      SetSettingOn(SettingId::Capture);
+      break;
+  }
+  SetSettingOn(SettingId::ToDisk);
+}
+
 constexpr MemberBinding kBindings[] = {
+    {Member::StartTrace, StartTrace},
+    {Member::StopTrace, StopTrace},
     {Member::SaveDisplayMemory, SaveDisplayMemory},
     {Member::DisplayFile, DisplayFile},
 };

@@ -79,6 +79,8 @@ void InstallAutomation() {
   BindPrintMembers();
   BindFileMembers();
   BindToolbarMembers();
+  BindStatusBoxMembers();
+  BindColorMembers();
   // Last: the properties above have their own behaviour although a setting carries their name.
   BindSettingProperties();
 

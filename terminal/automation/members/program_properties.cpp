@@ -214,6 +214,47 @@ void WriteFtpPassword(Call& call) {
     call.Raise(error);
 }
 
+void ReadCaption(Call& call) { call.ReturnText(Shell().ExpandTitleTemplate()); }
+
+// The title as it shows stays; any other text becomes the template.
+void WriteCaption(Call& call) {
+  const std::string text = call.NewText();
+  if (text == Shell().ExpandTitleTemplate()) return;
+  if (const int error = PutSettingFromText(SettingId::Caption, text)) call.Raise(error);
+}
+
+// What printing to a file does with a file that exists: it is replaced.
+constexpr int kReplacePrintFile = 2;
+
+void ReadPrintToFile(Call& call) {
+  call.ReturnText(IsSettingOn(SettingId::PrintToDisk) ? GetSettingString(SettingId::PrintFile) : std::string{});
+}
+
+void WritePrintToFile(Call& call) {
+  const std::string file = call.NewText();
+  const auto store = [&](int error) {
+    if (error) call.Raise(error);
+  };
+  if (!file.empty()) {
+    store(PutSettingNumber(SettingId::PrintToDisk, 1));
+    store(PutSettingNumber(SettingId::PrintFileExistsAction, kReplacePrintFile));
+  }
+  store(PutSettingFromText(SettingId::PrintFile, file));
+  if (file.empty()) store(PutSettingNumber(SettingId::PrintToDisk, 0));
+}
+
+void ReadPrinterLogging(Call& call) {
+  call.ReturnBool(IsSettingOn(SettingId::PrinterLogging) && IsSettingOn(SettingId::ToPrinter));
+}
+
+void WritePrinterLogging(Call& call) {
+  const int on = call.NewInteger() != 0;
+  if (const int error = PutSettingNumber(SettingId::PrinterLogging, on)) call.Raise(error);
+  if (on) {
+    if (const int error = PutSettingNumber(SettingId::ToPrinter, on)) call.Raise(error);
+  }
+}
+
 constexpr MemberBinding kBindings[] = {
     {Member::VersionString, ReadVersionString},
     {Member::VersionMajor, ReadVersionMajor},
@@ -242,6 +283,9 @@ constexpr MemberBinding kBindings[] = {
     {Member::ConnectionID, ReadConnectionId},
     {Member::ProcessDataComm, ReadProcessDataComm, WriteProcessDataComm},
     {Member::DCD, ReadDcd},
+    {Member::Caption, ReadCaption, WriteCaption},
+    {Member::PrintToFile, ReadPrintToFile, WritePrintToFile},
+    {Member::PrinterLogging, ReadPrinterLogging, WritePrinterLogging},
     {Member::NBVersionString, ReadEngineVersion},
     {Member::StatusBar, ReadStatusBar, WriteStatusBar},
     {Member::FTPPassword, ReadFtpPassword, WriteFtpPassword},

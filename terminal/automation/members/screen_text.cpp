@@ -9,6 +9,7 @@
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/screen/text_range.h"
 #include "terminal/engine/window/copy.h"
+#include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/host_data.h"
 #include "terminal/engine/window/selection.h"
 #include "terminal/input/executor.h"
@@ -119,6 +120,17 @@ void ReadFoundColumn(Call& call) {
   }
   call.ReturnInteger(call.Object().found->column);
 }
+
+// The cell under the mouse pointer.
+CellPosition MouseCell() {
+  POINT point{};
+  GetCursorPos(&point);
+  ScreenToClient(DisplayWindow(), &point);
+  return PointToCell(point);
+}
+
+void ReadMouseRow(Call& call) { call.ReturnInteger(ToScriptRow(MouseCell().row)); }
+void ReadMouseColumn(Call& call) { call.ReturnInteger(MouseCell().column); }
 
 void ReadCursorRow(Call& call) { call.ReturnInteger(Engine().screen.PageCursor().row); }
 void ReadCursorColumn(Call& call) { call.ReturnInteger(Engine().screen.PageCursor().column); }
@@ -278,6 +290,8 @@ constexpr MemberBinding kBindings[] = {
     {Member::FoundRow, ReadFoundRow},
     {Member::FoundColumn, ReadFoundColumn},
     {Member::CursorRow, ReadCursorRow},
+    {Member::MouseRow, ReadMouseRow},
+    {Member::MouseColumn, ReadMouseColumn},
     {Member::CursorColumn, ReadCursorColumn},
     {Member::ScreenTopRow, ReadScreenTopRow},
     {Member::DisplayMemoryTopRow, ReadDisplayMemoryTopRow},

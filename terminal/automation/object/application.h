@@ -55,6 +55,10 @@ class ApplicationObject final : public IDispatch {
   };
   std::optional<Found> found;
 
+  // The status box that StatusBox opened for this instance, and its kind.
+  HWND statusBox = nullptr;
+  int statusBoxKind = 0;
+
   // Fills the exception record, unless an error of this call is already there.
   void RaiseError(int number);
 

@@ -14,7 +14,6 @@ namespace {
 
 enum Error : WORD {
   kReadOnly = 10000,
-  kNotImplemented = 4080,
   kBadValue = 10011,
   kNotInList = 10012,
   kProfileLocked = 10024,
@@ -78,6 +77,14 @@ TEST_F(AutomationTest, RefusedWritesRaiseTheirNumbers) {
   EXPECT_EQ(client.Put("TerminalType", com::Variant(230)).result, S_OK);
   EXPECT_EQ(client.Get("TerminalType").Number(), 230);
   EXPECT_TRUE(client.Put("TerminalType", com::Variant(3)).Raised(kNotInList));
+
+  // Printing to a file takes the file's name and the switch together.
+  EXPECT_EQ(client.Put("PrintToFile", com::Variant("out.txt")).result, S_OK);
+  EXPECT_EQ(client.Get("PrintToFile").Text(), "out.txt");
+  EXPECT_EQ(client.Put("PrintToFile", com::Variant("")).result, S_OK);
+  EXPECT_EQ(client.Get("PrintToFile").Text(), "");
+  EXPECT_EQ(client.Put("Caption", com::Variant("Mine")).result, S_OK);
+  EXPECT_EQ(client.Get("Caption").Text(), "Mine");
 }
 
 TEST_F(AutomationTest, PropertiesDescribeThemselvesAndKeepSecrets) {
@@ -223,6 +230,23 @@ TEST_F(AutomationTest, ConnectionsAreOpenedOnceAndEnded) {
   const AutomationClient client = AutomationClient::Running();
   EXPECT_EQ(client.Get("Connected").Number(), -1);
   EXPECT_TRUE(client.Call("Connect").Raised(10066));
+  // A Telnet connection has no line statistics.
+  const Answer statistics = client.Call("GetSerialStatistics", {com::Variant(1)});
+  EXPECT_EQ(statistics.result, S_OK);
+  EXPECT_EQ(statistics.Number(), -1);
+  EXPECT_TRUE(
+      client.Call("Dial", {com::Variant("123"), LeftOut(), LeftOut(), LeftOut(), LeftOut(), LeftOut(), com::Variant(4)})
+          .Raised(kInvalidArgument));
+  // A suspended connection comes back on its port, which stays open meanwhile.
+  const Answer suspended = client.Call("SuspendConnection");
+  ASSERT_EQ(suspended.result, S_OK);
+  EXPECT_EQ(client.Get("Connected").Number(), 0);
+  EXPECT_TRUE(client.Call("ResumeConnection", {com::Variant(0)}).Raised(kInvalidArgument));
+  EXPECT_EQ(client.Call("ResumeConnection", {com::Variant(suspended.Number())}).result, S_OK);
+  EXPECT_EQ(client.Get("Connected").Number(), -1);
+  EXPECT_EQ(client.Put("ProcessDataComm", com::Variant(false)).result, S_OK);
+  host.Send("back\r\n");
+  EXPECT_EQ(client.Call("ReadLine", {com::Variant(10)}).Text(), "back");
   EXPECT_EQ(client.Call("Disconnect").result, S_OK);
   EXPECT_TRUE(host.WaitForClose());
   EXPECT_EQ(client.Get("Connected").Number(), 0);
@@ -244,6 +268,13 @@ TEST_F(AutomationTest, SettingsDocumentsAreSavedOpenedAndKnown) {
   EXPECT_EQ(client.Get("SpacesPerTab").Number(), 6);
   EXPECT_TRUE(client.Call("OpenSettings", {com::Variant(file.c_str()), com::Variant(6)}).Raised(kInvalidArgument));
   EXPECT_TRUE(client.Call("OpenSettings", {com::Variant(UserFolder().WindowsPath("none.ksw").c_str())}).Raised(10040));
+
+  const std::string trace = UserFolder().WindowsPath("trace.txt");
+  EXPECT_TRUE(client.Call("StartTrace", {com::Variant(trace.c_str()), LeftOut(), com::Variant(9)}).Raised(10047));
+  ASSERT_EQ(client.Call("StartTrace", {com::Variant(trace.c_str())}).result, S_OK);
+  EXPECT_TRUE(client.Call("StartTrace", {com::Variant(trace.c_str())}).Raised(10049));
+  EXPECT_EQ(client.Call("StopTrace").result, S_OK);
+  EXPECT_TRUE(UserFolder().Read("trace.txt").has_value());
 }
 
 TEST_F(AutomationTest, TheSupportReportGoesToTheClipboard) {
@@ -271,6 +302,43 @@ TEST_F(AutomationTest, ToolbarsAreMadeOnceAndOutliveTheirEnd) {
   // The caller's own reference still reaches the toolbar.
   UINT count = 0;
   EXPECT_EQ(V_DISPATCH(&made.value)->GetTypeInfoCount(&count), S_OK);
+}
+
+TEST_F(AutomationTest, AStatusBoxShowsTheLatestText) {
+  const AutomationClient client = Client();
+  ASSERT_EQ(client.Call("StatusBox", {com::Variant("Working")}).result, S_OK);
+  const Window box = Desktop::WaitForWindow({.className = "KestaStatusBox"});
+  EXPECT_EQ(box.Item(1000).Text(), "Working");
+  ASSERT_EQ(client.Call("StatusBox", {com::Variant("Still working")}).result, S_OK);
+  EXPECT_EQ(box.Item(1000).Text(), "Still working");
+  // The other kind replaces it.
+  ASSERT_EQ(client.Call("StatusBox", {com::Variant("Above"), com::Variant(1)}).result, S_OK);
+  box.WaitUntilGone();
+  EXPECT_TRUE(client.Call("StatusBox", {com::Variant("x"), com::Variant(2)}).Raised(kInvalidArgument));
+  const Window above = Desktop::WaitForWindow({.className = "KestaStatusBox"});
+  EXPECT_EQ(client.Call("CloseStatusBox").result, S_OK);
+  above.WaitUntilGone();
+}
+
+TEST_F(AutomationTest, ColoursAreSetByTheirConstants) {
+  const AutomationClient client = Client();
+  ASSERT_EQ(client.Call("SetColorMap", {com::Variant(0), com::Variant(2), com::Variant(8)}).result, S_OK);
+  EXPECT_EQ(client.Call("ForegroundColor", {com::Variant(0)}).Number(), 2);
+  EXPECT_EQ(client.Call("BackgroundColor", {com::Variant(0)}).Number(), 8);
+  EXPECT_TRUE(
+      client.Call("SetColorMap", {com::Variant(16), com::Variant(2), com::Variant(8)}).Raised(kInvalidArgument));
+  // Each palette is reached only in its own colour model.
+  ASSERT_EQ(client.Put("UseAnsiColor", com::Variant(0)).result, S_OK);
+  ASSERT_EQ(client.Call("SetColorRGB", {com::Variant(2), com::Variant(10), com::Variant(20), com::Variant(30)}).result,
+            S_OK);
+  EXPECT_EQ(client.Call("GetColorRGB", {com::Variant(2), com::Variant(3)}).Number(), 20);
+  EXPECT_TRUE(client.Call("GetAnsiColorRGB", {com::Variant(17), com::Variant(2)}).Raised(10084));
+  ASSERT_EQ(client.Put("UseAnsiColor", com::Variant(-1)).result, S_OK);
+  ASSERT_EQ(
+      client.Call("SetAnsiColorRGB", {com::Variant(17), com::Variant(40), com::Variant(50), com::Variant(60)}).result,
+      S_OK);
+  EXPECT_EQ(client.Call("GetAnsiColorRGB", {com::Variant(17), com::Variant(4)}).Number(), 60);
+  EXPECT_TRUE(client.Call("GetColorRGB", {com::Variant(2), com::Variant(3)}).Raised(10083));
 }
 
 TEST_F(AutomationTest, QuitEndsTheProgram) {
@@ -326,8 +394,7 @@ TEST_F(AutomationTest, TheTypeLibraryDescribesEveryMember) {
       {"FoundTextColumn", kNothingFound},     {"FoundTextRow", kNothingFound},
       {"SelectionEndColumn", kNoSelection},   {"SelectionEndRow", kNoSelection},
       {"SelectionStartColumn", kNoSelection}, {"SelectionStartRow", kNoSelection},
-      {"NBVersionString", kOperationFailed},  {"ConnectionSettings", kNotImplemented},
-      {"MouseColumn", kNotImplemented},       {"MouseRow", kNotImplemented}};
+      {"NBVersionString", kOperationFailed}};
   for (const auto& [name, code] : expected) {
     EXPECT_EQ(failedReads[name], code) << name;
     failedReads.erase(name);
