@@ -81,6 +81,17 @@ build_rows() {
   done
 }
 
+# own_user_folders FOLDER: Wine leads a new user's Desktop, Documents and the like into the home folder; these become
+# folders of the prefix, so that what a program saves there stays with the prefix.
+own_user_folders() {
+  local link
+  for link in "$1"/drive_c/users/*/*; do
+    [[ -L $link ]] || continue
+    rm "$link"
+    mkdir "$link"
+  done
+}
+
 # create_prefix FOLDER [headless]: a Wine prefix with Wine's own fonts, and without a display if asked.
 create_prefix() (
   export WINEPREFIX=$1
@@ -93,6 +104,7 @@ create_prefix() (
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
   fi
   wineserver -w
+  own_user_folders "$1"
   touch "$1/.prepared"
 ) >/dev/null 2>&1
 
@@ -108,4 +120,5 @@ clone_prefix() {
   cp -al "$template" "$1"
   cp --remove-destination "$template"/*.reg "$1"
   cp --remove-destination "$template"/drive_c/windows/*.ini "$1/drive_c/windows"
+  own_user_folders "$1"
 }
