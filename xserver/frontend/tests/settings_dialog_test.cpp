@@ -65,5 +65,18 @@ TEST(SettingsDialog, AValueOutOfRangeIsNotStored) {
   EXPECT_FALSE(XServer::Stored(static_cast<int>(Setting::FreeGdiThreshold)));
 }
 
+TEST(SettingsDialog, AChangeThatNeedsARestartStartsTheServerAgain) {
+  constexpr int kFirstDisplayPort = 6000;
+  const XServer server;
+  const int newPort = FreePort();
+  const Window dialog = OpenSettings(server, "Network");
+  dialog.Item(FieldControl(0)).SetText(std::to_string(newPort - kFirstDisplayPort));
+  dialog.Item(kIdOk).Click();
+  EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("the display number"), std::string::npos);
+  // Without clients, and without setting 1044, the server ends without asking.
+  server.Process().WaitForExit();
+  WaitFor([&] { return TcpConnection::TryConnect(newPort).has_value(); }, "the new server on its new display");
+}
+
 }  // namespace
 }  // namespace testing
