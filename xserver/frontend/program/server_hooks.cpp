@@ -12,6 +12,7 @@
 #include "xserver/frontend/database/resource_loader.h"
 #include "xserver/frontend/program/initial_session.h"
 #include "xserver/frontend/program/local_window_manager.h"
+#include "xserver/frontend/program/performance_tuner.h"
 #include "xserver/frontend/reports/reporting.h"
 #include "xserver/gdi/screen/screen_init.h"
 
@@ -48,6 +49,7 @@ void InstallFrontend() {
   };
   InstallClientResourceOptions();
   InstallLocalWindowManager();
+  InstallPerformanceTuner();
   frontendHooks.GenerationEnded = [] { DeferCommandWindowMessages(true); };
   frontendHooks.ServerTerminating = &LogSettingsIfAsked;
 }
