@@ -6,10 +6,14 @@
 #include "xserver/core/os/select_thread.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/desktop/desktop.h"
+#include "xserver/desktop/frontend_link.h"
 #include "xserver/ext/extensions.h"
 #include "xserver/fonts/font_services.h"
+#include "xserver/frontend/about/about_box.h"
 #include "xserver/frontend/command/command_window.h"
+#include "xserver/frontend/command/server_menu.h"
 #include "xserver/frontend/database/resource_loader.h"
+#include "xserver/frontend/dialogs/file_dialog.h"
 #include "xserver/frontend/program/initial_session.h"
 #include "xserver/frontend/program/local_window_manager.h"
 #include "xserver/frontend/program/performance_tuner.h"
@@ -50,6 +54,9 @@ void InstallFrontend() {
   InstallClientResourceOptions();
   InstallLocalWindowManager();
   InstallPerformanceTuner();
+  InstallServerMenu();
+  InstallFileDialogs();
+  frontendLink.RefreshAboutBoxList = &RefreshAboutBoxList;
   frontendHooks.GenerationEnded = [] { DeferCommandWindowMessages(true); };
   frontendHooks.ServerTerminating = &LogSettingsIfAsked;
 }

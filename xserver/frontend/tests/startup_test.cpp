@@ -29,6 +29,17 @@ TEST(Startup, ASecondStartShowsTheAboutBoxOfTheFirst) {
   EXPECT_TRUE(server.Connect().Sync());
 }
 
+TEST(Startup, TheSystemMenuOfAnXWindowOpensTheAboutBox) {
+  constexpr int kAboutCommand = 0x30;
+  const XServer server;
+  const XClient client = server.Connect();
+  const xcb_window_t window = client.CreateWindow(client.Root(), {10, 10, 120, 80});
+  client.SetTitle(window, "with a menu");
+  client.MapAndWait(window);
+  XServer::TopLevel("with a menu").Post(kWmSysCommand, kAboutCommand);
+  EXPECT_EQ(Desktop::WaitForDialog("About Vantorel X").ProcessId(), server.Process().Id());
+}
+
 TEST(Startup, WithoutTheRightToQuitTheServerStays) {
   const XServer server{{.arguments = "-nq"}};
   server.CommandWindow().Close();
