@@ -3,8 +3,6 @@
 // "-d :N" names the display, "-h FILE" the help file and "-f" the first start.
 #include <winsock2.h>
 
-#include <ws2tcpip.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -12,6 +10,7 @@
 #include "base/command_line.h"
 #include "base/text.h"
 #include "base/win/socket.h"
+#include "xserver/companions/lumwm/display/x_display.h"
 #include "xserver/companions/lumwm/wire/x_connection.h"
 #include "xserver/companions/settings_dialog/settings_dialog_messages.h"
 #include "xserver/companions/ztctrl/settings_store.h"
@@ -22,7 +21,6 @@ using lumwm::XConnection;
 using lumwm::XId;
 using xserver::Setting;
 
-constexpr int kFirstDisplayPort = 6000;
 constexpr char kTitle[] = "Vantorel X Performance Tuner";
 constexpr char kCommandWindowClass[] = "ZTCommandClass";
 constexpr uint32_t kStringType = 31;
@@ -51,19 +49,6 @@ constexpr Choice kChoices[] = {
     {Setting::GdiCircles, Drawing::Circles, "circles"},
     {Setting::GdiEllipses, Drawing::Ellipses, "ellipses"},
 };
-
-win::Socket Connect(int display) {
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo("127.0.0.1", std::to_string(kFirstDisplayPort + display).c_str(), &hints, &found) != 0) return {};
-  win::Socket connection{socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)};
-  const bool connected =
-      connection && connect(connection.Get(), found->ai_addr, static_cast<int>(found->ai_addrlen)) == 0;
-  freeaddrinfo(found);
-  return connected ? std::move(connection) : win::Socket{};
-}
 
 // The server takes the new value at once, as from its settings dialog's drawing page.
 void ApplyToServer(HWND server, Setting setting, int32_t value) {
@@ -109,32 +94,20 @@ double SecondsFor(XConnection& x, XId window, XId gc, Drawing drawing) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
-  int display = 0;
+  int displayNumber = 0;
   const std::vector<std::string> arguments = base::SplitCommandLine(commandLine);
   for (size_t index = 0; index + 1 < arguments.size(); ++index) {
     if (arguments[index] != "-d") continue;
     const std::string_view text = arguments[index + 1];
-    display = base::ParseNumber(text.substr(text.rfind(':') + 1)).value_or(-1);
+    displayNumber = base::ParseNumber(text.substr(text.rfind(':') + 1)).value_or(-1);
   }
   const HWND server = FindWindowA(kCommandWindowClass, nullptr);
   if (!server) return kExitNoServer;
   const win::Winsock winsock;
-  const win::Socket connection = display >= 0 ? Connect(display) : win::Socket{};
-  if (!connection) return kExitNoDisplay;
-  XConnection x{[&](base::ByteSpan bytes) {
-                  return send(connection.Get(), reinterpret_cast<const char*>(bytes.data()),
-                              static_cast<int>(bytes.size()), 0) == static_cast<int>(bytes.size());
-                },
-                [&](std::span<uint8_t> buffer) {
-                  while (!buffer.empty()) {
-                    const int got = recv(connection.Get(), reinterpret_cast<char*>(buffer.data()),
-                                         static_cast<int>(buffer.size()), 0);
-                    if (got <= 0) return false;
-                    buffer = buffer.subspan(static_cast<size_t>(got));
-                  }
-                  return true;
-                }};
-  if (!x.Setup()) return kExitNoDisplay;
+  const std::unique_ptr<lumwm::XDisplay> display =
+      displayNumber < 0 ? nullptr : lumwm::OpenDisplay("127.0.0.1", displayNumber);
+  if (!display) return kExitNoDisplay;
+  XConnection& x = display->x;
   const XId window = x.NewId();
   x.CreateInputOutputWindow(window, x.Root(), 20, 20, kWidth, kHeight, kBackPixel | kOverrideRedirect,
                             {x.WhitePixel(), 1});
