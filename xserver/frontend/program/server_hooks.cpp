@@ -10,6 +10,7 @@
 #include "xserver/ext/extensions.h"
 #include "xserver/fonts/font_services.h"
 #include "xserver/frontend/about/about_box.h"
+#include "xserver/frontend/about/status_notice.h"
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/command/server_menu.h"
 #include "xserver/frontend/database/resource_loader.h"
@@ -56,6 +57,7 @@ void InstallFrontend() {
   InstallPerformanceTuner();
   InstallServerMenu();
   InstallFileDialogs();
+  InstallStatusNotice();
   frontendLink.RefreshAboutBoxList = &RefreshAboutBoxList;
   frontendHooks.GenerationEnded = [] { DeferCommandWindowMessages(true); };
   frontendHooks.ServerTerminating = &LogSettingsIfAsked;

@@ -14,6 +14,8 @@
 #include "xserver/core/settings/settings.h"
 #include "xserver/core/transport/transport.h"
 #include "xserver/desktop/frontend_link.h"
+#include "xserver/frontend/about/help.h"
+#include "xserver/frontend/about/status_notice.h"
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/dde/dde_service.h"
 #include "xserver/frontend/program/server_hooks.h"
@@ -80,6 +82,11 @@ void RestartServerProgram() {
   if (!win::StartProgram(program, startCommandLine)) ReportErrorMessage(nullptr, Message::RestartFailed, program);
 }
 
+// The broadcast at start is asked for once.
+void EndStartupBroadcast() {
+  if (StoredSetting(Setting::StartupXdmcpBroadcast)) StoreSetting(Setting::StartupXdmcpBroadcast, 0);
+}
+
 }  // namespace
 
 bool InitServerInstance(const std::string& commandLine, int showCommand, const std::function<void()>& mailboxOpen) {
@@ -109,6 +116,9 @@ bool InitServerInstance(const std::string& commandLine, int showCommand, const s
 }
 
 void ShutdownServerInstance() {
+  ShowHelp(nullptr, StoredSetting(StringSetting::HelpFile), HELP_QUIT, 0);
+  CloseProgressNotice();
+  EndStartupBroadcast();
   StopDdeServer();
   DestroyServerCommandWindow();
   CloseMessageReporting();

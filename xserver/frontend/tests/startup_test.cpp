@@ -40,6 +40,15 @@ TEST(Startup, TheSystemMenuOfAnXWindowOpensTheAboutBox) {
   EXPECT_EQ(Desktop::WaitForDialog("About Vantorel X").ProcessId(), server.Process().Id());
 }
 
+TEST(Startup, ADirectQueryShowsWhatItWaitsFor) {
+  constexpr int kNoticeText = 31101;
+  XServer server{{.start = false}};
+  server.Start("-d 127.0.0.1");  // where no display manager answers
+  const Window notice = Desktop::WaitForDialog("Vantorel X");
+  EXPECT_EQ(notice.ProcessId(), server.Process().Id());
+  EXPECT_EQ(notice.Item(kNoticeText).Text(), "Waiting for an XDMCP host to answer...");
+}
+
 TEST(Startup, WithoutTheRightToQuitTheServerStays) {
   const XServer server{{.arguments = "-nq"}};
   server.CommandWindow().Close();
