@@ -11,6 +11,7 @@
 #include "xserver/core/settings/settings.h"
 #include "xserver/desktop/desktop_state.h"
 #include "xserver/desktop/windows/screen_window.h"
+#include "xserver/frontend/database/resources_page.h"
 #include "xserver/frontend/settings/settings_relay.h"
 #include "xserver/gdi/display/display_metrics.h"
 
@@ -276,7 +277,9 @@ constexpr PageHandlers kPageTable[] = {
     {SettingsPage::Printing, NoSelect, NoClose, NoCommand, NoQuery, PrintingSet, ApplyRows<kPrintingRows>},
     {SettingsPage::Clipboard, NoSelect, NoClose, ClipboardCommand, NoQuery, NoSet, ApplyRows<kClipboardRows>},
     {SettingsPage::InputMethod, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kInputMethodRows>},
-    {SettingsPage::Resources, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kResourceRows>},
+    {SettingsPage::Resources, SelectResourcesPage, NoClose,
+     [](int id, LPARAM page) { return RunResourcesPageCommand(id, reinterpret_cast<HWND>(page)); }, NoQuery, NoSet,
+     ApplyRows<kResourceRows>},
     {SettingsPage::Extensions, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kExtensionRows>},
 };
 

@@ -78,5 +78,27 @@ TEST(SettingsDialog, AChangeThatNeedsARestartStartsTheServerAgain) {
   WaitFor([&] { return TcpConnection::TryConnect(newPort).has_value(); }, "the new server on its new display");
 }
 
+TEST(SettingsDialog, TheResourcesPageLoadsShowsAndRemovesTheDatabase) {
+  constexpr int kFileName = 32405, kLoad = 32406, kView = 32409, kRemove = 32410, kList = 32426;
+  XServer server{{.files = {{"site.xrdb", "*background:\tgrey\n#if WIDTH > 1\nxterm*font: fixed\n#endif\n"}}}};
+  const Window dialog = OpenSettings(server, "Resources");
+  dialog.Item(kFileName).SetText(server.UserDirectory().WindowsPath("site.xrdb"));
+  dialog.Item(kLoad).Click();
+  EXPECT_EQ(Desktop::AnswerMessageBox(kXOk), "The resources have been loaded. (ZT5208)");
+  EXPECT_EQ(dialog.Item(kList).Items(), (std::vector<std::string>{"*background:    grey", "xterm*font:     fixed"}));
+
+  dialog.Item(kView).Click();
+  const Window viewer = Desktop::WaitForDialog("Resources of the Vantorel X Server");
+  EXPECT_EQ(viewer.Item(kList).Items().size(), 2u);
+  viewer.Close();
+  viewer.WaitUntilGone();
+
+  dialog.Item(kRemove).Click();
+  EXPECT_EQ(Desktop::AnswerMessageBox(kXOk), "The resources have been removed. (ZT5209)");
+  EXPECT_TRUE(dialog.Item(kList).Items().empty());
+  dialog.Item(kView).Click();
+  EXPECT_EQ(Desktop::AnswerMessageBox(kXOk), "The server has no resources. (ZT5213)");
+}
+
 }  // namespace
 }  // namespace testing
