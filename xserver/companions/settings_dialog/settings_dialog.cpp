@@ -34,6 +34,7 @@ constexpr int kChoiceListHeight = 80;
 constexpr int kListRows = 5;
 constexpr int kCloseCodeAll = 0;
 constexpr DWORD kHelpContext = 2000;
+constexpr char kCaption[] = "Vantorel X Settings";
 
 HMODULE thisLibrary = nullptr;
 
@@ -141,9 +142,20 @@ class SettingsDialog {
         Close(storedAny_);
         break;
       case IDC_SETTINGS_HELP:
-        WinHelpA(window_, ztctrl::GetString(xserver::StringSetting::HelpFile).c_str(), HELP_CONTEXT, kHelpContext);
+        ShowHelp();
         break;
     }
+  }
+
+  // No help file ships with the server, so its absence is said plainly.
+  void ShowHelp() const {
+    const std::string file = ztctrl::GetString(xserver::StringSetting::HelpFile);
+    if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      const std::string text = "The help file " + file + " is missing, so no help can be shown.";
+      MessageBoxA(window_, text.c_str(), kCaption, MB_ICONINFORMATION);
+      return;
+    }
+    WinHelpA(window_, file.c_str(), HELP_CONTEXT, kHelpContext);
   }
 
   RECT DialogRect(int left, int top, int width, int height) const {

@@ -56,6 +56,14 @@ TEST(SettingsDialog, WithClientsTheResetIsToldAndAsked) {
   EXPECT_TRUE(client.Sync());
 }
 
+TEST(SettingsDialog, HelpSaysPlainlyThatItsFileIsMissing) {
+  constexpr int kHelp = 1501;
+  const XServer server{{.strings = {{StringSetting::HelpFile, "C:\\nowhere\\ZT.HLP"}}}};
+  const Window dialog = OpenSettings(server, "Mouse");
+  dialog.Item(kHelp).Click();
+  EXPECT_EQ(Desktop::AnswerMessageBox(kIdOk), "The help file C:\\nowhere\\ZT.HLP is missing, so no help can be shown.");
+}
+
 TEST(SettingsDialog, AValueOutOfRangeIsNotStored) {
   const XServer server;
   const Window dialog = OpenSettings(server, "Drawing");
