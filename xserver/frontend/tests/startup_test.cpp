@@ -49,6 +49,14 @@ TEST(Startup, ADirectQueryShowsWhatItWaitsFor) {
   EXPECT_EQ(notice.Item(kNoticeText).Text(), "Waiting for an XDMCP host to answer...");
 }
 
+TEST(Startup, APlainStartBringsUpTheClientStarter) {
+  XServer server{{.start = false}};
+  const Program plain = server.TheDesktop().Start("ZT.exe", "-nm");
+  const Window starter = Desktop::WaitForWindow({.className = "ZTStartClass"});
+  EXPECT_NE(starter.ProcessId(), plain.Id());
+  EXPECT_FALSE(starter.Item(1).Items().empty());
+}
+
 TEST(Startup, WithoutTheRightToQuitTheServerStays) {
   const XServer server{{.arguments = "-nq"}};
   server.CommandWindow().Close();
