@@ -36,6 +36,8 @@ constexpr LPARAM kStartOnly = 1;
 constexpr LPARAM kShowOnly = 2;
 constexpr char kClientStarterClass[] = "ZTStartClass";
 constexpr char kClientStarterProgram[] = "ztstart.exe";
+constexpr char kReplayClass[] = "ZTReplayClass";
+constexpr WPARAM kServerEndingCommand = 1084;
 constexpr DWORD kIdleWaitMillis = 30000;
 
 struct QueuedMessage {
@@ -234,7 +236,12 @@ bool CreateServerCommandWindow() {
   return true;
 }
 
+// The programs that work with the server end with it.
 void DestroyServerCommandWindow() {
+  if (commandWindow.Hwnd()) {
+    for (const char* program : {kClientStarterClass, kReplayClass})
+      if (const HWND window = FindWindowA(program, nullptr)) PostMessageA(window, WM_COMMAND, kServerEndingCommand, 0);
+  }
   commandWindow.Destroy();
   frontendState.commandWindow = nullptr;
 }

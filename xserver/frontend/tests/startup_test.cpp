@@ -55,6 +55,9 @@ TEST(Startup, APlainStartBringsUpTheClientStarter) {
   const Window starter = Desktop::WaitForWindow({.className = "ZTStartClass"});
   EXPECT_NE(starter.ProcessId(), plain.Id());
   EXPECT_FALSE(starter.Item(1).Items().empty());
+  Desktop::WaitForWindow({.className = "ZTCommandClass", .hiddenToo = true}).Close();
+  plain.WaitForExit();
+  starter.WaitUntilGone();  // it ends with the server
 }
 
 TEST(Startup, WithoutTheRightToQuitTheServerStays) {
