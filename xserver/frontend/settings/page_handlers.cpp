@@ -284,16 +284,12 @@ LRESULT ClipboardCommand(int id, LPARAM data) {
   return 1;
 }
 
-LRESULT PrintingSet(int, LPARAM) { return 1; }
-
-LRESULT FontQuery(int, int32_t&) { return 1; }
-
 constexpr PageHandlers kPageTable[] = {
     {SettingsPage::WindowManager, SelectWindowManagerPage, CloseWindowManagerPage, NoCommand, NoQuery, NoSet,
      ApplyRows<kWindowManagerRows>},
     {SettingsPage::Screen, NoSelect, NoClose, NoCommand, ScreenQuery, NoSet, ApplyRows<kScreenRows>},
     {SettingsPage::Server, NoSelect, NoClose, NoCommand, ServerQuery, NoSet, ApplyRows<kServerRows>},
-    {SettingsPage::Fonts, NoSelect, NoClose, NoCommand, FontQuery, NoSet, [](int) { return false; }},
+    {SettingsPage::Fonts, NoSelect, NoClose, NoCommand, NoQuery, NoSet, [](int) { return false; }},
     {SettingsPage::DesktopWindows, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kDesktopWindowRows>},
     {SettingsPage::Colours, NoSelect, NoClose, ColourCommand, ColourQuery, NoSet, ApplyRows<kColourRows>},
     {SettingsPage::Drawing, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kDrawingRows>},
@@ -301,7 +297,7 @@ constexpr PageHandlers kPageTable[] = {
     {SettingsPage::Network, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kNetworkRows>},
     {SettingsPage::Keyboard, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kKeyboardRows>},
     {SettingsPage::Mouse, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kMouseRows>},
-    {SettingsPage::Printing, NoSelect, NoClose, NoCommand, NoQuery, PrintingSet, ApplyRows<kPrintingRows>},
+    {SettingsPage::Printing, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kPrintingRows>},
     {SettingsPage::Clipboard, NoSelect, NoClose, ClipboardCommand, NoQuery, NoSet, ApplyRows<kClipboardRows>},
     {SettingsPage::InputMethod, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kInputMethodRows>},
     {SettingsPage::Resources, SelectResourcesPage, NoClose,
