@@ -46,7 +46,6 @@ uint16_t FrameHeight(uint16_t client) { return static_cast<uint16_t>(client + kT
 }  // namespace
 
 bool FrameManager::Start() {
-  if (!x_.Setup()) return false;
   for (auto [atom, name] : {std::pair{&running_, "LUMWM_RUNNING"}, std::pair{&execute_, "LUMWM_EXECUTE"},
                             std::pair{&protocols_, "WM_PROTOCOLS"}, std::pair{&deleteWindow_, "WM_DELETE_WINDOW"}}) {
     const auto found = x_.InternAtom(name);

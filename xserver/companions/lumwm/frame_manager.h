@@ -13,6 +13,7 @@ enum class RunResult { Ended, AnotherManagerRuns, ConnectionLost };
 
 class FrameManager {
  public:
+  // `x` is set up already.
   explicit FrameManager(XConnection& x) : x_(x) {}
 
   // Until "(end)" is written to the root's LUMWM_EXECUTE, or the connection ends.

@@ -3,6 +3,7 @@
 // is told of every stored setting, so that it can take the change over.
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,8 +31,10 @@ constexpr int kControlWidth = 112;
 constexpr int kCheckWidth = 254;
 constexpr int kControlHeight = 12;
 constexpr int kChoiceListHeight = 80;
+constexpr int kListRows = 5;
 constexpr int kCloseCodeAll = 0;
 constexpr DWORD kHelpContext = 2000;
+constexpr char kCaption[] = "Vantorel X Settings";
 
 HMODULE thisLibrary = nullptr;
 
@@ -81,6 +84,11 @@ class SettingsDialog {
 
   HWND Hwnd() const { return window_; }
 
+  bool IsPageButton(int id) const {
+    return std::ranges::any_of(
+        rows_, [id](const Row& row) { return row.field->kind == FieldKind::Button && row.field->control == id; });
+  }
+
   ~SettingsDialog() {
     if (hook_) UnhookWindowsHookEx(hook_);
     if (IsWindow(window_)) DestroyWindow(window_);
@@ -98,6 +106,10 @@ class SettingsDialog {
     if (message == WM_INITDIALOG) SetWindowLongPtrA(window, DWLP_USER, lParam);
     auto* dialog = reinterpret_cast<SettingsDialog*>(GetWindowLongPtrA(window, DWLP_USER));
     if (!dialog || message != WM_COMMAND) return message == WM_INITDIALOG;
+    if (HIWORD(wParam) == BN_CLICKED && dialog->IsPageButton(LOWORD(wParam))) {
+      TellServer(xserver::kSettingsCommand, LOWORD(wParam), reinterpret_cast<LPARAM>(window));
+      return TRUE;
+    }
     dialog->window_ = window;
     dialog->Command(LOWORD(wParam), HIWORD(wParam));
     return TRUE;
@@ -130,9 +142,20 @@ class SettingsDialog {
         Close(storedAny_);
         break;
       case IDC_SETTINGS_HELP:
-        WinHelpA(window_, ztctrl::GetString(xserver::StringSetting::HelpFile).c_str(), HELP_CONTEXT, kHelpContext);
+        ShowHelp();
         break;
     }
+  }
+
+  // No help file ships with the server, so its absence is said plainly.
+  void ShowHelp() const {
+    const std::string file = ztctrl::GetString(xserver::StringSetting::HelpFile);
+    if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      const std::string text = "The help file " + file + " is missing, so no help can be shown.";
+      MessageBoxA(window_, text.c_str(), kCaption, MB_ICONINFORMATION);
+      return;
+    }
+    WinHelpA(window_, file.c_str(), HELP_CONTEXT, kHelpContext);
   }
 
   RECT DialogRect(int left, int top, int width, int height) const {
@@ -160,15 +183,27 @@ class SettingsDialog {
     for (const Field& field : page.fields) {
       Row row{&field, nullptr, nullptr};
       const std::string label{field.label};
+      const int controlId = field.control ? field.control : id + 1;
       switch (field.kind) {
+        case FieldKind::Button:
+          row.control = MakeControl("Button", label, BS_PUSHBUTTON | WS_TABSTOP,
+                                    DialogRect(kControlLeft, top, kControlWidth, kControlHeight + 2), controlId);
+          break;
+        case FieldKind::List:
+          row.label = MakeControl("Static", label, 0, DialogRect(kLabelLeft, top + 2, kLabelWidth, kControlHeight), id);
+          top += kRowHeight;
+          row.control = MakeControl("ListBox", "", WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT,
+                                    DialogRect(kLabelLeft, top, kCheckWidth, kListRows * kRowHeight), controlId);
+          top += (kListRows - 1) * kRowHeight;
+          break;
         case FieldKind::Check:
           row.control = MakeControl("Button", label, BS_AUTOCHECKBOX | WS_TABSTOP,
-                                    DialogRect(kLabelLeft, top, kCheckWidth, kControlHeight), id + 1);
+                                    DialogRect(kLabelLeft, top, kCheckWidth, kControlHeight), controlId);
           break;
         case FieldKind::Choice:
           row.label = MakeControl("Static", label, 0, DialogRect(kLabelLeft, top + 2, kLabelWidth, kControlHeight), id);
           row.control = MakeControl("ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
-                                    DialogRect(kControlLeft, top, kControlWidth, kChoiceListHeight), id + 1);
+                                    DialogRect(kControlLeft, top, kControlWidth, kChoiceListHeight), controlId);
           for (const std::string_view choice : base::Split(field.choices, '|'))
             SendMessageA(row.control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::string(choice).c_str()));
           break;
@@ -177,7 +212,7 @@ class SettingsDialog {
           row.label = MakeControl("Static", label, 0, DialogRect(kLabelLeft, top + 2, kLabelWidth, kControlHeight), id);
           row.control =
               MakeControl("Edit", "", ES_AUTOHSCROLL | WS_TABSTOP | (field.kind == FieldKind::Number ? ES_NUMBER : 0),
-                          DialogRect(kControlLeft, top, kControlWidth, kControlHeight), id + 1);
+                          DialogRect(kControlLeft, top, kControlWidth, kControlHeight), controlId);
           SendMessageA(row.control, EM_LIMITTEXT, xserver::kMaxSettingLength, 0);
           break;
       }
@@ -190,6 +225,7 @@ class SettingsDialog {
   }
 
   void ShowValue(Row& row) const {
+    if (row.field->setting == 0) return;
     const std::string text = StoredText(*row.field);
     const int number = base::ParseNumber(text).value_or(0);
     switch (row.field->kind) {
@@ -208,6 +244,9 @@ class SettingsDialog {
 
   static std::string ControlText(const Row& row) {
     switch (row.field->kind) {
+      case FieldKind::Button:
+      case FieldKind::List:
+        return "";
       case FieldKind::Check:
         return SendMessageA(row.control, BM_GETCHECK, 0, 0) == BST_CHECKED ? "1" : "0";
       case FieldKind::Choice:

@@ -122,7 +122,11 @@ constexpr Field kInputMethodFields[] = {
 
 constexpr Field kResourceFields[] = {
     {1124, Check, "Load the resource database at each reset"},
-    {2092, Text, "Resource file:"},
+    {2092, Text, "Resource file:", {}, 32405},
+    {0, Button, "&Load the file now", {}, 32406},
+    {0, Button, "&View the resources...", {}, 32409},
+    {0, Button, "&Remove the resources", {}, 32410},
+    {0, List, "Resources of the server:", {}, 32426},
 };
 
 constexpr Field kExtensionFields[] = {

@@ -10,7 +10,8 @@ namespace ztstartcfgdlg {
 
 using xserver::SettingsPage;
 
-enum class FieldKind : uint8_t { Check, Number, Text, Choice };
+// A button sends its command to the server; a list shows what the server puts into it.
+enum class FieldKind : uint8_t { Check, Number, Text, Choice, Button, List };
 
 struct Field {
   int setting;
@@ -18,6 +19,8 @@ struct Field {
   std::string_view label;
   // For a choice, the texts of the values 0, 1, ... separated by "|".
   std::string_view choices = {};
+  // The control's id where the server reads or fills it; 0 for one of the dialog's own.
+  int control = 0;
 };
 
 struct PageFields {

@@ -80,6 +80,7 @@ class StarterWindow final : public win::Window {
                            0, 0, 0, 0, Hwnd(), reinterpret_cast<HMENU>(kLogList), GetModuleHandleA(nullptr), nullptr);
     SendMessageA(log_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
     Fit();
+    Note("Ready: the server hands the client definitions that it is asked to start to this window.");
     return true;
   }
 

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "base/win/socket.h"
 #include "protocols/telnet/telnet.h"
+#include "xserver/companions/tcp_stream/tcp_stream.h"
 
 namespace ztstart {
 namespace {
@@ -26,19 +27,6 @@ HostAndPort Split(const std::string& text) {
   return {text.substr(0, colon), text.substr(colon + 1)};
 }
 
-win::Socket Connect(const HostAndPort& target) {
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(target.host.c_str(), target.port.c_str(), &hints, &found) != 0) return {};
-  win::Socket connection{socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)};
-  const bool connected =
-      connection && connect(connection.Get(), found->ai_addr, static_cast<int>(found->ai_addrlen)) == 0;
-  freeaddrinfo(found);
-  return connected ? std::move(connection) : win::Socket{};
-}
-
 std::string LocalAddress(const win::Socket& connection) {
   sockaddr_in local{};
   int size = sizeof local;
@@ -50,12 +38,9 @@ std::string LocalAddress(const win::Socket& connection) {
 
 bool Flush(const win::Socket& connection, telnet::Client& client) {
   std::string& out = client.Outgoing();
-  while (!out.empty()) {
-    const int sent = send(connection.Get(), out.data(), static_cast<int>(out.size()), 0);
-    if (sent <= 0) return false;
-    out.erase(0, static_cast<size_t>(sent));
-  }
-  return true;
+  const bool sent = tcp_stream::SendAll(connection, base::AsBytes(out));
+  out.clear();
+  return sent;
 }
 
 struct Received {
@@ -88,7 +73,8 @@ std::string CommandWithDisplay(const std::string& command, const std::string& ad
 bool RunTelnetSession(const RemoteClientDefinition& definition, const std::string& password, int displayNumber,
                       const Note& note) {
   const win::Winsock winsock;
-  const win::Socket connection = Connect(Split(definition.host));
+  const HostAndPort target = Split(definition.host);
+  const win::Socket connection = tcp_stream::Connect(target.host, target.port);
   if (!connection) {
     note("Cannot connect to " + definition.host + ".");
     return false;

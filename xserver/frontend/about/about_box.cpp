@@ -250,7 +250,8 @@ class AboutBox final : public win::Dialog {
     const int top = static_cast<int>(list.Send(LB_GETTOPINDEX));
     const int selected = list.Selection();
     std::vector<int> tabs;
-    for (const std::string_view stop : base::Split(FormatMessageString(tabMessage), ','))
+    const std::string stops = FormatMessageString(tabMessage);
+    for (const std::string_view stop : base::Split(stops, ','))
       if (const auto number = base::ParseNumber(base::Trim(stop)); number && tabs.size() < kMostTabStops)
         tabs.push_back(*number);
     list.Send(WM_SETREDRAW, FALSE);

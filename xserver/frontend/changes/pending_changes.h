@@ -25,6 +25,8 @@ class PendingChanges {
   void Forget();
 
   bool Gathering() const { return active_; }
+  // Whether this gathering has noted anything yet.
+  bool AnyNoted() const { return !resets_.empty() || !restarts_.empty(); }
   bool ResetPending() const { return resetPending_; }
   bool RestartPending() const { return restartPending_; }
 

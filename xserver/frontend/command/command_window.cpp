@@ -17,7 +17,10 @@
 #include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/core/os/select_thread.h"
 #include "xserver/core/settings/settings.h"
+#include "xserver/desktop/capture/copy_graphics.h"
+#include "xserver/desktop/windows/screen_window.h"
 #include "xserver/frontend/about/about_box.h"
+#include "xserver/frontend/about/help.h"
 #include "xserver/frontend/command/start_xdmcp.h"
 #include "xserver/frontend/program/initial_session.h"
 #include "xserver/frontend/program/startup_options.h"
@@ -33,6 +36,8 @@ constexpr LPARAM kStartOnly = 1;
 constexpr LPARAM kShowOnly = 2;
 constexpr char kClientStarterClass[] = "ZTStartClass";
 constexpr char kClientStarterProgram[] = "ztstart.exe";
+constexpr char kReplayClass[] = "ZTReplayClass";
+constexpr WPARAM kServerEndingCommand = 1084;
 constexpr DWORD kIdleWaitMillis = 30000;
 
 struct QueuedMessage {
@@ -134,6 +139,21 @@ class CommandWindow final : public win::Window {
         return frontendHooks.ShowTraceDialog(IsWindow(owner) ? owner : nullptr);
       case ServerCommand::ClientStarter:
         return ShowClientStarter(lParam);
+      case ServerCommand::ToggleScreenWindow:
+        return ToggleScreenWindow();
+      case ServerCommand::Help:
+        ShowHelp(owner, StoredSetting(StringSetting::HelpFile), HELP_CONTENTS, 0);
+        return;
+      case ServerCommand::SiteHelp:
+        ShowHelp(owner, ActiveSetting(StringSetting::SiteHelpFile), HELP_CONTENTS, 0);
+        return;
+      case ServerCommand::CopyGraphics:
+        if (IsWindow(owner) && !IsIconic(owner))
+          if (const auto start = TrackSelectionRect(owner)) CopyGraphicsTrack(owner, *start);
+        return;
+      case ServerCommand::CopyWindow:
+        if (IsWindow(owner)) CopyWindowClientArea(owner);
+        return;
       default:
         return;
     }
@@ -216,7 +236,12 @@ bool CreateServerCommandWindow() {
   return true;
 }
 
+// The programs that work with the server end with it.
 void DestroyServerCommandWindow() {
+  if (commandWindow.Hwnd()) {
+    for (const char* program : {kClientStarterClass, kReplayClass})
+      if (const HWND window = FindWindowA(program, nullptr)) PostMessageA(window, WM_COMMAND, kServerEndingCommand, 0);
+  }
   commandWindow.Destroy();
   frontendState.commandWindow = nullptr;
 }

@@ -14,7 +14,10 @@ namespace xserver {
 namespace {
 
 constexpr WPARAM kAtStartup = 1;
+constexpr LPARAM kStartAndShow = 0;
 constexpr LPARAM kShowOnly = 2;
+// With this profile mode the client starter is started by the user's profile, and only shown here.
+constexpr char kProfileShowsOnly[] = "LSL";
 
 std::optional<int32_t> startupItem;
 
@@ -44,7 +47,9 @@ void StartInitialSession() {
   if (StoredSetting(Setting::StartupXdmcpBroadcast))
     SendCommandWindowMessage(kStartXdmcpMessage, kAtStartup, base::ToNumber(XdmcpQueryType::Broadcast));
   else if (std::exchange(initialSession.showClientStarter, false))
-    SendCommandWindowMessage(kServerCommandMessage, base::ToNumber(ServerCommand::ClientStarter), kShowOnly);
+    SendCommandWindowMessage(
+        kServerCommandMessage, base::ToNumber(ServerCommand::ClientStarter),
+        StoredSetting(StringSetting::ProfileMode) == kProfileShowsOnly ? kShowOnly : kStartAndShow);
 }
 
 void StartWindowManagerIfWanted() {

@@ -6,12 +6,18 @@
 #include "xserver/core/os/select_thread.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/desktop/desktop.h"
+#include "xserver/desktop/frontend_link.h"
 #include "xserver/ext/extensions.h"
 #include "xserver/fonts/font_services.h"
+#include "xserver/frontend/about/about_box.h"
+#include "xserver/frontend/about/status_notice.h"
 #include "xserver/frontend/command/command_window.h"
+#include "xserver/frontend/command/server_menu.h"
 #include "xserver/frontend/database/resource_loader.h"
+#include "xserver/frontend/dialogs/file_dialog.h"
 #include "xserver/frontend/program/initial_session.h"
 #include "xserver/frontend/program/local_window_manager.h"
+#include "xserver/frontend/program/performance_tuner.h"
 #include "xserver/frontend/reports/reporting.h"
 #include "xserver/gdi/screen/screen_init.h"
 #include "xserver/trace/protocol_trace.h"
@@ -49,6 +55,11 @@ void InstallFrontend() {
   };
   InstallClientResourceOptions();
   InstallLocalWindowManager();
+  InstallPerformanceTuner();
+  InstallServerMenu();
+  InstallFileDialogs();
+  InstallStatusNotice();
+  frontendLink.RefreshAboutBoxList = &RefreshAboutBoxList;
   frontendHooks.GenerationEnded = [] { DeferCommandWindowMessages(true); };
   frontendHooks.ServerTerminating = &LogSettingsIfAsked;
 }

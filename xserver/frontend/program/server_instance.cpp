@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "base/win/files.h"
 #include "base/win/module.h"
+#include "base/win/process.h"
 #include "xserver/companions/ztctrl/registry_object.h"
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/companions/ztctrl/user_interface.h"
@@ -12,6 +13,9 @@
 #include "xserver/core/os/transports.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/core/transport/transport.h"
+#include "xserver/desktop/frontend_link.h"
+#include "xserver/frontend/about/help.h"
+#include "xserver/frontend/about/status_notice.h"
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/dde/dde_service.h"
 #include "xserver/frontend/program/server_hooks.h"
@@ -68,10 +72,27 @@ void StartLog(const std::string& commandLine) {
   if (win::FileExists(oldSettings)) LogInformationMessage(Message::OldSettingsFile, oldSettings);
 }
 
+constexpr char kRestartProgram[] = "ztrestart.exe";
+
+std::string startCommandLine;
+
+// The new server gets this one's command line, so that it starts with the same configuration.
+void RestartServerProgram() {
+  const std::string program = base::JoinPath(win::ProgramFolder(), kRestartProgram);
+  if (!win::StartProgram(program, startCommandLine)) ReportErrorMessage(nullptr, Message::RestartFailed, program);
+}
+
+// The broadcast at start is asked for once.
+void EndStartupBroadcast() {
+  if (StoredSetting(Setting::StartupXdmcpBroadcast)) StoreSetting(Setting::StartupXdmcpBroadcast, 0);
+}
+
 }  // namespace
 
 bool InitServerInstance(const std::string& commandLine, int showCommand, const std::function<void()>& mailboxOpen) {
   frontendState.programName = base::FileNameOf(win::ModulePath());
+  startCommandLine = commandLine;
+  frontendLink.RestartServerProgram = &RestartServerProgram;
   if (!ztctrl::LanguageLibrary()) {
     ShowNotFound(ztctrl::kLanguageLibraryName);
     return false;
@@ -95,6 +116,9 @@ bool InitServerInstance(const std::string& commandLine, int showCommand, const s
 }
 
 void ShutdownServerInstance() {
+  ShowHelp(nullptr, StoredSetting(StringSetting::HelpFile), HELP_QUIT, 0);
+  CloseProgressNotice();
+  EndStartupBroadcast();
   StopDdeServer();
   DestroyServerCommandWindow();
   CloseMessageReporting();

@@ -6,11 +6,14 @@
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/core/connection/listeners.h"
 #include "xserver/core/dispatch/client.h"
+#include "xserver/core/hooks/desktop_hooks.h"
 #include "xserver/core/properties/selections.h"
 #include "xserver/core/report/report.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/desktop/desktop_state.h"
 #include "xserver/desktop/windows/screen_window.h"
+#include "xserver/frontend/database/resources_page.h"
+#include "xserver/frontend/program/local_window_manager.h"
 #include "xserver/frontend/settings/settings_relay.h"
 #include "xserver/gdi/display/display_metrics.h"
 
@@ -37,9 +40,29 @@ struct ApplyRow {
 
 constexpr ApplyRow kWindowManagerRows[] = {
     {1036, Answer::Restart, Message::ChangeWindowManagerDisplay},
-    {1160, Answer::Take},
+    {1160, Answer::Act},
     {1027, Answer::Take},
 };
+
+// The local window manager follows the page's switch when the page is left.
+struct WindowManagerPage {
+  bool startAtSelection = false;
+  bool start = false;
+};
+
+WindowManagerPage windowManagerPage;
+
+void SelectWindowManagerPage(HWND) {
+  windowManagerPage.start = SettingOn(Setting::StartWindowManager);
+  windowManagerPage.startAtSelection = windowManagerPage.start;
+}
+
+void CloseWindowManagerPage(int) {
+  const WindowManagerPage page = std::exchange(windowManagerPage, {});
+  if (page.start == page.startAtSelection) return;
+  if (!page.start) return StopLocalWindowManager();
+  if (!desktopHooks.LocalWindowManagerActive() && !SettingsChanges().AnyNoted()) StartLocalWindowManager();
+}
 
 constexpr ApplyRow kScreenRows[] = {
     {1073, Answer::Reset, Message::ChangeScreenHeightMm},
@@ -145,6 +168,10 @@ int32_t Stored(Setting id) { return ztctrl::GetNumeric(id); }
 void Act(int setting) {
   PendingChanges& changes = SettingsChanges();
   switch (Setting{setting}) {
+    case Setting::StartWindowManager:
+      Take(setting);
+      windowManagerPage.start = SettingOn(Setting::StartWindowManager);
+      break;
     case Setting::ShowScreenWindow: {
       const HWND screen = ScreenWindow();
       if (screen && (Stored(Setting::ShowScreenWindow) != 0) != (IsWindowVisible(screen) != FALSE))
@@ -257,15 +284,12 @@ LRESULT ClipboardCommand(int id, LPARAM data) {
   return 1;
 }
 
-LRESULT PrintingSet(int, LPARAM) { return 1; }
-
-LRESULT FontQuery(int, int32_t&) { return 1; }
-
 constexpr PageHandlers kPageTable[] = {
-    {SettingsPage::WindowManager, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kWindowManagerRows>},
+    {SettingsPage::WindowManager, SelectWindowManagerPage, CloseWindowManagerPage, NoCommand, NoQuery, NoSet,
+     ApplyRows<kWindowManagerRows>},
     {SettingsPage::Screen, NoSelect, NoClose, NoCommand, ScreenQuery, NoSet, ApplyRows<kScreenRows>},
     {SettingsPage::Server, NoSelect, NoClose, NoCommand, ServerQuery, NoSet, ApplyRows<kServerRows>},
-    {SettingsPage::Fonts, NoSelect, NoClose, NoCommand, FontQuery, NoSet, [](int) { return false; }},
+    {SettingsPage::Fonts, NoSelect, NoClose, NoCommand, NoQuery, NoSet, [](int) { return false; }},
     {SettingsPage::DesktopWindows, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kDesktopWindowRows>},
     {SettingsPage::Colours, NoSelect, NoClose, ColourCommand, ColourQuery, NoSet, ApplyRows<kColourRows>},
     {SettingsPage::Drawing, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kDrawingRows>},
@@ -273,10 +297,12 @@ constexpr PageHandlers kPageTable[] = {
     {SettingsPage::Network, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kNetworkRows>},
     {SettingsPage::Keyboard, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kKeyboardRows>},
     {SettingsPage::Mouse, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kMouseRows>},
-    {SettingsPage::Printing, NoSelect, NoClose, NoCommand, NoQuery, PrintingSet, ApplyRows<kPrintingRows>},
+    {SettingsPage::Printing, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kPrintingRows>},
     {SettingsPage::Clipboard, NoSelect, NoClose, ClipboardCommand, NoQuery, NoSet, ApplyRows<kClipboardRows>},
     {SettingsPage::InputMethod, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kInputMethodRows>},
-    {SettingsPage::Resources, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kResourceRows>},
+    {SettingsPage::Resources, SelectResourcesPage, NoClose,
+     [](int id, LPARAM page) { return RunResourcesPageCommand(id, reinterpret_cast<HWND>(page)); }, NoQuery, NoSet,
+     ApplyRows<kResourceRows>},
     {SettingsPage::Extensions, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kExtensionRows>},
 };
 

@@ -120,7 +120,7 @@ LRESULT RelaySettingsDialogMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return state.current->query(id, value ? *value : ignored);
     }
     case kSettingsKeyboardTables:
-      return 1;
+      return 0;  // the keyboard page's tables are not offered; its dialog does not ask for them
     case kSettingsSetValue:
       return state.current->set(id, lParam);
     default:

@@ -82,8 +82,8 @@ bool StartXdmcpSession(const std::string& path) {
     host = GlobalAddAtomA(std::string(base::Trim(ProfileText(path, "Host"))).c_str());
   } else {
     XdmcpRegisterBroadcastAddress(std::nullopt);
-    for (const std::string_view word : base::SplitWords(ProfileText(path, "BroadcastAddressMask"), " ,"))
-      XdmcpParseBroadcastAddress(word, false);
+    const std::string mask = ProfileText(path, "BroadcastAddressMask");
+    for (const std::string_view word : base::SplitWords(mask, " ,")) XdmcpParseBroadcastAddress(word, false);
   }
   const auto type = method == 1   ? XdmcpQueryType::Direct
                     : method == 2 ? XdmcpQueryType::Indirect

@@ -48,6 +48,16 @@ TEST(ClientStarter, StartsARemoteClientOverTelnetWithThePasswordKeptApart) {
   EXPECT_EQ(sealed->find(kPeerPassword), std::string::npos);
 }
 
+TEST(ClientStarter, AnXdmcpDefinitionQueriesItsHost) {
+  constexpr int kNoticeText = 31101;
+  XServer server{
+      {.files = {{"session.ztc", "[ZT Connection]\r\nVersion=3\r\nType=2\r\nHost=127.0.0.1\r\nMethod=1\r\n"}},
+       .start = false}};
+  server.Start("session.ztc");  // a plain word naming a definition
+  const Window notice = Desktop::WaitForDialog("Vantorel X");
+  EXPECT_EQ(notice.Item(kNoticeText).Text(), "Waiting for an XDMCP host to answer...");
+}
+
 TEST(ClientStarter, ADefinitionThatCannotBeReadIsReported) {
   XServer server{{.files = {{"broken.ztc", "[ZT Connection]\r\nVersion=0\r\n"}}, .start = false}};
   server.Start("-c broken.ztc");

@@ -49,7 +49,7 @@ TEST(ResourceDatabase, ThirtyThreeOpenConditionsLoadNothing) {
   for (int depth = 0; depth < 33; ++depth) deep += "#if WIDTH\n";
   XServer server{WithDatabase(deep + "a: 1\n")};
   StartWithDatabase(server);
-  EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("(ZT5208)"), std::string::npos);
+  EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("(ZT5217)"), std::string::npos);
   server.WaitUntilReady();
   EXPECT_EQ(ResourceManager(server), std::nullopt);
 }

@@ -56,6 +56,14 @@ TEST(SettingsDialog, WithClientsTheResetIsToldAndAsked) {
   EXPECT_TRUE(client.Sync());
 }
 
+TEST(SettingsDialog, HelpSaysPlainlyThatItsFileIsMissing) {
+  constexpr int kHelp = 1501;
+  const XServer server{{.strings = {{StringSetting::HelpFile, "C:\\nowhere\\ZT.HLP"}}}};
+  const Window dialog = OpenSettings(server, "Mouse");
+  dialog.Item(kHelp).Click();
+  EXPECT_EQ(Desktop::AnswerMessageBox(kIdOk), "The help file C:\\nowhere\\ZT.HLP is missing, so no help can be shown.");
+}
+
 TEST(SettingsDialog, AValueOutOfRangeIsNotStored) {
   const XServer server;
   const Window dialog = OpenSettings(server, "Drawing");
@@ -63,6 +71,41 @@ TEST(SettingsDialog, AValueOutOfRangeIsNotStored) {
   dialog.Item(kIdOk).Click();
   dialog.WaitUntilGone();
   EXPECT_FALSE(XServer::Stored(static_cast<int>(Setting::FreeGdiThreshold)));
+}
+
+TEST(SettingsDialog, AChangeThatNeedsARestartStartsTheServerAgain) {
+  constexpr int kFirstDisplayPort = 6000;
+  const XServer server;
+  const int newPort = FreePort();
+  const Window dialog = OpenSettings(server, "Network");
+  dialog.Item(FieldControl(0)).SetText(std::to_string(newPort - kFirstDisplayPort));
+  dialog.Item(kIdOk).Click();
+  EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("the display number"), std::string::npos);
+  // Without clients, and without setting 1044, the server ends without asking.
+  server.Process().WaitForExit();
+  WaitFor([&] { return TcpConnection::TryConnect(newPort).has_value(); }, "the new server on its new display");
+}
+
+TEST(SettingsDialog, TheResourcesPageLoadsShowsAndRemovesTheDatabase) {
+  constexpr int kFileName = 32405, kLoad = 32406, kView = 32409, kRemove = 32410, kList = 32426;
+  XServer server{{.files = {{"site.xrdb", "*background:\tgrey\n#if WIDTH > 1\nxterm*font: fixed\n#endif\n"}}}};
+  const Window dialog = OpenSettings(server, "Resources");
+  dialog.Item(kFileName).SetText(server.UserDirectory().WindowsPath("site.xrdb"));
+  dialog.Item(kLoad).Click();
+  EXPECT_EQ(Desktop::AnswerMessageBox(kXOk), "The resources have been loaded. (ZT5208)");
+  EXPECT_EQ(dialog.Item(kList).Items(), (std::vector<std::string>{"*background:    grey", "xterm*font:     fixed"}));
+
+  dialog.Item(kView).Click();
+  const Window viewer = Desktop::WaitForDialog("Resources of the Vantorel X Server");
+  EXPECT_EQ(viewer.Item(kList).Items().size(), 2u);
+  viewer.Close();
+  viewer.WaitUntilGone();
+
+  dialog.Item(kRemove).Click();
+  EXPECT_EQ(Desktop::AnswerMessageBox(kXOk), "The resources have been removed. (ZT5209)");
+  EXPECT_TRUE(dialog.Item(kList).Items().empty());
+  dialog.Item(kView).Click();
+  EXPECT_EQ(Desktop::AnswerMessageBox(kXOk), "The server has no resources. (ZT5213)");
 }
 
 }  // namespace

@@ -29,6 +29,37 @@ TEST(Startup, ASecondStartShowsTheAboutBoxOfTheFirst) {
   EXPECT_TRUE(server.Connect().Sync());
 }
 
+TEST(Startup, TheSystemMenuOfAnXWindowOpensTheAboutBox) {
+  constexpr int kAboutCommand = 0x30;
+  const XServer server;
+  const XClient client = server.Connect();
+  const xcb_window_t window = client.CreateWindow(client.Root(), {10, 10, 120, 80});
+  client.SetTitle(window, "with a menu");
+  client.MapAndWait(window);
+  XServer::TopLevel("with a menu").Post(kWmSysCommand, kAboutCommand);
+  EXPECT_EQ(Desktop::WaitForDialog("About Vantorel X").ProcessId(), server.Process().Id());
+}
+
+TEST(Startup, ADirectQueryShowsWhatItWaitsFor) {
+  constexpr int kNoticeText = 31101;
+  XServer server{{.start = false}};
+  server.Start("-d 127.0.0.1");  // where no display manager answers
+  const Window notice = Desktop::WaitForDialog("Vantorel X");
+  EXPECT_EQ(notice.ProcessId(), server.Process().Id());
+  EXPECT_EQ(notice.Item(kNoticeText).Text(), "Waiting for an XDMCP host to answer...");
+}
+
+TEST(Startup, APlainStartBringsUpTheClientStarter) {
+  XServer server{{.start = false}};
+  const Program plain = server.TheDesktop().Start("ZT.exe", "-nm");
+  const Window starter = Desktop::WaitForWindow({.className = "ZTStartClass"});
+  EXPECT_NE(starter.ProcessId(), plain.Id());
+  EXPECT_FALSE(starter.Item(1).Items().empty());
+  Desktop::WaitForWindow({.className = "ZTCommandClass", .hiddenToo = true}).Close();
+  plain.WaitForExit();
+  starter.WaitUntilGone();  // it ends with the server
+}
+
 TEST(Startup, WithoutTheRightToQuitTheServerStays) {
   const XServer server{{.arguments = "-nq"}};
   server.CommandWindow().Close();

@@ -79,5 +79,28 @@ TEST(LocalWindowManager, TheTitleMovesAndTheBoxCloses) {
   EXPECT_EQ(message.data.data32[0], deleteWindow);
 }
 
+TEST(LocalWindowManager, FollowsTheSwitchOnTheSettingsPage) {
+  constexpr int kStartSwitch = 20201;
+  const XServer server{{.numbers = {{Setting::ScreenWindowMode, 1}}}};
+  const XClient client = server.Connect();
+  const xcb_window_t window = client.CreateWindow(client.Root(), {30, 40, 100, 60});
+  client.MapAndWait(window);
+  const auto toggle = [&](bool on) {
+    EXPECT_EQ(server.TheDesktop().Start("ZT.exe", "-fs").WaitForExit(), 1);
+    const Window dialog = Desktop::WaitForDialog("Vantorel X Settings");
+    dialog.Item(20101).Select("Window manager");
+    dialog.Item(kStartSwitch).SetChecked(on);
+    dialog.Item(kIdOk).Click();
+    dialog.WaitUntilGone();
+  };
+  toggle(true);
+  WaitFor([&] { return RootHas(client, "LUMWM_RUNNING"); }, "lumwm to start");
+  const xcb_window_t other = client.CreateWindow(client.Root(), {60, 80, 100, 60});
+  client.MapAndWait(other);
+  WaitFor([&] { return ParentOf(client, other) != client.Root(); }, "a frame");
+  toggle(false);
+  WaitFor([&] { return ParentOf(client, other) == client.Root(); }, "lumwm to end");
+}
+
 }  // namespace
 }  // namespace testing

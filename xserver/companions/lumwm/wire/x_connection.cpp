@@ -29,7 +29,9 @@ enum Opcode : uint8_t {
   kGetInputFocus = 43,
   kCreateGC = 55,
   kClearArea = 61,
+  kPolySegment = 66,
   kPolyRectangle = 67,
+  kPolyArc = 68,
   kImageText8 = 76,
   kKillClient = 113,
 };
@@ -265,6 +267,20 @@ void XConnection::ImageText8(XId drawable, XId gc, int16_t x, int16_t y, std::st
 
 void XConnection::PolyRectangle(XId drawable, XId gc, int16_t x, int16_t y, uint16_t width, uint16_t height) {
   Request(kPolyRectangle, 0, Body().U32(drawable).U32(gc).I16(x).I16(y).U16(width).U16(height).Take());
+}
+
+void XConnection::PolySegment(XId drawable, XId gc, const std::vector<Segment>& segments) {
+  base::ByteWriter body = Body();
+  body.U32(drawable).U32(gc);
+  for (const Segment& segment : segments) body.I16(segment.x1).I16(segment.y1).I16(segment.x2).I16(segment.y2);
+  Request(kPolySegment, 0, body.Take());
+}
+
+void XConnection::PolyArc(XId drawable, XId gc, const std::vector<Arc>& arcs) {
+  base::ByteWriter body = Body();
+  body.U32(drawable).U32(gc);
+  for (const Arc& arc : arcs) body.I16(arc.x).I16(arc.y).U16(arc.width).U16(arc.height).I16(arc.angle1).I16(arc.angle2);
+  Request(kPolyArc, 0, body.Take());
 }
 
 void XConnection::SendClientMessage(XId window, uint32_t type, uint32_t data0, uint32_t data1) {

@@ -78,6 +78,16 @@ class XConnection {
   void ClearArea(XId window);
   void ImageText8(XId drawable, XId gc, int16_t x, int16_t y, std::string_view text);
   void PolyRectangle(XId drawable, XId gc, int16_t x, int16_t y, uint16_t width, uint16_t height);
+  struct Segment {
+    int16_t x1, y1, x2, y2;
+  };
+  struct Arc {
+    int16_t x, y;
+    uint16_t width, height;
+    int16_t angle1, angle2;  // in 64ths of a degree
+  };
+  void PolySegment(XId drawable, XId gc, const std::vector<Segment>& segments);
+  void PolyArc(XId drawable, XId gc, const std::vector<Arc>& arcs);
   void SendClientMessage(XId window, uint32_t type, uint32_t data0, uint32_t data1);
   void KillClient(XId resource);
   // An error on the connection's last request, as an event, after a round trip.

@@ -1,0 +1,57 @@
+#include "xserver/frontend/about/status_notice.h"
+
+#include <windows.h>
+
+#include "base/win/window.h"
+#include "xserver/companions/ztctrl/user_interface.h"
+#include "xserver/core/hooks/frontend_hooks.h"
+#include "xserver/core/report/report.h"
+#include "xserver/frontend/about/about_ids.h"
+
+namespace xserver {
+namespace {
+
+HWND notice = nullptr;
+
+INT_PTR CALLBACK NoticeProcedure(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      const Message text{static_cast<int>(lParam)};
+      if (text != Message::Literal) SetDlgItemTextA(dialog, IDC_STATUS_TEXT, FormatMessageString(text).c_str());
+      win::CentreWindow(dialog);
+      ShowWindow(dialog, SW_SHOWNOACTIVATE);
+      UpdateWindow(dialog);
+      return TRUE;
+    }
+    case WM_CLOSE:
+      DestroyWindow(dialog);
+      return TRUE;
+    case WM_DESTROY:
+      notice = nullptr;
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+void ShowProgressNotice(Message message) {
+  if (IsWindow(notice)) {
+    SetWindowPos(notice, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return;
+  }
+  notice = CreateDialogParamA(ztctrl::LanguageLibrary(), MAKEINTRESOURCEA(IDD_STATUS_NOTICE), nullptr, &NoticeProcedure,
+                              static_cast<LPARAM>(message));
+}
+
+void CloseProgressNotice() {
+  if (IsWindow(notice)) SendMessageA(notice, WM_CLOSE, 0, 0);
+}
+
+void InstallStatusNotice() {
+  frontendHooks.ShowProgressNotice = &ShowProgressNotice;
+  frontendHooks.CloseProgressNotice = &CloseProgressNotice;
+}
+
+}  // namespace xserver

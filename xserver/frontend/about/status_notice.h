@@ -1,0 +1,13 @@
+// The small window that says what the server is waiting for, such as a display manager's answer.
+#pragma once
+
+#include "xserver/core/report/message.h"
+
+namespace xserver {
+
+// Opens it with the text of the message, or brings the open one forward; Message::Literal shows no text.
+void ShowProgressNotice(Message message);
+void CloseProgressNotice();
+void InstallStatusNotice();
+
+}  // namespace xserver

@@ -1,0 +1,34 @@
+// The performance tuner, offered at a start that the settings ask for.
+#include <gtest/gtest.h>
+
+#include "xserver/testing/x_server.h"
+
+namespace testing {
+namespace {
+
+TEST(PerformanceTuner, StoresTheFasterChoiceOfEachDrawing) {
+  XServer server{{.numbers = {{Setting::TuneAtNextStart, 1}}, .start = false}};
+  server.Start();
+  const Window question = Desktop::WaitForDialog("Vantorel X Performance Tuner");
+  question.Item(kIdOk).Click();
+  server.WaitUntilReady();
+  for (const Setting choice : {Setting::GdiLines, Setting::GdiCircles, Setting::GdiEllipses}) {
+    WaitFor([&] { return XServer::Stored(static_cast<int>(choice)).has_value(); }, "the tuner's choice");
+    const std::string value = *XServer::Stored(static_cast<int>(choice));
+    EXPECT_TRUE(value == "0" || value == "1") << value;
+  }
+  EXPECT_EQ(XServer::Stored(static_cast<int>(Setting::TuneAtNextStart)), "0");
+  EXPECT_TRUE(server.Connect().Sync());
+}
+
+TEST(PerformanceTuner, IsNotRunWhenTheUserDeclines) {
+  XServer server{{.numbers = {{Setting::TuneAtNextStart, 1}}, .start = false}};
+  server.Start();
+  Desktop::WaitForDialog("Vantorel X Performance Tuner").Item(kIdCancel).Click();
+  server.WaitUntilReady();
+  EXPECT_TRUE(server.Connect().Sync());
+  EXPECT_FALSE(XServer::Stored(static_cast<int>(Setting::GdiLines)));
+}
+
+}  // namespace
+}  // namespace testing
