@@ -50,11 +50,20 @@ bool QueryRegistryObject() {
   return SUCCEEDED(result);
 }
 
+// The SECURITY extension reads its site policy from the user directory; a new one gets the policy that ships with
+// the server, which the user may then change.
+void ProvideSitePolicy(const std::string& userDirectory) {
+  constexpr char kSitePolicyFile[] = "ztpolicy";
+  const std::string shipped = base::JoinPath(win::ProgramFolder(), kSitePolicyFile);
+  CopyFileA(shipped.c_str(), (userDirectory + kSitePolicyFile).c_str(), /*bFailIfExists=*/TRUE);
+}
+
 void CheckUserDirectory() {
   ztctrl::CreateDefaultUserDirectory();
   const std::string folder = StoredSetting(StringSetting::UserDirectory);
   if (!win::FolderExists(folder))
-    ReportWarningMessage(nullptr, Message::UserDirectoryMissing, base::TrimRight(folder, "\\"));
+    return ReportWarningMessage(nullptr, Message::UserDirectoryMissing, base::TrimRight(folder, "\\"));
+  ProvideSitePolicy(folder);
 }
 
 bool StartTransports() {

@@ -82,7 +82,7 @@ void SetSwitch(OptionCode code) {
   switch (code) {
     case OptionCode::XtrapOn:
     case OptionCode::XtrapOff:
-      startupDecisions.decXtrap = code == OptionCode::XtrapOn;
+      frontendState.trapExtension = code == OptionCode::XtrapOn;
       break;
     case OptionCode::NoSplash:
       allowed.splashWindow = false;

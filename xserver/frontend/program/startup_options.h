@@ -12,7 +12,6 @@ struct StartupDecisions {
   bool clientStarterToFront = false;    // "fc"
   bool noClientStarterAtStart = false;  // "nfcs"
   bool clientStarterAtStart = false;    // decided after the last option
-  bool decXtrap = true;
   bool settingsOptionSeen = false;
   std::string userId;  // "userid"
 };
