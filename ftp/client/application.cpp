@@ -7,6 +7,7 @@
 #include "ftp/client/event_sink.h"
 #include "ftp/client/frame/main_frame.h"
 #include "ftp/client/frame/splash_window.h"
+#include "ftp/client/server/document_server.h"
 #include "ftp/common/engine_access.h"
 #include "ftp/common/suite_modules.h"
 #include "ftp/dialogs/exports.h"
@@ -21,21 +22,23 @@ CVFtpCApp* theApp = nullptr;
 
 constexpr char kRegistryKey[] = "Vantorel\\FTP Vicinity\\";
 
+struct InstanceSearch {
+  std::string title;
+  bool found = false;
+};
+
+BOOL CALLBACK FindInstance(HWND window, LPARAM parameter) {
+  auto* search = win::FromParam<InstanceSearch>(parameter);
+  char text[512] = "";
+  GetWindowTextA(window, text, sizeof text);
+  if (std::string_view{text}.find(search->title) == std::string_view::npos) return TRUE;
+  search->found = true;
+  return FALSE;
+}
+
 bool AnotherInstanceRunning(const std::string& title) {
-  struct Search {
-    std::string title;
-    bool found = false;
-  } search{title};
-  EnumWindows(
-      [](HWND window, LPARAM parameter) CALLBACK -> BOOL {
-        auto* search = win::FromParam<Search>(parameter);
-        char text[512] = "";
-        GetWindowTextA(window, text, sizeof text);
-        if (std::string_view{text}.find(search->title) == std::string_view::npos) return TRUE;
-        search->found = true;
-        return FALSE;
-      },
-      win::ToParam(&search));
+  InstanceSearch search{title};
+  EnumWindows(FindInstance, win::ToParam(&search));
   return search.found;
 }
 
@@ -91,9 +94,15 @@ bool CVFtpCApp::InitInstance(const std::vector<std::string>& words, int showComm
   const auto shell = Shell1();
   if (shell) shell->SetOption(EngineOption::ConnectOnDemand, 0);
 
+  // Started by a container, the program shows its window only when the embedded item asks.
+  const bool embedded = line.embedding || line.automation;
+  if (embedded)
+    documentServer_.Register();
+  else
+    RegisterDocumentServer();
   documentOwner_ = std::make_unique<CVFtpCDoc>();
   frame_ = std::make_unique<CMainFrame>(*documentOwner_);
-  if (!frame_->CreateMainFrame(showCommand)) return false;
+  if (!frame_->CreateMainFrame(embedded ? SW_HIDE : showCommand)) return false;
   SetMainWindow(frame_->Hwnd());
 
   if (line.log) frame_->StartLog(line.logFile);
@@ -111,7 +120,7 @@ bool CVFtpCApp::InitInstance(const std::vector<std::string>& words, int showComm
   }
   frame_->SetTitleText(nullptr);
   if (shell) shell->SetUiWindow(frame_->Hwnd());
-  PostMessageA(frame_->Hwnd(), WM_COMMAND, ID_CONNECT, 0);
+  if (!embedded) PostMessageA(frame_->Hwnd(), WM_COMMAND, ID_CONNECT, 0);
   return true;
 }
 
@@ -149,6 +158,7 @@ int CVFtpCApp::ExitInstance() {
     if (HasState(engine2_.Get(), kStateConnected)) engine2_->Disconnect();
     engine2_.Reset();
   }
+  documentServer_.Revoke();
   frame_.reset();
   documentOwner_.reset();
   nlr::FreeLanguageResources();

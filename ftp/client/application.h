@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/com/ptr.h"
+#include "ftp/client/server/document_server.h"
 #include "ftp/client/text/command_line.h"
 #include "ftp/common/engine.h"
 #include "ftp/framework/app/application.h"
@@ -71,6 +72,7 @@ class CVFtpCApp : public Application {
   bool oleStarted_ = false;
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<CVFtpCDoc> documentOwner_;
+  DocumentClassFactory documentServer_;
 };
 
 CVFtpCApp& TheApp();

@@ -112,6 +112,11 @@ HBRUSH WINAPI q7_Ctl3dCtlColorEx(UINT message, WPARAM wParam, LPARAM lParam);
 
 // Dialogs.
 int WINAPI exitDialog(SessionId session);
+int WINAPI helpAboutVantorel(SessionId session, LPARAM ownerData);
+BOOL WINAPI getCommandFileName(VDIALOGCLIENT* client, DWORD classCode, char* buffer, DWORD* saveResult);
+int WINAPI setLastFileClass(VDIALOGCLIENT* client, int kind, DWORD classValue);
+BOOL WINAPI checkModulesExistence(SessionId session, HWND owner, BOOL report, const char* const* names);
+BOOL WINAPI describeModule(const char* name, char* line, char* specialBuild);
 
 }  // extern "C"
 
@@ -283,4 +288,19 @@ BOOL WINAPI ChangeDlgSections(HWND window, HMODULE module, q7dlg::DlgSection* ol
 BOOL WINAPI ChangeDlgSectionsNoLockWindowUpdate(HWND window, HMODULE module, q7dlg::DlgSection* old,
                                                 q7dlg::DlgSection* next);
 
+}  // extern "C"
+
+extern "C" {
+// Small controls.
+void WINAPI smpCreateFont(HWND window, BYTE charSet, int width, int height, BOOL bold, BOOL fixed, const char* face,
+                          BOOL slashed);
+void WINAPI throttleSetRange(HWND window, BOOL redraw, DWORD maximum);
+void WINAPI throttleSetValue(HWND window, BOOL redraw, DWORD value);
+void WINAPI spinSetRange(HWND window, LONG minimum, LONG maximum, LONG value);
+LONG WINAPI spinGetValue(HWND window);
+}  // extern "C"
+
+extern "C" {
+// Colour grid.
+void WINAPI cgSetSelection(HWND window, int colour);
 }  // extern "C"

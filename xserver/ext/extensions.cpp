@@ -6,6 +6,7 @@
 #include "xserver/ext/admin/admin.h"
 #include "xserver/ext/appgroup/appgroup.h"
 #include "xserver/ext/bigreq/big_requests.h"
+#include "xserver/ext/glx/glx.h"
 #include "xserver/ext/mbuf/mbuf.h"
 #include "xserver/ext/print/print.h"
 #include "xserver/ext/security/security.h"
@@ -31,6 +32,7 @@ void StartExtensions() {
   if (frontendState.trapExtension) DEC_XTRAPInit();
 
   SyncExtensionInit();
+  if (SettingOn(Setting::EnableGlx)) GlxExtensionInit();
 
   // Only where the desktop manages the top-level windows.
   if (ActiveSetting(Setting::ScreenWindowMode) == 0) XagExtensionInit();

@@ -7,6 +7,7 @@
 
 #include <shellapi.h>
 
+#include <map>
 #include <optional>
 
 #include "base/com/ptr.h"
@@ -19,6 +20,7 @@
 namespace ftp {
 
 class CBrowseView;
+struct CFtpItemData;
 class CVFtpCDoc;
 
 enum class Layout : int { None = -1, Files = 0, Drives = 1, Other = 2 };
@@ -29,6 +31,7 @@ struct ContentItem {
   CItemIdList item;
   SFGAOF attributes = 0;
   CFtpString pendingName;  // a folder being made, which has neither parent nor item
+  bool hasPath = false;    // the item's own ID gives a file-system path; kept for sorting
 };
 
 class CContentCtrl final : public SubclassedControl, public DropOwner {
@@ -88,9 +91,10 @@ class CContentCtrl final : public SubclassedControl, public DropOwner {
   void SetupColumns();
   void RemoveColumns();
   int GetItemIcon(LPCITEMIDLIST absolute, UINT flags) const;
-  std::string ColumnText(LPCITEMIDLIST absolute, const ContentItem& item, int column) const;
+  int FtpItemIcon(const CFtpItemData& data, UINT flags) const;
+  std::string ColumnText(LPCITEMIDLIST absolute, const ContentItem& item, int column, CFtpItemData& data) const;
   std::string LocalColumnText(LPCITEMIDLIST absolute, int column) const;
-  std::string FtpColumnText(LPCITEMIDLIST absolute, const ContentItem& item, int column) const;
+  std::string FtpColumnText(CFtpItemData& data, const ContentItem& item, int column) const;
   static int CALLBACK CompareItems(LPARAM first, LPARAM second, LPARAM self);
 
   template <class Interface>
@@ -124,6 +128,10 @@ class CContentCtrl final : public SubclassedControl, public DropOwner {
   bool stopped_ = false;
   std::string systemFolderText_;
   mutable std::string dispText_;
+  // For one listing: the icons of FTP items by extension, and the settings that the columns use.
+  mutable std::map<std::string, int> iconsByExtension_;
+  BOOL hostDateLikeDos_ = FALSE;
+  ArrangeType sortKey_ = ArrangeType::Name;
 };
 
 // "1.50GB", "150MB", "12.5MB", "0 bytes"; none when the disk cannot be asked.

@@ -1,6 +1,7 @@
 // Listing a folder: layouts, column texts, icons and sorting.
 #include <cstdio>
 
+#include "base/text.h"
 #include "base/win/guards.h"
 #include "base/win/module.h"
 #include "ftp/client/application.h"
@@ -152,7 +153,8 @@ bool CContentCtrl::Refill(IShellFolder* folder, LPCITEMIDLIST folderId) {
   refilling_ = true;
   com::Ptr<IShellFolder> listed{folder};
   if (!listed) listed = ftpMode ? ftpRoot_ : desktop_;
-  if (!ftpMode) Send(WM_SETREDRAW, FALSE);
+  // Both modes list without drawing each row; the result looks the same.
+  Send(WM_SETREDRAW, FALSE);
   const int lastVisible = static_cast<int>(Send(LVM_GETTOPINDEX)) + static_cast<int>(Send(LVM_GETCOUNTPERPAGE)) - 1;
   Send(LVM_DELETEALLITEMS);
   const bool listedOk = FillFolder(listed.Get(), folderId);
@@ -161,10 +163,8 @@ bool CContentCtrl::Refill(IShellFolder* folder, LPCITEMIDLIST folderId) {
     if (count > 0) Send(LVM_ENSUREVISIBLE, std::clamp(lastVisible, 0, count - 1), TRUE);
     UpdateFrame();
   }
-  if (!ftpMode) {
-    Send(WM_SETREDRAW, TRUE);
-    InvalidateRect(Hwnd(), nullptr, TRUE);
-  }
+  Send(WM_SETREDRAW, TRUE);
+  InvalidateRect(Hwnd(), nullptr, TRUE);
   refilling_ = false;
   refillResult_ = listedOk;
   return listedOk;
@@ -187,6 +187,8 @@ bool CContentCtrl::FillFolder(IShellFolder* folder, LPCITEMIDLIST folderId) {
   }
   currentFolder_ = folder;
   currentFolderId_.Set(folderId);
+  iconsByExtension_.clear();
+  if (ftpMode) hostDateLikeDos_ = CFtpSettings{}.hostDateLikeDos;
 
   com::Ptr<IEnumIDList> enumerator;
   if (folder->EnumObjects(GetParent(Hwnd()), kEnumFlags, enumerator.Put()) != S_OK || !enumerator) return true;
@@ -201,7 +203,10 @@ bool CContentCtrl::FillFolder(IShellFolder* folder, LPCITEMIDLIST folderId) {
       // A nameless item is left out; the rest of the folder is still listed.
       continue;
     }
-    const TaskIdList absolute = ConcatItemIdLists(folderId, item.get());
+    // In the FTP mode the item's own record holds everything; it is read once.
+    CFtpItemData data;
+    if (ftpMode) data.FromItemId(item.get());
+    const TaskIdList absolute = ftpMode ? TaskIdList{} : ConcatItemIdLists(folderId, item.get());
     if (!ftpMode) {
       const LPCITEMIDLIST namespaceRoot = GetNamespaceRootIdList();
       if (namespaceRoot && desktop_->CompareIDs(0, absolute.get(), namespaceRoot) == 0) continue;
@@ -217,9 +222,11 @@ bool CContentCtrl::FillFolder(IShellFolder* folder, LPCITEMIDLIST folderId) {
     record->parent = folder;
     record->item.Set(item.get());
     record->attributes = attributes;
+    record->hasPath = !ftpMode && PathOf(item.get()).has_value();
     LVITEMA entry{.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE, .iItem = row};
     entry.pszText = name;
-    entry.iImage = GetItemIcon(absolute.get(), SHGFI_SYSICONINDEX | SHGFI_PIDL | SHGFI_SMALLICON);
+    entry.iImage = ftpMode ? FtpItemIcon(data, SHGFI_SYSICONINDEX | SHGFI_SMALLICON)
+                           : GetItemIcon(absolute.get(), SHGFI_SYSICONINDEX | SHGFI_PIDL | SHGFI_SMALLICON);
     entry.lParam = win::ToParam(record.get());
     if (attributes & SFGAO_LINK) {
       entry.state = INDEXTOOVERLAYMASK(kLinkOverlay);
@@ -229,7 +236,7 @@ bool CContentCtrl::FillFolder(IShellFolder* folder, LPCITEMIDLIST folderId) {
     if (inserted < 0) break;
     const ContentItem& kept = *record.release();
     for (int column = 1; column < columnCount_; ++column) {
-      std::string text = ColumnText(absolute.get(), kept, column);
+      std::string text = ColumnText(absolute.get(), kept, column, data);
       LVITEMA sub{.iSubItem = column, .pszText = text.data()};
       Send(LVM_SETITEMTEXTA, inserted, reinterpret_cast<LPARAM>(&sub));
     }
@@ -262,10 +269,11 @@ void CContentCtrl::RemoveColumns() {
   columnCount_ = 0;
 }
 
-std::string CContentCtrl::ColumnText(LPCITEMIDLIST absolute, const ContentItem& item, int column) const {
+std::string CContentCtrl::ColumnText(LPCITEMIDLIST absolute, const ContentItem& item, int column,
+                                     CFtpItemData& data) const {
   for (int logical = 0; logical < static_cast<int>(Column::Count); ++logical)
     if (columnMap_[logical] == column)
-      return ftpMode ? FtpColumnText(absolute, item, logical) : LocalColumnText(absolute, logical);
+      return ftpMode ? FtpColumnText(data, item, logical) : LocalColumnText(absolute, logical);
   return {};
 }
 
@@ -317,9 +325,8 @@ std::string CContentCtrl::LocalColumnText(LPCITEMIDLIST absolute, int logical) c
   return {};
 }
 
-std::string CContentCtrl::FtpColumnText(LPCITEMIDLIST absolute, const ContentItem& item, int logical) const {
-  CFtpItemData data;
-  if (!data.FromItemIdList(absolute)) return {};
+std::string CContentCtrl::FtpColumnText(CFtpItemData& data, const ContentItem& item, int logical) const {
+  if (data.kind == ItemKind::None) return {};
   switch (static_cast<Column>(logical)) {
     case Column::Type:
       return data.GetTypeName();
@@ -330,7 +337,7 @@ std::string CContentCtrl::FtpColumnText(LPCITEMIDLIST absolute, const ContentIte
     }
     case Column::Modified: {
       FILETIME time{};
-      if (CFtpSettings{}.hostDateLikeDos && data.GetFileTime(time)) {
+      if (hostDateLikeDos_ && data.GetFileTime(time)) {
         char text[64] = "";
         FormatFileTime(time, text, sizeof text, true);
         return text;
@@ -351,11 +358,22 @@ int CContentCtrl::GetItemIcon(LPCITEMIDLIST absolute, UINT flags) const {
     return info.iIcon;
   }
   CFtpItemData data;
-  if (!data.FromItemIdList(absolute) || data.kind == ItemKind::None) return 0;
+  data.FromItemIdList(absolute);
+  return FtpItemIcon(data, flags & ~SHGFI_PIDL);
+}
+
+int CContentCtrl::FtpItemIcon(const CFtpItemData& data, UINT flags) const {
+  SHFILEINFOA info{};
+  if (data.kind == ItemKind::None) return 0;
   if (data.IsFolder()) return folderIcon_;
   const std::string name = MakeValidFileName(data.GetNameNoVersion(), true);
+  // The shell answers by the extension alone here.
+  const size_t dot = name.rfind('.');
+  const std::string extension = dot == std::string::npos ? std::string{} : base::ToLower(name.substr(dot));
+  if (const auto known = iconsByExtension_.find(extension); known != iconsByExtension_.end()) return known->second;
   SHGetFileInfoA(name.c_str(), FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
                  (flags & ~SHGFI_PIDL) | SHGFI_USEFILEATTRIBUTES);
+  iconsByExtension_[extension] = info.iIcon;
   return info.iIcon;
 }
 
@@ -372,21 +390,22 @@ int CALLBACK CContentCtrl::CompareItems(LPARAM first, LPARAM second, LPARAM self
   const auto* one = win::FromParam<ContentItem>(first);
   const auto* two = win::FromParam<ContentItem>(second);
   const auto* list = win::FromParam<CContentCtrl>(self);
-  const bool path1 = one->item && PathOf(one->item).has_value();
-  const bool path2 = two->item && PathOf(two->item).has_value();
-  if (path1 != path2) return path1 ? 1 : -1;
+  if (one->hasPath != two->hasPath) return one->hasPath ? 1 : -1;
   const bool folder1 = one->attributes & SFGAO_FOLDER;
   const bool folder2 = two->attributes & SFGAO_FOLDER;
   if (folder1 != folder2) return folder1 ? -1 : 1;
   if (!one->parent || !one->item || !two->item) return 0;
-  const int key = std::clamp(static_cast<int>(list->Doc().PaneArrange(list->GetPaneIndex())), 0, 4);
+  const int key = std::clamp(static_cast<int>(list->sortKey_), 0, 4);
   const LPARAM column = list->columnMap_[static_cast<int>(kSortColumns[key])];
   const HRESULT result = one->parent->CompareIDs(column, one->item, two->item);
   if (FAILED(result)) return 0;
   return static_cast<short>(HRESULT_CODE(result));
 }
 
-void CContentCtrl::Sort() { Send(LVM_SORTITEMS, win::ToParam(this), reinterpret_cast<LPARAM>(CompareItems)); }
+void CContentCtrl::Sort() {
+  sortKey_ = Doc().PaneArrange(GetPaneIndex());
+  Send(LVM_SORTITEMS, win::ToParam(this), reinterpret_cast<LPARAM>(CompareItems));
+}
 
 void CContentCtrl::SetSortKeyFromColumn(int column) {
   static constexpr std::pair<Column, ArrangeType> kKeys[] = {{Column::Name, ArrangeType::Name},

@@ -9,6 +9,7 @@
 #include "base/win/module.h"
 #include "base/win/unicode.h"
 #include "ftp/client/application.h"
+#include "ftp/client/paths/path_parts.h"
 #include "ftp/client/text/dialogue_text.h"
 #include "ftp/framework/messages.h"
 #include "ftp/resources/client/ids.h"
@@ -17,12 +18,7 @@ namespace ftp {
 namespace {
 
 constexpr int kShortcutIcon = 1;
-
 }  // namespace
-
-std::string QuoteIfNeeded(const std::string& argument) {
-  return argument.find_first_of(" \t") == std::string::npos ? argument : "\"" + argument + "\"";
-}
 
 bool BrowseForFile(bool open, UINT titleId, UINT extensionId, UINT filterId, DWORD flags, std::string& path) {
   const std::string extension = UiText(extensionId);
@@ -30,13 +26,9 @@ bool BrowseForFile(bool open, UINT titleId, UINT extensionId, UINT filterId, DWO
   for (char& c : filter)
     if (c == '|') c = '\0';
   const std::string title = UiText(titleId);
-  CFtpString name;
-  CFtpString{path}.GetFileNamePart(name);
-  CFtpString folder;
-  CFtpString{path}.GetDirectoryPart(folder);
-  std::string directory = folder.IsEmpty() ? nlr::GetUserFolder(win::ThisModule()) : folder.String();
+  const std::string directory = GetDirectoryPart(path).value_or(nlr::GetUserFolder(win::ThisModule()));
   char file[MAX_PATH] = "";
-  lstrcpynA(file, name.Text(), MAX_PATH);
+  lstrcpynA(file, GetFileNamePart(path).c_str(), MAX_PATH);
   OPENFILENAMEA dialog{.lStructSize = sizeof dialog};
   dialog.hwndOwner = TheApp().MainWindow();
   dialog.lpstrFilter = filter.c_str();

@@ -5,6 +5,7 @@
 #include "ftp/client/dialogs/path_utilities.h"
 #include "ftp/client/document.h"
 #include "ftp/client/frame/main_frame.h"
+#include "ftp/client/text/dialogue_text.h"
 #include "ftp/client/views/command_view.h"
 #include "ftp/client/views/content_view.h"
 #include "ftp/client/views/site_content_view.h"
@@ -316,14 +317,25 @@ bool CMainFrame::OnCommand(UINT id) {
       StopLog();
       return true;
     case ID_HELP_FINDER:
-      WinHelpA(Hwnd(), "vftpc.hlp", HELP_FINDER, 0);
+      help_.HelpTopics(Hwnd(), HELP_FINDER, 0);
+      return true;
+    case ID_WHATS_THIS: {
+      enum PaneHelp : DWORD { kLeftPaneHelp = 990, kConnectedPaneHelp = 991, kCommandHelp = 992, kBlankPaneHelp = 993 };
+      const std::vector<HelpEntry> table = {
+          {fileSplitter_.PaneWindow(0, 0), kLeftPaneHelp},
+          {fileSplitter_.PaneWindow(0, 1), EngineConnected(engine) ? kConnectedPaneHelp : kBlankPaneHelp},
+          {commandSplitter_.Hwnd(), kCommandHelp},
+          {nullptr, 0}};
+      help_.WhatsThisMode(Hwnd(), table);
+      return true;
+    }
+    case ID_NEXT_PANE:
+    case ID_PREV_PANE:
+      MoveToPane(id == ID_NEXT_PANE ? 1 : -1);
       return true;
     case ID_FILE_SAVE:
     case ID_FILE_SAVE_AS:
-    case ID_NEXT_PANE:
-    case ID_PREV_PANE:
     case ID_CONTEXT_HELP:
-    case ID_WHATS_THIS:
     case ID_INDICATOR_DATE:
     case ID_INDICATOR_TIME:
     case ID_INDICATOR_TRANSFER:
@@ -449,6 +461,19 @@ bool CMainFrame::OnUpdateCommand(CommandUi& ui) {
   return FrameWindow::OnUpdateCommand(ui);
 }
 
+// F6 and Shift+F6 go round the visible panes: left, right, then the command window.
+void CMainFrame::MoveToPane(int step) {
+  std::vector<View*> panes;
+  for (View* view :
+       {fileSplitter_.PaneView(0, 0), fileSplitter_.PaneView(0, 1), static_cast<View*>(document_.GetCommandView())})
+    if (view && IsWindowVisible(view->Hwnd())) panes.push_back(view);
+  if (panes.empty()) return;
+  const auto current = std::find(panes.begin(), panes.end(), ActiveView());
+  const int at = current == panes.end() ? 0 : static_cast<int>(current - panes.begin());
+  const int count = static_cast<int>(panes.size());
+  SetFocus(panes[((at + step) % count + count) % count]->Hwnd());
+}
+
 void CMainFrame::GoToFolder() {
   CVFtpCApp& app = TheApp();
   const ViewType mode = document_.viewSettings.viewType;
@@ -469,6 +494,11 @@ void CMainFrame::GoToFolder() {
     }
   }
   if (dialog.RunModal(Hwnd()) != IDOK) return;
+  // A pasted line end would start a second command.
+  if (!IsSafeCommandName(dialog.path, false)) {
+    ShowMessage(Hwnd(), UiText(IDS_PATH_NOT_FOUND, {dialog.path}));
+    return;
+  }
   if (mode == ViewType::LocalAndSite && dialog.local) {
     com::Bstr line = com::MakeBstr("LCD " + dialog.path);
     com::Bstr error;

@@ -253,10 +253,10 @@ void CMainFrame::SetViewMode(ViewType mode) {
   if (old == mode) return;
   const bool connected = EngineConnected(TheApp().Engine1());
   if (mode == ViewType::SiteToSite && !TheApp().MakeEngine2()) return;
-  if (old == ViewType::SiteOnly) {
-    LoadFrameMenu(IDR_MAINFRAME);
-    if (mode == ViewType::LocalAndSite) fileSplitter_.ReplaceView(0, 0, ViewOf<CContentView>(), document_);
-  }
+  if (old == ViewType::SiteOnly) LoadFrameMenu(IDR_MAINFRAME);
+  // The site-to-site mode leaves a blank left pane too, which the local computer takes back.
+  if (old != ViewType::LocalAndSite && mode == ViewType::LocalAndSite)
+    fileSplitter_.ReplaceView(0, 0, ViewOf<CContentView>(), document_);
   if (mode == ViewType::SiteOnly) LoadFrameMenu(IDR_SITE_ONLY_MENU);
   document_.viewSettings.viewType = mode;
   document_.offerConnection = false;

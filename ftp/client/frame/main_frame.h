@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "ftp/client/dialogs/client_help.h"
 #include "ftp/client/frame/folder_bar.h"
 #include "ftp/client/frame/splitter_ex.h"
 #include "ftp/client/frame/status_bar.h"
@@ -86,6 +87,7 @@ class CMainFrame : public FrameWindow {
   void ComputeClockPanes();
   void OnClockTick();
   void GoToFolder();
+  void MoveToPane(int step);
   void ChooseStyle(int pane, PaneType style);
   void SortPane(int pane, ArrangeType key);
 
@@ -103,6 +105,7 @@ class CMainFrame : public FrameWindow {
   bool stopScript_ = false;
   int startShowCommand_ = SW_SHOWNORMAL;
   HACCEL accelerators_ = nullptr;
+  CClientHelp help_;
 };
 
 // The client's engines; engine 2 only in the site-to-site mode's right pane.

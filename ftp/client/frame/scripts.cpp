@@ -6,6 +6,7 @@
 #include "ftp/client/dialogs/path_utilities.h"
 #include "ftp/client/document.h"
 #include "ftp/client/frame/main_frame.h"
+#include "ftp/client/paths/path_parts.h"
 #include "ftp/client/text/dialogue_text.h"
 #include "ftp/client/views/command_view.h"
 #include "ftp/framework/messages.h"
@@ -16,10 +17,8 @@ namespace {
 
 // Relative names are the start-up directory's, not the download directory's.
 std::string StartupPath(const std::string& name) {
-  if (name.size() > 1 && (name[1] == ':' || (name[0] == '\\' && name[1] == '\\'))) return name;
-  std::string directory = TheApp().startupDirectory;
-  if (!directory.empty() && directory.back() != '\\') directory += '\\';
-  return directory + name;
+  if (GetPathRoot(name, nullptr, nullptr) > 0 || name.starts_with('\\')) return name;
+  return GetFullDirectory(TheApp().startupDirectory.c_str()).value_or("") + name;
 }
 
 }  // namespace

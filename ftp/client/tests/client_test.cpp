@@ -2,7 +2,11 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
+#include <functional>
+
+#include "base/com/ptr.h"
 #include "base/text.h"
 #include "ftp/common/settings.h"
 #include "ftp/common/socks_settings.h"
@@ -26,6 +30,27 @@ bool Lists(const testing::Window& list, const std::string& name) {
   for (const std::string& row : list.Items())
     if (row.substr(0, row.find('\t')) == name) return true;
   return false;
+}
+
+// Commands wait while the engine is busy; the tool bar shows when it is free and connected.
+void WaitUntilConnectedAndIdle(const testing::Window& frame) {
+  constexpr unsigned kGetButtonState = 0x0412;  // TB_GETSTATE
+  constexpr int64_t kButtonEnabled = 0x04;      // TBSTATE_ENABLED
+  const auto bar = frame.Child({.id = ID_VIEW_TOOLBAR});
+  testing::WaitFor([&] { return (bar.Send(kGetButtonState, ID_DISCONNECT) & kButtonEnabled) != 0; },
+                   "the engine to be connected and free");
+}
+
+// For a command that changes nothing when repeated: a busy engine may have let one go by.
+void CommandUntil(const testing::Window& frame, int command, const std::function<bool()>& done,
+                  const std::string& what) {
+  testing::WaitFor(
+      [&] {
+        if (done()) return true;
+        frame.Command(command);
+        return false;
+      },
+      what);
 }
 
 class ClientTest : public ::testing::Test {
@@ -147,6 +172,7 @@ TEST_F(ClientTest, NewFolderRenameAndDeleteChangeTheServerAndThePane) {
   const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
   const auto site = frame.Child({.id = IDC_SITE_CONTENTS});
   testing::WaitFor([&] { return Lists(site, "keep.txt"); }, "the site pane to list");
+  WaitUntilConnectedAndIdle(frame);
   frame.Activate();
   const auto area = site.ClientArea();
   Desktop::Click(site.ToScreen({area.width - 5, area.height - 5}));
@@ -180,8 +206,8 @@ TEST_F(ClientTest, TypedCommandsShowAndAreRecordedAsAScript) {
   server.Home().Write("x.txt", "x");
   desktop.Start("vFtpC.exe", "/W " + Address(""));
   const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
-  // Commands wait while the engine is busy.
   testing::WaitFor([&] { return Lists(frame.Child({.id = IDC_SITE_CONTENTS}), "x.txt"); }, "the site pane to list");
+  WaitUntilConnectedAndIdle(frame);
   frame.Command(ID_VIEW_COMMAND_WINDOW);
   frame.Command(ID_START_RECORDING);
   const auto output = frame.Child({.id = IDC_COMMAND_OUTPUT});
@@ -205,6 +231,76 @@ TEST_F(ClientTest, TypedCommandsShowAndAreRecordedAsAScript) {
   EXPECT_NE(script.find("cd nowhere\r\n; "), std::string::npos) << script;
   for (const std::string_view line : base::Split(script, '\n'))
     EXPECT_TRUE(line.empty() || line.starts_with("pwd") || line.starts_with("cd ") || line.starts_with("; ")) << line;
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+TEST_F(ClientTest, TheViewModesChangeThePanes) {
+  server.Home().Write("pub/x.txt", "x");
+  desktop.Start("vFtpC.exe", "/W " + Address(""));
+  const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
+  testing::WaitFor([&] { return Lists(frame.Child({.id = IDC_SITE_CONTENTS}), "pub"); }, "the site pane to list");
+  WaitUntilConnectedAndIdle(frame);
+  const auto shows = [&](int id) { return !frame.FindAll({.id = id}).empty(); };
+  frame.Command(ID_GO_TO);
+  const auto go = Desktop::WaitForDialog("Go To Folder");
+  EXPECT_FALSE(go.Item(IDOK).Enabled());
+  go.Item(IDCANCEL).Click();
+  go.WaitUntilGone();
+
+  CommandUntil(
+      frame, ID_VIEW_SITE_ONLY,
+      [&] { return shows(IDC_SITE_TREE) && shows(IDC_SITE_CONTENTS) && !shows(IDC_LOCAL_LIST); },
+      "the site's tree and contents");
+  const auto tree = frame.Child({.id = IDC_SITE_TREE});
+  EXPECT_EQ(tree.Items().at(0), "127.0.0.1");
+
+  CommandUntil(
+      frame, ID_VIEW_SITE_TO_SITE,
+      [&] { return !shows(IDC_SITE_TREE) && !shows(IDC_SITE_CONTENTS) && !shows(IDC_LOCAL_LIST); }, "two blank panes");
+  CommandUntil(
+      frame, ID_VIEW_LOCAL_AND_SITE, [&] { return shows(IDC_LOCAL_LIST); }, "the local pane");
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+TEST_F(ClientTest, AShortcutStartsTheClientWithTheQuotedSiteName) {
+  const com::Apartment apartment;
+  LoopbackSite(server.Port(), "My Site").Save();
+  desktop.Start("vFtpC.exe", "\"My Site\"");
+  const auto frame = Desktop::WaitForWindow({.text = "My Site - Vantorel FTP Client"});
+  testing::WaitFor([&] { return frame.Child({.id = IDC_SITE_CONTENTS}).Visible(); }, "the site pane");
+  testing::WaitFor(
+      [&] {
+        frame.Command(ID_CREATE_SHORTCUT);
+        return Desktop::MessageBoxText().has_value();
+      },
+      "the shortcut's message");
+  EXPECT_EQ(Desktop::AnswerMessageBox(), "A shortcut to 'My Site' was placed on the desktop.");
+  char folder[MAX_PATH] = "";
+  ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, folder, CSIDL_DESKTOPDIRECTORY, FALSE));
+  const std::string file = std::string{folder} + "\\My Site.lnk";
+  com::Ptr<IShellLinkA> link;
+  ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.PutVoid()), S_OK);
+  ASSERT_EQ(com::Query<IPersistFile>(link.Get())->Load(std::wstring(file.begin(), file.end()).c_str(), STGM_READ),
+            S_OK);
+  char arguments[MAX_PATH] = "";
+  link->GetArguments(arguments, MAX_PATH);
+  EXPECT_STREQ(arguments, "\"My Site\"");
+  DeleteFileA(file.c_str());
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+TEST_F(ClientTest, ARefusedConnectionShowsTheEnginesErrorAndTheWindowStays) {
+  const int closed = testing::FreePort();
+  desktop.Start("vFtpC.exe", "/W ftp://" + std::string{testing::kPeerUser} + ":" + testing::kPeerPassword +
+                                 "@127.0.0.1:" + std::to_string(closed));
+  const std::string error = Desktop::AnswerMessageBox();
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(error.find(testing::kPeerPassword), std::string::npos);
+  const auto frame = Desktop::WaitForWindow({.text = "Vantorel FTP Client"});
+  EXPECT_TRUE(frame.Exists());
   frame.Close();
   frame.WaitUntilGone();
 }

@@ -14,25 +14,7 @@
 
 namespace hostsession::components {
 
-enum class Kind {
-  EmulationApplication,
-  Widgets,
-  Menus,
-  Keyboard,
-  StatusBar,
-  Display,
-  ButtonPalette,
-  Connections,
-  Dressing,
-  KeyboardPalette,
-  Printing,
-  Terminal,
-  TransferDialogs,
-  Transfer,
-  Dde,
-  Extensions,
-  BasicServer,
-};
+using Kind = ComponentKind;
 
 struct Component {
   Kind kind;
@@ -54,6 +36,8 @@ namespace {
 constexpr Kind kKind = Kind::COMPONENT_KIND;
 constexpr const char* kDisplayClass = "Q7DisplayWindow";
 constexpr UINT kStatusLineId = 0x7E01;
+// The smallest main window in which the display and the status line still fit.
+constexpr POINT kSmallestWindow = {200, 120};
 constexpr const char* kBasicMessageName = "NBLSRV_REQUEST";
 
 // The BASIC server of this process, which its error object stands for.
@@ -209,7 +193,7 @@ void WINAPI DisplayPaint(Component* display) {
 void WINAPI DisplayMouse(Component*, UINT, WPARAM, LPARAM) {}
 
 void WINAPI DisplayLimits(Component*, MINMAXINFO* limits) {
-  if (limits) limits->ptMinTrackSize = {200, 120};
+  if (limits) limits->ptMinTrackSize = kSmallestWindow;
 }
 
 BOOL WINAPI DisplaySetCursor(Component*, UINT, UINT) { return FALSE; }

@@ -12,6 +12,28 @@ namespace hostsession::components {
 
 struct Component;
 
+// The component libraries, in the order in which a session creates them.
+enum class ComponentKind {
+  EmulationApplication,
+  Widgets,
+  Menus,
+  Keyboard,
+  StatusBar,
+  Display,
+  ButtonPalette,
+  Connections,
+  Dressing,
+  KeyboardPalette,
+  Printing,
+  Terminal,
+  TransferDialogs,
+  Transfer,
+  Dde,
+  Extensions,
+  // The BASIC-engine server, which is no component of the session's order.
+  BasicServer,
+};
+
 // The menu bar's items run the core command of their id.
 inline constexpr UINT kMenuHelpTextSize = 164;
 

@@ -4,6 +4,8 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <string>
 
 #include "base/text.h"
@@ -31,6 +33,12 @@ UINT WINAPI GetInstanceWindows(HWND* windows, UINT* kinds, UINT room) {
     ++count;
   }
   return count;
+}
+
+char* WINAPI GetSharedTextBuffer(Instance instance) {
+  static std::map<Instance, std::array<char, kSharedTextSize>> buffers;
+  if (!FindSession(instance)) return nullptr;
+  return buffers[instance].data();
 }
 
 UINT WINAPI GetCoreDirectory(UINT kind, char* buffer, UINT size) {

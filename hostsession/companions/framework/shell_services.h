@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "base/exported_name.h"
 #include "hostsession/companions/framework/q7rom.h"
 
 namespace q7 {
@@ -10,14 +11,21 @@ namespace q7 {
 extern "C" {
 
 // Nonzero while a command of the processor is running or waiting, so that the session is in use.
-BOOL WINAPI IsProcessorActive(Processor* processor, UINT reserved1, UINT reserved2);
+BOOL WINAPI IsProcessorActive(Processor* processor, UINT reserved1, UINT reserved2)
+    SUITE_EXPORTED_AS(IsProcessorActive);
 // The running sessions of other processes: up to room pairs of main window and session kind; the count written.
-UINT WINAPI GetInstanceWindows(HWND* windows, UINT* kinds, UINT room);
+UINT WINAPI GetInstanceWindows(HWND* windows, UINT* kinds, UINT room) SUITE_EXPORTED_AS(GetInstanceWindows);
 // A folder of the core by kind: 17 is where the user's downloads go. The length, 0 when there is none or it does
 // not fit.
-UINT WINAPI GetCoreDirectory(UINT kind, char* buffer, UINT size);
+UINT WINAPI GetCoreDirectory(UINT kind, char* buffer, UINT size) SUITE_EXPORTED_AS(GetCoreDirectory);
+
+// The session's text buffer of kSharedTextSize bytes, in which the shell answers its components' requests; null
+// without a session.
+char* WINAPI GetSharedTextBuffer(Instance instance) SUITE_EXPORTED_AS(GetSharedTextBuffer);
 
 }  // extern "C"
+
+inline constexpr UINT kSharedTextSize = 256;
 
 // The kinds of GetCoreDirectory.
 inline constexpr UINT kDownloadDirectory = 17;

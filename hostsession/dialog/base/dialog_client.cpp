@@ -70,12 +70,15 @@ FARPROC AsCallback(Function* function) {
 void RegisterCommands(DialogClient& client) {
   const q7::ApplicationRecord* names = q7::GetApplicationRecord(client.session);
   if (!names) return;
-  for (int32_t id : {names->viewSetupSettingsCommand, names->passwordBoxCommand}) {
+  for (int32_t id : {names->viewSetupSettingsCommand, names->aboutCommand, names->passwordBoxCommand}) {
     if (id != -1) q7::RegisterCommand(client.processor, UINT(id), _execCommandMethod);
   }
   q7::InstallCallback(client.session, UINT(q7::CallbackSlot::DialogClient), AsCallback(getDialogClient));
-  if (names->exitMode != 2)
+  q7::InstallCallback(client.session, UINT(q7::CallbackSlot::CommandFileName), AsCallback(getCommandFileName));
+  if (names->exitMode != 2) {
     q7::InstallCallback(client.session, UINT(q7::CallbackSlot::ExitDialog), AsCallback(exitDialog));
+  }
+  q7::InstallCallback(client.session, UINT(q7::CallbackSlot::AboutVantorel), AsCallback(helpAboutVantorel));
 }
 
 // The TESTFONT dialog measures the fonts of the dialog template once per process.
@@ -221,6 +224,7 @@ INT_PTR WINAPI _execCommandMethod(SessionId session, UINT command, INT_PTR* argu
   if (!client || !names) return 0;
   const int32_t id = int32_t(command);
   if (id == names->viewSetupSettingsCommand) return RunViewSetupSettings(*client);
+  if (id == names->aboutCommand) return RunAboutDialog(*client, client->owner);
   if (id == names->passwordBoxCommand) return RunPasswordBox(*client, arguments);
   return 0;
 }

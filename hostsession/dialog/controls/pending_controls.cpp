@@ -22,15 +22,9 @@ ControlObject* MakePlain(HWND window) {
 
 }  // namespace
 
-ControlObject* MakeSpin(HWND window) { return MakePlain<ControlType::Spin>(window); }
 ControlObject* MakeCheckBox(HWND window) { return MakePlain<ControlType::CheckBox>(window); }
-ControlObject* MakeButton(HWND window) { return MakePlain<ControlType::Button>(window); }
-ControlObject* MakeSampleText(HWND window) { return MakePlain<ControlType::SampleText>(window); }
-ControlObject* MakeRadioBox(HWND window) { return MakePlain<ControlType::RadioBox>(window); }
-ControlObject* MakeColourGrid(HWND window) { return MakePlain<ControlType::ColourGrid>(window); }
 ControlObject* MakeRadioBitmap(HWND window) { return MakePlain<ControlType::RadioBox>(window); }
 ControlObject* MakeCommandList(HWND window) { return MakePlain<ControlType::CommandList>(window); }
-ControlObject* MakeThrottle(HWND window) { return MakePlain<ControlType::Throttle>(window); }
 ControlObject* MakeFileList(HWND window) { return MakePlain<ControlType::ListBox>(window); }
 ControlObject* MakeDirList(HWND window) { return MakePlain<ControlType::ListBox>(window); }
 ControlObject* MakeDriveCombo(HWND window) { return MakePlain<ControlType::ComboBox>(window); }

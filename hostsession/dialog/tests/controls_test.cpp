@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/win/clipboard.h"
+#include "hostsession/dialog/base/messages.h"
 #include "hostsession/dialog/tests/session_fixture.h"
 
 namespace q7dlg::testing {
@@ -225,6 +226,96 @@ TEST_F(ControlsTest, FirstSwatchRaisesTheItemHeight) {
   itemSetElement(list, -1, 3, 2);
   const int expected = GetSystemMetrics(SM_CXSCREEN) > 800 ? 20 : 17;
   EXPECT_EQ(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0), expected);
+}
+
+TEST_F(ControlsTest, RadioBoxMakesAButtonForEachPiece) {
+  const HWND box = Make("Q7radiobox32", 0, "One%Two%Three", 592);
+  RECT place;
+  GetWindowRect(box, &place);
+  HWND previous = nullptr;
+  for (int id = 390; id <= 392; ++id) {
+    const HWND button = GetDlgItem(parent_, id);
+    ASSERT_NE(button, nullptr) << id;
+    RECT rect;
+    GetWindowRect(button, &rect);
+    if (!previous) {
+      EXPECT_EQ(rect.left - place.left, 20);
+    } else {
+      RECT before;
+      GetWindowRect(previous, &before);
+      EXPECT_EQ(rect.left - before.right, 10);
+    }
+    previous = button;
+  }
+  EXPECT_EQ(GetDlgItem(parent_, 393), nullptr);
+}
+
+TEST_F(ControlsTest, SpinWithItsOwnValueWraps) {
+  const HWND spin = Make("Q7spin32", 0x4);
+  spinSetRange(spin, 0, 9, 9);
+  SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 1));
+  SendMessageA(spin, WM_LBUTTONUP, 0, MAKELPARAM(2, 1));
+  EXPECT_EQ(spinGetValue(spin), 0);
+  SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 22));
+  SendMessageA(spin, WM_LBUTTONUP, 0, MAKELPARAM(2, 22));
+  EXPECT_EQ(spinGetValue(spin), 9);
+}
+
+TEST_F(ControlsTest, SplitButtonIgnoresItsDisabledHalf) {
+  const HWND button = Make("Q7button32", 0, "", 310);
+  vcSetStyle(button, vcGetStyle(button) | 0x800);
+  const auto click = [button](int x) {
+    SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 5));
+    SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(x, 5));
+  };
+  click(10);
+  EXPECT_EQ(vcGetClickSide(button, 0), 1);
+  vcEnableSplitBtnRight(button, FALSE);
+  EXPECT_EQ(vcIsSplitRightEnabled(button), 0);
+  click(110);
+  EXPECT_EQ(vcGetClickSide(button, 0), 1) << "the disabled right half took no click";
+  vcEnableSplitBtnLeft(button, FALSE);
+  EXPECT_FALSE(IsWindowEnabled(button));
+  vcEnableSplitBtnLeft(button, TRUE);
+  EXPECT_TRUE(IsWindowEnabled(button));
+  POINT right{10 + 110, 10 + 5};
+  EXPECT_EQ(vcGetClickSide(button, LPARAM(&right)), 2);
+}
+
+TEST_F(ControlsTest, RadioGroupButtonsCheckTheirGroup) {
+  for (int id = 390; id <= 393; ++id) {
+    const HWND button = CreateWindowExA(0, "Q7button32", "", WS_CHILD | WS_VISIBLE, 10 + (id - 390) * 30, 300, 28, 20,
+                                        parent_, HMENU(INT_PTR(id)), nullptr, nullptr);
+    vcSetStyle(button, vcGetStyle(button) | 0x40000);
+  }
+  const HWND third = GetDlgItem(parent_, 392);
+  SendMessageA(third, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageA(third, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  for (int id = 390; id <= 393; ++id) {
+    EXPECT_EQ(SendDlgItemMessageA(parent_, id, BM_GETCHECK, 0, 0), id == 392 ? BST_CHECKED : BST_UNCHECKED) << id;
+  }
+}
+
+std::vector<LPARAM> colours;
+WNDPROC previousParent = nullptr;
+LRESULT CALLBACK CatchColours(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kPaletteCommand) colours.push_back(lParam);
+  return CallWindowProcA(previousParent, window, message, wParam, lParam);
+}
+
+TEST_F(ControlsTest, ColourGridTellsTheParentItsColour) {
+  colours.clear();
+  previousParent = WNDPROC(SetWindowLongPtrA(parent_, GWLP_WNDPROC, LONG_PTR(CatchColours)));
+  const HWND grid = Make("Q7colorgrid32");
+  cgSetSelection(grid, 9);
+  SendMessageA(grid, WM_KEYDOWN, VK_UP, 0);
+  SendMessageA(grid, WM_KEYDOWN, VK_RIGHT, 0);
+  SendMessageA(grid, WM_KEYDOWN, VK_HOME, 0);
+  EXPECT_EQ(colours, (std::vector<LPARAM>{9, 2, 0})) << "top right, then wrapping to the next row";
+  SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+  SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+  EXPECT_EQ(colours.size(), 4u) << "one message for a click";
+  SetWindowLongPtrA(parent_, GWLP_WNDPROC, LONG_PTR(previousParent));
 }
 
 }  // namespace

@@ -51,6 +51,15 @@ TEST_F(PromptTest, ClosePromptAnswersOneForTheFirstButton) {
   EXPECT_EQ(browserClosePromptDlg(kSession, main_), 0);
 }
 
+TEST_F(PromptTest, LastFileClassIsTheLastPositionWithThatCode) {
+  EXPECT_EQ(setLastFileClass(client_, 18, 1), 0) << "class code 1 stands first in kind 18";
+  EXPECT_EQ(setLastFileClass(client_, 0, 36), 5);
+  EXPECT_EQ(setLastFileClass(client_, 0, 999), -1);
+  EXPECT_EQ(setLastFileClass(client_, 99, 1), -1);
+  EXPECT_EQ(setLastFileClass(nullptr, 0, 1), -1);
+  EXPECT_FALSE(getCommandFileName(nullptr, 1, nullptr, nullptr));
+}
+
 TEST_F(PromptTest, OneClientPerSession) {
   EXPECT_EQ(newVDIALOGCLIENT(kSession, main_), nullptr);
   EXPECT_EQ(getDialogClient(kSession), client_);

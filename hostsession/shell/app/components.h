@@ -13,24 +13,7 @@ namespace hostsession::shell {
 
 using components::Component;
 
-enum class ComponentId {
-  EmulationApplication,
-  Widgets,
-  Menus,
-  Keyboard,
-  StatusBar,
-  Display,
-  ButtonPalette,
-  Connections,
-  Dressing,
-  KeyboardPalette,
-  Printing,
-  Terminal,
-  TransferDialogs,
-  Transfer,
-  Dde,
-  Extensions,
-};
+using ComponentId = components::ComponentKind;
 inline constexpr size_t kComponentCount = 16;
 
 class Components {

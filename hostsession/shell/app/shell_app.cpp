@@ -265,9 +265,8 @@ bool ShellAppBase::CreateComponents() {
   dialogClient_ = dialogs_.NewClient(instance_, mainWindow_);
   if (!dialogClient_) return false;
   if (record_->basicEngine) {
-    static std::unique_ptr<ShellBasicEngine> engine;
-    engine = std::make_unique<ShellBasicEngine>(basic_, instance_);
-    IDispatch* automation = ole_ ? ole_->GetInternalDocument(engine.get()) : nullptr;
+    basicEngine_ = std::make_unique<ShellBasicEngine>(basic_, instance_);
+    IDispatch* automation = ole_ ? ole_->GetInternalDocument(basicEngine_.get()) : nullptr;
     if (!basic_.Create(instance_, mainWindow_, automation)) return false;
   }
   return true;

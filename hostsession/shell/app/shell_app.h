@@ -88,6 +88,8 @@ class ShellAppBase {
   BoundCore core_;
   void* dialogClient_ = nullptr;
   BasicServer basic_;
+  // What the BASIC engine's automation object reports to; it outlives the OLE state, which holds that object.
+  std::unique_ptr<BasicEngine> basicEngine_;
   std::unique_ptr<ole::OleState> ole_;
 
   // The message being handled.
@@ -146,6 +148,8 @@ class ShellApp : public ShellAppBase {
   LRESULT OnDropFiles();
   LRESULT OnClipboardCommand(int command);
   LRESULT HandleRequestMessage();
+  LRESULT HandleRequestB();
+  LRESULT TransferRequest(bool download);
   bool ContextHelp(UINT hitTest);
   void ProcessCommandLine() override;
   void OpenFileByKind(const std::string& name, CommandOrigin origin);

@@ -71,11 +71,12 @@ bool GetSwitchValue(std::string& line, std::string& value, std::string_view patt
     while (end < lower.size() && separators.find(lower[end]) == std::string_view::npos) ++end;
     value = lower.substr(at, end - at);
   }
-  if (value.empty()) return false;
   if (stripPath) {
     const size_t slash = value.rfind('\\');
     if (slash != std::string::npos) value.erase(0, slash + 1);
   }
+  // A path that ends in its folder names no file: the value is missing, and the line stays as it was.
+  if (value.empty()) return false;
   line.erase(start, end - start);
   return true;
 }

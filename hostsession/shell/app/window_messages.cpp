@@ -31,7 +31,6 @@ constexpr int kCut = 21;
 constexpr int kCopy = 19;
 constexpr int kPaste = 63;
 constexpr int kClear = 15;
-constexpr int kRestoreWindow = 107;
 constexpr UINT kKeyboardTimer = 401;
 // Help topics of the window's parts in context-help mode.
 struct HelpTopic {
@@ -51,6 +50,8 @@ constexpr SystemHelp kSystemHelp[] = {
     {SC_SIZE, 82}, {SC_MOVE, 93}, {SC_MINIMIZE, 84}, {SC_MAXIMIZE, 85}, {SC_RESTORE, 92}, {SC_CLOSE, 91},
 };
 constexpr UINT kMenuClosed = 0xFFFF;
+// The low four bits of a system command are the system's own.
+constexpr WPARAM kSystemCommandMask = 0xFFF0;
 constexpr size_t kDroppedNameRoom = MAX_PATH;
 
 // The kinds of files that the command line and a drop open.
@@ -399,7 +400,7 @@ LRESULT ShellApp::OnCommand() {
 }
 
 LRESULT ShellApp::OnSysCommand() {
-  const WPARAM command = wParam_ & 0xFFF0;
+  const WPARAM command = wParam_ & kSystemCommandMask;
   if (core_.GetNumber(kContextHelp)) {
     for (const SystemHelp& help : kSystemHelp) {
       if (help.command != command) continue;
@@ -408,25 +409,51 @@ LRESULT ShellApp::OnSysCommand() {
       return 0;
     }
   }
+  int state = -1;
   switch (command) {
+    case SC_MINIMIZE:
+      state = 1;
+      break;
     case SC_MAXIMIZE:
       if (core_.GetNumber(kSizeLocked)) return 0;
-      core_.SetNumber(int(Setting::WindowState), IsZoomed(window_) ? 0 : 2);
-      return Default();
-    case SC_MINIMIZE:
-      core_.SetNumber(int(Setting::WindowState), 1);
-      return Default();
+      state = IsZoomed(window_) ? 0 : 2;
+      break;
     case SC_RESTORE: {
+      state = 0;
       WINDOWPLACEMENT placement{sizeof placement};
       GetWindowPlacement(window_, &placement);
-      const bool toMaximised = IsIconic(window_) && (placement.flags & WPF_RESTORETOMAXIMIZED);
-      RunCommand(kRestoreWindow, CommandOrigin::Window, CommandMode::Deferred,
-                 {int(Setting::WindowState), toMaximised ? 2 : 0});
-      return Default();
+      if (IsIconic(window_) && (placement.flags & WPF_RESTORETOMAXIMIZED)) {
+        if (core_.GetNumber(kSizeLocked)) {
+          placement.flags &= ~UINT(WPF_RESTORETOMAXIMIZED);
+          SetWindowPlacement(window_, &placement);
+        } else {
+          state = 2;
+        }
+      }
+      break;
+    }
+    case SC_SIZE:
+    case SC_MOVE: {
+      RECT before{};
+      GetWindowRect(window_, &before);
+      const LRESULT result = Default();
+      RECT after{};
+      GetWindowRect(window_, &after);
+      const int move = core_.Commands().move;
+      if (move && !EqualRect(&before, &after) && !IsIconic(window_)) {
+        RunCommand(move, CommandOrigin::Window, CommandMode::Deferred,
+                   {after.left, after.top, after.right - after.left, after.bottom - after.top});
+      }
+      return result;
     }
     default:
       return Default();
   }
+  // The window state goes through the core, which may refuse it; then Windows does nothing either.
+  const bool changeable = q7::CanChangeSetting(core_.Application(), UINT(Setting::WindowState)) == 1;
+  RunCommand(core_.Commands().setNumber, CommandOrigin::Window,
+             changeable ? CommandMode::Deferred : CommandMode::Queued, {int(Setting::WindowState), state});
+  return changeable ? Default() : 0;
 }
 
 LRESULT ShellApp::OnInitMenuPopup() {
@@ -539,6 +566,7 @@ LRESULT ShellApp::HandleRequestMessage() {
     }
     return 1;
   }
+  if (requestB_ && message_ == requestB_) return HandleRequestB();
   if (startupMessage_ && message_ == startupMessage_) return LRESULT(startupTicks_);
   if (basic_.Message() && message_ == basic_.Message()) return basic_.Dispatch(wParam_, lParam_);
   if (message_ == WM_EXITSIZEMOVE && core_.GetNumber(int(Setting::DocumentState))) {

@@ -16,11 +16,28 @@ namespace {
 constexpr int kFileNameBox = 1152;
 constexpr DWORD kOpenFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
 constexpr DWORD kSaveFlags = OFN_HIDEREADONLY | OFN_NOTESTFILECREATE;
-// The support library's platform kinds that have the Explorer-style dialogs.
+// The platform kinds that have the Explorer-style dialogs, and the support library's own kinds, which stand for
+// them: it answers 1 on Windows 95 and 2 on Windows NT.
 constexpr int kPlatformWindows95 = 3;
 constexpr int kPlatformNewShell = 6;
+constexpr int kCoreWindows95 = 1;
+constexpr int kCoreWindowsNt = 2;
 
-bool ExplorerStyle(int platform) { return platform == kPlatformWindows95 || platform == kPlatformNewShell; }
+int DialogPlatform(int coreKind) {
+  switch (coreKind) {
+    case kCoreWindows95:
+      return kPlatformWindows95;
+    case kCoreWindowsNt:
+      return kPlatformNewShell;
+    default:
+      return coreKind;
+  }
+}
+
+bool ExplorerStyle(int platform) {
+  const int kind = DialogPlatform(platform);
+  return kind == kPlatformWindows95 || kind == kPlatformNewShell;
+}
 
 // What the hook needs; the dialog runs on this thread, so one record is enough.
 struct HookState {
@@ -115,7 +132,7 @@ BSTR Document::FileDialog(bool save, const VARIANT* arguments) {
   const BOOL chosen = save ? GetSaveFileNameA(&request) : GetOpenFileNameA(&request);
   hookState.core = nullptr;
   release();
-  return chosen ? AnsiToBstr(file) : nullptr;
+  return chosen && file[0] ? AnsiToBstr(file) : nullptr;
 }
 
 }  // namespace hostsession::automation

@@ -13,8 +13,8 @@ using shell::CommandMode;
 using shell::CommandOrigin;
 using shell::Setting;
 
-// Commands whose objects put the session back: a numeric setting, and the placement of three windows.
-constexpr int kSetNumberObject = 107;
+// Commands whose objects put the session back: the placement of three windows. A numeric setting goes back
+// through the application record's command that sets numbers.
 constexpr int kPlaceToolWindowA = 115;
 constexpr int kPlaceToolWindowB = 116;
 constexpr int kPlaceMainWindow = 119;
@@ -80,7 +80,7 @@ void AutomationDocument::BeginDocumentMode() {
   FreeSavedCommands();
   for (const auto& [setting, value] : kDocumentSettings) {
     intptr_t words[automation::kArgumentWords] = {setting, core_.GetNumber(setting)};
-    auto object = core_.CreateCommandObject(kSetNumberObject, CommandMode::Queued, words);
+    auto object = core_.CreateCommandObject(core_.Commands().setNumber, CommandMode::Queued, words);
     savedSettingCommands_ = savedSettingCommands_ ? core_.AppendCommandObject(savedSettingCommands_, object) : object;
   }
   LONG rectangle[4] = {};
@@ -165,9 +165,10 @@ intptr_t AutomationDocument::OnOpenCommand(void* context, int command, intptr_t)
 
 shell::Core::CommandObject AutomationDocument::AdjustSavedCommand(shell::Core::CommandObject command) {
   const int id = core_.CommandObjectId(command);
+  const int setNumber = core_.Commands().setNumber;
   shell::Core::CommandObject match = nullptr;
   shell::Core::CommandObject mainPlacement = nullptr;
-  if (id == kSetNumberObject) {
+  if (id == setNumber) {
     const intptr_t setting = core_.CommandObjectWord(command, 0);
     for (auto saved = savedSettingCommands_; saved; saved = core_.NextCommandObject(saved)) {
       if (core_.CommandObjectWord(saved, 0) == setting) match = saved;
@@ -175,7 +176,7 @@ shell::Core::CommandObject AutomationDocument::AdjustSavedCommand(shell::Core::C
   }
   for (auto saved = savedWindowCommands_; saved; saved = core_.NextCommandObject(saved)) {
     const int savedId = core_.CommandObjectId(saved);
-    if (id != kSetNumberObject && savedId == id && !match) match = saved;
+    if (id != setNumber && savedId == id && !match) match = saved;
     if (savedId == kPlaceMainWindow) mainPlacement = saved;
   }
   const bool anchored = (id == kPlaceToolWindowA && core_.GetNumber(kAnchorToolA)) ||

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "base/com/ptr.h"
 #include "base/com/variant.h"
@@ -50,6 +52,7 @@ class Automation : public ::testing::Test {
   }
 
   FakeCore core_;
+  DWORD mainThread_ = GetCurrentThreadId();
   Document* document_;
   com::Ptr<IDispatch> object_;
   EXCEPINFO exception_{};
@@ -193,6 +196,68 @@ TEST_F(Automation, TheErrorOfACommandBecomesTheException) {
   EXPECT_EQ(SysStringLen(exception_.bstrDescription), 131u);
 }
 
+TEST_F(Automation, TheClipboardTextKeepsItsTerminator) {
+  auto place = [](const char* text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    if (text) {
+      HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, strlen(text) + 1);
+      strcpy(static_cast<char*>(GlobalLock(block)), text);
+      GlobalUnlock(block);
+      SetClipboardData(CF_TEXT, block);
+    }
+    CloseClipboard();
+  };
+  place("abc");
+  com::Variant text;
+  ASSERT_EQ(Call(7, DISPATCH_PROPERTYGET, {}, text.Put()), S_OK);
+  ASSERT_EQ(text.vt, VT_BSTR);
+  EXPECT_EQ(SysStringLen(text.bstrVal), 4u);
+  EXPECT_EQ(std::wstring(text.bstrVal, 3), L"abc");
+  place("");
+  ASSERT_EQ(Call(7, DISPATCH_PROPERTYGET, {}, text.Put()), S_OK);
+  EXPECT_EQ(SysStringLen(text.bstrVal), 1u);
+  place(nullptr);
+  ASSERT_EQ(Call(7, DISPATCH_PROPERTYGET, {}, text.Put()), S_OK);
+  EXPECT_EQ(text.bstrVal, nullptr);
+}
+
+TEST_F(Automation, TheFileDialogsReportTheirArgumentsAndACancelIsNoError) {
+  // An object cannot become a filter text.
+  VARIANT object{};
+  object.vt = VT_UNKNOWN;
+  object.punkVal = nullptr;
+  EXPECT_EQ(Call(11, DISPATCH_METHOD, {object}), DISP_E_EXCEPTION);
+  EXPECT_EQ(exception_.wCode, 4132);
+  EXPECT_EQ(Call(12, DISPATCH_METHOD, {com::Variant{"a.txt"}, object}), DISP_E_EXCEPTION);
+  EXPECT_EQ(exception_.wCode, 4133);
+
+  // The open dialog is cancelled from another thread as soon as it shows.
+  std::atomic<bool> done = false;
+  std::thread canceller([&] {
+    while (!done) {
+      HWND dialog = nullptr;
+      EnumThreadWindows(
+          mainThread_,
+          [](HWND window, LPARAM found) {
+            char name[16] = {};
+            GetClassNameA(window, name, sizeof name);
+            if (lstrcmpA(name, "#32770") == 0) *reinterpret_cast<HWND*>(found) = window;
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&dialog));
+      if (dialog) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+      Sleep(20);
+    }
+  });
+  com::Variant name;
+  EXPECT_EQ(Call(11, DISPATCH_METHOD, {com::Variant{"Text,*.txt,All,*.*"}}, name.Put()), S_OK);
+  done = true;
+  canceller.join();
+  EXPECT_EQ(name.vt, VT_BSTR);
+  EXPECT_EQ(name.bstrVal, nullptr) << com::BstrText(name.bstrVal);
+}
+
 TEST_F(Automation, TheObjectMembersReturnTheObject) {
   for (const DISPID id : {219, 220}) {
     com::Variant value;
@@ -200,6 +265,39 @@ TEST_F(Automation, TheObjectMembersReturnTheObject) {
     ASSERT_EQ(value.vt, VT_DISPATCH);
     EXPECT_EQ(value.pdispVal, object_.Get());
   }
+}
+
+// The BASIC engine hears the internal object's errors.
+struct RecordingEngine : shell::BasicEngine {
+  std::vector<int> errors;
+  int aborts = 0;
+  void ReportError(int error) override { errors.push_back(error); }
+  void AbortScript() override { ++aborts; }
+};
+
+TEST(InternalAutomation, TheEnginesObjectIsNeverRefusedAndHandsItselfOutToNobody) {
+  FakeCore core;
+  core.permitted = false;
+  RecordingEngine engine;
+  auto* document = new Document(core, {GetCurrentProcessId(), nullptr, true}, &engine);
+  com::Ptr<IDispatch> object{document->Dispatch()};
+  DISPPARAMS none{};
+  EXPECT_EQ(object->Invoke(0x60028005, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), S_OK);
+  ASSERT_EQ(core.commands.size(), 1u);
+  EXPECT_EQ(core.commands[0].origin, shell::CommandOrigin::Internal);
+
+  com::Variant self;
+  EXPECT_EQ(object->Invoke(219, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, self.Put(), nullptr, nullptr), S_OK);
+  EXPECT_EQ(self.vt, VT_EMPTY);
+  EXPECT_EQ(engine.errors, std::vector<int>{4914});
+
+  // Closing the session stops the running script first, and the close runs from the menu's origin.
+  EXPECT_EQ(
+      object->Invoke(0x60028000 + FakeCore::kClose, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
+      S_OK);
+  EXPECT_EQ(engine.aborts, 1);
+  EXPECT_EQ(core.commands.back().origin, shell::CommandOrigin::Menu);
+  EXPECT_EQ(engine.errors.back(), -1005);
 }
 
 TEST(AutomationTypeLibrary, EachFunctionSitsInItsMembersSlot) {

@@ -165,6 +165,24 @@ TEST_F(DocumentServer, AContainerHelpMenuGetsTheShellsHelpNestedAndLosesItAgain)
   EXPECT_EQ(MenuTexts(GetSubMenu(bar_, 4)), (std::vector<std::string>{"&Help"}));
 }
 
+TEST_F(DocumentServer, TheSessionWindowLivesInTheContainerWhileActiveAndLeavesItOnClose) {
+  auto frame = Activate(true);
+  EXPECT_EQ(GetParent(main_), container_);
+  EXPECT_TRUE(GetWindowLongPtrA(main_, GWL_STYLE) & WS_CHILD);
+  EXPECT_EQ(core_.numbers[456], 4);
+  EXPECT_EQ(core_.numbers[253], 1);
+  EXPECT_EQ(core_.numbers[458], int(reinterpret_cast<INT_PTR>(container_)));
+  EXPECT_TRUE(IsZoomed(main_));
+
+  EXPECT_EQ(document_->Close(OLECLOSE_NOSAVE), S_OK);
+  EXPECT_EQ(GetAncestor(main_, GA_PARENT), GetDesktopWindow());
+  EXPECT_EQ(core_.numbers[456], 1);
+  EXPECT_EQ(core_.numbers[458], 0);
+  // The close reaches the session as a close request.
+  MSG close{};
+  EXPECT_TRUE(PeekMessageA(&close, main_, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+}
+
 TEST_F(DocumentServer, WithoutAContainerHelpMenuTheShellsHelpIsTheHelpGroup) {
   auto frame = Activate(false);
   ASSERT_NE(frame->shown, nullptr);

@@ -167,6 +167,66 @@ TEST_F(ShellProgram, APlainStartIsInTheRunningObjectTableByItsWindow) {
   EXPECT_EQ(ExitCode(*process_), 0u);
 }
 
+DISPID IdOf(IDispatch* object, const wchar_t* name) {
+  std::wstring text{name};
+  OLECHAR* names[] = {text.data()};
+  DISPID id = DISPID_UNKNOWN;
+  object->GetIDsOfNames(IID_NULL, names, 1, 0, &id);
+  return id;
+}
+
+TEST_F(ShellProgram, TheSettingsFileNamesTheSessionAndThePasswordStaysOffTheCommandLine) {
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain /password=hidden");
+  ASSERT_NE(main, nullptr);
+  com::Ptr<IDispatch> session;
+  const std::string name = base::Format("_VHWND_%d", int(reinterpret_cast<INT_PTR>(main)));
+  ASSERT_TRUE(Eventually([&] { return bool(session = RunningObject(name)); }));
+
+  com::Variant line;
+  DISPPARAMS none{};
+  ASSERT_EQ(session->Invoke(IdOf(session.Get(), L"Setting435"), IID_NULL, 0, DISPATCH_PROPERTYGET, &none, line.Put(),
+                            nullptr, nullptr),
+            S_OK);
+  const std::string copy = com::BstrText(line.bstrVal);
+  EXPECT_NE(copy.find("/n"), std::string::npos) << copy;
+  EXPECT_EQ(copy.find("hidden"), std::string::npos) << copy;
+
+  // A new settings file name re-registers the session under it.
+  com::Variant file{"C:\\sessions\\renamed.q7p"};
+  DISPID named = DISPID_PROPERTYPUT;
+  DISPPARAMS put{&file, &named, 1, 1};
+  ASSERT_EQ(session->Invoke(IdOf(session.Get(), L"Setting43"), IID_NULL, 0, DISPATCH_PROPERTYPUT, &put, nullptr,
+                            nullptr, nullptr),
+            S_OK);
+  EXPECT_TRUE(RunningObject("C:\\sessions\\renamed.q7p"));
+}
+
+TEST_F(ShellProgram, ASessionWithTheBasicEngineAndDdeStartsAndEnds) {
+  WriteProfile("basic", "Automation=0;Basic=1;Dde=1");
+  HWND main = Start("/n /profile=basic");
+  ASSERT_NE(main, nullptr);
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(ExitCode(*process_), 0u);
+}
+
+TEST_F(ShellProgram, RequestsWithPointersAreRefusedFromOtherProcesses) {
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain");
+  ASSERT_NE(main, nullptr);
+  // Type 2 would answer setting 253, which is 1 while the window shows.
+  int setting = 253;
+  struct {
+    INT_PTR type;
+    INT_PTR reserved;
+    void* argument;
+  } request{2, 0, &setting};
+  DWORD_PTR answer = 99;
+  ASSERT_TRUE(SendMessageTimeoutA(main, RegisterWindowMessageA("Q7SessionRequestB"), 0,
+                                  reinterpret_cast<LPARAM>(&request), SMTO_ABORTIFHUNG, 10000, &answer));
+  EXPECT_EQ(answer, 0u);
+}
+
 TEST_F(ShellProgram, WithoutPermissionADirectCommandRaises4915) {
   WriteProfile("closed", "Automation=0;DocumentServer=1");
   HWND main = Start("/n /profile=closed");
@@ -220,6 +280,16 @@ TEST_F(ShellProgram, TheSettingsPasswordIsCheckedWithoutRegardToCase) {
   EXPECT_TRUE(base::StartsWithIgnoringCase(MessageText(box), "Wrong value for the session password"))
       << MessageText(box);
   PostMessageA(box, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(ExitCode(*process_), 1u);
+
+  // Without the switch the user is asked; cancelling ends the program without a message.
+  process_ = win::StartProgram(Program(), "/n /profile=guarded");
+  ASSERT_TRUE(process_);
+  HWND dialog = nullptr;
+  // The password dialog, not a message: it has a field to type into.
+  ASSERT_TRUE(Eventually(
+      [&] { return (dialog = WindowOf(process_->id, "#32770")) && FindWindowExA(dialog, nullptr, "Edit", nullptr); }));
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
   EXPECT_EQ(ExitCode(*process_), 1u);
 }
 

@@ -40,6 +40,9 @@ TEST(Switches, ASwitchValueLeavesTheLine) {
 
   line = "/password=";
   EXPECT_FALSE(GetSwitchValue(line, value, "/password", " =", false));
+  line = "/profile=C:\\folder\\ x";
+  EXPECT_FALSE(GetSwitchValue(line, value, "/profile", " =", true));
+  EXPECT_EQ(line, "/profile=C:\\folder\\ x");
   line = "x";
   EXPECT_FALSE(GetSwitchValue(line, value, "/password", " =", false));
 }

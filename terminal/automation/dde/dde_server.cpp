@@ -156,6 +156,14 @@ constexpr AppStatusRule kAppStatusRules[] = {
     {AppState::HostCommandRuns, 2},
 };
 
+constexpr SettingId kSecretSettings[] = {SettingId::ConnectionPassword, SettingId::ProfilePassword,
+                                         SettingId::FtpPassword};
+
+bool IsConcealedSetting(SettingId id) {
+  if (std::ranges::find(kSecretSettings, id) != std::end(kSecretSettings)) return true;
+  return id == SettingId::Answerback && IsSettingOn(SettingId::AnswerbackConcealed);
+}
+
 UINT TextOfStatus(DdeStatus status) {
   const auto row = std::ranges::find(kStatusTexts, status, &StatusText::status);
   return row == std::end(kStatusTexts) ? IDS_DDE_UNKNOWN_OPERATION : row->text;
@@ -450,8 +458,8 @@ RequestAnswer Request(Topic topic, std::string_view item, int format) {
       if (format != CF_TEXT) return {{}, DdeStatus::BadItem};
       const SettingKeyword* keyword = FindSettingKeyword(base::ToUpper(item));
       if (!keyword) return {{}, DdeStatus::BadItem};
-      // Concealed values, such as passwords, are not given out.
-      if (keyword->id == SettingId::FtpPassword || keyword->id == SettingId::ProfilePassword) return {""};
+      // Concealed values, such as passwords and a concealed answerback, are not given out.
+      if (IsConcealedSetting(keyword->id)) return {""};
       return {Engine().translation.TranslateLocalToHost(SettingValueText(keyword->id))};
     }
   }

@@ -13,6 +13,7 @@
 #include "base/win/unicode.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/common/app_state.h"
+#include "terminal/common/shell_hooks.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/automation_ids.h"
@@ -30,7 +31,6 @@ namespace {
 // {516A895F-01D3-11D1-A7D6-00A0C9200E61}: the interface by which a host of the suite's own announces itself.
 constexpr IID kPrivateHost = {0x516A895F, 0x01D3, 0x11D1, {0xA7, 0xD6, 0x00, 0xA0, 0xC9, 0x20, 0x0E, 0x61}};
 constexpr char kHiddenClass[] = "VantorelHiddenWindow";
-constexpr size_t kMostMergedMenus = 7;
 constexpr DWORD kChildStyleRemoved =
     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
@@ -191,6 +191,12 @@ class DocumentObject final : public IOleObject,
   }
 
   bool AllowsClose() const { return !App().mode.Has(AppMode::Embedded) || closed_; }
+
+  // A command of the program that the container carries out, when it offers to.
+  bool ForwardToContainer() {
+    if (!containerCommands_ || !App().mode.Has(AppMode::EmbeddingUiActive)) return false;
+    return SUCCEEDED(containerCommands_->Exec(nullptr, OLECMDID_OPEN, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr));
+  }
 
   // IUnknown, for every interface: the outer object's.
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override { return outer_->QueryInterface(iid, out); }
@@ -551,7 +557,7 @@ class DocumentObject final : public IOleObject,
     bool helpMet = false;
     merge_.clear();
     const int items = programMenu_ ? GetMenuItemCount(programMenu_) : 0;
-    for (int i = 0; i < items && merge_.size() < kMostMergedMenus; ++i) {
+    for (int i = 0; i < items; ++i) {
       const std::string raw = MenuItemText(programMenu_, i);
       const std::string text = PlainMenuText(raw);
       HMENU submenu = GetSubMenu(programMenu_, i);
@@ -678,6 +684,10 @@ bool IsDocumentInterface(REFIID iid) {
 }
 
 bool DocAllowsClose() { return !current || current->AllowsClose(); }
+
+void DocContainerCommand() {
+  if (!current || !App().mode.Has(AppMode::Embedded) || !current->ForwardToContainer()) Shell().TerminalBeep();
+}
 
 namespace {
 

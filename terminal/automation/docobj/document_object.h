@@ -16,5 +16,7 @@ bool IsDocumentInterface(REFIID iid);
 // Called on WM_CLOSE of the main window: false when the close is to be ignored while the container shows the session.
 bool DocAllowsClose();
 void InstallDocumentCloseGuard();
+// Hands a command to the container, or sounds the bell when there is none to take it.
+void DocContainerCommand();
 
 }  // namespace terminal::automation

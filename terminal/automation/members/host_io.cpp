@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/bytes.h"
+#include "base/win/files.h"
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/argument_text.h"
@@ -17,6 +19,7 @@
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/window/host_data.h"
 #include "terminal/settings/store/settings.h"
+#include "terminal/shell/services/product_folders.h"
 
 namespace terminal::automation {
 namespace {
@@ -416,6 +419,54 @@ void WaitUntil(Call& call) {
   if (const WaitResult result = WaitForTime(call.Object(), *span, 0, *options); result.error) call.Raise(result.error);
 }
 
+constexpr char kCtrlZ = 0x1A;
+
+// Sends a text file line by line; after each line it may wait a while, or for the host's prompt.
+void TransmitFile(Call& call) {
+  const std::string name = call.Text(0);
+  const auto pause = OptionalMilliseconds(call, 1, 0);
+  const auto prompt = OptionalText(call, 2);
+  const auto options = OptionalInteger(call, 3, 0);
+  if (!pause || *pause < 0) return call.Raise(AutomationError::BadTimeArgument);
+  if (!prompt || !options) return call.Raise(AutomationError::TypeMismatch);
+  if (*options < 0 || *options > (kNoTranslation | kNoDisplay)) return call.Raise(AutomationError::InvalidArgument);
+  if (name.empty()) return;
+  const auto path = LocateProductFile(ProductFolder::TextFiles, name);
+  if (!path) return call.Raise(AutomationError::CantOpenLocalFile);
+  const auto bytes = win::ReadWholeFile(*path);
+  if (!bytes) return call.Raise(AutomationError::CantReadFromFile);
+  std::string text(base::AsText(*bytes));
+  const bool raw = *options & kNoTranslation;
+  if (!raw && IsSettingOn(SettingId::ReadCtrlZAsEof)) text = text.substr(0, text.find(kCtrlZ));
+  const std::string lineEnd = IsSettingOn(SettingId::AutoLineFeed) ? "\r\n" : "\r";
+  const auto send = [&](std::string_view part) {
+    HostChannelWrite(raw ? std::string(part) : Engine().translation.TranslateLocalToHost(part));
+    FlushChannel(kHostChannel);
+  };
+  std::string line;
+  for (const char c : text) {
+    if (c == '\n') continue;
+    if (c != '\r') {
+      line += c;
+      continue;
+    }
+    send(line + lineEnd);
+    line.clear();
+    if (*pause > 0) {
+      if (const WaitResult waited = WaitForTime(call.Object(), *pause, 0, *options & kNoDisplay); waited.error)
+        return call.Raise(waited.error);
+    }
+    if (!prompt->empty()) {
+      std::vector<std::unique_ptr<HostMatcher>> matchers;
+      matchers.push_back(std::make_unique<HostMatcher>(WantedHostText(*prompt, *options)));
+      if (const WaitResult waited = WaitForMatches(call.Object(), matchers, false, 0, *options); waited.error)
+        return call.Raise(waited.error);
+    }
+    if (!PollDuringWait(call.Object(), 0)) return call.Raise(AutomationError::AbortedByUser);
+  }
+  if (!line.empty()) send(line);
+}
+
 void Break(Call&) { SendBreak(); }
 
 constexpr MemberBinding kBindings[] = {
@@ -432,6 +483,7 @@ constexpr MemberBinding kBindings[] = {
     {Member::Display, Display},
     {Member::Break, Break},
     {Member::WaitUntil, WaitUntil},
+    {Member::TransmitFile, TransmitFile},
 };
 
 }  // namespace

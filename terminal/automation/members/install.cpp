@@ -10,6 +10,8 @@
 #include "terminal/common/app_state.h"
 #include "terminal/common/automation_hooks.h"
 #include "terminal/engine/window/display_window.h"
+#include "terminal/input/executor.h"
+#include "terminal/input/model/command_table.h"
 #include "terminal/script/script_up.h"
 #include "terminal/settings/store/setting_table.h"
 #include "terminal/shell/services/app_windows.h"
@@ -53,6 +55,12 @@ void InstallDdeForScripts() {
 
 }  // namespace
 
+void RunCommandForScript(Call& call, CommandId command) {
+  if (!FindCommandDescriptor(command).switchedOn) return call.Raise(AutomationError::CommandDisabled);
+  const base::ScopedValue overridden(Availability().overridden, true);
+  if (!ExecuteCommandId(command, KeySource::Program)) call.Raise(AutomationError::CommandDisabled);
+}
+
 void InstallAutomation() {
   BindProgramProperties();
   BindScreenTextMembers();
@@ -67,6 +75,10 @@ void InstallAutomation() {
   BindResetMembers();
   BindFileDialogMembers();
   BindPropertyInformation();
+  BindTerminalKeyMembers();
+  BindPrintMembers();
+  BindFileMembers();
+  BindToolbarMembers();
   // Last: the properties above have their own behaviour although a setting carries their name.
   BindSettingProperties();
 
@@ -77,6 +89,7 @@ void InstallAutomation() {
   };
   InstallDdeForScripts();
   Automation().LocateSuitePrograms = LocateSuitePrograms;
+  Automation().DocContainerCommand = [](int) { DocContainerCommand(); };
   ScriptUp().ResultCodeChanged = [](int resultCode) {
     if (DdeServerErrorCodeLinked()) DdeServerAdviseErrorCode(resultCode);
   };

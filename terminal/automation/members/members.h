@@ -1,6 +1,8 @@
 // The groups of members of the Application object. Each hands its behaviour to the dispatcher once, at start-up.
 #pragma once
 
+#include "terminal/input/model/command_id.h"
+
 namespace terminal::automation {
 
 void BindProgramProperties();
@@ -16,6 +18,15 @@ void BindDocumentMembers();
 void BindResetMembers();
 void BindFileDialogMembers();
 void BindPropertyInformation();
+void BindTerminalKeyMembers();
+void BindPrintMembers();
+void BindFileMembers();
+void BindToolbarMembers();
+
+// Runs a command as the automation call's own: the rule that commands wait while a script or call runs is lifted,
+// but a command that the profile disabled stays refused.
+class Call;
+void RunCommandForScript(Call& call, CommandId command);
 
 // All of them, then the properties that settings carry, and the hooks through which the lower layers reach them.
 void InstallAutomation();

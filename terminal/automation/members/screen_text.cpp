@@ -190,7 +190,7 @@ void Clear(Call& call) {
     default:
       return call.Raise(AutomationError::InvalidArgument);
   }
-  ExecuteCommandId(command, KeySource::Program);
+  RunCommandForScript(call, command);
 }
 
 void GetClipboardText(Call& call) {
@@ -212,7 +212,7 @@ void SetClipboardText(Call& call) {
   if (!win::SetClipboardText(MainWindow(), text)) call.Raise(AutomationError::OperationFailed);
 }
 
-void Paste(Call&) { ExecuteCommandId(CommandId::EditPaste, KeySource::Program); }
+void Paste(Call& call) { RunCommandForScript(call, CommandId::EditPaste); }
 
 void SelectText(Call& call) {
   const auto type = OptionalInteger(call, 4, kStreamRange);

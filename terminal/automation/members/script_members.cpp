@@ -1,9 +1,12 @@
 // Members that run command-language text and scripts. They go through the interfaces of the script layer; where that
 // layer has installed nothing, they refuse as not available.
+#include "base/scope_guard.h"
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
 #include "terminal/common/script_hooks.h"
+#include "terminal/input/executor.h"
+#include "terminal/input/model/action_text.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/settings/store/settings.h"
 
@@ -39,11 +42,21 @@ void StopScript(Call& call) {
 
 void ReadRecording(Call& call) { call.ReturnBool(Scripts().IsRecording()); }
 
+void ExecuteBuiltInFunction(Call& call) {
+  const std::string text = call.Text(0);
+  if (text.empty()) return call.Raise(AutomationError::InvalidBuiltInFunction);
+  const auto action = ParseActionList(text);
+  if (!action) return call.Raise(AutomationError::InvalidBuiltInFunction);
+  const base::ScopedValue overridden(Availability().overridden, true);
+  ExecuteAction(*action);
+}
+
 constexpr MemberBinding kBindings[] = {
     {Member::ExecuteYCLCommand, ExecuteYclCommand},
     {Member::RunScript, RunScript},
     {Member::StopScript, StopScript},
     {Member::Recording, ReadRecording},
+    {Member::ExecuteBuiltInFunction, ExecuteBuiltInFunction},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "terminal/automation/object/ole_startup.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/shell_hooks.h"
+#include "terminal/input/model/command_table.h"
 #include "terminal/resources/automation_ids.h"
 #include "terminal/resources/common_ids.h"
 #include "terminal/settings/store/settings.h"
@@ -23,9 +24,6 @@ namespace {
 ApplicationObject* outsideApplication = nullptr;
 ApplicationObject* engineApplication = nullptr;
 std::array<MemberBinding, kMemberCount> bindings{};
-
-// The mode of the wait that is pumping messages; 0 while none is.
-int automationWaitMode = 0;
 
 bool IsLeftOutVariant(const VARIANT& value) {
   return V_VT(&value) == VT_ERROR && V_ERROR(&value) == DISP_E_PARAMNOTFOUND;
@@ -318,12 +316,13 @@ HRESULT CreateOutsideApplication() {
 }
 
 void ReleaseOutsideApplication() {
-  if (!outsideApplication) return;
-  ApplicationObject* object = std::exchange(outsideApplication, nullptr);
-  CoDisconnectObject(object, 0);
-  // The object lives on while a client still holds it; at zero it would close the program, which is ending anyway.
+  ApplicationObject* object = outsideApplication;
+  if (!object) return;
+  // Held while the clients' stubs let go, which may take the count to zero; the last Release then frees it.
   object->AddRef();
+  CoDisconnectObject(object, 0);
   object->Release();
+  outsideApplication = nullptr;
 }
 
 IDispatch* EngineApplication() {
@@ -351,7 +350,8 @@ const MemberBinding* FindBinding(Member member) {
 
 bool PollDuringWait(ApplicationObject& object, int mode) {
   if (object.StopRequested()) return false;
-  const base::ScopedValue waiting(automationWaitMode, mode);
+  // Commands of the kind that may run during waits run while the caller lets them.
+  const base::ScopedValue waiting(Availability().waiting, mode != 0);
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
     if (object.StopRequested() || App().closePending) return false;

@@ -143,6 +143,15 @@ TEST_F(AutomationTest, ScreenTextIsReadAndFound) {
   EXPECT_TRUE(client.Call("Copy", {com::Variant(16), com::Variant(8192)}).Raised(kInvalidArgument));
   EXPECT_TRUE(client.Call("ResetTerminal", {com::Variant(4)}).Raised(kInvalidArgument));
   EXPECT_TRUE(client.Call("RestoreDefaults", {com::Variant(8)}).Raised(kInvalidArgument));
+
+  UserFolder().Write("shown.txt", "\r\nfrom a file");
+  ASSERT_EQ(client.Call("DisplayFile", {com::Variant(UserFolder().WindowsPath("shown.txt").c_str())}).result, S_OK);
+  EXPECT_EQ(client.Call("GetText", {com::Variant(2), com::Variant(0), com::Variant(2), com::Variant(10)}).Text(),
+            "from a file");
+  const std::string saved = UserFolder().WindowsPath("memory.txt");
+  ASSERT_EQ(client.Call("SaveDisplayMemory", {com::Variant(saved.c_str())}).result, S_OK);
+  EXPECT_TRUE(client.Call("SaveDisplayMemory", {com::Variant(saved.c_str())}).Raised(10039));
+  EXPECT_NE(UserFolder().Read("memory.txt").value_or("").find("hello\r\naaab\r\nfrom a file"), std::string::npos);
 }
 
 TEST_F(AutomationTest, HostLinesAreReadAndALostHostEndsAWait) {
@@ -161,6 +170,17 @@ TEST_F(AutomationTest, HostLinesAreReadAndALostHostEndsAWait) {
   const Answer line = client.Call("ReadLine", std::move(arguments));
   EXPECT_EQ(line.Text(), "abc");
   EXPECT_EQ(com::ToInt(sawEnd), -1);
+
+  EXPECT_EQ(client.Call("Transmit", {com::Variant("ls\\x01B"), com::Variant(64)}).result, S_OK);
+  EXPECT_TRUE(host.ReceiveUntil("ls\x1B").ends_with("ls\x1B"));
+  EXPECT_EQ(client.Call("TransmitTerminalKey", {com::Variant(876)}).result, S_OK);  // vcVtReturnKey
+  EXPECT_TRUE(host.ReceiveUntil("\r").ends_with("\r"));
+  EXPECT_TRUE(client.Call("TransmitTerminalKey", {com::Variant(9999)}).Raised(10038));
+  UserFolder().Write("lines.txt", "one\r\ntwo\r\n");
+  EXPECT_EQ(client.Call("TransmitFile", {com::Variant(UserFolder().WindowsPath("lines.txt").c_str())}).result, S_OK);
+  const std::string lines = host.ReceiveUntil("two\r");
+  EXPECT_NE(lines.find("one\r"), std::string::npos) << lines;
+  EXPECT_TRUE(lines.ends_with("two\r")) << lines;
 
   host.Close();
   const auto start = std::chrono::steady_clock::now();
@@ -224,6 +244,33 @@ TEST_F(AutomationTest, SettingsDocumentsAreSavedOpenedAndKnown) {
   EXPECT_EQ(client.Get("SpacesPerTab").Number(), 6);
   EXPECT_TRUE(client.Call("OpenSettings", {com::Variant(file.c_str()), com::Variant(6)}).Raised(kInvalidArgument));
   EXPECT_TRUE(client.Call("OpenSettings", {com::Variant(UserFolder().WindowsPath("none.ksw").c_str())}).Raised(10040));
+}
+
+TEST_F(AutomationTest, TheSupportReportGoesToTheClipboard) {
+  const AutomationClient client = Client();
+  Desktop::SetClipboard("nothing yet");
+  ASSERT_EQ(client.Call("CopyAboutBoxInfo").result, S_OK);
+  const auto report = Desktop::Clipboard();
+  ASSERT_TRUE(report);
+  EXPECT_NE(*report, "nothing yet");
+  EXPECT_NE(report->find("6.00"), std::string::npos) << *report;
+}
+
+TEST_F(AutomationTest, ToolbarsAreMadeOnceAndOutliveTheirEnd) {
+  const AutomationClient client = Client();
+  const Answer made = client.Call("CreateToolbar", {com::Variant("Mine")});
+  ASSERT_EQ(V_VT(&made.value), VT_DISPATCH);
+  const Answer again = client.Call("CreateToolbar", {com::Variant("Mine")});
+  ASSERT_EQ(V_VT(&again.value), VT_DISPATCH);
+  EXPECT_EQ(com::Query<IUnknown>(V_DISPATCH(&made.value)).Get(), com::Query<IUnknown>(V_DISPATCH(&again.value)).Get());
+  const Answer found = client.Call("GetToolbar", {com::Variant("Mine")});
+  EXPECT_EQ(V_VT(&found.value), VT_DISPATCH);
+  EXPECT_EQ(client.Call("DestroyToolbar", {com::Variant("Mine")}).result, S_OK);
+  const Answer gone = client.Call("GetToolbar", {com::Variant("Mine")});
+  EXPECT_EQ(V_VT(&gone.value), VT_EMPTY);
+  // The caller's own reference still reaches the toolbar.
+  UINT count = 0;
+  EXPECT_EQ(V_DISPATCH(&made.value)->GetTypeInfoCount(&count), S_OK);
 }
 
 TEST_F(AutomationTest, QuitEndsTheProgram) {

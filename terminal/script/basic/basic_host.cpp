@@ -241,9 +241,10 @@ int RunFailure(bool report) {
   return error->number != 0 ? error->number : kEngineFailed;
 }
 
+// With BASIC switched off nothing runs, and the caller learns so.
 template <class Run>
 int RunScript(bool report, Run run) {
-  if (!IsSettingOn(SettingId::EnableBasic)) return 0;
+  if (!IsSettingOn(SettingId::EnableBasic)) return kScriptsDisabled;
   Shell().SetStatusField(StatusField::Script, 1);
   int result = 0;
   if (!Ready(report)) {

@@ -166,7 +166,8 @@ class CommandWindow final : public win::Window {
         Layout();
         return 0;
       case WM_SETFOCUS:
-        SetFocus(edit_);
+        // A modal box owned by this window takes the focus; taking it back would keep the box from ever showing.
+        if (IsWindowEnabled(Hwnd())) SetFocus(edit_);
         return 0;
       case WM_INITMENUPOPUP:
         MenuState(reinterpret_cast<HMENU>(wParam));

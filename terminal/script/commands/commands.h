@@ -34,6 +34,8 @@ void InstallKeyCommands();
 // Pumps messages while a command waits; true when the script must stop. Without `block` it returns at once when no
 // message waits.
 bool PumpWhileBusy(bool block);
+// Text of the host's character set in the local one.
+std::string HostToLocal(std::string_view host);
 // Host text shown as if the host had sent it.
 void DisplayThroughEmulator(std::string_view text);
 // Takes what the host has sent and passes it on to the display, or to the log alone when the display is quiet.

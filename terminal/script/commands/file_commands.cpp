@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "base/win/files.h"
 #include "terminal/common/app_state.h"
+#include "terminal/common/periphery_hooks.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/screen/text_range.h"
@@ -226,7 +227,7 @@ void MSave(Statement& s) {
     return;
   }
   if (s.AcceptAlone("PRINTER")) {
-    s.End();
+    if (s.End() && !Periphery().PrintAll()) s.FailAtRuntime();
     return;
   }
   s.Require(!s.AtEnd());

@@ -22,12 +22,6 @@ constexpr int kLongestScanDigits = 5;
 
 enum class ListForm { Plain, Commands, Macros };
 
-std::string ToLocal(std::string_view host) {
-  std::string local{host};
-  for (char& c : local) c = static_cast<char>(Engine().translation.TranslateHostToLocalChar(static_cast<uint8_t>(c)));
-  return local;
-}
-
 std::string FormatLine(ListForm form, const KeyMapEntry& entry) {
   const std::string key = KeyNameVirtKey(entry.key);
   const std::string action = ActionToText(entry.action);
@@ -107,7 +101,7 @@ std::optional<KeyAction> ReadActionItems(Statement& s) {
         }
         items.push_back(ActionItem::Of(*kind, *first, *second));
       } else {
-        const std::string text = *kind == ActionItem::Kind::YclCommand ? ToLocal(*first) : *first;
+        const std::string text = *kind == ActionItem::Kind::YclCommand ? HostToLocal(*first) : *first;
         items.push_back(ActionItem::Of(*kind, EscapeControlChars(text, escape)));
       }
       continue;
@@ -117,7 +111,7 @@ std::optional<KeyAction> ReadActionItems(Statement& s) {
       s.Fail(Error::BadAction);
       return std::nullopt;
     }
-    items.push_back(ActionItem::Of(ActionItem::Kind::Text, ToLocal(*text)));
+    items.push_back(ActionItem::Of(ActionItem::Kind::Text, HostToLocal(*text)));
   }
   auto action = MakeAction(std::move(items));
   if (!action) s.Fail(Error::NoRoom);

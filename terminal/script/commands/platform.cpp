@@ -23,6 +23,7 @@
 #include "terminal/script/eventtrace/event_trace.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
+#include "terminal/script/recorder/recorder.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/messages.h"
 #include "terminal/shell/services/product_folders.h"
@@ -43,11 +44,7 @@ struct CurrentFile {
 } currentFile;
 
 std::string ToHost(std::string_view local) { return Engine().translation.TranslateLocalToHost(local); }
-std::string ToLocal(std::string_view host) {
-  std::string local{host};
-  for (char& c : local) c = static_cast<char>(Engine().translation.TranslateHostToLocalChar(static_cast<uint8_t>(c)));
-  return local;
-}
+std::string ToLocal(std::string_view host) { return HostToLocal(host); }
 
 void ShowError(Error error, const std::string& argument) {
   ShowMessage(static_cast<UINT>(error), kError, {ToLocal(argument)});
@@ -210,6 +207,12 @@ void AnswerHostCommand(std::string_view text, HostCommandKind kind, bool fedLoca
 
 }  // namespace
 
+std::string HostToLocal(std::string_view host) {
+  std::string local{host};
+  for (char& c : local) c = static_cast<char>(Engine().translation.TranslateHostToLocalChar(static_cast<uint8_t>(c)));
+  return local;
+}
+
 bool PumpWhileBusy(bool block) {
   YclState& ycl = Ycl();
   if (ycl.stop) return true;
@@ -256,6 +259,7 @@ void InstallCommandLanguage() {
 
   InstallEventTrace();
   InstallCommandWindow();
+  InstallRecorder();
   InstallControlFlow();
   InstallHostCommands();
   InstallFileCommands();

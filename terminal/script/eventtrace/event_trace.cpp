@@ -2,8 +2,13 @@
 
 #include <windows.h>
 
+#include <commdlg.h>
+
+#include <array>
+
 #include "base/path.h"
 #include "base/text.h"
+#include "base/win/files.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/ticks.h"
 #include "terminal/connect/channels/channels.h"
@@ -11,8 +16,12 @@
 #include "terminal/connect/files/file_commands.h"
 #include "terminal/connect/script_services.h"
 #include "terminal/input/executor.h"
+#include "terminal/input/input_hooks.h"
+#include "terminal/input/model/command_table.h"
+#include "terminal/resources/script_ids.h"
 #include "terminal/script/eventtrace/format/trace_format.h"
 #include "terminal/settings/store/settings.h"
+#include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/messages.h"
 
 namespace terminal {
@@ -94,7 +103,42 @@ std::string ComputerText(BOOL(WINAPI* query)(LPSTR, LPDWORD)) {
   return query(buffer, &size) ? std::string{buffer} : std::string{};
 }
 
+std::optional<std::string> AskFileName(const char* title, const char* filter, const char* extension, bool save) {
+  std::array<char, MAX_PATH> name{};
+  OPENFILENAMEA dialog{.lStructSize = sizeof dialog};
+  dialog.hwndOwner = MainWindow();
+  dialog.lpstrFilter = filter;
+  dialog.lpstrFile = name.data();
+  dialog.nMaxFile = static_cast<DWORD>(name.size());
+  dialog.lpstrTitle = title;
+  dialog.lpstrDefExt = extension;
+  dialog.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER |
+                 (save ? OFN_OVERWRITEPROMPT : static_cast<DWORD>(OFN_FILEMUSTEXIST));
+  if (!(save ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog))) return std::nullopt;
+  return std::string{name.data()};
+}
+
+std::string CommandNameOf(int id) { return std::string{GetCommandName(static_cast<CommandId>(id))}; }
+
 }  // namespace
+
+bool ConvertTraceFileToScript() {
+  EndEventTrace();
+  const auto traceName =
+      AskFileName("Convert Event Trace", "Event traces (*.yev)\0*.yev\0All files\0*.*\0", "yev", false);
+  if (!traceName) return false;
+  const auto bytes = win::ReadWholeFile(*traceName);
+  if (!bytes) return true;
+  const auto scriptName = AskFileName("Save Script", "BASIC scripts (*.nbs)\0*.nbs\0", "nbs", true);
+  if (!scriptName) return true;
+  const trace::TraceFile file = trace::ReadTraceFile(*bytes);
+  const std::string script = trace::ConvertTraceToScript(
+      file, {.date = CurrentDateText(), .time = CurrentTimeText(), .product = LoadLangString(kProductName)},
+      CommandNameOf);
+  if (!win::ReplaceFileContents(*scriptName, base::AsBytes(script)))
+    ShowMessage(IDS_YCL_RUNTIME, kError, {*scriptName});
+  return true;
+}
 
 TraceStart BeginEventTrace(const std::string& name, OpenFlags flags) {
   if (!IsSettingOn(SettingId::EnableTracing)) {

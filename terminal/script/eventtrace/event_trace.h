@@ -16,6 +16,9 @@ TraceStart BeginEventTrace(const std::string& name, OpenFlags flags);
 void EndEventTrace();
 void TraceEvent(TraceType type, int value);
 
+// Asks for a trace and for a script, and writes the script that replays the trace. False when the user cancels.
+bool ConvertTraceFileToScript();
+
 void InstallEventTrace();
 
 }  // namespace terminal

@@ -86,6 +86,8 @@ TEST_F(ScriptTest, SendsAndReceivesWithZmodem) {
 
 TEST_F(ScriptTest, TheHostRunsNothingUnlessItIsAllowedTo) {
   auto [terminal, host] = StartWithHost();
+  // ENABLE passes the gate, but does nothing for a host that has not given the profile's password.
+  host.Send("\x1BP2001{AENABLE YCL-HOST\x1B\\");
   host.Send("\x1BP2001{AOPEN evil.txt AS 1 OUTPUT\rCLOSE 1\x1B\\");
   host.Send("\x1BP2001{Aenable\rSHELL cmd.exe /c echo x > evil2.txt\x1B\\");
   host.Send("\x1BP2000;1;7{Sub Main\rEnd Sub\x1B\\");
@@ -138,6 +140,48 @@ TEST_F(ScriptTest, AsksInABoxAndTellsACancel) {
   second.Command(testing::kIdCancel);
   program.WaitForExit();
   EXPECT_EQ(UserFolder().Read("r.txt"), "ann||164");
+}
+
+TEST_F(ScriptTest, RunsABasicScriptFromTheCommandLine) {
+  UserFolder().Write("t.nbs",
+                     "Option Explicit\r\n"
+                     "Function Greeting(who As String) As String\r\n"
+                     "  Greeting = \"Hello, \" & UCase$(who)\r\n"
+                     "End Function\r\n"
+                     "Sub Main\r\n"
+                     "  Dim i As Integer, text As String\r\n"
+                     "  For i = 1 To 3\r\n"
+                     "    text = text & i\r\n"
+                     "  Next\r\n"
+                     "  MsgBox Greeting(Command$) & \" \" & text & \" \" & vcErrNotInFTPServerMode & vcTrue\r\n"
+                     "End Sub\r\n");
+  [[maybe_unused]] const TerminalProgram terminal = Start("/NBS t.nbs world");
+  // Until the program offers its Application object to the engine, it says so first; the script runs all the same.
+  std::string text = Desktop::AnswerMessageBox();
+  if (text == "The BASIC engine cannot reach the program's Application object.") text = Desktop::AnswerMessageBox();
+  EXPECT_EQ(text, "Hello, WORLD 123 10094-1");
+}
+
+TEST_F(ScriptTest, RecordsATypedLoginWithoutItsPassword) {
+  const TelnetServer server{TelnetServer::Login::Required};
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::StartRecordingScript);
+  terminal.RunCommandLine("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()));
+  terminal.WaitForText("login:");
+  terminal.Type(std::string{testing::kPeerUser} + "\n");
+  terminal.WaitForText("Password:");
+  terminal.Type(std::string{testing::kPeerPassword} + "\n");
+  terminal.WaitForText("\r\n$");
+  terminal.Run(CommandId::StopRecordingScript);
+  const Window dialog = Desktop::WaitForDialog("Save Recording");
+  dialog.Child({.className = "Edit"}).SetText("login.nbs");
+  dialog.Command(testing::kIdOk);
+  dialog.WaitUntilGone();
+  const std::string script = UserFolder().Read("login.nbs").value_or("");
+  EXPECT_TRUE(Contains(script, ".WaitForString \"login: \"")) << script;
+  EXPECT_TRUE(Contains(script, ".Transmit \"" + std::string{testing::kPeerUser} + "\" & CR")) << script;
+  EXPECT_TRUE(Contains(script, ".Transmit Password, vcDecodePassword")) << script;
+  EXPECT_FALSE(Contains(script, "\"" + std::string{testing::kPeerPassword} + "\"")) << script;
 }
 
 TEST_F(ScriptTest, LoopsOverFilesAndCopiesLineByLine) {

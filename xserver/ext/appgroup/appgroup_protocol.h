@@ -2,6 +2,7 @@
 #pragma once
 
 #include "xserver/core/protocol/headers.h"
+#include "xserver/ext/support/version_records.h"
 
 namespace xserver::appgroup {
 
@@ -27,19 +28,8 @@ inline constexpr Mask All = (1u << 7) - 1;
 // The kind of outside window that CreateAssoc names.
 enum class SystemWindowType : uint16_t { Win32 = 2 };
 
-struct QueryVersionReq {
-  static constexpr Minor kOpcode = Minor::QueryVersion;
-  RequestHeader header;
-  uint16_t majorVersion;
-  uint16_t minorVersion;
-};
-
-struct QueryVersionReply {
-  ReplyHeader header{};
-  uint16_t majorVersion = kMajorVersion;
-  uint16_t minorVersion = kMinorVersion;
-  Pad<20> unused{};
-};
+using QueryVersionReq = ShortVersionReq<Minor::QueryVersion>;
+using QueryVersionReply = ShortVersionReply<kMajorVersion, kMinorVersion>;
 
 struct CreateReq {
   static constexpr Minor kOpcode = Minor::Create;

@@ -3,6 +3,7 @@
 
 #include "xserver/core/protocol/events.h"
 #include "xserver/core/protocol/headers.h"
+#include "xserver/ext/support/version_records.h"
 
 namespace xserver::security {
 
@@ -25,19 +26,8 @@ inline constexpr Mask All = (1u << 4) - 1;
 
 inline constexpr Mask kRevocationEvents = 1u << 0;
 
-struct QueryVersionReq {
-  static constexpr Minor kOpcode = Minor::QueryVersion;
-  RequestHeader header;
-  uint16_t majorVersion;
-  uint16_t minorVersion;
-};
-
-struct QueryVersionReply {
-  ReplyHeader header{};
-  uint16_t majorVersion = kMajorVersion;
-  uint16_t minorVersion = kMinorVersion;
-  Pad<20> unused{};
-};
+using QueryVersionReq = ShortVersionReq<Minor::QueryVersion>;
+using QueryVersionReply = ShortVersionReply<kMajorVersion, kMinorVersion>;
 
 // Followed by the protocol name and data, each padded, and one word for each bit of the mask.
 struct GenerateAuthorizationReq {

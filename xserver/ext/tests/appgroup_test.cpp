@@ -102,6 +102,23 @@ TEST_P(AppGroup, AMemberSeesTheGroupsScreenAndLeavesWithTheLeader) {
   (void)setup;
 }
 
+// The leader, not a window manager, decides where its members' top-level windows go.
+TEST_P(AppGroup, AMembersMapGoesToTheLeader) {
+  const uint32_t group = creator_.NewId();
+  ASSERT_EQ(Create(group, kDefaultRoot | kLeader, {creator_.Root(), 0}).ErrorCode(), 0);
+  auto [member, setup] = Member(group);
+  const uint32_t window = member.NewId();
+  member.Send(XCB_CREATE_WINDOW, 0,
+              member.Body().U32(window).U32(member.Root()).U32(0).U16(10).U16(10).U16(0).U16(1).U32(0).U32(0));
+  member.Send(XCB_MAP_WINDOW, 0, member.Body().U32(window));
+  EXPECT_TRUE(member.RoundTrip());
+  const XPacket request = creator_.Read();
+  EXPECT_EQ(std::tuple(request.U8(0), request.U32(4), request.U32(8)), std::tuple(XCB_MAP_REQUEST, group, window));
+  const XPacket state = member.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, member.Body().U32(window));
+  EXPECT_EQ(state.U8(26), XCB_MAP_STATE_UNMAPPED);
+  (void)setup;
+}
+
 TEST_P(AppGroup, AssociatesOnlyWin32WindowsUnderNewIds) {
   const auto assoc = [&](uint32_t window, uint16_t type, uint32_t handle) {
     return creator_.CheckMinor(kCreateAssoc, creator_.Body().U32(window).U16(type).U16(4).U32(handle)).ErrorCode();

@@ -94,6 +94,38 @@ TEST_P(Multibuffer, ShowsTheBufferThatWasDrawnOffScreen) {
   EXPECT_EQ(client_.AskMinor(kGetMAttributes, client_.Body().U32(window)).ErrorCode(), XCB_ACCESS);
 }
 
+// Bit gravity NorthWest keeps the top left of every buffer; what the window gains shows its background.
+TEST_P(Multibuffer, BuffersFollowTheWindowsSize) {
+  const uint32_t window = client_.NewId();
+  client_.Send(XCB_CREATE_WINDOW, 0,
+               client_.Body()
+                   .U32(window)
+                   .U32(client_.Root())
+                   .U32(0)
+                   .U16(40)
+                   .U16(30)
+                   .U16(0)
+                   .U16(1)
+                   .U32(0)
+                   .U32(XCB_CW_BACK_PIXEL | XCB_CW_BIT_GRAVITY)
+                   .U32(kBlue)
+                   .U32(XCB_GRAVITY_NORTH_WEST));
+  client_.Send(XCB_MAP_WINDOW, 0, client_.Body().U32(window));
+  const std::vector<uint32_t> ids = NewIds(2);
+  Create(window, ids, kBackground);
+  Fill(ids[1], kRed);
+  client_.Send(
+      XCB_CONFIGURE_WINDOW, 0,
+      client_.Body().U32(window).U16(XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT).U16(0).U32(60).U32(50));
+  EXPECT_EQ(Pixel(ids[1], 5, 5), kRed);
+  EXPECT_EQ(Pixel(ids[1], 55, 45), kBlue);
+  EXPECT_EQ(Display({ids[1]}).ErrorCode(), 0);
+  EXPECT_EQ(Pixel(window, 5, 5), kRed);
+  EXPECT_EQ(Pixel(ids[0], 5, 5), kBlue);  // the buffer that was shown is cleared to the background
+  client_.Send(XCB_DESTROY_WINDOW, 0, client_.Body().U32(window));
+  EXPECT_EQ(client_.AskMinor(kGetAttributes, client_.Body().U32(ids[1])).ErrorCode(), client_.Error(0));
+}
+
 TEST_P(Multibuffer, ChecksItsRequests) {
   const uint32_t window = MappedWindow();
   EXPECT_EQ(Create(window, {}).ErrorCode(), XCB_LENGTH);

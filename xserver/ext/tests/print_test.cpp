@@ -1,4 +1,5 @@
 // ZYV_XPrint: what needs no printer, and who may print.
+#include "testing/host_process.h"
 #include "xserver/ext/tests/extension_client.h"
 
 namespace testing {
@@ -85,6 +86,66 @@ TEST(PrintModes, WithoutAnAccessTextNobodyAndWithoutTheModeAnybody) {
   }
   const XServer off{{.numbers = {{Setting::PrintMode, 0}}}};
   EXPECT_FALSE(off.ConnectRaw().QueryExtension("ZYV_XPrint").U8(8));
+}
+
+}  // namespace
+}  // namespace testing
+
+namespace testing {
+namespace {
+
+constexpr char kQueue[] = "ZT-PDF";
+
+// A CUPS queue that writes PDF files; the scheduler is started when it is not running.
+void EnsurePdfQueue() {
+  const CommandResult made =
+      RunCommand(std::string("lpstat -r >/dev/null 2>&1 || cupsd; until lpstat -r >/dev/null 2>&1; "
+                             "do sleep 0.1; done; lpadmin -p ") +
+                 kQueue + " -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd 2>&1");
+  ASSERT_EQ(made.status, 0) << made.output;
+}
+
+// The PDF files that the queue wrote after the marker.
+std::string NewPdfFiles(const std::string& marker) {
+  return RunCommand("find ~/PDF /var/spool/cups-pdf -name '*.pdf' -newer " + ShellQuote(marker) + " 2>/dev/null")
+      .output;
+}
+
+TEST(PrintJobs, ATextJobOfTwoLinesIsOnePageOfTwoLines) {
+  EnsurePdfQueue();
+  const TempFolder folder;
+  const std::string marker = folder.Path("marker");
+  folder.Write("marker", "");
+  const XServer server{{.numbers = {{Setting::PrintMode, 1}}, .strings = {{StringSetting::PrinterDevice, kQueue}}}};
+  ExtensionClient client{server, base::ByteOrder::Little, "ZYV_XPrint"};
+  ASSERT_EQ(client.AskMinor(kEnable, client.Body().CString("")).U32(8), kAccepted);
+  const uint32_t job = client.NewId();
+  ASSERT_EQ(client.CheckMinor(kCreateJob, client.Body().U32(job).U32(kTextJob).U32(1).CString("")).ErrorCode(), 0);
+  const XPacket attributes = client.AskMinor(kJobAttributes, client.Body().U32(job));
+  EXPECT_EQ(attributes.U32(8), kTextJob);
+  EXPECT_GT(attributes.U32(28), 0);  // the page's height in pixels
+  EXPECT_EQ(
+      client.CheckMinor(kCreateJob, client.Body().U32(client.NewId()).U32(kTextJob).U32(1).CString("")).ErrorCode(),
+      XCB_ACCESS);  // one job at a time
+  client.SendMinor(kWriteJob, client.Body().U32(job).U32(3).Text("a\nb"));
+  client.SendMinor(kEndJob, client.Body().U32(job));
+  EXPECT_EQ(client.CheckMinor(kWriteJob, client.Body().U32(job).U32(1).Text("c")).ErrorCode(), XCB_DRAWABLE);
+
+  // The file is there before it is complete.
+  std::string file;
+  std::string info;
+  WaitFor(
+      [&] {
+        const std::string files = NewPdfFiles(marker);
+        file = files.substr(0, files.find('\n'));
+        return !file.empty() &&
+               (info = RunCommand("pdfinfo " + ShellQuote(file) + " 2>&1").output).find("Pages:") != std::string::npos;
+      },
+      "the PDF file");
+  EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+  const std::string text = RunCommand("pdftotext " + ShellQuote(file) + " -").output;
+  EXPECT_NE(text.find("a\n"), std::string::npos) << text;
+  EXPECT_GT(text.find("b"), text.find("a")) << text;
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ TEST_P(Security, AnUntrustedClientSeesOnlySecureExtensionsAndPermittedProperties
   master_.Send(
       XCB_CHANGE_PROPERTY, 0,
       master_.Body().U32(master_.Root()).U32(resources).U32(XCB_ATOM_STRING).U8(8).Zeros(3).U32(3).Text("a:b"));
-  master_.RoundTrip();
+  ASSERT_TRUE(master_.RoundTrip());  // the other connection is read only then
   const auto getProperty = [&](uint32_t property, uint8_t remove = 0) {
     return client.Ask(XCB_GET_PROPERTY, remove, client.Body().U32(client.Root()).U32(property).U32(0).U32(0).U32(10));
   };
@@ -130,7 +130,7 @@ TEST_P(Security, AnUntrustedClientSeesOnlySecureExtensionsAndPermittedProperties
                    .Zeros(3)
                    .U32(1)
                    .Text("c"));
-  master_.RoundTrip();
+  ASSERT_TRUE(master_.RoundTrip());
   EXPECT_EQ(getProperty(XCB_ATOM_CUT_BUFFER0).ErrorCode(), XCB_ATOM);
 
   // It may make a window on the root and watch the root's properties, but not draw there.
@@ -158,6 +158,46 @@ TEST_P(Security, AnUntrustedClientSeesOnlySecureExtensionsAndPermittedProperties
                master_.Body().U32(trusted).U32(master_.Root()).U32(0).U16(10).U16(10).U16(0).U16(1).U32(0).U32(0));
   master_.RoundTrip();
   EXPECT_EQ(client.Check(XCB_MAP_WINDOW, 0, client.Body().U32(trusted)).ErrorCode(), XCB_WINDOW);
+}
+
+// What lies over an untrusted client's window is not its to read, nor are the keys typed elsewhere.
+TEST_P(Security, AnUntrustedClientReadsOnlyWhatItsWindowShows) {
+  RawClient client = Connect(GenerateUntrusted().cookie);
+  const auto mappedWindow = [](RawClient& owner, int16_t x, uint32_t colour) {
+    const uint32_t window = owner.NewId();
+    owner.Send(XCB_CREATE_WINDOW, 0,
+               owner.Body()
+                   .U32(window)
+                   .U32(owner.Root())
+                   .I16(x)
+                   .I16(0)
+                   .U16(40)
+                   .U16(30)
+                   .U16(0)
+                   .U16(1)
+                   .U32(0)
+                   .U32(XCB_CW_BACK_PIXEL)
+                   .U32(colour));
+    owner.Send(XCB_MAP_WINDOW, 0, owner.Body().U32(window));
+    return window;
+  };
+  const uint32_t own = mappedWindow(client, 0, 0x0000FF);
+  EXPECT_TRUE(client.RoundTrip());
+  mappedWindow(master_, 20, 0xFF0000);
+  EXPECT_TRUE(master_.RoundTrip());
+  const XPacket image = client.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                   client.Body().U32(own).I16(10).I16(5).U16(20).U16(1).U32(0xFFFFFFFF));
+  ASSERT_TRUE(image.IsReply());
+  const XPacket pixels{image.bytes, base::ByteOrder::Little};  // images keep the server's order
+  EXPECT_EQ(pixels.U32(32) & 0xFFFFFF, 0x0000FF);              // x 10, its own
+  EXPECT_EQ(pixels.U32(32 + 9 * 4) & 0xFFFFFF, 0x0000FF);      // x 19
+  EXPECT_EQ(pixels.U32(32 + 10 * 4), 0);                       // x 20, under the other window
+  EXPECT_EQ(pixels.U32(32 + 19 * 4), 0);
+
+  // Key events would go to the root, which no untrusted client watches.
+  const XPacket grab = client.Ask(XCB_GRAB_KEYBOARD, 0, client.Body().U32(own).U32(0).U8(1).U8(1).U16(0));
+  EXPECT_EQ(grab.U8(1), XCB_GRAB_STATUS_ALREADY_GRABBED);
+  EXPECT_EQ(client.Check(XCB_SET_MODIFIER_MAPPING, 0, client.Body()).ErrorCode(), XCB_ACCESS);
 }
 
 TEST_P(Security, RevokingAnAuthorizationClosesItsClientsAndTellsTheSelectedOnes) {

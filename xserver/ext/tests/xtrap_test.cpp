@@ -174,5 +174,59 @@ TEST_P(XTrap, TrappedInputIsMailedAndStillReachesTheServer) {
   EXPECT_EQ(client.AskMinor(kLastInput, client.Body().U32(0)).U32(8), released.U32(20));
 }
 
+// Non-modifier mode: a press and release of the command key close the gate; keys typed then are
+// mailed but reach nobody else.
+TEST_P(XTrap, TheCommandKeyHoldsInputBack) {
+  constexpr uint8_t kCommandKey = 9;
+  ExtensionClient& client = trapper_.Client();
+  client.CheckMinor(kConfig, client.Body()
+                                 .U8(1 << kCmd | 1 << kEvent)
+                                 .Zeros(3)
+                                 .U8(1 << kCmd | 1 << kEvent)
+                                 .Zeros(3)
+                                 .Zeros(32)
+                                 .U8(1 << XCB_KEY_PRESS | 1 << XCB_KEY_RELEASE)
+                                 .Zeros(3)
+                                 .U16(0)
+                                 .U8(kCommandKey)
+                                 .U8(0));
+  client.CheckMinor(kStart, client.Body().U32(0));
+  ExtensionClient typist{*server_, base::ByteOrder::Little, "XTEST"};
+  const uint32_t window = typist.CreateWindow(typist.Root(), 30, 30, 0, XCB_EVENT_MASK_KEY_PRESS);
+  typist.Send(XCB_MAP_WINDOW, 0, typist.Body().U32(window));
+  typist.Send(XCB_SET_INPUT_FOCUS, 0, typist.Body().U32(window).U32(0));
+  const auto key = [&](uint8_t type, uint8_t code) {
+    typist.SendMinor(2, typist.Body().U8(type).U8(code).U16(0).U32(0).Zeros(24));
+    EXPECT_EQ(trapper_.ReadPacket().first.U8(17), code);  // every key is mailed
+  };
+  const auto nothingReached = [&] {
+    typist.Send(XCB_GET_INPUT_FOCUS);
+    return typist.Read().IsReply();
+  };
+  const auto reached = [&](uint8_t code) {
+    const XPacket event = typist.Read();
+    return event.U8(0) == XCB_KEY_PRESS && event.U8(1) == code;
+  };
+  // Pressed again at once, the command key opens the gate and is passed on.
+  key(XCB_KEY_PRESS, kCommandKey);
+  key(XCB_KEY_RELEASE, kCommandKey);
+  EXPECT_TRUE(nothingReached());
+  key(XCB_KEY_PRESS, kCommandKey);
+  EXPECT_TRUE(reached(kCommandKey));
+  key(XCB_KEY_RELEASE, kCommandKey);
+
+  // Keys typed while the gate is closed are held back, and so is the command key that ends them.
+  key(XCB_KEY_PRESS, kCommandKey);
+  key(XCB_KEY_RELEASE, kCommandKey);
+  key(XCB_KEY_PRESS, 38);
+  key(XCB_KEY_RELEASE, 38);
+  key(XCB_KEY_PRESS, kCommandKey);
+  key(XCB_KEY_RELEASE, kCommandKey);
+  EXPECT_TRUE(nothingReached());
+  key(XCB_KEY_PRESS, 38);
+  EXPECT_TRUE(reached(38));
+  key(XCB_KEY_RELEASE, 38);
+}
+
 }  // namespace
 }  // namespace testing

@@ -134,6 +134,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     browserClosePromptDlg(kSession, main);
   } else if (what == "exit") {
     exitDialog(kSession);
+  } else if (what == "open") {
+    char name[260] = "";
+    DWORD saveResult = 0;
+    getCommandFileName(client, 1, name, &saveResult);
+  } else if (what == "about") {
+    helpAboutVantorel(kSession, 0);
   } else if (what == "viewsetup" || what == "passwordbox") {
     const q7::ApplicationRecord* names = q7::GetApplicationRecord(kSession);
     char buffer[64] = "";

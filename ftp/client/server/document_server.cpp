@@ -1,0 +1,191 @@
+#include "ftp/client/server/document_server.h"
+
+#include <string>
+
+#include "base/com/registration.h"
+#include "base/com/variant.h"
+#include "base/win/module.h"
+#include "ftp/client/application.h"
+#include "ftp/common/engine_access.h"
+#include "ftp/framework/messages.h"
+#include "ftp/resources/client/ids.h"
+
+namespace ftp {
+namespace {
+
+// HIMETRIC: the picture of the item is 3 by 3 centimetres.
+constexpr LONG kItemExtent = 3000;
+constexpr wchar_t kContentsStream[] = L"Contents";
+constexpr char kDocumentType[] = "VFtpC Document";
+constexpr char kFileExtension[] = ".VFC";
+
+// The embedded item. Its picture draws the document's first embedded object, of which the client
+// keeps none, so it is empty; its storage holds the name of the engine's site.
+class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersistStorage, IViewObject2> {
+ public:
+  // IOleObject
+  STDMETHODIMP SetClientSite(IOleClientSite* site) override {
+    site_ = site;
+    return S_OK;
+  }
+  STDMETHODIMP GetClientSite(IOleClientSite** site) override { return site_.CopyTo(site); }
+  STDMETHODIMP SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
+  STDMETHODIMP Close(DWORD) override {
+    if (advise_) advise_->SendOnClose();
+    return S_OK;
+  }
+  STDMETHODIMP SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
+  STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+  STDMETHODIMP InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
+  STDMETHODIMP GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
+  // Every verb shows the client's main window.
+  STDMETHODIMP DoVerb(LONG verb, LPMSG, IOleClientSite*, LONG, HWND, LPCRECT) override {
+    if (verb == OLEIVERB_HIDE) return S_OK;
+    if (const HWND main = TheApp().MainWindow()) {
+      ShowWindow(main, SW_SHOWNORMAL);
+      SetForegroundWindow(main);
+    }
+    if (site_) site_->ShowObject();
+    return S_OK;
+  }
+  STDMETHODIMP EnumVerbs(IEnumOLEVERB** verbs) override { return OleRegEnumVerbs(kDocumentClassId, verbs); }
+  STDMETHODIMP Update() override { return S_OK; }
+  STDMETHODIMP IsUpToDate() override { return S_OK; }
+  STDMETHODIMP GetUserClassID(CLSID* id) override {
+    *id = kDocumentClassId;
+    return S_OK;
+  }
+  STDMETHODIMP GetUserType(DWORD form, LPOLESTR* type) override {
+    return OleRegGetUserType(kDocumentClassId, form, type);
+  }
+  STDMETHODIMP SetExtent(DWORD, SIZEL*) override { return E_FAIL; }
+  STDMETHODIMP GetExtent(DWORD aspect, SIZEL* size) override {
+    if (aspect != DVASPECT_CONTENT) return E_INVALIDARG;
+    *size = {kItemExtent, kItemExtent};
+    return S_OK;
+  }
+  STDMETHODIMP Advise(IAdviseSink* sink, DWORD* cookie) override {
+    if (!advise_ && FAILED(CreateOleAdviseHolder(advise_.Put()))) return E_OUTOFMEMORY;
+    return advise_->Advise(sink, cookie);
+  }
+  STDMETHODIMP Unadvise(DWORD cookie) override { return advise_ ? advise_->Unadvise(cookie) : E_FAIL; }
+  STDMETHODIMP EnumAdvise(IEnumSTATDATA** advises) override { return advise_ ? advise_->EnumAdvise(advises) : E_FAIL; }
+  STDMETHODIMP GetMiscStatus(DWORD aspect, DWORD* status) override {
+    return OleRegGetMiscStatus(kDocumentClassId, aspect, status);
+  }
+  STDMETHODIMP SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
+
+  // IDataObject: the item's picture as a metafile.
+  STDMETHODIMP GetData(FORMATETC* format, STGMEDIUM* medium) override {
+    if (format->cfFormat != CF_METAFILEPICT || !(format->tymed & TYMED_MFPICT)) return DV_E_FORMATETC;
+    const HDC dc = CreateMetaFileA(nullptr);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    SetWindowExtEx(dc, kItemExtent, kItemExtent, nullptr);
+    const HMETAFILE metafile = CloseMetaFile(dc);
+    const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, sizeof(METAFILEPICT));
+    if (!metafile || !block) return E_OUTOFMEMORY;
+    auto* picture = static_cast<METAFILEPICT*>(GlobalLock(block));
+    *picture = {MM_ANISOTROPIC, kItemExtent, kItemExtent, metafile};
+    GlobalUnlock(block);
+    medium->tymed = TYMED_MFPICT;
+    medium->hMetaFilePict = block;
+    medium->pUnkForRelease = nullptr;
+    return S_OK;
+  }
+  STDMETHODIMP GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  STDMETHODIMP QueryGetData(FORMATETC* format) override {
+    return format->cfFormat == CF_METAFILEPICT && (format->tymed & TYMED_MFPICT) ? S_OK : DV_E_FORMATETC;
+  }
+  STDMETHODIMP GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
+    out->ptd = nullptr;
+    return DATA_S_SAMEFORMATETC;
+  }
+  STDMETHODIMP SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  STDMETHODIMP EnumFormatEtc(DWORD direction, IEnumFORMATETC** formats) override {
+    return OleRegEnumFormatEtc(kDocumentClassId, direction, formats);
+  }
+  STDMETHODIMP DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
+  STDMETHODIMP DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+  STDMETHODIMP EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
+  // IPersistStorage: the document stores the site's name and reads nothing back.
+  STDMETHODIMP GetClassID(CLSID* id) override { return GetUserClassID(id); }
+  STDMETHODIMP IsDirty() override { return S_OK; }
+  STDMETHODIMP InitNew(IStorage*) override { return S_OK; }
+  STDMETHODIMP Load(IStorage*) override { return S_OK; }
+  STDMETHODIMP Save(IStorage* storage, BOOL) override {
+    com::Ptr<IStream> stream;
+    if (FAILED(storage->CreateStream(kContentsStream, STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
+                                     stream.Put())))
+      return STG_E_WRITEFAULT;
+    const std::string name = EngineText(TheApp().Engine1(), &IFtpEngine::GetSiteName);
+    const auto length = static_cast<uint32_t>(name.size());
+    ULONG written = 0;
+    stream->Write(&length, sizeof length, &written);
+    return stream->Write(name.data(), length, &written);
+  }
+  STDMETHODIMP SaveCompleted(IStorage*) override { return S_OK; }
+  STDMETHODIMP HandsOffStorage() override { return S_OK; }
+
+  // IViewObject2
+  STDMETHODIMP Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC, LPCRECTL, LPCRECTL,
+                    BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) override {
+    return aspect == DVASPECT_CONTENT ? S_OK : DV_E_DVASPECT;
+  }
+  STDMETHODIMP GetColorSet(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, LOGPALETTE**) override { return S_FALSE; }
+  STDMETHODIMP Freeze(DWORD, LONG, void*, DWORD*) override { return E_NOTIMPL; }
+  STDMETHODIMP Unfreeze(DWORD) override { return E_NOTIMPL; }
+  STDMETHODIMP SetAdvise(DWORD, DWORD, IAdviseSink* sink) override {
+    viewSink_ = sink;
+    return S_OK;
+  }
+  STDMETHODIMP GetAdvise(DWORD*, DWORD*, IAdviseSink** sink) override { return viewSink_.CopyTo(sink); }
+  STDMETHODIMP GetExtent(DWORD aspect, LONG, DVTARGETDEVICE*, LPSIZEL size) override { return GetExtent(aspect, size); }
+
+ protected:
+  void* FindInterface(REFIID iid) override {
+    if (iid == IID_IPersist) return static_cast<IPersistStorage*>(this);
+    if (iid == IID_IViewObject) return static_cast<IViewObject2*>(this);
+    return Object::FindInterface(iid);
+  }
+
+ private:
+  com::Ptr<IOleClientSite> site_;
+  com::Ptr<IOleAdviseHolder> advise_;
+  com::Ptr<IAdviseSink> viewSink_;
+};
+
+}  // namespace
+
+bool RegisterDocumentServer() {
+  const std::string classKey = "CLSID\\" + com::GuidText(kDocumentClassId);
+  const std::string program = win::ModulePath(nullptr);
+  const std::pair<std::string, std::string> values[] = {
+      {classKey, kDocumentType},
+      {classKey + "\\LocalServer32", program},
+      {classKey + "\\ProgID", kDocumentProgId},
+      {classKey + "\\DefaultIcon", program + ",0"},
+      {classKey + "\\DocObject", "0"},
+      {classKey + "\\Insertable", ""},
+      {std::string{kDocumentProgId}, kDocumentType},
+      {std::string{kDocumentProgId} + "\\CLSID", com::GuidText(kDocumentClassId)},
+      {std::string{kDocumentProgId} + "\\Insertable", ""},
+      {kFileExtension, kDocumentProgId},
+  };
+  bool written = true;
+  for (const auto& [path, value] : values) written = com::CreateClassesKey(path).WriteText("", value) && written;
+  return written;
+}
+
+bool DocumentClassFactory::Register() {
+  const auto factory = com::MakeClassFactory<CVFtpCSrvrItem>();
+  return SUCCEEDED(
+      CoRegisterClassObject(kDocumentClassId, factory->Unknown(), CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie_));
+}
+
+void DocumentClassFactory::Revoke() {
+  if (cookie_) CoRevokeClassObject(std::exchange(cookie_, 0));
+}
+
+}  // namespace ftp

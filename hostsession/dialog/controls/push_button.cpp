@@ -1,0 +1,363 @@
+// "Q7button32": a push button that draws itself, with an image pair for the enabled and the disabled state, a
+// picture mode of whole-button pictures, a split mode whose halves act as two buttons, and radio-group buttons.
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "hostsession/companions/framework/misc/q7misc.h"
+#include "hostsession/dialog/base/control_factories.h"
+#include "hostsession/dialog/base/control_object.h"
+#include "hostsession/dialog/base/gdi_objects.h"
+#include "hostsession/dialog/dib/dib_reader.h"
+#include "hostsession/dialog/q7dialog.h"
+
+namespace q7dlg {
+
+namespace {
+
+enum ButtonStyle : DWORD { kCentred = 0x4, kStretched = 0x8, kSplit = 0x800, kUpDown = 0x2000, kRadioGroup = 0x40000 };
+enum Picture : int { kPressedPicture, kUpPicture, kPressedFocusPicture, kUpFocusPicture, kDisabledPicture };
+enum Side : int { kNone = 0, kLeft = 1, kRight = 2 };
+constexpr int kCaptionGap = 5;
+constexpr int kGroupStarts[] = {398, 394, 390, 380};
+
+struct Recolour {
+  COLORREF from;
+  int to;
+};
+
+// Colours of the 16-colour resources that become system colours.
+constexpr Recolour kRecolours[] = {
+    {RGB(0, 255, 0), COLOR_BTNFACE},     {RGB(0, 128, 0), COLOR_BTNSHADOW},      {RGB(0, 191, 0), COLOR_BTNSHADOW},
+    {RGB(0, 0, 128), COLOR_WINDOWFRAME}, {RGB(0, 0, 191), COLOR_WINDOWFRAME},    {RGB(0, 0, 255), COLOR_GRAYTEXT},
+    {RGB(255, 0, 255), COLOR_BTNTEXT},   {RGB(128, 128, 0), COLOR_BTNHIGHLIGHT}, {RGB(191, 191, 0), COLOR_BTNHIGHLIGHT},
+};
+
+struct ImagePair {
+  HBITMAP image = nullptr;
+  HBITMAP mask = nullptr;
+};
+
+SIZE BitmapSize(HBITMAP bitmap) {
+  BITMAP info{};
+  if (!bitmap || !GetObjectA(bitmap, sizeof info, &info)) return {0, 0};
+  return {info.bmWidth, info.bmHeight};
+}
+
+void DrawPair(HDC dc, const ImagePair& pair, int x, int y) {
+  const SIZE size = BitmapSize(pair.image ? pair.image : pair.mask);
+  if (!size.cx) return;
+  const HDC memory = CreateCompatibleDC(dc);
+  if (pair.mask) {
+    const HGDIOBJ before = SelectObject(memory, pair.mask);
+    BitBlt(dc, x, y, size.cx, size.cy, memory, 0, 0, SRCAND);
+    if (pair.image) {
+      SelectObject(memory, pair.image);
+      BitBlt(dc, x, y, size.cx, size.cy, memory, 0, 0, SRCPAINT);
+    }
+    SelectObject(memory, before);
+  } else {
+    const HGDIOBJ before = SelectObject(memory, pair.image);
+    BitBlt(dc, x, y, size.cx, size.cy, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, before);
+  }
+  DeleteDC(memory);
+}
+
+}  // namespace
+
+class PushButton : public ControlObject {
+ public:
+  explicit PushButton(HWND window) : ControlObject(window, ControlType::Button) {}
+  ~PushButton() override {
+    for (HBITMAP picture : pictures_) {
+      if (picture) DeleteObject(picture);
+    }
+  }
+
+  void SetElement(int kind, LPARAM value) override {
+    const auto bitmap = HBITMAP(value);
+    switch (kind) {
+      case 0:
+        pictures_[kPressedPicture] = bitmap;
+        break;
+      case 5:
+        enabled_pair_.image = bitmap;
+        break;
+      case 6:
+        enabled_pair_.mask = bitmap;
+        break;
+      case 7:
+        disabled_pair_.image = bitmap;
+        break;
+      case 8:
+        disabled_pair_.mask = bitmap;
+        break;
+      default:
+        if (kind >= 16 && kind <= 23) {
+          ImagePair& pair = halves_[(kind - 16) / 4][((kind - 16) / 2) % 2];
+          ((kind - 16) % 2 ? pair.mask : pair.image) = bitmap;
+          break;
+        }
+        ControlObject::SetElement(kind, value);
+        return;
+    }
+    InvalidateRect(window_, nullptr, FALSE);
+  }
+
+  // Resource pictures: 0 pressed, 1 up, 4 up with focus, 5 pressed with focus, 6 disabled.
+  void CreateBitmap(LPARAM module, LPARAM kind, LPARAM name) override {
+    static constexpr int kSlots[] = {kPressedPicture,      kUpPicture,      -1, -1, kUpFocusPicture,
+                                     kPressedFocusPicture, kDisabledPicture};
+    if (kind < 0 || kind > 6 || kSlots[kind] < 0) return;
+    const HBITMAP bitmap = LoadRecoloured(HMODULE(module), reinterpret_cast<const char*>(name));
+    if (!bitmap) return;
+    HBITMAP& slot = pictures_[kSlots[kind]];
+    if (slot) DeleteObject(slot);
+    slot = bitmap;
+    InvalidateRect(window_, nullptr, FALSE);
+  }
+
+  void EnableSplitRight(BOOL flag) override { EnableHalf(1, flag != FALSE); }
+  void EnableSplitLeft(BOOL flag) override { EnableHalf(0, flag != FALSE); }
+  LRESULT IsSplitRightEnabled() override { return halfEnabled_[1]; }
+  LRESULT IsSplitLeftEnabled() override { return halfEnabled_[0]; }
+
+  LRESULT GetClickSide(LPARAM point) override {
+    if (!point) return lastSide_;
+    POINT at = *reinterpret_cast<const POINT*>(point);
+    if (parent_) MapWindowPoints(parent_, window_, &at, 1);
+    return SideOf(at);
+  }
+
+  void Press() override {
+    PostMessageA(window_, WM_KEYDOWN, VK_SPACE, 0);
+    PostMessageA(window_, WM_KEYUP, VK_SPACE, 0xC0000001);
+  }
+
+  void SetCheck(int state) override {
+    checked_ = state;
+    InvalidateRect(window_, nullptr, TRUE);
+  }
+
+  LRESULT OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (StyleFlag(kSplit)) {
+      const int side = SideOf(POINT{short(LOWORD(lParam)), short(HIWORD(lParam))});
+      if (side == kNone || !halfEnabled_[side - 1]) return 0;
+      pressedSide_ = side;
+    }
+    return ControlObject::OnLButtonDown(message, wParam, lParam);
+  }
+
+  LRESULT OnLButtonUp(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (StyleFlag(kSplit) && pressedSide_ != kNone) lastSide_ = pressedSide_;
+    pressedSide_ = kNone;
+    const LRESULT result = ControlObject::OnLButtonUp(message, wParam, lParam);
+    if (StyleFlag(kRadioGroup)) CheckGroup();
+    return result;
+  }
+
+  LRESULT OnPaint(UINT, WPARAM, LPARAM) override {
+    PAINTSTRUCT paint;
+    const HDC target = BeginPaint(window_, &paint);
+    RECT client;
+    GetClientRect(window_, &client);
+    const HDC dc = CreateCompatibleDC(target);
+    const HBITMAP bitmap = CreateCompatibleBitmap(target, std::max(1L, client.right), std::max(1L, client.bottom));
+    const HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    Draw(dc, client);
+    BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    EndPaint(window_, &paint);
+    return 0;
+  }
+
+  LRESULT OnSetText(UINT message, WPARAM wParam, const char* text) override {
+    const LRESULT result = ControlObject::OnSetText(message, wParam, text);
+    InvalidateRect(window_, nullptr, FALSE);
+    return result;
+  }
+
+  // The system button repaints itself on these; the control paints instead.
+  bool Intercept(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
+    // A push button of the system keeps no check; the control keeps it for radio-group buttons.
+    if (message == BM_GETCHECK) {
+      result = checked_;
+      return true;
+    }
+    if (message == BM_SETCHECK) {
+      checked_ = int(wParam);
+      InvalidateRect(window_, nullptr, TRUE);
+      result = 0;
+      return true;
+    }
+    if (message == BM_SETSTATE || message == BM_SETSTYLE || message == WM_SETFOCUS || message == WM_KILLFOCUS) {
+      result = CallWindowProcA(baseProcedure_, window_, WM_SETREDRAW, FALSE, 0);
+      result = CallBase(message, wParam, lParam);
+      CallWindowProcA(baseProcedure_, window_, WM_SETREDRAW, TRUE, 0);
+      InvalidateRect(window_, nullptr, FALSE);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  HBITMAP LoadRecoloured(HMODULE module, const char* name) const {
+    const HRSRC found = FindResourceA(module, name, MAKEINTRESOURCEA(2));
+    if (!found) return nullptr;
+    const auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(module, found)));
+    auto dib = bytes ? ReadPackedDib({bytes, SizeofResource(module, found)}) : std::nullopt;
+    // Only 16-colour resources are read: their colour table is what gets recoloured.
+    if (!dib || dib->bitCount != 4 || dib->colourCount != 16) return nullptr;
+    uint8_t* table = dib->packed.data() + kInfoHeaderSize;
+    if (!StyleFlag(kRadioGroup)) {
+      for (uint32_t i = 0; i < dib->colourCount; ++i) {
+        const COLORREF colour = RGB(table[i * 4 + 2], table[i * 4 + 1], table[i * 4]);
+        for (const Recolour& row : kRecolours) {
+          if (row.from != colour) continue;
+          const COLORREF to = GetSysColor(row.to);
+          table[i * 4] = GetBValue(to);
+          table[i * 4 + 1] = GetGValue(to);
+          table[i * 4 + 2] = GetRValue(to);
+        }
+      }
+    }
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(dib->packed.data());
+    const HDC dc = GetDC(window_);
+    const HBITMAP bitmap =
+        CreateDIBitmap(dc, &info->bmiHeader, CBM_INIT, table + dib->colourCount * 4, info, DIB_RGB_COLORS);
+    ReleaseDC(window_, dc);
+    return bitmap;
+  }
+
+  int SideOf(POINT point) const {
+    RECT client;
+    GetClientRect(window_, &client);
+    if (!PtInRect(&client, point)) return kNone;
+    return point.x < client.right / 2 ? kLeft : kRight;
+  }
+
+  void EnableHalf(int half, bool enable) {
+    if (halfEnabled_[half] == enable) return;
+    halfEnabled_[half] = enable;
+    EnableWindow(window_, halfEnabled_[0] || halfEnabled_[1]);
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  }
+
+  void CheckGroup() {
+    const int first = *std::ranges::find_if(kGroupStarts, [this](int start) { return start <= id_; });
+    const int members = first == 380 ? 6 : 4;
+    for (int id = first; id < first + members; ++id) {
+      const HWND member = GetDlgItem(parent_, id);
+      if (!member) break;
+      SendMessageA(member, BM_SETCHECK, id == id_ ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+  }
+
+  void DrawFrame3d(HDC dc, RECT rect, bool pressed, bool flat) const {
+    if (flat) return;
+    if (q7::MiscIsNewLook()) {
+      DrawEdge(dc, &rect, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+      return;
+    }
+    const HGDIOBJ brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    const HGDIOBJ pen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    RoundRect(dc, rect.left, rect.top, rect.right, rect.bottom, 2, 2);
+    SelectObject(dc, pen);
+    SelectObject(dc, brush);
+    InflateRect(&rect, -1, -1);
+    DrawEdge(dc, &rect, pressed ? BDR_SUNKENINNER : BDR_RAISEDINNER, BF_RECT);
+  }
+
+  void Draw(HDC dc, const RECT& client) {
+    q7::MiscNoteDrawing();
+    const bool enabled = IsWindowEnabled(window_) != FALSE;
+    const bool focused = GetFocus() == window_;
+    const bool pressed =
+        StyleFlag(kRadioGroup) ? checked_ == BST_CHECKED : (CallBase(BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
+    const GdiObjects& o = SharedObjects();
+    FillRect(dc, &client,
+             pressed && StyleFlag(kRadioGroup) && o.checkerBrush ? o.checkerBrush : GetSysColorBrush(COLOR_BTNFACE));
+    const bool pictureMode = std::ranges::all_of(pictures_, [](HBITMAP p) { return p != nullptr; });
+    if (pictureMode) {
+      const HBITMAP picture = !enabled  ? pictures_[kDisabledPicture]
+                              : pressed ? pictures_[focused ? kPressedFocusPicture : kPressedPicture]
+                                        : pictures_[focused ? kUpFocusPicture : kUpPicture];
+      const SIZE size = BitmapSize(picture);
+      const HDC memory = CreateCompatibleDC(dc);
+      const HGDIOBJ before = SelectObject(memory, picture);
+      if (StyleFlag(kStretched)) {
+        StretchBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, size.cx, size.cy, SRCCOPY);
+      } else {
+        BitBlt(dc, (client.right - size.cx) / 2, (client.bottom - size.cy) / 2, size.cx, size.cy, memory, 0, 0,
+               SRCCOPY);
+      }
+      SelectObject(memory, before);
+      DeleteDC(memory);
+      return;
+    }
+    if (StyleFlag(kSplit)) {
+      const int middle = client.right / 2 + (focused ? 1 : 0);
+      for (int half = 0; half < 2; ++half) {
+        RECT part{half ? middle : 0, 0, half ? client.right : middle, client.bottom};
+        const bool down = pressed && pressedSide_ == half + 1;
+        DrawFrame3d(dc, part, down, !halfEnabled_[half]);
+        const ImagePair& pair = halves_[half][halfEnabled_[half] ? 0 : 1];
+        const SIZE size = BitmapSize(pair.image ? pair.image : pair.mask);
+        DrawPair(dc, pair, part.left + (part.right - part.left - size.cx) / 2 + (down ? 1 : 0),
+                 (part.bottom - size.cy) / 2 + (down ? 1 : 0));
+      }
+    } else {
+      DrawFrame3d(dc, client, pressed, false);
+    }
+    const ImagePair& pair = enabled ? enabled_pair_ : disabled_pair_;
+    const SIZE image = BitmapSize(pair.image ? pair.image : pair.mask);
+    const HGDIOBJ font = SelectObject(dc, font_ ? HGDIOBJ(font_) : GetStockObject(DEFAULT_GUI_FONT));
+    SIZE caption{};
+    GetTextExtentPoint32A(dc, displayText_.c_str(), int(displayText_.size()), &caption);
+    const int shift = pressed ? 1 : 0;
+    int imageX = (client.right - image.cx) / 2 + shift;
+    int textX = (client.right - caption.cx) / 2 + shift;
+    if (!displayText_.empty() && image.cx) {
+      imageX = (client.right - caption.cx - image.cx - kCaptionGap) / 2 + shift;
+      textX = imageX + image.cx + kCaptionGap;
+    }
+    if (!StyleFlag(kSplit)) DrawPair(dc, pair, imageX, (client.bottom - image.cy) / 2 + shift);
+    if (!displayText_.empty()) {
+      COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
+      if (grey == GetSysColor(COLOR_BTNFACE))
+        grey = grey == RGB(128, 128, 128) ? RGB(192, 192, 192) : RGB(128, 128, 128);
+      SetTextColor(dc, enabled ? GetSysColor(COLOR_BTNTEXT) : grey);
+      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+      SetBkMode(dc, TRANSPARENT);
+      const int textY = (client.bottom - caption.cy) / 2 + shift - (q7::MiscPlatformKind() == 2 ? 1 : 0);
+      TextOutA(dc, textX, textY, displayText_.c_str(), int(displayText_.size()));
+      if (focused && !StyleFlag(kSplit)) {
+        RECT focus{textX - 1, textY - 1, textX + caption.cx + 1, textY + caption.cy + 1};
+        if (q7::MiscIsNewLook()) {
+          focus = client;
+          InflateRect(&focus, -4, -4);
+        }
+        DrawFocusRect(dc, &focus);
+      }
+    }
+    SelectObject(dc, font);
+  }
+
+  HBITMAP pictures_[5] = {};
+  ImagePair enabled_pair_;
+  ImagePair disabled_pair_;
+  ImagePair halves_[2][2];  // [left, right][enabled, disabled]
+  bool halfEnabled_[2] = {true, true};
+  int pressedSide_ = kNone;
+  int lastSide_ = kNone;
+  int checked_ = BST_UNCHECKED;
+};
+
+ControlObject* MakeButton(HWND window) { return new PushButton(window); }
+
+}  // namespace q7dlg

@@ -1,0 +1,197 @@
+// The About dialog of a host session: product title and version, the owner, and on request the system information,
+// the module versions and two text lists, which can be copied to the clipboard.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "base/win/clipboard.h"
+#include "base/win/module.h"
+#include "hostsession/companions/framework/misc/q7misc.h"
+#include "hostsession/dialog/base/text_utils.h"
+#include "hostsession/dialog/framework/dialog_object.h"
+#include "hostsession/dialog/q7dialog.h"
+#include "hostsession/dialog/standard/module_listing.h"
+#include "hostsession/dialog/standard/standard_dialogs.h"
+
+namespace q7dlg {
+
+namespace {
+
+enum Control : int {
+  kSelector = 33,
+  kFirstList = 98,
+  kSecondList = 99,
+  kBitmap = 104,
+  kDetails = Q7_ID_CHECK_FIRST,
+  kCopy = Q7_ID_BUTTON_FIRST,
+  kTitle = 460,
+  kVersion = 461,
+  kOwner = 463,
+  kSecondText = 464,
+  kHeader = 551,
+};
+enum Selection : int { kSystem = 61, kProgramModules = 62, kSystemModules = 63, kTextsA = 64, kTextsB = 65 };
+constexpr UINT kTitleBase = 58;
+constexpr UINT kTextsAFirst = 1240;
+constexpr UINT kTextsBFirst = 1260;
+constexpr int kTextsAMost = 20;
+constexpr int kTextsBMost = 25;
+constexpr UINT kHeaderText = 75;
+constexpr UINT kProcessorText = 66;
+constexpr UINT kMemoryText = 67;
+constexpr UINT kWindowsText = 72;
+constexpr UINT kScreenText = 73;
+constexpr UINT kSystemTextNt = 82;
+constexpr UINT kBitmap16 = 301;
+constexpr UINT kBitmap256 = 300;
+
+class AboutDialog : public DialogObject {
+ public:
+  using DialogObject::DialogObject;
+
+ protected:
+  void OnInitDialog(HWND window) override {
+    DialogObject::OnInitDialog(window);
+    const bool look = q7::MiscIsNewLook() != FALSE;
+    ShowItem(look ? 1000 : 1001, false);
+    ShowItem(look ? 1010 : 1011, false);
+    for (int id : {int(kOwner), int(kFirstList), int(kSecondList)}) UseSmallFont(id);
+    const HDC dc = GetDC(window);
+    const int bits = std::min(GetDeviceCaps(dc, PLANES) * GetDeviceCaps(dc, BITSPIXEL), 24);
+    ReleaseDC(window, dc);
+    vcSetStyle(GetDlgItem(window, kBitmap), 0x8);
+    bmCreateBitmap(GetDlgItem(window, kBitmap), resources_, (1 << bits) < 17 ? kBitmap16 : kBitmap256);
+    const q7::SessionRecord* record = q7::GetSessionRecord(session_);
+    SetItemText(kTitle, Text(kTitleBase + (q7::MiscPlatformKind() == 2 ? 0 : 1)).c_str());
+    char format[128] = "";
+    GetDlgItemTextA(window, kVersion, format, sizeof format);
+    char version[160] = "";
+    wsprintfA(version, format, record ? record->productVersion : "");
+    SetItemText(kVersion, version);
+    SetItemText(kSecondText, record ? record->productName : "");
+    char user[128] = "";
+    DWORD size = sizeof user;
+    GetUserNameA(user, &size);
+    SetItemText(kOwner, user);
+    const HWND selector = GetDlgItem(window, kSelector);
+    for (int id : {int(kSystem), int(kProgramModules), int(kSystemModules), int(kTextsA), int(kTextsB)}) {
+      const LRESULT row = SendMessageA(selector, CB_ADDSTRING, 0, LPARAM(Text(UINT(id)).c_str()));
+      SendMessageA(selector, CB_SETITEMDATA, WPARAM(row), id);
+    }
+    SendMessageA(selector, CB_SETCURSEL, 0, 0);
+    ShowSelection();
+  }
+
+  INT_PTR OnSlot(int slot, INT_PTR a, INT_PTR b) override {
+    if (slot == kOnComboSelect + (kSelector - Q7_ID_COMBO_FIRST)) ShowSelection();
+    if (slot == kOnButton + (kCopy - Q7_ID_BUTTON_FIRST)) Copy();
+    if (slot == kOnCheck) ShowSelection();
+    return DialogObject::OnSlot(slot, a, b);
+  }
+
+  // The selector is no well-known combo box, so its changes arrive as commands.
+  void OnCommand(int id) override {
+    if (id == kCopy) Copy();
+  }
+
+  LRESULT OnActivate(WPARAM) override { return 1; }
+
+ private:
+  std::string Text(UINT id) const { return win::LoadText(resources_, id); }
+
+  int Current() const {
+    const LRESULT row = SendDlgItemMessageA(window_, kSelector, CB_GETCURSEL, 0, 0);
+    return int(SendDlgItemMessageA(window_, kSelector, CB_GETITEMDATA, WPARAM(row), 0));
+  }
+
+  void ShowSelection() {
+    const int selection = Current();
+    const bool modules = selection == kProgramModules || selection == kSystemModules;
+    const HWND list = GetDlgItem(window_, modules ? kSecondList : kFirstList);
+    ShowItem(kFirstList, !modules);
+    ShowItem(kSecondList, modules);
+    ShowItem(kHeader, modules);
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    lines_.clear();
+    if (selection == kSystem) {
+      SystemInformation();
+    } else if (modules) {
+      std::vector<ModuleLine> found;
+      const bool special = ListModuleVersions(selection == kSystemModules ? 1 : 0, found);
+      ShowItem(kDetails, special);
+      const bool details = special && IsDlgButtonChecked(window_, kDetails) == BST_CHECKED;
+      for (const ModuleLine& line : found) {
+        if (!details || !line.specialBuild.empty()) lines_.push_back(line.line);
+      }
+    } else {
+      const UINT first = selection == kTextsA ? kTextsAFirst : kTextsBFirst;
+      const int most = selection == kTextsA ? kTextsAMost : kTextsBMost;
+      for (int i = 0; i < most; ++i) {
+        const std::string text = Text(first + UINT(i));
+        if (text.empty()) break;
+        lines_.push_back(text);
+      }
+    }
+    const INT tabs[] = {44, 92, 124, 156};
+    SendMessageA(list, LB_SETTABSTOPS, modules ? 4 : 1, LPARAM(tabs));
+    for (const std::string& line : lines_) SendMessageA(list, LB_ADDSTRING, 0, LPARAM(line.c_str()));
+  }
+
+  void SystemInformation() {
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    const char* processor = q7::MiscProcessorLevel() > 1 ? "Pentium Pro" : "Pentium";
+    lines_.push_back(base::Format(Text(kProcessorText).c_str(), processor));
+    OSVERSIONINFOA version{sizeof version};
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    GetVersionExA(&version);
+#pragma GCC diagnostic pop
+    lines_.push_back(base::Format(Text(kSystemTextNt).c_str(), int(version.dwMajorVersion), int(version.dwMinorVersion),
+                                  int(version.dwBuildNumber & 0xFFFF)));
+    char folder[MAX_PATH] = "";
+    GetWindowsDirectoryA(folder, MAX_PATH);
+    lines_.push_back(base::Format(Text(kWindowsText).c_str(), base::ToLower(folder).c_str()));
+    MEMORYSTATUSEX memory{sizeof memory};
+    GlobalMemoryStatusEx(&memory);
+    lines_.push_back(
+        base::Format(Text(kMemoryText).c_str(), long((memory.ullAvailPageFile + memory.ullAvailPhys) / 1024)));
+    const HDC dc = GetDC(window_);
+    const int bits = std::min(GetDeviceCaps(dc, PLANES) * GetDeviceCaps(dc, BITSPIXEL), 24);
+    ReleaseDC(window_, dc);
+    const long colours = 1L << bits;
+    lines_.push_back(base::Format(Text(kScreenText).c_str(), GetSystemMetrics(SM_CXSCREEN),
+                                  GetSystemMetrics(SM_CYSCREEN), colours > 1023 ? colours / 1024 : colours,
+                                  colours > 1023 ? "K" : ""));
+  }
+
+  void Copy() {
+    const int selection = Current();
+    const bool modules = selection == kProgramModules || selection == kSystemModules;
+    const int tab = modules ? 12 : selection == kSystem ? 24 : 6;
+    char entry[128] = "";
+    GetDlgItemTextA(window_, kSelector, entry, sizeof entry);
+    std::string text = std::string{entry} + "\r\n";
+    if (modules) text += ExpandTabs(Text(kHeaderText), 512, tab) + "\r\n";
+    for (const std::string& line : lines_) text += ExpandTabs(line, 512, tab) + "\r\n";
+    win::SetClipboardText(window_, text);
+  }
+
+  std::vector<std::string> lines_;
+};
+
+}  // namespace
+
+INT_PTR RunAboutDialog(DialogClient& client, HWND owner) {
+  AboutDialog dialog{client.session, owner};
+  return dialog.RunModal("Q7ABOUT");
+}
+
+extern "C" int WINAPI helpAboutVantorel(SessionId session, LPARAM) {
+  DialogClient* client = ClientOf(session);
+  return client ? int(RunAboutDialog(*client, client->owner)) : 0;
+}
+
+}  // namespace q7dlg

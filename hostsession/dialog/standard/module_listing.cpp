@@ -1,0 +1,114 @@
+#include "hostsession/dialog/standard/module_listing.h"
+
+#include <cstring>
+
+#include "base/text.h"
+#include "base/win/module.h"
+#include "hostsession/companions/framework/q7rom.h"
+#include "hostsession/dialog/q7dialog.h"
+
+namespace q7dlg {
+
+namespace {
+
+constexpr const char* kProgramModules[] = {"q7win.exe", "Q7ROM.dll", "Q7MISC.dll", "q7dialog.dll"};
+constexpr const char* kSystemModules[] = {"kernel32.dll", "user32.dll",  "gdi32.dll",    "comctl32.dll",
+                                          "comdlg32.dll", "ole32.dll",   "oleaut32.dll", "shell32.dll",
+                                          "ctl3d32.dll",  "version.dll", "advapi32.dll"};
+constexpr const char* kExtensions[] = {".DLL", ".EXE", ".386", ".INI"};
+constexpr UINT kLoadedText = 55;
+constexpr UINT kOnDiskText = 56;
+constexpr char kBuildPrefix[] = "ZYVEXTLIB";
+constexpr UINT kMissingModuleMessage = 4062;
+
+// The resource module is the same for every session.
+std::string ResourceText(UINT id) { return win::LoadText(GetModuleHandleA("Q7ROM.dll"), id); }
+
+std::string Search(const std::string& name) {
+  char path[MAX_PATH] = "";
+  if (SearchPathA(nullptr, name.c_str(), nullptr, MAX_PATH, path, nullptr)) return path;
+  for (const char* extension : kExtensions) {
+    if (SearchPathA(nullptr, name.c_str(), extension, MAX_PATH, path, nullptr)) return path;
+  }
+  return {};
+}
+
+std::string FontFile(const std::string& name) {
+  char folder[MAX_PATH] = "";
+  if (!q7::GetUserDirectory(folder, sizeof folder)) return {};
+  for (const char* extension : {".FON", ".TTF"}) {
+    const std::string path = std::string{folder} + "fonts\\" + name + extension;
+    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return path;
+  }
+  return {};
+}
+
+}  // namespace
+
+bool DescribeModule(const std::string& name, std::string& line, std::string& specialBuild) {
+  line.clear();
+  specialBuild.clear();
+  std::string path;
+  UINT state = kOnDiskText;
+  if (const HMODULE loaded = GetModuleHandleA(name.c_str())) {
+    path = win::ModulePath(loaded);
+    state = kLoadedText;
+  } else {
+    path = Search(name);
+    if (path.empty()) path = FontFile(name);
+    if (path.empty()) return false;
+    if (GetModuleHandleA(path.c_str())) state = kLoadedText;
+  }
+  std::string version = win::FileVersionText(path, "FileVersion").substr(0, 255);
+  specialBuild = win::FileVersionText(path, "SpecialBuild");
+  if (base::StartsWithIgnoringCase(specialBuild, kBuildPrefix)) specialBuild.erase(0, strlen(kBuildPrefix));
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+  line = base::Format("%s\t%s\t%s\t%ld\t%s", base::ToUpper(name).c_str(), version.c_str(), ResourceText(state).c_str(),
+                      long(data.nFileSizeLow), base::ToLower(path).c_str());
+  return true;
+}
+
+bool ListModuleVersions(int flag, std::vector<ModuleLine>& lines) {
+  bool special = false;
+  const auto add = [&](const char* name) {
+    ModuleLine entry;
+    if (!DescribeModule(name, entry.line, entry.specialBuild)) return;
+    special |= !entry.specialBuild.empty();
+    lines.push_back(std::move(entry));
+  };
+  if (flag == 1) {
+    for (const char* name : kSystemModules) add(name);
+  } else {
+    for (const char* name : kProgramModules) add(name);
+  }
+  return special;
+}
+
+extern "C" {
+
+BOOL WINAPI checkModulesExistence(SessionId session, HWND owner, BOOL report, const char* const* names) {
+  bool all = true;
+  for (const char* const* name = names; name && *name; ++name) {
+    if (!Search(*name).empty()) continue;
+    all = false;
+    if (report) {
+      q7::ShowCoreMessage(session, owner,
+                          q7::FormatCoreMessage(kMissingModuleMessage / 1000, kMissingModuleMessage % 1000,
+                                                MB_ICONEXCLAMATION | MB_OK, 1, UINT_PTR(*name), 0));
+    }
+  }
+  return all;
+}
+
+BOOL WINAPI describeModule(const char* name, char* line, char* specialBuild) {
+  std::string text, special;
+  const bool found = name && DescribeModule(name, text, special);
+  if (line) base::CopyText({line, 256}, text);
+  if (specialBuild) base::CopyText({specialBuild, 256}, special);
+  return found;
+}
+
+}  // extern "C"
+
+}  // namespace q7dlg

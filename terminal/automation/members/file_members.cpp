@@ -1,0 +1,103 @@
+// Members that move whole files between display memory and the disk.
+#include "base/bytes.h"
+#include "base/win/files.h"
+#include "base/win/handles.h"
+#include "terminal/automation/members/members.h"
+#include "terminal/automation/object/application.h"
+#include "terminal/automation/object/arguments.h"
+#include "terminal/engine/emulator.h"
+#include "terminal/engine/screen/text_range.h"
+#include "terminal/engine/window/copy.h"
+#include "terminal/engine/window/host_data.h"
+#include "terminal/settings/store/settings.h"
+#include "terminal/shell/services/product_folders.h"
+
+namespace terminal::automation {
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+constexpr size_t kBlockBytes = 80;
+
+// What SaveDisplayMemory does with a file that exists.
+enum class IfFileExists { Overwrite = 1, Append = 2, Cancel = 4 };
+
+void SaveDisplayMemory(Call& call) {
+  const std::string name = call.Text(0);
+  const auto exists = OptionalInteger(call, 1, static_cast<int>(IfFileExists::Cancel));
+  const auto options = OptionalInteger(call, 2, 0);
+  if (name.empty()) return call.Raise(AutomationError::InvalidArgument);
+  if (!exists || !options) return call.Raise(AutomationError::TypeMismatch);
+  DWORD disposition = 0;
+  switch (static_cast<IfFileExists>(*exists)) {
+    case IfFileExists::Overwrite:
+      disposition = CREATE_ALWAYS;
+      break;
+    case IfFileExists::Append:
+      disposition = OPEN_EXISTING;
+      break;
+    case IfFileExists::Cancel:
+      disposition = CREATE_NEW;
+      break;
+    default:
+      return call.Raise(AutomationError::InvalidIfFileExists);
+  }
+  if (*options != 0 && *options != 1) return call.Raise(AutomationError::InvalidArgument);
+  const win::Handle file{
+      CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  if (!file) {
+    const bool existed = GetLastError() == ERROR_FILE_EXISTS;
+    return call.Raise(existed                                             ? AutomationError::LocalFileExists
+                      : *exists == static_cast<int>(IfFileExists::Append) ? AutomationError::CantOpenLocalFile
+                                                                          : AutomationError::CantCreateLocalFile);
+  }
+  SetFilePointer(file.Get(), 0, nullptr, FILE_END);
+  const bool raw = *options == 1;
+  std::string text =
+      RangeText(Engine().screen.Memory(), Engine().translation, MemoryRange(),
+                {.mapCharacters = !raw, .trimLines = !raw && IsSettingOn(SettingId::DeleteTrailingSpaces)});
+  if (!raw && IsSettingOn(SettingId::WriteCtrlZAsEof)) text += kCtrlZ;
+  if (!win::WriteAll(file.Get(), base::AsBytes(text))) call.Raise(AutomationError::CantWriteToFile);
+}
+
+std::optional<std::string> ReadTextFile(Call& call, const std::string& name) {
+  const auto path = LocateProductFile(ProductFolder::TextFiles, name);
+  if (!path) {
+    call.Raise(AutomationError::CantOpenLocalFile);
+    return std::nullopt;
+  }
+  const auto bytes = win::ReadWholeFile(*path);
+  if (!bytes) {
+    call.Raise(AutomationError::CantReadFromFile);
+    return std::nullopt;
+  }
+  return std::string(base::AsText(*bytes));
+}
+
+void DisplayFile(Call& call) {
+  const std::string name = call.Text(0);
+  const auto options = OptionalInteger(call, 1, 0);
+  if (!options) return call.Raise(AutomationError::TypeMismatch);
+  if (*options < 0 || *options > 1) return call.Raise(AutomationError::InvalidArgument);
+  if (name.empty()) return call.Raise(AutomationError::LocalFileDoesNotExist);
+  auto text = ReadTextFile(call, name);
+  if (!text) return;
+  const bool raw = *options == 1;
+  if (!raw && IsSettingOn(SettingId::ReadCtrlZAsEof))
+    text->resize(text->find(kCtrlZ) == std::string::npos ? text->size() : text->find(kCtrlZ));
+  for (size_t at = 0; at < text->size(); at += kBlockBytes) {
+    const std::string_view block = std::string_view(*text).substr(at, kBlockBytes);
+    raw ? DisplayLocalText(block) : DisplayLocalHostText(block);
+    if (!PollDuringWait(call.Object(), 0)) return call.Raise(AutomationError::AbortedByUser);
+  }
+}
+
+constexpr MemberBinding kBindings[] = {
+    {Member::SaveDisplayMemory, SaveDisplayMemory},
+    {Member::DisplayFile, DisplayFile},
+};
+
+}  // namespace
+
+void BindFileMembers() { BindMembers(kBindings); }
+
+}  // namespace terminal::automation

@@ -1,0 +1,161 @@
+#include "terminal/companions/nb230ex/dispatch_host.h"
+
+#include <climits>
+
+#include "base/win/unicode.h"
+
+namespace nb230ex {
+namespace {
+
+VARIANT ToVariant(const nb::Value& value) {
+  VARIANT variant;
+  VariantInit(&variant);
+  if (const auto* integer = std::get_if<int64_t>(&value)) {
+    if (*integer >= INT_MIN && *integer <= INT_MAX) {
+      variant.vt = VT_I4;
+      variant.lVal = static_cast<LONG>(*integer);
+    } else {
+      variant.vt = VT_R8;
+      variant.dblVal = static_cast<double>(*integer);
+    }
+  } else if (const auto* number = std::get_if<double>(&value)) {
+    variant.vt = VT_R8;
+    variant.dblVal = *number;
+  } else if (const auto* text = std::get_if<std::string>(&value)) {
+    const std::wstring wide = win::ToWide(*text);
+    variant.vt = VT_BSTR;
+    variant.bstrVal = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+  } else if (const auto* truth = std::get_if<bool>(&value)) {
+    variant.vt = VT_BOOL;
+    variant.boolVal = *truth ? VARIANT_TRUE : VARIANT_FALSE;
+  } else if (const auto* object = std::get_if<nb::ObjectRef>(&value)) {
+    variant.vt = VT_DISPATCH;
+    variant.pdispVal = static_cast<IDispatch*>(object->handle);
+    if (variant.pdispVal) variant.pdispVal->AddRef();
+  } else {
+    // An argument left out.
+    variant.vt = VT_ERROR;
+    variant.scode = DISP_E_PARAMNOTFOUND;
+  }
+  return variant;
+}
+
+nb::Value FromVariant(VARIANT& variant, std::vector<IDispatch*>& held) {
+  switch (variant.vt) {
+    case VT_EMPTY:
+    case VT_NULL:
+      return nb::Empty{};
+    case VT_BOOL:
+      return variant.boolVal != VARIANT_FALSE;
+    case VT_BSTR:
+      return win::ToAnsi(std::wstring_view{variant.bstrVal, SysStringLen(variant.bstrVal)});
+    case VT_DISPATCH:
+      if (variant.pdispVal) {
+        variant.pdispVal->AddRef();
+        held.push_back(variant.pdispVal);
+      }
+      return nb::ObjectRef{variant.pdispVal};
+    case VT_R4:
+    case VT_R8:
+    case VT_DATE:
+    case VT_CY: {
+      VARIANT number;
+      VariantInit(&number);
+      if (FAILED(VariantChangeType(&number, &variant, 0, VT_R8))) return nb::Empty{};
+      return number.dblVal;
+    }
+    default: {
+      VARIANT integer;
+      VariantInit(&integer);
+      if (FAILED(VariantChangeType(&integer, &variant, 0, VT_I8))) return nb::Empty{};
+      return static_cast<int64_t>(integer.llVal);
+    }
+  }
+}
+
+}  // namespace
+
+DispatchHost::~DispatchHost() {
+  for (IDispatch* object : held_) object->Release();
+}
+
+std::optional<nb::ObjectRef> DispatchHost::GlobalObject(std::string_view name) {
+  if (name != "APPLICATION" || !session_.application || !*session_.application) return std::nullopt;
+  return nb::ObjectRef{*session_.application};
+}
+
+std::optional<nb::Value> DispatchHost::Invoke(nb::ObjectRef object, std::string_view member,
+                                              std::vector<nb::Value>& arguments, nb::Access access,
+                                              std::string& error) {
+  auto* dispatch = static_cast<IDispatch*>(object.handle);
+  std::wstring name = win::ToWide(member);
+  LPOLESTR names[] = {name.data()};
+  DISPID id = 0;
+  if (FAILED(dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) {
+    error = "The object has no member " + std::string{member};
+    return std::nullopt;
+  }
+  // Automation takes the arguments last first.
+  std::vector<VARIANT> variants;
+  for (auto argument = arguments.rbegin(); argument != arguments.rend(); ++argument)
+    variants.push_back(ToVariant(*argument));
+  DISPID putId = DISPID_PROPERTYPUT;
+  DISPPARAMS parameters{variants.data(), nullptr, static_cast<UINT>(variants.size()), 0};
+  WORD flags = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
+  if (access == nb::Access::Put) {
+    parameters.rgdispidNamedArgs = &putId;
+    parameters.cNamedArgs = 1;
+    flags = DISPATCH_PROPERTYPUT;
+  }
+  VARIANT result;
+  VariantInit(&result);
+  EXCEPINFO exception{};
+  const HRESULT status = dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters,
+                                          access == nb::Access::Put ? nullptr : &result, &exception, nullptr);
+  for (VARIANT& variant : variants) VariantClear(&variant);
+  if (FAILED(status)) {
+    if (status == DISP_E_EXCEPTION && exception.bstrDescription) {
+      error = win::ToAnsi(std::wstring_view{exception.bstrDescription, SysStringLen(exception.bstrDescription)});
+    } else {
+      error = "The call of " + std::string{member} + " failed";
+    }
+    SysFreeString(exception.bstrDescription);
+    SysFreeString(exception.bstrSource);
+    SysFreeString(exception.bstrHelpFile);
+    return std::nullopt;
+  }
+  nb::Value value = FromVariant(result, held_);
+  VariantClear(&result);
+  return value;
+}
+
+std::optional<int64_t> DispatchHost::Constant(std::string_view name) {
+  const auto found = session_.constants.find(std::string{name});
+  if (found == session_.constants.end()) return std::nullopt;
+  return found->second;
+}
+
+// The program's idle work runs here; it answers that the script is to end when the user stops it.
+bool DispatchHost::MayGoOn() {
+  if (!session_.yield) return true;
+  const int answer = session_.yield(0, session_.hostContext, 0, 0);
+  return answer != terminal::nb::kYieldAbort && answer != terminal::nb::kYieldStopped;
+}
+
+int DispatchHost::ShowMessage(const std::string& text, const std::string& title, int style) {
+  return MessageBoxA(session_.owner, text.c_str(), title.empty() ? "Kesta" : title.c_str(), static_cast<UINT>(style));
+}
+
+void DispatchHost::SendKeys(const std::string& keys) {
+  for (const char c : keys) {
+    const SHORT key = VkKeyScanA(c);
+    if (key == -1) continue;
+    const bool shift = (key & 0x100) != 0;
+    if (shift) keybd_event(VK_SHIFT, 0, 0, 0);
+    keybd_event(static_cast<BYTE>(key & 0xFF), 0, 0, 0);
+    keybd_event(static_cast<BYTE>(key & 0xFF), 0, KEYEVENTF_KEYUP, 0);
+    if (shift) keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+  }
+}
+
+}  // namespace nb230ex

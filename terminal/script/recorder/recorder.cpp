@@ -1,0 +1,226 @@
+#include "terminal/script/recorder/recorder.h"
+
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include <array>
+#include <memory>
+
+#include "base/path.h"
+#include "base/text.h"
+#include "base/win/files.h"
+#include "terminal/common/app_state.h"
+#include "terminal/common/scrambler.h"
+#include "terminal/common/script_hooks.h"
+#include "terminal/common/shell_hooks.h"
+#include "terminal/connect/script_services.h"
+#include "terminal/engine/window/host_data.h"
+#include "terminal/input/executor.h"
+#include "terminal/input/input_hooks.h"
+#include "terminal/input/model/command_table.h"
+#include "terminal/script/basic/script_files.h"
+#include "terminal/script/recorder/script/recorded_script.h"
+#include "terminal/script/script_up.h"
+#include "terminal/settings/store/settings.h"
+#include "terminal/shell/services/app_windows.h"
+
+namespace terminal {
+namespace {
+
+using recording::RecordedScript;
+
+constexpr int kRecordingOn = 1;
+constexpr int kRecordingPaused = 2;
+constexpr int kSaveSettingsEvent = 280;
+constexpr char kFilter[] = "BASIC scripts (*.nbs)\0*.nbs\0All files\0*.*\0";
+
+struct Recorder {
+  std::unique_ptr<RecordedScript> script;
+  bool paused = false;
+  bool quiet = false;
+} recorder;
+
+bool IsOn() { return recorder.script != nullptr; }
+
+// Nothing is recorded while paused, while a script runs, or while a command records itself.
+bool IsSuppressed() {
+  return !IsOn() || recorder.paused || Scripts().IsScriptRunning() || Scripts().recordingSuppressed;
+}
+
+void ShowIndicator() {
+  Shell().SetStatusField(StatusField::Recording, !IsOn() ? 0 : recorder.paused ? kRecordingPaused : kRecordingOn);
+}
+
+void RecordKey(Keystroke key) {
+  if (IsSuppressed()) return;
+  // A quiet recording ends, without a script, when the user takes over.
+  if (recorder.quiet &&
+      !(key.IsCommand() && (key.command == CommandId::StartRecordingScript || key.command == CommandId::Return))) {
+    RecorderFree();
+    return;
+  }
+  if (!key.IsCommand()) return;
+  RecordedScript& script = *recorder.script;
+  // Return sends its line end, which belongs to the typed line.
+  if (key.command == CommandId::Return && IsSettingOn(SettingId::Online)) return script.Typed('\r');
+  switch (key.command) {
+    case CommandId::VtBreak:
+      return recorder.script->Statement("Break");
+    case CommandId::FileExit:
+      return recorder.script->Statement("Quit");
+    case CommandId::EditCopy:
+      return script.LocalStatement("Copy vcSelection");
+    case CommandId::EditClearDisplay:
+      return recorder.script->Statement("Clear vcScreen");
+    case CommandId::EditClearAll:
+      return recorder.script->Statement("Clear vcAll");
+    case CommandId::EditPaste:
+      return recorder.script->Statement("Paste");
+    case CommandId::Return:
+    case CommandId::StartRecordingScript:
+    case CommandId::StopRecordingScript:
+    case CommandId::PauseRecordingScript:
+      return;
+    default:
+      break;
+  }
+  const std::string_view name = GetCommandName(key.command);
+  if (name.empty()) {
+    recorder.script->Comment(" ** Error ** Cannot record key # " + std::to_string(static_cast<int>(key.command)));
+    return;
+  }
+  const CommandDescriptor& descriptor = FindCommandDescriptor(key.command);
+  const std::string statement = "ExecuteBuiltInFunction " + script.Literal(name);
+  descriptor.IsTerminalKey() ? script.Statement(statement) : script.LocalStatement(statement);
+}
+
+void RecordCommand(int id) {
+  if (IsSuppressed()) return;
+  switch (static_cast<CommandId>(id)) {
+    case CommandId::Defaults:
+      return recorder.script->Statement("RestoreDefaults vcSettings");
+    case CommandId::FileNewSession:
+      return recorder.script->Statement("NewSession");
+    case CommandId::FileOpen:
+      return recorder.script->Statement("OpenSettings " + recorder.script->Literal(App().settingsFile));
+    default:
+      // The settings documents' own save, which has no command of its own.
+      if (id == kSaveSettingsEvent)
+        recorder.script->Statement("SaveSettings " + recorder.script->Literal(App().settingsFile));
+  }
+}
+
+// Passwords are never written into a script in the clear; the password statements of a login take care of them.
+bool IsSecret(SettingId id) {
+  return id == SettingId::ConnectionPassword || id == SettingId::ProfilePassword || id == SettingId::FtpPassword;
+}
+
+void RecordSetting(SettingId id) {
+  if (IsSuppressed() || IsSecret(id)) return;
+  const std::string property = ScriptUp().PropertyName(id);
+  if (property.empty()) return;
+  const std::string value = GetSettingString(id);
+  recorder.script->Statement(property + " = " + (IsTextSetting(id) ? recorder.script->Literal(value) : value));
+}
+
+std::string ScramblePassword(std::string_view password) { return ScrambleSessionPassword(password); }
+
+bool Deliver(const std::string& file, RecordingTarget target) {
+  const std::string text =
+      recorder.script->Finish(target == RecordingTarget::Inner ? recording::Version::Inner : recording::Version::Outer);
+  if (!win::ReplaceFileContents(file, base::AsBytes(text))) {
+    App().commandErrorStatus = CommandStatus::CannotCreate;
+    return false;
+  }
+  if (target == RecordingTarget::Inner) SetPendingScriptRequest(ScriptRequest{file, {}, ScriptKind::Basic});
+  RecorderFree();
+  return true;
+}
+
+}  // namespace
+
+void RecorderStart(bool quiet) {
+  if (IsOn()) {
+    if (!quiet) recorder.quiet = false;
+    ShowIndicator();
+    return;
+  }
+  recorder.script = std::make_unique<RecordedScript>(recording::Texts{
+      .dateAndTime = CurrentDateText() + " " + CurrentTimeText(),
+  });
+  recorder.script->KeepPasswords(IsSettingOn(SettingId::SavePasswords), ScramblePassword);
+  recorder.paused = false;
+  recorder.quiet = quiet;
+  ShowIndicator();
+}
+
+bool IsRecorderOn() { return IsOn(); }
+bool IsRecorderPaused() { return recorder.paused; }
+
+void RecorderTogglePause() {
+  if (!IsOn()) return;
+  recorder.paused = !recorder.paused;
+  ShowIndicator();
+}
+
+bool RecorderStop() {
+  if (!IsOn()) return true;
+  std::array<char, MAX_PATH> name{};
+  OPENFILENAMEA dialog{.lStructSize = sizeof dialog};
+  dialog.hwndOwner = MainWindow();
+  dialog.lpstrFilter = kFilter;
+  dialog.lpstrFile = name.data();
+  dialog.nMaxFile = static_cast<DWORD>(name.size());
+  dialog.lpstrTitle = "Save Recording";
+  dialog.lpstrDefExt = "nbs";
+  dialog.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER;
+  if (!GetSaveFileNameA(&dialog)) return false;
+  return RecorderStop(name.data(), RecordingTarget::Inner, true);
+}
+
+bool RecorderStop(const std::string& file, RecordingTarget target, bool overwrite) {
+  if (!IsOn()) return true;
+  if (!overwrite && win::FileExists(file)) {
+    App().commandErrorStatus = CommandStatus::FileExists;
+    return false;
+  }
+  recorder.script->Flush();
+  return Deliver(file, target);
+}
+
+void RecorderFree() {
+  recorder = {};
+  ShowIndicator();
+}
+
+void InstallRecorder() {
+  ScriptHooks& scripts = Scripts();
+  scripts.IsRecording = [] { return IsOn() && !recorder.paused; };
+  scripts.RecordStatement = [](std::string_view statement) {
+    if (!IsSuppressed()) recorder.script->Statement(statement);
+  };
+  scripts.RecordCommand = RecordCommand;
+  scripts.RecordSetting = RecordSetting;
+  scripts.RecordConnect = [] {
+    if (!IsSuppressed()) recorder.script->ConnectStatement();
+  };
+  scripts.RecordConnectionSnapshot = [] {};
+  scripts.RecordConnectionSettings = [] {};
+  RecordReceivedBytes = [](std::string_view bytes) {
+    if (IsSuppressed()) return;
+    const recording::HostByteFilter filter{IsSettingOn(SettingId::EnqAck),
+                                           IsSettingOn(SettingId::StripIncomingNullsDels)};
+    for (const char byte : bytes) recorder.script->Received(byte, filter);
+  };
+  InputUp().RecordCharacter = [](std::uint8_t character) {
+    if (!IsSuppressed()) recorder.script->Typed(static_cast<char>(character));
+  };
+  InputUp().RecordKeyAction = RecordKey;
+  InputUp().MayExitWhileRecording = [] { return true; };
+  SetCommandHandler(CommandId::StartRecordingScript, [](CommandId) { RecorderStart(false); });
+  SetCommandHandler(CommandId::StopRecordingScript, [](CommandId) { RecorderStop(); });
+  SetCommandHandler(CommandId::PauseRecordingScript, [](CommandId) { RecorderTogglePause(); });
+}
+
+}  // namespace terminal

@@ -1,0 +1,298 @@
+#include "terminal/script/recorder/script/recorded_script.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <utility>
+
+namespace terminal::recording {
+namespace {
+
+constexpr size_t kLongestHistory = 6142;
+constexpr size_t kLongestTyped = 132;
+constexpr size_t kLongestWait = 133;
+constexpr size_t kLongestPrompt = 79;
+constexpr char kBackspace = 8;
+constexpr char kDelete = 127;
+constexpr char kEnq = 5;
+
+struct ControlName {
+  uint8_t byte;
+  const char* name;
+  const char* constant;
+};
+constexpr ControlName kControlNames[] = {
+    {0, "NUL", "vcNUL"},  {7, "BEL", "vcBEL"},   {8, "BS", "vcBS"},    {9, "HT", "vcHT"},  {10, "LF", "vcLF"},
+    {12, "FF", "vcFF"},   {13, "CR", "vcCR"},    {14, "SO", "vcSO"},   {15, "SI", "vcSI"}, {17, "DC1", "vcDC1"},
+    {27, "ESC", "vcESC"}, {127, "DEL", "vcDEL"}, {155, "CSI", "vcCSI"}};
+
+const ControlName* FindControlName(uint8_t byte) {
+  for (const ControlName& control : kControlNames) {
+    if (control.byte == byte) return &control;
+  }
+  return nullptr;
+}
+
+bool IsPrintable(char c) {
+  const auto byte = static_cast<uint8_t>(c);
+  return byte >= 32 && byte < 127;
+}
+
+// Backspaces take back what was typed before them; with nothing to take back the text stays as it is.
+std::string WithoutBackspaces(std::string_view text) {
+  std::string result;
+  for (const char c : text) {
+    if (c != kBackspace && c != kDelete) {
+      result += c;
+      continue;
+    }
+    if (result.empty()) return std::string{text};
+    result.pop_back();
+  }
+  return result;
+}
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
+  if (end.size() > text.size()) return false;
+  return std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  });
+}
+
+std::string Upper(std::string_view text) {
+  std::string upper{text};
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+}  // namespace
+
+RecordedScript::RecordedScript(const Texts& texts) : texts_(texts) {
+  for (Sections* sections : {&inner_, &outer_}) {
+    Line(*sections, &Sections::declarations, 0, "' Recorded on " + texts_.dateAndTime);
+    Line(*sections, &Sections::declarations, 0, "' Recorded by " + texts_.product + " 6.00");
+    Line(*sections, &Sections::declarations, 0, "Option Explicit");
+    Line(*sections, &Sections::declarations, 0, "Sub Main");
+  }
+  Line(outer_, &Sections::declarations, 1, "Dim Vantorel as Object");
+  Line(outer_, &Sections::body, 1, "' The terminal shows nothing of the host's output while this program runs.");
+  Line(outer_, &Sections::body, 1, "Vantorel.ProcessDatacomm = False");
+  Line(outer_, &Sections::body, 0, "");
+  for (const ControlName& control : kControlNames) variables_ += std::string{control.name} + "\r";
+  variables_ += "VANTOREL\rDIALOG_TITLE\rNEVER_TIME_OUT\r";
+}
+
+void RecordedScript::Line(Sections& sections, std::string Sections::*section, int indent, std::string_view text) const {
+  std::string& out = sections.*section;
+  out.append(static_cast<size_t>(std::max(indent, 0)), '\t');
+  out += text;
+  out += "\r\n";
+}
+
+void RecordedScript::BodyLine(std::string_view text, bool prefixed) {
+  Line(inner_, &Sections::body, 2, (prefixed ? "." : "") + std::string{text});
+  Line(outer_, &Sections::body, 1, (prefixed ? "Vantorel." : "") + std::string{text});
+}
+
+void RecordedScript::Statement(std::string_view text) {
+  Flush();
+  BodyLine(text, true);
+}
+
+void RecordedScript::LocalStatement(std::string_view text) {
+  if (typed_.empty()) return BodyLine(text, true);
+  localStatements_.emplace_back(text);
+}
+
+void RecordedScript::Comment(std::string_view text) { BodyLine("' " + std::string{text}, false); }
+
+void RecordedScript::ConnectStatement() {
+  Flush();
+  Line(inner_, &Sections::body, 2, "If .Connected = FALSE Then");
+  Line(inner_, &Sections::body, 3, ".Connect");
+  Line(inner_, &Sections::body, 2, "End If");
+  Line(outer_, &Sections::body, 1, "If Vantorel.Connected = FALSE Then");
+  Line(outer_, &Sections::body, 2, "Vantorel.Connect");
+  Line(outer_, &Sections::body, 1, "End If");
+  connected_ = true;
+}
+
+std::string RecordedScript::Literal(std::string_view text) {
+  if (text.empty()) return "\"\"";
+  std::string out;
+  std::string run;
+  const auto piece = [&](const std::string& part) {
+    if (!out.empty()) out += " & ";
+    out += part;
+  };
+  const auto closeRun = [&] {
+    if (run.empty()) return;
+    piece("\"" + run + "\"");
+    run.clear();
+  };
+  for (const char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (IsPrintable(c)) {
+      run += c == '"' ? std::string{"\"\""} : std::string{c};
+      continue;
+    }
+    closeRun();
+    if (const ControlName* control = FindControlName(byte)) {
+      namedUsed_.set(byte);
+      piece(control->name);
+    } else {
+      piece("Chr$(" + std::to_string(byte) + ")");
+    }
+  }
+  closeRun();
+  return out;
+}
+
+void RecordedScript::Received(char byte, HostByteFilter filter) {
+  if (byte == kEnq && filter.skipEnq) return;
+  if ((byte == '\0' || byte == kDelete) && filter.skipNulsAndDels) return;
+  history_ += byte;
+  if (history_.size() > kLongestHistory) history_.erase(0, history_.size() - kLongestHistory);
+  if (typed_.empty()) return;
+  sinceTyping_ += byte;
+  // While the host echoes what was typed, the typed text waits for more.
+  if (EndsWithIgnoringCase(history_, WithoutBackspaces(typed_))) return;
+  EmitTyped();
+}
+
+void RecordedScript::Typed(char character) {
+  if (typed_.size() > kLongestTyped) EmitTyped();
+  if (typed_.empty()) {
+    WaitFromHistory();
+    sinceTyping_.clear();
+  }
+  typed_ += character;
+}
+
+void RecordedScript::Flush() {
+  if (!typed_.empty()) EmitTyped();
+}
+
+// The last line of what the host sent is what the script waits for before it types.
+void RecordedScript::WaitFromHistory() {
+  size_t start = history_.size();
+  while (start > 0 && IsPrintable(history_[start - 1])) --start;
+  std::string wait = history_.substr(start);
+  if (wait.size() > kLongestWait) wait.erase(0, wait.size() - kLongestWait);
+  history_.clear();
+  if (wait.empty()) return;
+  // Digits change from one run to the next (times, counts): the wait takes what follows the last of them.
+  const size_t lastDigit = wait.find_last_of("0123456789");
+  if (lastDigit != std::string::npos) {
+    Comment("The host's text held digits, which may differ from one run to the next:");
+    Comment("WaitForString " + Literal(wait) + ", NEVER_TIME_OUT, vcAllowKeystrokes");
+    wait.erase(0, lastDigit + 1);
+    if (wait.empty()) return;
+  }
+  usesNeverTimeOut_ = true;
+  if (!prompt_.empty()) BodyLine("StatusBar = " + Literal("Waiting for: " + prompt_.substr(0, kLongestPrompt)), true);
+  BodyLine("WaitForString " + Literal(wait) + ", NEVER_TIME_OUT, vcAllowKeystrokes", true);
+  if (!prompt_.empty()) BodyLine("StatusBar = \"\"", true);
+}
+
+std::string RecordedScript::NewVariable() {
+  std::string base = texts_.passwordVariable.substr(0, 40);
+  for (int number = 0;; ++number) {
+    std::string name = base;
+    if (number > 0) {
+      const std::string suffix = std::to_string(number);
+      name = base.substr(0, 40 - suffix.size()) + suffix;
+    }
+    const std::string key = Upper(name) + "\r";
+    if (variables_.find("\r" + key) == std::string::npos && !variables_.starts_with(key)) {
+      variables_ += key;
+      return name;
+    }
+  }
+}
+
+void RecordedScript::EmitTyped() {
+  std::string typed = std::exchange(typed_, {});
+  const std::string sent = WithoutBackspaces(typed);
+  if (sent.empty()) {
+    history_.clear();
+    return;
+  }
+  if (typed.size() == 3 && typed[0] == typed[1] && typed[1] == typed[2]) BodyLine("Wait 1", true);
+  // The host answered the whole line with a single line end: it did not echo, so this was a password.
+  const bool password = sinceTyping_.size() == 1 && (sinceTyping_[0] == '\r' || sinceTyping_[0] == '\n') &&
+                        typed.size() >= 3 && std::any_of(typed.begin(), typed.end(), IsPrintable);
+  if (password) {
+    std::string secret = sent;
+    std::string ending;
+    while (!secret.empty() && !IsPrintable(secret.back()) && ending.size() < 9) {
+      ending.insert(ending.begin(), secret.back());
+      secret.pop_back();
+    }
+    const std::string name = NewVariable();
+    usesDialogTitle_ = true;
+    for (Sections* sections : {&inner_, &outer_}) {
+      Line(*sections, &Sections::declarations, 1, "Dim " + name + " As String");
+      if (keepPasswords_ && scramble_) {
+        Line(*sections, &Sections::assignments, 1, "' The password is kept scrambled.");
+        Line(*sections, &Sections::assignments, 1, name + " = " + Literal(scramble_(secret)));
+      } else {
+        Line(*sections, &Sections::assignments, 1, "' The password is asked for when the script runs.");
+        Line(*sections, &Sections::assignments, 1, name + " = \"\"");
+      }
+    }
+    if (!keepPasswords_) {
+      BodyLine(name + " = " + std::string{"PasswordBox("} + Literal(prompt_.empty() ? "Password:" : prompt_) +
+                   ", DIALOG_TITLE)",
+               false);
+      Line(inner_, &Sections::body, 2, "If " + name + " = \"\" Then Exit Sub");
+      Line(outer_, &Sections::body, 1, "If " + name + " = \"\" Then Exit Sub");
+    }
+    BodyLine("Transmit " + name + ", vcDecodePassword", true);
+    if (!ending.empty()) BodyLine("Transmit " + Literal(ending), true);
+  } else {
+    BodyLine("Transmit " + Literal(typed.size() > 1 ? sent : typed), true);
+  }
+  // What the host sent after the echo stays, for the next wait.
+  const size_t echo = sinceTyping_.find(sent);
+  history_ = echo == std::string::npos ? sinceTyping_ : sinceTyping_.substr(echo + sent.size());
+  sinceTyping_.clear();
+  for (const std::string& statement : std::exchange(localStatements_, {})) BodyLine(statement, true);
+}
+
+std::string RecordedScript::Finish(Version version) const {
+  Sections sections = version == Version::Inner ? inner_ : outer_;
+  std::string declarations;
+  std::string values;
+  if (usesDialogTitle_) {
+    declarations += "\tDim DIALOG_TITLE As String\r\n";
+    values += "\tDIALOG_TITLE = " + std::string{version == Version::Inner ? "Application" : "Vantorel"} +
+              ".SettingsTitle\r\n";
+  }
+  if (usesNeverTimeOut_) declarations += "\tConst NEVER_TIME_OUT = 0\r\n";
+  for (const ControlName& control : kControlNames) {
+    if (!namedUsed_.test(control.byte)) continue;
+    declarations += "\tDim " + std::string{control.name} + " As String\r\n";
+    values += "\t" + std::string{control.name} + " = Chr$(" + control.constant + ")\r\n";
+  }
+  std::string text = sections.declarations + declarations;
+  if (version == Version::Outer) {
+    const char* created = "\tSet Vantorel = CreateObject(\"Kesta.Application\")\r\n";
+    const char* attached = "\tSet Vantorel = GetObject(, \"Kesta.Application\")\r\n";
+    text += connected_ ? created : attached;
+    text += "\t' " + std::string{connected_ ? attached + 1 : created + 1};
+    text += "\tVantorel.Visible = TRUE\r\n";
+  } else {
+    text += "\tWith Application\r\n";
+  }
+  text += values + sections.assignments + sections.body;
+  if (version == Version::Outer) {
+    text += "\r\n\t' The terminal shows the host's output again.\r\n\tVantorel.ProcessDatacomm = True\r\n";
+  } else {
+    text += "\tEnd With\r\n";
+  }
+  text += "End Sub\r\n' Recording ended at " + texts_.endTime + "\r\n";
+  return text;
+}
+
+}  // namespace terminal::recording

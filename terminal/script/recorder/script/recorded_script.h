@@ -1,0 +1,91 @@
+// The text of a recording: what the user typed as Transmit statements, the host text before each typed line as
+// WaitForString statements, and other statements as they come. Two versions grow side by side: one that runs inside
+// the terminal's BASIC engine, and one that drives the terminal from outside through its automation object.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace terminal::recording {
+
+enum class Version { Inner = 1, Outer = 2 };
+
+struct Texts {
+  std::string dateAndTime;
+  std::string product = "Kesta";
+  std::string endTime;
+  std::string passwordVariable = "Password";
+};
+
+struct HostByteFilter {
+  bool skipEnq = false;
+  bool skipNulsAndDels = false;
+};
+
+class RecordedScript {
+ public:
+  explicit RecordedScript(const Texts& texts);
+
+  // A statement of the automation object, such as "Disconnect"; it takes the object's prefix in each version.
+  void Statement(std::string_view text);
+  // A statement of a command that sends nothing to the host: it follows the typed text that is still waiting,
+  // so that a selection or a copy in the middle of a typed line does not cut the line, nor a password, in two.
+  void LocalStatement(std::string_view text);
+  void Comment(std::string_view text);
+  // Connects only when the terminal is not connected yet.
+  void ConnectStatement();
+  // What the host sent, and what the user typed while connected.
+  void Received(char byte, HostByteFilter filter = {});
+  void Typed(char character);
+  // Emits what is waiting.
+  void Flush();
+  // Once connected during the recording, the outer version creates its own terminal rather than attaching to one.
+  void NoteConnected() { connected_ = true; }
+  // The prompt line of the screen when a wait is written.
+  void SetPrompt(std::string_view prompt) { prompt_ = prompt; }
+  // Whether passwords are kept, scrambled by `scramble`, or asked for when the script runs.
+  void KeepPasswords(bool keep, std::string (*scramble)(std::string_view)) {
+    keepPasswords_ = keep;
+    scramble_ = scramble;
+  }
+
+  // The whole script of one version, with its declarations; the recording itself is left as it is.
+  std::string Finish(Version version) const;
+
+  // A BASIC expression that gives the text: quoted runs, control characters by name or as Chr$.
+  std::string Literal(std::string_view text);
+
+ private:
+  struct Sections {
+    std::string declarations;
+    std::string assignments;
+    std::string body;
+  };
+
+  void Line(Sections& sections, std::string Sections::*section, int indent, std::string_view text) const;
+  void BodyLine(std::string_view text, bool prefixed);
+  void WaitFromHistory();
+  void EmitTyped();
+  std::string NewVariable();
+
+  Texts texts_;
+  Sections inner_;
+  Sections outer_;
+  std::string history_;         // what the host sent since the last statement
+  std::string typed_;           // typed and not yet written
+  std::string sinceTyping_;     // what the host sent since the typing began
+  std::bitset<256> namedUsed_;  // control characters that the script names
+  std::string variables_;       // names already used, upper case, each ended by CR
+  std::vector<std::string> localStatements_;
+  std::string prompt_;
+  bool connected_ = false;
+  bool usesDialogTitle_ = false;
+  bool usesNeverTimeOut_ = false;
+  bool keepPasswords_ = false;
+  std::string (*scramble_)(std::string_view) = nullptr;
+};
+
+}  // namespace terminal::recording

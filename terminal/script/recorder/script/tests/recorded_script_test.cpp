@@ -1,0 +1,76 @@
+#include "terminal/script/recorder/script/recorded_script.h"
+
+#include <gtest/gtest.h>
+
+namespace terminal::recording {
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+void Host(RecordedScript& script, std::string_view text) {
+  for (const char c : text) script.Received(c);
+}
+
+// What a person does at a Telnet login: the host echoes the name, but not the password.
+RecordedScript RecordLogin() {
+  RecordedScript script{{.dateAndTime = "d t", .endTime = "e"}};
+  Host(script, "\r\nlogin: ");
+  for (const char c : std::string_view{"tester\r"}) {
+    script.Typed(c);
+    if (c != '\r') script.Received(c);
+  }
+  Host(script, "\r\nPassword: ");
+  for (const char c : std::string_view{"pw1\r"}) script.Typed(c);
+  Host(script, "\r\n$ ");
+  script.Flush();
+  return script;
+}
+
+TEST(RecordedScript, WaitsTransmitsAndKeepsNoPassword) {
+  RecordedScript script = RecordLogin();
+  const std::string inner = script.Finish(Version::Inner);
+  EXPECT_TRUE(Contains(inner, "\t\t.WaitForString \"login: \", NEVER_TIME_OUT, vcAllowKeystrokes\r\n")) << inner;
+  EXPECT_TRUE(Contains(inner, "\t\t.Transmit \"tester\" & CR\r\n")) << inner;
+  EXPECT_TRUE(Contains(inner, "\t\t.WaitForString \"Password: \"")) << inner;
+  EXPECT_TRUE(Contains(inner, "PasswordBox(")) << inner;
+  EXPECT_TRUE(Contains(inner, ".Transmit Password, vcDecodePassword")) << inner;
+  EXPECT_FALSE(Contains(inner, "pw1")) << inner;
+  EXPECT_TRUE(Contains(inner, "\tDim CR As String\r\n")) << inner;
+  EXPECT_TRUE(Contains(inner, "\tCR = Chr$(vcCR)\r\n")) << inner;
+  EXPECT_TRUE(Contains(inner, "Const NEVER_TIME_OUT = 0")) << inner;
+  EXPECT_TRUE(inner.starts_with("' Recorded on d t\r\n")) << inner;
+  EXPECT_TRUE(Contains(inner, "\tEnd With\r\nEnd Sub\r\n")) << inner;
+
+  const std::string outer = script.Finish(Version::Outer);
+  EXPECT_TRUE(Contains(outer, "\tVantorel.Transmit \"tester\" & CR\r\n")) << outer;
+  EXPECT_TRUE(Contains(outer, "Set Vantorel = GetObject(, \"Kesta.Application\")")) << outer;
+}
+
+TEST(RecordedScript, KeepsAPasswordOnlyScrambled) {
+  RecordedScript script{{}};
+  script.KeepPasswords(true, [](std::string_view text) { return "scrambled:" + std::string(text.size(), '*'); });
+  Host(script, "Password: ");
+  for (const char c : std::string_view{"secret\r"}) script.Typed(c);
+  Host(script, "\r");
+  script.Flush();
+  const std::string inner = script.Finish(Version::Inner);
+  EXPECT_TRUE(Contains(inner, "Password = \"scrambled:******\"")) << inner;
+  EXPECT_FALSE(Contains(inner, "secret")) << inner;
+}
+
+TEST(RecordedScript, WritesLiteralsAndRepeatedKeys) {
+  RecordedScript script{{}};
+  EXPECT_EQ(script.Literal("A\r\nB"), "\"A\" & CR & LF & \"B\"");
+  EXPECT_EQ(script.Literal("say \"hi\"\x01"), "\"say \"\"hi\"\"\" & Chr$(1)");
+  EXPECT_EQ(script.Literal(""), "\"\"");
+  Host(script, "time 12:30 > ");
+  for (const char c : std::string_view{"+++"}) script.Typed(c);
+  Host(script, "x");
+  const std::string inner = script.Finish(Version::Inner);
+  EXPECT_TRUE(Contains(inner, ".Wait 1\r\n\t\t.Transmit \"+++\"")) << inner;
+  EXPECT_TRUE(Contains(inner, ".WaitForString \" > \"")) << "the digits are left out of the wait: " << inner;
+  EXPECT_TRUE(Contains(inner, "' WaitForString \"time 12:30 > \"")) << inner;
+}
+
+}  // namespace
+}  // namespace terminal::recording

@@ -1,0 +1,47 @@
+// The start-up list: which extensions there are, in which order, with which numbers.
+#include "xserver/ext/tests/extension_client.h"
+
+namespace testing {
+namespace {
+
+TEST(StartUpList, GivesOpcodesInTheOrderOfTheList) {
+  const XServer server{{.numbers = {{Setting::ScreenWindowMode, 0},
+                                    {Setting::EnableAdminExtension, 1},
+                                    {Setting::PrintMode, 2},
+                                    {Setting::EnableGlx, 1}}}};
+  const CommandResult shown = server.Run("xdpyinfo -queryExtensions");
+  ASSERT_EQ(shown.status, 0) << shown.output;
+  const struct {
+    const char* line;
+  } kExtensions[] = {
+      {"ZYV-ADMIN  (opcode: 128)"},
+      {"ZYV_XPrint  (opcode: 129, base event: 64)"},
+      {"SHAPE  (opcode: 130, base event: 65)"},
+      {"Multi-Buffering  (opcode: 131, base event: 66, base error: 128)"},
+      {"XTEST  (opcode: 132)"},
+      {"BIG-REQUESTS  (opcode: 133)"},
+      {"MIT-SUNDRY-NONSTANDARD  (opcode: 134)"},
+      {"DEC-XTRAP  (opcode: 135, base event: 68, base error: 129)"},
+      {"SYNC  (opcode: 136, base event: 69, base error: 138)"},
+      {"GLX  (opcode: 137, base event: 71, base error: 140)"},
+      {"SGI-GLX  (opcode: 137, base event: 71, base error: 140)"},
+      {"XC-APPGROUP  (opcode: 138, base error: 149)"},
+      {"SECURITY  (opcode: 139, base event: 72, base error: 150)"},
+  };
+  for (const auto& [line] : kExtensions)
+    EXPECT_NE(shown.output.find(line), std::string::npos) << line << "\n" << shown.output;
+}
+
+TEST(StartUpList, LeavesOutWhatItsSwitchesTurnOff) {
+  const XServer server{{.numbers = {{Setting::ScreenWindowMode, 1},
+                                    {Setting::EnableAdminExtension, 0},
+                                    {Setting::PrintMode, 0},
+                                    {Setting::EnableGlx, 0}}}};
+  RawClient client = server.ConnectRaw();
+  for (const char* absent : {"ZYV-ADMIN", "ZYV_XPrint", "GLX", "XC-APPGROUP"})
+    EXPECT_FALSE(client.QueryExtension(absent).U8(8)) << absent;
+  EXPECT_EQ(client.QueryExtension("SHAPE").U8(9), 128);
+}
+
+}  // namespace
+}  // namespace testing
