@@ -13,7 +13,10 @@ bool HasDrive(std::string_view path) { return path.size() >= 2 && IsLetter(path[
 // Windows opens a device for these names in any folder and with any extension.
 bool NamesDevice(std::string_view name) {
   const std::string stem = ToUpper(TrimRight(name.substr(0, name.find('.')), " "));
-  if (stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT"))) return IsDigit(stem[3]);
+  // The superscript digits one, two and three of the ANSI code page count as digits here.
+  constexpr std::string_view kSuperscripts = "\xB9\xB2\xB3";
+  if (stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")))
+    return IsDigit(stem[3]) || kSuperscripts.find(stem[3]) != kSuperscripts.npos;
   constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$", "CONIN$", "CONOUT$"};
   return std::ranges::count(kDevices, stem) > 0;
 }

@@ -30,6 +30,16 @@ function(_suite_convert_resource source folder out)
   set(${out} ${made} PARENT_SCOPE)
 endfunction()
 
+# The icon of a program that brings none of its own. Resources are listed names first and then by rising number, so
+# this one, with the highest number, comes after any icon that the program has; Windows shows the first.
+set(SUITE_PROGRAM_ICON ${PROJECT_BINARY_DIR}/generated/program.ico)
+add_custom_command(OUTPUT ${SUITE_PROGRAM_ICON}
+                   COMMAND ${PROJECT_SOURCE_DIR}/cmake/convert-picture ${PROJECT_SOURCE_DIR}/cmake/program.icon.svg
+                           ${SUITE_PROGRAM_ICON}
+                   DEPENDS ${PROJECT_SOURCE_DIR}/cmake/program.icon.svg ${PROJECT_SOURCE_DIR}/cmake/convert-picture)
+add_custom_target(suite_program_icon DEPENDS ${SUITE_PROGRAM_ICON})
+
+# _suite_add_resources(NAME PROGRAM|LIBRARY [FALLBACK_ICON])
 function(_suite_add_resources name kind)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}.resources)
   set(search -I${work} -I${PROJECT_SOURCE_DIR} -I${PROJECT_BINARY_DIR}/generated -I${SUITE_TYPE_LIBRARIES})
@@ -47,6 +57,13 @@ function(_suite_add_resources name kind)
       list(APPEND inputs ${input})
     endforeach()
   endforeach()
+
+  set(fallback_icon "")
+  if("FALLBACK_ICON" IN_LIST ARGN)
+    set(fallback_icon "32767 ICON \"${SUITE_PROGRAM_ICON}\"")
+    list(APPEND inputs ${SUITE_PROGRAM_ICON})
+    add_dependencies(${name} suite_program_icon)
+  endif()
 
   configure_file(${PROJECT_SOURCE_DIR}/cmake/module.rc.in ${work}/module.rc @ONLY)
   add_custom_command(

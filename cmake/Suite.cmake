@@ -89,7 +89,11 @@ function(_suite_finish_module name kind)
   if(arg_NEEDS)
     add_dependencies(${name} ${arg_NEEDS})
   endif()
-  _suite_add_resources(${name} ${kind})
+  if(kind STREQUAL PROGRAM AND NOT arg_FOR_TESTS)
+    _suite_add_resources(${name} ${kind} FALLBACK_ICON)
+  else()
+    _suite_add_resources(${name} ${kind})
+  endif()
 endfunction()
 
 macro(_suite_parse_module_arguments)
@@ -102,8 +106,9 @@ endmacro()
 
 # suite_program(NAME DESCRIPTION text [CONSOLE] [FOR_TESTS] [FILE name.ext] [FOLDER subfolder]
 #               [RESOURCES folders...] [NEEDS targets...] ...)
-# A Windows program with version information and a manifest. RESOURCES is explained in Resources.cmake. NEEDS names
-# what it loads at run time (language libraries, DLLs, data), so that building the program builds these too.
+# A Windows program with version information, a manifest and an icon: its own if RESOURCES has one, else the suite's.
+# RESOURCES is explained in Resources.cmake. NEEDS names what it loads at run time (language libraries, DLLs, data),
+# so that building the program builds these too.
 function(suite_program name)
   _suite_parse_module_arguments(${ARGN})
   _suite_sources(sources)

@@ -87,7 +87,13 @@ run_x() {
   local arguments=("$@")
   while (($# > 0)) && [[ $1 != -- ]]; do
     [[ $1 == --set && ${2:-} =~ ^([0-9]+)=(.*)$ ]] || fail "expected --set ID=VALUE or --; see --help"
-    x_settings[${BASH_REMATCH[1]}]=${BASH_REMATCH[2]}
+    local id=$((10#${BASH_REMATCH[1]})) value=${BASH_REMATCH[2]}
+    # Settings below the first text setting are decimal numbers, whatever zeros lead them.
+    if ((id < x_first_string_setting)); then
+      [[ $value =~ ^(-?)([0-9]+)$ ]] || fail "setting $id takes a number, not '$value'"
+      value=${BASH_REMATCH[1]}$((10#${BASH_REMATCH[2]}))
+    fi
+    x_settings[$id]=$value
     shift 2
   done
   if [[ -z ${x_prefix_is_temporary:-} ]]; then

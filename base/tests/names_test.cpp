@@ -17,6 +17,9 @@ TEST(Path, APeersFileNameCannotLeaveTheFolderOrNameADevice) {
       {"", "_"},
       {"nul.txt", "_nul.txt"},
       {"COM1", "_COM1"},
+      {"lpt0 .log", "_lpt0 .log"},
+      {"com\xB9.txt", "_com\xB9.txt"},
+      {"COM10", "COM10"},
       {"a\nb*", "a_b_"},
       {".profile", ".profile"},
   };

@@ -117,12 +117,14 @@ const std::string& FileReplacement::HandOver() {
 }
 
 bool FileReplacement::Commit() {
+  // The new contents reach the disk before their name does, so that a crash leaves the old file or the new one whole.
+  if (file_ && *this && !FlushFileBuffers(file_)) error_ = GetLastError();
   file_.Reset();
   if (!*this) {
     SetLastError(error_);
     return false;
   }
-  if (!MoveFileExA(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
+  if (!MoveFileExA(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return false;
   temporary_.clear();
   return true;
 }

@@ -9,7 +9,12 @@ extern "C" IMAGE_DOS_HEADER __ImageBase;
 namespace win {
 namespace {
 
+// A name with a folder or a drive in it would reach outside the folder that is meant.
 Library LoadFrom(std::string_view folder, std::string_view fileName, DWORD flags) {
+  if (fileName.empty() || base::FileNameOf(fileName) != fileName) {
+    SetLastError(ERROR_INVALID_NAME);
+    return Library{};
+  }
   return Library{LoadLibraryExA(base::JoinPath(folder, fileName).c_str(), nullptr, flags)};
 }
 

@@ -15,7 +15,8 @@ std::string ModulePath(HMODULE module = ThisModule());
 // The folder of the suite, even when this code is a DLL inside somebody else's program.
 std::string ProgramFolder();
 
-// These never search the current folder or the PATH.
+// These never search the current folder or the PATH, and take only a plain file name: one with a folder or a drive
+// in it fails with ERROR_INVALID_NAME.
 Library LoadSuiteLibrary(std::string_view fileName);
 Library LoadSystemLibrary(std::string_view fileName);
 // Loads a language library, named from the suite's folder, for its resources alone.
