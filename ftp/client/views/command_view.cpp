@@ -234,7 +234,7 @@ LRESULT CCommandView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
           CreateWindowExA(0, "STATIC", UiText(IDS_COMMAND_WINDOW).c_str(), WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP,
                           28, 3, 100, 12, Hwnd(), win::FromParam<HMENU__>(IDC_CAPTION), win::ThisModule(), nullptr);
       SendMessageA(caption_, WM_SETFONT, reinterpret_cast<WPARAM>(Fonts().caption.Get()), FALSE);
-      LoadLibraryA("riched20.dll");
+      static const win::Library richEdit = win::LoadSystemLibrary("riched20.dll");
       if (!output_.Create(RICHEDIT_CLASSA,
                           WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOHSCROLL | ES_READONLY | ES_AUTOVSCROLL,
                           {0, 20, 10, 10}, Hwnd(), IDC_COMMAND_OUTPUT))
