@@ -304,3 +304,20 @@ extern "C" {
 // Colour grid.
 void WINAPI cgSetSelection(HWND window, int colour);
 }  // extern "C"
+
+namespace q7dlg {
+using HistoryEventProc = BOOL(WINAPI*)(SessionId session, HWND combo, int event, LRESULT* result);
+}  // namespace q7dlg
+
+extern "C" {
+// Command-history edit combo.
+void WINAPI checSetEventProc(HWND window, q7dlg::HistoryEventProc procedure);
+int WINAPI checGetText(HWND window, char* buffer, int size);
+void WINAPI checSetText(HWND window, const char* text);
+void WINAPI checAddToHistory(HWND window, const char* text);
+void WINAPI checGetSel(HWND window, DWORD* start, DWORD* end);
+void WINAPI checSetSel(HWND window, int start, int end);
+void WINAPI checReplaceSel(HWND window, const char* text);
+void WINAPI checSetRedraw(HWND window, BOOL redraw);
+void WINAPI checSelectArg(HWND window);
+}  // extern "C"

@@ -194,6 +194,16 @@ UINT WINAPI GetSettingStatementName(Instance instance, UINT setting, UINT style,
 BOOL WINAPI GetSettingDefault(Instance instance, UINT setting, LONG* number, char* buffer, UINT size);
 BOOL WINAPI GetSettingStartValue(Instance instance, UINT setting, LONG* number, char* buffer, UINT size);
 
+// Command names, for completion on the command line.
+using CommandVisitor = BOOL(WINAPI*)(Instance instance, UINT command, LPARAM context);
+UINT WINAPI CountCommands(Instance instance, UINT reserved);
+// In ascending order of name, without regard to case.
+UINT WINAPI EnumerateCommands(Instance instance, UINT reserved, CommandVisitor visit, LPARAM context);
+UINT WINAPI GetCommandName(Instance instance, UINT command, char* buffer, UINT size);
+UINT WINAPI GetObjectPrefix(Instance instance, char* buffer, UINT size);
+UINT WINAPI FindCommandByName(Instance instance, Instance session, const char* word, BOOL* prefixed);
+UINT WINAPI WriteStatementForm(Instance instance, UINT command, BOOL prefixed, char* text, UINT room);
+
 // Commands.
 BOOL WINAPI RegisterCommand(Processor* processor, UINT command, CommandHandler handler);
 INT_PTR WINAPI RunCommand(Processor* processor, UINT command, UINT flags, UINT mode, INT_PTR* words);

@@ -28,6 +28,5 @@ ControlObject* MakeCommandList(HWND window) { return MakePlain<ControlType::Comm
 ControlObject* MakeFileList(HWND window) { return MakePlain<ControlType::ListBox>(window); }
 ControlObject* MakeDirList(HWND window) { return MakePlain<ControlType::ListBox>(window); }
 ControlObject* MakeDriveCombo(HWND window) { return MakePlain<ControlType::ComboBox>(window); }
-ControlObject* MakeHistoryCombo(HWND window) { return MakePlain<ControlType::ComboBox>(window); }
 
 }  // namespace q7dlg

@@ -13,12 +13,21 @@
 namespace q7dlg::testing {
 namespace {
 
+// The parent answers the session query, as the library's dialogs do.
+LRESULT CALLBACK SessionParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kSessionQuery) return SessionTest::kSession;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
 class ControlsTest : public SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    parent_ =
-        CreateWindowExA(0, "#32770", "Controls", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, main_, nullptr, nullptr, nullptr);
+    WNDCLASSA parentClass{0,       SessionParent, 0,       0,       GetModuleHandleA(nullptr),
+                          nullptr, nullptr,       nullptr, nullptr, "Q7TestParent"};
+    RegisterClassA(&parentClass);
+    parent_ = CreateWindowExA(0, "Q7TestParent", "Controls", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, main_, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
   }
   void TearDown() override {
     DestroyWindow(parent_);
@@ -316,6 +325,36 @@ TEST_F(ControlsTest, ColourGridTellsTheParentItsColour) {
   SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
   EXPECT_EQ(colours.size(), 4u) << "one message for a click";
   SetWindowLongPtrA(parent_, GWLP_WNDPROC, LONG_PTR(previousParent));
+}
+
+int Lines(HWND combo) { return int(SendMessageA(combo, CB_GETCOUNT, 0, 0)); }
+
+std::string Line(HWND combo, int row) {
+  char text[512] = "";
+  SendMessageA(combo, CB_GETLBTEXT, row, LPARAM(text));
+  return text;
+}
+
+TEST_F(ControlsTest, HistoryKeepsDistinctLinesNewestFirst) {
+  const HWND combo = Make("Q7cmdhisteditcombo32", CBS_DROPDOWN);
+  ASSERT_EQ(SendMessageA(parent_, kSessionQuery, 0, 0), LRESULT(kSession));
+  checAddToHistory(combo, "connect alpha");
+  checAddToHistory(combo, "send x");
+  checAddToHistory(combo, "connect alpha");
+  ASSERT_EQ(Lines(combo), 2);
+  EXPECT_EQ(Line(combo, 0), "connect alpha");
+  checAddToHistory(combo, "   ");
+  EXPECT_EQ(Lines(combo), 2);
+  for (int i = 0; i < 40; ++i) checAddToHistory(combo, ("line " + std::to_string(i)).c_str());
+  EXPECT_EQ(Lines(combo), 32);
+  EXPECT_EQ(Line(combo, 0), "line 39");
+  EXPECT_EQ(Line(combo, 31), "line 8");
+  DestroyWindow(combo);
+  const HWND second = Make("Q7cmdhisteditcombo32", CBS_DROPDOWN);
+  EXPECT_EQ(Lines(second), 32) << "the history is the session's";
+  EXPECT_EQ(Line(second, 0), "line 39");
+  char text[64];
+  EXPECT_EQ(checGetText(Make("BUTTON"), text, sizeof text), 0);
 }
 
 }  // namespace

@@ -14,9 +14,10 @@
 namespace q7dlg::testing {
 
 class SessionTest : public ::testing::Test {
- protected:
+ public:
   static constexpr q7::Instance kSession = 0x7201;
 
+ protected:
   void SetUp() override {
     ASSERT_TRUE(q7::StoreProfilePassword("dialogs", "Secret"));
     ASSERT_NE(q7::OpenSessionRecord("dialogs", kSession), nullptr);
