@@ -60,6 +60,28 @@ TEST_F(PromptTest, LastFileClassIsTheLastPositionWithThatCode) {
   EXPECT_FALSE(getCommandFileName(nullptr, 1, nullptr, nullptr));
 }
 
+BOOL CALLBACK CountWindow(HWND, LPARAM count) {
+  ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+int ThreadWindows() {
+  int count = 0;
+  EnumThreadWindows(GetCurrentThreadId(), CountWindow, LPARAM(&count));
+  return count;
+}
+
+TEST_F(PromptTest, OpeningAndClosingLeavesNoWindowBehind) {
+  const auto cancelOnce = [] {
+    WhenDialogShows("Session Password", [](HWND dialog) { SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
+    return checkUserPasswordDlg(kSession);
+  };
+  ASSERT_EQ(cancelOnce(), 2);
+  const int windows = ThreadWindows();
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(cancelOnce(), 2);
+  EXPECT_EQ(ThreadWindows(), windows);
+}
+
 TEST_F(PromptTest, OneClientPerSession) {
   EXPECT_EQ(newVDIALOGCLIENT(kSession, main_), nullptr);
   EXPECT_EQ(getDialogClient(kSession), client_);
