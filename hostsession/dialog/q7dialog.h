@@ -321,3 +321,20 @@ void WINAPI checReplaceSel(HWND window, const char* text);
 void WINAPI checSetRedraw(HWND window, BOOL redraw);
 void WINAPI checSelectArg(HWND window);
 }  // extern "C"
+
+extern "C" {
+// Folder list, drive combo and file list.
+void WINAPI dirSetInstance(HWND window, SessionId session);
+void WINAPI dirFill(HWND window);
+int WINAPI dirChangeDir(HWND window);
+int WINAPI dirGetName(HWND window, POINT point, char* buffer, int size);
+void WINAPI drvSetInstance(HWND window, SessionId session);
+void WINAPI drvFill(HWND window);
+void WINAPI drvSelect(HWND window, char letter);
+int WINAPI drvGetSelection(HWND window);
+void WINAPI fileSetInstance(HWND window, SessionId session);
+void WINAPI fileFill(HWND window, const char* patterns);
+void WINAPI fileSelNone(HWND window);
+int WINAPI fileBuildList(HWND window, char* buffer, int size);
+int WINAPI fileGetSelCount(HWND window);
+}  // extern "C"

@@ -250,6 +250,24 @@ FileServices* WINAPI GetFileServices(Instance instance);
 // The two words are the caller's to keep and hand back to DetachFileServices.
 BOOL WINAPI AttachFileServices(FileServices* services, UINT_PTR* word1, UINT_PTR* word2);
 void WINAPI DetachFileServices(FileServices* services, UINT_PTR word1, UINT_PTR word2);
+// One entry of a folder, as EnumerateEntries reports it.
+struct EntryRecord {
+  char name[MAX_PATH];
+  char shortName[14];
+  LONG directory;  // -1 for a folder, 0 for a file
+  void* context;   // the caller's
+};
+using EntryVisitor = BOOL(WINAPI*)(EntryRecord* entry);
+// The current folder into a buffer of MAX_PATH characters; its length.
+UINT WINAPI GetCurrentFolder(FileServices* services, char* buffer);
+// Makes a path the current folder; nonzero on success.
+BOOL WINAPI SetCurrentFolder(FileServices* services, const char* path);
+// Calls the visitor for each entry that matches the pattern (a path with wildcards); the number of entries.
+UINT WINAPI EnumerateEntries(FileServices* services, const char* pattern, EntryVisitor visit, void* context);
+// The name of an entry as lists show it, into a buffer of 262 characters.
+UINT WINAPI ConvertEntryName(FileServices* services, const char* name, char* buffer);
+// Told of each file before a list shows it.
+BOOL WINAPI NoteEntry(FileServices* services, const EntryRecord* entry);
 // Objects of a session by interface; the core has none that it hands out, and answers E_NOINTERFACE.
 HRESULT WINAPI QueryInstanceObject(Instance instance, REFIID iid, void** object);
 

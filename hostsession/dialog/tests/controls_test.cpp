@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "base/win/clipboard.h"
 #include "hostsession/dialog/base/messages.h"
 #include "hostsession/dialog/tests/session_fixture.h"
@@ -355,6 +356,48 @@ TEST_F(ControlsTest, HistoryKeepsDistinctLinesNewestFirst) {
   EXPECT_EQ(Line(second, 0), "line 39");
   char text[64];
   EXPECT_EQ(checGetText(Make("BUTTON"), text, sizeof text), 0);
+}
+
+TEST_F(ControlsTest, FolderAndFileListsShowTheCurrentFolder) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string folder = std::string{temp} + "q7lists";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  for (const char* sub : {"\\beta", "\\Alpha"}) CreateDirectoryA((folder + sub).c_str(), nullptr);
+  for (const char* file : {"\\one.txt", "\\two.log", "\\three.bin"}) {
+    CloseHandle(CreateFileA((folder + file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  }
+  q7::FileServices* services = q7::GetFileServices(kSession);
+  ASSERT_TRUE(q7::SetCurrentFolder(services, folder.c_str()));
+
+  const HWND folders = Make("Q7dirlist32", 0, "", 201);
+  dirSetInstance(folders, kSession);
+  dirFill(folders);
+  const std::vector<std::string> rows = Rows(folders);
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[rows.size() - 2], "alpha");
+  EXPECT_EQ(rows.back(), "beta");
+  EXPECT_EQ(rows[rows.size() - 3], "q7lists");
+
+  const HWND files = Make("Q7filelist32", 0, "", 202);
+  fileSetInstance(files, kSession);
+  const char patterns[] = "*.txt, *.log";
+  fileFill(files, patterns);
+  EXPECT_STREQ(patterns, "*.txt, *.log") << "the caller's text is left alone";
+  ASSERT_EQ(SendMessageA(files, LB_GETCOUNT, 0, 0), 2);
+  SendMessageA(files, LB_SETSEL, TRUE, -1);
+  char joined[64];
+  EXPECT_EQ(fileBuildList(files, joined, sizeof joined), 2);
+  EXPECT_EQ(std::string{joined}.find(','), std::string{joined}.rfind(','));
+  fileSelNone(files);
+  EXPECT_EQ(fileGetSelCount(files), 0);
+
+  const HWND drives = Make("Q7drvlistcombo32", CBS_DROPDOWNLIST, "", 203);
+  drvSetInstance(drives, kSession);
+  drvFill(drives);
+  EXPECT_GT(SendMessageA(drives, CB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(drvGetSelection(drives), base::ToLower(folder[0]) - 'a');
+  EXPECT_EQ(dirChangeDir(Make("BUTTON")), -1);
 }
 
 }  // namespace
