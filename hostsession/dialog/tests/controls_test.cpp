@@ -400,5 +400,15 @@ TEST_F(ControlsTest, FolderAndFileListsShowTheCurrentFolder) {
   EXPECT_EQ(dirChangeDir(Make("BUTTON")), -1);
 }
 
+TEST_F(ControlsTest, AnimationWithoutItsClipPlaysNothing) {
+  const HWND control = Make("Q7bitmap32");
+  vcPlayAVI(control, 999);
+  vcUpdateAVI(control);
+  vcStopAVI(control);
+  WNDCLASSA animation{};
+  EXPECT_TRUE(GetClassInfoA(GetModuleHandleA("q7dialog.dll"), "VIBMAVI32", &animation));
+  vcPlayAVI(Make("BUTTON"), 999);
+}
+
 }  // namespace
 }  // namespace q7dlg::testing
