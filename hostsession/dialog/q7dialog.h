@@ -8,6 +8,7 @@
 #include "hostsession/dialog/base/dialog_client.h"
 #include "hostsession/dialog/base/gdi_objects.h"
 #include "hostsession/dialog/base/messages.h"
+#include "hostsession/dialog/standard/file_request.h"
 
 extern "C" {
 
@@ -113,6 +114,7 @@ HBRUSH WINAPI q7_Ctl3dCtlColorEx(UINT message, WPARAM wParam, LPARAM lParam);
 // Dialogs.
 int WINAPI exitDialog(SessionId session);
 int WINAPI helpAboutVantorel(SessionId session, LPARAM ownerData);
+int WINAPI fileNameDialog(VDIALOGCLIENT* client, int kind, q7dlg::FileRequest* request, LPARAM ownerData);
 BOOL WINAPI getCommandFileName(VDIALOGCLIENT* client, DWORD classCode, char* buffer, DWORD* saveResult);
 int WINAPI setLastFileClass(VDIALOGCLIENT* client, int kind, DWORD classValue);
 BOOL WINAPI checkModulesExistence(SessionId session, HWND owner, BOOL report, const char* const* names);
@@ -337,4 +339,12 @@ void WINAPI fileFill(HWND window, const char* patterns);
 void WINAPI fileSelNone(HWND window);
 int WINAPI fileBuildList(HWND window, char* buffer, int size);
 int WINAPI fileGetSelCount(HWND window);
+}  // extern "C"
+
+extern "C" {
+// Command list.
+void WINAPI cmdlistDisplayMode(HWND window, int id);
+LRESULT WINAPI cmdlistList(HWND window, int kind, LPARAM argument);
+void WINAPI cmdlistBrowseScript(HWND window);
+void WINAPI cmdlistRemoveAccels(HWND window);
 }  // extern "C"

@@ -24,6 +24,5 @@ ControlObject* MakePlain(HWND window) {
 
 ControlObject* MakeCheckBox(HWND window) { return MakePlain<ControlType::CheckBox>(window); }
 ControlObject* MakeRadioBitmap(HWND window) { return MakePlain<ControlType::RadioBox>(window); }
-ControlObject* MakeCommandList(HWND window) { return MakePlain<ControlType::CommandList>(window); }
 
 }  // namespace q7dlg

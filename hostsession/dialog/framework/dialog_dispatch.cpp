@@ -389,8 +389,24 @@ INT_PTR DialogObject::OnCommandMessage(int id, int code, HWND control) {
       if (code == kListNotifyB) return OnSlot(kOn605NotifyB + k, 0, 0);
       return 0;
     }
+    case 701:
+    case 702:
+      if (code == 0 && Item(kSlot700)) cmdlistDisplayMode(Item(kSlot700)->Control(), id);
+      return 0;
     case 703:
       return code == kComboEditChange ? OnSlot(kOnCombo703EditChange, 0, 0) : 0;
+    case 704:
+      if (Item(kSlot700)) cmdlistBrowseScript(Item(kSlot700)->Control());
+      return 0;
+    case 705:
+      if (!Item(kSlot700)) return 0;
+      if (code == 1 || code == 2 || code == kListNotifyB) {
+        DispatchToItem(control, WM_COMMAND, MAKEWPARAM(id, code), LPARAM(control));
+        cmdlistList(Item(kSlot700)->Control(), code, 0);
+      } else if (code == kListNotifyA) {
+        cmdlistList(Item(kSlot700)->Control(), code, LPARAM(control));
+      }
+      return 0;
     case Q7_ID_APPLY: {
       applying_ = true;
       INT_PTR answer = 1;

@@ -410,5 +410,28 @@ TEST_F(ControlsTest, AnimationWithoutItsClipPlaysNothing) {
   vcPlayAVI(Make("BUTTON"), 999);
 }
 
+TEST_F(ControlsTest, CommandListBuildsItsPanelAndInsertsCommands) {
+  const HWND placeholder = CreateWindowExA(0, "Q7commandlist32", "", WS_CHILD | WS_VISIBLE, 10, 10, 300, 200, parent_,
+                                           HMENU(INT_PTR(700)), nullptr, nullptr);
+  ASSERT_NE(placeholder, nullptr);
+  for (int id : {701, 702, 703, 704, 705}) EXPECT_NE(GetDlgItem(parent_, id), nullptr) << id;
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(parent_, 702))) << "no second source";
+  const HWND list = GetDlgItem(parent_, 705);
+  const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+  ASSERT_GT(count, 0);
+  const LRESULT row = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("SetNumber"));
+  ASSERT_GE(row, 0);
+  SendMessageA(list, LB_SETCURSEL, WPARAM(row), 0);
+  SetWindowTextA(GetDlgItem(parent_, 703), "x");
+  SendMessageA(GetDlgItem(parent_, 703), CB_SETEDITSEL, 0, MAKELPARAM(1, 1));
+  EXPECT_EQ(cmdlistList(placeholder, 1, 0), row);
+  char text[128] = "";
+  GetWindowTextA(GetDlgItem(parent_, 703), text, sizeof text);
+  EXPECT_EQ(std::string{text}, "x SetNumber(setting, value)") << "a blank after the word";
+  cmdlistDisplayMode(placeholder, 701);
+  EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), count) << "the same mode fills nothing again";
+  EXPECT_EQ(cmdlistList(Make("BUTTON"), 1, 0), 0);
+}
+
 }  // namespace
 }  // namespace q7dlg::testing
