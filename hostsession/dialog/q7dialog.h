@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "hostsession/companions/framework/q7rom.h"
 #include "hostsession/dialog/base/dialog_client.h"
 #include "hostsession/dialog/base/gdi_objects.h"
 #include "hostsession/dialog/base/messages.h"
@@ -347,4 +348,11 @@ void WINAPI cmdlistDisplayMode(HWND window, int id);
 LRESULT WINAPI cmdlistList(HWND window, int kind, LPARAM argument);
 void WINAPI cmdlistBrowseScript(HWND window);
 void WINAPI cmdlistRemoveAccels(HWND window);
+}  // extern "C"
+
+extern "C" {
+// Internal trace dialog.
+INT_PTR WINAPI iterateTraceProcCallback(SessionId session, q7::TraceNode* node);
+BOOL WINAPI queueCommandsCallback(SessionId session, HWND dialog, int item, LPARAM data);
+BOOL WINAPI deleteTraceNodesCallback(SessionId session, HWND dialog, int item, LPARAM data);
 }  // extern "C"

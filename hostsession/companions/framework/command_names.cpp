@@ -28,6 +28,7 @@ constexpr CommandName kNames[] = {
     {Command::SetNumber, "SetNumber", "setting, value"},
     {Command::SetText, "SetText", "setting, \"text\""},
     {Command::StartInternalTrace, "StartInternalTrace", ""},
+    {Command::TraceToFile, "TraceToFile", "\"file\""},
     {Command::ViewSetupSettings, "ViewSetupSettings", ""},
 };
 

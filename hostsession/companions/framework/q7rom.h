@@ -67,7 +67,8 @@ struct ApplicationRecord {
   int32_t startTraceCommand;
   char reserved7[4578 - 4530];
   int32_t viewSetupSettingsCommand;
-  char reserved8[4658 - 4582];
+  int32_t traceToFileCommand;  // writes the session's trace to the file its first word names
+  char reserved8[4658 - 4586];
   int32_t passwordBoxCommand;
   char reserved9[2];
   struct Extension* extension;  // null when the program has none
@@ -105,6 +106,15 @@ enum class ParamType : uint8_t { None = 0, Number = 1, Text = 2, NumberAddress =
 inline constexpr int kParamTypes = 12;
 // The services of a session that components call back: the check of the transfer-status text (setting 77) and the
 // status line.
+// One node of the session's command trace: kind 0 a command, 1 a group of calls, other kinds their details.
+struct TraceNode {
+  UINT kind;
+  LPARAM level;
+  LPARAM data;
+  char text[128];
+};
+using TraceVisitor = INT_PTR(WINAPI*)(Instance instance, TraceNode* node);
+
 struct SessionServices {
   // Converts the text in place; false when it cannot be converted.
   BOOL(WINAPI* convertText)(Instance instance, char* text, UINT size);
@@ -113,6 +123,8 @@ struct SessionServices {
   // Shows a text on the status line until its token is popped.
   UINT_PTR(WINAPI* pushStatusText)(Instance instance, const char* text);
   void(WINAPI* popStatusText)(Instance instance, UINT_PTR token);
+  // The commands that the session has run, as trace nodes, oldest first; the number visited.
+  UINT(WINAPI* enumerateTrace)(Instance instance, TraceVisitor visit);
 };
 // A message that FormatCoreMessage has built; ShowCoreMessage shows and frees it.
 struct CoreMessage;
