@@ -5,9 +5,11 @@
 
 #include <windows.h>
 
+#include "hostsession/companions/framework/q7rom.h"
 #include "hostsession/dialog/base/dialog_client.h"
 #include "hostsession/dialog/base/gdi_objects.h"
 #include "hostsession/dialog/base/messages.h"
+#include "hostsession/dialog/standard/file_request.h"
 
 extern "C" {
 
@@ -113,6 +115,7 @@ HBRUSH WINAPI q7_Ctl3dCtlColorEx(UINT message, WPARAM wParam, LPARAM lParam);
 // Dialogs.
 int WINAPI exitDialog(SessionId session);
 int WINAPI helpAboutVantorel(SessionId session, LPARAM ownerData);
+int WINAPI fileNameDialog(VDIALOGCLIENT* client, int kind, q7dlg::FileRequest* request, LPARAM ownerData);
 BOOL WINAPI getCommandFileName(VDIALOGCLIENT* client, DWORD classCode, char* buffer, DWORD* saveResult);
 int WINAPI setLastFileClass(VDIALOGCLIENT* client, int kind, DWORD classValue);
 BOOL WINAPI checkModulesExistence(SessionId session, HWND owner, BOOL report, const char* const* names);
@@ -303,4 +306,53 @@ LONG WINAPI spinGetValue(HWND window);
 extern "C" {
 // Colour grid.
 void WINAPI cgSetSelection(HWND window, int colour);
+}  // extern "C"
+
+namespace q7dlg {
+using HistoryEventProc = BOOL(WINAPI*)(SessionId session, HWND combo, int event, LRESULT* result);
+}  // namespace q7dlg
+
+extern "C" {
+// Command-history edit combo.
+void WINAPI checSetEventProc(HWND window, q7dlg::HistoryEventProc procedure);
+int WINAPI checGetText(HWND window, char* buffer, int size);
+void WINAPI checSetText(HWND window, const char* text);
+void WINAPI checAddToHistory(HWND window, const char* text);
+void WINAPI checGetSel(HWND window, DWORD* start, DWORD* end);
+void WINAPI checSetSel(HWND window, int start, int end);
+void WINAPI checReplaceSel(HWND window, const char* text);
+void WINAPI checSetRedraw(HWND window, BOOL redraw);
+void WINAPI checSelectArg(HWND window);
+}  // extern "C"
+
+extern "C" {
+// Folder list, drive combo and file list.
+void WINAPI dirSetInstance(HWND window, SessionId session);
+void WINAPI dirFill(HWND window);
+int WINAPI dirChangeDir(HWND window);
+int WINAPI dirGetName(HWND window, POINT point, char* buffer, int size);
+void WINAPI drvSetInstance(HWND window, SessionId session);
+void WINAPI drvFill(HWND window);
+void WINAPI drvSelect(HWND window, char letter);
+int WINAPI drvGetSelection(HWND window);
+void WINAPI fileSetInstance(HWND window, SessionId session);
+void WINAPI fileFill(HWND window, const char* patterns);
+void WINAPI fileSelNone(HWND window);
+int WINAPI fileBuildList(HWND window, char* buffer, int size);
+int WINAPI fileGetSelCount(HWND window);
+}  // extern "C"
+
+extern "C" {
+// Command list.
+void WINAPI cmdlistDisplayMode(HWND window, int id);
+LRESULT WINAPI cmdlistList(HWND window, int kind, LPARAM argument);
+void WINAPI cmdlistBrowseScript(HWND window);
+void WINAPI cmdlistRemoveAccels(HWND window);
+}  // extern "C"
+
+extern "C" {
+// Internal trace dialog.
+INT_PTR WINAPI iterateTraceProcCallback(SessionId session, q7::TraceNode* node);
+BOOL WINAPI queueCommandsCallback(SessionId session, HWND dialog, int item, LPARAM data);
+BOOL WINAPI deleteTraceNodesCallback(SessionId session, HWND dialog, int item, LPARAM data);
 }  // extern "C"

@@ -15,6 +15,8 @@ CommandProcessor* CommandsOf(Processor* processor) {
   return session ? &session->processor.commands : nullptr;
 }
 
+constexpr size_t kTraceLength = 64;
+
 bool IsMode(UINT mode) {
   return mode == UINT(CommandMode::Now) || mode == UINT(CommandMode::Queued) || mode == UINT(CommandMode::NowOrQueued);
 }
@@ -33,6 +35,13 @@ BOOL WINAPI RegisterCommand(Processor* processor, UINT command, CommandHandler h
 INT_PTR WINAPI RunCommand(Processor* processor, UINT command, UINT flags, UINT mode, INT_PTR* words) {
   CommandProcessor* commands = CommandsOf(processor);
   if (!commands || !IsMode(mode)) return 0;
+  // The session keeps the most recent commands for its trace.
+  Session* session = FindSession(processor);
+  char name[32] = "";
+  if (!GetCommandName(session->instance, command, name, sizeof name)) wsprintfA(name, "Command %u", command);
+  auto& trace = session->trace;
+  if (trace.size() >= kTraceLength) trace.erase(trace.begin());
+  trace.emplace_back(command, name);
   return commands->Run(command, flags, CommandMode(mode), words);
 }
 

@@ -1,5 +1,7 @@
 #include "hostsession/companions/framework/core_commands.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <string>
 
@@ -86,6 +88,21 @@ INT_PTR WINAPI CloseCommand(Instance instance, UINT, INT_PTR*) {
   return 1;
 }
 
+INT_PTR WINAPI TraceToFileCommand(Instance instance, UINT, INT_PTR* words) {
+  Session* session = FindSession(instance);
+  const char* name = reinterpret_cast<const char*>(words[0]);
+  if (!session || !name || !*name) return 0;
+  const HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Fail(session->application, CoreError::BadParameter);
+  for (const auto& [id, text] : session->trace) {
+    const std::string line = text + "\r\n";
+    DWORD written = 0;
+    WriteFile(file, line.data(), DWORD(line.size()), &written, nullptr);
+  }
+  CloseHandle(file);
+  return 1;
+}
+
 // The first word names the command; the others are its arguments, handed on as they are.
 INT_PTR WINAPI PassThroughCommand(Instance instance, UINT, INT_PTR* words) {
   Session* session = FindSession(instance);
@@ -100,6 +117,7 @@ constexpr ParamType kSetNumberParams[] = {Number, Number};
 constexpr ParamType kSetTextParams[] = {Number, Text};
 constexpr ParamType kGetNumberParams[] = {Number, NumberAddress};
 constexpr ParamType kGetTextParams[] = {Number, TextBuffer, NumberAddress};
+constexpr ParamType kTraceParams[] = {Text};
 
 struct CoreCommand {
   Command id;
@@ -114,6 +132,7 @@ constexpr CoreCommand kCoreCommands[] = {
     {Command::GetText, GetTextCommand, kGetTextParams},
     {Command::Close, CloseCommand, {}},
     {Command::PassThrough, PassThroughCommand, {}},
+    {Command::TraceToFile, TraceToFileCommand, kTraceParams},
 };
 
 }  // namespace
@@ -149,6 +168,7 @@ void FillApplicationRecord(Session& session) {
   record.scriptCommand = -1;
   record.startTraceCommand = int32_t(Command::StartInternalTrace);
   record.viewSetupSettingsCommand = int32_t(Command::ViewSetupSettings);
+  record.traceToFileCommand = int32_t(Command::TraceToFile);
   record.passwordBoxCommand = int32_t(Command::PasswordBox);
   record.extension = nullptr;
 }

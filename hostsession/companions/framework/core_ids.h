@@ -66,6 +66,7 @@ enum class Command : uint32_t {
   PasswordBox = 22,
   StartInternalTrace = 23,
   Help = 24,
+  TraceToFile = 25,
 };
 
 // How RunCommand runs a command.

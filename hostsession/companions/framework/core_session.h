@@ -63,8 +63,9 @@ struct Session {
   Processor processor;
   FileServices files;
   StatusLine status;
-  std::map<uint32_t, SavedValue> defaults;     // empty: the table's defaults
-  std::map<uint32_t, SavedValue> startValues;  // as the profile left them
+  std::vector<std::pair<UINT, std::string>> trace;  // commands run: id and name
+  std::map<uint32_t, SavedValue> defaults;          // empty: the table's defaults
+  std::map<uint32_t, SavedValue> startValues;       // as the profile left them
   std::array<FARPROC, size_t(CallbackSlot::Count)> callbacks{};
   bool created = false;  // CreateSession has bound it to a window
   bool started = false;

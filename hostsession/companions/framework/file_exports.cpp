@@ -1,6 +1,8 @@
 // The exports of the session's file services.
 #include <windows.h>
 
+#include "base/text.h"
+#include "base/win/handles.h"
 #include "hostsession/companions/framework/core_session.h"
 
 namespace q7 {
@@ -39,6 +41,45 @@ void WINAPI DetachFileServices(FileServices* services, UINT_PTR word1, UINT_PTR 
   if (!session || word2 != UINT_PTR(session->instance) || word1 == 0) return;
   if (session->files.attachments > 0) --session->files.attachments;
 }
+
+UINT WINAPI GetCurrentFolder(FileServices* services, char* buffer) {
+  Session* session = FindSession(services);
+  if (!session || !buffer) return 0;
+  if (session->files.currentFolder.empty()) session->files.currentFolder = CurrentFolder();
+  return UINT(base::CopyText({buffer, MAX_PATH}, session->files.currentFolder));
+}
+
+BOOL WINAPI SetCurrentFolder(FileServices* services, const char* path) {
+  Session* session = FindSession(services);
+  if (!session || !path || !SetCurrentDirectoryA(path)) return FALSE;
+  session->files.currentFolder = CurrentFolder();
+  return TRUE;
+}
+
+UINT WINAPI EnumerateEntries(FileServices* services, const char* pattern, EntryVisitor visit, void* context) {
+  if (!FindSession(services) || !pattern || !visit) return 0;
+  WIN32_FIND_DATAA found{};
+  win::FindHandle search{FindFirstFileA(pattern, &found)};
+  if (!search) return 0;
+  UINT count = 0;
+  do {
+    EntryRecord entry{};
+    base::CopyText(entry.name, found.cFileName);
+    base::CopyText(entry.shortName, found.cAlternateFileName[0] ? found.cAlternateFileName : found.cFileName);
+    entry.directory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? -1 : 0;
+    entry.context = context;
+    ++count;
+    if (!visit(&entry)) break;
+  } while (FindNextFileA(search, &found));
+  return count;
+}
+
+UINT WINAPI ConvertEntryName(FileServices* services, const char* name, char* buffer) {
+  if (!FindSession(services) || !name || !buffer) return 0;
+  return UINT(base::CopyText({buffer, 262}, name));
+}
+
+BOOL WINAPI NoteEntry(FileServices* services, const EntryRecord* entry) { return FindSession(services) && entry; }
 
 HRESULT WINAPI QueryInstanceObject(Instance, REFIID, void** object) {
   if (object) *object = nullptr;

@@ -67,7 +67,8 @@ struct ApplicationRecord {
   int32_t startTraceCommand;
   char reserved7[4578 - 4530];
   int32_t viewSetupSettingsCommand;
-  char reserved8[4658 - 4582];
+  int32_t traceToFileCommand;  // writes the session's trace to the file its first word names
+  char reserved8[4658 - 4586];
   int32_t passwordBoxCommand;
   char reserved9[2];
   struct Extension* extension;  // null when the program has none
@@ -105,6 +106,15 @@ enum class ParamType : uint8_t { None = 0, Number = 1, Text = 2, NumberAddress =
 inline constexpr int kParamTypes = 12;
 // The services of a session that components call back: the check of the transfer-status text (setting 77) and the
 // status line.
+// One node of the session's command trace: kind 0 a command, 1 a group of calls, other kinds their details.
+struct TraceNode {
+  UINT kind;
+  LPARAM level;
+  LPARAM data;
+  char text[128];
+};
+using TraceVisitor = INT_PTR(WINAPI*)(Instance instance, TraceNode* node);
+
 struct SessionServices {
   // Converts the text in place; false when it cannot be converted.
   BOOL(WINAPI* convertText)(Instance instance, char* text, UINT size);
@@ -113,6 +123,8 @@ struct SessionServices {
   // Shows a text on the status line until its token is popped.
   UINT_PTR(WINAPI* pushStatusText)(Instance instance, const char* text);
   void(WINAPI* popStatusText)(Instance instance, UINT_PTR token);
+  // The commands that the session has run, as trace nodes, oldest first; the number visited.
+  UINT(WINAPI* enumerateTrace)(Instance instance, TraceVisitor visit);
 };
 // A message that FormatCoreMessage has built; ShowCoreMessage shows and frees it.
 struct CoreMessage;
@@ -194,6 +206,16 @@ UINT WINAPI GetSettingStatementName(Instance instance, UINT setting, UINT style,
 BOOL WINAPI GetSettingDefault(Instance instance, UINT setting, LONG* number, char* buffer, UINT size);
 BOOL WINAPI GetSettingStartValue(Instance instance, UINT setting, LONG* number, char* buffer, UINT size);
 
+// Command names, for completion on the command line.
+using CommandVisitor = BOOL(WINAPI*)(Instance instance, UINT command, LPARAM context);
+UINT WINAPI CountCommands(Instance instance, UINT reserved);
+// In ascending order of name, without regard to case.
+UINT WINAPI EnumerateCommands(Instance instance, UINT reserved, CommandVisitor visit, LPARAM context);
+UINT WINAPI GetCommandName(Instance instance, UINT command, char* buffer, UINT size);
+UINT WINAPI GetObjectPrefix(Instance instance, char* buffer, UINT size);
+UINT WINAPI FindCommandByName(Instance instance, Instance session, const char* word, BOOL* prefixed);
+UINT WINAPI WriteStatementForm(Instance instance, UINT command, BOOL prefixed, char* text, UINT room);
+
 // Commands.
 BOOL WINAPI RegisterCommand(Processor* processor, UINT command, CommandHandler handler);
 INT_PTR WINAPI RunCommand(Processor* processor, UINT command, UINT flags, UINT mode, INT_PTR* words);
@@ -240,6 +262,24 @@ FileServices* WINAPI GetFileServices(Instance instance);
 // The two words are the caller's to keep and hand back to DetachFileServices.
 BOOL WINAPI AttachFileServices(FileServices* services, UINT_PTR* word1, UINT_PTR* word2);
 void WINAPI DetachFileServices(FileServices* services, UINT_PTR word1, UINT_PTR word2);
+// One entry of a folder, as EnumerateEntries reports it.
+struct EntryRecord {
+  char name[MAX_PATH];
+  char shortName[14];
+  LONG directory;  // -1 for a folder, 0 for a file
+  void* context;   // the caller's
+};
+using EntryVisitor = BOOL(WINAPI*)(EntryRecord* entry);
+// The current folder into a buffer of MAX_PATH characters; its length.
+UINT WINAPI GetCurrentFolder(FileServices* services, char* buffer);
+// Makes a path the current folder; nonzero on success.
+BOOL WINAPI SetCurrentFolder(FileServices* services, const char* path);
+// Calls the visitor for each entry that matches the pattern (a path with wildcards); the number of entries.
+UINT WINAPI EnumerateEntries(FileServices* services, const char* pattern, EntryVisitor visit, void* context);
+// The name of an entry as lists show it, into a buffer of 262 characters.
+UINT WINAPI ConvertEntryName(FileServices* services, const char* name, char* buffer);
+// Told of each file before a list shows it.
+BOOL WINAPI NoteEntry(FileServices* services, const EntryRecord* entry);
 // Objects of a session by interface; the core has none that it hands out, and answers E_NOINTERFACE.
 HRESULT WINAPI QueryInstanceObject(Instance instance, REFIID iid, void** object);
 

@@ -43,7 +43,20 @@ void WINAPI PopStatusText(Instance instance, UINT_PTR token) {
   std::erase_if(texts, [token](const auto& entry) { return entry.first == token; });
 }
 
-constexpr SessionServices kServices{ConvertText, ApproveValue, PushStatusText, PopStatusText};
+UINT WINAPI EnumerateTrace(Instance instance, TraceVisitor visit) {
+  Session* session = FindSession(instance);
+  if (!session || !visit) return 0;
+  UINT count = 0;
+  for (const auto& [id, name] : session->trace) {
+    TraceNode node{0, 0, LPARAM(id), ""};
+    base::CopyText(node.text, name);
+    ++count;
+    if (!visit(instance, &node)) break;
+  }
+  return count;
+}
+
+constexpr SessionServices kServices{ConvertText, ApproveValue, PushStatusText, PopStatusText, EnumerateTrace};
 
 }  // namespace
 

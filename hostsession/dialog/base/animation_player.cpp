@@ -6,11 +6,49 @@
 
 namespace q7dlg {
 
+namespace {
+
+constexpr char kAnimationClass[] = "VIBMAVI32";
+
+WNDPROC& SystemAnimation() {
+  static WNDPROC procedure = nullptr;
+  return procedure;
+}
+
+// The animation window fills its background with the window colour, and leaves the rest to the system's.
+LRESULT CALLBACK AnimationProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  if (message == WM_ERASEBKGND) {
+    RECT client;
+    GetClientRect(window, &client);
+    FillRect(HDC(wParam), &client, GetSysColorBrush(COLOR_WINDOW));
+    return 1;
+  }
+  return SystemAnimation() ? CallWindowProcA(SystemAnimation(), window, message, wParam, lParam)
+                           : DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Registered when the first animation starts.
+bool RegisterAnimationClass() {
+  if (SystemAnimation()) return true;
+  WNDCLASSA animation{};
+  if (!GetClassInfoA(nullptr, ANIMATE_CLASSA, &animation)) return false;
+  SystemAnimation() = animation.lpfnWndProc;
+  animation.style |= CS_GLOBALCLASS;
+  animation.lpfnWndProc = AnimationProcedure;
+  animation.hInstance = GetModuleHandleA("q7dialog.dll");
+  animation.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
+  animation.lpszClassName = kAnimationClass;
+  return RegisterClassA(&animation) != 0;
+}
+
+}  // namespace
+
 AnimationPlayer::AnimationPlayer(HWND control, SessionId session, UINT resource)
     : control_(control), session_(session) {
   const HMODULE module = q7::GetResourceModule(session);
   if (!module || !IsWindow(control)) return;
-  animation_ = CreateWindowExA(0, ANIMATE_CLASSA, "", WS_CHILD | ACS_TRANSPARENT, 0, 0, 0, 0, control,
+  if (!RegisterAnimationClass()) return;
+  animation_ = CreateWindowExA(0, kAnimationClass, "", WS_CHILD | ACS_TRANSPARENT, 0, 0, 0, 0, control,
                                HMENU(INT_PTR(-1)), module, nullptr);
   if (!animation_) return;
   if (!SendMessageA(animation_, ACM_OPENA, WPARAM(module), LPARAM(MAKEINTRESOURCEA(resource)))) {

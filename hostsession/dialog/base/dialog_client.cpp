@@ -70,7 +70,8 @@ FARPROC AsCallback(Function* function) {
 void RegisterCommands(DialogClient& client) {
   const q7::ApplicationRecord* names = q7::GetApplicationRecord(client.session);
   if (!names) return;
-  for (int32_t id : {names->viewSetupSettingsCommand, names->aboutCommand, names->passwordBoxCommand}) {
+  for (int32_t id :
+       {names->viewSetupSettingsCommand, names->aboutCommand, names->passwordBoxCommand, names->startTraceCommand}) {
     if (id != -1) q7::RegisterCommand(client.processor, UINT(id), _execCommandMethod);
   }
   q7::InstallCallback(client.session, UINT(q7::CallbackSlot::DialogClient), AsCallback(getDialogClient));
@@ -225,6 +226,7 @@ INT_PTR WINAPI _execCommandMethod(SessionId session, UINT command, INT_PTR* argu
   const int32_t id = int32_t(command);
   if (id == names->viewSetupSettingsCommand) return RunViewSetupSettings(*client);
   if (id == names->aboutCommand) return RunAboutDialog(*client, client->owner);
+  if (id == names->startTraceCommand) return RunTraceDialog(*client, client->owner);
   if (id == names->passwordBoxCommand) return RunPasswordBox(*client, arguments);
   return 0;
 }

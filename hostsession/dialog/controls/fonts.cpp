@@ -89,23 +89,22 @@ struct FamilyInfo {
   BYTE pitch = 0;
 };
 
+int CALLBACK FirstFamily(const LOGFONTA* font, const TEXTMETRICA*, DWORD type, LPARAM data) {
+  auto* out = reinterpret_cast<FamilyInfo*>(data);
+  out->found = true;
+  out->type = type;
+  out->charSet = font->lfCharSet;
+  out->pitch = font->lfPitchAndFamily;
+  return 0;
+}
+
 FamilyInfo Family(const std::string& face) {
   FamilyInfo info;
   const HDC dc = GetDC(nullptr);
   LOGFONTA wanted{};
   wanted.lfCharSet = DEFAULT_CHARSET;
   base::CopyText(wanted.lfFaceName, face);
-  EnumFontFamiliesExA(
-      dc, &wanted,
-      [](const LOGFONTA* font, const TEXTMETRICA*, DWORD type, LPARAM data) CALLBACK -> int {
-        auto* out = reinterpret_cast<FamilyInfo*>(data);
-        out->found = true;
-        out->type = type;
-        out->charSet = font->lfCharSet;
-        out->pitch = font->lfPitchAndFamily;
-        return 0;
-      },
-      LPARAM(&info), 0);
+  EnumFontFamiliesExA(dc, &wanted, FirstFamily, LPARAM(&info), 0);
   ReleaseDC(nullptr, dc);
   return info;
 }
@@ -182,20 +181,19 @@ struct Size {
   int ascent;
 };
 
+int CALLBACK EachSize(const LOGFONTA*, const TEXTMETRICA* metrics, DWORD, LPARAM data) {
+  reinterpret_cast<std::vector<Size>*>(data)->push_back(
+      {metrics->tmAveCharWidth, metrics->tmHeight, metrics->tmAscent});
+  return 1;
+}
+
 std::vector<Size> RasterSizes(const std::string& face, bool bold) {
   std::vector<Size> sizes;
   const HDC dc = GetDC(nullptr);
   LOGFONTA wanted{};
   wanted.lfCharSet = DEFAULT_CHARSET;
   base::CopyText(wanted.lfFaceName, ResolveFace(face));
-  EnumFontFamiliesExA(
-      dc, &wanted,
-      [](const LOGFONTA*, const TEXTMETRICA* metrics, DWORD, LPARAM data) CALLBACK -> int {
-        reinterpret_cast<std::vector<Size>*>(data)->push_back(
-            {metrics->tmAveCharWidth, metrics->tmHeight, metrics->tmAscent});
-        return 1;
-      },
-      LPARAM(&sizes), 0);
+  EnumFontFamiliesExA(dc, &wanted, EachSize, LPARAM(&sizes), 0);
   ReleaseDC(nullptr, dc);
   if (bold) {
     for (Size& size : sizes) ++size.width;

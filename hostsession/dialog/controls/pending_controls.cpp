@@ -24,10 +24,5 @@ ControlObject* MakePlain(HWND window) {
 
 ControlObject* MakeCheckBox(HWND window) { return MakePlain<ControlType::CheckBox>(window); }
 ControlObject* MakeRadioBitmap(HWND window) { return MakePlain<ControlType::RadioBox>(window); }
-ControlObject* MakeCommandList(HWND window) { return MakePlain<ControlType::CommandList>(window); }
-ControlObject* MakeFileList(HWND window) { return MakePlain<ControlType::ListBox>(window); }
-ControlObject* MakeDirList(HWND window) { return MakePlain<ControlType::ListBox>(window); }
-ControlObject* MakeDriveCombo(HWND window) { return MakePlain<ControlType::ComboBox>(window); }
-ControlObject* MakeHistoryCombo(HWND window) { return MakePlain<ControlType::ComboBox>(window); }
 
 }  // namespace q7dlg

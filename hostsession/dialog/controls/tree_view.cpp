@@ -163,8 +163,12 @@ class TreeView : public OwnerDrawList {
     auto& siblings = parent.children;
     size_t position = at < 0 ? siblings.size() : std::min<size_t>(size_t(at), siblings.size());
     if (tree_->sorted && at < 0) {
-      position = 0;
-      while (position < siblings.size() && base::CompareIgnoringCase(siblings[position]->name, name) <= 0) ++position;
+      // Siblings are in name order: the new one goes after its equals.
+      position = size_t(std::upper_bound(siblings.begin(), siblings.end(), name,
+                                         [](const std::string& key, const std::unique_ptr<TreeNode>& sibling) {
+                                           return base::CompareIgnoringCase(key, sibling->name) < 0;
+                                         }) -
+                        siblings.begin());
     }
     TreeNode* raw = node.get();
     siblings.insert(siblings.begin() + long(position), std::move(node));
@@ -213,30 +217,81 @@ class TreeView : public OwnerDrawList {
     TreeNode* at = &tree_->root;
     for (size_t i = 0; i < parts.size(); ++i) {
       const bool last = i + 1 == parts.size();
-      TreeNode* found = nullptr;
-      for (auto& child : at->children) {
-        if (base::EqualsIgnoringCase(child->name, parts[i])) found = child.get();
-      }
+      TreeNode* found = FindChild(*at, parts[i]);
       if (last && found && tree_->sorted) return -1;
       if (!found || last) {
         found = InsertChild(*at, parts[i]);
         found->branch = !last || branch;
         if (!last) found->populated = true;
-        if (!last && (!StyleFlag(kCollapsedInsertion) || found->level == 0)) ShowRow(*found, RowAfterBranch(*at));
+        if (!last && (!StyleFlag(kCollapsedInsertion) || found->level == 0)) ShowRow(*found, RowFor(*found));
       }
       at = found;
     }
     at->data = data;
     at->populated = true;
     if (StyleFlag(kCollapsedInsertion) && at->level > 0) return -1;
-    const int position = mode == kPathFirst || mode == kPathFirstToo ? 0 : RowAfterBranch(*at->parent);
+    const int position = mode == kPathFirst || mode == kPathFirstToo ? 0 : RowFor(*at);
     return ShowRow(*at, position);
+  }
+
+  // The last child of that name; siblings of a sorted tree are in name order, so it is found by halving.
+  TreeNode* FindChild(TreeNode& parent, const std::string& name) const {
+    auto& children = parent.children;
+    if (tree_->sorted) {
+      const auto after = std::upper_bound(children.begin(), children.end(), name,
+                                          [](const std::string& key, const std::unique_ptr<TreeNode>& sibling) {
+                                            return base::CompareIgnoringCase(key, sibling->name) < 0;
+                                          });
+      if (after == children.begin()) return nullptr;
+      TreeNode* candidate = (after - 1)->get();
+      return base::EqualsIgnoringCase(candidate->name, name) ? candidate : nullptr;
+    }
+    TreeNode* found = nullptr;
+    for (auto& child : children) {
+      if (base::EqualsIgnoringCase(child->name, name)) found = child.get();
+    }
+    return found;
+  }
+
+  // The row where a new node shows: below its previous sibling's branch, else below its parent.
+  int RowFor(const TreeNode& node) const {
+    const auto& siblings = node.parent->children;
+    const auto self = std::ranges::find_if(siblings, [&](const auto& child) { return child.get() == &node; });
+    for (auto previous = self; previous != siblings.begin();) {
+      --previous;
+      if ((*previous)->visible) return RowAfterBranch(**previous);
+    }
+    if (node.parent->level < 0) return 0;
+    const int parentRow = RowOf(node.parent);
+    return parentRow < 0 ? count_ : parentRow + 1;
+  }
+
+  // In a sorted tree the rows of the top level are in name order, so a top-level node's row is found by halving.
+  int TopLevelRow(const TreeNode& top) const {
+    int low = 0, high = count_;
+    while (low < high) {
+      const int middle = (low + high) / 2;
+      const TreeNode* at = NodeAt(middle);
+      if (!at) return RowOf(&top);
+      while (at->level > 0) at = at->parent;
+      if (at == &top) {
+        if (NodeAt(middle) == &top) return middle;
+        high = middle;
+        continue;
+      }
+      if (base::CompareIgnoringCase(at->name, top.name) < 0) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    return NodeAt(low) == &top ? low : RowOf(&top);
   }
 
   // The row below the last visible row of the node's branch.
   int RowAfterBranch(const TreeNode& node) const {
     if (node.level < 0) return count_;
-    const int row = RowOf(&node);
+    const int row = tree_->sorted && node.level == 0 ? TopLevelRow(node) : RowOf(&node);
     if (row < 0) return count_;
     int next = row + 1;
     while (next < count_ && NodeAt(next) && NodeAt(next)->level > node.level) ++next;

@@ -48,6 +48,18 @@ struct PageRecord {
 }  // namespace
 
 INT_PTR CALLBACK DialogObject::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  // The panel messages carry their page object, which now stands for the frame window.
+  if (message == kPanelCreate || message == kPanelActive || message == kPanelQueryLeave || message == kPanelDestroy) {
+    auto* page = reinterpret_cast<DialogObject*>(lParam);
+    if (!IsLive(page)) return 0;
+    if (message == kPanelCreate) {
+      WindowMap().RemoveByObject(WindowMap().FindObjectByKey(window));
+      WindowMap().RemoveByObject(page);
+      WindowMap().Add(page, window);
+      return 1;
+    }
+    return page->Dispatch(window, message, wParam, lParam);
+  }
   DialogObject* dialog = FindDialog(window);
   if (!dialog) return message == WM_COMMAND ? 1 : 0;
   return dialog->Dispatch(window, message, wParam, lParam);
@@ -244,6 +256,19 @@ INT_PTR DialogObject::Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM 
     case kSetEraseFlag:
       erase_ = wParam != 0;
       return 1;
+    case kPanelActive: {
+      // A page of a panel dialog: its controls exist now, so it sets itself up as a dialog does.
+      auto* page = reinterpret_cast<DialogObject*>(lParam);
+      if (page != this) return 0;
+      initialFocus_ = 0;
+      BeginBusy();
+      OnInitDialog(window);
+      EndBusy();
+      ++setups_;
+      if (initialFocus_) SetFocus(GetDlgItem(window, initialFocus_));
+      SetSettingNumber(UINT(q7::Setting::Busy), 0);
+      return 0;
+    }
     case kPanelQueryLeave: {
       const bool stay = !ValidateItems();
       if (!stay) {
@@ -254,10 +279,6 @@ INT_PTR DialogObject::Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM 
       return 1;
     }
     case kPanelDestroy:
-      return 1;
-    case kPanelCreate:
-      WindowMap().RemoveByObject(reinterpret_cast<void*>(lParam));
-      WindowMap().Add(reinterpret_cast<void*>(lParam), window);
       return 1;
     default:
       if (message >= kCustomFirst && message <= kCustomLast) {
@@ -389,8 +410,24 @@ INT_PTR DialogObject::OnCommandMessage(int id, int code, HWND control) {
       if (code == kListNotifyB) return OnSlot(kOn605NotifyB + k, 0, 0);
       return 0;
     }
+    case 701:
+    case 702:
+      if (code == 0 && Item(kSlot700)) cmdlistDisplayMode(Item(kSlot700)->Control(), id);
+      return 0;
     case 703:
       return code == kComboEditChange ? OnSlot(kOnCombo703EditChange, 0, 0) : 0;
+    case 704:
+      if (Item(kSlot700)) cmdlistBrowseScript(Item(kSlot700)->Control());
+      return 0;
+    case 705:
+      if (!Item(kSlot700)) return 0;
+      if (code == 1 || code == 2 || code == kListNotifyB) {
+        DispatchToItem(control, WM_COMMAND, MAKEWPARAM(id, code), LPARAM(control));
+        cmdlistList(Item(kSlot700)->Control(), code, 0);
+      } else if (code == kListNotifyA) {
+        cmdlistList(Item(kSlot700)->Control(), code, LPARAM(control));
+      }
+      return 0;
     case Q7_ID_APPLY: {
       applying_ = true;
       INT_PTR answer = 1;

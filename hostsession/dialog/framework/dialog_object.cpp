@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include <set>
+
 #include "hostsession/dialog/base/gdi_objects.h"
 #include "hostsession/dialog/base/placement.h"
 #include "hostsession/dialog/containers/pointer_map.h"
@@ -16,6 +18,11 @@ PointerMap& WindowMap() {
 }
 
 namespace {
+
+std::set<const DialogObject*>& LiveDialogs() {
+  static std::set<const DialogObject*> live;
+  return live;
+}
 
 DialogObject*& Pending() {
   static DialogObject* pending = nullptr;
@@ -37,9 +44,13 @@ DialogObject::DialogObject(SessionId session, HWND parent)
   SetSettingNumber(UINT(q7::Setting::Busy), 1);
   q7::NoteDialogBuilt(application_, mainWindow_);
   Pending() = this;
+  LiveDialogs().insert(this);
 }
 
+bool DialogObject::IsLive(const DialogObject* object) { return LiveDialogs().count(object) != 0; }
+
 DialogObject::~DialogObject() {
+  LiveDialogs().erase(this);
   SetSettingNumber(UINT(q7::Setting::Busy), 0);
   if (background_) DeleteObject(background_);
   if (!share_) ReleaseItems();

@@ -67,6 +67,7 @@ class DialogObject {
 
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
   static DialogObject* FindDialog(HWND window);
+  static bool IsLive(const DialogObject* object);
 
   void EndDialogWith(INT_PTR result) const { EndDialog(window_, result); }
   HWND Window() const { return window_; }

@@ -16,6 +16,7 @@
 #include "base/win/module.h"
 #include "hostsession/companions/framework/q7rom.h"
 #include "hostsession/dialog/q7dialog.h"
+#include "hostsession/dialog/standard/file_request.h"
 #include "hostsession/dialog/standard/standard_dialogs.h"
 
 namespace q7dlg {
@@ -110,22 +111,6 @@ std::map<const DialogClient*, ClientMemory>& Memory() {
 std::string Text(HMODULE module, UINT id) { return win::LoadText(module, id); }
 
 }  // namespace
-
-#pragma pack(push, 1)
-struct FileRequest {
-  DWORD classCode;
-  DWORD saveResult;
-  char fileName[kNameRoom];
-  WORD unused;
-  DWORD settingsFileType;
-  DWORD displayChoice;
-  DWORD box350Clear;
-  DWORD scopeChoice;
-  DWORD options[9];
-  char* argumentText;
-  LPARAM handedThrough;
-};
-#pragma pack(pop)
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "base/win/clipboard.h"
 #include "hostsession/dialog/base/messages.h"
 #include "hostsession/dialog/tests/session_fixture.h"
@@ -13,12 +14,21 @@
 namespace q7dlg::testing {
 namespace {
 
+// The parent answers the session query, as the library's dialogs do.
+LRESULT CALLBACK SessionParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kSessionQuery) return SessionTest::kSession;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
 class ControlsTest : public SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    parent_ =
-        CreateWindowExA(0, "#32770", "Controls", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, main_, nullptr, nullptr, nullptr);
+    WNDCLASSA parentClass{0,       SessionParent, 0,       0,       GetModuleHandleA(nullptr),
+                          nullptr, nullptr,       nullptr, nullptr, "Q7TestParent"};
+    RegisterClassA(&parentClass);
+    parent_ = CreateWindowExA(0, "Q7TestParent", "Controls", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, main_, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
   }
   void TearDown() override {
     DestroyWindow(parent_);
@@ -316,6 +326,111 @@ TEST_F(ControlsTest, ColourGridTellsTheParentItsColour) {
   SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
   EXPECT_EQ(colours.size(), 4u) << "one message for a click";
   SetWindowLongPtrA(parent_, GWLP_WNDPROC, LONG_PTR(previousParent));
+}
+
+int Lines(HWND combo) { return int(SendMessageA(combo, CB_GETCOUNT, 0, 0)); }
+
+std::string Line(HWND combo, int row) {
+  char text[512] = "";
+  SendMessageA(combo, CB_GETLBTEXT, row, LPARAM(text));
+  return text;
+}
+
+TEST_F(ControlsTest, HistoryKeepsDistinctLinesNewestFirst) {
+  const HWND combo = Make("Q7cmdhisteditcombo32", CBS_DROPDOWN);
+  ASSERT_EQ(SendMessageA(parent_, kSessionQuery, 0, 0), LRESULT(kSession));
+  checAddToHistory(combo, "connect alpha");
+  checAddToHistory(combo, "send x");
+  checAddToHistory(combo, "connect alpha");
+  ASSERT_EQ(Lines(combo), 2);
+  EXPECT_EQ(Line(combo, 0), "connect alpha");
+  checAddToHistory(combo, "   ");
+  EXPECT_EQ(Lines(combo), 2);
+  for (int i = 0; i < 40; ++i) checAddToHistory(combo, ("line " + std::to_string(i)).c_str());
+  EXPECT_EQ(Lines(combo), 32);
+  EXPECT_EQ(Line(combo, 0), "line 39");
+  EXPECT_EQ(Line(combo, 31), "line 8");
+  DestroyWindow(combo);
+  const HWND second = Make("Q7cmdhisteditcombo32", CBS_DROPDOWN);
+  EXPECT_EQ(Lines(second), 32) << "the history is the session's";
+  EXPECT_EQ(Line(second, 0), "line 39");
+  char text[64];
+  EXPECT_EQ(checGetText(Make("BUTTON"), text, sizeof text), 0);
+}
+
+TEST_F(ControlsTest, FolderAndFileListsShowTheCurrentFolder) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string folder = std::string{temp} + "q7lists";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  for (const char* sub : {"\\beta", "\\Alpha"}) CreateDirectoryA((folder + sub).c_str(), nullptr);
+  for (const char* file : {"\\one.txt", "\\two.log", "\\three.bin"}) {
+    CloseHandle(CreateFileA((folder + file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  }
+  q7::FileServices* services = q7::GetFileServices(kSession);
+  ASSERT_TRUE(q7::SetCurrentFolder(services, folder.c_str()));
+
+  const HWND folders = Make("Q7dirlist32", 0, "", 201);
+  dirSetInstance(folders, kSession);
+  dirFill(folders);
+  const std::vector<std::string> rows = Rows(folders);
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[rows.size() - 2], "alpha");
+  EXPECT_EQ(rows.back(), "beta");
+  EXPECT_EQ(rows[rows.size() - 3], "q7lists");
+
+  const HWND files = Make("Q7filelist32", 0, "", 202);
+  fileSetInstance(files, kSession);
+  const char patterns[] = "*.txt, *.log";
+  fileFill(files, patterns);
+  EXPECT_STREQ(patterns, "*.txt, *.log") << "the caller's text is left alone";
+  ASSERT_EQ(SendMessageA(files, LB_GETCOUNT, 0, 0), 2);
+  SendMessageA(files, LB_SETSEL, TRUE, -1);
+  char joined[64];
+  EXPECT_EQ(fileBuildList(files, joined, sizeof joined), 2);
+  EXPECT_EQ(std::string{joined}.find(','), std::string{joined}.rfind(','));
+  fileSelNone(files);
+  EXPECT_EQ(fileGetSelCount(files), 0);
+
+  const HWND drives = Make("Q7drvlistcombo32", CBS_DROPDOWNLIST, "", 203);
+  drvSetInstance(drives, kSession);
+  drvFill(drives);
+  EXPECT_GT(SendMessageA(drives, CB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(drvGetSelection(drives), base::ToLower(folder[0]) - 'a');
+  EXPECT_EQ(dirChangeDir(Make("BUTTON")), -1);
+}
+
+TEST_F(ControlsTest, AnimationWithoutItsClipPlaysNothing) {
+  const HWND control = Make("Q7bitmap32");
+  vcPlayAVI(control, 999);
+  vcUpdateAVI(control);
+  vcStopAVI(control);
+  WNDCLASSA animation{};
+  EXPECT_TRUE(GetClassInfoA(GetModuleHandleA("q7dialog.dll"), "VIBMAVI32", &animation));
+  vcPlayAVI(Make("BUTTON"), 999);
+}
+
+TEST_F(ControlsTest, CommandListBuildsItsPanelAndInsertsCommands) {
+  const HWND placeholder = CreateWindowExA(0, "Q7commandlist32", "", WS_CHILD | WS_VISIBLE, 10, 10, 300, 200, parent_,
+                                           HMENU(INT_PTR(700)), nullptr, nullptr);
+  ASSERT_NE(placeholder, nullptr);
+  for (int id : {701, 702, 703, 704, 705}) EXPECT_NE(GetDlgItem(parent_, id), nullptr) << id;
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(parent_, 702))) << "no second source";
+  const HWND list = GetDlgItem(parent_, 705);
+  const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+  ASSERT_GT(count, 0);
+  const LRESULT row = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("SetNumber"));
+  ASSERT_GE(row, 0);
+  SendMessageA(list, LB_SETCURSEL, WPARAM(row), 0);
+  SetWindowTextA(GetDlgItem(parent_, 703), "x");
+  SendMessageA(GetDlgItem(parent_, 703), CB_SETEDITSEL, 0, MAKELPARAM(1, 1));
+  EXPECT_EQ(cmdlistList(placeholder, 1, 0), row);
+  char text[128] = "";
+  GetWindowTextA(GetDlgItem(parent_, 703), text, sizeof text);
+  EXPECT_EQ(std::string{text}, "x SetNumber(setting, value)") << "a blank after the word";
+  cmdlistDisplayMode(placeholder, 701);
+  EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), count) << "the same mode fills nothing again";
+  EXPECT_EQ(cmdlistList(Make("BUTTON"), 1, 0), 0);
 }
 
 }  // namespace

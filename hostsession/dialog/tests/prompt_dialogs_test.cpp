@@ -60,6 +60,44 @@ TEST_F(PromptTest, LastFileClassIsTheLastPositionWithThatCode) {
   EXPECT_FALSE(getCommandFileName(nullptr, 1, nullptr, nullptr));
 }
 
+BOOL CALLBACK CountWindow(HWND, LPARAM count) {
+  ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+int ThreadWindows() {
+  int count = 0;
+  EnumThreadWindows(GetCurrentThreadId(), CountWindow, LPARAM(&count));
+  return count;
+}
+
+TEST_F(PromptTest, OpeningAndClosingLeavesNoWindowBehind) {
+  const auto cancelOnce = [] {
+    WhenDialogShows("Session Password", [](HWND dialog) { SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
+    return checkUserPasswordDlg(kSession);
+  };
+  ASSERT_EQ(cancelOnce(), 2);
+  const int windows = ThreadWindows();
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(cancelOnce(), 2);
+  EXPECT_EQ(ThreadWindows(), windows);
+}
+
+TEST_F(PromptTest, TraceDialogListsTheCommandsRunAndQueuesThem) {
+  const q7::ApplicationRecord* names = q7::GetApplicationRecord(kSession);
+  q7::Processor* processor = q7::GetCommandProcessor(kSession);
+  INT_PTR port[q7::kCommandWords] = {INT_PTR(q7::Setting::ProfilePort), 23};
+  q7::RunCommand(processor, UINT(names->setNumberCommand), q7::kOriginDialog, UINT(q7::CommandMode::Now), port);
+  int rows = 0;
+  WhenDialogShows("Internal Trace", [&rows](HWND dialog) {
+    rows = treeGetCount(GetDlgItem(dialog, Q7_ID_LIST_FIRST));
+    SendMessageA(dialog, WM_COMMAND, IDOK, LPARAM(GetDlgItem(dialog, IDOK)));
+  });
+  q7::RunCommand(processor, UINT(names->startTraceCommand), q7::kOriginDialog, UINT(q7::CommandMode::Now), nullptr);
+  EXPECT_GE(rows, 1) << "the set command at least";
+  EXPECT_TRUE(q7::HasPendingCommands(processor)) << "OK queues the recorded commands";
+  q7::FlushCommands(processor);
+}
+
 TEST_F(PromptTest, OneClientPerSession) {
   EXPECT_EQ(newVDIALOGCLIENT(kSession, main_), nullptr);
   EXPECT_EQ(getDialogClient(kSession), client_);

@@ -14,9 +14,10 @@
 namespace q7dlg::testing {
 
 class SessionTest : public ::testing::Test {
- protected:
+ public:
   static constexpr q7::Instance kSession = 0x7201;
 
+ protected:
   void SetUp() override {
     ASSERT_TRUE(q7::StoreProfilePassword("dialogs", "Secret"));
     ASSERT_NE(q7::OpenSessionRecord("dialogs", kSession), nullptr);
@@ -55,6 +56,17 @@ class SessionTest : public ::testing::Test {
     static Waiting waiting;
     return waiting;
   }
+  static BOOL CALLBACK FindShown(HWND window, LPARAM found) {
+    char title[256] = "";
+    char name[64] = "";
+    GetClassNameA(window, name, sizeof name);
+    GetWindowTextA(window, title, sizeof title);
+    if (std::string{name} == "#32770" && IsWindowVisible(window) && Pending().caption == title) {
+      *reinterpret_cast<HWND*>(found) = window;
+      return FALSE;
+    }
+    return TRUE;
+  }
   static void CALLBACK Poll(HWND, UINT, UINT_PTR timer, DWORD) {
     Waiting& waiting = Pending();
     if (!waiting.action) {
@@ -62,20 +74,7 @@ class SessionTest : public ::testing::Test {
       return;
     }
     HWND dialog = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM found) {
-          char title[256] = "";
-          char name[64] = "";
-          GetClassNameA(window, name, sizeof name);
-          GetWindowTextA(window, title, sizeof title);
-          if (std::string{name} == "#32770" && IsWindowVisible(window) && Pending().caption == title) {
-            *reinterpret_cast<HWND*>(found) = window;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        LPARAM(&dialog));
+    EnumThreadWindows(GetCurrentThreadId(), FindShown, LPARAM(&dialog));
     if (!dialog) return;
     KillTimer(nullptr, timer);
     auto action = std::move(waiting.action);

@@ -44,6 +44,14 @@ TEST_F(TreeTest, SortedPathAddedTwiceFailsTheSecondTime) {
   EXPECT_EQ(treeCountItems(tree), 2);
 }
 
+TEST_F(TreeTest, SortedRowsFollowTheNames) {
+  const HWND tree = Make(kSorted);
+  for (const char* path : {"^C", "^A", "^B"}) Add(tree, path);
+  EXPECT_EQ(FullName(tree, 0), "^A");
+  EXPECT_EQ(FullName(tree, 1), "^B");
+  EXPECT_EQ(FullName(tree, 2), "^C");
+}
+
 TEST_F(TreeTest, UnsortedPathAddedTwiceMakesASecondNode) {
   const HWND tree = Make(0);
   Add(tree, "^A^B");

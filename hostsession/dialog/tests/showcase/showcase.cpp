@@ -138,6 +138,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     char name[260] = "";
     DWORD saveResult = 0;
     getCommandFileName(client, 1, name, &saveResult);
+  } else if (what == "trace") {
+    const q7::ApplicationRecord* names = q7::GetApplicationRecord(kSession);
+    q7::RunCommand(q7::GetCommandProcessor(kSession), UINT(names->aboutCommand), q7::kOriginDialog,
+                   UINT(q7::CommandMode::Queued), nullptr);
+    q7::RunCommand(q7::GetCommandProcessor(kSession), UINT(names->startTraceCommand), q7::kOriginDialog,
+                   UINT(q7::CommandMode::Now), nullptr);
   } else if (what == "about") {
     helpAboutVantorel(kSession, 0);
   } else if (what == "viewsetup" || what == "passwordbox") {

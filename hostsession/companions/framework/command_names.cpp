@@ -1,0 +1,96 @@
+// The names of the session's commands and their statement forms, for completion on the command line.
+#include <windows.h>
+
+#include <string>
+
+#include "base/text.h"
+#include "hostsession/companions/framework/core_session.h"
+
+namespace q7 {
+
+namespace {
+
+struct CommandName {
+  Command id;
+  std::string_view name;
+  std::string_view arguments;  // the statement's argument template
+};
+
+// In ascending order of name, without regard to case, as completion expects them.
+constexpr CommandName kNames[] = {
+    {Command::About, "About", ""},
+    {Command::Close, "Close", ""},
+    {Command::GetNumber, "GetNumber", "setting"},
+    {Command::GetText, "GetText", "setting"},
+    {Command::Help, "Help", "topic"},
+    {Command::PassThrough, "PassThrough", "command, arguments"},
+    {Command::PasswordBox, "PasswordBox", "\"prompt\", \"title\""},
+    {Command::SetNumber, "SetNumber", "setting, value"},
+    {Command::SetText, "SetText", "setting, \"text\""},
+    {Command::StartInternalTrace, "StartInternalTrace", ""},
+    {Command::TraceToFile, "TraceToFile", "\"file\""},
+    {Command::ViewSetupSettings, "ViewSetupSettings", ""},
+};
+
+constexpr char kObjectPrefix[] = "Session.";
+
+const CommandName* Find(UINT command) {
+  for (const CommandName& row : kNames) {
+    if (UINT(row.id) == command) return &row;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+UINT WINAPI CountCommands(Instance instance, UINT) { return FindSession(instance) ? UINT(std::size(kNames)) : 0; }
+
+UINT WINAPI EnumerateCommands(Instance instance, UINT, CommandVisitor visit, LPARAM context) {
+  if (!FindSession(instance) || !visit) return 0;
+  UINT count = 0;
+  for (const CommandName& row : kNames) {
+    ++count;
+    if (!visit(instance, UINT(row.id), context)) break;
+  }
+  return count;
+}
+
+UINT WINAPI GetCommandName(Instance instance, UINT command, char* buffer, UINT size) {
+  const CommandName* row = FindSession(instance) ? Find(command) : nullptr;
+  if (!row || !buffer || size == 0) return 0;
+  return UINT(base::CopyText({buffer, size}, row->name));
+}
+
+UINT WINAPI GetObjectPrefix(Instance instance, char* buffer, UINT size) {
+  if (!FindSession(instance) || !buffer || size == 0) return 0;
+  return UINT(base::CopyText({buffer, size}, kObjectPrefix));
+}
+
+// The command that a word names, with or without the object prefix; 0 when none.
+UINT WINAPI FindCommandByName(Instance instance, Instance, const char* word, BOOL* prefixed) {
+  if (!FindSession(instance) || !word) return 0;
+  std::string_view name = word;
+  const bool hasPrefix = base::StartsWithIgnoringCase(name, kObjectPrefix);
+  if (hasPrefix) name.remove_prefix(std::size(kObjectPrefix) - 1);
+  if (prefixed) *prefixed = hasPrefix;
+  for (const CommandName& row : kNames) {
+    if (base::EqualsIgnoringCase(row.name, name)) return UINT(row.id);
+  }
+  return 0;
+}
+
+// Writes the command's statement form over the text; the length written, 0 when it does not fit.
+UINT WINAPI WriteStatementForm(Instance instance, UINT command, BOOL prefixed, char* text, UINT room) {
+  const CommandName* row = FindSession(instance) ? Find(command) : nullptr;
+  if (!row || !text) return 0;
+  const std::string form =
+      std::string{prefixed ? kObjectPrefix : ""} + std::string{row->name} + "(" + std::string{row->arguments} + ")";
+  if (form.size() >= room) return 0;
+  return UINT(base::CopyText({text, room}, form));
+}
+
+}  // extern "C"
+
+}  // namespace q7

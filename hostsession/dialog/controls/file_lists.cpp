@@ -1,0 +1,316 @@
+// The folder list, the drive combo and the file list: owner-drawn lists of the current folder's path and subfolders,
+// of the machine's drives, and of the current folder's files, all through the session's file services.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "hostsession/companions/framework/q7rom.h"
+#include "hostsession/dialog/base/control_factories.h"
+#include "hostsession/dialog/base/text_utils.h"
+#include "hostsession/dialog/controls/owner_draw_list.h"
+#include "hostsession/dialog/q7dialog.h"
+
+namespace q7dlg {
+
+namespace {
+
+constexpr int kFolderGapAfter = 4;
+constexpr int kFolderGapBefore = 3;
+constexpr int kLevelIndent = 6;
+constexpr int kDriveCount = 26;
+constexpr char kRamDriveName[] = "ms-ramdr.ive";
+enum DriveKind : int { kRemovable = 1, kFixed = 2, kRemote = 3, kRamDisk = 4, kCdRom = 5 };
+
+std::string WithBackslash(std::string path) {
+  const char* last = path.empty() ? nullptr : CharPrevA(path.c_str(), path.c_str() + path.size());
+  if (!last || *last != '\\') path += '\\';
+  return path;
+}
+
+// The backslash positions of a path, stepping over double-byte characters, after the "\\" of a network path.
+std::vector<size_t> Backslashes(const std::string& path) {
+  std::vector<size_t> positions;
+  const size_t start = path.rfind("\\\\", 0) == 0 ? 2 : 0;
+  for (size_t i = start; i < path.size(); i += CharacterSize(path, i)) {
+    if (path[i] == '\\') positions.push_back(i);
+  }
+  return positions;
+}
+
+q7::FileServices* ServicesOf(SessionId session) { return q7::GetFileServices(session); }
+
+std::string CurrentFolder(q7::FileServices* services) {
+  char path[MAX_PATH] = "";
+  q7::GetCurrentFolder(services, path);
+  return path;
+}
+
+}  // namespace
+
+class FolderList : public OwnerDrawList {
+ public:
+  explicit FolderList(HWND window) : OwnerDrawList(window, ControlType::ListBox) {}
+
+  void Bind(SessionId session) {
+    session_ = session;
+    services_ = ServicesOf(session);
+  }
+
+  void Fill() {
+    if (!services_) return;
+    SendMessageA(window_, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(window_, LB_RESETCONTENT, 0, 0);
+    const std::string path = WithBackslash(CurrentFolder(services_));
+    const std::vector<size_t> slashes = Backslashes(path);
+    level_ = int(slashes.size()) - 1;
+    size_t start = path.rfind("\\\\", 0) == 0 ? 2 : 0;
+    int level = 0;
+    for (const size_t slash : slashes) {
+      std::string part = path.substr(start, slash - start + (level == 0 && path.size() > 1 && path[1] == ':' ? 1 : 0));
+      Add(base::ToLower(part), level++, count_);
+      start = slash + 1;
+    }
+    q7::EnumerateEntries(services_, (path + "*.*").c_str(), Collect, this);
+    SendMessageA(window_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(window_, nullptr, TRUE);
+    UpdateWindow(window_);
+    remembered_ = std::max(level_, 0);
+    if (GetFocus() == window_) SendMessageA(window_, LB_SETCURSEL, WPARAM(remembered_), 0);
+  }
+
+  // The path of an item: an ancestor ends in a backslash, a child follows the current folder.
+  std::string PathOf(int index) const {
+    const ListItemRecord* record = Record(index);
+    if (!record || !services_) return {};
+    const std::string path = WithBackslash(CurrentFolder(services_));
+    if (record->level < level_) {
+      const std::vector<size_t> slashes = Backslashes(path);
+      const size_t cut = size_t(record->level) < slashes.size() ? slashes[size_t(record->level)] + 1 : path.size();
+      return path.substr(0, cut);
+    }
+    if (record->level == level_) return CurrentFolder(services_);
+    return path + record->text;
+  }
+
+  int ChangeDir() {
+    const int selected = int(SendMessageA(window_, LB_GETCURSEL, 0, 0));
+    if (selected < 0) return -1;
+    const std::string path = PathOf(selected);
+    if (path.empty() || !q7::SetCurrentFolder(services_, path.c_str())) return -1;
+    Fill();
+    return selected;
+  }
+
+ private:
+  static BOOL WINAPI Collect(q7::EntryRecord* entry) {
+    auto* list = static_cast<FolderList*>(entry->context);
+    if (entry->directory != -1 || entry->name[0] == '.') return TRUE;
+    const std::string name = base::ToLower(entry->name);
+    const int level = list->level_ + 1;
+    int position = list->level_ + 1;
+    while (position < list->count_) {
+      const ListItemRecord* record = list->Record(position);
+      if (!record || record->level > level || lstrcmpiA(record->text.c_str(), name.c_str()) > 0) break;
+      ++position;
+    }
+    list->Add(name, level, position);
+    return TRUE;
+  }
+
+  void Add(const std::string& text, int level, int position) {
+    const int row = Insert(position, text.c_str());
+    if (row < 0) return;
+    SetItemElement(row, kLevel, level);
+    SetItemElement(row, kGapAfter, kFolderGapAfter);
+    SetItemElement(row, kGapBefore, kFolderGapBefore);
+    SetItemElement(row, kIndent, level * kLevelIndent);
+  }
+
+  SessionId session_ = 0;
+  q7::FileServices* services_ = nullptr;
+  int level_ = -1;
+  int remembered_ = -1;
+};
+
+class DriveCombo : public OwnerDrawList {
+ public:
+  explicit DriveCombo(HWND window) : OwnerDrawList(window, ControlType::ComboBox) {}
+
+  void Bind(SessionId session) { services_ = ServicesOf(session); }
+
+  void Fill() {
+    SendMessageA(window_, CB_RESETCONTENT, 0, 0);
+    const UINT mode = SetErrorMode(SEM_FAILCRITICALERRORS);
+    for (int drive = 0; drive < kDriveCount; ++drive) {
+      const char root[] = {char('A' + drive), ':', '\\', 0};
+      const int kind = KindOf(GetDriveTypeA(root));
+      if (!kind) continue;
+      std::string text{root[0], ':'};
+      if (kind == kFixed || kind == kRamDisk) {
+        char label[MAX_PATH] = "";
+        if (GetVolumeInformationA(root, label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0)) {
+          text += "  " + std::string{label};
+        }
+      }
+      const int row = Insert(count_, base::ToLower(text).c_str());
+      if (row < 0) continue;
+      SetItemElement(row, kValue1, kind);
+      SetItemElement(row, kValue2, drive);
+      SetItemElement(row, kGapAfter, kFolderGapAfter);
+    }
+    SetErrorMode(mode);
+    if (services_) {
+      const std::string path = CurrentFolder(services_);
+      if (!path.empty()) Select(path[0]);
+    }
+  }
+
+  void Select(char letter) {
+    const char lower = base::ToLower(letter);
+    if (lower < 'a' || lower > 'z') return;
+    for (int row = 0; row < count_; ++row) {
+      if (GetItemElement(row, kValue2) == lower - 'a') {
+        CallBase(CB_SETCURSEL, WPARAM(row), 0);
+        return;
+      }
+    }
+  }
+
+  int Selection() const {
+    const LRESULT row = CallBase(CB_GETCURSEL, 0, 0);
+    return row < 0 ? -1 : int(GetItemElement(int(row), kValue2));
+  }
+
+ private:
+  static int KindOf(UINT type) {
+    switch (type) {
+      case DRIVE_REMOVABLE:
+        return kRemovable;
+      case DRIVE_FIXED:
+        return kFixed;
+      case DRIVE_REMOTE:
+        return kRemote;
+      case DRIVE_RAMDISK:
+        return kRamDisk;
+      case DRIVE_CDROM:
+        return kCdRom;
+    }
+    return 0;
+  }
+
+  q7::FileServices* services_ = nullptr;
+};
+
+class FileList : public OwnerDrawList {
+ public:
+  explicit FileList(HWND window) : OwnerDrawList(window, ControlType::ListBox) {}
+
+  void Bind(SessionId session) { services_ = ServicesOf(session); }
+
+  // Works on a copy of the patterns, so that the caller's text stays as it was.
+  void Fill(const char* patterns) {
+    if (!services_) return;
+    SendMessageA(window_, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(window_, LB_RESETCONTENT, 0, 0);
+    const std::string folder = WithBackslash(CurrentFolder(services_));
+    for (std::string_view pattern : base::SplitWords(patterns ? patterns : "", " ,")) {
+      q7::EnumerateEntries(services_, (folder + std::string{pattern}).c_str(), Collect, this);
+    }
+    SendMessageA(window_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(window_, nullptr, TRUE);
+    UpdateWindow(window_);
+  }
+
+  std::vector<int> Selected() const {
+    const int count = int(CallBase(LB_GETSELCOUNT, 0, 0));
+    std::vector<int> rows(size_t(std::max(count, 0)));
+    if (count > 0) CallBase(LB_GETSELITEMS, WPARAM(count), LPARAM(rows.data()));
+    return rows;
+  }
+
+ private:
+  static BOOL WINAPI Collect(q7::EntryRecord* entry) {
+    auto* list = static_cast<FileList*>(entry->context);
+    if (entry->directory == -1 || base::EqualsIgnoringCase(entry->shortName, kRamDriveName)) return TRUE;
+    char shown[262] = "";
+    q7::ConvertEntryName(list->services_, entry->name, shown);
+    q7::NoteEntry(list->services_, entry);
+    SendMessageA(list->window_, LB_ADDSTRING, 0, LPARAM(shown));
+    return TRUE;
+  }
+
+  q7::FileServices* services_ = nullptr;
+};
+
+ControlObject* MakeDirList(HWND window) { return new FolderList(window); }
+ControlObject* MakeDriveCombo(HWND window) { return new DriveCombo(window); }
+ControlObject* MakeFileList(HWND window) {
+  SetWindowLongPtrA(window, GWL_STYLE, GetWindowLongPtrA(window, GWL_STYLE) | LBS_EXTENDEDSEL);
+  return new FileList(window);
+}
+
+extern "C" {
+
+void WINAPI dirSetInstance(HWND window, SessionId session) {
+  if (auto* list = GetControl<FolderList>(window)) list->Bind(session);
+}
+void WINAPI dirFill(HWND window) {
+  if (auto* list = GetControl<FolderList>(window)) list->Fill();
+}
+int WINAPI dirChangeDir(HWND window) {
+  auto* list = GetControl<FolderList>(window);
+  return list ? list->ChangeDir() : -1;
+}
+int WINAPI dirGetName(HWND window, POINT point, char* buffer, int size) {
+  auto* list = GetControl<FolderList>(window);
+  if (!list || !buffer || size <= 0) return -1;
+  buffer[0] = 0;
+  const int index = list->ItemAt(point);
+  if (index < 0) return -1;
+  return int(base::CopyText({buffer, size_t(size)}, list->PathOf(index)));
+}
+void WINAPI drvSetInstance(HWND window, SessionId session) {
+  if (auto* combo = GetControl<DriveCombo>(window)) combo->Bind(session);
+}
+void WINAPI drvFill(HWND window) {
+  if (auto* combo = GetControl<DriveCombo>(window)) combo->Fill();
+}
+void WINAPI drvSelect(HWND window, char letter) {
+  if (auto* combo = GetControl<DriveCombo>(window)) combo->Select(letter);
+}
+int WINAPI drvGetSelection(HWND window) {
+  auto* combo = GetControl<DriveCombo>(window);
+  return combo ? combo->Selection() : -1;
+}
+void WINAPI fileSetInstance(HWND window, SessionId session) {
+  if (auto* list = GetControl<FileList>(window)) list->Bind(session);
+}
+void WINAPI fileFill(HWND window, const char* patterns) {
+  if (auto* list = GetControl<FileList>(window)) list->Fill(patterns);
+}
+void WINAPI fileSelNone(HWND window) {
+  auto* list = GetControl<FileList>(window);
+  if (!list) return;
+  for (int row : list->Selected()) SendMessageA(window, LB_SETSEL, FALSE, row);
+}
+int WINAPI fileBuildList(HWND window, char* buffer, int size) {
+  auto* list = GetControl<FileList>(window);
+  if (!list || !buffer || size <= 0) return 0;
+  std::string joined;
+  const std::vector<int> rows = list->Selected();
+  for (int row : rows) {
+    if (const ListItemRecord* record = list->Record(row)) joined += (joined.empty() ? "" : ",") + record->text;
+  }
+  base::CopyText({buffer, size_t(size)}, joined);
+  return int(rows.size());
+}
+int WINAPI fileGetSelCount(HWND window) {
+  auto* list = GetControl<FileList>(window);
+  return list ? int(list->Selected().size()) : 0;
+}
+
+}  // extern "C"
+
+}  // namespace q7dlg

@@ -1,0 +1,297 @@
+// "Q7cmdhisteditcombo32": the command line of a session, with the session's history of lines in its drop-down
+// list, completion of command names, argument templates and moving from argument to argument.
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "hostsession/companions/framework/q7rom.h"
+#include "hostsession/dialog/base/control_factories.h"
+#include "hostsession/dialog/base/gdi_objects.h"
+#include "hostsession/dialog/base/placement.h"
+#include "hostsession/dialog/controls/command_history.h"
+#include "hostsession/dialog/controls/owner_draw_list.h"
+#include "hostsession/dialog/q7dialog.h"
+
+namespace q7dlg {
+
+namespace {
+
+constexpr size_t kLineRoom = 512;
+constexpr int kMostLines = 32;
+constexpr size_t kNameRoom = 31;
+constexpr LONG kJapanese = 5;
+constexpr char kEditProperty[] = "Q7HistoryEdit";
+enum Event : int { kEnter = 0, kEscape = 1 };
+
+struct Names {
+  std::string prefix;
+  std::vector<std::string> entries;  // from 1; entry 0 is unused
+};
+
+std::map<SessionId, Names>& NameTables() {
+  static std::map<SessionId, Names> tables;
+  return tables;
+}
+
+BOOL WINAPI CollectName(q7::Instance instance, UINT command, LPARAM context) {
+  char name[kNameRoom] = "";
+  q7::GetCommandName(instance, command, name, kNameRoom - 1);
+  reinterpret_cast<Names*>(context)->entries.emplace_back(name);
+  return TRUE;
+}
+
+Names& NamesOf(SessionId session) {
+  auto found = NameTables().find(session);
+  if (found != NameTables().end()) return found->second;
+  Names& names = NameTables()[session];
+  names.entries.emplace_back();
+  char prefix[9] = "";
+  q7::GetObjectPrefix(session, prefix, sizeof prefix);
+  names.prefix = prefix;
+  q7::EnumerateCommands(session, 0, CollectName, LPARAM(&names));
+  return names;
+}
+
+bool IsWordChar(char c) { return IsCharAlphaNumericA(c) || c == '.'; }
+
+}  // namespace
+
+class HistoryCombo : public OwnerDrawList {
+ public:
+  explicit HistoryCombo(HWND window) : OwnerDrawList(window, ControlType::ComboBox) {}
+
+  // The session keeps the lines, so the next combo shows them.
+  LRESULT DefaultMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_DESTROY && session_) {
+      std::vector<std::string>& lines = CommandHistory(session_);
+      lines.clear();
+      for (int row = 0; row < count_; ++row) {
+        if (const ListItemRecord* record = Record(row)) lines.push_back(record->text);
+      }
+    }
+    return OwnerDrawList::DefaultMessage(message, wParam, lParam);
+  }
+
+  void AfterCreate() override {
+    session_ = Session();
+    const bool japanese =
+        q7::GetNumber(q7::GetApplicationObject(session_), UINT(q7::Setting::UserLanguage)) == kJapanese;
+    const HFONT font = japanese ? SharedObjects().smallAplFont : SharedObjects().smallFont;
+    if (font) SendMessageA(window_, WM_SETFONT, WPARAM(font), FALSE);
+    if (hasEditField_) {
+      edit_ = ChildWindowFromPoint(window_, POINT{3, 3});
+      if (edit_ && edit_ != window_) {
+        SetPropA(edit_, kEditProperty, reinterpret_cast<HANDLE>(GetWindowLongPtrA(edit_, GWLP_WNDPROC)));
+        SetWindowLongPtrA(edit_, GWLP_WNDPROC, LONG_PTR(EditProcedure));
+        SendMessageA(edit_, EM_LIMITTEXT, kLineRoom, 0);
+      } else {
+        edit_ = nullptr;
+      }
+    }
+    for (const std::string& line : CommandHistory(session_)) Insert(count_, line.c_str());
+    FitComboDropHeight(window_);
+  }
+
+  void Add(const char* text) {
+    const std::string given = text ? text : "";
+    const std::string line{base::Trim(std::string_view{given}.substr(0, kLineRoom), " ")};
+    if (line.empty()) return;
+    if (parent_) SendMessageA(parent_, WM_SETREDRAW, FALSE, 0);
+    const int same = FindString(-1, line.c_str(), true);
+    if (same >= 0) {
+      DeleteItem(same);
+    } else if (count_ >= kMostLines) {
+      DeleteItem(count_ - 1);
+    }
+    Insert(0, line.c_str());
+    FitComboDropHeight(window_);
+    if (parent_) {
+      SendMessageA(parent_, WM_SETREDRAW, TRUE, 0);
+      InvalidateRect(parent_, nullptr, TRUE);
+    }
+    SetWindowTextA(window_, given.c_str());
+  }
+
+  HistoryEventProc events_ = nullptr;
+
+ private:
+  static LRESULT CALLBACK EditProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+    const auto previous = reinterpret_cast<WNDPROC>(GetPropA(edit, kEditProperty));
+    if (!previous) return DefWindowProcA(edit, message, wParam, lParam);
+    auto* combo = GetControl<HistoryCombo>(GetParent(edit));
+    if (message == WM_DESTROY || !combo) {
+      SetWindowLongPtrA(edit, GWLP_WNDPROC, LONG_PTR(previous));
+      RemovePropA(edit, kEditProperty);
+      return CallWindowProcA(previous, edit, message, wParam, lParam);
+    }
+    if (message == WM_CHAR) {
+      LRESULT result = 0;
+      if (combo->Key(char(wParam), result)) return result;
+    }
+    return CallWindowProcA(previous, edit, message, wParam, lParam);
+  }
+
+  // True when the key was handled, with its answer.
+  bool Key(char c, LRESULT& result) {
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    if (!(control && (c == 14 || c == 16))) cycle_ = 0;
+    if (control && c == 1) {
+      InsertTemplate();
+      return true;
+    }
+    if (control && (c == 14 || c == 16)) {
+      Complete(c == 14);
+      return true;
+    }
+    if (control && c == ' ') {
+      SelectArgumentAtCaret(edit_);
+      return true;
+    }
+    if ((c == '\r' || c == 27) && events_) {
+      const HWND self = window_;
+      const BOOL pass = events_(session_, self, c == '\r' ? kEnter : kEscape, &result);
+      return !pass || !IsWindow(self);
+    }
+    return false;
+  }
+
+  // The word before the end of the text: letters, digits and periods, after a final "(" was dropped.
+  void FindWord(std::string& text, size_t& start, bool& endedWithBlank) const {
+    char buffer[kLineRoom + 1] = "";
+    GetWindowTextA(edit_, buffer, sizeof buffer);
+    text = buffer;
+    endedWithBlank = !text.empty() && text.back() == ' ';
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (!text.empty() && text.back() == '(') text.pop_back();
+    start = text.size();
+    while (start > 0 && IsWordChar(text[start - 1])) --start;
+  }
+
+  void Complete(bool forwards) {
+    Names& names = NamesOf(session_);
+    if (cycle_ == 0) {
+      bool blank = false;
+      FindWord(typed_, wordStart_, blank);
+      if (blank || (!typed_.empty() && typed_.back() == ')')) {
+        typed_ += ' ';
+        wordStart_ = typed_.size();
+      }
+      std::string word = typed_.substr(wordStart_);
+      if (word.empty()) {
+        const std::string lead = q7::GetNumber(q7::GetApplicationObject(session_), 267) ? "." : names.prefix;
+        typed_ += lead;
+        word = lead;
+      }
+      size_t skip = 0;
+      if (!word.empty() && word[0] == '.')
+        skip = 1;
+      else if (base::StartsWithIgnoringCase(word, "application."))
+        skip = 12;
+      else if (!names.prefix.empty() && base::StartsWithIgnoringCase(word, names.prefix))
+        skip = names.prefix.size();
+      else
+        return;
+      wordStart_ += skip;
+      cycle_ = forwards ? 0 : int(names.entries.size());
+    }
+    const std::string word = typed_.substr(wordStart_);
+    const int count = int(names.entries.size());
+    for (int entry = cycle_ + (forwards ? 1 : -1); entry >= 1 && entry < count; entry += forwards ? 1 : -1) {
+      const std::string& name = names.entries[size_t(entry)];
+      if (base::StartsWithIgnoringCase(name, word)) {
+        cycle_ = entry;
+        SetEditText(typed_.substr(0, wordStart_) + name);
+        return;
+      }
+      const int order = base::CompareIgnoringCase(name, word);
+      if ((forwards && order > 0) || (!forwards && order < 0)) break;
+    }
+    if (cycle_) SetEditText(typed_);
+    cycle_ = 0;
+  }
+
+  void InsertTemplate() {
+    std::string text;
+    size_t start = 0;
+    bool blank = false;
+    FindWord(text, start, blank);
+    if (start == text.size()) return;
+    BOOL prefixed = FALSE;
+    const UINT command = q7::FindCommandByName(session_, session_, text.substr(start).c_str(), &prefixed);
+    if (!command) return;
+    char form[kLineRoom + 1] = "";
+    if (!q7::WriteStatementForm(session_, command, prefixed, form, UINT(kLineRoom - start))) return;
+    const size_t wordEnd = text.size();
+    SetEditText(text.substr(0, start) + form);
+    SendMessageA(edit_, EM_SETSEL, wordEnd + 1, wordEnd + 1);
+  }
+
+  void SetEditText(const std::string& text) {
+    SetWindowTextA(edit_, text.c_str());
+    SendMessageA(edit_, EM_SETSEL, text.size(), text.size());
+    if (GetFocus() == edit_) NotifyParent(CBN_EDITCHANGE);
+  }
+
+  SessionId session_ = 0;
+  int cycle_ = 0;
+  std::string typed_;
+  size_t wordStart_ = 0;
+};
+
+ControlObject* MakeHistoryCombo(HWND window) { return new HistoryCombo(window); }
+
+namespace {
+
+HistoryCombo* Combo(HWND window) { return GetControl<HistoryCombo>(window); }
+
+}  // namespace
+
+extern "C" {
+
+void WINAPI checSetEventProc(HWND window, HistoryEventProc procedure) {
+  if (HistoryCombo* combo = Combo(window)) combo->events_ = procedure;
+}
+
+int WINAPI checGetText(HWND window, char* buffer, int size) {
+  if (!Combo(window) || !buffer || size <= 0) return 0;
+  return GetWindowTextA(window, buffer, size);
+}
+
+void WINAPI checSetText(HWND window, const char* text) {
+  if (Combo(window)) SetWindowTextA(window, text ? text : "");
+}
+
+void WINAPI checAddToHistory(HWND window, const char* text) {
+  if (HistoryCombo* combo = Combo(window)) combo->Add(text);
+}
+
+void WINAPI checGetSel(HWND window, DWORD* start, DWORD* end) {
+  if (Combo(window)) SendMessageA(window, CB_GETEDITSEL, WPARAM(start), LPARAM(end));
+}
+
+void WINAPI checSetSel(HWND window, int start, int end) {
+  if (Combo(window)) SendMessageA(window, CB_SETEDITSEL, 0, MAKELPARAM(start, end));
+}
+
+void WINAPI checReplaceSel(HWND window, const char* text) {
+  if (!Combo(window)) return;
+  const HWND edit = ChildWindowFromPoint(window, POINT{3, 3});
+  if (edit && edit != window) SendMessageA(edit, EM_REPLACESEL, TRUE, LPARAM(text ? text : ""));
+}
+
+void WINAPI checSetRedraw(HWND window, BOOL redraw) {
+  if (Combo(window) && GetParent(window)) SendMessageA(GetParent(window), WM_SETREDRAW, redraw, 0);
+}
+
+void WINAPI checSelectArg(HWND window) {
+  if (!Combo(window)) return;
+  const HWND edit = ChildWindowFromPoint(window, POINT{3, 3});
+  if (edit && edit != window) SelectArgumentAtCaret(edit);
+}
+
+}  // extern "C"
+
+}  // namespace q7dlg
