@@ -3,6 +3,7 @@
 
 #include <list>
 #include <map>
+#include <thread>
 
 #include "base/byte_reader.h"
 #include "base/text.h"
@@ -166,6 +167,12 @@ TEST_F(Daemon, StoppingAndStartingOneServerLeavesAnotherUndisturbed) {
   const int steady = AddListener("b", "TCPecho");
   StartDaemon();
   auto kept = TcpConnection::Connect(steady);
+  // Clients keep coming to the server that goes and comes back, so that it is often stopped with one in hand.
+  std::atomic<int> served = 0;
+  const std::jthread clients{[&](const std::stop_token& stop) {
+    while (!stop.stop_requested())
+      if (auto line = TcpConnection::TryConnect(toggled); line && Echoes(*line)) ++served;
+  }};
   for (int round = 0; round < 100; ++round) {
     auto line = TcpConnection::Connect(toggled);
     ASSERT_TRUE(Echoes(line));
@@ -179,6 +186,8 @@ TEST_F(Daemon, StoppingAndStartingOneServerLeavesAnotherUndisturbed) {
     Ask(kStartServerRequest, 0);
     ASSERT_TRUE(!IsStopped(0) && Echoes(fresh) && Echoes(kept));
   }
+  EXPECT_GT(served, 0);
+  EXPECT_FALSE(Reported(25023)) << "the listener gave up";
 }
 
 TEST_F(Daemon, EachFaultIsReportedAndStopsNoOtherServer) {
