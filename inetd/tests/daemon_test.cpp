@@ -202,8 +202,8 @@ TEST_F(Daemon, EachFaultIsReportedAndStopsNoOtherServer) {
   StartDaemon();
 
   EXPECT_EQ(TcpConnection::Connect(port).ReceiveToEnd(), "e greeter");
-  EXPECT_EQ(
-      +StatusView {} -> serverCount, 4u);
+  const StatusView status;
+  EXPECT_EQ(+status->serverCount, 4u);
   EXPECT_TRUE(IsStopped(0) && IsStopped(1) && IsStopped(2));
   Ask(kStartServerRequest, 0);
   Ask(kStopServerRequest, -1);
