@@ -270,6 +270,29 @@ TEST_F(Daemon, RunsAsAServiceAndReportsAFailedStart) {
   EXPECT_TRUE(RemoveService(kServiceName));
 }
 
+TEST_F(Daemon, AServicePathWithABlankIsQuotedOnce) {
+  const auto storedPath = [] {
+    struct {
+      QUERY_SERVICE_CONFIGA fields;
+      char texts[4096];
+    } configuration{};
+    DWORD needed = 0;
+    const win::ServiceHandle manager{OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT)};
+    const win::ServiceHandle service{OpenServiceA(manager, kServiceName, SERVICE_QUERY_CONFIG)};
+    QueryServiceConfigA(service, &configuration.fields, sizeof configuration, &needed);
+    return std::string{configuration.fields.lpBinaryPathName ? configuration.fields.lpBinaryPathName : ""};
+  };
+  ASSERT_TRUE(InstallService("C:\\Program Files\\Suite\\VQINETD.exe", false));
+  EXPECT_TRUE(IsServiceInstalled() && !IsServiceAutomatic());
+  EXPECT_EQ(storedPath(), "\"C:\\Program Files\\Suite\\VQINETD.exe\"");
+  for (const char* path : {"\"C:\\Other Place\\VQINETD.exe\"", "C:\\Suite\\VQINETD.exe"}) {
+    EXPECT_TRUE(SetServicePath(path));
+    EXPECT_EQ(storedPath(), path);
+  }
+  EXPECT_TRUE(RemoveService(kServiceName));
+  EXPECT_FALSE(IsServiceInstalled());
+}
+
 TEST_F(Daemon, TheTrayOpensTheManagerWhichControlsTheServers) {
   AddExampleServer("example");
   const Program daemon = StartDaemon();
