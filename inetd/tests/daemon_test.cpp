@@ -254,6 +254,9 @@ TEST_F(Daemon, RunsAsAServiceAndReportsAFailedStart) {
   waitForState(SERVICE_RUNNING);
   ControlService(service, SERVICE_CONTROL_PAUSE, &status);
   waitForState(SERVICE_PAUSED);
+  SERVICE_STATUS answer{};
+  EXPECT_TRUE(ControlService(service, SERVICE_CONTROL_INTERROGATE, &answer));
+  EXPECT_EQ(answer.dwCurrentState, static_cast<DWORD>(SERVICE_PAUSED));
   auto line = TcpConnection::Connect(port);
   EXPECT_TRUE(Echoes(line));
   StopInstalledService();
