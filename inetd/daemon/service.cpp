@@ -101,8 +101,9 @@ void RunAsService() {
   CreateServiceKey();
   const SERVICE_TABLE_ENTRYA table[] = {{const_cast<char*>(kServiceName), ServiceMain}, {}};
   if (StartServiceCtrlDispatcherA(table)) return;
-  LogServiceError("StartServiceCtrlDispatcher failed.");
+  const DWORD error = GetLastError();  // Before the report, which may change it.
   ReportError(Event::DispatcherFailed);
+  LogServiceError("StartServiceCtrlDispatcher failed.", error);
 }
 
 }  // namespace inetd

@@ -1,6 +1,9 @@
+#include <aclapi.h>
 #include <gtest/gtest.h>
 
 #include <list>
+#include <map>
+#include <thread>
 
 #include "base/byte_reader.h"
 #include "base/text.h"
@@ -19,13 +22,15 @@ class Daemon : public Test, public DaemonFixture {
  protected:
   static std::string ExampleLibrary() { return ToWindowsPath(TestBinaryPath("vqexample.dll")); }
 
-  static void AddExampleServer(const std::string& name) {
-    AddServer(name, {.kind = ServerKind::Library,
-                     .libraryName = ExampleLibrary(),
-                     .functions = {.configure = "ExampleConfigure",
-                                   .start = "ExampleStart",
-                                   .stop = "ExampleStop",
-                                   .query = "ExampleIsRunning"}});
+  static void AddExampleServer(const std::string& name, bool automatic = true) {
+    AddServer(name,
+              {.kind = ServerKind::Library,
+               .libraryName = ExampleLibrary(),
+               .functions = {.configure = "ExampleConfigure",
+                             .start = "ExampleStart",
+                             .stop = "ExampleStop",
+                             .query = "ExampleIsRunning"}},
+              automatic);
   }
 
   static win::Handle ExampleMark() { return win::Handle{OpenEventA(EVENT_MODIFY_STATE, FALSE, "VqExampleRunning")}; }
@@ -82,6 +87,66 @@ TEST_F(Daemon, TheSimpleServicesAnswer) {
   EXPECT_EQ(asker.ReceiveUntil("\n"), "0 , 2 : ERROR : INVALID-PORT\r\n");
 }
 
+TEST_F(Daemon, AtMostThirtyTwoServersAreLoadedAndATextualStartTypeCounts) {
+  const int port = AddListener("00", "TCPecho");
+  WriteSuiteText(Root::Machine, "Server Manager\\Startup Type", "00", "true");
+  for (int i = 1; i < 33; ++i)
+    AddServer(base::Format("%02d", i), {.libraryName = "vqsimple.dll", .functions = {.connection = "TCPecho"}}, false);
+  StartDaemon();
+
+  const StatusView status;
+  ASSERT_EQ(+status->serverCount, 32u);
+  EXPECT_STREQ(status->servers[31].displayName, "31");
+  EXPECT_TRUE(status->servers[0].automatic && !IsStopped(0));
+  auto line = TcpConnection::Connect(port);
+  EXPECT_TRUE(Echoes(line));
+}
+
+TEST_F(Daemon, InteractiveUsersMayOnlyReadTheStatusArea) {
+  StartDaemon();
+  const win::Handle mapping{OpenFileMappingA(READ_CONTROL, FALSE, kStatusAreaName)};
+  ACL* acl = nullptr;
+  win::LocalMemory descriptor;
+  ASSERT_EQ(GetSecurityInfo(mapping, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl, nullptr,
+                            descriptor.Put()),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_TRUE(acl);
+
+  std::map<WELL_KNOWN_SID_TYPE, ACCESS_MASK> granted;
+  for (DWORD i = 0; i < acl->AceCount; ++i) {
+    void* ace = nullptr;
+    ASSERT_TRUE(GetAce(acl, i, &ace));
+    const auto& allowed = *static_cast<const ACCESS_ALLOWED_ACE*>(ace);
+    ASSERT_EQ(allowed.Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+    auto* sid = const_cast<DWORD*>(&allowed.SidStart);
+    for (const auto kind : {WinLocalSystemSid, WinBuiltinAdministratorsSid, WinInteractiveSid})
+      if (IsWellKnownSid(sid, kind)) granted[kind] = allowed.Mask;
+  }
+  EXPECT_EQ(granted.size(), acl->AceCount) << "only the system, administrators and interactive users";
+  constexpr ACCESS_MASK kReading = GENERIC_READ | SECTION_QUERY | SECTION_MAP_READ | READ_CONTROL | SYNCHRONIZE;
+  ASSERT_TRUE(granted.contains(WinInteractiveSid));
+  EXPECT_EQ(granted[WinInteractiveSid] & ~kReading, 0u) << std::hex << granted[WinInteractiveSid];
+  EXPECT_NE(granted[WinInteractiveSid] & (GENERIC_READ | SECTION_MAP_READ), 0u);
+}
+
+TEST_F(Daemon, AStaleServiceMarkDoesNotMisleadAnOrdinaryStart) {
+  const int port = AddListener("echo", "TCPecho");
+  // A service that was ended without its stop leaves its mark until the machine restarts.
+  win::Owner<HKEY, RegCloseKey> mark;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Vantorel\\NT Service", 0, nullptr, REG_OPTION_VOLATILE,
+                            KEY_ALL_ACCESS, nullptr, mark.Put(), nullptr),
+            ERROR_SUCCESS);
+  const Program daemon = StartDaemon();
+  desktop.WaitForWindow({.className = "SERVERTHREAD", .hiddenToo = true});
+  auto line = TcpConnection::Connect(port);
+  EXPECT_TRUE(Echoes(line));
+
+  desktop.Start("VQINETD.exe", "/u");
+  EXPECT_EQ(daemon.WaitForExit(), 0);
+  EXPECT_TRUE(line.WaitForClose());
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Vantorel\\NT Service");
+}
+
 TEST_F(Daemon, TheSixtyFifthConnectionIsClosedAndUnloadingEndsTheRest) {
   const int port = AddListener("echo", "TCPecho");
   const Program daemon = StartDaemon();
@@ -102,6 +167,12 @@ TEST_F(Daemon, StoppingAndStartingOneServerLeavesAnotherUndisturbed) {
   const int steady = AddListener("b", "TCPecho");
   StartDaemon();
   auto kept = TcpConnection::Connect(steady);
+  // Clients keep coming to the server that goes and comes back, so that it is often stopped with one in hand.
+  std::atomic<int> served = 0;
+  const std::jthread clients{[&](const std::stop_token& stop) {
+    while (!stop.stop_requested())
+      if (auto line = TcpConnection::TryConnect(toggled); line && Echoes(*line)) ++served;
+  }};
   for (int round = 0; round < 100; ++round) {
     auto line = TcpConnection::Connect(toggled);
     ASSERT_TRUE(Echoes(line));
@@ -115,6 +186,8 @@ TEST_F(Daemon, StoppingAndStartingOneServerLeavesAnotherUndisturbed) {
     Ask(kStartServerRequest, 0);
     ASSERT_TRUE(!IsStopped(0) && Echoes(fresh) && Echoes(kept));
   }
+  EXPECT_GT(served, 0);
+  EXPECT_FALSE(Reported(25023)) << "the listener gave up";
 }
 
 TEST_F(Daemon, EachFaultIsReportedAndStopsNoOtherServer) {
@@ -129,8 +202,8 @@ TEST_F(Daemon, EachFaultIsReportedAndStopsNoOtherServer) {
   StartDaemon();
 
   EXPECT_EQ(TcpConnection::Connect(port).ReceiveToEnd(), "e greeter");
-  EXPECT_EQ(
-      +StatusView {} -> serverCount, 4u);
+  const StatusView status;
+  EXPECT_EQ(+status->serverCount, 4u);
   EXPECT_TRUE(IsStopped(0) && IsStopped(1) && IsStopped(2));
   Ask(kStartServerRequest, 0);
   Ask(kStopServerRequest, -1);
@@ -141,8 +214,13 @@ TEST_F(Daemon, EachFaultIsReportedAndStopsNoOtherServer) {
 
 TEST_F(Daemon, ALibraryServerIsStartedStoppedAndSeenToEnd) {
   AddExampleServer("example");
+  AddExampleServer("manual", /*automatic=*/false);
   const Program daemon = StartDaemon();
   EXPECT_TRUE(ExampleMark());
+  // The manual one was never bound: stopping it touches nothing, not even the same library's other server.
+  Ask(kStopServerRequest, 1);
+  EXPECT_TRUE(IsStopped(1) && ExampleMark());
+  EXPECT_FALSE(Reported(25017));
   Ask(kStopServerRequest, 0);
   Ask(kStopServerRequest, 0);
   EXPECT_TRUE(IsStopped(0) && !ExampleMark());
@@ -176,6 +254,9 @@ TEST_F(Daemon, RunsAsAServiceAndReportsAFailedStart) {
   waitForState(SERVICE_RUNNING);
   ControlService(service, SERVICE_CONTROL_PAUSE, &status);
   waitForState(SERVICE_PAUSED);
+  SERVICE_STATUS answer{};
+  EXPECT_TRUE(ControlService(service, SERVICE_CONTROL_INTERROGATE, &answer));
+  EXPECT_EQ(answer.dwCurrentState, static_cast<DWORD>(SERVICE_PAUSED));
   auto line = TcpConnection::Connect(port);
   EXPECT_TRUE(Echoes(line));
   StopInstalledService();
@@ -190,6 +271,29 @@ TEST_F(Daemon, RunsAsAServiceAndReportsAFailedStart) {
   waitForState(SERVICE_STOPPED);
   EXPECT_NE(status.dwWin32ExitCode, 0u);
   EXPECT_TRUE(RemoveService(kServiceName));
+}
+
+TEST_F(Daemon, AServicePathWithABlankIsQuotedOnce) {
+  const auto storedPath = [] {
+    struct {
+      QUERY_SERVICE_CONFIGA fields;
+      char texts[4096];
+    } configuration{};
+    DWORD needed = 0;
+    const win::ServiceHandle manager{OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT)};
+    const win::ServiceHandle service{OpenServiceA(manager, kServiceName, SERVICE_QUERY_CONFIG)};
+    QueryServiceConfigA(service, &configuration.fields, sizeof configuration, &needed);
+    return std::string{configuration.fields.lpBinaryPathName ? configuration.fields.lpBinaryPathName : ""};
+  };
+  ASSERT_TRUE(InstallService("C:\\Program Files\\Suite\\VQINETD.exe", false));
+  EXPECT_TRUE(IsServiceInstalled() && !IsServiceAutomatic());
+  EXPECT_EQ(storedPath(), "\"C:\\Program Files\\Suite\\VQINETD.exe\"");
+  for (const char* path : {"\"C:\\Other Place\\VQINETD.exe\"", "C:\\Suite\\VQINETD.exe"}) {
+    EXPECT_TRUE(SetServicePath(path));
+    EXPECT_EQ(storedPath(), path);
+  }
+  EXPECT_TRUE(RemoveService(kServiceName));
+  EXPECT_FALSE(IsServiceInstalled());
 }
 
 TEST_F(Daemon, TheTrayOpensTheManagerWhichControlsTheServers) {

@@ -43,11 +43,14 @@ class DaemonFixture {
 
   // Returns when the daemon has carried it out.
   static void Ask(Request request, WPARAM index, LPARAM argument = 0) {
-    testing::Window{StatusView{} -> configurationWindow}.Send(request, index, argument);
+    const StatusView status;
+    testing::Window{status->configurationWindow}.Send(request, index, argument);
   }
 
   static bool IsStopped(size_t index) {
-    return StatusView { } -> servers[index].stopped; }
+    const StatusView status;
+    return status->servers[index].stopped;
+  }
 
   static bool Reported(int event) {
     const std::string log = testing::ReadFileText(vqevent::LogFilePath()).value_or("");
