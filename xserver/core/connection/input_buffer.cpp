@@ -7,8 +7,9 @@ namespace xserver {
 namespace {
 
 constexpr size_t kFirstSize = 4096;
-// What a stream of small requests grows the buffer to, and a large request leaves of it.
-constexpr size_t kStreamSize = 65536;
+// What a stream of requests grows the buffer to, so that one read takes several large ones, and what a larger request
+// leaves of it.
+constexpr size_t kStreamSize = 262144;
 
 }  // namespace
 

@@ -124,7 +124,9 @@ int ReadRequest(ClientRec& client) {
   TakeRequest(client, framing);
   ShareTime(client);
   const bool proxyHasMore = client.osPrivate->proxy && client.osPrivate->proxy->HasBufferedInput();
-  NoteInput(client, client.requestQuota == kUnlimitedQuota || proxyHasMore || HasWholeRequest(client));
+  // A read that filled the buffer probably left more behind, which is read at once rather than after a select.
+  const bool socketHasMore = client.osPrivate->input.Filled();
+  NoteInput(client, client.requestQuota == kUnlimitedQuota || proxyHasMore || socketHasMore || HasWholeRequest(client));
   return static_cast<int>(framing.size);
 }
 

@@ -1,11 +1,17 @@
 #include "xserver/core/resources/resource_table.h"
 
+#include <algorithm>
+#include <bit>
 #include <utility>
 
 namespace xserver {
 namespace {
 
 constexpr size_t kEntriesPerBucket = 4;
+// At most half of the slots are used, so that runs of used slots stay short.
+constexpr size_t kSlotsPerEntry = 2;
+constexpr uint32_t kGoldenRatio = 0x9E3779B1;  // spreads consecutive ids over the slots
+constexpr int kWordBits = 32;
 
 int ThirdShift(int hashBits) {
   switch (hashBits) {
@@ -20,36 +26,90 @@ int ThirdShift(int hashBits) {
 
 }  // namespace
 
+size_t ResourceTable::HomeOf(XID id) const {
+  return static_cast<uint32_t>((id & kResourceIdMask) * kGoldenRatio) >> (kWordBits - slotBits_);
+}
+
+size_t ResourceTable::BucketOf(XID id) const {
+  const XID number = id & kResourceIdMask;
+  XID hash = number ^ number >> hashBits_;
+  if (thirdShift_ != 0) hash ^= number >> thirdShift_;
+  return hash & (buckets_ - 1);
+}
+
+void ResourceTable::Place(const Slot& slot) {
+  size_t index = HomeOf(slot.entry.id);
+  while (slots_[index].age != kEmpty) index = Next(index);
+  slots_[index] = slot;
+}
+
+void ResourceTable::Rehash(size_t size) {
+  std::vector<Slot> old(size);
+  old.swap(slots_);
+  slotBits_ = std::countr_zero(size);
+  for (const Slot& slot : old) {
+    if (slot.age != kEmpty) Place(slot);
+  }
+}
+
+// The buckets double. Each new bucket takes the entries of its old one in their order, so the ages are renumbered:
+// old bucket by old bucket, oldest first.
+void ResourceTable::DoubleBuckets() {
+  std::vector<Slot*> used;
+  used.reserve(count_);
+  for (Slot& slot : slots_) {
+    if (slot.age != kEmpty) used.push_back(&slot);
+  }
+  std::ranges::sort(used, [this](const Slot* a, const Slot* b) {
+    const size_t bucketA = BucketOf(a->entry.id);
+    const size_t bucketB = BucketOf(b->entry.id);
+    return bucketA != bucketB ? bucketA < bucketB : a->age < b->age;
+  });
+  nextAge_ = 1;
+  for (Slot* slot : used) slot->age = nextAge_++;
+  buckets_ *= 2;
+  ++hashBits_;
+  thirdShift_ = ThirdShift(hashBits_);
+}
+
 void ResourceTable::Add(const ResourceRec& entry) {
-  if (count_ >= kEntriesPerBucket * buckets_.size()) Grow();
-  BucketOf(entry.id).push_back(entry);
+  if (kSlotsPerEntry * (count_ + 1) > slots_.size()) Rehash(2 * slots_.size());
+  if (count_ >= kEntriesPerBucket * buckets_) DoubleBuckets();
+  Place({entry, nextAge_++});
   ++count_;
 }
 
 ResourceRec ResourceTable::Take(ResourceRec& entry) {
   const ResourceRec taken = entry;
-  Bucket& bucket = BucketOf(entry.id);
-  bucket.erase(bucket.begin() + (&entry - bucket.data()));
+  // Later slots of the run move back into the gap unless that would put them before their home.
+  auto gap = static_cast<size_t>(reinterpret_cast<Slot*>(&entry) - slots_.data());
+  for (size_t index = Next(gap); slots_[index].age != kEmpty; index = Next(index)) {
+    const size_t home = HomeOf(slots_[index].entry.id);
+    const bool stays = gap <= index ? gap < home && home <= index : gap < home || home <= index;
+    if (stays) continue;
+    slots_[gap] = slots_[index];
+    gap = index;
+  }
+  slots_[gap].age = kEmpty;
   --count_;
   return taken;
 }
 
 std::vector<ResourceRec> ResourceTable::Entries() const {
+  std::vector<const Slot*> used;
+  used.reserve(count_);
+  for (const Slot& slot : slots_) {
+    if (slot.age != kEmpty) used.push_back(&slot);
+  }
+  std::ranges::sort(used, [this](const Slot* a, const Slot* b) {
+    const size_t bucketA = BucketOf(a->entry.id);
+    const size_t bucketB = BucketOf(b->entry.id);
+    return bucketA != bucketB ? bucketA < bucketB : a->age > b->age;
+  });
   std::vector<ResourceRec> entries;
   entries.reserve(count_);
-  for (const Bucket& bucket : buckets_) entries.insert(entries.end(), bucket.rbegin(), bucket.rend());
+  for (const Slot* slot : used) entries.push_back(slot->entry);
   return entries;
-}
-
-void ResourceTable::Grow() {
-  ResourceTable grown;
-  grown.buckets_.resize(2 * buckets_.size());
-  grown.hashBits_ = hashBits_ + 1;
-  grown.thirdShift_ = ThirdShift(grown.hashBits_);
-  for (const Bucket& bucket : buckets_) {
-    for (const ResourceRec& entry : bucket) grown.Add(entry);
-  }
-  *this = std::move(grown);
 }
 
 }  // namespace xserver

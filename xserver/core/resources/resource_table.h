@@ -1,7 +1,11 @@
 // One client's resources: a hash table in which an id may carry several entries.
+//
+// The entries lie in one array, found by linear probing, so that a lookup among many touches about as little memory
+// as one among few. Their order, which decides the order in which a client's resources are freed, is that of a table
+// of buckets whose number doubles as the entries grow: bucket by bucket, and newest first within a bucket.
 #pragma once
 
-#include <optional>
+#include <cstdint>
 #include <vector>
 
 #include "xserver/core/resources/ids.h"
@@ -21,11 +25,12 @@ class ResourceTable {
   // The newest entry of the id whose type `matches` accepts, or null.
   template <class Matches>
   ResourceRec* Find(XID id, Matches matches) {
-    Bucket& bucket = BucketOf(id);
-    for (auto entry = bucket.rbegin(); entry != bucket.rend(); ++entry) {
-      if (entry->id == id && matches(entry->type)) return &*entry;
+    Slot* newest = nullptr;
+    for (size_t index = HomeOf(id); slots_[index].age != kEmpty; index = Next(index)) {
+      Slot& slot = slots_[index];
+      if (slot.entry.id == id && matches(slot.entry.type) && (!newest || slot.age > newest->age)) newest = &slot;
     }
-    return nullptr;
+    return newest ? &newest->entry : nullptr;
   }
 
   ResourceRec* FindExact(XID id, TypeWord type) {
@@ -36,29 +41,36 @@ class ResourceTable {
     return Find(id, [](TypeWord) { return true; });
   }
 
-  // Removes an entry that Find gave.
+  // Removes an entry that Find gave. Other entries that Find gave may move.
   ResourceRec Take(ResourceRec& entry);
   // A copy of all entries, bucket by bucket and newest first.
   std::vector<ResourceRec> Entries() const;
   bool Empty() const { return count_ == 0; }
 
  private:
-  using Bucket = std::vector<ResourceRec>;  // newest last
+  static constexpr uint64_t kEmpty = 0;
   static constexpr int kFirstHashBits = 6;
 
-  Bucket& BucketOf(XID id) {
-    const XID number = id & kResourceIdMask;
-    XID hash = number ^ number >> hashBits_;
-    if (thirdShift_ != 0) hash ^= number >> thirdShift_;
-    return buckets_[hash & (buckets_.size() - 1)];
-  }
+  struct Slot {
+    ResourceRec entry;      // first, so that an entry's address is its slot's
+    uint64_t age = kEmpty;  // larger is newer; the order within a bucket
+  };
 
-  void Grow();
+  size_t HomeOf(XID id) const;
+  size_t Next(size_t index) const { return (index + 1) & (slots_.size() - 1); }
+  size_t BucketOf(XID id) const;
+  void Place(const Slot& slot);
+  void Rehash(size_t size);
+  void DoubleBuckets();
 
-  std::vector<Bucket> buckets_{size_t{1} << kFirstHashBits};
+  std::vector<Slot> slots_ = std::vector<Slot>(size_t{4} << kFirstHashBits);
+  int slotBits_ = kFirstHashBits + 2;
+  size_t count_ = 0;
+  uint64_t nextAge_ = 1;
+  // The buckets that decide the order.
+  size_t buckets_ = size_t{1} << kFirstHashBits;
   int hashBits_ = kFirstHashBits;
   int thirdShift_ = 2 * kFirstHashBits;  // small tables fold in more of the id
-  size_t count_ = 0;
 };
 
 }  // namespace xserver

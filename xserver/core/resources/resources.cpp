@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <new>
+#include <optional>
 
 #include "xserver/core/dispatch/client.h"
 #include "xserver/core/report/report.h"

@@ -77,6 +77,18 @@ TEST_F(Resources, EachIsDeletedOnceWhenItsClientGoes) {
   for (const Thing& thing : things) ASSERT_EQ(thing.deleted, 1);
 }
 
+TEST_F(Resources, LookupsSurviveRemovalsAmongMany) {
+  for (XID i = 0; i < things.size(); ++i) {
+    AddResource(base + i, kept, &things[i]);
+    if (i % 5 == 0) AddResource(base + i, fleeting, &things[things.size() - 1 - i]);
+  }
+  for (XID i = 0; i < things.size(); i += 3) FreeResourceByType(base + i, kept);
+  for (XID i = 0; i < things.size(); ++i) {
+    ASSERT_EQ(LookupIDByType(base + i, kept), i % 3 ? &things[i] : nullptr) << i;
+    ASSERT_EQ(LookupIDByType(base + i, fleeting), i % 5 ? nullptr : &things[things.size() - 1 - i]) << i;
+  }
+}
+
 TEST(Atoms, AreNumberedInOrderByTheirExactBytes) {
   SimulatedServer server;
   SimulatedClient client = server.Connect(base::ByteOrder::Big);

@@ -31,6 +31,8 @@ void UnpackRow(const uint8_t* row, int bitsPerPixel, size_t first, std::span<Pix
   }
 }
 
+constexpr Pixel DibPixel(Pixel pixel) { return (pixel & 0xFF00) | (pixel & 0xFF) << 16 | (pixel >> 16 & 0xFF); }
+
 void PackRow(std::span<const Pixel> pixels, int bitsPerPixel, Pixel planeMask, uint8_t* row) {
   const bool swapped = MostSignificantFirst();
   for (size_t x = 0; x < pixels.size(); ++x) {
@@ -83,6 +85,26 @@ void UnpackPixels(const ImageRec& image, const BoxRec& box, std::span<Pixel> pix
   }
 }
 
+void UnpackDibPixels(const ImageRec& image, const BoxRec& box, std::span<Pixel> pixels) {
+  const size_t rowBytes = PixmapRowBytes(image.width, image.depth);
+  const auto width = static_cast<size_t>(box.Width());
+  const bool swapped = MostSignificantFirst();
+  for (int y = box.y1; y < box.y2; ++y, pixels = pixels.subspan(width)) {
+    const uint8_t* const row = image.data.data() + y * rowBytes + static_cast<size_t>(box.x1) * sizeof(Pixel);
+    // A loop for each order, each simple enough for the compiler to vectorise.
+    const auto read = [row](size_t x) {
+      Pixel pixel;
+      std::memcpy(&pixel, row + x * sizeof(Pixel), sizeof(Pixel));
+      return pixel;
+    };
+    if (swapped) {
+      for (size_t x = 0; x < width; ++x) pixels[x] = DibPixel(__builtin_bswap32(read(x)));
+    } else {
+      for (size_t x = 0; x < width; ++x) pixels[x] = DibPixel(read(x));
+    }
+  }
+}
+
 void PackPixels(std::span<const Pixel> pixels, int width, int depth, Pixel planeMask, std::span<uint8_t> out) {
   const size_t rowBytes = PixmapRowBytes(width, depth);
   const int bitsPerPixel = BitsPerPixel(depth);
@@ -100,7 +122,7 @@ void PackPlane(std::span<const Pixel> pixels, int width, Pixel plane, std::span<
 }
 
 void ExchangeRedAndBlue(std::span<Pixel> pixels) {
-  for (Pixel& pixel : pixels) pixel = (pixel & 0xFF00) | (pixel & 0xFF) << 16 | (pixel >> 16 & 0xFF);
+  for (Pixel& pixel : pixels) pixel = DibPixel(pixel);
 }
 
 }  // namespace xserver

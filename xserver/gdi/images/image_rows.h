@@ -55,6 +55,8 @@ class Bitmap {
 
 // The pixels of a box of an image in ZPixmap or XYPixmap format, row after row.
 void UnpackPixels(const ImageRec& image, const BoxRec& box, std::span<Pixel> pixels);
+// The same for a ZPixmap image of 32 bits a pixel, with red and blue exchanged as by ExchangeRedAndBlue, in one pass.
+void UnpackDibPixels(const ImageRec& image, const BoxRec& box, std::span<Pixel> pixels);
 
 // Writes rows of `width` pixels in ZPixmap format, with only the planes of the mask.
 void PackPixels(std::span<const Pixel> pixels, int width, int depth, Pixel planeMask, std::span<uint8_t> out);

@@ -36,8 +36,7 @@ void PutPixels(const DrawableDC& dc, GCRec& gc, Offset corner, const ImageRec& i
   for (int top = visible.y1; top < visible.y2; top += rowsPerBand) {
     const BoxRec band = IntersectBoxes(visible, BoxAt(visible.x1, top, visible.Width(), rowsPerBand));
     const auto pixels = std::span{buffer}.first(static_cast<size_t>(band.Width() * band.Height()));
-    UnpackPixels(image, MoveBox(band, -corner), pixels);
-    WritePixels(dc, band, pixels, rop);
+    WriteImagePixels(dc, band, image, MoveBox(band, -corner), pixels, rop);
   }
 }
 

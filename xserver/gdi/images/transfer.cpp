@@ -179,6 +179,19 @@ void WritePixels(const DrawableDC& dc, const BoxRec& box, std::span<Pixel> pixel
   DrawDib(dc, box, 0, pixels.data(), {kColorBits, box.Width(), box.Height()}, rop);
 }
 
+void WriteImagePixels(const DrawableDC& dc, const BoxRec& box, const ImageRec& image, const BoxRec& inImage,
+                      std::span<Pixel> scratch, DWORD rop) {
+  const DrawableRec& drawable = dc.Drawable();
+  // Pixels of 32 bits that need no colormap go to the DIB as they are converted.
+  if (image.format == ImageFormat::ZPixmap && BitsPerPixel(image.depth) == kColorBits &&
+      !IsIndexedDepth(drawable.depth) && !EmulatedColormap(drawable)) {
+    UnpackDibPixels(image, inImage, scratch);
+    return DrawDib(dc, box, 0, scratch.data(), {kColorBits, box.Width(), box.Height()}, rop);
+  }
+  UnpackPixels(image, inImage, scratch);
+  WritePixels(dc, box, scratch, rop);
+}
+
 void WriteBits(const DrawableDC& dc, Offset corner, const BitmapView& bits, const Pass& pass, DWORD rop) {
   const auto paddedWidth = static_cast<int>(bits.rowBytes * kIndexBits);
   DrawDib(dc, BoxAt(corner.x, corner.y, bits.width, bits.height), bits.left, bits.bits,
