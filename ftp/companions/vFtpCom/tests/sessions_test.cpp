@@ -115,6 +115,7 @@ TEST_F(SessionTest, CommandLines) {
       {open, true},
       {"mget pub/*.txt", true},
       {"cd pub", true},
+      {"rename one.txt two.bin", false},
       {R"(get two.bin "c d")", true},
       {"get missing", false},
       {"rename one.txt", false},
