@@ -31,12 +31,14 @@ Status DeleteTree(Session& session, const RemoteItem& item, int depth) {
 // both, as versions. A directory that cannot be listed leaves the question to the server.
 Status RefuseTakenName(Session& session, const RemoteItem& item, const std::string& newName) {
   if (session.profile.Type() == ServerType::Vms) return {};
-  const RemoteFile target = SplitRemoteFile(JoinRemoteFile(item.directory, newName));
+  const std::string path = JoinRemoteFile(item.directory, newName);
+  const RemoteFile target = SplitRemoteFile(path);
   const std::string directory = target.directory.empty() ? item.directory : target.directory;
   const auto same = [&](std::string_view a, std::string_view b) {
     return session.profile.IgnoresCase() ? base::EqualsIgnoringCase(a, b) : a == b;
   };
-  if (directory == item.directory && same(target.name, item.name)) return {};
+  // A change of case only.
+  if (same(path, JoinRemoteFile(item.directory, item.name))) return {};
   const auto entries = session.List(directory);
   for (const ListingEntry& entry : *entries) {
     if (same(entry.name, target.name))
