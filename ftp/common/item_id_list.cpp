@@ -95,7 +95,17 @@ std::string TakeText(STRRET& result, LPCITEMIDLIST item) {
   return {result.cStr, strnlen(result.cStr, sizeof result.cStr)};
 }
 
+// A text that the buffer cannot hold goes in task memory: a cut parsing name would name another item.
 void PutText(STRRET& result, std::string_view text) {
+  const std::wstring wide = text.size() < sizeof result.cStr ? L"" : win::ToWide(text);
+  const size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
+  auto* copy = wide.empty() ? nullptr : static_cast<wchar_t*>(CoTaskMemAlloc(bytes));
+  if (copy) {
+    std::memcpy(copy, wide.c_str(), bytes);
+    result.uType = STRRET_WSTR;
+    result.pOleStr = copy;
+    return;
+  }
   result.uType = STRRET_CSTR;
   base::CopyText(result.cStr, text);
 }

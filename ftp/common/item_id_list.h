@@ -34,7 +34,7 @@ com::Ptr<IShellFolder> BindToShellFolder(LPCITEMIDLIST absolute);
 
 // Frees what the result holds.
 std::string TakeText(STRRET& result, LPCITEMIDLIST item);
-// A text that is too long for a STRRET's own buffer is cut.
+// The receiver frees what a long text needs (TakeText).
 void PutText(STRRET& result, std::string_view text);
 // A null folder means the desktop.
 bool GetItemDisplayName(IShellFolder* folder, LPCITEMIDLIST item, SHGDNF flags, char* buffer, size_t size);

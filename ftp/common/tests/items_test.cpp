@@ -48,6 +48,15 @@ TEST(Items, ListsAreJoinedSplitAndFound) {
   EXPECT_FALSE(GetNamespaceRootIdList());
 }
 
+TEST(Items, NamesOfAnyLengthTravelWhole) {
+  for (const std::string& name : {"short"s, std::string(MAX_PATH - 1, 'x'), "ftp://host/" + std::string(400, 'y')}) {
+    STRRET text;
+    PutText(text, name);
+    EXPECT_EQ(text.uType, name.size() < MAX_PATH ? STRRET_CSTR : STRRET_WSTR);
+    EXPECT_EQ(TakeText(text, nullptr), name);
+  }
+}
+
 TEST(Menus, MergingReusesItemsOfTheSameText) {
   const win::Menu target{CreatePopupMenu()};
   const win::Menu source{CreatePopupMenu()};

@@ -1,5 +1,7 @@
 #include "ftp/companions/vFtpCom/session/remote_files.h"
 
+#include "base/text.h"
+
 namespace ftp {
 namespace {
 
@@ -23,6 +25,26 @@ Status DeleteTree(Session& session, const RemoteItem& item, int depth) {
     if (Status status = DeleteTree(session, ItemIn(item.Path(), entry), depth + 1); !status) return status;
   }
   return RemoveEmptyFolder(session, item);
+}
+
+// Most servers let a new name replace the file that has it, which nobody renaming means. VMS keeps
+// both, as versions. A directory that cannot be listed leaves the question to the server.
+Status RefuseTakenName(Session& session, const RemoteItem& item, const std::string& newName) {
+  if (session.profile.Type() == ServerType::Vms) return {};
+  const std::string path = JoinRemoteFile(item.directory, newName);
+  const RemoteFile target = SplitRemoteFile(path);
+  const std::string directory = target.directory.empty() ? item.directory : target.directory;
+  const auto same = [&](std::string_view a, std::string_view b) {
+    return session.profile.IgnoresCase() ? base::EqualsIgnoringCase(a, b) : a == b;
+  };
+  // A change of case only.
+  if (same(path, JoinRemoteFile(item.directory, item.name))) return {};
+  const auto entries = session.List(directory);
+  for (const ListingEntry& entry : *entries) {
+    if (same(entry.name, target.name))
+      return {Error::Refused, "\"" + target.name + "\" exists already; it keeps its name."};
+  }
+  return {};
 }
 
 }  // namespace
@@ -53,7 +75,8 @@ Status MakeRemoteFolder(Session& session, const RemoteItem& folder) {
 }
 
 Status RenameRemote(Session& session, const RemoteItem& item, const std::string& newName) {
-  Status status = Change(session, item, [&](Client& server) { return server.Rename(item.name, newName); });
+  Status status = item.name.empty() ? Status{} : RefuseTakenName(session, item, newName);
+  if (status) status = Change(session, item, [&](Client& server) { return server.Rename(item.name, newName); });
   if (status) session.FolderMoved(JoinRemotePath(item.directory, item.name), JoinRemotePath(item.directory, newName));
   return status;
 }

@@ -13,6 +13,7 @@ namespace {
 
 constexpr char kAnonymousUser[] = "anonymous";
 constexpr char kNoEmailAddress[] = "anonymous@";
+constexpr char kSettingsSection[] = "Site";
 
 Credentials CredentialsOf(const CFtpSite& site, const CFtpSettings& settings) {
   Credentials login{site.userName.String(), site.password.String(), site.account.String()};
@@ -55,6 +56,20 @@ std::unique_ptr<TextFilter> CharacterSetFilter(const CTranslationOptions& option
 std::string SafeName(std::string_view name) {
   if (!GetSystemMetrics(SM_DBCSENABLED)) return base::SafeFileName(name);
   return win::ToAnsi(win::ToWide(base::SafeFileName(win::ToAnsi(win::ToWide(name), CP_UTF8)), CP_UTF8));
+}
+
+// A value that does not fit is cut to the buffer, and a cut address or directory leads elsewhere.
+std::string SettingsFileText(const std::string& file, const char* key) {
+  constexpr size_t kLongestValue = 64 * 1024;
+  std::string value(MAX_PATH, '\0');
+  for (;; value.resize(value.size() * 2)) {
+    const DWORD length = GetPrivateProfileStringA(kSettingsSection, key, "", value.data(),
+                                                  static_cast<DWORD>(value.size()), file.c_str());
+    if (length + 1 < value.size() || value.size() >= kLongestValue) {
+      value.resize(length);
+      return value;
+    }
+  }
 }
 
 }  // namespace
@@ -117,10 +132,7 @@ std::string RemoteNameFor(const CFtpSite& site, std::string name, bool folder) {
 
 std::optional<CFtpSite> ReadSettingsFile(const std::string& path) {
   const std::string file = win::FullPath(path);
-  const auto text = [&](const char* key) {
-    char value[MAX_PATH];
-    return std::string(value, GetPrivateProfileStringA("Site", key, "", value, sizeof value, file.c_str()));
-  };
+  const auto text = [&](const char* key) { return SettingsFileText(file, key); };
   CFtpSite site;
   site.address = text("Address");
   if (site.address.IsEmpty()) return std::nullopt;

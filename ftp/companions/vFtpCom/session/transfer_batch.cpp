@@ -7,6 +7,7 @@
 #include "ftp/companions/vFtpCom/session/site_options.h"
 #include "protocols/ftp/file_names.h"
 #include "protocols/ftp/windows/local_files.h"
+#include "protocols/ftp/words.h"
 
 namespace ftp {
 namespace {
@@ -181,7 +182,22 @@ std::string TransferBatch::ServerKey(std::string_view name) const {
   return session_.profile.IgnoresCase() ? base::ToUpper(WithoutVersion(name)) : std::string{name};
 }
 
-// One listing answers for a whole directory. Where it cannot be had or read, the file's size is asked.
+// The names alone, for a directory whose listing none of the parsers can read. Nothing where the
+// server refuses them.
+std::optional<std::set<std::string>> TransferBatch::BareNames(const std::string& directory) {
+  if (!session_.Enter(directory)) return std::nullopt;
+  const auto listing = session_.Server().ListNames("");
+  if (!listing) return std::nullopt;
+  std::set<std::string> names;
+  for (const std::string_view line : SplitLines(*listing)) {
+    const std::string_view name = base::Trim(line.substr(line.find_last_of("/]") + 1));
+    if (!name.empty()) names.insert(ServerKey(name));
+  }
+  return names;
+}
+
+// One listing answers for a whole directory. Where it cannot be had or read, the bare names are
+// asked, and without them the file's size: a file that goes unseen is overwritten.
 bool TransferBatch::ExistsOnServer(const std::string& directory, const std::string& name) {
   const auto [known, isNew] = serverNames_.try_emplace(directory);
   auto& names = known->second;
@@ -189,6 +205,7 @@ bool TransferBatch::ExistsOnServer(const std::string& directory, const std::stri
     const auto entries = session_.List(directory);
     if (!entries->empty()) names.emplace();
     for (const ListingEntry& entry : *entries) names->insert(ServerKey(entry.name));
+    if (!names && session_.Connected()) names = BareNames(directory);
   }
   if (names) return names->contains(ServerKey(name)) || written_.contains(JoinRemoteFile(directory, ServerKey(name)));
   return session_.Enter(directory) && session_.Server().Size(name);

@@ -38,6 +38,7 @@ class TransferBatch {
   Status DownloadFile(const RemoteItem& item, const std::string& localFolder, const std::string& name);
   Status UploadFolder(const std::string& localPath, const RemoteItem& folder);
   Status UploadFile(const std::string& localPath, const std::string& directory, const std::string& name);
+  std::optional<std::set<std::string>> BareNames(const std::string& directory);
   bool ExistsOnServer(const std::string& directory, const std::string& name);
   std::string ServerKey(std::string_view name) const;
 

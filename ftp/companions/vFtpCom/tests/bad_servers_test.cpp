@@ -74,6 +74,23 @@ TEST_F(BadServerTest, ListedNamesNeverLeaveTheTargetFolder) {
   }
 }
 
+TEST_F(BadServerTest, AFileIsSeenInAListingThatNoParserReads) {
+  for (const auto& [names, sent] : {std::pair{"f\r\n", false}, {"g\r\n", true}}) {
+    ScriptedServer server{{
+        {"LIST", [](ScriptedServer& s) { s.SendData("?? a line of no known style\r\n"); }},
+        {"NLST", [&](ScriptedServer& s) { s.SendData(names); }},
+        {"SIZE", [](ScriptedServer& s) { s.Say("502 Unknown"); }},
+        {"STOR",
+         [](ScriptedServer& s) { s.Say(s.OpenData().ReceiveToEnd() == "precious" ? "226 Done" : "451 Short"); }},
+    }};
+    ASSERT_EQ(ftp.Connect(server.Site()), S_OK);
+    ftp.engine->SetIfExistsMode(IfExists::Skip);
+    EXPECT_EQ(ftp.Run("put f"), S_OK) << ftp.Errors();
+    EXPECT_EQ(server.Commands().find("STOR") != std::string::npos, sent) << server.Commands();
+    ftp.engine->Disconnect();
+  }
+}
+
 TEST_F(BadServerTest, TheProgressWindowStopsAStalledTransfer) {
   ScriptedServer server{{{"RETR", Stall}}};
   ftp.Connect(server.Site());

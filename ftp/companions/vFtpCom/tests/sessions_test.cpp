@@ -115,6 +115,7 @@ TEST_F(SessionTest, CommandLines) {
       {open, true},
       {"mget pub/*.txt", true},
       {"cd pub", true},
+      {"rename one.txt two.bin", false},
       {R"(get two.bin "c d")", true},
       {"get missing", false},
       {"rename one.txt", false},
@@ -144,12 +145,15 @@ TEST_F(SessionTest, DeletesLocalFilesOnlyByFullPath) {
 }
 
 TEST_F(SessionTest, ConvertsASettingsFile) {
-  desktop.Folder().Write("old.ini", "[Site]\r\nAddress=host\r\nTCP Port=2121\r\nUser Name=me\r\n");
+  const std::string home = "/" + std::string(600, 'h');
+  desktop.Folder().Write(
+      "old.ini", "[Site]\r\nAddress=host\r\nTCP Port=2121\r\nUser Name=me\r\nServer HomeDirectory=" + home + "\r\n");
   EXPECT_NE(ftp.shell->ConvertSettingsFile("missing.ini"), S_OK);
   ASSERT_EQ(ftp.shell->ConvertSettingsFile(desktop.Folder().WindowsPath("old.ini").c_str()), S_OK);
   CFtpSite site;
   ftp.engine->GetSite(&site);
   EXPECT_TRUE(site.address.View() == "host" && site.port == 2121 && !site.anonymous);
+  EXPECT_EQ(site.homeDirectory.View(), home);
 }
 
 TEST_F(SessionTest, PassthroughLogins) {
