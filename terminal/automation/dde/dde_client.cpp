@@ -4,7 +4,10 @@
 #include <array>
 #include <vector>
 
+#include "base/text.h"
 #include "terminal/automation/dde/dde_server.h"
+#include "terminal/engine/emulator.h"
+#include "terminal/script/interpreter/variables.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
 
@@ -14,6 +17,15 @@ namespace {
 constexpr char kClientClass[] = "Vantorel.DDEClient";
 constexpr size_t kSlotCount = 40;
 constexpr DWORD kMsPerSecond = 1000;
+constexpr size_t kHotLinkCount = 40;
+// Hot-link texts shorter than this lose a closing CR LF.
+constexpr size_t kShortLinkText = 10;
+
+// An item whose data the partner sends on change, and the string variable that receives it.
+struct HotLink {
+  std::string item;
+  int variable = 0;
+};
 
 // What a conversation waits for.
 enum class Awaited : UINT { Nothing = 0, Terminate = WM_DDE_TERMINATE, Ack = WM_DDE_ACK, Data = WM_DDE_DATA };
@@ -25,6 +37,7 @@ struct Conversation {
   bool terminating = false;
   std::string service;
   std::string topic;
+  std::vector<HotLink> hotLinks;
   // What was posted to the partner and came back too late: it is released when the answer comes, or at the end.
   std::vector<ATOM> lateAtoms;
   std::vector<HGLOBAL> lateBlocks;
@@ -85,6 +98,11 @@ void Drop(const MSG& message) {
   }
 }
 
+// Posts a message whose payload the partner owns once it has it.
+bool Post(Conversation& slot, UINT message, LPARAM lParam) {
+  return PostMessageA(slot.partner, message, reinterpret_cast<WPARAM>(slot.own), lParam) != 0;
+}
+
 void OnTerminate(HWND own, HWND partner) {
   const auto index = SlotOf(own, partner);
   if (!index) return;
@@ -116,6 +134,48 @@ void OnLateAck(Conversation& slot, LPARAM lParam) {
   }
 }
 
+std::vector<HotLink>::iterator FindHotLink(Conversation& slot, std::string_view item) {
+  return std::ranges::find_if(slot.hotLinks,
+                              [&](const HotLink& link) { return base::EqualsIgnoringCase(link.item, item); });
+}
+
+// The text of a hot link as the string variable keeps it: within its length, without the CR LF of a short answer.
+std::string LinkText(std::string text) {
+  if (text.size() > ycl::VariableLength())
+    text.resize(ycl::VariableLength());
+  else if (text.size() < kShortLinkText && text.size() >= 2 && text[text.size() - 2] == '\r')
+    text.resize(text.size() - 2);
+  return Engine().translation.TranslateLocalToHost(text);
+}
+
+// Data of a hot link goes into its string variable.
+void OnData(HWND own, HWND partner, LPARAM lParam) {
+  const auto index = SlotOf(own, partner);
+  if (!index || Client().slots[*index]->terminating) {
+    Drop(MSG{own, WM_DDE_DATA, reinterpret_cast<WPARAM>(partner), lParam});
+    return;
+  }
+  Conversation& slot = *Client().slots[*index];
+  UINT_PTR data = 0;
+  UINT_PTR item = 0;
+  UnpackDDElParam(WM_DDE_DATA, lParam, &data, &item);
+  FreeDDElParam(WM_DDE_DATA, lParam);
+  const auto link = FindHotLink(slot, AtomText(static_cast<ATOM>(item)));
+  const auto block = data ? ReadDdeBlock(reinterpret_cast<HGLOBAL>(data), true) : std::nullopt;
+  const bool stored = link != slot.hotLinks.end() && block && block->format == CF_TEXT;
+  if (stored) ycl::SetStringVariable(link->variable, LinkText(block->value));
+  if (block && (block->flags & kDdeAckRequested)) {
+    const LPARAM packed = PackDDElParam(WM_DDE_ACK, stored ? kDdeAck : 0, item);
+    if (!Post(slot, WM_DDE_ACK, packed)) {
+      FreeDDElParam(WM_DDE_ACK, packed);
+      GlobalDeleteAtom(static_cast<ATOM>(item));
+    }
+  } else if (item) {
+    GlobalDeleteAtom(static_cast<ATOM>(item));
+  }
+  if (block && (block->flags & kDdeRelease)) GlobalFree(reinterpret_cast<HGLOBAL>(data));
+}
+
 LRESULT CALLBACK ClientWindowProc(HWND own, UINT message, WPARAM wParam, LPARAM lParam) {
   const HWND partner = reinterpret_cast<HWND>(wParam);
   switch (message) {
@@ -144,12 +204,9 @@ LRESULT CALLBACK ClientWindowProc(HWND own, UINT message, WPARAM wParam, LPARAM 
     case WM_DDE_TERMINATE:
       OnTerminate(own, partner);
       return 0;
-    case WM_DDE_DATA: {
-      // Hot links are not kept by this client; the data goes back.
-      MSG dropped{own, message, wParam, lParam};
-      Drop(dropped);
+    case WM_DDE_DATA:
+      OnData(own, partner, lParam);
       return 0;
-    }
     default:
       return DefWindowProcA(own, message, wParam, lParam);
   }
@@ -252,11 +309,6 @@ DdeStatus Usable(int conversation) {
   if (!slot || slot->terminating || !slot->partner) return DdeStatus::NoConversation;
   if (slot->waiting) return DdeStatus::NotIdle;
   return DdeStatus::Success;
-}
-
-// Posts a message whose payload the partner owns once it has it.
-bool Post(Conversation& slot, UINT message, LPARAM lParam) {
-  return PostMessageA(slot.partner, message, reinterpret_cast<WPARAM>(slot.own), lParam) != 0;
 }
 
 class Waiting {
@@ -373,6 +425,60 @@ DdeResult DdeClientRequest(int conversation, const std::string& item) {
   }
   if (answer.status != DdeStatus::Success) return {answer.status};
   return {DdeStatus::Success, answer.data->value};
+}
+
+DdeStatus DdeClientAdvise(int conversation, const std::string& item, int variable) {
+  if (const DdeStatus usable = Usable(conversation); usable != DdeStatus::Success) return usable;
+  Conversation& slot = *Client().slots[conversation];
+  if (FindHotLink(slot, item) != slot.hotLinks.end()) return DdeStatus::AlreadyLinked;
+  if (slot.hotLinks.size() >= kHotLinkCount) return DdeStatus::NoVariableLink;
+  HGLOBAL block = MakeDdeAdvise(kDdeAckRequested);
+  if (!block) return DdeStatus::NoMemory;
+  const ATOM atom = GlobalAddAtomA(item.c_str());
+  const LPARAM packed = PackDDElParam(WM_DDE_ADVISE, reinterpret_cast<UINT_PTR>(block), atom);
+  if (!Post(slot, WM_DDE_ADVISE, packed)) {
+    FreeDDElParam(WM_DDE_ADVISE, packed);
+    GlobalDeleteAtom(atom);
+    GlobalFree(block);
+    return DdeStatus::PostFailed;
+  }
+  const Waiting waiting(conversation);
+  const Answer answer = WaitForAnswer(conversation, Awaited::Ack, atom);
+  auto& after = Client().slots[conversation];
+  if (answer.timedOut) {
+    // The partner may still take the block; the atom comes back with its late answer.
+    if (after) after->lateAtoms.push_back(atom);
+    return answer.status;
+  }
+  // A refusal leaves the block with its sender; only a link the partner took is kept.
+  if (answer.status != DdeStatus::Success) {
+    GlobalFree(block);
+  } else if (after) {
+    after->hotLinks.push_back({item, variable});
+  }
+  return answer.status;
+}
+
+DdeStatus DdeClientUnadvise(int conversation, const std::string& item) {
+  if (const DdeStatus usable = Usable(conversation); usable != DdeStatus::Success) return usable;
+  Conversation& slot = *Client().slots[conversation];
+  const ATOM atom = GlobalAddAtomA(item.c_str());
+  // Every link of this client is in text format; naming it, rather than all formats, suits servers that
+  // cannot end a link of any format.
+  if (!Post(slot, WM_DDE_UNADVISE, MAKELPARAM(CF_TEXT, atom))) {
+    GlobalDeleteAtom(atom);
+    return DdeStatus::PostFailed;
+  }
+  const Waiting waiting(conversation);
+  const Answer answer = WaitForAnswer(conversation, Awaited::Ack, atom);
+  auto& after = Client().slots[conversation];
+  if (!after) return DdeStatus::NoConversation;
+  if (answer.timedOut) after->lateAtoms.push_back(atom);
+  // Whatever the partner answered, the link is gone on this side.
+  const auto link = FindHotLink(*after, item);
+  if (link == after->hotLinks.end()) return DdeStatus::NoLink;
+  after->hotLinks.erase(link);
+  return DdeStatus::Success;
 }
 
 DdeStatus DdeClientPoke(int conversation, const std::string& item, const std::string& text) {

@@ -17,6 +17,9 @@ struct DdeResult {
 // On success, the text is empty and `conversation` the number of the conversation.
 DdeStatus DdeClientInitiate(const std::string& service, const std::string& topic, int& conversation);
 DdeResult DdeClientRequest(int conversation, const std::string& item);
+// A hot link that copies each new value of the item into a string variable of the command language.
+DdeStatus DdeClientAdvise(int conversation, const std::string& item, int variable);
+DdeStatus DdeClientUnadvise(int conversation, const std::string& item);
 DdeStatus DdeClientPoke(int conversation, const std::string& item, const std::string& text);
 DdeStatus DdeClientExecute(int conversation, const std::string& commands);
 DdeStatus DdeClientTerminate(int conversation);

@@ -15,6 +15,7 @@
 #include "terminal/common/script_hooks.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/resources/automation_ids.h"
+#include "terminal/script/interpreter/variables.h"
 #include "terminal/settings/store/setting_keywords.h"
 #include "terminal/settings/store/setting_table.h"
 #include "terminal/settings/store/settings.h"
@@ -452,7 +453,8 @@ RequestAnswer Request(Topic topic, std::string_view item, int format) {
     case Topic::Ycl:
       if (base::EqualsIgnoringCase(item, kErrorCodeItem))
         return {std::to_string(static_cast<int>(App().commandErrorStatus))};
-      // The command language's variables are not part of this session.
+      if (const auto variable = VariableOfItem(item); variable && format == CF_TEXT)
+        return {ycl::GetStringVariable(*variable)};
       return {{}, DdeStatus::BadItem};
     case Topic::Settings: {
       if (format != CF_TEXT) return {{}, DdeStatus::BadItem};
@@ -464,6 +466,20 @@ RequestAnswer Request(Topic topic, std::string_view item, int format) {
     }
   }
   return {{}, DdeStatus::BadItem};
+}
+
+// Stores a poked text in its string variable; the block is the server's once the poke is taken.
+DdeStatus Poke(std::string_view item, UINT_PTR data) {
+  const auto variable = VariableOfItem(item);
+  if (!variable) return DdeStatus::BadItem;
+  const auto block = ReadDdeBlock(reinterpret_cast<HGLOBAL>(data), true);
+  if (!block) return DdeStatus::PostFailed;
+  if (block->format != CF_TEXT || block->value.size() > ycl::VariableLength()) return DdeStatus::BadItem;
+  std::string text = block->value;
+  for (char& c : text) c = static_cast<char>(Engine().translation.TranslateLocalToHostChar(static_cast<uint8_t>(c)));
+  if (block->flags & kDdeRelease) GlobalFree(reinterpret_cast<HGLOBAL>(data));
+  ycl::SetStringVariable(*variable, text);
+  return DdeStatus::Success;
 }
 
 bool IsBusy() { return Scripts().IsScriptRunning() || App().state.Has(AppState::Transfer) || Server().commandRunning; }
@@ -628,9 +644,10 @@ LRESULT CALLBACK ServerWindowProc(HWND own, UINT message, WPARAM wParam, LPARAM 
       UINT_PTR item = 0;
       UnpackDDElParam(message, lParam, &data, &item);
       FreeDDElParam(message, lParam);
-      DdeStatus status = slot.topic != Topic::Ycl          ? DdeStatus::NotSupported
-                         : App().state.Has(AppState::Hold) ? DdeStatus::Busy
-                                                           : DdeStatus::BadItem;  // no variables in this session
+      const DdeStatus status = slot.topic != Topic::Ycl          ? DdeStatus::NotSupported
+                               : App().state.Has(AppState::Hold) ? DdeStatus::Busy
+                                                                 : Poke(AtomText(static_cast<ATOM>(item)), data);
+      // A poke that is not taken leaves its block with the sender.
       Acknowledge(slot, status, item, status == DdeStatus::Busy);
       ReportStatus(Operation::Poke, status);
       return 0;

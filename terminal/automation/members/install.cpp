@@ -12,6 +12,7 @@
 #include "terminal/engine/window/display_window.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/model/command_table.h"
+#include "terminal/script/interpreter/variables.h"
 #include "terminal/script/script_up.h"
 #include "terminal/settings/store/setting_table.h"
 #include "terminal/shell/services/app_windows.h"
@@ -32,6 +33,13 @@ void InstallDdeForScripts() {
     int conversation = -1;
     if (Noted(DdeClientInitiate(service, topic, conversation)) != DdeStatus::Success) return std::nullopt;
     return conversation;
+  };
+  up.DdeAdvise = [](int conversation, const std::string& item, int variable) {
+    Noted(DdeClientAdvise(conversation, item, variable));
+  };
+  up.DdeUnadvise = [](int conversation, const std::string& item) { Noted(DdeClientUnadvise(conversation, item)); };
+  up.VariableChanged = [](int variable) {
+    if (DdeServerHasVariableLink(variable)) DdeServerAdviseVariable(variable, ycl::GetStringVariable(variable));
   };
   up.DdeExecute = [](int conversation, const std::string& commands) {
     Noted(DdeClientExecute(conversation, commands));

@@ -37,6 +37,16 @@ class DdemlClient {
   std::optional<std::string> Request(const char* item) { return Transact(item, XTYP_REQUEST); }
   bool Advise(const char* item) { return Transact(item, XTYP_ADVSTART).has_value(); }
 
+  bool Poke(const char* item, const std::string& text) {
+    const HSZ itemName = Name(item);
+    DWORD result = 0;
+    const HDDEDATA answer = DdeClientTransaction(reinterpret_cast<LPBYTE>(const_cast<char*>(text.c_str())),
+                                                 static_cast<DWORD>(text.size() + 1), conversation_, itemName, CF_TEXT,
+                                                 XTYP_POKE, kTimeoutMs, &result);
+    DdeFreeStringHandle(instance_, itemName);
+    return answer != nullptr;
+  }
+
   bool Execute(const std::string& commands) {
     DWORD result = 0;
     const HDDEDATA answer = DdeClientTransaction(reinterpret_cast<LPBYTE>(const_cast<char*>(commands.c_str())),
@@ -95,6 +105,77 @@ class DdemlClient {
   std::optional<std::string> advised_;
 };
 
+// A server of the Windows DDE management library with one topic and one item that it sends on change.
+class DdemlServer {
+ public:
+  static constexpr char kService[] = "SEAMPEER";
+  static constexpr char kTopic[] = "Clock";
+  static constexpr char kItem[] = "Time";
+
+  DdemlServer() {
+    self_ = this;
+    DdeInitializeA(&instance_, Callback, APPCLASS_STANDARD | CBF_SKIP_REGISTRATIONS | CBF_SKIP_UNREGISTRATIONS, 0);
+    service_ = DdeCreateStringHandleA(instance_, kService, CP_WINANSI);
+    topic_ = DdeCreateStringHandleA(instance_, kTopic, CP_WINANSI);
+    item_ = DdeCreateStringHandleA(instance_, kItem, CP_WINANSI);
+    DdeNameService(instance_, service_, nullptr, DNS_REGISTER);
+  }
+  ~DdemlServer() {
+    DdeNameService(instance_, service_, nullptr, DNS_UNREGISTER);
+    for (const HSZ name : {service_, topic_, item_}) DdeFreeStringHandle(instance_, name);
+    DdeUninitialize(instance_);
+    self_ = nullptr;
+  }
+
+  bool Linked() const { return linked_; }
+  void Send(const std::string& value) {
+    value_ = value;
+    DdePostAdvise(instance_, topic_, item_);
+  }
+
+ private:
+  static HDDEDATA CALLBACK Callback(UINT type, UINT format, HCONV, HSZ topic, HSZ item, HDDEDATA, ULONG_PTR,
+                                    ULONG_PTR) {
+    DdemlServer& self = *self_;
+    const bool ours = DdeCmpStringHandles(topic, self.topic_) == 0;
+    switch (type) {
+      case XTYP_CONNECT:
+        return reinterpret_cast<HDDEDATA>(static_cast<UINT_PTR>(ours));
+      case XTYP_ADVSTART:
+        self.linked_ = ours && DdeCmpStringHandles(item, self.item_) == 0 && format == CF_TEXT;
+        return reinterpret_cast<HDDEDATA>(static_cast<UINT_PTR>(self.linked_));
+      case XTYP_ADVSTOP:
+        self.linked_ = false;
+        return nullptr;
+      case XTYP_ADVREQ:
+        return DdeCreateDataHandle(self.instance_, reinterpret_cast<LPBYTE>(const_cast<char*>(self.value_.c_str())),
+                                   static_cast<DWORD>(self.value_.size() + 1), 0, self.item_, CF_TEXT, 0);
+      default:
+        return nullptr;
+    }
+  }
+
+  static inline DdemlServer* self_ = nullptr;
+  DWORD instance_ = 0;
+  HSZ service_ = nullptr;
+  HSZ topic_ = nullptr;
+  HSZ item_ = nullptr;
+  bool linked_ = false;
+  std::string value_;
+};
+
+// Lets the partners of this thread answer while a condition is awaited.
+template <class Condition>
+void PumpUntil(Condition condition, const char* what) {
+  WaitFor(
+      [&] {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        return condition();
+      },
+      what);
+}
+
 class DdeServerTest : public TerminalTest {};
 
 TEST_F(DdeServerTest, TheSystemTopicDescribesTheServer) {
@@ -139,6 +220,47 @@ TEST_F(DdeServerTest, MalformedCommandStringsAreRefused) {
   EXPECT_EQ(status.Request("ExecuteStatusValue"), "215");
   EXPECT_FALSE(commands.Execute("[" + std::string(159, 'x') + "]"));
   EXPECT_EQ(status.Request("ExecuteStatusValue"), "215");
+}
+
+TEST_F(DdeServerTest, StringVariablesAreItemsWithHotLinks) {
+  [[maybe_unused]] const TerminalProgram terminal = Start();
+  DdemlClient client;
+  ASSERT_TRUE(client.Connect("KESTA", "YCL"));
+  ASSERT_TRUE(client.Advise("V1"));
+  ASSERT_TRUE(client.Execute("[LET V1=\"x\"]"));
+  EXPECT_EQ(client.WaitForAdvise(), "x");
+  EXPECT_EQ(client.Request("v1"), "x");
+  EXPECT_EQ(client.Request("V2"), "");
+  EXPECT_FALSE(client.Request("V10"));  // ten variables by default
+
+  // A refused poke shows in the status, since the library reports every acknowledged poke as done.
+  DdemlClient status;
+  ASSERT_TRUE(status.Connect("KESTA", "System"));
+  ASSERT_TRUE(client.Poke("V2", "poked"));
+  EXPECT_EQ(client.Request("V2"), "poked");
+  EXPECT_EQ(status.Request("StatusValue"), "0");
+  client.Poke("W2", "poked");
+  EXPECT_EQ(status.Request("StatusValue"), "212");
+  client.Poke("V3", std::string(81, 'p'));  // longer than a variable holds
+  EXPECT_EQ(status.Request("StatusValue"), "212");
+  EXPECT_EQ(client.Request("V3"), "");
+}
+
+TEST_F(DdeServerTest, ScriptsHoldHotLinksOnOtherServers) {
+  [[maybe_unused]] const TerminalProgram terminal = Start();
+  DdemlServer peer;
+  DdemlClient client;
+  ASSERT_TRUE(client.Connect("KESTA", "YCL"));
+  ASSERT_TRUE(client.Execute(std::string("[DDE-INITIATE \"") + DdemlServer::kService + "\" \"" + DdemlServer::kTopic +
+                             "\" V0][DDE-ADVISE V0 \"" + DdemlServer::kItem + "\" V2]"));
+  PumpUntil([&] { return peer.Linked(); }, "the terminal's hot link");
+  peer.Send("12:00");
+  PumpUntil([&] { return client.Request("V2") == "12:00"; }, "the linked value in V2");
+  peer.Send("12:01");
+  PumpUntil([&] { return client.Request("V2") == "12:01"; }, "the next value in V2");
+
+  ASSERT_TRUE(client.Execute("[DDE-UNADVISE V0 \"" + std::string(DdemlServer::kItem) + "\"]"));
+  PumpUntil([&] { return !peer.Linked(); }, "the end of the hot link");
 }
 
 }  // namespace

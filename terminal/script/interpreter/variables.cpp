@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "terminal/script/script_up.h"
 #include "terminal/settings/store/settings.h"
 
 namespace terminal::ycl {
@@ -28,6 +29,8 @@ void SetStringVariable(int number, std::string_view value) {
   auto& variables = Variables();
   if (variables.size() <= static_cast<size_t>(number)) variables.resize(number + 1);
   variables[number].assign(value.substr(0, VariableLength()));
+  // Hot links of the DDE server follow the variable.
+  ScriptUp().VariableChanged(number);
 }
 
 void TrimStringVariables() {
