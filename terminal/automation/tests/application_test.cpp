@@ -1,7 +1,9 @@
 #include "terminal/automation/object/application.h"
 
+#include <atomic>
 #include <chrono>
 #include <map>
+#include <thread>
 
 #include "base/com/registration.h"
 #include "terminal/automation/tests/automation_client.h"
@@ -18,6 +20,7 @@ enum Error : WORD {
   kNotInList = 10012,
   kProfileLocked = 10024,
   kDisconnectedDuringWait = 10079,
+  kAbortedByUser = 10010,
   kAutomationOff = 45539,
   kNothingFound = 10077,
   kNoSelection = 10076,
@@ -194,6 +197,27 @@ TEST_F(AutomationTest, HostLinesAreReadAndALostHostEndsAWait) {
   const Answer wait = client.Call("WaitForString", {com::Variant("zzz")});
   EXPECT_TRUE(wait.Raised(kDisconnectedDuringWait)) << wait.code;
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
+}
+
+TEST_F(AutomationTest, StopScriptChosenDuringAWaitEndsIt) {
+  auto [terminal, host] = StartWithHost();
+  std::atomic<WORD> raised = 0;
+  std::atomic<bool> ended = false;
+  std::thread caller([&] {
+    const com::Apartment apartment;
+    const AutomationClient client = AutomationClient::Running();
+    raised = client.Call("WaitForString", {com::Variant("never"), com::Variant(600)}).code;
+    ended = true;
+  });
+  // The command is chosen until the wait has taken it; before the wait it only stops scripts, of which none runs.
+  const bool stopped = testing::Eventually([&] {
+    terminal.Run(CommandId::StopScript);
+    return ended.load();
+  });
+  if (!stopped) host.Close();  // the lost connection ends the wait instead
+  caller.join();
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(raised, kAbortedByUser);
 }
 
 TEST_F(AutomationTest, OneSessionTalksDdeWithAnother) {
