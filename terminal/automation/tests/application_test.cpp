@@ -246,13 +246,17 @@ TEST_F(AutomationTest, CommandLanguageTextIsEvaluatedAndRun) {
   EXPECT_TRUE(client.Call("EvaluateYCLExpression", {com::Variant("\"open"), com::Variant(2)}).Raised(kInvalidArgument));
 }
 
-TEST_F(AutomationTest, BasicScriptsAreCompiled) {
+TEST_F(AutomationTest, BasicScriptsAreCompiledAndEdited) {
   const AutomationClient client = Client();
   UserFolder().Write("good.nbs", "Sub Main\r\n  Dim i As Integer\r\n  i = 1\r\nEnd Sub\r\n");
   UserFolder().Write("bad.nbs", "Sub Main\r\n  If Then\r\n");
   EXPECT_EQ(client.Call("CompileScript", {com::Variant(UserFolder().WindowsPath("good.nbs").c_str())}).Number(), 0);
   EXPECT_NE(client.Call("CompileScript", {com::Variant(UserFolder().WindowsPath("bad.nbs").c_str())}).Number(), 0);
   EXPECT_TRUE(client.Call("CompileScript", {com::Variant("")}).Raised(kInvalidArgument));
+
+  ASSERT_EQ(client.Call("EditScript", {com::Variant(UserFolder().WindowsPath("good.nbs").c_str())}).result, S_OK);
+  const Window editor = Desktop::WaitForWindow({.className = "NB230EX.Editor", .text = "good.nbs"});
+  EXPECT_EQ(editor.Child({.className = "Edit"}).Text(), "Sub Main\r\n  Dim i As Integer\r\n  i = 1\r\nEnd Sub\r\n");
 }
 
 TEST_F(AutomationTest, RecordingsGoToTheirTargetsAndKeepExistingFiles) {
