@@ -173,7 +173,9 @@ void OnData(HWND own, HWND partner, LPARAM lParam) {
   } else if (item) {
     GlobalDeleteAtom(static_cast<ATOM>(item));
   }
-  if (block && (block->flags & kDdeRelease)) GlobalFree(reinterpret_cast<HGLOBAL>(data));
+  // After a negative acknowledgement the block stays the sender's.
+  const bool refused = block && (block->flags & kDdeAckRequested) && !stored;
+  if (block && (block->flags & kDdeRelease) && !refused) GlobalFree(reinterpret_cast<HGLOBAL>(data));
 }
 
 LRESULT CALLBACK ClientWindowProc(HWND own, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -4,14 +4,97 @@
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
+#include "terminal/common/app_state.h"
 #include "terminal/common/script_hooks.h"
+#include "terminal/engine/emulator.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/model/action_text.h"
 #include "terminal/input/model/command_table.h"
+#include "terminal/script/basic/basic_host.h"
+#include "terminal/script/basic/engine_api.h"
+#include "terminal/script/basic/script_files.h"
+#include "terminal/script/interpreter/interpreter.h"
+#include "terminal/script/recorder/recorder.h"
 #include "terminal/settings/store/settings.h"
 
 namespace terminal::automation {
 namespace {
+
+// The recording targets of StopRecording.
+enum RecordingTargetCode : int { kBasicSource = 8, kOuterSource = 9 };
+enum IfFileExists : int { kOverwrite = 1, kCancel = 4 };
+enum TranslationOption : int { kTranslate = 0, kNoTranslation = 1 };
+
+// The options of the two command-language members; nothing when they are refused, with the error raised.
+std::optional<int> TranslationOf(Call& call) {
+  const auto options = OptionalInteger(call, 1, kTranslate);
+  if (!options) {
+    call.Raise(AutomationError::TypeMismatch);
+    return std::nullopt;
+  }
+  if (*options != kTranslate && *options != kNoTranslation) {
+    call.Raise(AutomationError::InvalidArgument);
+    return std::nullopt;
+  }
+  return options;
+}
+
+void EvaluateYclExpression(Call& call) {
+  const auto options = TranslationOf(call);
+  if (!options) return;
+  const std::string text = call.IsLeftOut(0) ? std::string{} : call.Text(0);
+  if (text.empty()) return call.ReturnText({});
+  // The interpreter works on text in the host's character set.
+  const auto value =
+      ycl::EvaluateExpression(*options == kNoTranslation ? text : Engine().translation.TranslateLocalToHost(text));
+  if (!value) return call.Raise(AutomationError::InvalidYCLExpression);
+  call.ReturnText(*value);
+}
+
+void CompileScript(Call& call) {
+  const std::string file = call.Text(0);
+  if (file.empty()) {
+    call.ReturnInteger(0);
+    return call.Raise(AutomationError::InvalidArgument);
+  }
+  call.ReturnInteger(NbCompileScriptFile(file, false));
+}
+
+void EditScript(Call& call) {
+  if (App().mode.Has(AppMode::Embedded)) return call.Raise(AutomationError::OperationFailed);
+  NbEditScript(call.Text(0));
+}
+
+void StartRecording(Call& call) {
+  if (IsRecorderOn()) return;
+  RecorderStart();
+  if (!IsRecorderOn()) call.Raise(AutomationError::OperationFailed);
+}
+
+void StopRecording(Call& call) {
+  const auto ifExists = OptionalInteger(call, 2, kCancel);
+  if (!ifExists) return call.Raise(AutomationError::TypeMismatch);
+  if (*ifExists != kCancel && *ifExists != kOverwrite) return call.Raise(AutomationError::InvalidIfFileExists);
+  const int target = call.Integer(1);
+  if (target != kBasicSource && target != kOuterSource) return call.Raise(AutomationError::InvalidTarget);
+  if (!IsRecorderOn()) return;
+  const std::string file = call.Text(0);
+  if (file.empty()) return call.Raise(AutomationError::CantCreateLocalFile);
+  const RecordingTarget kind = target == kBasicSource ? RecordingTarget::Inner : RecordingTarget::Outer;
+  App().commandErrorStatus = CommandStatus::Success;
+  if (RecorderStop(file, kind, *ifExists == kOverwrite)) {
+    SetPendingScriptRequest(std::nullopt);
+    return;
+  }
+  switch (App().commandErrorStatus) {
+    case CommandStatus::Success:
+      return call.Raise(AutomationError::OperationFailed);
+    case CommandStatus::FileExists:
+      return call.Raise(AutomationError::LocalFileExists);
+    default:
+      return call.Raise(AutomationError::CantCreateLocalFile);
+  }
+}
 
 void ExecuteYclCommand(Call& call) {
   const auto options = OptionalInteger(call, 1, 0);
@@ -36,7 +119,12 @@ void RunScript(Call& call) {
 }
 
 void StopScript(Call& call) {
-  if (!Scripts().StopAllScripts) return call.Raise(AutomationError::NotImplemented);
+  if (IsSettingOn(SettingId::DisableInterrupt)) return;
+  if (call.IsEngineInstance()) {
+    // The script that asked ends at once, through the error that the engine takes for a stop.
+    NbStopScript();
+    return call.Raise(static_cast<std::uint16_t>(nb::kYieldAbort));
+  }
   Scripts().StopAllScripts();
 }
 
@@ -52,7 +140,13 @@ void ExecuteBuiltInFunction(Call& call) {
 }
 
 constexpr MemberBinding kBindings[] = {
+    {Member::EvaluateYCLExpression, EvaluateYclExpression},
     {Member::ExecuteYCLCommand, ExecuteYclCommand},
+    {Member::CompileScript, CompileScript},
+    {Member::EditScript, EditScript},
+    {Member::StartRecording, StartRecording},
+    {Member::StartRecordingSilently, StartRecording},
+    {Member::StopRecording, StopRecording},
     {Member::RunScript, RunScript},
     {Member::StopScript, StopScript},
     {Member::Recording, ReadRecording},

@@ -10,6 +10,7 @@
 #include "terminal/automation/object/ole_startup.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/shell_hooks.h"
+#include "terminal/input/executor.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/automation_ids.h"
 #include "terminal/resources/common_ids.h"
@@ -348,6 +349,50 @@ const MemberBinding* FindBinding(Member member) {
   return binding.read ? &binding : nullptr;
 }
 
+namespace {
+
+// A command that the user chose during a wait waits as the pending key. It runs now when its kind may run during
+// scripts; true when it was StopScript, which ends the wait. The exits and a connection that the document server
+// asked for stay pending for the main loop.
+bool RunDeferredCommand(int mode) {
+  std::optional<Keystroke>& pending = PendingKey();
+  if (!pending || !pending->IsCommand()) return false;
+  const CommandId command = pending->command;
+  switch (command) {
+    case CommandId::ExitAtOnce:
+    case CommandId::ExitConfirmed:
+    case CommandId::FileExit:
+    case CommandId::ConnectionConnect:
+      return false;
+    default:
+      break;
+  }
+  pending.reset();
+  const DuringScript rule = FindCommandDescriptor(command).traits.duringScript;
+  bool runs = rule == DuringScript::Always || (rule == DuringScript::InWaits && mode != 0);
+  bool endsWait = false;
+  const bool interruptible = !IsSettingOn(SettingId::DisableInterrupt);
+  switch (command) {
+    case CommandId::VtHoldScreenClear:
+    case CommandId::VtHoldScreenSet:
+    case CommandId::VtHoldScreen:
+      runs = runs && interruptible;
+      break;
+    case CommandId::StopScript:
+      endsWait = runs = runs && interruptible;
+      break;
+    default:
+      break;
+  }
+  if (runs)
+    ExecuteCommandId(command);
+  else
+    Shell().TerminalBeep();
+  return endsWait;
+}
+
+}  // namespace
+
 bool PollDuringWait(ApplicationObject& object, int mode) {
   if (object.StopRequested()) return false;
   // Commands of the kind that may run during waits run while the caller lets them.
@@ -356,6 +401,7 @@ bool PollDuringWait(ApplicationObject& object, int mode) {
   while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
     if (object.StopRequested() || App().closePending) return false;
     Shell().IdlePoll(IdleMode::Message);
+    if (RunDeferredCommand(mode)) return false;
   }
   Shell().IdlePoll(IdleMode::Block);
   return !object.StopRequested() && !App().closePending;

@@ -1,7 +1,9 @@
 #include "terminal/automation/object/application.h"
 
+#include <atomic>
 #include <chrono>
 #include <map>
+#include <thread>
 
 #include "base/com/registration.h"
 #include "terminal/automation/tests/automation_client.h"
@@ -18,6 +20,7 @@ enum Error : WORD {
   kNotInList = 10012,
   kProfileLocked = 10024,
   kDisconnectedDuringWait = 10079,
+  kAbortedByUser = 10010,
   kAutomationOff = 45539,
   kNothingFound = 10077,
   kNoSelection = 10076,
@@ -196,6 +199,27 @@ TEST_F(AutomationTest, HostLinesAreReadAndALostHostEndsAWait) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
 }
 
+TEST_F(AutomationTest, StopScriptChosenDuringAWaitEndsIt) {
+  auto [terminal, host] = StartWithHost();
+  std::atomic<WORD> raised = 0;
+  std::atomic<bool> ended = false;
+  std::thread caller([&] {
+    const com::Apartment apartment;
+    const AutomationClient client = AutomationClient::Running();
+    raised = client.Call("WaitForString", {com::Variant("never"), com::Variant(600)}).code;
+    ended = true;
+  });
+  // The command is chosen until the wait has taken it; before the wait it only stops scripts, of which none runs.
+  const bool stopped = testing::Eventually([&] {
+    terminal.Run(CommandId::StopScript);
+    return ended.load();
+  });
+  if (!stopped) host.Close();  // the lost connection ends the wait instead
+  caller.join();
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(raised, kAbortedByUser);
+}
+
 TEST_F(AutomationTest, OneSessionTalksDdeWithAnother) {
   [[maybe_unused]] const TerminalProgram server = Start();
   const AutomationClient client = AutomationClient::Create();
@@ -210,6 +234,52 @@ TEST_F(AutomationTest, OneSessionTalksDdeWithAnother) {
             "KESTA, System\tKESTA, YCL\tKESTA, Settings\t");
   EXPECT_TRUE(client.Call("DDEInitiate", {com::Variant("NOBODY"), com::Variant("x")}).Raised(kDdeNoResponse));
   EXPECT_TRUE(client.Call("DDEInitiate", {com::Variant(""), com::Variant("")}).Raised(kInvalidArgument));
+}
+
+TEST_F(AutomationTest, CommandLanguageTextIsEvaluatedAndRun) {
+  const AutomationClient client = Client();
+  EXPECT_EQ(client.Call("EvaluateYCLExpression", {com::Variant("\"ab\" & \"c\"")}).Text(), "abc");
+  ASSERT_EQ(client.Call("ExecuteYCLCommand", {com::Variant("LET V4 = \"set\"")}).result, S_OK);
+  EXPECT_EQ(client.Call("EvaluateYCLExpression", {com::Variant("V4 & \"!\""), com::Variant(1)}).Text(), "set!");
+  EXPECT_EQ(client.Call("EvaluateYCLExpression", {com::Variant("")}).Text(), "");
+  EXPECT_TRUE(client.Call("EvaluateYCLExpression", {com::Variant("\"open")}).Raised(10002));
+  EXPECT_TRUE(client.Call("EvaluateYCLExpression", {com::Variant("\"open"), com::Variant(2)}).Raised(kInvalidArgument));
+}
+
+TEST_F(AutomationTest, BasicScriptsAreCompiledAndEdited) {
+  const AutomationClient client = Client();
+  UserFolder().Write("good.nbs", "Sub Main\r\n  Dim i As Integer\r\n  i = 1\r\nEnd Sub\r\n");
+  UserFolder().Write("bad.nbs", "Sub Main\r\n  If Then\r\n");
+  EXPECT_EQ(client.Call("CompileScript", {com::Variant(UserFolder().WindowsPath("good.nbs").c_str())}).Number(), 0);
+  EXPECT_NE(client.Call("CompileScript", {com::Variant(UserFolder().WindowsPath("bad.nbs").c_str())}).Number(), 0);
+  EXPECT_TRUE(client.Call("CompileScript", {com::Variant("")}).Raised(kInvalidArgument));
+
+  ASSERT_EQ(client.Call("EditScript", {com::Variant(UserFolder().WindowsPath("good.nbs").c_str())}).result, S_OK);
+  const Window editor = Desktop::WaitForWindow({.className = "NB230EX.Editor", .text = "good.nbs"});
+  EXPECT_EQ(editor.Child({.className = "Edit"}).Text(), "Sub Main\r\n  Dim i As Integer\r\n  i = 1\r\nEnd Sub\r\n");
+}
+
+TEST_F(AutomationTest, RecordingsGoToTheirTargetsAndKeepExistingFiles) {
+  const AutomationClient client = Client();
+  const com::Variant file(UserFolder().WindowsPath("recorded.nbs").c_str());
+  // Not recording: the arguments are checked all the same, and nothing else happens.
+  EXPECT_TRUE(client.Call("StopRecording", {file, com::Variant(13)}).Raised(10050));
+  EXPECT_TRUE(client.Call("StopRecording", {file, com::Variant(8), com::Variant(2)}).Raised(10019));
+  EXPECT_EQ(client.Call("StopRecording", {com::Variant(""), com::Variant(8)}).result, S_OK);
+
+  ASSERT_EQ(client.Call("StartRecording").result, S_OK);
+  EXPECT_EQ(client.Get("Recording").Number(), -1);
+  EXPECT_TRUE(client.Call("StopRecording", {com::Variant(""), com::Variant(8)}).Raised(10044));
+  ASSERT_EQ(client.Call("StopRecording", {file, com::Variant(8)}).result, S_OK);
+  EXPECT_EQ(client.Get("Recording").Number(), 0);
+  EXPECT_TRUE(UserFolder().Read("recorded.nbs").value_or("").starts_with("' Recorded on "));
+
+  ASSERT_EQ(client.Call("StartRecordingSilently").result, S_OK);
+  EXPECT_TRUE(client.Call("StopRecording", {file, com::Variant(9)}).Raised(10039));
+  UserFolder().Write("recorded.nbs", "");
+  ASSERT_EQ(client.Call("StopRecording", {file, com::Variant(9), com::Variant(1)}).result, S_OK);
+  // The script for another program names the terminal's object itself.
+  EXPECT_NE(UserFolder().Read("recorded.nbs").value_or("").find("Dim Vantorel as Object"), std::string::npos);
 }
 
 TEST_F(AutomationTest, TheProductLocatorRegistersItselfWhenFirstNeeded) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "terminal/testing/terminal_test.h"
+#include "testing/tcp.h"
 
 namespace terminal::automation {
 namespace {
@@ -261,6 +262,59 @@ TEST_F(DdeServerTest, ScriptsHoldHotLinksOnOtherServers) {
 
   ASSERT_TRUE(client.Execute("[DDE-UNADVISE V0 \"" + std::string(DdemlServer::kItem) + "\"]"));
   PumpUntil([&] { return !peer.Linked(); }, "the end of the hot link");
+}
+
+// A BASIC script that connects, notes that it waits, waits for text that never comes and then notes the end of the
+// wait. It prepares itself with `before`.
+class StopScriptTest : public DdeServerTest {
+ protected:
+  std::string WaitingScript(int port, const std::string& before, int seconds) const {
+    return "Sub Main\r\n"
+           "  With Application\r\n" +
+           before +
+           "    .ConnectionType = \"TELNET\"\r\n"
+           "    .ConnectionSettings = \"Host 127.0.0.1 TelnetPort " +
+           std::to_string(port) +
+           "\"\r\n"
+           "    .Connect\r\n"
+           "    .SaveDisplayMemory \"" +
+           UserFolder().WindowsPath("waiting.txt") +
+           "\"\r\n"
+           "    .WaitForString \"never\", " +
+           std::to_string(seconds) +
+           "\r\n"
+           "    .SaveDisplayMemory \"" +
+           UserFolder().WindowsPath("waited.txt") +
+           "\"\r\n"
+           "  End With\r\n"
+           "End Sub\r\n";
+  }
+
+  TerminalProgram StartWaiting(const std::string& script) const {
+    UserFolder().Write("wait.nbs", script);
+    TerminalProgram terminal = Start("/NBS \"" + UserFolder().WindowsPath("wait.nbs") + "\"");
+    WaitFor([&] { return UserFolder().Read("waiting.txt").has_value(); }, "the script's wait");
+    return terminal;
+  }
+};
+
+TEST_F(StopScriptTest, TheCommandEndsTheWaitOfABasicScript) {
+  const testing::TcpListener host;
+  const TerminalProgram terminal = StartWaiting(WaitingScript(host.Port(), "", 600));
+  DdemlClient status;
+  ASSERT_TRUE(status.Connect("KESTA", "System"));
+  EXPECT_EQ(status.Request("AppStatusValue"), "1");  // a script runs
+  terminal.Run(CommandId::StopScript);
+  PumpUntil([&] { return status.Request("AppStatusValue") == "0"; }, "the end of the script");
+  EXPECT_FALSE(UserFolder().Read("waited.txt").has_value());
+}
+
+TEST_F(StopScriptTest, NothingStopsWhileScriptsMayNotBeInterrupted) {
+  const testing::TcpListener host;
+  const TerminalProgram terminal = StartWaiting(WaitingScript(host.Port(), "    .AllowScriptInterrupt = False\r\n", 3));
+  terminal.Run(CommandId::StopScript);
+  // The wait runs out by itself, and the script goes on.
+  WaitFor([&] { return UserFolder().Read("waited.txt").has_value(); }, "the rest of the script");
 }
 
 }  // namespace

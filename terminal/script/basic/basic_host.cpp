@@ -236,7 +236,9 @@ void Settle() {
 int RunFailure(bool report) {
   const auto error = LastError();
   if (!error) return kEngineFailed;
-  if (!error->alreadyReported && report && !IsSettingOn(SettingId::DisableMessages))
+  // A script that the user stopped ends without a box.
+  const bool stopped = TheEngine().stopRequested;
+  if (!error->alreadyReported && report && !stopped && !IsSettingOn(SettingId::DisableMessages))
     ShowMessage(IDS_NB_SCRIPT_ERROR, kError, {std::to_string(error->number), error->text});
   return error->number != 0 ? error->number : kEngineFailed;
 }

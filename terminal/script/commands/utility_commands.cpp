@@ -12,6 +12,7 @@
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/screen/display_memory_check.h"
 #include "terminal/input/executor.h"
+#include "terminal/script/basic/script_files.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/settings/store/setting_keywords.h"
@@ -163,7 +164,8 @@ void InstallUtilityCommands() {
       {Command::Verify, Verify},
       {Command::Mr, Mr},
   });
-  SetCommandHandler(CommandId::StopScript, [](CommandId) { StopScript(); });
+  // The command stops BASIC scripts too; each kind keeps running while scripts may not be interrupted.
+  SetCommandHandler(CommandId::StopScript, [](CommandId) { StopAllScripts(); });
 }
 
 }  // namespace terminal::ycl

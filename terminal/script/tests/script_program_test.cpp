@@ -157,10 +157,30 @@ TEST_F(ScriptTest, RunsABasicScriptFromTheCommandLine) {
                      "  MsgBox Greeting(Command$) & \" \" & text & \" \" & vcErrNotInFTPServerMode & vcTrue\r\n"
                      "End Sub\r\n");
   [[maybe_unused]] const TerminalProgram terminal = Start("/NBS t.nbs world");
-  // Until the program offers its Application object to the engine, it says so first; the script runs all the same.
-  std::string text = Desktop::AnswerMessageBox();
-  if (text == "The BASIC engine cannot reach the program's Application object.") text = Desktop::AnswerMessageBox();
-  EXPECT_EQ(text, "Hello, WORLD 123 10094-1");
+  // The first box is the script's own: the engine reaches the program's Application object without a complaint.
+  EXPECT_EQ(Desktop::AnswerMessageBox(), "Hello, WORLD 123 10094-1");
+}
+
+TEST_F(ScriptTest, ABasicScriptConnectsWaitsAndSavesTheScreen) {
+  const TelnetServer server{TelnetServer::Login::Required};
+  UserFolder().Write("t.nbs",
+                     "Sub Main\r\n"
+                     "  With Application\r\n"
+                     "    .ConnectionType = \"TELNET\"\r\n"
+                     "    .ConnectionSettings = \"Host 127.0.0.1 TelnetPort " +
+                         std::to_string(server.Port()) +
+                         "\"\r\n"
+                         "    .Connect\r\n"
+                         "    If .WaitForString(\"login:\", 10) Then .SaveDisplayMemory \"out.txt\"\r\n"
+                         "    .Quit\r\n"
+                         "  End With\r\n"
+                         "End Sub\r\n");
+  const testing::Program program =
+      desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /NBS t.nbs");
+  program.WaitForExit();
+  const auto saved = UserFolder().Read("out.txt");
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_TRUE(Contains(*saved, "login:")) << *saved;
 }
 
 // What a recorded script's literal ".Transmit" lines send, in order, with "& CR" as "\r".
