@@ -1,6 +1,8 @@
 #include <shlwapi.h>
 
 #include "base/byte_reader.h"
+#include "base/com/registration.h"
+#include "base/win/registry.h"
 #include "ftp/common/browser.h"
 #include "ftp/resources/shellext/ids.h"
 #include "ftp/shellext/tests/test_browser.h"
@@ -202,6 +204,18 @@ TEST_F(NamespaceTest, TheNamespaceIsRemovedFromTheDesktop) {
   EXPECT_EQ(GetNamespaceDisplayName(), "Vantorel FTP Vicinity");
   EXPECT_EQ(extension.Call("DllUnregisterServer"), S_OK);
   EXPECT_EQ(GetNamespaceDisplayName(), "");
+}
+
+// Each of the shell's threads is an apartment; after the removal no key of the class is left anywhere.
+TEST_F(NamespaceTest, TheClassIsRegisteredAndRemovedWhole) {
+  const std::string classKey = "Software\\Classes\\CLSID\\" + com::GuidText(kNamespaceClassId);
+  const auto model = [&](HKEY root) {
+    return win::RegistryKey::Open(root, classKey + "\\InprocServer32").ReadText("ThreadingModel");
+  };
+  EXPECT_EQ(model(HKEY_LOCAL_MACHINE).value_or(model(HKEY_CURRENT_USER).value_or("")), "Apartment");
+  EXPECT_EQ(extension.Call("DllUnregisterServer"), S_OK);
+  for (const HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) EXPECT_FALSE(win::RegistryKey::Open(root, classKey));
+  EXPECT_EQ(extension.Call("DllRegisterServer"), S_OK);
 }
 
 TEST_F(NamespaceTest, OpensInTheSystemsExplorer) {
