@@ -1,5 +1,7 @@
 #include <shlwapi.h>
 
+#include <thread>
+
 #include "base/byte_reader.h"
 #include "base/com/registration.h"
 #include "base/win/registry.h"
@@ -76,6 +78,22 @@ TEST_F(NamespaceTest, TheRootListsSitesAndOpensThem) {
 
   browser->BrowseObject(Extension::Root(), 0);
   EXPECT_EQ(browser->List().Cell(1, 4), "Connected");
+}
+
+// Each thread of the shell is an apartment with its own sessions: a site open in one is not connected in the other.
+TEST_F(NamespaceTest, EachThreadHasItsOwnSessions) {
+  OpenRoot();
+  browser->Open("A");
+  std::vector<std::string> rows;
+  std::thread other{[&] {
+    const com::Apartment own;
+    const auto second = com::Make<TestBrowser>();
+    if (second->BrowseObject(Extension::Root(), 0) == S_OK) rows = second->Rows(kSiteColumns);
+    second->Close();
+  }};
+  other.join();
+  EXPECT_EQ(rows, (Texts{"Add Site|||||", "A|127.0.0.1|tester||Disconnected|"}));
+  EXPECT_EQ(browser->Rows(2), (Texts{"pub||", "readme.txt|5|"}));
 }
 
 TEST_F(NamespaceTest, ADroppedFileIsUploadedAndAppears) {
