@@ -1,9 +1,14 @@
 #include <shlwapi.h>
 
+#include <thread>
+
 #include "base/byte_reader.h"
+#include "base/com/registration.h"
+#include "base/win/registry.h"
 #include "ftp/common/browser.h"
 #include "ftp/resources/shellext/ids.h"
 #include "ftp/shellext/tests/test_browser.h"
+#include "testing/tcp.h"
 
 namespace ftp {
 namespace {
@@ -73,6 +78,22 @@ TEST_F(NamespaceTest, TheRootListsSitesAndOpensThem) {
 
   browser->BrowseObject(Extension::Root(), 0);
   EXPECT_EQ(browser->List().Cell(1, 4), "Connected");
+}
+
+// Each thread of the shell is an apartment with its own sessions: a site open in one is not connected in the other.
+TEST_F(NamespaceTest, EachThreadHasItsOwnSessions) {
+  OpenRoot();
+  browser->Open("A");
+  std::vector<std::string> rows;
+  std::thread other{[&] {
+    const com::Apartment own;
+    const auto second = com::Make<TestBrowser>();
+    if (second->BrowseObject(Extension::Root(), 0) == S_OK) rows = second->Rows(kSiteColumns);
+    second->Close();
+  }};
+  other.join();
+  EXPECT_EQ(rows, (Texts{"Add Site|||||", "A|127.0.0.1|tester||Disconnected|"}));
+  EXPECT_EQ(browser->Rows(2), (Texts{"pub||", "readme.txt|5|"}));
 }
 
 TEST_F(NamespaceTest, ADroppedFileIsUploadedAndAppears) {
@@ -160,6 +181,64 @@ TEST_F(NamespaceTest, ForeignItemsAndDeadServersGiveErrors) {
   EXPECT_NE(Answered([] {}, "Vantorel FTP", IDOK).find("refused"), std::string::npos);
 }
 
+// Whatever the bytes, every answer is an error, and nothing is read beyond the item's own count.
+TEST_F(NamespaceTest, MalformedItemsAreRefusedByEveryOperation) {
+  const auto root = BindToShellFolder(Extension::Root());
+  const std::vector<std::vector<uint8_t>> items = {
+      {0, 0},                                                         // an empty list
+      {1, 0, 0, 0},                                                   // a count that does not even cover itself
+      {2, 0, 0, 0},                                                   // no record at all
+      {6, 0, 0x78, 0x56, 0x34, 0x12, 0, 0},                           // another namespace's magic
+      {7, 0, 0xEF, 0xCD, 0xAB, 0x89, 0xFF, 0, 0},                     // a record cut after its magic
+      {10, 0, 0xEF, 0xCD, 0xAB, 0x89, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0},  // a name longer than the item
+  };
+  for (const auto& bytes : items) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    auto item = reinterpret_cast<LPCITEMIDLIST>(bytes.data());
+    com::Ptr<IUnknown> object;
+    STRRET name{};
+    SFGAOF attributes = SFGAO_FOLDER;
+    LPITEMIDLIST renamed = nullptr;
+    EXPECT_EQ(root->BindToObject(item, nullptr, IID_IShellFolder, object.PutVoid()), E_UNEXPECTED);
+    EXPECT_EQ(root->GetDisplayNameOf(item, SHGDN_NORMAL, &name), E_INVALIDARG);
+    EXPECT_EQ(root->GetDisplayNameOf(item, SHGDN_FORPARSING, &name), E_INVALIDARG);
+    EXPECT_EQ(root->GetAttributesOf(1, &item, &attributes), E_UNEXPECTED);
+    EXPECT_EQ(attributes, SFGAO_FOLDER);
+    EXPECT_EQ(root->SetNameOf(nullptr, item, L"B", SHGDN_NORMAL, &renamed), S_FALSE);
+    EXPECT_FALSE(renamed);
+    EXPECT_EQ(root->CompareIDs(0, item, MakeItemId(ItemKind::Site, "A").get()), 0xFFFF);
+
+    com::Ptr<IContextMenu> menu;
+    ASSERT_EQ(root->GetUIObjectOf(nullptr, 1, &item, IID_IContextMenu, nullptr, menu.PutVoid()), S_OK);
+    const win::Menu popup{CreatePopupMenu()};
+    EXPECT_EQ(menu->QueryContextMenu(popup, 0, 1, 0x7FFF, CMF_NORMAL), E_UNEXPECTED);
+    EXPECT_EQ(GetMenuItemCount(popup), 0);
+    com::Ptr<IExtractIconA> icon;
+    ASSERT_EQ(root->GetUIObjectOf(nullptr, 1, &item, IID_IExtractIconA, nullptr, icon.PutVoid()), S_OK);
+    char file[MAX_PATH] = "";
+    int index = -7;
+    UINT flags = 0;
+    EXPECT_EQ(icon->GetIconLocation(GIL_FORSHELL, file, sizeof file, &index, &flags), S_OK);
+    EXPECT_EQ(index, -7);
+  }
+  EXPECT_EQ(NamesIn(root.Get()), "A|Add Site|");  // sorted; nothing was renamed
+}
+
+// A server that takes the connection and never greets: the site's timeout ends the wait.
+TEST_F(NamespaceTest, ASilentServerEndsInAnError) {
+  const testing::TcpListener silent;
+  CFtpSite site = LoopbackSite(silent.Port(), "Silent");
+  site.connectTimeout = site.sessionTimeout = 2;
+  site.Save();
+  OpenRoot();
+  const DWORD start = GetTickCount();
+  browser->Open("Silent");
+  EXPECT_LT(GetTickCount() - start, 30'000u);
+  EXPECT_EQ(browser->Rows().size(), 3);
+  browser->Close();
+  Answered([] {}, "Vantorel FTP", IDOK);
+}
+
 TEST_F(NamespaceTest, TheViewKeepsItsStateAndTheTransferSettings) {
   OpenRoot();
   const auto stored = [&] {
@@ -202,6 +281,18 @@ TEST_F(NamespaceTest, TheNamespaceIsRemovedFromTheDesktop) {
   EXPECT_EQ(GetNamespaceDisplayName(), "Vantorel FTP Vicinity");
   EXPECT_EQ(extension.Call("DllUnregisterServer"), S_OK);
   EXPECT_EQ(GetNamespaceDisplayName(), "");
+}
+
+// Each of the shell's threads is an apartment; after the removal no key of the class is left anywhere.
+TEST_F(NamespaceTest, TheClassIsRegisteredAndRemovedWhole) {
+  const std::string classKey = "Software\\Classes\\CLSID\\" + com::GuidText(kNamespaceClassId);
+  const auto model = [&](HKEY root) {
+    return win::RegistryKey::Open(root, classKey + "\\InprocServer32").ReadText("ThreadingModel");
+  };
+  EXPECT_EQ(model(HKEY_LOCAL_MACHINE).value_or(model(HKEY_CURRENT_USER).value_or("")), "Apartment");
+  EXPECT_EQ(extension.Call("DllUnregisterServer"), S_OK);
+  for (const HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) EXPECT_FALSE(win::RegistryKey::Open(root, classKey));
+  EXPECT_EQ(extension.Call("DllRegisterServer"), S_OK);
 }
 
 TEST_F(NamespaceTest, OpensInTheSystemsExplorer) {

@@ -354,9 +354,9 @@ void CFtpShellView::ShowConnection(bool connected) {
   if (connected || !browser_ || !IsExplorerWindow(browserWindow_)) return;
   const HWND tree = TreeOf(browser_.Get());
   const auto session = engineFolder_ ? CFtpSession::Find(EngineOf(folder_.Get()).Get()) : nullptr;
-  if (GetNamespaceRootIdList()) com::Ptr {
-      browser_
-      } -> BrowseObject(GetNamespaceRootIdList(), SBSP_SAMEBROWSER | SBSP_EXPLOREMODE);
+  // Leaving the site destroys this view's window and lets go of the browser, so it is held meanwhile.
+  const com::Ptr<IShellBrowser> browser = browser_;
+  if (GetNamespaceRootIdList()) browser->BrowseObject(GetNamespaceRootIdList(), SBSP_SAMEBROWSER | SBSP_EXPLOREMODE);
   if (!session || !tree) return;
   const HTREEITEM root = FindTreeChild(tree, TreeView_GetRoot(tree), GetNamespaceDisplayName());
   const HTREEITEM site = FindTreeChild(tree, root, session->SiteName());

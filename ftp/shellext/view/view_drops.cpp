@@ -86,10 +86,10 @@ HRESULT CFtpShellView::Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) {
   const com::Ptr alive{Unknown()};
   const auto spot = SpotAtCursor();
   DragLeave();
-  return Answer(
-      data && spot &&
-          com::Ptr { dropHandler_ } -> DropData(data, folder_.Get(), spot->folder, spot->item, nullptr) == S_OK,
-      effect);
+  // The transfer runs the thread's messages, and the list window may go with its drop handler.
+  const com::Ptr<IFtpDropHandler> handler = dropHandler_;
+  return Answer(data && spot && handler->DropData(data, folder_.Get(), spot->folder, spot->item, nullptr) == S_OK,
+                effect);
 }
 
 }  // namespace ftp
