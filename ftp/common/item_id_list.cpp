@@ -91,7 +91,13 @@ std::string TakeText(STRRET& result, LPCITEMIDLIST item) {
     const com::TaskMemory<wchar_t> wide{std::exchange(result.pOleStr, nullptr)};
     return wide ? win::ToAnsi(wide.get()) : "";
   }
-  if (result.uType == STRRET_OFFSET) return item ? reinterpret_cast<const char*>(item) + result.uOffset : "";
+  if (result.uType == STRRET_OFFSET) {
+    // The text lies inside the item's first ID, whose length bounds it: a foreign folder may give any offset.
+    const UINT length = item ? item->mkid.cb : 0;
+    if (result.uOffset >= length) return "";
+    const char* text = reinterpret_cast<const char*>(item) + result.uOffset;
+    return {text, strnlen(text, length - result.uOffset)};
+  }
   return {result.cStr, strnlen(result.cStr, sizeof result.cStr)};
 }
 

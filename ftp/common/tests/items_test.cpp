@@ -57,6 +57,25 @@ TEST(Items, NamesOfAnyLengthTravelWhole) {
   }
 }
 
+// A name given as an offset into the item is read inside the item's own bytes, whatever the offset says.
+TEST(Items, NamesAtAnOffsetStayInsideTheItem) {
+  struct {
+    USHORT cb = sizeof(*this) - sizeof(USHORT);
+    char bytes[6] = {'a', 'b', 'c', 'd', 'e', 'f'};  // no terminator
+    USHORT end = 0;
+  } item;
+  const auto* id = reinterpret_cast<LPCITEMIDLIST>(&item);
+  const struct {
+    UINT offset;
+    std::string name;
+  } kCases[] = {{2, "abcdef"}, {4, "cdef"}, {8, ""}, {0xFFFF, ""}};
+  for (const auto& [offset, name] : kCases) {
+    STRRET text{.uType = STRRET_OFFSET};
+    text.uOffset = offset;
+    EXPECT_EQ(TakeText(text, id), name) << offset;
+  }
+}
+
 TEST(Menus, MergingReusesItemsOfTheSameText) {
   const win::Menu target{CreatePopupMenu()};
   const win::Menu source{CreatePopupMenu()};
