@@ -55,18 +55,9 @@ void ResourceTable::Rehash(size_t size) {
 // The buckets double. Each new bucket takes the entries of its old one in their order, so the ages are renumbered:
 // old bucket by old bucket, oldest first.
 void ResourceTable::DoubleBuckets() {
-  std::vector<Slot*> used;
-  used.reserve(count_);
-  for (Slot& slot : slots_) {
-    if (slot.age != kEmpty) used.push_back(&slot);
-  }
-  std::ranges::sort(used, [this](const Slot* a, const Slot* b) {
-    const size_t bucketA = BucketOf(a->entry.id);
-    const size_t bucketB = BucketOf(b->entry.id);
-    return bucketA != bucketB ? bucketA < bucketB : a->age < b->age;
-  });
+  const std::vector<size_t> order = InBucketOrder(Age::OldestFirst);
   nextAge_ = 1;
-  for (Slot* slot : used) slot->age = nextAge_++;
+  for (const size_t index : order) slots_[index].age = nextAge_++;
   buckets_ *= 2;
   ++hashBits_;
   thirdShift_ = ThirdShift(hashBits_);
@@ -95,20 +86,27 @@ ResourceRec ResourceTable::Take(ResourceRec& entry) {
   return taken;
 }
 
-std::vector<ResourceRec> ResourceTable::Entries() const {
-  std::vector<const Slot*> used;
+std::vector<size_t> ResourceTable::InBucketOrder(Age order) const {
+  std::vector<size_t> used;
   used.reserve(count_);
-  for (const Slot& slot : slots_) {
-    if (slot.age != kEmpty) used.push_back(&slot);
+  for (size_t index = 0; index < slots_.size(); ++index) {
+    if (slots_[index].age != kEmpty) used.push_back(index);
   }
-  std::ranges::sort(used, [this](const Slot* a, const Slot* b) {
-    const size_t bucketA = BucketOf(a->entry.id);
-    const size_t bucketB = BucketOf(b->entry.id);
-    return bucketA != bucketB ? bucketA < bucketB : a->age > b->age;
+  std::ranges::sort(used, [this, order](size_t a, size_t b) {
+    const Slot& slotA = slots_[a];
+    const Slot& slotB = slots_[b];
+    const size_t bucketA = BucketOf(slotA.entry.id);
+    const size_t bucketB = BucketOf(slotB.entry.id);
+    if (bucketA != bucketB) return bucketA < bucketB;
+    return order == Age::OldestFirst ? slotA.age < slotB.age : slotA.age > slotB.age;
   });
+  return used;
+}
+
+std::vector<ResourceRec> ResourceTable::Entries() const {
   std::vector<ResourceRec> entries;
   entries.reserve(count_);
-  for (const Slot* slot : used) entries.push_back(slot->entry);
+  for (const size_t index : InBucketOrder(Age::NewestFirst)) entries.push_back(slots_[index].entry);
   return entries;
 }
 

@@ -62,6 +62,9 @@ class ResourceTable {
   void Place(const Slot& slot);
   void Rehash(size_t size);
   void DoubleBuckets();
+  enum class Age { OldestFirst, NewestFirst };
+  // The indices of the used slots, bucket by bucket.
+  std::vector<size_t> InBucketOrder(Age order) const;
 
   std::vector<Slot> slots_ = std::vector<Slot>(size_t{4} << kFirstHashBits);
   int slotBits_ = kFirstHashBits + 2;

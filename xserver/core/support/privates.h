@@ -6,6 +6,7 @@
 // The record owns the data and destroys it with itself.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -13,6 +14,15 @@
 namespace xserver {
 
 class Privates {
+ public:
+  Privates() = default;
+  Privates(Privates&&) = default;
+  Privates& operator=(Privates&&) = default;
+  // In the order of the keys.
+  ~Privates() {
+    for (Slot& slot : first_) slot.reset();
+  }
+
  private:
   template <class Owner, class T>
   friend class PrivateKey;
@@ -22,6 +32,8 @@ class Privates {
     void operator()(void* data) const { destroy(data); }
   };
   using Slot = std::unique_ptr<void, Deleter>;
+  // The first keys of each kind have their slots in the record, which a lookup is already reading.
+  static constexpr size_t kFirstSlots = 2;
 
   template <class Owner>
   static size_t NextIndex() {
@@ -29,7 +41,19 @@ class Privates {
     return count++;
   }
 
-  std::vector<Slot> slots_;
+  // Null when the slot has never been made.
+  const Slot* At(size_t index) const {
+    if (index < kFirstSlots) return &first_[index];
+    return index - kFirstSlots < more_.size() ? &more_[index - kFirstSlots] : nullptr;
+  }
+  Slot& Make(size_t index) {
+    if (index < kFirstSlots) return first_[index];
+    if (more_.size() <= index - kFirstSlots) more_.resize(index - kFirstSlots + 1);
+    return more_[index - kFirstSlots];
+  }
+
+  std::array<Slot, kFirstSlots> first_;
+  std::vector<Slot> more_;
 };
 
 // Owner is any record with a member `Privates privates`.
@@ -39,20 +63,19 @@ class PrivateKey {
   PrivateKey() : index_(Privates::NextIndex<Owner>()) {}
 
   T* Find(const Owner& owner) const {
-    const auto& slots = owner.privates.slots_;
-    return index_ < slots.size() ? static_cast<T*>(slots[index_].get()) : nullptr;
+    const Privates::Slot* slot = owner.privates.At(index_);
+    return slot ? static_cast<T*>(slot->get()) : nullptr;
   }
 
   // The data must exist.
-  T& Get(const Owner& owner) const { return *static_cast<T*>(owner.privates.slots_[index_].get()); }
+  T& Get(const Owner& owner) const { return *static_cast<T*>(owner.privates.At(index_)->get()); }
 
   // Makes the data, replacing any earlier one.
   template <class... Args>
   T& Emplace(Owner& owner, Args&&... args) const {
-    auto& slots = owner.privates.slots_;
-    if (slots.size() <= index_) slots.resize(index_ + 1);
+    Privates::Slot& slot = owner.privates.Make(index_);
     T* data = new T(std::forward<Args>(args)...);
-    slots[index_] = Privates::Slot(data, {[](void* old) { delete static_cast<T*>(old); }});
+    slot = Privates::Slot(data, {[](void* old) { delete static_cast<T*>(old); }});
     return *data;
   }
 
@@ -62,7 +85,7 @@ class PrivateKey {
   }
 
   void Erase(Owner& owner) const {
-    if (Find(owner)) owner.privates.slots_[index_].reset();
+    if (Find(owner)) owner.privates.Make(index_).reset();
   }
 
  private:
