@@ -63,6 +63,13 @@ TEST(LocalWindowManager, TheTitleMovesAndTheBoxCloses) {
   client.MapAndWait(window);
   const xcb_window_t frame = ParentOf(client, window);
   const Window screen = Desktop::WaitForWindow({.className = "ZTClientClass"});
+  // The client's window can be mapped before the manager maps the frame around it.
+  WaitFor(
+      [&] {
+        const auto attributes = client.Reply(xcb_get_window_attributes_reply, xcb_get_window_attributes(client, frame));
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+      },
+      "the frame on the screen");
 
   Desktop::Drag(screen.ToScreen({50 + 60, 60 + 8}), screen.ToScreen({50 + 160, 60 + 58}));
   WaitFor(
