@@ -195,9 +195,13 @@ TEST_F(ClientTest, NewFolderRenameAndDeleteChangeTheServerAndThePane) {
 
   site.Select("renamed");
   frame.Command(ID_DELETE);
-  testing::WaitFor([&] { return !IsFolder(server.Home().WindowsPath("pub/renamed")) && !Lists(site, "renamed"); },
-                   "the folder to go");
-  EXPECT_TRUE(Lists(site, "keep.txt"));
+  // The pane is empty for a moment while it is filled again.
+  testing::WaitFor(
+      [&] {
+        return !IsFolder(server.Home().WindowsPath("pub/renamed")) && !Lists(site, "renamed") &&
+               Lists(site, "keep.txt");
+      },
+      "the folder to go, and the other files to stay");
   frame.Close();
   frame.WaitUntilGone();
 }

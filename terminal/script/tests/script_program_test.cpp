@@ -216,6 +216,8 @@ TEST_F(ScriptTest, RecordsATypedLoginWithoutItsPassword) {
   dialog.Child({.className = "Edit"}).SetText("login.nbs");
   dialog.Command(testing::kIdOk);
   dialog.WaitUntilGone();
+  // The program writes the file once the dialog has gone.
+  WaitFor([&] { return Contains(UserFolder().Read("login.nbs").value_or(""), "End Sub"); }, "the recording");
   const std::string script = UserFolder().Read("login.nbs").value_or("");
   EXPECT_TRUE(Contains(script, ".WaitForString \"login: \"")) << script;
   // The test reads the screen through the program's own commands, which the recorder takes down too, so a typed
