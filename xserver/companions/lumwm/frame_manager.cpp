@@ -87,6 +87,8 @@ RunResult FrameManager::Run() {
         Motion(*event);
         break;
       case EventType::ButtonRelease:
+        // The frame ends where the button was let go, even when no motion came between.
+        Motion(*event);
         drag_ = Drag::None;
         break;
       case EventType::Expose:
