@@ -96,11 +96,12 @@ namespace {
 
 constexpr char kQueue[] = "ZT-PDF";
 
-// A CUPS queue that writes PDF files; the scheduler is started when it is not running.
+// A CUPS queue that writes PDF files; the scheduler is started when it is not running. lpstat -r
+// exits with 0 either way, so its words tell.
 void EnsurePdfQueue() {
   const CommandResult made =
-      RunCommand(std::string("lpstat -r >/dev/null 2>&1 || cupsd; until lpstat -r >/dev/null 2>&1; "
-                             "do sleep 0.1; done; lpadmin -p ") +
+      RunCommand(std::string("running() { lpstat -r 2>/dev/null | grep -q 'is running'; }; running || cupsd; "
+                             "for i in $(seq 100); do running && break; sleep 0.1; done; lpadmin -p ") +
                  kQueue + " -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd 2>&1");
   ASSERT_EQ(made.status, 0) << made.output;
 }
