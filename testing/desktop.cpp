@@ -100,7 +100,8 @@ Desktop::~Desktop() {
 Program Desktop::Start(const std::string& program, const std::string& arguments) const {
   const std::string commandLine = '"' + Locate(program) + '"' + (arguments.empty() ? "" : " " + arguments);
   const agent::Packet answer = Execute({{}, {commandLine, folder_.WindowsPath()}, Verb::Start});
-  if (answer.numbers.empty()) throw std::runtime_error{"cannot start " + commandLine};
+  if (answer.numbers.empty())
+    throw std::runtime_error{"cannot start " + commandLine + (answer.texts.empty() ? "" : ": " + answer.texts[0])};
   return Program{static_cast<uint32_t>(answer.numbers[0])};
 }
 

@@ -56,7 +56,7 @@ void Reset() {
 
 Packet Start(const std::string& commandLine, const std::string& folder) {
   auto process = win::StartCommandLine(commandLine, {.folder = folder});
-  if (!process) return {};
+  if (!process) return {{}, {"error " + std::to_string(GetLastError())}};
   startedPrograms[process->id] = std::move(process->handle);
   return {{process->id}};
 }
