@@ -134,6 +134,10 @@ void WindowsRestructured() {
   if (sprite.window && inputInfo.pointer && inputInfo.keyboard) CheckMotion(nullptr);
 }
 
+void WindowMapped(const WindowRec& window) {
+  if (WindowExtents(window).Contains(sprite.hot.x, sprite.hot.y)) WindowsRestructured();
+}
+
 void ConfineCursorToWindow(WindowRec& window, bool generateEvents, bool confineToScreen) {
   if (PlayingEvents()) {
     ConfineLogicalSpot(window);

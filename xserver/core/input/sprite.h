@@ -49,6 +49,9 @@ bool CheckMotion(DeviceEvent* event);
 void CheckVirtualMotion(DeviceEvent& event);
 // Call it after windows were mapped, unmapped, moved, resized, restacked or reshaped.
 void WindowsRestructured();
+// Call it after a window was mapped: only the window and its inferiors came into view, so the window under the
+// pointer changes only when the pointer is inside it.
+void WindowMapped(const WindowRec& window);
 
 void ConfineCursorToWindow(WindowRec& window, bool generateEvents, bool confineToScreen);
 // Call it after a window was configured or reshaped.

@@ -93,6 +93,12 @@ TEST_F(Input, CrossingsNameEveryWindowOnTheWay) {
   client.Do(XCB_UNMAP_WINDOW, 0, {inner});
   EXPECT_EQ(client.Take(), (Events{{XCB_LEAVE_NOTIFY, inner, XCB_NOTIFY_DETAIL_ANCESTOR},
                                    {XCB_ENTER_NOTIFY, outer, XCB_NOTIFY_DETAIL_INFERIOR}}));
+  client.Do(XCB_MAP_WINDOW, 0, {inner});
+  EXPECT_EQ(client.Take(), (Events{{XCB_LEAVE_NOTIFY, outer, XCB_NOTIFY_DETAIL_INFERIOR},
+                                   {XCB_ENTER_NOTIFY, inner, XCB_NOTIFY_DETAIL_ANCESTOR}}));
+  client.Do(XCB_UNMAP_WINDOW, 0, {beside});
+  client.Do(XCB_MAP_WINDOW, 0, {beside});
+  EXPECT_EQ(client.Take(), Events{});
 }
 
 TEST_F(Input, KeysGoToTheFocusWhichRevertsWhenItsWindowGoes) {

@@ -127,7 +127,7 @@ void MapWindow(WindowRec& window, ClientRec& client) {
     const bool marked = window.screen->MarkOverlappedWindows(window, &window, &layer);
     RevalidateLayer(*layer, marked, layer, window.nextSib, ValidateKind::Map);
   }
-  WindowsRestructured();
+  WindowMapped(window);
 }
 
 void MapSubwindows(WindowRec& parent, ClientRec& client) {
