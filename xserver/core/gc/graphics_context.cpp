@@ -101,6 +101,7 @@ class GCChange {
 
   template <class Value>
   Status Apply(std::span<const Value> values) {
+    if (mask_ == 0) return Success;  // nothing changes, so nothing needs validating again
     gc_.serialNumber |= kGCChangedBit;
     const Status status =
         ForEachValue(mask_, values, [this](Mask bit, const GCValue& value) { return Set(bit, value); });
