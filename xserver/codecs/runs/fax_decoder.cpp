@@ -21,6 +21,10 @@ void FaxDecoder::Feed(base::ByteSpan strip, bool final) {
       error_ = phase_ == Phase::Eol ? RunError::EndInEolSearch : RunError::EndOfData;
       break;
     }
+    if (input_.Final() && OnlyPaddingLeft()) {
+      error_ = RunError::EndOfData;
+      break;
+    }
     ReadCode();
     if (lineReady_ && error_ == RunError::None) {
       lineReady_ = false;
@@ -29,6 +33,13 @@ void FaxDecoder::Feed(base::ByteSpan strip, bool final) {
     }
   }
   return RunStep::Stopped;
+}
+
+// The 0 bits that fill the last byte after a line or a final EOL start no line of their own.
+bool FaxDecoder::OnlyPaddingLeft() const {
+  constexpr unsigned kMostPadding = 7;
+  const bool lineStart = (phase_ == Phase::Run || phase_ == Phase::Mode) && line_.empty() && run_ == 0;
+  return lineStart && bits_.Size() - bits_.position <= kMostPadding && bits_.Peek(kMostPadding) == 0;
 }
 
 FaxDecoder::Phase FaxDecoder::FirstPhase() const {

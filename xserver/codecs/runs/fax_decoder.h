@@ -34,6 +34,7 @@ class FaxDecoder final : public RunDecoder {
   void EndLine();
   void EndLineEarly(Phase next);
   void ClearLine();
+  bool OnlyPaddingLeft() const;
   Phase FirstPhase() const;
   unsigned Colour() const { return line_.size() & 1; }
 

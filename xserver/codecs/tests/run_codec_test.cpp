@@ -7,6 +7,8 @@
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
 #include "testing/host_process.h"
+#include "xserver/codecs/bit_order.h"
+#include "xserver/codecs/runs/g4_image.h"
 
 namespace xserver::codecs {
 namespace {
@@ -137,6 +139,66 @@ TEST(RunCodec, AgreesWithTiffcpBothWays) {
     const ByteVector theirs = name ? Recode(Tiff(image, 1, 0), name) : ours;
     for (const size_t stripSize : {1u, 3u, 1u << 30})
       EXPECT_TRUE(Decode(format, theirs, kHeight, stripSize).image == image);
+    // Asked for more, the decoder finds that the data end after the last line.
+    const Decoded more = Decode(format, ours, kHeight + 1, 3);
+    EXPECT_TRUE(more.image == image);
+    EXPECT_EQ(more.error, RunError::EndOfData);
+  }
+}
+
+TEST(RunCodec, ReversesTheBitsOfEitherSide) {
+  const ByteVector image = SampleImage();
+  ByteVector reversed = image;
+  ReverseBits(reversed);
+  for (const RunCoding coding : {RunCoding::G32D, RunCoding::PackBits}) {
+    const RunFormat format{coding, kWidth, false, false, 3};
+    RunFormat lsFirst = format;
+    lsFirst.codeLsFirst = true;
+    lsFirst.pixelsLsFirst = true;
+    ByteVector coded = Encode(lsFirst, reversed);
+    EXPECT_TRUE(Decode(lsFirst, coded, kHeight, 5).image == reversed);
+    ReverseBits(coded);
+    EXPECT_TRUE(coded == Encode(format, image));
+  }
+}
+
+TEST(RunCodec, CodesWholeImagesForG4) {
+  const G4ImageLayout layout{kWidth, kHeight, kWidth / 8 + 3, true};
+  const ByteVector image = SampleImage();
+  ByteVector padded(layout.bytesPerLine * kHeight);
+  for (size_t line = 0; line < kHeight; ++line)
+    std::ranges::copy(std::span{image}.subspan(line * kWidth / 8, kWidth / 8), &padded[line * layout.bytesPerLine]);
+  const ByteVector coded = EncodeG4Image(padded, layout);
+  EXPECT_TRUE(coded == Encode({RunCoding::G42D, kWidth, true}, image));
+  const auto decoded = DecodeG4Image(coded, layout);
+  ASSERT_TRUE(decoded);
+  for (size_t line = 0; line < kHeight; ++line)
+    EXPECT_TRUE(std::ranges::equal(std::span{*decoded}.subspan(line * layout.bytesPerLine, kWidth / 8),
+                                   std::span{image}.subspan(line * kWidth / 8, kWidth / 8)));
+
+  // Black is 0 here: horizontal, white 0, black 8.
+  EXPECT_EQ(EncodeG4Image(ByteVector{0}, {8, 1, 1, true}), Bits("001 00110101 000101"));
+  EXPECT_FALSE(DecodeG4Image(std::span{coded}.first(coded.size() / 2), layout));
+}
+
+TEST(RunCodec, ToleratesSixteenMissingLines) {
+  const struct {
+    uint32_t linesMade;
+    RunError error;
+    RunImageEnd end;
+  } cases[] = {
+      {100, RunError::EndOfData, {}},
+      {100, RunError::BadMode, {}},
+      {84, RunError::EndOfData, {16, false, 0}},
+      {90, RunError::BadRunCode, {10, false, 0}},
+      {83, RunError::EndOfData, {0, true, 83 + 65536}},
+      {80, RunError::LineTooLong, {0, true, 80 + 7 * 65536}},
+  };
+  for (const auto& [linesMade, error, end] : cases) {
+    const RunImageEnd result = EndRunImage(linesMade, 100, error);
+    EXPECT_EQ(result.missingLines, end.missingLines) << linesMade;
+    EXPECT_EQ(result.failed, end.failed) << linesMade;
+    EXPECT_EQ(result.failureValue, end.failureValue) << linesMade;
   }
 }
 
