@@ -127,6 +127,11 @@ TEST(Jpeg, RefusesWhatItCannotCode) {
   EXPECT_EQ(Decode(good.substr(0, 2) + "\xFF\xFE\x20\x02" + std::string(0x2000, 'x') + good.substr(2), 1).error,
             JpegError::BadHeaders);
   EXPECT_EQ(Decode(good.substr(0, 100)).error, JpegError::EndInHeaders);
+  // No difference of 8-bit samples falls into category 12.
+  std::string largeDc = good;
+  const size_t dcSymbols = good.find(std::string{"\xFF\xC4\x00\x1F\x00", 5}) + 21;
+  std::fill_n(&largeDc.at(dcSymbols), 12, '\x0C');
+  EXPECT_EQ(Decode(largeDc).error, JpegError::BadData);
   EXPECT_EQ(Decode(good.substr(0, good.size() - 100)).error, JpegError::EndInData);
 }
 

@@ -127,6 +127,7 @@ TEST(RunCodec, AgreesWithTiffcpBothWays) {
   } cases[] = {
       {{RunCoding::G31D, kWidth}, 3, 0, "g3:1d"},
       {{RunCoding::G32D, kWidth, false, true, 4}, 3, 5, "g3:2d:fill"},
+      {{RunCoding::G32D, kWidth, false, false, 3}, 3, 1, "g3:2d"},
       {{RunCoding::G42D, kWidth}, 4, 0, "g4"},
       {{RunCoding::Tiff2, kWidth}, 2, 0, nullptr},
       {{RunCoding::PackBits, kWidth}, 32773, 0, "packbits"},
