@@ -47,7 +47,8 @@ inline void FuzzRunCoding(RunCoding coding, const uint8_t* bytes, size_t size) {
   format.alignEol = options & 2;
   format.codeLsFirst = options & 4;
   format.pixelsLsFirst = options & 8;
-  format.kFactor = options >> 4;
+  format.uncompressedMode = options & 16;
+  format.kFactor = options >> 5;
   const size_t piece = in.U8() % 7 + 1;
   if (!in) return;
   const base::ByteSpan data = in.Rest();

@@ -8,6 +8,8 @@ RunFormat G4Format(const G4ImageLayout& layout) {
   format.coding = RunCoding::G42D;
   format.width = layout.width;
   format.whiteIsOne = layout.whiteIsOne;
+  format.pixelsLsFirst = layout.pixelsLsFirst;
+  format.uncompressedMode = true;
   return format;
 }
 

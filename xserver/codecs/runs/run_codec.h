@@ -19,6 +19,7 @@ struct RunFormat {
   // The other bit orders: coded bytes with their first bit in bit 0, and lines with pixel i in bit i % 8.
   bool codeLsFirst = false;
   bool pixelsLsFirst = false;
+  bool uncompressedMode = false;  // decoding G4 only: the extension of T.6 for uncompressed pixels is accepted
 
   size_t LineBytes() const { return width / 8 + (width % 8 != 0); }
 };

@@ -180,6 +180,14 @@ TEST(RunCodec, CodesWholeImagesForG4) {
   // Black is 0 here: horizontal, white 0, black 8.
   EXPECT_EQ(EncodeG4Image(ByteVector{0}, {8, 1, 1, true}), Bits("001 00110101 000101"));
   EXPECT_FALSE(DecodeG4Image(std::span{coded}.first(coded.size() / 2), layout));
+
+  // Uncompressed pixels: black, white and black, five white, then an exit to white; then four white and black, an
+  // exit after two white to black, and horizontal mode for black 3 and white 6.
+  const std::string uncompressed = "0000001111 ";
+  EXPECT_EQ(DecodeG4Image(Bits(uncompressed + "1 01 000001 0000001 0"), {8, 1, 1}), ByteVector{0xA0});
+  EXPECT_EQ(DecodeG4Image(Bits(uncompressed + "00001 000000001 1 001 10 1110"), {16, 1, 2}), (ByteVector{0x09, 0xC0}));
+  EXPECT_EQ(DecodeG4Image(Bits(uncompressed + "1 01 000001 0000001 0"), {8, 1, 1, true, true}), ByteVector{0xFA});
+  EXPECT_EQ(Decode({RunCoding::G42D, 8}, Bits(uncompressed + "1 01 000001 0000001 0"), 1, 9).error, RunError::BadMode);
 }
 
 TEST(RunCodec, ToleratesSixteenMissingLines) {
