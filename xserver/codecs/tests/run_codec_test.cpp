@@ -58,17 +58,19 @@ ByteVector Bits(std::string digits) {
 constexpr uint32_t kWidth = 5400;
 constexpr uint32_t kHeight = 256;
 
-// Runs of every code of both colours, then lines that drift against one another.
-ByteVector SampleImage() {
-  ByteVector image(kWidth / 8 * kHeight);
+// Runs of every code of both colours, then lines that drift against one another, as far as the size allows. The
+// width is a multiple of 8.
+ByteVector SampleImage(uint32_t width = kWidth, uint32_t height = kHeight) {
+  ByteVector image(width / 8 * height);
   const auto paint = [&](uint32_t y, uint32_t from, uint32_t count) {
-    for (uint32_t x = from; x < std::min(from + count, kWidth); ++x) image[(y * kWidth + x) / 8] |= 0x80 >> x % 8;
+    for (uint32_t x = from; x < std::min(from + count, width); ++x) image[(y * width + x) / 8] |= 0x80 >> x % 8;
   };
-  for (uint32_t y = 0; y < 64; ++y) paint(y, y, y + 1);
-  for (uint32_t y = 64; y < 108; ++y) paint(y, (y - 63) * 64, (y - 63) * 64);
+  uint32_t y = 0;
+  for (; y < std::min(64u, height); ++y) paint(y, y, y + 1);
+  for (; y < std::min(108u, height); ++y) paint(y, (y - 63) * 64, (y - 63) * 64);
   std::mt19937 random;
-  for (uint32_t y = 108; y < kHeight; ++y)
-    for (uint32_t x = 0; x < kWidth; x += 30)
+  for (; y < height; ++y)
+    for (uint32_t x = 0; x < width; x += 30)
       if (random() % 8) paint(y, x + random() % 5, 1 + random() % 20);
   return image;
 }
@@ -84,10 +86,11 @@ enum TiffTag : uint16_t {
   T4Options = 292
 };
 
-std::string Tiff(ByteSpan strip, uint32_t compression, uint32_t options) {
+// Black is 1.
+std::string Tiff(ByteSpan strip, uint32_t compression, uint32_t options, uint32_t width, uint32_t height) {
   std::vector<std::pair<uint16_t, uint32_t>> fields{
-      {ImageWidth, kWidth}, {ImageLength, kHeight},  {Compression, compression},     {Photometric, 0},
-      {StripOffsets, 8},    {RowsPerStrip, kHeight}, {StripByteCounts, strip.size()}};
+      {ImageWidth, width}, {ImageLength, height},  {Compression, compression},     {Photometric, 0},
+      {StripOffsets, 8},   {RowsPerStrip, height}, {StripByteCounts, strip.size()}};
   if (options) fields.emplace_back(T4Options, options);
   base::ByteWriter out;
   out.Text("II").U16(42).U32(0).Bytes(strip).Align(2).PatchU32(4, 8 + (strip.size() + 1) / 2 * 2);
@@ -132,18 +135,22 @@ TEST(RunCodec, AgreesWithTiffcpBothWays) {
       {{RunCoding::Tiff2, kWidth}, 2, 0, nullptr},
       {{RunCoding::PackBits, kWidth}, 32773, 0, "packbits"},
   };
-  const ByteVector image = SampleImage();
-  for (const auto& [format, compression, options, name] : cases) {
-    SCOPED_TRACE(compression);
-    const ByteVector ours = Encode(format, image);
-    EXPECT_TRUE(Recode(Tiff(ours, compression, options), "none") == image);
-    const ByteVector theirs = name ? Recode(Tiff(image, 1, 0), name) : ours;
-    for (const size_t stripSize : {1u, 3u, 1u << 30})
-      EXPECT_TRUE(Decode(format, theirs, kHeight, stripSize).image == image);
-    // Asked for more, the decoder finds that the data end after the last line.
-    const Decoded more = Decode(format, ours, kHeight + 1, 3);
-    EXPECT_TRUE(more.image == image);
-    EXPECT_EQ(more.error, RunError::EndOfData);
+  // Long runs, and the page width of a fax.
+  for (const auto& [width, height] : {std::pair{kWidth, kHeight}, std::pair{1728u, 64u}}) {
+    const ByteVector image = SampleImage(width, height);
+    for (auto [format, compression, options, name] : cases) {
+      SCOPED_TRACE(testing::Message() << compression << ' ' << width);
+      format.width = width;
+      const ByteVector ours = Encode(format, image);
+      EXPECT_TRUE(Recode(Tiff(ours, compression, options, width, height), "none") == image);
+      const ByteVector theirs = name ? Recode(Tiff(image, 1, 0, width, height), name) : ours;
+      for (const size_t stripSize : {1u, 3u, 1u << 30})
+        EXPECT_TRUE(Decode(format, theirs, height, stripSize).image == image);
+      // Asked for more, the decoder finds that the data end after the last line.
+      const Decoded more = Decode(format, ours, height + 1, 3);
+      EXPECT_TRUE(more.image == image);
+      EXPECT_EQ(more.error, RunError::EndOfData);
+    }
   }
 }
 
