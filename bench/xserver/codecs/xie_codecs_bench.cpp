@@ -142,18 +142,22 @@ int main() {
   const testing::TempFolder folder;
   const ByteVector grey = GreyImage();
   folder.Write("grey.pgm", Pgm(grey));
-  const double cjpeg = ToolRate(folder, "cjpeg -dct int -outfile grey.jpg grey.pgm");
+  // The tools' output goes nowhere, so that they are timed without the writing of files, as the codecs are.
+  testing::RunCommand("cd " + folder.Path() + " && cjpeg -dct int -outfile grey.jpg grey.pgm");
   const std::string theirs = folder.Read("grey.jpg").value();
   bench::PrintRatio("xie.jpegdecode", bench::Rate(kPixels, [&] { DecodeJpeg(base::AsBytes(theirs)); }),
-                    ToolRate(folder, "djpeg -dct int -outfile out.pgm grey.jpg"));
-  bench::PrintRatio("xie.jpegencode", bench::Rate(kPixels, [&] { EncodeJpeg(grey); }), cjpeg);
+                    ToolRate(folder, "djpeg -dct int -outfile /dev/null grey.jpg"));
+  bench::PrintRatio("xie.jpegencode", bench::Rate(kPixels, [&] { EncodeJpeg(grey); }),
+                    ToolRate(folder, "cjpeg -dct int -outfile /dev/null grey.pgm"));
 
   const ByteVector page = PageImage();
   folder.Write("page.tif", Tiff(page, 1));
-  const double tiffEncode = ToolRate(folder, "tiffcp -c g4 page.tif g4.tif");
+  // tiffcp reads back what it writes, so its output is a file.
+  testing::RunCommand("cd " + folder.Path() + " && tiffcp -c g4 page.tif g4.tif");
   const ByteVector coded = EncodeG4(page);
   if (DecodeG4(coded) != page) std::abort();
   bench::PrintRatio("xie.g4decode", bench::Rate(kPixels, [&] { DecodeG4(coded); }),
                     ToolRate(folder, "tiffcp -c none g4.tif none.tif"));
-  bench::PrintRatio("xie.g4encode", bench::Rate(kPixels, [&] { EncodeG4(page); }), tiffEncode);
+  bench::PrintRatio("xie.g4encode", bench::Rate(kPixels, [&] { EncodeG4(page); }),
+                    ToolRate(folder, "tiffcp -c g4 page.tif out.tif"));
 }
