@@ -88,9 +88,9 @@ TEST(Jpeg, DecodesAsDjpegDoesInStripsOfAnySize) {
     const char* options;
     unsigned components;
     int noise;
-  } cases[] = {{"-baseline", 1, 50},         {"-quality 100 -restart 2B -optimize", 1, 50},
-               {"-rgb -quality 100", 3, 50}, {"-rgb -sample 2x2,1x1,2x1", 3, 1},
-               {"-rgb -sample 2x1", 3, 1},   {"-rgb -sample 4x1", 3, 50}};
+  } cases[] = {{"-baseline -grayscale", 1, 50}, {"-quality 100 -restart 2B -optimize", 1, 50},
+               {"-rgb -quality 100", 3, 50},    {"-rgb -sample 2x2,1x1,2x1", 3, 1},
+               {"-rgb -sample 2x1", 3, 1},      {"-rgb -sample 4x1", 3, 50}};
   for (const auto& [options, components, noise] : cases) {
     const std::string stream = Cjpeg(options, components, noise);
     const Decoded whole = Decode(stream);
