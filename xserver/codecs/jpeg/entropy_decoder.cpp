@@ -7,6 +7,8 @@ namespace {
 
 constexpr int kBufferBits = 64;
 constexpr unsigned kLargestSize = 15;
+// Differences of 8-bit DC values take at most 11 bits; a larger category is not corrupt data but another format.
+constexpr unsigned kLargestDcSize = 11;
 constexpr int kBitsPerCoefficient = kLongestCode + 1 + kLargestSize;
 constexpr unsigned kRestartNumbers = 8;
 constexpr size_t kMarkerSize = 2;
@@ -100,7 +102,7 @@ EntropyDecoder::EntropyDecoder(const Headers& headers)
 
 bool EntropyDecoder::DecodeBlock(Bits& bits, Coder& coder, uint8_t* samples, size_t pitch) {
   const unsigned dcSize = bits.Decode(coder.dc);
-  if (dcSize > kLargestSize) return false;
+  if (dcSize > kLargestDcSize) return false;
   if (dcSize) coder.lastDc = static_cast<int16_t>(coder.lastDc + bits.TakeValue(dcSize));
 
   Block block{coder.lastDc * coder.quant[0]};

@@ -28,6 +28,9 @@ inline constexpr FaxCode kPassCode = "0001";
 inline constexpr FaxCode kHorizontalCode = "001";
 inline constexpr int kMaxVerticalOffset = 3;
 inline constexpr FaxCode kVerticalModeCodes[] = {"0000010", "000010", "010", "1", "011", "000011", "0000011"};
+// The extension of T.6 that switches a two-dimensional line to uncompressed pixels, and the longest of its code words.
+inline constexpr FaxCode kUncompressedModeCode = "0000001111";
+inline constexpr unsigned kLongestUncompressedCode = 12;
 
 // A terminating code is found at its run, a make-up code at kMakeUpBias + run / kMakeUpUnit.
 inline constexpr unsigned kMakeUpUnit = 64;

@@ -21,6 +21,10 @@ void FaxDecoder::Feed(base::ByteSpan strip, bool final) {
       error_ = phase_ == Phase::Eol ? RunError::EndInEolSearch : RunError::EndOfData;
       break;
     }
+    if (input_.Final() && OnlyPaddingLeft()) {
+      error_ = RunError::EndOfData;
+      break;
+    }
     ReadCode();
     if (lineReady_ && error_ == RunError::None) {
       lineReady_ = false;
@@ -29,6 +33,13 @@ void FaxDecoder::Feed(base::ByteSpan strip, bool final) {
     }
   }
   return RunStep::Stopped;
+}
+
+// The 0 bits that fill the last byte after a line or a final EOL start no line of their own.
+bool FaxDecoder::OnlyPaddingLeft() const {
+  constexpr unsigned kMostPadding = 7;
+  const bool lineStart = (phase_ == Phase::Run || phase_ == Phase::Mode) && line_.empty() && run_ == 0;
+  return lineStart && bits_.Size() - bits_.position <= kMostPadding && bits_.Peek(kMostPadding) == 0;
 }
 
 FaxDecoder::Phase FaxDecoder::FirstPhase() const {
@@ -43,6 +54,8 @@ void FaxDecoder::ReadCode() {
     SearchEol();
   else if (phase_ == Phase::Tag)
     phase_ = bits_.Take(1) ? Phase::Run : Phase::Mode;
+  else if (phase_ == Phase::Uncompressed)
+    ReadUncompressed();
   else
     ReadRunCode();
 }
@@ -94,6 +107,11 @@ void FaxDecoder::BadRunCode(RunEntry entry) {
 }
 
 void FaxDecoder::ReadMode() {
+  if (format_.uncompressedMode && bits_.Peek(kUncompressedModeCode.length) == kUncompressedModeCode.bits) {
+    bits_.Skip(kUncompressedModeCode.length);
+    phase_ = Phase::Uncompressed;
+    return;
+  }
   const ModeEntry entry = kModeDecodeTable[bits_.Peek(kModeLookupBits)];
   bits_.Skip(entry.length);
   b1Index_ = FindB1(reference_, b1Index_, a0_, Colour());
@@ -119,6 +137,40 @@ void FaxDecoder::Vertical(int offset) {
     return BadTwoDimensionalLine(RunError::BadMode);
   AddChange(std::max<LinePosition>(ChangeAt(reference_, b1Index_, format_.width) + offset, 0));
   if (a0_ >= format_.width) EndLine();
+}
+
+// A code word is up to four white pixels and a black one, five white pixels, or an exit after up to four white pixels
+// with a bit for the colour that follows: the count of its leading 0 bits tells which.
+void FaxDecoder::ReadUncompressed() {
+  constexpr unsigned kFiveWhites = 5;
+  constexpr unsigned kExitZeros = 6;
+  constexpr unsigned kMostZeros = 10;
+  const unsigned code = bits_.Peek(kLongestUncompressedCode);
+  const auto zeros = static_cast<unsigned>(std::countl_zero(code)) - (32 - kLongestUncompressedCode);
+  if (zeros > kMostZeros) return BadTwoDimensionalLine(RunError::BadMode);
+  if (zeros < kFiveWhites) {
+    bits_.Skip(zeros + 1);
+    return PutPixels(zeros, true);
+  }
+  if (zeros == kFiveWhites) {
+    bits_.Skip(zeros + 1);
+    return PutPixels(kFiveWhites, false);
+  }
+  bits_.Skip(zeros + 1);
+  PutPixels(zeros - kExitZeros, false);
+  const LinePosition next = a0_;
+  if (bits_.Take(1) != Colour()) AddChange(next);
+  phase_ = Phase::Mode;
+  if (a0_ >= format_.width) EndLine();
+}
+
+// Adds changes where the pixels' colour differs from the line's so far; a0 is then the pixel after them.
+void FaxDecoder::PutPixels(LinePosition whites, bool thenBlack) {
+  LinePosition position = std::max<LinePosition>(a0_, 0);
+  if (whites && Colour() == kBlack) AddChange(position);
+  position += whites;
+  if (thenBlack && Colour() == kWhite) AddChange(position);
+  a0_ = position + thenBlack;
 }
 
 void FaxDecoder::BadTwoDimensionalLine(RunError error) {

@@ -19,7 +19,7 @@ class FaxDecoder final : public RunDecoder {
 
  private:
   // What the next bits are expected to be.
-  enum class Phase { Eol, Tag, Run, Mode, FirstHorizontalRun, SecondHorizontalRun };
+  enum class Phase { Eol, Tag, Run, Mode, FirstHorizontalRun, SecondHorizontalRun, Uncompressed };
 
   void ReadCode();
   void SearchEol();
@@ -27,6 +27,8 @@ class FaxDecoder final : public RunDecoder {
   void ReadMode();
   void Pass();
   void Vertical(int offset);
+  void ReadUncompressed();
+  void PutPixels(LinePosition whites, bool thenBlack);
   void EndRun();
   void BadRunCode(RunEntry entry);
   void BadTwoDimensionalLine(RunError error);
@@ -34,6 +36,7 @@ class FaxDecoder final : public RunDecoder {
   void EndLine();
   void EndLineEarly(Phase next);
   void ClearLine();
+  bool OnlyPaddingLeft() const;
   Phase FirstPhase() const;
   unsigned Colour() const { return line_.size() & 1; }
 

@@ -1,19 +1,101 @@
 #include "xserver/codecs/runs/run_codec.h"
 
+#include "xserver/codecs/bit_order.h"
 #include "xserver/codecs/runs/fax_decoder.h"
 #include "xserver/codecs/runs/fax_encoder.h"
 #include "xserver/codecs/runs/packbits.h"
 
 namespace xserver::codecs {
+namespace {
 
-std::unique_ptr<RunEncoder> MakeRunEncoder(const RunFormat& format) {
+// The codecs work in the order of T.4 alone; these turn the bytes on their way in and out.
+class ReorderingEncoder final : public RunEncoder {
+ public:
+  ReorderingEncoder(std::unique_ptr<RunEncoder> inner, const RunFormat& format)
+      : inner_(std::move(inner)), format_(format), line_(format.LineBytes()) {}
+
+  void EncodeLine(base::ByteSpan line, base::ByteVector& out) override {
+    const size_t start = out.size();
+    if (format_.pixelsLsFirst) {
+      std::copy_n(line.begin(), line_.size(), line_.begin());
+      ReverseBits(line_);
+      line = line_;
+    }
+    inner_->EncodeLine(line, out);
+    Reorder(out, start);
+  }
+
+  void Finish(base::ByteVector& out) override {
+    const size_t start = out.size();
+    inner_->Finish(out);
+    Reorder(out, start);
+  }
+
+ private:
+  void Reorder(base::ByteVector& out, size_t start) const {
+    if (format_.codeLsFirst) ReverseBits(std::span{out}.subspan(start));
+  }
+
+  std::unique_ptr<RunEncoder> inner_;
+  RunFormat format_;
+  base::ByteVector line_;
+};
+
+class ReorderingDecoder final : public RunDecoder {
+ public:
+  ReorderingDecoder(std::unique_ptr<RunDecoder> inner, const RunFormat& format)
+      : inner_(std::move(inner)), format_(format) {}
+
+  void Feed(base::ByteSpan strip, bool final) override {
+    if (!format_.codeLsFirst) return inner_->Feed(strip, final);
+    strip_.assign(strip.begin(), strip.end());
+    ReverseBits(strip_);
+    inner_->Feed(strip_, final);
+  }
+
+  RunStep DecodeLine(std::span<uint8_t> line) override {
+    const RunStep step = inner_->DecodeLine(line);
+    error_ = inner_->Error();
+    if (step == RunStep::Line && format_.pixelsLsFirst) ReverseBits(line.first(format_.LineBytes()));
+    return step;
+  }
+
+ private:
+  std::unique_ptr<RunDecoder> inner_;
+  RunFormat format_;
+  base::ByteVector strip_;
+};
+
+std::unique_ptr<RunEncoder> MakeMsFirstEncoder(const RunFormat& format) {
   if (format.coding == RunCoding::PackBits) return std::make_unique<PackBitsEncoder>(format.LineBytes());
   return std::make_unique<FaxEncoder>(format);
 }
 
-std::unique_ptr<RunDecoder> MakeRunDecoder(const RunFormat& format) {
+std::unique_ptr<RunDecoder> MakeMsFirstDecoder(const RunFormat& format) {
   if (format.coding == RunCoding::PackBits) return std::make_unique<PackBitsDecoder>(format.LineBytes());
   return std::make_unique<FaxDecoder>(format);
+}
+
+}  // namespace
+
+std::unique_ptr<RunEncoder> MakeRunEncoder(const RunFormat& format) {
+  auto encoder = MakeMsFirstEncoder(format);
+  if (!format.codeLsFirst && !format.pixelsLsFirst) return encoder;
+  return std::make_unique<ReorderingEncoder>(std::move(encoder), format);
+}
+
+std::unique_ptr<RunDecoder> MakeRunDecoder(const RunFormat& format) {
+  auto decoder = MakeMsFirstDecoder(format);
+  if (!format.codeLsFirst && !format.pixelsLsFirst) return decoder;
+  return std::make_unique<ReorderingDecoder>(std::move(decoder), format);
+}
+
+// The normal end of data counts like any other error: it too can leave lines missing.
+RunImageEnd EndRunImage(uint32_t linesMade, uint32_t height, RunError error) {
+  if (linesMade >= height) return {};
+  const uint32_t missing = height - linesMade;
+  if (missing <= kToleratedMissingLines) return {missing, false, 0};
+  return {0, true, linesMade + (uint32_t{static_cast<uint8_t>(error)} << kFailedLinesBits)};
 }
 
 }  // namespace xserver::codecs

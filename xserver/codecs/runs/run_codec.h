@@ -15,7 +15,11 @@ struct RunFormat {
   uint32_t width = 0;       // pixels of a line; for PackBits, bits
   bool whiteIsOne = false;  // the fax codings only
   bool alignEol = false;    // encoding G3 only: every EOL ends a byte
-  uint32_t kFactor = 1;     // encoding G32D only: every k-th line is one-dimensional; not 0
+  uint32_t kFactor = 1;     // encoding G32D only: every k-th line is one-dimensional; 0 counts as 1
+  // The other bit orders: coded bytes with their first bit in bit 0, and lines with pixel i in bit i % 8.
+  bool codeLsFirst = false;
+  bool pixelsLsFirst = false;
+  bool uncompressedMode = false;  // decoding G4 only: the extension of T.6 for uncompressed pixels is accepted
 
   size_t LineBytes() const { return width / 8 + (width % 8 != 0); }
 };
@@ -26,7 +30,7 @@ class RunEncoder {
 
   // Appends the whole bytes that the line completes. The line has at least LineBytes().
   virtual void EncodeLine(base::ByteSpan line, base::ByteVector& out) = 0;
-  // Appends the last, partial byte. No RTC or EOFB is written.
+  // Appends the last, partial byte, its free bits 0. No RTC or EOFB is written.
   virtual void Finish(base::ByteVector& out) = 0;
 };
 
@@ -63,5 +67,20 @@ class RunDecoder {
 
 std::unique_ptr<RunEncoder> MakeRunEncoder(const RunFormat& format);
 std::unique_ptr<RunDecoder> MakeRunDecoder(const RunFormat& format);
+
+// How an image ends whose decoder has stopped. A few missing lines are made white; more fail the image, and the value
+// that clients are told then carries the lines made and the error.
+inline constexpr uint32_t kToleratedMissingLines = 16;
+inline constexpr unsigned kFailedLinesBits = 16;
+
+struct RunImageEnd {
+  uint32_t missingLines = 0;  // to be filled white
+  bool failed = false;
+  uint32_t failureValue = 0;
+
+  bool Incomplete() const { return missingLines != 0 || failed; }
+};
+
+RunImageEnd EndRunImage(uint32_t linesMade, uint32_t height, RunError error);
 
 }  // namespace xserver::codecs

@@ -88,9 +88,9 @@ TEST(Jpeg, DecodesAsDjpegDoesInStripsOfAnySize) {
     const char* options;
     unsigned components;
     int noise;
-  } cases[] = {{"-baseline", 1, 50},         {"-quality 100 -restart 2B -optimize", 1, 50},
-               {"-rgb -quality 100", 3, 50}, {"-rgb -sample 2x2,1x1,2x1", 3, 1},
-               {"-rgb -sample 2x1", 3, 1},   {"-rgb -sample 4x1", 3, 50}};
+  } cases[] = {{"-baseline -grayscale", 1, 50}, {"-quality 100 -restart 2B -optimize", 1, 50},
+               {"-rgb -quality 100", 3, 50},    {"-rgb -sample 2x2,1x1,2x1", 3, 1},
+               {"-rgb -sample 2x1", 3, 1},      {"-rgb -sample 4x1", 3, 50}};
   for (const auto& [options, components, noise] : cases) {
     const std::string stream = Cjpeg(options, components, noise);
     const Decoded whole = Decode(stream);
@@ -127,6 +127,11 @@ TEST(Jpeg, RefusesWhatItCannotCode) {
   EXPECT_EQ(Decode(good.substr(0, 2) + "\xFF\xFE\x20\x02" + std::string(0x2000, 'x') + good.substr(2), 1).error,
             JpegError::BadHeaders);
   EXPECT_EQ(Decode(good.substr(0, 100)).error, JpegError::EndInHeaders);
+  // No difference of 8-bit samples falls into category 12.
+  std::string largeDc = good;
+  const size_t dcSymbols = good.find(std::string{"\xFF\xC4\x00\x1F\x00", 5}) + 21;
+  std::fill_n(&largeDc.at(dcSymbols), 12, '\x0C');
+  EXPECT_EQ(Decode(largeDc).error, JpegError::BadData);
   EXPECT_EQ(Decode(good.substr(0, good.size() - 100)).error, JpegError::EndInData);
 }
 

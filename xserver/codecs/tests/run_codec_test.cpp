@@ -7,6 +7,8 @@
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
 #include "testing/host_process.h"
+#include "xserver/codecs/bit_order.h"
+#include "xserver/codecs/runs/g4_image.h"
 
 namespace xserver::codecs {
 namespace {
@@ -56,17 +58,19 @@ ByteVector Bits(std::string digits) {
 constexpr uint32_t kWidth = 5400;
 constexpr uint32_t kHeight = 256;
 
-// Runs of every code of both colours, then lines that drift against one another.
-ByteVector SampleImage() {
-  ByteVector image(kWidth / 8 * kHeight);
+// Runs of every code of both colours, then lines that drift against one another, as far as the size allows. The
+// width is a multiple of 8.
+ByteVector SampleImage(uint32_t width = kWidth, uint32_t height = kHeight) {
+  ByteVector image(width / 8 * height);
   const auto paint = [&](uint32_t y, uint32_t from, uint32_t count) {
-    for (uint32_t x = from; x < std::min(from + count, kWidth); ++x) image[(y * kWidth + x) / 8] |= 0x80 >> x % 8;
+    for (uint32_t x = from; x < std::min(from + count, width); ++x) image[(y * width + x) / 8] |= 0x80 >> x % 8;
   };
-  for (uint32_t y = 0; y < 64; ++y) paint(y, y, y + 1);
-  for (uint32_t y = 64; y < 108; ++y) paint(y, (y - 63) * 64, (y - 63) * 64);
+  uint32_t y = 0;
+  for (; y < std::min(64u, height); ++y) paint(y, y, y + 1);
+  for (; y < std::min(108u, height); ++y) paint(y, (y - 63) * 64, (y - 63) * 64);
   std::mt19937 random;
-  for (uint32_t y = 108; y < kHeight; ++y)
-    for (uint32_t x = 0; x < kWidth; x += 30)
+  for (; y < height; ++y)
+    for (uint32_t x = 0; x < width; x += 30)
       if (random() % 8) paint(y, x + random() % 5, 1 + random() % 20);
   return image;
 }
@@ -82,10 +86,11 @@ enum TiffTag : uint16_t {
   T4Options = 292
 };
 
-std::string Tiff(ByteSpan strip, uint32_t compression, uint32_t options) {
+// Black is 1.
+std::string Tiff(ByteSpan strip, uint32_t compression, uint32_t options, uint32_t width, uint32_t height) {
   std::vector<std::pair<uint16_t, uint32_t>> fields{
-      {ImageWidth, kWidth}, {ImageLength, kHeight},  {Compression, compression},     {Photometric, 0},
-      {StripOffsets, 8},    {RowsPerStrip, kHeight}, {StripByteCounts, strip.size()}};
+      {ImageWidth, width}, {ImageLength, height},  {Compression, compression},     {Photometric, 0},
+      {StripOffsets, 8},   {RowsPerStrip, height}, {StripByteCounts, strip.size()}};
   if (options) fields.emplace_back(T4Options, options);
   base::ByteWriter out;
   out.Text("II").U16(42).U32(0).Bytes(strip).Align(2).PatchU32(4, 8 + (strip.size() + 1) / 2 * 2);
@@ -125,18 +130,91 @@ TEST(RunCodec, AgreesWithTiffcpBothWays) {
   } cases[] = {
       {{RunCoding::G31D, kWidth}, 3, 0, "g3:1d"},
       {{RunCoding::G32D, kWidth, false, true, 4}, 3, 5, "g3:2d:fill"},
+      {{RunCoding::G32D, kWidth, false, false, 3}, 3, 1, "g3:2d"},
       {{RunCoding::G42D, kWidth}, 4, 0, "g4"},
       {{RunCoding::Tiff2, kWidth}, 2, 0, nullptr},
       {{RunCoding::PackBits, kWidth}, 32773, 0, "packbits"},
   };
+  // Long runs, and the page width of a fax.
+  for (const auto& [width, height] : {std::pair{kWidth, kHeight}, std::pair{1728u, 64u}}) {
+    const ByteVector image = SampleImage(width, height);
+    for (auto [format, compression, options, name] : cases) {
+      SCOPED_TRACE(testing::Message() << compression << ' ' << width);
+      format.width = width;
+      const ByteVector ours = Encode(format, image);
+      EXPECT_TRUE(Recode(Tiff(ours, compression, options, width, height), "none") == image);
+      const ByteVector theirs = name ? Recode(Tiff(image, 1, 0, width, height), name) : ours;
+      for (const size_t stripSize : {1u, 3u, 1u << 30})
+        EXPECT_TRUE(Decode(format, theirs, height, stripSize).image == image);
+      // Asked for more, the decoder finds that the data end after the last line.
+      const Decoded more = Decode(format, ours, height + 1, 3);
+      EXPECT_TRUE(more.image == image);
+      EXPECT_EQ(more.error, RunError::EndOfData);
+    }
+  }
+}
+
+TEST(RunCodec, ReversesTheBitsOfEitherSide) {
   const ByteVector image = SampleImage();
-  for (const auto& [format, compression, options, name] : cases) {
-    SCOPED_TRACE(compression);
-    const ByteVector ours = Encode(format, image);
-    EXPECT_TRUE(Recode(Tiff(ours, compression, options), "none") == image);
-    const ByteVector theirs = name ? Recode(Tiff(image, 1, 0), name) : ours;
-    for (const size_t stripSize : {1u, 3u, 1u << 30})
-      EXPECT_TRUE(Decode(format, theirs, kHeight, stripSize).image == image);
+  ByteVector reversed = image;
+  ReverseBits(reversed);
+  for (const RunCoding coding : {RunCoding::G32D, RunCoding::PackBits}) {
+    const RunFormat format{coding, kWidth, false, false, 3};
+    RunFormat lsFirst = format;
+    lsFirst.codeLsFirst = true;
+    lsFirst.pixelsLsFirst = true;
+    ByteVector coded = Encode(lsFirst, reversed);
+    EXPECT_TRUE(Decode(lsFirst, coded, kHeight, 5).image == reversed);
+    ReverseBits(coded);
+    EXPECT_TRUE(coded == Encode(format, image));
+  }
+}
+
+TEST(RunCodec, CodesWholeImagesForG4) {
+  const G4ImageLayout layout{kWidth, kHeight, kWidth / 8 + 3, true};
+  const ByteVector image = SampleImage();
+  ByteVector padded(layout.bytesPerLine * kHeight);
+  for (size_t line = 0; line < kHeight; ++line)
+    std::ranges::copy(std::span{image}.subspan(line * kWidth / 8, kWidth / 8), &padded[line * layout.bytesPerLine]);
+  const ByteVector coded = EncodeG4Image(padded, layout);
+  EXPECT_TRUE(coded == Encode({RunCoding::G42D, kWidth, true}, image));
+  const auto decoded = DecodeG4Image(coded, layout);
+  ASSERT_TRUE(decoded);
+  for (size_t line = 0; line < kHeight; ++line)
+    EXPECT_TRUE(std::ranges::equal(std::span{*decoded}.subspan(line * layout.bytesPerLine, kWidth / 8),
+                                   std::span{image}.subspan(line * kWidth / 8, kWidth / 8)));
+
+  // Black is 0 here: horizontal, white 0, black 8.
+  EXPECT_EQ(EncodeG4Image(ByteVector{0}, {8, 1, 1, true}), Bits("001 00110101 000101"));
+  EXPECT_FALSE(DecodeG4Image(std::span{coded}.first(coded.size() / 2), layout));
+
+  // Uncompressed pixels: black, white and black, five white, then an exit to white; then four white and black, an
+  // exit after two white to black, and horizontal mode for black 3 and white 6.
+  const std::string uncompressed = "0000001111 ";
+  EXPECT_EQ(DecodeG4Image(Bits(uncompressed + "1 01 000001 0000001 0"), {8, 1, 1}), ByteVector{0xA0});
+  EXPECT_EQ(DecodeG4Image(Bits(uncompressed + "00001 000000001 1 001 10 1110"), {16, 1, 2}), (ByteVector{0x09, 0xC0}));
+  EXPECT_EQ(DecodeG4Image(Bits(uncompressed + "1 01 000001 0000001 0"), {8, 1, 1, true, true}), ByteVector{0xFA});
+  EXPECT_EQ(Decode({RunCoding::G42D, 8}, Bits(uncompressed + "1 01 000001 0000001 0"), 1, 9).error, RunError::BadMode);
+}
+
+TEST(RunCodec, ToleratesSixteenMissingLines) {
+  const struct {
+    uint32_t linesMade;
+    RunError error;
+    RunImageEnd end;
+  } cases[] = {
+      {100, RunError::EndOfData, {}},
+      {100, RunError::BadMode, {}},
+      {84, RunError::EndOfData, {16, false, 0}},
+      {90, RunError::BadRunCode, {10, false, 0}},
+      {83, RunError::EndOfData, {0, true, 83 + 65536}},
+      {80, RunError::LineTooLong, {0, true, 80 + 7 * 65536}},
+  };
+  for (const auto& [linesMade, error, end] : cases) {
+    const RunImageEnd result = EndRunImage(linesMade, 100, error);
+    EXPECT_EQ(result.missingLines, end.missingLines) << linesMade;
+    EXPECT_EQ(result.failed, end.failed) << linesMade;
+    EXPECT_EQ(result.failureValue, end.failureValue) << linesMade;
   }
 }
 
