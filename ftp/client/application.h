@@ -68,6 +68,7 @@ class CVFtpCApp : public Application {
   com::Ptr<IFtpEngine> engine1_;
   com::Ptr<IFtpEngine> engine2_;
   com::Ptr<CEngineEventSink> sink_;
+  com::Ptr<CEngineEventSink> sink2_;
   bool errorQueueBusy_ = false;
   bool oleStarted_ = false;
   std::unique_ptr<CMainFrame> frame_;

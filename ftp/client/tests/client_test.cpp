@@ -268,6 +268,37 @@ TEST_F(ClientTest, TheViewModesChangeThePanes) {
   frame.WaitUntilGone();
 }
 
+TEST_F(ClientTest, TheRightCommandWindowOfSiteToSiteWorksTheSecondEngine) {
+  CClientViewSettings view;
+  view.viewType = ViewType::SiteToSite;
+  view.Save();
+  const testing::FtpServer right;
+  right.Home().Write("only-right.txt", "");
+  LoopbackSite(right.Port(), "Right").Save();
+  desktop.Start("vFtpC.exe", "/W " + Address(""));
+  const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
+  WaitUntilConnectedAndIdle(frame);
+  frame.Command(ID_VIEW_COMMAND_WINDOW);
+  const auto left = frame.Child({.id = IDC_COMMAND_OUTPUT});
+  const testing::Rect row = left.Parent().Parent().Frame();
+  frame.Activate();
+  Desktop::Drag({row.x + row.width - 3, row.y + row.height / 2}, row.Centre());
+  testing::WaitFor([&] { return frame.FindAll({.id = IDC_COMMAND_OUTPUT}).size() == 2; }, "a second command window");
+  auto outputs = frame.FindAll({.id = IDC_COMMAND_OUTPUT});
+  if (outputs[0].Frame().x > outputs[1].Frame().x) std::swap(outputs[0], outputs[1]);
+  const auto field = outputs[1].Parent().Child({.id = IDC_COMMAND_HISTORY}).Child({.className = "Edit"});
+  Desktop::Click(field.ToScreen({5, 5}));
+  testing::WaitFor([&] { return Desktop::Focused() == field; }, "the right command line to take the focus");
+  Desktop::Type("open Right\n");
+  testing::WaitFor([&] { return outputs[1].Text().find("257") != std::string::npos; }, "the second engine's login");
+  Desktop::Type("ls\n");
+  testing::WaitFor([&] { return outputs[1].Text().find("only-right.txt") != std::string::npos; },
+                   "the second site's listing on the right");
+  EXPECT_EQ(outputs[0].Text().find("open Right"), std::string::npos) << outputs[0].Text();
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
 TEST_F(ClientTest, AShortcutStartsTheClientWithTheQuotedSiteName) {
   const com::Apartment apartment;
   LoopbackSite(server.Port(), "My Site").Save();
