@@ -115,10 +115,12 @@ bool CVFtpCApp::InitInstance(const std::vector<std::string>& words, int showComm
 
   // Started by a container, the program shows its window only when the embedded item asks.
   const bool embedded = line.embedding || line.automation;
-  if (embedded)
+  if (embedded) {
     documentServer_.Register();
-  else
+  } else {
     RegisterDocumentServer();
+    shellOpen_.Start([this](const std::string& file) { return OpenFromShell(file); });
+  }
   documentOwner_ = std::make_unique<CVFtpCDoc>();
   frame_ = std::make_unique<CMainFrame>(*documentOwner_);
   if (!frame_->CreateMainFrame(embedded ? SW_HIDE : showCommand)) return false;
@@ -140,6 +142,16 @@ bool CVFtpCApp::InitInstance(const std::vector<std::string>& words, int showComm
   frame_->SetTitleText(nullptr);
   if (shell) shell->SetUiWindow(frame_->Hwnd());
   if (!embedded) PostMessageA(frame_->Hwnd(), WM_COMMAND, ID_CONNECT, 0);
+  return true;
+}
+
+// A document keeps nothing of its own but the name of the engine's site, which opening does not read
+// back; so opening an existing one brings the program to the user.
+bool CVFtpCApp::OpenFromShell(const std::string& file) const {
+  const HWND main = MainWindow();
+  if (!main || GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+  ShowWindow(main, IsIconic(main) ? SW_RESTORE : SW_SHOW);
+  SetForegroundWindow(main);
   return true;
 }
 
@@ -175,6 +187,7 @@ int CVFtpCApp::ExitInstance() {
     if (HasState(engine2_.Get(), kStateConnected)) engine2_->Disconnect();
     engine2_.Reset();
   }
+  shellOpen_.Stop();
   documentServer_.Revoke();
   frame_.reset();
   documentOwner_.reset();

@@ -171,6 +171,10 @@ bool RegisterDocumentServer() {
       {std::string{kDocumentProgId}, kDocumentType},
       {std::string{kDocumentProgId} + "\\CLSID", com::GuidText(kDocumentClassId)},
       {std::string{kDocumentProgId} + "\\Insertable", ""},
+      {std::string{kDocumentProgId} + "\\DefaultIcon", program + ",0"},
+      // A running program is asked through its DDE service; the shell starts one first when none runs.
+      {std::string{kDocumentProgId} + "\\shell\\open\\command", '"' + program + "\" /dde"},
+      {std::string{kDocumentProgId} + "\\shell\\open\\ddeexec", "[open(\"%1\")]"},
       {kFileExtension, kDocumentProgId},
   };
   bool written = true;
