@@ -62,6 +62,7 @@ class ClientTest : public ::testing::Test {
     view.ifExists = IfExists::Overwrite;
     view.confirmDelete = FALSE;
     view.saveType = SaveType::Never;
+    view.viewType = ViewType::LocalAndSite;
     view.Save();
     CFtpSettings settings;
     settings.smartTypes.defaultMethod = SmartMethod::Binary;
@@ -276,10 +277,14 @@ TEST_F(ClientTest, TheRightCommandWindowOfSiteToSiteWorksTheSecondEngine) {
   const testing::FtpServer right;
   right.Home().Write("only-right.txt", "");
   LoopbackSite(right.Port(), "Right").Save();
+  server.Home().Write("only-left.txt", "");
   desktop.Start("vFtpC.exe", "/W " + Address(""));
   const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
+  testing::WaitFor([&] { return Lists(frame.Child({.id = IDC_SITE_CONTENTS}), "only-left.txt"); },
+                   "the site pane to list");
   WaitUntilConnectedAndIdle(frame);
-  frame.Command(ID_VIEW_COMMAND_WINDOW);
+  // An earlier run may have left it shown.
+  if (frame.FindAll({.id = IDC_COMMAND_OUTPUT}).empty()) frame.Command(ID_VIEW_COMMAND_WINDOW);
   const auto left = frame.Child({.id = IDC_COMMAND_OUTPUT});
   const testing::Rect row = left.Parent().Parent().Frame();
   frame.Activate();
