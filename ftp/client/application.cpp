@@ -61,9 +61,31 @@ bool CVFtpCApp::CreateEngine(REFCLSID classId, REFIID iid, void** out) const {
                               out);
 }
 
+namespace {
+
+bool Advise(IFtpEngine* engine, CEngineEventSink& sink) {
+  const auto points = com::Query<IConnectionPointContainer>(engine);
+  com::Ptr<IConnectionPoint> point;
+  if (!points || FAILED(points->FindConnectionPoint(__uuidof(IFtpEngineEvents), point.Put()))) return false;
+  return SUCCEEDED(point->Advise(&sink, &sink.cookie));
+}
+
+void Unadvise(IFtpEngine* engine, CEngineEventSink* sink) {
+  const auto points = com::Query<IConnectionPointContainer>(engine);
+  com::Ptr<IConnectionPoint> point;
+  if (sink && points && SUCCEEDED(points->FindConnectionPoint(__uuidof(IFtpEngineEvents), point.Put())))
+    point->Unadvise(std::exchange(sink->cookie, 0));
+}
+
+}  // namespace
+
 bool CVFtpCApp::MakeEngine2() {
   if (engine2_) return true;
-  return CreateEngine(kEngineClassId, __uuidof(IFtpEngine), engine2_.PutVoid());
+  if (!CreateEngine(kEngineClassId, __uuidof(IFtpEngine), engine2_.PutVoid())) return false;
+  // Its output reaches the command window that uses it; without the sink the engine still works.
+  sink2_ = com::Make<CEngineEventSink>(kSecondEngine);
+  if (!Advise(engine2_.Get(), *sink2_)) sink2_.Reset();
+  return true;
 }
 
 bool CVFtpCApp::InitInstance(const std::vector<std::string>& words, int showCommand) {
@@ -86,20 +108,19 @@ bool CVFtpCApp::InitInstance(const std::vector<std::string>& words, int showComm
   if (line.script) scriptFile = line.scriptFile;
 
   if (!CreateEngine(kEngineClassId, __uuidof(IFtpEngine), engine1_.PutVoid())) return false;
-  const auto points = com::Query<IConnectionPointContainer>(engine1_.Get());
-  com::Ptr<IConnectionPoint> point;
-  if (!points || FAILED(points->FindConnectionPoint(__uuidof(IFtpEngineEvents), point.Put()))) return false;
-  sink_ = com::Make<CEngineEventSink>(1);
-  if (FAILED(point->Advise(sink_.Get(), &sink_->cookie))) return false;
+  sink_ = com::Make<CEngineEventSink>(kFirstEngine);
+  if (!Advise(engine1_.Get(), *sink_)) return false;
   const auto shell = Shell1();
   if (shell) shell->SetOption(EngineOption::ConnectOnDemand, 0);
 
   // Started by a container, the program shows its window only when the embedded item asks.
   const bool embedded = line.embedding || line.automation;
-  if (embedded)
+  if (embedded) {
     documentServer_.Register();
-  else
+  } else {
     RegisterDocumentServer();
+    shellOpen_.Start([this](const std::string& file) { return OpenFromShell(file); });
+  }
   documentOwner_ = std::make_unique<CVFtpCDoc>();
   frame_ = std::make_unique<CMainFrame>(*documentOwner_);
   if (!frame_->CreateMainFrame(embedded ? SW_HIDE : showCommand)) return false;
@@ -124,6 +145,16 @@ bool CVFtpCApp::InitInstance(const std::vector<std::string>& words, int showComm
   return true;
 }
 
+// A document keeps nothing of its own but the name of the engine's site, which opening does not read
+// back; so opening an existing one brings the program to the user.
+bool CVFtpCApp::OpenFromShell(const std::string& file) const {
+  const HWND main = MainWindow();
+  if (!main || GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+  ShowWindow(main, IsIconic(main) ? SW_RESTORE : SW_SHOW);
+  SetForegroundWindow(main);
+  return true;
+}
+
 void CVFtpCApp::ConvertSettings(const std::string& file) {
   if (ShowMessage(MainWindow(), UiText(IDS_CONVERT_SETTINGS, {file}), MB_ICONQUESTION | MB_YESNO) != IDYES) return;
   const auto shell = Shell1();
@@ -145,19 +176,18 @@ void CVFtpCApp::ConvertSettings(const std::string& file) {
 
 int CVFtpCApp::ExitInstance() {
   if (engine1_) {
-    if (const auto points = com::Query<IConnectionPointContainer>(engine1_.Get())) {
-      com::Ptr<IConnectionPoint> point;
-      if (SUCCEEDED(points->FindConnectionPoint(__uuidof(IFtpEngineEvents), point.Put())) && sink_)
-        point->Unadvise(std::exchange(sink_->cookie, 0));
-    }
+    Unadvise(engine1_.Get(), sink_.Get());
     sink_.Reset();
     if (HasState(engine1_.Get(), kStateConnected)) engine1_->Disconnect();
     engine1_.Reset();
   }
   if (engine2_) {
+    Unadvise(engine2_.Get(), sink2_.Get());
+    sink2_.Reset();
     if (HasState(engine2_.Get(), kStateConnected)) engine2_->Disconnect();
     engine2_.Reset();
   }
+  shellOpen_.Stop();
   documentServer_.Revoke();
   frame_.reset();
   documentOwner_.reset();

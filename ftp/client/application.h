@@ -7,6 +7,7 @@
 
 #include "base/com/ptr.h"
 #include "ftp/client/server/document_server.h"
+#include "ftp/client/server/shell_open.h"
 #include "ftp/client/text/command_line.h"
 #include "ftp/common/engine.h"
 #include "ftp/framework/app/application.h"
@@ -63,16 +64,19 @@ class CVFtpCApp : public Application {
 
  private:
   void ConvertSettings(const std::string& file);
+  bool OpenFromShell(const std::string& file) const;
 
   std::deque<std::string> errorQueue_;
   com::Ptr<IFtpEngine> engine1_;
   com::Ptr<IFtpEngine> engine2_;
   com::Ptr<CEngineEventSink> sink_;
+  com::Ptr<CEngineEventSink> sink2_;
   bool errorQueueBusy_ = false;
   bool oleStarted_ = false;
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<CVFtpCDoc> documentOwner_;
   DocumentClassFactory documentServer_;
+  ShellOpenService shellOpen_;
 };
 
 CVFtpCApp& TheApp();

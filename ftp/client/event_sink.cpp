@@ -47,10 +47,12 @@ void CEngineEventSink::OnLocalDirectory() const {
 
 STDMETHODIMP CEngineEventSink::OnMessage(EngineEvent event, LPARAM data, void* target) {
   CVFtpCApp& app = TheApp();
-  const DWORD routing = EventRouting(app.Engine1());
+  const bool second = owner_ == kSecondEngine;
+  const DWORD routing = EventRouting(second ? app.Engine2() : app.Engine1());
   CMainFrame* frame = app.MainFrame();
   if (!frame || app.closing) return S_OK;
   const int kind = static_cast<int>(event);
+  if (second && (kind < 1 || kind > 7)) return S_OK;
   if (kind >= 1 && kind <= 7) {
     const char* raw = reinterpret_cast<const char*>(data);
     if (!raw || !*raw) return S_OK;
@@ -65,9 +67,11 @@ STDMETHODIMP CEngineEventSink::OnMessage(EngineEvent event, LPARAM data, void* t
         }
     }
     if (routing & kRouteLog) frame->LogText(text);
-    if (event == EngineEvent::Error && (routing & kRouteRecorder)) frame->RecordLine(RecordedError(text));
+    // A recorded script replays on the first engine only.
+    const bool recorded = (routing & kRouteRecorder) && !second;
+    if (event == EngineEvent::Error && recorded) frame->RecordLine(RecordedError(text));
     if (event == EngineEvent::Error && (routing & kRouteErrorQueue)) app.QueueError(text);
-    if (event == EngineEvent::Command && (routing & kRouteRecorder)) frame->RecordLine(text);
+    if (event == EngineEvent::Command && recorded) frame->RecordLine(text);
     return S_OK;
   }
   switch (event) {
@@ -106,7 +110,6 @@ STDMETHODIMP CEngineEventSink::OnMessage(EngineEvent event, LPARAM data, void* t
     default:
       break;
   }
-  (void)owner_;
   return S_OK;
 }
 

@@ -7,6 +7,12 @@
 
 namespace ftp {
 
+// Which engine a sink hears.
+inline constexpr int kFirstEngine = 1;
+// The second engine of the site-to-site view only shows its output; its connection and folders
+// change no pane.
+inline constexpr int kSecondEngine = 2;
+
 class CEngineEventSink final : public com::Object<IFtpEngineEvents> {
  public:
   explicit CEngineEventSink(int owner) : owner_(owner) {}

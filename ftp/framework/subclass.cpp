@@ -1,5 +1,8 @@
 #include "ftp/framework/subclass.h"
 
+#include <mutex>
+#include <unordered_map>
+
 #include "base/win/guards.h"
 #include "base/win/module.h"
 #include "base/win/window.h"
@@ -7,7 +10,17 @@
 namespace ftp {
 namespace {
 
-constexpr char kObjectProperty[] = "Vantorel FTP Control";
+// The objects of the subclassed windows. A window property would serve too, but reading one asks the
+// window server, and a list being filled gets tens of thousands of messages.
+struct ControlTable {
+  std::mutex lock;
+  std::unordered_map<HWND, SubclassedControl*> objects;
+};
+
+ControlTable& Controls() {
+  static ControlTable table;
+  return table;
+}
 
 }  // namespace
 
@@ -20,13 +33,19 @@ SubclassedControl::~SubclassedControl() {
 // The ANSI procedure makes the texts of all messages ANSI, whatever the control's own kind.
 void SubclassedControl::Attach(HWND window) {
   window_ = window;
-  SetPropA(window, kObjectProperty, this);
+  {
+    ControlTable& table = Controls();
+    const std::lock_guard locked{table.lock};
+    table.objects[window] = this;
+  }
   original_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Procedure)));
 }
 
 void SubclassedControl::Detach() {
   SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
-  RemovePropA(window_, kObjectProperty);
+  ControlTable& table = Controls();
+  const std::lock_guard locked{table.lock};
+  table.objects.erase(window_);
   window_ = nullptr;
 }
 
@@ -48,7 +67,14 @@ LRESULT SubclassedControl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 LRESULT CALLBACK SubclassedControl::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
-  return static_cast<SubclassedControl*>(GetPropA(window, kObjectProperty))->OnMessage(message, wParam, lParam);
+  SubclassedControl* control = nullptr;
+  {
+    ControlTable& table = Controls();
+    const std::lock_guard locked{table.lock};
+    const auto known = table.objects.find(window);
+    if (known != table.objects.end()) control = known->second;
+  }
+  return control ? control->OnMessage(message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
 }
 
 HFONT FontOf(HWND window) { return reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)); }

@@ -6,6 +6,7 @@
 #include "base/com/variant.h"
 #include "base/win/module.h"
 #include "ftp/client/application.h"
+#include "ftp/client/server/in_place_frame.h"
 #include "ftp/common/engine_access.h"
 #include "ftp/framework/messages.h"
 #include "ftp/resources/client/ids.h"
@@ -21,8 +22,11 @@ constexpr char kFileExtension[] = ".VFC";
 
 // The embedded item. Its picture draws the document's first embedded object, of which the client
 // keeps none, so it is empty; its storage holds the name of the engine's site.
-class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersistStorage, IViewObject2> {
+class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersistStorage, IViewObject2,
+                                                IOleInPlaceObject, IOleInPlaceActiveObject> {
  public:
+  ~CVFtpCSrvrItem() override { inPlace_.reset(); }
+
   // IOleObject
   STDMETHODIMP SetClientSite(IOleClientSite* site) override {
     site_ = site;
@@ -31,6 +35,8 @@ class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersis
   STDMETHODIMP GetClientSite(IOleClientSite** site) override { return site_.CopyTo(site); }
   STDMETHODIMP SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
   STDMETHODIMP Close(DWORD) override {
+    if (inPlace_) inPlace_->Deactivate();
+    inPlace_.reset();
     if (advise_) advise_->SendOnClose();
     return S_OK;
   }
@@ -38,9 +44,16 @@ class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersis
   STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
   STDMETHODIMP InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
   STDMETHODIMP GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
-  // Every verb shows the client's main window.
-  STDMETHODIMP DoVerb(LONG verb, LPMSG, IOleClientSite*, LONG, HWND, LPCRECT) override {
-    if (verb == OLEIVERB_HIDE) return S_OK;
+  // A container that can show the item in place gets it there; otherwise, and for Open, the client's
+  // main window shows.
+  STDMETHODIMP DoVerb(LONG verb, LPMSG, IOleClientSite* active, LONG, HWND, LPCRECT) override {
+    if (verb == OLEIVERB_HIDE) {
+      if (inPlace_) inPlace_->Deactivate();
+      return S_OK;
+    }
+    if (verb == OLEIVERB_OPEN && inPlace_) inPlace_->Deactivate();
+    if (verb != OLEIVERB_OPEN && SUCCEEDED(ActivateInPlace(active ? active : site_.Get(), verb))) return S_OK;
+    if (verb == OLEIVERB_INPLACEACTIVATE || verb == OLEIVERB_UIACTIVATE) return OLEOBJ_S_CANNOT_DOVERB_NOW;
     if (const HWND main = TheApp().MainWindow()) {
       ShowWindow(main, SW_SHOWNORMAL);
       SetForegroundWindow(main);
@@ -143,14 +156,62 @@ class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersis
   STDMETHODIMP GetAdvise(DWORD*, DWORD*, IAdviseSink** sink) override { return viewSink_.CopyTo(sink); }
   STDMETHODIMP GetExtent(DWORD aspect, LONG, DVTARGETDEVICE*, LPSIZEL size) override { return GetExtent(aspect, size); }
 
+  // IOleWindow, for both in-place interfaces.
+  STDMETHODIMP GetWindow(HWND* window) override {
+    if (!window) return E_POINTER;
+    *window = inPlace_ ? inPlace_->Hwnd() : nullptr;
+    return *window ? S_OK : E_FAIL;
+  }
+  STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+
+  // IOleInPlaceObject
+  STDMETHODIMP InPlaceDeactivate() override {
+    if (inPlace_) inPlace_->Deactivate();
+    inPlace_.reset();
+    return S_OK;
+  }
+  STDMETHODIMP UIDeactivate() override { return inPlace_ ? inPlace_->UIDeactivate() : S_OK; }
+  STDMETHODIMP SetObjectRects(LPCRECT position, LPCRECT clip) override {
+    if (!position || !clip) return E_INVALIDARG;
+    return inPlace_ ? inPlace_->SetObjectRects(*position, *clip) : E_UNEXPECTED;
+  }
+  STDMETHODIMP ReactivateAndUndo() override { return INPLACE_E_NOTUNDOABLE; }
+
+  // IOleInPlaceActiveObject
+  STDMETHODIMP TranslateAccelerator(LPMSG) override { return S_FALSE; }
+  STDMETHODIMP OnFrameWindowActivate(BOOL) override { return S_OK; }
+  STDMETHODIMP OnDocWindowActivate(BOOL active) override {
+    if (!active && inPlace_) inPlace_->UIDeactivate();
+    return S_OK;
+  }
+  STDMETHODIMP ResizeBorder(LPCRECT border, IOleInPlaceUIWindow*, BOOL isFrame) override {
+    if (!border) return E_INVALIDARG;
+    return inPlace_ ? inPlace_->ResizeBorder(*border, isFrame) : S_OK;
+  }
+  STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
+
  protected:
   void* FindInterface(REFIID iid) override {
     if (iid == IID_IPersist) return static_cast<IPersistStorage*>(this);
+    if (iid == IID_IOleWindow) return static_cast<IOleInPlaceObject*>(this);
     if (iid == IID_IViewObject) return static_cast<IViewObject2*>(this);
     return Object::FindInterface(iid);
   }
 
  private:
+  // Not while the document itself is shown in the client's own window.
+  HRESULT ActivateInPlace(IOleClientSite* site, LONG verb) {
+    const auto inPlaceSite = com::Query<IOleInPlaceSite>(site);
+    if (!inPlaceSite) return E_NOINTERFACE;
+    if (const HWND main = TheApp().MainWindow(); main && IsWindowVisible(main)) return E_FAIL;
+    if (!inPlace_) inPlace_ = std::make_unique<CInPlaceFrame>(inPlaceSite.Get());
+    const HRESULT activated = inPlace_->Activate(this, verb != OLEIVERB_INPLACEACTIVATE);
+    if (FAILED(activated) && !inPlace_->Active()) inPlace_.reset();
+    if (SUCCEEDED(activated) && site_) site_->ShowObject();
+    return activated;
+  }
+
+  std::unique_ptr<CInPlaceFrame> inPlace_;
   com::Ptr<IOleClientSite> site_;
   com::Ptr<IOleAdviseHolder> advise_;
   com::Ptr<IAdviseSink> viewSink_;
@@ -171,6 +232,10 @@ bool RegisterDocumentServer() {
       {std::string{kDocumentProgId}, kDocumentType},
       {std::string{kDocumentProgId} + "\\CLSID", com::GuidText(kDocumentClassId)},
       {std::string{kDocumentProgId} + "\\Insertable", ""},
+      {std::string{kDocumentProgId} + "\\DefaultIcon", program + ",0"},
+      // A running program is asked through its DDE service; the shell starts one first when none runs.
+      {std::string{kDocumentProgId} + "\\shell\\open\\command", '"' + program + "\" /dde"},
+      {std::string{kDocumentProgId} + "\\shell\\open\\ddeexec", "[open(\"%1\")]"},
       {kFileExtension, kDocumentProgId},
   };
   bool written = true;

@@ -1,6 +1,7 @@
 // The client worked from outside, against vsftpd.
 #include <windows.h>
 
+#include <ddeml.h>
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
@@ -61,6 +62,7 @@ class ClientTest : public ::testing::Test {
     view.ifExists = IfExists::Overwrite;
     view.confirmDelete = FALSE;
     view.saveType = SaveType::Never;
+    view.viewType = ViewType::LocalAndSite;
     view.Save();
     CFtpSettings settings;
     settings.smartTypes.defaultMethod = SmartMethod::Binary;
@@ -264,6 +266,86 @@ TEST_F(ClientTest, TheViewModesChangeThePanes) {
       [&] { return !shows(IDC_SITE_TREE) && !shows(IDC_SITE_CONTENTS) && !shows(IDC_LOCAL_LIST); }, "two blank panes");
   CommandUntil(
       frame, ID_VIEW_LOCAL_AND_SITE, [&] { return shows(IDC_LOCAL_LIST); }, "the local pane");
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+TEST_F(ClientTest, TheRightCommandWindowOfSiteToSiteWorksTheSecondEngine) {
+  CClientViewSettings view;
+  view.viewType = ViewType::SiteToSite;
+  view.Save();
+  const testing::FtpServer right;
+  right.Home().Write("only-right.txt", "");
+  LoopbackSite(right.Port(), "Right").Save();
+  server.Home().Write("only-left.txt", "");
+  desktop.Start("vFtpC.exe", "/W " + Address(""));
+  const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
+  testing::WaitFor([&] { return Lists(frame.Child({.id = IDC_SITE_CONTENTS}), "only-left.txt"); },
+                   "the site pane to list");
+  WaitUntilConnectedAndIdle(frame);
+  // An earlier run may have left it shown.
+  if (frame.FindAll({.id = IDC_COMMAND_OUTPUT}).empty()) frame.Command(ID_VIEW_COMMAND_WINDOW);
+  const auto left = frame.Child({.id = IDC_COMMAND_OUTPUT});
+  const testing::Rect row = left.Parent().Parent().Frame();
+  frame.Activate();
+  Desktop::Drag({row.x + row.width - 3, row.y + row.height / 2}, row.Centre());
+  testing::WaitFor([&] { return frame.FindAll({.id = IDC_COMMAND_OUTPUT}).size() == 2; }, "a second command window");
+  auto outputs = frame.FindAll({.id = IDC_COMMAND_OUTPUT});
+  if (outputs[0].Frame().x > outputs[1].Frame().x) std::swap(outputs[0], outputs[1]);
+  const auto field = outputs[1].Parent().Child({.id = IDC_COMMAND_HISTORY}).Child({.className = "Edit"});
+  Desktop::Click(field.ToScreen({5, 5}));
+  testing::WaitFor([&] { return Desktop::Focused() == field; }, "the right command line to take the focus");
+  Desktop::Type("open Right\n");
+  testing::WaitFor([&] { return outputs[1].Text().find("257") != std::string::npos; }, "the second engine's login");
+  Desktop::Type("ls\n");
+  testing::WaitFor([&] { return outputs[1].Text().find("only-right.txt") != std::string::npos; },
+                   "the second site's listing on the right");
+  EXPECT_EQ(outputs[0].Text().find("open Right"), std::string::npos) << outputs[0].Text();
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+HDDEDATA CALLBACK IgnoreDde(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
+
+// As the shell sends them when a document file is opened.
+bool ExecuteThroughDde(const std::string& commands) {
+  constexpr DWORD kTimeoutMs = 10'000;
+  DWORD instance = 0;
+  if (DdeInitializeA(&instance, IgnoreDde, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) return false;
+  const HSZ service = DdeCreateStringHandleA(instance, "VFtpC", CP_WINANSI);
+  const HSZ topic = DdeCreateStringHandleA(instance, "System", CP_WINANSI);
+  const HCONV conversation = DdeConnect(instance, service, topic, nullptr);
+  DWORD result = 0;
+  const HDDEDATA answer = conversation
+                              ? DdeClientTransaction(reinterpret_cast<BYTE*>(const_cast<char*>(commands.c_str())),
+                                                     static_cast<DWORD>(commands.size() + 1), conversation, nullptr, 0,
+                                                     XTYP_EXECUTE, kTimeoutMs, &result)
+                              : nullptr;
+  if (conversation) DdeDisconnect(conversation);
+  DdeFreeStringHandle(instance, service);
+  DdeFreeStringHandle(instance, topic);
+  DdeUninitialize(instance);
+  return answer != nullptr;
+}
+
+TEST_F(ClientTest, TheShellOpensADocumentInTheRunningClient) {
+  desktop.Folder().Write("saved.vfc", "");
+  desktop.Start("vFtpC.exe", "/W " + Address(""));
+  const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
+  WaitUntilConnectedAndIdle(frame);
+  // The machine's classes where they may be written, else the user's.
+  const std::string key = "\\Software\\Classes\\VFtpC.Document\\shell\\open\\ddeexec";
+  EXPECT_EQ(Desktop::ReadRegistry("HKLM" + key, "").value_or(Desktop::ReadRegistry("HKCU" + key, "").value_or("")),
+            "[open(\"%1\")]");
+  frame.Post(testing::kWmSysCommand, testing::kScMinimize);
+  testing::WaitFor([&] { return frame.Minimized(); }, "the window to be minimised");
+
+  EXPECT_FALSE(ExecuteThroughDde("[open(\"" + desktop.Folder().WindowsPath("missing.vfc") + "\")]"));
+  EXPECT_FALSE(ExecuteThroughDde("[print(\"" + desktop.Folder().WindowsPath("saved.vfc") + "\")]"));
+  EXPECT_FALSE(ExecuteThroughDde("open"));
+  EXPECT_TRUE(frame.Minimized());
+  EXPECT_TRUE(ExecuteThroughDde("[open(\"" + desktop.Folder().WindowsPath("saved.vfc") + "\")]"));
+  testing::WaitFor([&] { return !frame.Minimized() && frame.Visible(); }, "the window to be restored");
   frame.Close();
   frame.WaitUntilGone();
 }

@@ -3,11 +3,14 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <ole2.h>
 
+#include <optional>
 #include <string>
 
+#include "base/com/object.h"
 #include "base/com/ptr.h"
 #include "testing/desktop.h"
 
@@ -50,6 +53,181 @@ TEST(DocumentServerTest, AContainerGetsAnItemThatStoresItself) {
   // Not connected, the engine stands on the template of new sites.
   EXPECT_EQ(name, "Default");
   item->Close(OLECLOSE_NOSAVE);
+}
+
+// A container that shows the item in place in a window of its own, and notes what the item asks.
+class Container final : public com::Object<IOleClientSite, IOleInPlaceSite, IOleInPlaceFrame> {
+ public:
+  explicit Container(HWND window) : window_(window) {}
+
+  // IOleClientSite
+  STDMETHODIMP SaveObject() override { return S_OK; }
+  STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+  STDMETHODIMP GetContainer(IOleContainer**) override { return E_NOINTERFACE; }
+  STDMETHODIMP ShowObject() override { return S_OK; }
+  STDMETHODIMP OnShowWindow(BOOL) override { return S_OK; }
+  STDMETHODIMP RequestNewObjectLayout() override { return E_NOTIMPL; }
+
+  // IOleWindow
+  STDMETHODIMP GetWindow(HWND* window) override {
+    *window = window_;
+    return S_OK;
+  }
+  STDMETHODIMP ContextSensitiveHelp(BOOL) override { return S_OK; }
+
+  // IOleInPlaceSite
+  STDMETHODIMP CanInPlaceActivate() override { return S_OK; }
+  STDMETHODIMP OnInPlaceActivate() override { return Note("in place|"); }
+  STDMETHODIMP OnUIActivate() override { return Note("ui|"); }
+  STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, RECT* position, RECT* clip,
+                                OLEINPLACEFRAMEINFO* info) override {
+    AddRef();
+    *frame = this;
+    *document = nullptr;
+    *position = place;
+    GetClientRect(window_, clip);
+    info->fMDIApp = FALSE;
+    info->hwndFrame = window_;
+    info->haccel = nullptr;
+    info->cAccelEntries = 0;
+    return S_OK;
+  }
+  STDMETHODIMP Scroll(SIZE) override { return S_OK; }
+  STDMETHODIMP OnUIDeactivate(BOOL) override { return Note("ui off|"); }
+  STDMETHODIMP OnInPlaceDeactivate() override { return Note("in place off|"); }
+  STDMETHODIMP DiscardUndoState() override { return S_OK; }
+  STDMETHODIMP DeactivateAndUndo() override { return S_OK; }
+  STDMETHODIMP OnPosRectChange(LPCRECT position) override {
+    asked = *position;
+    return S_OK;
+  }
+
+  // IOleInPlaceUIWindow
+  STDMETHODIMP GetBorder(RECT* border) override {
+    GetClientRect(window_, border);
+    return S_OK;
+  }
+  STDMETHODIMP RequestBorderSpace(LPCBORDERWIDTHS) override { return S_OK; }
+  STDMETHODIMP SetBorderSpace(LPCBORDERWIDTHS widths) override {
+    if (widths) toolSpace = widths->top;
+    return S_OK;
+  }
+  STDMETHODIMP SetActiveObject(IOleInPlaceActiveObject* object, LPCOLESTR) override {
+    return Note(object ? "active|" : "inactive|");
+  }
+
+  // IOleInPlaceFrame. The shared menu is the object's; the container's own groups are one each.
+  STDMETHODIMP InsertMenus(HMENU, LPOLEMENUGROUPWIDTHS widths) override {
+    widths->width[0] = widths->width[4] = 1;
+    return S_OK;
+  }
+  STDMETHODIMP SetMenu(HMENU shared, HOLEMENU descriptor, HWND object) override {
+    menuObject = shared && descriptor ? object : nullptr;
+    return Note(shared ? "menu|" : "no menu|");
+  }
+  STDMETHODIMP RemoveMenus(HMENU) override { return S_OK; }
+  STDMETHODIMP SetStatusText(LPCOLESTR) override { return S_OK; }
+  STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
+  STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
+
+  RECT place{20, 60, 220, 210};
+  std::string calls;
+  std::optional<RECT> asked;
+  int toolSpace = 0;
+  HWND menuObject = nullptr;
+
+ protected:
+  void* FindInterface(REFIID iid) override {
+    if (iid == IID_IOleWindow) return static_cast<IOleInPlaceSite*>(this);
+    if (iid == IID_IOleInPlaceUIWindow) return static_cast<IOleInPlaceFrame*>(this);
+    return Object::FindInterface(iid);
+  }
+
+ private:
+  HRESULT Note(const char* call) {
+    calls += call;
+    return S_OK;
+  }
+
+  HWND window_;
+};
+
+testing::Rect ChildRect(HWND parent, HWND child) {
+  RECT rect{};
+  GetWindowRect(child, &rect);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+TEST(DocumentServerTest, TheItemIsEditedInPlaceWithItsToolBarAndMenus) {
+  const com::Apartment apartment;
+  const testing::Desktop desktop;
+  desktop.Start("vFtpC.exe", "/VFS none.vfs");
+  EXPECT_EQ(testing::Desktop::AnswerMessageBox(), "Error opening script file.");
+  const HWND window = CreateWindowExA(0, "STATIC", "Container", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0,
+                                      0, 500, 400, nullptr, nullptr, nullptr, nullptr);
+  const auto container = com::Make<Container>(window);
+  com::Ptr<IOleObject> item;
+  ASSERT_EQ(CoCreateInstance(kDocumentClassId, nullptr, CLSCTX_LOCAL_SERVER, IID_IOleObject, item.PutVoid()), S_OK);
+  ASSERT_EQ(item->SetClientSite(container.Get()), S_OK);
+  ASSERT_EQ(item->DoVerb(OLEIVERB_UIACTIVATE, nullptr, container.Get(), 0, window, &container->place), S_OK);
+  EXPECT_EQ(container->calls, "in place|ui|active|menu|");
+
+  const HWND frame = FindWindowExA(window, nullptr, "VantorelFtpInPlaceFrame", nullptr);
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(container->menuObject, frame);
+  const testing::Rect around = ChildRect(window, frame);
+  EXPECT_EQ(around.x, 16);
+  EXPECT_EQ(around.y, 56);
+  EXPECT_EQ(around.width, 208);
+  EXPECT_EQ(around.height, 158);
+  const HWND tools = FindWindowExA(window, nullptr, "ToolbarWindow32", nullptr);
+  ASSERT_TRUE(tools);
+  EXPECT_EQ(SendMessageA(tools, TB_BUTTONCOUNT, 0, 0), 5);
+  EXPECT_GT(container->toolSpace, 0);
+  EXPECT_EQ(ChildRect(window, tools).height, container->toolSpace);
+
+  const auto inPlace = com::Query<IOleInPlaceObject>(item.Get());
+  ASSERT_TRUE(inPlace);
+  HWND reported = nullptr;
+  EXPECT_EQ(inPlace->GetWindow(&reported), S_OK);
+  EXPECT_EQ(reported, frame);
+  const RECT moved{40, 80, 340, 280};
+  RECT clip{};
+  GetClientRect(window, &clip);
+  EXPECT_EQ(inPlace->SetObjectRects(&moved, &clip), S_OK);
+  EXPECT_EQ(ChildRect(window, frame).width, 308);
+
+  // The resize bar's lower right corner, dragged 30 pixels to the right and 20 down. The button goes to the bar
+  // itself: Wine does not join a child's input to that of its parent in another program, so the bar's capture
+  // would not hold while the mouse leaves it.
+  const HWND bar = FindWindowExA(frame, nullptr, "VantorelFtpResizeBar", nullptr);
+  ASSERT_TRUE(bar);
+  const testing::Rect barRect = ChildRect(frame, bar);
+  const int x = barRect.width - 2;
+  const int y = barRect.height - 2;
+  PostMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  PostMessageA(bar, WM_LBUTTONUP, 0, MAKELPARAM(x + 30, y + 20));
+  testing::WaitFor(
+      [&] {
+        for (MSG message; PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);) DispatchMessageA(&message);
+        return container->asked.has_value();
+      },
+      "the new place to be asked for");
+  EXPECT_EQ(container->asked->right, moved.right + 30);
+  EXPECT_EQ(container->asked->bottom, moved.bottom + 20);
+  EXPECT_EQ(container->asked->left, moved.left);
+
+  container->calls.clear();
+  EXPECT_EQ(inPlace->UIDeactivate(), S_OK);
+  EXPECT_FALSE(IsWindow(tools));
+  EXPECT_EQ(container->calls, "no menu|inactive|ui off|");
+  EXPECT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+  EXPECT_FALSE(IsWindow(frame));
+  EXPECT_EQ(container->calls, "no menu|inactive|ui off|in place off|");
+  item->Close(OLECLOSE_NOSAVE);
+  item->SetClientSite(nullptr);
+  DestroyWindow(window);
 }
 
 }  // namespace

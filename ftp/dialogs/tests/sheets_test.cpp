@@ -236,6 +236,10 @@ TEST_F(DialogsTest, MarkingFieldsMakesAnUnknownListingReadable) {
   ftp.Connect(server.Site());
   EXPECT_EQ(NamesIn(ftp.Folder().Get()), "");
 
+  int busyInWizard = 0;
+  ftp.events->onEvent = [&](EngineEvent event) {
+    if (event == EngineEvent::BusyState) busyInWizard = std::max(busyInWizard, ftp.events->busy);
+  };
   const auto user = [&] {
     const Window wizard = Desktop::WaitForDialog("Vantorel FTP");
     PressAndSee(wizard, testing::kIdWizardNext, "FTP Site Information");
@@ -257,6 +261,9 @@ TEST_F(DialogsTest, MarkingFieldsMakesAnUnknownListingReadable) {
     wizard.Item(testing::kIdWizardFinish).Click();
   };
   EXPECT_EQ(WithUser([&] { return engine->RunDirectoryWizard(); }, user), S_OK);
+  EXPECT_EQ(ftp.events->counts[EngineEvent::BusyState], 2);
+  EXPECT_EQ(busyInWizard, 1);
+  EXPECT_EQ(ftp.events->busy, 0);
   auto items = ItemsOf(ftp.Folder().Get());
   EXPECT_EQ(ViewItem(items["docs"]).kind, ItemKind::Folder);
   EXPECT_EQ(ViewItem(items["my notes.txt"]).size, 123);

@@ -3,6 +3,7 @@
 #include "ftp/client/text/address.h"
 #include "ftp/client/text/command_line.h"
 #include "ftp/client/text/dialogue_text.h"
+#include "ftp/client/text/shell_commands.h"
 
 namespace ftp {
 namespace {
@@ -86,6 +87,19 @@ TEST(DialogueTextTest, NamesForFilesAndCommands) {
   EXPECT_TRUE(IsSafeCommandName("c d.txt", true));
   EXPECT_FALSE(IsSafeCommandName("x\r\nDELE y", false));
   EXPECT_FALSE(IsSafeCommandName("say \"hi\"", true));
+}
+
+TEST(ShellCommandsTest, ReadsNamesAndArguments) {
+  const auto commands = ParseShellCommands(R"( [open("C:\My Files\a ""b"".vfc")][print( x , "y,z" )] [close] [new()])");
+  ASSERT_TRUE(commands);
+  ASSERT_EQ(commands->size(), 4u);
+  EXPECT_EQ((*commands)[0].name, "open");
+  EXPECT_EQ((*commands)[0].arguments, std::vector<std::string>{R"(C:\My Files\a "b".vfc)"});
+  EXPECT_EQ((*commands)[1].arguments, (std::vector<std::string>{"x", "y,z"}));
+  EXPECT_TRUE((*commands)[2].arguments.empty());
+  EXPECT_TRUE((*commands)[3].arguments.empty());
+  for (const char* wrong : {"", "open(\"a\")", "[open(\"a)]", "[open(a]", "[(a)]", "[open(a)] x", "[open(a)"})
+    EXPECT_FALSE(ParseShellCommands(wrong)) << wrong;
 }
 
 }  // namespace

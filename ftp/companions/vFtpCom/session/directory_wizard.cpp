@@ -1,5 +1,6 @@
 #include "ftp/companions/vFtpCom/session/directory_wizard.h"
 
+#include "base/scope_guard.h"
 #include "base/text.h"
 #include "base/win/module.h"
 #include "ftp/common/listing_parser.h"
@@ -78,6 +79,9 @@ HRESULT RunDirectoryDefinition(Session& session) {
   const std::string about = session.Banner() + '\n' + session.System();
   for (const std::string_view line : SplitLines(about)) banner.AddText(std::string{line}.c_str());
   for (const char* name : kServerTypeNames) types.AddText(name);
+  // The user holds the engine while the wizard is open, though no command is running.
+  session.events.Raise(EngineEvent::BusyState, 1);
+  const base::ScopeExit idle{[&] { session.events.Raise(EngineEvent::BusyState, 0); }};
   wizard(session.Owner(), &parser, &banner, &types, &listing, static_cast<int>(parser.type));
   return parser.changed ? S_OK : S_FALSE;
 }

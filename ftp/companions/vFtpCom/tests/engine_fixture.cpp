@@ -12,6 +12,7 @@ using namespace std::chrono_literals;
 HRESULT EventLog::OnMessage(EngineEvent event, LPARAM data, void*) {
   ++counts[event];
   busy += (event == EngineEvent::Busy) - (event == EngineEvent::Idle);
+  if (event == EngineEvent::BusyState) busy += data ? 1 : -1;
   if (data && event < EngineEvent::TransferTypeChanged) texts[event] += win::FromParam<const char>(data);
   if (onEvent) onEvent(event);
   return S_OK;

@@ -78,6 +78,28 @@ TEST_F(TransferTest, ATreeGoesUpAndDownActivePassiveAndThroughSocks) {
   EXPECT_TRUE(socks.WaitForOutput("connected to 127.0.0.1"));
 }
 
+// Sizes, offsets and progress past 32 bits. The file is sparse here, with marks beyond 4 GB to compare.
+TEST_F(TransferTest, AFileOver4GbGoesUpAndDown) {
+  constexpr uint64_t kSize = (uint64_t{1} << 32) + 3 * 65536 + 17;
+  local.Write("huge.bin", "");
+  testing::RunCommand(base::Format(
+      "cd %s && truncate -s %llu huge.bin && printf head | dd of=huge.bin conv=notrunc "
+      "&& printf tail | dd of=huge.bin bs=1 seek=%llu conv=notrunc",
+      local.Path().c_str(), static_cast<unsigned long long>(kSize), static_cast<unsigned long long>(kSize - 4)));
+  const auto same = [&](const std::string& a, const std::string& b) {
+    return testing::RunCommand("cmp " + a + " " + b, std::chrono::minutes{5}).status == 0;
+  };
+
+  EXPECT_EQ(ftp.Run("put huge.bin"), S_OK) << ftp.Errors();
+  EXPECT_TRUE(same(local.Path("huge.bin"), remote.Path("huge.bin")));
+  EXPECT_EQ(ViewItem(ItemsOf(ftp.Folder().Get())["huge.bin"]).size, kSize);
+
+  local.MakeFolder("back");
+  ftp.shell->SetLocalDirectory(local.WindowsPath("back").c_str());
+  EXPECT_EQ(ftp.Run("get huge.bin"), S_OK) << ftp.Errors();
+  EXPECT_TRUE(same(remote.Path("huge.bin"), local.Path("back/huge.bin")));
+}
+
 TEST_F(TransferTest, EachType) {
   local.Write("a.txt", "x\ty\r\n");
   local.Write("a.exe", "x\ty\r\n");
