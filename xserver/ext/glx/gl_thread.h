@@ -2,6 +2,7 @@
 // main thread waits for the request that it handed over.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -10,6 +11,20 @@
 #include "xserver/core/protocol/constants.h"
 
 namespace xserver::glx {
+
+// One side's "go on" to the other. A waiter spins a little before it sleeps: a hand-over is mostly
+// answered within a millisecond, and waking a sleeping thread costs more than that here.
+class HandOver {
+ public:
+  void Post();
+  void Wait();
+
+ private:
+  std::atomic<bool> posted_{false};
+  std::atomic<bool> sleeping_{false};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+};
 
 class GlThread {
  public:
@@ -26,11 +41,10 @@ class GlThread {
  private:
   void Loop();
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  const std::function<Status()>* job_ = nullptr;
-  Status result_ = Success;
-  bool done_ = false;
+  HandOver request_;
+  HandOver done_;
+  const std::function<Status()>* job_ = nullptr;  // read by the thread after `request_`
+  Status result_ = Success;                       // read by the caller after `done_`
   bool stop_ = false;
   std::function<void()> atEnd_;
   std::thread thread_;
