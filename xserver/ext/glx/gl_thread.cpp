@@ -17,24 +17,28 @@ void Pause() {
 
 }  // namespace
 
+HandOver::HandOver(bool takeSentMessages)
+    : takeSentMessages_(takeSentMessages), wake_(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {}
+
 void HandOver::Post() {
   posted_.store(true);
-  if (sleeping_.load()) {
-    const std::lock_guard lock{mutex_};
-    changed_.notify_one();
-  }
+  if (sleeping_.load()) SetEvent(wake_.Get());
 }
 
 // The flags are sequentially consistent: either the poster sees the sleeper, or the sleeper sees
-// the post before it sleeps.
+// the post before it sleeps. A wake left over from an earlier round only makes the loop look again.
 void HandOver::Wait() {
   const auto until = std::chrono::steady_clock::now() + kSpinTime;
   for (int spin = 1; !posted_.load(); ++spin) {
     Pause();
     if (spin % kSpinsBetweenClockReads != 0 || std::chrono::steady_clock::now() < until) continue;
     sleeping_.store(true);
-    std::unique_lock lock{mutex_};
-    changed_.wait(lock, [this] { return posted_.load(); });
+    const HANDLE wake = wake_.Get();
+    while (!posted_.load()) {
+      const DWORD woken = MsgWaitForMultipleObjects(1, &wake, FALSE, INFINITE, takeSentMessages_ ? QS_SENDMESSAGE : 0);
+      MSG message;
+      if (woken == WAIT_OBJECT_0 + 1) PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
     sleeping_.store(false);
     break;
   }

@@ -22,6 +22,7 @@
 #include "xserver/ext/glx/glx_context.h"
 #include "xserver/ext/glx/glx_protocol.h"
 #include "xserver/ext/glx/render_commands.h"
+#include "xserver/ext/glx/window_surfaces.h"
 #include "xserver/fonts/record/font.h"
 
 namespace xserver {
@@ -127,7 +128,7 @@ Context* TaggedContext(ClientRec& client, uint32_t tag) {
 
 // What the context draws shows in its X drawable.
 void Present(Context& context) {
-  if (!context.surface) return;
+  if (!context.surface || context.surface->OnScreen()) return;
   DrawableRec* drawable = context.pixmap ? static_cast<DrawableRec*>(context.pixmap.get())
                                          : LookupIDByType(context.drawable, kWindowResource);
   if (!drawable || drawable->bitsPerPixel != 32) return;
@@ -260,6 +261,20 @@ Target FindTarget(ClientRec& client, XID id, const Context& context) {
   return {Success, kNone, glxPixmap->pixmap, glxPixmap->pixmap->width, glxPixmap->pixmap->height};
 }
 
+// A window draws through its child window where that offers a pixel format; else, as a GLX pixmap
+// always does, through a DIB of the context's own, of the drawable's size.
+void ChooseSurface(Context& context, const Target& target) {
+  if (WindowRec* window = target.window ? LookupIDByType(target.window, kWindowResource) : nullptr) {
+    if (std::shared_ptr<GlSurface> onScreen = WindowSurfaceFor(*window)) {
+      context.surface = std::move(onScreen);
+      return;
+    }
+  }
+  const GlSurface* surface = context.surface.get();
+  if (!surface || surface->OnScreen() || surface->Width() != target.width || surface->Height() != target.height)
+    context.surface = CreateDibSurface(target.width, target.height);
+}
+
 // Creates the context's wgl context on the first binding; 1 when it cannot be made.
 Status Bind(ClientGl& gl, Context& context) {
   return gl.thread->Run([&]() -> Status {
@@ -315,9 +330,7 @@ Status ProcMakeCurrent(ClientRec& client, const MakeCurrentReq& request) {
     if (!StartThread(client, gl)) return client.Fail(BadAccess, request.context);
     context->drawable = target.window;
     context->pixmap = target.pixmap;
-    const GlSurface* surface = context->surface.get();
-    if (!surface || surface->Width() != target.width || surface->Height() != target.height)
-      context->surface = CreateDibSurface(target.width, target.height);
+    ChooseSurface(*context, target);
     if (!context->surface || Bind(gl, *context) != Success) return client.Fail(BadAccess, request.context);
     context->finished = false;
   }
@@ -465,13 +478,36 @@ Status CopyContext(ClientRec& client, std::span<const uint8_t> body) {
   Context* destination = LookupIDByType(destinationId, state.contextType);
   if (!destination) return Error(client, kBadContext, destinationId);
   if (destination->current) return client.Fail(BadAccess, destinationId);
+  // With a tag, the source is that context, and what it was asked to draw is drawn first.
+  const uint32_t tag = Field<uint32_t>(body, 12, false);
+  Context* tagged = tag != 0 ? TaggedContext(client, tag) : nullptr;
+  if (tag != 0 && !tagged) return Error(client, kBadContextTag, tag);
+  if (tagged && tagged != source) return BadMatch;
   ClientGl& gl = GlOf(client);
   if (!gl.thread || !source->wgl || !destination->wgl) return Success;
   const Mask mask = Field<Mask>(body, 8, false);
   return gl.thread->Run([&] {
+    if (tagged) {
+      MakeWglCurrent(gl, *tagged);
+      glFinish();
+      tagged->finished = true;
+    }
     wglCopyContext(source->wgl, destination->wgl, mask);
     return Success;
   });
+}
+
+bool ConfigDoubleBuffered(VisualID visual) {
+  constexpr size_t kVisualId = 0;
+  constexpr size_t kDoubleBuffer = 11;
+  const auto config = std::ranges::find(state.configs, visual, [](const auto& c) { return c[kVisualId]; });
+  return config != state.configs.end() && (*config)[kDoubleBuffer] != 0;
+}
+
+// A child window's pixel format is double-buffered; what a single-buffered config draws is shown
+// after each request.
+bool EmulatesSingleBuffer(const Context& context) {
+  return context.surface && context.surface->OnScreen() && !ConfigDoubleBuffered(context.visual);
 }
 
 // Every GL-thread request carries a context tag, but DestroyContext and CopyContext.
@@ -495,8 +531,12 @@ Status ProcGlThreadRequest(ClientRec& client) {
       case GlxOpcode::RenderLarge:
         return RenderLarge(client, *context, body);
       case GlxOpcode::WaitGL:
+        glFinish();
+        context->finished = true;
+        return Success;
       case GlxOpcode::SwapBuffers:
         glFinish();
+        if (context->surface) context->surface->SwapBuffers();
         context->finished = true;
         return Success;
       case GlxOpcode::UseXFont:
@@ -505,6 +545,11 @@ Status ProcGlThreadRequest(ClientRec& client) {
         return SingleOperation(client, *gl, *context, op, body);
     }
   });
+  if (status == Success && EmulatesSingleBuffer(*context) && op != static_cast<uint8_t>(GlxOpcode::SwapBuffers))
+    gl->thread->Run([&] {
+      context->surface->SwapBuffers();
+      return Success;
+    });
   if (status == Success && PresentsAfter(op)) Present(*context);
   return status;
 }
@@ -648,9 +693,43 @@ void ProbeOpenGl() {
   wglDeleteContext(wgl);
 }
 
-void GlxReset(ExtensionEntry&) { state = {}; }
+void GlxReset(ExtensionEntry&) {
+  StopFollowingWindows();
+  state = {};
+}
+
+// Every client's contexts that are tagged, with the client's GL.
+template <class Visit>
+void ForTaggedContexts(Visit&& visit) {
+  for (ClientRec* client : clientTable.slots) {
+    ClientGl* gl = client ? clientGlKey.Find(*client) : nullptr;
+    if (!gl) continue;
+    for (Context* context : gl->tags)
+      if (context) visit(*client, *gl, *context);
+  }
+}
 
 }  // namespace
+
+void ForceRebind(XID window) {
+  ClientRec* creator = ClientOf(window);
+  if (ClientGl* gl = creator ? clientGlKey.Find(*creator) : nullptr) gl->currentWgl = nullptr;
+}
+
+void ForgetSurface(const GlSurface& surface) {
+  ForTaggedContexts([&](ClientRec&, ClientGl& gl, Context& context) {
+    if (context.surface.get() != &surface) return;
+    if (gl.thread && gl.currentDc == surface.Dc())
+      gl.thread->Run([&] {
+        wglMakeCurrent(nullptr, nullptr);
+        gl.currentWgl = nullptr;
+        gl.currentDc = nullptr;
+        return Success;
+      });
+    context.surface.reset();
+    context.drawable = kNone;
+  });
+}
 
 Status GlxError(ClientRec& client, ErrorNumber number, XID value) {
   return client.Fail(Status(state.errorBase + number), value);
@@ -660,6 +739,7 @@ Status GlxError(ClientRec& client, ErrorNumber number, XID value) {
 
 void GlxExtensionInit() {
   using namespace glx;
+  if (!RegisterGlWindowClass()) return;
   state.contextType = CreateNewResourceType(&ContextResourceGone, ResourceClass::NeverRetain);
   state.pixmapType = CreateNewResourceType(&FreeGlxPixmap, ResourceClass::NeverRetain);
   state.threadType = CreateNewResourceType(&FreeClientThread, ResourceClass::NeverRetain);
@@ -675,6 +755,7 @@ void GlxExtensionInit() {
   state.majorOpcode = entry->majorOpcode;
   state.errorBase = entry->errorBase;
   BuildVisualConfigs();
+  FollowWindows(TheScreen());
   ProbeOpenGl();
 }
 

@@ -31,11 +31,11 @@ struct Context {
   bool finished = false;
   GLenum renderMode = GL_RENDER;
   HGLRC wgl = nullptr;
-  ClientGl* boundBy = nullptr;  // the client whose GL thread made the wgl context; any client may bind it
-  XID drawable = kNone;         // a window, looked up again when it is drawn to
-  PixmapRef pixmap;             // or the X pixmap of a GLX pixmap
-  std::unique_ptr<GlSurface> surface;
-  HGDIOBJ savedFont = nullptr;  // what UseXFont replaced in the surface's DC
+  ClientGl* boundBy = nullptr;         // the client whose GL thread made the wgl context; any client may bind it
+  XID drawable = kNone;                // a window, looked up again when it is drawn to
+  PixmapRef pixmap;                    // or the X pixmap of a GLX pixmap
+  std::shared_ptr<GlSurface> surface;  // a window's child window, shared, or a DIB of its own
+  HGDIOBJ savedFont = nullptr;         // what UseXFont replaced in the surface's DC
   // A large command being put together: its announced length, and the pieces so far.
   std::vector<uint8_t> large;
   uint32_t largeLength = 0;
@@ -59,6 +59,11 @@ struct ClientGl {
   std::string clientInfo;         // the GL extensions that the client's library knows
   bool hasClientInfo = false;
 };
+
+// The contexts of the window's creator are made current anew at their next request.
+void ForceRebind(XID window);
+// The window of this surface is going: no context draws there any more.
+void ForgetSurface(const GlSurface& surface);
 
 // A GLX error with its value.
 Status GlxError(ClientRec& client, ErrorNumber number, XID value);
