@@ -54,7 +54,10 @@ struct OptionalCall {
 };
 
 // The commands whose fields stand in another order than GL's parameters.
-void APIENTRY ClipPlaneWire(const GLdouble* equation, GLenum plane) { glClipPlane(plane, equation); }
+void APIENTRY ClipPlaneWire(GLdouble a, GLdouble b, GLdouble c, GLdouble d, GLenum plane) {
+  const GLdouble equation[] = {a, b, c, d};
+  glClipPlane(plane, equation);
+}
 void APIENTRY TexGendWire(GLdouble param, GLenum coord, GLenum name) { glTexGend(coord, name, param); }
 void APIENTRY MapGrid1dWire(GLdouble u1, GLdouble u2, GLint un) { glMapGrid1d(un, u1, u2); }
 void APIENTRY MapGrid2dWire(GLdouble u1, GLdouble u2, GLdouble v1, GLdouble v2, GLint un, GLint vn) {
@@ -302,12 +305,16 @@ struct Executor {
 };
 
 constexpr Executor kExecutors[] = {
+#define GL_FIELD(type, label, line) type
 #define GL_COMMAND(opcode, name, function, ...) {opcode, &Call<&function __VA_OPT__(, ) __VA_ARGS__>::Run},
 #define GL_OPTIONAL_COMMAND(opcode, name, member, ...) \
   {opcode, &OptionalCall<&OptionalGl::member __VA_OPT__(, ) __VA_ARGS__>::Run},
 #include "xserver/ext/glx/gl_command_list.inc"
 #undef GL_OPTIONAL_COMMAND
 #undef GL_COMMAND
+#undef GL_FIELD
+    // These rows replace those of the list for the commands that draw what display lists and
+    // evaluators keep.
     {1, &RunCallList},
     {2, &RunCallLists},
     {5, &RunBitmap},

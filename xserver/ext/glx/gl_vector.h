@@ -13,4 +13,7 @@ struct GlVector {
   operator const T*() const { return values; }  // what the GL function takes
 };
 
+using Matrixf = GlVector<float, 16>;
+using Matrixd = GlVector<double, 16>;
+
 }  // namespace xserver::glx

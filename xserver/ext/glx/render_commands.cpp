@@ -6,29 +6,12 @@
 
 #include "xserver/ext/glx/gl_counts.h"
 #include "xserver/ext/glx/gl_vector.h"
+#include "xserver/ext/glx/gl_wire_types.h"
 
 namespace xserver::glx {
 namespace {
 
-// The GL types that the fields have, by their wire widths.
-namespace gl_types {
-using GLbyte = int8_t;
-using GLubyte = uint8_t;
-using GLboolean = uint8_t;
-using GLshort = int16_t;
-using GLushort = uint16_t;
-using GLint = int32_t;
-using GLuint = uint32_t;
-using GLsizei = int32_t;
-using GLenum = uint32_t;
-using GLbitfield = uint32_t;
-using GLfloat = float;
-using GLclampf = float;
-using GLdouble = double;
-using GLclampd = double;
-}  // namespace gl_types
-
-using namespace gl_types;
+using namespace wire;
 
 // A field's values: one for a scalar, several for a vector.
 template <class T>
@@ -251,11 +234,13 @@ constexpr auto kTexSubImageFields = Concat(kPixelHeader, std::array<uint8_t, 9>{
 using enum ParamFamily;
 
 constexpr GlCommandLayout kCommands[] = {
+#define GL_FIELD(type, label, line) type
 #define GL_COMMAND(opcode, name, function, ...) FixedRow<__VA_ARGS__>(opcode, #name),
 #define GL_OPTIONAL_COMMAND GL_COMMAND
 #include "xserver/ext/glx/gl_command_list.inc"
 #undef GL_OPTIONAL_COMMAND
 #undef GL_COMMAND
+#undef GL_FIELD
     Row(2, "CallLists", kTwoWords, &CallListsBytes, &SwapCallLists),
     Row(5, "Bitmap", kBitmapFields, &ImageFieldBytes<20, 24, 0, 0, false>),
     Row(81, "Fogfv", kWord, &ParamVectorBytes<Fog, 0, 4>, &SwapParamVector<Fog, 0, 4>),
