@@ -523,6 +523,7 @@ Status ProcGlThreadRequest(ClientRec& client) {
   Context* context = TaggedContext(client, word);
   ClientGl* gl = clientGlKey.Find(client);
   if (!context || !context->resourceExists || !gl || !gl->thread) return Error(client, kBadContextTag, word);
+  if (const WindowRec* window = LookupIDByType(context->drawable, kWindowResource)) ClipToWindow(*window);
   const Status status = gl->thread->Run([&]() -> Status {
     MakeWglCurrent(*gl, *context);
     switch (static_cast<GlxOpcode>(op)) {

@@ -9,6 +9,7 @@
 #include "xserver/core/records/screen.h"
 #include "xserver/core/windows/window_tree.h"
 #include "xserver/ext/glx/glx_context.h"
+#include "xserver/gdi/device/native_regions.h"
 #include "xserver/gdi/windows/window_private.h"
 
 namespace xserver::glx {
@@ -47,6 +48,7 @@ class WindowSurface : public GlSurface {
   void SwapBuffers() override { ::SwapBuffers(dc_); }
 
   HWND Child() const { return child_; }
+  uint32_t& ClipSerial() { return clipSerial_; }
   void Resize(int width, int height) {
     width_ = width;
     height_ = height;
@@ -57,6 +59,7 @@ class WindowSurface : public GlSurface {
   HDC dc_;
   int width_;
   int height_;
+  uint32_t clipSerial_ = 0;  // of the window's drawable when its clip was last taken
 };
 
 struct Followed {
@@ -152,6 +155,20 @@ void ColormapInstalled(ColormapRec& colormap) {
 }
 
 }  // namespace
+
+void ClipToWindow(const WindowRec& window) {
+  WindowSurface* surface = SurfaceOf(window);
+  if (!surface || !window.realized || surface->ClipSerial() == window.serialNumber) return;
+  surface->ClipSerial() = window.serialNumber;
+  const BoxRec whole{window.x, window.y, static_cast<int16_t>(window.x + window.width),
+                     static_cast<int16_t>(window.y + window.height)};
+  if (window.clipList.BoxCount() == 1 && window.clipList.Extents() == whole) {
+    SelectClipRgn(surface->Dc(), nullptr);
+    return;
+  }
+  const win::Region shown = gdiRegionToHrgn(window.clipList, Offset{-window.x, -window.y});
+  SelectClipRgn(surface->Dc(), shown);  // which keeps a copy
+}
 
 bool RegisterGlWindowClass() {
   WNDCLASSA windowClass{};

@@ -16,6 +16,10 @@ bool RegisterGlWindowClass();
 // not shown by a Windows window or its child offers no pixel format, and a DIB must stand in.
 std::shared_ptr<GlSurface> WindowSurfaceFor(WindowRec& window);
 
+// Before GL draws in the window's child window: its DC is clipped to what shows of the X window,
+// since GL draws over whatever GDI drew of the windows above.
+void ClipToWindow(const WindowRec& window);
+
 // Wraps the screen procedures and fills the desktop layer's hooks; the reset puts them back,
 // destroys the child windows and unregisters the class.
 void FollowWindows(ScreenRec& screen);
