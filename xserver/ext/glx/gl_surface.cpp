@@ -68,6 +68,10 @@ class DibSurface : public GlSurface {
     for (int y = 0; y < height_; ++y) {
       const uint8_t* from = bits + static_cast<size_t>(height_ - 1 - y) * rowBytes;
       uint8_t* to = rows_.data() + static_cast<size_t>(y) * width_ * kBytesPerPixel;
+      if (bytesPerPixel == kBytesPerPixel) {
+        std::copy_n(from, static_cast<size_t>(width_) * kBytesPerPixel, to);  // the fourth byte is not shown
+        continue;
+      }
       for (int x = 0; x < width_; ++x) std::copy_n(from + x * bytesPerPixel, 3, to + x * kBytesPerPixel);
     }
     return rows_;

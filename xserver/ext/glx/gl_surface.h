@@ -15,8 +15,11 @@ class GlSurface {
   virtual HDC Dc() const = 0;
   virtual int Width() const = 0;
   virtual int Height() const = 0;
-  // The rows top first, 32 bits a pixel with the three colour bytes in the order that GL wrote them.
+  // The rows top first, 32 bits a pixel with the three colour bytes in the order that GL wrote them;
+  // empty for a surface that GL draws on the screen itself.
   virtual std::span<const uint8_t> Pixels() const = 0;
+  virtual bool OnScreen() const { return false; }
+  virtual void SwapBuffers() {}
 };
 
 // A DIB section of that size, with a pixel format that OpenGL draws to; null when none is offered.

@@ -2,14 +2,33 @@
 // main thread waits for the request that it handed over.
 #pragma once
 
-#include <condition_variable>
+#include <windows.h>
+
+#include <atomic>
 #include <functional>
-#include <mutex>
 #include <thread>
 
+#include "base/win/handles.h"
 #include "xserver/core/protocol/constants.h"
 
 namespace xserver::glx {
+
+// One side's "go on" to the other. A waiter spins a little before it sleeps: a hand-over is mostly
+// answered within a millisecond, and waking a sleeping thread costs more than that here.
+// The main thread's wait takes the messages that other threads send to its windows meanwhile: GL
+// sends some to the windows that it draws in, and would wait for ever for a main thread that waits.
+class HandOver {
+ public:
+  explicit HandOver(bool takeSentMessages);
+  void Post();
+  void Wait();
+
+ private:
+  const bool takeSentMessages_;
+  std::atomic<bool> posted_{false};
+  std::atomic<bool> sleeping_{false};
+  win::Handle wake_;
+};
 
 class GlThread {
  public:
@@ -26,11 +45,10 @@ class GlThread {
  private:
   void Loop();
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  const std::function<Status()>* job_ = nullptr;
-  Status result_ = Success;
-  bool done_ = false;
+  HandOver request_{false};
+  HandOver done_{true};
+  const std::function<Status()>* job_ = nullptr;  // read by the thread after `request_`
+  Status result_ = Success;                       // read by the caller after `done_`
   bool stop_ = false;
   std::function<void()> atEnd_;
   std::thread thread_;

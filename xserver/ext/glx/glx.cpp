@@ -19,8 +19,10 @@
 #include "xserver/ext/glx/gl_commands.h"
 #include "xserver/ext/glx/gl_surface.h"
 #include "xserver/ext/glx/gl_thread.h"
+#include "xserver/ext/glx/glx_context.h"
 #include "xserver/ext/glx/glx_protocol.h"
 #include "xserver/ext/glx/render_commands.h"
+#include "xserver/ext/glx/window_surfaces.h"
 #include "xserver/fonts/record/font.h"
 
 namespace xserver {
@@ -34,40 +36,6 @@ constexpr uint32_t kVisualClassTrueColor = 4;
 struct GlxPixmap {
   PixmapRef pixmap;
   VisualID visual;
-};
-
-struct ClientGl;
-
-struct Context {
-  XID id = kNone;
-  ClientRec* owner = nullptr;
-  VisualID visual = kNone;
-  XID shareList = kNone;  // looked up again when it is wanted, since it may go first
-  uint32_t tag = 0;
-  bool current = false;
-  bool resourceExists = true;
-  bool finished = false;
-  GLenum renderMode = GL_RENDER;
-  HGLRC wgl = nullptr;
-  ClientGl* boundBy = nullptr;  // the client whose GL thread made the wgl context; any client may bind it
-  XID drawable = kNone;         // a window, looked up again when it is drawn to
-  PixmapRef pixmap;             // or the X pixmap of a GLX pixmap
-  std::unique_ptr<GlSurface> surface;
-  HGDIOBJ savedFont = nullptr;  // what UseXFont replaced in the surface's DC
-  // A large command being put together.
-  std::vector<uint8_t> large;
-  uint16_t lastPiece = 0;
-  uint16_t pieces = 0;
-};
-
-// What one client has of GLX.
-struct ClientGl {
-  std::unique_ptr<GlThread> thread;
-  HGLRC currentWgl = nullptr;  // on its GL thread
-  HDC currentDc = nullptr;
-  std::vector<Context*> tags;     // a tag is an index plus 1
-  std::vector<Context*> withWgl;  // whose wgl contexts the GL thread deletes when it ends
-  std::string clientInfo;
 };
 
 struct State {
@@ -85,9 +53,7 @@ State state;
 
 const PrivateKey<ClientRec, ClientGl> clientGlKey;
 
-Status Error(ClientRec& client, ErrorNumber number, XID value) {
-  return client.Fail(Status(state.errorBase + number), value);
-}
+Status Error(ClientRec& client, ErrorNumber number, XID value) { return GlxError(client, number, value); }
 
 ClientGl& GlOf(ClientRec& client) { return clientGlKey.GetOrEmplace(client); }
 
@@ -162,7 +128,7 @@ Context* TaggedContext(ClientRec& client, uint32_t tag) {
 
 // What the context draws shows in its X drawable.
 void Present(Context& context) {
-  if (!context.surface) return;
+  if (!context.surface || context.surface->OnScreen()) return;
   DrawableRec* drawable = context.pixmap ? static_cast<DrawableRec*>(context.pixmap.get())
                                          : LookupIDByType(context.drawable, kWindowResource);
   if (!drawable || drawable->bitsPerPixel != 32) return;
@@ -267,7 +233,9 @@ Status ProcQueryServerString(ClientRec& client, const TwoWordReq<GlxOpcode::Quer
 
 Status ProcClientInfo(ClientRec& client, const ClientInfoReq& request, std::span<uint8_t> tail) {
   if (request.length > tail.size()) return BadLength;
-  GlOf(client).clientInfo = TextOf(tail.first(request.length));
+  ClientGl& gl = GlOf(client);
+  gl.clientInfo = TextOf(tail.first(request.length));
+  gl.hasClientInfo = true;
   return Success;
 }
 
@@ -291,6 +259,20 @@ Target FindTarget(ClientRec& client, XID id, const Context& context) {
   const GlxPixmap* glxPixmap = LookupIDByType(id, state.pixmapType);
   if (!glxPixmap) return {Error(client, kBadDrawable, id)};
   return {Success, kNone, glxPixmap->pixmap, glxPixmap->pixmap->width, glxPixmap->pixmap->height};
+}
+
+// A window draws through its child window where that offers a pixel format; else, as a GLX pixmap
+// always does, through a DIB of the context's own, of the drawable's size.
+void ChooseSurface(Context& context, const Target& target) {
+  if (WindowRec* window = target.window ? LookupIDByType(target.window, kWindowResource) : nullptr) {
+    if (std::shared_ptr<GlSurface> onScreen = WindowSurfaceFor(*window)) {
+      context.surface = std::move(onScreen);
+      return;
+    }
+  }
+  const GlSurface* surface = context.surface.get();
+  if (!surface || surface->OnScreen() || surface->Width() != target.width || surface->Height() != target.height)
+    context.surface = CreateDibSurface(target.width, target.height);
 }
 
 // Creates the context's wgl context on the first binding; 1 when it cannot be made.
@@ -348,9 +330,7 @@ Status ProcMakeCurrent(ClientRec& client, const MakeCurrentReq& request) {
     if (!StartThread(client, gl)) return client.Fail(BadAccess, request.context);
     context->drawable = target.window;
     context->pixmap = target.pixmap;
-    const GlSurface* surface = context->surface.get();
-    if (!surface || surface->Width() != target.width || surface->Height() != target.height)
-      context->surface = CreateDibSurface(target.width, target.height);
+    ChooseSurface(*context, target);
     if (!context->surface || Bind(gl, *context) != Success) return client.Fail(BadAccess, request.context);
     context->finished = false;
   }
@@ -395,13 +375,12 @@ T Field(std::span<const uint8_t> bytes, size_t offset, bool swapped) {
   return swapped ? Swapped(value) : value;
 }
 
-void Execute(const GlCommandLayout& command, std::span<const uint8_t> fields) {
-  ExecuteGlCommand(command.opcode, fields);
-}
-
 Status RenderCommands(ClientRec& client, std::span<uint8_t> commands) {
-  if (WalkRenderCommands(commands, client.swapped, &Execute) != RenderResult::Done)
-    return Error(client, kBadRenderRequest, 0);
+  const bool swapped = client.swapped;
+  const auto execute = [swapped](const GlCommandLayout& command, std::span<const uint8_t> fields) {
+    ExecuteGlCommand(command.opcode, fields, swapped);
+  };
+  if (WalkRenderCommands(commands, swapped, execute) != RenderResult::Done) return Error(client, kBadRenderRequest, 0);
   return Success;
 }
 
@@ -411,231 +390,59 @@ struct RenderLargeFields {
   uint32_t length;
 };
 
+constexpr size_t kRenderLargeFixedBytes = 16;
+
+void ResetLarge(Context& context) {
+  context.large.clear();
+  context.largeLength = 0;
+  context.lastPiece = context.pieces = 0;
+}
+
+// The pieces of a large command are put together in order; the last one runs it, which is the first
+// when there is one piece. Every size is checked against the bytes that came before it is used.
 Status RenderLarge(ClientRec& client, Context& context, std::span<uint8_t> body) {
-  const auto fail = [&] {
-    context.large.clear();
-    context.lastPiece = context.pieces = 0;
-    return Error(client, kBadLargeRequest, 0);
+  const auto fail = [&](XID value) {
+    ResetLarge(context);
+    return Error(client, kBadLargeRequest, value);
   };
   if (body.size() < sizeof(RenderLargeFields)) return BadLength;
-  const RenderLargeFields fields{Field<uint16_t>(body, 0, client.swapped), Field<uint16_t>(body, 2, client.swapped),
-                                 Field<uint32_t>(body, 4, client.swapped)};
+  const RenderLargeFields fields{Field<uint16_t>(body, 0, false), Field<uint16_t>(body, 2, false),
+                                 Field<uint32_t>(body, 4, false)};
   const std::span<uint8_t> data = body.subspan(sizeof fields);
-  if (fields.length > data.size()) return BadLength;
-  if (fields.piece == 1) {
-    context.large.clear();
-    context.pieces = fields.pieces;
-  } else if (fields.piece != context.lastPiece + 1 || fields.pieces != context.pieces) {
-    return fail();
+  if ((uint64_t{fields.length} + 3) / 4 * 4 != data.size()) {
+    ResetLarge(context);
+    return client.Fail(BadLength, client.requestLength);
   }
-  if (context.pieces == 0 || context.large.size() + fields.length > kLongestCommand) return fail();
-  context.large.insert(context.large.end(), data.begin(), data.begin() + fields.length);
+  const std::span<uint8_t> piece = data.first(fields.length);
+  if (context.lastPiece == 0) {
+    if (fields.piece != 1 || fields.pieces == 0) return fail(fields.piece != 1 ? fields.piece : fields.pieces);
+    if (piece.size() < kLargeHeaderBytes) return fail(fields.length);
+    const auto length = Field<uint32_t>(piece, 0, client.swapped);
+    if (length < kLargeHeaderBytes || length > kLongestCommand || piece.size() > (uint64_t{length} + 3) / 4 * 4)
+      return fail(fields.length);
+    context.largeLength = length;
+    context.pieces = fields.pieces;
+    context.large.reserve(length);
+  } else if (fields.piece != context.lastPiece + 1) {
+    return fail(fields.piece);
+  } else if (fields.pieces != context.pieces) {
+    return fail(fields.pieces);
+  } else if (context.large.size() + piece.size() > (uint64_t{context.largeLength} + 3) / 4 * 4) {
+    return fail(fields.length);
+  }
+  context.large.insert(context.large.end(), piece.begin(), piece.end());
   context.lastPiece = fields.piece;
   if (fields.piece < context.pieces) return Success;
 
   std::vector<uint8_t> whole = std::exchange(context.large, {});
-  context.lastPiece = context.pieces = 0;
-  if (whole.size() < kLargeHeaderBytes) return Error(client, kBadLargeRequest, 0);
-  const auto length = Field<uint32_t>(whole, 0, client.swapped);
+  const size_t length = std::min<size_t>(context.largeLength, whole.size());
+  ResetLarge(context);
   const auto opcode = Field<uint32_t>(whole, 4, client.swapped);
-  if (length < kLargeHeaderBytes || length > whole.size()) return Error(client, kBadLargeRequest, 0);
-  const GlCommandLayout* command = opcode <= UINT16_MAX ? FindGlCommand(static_cast<uint16_t>(opcode)) : nullptr;
+  const GlCommandLayout* command = FindGlCommand(opcode);
   const std::span<uint8_t> commandFields = std::span(whole).subspan(kLargeHeaderBytes, length - kLargeHeaderBytes);
-  if (!command || !PrepareCommand(*command, commandFields, client.swapped)) return Error(client, kBadRenderRequest, 0);
-  Execute(*command, commandFields);
+  if (!command || !PrepareCommand(*command, commandFields, client.swapped)) return Error(client, kBadLargeRequest, 0);
+  ExecuteGlCommand(command->opcode, commandFields, client.swapped);
   return Success;
-}
-
-size_t PixelComponents(GLenum format) {
-  switch (format) {
-    case GL_RGBA:
-      return 4;
-    case GL_RGB:
-      return 3;
-    case GL_LUMINANCE_ALPHA:
-      return 2;
-    default:
-      return 1;
-  }
-}
-
-// Bytes of one component; 0 for a type whose size the server does not know.
-size_t TypeSize(GLenum type) {
-  switch (type) {
-    case GL_BYTE:
-    case GL_UNSIGNED_BYTE:
-      return 1;
-    case GL_SHORT:
-    case GL_UNSIGNED_SHORT:
-      return 2;
-    case GL_INT:
-    case GL_UNSIGNED_INT:
-    case GL_FLOAT:
-      return 4;
-    default:
-      return 0;
-  }
-}
-
-struct ReadPixelsFields {
-  int32_t x, y, width, height;
-  GLenum format, type;
-  uint8_t swapBytes, lsbFirst;
-};
-
-// The image goes into a zeroed heap buffer of the size that GL writes, rows padded to 4 bytes.
-Status ReadPixels(ClientRec& client, std::span<const uint8_t> body) {
-  if (body.size() < 26) return BadLength;
-  const ReadPixelsFields fields{Field<int32_t>(body, 0, false),
-                                Field<int32_t>(body, 4, false),
-                                Field<int32_t>(body, 8, false),
-                                Field<int32_t>(body, 12, false),
-                                Field<GLenum>(body, 16, false),
-                                Field<GLenum>(body, 20, false),
-                                body[24],
-                                body[25]};
-  const size_t size = TypeSize(fields.type);
-  if (fields.width < 0 || fields.height < 0 || size == 0) return client.Fail(BadValue, fields.type);
-  const uint64_t row =
-      (uint64_t{static_cast<uint32_t>(fields.width)} * PixelComponents(fields.format) * size + 3) & ~3ull;
-  const uint64_t bytes = row * static_cast<uint32_t>(fields.height);
-  if (bytes > kLongestCommand) return BadAlloc;
-  std::vector<uint8_t> image(static_cast<size_t>(bytes));
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-  glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-  // A client of the other byte order wants its components turned, unless it asked for them as they are.
-  glPixelStorei(GL_PACK_SWAP_BYTES, (fields.swapBytes != 0) != client.swapped);
-  glPixelStorei(GL_PACK_LSB_FIRST, fields.lsbFirst);
-  if (!image.empty())
-    glReadPixels(fields.x, fields.y, fields.width, fields.height, fields.format, fields.type, image.data());
-  return SendReply(client, WordsReply{}, image);
-}
-
-// The values that GL writes for a parameter; a name missing here has one.
-uint32_t ParameterCount(GLenum name) {
-  switch (name) {
-    case GL_MODELVIEW_MATRIX:
-    case GL_PROJECTION_MATRIX:
-    case GL_TEXTURE_MATRIX:
-      return 16;
-    case GL_COLOR_CLEAR_VALUE:
-    case GL_COLOR_WRITEMASK:
-    case GL_CURRENT_COLOR:
-    case GL_CURRENT_RASTER_COLOR:
-    case GL_CURRENT_RASTER_POSITION:
-    case GL_CURRENT_RASTER_TEXTURE_COORDS:
-    case GL_CURRENT_TEXTURE_COORDS:
-    case GL_FOG_COLOR:
-    case GL_LIGHT_MODEL_AMBIENT:
-    case GL_MAP2_GRID_DOMAIN:
-    case GL_SCISSOR_BOX:
-    case GL_VIEWPORT:
-    case GL_ACCUM_CLEAR_VALUE:
-      return 4;
-    case GL_CURRENT_NORMAL:
-      return 3;
-    case GL_DEPTH_RANGE:
-    case GL_LINE_WIDTH_RANGE:
-    case GL_MAP1_GRID_DOMAIN:
-    case GL_MAP2_GRID_SEGMENTS:
-    case GL_MAX_VIEWPORT_DIMS:
-    case GL_POINT_SIZE_RANGE:
-    case GL_POLYGON_MODE:
-      return 2;
-    default:
-      return 1;
-  }
-}
-
-// One value travels in the reply itself, more behind it.
-// GL writes as many values as it has compressed texture formats for this name.
-constexpr GLenum kCompressedTextureFormats = 0x86A3;
-constexpr GLenum kNumCompressedTextureFormats = 0x86A2;
-
-template <class T>
-Status GetValues(ClientRec& client, std::span<const uint8_t> body, void(APIENTRY* get)(GLenum, T*)) {
-  constexpr size_t kRoomForAnyName = 64;  // more than any other name of the GL makes it write
-  if (body.size() < 4) return BadLength;
-  const auto name = Field<GLenum>(body, 0, false);
-  uint32_t count = ParameterCount(name);
-  if (name == kCompressedTextureFormats) {
-    GLint formats = 0;
-    glGetIntegerv(kNumCompressedTextureFormats, &formats);
-    count = static_cast<uint32_t>(std::max(formats, 0));
-  }
-  std::vector<T> values(std::max<size_t>(count, kRoomForAnyName));
-  get(name, values.data());
-  CountedReply reply{.count = count};
-  if (count == 1) {
-    std::array<uint8_t, 16> fixed{};
-    std::memcpy(fixed.data(), &values[0], sizeof(T));
-    if (client.swapped) std::reverse(fixed.begin(), fixed.begin() + sizeof(T));
-    std::memcpy(reply.unused2.data(), fixed.data(), fixed.size());
-    return SendReply(client, reply);
-  }
-  std::vector<uint8_t> data(count * sizeof(T));
-  std::memcpy(data.data(), values.data(), data.size());
-  if (client.swapped) {
-    for (size_t i = 0; i < data.size(); i += sizeof(T)) std::reverse(data.begin() + i, data.begin() + i + sizeof(T));
-  }
-  BeginReply(client, reply, data.size());
-  WriteReplyBytes(client, data);
-  return Success;
-}
-
-Status SingleOperation(ClientRec& client, Context& context, uint8_t op, std::span<const uint8_t> body) {
-  switch (static_cast<SingleOp>(op)) {
-    case SingleOp::Finish:
-      glFinish();
-      context.finished = true;
-      return SendReply(client, WordsReply{});
-    case SingleOp::Flush:
-      glFlush();
-      glFinish();
-      context.finished = true;
-      return Success;
-    case SingleOp::GetError:
-      return SendReply(client, WordsReply{.first = glGetError()});
-    case SingleOp::ReadPixels:
-      return ReadPixels(client, body);
-    case SingleOp::GetBooleanv:
-      return GetValues<GLboolean>(client, body, &glGetBooleanv);
-    case SingleOp::GetDoublev:
-      return GetValues<GLdouble>(client, body, &glGetDoublev);
-    case SingleOp::GetFloatv:
-      return GetValues<GLfloat>(client, body, &glGetFloatv);
-    case SingleOp::GetIntegerv:
-      return GetValues<GLint>(client, body, &glGetIntegerv);
-    case SingleOp::IsEnabled:
-      if (body.size() < 4) return BadLength;
-      return SendReply(client, WordsReply{.first = glIsEnabled(Field<GLenum>(body, 0, false))});
-    case SingleOp::GetString: {
-      if (body.size() < 4) return BadLength;
-      const auto* text = reinterpret_cast<const char*>(glGetString(Field<GLenum>(body, 0, false)));
-      const std::string answer = text ? std::string(text) + '\0' : std::string();
-      return SendReply(client, CountedReply{.count = static_cast<uint32_t>(answer.size())}, answer);
-    }
-    case SingleOp::NewList:
-      if (body.size() < 8) return BadLength;
-      glNewList(Field<GLuint>(body, 0, false), Field<GLenum>(body, 4, false));
-      context.finished = false;
-      return Success;
-    case SingleOp::EndList:
-      glEndList();
-      return Success;
-    case SingleOp::DeleteLists:
-      if (body.size() < 8) return BadLength;
-      glDeleteLists(Field<GLuint>(body, 0, false), Field<GLsizei>(body, 4, false));
-      context.finished = false;
-      return Success;
-    case SingleOp::GenLists:
-      if (body.size() < 4) return BadLength;
-      return SendReply(client, WordsReply{.first = glGenLists(Field<GLsizei>(body, 0, false))});
-    default:
-      return BadRequest;
-  }
 }
 
 bool PresentsAfter(uint8_t op) {
@@ -671,13 +478,36 @@ Status CopyContext(ClientRec& client, std::span<const uint8_t> body) {
   Context* destination = LookupIDByType(destinationId, state.contextType);
   if (!destination) return Error(client, kBadContext, destinationId);
   if (destination->current) return client.Fail(BadAccess, destinationId);
+  // With a tag, the source is that context, and what it was asked to draw is drawn first.
+  const uint32_t tag = Field<uint32_t>(body, 12, false);
+  Context* tagged = tag != 0 ? TaggedContext(client, tag) : nullptr;
+  if (tag != 0 && !tagged) return Error(client, kBadContextTag, tag);
+  if (tagged && tagged != source) return BadMatch;
   ClientGl& gl = GlOf(client);
   if (!gl.thread || !source->wgl || !destination->wgl) return Success;
   const Mask mask = Field<Mask>(body, 8, false);
   return gl.thread->Run([&] {
+    if (tagged) {
+      MakeWglCurrent(gl, *tagged);
+      glFinish();
+      tagged->finished = true;
+    }
     wglCopyContext(source->wgl, destination->wgl, mask);
     return Success;
   });
+}
+
+bool ConfigDoubleBuffered(VisualID visual) {
+  constexpr size_t kVisualId = 0;
+  constexpr size_t kDoubleBuffer = 11;
+  const auto config = std::ranges::find(state.configs, visual, [](const auto& c) { return c[kVisualId]; });
+  return config != state.configs.end() && (*config)[kDoubleBuffer] != 0;
+}
+
+// A child window's pixel format is double-buffered; what a single-buffered config draws is shown
+// after each request.
+bool EmulatesSingleBuffer(const Context& context) {
+  return context.surface && context.surface->OnScreen() && !ConfigDoubleBuffered(context.visual);
 }
 
 // Every GL-thread request carries a context tag, but DestroyContext and CopyContext.
@@ -693,6 +523,7 @@ Status ProcGlThreadRequest(ClientRec& client) {
   Context* context = TaggedContext(client, word);
   ClientGl* gl = clientGlKey.Find(client);
   if (!context || !context->resourceExists || !gl || !gl->thread) return Error(client, kBadContextTag, word);
+  if (const WindowRec* window = LookupIDByType(context->drawable, kWindowResource)) ClipToWindow(*window);
   const Status status = gl->thread->Run([&]() -> Status {
     MakeWglCurrent(*gl, *context);
     switch (static_cast<GlxOpcode>(op)) {
@@ -701,16 +532,25 @@ Status ProcGlThreadRequest(ClientRec& client) {
       case GlxOpcode::RenderLarge:
         return RenderLarge(client, *context, body);
       case GlxOpcode::WaitGL:
+        glFinish();
+        context->finished = true;
+        return Success;
       case GlxOpcode::SwapBuffers:
         glFinish();
+        if (context->surface) context->surface->SwapBuffers();
         context->finished = true;
         return Success;
       case GlxOpcode::UseXFont:
         return UseXFont(client, *context, body);
       default:
-        return SingleOperation(client, *context, op, body);
+        return SingleOperation(client, *gl, *context, op, body);
     }
   });
+  if (status == Success && EmulatesSingleBuffer(*context) && op != static_cast<uint8_t>(GlxOpcode::SwapBuffers))
+    gl->thread->Run([&] {
+      context->surface->SwapBuffers();
+      return Success;
+    });
   if (status == Success && PresentsAfter(op)) Present(*context);
   return status;
 }
@@ -738,6 +578,25 @@ Status ProcGlxDispatch(ClientRec& client) {
   return RunsOnGlThread(op) ? ProcGlThreadRequest(client) : BadRequest;
 }
 
+// The single operations whose last word holds byte flags, after so many words (the tag's among them).
+size_t TrailingFlagBytes(uint8_t op, size_t bytes) {
+  size_t words = 0;
+  switch (static_cast<SingleOp>(op)) {
+    case SingleOp::ReadPixels:
+      words = 7;
+      break;
+    case SingleOp::GetTexImage:
+      words = 5;
+      break;
+    case SingleOp::GetPolygonStipple:
+      words = 1;
+      break;
+    default:
+      return 0;
+  }
+  return bytes > words * kUnitSize ? bytes - words * kUnitSize : 0;
+}
+
 // The words after the header, but those that the request carries as bytes: render commands are
 // turned one by one as they are read, and the last word of ReadPixels holds two flags.
 Status SwapGlxRequest(ClientRec& client) {
@@ -757,7 +616,7 @@ Status SwapGlxRequest(ClientRec& client) {
       words = words.first(kUnitSize);
       break;
     default:
-      if (op == static_cast<uint8_t>(SingleOp::ReadPixels) && words.size() >= 32) words = words.first(28);
+      words = words.first(words.size() - TrailingFlagBytes(op, words.size()));
       break;
   }
   SwapBytesAs<uint32_t>(words);
@@ -835,13 +694,53 @@ void ProbeOpenGl() {
   wglDeleteContext(wgl);
 }
 
-void GlxReset(ExtensionEntry&) { state = {}; }
+void GlxReset(ExtensionEntry&) {
+  StopFollowingWindows();
+  state = {};
+}
+
+// Every client's contexts that are tagged, with the client's GL.
+template <class Visit>
+void ForTaggedContexts(Visit&& visit) {
+  for (ClientRec* client : clientTable.slots) {
+    ClientGl* gl = client ? clientGlKey.Find(*client) : nullptr;
+    if (!gl) continue;
+    for (Context* context : gl->tags)
+      if (context) visit(*client, *gl, *context);
+  }
+}
 
 }  // namespace
+
+void ForceRebind(XID window) {
+  ClientRec* creator = ClientOf(window);
+  if (ClientGl* gl = creator ? clientGlKey.Find(*creator) : nullptr) gl->currentWgl = nullptr;
+}
+
+void ForgetSurface(const GlSurface& surface) {
+  ForTaggedContexts([&](ClientRec&, ClientGl& gl, Context& context) {
+    if (context.surface.get() != &surface) return;
+    if (gl.thread && gl.currentDc == surface.Dc())
+      gl.thread->Run([&] {
+        wglMakeCurrent(nullptr, nullptr);
+        gl.currentWgl = nullptr;
+        gl.currentDc = nullptr;
+        return Success;
+      });
+    context.surface.reset();
+    context.drawable = kNone;
+  });
+}
+
+Status GlxError(ClientRec& client, ErrorNumber number, XID value) {
+  return client.Fail(Status(state.errorBase + number), value);
+}
+
 }  // namespace glx
 
 void GlxExtensionInit() {
   using namespace glx;
+  if (!RegisterGlWindowClass()) return;
   state.contextType = CreateNewResourceType(&ContextResourceGone, ResourceClass::NeverRetain);
   state.pixmapType = CreateNewResourceType(&FreeGlxPixmap, ResourceClass::NeverRetain);
   state.threadType = CreateNewResourceType(&FreeClientThread, ResourceClass::NeverRetain);
@@ -857,6 +756,7 @@ void GlxExtensionInit() {
   state.majorOpcode = entry->majorOpcode;
   state.errorBase = entry->errorBase;
   BuildVisualConfigs();
+  FollowWindows(TheScreen());
   ProbeOpenGl();
 }
 

@@ -28,21 +28,12 @@ enum class GlxOpcode : uint8_t {
   ClientInfo = 20,
 };
 
-// The single operations, from 101 to 146; those that the server carries out.
+// The single operations, from 101 to 146, that the X thread treats apart.
 enum class SingleOp : uint8_t {
-  NewList = 101,
-  EndList = 102,
-  DeleteLists = 103,
-  GenLists = 104,
-  ReadPixels = 111,
-  GetBooleanv = 112,
-  GetDoublev = 114,
-  GetFloatv = 116,
-  GetIntegerv = 117,
-  IsEnabled = 140,
-  GetError = 115,
-  GetString = 129,
   Finish = 108,
+  ReadPixels = 111,
+  GetPolygonStipple = 128,
+  GetTexImage = 135,
   Flush = 142,
 };
 

@@ -8,6 +8,16 @@ namespace {
 
 enum Op : uint8_t {
   kRender = 1,
+  kRenderLarge = 2,
+  kClientInfo = 20,
+  kFeedbackBuffer = 105,
+  kSelectBuffer = 106,
+  kRenderMode = 107,
+  kPixelStorei = 110,
+  kGetLightfv = 118,
+  kGetString = 129,
+  kGetTexImage = 135,
+  kGenTextures = 145,
   kCreateContext = 3,
   kDestroyContext = 4,
   kUseXFont = 12,
@@ -23,8 +33,48 @@ enum Op : uint8_t {
   kFinish = 108,
   kReadPixels = 111,
 };
-enum GlxError : int { kBadContext = 0, kBadContextTag = 4, kBadRenderRequest = 6, kUnsupportedPrivate = 8 };
-enum RenderOp : uint16_t { kCallLists = 2, kColor3fv = 8, kRectfv = 46, kClear = 127, kClearColor = 130 };
+enum GlxError : int {
+  kBadContext = 0,
+  kBadContextTag = 4,
+  kBadRenderRequest = 6,
+  kBadLargeRequest = 7,
+  kUnsupportedPrivate = 8
+};
+enum RenderOp : uint16_t {
+  kCallLists = 2,
+  kBegin = 4,
+  kColor3fv = 8,
+  kEnd = 23,
+  kRectfv = 46,
+  kVertex2fv = 66,
+  kLightfv = 87,
+  kTexImage2D = 110,
+  kInitNames = 121,
+  kLoadName = 122,
+  kPushName = 125,
+  kClear = 127,
+  kClearColor = 130,
+  kDrawArrays = 193,
+  kBindTexture = 4117,
+};
+
+constexpr uint32_t kPoints = 0;
+constexpr uint32_t kQuads = 7;
+constexpr uint32_t kLight0 = 0x4000;
+constexpr uint32_t kSpotDirection = 0x1204;
+constexpr uint32_t kSpotExponent = 0x1205;
+constexpr uint32_t kTexture2D = 0x0DE1;
+constexpr uint32_t kRgb = 0x1907;
+constexpr uint32_t kFloat = 0x1406;
+constexpr uint32_t kFeedback2D = 0x0600;
+constexpr uint32_t kPointToken = 0x0701;
+constexpr uint32_t kRenderModeRender = 0x1C00;
+constexpr uint32_t kRenderModeFeedback = 0x1C01;
+constexpr uint32_t kRenderModeSelect = 0x1C02;
+constexpr uint32_t kPackAlignment = 0x0D05;
+constexpr uint32_t kExtensions = 0x1F03;
+constexpr uint32_t kVertexArray = 0x8074;
+constexpr uint32_t kColorArray = 0x8076;
 
 constexpr uint32_t kColorBufferBit = 0x4000;
 constexpr uint32_t kRgba = 0x1908;
@@ -55,6 +105,19 @@ class Glx : public ExtensionTest {
 
   XPacket Render(uint32_t tag, const base::ByteWriter& commands) {
     return client_.CheckMinor(kRender, client_.Body().U32(tag).Bytes(commands.View()));
+  }
+
+  XPacket ReadPixels(uint32_t tag, uint32_t width, uint32_t format) {
+    return client_.AskMinor(
+        kReadPixels,
+        client_.Body().U32(tag).U32(0).U32(0).U32(width).U32(1).U32(format).U32(kUnsignedByte).U8(0).U8(0).U16(0));
+  }
+
+  // One piece of a large command.
+  XPacket RenderPiece(uint32_t tag, uint16_t piece, uint16_t pieces, std::string_view data) {
+    base::ByteWriter body = client_.Body();
+    body.U32(tag).U16(piece).U16(pieces).U32(static_cast<uint32_t>(data.size())).Text(data).Align(4);
+    return client_.CheckMinor(kRenderLarge, body);
   }
 
   ExtensionClient client_ = Connect("GLX");
@@ -187,6 +250,154 @@ TEST_P(Glx, DrawsIntoAGlxPixmapAndCopiesItToTheXPixmap) {
   EXPECT_EQ(shown.U32(32) & 0xFFFFFF, PixelOf(0, 0xFFFF, 0));
   EXPECT_EQ(client_.CheckMinor(kDestroyGLXPixmap, client_.Body().U32(glxPixmap)).ErrorCode(), 0);
   EXPECT_EQ(client_.CheckMinor(kDestroyGLXPixmap, client_.Body().U32(glxPixmap)).ErrorCode(), XCB_PIXMAP);
+}
+
+// Values set by a render command come back through a single operation, as many as the name has.
+TEST_P(Glx, LightVectorsGoAndComeByTheirNames) {
+  uint32_t window = 0;
+  const uint32_t tag = Current(window);
+  base::ByteWriter commands = client_.Body();
+  commands.U16(24).U16(kLightfv).U32(kLight0).U32(kSpotDirection).F32(1).F32(2).F32(3);
+  commands.U16(16).U16(kLightfv).U32(kLight0).U32(kSpotExponent).F32(5);
+  EXPECT_EQ(Render(tag, commands).ErrorCode(), 0);
+  const XPacket direction = client_.AskMinor(kGetLightfv, client_.Body().U32(tag).U32(kLight0).U32(kSpotDirection));
+  ASSERT_TRUE(direction.IsReply()) << direction.ErrorCode();
+  EXPECT_EQ(std::tuple(direction.U32(12), direction.U32(4)), std::tuple(3, 3));
+  EXPECT_EQ(std::tuple(direction.At(32).F32(), direction.At(36).F32(), direction.At(40).F32()), std::tuple(1, 2, 3));
+  const XPacket exponent = client_.AskMinor(kGetLightfv, client_.Body().U32(tag).U32(kLight0).U32(kSpotExponent));
+  EXPECT_EQ(std::tuple(exponent.U32(12), exponent.U32(4), exponent.At(16).F32()), std::tuple(1, 0, 5.0f));
+}
+
+// Selection and feedback fill buffers that the server keeps for the context.
+TEST_P(Glx, SelectsAndFeedsBack) {
+  uint32_t window = 0;
+  const uint32_t tag = Current(window);
+  const auto renderMode = [&](uint32_t mode) {
+    return client_.AskMinor(kRenderMode, client_.Body().U32(tag).U32(mode));
+  };
+  const auto point = [&](base::ByteWriter& commands) {
+    commands.U16(8).U16(kBegin).U32(kPoints).U16(12).U16(kVertex2fv).F32(0).F32(0).U16(4).U16(kEnd);
+  };
+  EXPECT_EQ(client_.CheckMinor(kSelectBuffer, client_.Body().U32(tag).U32(64)).ErrorCode(), 0);
+  EXPECT_EQ(renderMode(kRenderModeSelect).U32(8), 0);
+  base::ByteWriter named = client_.Body();
+  named.U16(4).U16(kInitNames).U16(8).U16(kPushName).U32(7);
+  point(named);
+  named.U16(8).U16(kLoadName).U32(9);
+  point(named);
+  EXPECT_EQ(Render(tag, named).ErrorCode(), 0);
+  const XPacket hits = renderMode(kRenderModeRender);
+  ASSERT_TRUE(hits.IsReply()) << hits.ErrorCode();
+  EXPECT_EQ(std::tuple(hits.U32(8), hits.U32(12), hits.U32(16), hits.U32(4)), std::tuple(2, 8, kRenderModeRender, 8));
+  EXPECT_EQ(std::tuple(hits.U32(32), hits.U32(32 + 12), hits.U32(48), hits.U32(48 + 12)), std::tuple(1, 7, 1, 9));
+
+  EXPECT_EQ(client_.CheckMinor(kFeedbackBuffer, client_.Body().U32(tag).U32(100).U32(kFeedback2D)).ErrorCode(), 0);
+  renderMode(kRenderModeFeedback);
+  base::ByteWriter drawn = client_.Body();
+  point(drawn);
+  EXPECT_EQ(Render(tag, drawn).ErrorCode(), 0);
+  const XPacket fed = renderMode(kRenderModeRender);
+  EXPECT_EQ(std::tuple(fed.U32(8), fed.U32(12), fed.U32(4)), std::tuple(3, 3, 3));
+  EXPECT_EQ(std::tuple(fed.At(32).F32(), fed.At(36).F32(), fed.At(40).F32()),
+            std::tuple(float{kPointToken}, 10.0f, 10.0f));  // the middle of the 20-pixel window
+}
+
+// A texture's image comes back at the size that GL gives it, whichever texture is bound.
+TEST_P(Glx, TexturesKeepTheirImages) {
+  uint32_t window = 0;
+  const uint32_t tag = Current(window);
+  const XPacket names = client_.AskMinor(kGenTextures, client_.Body().U32(tag).U32(3));
+  ASSERT_TRUE(names.IsReply()) << names.ErrorCode();
+  ASSERT_EQ(names.U32(4), 3);
+  base::ByteWriter commands = client_.Body();
+  commands.U16(12).U16(kBindTexture).U32(kTexture2D).U32(names.U32(36));
+  commands.U16(72).U16(kTexImage2D).U8(0).U8(0).U16(0).U32(0).U32(0).U32(0).U32(4);
+  commands.U32(kTexture2D).U32(0).U32(4).U32(2).U32(2).U32(0).U32(kRgba).U32(kUnsignedByte);
+  const std::string texels = "\x10\x20\x30\x40\x50\x60\x70\x80\x90\xA0\xB0\xC0\xD0\xE0\xF0\xFF";
+  commands.Text(texels);
+  EXPECT_EQ(Render(tag, commands).ErrorCode(), 0);
+  const XPacket image = client_.AskMinor(
+      kGetTexImage, client_.Body().U32(tag).U32(kTexture2D).U32(0).U32(kRgba).U32(kUnsignedByte).U8(0).Zeros(3));
+  ASSERT_TRUE(image.IsReply()) << image.ErrorCode();
+  EXPECT_EQ(std::tuple(image.U32(4), image.U32(16), image.U32(20)), std::tuple(4, 2, 2));
+  EXPECT_EQ(image.Text(32, 16), texels);
+}
+
+// ReadPixels packs by the modes that the client set, and pads the last row.
+TEST_P(Glx, ReadsPixelsAsThePackModesSay) {
+  uint32_t window = 0;
+  const uint32_t tag = Current(window);
+  base::ByteWriter commands = client_.Body();
+  commands.U16(20).U16(kClearColor).F32(0).F32(0).F32(1).F32(1).U16(8).U16(kClear).U32(kColorBufferBit);
+  EXPECT_EQ(Render(tag, commands).ErrorCode(), 0);
+  EXPECT_EQ(ReadPixels(tag, 3, kRgb).U32(4), 3);  // 9 bytes, padded to 12
+  client_.SendMinor(kPixelStorei, client_.Body().U32(tag).U32(kPackAlignment).U32(1));
+  const XPacket packed = ReadPixels(tag, 3, kRgb);
+  EXPECT_EQ(packed.U32(4), 3);
+  EXPECT_EQ(packed.Text(32, 9), std::string("\0\0\xFF\0\0\xFF\0\0\xFF", 9));
+}
+
+// DrawArrays carries vertices and colours interleaved, each element padded to 4 bytes.
+TEST_P(Glx, DrawsArrays) {
+  uint32_t window = 0;
+  const uint32_t tag = Current(window);
+  base::ByteWriter commands = client_.Body();
+  commands.U16(4 + 12 + 24 + 4 * 12).U16(kDrawArrays).U32(4).U32(2).U32(kQuads);
+  commands.U32(kFloat).U32(2).U32(kVertexArray).U32(kUnsignedByte).U32(3).U32(kColorArray);
+  for (const auto& [x, y] : {std::pair(-1.0f, -1.0f), {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}})
+    commands.F32(x).F32(y).U8(0).U8(0xFF).U8(0).U8(0);
+  EXPECT_EQ(Render(tag, commands).ErrorCode(), 0);
+  EXPECT_EQ(ReadPixels(tag, 1, kRgba).Text(32, 4), std::string("\0\xFF\0\xFF", 4));
+}
+
+// The pieces of a large command come in order and run together; one piece runs by itself.
+TEST_P(Glx, PutsLargeCommandsTogether) {
+  uint32_t window = 0;
+  const uint32_t tag = Current(window);
+  const auto clearTo = [&](float red, float green) {
+    base::ByteWriter command = client_.Body();
+    command.U32(24).U32(kClearColor).F32(red).F32(green).F32(0).F32(1);
+    return std::string(base::AsText(command.View()));
+  };
+  base::ByteWriter clear = client_.Body();
+  clear.U16(8).U16(kClear).U32(kColorBufferBit);
+  const std::string red = clearTo(1, 0);
+  EXPECT_EQ(RenderPiece(tag, 1, 2, red.substr(0, 12)).ErrorCode(), 0);
+  EXPECT_EQ(RenderPiece(tag, 2, 2, red.substr(12)).ErrorCode(), 0);
+  EXPECT_EQ(Render(tag, clear).ErrorCode(), 0);
+  EXPECT_EQ(ReadPixels(tag, 1, kRgba).Text(32, 4), std::string("\xFF\0\0\xFF", 4));
+
+  EXPECT_EQ(RenderPiece(tag, 1, 1, clearTo(0, 1)).ErrorCode(), 0);
+  EXPECT_EQ(Render(tag, clear).ErrorCode(), 0);
+  EXPECT_EQ(ReadPixels(tag, 1, kRgba).Text(32, 4), std::string("\0\xFF\0\xFF", 4));
+
+  EXPECT_EQ(RenderPiece(tag, 1, 3, red.substr(0, 8)).ErrorCode(), 0);
+  const XPacket skipped = RenderPiece(tag, 3, 3, red.substr(8));
+  EXPECT_EQ(std::tuple(skipped.ErrorCode(), skipped.ErrorValue()), std::tuple(client_.Error(kBadLargeRequest), 3));
+  EXPECT_EQ(RenderPiece(tag, 2, 3, red.substr(8)).ErrorCode(), client_.Error(kBadLargeRequest));  // nothing to go on
+  base::ByteWriter claim = client_.Body();
+  claim.U32(0xFFFFFFF0).U32(kClearColor);
+  EXPECT_EQ(RenderPiece(tag, 1, 2, base::AsText(claim.View())).ErrorCode(), client_.Error(kBadLargeRequest));
+  base::ByteWriter shortBody = client_.Body();
+  shortBody.U32(tag).U16(1).U16(1).U32(100).U32(0);
+  EXPECT_EQ(client_.CheckMinor(kRenderLarge, shortBody).ErrorCode(), XCB_LENGTH);
+  EXPECT_TRUE(client_.RoundTrip());
+}
+
+// The GL's extensions are cut down to those that the client's library named.
+TEST_P(Glx, AnswersTheExtensionsThatBothKnow) {
+  uint32_t window = 0;
+  const uint32_t tag = Current(window);
+  const XPacket all = client_.AskMinor(kGetString, client_.Body().U32(tag).U32(kExtensions));
+  ASSERT_TRUE(all.IsReply()) << all.ErrorCode();
+  const std::string extensions = all.Text(32, all.U32(12));
+  const std::string first = extensions.substr(0, extensions.find(' '));
+  ASSERT_FALSE(first.empty());
+  const std::string named = "GL_ZZ_unknown " + first;
+  client_.SendMinor(kClientInfo,
+                    client_.Body().U32(1).U32(2).U32(static_cast<uint32_t>(named.size())).Text(named).Align(4));
+  const XPacket both = client_.AskMinor(kGetString, client_.Body().U32(tag).U32(kExtensions));
+  EXPECT_EQ(both.Text(32, both.U32(12)), first + " " + std::string(1, '\0'));
 }
 
 // Only a font that a Windows font draws has glyphs that WGL can make display lists of.

@@ -20,6 +20,7 @@ enum class GlParam : uint8_t {
   X32,         // X
   F32,         // F
   F64,         // F8
+  None,        // a field that is not printed, or printed as a list
 };
 
 // One parameter line; a byte-swapped client's value is reversed first.

@@ -142,6 +142,36 @@ TEST(TraceFormatters, APartialGlxTraceShowsTheRenderCommands) {
   EXPECT_EQ(Convert(file.View()).state, ConversionState::EndOfInput);
 }
 
+// The commands with a fixed set of values print one line a field, as the server's command list
+// names and sizes them.
+TEST(TraceFormatters, FixedCommandsPrintEachField) {
+  const auto line = [](std::string_view label, std::string_view value) {
+    return std::string(20 - label.size(), ' ') + std::string(label) + ": " + std::string(value) + "\n";
+  };
+  TraceBytes file{1};
+  base::ByteWriter render;
+  render.U8(143).U8(1).U16(0).U32(7);
+  render.U16(8).U16(6).U8(0x80).U8(0).U8(0).U8(0);                 // Color3bv
+  render.U16(8).U16(14).U8(1).U8(2).U8(3).U8(0x80);                // Color4bv
+  render.U16(20).U16(191).I32(-1).I32(0).I32(70000).I32(5);        // Viewport
+  render.U16(16).U16(148).U32(10).F32(0).F32(1);                   // MapGrid1f
+  render.U16(24).U16(147).F64(0).F64(1).U32(10);                   // MapGrid1d
+  render.U16(12).U16(94).I32(3).U16(0xFFFF).U16(0);                // LineStipple
+  render.U16(40).U16(77).F64(1).F64(2).F64(3).F64(4).U32(0x3000);  // ClipPlane
+  render.U16(8).U16(139).U32(0x0B71);                              // Enable
+  render.PatchU16(2, static_cast<uint16_t>(render.Size() / 4));
+  file.GlxRequest(1, 3, render);
+  const std::string report = Convert(file.View()).report;
+  for (const std::string& expected :
+       {line("v[0]", "0x80"), line("v[3]", "0xffffff80"), line("x", "-1"), line("width", "70000"),
+        line("un", "0x0000000a"), line("un", "10"), line("pattern", "65535"), line("equation[3]", "4.000000"),
+        line("plane", "0x00003000")})
+    EXPECT_TRUE(Has(report, expected)) << expected;
+  const size_t enable = report.find("GLrop_Enable\n");
+  ASSERT_NE(enable, std::string::npos);
+  EXPECT_EQ(report.find(": 0x00000b71", enable), std::string::npos);  // its capability is not printed
+}
+
 }  // namespace
 }  // namespace xserver::trace
 

@@ -1,0 +1,229 @@
+#include "xserver/ext/glx/window_surfaces.h"
+
+#include <windows.h>
+
+#include <map>
+
+#include "base/win/module.h"
+#include "xserver/core/hooks/extension_hooks.h"
+#include "xserver/core/records/screen.h"
+#include "xserver/core/windows/window_tree.h"
+#include "xserver/ext/glx/glx_context.h"
+#include "xserver/gdi/device/native_regions.h"
+#include "xserver/gdi/windows/window_private.h"
+
+namespace xserver::glx {
+namespace {
+
+constexpr char kClassName[] = "ZT-GLX";
+
+PIXELFORMATDESCRIPTOR WindowFormat() {
+  PIXELFORMATDESCRIPTOR wanted{};
+  wanted.nSize = sizeof wanted;
+  wanted.nVersion = 1;
+  wanted.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+  wanted.iPixelType = PFD_TYPE_RGBA;
+  wanted.cColorBits = 24;
+  wanted.cAlphaBits = 8;
+  wanted.cDepthBits = 32;
+  wanted.cStencilBits = 4;
+  wanted.iLayerType = PFD_MAIN_PLANE;
+  return wanted;
+}
+
+// A disabled, transparent child window exactly over the X window, with a DC of its own.
+class WindowSurface : public GlSurface {
+ public:
+  WindowSurface(HWND child, int width, int height) : child_(child), dc_(GetDC(child)), width_(width), height_(height) {}
+  ~WindowSurface() override {
+    ReleaseDC(child_, dc_);
+    DestroyWindow(child_);
+  }
+
+  HDC Dc() const override { return dc_; }
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  std::span<const uint8_t> Pixels() const override { return {}; }
+  bool OnScreen() const override { return true; }
+  void SwapBuffers() override { ::SwapBuffers(dc_); }
+
+  HWND Child() const { return child_; }
+  uint32_t& ClipSerial() { return clipSerial_; }
+  void Resize(int width, int height) {
+    width_ = width;
+    height_ = height;
+  }
+
+ private:
+  HWND child_;
+  HDC dc_;
+  int width_;
+  int height_;
+  uint32_t clipSerial_ = 0;  // of the window's drawable when its clip was last taken
+};
+
+struct Followed {
+  ScreenRec* screen = nullptr;
+  decltype(ScreenRec::DestroyWindow) destroyWindow;
+  decltype(ScreenRec::PositionWindow) positionWindow;
+  decltype(ScreenRec::RealizeWindow) realizeWindow;
+  decltype(ScreenRec::UnrealizeWindow) unrealizeWindow;
+  std::map<const WindowRec*, std::shared_ptr<WindowSurface>> surfaces;
+  bool classRegistered = false;
+};
+
+Followed followed;
+
+WindowSurface* SurfaceOf(const WindowRec& window) {
+  const auto found = followed.surfaces.find(&window);
+  return found == followed.surfaces.end() ? nullptr : found->second.get();
+}
+
+RECT ChildRect(const WindowRec& window) {
+  const Offset origin = window.realized ? ClientAreaOrigin(window) : Offset{window.x, window.y};
+  const int x = window.x - origin.x;
+  const int y = window.y - origin.y;
+  return {x, y, x + window.width, y + window.height};
+}
+
+void MoveChild(const WindowRec& window, WindowSurface& surface) {
+  const RECT place = ChildRect(window);
+  MoveWindow(surface.Child(), place.left, place.top, place.right - place.left, place.bottom - place.top, FALSE);
+  surface.Resize(window.width, window.height);
+}
+
+// Calls `visit` for every GL window in the window's subtree.
+template <class Visit>
+void ForGlWindowsIn(const WindowRec& top, Visit&& visit) {
+  for (auto& [window, surface] : followed.surfaces)
+    if (window == &top || IsParent(top, *window)) visit(*window, *surface);
+}
+
+bool GlxDestroyWindow(WindowRec& window) {
+  if (const auto found = followed.surfaces.find(&window); found != followed.surfaces.end()) {
+    ShowWindow(found->second->Child(), SW_HIDE);
+    ForgetSurface(*found->second);
+    followed.surfaces.erase(found);
+  }
+  return followed.destroyWindow(window);
+}
+
+bool GlxPositionWindow(WindowRec& window, int x, int y) {
+  const bool result = followed.positionWindow(window, x, y);
+  ForGlWindowsIn(window, [](const WindowRec& moved, WindowSurface& surface) {
+    if (moved.realized) MoveChild(moved, surface);
+  });
+  return result;
+}
+
+bool GlxRealizeWindow(WindowRec& window) {
+  const bool result = followed.realizeWindow(window);
+  if (WindowSurface* surface = SurfaceOf(window)) {
+    MoveChild(window, *surface);
+    ShowWindow(surface->Child(), SW_SHOWNA);
+  }
+  return result;
+}
+
+bool GlxUnrealizeWindow(WindowRec& window) {
+  if (WindowSurface* surface = SurfaceOf(window)) ShowWindow(surface->Child(), SW_HIDE);
+  return followed.unrealizeWindow(window);
+}
+
+// The Windows window that draws these X windows goes: their children wait without a parent.
+void ParentGoing(WindowRec& top) {
+  ForGlWindowsIn(top, [](const WindowRec&, WindowSurface& surface) {
+    ShowWindow(surface.Child(), SW_HIDE);
+    SetParent(surface.Child(), nullptr);
+  });
+}
+
+void ParentChanged(WindowRec& top) {
+  ForGlWindowsIn(top, [](const WindowRec& window, WindowSurface& surface) {
+    const HWND parent = HwndOf(window);
+    if (!parent || parent == surface.Child()) return;
+    SetParent(surface.Child(), parent);
+    MoveChild(window, surface);
+    if (window.realized) ShowWindow(surface.Child(), SW_SHOWNA);
+  });
+}
+
+// A newly installed colormap changes what a palette DC shows: its contexts are made current anew.
+void ColormapInstalled(ColormapRec& colormap) {
+  for (auto& [window, surface] : followed.surfaces)
+    if (window->realized && window->Colormap() == colormap.id) ForceRebind(window->id);
+}
+
+}  // namespace
+
+void ClipToWindow(const WindowRec& window) {
+  WindowSurface* surface = SurfaceOf(window);
+  if (!surface || !window.realized || surface->ClipSerial() == window.serialNumber) return;
+  surface->ClipSerial() = window.serialNumber;
+  const BoxRec whole{window.x, window.y, static_cast<int16_t>(window.x + window.width),
+                     static_cast<int16_t>(window.y + window.height)};
+  if (window.clipList.BoxCount() == 1 && window.clipList.Extents() == whole) {
+    SelectClipRgn(surface->Dc(), nullptr);
+    return;
+  }
+  const win::Region shown = gdiRegionToHrgn(window.clipList, Offset{-window.x, -window.y});
+  SelectClipRgn(surface->Dc(), shown);  // which keeps a copy
+}
+
+bool RegisterGlWindowClass() {
+  WNDCLASSA windowClass{};
+  windowClass.style = CS_OWNDC;
+  windowClass.lpfnWndProc = DefWindowProcA;
+  windowClass.hInstance = win::ThisModule();
+  windowClass.lpszClassName = kClassName;
+  followed.classRegistered = RegisterClassA(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  return followed.classRegistered;
+}
+
+std::shared_ptr<GlSurface> WindowSurfaceFor(WindowRec& window) {
+  if (const auto found = followed.surfaces.find(&window); found != followed.surfaces.end()) return found->second;
+  const HWND parent = HwndOf(window);
+  if (!parent || !followed.classRegistered) return nullptr;
+  const RECT place = ChildRect(window);
+  const HWND child =
+      CreateWindowExA(WS_EX_TRANSPARENT, kClassName, nullptr, WS_CHILD | WS_DISABLED, place.left, place.top,
+                      place.right - place.left, place.bottom - place.top, parent, nullptr, win::ThisModule(), nullptr);
+  if (!child) return nullptr;
+  auto surface = std::make_shared<WindowSurface>(child, window.width, window.height);
+  const PIXELFORMATDESCRIPTOR wanted = WindowFormat();
+  const int format = surface->Dc() ? ChoosePixelFormat(surface->Dc(), &wanted) : 0;
+  if (format <= 0 || !SetPixelFormat(surface->Dc(), format, &wanted)) return nullptr;  // destroys the child
+  if (window.realized) ShowWindow(child, SW_SHOWNA);
+  followed.surfaces[&window] = surface;
+  return surface;
+}
+
+void FollowWindows(ScreenRec& screen) {
+  followed.screen = &screen;
+  followed.destroyWindow = screen.DestroyWindow;
+  followed.positionWindow = screen.PositionWindow;
+  followed.realizeWindow = screen.RealizeWindow;
+  followed.unrealizeWindow = screen.UnrealizeWindow;
+  screen.DestroyWindow = &GlxDestroyWindow;
+  screen.PositionWindow = &GlxPositionWindow;
+  screen.RealizeWindow = &GlxRealizeWindow;
+  screen.UnrealizeWindow = &GlxUnrealizeWindow;
+  glxHooks.WindowsParentGoing = &ParentGoing;
+  glxHooks.WindowsParentChanged = &ParentChanged;
+  glxHooks.ColormapInstalled = &ColormapInstalled;
+}
+
+void StopFollowingWindows() {
+  glxHooks = {};
+  followed.surfaces.clear();
+  if (ScreenRec* screen = followed.screen) {
+    if (screen->DestroyWindow == &GlxDestroyWindow) screen->DestroyWindow = followed.destroyWindow;
+    if (screen->PositionWindow == &GlxPositionWindow) screen->PositionWindow = followed.positionWindow;
+    if (screen->RealizeWindow == &GlxRealizeWindow) screen->RealizeWindow = followed.realizeWindow;
+    if (screen->UnrealizeWindow == &GlxUnrealizeWindow) screen->UnrealizeWindow = followed.unrealizeWindow;
+  }
+  if (followed.classRegistered) UnregisterClassA(kClassName, win::ThisModule());
+  followed = {};
+}
+
+}  // namespace xserver::glx
