@@ -1,5 +1,6 @@
 // Shows every control of the dialog library in one window, or one of its dialogs, so that they can be looked at.
-// The argument names what to show: controls (the default), password, download, close, exit, viewsetup or panels.
+// The argument names what to show: controls (the default), password, download, close, exit, open, run, trace, about,
+// viewsetup, passwordbox, panels or start.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -8,6 +9,7 @@
 
 #include "hostsession/companions/framework/q7rom.h"
 #include "hostsession/dialog/q7dialog.h"
+#include "hostsession/dialog/standard/file_request.h"
 #include "hostsession/dialog/tests/test_ids.h"
 
 namespace {
@@ -140,6 +142,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     char name[260] = "";
     DWORD saveResult = 0;
     getCommandFileName(client, 1, name, &saveResult);
+  } else if (what == "run") {
+    q7dlg::FileRequest request{};
+    fileNameDialog(client, 2, &request, 0);
   } else if (what == "trace") {
     const q7::ApplicationRecord* names = q7::GetApplicationRecord(kSession);
     q7::RunCommand(q7::GetCommandProcessor(kSession), UINT(names->aboutCommand), q7::kOriginDialog,
