@@ -213,6 +213,7 @@ int WINAPI treeGetCount(HWND window);
 void WINAPI treeSetForEachProc(HWND window, q7dlg::TreeReleaseProc procedure);
 int WINAPI treeIterate(HWND window, q7dlg::TreeIterateProc procedure);
 void WINAPI treeSetCopyProc(HWND window, q7dlg::TreeCopyProc procedure);
+int WINAPI treeCopyItem(HWND window, q7dlg::NodeTree* source, int sourceRow, int row, int placement, BOOL collapsed);
 void WINAPI treeSetDblClkProc(HWND window, q7dlg::TreeExpandProc procedure);
 q7dlg::NodeTree* WINAPI treeGetTreeData(HWND window, BOOL keep);
 void WINAPI treeSetTreeData(HWND window, q7dlg::NodeTree* nodes);

@@ -13,23 +13,24 @@ namespace {
 struct CommandName {
   Command id;
   std::string_view name;
-  std::string_view arguments;  // the statement's argument template
+  std::string_view arguments;    // the statement's argument template
+  std::string_view description;  // one line for the command list's tip
 };
 
 // In ascending order of name, without regard to case, as completion expects them.
 constexpr CommandName kNames[] = {
-    {Command::About, "About", ""},
-    {Command::Close, "Close", ""},
-    {Command::GetNumber, "GetNumber", "setting"},
-    {Command::GetText, "GetText", "setting"},
-    {Command::Help, "Help", "topic"},
-    {Command::PassThrough, "PassThrough", "command, arguments"},
-    {Command::PasswordBox, "PasswordBox", "\"prompt\", \"title\""},
-    {Command::SetNumber, "SetNumber", "setting, value"},
-    {Command::SetText, "SetText", "setting, \"text\""},
-    {Command::StartInternalTrace, "StartInternalTrace", ""},
-    {Command::TraceToFile, "TraceToFile", "\"file\""},
-    {Command::ViewSetupSettings, "ViewSetupSettings", ""},
+    {Command::About, "About", "", "Shows the program's version and modules"},
+    {Command::Close, "Close", "", "Ends the session"},
+    {Command::GetNumber, "GetNumber", "setting", "Reads a number setting"},
+    {Command::GetText, "GetText", "setting", "Reads a text setting"},
+    {Command::Help, "Help", "topic", "Opens a help topic"},
+    {Command::PassThrough, "PassThrough", "command, arguments", "Hands a command to a component"},
+    {Command::PasswordBox, "PasswordBox", "\"prompt\", \"title\"", "Asks for a password"},
+    {Command::SetNumber, "SetNumber", "setting, value", "Changes a number setting"},
+    {Command::SetText, "SetText", "setting, \"text\"", "Changes a text setting"},
+    {Command::StartInternalTrace, "StartInternalTrace", "", "Shows the commands the session has run"},
+    {Command::TraceToFile, "TraceToFile", "\"file\"", "Writes the session's trace to a file"},
+    {Command::ViewSetupSettings, "ViewSetupSettings", "", "Lists the session's settings"},
 };
 
 constexpr char kObjectPrefix[] = "Session.";
@@ -61,6 +62,12 @@ UINT WINAPI GetCommandName(Instance instance, UINT command, char* buffer, UINT s
   const CommandName* row = FindSession(instance) ? Find(command) : nullptr;
   if (!row || !buffer || size == 0) return 0;
   return UINT(base::CopyText({buffer, size}, row->name));
+}
+
+UINT WINAPI GetCommandDescription(Instance instance, UINT command, char* buffer, UINT size) {
+  const CommandName* row = FindSession(instance) ? Find(command) : nullptr;
+  if (!row || !buffer || size == 0) return 0;
+  return UINT(base::CopyText({buffer, size}, row->description));
 }
 
 UINT WINAPI GetObjectPrefix(Instance instance, char* buffer, UINT size) {

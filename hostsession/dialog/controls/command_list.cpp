@@ -24,6 +24,7 @@ constexpr DWORD kHotTracking = kStyle20000;
 constexpr DWORD kNoLabel = 0x400;
 constexpr size_t kTextRoom = 514;
 constexpr size_t kNameRoom = 31;
+constexpr size_t kTipRoom = 128;
 constexpr LONG kJapanese = 5;
 
 }  // namespace
@@ -145,7 +146,9 @@ class CommandList : public ControlObject {
     const std::string label = Text(kLabelText), first = Text(kFirstText), second = Text(kSecondText);
     const int labelWidth = measure(label);
     int left = place.left + labelWidth;
-    const int firstWidth = measure(first) + x(4), secondWidth = measure(second) + x(4);
+    // The radio buttons' own circles come on top of their texts, so that neither text is cut.
+    const int glyph = GetSystemMetrics(SM_CXMENUCHECK);
+    const int firstWidth = measure(first) + x(4) + glyph, secondWidth = measure(second) + x(4) + glyph;
     SelectObject(dc, before);
     ReleaseDC(window_, dc);
     children_[2] = make("BUTTON", first, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 0, left, place.top, firstWidth,
@@ -225,10 +228,16 @@ class CommandList : public ControlObject {
       vcSetTipText(list, "");
       return 0;
     }
+    const UINT command = UINT(SendMessageA(list, LB_GETITEMDATA, WPARAM(index), 0));
     char name[kNameRoom] = "";
-    q7::GetCommandName(session_, UINT(SendMessageA(list, LB_GETITEMDATA, WPARAM(index), 0)), name, sizeof name);
-    char tip[128] = "";
-    wsprintfA(tip, Text(kTipFormat).c_str(), name, "");
+    q7::GetCommandName(session_, command, name, sizeof name);
+    char description[kTipRoom] = "";
+    q7::GetCommandDescription(session_, command, description, sizeof description);
+    // wsprintf writes at most 1024 characters; the tip keeps its first 127.
+    char formatted[1025] = "";
+    wsprintfA(formatted, Text(kTipFormat).c_str(), name, description);
+    char tip[kTipRoom] = "";
+    base::CopyText({tip, sizeof tip}, formatted);
     vcSetTipText(list, tip);
     return 1;
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ constexpr int kRowIndentUnit = 6;
 constexpr char kSeparator = '^';
 enum AddMode : int { kBeside = -1, kByBranch = -2, kByPath = -3, kPathFirst = -4, kPathFirstToo = -5 };
 enum Placement : int { kBefore = 2 };
+enum AppendMode : int { kAppendAfter = -1, kAppendSorted = -2, kAppendSortedAfter = -3 };
 
 std::vector<std::string> SplitPath(std::string_view path) {
   std::vector<std::string> parts;
@@ -88,6 +90,17 @@ struct TreeNode {
 };
 
 struct NodeTree {
+  NodeTree() { Live().insert(this); }
+  ~NodeTree() { Live().erase(this); }
+  NodeTree(const NodeTree&) = delete;
+  NodeTree& operator=(const NodeTree&) = delete;
+  // Trees reach callers as bare pointers; only those that exist are taken back.
+  static std::set<const NodeTree*>& Live() {
+    static std::set<const NodeTree*> trees;
+    return trees;
+  }
+  static bool IsLive(const NodeTree* tree) { return tree && Live().contains(tree); }
+
   TreeReleaseProc release = nullptr;
   SessionId session = 0;
   HWND control = nullptr;
@@ -316,26 +329,134 @@ class TreeView : public OwnerDrawList {
     return ShowRow(*node, position);
   }
 
-  int AddBeside(int row, int placement, const std::string& name, LPARAM data, bool branch) {
+  // Where a node added beside a row goes: the first child of an open or empty branch, else the next sibling.
+  struct Spot {
+    TreeNode* parent;
+    int index;
+    int row;  // the reference row; the new node's row follows it
+  };
+  Spot Beside(int row, int placement) {
     if (placement == kBefore && row > 0) --row;
     if (row == -1) row = count_ - 1;
     TreeNode* reference = NodeAt(row);
-    TreeNode* node = nullptr;
-    if (!reference) {
-      node = InsertChild(tree_->root, name, 0);
-      row = -1;
-    } else if (reference->branch && (reference->open || reference->children.empty())) {
+    if (!reference) return {&tree_->root, 0, -1};
+    if (reference->branch && (reference->open || reference->children.empty())) {
       reference->open = true;
-      node = InsertChild(*reference, name, 0);
-    } else {
-      auto& siblings = reference->parent->children;
-      const auto at = std::ranges::find_if(siblings, [&](const auto& c) { return c.get() == reference; });
-      node = InsertChild(*reference->parent, name, int(at - siblings.begin()) + 1);
+      return {reference, 0, row};
     }
+    return {reference->parent, IndexOf(*reference) + 1, row};
+  }
+  static int IndexOf(const TreeNode& node) {
+    const auto& siblings = node.parent->children;
+    return int(std::ranges::find_if(siblings, [&](const auto& c) { return c.get() == &node; }) - siblings.begin());
+  }
+
+  int AddBeside(int row, int placement, const std::string& name, LPARAM data, bool branch) {
+    const Spot spot = Beside(row, placement);
+    TreeNode* node = InsertChild(*spot.parent, name, spot.index);
     node->branch = branch;
     node->data = data;
     node->populated = true;
-    return ShowRow(*node, row + 1);
+    return ShowRow(*node, spot.row + 1);
+  }
+
+  // Copies a node with its branch below a row of this control; the source may be this control's own tree.
+  int Copy(NodeTree* source, int sourceRow, int row, int placement, bool collapsed) {
+    TreeView* from = NodeTree::IsLive(source) ? GetControl<TreeView>(source->control) : nullptr;
+    if (!from || from->tree_.get() != source) return -1;
+    if (sourceRow == -1) sourceRow = int(from->CallBase(LB_GETCURSEL, 0, 0));
+    const TreeNode* original = from->NodeAt(sourceRow);
+    if (!original) return -1;
+    // The branch is listed before anything is added, since the copy may land inside it.
+    std::vector<const TreeNode*> pieces{original};
+    Walk(const_cast<TreeNode&>(*original), [&](TreeNode& node) {
+      pieces.push_back(&node);
+      return true;
+    });
+    const Spot spot = Beside(row, placement);
+    const bool allRows = !collapsed || original->open;
+    std::vector<TreeNode*> copies;  // the latest copy at each depth below the original
+    int position = spot.row + 1;
+    for (const TreeNode* piece : pieces) {
+      const size_t depth = size_t(piece->level - original->level);
+      TreeNode* node = depth == 0
+                           ? InsertChild(*spot.parent, piece->name, spot.index)
+                           : InsertChild(*copies[depth - 1], piece->name, int(copies[depth - 1]->children.size()));
+      copies.resize(depth);
+      copies.push_back(node);
+      node->branch = piece->branch;
+      node->populated = piece->populated;
+      node->closedImage = piece->closedImage;
+      node->openImage = piece->openImage;
+      node->data = copy_ ? copy_(tree_->session, piece->data) : piece->data;
+      if (depth == 0 || allRows) {
+        const int added = ShowRow(*node, position);
+        if (added >= 0) position = added + 1;
+      }
+    }
+    if (!allRows) {
+      copies.front()->open = false;
+      RefreshImages(*copies.front(), RowOf(copies.front()));
+    }
+    return from == this ? RowOf(original) : sourceRow;
+  }
+
+  // Places a node of a flat list given in tree order (see treeAppendItem).
+  int Append(int mode, int level, const std::string& name, const char* fullName, bool collapsed, TreeNode*& made) {
+    TreeNode* anchor = appendNode_;
+    int position = -1;
+    if (mode == kAppendSorted || mode == kAppendSortedAfter) {
+      const std::string key = fullName ? std::string(fullName) : Compose("", name);
+      const int appendRow = mode == kAppendSortedAfter && appendNode_ ? RowOf(appendNode_) : -1;
+      position = count_;
+      for (int at = appendRow + 1; at < count_; ++at) {
+        const TreeNode* node = NodeAt(at);
+        if (!node) continue;
+        if (mode == kAppendSortedAfter && node->level < level) {
+          position = at;
+          break;
+        }
+        if (node->level != level) continue;
+        const int order = base::CompareIgnoringCase(node->fullName, key);
+        if (order == 0) return -1;
+        if (order > 0) {
+          position = at;
+          break;
+        }
+      }
+      anchor = position > 0 ? NodeAt(position - 1) : nullptr;
+    } else if (mode >= 0) {
+      position = std::min(mode, count_);
+    }
+    TreeNode* parent = &tree_->root;
+    int index = 0;
+    if (anchor) {
+      const int difference = anchor->level - level;
+      if (difference < 0 && difference >= -2) {
+        parent = anchor;
+      } else if (difference >= 0 && difference <= 2) {
+        TreeNode* sibling = anchor;
+        for (int up = 0; up < difference; ++up) sibling = sibling->parent;
+        parent = sibling->parent;
+        index = IndexOf(*sibling) + 1;
+      } else {
+        return -1;
+      }
+    } else if (level != 0) {
+      return -1;
+    }
+    made = InsertChild(*parent, name, index);
+    made->fullName = fullName ? std::string(fullName) : Compose(parent->fullName, name);
+    if (mode != kAppendSortedAfter) appendNode_ = made;
+    if (StyleFlag(kCollapsedInsertion) && made->level > 0) return -1;
+    if (collapsed && made->level > 0 && !parent->open) return -1;
+    if (position < 0) position = parent->level < 0 && index == 0 ? 0 : RowAfterBranch(*PreviousOf(*made));
+    return position;
+  }
+  // The node whose branch ends just before this one in tree order: its previous sibling, else its parent.
+  static TreeNode* PreviousOf(TreeNode& node) {
+    const int index = IndexOf(node);
+    return index > 0 ? node.parent->children[size_t(index) - 1].get() : node.parent;
   }
 
   template <class Visit>
@@ -484,7 +605,7 @@ class TreeView : public OwnerDrawList {
   }
 
   void SetTree(NodeTree* tree) {
-    if (!tree || tree == tree_.get()) return;
+    if (!NodeTree::IsLive(tree) || tree == tree_.get()) return;
     Clear();
     tree_.reset(tree);
     tree_->control = window_;
@@ -667,25 +788,9 @@ int WINAPI treeAppendItem(HWND window, int mode, int, int level, const char* nam
                           int closedImage, int openImage, LPARAM data) {
   TreeView* tree = Tree(window);
   if (!tree || !name || level < 0) return -1;
-  TreeNode* previous = tree->appendNode_;
-  TreeNode* parent = &tree->Tree().root;
-  if (previous) {
-    if (level == previous->level)
-      parent = previous->parent;
-    else if (level == previous->level + 1)
-      parent = previous;
-    else if (level < previous->level) {
-      parent = previous;
-      while (parent && parent->level >= level) parent = parent->parent;
-      if (!parent) return -1;
-    } else {
-      return -1;
-    }
-  } else if (level != 0) {
-    return -1;
-  }
-  TreeNode* node = tree->InsertChild(*parent, name);
-  if (fullName) node->fullName = fullName;
+  TreeNode* node = nullptr;
+  const int position = tree->Append(mode, level, name, fullName, collapsed != FALSE, node);
+  if (!node) return -1;
   if (option) node->option = option;
   node->included = included != FALSE;
   node->branch = branch != FALSE;
@@ -695,11 +800,7 @@ int WINAPI treeAppendItem(HWND window, int mode, int, int level, const char* nam
   node->openImage = openImage;
   node->parentIncluded =
       !node->parent || node->parent->level < 0 || (node->parent->parentIncluded && node->parent->included);
-  tree->appendNode_ = node;
-  const bool hidden = (vcGetStyle(window) & kCollapsedInsertion) && level > 0;
-  if (hidden || (collapsed && level > 0 && !parent->open)) return -1;
-  const int position = mode >= 0 ? mode : tree->RowAfterBranch(*parent);
-  return tree->ShowRow(*node, position);
+  return position < 0 ? -1 : tree->ShowRow(*node, position);
 }
 
 int WINAPI treeFindItem(HWND window, LPARAM) { return Tree(window) ? 0 : -1; }
@@ -778,6 +879,11 @@ int WINAPI treeIterate(HWND window, TreeIterateProc procedure) {
 
 void WINAPI treeSetCopyProc(HWND window, TreeCopyProc procedure) {
   if (TreeView* tree = Tree(window)) tree->copy_ = procedure;
+}
+
+int WINAPI treeCopyItem(HWND window, NodeTree* source, int sourceRow, int row, int placement, BOOL collapsed) {
+  TreeView* tree = Tree(window);
+  return tree ? tree->Copy(source, sourceRow, row, placement, collapsed != FALSE) : -1;
 }
 
 void WINAPI treeSetDblClkProc(HWND window, TreeExpandProc procedure) {

@@ -38,6 +38,10 @@ constexpr UINT kTextsAFirst = 1240;
 constexpr UINT kTextsBFirst = 1260;
 constexpr int kTextsAMost = 20;
 constexpr int kTextsBMost = 25;
+// Tab stops of the first list, in dialog units.
+constexpr INT kSystemTab = 90;
+constexpr INT kTextsATab = 30;
+constexpr INT kTextsBTab = 20;
 constexpr UINT kHeaderText = 75;
 constexpr UINT kProcessorText = 66;
 constexpr UINT kMemoryText = 67;
@@ -134,8 +138,9 @@ class AboutDialog : public DialogObject {
         lines_.push_back(text);
       }
     }
-    const INT tabs[] = {44, 92, 124, 156};
-    SendMessageA(list, LB_SETTABSTOPS, modules ? 4 : 1, LPARAM(tabs));
+    const INT moduleTabs[] = {44, 92, 124, 156};
+    const INT lineTab = selection == kSystem ? kSystemTab : selection == kTextsA ? kTextsATab : kTextsBTab;
+    SendMessageA(list, LB_SETTABSTOPS, modules ? 4 : 1, LPARAM(modules ? moduleTabs : &lineTab));
     for (const std::string& line : lines_) SendMessageA(list, LB_ADDSTRING, 0, LPARAM(line.c_str()));
   }
 

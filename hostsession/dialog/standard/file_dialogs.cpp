@@ -8,12 +8,14 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "base/text.h"
 #include "base/win/module.h"
+#include "hostsession/companions/framework/misc/q7misc.h"
 #include "hostsession/companions/framework/q7rom.h"
 #include "hostsession/dialog/q7dialog.h"
 #include "hostsession/dialog/standard/file_request.h"
@@ -49,24 +51,25 @@ struct Kind {
   bool save;
   DWORD flags;
   std::vector<int> classes;
+  const char* customTemplate = nullptr;  // after the prefix "R32"
 };
 
 const std::vector<Kind>& Kinds() {
   static const std::vector<Kind> kinds = [] {
     std::vector<Kind> rows = {
-        {9000, false, 0x1074, {0, 1, 2, 3, 4, 23}},
-        {9016, true, 0x874, {0, 1, 2, 3, 4, 23}},
-        {9032, false, 0x1074, {6}},
-        {9048, false, 0x1074, {6}},
-        {9064, true, 0x1074, {6, 7, 8}},
+        {9000, false, 0x1074, {0, 1, 2, 3, 4, 23}, "FILEOPEN"},
+        {9016, true, 0x874, {0, 1, 2, 3, 4, 23}, "FILESAVEAS"},
+        {9032, false, 0x1074, {6}, "FILEOPENRUN"},
+        {9048, false, 0x1074, {6}, "FILEEDITSCRIPT"},
+        {9064, true, 0x1074, {6, 7, 8}, "FILEOPENRECSAVE"},
         {9080, true, 0x834, {9, 10}},
-        {9096, false, 0x1074, {9, 10}},
-        {9656, true, 0x874, {25}},
-        {9112, false, 0x1074, {6}},
+        {9096, false, 0x1074, {9, 10}, "FILEPLAYBACKTRACE"},
+        {9656, true, 0x874, {25}, "FILESAVEDISPLAY"},
+        {9112, false, 0x1074, {6}, "FILEOPENRUN"},
         {9128, false, 0x1034, {11}},
         {9144, false, 0x1034, {12}},
-        {9160, false, 0x1074, {5}},
-        {9176, true, 0x874, {5}},
+        {9160, false, 0x1074, {5}, "PCSFILEOPEN"},
+        {9176, true, 0x874, {5}, "PCSFILESAVEAS"},
         {9192, false, 0x1034, {16, 15, 14, 13}},
         {9208, true, 0x834, {17}},
         {9224, false, 0x1034, {0, 24}},
@@ -91,16 +94,43 @@ const std::vector<Kind>& Kinds() {
   return kinds;
 }
 
+enum DialogKind : int {
+  kOpenSettings = 0,
+  kSaveSettings = 1,
+  kRunScript = 2,
+  kEditScript = 3,
+  kRecordScript = 4,
+  kSaveTrace = 5,
+  kReceiveFile = 12,
+  kSaveTransferList = 14,
+  kOpenProfileItem = 18,
+  kSaveProfileItem = 19,
+  kRunScriptToo = 8,
+};
+// Controls of the custom templates.
+enum TemplateControl : int { kArgumentsLabel = 230, kArguments = 231 };
+// Controls of the system dialog that the custom part lines up with.
+enum SystemControl : int { kNameLabel = 0x442, kNameField = 0x47c };
+// Texts of the buttons that some kinds rename.
+enum ButtonText : UINT { kStopText = 2000, kRunText = 3000, kEditText = 3001 };
+
 constexpr size_t kNameRoom = 260;
 constexpr size_t kTitleRoom = 64;
+constexpr size_t kCaptionRoom = 16;
 constexpr size_t kPatternRoom = 80;
 constexpr UINT kOverwriteGroup = 17;
 constexpr UINT kReadOnlyMessage = 4033;
 constexpr int kReplaceAnswer = IDYES;
 constexpr int kKindCount = 47;
+constexpr int kCancelledWord = 7;
+constexpr int kClearedWords[] = {3, 5, 6, 7};
+constexpr UINT kNoHelpTopic = 0;
 
+// What the dialogs remember for a client: the last filter of each kind and the last folder of each file class.
 struct ClientMemory {
   std::array<int, kKindCount> lastFilter{};
+  std::map<DWORD, std::string> classFolder;
+  std::array<DWORD, 9> options{};
 };
 
 std::map<const DialogClient*, ClientMemory>& Memory() {
@@ -110,30 +140,200 @@ std::map<const DialogClient*, ClientMemory>& Memory() {
 
 std::string Text(HMODULE module, UINT id) { return win::LoadText(module, id); }
 
-}  // namespace
+// The help topic of each kind; none for the kinds that have no page of their own.
+std::optional<UINT> HelpTopic(int kind, SessionId session) {
+  static const std::map<int, UINT> topics = [] {
+    std::map<int, UINT> rows;
+    const auto put = [&rows](std::initializer_list<int> kinds, UINT topic) {
+      for (int kind : kinds) rows[kind] = topic;
+    };
+    put({0}, 101);
+    put({1, 26, 27, 28, 29, 30}, 102);
+    put({2}, 107);
+    put({3}, 108);
+    put({4, 32, 33, 34}, 109);
+    put({5, 35, 36}, 110);
+    put({6}, 111);
+    put({7, 40}, 232);
+    put({8}, 112);
+    put({9}, 113);
+    put({10}, 103);
+    put({11, 24}, 104);
+    put({12, 25, 31, 42}, 105);
+    put({13}, 119);
+    put({14}, 121);
+    put({15}, 120);
+    put({16}, 117);
+    put({20}, 116);
+    put({21}, 118);
+    put({22}, 256);
+    put({23, 41}, 257);
+    put({37}, 106);
+    return rows;
+  }();
+  if (kind == kOpenProfileItem || kind == kSaveProfileItem) {
+    const q7::SessionRecord* record = q7::GetSessionRecord(session);
+    const std::string profile = record ? base::ToLower(record->profileName) : std::string{};
+    return profile.find("vprofile") != std::string::npos ? 114u : 115u;
+  }
+  const auto found = topics.find(kind);
+  if (found == topics.end()) return std::nullopt;
+  return found->second;
+}
 
-namespace {
+// The extension of a class's pattern ("*.q7p" gives "q7p"); empty for "*.*" and for none.
+std::string PatternExtension(const std::string& pattern) {
+  const size_t dot = pattern.rfind('.');
+  if (dot == std::string::npos) return {};
+  const std::string extension = pattern.substr(dot + 1);
+  return extension == "*" || extension.find_first_of("*?;") != std::string::npos ? std::string{} : extension;
+}
+
+// A name that has no extension of its own takes the pattern's.
+std::string WithExtension(std::string name, const std::string& extension) {
+  const size_t slash = name.find_last_of("\\/:");
+  const size_t dot = name.rfind('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  if (!hasExtension && !extension.empty() && !name.empty()) name += "." + extension;
+  return name;
+}
+
+std::string FolderOf(const std::string& name) {
+  const size_t slash = name.find_last_of("\\/");
+  return slash == std::string::npos ? std::string{} : name.substr(0, slash);
+}
 
 // A save that would replace a file asks first; a read-only file is refused.
-bool AcceptSave(const DialogClient& client, HMODULE module, const FileClass& fileClass, const std::string& name,
+bool AcceptSave(const DialogClient& client, HWND owner, const FileClass& fileClass, const std::string& name,
                 DWORD& saveResult) {
   saveResult = 1;
   const DWORD attributes = GetFileAttributesA(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+  const int answer =
+      q7::ShowCoreMessage(client.session, owner,
+                          q7::FormatCoreMessage(kOverwriteGroup, fileClass.firstQuestion ? 3 : 4,
+                                                MB_ICONQUESTION | MB_YESNOCANCEL, 1, UINT_PTR(name.c_str()), 0));
+  if (answer == IDCANCEL) return false;
   if (attributes & FILE_ATTRIBUTE_READONLY) {
-    q7::ShowCoreMessage(client.session, client.owner,
+    q7::ShowCoreMessage(client.session, owner,
                         q7::FormatCoreMessage(kReadOnlyMessage / 1000, kReadOnlyMessage % 1000,
                                               MB_ICONEXCLAMATION | MB_OK, 1, UINT_PTR(name.c_str()), 0));
     return false;
   }
-  (void)module;
-  const int answer =
-      q7::ShowCoreMessage(client.session, client.owner,
-                          q7::FormatCoreMessage(kOverwriteGroup, fileClass.firstQuestion ? 3 : 4,
-                                                MB_ICONQUESTION | MB_YESNOCANCEL, 1, UINT_PTR(name.c_str()), 0));
-  if (answer == IDCANCEL) return false;
   saveResult = answer == kReplaceAnswer ? 2 : 1;
   return true;
+}
+
+// One running file dialog: what the hook needs to set up the kind's controls and to check the chosen name.
+struct FileDialog {
+  DialogClient& client;
+  int kind;
+  const Kind& row;
+  FileRequest& request;
+  HMODULE module;
+  std::vector<std::string> patterns;  // of the kind's classes, in filter order
+  std::string argument;               // kinds 2 and 8
+  DWORD saveResult = 1;
+
+  int FilterIndex(const OPENFILENAMEA& open) const {
+    return std::clamp(int(open.nFilterIndex) - 1, 0, int(row.classes.size()) - 1);
+  }
+  const FileClass& ClassAt(int index) const { return kClasses[row.classes[size_t(index)]]; }
+  std::string Extension(int index) const { return PatternExtension(patterns[size_t(index)]); }
+
+  void InitDone(HWND hook) {
+    const HWND frame = GetParent(hook);
+    std::string caption = Text(module, row.title + 1).substr(0, kCaptionRoom);
+    if (kind == kRunScript) caption = Text(module, kRunText);
+    if (kind == kEditScript) caption = Text(module, kEditText);
+    if (!caption.empty()) SendMessageA(frame, CDM_SETCONTROLTEXT, IDOK, LPARAM(caption.c_str()));
+    if (kind == kRecordScript) {
+      const std::string stop = Text(module, kStopText);
+      if (!stop.empty()) SendMessageA(frame, CDM_SETCONTROLTEXT, IDCANCEL, LPARAM(stop.c_str()));
+    }
+    if (kind == kRunScript || kind == kRunScriptToo) {
+      SendDlgItemMessageA(hook, kArguments, EM_LIMITTEXT, kNameRoom, 0);
+      SetDlgItemTextA(hook, kArguments, argument.c_str());
+      AlignWith(frame, hook, kNameLabel, kArgumentsLabel);
+      AlignWith(frame, hook, kNameField, kArguments);
+    }
+    CentreOnParent(frame);
+  }
+
+  // False keeps the dialog open.
+  bool FileOk(HWND hook, OPENFILENAMEA& open) {
+    const int index = FilterIndex(open);
+    if (row.save) {
+      const std::string name = WithExtension(open.lpstrFile, Extension(index));
+      if (!AcceptSave(client, GetParent(hook), ClassAt(index), name, saveResult)) return false;
+      base::CopyText({open.lpstrFile, open.nMaxFile}, name);
+    }
+    if (kind == kRunScript || kind == kRunScriptToo) {
+      char text[kNameRoom + 1] = "";
+      GetDlgItemTextA(hook, kArguments, text, sizeof text);
+      argument = text;
+    }
+    return true;
+  }
+
+  void Help(HWND hook) const {
+    if (const auto topic = HelpTopic(kind, client.session)) {
+      q7::ShowHelpTopic(client.session, *topic);
+      return;
+    }
+    MessageBoxA(GetParent(hook), "Unhandled Dialog Type", "Common File Dialog Help", MB_TASKMODAL | MB_OK);
+    q7::ShowHelpTopic(client.session, kNoHelpTopic);
+  }
+
+  // Puts a control of the custom part in the column of one of the system dialog's own, at its own height.
+  static void AlignWith(HWND frame, HWND hook, int systemId, int customId) {
+    const HWND model = GetDlgItem(frame, systemId), control = GetDlgItem(hook, customId);
+    if (!model || !control) return;
+    RECT from, to;
+    GetWindowRect(model, &from);
+    GetWindowRect(control, &to);
+    MapWindowPoints(nullptr, hook, reinterpret_cast<POINT*>(&from), 2);
+    MapWindowPoints(nullptr, hook, reinterpret_cast<POINT*>(&to), 2);
+    MoveWindow(control, from.left, to.top, from.right - from.left, to.bottom - to.top, TRUE);
+  }
+
+  static void CentreOnParent(HWND frame) {
+    const HWND parent = GetParent(frame) ? GetParent(frame) : GetDesktopWindow();
+    RECT outer, inner;
+    GetWindowRect(parent, &outer);
+    GetWindowRect(frame, &inner);
+    const int width = inner.right - inner.left, height = inner.bottom - inner.top;
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    const int x = std::clamp(int((outer.left + outer.right - width) / 2), int(work.left), int(work.right - width));
+    const int y = std::clamp(int((outer.top + outer.bottom - height) / 2), int(work.top), int(work.bottom - height));
+    SetWindowPos(frame, nullptr, std::max(x, int(work.left)), std::max(y, int(work.top)), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+};
+
+UINT_PTR CALLBACK FileDialogHook(HWND hook, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrA(hook, DWLP_USER, reinterpret_cast<const OPENFILENAMEA*>(lParam)->lCustData);
+    return TRUE;
+  }
+  auto* dialog = reinterpret_cast<FileDialog*>(GetWindowLongPtrA(hook, DWLP_USER));
+  if (!dialog || message != WM_NOTIFY) return 0;
+  auto* notice = reinterpret_cast<OFNOTIFYA*>(lParam);
+  switch (notice->hdr.code) {
+    case CDN_INITDONE:
+      dialog->InitDone(hook);
+      return 0;
+    case CDN_FILEOK: {
+      const bool accepted = dialog->FileOk(hook, *notice->lpOFN);
+      SetWindowLongPtrA(hook, DWLP_MSGRESULT, accepted ? 0 : 1);
+      return accepted ? 0 : 1;
+    }
+    case CDN_HELP:
+      dialog->Help(hook);
+      return 0;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -143,50 +343,79 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
   if (kind < 0 || kind >= int(kinds.size())) return 0;
   const Kind& row = kinds[size_t(kind)];
   const HMODULE module = q7::GetResourceModule(client.session);
+  FileDialog dialog{client, kind, row, request, module};
   std::string filter;
   for (int index : row.classes) {
     std::string text = Text(module, kClasses[index].filter);
     if (text.empty()) text = "All files|*.*|";
     for (char& c : text) c = c == '|' ? '\0' : c;
     filter += text;
+    dialog.patterns.push_back(Text(module, kClasses[index].extension).substr(0, kPatternRoom));
   }
   filter += '\0';
+  if ((kind == kRunScript || kind == kRunScriptToo) && request.argumentText) {
+    dialog.argument = std::string{request.argumentText, strnlen(request.argumentText, kNameRoom)};
+  }
   char name[kNameRoom] = "";
-  base::CopyText(name, request.fileName);
+  base::CopyText(name, std::string_view{request.fileName, strnlen(request.fileName, sizeof request.fileName)});
   const std::string title = Text(module, row.title).substr(0, kTitleRoom);
   ClientMemory& memory = Memory()[&client];
+  const int filterIndex = std::clamp(memory.lastFilter[size_t(kind)], 0, int(row.classes.size()) - 1);
+  const auto folder = memory.classFolder.find(kClasses[row.classes[size_t(filterIndex)]].code);
+  const bool copiesOptions =
+      kind == kOpenSettings || kind == kEditScript || kind == kRecordScript || kind == kReceiveFile;
+  for (int word : kClearedWords) memory.options[size_t(word)] = 0;
+  // The custom part of a kind is shown only where the resource module has its template.
+  const std::string templateName =
+      std::string{"R32"} + (row.customTemplate                                ? row.customTemplate
+                            : kind == kSaveTrace || kind == kSaveTransferList ? "FILESAVE"
+                                                                              : "STDFILEOPEN");
+  const bool hasTemplate = module && FindResourceA(module, templateName.c_str(), MAKEINTRESOURCEA(5));
   OPENFILENAMEA open{};
   open.lStructSize = sizeof open;
   open.hwndOwner = client.owner ? GetLastActivePopup(client.owner) : nullptr;
+  open.hInstance = HINSTANCE(module);
   open.lpstrFilter = filter.c_str();
-  open.nFilterIndex = DWORD(memory.lastFilter[size_t(kind)] + 1);
+  open.nFilterIndex = DWORD(filterIndex + 1);
   open.lpstrFile = name;
   open.nMaxFile = sizeof name;
+  open.lpstrInitialDir = folder != memory.classFolder.end() ? folder->second.c_str() : nullptr;
   open.lpstrTitle = title.empty() ? nullptr : title.c_str();
-  open.Flags =
-      (row.flags & ~DWORD(OFN_OVERWRITEPROMPT) & ~DWORD(OFN_ENABLETEMPLATE) & ~DWORD(OFN_ENABLEHOOK)) | OFN_EXPLORER;
-  std::string extension = Text(module, kClasses[row.classes.front()].extension).substr(0, kPatternRoom);
-  if (const size_t dot = extension.rfind('.'); dot != std::string::npos && extension.substr(dot + 1) != "*") {
-    extension = extension.substr(dot + 1);
-    open.lpstrDefExt = extension.c_str();
-  }
+  open.Flags = (row.flags & ~DWORD(OFN_OVERWRITEPROMPT) & ~DWORD(OFN_ENABLETEMPLATE)) | OFN_EXPLORER | OFN_ENABLEHOOK |
+               (hasTemplate ? OFN_ENABLETEMPLATE : 0);
+  open.lpTemplateName = hasTemplate ? templateName.c_str() : nullptr;
+  open.lpfnHook = FileDialogHook;
+  open.lCustData = LPARAM(&dialog);
   const LONG saved = q7::SetNumber(client.application, UINT(q7::Setting::ModalRunning), 1);
-  for (;;) {
-    const BOOL chosen = row.save ? GetSaveFileNameA(&open) : GetOpenFileNameA(&open);
-    if (!chosen) {
-      q7::SetNumber(client.application, UINT(q7::Setting::ModalRunning), saved);
-      request.options[7] = 1;
-      return 0;
-    }
-    const int filterIndex = std::clamp(int(open.nFilterIndex) - 1, 0, int(row.classes.size()) - 1);
-    const FileClass& fileClass = kClasses[row.classes[size_t(filterIndex)]];
-    memory.lastFilter[size_t(kind)] = filterIndex;
-    if (row.save && !AcceptSave(client, module, fileClass, name, request.saveResult)) continue;
-    request.classCode = fileClass.code;
-    base::CopyText(request.fileName, name);
-    q7::SetNumber(client.application, UINT(q7::Setting::ModalRunning), saved);
-    return 1;
+  const BOOL chosen = row.save ? GetSaveFileNameA(&open) : GetOpenFileNameA(&open);
+  q7::SetNumber(client.application, UINT(q7::Setting::ModalRunning), saved);
+  if (!chosen) {
+    memory.options[kCancelledWord] = 1;
+    if (copiesOptions) std::copy(memory.options.begin(), memory.options.end(), request.options);
+    request.options[kCancelledWord] = 1;
+    return 0;
   }
+  const int chosenFilter = dialog.FilterIndex(open);
+  const FileClass& fileClass = dialog.ClassAt(chosenFilter);
+  memory.lastFilter[size_t(kind)] = chosenFilter;
+  if (copiesOptions) std::copy(memory.options.begin(), memory.options.end(), request.options);
+  const std::string chosenName = row.save ? WithExtension(name, dialog.Extension(chosenFilter)) : std::string{name};
+  if (const std::string chosenFolder = FolderOf(chosenName); !chosenFolder.empty())
+    memory.classFolder[fileClass.code] = chosenFolder;
+  if ((kind == kRunScript || kind == kRunScriptToo)) {
+    // The caller's text is taken over; the typed one is handed back in the framework's own memory.
+    if (request.argumentText) q7::MiscFree(request.argumentText);
+    request.argumentText = nullptr;
+    if (!dialog.argument.empty()) {
+      auto* copy = static_cast<char*>(q7::MiscAllocate(UINT(dialog.argument.size() + 1), TRUE));
+      if (copy) base::CopyText({copy, dialog.argument.size() + 1}, dialog.argument);
+      request.argumentText = copy;
+    }
+  }
+  request.classCode = fileClass.code;
+  if (row.save) request.saveResult = dialog.saveResult;
+  base::CopyText(request.fileName, chosenName);
+  return 1;
 }
 
 extern "C" {

@@ -431,6 +431,13 @@ TEST_F(ControlsTest, CommandListBuildsItsPanelAndInsertsCommands) {
   cmdlistDisplayMode(placeholder, 701);
   EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), count) << "the same mode fills nothing again";
   EXPECT_EQ(cmdlistList(Make("BUTTON"), 1, 0), 0);
+
+  EXPECT_EQ(cmdlistList(placeholder, 1406, row), 1);
+  vcGetTipText(list, text, sizeof text);
+  EXPECT_EQ(std::string{text}, "SetNumber: Changes a number setting") << "name and description";
+  cmdlistList(placeholder, 1406, -1);
+  vcGetTipText(list, text, sizeof text);
+  EXPECT_EQ(std::string{text}, "") << "hovering off clears the tip";
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
+#include "hostsession/companions/framework/misc/q7misc.h"
 #include "hostsession/dialog/framework/dialog_ids.h"
+#include "hostsession/dialog/standard/file_request.h"
 #include "hostsession/dialog/tests/session_fixture.h"
 
 namespace q7dlg::testing {
@@ -104,6 +109,75 @@ TEST_F(PromptTest, OneClientPerSession) {
   EXPECT_NE(getNormalControlFont(), nullptr);
   EXPECT_NE(getGDIObjects()->faceBrush, nullptr);
   EXPECT_EQ(getGDIObjects()->palette[3], RGB(0, 0, 255));
+}
+
+// Types a name into the system's file dialog and presses its OK button.
+void ChooseName(HWND dialog, const std::string& name) {
+  constexpr int kNameCombo = 0x47c, kNameEdit = 0x480;
+  SetDlgItemTextA(dialog, kNameCombo, name.c_str());
+  SetDlgItemTextA(dialog, kNameEdit, name.c_str());
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDOK)));
+}
+
+std::string TempFolder() {
+  char folder[MAX_PATH] = "";
+  GetTempPathA(sizeof folder, folder);
+  return folder;
+}
+
+TEST_F(PromptTest, SavedNamesTakeTheFilterExtensionUnlessTheyHaveOne) {
+  struct Row {
+    const char* typed;
+    const char* expected;
+  };
+  const std::string folder = TempFolder();
+  for (const Row& row : {Row{"session", "session.q7p"}, Row{"session.txt", "session.txt"}}) {
+    WhenDialogShows("Save Settings", [&](HWND dialog) { ChooseName(dialog, folder + row.typed); });
+    char name[MAX_PATH] = "";
+    DWORD saveResult = 0;
+    ASSERT_TRUE(getCommandFileName(client_, 1, name, &saveResult)) << row.typed;
+    EXPECT_EQ(std::string{name}, folder + row.expected);
+    EXPECT_EQ(saveResult, 1u) << "no file was there to replace";
+  }
+  // The extension is the chosen filter's, not the first one's.
+  ASSERT_EQ(setLastFileClass(client_, 1, 2), 1);
+  WhenDialogShows("Save Settings As", [&](HWND dialog) { ChooseName(dialog, folder + "keys"); });
+  FileRequest request{};
+  ASSERT_EQ(fileNameDialog(client_, 1, &request, 0), 1);
+  EXPECT_EQ(std::string{request.fileName}, folder + "keys.map");
+  EXPECT_EQ(request.classCode, 2u);
+}
+
+BOOL CALLBACK FindArguments(HWND child, LPARAM found) {
+  constexpr int kArguments = 231;
+  if (GetDlgCtrlID(child) != kArguments) return TRUE;
+  *reinterpret_cast<HWND*>(found) = child;
+  return FALSE;
+}
+
+TEST_F(PromptTest, RunScriptHandsBackTheTypedArguments) {
+  const std::string script = TempFolder() + "run.q7s";
+  CloseHandle(CreateFileA(script.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  WhenDialogShows("Run Script", [&](HWND dialog) {
+    HWND custom = nullptr;
+    EnumChildWindows(dialog, FindArguments, LPARAM(&custom));
+    ASSERT_NE(custom, nullptr) << "the arguments field";
+    char shown[64] = "";
+    GetWindowTextA(custom, shown, sizeof shown);
+    EXPECT_STREQ(shown, "first");
+    SetWindowTextA(custom, "one two");
+    ChooseName(dialog, script);
+  });
+  FileRequest request{};
+  request.argumentText = static_cast<char*>(q7::MiscAllocate(6, TRUE));
+  strcpy(request.argumentText, "first");
+  ASSERT_EQ(fileNameDialog(client_, 2, &request, 0), 1);
+  EXPECT_EQ(std::string{request.fileName}, script);
+  ASSERT_NE(request.argumentText, nullptr);
+  EXPECT_STREQ(request.argumentText, "one two");
+  EXPECT_EQ(request.classCode, 8u) << "the scripts class";
+  q7::MiscFree(request.argumentText);
+  DeleteFileA(script.c_str());
 }
 
 }  // namespace

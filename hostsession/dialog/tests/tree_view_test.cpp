@@ -149,5 +149,48 @@ TEST_F(TreeTest, ExcludedParentKeepsItsChildrenExcluded) {
   EXPECT_FALSE(parentIncluded);
 }
 
+LPARAM WINAPI Copied(SessionId, LPARAM data) { return data + 100; }
+
+TEST_F(TreeTest, CopyingABranchReRootsItsPaths) {
+  const HWND source = Make(0);
+  Add(source, "^A", 1);
+  Add(source, "^A^B", 2);
+  Add(source, "^A^B^C", 3);
+  const HWND target = Make(0);
+  treeAddItem(target, -1, 0, 0, TRUE, 0, -1, -1, "X", 9);
+  treeSetCopyProc(target, Copied);
+  EXPECT_EQ(treeCopyItem(target, treeGetTreeData(source, FALSE), 1, 0, 0, FALSE), 1);
+  ASSERT_EQ(treeGetCount(target), 3) << "B and C below the open branch X";
+  EXPECT_EQ(FullName(target, 1), "^X^B");
+  EXPECT_EQ(FullName(target, 2), "^X^B^C");
+  EXPECT_EQ(treeGetLevel(target, 2), 2);
+  EXPECT_EQ(treeGetItemData(target, 2), 103);
+  EXPECT_EQ(treeCountItems(source), 3) << "the source keeps its nodes";
+
+  // Into its own branch: the source's rows move down, and the result follows them.
+  EXPECT_EQ(treeCopyItem(source, treeGetTreeData(source, FALSE), 0, 3, 2, FALSE), 0);
+  EXPECT_EQ(treeCountItems(source), 6);
+  EXPECT_EQ(treeCopyItem(target, reinterpret_cast<NodeTree*>(&walked), 0, 0, 0, FALSE), -1) << "not a tree";
+  EXPECT_EQ(treeCopyItem(target, treeGetTreeData(source, FALSE), 40, 0, 0, FALSE), -1) << "no such row";
+}
+
+TEST_F(TreeTest, SortedAppendFindsItsRowAmongEqualLevels) {
+  const HWND tree = Make(0);
+  const auto append = [&](int mode, int level, const char* name, const char* full) {
+    return treeAppendItem(tree, mode, 0, level, name, full, nullptr, TRUE, FALSE, FALSE, TRUE, -1, -1, 0);
+  };
+  EXPECT_EQ(append(-2, 0, "B", "^B"), 0);
+  EXPECT_EQ(append(-2, 0, "D", "^D"), 1);
+  EXPECT_EQ(append(-2, 0, "C", "^C"), 1);
+  EXPECT_EQ(append(-2, 0, "c", "^c"), -1) << "an equal full name";
+  EXPECT_EQ(FullName(tree, 0), "^B");
+  EXPECT_EQ(FullName(tree, 2), "^D");
+  EXPECT_EQ(append(-2, 0, "A", "^A"), 0);
+  EXPECT_EQ(treeMoreItemsAtThisLevel(tree, 0), 1);
+  EXPECT_EQ(append(-1, 1, "A1", nullptr), 1) << "below the node appended last";
+  EXPECT_EQ(FullName(tree, 1), "^A^A1");
+  EXPECT_EQ(append(-1, 4, "deep", nullptr), -1) << "three levels below its predecessor";
+}
+
 }  // namespace
 }  // namespace q7dlg::testing

@@ -1,5 +1,6 @@
 // Shows every control of the dialog library in one window, or one of its dialogs, so that they can be looked at.
-// The argument names what to show: controls (the default), password, download, close, exit, viewsetup or panels.
+// The argument names what to show: controls (the default), password, download, close, exit, open, run, trace, about,
+// viewsetup, passwordbox, panels or start.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -8,6 +9,7 @@
 
 #include "hostsession/companions/framework/q7rom.h"
 #include "hostsession/dialog/q7dialog.h"
+#include "hostsession/dialog/standard/file_request.h"
 #include "hostsession/dialog/tests/test_ids.h"
 
 namespace {
@@ -53,7 +55,7 @@ void ShowControls(HWND main) {
                         "Q7Showcase"};
   RegisterClassA(&windowClass);
   const HWND window = CreateWindowExA(0, "Q7Showcase", "Dialog library controls", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10,
-                                      10, 760, 560, main, nullptr, GetModuleHandleA(nullptr), nullptr);
+                                      10, 760, 600, main, nullptr, GetModuleHandleA(nullptr), nullptr);
   const HFONT font = getNormalControlFont();
   const auto withFont = [font](HWND control) {
     SendMessageA(control, WM_SETFONT, WPARAM(font), TRUE);
@@ -95,9 +97,11 @@ void ShowControls(HWND main) {
   }
   Label(window, "Q7icon32", 360, 142);
   iconSetIconhIcon(Control(window, "Q7icon32", "", 0, 470, 140, 32, 32, 8), LoadIconA(nullptr, IDI_INFORMATION), FALSE);
-  const char* plain[] = {"Q7spin32",        "Q7sampletext32",   "Q7radiobox32",         "Q7colorgrid32",
-                         "Q7radiobitmap32", "Q7commandlist32",  "Q7throttle32",         "Q7filelist32",
-                         "Q7dirlist32",     "Q7drvlistcombo32", "Q7cmdhisteditcombo32", "Q7bitmap32"};
+  const char* plain[] = {"Q7spin32",         "Q7sampletext32",       "Q7radiobox32", "Q7colorgrid32",
+                         "Q7radiobitmap32",  "Q7throttle32",         "Q7filelist32", "Q7dirlist32",
+                         "Q7drvlistcombo32", "Q7cmdhisteditcombo32", "Q7bitmap32"};
+  Label(window, "Q7commandlist32", 10, 392);
+  withFont(Control(window, "Q7commandlist32", "", 0, 130, 390, 210, 140, 9));
   int y = 180;
   for (const char* name : plain) {
     Label(window, name, 360, y + 2);
@@ -138,6 +142,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     char name[260] = "";
     DWORD saveResult = 0;
     getCommandFileName(client, 1, name, &saveResult);
+  } else if (what == "run") {
+    q7dlg::FileRequest request{};
+    fileNameDialog(client, 2, &request, 0);
   } else if (what == "trace") {
     const q7::ApplicationRecord* names = q7::GetApplicationRecord(kSession);
     q7::RunCommand(q7::GetCommandProcessor(kSession), UINT(names->aboutCommand), q7::kOriginDialog,
