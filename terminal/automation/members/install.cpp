@@ -89,6 +89,7 @@ void InstallAutomation() {
   BindToolbarMembers();
   BindStatusBoxMembers();
   BindColorMembers();
+  BindTransferMembers();
   // Last: the properties above have their own behaviour although a setting carries their name.
   BindSettingProperties();
 

@@ -324,6 +324,49 @@ TEST_F(AutomationTest, ConnectionsAreOpenedOnceAndEnded) {
   EXPECT_TRUE(client.Call("NewSession", {com::Variant(3)}).Raised(4220));
 }
 
+TEST_F(AutomationTest, FilesGoToAndFromAnFtpServer) {
+  const testing::FtpServer server;
+  auto [terminal, host] = StartWithHost();
+  const AutomationClient client = AutomationClient::Running();
+  const std::string contents = testing::RandomBytes(200 * 1024, 3);
+  UserFolder().Write("a.bin", contents);
+  const com::Variant local(UserFolder().WindowsPath("a.bin").c_str());
+  const com::Variant remote("a.bin");
+  // Arguments are refused by their own numbers before anything else is looked at.
+  EXPECT_TRUE(client.Call("KermitReceiveFile", {local, remote, LeftOut(), com::Variant(8)}).Raised(10019));
+  EXPECT_TRUE(client.Call("FTPReceiveFile", {local, remote, com::Variant(2)}).Raised(10018));
+  EXPECT_TRUE(client.Call("ZYVReceiveFile", {local, com::Variant("")}).Raised(10020));
+  EXPECT_TRUE(client.Call("ZmodemSendFile", {com::Variant(""), remote}).Raised(10021));
+  EXPECT_TRUE(
+      client.Call("FTPReceiveFile", {local, remote, LeftOut(), LeftOut(), com::Variant("no date")}).Raised(10016));
+  EXPECT_TRUE(client.Call("FTPSendFile", {local, remote}).Raised(10094));
+
+  const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+  const std::vector<com::Variant> logon = {com::Variant(testing::kPeerUser), com::Variant(testing::kPeerPassword),
+                                           com::Variant(address.c_str())};
+  const Answer started = client.Call("FTPStartServer", logon);
+  ASSERT_EQ(started.result, S_OK) << started.code;
+  EXPECT_TRUE(client.Call("ZYVStartServer").Raised(10017));
+  const Answer sent = client.Call("FTPSendFile", {local, remote});
+  ASSERT_EQ(sent.result, S_OK) << sent.code;
+  EXPECT_TRUE(server.Home().Read("a.bin") == contents);
+  EXPECT_TRUE(client.Call("FTPSendFile", {local, remote, LeftOut(), com::Variant(4)}).Raised(10092));
+  const com::Variant back(UserFolder().WindowsPath("back.bin").c_str());
+  const Answer received = client.Call("FTPReceiveFile", {back, remote});
+  ASSERT_EQ(received.result, S_OK) << received.code;
+  EXPECT_TRUE(UserFolder().Read("back.bin") == contents);
+  const Answer missing = client.Call(
+      "FTPReceiveFile", {com::Variant(UserFolder().WindowsPath("none.bin").c_str()), com::Variant("missing")});
+  EXPECT_TRUE(missing.Raised(10088)) << missing.code;
+  // Files modified before the Since date stay where they are.
+  const Answer later = client.Call("FTPReceiveFile", {com::Variant(UserFolder().WindowsPath("later.bin").c_str()),
+                                                      remote, LeftOut(), LeftOut(), LeftOut(), com::Variant(69399.0)});
+  EXPECT_EQ(later.result, S_OK) << later.code;
+  EXPECT_FALSE(UserFolder().Has("later.bin"));
+  EXPECT_EQ(client.Call("FTPStopServer").result, S_OK);
+  EXPECT_TRUE(client.Call("FTPSendFile", {local, remote}).Raised(10094));
+}
+
 TEST_F(AutomationTest, SettingsDocumentsAreSavedOpenedAndKnown) {
   const AutomationClient client = Client();
   const std::string file = UserFolder().WindowsPath("saved.ksw");
