@@ -90,6 +90,7 @@ void InstallAutomation() {
   BindStatusBoxMembers();
   BindColorMembers();
   BindTransferMembers();
+  BindKeyMapMembers();
   // Last: the properties above have their own behaviour although a setting carries their name.
   BindSettingProperties();
 

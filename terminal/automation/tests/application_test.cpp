@@ -367,6 +367,74 @@ TEST_F(AutomationTest, FilesGoToAndFromAnFtpServer) {
   EXPECT_TRUE(client.Call("FTPSendFile", {local, remote}).Raised(10094));
 }
 
+TEST_F(AutomationTest, KeysAndClicksAreMappedAndRead) {
+  const AutomationClient client = Client();
+  const auto read = [&](const char* member, int modifiers, const char* key) {
+    return client.Call(member, {com::Variant(modifiers), com::Variant(key)});
+  };
+  const auto setKey = [&](int modifiers, const char* key, int type, const char* commands) {
+    return client.Call("SetKeyMap",
+                       {com::Variant(modifiers), com::Variant(key), com::Variant(type), com::Variant(commands)});
+  };
+  const int builtIn = read("GetKeyMapCommandType", 0, "Ctrl+F9").Number();
+  const std::string builtInText = read("GetKeyMapCommands", 0, "Ctrl+F9").Text();
+
+  // The modifiers given beside the key add to those that its text names.
+  ASSERT_EQ(client
+                .Call("SetKeyMap", {com::Variant(2), com::Variant("F9"), com::Variant(2), com::Variant("my.nbs"),
+                                    com::Variant("Greet")})
+                .result,
+            S_OK);
+  EXPECT_EQ(read("GetKeyMapCommandType", 0, "Ctrl+F9").Number(), 2);
+  EXPECT_EQ(read("GetKeyMapCommands", 2, "F9").Text(), "my.nbs");
+  EXPECT_EQ(read("GetKeyMapCommandArgs", 0, "ctrl+f9").Text(), "Greet");
+  ASSERT_EQ(setKey(4, "F9", 6, "LET V1 = \"k\"").result, S_OK);
+  EXPECT_EQ(read("GetKeyMapCommandType", 4, "F9").Number(), 6);
+  EXPECT_EQ(read("GetKeyMapCommands", 4, "F9").Text(), "LET V1 = \"k\"");
+  EXPECT_EQ(read("GetKeyMapCommandArgs", 4, "F9").Text(), "");
+
+  // Type 7 brings back what the key did at first.
+  ASSERT_EQ(setKey(2, "F9", 7, "").result, S_OK);
+  EXPECT_EQ(read("GetKeyMapCommandType", 2, "F9").Number(), builtIn);
+  EXPECT_EQ(read("GetKeyMapCommands", 2, "F9").Text(), builtInText);
+
+  struct Refused {
+    int modifiers;
+    const char* key;
+    int type;
+    const char* commands;
+    WORD error;
+  };
+  for (const Refused& row :
+       {Refused{8, "F9", 4, "x", 10052}, Refused{-1, "F9", 4, "x", 10052}, Refused{0, "", 4, "x", 10053},
+        Refused{0, "NoSuchKey", 4, "x", 10053}, Refused{0, "F9", 5, "x", 10054}, Refused{0, "F9", 4, "", 10013},
+        Refused{0, "F9", 3, "NoSuchCommand", 10001}})
+    EXPECT_TRUE(setKey(row.modifiers, row.key, row.type, row.commands).Raised(row.error)) << row.key << row.type;
+  EXPECT_TRUE(client
+                  .Call("SetKeyMap", {com::Variant(0), com::Variant("F9"), com::Variant(4), com::Variant("x"),
+                                      com::Variant("extra")})
+                  .Raised(10013));
+  EXPECT_TRUE(read("GetKeyMapCommands", 9, "F9").Raised(10052));
+
+  EXPECT_EQ(client
+                .Call("SetMouseMap",
+                      {com::Variant(0), com::Variant("leftbtn_dblclk"), com::Variant(4), com::Variant("clicked")})
+                .result,
+            S_OK);
+  EXPECT_TRUE(client.Call("SetMouseMap", {com::Variant(0), com::Variant("Wheel"), com::Variant(4), com::Variant("x")})
+                  .Raised(10053));
+
+  const auto name = [&](int type, int code, const char* text) {
+    return client.Call("SetScanCodeName", {com::Variant(type), com::Variant(code), com::Variant(text)});
+  };
+  EXPECT_TRUE(name(0, 256, "Big").Raised(10057));
+  EXPECT_TRUE(name(3, 1, "Odd").Raised(10056));
+  EXPECT_TRUE(name(0, 1, "").Raised(10058));
+  EXPECT_TRUE(read("GetKeyMapCommandType", 0, "MyKey").Raised(10053));
+  ASSERT_EQ(name(1, 0x5B, "MyKey").result, S_OK);
+  EXPECT_EQ(read("GetKeyMapCommandType", 0, "MyKey").Number(), 0);
+}
+
 TEST_F(AutomationTest, SettingsDocumentsAreSavedOpenedAndKnown) {
   const AutomationClient client = Client();
   const std::string file = UserFolder().WindowsPath("saved.ksw");
