@@ -393,10 +393,13 @@ TEST_F(AutomationTest, KeysAndClicksAreMappedAndRead) {
   EXPECT_EQ(read("GetKeyMapCommands", 4, "F9").Text(), "LET V1 = \"k\"");
   EXPECT_EQ(read("GetKeyMapCommandArgs", 4, "F9").Text(), "");
 
-  // Type 7 brings back what the key did at first.
+  // Type 7 brings back what the key did at first, and so does restoring the maps.
   ASSERT_EQ(setKey(2, "F9", 7, "").result, S_OK);
   EXPECT_EQ(read("GetKeyMapCommandType", 2, "F9").Number(), builtIn);
   EXPECT_EQ(read("GetKeyMapCommands", 2, "F9").Text(), builtInText);
+  EXPECT_EQ(read("GetKeyMapCommandType", 4, "F9").Number(), 6);
+  ASSERT_EQ(client.Call("RestoreDefaults", {com::Variant(2)}).result, S_OK);
+  EXPECT_NE(read("GetKeyMapCommandType", 4, "F9").Number(), 6);
 
   struct Refused {
     int modifiers;
@@ -456,6 +459,19 @@ TEST_F(AutomationTest, SettingsDocumentsAreSavedOpenedAndKnown) {
   EXPECT_TRUE(client.Call("StartTrace", {com::Variant(trace.c_str())}).Raised(10049));
   EXPECT_EQ(client.Call("StopTrace").result, S_OK);
   EXPECT_TRUE(UserFolder().Read("trace.txt").has_value());
+
+  // The event trace, which cannot be appended to, and keeps a file that the caller wants kept.
+  const com::Variant events(UserFolder().WindowsPath("events.yev").c_str());
+  EXPECT_TRUE(client.Call("StartTrace", {events, com::Variant(2), com::Variant(4)}).Raised(10019));
+  ASSERT_EQ(client.Call("StartTrace", {events, LeftOut(), com::Variant(4)}).result, S_OK);
+  EXPECT_TRUE(client.Call("StartTrace", {com::Variant(trace.c_str()), com::Variant(1)}).Raised(10049));
+  EXPECT_EQ(client.Call("StopTrace").result, S_OK);
+  const std::string written = UserFolder().Read("events.yev").value_or("");
+  EXPECT_NE(written.find("EXE version - 6.00"), std::string::npos);
+  EXPECT_TRUE(client.Call("StartTrace", {events, LeftOut(), com::Variant(4)}).Raised(10039));
+  EXPECT_EQ(UserFolder().Read("events.yev"), written);
+  EXPECT_EQ(client.Call("StartTrace", {events, com::Variant(1), com::Variant(4)}).result, S_OK);
+  EXPECT_EQ(client.Call("StopTrace").result, S_OK);
 }
 
 TEST_F(AutomationTest, TheSupportReportGoesToTheClipboard) {
