@@ -12,6 +12,7 @@
 #include "terminal/engine/screen/text_range.h"
 #include "terminal/engine/window/copy.h"
 #include "terminal/engine/window/host_data.h"
+#include "terminal/script/eventtrace/event_trace.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/product_folders.h"
 
@@ -111,6 +112,16 @@ void StopTrace(Call&) {
     CloseChannel(kLogChannel);
   }
   for (const SettingId id : {SettingId::Trace, SettingId::TimedTrace, SettingId::Capture}) SetSettingOff(id);
+  EndEventTrace();
+}
+
+void StartEventTrace(Call& call, const std::string& name, IfFileExists exists) {
+  // The event trace replaces its file; a caller that said to keep one is told that it is there.
+  if (exists == IfFileExists::Cancel && win::FileExists(name)) return call.Raise(AutomationError::LocalFileExists);
+  if (IsChannelOpen(kLogChannel)) CloseChannel(kLogChannel);
+  if (BeginEventTrace(name, OpenFlags{}) == TraceStart::Started) return;
+  StopTrace(call);
+  call.Raise(AutomationError::CantOpenLocalFile);
 }
 
 void StartTrace(Call& call) {
@@ -134,10 +145,14 @@ void StartTrace(Call& call) {
   }
   if (*format < static_cast<int>(TraceFormat::HostData) || *format > static_cast<int>(TraceFormat::Events))
     return call.Raise(AutomationError::InvalidTraceType);
+  // The event trace cannot be continued.
+  if (static_cast<TraceFormat>(*format) == TraceFormat::Events &&
+      static_cast<IfFileExists>(*exists) == IfFileExists::Append)
+    return call.Raise(AutomationError::InvalidIfFileExists);
   if (!IsSettingOn(SettingId::EnableTracing)) return call.Raise(AutomationError::CommandDisabled);
   if (AnyTraceRuns()) return call.Raise(AutomationError::AlreadyTracing);
-  // The event trace belongs to the script layer, which this session does not have.
-  if (static_cast<TraceFormat>(*format) == TraceFormat::Events) return call.Raise(AutomationError::NotImplemented);
+  if (static_cast<TraceFormat>(*format) == TraceFormat::Events)
+    return StartEventTrace(call, name, static_cast<IfFileExists>(*exists));
   if (!OpenChannel(kLogChannel, ChannelKind::BinaryFile, ChannelMode::Output, flags, name)) {
     StopTrace(call);
     return call.Raise(win::FileExists(name) && *exists == static_cast<int>(IfFileExists::Cancel)

@@ -89,6 +89,8 @@ void InstallAutomation() {
   BindToolbarMembers();
   BindStatusBoxMembers();
   BindColorMembers();
+  BindTransferMembers();
+  BindKeyMapMembers();
   // Last: the properties above have their own behaviour although a setting carries their name.
   BindSettingProperties();
 

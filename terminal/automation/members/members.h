@@ -24,6 +24,8 @@ void BindFileMembers();
 void BindToolbarMembers();
 void BindStatusBoxMembers();
 void BindColorMembers();
+void BindTransferMembers();
+void BindKeyMapMembers();
 
 // Runs a command as the automation call's own: the rule that commands wait while a script or call runs is lifted,
 // but a command that the profile disabled stays refused.

@@ -7,8 +7,11 @@
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/window/display_window.h"
+#include "terminal/input/model/key_map.h"
+#include "terminal/input/model/mouse_map.h"
 #include "terminal/settings/apply/apply_settings.h"
 #include "terminal/settings/documents/session_colors.h"
+#include "terminal/settings/store/modified_parts.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/frame/default_toolbars.h"
 #include "terminal/shell/frame/menus.h"
@@ -55,6 +58,16 @@ void RestoreMenus() {
   ResetToolbars();
 }
 
+// The built-in key map of the terminal type, with the site's keys over it when site defaults are in use; the
+// mouse map likewise.
+void RestoreKeyAndMouseMaps() {
+  ReloadKeyMapTable();
+  if (!GetSiteDefaultsName().empty()) LoadSiteKeyMapDocument();
+  ResetMouseMap();
+  SetSettingsModified(SettingsPart::KeyMap);
+  SetSettingsModified(SettingsPart::MouseMap);
+}
+
 void RestoreDefaults(Call& call) {
   switch (static_cast<DefaultsKind>(call.Integer(0))) {
     case DefaultsKind::MenusAndToolbar:
@@ -73,9 +86,14 @@ void RestoreDefaults(Call& call) {
       CurrentConnection().ResetSettings();
       return;
     case DefaultsKind::Everything:
+      Shell().TerminalBeep();
+      RestoreKeyAndMouseMaps();
+      Periphery().CreateDefaultHotspots();
+      // Restrictions come back only with the profile unlocked.
+      if (IsSettingOn(SettingId::ProfileUnlocked)) ClearRestrictions();
+      return;
     case DefaultsKind::KeyAndMouseMaps:
-      // The key maps of the terminal types are not reset from here.
-      return call.Raise(AutomationError::NotImplemented);
+      return RestoreKeyAndMouseMaps();
     case DefaultsKind::Restrictions:
       // Restrictions come back only with the profile unlocked, as they would through the password.
       if (!IsSettingOn(SettingId::ProfileUnlocked)) return call.Raise(AutomationError::ProfileLocked);

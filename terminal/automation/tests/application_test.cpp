@@ -324,6 +324,120 @@ TEST_F(AutomationTest, ConnectionsAreOpenedOnceAndEnded) {
   EXPECT_TRUE(client.Call("NewSession", {com::Variant(3)}).Raised(4220));
 }
 
+TEST_F(AutomationTest, FilesGoToAndFromAnFtpServer) {
+  const testing::FtpServer server;
+  auto [terminal, host] = StartWithHost();
+  const AutomationClient client = AutomationClient::Running();
+  const std::string contents = testing::RandomBytes(200 * 1024, 3);
+  UserFolder().Write("a.bin", contents);
+  const com::Variant local(UserFolder().WindowsPath("a.bin").c_str());
+  const com::Variant remote("a.bin");
+  // Arguments are refused by their own numbers before anything else is looked at.
+  EXPECT_TRUE(client.Call("KermitReceiveFile", {local, remote, LeftOut(), com::Variant(8)}).Raised(10019));
+  EXPECT_TRUE(client.Call("FTPReceiveFile", {local, remote, com::Variant(2)}).Raised(10018));
+  EXPECT_TRUE(client.Call("ZYVReceiveFile", {local, com::Variant("")}).Raised(10020));
+  EXPECT_TRUE(client.Call("ZmodemSendFile", {com::Variant(""), remote}).Raised(10021));
+  EXPECT_TRUE(
+      client.Call("FTPReceiveFile", {local, remote, LeftOut(), LeftOut(), com::Variant("no date")}).Raised(10016));
+  EXPECT_TRUE(client.Call("FTPSendFile", {local, remote}).Raised(10094));
+
+  const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+  const std::vector<com::Variant> logon = {com::Variant(testing::kPeerUser), com::Variant(testing::kPeerPassword),
+                                           com::Variant(address.c_str())};
+  const Answer started = client.Call("FTPStartServer", logon);
+  ASSERT_EQ(started.result, S_OK) << started.code;
+  EXPECT_TRUE(client.Call("ZYVStartServer").Raised(10017));
+  const Answer sent = client.Call("FTPSendFile", {local, remote});
+  ASSERT_EQ(sent.result, S_OK) << sent.code;
+  EXPECT_TRUE(server.Home().Read("a.bin") == contents);
+  EXPECT_TRUE(client.Call("FTPSendFile", {local, remote, LeftOut(), com::Variant(4)}).Raised(10092));
+  const com::Variant back(UserFolder().WindowsPath("back.bin").c_str());
+  const Answer received = client.Call("FTPReceiveFile", {back, remote});
+  ASSERT_EQ(received.result, S_OK) << received.code;
+  EXPECT_TRUE(UserFolder().Read("back.bin") == contents);
+  const Answer missing = client.Call(
+      "FTPReceiveFile", {com::Variant(UserFolder().WindowsPath("none.bin").c_str()), com::Variant("missing")});
+  EXPECT_TRUE(missing.Raised(10088)) << missing.code;
+  // Files modified before the Since date stay where they are.
+  const Answer later = client.Call("FTPReceiveFile", {com::Variant(UserFolder().WindowsPath("later.bin").c_str()),
+                                                      remote, LeftOut(), LeftOut(), LeftOut(), com::Variant(69399.0)});
+  EXPECT_EQ(later.result, S_OK) << later.code;
+  EXPECT_FALSE(UserFolder().Has("later.bin"));
+  EXPECT_EQ(client.Call("FTPStopServer").result, S_OK);
+  EXPECT_TRUE(client.Call("FTPSendFile", {local, remote}).Raised(10094));
+}
+
+TEST_F(AutomationTest, KeysAndClicksAreMappedAndRead) {
+  const AutomationClient client = Client();
+  const auto read = [&](const char* member, int modifiers, const char* key) {
+    return client.Call(member, {com::Variant(modifiers), com::Variant(key)});
+  };
+  const auto setKey = [&](int modifiers, const char* key, int type, const char* commands) {
+    return client.Call("SetKeyMap",
+                       {com::Variant(modifiers), com::Variant(key), com::Variant(type), com::Variant(commands)});
+  };
+  const int builtIn = read("GetKeyMapCommandType", 0, "Ctrl+F9").Number();
+  const std::string builtInText = read("GetKeyMapCommands", 0, "Ctrl+F9").Text();
+
+  // The modifiers given beside the key add to those that its text names.
+  ASSERT_EQ(client
+                .Call("SetKeyMap", {com::Variant(2), com::Variant("F9"), com::Variant(2), com::Variant("my.nbs"),
+                                    com::Variant("Greet")})
+                .result,
+            S_OK);
+  EXPECT_EQ(read("GetKeyMapCommandType", 0, "Ctrl+F9").Number(), 2);
+  EXPECT_EQ(read("GetKeyMapCommands", 2, "F9").Text(), "my.nbs");
+  EXPECT_EQ(read("GetKeyMapCommandArgs", 0, "ctrl+f9").Text(), "Greet");
+  ASSERT_EQ(setKey(4, "F9", 6, "LET V1 = \"k\"").result, S_OK);
+  EXPECT_EQ(read("GetKeyMapCommandType", 4, "F9").Number(), 6);
+  EXPECT_EQ(read("GetKeyMapCommands", 4, "F9").Text(), "LET V1 = \"k\"");
+  EXPECT_EQ(read("GetKeyMapCommandArgs", 4, "F9").Text(), "");
+
+  // Type 7 brings back what the key did at first, and so does restoring the maps.
+  ASSERT_EQ(setKey(2, "F9", 7, "").result, S_OK);
+  EXPECT_EQ(read("GetKeyMapCommandType", 2, "F9").Number(), builtIn);
+  EXPECT_EQ(read("GetKeyMapCommands", 2, "F9").Text(), builtInText);
+  EXPECT_EQ(read("GetKeyMapCommandType", 4, "F9").Number(), 6);
+  ASSERT_EQ(client.Call("RestoreDefaults", {com::Variant(2)}).result, S_OK);
+  EXPECT_NE(read("GetKeyMapCommandType", 4, "F9").Number(), 6);
+
+  struct Refused {
+    int modifiers;
+    const char* key;
+    int type;
+    const char* commands;
+    WORD error;
+  };
+  for (const Refused& row :
+       {Refused{8, "F9", 4, "x", 10052}, Refused{-1, "F9", 4, "x", 10052}, Refused{0, "", 4, "x", 10053},
+        Refused{0, "NoSuchKey", 4, "x", 10053}, Refused{0, "F9", 5, "x", 10054}, Refused{0, "F9", 4, "", 10013},
+        Refused{0, "F9", 3, "NoSuchCommand", 10001}})
+    EXPECT_TRUE(setKey(row.modifiers, row.key, row.type, row.commands).Raised(row.error)) << row.key << row.type;
+  EXPECT_TRUE(client
+                  .Call("SetKeyMap", {com::Variant(0), com::Variant("F9"), com::Variant(4), com::Variant("x"),
+                                      com::Variant("extra")})
+                  .Raised(10013));
+  EXPECT_TRUE(read("GetKeyMapCommands", 9, "F9").Raised(10052));
+
+  EXPECT_EQ(client
+                .Call("SetMouseMap",
+                      {com::Variant(0), com::Variant("leftbtn_dblclk"), com::Variant(4), com::Variant("clicked")})
+                .result,
+            S_OK);
+  EXPECT_TRUE(client.Call("SetMouseMap", {com::Variant(0), com::Variant("Wheel"), com::Variant(4), com::Variant("x")})
+                  .Raised(10053));
+
+  const auto name = [&](int type, int code, const char* text) {
+    return client.Call("SetScanCodeName", {com::Variant(type), com::Variant(code), com::Variant(text)});
+  };
+  EXPECT_TRUE(name(0, 256, "Big").Raised(10057));
+  EXPECT_TRUE(name(3, 1, "Odd").Raised(10056));
+  EXPECT_TRUE(name(0, 1, "").Raised(10058));
+  EXPECT_TRUE(read("GetKeyMapCommandType", 0, "MyKey").Raised(10053));
+  ASSERT_EQ(name(1, 0x5B, "MyKey").result, S_OK);
+  EXPECT_EQ(read("GetKeyMapCommandType", 0, "MyKey").Number(), 0);
+}
+
 TEST_F(AutomationTest, SettingsDocumentsAreSavedOpenedAndKnown) {
   const AutomationClient client = Client();
   const std::string file = UserFolder().WindowsPath("saved.ksw");
@@ -345,6 +459,19 @@ TEST_F(AutomationTest, SettingsDocumentsAreSavedOpenedAndKnown) {
   EXPECT_TRUE(client.Call("StartTrace", {com::Variant(trace.c_str())}).Raised(10049));
   EXPECT_EQ(client.Call("StopTrace").result, S_OK);
   EXPECT_TRUE(UserFolder().Read("trace.txt").has_value());
+
+  // The event trace, which cannot be appended to, and keeps a file that the caller wants kept.
+  const com::Variant events(UserFolder().WindowsPath("events.yev").c_str());
+  EXPECT_TRUE(client.Call("StartTrace", {events, com::Variant(2), com::Variant(4)}).Raised(10019));
+  ASSERT_EQ(client.Call("StartTrace", {events, LeftOut(), com::Variant(4)}).result, S_OK);
+  EXPECT_TRUE(client.Call("StartTrace", {com::Variant(trace.c_str()), com::Variant(1)}).Raised(10049));
+  EXPECT_EQ(client.Call("StopTrace").result, S_OK);
+  const std::string written = UserFolder().Read("events.yev").value_or("");
+  EXPECT_NE(written.find("EXE version - 6.00"), std::string::npos);
+  EXPECT_TRUE(client.Call("StartTrace", {events, LeftOut(), com::Variant(4)}).Raised(10039));
+  EXPECT_EQ(UserFolder().Read("events.yev"), written);
+  EXPECT_EQ(client.Call("StartTrace", {events, com::Variant(1), com::Variant(4)}).result, S_OK);
+  EXPECT_EQ(client.Call("StopTrace").result, S_OK);
 }
 
 TEST_F(AutomationTest, TheSupportReportGoesToTheClipboard) {

@@ -9,18 +9,24 @@
 
 #include "base/path.h"
 #include "base/text.h"
+#include "base/win/clipboard.h"
 #include "base/win/files.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/scrambler.h"
 #include "terminal/common/script_hooks.h"
 #include "terminal/common/shell_hooks.h"
+#include "terminal/companions/vcomNGx/directory.h"
+#include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/script_services.h"
 #include "terminal/engine/window/host_data.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/input_hooks.h"
 #include "terminal/input/model/command_table.h"
+#include "terminal/script/basic/basic_host.h"
 #include "terminal/script/basic/script_files.h"
+#include "terminal/script/recorder/recorder_toolbar.h"
 #include "terminal/script/recorder/script/recorded_script.h"
+#include "terminal/script/recorder/stop_recording_dialog.h"
 #include "terminal/script/script_up.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
@@ -33,12 +39,12 @@ using recording::RecordedScript;
 constexpr int kRecordingOn = 1;
 constexpr int kRecordingPaused = 2;
 constexpr int kSaveSettingsEvent = 280;
-constexpr char kFilter[] = "BASIC scripts (*.nbs)\0*.nbs\0All files\0*.*\0";
 
 struct Recorder {
   std::unique_ptr<RecordedScript> script;
   bool paused = false;
   bool quiet = false;
+  bool connectedAtStart = false;
 } recorder;
 
 bool IsOn() { return recorder.script != nullptr; }
@@ -126,15 +132,37 @@ void RecordSetting(SettingId id) {
 
 std::string ScramblePassword(std::string_view password) { return ScrambleSessionPassword(password); }
 
-bool Deliver(const std::string& file, RecordingTarget target) {
+// The user, who chose the output, hears of a script that does not compile.
+bool Deliver(const RecordingOutput& output, bool interactive) {
+  const bool inner = output.target == RecordingTarget::Inner;
+  recorder.script->SetEndTime(CurrentTimeText());
   const std::string text =
-      recorder.script->Finish(target == RecordingTarget::Inner ? recording::Version::Inner : recording::Version::Outer);
-  if (!win::ReplaceFileContents(file, base::AsBytes(text))) {
+      recorder.script->Finish(inner ? recording::Version::Inner : recording::Version::Outer, output.description);
+  if (output.copyToClipboard) {
+    if (!win::SetClipboardText(MainWindow(), text)) {
+      App().commandErrorStatus = CommandStatus::Failed;
+      return false;
+    }
+    RecorderFree();
+    return true;
+  }
+  if (!win::ReplaceFileContents(output.file, base::AsBytes(text))) {
     App().commandErrorStatus = CommandStatus::CannotCreate;
     return false;
   }
-  if (target == RecordingTarget::Inner) SetPendingScriptRequest(ScriptRequest{file, {}, ScriptKind::Basic});
   RecorderFree();
+  const ScriptRequest request{output.file, {}, ScriptKind::Basic};
+  if (inner) NbCompileScriptFile(output.file, interactive);
+  if (output.addToolbarButton) AddScriptToolbarButton(output.file, output.description);
+  if (output.connectionScript) {
+    vcom::Connection& connection = CurrentConnection();
+    connection.SetText(vcom::Property::ConnectScript, output.file);
+    // A connection of the directory keeps its script there too.
+    if (!connection.Text(vcom::Property::Name).empty() && vcom::FindConnection(connection.Text(vcom::Property::Name)))
+      vcom::SaveConnection(connection);
+  }
+  if (inner) SetPendingScriptRequest(request);
+  if (output.openInEditor) EditScriptRequest(request);
   return true;
 }
 
@@ -142,7 +170,10 @@ bool Deliver(const std::string& file, RecordingTarget target) {
 
 void RecorderStart(bool quiet) {
   if (IsOn()) {
-    if (!quiet) recorder.quiet = false;
+    if (!quiet && recorder.quiet) {
+      recorder.quiet = false;
+      CreateRecorderToolbar();
+    }
     ShowIndicator();
     return;
   }
@@ -152,6 +183,8 @@ void RecorderStart(bool quiet) {
   recorder.script->KeepPasswords(IsSettingOn(SettingId::SavePasswords), ScramblePassword);
   recorder.paused = false;
   recorder.quiet = quiet;
+  recorder.connectedAtStart = IsConnected();
+  if (!quiet) CreateRecorderToolbar();
   ShowIndicator();
 }
 
@@ -166,17 +199,23 @@ void RecorderTogglePause() {
 
 bool RecorderStop() {
   if (!IsOn()) return true;
-  std::array<char, MAX_PATH> name{};
-  OPENFILENAMEA dialog{.lStructSize = sizeof dialog};
-  dialog.hwndOwner = MainWindow();
-  dialog.lpstrFilter = kFilter;
-  dialog.lpstrFile = name.data();
-  dialog.nMaxFile = static_cast<DWORD>(name.size());
-  dialog.lpstrTitle = "Save Recording";
-  dialog.lpstrDefExt = "nbs";
-  dialog.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER;
-  if (!GetSaveFileNameA(&dialog)) return false;
-  return RecorderStop(name.data(), RecordingTarget::Inner, true);
+  recorder.script->Flush();
+  HideRecorderToolbar();
+  RecordingOutput output;
+  // A connection that a command made is not recorded, but was made during the recording all the same.
+  const bool connected = recorder.script->WasConnected() || (IsConnected() && !recorder.connectedAtStart);
+  switch (StopRecordingDialog(output, connected)) {
+    case StopChoice::Discard:
+      RecorderFree();
+      return true;
+    case StopChoice::Save:
+      if (Deliver(output, true)) return true;
+      ShowRecorderToolbar();
+      return false;
+    default:
+      ShowRecorderToolbar();
+      return false;
+  }
 }
 
 bool RecorderStop(const std::string& file, RecordingTarget target, bool overwrite) {
@@ -186,11 +225,12 @@ bool RecorderStop(const std::string& file, RecordingTarget target, bool overwrit
     return false;
   }
   recorder.script->Flush();
-  return Deliver(file, target);
+  return Deliver(RecordingOutput{.file = file, .target = target}, false);
 }
 
 void RecorderFree() {
   recorder = {};
+  DestroyRecorderToolbar();
   ShowIndicator();
 }
 

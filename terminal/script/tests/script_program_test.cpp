@@ -212,7 +212,9 @@ TEST_F(ScriptTest, RecordsATypedLoginWithoutItsPassword) {
   terminal.Type(std::string{testing::kPeerPassword} + "\n");
   terminal.WaitForText("\r\n$");
   terminal.Run(CommandId::StopRecordingScript);
-  const Window dialog = Desktop::WaitForDialog("Save Recording");
+  const Window dialog = Desktop::WaitForDialog("Stop Recording");
+  // A connection was made during the recording, so the script is offered as the connection's own.
+  EXPECT_TRUE(dialog.Item(IDC_RECORD_CONNECTION_SCRIPT).Checked());
   dialog.Child({.className = "Edit"}).SetText("login.nbs");
   dialog.Command(testing::kIdOk);
   dialog.WaitUntilGone();
@@ -225,6 +227,69 @@ TEST_F(ScriptTest, RecordsATypedLoginWithoutItsPassword) {
   EXPECT_TRUE(Contains(TransmittedText(script), std::string{testing::kPeerUser} + "\r")) << script;
   EXPECT_TRUE(Contains(script, ".Transmit Password, vcDecodePassword")) << script;
   EXPECT_FALSE(Contains(script, "\"" + std::string{testing::kPeerPassword} + "\"")) << script;
+}
+
+TEST_F(ScriptTest, TheStopDialogResumesDiscardsOrCopiesTheRecording) {
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::StartRecordingScript);
+  // The toolbar's window is made anew when it is shown again.
+  const auto toolbarShown = [] {
+    const auto found = Desktop::FindAll({.className = "tbrk6xToolbar", .text = "Recording"});
+    return std::ranges::any_of(found, &Window::Visible);
+  };
+  WaitFor(toolbarShown, "the recorder's toolbar");
+  const auto stop = [&] {
+    terminal.Run(CommandId::StopRecordingScript);
+    return Desktop::WaitForDialog("Stop Recording");
+  };
+  // The system's dialog takes a type once the list has been closed on it, as a user would.
+  const auto chooseType = [](const Window& dialog, const std::string& type) {
+    constexpr int kTypeList = 1136;
+    constexpr int kWmCommand = 0x0111;
+    constexpr int kSelectionEnded = 9;
+    const Window list = dialog.Item(kTypeList);
+    list.Select(type);
+    dialog.Post(kWmCommand, (kSelectionEnded << 16) | kTypeList, list.Handle());
+  };
+  Window dialog = stop();
+  EXPECT_FALSE(toolbarShown());
+  // The program that drives the terminal from outside can be neither edited here nor the connection's script.
+  const Window editor = dialog.Item(IDC_RECORD_EDITOR);
+  editor.Click();
+  WaitFor([&] { return editor.Checked(); }, "the editor option");
+  EXPECT_FALSE(dialog.Item(IDC_RECORD_CLIPBOARD).Enabled());
+  chooseType(dialog, "BASIC program that drives Kesta");
+  WaitFor([&] { return !editor.Enabled(); }, "the editor option to be refused");
+  EXPECT_FALSE(editor.Checked());
+  EXPECT_FALSE(dialog.Item(IDC_RECORD_CONNECTION_SCRIPT).Enabled());
+  chooseType(dialog, "Kesta BASIC script");
+  WaitFor([&] { return editor.Enabled() && editor.Checked(); }, "the editor option to come back");
+
+  dialog.Item(testing::kIdCancel).Click();
+  dialog.WaitUntilGone();
+  WaitFor([&] { return toolbarShown(); }, "the recorder's toolbar after Resume");
+  EXPECT_TRUE(Contains(terminal.Status(), "Recording")) << terminal.Status();
+
+  // Each stop starts with the options off.
+  dialog = stop();
+  EXPECT_FALSE(dialog.Item(IDC_RECORD_EDITOR).Checked());
+  dialog.Item(IDC_RECORD_CLIPBOARD).Click();
+  const Window copy = dialog.Item(IDC_RECORD_COPY);
+  WaitFor([&] { return copy.Visible(); }, "the Copy button");
+  EXPECT_TRUE(dialog.FindAll({.className = "Button", .text = "Save"}).empty());
+  Desktop::SetClipboard("before");
+  copy.Click();
+  dialog.WaitUntilGone();
+  WaitFor([&] { return Contains(Desktop::Clipboard().value_or(""), "End Sub"); }, "the script on the clipboard");
+  WaitFor(
+      [&] { return Desktop::FindAll({.className = "tbrk6xToolbar", .text = "Recording", .hiddenToo = true}).empty(); },
+      "the recorder's toolbar to go");
+
+  terminal.Run(CommandId::StartRecordingScript);
+  dialog = stop();
+  dialog.Item(IDC_RECORD_DISCARD).Click();
+  dialog.WaitUntilGone();
+  WaitFor([&] { return !Contains(terminal.Status(), "Recording"); }, "the recording to end");
 }
 
 TEST_F(ScriptTest, LoopsOverFilesAndCopiesLineByLine) {

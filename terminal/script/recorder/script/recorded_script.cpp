@@ -260,14 +260,22 @@ void RecordedScript::EmitTyped() {
   for (const std::string& statement : std::exchange(localStatements_, {})) BodyLine(statement, true);
 }
 
-std::string RecordedScript::Finish(Version version) const {
+std::string RecordedScript::Finish(Version version, std::string_view description) const {
   Sections sections = version == Version::Inner ? inner_ : outer_;
   std::string declarations;
   std::string values;
-  if (usesDialogTitle_) {
+  // A description is a file's name, which holds neither quotes nor control characters.
+  const std::string title = "\"" + std::string{description} + "\"";
+  const bool eightBit = std::ranges::any_of(description, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  if (usesDialogTitle_ && !description.empty() && !eightBit) {
+    declarations += "\tConst DIALOG_TITLE = " + title + "\r\n";
+  } else if (usesDialogTitle_) {
     declarations += "\tDim DIALOG_TITLE As String\r\n";
-    values += "\tDIALOG_TITLE = " + std::string{version == Version::Inner ? "Application" : "Vantorel"} +
-              ".SettingsTitle\r\n";
+    values += "\tDIALOG_TITLE = " +
+              (!description.empty()
+                   ? title
+                   : std::string{version == Version::Inner ? "Application" : "Vantorel"} + ".SettingsTitle") +
+              "\r\n";
   }
   if (usesNeverTimeOut_) declarations += "\tConst NEVER_TIME_OUT = 0\r\n";
   for (const ControlName& control : kControlNames) {

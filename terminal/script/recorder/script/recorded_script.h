@@ -44,6 +44,8 @@ class RecordedScript {
   void Flush();
   // Once connected during the recording, the outer version creates its own terminal rather than attaching to one.
   void NoteConnected() { connected_ = true; }
+  bool WasConnected() const { return connected_; }
+  void SetEndTime(std::string_view time) { texts_.endTime = time; }
   // The prompt line of the screen when a wait is written.
   void SetPrompt(std::string_view prompt) { prompt_ = prompt; }
   // Whether passwords are kept, scrambled by `scramble`, or asked for when the script runs.
@@ -52,8 +54,9 @@ class RecordedScript {
     scramble_ = scramble;
   }
 
-  // The whole script of one version, with its declarations; the recording itself is left as it is.
-  std::string Finish(Version version) const;
+  // The whole script of one version, with its declarations; the recording itself is left as it is. A description
+  // becomes the title of the script's dialogs.
+  std::string Finish(Version version, std::string_view description = {}) const;
 
   // A BASIC expression that gives the text: quoted runs, control characters by name or as Chr$.
   std::string Literal(std::string_view text);

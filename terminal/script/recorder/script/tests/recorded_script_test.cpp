@@ -41,6 +41,14 @@ TEST(RecordedScript, WaitsTransmitsAndKeepsNoPassword) {
   EXPECT_TRUE(inner.starts_with("' Recorded on d t\r\n")) << inner;
   EXPECT_TRUE(Contains(inner, "\tEnd With\r\nEnd Sub\r\n")) << inner;
 
+  EXPECT_TRUE(Contains(inner, "DIALOG_TITLE = Application.SettingsTitle")) << inner;
+
+  // The name that the user gave the script titles its dialogs; one with 8-bit characters is no constant.
+  EXPECT_TRUE(Contains(script.Finish(Version::Inner, "login"), "\tConst DIALOG_TITLE = \"login\"\r\n"));
+  const std::string accented = script.Finish(Version::Inner, "caf\xE9");
+  EXPECT_TRUE(Contains(accented, "\tDim DIALOG_TITLE As String\r\n")) << accented;
+  EXPECT_TRUE(Contains(accented, "\tDIALOG_TITLE = \"caf\xE9\"\r\n")) << accented;
+
   const std::string outer = script.Finish(Version::Outer);
   EXPECT_TRUE(Contains(outer, "\tVantorel.Transmit \"tester\" & CR\r\n")) << outer;
   EXPECT_TRUE(Contains(outer, "Set Vantorel = GetObject(, \"Kesta.Application\")")) << outer;
