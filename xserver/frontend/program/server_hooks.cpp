@@ -11,6 +11,7 @@
 #include "xserver/fonts/font_services.h"
 #include "xserver/frontend/about/about_box.h"
 #include "xserver/frontend/about/status_notice.h"
+#include "xserver/frontend/attention/iconic_windows.h"
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/command/server_menu.h"
 #include "xserver/frontend/database/resource_loader.h"
@@ -18,7 +19,9 @@
 #include "xserver/frontend/program/initial_session.h"
 #include "xserver/frontend/program/local_window_manager.h"
 #include "xserver/frontend/program/performance_tuner.h"
+#include "xserver/frontend/reports/message_box.h"
 #include "xserver/frontend/reports/reporting.h"
+#include "xserver/frontend/splash/splash_window.h"
 #include "xserver/gdi/screen/screen_init.h"
 #include "xserver/trace/protocol_trace.h"
 
@@ -43,7 +46,11 @@ void InstallFrontend() {
   frontendHooks.GetWindowsPlatform = &GetWindowsPlatform;
   frontendHooks.FullPathIfExists = &FullPathIfExists;
   frontendHooks.ServerStarting = &LogSettingsIfAsked;
-  frontendHooks.FontsInitialized = &StartInitialSession;
+  messageBoxHooks.CloseSplashWindow = &DropSplashWindow;
+  frontendHooks.FontsInitialized = [] {
+    CloseSplashWindow();
+    StartInitialSession();
+  };
   frontendHooks.GenerationStarted = [] {
     if (SettingOn(Setting::LoadResourceDatabase)) {
       LoadResourceDatabase(ActiveSetting(StringSetting::ResourceDatabaseFile), ResourceCommand::Load);
@@ -54,6 +61,7 @@ void InstallFrontend() {
     StartWindowManagerIfWanted();
   };
   InstallClientResourceOptions();
+  InstallIconicWindows();
   InstallLocalWindowManager();
   InstallPerformanceTuner();
   InstallServerMenu();
