@@ -137,6 +137,7 @@ class SettingsDialog {
         Close(true);
         break;
       case IDCANCEL:
+        TellServer(xserver::kSettingsCommand, IDCANCEL, reinterpret_cast<LPARAM>(window_));  // the page puts back
         for (Row& row : rows_) ShowValue(row);  // what was not stored is dropped
         LeavePage();
         Close(storedAny_);

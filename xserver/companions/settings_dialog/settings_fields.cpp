@@ -52,9 +52,15 @@ constexpr Field kMouseFields[] = {
 };
 
 constexpr Field kKeyboardFields[] = {
-    {2058, Text, "Keyboard map file:"},         {1025, Check, "Clients may change the keyboard map"},
-    {1032, Check, "Backspace sends Delete"},    {1068, Check, "Left Alt goes to Windows"},
-    {1094, Check, "Right Alt goes to Windows"}, {1139, Check, "Keep Num Lock in step"},
+    {2058, Text, "Keyboard map file:", {}, 6010},
+    {0, Button, "&Try this map", {}, 22001},
+    {1151, Choice, "Keyboard kind:", "Standard|First alternative|Second alternative"},
+    {1065, Choice, "Key layer:", "None|Layer 1 (DECwindows)|Layer 2|Layer 3|Layer 4|Layer 5"},
+    {1025, Check, "Clients may change the keyboard map"},
+    {1032, Check, "Backspace sends Delete"},
+    {1068, Check, "Left Alt goes to Windows", {}, 6005},
+    {1094, Check, "Right Alt goes to Windows", {}, 6004},
+    {1139, Check, "Keep Num Lock in step"},
 };
 
 constexpr Field kFontFields[] = {

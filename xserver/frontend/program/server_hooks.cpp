@@ -21,6 +21,7 @@
 #include "xserver/frontend/program/performance_tuner.h"
 #include "xserver/frontend/reports/message_box.h"
 #include "xserver/frontend/reports/reporting.h"
+#include "xserver/frontend/settings/keyboard_page.h"
 #include "xserver/frontend/splash/splash_window.h"
 #include "xserver/gdi/screen/screen_init.h"
 #include "xserver/trace/protocol_trace.h"
@@ -68,6 +69,7 @@ void InstallFrontend() {
   InstallFileDialogs();
   InstallStatusNotice();
   frontendLink.RefreshAboutBoxList = &RefreshAboutBoxList;
+  frontendLink.CloseKeyboardToolWindow = &CloseKeyboardToolWindow;
   frontendHooks.GenerationEnded = [] { DeferCommandWindowMessages(true); };
   frontendHooks.ServerTerminating = &LogSettingsIfAsked;
 }

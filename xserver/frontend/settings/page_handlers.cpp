@@ -14,6 +14,7 @@
 #include "xserver/desktop/windows/screen_window.h"
 #include "xserver/frontend/database/resources_page.h"
 #include "xserver/frontend/program/local_window_manager.h"
+#include "xserver/frontend/settings/keyboard_page.h"
 #include "xserver/frontend/settings/settings_relay.h"
 #include "xserver/gdi/display/display_metrics.h"
 
@@ -98,10 +99,6 @@ constexpr ApplyRow kDrawingRows[] = {
 };
 
 constexpr ApplyRow kMouseRows[] = {{1077, Answer::Take}, {1114, Answer::Take}, {1115, Answer::Take}};
-
-constexpr ApplyRow kKeyboardRows[] = {
-    {1025, Answer::Take}, {1032, Answer::Take}, {1068, Answer::Take}, {1094, Answer::Take}, {1139, Answer::Take},
-};
 
 constexpr ApplyRow kClipboardRows[] = {
     {1041, Answer::Take}, {1104, Answer::Take}, {1106, Answer::Take}, {1107, Answer::Take},
@@ -295,7 +292,8 @@ constexpr PageHandlers kPageTable[] = {
     {SettingsPage::Drawing, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kDrawingRows>},
     {SettingsPage::HostAccess, NoSelect, NoClose, HostAccessCommand, NoQuery, NoSet, ApplyRows<kHostAccessRows>},
     {SettingsPage::Network, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kNetworkRows>},
-    {SettingsPage::Keyboard, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kKeyboardRows>},
+    {SettingsPage::Keyboard, SelectKeyboardPage, CloseKeyboardPage, KeyboardPageCommand, KeyboardPageQuery, NoSet,
+     ApplyKeyboardSetting},
     {SettingsPage::Mouse, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kMouseRows>},
     {SettingsPage::Printing, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kPrintingRows>},
     {SettingsPage::Clipboard, NoSelect, NoClose, ClipboardCommand, NoQuery, NoSet, ApplyRows<kClipboardRows>},

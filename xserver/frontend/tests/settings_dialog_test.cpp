@@ -1,6 +1,7 @@
 // The settings dialog, worked as a user would: a change reaches the running server, and the store keeps it.
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "xserver/testing/x_server.h"
 
 namespace testing {
@@ -106,6 +107,33 @@ TEST(SettingsDialog, TheResourcesPageLoadsShowsAndRemovesTheDatabase) {
   EXPECT_TRUE(dialog.Item(kList).Items().empty());
   dialog.Item(kView).Click();
   EXPECT_EQ(Desktop::AnswerMessageBox(kXOk), "The server has no resources. (ZT5213)");
+}
+
+std::string KeyRow(const XServer& server, int keyCode) {
+  const std::string table = server.Run("xmodmap -pke").output;
+  const std::string start = base::Format("keycode %3d =", keyCode);
+  const size_t at = table.find(start);
+  return at == std::string::npos ? "" : table.substr(at, table.find('\n', at) - at);
+}
+
+TEST(SettingsDialog, TheKeyboardPageSwitchesTheLayerAndBackSpaceWhileClientsRun) {
+  constexpr int kBackSpaceKeyCode = 16;
+  constexpr int kKeyLayer = 3, kBackSpaceGivesDelete = 5;
+  const XServer server;
+  XClient client = server.Connect();
+  const std::string before = KeyRow(server, kBackSpaceKeyCode);
+  ASSERT_NE(before.find("= BackSpace Delete"), std::string::npos) << before;
+
+  const Window dialog = OpenSettings(server, "Keyboard");
+  dialog.Item(FieldControl(kKeyLayer)).Select("Layer 1 (DECwindows)");
+  dialog.Item(FieldControl(kBackSpaceGivesDelete)).SetChecked(true);
+  dialog.Item(kIdOk).Click();
+  dialog.WaitUntilGone();
+  WaitFor([&] { return KeyRow(server, kBackSpaceKeyCode).find("= Delete BackSpace") != std::string::npos; },
+          "BackSpace and Delete exchanged");
+  EXPECT_NE(server.Run("xdpyinfo").output.find("DECWINDOWS compatibility. Vantorel"), std::string::npos);
+  EXPECT_TRUE(client.Sync());  // taken without a reset
+  EXPECT_EQ(XServer::Stored(static_cast<int>(Setting::KeyboardLayer)), "1");
 }
 
 }  // namespace
