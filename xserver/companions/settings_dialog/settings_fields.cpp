@@ -65,12 +65,16 @@ constexpr Field kKeyboardFields[] = {
 
 constexpr Field kFontFields[] = {
     {2053, Text, "Font path:"},
+    {2051, Text, "Folder of relative paths:"},
     {2050, Text, "Default font:"},
-    {2051, Text, "Font folder:"},
+    {2054, Text, "Font cache folder:"},
+    {1102, Check, "Keep fonts of font servers"},
+    {1147, Check, "Leave out font servers that do not answer, without asking"},
+    {1184, Check, "Try the default font servers"},
     {1062, Check, "Substitute the default font"},
     {1026, Check, "Scale bitmap fonts"},
     {1071, Check, "Offer the Windows fonts"},
-    {1102, Check, "Keep fonts of font servers"},
+    {1070, Check, "Log font requests"},
 };
 
 constexpr Field kClipboardFields[] = {

@@ -9,6 +9,7 @@
 #include "xserver/desktop/frontend_link.h"
 #include "xserver/ext/extensions.h"
 #include "xserver/fonts/font_services.h"
+#include "xserver/fonts/layer/font_settings.h"
 #include "xserver/frontend/about/about_box.h"
 #include "xserver/frontend/about/status_notice.h"
 #include "xserver/frontend/attention/iconic_windows.h"
@@ -22,6 +23,7 @@
 #include "xserver/frontend/reports/message_box.h"
 #include "xserver/frontend/reports/reporting.h"
 #include "xserver/frontend/settings/keyboard_page.h"
+#include "xserver/frontend/settings/settings_relay.h"
 #include "xserver/frontend/splash/splash_window.h"
 #include "xserver/gdi/screen/screen_init.h"
 #include "xserver/trace/protocol_trace.h"
@@ -70,6 +72,7 @@ void InstallFrontend() {
   InstallStatusNotice();
   frontendLink.RefreshAboutBoxList = &RefreshAboutBoxList;
   frontendLink.CloseKeyboardToolWindow = &CloseKeyboardToolWindow;
+  OpenFontSettingsPage = [] { OpenSettingsDialog(SettingsPage::Fonts, /*wait=*/true); };
   frontendHooks.GenerationEnded = [] { DeferCommandWindowMessages(true); };
   frontendHooks.ServerTerminating = &LogSettingsIfAsked;
 }

@@ -195,7 +195,7 @@ LRESULT KeyboardPageCommand(int id, LPARAM data) {
 }
 
 // The Alt keys count as plain only while the map gives them nothing but Alt.
-LRESULT KeyboardPageQuery(int item, int32_t&) {
+LRESULT KeyboardPageQuery(int item, LPARAM) {
   if (item == kKeyboardRightAltCheck) return IsPlainAltKey(key::kRightAlt) ? 1 : 0;
   if (item == kKeyboardLeftAltCheck) return IsPlainAltKey(key::kLeftAlt) ? 1 : 0;
   return 0;

@@ -28,7 +28,7 @@ enum KeyboardPageCommand : int {
 void SelectKeyboardPage(HWND pageWindow);
 void CloseKeyboardPage(int closeCode);
 LRESULT KeyboardPageCommand(int id, LPARAM data);
-LRESULT KeyboardPageQuery(int item, int32_t& value);
+LRESULT KeyboardPageQuery(int item, LPARAM data);
 bool ApplyKeyboardSetting(int setting);
 
 // Closes the key-map editor window that the page opened, before a reset or the end of the server.
