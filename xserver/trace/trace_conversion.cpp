@@ -15,6 +15,7 @@
 #include "xserver/companions/ztctrl/user_interface.h"
 #include "xserver/core/report/report.h"
 #include "xserver/core/settings/setting_table.h"
+#include "xserver/frontend/progress/progress_dialog.h"
 #include "xserver/trace/report/trace_converter.h"
 #include "xserver/trace/report/trace_filter.h"
 #include "xserver/trace/resources/trace_dialog_ids.h"
@@ -31,40 +32,40 @@ TraceFilter filter;
 bool cancelRequested = false;
 bool converting = false;
 
-class ProgressDialog final : public win::Dialog {
+constexpr int kProgressSteps = 1000;
+
+void CancelFromProgress(HWND, UINT, int, ProgressDialog*, void*) { CancelTraceConversion(); }
+
+// The bar counts in thousandths of the file, so that a file of any size fits its range.
+class ConversionProgress {
  public:
-  ProgressDialog(HMODULE resources, const std::string& input, const std::string& output, uint64_t size)
-      : Dialog(resources, IDD_TRACE_PROGRESS), input_(input), output_(output), size_(size) {}
+  ConversionProgress(HINSTANCE instance, const std::string& input, const std::string& output, uint64_t size)
+      : size_(size) {
+    const std::string first = FormatMessageString(Message::TraceProgressInput);
+    const std::string second = FormatMessageString(Message::TraceProgressOutput);
+    record_ = CreateProgressDialog(instance, nullptr, FormatMessageString(Message::TraceProgressTitle), first.c_str(),
+                                   second.c_str(), 0, kProgressSteps, &CancelFromProgress, nullptr,
+                                   {FormatMessageString(Message::TraceProgressCancel)});
+    UpdateProgressDialog(record_, 0, input.c_str(), output.c_str());
+    ShowProgressDialog(record_, true);
+  }
+  ~ConversionProgress() { DestroyProgressDialog(record_); }
+  ConversionProgress(const ConversionProgress&) = delete;
+  ConversionProgress& operator=(const ConversionProgress&) = delete;
 
   void Update(uint64_t done) {
-    if (!Hwnd()) return;
-    const uint64_t shown = size_ ? done * 1000 / size_ : 0;
-    Item(IDC_PROGRESS_BAR).Send(PBM_SETPOS, static_cast<WPARAM>(shown));
+    UpdateProgressDialog(record_, size_ ? static_cast<int>(done * kProgressSteps / size_) : 0, nullptr, nullptr);
   }
 
  private:
-  void OnInit() override {
-    SetWindowTextA(Hwnd(), FormatMessageString(Message::TraceProgressTitle).c_str());
-    Item(IDC_PROGRESS_INPUT_LABEL).SetText(FormatMessageString(Message::TraceProgressInput));
-    Item(IDC_PROGRESS_OUTPUT_LABEL).SetText(FormatMessageString(Message::TraceProgressOutput));
-    Item(IDCANCEL).SetText(FormatMessageString(Message::TraceProgressCancel));
-    Item(IDC_PROGRESS_INPUT).SetText(input_);
-    Item(IDC_PROGRESS_OUTPUT).SetText(output_);
-    Item(IDC_PROGRESS_BAR).Send(PBM_SETRANGE32, 0, 1000);
-    win::CentreWindow(Hwnd());
-    ShowWindow(Hwnd(), SW_SHOW);
-  }
-  void OnCancel() override { CancelTraceConversion(); }
-
-  std::string input_;
-  std::string output_;
+  ProgressDialog* record_ = nullptr;
   uint64_t size_;
 };
 
 // The trace file, read ahead in blocks and handed out in pieces.
 class FileInput final : public TraceInput {
  public:
-  FileInput(HANDLE file, uint64_t size, ProgressDialog& progress, TracePrinter& printer)
+  FileInput(HANDLE file, uint64_t size, ConversionProgress& progress, TracePrinter& printer)
       : file_(file), size_(size), progress_(progress), printer_(printer) {}
 
   bool Read(uint8_t* buffer, size_t count) override {
@@ -103,7 +104,7 @@ class FileInput final : public TraceInput {
 
   HANDLE file_;
   uint64_t size_;
-  ProgressDialog& progress_;
+  ConversionProgress& progress_;
   TracePrinter& printer_;
   std::vector<uint8_t> ahead_;
   size_t next_ = 0;
@@ -185,8 +186,7 @@ void ConvertTraceFile(const std::string& traceFile, const std::string& outputFil
     return ReportErrorMessage(nullptr, Message::TraceCannotOpen, traceFile);
   converting = true;
   cancelRequested = false;
-  ProgressDialog progress{instance, traceFile, outputFile, static_cast<uint64_t>(size.QuadPart)};
-  progress.CreateModeless(nullptr);
+  ConversionProgress progress{instance, traceFile, outputFile, static_cast<uint64_t>(size.QuadPart)};
   PumpTraceMessages();
   const std::unique_ptr<FILE, FileCloser> output{std::fopen(outputFile.c_str(), "w+t")};
   if (!output) {

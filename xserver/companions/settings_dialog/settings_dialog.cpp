@@ -4,13 +4,16 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/text.h"
 #include "base/win/controls.h"
+#include "xserver/companions/settings_dialog/font_settings_record.h"
 #include "xserver/companions/settings_dialog/settings_dialog_ids.h"
 #include "xserver/companions/settings_dialog/settings_dialog_messages.h"
 #include "xserver/companions/settings_dialog/settings_fields.h"
@@ -56,6 +59,45 @@ bool Store(const Field& field, const std::string& text) {
   const auto number = base::ParseNumber<int32_t>(base::Trim(text));
   if (!info || !number || *number < info->lowest || *number > info->highest) return false;
   return ztctrl::SetNumeric(xserver::Setting{field.setting}, *number);
+}
+
+void CopyText(char (&field)[xserver::kFontRecordTextSize], const std::string& text) {
+  const size_t length = std::min(text.size(), sizeof field - 1);
+  std::memcpy(field, text.data(), length);
+  std::memset(field + length, 0, sizeof field - length);
+}
+
+xserver::FontSettingsRecord StoredFontSettings() {
+  using namespace xserver;
+  FontSettingsRecord record{};
+  CopyText(record.baseDirectory, ztctrl::GetString(StringSetting::FontBaseDirectory));
+  CopyText(record.fontPath, ztctrl::GetString(StringSetting::FontPath));
+  CopyText(record.cacheFolder, ztctrl::GetString(StringSetting::FontCacheDirectory));
+  record.cacheFonts = ztctrl::GetNumeric(Setting::CacheFonts);
+  record.askAboutFontServers = ztctrl::GetNumeric(Setting::FontServerQuestion) == 0;
+  record.scaleFonts = ztctrl::GetNumeric(Setting::ScaleFonts);
+  record.logFonts = ztctrl::GetNumeric(Setting::LogFonts);
+  record.tryDefaultFontServers = ztctrl::GetNumeric(Setting::TryDefaultFontServers);
+  record.nativeWindowsFonts = ztctrl::GetNumeric(Setting::NativeWindowsFonts);
+  record.substituteDefaultFont = ztctrl::GetNumeric(Setting::SubstituteDefaultFont);
+  return record;
+}
+
+void StoreFontSettings(const xserver::FontSettingsRecord& record) {
+  using namespace xserver;
+  const auto text = [](const char(&field)[kFontRecordTextSize]) {
+    return std::string(field, strnlen(field, sizeof field));
+  };
+  ztctrl::SetString(StringSetting::FontBaseDirectory, text(record.baseDirectory));
+  ztctrl::SetString(StringSetting::FontPath, text(record.fontPath));
+  ztctrl::SetString(StringSetting::FontCacheDirectory, text(record.cacheFolder));
+  ztctrl::SetNumeric(Setting::CacheFonts, record.cacheFonts);
+  ztctrl::SetNumeric(Setting::FontServerQuestion, record.askAboutFontServers ? 0 : 1);
+  ztctrl::SetNumeric(Setting::ScaleFonts, record.scaleFonts);
+  ztctrl::SetNumeric(Setting::LogFonts, record.logFonts);
+  ztctrl::SetNumeric(Setting::TryDefaultFontServers, record.tryDefaultFontServers);
+  ztctrl::SetNumeric(Setting::NativeWindowsFonts, record.nativeWindowsFonts);
+  ztctrl::SetNumeric(Setting::SubstituteDefaultFont, record.substituteDefaultFont);
 }
 
 class SettingsDialog {
@@ -137,6 +179,7 @@ class SettingsDialog {
         Close(true);
         break;
       case IDCANCEL:
+        TellServer(xserver::kSettingsCommand, IDCANCEL, reinterpret_cast<LPARAM>(window_));  // the page puts back
         for (Row& row : rows_) ShowValue(row);  // what was not stored is dropped
         LeavePage();
         Close(storedAny_);
@@ -256,8 +299,25 @@ class SettingsDialog {
     }
   }
 
-  // Stores what changed on the page, and tells the server of each setting.
+  // Stores what changed on the page, and tells the server of each setting. The font settings are installed together,
+  // and come back as they were when the server cannot use them.
   void StorePage() {
+    const bool fontPage = SettingsPages()[page_].page == xserver::SettingsPage::Fonts;
+    xserver::FontSettingsRecord oldFonts = StoredFontSettings();
+    const bool storedBefore = storedAny_;
+    storedAny_ = false;
+    StoreRows();
+    const bool storedHere = std::exchange(storedAny_, storedBefore || storedAny_);
+    if (!fontPage || !storedHere) return;
+    xserver::FontSettingsRecord newFonts = StoredFontSettings();
+    xserver::FontPageRequest request{&newFonts, &oldFonts, /*force=*/1, /*result=*/1};
+    TellServer(xserver::kSettingsQuery, xserver::kQueryApplyFontPage, reinterpret_cast<LPARAM>(&request));
+    if (request.result) return;
+    StoreFontSettings(newFonts);  // the server has put the old settings there
+    for (Row& row : rows_) ShowValue(row);
+  }
+
+  void StoreRows() {
     for (Row& row : rows_) {
       const std::string text = ControlText(row);
       if (text == row.shown) continue;
@@ -327,13 +387,23 @@ void SettingsDialog::Close(bool act) {
 }  // namespace
 }  // namespace ztstartcfgdlg
 
-extern "C" void WINAPI ZtStartCfgDlg(HINSTANCE instance, int, int page, int, int) {
+// Modal (modeless 0) returns when the dialog has closed, as the server's start-up needs it to.
+extern "C" void WINAPI ZtStartCfgDlg(HINSTANCE instance, int, int page, int modeless, int) {
   using namespace ztstartcfgdlg;
   const size_t index = PageIndexOf(xserver::SettingsPage{page});
   if (dialog && IsWindow(dialog->Hwnd())) return dialog->Front(index);
   dialog = std::make_unique<SettingsDialog>();
   (void)instance;
-  if (!dialog->Open(nullptr, index)) dialog.reset();
+  if (!dialog->Open(nullptr, index)) {
+    dialog.reset();
+    return;
+  }
+  if (modeless) return;
+  MSG message;
+  while (dialog && GetMessageA(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
 }
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*) {

@@ -52,19 +52,29 @@ constexpr Field kMouseFields[] = {
 };
 
 constexpr Field kKeyboardFields[] = {
-    {2058, Text, "Keyboard map file:"},         {1025, Check, "Clients may change the keyboard map"},
-    {1032, Check, "Backspace sends Delete"},    {1068, Check, "Left Alt goes to Windows"},
-    {1094, Check, "Right Alt goes to Windows"}, {1139, Check, "Keep Num Lock in step"},
+    {2058, Text, "Keyboard map file:", {}, 6010},
+    {0, Button, "&Try this map", {}, 22001},
+    {1151, Choice, "Keyboard kind:", "Standard|First alternative|Second alternative"},
+    {1065, Choice, "Key layer:", "None|Layer 1 (DECwindows)|Layer 2|Layer 3|Layer 4|Layer 5"},
+    {1025, Check, "Clients may change the keyboard map"},
+    {1032, Check, "Backspace sends Delete"},
+    {1068, Check, "Left Alt goes to Windows", {}, 6005},
+    {1094, Check, "Right Alt goes to Windows", {}, 6004},
+    {1139, Check, "Keep Num Lock in step"},
 };
 
 constexpr Field kFontFields[] = {
     {2053, Text, "Font path:"},
+    {2051, Text, "Folder of relative paths:"},
     {2050, Text, "Default font:"},
-    {2051, Text, "Font folder:"},
+    {2054, Text, "Font cache folder:"},
+    {1102, Check, "Keep fonts of font servers"},
+    {1147, Check, "Leave out font servers that do not answer, without asking"},
+    {1184, Check, "Try the default font servers"},
     {1062, Check, "Substitute the default font"},
     {1026, Check, "Scale bitmap fonts"},
     {1071, Check, "Offer the Windows fonts"},
-    {1102, Check, "Keep fonts of font servers"},
+    {1070, Check, "Log font requests"},
 };
 
 constexpr Field kClipboardFields[] = {

@@ -11,9 +11,6 @@
 namespace xserver {
 namespace {
 
-constexpr std::string_view kCursorFont = "cursor";
-constexpr uint16_t kRootCursorGlyph = 68;
-
 void AskOrShutDown(Message question, std::string_view subject) {
   if (AskMessage(ReportKind::AskYesOther, nullptr, question, subject) == Answer::Yes) return;
   ReportServerFatalError(Message::ShutdownByUser);
@@ -43,8 +40,8 @@ bool OpenDefaultFontOrAsk() {
 }
 
 bool MakeRootCursorOrAsk() {
-  rootCursor = CreateRootCursor(kCursorFont, kRootCursorGlyph);
-  if (!rootCursor) AskOrShutDown(Message::AskCursorFontMissing, kCursorFont);
+  rootCursor = CreateRootCursor(kCursorFontName, kRootCursorGlyph);
+  if (!rootCursor) AskOrShutDown(Message::AskCursorFontMissing, kCursorFontName);
   return rootCursor != nullptr;
 }
 

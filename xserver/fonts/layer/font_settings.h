@@ -2,9 +2,16 @@
 // font settings, or may give up.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include "xserver/core/support/hook.h"
 
 namespace xserver {
+
+// The root cursor is this glyph of this font.
+inline constexpr std::string_view kCursorFontName = "cursor";
+inline constexpr uint16_t kRootCursorGlyph = 68;
 
 // Shows the font page of the settings dialog and returns when that has closed. The front end supplies it.
 inline Hook<void()> OpenFontSettingsPage;

@@ -16,6 +16,7 @@
 #include "xserver/core/settings/settings.h"
 #include "xserver/desktop/frontend_link.h"
 #include "xserver/desktop/manager/hints.h"
+#include "xserver/frontend/text/quoted_text.h"
 #include "xserver/frontend/xrdb/client_options.h"
 #include "xserver/frontend/xrdb/resource_database.h"
 
@@ -23,6 +24,7 @@ namespace xserver {
 namespace {
 
 constexpr char kTemporaryFile[] = "tmpxrdb.xxx";
+constexpr size_t kLongestToggleKeys = 261;
 
 struct CodeSetName {
   Message name;
@@ -160,7 +162,7 @@ std::string LanguageToggleKeys(WindowRec& window) {
   const ClientOption* option =
       clientOptions.empty() ? nullptr : LookupClientOption(clientOptions, kLanguageToggleSetting, IdentityOf(window));
   const std::string text = option ? option->text : StoredSetting(StringSetting::LanguageToggle);
-  return std::string(base::Trim(text, "\""));
+  return ScanQuotedString(text, kLongestToggleKeys).value_or("");
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 #include "xserver/desktop/frontend_link.h"
 #include "xserver/ext/extensions.h"
 #include "xserver/fonts/font_services.h"
+#include "xserver/fonts/layer/font_settings.h"
 #include "xserver/frontend/about/about_box.h"
 #include "xserver/frontend/about/status_notice.h"
+#include "xserver/frontend/attention/iconic_windows.h"
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/command/server_menu.h"
 #include "xserver/frontend/database/resource_loader.h"
@@ -18,7 +20,11 @@
 #include "xserver/frontend/program/initial_session.h"
 #include "xserver/frontend/program/local_window_manager.h"
 #include "xserver/frontend/program/performance_tuner.h"
+#include "xserver/frontend/reports/message_box.h"
 #include "xserver/frontend/reports/reporting.h"
+#include "xserver/frontend/settings/keyboard_page.h"
+#include "xserver/frontend/settings/settings_relay.h"
+#include "xserver/frontend/splash/splash_window.h"
 #include "xserver/gdi/screen/screen_init.h"
 #include "xserver/trace/protocol_trace.h"
 
@@ -43,7 +49,11 @@ void InstallFrontend() {
   frontendHooks.GetWindowsPlatform = &GetWindowsPlatform;
   frontendHooks.FullPathIfExists = &FullPathIfExists;
   frontendHooks.ServerStarting = &LogSettingsIfAsked;
-  frontendHooks.FontsInitialized = &StartInitialSession;
+  messageBoxHooks.CloseSplashWindow = &DropSplashWindow;
+  frontendHooks.FontsInitialized = [] {
+    CloseSplashWindow();
+    StartInitialSession();
+  };
   frontendHooks.GenerationStarted = [] {
     if (SettingOn(Setting::LoadResourceDatabase)) {
       LoadResourceDatabase(ActiveSetting(StringSetting::ResourceDatabaseFile), ResourceCommand::Load);
@@ -54,12 +64,15 @@ void InstallFrontend() {
     StartWindowManagerIfWanted();
   };
   InstallClientResourceOptions();
+  InstallIconicWindows();
   InstallLocalWindowManager();
   InstallPerformanceTuner();
   InstallServerMenu();
   InstallFileDialogs();
   InstallStatusNotice();
   frontendLink.RefreshAboutBoxList = &RefreshAboutBoxList;
+  frontendLink.CloseKeyboardToolWindow = &CloseKeyboardToolWindow;
+  OpenFontSettingsPage = [] { OpenSettingsDialog(SettingsPage::Fonts, /*wait=*/true); };
   frontendHooks.GenerationEnded = [] { DeferCommandWindowMessages(true); };
   frontendHooks.ServerTerminating = &LogSettingsIfAsked;
 }

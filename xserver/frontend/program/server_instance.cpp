@@ -21,6 +21,7 @@
 #include "xserver/frontend/program/server_hooks.h"
 #include "xserver/frontend/program/startup_options.h"
 #include "xserver/frontend/reports/reporting.h"
+#include "xserver/frontend/splash/splash_window.h"
 
 namespace xserver {
 namespace {
@@ -96,6 +97,12 @@ void EndStartupBroadcast() {
   if (StoredSetting(Setting::StartupXdmcpBroadcast)) StoreSetting(Setting::StartupXdmcpBroadcast, 0);
 }
 
+void ShowSplashIfWanted() {
+  if (!frontendState.permissions.splashWindow || StoredSetting(Setting::DisableSplash)) return;
+  if (const auto logo = FindLogoBitmap())
+    ShowSplashWindow(*logo, GetModuleHandleA(nullptr), nullptr, kSplashTotalMillis, kSplashMinimumMillis);
+}
+
 }  // namespace
 
 bool InitServerInstance(const std::string& commandLine, int showCommand, const std::function<void()>& mailboxOpen) {
@@ -120,13 +127,17 @@ bool InitServerInstance(const std::string& commandLine, int showCommand, const s
   CheckUserDirectory();
   LoadConnectionSettings();
   if (!StartTransports()) return false;
+  ShowSplashIfWanted();
   StartLog(commandLine);
-  return StartDdeServer();
+  if (StartDdeServer()) return true;
+  CloseSplashWindow();
+  return false;
 }
 
 void ShutdownServerInstance() {
   ShowHelp(nullptr, StoredSetting(StringSetting::HelpFile), HELP_QUIT, 0);
   CloseProgressNotice();
+  CloseSplashWindow();
   EndStartupBroadcast();
   StopDdeServer();
   DestroyServerCommandWindow();

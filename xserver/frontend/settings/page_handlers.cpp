@@ -14,6 +14,8 @@
 #include "xserver/desktop/windows/screen_window.h"
 #include "xserver/frontend/database/resources_page.h"
 #include "xserver/frontend/program/local_window_manager.h"
+#include "xserver/frontend/settings/font_page.h"
+#include "xserver/frontend/settings/keyboard_page.h"
 #include "xserver/frontend/settings/settings_relay.h"
 #include "xserver/gdi/display/display_metrics.h"
 
@@ -98,10 +100,6 @@ constexpr ApplyRow kDrawingRows[] = {
 };
 
 constexpr ApplyRow kMouseRows[] = {{1077, Answer::Take}, {1114, Answer::Take}, {1115, Answer::Take}};
-
-constexpr ApplyRow kKeyboardRows[] = {
-    {1025, Answer::Take}, {1032, Answer::Take}, {1068, Answer::Take}, {1094, Answer::Take}, {1139, Answer::Take},
-};
 
 constexpr ApplyRow kClipboardRows[] = {
     {1041, Answer::Take}, {1104, Answer::Take}, {1106, Answer::Take}, {1107, Answer::Take},
@@ -236,7 +234,7 @@ bool ApplyFrom(std::span<const ApplyRow> rows, int setting) {
 void NoSelect(HWND) {}
 void NoClose(int) {}
 LRESULT NoCommand(int, LPARAM) { return 1; }
-LRESULT NoQuery(int, int32_t&) { return 1; }
+LRESULT NoQuery(int, LPARAM) { return 1; }
 LRESULT NoSet(int, LPARAM) { return 1; }
 
 template <const auto& rows>
@@ -244,18 +242,24 @@ bool ApplyRows(int setting) {
   return ApplyFrom(rows, setting);
 }
 
-LRESULT ScreenQuery(int item, int32_t& value) {
+LRESULT ScreenQuery(int item, LPARAM data) {
+  int32_t ignored = 0;
+  int32_t& value = data ? *reinterpret_cast<int32_t*>(data) : ignored;
   if (item == kQueryTerminalServer) value = IsTerminalServerSession() ? 1 : 0;
   if (item == kQueryListeningDisplay) value = static_cast<int16_t>(listenerStatus.activeDisplayNumber);
   return 1;
 }
 
-LRESULT ServerQuery(int item, int32_t& value) {
+LRESULT ServerQuery(int item, LPARAM data) {
+  int32_t ignored = 0;
+  int32_t& value = data ? *reinterpret_cast<int32_t*>(data) : ignored;
   if (item == kQueryScreenDepth) value = gdiGetScreenDepth();
   return 1;
 }
 
-LRESULT ColourQuery(int item, int32_t& value) {
+LRESULT ColourQuery(int item, LPARAM data) {
+  int32_t ignored = 0;
+  int32_t& value = data ? *reinterpret_cast<int32_t*>(data) : ignored;
   if (item == kQueryDefaultVisualClass) value = static_cast<int32_t>(gdiDefaultVisualClass());
   if (item == kQueryVisualClassMask) value = static_cast<int32_t>(gdiVisualClassMask());
   if (item == kQueryColourDepth) value = gdiGetScreenDepth();
@@ -289,13 +293,14 @@ constexpr PageHandlers kPageTable[] = {
      ApplyRows<kWindowManagerRows>},
     {SettingsPage::Screen, NoSelect, NoClose, NoCommand, ScreenQuery, NoSet, ApplyRows<kScreenRows>},
     {SettingsPage::Server, NoSelect, NoClose, NoCommand, ServerQuery, NoSet, ApplyRows<kServerRows>},
-    {SettingsPage::Fonts, NoSelect, NoClose, NoCommand, NoQuery, NoSet, [](int) { return false; }},
+    {SettingsPage::Fonts, NoSelect, NoClose, NoCommand, FontPageQuery, NoSet, ApplyFontSetting},
     {SettingsPage::DesktopWindows, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kDesktopWindowRows>},
     {SettingsPage::Colours, NoSelect, NoClose, ColourCommand, ColourQuery, NoSet, ApplyRows<kColourRows>},
     {SettingsPage::Drawing, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kDrawingRows>},
     {SettingsPage::HostAccess, NoSelect, NoClose, HostAccessCommand, NoQuery, NoSet, ApplyRows<kHostAccessRows>},
     {SettingsPage::Network, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kNetworkRows>},
-    {SettingsPage::Keyboard, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kKeyboardRows>},
+    {SettingsPage::Keyboard, SelectKeyboardPage, CloseKeyboardPage, KeyboardPageCommand, KeyboardPageQuery, NoSet,
+     ApplyKeyboardSetting},
     {SettingsPage::Mouse, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kMouseRows>},
     {SettingsPage::Printing, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kPrintingRows>},
     {SettingsPage::Clipboard, NoSelect, NoClose, ClipboardCommand, NoQuery, NoSet, ApplyRows<kClipboardRows>},

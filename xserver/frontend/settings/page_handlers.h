@@ -16,7 +16,8 @@ struct PageHandlers {
   void (*select)(HWND pageWindow);
   void (*close)(int closeCode);
   LRESULT (*command)(int id, LPARAM data);
-  LRESULT (*query)(int item, int32_t& value);
+  // The data is an int32_t* for the value, or a record of the page's own.
+  LRESULT (*query)(int item, LPARAM data);
   LRESULT (*set)(int item, LPARAM data);
   // True when the page knows the setting.
   bool (*apply)(int setting);

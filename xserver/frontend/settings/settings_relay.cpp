@@ -13,6 +13,7 @@ namespace xserver {
 namespace {
 
 constexpr int kModeless = 1;
+constexpr int kModal = 0;
 constexpr int kShowPageList = 1;
 
 struct DialogState {
@@ -81,13 +82,13 @@ void ActOnChanges() {
 
 }  // namespace
 
-void OpenSettingsDialog(SettingsPage page) {
+void OpenSettingsDialog(SettingsPage page, bool wait) {
   if (!frontendState.permissions.settingsDialog) return;
   if (page == SettingsPage::None) page = State().lastPage;
   frontendHooks.CloseProgressNotice();
   const SettingsDialogEntry entry = LoadEntry();
   if (!entry) return ReportWarningMessage(nullptr, Message::SettingsDialogMissing);
-  entry(GetModuleHandleA(nullptr), 0, base::ToNumber(page), kModeless, kShowPageList);
+  entry(GetModuleHandleA(nullptr), 0, base::ToNumber(page), wait ? kModal : kModeless, kShowPageList);
 }
 
 bool IsSettingsDialogMessage(UINT message) { return message >= kSettingsNothing && message <= kSettingsSetValue; }
@@ -114,11 +115,8 @@ LRESULT RelaySettingsDialogMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case kSettingsCommand:
       return state.current->command(id, lParam);
-    case kSettingsQuery: {
-      auto* value = reinterpret_cast<int32_t*>(lParam);
-      int32_t ignored = 0;
-      return state.current->query(id, value ? *value : ignored);
-    }
+    case kSettingsQuery:
+      return state.current->query(id, lParam);
     case kSettingsKeyboardTables:
       return 0;  // the keyboard page's tables are not offered; its dialog does not ask for them
     case kSettingsSetValue:

@@ -9,8 +9,9 @@
 
 namespace xserver {
 
-// At `page`, or at the page last shown. Warns when the library is missing; `ns` and setting 1055 forbid it.
-void OpenSettingsDialog(SettingsPage page = SettingsPage::None);
+// At `page`, or at the page last shown. Warns when the library is missing; `ns` and setting 1055 forbid it. With
+// `wait` it returns when the dialog has closed.
+void OpenSettingsDialog(SettingsPage page = SettingsPage::None, bool wait = false);
 // For the command window: messages 1144 to 1153.
 bool IsSettingsDialogMessage(UINT message);
 LRESULT RelaySettingsDialogMessage(UINT message, WPARAM wParam, LPARAM lParam);

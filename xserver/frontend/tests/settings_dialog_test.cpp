@@ -1,6 +1,7 @@
 // The settings dialog, worked as a user would: a change reaches the running server, and the store keeps it.
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "xserver/testing/x_server.h"
 
 namespace testing {
@@ -9,6 +10,7 @@ namespace {
 constexpr int kPageList = 20101;
 constexpr int kFirstField = 20200;
 constexpr char kTitle[] = "Vantorel X Settings";
+constexpr int kApply = 20103;
 
 // The control of a page's field, counted from 0.
 int FieldControl(int field) { return kFirstField + 2 * field + 1; }
@@ -106,6 +108,69 @@ TEST(SettingsDialog, TheResourcesPageLoadsShowsAndRemovesTheDatabase) {
   EXPECT_TRUE(dialog.Item(kList).Items().empty());
   dialog.Item(kView).Click();
   EXPECT_EQ(Desktop::AnswerMessageBox(kXOk), "The server has no resources. (ZT5213)");
+}
+
+std::string KeyRow(const XServer& server, int keyCode) {
+  const std::string table = server.Run("xmodmap -pke").output;
+  const std::string start = base::Format("keycode %3d =", keyCode);
+  const size_t at = table.find(start);
+  return at == std::string::npos ? "" : table.substr(at, table.find('\n', at) - at);
+}
+
+TEST(SettingsDialog, TheKeyboardPageSwitchesTheLayerAndBackSpaceWhileClientsRun) {
+  constexpr int kBackSpaceKeyCode = 16;
+  constexpr int kKeyLayer = 3, kBackSpaceGivesDelete = 5;
+  const XServer server;
+  XClient client = server.Connect();
+  const std::string before = KeyRow(server, kBackSpaceKeyCode);
+  ASSERT_NE(before.find("= BackSpace Delete"), std::string::npos) << before;
+
+  const Window dialog = OpenSettings(server, "Keyboard");
+  dialog.Item(FieldControl(kKeyLayer)).Select("Layer 1 (DECwindows)");
+  dialog.Item(FieldControl(kBackSpaceGivesDelete)).SetChecked(true);
+  dialog.Item(kIdOk).Click();
+  dialog.WaitUntilGone();
+  WaitFor([&] { return KeyRow(server, kBackSpaceKeyCode).find("= Delete BackSpace") != std::string::npos; },
+          "BackSpace and Delete exchanged");
+  EXPECT_NE(server.Run("xdpyinfo").output.find("DECWINDOWS compatibility. Vantorel"), std::string::npos);
+  EXPECT_TRUE(client.Sync());  // taken without a reset
+  EXPECT_EQ(XServer::Stored(static_cast<int>(Setting::KeyboardLayer)), "1");
+}
+
+std::string FontPathOf(const XServer& server) {
+  const std::string settings = server.Run("xset q").output;
+  const size_t at = settings.find("Font Path:\n");
+  return at == std::string::npos
+             ? ""
+             : std::string(base::Trim(settings.substr(at + 11, settings.find('\n', at + 11) - at - 11)));
+}
+
+TEST(SettingsDialog, TheFontPageInstallsANewPathWhileClientsRun) {
+  constexpr int kFontPath = 0;
+  const XServer server;
+  XClient client = server.Connect();
+  const Window dialog = OpenSettings(server, "Fonts");
+  dialog.Item(FieldControl(kFontPath)).SetText("misc");
+  dialog.Item(kIdOk).Click();
+  dialog.WaitUntilGone();
+  WaitFor([&] { return FontPathOf(server).find("75dpi") == std::string::npos; }, "the new font path");
+  EXPECT_NE(FontPathOf(server).find("misc"), std::string::npos) << FontPathOf(server);
+  EXPECT_TRUE(client.Sync());
+}
+
+TEST(SettingsDialog, AFontPathThatFailsLeavesTheEarlierOneAndShowsIt) {
+  constexpr int kFontPath = 0;
+  const XServer server;
+  const std::string before = FontPathOf(server);
+  const Window dialog = OpenSettings(server, "Fonts");
+  dialog.Item(FieldControl(kFontPath)).SetText("C:\\nowhere\\fonts");
+  dialog.Item(kApply).Click();
+  const std::string warning = Desktop::AnswerMessageBox(kXOk);
+  EXPECT_NE(warning.find("nowhere"), std::string::npos) << warning;
+  WaitFor([&] { return dialog.Item(FieldControl(kFontPath)).Text() == "misc,75dpi"; }, "the earlier path shown");
+  EXPECT_FALSE(Desktop::MessageBoxText()) << *Desktop::MessageBoxText();
+  EXPECT_EQ(FontPathOf(server), before);
+  EXPECT_EQ(XServer::Stored(static_cast<int>(StringSetting::FontPath)).value_or("misc,75dpi"), "misc,75dpi");
 }
 
 }  // namespace

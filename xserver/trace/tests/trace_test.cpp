@@ -269,6 +269,7 @@ TEST(Trace, ClientsOfBothByteOrdersGiveTheSameLines) {
 }
 
 TEST(Trace, CancelAndCloseEndALongConversionEarly) {
+  constexpr int kProgressCancel = 15005;
   const XServer server;
   const TraceSession trace{server};
   std::string file("\x00\x07\x02\x05\x00\x00\x00\x00", 8);
@@ -282,7 +283,7 @@ TEST(Trace, CancelAndCloseEndALongConversionEarly) {
     if (closing)
       trace.Dialog().Item(kCloseTrace).Click();
     else
-      progress.Item(kIdCancel).Click();
+      progress.Item(kProgressCancel).Click();
     WaitFor([&] { return !progress.Exists(); }, "the conversion to end");
     EXPECT_FALSE(Desktop::MessageBoxText().has_value());
     if (closing) trace.Dialog().WaitUntilGone();

@@ -1,0 +1,11 @@
+// The controls of the progress dialog's template in the language library.
+#pragma once
+
+#define IDD_PROGRESS 15000
+#define IDC_PROGRESS_FIRST_LABEL 15001
+#define IDC_PROGRESS_SECOND_LABEL 15002
+#define IDC_PROGRESS_FIRST_TEXT 15003
+#define IDC_PROGRESS_SECOND_TEXT 15004
+#define IDC_PROGRESS_FIRST_BUTTON 15005
+#define IDC_PROGRESS_LAST_BUTTON 15009
+#define IDC_PROGRESS_BAR_PLACE 15010
