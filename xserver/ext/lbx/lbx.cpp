@@ -19,6 +19,7 @@
 #include "xserver/core/resources/atoms.h"
 #include "xserver/core/resources/lookups.h"
 #include "xserver/core/windows/window_attributes.h"
+#include "xserver/ext/lbx/colormaps.h"
 #include "xserver/ext/lbx/compact_requests.h"
 #include "xserver/ext/lbx/proxy.h"
 #include "xserver/ext/lbx/tags.h"
@@ -290,6 +291,7 @@ const LbxRequest kRequests[] = {
     {Minor::CloseClient, &ProcLbxCloseClient, {{4}, {}}},
     {Minor::ModifySequence, &ProcLbxModifySequence, {{4}, {}}},
     {Minor::AllowMotion, &ProcLbxAllowMotion, {{4}, {}}},
+    {Minor::IncrementPixel, &ProcLbxIncrementPixel, {{4, 8}, {}}},
     {Minor::Delta, &ProcLbxNotDispatched, {}},
     {Minor::GetModifierMapping, &ProcLbxGetModifierMapping, {}},
     {Minor::InvalidateTag, &ProcLbxInvalidateTag, {{4}, {}}},
@@ -319,6 +321,9 @@ const LbxRequest kRequests[] = {
     {Minor::EndLargeRequest, &ProcLbxEndLargeRequest, {}},
     {Minor::InternAtoms, &ProcLbxInternAtoms, {}, &SwapInternAtoms},
     {Minor::GetWinAttrAndGeom, &ProcLbxGetWinAttrAndGeom, {{4}, {}}},
+    {Minor::GrabCmap, &ProcLbxGrabCmap, {{4}, {}}},
+    {Minor::ReleaseCmap, &ProcLbxReleaseCmap, {{4}, {}}},
+    {Minor::AllocColor, &ProcLbxAllocColor, {{4, 8}, {12, 14, 16}}},
     {Minor::Sync, &ProcLbxSync, {}},
 };
 
@@ -369,6 +374,7 @@ void LbxExtensionInit() {
   lbxState.eventBase = extension->eventBase;
   lbxState.badLbxClient = extension->Error(0);
   LbxInstallTagHooks();
+  if (!LbxColormapInit()) return;
   DeclareExtensionSecurity(kName, true);
 }
 

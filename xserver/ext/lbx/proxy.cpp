@@ -15,6 +15,7 @@
 #include "xserver/core/transport/socket_errors.h"
 #include "xserver/core/transport/socket_table.h"
 #include "xserver/core/transport/transport.h"
+#include "xserver/ext/lbx/colormaps.h"
 #include "xserver/ext/lbx/tags.h"
 
 namespace xserver::lbx {
@@ -275,6 +276,7 @@ void LbxProxy::ClientAttended(ClientRec& client) {
 
 void LbxProxy::Shutdown() {
   if (std::exchange(shuttingDown_, true)) return;
+  ReleaseProxyColormaps(*this);
   for (auto& slot : clients_) {
     if (slot && !slot->client->clientGone) CloseDownClient(*slot->client);
   }

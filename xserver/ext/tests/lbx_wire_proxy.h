@@ -32,6 +32,7 @@ class WireProxy {
   static constexpr uint8_t kStartProxy = 1;
   static constexpr uint8_t kSwitch = 3;
   static constexpr uint8_t kNewClient = 4;
+  static constexpr uint8_t kDeltaEvent = 2;
 
   // The connection has been set up as an ordinary client, in little-endian order.
   explicit WireProxy(RawClient& connection) : connection_(connection) {
@@ -81,6 +82,9 @@ class WireProxy {
     Put(request.View());
     return static_cast<uint16_t>(++sequences_[client]);
   }
+
+  // The sequence number of the client's last counted request.
+  uint16_t Sequence(uint32_t client) { return static_cast<uint16_t>(sequences_[client]); }
 
   // A request that takes no sequence number.
   void SendUncounted(uint32_t client, uint8_t opcode, uint8_t data, const base::ByteWriter& body) {
@@ -216,6 +220,8 @@ class WireProxy {
     }
     if (byte(0) == eventBase_ + 1) {
       size = 4;
+    } else if (byte(0) == eventBase_ && byte(1) == kDeltaEvent) {
+      size = 4 * base::ByteReader{base::AsBytes(decoded_).subspan(2)}.U16();
     } else if (settingUp_.contains(outputClient_)) {
       if (!Want(12)) return false;
       size = 12 + 4 * (base::ByteReader{base::AsBytes(decoded_).subspan(6)}.U16() - 1);
