@@ -117,6 +117,12 @@ bool DecodeDelta(LbxProxy& proxy, ClientRec& client, LbxClient& lbxClient) {
 
 void SwapLengthField(ClientRec& client) { std::swap(client.requestBuffer[2], client.requestBuffer[3]); }
 
+// The reply to a core request is cleaned of its unused bytes by the request's opcode.
+int NoteRequest(ClientRec& client, LbxClient& lbxClient, int size) {
+  if (size > 0) lbxClient.requestMajors[(client.sequence + 1) & 0xFF] = client.MajorOpcode();
+  return size;
+}
+
 int ReadStashedRequest(ClientRec& client, LbxClient& lbxClient) {
   const int size = ReadRequestFromClient(client);
   if (size > 0 && client.MajorOpcode() == lbxState.majorOpcode &&
@@ -317,7 +323,7 @@ int LbxReadRequestFromClient(ClientRec& client) {
   if (GrabInProgress() != 0 && GrabInProgress() != proxy.announcedGrab) proxy.AnnounceGrab();
   const bool blocked = IsBlocked(*lbxClient);
   if (lbxClient->stashedRequests > 0 && !blocked) {
-    if (HasWholeRequest(client)) return ReadStashedRequest(client, *lbxClient);
+    if (HasWholeRequest(client)) return NoteRequest(client, *lbxClient, ReadStashedRequest(client, *lbxClient));
     lbxClient->stashedRequests = 0;
   }
 
@@ -348,9 +354,9 @@ int LbxReadRequestFromClient(ClientRec& client) {
     if (own.swapped != client.swapped) SwapLengthField(client);
     if (!blocked && client.MajorOpcode() == lbxState.majorOpcode &&
         client.MinorOpcode() == static_cast<uint8_t>(Minor::EndLargeRequest)) {
-      if (const int large = FinishLargeRequest(client); large > 0) return large;
+      if (const int large = FinishLargeRequest(client); large > 0) return NoteRequest(client, *lbxClient, large);
     }
-    if (!blocked) return static_cast<int>(length);
+    if (!blocked) return NoteRequest(client, *lbxClient, static_cast<int>(length));
     AppendFakeRequest(client, client.Request());
     LbxNotePendingRequest(client);
   }

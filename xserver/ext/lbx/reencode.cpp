@@ -40,6 +40,47 @@ size_t TrimEvent(std::span<uint8_t> event) {
   return trim.cut;
 }
 
+struct PadBytes {
+  uint8_t first;
+  uint8_t last;
+};
+
+struct ReplyPad {
+  std::initializer_list<uint8_t> opcodes;
+  std::initializer_list<PadBytes> bytes;
+};
+
+// The bytes of core replies that carry nothing, so that equal replies are equal to the byte.
+const ReplyPad kReplyPads[] = {
+    {{3}, {{42, 43}}},
+    {{14}, {{22, 31}}},
+    {{15}, {{1, 1}, {18, 31}}},
+    {{16, 23, 39, 86, 97, 98}, {{1, 1}, {12, 31}}},
+    {{17, 21, 49, 52, 83, 91}, {{1, 1}, {10, 31}}},
+    {{20}, {{20, 31}}},
+    {{26, 31, 99, 101, 116, 117, 118, 119}, {{8, 31}}},
+    {{38}, {{26, 31}}},
+    {{40}, {{16, 31}}},
+    {{43, 73}, {{12, 31}}},
+    {{44, 47}, {{1, 1}}},
+    {{48}, {{28, 31}}},
+    {{84}, {{1, 1}, {14, 15}, {20, 31}}},
+    {{85}, {{1, 1}, {24, 31}}},
+    {{87}, {{1, 1}, {10, 11}, {24, 31}}},
+    {{92}, {{1, 1}, {20, 31}}},
+    {{103}, {{18, 19}}},
+    {{106, 108}, {{1, 1}, {14, 31}}},
+    {{110}, {{10, 31}}},
+};
+
+void ZeroReplyPad(std::span<uint8_t> reply, uint8_t opcode) {
+  for (const ReplyPad& pad : kReplyPads) {
+    if (std::ranges::count(pad.opcodes, opcode) == 0) continue;
+    for (const auto [first, last] : pad.bytes) std::fill(reply.begin() + first, reply.begin() + last + 1, 0);
+    return;
+  }
+}
+
 base::ByteOrder OrderOf(const ClientRec& client) {
   return client.swapped ? base::ByteOrder::Big : base::ByteOrder::Little;
 }
@@ -142,6 +183,11 @@ void LbxProxy::Reencode(ClientRec& client, std::vector<uint8_t>& block) {
       if (reorder) std::reverse(message.begin() + 4, message.begin() + 8);
       if (units > (block.size() - at - kMessageSize) / kUnitSize) break;  // it goes on behind this block
       size += units * kUnitSize;
+      const uint16_t sequence = base::ByteReader{message.subspan(2), OrderOf(client)}.U16();
+      if (const LbxClient* lbxClient = LbxClientOf(client)) {
+        const uint8_t opcode = lbxClient->requestMajors[sequence & 0xFF];
+        if (opcode < kFirstExtensionOpcode) ZeroReplyPad(message.first(kMessageSize), opcode);
+      }
     } else {
       const uint8_t code = message[0] & ~kSendEventBit;
       if (code >= kFirstCoreEvent && code <= kLastCoreEvent) dropped = ReencodeEvent(client, message.first(size));

@@ -349,12 +349,14 @@ Status ProcLbxGetProperty(ClientRec& client) {
   uint64_t length = std::min(n - start, uint64_t{longLength} * 4);
   const uint64_t after = n - (start + length);
   bool send = true;
-  if (property->tagId != 0) {
+  const bool useTags = proxy->Options().useTags;
+  if (property->tagId != 0 && useTags) {
     send = !TagGetTag(property->tagId) || !TagGetTag(property->tagId)->holders.test(proxy->ProxyId());
-  } else if (n > 0 && (!remove || after > 0) && proxy->Options().useTags) {
+  } else if (n > 0 && (!remove || after > 0) && useTags) {
     property->tagId = TagSaveTag(TagType::Property, property);
   }
-  LbxTag* tag = TagGetTag(property->tagId);
+  // A proxy that does without tags gets the slice it asked for, with tag 0.
+  LbxTag* tag = useTags ? TagGetTag(property->tagId) : nullptr;
   if (tag && send) tag->holders.set(proxy->ProxyId());
   uint64_t from = start;
   if (!send) {
