@@ -18,9 +18,10 @@ namespace testing {
 struct ProxyMessage {
   uint32_t client = 0;
   std::string bytes;
+  base::ByteOrder order = base::ByteOrder::Little;
 
   base::ByteReader At(size_t offset) const {
-    return base::ByteReader{base::AsBytes(bytes).subspan(std::min(offset, bytes.size()))};
+    return base::ByteReader{base::AsBytes(bytes).subspan(std::min(offset, bytes.size())), order};
   }
   uint8_t U8(size_t offset) const { return At(offset).U8(); }
   uint16_t U16(size_t offset) const { return At(offset).U16(); }
@@ -34,8 +35,9 @@ class WireProxy {
   static constexpr uint8_t kNewClient = 4;
   static constexpr uint8_t kDeltaEvent = 2;
 
-  // The connection has been set up as an ordinary client, in little-endian order.
-  explicit WireProxy(RawClient& connection) : connection_(connection) {
+  // The connection has been set up as an ordinary client of that byte order; the carried clients use it too.
+  explicit WireProxy(RawClient& connection, base::ByteOrder order = base::ByteOrder::Little)
+      : connection_(connection), order_(order) {
     const XPacket lbx = connection.QueryExtension("LBX");
     major_ = lbx.U8(9);
     eventBase_ = lbx.U8(10);
@@ -51,18 +53,19 @@ class WireProxy {
   }
 
   uint8_t Major() const { return major_; }
+  base::ByteWriter Body() const { return base::ByteWriter{order_}; }
   uint8_t EventBase() const { return eventBase_; }
   uint8_t ErrorBase() const { return errorBase_; }
 
   // Sends StartProxy with the option list and gives its reply.
   std::string Start(base::ByteSpan options, bool compressed) {
-    base::ByteWriter request;
+    base::ByteWriter request{order_};
     request.U8(major_).U8(kStartProxy).U16(0).Bytes(options).Align(4);
     request.PatchU16(2, static_cast<uint16_t>(request.Size() / 4));
     connection_.SendBytes(request.View());
     std::string reply = connection_.ReceiveBytes(32);
     if (reply.size() < 32) throw std::runtime_error{"no StartProxy reply"};
-    reply += connection_.ReceiveBytes(4 * base::ByteReader{base::AsBytes(reply).subspan(4)}.U32());
+    reply += connection_.ReceiveBytes(4 * base::ByteReader{base::AsBytes(reply).subspan(4), order_}.U32());
     if (reply[0] == 1 && compressed) {
       compressed_ = true;
       deflateInit(&deflater_, Z_DEFAULT_COMPRESSION);
@@ -76,7 +79,7 @@ class WireProxy {
   // Sends a request of a carried client; gives the sequence number that it takes.
   uint16_t Send(uint32_t client, uint8_t opcode, uint8_t data, const base::ByteWriter& body = base::ByteWriter{}) {
     SwitchTo(client);
-    base::ByteWriter request;
+    base::ByteWriter request{order_};
     request.U8(opcode).U8(data).U16(0).Bytes(body.View()).Align(4);
     request.PatchU16(2, static_cast<uint16_t>(request.Size() / 4));
     Put(request.View());
@@ -94,10 +97,10 @@ class WireProxy {
 
   // Carries a new client; gives its connection answer.
   ProxyMessage AddClient(uint32_t id) {
-    base::ByteWriter body;
-    body.U32(id).U8('l').U8(0).U16(11).U16(0).U16(0).U16(0).U16(0);
+    base::ByteWriter body{order_};
+    body.U32(id).U8(order_ == base::ByteOrder::Little ? 'l' : 'B').U8(0).U16(11).U16(0).U16(0).U16(0).U16(0);
     SwitchTo(0);
-    base::ByteWriter request;
+    base::ByteWriter request{order_};
     request.U8(major_).U8(kNewClient).U16(0).Bytes(body.View());
     request.PatchU16(2, static_cast<uint16_t>(request.Size() / 4));
     Put(request.View());
@@ -116,7 +119,7 @@ class WireProxy {
         messages_.erase(found);
         return message;
       }
-      if (!ReadMessage()) return {client, {}};
+      if (!ReadMessage()) return {client, {}, order_};
     }
   }
 
@@ -147,7 +150,7 @@ class WireProxy {
  private:
   void SwitchTo(uint32_t client) {
     if (client == streamClient_) return;
-    base::ByteWriter request;
+    base::ByteWriter request{order_};
     request.U8(major_).U8(kSwitch).U16(2).U32(client);
     Put(request.View());
     streamClient_ = client;
@@ -215,28 +218,29 @@ class WireProxy {
     size_t size = 32;
     if (byte(0) == eventBase_ && byte(1) == 0) {
       if (!Want(8)) return false;
-      outputClient_ = base::ByteReader{base::AsBytes(Take(8)).subspan(4)}.U32();
+      outputClient_ = base::ByteReader{base::AsBytes(Take(8)).subspan(4), order_}.U32();
       return true;
     }
     if (byte(0) == eventBase_ + 1) {
       size = 4;
     } else if (byte(0) == eventBase_ && byte(1) == kDeltaEvent) {
-      size = 4 * base::ByteReader{base::AsBytes(decoded_).subspan(2)}.U16();
+      size = 4 * base::ByteReader{base::AsBytes(decoded_).subspan(2), order_}.U16();
     } else if (settingUp_.contains(outputClient_)) {
       if (!Want(12)) return false;
-      size = 12 + 4 * (base::ByteReader{base::AsBytes(decoded_).subspan(6)}.U16() - 1);
-      if (byte(0) != 1) size = 8 + 4 * base::ByteReader{base::AsBytes(decoded_).subspan(6)}.U16();
+      size = 12 + 4 * (base::ByteReader{base::AsBytes(decoded_).subspan(6), order_}.U16() - 1);
+      if (byte(0) != 1) size = 8 + 4 * base::ByteReader{base::AsBytes(decoded_).subspan(6), order_}.U16();
       settingUp_.erase(outputClient_);
     } else if (byte(0) == 1) {
       if (!Want(8)) return false;
-      size += 4 * base::ByteReader{base::AsBytes(decoded_).subspan(4)}.U32();
+      size += 4 * base::ByteReader{base::AsBytes(decoded_).subspan(4), order_}.U32();
     }
     if (!Want(size)) return false;
-    messages_.push_back({outputClient_, Take(size)});
+    messages_.push_back({outputClient_, Take(size), order_});
     return true;
   }
 
   RawClient& connection_;
+  base::ByteOrder order_;
   uint8_t major_ = 0;
   uint8_t eventBase_ = 0;
   uint8_t errorBase_ = 0;

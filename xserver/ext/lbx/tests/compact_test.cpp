@@ -26,10 +26,10 @@ base::ByteVector Options() {
   return list.Take();
 }
 
-class LbxCompact : public Test {
+class LbxCompact : public TestWithParam<base::ByteOrder> {
  protected:
   void SetUp() override {
-    proxy_.emplace(wire_);
+    proxy_.emplace(wire_, GetParam());
     ASSERT_EQ(proxy_->Start(Options(), false)[1], 4);
     const ProxyMessage answer = proxy_->AddClient(1);
     ASSERT_EQ(answer.U8(0), 1);
@@ -38,11 +38,11 @@ class LbxCompact : public Test {
     bitmap_ = window_ + 2;
     bitmapGc_ = window_ + 3;
     proxy_->Send(1, XCB_CREATE_WINDOW, 0,
-                 base::ByteWriter{}.U32(window_).U32(wire_.Root()).U32(0).U16(50).U16(50).U16(0).U16(1).U32(0).U32(0));
-    proxy_->Send(1, XCB_MAP_WINDOW, 0, base::ByteWriter{}.U32(window_));
-    proxy_->Send(1, XCB_CREATE_GC, 0, base::ByteWriter{}.U32(gc_).U32(window_).U32(0));
-    proxy_->Send(1, XCB_CREATE_PIXMAP, 1, base::ByteWriter{}.U32(bitmap_).U32(window_).U16(64).U16(64));
-    proxy_->Send(1, XCB_CREATE_GC, 0, base::ByteWriter{}.U32(bitmapGc_).U32(bitmap_).U32(0));
+                 proxy_->Body().U32(window_).U32(wire_.Root()).U32(0).U16(50).U16(50).U16(0).U16(1).U32(0).U32(0));
+    proxy_->Send(1, XCB_MAP_WINDOW, 0, proxy_->Body().U32(window_));
+    proxy_->Send(1, XCB_CREATE_GC, 0, proxy_->Body().U32(gc_).U32(window_).U32(0));
+    proxy_->Send(1, XCB_CREATE_PIXMAP, 1, proxy_->Body().U32(bitmap_).U32(window_).U16(64).U16(64));
+    proxy_->Send(1, XCB_CREATE_GC, 0, proxy_->Body().U32(bitmapGc_).U32(bitmap_).U32(0));
     EXPECT_EQ(Error(), 0);
   }
 
@@ -58,10 +58,10 @@ class LbxCompact : public Test {
     }
   }
 
-  base::ByteWriter Explicit() const { return base::ByteWriter{}.U32(window_).U32(gc_); }
+  base::ByteWriter Explicit() const { return proxy_->Body().U32(window_).U32(gc_); }
 
   SimulatedServer server_{{.initExtensions = &xserver::LbxExtensionInit}};
-  SimulatedClient wire_ = server_.Connect();
+  SimulatedClient wire_ = server_.Connect(GetParam());
   std::optional<WireProxy> proxy_;
   uint32_t window_ = 0;
   uint32_t gc_ = 0;
@@ -69,7 +69,7 @@ class LbxCompact : public Test {
   uint32_t bitmapGc_ = 0;
 };
 
-TEST_F(LbxCompact, EachDrawingRequestRunsAsTheCoreOne) {
+TEST_P(LbxCompact, EachDrawingRequestRunsAsTheCoreOne) {
   const struct {
     uint8_t minor;
     std::initializer_list<uint8_t> prefix;  // before the pad count and the ids
@@ -87,7 +87,7 @@ TEST_F(LbxCompact, EachDrawingRequestRunsAsTheCoreOne) {
   };
   for (const auto& request : kCases) {
     drawingCalls.clear();
-    base::ByteWriter body;
+    base::ByteWriter body = proxy_->Body();
     for (const uint8_t byte : request.prefix) body.U8(byte);
     // The bytes that pad the request to whole units.
     body.U8(static_cast<uint8_t>((4 - (4 + request.prefix.size() + 1 + 8 + request.list.size()) % 4) % 4));
@@ -99,24 +99,24 @@ TEST_F(LbxCompact, EachDrawingRequestRunsAsTheCoreOne) {
   }
   // Both ids are now at the front of their caches.
   drawingCalls.clear();
-  proxy_->Send(1, proxy_->Major(), 13, base::ByteWriter{}.U8(0x00).U8(0).U8(1).U8(1));
+  proxy_->Send(1, proxy_->Major(), 13, proxy_->Body().U8(0x00).U8(0).U8(1).U8(1));
   EXPECT_EQ(Error(), 0);
   EXPECT_EQ(drawingCalls, std::vector<std::string>{"PolyPoint 1"});
   // Source and destination in full, the GC from its cache; positions 0, 0, 2, 2 and a size of 5 by 5.
   drawingCalls.clear();
   proxy_->Send(1, proxy_->Major(), 26,
-               base::ByteWriter{}.U8(0x0F).U8(0x0F).U32(window_).U32(window_).U8(0).U8(0).U8(2).U8(2).U8(5).U8(5));
+               proxy_->Body().U8(0x0F).U8(0x0F).U32(window_).U32(window_).U8(0).U8(0).U8(2).U8(2).U8(5).U8(5));
   EXPECT_EQ(Error(), 0);
   EXPECT_EQ(drawingCalls, std::vector<std::string>{"CopyArea 1"});
   // A list that ends inside a value.
-  proxy_->Send(1, proxy_->Major(), 13, base::ByteWriter{}.U8(0x00).U8(3).U8(0x80).U8(1).U8(0x80));
+  proxy_->Send(1, proxy_->Major(), 13, proxy_->Body().U8(0x00).U8(3).U8(0x80).U8(1).U8(0x80));
   EXPECT_EQ(Error(), XCB_LENGTH);
 }
 
-TEST_F(LbxCompact, BitmapsTravelInG4BothWays) {
+TEST_P(LbxCompact, BitmapsTravelInG4BothWays) {
   // Two white lines of 16: V0 each, then EOFB.
   const auto put = [&](uint8_t method, std::initializer_list<uint8_t> data) {
-    base::ByteWriter body;
+    base::ByteWriter body = proxy_->Body();
     body.U8(method).U8(0xFF).U8(0x80 | XCB_IMAGE_FORMAT_XY_BITMAP << 5).U8(16).U8(2).U8(0).U8(0);
     body.U32(bitmap_).U32(bitmapGc_);
     for (const uint8_t byte : data) body.U8(byte);
@@ -132,7 +132,7 @@ TEST_F(LbxCompact, BitmapsTravelInG4BothWays) {
 
   const uint16_t sequence = proxy_->Send(
       1, proxy_->Major(), kGetImage,
-      base::ByteWriter{}.U32(bitmap_).U16(0).U16(0).U16(64).U16(64).U32(1).U8(XCB_IMAGE_FORMAT_XY_PIXMAP).Zeros(3));
+      proxy_->Body().U32(bitmap_).U16(0).U16(0).U16(64).U16(64).U32(1).U8(XCB_IMAGE_FORMAT_XY_PIXMAP).Zeros(3));
   const ProxyMessage image = proxy_->AnswerTo(1, sequence);
   ASSERT_EQ(image.U8(0), 1);
   EXPECT_EQ(image.U8(1), 1);      // depth
@@ -142,7 +142,7 @@ TEST_F(LbxCompact, BitmapsTravelInG4BothWays) {
   EXPECT_EQ(image.bytes.size(), 32 + 4 * image.U32(4));
 }
 
-TEST_F(LbxCompact, RequestsWaitWhileAnotherClientHoldsTheServer) {
+TEST_P(LbxCompact, RequestsWaitWhileAnotherClientHoldsTheServer) {
   SimulatedClient grabber = server_.Connect();
   grabber.Send(XCB_GRAB_SERVER);
   ASSERT_TRUE(grabber.RoundTrip());
@@ -157,6 +157,8 @@ TEST_F(LbxCompact, RequestsWaitWhileAnotherClientHoldsTheServer) {
   const ProxyMessage all = proxy_->Next(0);
   EXPECT_EQ(all.U8(1), kListenToAll);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, LbxCompact, Values(base::ByteOrder::Little, base::ByteOrder::Big));
 
 }  // namespace
 }  // namespace testing

@@ -25,7 +25,7 @@ base::ByteVector Options(bool compressed) {
   return list.Take();
 }
 
-class LbxProxyTest : public Test {
+class LbxProxyTest : public TestWithParam<base::ByteOrder> {
  protected:
   SimulatedServer server_{{.initExtensions = &xserver::LbxExtensionInit}};
 };
@@ -39,16 +39,15 @@ uint32_t MakeFilledWindow(WireProxy& proxy, Carried client, uint32_t root, uint3
   const uint32_t window = client.idBase + 1;
   const uint32_t gc = client.idBase + 2;
   proxy.Send(client.id, XCB_CREATE_WINDOW, 0,
-             base::ByteWriter{}.U32(window).U32(root).U16(0).U16(0).U16(20).U16(10).U16(0).U16(1).U32(0).U32(0));
-  proxy.Send(client.id, XCB_MAP_WINDOW, 0, base::ByteWriter{}.U32(window));
-  proxy.Send(client.id, XCB_CREATE_GC, 0, base::ByteWriter{}.U32(gc).U32(window).U32(XCB_GC_FOREGROUND).U32(pixel));
+             proxy.Body().U32(window).U32(root).U16(0).U16(0).U16(20).U16(10).U16(0).U16(1).U32(0).U32(0));
+  proxy.Send(client.id, XCB_MAP_WINDOW, 0, proxy.Body().U32(window));
+  proxy.Send(client.id, XCB_CREATE_GC, 0, proxy.Body().U32(gc).U32(window).U32(XCB_GC_FOREGROUND).U32(pixel));
   if (compact) {
     // Both ids explicit; one rectangle at 0, 0 of 20 by 10, in one-byte codes; 2 bytes of padding.
     proxy.Send(client.id, proxy.Major(), kPolyFillRectangle,
-               base::ByteWriter{}.U8(0xFF).U8(2).U32(window).U32(gc).U8(0).U8(0).U8(20).U8(10));
+               proxy.Body().U8(0xFF).U8(2).U32(window).U32(gc).U8(0).U8(0).U8(20).U8(10));
   } else {
-    proxy.Send(client.id, XCB_POLY_FILL_RECTANGLE, 0,
-               base::ByteWriter{}.U32(window).U32(gc).U16(0).U16(0).U16(20).U16(10));
+    proxy.Send(client.id, XCB_POLY_FILL_RECTANGLE, 0, proxy.Body().U32(window).U32(gc).U16(0).U16(0).U16(20).U16(10));
   }
   return window;
 }
@@ -64,10 +63,10 @@ void Sync(WireProxy& proxy, uint32_t client) {
   }
 }
 
-TEST_F(LbxProxyTest, CarriesTwoClientsOverACompressedStream) {
-  SimulatedClient wire = server_.Connect();
+TEST_P(LbxProxyTest, CarriesTwoClientsOverACompressedStream) {
+  SimulatedClient wire = server_.Connect(GetParam());
   SimulatedClient bystander = server_.Connect();
-  WireProxy proxy{wire};
+  WireProxy proxy{wire, GetParam()};
   const std::string reply = proxy.Start(Options(true), true);
   ASSERT_EQ(reply[0], 1);
   EXPECT_EQ(reply[1], 4);  // options accepted
@@ -106,24 +105,26 @@ TEST_F(LbxProxyTest, CarriesTwoClientsOverACompressedStream) {
   }
 }
 
-TEST_F(LbxProxyTest, RefusesWhatDoesNotFit) {
-  SimulatedClient wire = server_.Connect();
-  WireProxy proxy{wire};
+TEST_P(LbxProxyTest, RefusesWhatDoesNotFit) {
+  SimulatedClient wire = server_.Connect(GetParam());
+  WireProxy proxy{wire, GetParam()};
   ASSERT_EQ(proxy.Start(Options(false), false)[0], 1);
   const uint8_t badLbxClient = proxy.ErrorBase();
   // A second StartProxy, a new client numbered 0, and a Switch to nobody.
-  const uint16_t second = proxy.Send(0, proxy.Major(), WireProxy::kStartProxy, base::ByteWriter{}.U8(0));
+  const uint16_t second = proxy.Send(0, proxy.Major(), WireProxy::kStartProxy, proxy.Body().U8(0));
   EXPECT_EQ(proxy.AnswerTo(0, second).U8(1), badLbxClient);
-  const uint16_t zero = proxy.Send(0, proxy.Major(), WireProxy::kNewClient, base::ByteWriter{}.U32(0));
+  const uint16_t zero = proxy.Send(0, proxy.Major(), WireProxy::kNewClient, proxy.Body().U32(0));
   EXPECT_EQ(proxy.AnswerTo(0, zero).U8(1), badLbxClient);
   ASSERT_EQ(proxy.AddClient(5).U8(0), 1);
-  proxy.SendUncounted(5, proxy.Major(), kEndLargeRequest, base::ByteWriter{});
+  proxy.SendUncounted(5, proxy.Major(), kEndLargeRequest, proxy.Body());
   const uint16_t after = proxy.Send(5, XCB_GET_INPUT_FOCUS, 0);
   const ProxyMessage error = proxy.Next(5);
   EXPECT_EQ(error.U8(0), 0);
   EXPECT_EQ(error.U8(1), kBadAlloc);
   EXPECT_EQ(proxy.AnswerTo(5, after).U8(0), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, LbxProxyTest, Values(base::ByteOrder::Little, base::ByteOrder::Big));
 
 }  // namespace
 }  // namespace testing
