@@ -7,6 +7,7 @@
 #include "xserver/ext/appgroup/appgroup.h"
 #include "xserver/ext/bigreq/big_requests.h"
 #include "xserver/ext/glx/glx.h"
+#include "xserver/ext/lbx/lbx.h"
 #include "xserver/ext/mbuf/mbuf.h"
 #include "xserver/ext/print/print.h"
 #include "xserver/ext/security/security.h"
@@ -32,6 +33,7 @@ void StartExtensions() {
   if (frontendState.trapExtension) DEC_XTRAPInit();
 
   SyncExtensionInit();
+  LbxExtensionInit();
   if (SettingOn(Setting::EnableGlx)) GlxExtensionInit();
 
   // Only where the desktop manages the top-level windows.

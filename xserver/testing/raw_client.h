@@ -69,6 +69,8 @@ class RawClient {
   void Send(uint8_t opcode, uint8_t data = 0, const base::ByteWriter& body = base::ByteWriter{});
   void SendBytes(base::ByteSpan bytes) const { stream_.send(base::AsText(bytes)); }
   XPacket Read();
+  // Up to that many bytes as they came; fewer when the stream ends first.
+  std::string ReceiveBytes(size_t count) { return stream_.receive(count); }
   // Sends the request, and reads up to its reply or error.
   XPacket Ask(uint8_t opcode, uint8_t data = 0, const base::ByteWriter& body = base::ByteWriter{});
   // Sends a request that has no reply and gives its error, whose code is 0 when there was none.

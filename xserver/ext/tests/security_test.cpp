@@ -100,7 +100,7 @@ TEST_P(Security, AnUntrustedClientSeesOnlySecureExtensionsAndPermittedProperties
   std::vector<std::string> names;
   for (size_t at = 32; names.size() < list.U8(1); at += 1 + list.U8(at))
     names.push_back(list.Text(at + 1, list.U8(at)));
-  EXPECT_EQ(names, (std::vector<std::string>{"ZYV_XPrint", "BIG-REQUESTS"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"ZYV_XPrint", "BIG-REQUESTS", "LBX"}));
   EXPECT_FALSE(client.QueryExtension("SHAPE").U8(8));
   EXPECT_EQ(client.Ask(master_.QueryExtension("SHAPE").U8(9), 0).ErrorCode(), XCB_REQUEST);
   EXPECT_EQ(client.Ask(security_.U8(9), kVersion, client.Body().U32(0)).ErrorCode(), XCB_REQUEST);

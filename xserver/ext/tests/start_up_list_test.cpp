@@ -23,10 +23,11 @@ TEST(StartUpList, GivesOpcodesInTheOrderOfTheList) {
       {"MIT-SUNDRY-NONSTANDARD  (opcode: 134)"},
       {"DEC-XTRAP  (opcode: 135, base event: 68, base error: 129)"},
       {"SYNC  (opcode: 136, base event: 69, base error: 138)"},
-      {"GLX  (opcode: 137, base event: 71, base error: 140)"},
-      {"SGI-GLX  (opcode: 137, base event: 71, base error: 140)"},
-      {"XC-APPGROUP  (opcode: 138, base error: 149)"},
-      {"SECURITY  (opcode: 139, base event: 72, base error: 150)"},
+      {"LBX  (opcode: 137, base event: 71, base error: 140)"},
+      {"GLX  (opcode: 138, base event: 73, base error: 141)"},
+      {"SGI-GLX  (opcode: 138, base event: 73, base error: 141)"},
+      {"XC-APPGROUP  (opcode: 139, base error: 150)"},
+      {"SECURITY  (opcode: 140, base event: 74, base error: 151)"},
   };
   for (const auto& [line] : kExtensions)
     EXPECT_NE(shown.output.find(line), std::string::npos) << line << "\n" << shown.output;

@@ -1,0 +1,398 @@
+#include "xserver/ext/lbx/proxy.h"
+
+#include <algorithm>
+
+#include "base/byte_reader.h"
+#include "xserver/core/connection/client_io.h"
+#include "xserver/core/connection/connection.h"
+#include "xserver/core/connection/request_reader.h"
+#include "xserver/core/connection/setup.h"
+#include "xserver/core/dispatch/reply.h"
+#include "xserver/core/records/screen.h"
+#include "xserver/core/records/window.h"
+#include "xserver/core/report/report.h"
+#include "xserver/core/scheduler/work_queue.h"
+#include "xserver/core/transport/socket_errors.h"
+#include "xserver/core/transport/socket_table.h"
+#include "xserver/core/transport/transport.h"
+#include "xserver/ext/lbx/colormaps.h"
+#include "xserver/ext/lbx/tags.h"
+
+namespace xserver::lbx {
+namespace {
+
+constexpr size_t kRawReadSize = 8192;
+constexpr uint8_t kConnectionAccepted = 1;
+constexpr uint8_t kNormalChange = 1;
+constexpr size_t kEventSize = 32;
+
+// Minor opcodes whose requests go into the incoming delta cache.
+constexpr bool IsCacheableMinor(uint8_t minor) {
+  switch (static_cast<Minor>(minor)) {
+    case Minor::QueryVersion:
+    case Minor::StartProxy:
+    case Minor::Switch:
+    case Minor::NewClient:
+    case Minor::AllowMotion:
+    case Minor::Delta:
+    case Minor::Unused:
+    case Minor::QueryExtension:
+    case Minor::BeginLargeRequest:
+    case Minor::LargeRequestData:
+    case Minor::EndLargeRequest:
+    case Minor::InternAtoms:
+      return false;
+    default:
+      return true;
+  }
+}
+
+base::ByteOrder OrderOf(const ClientRec& client) {
+  return client.swapped ? base::ByteOrder::Big : base::ByteOrder::Little;
+}
+
+// Requests are not read while the client is ignored, or while another client holds the server, unless this is the
+// proxy's own client, which must go on hearing the proxy.
+bool IsBlocked(const LbxClient& client) {
+  if (client.client->osPrivate && client.client->osPrivate->ignored) return true;
+  const int grabber = GrabInProgress();
+  return grabber != 0 && grabber != client.client->index && client.id != 0;
+}
+
+bool WakeClient(ClientRec* record) {
+  LbxClient* client = record && !record->clientGone ? LbxClientOf(*record) : nullptr;
+  if (!client) return true;
+  if (IsBlocked(*client)) return false;
+  LbxProxy& proxy = *client->proxy;
+  const LbxClient* input = proxy.InputClient();
+  if (input && input != client && input->stashedRequests > 0 && !IsBlocked(*input)) return false;
+  client->wakeupQueued = false;
+  proxy.SwitchClientInput(*record, true);
+  proxy.SetInputClient(client);
+  return true;
+}
+
+void QueueWakeup(LbxClient& client) {
+  if (std::exchange(client.wakeupQueued, true)) return;
+  QueueWorkProc(&WakeClient, client.client);
+}
+
+bool ListenToAll(ClientRec* record) {
+  LbxClient* client = record && !record->clientGone ? LbxClientOf(*record) : nullptr;
+  if (!client) return true;
+  if (GrabInProgress() != 0) return false;
+  client->proxy->announcedGrab = 0;
+  client->proxy->SendEvent(EventKind::ListenToAll, {});
+  client->proxy->ForceOutput();
+  return true;
+}
+
+// Switch: the requests that follow in the stream are those of another client.
+void RunSwitch(LbxProxy& proxy, ClientRec& requester) {
+  base::ByteReader in{requester.Request(), proxy.Order()};
+  in.Skip(4);
+  const uint32_t id = in.U32();
+  LbxClient* target = in && requester.requestLength == 2 ? proxy.FindClient(id) : nullptr;
+  proxy.SwitchInput(target);
+  if (target) return;
+  ClientRec& own = proxy.OwnClient();
+  const Status error = requester.requestLength == 2 ? lbxState.badLbxClient : BadLength;
+  SendErrorToClient(own, lbxState.majorOpcode, static_cast<uint16_t>(Minor::Switch), id, error);
+}
+
+// Delta: the request is a cached one with a few bytes changed.
+bool DecodeDelta(LbxProxy& proxy, ClientRec& client, LbxClient& lbxClient) {
+  base::ByteReader in{client.Request()};
+  in.Skip(4);
+  const uint8_t differences = in.U8();
+  const uint8_t index = in.U8();
+  const std::optional<base::ByteSpan> message = proxy.InDeltas().Decode(in.Rest(), differences, index);
+  if (!message || message->size() < kUnitSize) return false;
+  lbxClient.decoded.assign(message->begin(), message->end());
+  lbxClient.decoded.resize(PadToUnit(lbxClient.decoded.size()));
+  client.requestBuffer = lbxClient.decoded.data();
+  client.requestLength = static_cast<uint32_t>(lbxClient.decoded.size() / kUnitSize);
+  return true;
+}
+
+void SwapLengthField(ClientRec& client) { std::swap(client.requestBuffer[2], client.requestBuffer[3]); }
+
+// The reply to a core request is cleaned of its unused bytes by the request's opcode.
+int NoteRequest(ClientRec& client, LbxClient& lbxClient, int size) {
+  if (size > 0) lbxClient.requestMajors[(client.sequence + 1) & 0xFF] = client.MajorOpcode();
+  return size;
+}
+
+int ReadStashedRequest(ClientRec& client, LbxClient& lbxClient) {
+  const int size = ReadRequestFromClient(client);
+  if (size > 0 && client.MajorOpcode() == lbxState.majorOpcode &&
+      client.MinorOpcode() == static_cast<uint8_t>(Minor::EndLargeRequest)) {
+    if (const int large = FinishLargeRequest(client); large > 0) {
+      --lbxClient.stashedRequests;
+      return large;
+    }
+  }
+  if (--lbxClient.stashedRequests == 0 && &lbxClient != lbxClient.proxy->StreamClient())
+    lbxClient.proxy->SwitchInput(lbxClient.proxy->StreamClient());
+  return size;
+}
+
+}  // namespace
+
+base::ByteWriter ProxyWriter(const LbxProxy& proxy) { return base::ByteWriter{proxy.Order()}; }
+
+base::ByteWriter ReplyWriter(const ClientRec& client, uint8_t data) {
+  base::ByteWriter reply{OrderOf(client)};
+  reply.U8(kReplyType).U8(data).U16(static_cast<uint16_t>(client.sequence)).U32(0);
+  return reply;
+}
+
+Status FinishReply(ClientRec& client, base::ByteWriter& reply) {
+  if (reply.Size() < kReplySize) reply.Zeros(kReplySize - reply.Size());
+  reply.Align(kUnitSize);
+  reply.PatchU32(4, static_cast<uint32_t>((reply.Size() - kReplySize) / kUnitSize));
+  WriteToClient(client, reply.View());
+  return client.noClientException;
+}
+
+base::ByteReader RequestReader(const ClientRec& client) { return base::ByteReader{client.Request()}; }
+
+LbxProxy* LbxFindProxy(int proxyId) {
+  for (const auto& proxy : lbxState.proxies) {
+    if (proxy->ProxyId() == proxyId) return proxy.get();
+  }
+  return nullptr;
+}
+
+LbxProxy* ProxyOfRequester(const ClientRec& client) {
+  const LbxClient* lbxClient = LbxClientOf(client);
+  return lbxClient ? lbxClient->proxy : nullptr;
+}
+
+LbxProxy::LbxProxy(ClientRec& proxyClient, int proxyId, int serial, const NegotiatedOptions& options,
+                   std::unique_ptr<ZlibStream> compressor)
+    : ProxyLink(proxyClient),
+      proxyId_(proxyId),
+      serial_(serial),
+      options_(options),
+      compressor_(std::move(compressor)),
+      inDeltas_(options.proxyDeltaCount, options.proxyDeltaMaxLength),
+      outDeltas_(options.serverDeltaCount, options.serverDeltaMaxLength) {
+  streamClient_ = inputClient_ = AddClient(proxyClient, 0);
+}
+
+base::ByteOrder LbxProxy::Order() const { return OrderOf(OwnClient()); }
+
+LbxClient* LbxProxy::AddClient(ClientRec& client, uint32_t id) {
+  const auto slot = std::ranges::find_if(clients_, [](const auto& entry) { return !entry; });
+  if (slot == clients_.end()) return nullptr;
+  *slot = std::make_unique<LbxClient>(LbxClient{.id = id, .client = &client, .proxy = this});
+  client.readRequest = &LbxReadRequestFromClient;
+  lbxState.clients[client.index] = slot->get();
+  ++clientCount_;
+  return slot->get();
+}
+
+LbxClient* LbxProxy::FindClient(uint32_t id) const {
+  for (const auto& client : clients_) {
+    if (client && client->id == id) return client.get();
+  }
+  return nullptr;
+}
+
+void LbxProxy::SwitchInput(LbxClient* client) {
+  streamClient_ = client;
+  LbxClient* target = client && !client->client->clientGone ? client : clients_[0].get();
+  if (!target) return;
+  ClientRec& own = OwnClient();
+  const bool pending = HasBufferedInput() || (own.osPrivate && HasWholeRequest(own));
+  SwitchClientInput(*target->client, pending);
+  inputClient_ = target;
+}
+
+void LbxProxy::SendEvent(EventKind kind, std::initializer_list<uint32_t> words) {
+  ClientRec& own = OwnClient();
+  base::ByteWriter event = ProxyWriter(*this);
+  event.U8(lbxState.eventBase).U8(static_cast<uint8_t>(kind)).U16(static_cast<uint16_t>(own.sequence));
+  for (const uint32_t word : words) event.U32(word);
+  event.Zeros(kEventSize - event.Size());
+  WriteToClient(own, event.View());
+}
+
+void LbxProxy::AnnounceGrab() {
+  const int grabber = GrabInProgress();
+  const LbxClient* holder = lbxState.clients[grabber];
+  SendEvent(EventKind::ListenToOne, {holder && holder->proxy == this ? holder->id : kNotThisProxysClient});
+  ForceOutput();
+  if (announcedGrab == 0) QueueWorkProc(&ListenToAll, &OwnClient());
+  announcedGrab = grabber;
+}
+
+bool LbxProxy::HasBufferedInput() const { return compressor_ && compressor_->HasOutput(); }
+
+int LbxProxy::Read(std::span<uint8_t> buffer) {
+  if (!compressor_) return ProxyLink::Read(buffer);
+  if (!compressor_->HasOutput()) {
+    std::array<uint8_t, kRawReadSize> raw;
+    const int count = ProxyLink::Read(raw);
+    if (count <= 0) return count;
+    compressor_->Feed(std::span(raw).first(static_cast<size_t>(count)));
+  }
+  const int count = compressor_->Read(buffer);
+  if (count < 0) return 0;  // a corrupt stream ends the proxy
+  if (count > 0) return count;
+  SetTransLastError(SocketError::WouldBlock);
+  return -1;
+}
+
+void LbxProxy::FreeClient(LbxClient& client) {
+  if (&client == streamClient_)
+    SwitchInput(nullptr);
+  else if (&client == inputClient_)
+    SwitchInput(streamClient_);
+  if (&client == streamClient_) streamClient_ = nullptr;
+  if (&client == inputClient_) inputClient_ = nullptr;
+  client.client->readRequest = &ReadRequestFromClient;
+  lbxState.clients[client.client->index] = nullptr;
+  --clientCount_;
+  std::ranges::find_if(clients_, [&](const auto& slot) { return slot.get() == &client; })->reset();
+}
+
+void LbxProxy::CloseClient(ClientRec& client) {
+  ForgetClient(client);
+  LbxClient* lbxClient = LbxClientOf(client);
+  if (!lbxClient || lbxClient->proxy != this) return;
+  const uint32_t id = lbxClient->id;
+  const bool own = lbxClient == clients_[0].get();
+  FreeClient(*lbxClient);
+  if (own) {
+    CloseDownFileDescriptor(client);
+    return Shutdown();
+  }
+  if (clients_[0] && !OwnClient().clientGone && !shuttingDown_) {
+    SendEvent(EventKind::Close, {id});
+    ForceOutput();
+  }
+}
+
+void LbxProxy::ClientAttended(ClientRec& client) {
+  LbxClient* lbxClient = LbxClientOf(client);
+  if (lbxClient && lbxClient->stashedRequests > 0) QueueWakeup(*lbxClient);
+}
+
+void LbxProxy::Shutdown() {
+  if (std::exchange(shuttingDown_, true)) return;
+  ReleaseProxyColormaps(*this);
+  for (auto& slot : clients_) {
+    if (slot && !slot->client->clientGone) CloseDownClient(*slot->client);
+  }
+  LbxFlushProxyTags(proxyId_);
+  auto& proxies = lbxState.proxies;
+  const auto self = std::ranges::find_if(proxies, [this](const auto& proxy) { return proxy.get() == this; });
+  if (self != proxies.end()) proxies.erase(self);  // the proxy is gone now
+}
+
+std::vector<uint8_t> LbxProxy::SwitchEvent(ClientRec& client) {
+  const LbxClient* lbxClient = LbxClientOf(client);
+  base::ByteWriter event = ProxyWriter(*this);
+  event.U8(lbxState.eventBase).U8(static_cast<uint8_t>(EventKind::Switch)).U16(0);
+  event.U32(lbxClient ? lbxClient->id : 0);
+  return event.Take();
+}
+
+std::vector<uint8_t> LbxProxy::Pack(std::vector<uint8_t> block, bool compress) {
+  if (!compressor_) return block;
+  base::ByteVector packets;
+  if (compress)
+    compressor_->Compress(block, packets);
+  else
+    compressor_->Plain(block, packets);
+  return packets;
+}
+
+std::vector<uint8_t> LbxProxy::FinishPacking() {
+  base::ByteVector packets;
+  if (compressor_) compressor_->EndPacket(packets);
+  return packets;
+}
+
+int LbxReadRequestFromClient(ClientRec& client) {
+  LbxClient* lbxClient = LbxClientOf(client);
+  if (!lbxClient) return ReadRequestFromClient(client);
+  LbxProxy& proxy = *lbxClient->proxy;
+  if (GrabInProgress() != 0 && GrabInProgress() != proxy.announcedGrab) proxy.AnnounceGrab();
+  const bool blocked = IsBlocked(*lbxClient);
+  if (lbxClient->stashedRequests > 0 && !blocked) {
+    if (HasWholeRequest(client)) return NoteRequest(client, *lbxClient, ReadStashedRequest(client, *lbxClient));
+    lbxClient->stashedRequests = 0;
+  }
+
+  ClientRec& own = proxy.OwnClient();
+  for (;;) {
+    const int size = ReadRequestFromClient(own);
+    if (size <= 0) {
+      if (size < 0 && &own != &client) MarkClientException(own);
+      return size;
+    }
+    client.requestBuffer = own.requestBuffer;
+    client.requestLength = own.requestLength;
+    bool cacheable = client.clientState == ClientState::Running;
+    if (client.MajorOpcode() == lbxState.majorOpcode) {
+      const uint8_t minor = client.MinorOpcode();
+      cacheable = cacheable && IsCacheableMinor(minor);
+      if (minor == static_cast<uint8_t>(Minor::Switch)) {
+        RunSwitch(proxy, client);
+        return 0;
+      }
+      if (minor == static_cast<uint8_t>(Minor::Delta)) {
+        // What the delta decodes to is cached already.
+        cacheable = !DecodeDelta(proxy, client, *lbxClient);
+      }
+    }
+    const size_t length = client.Request().size();
+    if (cacheable) proxy.InDeltas().Add(client.Request());
+    if (own.swapped != client.swapped) SwapLengthField(client);
+    if (!blocked && client.MajorOpcode() == lbxState.majorOpcode &&
+        client.MinorOpcode() == static_cast<uint8_t>(Minor::EndLargeRequest)) {
+      if (const int large = FinishLargeRequest(client); large > 0) return NoteRequest(client, *lbxClient, large);
+    }
+    if (!blocked) return NoteRequest(client, *lbxClient, static_cast<int>(length));
+    AppendFakeRequest(client, client.Request());
+    LbxNotePendingRequest(client);
+  }
+}
+
+void LbxNotePendingRequest(ClientRec& client) {
+  LbxClient* lbxClient = LbxClientOf(client);
+  if (!lbxClient) return;
+  ++lbxClient->stashedRequests;
+  QueueWakeup(*lbxClient);
+}
+
+Status LbxSendConnSetup(ClientRec& client, std::optional<std::string_view> reason) {
+  LbxProxy& proxy = *LbxClientOf(client)->proxy;
+  if (reason) {
+    const Status status = SendConnSetup(client, reason);
+    proxy.ForceOutput();
+    return status;
+  }
+  PrepareConnSetup(client);
+  const WindowRec* root = RootWindow();
+  constexpr uint16_t kScreens = 1;
+  base::ByteWriter answer{OrderOf(client)};
+  answer.U8(kConnectionAccepted).U8(kNormalChange).U16(kProtocolMajor).U16(kProtocolMinor);
+  const size_t lengthAt = answer.Size();
+  answer.U16(0).U32(0);  // no tag
+  answer.U32(client.clientAsMask);
+  answer.U32(root ? root->AllEventMasks() : 0);
+  base::ByteWriter length = ProxyWriter(proxy);
+  length.U16(2 + kScreens);
+  base::ByteVector bytes = answer.Take();
+  std::ranges::copy(length.View(), bytes.begin() + static_cast<ptrdiff_t>(lengthAt));
+  WriteToClient(client, bytes);
+  proxy.ForceOutput();
+  CompleteConnSetup(client);
+  return Success;
+}
+
+}  // namespace xserver::lbx

@@ -1,0 +1,149 @@
+// A proxy connection and the clients it carries. The proxy's own connection becomes a multiplexed stream: Switch says
+// whose requests follow, and a switch event says whose output follows.
+#pragma once
+
+#include <array>
+#include <list>
+#include <memory>
+
+#include "base/byte_reader.h"
+#include "base/byte_writer.h"
+#include "xserver/core/connection/proxy_link.h"
+#include "xserver/core/dispatch/client.h"
+#include "xserver/ext/lbx/delta_cache.h"
+#include "xserver/ext/lbx/lbx_protocol.h"
+#include "xserver/ext/lbx/options.h"
+#include "xserver/ext/lbx/zlib_stream.h"
+
+namespace xserver::lbx {
+
+inline constexpr int kMaxProxies = 63;  // proxy ids are 1-63
+inline constexpr int kMaxProxyClients = 128;
+inline constexpr size_t kCompactIdCacheSize = 15;
+
+class LbxProxy;
+
+struct LbxClient {
+  uint32_t id = 0;  // the proxy's number for it; 0 is the proxy's own client
+  ClientRec* client = nullptr;
+  LbxProxy* proxy = nullptr;
+  bool wakeupQueued = false;
+  int stashedRequests = 0;  // taken out of the stream, not yet run
+  std::array<XID, kCompactIdCacheSize> drawableCache{};
+  std::array<XID, kCompactIdCacheSize> gcCache{};
+  base::ByteVector textBuffer;
+  base::ByteVector rebuilt;                  // the core request that a compact one stands for
+  base::ByteVector decoded;                  // the request that a Delta stands for
+  std::array<uint8_t, 256> requestMajors{};  // by the low byte of the sequence number, for the replies
+};
+
+// The last MotionNotify sent, for coding the next as a small change.
+struct LastMotion {
+  bool swapped = false;
+  uint8_t detail = 0;
+  uint16_t sequence = 0;
+  uint32_t time = 0;
+  uint32_t root = 0, event = 0, child = 0;
+  int16_t rootX = 0, rootY = 0, eventX = 0, eventY = 0;
+  uint16_t state = 0;
+  uint8_t sameScreen = 0;
+};
+
+class LbxProxy final : public ProxyLink {
+ public:
+  LbxProxy(ClientRec& proxyClient, int proxyId, int serial, const NegotiatedOptions& options,
+           std::unique_ptr<ZlibStream> compressor);
+
+  int ProxyId() const { return proxyId_; }
+  int Serial() const { return serial_; }
+  ClientRec& OwnClient() const { return *clients_[0]->client; }
+  base::ByteOrder Order() const;
+  const NegotiatedOptions& Options() const { return options_; }
+  DeltaCache& InDeltas() { return inDeltas_; }
+
+  LbxClient* AddClient(ClientRec& client, uint32_t id);
+  LbxClient* FindClient(uint32_t id) const;
+  bool IsFull() const { return clientCount_ >= kMaxProxyClients; }
+
+  void SwitchInput(LbxClient* client);
+  LbxClient* StreamClient() const { return streamClient_; }
+  LbxClient* InputClient() const { return inputClient_; }
+  void SetInputClient(LbxClient* client) { inputClient_ = client; }
+
+  // An event of the extension to the proxy's own client, padded to 32 bytes.
+  void SendEvent(EventKind kind, std::initializer_list<uint32_t> words);
+  void AnnounceGrab();
+
+  int& motionAllowance() { return motionAllowance_; }
+
+  // Closes the carried clients and frees the proxy.
+  void Shutdown();
+
+  bool HasBufferedInput() const override;
+  int Read(std::span<uint8_t> buffer) override;
+  void CloseClient(ClientRec& client) override;
+  void ClientAttended(ClientRec& client) override;
+
+ private:
+  void Reencode(ClientRec& client, std::vector<uint8_t>& block) override;
+  std::vector<uint8_t> SwitchEvent(ClientRec& client) override;
+  std::vector<uint8_t> Pack(std::vector<uint8_t> block, bool compress) override;
+  std::vector<uint8_t> FinishPacking() override;
+
+  void FreeClient(LbxClient& client);
+  size_t ReencodeEvent(ClientRec& client, std::span<uint8_t> event);
+  size_t ComposeDelta(std::span<const uint8_t> message, base::ByteVector& out);
+
+  const int proxyId_;
+  const int serial_;
+  NegotiatedOptions options_;
+  std::unique_ptr<ZlibStream> compressor_;
+  std::array<std::unique_ptr<LbxClient>, kMaxProxyClients> clients_;
+  int clientCount_ = 0;
+  LbxClient* streamClient_ = nullptr;
+  LbxClient* inputClient_ = nullptr;
+  DeltaCache inDeltas_;
+  DeltaCache outDeltas_;
+  int motionAllowance_ = 0;
+  LastMotion lastMotion_;
+  bool shuttingDown_ = false;
+
+ public:
+  int announcedGrab = 0;  // the client whose server grab the proxy was told of
+};
+
+struct LbxState {
+  uint8_t majorOpcode = 0;
+  uint8_t eventBase = 0;
+  Status badLbxClient = Success;
+  int proxySerialCounter = 0;
+  std::list<std::unique_ptr<LbxProxy>> proxies;   // newest first
+  std::array<LbxClient*, kMaxClients> clients{};  // by the server's client index
+};
+
+inline LbxState lbxState;
+
+inline LbxClient* LbxClientOf(const ClientRec& client) { return lbxState.clients[client.index]; }
+LbxProxy* LbxFindProxy(int proxyId);
+// The proxy of the requester, or nothing; the requester then gets BadLbxClient.
+LbxProxy* ProxyOfRequester(const ClientRec& client);
+
+// The read function of every LBX client.
+int LbxReadRequestFromClient(ClientRec& client);
+void LbxNotePendingRequest(ClientRec& client);
+// The connection answer of a carried client, in the short form that a proxy expects.
+Status LbxSendConnSetup(ClientRec& client, std::optional<std::string_view> reason);
+// The request vector of a carried client while it sets up its connection.
+const RequestVector& LbxInitialVector();
+
+// Writes 16- and 32-bit values in the order of the proxy's own client.
+base::ByteWriter ProxyWriter(const LbxProxy& proxy);
+
+// A reply in the client's byte order: the header, then the caller's fields. FinishReply pads it to 32 bytes at least,
+// fills in the length and sends it.
+base::ByteWriter ReplyWriter(const ClientRec& client, uint8_t data = 0);
+Status FinishReply(ClientRec& client, base::ByteWriter& reply);
+// The fields of the current request, which is in the server's byte order.
+base::ByteReader RequestReader(const ClientRec& client);
+
+}  // namespace xserver::lbx

@@ -1,0 +1,383 @@
+#include "xserver/ext/lbx/tags.h"
+
+#include <algorithm>
+#include <bitset>
+#include <map>
+#include <vector>
+
+#include "xserver/core/connection/client_io.h"
+#include "xserver/core/dispatch/dispatch.h"
+#include "xserver/core/hooks/extension_hooks.h"
+#include "xserver/core/hooks/trace_hooks.h"
+#include "xserver/core/input/device.h"
+#include "xserver/core/input/device_classes.h"
+#include "xserver/core/properties/properties.h"
+#include "xserver/core/records/property.h"
+#include "xserver/core/resources/atoms.h"
+#include "xserver/core/resources/lookups.h"
+#include "xserver/core/resources/resources.h"
+#include "xserver/core/scheduler/server_time.h"
+#include "xserver/ext/lbx/proxy.h"
+
+namespace xserver::lbx {
+namespace {
+
+struct LbxTag {
+  TagType type = TagType::None;
+  std::bitset<kMaxProxies + 1> holders;  // by proxy id
+  PropertyRec* property = nullptr;       // of a property tag, until the property changes
+};
+
+struct TagStore {
+  std::map<uint32_t, LbxTag> tags;
+  std::map<uint32_t, std::vector<ClientRec*>> waiting;  // for a property value that a proxy holds
+  uint32_t modifierMapTag = 0;
+  uint32_t keyboardMapTag = 0;
+};
+
+TagStore store;
+
+constexpr uint32_t kLargestPropertyUnits = 0x3FFFFFF9;
+
+uint32_t TagSaveTag(TagType type, PropertyRec* property = nullptr) {
+  const uint32_t id = FakeClientID(0);
+  if (id == 0) return 0;
+  store.tags[id] = LbxTag{.type = type, .property = property};
+  return id;
+}
+
+LbxTag* TagGetTag(uint32_t id) {
+  const auto found = store.tags.find(id);
+  return found == store.tags.end() ? nullptr : &found->second;
+}
+
+bool FlushQueriedTag(uint32_t tag) {
+  const auto found = store.waiting.find(tag);
+  if (found == store.waiting.end()) return false;
+  const std::vector<ClientRec*> clients = std::move(found->second);
+  store.waiting.erase(found);
+  for (ClientRec* client : clients) AttendClient(*client);
+  return true;
+}
+
+void TagDeleteTag(uint32_t id) {
+  LbxTag* tag = TagGetTag(id);
+  if (!tag) return;
+  for (int proxyId = 1; proxyId <= kMaxProxies; ++proxyId) {
+    if (!tag->holders.test(proxyId)) continue;
+    if (LbxProxy* proxy = LbxFindProxy(proxyId)) {
+      proxy->SendEvent(EventKind::InvalidateTag, {id, static_cast<uint32_t>(tag->type)});
+      proxy->ForceOutput();
+    }
+  }
+  tag->holders.reset();
+  if (tag->type == TagType::Property && FlushQueriedTag(id)) {
+    tag->property = nullptr;  // a later TagData finds no owner and ends the tag
+    return;
+  }
+  store.tags.erase(id);
+}
+
+void FlushTag(uint32_t& tag) {
+  if (tag != 0) TagDeleteTag(std::exchange(tag, 0));
+}
+
+// The reply rule of tagged data: a tag for the data, and the data for a proxy that does not hold the tag yet.
+struct TagDecision {
+  uint32_t tag = 0;
+  bool send = true;
+};
+
+TagDecision Decide(const LbxProxy& proxy, uint32_t& globalTag, TagType type, bool taggable) {
+  if (!proxy.Options().useTags || !taggable) return {};
+  if (globalTag == 0) globalTag = TagSaveTag(type);
+  LbxTag* tag = TagGetTag(globalTag);
+  if (!tag) return {};
+  const bool known = tag->holders.test(proxy.ProxyId());
+  tag->holders.set(proxy.ProxyId());
+  return {globalTag, !known};
+}
+
+KeyClassRec* Keyboard() {
+  DeviceIntRec* keyboard = inputInfo.keyboard;
+  return keyboard && keyboard->key ? &*keyboard->key : nullptr;
+}
+
+void QueryTagData(ClientRec& client, int ownerProxy, uint32_t tag) {
+  std::vector<ClientRec*>& clients = store.waiting[tag];
+  clients.push_back(&client);
+  if (clients.size() > 1) return;
+  if (LbxProxy* proxy = LbxFindProxy(ownerProxy)) {
+    proxy->SendEvent(EventKind::SendTagData, {tag, static_cast<uint32_t>(TagType::Property)});
+    proxy->ForceOutput();
+  }
+}
+
+// The request runs again once the proxy has sent the value, or has gone.
+void StallPropRequest(ClientRec& client, PropertyRec& property) {
+  QueryTagData(client, property.ownerProxy, property.tagId);
+  SuspendCurrentRequest(client);
+}
+
+bool SavePropertyTag(ClientRec& client, PropertyRec& property, uint64_t bytes) {
+  LbxProxy* proxy = ProxyOfRequester(client);
+  if (!proxy || bytes > kLargestPropertyUnits) return false;
+  const uint32_t tag = TagSaveTag(TagType::Property, &property);
+  if (tag == 0) return false;
+  TagGetTag(tag)->holders.set(proxy->ProxyId());
+  property.tagId = tag;
+  property.ownerProxy = static_cast<uint16_t>(proxy->ProxyId());
+  return true;
+}
+
+void RemoveClosedClients() {
+  for (auto& [tag, clients] : store.waiting)
+    std::erase_if(clients, [](const ClientRec* client) { return client->clientGone || client->closing; });
+}
+
+std::optional<Status> PropertyRefusal(ClientRec& client, WindowRec& window, Atom name, Access access) {
+  switch (securityHooks.CheckPropertyAccess(client, window, name, access)) {
+    case PropertyVerdict::Ignore:
+      return Success;
+    case PropertyVerdict::Error:
+      return client.Fail(BadAtom, name);
+    default:
+      return std::nullopt;
+  }
+}
+
+void SwapUnits(std::span<uint8_t> data, uint8_t format) {
+  const size_t unit = format / 8;
+  if (unit < 2) return;
+  for (size_t start = 0; start + unit <= data.size(); start += unit)
+    std::reverse(data.begin() + static_cast<ptrdiff_t>(start), data.begin() + static_cast<ptrdiff_t>(start + unit));
+}
+
+}  // namespace
+
+void LbxInstallTagHooks() {
+  lbxHooks.DeleteTag = &TagDeleteTag;
+  lbxHooks.FlushModifierMapTag = [] { FlushTag(store.modifierMapTag); };
+  lbxHooks.FlushKeyboardMapTag = [] { FlushTag(store.keyboardMapTag); };
+  lbxHooks.StallPropRequest = &StallPropRequest;
+  lbxHooks.SavePropertyTag = &SavePropertyTag;
+  lbxHooks.RemoveClosedClients = &RemoveClosedClients;
+  lbxHooks.NotePendingRequest = &LbxNotePendingRequest;
+}
+
+void LbxResetTags() { store = {}; }
+
+void LbxFlushProxyTags(int proxyId) {
+  for (auto entry = store.tags.begin(); entry != store.tags.end();) {
+    const uint32_t id = entry->first;
+    LbxTag& tag = entry->second;
+    PropertyRec* property = tag.property;
+    if (tag.type == TagType::Property && property && property->tagId == id && property->ownerProxy == proxyId) {
+      FlushQueriedTag(id);
+      property->size = 0;
+      property->data.clear();
+      property->tagId = 0;
+      property->ownerProxy = 0;
+      entry = store.tags.erase(entry);
+      continue;
+    }
+    tag.holders.reset(proxyId);
+    if (tag.holders.any() || store.waiting.contains(id)) {
+      ++entry;
+      continue;
+    }
+    if (property && property->tagId == id) property->tagId = 0;
+    entry = store.tags.erase(entry);
+  }
+  for (uint32_t* global : {&store.modifierMapTag, &store.keyboardMapTag}) {
+    if (!TagGetTag(*global)) *global = 0;
+  }
+}
+
+Status ProcLbxGetModifierMapping(ClientRec& client) {
+  LbxProxy* proxy = ProxyOfRequester(client);
+  if (!proxy) return lbxState.badLbxClient;
+  if (client.requestLength != 1) return BadLength;
+  KeyClassRec* keys = Keyboard();
+  if (!keys) return BadImplementation;
+  const TagDecision decision = Decide(*proxy, store.modifierMapTag, TagType::ModifierMap, true);
+  base::ByteWriter reply = ReplyWriter(client, keys->maxKeysPerModifier);
+  reply.U32(decision.tag).Zeros(20);
+  if (decision.send) reply.Bytes(keys->modifierKeyMap);
+  return FinishReply(client, reply);
+}
+
+Status ProcLbxGetKeyboardMapping(ClientRec& client) {
+  LbxProxy* proxy = ProxyOfRequester(client);
+  if (!proxy) return lbxState.badLbxClient;
+  if (client.requestLength != 2) return BadLength;
+  base::ByteReader in = RequestReader(client);
+  in.Skip(4);
+  const uint8_t first = in.U8();
+  const uint8_t count = in.U8();
+  KeyClassRec* keys = Keyboard();
+  if (!keys) return BadImplementation;
+  KeySymsRec& symbols = keys->curKeySyms;
+  if (!symbols.Contains(first)) return client.Fail(BadValue, first);
+  if (first + count > symbols.maxKeyCode + 1) return client.Fail(BadValue, count);
+  // A tag stands for the whole map only.
+  const bool whole = first == symbols.minKeyCode && count == symbols.KeyCount();
+  const TagDecision decision = Decide(*proxy, store.keyboardMapTag, TagType::KeyboardMap, whole);
+  base::ByteWriter reply = ReplyWriter(client, static_cast<uint8_t>(symbols.mapWidth));
+  reply.U32(decision.tag).Zeros(20);
+  if (decision.send) {
+    for (int key = first; key < first + count; ++key) {
+      for (const KeySym symbol : symbols.Row(key)) reply.U32(symbol);
+    }
+  }
+  return FinishReply(client, reply);
+}
+
+Status ProcLbxInvalidateTag(ClientRec& client) {
+  --client.sequence;
+  LbxProxy* proxy = ProxyOfRequester(client);
+  if (!proxy) return lbxState.badLbxClient;
+  if (client.requestLength != 2) return BadLength;
+  base::ByteReader in = RequestReader(client);
+  in.Skip(4);
+  if (LbxTag* tag = TagGetTag(in.U32())) tag->holders.reset(proxy->ProxyId());
+  return Success;
+}
+
+Status ProcLbxTagData(ClientRec& client) {
+  --client.sequence;
+  LbxProxy* proxy = ProxyOfRequester(client);
+  if (!proxy) return lbxState.badLbxClient;
+  if (client.requestLength <= 2) return BadLength;
+  base::ByteReader in = RequestReader(client);
+  in.Skip(4);
+  const uint32_t id = in.U32();
+  const uint32_t length = in.U32();
+  const base::ByteSpan carried = in.Rest();
+  LbxTag* tag = TagGetTag(id);
+  if (!tag || tag->type != TagType::Property || length > carried.size()) return Success;
+  PropertyRec* property = tag->property;
+  if (!property) {
+    FlushQueriedTag(id);
+    store.tags.erase(id);
+    return Success;
+  }
+  FlushQueriedTag(id);
+  if (property->tagId != id || property->ownerProxy != proxy->ProxyId()) return Success;
+  property->ownerProxy = 0;
+  property->data.assign(carried.begin(), carried.begin() + length);
+  if (proxy->OwnClient().swapped) SwapUnits(property->data, property->format);
+  property->data.resize(property->data.size() / (property->format / 8) * (property->format / 8));
+  property->size = static_cast<uint32_t>(property->data.size() / (property->format / 8));
+  return Success;
+}
+
+Status ProcLbxChangeProperty(ClientRec& client) {
+  LbxProxy* proxy = ProxyOfRequester(client);
+  if (!proxy) return lbxState.badLbxClient;
+  if (client.requestLength != 6) return BadLength;
+  UpdateCurrentTime();
+  base::ByteReader in = RequestReader(client);
+  in.Skip(4);
+  const XID windowId = in.U32();
+  const Atom name = in.U32();
+  const Atom type = in.U32();
+  const uint8_t format = in.U8();
+  const uint8_t mode = in.U8();
+  in.Skip(2);
+  const uint32_t units = in.U32();
+  if (mode > static_cast<uint8_t>(PropertyMode::Append)) return client.Fail(BadValue, mode);
+  if (format != 8 && format != 16 && format != 32) return client.Fail(BadValue, format);
+  if (units > kLargestPropertyUnits) return BadLength;
+  WindowRec* window = SecurityLookupWindow(windowId, client, Access::Write);
+  if (!window) return BadWindow;
+  if (!ValidAtom(name)) return client.Fail(BadAtom, name);
+  if (!ValidAtom(type)) return client.Fail(BadAtom, type);
+  if (const auto status = PropertyRefusal(client, *window, name, Access::Write)) return *status;
+  // Prepending or appending nothing leaves the value as it is; only Replace hands the value to the proxy.
+  PropertyChange change{.name = name, .type = type, .format = format, .mode = PropertyMode(mode)};
+  if (change.mode == PropertyMode::Replace) change.unitsHeldByProxy = units;
+  const PropertyChangeResult result = LbxChangeWindowProperty(&client, *window, change);
+  if (result.status != Success || result.stalled) return result.status;
+  base::ByteWriter reply = ReplyWriter(client);
+  reply.U32(result.tag);
+  return FinishReply(client, reply);
+}
+
+Status ProcLbxGetProperty(ClientRec& client) {
+  LbxProxy* proxy = ProxyOfRequester(client);
+  if (!proxy) return lbxState.badLbxClient;
+  if (client.requestLength != 7) return BadLength;
+  base::ByteReader in = RequestReader(client);
+  in.Skip(4);
+  const XID windowId = in.U32();
+  const Atom name = in.U32();
+  const Atom type = in.U32();
+  const uint8_t remove = in.U8();
+  in.Skip(3);
+  const uint32_t longOffset = in.U32();
+  const uint32_t longLength = in.U32();
+  if (remove) UpdateCurrentTime();
+  WindowRec* window = SecurityLookupWindow(windowId, client, Access::Read);
+  if (!window) return BadWindow;
+  if (!ValidAtom(name)) return client.Fail(BadAtom, name);
+  if (remove > 1) return client.Fail(BadValue, remove);
+  if (type != kAnyPropertyType && !ValidAtom(type)) return client.Fail(BadAtom, type);
+
+  PropertyRec* property = FindProperty(*window, name);
+  base::ByteWriter reply = ReplyWriter(client);
+  if (!property) return FinishReply(client, reply);
+  const Access access = remove ? Access::Read | Access::Destroy : Access::Read;
+  if (const auto status = PropertyRefusal(client, *window, name, access)) {
+    if (*status != Success) return *status;
+    reply = ReplyWriter(client, property->format);
+    reply.Zeros(4).U32(property->type);
+    return FinishReply(client, reply);
+  }
+  if (type != kAnyPropertyType && type != property->type) {
+    reply = ReplyWriter(client, property->format);
+    reply.U32(property->type).U32(property->size).Zeros(8);  // bytes after, in units as stored
+    return FinishReply(client, reply);
+  }
+  const uint64_t n = uint64_t{property->size} * (property->format / 8);
+  const uint64_t start = uint64_t{longOffset} * 4;
+  if (n < start) return client.Fail(BadValue, longOffset);
+  if (property->HeldByProxy()) {
+    StallPropRequest(client, *property);
+    return Success;
+  }
+  uint64_t length = std::min(n - start, uint64_t{longLength} * 4);
+  const uint64_t after = n - (start + length);
+  bool send = true;
+  const bool useTags = proxy->Options().useTags;
+  if (property->tagId != 0 && useTags) {
+    send = !TagGetTag(property->tagId) || !TagGetTag(property->tagId)->holders.test(proxy->ProxyId());
+  } else if (n > 0 && (!remove || after > 0) && useTags) {
+    property->tagId = TagSaveTag(TagType::Property, property);
+  }
+  // A proxy that does without tags gets the slice it asked for, with tag 0.
+  LbxTag* tag = useTags ? TagGetTag(property->tagId) : nullptr;
+  if (tag && send) tag->holders.set(proxy->ProxyId());
+  uint64_t from = start;
+  if (!send) {
+    length = 0;
+  } else if (tag) {
+    from = 0;  // the proxy caches the whole value
+    length = n;
+  }
+  const size_t unit = property->format / 8;
+  reply = ReplyWriter(client, property->format);
+  reply.U32(property->type).U32(static_cast<uint32_t>(after)).U32(static_cast<uint32_t>(length / unit));
+  reply.U32(tag ? property->tagId : 0).Zeros(8);
+  base::ByteVector value(property->data.begin() + static_cast<ptrdiff_t>(from),
+                         property->data.begin() + static_cast<ptrdiff_t>(from + length));
+  if (client.swapped) SwapUnits(value, property->format);
+  reply.Bytes(value);
+  const bool deleting = remove && after == 0;
+  if (deleting) SendPropertyNotify(*window, name, PropertyState::Deleted);
+  const Status status = FinishReply(client, reply);
+  if (deleting) DeleteProperty(*window, name, false);
+  return status;
+}
+
+}  // namespace xserver::lbx

@@ -1,0 +1,249 @@
+// What a proxy may keep: tagged maps and property values, colormap grabs, and delta-coded replies.
+#include <gtest/gtest.h>
+#include <xcb/xproto.h>
+
+#include "xserver/ext/lbx/lbx.h"
+#include "xserver/ext/tests/lbx_wire_proxy.h"
+#include "xserver/testing/simulation/simulated_server.h"
+
+namespace testing {
+namespace {
+
+enum LbxMinor : uint8_t {
+  kIncrementPixel = 8,
+  kGetModifierMapping = 10,
+  kChangeProperty = 23,
+  kGetProperty = 24,
+  kTagData = 25,
+  kGrabCmap = 40,
+  kReleaseCmap = 41,
+  kAllocColor = 42,
+};
+
+enum LbxEvent : uint8_t {
+  kInvalidateTag = 3,
+  kSendTagData = 4,
+  kReleaseCmapEvent = 8,
+  kFreeCells = 9,
+};
+
+constexpr uint32_t kPseudoColor = 3;
+
+base::ByteVector Options(bool serverDeltas) {
+  base::ByteWriter list;
+  list.U8(serverDeltas ? 2 : 3);
+  list.U8(0).U8(8).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0);
+  if (!serverDeltas) list.U8(1).U8(8).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0);
+  list.U8(5).U8(3).U8(0);
+  return list.Take();
+}
+
+// The id of the first visual of the class in the connection block.
+uint32_t FindVisual(const std::string& setup, uint8_t visualClass) {
+  base::ByteReader in{base::AsBytes(setup)};
+  in.Skip(24);
+  const uint16_t vendor = in.U16();
+  in.Skip(3);
+  const uint8_t formats = in.U8();
+  in.Skip(10);
+  in.Skip((vendor + 3) / 4 * 4 + 8 * formats + 39);
+  const uint8_t depths = in.U8();
+  for (uint8_t depth = 0; depth < depths && in; ++depth) {
+    in.Skip(2);
+    const uint16_t visuals = in.U16();
+    in.Skip(4);
+    for (uint16_t visual = 0; visual < visuals; ++visual) {
+      const uint32_t id = in.U32();
+      const uint8_t found = in.U8();
+      in.Skip(19);
+      if (found == visualClass) return id;
+    }
+  }
+  return 0;
+}
+
+class LbxCachedData : public Test {
+ protected:
+  void Start(bool serverDeltas = false) {
+    proxy_.emplace(wire_);
+    ASSERT_EQ(proxy_->Start(Options(serverDeltas), false)[0], 1);
+    const ProxyMessage answer = proxy_->AddClient(1);
+    ASSERT_EQ(answer.U8(0), 1);
+    idBase_ = answer.U32(12);
+  }
+
+  ProxyMessage Ask(uint8_t minor, const base::ByteWriter& body = base::ByteWriter{}) {
+    return proxy_->AnswerTo(1, proxy_->Send(1, proxy_->Major(), minor, body));
+  }
+
+  // The next event of the extension to the proxy itself.
+  ProxyMessage ProxyEvent() {
+    for (;;) {
+      const ProxyMessage message = proxy_->Next(0);
+      if (message.bytes.empty() || message.U8(0) == proxy_->EventBase()) return message;
+    }
+  }
+
+  SimulatedServer server_{{.initExtensions = &xserver::LbxExtensionInit}};
+  SimulatedClient wire_ = server_.Connect();
+  SimulatedClient other_ = server_.Connect();
+  std::optional<WireProxy> proxy_;
+  uint32_t idBase_ = 0;
+};
+
+TEST_F(LbxCachedData, AChangedModifierMapIsForgottenEverywhere) {
+  Start();
+  const auto setMap = [&](uint8_t perModifier) {
+    const XPacket set = other_.Ask(XCB_SET_MODIFIER_MAPPING, perModifier, other_.Body().Zeros(size_t{8} * perModifier));
+    ASSERT_EQ(set.U8(1), XCB_MAPPING_STATUS_SUCCESS);
+  };
+  setMap(1);
+  const ProxyMessage first = Ask(kGetModifierMapping);
+  EXPECT_EQ(first.U8(1), 1);
+  EXPECT_EQ(first.bytes.size(), 32u + 8u);
+  EXPECT_EQ(Ask(kGetModifierMapping).U32(4), 0u);  // the proxy holds it now
+
+  setMap(2);
+  const ProxyMessage invalidate = ProxyEvent();
+  EXPECT_EQ(invalidate.U8(1), kInvalidateTag);
+  EXPECT_EQ(invalidate.U32(4), first.U32(8));
+  EXPECT_EQ(invalidate.U32(8), 1u);  // the modifier map
+  const ProxyMessage next = Ask(kGetModifierMapping);
+  EXPECT_NE(next.U32(8), first.U32(8));
+  EXPECT_EQ(next.bytes.size(), 32u + 16u);
+}
+
+TEST_F(LbxCachedData, APropertyValueGoesOnceToEachProxyAndComesBackFromTheOneThatHoldsIt) {
+  Start();
+  const uint32_t window = other_.NewId();
+  other_.Send(XCB_CREATE_WINDOW, 0,
+              other_.Body().U32(window).U32(other_.Root()).U32(0).U16(10).U16(10).U16(0).U16(1).U32(0).U32(0));
+  const std::string value(100, 'v');
+  other_.Send(XCB_CHANGE_PROPERTY, XCB_PROP_MODE_REPLACE,
+              other_.Body().U32(window).U32(XCB_ATOM_WM_NAME).U32(XCB_ATOM_STRING).U8(8).Zeros(3).U32(100).Text(value));
+  const auto get = [&] {
+    return Ask(kGetProperty, base::ByteWriter{}.U32(window).U32(XCB_ATOM_WM_NAME).U32(0).U8(0).Zeros(3).U32(0).U32(10));
+  };
+  const ProxyMessage first = get();
+  EXPECT_EQ(first.U32(12), 60u);  // bytes after the slice asked for
+  EXPECT_NE(first.U32(20), 0u);
+  EXPECT_EQ(first.bytes.substr(32, 100), value);  // the whole value, for the proxy's cache
+  const ProxyMessage second = get();
+  EXPECT_EQ(second.U32(4), 0u);
+  EXPECT_EQ(second.U32(20), first.U32(20));
+
+  // The proxy keeps a new value; a core client's GetProperty waits until the proxy sends it.
+  const ProxyMessage changed = Ask(kChangeProperty, base::ByteWriter{}
+                                                        .U32(window)
+                                                        .U32(XCB_ATOM_WM_NAME)
+                                                        .U32(XCB_ATOM_STRING)
+                                                        .U8(8)
+                                                        .U8(XCB_PROP_MODE_REPLACE)
+                                                        .U16(0)
+                                                        .U32(5));
+  const uint32_t tag = changed.U32(8);
+  ASSERT_NE(tag, 0u);
+  other_.Send(XCB_GET_PROPERTY, 0,
+              other_.Body().U32(window).U32(XCB_ATOM_WM_NAME).U32(XCB_ATOM_STRING).U32(0).U32(100));
+  SimulatedServer::Run();
+  EXPECT_TRUE(other_.socket->fromServer.empty());
+  const ProxyMessage forget = ProxyEvent();  // the value that the proxy held before has changed
+  EXPECT_EQ(forget.U8(1), kInvalidateTag);
+  EXPECT_EQ(forget.U32(4), first.U32(20));
+  const ProxyMessage ask = ProxyEvent();
+  EXPECT_EQ(ask.U8(1), kSendTagData);
+  EXPECT_EQ(ask.U32(4), tag);
+  EXPECT_EQ(ask.U32(8), 3u);  // a property
+  proxy_->SendUncounted(1, proxy_->Major(), kTagData, base::ByteWriter{}.U32(tag).U32(5).Text("hello"));
+  const XPacket value2 = other_.Read();
+  ASSERT_TRUE(value2.IsReply());
+  EXPECT_EQ(value2.Text(32, value2.U32(16)), "hello");
+}
+
+class LbxColormapGrab : public LbxCachedData {
+ protected:
+  void SetUp() override {
+    SimulatedClient direct = server_.Open();
+    visual_ = FindVisual(direct.SetUp().bytes, kPseudoColor);
+    ASSERT_NE(visual_, 0u);
+    Start();
+    colormap_ = other_.NewId();
+    other_.Send(XCB_CREATE_COLORMAP, XCB_COLORMAP_ALLOC_NONE,
+                other_.Body().U32(colormap_).U32(other_.Root()).U32(visual_));
+  }
+
+  ProxyMessage Grab() {
+    proxy_->SendUncounted(1, proxy_->Major(), kGrabCmap, base::ByteWriter{}.U32(colormap_));
+    return proxy_->AnswerTo(1, proxy_->Sequence(1));
+  }
+  void Release() { proxy_->Send(1, proxy_->Major(), kReleaseCmap, base::ByteWriter{}.U32(colormap_)); }
+
+  uint32_t visual_ = 0;
+  uint32_t colormap_ = 0;
+};
+
+TEST_F(LbxColormapGrab, OthersWaitForTheGrabAndASecondGrabIsSmartOnlyWhenNobodyCameBetween) {
+  const ProxyMessage empty = Grab();
+  EXPECT_EQ(empty.U8(1), 7);  // 8 bits per value, one list of one-byte pixels
+  EXPECT_EQ(empty.U32(4), 0u);
+  EXPECT_EQ(empty.U8(8), 0);  // no cell is taken
+
+  const uint16_t asked = 2;  // after CreateColormap
+  other_.Send(XCB_ALLOC_COLOR, 0, other_.Body().U32(colormap_).U16(0xFFFF).U16(0).U16(0).U16(0));
+  SimulatedServer::Run();
+  EXPECT_TRUE(other_.socket->fromServer.empty());
+  const ProxyMessage release = ProxyEvent();
+  EXPECT_EQ(release.U8(1), kReleaseCmapEvent);
+  EXPECT_EQ(release.U32(4), colormap_);
+  Release();
+  const XPacket allocated = other_.Read();
+  ASSERT_TRUE(allocated.IsReply());
+  EXPECT_EQ(allocated.Sequence(), asked);
+  const uint32_t red = allocated.U32(16);
+
+  const ProxyMessage full = Grab();
+  EXPECT_EQ(full.U8(1), 7);
+  EXPECT_EQ(full.bytes.substr(8, 6), std::string({2, char(red), char(0xFF), 0, 0, 0}));
+  Release();
+  EXPECT_EQ(Grab().U8(1), 0x80);
+
+  // The grabber learns of cells that others free.
+  other_.Send(XCB_FREE_COLORS, 0, other_.Body().U32(colormap_).U32(0).U32(red));
+  const ProxyMessage freed = ProxyEvent();
+  EXPECT_EQ(freed.U8(1), kFreeCells);
+  EXPECT_EQ(std::tuple(freed.U32(4), freed.U32(8), freed.U32(12)), std::tuple(colormap_, red, red));
+}
+
+TEST_F(LbxColormapGrab, TheProxyAllocatesOnlyWhatItChoseAndOnlyWhileItHoldsTheGrab) {
+  const auto alloc = [&](uint8_t minor, const base::ByteWriter& body) {
+    proxy_->Send(1, proxy_->Major(), minor, body);
+    const uint16_t sync = proxy_->Send(1, XCB_GET_INPUT_FOCUS, 0);
+    const ProxyMessage answer = proxy_->Next(1);
+    if (answer.U8(0) != 0) return 0;
+    EXPECT_EQ(proxy_->AnswerTo(1, sync).U8(0), 1);
+    return int{answer.U8(1)};
+  };
+  const auto color = [&](uint32_t pixel) {
+    return base::ByteWriter{}.U32(colormap_).U32(pixel).U16(0).U16(0xFFFF).U16(0).U16(0);
+  };
+  EXPECT_EQ(alloc(kAllocColor, color(0)), XCB_ACCESS);
+  Grab();
+  EXPECT_EQ(alloc(kAllocColor, color(0)), 0);
+  EXPECT_EQ(alloc(kAllocColor, color(5)), XCB_ALLOC);  // the server would share cell 0 instead
+  EXPECT_EQ(alloc(kIncrementPixel, base::ByteWriter{}.U32(colormap_).U32(0)), 0);
+  EXPECT_EQ(alloc(kIncrementPixel, base::ByteWriter{}.U32(colormap_).U32(0x1000)), XCB_VALUE);
+}
+
+TEST_F(LbxCachedData, RepliesThatDifferInAFewBytesTravelAsDeltas) {
+  Start(true);
+  const uint16_t first = proxy_->Send(1, XCB_GET_INPUT_FOCUS, 0);
+  EXPECT_EQ(proxy_->AnswerTo(1, first).U8(0), 1);
+  proxy_->Send(1, XCB_GET_INPUT_FOCUS, 0);
+  const ProxyMessage delta = proxy_->Next(1);
+  // Only the sequence number has changed: one difference, at offset 2, by 1, against the newest entry, which follows
+  // the client's connection answer.
+  EXPECT_EQ(delta.bytes, std::string({char(proxy_->EventBase()), 2, 2, 0, 1, 1, 2, 1}));
+}
+
+}  // namespace
+}  // namespace testing

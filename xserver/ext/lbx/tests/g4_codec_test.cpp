@@ -1,0 +1,86 @@
+// The bitmap method "XC-FaxG42D".
+#include "xserver/ext/lbx/g4_codec.h"
+
+#include <gtest/gtest.h>
+
+#include "xserver/codecs/bit_order.h"
+
+namespace testing {
+namespace {
+
+using namespace xserver::lbx;
+
+constexpr uint8_t kEndOfBlock[] = {0x00, 0x10, 0x01};
+
+base::ByteVector Pattern(size_t lines, size_t bytesPerLine) {
+  base::ByteVector image(lines * bytesPerLine);
+  for (size_t index = 0; index < image.size(); ++index) image[index] = static_cast<uint8_t>(index * 37 % 253);
+  return image;
+}
+
+TEST(LbxG4, CodesFollowTheStandard) {
+  // A white line matches the white reference line: V0, a single 1 bit.
+  const auto white = LbxImageEncodeFaxG42D(base::ByteVector{0xFF, 0xFF, 0, 0}, {16, 4, false}, 64);
+  ASSERT_TRUE(white);
+  EXPECT_EQ((*white)[0], 0x80);
+  // A black line of 8: horizontal 001, white run 0 00110101, black run 8 000101.
+  const auto black = LbxImageEncodeFaxG42D(base::ByteVector{0, 0, 0, 0}, {8, 4, false}, 64);
+  ASSERT_TRUE(black);
+  EXPECT_EQ(base::ByteVector(black->begin(), black->begin() + 3), (base::ByteVector{0x26, 0xA2, 0x80}));
+  EXPECT_TRUE(std::equal(std::begin(kEndOfBlock), std::end(kEndOfBlock), black->end() - 3));
+}
+
+TEST(LbxG4, ImagesComeBackAsTheyWere) {
+  for (const uint32_t width : {1u, 31u, 64u, 2700u}) {
+    const uint32_t bytesPerLine = (width + 31) / 32 * 4;
+    for (const bool reverse : {false, true}) {
+      base::ByteVector image = Pattern(9, bytesPerLine);
+      if (width == 2700) std::fill(image.begin(), image.begin() + bytesPerLine, 0xFF);  // a run of 2700 white
+      // Bits beyond the width do not come back.
+      const size_t used = (width + 7) / 8;
+      const auto last = static_cast<uint8_t>(reverse ? (1 << width % 8) - 1 : 0xFF << (8 - width % 8));
+      for (size_t line = 0; line < 9; ++line) {
+        std::fill(image.begin() + line * bytesPerLine + used, image.begin() + (line + 1) * bytesPerLine, 0);
+        if (width % 8) image[line * bytesPerLine + used - 1] &= last;
+      }
+      const BitmapLayout layout{width, bytesPerLine, reverse};
+      const auto coded = LbxImageEncodeFaxG42D(image, layout, image.size() * 4);
+      ASSERT_TRUE(coded) << width;
+      base::ByteVector decoded(image.size(), 0x55);
+      EXPECT_EQ(LbxImageDecodeFaxG42D(*coded, decoded, layout), image.size());
+      EXPECT_EQ(decoded, image) << width << (reverse ? " reversed" : "");
+    }
+  }
+}
+
+TEST(LbxG4, ReversedDecodingReversesEachByte) {
+  const base::ByteVector image = Pattern(4, 4);
+  const auto coded = LbxImageEncodeFaxG42D(image, {32, 4, false}, 256);
+  ASSERT_TRUE(coded);
+  base::ByteVector plain(image.size());
+  base::ByteVector reversed(image.size());
+  LbxImageDecodeFaxG42D(*coded, plain, {32, 4, false});
+  LbxImageDecodeFaxG42D(*coded, reversed, {32, 4, true});
+  xserver::codecs::ReverseBits(plain);
+  EXPECT_EQ(reversed, plain);
+}
+
+TEST(LbxG4, OutputMustBeShorterThanItsRoom) {
+  const base::ByteVector image = Pattern(4, 4);
+  const auto coded = LbxImageEncodeFaxG42D(image, {32, 4, false}, 256);
+  ASSERT_TRUE(coded);
+  EXPECT_FALSE(LbxImageEncodeFaxG42D(image, {32, 4, false}, coded->size()));
+  EXPECT_TRUE(LbxImageEncodeFaxG42D(image, {32, 4, false}, coded->size() + 1));
+}
+
+TEST(LbxG4, AStreamThatEndsInsideALineDecodesToNothing) {
+  const base::ByteVector image = Pattern(4, 4);
+  const auto coded = LbxImageEncodeFaxG42D(image, {32, 4, false}, 256);
+  ASSERT_TRUE(coded);
+  base::ByteVector decoded(image.size());
+  EXPECT_EQ(LbxImageDecodeFaxG42D(base::ByteSpan(*coded).first(coded->size() / 2), decoded, {32, 4, false}), 0u);
+  EXPECT_EQ(LbxImageDecodeFaxG42D(*coded, decoded, {0, 4, false}), 0u);
+}
+
+}  // namespace
+}  // namespace testing

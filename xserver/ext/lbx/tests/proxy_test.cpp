@@ -1,0 +1,130 @@
+// A proxy on the wire of a simulated server: the stream, the carried clients and their requests.
+#include <gtest/gtest.h>
+#include <xcb/xproto.h>
+
+#include "xserver/ext/lbx/lbx.h"
+#include "xserver/ext/tests/lbx_wire_proxy.h"
+#include "xserver/testing/simulation/blank_screen.h"
+#include "xserver/testing/simulation/simulated_server.h"
+
+namespace testing {
+namespace {
+
+constexpr uint8_t kGetModifierMapping = 10;
+constexpr uint8_t kPolyFillRectangle = 19;
+constexpr uint8_t kEndLargeRequest = 37;
+constexpr uint8_t kBadAlloc = 11;
+
+base::ByteVector Options(bool compressed) {
+  base::ByteWriter list;
+  list.U8(compressed ? 4 : 3);
+  list.U8(0).U8(8).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0);  // no cache of the proxy's messages
+  list.U8(1).U8(8).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0);  // nor of the server's
+  list.U8(5).U8(3).U8(0);                                // events keep their size
+  if (compressed) list.U8(2).U8(14).U8(1).U8(7).Text("XC-ZLIB").U8(3).U8(1).U8(6);
+  return list.Take();
+}
+
+class LbxProxyTest : public TestWithParam<base::ByteOrder> {
+ protected:
+  SimulatedServer server_{{.initExtensions = &xserver::LbxExtensionInit}};
+};
+
+struct Carried {
+  uint32_t id;
+  uint32_t idBase;
+};
+
+uint32_t MakeFilledWindow(WireProxy& proxy, Carried client, uint32_t root, uint32_t pixel, bool compact) {
+  const uint32_t window = client.idBase + 1;
+  const uint32_t gc = client.idBase + 2;
+  proxy.Send(client.id, XCB_CREATE_WINDOW, 0,
+             proxy.Body().U32(window).U32(root).U16(0).U16(0).U16(20).U16(10).U16(0).U16(1).U32(0).U32(0));
+  proxy.Send(client.id, XCB_MAP_WINDOW, 0, proxy.Body().U32(window));
+  proxy.Send(client.id, XCB_CREATE_GC, 0, proxy.Body().U32(gc).U32(window).U32(XCB_GC_FOREGROUND).U32(pixel));
+  if (compact) {
+    // Both ids explicit; one rectangle at 0, 0 of 20 by 10, in one-byte codes; 2 bytes of padding.
+    proxy.Send(client.id, proxy.Major(), kPolyFillRectangle,
+               proxy.Body().U8(0xFF).U8(2).U32(window).U32(gc).U8(0).U8(0).U8(20).U8(10));
+  } else {
+    proxy.Send(client.id, XCB_POLY_FILL_RECTANGLE, 0, proxy.Body().U32(window).U32(gc).U16(0).U16(0).U16(20).U16(10));
+  }
+  return window;
+}
+
+// Runs until the client's requests so far are done.
+void Sync(WireProxy& proxy, uint32_t client) {
+  const uint16_t sequence = proxy.Send(client, XCB_GET_INPUT_FOCUS, 0);
+  for (;;) {
+    const ProxyMessage message = proxy.Next(client);
+    ASSERT_FALSE(message.bytes.empty());
+    ASSERT_NE(message.U8(0), 0) << "error " << int(message.U8(1)) << " to request " << message.U16(2);
+    if (message.U8(0) == 1 && message.U16(2) == sequence) return;
+  }
+}
+
+TEST_P(LbxProxyTest, CarriesTwoClientsOverACompressedStream) {
+  SimulatedClient wire = server_.Connect(GetParam());
+  SimulatedClient bystander = server_.Connect();
+  WireProxy proxy{wire, GetParam()};
+  const std::string reply = proxy.Start(Options(true), true);
+  ASSERT_EQ(reply[0], 1);
+  EXPECT_EQ(reply[1], 4);  // options accepted
+  const std::string expected{"\x00\x04\x00\x00\x01\x04\x00\x00\x02\x03\x00\x03\x03\x00", 14};
+  EXPECT_EQ(reply.substr(8, expected.size()), expected);
+
+  std::vector<Carried> clients;
+  for (const uint32_t id : {1u, 2u}) {
+    const ProxyMessage answer = proxy.AddClient(id);
+    ASSERT_EQ(answer.client, id);
+    ASSERT_EQ(answer.U8(0), 1);
+    clients.push_back({id, answer.U32(12)});
+  }
+  EXPECT_NE(clients[0].idBase, clients[1].idBase);
+  drawingCalls.clear();
+  const uint32_t first = MakeFilledWindow(proxy, clients[0], wire.Root(), 0xFF0000, false);
+  const uint32_t second = MakeFilledWindow(proxy, clients[1], wire.Root(), 0x00FF00, true);
+  drawingCalls.clear();
+  Sync(proxy, 1);
+  Sync(proxy, 2);
+  EXPECT_EQ(std::ranges::count(drawingCalls, "PolyFillRect 1"), 2) << PrintToString(drawingCalls);
+
+  const ProxyMessage map = proxy.AnswerTo(1, proxy.Send(1, proxy.Major(), kGetModifierMapping));
+  ASSERT_EQ(map.U8(0), 1);
+  EXPECT_NE(map.U32(8), 0u);
+  EXPECT_EQ(map.U32(4), 2u * map.U8(1));
+  const ProxyMessage again = proxy.AnswerTo(2, proxy.Send(2, proxy.Major(), kGetModifierMapping));
+  EXPECT_EQ(again.U32(8), map.U32(8));
+  EXPECT_EQ(again.U32(4), 0u);
+  EXPECT_EQ(again.bytes.size(), 32u);
+
+  wire.Disconnect();
+  for (const uint32_t window : {first, second}) {
+    const XPacket error = bystander.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, bystander.Body().U32(window));
+    EXPECT_EQ(error.ErrorCode(), XCB_WINDOW);
+  }
+}
+
+TEST_P(LbxProxyTest, RefusesWhatDoesNotFit) {
+  SimulatedClient wire = server_.Connect(GetParam());
+  WireProxy proxy{wire, GetParam()};
+  ASSERT_EQ(proxy.Start(Options(false), false)[0], 1);
+  const uint8_t badLbxClient = proxy.ErrorBase();
+  // A second StartProxy, a new client numbered 0, and a Switch to nobody.
+  const uint16_t second = proxy.Send(0, proxy.Major(), WireProxy::kStartProxy, proxy.Body().U8(0));
+  EXPECT_EQ(proxy.AnswerTo(0, second).U8(1), badLbxClient);
+  const uint16_t zero = proxy.Send(0, proxy.Major(), WireProxy::kNewClient, proxy.Body().U32(0));
+  EXPECT_EQ(proxy.AnswerTo(0, zero).U8(1), badLbxClient);
+  ASSERT_EQ(proxy.AddClient(5).U8(0), 1);
+  proxy.SendUncounted(5, proxy.Major(), kEndLargeRequest, proxy.Body());
+  const uint16_t after = proxy.Send(5, XCB_GET_INPUT_FOCUS, 0);
+  const ProxyMessage error = proxy.Next(5);
+  EXPECT_EQ(error.U8(0), 0);
+  EXPECT_EQ(error.U8(1), kBadAlloc);
+  EXPECT_EQ(proxy.AnswerTo(5, after).U8(0), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, LbxProxyTest, Values(base::ByteOrder::Little, base::ByteOrder::Big));
+
+}  // namespace
+}  // namespace testing

@@ -1,0 +1,156 @@
+#include "xserver/ext/lbx/zlib_stream.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace xserver::lbx {
+namespace {
+
+constexpr uint8_t kCompressedBit = 0x80;
+constexpr uint8_t kHighLengthBits = 0x0F;
+constexpr size_t kInflateChunk = 4096;
+
+void PutHeader(base::ByteVector& out, bool compressed, size_t length) {
+  out.push_back(static_cast<uint8_t>((compressed ? kCompressedBit : 0) | length >> 8));
+  out.push_back(static_cast<uint8_t>(length & 0xFF));
+}
+
+}  // namespace
+
+struct ZlibStream::Streams {
+  z_stream deflater{};
+  z_stream inflater{};
+  bool deflating = false;
+  bool inflating = false;
+
+  ~Streams() {
+    if (deflating) deflateEnd(&deflater);
+    if (inflating) inflateEnd(&inflater);
+  }
+};
+
+std::unique_ptr<ZlibStream> ZlibStream::Create(int level) {
+  auto streams = std::make_unique<Streams>();
+  // The macros pass the version text and stream size of the zlib that this was built with.
+  streams->deflating = deflateInit(&streams->deflater, level) == Z_OK;
+  streams->inflating = inflateInit(&streams->inflater) == Z_OK;
+  if (!streams->deflating || !streams->inflating) return nullptr;
+  return std::unique_ptr<ZlibStream>(new ZlibStream(std::move(streams)));
+}
+
+ZlibStream::ZlibStream(std::unique_ptr<Streams> streams) : streams_(std::move(streams)) {}
+
+ZlibStream::~ZlibStream() = default;
+
+void ZlibStream::Compress(base::ByteSpan bytes, base::ByteVector& out) {
+  z_stream& deflater = streams_->deflater;
+  while (!bytes.empty()) {
+    const size_t taken = std::min(kPacketInput - openInput_, bytes.size());
+    deflater.next_in = const_cast<Bytef*>(bytes.data());
+    deflater.avail_in = static_cast<uInt>(taken);
+    // Without a flush zlib takes all the input into its window and writes little; room grows as it asks.
+    while (deflater.avail_in > 0) {
+      const size_t used = open_.size();
+      open_.resize(used + kPacketInput);
+      deflater.next_out = open_.data() + used;
+      deflater.avail_out = static_cast<uInt>(kPacketInput);
+      deflate(&deflater, Z_NO_FLUSH);
+      open_.resize(open_.size() - deflater.avail_out);
+    }
+    openInput_ += taken;
+    bytes = bytes.subspan(taken);
+    if (openInput_ == kPacketInput) EndPacket(out);
+  }
+}
+
+void ZlibStream::EndPacket(base::ByteVector& out) {
+  if (openInput_ == 0) return;
+  z_stream& deflater = streams_->deflater;
+  deflater.avail_in = 0;
+  do {
+    const size_t used = open_.size();
+    open_.resize(used + kPacketInput);
+    deflater.next_out = open_.data() + used;
+    deflater.avail_out = static_cast<uInt>(kPacketInput);
+    deflate(&deflater, Z_PARTIAL_FLUSH);
+    open_.resize(open_.size() - deflater.avail_out);
+  } while (deflater.avail_out == 0);
+  // 270 bytes never grow past the payload limit; a stored block costs only a few bytes more.
+  PutHeader(out, true, open_.size());
+  out.insert(out.end(), open_.begin(), open_.end());
+  open_.clear();
+  openInput_ = 0;
+}
+
+void ZlibStream::Plain(base::ByteSpan bytes, base::ByteVector& out) {
+  EndPacket(out);
+  while (!bytes.empty()) {
+    const size_t length = std::min(bytes.size(), kLargestPayload);
+    PutHeader(out, false, length);
+    out.insert(out.end(), bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(length));
+    bytes = bytes.subspan(length);
+  }
+}
+
+void ZlibStream::Feed(base::ByteSpan bytes) {
+  input_.erase(input_.begin(), input_.begin() + static_cast<ptrdiff_t>(inputStart_));
+  inputStart_ = 0;
+  input_.insert(input_.end(), bytes.begin(), bytes.end());
+}
+
+bool ZlibStream::HasOutput() const {
+  if (decodedStart_ < decoded_.size() || corrupt_) return true;
+  const size_t buffered = input_.size() - inputStart_;
+  if (buffered < kPacketHeader) return false;
+  const size_t length = (input_[inputStart_] & kHighLengthBits) << 8 | input_[inputStart_ + 1];
+  return buffered >= kPacketHeader + length;
+}
+
+bool ZlibStream::DecodeNextPacket() {
+  const size_t buffered = input_.size() - inputStart_;
+  if (buffered < kPacketHeader) return false;
+  const uint8_t first = input_[inputStart_];
+  // Bits 4-6 are not looked at.
+  const size_t length = (first & kHighLengthBits) << 8 | input_[inputStart_ + 1];
+  if (buffered < kPacketHeader + length) return false;
+  const uint8_t* payload = input_.data() + inputStart_ + kPacketHeader;
+  inputStart_ += kPacketHeader + length;
+  decoded_.erase(decoded_.begin(), decoded_.begin() + static_cast<ptrdiff_t>(decodedStart_));
+  decodedStart_ = 0;
+  if (!(first & kCompressedBit)) {
+    decoded_.insert(decoded_.end(), payload, payload + length);
+    return true;
+  }
+  z_stream& inflater = streams_->inflater;
+  inflater.next_in = const_cast<Bytef*>(payload);
+  inflater.avail_in = static_cast<uInt>(length);
+  do {
+    const size_t used = decoded_.size();
+    decoded_.resize(used + kInflateChunk);
+    inflater.next_out = decoded_.data() + used;
+    inflater.avail_out = static_cast<uInt>(kInflateChunk);
+    const int result = inflate(&inflater, Z_PARTIAL_FLUSH);
+    decoded_.resize(decoded_.size() - inflater.avail_out);
+    // The stream never ends while the proxy lives, so an end is as wrong as bad data.
+    if (result != Z_OK && result != Z_BUF_ERROR) {
+      corrupt_ = true;
+      return false;
+    }
+    if (result == Z_BUF_ERROR && inflater.avail_out != 0) break;
+  } while (inflater.avail_in > 0 || inflater.avail_out == 0);
+  return true;
+}
+
+int ZlibStream::Read(std::span<uint8_t> buffer) {
+  while (decodedStart_ == decoded_.size() && !corrupt_ && DecodeNextPacket()) {
+  }
+  if (corrupt_) return -1;
+  const size_t count = std::min(buffer.size(), decoded_.size() - decodedStart_);
+  std::copy_n(decoded_.begin() + static_cast<ptrdiff_t>(decodedStart_), count, buffer.begin());
+  decodedStart_ += count;
+  return static_cast<int>(count);
+}
+
+}  // namespace xserver::lbx
