@@ -305,7 +305,8 @@ XStatus ProcExecutePhotoflo(CoreClient& client, std::span<uint8_t> request) {
     flo->error = std::move(kept);
     return status;
   }
-  flo->flags = (flo->flags & ~kFloNotify) | ((notify & 1) ? kFloNotify : 0);
+  flo->flags &= ~kFloNotify;
+  if (notify & 1) flo->flags |= kFloNotify;
   flo->error = {};
   return ExecuteFlo(client, *flo);
 }

@@ -5,39 +5,10 @@
 #include "xserver/xie/protocol/photoflo_definition.h"
 #include "xserver/xie/protocol/photoflo_execution.h"
 #include "xserver/xie/tests/fake_core.h"
+#include "xserver/xie/tests/stand_in_elements.h"
 
 namespace xserver::xie::testing {
 namespace {
-
-constexpr uint16_t kProcess = static_cast<uint16_t>(ElementType::Point);
-constexpr uint16_t kExport = static_cast<uint16_t>(ElementType::ExportClientPhoto);
-constexpr uint16_t kImport = static_cast<uint16_t>(ElementType::ImportPhotomap);
-
-// An element of one word of header and one word with its source tag and a parameter.
-PEDef* MakeStandIn(FloDef& flo, uint16_t tag, const RawElement& raw) {
-  base::ByteReader in = raw.Reader();
-  const uint16_t type = in.U16();
-  in.Skip(2);
-  const uint16_t source = in.U16();
-  const bool import = type == kImport;
-  PEDef* element = MakePEDef(flo, tag, raw, import ? 0 : 1);
-  if (!element) return nullptr;
-  if (!import) element->inputs[0].sourceTag = source;
-  element->flags |= import ? kImportElement : type == kExport ? kExportElement | kClientExport : kProcessElement;
-  if (in.U16() == 0xBAD) FloValueError(flo, *element, 0xBAD);
-  return element;
-}
-
-// A client export holds the photoflo open until a test ends it.
-bool InitializeStandIn(FloDef& flo, PEDef& element) {
-  if (element.Is(kClientExport)) ++flo.pendingExports;
-  return true;
-}
-
-bool AnalyzeStandIn(FloDef&, PEDef& element) {
-  element.execution.initialize = InitializeStandIn;
-  return true;
-}
 
 struct Element {
   uint16_t type;
@@ -91,7 +62,7 @@ class Photoflos : public XieTest {
   void SetUp() override {
     XieTest::SetUp();
     saved_ = elementTable;
-    for (uint16_t type : {kProcess, kExport, kImport}) elementTable[type] = {MakeStandIn, AnalyzeStandIn};
+    InstallStandIns();
   }
   void TearDown() override {
     XieTest::TearDown();
