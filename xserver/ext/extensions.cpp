@@ -16,6 +16,7 @@
 #include "xserver/ext/sync/sync.h"
 #include "xserver/ext/xtest/xtest.h"
 #include "xserver/ext/xtrap/xtrap.h"
+#include "xserver/xie/server/xie_server.h"
 
 namespace xserver {
 namespace {
@@ -31,6 +32,7 @@ void StartExtensions() {
   BigReqExtensionInit();
   MITMiscExtensionInit();
   if (frontendState.trapExtension) DEC_XTRAPInit();
+  if (SettingOn(Setting::EnableXie)) XieInit();
 
   SyncExtensionInit();
   LbxExtensionInit();

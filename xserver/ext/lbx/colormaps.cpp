@@ -304,7 +304,7 @@ Status ProcLbxGrabCmap(ClientRec& client) {
   } else {
     smart = false;
   }
-  base::ByteWriter reply = ReplyWriter(client, smart ? kSmartGrab : flags);
+  base::ByteWriter reply = ReplyWriter(client, smart ? static_cast<uint8_t>(kSmartGrab) : flags);
   if (!smart) WriteContents(reply, *colormap);
   return FinishReply(client, reply);
 }

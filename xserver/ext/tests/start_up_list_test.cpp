@@ -8,7 +8,8 @@ TEST(StartUpList, GivesOpcodesInTheOrderOfTheList) {
   const XServer server{{.numbers = {{Setting::ScreenWindowMode, 0},
                                     {Setting::EnableAdminExtension, 1},
                                     {Setting::PrintMode, 2},
-                                    {Setting::EnableGlx, 1}}}};
+                                    {Setting::EnableGlx, 1},
+                                    {Setting::EnableXie, 1}}}};
   const CommandResult shown = server.Run("xdpyinfo -queryExtensions");
   ASSERT_EQ(shown.status, 0) << shown.output;
   const struct {
@@ -22,12 +23,13 @@ TEST(StartUpList, GivesOpcodesInTheOrderOfTheList) {
       {"BIG-REQUESTS  (opcode: 133)"},
       {"MIT-SUNDRY-NONSTANDARD  (opcode: 134)"},
       {"DEC-XTRAP  (opcode: 135, base event: 68, base error: 129)"},
-      {"SYNC  (opcode: 136, base event: 69, base error: 138)"},
-      {"LBX  (opcode: 137, base event: 71, base error: 140)"},
-      {"GLX  (opcode: 138, base event: 73, base error: 141)"},
-      {"SGI-GLX  (opcode: 138, base event: 73, base error: 141)"},
-      {"XC-APPGROUP  (opcode: 139, base error: 150)"},
-      {"SECURITY  (opcode: 140, base event: 74, base error: 151)"},
+      {"XIE  (opcode: 136, base event: 69, base error: 138)"},
+      {"SYNC  (opcode: 137, base event: 74, base error: 145)"},
+      {"LBX  (opcode: 138, base event: 76, base error: 147)"},
+      {"GLX  (opcode: 139, base event: 78, base error: 148)"},
+      {"SGI-GLX  (opcode: 139, base event: 78, base error: 148)"},
+      {"XC-APPGROUP  (opcode: 140, base error: 157)"},
+      {"SECURITY  (opcode: 141, base event: 79, base error: 158)"},
   };
   for (const auto& [line] : kExtensions)
     EXPECT_NE(shown.output.find(line), std::string::npos) << line << "\n" << shown.output;
@@ -37,9 +39,10 @@ TEST(StartUpList, LeavesOutWhatItsSwitchesTurnOff) {
   const XServer server{{.numbers = {{Setting::ScreenWindowMode, 1},
                                     {Setting::EnableAdminExtension, 0},
                                     {Setting::PrintMode, 0},
-                                    {Setting::EnableGlx, 0}}}};
+                                    {Setting::EnableGlx, 0},
+                                    {Setting::EnableXie, 0}}}};
   RawClient client = server.ConnectRaw();
-  for (const char* absent : {"ZYV-ADMIN", "ZYV_XPrint", "GLX", "XC-APPGROUP"})
+  for (const char* absent : {"ZYV-ADMIN", "ZYV_XPrint", "GLX", "XC-APPGROUP", "XIE"})
     EXPECT_FALSE(client.QueryExtension(absent).U8(8)) << absent;
   EXPECT_EQ(client.QueryExtension("SHAPE").U8(9), 128);
 }

@@ -1,0 +1,69 @@
+// What the image extension needs of the X server, and nothing more. The server fills one instance at
+// start-up; the tests and the fuzzer fill their own, so that the extension runs without a server.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace xserver::xie {
+
+// The server's record of a connected client; the extension only holds pointers to it.
+struct CoreClient;
+
+// The extension's own resource types, in the order in which they are created.
+enum class ResourceKind : uint8_t { ColorList, LUT, Photoflo, Photomap, Photospace, ROI, ClientState };
+inline constexpr int kResourceKindCount = 7;
+
+// X error codes that a request handler gives back to the dispatcher.
+enum class XStatus : uint8_t {
+  Success = 0,
+  BadRequest = 1,
+  BadValue = 2,
+  BadAlloc = 11,
+  BadIDChoice = 14,
+  BadLength = 16,
+  BadImplementation = 17,
+};
+
+// The parts of the server's packets that go to the protocol trace, in the server's byte order.
+enum class TracedAs : uint8_t { Reply, ReplyData, ReplyDataPadded, Packet };
+
+class CoreInterface {
+ public:
+  virtual ~CoreInterface() = default;
+
+  // The client and its current request.
+  virtual int ClientIndex(const CoreClient& client) const = 0;
+  virtual bool Swapped(const CoreClient& client) const = 0;
+  virtual bool Gone(const CoreClient& client) const = 0;
+  virtual uint16_t Sequence(const CoreClient& client) const = 0;
+  virtual uint8_t MajorOpcode() const = 0;  // the extension's
+  virtual std::span<uint8_t> Request(const CoreClient& client) const = 0;
+  virtual void SetErrorValue(CoreClient& client, uint32_t value) = 0;
+  virtual void IgnoreClient(CoreClient& client) = 0;
+  virtual void AttendClient(CoreClient& client) = 0;
+  // Ends the current client's turn once the request returns.
+  virtual void EndTurn() = 0;
+  virtual uint32_t TimeMillis() const = 0;
+
+  // Output, already in the client's byte order; the dispatcher flushes it.
+  virtual void Write(CoreClient& client, std::span<const uint8_t> bytes) = 0;
+  virtual bool Tracing() const = 0;
+  virtual void Trace(CoreClient& client, TracedAs kind, std::span<const uint8_t> serverOrder) = 0;
+
+  // Resources. A failing AddResource deletes the value through the kind's delete function.
+  virtual bool LegalNewId(CoreClient& client, uint32_t id) = 0;
+  virtual uint32_t FakeClientId(const CoreClient& client) = 0;
+  virtual bool AddResource(uint32_t id, ResourceKind kind, void* value) = 0;
+  virtual void* LookupResource(uint32_t id, ResourceKind kind) = 0;
+  virtual void FreeResource(uint32_t id, ResourceKind kind) = 0;
+  // The colormap record of an id, or null.
+  virtual void* LookupColormap(uint32_t id) = 0;
+  virtual void FreeColors(void* colormap, const CoreClient& client, std::span<const uint32_t> pixels) = 0;
+
+  virtual void ReportWarning(std::string_view text) = 0;
+  [[noreturn]] virtual void ReportFatal(std::string_view text) = 0;
+};
+
+}  // namespace xserver::xie

@@ -1,0 +1,129 @@
+#include "xserver/xie/server/xie_server.h"
+
+#include <array>
+#include <cstring>
+
+#include "xserver/core/colors/color_allocation.h"
+#include "xserver/core/connection/client_io.h"
+#include "xserver/core/dispatch/client.h"
+#include "xserver/core/dispatch/dispatch.h"
+#include "xserver/core/dispatch/extensions.h"
+#include "xserver/core/hooks/trace_hooks.h"
+#include "xserver/core/report/report.h"
+#include "xserver/core/resources/resources.h"
+#include "xserver/core/scheduler/server_time.h"
+#include "xserver/xie/protocol/photoflo.h"
+#include "xserver/xie/protocol/requests.h"
+#include "xserver/xie/protocol/resources.h"
+
+namespace xserver {
+namespace {
+
+using xie::CoreClient;
+using xie::ResourceKind;
+
+ClientRec& Rec(CoreClient& client) { return reinterpret_cast<ClientRec&>(client); }
+const ClientRec& Rec(const CoreClient& client) { return reinterpret_cast<const ClientRec&>(client); }
+CoreClient& Xie(ClientRec& client) { return reinterpret_cast<CoreClient&>(client); }
+
+struct ServerState {
+  std::array<TypeWord, xie::kResourceKindCount> types{};
+  uint8_t majorOpcode = 0;
+  CallbackId clientCallback{};
+};
+
+ServerState serverState;
+
+class ServerCore final : public xie::CoreInterface {
+ public:
+  int ClientIndex(const CoreClient& client) const override { return Rec(client).index; }
+  bool Swapped(const CoreClient& client) const override { return Rec(client).swapped; }
+  bool Gone(const CoreClient& client) const override { return Rec(client).clientGone; }
+  uint16_t Sequence(const CoreClient& client) const override { return static_cast<uint16_t>(Rec(client).sequence); }
+  uint8_t MajorOpcode() const override { return serverState.majorOpcode; }
+  std::span<uint8_t> Request(const CoreClient& client) const override { return Rec(client).Request(); }
+  void SetErrorValue(CoreClient& client, uint32_t value) override { Rec(client).errorValue = value; }
+  void IgnoreClient(CoreClient& client) override { xserver::IgnoreClient(Rec(client)); }
+  void AttendClient(CoreClient& client) override { xserver::AttendClient(Rec(client)); }
+  void EndTurn() override { dispatchState.isItTimeToYield = true; }
+  uint32_t TimeMillis() const override { return currentTime.milliseconds; }
+
+  void Write(CoreClient& client, std::span<const uint8_t> bytes) override { WriteToClient(Rec(client), bytes); }
+  bool Tracing() const override { return traceHooks.traceRunning; }
+  void Trace(CoreClient& client, xie::TracedAs kind, std::span<const uint8_t> bytes) override {
+    switch (kind) {
+      case xie::TracedAs::Reply:
+        return traceHooks.TraceReply(Rec(client), bytes);
+      case xie::TracedAs::ReplyData:
+      case xie::TracedAs::ReplyDataPadded:
+        return traceHooks.TraceMessageData(Rec(client), bytes);
+      case xie::TracedAs::Packet: {
+        EventRec packet;
+        std::memcpy(&packet, bytes.data(), std::min(bytes.size(), sizeof packet));
+        return traceHooks.TraceClientEvent(Rec(client), packet);
+      }
+    }
+  }
+
+  bool LegalNewId(CoreClient& client, uint32_t id) override { return LegalNewID(id, Rec(client)); }
+  uint32_t FakeClientId(const CoreClient& client) override { return FakeClientID(Rec(client).index); }
+  bool AddResource(uint32_t id, ResourceKind kind, void* value) override {
+    return untyped::AddResource(id, TypeOf(kind), value);
+  }
+  void* LookupResource(uint32_t id, ResourceKind kind) override { return untyped::LookupIDByType(id, TypeOf(kind)); }
+  void FreeResource(uint32_t id, ResourceKind kind) override { FreeResourceByType(id, TypeOf(kind)); }
+  void* LookupColormap(uint32_t id) override { return LookupIDByType(id, kColormapResource); }
+  void FreeColors(void* colormap, const CoreClient& client, std::span<const uint32_t> pixels) override {
+    xserver::FreeColors(*static_cast<ColormapRec*>(colormap), Rec(client).index, pixels, 0);
+  }
+
+  void ReportWarning(std::string_view text) override {
+    ReportServerWarning(Message::ExtensionReport, std::string(text));
+  }
+  [[noreturn]] void ReportFatal(std::string_view text) override {
+    ReportServerFatalError(Message::ExtensionNotAdded, std::string(text));
+  }
+
+ private:
+  static TypeWord TypeOf(ResourceKind kind) { return serverState.types[static_cast<size_t>(kind)]; }
+};
+
+ServerCore serverCore;
+
+Status RunXie(ClientRec& client) { return Status(xie::ProcXieDispatch(Xie(client))); }
+Status SwapXie(ClientRec& client) { return Status(xie::XieSwapRequest(Xie(client))); }
+
+void ResetXie(ExtensionEntry&) {
+  clientStateCallbacks.Delete(serverState.clientCallback);
+  xie::XieReset();
+  serverState = {};
+}
+
+// A client that has gone is forgotten by every photoflo before its resources are freed.
+void NoteClientState(ClientRec& client) {
+  if (client.clientGone) xie::XieClientGone(Xie(client));
+}
+
+}  // namespace
+
+void XieInit() {
+  const TypeWord resourceClass = CreateNewResourceClass();
+  for (int kind = 0; kind < xie::kResourceKindCount; ++kind) {
+    const auto resourceKind = static_cast<ResourceKind>(kind);
+    const TypeWord type = untyped::CreateNewResourceType(
+        [resourceKind](void* value, XID id) { xie::DeleteResource(resourceKind, value, id); });
+    serverState.types[static_cast<size_t>(kind)] = type | resourceClass;
+  }
+  ExtensionEntry* entry = AddExtension({.name = "XIE",
+                                        .eventCount = xie::kEventCount,
+                                        .errorCount = xie::kErrorCount,
+                                        .run = RunXie,
+                                        .swap = SwapXie,
+                                        .closeDown = ResetXie});
+  if (!entry || !resourceClass) serverCore.ReportFatal(" could not add Xie as an extension\n");
+  serverState.majorOpcode = entry->majorOpcode;
+  serverState.clientCallback = clientStateCallbacks.Add(NoteClientState);
+  xie::XieStart(serverCore, entry->eventBase, entry->errorBase);
+}
+
+}  // namespace xserver

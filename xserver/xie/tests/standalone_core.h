@@ -1,0 +1,113 @@
+// A server for the extension alone: clients with a byte order, a request buffer and the bytes
+// written to them, and a resource table whose ids belong to clients as the server's do. The tests
+// and the fuzzer run the extension on it.
+#pragma once
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "xserver/xie/protocol/core_interface.h"
+#include "xserver/xie/protocol/requests.h"
+#include "xserver/xie/protocol/resources.h"
+
+namespace xserver::xie {
+
+struct CoreClient {
+  int index = 1;
+  bool swapped = false;
+  bool gone = false;
+  bool ignored = false;
+  uint16_t sequence = 0;
+  std::vector<uint8_t> request;
+  std::vector<uint8_t> output;
+  uint32_t errorValue = 0;
+};
+
+namespace testing {
+
+inline constexpr uint8_t kMajor = 140;
+inline constexpr uint8_t kEventBase = 90;
+inline constexpr uint8_t kErrorBase = 170;
+inline constexpr int kClientShift = 22;
+
+class FakeCore final : public CoreInterface {
+ public:
+  int ClientIndex(const CoreClient& client) const override { return client.index; }
+  bool Swapped(const CoreClient& client) const override { return client.swapped; }
+  bool Gone(const CoreClient& client) const override { return client.gone; }
+  uint16_t Sequence(const CoreClient& client) const override { return client.sequence; }
+  uint8_t MajorOpcode() const override { return kMajor; }
+  std::span<uint8_t> Request(const CoreClient& client) const override {
+    return const_cast<CoreClient&>(client).request;
+  }
+  void SetErrorValue(CoreClient& client, uint32_t value) override { client.errorValue = value; }
+  void IgnoreClient(CoreClient& client) override { client.ignored = true; }
+  void AttendClient(CoreClient& client) override { client.ignored = false; }
+  void EndTurn() override {}
+  uint32_t TimeMillis() const override { return 4242; }
+  void Write(CoreClient& client, std::span<const uint8_t> bytes) override {
+    client.output.insert(client.output.end(), bytes.begin(), bytes.end());
+  }
+  bool Tracing() const override { return false; }
+  void Trace(CoreClient&, TracedAs, std::span<const uint8_t>) override {}
+
+  bool LegalNewId(CoreClient& client, uint32_t id) override {
+    if (static_cast<int>(id >> kClientShift) != client.index) return false;
+    for (const auto& [key, value] : resources_)
+      if (key.first == id) return false;
+    return true;
+  }
+  uint32_t FakeClientId(const CoreClient& client) override {
+    return (static_cast<uint32_t>(client.index) << kClientShift) | (0x3FFFFF - nextFake_++);
+  }
+  bool AddResource(uint32_t id, ResourceKind kind, void* value) override {
+    resources_[{id, kind}] = value;
+    return true;
+  }
+  void* LookupResource(uint32_t id, ResourceKind kind) override {
+    const auto found = resources_.find({id, kind});
+    return found == resources_.end() ? nullptr : found->second;
+  }
+  void FreeResource(uint32_t id, ResourceKind kind) override {
+    const auto found = resources_.find({id, kind});
+    if (found == resources_.end()) return;
+    void* value = found->second;
+    resources_.erase(found);
+    DeleteResource(kind, value, id);
+  }
+  void* LookupColormap(uint32_t) override { return nullptr; }
+  void FreeColors(void*, const CoreClient&, std::span<const uint32_t>) override {}
+  void ReportWarning(std::string_view text) override { warnings.emplace_back(text); }
+  [[noreturn]] void ReportFatal(std::string_view) override { std::abort(); }
+
+  // What the server does when a client closes: the extension forgets it, then its resources go.
+  void CloseClient(CoreClient& client) {
+    client.gone = true;
+    XieClientGone(client);
+    FreeResourcesOf(client.index);
+  }
+  void FreeResourcesOf(int index) {
+    for (auto entry = resources_.begin(); entry != resources_.end();) {
+      if (static_cast<int>(entry->first.first >> kClientShift) != index) {
+        ++entry;
+        continue;
+      }
+      const auto [id, kind] = entry->first;
+      void* value = entry->second;
+      entry = resources_.erase(entry);
+      DeleteResource(kind, value, id);
+      entry = resources_.begin();
+    }
+  }
+
+  std::vector<std::string> warnings;
+
+ private:
+  std::map<std::pair<uint32_t, ResourceKind>, void*> resources_;
+  uint32_t nextFake_ = 0;
+};
+
+}  // namespace testing
+}  // namespace xserver::xie
