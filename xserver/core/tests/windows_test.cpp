@@ -35,11 +35,17 @@ TEST_F(WindowTree, BadWindowsAreRefused) {
       {0, {root, 0, size, 0, 0, XCB_CW_COLORMAP, 999}, XCB_COLORMAP},
       {0, {root, 0, size, 0, 0, XCB_CW_CURSOR, 999}, XCB_CURSOR},
       {0, {root, 0, size, 0, 0, XCB_CW_CURSOR}, XCB_LENGTH},
+      {0, {999, 0, size, 0, 0, XCB_CW_CURSOR}, XCB_LENGTH},
   };
   for (auto [depth, words, error] : cases) {
     words.insert(words.begin(), client.NewId());
     EXPECT_EQ(client.ErrorOf(XCB_CREATE_WINDOW, depth, words), error) << PrintToString(words);
   }
+  // The length is checked before anything that the request names.
+  constexpr uint32_t kIdOfAnother = 1;
+  EXPECT_EQ(client.ErrorOf(XCB_CREATE_WINDOW, 0, {kIdOfAnother, root, 0, size, 0, 0, XCB_CW_CURSOR}), XCB_LENGTH);
+  EXPECT_EQ(client.ErrorOf(XCB_CHANGE_WINDOW_ATTRIBUTES, 0, {999, XCB_CW_CURSOR}), XCB_LENGTH);
+  EXPECT_EQ(client.ErrorOf(XCB_CONFIGURE_WINDOW, 0, {999, Halves(XCB_CONFIG_WINDOW_X, 0)}), XCB_LENGTH);
   EXPECT_EQ(Children(root), Words{});
 }
 
