@@ -135,6 +135,47 @@ TEST_F(WindowTree, ChildrenFollowTheirGravity) {
   EXPECT_EQ(MapState(vanishing), XCB_MAP_STATE_UNMAPPED);
 }
 
+TEST_F(WindowTree, TheSaverCoversTheScreenUnlistedAndShiftsWhenForcedAgain) {
+  constexpr int kMargin = 32;
+  constexpr uint8_t kNo = 0, kYes = 1, kDefault = 2, kActivate = 1, kReset = 0;
+  EXPECT_EQ(client.ErrorOf(XCB_SET_SCREEN_SAVER, 0, {Halves(600, -1), Halves(kDefault + 1, 0)}), XCB_VALUE);
+  EXPECT_EQ(client.ErrorOf(XCB_SET_SCREEN_SAVER, 0, {Halves(-2, 0), 0}), XCB_VALUE);
+  client.Do(XCB_SET_SCREEN_SAVER, 0, {Halves(600, -1), Halves(kNo | kYes << 8, 0)});
+  const XPacket settings = client.Query(XCB_GET_SCREEN_SAVER, 0, {});
+  EXPECT_EQ(settings.U16(8), 600);
+  EXPECT_EQ(settings.U16(10), 600);  // the default interval, in seconds
+  EXPECT_EQ(settings.U8(12), kNo);
+  EXPECT_EQ(settings.U8(13), kYes);
+
+  const uint32_t window = client.Show(root, {0, 0, 10, 10});
+  const uint16_t screenWidth = client.Query(XCB_GET_GEOMETRY, 0, {root}).U16(16);
+  const auto topmostAt = [&](int x, int y) {
+    return client.Query(XCB_TRANSLATE_COORDINATES, 0, {root, root, Halves(x, y)}).U32(8);
+  };
+  // The root's pixmap background asks for a tiled saver.
+  client.Do(XCB_CHANGE_WINDOW_ATTRIBUTES, 0, {root, XCB_CW_BACK_PIXMAP, XCB_BACK_PIXMAP_NONE});
+  EXPECT_EQ(client.ErrorOf(XCB_FORCE_SCREEN_SAVER, kActivate + 1, {}), XCB_VALUE);
+  client.Do(XCB_FORCE_SCREEN_SAVER, kActivate, {});
+  const uint32_t saver = topmostAt(5, 5);
+  ASSERT_NE(saver, window);
+  ASSERT_NE(saver, 0u);
+  EXPECT_EQ(Children(root), Words{window});
+  XPacket geometry = client.Query(XCB_GET_GEOMETRY, 0, {saver});
+  EXPECT_EQ(static_cast<int16_t>(geometry.U16(12)), -kMargin);
+  EXPECT_EQ(static_cast<int16_t>(geometry.U16(14)), -kMargin);
+  EXPECT_EQ(geometry.U16(16), screenWidth + kMargin);
+
+  client.Do(XCB_FORCE_SCREEN_SAVER, kActivate, {});
+  geometry = client.Query(XCB_GET_GEOMETRY, 0, {saver});
+  for (const size_t offset : {12, 14}) {
+    EXPECT_LE(static_cast<int16_t>(geometry.U16(offset)), 0);
+    EXPECT_GT(static_cast<int16_t>(geometry.U16(offset)), -kMargin);
+  }
+  client.Do(XCB_FORCE_SCREEN_SAVER, kReset, {});
+  EXPECT_EQ(topmostAt(5, 5), window);
+  EXPECT_EQ(client.ErrorOf(XCB_GET_GEOMETRY, 0, {saver}), XCB_DRAWABLE);
+}
+
 TEST_F(WindowTree, AVeryDeepTreeIsMappedAndDestroyed) {
   const uint32_t top = client.CreateWindow(root, {0, 0, 10, 10});
   uint32_t inner = top;
