@@ -1,4 +1,7 @@
 // The window tree and window properties.
+#include "xserver/core/records/screen.h"
+#include "xserver/core/records/window.h"
+#include "xserver/core/resources/resources.h"
 #include "xserver/core/tests/watching_client.h"
 
 namespace testing {
@@ -92,6 +95,35 @@ TEST_F(WindowTree, AManagerIsAskedAndItsSaveSetOutlivesIt) {
   EXPECT_EQ(Children(root), Words{window});
   EXPECT_EQ(Position(window), Halves(105, 206));
   EXPECT_EQ(MapState(window), XCB_MAP_STATE_VIEWABLE);
+}
+
+TEST_F(WindowTree, AnUntrustedClientCannotLeaveItsWindowsWithoutABackground) {
+  static xserver::Mask told;
+  xserver::ScreenRec& screen = xserver::TheScreen();
+  const auto wrapped = screen.ChangeWindowAttributes;
+  screen.ChangeWindowAttributes = [](xserver::WindowRec&, xserver::Mask changes) { return bool(told = changes); };
+  const auto background = [](uint32_t id) {
+    const xserver::WindowRec& window = *xserver::LookupIDByType(id, xserver::kWindowResource);
+    return std::pair{window.backgroundState, window.background.pixel};
+  };
+  using enum xserver::BackgroundState;
+  const Words noBackground{XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL, XCB_BACK_PIXMAP_NONE, 5};
+
+  other.Record().trustLevel = xserver::TrustLevel::Untrusted;
+  const uint32_t untrusted = other.CreateWindow(root, {0, 0, 10, 10});
+  EXPECT_EQ(background(untrusted), std::pair(Pixel, xserver::Pixel{0}));
+  Words request{untrusted};
+  request.insert(request.end(), noBackground.begin(), noBackground.end());
+  other.Do(XCB_CHANGE_WINDOW_ATTRIBUTES, 0, request);
+  EXPECT_EQ(background(untrusted), std::pair(Pixel, xserver::Pixel{0}));
+  EXPECT_EQ(told, xserver::Mask{XCB_CW_BORDER_PIXEL});
+
+  const uint32_t trusted = client.CreateWindow(root, {0, 0, 10, 10});
+  request[0] = trusted;
+  client.Do(XCB_CHANGE_WINDOW_ATTRIBUTES, 0, request);
+  EXPECT_EQ(background(trusted).first, None);
+  EXPECT_EQ(told, xserver::Mask{XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL});
+  screen.ChangeWindowAttributes = wrapped;
 }
 
 TEST_F(WindowTree, StackModesLookAtOverlap) {
