@@ -23,7 +23,9 @@ bool DrawableIsCached(const ClientRec& client, XID id) {
 
 WindowRec* SecurityLookupWindow(XID id, ClientRec& client, Access access) {
   client.errorValue = id;
-  if (DrawableIsCached(client, id)) return client.lastDrawable->IsWindow() ? &AsWindow(*client.lastDrawable) : nullptr;
+  // The cached drawable may have come by another id, such as that of an image buffer, which names no window.
+  if (DrawableIsCached(client, id) && client.lastDrawable->id == id)
+    return client.lastDrawable->IsWindow() ? &AsWindow(*client.lastDrawable) : nullptr;
   WindowRec* window = SecurityLookupIDByType(client, id, kWindowResource, access);
   if (window && window->type == DrawableType::Window && client.Trusted()) {
     ClearCache(client);

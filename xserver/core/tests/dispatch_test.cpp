@@ -185,6 +185,29 @@ TEST_F(Dispatch, AGrabHoldsAllButTheImperviousAndKeepsIgnoredClientsIgnored) {
   EXPECT_TRUE(ignored.Read().IsReply());
 }
 
+TEST_F(Dispatch, EachUngrabLetsOneWaitingGrabberIn) {
+  SimulatedClient grabber = server.Connect();
+  SimulatedClient first = server.Connect();
+  SimulatedClient second = server.Connect();
+  grabber.Check(XCB_GRAB_SERVER);
+  for (RawClient* waiter : {&first, &second}) {
+    waiter->Send(XCB_GRAB_SERVER);
+    SendEcho(*waiter);
+  }
+  server.Run();
+  EXPECT_EQ(servedClients, std::vector<int>{});
+  // The ready clients are served from the highest index down, so the second grabs first.
+  grabber.Check(XCB_UNGRAB_SERVER);
+  EXPECT_EQ(servedClients, std::vector{3});
+  EXPECT_TRUE(second.Read().IsReply());
+  second.Check(XCB_UNGRAB_SERVER);
+  EXPECT_EQ(servedClients, (std::vector{3, 2}));
+  EXPECT_TRUE(first.Read().IsReply());
+  EXPECT_FALSE(grabber.RoundTrip());
+  first.Check(XCB_UNGRAB_SERVER);
+  EXPECT_TRUE(grabber.RoundTrip());
+}
+
 TEST_F(Dispatch, OutputWaitsForASlowReaderAndEndsWithAHardError) {
   SimulatedClient slow = server.Connect();
   slow.socket->capacity = 1001;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <xcb/xproto.h>
 
+#include "xserver/core/records/window.h"
 #include "xserver/core/resources/lookups.h"
+#include "xserver/core/resources/resources.h"
 #include "xserver/testing/simulation/blank_screen.h"
 #include "xserver/testing/simulation/simulated_server.h"
 
@@ -127,6 +129,16 @@ TEST_P(Drawing, TheLookupCacheNeverSkipsACheck) {
 
   const uint32_t inputOnly = Window(XCB_WINDOW_CLASS_INPUT_ONLY, 0);
   EXPECT_EQ(client.Check(XCB_UNMAP_WINDOW, 0, client.Body().U32(inputOnly)).ErrorCode(), 0);
+
+  // An id of another type that draws on a window, as an image buffer does, is still no window.
+  const uint32_t window = Window(XCB_WINDOW_CLASS_INPUT_OUTPUT, 0);
+  const auto buffers = xserver::CreateNewResourceType<xserver::DrawableRec>(
+      [](xserver::DrawableRec&, xserver::XID) {}, xserver::ResourceClass::Drawable | xserver::ResourceClass::Cached);
+  const uint32_t buffer = client.NewId();
+  ASSERT_TRUE(xserver::AddResource(buffer, buffers, xserver::LookupIDByType(window, xserver::kWindowResource)));
+  EXPECT_EQ(fill(buffer, gc), 0);
+  EXPECT_EQ(client.Check(XCB_DESTROY_WINDOW, 0, client.Body().U32(buffer)).ErrorCode(), XCB_WINDOW);
+  EXPECT_NE(xserver::LookupIDByType(window, xserver::kWindowResource), nullptr);
 
   client.Record().trustLevel = xserver::TrustLevel::Untrusted;
   client.Record().CheckAccess = [](auto&, uint32_t id, auto, xserver::Access access, void*) {

@@ -1,4 +1,7 @@
 // The window tree and window properties.
+#include "xserver/core/records/screen.h"
+#include "xserver/core/records/window.h"
+#include "xserver/core/resources/resources.h"
 #include "xserver/core/tests/watching_client.h"
 
 namespace testing {
@@ -35,11 +38,17 @@ TEST_F(WindowTree, BadWindowsAreRefused) {
       {0, {root, 0, size, 0, 0, XCB_CW_COLORMAP, 999}, XCB_COLORMAP},
       {0, {root, 0, size, 0, 0, XCB_CW_CURSOR, 999}, XCB_CURSOR},
       {0, {root, 0, size, 0, 0, XCB_CW_CURSOR}, XCB_LENGTH},
+      {0, {999, 0, size, 0, 0, XCB_CW_CURSOR}, XCB_LENGTH},
   };
   for (auto [depth, words, error] : cases) {
     words.insert(words.begin(), client.NewId());
     EXPECT_EQ(client.ErrorOf(XCB_CREATE_WINDOW, depth, words), error) << PrintToString(words);
   }
+  // The length is checked before anything that the request names.
+  constexpr uint32_t kIdOfAnother = 1;
+  EXPECT_EQ(client.ErrorOf(XCB_CREATE_WINDOW, 0, {kIdOfAnother, root, 0, size, 0, 0, XCB_CW_CURSOR}), XCB_LENGTH);
+  EXPECT_EQ(client.ErrorOf(XCB_CHANGE_WINDOW_ATTRIBUTES, 0, {999, XCB_CW_CURSOR}), XCB_LENGTH);
+  EXPECT_EQ(client.ErrorOf(XCB_CONFIGURE_WINDOW, 0, {999, Halves(XCB_CONFIG_WINDOW_X, 0)}), XCB_LENGTH);
   EXPECT_EQ(Children(root), Words{});
 }
 
@@ -88,6 +97,35 @@ TEST_F(WindowTree, AManagerIsAskedAndItsSaveSetOutlivesIt) {
   EXPECT_EQ(MapState(window), XCB_MAP_STATE_VIEWABLE);
 }
 
+TEST_F(WindowTree, AnUntrustedClientCannotLeaveItsWindowsWithoutABackground) {
+  static xserver::Mask told;
+  xserver::ScreenRec& screen = xserver::TheScreen();
+  const auto wrapped = screen.ChangeWindowAttributes;
+  screen.ChangeWindowAttributes = [](xserver::WindowRec&, xserver::Mask changes) { return bool(told = changes); };
+  const auto background = [](uint32_t id) {
+    const xserver::WindowRec& window = *xserver::LookupIDByType(id, xserver::kWindowResource);
+    return std::pair{window.backgroundState, window.background.pixel};
+  };
+  using enum xserver::BackgroundState;
+  const Words noBackground{XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL, XCB_BACK_PIXMAP_NONE, 5};
+
+  other.Record().trustLevel = xserver::TrustLevel::Untrusted;
+  const uint32_t untrusted = other.CreateWindow(root, {0, 0, 10, 10});
+  EXPECT_EQ(background(untrusted), std::pair(Pixel, xserver::Pixel{0}));
+  Words request{untrusted};
+  request.insert(request.end(), noBackground.begin(), noBackground.end());
+  other.Do(XCB_CHANGE_WINDOW_ATTRIBUTES, 0, request);
+  EXPECT_EQ(background(untrusted), std::pair(Pixel, xserver::Pixel{0}));
+  EXPECT_EQ(told, xserver::Mask{XCB_CW_BORDER_PIXEL});
+
+  const uint32_t trusted = client.CreateWindow(root, {0, 0, 10, 10});
+  request[0] = trusted;
+  client.Do(XCB_CHANGE_WINDOW_ATTRIBUTES, 0, request);
+  EXPECT_EQ(background(trusted).first, None);
+  EXPECT_EQ(told, xserver::Mask{XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL});
+  screen.ChangeWindowAttributes = wrapped;
+}
+
 TEST_F(WindowTree, StackModesLookAtOverlap) {
   const uint32_t a = client.Show(root, {0, 0, 20, 20});
   const uint32_t b = client.Show(root, {10, 10, 20, 20});
@@ -127,6 +165,47 @@ TEST_F(WindowTree, ChildrenFollowTheirGravity) {
   EXPECT_EQ(Position(corner), Halves(30, 50));
   EXPECT_EQ(Position(fixed), Halves(15, 10));
   EXPECT_EQ(MapState(vanishing), XCB_MAP_STATE_UNMAPPED);
+}
+
+TEST_F(WindowTree, TheSaverCoversTheScreenUnlistedAndShiftsWhenForcedAgain) {
+  constexpr int kMargin = 32;
+  constexpr uint8_t kNo = 0, kYes = 1, kDefault = 2, kActivate = 1, kReset = 0;
+  EXPECT_EQ(client.ErrorOf(XCB_SET_SCREEN_SAVER, 0, {Halves(600, -1), Halves(kDefault + 1, 0)}), XCB_VALUE);
+  EXPECT_EQ(client.ErrorOf(XCB_SET_SCREEN_SAVER, 0, {Halves(-2, 0), 0}), XCB_VALUE);
+  client.Do(XCB_SET_SCREEN_SAVER, 0, {Halves(600, -1), Halves(kNo | kYes << 8, 0)});
+  const XPacket settings = client.Query(XCB_GET_SCREEN_SAVER, 0, {});
+  EXPECT_EQ(settings.U16(8), 600);
+  EXPECT_EQ(settings.U16(10), 600);  // the default interval, in seconds
+  EXPECT_EQ(settings.U8(12), kNo);
+  EXPECT_EQ(settings.U8(13), kYes);
+
+  const uint32_t window = client.Show(root, {0, 0, 10, 10});
+  const uint16_t screenWidth = client.Query(XCB_GET_GEOMETRY, 0, {root}).U16(16);
+  const auto topmostAt = [&](int x, int y) {
+    return client.Query(XCB_TRANSLATE_COORDINATES, 0, {root, root, Halves(x, y)}).U32(8);
+  };
+  // The root's pixmap background asks for a tiled saver.
+  client.Do(XCB_CHANGE_WINDOW_ATTRIBUTES, 0, {root, XCB_CW_BACK_PIXMAP, XCB_BACK_PIXMAP_NONE});
+  EXPECT_EQ(client.ErrorOf(XCB_FORCE_SCREEN_SAVER, kActivate + 1, {}), XCB_VALUE);
+  client.Do(XCB_FORCE_SCREEN_SAVER, kActivate, {});
+  const uint32_t saver = topmostAt(5, 5);
+  ASSERT_NE(saver, window);
+  ASSERT_NE(saver, 0u);
+  EXPECT_EQ(Children(root), Words{window});
+  XPacket geometry = client.Query(XCB_GET_GEOMETRY, 0, {saver});
+  EXPECT_EQ(static_cast<int16_t>(geometry.U16(12)), -kMargin);
+  EXPECT_EQ(static_cast<int16_t>(geometry.U16(14)), -kMargin);
+  EXPECT_EQ(geometry.U16(16), screenWidth + kMargin);
+
+  client.Do(XCB_FORCE_SCREEN_SAVER, kActivate, {});
+  geometry = client.Query(XCB_GET_GEOMETRY, 0, {saver});
+  for (const size_t offset : {12, 14}) {
+    EXPECT_LE(static_cast<int16_t>(geometry.U16(offset)), 0);
+    EXPECT_GT(static_cast<int16_t>(geometry.U16(offset)), -kMargin);
+  }
+  client.Do(XCB_FORCE_SCREEN_SAVER, kReset, {});
+  EXPECT_EQ(topmostAt(5, 5), window);
+  EXPECT_EQ(client.ErrorOf(XCB_GET_GEOMETRY, 0, {saver}), XCB_DRAWABLE);
 }
 
 TEST_F(WindowTree, AVeryDeepTreeIsMappedAndDestroyed) {

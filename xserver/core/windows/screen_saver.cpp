@@ -32,14 +32,17 @@ CursorRef BlankCursor() {
 
 bool TileScreenSaver(ScreenRec& screen, SaverStyle style) {
   WindowRec& root = *screen.root;
+  // A tiled saver shows the root's pixel, or else the root tile, which is made for it below.
   const bool tiled = style == SaverStyle::Tiled && root.backgroundState == BackgroundState::Pixmap;
-  const uint32_t values[] = {style == SaverStyle::Black ? screen.blackPixel : root.background.pixel, true};
+  const Mask background = tiled ? WindowAttribute::BackPixmap : WindowAttribute::BackPixel;
+  const uint32_t pixel = style == SaverStyle::Black ? screen.blackPixel : root.background.pixel;
+  const uint32_t values[] = {tiled ? kNone : pixel, true};
   WindowRec* window = CreateXWindow({.id = screenSaver.windowId,
                                      .x = -kMargin,
                                      .y = -kMargin,
                                      .width = static_cast<uint16_t>(screen.width + kMargin),
                                      .height = static_cast<uint16_t>(screen.height + kMargin),
-                                     .mask = WindowAttribute::BackPixel | WindowAttribute::OverrideRedirect,
+                                     .mask = background | WindowAttribute::OverrideRedirect,
                                      .values = values},
                                     root, ServerClient())
                           .window;

@@ -31,7 +31,8 @@ Status Complete(NewWindow& wanted, const WindowRec& parent, ClientRec& client) {
   if (wanted.windowClass == WindowClass::CopyFromParent) wanted.windowClass = parent.windowClass;
   if (wanted.windowClass > WindowClass::InputOnly) return client.Fail(BadValue, wanted.windowClass);
   const bool inputOnly = wanted.windowClass == WindowClass::InputOnly;
-  if (inputOnly ? wanted.borderWidth || wanted.depth : parent.windowClass == WindowClass::InputOnly) return BadMatch;
+  if (inputOnly && (wanted.borderWidth != 0 || wanted.depth != 0)) return BadMatch;
+  if (!inputOnly && parent.windowClass == WindowClass::InputOnly) return BadMatch;
 
   const WindowOptRec& inherited = parent.Inherited();
   if (!inputOnly && wanted.depth == 0) wanted.depth = parent.depth;

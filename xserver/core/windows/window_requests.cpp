@@ -26,10 +26,10 @@ Status WithWindow(ClientRec& client, XID id, Access access, Action action) {
 }
 
 Status ProcCreateWindow(ClientRec& client, const CreateWindowReq& request, std::span<uint32_t> values) {
+  if (!ValueListFits(request.mask, values)) return BadLength;
   if (!LegalNewID(request.window, client)) return BadIDChoice;
   WindowRec* parent = SecurityLookupWindow(request.parent, client, Access::Write);
   if (!parent) return BadWindow;
-  if (!ValueListFits(request.mask, values)) return BadLength;
   if (request.width == 0 || request.height == 0) return client.Fail(BadValue, 0);
 
   const auto [status, window] =
@@ -46,9 +46,9 @@ Status ProcCreateWindow(ClientRec& client, const CreateWindowReq& request, std::
 
 Status ProcChangeWindowAttributes(ClientRec& client, const ChangeWindowAttributesReq& request,
                                   std::span<uint32_t> values) {
+  if (!ValueListFits(request.mask, values)) return BadLength;
   WindowRec* window = SecurityLookupWindow(request.window, client, Access::Write);
   if (!window) return BadWindow;
-  if (!ValueListFits(request.mask, values)) return BadLength;
   return ChangeWindowAttributes(*window, request.mask, values, client);
 }
 
@@ -102,9 +102,9 @@ Status ProcUnmapSubwindows(ClientRec& client, const UnmapSubwindowsReq& request)
 }
 
 Status ProcConfigureWindow(ClientRec& client, const ConfigureWindowReq& request, std::span<uint32_t> values) {
+  if (!ValueListFits(request.mask, values)) return BadLength;
   WindowRec* window = SecurityLookupWindow(request.window, client, Access::Write);
   if (!window) return BadWindow;
-  if (!ValueListFits(request.mask, values)) return BadLength;
   return ConfigureWindow(*window, request.mask, values, client);
 }
 
