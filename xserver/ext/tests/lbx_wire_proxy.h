@@ -141,6 +141,9 @@ class WireProxy {
     return events;
   }
 
+  // Events of that code arrive cut to that size, when the proxy asked for trimmed events.
+  void ExpectTrimmed(uint8_t code, size_t size) { trimmed_[code] = size; }
+
   // Reads whatever the server sends until it has sent nothing more for a while.
   void Drain() {
     while (ReadMessage()) {
@@ -230,6 +233,8 @@ class WireProxy {
       size = 12 + 4 * (base::ByteReader{base::AsBytes(decoded_).subspan(6), order_}.U16() - 1);
       if (byte(0) != 1) size = 8 + 4 * base::ByteReader{base::AsBytes(decoded_).subspan(6), order_}.U16();
       settingUp_.erase(outputClient_);
+    } else if (trimmed_.contains(byte(0) & 0x7F)) {
+      size = trimmed_.at(byte(0) & 0x7F);
     } else if (byte(0) == 1) {
       if (!Want(8)) return false;
       size += 4 * base::ByteReader{base::AsBytes(decoded_).subspan(4), order_}.U32();
@@ -251,6 +256,7 @@ class WireProxy {
   uint32_t outputClient_ = 0;
   std::map<uint32_t, uint32_t> sequences_;
   std::set<uint32_t> settingUp_;
+  std::map<uint8_t, size_t> trimmed_;
   std::string decoded_;
   std::deque<ProxyMessage> messages_;
 };

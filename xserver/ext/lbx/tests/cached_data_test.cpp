@@ -3,38 +3,40 @@
 #include <xcb/xproto.h>
 
 #include "xserver/ext/lbx/lbx.h"
+#include "xserver/ext/lbx/lbx_protocol.h"
 #include "xserver/ext/tests/lbx_wire_proxy.h"
 #include "xserver/testing/simulation/simulated_server.h"
 
 namespace testing {
 namespace {
 
-enum LbxMinor : uint8_t {
-  kIncrementPixel = 8,
-  kGetModifierMapping = 10,
-  kChangeProperty = 23,
-  kGetProperty = 24,
-  kTagData = 25,
-  kGrabCmap = 40,
-  kReleaseCmap = 41,
-  kAllocColor = 42,
-};
+using xserver::lbx::EventKind;
+using xserver::lbx::Minor;
 
-enum LbxEvent : uint8_t {
-  kInvalidateTag = 3,
-  kSendTagData = 4,
-  kReleaseCmapEvent = 8,
-  kFreeCells = 9,
-};
+constexpr uint8_t Code(Minor minor) { return static_cast<uint8_t>(minor); }
+constexpr uint8_t Code(EventKind kind) { return static_cast<uint8_t>(kind); }
+
+constexpr uint8_t kIncrementPixel = Code(Minor::IncrementPixel);
+constexpr uint8_t kGetModifierMapping = Code(Minor::GetModifierMapping);
+constexpr uint8_t kChangeProperty = Code(Minor::ChangeProperty);
+constexpr uint8_t kGetProperty = Code(Minor::GetProperty);
+constexpr uint8_t kTagData = Code(Minor::TagData);
+constexpr uint8_t kGrabCmap = Code(Minor::GrabCmap);
+constexpr uint8_t kReleaseCmap = Code(Minor::ReleaseCmap);
+constexpr uint8_t kAllocColor = Code(Minor::AllocColor);
+constexpr uint8_t kInvalidateTag = Code(EventKind::InvalidateTag);
+constexpr uint8_t kSendTagData = Code(EventKind::SendTagData);
+constexpr uint8_t kReleaseCmapEvent = Code(EventKind::ReleaseCmap);
+constexpr uint8_t kFreeCells = Code(EventKind::FreeCells);
 
 constexpr uint32_t kPseudoColor = 3;
 
-base::ByteVector Options(bool serverDeltas) {
+base::ByteVector Options(bool serverDeltas, bool trimEvents) {
   base::ByteWriter list;
-  list.U8(serverDeltas ? 2 : 3);
+  list.U8(static_cast<uint8_t>(1 + !serverDeltas + !trimEvents));
   list.U8(0).U8(8).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0);
   if (!serverDeltas) list.U8(1).U8(8).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0);
-  list.U8(5).U8(3).U8(0);
+  if (!trimEvents) list.U8(5).U8(3).U8(0);
   return list.Take();
 }
 
@@ -64,9 +66,9 @@ uint32_t FindVisual(const std::string& setup, uint8_t visualClass) {
 
 class LbxCachedData : public Test {
  protected:
-  void Start(bool serverDeltas = false) {
+  void Start(bool serverDeltas = false, bool trimEvents = false) {
     proxy_.emplace(wire_);
-    ASSERT_EQ(proxy_->Start(Options(serverDeltas), false)[0], 1);
+    ASSERT_EQ(proxy_->Start(Options(serverDeltas, trimEvents), false)[0], 1);
     const ProxyMessage answer = proxy_->AddClient(1);
     ASSERT_EQ(answer.U8(0), 1);
     idBase_ = answer.U32(12);
@@ -243,6 +245,31 @@ TEST_F(LbxCachedData, RepliesThatDifferInAFewBytesTravelAsDeltas) {
   // Only the sequence number has changed: one difference, at offset 2, by 1, against the newest entry, which follows
   // the client's connection answer.
   EXPECT_EQ(delta.bytes, std::string({char(proxy_->EventBase()), 2, 2, 0, 1, 1, 2, 1}));
+}
+
+TEST_F(LbxCachedData, EventsLoseTheBytesThatTheyDoNotUse) {
+  Start(false, true);
+  proxy_->ExpectTrimmed(XCB_EXPOSE, 20);
+  const uint32_t window = idBase_ + 1;
+  proxy_->Send(1, XCB_CREATE_WINDOW, 0,
+               base::ByteWriter{}
+                   .U32(window)
+                   .U32(wire_.Root())
+                   .U32(0)
+                   .U16(30)
+                   .U16(20)
+                   .U16(0)
+                   .U16(1)
+                   .U32(0)
+                   .U32(XCB_CW_EVENT_MASK)
+                   .U32(XCB_EVENT_MASK_EXPOSURE));
+  proxy_->Send(1, XCB_MAP_WINDOW, 0, base::ByteWriter{}.U32(window));
+  const ProxyMessage expose = proxy_->Next(1);
+  ASSERT_EQ(expose.U8(0), XCB_EXPOSE);
+  ASSERT_EQ(expose.bytes.size(), 20u);
+  EXPECT_EQ(expose.U32(4), window);
+  EXPECT_EQ(std::tuple(expose.U16(12), expose.U16(14)), std::tuple(30, 20));
+  EXPECT_EQ(expose.U16(18), 0);  // the padding, where the count of the core event was
 }
 
 }  // namespace
