@@ -8,6 +8,7 @@
 #include "xserver/core/connection/request_reader.h"
 #include "xserver/core/connection/setup.h"
 #include "xserver/core/dispatch/reply.h"
+#include "xserver/core/hooks/trace_hooks.h"
 #include "xserver/core/records/screen.h"
 #include "xserver/core/records/window.h"
 #include "xserver/core/report/report.h"
@@ -147,10 +148,18 @@ base::ByteWriter ReplyWriter(const ClientRec& client, uint8_t data) {
   return reply;
 }
 
+void TraceOutput(ClientRec& client, base::ByteSpan message) {
+  // The trace takes the server's byte order, which these bytes are in only for a client that shares it.
+  if (!traceHooks.traceRunning || !client.traced || client.swapped) return;
+  traceHooks.TraceReply(client, message.first(std::min(message.size(), kReplySize)));
+  if (message.size() > kReplySize) traceHooks.TraceMessageData(client, message.subspan(kReplySize));
+}
+
 Status FinishReply(ClientRec& client, base::ByteWriter& reply) {
   if (reply.Size() < kReplySize) reply.Zeros(kReplySize - reply.Size());
   reply.Align(kUnitSize);
   reply.PatchU32(4, static_cast<uint32_t>((reply.Size() - kReplySize) / kUnitSize));
+  TraceOutput(client, reply.View());
   WriteToClient(client, reply.View());
   return client.noClientException;
 }
@@ -216,6 +225,7 @@ void LbxProxy::SendEvent(EventKind kind, std::initializer_list<uint32_t> words) 
   event.U8(lbxState.eventBase).U8(static_cast<uint8_t>(kind)).U16(static_cast<uint16_t>(own.sequence));
   for (const uint32_t word : words) event.U32(word);
   event.Zeros(kEventSize - event.Size());
+  TraceOutput(own, event.View());
   WriteToClient(own, event.View());
 }
 
@@ -389,6 +399,7 @@ Status LbxSendConnSetup(ClientRec& client, std::optional<std::string_view> reaso
   length.U16(2 + kScreens);
   base::ByteVector bytes = answer.Take();
   std::ranges::copy(length.View(), bytes.begin() + static_cast<ptrdiff_t>(lengthAt));
+  TraceOutput(client, bytes);
   WriteToClient(client, bytes);
   proxy.ForceOutput();
   CompleteConnSetup(client);

@@ -143,6 +143,8 @@ base::ByteWriter ProxyWriter(const LbxProxy& proxy);
 // fills in the length and sends it.
 base::ByteWriter ReplyWriter(const ClientRec& client, uint8_t data = 0);
 Status FinishReply(ClientRec& client, base::ByteWriter& reply);
+// Gives a reply or event to the protocol trace, when it records the client.
+void TraceOutput(ClientRec& client, base::ByteSpan message);
 // The fields of the current request, which is in the server's byte order.
 base::ByteReader RequestReader(const ClientRec& client);
 

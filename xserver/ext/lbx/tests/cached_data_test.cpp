@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xproto.h>
 
+#include "xserver/core/hooks/trace_hooks.h"
 #include "xserver/ext/lbx/lbx.h"
 #include "xserver/ext/lbx/lbx_protocol.h"
 #include "xserver/ext/tests/lbx_wire_proxy.h"
@@ -270,6 +271,27 @@ TEST_F(LbxCachedData, EventsLoseTheBytesThatTheyDoNotUse) {
   EXPECT_EQ(expose.U32(4), window);
   EXPECT_EQ(std::tuple(expose.U16(12), expose.U16(14)), std::tuple(30, 20));
   EXPECT_EQ(expose.U16(18), 0);  // the padding, where the count of the core event was
+}
+
+std::vector<std::string> traced;
+
+TEST_F(LbxCachedData, TheTraceRecordsTheRepliesOfTracedClients) {
+  Start();
+  const xserver::TraceHooks saved = xserver::traceHooks;
+  xserver::traceHooks.TraceReply = [](xserver::ClientRec&, std::span<const uint8_t> fixed) {
+    traced.emplace_back(base::AsText(fixed));
+  };
+  xserver::traceHooks.TraceMessageData = [](xserver::ClientRec&, std::span<const uint8_t> data) {
+    traced.emplace_back(base::AsText(data));
+  };
+  xserver::traceHooks.traceRunning = true;
+  for (int index = 1; index < xserver::clientTable.currentMaxClients; ++index) {
+    if (xserver::clientTable.slots[index]) xserver::clientTable.slots[index]->traced = true;
+  }
+  const ProxyMessage map = Ask(kGetModifierMapping);
+  xserver::traceHooks = saved;
+  ASSERT_EQ(traced.size(), map.bytes.size() > 32 ? 2u : 1u);
+  EXPECT_EQ(traced[0], map.bytes.substr(0, 32));
 }
 
 }  // namespace
