@@ -53,6 +53,9 @@ class WireProxy {
   }
 
   uint8_t Major() const { return major_; }
+  // Bytes on the wire, as sent and as received, compressed where the stream is.
+  size_t BytesSent() const { return bytesSent_; }
+  size_t BytesReceived() const { return bytesReceived_; }
   base::ByteWriter Body() const { return base::ByteWriter{order_}; }
   uint8_t EventBase() const { return eventBase_; }
   uint8_t ErrorBase() const { return errorBase_; }
@@ -160,7 +163,10 @@ class WireProxy {
   }
 
   void Put(base::ByteSpan bytes) {
-    if (!compressed_) return connection_.SendBytes(bytes);
+    if (!compressed_) {
+      bytesSent_ += bytes.size();
+      return connection_.SendBytes(bytes);
+    }
     base::ByteWriter packets;
     for (size_t at = 0; at < bytes.size(); at += 270) {
       const base::ByteSpan part = bytes.subspan(at, std::min<size_t>(270, bytes.size() - at));
@@ -174,6 +180,7 @@ class WireProxy {
       packets.U8(static_cast<uint8_t>(0x80 | length >> 8)).U8(static_cast<uint8_t>(length));
       packets.Bytes(base::ByteSpan(out).first(length));
     }
+    bytesSent_ += packets.Size();
     connection_.SendBytes(packets.View());
   }
 
@@ -182,6 +189,7 @@ class WireProxy {
     while (decoded_.size() < count) {
       if (!compressed_) {
         const std::string more = connection_.ReceiveBytes(count - decoded_.size());
+        bytesReceived_ += more.size();
         if (more.empty()) return false;
         decoded_ += more;
         continue;
@@ -190,6 +198,7 @@ class WireProxy {
       if (header.size() < 2) return false;
       const size_t length = (uint8_t(header[0]) & 0x0F) << 8 | uint8_t(header[1]);
       std::string payload = connection_.ReceiveBytes(length);
+      bytesReceived_ += header.size() + payload.size();
       if (payload.size() < length) return false;
       if (!(uint8_t(header[0]) & 0x80)) {
         decoded_ += payload;
@@ -257,6 +266,8 @@ class WireProxy {
   std::map<uint32_t, uint32_t> sequences_;
   std::set<uint32_t> settingUp_;
   std::map<uint8_t, size_t> trimmed_;
+  size_t bytesSent_ = 0;
+  size_t bytesReceived_ = 0;
   std::string decoded_;
   std::deque<ProxyMessage> messages_;
 };
