@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "xserver/core/connection/client_io.h"
+#include "xserver/core/connection/request_reader.h"
 #include "xserver/core/dispatch/dispatch.h"
 #include "xserver/core/hooks/extension_hooks.h"
 #include "xserver/core/hooks/trace_hooks.h"
@@ -121,7 +122,8 @@ void StallPropRequest(ClientRec& client, PropertyRec& property) {
 
 bool SavePropertyTag(ClientRec& client, PropertyRec& property, uint64_t bytes) {
   LbxProxy* proxy = ProxyOfRequester(client);
-  if (!proxy || bytes > kLargestPropertyUnits) return false;
+  // A value that could not come back in one request is refused.
+  if (!proxy || bytes > uint64_t{kMaxBigRequestLength} * kUnitSize) return false;
   const uint32_t tag = TagSaveTag(TagType::Property, &property);
   if (tag == 0) return false;
   TagGetTag(tag)->holders.set(proxy->ProxyId());

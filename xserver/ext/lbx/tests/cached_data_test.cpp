@@ -273,6 +273,28 @@ TEST_F(LbxCachedData, EventsLoseTheBytesThatTheyDoNotUse) {
   EXPECT_EQ(expose.U16(18), 0);  // the padding, where the count of the core event was
 }
 
+TEST_F(LbxCachedData, AValueThatStaysWithTheProxyMustFitInARequest) {
+  Start();
+  const uint32_t window = other_.NewId();
+  other_.Send(XCB_CREATE_WINDOW, 0,
+              other_.Body().U32(window).U32(other_.Root()).U32(0).U16(10).U16(10).U16(0).U16(1).U32(0).U32(0));
+  ASSERT_TRUE(other_.RoundTrip());
+  const auto change = [&](uint8_t format, uint32_t units) {
+    const ProxyMessage answer = Ask(kChangeProperty, base::ByteWriter{}
+                                                         .U32(window)
+                                                         .U32(XCB_ATOM_WM_NAME)
+                                                         .U32(XCB_ATOM_STRING)
+                                                         .U8(format)
+                                                         .U8(XCB_PROP_MODE_REPLACE)
+                                                         .U16(0)
+                                                         .U32(units));
+    return answer.U8(0) == 0 ? int{answer.U8(1)} : 0;
+  };
+  EXPECT_EQ(change(32, 0x3FFFFFFA), XCB_LENGTH);
+  EXPECT_EQ(change(32, 0x3FFFFFF9), XCB_ALLOC);
+  EXPECT_EQ(change(8, 100), 0);
+}
+
 std::vector<std::string> traced;
 
 TEST_F(LbxCachedData, TheTraceRecordsTheRepliesOfTracedClients) {
