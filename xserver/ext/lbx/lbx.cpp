@@ -314,6 +314,7 @@ const LbxRequest kRequests[] = {
     {Minor::PolyFillRectangle, &ProcLbxPolyShape, {}, &SwapCompactIds},
     {Minor::PolyFillArc, &ProcLbxPolyShape, {}, &SwapCompactIds},
     {Minor::GetKeyboardMapping, &ProcLbxGetKeyboardMapping, {}},
+    {Minor::QueryFont, &ProcLbxQueryFont, {{4}, {}}},
     {Minor::ChangeProperty, &ProcLbxChangeProperty, {{4, 8, 12, 20}, {}}, &SwapChangeProperty},
     {Minor::GetProperty, &ProcLbxGetProperty, {{4, 8, 12, 20, 24}, {}}},
     {Minor::TagData, &ProcLbxTagData, {{4, 8}, {}}},

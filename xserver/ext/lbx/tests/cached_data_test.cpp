@@ -3,14 +3,17 @@
 #include <xcb/xproto.h>
 
 #include "xserver/core/hooks/trace_hooks.h"
+#include "xserver/core/resources/resources.h"
 #include "xserver/ext/lbx/lbx.h"
 #include "xserver/ext/lbx/lbx_protocol.h"
 #include "xserver/ext/tests/lbx_wire_proxy.h"
+#include "xserver/fonts/testing/sample_fonts.h"
 #include "xserver/testing/simulation/simulated_server.h"
 
 namespace testing {
 namespace {
 
+namespace samples = xserver::samples;
 using xserver::lbx::EventKind;
 using xserver::lbx::Minor;
 
@@ -19,6 +22,7 @@ constexpr uint8_t Code(EventKind kind) { return static_cast<uint8_t>(kind); }
 
 constexpr uint8_t kIncrementPixel = Code(Minor::IncrementPixel);
 constexpr uint8_t kGetModifierMapping = Code(Minor::GetModifierMapping);
+constexpr uint8_t kQueryFont = Code(Minor::QueryFont);
 constexpr uint8_t kChangeProperty = Code(Minor::ChangeProperty);
 constexpr uint8_t kGetProperty = Code(Minor::GetProperty);
 constexpr uint8_t kTagData = Code(Minor::TagData);
@@ -293,6 +297,50 @@ TEST_F(LbxCachedData, AValueThatStaysWithTheProxyMustFitInARequest) {
   EXPECT_EQ(change(32, 0x3FFFFFFA), XCB_LENGTH);
   EXPECT_EQ(change(32, 0x3FFFFFF9), XCB_ALLOC);
   EXPECT_EQ(change(8, 100), 0);
+}
+
+// Widths 8 to 10, left bearings 0 to 1, right bearings 7 to 9, ascent 12 and descent 3, all inked in full.
+std::vector<samples::SampleGlyph> NarrowGlyphs() {
+  const auto block = [](size_t width) { return samples::Picture(15, std::string(width, '#')); };
+  return {{'A', 8, 0, 3, block(7)}, {'B', 9, 1, 3, block(8)}, {'C', 10, 0, 3, block(8)}};
+}
+
+TEST_F(LbxCachedData, FontInformationIsPackedWhenItsFieldsAreSmall) {
+  Start();
+  std::vector<samples::SampleGlyph> wideGlyphs = NarrowGlyphs();
+  wideGlyphs.push_back({'D', 40, 0, 3, samples::Picture(15, "#")});
+  const std::unique_ptr<xserver::FontRec> narrow =
+      samples::ReadBdf(samples::Bdf("-test-narrow--15-", 12, 3, NarrowGlyphs()));
+  const std::unique_ptr<xserver::FontRec> wide = samples::ReadBdf(samples::Bdf("-test-wider--15-", 12, 3, wideGlyphs));
+  ASSERT_TRUE(narrow && wide);
+  const uint32_t narrowId = xserver::FakeClientID(0);
+  const uint32_t wideId = xserver::FakeClientID(0);
+  ASSERT_TRUE(xserver::AddResource(narrowId, xserver::kFontResource, narrow.get()));
+  ASSERT_TRUE(xserver::AddResource(wideId, xserver::kFontResource, wide.get()));
+  const auto query = [&](uint32_t id) { return Ask(kQueryFont, base::ByteWriter{}.U32(id)); };
+
+  const ProxyMessage packed = query(narrowId);
+  ASSERT_EQ(packed.U8(0), 1);
+  EXPECT_EQ(packed.U8(1), 1);  // compressed
+  const size_t properties = packed.U16(32 + 38);
+  ASSERT_EQ(packed.U32(32 + 48), 3u);  // character infos
+  EXPECT_EQ(packed.U32(4) * 4, (52 + 8 * properties + 4 * 3 + 3) / 4 * 4);
+  EXPECT_EQ(packed.U32(32 + 52 + 8 * properties), 8u << 26 | 0u << 20 | 7u << 13 | 12u << 7 | 3u);  // "A"
+  EXPECT_NE(packed.U32(8), 0u);
+  const ProxyMessage again = query(narrowId);
+  EXPECT_EQ(std::tuple(again.U32(4), again.U32(8)), std::tuple(0u, packed.U32(8)));
+
+  const ProxyMessage plain = query(wideId);
+  EXPECT_EQ(plain.U8(1), 0);
+  EXPECT_EQ(plain.U32(4) * 4, 52 + 8 * size_t{plain.U16(32 + 38)} + 12 * 4);
+
+  // A GC without a font names none.
+  const uint32_t gc = idBase_ + 9;
+  proxy_->Send(1, XCB_CREATE_GC, 0, base::ByteWriter{}.U32(gc).U32(wire_.Root()).U32(0));
+  const ProxyMessage none = query(gc);
+  EXPECT_EQ(std::tuple(none.U8(0), none.U8(1), none.U32(4)), std::tuple(0, XCB_FONT, gc));
+  xserver::FreeResource(narrowId);
+  xserver::FreeResource(wideId);
 }
 
 std::vector<std::string> traced;
