@@ -31,8 +31,6 @@ struct LbxClient {
   int stashedRequests = 0;  // taken out of the stream, not yet run
   std::array<XID, kCompactIdCacheSize> drawableCache{};
   std::array<XID, kCompactIdCacheSize> gcCache{};
-  base::ByteVector textBuffer;
-  base::ByteVector rebuilt;                  // the core request that a compact one stands for
   base::ByteVector decoded;                  // the request that a Delta stands for
   std::array<uint8_t, 256> requestMajors{};  // by the low byte of the sequence number, for the replies
 };

@@ -34,6 +34,7 @@ class WireProxy {
   static constexpr uint8_t kSwitch = 3;
   static constexpr uint8_t kNewClient = 4;
   static constexpr uint8_t kDeltaEvent = 2;
+  static constexpr uint8_t kMotionDeltaEvent = 7;
 
   // The connection has been set up as an ordinary client of that byte order; the carried clients use it too.
   explicit WireProxy(RawClient& connection, base::ByteOrder order = base::ByteOrder::Little)
@@ -235,6 +236,8 @@ class WireProxy {
     }
     if (byte(0) == eventBase_ + 1) {
       size = 4;
+    } else if (byte(0) == eventBase_ && byte(1) == kMotionDeltaEvent) {
+      size = 8;
     } else if (byte(0) == eventBase_ && byte(1) == kDeltaEvent) {
       size = 4 * base::ByteReader{base::AsBytes(decoded_).subspan(2), order_}.U16();
     } else if (settingUp_.contains(outputClient_)) {

@@ -343,6 +343,53 @@ TEST_F(LbxCachedData, FontInformationIsPackedWhenItsFieldsAreSmall) {
   xserver::FreeResource(wideId);
 }
 
+TEST_F(LbxCachedData, MotionGoesOutOnlyAsAllowedAndAsSmallChanges) {
+  Start(false, true);
+  const uint32_t window = idBase_ + 1;
+  proxy_->Send(1, XCB_CREATE_WINDOW, 0,
+               base::ByteWriter{}
+                   .U32(window)
+                   .U32(wire_.Root())
+                   .U32(0)
+                   .U16(30)
+                   .U16(20)
+                   .U16(0)
+                   .U16(1)
+                   .U32(0)
+                   .U32(XCB_CW_EVENT_MASK)
+                   .U32(XCB_EVENT_MASK_POINTER_MOTION));
+  const uint16_t created = proxy_->Send(1, XCB_GET_INPUT_FOCUS, 0);
+  ASSERT_EQ(proxy_->AnswerTo(1, created).U8(0), 1);
+  const auto move = [&](uint32_t time, int16_t x, int16_t y) {
+    base::ByteWriter body = other_.Body();
+    body.U32(window).U32(XCB_EVENT_MASK_POINTER_MOTION);
+    body.U8(XCB_MOTION_NOTIFY).U8(0).U16(0).U32(time).U32(other_.Root()).U32(window).U32(0);
+    body.I16(x).I16(y).I16(x).I16(y).U16(0).U8(1).U8(0);
+    other_.Send(XCB_SEND_EVENT, 0, body);
+    ASSERT_TRUE(other_.RoundTrip());
+  };
+  move(1000, 5, 5);  // before any AllowMotion: dropped
+  proxy_->SendUncounted(1, proxy_->Major(), Code(Minor::AllowMotion), base::ByteWriter{}.U32(3));
+  const uint16_t allowed = proxy_->Send(1, XCB_GET_INPUT_FOCUS, 0);
+  ASSERT_EQ(proxy_->AnswerTo(1, allowed).U8(0), 1);
+  move(2000, 5, 5);
+  move(2003, 7, 5);
+  move(2303, 7, 6);
+  move(2400, 8, 6);  // beyond the allowance
+  const uint16_t done = proxy_->Send(1, XCB_GET_INPUT_FOCUS, 0);
+
+  const ProxyMessage full = proxy_->Next(1);
+  EXPECT_EQ(full.U8(0), XCB_MOTION_NOTIFY | 0x80);
+  EXPECT_EQ(full.U32(4), 2000u);
+  const ProxyMessage quick = proxy_->Next(1);  // 3 ms later, 2 right, with the same sequence number
+  EXPECT_EQ(quick.bytes, std::string({char(proxy_->EventBase() + 1), 3, 2, 0}));
+  const ProxyMessage delta = proxy_->Next(1);  // 300 ms later, 1 down
+  ASSERT_EQ(delta.bytes.size(), 8u);
+  EXPECT_EQ(std::tuple(delta.U8(1), delta.U8(2), delta.U8(3), delta.U16(4), delta.U16(6)), std::tuple(7, 0, 1, 300, 0));
+  const ProxyMessage reply = proxy_->Next(1);
+  EXPECT_EQ(std::tuple(reply.U8(0), reply.U16(2)), std::tuple(1, done));
+}
+
 std::vector<std::string> traced;
 
 TEST_F(LbxCachedData, TheTraceRecordsTheRepliesOfTracedClients) {
