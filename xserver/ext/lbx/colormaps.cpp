@@ -296,7 +296,7 @@ Status ProcLbxGrabCmap(ClientRec& client) {
     SuspendCurrentRequest(client);
     return Success;
   }
-  uint8_t flags = GrabFlagsOf(*colormap);
+  const uint8_t flags = GrabFlagsOf(*colormap);
   if (IsDynamicClass(colormap->visualClass)) {
     grab.grabber = proxy;
     grab.status = GrabStatus::Grabbed;
@@ -304,7 +304,7 @@ Status ProcLbxGrabCmap(ClientRec& client) {
   } else {
     smart = false;
   }
-  base::ByteWriter reply = ReplyWriter(client, smart ? static_cast<uint8_t>(kSmartGrab) : flags);
+  base::ByteWriter reply = ReplyWriter(client, smart ? uint8_t{kSmartGrab} : flags);
   if (!smart) WriteContents(reply, *colormap);
   return FinishReply(client, reply);
 }

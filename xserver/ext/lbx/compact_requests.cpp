@@ -285,12 +285,16 @@ Status ProcLbxGetImage(ClientRec& client) {
   reply.PatchU32(4, static_cast<uint32_t>(sentWords));
   // Data that compress well are not worth the stream compressor's time.
   if (compressed && sentWords <= plainWords / 4) {
+    base::ByteVector traced(reply.View().begin(), reply.View().end());
+    traced.insert(traced.end(), sent.begin(), sent.end());
+    TraceOutput(client, traced);
     WriteToClient(client, reply.View());
     lbxClient->proxy->UncompressedWriteToClient(client, sent);
     return client.noClientException;
   }
   reply.Bytes(sent);
   reply.Align(kUnitSize);
+  TraceOutput(client, reply.View());
   WriteToClient(client, reply.View());
   return client.noClientException;
 }

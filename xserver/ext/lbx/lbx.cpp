@@ -13,6 +13,7 @@
 #include "xserver/core/dispatch/extensions.h"
 #include "xserver/core/dispatch/reply.h"
 #include "xserver/core/hooks/extension_hooks.h"
+#include "xserver/core/hooks/trace_hooks.h"
 #include "xserver/core/records/screen.h"
 #include "xserver/core/records/window.h"
 #include "xserver/core/report/report.h"
@@ -100,8 +101,17 @@ Status ProcLbxEstablishConnection(ClientRec& client) {
   in.Skip(2);
   const std::string_view protocol = in.Text(nameLength);
   in.Skip(PadToUnit(size_t{nameLength}) - nameLength);
+  const size_t dataAt = in.Position();
   const base::ByteSpan data = in.Bytes(dataLength);
   if (!in) return LbxSendConnSetup(client, FormatMessageString(Message::ProtocolVersionMismatch));
+  if (traceHooks.traceRunning) {
+    // With its true length, and without the secret.
+    base::ByteVector request(client.Request().begin(), client.Request().end());
+    request[2] = static_cast<uint8_t>(client.requestLength);
+    request[3] = static_cast<uint8_t>(client.requestLength >> 8);
+    std::fill(request.begin() + static_cast<ptrdiff_t>(dataAt), request.end(), 0);
+    traceHooks.TraceConnectionOpen(client, request);
+  }
   if (major != kProtocolMajor || minor != kProtocolMinor)
     return LbxSendConnSetup(client, FormatMessageString(Message::ProtocolVersionMismatch));
   // Admission as for any client; one behind a proxy is never more trusted than the proxy.
@@ -304,6 +314,7 @@ const LbxRequest kRequests[] = {
     {Minor::PolyFillRectangle, &ProcLbxPolyShape, {}, &SwapCompactIds},
     {Minor::PolyFillArc, &ProcLbxPolyShape, {}, &SwapCompactIds},
     {Minor::GetKeyboardMapping, &ProcLbxGetKeyboardMapping, {}},
+    {Minor::QueryFont, &ProcLbxQueryFont, {{4}, {}}},
     {Minor::ChangeProperty, &ProcLbxChangeProperty, {{4, 8, 12, 20}, {}}, &SwapChangeProperty},
     {Minor::GetProperty, &ProcLbxGetProperty, {{4, 8, 12, 20, 24}, {}}},
     {Minor::TagData, &ProcLbxTagData, {{4, 8}, {}}},

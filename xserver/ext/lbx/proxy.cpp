@@ -8,6 +8,8 @@
 #include "xserver/core/connection/request_reader.h"
 #include "xserver/core/connection/setup.h"
 #include "xserver/core/dispatch/reply.h"
+#include "xserver/core/hooks/extension_hooks.h"
+#include "xserver/core/hooks/trace_hooks.h"
 #include "xserver/core/records/screen.h"
 #include "xserver/core/records/window.h"
 #include "xserver/core/report/report.h"
@@ -24,7 +26,36 @@ namespace {
 constexpr size_t kRawReadSize = 8192;
 constexpr uint8_t kConnectionAccepted = 1;
 constexpr uint8_t kNormalChange = 1;
+constexpr uint8_t kGroupChange = 2;
+constexpr size_t kSetupPrefixSize = 12;  // the client belongs to an application group, whose screen it sees
 constexpr size_t kEventSize = 32;
+
+// What a client of an application group sees of the screen, from its connection block.
+struct GroupRoot {
+  XID root;
+  VisualID visual;
+  XID colormap;
+  Pixel black;
+  Pixel white;
+};
+
+std::optional<GroupRoot> GroupRootOf(base::ByteSpan block) {
+  base::ByteReader in{block};
+  in.Skip(16);
+  const uint16_t vendor = in.U16();
+  in.Skip(3);
+  const uint8_t formats = in.U8();
+  in.Skip(10 + PadToUnit(size_t{vendor}) + 8u * formats);
+  GroupRoot group{};
+  group.root = in.U32();
+  group.colormap = in.U32();
+  group.white = in.U32();
+  group.black = in.U32();
+  in.Skip(16);  // the input masks, the sizes and the counts of installed maps
+  group.visual = in.U32();
+  if (!in) return std::nullopt;
+  return group;
+}
 
 // Minor opcodes whose requests go into the incoming delta cache.
 constexpr bool IsCacheableMinor(uint8_t minor) {
@@ -147,10 +178,18 @@ base::ByteWriter ReplyWriter(const ClientRec& client, uint8_t data) {
   return reply;
 }
 
+void TraceOutput(ClientRec& client, base::ByteSpan message) {
+  // The trace takes the server's byte order, which these bytes are in only for a client that shares it.
+  if (!traceHooks.traceRunning || !client.traced || client.swapped) return;
+  traceHooks.TraceReply(client, message.first(std::min(message.size(), kReplySize)));
+  if (message.size() > kReplySize) traceHooks.TraceMessageData(client, message.subspan(kReplySize));
+}
+
 Status FinishReply(ClientRec& client, base::ByteWriter& reply) {
   if (reply.Size() < kReplySize) reply.Zeros(kReplySize - reply.Size());
   reply.Align(kUnitSize);
   reply.PatchU32(4, static_cast<uint32_t>((reply.Size() - kReplySize) / kUnitSize));
+  TraceOutput(client, reply.View());
   WriteToClient(client, reply.View());
   return client.noClientException;
 }
@@ -216,6 +255,7 @@ void LbxProxy::SendEvent(EventKind kind, std::initializer_list<uint32_t> words) 
   event.U8(lbxState.eventBase).U8(static_cast<uint8_t>(kind)).U16(static_cast<uint16_t>(own.sequence));
   for (const uint32_t word : words) event.U32(word);
   event.Zeros(kEventSize - event.Size());
+  TraceOutput(own, event.View());
   WriteToClient(own, event.View());
 }
 
@@ -376,19 +416,26 @@ Status LbxSendConnSetup(ClientRec& client, std::optional<std::string_view> reaso
     proxy.ForceOutput();
     return status;
   }
-  PrepareConnSetup(client);
+  const std::vector<uint8_t> block = PrepareConnSetup(client);
   const WindowRec* root = RootWindow();
-  constexpr uint16_t kScreens = 1;
+  const std::optional<GroupRoot> group = appGroupHooks.Id(client) != 0 ? GroupRootOf(block) : std::nullopt;
   base::ByteWriter answer{OrderOf(client)};
-  answer.U8(kConnectionAccepted).U8(kNormalChange).U16(kProtocolMajor).U16(kProtocolMinor);
+  answer.U8(kConnectionAccepted).U8(group ? kGroupChange : kNormalChange).U16(kProtocolMajor).U16(kProtocolMinor);
   const size_t lengthAt = answer.Size();
   answer.U16(0).U32(0);  // no tag
   answer.U32(client.clientAsMask);
-  answer.U32(root ? root->AllEventMasks() : 0);
+  if (group) {
+    answer.U32(group->root).U32(group->visual).U32(group->colormap).U32(group->black).U32(group->white);
+    answer.U32(root && root->id == group->root ? root->AllEventMasks() : 0);
+  } else {
+    answer.U32(root ? root->AllEventMasks() : 0);
+  }
   base::ByteWriter length = ProxyWriter(proxy);
-  length.U16(2 + kScreens);
+  // The prefix's length counts the data words and one more: 2 + screens, or 8 for a group.
+  length.U16(static_cast<uint16_t>((answer.Size() - kSetupPrefixSize) / kUnitSize + 1));
   base::ByteVector bytes = answer.Take();
   std::ranges::copy(length.View(), bytes.begin() + static_cast<ptrdiff_t>(lengthAt));
+  TraceOutput(client, bytes);
   WriteToClient(client, bytes);
   proxy.ForceOutput();
   CompleteConnSetup(client);

@@ -31,8 +31,6 @@ struct LbxClient {
   int stashedRequests = 0;  // taken out of the stream, not yet run
   std::array<XID, kCompactIdCacheSize> drawableCache{};
   std::array<XID, kCompactIdCacheSize> gcCache{};
-  base::ByteVector textBuffer;
-  base::ByteVector rebuilt;                  // the core request that a compact one stands for
   base::ByteVector decoded;                  // the request that a Delta stands for
   std::array<uint8_t, 256> requestMajors{};  // by the low byte of the sequence number, for the replies
 };
@@ -143,6 +141,8 @@ base::ByteWriter ProxyWriter(const LbxProxy& proxy);
 // fills in the length and sends it.
 base::ByteWriter ReplyWriter(const ClientRec& client, uint8_t data = 0);
 Status FinishReply(ClientRec& client, base::ByteWriter& reply);
+// Gives a reply or event to the protocol trace, when it records the client.
+void TraceOutput(ClientRec& client, base::ByteSpan message);
 // The fields of the current request, which is in the server's byte order.
 base::ByteReader RequestReader(const ClientRec& client);
 

@@ -1,23 +1,27 @@
 #include "xserver/ext/lbx/tags.h"
 
 #include <algorithm>
+#include <bit>
 #include <bitset>
 #include <map>
 #include <vector>
 
 #include "xserver/core/connection/client_io.h"
+#include "xserver/core/connection/request_reader.h"
 #include "xserver/core/dispatch/dispatch.h"
 #include "xserver/core/hooks/extension_hooks.h"
 #include "xserver/core/hooks/trace_hooks.h"
 #include "xserver/core/input/device.h"
 #include "xserver/core/input/device_classes.h"
 #include "xserver/core/properties/properties.h"
+#include "xserver/core/records/gc.h"
 #include "xserver/core/records/property.h"
 #include "xserver/core/resources/atoms.h"
 #include "xserver/core/resources/lookups.h"
 #include "xserver/core/resources/resources.h"
 #include "xserver/core/scheduler/server_time.h"
 #include "xserver/ext/lbx/proxy.h"
+#include "xserver/fonts/layer/query_font.h"
 
 namespace xserver::lbx {
 namespace {
@@ -28,8 +32,25 @@ struct LbxTag {
   PropertyRec* property = nullptr;       // of a property tag, until the property changes
 };
 
+// A font's information as the proxies get it: the core QueryFont reply after its header, with the character
+// infos packed into a word each when they fit.
+struct FontTagInfo {
+  uint32_t tag = 0;
+  FontDescription description;
+  std::vector<uint32_t> packed;
+  bool compressed = false;
+
+  size_t Size() const {
+    constexpr size_t kInfoSize = sizeof(QueryFontReply) - sizeof(ReplyHeader);
+    const size_t perChar = compressed ? sizeof(uint32_t) : sizeof(CharInfoWire);
+    return kInfoSize + sizeof(FontPropertyWire) * description.properties.size() +
+           perChar * description.charInfos.size();
+  }
+};
+
 struct TagStore {
   std::map<uint32_t, LbxTag> tags;
+  std::map<const FontRec*, FontTagInfo> fonts;
   std::map<uint32_t, std::vector<ClientRec*>> waiting;  // for a property value that a proxy holds
   uint32_t modifierMapTag = 0;
   uint32_t keyboardMapTag = 0;
@@ -121,7 +142,8 @@ void StallPropRequest(ClientRec& client, PropertyRec& property) {
 
 bool SavePropertyTag(ClientRec& client, PropertyRec& property, uint64_t bytes) {
   LbxProxy* proxy = ProxyOfRequester(client);
-  if (!proxy || bytes > kLargestPropertyUnits) return false;
+  // A value that could not come back in one request is refused.
+  if (!proxy || bytes > uint64_t{kMaxBigRequestLength} * kUnitSize) return false;
   const uint32_t tag = TagSaveTag(TagType::Property, &property);
   if (tag == 0) return false;
   TagGetTag(tag)->holders.set(proxy->ProxyId());
@@ -153,9 +175,67 @@ void SwapUnits(std::span<uint8_t> data, uint8_t format) {
     std::reverse(data.begin() + static_cast<ptrdiff_t>(start), data.begin() + static_cast<ptrdiff_t>(start + unit));
 }
 
+// The number of bits that a signed field needs for the value.
+int BitsFor(int value) {
+  if (value == 0) return 1;
+  return 1 + std::bit_width(static_cast<unsigned>(value < 0 ? -value : value));
+}
+
+struct PackedField {
+  int16_t CharInfoWire::*field;
+  int bits;
+  int shift;
+};
+
+constexpr PackedField kPackedFields[] = {
+    {&CharInfoWire::width, 6, 26}, {&CharInfoWire::leftBearing, 6, 20}, {&CharInfoWire::rightBearing, 7, 13},
+    {&CharInfoWire::ascent, 6, 7}, {&CharInfoWire::descent, 7, 0},
+};
+
+// Packs the character infos into one word each, when every field fits and the attributes are the same throughout.
+void CompressFontInfo(FontTagInfo& info) {
+  const FontInfoWire& bounds = info.description.reply.info;
+  if (info.description.charInfos.empty() || bounds.minBounds.attributes != bounds.maxBounds.attributes) return;
+  for (const PackedField& packed : kPackedFields) {
+    if (std::max(BitsFor(bounds.minBounds.*packed.field), BitsFor(bounds.maxBounds.*packed.field)) > packed.bits)
+      return;
+  }
+  for (const CharInfoWire& character : info.description.charInfos) {
+    uint32_t word = 0;
+    for (const PackedField& packed : kPackedFields)
+      word |= (static_cast<uint32_t>(character.*packed.field) & ((1u << packed.bits) - 1)) << packed.shift;
+    info.packed.push_back(word);
+  }
+  info.compressed = true;
+}
+
+void WriteFontInfo(base::ByteWriter& out, const FontTagInfo& info, bool swapped) {
+  const auto put = [&](auto record) {
+    if (swapped) record = Swapped(record);
+    out.Bytes(BytesOf(record));
+  };
+  QueryFontReply reply = info.description.reply;
+  if (swapped) reply = Swapped(reply);
+  out.Bytes(BytesOf(reply).subspan(sizeof(ReplyHeader)));
+  for (const FontPropertyWire& property : info.description.properties) put(property);
+  if (info.compressed) {
+    for (const uint32_t word : info.packed) out.U32(word);
+  } else {
+    for (const CharInfoWire& character : info.description.charInfos) put(character);
+  }
+}
+
+void FontClosed(FontRec& font) {
+  const auto found = store.fonts.find(&font);
+  if (found == store.fonts.end()) return;
+  TagDeleteTag(found->second.tag);
+  store.fonts.erase(found);
+}
+
 }  // namespace
 
 void LbxInstallTagHooks() {
+  lbxHooks.FontClosed = &FontClosed;
   lbxHooks.DeleteTag = &TagDeleteTag;
   lbxHooks.FlushModifierMapTag = [] { FlushTag(store.modifierMapTag); };
   lbxHooks.FlushKeyboardMapTag = [] { FlushTag(store.keyboardMapTag); };
@@ -230,6 +310,38 @@ Status ProcLbxGetKeyboardMapping(ClientRec& client) {
       for (const KeySym symbol : symbols.Row(key)) reply.U32(symbol);
     }
   }
+  return FinishReply(client, reply);
+}
+
+Status ProcLbxQueryFont(ClientRec& client) {
+  LbxProxy* proxy = ProxyOfRequester(client);
+  if (!proxy) return lbxState.badLbxClient;
+  if (client.requestLength != 2) return BadLength;
+  base::ByteReader in = RequestReader(client);
+  in.Skip(4);
+  const XID id = in.U32();
+  FontRec* font = SecurityLookupIDByType(client, id, kFontResource, Access::Read);
+  if (!font) {
+    const GCRec* gc = SecurityLookupIDByType(client, id, kGCResource, Access::Read);
+    font = gc ? gc->font.get() : nullptr;
+  }
+  if (!font) return client.Fail(BadFont, id);
+
+  auto [entry, made] = store.fonts.try_emplace(font);
+  FontTagInfo& info = entry->second;
+  if (made) {
+    info.description = QueryFont(*font);
+    CompressFontInfo(info);
+  }
+  const bool useTags = proxy->Options().useTags;
+  if (useTags && !TagGetTag(info.tag)) info.tag = TagSaveTag(TagType::Font);
+  LbxTag* tag = useTags ? TagGetTag(info.tag) : nullptr;
+  const bool send = !tag || !tag->holders.test(proxy->ProxyId());
+  if (tag) tag->holders.set(proxy->ProxyId());
+
+  base::ByteWriter reply = ReplyWriter(client, info.compressed);
+  reply.U32(tag ? info.tag : 0).Zeros(20);
+  if (send) WriteFontInfo(reply, info, client.swapped);
   return FinishReply(client, reply);
 }
 

@@ -21,6 +21,7 @@ void LbxFlushProxyTags(int proxyId);
 
 Status ProcLbxGetModifierMapping(ClientRec& client);
 Status ProcLbxGetKeyboardMapping(ClientRec& client);
+Status ProcLbxQueryFont(ClientRec& client);
 Status ProcLbxInvalidateTag(ClientRec& client);
 Status ProcLbxTagData(ClientRec& client);
 Status ProcLbxChangeProperty(ClientRec& client);

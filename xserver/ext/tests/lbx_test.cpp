@@ -7,6 +7,7 @@ namespace {
 
 constexpr uint8_t kGetModifierMapping = 10;
 constexpr uint8_t kPolyFillRectangle = 19;
+constexpr uint8_t kQueryFont = 22;
 
 // No delta caches and events at full size, so that every message can be read as it is; "XC-ZLIB" at level 6.
 base::ByteVector CompressedOptions() {
@@ -96,6 +97,17 @@ TEST(Lbx, AProxyCarriesTwoClientsOverACompressedStream) {
   const ProxyMessage second = proxy.AnswerTo(9, proxy.Send(9, proxy.Major(), kGetModifierMapping));
   EXPECT_EQ(second.U32(8), first.U32(8));
   EXPECT_EQ(second.U32(4), 0u);
+
+  // A font's information, once for this proxy.
+  const uint32_t font = clients[0].idBase + 5;
+  proxy.Send(7, XCB_OPEN_FONT, 0, base::ByteWriter{}.U32(font).U16(5).U16(0).Text("fixed"));
+  const ProxyMessage info = proxy.AnswerTo(7, proxy.Send(7, proxy.Major(), kQueryFont, base::ByteWriter{}.U32(font)));
+  ASSERT_EQ(info.U8(0), 1) << "error " << int(info.U8(1));
+  EXPECT_NE(info.U32(8), 0u);
+  EXPECT_GE(info.bytes.size(), 32u + 52u);
+  EXPECT_EQ(info.bytes.size(), 32 + 4 * info.U32(4));
+  const ProxyMessage known = proxy.AnswerTo(9, proxy.Send(9, proxy.Major(), kQueryFont, base::ByteWriter{}.U32(font)));
+  EXPECT_EQ(std::tuple(known.U32(4), known.U32(8)), std::tuple(0u, info.U32(8)));
 
   wire.Connection().Close();
   const auto exists = [&](uint32_t window) {

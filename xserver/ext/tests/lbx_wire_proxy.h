@@ -34,6 +34,7 @@ class WireProxy {
   static constexpr uint8_t kSwitch = 3;
   static constexpr uint8_t kNewClient = 4;
   static constexpr uint8_t kDeltaEvent = 2;
+  static constexpr uint8_t kMotionDeltaEvent = 7;
 
   // The connection has been set up as an ordinary client of that byte order; the carried clients use it too.
   explicit WireProxy(RawClient& connection, base::ByteOrder order = base::ByteOrder::Little)
@@ -53,6 +54,9 @@ class WireProxy {
   }
 
   uint8_t Major() const { return major_; }
+  // Bytes on the wire, as sent and as received, compressed where the stream is.
+  size_t BytesSent() const { return bytesSent_; }
+  size_t BytesReceived() const { return bytesReceived_; }
   base::ByteWriter Body() const { return base::ByteWriter{order_}; }
   uint8_t EventBase() const { return eventBase_; }
   uint8_t ErrorBase() const { return errorBase_; }
@@ -141,6 +145,9 @@ class WireProxy {
     return events;
   }
 
+  // Events of that code arrive cut to that size, when the proxy asked for trimmed events.
+  void ExpectTrimmed(uint8_t code, size_t size) { trimmed_[code] = size; }
+
   // Reads whatever the server sends until it has sent nothing more for a while.
   void Drain() {
     while (ReadMessage()) {
@@ -157,7 +164,10 @@ class WireProxy {
   }
 
   void Put(base::ByteSpan bytes) {
-    if (!compressed_) return connection_.SendBytes(bytes);
+    if (!compressed_) {
+      bytesSent_ += bytes.size();
+      return connection_.SendBytes(bytes);
+    }
     base::ByteWriter packets;
     for (size_t at = 0; at < bytes.size(); at += 270) {
       const base::ByteSpan part = bytes.subspan(at, std::min<size_t>(270, bytes.size() - at));
@@ -171,6 +181,7 @@ class WireProxy {
       packets.U8(static_cast<uint8_t>(0x80 | length >> 8)).U8(static_cast<uint8_t>(length));
       packets.Bytes(base::ByteSpan(out).first(length));
     }
+    bytesSent_ += packets.Size();
     connection_.SendBytes(packets.View());
   }
 
@@ -179,6 +190,7 @@ class WireProxy {
     while (decoded_.size() < count) {
       if (!compressed_) {
         const std::string more = connection_.ReceiveBytes(count - decoded_.size());
+        bytesReceived_ += more.size();
         if (more.empty()) return false;
         decoded_ += more;
         continue;
@@ -187,6 +199,7 @@ class WireProxy {
       if (header.size() < 2) return false;
       const size_t length = (uint8_t(header[0]) & 0x0F) << 8 | uint8_t(header[1]);
       std::string payload = connection_.ReceiveBytes(length);
+      bytesReceived_ += header.size() + payload.size();
       if (payload.size() < length) return false;
       if (!(uint8_t(header[0]) & 0x80)) {
         decoded_ += payload;
@@ -223,6 +236,8 @@ class WireProxy {
     }
     if (byte(0) == eventBase_ + 1) {
       size = 4;
+    } else if (byte(0) == eventBase_ && byte(1) == kMotionDeltaEvent) {
+      size = 8;
     } else if (byte(0) == eventBase_ && byte(1) == kDeltaEvent) {
       size = 4 * base::ByteReader{base::AsBytes(decoded_).subspan(2), order_}.U16();
     } else if (settingUp_.contains(outputClient_)) {
@@ -230,6 +245,8 @@ class WireProxy {
       size = 12 + 4 * (base::ByteReader{base::AsBytes(decoded_).subspan(6), order_}.U16() - 1);
       if (byte(0) != 1) size = 8 + 4 * base::ByteReader{base::AsBytes(decoded_).subspan(6), order_}.U16();
       settingUp_.erase(outputClient_);
+    } else if (trimmed_.contains(byte(0) & 0x7F)) {
+      size = trimmed_.at(byte(0) & 0x7F);
     } else if (byte(0) == 1) {
       if (!Want(8)) return false;
       size += 4 * base::ByteReader{base::AsBytes(decoded_).subspan(4), order_}.U32();
@@ -251,6 +268,9 @@ class WireProxy {
   uint32_t outputClient_ = 0;
   std::map<uint32_t, uint32_t> sequences_;
   std::set<uint32_t> settingUp_;
+  std::map<uint8_t, size_t> trimmed_;
+  size_t bytesSent_ = 0;
+  size_t bytesReceived_ = 0;
   std::string decoded_;
   std::deque<ProxyMessage> messages_;
 };

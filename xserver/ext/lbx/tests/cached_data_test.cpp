@@ -2,39 +2,46 @@
 #include <gtest/gtest.h>
 #include <xcb/xproto.h>
 
+#include "xserver/core/hooks/trace_hooks.h"
+#include "xserver/core/resources/resources.h"
 #include "xserver/ext/lbx/lbx.h"
+#include "xserver/ext/lbx/lbx_protocol.h"
 #include "xserver/ext/tests/lbx_wire_proxy.h"
+#include "xserver/fonts/testing/sample_fonts.h"
 #include "xserver/testing/simulation/simulated_server.h"
 
 namespace testing {
 namespace {
 
-enum LbxMinor : uint8_t {
-  kIncrementPixel = 8,
-  kGetModifierMapping = 10,
-  kChangeProperty = 23,
-  kGetProperty = 24,
-  kTagData = 25,
-  kGrabCmap = 40,
-  kReleaseCmap = 41,
-  kAllocColor = 42,
-};
+namespace samples = xserver::samples;
+using xserver::lbx::EventKind;
+using xserver::lbx::Minor;
 
-enum LbxEvent : uint8_t {
-  kInvalidateTag = 3,
-  kSendTagData = 4,
-  kReleaseCmapEvent = 8,
-  kFreeCells = 9,
-};
+constexpr uint8_t Code(Minor minor) { return static_cast<uint8_t>(minor); }
+constexpr uint8_t Code(EventKind kind) { return static_cast<uint8_t>(kind); }
+
+constexpr uint8_t kIncrementPixel = Code(Minor::IncrementPixel);
+constexpr uint8_t kGetModifierMapping = Code(Minor::GetModifierMapping);
+constexpr uint8_t kQueryFont = Code(Minor::QueryFont);
+constexpr uint8_t kChangeProperty = Code(Minor::ChangeProperty);
+constexpr uint8_t kGetProperty = Code(Minor::GetProperty);
+constexpr uint8_t kTagData = Code(Minor::TagData);
+constexpr uint8_t kGrabCmap = Code(Minor::GrabCmap);
+constexpr uint8_t kReleaseCmap = Code(Minor::ReleaseCmap);
+constexpr uint8_t kAllocColor = Code(Minor::AllocColor);
+constexpr uint8_t kInvalidateTag = Code(EventKind::InvalidateTag);
+constexpr uint8_t kSendTagData = Code(EventKind::SendTagData);
+constexpr uint8_t kReleaseCmapEvent = Code(EventKind::ReleaseCmap);
+constexpr uint8_t kFreeCells = Code(EventKind::FreeCells);
 
 constexpr uint32_t kPseudoColor = 3;
 
-base::ByteVector Options(bool serverDeltas) {
+base::ByteVector Options(bool serverDeltas, bool trimEvents) {
   base::ByteWriter list;
-  list.U8(serverDeltas ? 2 : 3);
+  list.U8(static_cast<uint8_t>(1 + !serverDeltas + !trimEvents));
   list.U8(0).U8(8).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0);
   if (!serverDeltas) list.U8(1).U8(8).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0);
-  list.U8(5).U8(3).U8(0);
+  if (!trimEvents) list.U8(5).U8(3).U8(0);
   return list.Take();
 }
 
@@ -64,9 +71,9 @@ uint32_t FindVisual(const std::string& setup, uint8_t visualClass) {
 
 class LbxCachedData : public Test {
  protected:
-  void Start(bool serverDeltas = false) {
+  void Start(bool serverDeltas = false, bool trimEvents = false) {
     proxy_.emplace(wire_);
-    ASSERT_EQ(proxy_->Start(Options(serverDeltas), false)[0], 1);
+    ASSERT_EQ(proxy_->Start(Options(serverDeltas, trimEvents), false)[0], 1);
     const ProxyMessage answer = proxy_->AddClient(1);
     ASSERT_EQ(answer.U8(0), 1);
     idBase_ = answer.U32(12);
@@ -243,6 +250,165 @@ TEST_F(LbxCachedData, RepliesThatDifferInAFewBytesTravelAsDeltas) {
   // Only the sequence number has changed: one difference, at offset 2, by 1, against the newest entry, which follows
   // the client's connection answer.
   EXPECT_EQ(delta.bytes, std::string({char(proxy_->EventBase()), 2, 2, 0, 1, 1, 2, 1}));
+}
+
+TEST_F(LbxCachedData, EventsLoseTheBytesThatTheyDoNotUse) {
+  Start(false, true);
+  proxy_->ExpectTrimmed(XCB_EXPOSE, 20);
+  const uint32_t window = idBase_ + 1;
+  proxy_->Send(1, XCB_CREATE_WINDOW, 0,
+               base::ByteWriter{}
+                   .U32(window)
+                   .U32(wire_.Root())
+                   .U32(0)
+                   .U16(30)
+                   .U16(20)
+                   .U16(0)
+                   .U16(1)
+                   .U32(0)
+                   .U32(XCB_CW_EVENT_MASK)
+                   .U32(XCB_EVENT_MASK_EXPOSURE));
+  proxy_->Send(1, XCB_MAP_WINDOW, 0, base::ByteWriter{}.U32(window));
+  const ProxyMessage expose = proxy_->Next(1);
+  ASSERT_EQ(expose.U8(0), XCB_EXPOSE);
+  ASSERT_EQ(expose.bytes.size(), 20u);
+  EXPECT_EQ(expose.U32(4), window);
+  EXPECT_EQ(std::tuple(expose.U16(12), expose.U16(14)), std::tuple(30, 20));
+  EXPECT_EQ(expose.U16(18), 0);  // the padding, where the count of the core event was
+}
+
+TEST_F(LbxCachedData, AValueThatStaysWithTheProxyMustFitInARequest) {
+  Start();
+  const uint32_t window = other_.NewId();
+  other_.Send(XCB_CREATE_WINDOW, 0,
+              other_.Body().U32(window).U32(other_.Root()).U32(0).U16(10).U16(10).U16(0).U16(1).U32(0).U32(0));
+  ASSERT_TRUE(other_.RoundTrip());
+  const auto change = [&](uint8_t format, uint32_t units) {
+    const ProxyMessage answer = Ask(kChangeProperty, base::ByteWriter{}
+                                                         .U32(window)
+                                                         .U32(XCB_ATOM_WM_NAME)
+                                                         .U32(XCB_ATOM_STRING)
+                                                         .U8(format)
+                                                         .U8(XCB_PROP_MODE_REPLACE)
+                                                         .U16(0)
+                                                         .U32(units));
+    return answer.U8(0) == 0 ? int{answer.U8(1)} : 0;
+  };
+  EXPECT_EQ(change(32, 0x3FFFFFFA), XCB_LENGTH);
+  EXPECT_EQ(change(32, 0x3FFFFFF9), XCB_ALLOC);
+  EXPECT_EQ(change(8, 100), 0);
+}
+
+// Widths 8 to 10, left bearings 0 to 1, right bearings 7 to 9, ascent 12 and descent 3, all inked in full.
+std::vector<samples::SampleGlyph> NarrowGlyphs() {
+  const auto block = [](size_t width) { return samples::Picture(15, std::string(width, '#')); };
+  return {{'A', 8, 0, 3, block(7)}, {'B', 9, 1, 3, block(8)}, {'C', 10, 0, 3, block(8)}};
+}
+
+TEST_F(LbxCachedData, FontInformationIsPackedWhenItsFieldsAreSmall) {
+  Start();
+  std::vector<samples::SampleGlyph> wideGlyphs = NarrowGlyphs();
+  wideGlyphs.push_back({'D', 40, 0, 3, samples::Picture(15, "#")});
+  const std::unique_ptr<xserver::FontRec> narrow =
+      samples::ReadBdf(samples::Bdf("-test-narrow--15-", 12, 3, NarrowGlyphs()));
+  const std::unique_ptr<xserver::FontRec> wide = samples::ReadBdf(samples::Bdf("-test-wider--15-", 12, 3, wideGlyphs));
+  ASSERT_TRUE(narrow && wide);
+  const uint32_t narrowId = xserver::FakeClientID(0);
+  const uint32_t wideId = xserver::FakeClientID(0);
+  ASSERT_TRUE(xserver::AddResource(narrowId, xserver::kFontResource, narrow.get()));
+  ASSERT_TRUE(xserver::AddResource(wideId, xserver::kFontResource, wide.get()));
+  const auto query = [&](uint32_t id) { return Ask(kQueryFont, base::ByteWriter{}.U32(id)); };
+
+  const ProxyMessage packed = query(narrowId);
+  ASSERT_EQ(packed.U8(0), 1);
+  EXPECT_EQ(packed.U8(1), 1);  // compressed
+  const size_t properties = packed.U16(32 + 38);
+  ASSERT_EQ(packed.U32(32 + 48), 3u);  // character infos
+  EXPECT_EQ(packed.U32(4) * 4, (52 + 8 * properties + 4 * 3 + 3) / 4 * 4);
+  EXPECT_EQ(packed.U32(32 + 52 + 8 * properties), 8u << 26 | 0u << 20 | 7u << 13 | 12u << 7 | 3u);  // "A"
+  EXPECT_NE(packed.U32(8), 0u);
+  const ProxyMessage again = query(narrowId);
+  EXPECT_EQ(std::tuple(again.U32(4), again.U32(8)), std::tuple(0u, packed.U32(8)));
+
+  const ProxyMessage plain = query(wideId);
+  EXPECT_EQ(plain.U8(1), 0);
+  EXPECT_EQ(plain.U32(4) * 4, 52 + 8 * size_t{plain.U16(32 + 38)} + 12 * 4);
+
+  // A GC without a font names none.
+  const uint32_t gc = idBase_ + 9;
+  proxy_->Send(1, XCB_CREATE_GC, 0, base::ByteWriter{}.U32(gc).U32(wire_.Root()).U32(0));
+  const ProxyMessage none = query(gc);
+  EXPECT_EQ(std::tuple(none.U8(0), none.U8(1), none.U32(4)), std::tuple(0, XCB_FONT, gc));
+  xserver::FreeResource(narrowId);
+  xserver::FreeResource(wideId);
+}
+
+TEST_F(LbxCachedData, MotionGoesOutOnlyAsAllowedAndAsSmallChanges) {
+  Start(false, true);
+  const uint32_t window = idBase_ + 1;
+  proxy_->Send(1, XCB_CREATE_WINDOW, 0,
+               base::ByteWriter{}
+                   .U32(window)
+                   .U32(wire_.Root())
+                   .U32(0)
+                   .U16(30)
+                   .U16(20)
+                   .U16(0)
+                   .U16(1)
+                   .U32(0)
+                   .U32(XCB_CW_EVENT_MASK)
+                   .U32(XCB_EVENT_MASK_POINTER_MOTION));
+  const uint16_t created = proxy_->Send(1, XCB_GET_INPUT_FOCUS, 0);
+  ASSERT_EQ(proxy_->AnswerTo(1, created).U8(0), 1);
+  const auto move = [&](uint32_t time, int16_t x, int16_t y) {
+    base::ByteWriter body = other_.Body();
+    body.U32(window).U32(XCB_EVENT_MASK_POINTER_MOTION);
+    body.U8(XCB_MOTION_NOTIFY).U8(0).U16(0).U32(time).U32(other_.Root()).U32(window).U32(0);
+    body.I16(x).I16(y).I16(x).I16(y).U16(0).U8(1).U8(0);
+    other_.Send(XCB_SEND_EVENT, 0, body);
+    ASSERT_TRUE(other_.RoundTrip());
+  };
+  move(1000, 5, 5);  // before any AllowMotion: dropped
+  proxy_->SendUncounted(1, proxy_->Major(), Code(Minor::AllowMotion), base::ByteWriter{}.U32(3));
+  const uint16_t allowed = proxy_->Send(1, XCB_GET_INPUT_FOCUS, 0);
+  ASSERT_EQ(proxy_->AnswerTo(1, allowed).U8(0), 1);
+  move(2000, 5, 5);
+  move(2003, 7, 5);
+  move(2303, 7, 6);
+  move(2400, 8, 6);  // beyond the allowance
+  const uint16_t done = proxy_->Send(1, XCB_GET_INPUT_FOCUS, 0);
+
+  const ProxyMessage full = proxy_->Next(1);
+  EXPECT_EQ(full.U8(0), XCB_MOTION_NOTIFY | 0x80);
+  EXPECT_EQ(full.U32(4), 2000u);
+  const ProxyMessage quick = proxy_->Next(1);  // 3 ms later, 2 right, with the same sequence number
+  EXPECT_EQ(quick.bytes, std::string({char(proxy_->EventBase() + 1), 3, 2, 0}));
+  const ProxyMessage delta = proxy_->Next(1);  // 300 ms later, 1 down
+  ASSERT_EQ(delta.bytes.size(), 8u);
+  EXPECT_EQ(std::tuple(delta.U8(1), delta.U8(2), delta.U8(3), delta.U16(4), delta.U16(6)), std::tuple(7, 0, 1, 300, 0));
+  const ProxyMessage reply = proxy_->Next(1);
+  EXPECT_EQ(std::tuple(reply.U8(0), reply.U16(2)), std::tuple(1, done));
+}
+
+std::vector<std::string> traced;
+
+TEST_F(LbxCachedData, TheTraceRecordsTheRepliesOfTracedClients) {
+  Start();
+  const xserver::TraceHooks saved = xserver::traceHooks;
+  xserver::traceHooks.TraceReply = [](xserver::ClientRec&, std::span<const uint8_t> fixed) {
+    traced.emplace_back(base::AsText(fixed));
+  };
+  xserver::traceHooks.TraceMessageData = [](xserver::ClientRec&, std::span<const uint8_t> data) {
+    traced.emplace_back(base::AsText(data));
+  };
+  xserver::traceHooks.traceRunning = true;
+  for (int index = 1; index < xserver::clientTable.currentMaxClients; ++index) {
+    if (xserver::clientTable.slots[index]) xserver::clientTable.slots[index]->traced = true;
+  }
+  const ProxyMessage map = Ask(kGetModifierMapping);
+  xserver::traceHooks = saved;
+  ASSERT_EQ(traced.size(), map.bytes.size() > 32 ? 2u : 1u);
+  EXPECT_EQ(traced[0], map.bytes.substr(0, 32));
 }
 
 }  // namespace

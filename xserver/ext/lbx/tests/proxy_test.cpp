@@ -116,6 +116,8 @@ TEST_P(LbxProxyTest, RefusesWhatDoesNotFit) {
   const uint16_t zero = proxy.Send(0, proxy.Major(), WireProxy::kNewClient, proxy.Body().U32(0));
   EXPECT_EQ(proxy.AnswerTo(0, zero).U8(1), badLbxClient);
   ASSERT_EQ(proxy.AddClient(5).U8(0), 1);
+  const uint16_t again = proxy.Send(0, proxy.Major(), WireProxy::kNewClient, proxy.Body().U32(5));
+  EXPECT_EQ(proxy.AnswerTo(0, again).U8(1), badLbxClient);
   proxy.SendUncounted(5, proxy.Major(), kEndLargeRequest, proxy.Body());
   const uint16_t after = proxy.Send(5, XCB_GET_INPUT_FOCUS, 0);
   const ProxyMessage error = proxy.Next(5);
