@@ -309,6 +309,8 @@ Status GetString(ClientRec& client, const ClientGl& gl, const Params& params) {
   const GLenum name = params.At(0);
   const auto* text = reinterpret_cast<const char*>(glGetString(name));
   std::string answer = text ? text : "";
+  if (name == GL_VERSION && text) answer = CarriedVersion(answer);
+  if (name == GL_EXTENSIONS && text) answer = CarriedExtensions(answer);
   if (name == GL_EXTENSIONS && text && gl.hasClientInfo) answer = IntersectExtensions(answer, gl.clientInfo);
   if (text) answer.push_back('\0');  // clients read the text as it comes, so its end travels too
   return Reply(client, {.count = static_cast<uint32_t>(answer.size())}, BytesOfList(answer));

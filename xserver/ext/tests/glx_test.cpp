@@ -492,5 +492,58 @@ TEST(GlxClients, ClearsToRedThroughXcb) {
   client.Check(xcb_glx_destroy_context_checked(client, context));
 }
 
+// Mesa's library asks for everything that the server offers; it is offered only what the server carries.
+TEST(GlxClients, GlxinfoListsWhatTheServerCarries) {
+  const XServer server{{.numbers = {{Setting::ScreenWindowMode, 1}}}};
+  const CommandResult shown = server.Run("LIBGL_ALWAYS_INDIRECT=1 glxinfo");
+  EXPECT_EQ(shown.status, 0) << shown.output;
+  EXPECT_NE(shown.output.find("OpenGL version string: 1.1"), std::string::npos) << shown.output;
+  EXPECT_NE(shown.output.find("GL_EXT_texture_object"), std::string::npos) << shown.output;
+  EXPECT_EQ(shown.output.find("GL_ARB_vertex_program"), std::string::npos) << shown.output;
+}
+
+// Mesa's library, rendering through the server, draws the three gears into their window.
+TEST(GlxClients, GearsTurnInTheirWindow) {
+  const XServer server{{.numbers = {{Setting::ScreenWindowMode, 1}}}};
+  RawClient client = server.ConnectRaw();  // before the gears keep the server busy
+  const auto gears = server.StartClient("env LIBGL_ALWAYS_INDIRECT=1 glxgears & echo started $!; wait");
+  ASSERT_TRUE(gears->WaitForOutput("started "));
+  const std::string output = gears->Output();
+  const std::string pid = std::to_string(std::stoi(output.substr(output.find("started ") + 8)));
+  uint32_t window = 0;
+  ASSERT_TRUE(Eventually([&] {
+    const std::string shown = server.Run("xwininfo -name glxgears").output;
+    const size_t id = shown.find("Window id: 0x");
+    if (id != std::string::npos) window = static_cast<uint32_t>(std::stoul(shown.substr(id + 11), nullptr, 16));
+    return window != 0;
+  }));
+  // Held still, the gears leave the server to other clients: they would draw as fast as it can.
+  const auto hold = [&](const char* signal) { server.Run(std::string("kill -") + signal + " " + pid); };
+  hold("STOP");
+  const XPacket geometry = client.Ask(XCB_GET_GEOMETRY, 0, client.Body().U32(window));
+  hold("CONT");
+  const uint16_t width = geometry.U16(16);
+  const uint16_t height = geometry.U16(18);
+  // Pixels whose colour is mostly red, mostly green and mostly blue.
+  std::array<int, 3> dominant{};
+  EXPECT_TRUE(Eventually([&] {
+    hold("STOP");
+    const XPacket image = client.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                     client.Body().U32(window).I16(0).I16(0).U16(width).U16(height).U32(0xFFFFFFFF));
+    hold("CONT");
+    dominant = {};
+    for (size_t at = 32; at + 4 <= image.bytes.size(); at += 4) {
+      const auto blue = static_cast<uint8_t>(image.bytes[at]);
+      const auto green = static_cast<uint8_t>(image.bytes[at + 1]);
+      const auto red = static_cast<uint8_t>(image.bytes[at + 2]);
+      const std::array<uint8_t, 3> rgb{red, green, blue};
+      for (size_t c = 0; c < rgb.size(); ++c)
+        if (rgb[c] > 100 && rgb[c] > 2 * rgb[(c + 1) % 3] && rgb[c] > 2 * rgb[(c + 2) % 3]) ++dominant[c];
+    }
+    return std::ranges::all_of(dominant, [](int count) { return count > 500; });
+  })) << dominant[0]
+      << " " << dominant[1] << " " << dominant[2];
+}
+
 }  // namespace
 }  // namespace testing
