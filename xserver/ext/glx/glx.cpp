@@ -61,9 +61,9 @@ ClientGl& GlOf(ClientRec& client) { return clientGlKey.GetOrEmplace(client); }
 void MakeWglCurrent(ClientGl& gl, Context& context) {
   const HDC dc = context.surface ? context.surface->Dc() : nullptr;
   if (gl.currentWgl == context.wgl && gl.currentDc == dc) return;
-  wglMakeCurrent(dc, context.wgl);
-  gl.currentWgl = context.wgl;
-  gl.currentDc = dc;
+  const bool made = wglMakeCurrent(dc, context.wgl);
+  gl.currentWgl = made ? context.wgl : nullptr;  // a failure is tried again at the next request
+  gl.currentDc = made ? dc : nullptr;
 }
 
 void DeleteWgl(ClientGl& gl, Context& context) {

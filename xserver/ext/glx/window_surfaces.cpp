@@ -70,6 +70,7 @@ struct Followed {
   decltype(ScreenRec::UnrealizeWindow) unrealizeWindow;
   std::map<const WindowRec*, std::shared_ptr<WindowSurface>> surfaces;
   bool classRegistered = false;
+  bool formatsRefused = false;  // a display that offers windows no pixel format offers none later
 };
 
 Followed followed;
@@ -183,7 +184,7 @@ bool RegisterGlWindowClass() {
 std::shared_ptr<GlSurface> WindowSurfaceFor(WindowRec& window) {
   if (const auto found = followed.surfaces.find(&window); found != followed.surfaces.end()) return found->second;
   const HWND parent = HwndOf(window);
-  if (!parent || !followed.classRegistered) return nullptr;
+  if (!parent || !followed.classRegistered || followed.formatsRefused) return nullptr;
   const RECT place = ChildRect(window);
   const HWND child =
       CreateWindowExA(WS_EX_TRANSPARENT, kClassName, nullptr, WS_CHILD | WS_DISABLED, place.left, place.top,
@@ -192,7 +193,10 @@ std::shared_ptr<GlSurface> WindowSurfaceFor(WindowRec& window) {
   auto surface = std::make_shared<WindowSurface>(child, window.width, window.height);
   const PIXELFORMATDESCRIPTOR wanted = WindowFormat();
   const int format = surface->Dc() ? ChoosePixelFormat(surface->Dc(), &wanted) : 0;
-  if (format <= 0 || !SetPixelFormat(surface->Dc(), format, &wanted)) return nullptr;  // destroys the child
+  if (format <= 0 || !SetPixelFormat(surface->Dc(), format, &wanted)) {
+    followed.formatsRefused = format <= 0;
+    return nullptr;  // which destroys the child
+  }
   if (window.realized) ShowWindow(child, SW_SHOWNA);
   followed.surfaces[&window] = surface;
   return surface;
