@@ -1,6 +1,8 @@
 // GLX on a raw socket: the queries, a context on a window, rendering and reading pixels back.
 #include <xcb/glx.h>
 
+#include <random>
+
 #include "xserver/ext/tests/extension_client.h"
 
 namespace testing {
@@ -398,6 +400,33 @@ TEST_P(Glx, AnswersTheExtensionsThatBothKnow) {
                     client_.Body().U32(1).U32(2).U32(static_cast<uint32_t>(named.size())).Text(named).Align(4));
   const XPacket both = client_.AskMinor(kGetString, client_.Body().U32(tag).U32(kExtensions));
   EXPECT_EQ(both.Text(32, both.U32(12)), first + " " + std::string(1, '\0'));
+}
+
+// Requests of any opcode with words of any value get answers or errors, and the server goes on.
+TEST_P(Glx, SurvivesRequestsOfAnyContent) {
+  uint32_t window = 0;
+  const uint32_t tag = Current(window);
+  std::mt19937 random{8};
+  const auto below = [&](uint32_t limit) { return static_cast<uint32_t>(random() % limit); };
+  for (int request = 0; request < 3000; ++request) {
+    const auto op = static_cast<uint8_t>(below(2) ? 101 + below(46) : below(24));
+    base::ByteWriter body = client_.Body();
+    body.U32(below(4) ? tag : random());
+    for (uint32_t word = below(24); word > 0; --word) body.U32(below(2) ? below(8) : random());
+    if (op == kRender) {  // commands of lengths that fit, with fields of any value
+      body = client_.Body();
+      body.U32(tag);
+      for (int command = 0; command < 4; ++command) {
+        const uint32_t words = 1 + below(12);
+        body.U16(static_cast<uint16_t>(words * 4))
+            .U16(static_cast<uint16_t>(below(8) ? 1 + below(200) : 4096 + below(30)));
+        for (uint32_t word = 1; word < words; ++word) body.U32(below(2) ? below(64) : random());
+      }
+    }
+    client_.SendMinor(op, body);
+    if (request % 100 == 0) ASSERT_TRUE(client_.RoundTrip()) << request;
+  }
+  EXPECT_TRUE(client_.RoundTrip());
 }
 
 // Only a font that a Windows font draws has glyphs that WGL can make display lists of.
