@@ -10,4 +10,12 @@ namespace xserver::glx {
 // the other, each followed by one blank, in the shorter list's order.
 std::string IntersectExtensions(std::string_view a, std::string_view b);
 
+// The GL's extensions that the server carries: those whose commands it carries out, and those that
+// add no more than values that its commands pass on. A client told of another would send commands
+// that the server refuses.
+std::string CarriedExtensions(std::string_view gl);
+
+// The GL's version as the server carries it: GL 1.1, with the GL's own words behind its number.
+std::string CarriedVersion(std::string_view gl);
+
 }  // namespace xserver::glx

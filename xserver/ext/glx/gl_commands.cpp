@@ -74,9 +74,25 @@ CommandEffect RunCallLists(std::span<const uint8_t> fields, bool) {
   return CommandEffect::DrewLists;
 }
 
-template <auto Function, class... Params>
-CommandEffect DrawsLists(std::span<const uint8_t> fields, bool swapped) {
-  Call<Function, Params...>::Run(fields, swapped);
+// A mesh of a few bytes could keep GL evaluating for hours, and every client waits meanwhile; no
+// picture needs more points a side than this.
+constexpr int64_t kLongestMeshSide = 1024;
+
+GLint MeshEnd(GLint first, GLint last) {
+  return static_cast<GLint>(std::min<int64_t>(last, int64_t{first} + kLongestMeshSide));
+}
+
+CommandEffect RunEvalMesh1(std::span<const uint8_t> fields, bool) {
+  const auto i1 = ReadField<GLint>(fields, 4);
+  glEvalMesh1(ReadField<GLenum>(fields, 0), i1, MeshEnd(i1, ReadField<GLint>(fields, 8)));
+  return CommandEffect::DrewLists;
+}
+
+CommandEffect RunEvalMesh2(std::span<const uint8_t> fields, bool) {
+  const auto i1 = ReadField<GLint>(fields, 4);
+  const auto j1 = ReadField<GLint>(fields, 12);
+  glEvalMesh2(ReadField<GLenum>(fields, 0), i1, MeshEnd(i1, ReadField<GLint>(fields, 8)), j1,
+              MeshEnd(j1, ReadField<GLint>(fields, 16)));
   return CommandEffect::DrewLists;
 }
 
@@ -340,8 +356,8 @@ constexpr Executor kExecutors[] = {
     {144, &RunMap1f},
     {145, &RunMap2d},
     {146, &RunMap2f},
-    {155, &DrawsLists<&glEvalMesh1, GLenum, GLint, GLint>},
-    {157, &DrawsLists<&glEvalMesh2, GLenum, GLint, GLint, GLint, GLint>},
+    {155, &RunEvalMesh1},
+    {157, &RunEvalMesh2},
     {168, &RunPixelMap<GLfloat, &glPixelMapfv>},
     {169, &RunPixelMap<GLuint, &glPixelMapuiv>},
     {170, &RunPixelMap<GLushort, &glPixelMapusv>},

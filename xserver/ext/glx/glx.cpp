@@ -61,9 +61,9 @@ ClientGl& GlOf(ClientRec& client) { return clientGlKey.GetOrEmplace(client); }
 void MakeWglCurrent(ClientGl& gl, Context& context) {
   const HDC dc = context.surface ? context.surface->Dc() : nullptr;
   if (gl.currentWgl == context.wgl && gl.currentDc == dc) return;
-  wglMakeCurrent(dc, context.wgl);
-  gl.currentWgl = context.wgl;
-  gl.currentDc = dc;
+  const bool made = wglMakeCurrent(dc, context.wgl);
+  gl.currentWgl = made ? context.wgl : nullptr;  // a failure is tried again at the next request
+  gl.currentDc = made ? dc : nullptr;
 }
 
 void DeleteWgl(ClientGl& gl, Context& context) {
@@ -375,13 +375,32 @@ T Field(std::span<const uint8_t> bytes, size_t offset, bool swapped) {
   return swapped ? Swapped(value) : value;
 }
 
-Status RenderCommands(ClientRec& client, std::span<uint8_t> commands) {
+bool ConfigDoubleBuffered(VisualID visual) {
+  constexpr size_t kVisualId = 0;
+  constexpr size_t kDoubleBuffer = 11;
+  const auto config = std::ranges::find(state.configs, visual, [](const auto& c) { return c[kVisualId]; });
+  return config != state.configs.end() && (*config)[kDoubleBuffer] != 0;
+}
+
+// A child window's pixel format is double-buffered; what a single-buffered config draws is shown
+// after each request.
+bool EmulatesSingleBuffer(const Context& context) {
+  return context.surface && context.surface->OnScreen() && !ConfigDoubleBuffered(context.visual);
+}
+
+// Where single buffering is emulated, what display lists and evaluators draw is shown at once,
+// and the rest at the end of the request.
+Status RenderCommands(ClientRec& client, Context& context, std::span<uint8_t> commands) {
   const bool swapped = client.swapped;
-  const auto execute = [swapped](const GlCommandLayout& command, std::span<const uint8_t> fields) {
-    ExecuteGlCommand(command.opcode, fields, swapped);
+  GlSurface* const shown = EmulatesSingleBuffer(context) ? context.surface.get() : nullptr;
+  bool swappedLast = false;
+  const auto execute = [&](const GlCommandLayout& command, std::span<const uint8_t> fields) {
+    swappedLast = ExecuteGlCommand(command.opcode, fields, swapped) == CommandEffect::DrewLists && shown;
+    if (swappedLast) shown->SwapBuffers();
   };
-  if (WalkRenderCommands(commands, swapped, execute) != RenderResult::Done) return Error(client, kBadRenderRequest, 0);
-  return Success;
+  const RenderResult result = WalkRenderCommands(commands, swapped, execute);
+  if (shown && !swappedLast) shown->SwapBuffers();
+  return result == RenderResult::Done ? Success : Error(client, kBadRenderRequest, 0);
 }
 
 struct RenderLargeFields {
@@ -497,19 +516,6 @@ Status CopyContext(ClientRec& client, std::span<const uint8_t> body) {
   });
 }
 
-bool ConfigDoubleBuffered(VisualID visual) {
-  constexpr size_t kVisualId = 0;
-  constexpr size_t kDoubleBuffer = 11;
-  const auto config = std::ranges::find(state.configs, visual, [](const auto& c) { return c[kVisualId]; });
-  return config != state.configs.end() && (*config)[kDoubleBuffer] != 0;
-}
-
-// A child window's pixel format is double-buffered; what a single-buffered config draws is shown
-// after each request.
-bool EmulatesSingleBuffer(const Context& context) {
-  return context.surface && context.surface->OnScreen() && !ConfigDoubleBuffered(context.visual);
-}
-
 // Every GL-thread request carries a context tag, but DestroyContext and CopyContext.
 Status ProcGlThreadRequest(ClientRec& client) {
   const uint8_t op = client.MinorOpcode();
@@ -528,7 +534,7 @@ Status ProcGlThreadRequest(ClientRec& client) {
     MakeWglCurrent(*gl, *context);
     switch (static_cast<GlxOpcode>(op)) {
       case GlxOpcode::Render:
-        return RenderCommands(client, body);
+        return RenderCommands(client, *context, body);
       case GlxOpcode::RenderLarge:
         return RenderLarge(client, *context, body);
       case GlxOpcode::WaitGL:
@@ -546,7 +552,9 @@ Status ProcGlThreadRequest(ClientRec& client) {
         return SingleOperation(client, *gl, *context, op, body);
     }
   });
-  if (status == Success && EmulatesSingleBuffer(*context) && op != static_cast<uint8_t>(GlxOpcode::SwapBuffers))
+  const bool showsItself =
+      op == static_cast<uint8_t>(GlxOpcode::SwapBuffers) || op == static_cast<uint8_t>(GlxOpcode::Render);
+  if (status == Success && EmulatesSingleBuffer(*context) && !showsItself)
     gl->thread->Run([&] {
       context->surface->SwapBuffers();
       return Success;

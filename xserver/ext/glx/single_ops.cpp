@@ -22,6 +22,11 @@ namespace {
 
 constexpr uint64_t kLongestReply = uint64_t{kMaxBigRequestLength} * kUnitSize;
 constexpr size_t kRoomForAnyName = 64;  // more values than GL writes for any single state name
+// GL makes an object for each list or texture name that it gives, and visits each name of a range
+// that it deletes: one request could keep it busy for minutes while every client waits. No program
+// asks for more at once than these.
+constexpr GLsizei kMostNamesMade = 1 << 16;
+constexpr GLsizei kMostListsDeleted = 1 << 20;
 
 enum SingleOpcode : uint8_t {
   kNewList = 101,
@@ -309,6 +314,8 @@ Status GetString(ClientRec& client, const ClientGl& gl, const Params& params) {
   const GLenum name = params.At(0);
   const auto* text = reinterpret_cast<const char*>(glGetString(name));
   std::string answer = text ? text : "";
+  if (name == GL_VERSION && text) answer = CarriedVersion(answer);
+  if (name == GL_EXTENSIONS && text) answer = CarriedExtensions(answer);
   if (name == GL_EXTENSIONS && text && gl.hasClientInfo) answer = IntersectExtensions(answer, gl.clientInfo);
   if (text) answer.push_back('\0');  // clients read the text as it comes, so its end travels too
   return Reply(client, {.count = static_cast<uint32_t>(answer.size())}, BytesOfList(answer));
@@ -420,7 +427,7 @@ Status GenTextures(ClientRec& client, const Params& params) {
   const auto n = params.At<GLsizei>(0);
   const auto function = OptionalEntryPoints().genTextures;
   if (!function || n <= 0) return Reply(client, {});
-  if (uint64_t(n) * sizeof(GLuint) > kLongestReply) return client.Fail(BadAlloc, n);
+  if (n > kMostNamesMade) return client.Fail(BadAlloc, n);
   std::vector<GLuint> names(static_cast<size_t>(n));
   function(n, names.data());
   std::vector<uint8_t> data(names.size() * sizeof(GLuint));
@@ -444,11 +451,12 @@ Status SingleOperation(ClientRec& client, ClientGl& gl, Context& context, uint8_
       return Success;
     case kDeleteLists:
       if (!params.Has(2)) return BadLength;
-      glDeleteLists(params.At(0), params.At<GLsizei>(1));
+      glDeleteLists(params.At(0), std::min(params.At<GLsizei>(1), kMostListsDeleted));
       context.finished = false;
       return Success;
     case kGenLists:
       if (!params.Has(1)) return BadLength;
+      if (params.At<GLsizei>(0) > kMostNamesMade) return ReplyValue(client, 0);  // as GL answers when it has no room
       return ReplyValue(client, glGenLists(params.At<GLsizei>(0)));
     case kFeedbackBuffer:
       return FeedbackBuffer(client, context, params);

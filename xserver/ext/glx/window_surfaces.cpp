@@ -3,12 +3,16 @@
 #include <windows.h>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "base/win/module.h"
 #include "xserver/core/hooks/extension_hooks.h"
 #include "xserver/core/records/screen.h"
+#include "xserver/core/resources/lookups.h"
 #include "xserver/core/windows/window_tree.h"
 #include "xserver/ext/glx/glx_context.h"
+#include "xserver/gdi/color/palettes.h"
 #include "xserver/gdi/device/native_regions.h"
 #include "xserver/gdi/windows/window_private.h"
 
@@ -49,6 +53,7 @@ class WindowSurface : public GlSurface {
 
   HWND Child() const { return child_; }
   uint32_t& ClipSerial() { return clipSerial_; }
+  bool needsClear = false;  // drawn while its colormap was not the installed one
   void Resize(int width, int height) {
     width_ = width;
     height_ = height;
@@ -64,12 +69,15 @@ class WindowSurface : public GlSurface {
 
 struct Followed {
   ScreenRec* screen = nullptr;
+  decltype(ScreenRec::CreateColormap) createColormap;
   decltype(ScreenRec::DestroyWindow) destroyWindow;
   decltype(ScreenRec::PositionWindow) positionWindow;
   decltype(ScreenRec::RealizeWindow) realizeWindow;
   decltype(ScreenRec::UnrealizeWindow) unrealizeWindow;
   std::map<const WindowRec*, std::shared_ptr<WindowSurface>> surfaces;
   bool classRegistered = false;
+  bool formatsRefused = false;  // a display that offers windows no pixel format offers none later
+  win::Palette rgbPalette;      // for RGBA formats of 256 colours that need a palette of their own
 };
 
 Followed followed;
@@ -97,6 +105,70 @@ template <class Visit>
 void ForGlWindowsIn(const WindowRec& top, Visit&& visit) {
   for (auto& [window, surface] : followed.surfaces)
     if (window == &top || IsParent(top, *window)) visit(*window, *surface);
+}
+
+// The colours of an RGBA format of 256 colours: each index split into its red, green and blue bits.
+win::Palette MakeRgbPalette(const PIXELFORMATDESCRIPTOR& format) {
+  constexpr int kColors = 256;
+  const auto level = [](int index, int shift, int bits) -> BYTE {
+    constexpr BYTE kOneBit[] = {0, 255};
+    constexpr BYTE kTwoBits[] = {0, 116, 191, 255};
+    constexpr BYTE kThreeBits[] = {0, 63, 104, 139, 171, 200, 229, 255};
+    const int value = (index >> shift) & ((1 << bits) - 1);
+    switch (bits) {
+      case 1:
+        return kOneBit[value];
+      case 2:
+        return kTwoBits[value];
+      case 3:
+        return kThreeBits[value];
+      default:
+        return 0;
+    }
+  };
+  std::vector<PALETTEENTRY> entries(kColors);
+  for (int i = 0; i < kColors; ++i) {
+    entries[i] = {level(i, format.cRedShift, format.cRedBits), level(i, format.cGreenShift, format.cGreenBits),
+                  level(i, format.cBlueShift, format.cBlueBits), PC_NOCOLLAPSE};
+  }
+  return MakePalette(entries);
+}
+
+// A format of 256 colours draws through a palette: its own for RGBA where it asks for one, else
+// that of the installed colormap.
+void SelectGlPalette(HDC dc, const PIXELFORMATDESCRIPTOR& format) {
+  constexpr int kPaletteColorBits = 8;
+  if (format.cColorBits != kPaletteColorBits) return;
+  HPALETTE palette = serverPalettes.colormap.Get();
+  if (format.iPixelType == PFD_TYPE_RGBA && (format.dwFlags & PFD_NEED_PALETTE)) {
+    if (!followed.rgbPalette) followed.rgbPalette = MakeRgbPalette(format);
+    palette = followed.rgbPalette.Get();
+  }
+  if (palette && SelectPalette(dc, palette, FALSE)) RealizePalette(dc);
+}
+
+// A StaticColor colormap that GL draws through holds the lower colours of the default colormap and
+// a cube of 6 × 6 × 6 colours above them.
+bool GlxCreateColormap(ColormapRec& colormap) {
+  constexpr size_t kDefaultColors = 40;
+  constexpr int kCubeSide = 6;
+  constexpr uint16_t kCubeStep = 0x3300;
+  ScreenRec& screen = *followed.screen;
+  screen.CreateColormap = followed.createColormap;
+  const bool made = screen.CreateColormap(colormap);
+  screen.CreateColormap = &GlxCreateColormap;
+  const ColormapRec* standard = LookupIDByType(screen.defColormap, kColormapResource);
+  std::vector<ColorEntry>& entries = colormap.red.entries;
+  if (colormap.visualClass != VisualClass::StaticColor || !standard || entries.size() < 256) return made;
+  for (size_t i = 0; i < kDefaultColors && i < standard->red.entries.size(); ++i)
+    entries[i].local = standard->red.entries[i].Color();
+  for (int r = 0; r < kCubeSide; ++r)
+    for (int g = 0; g < kCubeSide; ++g)
+      for (int b = 0; b < kCubeSide; ++b)
+        entries[kDefaultColors + 36 * r + 6 * g + b].local = {static_cast<uint16_t>(r * kCubeStep),
+                                                              static_cast<uint16_t>(g * kCubeStep),
+                                                              static_cast<uint16_t>(b * kCubeStep)};
+  return made;
 }
 
 bool GlxDestroyWindow(WindowRec& window) {
@@ -148,17 +220,25 @@ void ParentChanged(WindowRec& top) {
   });
 }
 
-// A newly installed colormap changes what a palette DC shows: its contexts are made current anew.
+// A newly installed colormap changes what a palette DC shows: its contexts are made current anew,
+// and a window drawn in other colours meanwhile is cleared for its client to draw again.
 void ColormapInstalled(ColormapRec& colormap) {
-  for (auto& [window, surface] : followed.surfaces)
-    if (window->realized && window->Colormap() == colormap.id) ForceRebind(window->id);
+  for (auto& [window, surface] : followed.surfaces) {
+    if (!window->realized || window->Colormap() != colormap.id) continue;
+    ForceRebind(window->id);
+    if (!std::exchange(surface->needsClear, false)) continue;
+    WindowRec& cleared = const_cast<WindowRec&>(*window);
+    cleared.screen->ClearToBackground(cleared, 0, 0, cleared.width, cleared.height, true);
+  }
 }
 
 }  // namespace
 
 void ClipToWindow(const WindowRec& window) {
   WindowSurface* surface = SurfaceOf(window);
-  if (!surface || !window.realized || surface->ClipSerial() == window.serialNumber) return;
+  if (!surface || !window.realized) return;
+  if (serverPalettes.installed && window.Colormap() != serverPalettes.installed->id) surface->needsClear = true;
+  if (surface->ClipSerial() == window.serialNumber) return;
   surface->ClipSerial() = window.serialNumber;
   const BoxRec whole{window.x, window.y, static_cast<int16_t>(window.x + window.width),
                      static_cast<int16_t>(window.y + window.height)};
@@ -183,7 +263,7 @@ bool RegisterGlWindowClass() {
 std::shared_ptr<GlSurface> WindowSurfaceFor(WindowRec& window) {
   if (const auto found = followed.surfaces.find(&window); found != followed.surfaces.end()) return found->second;
   const HWND parent = HwndOf(window);
-  if (!parent || !followed.classRegistered) return nullptr;
+  if (!parent || !followed.classRegistered || followed.formatsRefused) return nullptr;
   const RECT place = ChildRect(window);
   const HWND child =
       CreateWindowExA(WS_EX_TRANSPARENT, kClassName, nullptr, WS_CHILD | WS_DISABLED, place.left, place.top,
@@ -192,7 +272,12 @@ std::shared_ptr<GlSurface> WindowSurfaceFor(WindowRec& window) {
   auto surface = std::make_shared<WindowSurface>(child, window.width, window.height);
   const PIXELFORMATDESCRIPTOR wanted = WindowFormat();
   const int format = surface->Dc() ? ChoosePixelFormat(surface->Dc(), &wanted) : 0;
-  if (format <= 0 || !SetPixelFormat(surface->Dc(), format, &wanted)) return nullptr;  // destroys the child
+  if (format <= 0 || !SetPixelFormat(surface->Dc(), format, &wanted)) {
+    followed.formatsRefused = format <= 0;
+    return nullptr;  // which destroys the child
+  }
+  PIXELFORMATDESCRIPTOR chosen{};
+  if (DescribePixelFormat(surface->Dc(), format, sizeof chosen, &chosen)) SelectGlPalette(surface->Dc(), chosen);
   if (window.realized) ShowWindow(child, SW_SHOWNA);
   followed.surfaces[&window] = surface;
   return surface;
@@ -200,6 +285,8 @@ std::shared_ptr<GlSurface> WindowSurfaceFor(WindowRec& window) {
 
 void FollowWindows(ScreenRec& screen) {
   followed.screen = &screen;
+  followed.createColormap = screen.CreateColormap;
+  screen.CreateColormap = &GlxCreateColormap;
   followed.destroyWindow = screen.DestroyWindow;
   followed.positionWindow = screen.PositionWindow;
   followed.realizeWindow = screen.RealizeWindow;
@@ -217,6 +304,7 @@ void StopFollowingWindows() {
   glxHooks = {};
   followed.surfaces.clear();
   if (ScreenRec* screen = followed.screen) {
+    if (screen->CreateColormap == &GlxCreateColormap) screen->CreateColormap = followed.createColormap;
     if (screen->DestroyWindow == &GlxDestroyWindow) screen->DestroyWindow = followed.destroyWindow;
     if (screen->PositionWindow == &GlxPositionWindow) screen->PositionWindow = followed.positionWindow;
     if (screen->RealizeWindow == &GlxRealizeWindow) screen->RealizeWindow = followed.realizeWindow;

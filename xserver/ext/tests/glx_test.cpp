@@ -1,6 +1,8 @@
 // GLX on a raw socket: the queries, a context on a window, rendering and reading pixels back.
 #include <xcb/glx.h>
 
+#include <random>
+
 #include "xserver/ext/tests/extension_client.h"
 
 namespace testing {
@@ -400,6 +402,33 @@ TEST_P(Glx, AnswersTheExtensionsThatBothKnow) {
   EXPECT_EQ(both.Text(32, both.U32(12)), first + " " + std::string(1, '\0'));
 }
 
+// Requests of any opcode with words of any value get answers or errors, and the server goes on.
+TEST_P(Glx, SurvivesRequestsOfAnyContent) {
+  uint32_t window = 0;
+  const uint32_t tag = Current(window);
+  std::mt19937 random{8};
+  const auto below = [&](uint32_t limit) { return static_cast<uint32_t>(random() % limit); };
+  for (int request = 0; request < 3000; ++request) {
+    const auto op = static_cast<uint8_t>(below(2) ? 101 + below(46) : below(24));
+    base::ByteWriter body = client_.Body();
+    body.U32(below(4) ? tag : random());
+    for (uint32_t word = below(24); word > 0; --word) body.U32(below(2) ? below(8) : random());
+    if (op == kRender) {  // commands of lengths that fit, with fields of any value
+      body = client_.Body();
+      body.U32(tag);
+      for (int command = 0; command < 4; ++command) {
+        const uint32_t words = 1 + below(12);
+        body.U16(static_cast<uint16_t>(words * 4))
+            .U16(static_cast<uint16_t>(below(8) ? 1 + below(200) : 4096 + below(30)));
+        for (uint32_t word = 1; word < words; ++word) body.U32(below(2) ? below(64) : random());
+      }
+    }
+    client_.SendMinor(op, body);
+    if (request % 100 == 0) ASSERT_TRUE(client_.RoundTrip()) << request;
+  }
+  EXPECT_TRUE(client_.RoundTrip());
+}
+
 // Only a font that a Windows font draws has glyphs that WGL can make display lists of.
 TEST_P(Glx, UsesOnlyFontsThatWindowsDraws) {
   uint32_t window = 0;
@@ -490,6 +519,59 @@ TEST(GlxClients, ClearsToRedThroughXcb) {
   EXPECT_EQ(one->n, 1);
   EXPECT_GE(one->datum, 64);
   client.Check(xcb_glx_destroy_context_checked(client, context));
+}
+
+// Mesa's library asks for everything that the server offers; it is offered only what the server carries.
+TEST(GlxClients, GlxinfoListsWhatTheServerCarries) {
+  const XServer server{{.numbers = {{Setting::ScreenWindowMode, 1}}}};
+  const CommandResult shown = server.Run("LIBGL_ALWAYS_INDIRECT=1 glxinfo");
+  EXPECT_EQ(shown.status, 0) << shown.output;
+  EXPECT_NE(shown.output.find("OpenGL version string: 1.1"), std::string::npos) << shown.output;
+  EXPECT_NE(shown.output.find("GL_EXT_texture_object"), std::string::npos) << shown.output;
+  EXPECT_EQ(shown.output.find("GL_ARB_vertex_program"), std::string::npos) << shown.output;
+}
+
+// Mesa's library, rendering through the server, draws the three gears into their window.
+TEST(GlxClients, GearsTurnInTheirWindow) {
+  const XServer server{{.numbers = {{Setting::ScreenWindowMode, 1}}}};
+  RawClient client = server.ConnectRaw();  // before the gears keep the server busy
+  const auto gears = server.StartClient("env LIBGL_ALWAYS_INDIRECT=1 glxgears & echo started $!; wait");
+  ASSERT_TRUE(gears->WaitForOutput("started "));
+  const std::string output = gears->Output();
+  const std::string pid = std::to_string(std::stoi(output.substr(output.find("started ") + 8)));
+  uint32_t window = 0;
+  ASSERT_TRUE(Eventually([&] {
+    const std::string shown = server.Run("xwininfo -name glxgears").output;
+    const size_t id = shown.find("Window id: 0x");
+    if (id != std::string::npos) window = static_cast<uint32_t>(std::stoul(shown.substr(id + 11), nullptr, 16));
+    return window != 0;
+  }));
+  // Held still, the gears leave the server to other clients: they would draw as fast as it can.
+  const auto hold = [&](const char* signal) { server.Run(std::string("kill -") + signal + " " + pid); };
+  hold("STOP");
+  const XPacket geometry = client.Ask(XCB_GET_GEOMETRY, 0, client.Body().U32(window));
+  hold("CONT");
+  const uint16_t width = geometry.U16(16);
+  const uint16_t height = geometry.U16(18);
+  // Pixels whose colour is mostly red, mostly green and mostly blue.
+  std::array<int, 3> dominant{};
+  EXPECT_TRUE(Eventually([&] {
+    hold("STOP");
+    const XPacket image = client.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                     client.Body().U32(window).I16(0).I16(0).U16(width).U16(height).U32(0xFFFFFFFF));
+    hold("CONT");
+    dominant = {};
+    for (size_t at = 32; at + 4 <= image.bytes.size(); at += 4) {
+      const auto blue = static_cast<uint8_t>(image.bytes[at]);
+      const auto green = static_cast<uint8_t>(image.bytes[at + 1]);
+      const auto red = static_cast<uint8_t>(image.bytes[at + 2]);
+      const std::array<uint8_t, 3> rgb{red, green, blue};
+      for (size_t c = 0; c < rgb.size(); ++c)
+        if (rgb[c] > 100 && rgb[c] > 2 * rgb[(c + 1) % 3] && rgb[c] > 2 * rgb[(c + 2) % 3]) ++dominant[c];
+    }
+    return std::ranges::all_of(dominant, [](int count) { return count > 500; });
+  })) << dominant[0]
+      << " " << dominant[1] << " " << dominant[2];
 }
 
 }  // namespace

@@ -69,5 +69,12 @@ TEST(ExtensionLists, KeepsTheWordsThatBothKnow) {
   EXPECT_EQ(IntersectExtensions("", "GL_a"), "");
 }
 
+TEST(ExtensionLists, OffersOnlyWhatTheServerCarries) {
+  EXPECT_EQ(CarriedExtensions("GL_ARB_multitexture GL_EXT_texture_object GL_ARB_vertex_program GL_EXT_vertex_array"),
+            "GL_EXT_texture_object GL_EXT_vertex_array");
+  EXPECT_EQ(CarriedVersion("4.5 (Compatibility Profile) Mesa 22.3.6"), "1.1 (Compatibility Profile) Mesa 22.3.6");
+  EXPECT_EQ(CarriedVersion("2.1"), "1.1");
+}
+
 }  // namespace
 }  // namespace xserver::glx
