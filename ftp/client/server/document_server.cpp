@@ -52,7 +52,6 @@ class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersis
   STDMETHODIMP SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
   STDMETHODIMP Close(DWORD) override {
     if (inPlace_) inPlace_->Deactivate();
-    inPlace_.reset();
     if (advise_) advise_->SendOnClose();
     return S_OK;
   }
@@ -192,9 +191,10 @@ class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersis
   STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
 
   // IOleInPlaceObject
+  // The frame stays until another activation or the item's end: this may come while the frame is
+  // itself calling out to the container.
   STDMETHODIMP InPlaceDeactivate() override {
     if (inPlace_) inPlace_->Deactivate();
-    inPlace_.reset();
     return S_OK;
   }
   STDMETHODIMP UIDeactivate() override { return inPlace_ ? inPlace_->UIDeactivate() : S_OK; }
@@ -231,7 +231,7 @@ class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersis
     const auto inPlaceSite = com::Query<IOleInPlaceSite>(site);
     if (!inPlaceSite) return E_NOINTERFACE;
     if (const HWND main = TheApp().MainWindow(); main && IsWindowVisible(main)) return E_FAIL;
-    if (!inPlace_) inPlace_ = std::make_unique<CInPlaceFrame>(inPlaceSite.Get());
+    if (!inPlace_ || !inPlace_->Active()) inPlace_ = std::make_unique<CInPlaceFrame>(inPlaceSite.Get());
     const HRESULT activated = inPlace_->Activate(this, verb != OLEIVERB_INPLACEACTIVATE);
     if (FAILED(activated) && !inPlace_->Active()) inPlace_.reset();
     if (SUCCEEDED(activated) && site_) site_->ShowObject();

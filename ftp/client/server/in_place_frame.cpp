@@ -156,6 +156,12 @@ LRESULT PlaceholderPane::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     FillRect(reinterpret_cast<HDC>(wParam), &area, GetSysColorBrush(COLOR_WINDOW));
     return 1;
   }
+  // Esc ends the editing in place, as in every embedded object.
+  if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
+    PostMessageA(GetParent(Hwnd()), WM_COMMAND, ID_CANCEL_EDIT_SERVER, 0);
+    return 0;
+  }
+  if (message == WM_LBUTTONDOWN) SetFocus(Hwnd());
   return Window::OnMessage(message, wParam, lParam);
 }
 
@@ -365,6 +371,7 @@ LRESULT CInPlaceFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_COMMAND:
       if (LOWORD(wParam) == ID_APP_ABOUT) TheApp().OnCommand(ID_APP_ABOUT);
+      if (LOWORD(wParam) == ID_CANCEL_EDIT_SERVER) UIDeactivate();
       return 0;
   }
   return Window::OnMessage(message, wParam, lParam);

@@ -234,9 +234,21 @@ TEST(DocumentServerTest, TheItemIsEditedInPlaceWithItsToolBarAndMenus) {
   EXPECT_EQ(container->asked->bottom, moved.bottom + 20);
   EXPECT_EQ(container->asked->left, moved.left);
 
+  // Esc in the object ends the editing; the object stays in place.
   container->calls.clear();
-  EXPECT_EQ(inPlace->UIDeactivate(), S_OK);
+  const HWND pane = FindWindowExA(frame, nullptr, "VantorelFtpPlaceholder", nullptr);
+  ASSERT_TRUE(pane);
+  PostMessageA(pane, WM_KEYDOWN, VK_ESCAPE, 0);
+  testing::WaitFor(
+      [&] {
+        for (MSG message; PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);) DispatchMessageA(&message);
+        return container->calls.find("ui off|") != std::string::npos;
+      },
+      "the editing to end");
+  EXPECT_EQ(container->calls, "no menu|inactive|ui off|");
   EXPECT_FALSE(IsWindow(tools));
+  EXPECT_TRUE(IsWindow(frame));
+  EXPECT_EQ(inPlace->UIDeactivate(), S_OK);
   EXPECT_EQ(container->calls, "no menu|inactive|ui off|");
   EXPECT_EQ(inPlace->InPlaceDeactivate(), S_OK);
   EXPECT_FALSE(IsWindow(frame));
