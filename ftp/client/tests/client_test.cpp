@@ -350,6 +350,18 @@ TEST_F(ClientTest, TheShellOpensADocumentInTheRunningClient) {
   frame.WaitUntilGone();
 }
 
+TEST_F(ClientTest, TheBarsAreShownAgainAfterARestart) {
+  for (int start = 0; start < 2; ++start) {
+    desktop.Start("vFtpC.exe", "");
+    Desktop::WaitForDialog("Connect to FTP Site").Item(IDCANCEL).Click();
+    const auto frame = Desktop::WaitForWindow({.className = "VantorelFtpFrame"});
+    EXPECT_TRUE(frame.Child({.id = ID_VIEW_TOOLBAR}).Visible()) << start;
+    EXPECT_TRUE(frame.Child({.id = ID_VIEW_STATUS_BAR}).Visible()) << start;
+    frame.Close();
+    frame.WaitUntilGone();
+  }
+}
+
 TEST_F(ClientTest, AShortcutStartsTheClientWithTheQuotedSiteName) {
   const com::Apartment apartment;
   LoopbackSite(server.Port(), "My Site").Save();
