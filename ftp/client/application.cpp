@@ -146,6 +146,11 @@ bool CVFtpCApp::InitInstance(const std::vector<std::string>& words, int showComm
   return true;
 }
 
+void CVFtpCApp::StopServing() {
+  shellOpen_.Stop();
+  documentServer_.Revoke();
+}
+
 void CVFtpCApp::OnLastEmbeddedItemGone() const {
   const HWND main = MainWindow();
   if (startedEmbedded_ && main && !IsWindowVisible(main)) PostMessageA(main, WM_CLOSE, 0, 0);
@@ -193,8 +198,7 @@ int CVFtpCApp::ExitInstance() {
     if (HasState(engine2_.Get(), kStateConnected)) engine2_->Disconnect();
     engine2_.Reset();
   }
-  shellOpen_.Stop();
-  documentServer_.Revoke();
+  StopServing();
   frame_.reset();
   documentOwner_.reset();
   nlr::FreeLanguageResources();

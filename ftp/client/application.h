@@ -42,6 +42,8 @@ class CVFtpCApp : public Application {
   bool MakeEngine2();
   // A program that a container started, and whose window the user was never shown, then ends.
   void OnLastEmbeddedItemGone() const;
+  // A program that closes makes no more documents for containers and opens none for the shell.
+  void StopServing();
 
   IFtpEngine* Engine1() const { return engine1_.Get(); }
   IFtpEngine* Engine2() const { return engine2_.Get(); }

@@ -18,6 +18,9 @@ constexpr int kHandle = ResizeBar::kBorder + 1;
 
 enum Edge { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8 };
 
+// The flags of WM_MENUSELECT when the menu closes.
+constexpr WORD kMenuClosed = 0xFFFF;
+
 const std::vector<UINT> kToolButtons = {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, kSeparator, ID_APP_ABOUT};
 
 // The placeholder view holds nothing to cut, copy or paste.
@@ -355,7 +358,7 @@ LRESULT CInPlaceFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_MENUSELECT: {
       // Fly-by help goes to the container's status line.
-      const bool command = HIWORD(wParam) != 0xFFFF && !(HIWORD(wParam) & MF_POPUP);
+      const bool command = HIWORD(wParam) != kMenuClosed && !(HIWORD(wParam) & MF_POPUP);
       if (frame_)
         frame_->SetStatusText(win::ToWide(command ? CommandText(LOWORD(wParam), false) : std::string{}).c_str());
       return 0;

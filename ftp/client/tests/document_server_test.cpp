@@ -192,11 +192,13 @@ TEST(DocumentServerTest, TheItemIsEditedInPlaceWithItsToolBarAndMenus) {
   const HWND frame = FindWindowExA(window, nullptr, "VantorelFtpInPlaceFrame", nullptr);
   ASSERT_TRUE(frame);
   EXPECT_EQ(container->menuObject, frame);
+  // The hatched border stands 4 pixels around the object's place.
   const testing::Rect around = ChildRect(window, frame);
-  EXPECT_EQ(around.x, 16);
-  EXPECT_EQ(around.y, 56);
-  EXPECT_EQ(around.width, 208);
-  EXPECT_EQ(around.height, 158);
+  const RECT& place = container->place;
+  EXPECT_EQ(around.x, place.left - 4);
+  EXPECT_EQ(around.y, place.top - 4);
+  EXPECT_EQ(around.width, place.right - place.left + 8);
+  EXPECT_EQ(around.height, place.bottom - place.top + 8);
   const HWND tools = FindWindowExA(window, nullptr, "ToolbarWindow32", nullptr);
   ASSERT_TRUE(tools);
   EXPECT_EQ(SendMessageA(tools, TB_BUTTONCOUNT, 0, 0), 5);
@@ -212,7 +214,7 @@ TEST(DocumentServerTest, TheItemIsEditedInPlaceWithItsToolBarAndMenus) {
   RECT clip{};
   GetClientRect(window, &clip);
   EXPECT_EQ(inPlace->SetObjectRects(&moved, &clip), S_OK);
-  EXPECT_EQ(ChildRect(window, frame).width, 308);
+  EXPECT_EQ(ChildRect(window, frame).width, moved.right - moved.left + 8);
 
   // The resize bar's lower right corner, dragged 30 pixels to the right and 20 down. The button goes to the bar
   // itself: Wine does not join a child's input to that of its parent in another program, so the bar's capture
