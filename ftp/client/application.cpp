@@ -115,6 +115,7 @@ bool CVFtpCApp::InitInstance(const std::vector<std::string>& words, int showComm
 
   // Started by a container, the program shows its window only when the embedded item asks.
   const bool embedded = line.embedding || line.automation;
+  startedEmbedded_ = embedded;
   if (embedded) {
     documentServer_.Register();
   } else {
@@ -143,6 +144,16 @@ bool CVFtpCApp::InitInstance(const std::vector<std::string>& words, int showComm
   if (shell) shell->SetUiWindow(frame_->Hwnd());
   if (!embedded) PostMessageA(frame_->Hwnd(), WM_COMMAND, ID_CONNECT, 0);
   return true;
+}
+
+void CVFtpCApp::StopServing() {
+  shellOpen_.Stop();
+  documentServer_.Revoke();
+}
+
+void CVFtpCApp::OnLastEmbeddedItemGone() const {
+  const HWND main = MainWindow();
+  if (startedEmbedded_ && main && !IsWindowVisible(main)) PostMessageA(main, WM_CLOSE, 0, 0);
 }
 
 // A document keeps nothing of its own but the name of the engine's site, which opening does not read
@@ -187,8 +198,7 @@ int CVFtpCApp::ExitInstance() {
     if (HasState(engine2_.Get(), kStateConnected)) engine2_->Disconnect();
     engine2_.Reset();
   }
-  shellOpen_.Stop();
-  documentServer_.Revoke();
+  StopServing();
   frame_.reset();
   documentOwner_.reset();
   nlr::FreeLanguageResources();

@@ -40,6 +40,10 @@ class CVFtpCApp : public Application {
   bool CreateEngine(REFCLSID classId, REFIID iid, void** out) const;
   // Engine 2 is made when first needed; without it, engine 1 serves.
   bool MakeEngine2();
+  // A program that a container started, and whose window the user was never shown, then ends.
+  void OnLastEmbeddedItemGone() const;
+  // A program that closes makes no more documents for containers and opens none for the shell.
+  void StopServing();
 
   IFtpEngine* Engine1() const { return engine1_.Get(); }
   IFtpEngine* Engine2() const { return engine2_.Get(); }
@@ -73,6 +77,7 @@ class CVFtpCApp : public Application {
   com::Ptr<CEngineEventSink> sink2_;
   bool errorQueueBusy_ = false;
   bool oleStarted_ = false;
+  bool startedEmbedded_ = false;
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<CVFtpCDoc> documentOwner_;
   DocumentClassFactory documentServer_;

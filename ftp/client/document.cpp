@@ -2,6 +2,7 @@
 
 #include "ftp/client/application.h"
 #include "ftp/client/frame/main_frame.h"
+#include "ftp/client/server/container_item.h"
 #include "ftp/client/views/command_view.h"
 #include "ftp/client/views/content_view.h"
 #include "ftp/client/views/site_content_view.h"
@@ -12,7 +13,17 @@ namespace ftp {
 CVFtpCDoc::CVFtpCDoc() { TheApp().document = this; }
 
 CVFtpCDoc::~CVFtpCDoc() {
+  for (const auto& item : items) item->Close();
   if (TheApp().document == this) TheApp().document = nullptr;
+}
+
+com::Ptr<IStorage> CVFtpCDoc::NewItemStorage() {
+  constexpr DWORD kAccess = STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE;
+  if (!storage_ && FAILED(StgCreateDocfile(nullptr, kAccess | STGM_DELETEONRELEASE, 0, storage_.Put()))) return {};
+  const std::wstring name = L"Embedding " + std::to_wstring(++storedItems_);
+  com::Ptr<IStorage> storage;
+  if (FAILED(storage_->CreateStorage(name.c_str(), kAccess, 0, 0, storage.Put()))) return {};
+  return storage;
 }
 
 void CVFtpCDoc::SetPaneFolder(int pane, const CItemIdList& list, IShellFolder* folder) {

@@ -2,6 +2,8 @@
 // the views through hints what to list.
 #pragma once
 
+#include <vector>
+
 #include "base/com/ptr.h"
 #include "ftp/common/item_id_list.h"
 #include "ftp/common/settings.h"
@@ -27,6 +29,8 @@ struct ViewHint {
   int paneColumn = kLeftPane;
 };
 
+class CVFtpCCntrItem;
+
 class CVFtpCDoc : public Document {
  public:
   CVFtpCDoc();
@@ -40,6 +44,11 @@ class CVFtpCDoc : public Document {
   CItemIdList downloadFolder;
   std::string scriptFile;
   bool offerConnection = false;
+  // Objects of other programs embedded in the document, in the order they were made.
+  std::vector<com::Ptr<CVFtpCCntrItem>> items;
+
+  // The storage of the next embedded object, inside the document's own, which lives as long as it.
+  com::Ptr<IStorage> NewItemStorage();
 
   // A pane's folder pair; pane 1 is the site's.
   void SetPaneFolder(int pane, const CItemIdList& list, IShellFolder* folder);
@@ -63,6 +72,10 @@ class CVFtpCDoc : public Document {
   CSiteContentView* GetSiteContentView() const;
   View* LeftPaneView() const;
   View* RightPaneView() const;
+
+ private:
+  com::Ptr<IStorage> storage_;
+  int storedItems_ = 0;
 };
 
 }  // namespace ftp

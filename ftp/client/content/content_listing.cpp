@@ -384,6 +384,8 @@ void CContentCtrl::SetViewStyle(PaneType type, BOOL autoArrange) const {
   if ((style & LVS_TYPEMASK) != wanted) style = (style & ~LVS_TYPEMASK) | wanted;
   style = autoArrange ? style | LVS_AUTOARRANGE : style & ~LVS_AUTOARRANGE;
   SetWindowLongPtrA(Hwnd(), GWL_STYLE, static_cast<LONG_PTR>(style));
+  // The items stand elsewhere in the new style; what the old one drew must go.
+  InvalidateRect(Hwnd(), nullptr, TRUE);
 }
 
 int CALLBACK CContentCtrl::CompareItems(LPARAM first, LPARAM second, LPARAM self) {

@@ -356,6 +356,7 @@ void CMainFrame::OnClose() {
   CVFtpCApp& app = TheApp();
   if (app.closing) return;
   app.closing = true;
+  app.StopServing();
   if (Recording()) StopRecording();
   app.Engine1()->Stop();
   if (EngineConnected(app.Engine1())) app.Engine1()->Disconnect();

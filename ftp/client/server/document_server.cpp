@@ -6,6 +6,8 @@
 #include "base/com/variant.h"
 #include "base/win/module.h"
 #include "ftp/client/application.h"
+#include "ftp/client/document.h"
+#include "ftp/client/server/container_item.h"
 #include "ftp/client/server/in_place_frame.h"
 #include "ftp/common/engine_access.h"
 #include "ftp/framework/messages.h"
@@ -20,12 +22,26 @@ constexpr wchar_t kContentsStream[] = L"Contents";
 constexpr char kDocumentType[] = "VFtpC Document";
 constexpr char kFileExtension[] = ".VFC";
 
-// The embedded item. Its picture draws the document's first embedded object, of which the client
-// keeps none, so it is empty; its storage holds the name of the engine's site.
+// In the item's picture of 3000 by 3000 units.
+void DrawFirstEmbedded(HDC dc) {
+  constexpr RECT kPlace{10, 10, 1010, 1010};
+  const CVFtpCDoc* document = TheApp().document;
+  if (document && !document->items.empty()) document->items.front()->Draw(dc, kPlace);
+}
+
+// The embedded item. Its picture draws the document's first embedded object; its storage holds the
+// name of the engine's site.
+// The items that containers hold. A program that a container started ends with the last one.
+int liveItems = 0;
+
 class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersistStorage, IViewObject2,
                                                 IOleInPlaceObject, IOleInPlaceActiveObject> {
  public:
-  ~CVFtpCSrvrItem() override { inPlace_.reset(); }
+  CVFtpCSrvrItem() { ++liveItems; }
+  ~CVFtpCSrvrItem() override {
+    inPlace_.reset();
+    if (--liveItems == 0) TheApp().OnLastEmbeddedItemGone();
+  }
 
   // IOleObject
   STDMETHODIMP SetClientSite(IOleClientSite* site) override {
@@ -36,7 +52,6 @@ class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersis
   STDMETHODIMP SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
   STDMETHODIMP Close(DWORD) override {
     if (inPlace_) inPlace_->Deactivate();
-    inPlace_.reset();
     if (advise_) advise_->SendOnClose();
     return S_OK;
   }
@@ -95,6 +110,7 @@ class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersis
     SetMapMode(dc, MM_ANISOTROPIC);
     SetWindowOrgEx(dc, 0, 0, nullptr);
     SetWindowExtEx(dc, kItemExtent, kItemExtent, nullptr);
+    DrawFirstEmbedded(dc);
     const HMETAFILE metafile = CloseMetaFile(dc);
     const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, sizeof(METAFILEPICT));
     if (!metafile || !block) return E_OUTOFMEMORY;
@@ -142,9 +158,19 @@ class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersis
   STDMETHODIMP HandsOffStorage() override { return S_OK; }
 
   // IViewObject2
-  STDMETHODIMP Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC, LPCRECTL, LPCRECTL,
+  STDMETHODIMP Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC dc, LPCRECTL bounds, LPCRECTL,
                     BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) override {
-    return aspect == DVASPECT_CONTENT ? S_OK : DV_E_DVASPECT;
+    if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
+    if (!dc || !bounds) return E_INVALIDARG;
+    const int saved = SaveDC(dc);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    SetWindowExtEx(dc, kItemExtent, kItemExtent, nullptr);
+    SetViewportOrgEx(dc, bounds->left, bounds->top, nullptr);
+    SetViewportExtEx(dc, bounds->right - bounds->left, bounds->bottom - bounds->top, nullptr);
+    DrawFirstEmbedded(dc);
+    RestoreDC(dc, saved);
+    return S_OK;
   }
   STDMETHODIMP GetColorSet(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, LOGPALETTE**) override { return S_FALSE; }
   STDMETHODIMP Freeze(DWORD, LONG, void*, DWORD*) override { return E_NOTIMPL; }
@@ -165,9 +191,10 @@ class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersis
   STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
 
   // IOleInPlaceObject
+  // The frame stays until another activation or the item's end: this may come while the frame is
+  // itself calling out to the container.
   STDMETHODIMP InPlaceDeactivate() override {
     if (inPlace_) inPlace_->Deactivate();
-    inPlace_.reset();
     return S_OK;
   }
   STDMETHODIMP UIDeactivate() override { return inPlace_ ? inPlace_->UIDeactivate() : S_OK; }
@@ -204,7 +231,7 @@ class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersis
     const auto inPlaceSite = com::Query<IOleInPlaceSite>(site);
     if (!inPlaceSite) return E_NOINTERFACE;
     if (const HWND main = TheApp().MainWindow(); main && IsWindowVisible(main)) return E_FAIL;
-    if (!inPlace_) inPlace_ = std::make_unique<CInPlaceFrame>(inPlaceSite.Get());
+    if (!inPlace_ || !inPlace_->Active()) inPlace_ = std::make_unique<CInPlaceFrame>(inPlaceSite.Get());
     const HRESULT activated = inPlace_->Activate(this, verb != OLEIVERB_INPLACEACTIVATE);
     if (FAILED(activated) && !inPlace_->Active()) inPlace_.reset();
     if (SUCCEEDED(activated) && site_) site_->ShowObject();
@@ -225,6 +252,8 @@ bool RegisterDocumentServer() {
   const std::pair<std::string, std::string> values[] = {
       {classKey, kDocumentType},
       {classKey + "\\LocalServer32", program},
+      // Containers reach the program through the system's default handler.
+      {classKey + "\\InprocHandler32", "ole32.dll"},
       {classKey + "\\ProgID", kDocumentProgId},
       {classKey + "\\DefaultIcon", program + ",0"},
       {classKey + "\\DocObject", "0"},

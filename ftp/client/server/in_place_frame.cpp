@@ -18,6 +18,9 @@ constexpr int kHandle = ResizeBar::kBorder + 1;
 
 enum Edge { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8 };
 
+// The flags of WM_MENUSELECT when the menu closes.
+constexpr WORD kMenuClosed = 0xFFFF;
+
 const std::vector<UINT> kToolButtons = {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, kSeparator, ID_APP_ABOUT};
 
 // The placeholder view holds nothing to cut, copy or paste.
@@ -156,6 +159,12 @@ LRESULT PlaceholderPane::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     FillRect(reinterpret_cast<HDC>(wParam), &area, GetSysColorBrush(COLOR_WINDOW));
     return 1;
   }
+  // Esc ends the editing in place, as in every embedded object.
+  if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
+    PostMessageA(GetParent(Hwnd()), WM_COMMAND, ID_CANCEL_EDIT_SERVER, 0);
+    return 0;
+  }
+  if (message == WM_LBUTTONDOWN) SetFocus(Hwnd());
   return Window::OnMessage(message, wParam, lParam);
 }
 
@@ -349,7 +358,7 @@ LRESULT CInPlaceFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_MENUSELECT: {
       // Fly-by help goes to the container's status line.
-      const bool command = HIWORD(wParam) != 0xFFFF && !(HIWORD(wParam) & MF_POPUP);
+      const bool command = HIWORD(wParam) != kMenuClosed && !(HIWORD(wParam) & MF_POPUP);
       if (frame_)
         frame_->SetStatusText(win::ToWide(command ? CommandText(LOWORD(wParam), false) : std::string{}).c_str());
       return 0;
@@ -365,6 +374,7 @@ LRESULT CInPlaceFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_COMMAND:
       if (LOWORD(wParam) == ID_APP_ABOUT) TheApp().OnCommand(ID_APP_ABOUT);
+      if (LOWORD(wParam) == ID_CANCEL_EDIT_SERVER) UIDeactivate();
       return 0;
   }
   return Window::OnMessage(message, wParam, lParam);

@@ -350,6 +350,46 @@ TEST_F(ClientTest, TheShellOpensADocumentInTheRunningClient) {
   frame.WaitUntilGone();
 }
 
+TEST_F(ClientTest, TheCommandWindowThatStaysGetsTheOutputWhenTheOtherCloses) {
+  server.Home().Write("x.txt", "x");
+  server.Home().MakeFolder("pub");
+  desktop.Start("vFtpC.exe", "/W " + Address(""));
+  const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
+  testing::WaitFor([&] { return Lists(frame.Child({.id = IDC_SITE_CONTENTS}), "x.txt"); }, "the site pane to list");
+  WaitUntilConnectedAndIdle(frame);
+  if (frame.FindAll({.id = IDC_COMMAND_OUTPUT}).empty()) frame.Command(ID_VIEW_COMMAND_WINDOW);
+  const auto left = frame.Child({.id = IDC_COMMAND_OUTPUT});
+  const testing::Rect row = left.Parent().Parent().Frame();
+  frame.Activate();
+  Desktop::Drag({row.x + row.width - 3, row.y + row.height / 2}, row.Centre());
+  testing::WaitFor([&] { return frame.FindAll({.id = IDC_COMMAND_OUTPUT}).size() == 2; }, "a second command window");
+  // Another view mode leaves one command window.
+  frame.Command(ID_VIEW_SITE_ONLY);
+  testing::WaitFor([&] { return frame.FindAll({.id = IDC_COMMAND_OUTPUT}).size() == 1; }, "one command window");
+  const auto output = frame.Child({.id = IDC_COMMAND_OUTPUT});
+  const auto field = output.Parent().Child({.id = IDC_COMMAND_HISTORY}).Child({.className = "Edit"});
+  Desktop::Click(field.ToScreen({5, 5}));
+  testing::WaitFor([&] { return Desktop::Focused() == field; }, "the command line to take the focus");
+  // Only a change of directory answers 250.
+  EXPECT_EQ(output.Text().find("250"), std::string::npos);
+  Desktop::Type("cd pub\n");
+  testing::WaitFor([&] { return output.Text().find("250") != std::string::npos; }, "the server's answer");
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+TEST_F(ClientTest, TheBarsAreShownAgainAfterARestart) {
+  for (int start = 0; start < 2; ++start) {
+    desktop.Start("vFtpC.exe", "");
+    Desktop::WaitForDialog("Connect to FTP Site").Item(IDCANCEL).Click();
+    const auto frame = Desktop::WaitForWindow({.className = "VantorelFtpFrame"});
+    EXPECT_TRUE(frame.Child({.id = ID_VIEW_TOOLBAR}).Visible()) << start;
+    EXPECT_TRUE(frame.Child({.id = ID_VIEW_STATUS_BAR}).Visible()) << start;
+    frame.Close();
+    frame.WaitUntilGone();
+  }
+}
+
 TEST_F(ClientTest, AShortcutStartsTheClientWithTheQuotedSiteName) {
   const com::Apartment apartment;
   LoopbackSite(server.Port(), "My Site").Save();

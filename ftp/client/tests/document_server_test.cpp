@@ -12,10 +12,24 @@
 
 #include "base/com/object.h"
 #include "base/com/ptr.h"
+#include "base/scope_guard.h"
+#include "ftp/common/settings.h"
+#include "ftp/resources/client/ids.h"
 #include "testing/desktop.h"
 
 namespace ftp {
 namespace {
+
+// A copy of the client that a container started ends once the container lets go of its last item.
+void ReleaseAndWaitForTheServerToEnd(com::Ptr<IOleObject>& item) {
+  item.Reset();
+  testing::WaitFor(
+      [] {
+        for (MSG message; PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);) DispatchMessageA(&message);
+        return testing::Desktop::FindAll({.className = "VantorelFtpFrame", .hiddenToo = true}).empty();
+      },
+      "the object's server to end");
+}
 
 TEST(DocumentServerTest, AContainerGetsAnItemThatStoresItself) {
   const com::Apartment apartment;
@@ -40,7 +54,7 @@ TEST(DocumentServerTest, AContainerGetsAnItemThatStoresItself) {
   ASSERT_EQ(
       StgCreateDocfileOnILockBytes(bytes.Get(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, storage.Put()),
       S_OK);
-  const auto persist = com::Query<IPersistStorage>(item.Get());
+  auto persist = com::Query<IPersistStorage>(item.Get());
   ASSERT_TRUE(persist);
   EXPECT_EQ(persist->Save(storage.Get(), FALSE), S_OK);
   com::Ptr<IStream> stream;
@@ -53,6 +67,8 @@ TEST(DocumentServerTest, AContainerGetsAnItemThatStoresItself) {
   // Not connected, the engine stands on the template of new sites.
   EXPECT_EQ(name, "Default");
   item->Close(OLECLOSE_NOSAVE);
+  persist.Reset();
+  ReleaseAndWaitForTheServerToEnd(item);
 }
 
 // A container that shows the item in place in a window of its own, and notes what the item asks.
@@ -176,18 +192,20 @@ TEST(DocumentServerTest, TheItemIsEditedInPlaceWithItsToolBarAndMenus) {
   const HWND frame = FindWindowExA(window, nullptr, "VantorelFtpInPlaceFrame", nullptr);
   ASSERT_TRUE(frame);
   EXPECT_EQ(container->menuObject, frame);
+  // The hatched border stands 4 pixels around the object's place.
   const testing::Rect around = ChildRect(window, frame);
-  EXPECT_EQ(around.x, 16);
-  EXPECT_EQ(around.y, 56);
-  EXPECT_EQ(around.width, 208);
-  EXPECT_EQ(around.height, 158);
+  const RECT& place = container->place;
+  EXPECT_EQ(around.x, place.left - 4);
+  EXPECT_EQ(around.y, place.top - 4);
+  EXPECT_EQ(around.width, place.right - place.left + 8);
+  EXPECT_EQ(around.height, place.bottom - place.top + 8);
   const HWND tools = FindWindowExA(window, nullptr, "ToolbarWindow32", nullptr);
   ASSERT_TRUE(tools);
   EXPECT_EQ(SendMessageA(tools, TB_BUTTONCOUNT, 0, 0), 5);
   EXPECT_GT(container->toolSpace, 0);
   EXPECT_EQ(ChildRect(window, tools).height, container->toolSpace);
 
-  const auto inPlace = com::Query<IOleInPlaceObject>(item.Get());
+  auto inPlace = com::Query<IOleInPlaceObject>(item.Get());
   ASSERT_TRUE(inPlace);
   HWND reported = nullptr;
   EXPECT_EQ(inPlace->GetWindow(&reported), S_OK);
@@ -196,7 +214,7 @@ TEST(DocumentServerTest, TheItemIsEditedInPlaceWithItsToolBarAndMenus) {
   RECT clip{};
   GetClientRect(window, &clip);
   EXPECT_EQ(inPlace->SetObjectRects(&moved, &clip), S_OK);
-  EXPECT_EQ(ChildRect(window, frame).width, 308);
+  EXPECT_EQ(ChildRect(window, frame).width, moved.right - moved.left + 8);
 
   // The resize bar's lower right corner, dragged 30 pixels to the right and 20 down. The button goes to the bar
   // itself: Wine does not join a child's input to that of its parent in another program, so the bar's capture
@@ -218,16 +236,63 @@ TEST(DocumentServerTest, TheItemIsEditedInPlaceWithItsToolBarAndMenus) {
   EXPECT_EQ(container->asked->bottom, moved.bottom + 20);
   EXPECT_EQ(container->asked->left, moved.left);
 
+  // Esc in the object ends the editing; the object stays in place.
   container->calls.clear();
-  EXPECT_EQ(inPlace->UIDeactivate(), S_OK);
+  const HWND pane = FindWindowExA(frame, nullptr, "VantorelFtpPlaceholder", nullptr);
+  ASSERT_TRUE(pane);
+  PostMessageA(pane, WM_KEYDOWN, VK_ESCAPE, 0);
+  testing::WaitFor(
+      [&] {
+        for (MSG message; PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);) DispatchMessageA(&message);
+        return container->calls.find("ui off|") != std::string::npos;
+      },
+      "the editing to end");
+  EXPECT_EQ(container->calls, "no menu|inactive|ui off|");
   EXPECT_FALSE(IsWindow(tools));
+  EXPECT_TRUE(IsWindow(frame));
+  EXPECT_EQ(inPlace->UIDeactivate(), S_OK);
   EXPECT_EQ(container->calls, "no menu|inactive|ui off|");
   EXPECT_EQ(inPlace->InPlaceDeactivate(), S_OK);
   EXPECT_FALSE(IsWindow(frame));
   EXPECT_EQ(container->calls, "no menu|inactive|ui off|in place off|");
   item->Close(OLECLOSE_NOSAVE);
   item->SetClientSite(nullptr);
+  inPlace.Reset();
+  ReleaseAndWaitForTheServerToEnd(item);
   DestroyWindow(window);
+}
+
+TEST(DocumentServerTest, InsertNewObjectEmbedsAnObjectOfAnotherProgram) {
+  const testing::Desktop desktop;
+  // Not connected, the site-only mode shows the placeholder in the right pane.
+  CClientViewSettings view;
+  view.viewType = ViewType::SiteOnly;
+  view.Save();
+  const base::ScopeExit restore{[&] {
+    view.viewType = ViewType::LocalAndSite;
+    view.Save();
+  }};
+  desktop.Start("vFtpC.exe", "");
+  testing::Desktop::WaitForDialog("Connect to FTP Site").Item(IDCANCEL).Click();
+  const auto frame = testing::Desktop::WaitForWindow({.className = "VantorelFtpFrame"});
+  const auto panes = frame.FindAll({.className = "VantorelFtpView"});
+  ASSERT_EQ(panes.size(), 2u);
+  const auto right = panes[0].Frame().x > panes[1].Frame().x ? panes[0] : panes[1];
+  testing::Desktop::Click(right.Frame().Centre());
+  frame.Command(ID_INSERT_OBJECT);
+
+  const auto dialog = testing::Desktop::WaitForDialog("Insert Object");
+  dialog.Child({.className = "ListBox"}).Select("VFtpC Document");
+  dialog.Item(IDOK).Click();
+  // The object's server is another copy of the client, which shows its window for the new object.
+  testing::WaitFor([] { return testing::Desktop::FindAll({.className = "VantorelFtpFrame"}).size() == 2; },
+                   "the object's server to show its window");
+  frame.Close();
+  frame.WaitUntilGone();
+  // The server's window was shown, so it stays when the container lets the object go.
+  const auto server = testing::Desktop::WaitForWindow({.className = "VantorelFtpFrame"});
+  server.Close();
+  server.WaitUntilGone();
 }
 
 }  // namespace

@@ -172,9 +172,18 @@ CCommandView::CCommandView(Document& document)
       icon_(static_cast<HICON>(
           LoadImageA(win::ThisModule(), MAKEINTRESOURCEA(IDI_COMMAND_WINDOW), IMAGE_ICON, 16, 16, 0))) {}
 
-CCommandView::~CCommandView() {
-  // A destroyed view is no longer the engine's output target.
-  if (registeredWith_) registeredWith_->SetOutputTarget(nullptr);
+CCommandView::~CCommandView() { Withdraw(); }
+
+// A destroyed view is no longer the engine's output target; another command window of the same
+// engine takes its place.
+void CCommandView::Withdraw() {
+  IFtpEngine* engine = std::exchange(registeredWith_, nullptr);
+  if (!engine) return;
+  CCommandView* heir = nullptr;
+  for (View* view : GetDocument().Views())
+    if (auto* other = dynamic_cast<CCommandView*>(view); other && other != this && other->registeredWith_ == engine)
+      heir = other;
+  engine->SetOutputTarget(heir);
 }
 
 int CCommandView::PaneColumn() const {
@@ -259,8 +268,7 @@ LRESULT CCommandView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_DESTROY:
-      if (registeredWith_) registeredWith_->SetOutputTarget(nullptr);
-      registeredWith_ = nullptr;
+      Withdraw();
       DropFonts();
       break;
     case WM_SIZE: {

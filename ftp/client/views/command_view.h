@@ -51,6 +51,7 @@ class CCommandView final : public CCaptionView {
 
   void OnEnter();
   int PaneColumn() const;
+  void Withdraw();
 
   HWND caption_ = nullptr;
   win::Icon icon_;

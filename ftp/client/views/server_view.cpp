@@ -1,10 +1,15 @@
 #include "ftp/client/views/server_view.h"
 
+#include <algorithm>
+
 #include "base/nlr/language.h"
+#include "base/win/guards.h"
 #include "base/win/handles.h"
 #include "ftp/client/application.h"
 #include "ftp/client/document.h"
 #include "ftp/client/frame/main_frame.h"
+#include "ftp/client/server/container_item.h"
+#include "ftp/framework/messages.h"
 #include "ftp/resources/client/ids.h"
 
 namespace ftp {
@@ -41,6 +46,44 @@ LRESULT CServerView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
   }
   return View::OnMessage(message, wParam, lParam);
+}
+
+namespace {
+
+// Where the view and the new object's server show the object.
+constexpr RECT kItemPlace{10, 10, 210, 210};
+
+}  // namespace
+
+void CVFtpCView::OnDraw(HDC dc) {
+  auto& document = static_cast<CVFtpCDoc&>(GetDocument());
+  const auto kept = std::ranges::find(document.items, selection_, &com::Ptr<CVFtpCCntrItem>::Get);
+  if (kept == document.items.end()) selection_ = document.items.empty() ? nullptr : document.items.front().Get();
+  if (selection_) selection_->Draw(dc, kItemPlace);
+}
+
+bool CVFtpCView::OnCommand(UINT id) {
+  if (id != ID_INSERT_OBJECT) return false;
+  InsertObject();
+  return true;
+}
+
+void CVFtpCView::InsertObject() {
+  auto& document = static_cast<CVFtpCDoc&>(GetDocument());
+  const auto item = com::Make<CVFtpCCntrItem>(document);
+  const win::WaitCursor wait;
+  const com::Ptr<IStorage> storage = document.NewItemStorage();
+  const auto outcome =
+      storage ? item->CreateFromDialog(Hwnd(), storage.Get(), kItemPlace) : CVFtpCCntrItem::Outcome::Failed;
+  if (outcome == CVFtpCCntrItem::Outcome::Cancelled) return;
+  if (outcome == CVFtpCCntrItem::Outcome::Failed) {
+    item->Close();
+    ShowMessage(Hwnd(), UiText(IDS_CREATE_OBJECT_FAILED));
+    return;
+  }
+  document.items.push_back(item);
+  selection_ = item.Get();
+  document.UpdateAllViews(nullptr);
 }
 
 }  // namespace ftp

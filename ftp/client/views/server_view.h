@@ -6,6 +6,8 @@
 
 namespace ftp {
 
+class CVFtpCCntrItem;
+
 class CServerView final : public View {
  public:
   using View::View;
@@ -16,12 +18,21 @@ class CServerView final : public View {
   int BackgroundColour() const override;
 };
 
+// Draws the document's first embedded object, and embeds new ones.
 class CVFtpCView final : public View {
  public:
   using View::View;
+  bool OnCommand(UINT id) override;
+  bool IsSelected(const CVFtpCCntrItem* item) const { return item && item == selection_; }
 
  protected:
   int BackgroundColour() const override { return COLOR_WINDOW; }
+  void OnDraw(HDC dc) override;
+
+ private:
+  void InsertObject();
+
+  CVFtpCCntrItem* selection_ = nullptr;
 };
 
 }  // namespace ftp

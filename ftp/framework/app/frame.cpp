@@ -61,7 +61,7 @@ bool FrameWindow::OnCommand(UINT id) {
   if (id == kToolBarId || id == kStatusBarId) {
     const HWND bar =
         id == kToolBarId ? (toolBar_ ? toolBar_->Hwnd() : nullptr) : (statusBar_ ? statusBar_->Hwnd() : nullptr);
-    if (bar) ShowWindow(bar, IsWindowVisible(bar) ? SW_HIDE : SW_SHOW);
+    if (bar) ShowWindow(bar, (GetWindowLongPtrA(bar, GWL_STYLE) & WS_VISIBLE) ? SW_HIDE : SW_SHOW);
     RecalcLayout();
     return true;
   }
@@ -132,13 +132,14 @@ void FrameWindow::RecalcLayout() {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// A bar's own style says whether it is shown: a frame that is being destroyed, or that was never
+// shown, hides its bars along with itself.
 void FrameWindow::SaveBarState(const std::string& section) const {
   Application* application = Application::Current();
   if (!application) return;
-  if (toolBar_ && toolBar_->Hwnd())
-    application->WriteProfileInt(section, "ToolBar", IsWindowVisible(toolBar_->Hwnd()) ? 1 : 0);
-  if (statusBar_ && statusBar_->Hwnd())
-    application->WriteProfileInt(section, "StatusBar", IsWindowVisible(statusBar_->Hwnd()) ? 1 : 0);
+  const auto shown = [](HWND bar) { return (GetWindowLongPtrA(bar, GWL_STYLE) & WS_VISIBLE) ? 1 : 0; };
+  if (toolBar_ && toolBar_->Hwnd()) application->WriteProfileInt(section, "ToolBar", shown(toolBar_->Hwnd()));
+  if (statusBar_ && statusBar_->Hwnd()) application->WriteProfileInt(section, "StatusBar", shown(statusBar_->Hwnd()));
 }
 
 void FrameWindow::LoadBarState(const std::string& section) {
