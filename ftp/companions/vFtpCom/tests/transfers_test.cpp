@@ -1,4 +1,6 @@
 // Transfers and the shell's view of a site, against vsftpd.
+#include <filesystem>
+
 #include "base/text.h"
 #include "base/win/files.h"
 #include "ftp/common/socks_settings.h"
@@ -81,6 +83,10 @@ TEST_F(TransferTest, ATreeGoesUpAndDownActivePassiveAndThroughSocks) {
 // Sizes, offsets and progress past 32 bits. The file is sparse here, with marks beyond 4 GB to compare.
 TEST_F(TransferTest, AFileOver4GbGoesUpAndDown) {
   constexpr uint64_t kSize = (uint64_t{1} << 32) + 3 * 65536 + 17;
+  // The local file is sparse; the server's copy and the one that comes back are not.
+  constexpr uint64_t kRoom = 2 * kSize + (uint64_t{1} << 30);
+  if (std::filesystem::space(local.WindowsPath()).available < kRoom)
+    GTEST_SKIP() << "needs " << (kRoom >> 30) << " GB of free disk";
   local.Write("huge.bin", "");
   testing::RunCommand(base::Format(
       "cd %s && truncate -s %llu huge.bin && printf head | dd of=huge.bin conv=notrunc "
