@@ -19,6 +19,7 @@
 #include "hostsession/companions/framework/q7rom.h"
 #include "hostsession/dialog/q7dialog.h"
 #include "hostsession/dialog/standard/file_request.h"
+#include "hostsession/dialog/standard/shortcuts.h"
 #include "hostsession/dialog/standard/standard_dialogs.h"
 
 namespace q7dlg {
@@ -108,7 +109,15 @@ enum DialogKind : int {
   kRunScriptToo = 8,
 };
 // Controls of the custom templates.
-enum TemplateControl : int { kArgumentsLabel = 230, kArguments = 231 };
+enum TemplateControl : int {
+  kPlaceText = 210,
+  kShortcutOptions = 211,
+  kArgumentsLabel = 230,
+  kArguments = 231,
+  kDirection = 359,
+};
+enum DirectionText : UINT { kReceiveText = 2025, kSendText = 2026 };
+constexpr int kDirectionWord = 8;
 // Controls of the system dialog that the custom part lines up with.
 enum SystemControl : int { kNameLabel = 0x442, kNameField = 0x47c };
 // Texts of the buttons that some kinds rename.
@@ -233,7 +242,30 @@ struct FileDialog {
   HMODULE module;
   std::vector<std::string> patterns;  // of the kind's classes, in filter order
   std::string argument;               // kinds 2 and 8
+  std::array<DWORD, 9>& options;      // the client's option words
   DWORD saveResult = 1;
+  int shownFilter = 0;  // as the dialog last reported it
+
+  bool MakesShortcuts() const { return kind == kSaveSettings || kind == kReceiveFile; }
+
+  // Where a shortcut goes is shown for settings while their own filter is chosen, and for transfers.
+  void UpdateShortcut(HWND hook, int index) {
+    shownFilter = index;
+    if (!MakesShortcuts()) return;
+    const bool possible = kind == kReceiveFile || index == 0;
+    EnableWindow(GetDlgItem(hook, kShortcutOptions), possible);
+    SetDlgItemTextA(hook, kPlaceText, ShortcutPlaceText(client, module, !possible).c_str());
+    EnableWindow(GetDlgItem(hook, kDirection), possible && ShortcutsOn(client));
+  }
+
+  void Command(HWND hook, int id, int code) {
+    if (id == kShortcutOptions && code == BN_CLICKED) {
+      RunShortcutOptions(client, GetParent(hook));
+      UpdateShortcut(hook, shownFilter);
+    }
+    if (id == kDirection && code == CBN_SELCHANGE)
+      options[kDirectionWord] = SendDlgItemMessageA(hook, kDirection, CB_GETCURSEL, 0, 0) == 1 ? 1 : 0;
+  }
 
   int FilterIndex(const OPENFILENAMEA& open) const {
     return std::clamp(int(open.nFilterIndex) - 1, 0, int(row.classes.size()) - 1);
@@ -241,7 +273,7 @@ struct FileDialog {
   const FileClass& ClassAt(int index) const { return kClasses[row.classes[size_t(index)]]; }
   std::string Extension(int index) const { return PatternExtension(patterns[size_t(index)]); }
 
-  void InitDone(HWND hook) {
+  void InitDone(HWND hook, const OPENFILENAMEA& open) {
     const HWND frame = GetParent(hook);
     std::string caption = Text(module, row.title + 1).substr(0, kCaptionRoom);
     if (kind == kRunScript) caption = Text(module, kRunText);
@@ -257,6 +289,19 @@ struct FileDialog {
       AlignWith(frame, hook, kNameLabel, kArgumentsLabel);
       AlignWith(frame, hook, kNameField, kArguments);
     }
+    if (MakesShortcuts()) {
+      AlignSpan(frame, hook, kNameLabel, kNameField, kPlaceText);
+      AlignWith(frame, hook, IDOK, kShortcutOptions);
+    }
+    if (kind == kReceiveFile) {
+      for (UINT text : {kReceiveText, kSendText})
+        SendDlgItemMessageA(hook, kDirection, CB_ADDSTRING, 0, LPARAM(Text(module, text).c_str()));
+      SendDlgItemMessageA(hook, kDirection, CB_SETCURSEL, options[kDirectionWord] ? 1 : 0, 0);
+      AlignCombo(frame, hook, kNameField, kDirection);
+    }
+    // The name field keeps the focus, as in the system's own dialog.
+    if (const HWND name = GetDlgItem(frame, kNameField)) PostMessageA(frame, WM_NEXTDLGCTL, WPARAM(name), TRUE);
+    UpdateShortcut(hook, FilterIndex(open));
     CentreOnParent(frame);
   }
 
@@ -266,6 +311,10 @@ struct FileDialog {
     if (row.save) {
       const std::string name = WithExtension(open.lpstrFile, Extension(index));
       if (!AcceptSave(client, GetParent(hook), ClassAt(index), name, saveResult)) return false;
+      const bool shortcut = (kind == kReceiveFile || (kind == kSaveSettings && index == 0)) && ShortcutsOn(client);
+      if (shortcut &&
+          !CreateFileShortcut(client, GetParent(hook), name, kind == kReceiveFile, options[kDirectionWord] != 0))
+        return false;
       base::CopyText({open.lpstrFile, open.nMaxFile}, name);
     }
     if (kind == kRunScript || kind == kRunScriptToo) {
@@ -297,6 +346,35 @@ struct FileDialog {
     MoveWindow(control, from.left, to.top, from.right - from.left, to.bottom - to.top, TRUE);
   }
 
+  // A combo box keeps the height of its open list.
+  static void AlignCombo(HWND frame, HWND hook, int systemId, int comboId) {
+    const HWND model = GetDlgItem(frame, systemId), combo = GetDlgItem(hook, comboId);
+    if (!model || !combo) return;
+    RECT from, open;
+    GetWindowRect(model, &from);
+    MapWindowPoints(nullptr, hook, reinterpret_cast<POINT*>(&from), 2);
+    SendMessageA(combo, CB_GETDROPPEDCONTROLRECT, 0, LPARAM(&open));
+    RECT shown;
+    GetWindowRect(combo, &shown);
+    MapWindowPoints(nullptr, hook, reinterpret_cast<POINT*>(&shown), 2);
+    MoveWindow(combo, from.left, shown.top, from.right - from.left, open.bottom - open.top, TRUE);
+  }
+
+  // Spans a control of the custom part from the left of one system control to the right of another.
+  static void AlignSpan(HWND frame, HWND hook, int leftId, int rightId, int customId) {
+    const HWND left = GetDlgItem(frame, leftId), right = GetDlgItem(frame, rightId);
+    const HWND control = GetDlgItem(hook, customId);
+    if (!left || !right || !control) return;
+    RECT from, to, own;
+    GetWindowRect(left, &from);
+    GetWindowRect(right, &to);
+    GetWindowRect(control, &own);
+    MapWindowPoints(nullptr, hook, reinterpret_cast<POINT*>(&from), 2);
+    MapWindowPoints(nullptr, hook, reinterpret_cast<POINT*>(&to), 2);
+    MapWindowPoints(nullptr, hook, reinterpret_cast<POINT*>(&own), 2);
+    MoveWindow(control, from.left, own.top, to.right - from.left, own.bottom - own.top, TRUE);
+  }
+
   static void CentreOnParent(HWND frame) {
     const HWND parent = GetParent(frame) ? GetParent(frame) : GetDesktopWindow();
     RECT outer, inner;
@@ -312,17 +390,25 @@ struct FileDialog {
   }
 };
 
-UINT_PTR CALLBACK FileDialogHook(HWND hook, UINT message, WPARAM, LPARAM lParam) {
+UINT_PTR CALLBACK FileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrA(hook, DWLP_USER, reinterpret_cast<const OPENFILENAMEA*>(lParam)->lCustData);
     return TRUE;
   }
   auto* dialog = reinterpret_cast<FileDialog*>(GetWindowLongPtrA(hook, DWLP_USER));
-  if (!dialog || message != WM_NOTIFY) return 0;
+  if (!dialog) return 0;
+  if (message == WM_COMMAND) {
+    dialog->Command(hook, LOWORD(wParam), HIWORD(wParam));
+    return 0;
+  }
+  if (message != WM_NOTIFY) return 0;
   auto* notice = reinterpret_cast<OFNOTIFYA*>(lParam);
   switch (notice->hdr.code) {
+    case CDN_TYPECHANGE:
+      dialog->UpdateShortcut(hook, dialog->FilterIndex(*notice->lpOFN));
+      return 0;
     case CDN_INITDONE:
-      dialog->InitDone(hook);
+      dialog->InitDone(hook, *notice->lpOFN);
       return 0;
     case CDN_FILEOK: {
       const bool accepted = dialog->FileOk(hook, *notice->lpOFN);
@@ -343,7 +429,8 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
   if (kind < 0 || kind >= int(kinds.size())) return 0;
   const Kind& row = kinds[size_t(kind)];
   const HMODULE module = q7::GetResourceModule(client.session);
-  FileDialog dialog{client, kind, row, request, module};
+  ClientMemory& memory = Memory()[&client];
+  FileDialog dialog{client, kind, row, request, module, {}, {}, memory.options};
   std::string filter;
   for (int index : row.classes) {
     std::string text = Text(module, kClasses[index].filter);
@@ -359,7 +446,6 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
   char name[kNameRoom] = "";
   base::CopyText(name, std::string_view{request.fileName, strnlen(request.fileName, sizeof request.fileName)});
   const std::string title = Text(module, row.title).substr(0, kTitleRoom);
-  ClientMemory& memory = Memory()[&client];
   const int filterIndex = std::clamp(memory.lastFilter[size_t(kind)], 0, int(row.classes.size()) - 1);
   const auto folder = memory.classFolder.find(kClasses[row.classes[size_t(filterIndex)]].code);
   const bool copiesOptions =

@@ -155,6 +155,13 @@ BOOL CALLBACK FindArguments(HWND child, LPARAM found) {
   return FALSE;
 }
 
+BOOL CALLBACK FindPlaceText(HWND child, LPARAM text) {
+  constexpr int kPlaceText = 210;
+  if (GetDlgCtrlID(child) != kPlaceText) return TRUE;
+  GetWindowTextA(child, reinterpret_cast<char*>(text), 256);
+  return FALSE;
+}
+
 TEST_F(PromptTest, RunScriptHandsBackTheTypedArguments) {
   const std::string script = TempFolder() + "run.q7s";
   CloseHandle(CreateFileA(script.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
@@ -178,6 +185,28 @@ TEST_F(PromptTest, RunScriptHandsBackTheTypedArguments) {
   EXPECT_EQ(request.classCode, 8u) << "the scripts class";
   q7::MiscFree(request.argumentText);
   DeleteFileA(script.c_str());
+}
+
+TEST_F(PromptTest, SavedSettingsGetAShortcutInTheChosenFolder) {
+  const std::string folder = TempFolder() + "q7 shortcuts";
+  RemoveDirectoryA(folder.c_str());
+  ASSERT_EQ(setLastFileClass(client_, 1, 1), 0);
+  q7::SetNumber(application_, 465, 1);
+  q7::SetString(application_, 466, folder.c_str());
+  WhenDialogShows("Save Settings As", [&](HWND dialog) {
+    char place[256] = "";
+    EnumChildWindows(dialog, FindPlaceText, LPARAM(place));
+    EXPECT_NE(std::string{place}.find("q7 shortcuts"), std::string::npos) << place;
+    ChooseName(dialog, TempFolder() + "linked");
+  });
+  FileRequest request{};
+  ASSERT_EQ(fileNameDialog(client_, 1, &request, 0), 1);
+  EXPECT_EQ(std::string{request.fileName}, TempFolder() + "linked.q7p");
+  const std::string shortcut = folder + "\\linked.lnk";
+  EXPECT_NE(GetFileAttributesA(shortcut.c_str()), INVALID_FILE_ATTRIBUTES) << "the folder was made and holds it";
+  DeleteFileA(shortcut.c_str());
+  RemoveDirectoryA(folder.c_str());
+  q7::SetNumber(application_, 465, 0);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Shows every control of the dialog library in one window, or one of its dialogs, so that they can be looked at.
-// The argument names what to show: controls (the default), password, download, close, exit, open, run, trace, about,
-// viewsetup, passwordbox, panels or start.
+// The argument names what to show: controls (the default), password, download, close, exit, open, save, shortcut,
+// options, run, trace, about, viewsetup, passwordbox, panels or start.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -110,6 +110,22 @@ void ShowControls(HWND main) {
   }
 }
 
+// Presses the shortcut button of the open file dialog, so that the shortcut options show.
+BOOL CALLBACK PressShortcutButton(HWND window, LPARAM) {
+  constexpr int kShortcutOptions = 211;
+  if (GetDlgCtrlID(window) != kShortcutOptions) return TRUE;
+  PostMessageA(window, BM_CLICK, 0, 0);
+  return FALSE;
+}
+BOOL CALLBACK PressInDialogs(HWND window, LPARAM) {
+  EnumChildWindows(window, PressShortcutButton, 0);
+  return TRUE;
+}
+void CALLBACK OpenShortcutOptions(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  EnumThreadWindows(GetCurrentThreadId(), PressInDialogs, 0);
+}
+
 INT_PTR CALLBACK Frame(HWND, UINT, WPARAM, LPARAM) { return 0; }
 LRESULT CALLBACK Panel(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
@@ -142,6 +158,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     char name[260] = "";
     DWORD saveResult = 0;
     getCommandFileName(client, 1, name, &saveResult);
+  } else if (what == "save" || what == "shortcut" || what == "options") {
+    if (what == "options") SetTimer(nullptr, 0, 1000, OpenShortcutOptions);
+    q7::SetNumber(q7::GetApplicationObject(kSession), 465, 1);
+    char desktop[MAX_PATH] = "";
+    GetTempPathA(sizeof desktop, desktop);
+    q7::SetString(q7::GetApplicationObject(kSession), 466, desktop);
+    q7dlg::FileRequest request{};
+    fileNameDialog(client, what == "shortcut" ? 12 : 1, &request, 0);
   } else if (what == "run") {
     q7dlg::FileRequest request{};
     fileNameDialog(client, 2, &request, 0);
