@@ -132,6 +132,7 @@ constexpr UINT kReadOnlyMessage = 4033;
 constexpr int kReplaceAnswer = IDYES;
 constexpr int kKindCount = 47;
 constexpr int kCancelledWord = 7;
+constexpr UINT kCancelCode = 4390;
 constexpr int kClearedWords[] = {3, 5, 6, 7};
 constexpr UINT kNoHelpTopic = 0;
 
@@ -472,10 +473,22 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
   open.lpTemplateName = hasTemplate ? templateName.c_str() : nullptr;
   open.lpfnHook = FileDialogHook;
   open.lCustData = LPARAM(&dialog);
+  // A drive without a medium answers the dialog, not with the system's own message box.
+  const UINT errorMode = SetErrorMode(SEM_FAILCRITICALERRORS);
+  char currentFolder[MAX_PATH] = "";
+  GetCurrentDirectoryA(sizeof currentFolder, currentFolder);
   const LONG saved = q7::SetNumber(client.application, UINT(q7::Setting::ModalRunning), 1);
   const BOOL chosen = row.save ? GetSaveFileNameA(&open) : GetOpenFileNameA(&open);
   q7::SetNumber(client.application, UINT(q7::Setting::ModalRunning), saved);
+  // A removable medium is not held by the dialog's choice of folder.
+  if (q7::MiscPlatformKind() == UINT(q7::PlatformKind::WindowsNt) && open.lpstrInitialDir &&
+      std::string_view{open.lpstrInitialDir}.size() >= 2 && open.lpstrInitialDir[1] == ':') {
+    const char root[] = {open.lpstrInitialDir[0], ':', '\\', '\0'};
+    if (GetDriveTypeA(root) == DRIVE_REMOVABLE) SetCurrentDirectoryA(currentFolder);
+  }
+  SetErrorMode(errorMode);
   if (!chosen) {
+    q7::NoteDialogCode(client.application, kCancelCode);
     memory.options[kCancelledWord] = 1;
     if (copiesOptions) std::copy(memory.options.begin(), memory.options.end(), request.options);
     request.options[kCancelledWord] = 1;
