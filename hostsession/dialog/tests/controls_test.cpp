@@ -374,10 +374,18 @@ TEST_F(ControlsTest, FolderAndFileListsShowTheCurrentFolder) {
   dirSetInstance(folders, kSession);
   dirFill(folders);
   const std::vector<std::string> rows = Rows(folders);
-  ASSERT_GE(rows.size(), 3u);
+  ASSERT_GE(rows.size(), 4u) << "a drive, the temporary folder, its two subfolders";
   EXPECT_EQ(rows[rows.size() - 2], "alpha");
   EXPECT_EQ(rows.back(), "beta");
   EXPECT_EQ(rows[rows.size() - 3], "q7lists");
+  constexpr int kBitmap = 1, kMask = 2;
+  const auto picture = [folders](size_t row) { return itemGetElement(folders, int(row), kBitmap); };
+  EXPECT_NE(picture(0), 0) << "every folder has its picture";
+  EXPECT_NE(itemGetElement(folders, 0, kMask), 0);
+  EXPECT_EQ(picture(0), picture(rows.size() - 4)) << "ancestors are open folders";
+  EXPECT_NE(picture(rows.size() - 3), picture(0)) << "the current folder is marked";
+  EXPECT_NE(picture(rows.size() - 1), picture(rows.size() - 3)) << "subfolders are closed";
+  EXPECT_TRUE(GetWindowLongA(folders, GWL_STYLE) & WS_BORDER);
 
   const HWND files = Make("Q7filelist32", 0, "", 202);
   fileSetInstance(files, kSession);
@@ -396,6 +404,7 @@ TEST_F(ControlsTest, FolderAndFileListsShowTheCurrentFolder) {
   drvSetInstance(drives, kSession);
   drvFill(drives);
   EXPECT_GT(SendMessageA(drives, CB_GETCOUNT, 0, 0), 0);
+  EXPECT_NE(itemGetElement(drives, 0, kBitmap), 0) << "each drive shows its kind";
   EXPECT_EQ(drvGetSelection(drives), base::ToLower(folder[0]) - 'a');
   EXPECT_EQ(dirChangeDir(Make("BUTTON")), -1);
 }

@@ -97,11 +97,22 @@ void ShowControls(HWND main) {
   }
   Label(window, "Q7icon32", 360, 142);
   iconSetIconhIcon(Control(window, "Q7icon32", "", 0, 470, 140, 32, 32, 8), LoadIconA(nullptr, IDI_INFORMATION), FALSE);
-  const char* plain[] = {"Q7spin32",         "Q7sampletext32",       "Q7radiobox32", "Q7colorgrid32",
-                         "Q7radiobitmap32",  "Q7throttle32",         "Q7filelist32", "Q7dirlist32",
-                         "Q7drvlistcombo32", "Q7cmdhisteditcombo32", "Q7bitmap32"};
+  const char* plain[] = {"Q7spin32",        "Q7sampletext32", "Q7radiobox32",         "Q7colorgrid32",
+                         "Q7radiobitmap32", "Q7throttle32",   "Q7cmdhisteditcombo32", "Q7bitmap32"};
   Label(window, "Q7commandlist32", 10, 392);
   withFont(Control(window, "Q7commandlist32", "", 0, 130, 390, 210, 140, 9));
+  // The folder, drive and file lists show the folder that the showcase runs in.
+  Label(window, "Q7dirlist32", 360, 420);
+  const HWND folders = withFont(Control(window, "Q7dirlist32", "", 0, 360, 438, 180, 110, 10));
+  dirSetInstance(folders, kSession);
+  dirFill(folders);
+  Label(window, "Q7drvlistcombo32", 550, 420);
+  const HWND drives = withFont(Control(window, "Q7drvlistcombo32", "", 0, 550, 438, 190, 150, 11));
+  drvSetInstance(drives, kSession);
+  drvFill(drives);
+  const HWND files = withFont(Control(window, "Q7filelist32", "", 0, 550, 468, 190, 80, 12));
+  fileSetInstance(files, kSession);
+  fileFill(files, "*.md, *.txt *.json");
   int y = 180;
   for (const char* name : plain) {
     Label(window, name, 360, y + 2);
