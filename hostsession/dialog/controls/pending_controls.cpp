@@ -23,6 +23,5 @@ ControlObject* MakePlain(HWND window) {
 }  // namespace
 
 ControlObject* MakeCheckBox(HWND window) { return MakePlain<ControlType::CheckBox>(window); }
-ControlObject* MakeRadioBitmap(HWND window) { return MakePlain<ControlType::RadioBox>(window); }
 
 }  // namespace q7dlg

@@ -449,5 +449,38 @@ TEST_F(ControlsTest, CommandListBuildsItsPanelAndInsertsCommands) {
   EXPECT_EQ(std::string{text}, "") << "hovering off clears the tip";
 }
 
+TEST_F(ControlsTest, MousePickerKeepsItsChoiceInHiddenRadioButtons) {
+  constexpr DWORD kTwoButtons = 0x80;
+  const HWND mouse = Make("Q7radiobitmap32", 0, "", 592);
+  for (int id : {390, 391, 392}) ASSERT_NE(GetDlgItem(parent_, id), nullptr) << id;
+  vcSetStyle(mouse, kTwoButtons);
+  RECT size;
+  GetClientRect(mouse, &size);
+  EXPECT_EQ(size.right, 82) << "the control takes its pictures' size";
+  const bool leftHanded = GetSystemMetrics(SM_SWAPBUTTON) != 0;
+  // A click on the left button's region (13, 0)-(43, 30).
+  SendMessageA(mouse, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 10));
+  SendMessageA(mouse, WM_LBUTTONUP, 0, MAKELPARAM(20, 10));
+  const int left = leftHanded ? 391 : 390;
+  EXPECT_EQ(IsDlgButtonChecked(parent_, left), BST_CHECKED);
+  // The right button, then the space bar, which moves on and checks the next button.
+  SendMessageA(mouse, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 10));
+  SendMessageA(mouse, WM_LBUTTONUP, 0, MAKELPARAM(50, 10));
+  const int right = leftHanded ? 390 : 391;
+  EXPECT_EQ(IsDlgButtonChecked(parent_, right), BST_CHECKED);
+  SendMessageA(mouse, WM_KEYDOWN, VK_SPACE, 0);
+  SendMessageA(mouse, WM_KEYUP, VK_SPACE, 0xC0000001);
+  EXPECT_EQ(IsDlgButtonChecked(parent_, 390), BST_CHECKED) << "after the last button comes the first";
+  EXPECT_EQ(IsDlgButtonChecked(parent_, 391), BST_UNCHECKED);
+  // Checking a hidden button from outside moves the picture's choice; a click outside every region does nothing.
+  CheckRadioButton(parent_, 390, 392, 391);
+  SendMessageA(mouse, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 60));
+  SendMessageA(mouse, WM_LBUTTONUP, 0, MAKELPARAM(2, 60));
+  EXPECT_EQ(IsDlgButtonChecked(parent_, 391), BST_CHECKED);
+  SendMessageA(mouse, 1128, 0, 0);
+  EXPECT_EQ(GetDlgItem(parent_, 390), nullptr) << "its hidden buttons go with message 1128";
+  DestroyWindow(mouse);
+}
+
 }  // namespace
 }  // namespace q7dlg::testing

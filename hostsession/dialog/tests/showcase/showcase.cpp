@@ -55,7 +55,7 @@ void ShowControls(HWND main) {
                         "Q7Showcase"};
   RegisterClassA(&windowClass);
   const HWND window = CreateWindowExA(0, "Q7Showcase", "Dialog library controls", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10,
-                                      10, 760, 600, main, nullptr, GetModuleHandleA(nullptr), nullptr);
+                                      10, 860, 600, main, nullptr, GetModuleHandleA(nullptr), nullptr);
   const HFONT font = getNormalControlFont();
   const auto withFont = [font](HWND control) {
     SendMessageA(control, WM_SETFONT, WPARAM(font), TRUE);
@@ -97,10 +97,15 @@ void ShowControls(HWND main) {
   }
   Label(window, "Q7icon32", 360, 142);
   iconSetIconhIcon(Control(window, "Q7icon32", "", 0, 470, 140, 32, 32, 8), LoadIconA(nullptr, IDI_INFORMATION), FALSE);
-  const char* plain[] = {"Q7spin32",        "Q7sampletext32", "Q7radiobox32",         "Q7colorgrid32",
-                         "Q7radiobitmap32", "Q7throttle32",   "Q7cmdhisteditcombo32", "Q7bitmap32"};
+  const char* plain[] = {"Q7spin32",     "Q7sampletext32",       "Q7radiobox32", "Q7colorgrid32",
+                         "Q7throttle32", "Q7cmdhisteditcombo32", "Q7bitmap32"};
   Label(window, "Q7commandlist32", 10, 392);
   withFont(Control(window, "Q7commandlist32", "", 0, 130, 390, 210, 140, 9));
+  // Mouse-button pickers with two and three buttons; their choices live in hidden radio buttons.
+  Label(window, "Q7radiobitmap32", 690, 160);
+  vcSetStyle(Control(window, "Q7radiobitmap32", "", WS_TABSTOP, 690, 180, 82, 72, 591), 0x80);
+  vcSetStyle(Control(window, "Q7radiobitmap32", "", WS_TABSTOP, 775, 180, 74, 92, 592), 0x100);
+  CheckRadioButton(window, 390, 392, 391);
   // The folder, drive and file lists show the folder that the showcase runs in.
   Label(window, "Q7dirlist32", 360, 420);
   const HWND folders = withFont(Control(window, "Q7dirlist32", "", 0, 360, 438, 180, 110, 10));
