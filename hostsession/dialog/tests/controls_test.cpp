@@ -482,5 +482,24 @@ TEST_F(ControlsTest, MousePickerKeepsItsChoiceInHiddenRadioButtons) {
   DestroyWindow(mouse);
 }
 
+TEST_F(ControlsTest, KeyCapCheckBoxTogglesOnReleaseAndSpace) {
+  constexpr DWORD kKeyCaps = 0x200;
+  const HWND key = Make("Q7checkbox32", BS_AUTOCHECKBOX, "Key", 301);
+  vcSetStyle(key, kKeyCaps);
+  EXPECT_EQ(SendMessageA(key, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  SendMessageA(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageA(key, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(SendMessageA(key, BM_GETCHECK, 0, 0), BST_CHECKED) << "released inside";
+  SendMessageA(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageA(key, WM_LBUTTONUP, 0, MAKELPARAM(500, 5));
+  EXPECT_EQ(SendMessageA(key, BM_GETCHECK, 0, 0), BST_CHECKED) << "released outside";
+  SendMessageA(key, WM_KEYDOWN, VK_SPACE, 0);
+  SendMessageA(key, WM_KEYUP, VK_SPACE, 0xC0000001);
+  EXPECT_EQ(SendMessageA(key, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  SendMessageA(key, BM_SETCHECK, BST_CHECKED, 0);
+  EXPECT_EQ(SendMessageA(key, BM_GETCHECK, 0, 0), BST_CHECKED);
+  DestroyWindow(key);
+}
+
 }  // namespace
 }  // namespace q7dlg::testing

@@ -67,6 +67,7 @@ void ShowControls(HWND main) {
   withFont(Control(window, "Q7button32", "%tip%A tip%text%Button", BS_PUSHBUTTON, 130, 38, 100, 24, 2));
   Label(window, "Q7checkbox32", 10, 72);
   withFont(Control(window, "Q7checkbox32", "Check box", BS_AUTOCHECKBOX, 130, 70, 120, 20, 3));
+  vcSetStyle(withFont(Control(window, "Q7checkbox32", "Key cap", BS_AUTOCHECKBOX, 250, 68, 100, 24, 13)), 0x200);
   Label(window, "Q7listbox32", 10, 102);
   const HWND list = withFont(Control(window, "Q7listbox32", "", LBS_SORT, 130, 100, 200, 90, 4));
   for (const char* text : {"Item 10", "Item 9", "Item 1", "Second\tcolumn"})
