@@ -501,5 +501,22 @@ TEST_F(ControlsTest, KeyCapCheckBoxTogglesOnReleaseAndSpace) {
   DestroyWindow(key);
 }
 
+TEST_F(ControlsTest, HistoryComboKeepsTheCaretOnceAfterLosingTheFocus) {
+  const HWND combo = Make("Q7cmdhisteditcombo32", CBS_DROPDOWN, "", 703);
+  const HWND edit = ChildWindowFromPoint(combo, POINT{3, 3});
+  ASSERT_NE(edit, combo);
+  SetWindowTextA(edit, "abc");
+  SendMessageA(edit, EM_SETSEL, 2, 2);
+  SendMessageA(edit, WM_KILLFOCUS, 0, 0);
+  DWORD start = 0;
+  SendMessageA(edit, EM_SETSEL, 0, 0);
+  SendMessageA(edit, EM_GETSEL, WPARAM(&start), 0);
+  EXPECT_EQ(start, 2u) << "the empty selection at 0 is ignored once";
+  SendMessageA(edit, EM_SETSEL, 0, 0);
+  SendMessageA(edit, EM_GETSEL, WPARAM(&start), 0);
+  EXPECT_EQ(start, 0u);
+  DestroyWindow(combo);
+}
+
 }  // namespace
 }  // namespace q7dlg::testing
