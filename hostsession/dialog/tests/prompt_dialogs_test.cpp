@@ -209,5 +209,21 @@ TEST_F(PromptTest, SavedSettingsGetAShortcutInTheChosenFolder) {
   q7::SetNumber(application_, 465, 0);
 }
 
+TEST_F(PromptTest, AboutSelectorSwitchesToTheModuleList) {
+  constexpr int kSelector = 33, kFirstList = 98, kModuleList = 99;
+  WhenDialogShows("About Vantorel Host Session", [](HWND dialog) {
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kFirstList)));
+    EXPECT_GT(SendDlgItemMessageA(dialog, kFirstList, LB_GETCOUNT, 0, 0), 0) << "system information";
+    const HWND selector = GetDlgItem(dialog, kSelector);
+    SendMessageA(selector, CB_SETCURSEL, 1, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kSelector, CBN_SELCHANGE), LPARAM(selector));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, kFirstList)));
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kModuleList)));
+    EXPECT_GT(SendDlgItemMessageA(dialog, kModuleList, LB_GETCOUNT, 0, 0), 0) << "the program's modules";
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  helpAboutVantorel(kSession, 0);
+}
+
 }  // namespace
 }  // namespace q7dlg::testing

@@ -1,6 +1,6 @@
 // Shows every control of the dialog library in one window, or one of its dialogs, so that they can be looked at.
 // The argument names what to show: controls (the default), password, download, close, exit, open, save, shortcut,
-// options, run, trace, about, viewsetup, passwordbox, panels or start.
+// options, run, trace, about, modules, viewsetup, passwordbox, panels or start.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -143,6 +143,20 @@ void CALLBACK OpenShortcutOptions(HWND, UINT, UINT_PTR timer, DWORD) {
   EnumThreadWindows(GetCurrentThreadId(), PressInDialogs, 0);
 }
 
+// Chooses the About dialog's list of program modules.
+BOOL CALLBACK ChooseModules(HWND window, LPARAM) {
+  constexpr int kSelector = 33;
+  const HWND selector = GetDlgItem(window, kSelector);
+  if (!selector) return TRUE;
+  SendMessageA(selector, CB_SETCURSEL, 1, 0);
+  SendMessageA(window, WM_COMMAND, MAKEWPARAM(kSelector, CBN_SELCHANGE), LPARAM(selector));
+  return FALSE;
+}
+void CALLBACK ShowModules(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  EnumThreadWindows(GetCurrentThreadId(), ChooseModules, 0);
+}
+
 INT_PTR CALLBACK Frame(HWND, UINT, WPARAM, LPARAM) { return 0; }
 LRESULT CALLBACK Panel(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
@@ -192,7 +206,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
                    UINT(q7::CommandMode::Queued), nullptr);
     q7::RunCommand(q7::GetCommandProcessor(kSession), UINT(names->startTraceCommand), q7::kOriginDialog,
                    UINT(q7::CommandMode::Now), nullptr);
-  } else if (what == "about") {
+  } else if (what == "about" || what == "modules") {
+    if (what == "modules") SetTimer(nullptr, 0, 1000, ShowModules);
     helpAboutVantorel(kSession, 0);
   } else if (what == "viewsetup" || what == "passwordbox") {
     const q7::ApplicationRecord* names = q7::GetApplicationRecord(kSession);
