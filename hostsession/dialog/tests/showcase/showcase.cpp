@@ -96,10 +96,12 @@ void ShowControls(HWND main) {
     lvAddSubItem(view, name, row, 0);
     lvAddSubItem(view, size, row, 1);
   }
+  Label(window, "Q7spin32", 570, 142);
+  withFont(Control(window, "Q7spin32", "", 0, 650, 138, 16, 26, 14));
   Label(window, "Q7icon32", 360, 142);
   iconSetIconhIcon(Control(window, "Q7icon32", "", 0, 470, 140, 32, 32, 8), LoadIconA(nullptr, IDI_INFORMATION), FALSE);
-  const char* plain[] = {"Q7spin32",     "Q7sampletext32",       "Q7radiobox32", "Q7colorgrid32",
-                         "Q7throttle32", "Q7cmdhisteditcombo32", "Q7bitmap32"};
+  const char* plain[] = {"Q7sampletext32", "Q7radiobox32",         "Q7colorgrid32",
+                         "Q7throttle32",   "Q7cmdhisteditcombo32", "Q7bitmap32"};
   Label(window, "Q7commandlist32", 10, 392);
   withFont(Control(window, "Q7commandlist32", "", 0, 130, 390, 210, 140, 9));
   // Mouse-button pickers with two and three buttons; their choices live in hidden radio buttons.
