@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "hostsession/companions/framework/misc/q7misc.h"
@@ -76,15 +77,45 @@ int ThreadWindows() {
   return count;
 }
 
-TEST_F(PromptTest, OpeningAndClosingLeavesNoWindowBehind) {
-  const auto cancelOnce = [] {
-    WhenDialogShows("Session Password", [](HWND dialog) { SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
-    return checkUserPasswordDlg(kSession);
+// Windows are counted; Wine answers 0 for the count of GDI objects, so those go uncounted here.
+TEST_F(PromptTest, OpeningAndClosingEachDialogLeavesNoWindowBehind) {
+  const q7::ApplicationRecord* names = q7::GetApplicationRecord(kSession);
+  q7::Processor* processor = q7::GetCommandProcessor(kSession);
+  const auto run = [processor](int command) {
+    char buffer[64] = "";
+    UINT size = sizeof buffer;
+    INT_PTR words[q7::kCommandWords] = {INT_PTR("Host password:"), INT_PTR("Password"), INT_PTR(buffer),
+                                        INT_PTR(&size)};
+    q7::RunCommand(processor, UINT(command), q7::kOriginDialog, UINT(q7::CommandMode::Now), words);
   };
-  ASSERT_EQ(cancelOnce(), 2);
-  const int windows = ThreadWindows();
-  for (int i = 0; i < 100; ++i) ASSERT_EQ(cancelOnce(), 2);
-  EXPECT_EQ(ThreadWindows(), windows);
+  SetWindowTextA(main_, "Host A");
+  struct Row {
+    const char* caption;
+    std::function<void()> open;
+  };
+  const HWND owner = main_;
+  const Row rows[] = {
+      {"Session Password", [] { checkUserPasswordDlg(kSession); }},
+      {"End Session", [] { exitDialog(kSession); }},
+      {"File Download", [owner] { browserDownloadPromptDlg(kSession, owner, "report.pdf"); }},
+      {"Host A", [owner] { browserClosePromptDlg(kSession, owner); }},
+      {"About Vantorel Host Session", [] { helpAboutVantorel(kSession, 0); }},
+      {"View Setup Settings", [&] { run(names->viewSetupSettingsCommand); }},
+      {"Internal Trace", [&] { run(names->startTraceCommand); }},
+      {"Password", [&] { run(names->passwordBoxCommand); }},
+  };
+  for (const Row& row : rows) {
+    const auto once = [&row] {
+      WhenDialogShows(
+          row.caption, [](HWND dialog) { SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0); }, 1);
+      row.open();
+    };
+    once();
+    const int windows = ThreadWindows();
+    for (int i = 0; i < 100; ++i) once();
+    EXPECT_EQ(ThreadWindows(), windows) << row.caption;
+  }
+  q7::FlushCommands(processor);
 }
 
 TEST_F(PromptTest, TraceDialogListsTheCommandsRunAndQueuesThem) {
