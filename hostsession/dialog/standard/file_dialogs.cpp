@@ -115,7 +115,17 @@ enum TemplateControl : int {
   kArgumentsLabel = 230,
   kArguments = 231,
   kDirection = 359,
+  kFormatLabel = 346,
+  kFormat = 347,
+  kPartLabel = 348,
+  kPart = 349,
+  kReplace = 350,
 };
+enum DisplayText : UINT { kFirstFormatText = 222, kFormatTexts = 3, kFirstPartText = 180, kPartTexts = 2 };
+constexpr int kSaveDisplay = 7;
+// The display can be written in another form only where the terminal offers one.
+constexpr UINT kFormsOffered = 399;
+constexpr LONG kFormsLanguage = 1;
 enum DirectionText : UINT { kReceiveText = 2025, kSendText = 2026 };
 constexpr int kDirectionWord = 8;
 // Controls of the system dialog that the custom part lines up with.
@@ -294,6 +304,24 @@ struct FileDialog {
       AlignSpan(frame, hook, kNameLabel, kNameField, kPlaceText);
       AlignWith(frame, hook, IDOK, kShortcutOptions);
     }
+    if (kind == kSaveDisplay) {
+      for (UINT i = 0; i < kFormatTexts; ++i)
+        SendDlgItemMessageA(hook, kFormat, CB_ADDSTRING, 0, LPARAM(Text(module, kFirstFormatText + i).c_str()));
+      for (UINT i = 0; i < kPartTexts; ++i)
+        SendDlgItemMessageA(hook, kPart, CB_ADDSTRING, 0, LPARAM(Text(module, kFirstPartText + i).c_str()));
+      SendDlgItemMessageA(hook, kFormat, CB_SETCURSEL, 0, 0);
+      SendDlgItemMessageA(hook, kPart, CB_SETCURSEL, 0, 0);
+      CheckDlgButton(hook, kReplace, BST_CHECKED);
+      const bool forms = q7::GetNumber(client.application, kFormsOffered) != 0 &&
+                         q7::GetNumber(client.application, UINT(q7::Setting::ScriptLanguage)) == kFormsLanguage;
+      EnableWindow(GetDlgItem(hook, kFormatLabel), forms);
+      EnableWindow(GetDlgItem(hook, kFormat), forms);
+      AlignWith(frame, hook, kNameLabel, kFormatLabel);
+      AlignWith(frame, hook, kNameLabel, kPartLabel);
+      AlignCombo(frame, hook, kNameField, kFormat);
+      AlignCombo(frame, hook, kNameField, kPart);
+      AlignSpan(frame, hook, kNameField, kNameField, kReplace);
+    }
     if (kind == kReceiveFile) {
       for (UINT text : {kReceiveText, kSendText})
         SendDlgItemMessageA(hook, kDirection, CB_ADDSTRING, 0, LPARAM(Text(module, text).c_str()));
@@ -317,6 +345,11 @@ struct FileDialog {
           !CreateFileShortcut(client, GetParent(hook), name, kind == kReceiveFile, options[kDirectionWord] != 0))
         return false;
       base::CopyText({open.lpstrFile, open.nMaxFile}, name);
+    }
+    if (kind == kSaveDisplay) {
+      request.displayChoice = DWORD(std::max<LRESULT>(0, SendDlgItemMessageA(hook, kFormat, CB_GETCURSEL, 0, 0)));
+      request.scopeChoice = DWORD(std::max<LRESULT>(0, SendDlgItemMessageA(hook, kPart, CB_GETCURSEL, 0, 0)));
+      request.box350Clear = IsDlgButtonChecked(hook, kReplace) == BST_CHECKED ? 0 : 1;
     }
     if (kind == kRunScript || kind == kRunScriptToo) {
       char text[kNameRoom + 1] = "";

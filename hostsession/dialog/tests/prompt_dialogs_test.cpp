@@ -256,5 +256,25 @@ TEST_F(PromptTest, AboutSelectorSwitchesToTheModuleList) {
   helpAboutVantorel(kSession, 0);
 }
 
+BOOL CALLBACK ChooseSelectedPart(HWND child, LPARAM) {
+  constexpr int kPart = 349, kReplace = 350;
+  if (GetDlgCtrlID(child) == kPart) SendMessageA(child, CB_SETCURSEL, 1, 0);
+  if (GetDlgCtrlID(child) == kReplace) SendMessageA(child, BM_SETCHECK, BST_UNCHECKED, 0);
+  return TRUE;
+}
+
+TEST_F(PromptTest, SavingTheDisplayHandsBackItsChoices) {
+  WhenDialogShows("Save Display", [](HWND dialog) {
+    EnumChildWindows(dialog, ChooseSelectedPart, 0);
+    ChooseName(dialog, TempFolder() + "screen");
+  });
+  FileRequest request{};
+  ASSERT_EQ(fileNameDialog(client_, 7, &request, 0), 1);
+  EXPECT_EQ(std::string{request.fileName}, TempFolder() + "screen.txt");
+  EXPECT_EQ(request.displayChoice, 0u) << "plain text";
+  EXPECT_EQ(request.scopeChoice, 1u) << "the selected part";
+  EXPECT_EQ(request.box350Clear, 1u) << "keep the file's contents";
+}
+
 }  // namespace
 }  // namespace q7dlg::testing

@@ -199,6 +199,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     q7::SetString(q7::GetApplicationObject(kSession), 466, desktop);
     q7dlg::FileRequest request{};
     fileNameDialog(client, what == "shortcut" ? 12 : 1, &request, 0);
+  } else if (what == "display") {
+    q7dlg::FileRequest request{};
+    fileNameDialog(client, 7, &request, 0);
   } else if (what == "run") {
     q7dlg::FileRequest request{};
     fileNameDialog(client, 2, &request, 0);
