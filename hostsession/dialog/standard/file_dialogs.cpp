@@ -143,6 +143,7 @@ constexpr int kReplaceAnswer = IDYES;
 constexpr int kKindCount = 47;
 constexpr int kCancelledWord = 7;
 constexpr UINT kCancelCode = 4390;
+constexpr DWORD kPlainSettingsFile = 5;
 constexpr int kClearedWords[] = {3, 5, 6, 7};
 constexpr UINT kNoHelpTopic = 0;
 
@@ -544,6 +545,8 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
       request.argumentText = copy;
     }
   }
+  // No host type names settings files of its own here, so every settings file is of the plain type.
+  if (kind == kOpenSettings && chosenFilter == 0) request.settingsFileType = kPlainSettingsFile;
   request.classCode = fileClass.code;
   if (row.save) request.saveResult = dialog.saveResult;
   base::CopyText(request.fileName, chosenName);
