@@ -21,6 +21,7 @@ constexpr int kDisabledElement = 7;
 constexpr int kButtons = 3;
 constexpr int kFocusInset = 4;
 constexpr int kLeftHandedPrimary = 2;
+constexpr LRESULT kDialogCode = 256;  // the dialog manager treats the picture as a static control
 
 // The hidden radio buttons that belong to each control id.
 struct RadioGroup {
@@ -74,7 +75,7 @@ LRESULT CALLBACK HiddenButtonProc(HWND window, UINT message, WPARAM wParam, LPAR
 
 class RadioBitmap : public ControlObject {
  public:
-  explicit RadioBitmap(HWND window) : ControlObject(window, ControlType::RadioBox) {}
+  explicit RadioBitmap(HWND window) : ControlObject(window, ControlType::RadioBox) { dialogCode_ = kDialogCode; }
   ~RadioBitmap() override {
     ReleaseButtons();
     for (HBITMAP picture : pictures_) Delete(picture);
