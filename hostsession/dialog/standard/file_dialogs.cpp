@@ -482,6 +482,8 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
   base::CopyText(name, std::string_view{request.fileName, strnlen(request.fileName, sizeof request.fileName)});
   const std::string title = Text(module, row.title).substr(0, kTitleRoom);
   const int filterIndex = std::clamp(memory.lastFilter[size_t(kind)], 0, int(row.classes.size()) - 1);
+  // Without a name the field shows the filter's pattern, which lists the matching files as it is.
+  if (!name[0]) base::CopyText(name, dialog.patterns[size_t(filterIndex)]);
   const auto folder = memory.classFolder.find(kClasses[row.classes[size_t(filterIndex)]].code);
   const bool copiesOptions =
       kind == kOpenSettings || kind == kEditScript || kind == kRecordScript || kind == kReceiveFile;
