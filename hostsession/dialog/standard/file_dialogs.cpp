@@ -255,6 +255,7 @@ struct FileDialog {
   std::vector<std::string> patterns;  // of the kind's classes, in filter order
   std::string argument;               // kinds 2 and 8
   std::array<DWORD, 9>& options;      // the client's option words
+  std::map<DWORD, std::string>& classFolder;
   DWORD saveResult = 1;
   int shownFilter = 0;  // as the dialog last reported it
 
@@ -268,6 +269,14 @@ struct FileDialog {
     EnableWindow(GetDlgItem(hook, kShortcutOptions), possible);
     SetDlgItemTextA(hook, kPlaceText, ShortcutPlaceText(client, module, !possible).c_str());
     EnableWindow(GetDlgItem(hook, kDirection), possible && ShortcutsOn(client));
+  }
+
+  // The folder shown so far belongs to the class of the filter that was chosen until now.
+  void FilterChanged(HWND hook, int index) {
+    char folder[MAX_PATH] = "";
+    if (SendMessageA(GetParent(hook), CDM_GETFOLDERPATH, sizeof folder, LPARAM(folder)) > 0 && folder[0])
+      classFolder[ClassAt(shownFilter).code] = folder;
+    UpdateShortcut(hook, index);
   }
 
   void Command(HWND hook, int id, int code) {
@@ -440,7 +449,7 @@ UINT_PTR CALLBACK FileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM 
   auto* notice = reinterpret_cast<OFNOTIFYA*>(lParam);
   switch (notice->hdr.code) {
     case CDN_TYPECHANGE:
-      dialog->UpdateShortcut(hook, dialog->FilterIndex(*notice->lpOFN));
+      dialog->FilterChanged(hook, dialog->FilterIndex(*notice->lpOFN));
       return 0;
     case CDN_INITDONE:
       dialog->InitDone(hook, *notice->lpOFN);
@@ -465,7 +474,7 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
   const Kind& row = kinds[size_t(kind)];
   const HMODULE module = q7::GetResourceModule(client.session);
   ClientMemory& memory = Memory()[&client];
-  FileDialog dialog{client, kind, row, request, module, {}, {}, memory.options};
+  FileDialog dialog{client, kind, row, request, module, {}, {}, memory.options, memory.classFolder};
   std::string filter;
   for (int index : row.classes) {
     std::string text = Text(module, kClasses[index].filter);
