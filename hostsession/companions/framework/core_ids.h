@@ -48,6 +48,8 @@ enum class Setting : uint32_t {
   ExtensionName = 433,
   CommandLine = 435,
   TransferProgress = 448,
+  CreateShortcut = 465,
+  ShortcutFolder = 466,
   DownloadChoice = 476,
 };
 

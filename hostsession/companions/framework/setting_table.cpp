@@ -46,6 +46,9 @@ constexpr SettingRow kSettings[] = {
     {Setting::ExtensionName, "ExtensionName", "Extension name", Text, 0, "", 0, 260, kTransient},
     {Setting::CommandLine, "CommandLine", "Command line", Text, 0, "", 0, 260, kTransient},
     {Setting::TransferProgress, "TransferProgress", "Transfer progress", Number, 0, "", 0, INT32_MAX, kTransient},
+    {Setting::CreateShortcut, "CreateShortcut", "Shortcuts to saved settings", Number, 0, "", 0, 1,
+     kRanged | kViaCommand},
+    {Setting::ShortcutFolder, "ShortcutFolder", "Folder of the shortcuts", Text, 0, "", 0, 260, kViaCommand},
     {Setting::DownloadChoice, "DownloadChoice", "Open downloaded files", Number, 0, "", 0, 1, kRanged | kViaCommand},
 };
 

@@ -2,6 +2,7 @@
 // of the machine's drives, and of the current folder's files, all through the session's file services.
 #include <windows.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,38 @@ constexpr int kLevelIndent = 6;
 constexpr int kDriveCount = 26;
 constexpr char kRamDriveName[] = "ms-ramdr.ive";
 enum DriveKind : int { kRemovable = 1, kFixed = 2, kRemote = 3, kRamDisk = 4, kCdRom = 5 };
+
+// Pictures of the resource module, loaded together and deleted with their control.
+template <size_t N>
+struct Pictures {
+  std::array<HBITMAP, N> bitmaps{};
+  void Load(HMODULE module, const std::array<const char*, N>& names) {
+    for (size_t i = 0; i < N; ++i) bitmaps[i] = module ? LoadBitmapA(module, names[i]) : nullptr;
+  }
+  ~Pictures() {
+    for (HBITMAP bitmap : bitmaps) {
+      if (bitmap) DeleteObject(bitmap);
+    }
+  }
+  HBITMAP operator[](size_t index) const { return bitmaps[index]; }
+};
+
+enum FolderPicture : size_t { kNormalFolder, kOpenFolder, kCurrentFolder, kNormalMask, kOpenMask };
+constexpr std::array<const char*, 5> kFolderPictures = {
+    "BITMAP_NORMAL_FOLDER", "BITMAP_OPEN_FOLDER", "BITMAP_CURRENT_FOLDER", "BITMAP_NORMAL_MASK", "BITMAP_OPEN_MASK"};
+// A drive kind's picture and its mask follow each other, removable drives first.
+constexpr std::array<const char*, 10> kDrivePictures = {
+    "BITMAP_FLOPPY",      "BITMAP_FLOPPY_MASK", "BITMAP_FIXED",       "BITMAP_FIXED_MASK", "BITMAP_REMOTE",
+    "BITMAP_REMOTE_MASK", "BITMAP_RAMDRV",      "BITMAP_RAMDRV_MASK", "BITMAP_CDROM",      "BITMAP_CDROM_MASK"};
+constexpr DWORD kFolderListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_DISABLENOSCROLL |
+                                   LBS_WANTKEYBOARDINPUT | LBS_OWNERDRAWFIXED | LBS_NOTIFY;
+constexpr DWORD kDriveComboStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_OWNERDRAWFIXED | CBS_DROPDOWNLIST;
+constexpr DWORD kFileListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_EXTENDEDSEL | LBS_MULTIPLESEL |
+                                 LBS_WANTKEYBOARDINPUT | LBS_OWNERDRAWFIXED | LBS_NOTIFY;
+constexpr DWORD kDragCursors = 0x1000;
+constexpr DWORD kDragSource = 0x1;
+constexpr DWORD kHotTracking = 0x20000;
+constexpr int kSpaceNotice = LBN_DBLCLK;
 
 std::string WithBackslash(std::string path) {
   const char* last = path.empty() ? nullptr : CharPrevA(path.c_str(), path.c_str() + path.size());
@@ -52,6 +85,35 @@ std::string CurrentFolder(q7::FileServices* services) {
 class FolderList : public OwnerDrawList {
  public:
   explicit FolderList(HWND window) : OwnerDrawList(window, ControlType::ListBox) {}
+
+  void AfterCreate() override {
+    OwnerDrawList::AfterCreate();
+    pictures_.Load(ResourceModule(), kFolderPictures);
+    vcSetStyle(window_, vcGetStyle(window_) | kDragCursors);
+  }
+
+  // The list shows no selection while another control has the focus.
+  LRESULT OnSetFocus(UINT message, WPARAM wParam, LPARAM lParam) override {
+    hasFocus_ = true;
+    if (remembered_ >= 0 && remembered_ < count_) CallBase(LB_SETCURSEL, WPARAM(remembered_), 0);
+    return OwnerDrawList::OnSetFocus(message, wParam, lParam);
+  }
+  LRESULT OnKillFocus(UINT message, WPARAM wParam, LPARAM lParam) override {
+    hasFocus_ = false;
+    remembered_ = int(CallBase(LB_GETCURSEL, 0, 0));
+    CallBase(LB_SETCURSEL, WPARAM(-1), 0);
+    return OwnerDrawList::OnKillFocus(message, wParam, lParam);
+  }
+  LRESULT OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (!hasFocus_) remembered_ = -1;
+    return OwnerDrawList::OnLButtonDown(message, wParam, lParam);
+  }
+  LRESULT OnChar(UINT, WPARAM wParam, LPARAM) override {
+    const char c = char(wParam);
+    if (c == ' ') return NotifyParent(kSpaceNotice);
+    if (IsCharAlphaNumericA(c) && count_ > 0) return KeyLetterSearch(c);
+    return 0;
+  }
 
   void Bind(SessionId session) {
     session_ = session;
@@ -126,8 +188,14 @@ class FolderList : public OwnerDrawList {
     SetItemElement(row, kGapAfter, kFolderGapAfter);
     SetItemElement(row, kGapBefore, kFolderGapBefore);
     SetItemElement(row, kIndent, level * kLevelIndent);
+    // Ancestors are open, the current folder is marked, and its subfolders are closed.
+    const bool ancestor = level < level_, current = level == level_;
+    SetItemElement(row, kBitmap, LPARAM(pictures_[ancestor ? kOpenFolder : current ? kCurrentFolder : kNormalFolder]));
+    SetItemElement(row, kMask, LPARAM(pictures_[ancestor || current ? kOpenMask : kNormalMask]));
   }
 
+  Pictures<5> pictures_;
+  bool hasFocus_ = false;
   SessionId session_ = 0;
   q7::FileServices* services_ = nullptr;
   int level_ = -1;
@@ -137,6 +205,11 @@ class FolderList : public OwnerDrawList {
 class DriveCombo : public OwnerDrawList {
  public:
   explicit DriveCombo(HWND window) : OwnerDrawList(window, ControlType::ComboBox) {}
+
+  void AfterCreate() override {
+    OwnerDrawList::AfterCreate();
+    pictures_.Load(ResourceModule(), kDrivePictures);
+  }
 
   void Bind(SessionId session) { services_ = ServicesOf(session); }
 
@@ -150,15 +223,28 @@ class DriveCombo : public OwnerDrawList {
       std::string text{root[0], ':'};
       if (kind == kFixed || kind == kRamDisk) {
         char label[MAX_PATH] = "";
-        if (GetVolumeInformationA(root, label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0)) {
+        if (GetVolumeInformationA(root, label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0) && label[0]) {
           text += "  " + std::string{label};
         }
+      } else if (kind == kRemote) {
+        const char device[] = {root[0], ':', 0};
+        char connection[MAX_PATH] = "";
+        DWORD size = sizeof connection;
+        if (WNetGetConnectionA(device, connection, &size) == NO_ERROR) text += "  " + std::string{connection};
       }
       const int row = Insert(count_, base::ToLower(text).c_str());
       if (row < 0) continue;
       SetItemElement(row, kValue1, kind);
       SetItemElement(row, kValue2, drive);
       SetItemElement(row, kGapAfter, kFolderGapAfter);
+      // Fixed drives and any other kind share the fixed drive's picture.
+      const size_t picture = 2 * size_t(kind == kRemovable ? 0
+                                        : kind == kRemote  ? 2
+                                        : kind == kRamDisk ? 3
+                                        : kind == kCdRom   ? 4
+                                                           : 1);
+      SetItemElement(row, kBitmap, LPARAM(pictures_[picture]));
+      SetItemElement(row, kMask, LPARAM(pictures_[picture + 1]));
     }
     SetErrorMode(mode);
     if (services_) {
@@ -200,12 +286,18 @@ class DriveCombo : public OwnerDrawList {
     return 0;
   }
 
+  Pictures<10> pictures_;
   q7::FileServices* services_ = nullptr;
 };
 
 class FileList : public OwnerDrawList {
  public:
   explicit FileList(HWND window) : OwnerDrawList(window, ControlType::ListBox) {}
+
+  void AfterCreate() override {
+    OwnerDrawList::AfterCreate();
+    vcSetStyle(window_, vcGetStyle(window_) | kDragSource | kDragCursors | kHotTracking);
+  }
 
   void Bind(SessionId session) { services_ = ServicesOf(session); }
 
@@ -244,10 +336,17 @@ class FileList : public OwnerDrawList {
   q7::FileServices* services_ = nullptr;
 };
 
-ControlObject* MakeDirList(HWND window) { return new FolderList(window); }
-ControlObject* MakeDriveCombo(HWND window) { return new DriveCombo(window); }
+// The styles are in place before the system's procedure creates the list.
+ControlObject* MakeDirList(HWND window) {
+  SetWindowLongPtrA(window, GWL_STYLE, GetWindowLongPtrA(window, GWL_STYLE) | kFolderListStyle);
+  return new FolderList(window);
+}
+ControlObject* MakeDriveCombo(HWND window) {
+  SetWindowLongPtrA(window, GWL_STYLE, GetWindowLongPtrA(window, GWL_STYLE) | kDriveComboStyle);
+  return new DriveCombo(window);
+}
 ControlObject* MakeFileList(HWND window) {
-  SetWindowLongPtrA(window, GWL_STYLE, GetWindowLongPtrA(window, GWL_STYLE) | LBS_EXTENDEDSEL);
+  SetWindowLongPtrA(window, GWL_STYLE, GetWindowLongPtrA(window, GWL_STYLE) | kFileListStyle);
   return new FileList(window);
 }
 

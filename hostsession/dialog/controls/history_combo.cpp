@@ -25,6 +25,7 @@ constexpr size_t kNameRoom = 31;
 constexpr LONG kJapanese = 5;
 constexpr char kEditProperty[] = "Q7HistoryEdit";
 enum Event : int { kEnter = 0, kEscape = 1 };
+constexpr UINT kHelpTopic = 87;
 
 struct Names {
   std::string prefix;
@@ -116,6 +117,24 @@ class HistoryCombo : public OwnerDrawList {
   }
 
   HistoryEventProc events_ = nullptr;
+  bool skipEmptySelection_ = false;
+
+  // In context-help mode a click shows the combo's help page instead of acting.
+  bool HelpClick() {
+    q7::Application* application = q7::GetApplicationObject(session_);
+    if (!application || !q7::GetNumber(application, UINT(q7::Setting::HelpPending))) return false;
+    q7::SetNumber(application, UINT(q7::Setting::HelpPending), 0);
+    q7::ShowHelpTopic(session_, kHelpTopic);
+    return true;
+  }
+
+  bool Intercept(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
+    if (message == WM_LBUTTONDOWN && HelpClick()) {
+      result = 0;
+      return true;
+    }
+    return OwnerDrawList::Intercept(message, wParam, lParam, result);
+  }
 
  private:
   static LRESULT CALLBACK EditProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
@@ -127,9 +146,30 @@ class HistoryCombo : public OwnerDrawList {
       RemovePropA(edit, kEditProperty);
       return CallWindowProcA(previous, edit, message, wParam, lParam);
     }
-    if (message == WM_CHAR) {
-      LRESULT result = 0;
-      if (combo->Key(char(wParam), result)) return result;
+    switch (message) {
+      case WM_CHAR: {
+        LRESULT result = 0;
+        if (combo->Key(char(wParam), result)) return result;
+        break;
+      }
+      case WM_KILLFOCUS:
+        // The caret keeps its place when the focus comes back and the combo box empties the selection.
+        combo->skipEmptySelection_ = true;
+        break;
+      case EM_SETSEL:
+        if (wParam == 0 && lParam == 0 && combo->skipEmptySelection_) {
+          combo->skipEmptySelection_ = false;
+          return 0;
+        }
+        break;
+      case WM_LBUTTONDOWN:
+        if (combo->HelpClick()) return 0;
+        break;
+      case WM_SETTEXT: {
+        const LRESULT result = CallWindowProcA(previous, edit, message, wParam, lParam);
+        if (GetFocus() == edit) combo->NotifyParent(CBN_EDITCHANGE);
+        return result;
+      }
     }
     return CallWindowProcA(previous, edit, message, wParam, lParam);
   }

@@ -681,10 +681,28 @@ void OwnerDrawList::DrawFrame3d() {
   ReleaseDC(parent_, dc);
 }
 
+// The rows paint themselves and the background is never erased, so the room below the last row is filled here.
+void OwnerDrawList::FillBelowItems() {
+  RECT client;
+  GetClientRect(window_, &client);
+  const int top = std::max(0, int(CallBase(LB_GETTOPINDEX, 0, 0)));
+  const int shown = std::max(0, count_ - top);
+  if (itemHeight_ > 0) client.top = std::min<LONG>(client.bottom, LONG(shown) * itemHeight_);
+  if (client.top >= client.bottom) return;
+  const GdiObjects& o = SharedObjects();
+  const HDC dc = GetDC(window_);
+  FillRect(dc, &client, o.windowBrush ? o.windowBrush : GetSysColorBrush(COLOR_WINDOW));
+  ReleaseDC(window_, dc);
+}
+
 LRESULT OwnerDrawList::OnPaint(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (StyleFlag(kNoFrame)) return CallBase(message, wParam, lParam);
+  if (StyleFlag(kNoFrame)) {
+    if (!IsCombo()) FillBelowItems();
+    return CallBase(message, wParam, lParam);
+  }
   if (!IsCombo()) {
     DrawFrame3d();
+    FillBelowItems();
     return CallBase(message, wParam, lParam);
   }
   const LRESULT result = CallBase(message, wParam, lParam);

@@ -104,6 +104,7 @@ class OwnerDrawList : public ControlObject {
   void Reset();
   int BitmapColumn(const ListItemRecord* record) const;
   void DrawFrame3d();
+  void FillBelowItems();
 
   int count_ = 0;
   int keyLetterPosition_ = 0;

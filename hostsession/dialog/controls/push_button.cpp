@@ -10,7 +10,7 @@
 #include "hostsession/dialog/base/control_factories.h"
 #include "hostsession/dialog/base/control_object.h"
 #include "hostsession/dialog/base/gdi_objects.h"
-#include "hostsession/dialog/dib/dib_reader.h"
+#include "hostsession/dialog/controls/recoloured_bitmap.h"
 #include "hostsession/dialog/q7dialog.h"
 
 namespace q7dlg {
@@ -22,18 +22,6 @@ enum Picture : int { kPressedPicture, kUpPicture, kPressedFocusPicture, kUpFocus
 enum Side : int { kNone = 0, kLeft = 1, kRight = 2 };
 constexpr int kCaptionGap = 5;
 constexpr int kGroupStarts[] = {398, 394, 390, 380};
-
-struct Recolour {
-  COLORREF from;
-  int to;
-};
-
-// Colours of the 16-colour resources that become system colours.
-constexpr Recolour kRecolours[] = {
-    {RGB(0, 255, 0), COLOR_BTNFACE},     {RGB(0, 128, 0), COLOR_BTNSHADOW},      {RGB(0, 191, 0), COLOR_BTNSHADOW},
-    {RGB(0, 0, 128), COLOR_WINDOWFRAME}, {RGB(0, 0, 191), COLOR_WINDOWFRAME},    {RGB(0, 0, 255), COLOR_GRAYTEXT},
-    {RGB(255, 0, 255), COLOR_BTNTEXT},   {RGB(128, 128, 0), COLOR_BTNHIGHLIGHT}, {RGB(191, 191, 0), COLOR_BTNHIGHLIGHT},
-};
 
 struct ImagePair {
   HBITMAP image = nullptr;
@@ -207,31 +195,7 @@ class PushButton : public ControlObject {
 
  private:
   HBITMAP LoadRecoloured(HMODULE module, const char* name) const {
-    const HRSRC found = FindResourceA(module, name, MAKEINTRESOURCEA(2));
-    if (!found) return nullptr;
-    const auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(module, found)));
-    auto dib = bytes ? ReadPackedDib({bytes, SizeofResource(module, found)}) : std::nullopt;
-    // Only 16-colour resources are read: their colour table is what gets recoloured.
-    if (!dib || dib->bitCount != 4 || dib->colourCount != 16) return nullptr;
-    uint8_t* table = dib->packed.data() + kInfoHeaderSize;
-    if (!StyleFlag(kRadioGroup)) {
-      for (uint32_t i = 0; i < dib->colourCount; ++i) {
-        const COLORREF colour = RGB(table[i * 4 + 2], table[i * 4 + 1], table[i * 4]);
-        for (const Recolour& row : kRecolours) {
-          if (row.from != colour) continue;
-          const COLORREF to = GetSysColor(row.to);
-          table[i * 4] = GetBValue(to);
-          table[i * 4 + 1] = GetGValue(to);
-          table[i * 4 + 2] = GetRValue(to);
-        }
-      }
-    }
-    const auto* info = reinterpret_cast<const BITMAPINFO*>(dib->packed.data());
-    const HDC dc = GetDC(window_);
-    const HBITMAP bitmap =
-        CreateDIBitmap(dc, &info->bmiHeader, CBM_INIT, table + dib->colourCount * 4, info, DIB_RGB_COLORS);
-    ReleaseDC(window_, dc);
-    return bitmap;
+    return LoadRecolouredBitmap(window_, module, name, !StyleFlag(kRadioGroup));
   }
 
   int SideOf(POINT point) const {

@@ -368,27 +368,27 @@ class TreeView : public OwnerDrawList {
     const TreeNode* original = from->NodeAt(sourceRow);
     if (!original) return -1;
     // The branch is listed before anything is added, since the copy may land inside it.
-    std::vector<const TreeNode*> pieces{original};
+    std::vector<const TreeNode*> originals{original};
     Walk(const_cast<TreeNode&>(*original), [&](TreeNode& node) {
-      pieces.push_back(&node);
+      originals.push_back(&node);
       return true;
     });
     const Spot spot = Beside(row, placement);
     const bool allRows = !collapsed || original->open;
     std::vector<TreeNode*> copies;  // the latest copy at each depth below the original
     int position = spot.row + 1;
-    for (const TreeNode* piece : pieces) {
-      const size_t depth = size_t(piece->level - original->level);
+    for (const TreeNode* copied : originals) {
+      const size_t depth = size_t(copied->level - original->level);
       TreeNode* node = depth == 0
-                           ? InsertChild(*spot.parent, piece->name, spot.index)
-                           : InsertChild(*copies[depth - 1], piece->name, int(copies[depth - 1]->children.size()));
+                           ? InsertChild(*spot.parent, copied->name, spot.index)
+                           : InsertChild(*copies[depth - 1], copied->name, int(copies[depth - 1]->children.size()));
       copies.resize(depth);
       copies.push_back(node);
-      node->branch = piece->branch;
-      node->populated = piece->populated;
-      node->closedImage = piece->closedImage;
-      node->openImage = piece->openImage;
-      node->data = copy_ ? copy_(tree_->session, piece->data) : piece->data;
+      node->branch = copied->branch;
+      node->populated = copied->populated;
+      node->closedImage = copied->closedImage;
+      node->openImage = copied->openImage;
+      node->data = copy_ ? copy_(tree_->session, copied->data) : copied->data;
       if (depth == 0 || allRows) {
         const int added = ShowRow(*node, position);
         if (added >= 0) position = added + 1;

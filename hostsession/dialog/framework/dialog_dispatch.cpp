@@ -439,7 +439,7 @@ INT_PTR DialogObject::OnCommandMessage(int id, int code, HWND control) {
       return answer;
     }
   }
-  return 0;
+  return OnOtherControl(id, code, control);
 }
 
 }  // namespace q7dlg

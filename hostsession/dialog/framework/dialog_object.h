@@ -62,6 +62,8 @@ class DialogObject {
   virtual void OnDestroy() {}
   virtual void OnOK();
   virtual void OnCommand(int) {}
+  // A notification of a control whose id has no operation of its own; the answer is the message's.
+  virtual INT_PTR OnOtherControl(int, int, HWND) { return 0; }
   // Operations 35 to 225, for the controls of the well-known ids.
   virtual INT_PTR OnSlot(int slot, INT_PTR a, INT_PTR b);
 

@@ -170,6 +170,21 @@ void DrawOutline(HDC dc, const RECT& r, bool selected, bool look3d) {
   SelectObject(dc, before);
 }
 
+void DrawBaseline(HDC dc, const TabStrip& s, int from, bool look3d) {
+  const GdiObjects& o = SharedObjects();
+  const int y = int(s.area.bottom) - 1;
+  const int to = int(s.area.right);
+  const HGDIOBJ before = SelectObject(dc, o.framePen ? o.framePen : GetStockObject(BLACK_PEN));
+  MoveToEx(dc, from, y, nullptr);
+  LineTo(dc, to, y);
+  if (look3d && o.lightPen) {
+    SelectObject(dc, o.lightPen);
+    MoveToEx(dc, from, y + 1, nullptr);
+    LineTo(dc, to - 1, y + 1);
+  }
+  SelectObject(dc, before);
+}
+
 void Paint(TabStrip& s) {
   PAINTSTRUCT paint;
   const HDC target = BeginPaint(s.strip, &paint);
@@ -220,6 +235,8 @@ void Paint(TabStrip& s) {
       caption(tab, false);
     }
   }
+  // Tabs sized to their captions may end before the page does: the page's top edge goes on to its right end.
+  if (NewSingleRow(s) && !s.tabs.empty()) DrawBaseline(dc, s, TabRect(s, int(s.tabs.size()) - 1).right, look3d);
   if (s.selected >= 0 && s.selected < int(s.tabs.size())) {
     RECT rect = TabRect(s, s.selected);
     InflateRect(&rect, 2, 0);

@@ -2,6 +2,8 @@
 // the module versions and two text lists, which can be copied to the clipboard.
 #include <windows.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,8 @@ constexpr INT kSystemTab = 90;
 constexpr INT kTextsATab = 30;
 constexpr INT kTextsBTab = 20;
 constexpr UINT kHeaderText = 75;
+constexpr int kHeaderIndent = 4;
+constexpr int kColumnGap = 14;  // pixels between the widest entry of a column and the next column
 constexpr UINT kProcessorText = 66;
 constexpr UINT kMemoryText = 67;
 constexpr UINT kWindowsText = 72;
@@ -95,15 +99,106 @@ class AboutDialog : public DialogObject {
     return DialogObject::OnSlot(slot, a, b);
   }
 
-  // The selector is no well-known combo box, so its changes arrive as commands.
   void OnCommand(int id) override {
     if (id == kCopy) Copy();
+  }
+
+  // The selector is no well-known combo box, so its changes come as notifications of another control.
+  INT_PTR OnOtherControl(int id, int code, HWND) override {
+    if (id == kSelector && code == CBN_SELCHANGE) ShowSelection();
+    return 0;
   }
 
   LRESULT OnActivate(WPARAM) override { return 1; }
 
  private:
   std::string Text(UINT id) const { return win::LoadText(resources_, id); }
+
+  // The pixels of a tab stop's unit: a quarter of the average width of the letters in the list's font, as the list
+  // box counts its stops; the header follows the list.
+  static double TabUnit(HWND list) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const HDC dc = GetDC(list);
+    const HGDIOBJ before = SelectObject(dc, HGDIOBJ(SendMessageA(list, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, kLetters, int(std::size(kLetters) - 1), &size);
+    SelectObject(dc, before);
+    ReleaseDC(list, dc);
+    const double average = (size.cx / 26.0 + 1) / 2;
+    return average / 4.0;
+  }
+
+  // Each column starts where the widest entry before it ends, and never before its own stop.
+  void WidenModuleColumns(HWND list) {
+    moduleTabs_ = {44, 92, 124, 156};
+    const double unit = TabUnit(list);
+    const HDC dc = GetDC(list);
+    const HGDIOBJ before = SelectObject(dc, HGDIOBJ(SendMessageA(list, WM_GETFONT, 0, 0)));
+    std::vector<std::string> rows = lines_;
+    rows.push_back(Text(kHeaderText));
+    for (size_t column = 0; column <= moduleTabs_.size(); ++column) {
+      int widest = 0;
+      for (const std::string& row : rows) {
+        size_t start = 0;
+        for (size_t skip = 0; skip < column && start != std::string::npos; ++skip) {
+          start = row.find('\t', start);
+          if (start != std::string::npos) ++start;
+        }
+        if (start == std::string::npos) continue;
+        const std::string cell = row.substr(start, row.find('\t', start) - start);
+        SIZE size{};
+        GetTextExtentPoint32A(dc, cell.c_str(), int(cell.size()), &size);
+        widest = std::max<int>(widest, size.cx);
+      }
+      // Past the last stop only the list's width grows, so that the path can be scrolled to.
+      if (column == moduleTabs_.size()) {
+        const int extent = int(moduleTabs_.back() * unit) + widest + kColumnGap;
+        SendMessageA(list, LB_SETHORIZONTALEXTENT, WPARAM(extent), 0);
+        break;
+      }
+      const INT previous = column ? moduleTabs_[column - 1] : 0;
+      const INT needed = previous + INT((widest + kColumnGap) / unit + 0.5);
+      const INT shift = std::max<INT>(0, needed - moduleTabs_[column]);
+      for (size_t later = column; later < moduleTabs_.size(); ++later) moduleTabs_[later] += shift;
+    }
+    SelectObject(dc, before);
+    ReleaseDC(list, dc);
+  }
+
+  void InvalidateHeader() {
+    RECT place;
+    if (!HeaderPlace(place)) return;
+    InvalidateRect(window_, &place, TRUE);
+  }
+
+  bool HeaderPlace(RECT& place) const {
+    const HWND header = GetDlgItem(window_, kHeader);
+    if (!header) return false;
+    GetWindowRect(header, &place);
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&place), 2);
+    return true;
+  }
+
+  LRESULT OnPaint(const PAINTSTRUCT& paint) override {
+    const LRESULT result = DialogObject::OnPaint(paint);
+    RECT place;
+    if (!headerShown_ || !HeaderPlace(place)) return result;
+    const HWND list = GetDlgItem(window_, kSecondList);
+    const HDC dc = paint.hdc;
+    const HGDIOBJ before = SelectObject(dc, HGDIOBJ(SendMessageA(list, WM_GETFONT, 0, 0)));
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    const double unit = TabUnit(list);
+    INT stops[4];
+    for (size_t i = 0; i < moduleTabs_.size(); ++i) stops[i] = INT(moduleTabs_[i] * unit + 0.5);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    const std::string header = Text(kHeaderText);
+    const int x = place.left + kHeaderIndent;
+    TabbedTextOutA(dc, x, place.top + metrics.tmHeight / 4, header.c_str(), int(header.size()), 4, stops, x);
+    SelectObject(dc, before);
+    return result;
+  }
 
   int Current() const {
     const LRESULT row = SendDlgItemMessageA(window_, kSelector, CB_GETCURSEL, 0, 0);
@@ -116,7 +211,10 @@ class AboutDialog : public DialogObject {
     const HWND list = GetDlgItem(window_, modules ? kSecondList : kFirstList);
     ShowItem(kFirstList, !modules);
     ShowItem(kSecondList, modules);
-    ShowItem(kHeader, modules);
+    // The header's control only marks its place; the dialog draws the header there.
+    ShowItem(kHeader, false);
+    headerShown_ = modules;
+    InvalidateHeader();
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
     lines_.clear();
     if (selection == kSystem) {
@@ -138,9 +236,10 @@ class AboutDialog : public DialogObject {
         lines_.push_back(text);
       }
     }
-    const INT moduleTabs[] = {44, 92, 124, 156};
+    if (modules) WidenModuleColumns(list);
     const INT lineTab = selection == kSystem ? kSystemTab : selection == kTextsA ? kTextsATab : kTextsBTab;
-    SendMessageA(list, LB_SETTABSTOPS, modules ? 4 : 1, LPARAM(modules ? moduleTabs : &lineTab));
+    SendMessageA(list, LB_SETTABSTOPS, modules ? INT(moduleTabs_.size()) : 1,
+                 LPARAM(modules ? moduleTabs_.data() : &lineTab));
     for (const std::string& line : lines_) SendMessageA(list, LB_ADDSTRING, 0, LPARAM(line.c_str()));
   }
 
@@ -185,6 +284,8 @@ class AboutDialog : public DialogObject {
   }
 
   std::vector<std::string> lines_;
+  std::array<INT, 4> moduleTabs_{44, 92, 124, 156};
+  bool headerShown_ = false;
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "hostsession/companions/framework/q7rom.h"
 #include "hostsession/dialog/q7dialog.h"
 #include "hostsession/dialog/standard/file_request.h"
+#include "hostsession/dialog/standard/shortcuts.h"
 #include "hostsession/dialog/standard/standard_dialogs.h"
 
 namespace q7dlg {
@@ -108,7 +109,25 @@ enum DialogKind : int {
   kRunScriptToo = 8,
 };
 // Controls of the custom templates.
-enum TemplateControl : int { kArgumentsLabel = 230, kArguments = 231 };
+enum TemplateControl : int {
+  kPlaceText = 210,
+  kShortcutOptions = 211,
+  kArgumentsLabel = 230,
+  kArguments = 231,
+  kDirection = 359,
+  kFormatLabel = 346,
+  kFormat = 347,
+  kPartLabel = 348,
+  kPart = 349,
+  kReplace = 350,
+};
+enum DisplayText : UINT { kFirstFormatText = 222, kFormatTexts = 3, kFirstPartText = 180, kPartTexts = 2 };
+constexpr int kSaveDisplay = 7;
+// The display can be written in another form only where the terminal offers one.
+constexpr UINT kFormsOffered = 399;
+constexpr LONG kFormsLanguage = 1;
+enum DirectionText : UINT { kReceiveText = 2025, kSendText = 2026 };
+constexpr int kDirectionWord = 8;
 // Controls of the system dialog that the custom part lines up with.
 enum SystemControl : int { kNameLabel = 0x442, kNameField = 0x47c };
 // Texts of the buttons that some kinds rename.
@@ -123,6 +142,8 @@ constexpr UINT kReadOnlyMessage = 4033;
 constexpr int kReplaceAnswer = IDYES;
 constexpr int kKindCount = 47;
 constexpr int kCancelledWord = 7;
+constexpr UINT kCancelCode = 4390;
+constexpr DWORD kPlainSettingsFile = 5;
 constexpr int kClearedWords[] = {3, 5, 6, 7};
 constexpr UINT kNoHelpTopic = 0;
 
@@ -233,7 +254,39 @@ struct FileDialog {
   HMODULE module;
   std::vector<std::string> patterns;  // of the kind's classes, in filter order
   std::string argument;               // kinds 2 and 8
+  std::array<DWORD, 9>& options;      // the client's option words
+  std::map<DWORD, std::string>& classFolder;
   DWORD saveResult = 1;
+  int shownFilter = 0;  // as the dialog last reported it
+
+  bool MakesShortcuts() const { return kind == kSaveSettings || kind == kReceiveFile; }
+
+  // Where a shortcut goes is shown for settings while their own filter is chosen, and for transfers.
+  void UpdateShortcut(HWND hook, int index) {
+    shownFilter = index;
+    if (!MakesShortcuts()) return;
+    const bool possible = kind == kReceiveFile || index == 0;
+    EnableWindow(GetDlgItem(hook, kShortcutOptions), possible);
+    SetDlgItemTextA(hook, kPlaceText, ShortcutPlaceText(client, module, !possible).c_str());
+    EnableWindow(GetDlgItem(hook, kDirection), possible && ShortcutsOn(client));
+  }
+
+  // The folder shown so far belongs to the class of the filter that was chosen until now.
+  void FilterChanged(HWND hook, int index) {
+    char folder[MAX_PATH] = "";
+    if (SendMessageA(GetParent(hook), CDM_GETFOLDERPATH, sizeof folder, LPARAM(folder)) > 0 && folder[0])
+      classFolder[ClassAt(shownFilter).code] = folder;
+    UpdateShortcut(hook, index);
+  }
+
+  void Command(HWND hook, int id, int code) {
+    if (id == kShortcutOptions && code == BN_CLICKED) {
+      RunShortcutOptions(client, GetParent(hook));
+      UpdateShortcut(hook, shownFilter);
+    }
+    if (id == kDirection && code == CBN_SELCHANGE)
+      options[kDirectionWord] = SendDlgItemMessageA(hook, kDirection, CB_GETCURSEL, 0, 0) == 1 ? 1 : 0;
+  }
 
   int FilterIndex(const OPENFILENAMEA& open) const {
     return std::clamp(int(open.nFilterIndex) - 1, 0, int(row.classes.size()) - 1);
@@ -241,7 +294,7 @@ struct FileDialog {
   const FileClass& ClassAt(int index) const { return kClasses[row.classes[size_t(index)]]; }
   std::string Extension(int index) const { return PatternExtension(patterns[size_t(index)]); }
 
-  void InitDone(HWND hook) {
+  void InitDone(HWND hook, const OPENFILENAMEA& open) {
     const HWND frame = GetParent(hook);
     std::string caption = Text(module, row.title + 1).substr(0, kCaptionRoom);
     if (kind == kRunScript) caption = Text(module, kRunText);
@@ -257,6 +310,37 @@ struct FileDialog {
       AlignWith(frame, hook, kNameLabel, kArgumentsLabel);
       AlignWith(frame, hook, kNameField, kArguments);
     }
+    if (MakesShortcuts()) {
+      AlignSpan(frame, hook, kNameLabel, kNameField, kPlaceText);
+      AlignWith(frame, hook, IDOK, kShortcutOptions);
+    }
+    if (kind == kSaveDisplay) {
+      for (UINT i = 0; i < kFormatTexts; ++i)
+        SendDlgItemMessageA(hook, kFormat, CB_ADDSTRING, 0, LPARAM(Text(module, kFirstFormatText + i).c_str()));
+      for (UINT i = 0; i < kPartTexts; ++i)
+        SendDlgItemMessageA(hook, kPart, CB_ADDSTRING, 0, LPARAM(Text(module, kFirstPartText + i).c_str()));
+      SendDlgItemMessageA(hook, kFormat, CB_SETCURSEL, 0, 0);
+      SendDlgItemMessageA(hook, kPart, CB_SETCURSEL, 0, 0);
+      CheckDlgButton(hook, kReplace, BST_CHECKED);
+      const bool forms = q7::GetNumber(client.application, kFormsOffered) != 0 &&
+                         q7::GetNumber(client.application, UINT(q7::Setting::ScriptLanguage)) == kFormsLanguage;
+      EnableWindow(GetDlgItem(hook, kFormatLabel), forms);
+      EnableWindow(GetDlgItem(hook, kFormat), forms);
+      AlignWith(frame, hook, kNameLabel, kFormatLabel);
+      AlignWith(frame, hook, kNameLabel, kPartLabel);
+      AlignCombo(frame, hook, kNameField, kFormat);
+      AlignCombo(frame, hook, kNameField, kPart);
+      AlignSpan(frame, hook, kNameField, kNameField, kReplace);
+    }
+    if (kind == kReceiveFile) {
+      for (UINT text : {kReceiveText, kSendText})
+        SendDlgItemMessageA(hook, kDirection, CB_ADDSTRING, 0, LPARAM(Text(module, text).c_str()));
+      SendDlgItemMessageA(hook, kDirection, CB_SETCURSEL, options[kDirectionWord] ? 1 : 0, 0);
+      AlignCombo(frame, hook, kNameField, kDirection);
+    }
+    // The name field keeps the focus, as in the system's own dialog.
+    if (const HWND name = GetDlgItem(frame, kNameField)) PostMessageA(frame, WM_NEXTDLGCTL, WPARAM(name), TRUE);
+    UpdateShortcut(hook, FilterIndex(open));
     CentreOnParent(frame);
   }
 
@@ -266,7 +350,16 @@ struct FileDialog {
     if (row.save) {
       const std::string name = WithExtension(open.lpstrFile, Extension(index));
       if (!AcceptSave(client, GetParent(hook), ClassAt(index), name, saveResult)) return false;
+      const bool shortcut = (kind == kReceiveFile || (kind == kSaveSettings && index == 0)) && ShortcutsOn(client);
+      if (shortcut &&
+          !CreateFileShortcut(client, GetParent(hook), name, kind == kReceiveFile, options[kDirectionWord] != 0))
+        return false;
       base::CopyText({open.lpstrFile, open.nMaxFile}, name);
+    }
+    if (kind == kSaveDisplay) {
+      request.displayChoice = DWORD(std::max<LRESULT>(0, SendDlgItemMessageA(hook, kFormat, CB_GETCURSEL, 0, 0)));
+      request.scopeChoice = DWORD(std::max<LRESULT>(0, SendDlgItemMessageA(hook, kPart, CB_GETCURSEL, 0, 0)));
+      request.box350Clear = IsDlgButtonChecked(hook, kReplace) == BST_CHECKED ? 0 : 1;
     }
     if (kind == kRunScript || kind == kRunScriptToo) {
       char text[kNameRoom + 1] = "";
@@ -297,6 +390,35 @@ struct FileDialog {
     MoveWindow(control, from.left, to.top, from.right - from.left, to.bottom - to.top, TRUE);
   }
 
+  // A combo box keeps the height of its open list.
+  static void AlignCombo(HWND frame, HWND hook, int systemId, int comboId) {
+    const HWND model = GetDlgItem(frame, systemId), combo = GetDlgItem(hook, comboId);
+    if (!model || !combo) return;
+    RECT from, open;
+    GetWindowRect(model, &from);
+    MapWindowPoints(nullptr, hook, reinterpret_cast<POINT*>(&from), 2);
+    SendMessageA(combo, CB_GETDROPPEDCONTROLRECT, 0, LPARAM(&open));
+    RECT shown;
+    GetWindowRect(combo, &shown);
+    MapWindowPoints(nullptr, hook, reinterpret_cast<POINT*>(&shown), 2);
+    MoveWindow(combo, from.left, shown.top, from.right - from.left, open.bottom - open.top, TRUE);
+  }
+
+  // Spans a control of the custom part from the left of one system control to the right of another.
+  static void AlignSpan(HWND frame, HWND hook, int leftId, int rightId, int customId) {
+    const HWND left = GetDlgItem(frame, leftId), right = GetDlgItem(frame, rightId);
+    const HWND control = GetDlgItem(hook, customId);
+    if (!left || !right || !control) return;
+    RECT from, to, own;
+    GetWindowRect(left, &from);
+    GetWindowRect(right, &to);
+    GetWindowRect(control, &own);
+    MapWindowPoints(nullptr, hook, reinterpret_cast<POINT*>(&from), 2);
+    MapWindowPoints(nullptr, hook, reinterpret_cast<POINT*>(&to), 2);
+    MapWindowPoints(nullptr, hook, reinterpret_cast<POINT*>(&own), 2);
+    MoveWindow(control, from.left, own.top, to.right - from.left, own.bottom - own.top, TRUE);
+  }
+
   static void CentreOnParent(HWND frame) {
     const HWND parent = GetParent(frame) ? GetParent(frame) : GetDesktopWindow();
     RECT outer, inner;
@@ -312,17 +434,25 @@ struct FileDialog {
   }
 };
 
-UINT_PTR CALLBACK FileDialogHook(HWND hook, UINT message, WPARAM, LPARAM lParam) {
+UINT_PTR CALLBACK FileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrA(hook, DWLP_USER, reinterpret_cast<const OPENFILENAMEA*>(lParam)->lCustData);
     return TRUE;
   }
   auto* dialog = reinterpret_cast<FileDialog*>(GetWindowLongPtrA(hook, DWLP_USER));
-  if (!dialog || message != WM_NOTIFY) return 0;
+  if (!dialog) return 0;
+  if (message == WM_COMMAND) {
+    dialog->Command(hook, LOWORD(wParam), HIWORD(wParam));
+    return 0;
+  }
+  if (message != WM_NOTIFY) return 0;
   auto* notice = reinterpret_cast<OFNOTIFYA*>(lParam);
   switch (notice->hdr.code) {
+    case CDN_TYPECHANGE:
+      dialog->FilterChanged(hook, dialog->FilterIndex(*notice->lpOFN));
+      return 0;
     case CDN_INITDONE:
-      dialog->InitDone(hook);
+      dialog->InitDone(hook, *notice->lpOFN);
       return 0;
     case CDN_FILEOK: {
       const bool accepted = dialog->FileOk(hook, *notice->lpOFN);
@@ -343,7 +473,8 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
   if (kind < 0 || kind >= int(kinds.size())) return 0;
   const Kind& row = kinds[size_t(kind)];
   const HMODULE module = q7::GetResourceModule(client.session);
-  FileDialog dialog{client, kind, row, request, module};
+  ClientMemory& memory = Memory()[&client];
+  FileDialog dialog{client, kind, row, request, module, {}, {}, memory.options, memory.classFolder};
   std::string filter;
   for (int index : row.classes) {
     std::string text = Text(module, kClasses[index].filter);
@@ -359,8 +490,9 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
   char name[kNameRoom] = "";
   base::CopyText(name, std::string_view{request.fileName, strnlen(request.fileName, sizeof request.fileName)});
   const std::string title = Text(module, row.title).substr(0, kTitleRoom);
-  ClientMemory& memory = Memory()[&client];
   const int filterIndex = std::clamp(memory.lastFilter[size_t(kind)], 0, int(row.classes.size()) - 1);
+  // Without a name the field shows the filter's pattern, which lists the matching files as it is.
+  if (!name[0]) base::CopyText(name, dialog.patterns[size_t(filterIndex)]);
   const auto folder = memory.classFolder.find(kClasses[row.classes[size_t(filterIndex)]].code);
   const bool copiesOptions =
       kind == kOpenSettings || kind == kEditScript || kind == kRecordScript || kind == kReceiveFile;
@@ -386,10 +518,22 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
   open.lpTemplateName = hasTemplate ? templateName.c_str() : nullptr;
   open.lpfnHook = FileDialogHook;
   open.lCustData = LPARAM(&dialog);
+  // A drive without a medium answers the dialog, not with the system's own message box.
+  const UINT errorMode = SetErrorMode(SEM_FAILCRITICALERRORS);
+  char currentFolder[MAX_PATH] = "";
+  GetCurrentDirectoryA(sizeof currentFolder, currentFolder);
   const LONG saved = q7::SetNumber(client.application, UINT(q7::Setting::ModalRunning), 1);
   const BOOL chosen = row.save ? GetSaveFileNameA(&open) : GetOpenFileNameA(&open);
   q7::SetNumber(client.application, UINT(q7::Setting::ModalRunning), saved);
+  // A removable medium is not held by the dialog's choice of folder.
+  if (q7::MiscPlatformKind() == UINT(q7::PlatformKind::WindowsNt) && open.lpstrInitialDir &&
+      std::string_view{open.lpstrInitialDir}.size() >= 2 && open.lpstrInitialDir[1] == ':') {
+    const char root[] = {open.lpstrInitialDir[0], ':', '\\', '\0'};
+    if (GetDriveTypeA(root) == DRIVE_REMOVABLE) SetCurrentDirectoryA(currentFolder);
+  }
+  SetErrorMode(errorMode);
   if (!chosen) {
+    q7::NoteDialogCode(client.application, kCancelCode);
     memory.options[kCancelledWord] = 1;
     if (copiesOptions) std::copy(memory.options.begin(), memory.options.end(), request.options);
     request.options[kCancelledWord] = 1;
@@ -412,6 +556,8 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
       request.argumentText = copy;
     }
   }
+  // No host type names settings files of its own here, so every settings file is of the plain type.
+  if (kind == kOpenSettings && chosenFilter == 0) request.settingsFileType = kPlainSettingsFile;
   request.classCode = fileClass.code;
   if (row.save) request.saveResult = dialog.saveResult;
   base::CopyText(request.fileName, chosenName);

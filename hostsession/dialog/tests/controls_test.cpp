@@ -374,10 +374,18 @@ TEST_F(ControlsTest, FolderAndFileListsShowTheCurrentFolder) {
   dirSetInstance(folders, kSession);
   dirFill(folders);
   const std::vector<std::string> rows = Rows(folders);
-  ASSERT_GE(rows.size(), 3u);
+  ASSERT_GE(rows.size(), 4u) << "a drive, the temporary folder, its two subfolders";
   EXPECT_EQ(rows[rows.size() - 2], "alpha");
   EXPECT_EQ(rows.back(), "beta");
   EXPECT_EQ(rows[rows.size() - 3], "q7lists");
+  constexpr int kBitmap = 1, kMask = 2;
+  const auto picture = [folders](size_t row) { return itemGetElement(folders, int(row), kBitmap); };
+  EXPECT_NE(picture(0), 0) << "every folder has its picture";
+  EXPECT_NE(itemGetElement(folders, 0, kMask), 0);
+  EXPECT_EQ(picture(0), picture(rows.size() - 4)) << "ancestors are open folders";
+  EXPECT_NE(picture(rows.size() - 3), picture(0)) << "the current folder is marked";
+  EXPECT_NE(picture(rows.size() - 1), picture(rows.size() - 3)) << "subfolders are closed";
+  EXPECT_TRUE(GetWindowLongA(folders, GWL_STYLE) & WS_BORDER);
 
   const HWND files = Make("Q7filelist32", 0, "", 202);
   fileSetInstance(files, kSession);
@@ -396,6 +404,7 @@ TEST_F(ControlsTest, FolderAndFileListsShowTheCurrentFolder) {
   drvSetInstance(drives, kSession);
   drvFill(drives);
   EXPECT_GT(SendMessageA(drives, CB_GETCOUNT, 0, 0), 0);
+  EXPECT_NE(itemGetElement(drives, 0, kBitmap), 0) << "each drive shows its kind";
   EXPECT_EQ(drvGetSelection(drives), base::ToLower(folder[0]) - 'a');
   EXPECT_EQ(dirChangeDir(Make("BUTTON")), -1);
 }
@@ -438,6 +447,75 @@ TEST_F(ControlsTest, CommandListBuildsItsPanelAndInsertsCommands) {
   cmdlistList(placeholder, 1406, -1);
   vcGetTipText(list, text, sizeof text);
   EXPECT_EQ(std::string{text}, "") << "hovering off clears the tip";
+}
+
+TEST_F(ControlsTest, MousePickerKeepsItsChoiceInHiddenRadioButtons) {
+  constexpr DWORD kTwoButtons = 0x80;
+  const HWND mouse = Make("Q7radiobitmap32", 0, "", 592);
+  for (int id : {390, 391, 392}) ASSERT_NE(GetDlgItem(parent_, id), nullptr) << id;
+  vcSetStyle(mouse, kTwoButtons);
+  RECT size;
+  GetClientRect(mouse, &size);
+  EXPECT_EQ(size.right, 82) << "the control takes its pictures' size";
+  const bool leftHanded = GetSystemMetrics(SM_SWAPBUTTON) != 0;
+  // A click on the left button's region (13, 0)-(43, 30).
+  SendMessageA(mouse, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 10));
+  SendMessageA(mouse, WM_LBUTTONUP, 0, MAKELPARAM(20, 10));
+  const int left = leftHanded ? 391 : 390;
+  EXPECT_EQ(IsDlgButtonChecked(parent_, left), BST_CHECKED);
+  // The right button, then the space bar, which moves on and checks the next button.
+  SendMessageA(mouse, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 10));
+  SendMessageA(mouse, WM_LBUTTONUP, 0, MAKELPARAM(50, 10));
+  const int right = leftHanded ? 390 : 391;
+  EXPECT_EQ(IsDlgButtonChecked(parent_, right), BST_CHECKED);
+  SendMessageA(mouse, WM_KEYDOWN, VK_SPACE, 0);
+  SendMessageA(mouse, WM_KEYUP, VK_SPACE, 0xC0000001);
+  EXPECT_EQ(IsDlgButtonChecked(parent_, 390), BST_CHECKED) << "after the last button comes the first";
+  EXPECT_EQ(IsDlgButtonChecked(parent_, 391), BST_UNCHECKED);
+  // Checking a hidden button from outside moves the picture's choice; a click outside every region does nothing.
+  CheckRadioButton(parent_, 390, 392, 391);
+  SendMessageA(mouse, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 60));
+  SendMessageA(mouse, WM_LBUTTONUP, 0, MAKELPARAM(2, 60));
+  EXPECT_EQ(IsDlgButtonChecked(parent_, 391), BST_CHECKED);
+  SendMessageA(mouse, 1128, 0, 0);
+  EXPECT_EQ(GetDlgItem(parent_, 390), nullptr) << "its hidden buttons go with message 1128";
+  DestroyWindow(mouse);
+}
+
+TEST_F(ControlsTest, KeyCapCheckBoxTogglesOnReleaseAndSpace) {
+  constexpr DWORD kKeyCaps = 0x200;
+  const HWND key = Make("Q7checkbox32", BS_AUTOCHECKBOX, "Key", 301);
+  vcSetStyle(key, kKeyCaps);
+  EXPECT_EQ(SendMessageA(key, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  SendMessageA(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageA(key, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(SendMessageA(key, BM_GETCHECK, 0, 0), BST_CHECKED) << "released inside";
+  SendMessageA(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageA(key, WM_LBUTTONUP, 0, MAKELPARAM(500, 5));
+  EXPECT_EQ(SendMessageA(key, BM_GETCHECK, 0, 0), BST_CHECKED) << "released outside";
+  SendMessageA(key, WM_KEYDOWN, VK_SPACE, 0);
+  SendMessageA(key, WM_KEYUP, VK_SPACE, 0xC0000001);
+  EXPECT_EQ(SendMessageA(key, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  SendMessageA(key, BM_SETCHECK, BST_CHECKED, 0);
+  EXPECT_EQ(SendMessageA(key, BM_GETCHECK, 0, 0), BST_CHECKED);
+  DestroyWindow(key);
+}
+
+TEST_F(ControlsTest, HistoryComboKeepsTheCaretOnceAfterLosingTheFocus) {
+  const HWND combo = Make("Q7cmdhisteditcombo32", CBS_DROPDOWN, "", 703);
+  const HWND edit = ChildWindowFromPoint(combo, POINT{3, 3});
+  ASSERT_NE(edit, combo);
+  SetWindowTextA(edit, "abc");
+  SendMessageA(edit, EM_SETSEL, 2, 2);
+  SendMessageA(edit, WM_KILLFOCUS, 0, 0);
+  DWORD start = 0;
+  SendMessageA(edit, EM_SETSEL, 0, 0);
+  SendMessageA(edit, EM_GETSEL, WPARAM(&start), 0);
+  EXPECT_EQ(start, 2u) << "the empty selection at 0 is ignored once";
+  SendMessageA(edit, EM_SETSEL, 0, 0);
+  SendMessageA(edit, EM_GETSEL, WPARAM(&start), 0);
+  EXPECT_EQ(start, 0u);
+  DestroyWindow(combo);
 }
 
 }  // namespace

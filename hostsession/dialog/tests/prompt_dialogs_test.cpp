@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "hostsession/companions/framework/misc/q7misc.h"
@@ -76,15 +77,45 @@ int ThreadWindows() {
   return count;
 }
 
-TEST_F(PromptTest, OpeningAndClosingLeavesNoWindowBehind) {
-  const auto cancelOnce = [] {
-    WhenDialogShows("Session Password", [](HWND dialog) { SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
-    return checkUserPasswordDlg(kSession);
+// Windows are counted; Wine answers 0 for the count of GDI objects, so those go uncounted here.
+TEST_F(PromptTest, OpeningAndClosingEachDialogLeavesNoWindowBehind) {
+  const q7::ApplicationRecord* names = q7::GetApplicationRecord(kSession);
+  q7::Processor* processor = q7::GetCommandProcessor(kSession);
+  const auto run = [processor](int command) {
+    char buffer[64] = "";
+    UINT size = sizeof buffer;
+    INT_PTR words[q7::kCommandWords] = {INT_PTR("Host password:"), INT_PTR("Password"), INT_PTR(buffer),
+                                        INT_PTR(&size)};
+    q7::RunCommand(processor, UINT(command), q7::kOriginDialog, UINT(q7::CommandMode::Now), words);
   };
-  ASSERT_EQ(cancelOnce(), 2);
-  const int windows = ThreadWindows();
-  for (int i = 0; i < 100; ++i) ASSERT_EQ(cancelOnce(), 2);
-  EXPECT_EQ(ThreadWindows(), windows);
+  SetWindowTextA(main_, "Host A");
+  struct Row {
+    const char* caption;
+    std::function<void()> open;
+  };
+  const HWND owner = main_;
+  const Row rows[] = {
+      {"Session Password", [] { checkUserPasswordDlg(kSession); }},
+      {"End Session", [] { exitDialog(kSession); }},
+      {"File Download", [owner] { browserDownloadPromptDlg(kSession, owner, "report.pdf"); }},
+      {"Host A", [owner] { browserClosePromptDlg(kSession, owner); }},
+      {"About Vantorel Host Session", [] { helpAboutVantorel(kSession, 0); }},
+      {"View Setup Settings", [&] { run(names->viewSetupSettingsCommand); }},
+      {"Internal Trace", [&] { run(names->startTraceCommand); }},
+      {"Password", [&] { run(names->passwordBoxCommand); }},
+  };
+  for (const Row& row : rows) {
+    const auto once = [&row] {
+      WhenDialogShows(
+          row.caption, [](HWND dialog) { SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0); }, 1);
+      row.open();
+    };
+    once();
+    const int windows = ThreadWindows();
+    for (int i = 0; i < 100; ++i) once();
+    EXPECT_EQ(ThreadWindows(), windows) << row.caption;
+  }
+  q7::FlushCommands(processor);
 }
 
 TEST_F(PromptTest, TraceDialogListsTheCommandsRunAndQueuesThem) {
@@ -155,6 +186,13 @@ BOOL CALLBACK FindArguments(HWND child, LPARAM found) {
   return FALSE;
 }
 
+BOOL CALLBACK FindPlaceText(HWND child, LPARAM text) {
+  constexpr int kPlaceText = 210;
+  if (GetDlgCtrlID(child) != kPlaceText) return TRUE;
+  GetWindowTextA(child, reinterpret_cast<char*>(text), 256);
+  return FALSE;
+}
+
 TEST_F(PromptTest, RunScriptHandsBackTheTypedArguments) {
   const std::string script = TempFolder() + "run.q7s";
   CloseHandle(CreateFileA(script.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
@@ -178,6 +216,64 @@ TEST_F(PromptTest, RunScriptHandsBackTheTypedArguments) {
   EXPECT_EQ(request.classCode, 8u) << "the scripts class";
   q7::MiscFree(request.argumentText);
   DeleteFileA(script.c_str());
+}
+
+TEST_F(PromptTest, SavedSettingsGetAShortcutInTheChosenFolder) {
+  const std::string folder = TempFolder() + "q7 shortcuts";
+  RemoveDirectoryA(folder.c_str());
+  ASSERT_EQ(setLastFileClass(client_, 1, 1), 0);
+  q7::SetNumber(application_, 465, 1);
+  q7::SetString(application_, 466, folder.c_str());
+  WhenDialogShows("Save Settings As", [&](HWND dialog) {
+    char place[256] = "";
+    EnumChildWindows(dialog, FindPlaceText, LPARAM(place));
+    EXPECT_NE(std::string{place}.find("q7 shortcuts"), std::string::npos) << place;
+    ChooseName(dialog, TempFolder() + "linked");
+  });
+  FileRequest request{};
+  ASSERT_EQ(fileNameDialog(client_, 1, &request, 0), 1);
+  EXPECT_EQ(std::string{request.fileName}, TempFolder() + "linked.q7p");
+  const std::string shortcut = folder + "\\linked.lnk";
+  EXPECT_NE(GetFileAttributesA(shortcut.c_str()), INVALID_FILE_ATTRIBUTES) << "the folder was made and holds it";
+  DeleteFileA(shortcut.c_str());
+  RemoveDirectoryA(folder.c_str());
+  q7::SetNumber(application_, 465, 0);
+}
+
+TEST_F(PromptTest, AboutSelectorSwitchesToTheModuleList) {
+  constexpr int kSelector = 33, kFirstList = 98, kModuleList = 99;
+  WhenDialogShows("About Vantorel Host Session", [](HWND dialog) {
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kFirstList)));
+    EXPECT_GT(SendDlgItemMessageA(dialog, kFirstList, LB_GETCOUNT, 0, 0), 0) << "system information";
+    const HWND selector = GetDlgItem(dialog, kSelector);
+    SendMessageA(selector, CB_SETCURSEL, 1, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kSelector, CBN_SELCHANGE), LPARAM(selector));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, kFirstList)));
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kModuleList)));
+    EXPECT_GT(SendDlgItemMessageA(dialog, kModuleList, LB_GETCOUNT, 0, 0), 0) << "the program's modules";
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  helpAboutVantorel(kSession, 0);
+}
+
+BOOL CALLBACK ChooseSelectedPart(HWND child, LPARAM) {
+  constexpr int kPart = 349, kReplace = 350;
+  if (GetDlgCtrlID(child) == kPart) SendMessageA(child, CB_SETCURSEL, 1, 0);
+  if (GetDlgCtrlID(child) == kReplace) SendMessageA(child, BM_SETCHECK, BST_UNCHECKED, 0);
+  return TRUE;
+}
+
+TEST_F(PromptTest, SavingTheDisplayHandsBackItsChoices) {
+  WhenDialogShows("Save Display", [](HWND dialog) {
+    EnumChildWindows(dialog, ChooseSelectedPart, 0);
+    ChooseName(dialog, TempFolder() + "screen");
+  });
+  FileRequest request{};
+  ASSERT_EQ(fileNameDialog(client_, 7, &request, 0), 1);
+  EXPECT_EQ(std::string{request.fileName}, TempFolder() + "screen.txt");
+  EXPECT_EQ(request.displayChoice, 0u) << "plain text";
+  EXPECT_EQ(request.scopeChoice, 1u) << "the selected part";
+  EXPECT_EQ(request.box350Clear, 1u) << "keep the file's contents";
 }
 
 }  // namespace

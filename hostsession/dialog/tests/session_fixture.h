@@ -37,9 +37,9 @@ class SessionTest : public ::testing::Test {
   }
 
   // Runs the action once the modal loop that the call opens is waiting, on the dialog with that caption.
-  static void WhenDialogShows(const char* caption, std::function<void(HWND)> action) {
+  static void WhenDialogShows(const char* caption, std::function<void(HWND)> action, UINT poll = 50) {
     Pending() = {caption, std::move(action)};
-    SetTimer(nullptr, 0, 50, Poll);
+    SetTimer(nullptr, 0, poll, Poll);
   }
 
   HWND main_ = nullptr;

@@ -1,6 +1,6 @@
 // Shows every control of the dialog library in one window, or one of its dialogs, so that they can be looked at.
-// The argument names what to show: controls (the default), password, download, close, exit, open, run, trace, about,
-// viewsetup, passwordbox, panels or start.
+// The argument names what to show: controls (the default), password, download, close, exit, open, save, shortcut,
+// options, run, trace, about, modules, viewsetup, passwordbox, panels or start.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -55,7 +55,7 @@ void ShowControls(HWND main) {
                         "Q7Showcase"};
   RegisterClassA(&windowClass);
   const HWND window = CreateWindowExA(0, "Q7Showcase", "Dialog library controls", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10,
-                                      10, 760, 600, main, nullptr, GetModuleHandleA(nullptr), nullptr);
+                                      10, 860, 600, main, nullptr, GetModuleHandleA(nullptr), nullptr);
   const HFONT font = getNormalControlFont();
   const auto withFont = [font](HWND control) {
     SendMessageA(control, WM_SETFONT, WPARAM(font), TRUE);
@@ -67,6 +67,7 @@ void ShowControls(HWND main) {
   withFont(Control(window, "Q7button32", "%tip%A tip%text%Button", BS_PUSHBUTTON, 130, 38, 100, 24, 2));
   Label(window, "Q7checkbox32", 10, 72);
   withFont(Control(window, "Q7checkbox32", "Check box", BS_AUTOCHECKBOX, 130, 70, 120, 20, 3));
+  vcSetStyle(withFont(Control(window, "Q7checkbox32", "Key cap", BS_AUTOCHECKBOX, 250, 68, 100, 24, 13)), 0x200);
   Label(window, "Q7listbox32", 10, 102);
   const HWND list = withFont(Control(window, "Q7listbox32", "", LBS_SORT, 130, 100, 200, 90, 4));
   for (const char* text : {"Item 10", "Item 9", "Item 1", "Second\tcolumn"})
@@ -95,19 +96,67 @@ void ShowControls(HWND main) {
     lvAddSubItem(view, name, row, 0);
     lvAddSubItem(view, size, row, 1);
   }
+  Label(window, "Q7spin32", 570, 142);
+  withFont(Control(window, "Q7spin32", "", 0, 650, 138, 16, 26, 14));
   Label(window, "Q7icon32", 360, 142);
   iconSetIconhIcon(Control(window, "Q7icon32", "", 0, 470, 140, 32, 32, 8), LoadIconA(nullptr, IDI_INFORMATION), FALSE);
-  const char* plain[] = {"Q7spin32",         "Q7sampletext32",       "Q7radiobox32", "Q7colorgrid32",
-                         "Q7radiobitmap32",  "Q7throttle32",         "Q7filelist32", "Q7dirlist32",
-                         "Q7drvlistcombo32", "Q7cmdhisteditcombo32", "Q7bitmap32"};
+  const char* plain[] = {"Q7sampletext32", "Q7radiobox32",         "Q7colorgrid32",
+                         "Q7throttle32",   "Q7cmdhisteditcombo32", "Q7bitmap32"};
   Label(window, "Q7commandlist32", 10, 392);
   withFont(Control(window, "Q7commandlist32", "", 0, 130, 390, 210, 140, 9));
+  // Mouse-button pickers with two and three buttons; their choices live in hidden radio buttons.
+  Label(window, "Q7radiobitmap32", 690, 160);
+  vcSetStyle(Control(window, "Q7radiobitmap32", "", WS_TABSTOP, 690, 180, 82, 72, 591), 0x80);
+  vcSetStyle(Control(window, "Q7radiobitmap32", "", WS_TABSTOP, 775, 180, 74, 92, 592), 0x100);
+  CheckRadioButton(window, 390, 392, 391);
+  // The folder, drive and file lists show the folder that the showcase runs in.
+  Label(window, "Q7dirlist32", 360, 420);
+  const HWND folders = withFont(Control(window, "Q7dirlist32", "", 0, 360, 438, 180, 110, 10));
+  dirSetInstance(folders, kSession);
+  dirFill(folders);
+  Label(window, "Q7drvlistcombo32", 550, 420);
+  const HWND drives = withFont(Control(window, "Q7drvlistcombo32", "", 0, 550, 438, 190, 150, 11));
+  drvSetInstance(drives, kSession);
+  drvFill(drives);
+  const HWND files = withFont(Control(window, "Q7filelist32", "", 0, 550, 468, 190, 80, 12));
+  fileSetInstance(files, kSession);
+  fileFill(files, "*.md, *.txt *.json");
   int y = 180;
   for (const char* name : plain) {
     Label(window, name, 360, y + 2);
     withFont(Control(window, name, "Sample", WS_BORDER, 500, y, 160, 20, 100 + y));
     y += 26;
   }
+}
+
+// Presses the shortcut button of the open file dialog, so that the shortcut options show.
+BOOL CALLBACK PressShortcutButton(HWND window, LPARAM) {
+  constexpr int kShortcutOptions = 211;
+  if (GetDlgCtrlID(window) != kShortcutOptions) return TRUE;
+  PostMessageA(window, BM_CLICK, 0, 0);
+  return FALSE;
+}
+BOOL CALLBACK PressInDialogs(HWND window, LPARAM) {
+  EnumChildWindows(window, PressShortcutButton, 0);
+  return TRUE;
+}
+void CALLBACK OpenShortcutOptions(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  EnumThreadWindows(GetCurrentThreadId(), PressInDialogs, 0);
+}
+
+// Chooses the About dialog's list of program modules.
+BOOL CALLBACK ChooseModules(HWND window, LPARAM) {
+  constexpr int kSelector = 33;
+  const HWND selector = GetDlgItem(window, kSelector);
+  if (!selector) return TRUE;
+  SendMessageA(selector, CB_SETCURSEL, 1, 0);
+  SendMessageA(window, WM_COMMAND, MAKEWPARAM(kSelector, CBN_SELCHANGE), LPARAM(selector));
+  return FALSE;
+}
+void CALLBACK ShowModules(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  EnumThreadWindows(GetCurrentThreadId(), ChooseModules, 0);
 }
 
 INT_PTR CALLBACK Frame(HWND, UINT, WPARAM, LPARAM) { return 0; }
@@ -142,6 +191,17 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     char name[260] = "";
     DWORD saveResult = 0;
     getCommandFileName(client, 1, name, &saveResult);
+  } else if (what == "save" || what == "shortcut" || what == "options") {
+    if (what == "options") SetTimer(nullptr, 0, 1000, OpenShortcutOptions);
+    q7::SetNumber(q7::GetApplicationObject(kSession), 465, 1);
+    char desktop[MAX_PATH] = "";
+    GetTempPathA(sizeof desktop, desktop);
+    q7::SetString(q7::GetApplicationObject(kSession), 466, desktop);
+    q7dlg::FileRequest request{};
+    fileNameDialog(client, what == "shortcut" ? 12 : 1, &request, 0);
+  } else if (what == "display") {
+    q7dlg::FileRequest request{};
+    fileNameDialog(client, 7, &request, 0);
   } else if (what == "run") {
     q7dlg::FileRequest request{};
     fileNameDialog(client, 2, &request, 0);
@@ -151,7 +211,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
                    UINT(q7::CommandMode::Queued), nullptr);
     q7::RunCommand(q7::GetCommandProcessor(kSession), UINT(names->startTraceCommand), q7::kOriginDialog,
                    UINT(q7::CommandMode::Now), nullptr);
-  } else if (what == "about") {
+  } else if (what == "about" || what == "modules") {
+    if (what == "modules") SetTimer(nullptr, 0, 1000, ShowModules);
     helpAboutVantorel(kSession, 0);
   } else if (what == "viewsetup" || what == "passwordbox") {
     const q7::ApplicationRecord* names = q7::GetApplicationRecord(kSession);
