@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/path.h"
 #include "base/text.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/shell_hooks.h"
@@ -86,8 +87,12 @@ void ResetOutcome() {
 
 constexpr int kTransferComplete = 6;
 
-void RunTransfer(Statement& s, TransferProtocol protocol, bool send) {
-  const auto terms = ReadTransferTerms(s, protocol, send, send || protocol == TransferProtocol::Xmodem);
+// How a Kermit receive finds its file: sent by the host's Kermit, or asked of a Kermit server.
+enum class KermitReceive { FromSender, FromServer };
+
+void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitReceive kermit = KermitReceive::FromSender) {
+  const bool asksServer = kermit == KermitReceive::FromServer;
+  const auto terms = ReadTransferTerms(s, protocol, send, send || asksServer || protocol == TransferProtocol::Xmodem);
   if (!terms) return;
   ResetOutcome();
   if (!IsConnected()) {
@@ -106,7 +111,9 @@ void RunTransfer(Statement& s, TransferProtocol protocol, bool send) {
       IsSettingOn(xfer::SettingsOf(protocol).method) ? TransferMethod::Binary : TransferMethod::Ascii);
   transfer.SetMethod(method);
   SetSetting(Id::TransferMethod, method);
-  const std::string remote = terms->other.value_or("");
+  if (protocol == TransferProtocol::Kermit && !send) transfer.Block().Set(Id::KermitAutomaticServer, asksServer);
+  // The server is asked for the file by its own name unless FROM names another.
+  const std::string remote = terms->other.value_or(asksServer ? std::string{base::FileNameOf(terms->name)} : "");
   const int64_t start = CurrentTick();
   Status status = Status::Ok;
   if (send && protocol == TransferProtocol::Zmodem) {
@@ -147,6 +154,30 @@ void XSend(Statement& s) { RunTransfer(s, TransferProtocol::Xmodem, true); }
 void XReceive(Statement& s) { RunTransfer(s, TransferProtocol::Xmodem, false); }
 void KSend(Statement& s) { RunTransfer(s, TransferProtocol::Kermit, true); }
 void KReceive(Statement& s) { RunTransfer(s, TransferProtocol::Kermit, false); }
+void KGet(Statement& s) { RunTransfer(s, TransferProtocol::Kermit, false, KermitReceive::FromServer); }
+
+// KBYE logs the Kermit server out, KFINISH only ends it.
+void EndKermitServer(Statement& s, bool logOut) {
+  if (!s.End()) return;
+  ResetOutcome();
+  SetSettingText(Id::HostFileName, "");
+  SetSettingText(Id::LocalFileName, "");
+  if (!IsConnected()) {
+    if (s.showMessages) ShowMessage(IDS_YCL_NOT_CONNECTED, kError);
+    Ycl().errorReported = true;
+    return s.FailAtRuntime();
+  }
+  Shell().ProcessHostInput();
+  const ScopedSetting using_{Id::TransferProtocol, TransferProtocol::Kermit};
+  LibraryTransfer kermit{TransferProtocol::Kermit};
+  if (kermit.StopServer(logOut) == Status::Ok) return;
+  ReportTransferStatus(kermit, s.showMessages);
+  Ycl().errorReported = true;
+  if (App().commandErrorStatus == CommandStatus::Success) App().commandErrorStatus = CommandStatus::TransferFailed;
+}
+
+void KBye(Statement& s) { EndKermitServer(s, true); }
+void KFinish(Statement& s) { EndKermitServer(s, false); }
 
 // The library protocol's server holds the connection between SERVER and FINISH.
 std::unique_ptr<LibraryTransfer>& Server() {
@@ -209,6 +240,9 @@ void InstallTransferCommands() {
       {Command::KSend, KSend},
       {Command::KReceive, KReceive},
       {Command::KServer, KServer},
+      {Command::KGet, KGet},
+      {Command::KBye, KBye},
+      {Command::KFinish, KFinish},
       {Command::Server, StartServer},
       {Command::Finish, StopServer},
   });

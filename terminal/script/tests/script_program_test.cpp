@@ -85,6 +85,32 @@ TEST_F(ScriptTest, SendsAndReceivesWithZmodem) {
   EXPECT_TRUE(UserFolder().Read("got.bin") == received);
 }
 
+// The server is the user's own, started before and ended after the request.
+TEST_F(ScriptTest, AsksAKermitServerForAFileAndEndsIt) {
+  const TelnetServer server;
+  const std::string contents = testing::RandomBytes(20 * 1024, 9);
+  server.Home().Write("down.bin", contents);
+  RunToTheEnd("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
+              "\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "SET KERMIT-START-REMOTE-SERVER \"\"\r\n"
+              "TRANSFER \"kermit -x\"\r\n"
+              "KGET got.bin FROM down.bin BINARY\r\n"
+              "KFINISH\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "TRANSFER \"echo back-$((2+3))\"\r\n"
+              "WAIT 0:0:10 FOR \"back-5\"\r\n"
+              "OPEN ended.txt AS 1 OUTPUT\r\n"
+              "IF FOUND\r\n"
+              "  WRITE 1 \"ended\"\r\n"
+              "ENDIF\r\n"
+              "CLOSE 1\r\n"
+              "SHUTDOWN\r\n");
+  EXPECT_TRUE(UserFolder().Read("got.bin") == contents);
+  // The server has gone, and the shell answers again.
+  EXPECT_EQ(UserFolder().Read("ended.txt"), "ended");
+}
+
 TEST_F(ScriptTest, TheHostRunsNothingUnlessItIsAllowedTo) {
   auto [terminal, host] = StartWithHost();
   // ENABLE passes the gate, but does nothing for a host that has not given the profile's password.
