@@ -169,6 +169,32 @@ TEST_F(ScriptTest, AsksInABoxAndTellsACancel) {
   EXPECT_EQ(UserFolder().Read("r.txt"), "ann||164");
 }
 
+TEST_F(ScriptTest, AcceptsWhatIsTypedUpToItsTerminator) {
+  UserFolder().Write("t.ycl",
+                     "OPEN ready.txt AS 1 OUTPUT\r\n"
+                     "CLOSE 1\r\n"
+                     "ACCEPT 0:0:30 V1 LIMIT 5 TERMINATOR V2 UNTIL \"#!\"\r\n"
+                     "LET V3 = \"timed out\"\r\n"
+                     "IF FOUND\r\n"
+                     "  LET V3 = \"ended\"\r\n"
+                     "ENDIF\r\n"
+                     "OPEN r.txt AS 1 OUTPUT\r\n"
+                     "WRITE 1 V1 & \"|\" & V2 & \"|\" & V3\r\n"
+                     "CLOSE 1\r\n"
+                     "SHUTDOWN\r\n");
+  const testing::Program program =
+      desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /YCLS t.ycl");
+  const Window main = Desktop::WaitForWindow({.className = "ksWindow"});
+  WaitFor([&] { return UserFolder().Has("ready.txt"); }, "the script to begin reading");
+  main.Activate();
+  // A rubbed-out character goes, and what passes the limit is refused.
+  Desktop::Type("abcx");
+  Desktop::Press(Key::Backspace);
+  Desktop::Type("defgh#");
+  program.WaitForExit();
+  EXPECT_EQ(UserFolder().Read("r.txt"), "abcde|#|ended");
+}
+
 TEST_F(ScriptTest, RunsABasicScriptFromTheCommandLine) {
   UserFolder().Write("t.nbs",
                      "Option Explicit\r\n"
