@@ -54,8 +54,23 @@ bool IsSuppressed() {
   return !IsOn() || recorder.paused || Scripts().IsScriptRunning() || Scripts().recordingSuppressed;
 }
 
+// A quiet recording shows nothing until the user makes it an explicit one.
 void ShowIndicator() {
-  Shell().SetStatusField(StatusField::Recording, !IsOn() ? 0 : recorder.paused ? kRecordingPaused : kRecordingOn);
+  const bool shown = IsOn() && !recorder.quiet;
+  Shell().SetStatusField(StatusField::Recording, !shown ? 0 : recorder.paused ? kRecordingPaused : kRecordingOn);
+}
+
+// A connection made while recording is recorded; one made by the user otherwise starts a quiet recording, which
+// keeps the log-in in case the user asks for a recording before typing.
+void NoteConnect() {
+  if (IsOn()) {
+    recorder.script->NoteConnected();
+    if (!IsSuppressed()) recorder.script->ConnectStatement();
+    return;
+  }
+  if (Scripts().IsScriptRunning() || Scripts().recordingSuppressed) return;
+  RecorderStart(true);
+  recorder.script->NoteConnected();
 }
 
 void RecordKey(Keystroke key) {
@@ -242,9 +257,7 @@ void InstallRecorder() {
   };
   scripts.RecordCommand = RecordCommand;
   scripts.RecordSetting = RecordSetting;
-  scripts.RecordConnect = [] {
-    if (!IsSuppressed()) recorder.script->ConnectStatement();
-  };
+  scripts.RecordConnect = NoteConnect;
   scripts.RecordConnectionSnapshot = [] {};
   scripts.RecordConnectionSettings = [] {};
   RecordReceivedBytes = [](std::string_view bytes) {

@@ -281,6 +281,28 @@ TEST_F(ScriptTest, RecordsATypedLoginWithoutItsPassword) {
   EXPECT_FALSE(Contains(script, "\"" + std::string{testing::kPeerPassword} + "\"")) << script;
 }
 
+// A connection that the user makes is kept quietly, so that a recording begun at the log-in prompt has it.
+TEST_F(ScriptTest, ARecordingBegunAtTheLoginPromptKeepsThePrompt) {
+  auto [terminal, host] = StartWithHost();
+  // The cursor's place on the status line tells that the prompt has been taken in.
+  host.Send("\r\nlogin: ");
+  WaitFor([&] { return Contains(terminal.Status(), "2, 8"); }, "the prompt");
+  EXPECT_FALSE(Contains(terminal.Status(), "Recording")) << terminal.Status();
+  terminal.Run(CommandId::StartRecordingScript);
+  WaitFor([&] { return Contains(terminal.Status(), "Recording"); }, "the recording indicator");
+  terminal.Type(std::string{testing::kPeerUser} + "\n");
+  EXPECT_TRUE(host.ReceiveUntil("\r").ends_with(std::string{testing::kPeerUser} + "\r"));
+  terminal.Run(CommandId::StopRecordingScript);
+  const Window dialog = Desktop::WaitForDialog("Stop Recording");
+  dialog.Child({.className = "Edit"}).SetText("prompt.nbs");
+  dialog.Command(testing::kIdOk);
+  dialog.WaitUntilGone();
+  WaitFor([&] { return Contains(UserFolder().Read("prompt.nbs").value_or(""), "End Sub"); }, "the recording");
+  const std::string script = UserFolder().Read("prompt.nbs").value_or("");
+  EXPECT_TRUE(Contains(script, ".WaitForString \"login: \"")) << script;
+  EXPECT_TRUE(Contains(TransmittedText(script), std::string{testing::kPeerUser} + "\r")) << script;
+}
+
 TEST_F(ScriptTest, TheStopDialogResumesDiscardsOrCopiesTheRecording) {
   const TerminalProgram terminal = Start();
   terminal.Run(CommandId::StartRecordingScript);
