@@ -44,34 +44,68 @@ struct TransferTerms {
   std::optional<TransferMethod> method;
 };
 
+// The qualifiers of the transfer commands, which may be shortened as long as one alone begins so.
+constexpr std::string_view kTransferQualifiers[] = {
+    "APPEND",  "ASCII", "ATTRIBUTES-ONLY", "BEFORE", "BINARY",    "CCTL",  "COUNTED",         "DATED",   "DELETE",
+    "EXCLUDE", "FROM",  "IMAGE",           "KEEP",   "OVERWRITE", "PRINT", "PURGE",           "REC",     "RENAME",
+    "SINCE",   "SKIP",  "SUBMIT",          "TO",     "UPDATE",    "USING", "WITH-ATTRIBUTES", "ASK-USER"};
+
+// The word at the cursor as the qualifier that it names, exactly or as the one qualifier that it begins; the
+// cursor moves past it only then.
+std::optional<std::string_view> TakeTransferQualifier(Statement& s) {
+  const std::string_view rest = s.Rest();
+  const size_t start = rest.find_first_not_of(kBlanks);
+  if (start == std::string_view::npos || rest[start] == '"' || rest[start] == '\'' || rest[start] == '(')
+    return std::nullopt;
+  const std::string_view word = rest.substr(start, rest.find_first_of(kBlanks, start) - start);
+  const std::string upper = base::ToUpper(word);
+  std::optional<std::string_view> found;
+  for (const std::string_view qualifier : kTransferQualifiers) {
+    if (qualifier == upper) {
+      found = qualifier;
+      break;
+    }
+    if (!qualifier.starts_with(upper)) continue;
+    if (found) return std::nullopt;
+    found = qualifier;
+  }
+  if (found) s.Seek(s.Position() + start + word.size());
+  return found;
+}
+
 std::optional<TransferTerms> ReadTransferTerms(Statement& s, TransferProtocol protocol, bool send, bool nameNeeded) {
   TransferTerms terms;
   std::optional<std::string> name;
   while (s.More()) {
+    const size_t before = s.Position();
+    const std::optional<std::string_view> qualifier = TakeTransferQualifier(s);
     bool taken = false;
     const auto takeDisposition = [&](std::span<const DispositionWord> words) {
       for (const DispositionWord& word : words) {
-        if (taken || !s.AcceptAlone(word.word)) continue;
+        if (taken || (qualifier ? *qualifier != word.word : !s.AcceptAlone(word.word))) continue;
         taken = true;
         s.Require(!send);
         s.Once(terms.disposition, word.disposition);
       }
     };
-    if (protocol != TransferProtocol::Xmodem && s.AcceptAlone(send ? "TO" : "FROM")) {
+    if (protocol != TransferProtocol::Xmodem && qualifier == (send ? "TO" : "FROM")) {
       s.Once(terms.other, s.FileName({.expression = true, .slash = true}));
       continue;
     }
-    if (s.AcceptAlone("ASCII")) {
+    if (qualifier == "ASCII") {
       s.Once(terms.method, TransferMethod::Ascii);
       continue;
     }
-    if (s.AcceptAlone("BINARY")) {
+    if (qualifier == "BINARY") {
       s.Once(terms.method, TransferMethod::Binary);
       continue;
     }
     takeDisposition(kCommonDispositions);
     if (protocol == TransferProtocol::Zmodem) takeDisposition(kZmodemDispositions);
-    if (!taken) s.Once(name, s.FileName({.expression = true, .slash = true}));
+    if (taken) continue;
+    // A qualifier that this command does not take is a name, as it was written.
+    s.Seek(before);
+    s.Once(name, s.FileName({.expression = true, .slash = true}));
   }
   terms.name = name.value_or("");
   s.Require(!nameNeeded || !terms.name.empty());

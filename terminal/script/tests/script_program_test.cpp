@@ -85,7 +85,8 @@ TEST_F(ScriptTest, SendsAndReceivesWithZmodem) {
   EXPECT_TRUE(UserFolder().Read("got.bin") == received);
 }
 
-// The server is the user's own, started before and ended after the request.
+// The server is the user's own, started before and ended after the request. Qualifiers may be shortened while they
+// stay unique.
 TEST_F(ScriptTest, AsksAKermitServerForAFileAndEndsIt) {
   const TelnetServer server;
   const std::string contents = testing::RandomBytes(20 * 1024, 9);
@@ -95,7 +96,7 @@ TEST_F(ScriptTest, AsksAKermitServerForAFileAndEndsIt) {
               "WAIT 0:0:10 FOR \"$ \"\r\n"
               "SET KERMIT-START-REMOTE-SERVER \"\"\r\n"
               "TRANSFER \"kermit -x\"\r\n"
-              "KGET got.bin FROM down.bin BINARY\r\n"
+              "KGET got.bin fr down.bin BIN\r\n"
               "KFINISH\r\n"
               "WAIT 0:0:10 FOR \"$ \"\r\n"
               "TRANSFER \"echo back-$((2+3))\"\r\n"
