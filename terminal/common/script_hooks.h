@@ -66,6 +66,7 @@ struct ScriptHooks {
   Hook<void(int commandId)> RecordCommand;
   Hook<void()> RecordConnectionSnapshot;
   Hook<void()> RecordConnectionSettings;
+  // A connection was made: recorded while recording, else the start of a quiet recording of the log-in.
   Hook<void()> RecordConnect;
 
   Hook<void(TraceType, int value)> TraceEvent;

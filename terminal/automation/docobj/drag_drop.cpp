@@ -9,6 +9,7 @@
 #include "base/win/guards.h"
 #include "base/win/unicode.h"
 #include "terminal/common/app_state.h"
+#include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/selection.h"
 #include "terminal/input/paste.h"
 #include "terminal/settings/documents/document_commands.h"
@@ -231,11 +232,14 @@ class TextDataObject : public com::Object<IDataObject> {
 }  // namespace
 
 void RegisterDropTargets(HWND display, HWND main) {
+  // The selection code starts a drag out when the user drags the selected text.
+  Display().DragSelection = StartDragDrop;
   if (display) RegisterDragDrop(display, com::Make<DropTarget>(false).Get());
   if (main) RegisterDragDrop(main, com::Make<DropTarget>(true).Get());
 }
 
 void RevokeDropTargets(HWND display, HWND main) {
+  Display().DragSelection = nullptr;
   if (display) RevokeDragDrop(display);
   if (main) RevokeDragDrop(main);
 }

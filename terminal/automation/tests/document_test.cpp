@@ -25,5 +25,30 @@ TEST_F(DocumentTest, AContainerShowsASessionDocumentInItsFrame) {
   if (const char* shot = std::getenv("AUTOMATION_SCREENSHOT")) Desktop::Screenshot().SavePng(shot);
 }
 
+// The selected text, dragged onto the display, goes to the host as a paste would.
+TEST_F(DocumentTest, SelectedTextIsDraggedOut) {
+  auto [terminal, host] = StartWithHost();
+  const Window display = terminal.Display();
+  terminal.Main().Activate();
+  host.Send("hello world\r\n\033[5n");
+  host.ReceiveUntil("0n");
+  // Cells of 80 by 24 inside a margin of two pixels.
+  const auto cell = [&](int row, int column) {
+    const testing::Rect area = display.ClientArea();
+    const int width = area.width / 80;
+    const int height = area.height / 24;
+    return display.ToScreen({2 + column * width + width / 2, 2 + row * height + height / 2});
+  };
+  Desktop::DoubleClick(cell(0, 7));
+  WaitFor(
+      [&] {
+        terminal.Run(CommandId::EditCopy);
+        return Desktop::Clipboard() == "world";
+      },
+      "the word to be selected");
+  Desktop::Drag(cell(0, 8), cell(10, 30));
+  EXPECT_TRUE(host.ReceiveUntil("world").ends_with("world"));
+}
+
 }  // namespace
 }  // namespace terminal::automation

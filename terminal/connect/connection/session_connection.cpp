@@ -160,7 +160,7 @@ void RunDisconnectString() {
 
 void RunConnectScript() {
   if (!IsConnected()) return;
-  if (Scripts().IsRecording()) Scripts().RecordConnect();
+  Scripts().RecordConnect();
   RunScript(CurrentConnection().Text(Property::ConnectScript),
             CurrentConnection().Text(Property::ConnectScriptArguments));
 }

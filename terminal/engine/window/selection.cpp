@@ -139,7 +139,11 @@ void ExtendSelectionToMouse(POINT point) {
   drag->moved = drag->moved || std::abs(point.x - drag->start.x) > GetSystemMetrics(SM_CXDRAG) ||
                 std::abs(point.y - drag->start.y) > GetSystemMetrics(SM_CYDRAG);
   if (!drag->moved) return;
-  if (std::exchange(drag->inSelection, false) && Display().DragSelection()) return drag.reset();
+  // The drag out ends with the button let go; one that went nowhere leaves nothing selected.
+  if (std::exchange(drag->inSelection, false)) {
+    if (!Display().DragSelection()) CancelSelection();
+    return drag.reset();
+  }
   if (drag) SelectBetween(anchor.Now(), PointToCell(point), drag->rectangular);
 }
 

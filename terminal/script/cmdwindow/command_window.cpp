@@ -4,12 +4,15 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "base/path.h"
 #include "base/text.h"
 #include "base/win/files.h"
 #include "base/win/window.h"
 #include "terminal/common/app_state.h"
+#include "terminal/common/periphery_hooks.h"
 #include "terminal/common/script_hooks.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/connect/connect_hooks.h"
@@ -21,6 +24,7 @@
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
+#include "terminal/shell/services/help.h"
 #include "terminal/shell/services/messages.h"
 
 namespace terminal {
@@ -32,6 +36,7 @@ constexpr int kEditId = 9463;
 constexpr int kMarginWidth = 16;
 constexpr size_t kLongestLine = 160;
 constexpr int kTabColumns = 8;
+constexpr size_t kLongestHelpWord = 40;
 constexpr char kFilter[] = "Command-language scripts (*.ycl)\0*.ycl\0All files\0*.*\0";
 
 class CommandWindow final : public win::Window {
@@ -111,16 +116,18 @@ class CommandWindow final : public win::Window {
   int LineCount() const { return static_cast<int>(SendMessageA(edit_, EM_GETLINECOUNT, 0, 0)); }
   int CaretLine() const { return static_cast<int>(SendMessageA(edit_, EM_LINEFROMCHAR, -1, 0)); }
 
-  void RunSelectionOrAll() {
+  // The whole lines that the selection touches; nothing without a selection.
+  std::optional<std::pair<int, int>> SelectedLines() const {
     DWORD start = 0;
     DWORD end = 0;
     SendMessageA(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    if (start == end) {
-      CommandWindowRunLines(0, LineCount() - 1);
-      return;
-    }
-    const int first = static_cast<int>(SendMessageA(edit_, EM_LINEFROMCHAR, start, 0));
-    const int last = static_cast<int>(SendMessageA(edit_, EM_LINEFROMCHAR, end, 0));
+    if (start == end) return std::nullopt;
+    return std::pair{static_cast<int>(SendMessageA(edit_, EM_LINEFROMCHAR, start, 0)),
+                     static_cast<int>(SendMessageA(edit_, EM_LINEFROMCHAR, end, 0))};
+  }
+
+  void RunSelectionOrAll() {
+    const auto [first, last] = SelectedLines().value_or(std::pair{0, LineCount() - 1});
     CommandWindowRunLines(first, last);
   }
 
@@ -155,6 +162,40 @@ class CommandWindow final : public win::Window {
       SendMessageA(edit_, EM_SETSEL, end, end);
       SendMessageA(edit_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("\r\n"));
     }
+  }
+
+  // The selected lines, or all of them, with tabs expanded and cut at the printer's width.
+  void PrintLines() const {
+    const auto [first, last] = SelectedLines().value_or(std::pair{0, LineCount() - 1});
+    const size_t width = static_cast<size_t>(std::max(GetSetting(SettingId::PrinterColumns), 1));
+    std::string text;
+    for (int line = first; line <= last; ++line) {
+      std::string expanded;
+      for (const char c : Line(line)) {
+        if (c == '\t') {
+          expanded.resize((expanded.size() / kTabColumns + 1) * kTabColumns, ' ');
+        } else {
+          expanded += c;
+        }
+      }
+      text += expanded.substr(0, width) + "\r\n";
+    }
+    if (!Periphery().PrintText(text)) MessageBeep(MB_ICONERROR);
+  }
+
+  // The word at the caret, bounded by blanks, tabs and the line's ends.
+  std::string WordAtCaret() const {
+    DWORD start = 0;
+    SendMessageA(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+    const int line = CaretLine();
+    const std::string text = Line(line);
+    const size_t at = std::min<size_t>(start - SendMessageA(edit_, EM_LINEINDEX, line, 0), text.size());
+    const auto isBreak = [](char c) { return c == ' ' || c == '\t'; };
+    size_t from = at;
+    while (from > 0 && !isBreak(text[from - 1])) --from;
+    size_t to = at;
+    while (to < text.size() && !isBreak(text[to])) ++to;
+    return text.substr(from, std::min(to - from, kLongestHelpWord));
   }
 
   bool running = false;
@@ -227,6 +268,7 @@ class CommandWindow final : public win::Window {
     for (const UINT id : {IDM_CW_CUT, IDM_CW_COPY, IDM_CW_DELETE}) enable(id, selected);
     enable(IDM_CW_PASTE, IsClipboardFormatAvailable(CF_TEXT) != 0);
     enable(IDM_CW_RUN, !running && !Scripts().IsScriptRunning());
+    enable(IDM_CW_HELP_SELECTION, !selected);
     enable(IDM_CW_STOP, ycl::IsRunning());
   }
 
@@ -246,8 +288,17 @@ class CommandWindow final : public win::Window {
       case IDM_CW_SAVE_AS:
         Save(true);
         break;
+      case IDM_CW_PRINT:
+        PrintLines();
+        break;
       case IDM_CW_EXIT:
         PostMessageA(Hwnd(), WM_CLOSE, 0, 0);
+        break;
+      case IDM_CW_HELP_INDEX:
+        ShowHelp(GetHelpFilePath(), HELP_FINDER);
+        break;
+      case IDM_CW_HELP_SELECTION:
+        ShowHelpKeyword(WordAtCaret());
         break;
       case IDM_CW_UNDO:
         SendMessageA(edit_, WM_UNDO, 0, 0);

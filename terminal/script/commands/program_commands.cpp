@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 
+#include "base/scope_guard.h"
 #include "base/text.h"
 #include "base/win/handles.h"
 #include "base/win/window.h"
@@ -13,6 +15,7 @@
 #include "terminal/connect/script_services.h"
 #include "terminal/engine/window/host_data.h"
 #include "terminal/input/executor.h"
+#include "terminal/input/model/command_table.h"
 #include "terminal/input/model/key_action.h"
 #include "terminal/input/paste.h"
 #include "terminal/resources/script_ids.h"
@@ -196,6 +199,151 @@ LPCSTR IconOfStyle(UINT style) {
   }
 }
 
+// A command that stands for a character while ACCEPT reads the keyboard; none for the others.
+std::optional<char> CharacterOfCommand(CommandId command) {
+  constexpr int kNumericEnter = 146;
+  switch (command) {
+    case CommandId::Return:
+    case CommandId::VtEnter:
+    case CommandId::DGEnter:
+      return '\r';
+    case CommandId::EscKey:
+      return '\x1B';
+    case CommandId::VtComma:
+      return ',';
+    case CommandId::VtDecimal:
+      return '.';
+    case CommandId::VtMinus:
+      return '-';
+    case CommandId::Tab:
+      return '\t';
+    default:
+      break;
+  }
+  const int id = static_cast<int>(command);
+  if (id == kNumericEnter) return '\r';
+  if (id >= static_cast<int>(CommandId::Vt0) && id <= static_cast<int>(CommandId::Vt9))
+    return static_cast<char>('0' + id - static_cast<int>(CommandId::Vt0));
+  return std::nullopt;
+}
+
+// The line that ACCEPT edits: typed characters up to the limit, the cursor keys and rubbing out.
+class AcceptLine {
+ public:
+  explicit AcceptLine(size_t limit) : limit_(limit) {}
+
+  // False for a key that the line refuses.
+  bool Apply(const Keystroke& key) {
+    if (!key.IsCommand()) {
+      if (key.character < ' ' || position_ >= limit_) return false;
+      if (IsSettingOn(SettingId::InsertMode) && position_ < text_.size()) {
+        text_.insert(position_, 1, static_cast<char>(key.character));
+        if (text_.size() > limit_) text_.resize(limit_);
+      } else {
+        if (position_ >= text_.size()) text_.resize(position_ + 1, ' ');
+        text_[position_] = static_cast<char>(key.character);
+      }
+      ++position_;
+      return true;
+    }
+    switch (key.command) {
+      case CommandId::CursorRight:
+        if (position_ >= limit_) return false;
+        ++position_;
+        if (position_ > text_.size()) text_.resize(position_, ' ');
+        return true;
+      case CommandId::CursorLeft:
+        if (position_ == 0) return false;
+        text_.resize(--position_);
+        return true;
+      case CommandId::VtBackArrow:
+      case CommandId::VtNotBackArrow:
+        if (position_ == 0) return false;
+        text_.erase(--position_, 1);
+        return true;
+      case CommandId::EditCopy:
+      case CommandId::EditClearDisplay:
+      case CommandId::EditPaste:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  bool Full() const { return position_ >= limit_; }
+  std::string Text() const { return text_.substr(0, limit_); }
+
+ private:
+  size_t limit_;
+  std::string text_;
+  size_t position_ = 0;
+};
+
+// ACCEPT: what the user types, up to a terminator, into a string variable. The keys stay on this side of the
+// connection, and are echoed on the screen unless NOECHO asks otherwise.
+void Accept(Statement& s) {
+  if (Ycl().waitNesting > 0) return s.Fail(Error::AlreadyWaiting);
+  Ycl().found = false;
+  std::optional<int64_t> deadline;
+  if (const auto time = s.TryTime()) deadline = TickDeadline(*time);
+  std::optional<int> variable, limit, terminator;
+  std::optional<bool> noEcho;
+  std::optional<std::string> until;  // empty: until the line is full
+  while (s.More()) {
+    if (s.Accept("LIMIT")) {
+      s.Once(limit, std::max(1, s.Integer(0, static_cast<int>(kLongestInput))));
+    } else if (s.Accept("NOECHO")) {
+      s.Once(noEcho, true);
+    } else if (s.Accept("TERMINATOR")) {
+      s.Once(terminator, s.Variable());
+    } else if (s.Accept("UNTIL")) {
+      s.Once(until, s.Accept("FULL") ? std::string{} : s.String());
+    } else {
+      s.Once(variable, s.Variable());
+    }
+  }
+  s.Require(variable.has_value());
+  if (!s.End()) return;
+  ++Ycl().waitNesting;
+  const std::optional<ScopedSetting> quiet =
+      noEcho ? std::optional<ScopedSetting>(std::in_place, SettingId::QuietDisplay, true) : std::nullopt;
+  const ScopedSetting local{SettingId::Online, false};
+  const base::ScopedValue availability{Availability().overridden, true};
+  if (terminator) SetStringVariable(*terminator, {});
+  AcceptLine line{static_cast<size_t>(limit.value_or(static_cast<int>(kLongestInput)))};
+  const bool full = until && until->empty();
+  for (;;) {
+    if (deadline && TickDeadlinePassed(*deadline)) break;
+    if (Ycl().found || PumpWhileBusy(false)) break;
+    if (!PendingKey()) continue;
+    Keystroke key = *std::exchange(PendingKey(), std::nullopt);
+    if (key.IsCommand()) {
+      if (const auto c = CharacterOfCommand(key.command)) key = Keystroke::OfCharacter(*c, Keystroke::Code::Plain);
+    }
+    if (!key.IsCommand()) {
+      const char c = static_cast<char>(key.character);
+      const bool ends = until && !full ? until->find(c) != std::string::npos : c == '\r';
+      if (ends) {
+        if (terminator) SetStringVariable(*terminator, std::string(1, c));
+        Ycl().found = true;
+        break;
+      }
+      if (c == '\r') key = Keystroke{CommandId::Return};
+    }
+    if (!line.Apply(key)) {
+      MessageBeep(MB_OK);
+      continue;
+    }
+    if (!IsSettingOn(SettingId::QuietDisplay)) ExecuteKeystroke(key, KeySource::Program);
+    if (full && line.Full()) {
+      Ycl().found = true;
+      break;
+    }
+  }
+  --Ycl().waitNesting;
+  SetStringVariable(*variable, line.Text());
+}
+
 void AcceptBox(Statement& s) {
   std::optional<int> variable, limit;
   std::optional<UINT> icon;
@@ -322,6 +470,7 @@ void InstallProgramCommands() {
       {Command::Display, Display},
       {Command::Alert, Alert},
       {Command::Message, MessageBoxCommand},
+      {Command::Accept, Accept},
       {Command::AcceptBox, AcceptBox},
       {Command::Foreground, Foreground},
       {Command::Background, Background},

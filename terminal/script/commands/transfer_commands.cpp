@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/path.h"
 #include "base/text.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/shell_hooks.h"
@@ -43,34 +44,68 @@ struct TransferTerms {
   std::optional<TransferMethod> method;
 };
 
+// The qualifiers of the transfer commands, which may be shortened as long as one alone begins so.
+constexpr std::string_view kTransferQualifiers[] = {
+    "APPEND",  "ASCII", "ATTRIBUTES-ONLY", "BEFORE", "BINARY",    "CCTL",  "COUNTED",         "DATED",   "DELETE",
+    "EXCLUDE", "FROM",  "IMAGE",           "KEEP",   "OVERWRITE", "PRINT", "PURGE",           "REC",     "RENAME",
+    "SINCE",   "SKIP",  "SUBMIT",          "TO",     "UPDATE",    "USING", "WITH-ATTRIBUTES", "ASK-USER"};
+
+// The word at the cursor as the qualifier that it names, exactly or as the one qualifier that it begins; the
+// cursor moves past it only then.
+std::optional<std::string_view> TakeTransferQualifier(Statement& s) {
+  const std::string_view rest = s.Rest();
+  const size_t start = rest.find_first_not_of(kBlanks);
+  if (start == std::string_view::npos || rest[start] == '"' || rest[start] == '\'' || rest[start] == '(')
+    return std::nullopt;
+  const std::string_view word = rest.substr(start, rest.find_first_of(kBlanks, start) - start);
+  const std::string upper = base::ToUpper(word);
+  std::optional<std::string_view> found;
+  for (const std::string_view qualifier : kTransferQualifiers) {
+    if (qualifier == upper) {
+      found = qualifier;
+      break;
+    }
+    if (!qualifier.starts_with(upper)) continue;
+    if (found) return std::nullopt;
+    found = qualifier;
+  }
+  if (found) s.Seek(s.Position() + start + word.size());
+  return found;
+}
+
 std::optional<TransferTerms> ReadTransferTerms(Statement& s, TransferProtocol protocol, bool send, bool nameNeeded) {
   TransferTerms terms;
   std::optional<std::string> name;
   while (s.More()) {
+    const size_t before = s.Position();
+    const std::optional<std::string_view> qualifier = TakeTransferQualifier(s);
     bool taken = false;
     const auto takeDisposition = [&](std::span<const DispositionWord> words) {
       for (const DispositionWord& word : words) {
-        if (taken || !s.AcceptAlone(word.word)) continue;
+        if (taken || (qualifier ? *qualifier != word.word : !s.AcceptAlone(word.word))) continue;
         taken = true;
         s.Require(!send);
         s.Once(terms.disposition, word.disposition);
       }
     };
-    if (protocol != TransferProtocol::Xmodem && s.AcceptAlone(send ? "TO" : "FROM")) {
+    if (protocol != TransferProtocol::Xmodem && qualifier == (send ? "TO" : "FROM")) {
       s.Once(terms.other, s.FileName({.expression = true, .slash = true}));
       continue;
     }
-    if (s.AcceptAlone("ASCII")) {
+    if (qualifier == "ASCII") {
       s.Once(terms.method, TransferMethod::Ascii);
       continue;
     }
-    if (s.AcceptAlone("BINARY")) {
+    if (qualifier == "BINARY") {
       s.Once(terms.method, TransferMethod::Binary);
       continue;
     }
     takeDisposition(kCommonDispositions);
     if (protocol == TransferProtocol::Zmodem) takeDisposition(kZmodemDispositions);
-    if (!taken) s.Once(name, s.FileName({.expression = true, .slash = true}));
+    if (taken) continue;
+    // A qualifier that this command does not take is a name, as it was written.
+    s.Seek(before);
+    s.Once(name, s.FileName({.expression = true, .slash = true}));
   }
   terms.name = name.value_or("");
   s.Require(!nameNeeded || !terms.name.empty());
@@ -86,8 +121,12 @@ void ResetOutcome() {
 
 constexpr int kTransferComplete = 6;
 
-void RunTransfer(Statement& s, TransferProtocol protocol, bool send) {
-  const auto terms = ReadTransferTerms(s, protocol, send, send || protocol == TransferProtocol::Xmodem);
+// How a Kermit receive finds its file: sent by the host's Kermit, or asked of a Kermit server.
+enum class KermitReceive { FromSender, FromServer };
+
+void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitReceive kermit = KermitReceive::FromSender) {
+  const bool asksServer = kermit == KermitReceive::FromServer;
+  const auto terms = ReadTransferTerms(s, protocol, send, send || asksServer || protocol == TransferProtocol::Xmodem);
   if (!terms) return;
   ResetOutcome();
   if (!IsConnected()) {
@@ -106,7 +145,9 @@ void RunTransfer(Statement& s, TransferProtocol protocol, bool send) {
       IsSettingOn(xfer::SettingsOf(protocol).method) ? TransferMethod::Binary : TransferMethod::Ascii);
   transfer.SetMethod(method);
   SetSetting(Id::TransferMethod, method);
-  const std::string remote = terms->other.value_or("");
+  if (protocol == TransferProtocol::Kermit && !send) transfer.Block().Set(Id::KermitAutomaticServer, asksServer);
+  // The server is asked for the file by its own name unless FROM names another.
+  const std::string remote = terms->other.value_or(asksServer ? std::string{base::FileNameOf(terms->name)} : "");
   const int64_t start = CurrentTick();
   Status status = Status::Ok;
   if (send && protocol == TransferProtocol::Zmodem) {
@@ -147,6 +188,30 @@ void XSend(Statement& s) { RunTransfer(s, TransferProtocol::Xmodem, true); }
 void XReceive(Statement& s) { RunTransfer(s, TransferProtocol::Xmodem, false); }
 void KSend(Statement& s) { RunTransfer(s, TransferProtocol::Kermit, true); }
 void KReceive(Statement& s) { RunTransfer(s, TransferProtocol::Kermit, false); }
+void KGet(Statement& s) { RunTransfer(s, TransferProtocol::Kermit, false, KermitReceive::FromServer); }
+
+// KBYE logs the Kermit server out, KFINISH only ends it.
+void EndKermitServer(Statement& s, bool logOut) {
+  if (!s.End()) return;
+  ResetOutcome();
+  SetSettingText(Id::HostFileName, "");
+  SetSettingText(Id::LocalFileName, "");
+  if (!IsConnected()) {
+    if (s.showMessages) ShowMessage(IDS_YCL_NOT_CONNECTED, kError);
+    Ycl().errorReported = true;
+    return s.FailAtRuntime();
+  }
+  Shell().ProcessHostInput();
+  const ScopedSetting using_{Id::TransferProtocol, TransferProtocol::Kermit};
+  LibraryTransfer kermit{TransferProtocol::Kermit};
+  if (kermit.StopServer(logOut) == Status::Ok) return;
+  ReportTransferStatus(kermit, s.showMessages);
+  Ycl().errorReported = true;
+  if (App().commandErrorStatus == CommandStatus::Success) App().commandErrorStatus = CommandStatus::TransferFailed;
+}
+
+void KBye(Statement& s) { EndKermitServer(s, true); }
+void KFinish(Statement& s) { EndKermitServer(s, false); }
 
 // The library protocol's server holds the connection between SERVER and FINISH.
 std::unique_ptr<LibraryTransfer>& Server() {
@@ -209,6 +274,9 @@ void InstallTransferCommands() {
       {Command::KSend, KSend},
       {Command::KReceive, KReceive},
       {Command::KServer, KServer},
+      {Command::KGet, KGet},
+      {Command::KBye, KBye},
+      {Command::KFinish, KFinish},
       {Command::Server, StartServer},
       {Command::Finish, StopServer},
   });

@@ -12,10 +12,12 @@
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/screen/display_memory_check.h"
 #include "terminal/input/executor.h"
+#include "terminal/resources/script_ids.h"
 #include "terminal/script/basic/script_files.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/settings/store/setting_keywords.h"
+#include "terminal/shell/services/help.h"
 #include "terminal/shell/services/messages.h"
 
 namespace terminal::ycl {
@@ -24,6 +26,14 @@ namespace {
 constexpr size_t kTransmitBlock = 80;
 
 // DIR [specification]: the files with their sizes, and a total, on the terminal screen.
+// The help file, at the keyword that the rest of the statement gives as written, or at the language's own topic.
+void Help(Statement& s) {
+  if (Ycl().waitNesting > 0) return s.Fail(Error::AlreadyWaiting);
+  const std::string keyword{base::Trim(s.Rest(), kBlanks)};
+  s.TakeRest();
+  ShowHelpKeyword(keyword.empty() ? LoadLangString(IDS_YCL_HELP_KEYWORD) : keyword);
+}
+
 void Dir(Statement& s) {
   if (Ycl().waitNesting > 0) return s.Fail(Error::AlreadyWaiting);
   std::string pattern = s.More() ? s.FileName({.expression = true, .slash = true}) : std::string{"*.*"};
@@ -158,6 +168,7 @@ void InstallUtilityCommands() {
       {Command::Dir, Dir},
       {Command::MemCheck, MemCheck},
       {Command::Print, Print},
+      {Command::Help, Help},
       {Command::Load, Load},
       {Command::Save, Save},
       {Command::Transmit, Transmit},

@@ -9,7 +9,9 @@
 #include "base/path.h"
 #include "base/text.h"
 #include "base/win/files.h"
+#include "base/win/window.h"
 #include "terminal/common/app_state.h"
+#include "terminal/common/periphery_hooks.h"
 #include "terminal/common/ticks.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/connect/connection/session_connection.h"
@@ -20,6 +22,8 @@
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/eventtrace/format/trace_format.h"
+#include "terminal/script/eventtrace/format/trace_report.h"
+#include "terminal/settings/store/setting_keywords.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/messages.h"
@@ -140,6 +144,86 @@ bool ConvertTraceFileToScript() {
   return true;
 }
 
+namespace {
+
+constexpr char kTraceFilter[] = "Event traces (*.yev)\0*.yev\0All files\0*.*\0";
+
+std::string SettingNameOf(int id) { return GetSettingKeyword(static_cast<SettingId>(id)); }
+
+// A setting as the trace's snapshot holds it: a text, or a number in as few bytes as it takes.
+std::optional<trace::SettingText> SettingOfRecord(int id, std::string_view data) {
+  const auto setting = static_cast<SettingId>(id);
+  std::string name = GetSettingKeyword(setting);
+  if (name.empty()) return std::nullopt;
+  if (IsTextSetting(setting)) return trace::SettingText{std::move(name), std::string{data}};
+  uint32_t number = 0;
+  for (size_t i = 0; i < std::min<size_t>(data.size(), 4); ++i)
+    number |= uint32_t{static_cast<uint8_t>(data[i])} << (8 * i);
+  return trace::SettingText{std::move(name), GetSettingText(NameForm::Script, setting, static_cast<int>(number))};
+}
+
+std::vector<std::string> ChangedSettings() {
+  std::vector<std::string> changed;
+  for (const SettingId id : SettingOrder()) {
+    if (IsSecret(id) || SettingIsFactoryDefault(id)) continue;
+    const std::string name = GetSettingKeyword(id);
+    if (!name.empty()) changed.push_back(name + " = " + GetSettingString(id));
+  }
+  return changed;
+}
+
+INT_PTR CALLBACK EventTraceDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) {
+    win::CentreWindow(dialog);
+    return TRUE;
+  }
+  if (message != WM_COMMAND) return FALSE;
+  const int id = LOWORD(wParam);
+  if (id == IDCANCEL || id == IDC_TRACE_CONVERT || id == IDC_TRACE_PRINT_WITH_HEADER || id == IDC_TRACE_PRINT_EVENTS)
+    EndDialog(dialog, id);
+  return TRUE;
+}
+
+}  // namespace
+
+bool PrintTraceReport(bool headerPage) {
+  EndEventTrace();
+  const auto traceName = AskFileName("Print Event Trace", kTraceFilter, "yev", false);
+  if (!traceName) return false;
+  const auto bytes = win::ReadWholeFile(*traceName);
+  if (!bytes) return true;
+  const trace::ReportOptions options{.headerPage = headerPage,
+                                     .lineWidth = std::max(GetSetting(SettingId::PrinterColumns), 20),
+                                     .product = LoadLangString(kProductName),
+                                     .changedSettings = headerPage ? ChangedSettings() : std::vector<std::string>{}};
+  const trace::TraceReport report =
+      trace::FormatTraceReport(trace::ReadTraceFile(*bytes), options, CommandNameOf, SettingNameOf, SettingOfRecord);
+  if (report.otherFormat) {
+    ShowMessage(IDS_TRACE_OTHER_FORMAT, kError, {LoadLangString(kProductName)});
+    return true;
+  }
+  if (!Periphery().PrintText(report.text)) MessageBeep(MB_ICONERROR);
+  return true;
+}
+
+void ShowEventTraceDialog() {
+  const INT_PTR chosen =
+      DialogBoxParamA(GetLangInstance(), MAKEINTRESOURCEA(IDD_EVENT_TRACE), MainWindow(), EventTraceDialogProc, 0);
+  switch (chosen) {
+    case IDC_TRACE_CONVERT:
+      ConvertTraceFileToScript();
+      break;
+    case IDC_TRACE_PRINT_WITH_HEADER:
+      PrintTraceReport(true);
+      break;
+    case IDC_TRACE_PRINT_EVENTS:
+      PrintTraceReport(false);
+      break;
+    default:
+      break;
+  }
+}
+
 TraceStart BeginEventTrace(const std::string& name, OpenFlags flags) {
   if (!IsSettingOn(SettingId::EnableTracing)) {
     EndEventTrace();
@@ -188,6 +272,7 @@ void TraceEvent(TraceType type, int value) {
 }
 
 void InstallEventTrace() {
+  SetCommandHandler(CommandId::ProcessEventTrace, [](CommandId) { ShowEventTraceDialog(); });
   ScriptHooks& scripts = Scripts();
   scripts.TraceEvent = [](TraceType type, int value) {
     // Setting changes of the trace's own switches are left out.

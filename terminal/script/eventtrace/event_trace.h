@@ -18,6 +18,10 @@ void TraceEvent(TraceType type, int value);
 
 // Asks for a trace and for a script, and writes the script that replays the trace. False when the user cancels.
 bool ConvertTraceFileToScript();
+// Asks for a trace and prints its report, with the support form and the session's settings first when asked.
+bool PrintTraceReport(bool headerPage);
+// What the user may do with a trace: convert it or print its report.
+void ShowEventTraceDialog();
 
 void InstallEventTrace();
 

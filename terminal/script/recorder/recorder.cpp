@@ -6,6 +6,8 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "base/path.h"
 #include "base/text.h"
@@ -16,6 +18,7 @@
 #include "terminal/common/script_hooks.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/companions/vcomNGx/directory.h"
+#include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/script_services.h"
 #include "terminal/engine/window/host_data.h"
@@ -45,6 +48,7 @@ struct Recorder {
   bool paused = false;
   bool quiet = false;
   bool connectedAtStart = false;
+  std::optional<vcom::ConnectionSettings> snapshot;  // the connection as it was before the user changed it
 } recorder;
 
 bool IsOn() { return recorder.script != nullptr; }
@@ -54,8 +58,53 @@ bool IsSuppressed() {
   return !IsOn() || recorder.paused || Scripts().IsScriptRunning() || Scripts().recordingSuppressed;
 }
 
+// A quiet recording shows nothing until the user makes it an explicit one.
 void ShowIndicator() {
-  Shell().SetStatusField(StatusField::Recording, !IsOn() ? 0 : recorder.paused ? kRecordingPaused : kRecordingOn);
+  const bool shown = IsOn() && !recorder.quiet;
+  Shell().SetStatusField(StatusField::Recording, !shown ? 0 : recorder.paused ? kRecordingPaused : kRecordingOn);
+}
+
+// The settings of the first connection of a recording, against which the connection that is made is compared.
+void RecordConnectionSnapshot() {
+  if (IsSuppressed() || recorder.snapshot) return;
+  recorder.snapshot = static_cast<const vcom::ConnectionSettings&>(CurrentConnection());
+}
+
+// Settings that name the connection, and the password, are no part of a recording.
+bool IsRecordedConnectionSetting(const vcom::SettingInfo& setting) {
+  return setting.property != vcom::Property::Name && setting.property != vcom::Property::Password &&
+         !base::EqualsIgnoringCase(setting.keyword, "BestNetwork");
+}
+
+// What the user changed of the connection since the snapshot, written before the connect.
+void RecordConnectionSettings() {
+  if (IsSuppressed() || !recorder.snapshot) return;
+  const vcom::Connection& now = CurrentConnection();
+  const std::string type = now.Text(vcom::Property::Type);
+  const bool typeChanged = type != recorder.snapshot->Text(vcom::Property::Type);
+  std::vector<std::string> changed;
+  const auto words = vcom::SplitSettingsText(vcom::ChangedSettingsText(now, *recorder.snapshot));
+  for (size_t i = 0; words && i + 1 < words->size(); i += 2) {
+    const vcom::SettingInfo* setting = vcom::FindSetting((*words)[i]);
+    if (setting && IsRecordedConnectionSetting(*setting))
+      changed.push_back(vcom::SettingPair(setting->property, (*words)[i + 1]));
+  }
+  recorder.script->ConnectionBlock(typeChanged ? std::optional<std::string_view>{type} : std::nullopt, changed);
+  recorder.snapshot.reset();
+}
+
+// A connection made while recording is recorded; one made by the user otherwise starts a quiet recording, which
+// keeps the log-in in case the user asks for a recording before typing.
+void NoteConnect() {
+  if (IsOn()) {
+    recorder.script->NoteConnected();
+    RecordConnectionSettings();
+    if (!IsSuppressed()) recorder.script->ConnectStatement();
+    return;
+  }
+  if (Scripts().IsScriptRunning() || Scripts().recordingSuppressed) return;
+  RecorderStart(true);
+  recorder.script->NoteConnected();
 }
 
 void RecordKey(Keystroke key) {
@@ -242,11 +291,9 @@ void InstallRecorder() {
   };
   scripts.RecordCommand = RecordCommand;
   scripts.RecordSetting = RecordSetting;
-  scripts.RecordConnect = [] {
-    if (!IsSuppressed()) recorder.script->ConnectStatement();
-  };
-  scripts.RecordConnectionSnapshot = [] {};
-  scripts.RecordConnectionSettings = [] {};
+  scripts.RecordConnect = NoteConnect;
+  scripts.RecordConnectionSnapshot = RecordConnectionSnapshot;
+  scripts.RecordConnectionSettings = RecordConnectionSettings;
   RecordReceivedBytes = [](std::string_view bytes) {
     if (IsSuppressed()) return;
     const recording::HostByteFilter filter{IsSettingOn(SettingId::EnqAck),

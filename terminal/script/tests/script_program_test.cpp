@@ -85,6 +85,33 @@ TEST_F(ScriptTest, SendsAndReceivesWithZmodem) {
   EXPECT_TRUE(UserFolder().Read("got.bin") == received);
 }
 
+// The server is the user's own, started before and ended after the request. Qualifiers may be shortened while they
+// stay unique.
+TEST_F(ScriptTest, AsksAKermitServerForAFileAndEndsIt) {
+  const TelnetServer server;
+  const std::string contents = testing::RandomBytes(20 * 1024, 9);
+  server.Home().Write("down.bin", contents);
+  RunToTheEnd("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
+              "\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "SET KERMIT-START-REMOTE-SERVER \"\"\r\n"
+              "TRANSFER \"kermit -x\"\r\n"
+              "KGET got.bin fr down.bin BIN\r\n"
+              "KFINISH\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "TRANSFER \"echo back-$((2+3))\"\r\n"
+              "WAIT 0:0:10 FOR \"back-5\"\r\n"
+              "OPEN ended.txt AS 1 OUTPUT\r\n"
+              "IF FOUND\r\n"
+              "  WRITE 1 \"ended\"\r\n"
+              "ENDIF\r\n"
+              "CLOSE 1\r\n"
+              "SHUTDOWN\r\n");
+  EXPECT_TRUE(UserFolder().Read("got.bin") == contents);
+  // The server has gone, and the shell answers again.
+  EXPECT_EQ(UserFolder().Read("ended.txt"), "ended");
+}
+
 TEST_F(ScriptTest, TheHostRunsNothingUnlessItIsAllowedTo) {
   auto [terminal, host] = StartWithHost();
   // ENABLE passes the gate, but does nothing for a host that has not given the profile's password.
@@ -141,6 +168,32 @@ TEST_F(ScriptTest, AsksInABoxAndTellsACancel) {
   second.Command(testing::kIdCancel);
   program.WaitForExit();
   EXPECT_EQ(UserFolder().Read("r.txt"), "ann||164");
+}
+
+TEST_F(ScriptTest, AcceptsWhatIsTypedUpToItsTerminator) {
+  UserFolder().Write("t.ycl",
+                     "OPEN ready.txt AS 1 OUTPUT\r\n"
+                     "CLOSE 1\r\n"
+                     "ACCEPT 0:0:30 V1 LIMIT 5 TERMINATOR V2 UNTIL \"#!\"\r\n"
+                     "LET V3 = \"timed out\"\r\n"
+                     "IF FOUND\r\n"
+                     "  LET V3 = \"ended\"\r\n"
+                     "ENDIF\r\n"
+                     "OPEN r.txt AS 1 OUTPUT\r\n"
+                     "WRITE 1 V1 & \"|\" & V2 & \"|\" & V3\r\n"
+                     "CLOSE 1\r\n"
+                     "SHUTDOWN\r\n");
+  const testing::Program program =
+      desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /YCLS t.ycl");
+  const Window main = Desktop::WaitForWindow({.className = "ksWindow"});
+  WaitFor([&] { return UserFolder().Has("ready.txt"); }, "the script to begin reading");
+  main.Activate();
+  // A rubbed-out character goes, and what passes the limit is refused.
+  Desktop::Type("abcx");
+  Desktop::Press(Key::Backspace);
+  Desktop::Type("defgh#");
+  program.WaitForExit();
+  EXPECT_EQ(UserFolder().Read("r.txt"), "abcde|#|ended");
 }
 
 TEST_F(ScriptTest, RunsABasicScriptFromTheCommandLine) {
@@ -227,6 +280,28 @@ TEST_F(ScriptTest, RecordsATypedLoginWithoutItsPassword) {
   EXPECT_TRUE(Contains(TransmittedText(script), std::string{testing::kPeerUser} + "\r")) << script;
   EXPECT_TRUE(Contains(script, ".Transmit Password, vcDecodePassword")) << script;
   EXPECT_FALSE(Contains(script, "\"" + std::string{testing::kPeerPassword} + "\"")) << script;
+}
+
+// A connection that the user makes is kept quietly, so that a recording begun at the log-in prompt has it.
+TEST_F(ScriptTest, ARecordingBegunAtTheLoginPromptKeepsThePrompt) {
+  auto [terminal, host] = StartWithHost();
+  // The cursor's place on the status line tells that the prompt has been taken in.
+  host.Send("\r\nlogin: ");
+  WaitFor([&] { return Contains(terminal.Status(), "2, 8"); }, "the prompt");
+  EXPECT_FALSE(Contains(terminal.Status(), "Recording")) << terminal.Status();
+  terminal.Run(CommandId::StartRecordingScript);
+  WaitFor([&] { return Contains(terminal.Status(), "Recording"); }, "the recording indicator");
+  terminal.Type(std::string{testing::kPeerUser} + "\n");
+  EXPECT_TRUE(host.ReceiveUntil("\r").ends_with(std::string{testing::kPeerUser} + "\r"));
+  terminal.Run(CommandId::StopRecordingScript);
+  const Window dialog = Desktop::WaitForDialog("Stop Recording");
+  dialog.Child({.className = "Edit"}).SetText("prompt.nbs");
+  dialog.Command(testing::kIdOk);
+  dialog.WaitUntilGone();
+  WaitFor([&] { return Contains(UserFolder().Read("prompt.nbs").value_or(""), "End Sub"); }, "the recording");
+  const std::string script = UserFolder().Read("prompt.nbs").value_or("");
+  EXPECT_TRUE(Contains(script, ".WaitForString \"login: \"")) << script;
+  EXPECT_TRUE(Contains(TransmittedText(script), std::string{testing::kPeerUser} + "\r")) << script;
 }
 
 TEST_F(ScriptTest, TheStopDialogResumesDiscardsOrCopiesTheRecording) {

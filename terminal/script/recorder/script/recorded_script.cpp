@@ -117,6 +117,21 @@ void RecordedScript::ConnectStatement() {
   connected_ = true;
 }
 
+void RecordedScript::ConnectionBlock(std::optional<std::string_view> type, const std::vector<std::string>& settings) {
+  if (!type && settings.empty()) return;
+  Flush();
+  Line(inner_, &Sections::body, 2, "If .Connected = FALSE Then");
+  Line(outer_, &Sections::body, 1, "If Vantorel.Connected = FALSE Then");
+  const auto both = [&](const std::string& statement) {
+    Line(inner_, &Sections::body, 3, "." + statement);
+    Line(outer_, &Sections::body, 2, "Vantorel." + statement);
+  };
+  if (type) both("ConnectionType = " + Literal(*type));
+  for (const std::string& setting : settings) both("ConnectionSettings = " + Literal(setting));
+  Line(inner_, &Sections::body, 2, "End If");
+  Line(outer_, &Sections::body, 1, "End If");
+}
+
 std::string RecordedScript::Literal(std::string_view text) {
   if (text.empty()) return "\"\"";
   std::string out;

@@ -5,6 +5,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,9 @@ class RecordedScript {
   void Comment(std::string_view text);
   // Connects only when the terminal is not connected yet.
   void ConnectStatement();
+  // Before that, and likewise only when not connected: the connection type when it changed, and each changed
+  // connection setting as a "keyword value" text.
+  void ConnectionBlock(std::optional<std::string_view> type, const std::vector<std::string>& settings);
   // What the host sent, and what the user typed while connected.
   void Received(char byte, HostByteFilter filter = {});
   void Typed(char character);

@@ -54,6 +54,28 @@ TEST(RecordedScript, WaitsTransmitsAndKeepsNoPassword) {
   EXPECT_TRUE(Contains(outer, "Set Vantorel = GetObject(, \"Kesta.Application\")")) << outer;
 }
 
+TEST(RecordedScript, SetsUpTheConnectionOnlyWhenNotConnected) {
+  RecordedScript script{{}};
+  script.ConnectionBlock("TELNET", {"HOST \"example\"", "TELNET-PORT \"23\""});
+  script.ConnectStatement();
+  const std::string inner = script.Finish(Version::Inner);
+  EXPECT_TRUE(Contains(inner,
+                       "\t\tIf .Connected = FALSE Then\r\n"
+                       "\t\t\t.ConnectionType = \"TELNET\"\r\n"
+                       "\t\t\t.ConnectionSettings = \"HOST \"\"example\"\"\"\r\n"
+                       "\t\t\t.ConnectionSettings = \"TELNET-PORT \"\"23\"\"\"\r\n"))
+      << inner;
+  EXPECT_TRUE(Contains(inner, "\t\tEnd If\r\n\t\tIf .Connected = FALSE Then\r\n\t\t\t.Connect\r\n")) << inner;
+  const std::string outer = script.Finish(Version::Outer);
+  EXPECT_TRUE(Contains(outer, "\tIf Vantorel.Connected = FALSE Then\r\n\t\tVantorel.ConnectionType = \"TELNET\"\r\n"))
+      << outer;
+
+  // Nothing changed: no block.
+  RecordedScript unchanged{{}};
+  unchanged.ConnectionBlock(std::nullopt, {});
+  EXPECT_FALSE(Contains(unchanged.Finish(Version::Inner), "Connected"));
+}
+
 TEST(RecordedScript, KeepsAPasswordOnlyScrambled) {
   RecordedScript script{{}};
   script.KeepPasswords(true, [](std::string_view text) { return "scrambled:" + std::string(text.size(), '*'); });
