@@ -11,7 +11,7 @@
 namespace xserver::xie::testing {
 
 inline constexpr uint16_t kProcess = static_cast<uint16_t>(ElementType::Point);
-inline constexpr uint16_t kExport = static_cast<uint16_t>(ElementType::ExportClientPhoto);
+inline constexpr uint16_t kExport = static_cast<uint16_t>(ElementType::ExportClientROI);
 inline constexpr uint16_t kImport = static_cast<uint16_t>(ElementType::ImportPhotomap);
 
 // An element of one word of header and one word with its source tag and a parameter.
@@ -44,7 +44,7 @@ inline void InstallStandIns() {
   for (uint16_t type : {kProcess, kExport, kImport}) elementTable[type] = {MakeStandIn, AnalyzeStandIn};
 }
 
-inline constexpr uint16_t kFlowImport = static_cast<uint16_t>(ElementType::ImportClientPhoto);
+inline constexpr uint16_t kFlowImport = static_cast<uint16_t>(ElementType::ImportClientROI);
 inline constexpr uint16_t kFlowInvert = static_cast<uint16_t>(ElementType::Blend);
 inline constexpr uint16_t kFlowExport = static_cast<uint16_t>(ElementType::ExportClientLUT);
 inline constexpr uint32_t kFlowWidth = 3;

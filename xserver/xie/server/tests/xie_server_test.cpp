@@ -69,6 +69,41 @@ TEST_P(XieServer, SendsPhotofloErrorsAndEvents) {
   EXPECT_EQ(done.U32(12), 9u);
 }
 
+TEST_P(XieServer, APhotoComesBackRepackedOneByteARequest) {
+  constexpr uint8_t kPutClientData = 22;
+  constexpr uint8_t kGetClientData = 23;
+  constexpr uint16_t kImportClientPhoto = 2;
+  constexpr uint16_t kExportClientPhoto = 31;
+  constexpr uint16_t kUncompressedSingle = 2;
+  constexpr uint32_t kFlo = 3;
+  ExtensionClient client = Connect("XIE");
+  const uint32_t space = client.NewId();
+  client.SendMinor(kCreatePhotospace, client.Body().U32(space));
+  base::ByteWriter flo = client.Body();
+  flo.U32(space).U32(kFlo).U16(2).U8(1).U8(0);
+  // 3 x 2 pixels of 4096 levels, both orders MSFirst, stride 12, no pad.
+  flo.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  flo.U32(3).U32(0).U32(0).U32(2).U32(0).U32(0).U32(4096).U32(0).U32(0);
+  flo.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(12).U8(0).U8(0).Zeros(3);
+  // Out on 16-bit strides, both orders MSFirst, lines padded to bytes.
+  flo.U16(kExportClientPhoto).U16(4).U16(1).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(16).U8(1);
+  client.SendMinor(kExecuteImmediate, flo);
+  const uint8_t photo[] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0, 0x12};
+  for (size_t i = 0; i < std::size(photo); ++i) {
+    const bool final = i + 1 == std::size(photo);
+    client.SendMinor(kPutClientData, client.Body().U32(space).U32(kFlo).U16(1).U8(final).U8(0).U32(1).U8(photo[i]));
+  }
+  const XPacket reply = client.AskMinor(kGetClientData, client.Body().U32(space).U32(kFlo).U32(64).U16(2).U8(0).U8(0));
+  ASSERT_TRUE(reply.IsReply()) << int(reply.ErrorCode());
+  EXPECT_EQ(reply.U8(1), 1) << "done";
+  ASSERT_EQ(reply.U32(8), 12u);
+  const uint8_t kExpected[] = {0x23, 0x01, 0x56, 0x04, 0x89, 0x07, 0xBC, 0x0A, 0xEF, 0x0D, 0x12, 0x00};
+  for (size_t i = 0; i < std::size(kExpected); ++i) EXPECT_EQ(reply.U8(32 + i), kExpected[i]) << i;
+  const XPacket done = client.Read();
+  EXPECT_EQ(done.U8(0), client.Event(kPhotofloDone));
+  EXPECT_EQ(done.U8(1), 1) << "outcome";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, XieServer, kBothByteOrders);
 
 }  // namespace

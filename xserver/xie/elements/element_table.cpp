@@ -1,0 +1,12 @@
+#include "xserver/xie/elements/element_table.h"
+
+#include "xserver/xie/protocol/photoflo_definition.h"
+
+namespace xserver::xie {
+
+void InitElements() {
+  elementTable = {};
+  AddPhotoElements();
+}
+
+}  // namespace xserver::xie

@@ -1,0 +1,11 @@
+// Fills the element table with the element types that the extension implements.
+#pragma once
+
+namespace xserver::xie {
+
+void InitElements();
+
+// The rows of each family of elements.
+void AddPhotoElements();
+
+}  // namespace xserver::xie

@@ -1,0 +1,168 @@
+// Photos from the client and back, uncompressed, and the packing that they go through.
+#include "xserver/xie/pixels/uncompressed.h"
+#include "xserver/xie/tests/fake_core.h"
+
+namespace xserver::xie::testing {
+namespace {
+
+constexpr uint16_t kImportClientPhoto = 2;
+constexpr uint16_t kExportClientPhoto = 31;
+constexpr uint16_t kUncompressedSingle = 2;
+
+struct Single {
+  uint8_t fillOrder, pixelOrder, stride, pad;
+};
+
+class PhotoElements : public XieTest {
+ protected:
+  // ImportClientPhoto of one band -> ExportClientPhoto, as an immediate photoflo with notify.
+  void Execute(uint32_t width, uint32_t height, uint32_t levels, Single in, Single out) {
+    ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space_)), XStatus::Success);
+    base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+    request.U32(space_).U32(kFlo).U16(2).U8(1).U8(0);
+    request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+    request.U32(width).U32(0).U32(0).U32(height).U32(0).U32(0).U32(levels).U32(0).U32(0);
+    request.U16(kUncompressedSingle).U16(2);
+    request.U8(in.fillOrder).U8(in.pixelOrder).U8(in.stride).U8(0).U8(in.pad).Zeros(3);
+    request.U16(kExportClientPhoto).U16(4).U16(1).U8(1).U8(0).U16(kUncompressedSingle).U16(1);
+    request.U8(out.fillOrder).U8(out.pixelOrder).U8(out.stride).U8(out.pad);
+    ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+    ASSERT_TRUE(a_.output.empty()) << "the photoflo waits for data";
+  }
+  void Put(std::span<const uint8_t> bytes, bool final) {
+    base::ByteWriter request = Request(a_, Minor::PutClientData);
+    request.U32(space_).U32(kFlo).U16(1).U8(final).U8(0).U32(static_cast<uint32_t>(bytes.size())).Bytes(bytes);
+    ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+  }
+  // The photo's bytes, and the state and the event that followed the last of them.
+  std::vector<uint8_t> Get(int& state, std::vector<uint8_t>& rest) {
+    base::ByteWriter request = Request(a_, Minor::GetClientData);
+    EXPECT_EQ(Send(a_, std::move(request.U32(space_).U32(kFlo).U32(1000).U16(2).U8(0).U8(0))), XStatus::Success);
+    base::ByteReader in = Output(a_);
+    EXPECT_EQ(in.U8(), 1);
+    state = in.U8();
+    in.Skip(6);
+    const uint32_t count = in.U32();
+    in.Skip(20);
+    const base::ByteSpan bytes = in.Bytes(count);
+    in.Align(4);
+    const base::ByteSpan after = in.Rest();
+    rest.assign(after.begin(), after.end());
+    return {bytes.begin(), bytes.end()};
+  }
+
+  static constexpr uint32_t kFlo = 5;
+  const uint32_t space_ = IdOf(a_, 40);
+};
+
+TEST_P(PhotoElements, TwelveBitPixelsComeBackOnSixteenBitStrides) {
+  Execute(3, 2, 4096, {2, 2, 12, 0}, {2, 2, 16, 1});
+  const uint8_t photo[] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0, 0x12};
+  for (size_t i = 0; i < std::size(photo); ++i) {
+    Put({&photo[i], 1}, i + 1 == std::size(photo));
+    ASSERT_TRUE(a_.output.empty()) << i;
+  }
+  int state = 0;
+  std::vector<uint8_t> event;
+  EXPECT_EQ(Get(state, event),
+            (std::vector<uint8_t>{0x23, 0x01, 0x56, 0x04, 0x89, 0x07, 0xBC, 0x0A, 0xEF, 0x0D, 0x12, 0x00}));
+  EXPECT_EQ(state, 1) << "done";
+  ASSERT_EQ(event.size(), 32u) << "PhotofloDone";
+  EXPECT_EQ(event[0], kEventBase + 4);
+  EXPECT_EQ(event[1], 1);
+}
+
+TEST_P(PhotoElements, ScanlinesThatShareBytesKeepTheirBits) {
+  // 3 pixels of 3 bits, stride 3, no pad: 9 bits a line, and lines start inside bytes. Exported
+  // little-endian on 4-bit strides: 12 bits a line, also unpadded.
+  Execute(3, 3, 8, {2, 2, 3, 0}, {1, 1, 4, 0});
+  // Pixels 1..7, 0, 5 as a big-endian bit stream: 001 010 011 100 101 110 111 000 101.
+  const uint8_t photo[] = {0b00101001, 0b11001011, 0b10111000, 0b10100000};
+  Put(photo, true);
+  int state = 0;
+  std::vector<uint8_t> event;
+  // Nibbles from the low end: 1 2 3 4 5 6 7 0 5.
+  EXPECT_EQ(Get(state, event), (std::vector<uint8_t>{0x21, 0x43, 0x65, 0x07, 0x05}));
+  EXPECT_EQ(state, 1);
+}
+
+TEST_P(PhotoElements, ShortDataEndsThePhotofloWithFloValue) {
+  Execute(3, 2, 4096, {2, 2, 12, 0}, {2, 2, 16, 1});
+  const uint8_t photo[] = {0x12, 0x34, 0x56, 0x78, 0x9A};
+  Put(photo, true);
+  base::ByteReader in = Output(a_);
+  EXPECT_EQ(in.U8(), 0);
+  EXPECT_EQ(in.U8(), kErrorBase + 6);
+  in.Skip(9);
+  EXPECT_EQ(in.U8(), 18) << "FloValue";
+  in.Skip(8);
+  EXPECT_EQ(in.U32(), 2u) << "the band's height";
+}
+
+TEST_P(PhotoElements, ParametersMustLieWithinTheElement) {
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space_)), XStatus::Success);
+  base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+  request.U32(space_).U32(kFlo).U16(1).U8(0).U8(0);
+  request.U16(kExportClientPhoto).U16(3).U16(1).U8(1).U8(0).U16(kUncompressedSingle).U16(1);
+  ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+  EXPECT_EQ(a_.output.at(11), 10) << "FloLength";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothByteOrders, PhotoElements, ::testing::Bool());
+
+TEST(UncompressedKernels, PackedLinesReadBack) {
+  const struct {
+    DataClass dataClass;
+    uint32_t depth, stride, leftPad;
+    BitOrder fill, pixel;
+  } kLayouts[] = {
+      {DataClass::Bit, 1, 1, 0, BitOrder::MSFirst, BitOrder::MSFirst},
+      {DataClass::Bit, 1, 3, 5, BitOrder::LSFirst, BitOrder::MSFirst},
+      {DataClass::Byte, 5, 7, 3, BitOrder::MSFirst, BitOrder::LSFirst},
+      {DataClass::Byte, 8, 8, 0, BitOrder::LSFirst, BitOrder::LSFirst},
+      {DataClass::Pair, 12, 12, 0, BitOrder::LSFirst, BitOrder::MSFirst},
+      {DataClass::Pair, 16, 32, 16, BitOrder::LSFirst, BitOrder::LSFirst},
+      {DataClass::Quad, 24, 29, 1, BitOrder::MSFirst, BitOrder::LSFirst},
+      {DataClass::Quad, 24, 32, 0, BitOrder::MSFirst, BitOrder::MSFirst},
+  };
+  constexpr uint32_t kWidth = 11;
+  for (const auto& row : kLayouts) {
+    const UncompressedLayout layout{row.fill, row.pixel, row.stride, row.depth, row.leftPad, kWidth};
+    std::vector<uint8_t> line(kWidth * 4), back(kWidth * 4), scanline(64);
+    for (uint32_t i = 0; i < kWidth; ++i) {
+      const uint32_t value = (0x9E3779B9u * (i + 1)) >> (32 - row.depth);
+      if (row.dataClass == DataClass::Bit) CanonicalLine<DataClass::Bit>::Set(line.data(), i, value);
+      if (row.dataClass == DataClass::Byte) CanonicalLine<DataClass::Byte>::Set(line.data(), i, value);
+      if (row.dataClass == DataClass::Pair) CanonicalLine<DataClass::Pair>::Set(line.data(), i, value);
+      if (row.dataClass == DataClass::Quad) CanonicalLine<DataClass::Quad>::Set(line.data(), i, value);
+    }
+    const UncompressedLayout packed{row.fill, row.pixel, row.stride, row.depth, 0, kWidth};
+    PackerOf(row.dataClass)(line.data(), scanline.data(), row.leftPad, packed);
+    UnpackerOf(row.dataClass)(scanline.data(), 0, layout, back.data());
+    EXPECT_EQ(back, line) << int(row.dataClass) << " stride " << row.stride;
+  }
+}
+
+TEST(UncompressedKernels, FollowThePlacementRule) {
+  uint8_t bytes[3]{};
+  // 12 bits, both orders LSFirst: a little-endian bit stream.
+  WriteField(bytes, 0, 12, 0xABC, BitOrder::LSFirst, BitOrder::LSFirst);
+  EXPECT_EQ(bytes[0], 0xBC);
+  EXPECT_EQ(bytes[1], 0x0A);
+  // Pixel order MSFirst, fill order LSFirst, from bit 4: the top 4 bits fill the byte's high half.
+  uint8_t mixed[3]{};
+  WriteField(mixed, 4, 12, 0xABC, BitOrder::MSFirst, BitOrder::LSFirst);
+  EXPECT_EQ(mixed[0], 0xA0);
+  EXPECT_EQ(mixed[1], 0xBC);
+  EXPECT_EQ(ReadField(mixed, 4, 12, BitOrder::MSFirst, BitOrder::LSFirst), 0xABCu);
+  // A whole 16-bit value on a 16-bit stride with fill order MSFirst: least significant byte first.
+  uint8_t pair[2]{};
+  const uint16_t value = 0x1234;
+  PackLine<DataClass::Pair>(reinterpret_cast<const uint8_t*>(&value), pair, 0,
+                            {BitOrder::MSFirst, BitOrder::MSFirst, 16, 16, 0, 1});
+  EXPECT_EQ(pair[0], 0x34);
+  EXPECT_EQ(pair[1], 0x12);
+}
+
+}  // namespace
+}  // namespace xserver::xie::testing
