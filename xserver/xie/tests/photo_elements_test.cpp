@@ -108,6 +108,42 @@ TEST_P(PhotoElements, ParametersMustLieWithinTheElement) {
   EXPECT_EQ(a_.output.at(11), 10) << "FloLength";
 }
 
+TEST_P(PhotoElements, EncodingsAreCheckedWhenThePhotofloIsPrepared) {
+  constexpr uint16_t kG32D = 6;
+  const struct {
+    uint16_t technique;
+    std::vector<uint32_t> words;
+    uint8_t floCode;
+  } kCases[] = {
+      {kG32D, {0x00010102, 0}, 17},                // kFactor 0
+      {kG32D, {0x00010102, 4}, 17},                // a 12-bit band is not bitonal
+      {kUncompressedSingle, {0x01080202}, 17},     // stride 8 holds no 12-bit pixel
+      {kUncompressedSingle, {0x01100203}, 17},     // pixel order 3
+      {kUncompressedSingle, {0x01100202, 0}, 17},  // a word too many
+      {10, {0x01010101, 0x01010101, 0, 0}, 17},    // JPEG codes bytes only
+  };
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space_)), XStatus::Success);
+  for (const auto& row : kCases) {
+    base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+    request.U32(space_).U32(kFlo).U16(2).U8(0).U8(0);
+    request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+    request.U32(3).U32(0).U32(0).U32(2).U32(0).U32(0).U32(4096).U32(0).U32(0);
+    request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(12).U8(0).U8(0).Zeros(3);
+    request.U16(kExportClientPhoto).U16(static_cast<uint16_t>(3 + row.words.size())).U16(1).U8(1).U8(0);
+    request.U16(row.technique).U16(static_cast<uint16_t>(row.words.size()));
+    // The parameters are bytes, apart from kFactor, the second word of CCITT-G32D.
+    for (size_t i = 0; i < row.words.size(); ++i) {
+      if (i == 1 && row.technique == kG32D)
+        request.U32(row.words[i]);
+      else
+        request.U8(row.words[i] >> 24).U8(row.words[i] >> 16).U8(row.words[i] >> 8).U8(row.words[i]);
+    }
+    ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+    ASSERT_EQ(a_.output.size(), 32u) << row.technique;
+    EXPECT_EQ(a_.output[11], row.floCode) << row.technique << " " << row.words.size();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, PhotoElements, ::testing::Bool());
 
 TEST(UncompressedKernels, PackedLinesReadBack) {
