@@ -1,8 +1,10 @@
-// ImportClientPhoto and ExportClientPhoto: photos from and to the client, for uncompressed data.
+// ImportClientPhoto and ExportClientPhoto: photos from and to the client, for uncompressed data of
+// one band or of three bands each in its own stream.
 // The import cuts the client's bytes into scanlines at their exact bit positions and unpacks
 // them into canonical lines; the export packs canonical lines into scanlines, carrying a
 // partly filled byte from one scanline to the next.
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "xserver/xie/elements/element_table.h"
@@ -51,18 +53,57 @@ TechniqueParams ParamsOf(const RawElement& raw, uint32_t at, uint16_t lenParams,
   return {raw.bytes.subspan(at, size_t{lenParams} * 4), raw.order, lenParams, false, static_cast<uint16_t>(owner)};
 }
 
-// The uncompressed single-band layout of the technique's stored parameters.
-UncompressedLayout SingleLayout(const PEDef& element, const BandFormat& pixels, bool decode) {
-  const auto* stored = dynamic_cast<const StoredParams*>(element.techniqueBlock.get());
-  const std::vector<uint8_t>& p = stored->bytes;
-  UncompressedLayout layout;
-  layout.fill = BitOrder{p[0]};
-  layout.pixel = BitOrder{p[1]};
-  layout.stride = p[2];
-  layout.leftPad = decode ? p[3] : 0;
+// Where the layout of band k of an uncompressed technique stands in its stored parameters.
+struct ParamOffsets {
+  int fill, pixel, stride, leftPad, pad, bandOrder;  // -1: not in the parameters
+  bool perBand;                                      // stride, left pad and pad are arrays of three
+};
+constexpr ParamOffsets kDecodeSingle{0, 1, 2, 3, 4, -1, false};
+constexpr ParamOffsets kDecodeTriple{3, 7, 4, 0, 8, 11, true};
+constexpr ParamOffsets kEncodeSingle{0, 1, 2, -1, 3, -1, false};
+constexpr ParamOffsets kEncodeTriple{7, 3, 0, -1, 4, 8, true};
+
+const std::vector<uint8_t>& StoredBytes(const PEDef& element) {
+  return dynamic_cast<const StoredParams&>(*element.techniqueBlock).bytes;
+}
+
+// The layout of stream band k, whose pixels are those of `pixels`; false when its pitch does not
+// fit 32 bits.
+bool LayoutOf(const PEDef& element, const ParamOffsets& at, int k, const BandFormat& pixels, UncompressedLayout& layout,
+              uint32_t& pitch) {
+  const std::vector<uint8_t>& p = StoredBytes(element);
+  const int step = at.perBand ? k : 0;
+  layout.fill = BitOrder{p[static_cast<size_t>(at.fill)]};
+  layout.pixel = BitOrder{p[static_cast<size_t>(at.pixel)]};
+  layout.stride = p[static_cast<size_t>(at.stride + step)];
+  layout.leftPad = at.leftPad < 0 ? 0 : p[static_cast<size_t>(at.leftPad + step)];
   layout.depth = pixels.depth;
   layout.width = pixels.width;
-  return layout;
+  const uint8_t pad = p[static_cast<size_t>(at.pad + step)];
+  uint64_t bits = uint64_t{layout.width} * layout.stride + layout.leftPad;
+  if (pad != 0) bits = (bits + 8 * pad - 1) / (8 * pad) * (8 * pad);
+  if (bits > UINT32_MAX) return false;
+  pitch = static_cast<uint32_t>(bits);
+  return true;
+}
+
+// The canonical band that stream band k carries: by band order, band k or band 2 - k.
+int CanonicalBandOf(const PEDef& element, const ParamOffsets& at, int k, int bands) {
+  if (bands == 1 || at.bandOrder < 0) return k;
+  return StoredBytes(element)[static_cast<size_t>(at.bandOrder)] == static_cast<uint8_t>(BitOrder::LSFirst) ? k : 2 - k;
+}
+
+// Which uncompressed layouts a technique has a per-band implementation for.
+const ParamOffsets* PerBandParams(const PEDef& element, bool decode) {
+  if (!element.technique) return nullptr;
+  const uint16_t number = element.technique->number;
+  if (number == static_cast<uint16_t>(DecodeTechnique::UncompressedSingle))
+    return decode ? &kDecodeSingle : &kEncodeSingle;
+  if (number != static_cast<uint16_t>(DecodeTechnique::UncompressedTriple)) return nullptr;
+  const ParamOffsets& triple = decode ? kDecodeTriple : kEncodeTriple;
+  constexpr uint8_t kBandByPlane = 2;
+  const size_t interleave = decode ? 12 : 9;
+  return StoredBytes(element)[interleave] == kBandByPlane ? &triple : nullptr;
 }
 
 // ImportClientPhoto.
@@ -134,10 +175,13 @@ PEDef* MakeImportClientPhoto(FloDef& flo, uint16_t tag, const RawElement& raw) {
   return element;
 }
 
+// Stream band k of the input fills canonical band `band[k]` of the output.
 struct ImportState : ElementState {
-  UncompressedLayout layout;
-  UnpackProc unpack = nullptr;
-  uint32_t pitch = 0;  // bits of one scanline
+  int bands = 1;
+  std::array<int, 3> band{};
+  std::array<UncompressedLayout, 3> layout{};
+  std::array<UnpackProc, 3> unpack{};
+  std::array<uint32_t, 3> pitch{};  // bits of one scanline
 };
 
 ImportState& ImportStateOf(PEDef& element) { return static_cast<ImportState&>(*ContextOf(element).state); }
@@ -150,22 +194,33 @@ bool CreateImport(FloDef& flo, PEDef& element) {
     return false;
   }
   ContextOf(element).state.reset(state);
-  state->layout = SingleLayout(element, element.format[0], true);
-  state->pitch = element.inputs[0].format[0].pitch;
-  state->unpack = UnpackerOf(element.format[0].dataClass);
+  const ParamOffsets& at = *PerBandParams(element, true);
+  state->bands = element.inputs[0].bandCount;
+  for (int k = 0; k < state->bands; ++k) {
+    const int band = CanonicalBandOf(element, at, k, state->bands);
+    state->band[k] = band;
+    // The data takes the sizes of the band it fills.
+    if (!LayoutOf(element, at, k, element.format[band], state->layout[k], state->pitch[k])) {
+      FloError(flo, element, FloErrorCode::Alloc);
+      return false;
+    }
+    state->unpack[k] = UnpackerOf(element.format[band].dataClass);
+  }
   return true;
 }
 
-// The bytes from the first byte of scanline `line` through its last pixel.
-std::pair<uint32_t, uint32_t> ScanlineBytes(const ImportState& state, uint32_t line) {
-  const uint64_t start = uint64_t{line} * state.pitch;
-  const uint64_t last = start + state.layout.leftPad + uint64_t{state.layout.width} * state.layout.stride - 1;
-  return {static_cast<uint32_t>(start / 8), static_cast<uint32_t>(last / 8 - start / 8 + 1)};
+// The bytes of scanline `line` of stream band k: from its first byte, its pitch.
+std::pair<uint32_t, uint32_t> ScanlineBytes(const ImportState& state, int k, uint32_t line) {
+  const uint64_t start = uint64_t{line} * state.pitch[k];
+  return {static_cast<uint32_t>(start / 8), static_cast<uint32_t>((state.pitch[k] + start % 8 + 7) / 8)};
 }
 
 bool InitializeImport(FloDef& flo, PEDef& element) {
-  const uint32_t firstLine = ScanlineBytes(ImportStateOf(element), 0).second;
-  return InitReceptors(flo, element, 0, firstLine) && InitEmitter(flo, element, 0, -1);
+  const ImportState& state = ImportStateOf(element);
+  if (!InitReceptors(flo, element, 0, 1) || !InitEmitter(flo, element, 0, -1)) return false;
+  for (int k = 0; k < state.bands; ++k)
+    ContextOf(element).receptors[0].band[k].threshold = ScanlineBytes(state, k, 0).second;
+  return true;
 }
 
 void ResetStd(FloDef&, PEDef& element) {
@@ -173,36 +228,38 @@ void ResetStd(FloDef&, PEDef& element) {
   ResetEmitter(element);
 }
 
-void SendDecodeNotify(FloDef& flo, PEDef& element, uint32_t linesProduced) {
+void SendDecodeNotify(FloDef& flo, PEDef& element, int band, uint32_t linesProduced) {
   const auto& params = static_cast<const PhotoImport&>(*element.privateBlock);
   if (!params.notify) return;
-  const BandFormat& format = element.format[0];
   flo.event = {XieEvent::DecodeNotify,
-               0,
+               static_cast<uint8_t>(band),
                {{element.phototag, 2},
                 {element.type, 2},
                 {params.technique, 2},
                 {1, 1},
                 {0, 1},
-                {format.width, 4},
+                {element.format[band].width, 4},
                 {linesProduced, 4}}};
   XieSendEvent(flo);
 }
 
-bool ActivateImport(FloDef& flo, PEDef& element) {
+// Unpacks the scanlines of stream band k that have arrived; false after recording an error.
+bool ImportBand(FloDef& flo, PEDef& element, int k) {
   PETex& context = ContextOf(element);
   ImportState& state = ImportStateOf(element);
-  BandRec& source = context.receptors[0].band[0];
-  BandRec& output = context.emitter[0];
-  const uint32_t height = element.format[0].height;
-  while (output.current < height && (context.emitterMask & 1)) {
-    const auto [first, count] = ScanlineBytes(state, output.current);
+  BandRec& source = context.receptors[0].band[k];
+  const int band = state.band[k];
+  BandRec& output = context.emitter[band];
+  const uint32_t height = element.format[band].height;
+  const uint8_t bit = static_cast<uint8_t>(1u << band);
+  while (output.current < height && (context.emitterMask & bit)) {
+    const auto [first, count] = ScanlineBytes(state, k, output.current);
     source.current = first;
     const uint8_t* in = GetSourceLine(flo, context, source, count, false);
     if (!in) {
       if (flo.Failed()) return false;
       if (source.final) {
-        SendDecodeNotify(flo, element, output.current);
+        SendDecodeNotify(flo, element, band, output.current);
         FloValueError(flo, element, height);
         return false;
       }
@@ -211,22 +268,29 @@ bool ActivateImport(FloDef& flo, PEDef& element) {
     }
     uint8_t* line = GetOutputLine(flo, context, output, true);
     if (!line) break;
-    const uint64_t startBit = uint64_t{output.current} * state.pitch - uint64_t{first} * 8;
-    state.unpack(in, startBit, state.layout, line);
+    const uint64_t startBit = uint64_t{output.current} * state.pitch[k] - uint64_t{first} * 8;
+    state.unpack[k](in, startBit, state.layout[k], line);
     ++output.current;
   }
-  if (output.current == height && (context.emitterMask & 1)) {
+  if (output.current == height && (context.emitterMask & bit)) {
     source.current = source.endOfData;
     FlushOutput(flo, context, output);
   }
   ReleaseSourceLines(flo, context, source);
+  return !flo.Failed();
+}
+
+bool ActivateImport(FloDef& flo, PEDef& element) {
+  for (int k = 0; k < ImportStateOf(element).bands; ++k)
+    if (!ImportBand(flo, element, k)) return false;
   return false;
 }
 
 bool AnalyzeImportClientPhoto(FloDef& flo, PEDef& element) {
-  const bool single =
-      element.technique && element.technique->number == static_cast<uint16_t>(DecodeTechnique::UncompressedSingle);
-  if (!single || element.format[0].depth > kMaxUnpackedDepth || !UnpackerOf(element.format[0].dataClass)) {
+  bool supported = PerBandParams(element, true) != nullptr;
+  for (int b = 0; b < element.bandCount; ++b)
+    supported = supported && element.format[b].depth <= kMaxUnpackedDepth && UnpackerOf(element.format[b].dataClass);
+  if (!supported) {
     FloError(flo, element, FloErrorCode::Implementation);
     return false;
   }
@@ -296,11 +360,14 @@ PEDef* MakeExportClientPhoto(FloDef& flo, uint16_t tag, const RawElement& raw) {
   return element;
 }
 
+// Canonical band `band[k]` of the input goes into stream band k of the output.
 struct ExportState : ElementState {
-  UncompressedLayout layout;
-  PackProc pack = nullptr;
-  uint32_t pitch = 0;  // bits of one scanline
-  uint8_t carry = 0;   // the partly filled byte that the next scanline goes on in
+  int bands = 1;
+  std::array<int, 3> band{};
+  std::array<UncompressedLayout, 3> layout{};
+  std::array<PackProc, 3> pack{};
+  std::array<uint32_t, 3> pitch{};  // bits of one scanline
+  std::array<uint8_t, 3> carry{};   // the partly filled byte that the next scanline goes on in
   std::vector<uint8_t> scanline;
 };
 
@@ -314,18 +381,26 @@ bool CreateExport(FloDef& flo, PEDef& element) {
     return false;
   }
   ContextOf(element).state.reset(state);
-  const BandFormat& pixels = element.inputs[0].format[0];
-  state->layout = SingleLayout(element, pixels, false);
-  state->pitch = element.format[0].pitch;
-  state->pack = PackerOf(pixels.dataClass);
+  const ParamOffsets& at = *PerBandParams(element, false);
+  state->bands = element.bandCount;
+  for (int k = 0; k < state->bands; ++k) {
+    const int band = CanonicalBandOf(element, at, k, state->bands);
+    state->band[k] = band;
+    const BandFormat& pixels = element.inputs[0].format[band];
+    if (!LayoutOf(element, at, k, pixels, state->layout[k], state->pitch[k])) {
+      FloError(flo, element, FloErrorCode::Alloc);
+      return false;
+    }
+    state->pack[k] = PackerOf(pixels.dataClass);
+  }
   return true;
 }
 
 bool InitializeExport(FloDef& flo, PEDef& element) {
   ExportState& state = ExportStateOf(element);
-  state.carry = 0;
+  state.carry = {};
   try {
-    state.scanline.assign(state.pitch / 8 + 2, 0);
+    state.scanline.assign(*std::max_element(state.pitch.begin(), state.pitch.end()) / 8 + 2, 0);
   } catch (const std::bad_alloc&) {
     FloError(flo, element, FloErrorCode::Alloc);
     return false;
@@ -356,42 +431,50 @@ void SendExportAvailable(FloDef& flo, PEDef& element, uint8_t readyBefore) {
   }
 }
 
-bool ActivateExport(FloDef& flo, PEDef& element) {
+// Packs the lines of the canonical band that stream band k carries; false after an error.
+bool ExportBand(FloDef& flo, PEDef& element, int k) {
   PETex& context = ContextOf(element);
   ExportState& state = ExportStateOf(element);
-  BandRec& source = context.receptors[0].band[0];
-  BandRec& output = context.emitter[0];
-  const uint8_t readyBefore = element.exportReady;
-  const uint32_t height = element.inputs[0].format[0].height;
+  BandRec& source = context.receptors[0].band[state.band[k]];
+  BandRec& output = context.emitter[k];
+  const uint32_t height = source.format->height;
   while (source.current < height) {
     const uint8_t* line = GetSourceLine(flo, context, source, 1, true);
     if (!line) break;
     // The scanline's bits, from the byte that the previous one ended in.
-    const uint64_t startBit = uint64_t{source.current} * state.pitch;
+    const uint64_t startBit = uint64_t{source.current} * state.pitch[k];
     const auto inByte = static_cast<uint32_t>(startBit % 8);
     std::fill(state.scanline.begin(), state.scanline.end(), 0);
-    state.scanline[0] = state.carry;
-    state.pack(line, state.scanline.data(), inByte, state.layout);
-    const uint32_t whole = (inByte + state.pitch) / 8;
+    state.scanline[0] = state.carry[k];
+    state.pack[k](line, state.scanline.data(), inByte, state.layout[k]);
+    const uint32_t whole = (inByte + state.pitch[k]) / 8;
     if (!Emit(flo, context, output, state.scanline.data(), whole)) return false;
-    state.carry = (inByte + state.pitch) % 8 ? state.scanline[whole] : 0;
+    state.carry[k] = (inByte + state.pitch[k]) % 8 ? state.scanline[whole] : 0;
     ++source.current;
   }
   ReleaseSourceLines(flo, context, source);
-  if (source.current == height && (context.emitterMask & 1)) {
+  if (source.current == height && (context.emitterMask & output.Bit())) {
     // The stream ends after its last packed byte.
-    if ((uint64_t{height} * state.pitch) % 8 && !Emit(flo, context, output, &state.carry, 1)) return false;
+    if ((uint64_t{height} * state.pitch[k]) % 8 && !Emit(flo, context, output, &state.carry[k], 1)) return false;
     output.final = true;
     FlushOutput(flo, context, output);
   }
+  return !flo.Failed();
+}
+
+bool ActivateExport(FloDef& flo, PEDef& element) {
+  const uint8_t readyBefore = element.exportReady;
+  for (int k = 0; k < ExportStateOf(element).bands; ++k)
+    if (!ExportBand(flo, element, k)) return false;
   SendExportAvailable(flo, element, readyBefore);
   return false;
 }
 
 bool AnalyzeExportClientPhoto(FloDef& flo, PEDef& element) {
-  const bool single =
-      element.technique && element.technique->number == static_cast<uint16_t>(EncodeTechnique::UncompressedSingle);
-  if (!single || !PackerOf(element.inputs[0].format[0].dataClass)) {
+  bool supported = PerBandParams(element, false) != nullptr;
+  for (int b = 0; b < element.inputs[0].bandCount; ++b)
+    supported = supported && PackerOf(element.inputs[0].format[b].dataClass);
+  if (!supported) {
     FloError(flo, element, FloErrorCode::Implementation);
     return false;
   }

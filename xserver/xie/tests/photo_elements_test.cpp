@@ -108,6 +108,47 @@ TEST_P(PhotoElements, ParametersMustLieWithinTheElement) {
   EXPECT_EQ(a_.output.at(11), 10) << "FloLength";
 }
 
+TEST_P(PhotoElements, ThreeBandsInStreamsOfTheirOwnFollowTheBandOrder) {
+  constexpr uint16_t kUncompressedTriple = 3;
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space_)), XStatus::Success);
+  base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+  request.U32(space_).U32(kFlo).U16(2).U8(1).U8(0);
+  // Bands of 256, 16 and 2 levels, 2 x 1 pixels, each in a stream of its own, band 2 first.
+  request.U16(kImportClientPhoto).U16(16).U8(0).U8(2).U16(0);
+  request.U32(2).U32(2).U32(2).U32(1).U32(1).U32(1).U32(256).U32(16).U32(2);
+  request.U16(kUncompressedTriple).U16(4);
+  request.U8(0).U8(0).U8(0).U8(2);                 // left pads, fill order
+  request.U8(1).U8(4).U8(8).U8(2);                 // strides of the streams, pixel order
+  request.U8(1).U8(1).U8(1).U8(2).U8(2).Zeros(3);  // pads, band order MSFirst, by plane
+  // Out band 0 first, every band on 8-bit strides.
+  request.U16(kExportClientPhoto).U16(6).U16(1).U8(1).U8(0).U16(kUncompressedTriple).U16(3);
+  request.U8(8).U8(8).U8(8).U8(2).U8(1).U8(1).U8(1).U8(2).U8(1).U8(2).Zeros(2);
+  ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+  ASSERT_TRUE(a_.output.empty());
+  const std::vector<uint8_t> streams[] = {{0b10000000}, {0xA5}, {0x12, 0x34}};
+  for (uint8_t k = 0; k < 3; ++k) {
+    base::ByteWriter put = Request(a_, Minor::PutClientData);
+    put.U32(space_).U32(kFlo).U16(1).U8(1).U8(k).U32(static_cast<uint32_t>(streams[k].size())).Bytes(streams[k]);
+    ASSERT_EQ(Send(a_, std::move(put)), XStatus::Success);
+    ASSERT_TRUE(a_.output.empty()) << int(k);
+  }
+  // A value fills the first bits of its stride: with fill order MSFirst, the high ones.
+  const std::vector<uint8_t> kBands[] = {{0x12, 0x34}, {0xA0, 0x50}, {0x80, 0x00}};
+  for (uint8_t b = 0; b < 3; ++b) {
+    base::ByteWriter get = Request(a_, Minor::GetClientData);
+    ASSERT_EQ(Send(a_, std::move(get.U32(space_).U32(kFlo).U32(64).U16(2).U8(0).U8(b))), XStatus::Success);
+    base::ByteReader in = Output(a_);
+    in.Skip(8);
+    const uint32_t count = in.U32();
+    in.Skip(20);
+    const base::ByteSpan bytes = in.Bytes(count);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), kBands[b]) << int(b);
+  }
+  base::ByteReader done{std::span(a_.output).last(32), Output(a_).Order()};
+  EXPECT_EQ(done.U8(), kEventBase + 4);
+  EXPECT_EQ(done.U8(), 1);
+}
+
 TEST_P(PhotoElements, EncodingsAreCheckedWhenThePhotofloIsPrepared) {
   constexpr uint16_t kG32D = 6;
   const struct {
