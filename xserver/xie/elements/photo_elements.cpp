@@ -106,6 +106,33 @@ const ParamOffsets* PerBandParams(const PEDef& element, bool decode) {
   return StoredBytes(element)[interleave] == kBandByPlane ? &triple : nullptr;
 }
 
+// Three bands interleaved by pixel: the layout, with the canonical band of each field in band
+// order. The formats are the canonical bands'.
+bool ByPixel(const PEDef& element, bool decode) {
+  constexpr uint8_t kBandByPixel = 1;
+  if (!element.technique || element.technique->number != static_cast<uint16_t>(DecodeTechnique::UncompressedTriple))
+    return false;
+  return StoredBytes(element)[decode ? 12 : 9] == kBandByPixel;
+}
+
+TripleLayout TripleLayoutOf(const PEDef& element, bool decode, const std::array<BandFormat, 3>& formats,
+                            std::array<int, 3>& bandOf) {
+  const ParamOffsets& at = decode ? kDecodeTriple : kEncodeTriple;
+  const std::vector<uint8_t>& p = StoredBytes(element);
+  TripleLayout layout;
+  layout.fill = BitOrder{p[static_cast<size_t>(at.fill)]};
+  layout.pixel = BitOrder{p[static_cast<size_t>(at.pixel)]};
+  layout.stride = p[static_cast<size_t>(at.stride)];
+  layout.leftPad = decode ? p[static_cast<size_t>(at.leftPad)] : 0;
+  for (int k = 0; k < 3; ++k) {
+    bandOf[k] = CanonicalBandOf(element, at, k, 3);
+    layout.depth[k] = formats[bandOf[k]].depth;
+    layout.classes[k] = formats[bandOf[k]].dataClass;
+  }
+  layout.width = formats[bandOf[0]].width;
+  return layout;
+}
+
 // ImportClientPhoto.
 
 bool PrepImportClientPhoto(FloDef& flo, PEDef& element) {
@@ -286,7 +313,78 @@ bool ActivateImport(FloDef& flo, PEDef& element) {
   return false;
 }
 
+struct PixelImportState : ElementState {
+  TripleLayout layout;
+  std::array<int, 3> bandOf{};
+  uint32_t pitch = 0;
+};
+
+bool CreatePixelImport(FloDef& flo, PEDef& element) {
+  if (!MakePETex(flo, element, false, false)) return false;
+  auto* state = new (std::nothrow) PixelImportState{};
+  if (!state) {
+    FloError(flo, element, FloErrorCode::Alloc);
+    return false;
+  }
+  ContextOf(element).state.reset(state);
+  state->layout = TripleLayoutOf(element, true, element.format, state->bandOf);
+  state->pitch = element.inputs[0].format[0].pitch;
+  return true;
+}
+
+bool InitializePixelImport(FloDef& flo, PEDef& element) {
+  const auto& state = static_cast<const PixelImportState&>(*ContextOf(element).state);
+  if (!InitReceptors(flo, element, 0, 1) || !InitEmitter(flo, element, 0, -1)) return false;
+  ContextOf(element).receptors[0].band[0].threshold = (state.pitch + 7) / 8;
+  return true;
+}
+
+// Each scanline of the one stream gives a line of each of the three bands.
+bool ActivatePixelImport(FloDef& flo, PEDef& element) {
+  PETex& context = ContextOf(element);
+  auto& state = static_cast<PixelImportState&>(*context.state);
+  BandRec& source = context.receptors[0].band[0];
+  const uint32_t height = element.format[0].height;
+  uint32_t& line = context.emitter[0].current;
+  while (line < height && context.emitterMask == 0x7) {
+    const uint64_t start = uint64_t{line} * state.pitch;
+    const auto first = static_cast<uint32_t>(start / 8);
+    const auto count = static_cast<uint32_t>((state.pitch + start % 8 + 7) / 8);
+    source.current = first;
+    const uint8_t* in = GetSourceLine(flo, context, source, count, false);
+    if (!in) {
+      if (flo.Failed()) return false;
+      if (source.final) {
+        SendDecodeNotify(flo, element, 0, line);
+        FloValueError(flo, element, height);
+        return false;
+      }
+      source.threshold = count;
+      break;
+    }
+    std::array<uint8_t*, 3> lines{};
+    for (int k = 0; k < 3; ++k) {
+      BandRec& output = context.emitter[state.bandOf[k]];
+      output.current = line;
+      lines[k] = GetOutputLine(flo, context, output, true);
+    }
+    if (!lines[0] || !lines[1] || !lines[2]) break;
+    UnpackTripleLine(in, start - uint64_t{first} * 8, state.layout, lines);
+    for (BandRec& output : context.emitter) ++output.current;
+  }
+  if (line == height && context.emitterMask == 0x7) {
+    source.current = source.endOfData;
+    for (BandRec& output : context.emitter) FlushOutput(flo, context, output);
+  }
+  ReleaseSourceLines(flo, context, source);
+  return false;
+}
+
 bool AnalyzeImportClientPhoto(FloDef& flo, PEDef& element) {
+  if (ByPixel(element, true)) {
+    element.execution = {CreatePixelImport, InitializePixelImport, ActivatePixelImport, nullptr, ResetStd, nullptr};
+    return true;
+  }
   bool supported = PerBandParams(element, true) != nullptr;
   for (int b = 0; b < element.bandCount; ++b)
     supported = supported && element.format[b].depth <= kMaxUnpackedDepth && UnpackerOf(element.format[b].dataClass);
@@ -470,7 +568,81 @@ bool ActivateExport(FloDef& flo, PEDef& element) {
   return false;
 }
 
+struct PixelExportState : ElementState {
+  TripleLayout layout;
+  std::array<int, 3> bandOf{};
+  uint32_t pitch = 0;
+  uint8_t carry = 0;
+  std::vector<uint8_t> scanline;
+};
+
+bool CreatePixelExport(FloDef& flo, PEDef& element) {
+  if (!MakePETex(flo, element, false, true)) return false;
+  auto* state = new (std::nothrow) PixelExportState{};
+  if (!state) {
+    FloError(flo, element, FloErrorCode::Alloc);
+    return false;
+  }
+  ContextOf(element).state.reset(state);
+  state->layout = TripleLayoutOf(element, false, element.inputs[0].format, state->bandOf);
+  state->pitch = element.format[0].pitch;
+  return true;
+}
+
+bool InitializePixelExport(FloDef& flo, PEDef& element) {
+  auto& state = static_cast<PixelExportState&>(*ContextOf(element).state);
+  state.carry = 0;
+  try {
+    state.scanline.assign(state.pitch / 8 + 2, 0);
+  } catch (const std::bad_alloc&) {
+    FloError(flo, element, FloErrorCode::Alloc);
+    return false;
+  }
+  return InitReceptors(flo, element, 0, 1) && InitEmitter(flo, element, 0, -1);
+}
+
+// A line of each of the three bands makes one scanline of the stream.
+bool ActivatePixelExport(FloDef& flo, PEDef& element) {
+  PETex& context = ContextOf(element);
+  auto& state = static_cast<PixelExportState&>(*context.state);
+  ReceptorRec& receptor = context.receptors[0];
+  BandRec& output = context.emitter[0];
+  const uint8_t readyBefore = element.exportReady;
+  const uint32_t height = receptor.band[state.bandOf[0]].format->height;
+  uint32_t& line = receptor.band[0].current;
+  while (line < height) {
+    std::array<const uint8_t*, 3> lines{};
+    for (int k = 0; k < 3; ++k) {
+      BandRec& source = receptor.band[state.bandOf[k]];
+      source.current = line;
+      lines[k] = GetSourceLine(flo, context, source, 1, true);
+    }
+    if (!lines[0] || !lines[1] || !lines[2]) break;
+    const uint64_t startBit = uint64_t{line} * state.pitch;
+    const auto inByte = static_cast<uint32_t>(startBit % 8);
+    std::fill(state.scanline.begin(), state.scanline.end(), 0);
+    state.scanline[0] = state.carry;
+    PackTripleLine(lines, state.scanline.data(), inByte, state.layout);
+    const uint32_t whole = (inByte + state.pitch) / 8;
+    if (!Emit(flo, context, output, state.scanline.data(), whole)) return false;
+    state.carry = (inByte + state.pitch) % 8 ? state.scanline[whole] : 0;
+    for (BandRec& source : receptor.band) ++source.current;
+  }
+  for (BandRec& source : receptor.band) ReleaseSourceLines(flo, context, source);
+  if (line == height && (context.emitterMask & 1)) {
+    if ((uint64_t{height} * state.pitch) % 8 && !Emit(flo, context, output, &state.carry, 1)) return false;
+    output.final = true;
+    FlushOutput(flo, context, output);
+  }
+  SendExportAvailable(flo, element, readyBefore);
+  return false;
+}
+
 bool AnalyzeExportClientPhoto(FloDef& flo, PEDef& element) {
+  if (ByPixel(element, false)) {
+    element.execution = {CreatePixelExport, InitializePixelExport, ActivatePixelExport, nullptr, ResetStd, nullptr};
+    return true;
+  }
   bool supported = PerBandParams(element, false) != nullptr;
   for (int b = 0; b < element.inputs[0].bandCount; ++b)
     supported = supported && PackerOf(element.inputs[0].format[b].dataClass);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -124,5 +125,30 @@ using PackProc = void (*)(const uint8_t*, uint8_t*, uint64_t, const Uncompressed
 // The kernels of a class; null for a class that is not pixels.
 UnpackProc UnpackerOf(DataClass dataClass);
 PackProc PackerOf(DataClass dataClass);
+
+}  // namespace xserver::xie
+
+namespace xserver::xie {
+
+// A value of a canonical line of any pixel class.
+uint32_t PixelOf(DataClass dataClass, const uint8_t* line, uint32_t i);
+void SetPixel(DataClass dataClass, uint8_t* line, uint32_t i, uint32_t value);
+
+// Three bands interleaved by pixel: each pixel's stride holds the three fields in band order.
+struct TripleLayout {
+  BitOrder fill = BitOrder::MSFirst;
+  BitOrder pixel = BitOrder::MSFirst;
+  uint32_t stride = 0;
+  uint32_t leftPad = 0;
+  uint32_t width = 0;
+  std::array<uint32_t, 3> depth{};     // in band order
+  std::array<DataClass, 3> classes{};  // of the canonical lines, in band order
+};
+
+// `lines` are the canonical lines in band order.
+void UnpackTripleLine(const uint8_t* source, uint64_t startBit, const TripleLayout& layout,
+                      const std::array<uint8_t*, 3>& lines);
+void PackTripleLine(const std::array<const uint8_t*, 3>& lines, uint8_t* destination, uint64_t startBit,
+                    const TripleLayout& layout);
 
 }  // namespace xserver::xie

@@ -149,6 +149,35 @@ TEST_P(PhotoElements, ThreeBandsInStreamsOfTheirOwnFollowTheBandOrder) {
   EXPECT_EQ(done.U8(), 1);
 }
 
+TEST_P(PhotoElements, ThreeBandsInterleavedByPixelKeepTheirFieldsInBandOrder) {
+  constexpr uint16_t kUncompressedTriple = 3;
+  // Bands of 256, 16 and 2 levels, 2 x 2 pixels, on 16-bit strides: 8 + 4 + 1 bits and 3 of pad.
+  const uint8_t photo[] = {0x12, 0xA8, 0x34, 0x50, 0xFF, 0xF8, 0x00, 0x00};
+  const struct {
+    uint8_t bandOrder;
+    std::vector<uint8_t> expected;
+  } kCases[] = {{1, {photo, photo + 8}}, {2, {0xD0, 0x90, 0x29, 0xA0, 0xFF, 0xF8, 0x00, 0x00}}};
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space_)), XStatus::Success);
+  for (const auto& [bandOrder, expected] : kCases) {
+    base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+    request.U32(space_).U32(kFlo).U16(2).U8(0).U8(0);
+    request.U16(kImportClientPhoto).U16(16).U8(0).U8(2).U16(0);
+    request.U32(2).U32(2).U32(2).U32(2).U32(2).U32(2).U32(256).U32(16).U32(2);
+    request.U16(kUncompressedTriple).U16(4);
+    request.U8(0).U8(0).U8(0).U8(2).U8(16).U8(0).U8(0).U8(2).U8(1).U8(0).U8(0).U8(1).U8(1).Zeros(3);
+    request.U16(kExportClientPhoto).U16(6).U16(1).U8(1).U8(0).U16(kUncompressedTriple).U16(3);
+    request.U8(16).U8(0).U8(0).U8(2).U8(1).U8(0).U8(0).U8(2).U8(bandOrder).U8(1).Zeros(2);
+    ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+    ASSERT_TRUE(a_.output.empty());
+    Put(photo, true);
+    ASSERT_TRUE(a_.output.empty());
+    int state = 0;
+    std::vector<uint8_t> rest;
+    EXPECT_EQ(Get(state, rest), expected) << int(bandOrder);
+    EXPECT_EQ(state, 1);
+  }
+}
+
 TEST_P(PhotoElements, EncodingsAreCheckedWhenThePhotofloIsPrepared) {
   constexpr uint16_t kG32D = 6;
   const struct {
@@ -239,6 +268,45 @@ TEST(UncompressedKernels, FollowThePlacementRule) {
                             {BitOrder::MSFirst, BitOrder::MSFirst, 16, 16, 0, 1});
   EXPECT_EQ(pair[0], 0x34);
   EXPECT_EQ(pair[1], 0x12);
+}
+
+}  // namespace
+}  // namespace xserver::xie::testing
+
+namespace xserver::xie::testing {
+namespace {
+
+TEST(UncompressedKernels, PixelInterleavedFastLayouts) {
+  const uint8_t b0[] = {2}, b1[] = {5}, b2[] = {3};
+  const std::array<const uint8_t*, 3> small{b0, b1, b2};
+  TripleLayout layout{
+      BitOrder::LSFirst, BitOrder::MSFirst, 8, 0, 1, {2, 3, 3}, {DataClass::Byte, DataClass::Byte, DataClass::Byte}};
+  uint8_t out[8]{};
+  PackTripleLine(small, out, 0, layout);
+  EXPECT_EQ(out[0], 2 << 6 | 5 << 3 | 3) << "one byte: band 0 at the top";
+  uint8_t general[8]{};
+  layout.stride = 9;
+  PackTripleLine(small, general, 0, layout);
+  EXPECT_EQ(general[0] & 0x3, 2) << "by the placement rule: band 0 in the lowest bits";
+
+  const uint16_t w0[] = {0x1234}, w1[] = {0x5678}, w2[] = {0x9ABC};
+  const std::array<const uint8_t*, 3> wide{reinterpret_cast<const uint8_t*>(w0), reinterpret_cast<const uint8_t*>(w1),
+                                           reinterpret_cast<const uint8_t*>(w2)};
+  const TripleLayout pairs{BitOrder::MSFirst,
+                           BitOrder::MSFirst,
+                           48,
+                           0,
+                           1,
+                           {16, 16, 16},
+                           {DataClass::Pair, DataClass::Pair, DataClass::Pair}};
+  uint8_t six[6]{};
+  PackTripleLine(wide, six, 0, pairs);
+  EXPECT_EQ(std::vector<uint8_t>(six, six + 6), (std::vector<uint8_t>{0x34, 0x12, 0x78, 0x56, 0xBC, 0x9A}));
+  uint16_t back[3][1]{};
+  UnpackTripleLine(
+      six, 0, pairs,
+      {reinterpret_cast<uint8_t*>(back[0]), reinterpret_cast<uint8_t*>(back[1]), reinterpret_cast<uint8_t*>(back[2])});
+  EXPECT_EQ(back[2][0], 0x9ABC);
 }
 
 }  // namespace
