@@ -7,6 +7,7 @@ namespace xserver::xie {
 void InitElements() {
   elementTable = {};
   AddPhotoElements();
+  AddLutElements();
 }
 
 }  // namespace xserver::xie

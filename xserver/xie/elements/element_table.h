@@ -7,5 +7,6 @@ void InitElements();
 
 // The rows of each family of elements.
 void AddPhotoElements();
+void AddLutElements();
 
 }  // namespace xserver::xie

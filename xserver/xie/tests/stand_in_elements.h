@@ -46,7 +46,7 @@ inline void InstallStandIns() {
 
 inline constexpr uint16_t kFlowImport = static_cast<uint16_t>(ElementType::ImportClientROI);
 inline constexpr uint16_t kFlowInvert = static_cast<uint16_t>(ElementType::Blend);
-inline constexpr uint16_t kFlowExport = static_cast<uint16_t>(ElementType::ExportClientLUT);
+inline constexpr uint16_t kFlowExport = static_cast<uint16_t>(ElementType::ExportClientHistogram);
 inline constexpr uint32_t kFlowWidth = 3;
 inline constexpr uint32_t kFlowHeight = 4;
 
