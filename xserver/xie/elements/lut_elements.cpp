@@ -4,10 +4,12 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "xserver/xie/elements/element_table.h"
 #include "xserver/xie/flo/execution.h"
 #include "xserver/xie/protocol/photoflo_definition.h"
+#include "xserver/xie/protocol/resources.h"
 
 namespace xserver::xie {
 namespace {
@@ -295,9 +297,251 @@ bool AnalyzeExportClientLUT(FloDef&, PEDef& element) {
   return true;
 }
 
+// ImportLUT and ExportLUT: tables kept in LUT resources. An element holds a reference on its LUT
+// from prepare to debrief; an import takes its own records of the stored strips, so that another
+// photoflo may store a new table meanwhile.
+
+constexpr size_t kImportLutBytes = 8;
+constexpr size_t kExportLutBytes = 24;
+
+struct HeldLut : ElementPrivate {
+  uint32_t lutId = 0;
+  LUTRec* lut = nullptr;
+  std::array<StripList, 3> strips;  // imports: the table as it was at prepare
+  uint8_t merge = 0;
+  uint32_t start[3]{};
+};
+
+// Takes a reference on the LUT named by the element, or records FloLUT.
+LUTRec* HoldLut(FloDef& flo, PEDef& element, HeldLut& held) {
+  held.lut = static_cast<LUTRec*>(Core().LookupResource(held.lutId, ResourceKind::LUT));
+  if (!held.lut) {
+    FloErrorValue(flo, element, FloErrorCode::LUT, held.lutId);
+    return nullptr;
+  }
+  ++held.lut->refCount;
+  return held.lut;
+}
+
+bool DebriefHeldLut(FloDef&, PEDef& element, bool) {
+  auto& held = static_cast<HeldLut&>(*element.privateBlock);
+  for (StripList& strips : held.strips) strips.clear();
+  if (LUTRec* lut = std::exchange(held.lut, nullptr)) ReleaseReference(ResourceKind::LUT, lut->id, lut->refCount, lut);
+  return true;
+}
+
+bool PrepImportLUT(FloDef& flo, PEDef& element) {
+  auto& held = static_cast<HeldLut&>(*element.privateBlock);
+  LUTRec* lut = HoldLut(flo, element, held);
+  if (!lut) return false;
+  if (lut->bandCount == 0) {
+    FloError(flo, element, FloErrorCode::Access);
+    return false;
+  }
+  if (lut->bandCount != 1 && lut->bandCount != 3) {
+    FloError(flo, element, FloErrorCode::Implementation);
+    return false;
+  }
+  InputRec& input = element.inputs[0];
+  input.bandCount = element.bandCount = lut->bandCount;
+  for (uint8_t b = 0; b < lut->bandCount; ++b) {
+    const uint64_t pitch = uint64_t{lut->length[b]} * 8;
+    element.format[b] = input.format[b] = {.dataClass = DataClass::LUTData,
+                                           .band = b,
+                                           .depth = 8,
+                                           .width = lut->order[b],
+                                           .height = lut->length[b],
+                                           .levels = lut->levels[b],
+                                           .stride = 8,
+                                           .pitch = static_cast<uint32_t>(std::min<uint64_t>(pitch, UINT32_MAX))};
+    for (const StripPtr& stored : lut->strips[b]) {
+      StripPtr clone = CloneStrip(*stored);
+      if (!clone) {
+        FloError(flo, element, FloErrorCode::Alloc);
+        return false;
+      }
+      held.strips[b].push_back(std::move(clone));
+    }
+  }
+  return true;
+}
+
+constexpr DefinitionVector kImportLutDefinition{PrepImportLUT, DebriefHeldLut};
+
+PEDef* MakeHeldLutElement(FloDef& flo, uint16_t tag, const RawElement& raw, ElementType type, size_t bytes,
+                          uint32_t flags, int inputs) {
+  if (raw.bytes.size() != bytes) {
+    FloErrorAt(flo, tag, static_cast<uint16_t>(type), FloErrorCode::Length);
+    return nullptr;
+  }
+  auto* held = new (std::nothrow) HeldLut{};
+  PEDef* element = held ? MakePEDef(flo, tag, raw, inputs) : nullptr;
+  if (!element) {
+    delete held;
+    FloErrorAt(flo, tag, static_cast<uint16_t>(type), FloErrorCode::Alloc);
+    return nullptr;
+  }
+  element->privateBlock.reset(held);
+  element->flags |= flags;
+  return element;
+}
+
+PEDef* MakeImportLUT(FloDef& flo, uint16_t tag, const RawElement& raw) {
+  PEDef* element = MakeHeldLutElement(flo, tag, raw, ElementType::ImportLUT, kImportLutBytes, kImportElement, 1);
+  if (!element) return nullptr;
+  element->definition = &kImportLutDefinition;
+  ByteReader in = raw.Reader();
+  in.Skip(4);
+  static_cast<HeldLut&>(*element->privateBlock).lutId = in.U32();
+  return element;
+}
+
+bool InitializeImportLUT(FloDef& flo, PEDef& element) { return InitEmitter(flo, element, 0, -1); }
+
+// Hands each band's stored table on.
+bool ActivateImportLUT(FloDef& flo, PEDef& element) {
+  PETex& context = ContextOf(element);
+  auto& held = static_cast<HeldLut&>(*element.privateBlock);
+  for (uint8_t b = 0; b < element.bandCount; ++b) {
+    BandRec& output = context.emitter[b];
+    if (!(context.emitterMask & output.Bit())) continue;
+    if (held.strips[b].empty()) {
+      FloError(flo, element, FloErrorCode::Access);
+      return false;
+    }
+    for (const StripPtr& strip : held.strips[b]) {
+      StripRec last = *strip;
+      if (&strip == &held.strips[b].back()) last.final = true;
+      if (!PassStripToOutput(flo, context, output, last)) return false;
+    }
+  }
+  return false;
+}
+
+bool AnalyzeImportLUT(FloDef&, PEDef& element) {
+  element.execution = {CreateStd, InitializeImportLUT, ActivateImportLUT, nullptr, ResetStd, nullptr};
+  return true;
+}
+
+bool PrepExportLUT(FloDef& flo, PEDef& element) {
+  auto& held = static_cast<HeldLut&>(*element.privateBlock);
+  LUTRec* lut = HoldLut(flo, element, held);
+  if (!lut) return false;
+  if (!held.merge) {
+    for (uint32_t start : held.start) {
+      if (start != 0) {
+        FloValueError(flo, element, start);
+        return false;
+      }
+    }
+  }
+  InputRec& input = element.inputs[0];
+  input.bandCount = input.source->bandCount;
+  input.format = input.source->format;
+  for (int b = 0; b < input.bandCount; ++b) {
+    const BandFormat& format = input.format[b];
+    if (format.dataClass != DataClass::LUTData) {
+      FloErrorAt(flo, input.sourceTag, element.type, FloErrorCode::Source);
+      return false;
+    }
+    if (held.merge && (format.levels != lut->levels[b] || lut->length[b] < uint64_t{held.start[b]} + format.height)) {
+      FloError(flo, element, FloErrorCode::Match);
+      return false;
+    }
+  }
+  element.bandCount = input.bandCount;
+  element.format = input.format;
+  return true;
+}
+
+// Stores the table into the LUT when the photoflo completed and the client still has the LUT.
+bool DebriefExportLUT(FloDef& flo, PEDef& element, bool ok) {
+  auto& held = static_cast<HeldLut&>(*element.privateBlock);
+  LUTRec* lut = held.lut;
+  if (!lut) return false;
+  if (ok && lut->refCount > 1 && !held.merge) {
+    for (StripList& strips : lut->strips) strips.clear();
+    lut->bandCount = element.bandCount;
+    for (int b = 0; b < element.bandCount; ++b) {
+      lut->order[b] = static_cast<uint8_t>(element.format[b].width);
+      lut->length[b] = element.format[b].height;
+      lut->levels[b] = element.format[b].levels;
+      KeepStrips(element.outputStrips[b], lut->strips[b]);
+    }
+  } else if (ok && lut->refCount > 1) {
+    // The LUT may have been given another table since prepare.
+    for (int b = 0; b < element.bandCount; ++b) {
+      const BandFormat& format = element.format[b];
+      const uint32_t entry = EntryBytes(lut->levels[b]);
+      const bool fits = b < lut->bandCount && format.levels == lut->levels[b] &&
+                        lut->length[b] >= uint64_t{held.start[b]} + format.height && lut->strips[b].size() == 1 &&
+                        !element.outputStrips[b].empty();
+      if (!fits) {
+        FloError(flo, element, FloErrorCode::Match);
+        ok = false;
+        break;
+      }
+      StripRec& table = *lut->strips[b].front();
+      const StripRec& source = *element.outputStrips[b].front();
+      const uint64_t bytes = std::min<uint64_t>(uint64_t{format.height} * entry, source.length);
+      if (table.buffer && !table.buffer->Owned()) table.buffer->Own();
+      if (uint64_t{held.start[b]} * entry + bytes <= table.BufferSize())
+        std::memcpy(table.Data() + held.start[b] * entry, source.Data() + source.bitOffset / 8, bytes);
+    }
+  }
+  for (StripList& strips : element.outputStrips) strips.clear();
+  DebriefHeldLut(flo, element, ok);
+  return ok;
+}
+
+constexpr DefinitionVector kExportLutDefinition{PrepExportLUT, DebriefExportLUT};
+
+PEDef* MakeExportLUT(FloDef& flo, uint16_t tag, const RawElement& raw) {
+  ByteReader in = raw.Reader();
+  in.Skip(4);
+  const uint16_t source = in.U16();
+  if (raw.bytes.size() == kExportLutBytes && source == 0) {
+    FloErrorAt(flo, tag, static_cast<uint16_t>(ElementType::ExportLUT), FloErrorCode::Source);
+    return nullptr;
+  }
+  PEDef* element = MakeHeldLutElement(flo, tag, raw, ElementType::ExportLUT, kExportLutBytes, kExportElement, 1);
+  if (!element) return nullptr;
+  element->definition = &kExportLutDefinition;
+  element->inputs[0].sourceTag = source;
+  auto& held = static_cast<HeldLut&>(*element->privateBlock);
+  held.merge = in.U8();
+  in.Skip(1);
+  held.lutId = in.U32();
+  for (uint32_t& start : held.start) start = in.U32();
+  return element;
+}
+
+// Keeps every strip of the table as it arrives.
+bool ActivateExportLUT(FloDef& flo, PEDef& element) {
+  PETex& context = ContextOf(element);
+  for (int b = 0; b < element.bandCount; ++b) {
+    BandRec& source = context.receptors[0].band[b];
+    BandRec& output = context.emitter[b];
+    while (!source.strips.empty()) {
+      const StripPtr strip = source.strips.front();
+      if (!PassStripToOutput(flo, context, output, *strip)) return false;
+      source.current = strip->end + 1;
+      ReleaseSourceLines(flo, context, source);
+    }
+  }
+  return false;
+}
+
+bool AnalyzeExportLUT(FloDef&, PEDef& element) {
+  element.execution = {CreateStd, InitializeStd, ActivateExportLUT, nullptr, ResetStd, nullptr};
+  return true;
+}
+
 }  // namespace
 
 void AddLutElements() {
+  elementTable[static_cast<uint16_t>(ElementType::ImportLUT)] = {MakeImportLUT, AnalyzeImportLUT};
+  elementTable[static_cast<uint16_t>(ElementType::ExportLUT)] = {MakeExportLUT, AnalyzeExportLUT};
   elementTable[static_cast<uint16_t>(ElementType::ImportClientLUT)] = {MakeImportClientLUT, AnalyzeImportClientLUT};
   elementTable[static_cast<uint16_t>(ElementType::ExportClientLUT)] = {MakeExportClientLUT, AnalyzeExportClientLUT};
 }
