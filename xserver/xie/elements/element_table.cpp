@@ -8,6 +8,7 @@ void InitElements() {
   elementTable = {};
   AddPhotoElements();
   AddLutElements();
+  AddPointElement();
 }
 
 }  // namespace xserver::xie

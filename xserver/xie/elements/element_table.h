@@ -8,5 +8,6 @@ void InitElements();
 // The rows of each family of elements.
 void AddPhotoElements();
 void AddLutElements();
+void AddPointElement();
 
 }  // namespace xserver::xie

@@ -10,7 +10,7 @@
 
 namespace xserver::xie::testing {
 
-inline constexpr uint16_t kProcess = static_cast<uint16_t>(ElementType::Point);
+inline constexpr uint16_t kProcess = static_cast<uint16_t>(ElementType::Math);
 inline constexpr uint16_t kExport = static_cast<uint16_t>(ElementType::ExportClientROI);
 inline constexpr uint16_t kImport = static_cast<uint16_t>(ElementType::ImportPhotomap);
 
