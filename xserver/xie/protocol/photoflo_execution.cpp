@@ -222,8 +222,12 @@ void StopFlo(FloDef& flo) {
     for (PEDef* element : flo.list)
       if (element->created && element->execution.reset) element->execution.reset(flo, *element);
     flo.tex->ready.clear();
-    for (PEDef* element : flo.list)
+    for (PEDef* element : flo.list) {
       if (PETex* context = element->context.get()) context->inReadyList = false;
+      // What a client did not take goes with the execution; the other exports store theirs at debrief.
+      if (element->Is(kClientExport))
+        for (auto& strips : element->outputStrips) strips.clear();
+    }
     flo.tex->standardStripSize = 0;
   }
   // Resumed last added first.

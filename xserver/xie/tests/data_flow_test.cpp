@@ -89,6 +89,22 @@ TEST_P(DataFlow, ClientBytesComeBackThroughTheElements) {
   EXPECT_EQ(Get(b_, id, 64).first.size(), 12u) << "a second run";
 }
 
+TEST_P(DataFlow, AnAbortedPhotofloHoldsNoStrips) {
+  const uint32_t id = IdOf(a_, 3);
+  base::ByteWriter out = Request(a_, Minor::CreatePhotoflo);
+  out.U32(id).U16(3).U16(0);
+  for (const auto [type, source] : {std::pair{kFlowImport, 0}, {kFlowInvert, 1}, {kFlowExport, 2}})
+    out.U16(type).U16(2).U16(static_cast<uint16_t>(source)).U16(0);
+  ASSERT_EQ(Send(a_, std::move(out)), XStatus::Success);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::ExecutePhotoflo).U32(id).U8(0)), XStatus::Success);
+  const uint8_t image[kFlowWidth * kFlowHeight] = {};
+  ASSERT_EQ(Put(a_, id, image, true), XStatus::Success);
+  EXPECT_NE(xieStripCount, 0) << "the result waits for the client";
+  ASSERT_EQ(Send(a_, Request(a_, Minor::Abort).U32(0).U32(id)), XStatus::Success);
+  EXPECT_EQ(xieStripCount, 0);
+  EXPECT_EQ(xieStripBytes, 0);
+}
+
 TEST_P(DataFlow, QueryPhotofloListsWhatIsExpectedAndAvailable) {
   const uint32_t id = IdOf(a_, 2);
   base::ByteWriter out = Request(a_, Minor::CreatePhotoflo);
