@@ -9,6 +9,7 @@ void InitElements() {
   AddPhotoElements();
   AddLutElements();
   AddPointElement();
+  AddRoiElements();
 }
 
 }  // namespace xserver::xie

@@ -9,5 +9,6 @@ void InitElements();
 void AddPhotoElements();
 void AddLutElements();
 void AddPointElement();
+void AddRoiElements();
 
 }  // namespace xserver::xie

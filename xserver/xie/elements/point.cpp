@@ -1,10 +1,13 @@
-// Point: every pixel of the source mapped through a lookup table, band by band. The line kernel
-// is one template over the source and output data classes.
+// Point: every pixel of the source mapped through a lookup table, band by band, optionally only
+// inside a region of interest. The line kernel is one template over the source and output data
+// classes.
 #include <array>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "xserver/xie/elements/element_table.h"
+#include "xserver/xie/elements/roi.h"
 #include "xserver/xie/flo/execution.h"
 #include "xserver/xie/pixels/uncompressed.h"
 #include "xserver/xie/protocol/photoflo_definition.h"
@@ -17,6 +20,7 @@ using base::ByteReader;
 constexpr size_t kPointBytes = 20;
 constexpr int kSourceInput = 0;
 constexpr int kLutInput = 1;
+constexpr int kDomainInput = 2;
 constexpr uint8_t kAllBands = 0x7;
 
 struct PointParams : ElementPrivate {
@@ -39,16 +43,17 @@ uint32_t LutEntry(const uint8_t* lut, uint32_t entries, uint8_t entryBytes, uint
   return entry;
 }
 
+// Maps pixels [from, to) of the line.
 template <DataClass kSource, DataClass kOutput>
 void PointLine(const uint8_t* source, uint8_t* output, const uint8_t* lut, uint32_t entries, uint8_t entryBytes,
-               uint32_t width) {
-  for (uint32_t x = 0; x < width; ++x) {
+               uint32_t from, uint32_t to) {
+  for (uint32_t x = from; x < to; ++x) {
     const uint32_t entry = LutEntry(lut, entries, entryBytes, CanonicalLine<kSource>::Get(source, x));
     CanonicalLine<kOutput>::Set(output, x, kOutput == DataClass::Bit ? entry != 0 : entry);
   }
 }
 
-using PointKernel = void (*)(const uint8_t*, uint8_t*, const uint8_t*, uint32_t, uint8_t, uint32_t);
+using PointKernel = void (*)(const uint8_t*, uint8_t*, const uint8_t*, uint32_t, uint8_t, uint32_t, uint32_t);
 
 template <DataClass kSource>
 PointKernel KernelForOutput(DataClass output) {
@@ -188,6 +193,7 @@ bool InitializePoint(FloDef& flo, PEDef& element) {
   const auto& params = static_cast<const PointParams&>(*element.privateBlock);
   const uint8_t bands = static_cast<uint8_t>((1u << element.bandCount) - 1);
   const uint8_t mask = params.bandMask & bands;
+  if (params.domainTag && !InitReceptor(flo, element, context.receptors[kDomainInput], 0, 1, 1, 0)) return false;
   return InitReceptor(flo, element, context.receptors[kSourceInput], 0, 1, mask, bands & ~mask & kAllBands) &&
          InitReceptor(flo, element, context.receptors[kLutInput], 0, 1, mask, 0) && InitEmitter(flo, element, 0, -1);
 }
@@ -200,6 +206,7 @@ void ResetPoint(FloDef&, PEDef& element) {
 bool ActivatePointBandwise(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   auto& state = static_cast<PointState&>(*context.state);
+  const auto& params = static_cast<const PointParams&>(*element.privateBlock);
   for (int b = 0; b < element.bandCount; ++b) {
     BandRec& source = context.receptors[kSourceInput].band[b];
     BandRec& lutBand = context.receptors[kLutInput].band[b];
@@ -212,12 +219,33 @@ bool ActivatePointBandwise(FloDef& flo, PEDef& element) {
     const uint8_t* lut = entries ? GetSourceLine(flo, context, lutBand, entries * entryBytes, false) : nullptr;
     if (entries && !lut) return false;
     const uint32_t width = output.format->width;
+    // With a domain, only the pixels inside it are mapped; the others pass unchanged.
+    std::vector<uint32_t> roi;
+    if (params.domainTag) {
+      BandRec& domain = context.receptors[kDomainInput].band[0];
+      if (!domain.final) continue;
+      domain.current = 0;
+      const uint8_t* data = domain.endOfData ? GetSourceLine(flo, context, domain, domain.endOfData, false) : nullptr;
+      if (domain.endOfData && !data) return false;
+      roi.resize(domain.endOfData / 4);
+      if (!roi.empty()) std::memcpy(roi.data(), data, roi.size() * 4);
+    }
     while (true) {
       const uint8_t* in = GetSourceLine(flo, context, source, 1, true);
       if (!in) break;
       uint8_t* out = GetOutputLine(flo, context, output, true);
       if (!out) break;
-      state.kernel[b](in, out, lut, entries, entryBytes, width);
+      if (!params.domainTag) {
+        state.kernel[b](in, out, lut, entries, entryBytes, 0, width);
+      } else {
+        std::memcpy(out, in, output.pitch);
+        uint32_t x = 0;
+        for (const int32_t run : DomainRuns(roi, source.current, params.domainOffsetX, params.domainOffsetY, width)) {
+          const uint32_t length = static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
+          if (run > 0) state.kernel[b](in, out, lut, entries, entryBytes, x, x + length);
+          x += length;
+        }
+      }
       ++source.current;
       ++output.current;
     }
@@ -226,6 +254,11 @@ bool ActivatePointBandwise(FloDef& flo, PEDef& element) {
     if (source.final && source.strips.empty()) {
       lutBand.current = lutBand.endOfData;
       ReleaseSourceLines(flo, context, lutBand);
+      if (params.domainTag && b == element.bandCount - 1) {
+        BandRec& domain = context.receptors[kDomainInput].band[0];
+        domain.current = domain.endOfData;
+        ReleaseSourceLines(flo, context, domain);
+      }
     }
   }
   return false;
@@ -233,7 +266,8 @@ bool ActivatePointBandwise(FloDef& flo, PEDef& element) {
 
 bool AnalyzePoint(FloDef& flo, PEDef& element) {
   const auto& params = static_cast<const PointParams&>(*element.privateBlock);
-  bool supported = params.domainTag == 0;
+  // A domain of ROI data; control planes have no implementation yet.
+  bool supported = params.domainTag == 0 || element.inputs.back().format[0].dataClass == DataClass::ROIData;
   for (int b = 0; b < element.bandCount; ++b)
     supported =
         supported && PointKernelFor(element.inputs[kSourceInput].format[b].dataClass, element.format[b].dataClass);

@@ -67,7 +67,73 @@ TEST_P(PointElement, ATableShorterThanTheLevelsIsRefused) {
   EXPECT_EQ(a_.output[11], 12) << "FloMatch";
 }
 
+TEST_P(PointElement, MapsOnlyWhatLiesInsideTheRegionOfInterest) {
+  constexpr uint16_t kImportClientROI = 3;
+  const uint32_t space = IdOf(a_, 62);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space)), XStatus::Success);
+  base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+  request.U32(space).U32(kFlo).U16(5).U8(1).U8(0);
+  request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  request.U32(8).U32(0).U32(0).U32(1).U32(0).U32(0).U32(256).U32(0).U32(0);
+  request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
+  request.U16(kImportClientLUT).U16(8).U8(1).U8(1).U16(0).U32(256).U32(0).U32(0).U32(256).U32(0).U32(0);
+  request.U16(kImportClientROI).U16(2).U32(2);
+  request.U16(kPoint).U16(5).U16(1).U16(2).U32(0).U32(0).U16(3).U8(1).U8(0);
+  request.U16(kExportClientPhoto).U16(4).U16(4).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(8).U8(0);
+  ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+  ASSERT_TRUE(a_.output.empty());
+  const auto put = [&](uint16_t tag, const base::ByteWriter& bytes) {
+    base::ByteWriter data = Request(a_, Minor::PutClientData);
+    data.U32(space).U32(kFlo).U16(tag).U8(1).U8(0).U32(static_cast<uint32_t>(bytes.Size())).Bytes(bytes.View());
+    ASSERT_EQ(Send(a_, std::move(data)), XStatus::Success);
+    ASSERT_TRUE(a_.output.empty()) << tag;
+  };
+  base::ByteWriter pixels{Output(a_).Order()}, table{Output(a_).Order()}, rectangles{Output(a_).Order()};
+  for (uint8_t v = 0; v < 8; ++v) pixels.U8(v);
+  for (int v = 0; v < 256; ++v) table.U8(static_cast<uint8_t>(255 - v));
+  rectangles.I32(-9).I32(0).U32(4).U32(1).I32(2).I32(0).U32(3).U32(1);
+  put(3, rectangles);
+  put(1, pixels);
+  put(2, table);
+  base::ByteWriter get = Request(a_, Minor::GetClientData);
+  ASSERT_EQ(Send(a_, std::move(get.U32(space).U32(kFlo).U32(64).U16(5).U8(0).U8(0))), XStatus::Success);
+  base::ByteReader in = Output(a_);
+  in.Skip(8);
+  ASSERT_EQ(in.U32(), 8u);
+  in.Skip(20);
+  for (uint8_t expected : {0x00, 0x01, 0xFD, 0xFC, 0xFB, 0x05, 0x06, 0x07}) EXPECT_EQ(in.U8(), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, PointElement, ::testing::Bool());
+
+}  // namespace
+}  // namespace xserver::xie::testing
+
+#include "xserver/xie/elements/roi.h"
+
+namespace xserver::xie::testing {
+namespace {
+
+TEST(RegionsOfInterest, RectanglesBecomeCanonicalRows) {
+  // Overlapping in either order, touching in x, and stacked rows with equal spans.
+  const RoiRect kRects[] = {{4, 0, 4, 2}, {0, 0, 5, 2}, {8, 0, 2, 2}, {0, 2, 10, 1}, {0, 3, 10, 1}, {3, 9, 0, 4}};
+  const std::vector<uint32_t> roi = RectanglesToRoi(kRects);
+  // Rows 0-1 and 2-3 have the same span, so one band covers all four rows.
+  EXPECT_EQ(roi, (std::vector<uint32_t>{0, 0, 10, 4, 1, 4 * 11, 0, 4, 1, 0, 10}));
+  const RoiRect kBands[] = {{0, 0, 4, 2}, {2, 1, 4, 2}};
+  EXPECT_EQ(RectanglesToRoi(kBands),
+            (std::vector<uint32_t>{0, 0, 6, 3, 3, 4 * 21, 0, 1, 1, 0, 4, 1, 1, 1, 0, 6, 2, 1, 1, 2, 4}));
+}
+
+TEST(RegionsOfInterest, RunsCoverEachRowOnce) {
+  const RoiRect kRects[] = {{-9, 0, 4, 1}, {2, 0, 3, 1}, {6, 1, 10, 1}};
+  const std::vector<uint32_t> roi = RectanglesToRoi(kRects);
+  EXPECT_EQ(DomainRuns(roi, 0, 0, 0, 8), (std::vector<int32_t>{-2, 3, -3}));
+  EXPECT_EQ(DomainRuns(roi, 1, 0, 0, 8), (std::vector<int32_t>{-6, 2}));
+  EXPECT_EQ(DomainRuns(roi, 2, 0, 0, 8), (std::vector<int32_t>{-8}));
+  EXPECT_EQ(DomainRuns(roi, 0, 12, 0, 8), (std::vector<int32_t>{-3, 4, -1})) << "moved right by 12";
+  EXPECT_EQ(DomainRuns(roi, 0, -20, 0, 8), (std::vector<int32_t>{-8})) << "all to the left";
+}
 
 }  // namespace
 }  // namespace xserver::xie::testing

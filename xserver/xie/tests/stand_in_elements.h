@@ -44,7 +44,7 @@ inline void InstallStandIns() {
   for (uint16_t type : {kProcess, kExport, kImport}) elementTable[type] = {MakeStandIn, AnalyzeStandIn};
 }
 
-inline constexpr uint16_t kFlowImport = static_cast<uint16_t>(ElementType::ImportClientROI);
+inline constexpr uint16_t kFlowImport = static_cast<uint16_t>(ElementType::ImportDrawable);
 inline constexpr uint16_t kFlowInvert = static_cast<uint16_t>(ElementType::Blend);
 inline constexpr uint16_t kFlowExport = static_cast<uint16_t>(ElementType::ExportClientHistogram);
 inline constexpr uint32_t kFlowWidth = 3;
