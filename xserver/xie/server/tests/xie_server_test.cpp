@@ -147,6 +147,48 @@ TEST_P(XieServer, AWaitingPhotofloRunsOnPastAccessErrorsAndAGoneAwaiter) {
   EXPECT_NE(shown.output.find("XIE"), std::string::npos);
 }
 
+TEST_P(XieServer, PointMapsThePixelsInsideARegionOfInterest) {
+  constexpr uint16_t kImportClientLUT = 1;
+  constexpr uint16_t kImportClientROI = 3;
+  constexpr uint16_t kPoint = 27;
+  constexpr uint32_t kFlo = 4;
+  ExtensionClient client = Connect("XIE");
+  const uint32_t space = client.NewId();
+  client.SendMinor(kCreatePhotospace, client.Body().U32(space));
+  base::ByteWriter flo = client.Body();
+  flo.U32(space).U32(kFlo).U16(5).U8(0).U8(0);
+  flo.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  flo.U32(8).U32(0).U32(0).U32(1).U32(0).U32(0).U32(256).U32(0).U32(0);
+  flo.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
+  flo.U16(kImportClientLUT).U16(8).U8(1).U8(1).U16(0).U32(256).U32(0).U32(0).U32(256).U32(0).U32(0);
+  flo.U16(kImportClientROI).U16(2).U32(2);
+  flo.U16(kPoint).U16(5).U16(1).U16(2).U32(0).U32(0).U16(3).U8(1).U8(0);
+  flo.U16(kExportClientPhoto).U16(4).U16(4).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(8).U8(0);
+  client.SendMinor(kExecuteImmediate, flo);
+  const auto put = [&](uint16_t tag, const base::ByteWriter& data) {
+    client.SendMinor(kPutClientData, client.Body()
+                                         .U32(space)
+                                         .U32(kFlo)
+                                         .U16(tag)
+                                         .U8(1)
+                                         .U8(0)
+                                         .U32(static_cast<uint32_t>(data.Size()))
+                                         .Bytes(data.View()));
+  };
+  base::ByteWriter pixels = client.Body(), table = client.Body(), rectangles = client.Body();
+  for (uint8_t v = 0; v < 8; ++v) pixels.U8(v);
+  for (int v = 0; v < 256; ++v) table.U8(static_cast<uint8_t>(255 - v));
+  rectangles.I32(-9).I32(0).U32(4).U32(1).I32(2).I32(0).U32(3).U32(1);
+  put(1, pixels);
+  put(2, table);
+  put(3, rectangles);
+  const XPacket reply = client.AskMinor(kGetClientData, client.Body().U32(space).U32(kFlo).U32(64).U16(5).U8(0).U8(0));
+  ASSERT_TRUE(reply.IsReply()) << int(reply.ErrorCode()) << " " << int(reply.U8(11));
+  ASSERT_EQ(reply.U32(8), 8u);
+  const uint8_t kExpected[] = {0x00, 0x01, 0xFD, 0xFC, 0xFB, 0x05, 0x06, 0x07};
+  for (size_t i = 0; i < std::size(kExpected); ++i) EXPECT_EQ(reply.U8(32 + i), kExpected[i]) << i;
+}
+
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, XieServer, kBothByteOrders);
 
 }  // namespace
