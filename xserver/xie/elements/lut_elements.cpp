@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "xserver/xie/elements/element_support.h"
 #include "xserver/xie/elements/element_table.h"
 #include "xserver/xie/flo/execution.h"
 #include "xserver/xie/protocol/photoflo_definition.h"
@@ -22,14 +23,6 @@ constexpr uint32_t kMaxSingleLevels = 16777216;
 constexpr uint32_t kMaxTripleLevels = 65536;
 constexpr uint8_t kSingleBand = 1;
 constexpr uint8_t kTripleBand = 2;
-
-enum class ExportNotify : uint8_t { Disable = 1, FirstData = 2, NewData = 3 };
-
-uint8_t EntryBytes(uint32_t levels) {
-  if (levels >= 1 && levels <= 256) return 1;
-  if (levels >= 257 && levels <= 65536) return 2;
-  return 4;
-}
 
 bool ValidOrder(uint8_t order) { return order == 1 || order == 2; }
 
@@ -133,11 +126,6 @@ bool InitializeStd(FloDef& flo, PEDef& element) {
   return InitReceptors(flo, element, 0, 1) && InitEmitter(flo, element, 0, -1);
 }
 
-void ResetStd(FloDef&, PEDef& element) {
-  ResetReceptors(element);
-  ResetEmitter(element);
-}
-
 // Copies the client's entries of each band into the one strip of its table; what is missing
 // when the band ends stays zero.
 bool ActivateImportClientLUT(FloDef& flo, PEDef& element) {
@@ -174,7 +162,7 @@ bool ActivateImportClientLUT(FloDef& flo, PEDef& element) {
 }
 
 bool AnalyzeImportClientLUT(FloDef&, PEDef& element) {
-  element.execution = {CreateStd, InitializeStd, ActivateImportClientLUT, nullptr, ResetStd, nullptr};
+  element.execution = {CreateStd, InitializeStd, ActivateImportClientLUT, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;
 }
 
@@ -188,8 +176,7 @@ struct LutExport : ElementPrivate {
 
 bool PrepExportClientLUT(FloDef& flo, PEDef& element) {
   const auto& params = static_cast<const LutExport&>(*element.privateBlock);
-  if (params.notify < static_cast<uint8_t>(ExportNotify::Disable) ||
-      params.notify > static_cast<uint8_t>(ExportNotify::NewData)) {
+  if (!ValidNotify(params.notify)) {
     FloValueError(flo, element, params.notify);
     return false;
   }
@@ -293,7 +280,7 @@ bool ActivateExportClientLUT(FloDef& flo, PEDef& element) {
 }
 
 bool AnalyzeExportClientLUT(FloDef&, PEDef& element) {
-  element.execution = {CreateStd, InitializeStd, ActivateExportClientLUT, nullptr, ResetStd, nullptr};
+  element.execution = {CreateStd, InitializeStd, ActivateExportClientLUT, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;
 }
 
@@ -419,7 +406,7 @@ bool ActivateImportLUT(FloDef& flo, PEDef& element) {
 }
 
 bool AnalyzeImportLUT(FloDef&, PEDef& element) {
-  element.execution = {CreateStd, InitializeImportLUT, ActivateImportLUT, nullptr, ResetStd, nullptr};
+  element.execution = {CreateStd, InitializeImportLUT, ActivateImportLUT, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;
 }
 
@@ -533,7 +520,7 @@ bool ActivateExportLUT(FloDef& flo, PEDef& element) {
 }
 
 bool AnalyzeExportLUT(FloDef&, PEDef& element) {
-  element.execution = {CreateStd, InitializeStd, ActivateExportLUT, nullptr, ResetStd, nullptr};
+  element.execution = {CreateStd, InitializeStd, ActivateExportLUT, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "xserver/xie/elements/element_support.h"
 #include "xserver/xie/elements/element_table.h"
 #include "xserver/xie/flo/execution.h"
 #include "xserver/xie/pixels/uncompressed.h"
@@ -25,8 +26,6 @@ constexpr uint32_t kExportParamsAt = 12;
 constexpr uint32_t kMaxLevels = 16777216;
 constexpr uint32_t kMaxTripleLevels = 65536;
 constexpr uint32_t kMaxUnpackedDepth = 24;
-
-enum class ExportNotify : uint8_t { Disable = 1, FirstData = 2, NewData = 3 };
 
 struct PhotoImport : ElementPrivate {
   uint8_t notify = 0;
@@ -250,11 +249,6 @@ bool InitializeImport(FloDef& flo, PEDef& element) {
   return true;
 }
 
-void ResetStd(FloDef&, PEDef& element) {
-  ResetReceptors(element);
-  ResetEmitter(element);
-}
-
 void SendDecodeNotify(FloDef& flo, PEDef& element, int band, uint32_t linesProduced) {
   const auto& params = static_cast<const PhotoImport&>(*element.privateBlock);
   if (!params.notify) return;
@@ -382,7 +376,8 @@ bool ActivatePixelImport(FloDef& flo, PEDef& element) {
 
 bool AnalyzeImportClientPhoto(FloDef& flo, PEDef& element) {
   if (ByPixel(element, true)) {
-    element.execution = {CreatePixelImport, InitializePixelImport, ActivatePixelImport, nullptr, ResetStd, nullptr};
+    element.execution = {CreatePixelImport, InitializePixelImport,    ActivatePixelImport,
+                         nullptr,           ResetReceptorsAndEmitter, nullptr};
     return true;
   }
   bool supported = PerBandParams(element, true) != nullptr;
@@ -392,7 +387,7 @@ bool AnalyzeImportClientPhoto(FloDef& flo, PEDef& element) {
     FloError(flo, element, FloErrorCode::Implementation);
     return false;
   }
-  element.execution = {CreateImport, InitializeImport, ActivateImport, nullptr, ResetStd, nullptr};
+  element.execution = {CreateImport, InitializeImport, ActivateImport, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;
 }
 
@@ -400,8 +395,7 @@ bool AnalyzeImportClientPhoto(FloDef& flo, PEDef& element) {
 
 bool PrepExportClientPhoto(FloDef& flo, PEDef& element) {
   const auto& params = static_cast<const PhotoExport&>(*element.privateBlock);
-  if (params.notify < static_cast<uint8_t>(ExportNotify::Disable) ||
-      params.notify > static_cast<uint8_t>(ExportNotify::NewData)) {
+  if (!ValidNotify(params.notify)) {
     FloValueError(flo, element, params.notify);
     return false;
   }
@@ -640,7 +634,8 @@ bool ActivatePixelExport(FloDef& flo, PEDef& element) {
 
 bool AnalyzeExportClientPhoto(FloDef& flo, PEDef& element) {
   if (ByPixel(element, false)) {
-    element.execution = {CreatePixelExport, InitializePixelExport, ActivatePixelExport, nullptr, ResetStd, nullptr};
+    element.execution = {CreatePixelExport, InitializePixelExport,    ActivatePixelExport,
+                         nullptr,           ResetReceptorsAndEmitter, nullptr};
     return true;
   }
   bool supported = PerBandParams(element, false) != nullptr;
@@ -650,7 +645,7 @@ bool AnalyzeExportClientPhoto(FloDef& flo, PEDef& element) {
     FloError(flo, element, FloErrorCode::Implementation);
     return false;
   }
-  element.execution = {CreateExport, InitializeExport, ActivateExport, nullptr, ResetStd, nullptr};
+  element.execution = {CreateExport, InitializeExport, ActivateExport, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;
 }
 

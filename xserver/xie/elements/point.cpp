@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "xserver/xie/elements/element_support.h"
 #include "xserver/xie/elements/element_table.h"
 #include "xserver/xie/elements/roi.h"
 #include "xserver/xie/flo/execution.h"
@@ -29,12 +30,6 @@ struct PointParams : ElementPrivate {
   uint16_t domainTag = 0;
   uint8_t bandMask = 0;
 };
-
-uint8_t EntryBytes(uint32_t levels) {
-  if (levels >= 1 && levels <= 256) return 1;
-  if (levels >= 257 && levels <= 65536) return 2;
-  return 4;
-}
 
 uint32_t LutEntry(const uint8_t* lut, uint32_t entries, uint8_t entryBytes, uint32_t v) {
   if (v >= entries) return 0;  // past the table
@@ -198,11 +193,6 @@ bool InitializePoint(FloDef& flo, PEDef& element) {
          InitReceptor(flo, element, context.receptors[kLutInput], 0, 1, mask, 0) && InitEmitter(flo, element, 0, -1);
 }
 
-void ResetPoint(FloDef&, PEDef& element) {
-  ResetReceptors(element);
-  ResetEmitter(element);
-}
-
 bool ActivatePointBandwise(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   auto& state = static_cast<PointState&>(*context.state);
@@ -275,7 +265,7 @@ bool AnalyzePoint(FloDef& flo, PEDef& element) {
     FloError(flo, element, FloErrorCode::Implementation);
     return false;
   }
-  element.execution = {CreatePoint, InitializePoint, ActivatePointBandwise, nullptr, ResetPoint, nullptr};
+  element.execution = {CreatePoint, InitializePoint, ActivatePointBandwise, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;
 }
 
