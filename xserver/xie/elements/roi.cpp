@@ -118,4 +118,26 @@ std::vector<int32_t> DomainRuns(std::span<const uint32_t> roi, int64_t row, int3
   return runs;
 }
 
+std::vector<RoiRect> RoiToRectangles(std::span<const uint32_t> roi) {
+  if (roi.size() < kRoiHeaderWords) return {};
+  std::vector<RoiRect> rectangles;
+  const size_t end = std::min<size_t>(roi.size(), roi[5] / 4);
+  size_t at = kRoiHeaderWords;
+  while (at + 3 <= end) {
+    const auto y = static_cast<int32_t>(roi[at]);
+    const uint32_t rows = roi[at + 1];
+    const uint32_t count = roi[at + 2];
+    at += 3;
+    if (at + 2 * uint64_t{count} > end) return {};
+    int64_t x = static_cast<int32_t>(roi[0]);
+    for (uint32_t k = 0; k < count; ++k) {
+      x += roi[at + 2 * k];
+      rectangles.push_back({static_cast<int32_t>(x), y, roi[at + 2 * k + 1], rows});
+      x += roi[at + 2 * k + 1];
+    }
+    at += 2 * size_t{count};
+  }
+  return rectangles;
+}
+
 }  // namespace xserver::xie

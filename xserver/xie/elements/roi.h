@@ -26,6 +26,9 @@ std::vector<uint32_t> RectanglesToRoi(std::span<const RoiRect> rectangles);
 std::vector<int32_t> DomainRuns(std::span<const uint32_t> roi, int64_t row, int32_t offsetX, int32_t offsetY,
                                 uint32_t width);
 
+// The rectangles of ROI data, in the order of its rows; empty for data that is malformed.
+std::vector<RoiRect> RoiToRectangles(std::span<const uint32_t> roi);
+
 inline constexpr size_t kRoiHeaderWords = 6;
 
 }  // namespace xserver::xie

@@ -104,6 +104,54 @@ TEST_P(PointElement, MapsOnlyWhatLiesInsideTheRegionOfInterest) {
   for (uint8_t expected : {0x00, 0x01, 0xFD, 0xFC, 0xFB, 0x05, 0x06, 0x07}) EXPECT_EQ(in.U8(), expected);
 }
 
+TEST_P(PointElement, RectanglesStoredInAnRoiComeBackCanonical) {
+  constexpr uint16_t kImportClientROI = 3;
+  constexpr uint16_t kImportROI = 8;
+  constexpr uint16_t kExportClientROI = 32;
+  constexpr uint16_t kExportROI = 37;
+  const uint32_t space = IdOf(a_, 63), roi = IdOf(a_, 64);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space)), XStatus::Success);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreateROI).U32(roi)), XStatus::Success);
+  base::ByteWriter store = Request(a_, Minor::ExecuteImmediate);
+  store.U32(space).U32(kFlo).U16(2).U8(0).U8(0);
+  store.U16(kImportClientROI).U16(2).U32(3);
+  store.U16(kExportROI).U16(3).U16(1).U16(0).U32(roi);
+  ASSERT_EQ(Send(a_, std::move(store)), XStatus::Success);
+  base::ByteWriter rectangles{Output(a_).Order()};
+  rectangles.I32(4).I32(0).U32(4).U32(2).I32(0).I32(0).U32(5).U32(2).I32(-3).I32(5).U32(2).U32(0);
+  base::ByteWriter put = Request(a_, Minor::PutClientData);
+  put.U32(space).U32(kFlo).U16(1).U8(1).U8(0).U32(48).Bytes(rectangles.View());
+  ASSERT_EQ(Send(a_, std::move(put)), XStatus::Success);
+  ASSERT_TRUE(a_.output.empty());
+
+  base::ByteWriter fetch = Request(a_, Minor::ExecuteImmediate);
+  fetch.U32(space).U32(kFlo).U16(2).U8(0).U8(0);
+  fetch.U16(kImportROI).U16(2).U32(roi);
+  fetch.U16(kExportClientROI).U16(2).U16(1).U8(1).U8(0);
+  ASSERT_EQ(Send(a_, std::move(fetch)), XStatus::Success);
+  ASSERT_TRUE(a_.output.empty());
+  base::ByteWriter get = Request(a_, Minor::GetClientData);
+  ASSERT_EQ(Send(a_, std::move(get.U32(space).U32(kFlo).U32(64).U16(2).U8(0).U8(0))), XStatus::Success);
+  base::ByteReader in = Output(a_);
+  in.Skip(1);
+  EXPECT_EQ(in.U8(), 1) << "done";
+  in.Skip(6);
+  ASSERT_EQ(in.U32(), 16u) << "one rectangle: the overlapping two merged, the empty one dropped";
+  in.Skip(20);
+  EXPECT_EQ(in.I32(), 0);
+  EXPECT_EQ(in.I32(), 0);
+  EXPECT_EQ(in.U32(), 8u);
+  EXPECT_EQ(in.U32(), 2u);
+
+  ASSERT_EQ(Send(a_, Request(a_, Minor::DestroyROI).U32(roi)), XStatus::Success);
+  base::ByteWriter missing = Request(a_, Minor::ExecuteImmediate);
+  missing.U32(space).U32(kFlo).U16(2).U8(0).U8(0);
+  missing.U16(kImportROI).U16(2).U32(roi);
+  missing.U16(kExportClientROI).U16(2).U16(1).U8(1).U8(0);
+  ASSERT_EQ(Send(a_, std::move(missing)), XStatus::Success);
+  EXPECT_EQ(a_.output.at(11), 15) << "FloROI";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, PointElement, ::testing::Bool());
 
 }  // namespace

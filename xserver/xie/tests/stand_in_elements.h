@@ -11,7 +11,7 @@
 namespace xserver::xie::testing {
 
 inline constexpr uint16_t kProcess = static_cast<uint16_t>(ElementType::Math);
-inline constexpr uint16_t kExport = static_cast<uint16_t>(ElementType::ExportClientROI);
+inline constexpr uint16_t kExport = static_cast<uint16_t>(ElementType::ExportDrawable);
 inline constexpr uint16_t kImport = static_cast<uint16_t>(ElementType::ImportPhotomap);
 
 // An element of one word of header and one word with its source tag and a parameter.
