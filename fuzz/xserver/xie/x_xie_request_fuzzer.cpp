@@ -1,6 +1,6 @@
 // A stream of image-extension requests from two clients, one of each byte order, with stand-in
 // elements so that photoflo graphs are built and run. Whatever the bytes, nothing may outlive the
-// clients.
+// clients, and no strip either.
 #include <algorithm>
 #include <cstdlib>
 
@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testing::FakeCore core;
   XieStart(core, testing::kEventBase, testing::kErrorBase);
   testing::InstallStandIns();
+  testing::InstallFlowStandIns();
   CoreClient clients[2];
   clients[1].index = 2;
   clients[1].swapped = true;
@@ -62,6 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (CoreClient& client : clients) core.CloseClient(client);
   XieReset();
   elementTable = {};
-  if (xieAllocCount != allocsBefore) std::abort();
+  if (xieAllocCount != allocsBefore || xieStripCount != 0 || xieStripBytes != 0) std::abort();
   return 0;
 }

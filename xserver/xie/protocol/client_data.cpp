@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "xserver/xie/flo/execution.h"
 #include "xserver/xie/protocol/photoflo_execution.h"
 
 namespace xserver::xie {
@@ -53,7 +54,8 @@ XStatus Finish(FloDef& flo) {
 
 bool ClientDataQuery(FloDef& flo, ClientDataTags& tags) {
   for (PEDef* element = flo.list.empty() ? nullptr : flo.list.front(); element; element = element->chain)
-    if (element->Is(kClientImport) && element->activeReceptors != 0) tags.expected.push_back(element->phototag);
+    if (element->Is(kClientImport) && element->context && element->context->activeReceptors != 0)
+      tags.expected.push_back(element->phototag);
   for (PEDef* element = flo.list.empty() ? nullptr : flo.list.back(); element; element = element->chain)
     if (element->Is(kClientExport) && element->exportReady != 0) tags.available.push_back(element->phototag);
   return true;
@@ -104,6 +106,8 @@ XStatus ProcPutClientData(CoreClient& client, std::span<uint8_t> request) {
         flo->dataInterface.input(*flo, *element, band, data, final);
     }
   }
+  // The request's buffer is reused for the next one.
+  if (!KeepHeldClientData(*flo)) FloErrorAt(*flo, phototag, 0, FloErrorCode::Alloc);
   return Finish(*flo);
 }
 

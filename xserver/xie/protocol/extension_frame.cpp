@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "xserver/xie/elements/element_table.h"
 #include "xserver/xie/protocol/client_data.h"
 #include "xserver/xie/protocol/photoflo_definition.h"
 #include "xserver/xie/protocol/photoflo_execution.h"
@@ -115,6 +116,7 @@ void XieStart(CoreInterface& core, uint8_t eventBase, uint8_t errorBase) {
   xieState.eventBase = eventBase;
   xieState.errorBase = errorBase;
   if (!InitTechniques()) core.ReportFatal(" could not add Xie as an extension\n");
+  InitElements();
 }
 
 void XieReset() {

@@ -4,19 +4,29 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <vector>
 
 #include "base/byte_reader.h"
 #include "xserver/xie/flo/band_format.h"
+#include "xserver/xie/flo/strip.h"
 #include "xserver/xie/protocol/core_interface.h"
 #include "xserver/xie/protocol/extension_state.h"
 
 namespace xserver::xie {
 
 struct FloDef;
+struct FloTex;
 struct PEDef;
+struct PETex;
+
+// The execution records are the framework's; these free them.
+struct ExecutionDeleter {
+  void operator()(PETex* context) const;
+  void operator()(FloTex* tex) const;
+};
 struct PhotospaceRec;
 struct TechniqueRecord;
 
@@ -188,8 +198,7 @@ struct PEDef : Counted {
   ExecutionVector execution;
   bool created = false;  // its create entry ran, so its destroy entry must run
 
-  // Receptors of its execution context that still expect data.
-  uint32_t activeReceptors = 0;
+  std::unique_ptr<PETex, ExecutionDeleter> context;
 
   // The output.
   InputRec* firstConsumer = nullptr;
@@ -197,6 +206,8 @@ struct PEDef : Counted {
   uint8_t exportReady = 0;
   uint8_t bandCount = 0;
   std::array<BandFormat, 3> format{};
+  // Export elements: the strips they keep, by band.
+  std::array<std::deque<std::shared_ptr<StripRec>>, 3> outputStrips;
 
   bool Is(uint32_t flag) const { return (flags & flag) != 0; }
 };
@@ -233,6 +244,7 @@ struct FloDef : Counted {
   uint32_t pendingExports = 0;
   uint32_t yieldCount = 0;
   DataInterface dataInterface;
+  std::unique_ptr<FloTex, ExecutionDeleter> tex;
 
   bool Is(uint32_t flag) const { return (flags & flag) != 0; }
   bool Failed() const { return error.code != FloErrorCode::None; }

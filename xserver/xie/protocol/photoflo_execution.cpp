@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "xserver/xie/flo/execution.h"
 #include "xserver/xie/protocol/client_data.h"
 #include "xserver/xie/protocol/photoflo_definition.h"
 #include "xserver/xie/protocol/requests.h"
@@ -67,8 +68,11 @@ bool AnalyzeElements(FloDef& flo) {
 
 void DestroyContexts(FloDef& flo) {
   for (PEDef* element : flo.list) {
-    if (std::exchange(element->created, false) && element->execution.destroy) element->execution.destroy(flo, *element);
+    if (!std::exchange(element->created, false)) continue;
+    if (element->execution.destroy) element->execution.destroy(flo, *element);
+    element->context.reset();
   }
+  FreeFloTex(flo);
 }
 
 // The execution contexts are made anew at every execution, as the analysis may have chosen
@@ -83,10 +87,16 @@ bool CreateContexts(FloDef& flo) {
 }
 
 bool StartFlo(FloDef& flo) {
+  if (!InitFloTex(flo)) return false;
   flo.pendingImports = 0;
   flo.pendingExports = 0;
   flo.yieldCount = 0;
   for (PEDef* element : flo.list) {
+    if (PETex* context = element->context.get()) {
+      context->activeReceptors = 0;
+      context->scheduled = 0;
+      context->inReadyList = false;
+    }
     if (element->execution.initialize && !element->execution.initialize(flo, *element)) break;
     element->flags &= ~kModifiedElement;
   }
@@ -96,7 +106,7 @@ bool StartFlo(FloDef& flo) {
     StopFlo(flo);
     return false;
   }
-  return Scheduler(flo);
+  return Scheduler(flo, nullptr);
 }
 
 bool Debrief(FloDef& flo, PEDef& element, bool ok) {
@@ -207,22 +217,19 @@ XStatus ExecuteFlo(CoreClient& client, FloDef& flo) {
   return XStatus::Success;
 }
 
-bool Scheduler(FloDef& flo) {
-  if (flo.Failed()) {
-    flo.flags &= ~kFloActive;
-    return false;
-  }
-  if (flo.pendingImports == 0 && flo.pendingExports == 0) {
-    StopFlo(flo);
-    return false;
-  }
-  ++flo.yieldCount;
-  return true;
-}
-
 void StopFlo(FloDef& flo) {
-  for (PEDef* element : flo.list)
-    if (element->created && element->execution.reset) element->execution.reset(flo, *element);
+  if (flo.tex) {
+    for (PEDef* element : flo.list)
+      if (element->created && element->execution.reset) element->execution.reset(flo, *element);
+    flo.tex->ready.clear();
+    for (PEDef* element : flo.list) {
+      if (PETex* context = element->context.get()) context->inReadyList = false;
+      // What a client did not take goes with the execution; the other exports store theirs at debrief.
+      if (element->Is(kClientExport))
+        for (auto& strips : element->outputStrips) strips.clear();
+    }
+    flo.tex->standardStripSize = 0;
+  }
   // Resumed last added first.
   for (auto client = flo.awaiting.rbegin(); client != flo.awaiting.rend(); ++client)
     if (Reachable(*client)) Core().AttendClient(**client);

@@ -8,8 +8,6 @@
 
 namespace xserver::xie {
 
-// Runs the scheduler until the photoflo must wait for a client; false when it is done or failed.
-bool Scheduler(FloDef& flo);
 // Ends an execution: resumes the clients that await it and clears the active flag.
 void StopFlo(FloDef& flo);
 

@@ -425,14 +425,22 @@ bool DecodeUncompressedTriple(FloDef&, PEDef& element, const PrepContext& contex
     return true;
   }
   if (interleave != 2) return false;
-  for (int b = 0; b < 3; ++b)
-    if (pixelStride[b] < formats[b].depth || formats[b].depth > 16 || !ValidPad(scanlinePad[b])) return false;
+  // Stream k carries band k, or band 2 - k with band order MSFirst, and takes that band's sizes.
+  const auto bands = formats;
+  const auto bandOf = [&](int k) { return bandOrder == 1 ? k : 2 - k; };
+  for (int k = 0; k < 3; ++k) {
+    const BandFormat& band = bands[bandOf(k)];
+    if (pixelStride[k] < band.depth || band.depth > 16 || !ValidPad(scanlinePad[k])) return false;
+  }
   if (!FinishDecode(element, 3)) return false;
-  for (int b = 0; b < 3; ++b) {
-    const uint32_t width = formats[b].width;
-    MakeStream(formats[b], false);
-    formats[b].stride = pixelStride[b];
-    if (!PaddedPitch(uint64_t{width} * pixelStride[b] + leftPad[b], scanlinePad[b], formats[b].pitch)) return false;
+  for (int k = 0; k < 3; ++k) {
+    const BandFormat& band = bands[bandOf(k)];
+    formats[k] = band;
+    formats[k].band = static_cast<uint8_t>(k);
+    MakeStream(formats[k], false);
+    formats[k].stride = pixelStride[k];
+    if (!PaddedPitch(uint64_t{band.width} * pixelStride[k] + leftPad[k], scanlinePad[k], formats[k].pitch))
+      return false;
   }
   return true;
 }
@@ -505,11 +513,17 @@ bool EncodeUncompressedTriple(FloDef&, PEDef& element, const PrepContext&) {
     return PaddedPitch(uint64_t{formats[0].width} * pixelStride[0], scanlinePad[0], formats[0].pitch);
   }
   if (interleave != 2) return false;
-  for (int b = 0; b < 3; ++b) {
-    if (pixelStride[b] < formats[b].depth || formats[b].depth > 16 || !ValidPad(scanlinePad[b])) return false;
-    MakeStream(formats[b], false);
-    formats[b].stride = pixelStride[b];
-    if (!PaddedPitch(uint64_t{formats[b].width} * pixelStride[b], scanlinePad[b], formats[b].pitch)) return false;
+  // Stream k takes band k, or band 2 - k with band order MSFirst.
+  const auto bands = formats;
+  const auto bandOf = [&](int k) { return bandOrder == 1 ? k : 2 - k; };
+  for (int k = 0; k < 3; ++k) {
+    const BandFormat& band = bands[bandOf(k)];
+    if (pixelStride[k] < band.depth || band.depth > 16 || !ValidPad(scanlinePad[k])) return false;
+    formats[k] = band;
+    formats[k].band = static_cast<uint8_t>(k);
+    MakeStream(formats[k], false);
+    formats[k].stride = pixelStride[k];
+    if (!PaddedPitch(uint64_t{band.width} * pixelStride[k], scanlinePad[k], formats[k].pitch)) return false;
   }
   return true;
 }

@@ -101,6 +101,28 @@ TEST_P(ExtensionFrame, QueryTechniquesListsGroups) {
   EXPECT_TRUE(a_.output.empty());
 }
 
+TEST_P(ExtensionFrame, TheTraceGetsWhatTheClientGetsInTheServersByteOrder) {
+  core_.tracing = true;
+  ASSERT_EQ(Send(a_, Request(a_, Minor::QueryImageExtension).U16(5).U16(0)), XStatus::Success);
+  ASSERT_EQ(core_.traced.size(), 2u);
+  EXPECT_EQ(core_.traced[0].first, TracedAs::Reply);
+  EXPECT_EQ(core_.traced[1].first, TracedAs::ReplyDataPadded);
+  base::ByteReader reply{core_.traced[0].second};
+  reply.Skip(8);
+  EXPECT_EQ(reply.U16(), 5) << "the server's order";
+  base::ByteReader levels{core_.traced[1].second};
+  EXPECT_EQ(levels.U32(), 2u);
+  std::vector<uint8_t> wire = core_.traced[0].second;
+  wire.insert(wire.end(), core_.traced[1].second.begin(), core_.traced[1].second.end());
+  if (!a_.swapped) EXPECT_EQ(wire, a_.output);
+
+  core_.traced.clear();
+  ASSERT_EQ(Send(a_, Request(a_, Minor::DestroyLUT).U32(IdOf(a_, 5))), XStatus::Success);
+  ASSERT_EQ(core_.traced.size(), 1u);
+  EXPECT_EQ(core_.traced[0].first, TracedAs::Packet);
+  EXPECT_EQ(base::ByteReader(std::span(core_.traced[0].second).subspan(4)).U32(), IdOf(a_, 5));
+}
+
 TEST_P(ExtensionFrame, ResetReportsRecordsStillAlive) {
   ASSERT_EQ(Send(a_, Request(a_, Minor::CreateLUT).U32(IdOf(a_, 7))), XStatus::Success);
   XieReset();

@@ -2,6 +2,7 @@
 // them: a process element with one input, and a client export with one input.
 #include <limits>
 
+#include "xserver/xie/flo/execution.h"
 #include "xserver/xie/protocol/photoflo_definition.h"
 #include "xserver/xie/protocol/photoflo_execution.h"
 #include "xserver/xie/tests/fake_core.h"
@@ -43,6 +44,17 @@ FloErrorPacket ReadFloError(const CoreClient& client) {
   packet.type = in.U16();
   in.Skip(12);
   EXPECT_TRUE(in && in.AtEnd()) << "one error packet";
+  return packet;
+}
+
+// The error packet before a PhotofloDone event with outcome 3.
+FloErrorPacket ReadFloErrorAndDone(CoreClient& client) {
+  EXPECT_EQ(client.output.size(), 64u);
+  std::vector<uint8_t> all = client.output;
+  client.output.resize(std::min<size_t>(client.output.size(), 32));
+  const FloErrorPacket packet = ReadFloError(client);
+  client.output = all;
+  EXPECT_EQ(client.output.at(33), 3) << "PhotofloDone, error";
   return packet;
 }
 
@@ -253,6 +265,29 @@ TEST_P(Photoflos, ClientDataIsCheckedAgainstTheRequestAndThePhotoflo) {
   base::ByteWriter out = Request(a_, Minor::PutClientData);
   ASSERT_EQ(Send(a_, std::move(out.U32(5).U32(id).U16(1).U8(1).U8(0).U32(0))), XStatus::Success);
   EXPECT_EQ(ReadFloError(a_).floCode, 9) << "no such photospace";
+}
+
+// An import that always asks to run again and never passes a strip.
+bool CreateStuck(FloDef& flo, PEDef& element) {
+  element.bandCount = 1;
+  element.format[0] = {.dataClass = DataClass::Byte, .width = 1, .height = 1, .levels = 256, .stride = 8, .pitch = 32};
+  return MakePETex(flo, element, false, false);
+}
+bool InitializeStuck(FloDef& flo, PEDef& element) { return InitEmitter(flo, element, 0, -1); }
+bool ActivateStuck(FloDef&, PEDef&) { return true; }
+bool AnalyzeStuck(FloDef&, PEDef& element) {
+  element.execution = {CreateStuck, InitializeStuck, ActivateStuck, nullptr, nullptr, nullptr};
+  return true;
+}
+
+TEST_P(Photoflos, AnElementThatNeverPassesAStripEndsThePhotoflo) {
+  elementTable[kImport].analyze = AnalyzeStuck;
+  const uint32_t id = IdOf(a_, 8);
+  ASSERT_EQ(Create(id, {{kImport, 0}, {kProcess, 1}, {kExport, 2}}), XStatus::Success);
+  ASSERT_EQ(Execute(a_, id, true), XStatus::Success);
+  const FloErrorPacket packet = ReadFloErrorAndDone(a_);
+  EXPECT_EQ(packet.floCode, 19) << "FloImplementation";
+  EXPECT_EQ(packet.phototag, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, Photoflos, ::testing::Bool());

@@ -50,8 +50,10 @@ class FakeCore final : public CoreInterface {
   void Write(CoreClient& client, std::span<const uint8_t> bytes) override {
     client.output.insert(client.output.end(), bytes.begin(), bytes.end());
   }
-  bool Tracing() const override { return false; }
-  void Trace(CoreClient&, TracedAs, std::span<const uint8_t>) override {}
+  bool Tracing() const override { return tracing; }
+  void Trace(CoreClient&, TracedAs kind, std::span<const uint8_t> bytes) override {
+    traced.push_back({kind, {bytes.begin(), bytes.end()}});
+  }
 
   bool LegalNewId(CoreClient& client, uint32_t id) override {
     if (static_cast<int>(id >> kClientShift) != client.index) return false;
@@ -103,6 +105,8 @@ class FakeCore final : public CoreInterface {
   }
 
   std::vector<std::string> warnings;
+  bool tracing = false;
+  std::vector<std::pair<TracedAs, std::vector<uint8_t>>> traced;
 
  private:
   std::map<std::pair<uint32_t, ResourceKind>, void*> resources_;

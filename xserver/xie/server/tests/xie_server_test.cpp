@@ -13,6 +13,42 @@ constexpr uint8_t kFloErrorCode = 6;
 constexpr uint8_t kPhotofloDone = 4;
 constexpr uint8_t kFloLength = 10;
 
+constexpr uint8_t kExecutePhotoflo = 19;
+constexpr uint8_t kPutClientData = 22;
+constexpr uint8_t kGetClientData = 23;
+constexpr uint8_t kAwait = 25;
+constexpr uint16_t kImportClientPhoto = 2;
+constexpr uint16_t kExportClientPhoto = 31;
+constexpr uint16_t kUncompressedSingle = 2;
+constexpr uint8_t kFloAccess = 1;
+
+// ImportClientPhoto of 3 x 2 pixels of 4096 levels (both orders MSFirst, stride 12, no pad) into
+// ExportClientPhoto on 16-bit strides (both orders MSFirst, lines padded to bytes).
+base::ByteWriter& PhotoElements(base::ByteWriter& out) {
+  out.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  out.U32(3).U32(0).U32(0).U32(2).U32(0).U32(0).U32(4096).U32(0).U32(0);
+  out.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(12).U8(0).U8(0).Zeros(3);
+  return out.U16(kExportClientPhoto).U16(4).U16(1).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(16).U8(1);
+}
+
+constexpr uint8_t kPhoto[] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0, 0x12};
+constexpr uint8_t kRepacked[] = {0x23, 0x01, 0x56, 0x04, 0x89, 0x07, 0xBC, 0x0A, 0xEF, 0x0D, 0x12, 0x00};
+
+void PutPhoto(ExtensionClient& client, uint32_t space, uint32_t flo) {
+  for (size_t i = 0; i < std::size(kPhoto); ++i) {
+    const bool final = i + 1 == std::size(kPhoto);
+    client.SendMinor(kPutClientData, client.Body().U32(space).U32(flo).U16(1).U8(final).U8(0).U32(1).U8(kPhoto[i]));
+  }
+}
+
+void ExpectRepacked(ExtensionClient& client, uint32_t space, uint32_t flo) {
+  const XPacket reply = client.AskMinor(kGetClientData, client.Body().U32(space).U32(flo).U32(64).U16(2).U8(0).U8(0));
+  ASSERT_TRUE(reply.IsReply()) << int(reply.ErrorCode());
+  EXPECT_EQ(reply.U8(1), 1) << "done";
+  ASSERT_EQ(reply.U32(8), std::size(kRepacked));
+  for (size_t i = 0; i < std::size(kRepacked); ++i) EXPECT_EQ(reply.U8(32 + i), kRepacked[i]) << i;
+}
+
 using XieServer = ExtensionTest;
 
 TEST_P(XieServer, AnswersQueryImageExtension) {
@@ -67,6 +103,90 @@ TEST_P(XieServer, SendsPhotofloErrorsAndEvents) {
   EXPECT_EQ(done.U8(1), 1) << "outcome";
   EXPECT_EQ(done.U32(8), space);
   EXPECT_EQ(done.U32(12), 9u);
+}
+
+TEST_P(XieServer, APhotoComesBackRepackedOneByteARequest) {
+  constexpr uint32_t kFlo = 3;
+  ExtensionClient client = Connect("XIE");
+  const uint32_t space = client.NewId();
+  client.SendMinor(kCreatePhotospace, client.Body().U32(space));
+  base::ByteWriter flo = client.Body();
+  flo.U32(space).U32(kFlo).U16(2).U8(1).U8(0);
+  client.SendMinor(kExecuteImmediate, PhotoElements(flo));
+  PutPhoto(client, space, kFlo);
+  ExpectRepacked(client, space, kFlo);
+  const XPacket done = client.Read();
+  EXPECT_EQ(done.U8(0), client.Event(kPhotofloDone));
+  EXPECT_EQ(done.U8(1), 1) << "outcome";
+}
+
+TEST_P(XieServer, AWaitingPhotofloRunsOnPastAccessErrorsAndAGoneAwaiter) {
+  ExtensionClient owner = Connect("XIE");
+  const uint32_t id = owner.NewId();
+  base::ByteWriter flo = owner.Body();
+  flo.U32(id).U16(2).U16(0);
+  owner.SendMinor(kCreatePhotoflo, PhotoElements(flo));
+  owner.SendMinor(kExecutePhotoflo, owner.Body().U32(id).U8(1).Zeros(3));
+
+  const XPacket refused = owner.CheckMinor(kExecutePhotoflo, owner.Body().U32(id).U8(1).Zeros(3));
+  EXPECT_EQ(refused.ErrorCode(), owner.Error(kFloErrorCode));
+  EXPECT_EQ(refused.U8(11), kFloAccess);
+  {
+    ExtensionClient awaiter = Connect("XIE");
+    awaiter.SendMinor(kAwait, awaiter.Body().U32(0).U32(id));
+  }  // its connection closes while it awaits
+
+  PutPhoto(owner, 0, id);
+  ExpectRepacked(owner, 0, id);
+  const XPacket done = owner.Read();
+  EXPECT_EQ(done.U8(0), owner.Event(kPhotofloDone));
+  EXPECT_EQ(done.U8(1), 1) << "outcome";
+  EXPECT_TRUE(owner.RoundTrip());
+  const CommandResult shown = server_->Run("xdpyinfo -queryExtensions");
+  EXPECT_EQ(shown.status, 0) << shown.output;
+  EXPECT_NE(shown.output.find("XIE"), std::string::npos);
+}
+
+TEST_P(XieServer, PointMapsThePixelsInsideARegionOfInterest) {
+  constexpr uint16_t kImportClientLUT = 1;
+  constexpr uint16_t kImportClientROI = 3;
+  constexpr uint16_t kPoint = 27;
+  constexpr uint32_t kFlo = 4;
+  ExtensionClient client = Connect("XIE");
+  const uint32_t space = client.NewId();
+  client.SendMinor(kCreatePhotospace, client.Body().U32(space));
+  base::ByteWriter flo = client.Body();
+  flo.U32(space).U32(kFlo).U16(5).U8(0).U8(0);
+  flo.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  flo.U32(8).U32(0).U32(0).U32(1).U32(0).U32(0).U32(256).U32(0).U32(0);
+  flo.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
+  flo.U16(kImportClientLUT).U16(8).U8(1).U8(1).U16(0).U32(256).U32(0).U32(0).U32(256).U32(0).U32(0);
+  flo.U16(kImportClientROI).U16(2).U32(2);
+  flo.U16(kPoint).U16(5).U16(1).U16(2).U32(0).U32(0).U16(3).U8(1).U8(0);
+  flo.U16(kExportClientPhoto).U16(4).U16(4).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(8).U8(0);
+  client.SendMinor(kExecuteImmediate, flo);
+  const auto put = [&](uint16_t tag, const base::ByteWriter& data) {
+    client.SendMinor(kPutClientData, client.Body()
+                                         .U32(space)
+                                         .U32(kFlo)
+                                         .U16(tag)
+                                         .U8(1)
+                                         .U8(0)
+                                         .U32(static_cast<uint32_t>(data.Size()))
+                                         .Bytes(data.View()));
+  };
+  base::ByteWriter pixels = client.Body(), table = client.Body(), rectangles = client.Body();
+  for (uint8_t v = 0; v < 8; ++v) pixels.U8(v);
+  for (int v = 0; v < 256; ++v) table.U8(static_cast<uint8_t>(255 - v));
+  rectangles.I32(-9).I32(0).U32(4).U32(1).I32(2).I32(0).U32(3).U32(1);
+  put(1, pixels);
+  put(2, table);
+  put(3, rectangles);
+  const XPacket reply = client.AskMinor(kGetClientData, client.Body().U32(space).U32(kFlo).U32(64).U16(5).U8(0).U8(0));
+  ASSERT_TRUE(reply.IsReply()) << int(reply.ErrorCode()) << " " << int(reply.U8(11));
+  ASSERT_EQ(reply.U32(8), 8u);
+  const uint8_t kExpected[] = {0x00, 0x01, 0xFD, 0xFC, 0xFB, 0x05, 0x06, 0x07};
+  for (size_t i = 0; i < std::size(kExpected); ++i) EXPECT_EQ(reply.U8(32 + i), kExpected[i]) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, XieServer, kBothByteOrders);

@@ -1,0 +1,15 @@
+#include "xserver/xie/elements/element_table.h"
+
+#include "xserver/xie/protocol/photoflo_definition.h"
+
+namespace xserver::xie {
+
+void InitElements() {
+  elementTable = {};
+  AddPhotoElements();
+  AddLutElements();
+  AddPointElement();
+  AddRoiElements();
+}
+
+}  // namespace xserver::xie

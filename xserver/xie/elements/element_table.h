@@ -1,0 +1,14 @@
+// Fills the element table with the element types that the extension implements.
+#pragma once
+
+namespace xserver::xie {
+
+void InitElements();
+
+// The rows of each family of elements.
+void AddPhotoElements();
+void AddLutElements();
+void AddPointElement();
+void AddRoiElements();
+
+}  // namespace xserver::xie

@@ -1,0 +1,125 @@
+// The element execution framework: each element of a running photoflo has an execution context
+// with one receptor per input and an emitter of up to three output bands; data moves between
+// them in strips, passed by reference. The strip manager below is how elements read source
+// lines, write output lines and pass, bypass and release data; the scheduler decides which
+// element runs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "xserver/xie/flo/strip.h"
+#include "xserver/xie/protocol/photoflo.h"
+
+namespace xserver::xie {
+
+struct ReceptorRec;
+
+struct BandRec {
+  StripList strips;
+  size_t currentStrip = 0;  // index into `strips`, valid while `line` is set
+  uint8_t* line = nullptr;  // the current line, null when it is not mapped
+  uint32_t firstHeld = 0;   // lines below it have been released
+  uint32_t firstMapped = 0;
+  uint32_t current = 0;
+  uint32_t mappedEnd = 0;  // exclusive
+  uint32_t endOfData = 0;  // exclusive: lines that arrived, or that were allocated
+  uint32_t pitch = 0;      // bytes from one line to the next; 1 for streams, LUTs and ROIs
+  std::vector<uint8_t*> lineMap;
+  uint32_t threshold = 0;  // lines beyond the current one that make the band ready
+  uint32_t available = 0;  // lines held and not yet released
+  uint8_t replicate = 0;   // band 0 of a receptor: bands 1 and 2 that get the same data
+  uint8_t band = 0;
+  bool final = false;
+  bool input = false;
+  ReceptorRec* receptor = nullptr;
+  BandFormat* format = nullptr;
+  BandRec* inPlace = nullptr;  // emitter bands: the receptor band whose strips it may reuse
+
+  uint8_t Bit() const { return static_cast<uint8_t>(1u << band); }
+};
+
+struct ReceptorRec {
+  uint8_t active = 0;     // bands that still expect data
+  uint8_t ready = 0;      // bands that hold their threshold
+  uint8_t live = 0;       // bands the element still reads
+  uint8_t attention = 0;  // bands whose readiness the scheduler heeds
+  uint8_t bypass = 0;     // first input only: bands that pass straight to the consumers
+  uint8_t forward = 0;    // bands whose released strips go to the element's output
+  InputRec* input = nullptr;
+  std::array<BandRec, 3> band;
+};
+
+// The element's own execution state, one derived record per implementation.
+struct ElementState : Counted {
+  virtual ~ElementState() = default;
+};
+
+struct PETex : Counted {
+  PEDef* element = nullptr;
+  std::vector<ReceptorRec> receptors;
+  std::unique_ptr<ElementState> state;
+  uint32_t activeReceptors = 0;
+  bool inputSync = false;
+  bool bandSync = false;
+  uint8_t scheduled = 0;
+  uint8_t emitterMask = 0;
+  bool inReadyList = false;
+  std::array<BandRec, 3> emitter;
+};
+
+struct FloTex : Counted {
+  std::list<PETex*> ready;
+  // Buffers over the data of the current PutClientData, to be copied if still held when it ends.
+  std::vector<std::shared_ptr<StripBuffer>> heldClientData;
+  uint32_t standardStripSize = 0;  // while it runs
+  uint32_t stripsPassed = 0;
+};
+
+inline constexpr uint32_t kStandardStripSize = 8192;
+
+// Framework operations for element implementations; false after recording an error.
+bool MakePETex(FloDef& flo, PEDef& element, bool inputSync, bool bandSync);
+bool InitReceptors(FloDef& flo, PEDef& element, size_t mapSize, uint32_t threshold);
+bool InitReceptor(FloDef& flo, PEDef& element, ReceptorRec& receptor, size_t mapSize, uint32_t threshold,
+                  uint8_t bandMask, uint8_t bypassMask);
+bool InitEmitter(FloDef& flo, PEDef& element, size_t mapSize, int inPlaceInput);
+void ResetReceptors(PEDef& element);
+void ResetEmitter(PEDef& element);
+PETex& ContextOf(PEDef& element);
+
+// The strip manager.
+uint8_t* GetSourceLine(FloDef& flo, PETex& context, BandRec& band, uint32_t count, bool purge);
+uint8_t* GetOutputLine(FloDef& flo, PETex& context, BandRec& band, bool purge);
+uint8_t* GetOutputSpace(FloDef& flo, PETex& context, BandRec& band, uint32_t count, bool purge);
+bool MapLines(FloDef& flo, PETex& context, BandRec& band, size_t index, uint32_t first, uint32_t count, bool purge);
+bool FlushOutput(FloDef& flo, PETex& context, BandRec& band);
+void ReleaseSourceLines(FloDef& flo, PETex& context, BandRec& band);
+bool PassStripToOutput(FloDef& flo, PETex& context, BandRec& band, const StripRec& strip);
+bool ImportStrips(FloDef& flo, PETex& context, BandRec& band, const StripList& strips);
+void DisableSource(FloDef& flo, PETex& context, BandRec& band, bool purge);
+void DisableOutput(FloDef& flo, PETex& context, BandRec& band);
+// Delivers an output strip to the consumers of the context's element; gives the bands with which
+// consumers were made ready.
+uint8_t PutStrip(FloDef& flo, PETex& context, const StripPtr& strip);
+// Moves export results into a resource: the strips become the resource's own.
+void KeepStrips(StripList& from, StripList& to);
+
+// The photoflo's execution state, made at its start and freed when it is destroyed.
+bool InitFloTex(FloDef& flo);
+void FreeFloTex(FloDef& flo);
+
+// The scheduler: runs elements until nothing can run; false when the photoflo is done or failed.
+bool Scheduler(FloDef& flo, PETex* context);
+uint8_t Runnable(FloDef& flo, const PETex& context);
+
+// The data interface of a running photoflo.
+bool ClientDataInput(FloDef& flo, PEDef& element, uint8_t band, std::span<uint8_t> data, bool final);
+bool ClientDataOutput(FloDef& flo, PEDef& element, uint8_t band, uint32_t maxBytes, bool terminate);
+// Copies the client data that strips still hold, before the request that carried it ends.
+bool KeepHeldClientData(FloDef& flo);
+
+}  // namespace xserver::xie

@@ -1,0 +1,154 @@
+// Uncompressed photo data: scanlines of pixel fields at any stride, in either fill order and pixel
+// order, read into and written from canonical lines. One template serves every data class.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "xserver/xie/flo/band_format.h"
+
+namespace xserver::xie {
+
+enum class BitOrder : uint8_t { LSFirst = 1, MSFirst = 2 };
+
+// The layout of one band's scanlines.
+struct UncompressedLayout {
+  BitOrder fill = BitOrder::MSFirst;
+  BitOrder pixel = BitOrder::MSFirst;
+  uint32_t stride = 0;  // bits from one pixel to the next
+  uint32_t depth = 0;   // bits of each pixel's value
+  uint32_t leftPad = 0;
+  uint32_t width = 0;
+};
+
+// A field of `depth` bits at stream bit `bit`, by the placement rule: the pixel order says which end
+// of the value comes first, the fill order where the free bits of a byte lie.
+uint32_t ReadField(const uint8_t* data, uint64_t bit, uint32_t depth, BitOrder pixel, BitOrder fill);
+// ORs the field into bytes that are zero where it goes.
+void WriteField(uint8_t* data, uint64_t bit, uint32_t depth, uint32_t value, BitOrder pixel, BitOrder fill);
+
+// Canonical lines by data class: a bit line holds pixel i in bit 7 - (i mod 8) of byte i / 8;
+// byte, pair and quad lines are arrays of 8-, 16- and 32-bit values.
+template <DataClass kClass>
+struct CanonicalLine;
+
+template <>
+struct CanonicalLine<DataClass::Bit> {
+  static uint32_t Get(const uint8_t* line, uint32_t i) { return (line[i / 8] >> (7 - i % 8)) & 1; }
+  static void Set(uint8_t* line, uint32_t i, uint32_t value) {
+    const auto bit = static_cast<uint8_t>(0x80 >> (i % 8));
+    line[i / 8] = static_cast<uint8_t>(value ? line[i / 8] | bit : line[i / 8] & ~bit);
+  }
+  static constexpr uint32_t kBytes = 0;  // not whole bytes
+};
+
+template <class T>
+struct WholeValues {
+  static uint32_t Get(const uint8_t* line, uint32_t i) {
+    T value;
+    std::memcpy(&value, line + size_t{i} * sizeof(T), sizeof(T));
+    return value;
+  }
+  static void Set(uint8_t* line, uint32_t i, uint32_t value) {
+    const T narrowed = static_cast<T>(value);
+    std::memcpy(line + size_t{i} * sizeof(T), &narrowed, sizeof(T));
+  }
+  static constexpr uint32_t kBytes = sizeof(T);
+};
+
+template <>
+struct CanonicalLine<DataClass::Byte> : WholeValues<uint8_t> {};
+template <>
+struct CanonicalLine<DataClass::Pair> : WholeValues<uint16_t> {};
+template <>
+struct CanonicalLine<DataClass::Quad> : WholeValues<uint32_t> {};
+
+// Pair and quad values on whole strides of their width are stored whole: least significant byte
+// first with fill order MSFirst, most significant first with LSFirst; the pixel order is not read.
+template <DataClass kClass>
+bool StoredWhole(const UncompressedLayout& layout) {
+  constexpr uint32_t bits = CanonicalLine<kClass>::kBytes * 8;
+  return bits >= 16 && layout.stride % bits == 0 && layout.leftPad % bits == 0;
+}
+
+inline uint32_t ReadWhole(const uint8_t* at, uint32_t bytes, BitOrder fill) {
+  uint32_t value = 0;
+  for (uint32_t k = 0; k < bytes; ++k) {
+    const uint32_t byte = at[fill == BitOrder::MSFirst ? bytes - 1 - k : k];
+    value = value << 8 | byte;
+  }
+  return value;
+}
+
+inline void WriteWhole(uint8_t* at, uint32_t bytes, uint32_t value, BitOrder fill) {
+  for (uint32_t k = 0; k < bytes; ++k) {
+    const auto byte = static_cast<uint8_t>(value >> (8 * k));
+    at[fill == BitOrder::MSFirst ? k : bytes - 1 - k] = byte;
+  }
+}
+
+// Reads the scanline whose first bit is `startBit` bits into `source` into a canonical line.
+template <DataClass kClass>
+void UnpackLine(const uint8_t* source, uint64_t startBit, const UncompressedLayout& layout, uint8_t* line) {
+  using Line = CanonicalLine<kClass>;
+  const uint64_t first = startBit + layout.leftPad;
+  if (StoredWhole<kClass>(layout) && first % 8 == 0) {
+    for (uint32_t i = 0; i < layout.width; ++i)
+      Line::Set(line, i, ReadWhole(source + (first + uint64_t{i} * layout.stride) / 8, Line::kBytes, layout.fill));
+    return;
+  }
+  for (uint32_t i = 0; i < layout.width; ++i)
+    Line::Set(line, i, ReadField(source, first + uint64_t{i} * layout.stride, layout.depth, layout.pixel, layout.fill));
+}
+
+// Writes a canonical line as the scanline that starts `startBit` bits into `destination`, whose
+// bytes from there on are zero.
+template <DataClass kClass>
+void PackLine(const uint8_t* line, uint8_t* destination, uint64_t startBit, const UncompressedLayout& layout) {
+  using Line = CanonicalLine<kClass>;
+  if (StoredWhole<kClass>(layout) && startBit % 8 == 0) {
+    for (uint32_t i = 0; i < layout.width; ++i)
+      WriteWhole(destination + (startBit + uint64_t{i} * layout.stride) / 8, Line::kBytes, Line::Get(line, i),
+                 layout.fill);
+    return;
+  }
+  for (uint32_t i = 0; i < layout.width; ++i)
+    WriteField(destination, startBit + uint64_t{i} * layout.stride, layout.depth, Line::Get(line, i), layout.pixel,
+               layout.fill);
+}
+
+using UnpackProc = void (*)(const uint8_t*, uint64_t, const UncompressedLayout&, uint8_t*);
+using PackProc = void (*)(const uint8_t*, uint8_t*, uint64_t, const UncompressedLayout&);
+
+// The kernels of a class; null for a class that is not pixels.
+UnpackProc UnpackerOf(DataClass dataClass);
+PackProc PackerOf(DataClass dataClass);
+
+}  // namespace xserver::xie
+
+namespace xserver::xie {
+
+// A value of a canonical line of any pixel class.
+uint32_t PixelOf(DataClass dataClass, const uint8_t* line, uint32_t i);
+void SetPixel(DataClass dataClass, uint8_t* line, uint32_t i, uint32_t value);
+
+// Three bands interleaved by pixel: each pixel's stride holds the three fields in band order.
+struct TripleLayout {
+  BitOrder fill = BitOrder::MSFirst;
+  BitOrder pixel = BitOrder::MSFirst;
+  uint32_t stride = 0;
+  uint32_t leftPad = 0;
+  uint32_t width = 0;
+  std::array<uint32_t, 3> depth{};     // in band order
+  std::array<DataClass, 3> classes{};  // of the canonical lines, in band order
+};
+
+// `lines` are the canonical lines in band order.
+void UnpackTripleLine(const uint8_t* source, uint64_t startBit, const TripleLayout& layout,
+                      const std::array<uint8_t*, 3>& lines);
+void PackTripleLine(const std::array<const uint8_t*, 3>& lines, uint8_t* destination, uint64_t startBit,
+                    const TripleLayout& layout);
+
+}  // namespace xserver::xie

@@ -1,0 +1,134 @@
+// Lookup tables from the client and back.
+#include "xserver/xie/tests/fake_core.h"
+
+namespace xserver::xie::testing {
+namespace {
+
+constexpr uint16_t kImportClientLUT = 1;
+constexpr uint16_t kExportClientLUT = 30;
+
+class LutElements : public XieTest {
+ protected:
+  // One band of `length` entries of `levels`, exported from entry `start` for `count` entries.
+  void Execute(uint32_t length, uint32_t levels, uint32_t start, uint32_t count) {
+    ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space_)), XStatus::Success);
+    base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+    request.U32(space_).U32(kFlo).U16(2).U8(0).U8(0);
+    request.U16(kImportClientLUT).U16(8).U8(1).U8(1).U16(0);
+    request.U32(length).U32(0).U32(0).U32(levels).U32(0).U32(0);
+    request.U16(kExportClientLUT).U16(8).U16(1).U8(1).U8(1);
+    request.U32(start).U32(0).U32(0).U32(count).U32(0).U32(0);
+    ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+    ASSERT_TRUE(a_.output.empty());
+  }
+  XStatus Put(const base::ByteWriter& entries) {
+    base::ByteWriter request = Request(a_, Minor::PutClientData);
+    request.U32(space_).U32(kFlo).U16(1).U8(1).U8(0).U32(static_cast<uint32_t>(entries.Size())).Bytes(entries.View());
+    return Send(a_, std::move(request));
+  }
+  // The entries of the reply, read as 16-bit values in the client's order.
+  std::vector<uint16_t> Get() {
+    base::ByteWriter request = Request(a_, Minor::GetClientData);
+    EXPECT_EQ(Send(a_, std::move(request.U32(space_).U32(kFlo).U32(64).U16(2).U8(0).U8(0))), XStatus::Success);
+    base::ByteReader in = Output(a_);
+    EXPECT_EQ(in.U8(), 1);
+    EXPECT_EQ(in.U8(), 1) << "done";
+    in.Skip(6);
+    const uint32_t count = in.U32();
+    in.Skip(20);
+    std::vector<uint16_t> entries;
+    for (uint32_t i = 0; i < count / 2; ++i) entries.push_back(in.U16());
+    return entries;
+  }
+
+  static constexpr uint32_t kFlo = 6;
+  const uint32_t space_ = IdOf(a_, 50);
+};
+
+TEST_P(LutElements, SixteenBitEntriesComeBackInTheClientsOrder) {
+  Execute(4, 65536, 1, 0);
+  base::ByteWriter entries{Output(a_).Order()};
+  entries.U16(0x1111).U16(0x2222).U16(0x3333).U16(0x4444);
+  ASSERT_EQ(Put(entries), XStatus::Success);
+  EXPECT_EQ(Get(), (std::vector<uint16_t>{0x2222, 0x3333, 0x4444})) << "from entry 1 to the end";
+}
+
+TEST_P(LutElements, AShortTableEndsInZeros) {
+  Execute(4, 65536, 0, 4);
+  base::ByteWriter entries{Output(a_).Order()};
+  entries.U16(0x1234).U16(0x5678);
+  ASSERT_EQ(Put(entries), XStatus::Success);
+  EXPECT_EQ(Get(), (std::vector<uint16_t>{0x1234, 0x5678, 0, 0}));
+}
+
+TEST_P(LutElements, AnOddByteCountOfSixteenBitEntriesIsRefused) {
+  Execute(4, 65536, 0, 4);
+  base::ByteWriter entries{Output(a_).Order()};
+  entries.U16(0x1234).U8(1);
+  ASSERT_EQ(Put(entries), XStatus::Success);
+  EXPECT_EQ(a_.output.at(11), 18) << "FloValue";
+}
+
+TEST_P(LutElements, ARangePastTheTableIsRefused) {
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space_)), XStatus::Success);
+  base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+  request.U32(space_).U32(kFlo).U16(2).U8(0).U8(0);
+  request.U16(kImportClientLUT).U16(8).U8(1).U8(1).U16(0).U32(4).U32(0).U32(0).U32(256).U32(0).U32(0);
+  request.U16(kExportClientLUT).U16(8).U16(1).U8(1).U8(1).U32(2).U32(0).U32(0).U32(3).U32(0).U32(0);
+  ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+  EXPECT_EQ(a_.output.at(11), 12) << "FloMatch";
+}
+
+constexpr uint16_t kImportLUT = 6;
+constexpr uint16_t kExportLUT = 35;
+
+TEST_P(LutElements, ATableStoredInALutIsReadBackAndOutlivesItsDestruction) {
+  const uint32_t lut = IdOf(a_, 51);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreateLUT).U32(lut)), XStatus::Success);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space_)), XStatus::Success);
+  base::ByteWriter store = Request(a_, Minor::ExecuteImmediate);
+  store.U32(space_).U32(kFlo).U16(2).U8(1).U8(0);
+  store.U16(kImportClientLUT).U16(8).U8(1).U8(1).U16(0).U32(3).U32(0).U32(0).U32(65536).U32(0).U32(0);
+  store.U16(kExportLUT).U16(6).U16(1).U8(0).U8(0).U32(lut).U32(0).U32(0).U32(0);
+  ASSERT_EQ(Send(a_, std::move(store)), XStatus::Success);
+  base::ByteWriter entries{Output(a_).Order()};
+  entries.U16(0xAAAA).U16(0xBBBB).U16(0xCCCC);
+  ASSERT_EQ(Put(entries), XStatus::Success);
+  ASSERT_EQ(a_.output.size(), 32u);
+  EXPECT_EQ(a_.output[1], 1) << "stored";
+
+  // A stored photoflo reads the table; the client destroys the LUT while it waits.
+  const uint32_t reader = IdOf(a_, 52);
+  base::ByteWriter create = Request(a_, Minor::CreatePhotoflo);
+  create.U32(reader).U16(2).U16(0);
+  create.U16(kImportLUT).U16(2).U32(lut);
+  create.U16(kExportClientLUT).U16(8).U16(1).U8(1).U8(1).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0);
+  ASSERT_EQ(Send(a_, std::move(create)), XStatus::Success);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::ExecutePhotoflo).U32(reader).U8(0)), XStatus::Success);
+  ASSERT_TRUE(a_.output.empty()) << "waiting for its client";
+  ASSERT_EQ(Send(a_, Request(a_, Minor::DestroyLUT).U32(lut)), XStatus::Success);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreateLUT).U32(lut)), XStatus::Success) << "the id is free at once";
+  base::ByteWriter get = Request(a_, Minor::GetClientData);
+  ASSERT_EQ(Send(a_, std::move(get.U32(0).U32(reader).U32(64).U16(2).U8(0).U8(0))), XStatus::Success);
+  base::ByteReader in = Output(a_);
+  in.Skip(8);
+  ASSERT_EQ(in.U32(), 6u);
+  in.Skip(20);
+  for (uint16_t entry : {0xAAAA, 0xBBBB, 0xCCCC}) EXPECT_EQ(in.U16(), entry);
+
+  // The new LUT with that id has no table.
+  ASSERT_EQ(Send(a_, Request(a_, Minor::ExecutePhotoflo).U32(reader).U8(0)), XStatus::Success);
+  EXPECT_EQ(a_.output.at(11), 1) << "FloAccess";
+  ASSERT_EQ(Send(a_, Request(a_, Minor::DestroyLUT).U32(lut)), XStatus::Success);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::ExecutePhotoflo).U32(reader).U8(0)), XStatus::Success);
+  in = Output(a_);
+  in.Skip(11);
+  EXPECT_EQ(in.U8(), 11) << "FloLUT";
+  in.Skip(8);
+  EXPECT_EQ(in.U32(), lut);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothByteOrders, LutElements, ::testing::Bool());
+
+}  // namespace
+}  // namespace xserver::xie::testing

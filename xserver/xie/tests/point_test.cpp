@@ -1,0 +1,187 @@
+// Point: client pixels through a client lookup table.
+#include "xserver/xie/tests/fake_core.h"
+
+namespace xserver::xie::testing {
+namespace {
+
+constexpr uint16_t kImportClientLUT = 1;
+constexpr uint16_t kImportClientPhoto = 2;
+constexpr uint16_t kPoint = 27;
+constexpr uint16_t kExportClientPhoto = 31;
+constexpr uint16_t kUncompressedSingle = 2;
+constexpr uint32_t kFlo = 7;
+
+using PointElement = XieTest;
+
+TEST_P(PointElement, MapsEveryPixelThroughTheTable) {
+  const uint32_t space = IdOf(a_, 60);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space)), XStatus::Success);
+  base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+  request.U32(space).U32(kFlo).U16(4).U8(1).U8(0);
+  // 1: eight byte pixels; 2: a table of 256 entries; 3: Point; 4: out, one byte a pixel.
+  request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  request.U32(8).U32(0).U32(0).U32(1).U32(0).U32(0).U32(256).U32(0).U32(0);
+  request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
+  request.U16(kImportClientLUT).U16(8).U8(1).U8(1).U16(0).U32(256).U32(0).U32(0).U32(256).U32(0).U32(0);
+  request.U16(kPoint).U16(5).U16(1).U16(2).U32(0).U32(0).U16(0).U8(1).U8(0);
+  request.U16(kExportClientPhoto).U16(4).U16(3).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(8).U8(0);
+  ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+  ASSERT_TRUE(a_.output.empty());
+
+  const auto put = [&](uint16_t tag, std::span<const uint8_t> bytes) {
+    base::ByteWriter data = Request(a_, Minor::PutClientData);
+    data.U32(space).U32(kFlo).U16(tag).U8(1).U8(0).U32(static_cast<uint32_t>(bytes.size())).Bytes(bytes);
+    ASSERT_EQ(Send(a_, std::move(data)), XStatus::Success);
+    ASSERT_TRUE(a_.output.empty());
+  };
+  std::vector<uint8_t> table(256);
+  for (int v = 0; v < 256; ++v) table[v] = static_cast<uint8_t>(255 - v);
+  const uint8_t pixels[] = {0, 1, 2, 3, 4, 5, 6, 7};
+  put(1, pixels);
+  put(2, table);
+
+  base::ByteWriter get = Request(a_, Minor::GetClientData);
+  ASSERT_EQ(Send(a_, std::move(get.U32(space).U32(kFlo).U32(64).U16(4).U8(0).U8(0))), XStatus::Success);
+  base::ByteReader in = Output(a_);
+  in.Skip(1);
+  EXPECT_EQ(in.U8(), 1) << "done";
+  in.Skip(6);
+  ASSERT_EQ(in.U32(), 8u);
+  in.Skip(20);
+  for (uint8_t expected : {0xFF, 0xFE, 0xFD, 0xFC, 0xFB, 0xFA, 0xF9, 0xF8}) EXPECT_EQ(in.U8(), expected);
+}
+
+TEST_P(PointElement, ATableShorterThanTheLevelsIsRefused) {
+  const uint32_t space = IdOf(a_, 61);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space)), XStatus::Success);
+  base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+  request.U32(space).U32(kFlo).U16(4).U8(0).U8(0);
+  request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  request.U32(8).U32(0).U32(0).U32(1).U32(0).U32(0).U32(256).U32(0).U32(0);
+  request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
+  request.U16(kImportClientLUT).U16(8).U8(1).U8(1).U16(0).U32(255).U32(0).U32(0).U32(256).U32(0).U32(0);
+  request.U16(kPoint).U16(5).U16(1).U16(2).U32(0).U32(0).U16(0).U8(1).U8(0);
+  request.U16(kExportClientPhoto).U16(4).U16(3).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(8).U8(0);
+  ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+  ASSERT_EQ(a_.output.size(), 32u);
+  EXPECT_EQ(a_.output[11], 12) << "FloMatch";
+}
+
+TEST_P(PointElement, MapsOnlyWhatLiesInsideTheRegionOfInterest) {
+  constexpr uint16_t kImportClientROI = 3;
+  const uint32_t space = IdOf(a_, 62);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space)), XStatus::Success);
+  base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+  request.U32(space).U32(kFlo).U16(5).U8(1).U8(0);
+  request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  request.U32(8).U32(0).U32(0).U32(1).U32(0).U32(0).U32(256).U32(0).U32(0);
+  request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
+  request.U16(kImportClientLUT).U16(8).U8(1).U8(1).U16(0).U32(256).U32(0).U32(0).U32(256).U32(0).U32(0);
+  request.U16(kImportClientROI).U16(2).U32(2);
+  request.U16(kPoint).U16(5).U16(1).U16(2).U32(0).U32(0).U16(3).U8(1).U8(0);
+  request.U16(kExportClientPhoto).U16(4).U16(4).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(8).U8(0);
+  ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+  ASSERT_TRUE(a_.output.empty());
+  const auto put = [&](uint16_t tag, const base::ByteWriter& bytes) {
+    base::ByteWriter data = Request(a_, Minor::PutClientData);
+    data.U32(space).U32(kFlo).U16(tag).U8(1).U8(0).U32(static_cast<uint32_t>(bytes.Size())).Bytes(bytes.View());
+    ASSERT_EQ(Send(a_, std::move(data)), XStatus::Success);
+    ASSERT_TRUE(a_.output.empty()) << tag;
+  };
+  base::ByteWriter pixels{Output(a_).Order()}, table{Output(a_).Order()}, rectangles{Output(a_).Order()};
+  for (uint8_t v = 0; v < 8; ++v) pixels.U8(v);
+  for (int v = 0; v < 256; ++v) table.U8(static_cast<uint8_t>(255 - v));
+  rectangles.I32(-9).I32(0).U32(4).U32(1).I32(2).I32(0).U32(3).U32(1);
+  put(3, rectangles);
+  put(1, pixels);
+  put(2, table);
+  base::ByteWriter get = Request(a_, Minor::GetClientData);
+  ASSERT_EQ(Send(a_, std::move(get.U32(space).U32(kFlo).U32(64).U16(5).U8(0).U8(0))), XStatus::Success);
+  base::ByteReader in = Output(a_);
+  in.Skip(8);
+  ASSERT_EQ(in.U32(), 8u);
+  in.Skip(20);
+  for (uint8_t expected : {0x00, 0x01, 0xFD, 0xFC, 0xFB, 0x05, 0x06, 0x07}) EXPECT_EQ(in.U8(), expected);
+}
+
+TEST_P(PointElement, RectanglesStoredInAnRoiComeBackCanonical) {
+  constexpr uint16_t kImportClientROI = 3;
+  constexpr uint16_t kImportROI = 8;
+  constexpr uint16_t kExportClientROI = 32;
+  constexpr uint16_t kExportROI = 37;
+  const uint32_t space = IdOf(a_, 63), roi = IdOf(a_, 64);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space)), XStatus::Success);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreateROI).U32(roi)), XStatus::Success);
+  base::ByteWriter store = Request(a_, Minor::ExecuteImmediate);
+  store.U32(space).U32(kFlo).U16(2).U8(0).U8(0);
+  store.U16(kImportClientROI).U16(2).U32(3);
+  store.U16(kExportROI).U16(3).U16(1).U16(0).U32(roi);
+  ASSERT_EQ(Send(a_, std::move(store)), XStatus::Success);
+  base::ByteWriter rectangles{Output(a_).Order()};
+  rectangles.I32(4).I32(0).U32(4).U32(2).I32(0).I32(0).U32(5).U32(2).I32(-3).I32(5).U32(2).U32(0);
+  base::ByteWriter put = Request(a_, Minor::PutClientData);
+  put.U32(space).U32(kFlo).U16(1).U8(1).U8(0).U32(48).Bytes(rectangles.View());
+  ASSERT_EQ(Send(a_, std::move(put)), XStatus::Success);
+  ASSERT_TRUE(a_.output.empty());
+
+  base::ByteWriter fetch = Request(a_, Minor::ExecuteImmediate);
+  fetch.U32(space).U32(kFlo).U16(2).U8(0).U8(0);
+  fetch.U16(kImportROI).U16(2).U32(roi);
+  fetch.U16(kExportClientROI).U16(2).U16(1).U8(1).U8(0);
+  ASSERT_EQ(Send(a_, std::move(fetch)), XStatus::Success);
+  ASSERT_TRUE(a_.output.empty());
+  base::ByteWriter get = Request(a_, Minor::GetClientData);
+  ASSERT_EQ(Send(a_, std::move(get.U32(space).U32(kFlo).U32(64).U16(2).U8(0).U8(0))), XStatus::Success);
+  base::ByteReader in = Output(a_);
+  in.Skip(1);
+  EXPECT_EQ(in.U8(), 1) << "done";
+  in.Skip(6);
+  ASSERT_EQ(in.U32(), 16u) << "one rectangle: the overlapping two merged, the empty one dropped";
+  in.Skip(20);
+  EXPECT_EQ(in.I32(), 0);
+  EXPECT_EQ(in.I32(), 0);
+  EXPECT_EQ(in.U32(), 8u);
+  EXPECT_EQ(in.U32(), 2u);
+
+  ASSERT_EQ(Send(a_, Request(a_, Minor::DestroyROI).U32(roi)), XStatus::Success);
+  base::ByteWriter missing = Request(a_, Minor::ExecuteImmediate);
+  missing.U32(space).U32(kFlo).U16(2).U8(0).U8(0);
+  missing.U16(kImportROI).U16(2).U32(roi);
+  missing.U16(kExportClientROI).U16(2).U16(1).U8(1).U8(0);
+  ASSERT_EQ(Send(a_, std::move(missing)), XStatus::Success);
+  EXPECT_EQ(a_.output.at(11), 15) << "FloROI";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothByteOrders, PointElement, ::testing::Bool());
+
+}  // namespace
+}  // namespace xserver::xie::testing
+
+#include "xserver/xie/elements/roi.h"
+
+namespace xserver::xie::testing {
+namespace {
+
+TEST(RegionsOfInterest, RectanglesBecomeCanonicalRows) {
+  // Overlapping in either order, touching in x, and stacked rows with equal spans.
+  const RoiRect kRects[] = {{4, 0, 4, 2}, {0, 0, 5, 2}, {8, 0, 2, 2}, {0, 2, 10, 1}, {0, 3, 10, 1}, {3, 9, 0, 4}};
+  const std::vector<uint32_t> roi = RectanglesToRoi(kRects);
+  // Rows 0-1 and 2-3 have the same span, so one band covers all four rows.
+  EXPECT_EQ(roi, (std::vector<uint32_t>{0, 0, 10, 4, 1, 4 * 11, 0, 4, 1, 0, 10}));
+  const RoiRect kBands[] = {{0, 0, 4, 2}, {2, 1, 4, 2}};
+  EXPECT_EQ(RectanglesToRoi(kBands),
+            (std::vector<uint32_t>{0, 0, 6, 3, 3, 4 * 21, 0, 1, 1, 0, 4, 1, 1, 1, 0, 6, 2, 1, 1, 2, 4}));
+}
+
+TEST(RegionsOfInterest, RunsCoverEachRowOnce) {
+  const RoiRect kRects[] = {{-9, 0, 4, 1}, {2, 0, 3, 1}, {6, 1, 10, 1}};
+  const std::vector<uint32_t> roi = RectanglesToRoi(kRects);
+  EXPECT_EQ(DomainRuns(roi, 0, 0, 0, 8), (std::vector<int32_t>{-2, 3, -3}));
+  EXPECT_EQ(DomainRuns(roi, 1, 0, 0, 8), (std::vector<int32_t>{-6, 2}));
+  EXPECT_EQ(DomainRuns(roi, 2, 0, 0, 8), (std::vector<int32_t>{-8}));
+  EXPECT_EQ(DomainRuns(roi, 0, 12, 0, 8), (std::vector<int32_t>{-3, 4, -1})) << "moved right by 12";
+  EXPECT_EQ(DomainRuns(roi, 0, -20, 0, 8), (std::vector<int32_t>{-8})) << "all to the left";
+}
+
+}  // namespace
+}  // namespace xserver::xie::testing
