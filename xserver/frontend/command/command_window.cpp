@@ -25,6 +25,7 @@
 #include "xserver/frontend/program/initial_session.h"
 #include "xserver/frontend/program/startup_options.h"
 #include "xserver/frontend/settings/settings_relay.h"
+#include "xserver/frontend/starter/client_starter_link.h"
 #include "xserver/frontend/starter/start_definition.h"
 
 namespace xserver {
@@ -120,6 +121,9 @@ class CommandWindow final : public win::Window {
         break;
       case kGenerateCookieMessage:
         GenerateLocalCookie();
+        break;
+      case kClientStarterWindowMessage:
+        ClientStarterUpdateWindow(static_cast<long>(wParam), lParam);
         break;
     }
   }

@@ -25,6 +25,7 @@
 #include "xserver/frontend/settings/keyboard_page.h"
 #include "xserver/frontend/settings/settings_relay.h"
 #include "xserver/frontend/splash/splash_window.h"
+#include "xserver/frontend/starter/client_starter_link.h"
 #include "xserver/gdi/screen/screen_init.h"
 #include "xserver/trace/protocol_trace.h"
 
@@ -48,7 +49,10 @@ void InstallSettingStore() {
 void InstallFrontend() {
   frontendHooks.GetWindowsPlatform = &GetWindowsPlatform;
   frontendHooks.FullPathIfExists = &FullPathIfExists;
-  frontendHooks.ServerStarting = &LogSettingsIfAsked;
+  frontendHooks.ServerStarting = [] {
+    RegisterWithClientStarter();
+    LogSettingsIfAsked();
+  };
   messageBoxHooks.CloseSplashWindow = &DropSplashWindow;
   frontendHooks.FontsInitialized = [] {
     CloseSplashWindow();
@@ -65,6 +69,7 @@ void InstallFrontend() {
   };
   InstallClientResourceOptions();
   InstallIconicWindows();
+  InstallClientStarterLink();
   InstallLocalWindowManager();
   InstallPerformanceTuner();
   InstallServerMenu();

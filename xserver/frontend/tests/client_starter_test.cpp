@@ -37,7 +37,8 @@ TEST(ClientStarter, StartsARemoteClientOverTelnetWithThePasswordKeptApart) {
   prompt.Item(kIdOk).Click();
   const Window starter = Desktop::WaitForWindow({.className = "ZTStartClass", .hiddenToo = true});
   WaitFor([&] { return HasTopLevel(server, "xlogo"); },
-          "xlogo on the server; the client starter says: " + base::Join(starter.Item(kStarterLog).Items(), " / "));
+          "xlogo on the server; the client starter says: " +
+              base::Join(starter.Child({.id = kStarterLog, .hiddenToo = true}).Items(), " / "));
 
   EXPECT_EQ(server.UserDirectory().Read("logo.ztc"), definition);
   EXPECT_EQ(server.Log().find(std::string(",") + kPeerPassword), std::string::npos);
@@ -63,6 +64,29 @@ TEST(ClientStarter, ADefinitionThatCannotBeReadIsReported) {
   server.Start("-c broken.ztc");
   EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("broken.ztc cannot be read. (ZT5056)"), std::string::npos);
   server.WaitUntilReady();
+}
+
+// The client starter asks these of the server through the sink that the server has connected to it.
+TEST(ClientStarter, ItsRequestsReachTheServerThroughItsLink) {
+  constexpr int kAboutTheServer = 201, kCloseTheServer = 207;
+  const XServer server;
+  const Window starter = Desktop::WaitForWindow({.className = "ZTStartClass", .hiddenToo = true});
+  EXPECT_NE(starter.ProcessId(), server.Process().Id());
+  WaitFor(
+      [&] {
+        const auto notes = starter.Child({.id = kStarterLog, .hiddenToo = true}).Items();
+        return std::ranges::any_of(
+            notes, [](const std::string& note) { return note.find("has registered") != std::string::npos; });
+      },
+      "the server's registration");
+  starter.Command(kAboutTheServer);
+  const Window about = Desktop::WaitForDialog("About Vantorel X");
+  EXPECT_EQ(about.ProcessId(), server.Process().Id());
+  about.Close();
+  about.WaitUntilGone();
+  starter.Command(kCloseTheServer);
+  EXPECT_EQ(server.Process().WaitForExit(), 1);
+  starter.WaitUntilGone();  // it ends with the server
 }
 
 }  // namespace
