@@ -16,6 +16,7 @@
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/companions/ztstart/credentials.h"
 #include "xserver/companions/ztstart/definition.h"
+#include "xserver/companions/ztstart/remote_exec.h"
 #include "xserver/companions/ztstart/starter_object.h"
 #include "xserver/companions/ztstart/telnet_session.h"
 #include "xserver/companions/ztstart/ztstart_ids.h"
@@ -206,18 +207,26 @@ class StarterWindow final : public win::Window {
   void Start(const std::string& path) {
     std::optional<RemoteClientDefinition> definition = ReadRemoteClientDefinition(path);
     if (!definition) return Note("The file " + path + " holds no remote X client definition that can be read.");
-    if (definition->method != StartMethod::Telnet)
-      return Note(std::string("The start method ") + MethodName(definition->method) + " is not available.");
-    const std::optional<std::string> password = PasswordFor(*definition);
+    const StartMethod method = definition->method;
+    if (method != StartMethod::Telnet && method != StartMethod::Rexec && method != StartMethod::Rsh &&
+        method != StartMethod::Rlogin)
+      return Note(std::string("The start method ") + MethodName(method) + " is not available.");
+    // A host that trusts RSH callers asks for no password.
+    const std::optional<std::string> password =
+        method == StartMethod::Rsh ? std::optional<std::string>{""} : PasswordFor(*definition);
     if (!password) return Note("The start of " + path + " has been cancelled.");
     Note("Starting " + (definition->description.empty() ? path : definition->description) + " on " + definition->host +
          "...");
     const HWND window = Hwnd();
     const int display = ztctrl::GetNumeric(xserver::Setting::DisplayNumber);
     std::thread{[window, definition = std::move(*definition), password = *password, display] {
-      RunTelnetSession(definition, password, display, [window](const std::string& text) {
+      const ztstart::Note note = [window](const std::string& text) {
         PostMessageA(window, kNoteMessage, 0, reinterpret_cast<LPARAM>(new std::string(text)));
-      });
+      };
+      if (definition.method == StartMethod::Telnet)
+        RunTelnetSession(definition, password, display, note);
+      else
+        RunRemoteExecution(definition, password, display, note);
     }}.detach();
   }
 
