@@ -22,7 +22,7 @@ namespace {
 
 constexpr DWORD kRegistrationWaitMillis = 15000;
 constexpr int kHelpContext = 1254;
-constexpr int kTabStops[] = {100, 150};
+constexpr int kTabStops[] = {50, 100};  // dialog units
 
 ComComponent components[] = {
     {"ztstart.exe", "CLSID\\{0F4CB3CF-E27D-11D0-9C8B-00A0C922BA89}\\LocalServer32", false, false, false},
