@@ -12,6 +12,7 @@
 #include "xserver/fonts/layer/font_settings.h"
 #include "xserver/frontend/about/about_box.h"
 #include "xserver/frontend/about/status_notice.h"
+#include "xserver/frontend/about/support_info.h"
 #include "xserver/frontend/attention/iconic_windows.h"
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/command/server_menu.h"
@@ -69,6 +70,7 @@ void InstallFrontend() {
   };
   InstallClientResourceOptions();
   InstallIconicWindows();
+  InstallSupportInfo();
   InstallClientStarterLink();
   InstallLocalWindowManager();
   InstallPerformanceTuner();
