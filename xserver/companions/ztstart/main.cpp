@@ -5,13 +5,19 @@
 #include <memory>
 #include <thread>
 
+#include "base/com/object.h"
+#include "base/com/registration.h"
 #include "base/command_line.h"
 #include "base/text.h"
 #include "base/win/controls.h"
+#include "base/win/module.h"
+#include "base/win/unicode.h"
 #include "base/win/window.h"
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/companions/ztstart/credentials.h"
 #include "xserver/companions/ztstart/definition.h"
+#include "xserver/companions/ztstart/remote_exec.h"
+#include "xserver/companions/ztstart/starter_object.h"
 #include "xserver/companions/ztstart/telnet_session.h"
 #include "xserver/companions/ztstart/ztstart_ids.h"
 
@@ -25,6 +31,43 @@ constexpr UINT kNoteMessage = WM_USER + 2;             // lParam: a std::string*
 constexpr WPARAM kServerEnding = 1084;
 constexpr int kLogList = 1;
 constexpr int kWidth = 480;
+constexpr long kSettingsAtLastPage = 19;
+
+const com::ClassRegistration kStarterClass{kClientStarterClass, "Vantorel X Client Starter", com::ServerKind::Local};
+
+constexpr char kUniversalMarshaller[] = "{00020424-0000-0000-C000-000000000046}";
+constexpr char kTypeLibraryVersion[] = "1.0";
+constexpr const char* kPlatform = sizeof(void*) == 8 ? "win64" : "win32";
+
+constexpr const IID* kMarshalledInterfaces[] = {&__uuidof(IZtClientStarter), &__uuidof(IZtClientStarterNotify),
+                                                &__uuidof(IZtToolbarNotify), &__uuidof(IZtViewNotify),
+                                                &__uuidof(IZtToolsNotify)};
+
+// The class, the type library in this program and the interfaces that it marshals, where this user may write them:
+// no administrator is needed.
+bool RegisterStarter() {
+  if (!com::RegisterServerClass(kStarterClass)) return false;
+  const std::string library = com::GuidText(kClientStarterTypeLibrary);
+  const std::string libraryKey = "TypeLib\\" + library + "\\" + kTypeLibraryVersion;
+  bool written = com::CreateClassesKey(libraryKey).WriteText("", "Vantorel X client starter") &&
+                 com::CreateClassesKey(libraryKey + "\\0\\" + kPlatform).WriteText("", win::ModulePath(nullptr)) &&
+                 com::CreateClassesKey(libraryKey + "\\FLAGS").WriteText("", "0");
+  for (const IID* iid : kMarshalledInterfaces) {
+    const std::string key = "Interface\\" + com::GuidText(*iid);
+    written = written && com::CreateClassesKey(key + "\\ProxyStubClsid32").WriteText("", kUniversalMarshaller) &&
+              com::CreateClassesKey(key + "\\TypeLib").WriteText("", library) &&
+              com::CreateClassesKey(key + "\\TypeLib").WriteText("Version", kTypeLibraryVersion);
+  }
+  return written;
+}
+
+bool UnregisterStarter() {
+  bool gone = com::UnregisterServerClass(kStarterClass);
+  gone = com::DeleteClassesKey("TypeLib\\" + com::GuidText(kClientStarterTypeLibrary)) && gone;
+  for (const IID* iid : kMarshalledInterfaces)
+    gone = com::DeleteClassesKey("Interface\\" + com::GuidText(*iid)) && gone;
+  return gone;
+}
 constexpr int kHeight = 240;
 
 struct PasswordRequest {
@@ -74,7 +117,8 @@ class StarterWindow final : public win::Window {
                  .title = kTitle,
                  .style = WS_OVERLAPPEDWINDOW,
                  .width = kWidth,
-                 .height = kHeight}))
+                 .height = kHeight,
+                 .menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDM_ZTSTART_MENU))}))
       return false;
     log_ = CreateWindowExA(WS_EX_CLIENTEDGE, "ListBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT,
                            0, 0, 0, 0, Hwnd(), reinterpret_cast<HMENU>(kLogList), GetModuleHandleA(nullptr), nullptr);
@@ -85,6 +129,17 @@ class StarterWindow final : public win::Window {
   }
 
   void Note(const std::string& text) { win::ListControl{log_}.Add(text); }
+
+  // The object that the server finds through COM; it lives as long as the window. One server takes it, after which
+  // the class is no longer offered, so that a client starter that is ended abruptly leaves no stale class behind.
+  bool Serve() {
+    object_ = com::Make<StarterObject>(
+        StarterEvents{[this](const std::string& text) { Note(text); }, [this] { return Hwnd(); }});
+    const auto factory = com::Make<com::ClassFactory>(
+        [object = object_](REFIID iid, void** out) { return object->QueryInterface(iid, out); });
+    return SUCCEEDED(CoRegisterClassObject(kClientStarterClass, factory->Unknown(), CLSCTX_LOCAL_SERVER,
+                                           REGCLS_SINGLEUSE, &classCookie_));
+  }
 
  private:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -99,11 +154,20 @@ class StarterWindow final : public win::Window {
       }
       case WM_COMMAND:
         if (wParam == kServerEnding) PostMessageA(Hwnd(), WM_CLOSE, 0, 0);
+        AskServer(LOWORD(wParam));
+        return 0;
+      case kStarterSettingChanged:
+        Note("The server has switched its start-up client starter setting.");
+        return 0;
+      case kStarterViewRequest:
+        Note(base::Format("The server passes on the request %ld.", static_cast<long>(lParam)));
         return 0;
       case WM_SIZE:
         Fit();
         return 0;
       case WM_DESTROY:
+        if (classCookie_) CoRevokeClassObject(std::exchange(classCookie_, 0));
+        if (object_) object_->DisconnectAll();
         PostQuitMessage(0);
         return 0;
       default:
@@ -143,22 +207,67 @@ class StarterWindow final : public win::Window {
   void Start(const std::string& path) {
     std::optional<RemoteClientDefinition> definition = ReadRemoteClientDefinition(path);
     if (!definition) return Note("The file " + path + " holds no remote X client definition that can be read.");
-    if (definition->method != StartMethod::Telnet)
-      return Note(std::string("The start method ") + MethodName(definition->method) + " is not available.");
-    const std::optional<std::string> password = PasswordFor(*definition);
+    const StartMethod method = definition->method;
+    if (method != StartMethod::Telnet && method != StartMethod::Rexec && method != StartMethod::Rsh &&
+        method != StartMethod::Rlogin)
+      return Note(std::string("The start method ") + MethodName(method) + " is not available.");
+    // A host that trusts RSH callers asks for no password.
+    const std::optional<std::string> password =
+        method == StartMethod::Rsh ? std::optional<std::string>{""} : PasswordFor(*definition);
     if (!password) return Note("The start of " + path + " has been cancelled.");
     Note("Starting " + (definition->description.empty() ? path : definition->description) + " on " + definition->host +
          "...");
     const HWND window = Hwnd();
     const int display = ztctrl::GetNumeric(xserver::Setting::DisplayNumber);
     std::thread{[window, definition = std::move(*definition), password = *password, display] {
-      RunTelnetSession(definition, password, display, [window](const std::string& text) {
+      const ztstart::Note note = [window](const std::string& text) {
         PostMessageA(window, kNoteMessage, 0, reinterpret_cast<LPARAM>(new std::string(text)));
-      });
+      };
+      if (definition.method == StartMethod::Telnet)
+        RunTelnetSession(definition, password, display, note);
+      else
+        RunRemoteExecution(definition, password, display, note);
     }}.detach();
   }
 
+  // The menu's requests go to the server through the sinks it has connected.
+  void AskServer(int command) {
+    if (!object_) return;
+    HRESULT result = S_OK;
+    const com::Ptr<IZtClientStarterNotify> notify = object_->Notify();
+    const com::Ptr<IZtToolsNotify> tools = object_->Tools();
+    switch (command) {
+      case IDM_SERVER_ABOUT:
+        result = notify ? notify->ShowAbout() : E_FAIL;
+        break;
+      case IDM_SERVER_SETTINGS:
+        result = notify ? notify->ShowSettings(kSettingsAtLastPage) : E_FAIL;
+        break;
+      case IDM_SERVER_SCREEN:
+        result = notify ? notify->ToggleScreenWindowShown() : E_FAIL;
+        break;
+      case IDM_SERVER_RESET:
+        result = notify ? notify->ResetServer() : E_FAIL;
+        break;
+      case IDM_SERVER_CLOSE:
+        result = notify ? notify->CloseServer() : E_FAIL;
+        break;
+      case IDM_SERVER_LOG:
+        result = tools ? tools->ShowLogFile(0) : E_FAIL;
+        break;
+      case IDM_SERVER_TRACE:
+        result = tools ? tools->ShowTraceDialog() : E_FAIL;
+        break;
+      default:
+        return;
+    }
+    if (FAILED(result))
+      Note(base::Format("The server did not take the request (%08lX).", static_cast<unsigned long>(result)));
+  }
+
   HWND log_ = nullptr;
+  com::Ptr<StarterObject> object_;
+  DWORD classCookie_ = 0;
 };
 
 }  // namespace
@@ -166,15 +275,26 @@ class StarterWindow final : public win::Window {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int showCommand) {
   const std::vector<std::string> arguments = base::SplitCommandLine(commandLine);
-  for (size_t index = 0; index + 1 < arguments.size(); ++index)
-    if (arguments[index] == "-s" && !arguments[index + 1].empty()) ztctrl::UseConfiguration(arguments[index + 1]);
+  bool embedded = false;
+  for (size_t index = 0; index < arguments.size(); ++index) {
+    const std::string_view word = base::TrimLeft(arguments[index], "-/");
+    if (base::EqualsIgnoringCase(word, "regserver")) return ztstart::RegisterStarter() ? 0 : 1;
+    if (base::EqualsIgnoringCase(word, "unregserver")) return ztstart::UnregisterStarter() ? 0 : 1;
+    if (base::EqualsIgnoringCase(word, "embedding")) embedded = true;
+    if (arguments[index] == "-s" && index + 1 < arguments.size() && !arguments[index + 1].empty())
+      ztctrl::UseConfiguration(arguments[index + 1]);
+  }
+  const HRESULT com = CoInitialize(nullptr);
   ztstart::StarterWindow window;
   if (!window.Open()) return 1;
-  ShowWindow(window.Hwnd(), showCommand);
+  window.Serve();
+  // Started by COM for the server, it stays out of sight until it is asked to show itself.
+  ShowWindow(window.Hwnd(), embedded ? SW_HIDE : showCommand);
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
+  if (SUCCEEDED(com)) CoUninitialize();
   return 0;
 }

@@ -2,12 +2,18 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "base/enums.h"
 #include "base/text.h"
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/core/dispatch/dispatch.h"
+#include "xserver/core/records/screen.h"
 #include "xserver/core/report/report.h"
 #include "xserver/core/transport/transport.h"
+#include "xserver/desktop/desktop_state.h"
+#include "xserver/gdi/display/display_metrics.h"
+#include "xserver/trace/protocol_trace.h"
 
 namespace xserver {
 namespace {
@@ -120,6 +126,46 @@ std::string DisplayDepth() {
   return std::to_string(depth);
 }
 
+constexpr int kPseudoColor = 3;
+constexpr int kMostSocketsShown = 64;
+constexpr int kDeepestPaletteDisplay = 8;
+
+std::string DecnetAddress() {
+  if (!transportStatus.Enabled(Transport::DECnet)) return FormatMessageString(Message::NoDecnetAddress);
+  const unsigned address = transportStatus.decnetAddress;
+  return base::Format("%u.%u", address >> 10, address & 0x3FF);  // area and node
+}
+
+std::string MaxSockets() {
+  if (transportStatus.socketsDescription.empty()) return FormatMessageString(Message::NoSocketLibrary);
+  return std::to_string(std::min(transportStatus.maxSockets, kMostSocketsShown));
+}
+
+std::string DefaultVisual() {
+  const int visualClass = static_cast<int>(gdiDefaultVisualClass());
+  if (gdiGetScreenDepth() > kDeepestPaletteDisplay && visualClass == kPseudoColor)
+    return FormatMessageString(Message::PseudoColorOnTrueColor);
+  return FormatMessageString(Message::VisualClassName, visualClass);
+}
+
+std::string DisplayDriver() {
+  DISPLAY_DEVICEA device{.cb = sizeof device};
+  std::string name = EnumDisplayDevicesA(nullptr, 0, &device, 0) ? device.DeviceString : "";
+  const HDC screen = GetDC(nullptr);
+  const int version = GetDeviceCaps(screen, DRIVERVERSION);
+  ReleaseDC(nullptr, screen);
+  const std::string versionText =
+      version / 4096 != 0 ? base::Format("%x.%x.%-2d", version / 4096, (version / 256) & 0xF, version & 0xFF)
+                          : base::Format("%x.%-2d", version / 256, version & 0xFF);
+  return name + FormatMessageString(Message::DriverVersionSeparator) + versionText;
+}
+
+std::string ScreenSize() {
+  if (!ScreenWindowMode() || !ScreenWindow() || !screenInfo.screen)
+    return FormatMessageString(Message::NoSocketLibrary);
+  return FormatMessageString(Message::PixelSize, TheScreen().width, TheScreen().height);
+}
+
 std::string Report(std::span<const ReportLine> lines) {
   std::string report;
   for (const auto& [label, fact] : lines) {
@@ -145,6 +191,18 @@ std::string GetSupportInfo(SupportFact fact) {
       return SystemVersion();
     case SupportFact::InternetAddress:
       return InternetAddress();
+    case SupportFact::DecnetAddress:
+      return DecnetAddress();
+    case SupportFact::MaxSockets:
+      return MaxSockets();
+    case SupportFact::DefaultVisual:
+      return DefaultVisual();
+    case SupportFact::DisplayDriver:
+      return DisplayDriver();
+    case SupportFact::ScreenSize:
+      return ScreenSize();
+    case SupportFact::WindowMode:
+      return FormatMessageString(ScreenWindowMode() ? Message::ScreenWindowModeName : Message::DesktopModeName);
     case SupportFact::Transports:
       return Transports();
     case SupportFact::SocketsDescription:
@@ -163,6 +221,10 @@ std::string GetSupportInfo(SupportFact fact) {
       return Memory(fact == SupportFact::AvailableMemory);
   }
   return "";
+}
+
+void InstallSupportInfo() {
+  trace::supportInfo = [](int fact) { return GetSupportInfo(SupportFact{fact}); };
 }
 
 std::string BuildNetworkReport() { return Report(kNetworkLines); }

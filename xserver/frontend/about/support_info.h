@@ -12,11 +12,17 @@ enum class SupportFact {
   Processor = 4,
   SystemVersion = 5,
   InternetAddress = 6,
+  DecnetAddress = 7,
   Transports = 9,
   SocketsDescription = 10,
+  MaxSockets = 11,
   ConnectedClients = 12,
+  DefaultVisual = 13,
+  DisplayDriver = 14,
   DisplaySize = 15,
   DisplayDepth = 16,
+  ScreenSize = 17,
+  WindowMode = 18,
   UserDirectory = 20,
   TotalMemory = 21,
   AvailableMemory = 22,
@@ -24,6 +30,9 @@ enum class SupportFact {
 
 // Empty for a number that names no fact.
 std::string GetSupportInfo(SupportFact fact);
+
+// The protocol trace writes these facts into the header of its files.
+void InstallSupportInfo();
 
 // Lines of a label and a value, separated by a tab; the lines are separated by "|".
 std::string BuildNetworkReport();

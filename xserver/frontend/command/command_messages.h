@@ -16,6 +16,8 @@ inline constexpr UINT kForwardedXdmcpMessage = 1080;
 // As WM_SYSCOMMAND.
 inline constexpr UINT kServerCommandMessage = 1082;
 inline constexpr UINT kCheckWindowManagerMessage = 1085;
+// (code, value) of a window update for the client starter that came while another program waited.
+inline constexpr UINT kClientStarterWindowMessage = 1086;
 inline constexpr UINT kGenerateCookieMessage = 1087;
 
 enum class XdmcpQueryType : WORD { Off, Direct, Indirect, Broadcast };

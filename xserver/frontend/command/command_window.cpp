@@ -18,6 +18,7 @@
 #include "xserver/core/os/select_thread.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/desktop/capture/copy_graphics.h"
+#include "xserver/desktop/desktop_state.h"
 #include "xserver/desktop/windows/screen_window.h"
 #include "xserver/frontend/about/about_box.h"
 #include "xserver/frontend/about/help.h"
@@ -25,7 +26,9 @@
 #include "xserver/frontend/program/initial_session.h"
 #include "xserver/frontend/program/startup_options.h"
 #include "xserver/frontend/settings/settings_relay.h"
+#include "xserver/frontend/starter/client_starter_link.h"
 #include "xserver/frontend/starter/start_definition.h"
+#include "xserver/gdi/display/display_metrics.h"
 
 namespace xserver {
 namespace {
@@ -121,6 +124,9 @@ class CommandWindow final : public win::Window {
       case kGenerateCookieMessage:
         GenerateLocalCookie();
         break;
+      case kClientStarterWindowMessage:
+        ClientStarterUpdateWindow(static_cast<long>(wParam), lParam);
+        break;
     }
   }
 
@@ -141,6 +147,8 @@ class CommandWindow final : public win::Window {
         return ShowClientStarter(lParam);
       case ServerCommand::ToggleScreenWindow:
         return ToggleScreenWindow();
+      case ServerCommand::DisplayChanged:
+        return FollowDisplayChange();
       case ServerCommand::Help:
         ShowHelp(owner, StoredSetting(StringSetting::HelpFile), HELP_CONTENTS, 0);
         return;
@@ -190,6 +198,19 @@ class CommandWindow final : public win::Window {
       return;
     frontendState.resetConfirmed = false;
     RaiseDispatchException(DispatchException::Reset);
+  }
+
+  // A new work area or colour depth takes a reset, which the user is asked for.
+  void FollowDisplayChange() {
+    if (resetting_) return;
+    const base::ScopedValue guard{resetting_, true};
+    if (!WorkAreaChanged() || !Hwnd() || dispatchState.exception != 0) return;
+    const bool managedByWindows = WindowsManages();
+    if (clientTable.nClients > 1 || (clientTable.nClients == 1 && managedByWindows))
+      ReportWarningMessage(nullptr, Message::DisplayChangedWithClients);
+    if (!AskYesNoMessage(nullptr, Message::AskReset)) return;
+    frontendState.resetConfirmed = true;
+    PostMessageA(Hwnd(), WM_SYSCOMMAND, base::ToNumber(ServerCommand::Reset), 0);
   }
 
   bool deferring_ = true;

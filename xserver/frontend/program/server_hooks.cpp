@@ -12,6 +12,7 @@
 #include "xserver/fonts/layer/font_settings.h"
 #include "xserver/frontend/about/about_box.h"
 #include "xserver/frontend/about/status_notice.h"
+#include "xserver/frontend/about/support_info.h"
 #include "xserver/frontend/attention/iconic_windows.h"
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/command/server_menu.h"
@@ -25,6 +26,7 @@
 #include "xserver/frontend/settings/keyboard_page.h"
 #include "xserver/frontend/settings/settings_relay.h"
 #include "xserver/frontend/splash/splash_window.h"
+#include "xserver/frontend/starter/client_starter_link.h"
 #include "xserver/gdi/screen/screen_init.h"
 #include "xserver/trace/protocol_trace.h"
 
@@ -48,7 +50,10 @@ void InstallSettingStore() {
 void InstallFrontend() {
   frontendHooks.GetWindowsPlatform = &GetWindowsPlatform;
   frontendHooks.FullPathIfExists = &FullPathIfExists;
-  frontendHooks.ServerStarting = &LogSettingsIfAsked;
+  frontendHooks.ServerStarting = [] {
+    RegisterWithClientStarter();
+    LogSettingsIfAsked();
+  };
   messageBoxHooks.CloseSplashWindow = &DropSplashWindow;
   frontendHooks.FontsInitialized = [] {
     CloseSplashWindow();
@@ -65,6 +70,8 @@ void InstallFrontend() {
   };
   InstallClientResourceOptions();
   InstallIconicWindows();
+  InstallSupportInfo();
+  InstallClientStarterLink();
   InstallLocalWindowManager();
   InstallPerformanceTuner();
   InstallServerMenu();

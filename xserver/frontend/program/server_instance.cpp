@@ -18,10 +18,12 @@
 #include "xserver/frontend/about/status_notice.h"
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/dde/dde_service.h"
+#include "xserver/frontend/program/com_components.h"
 #include "xserver/frontend/program/server_hooks.h"
 #include "xserver/frontend/program/startup_options.h"
 #include "xserver/frontend/reports/reporting.h"
 #include "xserver/frontend/splash/splash_window.h"
+#include "xserver/frontend/starter/client_starter_link.h"
 
 namespace xserver {
 namespace {
@@ -116,6 +118,8 @@ bool InitServerInstance(const std::string& commandLine, int showCommand, const s
   InstallServerHooks();
   InitMessageReporting(nullptr, "");
   QueryRegistryObject();
+  if (AsksToRegisterComponents(commandLine)) RegisterAllComComponents();
+  CheckComComponents(GetModuleHandleA(nullptr));
   if (!CreateServerCommandWindow()) {
     ReportErrorMessage(nullptr, Message::StartWithoutCommandWindow);
     return false;
@@ -129,15 +133,20 @@ bool InitServerInstance(const std::string& commandLine, int showCommand, const s
   if (!StartTransports()) return false;
   ShowSplashIfWanted();
   StartLog(commandLine);
-  if (StartDdeServer()) return true;
-  CloseSplashWindow();
-  return false;
+  if (!StartDdeServer()) {
+    CloseSplashWindow();
+    return false;
+  }
+  // The server runs without the client starter too.
+  ConnectClientStarter(GetModuleHandleA(nullptr));
+  return true;
 }
 
 void ShutdownServerInstance() {
   ShowHelp(nullptr, StoredSetting(StringSetting::HelpFile), HELP_QUIT, 0);
   CloseProgressNotice();
   CloseSplashWindow();
+  ReleaseClientStarter();
   EndStartupBroadcast();
   StopDdeServer();
   DestroyServerCommandWindow();

@@ -3,6 +3,7 @@
 
 #include "base/text.h"
 #include "testing/peers.h"
+#include "testing/tcp.h"
 #include "xserver/testing/x_server.h"
 
 namespace testing {
@@ -37,7 +38,8 @@ TEST(ClientStarter, StartsARemoteClientOverTelnetWithThePasswordKeptApart) {
   prompt.Item(kIdOk).Click();
   const Window starter = Desktop::WaitForWindow({.className = "ZTStartClass", .hiddenToo = true});
   WaitFor([&] { return HasTopLevel(server, "xlogo"); },
-          "xlogo on the server; the client starter says: " + base::Join(starter.Item(kStarterLog).Items(), " / "));
+          "xlogo on the server; the client starter says: " +
+              base::Join(starter.Child({.id = kStarterLog, .hiddenToo = true}).Items(), " / "));
 
   EXPECT_EQ(server.UserDirectory().Read("logo.ztc"), definition);
   EXPECT_EQ(server.Log().find(std::string(",") + kPeerPassword), std::string::npos);
@@ -63,6 +65,120 @@ TEST(ClientStarter, ADefinitionThatCannotBeReadIsReported) {
   server.Start("-c broken.ztc");
   EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("broken.ztc cannot be read. (ZT5056)"), std::string::npos);
   server.WaitUntilReady();
+}
+
+// The client starter asks these of the server through the sink that the server has connected to it.
+TEST(ClientStarter, ItsRequestsReachTheServerThroughItsLink) {
+  constexpr int kAboutTheServer = 201, kCloseTheServer = 207;
+  const XServer server;
+  const Window starter = Desktop::WaitForWindow({.className = "ZTStartClass", .hiddenToo = true});
+  EXPECT_NE(starter.ProcessId(), server.Process().Id());
+  WaitFor(
+      [&] {
+        const auto notes = starter.Child({.id = kStarterLog, .hiddenToo = true}).Items();
+        return std::ranges::any_of(
+            notes, [](const std::string& note) { return note.find("has registered") != std::string::npos; });
+      },
+      "the server's registration");
+  starter.Command(kAboutTheServer);
+  const Window about = Desktop::WaitForDialog("About Vantorel X");
+  EXPECT_EQ(about.ProcessId(), server.Process().Id());
+  about.Close();
+  about.WaitUntilGone();
+  starter.Command(kCloseTheServer);
+  EXPECT_EQ(server.Process().WaitForExit(), 1);
+  starter.WaitUntilGone();  // it ends with the server
+}
+
+std::string RemoteExecutionDefinition(const std::string& method, int port) {
+  return "[ZT Connection]\r\nVersion=3\r\nType=1\r\nHost=127.0.0.1:" + std::to_string(port) + "\r\nMethod=" + method +
+         "\r\nResponseTimeout=2\r\nReceiveTimeout=10\r\nline1=1,0,,tester,0,0\r\nline2=2,1,,,0,0\r\nline3=3,0,,xlogo,0,"
+         "1\r\n";
+}
+
+// The fields of a request, each ended by a zero byte.
+std::vector<std::string> Fields(TcpConnection& line, int count) {
+  std::vector<std::string> fields;
+  for (int field = 0; field < count; ++field) {
+    std::string text = line.ReceiveUntil(std::string(1, '\0'));
+    text.pop_back();
+    fields.push_back(text);
+  }
+  return fields;
+}
+
+TEST(ClientStarter, RexecAndRshCarryTheUserAndTheCommandWithItsDisplay) {
+  for (const std::string method : {"REXEC", "RSH"}) {
+    SCOPED_TRACE(method);
+    const TcpListener host;
+    XServer server{{.start = false}};
+    server.UserDirectory().Write("remote.ztc", RemoteExecutionDefinition(method, host.Port()));
+    server.Start("-c remote.ztc");
+    server.WaitUntilReady();
+    if (method == "REXEC") {
+      const Window prompt = Desktop::WaitForDialog("Password");
+      prompt.Item(kPasswordText).SetText(kPeerPassword);
+      prompt.Item(kIdOk).Click();
+    }
+    TcpConnection line = host.Accept();
+    const std::vector<std::string> fields = Fields(line, 4);
+    EXPECT_EQ(fields[0], "0");  // no second connection for errors
+    if (method == "REXEC") {
+      EXPECT_EQ(fields[1], "tester");
+      EXPECT_EQ(fields[2], kPeerPassword);
+    } else {
+      EXPECT_FALSE(fields[1].empty());  // the local user
+      EXPECT_EQ(fields[2], "tester");
+    }
+    EXPECT_EQ(fields[3], "DISPLAY=127.0.0.1:" + std::to_string(server.Port() - 6000) + "; export DISPLAY; xlogo");
+    line.Send(std::string(1, '\0'));
+    const Window starter = Desktop::WaitForWindow({.className = "ZTStartClass", .hiddenToo = true});
+    WaitFor(
+        [&] {
+          const auto notes = starter.Child({.id = kStarterLog, .hiddenToo = true}).Items();
+          return std::ranges::any_of(
+              notes, [](const std::string& note) { return note.find("has been sent") != std::string::npos; });
+        },
+        "the starter to note the start");
+  }
+}
+
+TEST(ClientStarter, ARefusalOfTheHostIsShown) {
+  const TcpListener host;
+  XServer server{{.start = false}};
+  server.UserDirectory().Write("remote.ztc", RemoteExecutionDefinition("RSH", host.Port()));
+  server.Start("-c remote.ztc");
+  TcpConnection line = host.Accept();
+  Fields(line, 4);
+  line.Send("\x01Permission denied.\n");
+  const Window starter = Desktop::WaitForWindow({.className = "ZTStartClass", .hiddenToo = true});
+  WaitFor(
+      [&] {
+        const auto notes = starter.Child({.id = kStarterLog, .hiddenToo = true}).Items();
+        return std::ranges::any_of(notes, [](const std::string& note) {
+          return note.find("refused: Permission denied.") != std::string::npos;
+        });
+      },
+      "the refusal in the starter's log");
+}
+
+TEST(ClientStarter, RloginLogsInAndThenPlaysTheLoginScript) {
+  const TcpListener host;
+  XServer server{{.start = false}};
+  server.UserDirectory().Write("remote.ztc", RemoteExecutionDefinition("RLOGIN", host.Port()));
+  server.Start("-c remote.ztc");
+  const Window prompt = Desktop::WaitForDialog("Password");
+  prompt.Item(kPasswordText).SetText(kPeerPassword);
+  prompt.Item(kIdOk).Click();
+  TcpConnection line = host.Accept();
+  const std::vector<std::string> fields = Fields(line, 4);
+  EXPECT_EQ(fields[0], "");
+  EXPECT_EQ(fields[2], "tester");
+  EXPECT_EQ(fields[3], "vt100/9600");
+  line.Send(std::string(1, '\0'));
+  EXPECT_EQ(line.ReceiveUntil("\r"), std::string(kPeerPassword) + "\r");
+  EXPECT_EQ(line.ReceiveUntil("\r"),
+            "DISPLAY=127.0.0.1:" + std::to_string(server.Port() - 6000) + "; export DISPLAY; xlogo\r");
 }
 
 }  // namespace

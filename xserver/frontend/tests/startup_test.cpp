@@ -116,5 +116,22 @@ TEST(Startup, TheSettingsAreLoggedWithoutSecrets) {
   EXPECT_EQ(log.find("opensesame"), std::string::npos);
 }
 
+TEST(Startup, TheClientStarterRegisteredForAnotherCopyIsTakenOverWhenTheUserAgrees) {
+  constexpr char kStarterServer[] =
+      "HKLM\\Software\\Classes\\CLSID\\{0F4CB3CF-E27D-11D0-9C8B-00A0C922BA89}\\LocalServer32";
+  constexpr int kComponentList = 25003;
+  Desktop::WriteRegistry(kStarterServer, "", "\"C:\\Other copy\\ztstart.exe\"");
+  XServer server{{.start = false}};
+  server.Start();
+  const Window dialog = Desktop::WaitForDialog("Vantorel X Components");
+  EXPECT_EQ(dialog.Item(kComponentList).Items(),
+            std::vector<std::string>{"ztstart.exe\tbelongs to another copy of the server"});
+  dialog.Item(kIdOk).Click();
+  server.WaitUntilReady();
+  const auto registered = Desktop::ReadRegistry(kStarterServer, "");
+  ASSERT_TRUE(registered);
+  EXPECT_NE(registered->find("dist\\ztstart.exe"), std::string::npos) << *registered;
+}
+
 }  // namespace
 }  // namespace testing

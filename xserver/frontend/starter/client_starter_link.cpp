@@ -1,0 +1,291 @@
+#include "xserver/frontend/starter/client_starter_link.h"
+
+#include <shellapi.h>
+
+#include <array>
+
+#include "base/com/object.h"
+#include "base/enums.h"
+#include "base/path.h"
+#include "base/text.h"
+#include "base/win/files.h"
+#include "base/win/module.h"
+#include "base/win/unicode.h"
+#include "xserver/companions/ztctrl/settings_store.h"
+#include "xserver/companions/ztstart_link/client_starter_link.h"
+#include "xserver/core/dispatch/client.h"
+#include "xserver/core/hooks/frontend_hooks.h"
+#include "xserver/core/settings/settings.h"
+#include "xserver/core/xdmcp/xdmcp.h"
+#include "xserver/desktop/desktop_state.h"
+#include "xserver/desktop/frontend_link.h"
+#include "xserver/frontend/about/about_box.h"
+#include "xserver/frontend/command/command_window.h"
+#include "xserver/frontend/program/performance_tuner.h"
+#include "xserver/frontend/program/startup_options.h"
+#include "xserver/frontend/reports/reporting.h"
+#include "xserver/frontend/settings/settings_relay.h"
+#include "xserver/frontend/starter/start_definition.h"
+
+namespace xserver {
+namespace {
+
+using namespace ztstart;
+
+constexpr HRESULT kServerUnavailable = static_cast<HRESULT>(0x800706BA);
+constexpr long kSettingsAtLastPage = 19;
+constexpr UINT kPostToCommandWindow = 1086;  // (code, value) for ClientStarterUpdateWindow, outside SendMessage
+constexpr char kStarterObjectName[] = "ZtClientStarterUI Object";
+constexpr char kClientStarterWindowClass[] = "ZTStartClass";
+constexpr size_t kSinkCount = 4;
+
+struct Link {
+  com::Ptr<IZtClientStarter> starter;
+  HWND window = nullptr;
+  std::array<DWORD, kSinkCount> cookies{};
+  bool startMethodsBuilt = false;
+};
+
+Link link;
+
+void LogFailure(const char* operation, HRESULT result) {
+  LogInformationMessage(Message::ClientStarterCallFailed, operation, static_cast<unsigned>(result));
+}
+
+HRESULT Posted(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+  return PostCommandWindowMessage(message, wParam, lParam) ? S_OK : E_FAIL;
+}
+
+HRESULT PostedSystemCommand(ServerCommand command) { return Posted(WM_SYSCOMMAND, base::ToNumber(command)); }
+
+HWND StarterWindow(bool start) {
+  HWND window = FindWindowA(kClientStarterWindowClass, nullptr);
+  if (!window && start && StartClientStarterProgram("")) window = FindWindowA(kClientStarterWindowClass, nullptr);
+  return window;
+}
+
+std::string Ansi(BSTR text) { return text ? win::ToAnsi(text) : std::string(); }
+
+// The object that the client starter calls back. Several of the four interfaces have the same methods, which one
+// implementation serves.
+class ClientStarterSink final
+    : public com::Object<IZtClientStarterNotify, IZtViewNotify, IZtToolbarNotify, IZtToolsNotify> {
+ public:
+  STDMETHODIMP StartDefinition(BSTR path) override { return StartDefinitionFile(Ansi(path)) ? S_OK : E_FAIL; }
+  STDMETHODIMP ToggleScreenWindowShown() override { return PostedSystemCommand(ServerCommand::ToggleScreenWindow); }
+  STDMETHODIMP CloseServer() override { return Posted(WM_CLOSE); }
+  STDMETHODIMP OpenCaptureDialog() override { return PostedSystemCommand(ServerCommand::Export); }
+  STDMETHODIMP CopyGraphics() override { return PostedSystemCommand(ServerCommand::CopyGraphics); }
+  STDMETHODIMP ResetServer() override { return PostedSystemCommand(ServerCommand::Reset); }
+  STDMETHODIMP ToggleDialogsShown() override { return S_OK; }
+  STDMETHODIMP ShowSettings(long page) override {
+    if (page == kSettingsAtLastPage) return PostedSystemCommand(ServerCommand::Settings);
+    OpenSettingsDialog(SettingsPage{static_cast<int>(page)});
+    return S_OK;
+  }
+  STDMETHODIMP ToggleSetting1125() override {
+    StoreSetting(Setting::ShowClientStarter, StoredSetting(Setting::ShowClientStarter) == 0 ? 1 : 0);
+    const HWND window = StarterWindow(/*start=*/true);
+    return window && PostMessageA(window, kStarterSettingChanged, 0, 0) ? S_OK : E_FAIL;
+  }
+  STDMETHODIMP ShowAbout() override {
+    ShowAboutBox(nullptr);
+    return S_OK;
+  }
+  STDMETHODIMP HasClients(VARIANT_BOOL* has) override {
+    if (!has) return E_POINTER;
+    *has = clientTable.nClients > 0 && !(frontendLink.ExportDialogOpen && frontendLink.ExportDialogOpen())
+               ? VARIANT_TRUE
+               : VARIANT_FALSE;
+    return S_OK;
+  }
+  STDMETHODIMP IsScreenWindowShown(VARIANT_BOOL* shown) override {
+    if (!shown) return E_POINTER;
+    const HWND screen = ScreenWindow();
+    const bool capturing = frontendLink.OutputDialogOpen && frontendLink.OutputDialogOpen();
+    *shown = screen && !IsIconic(screen) && !capturing ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
+  STDMETHODIMP GetDialogsShown(VARIANT_BOOL* shown) override {
+    if (!shown) return E_POINTER;
+    *shown = VARIANT_TRUE;
+    return S_OK;
+  }
+
+  STDMETHODIMP GetKeepSession(VARIANT_BOOL* keep) override {
+    if (!keep) return E_POINTER;
+    *keep = XdmcpRestartsSessions() ? VARIANT_TRUE : VARIANT_FALSE;
+    return XdmcpIsOff() ? E_FAIL : S_OK;
+  }
+  STDMETHODIMP ToggleKeepSession() override {
+    XdmcpSetConnected(!XdmcpRestartsSessions());
+    return S_OK;
+  }
+  STDMETHODIMP PostToStarter(long value) override {
+    if (const HWND window = StarterWindow(/*start=*/true)) PostMessageA(window, kStarterViewRequest, 0, value);
+    return S_OK;
+  }
+
+  STDMETHODIMP ShowLogFile(long force) override {
+    LogAllSettings(force != 0 || frontendState.logAllSettings);
+    const std::string log = StoredSetting(StringSetting::LogDestination);
+    if (!log.empty() && win::FileExists(log))
+      ShellExecuteA(link.window, "open", "notepad.exe", ('"' + log + '"').c_str(), nullptr, SW_SHOWNORMAL);
+    return S_OK;
+  }
+  STDMETHODIMP ShowTraceDialog() override { return PostedSystemCommand(ServerCommand::Trace); }
+  STDMETHODIMP StartTuner() override {
+    if (link.window) ShowWindow(link.window, SW_MINIMIZE);
+    StoreSetting(Setting::TuneAtNextStart, 0);
+    StartPerformanceTuner(false);
+    return S_OK;
+  }
+};
+
+template <class Interface>
+HRESULT Connect(IConnectionPointContainer& container, ClientStarterSink& sink, DWORD& cookie) {
+  com::Ptr<IConnectionPoint> point;
+  HRESULT result = container.FindConnectionPoint(__uuidof(Interface), point.Put());
+  if (SUCCEEDED(result)) result = point->Advise(static_cast<Interface*>(&sink), &cookie);
+  return result;
+}
+
+HRESULT CreateAndConnectSink(IZtClientStarter& starter) {
+  com::Ptr<IConnectionPointContainer> container;
+  HRESULT result = starter.QueryInterface(IID_IConnectionPointContainer, container.PutVoid());
+  if (FAILED(result)) {
+    LogFailure("createAndConnectSink", result);
+    return result;
+  }
+  const com::Ptr<ClientStarterSink> sink = com::Make<ClientStarterSink>();
+  Connect<IZtClientStarterNotify>(*container, *sink, link.cookies[0]);
+  Connect<IZtViewNotify>(*container, *sink, link.cookies[1]);
+  Connect<IZtToolbarNotify>(*container, *sink, link.cookies[2]);
+  result = Connect<IZtToolsNotify>(*container, *sink, link.cookies[3]);
+  if (FAILED(result)) LogFailure("createAndConnectSink", result);
+  return result;
+}
+
+template <class Interface>
+void Disconnect(IConnectionPointContainer& container, DWORD& cookie) {
+  com::Ptr<IConnectionPoint> point;
+  if (SUCCEEDED(container.FindConnectionPoint(__uuidof(Interface), point.Put())) && cookie) point->Unadvise(cookie);
+  cookie = 0;
+}
+
+void DisconnectClientStarterSink(IZtClientStarter& starter) {
+  com::Ptr<IConnectionPointContainer> container;
+  if (FAILED(starter.QueryInterface(IID_IConnectionPointContainer, container.PutVoid()))) return;
+  Disconnect<IZtClientStarterNotify>(*container, link.cookies[0]);
+  Disconnect<IZtViewNotify>(*container, link.cookies[1]);
+  Disconnect<IZtToolbarNotify>(*container, link.cookies[2]);
+  Disconnect<IZtToolsNotify>(*container, link.cookies[3]);
+}
+
+// Without the program there is nothing to tell the user; a program that COM cannot start is a broken installation.
+void ReportCreationFailure(HRESULT result) {
+  const std::string program = base::JoinPath(win::ProgramFolder(), "ztstart.exe");
+  if (!win::FileExists(program)) return LogFailure(kStarterObjectName, result);
+  const std::string text = base::Format("Error: NOT FOUND %s", kStarterObjectName);
+  const std::string caption =
+      base::Format("%s Error Code: %x", win::ModulePath(nullptr).c_str(), static_cast<unsigned>(result));
+  MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_ICONERROR);
+}
+
+void UpdateScreenWindow(bool) { ClientStarterUpdateWindow(16, reinterpret_cast<LONG_PTR>(ScreenWindow())); }
+
+}  // namespace
+
+bool ConnectClientStarter(HINSTANCE) {
+  bool recreated = false;
+  if (link.starter) {
+    LONGLONG window = 0;
+    const HRESULT alive = link.starter->GetWindow(&window);
+    if (alive != kServerUnavailable) return true;
+    LogFailure("Client Starter Object Dead", alive);
+    ReleaseClientStarter();
+    recreated = true;
+  }
+  CoInitialize(nullptr);
+  com::Ptr<IClassFactory> factory;
+  const HRESULT found =
+      CoGetClassObject(kClientStarterClass, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER, nullptr,
+                       IID_IClassFactory, factory.PutVoid());
+  if (FAILED(found)) {
+    ReportCreationFailure(found);
+    return false;
+  }
+  factory->CreateInstance(nullptr, __uuidof(IZtClientStarter), link.starter.PutVoid());
+  if (!link.starter) return false;
+  if (recreated) RegisterWithClientStarter();
+  return true;
+}
+
+bool RegisterWithClientStarter() {
+  if (!link.starter) return false;
+  const std::wstring program = win::ToWide(win::ModulePath(nullptr));
+  const std::wstring commandLine = win::ToWide(GetCommandLineA());
+  BSTR programText = SysAllocString(program.c_str());
+  BSTR commandText = SysAllocString(commandLine.c_str());
+  BSTR empty = SysAllocString(L"");
+  const HRESULT registered =
+      link.starter->Register(static_cast<long>(GetCurrentProcessId()),
+                             static_cast<LONGLONG>(reinterpret_cast<INT_PTR>(GetModuleHandleA(nullptr))), programText,
+                             commandText, empty, empty, kLinkVersion);
+  SysFreeString(programText);
+  SysFreeString(commandText);
+  SysFreeString(empty);
+  if (FAILED(registered)) return false;
+  LONGLONG window = 0;
+  link.window =
+      SUCCEEDED(link.starter->GetWindow(&window)) ? reinterpret_cast<HWND>(static_cast<INT_PTR>(window)) : nullptr;
+  return SUCCEEDED(CreateAndConnectSink(*link.starter));
+}
+
+HWND GetClientStarterHandle() { return link.window; }
+
+void ReleaseClientStarter() {
+  if (!link.starter) return;
+  DisconnectClientStarterSink(*link.starter);
+  link.starter.Reset();
+  link.window = nullptr;
+  CoFreeUnusedLibraries();
+  CoUninitialize();
+}
+
+void OpenInClientStarter(const std::string& path) {
+  if (!win::FileExists(path)) return ReportErrorMessage(nullptr, Message::DefinitionToEditMissing, path);
+  if (!link.starter) return;
+  BSTR text = SysAllocString(win::ToWide(path).c_str());
+  link.starter->OpenDefinition(text);
+  SysFreeString(text);
+}
+
+void ClientStarterUpdateWindow(long code, LONG_PTR value) {
+  if (!link.starter) return;
+  // No COM call while another process waits for one of the server's windows.
+  if (InSendMessage()) {
+    PostCommandWindowMessage(kPostToCommandWindow, static_cast<WPARAM>(code), value);
+    return;
+  }
+  const HRESULT result = link.starter->UpdateWindow(code, value);
+  if (FAILED(result)) LogFailure("UpdateWindow", result);
+}
+
+void ClientStarterUpdateState(long code, LONG_PTR value) {
+  if (!link.starter) return;
+  const HRESULT result = link.starter->UpdateState(code, value);
+  if (FAILED(result)) LogFailure("UpdateState", code);
+}
+
+void RequestClientStarterTerminalSession() {
+  if (link.starter) link.starter->RequestTerminalSession();
+}
+
+void InstallClientStarterLink() {
+  frontendLink.GetClientStarterHandle = &GetClientStarterHandle;
+  frontendLink.ReleaseClientStarter = &ReleaseClientStarter;
+  frontendLink.ScreenWindowShown = &UpdateScreenWindow;
+}
+
+}  // namespace xserver
