@@ -86,6 +86,35 @@ TEST_P(PhotoElements, ScanlinesThatShareBytesKeepTheirBits) {
   EXPECT_EQ(state, 1);
 }
 
+TEST_P(PhotoElements, LinesWiderThanAStripComeBackWhole) {
+  constexpr uint32_t kWidth = 9000;
+  Execute(kWidth, 3, 256, {2, 2, 8, 0}, {2, 2, 8, 0});
+  std::vector<uint8_t> photo(kWidth * 3);
+  for (size_t i = 0; i < photo.size(); ++i) photo[i] = static_cast<uint8_t>(i * 7);
+  // In pieces that do not fall on line boundaries.
+  for (size_t at = 0; at < photo.size(); at += 4001) {
+    const size_t count = std::min<size_t>(4001, photo.size() - at);
+    Put({photo.data() + at, count}, at + count == photo.size());
+    ASSERT_TRUE(a_.output.empty()) << at;
+  }
+  std::vector<uint8_t> back;
+  int state = 0;
+  do {
+    base::ByteWriter request = Request(a_, Minor::GetClientData);
+    ASSERT_EQ(Send(a_, std::move(request.U32(space_).U32(kFlo).U32(100000).U16(2).U8(0).U8(0))), XStatus::Success);
+    base::ByteReader in = Output(a_);
+    in.Skip(1);
+    state = in.U8();
+    in.Skip(6);
+    const uint32_t count = in.U32();
+    in.Skip(20);
+    const base::ByteSpan data = in.Bytes(count);
+    back.insert(back.end(), data.begin(), data.end());
+    ASSERT_TRUE(count != 0 || state == 1);
+  } while (state != 1);
+  EXPECT_EQ(back, photo);
+}
+
 TEST_P(PhotoElements, ShortDataEndsThePhotofloWithFloValue) {
   Execute(3, 2, 4096, {2, 2, 12, 0}, {2, 2, 16, 1});
   const uint8_t photo[] = {0x12, 0x34, 0x56, 0x78, 0x9A};
