@@ -141,6 +141,32 @@ TEST_F(Input, AFrozenPointerKeepsItsEventsUntilItsGrabberGoes) {
   EXPECT_EQ(client.Take(), (Events{{XCB_BUTTON_PRESS, inner, 1}, {XCB_BUTTON_RELEASE, inner, 1}}));
 }
 
+TEST_F(Input, APointerGrabCanHoldTheKeyboardTooUntilBothAreAllowed) {
+  MoveTo(25, 25);
+  client.Select(inner, XCB_EVENT_MASK_KEY_PRESS);
+  client.Do(XCB_SET_INPUT_FOCUS, 0, {inner, XCB_CURRENT_TIME});
+  ASSERT_EQ(other
+                .Query(XCB_GRAB_POINTER, false,
+                       {beside, Halves(kButtons, XCB_GRAB_MODE_SYNC | XCB_GRAB_MODE_SYNC << 8), XCB_NONE, XCB_NONE,
+                        XCB_CURRENT_TIME})
+                .U8(1),
+            XCB_GRAB_STATUS_SUCCESS);
+  client.Take();
+  Inject(XCB_KEY_PRESS, kKey);
+  EXPECT_EQ(client.Take(), Events{});
+  other.Do(XCB_ALLOW_EVENTS, XCB_ALLOW_SYNC_BOTH, {XCB_CURRENT_TIME});
+  EXPECT_EQ(client.Take(), (Events{{XCB_KEY_PRESS, inner, kKey}}));
+
+  // The next event that the grab delivers freezes both again.
+  Inject(XCB_BUTTON_PRESS, 1);
+  Inject(XCB_KEY_RELEASE, kKey);
+  Inject(XCB_KEY_PRESS, kKey);
+  EXPECT_EQ(other.Take(), (Events{{XCB_BUTTON_PRESS, beside, 1}}));
+  EXPECT_EQ(client.Take(), Events{});
+  other.Do(XCB_ALLOW_EVENTS, XCB_ALLOW_ASYNC_BOTH, {XCB_CURRENT_TIME});
+  EXPECT_EQ(client.Take(), (Events{{XCB_KEY_PRESS, inner, kKey}}));
+}
+
 TEST_F(Input, AGrabConfinesThePointerAndEndsWithThatWindow) {
   ASSERT_EQ(GrabPointer(other, root, XCB_GRAB_MODE_ASYNC, beside), XCB_GRAB_STATUS_SUCCESS);
   MoveTo(600, 0);
