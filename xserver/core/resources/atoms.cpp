@@ -1,6 +1,7 @@
 #include "xserver/core/resources/atoms.h"
 
 #include <deque>
+#include <new>
 #include <unordered_map>
 
 #include "xserver/core/dispatch/reply.h"
@@ -38,7 +39,13 @@ Atom MakeAtom(std::string_view name, bool create) {
   if (const auto known = atoms.find(name); known != atoms.end()) return known->second;
   if (!create) return kNone;
   names.emplace_back(name);
-  return atoms[names.back()] = static_cast<Atom>(names.size());
+  // Running out of memory here must not leave a number that no name leads to.
+  try {
+    return atoms[names.back()] = static_cast<Atom>(names.size());
+  } catch (const std::bad_alloc&) {
+    names.pop_back();
+    throw;
+  }
 }
 
 const std::string* NameForAtom(Atom atom) { return ValidAtom(atom) ? &names[atom - 1] : nullptr; }

@@ -141,6 +141,32 @@ TEST_F(Input, AFrozenPointerKeepsItsEventsUntilItsGrabberGoes) {
   EXPECT_EQ(client.Take(), (Events{{XCB_BUTTON_PRESS, inner, 1}, {XCB_BUTTON_RELEASE, inner, 1}}));
 }
 
+TEST_F(Input, APointerGrabCanHoldTheKeyboardTooUntilBothAreAllowed) {
+  MoveTo(25, 25);
+  client.Select(inner, XCB_EVENT_MASK_KEY_PRESS);
+  client.Do(XCB_SET_INPUT_FOCUS, 0, {inner, XCB_CURRENT_TIME});
+  ASSERT_EQ(other
+                .Query(XCB_GRAB_POINTER, false,
+                       {beside, Halves(kButtons, XCB_GRAB_MODE_SYNC | XCB_GRAB_MODE_SYNC << 8), XCB_NONE, XCB_NONE,
+                        XCB_CURRENT_TIME})
+                .U8(1),
+            XCB_GRAB_STATUS_SUCCESS);
+  client.Take();
+  Inject(XCB_KEY_PRESS, kKey);
+  EXPECT_EQ(client.Take(), Events{});
+  other.Do(XCB_ALLOW_EVENTS, XCB_ALLOW_SYNC_BOTH, {XCB_CURRENT_TIME});
+  EXPECT_EQ(client.Take(), (Events{{XCB_KEY_PRESS, inner, kKey}}));
+
+  // The next event that the grab delivers freezes both again.
+  Inject(XCB_BUTTON_PRESS, 1);
+  Inject(XCB_KEY_RELEASE, kKey);
+  Inject(XCB_KEY_PRESS, kKey);
+  EXPECT_EQ(other.Take(), (Events{{XCB_BUTTON_PRESS, beside, 1}}));
+  EXPECT_EQ(client.Take(), Events{});
+  other.Do(XCB_ALLOW_EVENTS, XCB_ALLOW_ASYNC_BOTH, {XCB_CURRENT_TIME});
+  EXPECT_EQ(client.Take(), (Events{{XCB_KEY_PRESS, inner, kKey}}));
+}
+
 TEST_F(Input, AGrabConfinesThePointerAndEndsWithThatWindow) {
   ASSERT_EQ(GrabPointer(other, root, XCB_GRAB_MODE_ASYNC, beside), XCB_GRAB_STATUS_SUCCESS);
   MoveTo(600, 0);
@@ -164,6 +190,58 @@ TEST_F(Input, APassiveGrabOfEverythingCanHaveExceptions) {
   Inject(XCB_KEY_PRESS, kShiftKey);
   Type();
   EXPECT_EQ(client.Take(), (Events{{XCB_KEY_PRESS, root, kShiftKey}, {XCB_KEY_PRESS, root, kKey}}));
+}
+
+TEST_F(Input, ALockKeyTogglesItsModifierUnlessAnotherKeyHoldsIt) {
+  constexpr uint8_t kLockKey = 60;
+  constexpr uint16_t kLock = XCB_MOD_MASK_LOCK;
+  ASSERT_EQ(client.Query(XCB_SET_MODIFIER_MAPPING, 2, {Halves(0, kLockKey | kShiftKey << 8), 0, 0, 0}).U8(1),
+            XCB_MAPPING_STATUS_SUCCESS);
+  xserver::inputInfo.keyboard->kbdFeedbacks.front().control.lockKeys.Set(
+      kLockKey - xserver::KeybdCtrl::kLockKeyBitOffset, true);
+  const auto state = [&] { return client.Query(XCB_QUERY_POINTER, 0, {root}).U16(24) & kLock; };
+  const auto strike = [&](uint8_t key) {
+    Inject(XCB_KEY_PRESS, key);
+    Inject(XCB_KEY_RELEASE, key);
+  };
+
+  Inject(XCB_KEY_PRESS, kLockKey);
+  EXPECT_EQ(state(), kLock);
+  Inject(XCB_KEY_RELEASE, kLockKey);
+  EXPECT_EQ(state(), kLock);
+  strike(kLockKey);
+  EXPECT_EQ(state(), 0);
+  Inject(XCB_KEY_PRESS, kShiftKey);
+  strike(kLockKey);
+  EXPECT_EQ(state(), kLock);
+  Inject(XCB_KEY_RELEASE, kShiftKey);
+  EXPECT_EQ(state(), 0);
+}
+
+TEST_F(Input, MotionWithAHintIsReportedOnceUntilTheClientAsks) {
+  client.Select(inner, XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_POINTER_MOTION_HINT);
+  MoveTo(25, 25);
+  const auto motions = [&](std::initializer_list<int16_t> steps) {
+    for (const int16_t x : steps) MoveTo(x, 25);
+    return client.Take();
+  };
+  EXPECT_EQ(motions({26, 27, 28}), (Events{{XCB_MOTION_NOTIFY, inner, XCB_MOTION_HINT}}));
+  EXPECT_EQ(motions({29}), Events{});
+  client.Query(XCB_QUERY_POINTER, 0, {inner});
+  EXPECT_EQ(motions({30, 31}), (Events{{XCB_MOTION_NOTIFY, inner, XCB_MOTION_HINT}}));
+}
+
+TEST_F(Input, AFrozenPointerKeepsOnlyItsLastMotion) {
+  client.Select(inner, kButtons | XCB_EVENT_MASK_POINTER_MOTION);
+  MoveTo(25, 25);
+  ASSERT_EQ(GrabPointer(other, beside, XCB_GRAB_MODE_SYNC), XCB_GRAB_STATUS_SUCCESS);
+  for (const int16_t x : {26, 27, 28}) MoveTo(x, 25);
+  Click();
+  other.Disconnect();
+  const std::vector<XPacket> events = client.TakePackets();
+  ASSERT_EQ(events.size(), 3);
+  EXPECT_EQ((Words{events[0].U8(0), events[0].U32(20)}), (Words{XCB_MOTION_NOTIFY, Halves(28, 25)}));
+  EXPECT_EQ(events[1].U8(0), XCB_BUTTON_PRESS);
 }
 
 TEST_F(Input, SentEventsAreMarkedAndUnknownOnesRefused) {
