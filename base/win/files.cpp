@@ -86,7 +86,8 @@ bool WriteAll(HANDLE file, base::ByteSpan bytes) {
   return true;
 }
 
-FileReplacement::FileReplacement(std::string path) : path_(std::move(path)) {
+FileReplacement::FileReplacement(std::string path, Durability durability)
+    : path_(std::move(path)), durability_(durability) {
   static std::atomic<unsigned> serial;
   do {
     const std::string name =
@@ -118,7 +119,8 @@ const std::string& FileReplacement::HandOver() {
 
 bool FileReplacement::Commit() {
   // The new contents reach the disk before their name does, so that a crash leaves the old file or the new one whole.
-  if (file_ && *this && !FlushFileBuffers(file_)) error_ = GetLastError();
+  const bool flush = durability_ == Durability::Always || FileExists(path_);
+  if (file_ && *this && flush && !FlushFileBuffers(file_)) error_ = GetLastError();
   file_.Reset();
   if (!*this) {
     SetLastError(error_);

@@ -32,7 +32,9 @@ FileSink::~FileSink() {
 Status FileSink::Open(const std::string& path, StoreMode mode) {
   path_ = path;
   if (mode == StoreMode::Replace || !win::FileExists(path))
-    return replacement_.emplace(path) ? Status{} : LocalFailure("Cannot create", path);
+    return replacement_.emplace(path, win::FileReplacement::Durability::WhenReplacing)
+               ? Status{}
+               : LocalFailure("Cannot create", path);
   win::Handle file{CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)};
   if (!file || !SetFilePointerEx(file, {}, &lengthBefore_, FILE_END)) return LocalFailure("Cannot open", path);
   appended_ = std::move(file);

@@ -22,7 +22,8 @@ class FileSource final : public ByteSource {
   std::uint64_t size_ = 0;
 };
 
-// Without Commit, an existing file is left as it was and no new one remains.
+// Without Commit, an existing file is left as it was and no new one remains. Only a file that replaces another waits
+// for the disk before it takes its name.
 class FileSink final : public ByteSink {
  public:
   FileSink() = default;
