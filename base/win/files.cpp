@@ -86,8 +86,7 @@ bool WriteAll(HANDLE file, base::ByteSpan bytes) {
   return true;
 }
 
-FileReplacement::FileReplacement(std::string path, Durability durability)
-    : path_(std::move(path)), durability_(durability) {
+FileReplacement::FileReplacement(std::string path) : path_(std::move(path)) {
   static std::atomic<unsigned> serial;
   do {
     const std::string name =
@@ -119,8 +118,7 @@ const std::string& FileReplacement::HandOver() {
 
 bool FileReplacement::Commit() {
   // The new contents reach the disk before their name does, so that a crash leaves the old file or the new one whole.
-  const bool flush = durability_ == Durability::Always || FileExists(path_);
-  if (file_ && *this && flush && !FlushFileBuffers(file_)) error_ = GetLastError();
+  if (file_ && *this && !FlushFileBuffers(file_)) error_ = GetLastError();
   file_.Reset();
   if (!*this) {
     SetLastError(error_);

@@ -30,11 +30,7 @@ bool WriteAll(HANDLE file, base::ByteSpan bytes);
 // without it the temporary file is removed.
 class FileReplacement {
  public:
-  // Always: a crash leaves the old file or the new one whole. WhenReplacing: only an earlier file is kept safe, and
-  // a new one is not waited for on the disk, which costs a long file most of its writing time.
-  enum class Durability { Always, WhenReplacing };
-
-  explicit FileReplacement(std::string path, Durability durability = Durability::Always);
+  explicit FileReplacement(std::string path);
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
   ~FileReplacement();
@@ -53,7 +49,6 @@ class FileReplacement {
   std::string path_;
   std::string temporary_;
   Handle file_;
-  Durability durability_;
   DWORD error_ = ERROR_SUCCESS;
 };
 
