@@ -14,8 +14,10 @@ namespace {
 
 constexpr int kMegabytes = 256;
 constexpr int kSmallFiles = 500;
-constexpr int kRounds = 3;
+constexpr int kRounds = 4;
 constexpr size_t kMostGrowth = 16 << 20;
+// The engine's own block, so that both make the same number of calls.
+constexpr size_t kBlockSize = 512 * 1024;
 
 // Blocking sockets, and no checks.
 class BareClient {
@@ -78,7 +80,7 @@ class BareClient {
 
   win::Socket control_;
   std::string unread_;
-  std::vector<char> block_ = std::vector<char>(256 * 1024);
+  std::vector<char> block_ = std::vector<char>(kBlockSize);
 };
 
 size_t PeakMemory() {
@@ -87,7 +89,8 @@ size_t PeakMemory() {
   return counters.PeakWorkingSetSize;
 }
 
-// Takes turns and keeps the best of each, since the disk's speed wanders.
+// Takes turns, each going first in every other round so that the disk's catching up with the one before meets both
+// alike, and keeps the best of each, since the disk's speed wanders.
 void Compare(const char* name, double items, const std::string& target, const auto& ours, const auto& baseline) {
   const auto rate = [&](const auto& work) {
     testing::RunCommand("rm -f " + target);
@@ -96,8 +99,9 @@ void Compare(const char* name, double items, const std::string& target, const au
   double ourRate = 0;
   double baselineRate = 0;
   for (int round = 0; round < kRounds; ++round) {
-    ourRate = std::max(ourRate, rate(ours));
+    if (round % 2 == 0) ourRate = std::max(ourRate, rate(ours));
     baselineRate = std::max(baselineRate, rate(baseline));
+    if (round % 2 == 1) ourRate = std::max(ourRate, rate(ours));
   }
   bench::PrintRatio(name, ourRate, baselineRate);
 }

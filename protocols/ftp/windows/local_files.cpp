@@ -26,13 +26,23 @@ Result<std::size_t> FileSource::Read(std::span<char> buffer) {
 }
 
 FileSink::~FileSink() {
+  if (created_) {
+    created_.Reset();
+    DeleteFileA(path_.c_str());
+  }
   if (appended_ && SetFilePointerEx(appended_, lengthBefore_, nullptr, FILE_BEGIN)) SetEndOfFile(appended_);
 }
 
 Status FileSink::Open(const std::string& path, StoreMode mode) {
   path_ = path;
-  if (mode == StoreMode::Replace || !win::FileExists(path))
+  if (mode == StoreMode::Replace) {
+    // Fails where the file exists, even one made since it was looked for.
+    created_.Reset(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, 0, nullptr));
+    if (created_) return {};
+    if (GetLastError() != ERROR_FILE_EXISTS) return LocalFailure("Cannot create", path);
     return replacement_.emplace(path) ? Status{} : LocalFailure("Cannot create", path);
+  }
+  if (!win::FileExists(path)) return Open(path, StoreMode::Replace);
   win::Handle file{CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)};
   if (!file || !SetFilePointerEx(file, {}, &lengthBefore_, FILE_END)) return LocalFailure("Cannot open", path);
   appended_ = std::move(file);
@@ -40,13 +50,14 @@ Status FileSink::Open(const std::string& path, StoreMode mode) {
 }
 
 Status FileSink::Write(std::string_view bytes) {
-  const bool written =
-      replacement_ ? replacement_->Write(base::AsBytes(bytes)) : win::WriteAll(appended_, base::AsBytes(bytes));
+  const bool written = replacement_ ? replacement_->Write(base::AsBytes(bytes))
+                                    : win::WriteAll(created_ ? created_ : appended_, base::AsBytes(bytes));
   return written ? Status{} : LocalFailure("Cannot write", path_);
 }
 
 Status FileSink::Commit() {
   appended_.Reset();
+  if (created_) return CloseHandle(created_.Release()) ? Status{} : LocalFailure("Cannot write", path_);
   return !replacement_ || replacement_->Commit() ? Status{} : LocalFailure("Cannot write", path_);
 }
 

@@ -22,7 +22,9 @@ class FileSource final : public ByteSource {
   std::uint64_t size_ = 0;
 };
 
-// Without Commit, an existing file is left as it was and no new one remains.
+// Without Commit, an existing file is left as it was and no new one remains. A file that replaces another is gathered
+// beside it and reaches the disk before it takes the name; a new one is written in place, since each extra name that
+// a folder is searched for costs as much as a small file's transfer.
 class FileSink final : public ByteSink {
  public:
   FileSink() = default;
@@ -35,6 +37,7 @@ class FileSink final : public ByteSink {
  private:
   std::string path_;
   std::optional<win::FileReplacement> replacement_;
+  win::Handle created_;
   win::Handle appended_;
   LARGE_INTEGER lengthBefore_{};
 };

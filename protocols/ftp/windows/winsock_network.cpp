@@ -227,6 +227,9 @@ Result<std::unique_ptr<Connection>> WinsockNetwork::Connect(Endpoint peer, Patie
   };
   win::Socket socket{::socket(AF_INET, SOCK_STREAM, 0)};
   if (!socket || !socket.SetNonBlocking()) return failure(WSAGetLastError());
+  // A command goes out in one piece, and must not wait for the acknowledgement of the one before.
+  const BOOL noDelay = TRUE;
+  setsockopt(socket.Get(), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
   const sockaddr_in address = ToSocketAddress(peer);
   if (connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     if (WSAGetLastError() != WSAEWOULDBLOCK) return failure(WSAGetLastError());

@@ -62,6 +62,19 @@ TEST_F(BadServerTest, DownloadsFail) {
   EXPECT_EQ(ftp.events->counts[EngineEvent::Disconnected], std::size(cases));
 }
 
+// The count of files in TearDown shows that neither stays behind.
+TEST_F(BadServerTest, ABrokenDownloadLeavesNoNewFile) {
+  for (const auto retrieve : {Stall, +[](ScriptedServer& s) { s.OpenData().Send("half"), s.Say("426 Cut"); }}) {
+    ScriptedServer server{{{"RETR", retrieve}}};
+    CFtpSite site = server.Site();
+    site.sessionTimeout = 1;
+    ASSERT_EQ(ftp.Connect(site), S_OK);
+    EXPECT_EQ(ftp.Run("get f " + local.WindowsPath("target\\new")), E_FAIL);
+    EXPECT_FALSE(win::FileExists(local.WindowsPath("target\\new")));
+    ftp.engine->Disconnect();
+  }
+}
+
 TEST_F(BadServerTest, ListedNamesNeverLeaveTheTargetFolder) {
   for (const std::string name : {"..\\x", "../x", "C:\\x", ".. "}) {
     ScriptedServer server{
