@@ -178,7 +178,7 @@ void OldProtocolTransfer(Statement& s, bool send) {
   if (!terms) return;
   const TransferMethod method = terms->method.value_or(GetSettingAs<TransferMethod>(Id::ZyvTransferType));
   const std::string name = terms->name.value_or("");
-  std::string local = send ? name : terms->other.value_or(DeriveLocalName(base::FileNameOf(name)));
+  const std::string local = send ? name : terms->other.value_or(DeriveLocalName(base::FileNameOf(name)));
   std::string host = send ? terms->other.value_or(std::string{base::FileNameOf(name)}) : name;
   if (method == TransferMethod::Image) host += "/I";
   SetSettingText(Id::LocalFileName, local);
@@ -193,7 +193,10 @@ void OldProtocolTransfer(Statement& s, bool send) {
     return s.FailAtRuntime();
   }
   // A failure has left its status and, when messages are shown, has been told.
-  HostTransferWithOptions(ifExists, operation, s.showMessages);
+  {
+    const TransferInProgress running{AppState::TransferRuns};
+    HostTransferWithOptions(ifExists, operation, s.showMessages);
+  }
   Ycl().errorReported |= GetSettingAs<peer::Result>(Id::TransferMessage) != peer::Result::Complete;
 }
 
