@@ -13,6 +13,8 @@
 #include "terminal/automation/dde/execute_text.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/script_hooks.h"
+#include "terminal/connect/host_transfer/host_transfer.h"
+#include "terminal/connect/library_transfer/library_transfer.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/resources/automation_ids.h"
 #include "terminal/script/interpreter/variables.h"
@@ -507,6 +509,9 @@ void OnExecute(int conversation, HGLOBAL commands) {
   } else if (IsBusy()) {
     if (IsStopRequest(*text)) {
       if (Server().commandRunning && !IsSettingOn(SettingId::DisableInterrupt)) {
+        // A transfer would hold the command until its end; the built-in protocol first tells the host.
+        if (IsHostTransferRunning()) CancelHostTransfer();
+        AbortActiveTransfer();
         Scripts().StopAllScripts();
         Server().commandRunning = false;
       }

@@ -317,5 +317,22 @@ TEST_F(StopScriptTest, NothingStopsWhileScriptsMayNotBeInterrupted) {
   WaitFor([&] { return UserFolder().Read("waited.txt").has_value(); }, "the rest of the script");
 }
 
+TEST_F(StopScriptTest, TheCommandCancelsATransferWithTheOlderProtocol) {
+  const testing::TelnetServer server;
+  UserFolder().Write("big.bin", testing::RandomBytes(40 << 20));
+  const std::string document =
+      WithSettings({{SettingId::TransferProtocol, TransferProtocol::OldZyv}, {SettingId::HostPrompt, false}});
+  [[maybe_unused]] const TerminalProgram terminal = StartAtPrompt(server, document);
+  DdemlClient ycl;
+  ASSERT_TRUE(ycl.Connect("KESTA", "YCL"));
+  ASSERT_TRUE(ycl.Execute("[SET HOST-STARTUP \"" + testing::SourcePath("build/native/bin/unxpeer2") + "\"]"));
+  ASSERT_TRUE(ycl.Execute("[SEND \"" + UserFolder().WindowsPath("big.bin") + "\" TO h.bin BINARY]"));
+  const Window progress = Desktop::WaitForDialog("File Transfer in Progress");
+  ASSERT_TRUE(ycl.Execute("[STOP]"));
+  progress.WaitUntilGone();
+  // The host program keeps what it receives aside until the end, and has thrown it away.
+  EXPECT_FALSE(server.Home().Has("h.bin"));
+}
+
 }  // namespace
 }  // namespace terminal::automation

@@ -103,6 +103,37 @@ TEST_F(TerminalTest, TheTransferDialogSendsWithTheChosenProtocolAndSettings) {
   EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(), "The local file does not exist."));
 }
 
+TEST_F(TerminalTest, AScriptSendsAndReceivesWithTheOlderProtocol) {
+  const TelnetServer server;
+  const std::string contents = RandomBytes(40'000);
+  UserFolder().Write("up.bin", contents);
+  UserFolder().Write("other.bin", "other");
+  UserFolder().Write("t.ycl", "CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
+                                  "\r\n"
+                                  "WAIT 0:0:10 FOR \"$ \"\r\n"
+                                  "SET HOST-STARTUP \"" +
+                                  testing::SourcePath("build/native/bin/unxpeer2") +
+                                  "\"\r\n"
+                                  "SEND up.bin TO h.bin BINARY\r\n"
+                                  "RECEIVE h.bin FROM back.bin BINARY\r\n"
+                                  "CONTINUE\r\n"
+                                  "SEND other.bin TO h.bin BINARY\r\n"
+                                  "LET V1 = ERROR-CODE\r\n"
+                                  "OPEN status.txt AS 1 OUTPUT\r\n"
+                                  "WRITE 1 V1\r\n"
+                                  "CLOSE 1\r\n"
+                                  "SHUTDOWN\r\n");
+  const std::string document =
+      WithSettings({{SettingId::TransferProtocol, TransferProtocol::OldZyv}, {SettingId::HostPrompt, false}});
+  const testing::Program program =
+      desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" " + document + " /YCLS t.ycl");
+  program.WaitForExit();
+  EXPECT_TRUE(server.Home().Read("h.bin") == contents);
+  EXPECT_TRUE(UserFolder().Read("back.bin") == contents);
+  // Without DELETE the host's file stays as it is, and the transfer ends as cancelled.
+  EXPECT_EQ(UserFolder().Read("status.txt"), "17");
+}
+
 TEST_F(TerminalTest, WithoutTheTransferLibraryADownloadFailsOpenly) {
   const testing::TempFolder installation;
   for (const char* file : {"KESTA.exe", "KESTAENU.NLR", "tbrk6x.dll"}) {

@@ -163,6 +163,14 @@ TEST_F(Transfers, TheOlderProtocolRoundTripsAndReports) {
     EXPECT_EQ(TransferWithOlderProtocol(peer::Operation::Download, "back", "h"), "Transfer complete");
     EXPECT_EQ(local_.Read("back"), contents);
   }
+  local_.Write("f", "new");
+  SetSettingText(Id::LocalFileName, "f");
+  ASSERT_TRUE(HostTransferSetup(peer::Operation::Upload, IfExists::Cancel, false, false));
+  HostTransferWithOptions(IfExists::Cancel, peer::Operation::Upload, false);
+  EXPECT_EQ(GetSettingString(Id::HostMessage), "Transfer aborted by user");
+  EXPECT_EQ(Host().Read("h"), "");
+  AwaitShell();
+
   local_.Write("back", "precious");
   EXPECT_EQ(TransferWithOlderProtocol(peer::Operation::Download, "back", "missing"), "No such file or directory");
   EXPECT_EQ(App().commandErrorStatus, CommandStatus::HostFailed);

@@ -1,19 +1,45 @@
 // SET, QUIET and LOG: settings changed by scripts.
+#include <optional>
+
 #include "base/text.h"
 #include "terminal/common/scrambler.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/settings/store/setting_keywords.h"
+#include "terminal/settings/store/setting_table.h"
 #include "terminal/settings/store/settings.h"
 
 namespace terminal::ycl {
 namespace {
+
+bool IsNumber(SettingId id) { return !IsTextSetting(id) && GetSettingItem(id).type != SettingType::Character; }
+
+// A truth value or an enumeration is named by one of its values, a number is an expression. Nothing when the setting
+// has no such value.
+std::optional<int> ReadNumberValue(Statement& s, SettingId id) {
+  const SettingType type = GetSettingItem(id).type;
+  if (type != SettingType::Boolean && type != SettingType::Enumeration) {
+    const int value = s.Integer();
+    if (value < GetSettingMinimum(id) || value > GetSettingMaximum(id)) return std::nullopt;
+    return value;
+  }
+  const std::string word = s.WordValue();
+  for (int value = GetSettingMinimum(id); value <= GetSettingMaximum(id); ++value) {
+    if (base::EqualsIgnoringCase(GetSettingText(NameForm::Script, id, value), word)) return value;
+  }
+  return std::nullopt;
+}
 
 // SET keyword value: only keywords that scripts may set; a value the setting refuses is a syntax error.
 void Set(Statement& s) {
   const std::string keyword = s.Keyword();
   const SettingKeyword* found = FindSettingKeyword(keyword);
   if (!s.Require(found && found->flags.Has(KeywordFlag::Settable))) return;
+  if (IsNumber(found->id)) {
+    const std::optional<int> number = ReadNumberValue(s, found->id);
+    if (!s.End() || found->flags.Has(KeywordFlag::Ignored) || !s.Require(number.has_value())) return;
+    return SetSetting(found->id, *number);
+  }
   const std::string value = s.WordValue();
   if (!s.End() || found->flags.Has(KeywordFlag::Ignored)) return;
   s.Require(SetSettingText(found->id, value) == SettingError::None);

@@ -1,4 +1,5 @@
 // File transfers through the transfer libraries: Zmodem, X/Ymodem, Kermit and the library's own protocol.
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -8,6 +9,7 @@
 #include "terminal/common/shell_hooks.h"
 #include "terminal/common/ticks.h"
 #include "terminal/connect/connection/session_connection.h"
+#include "terminal/connect/host_transfer/host_transfer.h"
 #include "terminal/connect/library_transfer/library_transfer.h"
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/commands/commands.h"
@@ -174,12 +176,76 @@ void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitRecei
 
 TransferProtocol CurrentProtocol() { return GetSettingAs<TransferProtocol>(Id::TransferProtocol); }
 
+struct OldProtocolTerms {
+  std::optional<std::string> name;
+  std::optional<std::string> other;  // TO when sending, FROM when receiving
+  std::optional<TransferMethod> method;
+  std::optional<IfExists> ifExists;
+  std::optional<int> recordSize;
+};
+
+constexpr int kLongestRecord = 9999;
+
+std::optional<OldProtocolTerms> ReadOldProtocolTerms(Statement& s, bool send) {
+  OldProtocolTerms terms;
+  constexpr std::pair<std::string_view, TransferMethod> kMethods[] = {
+      {"ASCII", TransferMethod::Ascii}, {"BINARY", TransferMethod::Binary}, {"IMAGE", TransferMethod::Image}};
+  while (s.More()) {
+    const auto method = std::ranges::find_if(kMethods, [&](const auto& word) { return s.AcceptAlone(word.first); });
+    if (method != std::end(kMethods)) {
+      s.Once(terms.method, method->second);
+    } else if (s.AcceptAlone(send ? "TO" : "FROM")) {
+      s.Once(terms.other, s.FileName({.expression = true, .slash = true}));
+    } else if (s.AcceptAlone("DELETE")) {
+      s.Once(terms.ifExists, IfExists::Replace);
+    } else if (s.AcceptAlone("APPEND")) {
+      s.Once(terms.ifExists, IfExists::Append);
+    } else if (send && s.Accept("REC")) {
+      s.Expect('=');
+      s.Once(terms.recordSize, s.Integer(0, kLongestRecord));
+    } else {
+      s.Once(terms.name, s.FileName({.expression = true, .slash = true}));
+    }
+  }
+  if (!s.End()) return std::nullopt;
+  return terms;
+}
+
+// The older built-in protocol, spoken with a small program on the host over the terminal's own line. Without DELETE
+// or APPEND an existing local file is asked about, and an existing host file ends the transfer.
+void OldProtocolTransfer(Statement& s, bool send) {
+  const auto terms = ReadOldProtocolTerms(s, send);
+  if (!terms) return;
+  const TransferMethod method = terms->method.value_or(GetSettingAs<TransferMethod>(Id::ZyvTransferType));
+  const std::string name = terms->name.value_or("");
+  const std::string local = send ? name : terms->other.value_or(DeriveLocalName(base::FileNameOf(name)));
+  std::string host = send ? terms->other.value_or(std::string{base::FileNameOf(name)}) : name;
+  if (method == TransferMethod::Image) host += "/I";
+  SetSettingText(Id::LocalFileName, local);
+  SetSettingText(Id::HostFileName, host);
+  SetSetting(Id::TransferMethod, method);
+  const ScopedSetting protocol{Id::TransferProtocol, TransferProtocol::OldZyv};
+  const ScopedSetting recordSize{Id::ZyvHostRecordSize, terms->recordSize.value_or(GetSetting(Id::ZyvHostRecordSize))};
+  const peer::Operation operation = send ? peer::Operation::Upload : peer::Operation::Download;
+  const IfExists ifExists = terms->ifExists.value_or(IfExists::Cancel);
+  if (!HostTransferSetup(operation, ifExists, s.showMessages, false)) {
+    Ycl().errorReported = true;
+    return s.FailAtRuntime();
+  }
+  // A failure has left its status and, when messages are shown, has been told.
+  {
+    const TransferInProgress running{AppState::TransferRuns};
+    HostTransferWithOptions(ifExists, operation, s.showMessages);
+  }
+  Ycl().errorReported |= GetSettingAs<peer::Result>(Id::TransferMessage) != peer::Result::Complete;
+}
+
 void Send(Statement& s) {
-  if (CurrentProtocol() == TransferProtocol::OldZyv) return s.Fail(Error::UnknownCommand);
+  if (CurrentProtocol() == TransferProtocol::OldZyv) return OldProtocolTransfer(s, true);
   RunTransfer(s, CurrentProtocol(), true);
 }
 void Receive(Statement& s) {
-  if (CurrentProtocol() == TransferProtocol::OldZyv) return s.Fail(Error::UnknownCommand);
+  if (CurrentProtocol() == TransferProtocol::OldZyv) return OldProtocolTransfer(s, false);
   RunTransfer(s, CurrentProtocol(), false);
 }
 void ZSend(Statement& s) { RunTransfer(s, TransferProtocol::Zmodem, true); }

@@ -65,6 +65,27 @@ TEST_F(ScriptTest, FindsWhatTheShellAnswersAndNotWhatItDoesNot) {
   EXPECT_GE(after - before, 1) << *written;
 }
 
+TEST_F(ScriptTest, SetsNumbersAndNamedValues) {
+  const TelnetServer server;
+  RunToTheEnd("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
+              "\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "SET DISPLAY-COLUMNS 132\r\n"
+              "TRANSFER \"stty size >size.txt\"\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "CONTINUE\r\n"
+              "SET TRANSFER-PROTOCOL CARRIER-PIGEON\r\n"
+              "LET V1 = ERROR-CODE\r\n"
+              "SET TRANSFER-PROTOCOL kermit\r\n"
+              "LET V2 = ERROR-CODE\r\n"
+              "OPEN codes.txt AS 1 OUTPUT\r\n"
+              "WRITE 1 V1 & \" \" & V2\r\n"
+              "CLOSE 1\r\n"
+              "SHUTDOWN\r\n");
+  EXPECT_EQ(server.Home().Read("size.txt"), "24 132\n");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "161 0");
+}
+
 TEST_F(ScriptTest, SendsAndReceivesWithZmodem) {
   const TelnetServer server;
   const std::string sent = testing::RandomBytes(100 * 1024, 7);
