@@ -130,8 +130,8 @@ int ReadRequest(ClientRec& client) {
   const bool whole = HasWholeRequest(client);
   NoteInput(client, unlimited || proxyHasMore || socketHasMore || whole);
   // But not in this turn: a client that keeps its socket full would otherwise be served for ever,
-  // before it has a rival to count its quota against.
-  if (!whole && !unlimited) EndTurn();
+  // before it has a rival to count its quota against. What a proxy holds is already read, and ends.
+  if (!whole && !unlimited && !proxyHasMore) EndTurn();
   return static_cast<int>(framing.size);
 }
 
