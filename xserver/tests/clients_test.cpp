@@ -1,6 +1,10 @@
 // The whole server, against Debian's X clients and against clients that misbehave.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "xserver/testing/request_soup.h"
 #include "xserver/testing/x_server.h"
 
@@ -91,6 +95,49 @@ TEST(Clients, AClientThatNeverReadsHoldsUpNobody) {
     deaf.Send(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP, deaf.Body().U32(pixmap).U32(0).U16(1000).U16(1000).U32(~0u));
   EXPECT_TRUE(server.Connect().Sync());
   for (int count = 0; count < 5; ++count) EXPECT_EQ(deaf.Read().bytes.size(), 32 + 4'000'000);
+}
+
+// A busy client sends a stream of requests as fast as the server takes them, and reads no reply.
+enum class Flood { Drawing, UnreadReplies };
+
+class BusyClient : public TestWithParam<Flood> {};
+
+INSTANTIATE_TEST_SUITE_P(Floods, BusyClient, Values(Flood::Drawing, Flood::UnreadReplies),
+                         [](const auto& info) { return info.param == Flood::Drawing ? "Drawing"s : "UnreadReplies"s; });
+
+TEST_P(BusyClient, LeavesTheServerToANewClient) {
+  // Far more than a fair share, and far less than the starved wait of tens of seconds.
+  constexpr auto kFairWait = std::chrono::seconds{5};
+  constexpr int kRequestsPerSend = 4096;
+  constexpr uint16_t kSide = 100;
+  const XServer server;
+  RawClient busy = server.ConnectRaw();
+  const uint32_t pixmap = busy.NewId();
+  busy.Send(XCB_CREATE_PIXMAP, 24, busy.Body().U32(pixmap).U32(busy.Root()).U16(kSide).U16(kSide));
+  const uint32_t gc = busy.NewId();
+  busy.Send(XCB_CREATE_GC, 0, busy.Body().U32(gc).U32(pixmap).U32(0));
+  base::ByteWriter requests;
+  for (int count = 0; count < kRequestsPerSend; ++count) {
+    if (GetParam() == Flood::Drawing)
+      requests.U8(XCB_POLY_FILL_RECTANGLE).U8(0).U16(5).U32(pixmap).U32(gc).U16(0).U16(0).U16(kSide).U16(kSide);
+    else
+      requests.U8(XCB_GET_INPUT_FOCUS).U8(0).U16(1);
+  }
+  const std::string burst{base::AsText(requests.View())};
+  std::atomic<int> bursts = 0;
+  std::thread sender{[&] {
+    while (busy.Connection().Send(burst)) ++bursts;
+  }};
+  const bool flooding = Eventually([&] { return bursts > 2; });
+  const auto start = std::chrono::steady_clock::now();
+  RawClient newcomer{server.Port(), ByteOrder::Little};
+  const bool answered = newcomer.SetUp().Accepted() && newcomer.RoundTrip();
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  busy.Connection().FinishSending();  // ends a send that the server holds up
+  sender.join();
+  ASSERT_TRUE(flooding);
+  EXPECT_TRUE(answered);
+  EXPECT_LT(waited, kFairWait) << waited.count() << " ms";
 }
 
 TEST(Clients, DepartedClientsLeaveNothingBehind) {

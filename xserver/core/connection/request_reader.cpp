@@ -126,7 +126,12 @@ int ReadRequest(ClientRec& client) {
   const bool proxyHasMore = client.osPrivate->proxy && client.osPrivate->proxy->HasBufferedInput();
   // A read that filled the buffer probably left more behind, which is read at once rather than after a select.
   const bool socketHasMore = client.osPrivate->input.Filled();
-  NoteInput(client, client.requestQuota == kUnlimitedQuota || proxyHasMore || socketHasMore || HasWholeRequest(client));
+  const bool unlimited = client.requestQuota == kUnlimitedQuota;
+  const bool whole = HasWholeRequest(client);
+  NoteInput(client, unlimited || proxyHasMore || socketHasMore || whole);
+  // But not in this turn: a client that keeps its socket full would otherwise be served for ever,
+  // before it has a rival to count its quota against. What a proxy holds is already read, and ends.
+  if (!whole && !unlimited && !proxyHasMore) EndTurn();
   return static_cast<int>(framing.size);
 }
 

@@ -15,6 +15,8 @@ namespace {
 // How long buffered requests may keep the main thread from its messages.
 constexpr int32_t kServingSliceMillis = 15;
 
+Time lastLook = 0;  // when the sockets were last waited for
+
 void ResumeBlockedOutput(SocketSet writable) {
   writable &= socketSets.writeBlocked;
   socketSets.writeBlocked -= writable;
@@ -24,12 +26,20 @@ void ResumeBlockedOutput(SocketSet writable) {
 }  // namespace
 
 std::optional<SocketWait> PlanWait() {
-  if (!socketSets.Ready().Empty()) return std::nullopt;
+  // Clients with whole requests at hand are served without a wait, but the sockets are looked at
+  // now and then all the same: a client that always has more would keep newcomers and the others unheard.
+  const Time now = GetTimeInMillis();
+  const bool lookAround = MillisBetween(lastLook, now) >= kServingSliceMillis;
+  if (!socketSets.Ready().Empty() && !lookAround) return std::nullopt;
   WaitRequest request{socketSets.listeners | socketSets.devices | socketSets.Attended()};
   BlockHandler(request);
   if (const std::optional<uint32_t> delay = MillisUntilNextTimer()) request.AdjustWaitForDelay(*delay);
   if (NewOutputPending()) FlushAllOutput();
-  if (!socketSets.Ready().Empty()) return std::nullopt;
+  if (!socketSets.Ready().Empty()) {
+    if (!lookAround) return std::nullopt;
+    request.timeoutMillis = 0;
+  }
+  lastLook = now;
   const bool fullWait = request.timeoutMillis == WaitRequest{}.timeoutMillis;
   return SocketWait{.sets = {request.read, socketSets.writeBlocked},
                     .timeoutMillis = request.timeoutMillis,

@@ -1,6 +1,7 @@
 // GLX on a raw socket: the queries, a context on a window, rendering and reading pixels back.
 #include <xcb/glx.h>
 
+#include <chrono>
 #include <random>
 
 #include "xserver/ext/tests/extension_client.h"
@@ -572,6 +573,27 @@ TEST(GlxClients, GearsTurnInTheirWindow) {
     return std::ranges::all_of(dominant, [](int count) { return count > 500; });
   })) << dominant[0]
       << " " << dominant[1] << " " << dominant[2];
+}
+
+// The gears draw as fast as the server lets them, and still the other clients and newcomers are answered at once.
+TEST(GlxClients, GearsLeaveTheServerToOthers) {
+  // Far more than a fair share, and far less than the starved wait of tens of seconds.
+  constexpr auto kFairWait = std::chrono::seconds{5};
+  constexpr int kNewcomers = 3;
+  const XServer server{{.numbers = {{Setting::ScreenWindowMode, 1}}}};
+  RawClient earlier = server.ConnectRaw();
+  const auto gears = server.StartClient("env LIBGL_ALWAYS_INDIRECT=1 glxgears");
+  // Their first count of frames comes after seconds of drawing.
+  ASSERT_TRUE(gears->WaitForOutput("frames in")) << gears->Output();
+  for (int round = 0; round < kNewcomers; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    RawClient newcomer{server.Port(), base::ByteOrder::Little};
+    EXPECT_TRUE(newcomer.SetUp().Accepted() && newcomer.RoundTrip()) << "newcomer " << round;
+    EXPECT_TRUE(earlier.RoundTrip());
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_LT(waited, kFairWait) << "newcomer " << round << " waited " << waited.count() << " ms";
+  }
+  EXPECT_FALSE(gears->Status()) << gears->Output();
 }
 
 }  // namespace
