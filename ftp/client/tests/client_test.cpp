@@ -293,8 +293,13 @@ TEST_F(ClientTest, TheRightCommandWindowOfSiteToSiteWorksTheSecondEngine) {
   auto outputs = frame.FindAll({.id = IDC_COMMAND_OUTPUT});
   if (outputs[0].Frame().x > outputs[1].Frame().x) std::swap(outputs[0], outputs[1]);
   const auto field = outputs[1].Parent().Child({.id = IDC_COMMAND_HISTORY}).Child({.className = "Edit"});
-  Desktop::Click(field.ToScreen({5, 5}));
-  testing::WaitFor([&] { return Desktop::Focused() == field; }, "the right command line to take the focus");
+  // The new pane may still be settling when it appears, so a click that missed the line is made again.
+  testing::WaitFor(
+      [&] {
+        Desktop::Click(field.ToScreen({5, 5}));
+        return testing::Eventually([&] { return Desktop::Focused() == field; }, testing::Duration{1000});
+      },
+      "the right command line to take the focus");
   Desktop::Type("open Right\n");
   testing::WaitFor([&] { return outputs[1].Text().find("257") != std::string::npos; }, "the second engine's login");
   Desktop::Type("ls\n");
