@@ -216,11 +216,15 @@ bool ConnectClientStarter(HINSTANCE) {
       CoGetClassObject(kClientStarterClass, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER, nullptr,
                        IID_IClassFactory, factory.PutVoid());
   if (FAILED(found)) {
+    CoUninitialize();
     ReportCreationFailure(found);
     return false;
   }
   factory->CreateInstance(nullptr, __uuidof(IZtClientStarter), link.starter.PutVoid());
-  if (!link.starter) return false;
+  if (!link.starter) {
+    CoUninitialize();
+    return false;
+  }
   if (recreated) RegisterWithClientStarter();
   return true;
 }
