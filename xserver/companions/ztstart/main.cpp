@@ -249,6 +249,9 @@ class StarterWindow final : public win::Window {
       case IDM_SERVER_RESET:
         result = notify ? notify->ResetServer() : E_FAIL;
         break;
+      case IDM_SERVER_DIALOGS:
+        result = notify ? notify->ToggleDialogsShown() : E_FAIL;
+        break;
       case IDM_SERVER_CLOSE:
         result = notify ? notify->CloseServer() : E_FAIL;
         break;

@@ -21,6 +21,7 @@
 #include "xserver/frontend/program/com_components.h"
 #include "xserver/frontend/program/server_hooks.h"
 #include "xserver/frontend/program/startup_options.h"
+#include "xserver/frontend/program/user_identity.h"
 #include "xserver/frontend/reports/reporting.h"
 #include "xserver/frontend/splash/splash_window.h"
 #include "xserver/frontend/starter/client_starter_link.h"
@@ -128,6 +129,7 @@ bool InitServerInstance(const std::string& commandLine, int showCommand, const s
   ApplyStartupOptions(commandLine, showCommand);
   frontendState.startMinimized =
       showCommand == SW_SHOWMINIMIZED || showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINNOACTIVE;
+  if (!EstablishUserIdentity(startupDecisions.userId)) return false;
   CheckUserDirectory();
   LoadConnectionSettings();
   if (!StartTransports()) return false;

@@ -17,12 +17,14 @@
 #include "xserver/frontend/settings/font_page.h"
 #include "xserver/frontend/settings/keyboard_page.h"
 #include "xserver/frontend/settings/settings_relay.h"
+#include "xserver/frontend/starter/client_starter_link.h"
 #include "xserver/gdi/display/display_metrics.h"
 
 namespace xserver {
 namespace {
 
 constexpr int32_t kClipboardManagerAtom = 71;
+constexpr long kStateChanged = 1;  // for the client starter: the window mode or state changed
 
 // What a stored change means.
 enum class Answer : uint8_t {
@@ -169,11 +171,13 @@ void Act(int setting) {
     case Setting::StartWindowManager:
       Take(setting);
       windowManagerPage.start = SettingOn(Setting::StartWindowManager);
+      ClientStarterUpdateState(kStateChanged, 0);
       break;
     case Setting::ShowScreenWindow: {
       const HWND screen = ScreenWindow();
       if (screen && (Stored(Setting::ShowScreenWindow) != 0) != (IsWindowVisible(screen) != FALSE))
         ToggleScreenWindow();
+      ClientStarterUpdateState(kStateChanged, 0);
       break;
     }
     case Setting::SaveUnders:

@@ -23,6 +23,7 @@
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/program/performance_tuner.h"
 #include "xserver/frontend/program/startup_options.h"
+#include "xserver/frontend/program/user_identity.h"
 #include "xserver/frontend/reports/reporting.h"
 #include "xserver/frontend/settings/settings_relay.h"
 #include "xserver/frontend/starter/start_definition.h"
@@ -77,7 +78,10 @@ class ClientStarterSink final
   STDMETHODIMP OpenCaptureDialog() override { return PostedSystemCommand(ServerCommand::Export); }
   STDMETHODIMP CopyGraphics() override { return PostedSystemCommand(ServerCommand::CopyGraphics); }
   STDMETHODIMP ResetServer() override { return PostedSystemCommand(ServerCommand::Reset); }
-  STDMETHODIMP ToggleDialogsShown() override { return S_OK; }
+  STDMETHODIMP ToggleDialogsShown() override {
+    SetDialogsShown(!xserver::GetDialogsShown());
+    return S_OK;
+  }
   STDMETHODIMP ShowSettings(long page) override {
     if (page == kSettingsAtLastPage) return PostedSystemCommand(ServerCommand::Settings);
     OpenSettingsDialog(SettingsPage{static_cast<int>(page)});
@@ -108,7 +112,7 @@ class ClientStarterSink final
   }
   STDMETHODIMP GetDialogsShown(VARIANT_BOOL* shown) override {
     if (!shown) return E_POINTER;
-    *shown = VARIANT_TRUE;
+    *shown = xserver::GetDialogsShown() ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
   }
 
@@ -212,11 +216,15 @@ bool ConnectClientStarter(HINSTANCE) {
       CoGetClassObject(kClientStarterClass, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER, nullptr,
                        IID_IClassFactory, factory.PutVoid());
   if (FAILED(found)) {
+    CoUninitialize();
     ReportCreationFailure(found);
     return false;
   }
   factory->CreateInstance(nullptr, __uuidof(IZtClientStarter), link.starter.PutVoid());
-  if (!link.starter) return false;
+  if (!link.starter) {
+    CoUninitialize();
+    return false;
+  }
   if (recreated) RegisterWithClientStarter();
   return true;
 }

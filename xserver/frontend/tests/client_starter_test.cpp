@@ -181,5 +181,24 @@ TEST(ClientStarter, RloginLogsInAndThenPlaysTheLoginScript) {
             "DISPLAY=127.0.0.1:" + std::to_string(server.Port() - 6000) + "; export DISPLAY; xlogo\r");
 }
 
+TEST(ClientStarter, WithPerUserSettingsTheUserDecidesWhetherDialogsAreShown) {
+  constexpr int kToggleDialogs = 208;
+  XServer server{{.strings = {{StringSetting::ProfileMode, "lsl"}}, .start = false}};
+  server.Start("-userid alice");
+  server.WaitUntilReady();
+  const Window starter = Desktop::WaitForWindow({.className = "ZTStartClass", .hiddenToo = true});
+  WaitFor(
+      [&] {
+        const auto notes = starter.Child({.id = kStarterLog, .hiddenToo = true}).Items();
+        return std::ranges::any_of(
+            notes, [](const std::string& note) { return note.find("has registered") != std::string::npos; });
+      },
+      "the server's registration");
+  starter.Command(kToggleDialogs);
+  EXPECT_NE(Desktop::AnswerMessageBox(kXYes).find("stop showing its dialogs to alice?"), std::string::npos);
+  WaitFor([] { return Desktop::ReadRegistry("HKCU\\Software\\Vantorel\\X\\Identity", "HideDialogs").has_value(); },
+          "the choice to be kept");
+}
+
 }  // namespace
 }  // namespace testing
