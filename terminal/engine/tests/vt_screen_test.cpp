@@ -56,6 +56,32 @@ TEST(VtScreen, Edits) {
       });
 }
 
+// The cursor against margins, pending wraps and resets, as the VT420 moves it.
+TEST(VtScreen, KeepsTheCursorWithinItsBounds) {
+  const std::string kSides = "\033[?69h\033[3;6s";  // left and right margins at columns 3 and 6
+  ExpectScreens(TerminalType::Vt400Seven,
+                {
+                    {"a region of one line is refused", "\033[5;5r\033[24Hx\nab", EmptyRows(22) + "x| ab"},
+                    {"addressing stops at the edges", "\033[99;99Hx", EmptyRows(23) + Blanks(79) + "x"},
+                    {"absolute and relative moves", "\033[5Gx\033[3dy\033[2`z\033[H\033[2ea\033[2ab", "    x||az b y"},
+                    {"next and previous line", "ab\033[2Ex\033[1Fy", "ab|y|x"},
+                    {"a forward move ends a pending wrap", "\033[80Gx\033[Cy", Blanks(79) + "y"},
+                    {"erasing ends a pending wrap", "\033[80Gx\033[Ky", Blanks(79) + "y"},
+                    {"the last column without wrap", "\033[?7l\033[80Gabc\033[2Dx", Blanks(77) + "x c"},
+                    {"setting the region homes the cursor", "\033[24H\033[1;5rabc\ndef", "abc|   def"},
+                    {"reverse index at the top scrolls down", "a\r\nb\033[2;3r\033[2H\033Mx", "a|x|b"},
+                    {"index at the bottom scrolls up", "\033[1;2r\033[2Ha\033Db", "a| b"},
+                    {"restore without save goes home", "\033[5;5H\0338x", "x"},
+                    {"saved cursor keeps origin mode", "\033[3;5r\033[?6h\0337\033[?6l\0338\033[Hx", "||x"},
+                    {"writing wraps at the right margin", kSides + "abcdefgh", "abcdef|  gh"},
+                    {"return and back stop at the left margin", kSides + "abcdefgh\033[4G\r\033[2Dx", "abcdef|  xh"},
+                    {"moves stop at the side margins", kSides + "\033[2;5H\033[10Cx\033[10Dy", "|  y  x"},
+                    {"inserted lines stay in the page", "a\r\nb\033[2H\033[5Lx", "a|x" + EmptyRows(4) + "|b"},
+                    {"line erase ignores protection", "\033[1\"q\033[2;3Hab\033[\"q\033[2;1H\033[K", ""},
+                    {"soft reset", "\033[4h\033[?6h\033[2;3r\033[1m\033(0\033[!p\033[Hqab\033[Hx", "xab"},
+                });
+}
+
 TEST(VtScreen, ShowsTheDesignatedSets) {
   const std::pair<std::string, char16_t> kCases[] = {
       {"\033(0q", u'─'},       {"\033)0\016l", u'┌'}, {"\033*>\033ND", u'Δ'},           {"\033(K[", u'Ä'},
