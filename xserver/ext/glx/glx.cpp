@@ -45,6 +45,7 @@ struct State {
   ResourceType<GlxPixmap> pixmapType;
   ResourceType<ClientGl> threadType;
   std::vector<std::array<uint32_t, kVisualConfigProperties>> configs;
+  bool probed = false;  // the configs and the GL's version, found at the first GLX request
   uint32_t minorVersion = 0;
   bool redFirst = false;  // the GL writes a DIB's pixels as R, G, B rather than as B, G, R
 };
@@ -580,7 +581,10 @@ bool RunsOnGlThread(uint8_t op) {
   }
 }
 
+void LoadOpenGl();
+
 Status ProcGlxDispatch(ClientRec& client) {
+  if (!state.probed) LoadOpenGl();
   const uint8_t op = client.MinorOpcode();
   if (RunsOnXThread(op)) return RunMinorRequest(kXRequests, client);
   return RunsOnGlThread(op) ? ProcGlThreadRequest(client) : BadRequest;
@@ -702,6 +706,13 @@ void ProbeOpenGl() {
   wglDeleteContext(wgl);
 }
 
+// Loading the GL costs tens of megabytes, which a server whose clients never use GLX does without.
+void LoadOpenGl() {
+  state.probed = true;
+  BuildVisualConfigs();
+  ProbeOpenGl();
+}
+
 void GlxReset(ExtensionEntry&) {
   StopFollowingWindows();
   state = {};
@@ -763,9 +774,7 @@ void GlxExtensionInit() {
   AddExtensionAlias("SGI-GLX", *entry);
   state.majorOpcode = entry->majorOpcode;
   state.errorBase = entry->errorBase;
-  BuildVisualConfigs();
   FollowWindows(TheScreen());
-  ProbeOpenGl();
 }
 
 }  // namespace xserver
