@@ -1,0 +1,106 @@
+#include "terminal/testing/terminal_test.h"
+#include "testing/host_process.h"
+
+namespace terminal {
+namespace {
+
+constexpr char kQueue[] = "ZT-PDF";
+
+// A CUPS queue that writes PDF files; the scheduler is started when it is not running. lpstat -r
+// exits with 0 either way, so its words tell.
+void EnsurePdfQueue() {
+  const testing::CommandResult made =
+      testing::RunCommand(std::string("running() { lpstat -r 2>/dev/null | grep -q 'is running'; }; running || cupsd; "
+                                      "for i in $(seq 100); do running && break; sleep 0.1; done; lpadmin -p ") +
+                          kQueue + " -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd 2>&1");
+  ASSERT_EQ(made.status, 0) << made.output;
+}
+
+// Backslashes escape in the command language's strings.
+std::string Quoted(std::string text) {
+  for (size_t at = 0; (at = text.find('\\', at)) != std::string::npos; at += 2) text.insert(at, 1, '\\');
+  return text;
+}
+
+class PrintingTest : public TerminalTest {
+ protected:
+  void SetUp() override { UserFolder().Write("marker", ""); }
+
+  static void Set(testing::TcpConnection& host, const std::string& sequence) {
+    host.Send(sequence + "\033[5n");
+    host.ReceiveUntil("0n");
+  }
+
+  static void UsePdfPrinter(const TerminalProgram& terminal) {
+    terminal.RunCommandLine(std::string("SET PRINTER-DEFAULT \"") + kQueue + ",wineps.drv,CUPS:" + kQueue + "\"");
+  }
+
+  // The text of the one PDF file that the terminal has printed since the test began, and its number of pages.
+  std::pair<std::string, int> PrintedPdf() const {
+    std::string file;
+    std::string info;
+    testing::WaitFor(
+        [&] {
+          const std::string files =
+              testing::RunCommand("find ~/PDF /var/spool/cups-pdf -name '*Kesta*.pdf' -newer " +
+                                  testing::ShellQuote(UserFolder().Path("marker")) + " 2>/dev/null")
+                  .output;
+          file = files.substr(0, files.find('\n'));
+          return !file.empty() &&
+                 (info = testing::RunCommand("pdfinfo " + testing::ShellQuote(file) + " 2>&1").output).find("Pages:") !=
+                     std::string::npos;
+        },
+        "the PDF file");
+    const size_t pages = info.find("Pages:");
+    const int count = std::stoi(info.substr(pages + 6));
+    return {testing::RunCommand("pdftotext -layout " + testing::ShellQuote(file) + " -").output, count};
+  }
+};
+
+TEST_F(PrintingTest, HostPrinterOutputGoesToThePrintFile) {
+  auto [terminal, host] = StartWithHost(
+      WithSettings({{SettingId::PrintToDisk, 1}, {SettingId::PrintFileExistsAction, 1}, {SettingId::AutoFormFeed, 0}}));
+  terminal.RunCommandLine("SET PRINTER-FILE \"" + Quoted(UserFolder().WindowsPath("out.prn")) + "\"");
+  host.Send("\033[5ihello\r\n\033[4iseen");
+  terminal.WaitForText("seen");
+  EXPECT_EQ(terminal.Text().find("hello"), std::string::npos);
+  testing::WaitFor([&] { return UserFolder().Read("out.prn") == "hello\r\n"; }, "the print file");
+}
+
+TEST_F(PrintingTest, ATextFilePrintsToTheFileWithItsTabsExpanded) {
+  UserFolder().Write("tabs.txt", "a\tb\r\nline 1\tc\nlast");
+  TerminalProgram terminal = Start(WithSettings({{SettingId::PrintToDisk, 1}, {SettingId::PrintFileExistsAction, 1}}));
+  terminal.RunCommandLine("SET PRINTER-FILE \"" + Quoted(UserFolder().WindowsPath("out.prn")) + "\"");
+  terminal.RunCommandLine("PRINT " + UserFolder().WindowsPath("tabs.txt"));
+  testing::WaitFor([&] { return UserFolder().Read("out.prn") == "a       b\r\r\nline 1  c\r\nlast\f"; },
+                   "the print file");
+}
+
+TEST_F(PrintingTest, ATextFileOfSixtyOneLinesPrintsOnTwoPages) {
+  EnsurePdfQueue();
+  std::string lines;
+  for (int i = 1; i <= 61; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  UserFolder().Write("lines.txt", lines);
+  TerminalProgram terminal = Start();
+  UsePdfPrinter(terminal);
+  terminal.RunCommandLine("PRINT " + UserFolder().WindowsPath("lines.txt"));
+  const auto [text, pages] = PrintedPdf();
+  EXPECT_EQ(pages, 2);
+  EXPECT_LT(text.find("line 60"), text.find('\f')) << text;
+  EXPECT_GT(text.find("line 61"), text.find('\f')) << text;
+}
+
+TEST_F(PrintingTest, TheHostPrintsTheScreenOnOnePage) {
+  EnsurePdfQueue();
+  auto [terminal, host] = StartWithHost();
+  UsePdfPrinter(terminal);
+  Set(host, "\033[2J\033[Hfirst row\r\n\033[1mbold second\033[m\r\n");
+  host.Send("\033[i");
+  const auto [text, pages] = PrintedPdf();
+  EXPECT_EQ(pages, 1);
+  EXPECT_NE(text.find("first row"), std::string::npos) << text;
+  EXPECT_GT(text.find("bold second"), text.find("first row")) << text;
+}
+
+}  // namespace
+}  // namespace terminal
