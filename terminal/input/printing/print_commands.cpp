@@ -13,6 +13,7 @@
 #include "terminal/input/executor.h"
 #include "terminal/input/input_hooks.h"
 #include "terminal/input/printing/page_printer.h"
+#include "terminal/input/printing/print_dialogs.h"
 #include "terminal/input/printing/print_output.h"
 #include "terminal/input/printing/printer_selection.h"
 #include "terminal/settings/store/settings.h"
@@ -244,6 +245,8 @@ void InstallPrinting() {
   InputUp().EndPrintJobOnClear = EndPrintJobOnClear;
 
   using Id = CommandId;
+  SetCommandHandler(Id::FilePrint, [](CommandId) { ShowPrintDialog(); });
+  SetCommandHandler(Id::FilePrintSetup, [](CommandId) { PrintSetupCommand(); });
   SetCommandHandler(Id::FileClosePrinter, [](CommandId) { ClosePrinterOutput(true); });
   SetCommandHandler(Id::TogglePrintToDisk, [](CommandId) {
     ClosePrinterOutput(true);

@@ -2,32 +2,203 @@
 
 #include <windows.h>
 
+#include <cderr.h>
+#include <commctrl.h>
 #include <commdlg.h>
 
 #include <string>
 
+#include "base/win/dialog.h"
+#include "terminal/engine/window/selection.h"
+#include "terminal/input/model/command_table.h"
+#include "terminal/input/printing/print_commands.h"
+#include "terminal/input/printing/print_output.h"
+#include "terminal/input/printing/printer_selection.h"
+#include "terminal/resources/common_ids.h"
+#include "terminal/resources/printing_ids.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
+#include "terminal/shell/services/messages.h"
 
 namespace terminal {
+namespace {
+
+using S = SettingId;
+
+constexpr int kMaximumCopies = 99;
+constexpr size_t kCopiesDigits = 2;
+constexpr size_t kShownFileName = 30;
+
+enum class PrintRange { All, Screen, Selection };
+
+// The printer's name, or the print file's.
+void ShowPrinterInDialog(HWND dialog, int textControl) {
+  ValidatePrinterSelection();
+  std::string text;
+  if (IsSettingOn(S::PrintToDisk)) {
+    std::string name = GetSettingString(S::PrintFile);
+    if (name.size() > kShownFileName) name = "..." + name.substr(name.size() - kShownFileName + 3);
+    text = LoadLangString(IDS_PRINTING_TO_FILE, {name});
+  } else if (Printing().printerValid) {
+    text = GetPrinterDeviceName();
+  }
+  SetDlgItemTextA(dialog, textControl, text.c_str());
+}
+
+// Asks about an existing print file; false when the user cancelled.
+bool SettleExistingPrintFile() {
+  PrintState& p = Printing();
+  const std::string name = GetSettingString(S::PrintFile);
+  if (name.empty()) return ChoosePrintFile();
+  if (p.fileChoice != 0 || GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+  const Answer answer = ShowMessage(IDS_FILE_EXISTS, Question(Buttons::ReplaceAppend), {name});
+  if (answer == Answer::Cancel) return false;
+  p.fileChoice = answer == Answer::Append ? 2 : 1;
+  return true;
+}
+
+class PrintDialog : public win::Dialog {
+ public:
+  PrintDialog() : Dialog(GetLangInstance(), IDD_PRINT) {}
+
+  int copies = 0;
+  PrintRange range = PrintRange::Screen;
+
+ protected:
+  void OnInit() override {
+    ShowPrinterInDialog(Hwnd(), IDC_PRINT_PRINTER);
+    Item(IDC_PRINT_SETUP).Enable(FindCommandDescriptor(CommandId::FilePrintSetup).switchedOn);
+    Item(IDC_PRINT_COPIES).LimitText(kCopiesDigits);
+    Item(IDC_PRINT_COPIES_SPIN).Send(UDM_SETRANGE32, 1, kMaximumCopies);
+    Item(IDC_PRINT_COPIES_SPIN).Send(UDM_SETPOS32, 0, 1);
+    EnableCopies();
+    const bool selected = CurrentSelection().has_value();
+    Item(IDC_PRINT_SELECTION).Enable(selected);
+    Item(selected ? IDC_PRINT_SELECTION : IDC_PRINT_SCREEN).SetChecked(true);
+  }
+
+  void OnCommand(int id, int) override {
+    if (id != IDC_PRINT_SETUP) return;
+    const auto kept = Item(IDC_PRINT_COPIES).Number();
+    PrintSetupCommand();
+    ShowPrinterInDialog(Hwnd(), IDC_PRINT_PRINTER);
+    EnableCopies();
+    if (kept) Item(IDC_PRINT_COPIES).SetNumber(*kept);
+  }
+
+  bool OnOk() override {
+    range = Item(IDC_PRINT_ALL).Checked()         ? PrintRange::All
+            : Item(IDC_PRINT_SELECTION).Checked() ? PrintRange::Selection
+                                                  : PrintRange::Screen;
+    if (IsSettingOn(S::PrintToDisk)) {
+      if (!SettleExistingPrintFile()) return false;
+      copies = 1;
+    } else {
+      copies = std::clamp(Item(IDC_PRINT_COPIES).Number().value_or(1), 1, kMaximumCopies);
+    }
+    return true;
+  }
+
+  void OnCancel() override {
+    copies = 0;
+    End(IDCANCEL);
+  }
+
+ private:
+  void EnableCopies() const {
+    const bool toFile = IsSettingOn(S::PrintToDisk);
+    for (const int id : {IDC_PRINT_COPIES, IDC_PRINT_COPIES_LABEL, IDC_PRINT_COPIES_SPIN}) Item(id).Enable(!toFile);
+  }
+};
+
+}  // namespace
 
 bool ChoosePrintFile() {
   char file[MAX_PATH] = {};
+  lstrcpynA(file, GetSettingString(S::PrintFile).c_str(), sizeof file);
+  const std::string title = LoadLangString(IDS_PRINT_FILE_TITLE);
   OPENFILENAMEA request{};
   request.lStructSize = sizeof request;
-  request.hwndOwner = MainWindow();
+  request.hwndOwner = GetActiveWindow() ? GetActiveWindow() : MainWindow();
   request.lpstrFilter = "Print files (*.prn)\0*.prn\0All files (*.*)\0*.*\0";
   request.lpstrFile = file;
   request.nMaxFile = sizeof file;
+  request.lpstrTitle = title.c_str();
   request.lpstrDefExt = "prn";
-  request.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN;
+  request.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN | OFN_OVERWRITEPROMPT;
   if (!GetSaveFileNameA(&request)) return false;
-  return SetSettingText(SettingId::PrintFile, file) == SettingError::None;
+  // The dialog has asked about an existing file already.
+  Printing().fileChoice = 1;
+  return SetSettingText(S::PrintFile, file) == SettingError::None;
 }
 
 void SetActiveDialogResult(int result) {
   HWND active = GetActiveWindow();
   if (active && active != MainWindow()) SetWindowLongPtrA(active, DWLP_MSGRESULT, result);
+}
+
+void ShowPrintDialog() {
+  PrintDialog dialog;
+  dialog.RunModal(MainWindow());
+  PrintState& p = Printing();
+  for (int copy = 1; copy <= dialog.copies && !p.cancelRequested; ++copy) {
+    p.lastCopy = copy == dialog.copies;
+    switch (dialog.range) {
+      case PrintRange::All:
+        PrintAllCommand();
+        break;
+      case PrintRange::Selection:
+        PrintSelectionCommand();
+        break;
+      default:
+        PrintScreenCommand();
+        break;
+    }
+  }
+  p.lastCopy = true;
+  ClosePrintStatus();
+}
+
+bool PrintSetupCommand() {
+  PrintState& p = Printing();
+  ClosePrintJobState();
+  ValidatePrinterSelection();
+  PRINTDLGA request{};
+  request.lStructSize = sizeof request;
+  request.hwndOwner = GetActiveWindow() ? GetActiveWindow() : MainWindow();
+  request.hDevMode = p.devMode;
+  request.Flags = PD_PRINTSETUP | PD_NOWARNING;
+  const HCURSOR cursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+  const BOOL chosen = PrintDlgA(&request);
+  SetCursor(cursor);
+  if (!chosen) {
+    const DWORD error = CommDlgExtendedError();
+    if (error == PDERR_NODEVICES || error == PDERR_NODEFAULTPRN) {
+      ShowMessage(IDS_NO_PRINTER_INSTALLED, kError);
+    } else if (error == PDERR_DEFAULTDIFFERENT) {
+      return PrintSetupCommand();
+    } else if (error != 0) {
+      ShowMessage(IDS_PRINTER_STRING_MALFORMED, kError);
+    }
+    return false;
+  }
+  if (request.hDevMode != p.devMode) {
+    if (p.devMode) GlobalFree(p.devMode);
+    p.devMode = request.hDevMode;
+  }
+  bool stored = false;
+  if (request.hDevNames) {
+    const auto* names = static_cast<const DEVNAMES*>(GlobalLock(request.hDevNames));
+    const auto* base = reinterpret_cast<const char*>(names);
+    const std::string printer = std::string(base + names->wDeviceOffset) + "," + (base + names->wDriverOffset) + "," +
+                                (base + names->wOutputOffset);
+    GlobalUnlock(request.hDevNames);
+    GlobalFree(request.hDevNames);
+    PutSettingText(S::DefaultPrinter, printer, CurrentSettings(), StoreFlag::Internal);
+    stored = true;
+  }
+  SetPrinterOrientation(GetSetting(S::PrinterOrientation));
+  return stored;
 }
 
 }  // namespace terminal

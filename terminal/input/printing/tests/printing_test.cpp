@@ -1,3 +1,4 @@
+#include "terminal/resources/printing_ids.h"
 #include "terminal/testing/terminal_test.h"
 #include "testing/host_process.h"
 
@@ -100,6 +101,34 @@ TEST_F(PrintingTest, TheHostPrintsTheScreenOnOnePage) {
   EXPECT_EQ(pages, 1);
   EXPECT_NE(text.find("first row"), std::string::npos) << text;
   EXPECT_GT(text.find("bold second"), text.find("first row")) << text;
+}
+
+TEST_F(PrintingTest, HostPrinterOutputPrintsOnAPage) {
+  EnsurePdfQueue();
+  auto [terminal, host] = StartWithHost();
+  UsePdfPrinter(terminal);
+  Set(host, "\033[5ialpha\r\nbeta\r\n\033[4i");
+  const auto [text, pages] = PrintedPdf();
+  EXPECT_EQ(pages, 1);
+  EXPECT_NE(text.find("alpha"), std::string::npos) << text;
+  EXPECT_GT(text.find("beta"), text.find("alpha")) << text;
+}
+
+TEST_F(PrintingTest, ThePrintDialogPrintsTheSelection) {
+  EnsurePdfQueue();
+  auto [terminal, host] = StartWithHost();
+  UsePdfPrinter(terminal);
+  Set(host, "\033[2J\033[Hselected one\r\nselected two\r\n");
+  terminal.Text();  // selects all of it
+  terminal.Run(CommandId::FilePrint);
+  const testing::Window dialog = Desktop::WaitForDialog("Print");
+  EXPECT_TRUE(dialog.Item(IDC_PRINT_SELECTION).Checked());
+  dialog.Command(testing::kIdOk);
+  dialog.WaitUntilGone();
+  const auto [text, pages] = PrintedPdf();
+  EXPECT_EQ(pages, 1);
+  EXPECT_NE(text.find("selected one"), std::string::npos) << text;
+  EXPECT_GT(text.find("selected two"), text.find("selected one")) << text;
 }
 
 }  // namespace
