@@ -1,4 +1,7 @@
+#include "base/text.h"
 #include "terminal/resources/printing_ids.h"
+#include "terminal/settings/format/section_contents.h"
+#include "terminal/settings/format/sections.h"
 #include "terminal/testing/terminal_test.h"
 #include "testing/host_process.h"
 
@@ -17,23 +20,37 @@ void EnsurePdfQueue() {
   ASSERT_EQ(made.status, 0) << made.output;
 }
 
-// Backslashes escape in the command language's strings.
-std::string Quoted(std::string text) {
-  for (size_t at = 0; (at = text.find('\\', at)) != std::string::npos; at += 2) text.insert(at, 1, '\\');
-  return text;
-}
-
 class PrintingTest : public TerminalTest {
  protected:
+  // A session document with these settings, the texts among them; given as an argument.
+  std::string WithPrintSettings(std::initializer_list<std::pair<SettingId, SettingValue>> numbers,
+                                std::initializer_list<std::pair<SettingId, std::string>> texts) const {
+    constexpr char kName[] = "print.ksw";
+    LoadSettingTable();
+    SettingsRecord record = GetDefaultRecord(DefaultSet::BuiltIn);
+    for (const auto& [id, value] : numbers) PutSettingValue(id, value, record, StoreFlag::Internal);
+    for (const auto& [id, text] : texts) PutSettingText(id, text, record, StoreFlag::Internal);
+    DocumentWriter out(DocumentType::Session);
+    WriteContents(out, record);
+    UserFolder().Write(kName, base::AsText(out.Finish().value()));
+    return '"' + UserFolder().WindowsPath(kName) + '"';
+  }
+
+  std::string ToPdf() const {
+    return WithPrintSettings({}, {{SettingId::DefaultPrinter, std::string(kQueue) + ",wineps.drv,CUPS:" + kQueue}});
+  }
+
+  std::string ToFile(bool formFeed = true) const {
+    return WithPrintSettings(
+        {{SettingId::PrintToDisk, 1}, {SettingId::PrintFileExistsAction, 1}, {SettingId::AutoFormFeed, formFeed}},
+        {{SettingId::PrintFile, UserFolder().WindowsPath("out.prn")}});
+  }
+
   void SetUp() override { UserFolder().Write("marker", ""); }
 
   static void Set(testing::TcpConnection& host, const std::string& sequence) {
     host.Send(sequence + "\033[5n");
     host.ReceiveUntil("0n");
-  }
-
-  static void UsePdfPrinter(const TerminalProgram& terminal) {
-    terminal.RunCommandLine(std::string("SET PRINTER-DEFAULT \"") + kQueue + ",wineps.drv,CUPS:" + kQueue + "\"");
   }
 
   // The text of the one PDF file that the terminal has printed since the test began, and its number of pages.
@@ -59,9 +76,7 @@ class PrintingTest : public TerminalTest {
 };
 
 TEST_F(PrintingTest, HostPrinterOutputGoesToThePrintFile) {
-  auto [terminal, host] = StartWithHost(
-      WithSettings({{SettingId::PrintToDisk, 1}, {SettingId::PrintFileExistsAction, 1}, {SettingId::AutoFormFeed, 0}}));
-  terminal.RunCommandLine("SET PRINTER-FILE \"" + Quoted(UserFolder().WindowsPath("out.prn")) + "\"");
+  auto [terminal, host] = StartWithHost(ToFile(false));
   host.Send("\033[5ihello\r\n\033[4iseen");
   terminal.WaitForText("seen");
   EXPECT_EQ(terminal.Text().find("hello"), std::string::npos);
@@ -70,8 +85,7 @@ TEST_F(PrintingTest, HostPrinterOutputGoesToThePrintFile) {
 
 TEST_F(PrintingTest, ATextFilePrintsToTheFileWithItsTabsExpanded) {
   UserFolder().Write("tabs.txt", "a\tb\r\nline 1\tc\nlast");
-  TerminalProgram terminal = Start(WithSettings({{SettingId::PrintToDisk, 1}, {SettingId::PrintFileExistsAction, 1}}));
-  terminal.RunCommandLine("SET PRINTER-FILE \"" + Quoted(UserFolder().WindowsPath("out.prn")) + "\"");
+  TerminalProgram terminal = Start(ToFile());
   terminal.RunCommandLine("PRINT " + UserFolder().WindowsPath("tabs.txt"));
   testing::WaitFor([&] { return UserFolder().Read("out.prn") == "a       b\r\r\nline 1  c\r\nlast\f"; },
                    "the print file");
@@ -82,8 +96,7 @@ TEST_F(PrintingTest, ATextFileOfSixtyOneLinesPrintsOnTwoPages) {
   std::string lines;
   for (int i = 1; i <= 61; ++i) lines += "line " + std::to_string(i) + "\r\n";
   UserFolder().Write("lines.txt", lines);
-  TerminalProgram terminal = Start();
-  UsePdfPrinter(terminal);
+  TerminalProgram terminal = Start(ToPdf());
   terminal.RunCommandLine("PRINT " + UserFolder().WindowsPath("lines.txt"));
   const auto [text, pages] = PrintedPdf();
   EXPECT_EQ(pages, 2);
@@ -93,8 +106,7 @@ TEST_F(PrintingTest, ATextFileOfSixtyOneLinesPrintsOnTwoPages) {
 
 TEST_F(PrintingTest, TheHostPrintsTheScreenOnOnePage) {
   EnsurePdfQueue();
-  auto [terminal, host] = StartWithHost();
-  UsePdfPrinter(terminal);
+  auto [terminal, host] = StartWithHost(ToPdf());
   Set(host, "\033[2J\033[Hfirst row\r\n\033[1mbold second\033[m\r\n");
   host.Send("\033[i");
   const auto [text, pages] = PrintedPdf();
@@ -105,8 +117,7 @@ TEST_F(PrintingTest, TheHostPrintsTheScreenOnOnePage) {
 
 TEST_F(PrintingTest, HostPrinterOutputPrintsOnAPage) {
   EnsurePdfQueue();
-  auto [terminal, host] = StartWithHost();
-  UsePdfPrinter(terminal);
+  auto [terminal, host] = StartWithHost(ToPdf());
   Set(host, "\033[5ialpha\r\nbeta\r\n\033[4i");
   const auto [text, pages] = PrintedPdf();
   EXPECT_EQ(pages, 1);
@@ -116,8 +127,7 @@ TEST_F(PrintingTest, HostPrinterOutputPrintsOnAPage) {
 
 TEST_F(PrintingTest, ThePrintDialogPrintsTheSelection) {
   EnsurePdfQueue();
-  auto [terminal, host] = StartWithHost();
-  UsePdfPrinter(terminal);
+  auto [terminal, host] = StartWithHost(ToPdf());
   Set(host, "\033[2J\033[Hselected one\r\nselected two\r\n");
   terminal.Text();  // selects all of it
   terminal.Run(CommandId::FilePrint);
