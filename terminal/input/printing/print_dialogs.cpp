@@ -28,6 +28,9 @@ using S = SettingId;
 constexpr int kMaximumCopies = 99;
 constexpr size_t kCopiesDigits = 2;
 constexpr size_t kShownFileName = 30;
+constexpr int kTwipsPerInch = 1440;
+constexpr int kThousandthsPerInch = 1000;
+constexpr int kHundredthsMmPerInch = 2540;
 
 enum class PrintRange { All, Screen, Selection };
 
@@ -199,6 +202,60 @@ bool PrintSetupCommand() {
   }
   SetPrinterOrientation(GetSetting(S::PrinterOrientation));
   return stored;
+}
+
+Measurement GetMeasurementSystem() {
+  char value[4] = {};
+  DWORD size = sizeof value;
+  if (RegGetValueA(HKEY_CURRENT_USER, "Control Panel\\International", "iMeasure", RRF_RT_REG_SZ, nullptr, value,
+                   &size) != ERROR_SUCCESS)
+    GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, value, sizeof value);
+  if (value[0] == '0' && value[1] == 0) return Measurement::Metric;
+  if (value[0] == '1' && value[1] == 0) return Measurement::US;
+  return Measurement::Unknown;
+}
+
+bool PageSetupCommand() {
+  PrintState& p = Printing();
+  if (!GetDefaultPrinterDevMode()) return false;
+  short orientation = 0;
+  if (const auto* mode = static_cast<const DEVMODEA*>(GlobalLock(p.devMode))) {
+    orientation = mode->dmOrientation;
+    GlobalUnlock(p.devMode);
+  }
+  const Measurement measurement = GetMeasurementSystem();
+  const int perInch = measurement == Measurement::Metric ? kHundredthsMmPerInch : kThousandthsPerInch;
+  const auto toDialog = [&](SettingId id) { return MulDiv(GetSetting(id), perInch, kTwipsPerInch); };
+  PAGESETUPDLGA request{};
+  request.lStructSize = sizeof request;
+  request.hwndOwner = GetActiveWindow() ? GetActiveWindow() : MainWindow();
+  request.hDevMode = p.devMode;
+  request.Flags = PSD_MARGINS | PSD_DISABLEPRINTER |
+                  (measurement == Measurement::Metric ? PSD_INHUNDREDTHSOFMILLIMETERS : PSD_INTHOUSANDTHSOFINCHES);
+  request.rtMargin = {toDialog(S::PrinterMarginLeft), toDialog(S::PrinterMarginTop), toDialog(S::PrinterMarginRight),
+                      toDialog(S::PrinterMarginBottom)};
+  if (!PageSetupDlgA(&request)) return false;
+  if (request.hDevMode != p.devMode) {
+    if (p.devMode) GlobalFree(p.devMode);
+    p.devMode = request.hDevMode;
+  }
+  if (request.hDevNames) GlobalFree(request.hDevNames);
+  short chosen = orientation;
+  if (const auto* mode = static_cast<const DEVMODEA*>(GlobalLock(p.devMode))) {
+    chosen = mode->dmOrientation;
+    GlobalUnlock(p.devMode);
+  }
+  if (chosen == orientation) {
+    SetPrinterOrientation(0);
+  } else {
+    SetSetting(S::PrinterOrientation, chosen);
+  }
+  const auto toTwips = [&](SettingId id, LONG value) { SetSetting(id, MulDiv(value, kTwipsPerInch, perInch)); };
+  toTwips(S::PrinterMarginLeft, request.rtMargin.left);
+  toTwips(S::PrinterMarginTop, request.rtMargin.top);
+  toTwips(S::PrinterMarginRight, request.rtMargin.right);
+  toTwips(S::PrinterMarginBottom, request.rtMargin.bottom);
+  return true;
 }
 
 }  // namespace terminal

@@ -13,4 +13,11 @@ void ShowPrintDialog();
 // The Windows print setup; true when the user chose a printer.
 bool PrintSetupCommand();
 
+// The Windows page setup over the terminal's margins and orientation; true when it was accepted.
+bool PageSetupCommand();
+
+// 2 metric, 1 U.S.; the machine's locale decides where the user's settings say neither.
+enum class Measurement { Unknown = 0, US = 1, Metric = 2 };
+Measurement GetMeasurementSystem();
+
 }  // namespace terminal
