@@ -18,6 +18,7 @@
 #include "terminal/resources/printing_ids.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
+#include "terminal/shell/services/file_dialog.h"
 #include "terminal/shell/services/messages.h"
 
 namespace terminal {
@@ -114,7 +115,88 @@ class PrintDialog : public win::Dialog {
   }
 };
 
+enum class SaveDisplayChoice { None = 0, All = 1, Screen = 2, Selection = 3 };
+
+class SaveDisplayDialog : public FileDialog {
+ public:
+  SaveDisplayChoice choice = SaveDisplayChoice::None;
+
+ protected:
+  void OnReady() override {
+    const bool selected = CurrentSelection().has_value();
+    Item(IDC_SAVE_DISPLAY_SELECTION).Enable(selected);
+    Item(selected ? IDC_SAVE_DISPLAY_SELECTION : IDC_SAVE_DISPLAY_SCREEN).SetChecked(true);
+  }
+
+  bool OnFileOk(const std::string& path) override {
+    choice = Item(IDC_SAVE_DISPLAY_ALL).Checked()         ? SaveDisplayChoice::All
+             : Item(IDC_SAVE_DISPLAY_SELECTION).Checked() ? SaveDisplayChoice::Selection
+                                                          : SaveDisplayChoice::Screen;
+    PrintState& p = Printing();
+    p.fileChoice = 0;
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+    const Answer answer = ShowMessage(IDS_FILE_EXISTS, Question(Buttons::ReplaceAppend), {path});
+    if (answer == Answer::Cancel) return false;
+    p.fileChoice = answer == Answer::Append ? 2 : 1;
+    return true;
+  }
+};
+
 }  // namespace
+
+bool SaveDisplayAsCommand() {
+  // An open job would take the display into itself, so nothing is changed while there is one.
+  if (IsSettingOn(S::PrinterOpen)) {
+    ShowMessage(IDS_PRINT_JOB_OPEN, kWarning);
+    return false;
+  }
+  static int filterIndex = 1;
+  const std::string printFile = GetSettingString(S::PrintFile);
+  PutSettingText(S::PrintFile, "", CurrentSettings(), StoreFlag::Internal);
+  SaveDisplayDialog dialog;
+  dialog.save = true;
+  dialog.title = LoadLangString(IDS_SAVE_DISPLAY_TITLE);
+  dialog.filterId = FilterForShell(IDS_SAVE_DISPLAY_FILTERS);
+  dialog.filterIndex = filterIndex;
+  dialog.explorerTemplate = IDD_SAVE_DISPLAY;
+  dialog.flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN;
+  char folder[MAX_PATH] = {};
+  GetCurrentDirectoryA(sizeof folder, folder);
+  dialog.folder = folder;
+  const bool chosen = dialog.Run(MainWindow());
+  if (chosen) {
+    PrintState& p = Printing();
+    filterIndex = dialog.filterIndex;
+    PutSettingText(S::PrintFile, dialog.name, CurrentSettings(), StoreFlag::Internal);
+    const bool formFeed = IsSettingOn(S::AutoFormFeed);
+    const bool toDisk = IsSettingOn(S::PrintToDisk);
+    const int existing = GetSetting(S::PrintFileExistsAction);
+    SetSettingInternal(S::AutoFormFeed, false);
+    SetSettingInternal(S::PrintToDisk, true);
+    if (p.fileChoice == 0) SetSettingInternal(S::PrintFileExistsAction, 1);
+    p.savingDisplay = true;
+    switch (dialog.choice) {
+      case SaveDisplayChoice::All:
+        PrintAllCommand();
+        break;
+      case SaveDisplayChoice::Selection:
+        PrintSelectionCommand();
+        break;
+      default:
+        PrintScreenCommand();
+        break;
+    }
+    // The file is complete when the command ends, even where print jobs are otherwise closed by hand.
+    ClosePrinterOutput(true);
+    SetSettingInternal(S::PrintFileExistsAction, existing);
+    SetSettingInternal(S::PrintToDisk, toDisk);
+    SetSettingInternal(S::AutoFormFeed, formFeed);
+    p.savingDisplay = false;
+    p.fileChoice = 0;
+  }
+  PutSettingText(S::PrintFile, printFile, CurrentSettings(), StoreFlag::Internal);
+  return chosen;
+}
 
 bool ChoosePrintFile() {
   char file[MAX_PATH] = {};

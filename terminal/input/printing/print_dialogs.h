@@ -13,6 +13,10 @@ void ShowPrintDialog();
 // The Windows print setup; true when the user chose a printer.
 bool PrintSetupCommand();
 
+// Saves all of display memory, the screen or the selection into a file that the user names; false when nothing was
+// saved.
+bool SaveDisplayAsCommand();
+
 // The Windows page setup over the terminal's margins and orientation; true when it was accepted.
 bool PageSetupCommand();
 

@@ -141,5 +141,20 @@ TEST_F(PrintingTest, ThePrintDialogPrintsTheSelection) {
   EXPECT_GT(text.find("selected two"), text.find("selected one")) << text;
 }
 
+// Even a job that is otherwise closed by hand ends with the command, so that the file is complete.
+TEST_F(PrintingTest, SaveDisplayAsWritesTheScreenIntoTheFile) {
+  auto [terminal, host] = StartWithHost(WithSettings({{SettingId::ClosePrinterManually, 1}}));
+  Set(host, "\033[2J\033[Hsaved line\r\n");
+  terminal.Run(CommandId::FileSaveDisplayAs);
+  const testing::Window dialog = Desktop::WaitForDialog("Save Display As");
+  EXPECT_TRUE(dialog.Child({.id = IDC_SAVE_DISPLAY_SCREEN}).Checked());
+  dialog.Child({.className = "Edit"}).SetText(UserFolder().WindowsPath("screen.txt"));
+  dialog.Command(testing::kIdOk);
+  dialog.WaitUntilGone();
+  testing::WaitFor([&] { return UserFolder().Read("screen.txt").value_or("").starts_with("saved line\r\n"); },
+                   "the saved screen");
+  EXPECT_EQ(UserFolder().Read("screen.txt")->find('\f'), std::string::npos);
+}
+
 }  // namespace
 }  // namespace terminal
