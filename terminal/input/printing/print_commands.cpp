@@ -247,6 +247,7 @@ void InstallPrinting() {
   using Id = CommandId;
   SetCommandHandler(Id::FilePrint, [](CommandId) { ShowPrintDialog(); });
   SetCommandHandler(Id::FilePrintSetup, [](CommandId) { PrintSetupCommand(); });
+  SetCommandHandler(Id::FileLogging, [](CommandId) { ShowPrinterLoggingDialog(); });
   SetCommandHandler(Id::FileSaveDisplayAs, [](CommandId) { SaveDisplayAsCommand(); });
   SetCommandHandler(Id::PageSetup, [](CommandId) { PageSetupCommand(); });
   SetCommandHandler(Id::FileClosePrinter, [](CommandId) { ClosePrinterOutput(true); });

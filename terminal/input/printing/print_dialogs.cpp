@@ -142,7 +142,103 @@ class SaveDisplayDialog : public FileDialog {
   }
 };
 
+class PrinterLoggingDialog : public win::Dialog {
+ public:
+  PrinterLoggingDialog() : Dialog(GetLangInstance(), IDD_PRINTER_LOGGING) {}
+
+ protected:
+  void OnInit() override {
+    printFile_ = GetSettingString(S::PrintFile);
+    ShowPrinterInDialog(Hwnd(), IDC_LOGGING_PRINTER);
+    Item(IDC_LOGGING_SETUP).Enable(FindCommandDescriptor(CommandId::FilePrintSetup).switchedOn);
+    Item(IDC_LOGGING_TO_PRINTER).SetChecked(GetSetting(S::PrinterMode) == 1);
+    Item(IDC_LOGGING_TO_PRINTER).Enable(IsSettingModifiable(S::PrinterLogging));
+    Item(IDC_LOGGING_CELLS_TO_PRINTER).SetChecked(IsSettingOn(S::ToPrinter));
+    Item(IDC_LOGGING_TO_FILE).SetChecked(IsSettingOn(S::ToDisk));
+    ShowFileControls(IsSettingOn(S::ToDisk));
+  }
+
+  void OnCommand(int id, int code) override {
+    switch (id) {
+      case IDC_LOGGING_TO_FILE:
+        ShowFileControls(Item(IDC_LOGGING_TO_FILE).Checked());
+        if (Item(IDC_LOGGING_TO_FILE).Checked()) {
+          switchedOn_ = true;
+          Item(IDC_LOGGING_FILE).Focus();
+        }
+        break;
+      case IDC_LOGGING_FILE:
+        if (code == EN_SETFOCUS) Item(IDC_LOGGING_TO_FILE).SetChecked(true);
+        if (code == EN_CHANGE) asked_ = false;
+        break;
+      case IDC_LOGGING_BROWSE:
+        if (ChoosePrintFile()) {
+          Item(IDC_LOGGING_FILE).SetText(GetSettingString(S::PrintFile));
+          asked_ = true;
+        }
+        break;
+      case IDC_LOGGING_SETUP:
+        PrintSetupCommand();
+        ShowPrinterInDialog(Hwnd(), IDC_LOGGING_PRINTER);
+        break;
+      default:
+        break;
+    }
+  }
+
+  bool OnOk() override {
+    PrintState& p = Printing();
+    const bool toPrinter = Item(IDC_LOGGING_TO_PRINTER).Checked();
+    if (p.idleTimerRunning && toPrinter) {
+      ShowMessage(IDS_LOGGING_WHILE_JOB_OPEN, kWarning);
+      return true;
+    }
+    const bool toFile = Item(IDC_LOGGING_TO_FILE).Checked();
+    if (toFile) {
+      const std::string name = Item(IDC_LOGGING_FILE).Text();
+      if (name.empty()) {
+        if (!ChoosePrintFile()) return false;
+      } else {
+        SetSettingText(S::PrintFile, name);
+        if (!asked_) {
+          p.fileChoice = 0;
+          if (!SettleExistingPrintFile()) return false;
+        }
+      }
+    }
+    if (toFile != IsSettingOn(S::ToDisk) && !ToggleLogFile() && toFile) {
+      Item(IDC_LOGGING_FILE).Focus();
+      return false;
+    }
+    const int mode = GetSetting(S::PrinterMode);
+    SetSetting(S::PrinterMode, toPrinter ? 1 : 0);
+    if (!toPrinter && (mode == 1 || mode == 2) && IsSettingOn(S::ToDisk) && !toFile) ToggleLogFile();
+    SetSetting(S::ToPrinter, Item(IDC_LOGGING_CELLS_TO_PRINTER).Checked());
+    return true;
+  }
+
+  void OnCancel() override {
+    if (switchedOn_) PutSettingText(S::PrintFile, printFile_, CurrentSettings(), StoreFlag::Internal);
+    End(IDCANCEL);
+  }
+
+ private:
+  void ShowFileControls(bool on) const {
+    Item(IDC_LOGGING_BROWSE).Enable(on);
+    Item(IDC_LOGGING_FILE).SetText(on ? GetSettingString(S::PrintFile) : std::string());
+  }
+
+  std::string printFile_;
+  bool switchedOn_ = false;
+  bool asked_ = false;
+};
+
 }  // namespace
+
+void ShowPrinterLoggingDialog() {
+  PrinterLoggingDialog dialog;
+  dialog.RunModal(MainWindow());
+}
 
 bool SaveDisplayAsCommand() {
   // An open job would take the display into itself, so nothing is changed while there is one.

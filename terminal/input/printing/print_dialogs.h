@@ -17,6 +17,9 @@ bool PrintSetupCommand();
 // saved.
 bool SaveDisplayAsCommand();
 
+// Logging of the host's output to the printer or to a file.
+void ShowPrinterLoggingDialog();
+
 // The Windows page setup over the terminal's margins and orientation; true when it was accepted.
 bool PageSetupCommand();
 

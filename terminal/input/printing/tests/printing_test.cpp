@@ -156,5 +156,25 @@ TEST_F(PrintingTest, SaveDisplayAsWritesTheScreenIntoTheFile) {
   EXPECT_EQ(UserFolder().Read("screen.txt")->find('\f'), std::string::npos);
 }
 
+TEST_F(PrintingTest, TheLoggingDialogCopiesAutoPrintedLinesIntoAFile) {
+  auto [terminal, host] = StartWithHost();
+  const auto logging = [&terminal](bool on) {
+    terminal.Run(CommandId::FileLogging);
+    const testing::Window dialog = Desktop::WaitForDialog("Logging");
+    if (dialog.Item(IDC_LOGGING_TO_FILE).Checked() != on) dialog.Item(IDC_LOGGING_TO_FILE).Click();
+    if (on) dialog.Item(IDC_LOGGING_CELLS_TO_PRINTER).Click();  // off: nothing goes to the printer
+    return dialog;
+  };
+  testing::Window dialog = logging(true);
+  dialog.Item(IDC_LOGGING_FILE).SetText(UserFolder().WindowsPath("log.txt"));
+  dialog.Command(testing::kIdOk);
+  dialog.WaitUntilGone();
+  Set(host, "\033[?5ilogged\r\n\033[?4i");
+  dialog = logging(false);
+  dialog.Command(testing::kIdOk);
+  dialog.WaitUntilGone();
+  testing::WaitFor([&] { return UserFolder().Read("log.txt") == "logged\r\n"; }, "the log file");
+}
+
 }  // namespace
 }  // namespace terminal
