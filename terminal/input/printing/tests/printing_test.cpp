@@ -83,6 +83,17 @@ TEST_F(PrintingTest, HostPrinterOutputGoesToThePrintFile) {
   testing::WaitFor([&] { return UserFolder().Read("out.prn") == "hello\r\n"; }, "the print file");
 }
 
+// The print file is replaced when a job opens, so both parts in it tell that they were one job.
+TEST_F(PrintingTest, PrintsCloseTogetherShareAJobUntilThePrinterIsIdle) {
+  auto [terminal, host] = StartWithHost(WithPrintSettings(
+      {{SettingId::PrintToDisk, 1}, {SettingId::PrintFileExistsAction, 1}, {SettingId::PrinterTimeout, 2}},
+      {{SettingId::PrintFile, UserFolder().WindowsPath("out.prn")}}));
+  Set(host, "\033[5ione\033[4i");
+  Set(host, "\033[5itwo\033[4i");
+  EXPECT_NE(UserFolder().Read("out.prn"), "onetwo");
+  testing::WaitFor([&] { return UserFolder().Read("out.prn") == "onetwo"; }, "the idle close");
+}
+
 TEST_F(PrintingTest, ATextFilePrintsToTheFileWithItsTabsExpanded) {
   UserFolder().Write("tabs.txt", "a\tb\r\nline 1\tc\nlast");
   TerminalProgram terminal = Start(ToFile());
