@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "base/text.h"
 #include "terminal/resources/printing_ids.h"
 #include "terminal/settings/format/section_contents.h"
@@ -81,6 +83,25 @@ TEST_F(PrintingTest, HostPrinterOutputGoesToThePrintFile) {
   terminal.WaitForText("seen");
   EXPECT_EQ(terminal.Text().find("hello"), std::string::npos);
   testing::WaitFor([&] { return UserFolder().Read("out.prn") == "hello\r\n"; }, "the print file");
+}
+
+// The horizontal and vertical lines print as the PC's line-drawing characters, or their ANSI forms where saved text
+// is ANSI; the diamond has neither and prints blank.
+TEST_F(PrintingTest, LineDrawingPrintsInTheCodePageOfTextFiles) {
+  const std::pair<int, std::string> kCases[] = {{0, "\xC4 \xB3\r\n"}, {1, "- \xA6\r\n"}};
+  for (const auto& [characterSet, printed] : kCases) {
+    auto [terminal, host] =
+        StartWithHost(WithPrintSettings({{SettingId::PrintToDisk, 1},
+                                         {SettingId::PrintFileExistsAction, 1},
+                                         {SettingId::TextFileCharacterSet, characterSet}},
+                                        {{SettingId::PrintFile, UserFolder().WindowsPath("out.prn")}}));
+    Set(host, "\033[2J\033[H\033(0q`x\033(B");
+    host.Send("\033[i");
+    testing::WaitFor([&] { return UserFolder().Read("out.prn").value_or("").ends_with("\f"); }, "the printed screen");
+    EXPECT_TRUE(UserFolder().Read("out.prn")->starts_with(printed)) << characterSet;
+    terminal.Process().Kill();
+    std::remove(UserFolder().Path("out.prn").c_str());
+  }
 }
 
 // The print file is replaced when a job opens, so both parts in it tell that they were one job.
