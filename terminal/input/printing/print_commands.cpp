@@ -233,13 +233,18 @@ void InstallPrinting() {
   periphery.ValidatePrinterIfPending = ValidatePrinterIfPending;
   periphery.PrintText = [](std::string_view text) {
     PrintText(text);
+    const bool failed = IsSettingOn(S::PrintJobFailed);
     ClosePrinterOutput(false);
-    return !IsSettingOn(S::PrintJobFailed) || !IsSettingOn(S::DeviceFailed);
+    return !failed;
   };
   periphery.PrintTextFile = [](const std::string& path) { return PrintTextFile(path); };
   periphery.PrintAll = [] {
-    PrintAllCommand();
-    return true;
+    Record("Print vcAll");
+    ForEachLine(PrintCharCallback);
+    PrintFormFeed();
+    const bool failed = IsSettingOn(S::PrintJobFailed);
+    ClosePrinterOutput(false);
+    return !failed;
   };
   periphery.SetPrinterOrientation = [](int orientation) { SetPrinterOrientation(orientation); };
   InputUp().EndPrintJobOnClear = EndPrintJobOnClear;

@@ -343,17 +343,19 @@ void ShowPrintDialog() {
 bool PrintSetupCommand() {
   PrintState& p = Printing();
   ClosePrintJobState();
-  ValidatePrinterSelection();
+  if (!p.devMode) GetDefaultPrinterDevMode();
   PRINTDLGA request{};
   request.lStructSize = sizeof request;
   request.hwndOwner = GetActiveWindow() ? GetActiveWindow() : MainWindow();
   request.hDevMode = p.devMode;
+  request.hDevNames = BuildPrinterDevNames();
   request.Flags = PD_PRINTSETUP | PD_NOWARNING;
   const HCURSOR cursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
   const BOOL chosen = PrintDlgA(&request);
   SetCursor(cursor);
   if (!chosen) {
     const DWORD error = CommDlgExtendedError();
+    if (request.hDevNames) GlobalFree(request.hDevNames);
     if (error == PDERR_NODEVICES || error == PDERR_NODEFAULTPRN) {
       ShowMessage(IDS_NO_PRINTER_INSTALLED, kError);
     } else if (error == PDERR_DEFAULTDIFFERENT) {

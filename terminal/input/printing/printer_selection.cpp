@@ -1,7 +1,9 @@
 #include "terminal/input/printing/printer_selection.h"
 
+#include <commdlg.h>
 #include <winspool.h>
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -212,6 +214,35 @@ bool SetPrinterOrientation(int orientation) {
   if (has) mode->dmOrientation = static_cast<short>(orientation);
   GlobalUnlock(p.devMode);
   return has && ApplyPrinterDevMode(false);
+}
+
+HGLOBAL BuildPrinterDevNames() {
+  if (!ValidatePrinterSelection()) return nullptr;
+  const auto parts = CurrentParts();
+  if (!parts) return nullptr;
+  constexpr size_t kHeader = sizeof(DEVNAMES);
+  const size_t size = kHeader + parts->driver.size() + parts->device.size() + parts->port.size() + 3;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+  auto* names = block ? static_cast<DEVNAMES*>(GlobalLock(block)) : nullptr;
+  if (!names) {
+    if (block) GlobalFree(block);
+    PrintFailed(IDS_PRINTER_NAMES_NO_MEMORY, true);
+    return nullptr;
+  }
+  char* text = reinterpret_cast<char*>(names);
+  size_t at = kHeader;
+  const auto put = [&](const std::string& name) {
+    const auto offset = static_cast<WORD>(at);
+    memcpy(text + at, name.c_str(), name.size() + 1);
+    at += name.size() + 1;
+    return offset;
+  };
+  names->wDeviceOffset = put(parts->device);
+  names->wDriverOffset = put(parts->driver);
+  names->wOutputOffset = put(parts->port);
+  names->wDefault = 0;
+  GlobalUnlock(block);
+  return block;
 }
 
 void FreePrinterDevMode() {

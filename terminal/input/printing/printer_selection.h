@@ -24,6 +24,8 @@ bool GetDefaultPrinterDevMode();
 bool ApplyPrinterDevMode(bool update);
 bool SetPrinterOrientation(int orientation);
 void FreePrinterDevMode();
+// The DEVNAMES block of the configured printer for the common dialogs, or null; the caller frees it.
+HGLOBAL BuildPrinterDevNames();
 
 // Pure parts of the printer string, for the cases above.
 struct PrinterStringParts {
