@@ -117,42 +117,60 @@ bool FitPrinterFont(HDC dc) {
 }
 
 int CALLBACK CollectFontFamily(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM list) {
-  reinterpret_cast<std::vector<std::string>*>(list)->push_back(font->lfFaceName);
+  auto& fonts = *reinterpret_cast<std::vector<PrinterFont>*>(list);
+  const bool known =
+      std::any_of(fonts.begin(), fonts.end(), [&](const PrinterFont& f) { return f.face == font->lfFaceName; });
+  if (!known) fonts.push_back({font->lfFaceName, font->lfCharSet});
   return 1;
 }
 
-// Chooses a font of the printer when none is named; false when the printer lists none.
-bool SetupPrinterFonts() {
+}  // namespace
+
+std::vector<PrinterFont> EnumPrinterFonts() {
+  std::vector<PrinterFont> fonts;
   HDC dc = CreatePrinterDC(true);
-  if (!dc) return false;
-  std::vector<std::string> fonts;
+  if (!dc) return fonts;
   LOGFONTA all{};
   all.lfCharSet = DEFAULT_CHARSET;
   EnumFontFamiliesExA(dc, &all, CollectFontFamily, reinterpret_cast<LPARAM>(&fonts), 0);
   if (GetDeviceCaps(dc, TECHNOLOGY) != kRasterPrinter) SetSettingInternal(S::PrintUseProgramFont, false);
   DeleteDC(dc);
+  return fonts;
+}
+
+int GetPrinterFontCharset() {
+  const std::string named = GetSettingString(S::PrinterFontName);
+  for (const PrinterFont& font : EnumPrinterFonts())
+    if (lstrcmpiA(font.face.c_str(), named.c_str()) == 0) return font.charSet;
+  return DEFAULT_CHARSET;
+}
+
+bool SetupPrinterFonts() {
+  const std::vector<PrinterFont> fonts = EnumPrinterFonts();
   const auto has = [&](const std::string& face) {
     return std::any_of(fonts.begin(), fonts.end(),
-                       [&](const std::string& f) { return lstrcmpiA(f.c_str(), face.c_str()) == 0; });
+                       [&](const PrinterFont& f) { return lstrcmpiA(f.face.c_str(), face.c_str()) == 0; });
   };
   if (fonts.empty()) {
-    SetSettingText(S::PrinterFontName, "");
+    PutSettingText(S::PrinterFontName, "", CurrentSettings(), StoreFlag::Internal);
     SetSettingInternal(S::PrinterFontCharSet, GetSetting(S::FontCharSet));
     return false;
   }
   const std::string named = GetSettingString(S::PrinterFontName);
   if (!named.empty() && has(named)) return true;
   const std::string display = GetSettingString(S::FontName);
-  std::string chosen = fonts.front();
+  std::string chosen = fonts.front().face;
   if (has(display)) {
     chosen = display;
   } else if (GetSetting(S::FontCharSet) == ANSI_CHARSET && has("v_ansi")) {
     chosen = "v_ansi";
   }
-  SetSettingText(S::PrinterFontName, chosen);
+  PutSettingText(S::PrinterFontName, chosen, CurrentSettings(), StoreFlag::Internal);
   SetSettingInternal(S::PrinterFontCharSet, GetSetting(S::FontCharSet));
   return true;
 }
+
+namespace {
 
 void StartNextPage() {
   PrintState& p = Printing();

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "terminal/engine/memory/cell.h"
 
@@ -11,6 +13,17 @@ namespace terminal {
 // Why a job stopped, as CheckPrintResult counts it.
 inline constexpr int kPrintApplicationAbort = -2;
 inline constexpr int kPrintUserAbort = -3;
+
+struct PrinterFont {
+  std::string face;
+  int charSet = 0;
+};
+// The font families of the configured printer, each once.
+std::vector<PrinterFont> EnumPrinterFonts();
+// Names a font of the printer in PrinterFontName when none of its fonts is named; false when it has none.
+bool SetupPrinterFonts();
+// The character set of the printer font; the default set when the printer does not list it.
+int GetPrinterFontCharset();
 
 void ResetPageCounters();
 bool PrintStartJob();

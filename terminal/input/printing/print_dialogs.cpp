@@ -6,11 +6,14 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/win/dialog.h"
 #include "terminal/engine/window/selection.h"
 #include "terminal/input/model/command_table.h"
+#include "terminal/input/printing/page_printer.h"
 #include "terminal/input/printing/print_commands.h"
 #include "terminal/input/printing/print_output.h"
 #include "terminal/input/printing/printer_selection.h"
@@ -233,7 +236,138 @@ class PrinterLoggingDialog : public win::Dialog {
   bool asked_ = false;
 };
 
+class PrinterFontDialog : public win::Dialog {
+ public:
+  PrinterFontDialog() : Dialog(GetLangInstance(), IDD_PRINTER_FONT) {}
+
+ protected:
+  void OnInit() override {
+    fonts_ = EnumPrinterFonts();
+    if (!SetupPrinterFonts()) fonts_.clear();
+    const int columns = GetSetting(S::PrinterColumns);
+    Item(columns == kNarrowColumns ? IDC_PRINTER_FONT_80
+         : columns == kWideColumns ? IDC_PRINTER_FONT_132
+                                   : IDC_PRINTER_FONT_OTHER)
+        .SetChecked(true);
+    SetUpNumber(IDC_PRINTER_FONT_COLUMNS, IDC_PRINTER_FONT_COLUMNS_SPIN, S::PrinterColumns);
+    SetUpNumber(IDC_PRINTER_FONT_ROWS, IDC_PRINTER_FONT_ROWS_SPIN, S::PrinterRows);
+    const win::ListControl list = List(IDC_PRINTER_FONT_LIST);
+    for (const PrinterFont& font : fonts_) list.Add(font.face);
+    const int chosen = list.Find(GetSettingString(S::PrinterFontName));
+    if (chosen >= 0) list.Select(chosen);
+    if (fonts_.empty()) SetSettingInternal(S::UseDefaultPrinterFont, true);
+    Item(IDC_PRINTER_FONT_DEFAULT).SetChecked(IsSettingOn(S::UseDefaultPrinterFont));
+    Item(IDC_PRINTER_FONT_INVERSE).SetChecked(IsSettingOn(S::PrinterInverseFont));
+    EnableGrid();
+  }
+
+  void OnCommand(int id, int code) override {
+    switch (id) {
+      case IDC_PRINTER_FONT_80:
+        Item(IDC_PRINTER_FONT_COLUMNS).SetNumber(kNarrowColumns);
+        break;
+      case IDC_PRINTER_FONT_132:
+        Item(IDC_PRINTER_FONT_COLUMNS).SetNumber(kWideColumns);
+        break;
+      case IDC_PRINTER_FONT_COLUMNS:
+        if (code == EN_SETFOCUS) CheckOther();
+        break;
+      case IDC_PRINTER_FONT_LIST:
+        if (code == LBN_SELCHANGE) fontChanged_ = true;
+        break;
+      case IDC_PRINTER_FONT_DEFAULT:
+        EnableGrid();
+        break;
+      default:
+        break;
+    }
+  }
+
+  bool OnOk() override {
+    const auto columns = Item(IDC_PRINTER_FONT_COLUMNS).Number();
+    if (!InRange(columns, S::PrinterColumns, IDS_PRINTER_COLUMNS_RANGE, IDC_PRINTER_FONT_COLUMNS)) return false;
+    const auto rows = Item(IDC_PRINTER_FONT_ROWS).Number();
+    if (!InRange(rows, S::PrinterRows, IDS_PRINTER_ROWS_RANGE, IDC_PRINTER_FONT_ROWS)) return false;
+    SetSetting(S::PrinterColumns, *columns);
+    SetSetting(S::PrinterRows, *rows);
+    SetSetting(S::UseDefaultPrinterFont, Item(IDC_PRINTER_FONT_DEFAULT).Checked());
+    SetSetting(S::PrinterInverseFont, Item(IDC_PRINTER_FONT_INVERSE).Checked());
+    const win::ListControl list = List(IDC_PRINTER_FONT_LIST);
+    if (fontChanged_ && list.Selection() >= 0) {
+      SetSettingText(S::PrinterFontName, list.ItemText(list.Selection()));
+      SetSetting(S::PrinterFontCharSet, fonts_.empty() ? 1 : GetPrinterFontCharset());
+    }
+    return true;
+  }
+
+ private:
+  static constexpr int kNarrowColumns = 80;
+  static constexpr int kWideColumns = 132;
+
+  void SetUpNumber(int field, int spin, SettingId id) const {
+    Item(field).LimitText(3);
+    Item(spin).Send(UDM_SETRANGE32, GetSettingMinimum(id), GetSettingMaximum(id));
+    Item(spin).Send(UDM_SETPOS32, 0, GetSetting(id));
+    Item(field).SetNumber(GetSetting(id));
+  }
+
+  void CheckOther() const {
+    Item(IDC_PRINTER_FONT_80).SetChecked(false);
+    Item(IDC_PRINTER_FONT_132).SetChecked(false);
+    Item(IDC_PRINTER_FONT_OTHER).SetChecked(true);
+  }
+
+  void EnableGrid() const {
+    const bool own = !Item(IDC_PRINTER_FONT_DEFAULT).Checked();
+    for (const int id :
+         {IDC_PRINTER_FONT_80, IDC_PRINTER_FONT_132, IDC_PRINTER_FONT_OTHER, IDC_PRINTER_FONT_COLUMNS,
+          IDC_PRINTER_FONT_COLUMNS_SPIN, IDC_PRINTER_FONT_ROWS, IDC_PRINTER_FONT_ROWS_SPIN, IDC_PRINTER_FONT_LIST})
+      Item(id).Enable(own);
+  }
+
+  bool InRange(std::optional<int> value, SettingId id, UINT message, int field) const {
+    const int low = GetSettingMinimum(id);
+    const int high = GetSettingMaximum(id);
+    if (value && *value >= low && *value <= high) return true;
+    ShowMessage(message, kWarning, {std::to_string(low), std::to_string(high)});
+    Item(field).Focus();
+    return false;
+  }
+
+  std::vector<PrinterFont> fonts_;
+  bool fontChanged_ = false;
+};
+
+UINT_PTR CALLBACK PageSetupHook(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) {
+    // The printer font belongs with the page: a button beside the dialog's own.
+    RECT ok{};
+    HWND okButton = GetDlgItem(dialog, IDOK);
+    GetWindowRect(okButton, &ok);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&ok), 2);
+    RECT client{};
+    GetClientRect(dialog, &client);
+    HWND button =
+        CreateWindowExA(0, "BUTTON", LoadLangString(IDS_PAGE_SETUP_FONT_BUTTON).c_str(),
+                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, client.left + (ok.bottom - ok.top) / 2,
+                        ok.top, ok.right - ok.left, ok.bottom - ok.top, dialog,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_PAGE_SETUP_FONT)), nullptr, nullptr);
+    SendMessageA(button, WM_SETFONT, SendMessageA(okButton, WM_GETFONT, 0, 0), TRUE);
+    return FALSE;
+  }
+  if (message == WM_COMMAND && LOWORD(wParam) == IDC_PAGE_SETUP_FONT) {
+    ShowPrinterFontDialog(dialog);
+    return TRUE;
+  }
+  return FALSE;
+}
+
 }  // namespace
+
+bool ShowPrinterFontDialog(HWND owner) {
+  PrinterFontDialog dialog;
+  return dialog.RunModal(owner) == IDOK;
+}
 
 void ShowPrinterLoggingDialog() {
   PrinterLoggingDialog dialog;
@@ -410,7 +544,8 @@ bool PageSetupCommand() {
   request.lStructSize = sizeof request;
   request.hwndOwner = GetActiveWindow() ? GetActiveWindow() : MainWindow();
   request.hDevMode = p.devMode;
-  request.Flags = PSD_MARGINS | PSD_DISABLEPRINTER |
+  request.lpfnPageSetupHook = PageSetupHook;
+  request.Flags = PSD_MARGINS | PSD_DISABLEPRINTER | PSD_ENABLEPAGESETUPHOOK |
                   (measurement == Measurement::Metric ? PSD_INHUNDREDTHSOFMILLIMETERS : PSD_INTHOUSANDTHSOFINCHES);
   request.rtMargin = {toDialog(S::PrinterMarginLeft), toDialog(S::PrinterMarginTop), toDialog(S::PrinterMarginRight),
                       toDialog(S::PrinterMarginBottom)};

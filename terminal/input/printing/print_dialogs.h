@@ -1,6 +1,8 @@
 // The dialogs that printing asks questions with.
 #pragma once
 
+#include <windows.h>
+
 namespace terminal {
 
 // Asks for the print file and stores it in PrintFile; false when the user cancelled.
@@ -19,6 +21,9 @@ bool SaveDisplayAsCommand();
 
 // Logging of the host's output to the printer or to a file.
 void ShowPrinterLoggingDialog();
+
+// Columns, rows and the printer font; true when the user chose OK.
+bool ShowPrinterFontDialog(HWND owner);
 
 // The Windows page setup over the terminal's margins and orientation; true when it was accepted.
 bool PageSetupCommand();

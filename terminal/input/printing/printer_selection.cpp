@@ -143,6 +143,7 @@ void ValidatePrinterIfPending() {
 
 HDC CreatePrinterDC(bool real) {
   PrintState& p = Printing();
+  if (!p.printerValid) ValidatePrinterIfPending();
   if (!p.printerValid) {
     PrintFailed(IDS_NO_PRINTER, true);
     return nullptr;
