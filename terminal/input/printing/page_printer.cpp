@@ -6,6 +6,7 @@
 
 #include "terminal/engine/ascii.h"
 #include "terminal/engine/emulator.h"
+#include "terminal/input/printing/print_dialogs.h"
 #include "terminal/input/printing/print_output.h"
 #include "terminal/input/printing/printer_selection.h"
 #include "terminal/resources/common_ids.h"
@@ -76,6 +77,10 @@ void SelectFontHeight(HDC dc, int h) {
   if (old && old != Page().oldFont && old != Page().pageFont) DeleteObject(old);
 }
 
+// Whether the user wants to change the grid, since no font of the printer fits it.
+bool WantsOtherGrid(UINT question) { return ShowMessage(question, Question(Buttons::YesNo)) == Answer::Yes; }
+
+// The height of the font that fits a cell; -1 when the user wants to change the grid instead.
 int FindPrinterFontHeight(HDC dc, int cellHeight, int cellWidth) {
   int h = cellHeight;
   int previous = -1;
@@ -83,14 +88,22 @@ int FindPrinterFontHeight(HDC dc, int cellHeight, int cellWidth) {
     SelectFontHeight(dc, h);
     const TEXTMETRICA m = Metrics(dc);
     const int lineHeight = m.tmExternalLeading + m.tmHeight;
-    if (lineHeight <= cellHeight || lineHeight == previous || m.tmHeight <= 0) break;
+    if (lineHeight <= cellHeight || m.tmHeight <= 0) break;
+    if (lineHeight == previous) {
+      if (WantsOtherGrid(IDS_PRINTER_ROWS_DO_NOT_FIT)) return -1;
+      break;
+    }
     previous = lineHeight;
     h = MulDiv(cellHeight, m.tmHeight, lineHeight);
   }
   previous = -1;
   for (;;) {
     const TEXTMETRICA m = Metrics(dc);
-    if (m.tmAveCharWidth <= cellWidth || m.tmAveCharWidth == previous || m.tmAveCharWidth <= 0) break;
+    if (m.tmAveCharWidth <= cellWidth || m.tmAveCharWidth <= 0) break;
+    if (m.tmAveCharWidth == previous) {
+      if (WantsOtherGrid(IDS_PRINTER_COLUMNS_DO_NOT_FIT)) return -1;
+      break;
+    }
     previous = m.tmAveCharWidth;
     h = MulDiv(cellWidth, m.tmHeight, m.tmAveCharWidth);
     SelectFontHeight(dc, h);
@@ -98,19 +111,26 @@ int FindPrinterFontHeight(HDC dc, int cellHeight, int cellWidth) {
   return Metrics(dc).tmHeight;
 }
 
+// Builds the page font's LOGFONT for the grid; false when the user gave up on fitting one.
 bool FitPrinterFont(HDC dc) {
   ComputePageOffsets(dc);
   PageLayout& page = Page();
-  const int cellWidth = std::max(1, (page.rightEdge - page.leftEdge) / std::max(1, GetSetting(S::PrinterColumns)));
-  const int cellHeight = std::max(1, (page.bottomEdge - page.topEdge) / std::max(1, GetSetting(S::PrinterRows)));
-  int height = cellHeight;
-  int width = cellWidth;
-  if (!IsSettingOn(S::PrinterFitFontToPage)) {
+  int height = 0;
+  int width = 0;
+  for (;;) {
+    const int cellWidth = std::max(1, (page.rightEdge - page.leftEdge) / std::max(1, GetSetting(S::PrinterColumns)));
+    const int cellHeight = std::max(1, (page.bottomEdge - page.topEdge) / std::max(1, GetSetting(S::PrinterRows)));
+    if (IsSettingOn(S::PrinterFitFontToPage)) {
+      height = cellHeight;
+      width = cellWidth;
+      break;
+    }
     HGDIOBJ kept = GetCurrentObject(dc, OBJ_FONT);
     height = FindPrinterFontHeight(dc, cellHeight, cellWidth);
     HGDIOBJ tried = SelectObject(dc, kept);
     if (tried != kept) DeleteObject(tried);
-    width = 0;
+    if (height != -1) break;
+    if (!ShowPrinterFontDialog(MainWindow()) || IsSettingOn(S::UseDefaultPrinterFont)) return false;
   }
   page.pageLogFont = std::make_unique<LOGFONTA>(MakeLogFont(height, width));
   return true;
