@@ -18,6 +18,7 @@
 #include "terminal/connect/library_transfer/transfer_services.h"
 #include "terminal/input/keyboard.h"
 #include "terminal/input/model/command_table.h"
+#include "terminal/input/printing/print_commands.h"
 #include "terminal/resources/channel_files_ids.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/settings/apply/apply_settings.h"
@@ -142,6 +143,7 @@ bool CreateSession(FrameWindow& frame) {
   if (!CreateSessionConnection() || !OpenHostChannel() || !frame.Open()) return false;
   InitKeyboard();
   InstallConnect();
+  InstallPrinting();
   ResetTransferLogonStrings();
   BindConnectionToWindow();
   UseBuiltInColors();

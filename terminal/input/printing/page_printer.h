@@ -1,0 +1,37 @@
+// The page engine: a grid of PrinterColumns by PrinterRows inside the margins, drawn through the printer driver one
+// line at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "terminal/engine/memory/cell.h"
+
+namespace terminal {
+
+// Why a job stopped, as CheckPrintResult counts it.
+inline constexpr int kPrintApplicationAbort = -2;
+inline constexpr int kPrintUserAbort = -3;
+
+struct PrinterFont {
+  std::string face;
+  int charSet = 0;
+};
+// The font families of the configured printer, each once.
+std::vector<PrinterFont> EnumPrinterFonts();
+// Names a font of the printer in PrinterFontName when none of its fonts is named; false when it has none.
+bool SetupPrinterFonts();
+// The character set of the printer font; the default set when the printer does not list it.
+int GetPrinterFontCharset();
+
+void ResetPageCounters();
+bool PrintStartJob();
+void PagePrintChar(uint8_t ch, CellAttributes attr);
+void StorePrintCell(uint8_t ch, CellAttributes attr);
+void FlushPrintLine();
+void EndPrintJob();
+// After the page's rows or columns have changed while a job is open.
+void SelectPrinterFont();
+
+}  // namespace terminal

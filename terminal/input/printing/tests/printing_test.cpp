@@ -1,0 +1,212 @@
+#include <cstdio>
+
+#include "base/text.h"
+#include "terminal/resources/printing_ids.h"
+#include "terminal/settings/format/section_contents.h"
+#include "terminal/settings/format/sections.h"
+#include "terminal/testing/terminal_test.h"
+#include "testing/host_process.h"
+
+namespace terminal {
+namespace {
+
+constexpr char kQueue[] = "ZT-PDF";
+
+// A CUPS queue that writes PDF files; the scheduler is started when it is not running. lpstat -r
+// exits with 0 either way, so its words tell.
+void EnsurePdfQueue() {
+  const testing::CommandResult made =
+      testing::RunCommand(std::string("running() { lpstat -r 2>/dev/null | grep -q 'is running'; }; running || cupsd; "
+                                      "for i in $(seq 100); do running && break; sleep 0.1; done; lpadmin -p ") +
+                          kQueue + " -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd 2>&1");
+  ASSERT_EQ(made.status, 0) << made.output;
+}
+
+class PrintingTest : public TerminalTest {
+ protected:
+  // A session document with these settings, the texts among them; given as an argument.
+  std::string WithPrintSettings(std::initializer_list<std::pair<SettingId, SettingValue>> numbers,
+                                std::initializer_list<std::pair<SettingId, std::string>> texts) const {
+    constexpr char kName[] = "print.ksw";
+    LoadSettingTable();
+    SettingsRecord record = GetDefaultRecord(DefaultSet::BuiltIn);
+    for (const auto& [id, value] : numbers) PutSettingValue(id, value, record, StoreFlag::Internal);
+    for (const auto& [id, text] : texts) PutSettingText(id, text, record, StoreFlag::Internal);
+    DocumentWriter out(DocumentType::Session);
+    WriteContents(out, record);
+    UserFolder().Write(kName, base::AsText(out.Finish().value()));
+    return '"' + UserFolder().WindowsPath(kName) + '"';
+  }
+
+  std::string ToPdf() const {
+    return WithPrintSettings({}, {{SettingId::DefaultPrinter, std::string(kQueue) + ",wineps.drv,CUPS:" + kQueue}});
+  }
+
+  std::string ToFile(bool formFeed = true) const {
+    return WithPrintSettings(
+        {{SettingId::PrintToDisk, 1}, {SettingId::PrintFileExistsAction, 1}, {SettingId::AutoFormFeed, formFeed}},
+        {{SettingId::PrintFile, UserFolder().WindowsPath("out.prn")}});
+  }
+
+  void SetUp() override { UserFolder().Write("marker", ""); }
+
+  static void Set(testing::TcpConnection& host, const std::string& sequence) {
+    host.Send(sequence + "\033[5n");
+    host.ReceiveUntil("0n");
+  }
+
+  // The text of the one PDF file that the terminal has printed since the test began, and its number of pages.
+  std::pair<std::string, int> PrintedPdf() const {
+    std::string file;
+    std::string info;
+    testing::WaitFor(
+        [&] {
+          const std::string files =
+              testing::RunCommand("find ~/PDF /var/spool/cups-pdf -name '*Kesta*.pdf' -newer " +
+                                  testing::ShellQuote(UserFolder().Path("marker")) + " 2>/dev/null")
+                  .output;
+          file = files.substr(0, files.find('\n'));
+          return !file.empty() &&
+                 (info = testing::RunCommand("pdfinfo " + testing::ShellQuote(file) + " 2>&1").output).find("Pages:") !=
+                     std::string::npos;
+        },
+        "the PDF file");
+    const size_t pages = info.find("Pages:");
+    const int count = std::stoi(info.substr(pages + 6));
+    return {testing::RunCommand("pdftotext -layout " + testing::ShellQuote(file) + " -").output, count};
+  }
+};
+
+TEST_F(PrintingTest, HostPrinterOutputGoesToThePrintFile) {
+  auto [terminal, host] = StartWithHost(ToFile(false));
+  host.Send("\033[5ihello\r\n\033[4iseen");
+  terminal.WaitForText("seen");
+  EXPECT_EQ(terminal.Text().find("hello"), std::string::npos);
+  testing::WaitFor([&] { return UserFolder().Read("out.prn") == "hello\r\n"; }, "the print file");
+}
+
+// The horizontal and vertical lines print as the PC's line-drawing characters, or their ANSI forms where saved text
+// is ANSI; the diamond has neither and prints blank.
+TEST_F(PrintingTest, LineDrawingPrintsInTheCodePageOfTextFiles) {
+  const std::pair<int, std::string> kCases[] = {{0, "\xC4 \xB3\r\n"}, {1, "- \xA6\r\n"}};
+  for (const auto& [characterSet, printed] : kCases) {
+    auto [terminal, host] =
+        StartWithHost(WithPrintSettings({{SettingId::PrintToDisk, 1},
+                                         {SettingId::PrintFileExistsAction, 1},
+                                         {SettingId::TextFileCharacterSet, characterSet}},
+                                        {{SettingId::PrintFile, UserFolder().WindowsPath("out.prn")}}));
+    Set(host, "\033[2J\033[H\033(0q`x\033(B");
+    host.Send("\033[i");
+    testing::WaitFor([&] { return UserFolder().Read("out.prn").value_or("").ends_with("\f"); }, "the printed screen");
+    EXPECT_TRUE(UserFolder().Read("out.prn")->starts_with(printed)) << characterSet;
+    terminal.Process().Kill();
+    std::remove(UserFolder().Path("out.prn").c_str());
+  }
+}
+
+// The print file is replaced when a job opens, so both parts in it tell that they were one job.
+TEST_F(PrintingTest, PrintsCloseTogetherShareAJobUntilThePrinterIsIdle) {
+  auto [terminal, host] = StartWithHost(WithPrintSettings(
+      {{SettingId::PrintToDisk, 1}, {SettingId::PrintFileExistsAction, 1}, {SettingId::PrinterTimeout, 2}},
+      {{SettingId::PrintFile, UserFolder().WindowsPath("out.prn")}}));
+  Set(host, "\033[5ione\033[4i");
+  Set(host, "\033[5itwo\033[4i");
+  EXPECT_NE(UserFolder().Read("out.prn"), "onetwo");
+  testing::WaitFor([&] { return UserFolder().Read("out.prn") == "onetwo"; }, "the idle close");
+}
+
+TEST_F(PrintingTest, ATextFilePrintsToTheFileWithItsTabsExpanded) {
+  UserFolder().Write("tabs.txt", "a\tb\r\nline 1\tc\nlast");
+  TerminalProgram terminal = Start(ToFile());
+  terminal.RunCommandLine("PRINT " + UserFolder().WindowsPath("tabs.txt"));
+  testing::WaitFor([&] { return UserFolder().Read("out.prn") == "a       b\r\r\nline 1  c\r\nlast\f"; },
+                   "the print file");
+}
+
+TEST_F(PrintingTest, ATextFileOfSixtyOneLinesPrintsOnTwoPages) {
+  EnsurePdfQueue();
+  std::string lines;
+  for (int i = 1; i <= 61; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  UserFolder().Write("lines.txt", lines);
+  TerminalProgram terminal = Start(ToPdf());
+  terminal.RunCommandLine("PRINT " + UserFolder().WindowsPath("lines.txt"));
+  const auto [text, pages] = PrintedPdf();
+  EXPECT_EQ(pages, 2);
+  EXPECT_LT(text.find("line 60"), text.find('\f')) << text;
+  EXPECT_GT(text.find("line 61"), text.find('\f')) << text;
+}
+
+TEST_F(PrintingTest, TheHostPrintsTheScreenOnOnePage) {
+  EnsurePdfQueue();
+  auto [terminal, host] = StartWithHost(ToPdf());
+  Set(host, "\033[2J\033[Hfirst row\r\n\033[1mbold second\033[m\r\n");
+  host.Send("\033[i");
+  const auto [text, pages] = PrintedPdf();
+  EXPECT_EQ(pages, 1);
+  EXPECT_NE(text.find("first row"), std::string::npos) << text;
+  EXPECT_GT(text.find("bold second"), text.find("first row")) << text;
+}
+
+TEST_F(PrintingTest, HostPrinterOutputPrintsOnAPage) {
+  EnsurePdfQueue();
+  auto [terminal, host] = StartWithHost(ToPdf());
+  Set(host, "\033[5ialpha\r\nbeta\r\n\033[4i");
+  const auto [text, pages] = PrintedPdf();
+  EXPECT_EQ(pages, 1);
+  EXPECT_NE(text.find("alpha"), std::string::npos) << text;
+  EXPECT_GT(text.find("beta"), text.find("alpha")) << text;
+}
+
+TEST_F(PrintingTest, ThePrintDialogPrintsTheSelection) {
+  EnsurePdfQueue();
+  auto [terminal, host] = StartWithHost(ToPdf());
+  Set(host, "\033[2J\033[Hselected one\r\nselected two\r\n");
+  terminal.Text();  // selects all of it
+  terminal.Run(CommandId::FilePrint);
+  const testing::Window dialog = Desktop::WaitForDialog("Print");
+  EXPECT_TRUE(dialog.Item(IDC_PRINT_SELECTION).Checked());
+  dialog.Command(testing::kIdOk);
+  dialog.WaitUntilGone();
+  const auto [text, pages] = PrintedPdf();
+  EXPECT_EQ(pages, 1);
+  EXPECT_NE(text.find("selected one"), std::string::npos) << text;
+  EXPECT_GT(text.find("selected two"), text.find("selected one")) << text;
+}
+
+// Even a job that is otherwise closed by hand ends with the command, so that the file is complete.
+TEST_F(PrintingTest, SaveDisplayAsWritesTheScreenIntoTheFile) {
+  auto [terminal, host] = StartWithHost(WithSettings({{SettingId::ClosePrinterManually, 1}}));
+  Set(host, "\033[2J\033[Hsaved line\r\n");
+  terminal.Run(CommandId::FileSaveDisplayAs);
+  const testing::Window dialog = Desktop::WaitForDialog("Save Display As");
+  EXPECT_TRUE(dialog.Child({.id = IDC_SAVE_DISPLAY_SCREEN}).Checked());
+  dialog.Child({.className = "Edit"}).SetText(UserFolder().WindowsPath("screen.txt"));
+  dialog.Command(testing::kIdOk);
+  dialog.WaitUntilGone();
+  testing::WaitFor([&] { return UserFolder().Read("screen.txt").value_or("").starts_with("saved line\r\n"); },
+                   "the saved screen");
+  EXPECT_EQ(UserFolder().Read("screen.txt")->find('\f'), std::string::npos);
+}
+
+TEST_F(PrintingTest, TheLoggingDialogCopiesAutoPrintedLinesIntoAFile) {
+  auto [terminal, host] = StartWithHost();
+  const auto logging = [&terminal](bool on) {
+    terminal.Run(CommandId::FileLogging);
+    const testing::Window dialog = Desktop::WaitForDialog("Logging");
+    if (dialog.Item(IDC_LOGGING_TO_FILE).Checked() != on) dialog.Item(IDC_LOGGING_TO_FILE).Click();
+    if (on) dialog.Item(IDC_LOGGING_CELLS_TO_PRINTER).Click();  // off: nothing goes to the printer
+    return dialog;
+  };
+  testing::Window dialog = logging(true);
+  dialog.Item(IDC_LOGGING_FILE).SetText(UserFolder().WindowsPath("log.txt"));
+  dialog.Command(testing::kIdOk);
+  dialog.WaitUntilGone();
+  Set(host, "\033[?5ilogged\r\n\033[?4i");
+  dialog = logging(false);
+  dialog.Command(testing::kIdOk);
+  dialog.WaitUntilGone();
+  testing::WaitFor([&] { return UserFolder().Read("log.txt") == "logged\r\n"; }, "the log file");
+}
+
+}  // namespace
+}  // namespace terminal
