@@ -1,0 +1,96 @@
+#include "terminal/resources/setup_ids.h"
+#include "terminal/testing/terminal_test.h"
+
+namespace terminal {
+namespace {
+
+using testing::kIdCancel;
+using testing::kIdOk;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+Window OpenSheet(const TerminalProgram& terminal, const std::string& menu, const std::string& title,
+                 const std::string& page) {
+  terminal.Main().Choose(menu);
+  const Window sheet = Desktop::WaitForDialog(title);
+  sheet.Child({.className = "SysTabControl32"}).Select(page);
+  return sheet;
+}
+
+Window OpenKeyboardPage(const TerminalProgram& terminal) {
+  const Window sheet = OpenSheet(terminal, "Setup/Terminal...", "Terminal Setup", "Keyboard");
+  WaitFor([&] { return sheet.Item(IDC_KEYBOARD_LOCAL_ECHO).Exists(); });
+  return sheet;
+}
+
+Window OpenScreenPage(const TerminalProgram& terminal) {
+  const Window sheet = OpenSheet(terminal, "Setup/Display...", "Display Setup", "Screen");
+  WaitFor([&] { return sheet.Item(IDC_SCREEN_ROWS).Exists(); });
+  return sheet;
+}
+
+void Close(const Window& sheet, int button) {
+  sheet.Item(button).Click();
+  sheet.WaitUntilGone();
+}
+
+TEST_F(TerminalTest, LocalEchoChosenOnTheKeyboardPageEchoesTypingAndIsSaved) {
+  auto [terminal, host] = StartWithHost();
+  Window sheet = OpenKeyboardPage(terminal);
+  ASSERT_FALSE(sheet.Item(IDC_KEYBOARD_LOCAL_ECHO).Checked());
+  sheet.Item(IDC_KEYBOARD_LOCAL_ECHO).Click();
+  Close(sheet, kIdOk);
+
+  terminal.Type("echoed");
+  terminal.WaitForText("echoed");
+  EXPECT_TRUE(host.ReceiveUntil("echoed").ends_with("echoed"));
+  terminal.SaveAs("echo");
+  WaitFor([&] { return Contains(terminal.Main().Text(), "echo"); });
+  ASSERT_TRUE(UserFolder().Has("echo.ksw"));
+  terminal.Process().Kill();
+
+  const TerminalProgram again(desktop_, "/NOCONNECT " + UserFolder().WindowsPath("echo.ksw"));
+  sheet = OpenKeyboardPage(again);
+  EXPECT_TRUE(sheet.Item(IDC_KEYBOARD_LOCAL_ECHO).Checked());
+  Close(sheet, kIdCancel);
+}
+
+TEST_F(TerminalTest, TheScreenPageAppliesRowsOnOkOnlyAndRefusesTooMany) {
+  const TerminalProgram terminal = Start();
+  Window sheet = OpenScreenPage(terminal);
+  const std::string rows = sheet.Item(IDC_SCREEN_ROWS).Text();
+  ASSERT_EQ(rows, "24");
+  sheet.Item(IDC_SCREEN_ROWS).SetText("30");
+  Close(sheet, kIdCancel);
+
+  sheet = OpenScreenPage(terminal);
+  EXPECT_EQ(sheet.Item(IDC_SCREEN_ROWS).Text(), "24");
+  sheet.Item(IDC_SCREEN_ROWS).SetText("500");
+  sheet.Item(kIdOk).Click();
+  EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(), "Rows"));
+  sheet.Item(IDC_SCREEN_ROWS).SetText("30");
+  Close(sheet, kIdOk);
+
+  sheet = OpenScreenPage(terminal);
+  EXPECT_EQ(sheet.Item(IDC_SCREEN_ROWS).Text(), "30");
+  Close(sheet, kIdCancel);
+}
+
+TEST_F(TerminalTest, TheTerminalTypeChosenDecidesWhatTheKeyboardPageOffers) {
+  const TerminalProgram terminal = Start();
+  Window sheet = OpenSheet(terminal, "Setup/Terminal...", "Terminal Setup", "Terminal Type");
+  WaitFor([&] { return sheet.Item(IDC_TYPE_DG215).Exists(); });
+  sheet.Item(IDC_TYPE_DG215).Click();
+  sheet.Child({.className = "SysTabControl32"}).Select("Keyboard");
+  WaitFor([&] { return sheet.Item(IDC_KEYBOARD_CURSOR_NORMAL).Exists(); });
+  EXPECT_FALSE(sheet.Item(IDC_KEYBOARD_CURSOR_NORMAL).Enabled());
+  Close(sheet, kIdOk);
+
+  sheet = OpenSheet(terminal, "Setup/Terminal...", "Terminal Setup", "Terminal Type");
+  WaitFor([&] { return sheet.Item(IDC_TYPE_DG215).Exists(); });
+  EXPECT_TRUE(sheet.Item(IDC_TYPE_DG215).Checked());
+  Close(sheet, kIdCancel);
+}
+
+}  // namespace
+}  // namespace terminal
