@@ -158,7 +158,6 @@ void TerminalFontPage::ChooseFace(const std::string& face) {
   if (sizes.hasNormalWeight) weights.Add(LoadLangString(IDS_WEIGHT_NORMAL), kNormalWeight);
   weights.Add(LoadLangString(IDS_WEIGHT_BOLD), kBoldWeight);
   weights.Select(sizes.hasNormalWeight && record_.Number(Id::FontWeight) > kNormalWeight ? 1 : 0);
-  if (!sizes.hasNormalWeight) PutSettingValue(Id::FontWeight, kBoldWeight, record_, StoreFlag::Internal);
   InvalidateRect(Item(IDC_FONT_PREVIEW), nullptr, TRUE);
 }
 

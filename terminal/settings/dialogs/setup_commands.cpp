@@ -2,6 +2,7 @@
 
 #include "terminal/input/executor.h"
 #include "terminal/settings/dialogs/display_sheet.h"
+#include "terminal/settings/dialogs/small_dialogs.h"
 #include "terminal/settings/dialogs/terminal_sheet.h"
 
 namespace terminal {
@@ -32,6 +33,8 @@ void InstallSetupDialogs() {
     SetCommandHandler(command, [page](CommandId) { ShowSetupSheet(page); });
   for (const auto& [command, page] : kDisplayEntries)
     SetCommandHandler(command, [page](CommandId) { ShowDisplaySheet(page); });
+  SetCommandHandler(CommandId::PreferencesSetup, [](CommandId) { ShowPreferencesDialog(); });
+  SetCommandHandler(CommandId::DDESetup, [](CommandId) { ShowDdeSetupDialog(); });
 }
 
 }  // namespace terminal

@@ -92,5 +92,25 @@ TEST_F(TerminalTest, TheTerminalTypeChosenDecidesWhatTheKeyboardPageOffers) {
   Close(sheet, kIdCancel);
 }
 
+TEST_F(TerminalTest, TheDdeDialogStoresNothingUntilBothFieldsAreValid) {
+  const TerminalProgram terminal = Start();
+  terminal.Main().Choose("Setup/DDE...");
+  Window dialog = Desktop::WaitForDialog("DDE Setup");
+  dialog.Item(IDC_DDE_NAME).SetText("OTHER");
+  dialog.Item(IDC_DDE_TIMEOUT).SetText("");
+  dialog.Item(kIdOk).Click();
+  EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(), "Time-out"));
+  dialog.Item(IDC_DDE_TIMEOUT).SetText("9");
+  dialog.Item(kIdOk).Click();
+  dialog.WaitUntilGone();
+
+  terminal.Main().Choose("Setup/DDE...");
+  dialog = Desktop::WaitForDialog("DDE Setup");
+  EXPECT_EQ(dialog.Item(IDC_DDE_NAME).Text(), "OTHER");
+  EXPECT_EQ(dialog.Item(IDC_DDE_TIMEOUT).Text(), "9");
+  dialog.Item(kIdCancel).Click();
+  dialog.WaitUntilGone();
+}
+
 }  // namespace
 }  // namespace terminal
