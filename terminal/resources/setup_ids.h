@@ -144,3 +144,7 @@
 #define IDC_DDE_TIMEOUT 20305
 #define IDC_DDE_NAME 20304
 #define IDC_DDE_ENABLED 20303
+
+// The notice shown when the menu bar is hidden.
+#define IDD_HIDE_MENU_BAR 22290
+#define IDC_HIDE_MENU_BAR_AGAIN 24308

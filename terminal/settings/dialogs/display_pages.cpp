@@ -6,8 +6,12 @@
 
 #include "base/win/window.h"
 #include "terminal/common/app_state.h"
+#include "terminal/companions/usek6x/language.h"
+#include "terminal/companions/usek6x/placement.h"
+#include "terminal/companions/usek6x/product_registry.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/resources/setup_ids.h"
+#include "terminal/shell/services/help.h"
 #include "terminal/shell/services/messages.h"
 
 namespace terminal {
@@ -49,6 +53,36 @@ constexpr std::pair<int, SettingId> kWindowBoxes[] = {
     {IDC_WINDOW_TITLE_BAR, Id::ShowTitleBar},           {IDC_WINDOW_MENU_BAR, Id::ShowMenuBar},
     {IDC_WINDOW_FRAME, Id::ShowTerminalFrame},          {IDC_WINDOW_STATUS_BAR, Id::ShowStatusBar},
     {IDC_WINDOW_SCROLL_BAR, Id::ShowVerticalScrollBar}, {IDC_WINDOW_KEYBOARD, Id::ShowTerminalKeyboard}};
+
+constexpr DWORD kHideMenuBarHelp = 225;
+constexpr char kOmittedDialogs[] = "Omitted Dialogs";
+constexpr char kHideMenuBarValue[] = "HideMenuBar";
+
+// Tells what hiding the menu bar means, until the user asks not to be told again.
+class HideMenuBarNotice : public win::Dialog {
+ public:
+  HideMenuBarNotice() : Dialog(usek::LanguageLibrary(), IDD_HIDE_MENU_BAR) {}
+
+ private:
+  void OnInit() override {
+    Item(IDC_HIDE_MENU_BAR_AGAIN).SetChecked(true);
+    usek::CenterOver(Hwnd(), GetParent(Hwnd()));
+  }
+
+  bool OnOk() override {
+    if (!Item(IDC_HIDE_MENU_BAR_AGAIN).Checked()) usek::WriteRegistryNumber(kOmittedDialogs, kHideMenuBarValue, 1);
+    return true;
+  }
+
+  void OnCommand(int id, int) override {
+    if (id == IDHELP) ShowHelpContext(kHideMenuBarHelp);
+  }
+};
+
+void WarnHideMenuBar(HWND page) {
+  if (usek::ReadRegistryNumber(usek::RegistryScope::User, kOmittedDialogs, kHideMenuBarValue).value_or(0) != 0) return;
+  HideMenuBarNotice().RunModal(page);
+}
 
 }  // namespace
 
@@ -228,6 +262,10 @@ bool WindowOptionsPage::OnStore() {
   // An empty title means the default one, which follows the look of the shell.
   if (record_.Text(Id::Caption) == DefaultTitle()) PutSettingText(Id::Caption, "", record_, StoreFlag::Internal);
   return true;
+}
+
+void WindowOptionsPage::OnCommand(int id, int code) {
+  if (id == IDC_WINDOW_MENU_BAR && code == BN_CLICKED && !Item(id).Checked()) WarnHideMenuBar(Hwnd());
 }
 
 void WindowOptionsPage::OnDefaults(usek::DefaultsScope) { ResetWindowOptions(record_); }

@@ -36,6 +36,7 @@ class WindowOptionsPage : public RecordPage {
  private:
   void OnStart() override;
   bool OnStore() override;
+  void OnCommand(int id, int code) override;
   void OnDefaults(usek::DefaultsScope) override;
 };
 

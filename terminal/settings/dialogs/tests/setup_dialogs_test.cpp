@@ -92,6 +92,22 @@ TEST_F(TerminalTest, TheTerminalTypeChosenDecidesWhatTheKeyboardPageOffers) {
   Close(sheet, kIdCancel);
 }
 
+TEST_F(TerminalTest, HidingTheMenuBarTellsWhatItMeansUntilToldNotTo) {
+  const TerminalProgram terminal = Start();
+  const Window sheet = OpenSheet(terminal, "Setup/Display...", "Display Setup", "Window");
+  WaitFor([&] { return sheet.Item(IDC_WINDOW_MENU_BAR).Exists(); });
+  sheet.Item(IDC_WINDOW_MENU_BAR).Click();
+  const Window notice = Desktop::WaitForDialog("Menu Bar");
+  EXPECT_TRUE(notice.Item(IDC_HIDE_MENU_BAR_AGAIN).Checked());
+  notice.Item(IDC_HIDE_MENU_BAR_AGAIN).Click();
+  notice.Item(kIdOk).Click();
+  notice.WaitUntilGone();
+  Close(sheet, kIdOk);
+
+  WaitFor([&] { return terminal.Main().Menu().empty(); }, "the menu bar to go");
+  EXPECT_EQ(Desktop::ReadRegistry("HKCU\\Software\\Vantorel\\Kesta\\Omitted Dialogs", "HideMenuBar"), "1");
+}
+
 TEST_F(TerminalTest, TheDdeDialogStoresNothingUntilBothFieldsAreValid) {
   const TerminalProgram terminal = Start();
   terminal.Main().Choose("Setup/DDE...");
