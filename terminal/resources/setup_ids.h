@@ -148,3 +148,13 @@
 // The notice shown when the menu bar is hidden.
 #define IDD_HIDE_MENU_BAR 22290
 #define IDC_HIDE_MENU_BAR_AGAIN 24308
+
+// ANSI colour page.
+#define IDD_ANSI_COLOR_PAGE 22280
+#define IDS_COLOR_PAGE 20441
+#define IDC_COLOR_FIRST_CELL 272
+#define IDC_COLOR_RED 300
+#define IDC_COLOR_GREEN 301
+#define IDC_COLOR_BLUE 302
+#define IDC_COLOR_SAMPLE 292
+#define IDC_COLOR_FRAME 24340

@@ -3,11 +3,15 @@
 #include <array>
 #include <memory>
 
+#include "terminal/engine/window/display_window.h"
+#include "terminal/engine/window/palette.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/setup_ids.h"
+#include "terminal/settings/dialogs/ansi_color_page.h"
 #include "terminal/settings/dialogs/copy_back.h"
 #include "terminal/settings/dialogs/display_pages.h"
 #include "terminal/settings/dialogs/font_page.h"
+#include "terminal/settings/store/modified_parts.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/help.h"
 #include "terminal/shell/services/messages.h"
@@ -64,6 +68,7 @@ constexpr PageCommand kGoverningCommands[] = {{DisplaySheetPage::Font, CommandId
 class DisplaySheet : public SetupSheet {
  public:
   DisplaySheet() : SetupSheet(LoadLangString(IDS_DISPLAY_SETUP_TITLE)) {
+    if (IsSettingOn(Id::UseAnsiColor)) Add(colors_);
     Add(font_);
     Add(screen_);
     Add(window_);
@@ -86,6 +91,9 @@ class DisplaySheet : public SetupSheet {
   void OnOpen() override { HideApply(); }
 
   bool OnApply() override {
+    // Colours changed earlier and not yet saved stay marked.
+    if (Colors().ansiPalette != openingPalette_) SetSettingsModified(SettingsPart::Colors);
+    openingPalette_ = Colors().ansiPalette;
     CopyBackSetting(Id::FontCharSet, *copy_);
     // A font sized to the window keeps the size the session has worked out.
     if (copy_->IsOn(Id::AutoFontSize) && IsSettingOn(Id::AutoFontSize))
@@ -97,15 +105,36 @@ class DisplaySheet : public SetupSheet {
     return true;
   }
 
+  // The colours were changed live; they and their modified mark go back to what they were.
+  void OnCancel() override {
+    if (Colors().ansiPalette != openingPalette_) {
+      for (int number = 0; number < kPaletteSize; ++number)
+        if (IsSettingOn(Id::UseAnsiColor)) SetPaletteEntry(number, openingPalette_[number]);
+      InvalidateTerminal();
+    }
+    if (colorsMarked_)
+      SetSettingsModified(SettingsPart::Colors);
+    else
+      ClearSettingsModified(SettingsPart::Colors);
+    SetupSheet::OnCancel();
+  }
+
   void OnDefaults(usek::DefaultsScope scope) override {
     if (scope != usek::DefaultsScope::AllPages) return;
     ResetFontSettings(*copy_);
     ResetWindowOptions(*copy_);
     ResetScreenSetup(*copy_);
+    if (IsSettingOn(Id::UseAnsiColor)) {
+      ResetPalette();
+      InvalidateTerminal();
+    }
   }
 
   std::unique_ptr<SettingsRecord> copy_ = std::make_unique<SettingsRecord>(CurrentSettings());
   bool warningAccepted_ = false;
+  ColorPalette openingPalette_ = Colors().ansiPalette;
+  bool colorsMarked_ = IsSettingsPartModified(SettingsPart::Colors);
+  AnsiColorPage colors_{static_cast<int>(DisplaySheetPage::AnsiColors)};
   TerminalFontPage font_{static_cast<int>(DisplaySheetPage::Font), *copy_};
   ScreenSetupPage screen_{static_cast<int>(DisplaySheetPage::Screen), *copy_, warningAccepted_};
   WindowOptionsPage window_{static_cast<int>(DisplaySheetPage::WindowOptions), *copy_};
@@ -117,6 +146,9 @@ void ShowDisplaySheet(DisplaySheetPage page) {
   for (const auto& [entry, command] : kEntryCommands) {
     if (entry == page && !IsCommandAvailable(command)) return;
   }
+  // Only the ANSI colour model has a colour page.
+  if (page == DisplaySheetPage::Colors)
+    page = IsSettingOn(Id::UseAnsiColor) ? DisplaySheetPage::AnsiColors : DisplaySheetPage::First;
   DisplaySheet sheet;
   if (!sheet.SetAvailable()) return;
   sheet.Run(DialogOwner(), static_cast<int>(page));

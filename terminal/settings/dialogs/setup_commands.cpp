@@ -22,6 +22,7 @@ struct DisplayEntry {
   DisplaySheetPage page;
 };
 constexpr DisplayEntry kDisplayEntries[] = {{CommandId::DisplaySetup, DisplaySheetPage::First},
+                                            {CommandId::ColorSetup, DisplaySheetPage::Colors},
                                             {CommandId::TerminalFonts, DisplaySheetPage::Font},
                                             {CommandId::ScreenSetup, DisplaySheetPage::Screen},
                                             {CommandId::DisplayOptions, DisplaySheetPage::WindowOptions}};

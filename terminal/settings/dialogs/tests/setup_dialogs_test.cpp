@@ -108,6 +108,35 @@ TEST_F(TerminalTest, HidingTheMenuBarTellsWhatItMeansUntilToldNotTo) {
   EXPECT_EQ(Desktop::ReadRegistry("HKCU\\Software\\Vantorel\\Kesta\\Omitted Dialogs", "HideMenuBar"), "1");
 }
 
+TEST_F(TerminalTest, AnsiColorsChangeLiveAndCancelPutsThemBack) {
+  const TerminalProgram terminal =
+      Start(WithSettings({{SettingId::UseAnsiColor, true}, {SettingId::TerminalType, TerminalType::BbsAnsi}}));
+  const auto open = [&] {
+    const Window sheet = OpenSheet(terminal, "Setup/Display...", "Display Setup", "Colors");
+    WaitFor([&] { return sheet.Item(IDC_COLOR_RED).Exists(); });
+    return sheet;
+  };
+  Window sheet = open();
+  EXPECT_TRUE(sheet.Item(IDC_COLOR_FIRST_CELL + 7).Visible());
+  EXPECT_FALSE(sheet.Child({.id = IDC_COLOR_FIRST_CELL + 8, .hiddenToo = true}).Visible());
+  sheet.Item(IDC_COLOR_FIRST_CELL + 1).Click();
+  const std::string red = sheet.Item(IDC_COLOR_RED).Text();
+  const std::string changed = red == "77" ? "78" : "77";
+  sheet.Item(IDC_COLOR_RED).SetText(changed);
+  Close(sheet, kIdCancel);
+
+  sheet = open();
+  sheet.Item(IDC_COLOR_FIRST_CELL + 1).Click();
+  EXPECT_EQ(sheet.Item(IDC_COLOR_RED).Text(), red);
+  sheet.Item(IDC_COLOR_RED).SetText(changed);
+  Close(sheet, kIdOk);
+
+  sheet = open();
+  sheet.Item(IDC_COLOR_FIRST_CELL + 1).Click();
+  EXPECT_EQ(sheet.Item(IDC_COLOR_RED).Text(), changed);
+  Close(sheet, kIdCancel);
+}
+
 TEST_F(TerminalTest, TheDdeDialogStoresNothingUntilBothFieldsAreValid) {
   const TerminalProgram terminal = Start();
   terminal.Main().Choose("Setup/DDE...");
