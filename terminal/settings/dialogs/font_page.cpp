@@ -153,11 +153,13 @@ void TerminalFontPage::ChooseFace(const std::string& face) {
   if (!record_.IsOn(Id::AutoFontSize)) Item(IDC_FONT_SIZE).SetText(std::to_string(record_.Number(Id::FontSize)));
   if (!sizes.points.empty()) PutSettingValue(Id::FontCharSet, sizes.charSet, record_, StoreFlag::Internal);
 
+  // A face that enumerates no style at all (one that is not installed) is offered both weights.
+  const bool normal = sizes.hasNormalWeight || sizes.points.empty();
   const win::ListControl weights = List(IDC_FONT_WEIGHT);
   weights.Clear();
-  if (sizes.hasNormalWeight) weights.Add(LoadLangString(IDS_WEIGHT_NORMAL), kNormalWeight);
+  if (normal) weights.Add(LoadLangString(IDS_WEIGHT_NORMAL), kNormalWeight);
   weights.Add(LoadLangString(IDS_WEIGHT_BOLD), kBoldWeight);
-  weights.Select(sizes.hasNormalWeight && record_.Number(Id::FontWeight) > kNormalWeight ? 1 : 0);
+  weights.Select(normal && record_.Number(Id::FontWeight) > kNormalWeight ? 1 : 0);
   InvalidateRect(Item(IDC_FONT_PREVIEW), nullptr, TRUE);
 }
 
