@@ -1,5 +1,7 @@
 #include "terminal/settings/dialogs/terminal_pages.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 #include "terminal/companions/usek6x/language.h"
@@ -67,6 +69,22 @@ constexpr std::initializer_list<SettingId> kKeyboardPageSettings = {
     Id::BreakEnabled,  Id::LocalEcho,  Id::MarginBell, Id::Bell,
     Id::CursorKeyMode, Id::KeypadMode, Id::AutoRepeat, Id::VtBackspaceSends};
 
+constexpr UINT_PTR kAnswerbackSubclass = 1;
+constexpr WPARAM kFirstPrintable = 0x20;
+
+// While the box beside it is checked, control characters typed into the answerback are kept as text.
+LRESULT CALLBACK AnswerbackEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR box) {
+  const bool literal = IsDlgButtonChecked(GetParent(edit), static_cast<int>(box)) == BST_CHECKED;
+  if (literal && message == WM_GETDLGCODE) return DLGC_WANTALLKEYS | DefSubclassProc(edit, message, wParam, lParam);
+  if (literal && message == WM_CHAR && wParam < kFirstPrintable) {
+    const char typed[] = {static_cast<char>(wParam), 0};
+    SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(typed));
+    return 0;
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(edit, AnswerbackEditProc, kAnswerbackSubclass);
+  return DefSubclassProc(edit, message, wParam, lParam);
+}
+
 // The advanced terminal dialog works on the page's record.
 class AdvancedTerminalDialog : public win::Dialog {
  public:
@@ -87,6 +105,7 @@ class AdvancedTerminalDialog : public win::Dialog {
     bound.CheckBoxFromSetting(IDC_ADVANCED_UDK_LOCK, Id::UserDefinedKeysLocked);
     bound.CheckBoxFromSetting(IDC_ADVANCED_AUTO_ANSWERBACK, Id::AutoAnswerback);
     bound.EditFromSetting(IDC_ADVANCED_ANSWERBACK, Id::Answerback);
+    SetWindowSubclass(Item(IDC_ADVANCED_ANSWERBACK), AnswerbackEditProc, kAnswerbackSubclass, IDC_ADVANCED_LITERAL);
     heldAnswerback_ = GetSettingTextIn(Id::Answerback, record_);
     if (record_.IsOn(Id::AnswerbackConcealed)) Conceal();
     const Type type = TypeNow();

@@ -137,6 +137,36 @@ TEST_F(TerminalTest, AnsiColorsChangeLiveAndCancelPutsThemBack) {
   Close(sheet, kIdCancel);
 }
 
+TEST_F(TerminalTest, TheAnswerbackTakesControlCharactersOnlyWhenAskedTo) {
+  const TerminalProgram terminal = Start();
+  const auto openAdvanced = [&] {
+    const Window sheet = OpenSheet(terminal, "Setup/Terminal...", "Terminal Setup", "Terminal");
+    WaitFor([&] { return sheet.Item(IDC_TERMINAL_ADVANCED).Exists(); });
+    sheet.Item(IDC_TERMINAL_ADVANCED).Click();
+    return std::pair{sheet, Desktop::WaitForDialog("Advanced Terminal Setup")};
+  };
+  auto [sheet, advanced] = openAdvanced();
+  const Window answerback = advanced.Item(IDC_ADVANCED_ANSWERBACK);
+  answerback.SetText("");
+  constexpr unsigned kCharMessage = 0x0102;
+  constexpr int kControlB = 2;
+  answerback.Send(kCharMessage, 'a');
+  answerback.Send(kCharMessage, kControlB);
+  advanced.Item(IDC_ADVANCED_LITERAL).Click();
+  answerback.Send(kCharMessage, 'b');
+  answerback.Send(kCharMessage, kControlB);
+  EXPECT_EQ(answerback.Text(), "ab\x02");
+  advanced.Item(kIdOk).Click();
+  advanced.WaitUntilGone();
+  Close(sheet, kIdOk);
+
+  std::tie(sheet, advanced) = openAdvanced();
+  EXPECT_EQ(advanced.Item(IDC_ADVANCED_ANSWERBACK).Text(), "ab\x02");
+  advanced.Item(kIdCancel).Click();
+  advanced.WaitUntilGone();
+  Close(sheet, kIdCancel);
+}
+
 TEST_F(TerminalTest, TheDdeDialogStoresNothingUntilBothFieldsAreValid) {
   const TerminalProgram terminal = Start();
   terminal.Main().Choose("Setup/DDE...");
