@@ -7,6 +7,7 @@
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/input/executor.h"
 #include "terminal/script/commands/commands.h"
+#include "terminal/settings/dialogs/setup_commands.h"
 #include "terminal/settings/documents/document_commands.h"
 #include "terminal/settings/documents/document_file.h"
 #include "terminal/settings/format/section_contents.h"
@@ -70,6 +71,7 @@ void InstallLayers() {
   InstallShellCommands();
   InstallConnectionHelpers();
   InstallDocuments();
+  InstallSetupDialogs();
   InstallCommandLanguage();
 }
 

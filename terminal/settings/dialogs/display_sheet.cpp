@@ -1,0 +1,157 @@
+#include "terminal/settings/dialogs/display_sheet.h"
+
+#include <array>
+#include <memory>
+
+#include "terminal/engine/window/display_window.h"
+#include "terminal/engine/window/palette.h"
+#include "terminal/input/model/command_table.h"
+#include "terminal/resources/setup_ids.h"
+#include "terminal/settings/dialogs/ansi_color_page.h"
+#include "terminal/settings/dialogs/copy_back.h"
+#include "terminal/settings/dialogs/display_pages.h"
+#include "terminal/settings/dialogs/font_page.h"
+#include "terminal/settings/store/modified_parts.h"
+#include "terminal/shell/services/app_windows.h"
+#include "terminal/shell/services/help.h"
+#include "terminal/shell/services/messages.h"
+
+namespace terminal {
+namespace {
+
+using Id = SettingId;
+
+// In the order in which they go into the session.
+constexpr SettingId kAppliedSettings[] = {Id::FontSize,
+                                          Id::FontWeight,
+                                          Id::AutoFontSize,
+                                          Id::CompensateFrameSpaces,
+                                          Id::FontName,
+                                          Id::DisplayRows,
+                                          Id::CursorShape,
+                                          Id::CursorVisible,
+                                          Id::DisplayMemoryBlocks,
+                                          Id::HostStatusLine,
+                                          Id::ShowControlCharacters,
+                                          Id::EndOfLineWrap,
+                                          Id::DisplayColumns,
+                                          Id::AlternateColumns,
+                                          Id::SmoothScroll,
+                                          Id::JumpScrollSpeed,
+                                          Id::ConnectionIndicator,
+                                          Id::CursorBlink};
+constexpr SettingId kAppliedAfterLabels[] = {Id::CompressBlankLines,
+                                             Id::NewPageOnClear,
+                                             Id::SaveFromScrollingRegion,
+                                             Id::ShowTerminalFrame,
+                                             Id::ShowTerminalKeyboard,
+                                             Id::ShowTitleBar,
+                                             Id::ShowMenuBar,
+                                             Id::ShowToolbar,
+                                             Id::ShowStatusBar,
+                                             Id::ShowVerticalScrollBar,
+                                             Id::Caption};
+
+struct PageCommand {
+  DisplaySheetPage page;
+  CommandId command;
+};
+// The command that opens each page, and the one that decides whether the page may be used.
+constexpr PageCommand kEntryCommands[] = {{DisplaySheetPage::Colors, CommandId::ColorSetup},
+                                          {DisplaySheetPage::Font, CommandId::TerminalFonts},
+                                          {DisplaySheetPage::Screen, CommandId::ScreenSetup},
+                                          {DisplaySheetPage::WindowOptions, CommandId::DisplayOptions}};
+constexpr PageCommand kGoverningCommands[] = {{DisplaySheetPage::Font, CommandId::TerminalFonts},
+                                              {DisplaySheetPage::Screen, CommandId::DisplaySetup},
+                                              {DisplaySheetPage::WindowOptions, CommandId::DisplayOptions}};
+
+class DisplaySheet : public SetupSheet {
+ public:
+  DisplaySheet() : SetupSheet(LoadLangString(IDS_DISPLAY_SETUP_TITLE)) {
+    if (IsSettingOn(Id::UseAnsiColor)) Add(colors_);
+    Add(font_);
+    Add(screen_);
+    Add(window_);
+  }
+
+  bool SetAvailable() {
+    bool any = false;
+    for (const auto& [page, command] : kGoverningCommands) {
+      const bool available = IsCommandAvailable(command);
+      for (usek::Page* each : Pages())
+        if (each->Number() == static_cast<int>(page)) each->available = available;
+      any = any || available;
+    }
+    return any;
+  }
+
+ private:
+  std::array<usek::Page*, 3> Pages() { return {&font_, &screen_, &window_}; }
+
+  void OnOpen() override { HideApply(); }
+
+  bool OnApply() override {
+    // Colours changed earlier and not yet saved stay marked.
+    if (Colors().ansiPalette != openingPalette_) SetSettingsModified(SettingsPart::Colors);
+    openingPalette_ = Colors().ansiPalette;
+    CopyBackSetting(Id::FontCharSet, *copy_);
+    // A font sized to the window keeps the size the session has worked out.
+    if (copy_->IsOn(Id::AutoFontSize) && IsSettingOn(Id::AutoFontSize))
+      PutSettingValue(Id::FontSize, GetSetting(Id::FontSize), *copy_, StoreFlag::Internal);
+    for (const SettingId id : kAppliedSettings) CopyBackSetting(id, *copy_);
+    const auto type = copy_->As<TerminalType>(Id::TerminalType);
+    if (type == TerminalType::Wyse50 || type == TerminalType::Wyse60) CopyBackSetting(Id::WyseLabelLines, *copy_);
+    for (const SettingId id : kAppliedAfterLabels) CopyBackSetting(id, *copy_);
+    return true;
+  }
+
+  // The colours were changed live; they and their modified mark go back to what they were.
+  void OnCancel() override {
+    if (Colors().ansiPalette != openingPalette_) {
+      for (int number = 0; number < kPaletteSize; ++number)
+        if (IsSettingOn(Id::UseAnsiColor)) SetPaletteEntry(number, openingPalette_[number]);
+      InvalidateTerminal();
+    }
+    if (colorsMarked_)
+      SetSettingsModified(SettingsPart::Colors);
+    else
+      ClearSettingsModified(SettingsPart::Colors);
+    SetupSheet::OnCancel();
+  }
+
+  void OnDefaults(usek::DefaultsScope scope) override {
+    if (scope != usek::DefaultsScope::AllPages) return;
+    ResetFontSettings(*copy_);
+    ResetWindowOptions(*copy_);
+    ResetScreenSetup(*copy_);
+    if (IsSettingOn(Id::UseAnsiColor)) {
+      ResetPalette();
+      InvalidateTerminal();
+    }
+  }
+
+  std::unique_ptr<SettingsRecord> copy_ = std::make_unique<SettingsRecord>(CurrentSettings());
+  bool warningAccepted_ = false;
+  ColorPalette openingPalette_ = Colors().ansiPalette;
+  bool colorsMarked_ = IsSettingsPartModified(SettingsPart::Colors);
+  AnsiColorPage colors_{static_cast<int>(DisplaySheetPage::AnsiColors)};
+  TerminalFontPage font_{static_cast<int>(DisplaySheetPage::Font), *copy_};
+  ScreenSetupPage screen_{static_cast<int>(DisplaySheetPage::Screen), *copy_, warningAccepted_};
+  WindowOptionsPage window_{static_cast<int>(DisplaySheetPage::WindowOptions), *copy_};
+};
+
+}  // namespace
+
+void ShowDisplaySheet(DisplaySheetPage page) {
+  for (const auto& [entry, command] : kEntryCommands) {
+    if (entry == page && !IsCommandAvailable(command)) return;
+  }
+  // Only the ANSI colour model has a colour page.
+  if (page == DisplaySheetPage::Colors)
+    page = IsSettingOn(Id::UseAnsiColor) ? DisplaySheetPage::AnsiColors : DisplaySheetPage::First;
+  DisplaySheet sheet;
+  if (!sheet.SetAvailable()) return;
+  sheet.Run(DialogOwner(), static_cast<int>(page));
+}
+
+}  // namespace terminal

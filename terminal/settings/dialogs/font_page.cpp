@@ -1,0 +1,260 @@
+#include "terminal/settings/dialogs/font_page.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "base/text.h"
+#include "base/win/guards.h"
+#include "base/win/handles.h"
+#include "terminal/engine/charsets/charset_code.h"
+#include "terminal/engine/window/fonts.h"
+#include "terminal/resources/setup_ids.h"
+#include "terminal/shell/services/messages.h"
+
+namespace terminal {
+namespace {
+
+using Id = SettingId;
+
+constexpr DWORD kFontHelp = 207;
+constexpr int kSmallestPoints = 5;
+constexpr int kLargestPoints = 28;
+constexpr int kScalableSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20};
+constexpr int kNormalWeight = 400;
+constexpr int kBoldWeight = 700;
+constexpr int kPointsPerInch = 72;
+constexpr size_t kSizeDigits = 2;
+constexpr int kFallbackPoints = 12;
+
+int CALLBACK AddFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD type, LPARAM data) {
+  auto& faces = *reinterpret_cast<std::vector<FontFace>*>(data);
+  const std::string name = font->lfFaceName;
+  const bool fixed = (font->lfPitchAndFamily & 0x03) == FIXED_PITCH;
+  if (name.empty() || name.front() == '@' || font->lfCharSet == SYMBOL_CHARSET) return 1;
+  if (!fixed && font->lfCharSet != HANGUL_CHARSET) return 1;
+  const bool trueType = (type & TRUETYPE_FONTTYPE) != 0;
+  const auto listed = std::ranges::find(faces, name, &FontFace::name);
+  if (listed != faces.end()) {
+    listed->trueType = listed->trueType || trueType;
+  } else {
+    faces.push_back({name, trueType});
+  }
+  return 1;
+}
+
+int CALLBACK AddSize(const LOGFONTA* font, const TEXTMETRICA* metrics, DWORD type, LPARAM data) {
+  auto& sizes = *reinterpret_cast<FaceSizes*>(data);
+  sizes.charSet = font->lfCharSet;
+  if (font->lfWeight <= kNormalWeight) sizes.hasNormalWeight = true;
+  if ((type & RASTER_FONTTYPE) == 0) {
+    sizes.points.assign(std::begin(kScalableSizes), std::end(kScalableSizes));
+    return 1;
+  }
+  const win::WindowDc screen;
+  const int points =
+      MulDiv(metrics->tmHeight - metrics->tmInternalLeading, kPointsPerInch, GetDeviceCaps(screen, LOGPIXELSY));
+  if (points < kSmallestPoints || points > kLargestPoints ||
+      std::ranges::find(sizes.points, points) != sizes.points.end())
+    return 1;
+  sizes.points.insert(std::ranges::upper_bound(sizes.points, points), points);
+  return 1;
+}
+
+// Blanks, then digits; anything else reads as 0.
+int ReadPoints(const std::string& text) {
+  const std::string_view digits = base::TrimLeft(text);
+  if (digits.empty() || !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) return 0;
+  return std::atoi(std::string(digits).c_str());
+}
+
+// A sample that the character set can show.
+std::wstring SampleText(int charSet) {
+  switch (charSet) {
+    case SHIFTJIS_CHARSET:
+      return L"Aa\x3042\x3041\x30A2\x30A1\x4E9C\x5B87";
+    case HANGUL_CHARSET:
+      return L"\xAC00\xB098\xB2E4"
+             L"ABC123";
+    case CHINESEBIG5_CHARSET:
+      return L"\x4E2D\x6587\x5B57\x578B\x7BC4\x4F8B";
+    case HEBREW_CHARSET:
+      return L"AaBbYyZz\x05D0\x05D1\x05E9\x05EA";
+    default:
+      return L"AaBbYyZz";
+  }
+}
+
+// The character-set code of each value of the host character set setting.
+constexpr uint8_t kHostSetCodes[] = {5,  15, 31, 32, 6,  33, 34, 35, 36, 37, 38, 39, 40, 41, 16, 19, 20, 21, 22,
+                                     23, 51, 52, 53, 54, 55, 56, 57, 59, 60, 61, 62, 64, 63, 65, 66, 67, 58, 73,
+                                     68, 75, 76, 74, 81, 79, 80, 82, 78, 77, 85, 86, 87, 88, 90, 24, 91};
+
+}  // namespace
+
+void ResetFontSettings(SettingsRecord& record) {
+  ResetUnlocked(record, {Id::FontName, Id::FontCharSet, Id::FontSize, Id::FontWeight, Id::AutoFontSize,
+                         Id::CompensateFrameSpaces});
+  // A host set that needs a far-east font brings one that has it.
+  const auto hostSet = static_cast<size_t>(record.Number(Id::HostCharacterSet));
+  if (hostSet >= std::size(kHostSetCodes)) return;
+  const WinCharset charset = CharsetCodeToWinCharset(static_cast<CharsetCode>(kHostSetCodes[hostSet]));
+  if (charset == WinCharset::Ansi || !IsSettingModifiable(Id::FontName)) return;
+  if (const auto font = GetFarEastFont(charset)) {
+    PutSettingValue(Id::FontCharSet, static_cast<int>(font->charset), record, StoreFlag::Internal);
+    PutSettingText(Id::FontName, font->face, record, StoreFlag::Internal);
+  }
+}
+
+std::vector<FontFace> ListTerminalFaces() {
+  std::vector<FontFace> faces;
+  const win::WindowDc screen;
+  LOGFONTA all{.lfCharSet = DEFAULT_CHARSET};
+  EnumFontFamiliesExA(screen, &all, AddFace, reinterpret_cast<LPARAM>(&faces), 0);
+  std::ranges::sort(faces,
+                    [](const FontFace& a, const FontFace& b) { return base::LessIgnoringCase{}(a.name, b.name); });
+  return faces;
+}
+
+FaceSizes ListFaceSizes(const std::string& face) {
+  FaceSizes sizes;
+  const win::WindowDc screen;
+  LOGFONTA wanted{.lfCharSet = DEFAULT_CHARSET};
+  face.copy(wanted.lfFaceName, LF_FACESIZE - 1);
+  EnumFontFamiliesExA(screen, &wanted, AddSize, reinterpret_cast<LPARAM>(&sizes), 0);
+  return sizes;
+}
+
+TerminalFontPage::TerminalFontPage(int number, SettingsRecord& record)
+    : RecordPage(number, IDD_FONT_PAGE, IDS_FONT_PAGE, kFontHelp, record) {}
+
+void TerminalFontPage::OnStart() {
+  faces_ = ListTerminalFaces();
+  const win::ListControl list = List(IDC_FONT_FACE);
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  list.Clear();
+  for (const FontFace& face : faces_) list.Add(face.name);
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  Item(IDC_FONT_SIZE).Send(CB_LIMITTEXT, kSizeDigits);
+  ShowRecord();
+}
+
+void TerminalFontPage::ShowRecord() {
+  const SettingControls bound = Controls();
+  bound.CheckBoxFromSetting(IDC_FONT_AUTO_SIZE, Id::AutoFontSize);
+  ChooseFace(record_.Text(Id::FontName));
+  ShowAutoSize();
+  DisableLocked({{IDC_FONT_FACE, Id::FontName},
+                 {IDC_FONT_FACE_LABEL, Id::FontName},
+                 {IDC_FONT_SIZE, Id::FontSize},
+                 {IDC_FONT_SIZE_LABEL, Id::FontSize},
+                 {IDC_FONT_WEIGHT, Id::FontWeight},
+                 {IDC_FONT_AUTO_SIZE, Id::AutoFontSize}});
+}
+
+// The face's sizes and weights are listed again even when it is the face already chosen.
+void TerminalFontPage::ChooseFace(const std::string& face) {
+  const win::ListControl faceList = List(IDC_FONT_FACE);
+  const int index = faceList.Find(face);
+  const std::string spelled = index >= 0 ? faceList.ItemText(index) : face;
+  if (index >= 0)
+    faceList.Select(index);
+  else
+    Item(IDC_FONT_FACE).SetText(face);
+  PutSettingText(Id::FontName, spelled, record_, StoreFlag::Internal);
+
+  const FaceSizes sizes = ListFaceSizes(spelled);
+  const win::ListControl sizeList = List(IDC_FONT_SIZE);
+  sizeList.Clear();
+  for (const int points : sizes.points) sizeList.Add(std::to_string(points));
+  if (!record_.IsOn(Id::AutoFontSize)) Item(IDC_FONT_SIZE).SetText(std::to_string(record_.Number(Id::FontSize)));
+  if (!sizes.points.empty()) PutSettingValue(Id::FontCharSet, sizes.charSet, record_, StoreFlag::Internal);
+
+  // A face that enumerates no style at all (one that is not installed) is offered both weights.
+  const bool normal = sizes.hasNormalWeight || sizes.points.empty();
+  const win::ListControl weights = List(IDC_FONT_WEIGHT);
+  weights.Clear();
+  if (normal) weights.Add(LoadLangString(IDS_WEIGHT_NORMAL), kNormalWeight);
+  weights.Add(LoadLangString(IDS_WEIGHT_BOLD), kBoldWeight);
+  weights.Select(normal && record_.Number(Id::FontWeight) > kNormalWeight ? 1 : 0);
+  InvalidateRect(Item(IDC_FONT_PREVIEW), nullptr, TRUE);
+}
+
+void TerminalFontPage::ShowAutoSize() {
+  const bool automatic = record_.IsOn(Id::AutoFontSize);
+  Item(IDC_FONT_SIZE).SetText(automatic ? "" : std::to_string(record_.Number(Id::FontSize)));
+  Item(IDC_FONT_SIZE).Enable(!automatic && IsSettingModifiable(Id::FontSize));
+  InvalidateRect(Item(IDC_FONT_PREVIEW), nullptr, TRUE);
+}
+
+void TerminalFontPage::OnCommand(int id, int code) {
+  if (id == IDC_FONT_FACE && code == CBN_SELCHANGE) {
+    const win::ListControl list = List(IDC_FONT_FACE);
+    if (list.Selection() >= 0) ChooseFace(list.ItemText(list.Selection()));
+  }
+  if (id == IDC_FONT_FACE && code == CBN_KILLFOCUS) ChooseFace(Item(IDC_FONT_FACE).Text());
+  if (id == IDC_FONT_SIZE && (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)) {
+    const win::ListControl list = List(IDC_FONT_SIZE);
+    const std::string text =
+        code == CBN_SELCHANGE && list.Selection() >= 0 ? list.ItemText(list.Selection()) : Item(IDC_FONT_SIZE).Text();
+    const int points = ReadPoints(text);
+    if (points >= kSmallestPoints && points <= kLargestPoints) {
+      PutSettingValue(Id::FontSize, points, record_, StoreFlag::Internal);
+      InvalidateRect(Item(IDC_FONT_PREVIEW), nullptr, TRUE);
+    }
+  }
+  if (id == IDC_FONT_WEIGHT && code == CBN_SELCHANGE) {
+    PutSettingValue(Id::FontWeight, static_cast<int>(List(IDC_FONT_WEIGHT).SelectedData().value_or(kNormalWeight)),
+                    record_, StoreFlag::Internal);
+    InvalidateRect(Item(IDC_FONT_PREVIEW), nullptr, TRUE);
+  }
+  if (id == IDC_FONT_AUTO_SIZE && code == BN_CLICKED) {
+    PutSettingValue(Id::AutoFontSize, Item(IDC_FONT_AUTO_SIZE).Checked(), record_, StoreFlag::Internal);
+    ShowAutoSize();
+  }
+}
+
+bool TerminalFontPage::OnStore() {
+  if (record_.IsOn(Id::AutoFontSize)) return true;
+  const std::string typed = Item(IDC_FONT_SIZE).Text();
+  const int points = ReadPoints(typed);
+  if (!base::Trim(typed).empty() && (points < kSmallestPoints || points > kLargestPoints)) {
+    ShowSettingRangeError(Id::FontSize, IDS_FONT_SIZE_FIELD);
+    Item(IDC_FONT_SIZE).Focus();
+    return false;
+  }
+  PutSettingValue(Id::FontSize, points == 0 ? GetSetting(Id::FontSize) : points, record_, StoreFlag::Internal);
+  return true;
+}
+
+void TerminalFontPage::OnDefaults(usek::DefaultsScope) { ResetFontSettings(record_); }
+
+void TerminalFontPage::PaintPreview(const DRAWITEMSTRUCT& item) const {
+  const int points = record_.IsOn(Id::AutoFontSize) ? kFallbackPoints : record_.Number(Id::FontSize);
+  LOGFONTA wanted{.lfHeight = -MulDiv(points, GetDeviceCaps(item.hDC, LOGPIXELSY), kPointsPerInch),
+                  .lfWeight = record_.Number(Id::FontWeight),
+                  .lfCharSet = static_cast<BYTE>(record_.Number(Id::FontCharSet)),
+                  .lfOutPrecision = OUT_RASTER_PRECIS,
+                  .lfQuality = PROOF_QUALITY};
+  record_.Text(Id::FontName).copy(wanted.lfFaceName, LF_FACESIZE - 1);
+  const win::Font font{CreateFontIndirectA(&wanted)};
+  RECT area = item.rcItem;
+  FillRect(item.hDC, &area, GetSysColorBrush(COLOR_BTNFACE));
+  FrameRect(item.hDC, &area, GetSysColorBrush(COLOR_WINDOWFRAME));
+  InflateRect(&area, -1, -1);
+  const win::Selected inUse{item.hDC, font};
+  SetBkMode(item.hDC, TRANSPARENT);
+  SetTextColor(item.hDC, GetSysColor(COLOR_BTNTEXT));
+  const std::wstring sample = SampleText(record_.Number(Id::FontCharSet));
+  DrawTextW(item.hDC, sample.c_str(), static_cast<int>(sample.size()), &area,
+            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+std::optional<LRESULT> TerminalFontPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DRAWITEM && wParam == IDC_FONT_PREVIEW) {
+    PaintPreview(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    return TRUE;
+  }
+  return RecordPage::OnMessage(message, wParam, lParam);
+}
+
+}  // namespace terminal

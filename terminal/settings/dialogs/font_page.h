@@ -1,0 +1,48 @@
+// The terminal font page of the display setup sheet: face, size or sizing to the window, weight, and a preview.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "terminal/settings/dialogs/setup_page.h"
+
+namespace terminal {
+
+// The face, character set, size, weight, automatic sizing and space compensation go back to their defaults.
+void ResetFontSettings(SettingsRecord& record);
+
+struct FontFace {
+  std::string name;
+  bool trueType = false;
+};
+
+// The fixed-pitch faces installed, each once, without the vertical forms of far-east faces.
+std::vector<FontFace> ListTerminalFaces();
+
+struct FaceSizes {
+  std::vector<int> points;  // ascending, within the sizes a terminal font may have
+  int charSet = DEFAULT_CHARSET;
+  bool hasNormalWeight = false;
+};
+FaceSizes ListFaceSizes(const std::string& face);
+
+class TerminalFontPage : public RecordPage {
+ public:
+  TerminalFontPage(int number, SettingsRecord& record);
+
+ private:
+  void OnStart() override;
+  bool OnStore() override;
+  void OnCommand(int id, int code) override;
+  void OnDefaults(usek::DefaultsScope) override;
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  void ShowRecord();
+  void ChooseFace(const std::string& face);
+  void ShowAutoSize();
+  void PaintPreview(const DRAWITEMSTRUCT& item) const;
+
+  std::vector<FontFace> faces_;
+};
+
+}  // namespace terminal

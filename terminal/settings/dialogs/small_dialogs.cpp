@@ -1,0 +1,88 @@
+#include "terminal/settings/dialogs/small_dialogs.h"
+
+#include "terminal/resources/setup_ids.h"
+#include "terminal/shell/services/help.h"
+#include "terminal/shell/services/messages.h"
+#include "terminal/shell/services/setting_controls.h"
+
+namespace terminal {
+namespace {
+
+using Id = SettingId;
+
+constexpr DWORD kPreferencesHelp = 310;
+constexpr DWORD kDdeHelp = 389;
+
+constexpr std::pair<int, SettingId> kPreferenceBoxes[] = {{IDC_PREFERENCES_SAVE_PASSWORDS, Id::SavePasswords},
+                                                          {IDC_PREFERENCES_SAVE_WINDOW, Id::SaveWindowPosition},
+                                                          {IDC_PREFERENCES_LINK_BOX, Id::DisplayLinkCheckBox}};
+
+class PreferencesDialog : public HelpedDialog {
+ public:
+  PreferencesDialog() : HelpedDialog(IDD_PREFERENCES, kPreferencesHelp) {}
+
+ private:
+  SettingControls Controls() const { return SettingControls(Hwnd()); }
+
+  void OnInit() override {
+    const SettingControls bound = Controls();
+    for (const auto& [control, id] : kPreferenceBoxes) {
+      bound.CheckBoxFromSetting(control, id);
+      bound.DisableIfLocked(control, id);
+    }
+    if (!IsSettingOn(Id::EnableSavePasswords)) Item(IDC_PREFERENCES_SAVE_PASSWORDS).Enable(false);
+    bound.CheckBoxFromSetting(IDC_PREFERENCES_CONFIRM_EXIT, Id::ConfirmExit);
+    bound.FillComboFromSetting(IDC_PREFERENCES_SAVE_CHANGES, Id::SaveChanges);
+    bound.DisableIfLocked(IDC_PREFERENCES_CONFIRM_EXIT, Id::ConfirmExit);
+    bound.DisableIfLocked(IDC_PREFERENCES_SAVE_CHANGES, Id::SaveChanges);
+  }
+
+  bool OnOk() override {
+    const SettingControls bound = Controls();
+    SetSettingText(Id::StartupConnection, "");
+    if (IsSettingOn(Id::SavePasswords) && !Item(IDC_PREFERENCES_SAVE_PASSWORDS).Checked())
+      ShowMessage(IDS_PASSWORDS_FORGOTTEN, kInformation, {LoadLangString(IDS_PASSWORDS_WHERE)});
+    for (const auto& [control, id] : kPreferenceBoxes) bound.SettingFromCheckBox(control, id);
+    bound.SettingFromCombo(IDC_PREFERENCES_SAVE_CHANGES, Id::SaveChanges);
+    bound.SettingFromCheckBox(IDC_PREFERENCES_CONFIRM_EXIT, Id::ConfirmExit);
+    return true;
+  }
+};
+
+class DdeSetupDialog : public HelpedDialog {
+ public:
+  DdeSetupDialog() : HelpedDialog(IDD_DDE_SETUP, kDdeHelp) {}
+
+ private:
+  SettingControls Controls() const { return SettingControls(Hwnd()); }
+
+  void OnInit() override {
+    const SettingControls bound = Controls();
+    bound.EditFromSetting(IDC_DDE_TIMEOUT, Id::DdeTimeout);
+    bound.EditFromSetting(IDC_DDE_NAME, Id::DdeServerName);
+    bound.CheckBoxFromSetting(IDC_DDE_ENABLED, Id::DdeServerEnable);
+    for (const auto& [control, id] : {std::pair{IDC_DDE_TIMEOUT, Id::DdeTimeout},
+                                      {IDC_DDE_NAME, Id::DdeServerName},
+                                      {IDC_DDE_ENABLED, Id::DdeServerEnable}})
+      bound.DisableIfLocked(control, id);
+  }
+
+  // Nothing is stored unless both fields hold valid values.
+  bool OnOk() override {
+    const SettingControls bound = Controls();
+    if (!bound.ValidateSettingField(IDC_DDE_TIMEOUT, Id::DdeTimeout, IDS_DDE_TIMEOUT_FIELD)) return false;
+    if (!bound.ValidateSettingField(IDC_DDE_NAME, Id::DdeServerName, IDS_DDE_NAME_FIELD)) return false;
+    bound.SettingFromEdit(IDC_DDE_TIMEOUT, Id::DdeTimeout);
+    bound.SettingFromEdit(IDC_DDE_NAME, Id::DdeServerName);
+    bound.SettingFromCheckBox(IDC_DDE_ENABLED, Id::DdeServerEnable);
+    return true;
+  }
+};
+
+}  // namespace
+
+void ShowPreferencesDialog() { PreferencesDialog().Run(); }
+
+void ShowDdeSetupDialog() { DdeSetupDialog().Run(); }
+
+}  // namespace terminal

@@ -1,0 +1,115 @@
+#include "terminal/settings/dialogs/terminal_sheet.h"
+
+#include <memory>
+
+#include "terminal/input/model/command_table.h"
+#include "terminal/resources/setup_ids.h"
+#include "terminal/settings/dialogs/copy_back.h"
+#include "terminal/settings/dialogs/font_page.h"
+#include "terminal/settings/dialogs/terminal_pages.h"
+#include "terminal/shell/services/app_windows.h"
+#include "terminal/shell/services/help.h"
+#include "terminal/shell/services/messages.h"
+
+namespace terminal {
+namespace {
+
+using Id = SettingId;
+
+// In the order in which they go into the session, so that each change handler sees those before it.
+constexpr SettingId kAppliedSettings[] = {Id::TerminalType,
+                                          Id::Online,
+                                          Id::AutoLineFeed,
+                                          Id::HostCharacterSet,
+                                          Id::TerminalId,
+                                          Id::TextFileCharacterSet,
+                                          Id::EndOfLineWrap,
+                                          Id::RecognizeDel,
+                                          Id::ReceivedCr,
+                                          Id::WyseBlockTerminator,
+                                          Id::WyseReturnKey,
+                                          Id::WyseEnterKey,
+                                          Id::RegisMoveMouse,
+                                          Id::NationalReplacementSet,
+                                          Id::UseNrc,
+                                          Id::UserFeaturesLocked,
+                                          Id::UserDefinedKeysLocked,
+                                          Id::AutoAnswerback,
+                                          Id::AnswerbackConcealed,
+                                          Id::Answerback,
+                                          Id::HostStatusLine,
+                                          Id::BreakEnabled,
+                                          Id::LocalEcho,
+                                          Id::MarginBell,
+                                          Id::Bell,
+                                          Id::VtBackspaceSends,
+                                          Id::CursorKeyMode,
+                                          Id::KeypadMode};
+constexpr SettingId kAppliedFontSettings[] = {Id::FontCharSet,           Id::FontSize, Id::FontWeight, Id::AutoFontSize,
+                                              Id::CompensateFrameSpaces, Id::FontName};
+
+struct PageCommand {
+  TerminalSheetPage page;
+  CommandId command;
+};
+constexpr PageCommand kPageCommands[] = {{TerminalSheetPage::TerminalType, CommandId::TerminalTypeSetup},
+                                         {TerminalSheetPage::Terminal, CommandId::EmulationSetup},
+                                         {TerminalSheetPage::Keyboard, CommandId::KeyboardSetup}};
+
+class TerminalSheet : public SetupSheet {
+ public:
+  TerminalSheet() : SetupSheet(LoadLangString(IDS_TERMINAL_SETUP_TITLE)) {
+    Add(type_);
+    Add(terminal_);
+    Add(keyboard_);
+  }
+
+  void SetAvailable(TerminalSheetPage page, bool available) {
+    for (usek::Page* each :
+         {static_cast<usek::Page*>(&type_), static_cast<usek::Page*>(&terminal_), static_cast<usek::Page*>(&keyboard_)})
+      if (each->Number() == static_cast<int>(page)) each->available = available;
+  }
+
+ private:
+  void OnOpen() override { HideApply(); }
+
+  bool OnApply() override {
+    for (const SettingId id : kAppliedSettings) CopyBackSetting(id, *page_);
+    if (!page_->IsOn(Id::ForceAutoRepeat)) CopyBackSetting(Id::AutoRepeat, *page_);
+    for (const SettingId id : kAppliedFontSettings) CopyBackSetting(id, *page_);
+    return true;
+  }
+
+  void OnDefaults(usek::DefaultsScope scope) override {
+    if (scope != usek::DefaultsScope::AllPages) return;
+    ResetTerminalPageDefaults(*page_,
+                              {Id::HostCharacterSet,     Id::Online,        Id::AutoLineFeed, Id::TerminalId,
+                               Id::TextFileCharacterSet, Id::EndOfLineWrap, Id::RecognizeDel, Id::ReceivedCr,
+                               Id::WyseBlockTerminator,  Id::WyseReturnKey, Id::WyseEnterKey, Id::RegisMoveMouse,
+                               Id::BreakEnabled,         Id::LocalEcho,     Id::MarginBell,   Id::Bell,
+                               Id::CursorKeyMode,        Id::KeypadMode,    Id::AutoRepeat,   Id::VtBackspaceSends});
+    ResetAdvancedTerminalDefaults(*page_);
+    ResetFontSettings(*page_);
+  }
+
+  std::unique_ptr<SettingsRecord> page_ = std::make_unique<SettingsRecord>(CurrentSettings());
+  TerminalTypePage type_{static_cast<int>(TerminalSheetPage::TerminalType), *page_};
+  TerminalPage terminal_{static_cast<int>(TerminalSheetPage::Terminal), *page_};
+  KeyboardPage keyboard_{static_cast<int>(TerminalSheetPage::Keyboard), *page_};
+};
+
+}  // namespace
+
+void ShowSetupSheet(TerminalSheetPage page) {
+  TerminalSheet sheet;
+  bool any = false;
+  for (const auto& [each, command] : kPageCommands) {
+    const bool available = IsCommandAvailable(command);
+    sheet.SetAvailable(each, available);
+    any = any || available;
+  }
+  if (!any) return;
+  sheet.Run(DialogOwner(), static_cast<int>(page));
+}
+
+}  // namespace terminal

@@ -1,0 +1,191 @@
+#include "terminal/resources/setup_ids.h"
+#include "terminal/testing/terminal_test.h"
+
+namespace terminal {
+namespace {
+
+using testing::kIdCancel;
+using testing::kIdOk;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+Window OpenSheet(const TerminalProgram& terminal, const std::string& menu, const std::string& title,
+                 const std::string& page) {
+  terminal.Main().Choose(menu);
+  const Window sheet = Desktop::WaitForDialog(title);
+  sheet.Child({.className = "SysTabControl32"}).Select(page);
+  return sheet;
+}
+
+Window OpenKeyboardPage(const TerminalProgram& terminal) {
+  const Window sheet = OpenSheet(terminal, "Setup/Terminal...", "Terminal Setup", "Keyboard");
+  WaitFor([&] { return sheet.Item(IDC_KEYBOARD_LOCAL_ECHO).Exists(); });
+  return sheet;
+}
+
+Window OpenScreenPage(const TerminalProgram& terminal) {
+  const Window sheet = OpenSheet(terminal, "Setup/Display...", "Display Setup", "Screen");
+  WaitFor([&] { return sheet.Item(IDC_SCREEN_ROWS).Exists(); });
+  return sheet;
+}
+
+void Close(const Window& sheet, int button) {
+  sheet.Item(button).Click();
+  sheet.WaitUntilGone();
+}
+
+TEST_F(TerminalTest, LocalEchoChosenOnTheKeyboardPageEchoesTypingAndIsSaved) {
+  auto [terminal, host] = StartWithHost();
+  Window sheet = OpenKeyboardPage(terminal);
+  ASSERT_FALSE(sheet.Item(IDC_KEYBOARD_LOCAL_ECHO).Checked());
+  sheet.Item(IDC_KEYBOARD_LOCAL_ECHO).Click();
+  Close(sheet, kIdOk);
+
+  terminal.Type("echoed");
+  terminal.WaitForText("echoed");
+  EXPECT_TRUE(host.ReceiveUntil("echoed").ends_with("echoed"));
+  terminal.SaveAs("echo");
+  WaitFor([&] { return Contains(terminal.Main().Text(), "echo"); });
+  ASSERT_TRUE(UserFolder().Has("echo.ksw"));
+  terminal.Process().Kill();
+
+  const TerminalProgram again(desktop_, "/NOCONNECT " + UserFolder().WindowsPath("echo.ksw"));
+  sheet = OpenKeyboardPage(again);
+  EXPECT_TRUE(sheet.Item(IDC_KEYBOARD_LOCAL_ECHO).Checked());
+  Close(sheet, kIdCancel);
+}
+
+TEST_F(TerminalTest, TheScreenPageAppliesRowsOnOkOnlyAndRefusesTooMany) {
+  const TerminalProgram terminal = Start();
+  Window sheet = OpenScreenPage(terminal);
+  const std::string rows = sheet.Item(IDC_SCREEN_ROWS).Text();
+  ASSERT_EQ(rows, "24");
+  sheet.Item(IDC_SCREEN_ROWS).SetText("30");
+  Close(sheet, kIdCancel);
+
+  sheet = OpenScreenPage(terminal);
+  EXPECT_EQ(sheet.Item(IDC_SCREEN_ROWS).Text(), "24");
+  sheet.Item(IDC_SCREEN_ROWS).SetText("500");
+  sheet.Item(kIdOk).Click();
+  EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(), "Rows"));
+  sheet.Item(IDC_SCREEN_ROWS).SetText("30");
+  Close(sheet, kIdOk);
+
+  sheet = OpenScreenPage(terminal);
+  EXPECT_EQ(sheet.Item(IDC_SCREEN_ROWS).Text(), "30");
+  Close(sheet, kIdCancel);
+}
+
+TEST_F(TerminalTest, TheTerminalTypeChosenDecidesWhatTheKeyboardPageOffers) {
+  const TerminalProgram terminal = Start();
+  Window sheet = OpenSheet(terminal, "Setup/Terminal...", "Terminal Setup", "Terminal Type");
+  WaitFor([&] { return sheet.Item(IDC_TYPE_DG215).Exists(); });
+  sheet.Item(IDC_TYPE_DG215).Click();
+  sheet.Child({.className = "SysTabControl32"}).Select("Keyboard");
+  WaitFor([&] { return sheet.Item(IDC_KEYBOARD_CURSOR_NORMAL).Exists(); });
+  EXPECT_FALSE(sheet.Item(IDC_KEYBOARD_CURSOR_NORMAL).Enabled());
+  Close(sheet, kIdOk);
+
+  sheet = OpenSheet(terminal, "Setup/Terminal...", "Terminal Setup", "Terminal Type");
+  WaitFor([&] { return sheet.Item(IDC_TYPE_DG215).Exists(); });
+  EXPECT_TRUE(sheet.Item(IDC_TYPE_DG215).Checked());
+  Close(sheet, kIdCancel);
+}
+
+TEST_F(TerminalTest, HidingTheMenuBarTellsWhatItMeansUntilToldNotTo) {
+  const TerminalProgram terminal = Start();
+  const Window sheet = OpenSheet(terminal, "Setup/Display...", "Display Setup", "Window");
+  WaitFor([&] { return sheet.Item(IDC_WINDOW_MENU_BAR).Exists(); });
+  sheet.Item(IDC_WINDOW_MENU_BAR).Click();
+  const Window notice = Desktop::WaitForDialog("Menu Bar");
+  EXPECT_TRUE(notice.Item(IDC_HIDE_MENU_BAR_AGAIN).Checked());
+  notice.Item(IDC_HIDE_MENU_BAR_AGAIN).Click();
+  notice.Item(kIdOk).Click();
+  notice.WaitUntilGone();
+  Close(sheet, kIdOk);
+
+  WaitFor([&] { return terminal.Main().Menu().empty(); }, "the menu bar to go");
+  EXPECT_EQ(Desktop::ReadRegistry("HKCU\\Software\\Vantorel\\Kesta\\Omitted Dialogs", "HideMenuBar"), "1");
+}
+
+TEST_F(TerminalTest, AnsiColorsChangeLiveAndCancelPutsThemBack) {
+  const TerminalProgram terminal =
+      Start(WithSettings({{SettingId::UseAnsiColor, true}, {SettingId::TerminalType, TerminalType::BbsAnsi}}));
+  const auto open = [&] {
+    const Window sheet = OpenSheet(terminal, "Setup/Display...", "Display Setup", "Colors");
+    WaitFor([&] { return sheet.Item(IDC_COLOR_RED).Exists(); });
+    return sheet;
+  };
+  Window sheet = open();
+  EXPECT_TRUE(sheet.Item(IDC_COLOR_FIRST_CELL + 7).Visible());
+  EXPECT_FALSE(sheet.Child({.id = IDC_COLOR_FIRST_CELL + 8, .hiddenToo = true}).Visible());
+  sheet.Item(IDC_COLOR_FIRST_CELL + 1).Click();
+  const std::string red = sheet.Item(IDC_COLOR_RED).Text();
+  const std::string changed = red == "77" ? "78" : "77";
+  sheet.Item(IDC_COLOR_RED).SetText(changed);
+  Close(sheet, kIdCancel);
+
+  sheet = open();
+  sheet.Item(IDC_COLOR_FIRST_CELL + 1).Click();
+  EXPECT_EQ(sheet.Item(IDC_COLOR_RED).Text(), red);
+  sheet.Item(IDC_COLOR_RED).SetText(changed);
+  Close(sheet, kIdOk);
+
+  sheet = open();
+  sheet.Item(IDC_COLOR_FIRST_CELL + 1).Click();
+  EXPECT_EQ(sheet.Item(IDC_COLOR_RED).Text(), changed);
+  Close(sheet, kIdCancel);
+}
+
+TEST_F(TerminalTest, TheAnswerbackTakesControlCharactersOnlyWhenAskedTo) {
+  const TerminalProgram terminal = Start();
+  const auto openAdvanced = [&] {
+    const Window sheet = OpenSheet(terminal, "Setup/Terminal...", "Terminal Setup", "Terminal");
+    WaitFor([&] { return sheet.Item(IDC_TERMINAL_ADVANCED).Exists(); });
+    sheet.Item(IDC_TERMINAL_ADVANCED).Click();
+    return std::pair{sheet, Desktop::WaitForDialog("Advanced Terminal Setup")};
+  };
+  auto [sheet, advanced] = openAdvanced();
+  const Window answerback = advanced.Item(IDC_ADVANCED_ANSWERBACK);
+  answerback.SetText("");
+  constexpr unsigned kCharMessage = 0x0102;
+  constexpr int kControlB = 2;
+  answerback.Send(kCharMessage, 'a');
+  answerback.Send(kCharMessage, kControlB);
+  advanced.Item(IDC_ADVANCED_LITERAL).Click();
+  answerback.Send(kCharMessage, 'b');
+  answerback.Send(kCharMessage, kControlB);
+  EXPECT_EQ(answerback.Text(), "ab\x02");
+  advanced.Item(kIdOk).Click();
+  advanced.WaitUntilGone();
+  Close(sheet, kIdOk);
+
+  std::tie(sheet, advanced) = openAdvanced();
+  EXPECT_EQ(advanced.Item(IDC_ADVANCED_ANSWERBACK).Text(), "ab\x02");
+  advanced.Item(kIdCancel).Click();
+  advanced.WaitUntilGone();
+  Close(sheet, kIdCancel);
+}
+
+TEST_F(TerminalTest, TheDdeDialogStoresNothingUntilBothFieldsAreValid) {
+  const TerminalProgram terminal = Start();
+  terminal.Main().Choose("Setup/DDE...");
+  Window dialog = Desktop::WaitForDialog("DDE Setup");
+  dialog.Item(IDC_DDE_NAME).SetText("OTHER");
+  dialog.Item(IDC_DDE_TIMEOUT).SetText("");
+  dialog.Item(kIdOk).Click();
+  EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(), "Time-out"));
+  dialog.Item(IDC_DDE_TIMEOUT).SetText("9");
+  dialog.Item(kIdOk).Click();
+  dialog.WaitUntilGone();
+
+  terminal.Main().Choose("Setup/DDE...");
+  dialog = Desktop::WaitForDialog("DDE Setup");
+  EXPECT_EQ(dialog.Item(IDC_DDE_NAME).Text(), "OTHER");
+  EXPECT_EQ(dialog.Item(IDC_DDE_TIMEOUT).Text(), "9");
+  dialog.Item(kIdCancel).Click();
+  dialog.WaitUntilGone();
+}
+
+}  // namespace
+}  // namespace terminal
