@@ -10,6 +10,7 @@ void InitElements() {
   AddLutElements();
   AddPointElement();
   AddRoiElements();
+  AddPhotomapElements();
 }
 
 }  // namespace xserver::xie
