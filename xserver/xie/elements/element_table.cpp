@@ -11,6 +11,7 @@ void InitElements() {
   AddPointElement();
   AddRoiElements();
   AddPhotomapElements();
+  AddDrawableElements();
 }
 
 }  // namespace xserver::xie

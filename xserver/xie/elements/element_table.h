@@ -11,5 +11,6 @@ void AddLutElements();
 void AddPointElement();
 void AddRoiElements();
 void AddPhotomapElements();
+void AddDrawableElements();
 
 }  // namespace xserver::xie

@@ -9,7 +9,10 @@
 #include "xserver/core/dispatch/dispatch.h"
 #include "xserver/core/dispatch/extensions.h"
 #include "xserver/core/hooks/trace_hooks.h"
+#include "xserver/core/records/gc.h"
+#include "xserver/core/records/screen.h"
 #include "xserver/core/report/report.h"
+#include "xserver/core/resources/lookups.h"
 #include "xserver/core/resources/resources.h"
 #include "xserver/core/scheduler/server_time.h"
 #include "xserver/xie/protocol/photoflo.h"
@@ -75,6 +78,46 @@ class ServerCore final : public xie::CoreInterface {
   void* LookupColormap(uint32_t id) override { return LookupIDByType(id, kColormapResource); }
   void FreeColors(void* colormap, const CoreClient& client, std::span<const uint32_t> pixels) override {
     xserver::FreeColors(*static_cast<ColormapRec*>(colormap), Rec(client).index, pixels, 0);
+  }
+
+  bool LookupDrawable(CoreClient& client, uint32_t id, xie::CoreDrawable& out) override {
+    const DrawableRec* drawable = SecurityLookupDrawable(id, Rec(client), Access::Read);
+    if (!drawable) return false;
+    out = {.depth = drawable->depth,
+           .imageMsbFirst = screenInfo.imageByteOrder == BitOrder::MsbFirst,
+           .bitmapMsbFirst = screenInfo.bitmapBitOrder == BitOrder::MsbFirst,
+           .window = drawable->IsWindow(),
+           .width = drawable->width,
+           .height = drawable->height};
+    for (const PixmapFormat& format : screenInfo.formats) {
+      if (format.depth != drawable->depth) continue;
+      out.bitsPerPixel = format.bitsPerPixel;
+      out.scanlinePad = format.scanlinePad;
+    }
+    return true;
+  }
+  bool LookupGC(CoreClient& client, uint32_t id, uint8_t& depth) override {
+    const GCRec* gc = SecurityLookupGC(id, Rec(client), Access::Read);
+    if (!gc) return false;
+    depth = gc->depth;
+    return true;
+  }
+  xie::DrawResult PutImage(CoreClient& client, uint32_t drawable, uint32_t gc, int x, int y,
+                           xie::CoreImageFormat format, uint8_t depth, uint32_t width, uint32_t height,
+                           std::span<const uint8_t> rows) override {
+    const DrawTarget target = ValidateDrawableAndGC(Rec(client), drawable, gc);
+    if (target.status == BadDrawable) return xie::DrawResult::NoDrawable;
+    if (target.status == BadGC) return xie::DrawResult::NoGC;
+    if (target.status != Success) return xie::DrawResult::Mismatch;
+    const ImageRec image{
+        .format = format == xie::CoreImageFormat::XYBitmap ? ImageFormat::XYBitmap : ImageFormat::ZPixmap,
+        .depth = depth,
+        .width = static_cast<int>(width),
+        .height = static_cast<int>(height),
+        .leftPad = 0,
+        .data = rows};
+    if (!target.gc->ops->PutImage(*target.drawable, *target.gc, x, y, image)) return xie::DrawResult::NoMemory;
+    return xie::DrawResult::Drawn;
   }
 
   void ReportWarning(std::string_view text) override {

@@ -1,4 +1,6 @@
 // The image extension in the running server, through a raw client of either byte order.
+#include <array>
+
 #include "xserver/ext/tests/extension_client.h"
 
 namespace testing {
@@ -187,6 +189,57 @@ TEST_P(XieServer, PointMapsThePixelsInsideARegionOfInterest) {
   ASSERT_EQ(reply.U32(8), 8u);
   const uint8_t kExpected[] = {0x00, 0x01, 0xFD, 0xFC, 0xFB, 0x05, 0x06, 0x07};
   for (size_t i = 0; i < std::size(kExpected); ++i) EXPECT_EQ(reply.U8(32 + i), kExpected[i]) << i;
+}
+
+// A stored photoflo keeps a 40 x 1 bitonal line in a photomap; another draws it from there as a
+// plane into a pixmap of depth 1, and the core reads it back.
+TEST_P(XieServer, AnImageStoredInAPhotomapIsDrawnIntoAPixmap) {
+  constexpr uint8_t kCreatePhotomap = 9;
+  constexpr uint16_t kImportPhotomap = 7;
+  constexpr uint16_t kExportDrawablePlane = 34;
+  constexpr uint16_t kExportPhotomap = 36;
+  constexpr uint16_t kWidth = 40;
+  ExtensionClient client = Connect("XIE");
+  const uint32_t map = client.NewId(), store = client.NewId(), draw = client.NewId();
+  const uint32_t pixmap = client.NewId(), gc = client.NewId();
+  client.Send(XCB_CREATE_PIXMAP, 1, client.Body().U32(pixmap).U32(client.Root()).U16(kWidth).U16(1));
+  client.Send(XCB_CREATE_GC, 0,
+              client.Body().U32(gc).U32(pixmap).U32(XCB_GC_FOREGROUND | XCB_GC_BACKGROUND).U32(1).U32(0));
+  client.SendMinor(kCreatePhotomap, client.Body().U32(map));
+
+  base::ByteWriter stored = client.Body();
+  stored.U32(store).U16(2).U16(0);
+  stored.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  stored.U32(kWidth).U32(0).U32(0).U32(1).U32(0).U32(0).U32(2).U32(0).U32(0);
+  stored.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(1).U8(0).U8(1).Zeros(3);
+  stored.U16(kExportPhotomap).U16(5).U16(1).U16(0).U32(map).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(1).U8(1);
+  client.SendMinor(kCreatePhotoflo, stored);
+  base::ByteWriter drawn = client.Body();
+  drawn.U32(draw).U16(2).U16(0);
+  drawn.U16(kImportPhotomap).U16(3).U32(map).U8(0).Zeros(3);
+  drawn.U16(kExportDrawablePlane).U16(5).U16(1).I16(0).I16(0).U16(0).U32(pixmap).U32(gc);
+  client.SendMinor(kCreatePhotoflo, drawn);
+
+  const auto run = [&](uint32_t flo) { client.SendMinor(kExecutePhotoflo, client.Body().U32(flo).U8(1).Zeros(3)); };
+  const auto expectDone = [&](uint32_t flo) {
+    const XPacket done = client.Read();
+    ASSERT_EQ(done.U8(0), client.Event(kPhotofloDone)) << int(done.ErrorCode()) << " " << int(done.U8(11));
+    EXPECT_EQ(done.U32(12), flo);
+    EXPECT_EQ(done.U8(1), 1) << "outcome";
+  };
+  for (const std::array<uint8_t, 5> line :
+       {std::array<uint8_t, 5>{0x80, 0x00, 0x00, 0x01, 0xC0}, std::array<uint8_t, 5>{0x03, 0x80, 0x00, 0x00, 0x01}}) {
+    run(store);
+    client.SendMinor(kPutClientData, client.Body().U32(0).U32(store).U16(1).U8(1).U8(0).U32(5).Bytes(line).Zeros(3));
+    expectDone(store);
+    run(draw);
+    expectDone(draw);
+    const XPacket image = client.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                     client.Body().U32(pixmap).I16(0).I16(0).U16(kWidth).U16(1).U32(~0u));
+    ASSERT_TRUE(image.IsReply()) << int(image.ErrorCode());
+    EXPECT_EQ(image.U8(1), 1) << "depth";
+    for (size_t i = 0; i < line.size(); ++i) EXPECT_EQ(image.U8(32 + i), line[i]) << i;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, XieServer, kBothByteOrders);
