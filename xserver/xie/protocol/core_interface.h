@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace xserver::xie {
 
@@ -37,11 +38,19 @@ struct CoreDrawable {
   bool imageMsbFirst = false;  // the byte order of images
   bool bitmapMsbFirst = true;  // the bit order of bitmaps and of one-bit pixels
   bool window = false;
+  bool realized = false;  // a pixmap, or a window that is mapped with all its ancestors
   uint16_t width = 0;
   uint16_t height = 0;
 };
 
-enum class CoreImageFormat : uint8_t { XYBitmap, ZPixmap };
+enum class CoreImageFormat : uint8_t { XYBitmap, XYPixmap, ZPixmap };
+
+struct CoreRect {
+  int16_t x = 0;
+  int16_t y = 0;
+  uint16_t width = 0;
+  uint16_t height = 0;
+};
 enum class DrawResult : uint8_t { Drawn, NoDrawable, NoGC, Mismatch, NoMemory };
 
 class CoreInterface {
@@ -84,6 +93,12 @@ class CoreInterface {
   // which is validated for the drawable first.
   virtual DrawResult PutImage(CoreClient& client, uint32_t drawable, uint32_t gc, int x, int y, CoreImageFormat format,
                               uint8_t depth, uint32_t width, uint32_t height, std::span<const uint8_t> rows) = 0;
+
+  // Reads a rectangle of a drawable as the server's image rows: ZPixmap of its depth, or one plane
+  // as XYPixmap. For a window, `covered` gets the parts of the rectangle that it does not show, in
+  // window coordinates. False when the id names no drawable.
+  virtual bool GetImage(CoreClient& client, uint32_t drawable, CoreRect area, CoreImageFormat format,
+                        uint32_t planeMask, std::span<uint8_t> out, std::vector<CoreRect>& covered) = 0;
 
   virtual void ReportWarning(std::string_view text) = 0;
   [[noreturn]] virtual void ReportFatal(std::string_view text) = 0;

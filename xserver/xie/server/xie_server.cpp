@@ -11,6 +11,7 @@
 #include "xserver/core/hooks/trace_hooks.h"
 #include "xserver/core/records/gc.h"
 #include "xserver/core/records/screen.h"
+#include "xserver/core/records/window.h"
 #include "xserver/core/report/report.h"
 #include "xserver/core/resources/lookups.h"
 #include "xserver/core/resources/resources.h"
@@ -87,6 +88,7 @@ class ServerCore final : public xie::CoreInterface {
            .imageMsbFirst = screenInfo.imageByteOrder == BitOrder::MsbFirst,
            .bitmapMsbFirst = screenInfo.bitmapBitOrder == BitOrder::MsbFirst,
            .window = drawable->IsWindow(),
+           .realized = drawable->IsPixmap() || AsWindow(*drawable).realized,
            .width = drawable->width,
            .height = drawable->height};
     for (const PixmapFormat& format : screenInfo.formats) {
@@ -118,6 +120,28 @@ class ServerCore final : public xie::CoreInterface {
         .data = rows};
     if (!target.gc->ops->PutImage(*target.drawable, *target.gc, x, y, image)) return xie::DrawResult::NoMemory;
     return xie::DrawResult::Drawn;
+  }
+
+  bool GetImage(CoreClient& client, uint32_t id, xie::CoreRect area, xie::CoreImageFormat format, uint32_t planeMask,
+                std::span<uint8_t> out, std::vector<xie::CoreRect>& covered) override {
+    DrawableRec* drawable = SecurityLookupDrawable(id, Rec(client), Access::Read);
+    if (!drawable) return false;
+    const Rect rect{area.x, area.y, area.width, area.height};
+    if (drawable->IsWindow()) {
+      // What the window shows of itself and its inferiors, in its own coordinates.
+      const WindowRec& window = AsWindow(*drawable);
+      RegionRec visible = window.borderClip;
+      visible &= window.winSize;
+      visible.Translate({-drawable->x, -drawable->y});
+      RegionRec hidden{BoxRec{rect.x, rect.y, static_cast<int16_t>(rect.x + rect.width),
+                              static_cast<int16_t>(rect.y + rect.height)}};
+      hidden -= visible;
+      for (const BoxRec& box : hidden.Boxes())
+        covered.push_back({box.x1, box.y1, static_cast<uint16_t>(box.Width()), static_cast<uint16_t>(box.Height())});
+    }
+    const ImageFormat kind = format == xie::CoreImageFormat::ZPixmap ? ImageFormat::ZPixmap : ImageFormat::XYPixmap;
+    drawable->screen->GetImage(*drawable, rect, kind, planeMask, out);
+    return true;
   }
 
   void ReportWarning(std::string_view text) override {

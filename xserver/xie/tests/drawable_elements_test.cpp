@@ -130,6 +130,117 @@ TEST_P(DrawableElements, ADrawableReplacedWhileThePhotofloWaitsEndsIt) {
   EXPECT_TRUE(core_.drawn.empty()) << "nothing drawn into the new drawable";
 }
 
+class DrawableImports : public DrawableElements {
+ protected:
+  // ImportDrawable (or ImportDrawablePlane with `plane`) -> ExportClientPhoto of bytes (or bits),
+  // immediate.
+  void Import(int16_t x, int16_t y, uint16_t width, uint16_t height, uint32_t fill, uint32_t plane = 0) {
+    base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+    request.U32(space_).U32(kFetch).U16(2).U8(1).U8(0);
+    if (plane)
+      request.U16(kImportDrawablePlane).U16(7).U32(kDrawable).I16(x).I16(y).U16(width).U16(height).U32(fill);
+    else
+      request.U16(kImportDrawable).U16(6).U32(kDrawable).I16(x).I16(y).U16(width).U16(height).U32(fill);
+    if (plane) request.U32(plane);
+    request.U8(1).Zeros(3);
+    request.U16(kExportClientPhoto)
+        .U16(4)
+        .U16(1)
+        .U8(1)
+        .U8(0)
+        .U16(kUncompressedSingle)
+        .U16(1)
+        .U8(2)
+        .U8(2)
+        .U8(plane ? 1 : 8)
+        .U8(1);
+    ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+  }
+  // The photo's bytes, then the events after them.
+  std::vector<uint8_t> Fetched(std::vector<uint8_t>& events) {
+    base::ByteWriter get = Request(a_, Minor::GetClientData);
+    EXPECT_EQ(Send(a_, std::move(get.U32(space_).U32(kFetch).U32(100).U16(2).U8(0).U8(0))), XStatus::Success);
+    base::ByteReader in = Output(a_);
+    in.Skip(8);
+    const uint32_t count = in.U32();
+    in.Skip(20);
+    const base::ByteSpan bytes = in.Bytes(count);
+    in.Align(4);
+    const base::ByteSpan rest = in.Rest();
+    events.assign(rest.begin(), rest.end());
+    return {bytes.begin(), bytes.end()};
+  }
+
+  static constexpr uint16_t kImportDrawable = 4, kImportDrawablePlane = 5, kExportClientPhoto = 31;
+  static constexpr uint32_t kFetch = 7;
+};
+
+TEST_P(DrawableImports, CoveredPartsOfAWindowTakeTheFillAndAreReported) {
+  core_.drawables[kDrawable] = {
+      .depth = 8, .bitsPerPixel = 8, .scanlinePad = 32, .window = true, .realized = true, .width = 8, .height = 2};
+  core_.images[kDrawable] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  core_.covered = {{4, 0, 4, 2}};
+  Import(0, 1, 8, 1, 0x123456);
+  std::vector<uint8_t> events;
+  EXPECT_EQ(Fetched(events), (std::vector<uint8_t>{1, 2, 3, 4, 0x56, 0x56, 0x56, 0x56}));
+  ASSERT_EQ(core_.read.size(), 1u);
+  EXPECT_EQ(core_.read[0].y, 1);
+  ASSERT_EQ(events.size(), 64u) << "ImportObscured, then PhotofloDone";
+  base::ByteReader event{events, Output(a_).Order()};
+  EXPECT_EQ(event.U8(), kEventBase + 3);
+  event.Skip(15);
+  EXPECT_EQ(event.U16(), 1) << "phototag";
+  EXPECT_EQ(event.U16(), kImportDrawable);
+  EXPECT_EQ(event.U32(), kDrawable);
+  EXPECT_EQ(event.I16(), 4);
+  EXPECT_EQ(event.I16(), 0);
+  EXPECT_EQ(event.U16(), 4);
+  EXPECT_EQ(event.U16(), 2);
+  EXPECT_EQ(events[32], kEventBase + 4);
+}
+
+TEST_P(DrawableImports, APlaneOfAPixmapComesInAsBits) {
+  core_.drawables[kDrawable] = {.depth = 8, .bitsPerPixel = 8, .scanlinePad = 32, .realized = true, .width = 16};
+  core_.drawables[kDrawable].height = 1;
+  core_.images[kDrawable] = {0xA5, 0x0F, 0, 0};  // the plane as a bitmap, most significant bit first
+  core_.covered = {{0, 0, 16, 1}};               // a pixmap is never covered
+  Import(0, 0, 16, 1, 0, 4);
+  std::vector<uint8_t> events;
+  EXPECT_EQ(Fetched(events), (std::vector<uint8_t>{0xA5, 0x0F}));
+  EXPECT_EQ(events.size(), 32u) << "PhotofloDone alone";
+}
+
+TEST_P(DrawableImports, TheRectangleAndPlaneAreCheckedAtPreparation) {
+  const struct {
+    const char* what;
+    int16_t x, y;
+    uint16_t width, height;
+    uint32_t plane;
+    bool realized;
+    uint8_t floCode;
+  } kCases[] = {
+      {"left of the drawable", -1, 0, 2, 1, 0, true, 18},
+      {"one beyond its width", 1, 0, 8, 1, 0, true, 18},
+      {"no width", 0, 0, 0, 1, 0, true, 18},
+      {"two planes", 0, 0, 2, 1, 0x0C, true, 18},
+      {"a plane beyond the depth", 0, 0, 2, 1, 0x100, true, 18},
+      {"an unmapped window", 0, 0, 2, 1, 0, false, kFloDrawable},
+  };
+  for (const auto& c : kCases) {
+    core_.drawables[kDrawable] = {.depth = 8,
+                                  .bitsPerPixel = 8,
+                                  .scanlinePad = 32,
+                                  .window = true,
+                                  .realized = c.realized,
+                                  .width = 8,
+                                  .height = 1};
+    Import(c.x, c.y, c.width, c.height, 0, c.plane);
+    EXPECT_EQ(FloCode(), c.floCode) << c.what;
+    a_.output.clear();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothByteOrders, DrawableImports, ::testing::Bool());
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, DrawableElements, ::testing::Bool());
 
 }  // namespace

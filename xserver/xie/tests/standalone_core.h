@@ -3,6 +3,7 @@
 // and the fuzzer run the extension on it.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -110,6 +111,20 @@ class FakeCore final : public CoreInterface {
     return DrawResult::Drawn;
   }
 
+  // Rows of the drawable's `image`, or of zeros, and the covered rectangles that the test set.
+  bool GetImage(CoreClient& client, uint32_t drawable, CoreRect area, CoreImageFormat, uint32_t, std::span<uint8_t> out,
+                std::vector<CoreRect>& coveredOut) override {
+    if (!drawables.contains(drawable)) {
+      client.errorValue = drawable;
+      return false;
+    }
+    read.push_back(area);
+    const std::vector<uint8_t>& image = images[drawable];
+    std::copy_n(image.begin(), std::min(image.size(), out.size()), out.begin());
+    coveredOut.insert(coveredOut.end(), covered.begin(), covered.end());
+    return true;
+  }
+
   void ReportWarning(std::string_view text) override { warnings.emplace_back(text); }
   [[noreturn]] void ReportFatal(std::string_view) override { std::abort(); }
 
@@ -145,6 +160,10 @@ class FakeCore final : public CoreInterface {
     std::vector<uint8_t> rows;
   };
   std::vector<Drawn> drawn;
+  // What GetImage gives: each drawable's rows, and the rectangles that other windows cover.
+  std::map<uint32_t, std::vector<uint8_t>> images;
+  std::vector<CoreRect> covered;
+  std::vector<CoreRect> read;
 
   std::vector<std::string> warnings;
   bool tracing = false;

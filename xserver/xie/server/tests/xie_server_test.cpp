@@ -242,6 +242,55 @@ TEST_P(XieServer, AnImageStoredInAPhotomapIsDrawnIntoAPixmap) {
   }
 }
 
+// The right half of a window is covered by a sibling: ImportDrawable gives the fill there, and
+// reports the covered rectangle once.
+TEST_P(XieServer, ACoveredPartOfAWindowTakesTheFill) {
+  constexpr uint16_t kImportDrawable = 4;
+  constexpr uint16_t kSize = 40, kHalf = 20;
+  constexpr uint32_t kFill = 0x123456;
+  constexpr uint8_t kImportObscured = 3;
+  constexpr uint32_t kFlo = 6;
+  ExtensionClient client = Connect("XIE");
+  const uint32_t window = client.CreateWindow(client.Root(), kSize, kSize, 0);
+  const uint32_t cover = client.NewId();
+  client.Send(
+      XCB_CREATE_WINDOW, 0,
+      client.Body().U32(cover).U32(client.Root()).I16(kHalf).I16(0).U16(kHalf).U16(kSize).U16(0).U16(0).U32(0).U32(0));
+  client.Send(XCB_MAP_WINDOW, 0, client.Body().U32(window));
+  client.Send(XCB_MAP_WINDOW, 0, client.Body().U32(cover));
+  ASSERT_TRUE(client.RoundTrip());
+  const uint32_t space = client.NewId();
+  client.SendMinor(kCreatePhotospace, client.Body().U32(space));
+  base::ByteWriter flo = client.Body();
+  flo.U32(space).U32(kFlo).U16(2).U8(1).U8(0);
+  flo.U16(kImportDrawable).U16(6).U32(window).I16(0).I16(0).U16(kSize).U16(kSize).U32(kFill).U8(1).Zeros(3);
+  // Quads most significant byte first, as fill order LSFirst stores whole values.
+  flo.U16(kExportClientPhoto).U16(4).U16(1).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(1).U8(1).U8(32).U8(1);
+  client.SendMinor(kExecuteImmediate, flo);
+  const XPacket reply =
+      client.AskMinor(kGetClientData, client.Body().U32(space).U32(kFlo).U32(8000).U16(2).U8(0).U8(0));
+  ASSERT_TRUE(reply.IsReply()) << int(reply.ErrorCode()) << " " << int(reply.U8(11));
+  ASSERT_EQ(reply.U32(8), 4u * kSize * kSize);
+  for (uint16_t y = 0; y < kSize; ++y) {
+    for (uint16_t x = kHalf; x < kSize; ++x) {
+      const size_t at = 32 + 4 * (size_t{y} * kSize + x);
+      const uint32_t pixel = uint32_t{reply.U8(at)} << 24 | uint32_t{reply.U8(at + 1)} << 16 |
+                             uint32_t{reply.U8(at + 2)} << 8 | reply.U8(at + 3);
+      ASSERT_EQ(pixel, kFill) << x << "," << y;
+    }
+  }
+  const XPacket obscured = client.Read();
+  ASSERT_EQ(obscured.U8(0), client.Event(kImportObscured));
+  EXPECT_EQ(obscured.U32(20), window);
+  EXPECT_EQ(obscured.U16(24), kHalf) << "x";
+  EXPECT_EQ(obscured.U16(26), 0) << "y";
+  EXPECT_EQ(obscured.U16(28), kHalf) << "width";
+  EXPECT_EQ(obscured.U16(30), kSize) << "height";
+  const XPacket done = client.Read();
+  EXPECT_EQ(done.U8(0), client.Event(kPhotofloDone));
+  EXPECT_EQ(done.U8(1), 1) << "outcome";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, XieServer, kBothByteOrders);
 
 }  // namespace
