@@ -12,6 +12,7 @@ void InitElements() {
   AddRoiElements();
   AddPhotomapElements();
   AddDrawableElements();
+  AddHistogramElement();
 }
 
 }  // namespace xserver::xie

@@ -12,5 +12,6 @@ void AddPointElement();
 void AddRoiElements();
 void AddPhotomapElements();
 void AddDrawableElements();
+void AddHistogramElement();
 
 }  // namespace xserver::xie
