@@ -242,6 +242,35 @@ TEST_P(XieServer, AnImageStoredInAPhotomapIsDrawnIntoAPixmap) {
   }
 }
 
+// Pixels of 24 bits drawn into a pixmap read back from the core as its 32-bit image pixels.
+TEST_P(XieServer, ExportDrawableWritesTheServersImageLayout) {
+  constexpr uint16_t kExportDrawable = 33;
+  constexpr uint32_t kFlo = 8;
+  ExtensionClient client = Connect("XIE");
+  const uint32_t pixmap = client.NewId(), gc = client.NewId(), space = client.NewId();
+  client.Send(XCB_CREATE_PIXMAP, 24, client.Body().U32(pixmap).U32(client.Root()).U16(2).U16(1));
+  client.Send(XCB_CREATE_GC, 0, client.Body().U32(gc).U32(pixmap).U32(0));
+  client.SendMinor(kCreatePhotospace, client.Body().U32(space));
+  base::ByteWriter flo = client.Body();
+  flo.U32(space).U32(kFlo).U16(2).U8(1).U8(0);
+  flo.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  flo.U32(2).U32(0).U32(0).U32(1).U32(0).U32(0).U32(1u << 24).U32(0).U32(0);
+  flo.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(32).U8(0).U8(1).Zeros(3);
+  flo.U16(kExportDrawable).U16(5).U16(1).I16(0).I16(0).U16(0).U32(pixmap).U32(gc);
+  client.SendMinor(kExecuteImmediate, flo);
+  // Whole 32-bit values with fill order MSFirst: least significant byte first.
+  const uint8_t pixels[] = {0x56, 0x34, 0x12, 0x00, 0xEF, 0xCD, 0xAB, 0x00};
+  client.SendMinor(kPutClientData, client.Body().U32(space).U32(kFlo).U16(1).U8(1).U8(0).U32(8).Bytes(pixels));
+  const XPacket done = client.Read();
+  ASSERT_EQ(done.U8(0), client.Event(kPhotofloDone)) << int(done.ErrorCode()) << " " << int(done.U8(11));
+  EXPECT_EQ(done.U8(1), 1) << "outcome";
+  const XPacket image = client.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                   client.Body().U32(pixmap).I16(0).I16(0).U16(2).U16(1).U32(~0u));
+  ASSERT_TRUE(image.IsReply()) << int(image.ErrorCode());
+  ASSERT_EQ(image.U32(4), 2u) << "two 32-bit pixels";
+  for (size_t i : {0, 1, 2, 4, 5, 6}) EXPECT_EQ(image.U8(32 + i), pixels[i]) << i;
+}
+
 // The right half of a window is covered by a sibling: ImportDrawable gives the fill there, and
 // reports the covered rectangle once.
 TEST_P(XieServer, ACoveredPartOfAWindowTakesTheFill) {
