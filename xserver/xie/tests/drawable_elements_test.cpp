@@ -8,7 +8,7 @@ constexpr uint16_t kImportClientPhoto = 2;
 constexpr uint16_t kExportDrawable = 33;
 constexpr uint16_t kExportDrawablePlane = 34;
 constexpr uint16_t kUncompressedSingle = 2;
-constexpr uint8_t kFloDrawable = 6, kFloGC = 8, kFloMatch = 12;
+constexpr uint8_t kFloDrawable = 6, kFloGC = 8, kFloMatch = 12, kFloValue = 18;
 
 class DrawableElements : public XieTest {
  protected:
@@ -219,11 +219,11 @@ TEST_P(DrawableImports, TheRectangleAndPlaneAreCheckedAtPreparation) {
     bool realized;
     uint8_t floCode;
   } kCases[] = {
-      {"left of the drawable", -1, 0, 2, 1, 0, true, 18},
-      {"one beyond its width", 1, 0, 8, 1, 0, true, 18},
-      {"no width", 0, 0, 0, 1, 0, true, 18},
-      {"two planes", 0, 0, 2, 1, 0x0C, true, 18},
-      {"a plane beyond the depth", 0, 0, 2, 1, 0x100, true, 18},
+      {"left of the drawable", -1, 0, 2, 1, 0, true, kFloValue},
+      {"one beyond its width", 1, 0, 8, 1, 0, true, kFloValue},
+      {"no width", 0, 0, 0, 1, 0, true, kFloValue},
+      {"two planes", 0, 0, 2, 1, 0x0C, true, kFloValue},
+      {"a plane beyond the depth", 0, 0, 2, 1, 0x100, true, kFloValue},
       {"an unmapped window", 0, 0, 2, 1, 0, false, kFloDrawable},
   };
   for (const auto& c : kCases) {
