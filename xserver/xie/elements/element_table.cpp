@@ -10,6 +10,9 @@ void InitElements() {
   AddLutElements();
   AddPointElement();
   AddRoiElements();
+  AddPhotomapElements();
+  AddDrawableElements();
+  AddHistogramElement();
 }
 
 }  // namespace xserver::xie

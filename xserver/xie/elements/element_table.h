@@ -10,5 +10,8 @@ void AddPhotoElements();
 void AddLutElements();
 void AddPointElement();
 void AddRoiElements();
+void AddPhotomapElements();
+void AddDrawableElements();
+void AddHistogramElement();
 
 }  // namespace xserver::xie

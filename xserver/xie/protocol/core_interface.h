@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace xserver::xie {
 
@@ -28,6 +29,29 @@ enum class XStatus : uint8_t {
 
 // The parts of the server's packets that go to the protocol trace, in the server's byte order.
 enum class TracedAs : uint8_t { Reply, ReplyData, ReplyDataPadded, Packet };
+
+// A window or pixmap as the drawable elements see it, with the server's image layout for its depth.
+struct CoreDrawable {
+  uint8_t depth = 0;
+  uint8_t bitsPerPixel = 0;    // 0: the server has no pixmap format for the depth
+  uint8_t scanlinePad = 0;     // bits
+  bool imageMsbFirst = false;  // the byte order of images
+  bool bitmapMsbFirst = true;  // the bit order of bitmaps and of one-bit pixels
+  bool window = false;
+  bool realized = false;  // a pixmap, or a window that is mapped with all its ancestors
+  uint16_t width = 0;
+  uint16_t height = 0;
+};
+
+enum class CoreImageFormat : uint8_t { XYBitmap, XYPixmap, ZPixmap };
+
+struct CoreRect {
+  int16_t x = 0;
+  int16_t y = 0;
+  uint16_t width = 0;
+  uint16_t height = 0;
+};
+enum class DrawResult : uint8_t { Drawn, NoDrawable, NoGC, Mismatch, NoMemory };
 
 class CoreInterface {
  public:
@@ -61,6 +85,20 @@ class CoreInterface {
   // The colormap record of an id, or null.
   virtual void* LookupColormap(uint32_t id) = 0;
   virtual void FreeColors(void* colormap, const CoreClient& client, std::span<const uint32_t> pixels) = 0;
+
+  // Drawables and GCs as the client names them; a failed lookup leaves the id as its error value.
+  virtual bool LookupDrawable(CoreClient& client, uint32_t id, CoreDrawable& out) = 0;
+  virtual bool LookupGC(CoreClient& client, uint32_t id, uint8_t& depth) = 0;
+  // Draws an image of `height` rows, each padded to the scanline pad of the format, through the GC,
+  // which is validated for the drawable first.
+  virtual DrawResult PutImage(CoreClient& client, uint32_t drawable, uint32_t gc, int x, int y, CoreImageFormat format,
+                              uint8_t depth, uint32_t width, uint32_t height, std::span<const uint8_t> rows) = 0;
+
+  // Reads a rectangle of a drawable as the server's image rows: ZPixmap of its depth, or one plane
+  // as XYPixmap. For a window, `covered` gets the parts of the rectangle that it does not show, in
+  // window coordinates. False when the id names no drawable.
+  virtual bool GetImage(CoreClient& client, uint32_t drawable, CoreRect area, CoreImageFormat format,
+                        uint32_t planeMask, std::span<uint8_t> out, std::vector<CoreRect>& covered) = 0;
 
   virtual void ReportWarning(std::string_view text) = 0;
   [[noreturn]] virtual void ReportFatal(std::string_view text) = 0;

@@ -9,7 +9,11 @@
 #include "xserver/core/dispatch/dispatch.h"
 #include "xserver/core/dispatch/extensions.h"
 #include "xserver/core/hooks/trace_hooks.h"
+#include "xserver/core/records/gc.h"
+#include "xserver/core/records/screen.h"
+#include "xserver/core/records/window.h"
 #include "xserver/core/report/report.h"
+#include "xserver/core/resources/lookups.h"
 #include "xserver/core/resources/resources.h"
 #include "xserver/core/scheduler/server_time.h"
 #include "xserver/xie/protocol/photoflo.h"
@@ -75,6 +79,69 @@ class ServerCore final : public xie::CoreInterface {
   void* LookupColormap(uint32_t id) override { return LookupIDByType(id, kColormapResource); }
   void FreeColors(void* colormap, const CoreClient& client, std::span<const uint32_t> pixels) override {
     xserver::FreeColors(*static_cast<ColormapRec*>(colormap), Rec(client).index, pixels, 0);
+  }
+
+  bool LookupDrawable(CoreClient& client, uint32_t id, xie::CoreDrawable& out) override {
+    const DrawableRec* drawable = SecurityLookupDrawable(id, Rec(client), Access::Read);
+    if (!drawable) return false;
+    out = {.depth = drawable->depth,
+           .imageMsbFirst = screenInfo.imageByteOrder == BitOrder::MsbFirst,
+           .bitmapMsbFirst = screenInfo.bitmapBitOrder == BitOrder::MsbFirst,
+           .window = drawable->IsWindow(),
+           .realized = drawable->IsPixmap() || AsWindow(*drawable).realized,
+           .width = drawable->width,
+           .height = drawable->height};
+    for (const PixmapFormat& format : screenInfo.formats) {
+      if (format.depth != drawable->depth) continue;
+      out.bitsPerPixel = format.bitsPerPixel;
+      out.scanlinePad = format.scanlinePad;
+    }
+    return true;
+  }
+  bool LookupGC(CoreClient& client, uint32_t id, uint8_t& depth) override {
+    const GCRec* gc = SecurityLookupGC(id, Rec(client), Access::Read);
+    if (!gc) return false;
+    depth = gc->depth;
+    return true;
+  }
+  xie::DrawResult PutImage(CoreClient& client, uint32_t drawable, uint32_t gc, int x, int y,
+                           xie::CoreImageFormat format, uint8_t depth, uint32_t width, uint32_t height,
+                           std::span<const uint8_t> rows) override {
+    const DrawTarget target = ValidateDrawableAndGC(Rec(client), drawable, gc);
+    if (target.status == BadDrawable) return xie::DrawResult::NoDrawable;
+    if (target.status == BadGC) return xie::DrawResult::NoGC;
+    if (target.status != Success) return xie::DrawResult::Mismatch;
+    const ImageRec image{
+        .format = format == xie::CoreImageFormat::XYBitmap ? ImageFormat::XYBitmap : ImageFormat::ZPixmap,
+        .depth = depth,
+        .width = static_cast<int>(width),
+        .height = static_cast<int>(height),
+        .leftPad = 0,
+        .data = rows};
+    if (!target.gc->ops->PutImage(*target.drawable, *target.gc, x, y, image)) return xie::DrawResult::NoMemory;
+    return xie::DrawResult::Drawn;
+  }
+
+  bool GetImage(CoreClient& client, uint32_t id, xie::CoreRect area, xie::CoreImageFormat format, uint32_t planeMask,
+                std::span<uint8_t> out, std::vector<xie::CoreRect>& covered) override {
+    DrawableRec* drawable = SecurityLookupDrawable(id, Rec(client), Access::Read);
+    if (!drawable) return false;
+    const Rect rect{area.x, area.y, area.width, area.height};
+    if (drawable->IsWindow()) {
+      // What the window shows of itself and its inferiors, in its own coordinates.
+      const WindowRec& window = AsWindow(*drawable);
+      RegionRec visible = window.borderClip;
+      visible &= window.winSize;
+      visible.Translate({-drawable->x, -drawable->y});
+      RegionRec hidden{BoxRec{rect.x, rect.y, static_cast<int16_t>(rect.x + rect.width),
+                              static_cast<int16_t>(rect.y + rect.height)}};
+      hidden -= visible;
+      for (const BoxRec& box : hidden.Boxes())
+        covered.push_back({box.x1, box.y1, static_cast<uint16_t>(box.Width()), static_cast<uint16_t>(box.Height())});
+    }
+    const ImageFormat kind = format == xie::CoreImageFormat::ZPixmap ? ImageFormat::ZPixmap : ImageFormat::XYPixmap;
+    drawable->screen->GetImage(*drawable, rect, kind, planeMask, out);
+    return true;
   }
 
   void ReportWarning(std::string_view text) override {

@@ -3,6 +3,7 @@
 // and the fuzzer run the extension on it.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -81,6 +82,49 @@ class FakeCore final : public CoreInterface {
   }
   void* LookupColormap(uint32_t) override { return nullptr; }
   void FreeColors(void*, const CoreClient&, std::span<const uint32_t>) override {}
+  bool LookupDrawable(CoreClient& client, uint32_t id, CoreDrawable& out) override {
+    const auto found = drawables.find(id);
+    if (found == drawables.end()) {
+      client.errorValue = id;
+      return false;
+    }
+    out = found->second;
+    return true;
+  }
+  bool LookupGC(CoreClient& client, uint32_t id, uint8_t& depth) override {
+    const auto found = gcs.find(id);
+    if (found == gcs.end()) {
+      client.errorValue = id;
+      return false;
+    }
+    depth = found->second;
+    return true;
+  }
+  DrawResult PutImage(CoreClient&, uint32_t drawable, uint32_t gc, int x, int y, CoreImageFormat format, uint8_t depth,
+                      uint32_t width, uint32_t height, std::span<const uint8_t> rows) override {
+    const auto target = drawables.find(drawable);
+    if (target == drawables.end()) return DrawResult::NoDrawable;
+    const auto with = gcs.find(gc);
+    if (with == gcs.end()) return DrawResult::NoGC;
+    if (with->second != target->second.depth) return DrawResult::Mismatch;
+    drawn.push_back({drawable, x, y, format, depth, width, height, {rows.begin(), rows.end()}});
+    return DrawResult::Drawn;
+  }
+
+  // Rows of the drawable's `image`, or of zeros, and the covered rectangles that the test set.
+  bool GetImage(CoreClient& client, uint32_t drawable, CoreRect area, CoreImageFormat, uint32_t, std::span<uint8_t> out,
+                std::vector<CoreRect>& coveredOut) override {
+    if (!drawables.contains(drawable)) {
+      client.errorValue = drawable;
+      return false;
+    }
+    read.push_back(area);
+    const std::vector<uint8_t>& image = images[drawable];
+    std::copy_n(image.begin(), std::min(image.size(), out.size()), out.begin());
+    coveredOut.insert(coveredOut.end(), covered.begin(), covered.end());
+    return true;
+  }
+
   void ReportWarning(std::string_view text) override { warnings.emplace_back(text); }
   [[noreturn]] void ReportFatal(std::string_view) override { std::abort(); }
 
@@ -103,6 +147,23 @@ class FakeCore final : public CoreInterface {
       entry = resources_.begin();
     }
   }
+
+  // Windows and pixmaps by id, GCs by id with their depth, and every image drawn.
+  std::map<uint32_t, CoreDrawable> drawables;
+  std::map<uint32_t, uint8_t> gcs;
+  struct Drawn {
+    uint32_t drawable = 0;
+    int x = 0, y = 0;
+    CoreImageFormat format{};
+    uint8_t depth = 0;
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rows;
+  };
+  std::vector<Drawn> drawn;
+  // What GetImage gives: each drawable's rows, and the rectangles that other windows cover.
+  std::map<uint32_t, std::vector<uint8_t>> images;
+  std::vector<CoreRect> covered;
+  std::vector<CoreRect> read;
 
   std::vector<std::string> warnings;
   bool tracing = false;

@@ -1,4 +1,6 @@
 // The image extension in the running server, through a raw client of either byte order.
+#include <array>
+
 #include "xserver/ext/tests/extension_client.h"
 
 namespace testing {
@@ -187,6 +189,135 @@ TEST_P(XieServer, PointMapsThePixelsInsideARegionOfInterest) {
   ASSERT_EQ(reply.U32(8), 8u);
   const uint8_t kExpected[] = {0x00, 0x01, 0xFD, 0xFC, 0xFB, 0x05, 0x06, 0x07};
   for (size_t i = 0; i < std::size(kExpected); ++i) EXPECT_EQ(reply.U8(32 + i), kExpected[i]) << i;
+}
+
+// A stored photoflo keeps a 40 x 1 bitonal line in a photomap; another draws it from there as a
+// plane into a pixmap of depth 1, and the core reads it back.
+TEST_P(XieServer, AnImageStoredInAPhotomapIsDrawnIntoAPixmap) {
+  constexpr uint8_t kCreatePhotomap = 9;
+  constexpr uint16_t kImportPhotomap = 7;
+  constexpr uint16_t kExportDrawablePlane = 34;
+  constexpr uint16_t kExportPhotomap = 36;
+  constexpr uint16_t kWidth = 40;
+  ExtensionClient client = Connect("XIE");
+  const uint32_t map = client.NewId(), store = client.NewId(), draw = client.NewId();
+  const uint32_t pixmap = client.NewId(), gc = client.NewId();
+  client.Send(XCB_CREATE_PIXMAP, 1, client.Body().U32(pixmap).U32(client.Root()).U16(kWidth).U16(1));
+  client.Send(XCB_CREATE_GC, 0,
+              client.Body().U32(gc).U32(pixmap).U32(XCB_GC_FOREGROUND | XCB_GC_BACKGROUND).U32(1).U32(0));
+  client.SendMinor(kCreatePhotomap, client.Body().U32(map));
+
+  base::ByteWriter stored = client.Body();
+  stored.U32(store).U16(2).U16(0);
+  stored.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  stored.U32(kWidth).U32(0).U32(0).U32(1).U32(0).U32(0).U32(2).U32(0).U32(0);
+  stored.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(1).U8(0).U8(1).Zeros(3);
+  stored.U16(kExportPhotomap).U16(5).U16(1).U16(0).U32(map).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(1).U8(1);
+  client.SendMinor(kCreatePhotoflo, stored);
+  base::ByteWriter drawn = client.Body();
+  drawn.U32(draw).U16(2).U16(0);
+  drawn.U16(kImportPhotomap).U16(3).U32(map).U8(0).Zeros(3);
+  drawn.U16(kExportDrawablePlane).U16(5).U16(1).I16(0).I16(0).U16(0).U32(pixmap).U32(gc);
+  client.SendMinor(kCreatePhotoflo, drawn);
+
+  const auto run = [&](uint32_t flo) { client.SendMinor(kExecutePhotoflo, client.Body().U32(flo).U8(1).Zeros(3)); };
+  const auto expectDone = [&](uint32_t flo) {
+    const XPacket done = client.Read();
+    ASSERT_EQ(done.U8(0), client.Event(kPhotofloDone)) << int(done.ErrorCode()) << " " << int(done.U8(11));
+    EXPECT_EQ(done.U32(12), flo);
+    EXPECT_EQ(done.U8(1), 1) << "outcome";
+  };
+  for (const std::array<uint8_t, 5> line :
+       {std::array<uint8_t, 5>{0x80, 0x00, 0x00, 0x01, 0xC0}, std::array<uint8_t, 5>{0x03, 0x80, 0x00, 0x00, 0x01}}) {
+    run(store);
+    client.SendMinor(kPutClientData, client.Body().U32(0).U32(store).U16(1).U8(1).U8(0).U32(5).Bytes(line).Zeros(3));
+    expectDone(store);
+    run(draw);
+    expectDone(draw);
+    const XPacket image = client.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                     client.Body().U32(pixmap).I16(0).I16(0).U16(kWidth).U16(1).U32(~0u));
+    ASSERT_TRUE(image.IsReply()) << int(image.ErrorCode());
+    EXPECT_EQ(image.U8(1), 1) << "depth";
+    for (size_t i = 0; i < line.size(); ++i) EXPECT_EQ(image.U8(32 + i), line[i]) << i;
+  }
+}
+
+// Pixels of 24 bits drawn into a pixmap read back from the core as its 32-bit image pixels.
+TEST_P(XieServer, ExportDrawableWritesTheServersImageLayout) {
+  constexpr uint16_t kExportDrawable = 33;
+  constexpr uint32_t kFlo = 8;
+  ExtensionClient client = Connect("XIE");
+  const uint32_t pixmap = client.NewId(), gc = client.NewId(), space = client.NewId();
+  client.Send(XCB_CREATE_PIXMAP, 24, client.Body().U32(pixmap).U32(client.Root()).U16(2).U16(1));
+  client.Send(XCB_CREATE_GC, 0, client.Body().U32(gc).U32(pixmap).U32(0));
+  client.SendMinor(kCreatePhotospace, client.Body().U32(space));
+  base::ByteWriter flo = client.Body();
+  flo.U32(space).U32(kFlo).U16(2).U8(1).U8(0);
+  flo.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  flo.U32(2).U32(0).U32(0).U32(1).U32(0).U32(0).U32(1u << 24).U32(0).U32(0);
+  flo.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(32).U8(0).U8(1).Zeros(3);
+  flo.U16(kExportDrawable).U16(5).U16(1).I16(0).I16(0).U16(0).U32(pixmap).U32(gc);
+  client.SendMinor(kExecuteImmediate, flo);
+  // Whole 32-bit values with fill order MSFirst: least significant byte first.
+  const uint8_t pixels[] = {0x56, 0x34, 0x12, 0x00, 0xEF, 0xCD, 0xAB, 0x00};
+  client.SendMinor(kPutClientData, client.Body().U32(space).U32(kFlo).U16(1).U8(1).U8(0).U32(8).Bytes(pixels));
+  const XPacket done = client.Read();
+  ASSERT_EQ(done.U8(0), client.Event(kPhotofloDone)) << int(done.ErrorCode()) << " " << int(done.U8(11));
+  EXPECT_EQ(done.U8(1), 1) << "outcome";
+  const XPacket image = client.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                   client.Body().U32(pixmap).I16(0).I16(0).U16(2).U16(1).U32(~0u));
+  ASSERT_TRUE(image.IsReply()) << int(image.ErrorCode());
+  ASSERT_EQ(image.U32(4), 2u) << "two 32-bit pixels";
+  for (size_t i : {0, 1, 2, 4, 5, 6}) EXPECT_EQ(image.U8(32 + i), pixels[i]) << i;
+}
+
+// The right half of a window is covered by a sibling: ImportDrawable gives the fill there, and
+// reports the covered rectangle once.
+TEST_P(XieServer, ACoveredPartOfAWindowTakesTheFill) {
+  constexpr uint16_t kImportDrawable = 4;
+  constexpr uint16_t kSize = 40, kHalf = 20;
+  constexpr uint32_t kFill = 0x123456;
+  constexpr uint8_t kImportObscured = 3;
+  constexpr uint32_t kFlo = 6;
+  ExtensionClient client = Connect("XIE");
+  const uint32_t window = client.CreateWindow(client.Root(), kSize, kSize, 0);
+  const uint32_t cover = client.NewId();
+  client.Send(
+      XCB_CREATE_WINDOW, 0,
+      client.Body().U32(cover).U32(client.Root()).I16(kHalf).I16(0).U16(kHalf).U16(kSize).U16(0).U16(0).U32(0).U32(0));
+  client.Send(XCB_MAP_WINDOW, 0, client.Body().U32(window));
+  client.Send(XCB_MAP_WINDOW, 0, client.Body().U32(cover));
+  ASSERT_TRUE(client.RoundTrip());
+  const uint32_t space = client.NewId();
+  client.SendMinor(kCreatePhotospace, client.Body().U32(space));
+  base::ByteWriter flo = client.Body();
+  flo.U32(space).U32(kFlo).U16(2).U8(1).U8(0);
+  flo.U16(kImportDrawable).U16(6).U32(window).I16(0).I16(0).U16(kSize).U16(kSize).U32(kFill).U8(1).Zeros(3);
+  // Quads most significant byte first, as fill order LSFirst stores whole values.
+  flo.U16(kExportClientPhoto).U16(4).U16(1).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(1).U8(1).U8(32).U8(1);
+  client.SendMinor(kExecuteImmediate, flo);
+  const XPacket reply =
+      client.AskMinor(kGetClientData, client.Body().U32(space).U32(kFlo).U32(8000).U16(2).U8(0).U8(0));
+  ASSERT_TRUE(reply.IsReply()) << int(reply.ErrorCode()) << " " << int(reply.U8(11));
+  ASSERT_EQ(reply.U32(8), 4u * kSize * kSize);
+  for (uint16_t y = 0; y < kSize; ++y) {
+    for (uint16_t x = kHalf; x < kSize; ++x) {
+      const size_t at = 32 + 4 * (size_t{y} * kSize + x);
+      const uint32_t pixel = uint32_t{reply.U8(at)} << 24 | uint32_t{reply.U8(at + 1)} << 16 |
+                             uint32_t{reply.U8(at + 2)} << 8 | reply.U8(at + 3);
+      ASSERT_EQ(pixel, kFill) << x << "," << y;
+    }
+  }
+  const XPacket obscured = client.Read();
+  ASSERT_EQ(obscured.U8(0), client.Event(kImportObscured));
+  EXPECT_EQ(obscured.U32(20), window);
+  EXPECT_EQ(obscured.U16(24), kHalf) << "x";
+  EXPECT_EQ(obscured.U16(26), 0) << "y";
+  EXPECT_EQ(obscured.U16(28), kHalf) << "width";
+  EXPECT_EQ(obscured.U16(30), kSize) << "height";
+  const XPacket done = client.Read();
+  EXPECT_EQ(done.U8(0), client.Event(kPhotofloDone));
+  EXPECT_EQ(done.U8(1), 1) << "outcome";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, XieServer, kBothByteOrders);

@@ -1,0 +1,235 @@
+// ExportClientHistogram: counts the pixels of one band, inside a region of interest or everywhere,
+// and gives the client a (value, count) pair for every value that occurs.
+#include <cstring>
+#include <vector>
+
+#include "base/byte_writer.h"
+#include "xserver/xie/elements/element_support.h"
+#include "xserver/xie/elements/element_table.h"
+#include "xserver/xie/elements/roi.h"
+#include "xserver/xie/flo/execution.h"
+#include "xserver/xie/pixels/uncompressed.h"
+#include "xserver/xie/protocol/photoflo_definition.h"
+
+namespace xserver::xie {
+namespace {
+
+constexpr size_t kElementBytes = 20;
+constexpr int kSourceInput = 0;
+constexpr int kDomainInput = 1;
+constexpr uint8_t kEntryBytes = 8;  // two 32-bit numbers
+
+struct HistogramParams : ElementPrivate {
+  uint8_t notify = 0;
+  int32_t domainOffsetX = 0;
+  int32_t domainOffsetY = 0;
+  uint16_t domainTag = 0;
+};
+
+const HistogramParams& ParamsOf(const PEDef& element) {
+  return static_cast<const HistogramParams&>(*element.privateBlock);
+}
+
+bool PrepExportClientHistogram(FloDef& flo, PEDef& element) {
+  const HistogramParams& params = ParamsOf(element);
+  if (!ValidNotify(params.notify)) {
+    FloValueError(flo, element, params.notify);
+    return false;
+  }
+  if (params.domainTag) {
+    InputRec& domain = element.inputs[kDomainInput];
+    const PEDef* from = domain.source;
+    if (!from || from->bandCount != 1 ||
+        (from->format[0].dataClass != DataClass::Bit && from->format[0].dataClass != DataClass::ROIData)) {
+      FloDomainError(flo, element, params.domainTag);
+      return false;
+    }
+    domain.bandCount = 1;
+    domain.format = from->format;
+  }
+  InputRec& input = element.inputs[kSourceInput];
+  const PEDef& source = *input.source;
+  if (source.bandCount != 1 ||
+      static_cast<uint8_t>(source.format[0].dataClass) >= static_cast<uint8_t>(DataClass::Unconstrained)) {
+    FloError(flo, element, FloErrorCode::Match);
+    return false;
+  }
+  input.bandCount = element.bandCount = 1;
+  input.format = source.format;
+  element.format = source.format;
+  element.format[0].dataClass = DataClass::Stream;
+  element.clientUnits = {kEntryBytes, 1, 1};
+  return true;
+}
+
+constexpr DefinitionVector kDefinition{PrepExportClientHistogram, nullptr};
+
+PEDef* MakeExportClientHistogram(FloDef& flo, uint16_t tag, const RawElement& raw) {
+  const auto type = static_cast<uint16_t>(ElementType::ExportClientHistogram);
+  if (raw.bytes.size() != kElementBytes) {
+    FloErrorAt(flo, tag, type, FloErrorCode::Length);
+    return nullptr;
+  }
+  base::ByteReader in = raw.Reader();
+  in.Skip(4);
+  const uint16_t source = in.U16();
+  if (source == 0) {
+    FloErrorAt(flo, tag, type, FloErrorCode::Source);
+    return nullptr;
+  }
+  auto* params = new (std::nothrow) HistogramParams{};
+  if (!params) {
+    FloErrorAt(flo, tag, type, FloErrorCode::Alloc);
+    return nullptr;
+  }
+  std::unique_ptr<ElementPrivate> owned{params};
+  params->notify = in.U8();
+  in.Skip(1);
+  params->domainOffsetX = in.I32();
+  params->domainOffsetY = in.I32();
+  params->domainTag = in.U16();
+  PEDef* element = MakePEDef(flo, tag, raw, params->domainTag ? 2 : 1);
+  if (!element) return nullptr;
+  element->flags |= kExportElement | kClientExport;
+  element->definition = &kDefinition;
+  element->inputs[kSourceInput].sourceTag = source;
+  if (params->domainTag) element->inputs[kDomainInput].sourceTag = params->domainTag;
+  element->privateBlock = std::move(owned);
+  return element;
+}
+
+struct HistogramState : ElementState {
+  std::vector<uint32_t> counts;  // one bin per value that the band's depth can hold
+  std::vector<uint32_t> roi;
+  bool roiTaken = false;
+};
+
+HistogramState& StateOf(PEDef& element) { return static_cast<HistogramState&>(*ContextOf(element).state); }
+
+bool CreateHistogram(FloDef& flo, PEDef& element) {
+  if (!MakePETex(flo, element, false, false)) return false;
+  auto* state = new (std::nothrow) HistogramState{};
+  if (!state) {
+    FloError(flo, element, FloErrorCode::Alloc);
+    return false;
+  }
+  ContextOf(element).state.reset(state);
+  return true;
+}
+
+bool InitializeHistogram(FloDef& flo, PEDef& element) {
+  HistogramState& state = StateOf(element);
+  PETex& context = ContextOf(element);
+  const uint32_t depth = element.inputs[kSourceInput].format[0].depth;
+  state.roi.clear();
+  state.roiTaken = false;
+  try {
+    state.counts.assign(size_t{1} << depth, 0);
+  } catch (const std::bad_alloc&) {
+    FloError(flo, element, FloErrorCode::Alloc);
+    return false;
+  }
+  if (ParamsOf(element).domainTag && !InitReceptor(flo, element, context.receptors[kDomainInput], 0, 1, 1, 0))
+    return false;
+  return InitReceptor(flo, element, context.receptors[kSourceInput], 0, 1, 1, 0) && InitEmitter(flo, element, 0, -1);
+}
+
+// The ROI data, once all of it has arrived; false while it has not.
+bool TakeDomain(FloDef& flo, PETex& context, HistogramState& state) {
+  if (state.roiTaken) return true;
+  BandRec& domain = context.receptors[kDomainInput].band[0];
+  if (!domain.final) return false;
+  domain.current = 0;
+  const uint8_t* data = domain.endOfData ? GetSourceLine(flo, context, domain, domain.endOfData, false) : nullptr;
+  if (domain.endOfData && !data) return false;
+  state.roi.resize(domain.endOfData / 4);
+  if (!state.roi.empty()) std::memcpy(state.roi.data(), data, state.roi.size() * 4);
+  domain.current = domain.endOfData;
+  ReleaseSourceLines(flo, context, domain);
+  state.roiTaken = true;
+  return true;
+}
+
+// Writes the pairs of the values below the band's levels that occur.
+bool EmitHistogram(FloDef& flo, PEDef& element, HistogramState& state) {
+  PETex& context = ContextOf(element);
+  BandRec& output = context.emitter[0];
+  const uint32_t levels = element.inputs[kSourceInput].format[0].levels;
+  base::ByteWriter pairs{kServerOrder};
+  uint32_t m = 0;
+  for (uint32_t value = 0; value < levels && value < state.counts.size(); ++value) {
+    if (!state.counts[value]) continue;
+    pairs.U32(value).U32(state.counts[value]);
+    ++m;
+  }
+  const uint8_t readyBefore = element.exportReady;
+  if (m == 0) {
+    DisableOutput(flo, context, output);
+  } else {
+    output.current = 0;
+    uint8_t* out = GetOutputSpace(flo, context, output, m * kEntryBytes, false);
+    if (!out) return false;
+    std::memcpy(out, pairs.View().data(), size_t{m} * kEntryBytes);
+    output.current = m * kEntryBytes;
+    output.final = true;
+    FlushOutput(flo, context, output);
+  }
+  const auto notify = static_cast<ExportNotify>(ParamsOf(element).notify);
+  if (notify != ExportNotify::Disable && (m == 0 || (element.exportReady & ~readyBefore))) {
+    flo.event = {XieEvent::ExportAvailable, 0, {{element.phototag, 2}, {element.type, 2}, {m, 4}}};
+    XieSendEvent(flo);
+  }
+  return true;
+}
+
+bool ActivateHistogram(FloDef& flo, PEDef& element) {
+  PETex& context = ContextOf(element);
+  HistogramState& state = StateOf(element);
+  const HistogramParams& params = ParamsOf(element);
+  if (!(context.emitterMask & 1)) return false;
+  if (params.domainTag && !TakeDomain(flo, context, state)) return false;
+  BandRec& source = context.receptors[kSourceInput].band[0];
+  const BandFormat& format = *source.format;
+  const auto mask = static_cast<uint32_t>(state.counts.size() - 1);
+  while (source.current < format.height) {
+    const uint8_t* line = GetSourceLine(flo, context, source, 1, true);
+    if (!line) break;
+    if (!params.domainTag) {
+      for (uint32_t x = 0; x < format.width; ++x) ++state.counts[PixelOf(format.dataClass, line, x) & mask];
+    } else {
+      uint32_t x = 0;
+      for (const int32_t run :
+           DomainRuns(state.roi, source.current, params.domainOffsetX, params.domainOffsetY, format.width)) {
+        const auto length = static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
+        if (run > 0)
+          for (uint32_t i = x; i < x + length; ++i) ++state.counts[PixelOf(format.dataClass, line, i) & mask];
+        x += length;
+      }
+    }
+    ++source.current;
+  }
+  ReleaseSourceLines(flo, context, source);
+  if (source.current == format.height) EmitHistogram(flo, element, state);
+  return false;
+}
+
+bool AnalyzeExportClientHistogram(FloDef& flo, PEDef& element) {
+  const HistogramParams& params = ParamsOf(element);
+  // A domain of ROI data; control planes have no implementation.
+  if (params.domainTag && element.inputs[kDomainInput].format[0].dataClass != DataClass::ROIData) {
+    FloError(flo, element, FloErrorCode::Implementation);
+    return false;
+  }
+  element.execution = {CreateHistogram, InitializeHistogram,      ActivateHistogram,
+                       nullptr,         ResetReceptorsAndEmitter, nullptr};
+  return true;
+}
+
+}  // namespace
+
+void AddHistogramElement() {
+  elementTable[static_cast<uint16_t>(ElementType::ExportClientHistogram)] = {MakeExportClientHistogram,
+                                                                             AnalyzeExportClientHistogram};
+}
+
+}  // namespace xserver::xie

@@ -1,0 +1,348 @@
+// ImportPhotomap and ExportPhotomap: images kept in photomap resources, held by reference from
+// prepare to debrief.
+// An export stores canonical lines as they reach it, one strip list per band, together with the
+// decode technique and parameters that describe the encoding the client asked for; an import
+// passes its own records of the stored strips on, so that another photoflo may replace the
+// photomap's contents while this one still runs.
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "xserver/xie/elements/element_support.h"
+#include "xserver/xie/elements/element_table.h"
+#include "xserver/xie/flo/execution.h"
+#include "xserver/xie/protocol/core_interface.h"
+#include "xserver/xie/protocol/photoflo_definition.h"
+#include "xserver/xie/protocol/resources.h"
+#include "xserver/xie/protocol/techniques.h"
+
+namespace xserver::xie {
+namespace {
+
+constexpr size_t kImportBytes = 12;
+constexpr size_t kExportFixedBytes = 16;
+constexpr uint32_t kExportParamsAt = 16;
+constexpr uint16_t kServerChoice = 1;
+constexpr uint8_t kLSFirst = 1;
+constexpr uint8_t kMSFirst = 2;
+constexpr uint8_t kBandByPlane = 2;
+constexpr uint8_t kAllBands = 0x7;
+
+struct HeldPhotomap : ElementPrivate {
+  uint32_t photomapId = 0;
+  PhotomapRec* photomap = nullptr;
+  uint8_t notify = 0;
+  std::array<StripList, 3> strips;  // the import's records of the stored strips
+  // The export's encoding: the technique that the client asked for, and how to read it again.
+  uint16_t encodeTechnique = 0;
+  uint16_t lenParams = 0;
+  uint16_t decodeTechnique = 0;
+  std::vector<uint8_t> decodeParams;
+};
+
+HeldPhotomap& HeldOf(PEDef& element) { return static_cast<HeldPhotomap&>(*element.privateBlock); }
+
+PhotomapRec* HoldPhotomap(FloDef& flo, PEDef& element, HeldPhotomap& held) {
+  held.photomap = static_cast<PhotomapRec*>(Core().LookupResource(held.photomapId, ResourceKind::Photomap));
+  if (!held.photomap) {
+    FloErrorValue(flo, element, FloErrorCode::Photomap, held.photomapId);
+    return nullptr;
+  }
+  ++held.photomap->refCount;
+  return held.photomap;
+}
+
+// Whatever ok is: the held pointer and strips are cleared, so that a later run that fails before
+// its prepare does not release the photomap again.
+bool DebriefHeldPhotomap(FloDef&, PEDef& element, bool) {
+  HeldPhotomap& held = HeldOf(element);
+  for (StripList& strips : held.strips) strips.clear();
+  held.decodeParams.clear();
+  if (PhotomapRec* map = std::exchange(held.photomap, nullptr))
+    ReleaseReference(ResourceKind::Photomap, map->id, map->refCount, map);
+  return true;
+}
+
+PEDef* MakeHeldPhotomapElement(FloDef& flo, uint16_t tag, const RawElement& raw, ElementType type, uint32_t flags) {
+  auto* held = new (std::nothrow) HeldPhotomap{};
+  PEDef* element = held ? MakePEDef(flo, tag, raw, 1) : nullptr;
+  if (!element) {
+    delete held;
+    FloErrorAt(flo, tag, static_cast<uint16_t>(type), FloErrorCode::Alloc);
+    return nullptr;
+  }
+  element->privateBlock.reset(held);
+  element->flags |= flags;
+  return element;
+}
+
+bool CreateStd(FloDef& flo, PEDef& element) { return MakePETex(flo, element, false, false); }
+
+// ImportPhotomap.
+
+bool PrepImportPhotomap(FloDef& flo, PEDef& element) {
+  HeldPhotomap& held = HeldOf(element);
+  PhotomapRec* map = HoldPhotomap(flo, element, held);
+  if (!map) return false;
+  if (map->bandCount == 0) {
+    FloError(flo, element, FloErrorCode::Access);
+    return false;
+  }
+  InputRec& input = element.inputs[0];
+  input.bandCount = map->bandCount;
+  std::copy_n(map->format.begin(), map->bandCount, input.format.begin());
+  element.bandCount = map->dataClass == static_cast<uint8_t>(PhotoClass::TripleBand) ? 3 : 1;
+  element.format = map->format;
+  bool constrained = true;
+  for (int b = 0; b < element.bandCount; ++b) {
+    element.format[b].interleaved = 0;
+    constrained = constrained && element.format[b].dataClass != DataClass::Unconstrained;
+  }
+  // Unconstrained data has no levels to derive its formats from: it keeps them as stored.
+  if (constrained && !CompleteBandFormats(element.format.data(), element.bandCount)) {
+    FloError(flo, element, FloErrorCode::Implementation);
+    return false;
+  }
+  for (int b = 0; b < map->bandCount; ++b) {
+    for (const StripPtr& stored : map->strips[b]) {
+      StripPtr clone = CloneStrip(*stored);
+      if (!clone) {
+        FloError(flo, element, FloErrorCode::Alloc);
+        return false;
+      }
+      held.strips[b].push_back(std::move(clone));
+    }
+  }
+  return true;
+}
+
+constexpr DefinitionVector kImportDefinition{PrepImportPhotomap, DebriefHeldPhotomap};
+
+PEDef* MakeImportPhotomap(FloDef& flo, uint16_t tag, const RawElement& raw) {
+  if (raw.bytes.size() != kImportBytes) {
+    FloErrorAt(flo, tag, static_cast<uint16_t>(ElementType::ImportPhotomap), FloErrorCode::Length);
+    return nullptr;
+  }
+  PEDef* element = MakeHeldPhotomapElement(flo, tag, raw, ElementType::ImportPhotomap, kImportElement);
+  if (!element) return nullptr;
+  element->definition = &kImportDefinition;
+  base::ByteReader in = raw.Reader();
+  in.Skip(4);
+  HeldPhotomap& held = HeldOf(*element);
+  held.photomapId = in.U32();
+  held.notify = in.U8();
+  return element;
+}
+
+bool InitializeImportPhotomap(FloDef& flo, PEDef& element) { return InitEmitter(flo, element, 0, -1); }
+
+// Each band's stored strips go on as they are; the last of them ends the band.
+bool ActivateImportPhotomap(FloDef& flo, PEDef& element) {
+  PETex& context = ContextOf(element);
+  HeldPhotomap& held = HeldOf(element);
+  for (uint8_t b = 0; b < element.bandCount; ++b) {
+    BandRec& output = context.emitter[b];
+    if (!(context.emitterMask & output.Bit())) continue;
+    if (held.strips[b].empty()) {
+      FloError(flo, element, FloErrorCode::Access);
+      return false;
+    }
+    for (const StripPtr& strip : held.strips[b]) {
+      StripRec data = *strip;
+      if (&strip == &held.strips[b].back()) data.final = true;
+      if (!PassStripToOutput(flo, context, output, data)) return false;
+    }
+  }
+  return false;
+}
+
+bool AnalyzeImportPhotomap(FloDef& flo, PEDef& element) {
+  // Photomaps stored as encoded streams need a decoder, which this import does not have.
+  for (int b = 0; b < element.inputs[0].bandCount; ++b) {
+    if (!element.inputs[0].format[b].Canonic()) {
+      FloError(flo, element, FloErrorCode::Implementation);
+      return false;
+    }
+  }
+  element.execution = {CreateStd, InitializeImportPhotomap, ActivateImportPhotomap,
+                       nullptr,   ResetReceptorsAndEmitter, nullptr};
+  return true;
+}
+
+// ExportPhotomap.
+
+// The decode technique and parameters that read the encoding back; false for an encoding that
+// has no uncompressed form here.
+bool MakeDecodeParams(HeldPhotomap& held, const std::vector<uint8_t>& e) {
+  constexpr size_t kSingleBytes = 8, kTripleBytes = 16, kSingleParams = 4, kTripleParams = 10;
+  if (held.encodeTechnique == static_cast<uint16_t>(EncodeTechnique::UncompressedSingle) && e.size() >= kSingleParams) {
+    held.decodeTechnique = held.encodeTechnique;
+    held.decodeParams.assign(kSingleBytes, 0);
+    held.decodeParams[0] = e[0];  // fillOrder
+    held.decodeParams[1] = e[1];  // pixelOrder
+    held.decodeParams[2] = e[2];  // pixelStride
+    held.decodeParams[4] = e[3];  // scanlinePad; the left pad stays 0
+    return true;
+  }
+  if (held.encodeTechnique == static_cast<uint16_t>(EncodeTechnique::UncompressedTriple) && e.size() >= kTripleParams) {
+    held.decodeTechnique = held.encodeTechnique;
+    held.decodeParams.assign(kTripleBytes, 0);
+    held.decodeParams[3] = e[7];                                   // fillOrder
+    std::copy_n(e.begin(), 3, held.decodeParams.begin() + 4);      // pixelStride[3]
+    held.decodeParams[7] = e[3];                                   // pixelOrder
+    std::copy_n(e.begin() + 4, 3, held.decodeParams.begin() + 8);  // scanlinePad[3]
+    held.decodeParams[11] = e[8];                                  // bandOrder
+    held.decodeParams[12] = e[9];                                  // interleave
+    return true;
+  }
+  return false;
+}
+
+// ServerChoice: the canonical lines themselves, described as uncompressed data of one band, or of
+// three bands each in a stream of its own.
+void ChooseCanonicalEncoding(HeldPhotomap& held, const PEDef& element) {
+  const BandFormat& first = element.format[0];
+  const uint8_t pixelOrder = first.dataClass == DataClass::Bit ? kMSFirst : kLSFirst;
+  constexpr uint8_t kBitLinePad = 4, kBytePad = 1;
+  const uint8_t pad = first.dataClass == DataClass::Bit ? kBitLinePad : kBytePad;
+  std::vector<uint8_t> e;
+  if (element.bandCount == 1) {
+    held.encodeTechnique = static_cast<uint16_t>(EncodeTechnique::UncompressedSingle);
+    e = {kMSFirst, pixelOrder, static_cast<uint8_t>(first.stride), pad};
+  } else {
+    held.encodeTechnique = static_cast<uint16_t>(EncodeTechnique::UncompressedTriple);
+    e.assign(10, 0);
+    for (int b = 0; b < 3; ++b) {
+      e[b] = static_cast<uint8_t>(element.format[b].stride);
+      e[4 + b] = pad;
+    }
+    e[3] = pixelOrder;
+    e[7] = kMSFirst;
+    e[8] = kLSFirst;
+    e[9] = kBandByPlane;
+  }
+  MakeDecodeParams(held, e);
+}
+
+bool PrepExportPhotomap(FloDef& flo, PEDef& element) {
+  HeldPhotomap& held = HeldOf(element);
+  if (!HoldPhotomap(flo, element, held)) return false;
+  InputRec& input = element.inputs[0];
+  const PEDef& source = *input.source;
+  for (int b = 0; b < source.bandCount; ++b) {
+    if (!source.format[b].Canonic()) {
+      FloError(flo, element, FloErrorCode::Match);
+      return false;
+    }
+  }
+  input.bandCount = element.bandCount = source.bandCount;
+  input.format = element.format = source.format;
+  if (held.encodeTechnique == kServerChoice) {
+    ChooseCanonicalEncoding(held, element);
+    return true;
+  }
+  // The technique checks its parameters against the data; the lines are then kept canonical.
+  const uint8_t photoClass =
+      static_cast<uint8_t>(source.bandCount == 3 ? PhotoClass::TripleBand : PhotoClass::SingleBand);
+  if (!PrepTechnique(flo, element, {.photoClass = photoClass})) return false;
+  element.bandCount = source.bandCount;
+  element.format = source.format;
+  const auto* stored = dynamic_cast<const StoredParams*>(element.techniqueBlock.get());
+  if (!stored || !MakeDecodeParams(held, stored->bytes)) {
+    FloError(flo, element, FloErrorCode::Implementation);
+    return false;
+  }
+  return true;
+}
+
+// Stores the lines when the photoflo completed and the client still has the photomap.
+bool DebriefExportPhotomap(FloDef& flo, PEDef& element, bool ok) {
+  HeldPhotomap& held = HeldOf(element);
+  PhotomapRec* map = held.photomap;
+  if (!map) return false;
+  if (ok && map->refCount > 1) {
+    for (StripList& strips : map->strips) strips.clear();
+    map->bandCount = element.bandCount;
+    map->decodeTechnique = held.decodeTechnique;
+    map->decodeParams = std::move(held.decodeParams);
+    map->dataClass =
+        static_cast<uint8_t>(element.inputs[0].bandCount == 3 ? PhotoClass::TripleBand : PhotoClass::SingleBand);
+    map->format = {};
+    for (int b = 0; b < element.bandCount; ++b) {
+      map->format[b] = element.format[b];
+      KeepStrips(element.outputStrips[b], map->strips[b]);
+    }
+    map->dataType =
+        static_cast<uint8_t>(map->format[0].dataClass == DataClass::Unconstrained ? PhotoDataType::Unconstrained
+                                                                                  : PhotoDataType::Constrained);
+  }
+  for (StripList& strips : element.outputStrips) strips.clear();
+  return DebriefHeldPhotomap(flo, element, ok);
+}
+
+constexpr DefinitionVector kExportDefinition{PrepExportPhotomap, DebriefExportPhotomap};
+
+PEDef* MakeExportPhotomap(FloDef& flo, uint16_t tag, const RawElement& raw) {
+  const auto type = static_cast<uint16_t>(ElementType::ExportPhotomap);
+  if (raw.bytes.size() < kExportFixedBytes) {
+    FloErrorAt(flo, tag, type, FloErrorCode::Length);
+    return nullptr;
+  }
+  base::ByteReader in = raw.Reader();
+  in.Skip(4);
+  const uint16_t source = in.U16();
+  if (source == 0) {
+    FloErrorAt(flo, tag, type, FloErrorCode::Source);
+    return nullptr;
+  }
+  in.Skip(2);
+  const uint32_t photomapId = in.U32();
+  const uint16_t technique = in.U16();
+  const uint16_t lenParams = in.U16();
+  if (uint64_t{kExportParamsAt} + uint64_t{lenParams} * 4 > raw.bytes.size()) {
+    FloErrorAt(flo, tag, type, FloErrorCode::Length);
+    return nullptr;
+  }
+  PEDef* element = MakeHeldPhotomapElement(flo, tag, raw, ElementType::ExportPhotomap, kExportElement);
+  if (!element) return nullptr;
+  element->definition = &kExportDefinition;
+  HeldPhotomap& held = HeldOf(*element);
+  held.photomapId = photomapId;
+  held.encodeTechnique = technique;
+  held.lenParams = lenParams;
+  if (technique == kServerChoice) {
+    // Its one optional word holds the preference, which the canonical form needs not.
+    if (lenParams > 1) {
+      FloTechniqueError(flo, *element, static_cast<uint16_t>(TechniqueGroup::Encode), technique, lenParams);
+      return element;
+    }
+    element->inputs[0].sourceTag = source;
+    return element;
+  }
+  const TechniqueParams params{raw.bytes.subspan(kExportParamsAt, size_t{lenParams} * 4), raw.order, lenParams, false,
+                               type};
+  if (CopyTechnique(flo, *element, static_cast<uint8_t>(TechniqueGroup::Encode), technique, params))
+    element->inputs[0].sourceTag = source;
+  return element;
+}
+
+// Every strip passes straight into the element's kept lists, for the debrief.
+bool InitializeExportPhotomap(FloDef& flo, PEDef& element) {
+  PETex& context = ContextOf(element);
+  const auto bands = static_cast<uint8_t>((1u << element.inputs[0].bandCount) - 1);
+  return InitReceptor(flo, element, context.receptors[0], 0, 1, 0, static_cast<uint8_t>(bands & kAllBands));
+}
+
+bool AnalyzeExportPhotomap(FloDef&, PEDef& element) {
+  element.execution = {CreateStd, InitializeExportPhotomap, nullptr, nullptr, ResetReceptorsAndEmitter, nullptr};
+  return true;
+}
+
+}  // namespace
+
+void AddPhotomapElements() {
+  elementTable[static_cast<uint16_t>(ElementType::ImportPhotomap)] = {MakeImportPhotomap, AnalyzeImportPhotomap};
+  elementTable[static_cast<uint16_t>(ElementType::ExportPhotomap)] = {MakeExportPhotomap, AnalyzeExportPhotomap};
+}
+
+}  // namespace xserver::xie

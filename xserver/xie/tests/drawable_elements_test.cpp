@@ -1,0 +1,247 @@
+// Images drawn into windows and pixmaps, in the server's image layouts.
+#include "xserver/xie/tests/fake_core.h"
+
+namespace xserver::xie::testing {
+namespace {
+
+constexpr uint16_t kImportClientPhoto = 2;
+constexpr uint16_t kExportDrawable = 33;
+constexpr uint16_t kExportDrawablePlane = 34;
+constexpr uint16_t kUncompressedSingle = 2;
+constexpr uint8_t kFloDrawable = 6, kFloGC = 8, kFloMatch = 12, kFloValue = 18;
+
+class DrawableElements : public XieTest {
+ protected:
+  void SetUp() override {
+    XieTest::SetUp();
+    ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space_)), XStatus::Success);
+  }
+  // ImportClientPhoto of one byte a pixel (or one bit, for 2 levels), least significant bit first,
+  // -> the export, stored and started.
+  void Create(uint16_t exportType, uint32_t width, uint32_t height, uint32_t levels, int16_t x = 0, int16_t y = 0) {
+    const uint8_t stride = levels == 2 ? 1 : 8;
+    base::ByteWriter request = Request(a_, Minor::CreatePhotoflo);
+    request.U32(flo_).U16(2).U16(0);
+    request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+    request.U32(width).U32(0).U32(0).U32(height).U32(0).U32(0).U32(levels).U32(0).U32(0);
+    request.U16(kUncompressedSingle).U16(2).U8(1).U8(1).U8(stride).U8(0).U8(1).Zeros(3);
+    request.U16(exportType).U16(5).U16(1).I16(x).I16(y).U16(0).U32(kDrawable).U32(kGC);
+    ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+    ASSERT_EQ(Send(a_, Request(a_, Minor::ExecutePhotoflo).U32(flo_).U8(0)), XStatus::Success);
+  }
+  void Put(std::span<const uint8_t> bytes, bool final) {
+    base::ByteWriter put = Request(a_, Minor::PutClientData);
+    put.U32(0).U32(flo_).U16(1).U8(final).U8(0).U32(static_cast<uint32_t>(bytes.size())).Bytes(bytes);
+    ASSERT_EQ(Send(a_, std::move(put)), XStatus::Success);
+  }
+  uint8_t FloCode() const { return a_.output.size() > 11 ? a_.output[11] : 0; }
+
+  static constexpr uint32_t kDrawable = 0x500001, kGC = 0x500002;
+  const uint32_t space_ = IdOf(a_, 20), flo_ = IdOf(a_, 21);
+};
+
+TEST_P(DrawableElements, LinesBecomeImagesOfTheDrawablesFormat) {
+  const uint8_t pixels[] = {1, 2, 3, 4, 5, 6};
+  const struct {
+    uint8_t depth, bitsPerPixel, pad;
+    bool msbFirst;
+    std::vector<uint8_t> rows;
+  } kRows[] = {
+      {8, 8, 32, false, {1, 2, 3, 0, 4, 5, 6, 0}},
+      {4, 4, 8, false, {0x21, 0x03, 0x54, 0x06}},
+      {4, 4, 8, true, {0x12, 0x30, 0x45, 0x60}},
+      {8, 32, 32, false, {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0}},
+      {8, 32, 32, true, {0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0, 6}},
+  };
+  for (const auto& row : kRows) {
+    core_.drawn.clear();
+    core_.drawables[kDrawable] = {.depth = row.depth,
+                                  .bitsPerPixel = row.bitsPerPixel,
+                                  .scanlinePad = row.pad,
+                                  .imageMsbFirst = row.msbFirst,
+                                  .width = 10,
+                                  .height = 10};
+    core_.gcs[kGC] = row.depth;
+    Create(kExportDrawable, 3, 2, 1u << row.depth, 4, 5);
+    Put(pixels, true);
+    ASSERT_TRUE(a_.output.empty()) << int(FloCode());
+    std::vector<uint8_t> rows;
+    for (const auto& drawn : core_.drawn) {
+      EXPECT_EQ(drawn.format, CoreImageFormat::ZPixmap);
+      EXPECT_EQ(drawn.x, 4);
+      EXPECT_EQ(drawn.y, 5 + static_cast<int>(rows.size() / (row.rows.size() / 2)));
+      rows.insert(rows.end(), drawn.rows.begin(), drawn.rows.end());
+    }
+    EXPECT_EQ(rows, row.rows) << int(row.bitsPerPixel);
+    ASSERT_EQ(Send(a_, Request(a_, Minor::DestroyPhotoflo).U32(flo_)), XStatus::Success);
+  }
+}
+
+TEST_P(DrawableElements, APlaneIsDrawnAsABitmapIntoADeeperPixmap) {
+  core_.drawables[kDrawable] = {.depth = 8, .bitsPerPixel = 8, .scanlinePad = 32, .width = 40, .height = 1};
+  core_.gcs[kGC] = 8;
+  Create(kExportDrawablePlane, 40, 1, 2);
+  const uint8_t line[] = {0x80, 0x00, 0x00, 0x01, 0xC0};
+  Put(line, true);
+  ASSERT_TRUE(a_.output.empty()) << int(FloCode());
+  ASSERT_EQ(core_.drawn.size(), 1u);
+  EXPECT_EQ(core_.drawn[0].format, CoreImageFormat::XYBitmap);
+  EXPECT_EQ(core_.drawn[0].depth, 8);
+  // Pixels 7, 24, 38 and 39, most significant bit first, padded to 32 bits.
+  EXPECT_EQ(core_.drawn[0].rows, (std::vector<uint8_t>{0x01, 0x00, 0x00, 0x80, 0x03, 0, 0, 0}));
+}
+
+TEST_P(DrawableElements, DrawablesAndGCsAreCheckedAtPreparation) {
+  const struct {
+    const char* what;
+    uint16_t type;
+    uint8_t drawableDepth, gcDepth;
+    uint32_t levels;
+    uint8_t floCode;
+    uint32_t errorValue;
+  } kCases[] = {
+      {"no drawable", kExportDrawable, 0, 8, 256, kFloDrawable, kDrawable},
+      {"no GC", kExportDrawable, 8, 0, 256, kFloGC, kGC},
+      {"GC of another depth", kExportDrawable, 8, 1, 256, kFloMatch, 0},
+      {"source of another depth", kExportDrawable, 8, 8, 16, kFloMatch, 0},
+      {"plane from bytes", kExportDrawablePlane, 8, 8, 256, kFloMatch, 0},
+  };
+  for (const auto& c : kCases) {
+    core_.drawables.clear();
+    core_.gcs.clear();
+    if (c.drawableDepth) core_.drawables[kDrawable] = {.depth = c.drawableDepth, .bitsPerPixel = 8, .scanlinePad = 32};
+    if (c.gcDepth) core_.gcs[kGC] = c.gcDepth;
+    Create(c.type, 3, 1, c.levels);
+    EXPECT_EQ(FloCode(), c.floCode) << c.what;
+    if (c.errorValue) EXPECT_EQ(a_.errorValue, c.errorValue) << c.what;
+    a_.output.clear();
+    ASSERT_EQ(Send(a_, Request(a_, Minor::DestroyPhotoflo).U32(flo_)), XStatus::Success);
+  }
+}
+
+TEST_P(DrawableElements, ADrawableReplacedWhileThePhotofloWaitsEndsIt) {
+  core_.drawables[kDrawable] = {.depth = 8, .bitsPerPixel = 8, .scanlinePad = 32, .width = 3, .height = 2};
+  core_.gcs[kGC] = 8;
+  Create(kExportDrawable, 3, 2, 256);
+  core_.drawables[kDrawable] = {.depth = 1, .bitsPerPixel = 1, .scanlinePad = 32, .width = 3, .height = 2};
+  const uint8_t pixels[] = {1, 2, 3, 4, 5, 6};
+  Put(pixels, true);
+  EXPECT_EQ(FloCode(), kFloDrawable);
+  EXPECT_TRUE(core_.drawn.empty()) << "nothing drawn into the new drawable";
+}
+
+class DrawableImports : public DrawableElements {
+ protected:
+  // ImportDrawable (or ImportDrawablePlane with `plane`) -> ExportClientPhoto of bytes (or bits),
+  // immediate.
+  void Import(int16_t x, int16_t y, uint16_t width, uint16_t height, uint32_t fill, uint32_t plane = 0) {
+    base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+    request.U32(space_).U32(kFetch).U16(2).U8(1).U8(0);
+    if (plane)
+      request.U16(kImportDrawablePlane).U16(7).U32(kDrawable).I16(x).I16(y).U16(width).U16(height).U32(fill);
+    else
+      request.U16(kImportDrawable).U16(6).U32(kDrawable).I16(x).I16(y).U16(width).U16(height).U32(fill);
+    if (plane) request.U32(plane);
+    request.U8(1).Zeros(3);
+    request.U16(kExportClientPhoto)
+        .U16(4)
+        .U16(1)
+        .U8(1)
+        .U8(0)
+        .U16(kUncompressedSingle)
+        .U16(1)
+        .U8(2)
+        .U8(2)
+        .U8(plane ? 1 : 8)
+        .U8(1);
+    ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+  }
+  // The photo's bytes, then the events after them.
+  std::vector<uint8_t> Fetched(std::vector<uint8_t>& events) {
+    base::ByteWriter get = Request(a_, Minor::GetClientData);
+    EXPECT_EQ(Send(a_, std::move(get.U32(space_).U32(kFetch).U32(100).U16(2).U8(0).U8(0))), XStatus::Success);
+    base::ByteReader in = Output(a_);
+    in.Skip(8);
+    const uint32_t count = in.U32();
+    in.Skip(20);
+    const base::ByteSpan bytes = in.Bytes(count);
+    in.Align(4);
+    const base::ByteSpan rest = in.Rest();
+    events.assign(rest.begin(), rest.end());
+    return {bytes.begin(), bytes.end()};
+  }
+
+  static constexpr uint16_t kImportDrawable = 4, kImportDrawablePlane = 5, kExportClientPhoto = 31;
+  static constexpr uint32_t kFetch = 7;
+};
+
+TEST_P(DrawableImports, CoveredPartsOfAWindowTakeTheFillAndAreReported) {
+  core_.drawables[kDrawable] = {
+      .depth = 8, .bitsPerPixel = 8, .scanlinePad = 32, .window = true, .realized = true, .width = 8, .height = 2};
+  core_.images[kDrawable] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  core_.covered = {{4, 0, 4, 2}};
+  Import(0, 1, 8, 1, 0x123456);
+  std::vector<uint8_t> events;
+  EXPECT_EQ(Fetched(events), (std::vector<uint8_t>{1, 2, 3, 4, 0x56, 0x56, 0x56, 0x56}));
+  ASSERT_EQ(core_.read.size(), 1u);
+  EXPECT_EQ(core_.read[0].y, 1);
+  ASSERT_EQ(events.size(), 64u) << "ImportObscured, then PhotofloDone";
+  base::ByteReader event{events, Output(a_).Order()};
+  EXPECT_EQ(event.U8(), kEventBase + 3);
+  event.Skip(15);
+  EXPECT_EQ(event.U16(), 1) << "phototag";
+  EXPECT_EQ(event.U16(), kImportDrawable);
+  EXPECT_EQ(event.U32(), kDrawable);
+  EXPECT_EQ(event.I16(), 4);
+  EXPECT_EQ(event.I16(), 0);
+  EXPECT_EQ(event.U16(), 4);
+  EXPECT_EQ(event.U16(), 2);
+  EXPECT_EQ(events[32], kEventBase + 4);
+}
+
+TEST_P(DrawableImports, APlaneOfAPixmapComesInAsBits) {
+  core_.drawables[kDrawable] = {.depth = 8, .bitsPerPixel = 8, .scanlinePad = 32, .realized = true, .width = 16};
+  core_.drawables[kDrawable].height = 1;
+  core_.images[kDrawable] = {0xA5, 0x0F, 0, 0};  // the plane as a bitmap, most significant bit first
+  core_.covered = {{0, 0, 16, 1}};               // a pixmap is never covered
+  Import(0, 0, 16, 1, 0, 4);
+  std::vector<uint8_t> events;
+  EXPECT_EQ(Fetched(events), (std::vector<uint8_t>{0xA5, 0x0F}));
+  EXPECT_EQ(events.size(), 32u) << "PhotofloDone alone";
+}
+
+TEST_P(DrawableImports, TheRectangleAndPlaneAreCheckedAtPreparation) {
+  const struct {
+    const char* what;
+    int16_t x, y;
+    uint16_t width, height;
+    uint32_t plane;
+    bool realized;
+    uint8_t floCode;
+  } kCases[] = {
+      {"left of the drawable", -1, 0, 2, 1, 0, true, kFloValue},
+      {"one beyond its width", 1, 0, 8, 1, 0, true, kFloValue},
+      {"no width", 0, 0, 0, 1, 0, true, kFloValue},
+      {"two planes", 0, 0, 2, 1, 0x0C, true, kFloValue},
+      {"a plane beyond the depth", 0, 0, 2, 1, 0x100, true, kFloValue},
+      {"an unmapped window", 0, 0, 2, 1, 0, false, kFloDrawable},
+  };
+  for (const auto& c : kCases) {
+    core_.drawables[kDrawable] = {.depth = 8,
+                                  .bitsPerPixel = 8,
+                                  .scanlinePad = 32,
+                                  .window = true,
+                                  .realized = c.realized,
+                                  .width = 8,
+                                  .height = 1};
+    Import(c.x, c.y, c.width, c.height, 0, c.plane);
+    EXPECT_EQ(FloCode(), c.floCode) << c.what;
+    a_.output.clear();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothByteOrders, DrawableImports, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(BothByteOrders, DrawableElements, ::testing::Bool());
+
+}  // namespace
+}  // namespace xserver::xie::testing

@@ -1,0 +1,87 @@
+// Histograms of images, everywhere and inside a region of interest.
+#include "xserver/xie/tests/fake_core.h"
+
+namespace xserver::xie::testing {
+namespace {
+
+constexpr uint16_t kImportClientPhoto = 2;
+constexpr uint16_t kImportClientROI = 3;
+constexpr uint16_t kExportClientHistogram = 29;
+constexpr uint16_t kUncompressedSingle = 2;
+
+class HistogramElement : public XieTest {
+ protected:
+  // ImportClientPhoto of `width` x 1 pixels (bytes, or bits for 2 levels), an optional
+  // ImportClientROI of one rectangle, and the histogram, as an immediate photoflo.
+  std::vector<std::pair<uint32_t, uint32_t>> Histogram(uint32_t width, uint32_t levels, std::span<const uint8_t> line,
+                                                       const int32_t* rectangle, uint32_t& available) {
+    EXPECT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space_)), XStatus::Success);
+    base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+    request.U32(space_).U32(kFlo).U16(rectangle ? 3 : 2).U8(0).U8(0);
+    request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+    request.U32(width).U32(0).U32(0).U32(1).U32(0).U32(0).U32(levels).U32(0).U32(0);
+    request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(levels == 2 ? 1 : 8).U8(0).U8(1).Zeros(3);
+    if (rectangle) request.U16(kImportClientROI).U16(2).U32(1);
+    request.U16(kExportClientHistogram).U16(5).U16(1).U8(3).U8(0).I32(0).I32(0).U16(rectangle ? 2 : 0).U16(0);
+    EXPECT_EQ(Send(a_, std::move(request)), XStatus::Success);
+    Put(1, line);
+    if (rectangle) {
+      base::ByteWriter r{Output(a_).Order()};
+      r.I32(rectangle[0]).I32(rectangle[1]).U32(static_cast<uint32_t>(rectangle[2])).U32(1);
+      Put(2, r.View());
+    }
+    base::ByteReader events = Output(a_);
+    EXPECT_EQ(events.U8(), kEventBase + 2) << "ExportAvailable";
+    events.Skip(19);
+    available = events.U32();
+    a_.output.clear();
+    base::ByteWriter get = Request(a_, Minor::GetClientData);
+    EXPECT_EQ(Send(a_, std::move(get.U32(space_).U32(kFlo).U32(100).U16(rectangle ? 3 : 2).U8(0).U8(0))),
+              XStatus::Success);
+    base::ByteReader in = Output(a_);
+    in.Skip(8);
+    const uint32_t count = in.U32();
+    in.Skip(20);
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    for (uint32_t i = 0; i < count / 8; ++i) {
+      const uint32_t value = in.U32();
+      pairs.emplace_back(value, in.U32());
+    }
+    return pairs;
+  }
+  void Put(uint16_t tag, std::span<const uint8_t> bytes) {
+    base::ByteWriter put = Request(a_, Minor::PutClientData);
+    put.U32(space_).U32(kFlo).U16(tag).U8(1).U8(0).U32(static_cast<uint32_t>(bytes.size())).Bytes(bytes);
+    put.Zeros((4 - bytes.size() % 4) % 4);
+    ASSERT_EQ(Send(a_, std::move(put)), XStatus::Success);
+  }
+
+  using Pairs = std::vector<std::pair<uint32_t, uint32_t>>;
+  static constexpr uint32_t kFlo = 3;
+  const uint32_t space_ = IdOf(a_, 50);
+};
+
+TEST_P(HistogramElement, CountsEveryValueThatOccurs) {
+  const uint8_t line[] = {0, 1, 1, 3, 3, 3, 7, 0};
+  uint32_t available = 0;
+  EXPECT_EQ(Histogram(8, 256, line, nullptr, available), (Pairs{{0, 2}, {1, 2}, {3, 3}, {7, 1}}));
+  EXPECT_EQ(available, 4u);
+}
+
+TEST_P(HistogramElement, CountsOnlyInsideTheRegion) {
+  const uint8_t line[] = {0, 1, 1, 3, 3, 3, 7, 0};
+  const int32_t rectangle[] = {2, 0, 4};
+  uint32_t available = 0;
+  EXPECT_EQ(Histogram(8, 256, line, rectangle, available), (Pairs{{1, 1}, {3, 3}}));
+}
+
+TEST_P(HistogramElement, ABitImageHasAtMostTwoValues) {
+  const uint8_t line[] = {0x80, 0x00, 0x00, 0x01, 0xC0};
+  uint32_t available = 0;
+  EXPECT_EQ(Histogram(40, 2, line, nullptr, available), (Pairs{{0, 36}, {1, 4}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothByteOrders, HistogramElement, ::testing::Bool());
+
+}  // namespace
+}  // namespace xserver::xie::testing
