@@ -89,6 +89,12 @@ TEST_F(TerminalTest, TheTerminalTypeChosenDecidesWhatTheKeyboardPageOffers) {
   sheet = OpenSheet(terminal, "Setup/Terminal...", "Terminal Setup", "Terminal Type");
   WaitFor([&] { return sheet.Item(IDC_TYPE_DG215).Exists(); });
   EXPECT_TRUE(sheet.Item(IDC_TYPE_DG215).Checked());
+  // The host set that the type brought is among those offered, and chosen.
+  sheet.Child({.className = "SysTabControl32"}).Select("Terminal");
+  WaitFor([&] { return sheet.Item(IDC_TERMINAL_HOST_CHARSET).Exists(); });
+  const Window hostSets = sheet.Item(IDC_TERMINAL_HOST_CHARSET);
+  EXPECT_FALSE(hostSets.Text().empty());
+  EXPECT_GT(hostSets.Items().size(), 1u);
   Close(sheet, kIdCancel);
 }
 
