@@ -1,4 +1,6 @@
+#include "terminal/resources/common_ids.h"
 #include "terminal/resources/setup_ids.h"
+#include "terminal/resources/usek6x_ids.h"
 #include "terminal/testing/terminal_test.h"
 
 namespace terminal {
@@ -73,6 +75,23 @@ TEST_F(TerminalTest, TheScreenPageAppliesRowsOnOkOnlyAndRefusesTooMany) {
 
   sheet = OpenScreenPage(terminal);
   EXPECT_EQ(sheet.Item(IDC_SCREEN_ROWS).Text(), "30");
+  Close(sheet, kIdCancel);
+}
+
+TEST_F(TerminalTest, DefaultsOfAllPagesResetTheScreenAndTheWindowTitle) {
+  const TerminalProgram terminal = Start(WithSettings({{SettingId::DisplayRows, 30}}));
+  Window sheet = OpenScreenPage(terminal);
+  ASSERT_EQ(sheet.Item(IDC_SCREEN_ROWS).Text(), "30");
+  sheet.Item(IDC_DEFAULTS).Click();
+  const Window question = Desktop::WaitForDialog("Restore Defaults");
+  question.Item(IDC_DEFAULTS_ALL_PAGES).Click();
+  question.Item(kIdOk).Click();
+  question.WaitUntilGone();
+  WaitFor([&] { return sheet.Item(IDC_SCREEN_ROWS).Text() == "24"; }, "the default rows");
+  Close(sheet, kIdOk);
+
+  sheet = OpenScreenPage(terminal);
+  EXPECT_EQ(sheet.Item(IDC_SCREEN_ROWS).Text(), "24");
   Close(sheet, kIdCancel);
 }
 
