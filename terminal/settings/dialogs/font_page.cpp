@@ -6,9 +6,9 @@
 #include "base/text.h"
 #include "base/win/guards.h"
 #include "base/win/handles.h"
-#include "terminal/engine/charsets/charset_code.h"
 #include "terminal/engine/window/fonts.h"
 #include "terminal/resources/setup_ids.h"
+#include "terminal/settings/dialogs/host_sets.h"
 #include "terminal/shell/services/messages.h"
 
 namespace terminal {
@@ -84,20 +84,13 @@ std::wstring SampleText(int charSet) {
   }
 }
 
-// The character-set code of each value of the host character set setting.
-constexpr uint8_t kHostSetCodes[] = {5,  15, 31, 32, 6,  33, 34, 35, 36, 37, 38, 39, 40, 41, 16, 19, 20, 21, 22,
-                                     23, 51, 52, 53, 54, 55, 56, 57, 59, 60, 61, 62, 64, 63, 65, 66, 67, 58, 73,
-                                     68, 75, 76, 74, 81, 79, 80, 82, 78, 77, 85, 86, 87, 88, 90, 24, 91};
-
 }  // namespace
 
 void ResetFontSettings(SettingsRecord& record) {
   ResetUnlocked(record, {Id::FontName, Id::FontCharSet, Id::FontSize, Id::FontWeight, Id::AutoFontSize,
                          Id::CompensateFrameSpaces});
   // A host set that needs a far-east font brings one that has it.
-  const auto hostSet = static_cast<size_t>(record.Number(Id::HostCharacterSet));
-  if (hostSet >= std::size(kHostSetCodes)) return;
-  const WinCharset charset = CharsetCodeToWinCharset(static_cast<CharsetCode>(kHostSetCodes[hostSet]));
+  const WinCharset charset = HostSetWinCharset(record.Number(Id::HostCharacterSet)).value_or(WinCharset::Ansi);
   if (charset == WinCharset::Ansi || !IsSettingModifiable(Id::FontName)) return;
   if (const auto font = GetFarEastFont(charset)) {
     PutSettingValue(Id::FontCharSet, static_cast<int>(font->charset), record, StoreFlag::Internal);

@@ -6,6 +6,7 @@
 
 #include "terminal/companions/usek6x/language.h"
 #include "terminal/resources/setup_ids.h"
+#include "terminal/settings/dialogs/host_sets.h"
 #include "terminal/shell/services/help.h"
 #include "terminal/shell/services/messages.h"
 
@@ -260,7 +261,12 @@ void TerminalPage::OnStart() {
   bound.CheckBoxFromSetting(IDC_TERMINAL_WRAP, Id::EndOfLineWrap);
   bound.FillComboFromSetting(IDC_TERMINAL_ID, Id::TerminalId);
   bound.FillComboFromSetting(IDC_TERMINAL_FILE_CHARSET, Id::TextFileCharacterSet);
-  bound.FillComboFromSetting(IDC_TERMINAL_HOST_CHARSET, Id::HostCharacterSet);
+  const win::ListControl hostSets = List(IDC_TERMINAL_HOST_CHARSET);
+  if (hostSets.Count() == 0) {
+    for (const int set : OfferedHostSets(record_))
+      hostSets.Add(GetSettingText(NameForm::Display, Id::HostCharacterSet, set), set);
+  }
+  hostSets.SelectData(record_.Number(Id::HostCharacterSet));
   const Type type = TypeOf(record_);
   const bool wyse = IsWyse(type);
   constexpr std::pair<int, SettingId> kWyseBoxes[] = {{IDC_TERMINAL_RECOGNIZE_DEL, Id::RecognizeDel},
@@ -291,7 +297,8 @@ bool TerminalPage::OnStore() {
   bound.SettingFromCheckBox(IDC_TERMINAL_WRAP, Id::EndOfLineWrap);
   bound.SettingFromCombo(IDC_TERMINAL_ID, Id::TerminalId);
   bound.SettingFromCombo(IDC_TERMINAL_FILE_CHARSET, Id::TextFileCharacterSet);
-  bound.SettingFromCombo(IDC_TERMINAL_HOST_CHARSET, Id::HostCharacterSet);
+  if (const auto set = List(IDC_TERMINAL_HOST_CHARSET).SelectedData())
+    SetSettingValueIn(Id::HostCharacterSet, static_cast<int>(*set), record_);
   if (IsWyse(TypeOf(record_))) {
     bound.SettingFromCheckBox(IDC_TERMINAL_RECOGNIZE_DEL, Id::RecognizeDel);
     bound.SettingFromCheckBox(IDC_TERMINAL_RECEIVED_CR, Id::ReceivedCr);

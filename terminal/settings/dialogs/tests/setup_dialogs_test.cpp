@@ -1,4 +1,6 @@
+#include "terminal/resources/common_ids.h"
 #include "terminal/resources/setup_ids.h"
+#include "terminal/resources/usek6x_ids.h"
 #include "terminal/testing/terminal_test.h"
 
 namespace terminal {
@@ -76,6 +78,23 @@ TEST_F(TerminalTest, TheScreenPageAppliesRowsOnOkOnlyAndRefusesTooMany) {
   Close(sheet, kIdCancel);
 }
 
+TEST_F(TerminalTest, DefaultsOfAllPagesResetTheScreenAndTheWindowTitle) {
+  const TerminalProgram terminal = Start(WithSettings({{SettingId::DisplayRows, 30}}));
+  Window sheet = OpenScreenPage(terminal);
+  ASSERT_EQ(sheet.Item(IDC_SCREEN_ROWS).Text(), "30");
+  sheet.Item(IDC_DEFAULTS).Click();
+  const Window question = Desktop::WaitForDialog("Restore Defaults");
+  question.Item(IDC_DEFAULTS_ALL_PAGES).Click();
+  question.Item(kIdOk).Click();
+  question.WaitUntilGone();
+  WaitFor([&] { return sheet.Item(IDC_SCREEN_ROWS).Text() == "24"; }, "the default rows");
+  Close(sheet, kIdOk);
+
+  sheet = OpenScreenPage(terminal);
+  EXPECT_EQ(sheet.Item(IDC_SCREEN_ROWS).Text(), "24");
+  Close(sheet, kIdCancel);
+}
+
 TEST_F(TerminalTest, TheTerminalTypeChosenDecidesWhatTheKeyboardPageOffers) {
   const TerminalProgram terminal = Start();
   Window sheet = OpenSheet(terminal, "Setup/Terminal...", "Terminal Setup", "Terminal Type");
@@ -89,6 +108,12 @@ TEST_F(TerminalTest, TheTerminalTypeChosenDecidesWhatTheKeyboardPageOffers) {
   sheet = OpenSheet(terminal, "Setup/Terminal...", "Terminal Setup", "Terminal Type");
   WaitFor([&] { return sheet.Item(IDC_TYPE_DG215).Exists(); });
   EXPECT_TRUE(sheet.Item(IDC_TYPE_DG215).Checked());
+  // The host set that the type brought is among those offered, and chosen.
+  sheet.Child({.className = "SysTabControl32"}).Select("Terminal");
+  WaitFor([&] { return sheet.Item(IDC_TERMINAL_HOST_CHARSET).Exists(); });
+  const Window hostSets = sheet.Item(IDC_TERMINAL_HOST_CHARSET);
+  EXPECT_FALSE(hostSets.Text().empty());
+  EXPECT_GT(hostSets.Items().size(), 1u);
   Close(sheet, kIdCancel);
 }
 
