@@ -55,7 +55,13 @@ void Reset() {
 }
 
 Packet Start(const std::string& commandLine, const std::string& folder) {
+  // Wine now and then fails to start a process on a loaded machine with an internal error; that start is tried again.
+  constexpr int kTries = 3;
   auto process = win::StartCommandLine(commandLine, {.folder = folder});
+  for (int tried = 1; !process && GetLastError() == ERROR_INTERNAL_ERROR && tried < kTries; ++tried) {
+    Sleep(500);
+    process = win::StartCommandLine(commandLine, {.folder = folder});
+  }
   if (!process) return {{}, {"error " + std::to_string(GetLastError())}};
   startedPrograms[process->id] = std::move(process->handle);
   return {{process->id}};
