@@ -5,11 +5,13 @@
 #include <cderr.h>
 #include <commctrl.h>
 #include <commdlg.h>
+#include <dlgs.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/scope_guard.h"
 #include "base/win/dialog.h"
 #include "terminal/engine/window/selection.h"
 #include "terminal/input/model/command_table.h"
@@ -362,6 +364,165 @@ UINT_PTR CALLBACK PageSetupHook(HWND dialog, UINT message, WPARAM wParam, LPARAM
   return FALSE;
 }
 
+// The terminal's own printing options, added below the controls of the Windows print setup.
+struct SetupControl {
+  const char* className;
+  UINT textId;
+  int id;
+  DWORD style;
+  RECT box;  // dialog units, from the top of the added area
+};
+
+constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
+constexpr DWORD kRadio = BS_AUTORADIOBUTTON;
+constexpr int kAddedHeight = 84;
+// In place of a right edge: the control reaches the group's right side less its padding (the edit leaves room for
+// the button). In place of a left edge: the control stands at the group's right side, as wide as the right value.
+constexpr int kGrow = -1;
+constexpr int kRight = -2;
+
+constexpr SetupControl kSetupControls[] = {
+    {"BUTTON", IDS_SETUP_GROUP, IDC_SETUP_GROUP, BS_GROUPBOX, {7, 0, kGrow, 78}},
+    {"BUTTON", IDS_SETUP_TO_FILE, IDC_SETUP_TO_FILE, kCheck, {14, 12, 80, 22}},
+    {"BUTTON", IDS_SETUP_BROWSE, IDC_SETUP_BROWSE, BS_PUSHBUTTON | WS_TABSTOP, {kRight, 10, 50, 24}},
+    {"EDIT", 0, IDC_SETUP_FILE, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, {84, 11, kGrow, 23}},
+    {"BUTTON", IDS_SETUP_BYPASS, IDC_SETUP_BYPASS, kCheck, {14, 28, 124, 38}},
+    {"BUTTON", IDS_SETUP_UNTRANSLATED, IDC_SETUP_UNTRANSLATED, kCheck, {128, 28, kGrow, 38}},
+    {"BUTTON", IDS_SETUP_FORM_FEED, IDC_SETUP_FORM_FEED, kCheck, {14, 42, 150, 52}},
+    {"BUTTON", IDS_SETUP_CLOSE_MANUALLY, IDC_SETUP_CLOSE_MANUALLY, kRadio | WS_GROUP | WS_TABSTOP, {14, 58, 120, 68}},
+    {"BUTTON", IDS_SETUP_CLOSE_IDLE, IDC_SETUP_CLOSE_IDLE, kRadio, {124, 58, 206, 68}},
+    {"EDIT", 0, IDC_SETUP_TIMEOUT, ES_NUMBER | WS_BORDER | WS_TABSTOP | WS_GROUP, {208, 57, 236, 69}},
+    {"STATIC", IDS_SETUP_TIMEOUT_LABEL, IDC_SETUP_TIMEOUT_LABEL, SS_LEFT, {240, 59, 290, 68}},
+};
+
+// While the options are being filled in, their notifications are not the user's.
+bool fillingSetupOptions = false;
+
+void AddSetupOptions(HWND dialog) {
+  const base::ScopedValue filling{fillingSetupOptions, true};
+  // The options go where the buttons were, and the buttons move below them.
+  RECT client{};
+  GetClientRect(dialog, &client);
+  RECT ok{};
+  GetWindowRect(GetDlgItem(dialog, IDOK), &ok);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&ok), 2);
+  RECT added{0, 0, 4, kAddedHeight};
+  MapDialogRect(dialog, &added);
+  RECT window{};
+  GetWindowRect(dialog, &window);
+  SetWindowPos(dialog, nullptr, 0, 0, window.right - window.left, window.bottom - window.top + added.bottom,
+               SWP_NOMOVE | SWP_NOZORDER);
+  for (const int id : {IDOK, IDCANCEL, pshHelp}) {
+    HWND button = GetDlgItem(dialog, id);
+    if (!button) continue;
+    RECT box{};
+    GetWindowRect(button, &box);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
+    SetWindowPos(button, nullptr, box.left, box.top + added.bottom, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  }
+  RECT padding{0, 0, 7, 0};
+  MapDialogRect(dialog, &padding);
+  const int groupRight = client.right - padding.right;
+  const auto font = SendMessageA(dialog, WM_GETFONT, 0, 0);
+  int buttonWidth = 0;
+  for (const SetupControl& control : kSetupControls) {
+    RECT box = control.box;
+    const bool atRight = box.left == kRight;
+    const bool grows = box.right == kGrow;
+    if (atRight) box.left = 0;
+    if (grows) box.right = 0;
+    MapDialogRect(dialog, &box);
+    if (atRight) {
+      buttonWidth = box.right;
+      box.left = groupRight - padding.right - buttonWidth;
+      box.right = box.left + buttonWidth;
+    }
+    if (grows)
+      box.right = groupRight - (control.id == IDC_SETUP_FILE ? 2 * padding.right + buttonWidth : padding.right);
+    if (control.id == IDC_SETUP_GROUP) box.right = groupRight;
+    const std::string text = control.textId ? LoadLangString(control.textId) : std::string();
+    HWND item = CreateWindowExA(0, control.className, text.c_str(), WS_CHILD | WS_VISIBLE | control.style, box.left,
+                                ok.top + box.top, box.right - box.left, box.bottom - box.top, dialog,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), nullptr, nullptr);
+    SendMessageA(item, WM_SETFONT, font, TRUE);
+  }
+  const auto check = [dialog](int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); };
+  check(IDC_SETUP_TO_FILE, IsSettingOn(S::PrintToDisk));
+  SetDlgItemTextA(dialog, IDC_SETUP_FILE, GetSettingString(S::PrintFile).c_str());
+  check(IDC_SETUP_BYPASS, IsSettingOn(S::BypassPrinterDriver));
+  check(IDC_SETUP_UNTRANSLATED, IsSettingOn(S::DisablePrinterTranslation));
+  EnableWindow(GetDlgItem(dialog, IDC_SETUP_UNTRANSLATED), IsSettingOn(S::BypassPrinterDriver));
+  check(IDC_SETUP_FORM_FEED, IsSettingOn(S::AutoFormFeed));
+  check(IsSettingOn(S::ClosePrinterManually) ? IDC_SETUP_CLOSE_MANUALLY : IDC_SETUP_CLOSE_IDLE, true);
+  SetDlgItemInt(dialog, IDC_SETUP_TIMEOUT, GetSetting(S::PrinterTimeout), FALSE);
+}
+
+// False keeps the dialog open.
+bool StoreSetupOptions(HWND dialog) {
+  BOOL valid = FALSE;
+  const UINT timeout = GetDlgItemInt(dialog, IDC_SETUP_TIMEOUT, &valid, FALSE);
+  const int low = GetSettingMinimum(S::PrinterTimeout);
+  const int high = GetSettingMaximum(S::PrinterTimeout);
+  if (!valid || static_cast<int>(timeout) < low || static_cast<int>(timeout) > high) {
+    ShowMessage(IDS_TIMEOUT_RANGE, kWarning, {std::to_string(low), std::to_string(high)});
+    SetFocus(GetDlgItem(dialog, IDC_SETUP_CLOSE_IDLE));
+    return false;
+  }
+  const auto checked = [dialog](int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; };
+  if (checked(IDC_SETUP_TO_FILE)) {
+    char name[MAX_PATH] = {};
+    GetDlgItemTextA(dialog, IDC_SETUP_FILE, name, sizeof name);
+    SetSettingText(S::PrintFile, name);
+    if (!SettleExistingPrintFile()) return false;
+    SetSettingOn(S::PrintToDisk);
+  } else {
+    SetSettingText(S::PrintFile, "");
+    SetSettingOff(S::PrintToDisk);
+  }
+  SetSetting(S::BypassPrinterDriver, checked(IDC_SETUP_BYPASS));
+  SetSetting(S::DisablePrinterTranslation, checked(IDC_SETUP_UNTRANSLATED));
+  SetSetting(S::AutoFormFeed, checked(IDC_SETUP_FORM_FEED));
+  const bool byHand = checked(IDC_SETUP_CLOSE_MANUALLY);
+  SetSetting(S::PrinterTimeout, byHand ? 0 : static_cast<int>(timeout));
+  SetSetting(S::ClosePrinterManually, byHand);
+  return true;
+}
+
+UINT_PTR CALLBACK PrintSetupHook(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) {
+    AddSetupOptions(dialog);
+    return FALSE;
+  }
+  if (message != WM_COMMAND) return FALSE;
+  switch (LOWORD(wParam)) {
+    case IDOK:
+      // The dialog closes unless the options are refused.
+      return StoreSetupOptions(dialog) ? FALSE : TRUE;
+    case IDC_SETUP_BYPASS:
+      EnableWindow(GetDlgItem(dialog, IDC_SETUP_UNTRANSLATED), IsDlgButtonChecked(dialog, IDC_SETUP_BYPASS));
+      return TRUE;
+    case IDC_SETUP_FILE:
+      if (HIWORD(wParam) == EN_CHANGE && !fillingSetupOptions) {
+        CheckDlgButton(dialog, IDC_SETUP_TO_FILE, BST_CHECKED);
+        Printing().fileChoice = 0;
+      }
+      return TRUE;
+    case IDC_SETUP_TIMEOUT:
+      if (HIWORD(wParam) == EN_SETFOCUS)
+        CheckRadioButton(dialog, IDC_SETUP_CLOSE_MANUALLY, IDC_SETUP_CLOSE_IDLE, IDC_SETUP_CLOSE_IDLE);
+      return TRUE;
+    case IDC_SETUP_BROWSE:
+      if (ChoosePrintFile()) {
+        SetDlgItemTextA(dialog, IDC_SETUP_FILE, GetSettingString(S::PrintFile).c_str());
+        CheckDlgButton(dialog, IDC_SETUP_TO_FILE, BST_CHECKED);
+        Printing().fileChoice = 1;
+      }
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
 }  // namespace
 
 bool ShowPrinterFontDialog(HWND owner) {
@@ -483,7 +644,10 @@ bool PrintSetupCommand() {
   request.hwndOwner = GetActiveWindow() ? GetActiveWindow() : MainWindow();
   request.hDevMode = p.devMode;
   request.hDevNames = BuildPrinterDevNames();
-  request.Flags = PD_PRINTSETUP | PD_NOWARNING;
+  // Some systems call the print hook in setup mode too.
+  request.lpfnSetupHook = PrintSetupHook;
+  request.lpfnPrintHook = PrintSetupHook;
+  request.Flags = PD_PRINTSETUP | PD_NOWARNING | PD_ENABLESETUPHOOK | PD_ENABLEPRINTHOOK;
   const HCURSOR cursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
   const BOOL chosen = PrintDlgA(&request);
   SetCursor(cursor);

@@ -74,6 +74,43 @@ bool IsRegisteredPrinter(const std::string& device) {
   return found;
 }
 
+// A printer of a network print server, named \\server\printer: the server is known without case, the printer
+// exactly.
+bool IsNetworkPrinter(const std::string& device) {
+  if (!device.starts_with("\\\\")) return false;
+  const size_t split = device.find('\\', 2);
+  if (split == std::string::npos) return false;
+  const std::string server = device.substr(2, split - 2);
+  const std::string printer = device.substr(split + 1);
+  HKEY servers = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE,
+                    "System\\CurrentControlSet\\Control\\Print\\Providers\\LanMan Print Services\\Servers", 0, KEY_READ,
+                    &servers) != ERROR_SUCCESS)
+    return false;
+  bool found = false;
+  char name[256];
+  for (DWORD i = 0; !found; ++i) {
+    DWORD size = sizeof name;
+    if (RegEnumKeyExA(servers, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    if (lstrcmpiA(name, server.c_str()) != 0) continue;
+    HKEY printers = nullptr;
+    if (RegOpenKeyExA(servers, (std::string(name) + "\\Printers").c_str(), 0, KEY_READ, &printers) != ERROR_SUCCESS)
+      continue;
+    char subkey[256];
+    for (DWORD j = 0; !found; ++j) {
+      DWORD subkeySize = sizeof subkey;
+      if (RegEnumKeyExA(printers, j, subkey, &subkeySize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      char value[82] = {};
+      DWORD valueSize = sizeof value - 1;
+      found = RegGetValueA(printers, subkey, "Name", RRF_RT_REG_SZ, nullptr, value, &valueSize) == ERROR_SUCCESS &&
+              printer == value;
+    }
+    RegCloseKey(printers);
+  }
+  RegCloseKey(servers);
+  return found;
+}
+
 }  // namespace
 
 std::optional<PrinterStringParts> SplitPrinterString(const std::string& text) {
@@ -131,6 +168,7 @@ bool ValidatePrinterSelection() {
     entry = comma == std::string::npos ? std::string() : SkipBlanks(entry.substr(comma + 1));
     p.printerValid = !parts->driver.empty() && entry == parts->port;
   }
+  if (!p.printerValid && parts && IsNetworkPrinter(parts->device)) p.printerValid = true;
   if (p.printerValid) return true;
   PutSettingText(S::DefaultPrinter, "", CurrentSettings(), StoreFlag::Internal);
   return LoadDefaultPrinter();

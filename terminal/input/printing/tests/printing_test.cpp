@@ -208,5 +208,19 @@ TEST_F(PrintingTest, TheLoggingDialogCopiesAutoPrintedLinesIntoAFile) {
   testing::WaitFor([&] { return UserFolder().Read("log.txt") == "logged\r\n"; }, "the log file");
 }
 
+TEST_F(PrintingTest, PrintSetupSendsPrintingToAFile) {
+  UserFolder().Write("note.txt", "noted\r\n");
+  TerminalProgram terminal = Start(ToPdf());
+  terminal.Run(CommandId::FilePrintSetup);
+  const testing::Window dialog = Desktop::WaitForDialog("Print Setup");
+  dialog.Item(IDC_SETUP_FILE).SetText(UserFolder().WindowsPath("setup.prn"));
+  dialog.Item(IDC_SETUP_FORM_FEED).Click();
+  EXPECT_TRUE(dialog.Item(IDC_SETUP_TO_FILE).Checked());
+  dialog.Command(testing::kIdOk);
+  dialog.WaitUntilGone();
+  terminal.RunCommandLine("PRINT " + UserFolder().WindowsPath("note.txt"));
+  testing::WaitFor([&] { return UserFolder().Read("setup.prn") == "noted\r\r\n"; }, "the print file");
+}
+
 }  // namespace
 }  // namespace terminal
