@@ -6,6 +6,7 @@
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/input/executor.h"
+#include "terminal/input/hotspots/hotspots.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/settings/documents/document_commands.h"
 #include "terminal/settings/documents/document_file.h"
@@ -71,6 +72,7 @@ void InstallLayers() {
   InstallConnectionHelpers();
   InstallDocuments();
   InstallCommandLanguage();
+  InstallHotspots();
 }
 
 }  // namespace terminal

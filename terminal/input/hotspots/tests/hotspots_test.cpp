@@ -1,0 +1,66 @@
+#include "terminal/input/hotspots/model/stored_hotspots.h"
+#include "terminal/settings/format/section_contents.h"
+#include "terminal/testing/terminal_test.h"
+
+namespace terminal {
+namespace {
+
+class HotspotsTest : public TerminalTest {
+ protected:
+  // A session document whose only hotspot is "MENU", which transmits "x".
+  std::string WithMenuHotspot(bool enabled) const {
+    constexpr char kName[] = "hotspots.ksw";
+    LoadSettingTable();
+    Hotspot menu;
+    menu.text = "MENU";
+    menu.action = *MakeAction({ActionItem::Of(ActionItem::Kind::Text, "x")});
+    DocumentWriter out(DocumentType::Session);
+    WriteContents(out, GetDefaultRecord(DefaultSet::BuiltIn));
+    WriteContents(out, HotspotContents{{MakeHotspotHeader({.enabled = enabled}, 1), MakeHotspotItem(menu)}});
+    UserFolder().Write(kName, base::AsText(out.Finish().value()));
+    return '"' + UserFolder().WindowsPath(kName) + '"';
+  }
+
+  // Cells of 80 by 24 inside a margin of two pixels.
+  static testing::Point CellCentre(const Window& display, int row, int column) {
+    const testing::Rect area = display.ClientArea();
+    const int width = area.width / 80;
+    const int height = area.height / 24;
+    return display.ToScreen({2 + column * width + width / 2, 2 + row * height + height / 2});
+  }
+
+  static void Show(testing::TcpConnection& host, const std::string& bytes) {
+    host.Send(bytes + "\033[5n");
+    host.ReceiveUntil("0n");
+  }
+};
+
+TEST_F(HotspotsTest, AClickOnTheWordRunsItsAction) {
+  auto [terminal, host] = StartWithHost(WithMenuHotspot(true));
+  const Window display = terminal.Display();
+  terminal.Main().Activate();
+  Show(host, "the MENU is here\r\nmenu MENUS");
+  Desktop::Click(CellCentre(display, 0, 6));
+  EXPECT_EQ(host.Receive(1), "x");
+
+  // Another word, and a case that does not match, are not the hotspot.
+  Desktop::Click(CellCentre(display, 0, 1));
+  Desktop::Click(CellCentre(display, 1, 1));
+  Desktop::Click(CellCentre(display, 1, 6));  // a longer word holds it all the same
+  EXPECT_EQ(host.Receive(1), "x");
+  terminal.Type("y");
+  EXPECT_EQ(host.Receive(1), "y");
+}
+
+TEST_F(HotspotsTest, NothingRunsWhileHotspotsAreDisabled) {
+  auto [terminal, host] = StartWithHost(WithMenuHotspot(false));
+  const Window display = terminal.Display();
+  terminal.Main().Activate();
+  Show(host, "MENU");
+  Desktop::Click(CellCentre(display, 0, 2));
+  terminal.Type("y");
+  EXPECT_EQ(host.Receive(1), "y");
+}
+
+}  // namespace
+}  // namespace terminal
