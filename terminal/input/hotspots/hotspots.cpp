@@ -8,6 +8,7 @@
 #include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/selection.h"
 #include "terminal/input/executor.h"
+#include "terminal/input/hotspots/hotspot_sheet.h"
 #include "terminal/input/hotspots/model/hotspot_matching.h"
 #include "terminal/input/hotspots/model/stored_hotspots.h"
 #include "terminal/resources/hotspots_ids.h"
@@ -178,6 +179,9 @@ void InstallHotspots() {
   };
   Display().MarkHotspots = MarkHotspots;
   Display().ActivateHotspot = ActivateHotspot;
+  SetCommandHandler(CommandId::HotspotsSetup, [](CommandId) { ShowHotspotSheet(); });
+  SetCommandHandler(CommandId::HotspotsDefined, [](CommandId) { ShowHotspotSheet(2); });
+  SetCommandHandler(CommandId::HotspotsSettings, [](CommandId) { ShowHotspotSheet(1); });
 }
 
 }  // namespace terminal

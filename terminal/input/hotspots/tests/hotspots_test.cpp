@@ -1,4 +1,7 @@
+#include <cstdlib>
+
 #include "terminal/input/hotspots/model/stored_hotspots.h"
+#include "terminal/resources/hotspots_ids.h"
 #include "terminal/settings/format/section_contents.h"
 #include "terminal/testing/terminal_test.h"
 
@@ -60,6 +63,39 @@ TEST_F(HotspotsTest, NothingRunsWhileHotspotsAreDisabled) {
   Desktop::Click(CellCentre(display, 0, 2));
   terminal.Type("y");
   EXPECT_EQ(host.Receive(1), "y");
+}
+
+// HOTSPOTS_SCREENSHOT names a folder that gets a picture of each dialog.
+void Photograph(const std::string& name) {
+  if (const char* folder = std::getenv("HOTSPOTS_SCREENSHOT"))
+    Desktop::Screenshot().SavePng(std::string{folder} + "/" + name);
+}
+
+TEST_F(HotspotsTest, AHotspotDefinedInTheSheetRuns) {
+  auto [terminal, host] = StartWithHost();
+  terminal.Run(CommandId::HotspotsSetup);
+  const Window sheet = Desktop::WaitForDialog("Hotspot Setup");
+  WaitFor([&] { return sheet.Item(IDC_HOTSPOT_LIST).Items().size() == 15; }, "the default hotspots");
+  Photograph("list.png");
+  sheet.Item(IDC_HOTSPOT_ADD).Click();
+  const Window define = Desktop::WaitForDialog("Add Hotspot");
+  define.Item(IDC_HOTSPOT_TEXT).SetText("MENU");
+  define.Item(IDC_CHOOSER_FIELD).SetText("x");
+  Photograph("define.png");
+  define.Item(testing::kIdOk).Click();
+  define.WaitUntilGone();
+  WaitFor([&] { return sheet.Item(IDC_HOTSPOT_LIST).Items().size() == 16; }, "the new hotspot in the list");
+  sheet.Child({.className = "SysTabControl32"}).Select("Options");
+  WaitFor([&] { return sheet.Item(IDC_HOTSPOT_ENABLED).Enabled(); }, "the options page");
+  sheet.Item(IDC_HOTSPOT_ENABLED).SetChecked(true);
+  Photograph("options.png");
+  sheet.Item(testing::kIdOk).Click();
+  sheet.WaitUntilGone();
+
+  terminal.Main().Activate();
+  Show(host, "MENU");
+  Desktop::Click(CellCentre(terminal.Display(), 0, 1));
+  EXPECT_EQ(host.Receive(1), "x");
 }
 
 }  // namespace
