@@ -98,5 +98,24 @@ TEST_F(HotspotsTest, AHotspotDefinedInTheSheetRuns) {
   EXPECT_EQ(host.Receive(1), "x");
 }
 
+TEST_F(HotspotsTest, CancelPutsTheListBack) {
+  const TerminalProgram terminal = Start();
+  const auto openSheet = [&] {
+    terminal.Run(CommandId::HotspotsDefined);
+    const Window sheet = Desktop::WaitForDialog("Hotspot Setup");
+    WaitFor([&] { return sheet.Item(IDC_HOTSPOT_LIST).Items().size() == 15; }, "the default hotspots");
+    return sheet;
+  };
+  const Window sheet = openSheet();
+  const std::vector<std::string> before = sheet.Item(IDC_HOTSPOT_LIST).Items();
+  sheet.Item(IDC_HOTSPOT_REMOVE).Click();
+  WaitFor([&] { return sheet.Item(IDC_HOTSPOT_LIST).Items().size() == 14; }, "a hotspot to be removed");
+  sheet.Item(testing::kIdCancel).Click();
+  sheet.WaitUntilGone();
+  const Window again = openSheet();
+  EXPECT_EQ(again.Item(IDC_HOTSPOT_LIST).Items(), before);
+  again.Item(testing::kIdCancel).Click();
+}
+
 }  // namespace
 }  // namespace terminal
