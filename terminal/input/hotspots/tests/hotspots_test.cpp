@@ -38,11 +38,18 @@ class HotspotsTest : public TerminalTest {
   }
 };
 
+// HOTSPOTS_SCREENSHOT names a folder that gets a picture of each dialog.
+void Photograph(const std::string& name) {
+  if (const char* folder = std::getenv("HOTSPOTS_SCREENSHOT"))
+    Desktop::Screenshot().SavePng(std::string{folder} + "/" + name);
+}
+
 TEST_F(HotspotsTest, AClickOnTheWordRunsItsAction) {
   auto [terminal, host] = StartWithHost(WithMenuHotspot(true));
   const Window display = terminal.Display();
   terminal.Main().Activate();
   Show(host, "the MENU is here\r\nmenu MENUS");
+  Photograph("marked.png");
   Desktop::Click(CellCentre(display, 0, 6));
   EXPECT_EQ(host.Receive(1), "x");
 
@@ -63,12 +70,6 @@ TEST_F(HotspotsTest, NothingRunsWhileHotspotsAreDisabled) {
   Desktop::Click(CellCentre(display, 0, 2));
   terminal.Type("y");
   EXPECT_EQ(host.Receive(1), "y");
-}
-
-// HOTSPOTS_SCREENSHOT names a folder that gets a picture of each dialog.
-void Photograph(const std::string& name) {
-  if (const char* folder = std::getenv("HOTSPOTS_SCREENSHOT"))
-    Desktop::Screenshot().SavePng(std::string{folder} + "/" + name);
 }
 
 TEST_F(HotspotsTest, AHotspotDefinedInTheSheetRuns) {
