@@ -5,7 +5,9 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <string_view>
 
+#include "base/text.h"
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
@@ -105,6 +107,8 @@ void Help(Call& call) {
   ShowHelp(*file, HELP_KEY, reinterpret_cast<ULONG_PTR>(topic->c_str()));
 }
 
+constexpr std::string_view kAddressSchemes[] = {"telnet://", "http://", "ftp://"};
+
 void Shell(Call& call) {
   const std::string program = call.Text(0);
   if (program.empty()) return call.Raise(AutomationError::MissingLocalFilename);
@@ -116,8 +120,11 @@ void Shell(Call& call) {
   if (*state < 0 || *state >= static_cast<int>(std::size(kShows))) return call.Raise(AutomationError::InvalidArgument);
   char path[MAX_PATH] = "";
   std::string found = program;
+  // An address, such as a hotspot hands over from the screen, is opened as one and never taken for a file's name.
+  const bool isAddress = std::ranges::any_of(
+      kAddressSchemes, [&](std::string_view scheme) { return base::StartsWithIgnoringCase(program, scheme); });
   for (const char* extension : {static_cast<const char*>(nullptr), ".EXE", ".COM", ".BAT"}) {
-    if (SearchPathA(nullptr, program.c_str(), extension, MAX_PATH, path, nullptr)) {
+    if (!isAddress && SearchPathA(nullptr, program.c_str(), extension, MAX_PATH, path, nullptr)) {
       found = path;
       break;
     }

@@ -6,6 +6,7 @@
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/input/executor.h"
+#include "terminal/input/hotspots/hotspots.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/settings/dialogs/setup_commands.h"
 #include "terminal/settings/documents/document_commands.h"
@@ -73,6 +74,7 @@ void InstallLayers() {
   InstallDocuments();
   InstallSetupDialogs();
   InstallCommandLanguage();
+  InstallHotspots();
 }
 
 }  // namespace terminal

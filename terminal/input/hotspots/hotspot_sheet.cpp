@@ -1,0 +1,373 @@
+#include "terminal/input/hotspots/hotspot_sheet.h"
+
+#include <algorithm>
+#include <array>
+
+#include "terminal/common/app_state.h"
+#include "terminal/engine/window/display_window.h"
+#include "terminal/input/hotspots/action_chooser.h"
+#include "terminal/input/hotspots/hotspots.h"
+#include "terminal/input/model/command_table.h"
+#include "terminal/resources/hotspots_ids.h"
+#include "terminal/resources/services_ids.h"
+#include "terminal/settings/store/modified_parts.h"
+#include "terminal/settings/store/settings.h"
+#include "terminal/shell/services/app_windows.h"
+#include "terminal/shell/services/help.h"
+#include "terminal/shell/services/messages.h"
+
+namespace terminal {
+namespace {
+
+enum PageNumber { kOptionsPage = 1, kListPage = 2 };
+enum class DefineMode { Add = 1, Copy, Modify };
+
+enum HelpContext : DWORD {
+  kListHelp = 370,
+  kOptionsHelp = 371,
+  kAddHelp = 373,
+  kModifyHelp = 374,
+  kCopyHelp = 375,
+};
+
+constexpr size_t kListTextWidth = 20;
+constexpr size_t kListActionColumn = 23;
+constexpr int kListTabStop = 70;  // in dialog template units
+constexpr size_t kListLineWidth = 82;
+constexpr char kCut[] = "...";
+
+constexpr SettingId kOptionSettings[] = {SettingId::HotspotsEnabled, SettingId::HotspotsVisible,
+                                         SettingId::HotspotsModifiers, SettingId::HotspotsChord};
+
+struct ModifierBox {
+  int id;
+  Modifier modifier;
+};
+constexpr ModifierBox kModifierBoxes[] = {
+    {IDC_HOTSPOT_SHIFT, Modifier::Shift}, {IDC_HOTSPOT_CTRL, Modifier::Ctrl}, {IDC_HOTSPOT_ALT, Modifier::Alt}};
+constexpr int kButtonRadios[] = {IDC_HOTSPOT_LEFT, IDC_HOTSPOT_MIDDLE, IDC_HOTSPOT_RIGHT};
+constexpr int kChordButtons = 3;
+
+int startPage = kListPage;
+
+// At most `width` characters; a text that does not fit ends in "...".
+std::string FitListText(std::string_view text, size_t width) {
+  if (text.size() <= width) return std::string{text};
+  return std::string{text.substr(0, width - std::size(kCut) + 1)} + kCut;
+}
+
+std::string DescribeHotspotAction(const KeyAction& action) {
+  if (action.IsSingleCommand()) {
+    return action ? LoadLangString(IDS_ACTION_COMMAND, {std::string{GetCommandName(action.Command())}}) : "";
+  }
+  std::string description;
+  for (const ActionItem& item : action.Items()) {
+    if (!description.empty()) description += ", ";
+    switch (item.kind) {
+      case ActionItem::Kind::BasicScript:
+        description += LoadLangString(IDS_ACTION_BASIC_SCRIPT, {item.text});
+        break;
+      case ActionItem::Kind::BasicCommand:
+        description += LoadLangString(IDS_ACTION_BASIC, {item.text});
+        break;
+      case ActionItem::Kind::YclScript:
+        description += LoadLangString(IDS_ACTION_YCL_SCRIPT, {item.text});
+        break;
+      case ActionItem::Kind::YclCommand:
+        description += LoadLangString(IDS_ACTION_COMMAND_LINE, {item.text});
+        break;
+      case ActionItem::Kind::Text:
+        description += LoadLangString(IDS_ACTION_TRANSMIT, {item.text});
+        break;
+      default:
+        description += LoadLangString(IDS_ACTION_COMMAND, {std::string{GetCommandName(item.command)}});
+        break;
+    }
+  }
+  return description;
+}
+
+class DefineDialog : public HelpedDialog {
+ public:
+  DefineDialog(DefineMode mode, uint32_t id)
+      : HelpedDialog(IDD_HOTSPOT_DEFINE, mode == DefineMode::Add    ? kAddHelp
+                                         : mode == DefineMode::Copy ? kCopyHelp
+                                                                    : kModifyHelp),
+        mode_(mode),
+        id_(id) {}
+
+  uint32_t Stored() const { return id_; }
+
+ private:
+  void OnInit() override {
+    chooser_.emplace(*this, false);
+    if (mode_ != DefineMode::Add) record_ = CurrentHotspots().GetHotspot(id_).value_or(Hotspot{});
+    if (mode_ != DefineMode::Modify)
+      SetWindowTextA(Hwnd(),
+                     LoadLangString(mode_ == DefineMode::Add ? IDS_HOTSPOT_ADD_TITLE : IDS_HOTSPOT_COPY_TITLE).c_str());
+    Item(IDC_HOTSPOT_TEXT).LimitText(kHotspotTextLimit);
+    Item(IDC_HOTSPOT_DESCRIPTION).LimitText(kHotspotDescriptionLimit);
+    Item(IDC_HOTSPOT_TEXT).SetText(record_.text);
+    Item(IDC_HOTSPOT_DESCRIPTION).SetText(record_.description);
+    Item(IDC_HOTSPOT_MATCH_CASE).SetChecked(record_.matchCase);
+    Item(IDC_HOTSPOT_WHOLE_WORD).SetChecked(record_.wholeWord);
+    Item(IDC_HOTSPOT_EXTEND).SetChecked(record_.extend);
+    Item(record_.fixedPosition ? IDC_HOTSPOT_FIXED : IDC_HOTSPOT_ANYWHERE).SetChecked(true);
+    Item(IDC_HOTSPOT_COLUMN_RULE).SetChecked(record_.fixedPosition && record_.columnRule);
+    if (record_.column >= 0 && mode_ != DefineMode::Add) Item(IDC_HOTSPOT_COLUMN).SetNumber(record_.column + 1);
+    chooser_->ShowActionInChooser(record_.action);
+    FollowControls();
+  }
+
+  void FollowControls() const {
+    const bool fixed = Item(IDC_HOTSPOT_FIXED).Checked();
+    Item(IDC_HOTSPOT_COLUMN_RULE).Enable(fixed);
+    Item(IDC_HOTSPOT_COLUMN).Enable(fixed);
+    Item(IDC_HOTSPOT_WHOLE_WORD).Enable(!Item(IDC_HOTSPOT_EXTEND).Checked());
+    Item(IDOK).Enable(!Item(IDC_HOTSPOT_TEXT).Text().empty() && chooser_->HoldsSomething());
+  }
+
+  void OnCommand(int id, int code) override {
+    chooser_->OnCommand(id, code);
+    FollowControls();
+  }
+
+  bool OnOk() override {
+    const auto column = Item(IDC_HOTSPOT_COLUMN).Number();
+    const bool fixed = Item(IDC_HOTSPOT_FIXED).Checked();
+    const bool columnRule = fixed && Item(IDC_HOTSPOT_COLUMN_RULE).Checked();
+    const int width = GetSetting(SettingId::DisplayColumns);
+    const bool columnGiven = !Item(IDC_HOTSPOT_COLUMN).Text().empty();
+    if ((columnGiven || columnRule) && (!column || *column < 1 || *column > width)) {
+      ShowMessage(IDS_FIELD_OUT_OF_RANGE, kWarning,
+                  {LoadLangString(IDS_HOTSPOT_COLUMN_NAME), "1", std::to_string(width)});
+      Item(IDC_HOTSPOT_COLUMN).Focus();
+      return false;
+    }
+    Hotspot record = record_;
+    record.text = Item(IDC_HOTSPOT_TEXT).Text();
+    record.description = Item(IDC_HOTSPOT_DESCRIPTION).Text();
+    record.matchCase = Item(IDC_HOTSPOT_MATCH_CASE).Checked();
+    record.wholeWord = Item(IDC_HOTSPOT_WHOLE_WORD).Checked() && !Item(IDC_HOTSPOT_EXTEND).Checked();
+    record.extend = Item(IDC_HOTSPOT_EXTEND).Checked();
+    record.fixedPosition = fixed;
+    record.columnRule = columnRule;
+    record.rowRule = false;
+    record.row = 0;
+    record.column = columnGiven && column ? static_cast<int16_t>(*column - 1) : kNoHotspotColumn;
+    record.thirdText.clear();
+    const auto action = chooser_->ReadActionChooser();
+    if (!action) return false;
+    record.action = *action;
+    if (mode_ != DefineMode::Modify) record.id = 0;
+    if (CurrentHotspots().FindEqualHotspot(record)) {
+      ShowMessage(IDS_HOTSPOT_DUPLICATE, kWarning);
+      return false;
+    }
+    if (mode_ == DefineMode::Modify) {
+      CurrentHotspots().ReplaceHotspot(record);
+    } else {
+      id_ = CurrentHotspots().AddHotspot(std::move(record));
+    }
+    return true;
+  }
+
+  DefineMode mode_;
+  uint32_t id_;
+  Hotspot record_;
+  std::optional<ActionChooser> chooser_;
+};
+
+class ListPage : public usek::Page {
+ public:
+  ListPage() : Page(kListPage, IDD_HOTSPOT_LIST_PAGE, IDS_HOTSPOT_LIST_PAGE, kListHelp) {}
+
+ private:
+  void OnStart() override {
+    const int tabStop = kListTabStop;
+    List(IDC_HOTSPOT_LIST).Send(LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabStop));
+    Refill(0);
+  }
+
+  void Refill(uint32_t selected) {
+    CurrentHotspots().SortHotspotList();
+    const win::ListControl list = List(IDC_HOTSPOT_LIST);
+    list.Clear();
+    for (const Hotspot& record : CurrentHotspots().Records()) {
+      std::string line = FitListText(record.text, kListTextWidth);
+      line += '\t';  // the action's column, which blanks would not keep in a proportional font
+      line += FitListText(DescribeHotspotAction(record.action), kListLineWidth - kListActionColumn);
+      const int index = list.Add(line, record.id);
+      if (record.id == selected) list.Send(LB_SETSEL, TRUE, index);
+    }
+    if (list.Count() > 0 && list.Send(LB_GETSELCOUNT) == 0) list.Send(LB_SETSEL, TRUE, 0);
+    FollowSelection();
+  }
+
+  std::vector<uint32_t> SelectedIds() const {
+    const win::ListControl list = List(IDC_HOTSPOT_LIST);
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < list.Count(); ++i) {
+      if (list.Send(LB_GETSEL, i) > 0) ids.push_back(static_cast<uint32_t>(list.ItemData(i)));
+    }
+    return ids;
+  }
+
+  void FollowSelection() const {
+    const size_t selected = SelectedIds().size();
+    Item(IDC_HOTSPOT_COPY).Enable(selected == 1);
+    Item(IDC_HOTSPOT_MODIFY).Enable(selected == 1);
+    Item(IDC_HOTSPOT_REMOVE).Enable(selected > 0);
+  }
+
+  void Define(DefineMode mode) {
+    const std::vector<uint32_t> ids = SelectedIds();
+    if (mode != DefineMode::Add && ids.size() != 1) return;
+    DefineDialog dialog(mode, ids.empty() ? 0 : ids.back());
+    const auto owner = UseDialogOwner(Hwnd());
+    if (!dialog.Run()) return;
+    Sheet().MarkChanged();
+    Refill(dialog.Stored());
+  }
+
+  void OnCommand(int id, int code) override {
+    switch (id) {
+      case IDC_HOTSPOT_ADD:
+        return Define(DefineMode::Add);
+      case IDC_HOTSPOT_COPY:
+        return Define(DefineMode::Copy);
+      case IDC_HOTSPOT_MODIFY:
+        return Define(DefineMode::Modify);
+      case IDC_HOTSPOT_REMOVE:
+        for (const uint32_t selected : SelectedIds()) CurrentHotspots().RemoveHotspot(selected);
+        Sheet().MarkChanged();
+        return Refill(0);
+      case IDC_HOTSPOT_LIST:
+        if (code == LBN_DBLCLK) return Define(DefineMode::Modify);
+        if (code == LBN_SELCHANGE) FollowSelection();
+        return;
+      default:
+        return;
+    }
+  }
+
+  void OnDefaults(usek::DefaultsScope scope) override {
+    CreateDefaultHotspots(scope == usek::DefaultsScope::AllPages
+                              ? DefaultHotspotsPart::List | DefaultHotspotsPart::Options
+                              : DefaultHotspotsParts{DefaultHotspotsPart::List});
+  }
+};
+
+class OptionsPage : public usek::Page {
+ public:
+  OptionsPage() : Page(kOptionsPage, IDD_HOTSPOT_OPTIONS_PAGE, IDS_HOTSPOT_OPTIONS_PAGE, kOptionsHelp) {}
+
+ private:
+  void OnStart() override {
+    const auto chord = static_cast<HotspotChord>(GetSetting(SettingId::HotspotsChord));
+    const bool enabled = IsSettingOn(SettingId::HotspotsEnabled);
+    visible_ = IsSettingOn(SettingId::HotspotsVisible);
+    Item(IDC_HOTSPOT_ENABLED).SetChecked(enabled);
+    for (int button = 0; button < kChordButtons; ++button)
+      Item(kButtonRadios[button]).SetChecked(button == ChordButton(chord));
+    Item(IDC_HOTSPOT_SECOND_CLICK).SetChecked(IsSecondClickChord(chord));
+    const auto modifiers = Modifiers::FromBits(static_cast<uint8_t>(GetSetting(SettingId::HotspotsModifiers)));
+    for (const ModifierBox& box : kModifierBoxes) Item(box.id).SetChecked(modifiers.Has(box.modifier));
+    FollowEnabled();
+  }
+
+  void FollowEnabled() const {
+    const bool enabled = Item(IDC_HOTSPOT_ENABLED).Checked();
+    Item(IDC_HOTSPOT_VISIBLE).Enable(enabled);
+    Item(IDC_HOTSPOT_VISIBLE).SetChecked(enabled && visible_);
+  }
+
+  void OnCommand(int id, int) override {
+    if (id == IDC_HOTSPOT_ENABLED) FollowEnabled();
+    if (id == IDC_HOTSPOT_VISIBLE) visible_ = Item(IDC_HOTSPOT_VISIBLE).Checked();
+    Sheet().MarkChanged();
+  }
+
+  bool OnStore() override {
+    const bool enabled = Item(IDC_HOTSPOT_ENABLED).Checked();
+    SetSetting(SettingId::HotspotsEnabled, enabled);
+    SetSetting(SettingId::HotspotsVisible, enabled ? Item(IDC_HOTSPOT_VISIBLE).Checked() : visible_);
+    Modifiers modifiers;
+    for (const ModifierBox& box : kModifierBoxes) modifiers.Set(box.modifier, Item(box.id).Checked());
+    SetSetting(SettingId::HotspotsModifiers, modifiers.Bits());
+    int button = 0;
+    while (button < kChordButtons - 1 && !Item(kButtonRadios[button]).Checked()) ++button;
+    SetSetting(SettingId::HotspotsChord, button + kChordButtons * Item(IDC_HOTSPOT_SECOND_CLICK).Checked());
+    return true;
+  }
+
+  void OnDefaults(usek::DefaultsScope scope) override {
+    CreateDefaultHotspots(scope == usek::DefaultsScope::AllPages
+                              ? DefaultHotspotsPart::List | DefaultHotspotsPart::Options
+                              : DefaultHotspotsParts{DefaultHotspotsPart::Options});
+  }
+
+  bool visible_ = true;
+};
+
+// What Cancel puts back.
+struct UndoState {
+  HotspotList list = CurrentHotspots();
+  std::array<int, std::size(kOptionSettings)> options{};
+  std::string linkedFile = GetSettingString(SettingId::LinkedHotspots);
+
+  UndoState() {
+    for (size_t i = 0; i < options.size(); ++i) options[i] = GetSetting(kOptionSettings[i]);
+  }
+
+  bool Unchanged() const {
+    for (size_t i = 0; i < options.size(); ++i) {
+      if (options[i] != GetSetting(kOptionSettings[i])) return false;
+    }
+    return list == CurrentHotspots();
+  }
+
+  void Restore() const {
+    CurrentHotspots() = list;
+    for (size_t i = 0; i < options.size(); ++i) SetSetting(kOptionSettings[i], options[i]);
+    SetSettingText(SettingId::LinkedHotspots, linkedFile);
+  }
+};
+
+class HotspotSheet : public SetupSheet {
+ public:
+  HotspotSheet() : SetupSheet(LoadLangString(IDS_HOTSPOT_SHEET_TITLE)) {
+    options_.available = FindCommandDescriptor(CommandId::HotspotsSettings).switchedOn;
+    list_.available = FindCommandDescriptor(CommandId::HotspotsDefined).switchedOn;
+    Add(options_);
+    Add(list_);
+  }
+
+  bool Available() const { return options_.available || list_.available; }
+
+ private:
+  bool OnApply() override {
+    if (!undo_.Unchanged()) SetSettingsModified(SettingsPart::Hotspots);
+    InvalidateTerminal();
+    return true;
+  }
+
+  OptionsPage options_;
+  ListPage list_;
+  UndoState undo_;
+};
+
+}  // namespace
+
+void ShowHotspotSheet(int page) {
+  HotspotSheet sheet;
+  if (!sheet.Available()) return;
+  if (page != 0) startPage = page;
+  const ScopedFlags restricted(App().mode, AppMode::RestrictedCommands);
+  const UndoState undo;
+  if (!sheet.Run(DialogOwner(), startPage)) undo.Restore();
+  startPage = sheet.CurrentPage() != 0 ? sheet.CurrentPage() : startPage;
+  InvalidateTerminal();
+}
+
+}  // namespace terminal

@@ -1,0 +1,23 @@
+// The session's hotspots: the current list, its defaults, its place in settings documents, and what the terminal
+// window asks of it to mark them and to run them.
+#pragma once
+
+#include "terminal/common/flags.h"
+#include "terminal/input/hotspots/model/hotspot_list.h"
+
+namespace terminal {
+
+// None until the defaults or a document make one.
+HotspotList& CurrentHotspots();
+
+enum class DefaultHotspotsPart : unsigned {
+  Options = 1,  // the four activation settings
+  List = 2,
+};
+TERMINAL_FLAGS(DefaultHotspotsParts, DefaultHotspotsPart);
+void CreateDefaultHotspots(DefaultHotspotsParts parts);
+
+// Fills the hooks of the settings documents and of the terminal window. Once, at start-up.
+void InstallHotspots();
+
+}  // namespace terminal

@@ -1,0 +1,122 @@
+#include <cstdlib>
+
+#include "terminal/input/hotspots/model/stored_hotspots.h"
+#include "terminal/resources/hotspots_ids.h"
+#include "terminal/settings/format/section_contents.h"
+#include "terminal/testing/terminal_test.h"
+
+namespace terminal {
+namespace {
+
+class HotspotsTest : public TerminalTest {
+ protected:
+  // A session document whose only hotspot is "MENU", which transmits "x".
+  std::string WithMenuHotspot(bool enabled) const {
+    constexpr char kName[] = "hotspots.ksw";
+    LoadSettingTable();
+    Hotspot menu;
+    menu.text = "MENU";
+    menu.action = *MakeAction({ActionItem::Of(ActionItem::Kind::Text, "x")});
+    DocumentWriter out(DocumentType::Session);
+    WriteContents(out, GetDefaultRecord(DefaultSet::BuiltIn));
+    WriteContents(out, HotspotContents{{MakeHotspotHeader({.enabled = enabled}, 1), MakeHotspotItem(menu)}});
+    UserFolder().Write(kName, base::AsText(out.Finish().value()));
+    return '"' + UserFolder().WindowsPath(kName) + '"';
+  }
+
+  // Cells of 80 by 24 inside a margin of two pixels.
+  static testing::Point CellCentre(const Window& display, int row, int column) {
+    const testing::Rect area = display.ClientArea();
+    const int width = area.width / 80;
+    const int height = area.height / 24;
+    return display.ToScreen({2 + column * width + width / 2, 2 + row * height + height / 2});
+  }
+
+  static void Show(testing::TcpConnection& host, const std::string& bytes) {
+    host.Send(bytes + "\033[5n");
+    host.ReceiveUntil("0n");
+  }
+};
+
+// HOTSPOTS_SCREENSHOT names a folder that gets a picture of each dialog.
+void Photograph(const std::string& name) {
+  if (const char* folder = std::getenv("HOTSPOTS_SCREENSHOT"))
+    Desktop::Screenshot().SavePng(std::string{folder} + "/" + name);
+}
+
+TEST_F(HotspotsTest, AClickOnTheWordRunsItsAction) {
+  auto [terminal, host] = StartWithHost(WithMenuHotspot(true));
+  const Window display = terminal.Display();
+  terminal.Main().Activate();
+  Show(host, "the MENU is here\r\nmenu MENUS");
+  Photograph("marked.png");
+  Desktop::Click(CellCentre(display, 0, 6));
+  EXPECT_EQ(host.Receive(1), "x");
+
+  // Another word, and a case that does not match, are not the hotspot.
+  Desktop::Click(CellCentre(display, 0, 1));
+  Desktop::Click(CellCentre(display, 1, 1));
+  Desktop::Click(CellCentre(display, 1, 6));  // a longer word holds it all the same
+  EXPECT_EQ(host.Receive(1), "x");
+  terminal.Type("y");
+  EXPECT_EQ(host.Receive(1), "y");
+}
+
+TEST_F(HotspotsTest, NothingRunsWhileHotspotsAreDisabled) {
+  auto [terminal, host] = StartWithHost(WithMenuHotspot(false));
+  const Window display = terminal.Display();
+  terminal.Main().Activate();
+  Show(host, "MENU");
+  Desktop::Click(CellCentre(display, 0, 2));
+  terminal.Type("y");
+  EXPECT_EQ(host.Receive(1), "y");
+}
+
+TEST_F(HotspotsTest, AHotspotDefinedInTheSheetRuns) {
+  auto [terminal, host] = StartWithHost();
+  terminal.Run(CommandId::HotspotsSetup);
+  const Window sheet = Desktop::WaitForDialog("Hotspot Setup");
+  WaitFor([&] { return sheet.Item(IDC_HOTSPOT_LIST).Items().size() == 15; }, "the default hotspots");
+  Photograph("list.png");
+  sheet.Item(IDC_HOTSPOT_ADD).Click();
+  const Window define = Desktop::WaitForDialog("Add Hotspot");
+  define.Item(IDC_HOTSPOT_TEXT).SetText("MENU");
+  define.Item(IDC_CHOOSER_FIELD).SetText("x");
+  Photograph("define.png");
+  define.Item(testing::kIdOk).Click();
+  define.WaitUntilGone();
+  WaitFor([&] { return sheet.Item(IDC_HOTSPOT_LIST).Items().size() == 16; }, "the new hotspot in the list");
+  sheet.Child({.className = "SysTabControl32"}).Select("Options");
+  WaitFor([&] { return sheet.Item(IDC_HOTSPOT_ENABLED).Enabled(); }, "the options page");
+  sheet.Item(IDC_HOTSPOT_ENABLED).SetChecked(true);
+  Photograph("options.png");
+  sheet.Item(testing::kIdOk).Click();
+  sheet.WaitUntilGone();
+
+  terminal.Main().Activate();
+  Show(host, "MENU");
+  Desktop::Click(CellCentre(terminal.Display(), 0, 1));
+  EXPECT_EQ(host.Receive(1), "x");
+}
+
+TEST_F(HotspotsTest, CancelPutsTheListBack) {
+  const TerminalProgram terminal = Start();
+  const auto openSheet = [&] {
+    terminal.Run(CommandId::HotspotsDefined);
+    const Window sheet = Desktop::WaitForDialog("Hotspot Setup");
+    WaitFor([&] { return sheet.Item(IDC_HOTSPOT_LIST).Items().size() == 15; }, "the default hotspots");
+    return sheet;
+  };
+  const Window sheet = openSheet();
+  const std::vector<std::string> before = sheet.Item(IDC_HOTSPOT_LIST).Items();
+  sheet.Item(IDC_HOTSPOT_REMOVE).Click();
+  WaitFor([&] { return sheet.Item(IDC_HOTSPOT_LIST).Items().size() == 14; }, "a hotspot to be removed");
+  sheet.Item(testing::kIdCancel).Click();
+  sheet.WaitUntilGone();
+  const Window again = openSheet();
+  EXPECT_EQ(again.Item(IDC_HOTSPOT_LIST).Items(), before);
+  again.Item(testing::kIdCancel).Click();
+}
+
+}  // namespace
+}  // namespace terminal
