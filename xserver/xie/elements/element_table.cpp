@@ -10,6 +10,7 @@ void InitElements() {
   AddLutElements();
   AddPointElement();
   AddRoiElements();
+  AddArithmeticElements();
 }
 
 }  // namespace xserver::xie

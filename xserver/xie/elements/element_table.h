@@ -10,5 +10,6 @@ void AddPhotoElements();
 void AddLutElements();
 void AddPointElement();
 void AddRoiElements();
+void AddArithmeticElements();
 
 }  // namespace xserver::xie
