@@ -13,10 +13,6 @@
 namespace xserver::xie {
 namespace {
 
-using base::ByteReader;
-
-constexpr size_t kArithmeticBytes = 32;
-constexpr size_t kMathBytes = 20;
 constexpr int kSource1Input = 0;
 
 enum class ArithmeticOp : uint8_t { Add = 1, Sub, SubRev, Mul, Div, DivRev, Min, Max, Gamma };
@@ -26,17 +22,6 @@ constexpr long double kExpLimit = 86.7228394L;  // above it, exp gives the large
 constexpr float kLargestFloat = 3.4028235e38f;
 constexpr long double kLog2OfE = 1.4426950408889634L;
 constexpr long double kLog10OfE = 0.4342944819032518L;
-
-struct ArithmeticParams : ElementPrivate {
-  std::array<long double, 3> constant{};  // only without a second source
-  int32_t domainOffsetX = 0;
-  int32_t domainOffsetY = 0;
-  uint16_t source2Tag = 0;
-  uint16_t domainTag = 0;
-  uint8_t op = 0;
-  uint8_t bandMask = 0;
-  bool math = false;
-};
 
 struct ArithmeticBand {
   std::vector<uint32_t> lut;
@@ -459,57 +444,14 @@ bool PrepArithmetic(FloDef& flo, PEDef& element) {
 
 constexpr DefinitionVector kArithmeticDefinition{PrepArithmetic, nullptr};
 
-// Arithmetic and Logical share a layout; Math has no second source and no constants.
-PEDef* MakeArithmeticLike(FloDef& flo, uint16_t tag, const RawElement& raw, ElementType type, bool math) {
-  const auto typeNumber = static_cast<uint16_t>(type);
-  if (raw.bytes.size() != (math ? kMathBytes : kArithmeticBytes)) {
-    FloErrorAt(flo, tag, typeNumber, FloErrorCode::Length);
-    return nullptr;
-  }
-  ByteReader in = raw.Reader();
-  in.Skip(4);
-  const uint16_t source1 = in.U16();
-  auto* params = new (std::nothrow) ArithmeticParams{};
-  if (!params) {
-    FloErrorAt(flo, tag, typeNumber, FloErrorCode::Alloc);
-    return nullptr;
-  }
-  std::unique_ptr<ElementPrivate> owned{params};
-  params->math = math;
-  params->source2Tag = in.U16();
-  if (math) params->source2Tag = 0;  // padding
-  params->domainOffsetX = in.I32();
-  params->domainOffsetY = in.I32();
-  params->domainTag = in.U16();
-  params->op = in.U8();
-  params->bandMask = in.U8();
-  if (!math)
-    for (long double& constant : params->constant) constant = DecodeXieFloat(in.U32());
-  if (params->source2Tag) params->constant = {};
-  if (source1 == 0) {
-    FloErrorAt(flo, tag, typeNumber, FloErrorCode::Source);
-    return nullptr;
-  }
-  const int inputs = 1 + (params->source2Tag != 0) + (params->domainTag != 0);
-  PEDef* element = MakePEDef(flo, tag, raw, inputs);
-  if (!element) return nullptr;
-  const uint16_t source2 = params->source2Tag, domain = params->domainTag;
-  element->privateBlock = std::move(owned);
-  element->flags |= kProcessElement;
-  element->inputs[kSource1Input].sourceTag = source1;
-  if (source2) element->inputs[1].sourceTag = source2;
-  if (domain) element->inputs.back().sourceTag = domain;
-  return element;
-}
-
 PEDef* MakeArithmetic(FloDef& flo, uint16_t tag, const RawElement& raw) {
-  PEDef* element = MakeArithmeticLike(flo, tag, raw, ElementType::Arithmetic, false);
+  PEDef* element = MakeArithmeticLayout(flo, tag, raw, ElementType::Arithmetic, false);
   if (element) element->definition = &kArithmeticDefinition;
   return element;
 }
 
 PEDef* MakeMath(FloDef& flo, uint16_t tag, const RawElement& raw) {
-  PEDef* element = MakeArithmeticLike(flo, tag, raw, ElementType::Math, true);
+  PEDef* element = MakeArithmeticLayout(flo, tag, raw, ElementType::Math, true);
   if (element) element->definition = &kArithmeticDefinition;
   return element;
 }

@@ -11,6 +11,7 @@ void InitElements() {
   AddPointElement();
   AddRoiElements();
   AddArithmeticElements();
+  AddLogicalElement();
 }
 
 }  // namespace xserver::xie

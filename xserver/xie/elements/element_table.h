@@ -11,5 +11,6 @@ void AddLutElements();
 void AddPointElement();
 void AddRoiElements();
 void AddArithmeticElements();
+void AddLogicalElement();
 
 }  // namespace xserver::xie

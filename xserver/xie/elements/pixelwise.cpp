@@ -1,11 +1,14 @@
 #include "xserver/xie/elements/pixelwise.h"
 
 #include <algorithm>
+#include <new>
 
 namespace xserver::xie {
 namespace {
 
 constexpr uint8_t kAllBands = 0x7;
+constexpr size_t kArithmeticBytes = 32;
+constexpr size_t kMathBytes = 20;
 
 // The domain's ROI data, once it has all arrived; false while it has not.
 bool ReadDomain(FloDef& flo, PETex& context, const PixelwiseLayout& layout, std::vector<uint32_t>& roi) {
@@ -20,6 +23,48 @@ bool ReadDomain(FloDef& flo, PETex& context, const PixelwiseLayout& layout, std:
 }
 
 }  // namespace
+
+PEDef* MakeArithmeticLayout(FloDef& flo, uint16_t tag, const RawElement& raw, ElementType type, bool math) {
+  const auto typeNumber = static_cast<uint16_t>(type);
+  if (raw.bytes.size() != (math ? kMathBytes : kArithmeticBytes)) {
+    FloErrorAt(flo, tag, typeNumber, FloErrorCode::Length);
+    return nullptr;
+  }
+  base::ByteReader in = raw.Reader();
+  in.Skip(4);
+  const uint16_t source1 = in.U16();
+  auto* params = new (std::nothrow) ArithmeticParams{};
+  if (!params) {
+    FloErrorAt(flo, tag, typeNumber, FloErrorCode::Alloc);
+    return nullptr;
+  }
+  std::unique_ptr<ElementPrivate> owned{params};
+  params->math = math;
+  params->source2Tag = in.U16();
+  if (math) params->source2Tag = 0;  // padding
+  params->domainOffsetX = in.I32();
+  params->domainOffsetY = in.I32();
+  params->domainTag = in.U16();
+  params->op = in.U8();
+  params->bandMask = in.U8();
+  if (!math)
+    for (long double& constant : params->constant) constant = DecodeXieFloat(in.U32());
+  if (params->source2Tag) params->constant = {};
+  if (source1 == 0) {
+    FloErrorAt(flo, tag, typeNumber, FloErrorCode::Source);
+    return nullptr;
+  }
+  const int inputs = 1 + (params->source2Tag != 0) + (params->domainTag != 0);
+  PEDef* element = MakePEDef(flo, tag, raw, inputs);
+  if (!element) return nullptr;
+  const uint16_t source2 = params->source2Tag, domain = params->domainTag;
+  element->privateBlock = std::move(owned);
+  element->flags |= kProcessElement;
+  element->inputs[0].sourceTag = source1;
+  if (source2) element->inputs[1].sourceTag = source2;
+  if (domain) element->inputs.back().sourceTag = domain;
+  return element;
+}
 
 bool PrepDomain(FloDef& flo, PEDef& element, uint16_t domainTag) {
   if (!domainTag) return true;

@@ -11,6 +11,7 @@
 #include "xserver/xie/elements/roi.h"
 #include "xserver/xie/flo/execution.h"
 #include "xserver/xie/pixels/uncompressed.h"
+#include "xserver/xie/protocol/photoflo_definition.h"
 
 namespace xserver::xie {
 
@@ -40,6 +41,22 @@ inline uint32_t ConstantLevel(long double constant, uint32_t levels) {
   const long double rounded = constant + 0.5L;
   return rounded >= levels ? levels - 1 : static_cast<uint32_t>(rounded);
 }
+
+// The parameters of Arithmetic, Logical and Math, which share one layout.
+struct ArithmeticParams : ElementPrivate {
+  std::array<long double, 3> constant{};  // only without a second source
+  int32_t domainOffsetX = 0;
+  int32_t domainOffsetY = 0;
+  uint16_t source2Tag = 0;
+  uint16_t domainTag = 0;
+  uint8_t op = 0;
+  uint8_t bandMask = 0;
+  bool math = false;
+};
+
+// Reads that layout (Math's without the second source and the constants) into a definition
+// with its inputs: source 1, source 2 when given, the domain when given.
+PEDef* MakeArithmeticLayout(FloDef& flo, uint16_t tag, const RawElement& raw, ElementType type, bool math);
 
 // Checks a domain input (one band of ROI data or a bit plane) and takes its format.
 bool PrepDomain(FloDef& flo, PEDef& element, uint16_t domainTag);
