@@ -40,7 +40,8 @@ struct ArithmeticState : ElementState {
 const ArithmeticBand& Band(const void* record) { return *static_cast<const ArithmeticBand*>(record); }
 
 template <DataClass kClass>
-void TableKernel(const void* record, uint8_t* out, const uint8_t* in, const uint8_t*, uint32_t from, uint32_t to) {
+void TableKernel(const void* record, uint8_t* out, const SourceLines& lines, uint32_t from, uint32_t to) {
+  const uint8_t* in = lines.source1;
   const ArithmeticBand& band = Band(record);
   const uint32_t mask = band.lutSize - 1;
   for (uint32_t x = from; x < to; ++x)
@@ -90,20 +91,23 @@ long double ApplyMath(MathOp op, long double s) {
 }
 
 template <ArithmeticOp kOp>
-void FloatMonadic(const void* record, uint8_t* out, const uint8_t* in, const uint8_t*, uint32_t from, uint32_t to) {
+void FloatMonadic(const void* record, uint8_t* out, const SourceLines& lines, uint32_t from, uint32_t to) {
+  const uint8_t* in = lines.source1;
   const long double f = Band(record).floatConstant;
   for (uint32_t x = from; x < to; ++x)
     FloatLine::Set(out, x, static_cast<float>(ApplyMonadic(kOp, FloatLine::Get(in, x), f)));
 }
 
 template <MathOp kOp>
-void FloatMath(const void*, uint8_t* out, const uint8_t* in, const uint8_t*, uint32_t from, uint32_t to) {
+void FloatMath(const void*, uint8_t* out, const SourceLines& lines, uint32_t from, uint32_t to) {
+  const uint8_t* in = lines.source1;
   for (uint32_t x = from; x < to; ++x)
     FloatLine::Set(out, x, static_cast<float>(ApplyMath(kOp, FloatLine::Get(in, x))));
 }
 
 template <DataClass kClass>
-void SquareKernel(const void* record, uint8_t* out, const uint8_t* in, const uint8_t*, uint32_t from, uint32_t to) {
+void SquareKernel(const void* record, uint8_t* out, const SourceLines& lines, uint32_t from, uint32_t to) {
+  const uint8_t* in = lines.source1;
   const uint32_t levels = Band(record).levels;
   for (uint32_t x = from; x < to; ++x) {
     const long double s = CanonicalLine<kClass>::Get(in, x);
@@ -128,7 +132,9 @@ T Dyadic(ArithmeticOp op, T s1, T s2) {
 }
 
 template <ArithmeticOp kOp>
-void FloatDyadic(const void*, uint8_t* out, const uint8_t* in1, const uint8_t* in2, uint32_t from, uint32_t to) {
+void FloatDyadic(const void*, uint8_t* out, const SourceLines& lines, uint32_t from, uint32_t to) {
+  const uint8_t* in1 = lines.source1;
+  const uint8_t* in2 = lines.source2;
   for (uint32_t x = from; x < to; ++x) {
     const long double s1 = FloatLine::Get(in1, x), s2 = FloatLine::Get(in2, x);
     FloatLine::Set(out, x, static_cast<float>(Dyadic(kOp, s1, s2)));
@@ -136,7 +142,9 @@ void FloatDyadic(const void*, uint8_t* out, const uint8_t* in1, const uint8_t* i
 }
 
 template <DataClass kClass, ArithmeticOp kOp>
-void LevelDyadic(const void* record, uint8_t* out, const uint8_t* in1, const uint8_t* in2, uint32_t from, uint32_t to) {
+void LevelDyadic(const void* record, uint8_t* out, const SourceLines& lines, uint32_t from, uint32_t to) {
+  const uint8_t* in1 = lines.source1;
+  const uint8_t* in2 = lines.source2;
   const uint64_t top = Band(record).levels - 1;
   for (uint32_t x = from; x < to; ++x) {
     const int64_t s1 = CanonicalLine<kClass>::Get(in1, x), s2 = CanonicalLine<kClass>::Get(in2, x);

@@ -12,6 +12,7 @@ void InitElements() {
   AddRoiElements();
   AddArithmeticElements();
   AddLogicalElement();
+  AddBlendElement();
 }
 
 }  // namespace xserver::xie

@@ -12,5 +12,6 @@ void AddPointElement();
 void AddRoiElements();
 void AddArithmeticElements();
 void AddLogicalElement();
+void AddBlendElement();
 
 }  // namespace xserver::xie

@@ -61,8 +61,9 @@ struct LogicalState : ElementState {
 };
 
 template <DataClass kClass, uint8_t kOp>
-void LogicalKernel(const void* record, uint8_t* out, const uint8_t* in1, const uint8_t* in2, uint32_t from,
-                   uint32_t to) {
+void LogicalKernel(const void* record, uint8_t* out, const SourceLines& lines, uint32_t from, uint32_t to) {
+  const uint8_t* in1 = lines.source1;
+  const uint8_t* in2 = lines.source2;
   using Line = CanonicalLine<kClass>;
   const uint32_t constant = static_cast<const LogicalBand*>(record)->constant;
   for (uint32_t x = from; x < to; ++x) {

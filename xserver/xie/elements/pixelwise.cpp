@@ -10,18 +10,6 @@ constexpr uint8_t kAllBands = 0x7;
 constexpr size_t kArithmeticBytes = 32;
 constexpr size_t kMathBytes = 20;
 
-// The domain's ROI data, once it has all arrived; false while it has not.
-bool ReadDomain(FloDef& flo, PETex& context, const PixelwiseLayout& layout, std::vector<uint32_t>& roi) {
-  BandRec& domain = context.receptors[layout.domainInput].band[0];
-  if (!domain.final) return false;
-  domain.current = 0;
-  const uint8_t* data = domain.endOfData ? GetSourceLine(flo, context, domain, domain.endOfData, false) : nullptr;
-  if (domain.endOfData && !data) return false;
-  roi.resize(domain.endOfData / 4);
-  if (!roi.empty()) std::memcpy(roi.data(), data, roi.size() * 4);
-  return true;
-}
-
 }  // namespace
 
 PEDef* MakeArithmeticLayout(FloDef& flo, uint16_t tag, const RawElement& raw, ElementType type, bool math) {
@@ -84,6 +72,23 @@ bool DomainIsRoi(const PEDef& element, uint16_t domainTag) {
   return domainTag == 0 || element.inputs.back().format[0].dataClass == DataClass::ROIData;
 }
 
+bool ReadDomain(FloDef& flo, PETex& context, int domainInput, std::vector<uint32_t>& roi) {
+  BandRec& domain = context.receptors[domainInput].band[0];
+  if (!domain.final) return false;
+  domain.current = 0;
+  const uint8_t* data = domain.endOfData ? GetSourceLine(flo, context, domain, domain.endOfData, false) : nullptr;
+  if (domain.endOfData && !data) return false;
+  roi.resize(domain.endOfData / 4);
+  if (!roi.empty()) std::memcpy(roi.data(), data, roi.size() * 4);
+  return true;
+}
+
+void ReleaseDomain(FloDef& flo, PETex& context, int domainInput) {
+  BandRec& domain = context.receptors[domainInput].band[0];
+  domain.current = domain.endOfData;
+  ReleaseSourceLines(flo, context, domain);
+}
+
 bool InitPixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layout) {
   PETex& context = ContextOf(element);
   const uint8_t bands = static_cast<uint8_t>((1u << element.bandCount) - 1);
@@ -93,6 +98,11 @@ bool InitPixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layout) {
     return false;
   if (layout.source2Input >= 0 && !InitReceptor(flo, element, context.receptors[layout.source2Input], 0, 1, mask, 0))
     return false;
+  if (layout.alphaInput >= 0) {
+    ReceptorRec& alpha = context.receptors[layout.alphaInput];
+    alpha.band[0].replicate = mask & 0x6;  // every band reads the plane's band 0
+    if (mask && !InitReceptor(flo, element, alpha, 0, 1, 1, 0)) return false;
+  }
   return InitReceptor(flo, element, context.receptors[0], 0, 1, mask, bands & ~mask & kAllBands) &&
          InitEmitter(flo, element, 0, -1);
 }
@@ -101,60 +111,73 @@ bool ActivatePixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layou
                        const std::array<PixelwiseBand, 3>& bands) {
   PETex& context = ContextOf(element);
   std::vector<uint32_t> roi;
-  if (layout.domainInput >= 0 && !ReadDomain(flo, context, layout, roi)) return false;
+  if (layout.domainInput >= 0 && !ReadDomain(flo, context, layout.domainInput, roi)) return false;
   bool sourcesEnded = true;
   for (int b = 0; b < element.bandCount; ++b) {
     BandRec& output = context.emitter[b];
     if (!(layout.bandMask & output.Bit())) continue;
     BandRec& source1 = context.receptors[0].band[b];
     BandRec* source2 = layout.source2Input >= 0 ? &context.receptors[layout.source2Input].band[b] : nullptr;
+    BandRec* alpha = layout.alphaInput >= 0 ? &context.receptors[layout.alphaInput].band[b] : nullptr;
     if (!(context.emitterMask & output.Bit())) continue;
     const uint32_t width = output.format->width;
     while (!flo.Failed()) {
       const uint8_t* in1 = GetSourceLine(flo, context, source1, 1, true);
       if (!in1) break;
-      const uint8_t* in2 = nullptr;
+      SourceLines in{in1};
       uint32_t limit = width;
-      if (source2) {
-        limit = 0;
-        if (source2->current < source2->format->height) {
-          in2 = GetSourceLine(flo, context, *source2, 1, true);
-          if (!in2) break;  // not here yet
-          limit = std::min(width, source2->format->width);
+      bool waiting = false;
+      // A second input that has ended leaves the rest of the output as source 1.
+      const auto other = [&](BandRec* band, const uint8_t*& line) {
+        if (!band) return;
+        if (band->current >= band->format->height) {
+          limit = 0;
+          return;
         }
-      }
+        line = GetSourceLine(flo, context, *band, 1, true);
+        waiting = waiting || !line;
+        limit = std::min(limit, band->format->width);
+      };
+      other(source2, in.source2);
+      other(alpha, in.alpha);
+      if (waiting) break;
       uint8_t* out = GetOutputLine(flo, context, output, true);
       if (!out) break;
-      if (out != in1) std::memcpy(out, in1, output.pitch);
+      if (layout.clearOutput) {
+        std::memset(out, 0, output.pitch);
+      } else if (out != in1) {
+        std::memcpy(out, in1, output.pitch);
+      }
+      if (!in.source2 && source2) limit = 0;
+      if (!in.alpha && alpha) limit = 0;
       const PixelwiseBand& band = bands[b];
       if (layout.domainInput < 0) {
-        if (limit) band.kernel(band.record, out, in1, in2, 0, limit);
+        if (limit) band.kernel(band.record, out, in, 0, limit);
       } else {
         uint32_t x = 0;
         for (const int32_t run : DomainRuns(roi, source1.current, layout.domainOffsetX, layout.domainOffsetY, width)) {
           const uint32_t length = static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
-          if (run > 0 && x < limit) band.kernel(band.record, out, in1, in2, x, std::min(x + length, limit));
+          if (run > 0 && x < limit) band.kernel(band.record, out, in, x, std::min(x + length, limit));
           x += length;
         }
       }
       ++source1.current;
-      if (in2) ++source2->current;
+      if (in.source2) ++source2->current;
+      if (in.alpha) ++alpha->current;
       ++output.current;
     }
     ReleaseSourceLines(flo, context, source1);
     if (source2) ReleaseSourceLines(flo, context, *source2);
+    if (alpha) ReleaseSourceLines(flo, context, *alpha);
     if (output.current == output.format->height) FlushOutput(flo, context, output);
     if (source1.final && source1.strips.empty()) {
-      if (source2 && (source2->receptor->live & source2->Bit())) DisableSource(flo, context, *source2, true);
+      for (BandRec* band : {source2, alpha})
+        if (band && (band->receptor->live & band->Bit())) DisableSource(flo, context, *band, true);
     } else {
       sourcesEnded = false;
     }
   }
-  if (layout.domainInput >= 0 && sourcesEnded) {
-    BandRec& domain = context.receptors[layout.domainInput].band[0];
-    domain.current = domain.endOfData;
-    ReleaseSourceLines(flo, context, domain);
-  }
+  if (layout.domainInput >= 0 && sourcesEnded) ReleaseDomain(flo, context, layout.domainInput);
   return false;
 }
 

@@ -61,10 +61,20 @@ PEDef* MakeArithmeticLayout(FloDef& flo, uint16_t tag, const RawElement& raw, El
 // Checks a domain input (one band of ROI data or a bit plane) and takes its format.
 bool PrepDomain(FloDef& flo, PEDef& element, uint16_t domainTag);
 bool DomainIsRoi(const PEDef& element, uint16_t domainTag);
+// The domain's ROI data, once it has all arrived; false while it has not.
+bool ReadDomain(FloDef& flo, PETex& context, int domainInput, std::vector<uint32_t>& roi);
+// Gives the domain's data back once the sources have ended.
+void ReleaseDomain(FloDef& flo, PETex& context, int domainInput);
 
-// Applies the band's kernel to pixels [from, to) of a line; source2 is null without a second source.
-using LineKernel = void (*)(const void* band, uint8_t* output, const uint8_t* source1, const uint8_t* source2,
-                            uint32_t from, uint32_t to);
+// The lines that a kernel reads; source2 and alpha are null without those inputs.
+struct SourceLines {
+  const uint8_t* source1 = nullptr;
+  const uint8_t* source2 = nullptr;
+  const uint8_t* alpha = nullptr;
+};
+
+// Applies the band's kernel to pixels [from, to) of a line.
+using LineKernel = void (*)(const void* band, uint8_t* output, const SourceLines& in, uint32_t from, uint32_t to);
 
 struct PixelwiseBand {
   LineKernel kernel = nullptr;
@@ -73,16 +83,19 @@ struct PixelwiseBand {
 
 struct PixelwiseLayout {
   int source2Input = -1;  // -1: no second source
+  int alphaInput = -1;    // one band, read for every band of the mask
   int domainInput = -1;
   int32_t domainOffsetX = 0;
   int32_t domainOffsetY = 0;
   uint8_t bandMask = 0;
+  // The output starts as zeros rather than as source 1, where its class is its own.
+  bool clearOutput = false;
 };
 
 // The receptors and emitter: bands outside the mask bypass to the output.
 bool InitPixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layout);
-// Runs every selected band as far as its sources go. Below the end of source 2, and right of its
-// width, the output is source 1.
+// Runs every selected band as far as its sources go. Below the end of source 2 or the alpha plane,
+// and right of their widths, the output is source 1 (or zeros).
 bool ActivatePixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layout,
                        const std::array<PixelwiseBand, 3>& bands);
 
