@@ -13,6 +13,7 @@ void InitElements() {
   AddArithmeticElements();
   AddLogicalElement();
   AddBlendElement();
+  AddCompareElement();
 }
 
 }  // namespace xserver::xie

@@ -13,5 +13,6 @@ void AddRoiElements();
 void AddArithmeticElements();
 void AddLogicalElement();
 void AddBlendElement();
+void AddCompareElement();
 
 }  // namespace xserver::xie

@@ -15,13 +15,15 @@ inline constexpr uint16_t kImportClientPhotoElement = 2;
 inline constexpr uint16_t kImportClientRoiElement = 3;
 inline constexpr uint16_t kExportClientPhotoElement = 31;
 inline constexpr uint16_t kUncompressedSingleTechnique = 2;
+inline constexpr uint16_t kUncompressedTripleTechnique = 3;
 inline constexpr uint8_t kFloMatchCode = 12;
 
 struct ClientImage {
   uint32_t width = 0;
   uint32_t height = 1;
   uint32_t levels = 256;
-  std::vector<uint8_t> pixels;  // one byte each
+  std::vector<uint8_t> pixels;  // one byte each; of three bands, band after band
+  int bands = 1;                // 1, or 3 bands of the same size
 };
 
 inline uint32_t FloatBits(float value) { return std::bit_cast<uint32_t>(value); }
@@ -44,6 +46,15 @@ ProcessResult RunProcess(CoreClient& client, uint32_t space, const std::vector<C
   base::ByteWriter request = Request(client, Minor::ExecuteImmediate);
   request.U32(space).U32(flo).U16(count).U8(1).U8(0);
   for (const ClientImage& image : images) {
+    if (image.bands == 3) {
+      request.U16(kImportClientPhotoElement).U16(16).U8(0).U8(2).U16(0);
+      for (uint32_t value : {image.width, image.height, image.levels}) request.U32(value).U32(value).U32(value);
+      request.U16(kUncompressedTripleTechnique).U16(4);
+      request.U8(0).U8(0).U8(0).U8(2);                 // left pads, fill order
+      request.U8(8).U8(8).U8(8).U8(2);                 // strides, pixel order
+      request.U8(1).U8(1).U8(1).U8(1).U8(2).Zeros(3);  // pads, band 0 first, by plane
+      continue;
+    }
     request.U16(kImportClientPhotoElement).U16(14).U8(0).U8(1).U16(0);
     request.U32(image.width).U32(0).U32(0).U32(image.height).U32(0).U32(0).U32(image.levels).U32(0).U32(0);
     request.U16(kUncompressedSingleTechnique).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
@@ -61,9 +72,9 @@ ProcessResult RunProcess(CoreClient& client, uint32_t space, const std::vector<C
     result.floError = *code;
     return result;
   }
-  const auto put = [&](uint16_t tag, const base::ByteWriter& bytes) {
+  const auto put = [&](uint16_t tag, const base::ByteWriter& bytes, uint8_t band = 0) {
     base::ByteWriter data = Request(client, Minor::PutClientData);
-    data.U32(space).U32(flo).U16(tag).U8(1).U8(0).U32(static_cast<uint32_t>(bytes.Size())).Bytes(bytes.View());
+    data.U32(space).U32(flo).U16(tag).U8(1).U8(band).U32(static_cast<uint32_t>(bytes.Size())).Bytes(bytes.View());
     EXPECT_EQ(Send(client, std::move(data)), XStatus::Success);
   };
   const base::ByteOrder order = Output(client).Order();
@@ -73,9 +84,12 @@ ProcessResult RunProcess(CoreClient& client, uint32_t space, const std::vector<C
     put(static_cast<uint16_t>(images.size() + 1), rectangles);
   }
   for (size_t i = 0; i < images.size(); ++i) {
-    base::ByteWriter pixels{order};
-    pixels.Bytes(images[i].pixels);
-    put(static_cast<uint16_t>(i + 1), pixels);
+    const size_t plane = images[i].pixels.size() / images[i].bands;
+    for (int band = 0; band < images[i].bands; ++band) {
+      base::ByteWriter pixels{order};
+      pixels.Bytes(std::span(images[i].pixels).subspan(plane * band, plane));
+      put(static_cast<uint16_t>(i + 1), pixels, static_cast<uint8_t>(band));
+    }
     if (auto code = floError()) {
       result.floError = *code;
       return result;
