@@ -14,6 +14,7 @@ void InitElements() {
   AddLogicalElement();
   AddBlendElement();
   AddCompareElement();
+  AddConstrainElements();
 }
 
 }  // namespace xserver::xie

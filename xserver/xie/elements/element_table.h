@@ -14,5 +14,6 @@ void AddArithmeticElements();
 void AddLogicalElement();
 void AddBlendElement();
 void AddCompareElement();
+void AddConstrainElements();
 
 }  // namespace xserver::xie
