@@ -413,7 +413,7 @@ bool InitializeConstrain(FloDef& flo, PEDef& element) {
     else if (clip)
       SetUpClipScale(band, *clip, b, source, output);
     state.kernel[b] = {ConstrainKernelFor(source, output), &band};
-    if (!state.kernel[b].kernel) {
+    if (!state.kernel[b].kernel || (unconstrain && source == DataClass::Unconstrained)) {
       FloError(flo, element, FloErrorCode::Implementation);
       return false;
     }
