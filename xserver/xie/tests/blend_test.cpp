@@ -55,6 +55,30 @@ TEST_P(BlendElement, AnAlphaPlaneWeighsEachPixel) {
       << "a second source of zeros mixes as the constant 0";
 }
 
+TEST_P(BlendElement, OneAlphaPlaneWeighsEveryBandOfTheMask) {
+  constexpr uint16_t kCompare = 14;
+  constexpr uint8_t kEqual = 3;
+  const ClientImage triple{2, 1, 256, {100, 100, 100, 100, 100, 100}, 3};
+  const ClientImage alpha{2, 1, 256, {0, 4}};
+  // Blended over 4 with 0, then every band compared with 100: a pixel is 1 where no band changed.
+  const auto blendThenCompare = [](uint8_t mask, uint8_t compared) {
+    return [=](base::ByteWriter& out, uint16_t) {
+      out.U16(kBlend).U16(10).U16(1).U16(0).U16(2).U16(0).I32(0).I32(0).U16(0).U8(mask).U8(0);
+      out.U32(0).U32(0).U32(0).U32(FloatBits(4));
+      out.U16(kCompare).U16(9).U16(3).U16(0).I32(0).I32(0).U16(0).U8(kEqual).U8(1);
+      out.U32(FloatBits(100)).U32(FloatBits(100)).U32(FloatBits(100)).U8(compared).Zeros(3);
+    };
+  };
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 125), {triple, alpha}, {}, blendThenCompare(kAllBands, kAllBands), true, 2).pixels,
+            std::vector<uint8_t>{0x80});
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 126), {triple, alpha}, {}, blendThenCompare(2, 5), true, 2).pixels,
+            std::vector<uint8_t>{0xC0})
+      << "bands 0 and 2 pass";
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 127), {triple, alpha}, {}, blendThenCompare(2, 2), true, 2).pixels,
+            std::vector<uint8_t>{0x80})
+      << "band 1 blended";
+}
+
 TEST_P(BlendElement, AlphaConstantsOutsideTheirRangeAreRefused) {
   const ClientImage alpha{8, 1, 256, std::vector<uint8_t>(8)};
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 130), {kPixels}, {}, Blend(0, 1.5f)).floError, kFloValueCode);

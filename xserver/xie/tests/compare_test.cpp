@@ -14,7 +14,7 @@ enum : uint8_t { LT = 1, LE, EQ, NE, GT, GE };
 using CompareElement = XieTest;
 
 struct CompareOptions {
-  uint16_t source2 = 0, domain = 0;
+  uint16_t source1 = 1, source2 = 0, domain = 0;
   bool combine = false;
   uint8_t mask = kAllBands;
   std::array<float, 3> constant{};
@@ -22,7 +22,15 @@ struct CompareOptions {
 
 auto Compare(uint8_t op, CompareOptions options) {
   return [=](base::ByteWriter& out, uint16_t) {
-    out.U16(kCompare).U16(9).U16(1).U16(options.source2).I32(0).I32(0).U16(options.domain).U8(op).U8(options.combine);
+    out.U16(kCompare)
+        .U16(9)
+        .U16(options.source1)
+        .U16(options.source2)
+        .I32(0)
+        .I32(0)
+        .U16(options.domain)
+        .U8(op)
+        .U8(options.combine);
     for (float c : options.constant) out.U32(FloatBits(c));
     out.U8(options.mask).Zeros(3);
   };
@@ -70,6 +78,24 @@ TEST_P(CompareElement, ConstantsAreRoundedIntoTheLevels) {
   EXPECT_EQ(Bits(a_, IdOf(a_, 121), {kRamp}, {{2, 0, 3, 1}}, Compare(GE, CompareOptions{.domain = 2})),
             std::vector<uint8_t>{0x38})
       << "outside the domain, 0";
+}
+
+TEST_P(CompareElement, FloatsAreComparedWithTheConstantAsItIs) {
+  constexpr uint16_t kUnconstrain = 28;
+  constexpr uint16_t kArithmetic = 9;
+  constexpr uint8_t kAdd = 1;
+  const ClientImage ramp{4, 1, 256, {0, 1, 2, 3}};
+  // 0.5, 1.5, 2.5 and 3.5 compared with 2.5.
+  const auto halves = [](uint8_t op) {
+    return [=](base::ByteWriter& out, uint16_t) {
+      out.U16(kUnconstrain).U16(2).U16(1).U16(0);
+      out.U16(kArithmetic).U16(8).U16(2).U16(0).I32(0).I32(0).U16(0).U8(kAdd).U8(kAllBands);
+      out.U32(FloatBits(0.5f)).U32(0).U32(0);
+      Compare(op, CompareOptions{.source1 = 3, .constant = {2.5f}})(out, 0);
+    };
+  };
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 125), {ramp}, {}, halves(EQ), true, 3).pixels, std::vector<uint8_t>{0x20});
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 126), {ramp}, {}, halves(LT), true, 3).pixels, std::vector<uint8_t>{0xC0});
 }
 
 TEST_P(CompareElement, BeyondTheSecondSourceThePixelsAreZero) {

@@ -34,12 +34,13 @@ struct ProcessResult {
   uint8_t floError = 0;         // the photoflo error's code, 0 without one
 };
 
-// Images take phototags 1..n, the rectangles (when given) n + 1, the element the next, and the
-// export the last. `element` writes the element with the phototags it is given.
+// Images take phototags 1..n, the rectangles (when given) n + 1, the elements the next, and the
+// export the last, of the last element. `element` writes the elements.
 template <class WriteElement>
 ProcessResult RunProcess(CoreClient& client, uint32_t space, const std::vector<ClientImage>& images,
-                         const std::vector<RoiRect>& domain, WriteElement element, bool bitOutput = false) {
-  const auto count = static_cast<uint16_t>(images.size() + !domain.empty() + 2);
+                         const std::vector<RoiRect>& domain, WriteElement element, bool bitOutput = false,
+                         int elements = 1) {
+  const auto count = static_cast<uint16_t>(images.size() + !domain.empty() + elements + 1);
   const auto elementTag = static_cast<uint16_t>(count - 1);
   const uint32_t flo = 9;
   ProcessResult result;
