@@ -48,6 +48,21 @@ TEST_P(LogicalElement, EachFunctionCombinesTheBitsWithTheConstant) {
   }
 }
 
+TEST_P(LogicalElement, ResultsMayLieAboveTheLevels) {
+  constexpr uint16_t kUnconstrain = 28;
+  constexpr uint16_t kConstrain = 15;
+  constexpr uint16_t kHardClip = 4;
+  const ClientImage shallow{2, 1, 128, {2, 4}};  // 1 and 2, in the high bits
+  // Set on 128 levels, seen through floats at 256 levels: every bit of the byte is set.
+  const auto setThenWiden = [](base::ByteWriter& out, uint16_t) {
+    Logical(15, 0)(out, 0);
+    out.U16(kUnconstrain).U16(2).U16(2).U16(0);
+    out.U16(kConstrain).U16(6).U16(3).U16(0).U32(256).U32(256).U32(256).U16(kHardClip).U16(0);
+  };
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 125), {shallow}, {}, setThenWiden, false, 3).pixels,
+            (std::vector<uint8_t>{255, 255}));
+}
+
 TEST_P(LogicalElement, ASecondSourceActsWhereItHasPixels) {
   const ClientImage first{8, 2, 256, {250, 1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 16, 17}};
   const ClientImage second{6, 1, 256, {10, 20, 30, 40, 50, 60}};
