@@ -464,12 +464,7 @@ PEDef* MakeMath(FloDef& flo, uint16_t tag, const RawElement& raw) {
   return element;
 }
 
-bool AnalyzeArithmetic(FloDef& flo, PEDef& element) {
-  const auto& params = static_cast<const ArithmeticParams&>(*element.privateBlock);
-  if (!DomainIsRoi(element, params.domainTag)) {  // control planes have no implementation yet
-    FloError(flo, element, FloErrorCode::Implementation);
-    return false;
-  }
+bool AnalyzeArithmetic(FloDef&, PEDef& element) {
   element.execution = {CreateArithmetic, InitializeArithmetic,     ActivateArithmetic,
                        nullptr,          ResetReceptorsAndEmitter, nullptr};
   return true;

@@ -265,12 +265,7 @@ bool ActivateBlend(FloDef& flo, PEDef& element) {
   return ActivatePixelwise(flo, element, state.layout, state.kernel);
 }
 
-bool AnalyzeBlend(FloDef& flo, PEDef& element) {
-  const auto& params = static_cast<const BlendParams&>(*element.privateBlock);
-  if (!DomainIsRoi(element, params.domainTag)) {  // control planes have no implementation yet
-    FloError(flo, element, FloErrorCode::Implementation);
-    return false;
-  }
+bool AnalyzeBlend(FloDef&, PEDef& element) {
   element.execution = {CreateBlend, InitializeBlend, ActivateBlend, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;
 }

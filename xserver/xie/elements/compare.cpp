@@ -380,7 +380,8 @@ bool ActivateCompare(FloDef& flo, PEDef& element) {
 
 bool AnalyzeCompare(FloDef& flo, PEDef& element) {
   const auto& params = static_cast<const CompareParams&>(*element.privateBlock);
-  if (!DomainIsRoi(element, params.domainTag)) {  // control planes have no implementation yet
+  // The combined form takes its domain from ROI data only.
+  if (params.combine && element.inputs[0].bandCount == 3 && !DomainIsRoi(element, params.domainTag)) {
     FloError(flo, element, FloErrorCode::Implementation);
     return false;
   }

@@ -179,12 +179,7 @@ bool ActivateLogical(FloDef& flo, PEDef& element) {
   return ActivatePixelwise(flo, element, state.layout, state.kernel);
 }
 
-bool AnalyzeLogical(FloDef& flo, PEDef& element) {
-  const auto& params = static_cast<const ArithmeticParams&>(*element.privateBlock);
-  if (!DomainIsRoi(element, params.domainTag)) {  // control planes have no implementation yet
-    FloError(flo, element, FloErrorCode::Implementation);
-    return false;
-  }
+bool AnalyzeLogical(FloDef&, PEDef& element) {
   element.execution = {CreateLogical, InitializeLogical, ActivateLogical, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;
 }

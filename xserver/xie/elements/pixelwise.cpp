@@ -10,6 +10,25 @@ constexpr uint8_t kAllBands = 0x7;
 constexpr size_t kArithmeticBytes = 32;
 constexpr size_t kMathBytes = 20;
 
+// The runs of a line of a control plane placed at the offset: inside where its bit is 1.
+void PlaneRuns(const uint8_t* plane, uint32_t planeWidth, int32_t offsetX, uint32_t width, std::vector<int32_t>& runs) {
+  runs.clear();
+  for (uint32_t x = 0; x < width; ++x) {
+    const int64_t px = int64_t{x} - offsetX;
+    const bool inside =
+        plane && px >= 0 && px < planeWidth && CanonicalLine<DataClass::Bit>::Get(plane, static_cast<uint32_t>(px));
+    if (!runs.empty() && (runs.back() > 0) == inside) {
+      runs.back() += inside ? 1 : -1;
+    } else {
+      runs.push_back(inside ? 1 : -1);
+    }
+  }
+}
+
+bool IsPlane(const PEDef& element, const PixelwiseLayout& layout) {
+  return layout.domainInput >= 0 && element.inputs[layout.domainInput].format[0].dataClass == DataClass::Bit;
+}
+
 }  // namespace
 
 PEDef* MakeArithmeticLayout(FloDef& flo, uint16_t tag, const RawElement& raw, ElementType type, bool math) {
@@ -93,9 +112,12 @@ bool InitPixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layout) {
   PETex& context = ContextOf(element);
   const uint8_t bands = static_cast<uint8_t>((1u << element.bandCount) - 1);
   const uint8_t mask = layout.bandMask & bands;
-  if (layout.domainInput >= 0 &&
-      !InitReceptor(flo, element, context.receptors[layout.domainInput], 0, 1, mask ? 1 : 0, 0))
-    return false;
+  if (layout.domainInput >= 0) {
+    ReceptorRec& domain = context.receptors[layout.domainInput];
+    // A control plane is read line by line for every band of the mask.
+    if (IsPlane(element, layout)) domain.band[0].replicate = mask & 0x6;
+    if (!InitReceptor(flo, element, domain, 0, 1, mask ? 1 : 0, 0)) return false;
+  }
   if (layout.source2Input >= 0 && !InitReceptor(flo, element, context.receptors[layout.source2Input], 0, 1, mask, 0))
     return false;
   if (layout.alphaInput >= 0) {
@@ -111,7 +133,9 @@ bool ActivatePixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layou
                        const std::array<PixelwiseBand, 3>& bands) {
   PETex& context = ContextOf(element);
   std::vector<uint32_t> roi;
-  if (layout.domainInput >= 0 && !ReadDomain(flo, context, layout.domainInput, roi)) return false;
+  std::vector<int32_t> runs;
+  const bool plane = IsPlane(element, layout);
+  if (layout.domainInput >= 0 && !plane && !ReadDomain(flo, context, layout.domainInput, roi)) return false;
   bool sourcesEnded = true;
   for (int b = 0; b < element.bandCount; ++b) {
     BandRec& output = context.emitter[b];
@@ -119,6 +143,7 @@ bool ActivatePixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layou
     BandRec& source1 = context.receptors[0].band[b];
     BandRec* source2 = layout.source2Input >= 0 ? &context.receptors[layout.source2Input].band[b] : nullptr;
     BandRec* alpha = layout.alphaInput >= 0 ? &context.receptors[layout.alphaInput].band[b] : nullptr;
+    BandRec* domainPlane = plane ? &context.receptors[layout.domainInput].band[b] : nullptr;
     if (!(context.emitterMask & output.Bit())) continue;
     const uint32_t width = output.format->width;
     while (!flo.Failed()) {
@@ -140,6 +165,16 @@ bool ActivatePixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layou
       };
       other(source2, in.source2);
       other(alpha, in.alpha);
+      // The plane's line for this row, if the plane covers it.
+      const uint8_t* planeLine = nullptr;
+      if (domainPlane) {
+        const int64_t row = int64_t{source1.current} - layout.domainOffsetY;
+        if (row >= 0 && row < domainPlane->format->height) {
+          domainPlane->current = static_cast<uint32_t>(row);
+          planeLine = GetSourceLine(flo, context, *domainPlane, 1, true);
+          waiting = waiting || !planeLine;
+        }
+      }
       if (waiting) break;
       uint8_t* out = GetOutputLine(flo, context, output, true);
       if (!out) break;
@@ -155,7 +190,11 @@ bool ActivatePixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layou
         if (limit) band.kernel(band.record, out, in, 0, limit);
       } else {
         uint32_t x = 0;
-        for (const int32_t run : DomainRuns(roi, source1.current, layout.domainOffsetX, layout.domainOffsetY, width)) {
+        if (plane)
+          PlaneRuns(planeLine, domainPlane->format->width, layout.domainOffsetX, width, runs);
+        else
+          runs = DomainRuns(roi, source1.current, layout.domainOffsetX, layout.domainOffsetY, width);
+        for (const int32_t run : runs) {
           const uint32_t length = static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
           if (run > 0 && x < limit) band.kernel(band.record, out, in, x, std::min(x + length, limit));
           x += length;
@@ -169,15 +208,16 @@ bool ActivatePixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layou
     ReleaseSourceLines(flo, context, source1);
     if (source2) ReleaseSourceLines(flo, context, *source2);
     if (alpha) ReleaseSourceLines(flo, context, *alpha);
+    if (domainPlane) ReleaseSourceLines(flo, context, *domainPlane);
     if (output.current == output.format->height) FlushOutput(flo, context, output);
     if (source1.final && source1.strips.empty()) {
-      for (BandRec* band : {source2, alpha})
+      for (BandRec* band : {source2, alpha, domainPlane})
         if (band && (band->receptor->live & band->Bit())) DisableSource(flo, context, *band, true);
     } else {
       sourcesEnded = false;
     }
   }
-  if (layout.domainInput >= 0 && sourcesEnded) ReleaseDomain(flo, context, layout.domainInput);
+  if (layout.domainInput >= 0 && !plane && sourcesEnded) ReleaseDomain(flo, context, layout.domainInput);
   return false;
 }
 

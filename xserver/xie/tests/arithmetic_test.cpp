@@ -70,6 +70,19 @@ TEST_P(ArithmeticElement, OnlyTheDomainAndTheBandMaskAreChanged) {
   EXPECT_EQ(masked.pixels, kPixels.pixels) << "no band selected";
 }
 
+TEST_P(ArithmeticElement, AControlPlaneLimitsTheChangeToItsSetPixels) {
+  // Set pixels 1, 2 and 4 (one bit on 8-bit strides fills the high bit), moved right by 1 and
+  // down by 1: on the second line, pixels 2, 3 and 5.
+  const ClientImage plane{5, 1, 2, {0, 0x80, 0x80, 0, 0x80}};
+  const ClientImage image{8, 2, 256, {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1}};
+  const auto add = [](base::ByteWriter& out, uint16_t) {
+    out.U16(kArithmetic).U16(8).U16(1).U16(0).I32(1).I32(1).U16(2).U8(1).U8(kAllBands);
+    out.U32(FloatBits(10)).U32(0).U32(0);
+  };
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 125), {image, plane}, {}, add).pixels,
+            (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 11, 11, 1, 11, 1, 1}));
+}
+
 TEST_P(ArithmeticElement, TwoSourcesMeetWhereBothHavePixels) {
   const ClientImage first{8, 2, 256, {250, 1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 16, 17}};
   const ClientImage second{6, 1, 256, {10, 10, 10, 10, 10, 0}};
