@@ -13,6 +13,11 @@ void InitElements() {
   AddPhotomapElements();
   AddDrawableElements();
   AddHistogramElement();
+  AddArithmeticElements();
+  AddLogicalElement();
+  AddBlendElement();
+  AddCompareElement();
+  AddConstrainElements();
 }
 
 }  // namespace xserver::xie

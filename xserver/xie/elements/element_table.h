@@ -13,5 +13,10 @@ void AddRoiElements();
 void AddPhotomapElements();
 void AddDrawableElements();
 void AddHistogramElement();
+void AddArithmeticElements();
+void AddLogicalElement();
+void AddBlendElement();
+void AddCompareElement();
+void AddConstrainElements();
 
 }  // namespace xserver::xie

@@ -191,6 +191,33 @@ TEST_P(XieServer, PointMapsThePixelsInsideARegionOfInterest) {
   for (size_t i = 0; i < std::size(kExpected); ++i) EXPECT_EQ(reply.U8(32 + i), kExpected[i]) << i;
 }
 
+TEST_P(XieServer, ArithmeticAddsTwoImagesUpToTheTopLevel) {
+  constexpr uint16_t kArithmetic = 9;
+  constexpr uint8_t kAdd = 1;
+  constexpr uint32_t kFlo = 5;
+  ExtensionClient client = Connect("XIE");
+  const uint32_t space = client.NewId();
+  client.SendMinor(kCreatePhotospace, client.Body().U32(space));
+  base::ByteWriter flo = client.Body();
+  flo.U32(space).U32(kFlo).U16(4).U8(0).U8(0);
+  for (int image = 0; image < 2; ++image) {
+    flo.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+    flo.U32(4).U32(0).U32(0).U32(1).U32(0).U32(0).U32(256).U32(0).U32(0);
+    flo.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
+  }
+  flo.U16(kArithmetic).U16(8).U16(1).U16(2).U32(0).U32(0).U16(0).U8(kAdd).U8(1).U32(0).U32(0).U32(0);
+  flo.U16(kExportClientPhoto).U16(4).U16(3).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(8).U8(0);
+  client.SendMinor(kExecuteImmediate, flo);
+  const uint8_t kFirst[] = {250, 1, 2, 3}, kSecond[] = {10, 10, 10, 10};
+  client.SendMinor(kPutClientData, client.Body().U32(space).U32(kFlo).U16(1).U8(1).U8(0).U32(4).Bytes(kFirst));
+  client.SendMinor(kPutClientData, client.Body().U32(space).U32(kFlo).U16(2).U8(1).U8(0).U32(4).Bytes(kSecond));
+  const XPacket reply = client.AskMinor(kGetClientData, client.Body().U32(space).U32(kFlo).U32(64).U16(4).U8(0).U8(0));
+  ASSERT_TRUE(reply.IsReply()) << int(reply.ErrorCode()) << " " << int(reply.U8(11));
+  ASSERT_EQ(reply.U32(8), 4u);
+  const uint8_t kExpected[] = {255, 11, 12, 13};
+  for (size_t i = 0; i < std::size(kExpected); ++i) EXPECT_EQ(reply.U8(32 + i), kExpected[i]) << i;
+}
+
 // A stored photoflo keeps a 40 x 1 bitonal line in a photomap; another draws it from there as a
 // plane into a pixmap of depth 1, and the core reads it back.
 TEST_P(XieServer, AnImageStoredInAPhotomapIsDrawnIntoAPixmap) {

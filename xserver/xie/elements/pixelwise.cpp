@@ -1,0 +1,224 @@
+#include "xserver/xie/elements/pixelwise.h"
+
+#include <algorithm>
+#include <new>
+
+namespace xserver::xie {
+namespace {
+
+constexpr uint8_t kAllBands = 0x7;
+constexpr size_t kArithmeticBytes = 32;
+constexpr size_t kMathBytes = 20;
+
+// The runs of a line of a control plane placed at the offset: inside where its bit is 1.
+void PlaneRuns(const uint8_t* plane, uint32_t planeWidth, int32_t offsetX, uint32_t width, std::vector<int32_t>& runs) {
+  runs.clear();
+  for (uint32_t x = 0; x < width; ++x) {
+    const int64_t px = int64_t{x} - offsetX;
+    const bool inside =
+        plane && px >= 0 && px < planeWidth && CanonicalLine<DataClass::Bit>::Get(plane, static_cast<uint32_t>(px));
+    if (!runs.empty() && (runs.back() > 0) == inside) {
+      runs.back() += inside ? 1 : -1;
+    } else {
+      runs.push_back(inside ? 1 : -1);
+    }
+  }
+}
+
+bool IsPlane(const PEDef& element, const PixelwiseLayout& layout) {
+  return layout.domainInput >= 0 && element.inputs[layout.domainInput].format[0].dataClass == DataClass::Bit;
+}
+
+}  // namespace
+
+PEDef* MakeArithmeticLayout(FloDef& flo, uint16_t tag, const RawElement& raw, ElementType type, bool math) {
+  const auto typeNumber = static_cast<uint16_t>(type);
+  if (raw.bytes.size() != (math ? kMathBytes : kArithmeticBytes)) {
+    FloErrorAt(flo, tag, typeNumber, FloErrorCode::Length);
+    return nullptr;
+  }
+  base::ByteReader in = raw.Reader();
+  in.Skip(4);
+  const uint16_t source1 = in.U16();
+  auto* params = new (std::nothrow) ArithmeticParams{};
+  if (!params) {
+    FloErrorAt(flo, tag, typeNumber, FloErrorCode::Alloc);
+    return nullptr;
+  }
+  std::unique_ptr<ElementPrivate> owned{params};
+  params->math = math;
+  params->source2Tag = in.U16();
+  if (math) params->source2Tag = 0;  // padding
+  params->domainOffsetX = in.I32();
+  params->domainOffsetY = in.I32();
+  params->domainTag = in.U16();
+  params->op = in.U8();
+  params->bandMask = in.U8();
+  if (!math)
+    for (long double& constant : params->constant) constant = DecodeXieFloat(in.U32());
+  if (params->source2Tag) params->constant = {};
+  if (source1 == 0) {
+    FloErrorAt(flo, tag, typeNumber, FloErrorCode::Source);
+    return nullptr;
+  }
+  const int inputs = 1 + (params->source2Tag != 0) + (params->domainTag != 0);
+  PEDef* element = MakePEDef(flo, tag, raw, inputs);
+  if (!element) return nullptr;
+  const uint16_t source2 = params->source2Tag, domain = params->domainTag;
+  element->privateBlock = std::move(owned);
+  element->flags |= kProcessElement;
+  element->inputs[0].sourceTag = source1;
+  if (source2) element->inputs[1].sourceTag = source2;
+  if (domain) element->inputs.back().sourceTag = domain;
+  return element;
+}
+
+bool PrepDomain(FloDef& flo, PEDef& element, uint16_t domainTag) {
+  if (!domainTag) return true;
+  InputRec& domain = element.inputs.back();
+  const PEDef* from = domain.source;
+  if (!from || from->bandCount != 1 ||
+      (from->format[0].dataClass != DataClass::Bit && from->format[0].dataClass != DataClass::ROIData)) {
+    FloDomainError(flo, element, domainTag);
+    return false;
+  }
+  domain.bandCount = 1;
+  domain.format = from->format;
+  return true;
+}
+
+bool DomainIsRoi(const PEDef& element, uint16_t domainTag) {
+  return domainTag == 0 || element.inputs.back().format[0].dataClass == DataClass::ROIData;
+}
+
+bool ReadDomain(FloDef& flo, PETex& context, int domainInput, std::vector<uint32_t>& roi) {
+  BandRec& domain = context.receptors[domainInput].band[0];
+  if (!domain.final) return false;
+  domain.current = 0;
+  const uint8_t* data = domain.endOfData ? GetSourceLine(flo, context, domain, domain.endOfData, false) : nullptr;
+  if (domain.endOfData && !data) return false;
+  roi.resize(domain.endOfData / 4);
+  if (!roi.empty()) std::memcpy(roi.data(), data, roi.size() * 4);
+  return true;
+}
+
+void ReleaseDomain(FloDef& flo, PETex& context, int domainInput) {
+  BandRec& domain = context.receptors[domainInput].band[0];
+  domain.current = domain.endOfData;
+  ReleaseSourceLines(flo, context, domain);
+}
+
+bool InitPixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layout) {
+  PETex& context = ContextOf(element);
+  const uint8_t bands = static_cast<uint8_t>((1u << element.bandCount) - 1);
+  const uint8_t mask = layout.bandMask & bands;
+  if (layout.domainInput >= 0) {
+    ReceptorRec& domain = context.receptors[layout.domainInput];
+    // A control plane is read line by line for every band of the mask.
+    if (IsPlane(element, layout)) domain.band[0].replicate = mask & 0x6;
+    if (!InitReceptor(flo, element, domain, 0, 1, mask ? 1 : 0, 0)) return false;
+  }
+  if (layout.source2Input >= 0 && !InitReceptor(flo, element, context.receptors[layout.source2Input], 0, 1, mask, 0))
+    return false;
+  if (layout.alphaInput >= 0) {
+    ReceptorRec& alpha = context.receptors[layout.alphaInput];
+    alpha.band[0].replicate = mask & 0x6;  // every band reads the plane's band 0
+    if (mask && !InitReceptor(flo, element, alpha, 0, 1, 1, 0)) return false;
+  }
+  return InitReceptor(flo, element, context.receptors[0], 0, 1, mask, bands & ~mask & kAllBands) &&
+         InitEmitter(flo, element, 0, -1);
+}
+
+bool ActivatePixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layout,
+                       const std::array<PixelwiseBand, 3>& bands) {
+  PETex& context = ContextOf(element);
+  std::vector<uint32_t> roi;
+  std::vector<int32_t> runs;
+  const bool plane = IsPlane(element, layout);
+  if (layout.domainInput >= 0 && !plane && !ReadDomain(flo, context, layout.domainInput, roi)) return false;
+  bool sourcesEnded = true;
+  for (int b = 0; b < element.bandCount; ++b) {
+    BandRec& output = context.emitter[b];
+    if (!(layout.bandMask & output.Bit())) continue;
+    BandRec& source1 = context.receptors[0].band[b];
+    BandRec* source2 = layout.source2Input >= 0 ? &context.receptors[layout.source2Input].band[b] : nullptr;
+    BandRec* alpha = layout.alphaInput >= 0 ? &context.receptors[layout.alphaInput].band[b] : nullptr;
+    BandRec* domainPlane = plane ? &context.receptors[layout.domainInput].band[b] : nullptr;
+    if (!(context.emitterMask & output.Bit())) continue;
+    const uint32_t width = output.format->width;
+    while (!flo.Failed()) {
+      const uint8_t* in1 = GetSourceLine(flo, context, source1, 1, true);
+      if (!in1) break;
+      SourceLines in{in1};
+      uint32_t limit = width;
+      bool waiting = false;
+      // A second input that has ended leaves the rest of the output as source 1.
+      const auto other = [&](BandRec* band, const uint8_t*& line) {
+        if (!band) return;
+        if (band->current >= band->format->height) {
+          limit = 0;
+          return;
+        }
+        line = GetSourceLine(flo, context, *band, 1, true);
+        waiting = waiting || !line;
+        limit = std::min(limit, band->format->width);
+      };
+      other(source2, in.source2);
+      other(alpha, in.alpha);
+      // The plane's line for this row, if the plane covers it.
+      const uint8_t* planeLine = nullptr;
+      if (domainPlane) {
+        const int64_t row = int64_t{source1.current} - layout.domainOffsetY;
+        if (row >= 0 && row < domainPlane->format->height) {
+          domainPlane->current = static_cast<uint32_t>(row);
+          planeLine = GetSourceLine(flo, context, *domainPlane, 1, true);
+          waiting = waiting || !planeLine;
+        }
+      }
+      if (waiting) break;
+      uint8_t* out = GetOutputLine(flo, context, output, true);
+      if (!out) break;
+      if (layout.clearOutput) {
+        std::memset(out, 0, output.pitch);
+      } else if (out != in1) {
+        std::memcpy(out, in1, output.pitch);
+      }
+      if (!in.source2 && source2) limit = 0;
+      if (!in.alpha && alpha) limit = 0;
+      const PixelwiseBand& band = bands[b];
+      if (layout.domainInput < 0) {
+        if (limit) band.kernel(band.record, out, in, 0, limit);
+      } else {
+        uint32_t x = 0;
+        if (plane)
+          PlaneRuns(planeLine, domainPlane->format->width, layout.domainOffsetX, width, runs);
+        else
+          runs = DomainRuns(roi, source1.current, layout.domainOffsetX, layout.domainOffsetY, width);
+        for (const int32_t run : runs) {
+          const uint32_t length = static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
+          if (run > 0 && x < limit) band.kernel(band.record, out, in, x, std::min(x + length, limit));
+          x += length;
+        }
+      }
+      ++source1.current;
+      if (in.source2) ++source2->current;
+      if (in.alpha) ++alpha->current;
+      ++output.current;
+    }
+    ReleaseSourceLines(flo, context, source1);
+    if (source2) ReleaseSourceLines(flo, context, *source2);
+    if (alpha) ReleaseSourceLines(flo, context, *alpha);
+    if (domainPlane) ReleaseSourceLines(flo, context, *domainPlane);
+    if (output.current == output.format->height) FlushOutput(flo, context, output);
+    if (source1.final && source1.strips.empty()) {
+      for (BandRec* band : {source2, alpha, domainPlane})
+        if (band && (band->receptor->live & band->Bit())) DisableSource(flo, context, *band, true);
+    } else {
+      sourcesEnded = false;
+    }
+  }
+  if (layout.domainInput >= 0 && !plane && sourcesEnded) ReleaseDomain(flo, context, layout.domainInput);
+  return false;
+}
+
+}  // namespace xserver::xie

@@ -1,0 +1,92 @@
+// Logical on client images, in both byte orders.
+#include "xserver/xie/tests/process_flo.h"
+
+namespace xserver::xie::testing {
+namespace {
+
+constexpr uint16_t kLogical = 23;
+constexpr uint8_t kFloOperatorCode = 13;
+constexpr uint8_t kAllBands = 7;
+
+using LogicalElement = XieTest;
+
+auto Logical(uint8_t op, float constant, uint16_t source2 = 0, uint16_t domain = 0) {
+  return [=](base::ByteWriter& out, uint16_t) {
+    out.U16(kLogical).U16(8).U16(1).U16(source2).I32(0).I32(0).U16(domain).U8(op).U8(kAllBands);
+    out.U32(FloatBits(constant)).U32(0).U32(0);
+  };
+}
+
+const ClientImage kPixels{8, 1, 256, {250, 9, 3, 128, 0, 1, 100, 255}};
+
+TEST_P(LogicalElement, EachFunctionCombinesTheBitsWithTheConstant) {
+  struct Row {
+    const char* name;
+    uint8_t op;
+    float constant;
+    std::vector<uint8_t> expected;
+  };
+  const Row kRows[] = {
+      {"clear", 0, 7, {0, 0, 0, 0, 0, 0, 0, 0}},
+      {"and", 1, 15, {10, 9, 3, 0, 0, 1, 4, 15}},
+      {"and, the constant rounded", 1, 15.5f, {16, 0, 0, 0, 0, 0, 0, 16}},
+      {"and, the constant at most the top level", 1, 300, {250, 9, 3, 128, 0, 1, 100, 255}},
+      {"andReverse", 2, 15, {5, 6, 12, 15, 15, 14, 11, 0}},
+      {"copy", 3, 42, {42, 42, 42, 42, 42, 42, 42, 42}},
+      {"noop", 5, 42, {250, 9, 3, 128, 0, 1, 100, 255}},
+      {"xor", 6, 1, {251, 8, 2, 129, 1, 0, 101, 254}},
+      {"or", 7, 1, {251, 9, 3, 129, 1, 1, 101, 255}},
+      {"invert ignores the constant", 10, 9, {5, 246, 252, 127, 255, 254, 155, 0}},
+      {"copyInverted", 12, 15, {240, 240, 240, 240, 240, 240, 240, 240}},
+      {"set", 15, 0, {255, 255, 255, 255, 255, 255, 255, 255}},
+  };
+  uint32_t n = 0;
+  for (const Row& row : kRows) {
+    const ProcessResult result = RunProcess(a_, IdOf(a_, 100 + n++), {kPixels}, {}, Logical(row.op, row.constant));
+    EXPECT_EQ(result.floError, 0) << row.name;
+    EXPECT_EQ(result.pixels, row.expected) << row.name;
+  }
+}
+
+TEST_P(LogicalElement, ResultsMayLieAboveTheLevels) {
+  constexpr uint16_t kUnconstrain = 28;
+  constexpr uint16_t kConstrain = 15;
+  constexpr uint16_t kHardClip = 4;
+  const ClientImage shallow{2, 1, 128, {2, 4}};  // 1 and 2, in the high bits
+  // Set on 128 levels, seen through floats at 256 levels: every bit of the byte is set.
+  const auto setThenWiden = [](base::ByteWriter& out, uint16_t) {
+    Logical(15, 0)(out, 0);
+    out.U16(kUnconstrain).U16(2).U16(2).U16(0);
+    out.U16(kConstrain).U16(6).U16(3).U16(0).U32(256).U32(256).U32(256).U16(kHardClip).U16(0);
+  };
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 125), {shallow}, {}, setThenWiden, false, 3).pixels,
+            (std::vector<uint8_t>{255, 255}));
+}
+
+TEST_P(LogicalElement, ASecondSourceActsWhereItHasPixels) {
+  const ClientImage first{8, 2, 256, {250, 1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 16, 17}};
+  const ClientImage second{6, 1, 256, {10, 20, 30, 40, 50, 60}};
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 130), {first, second}, {}, Logical(3, 0, 2)).pixels,
+            (std::vector<uint8_t>{10, 20, 30, 40, 50, 60, 6, 7, 10, 11, 12, 13, 14, 15, 16, 17}));
+}
+
+TEST_P(LogicalElement, BitsInsideTheDomainAreSet) {
+  const ClientImage bits{8, 1, 2, std::vector<uint8_t>(8)};
+  // Exported one bit a pixel, the first in the most significant bit.
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 140), {bits}, {{2, 0, 3, 1}}, Logical(15, 0, 0, 2), true).pixels,
+            (std::vector<uint8_t>{0x38}));
+  const ClientImage bytes{4, 1, 256, {1, 2, 3, 4}};
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 141), {bytes}, {{1, 0, 2, 1}}, Logical(10, 0, 0, 2)).pixels,
+            (std::vector<uint8_t>{1, 253, 252, 4}));
+}
+
+TEST_P(LogicalElement, LevelsThatAreNoPowerOfTwoAndUnknownFunctionsAreRefused) {
+  const ClientImage hundred{2, 1, 100, {1, 2}};
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 150), {hundred}, {}, Logical(1, 1)).floError, kFloMatchCode);
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 151), {kPixels}, {}, Logical(16, 1)).floError, kFloOperatorCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothByteOrders, LogicalElement, ::testing::Bool());
+
+}  // namespace
+}  // namespace xserver::xie::testing
