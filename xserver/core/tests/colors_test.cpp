@@ -68,6 +68,15 @@ TEST_F(Colors, PlanesAreWritableAndMoveToACopy) {
   EXPECT_EQ(Red(copy, planes.U32(32) | planes.U32(12) | planes.U32(16)), 0x55);
 }
 
+TEST_F(Colors, ScatteredPlanesFillAFragmentedMap) {
+  const uint32_t map = CreatePalette();
+  ASSERT_EQ(AllocCells(client, map, 256), 0);
+  client.Do(XCB_FREE_COLORS, 0, {map, 0, 0, 1, 4, 5});
+  EXPECT_EQ(client.ErrorOf(XCB_ALLOC_COLOR_CELLS, true, {map, Halves(1, 2)}), XCB_ALLOC);
+  const XPacket cells = client.Query(XCB_ALLOC_COLOR_CELLS, false, {map, Halves(1, 2)});
+  EXPECT_EQ((Words{cells.U32(32), cells.U32(36), cells.U32(40)}), (Words{0, 1, 4}));
+}
+
 TEST_F(Colors, AWindowLosesAFreedColormap) {
   const uint32_t map = client.NewId();
   client.Do(XCB_CREATE_COLORMAP, 0, {map, root, screen.rootVisual});

@@ -192,6 +192,23 @@ TEST_F(Input, APassiveGrabOfEverythingCanHaveExceptions) {
   EXPECT_EQ(client.Take(), (Events{{XCB_KEY_PRESS, root, kShiftKey}, {XCB_KEY_PRESS, root, kKey}}));
 }
 
+TEST_F(Input, AnotherClientsOverlappingGrabIsRefusedUntilItIsUngrabbed) {
+  ASSERT_EQ(GrabKey(other, kKey, XCB_MOD_MASK_SHIFT), 0);
+  EXPECT_EQ(GrabKey(client, kKey, XCB_MOD_MASK_ANY), XCB_ACCESS);
+  EXPECT_EQ(GrabKey(client, XCB_GRAB_ANY, XCB_MOD_MASK_SHIFT), XCB_ACCESS);
+  EXPECT_EQ(GrabKey(client, kKey, 0), 0);
+  ASSERT_EQ(GrabKey(client, XCB_GRAB_ANY, XCB_MOD_MASK_ANY), XCB_ACCESS);
+  other.Do(XCB_UNGRAB_KEY, XCB_GRAB_ANY, {root, XCB_MOD_MASK_ANY});
+  EXPECT_EQ(GrabKey(client, XCB_GRAB_ANY, XCB_MOD_MASK_ANY), 0);
+  client.Do(XCB_UNGRAB_KEY, kKey, {root, XCB_MOD_MASK_CONTROL});
+  EXPECT_EQ(GrabKey(other, kKey, XCB_MOD_MASK_CONTROL), 0);
+  EXPECT_EQ(GrabKey(other, kKey, XCB_MOD_MASK_SHIFT), XCB_ACCESS);
+  EXPECT_EQ(GrabKey(other, kKey + 1, XCB_MOD_MASK_CONTROL), XCB_ACCESS);
+  client.Do(XCB_UNGRAB_KEY, XCB_GRAB_ANY, {root, XCB_MOD_MASK_ANY});
+  EXPECT_EQ(GrabKey(other, kKey + 1, XCB_MOD_MASK_CONTROL), 0);
+  EXPECT_EQ(GrabKey(other, kKey, XCB_MOD_MASK_SHIFT), 0);
+}
+
 TEST_F(Input, ALockKeyTogglesItsModifierUnlessAnotherKeyHoldsIt) {
   constexpr uint8_t kLockKey = 60;
   constexpr uint16_t kLock = XCB_MOD_MASK_LOCK;

@@ -399,7 +399,7 @@ void XdmcpOpenDisplay(int socket, bool authorized) {
   display.state = RunSession;
   display.sessionSocket = socket;
   SetDeadline(display.keepAliveSeconds);
-  if (!MitHasCookies()) AugmentSelf(*peer);
+  if (peer && !MitHasCookies()) AugmentSelf(*peer);
 }
 
 void XdmcpCloseDisplay(int socket) {
