@@ -13,6 +13,7 @@ void InitElements() {
   AddPhotomapElements();
   AddDrawableElements();
   AddHistogramElement();
+  AddGeometryElement();
 }
 
 }  // namespace xserver::xie

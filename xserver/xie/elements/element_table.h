@@ -13,5 +13,6 @@ void AddRoiElements();
 void AddPhotomapElements();
 void AddDrawableElements();
 void AddHistogramElement();
+void AddGeometryElement();
 
 }  // namespace xserver::xie
