@@ -1,5 +1,6 @@
 // The image extension in the running server, through a raw client of either byte order.
 #include <array>
+#include <bit>
 
 #include "xserver/ext/tests/extension_client.h"
 
@@ -239,6 +240,63 @@ TEST_P(XieServer, AnImageStoredInAPhotomapIsDrawnIntoAPixmap) {
     ASSERT_TRUE(image.IsReply()) << int(image.ErrorCode());
     EXPECT_EQ(image.U8(1), 1) << "depth";
     for (size_t i = 0; i < line.size(); ++i) EXPECT_EQ(image.U8(32 + i), line[i]) << i;
+  }
+}
+
+TEST_P(XieServer, AStoredPhotofloMirrorsAPhotomapIntoAPixmap) {
+  constexpr uint8_t kCreatePhotomap = 9;
+  constexpr uint16_t kImportPhotomap = 7;
+  constexpr uint16_t kGeometry = 22;
+  constexpr uint16_t kExportDrawablePlane = 34;
+  constexpr uint16_t kExportPhotomap = 36;
+  constexpr uint16_t kNearestNeighbor = 12;
+  constexpr uint16_t kWidth = 40;
+  ExtensionClient client = Connect("XIE");
+  const uint32_t map = client.NewId(), store = client.NewId(), mirror = client.NewId();
+  const uint32_t pixmap = client.NewId(), gc = client.NewId();
+  client.Send(XCB_CREATE_PIXMAP, 1, client.Body().U32(pixmap).U32(client.Root()).U16(kWidth).U16(1));
+  client.Send(XCB_CREATE_GC, 0,
+              client.Body().U32(gc).U32(pixmap).U32(XCB_GC_FOREGROUND | XCB_GC_BACKGROUND).U32(1).U32(0));
+  client.SendMinor(kCreatePhotomap, client.Body().U32(map));
+
+  base::ByteWriter stored = client.Body();
+  stored.U32(store).U16(2).U16(0);
+  stored.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  stored.U32(kWidth).U32(0).U32(0).U32(1).U32(0).U32(0).U32(2).U32(0).U32(0);
+  stored.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(1).U8(0).U8(1).Zeros(3);
+  stored.U16(kExportPhotomap).U16(5).U16(1).U16(0).U32(map).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(1).U8(1);
+  client.SendMinor(kCreatePhotoflo, stored);
+  // x' = 39 - x, y' = y: the line reversed.
+  base::ByteWriter mirrored = client.Body();
+  mirrored.U32(mirror).U16(3).U16(0);
+  mirrored.U16(kImportPhotomap).U16(3).U32(map).U8(0).Zeros(3);
+  mirrored.U16(kGeometry).U16(14).U16(1).U8(1).U8(0).U32(kWidth).U32(1);
+  for (const float value : {-1.0f, 0.0f, 0.0f, 1.0f, 39.0f, 0.0f, 0.0f, 0.0f, 0.0f})
+    mirrored.U32(std::bit_cast<uint32_t>(value));
+  mirrored.U16(kNearestNeighbor).U16(0);
+  mirrored.U16(kExportDrawablePlane).U16(5).U16(2).I16(0).I16(0).U16(0).U32(pixmap).U32(gc);
+  client.SendMinor(kCreatePhotoflo, mirrored);
+
+  const auto runToDone = [&](uint32_t flo) {
+    client.SendMinor(kExecutePhotoflo, client.Body().U32(flo).U8(1).Zeros(3));
+    const XPacket done = client.Read();
+    ASSERT_EQ(done.U8(0), client.Event(kPhotofloDone)) << int(done.ErrorCode()) << " " << int(done.U8(11));
+    EXPECT_EQ(done.U32(12), flo);
+    EXPECT_EQ(done.U8(1), 1) << "outcome";
+  };
+  constexpr uint8_t kLine[] = {0x80, 0x00, 0x00, 0x01, 0xC0};
+  client.SendMinor(kExecutePhotoflo, client.Body().U32(store).U8(1).Zeros(3));
+  client.SendMinor(kPutClientData, client.Body().U32(0).U32(store).U16(1).U8(1).U8(0).U32(5).Bytes(kLine).Zeros(3));
+  const XPacket storedDone = client.Read();
+  ASSERT_EQ(storedDone.U8(0), client.Event(kPhotofloDone)) << int(storedDone.ErrorCode());
+  constexpr uint8_t kMirrored[] = {0x03, 0x80, 0x00, 0x00, 0x01};
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    runToDone(mirror);
+    const XPacket image = client.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                     client.Body().U32(pixmap).I16(0).I16(0).U16(kWidth).U16(1).U32(~0u));
+    ASSERT_TRUE(image.IsReply()) << int(image.ErrorCode());
+    for (size_t i = 0; i < std::size(kMirrored); ++i) EXPECT_EQ(image.U8(32 + i), kMirrored[i]) << i;
   }
 }
 
