@@ -203,7 +203,8 @@ double Bilinear(const BandWork& band, double x, double y, bool scalingOnly) {
   const int64_t k = Trunc(x);
   const int64_t lastRow = int64_t{band.inputHeight} - 1;
   if (k < 0 || k >= int64_t{band.inputWidth} - 1 || r < 0 || r > lastRow) return band.constant;
-  if (!scalingOnly && r >= lastRow) return band.constant;
+  // Bit lines take the constant on the last row in either case.
+  if ((!scalingOnly || band.dataClass == DataClass::Bit) && r >= lastRow) return band.constant;
   const int64_t r2 = r < lastRow ? r + 1 : r;
   const double fy = y - static_cast<double>(r);
   const double fx = x - static_cast<double>(k);
