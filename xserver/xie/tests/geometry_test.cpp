@@ -25,6 +25,7 @@ struct Mapping {
   float a, b, c, d, tx, ty, fill;
   std::vector<uint8_t> expected;      // bytes of the output, row by row
   std::vector<uint32_t> technique{};  // GAUSSIAN: radius and simple, sigma, normalize
+  uint8_t bandMask = 1;               // a single band is resampled whatever the mask
 };
 
 // The source of every case: 4 x 3 bytes.
@@ -32,7 +33,7 @@ const uint8_t kSource[] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
 
 const Mapping kMappings[] = {
     {"identity", kNearest, 4, 3, 1, 0, 0, 1, 0, 0, 0, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120}},
-    {"mirror", kNearest, 4, 1, -1, 0, 0, 1, 3, 0, 0, {40, 30, 20, 10}},
+    {"mirror, band mask 0", kNearest, 4, 1, -1, 0, 0, 1, 3, 0, 0, {40, 30, 20, 10}, {}, 0},
     {"vertical flip", kNearest, 2, 3, 1, 0, 0, -1, 0, 2, 0, {90, 100, 50, 60, 10, 20}},
     {"transpose", kNearest, 3, 2, 0, 1, 1, 0, 0, 0, 0, {10, 50, 90, 20, 60, 100}},
     {"outside takes the rounded fill", kNearest, 3, 1, 1, 0, 0, 1, 2, 0, 7.5f, {30, 40, 8}},
@@ -61,7 +62,7 @@ TEST_P(GeometryElement, ResamplesThroughTheMapping) {
     request.U32(4).U32(0).U32(0).U32(3).U32(0).U32(0).U32(256).U32(0).U32(0);
     request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
     const auto words = static_cast<uint16_t>(m.technique.size());
-    request.U16(kGeometry).U16(14 + words).U16(1).U8(1).U8(0).U32(m.width).U32(m.height);
+    request.U16(kGeometry).U16(14 + words).U16(1).U8(m.bandMask).U8(0).U32(m.width).U32(m.height);
     for (float v : {m.a, m.b, m.c, m.d, m.tx, m.ty, m.fill, 0.0f, 0.0f}) request.U32(Real(v));
     request.U16(m.sampling).U16(words);
     if (words)
