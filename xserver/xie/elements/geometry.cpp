@@ -322,7 +322,8 @@ bool InitializeGeometry(FloDef& flo, PEDef& element) {
                       bands & ~mask & kAllBands))
       return false;
   }
-  if (mask == bands) receptor.bypass = 0;
+  // With no band selected every band passes straight through.
+  if (!mask && !InitReceptor(flo, element, receptor, 0, 1, 0, bands)) return false;
   return InitEmitter(flo, element, 0, -1);
 }
 
