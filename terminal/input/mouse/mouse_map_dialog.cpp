@@ -8,6 +8,7 @@
 #include "terminal/input/hotspots/action_chooser.h"
 #include "terminal/input/model/mouse_map.h"
 #include "terminal/input/mouse/modifier_button.h"
+#include "terminal/input/mouse/mouse_buttons.h"
 #include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/input_ids.h"
 #include "terminal/resources/mouse_map_ids.h"
@@ -89,7 +90,9 @@ class MouseMapDialog : public HelpedDialog {
   void OnInit() override {
     linkedAtOpening_ = GetSettingString(SettingId::LinkedKeymap);
     chooser_.emplace(*this, true);
-    swapped_ = IsMouseSwapped();
+    const MouseButtonLayout layout = GetMouseButtonLayout();
+    swapped_ = layout.swapped;
+    threeButtons_ = layout.threeButtons;
     Item(IDC_MOUSE_THREE_BUTTONS).SetChecked(threeButtons_);
     Item(IDC_MOUSE_DOUBLE_CLICK).SetChecked(event_.doubleClick);
     PlaceMousePicture();
@@ -348,8 +351,6 @@ class MouseMapDialog : public HelpedDialog {
 };
 
 }  // namespace
-
-bool IsMouseSwapped() { return GetSystemMetrics(SM_SWAPBUTTON) != 0; }
 
 void ShowMouseMapDialog() {
   if (!GetSystemMetrics(SM_MOUSEPRESENT)) return;

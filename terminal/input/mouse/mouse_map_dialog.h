@@ -8,8 +8,6 @@ namespace terminal {
 
 // Nothing happens when the system has no mouse.
 void ShowMouseMapDialog();
-// True when the user's primary button is the right-hand one.
-bool IsMouseSwapped();
 void InstallMouseMapDialog();
 
 }  // namespace terminal

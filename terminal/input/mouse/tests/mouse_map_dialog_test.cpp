@@ -105,5 +105,17 @@ TEST_F(MouseMapDialogTest, CancelAfterAChangeAsksAndTheMapStaysAsItWas) {
   dialog.WaitUntilGone();
 }
 
+TEST_F(MouseMapDialogTest, WithSwappedButtonsTheRightHandButtonIsThePrimaryOne) {
+  Desktop::WriteRegistry("HKCU\\Control Panel\\Microsoft Input Devices\\Mouse", "PrimaryButton", 3);
+  const TerminalProgram terminal = Start();
+  const Window dialog = OpenDialog(terminal);
+  Desktop::Click(OnPicture(dialog, kLeftBand.x, kLeftBand.y));
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_STATE).Text().starts_with("Right Button"); }, "the left-hand button");
+  Desktop::Click(OnPicture(dialog, kRightBand.x, kRightBand.y));
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_STATE).Text().starts_with("Left Button"); }, "the right-hand button");
+  dialog.Item(testing::kIdCancel).Click();
+  dialog.WaitUntilGone();
+}
+
 }  // namespace
 }  // namespace terminal
