@@ -11,6 +11,7 @@ constexpr WORD kPressed = 0x0004;  // as BM_GETSTATE reports a pushed button
 constexpr int kCaptionHeight = 12;
 constexpr int kCaptionUp = 6;     // caption top when up, in pixels
 constexpr int kCaptionDown = 11;  // and when down, so that the face sinks
+constexpr int kFocusInset = 4;
 
 WORD StateOf(HWND window) { return static_cast<WORD>(GetWindowWord(window, kStateWord)); }
 void SetState(HWND window, WORD state) { SetWindowWord(window, kStateWord, state); }
@@ -43,7 +44,7 @@ void DrawModifierButton(HWND window, HDC dc, bool down) {
   DrawTextA(memory, caption, -1, &text, DT_CENTER | DT_TOP | DT_SINGLELINE);
   if (GetFocus() == window) {
     RECT focus = area;
-    InflateRect(&focus, -4, -4);
+    InflateRect(&focus, -kFocusInset, -kFocusInset);
     DrawFocusRect(memory, &focus);
   }
   BitBlt(dc, 0, 0, area.right, area.bottom, memory, 0, 0, SRCCOPY);

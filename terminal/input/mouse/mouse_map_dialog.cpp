@@ -52,6 +52,13 @@ constexpr Band kTwoButtonBands[] = {{14, 46, 0, 30}, {46, 70, 0, 30}};
 constexpr Band kThreeButtonBands[] = {{11, 25, 12, 55}, {30, 43, 12, 55}, {48, 61, 12, 55}};
 constexpr SIZE kTwoButtonSize{84, 72};
 constexpr SIZE kThreeButtonSize{72, 80};
+// How the mouse's body is drawn: its inset from the picture's sides, the three-button body's drop below the top edge
+// and the rounding of its corners; the two-button picture's buttons start below the body's top.
+constexpr int kBodyInset = 4;
+constexpr int kBodyDrop = 4;
+constexpr SIZE kBodyRounding{28, 36};
+constexpr int kTwoButtonDrop = 4;
+constexpr int kLongestTitle = 128;
 
 bool Contains(const Band& band, POINT point) {
   return point.x >= band.left && point.x < band.right && point.y >= band.top && point.y < band.bottom;
@@ -96,7 +103,7 @@ class MouseMapDialog : public HelpedDialog {
     Item(IDC_MOUSE_THREE_BUTTONS).SetChecked(threeButtons_);
     Item(IDC_MOUSE_DOUBLE_CLICK).SetChecked(event_.doubleClick);
     PlaceMousePicture();
-    char title[128] = {};
+    char title[kLongestTitle] = {};
     GetWindowTextA(Hwnd(), title, sizeof title);
     SetWindowTextA(Hwnd(), LinkedTitle(linkedAtOpening_, title).c_str());
     ShowMouseMapAction();
@@ -143,14 +150,15 @@ class MouseMapDialog : public HelpedDialog {
     FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
     HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
-    const int top = threeButtons_ ? whole.top + 4 : whole.top;
-    RoundRect(dc, whole.left + 4, top, whole.right - 4, whole.bottom, 28, 36);
+    const int top = threeButtons_ ? whole.top + kBodyDrop : whole.top;
+    RoundRect(dc, whole.left + kBodyInset, top, whole.right - kBodyInset, whole.bottom, kBodyRounding.cx,
+              kBodyRounding.cy);
     for (const MouseButton button : {MouseButton::Left, MouseButton::Middle, MouseButton::Right}) {
       const auto band = BandOf(button);
       if (!band) continue;
       const bool lit = button == event_.button;
       SelectObject(dc, GetSysColorBrush(lit ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
-      Rectangle(dc, whole.left + band->left, whole.top + band->top + (threeButtons_ ? 0 : 4),
+      Rectangle(dc, whole.left + band->left, whole.top + band->top + (threeButtons_ ? 0 : kTwoButtonDrop),
                 whole.left + band->right + 1, whole.top + band->bottom);
     }
     SelectObject(dc, oldBrush);

@@ -113,6 +113,12 @@ TEST_F(MouseMapDialogTest, WithSwappedButtonsTheRightHandButtonIsThePrimaryOne) 
   WaitFor([&] { return dialog.Item(IDC_MOUSE_STATE).Text().starts_with("Right Button"); }, "the left-hand button");
   Desktop::Click(OnPicture(dialog, kRightBand.x, kRightBand.y));
   WaitFor([&] { return dialog.Item(IDC_MOUSE_STATE).Text().starts_with("Left Button"); }, "the right-hand button");
+
+  // The two-button picture exchanges its halves in the same way.
+  dialog.Item(IDC_MOUSE_THREE_BUTTONS).SetChecked(false);
+  Desktop::Click(OnPicture(dialog, 30, 15));
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_STATE).Text().starts_with("Right Button"); }, "the left-hand half");
+  Photograph("two_buttons.png");
   dialog.Item(testing::kIdCancel).Click();
   dialog.WaitUntilGone();
 }
