@@ -105,6 +105,33 @@ TEST_F(MouseMapDialogTest, CancelAfterAChangeAsksAndTheMapStaysAsItWas) {
   dialog.WaitUntilGone();
 }
 
+TEST_F(MouseMapDialogTest, ClearDefaultAndResetChangeThePendingActions) {
+  const TerminalProgram terminal = Start();
+  const Window dialog = OpenDialog(terminal);
+  Desktop::Click(OnPicture(dialog, kRightBand.x, kRightBand.y));
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_STATE).Text() == "Right Button: Commands"; }, "the right button");
+  const std::string builtIn = dialog.Item(IDC_CHOOSER_FIELD).Text();
+  EXPECT_FALSE(builtIn.empty());
+
+  dialog.Item(IDC_MOUSE_CLEAR).Click();
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_STATE).Text() == "Right Button: no action"; }, "the cleared action");
+  EXPECT_EQ(dialog.Item(IDC_CHOOSER_FIELD).Text(), "");
+  EXPECT_FALSE(dialog.Item(IDC_MOUSE_CLEAR).Enabled());
+
+  dialog.Item(IDC_MOUSE_DEFAULT).Click();
+  WaitFor([&] { return dialog.Item(IDC_CHOOSER_FIELD).Text() == builtIn; }, "the default action");
+
+  dialog.Item(IDC_MOUSE_CLEAR).Click();
+  WaitFor([&] { return dialog.Item(IDC_CHOOSER_FIELD).Text().empty(); }, "the cleared action");
+  dialog.Item(IDC_MOUSE_RESET).Click();
+  EXPECT_NE(Desktop::AnswerMessageBox(testing::kIdOk).find("default"), std::string::npos);
+  WaitFor([&] { return dialog.Item(IDC_CHOOSER_FIELD).Text() == builtIn; }, "every default back");
+
+  dialog.Item(testing::kIdCancel).Click();
+  EXPECT_NE(Desktop::AnswerMessageBox(testing::kIdOk).find("not stored"), std::string::npos);
+  dialog.WaitUntilGone();
+}
+
 TEST_F(MouseMapDialogTest, WithSwappedButtonsTheRightHandButtonIsThePrimaryOne) {
   Desktop::WriteRegistry("HKCU\\Control Panel\\Microsoft Input Devices\\Mouse", "PrimaryButton", 3);
   const TerminalProgram terminal = Start();
