@@ -318,6 +318,7 @@ class MouseMapDialog : public HelpedDialog {
     if (!pending_.HasPendingMouseChanges()) return true;
     // The changes are stored first, so that a saved linked document holds them; a cancelled question takes them back.
     const MouseMap before = CurrentMouseMap();
+    const PendingMouseChanges kept = pending_;
     pending_.CommitPendingMouseChanges();
     SetSettingsModified(SettingsPart::MouseMap);
     const std::string linked = GetSettingString(SettingId::LinkedKeymap);
@@ -325,6 +326,7 @@ class MouseMapDialog : public HelpedDialog {
     switch (AskAboutLinkedFile(Hwnd(), linked, kHelpMouseMap)) {
       case LinkedFileChoice::Cancel:
         CurrentMouseMap() = before;
+        pending_ = kept;
         return false;
       case LinkedFileChoice::Unlink:
         SetSettingText(SettingId::LinkedKeymap, "");
