@@ -81,6 +81,21 @@ TEST_F(MouseMapDialogTest, AClickWithHeldKeysChoosesTheEventAndSetStoresTheActio
   EXPECT_EQ(host.Receive(1), "x");
 }
 
+TEST_F(MouseMapDialogTest, TheDoubleClickBoxMapsTheDoubleClick) {
+  auto [terminal, host] = StartWithHost();
+  const Window dialog = OpenDialog(terminal);
+  dialog.Item(IDC_MOUSE_DOUBLE_CLICK).SetChecked(true);
+  dialog.Item(IDC_CHOOSER_TEXT_KIND).Click();
+  dialog.Item(IDC_CHOOSER_FIELD).SetText("d");
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_SET).Enabled(); }, "Set to follow the composed action");
+  dialog.Item(testing::kIdOk).Click();  // stores the composed action without Set
+  dialog.WaitUntilGone();
+
+  terminal.Main().Activate();
+  Desktop::DoubleClick(terminal.Display().ToScreen({20, 20}));
+  EXPECT_EQ(host.Receive(1), "d");
+}
+
 TEST_F(MouseMapDialogTest, CancelAfterAChangeAsksAndTheMapStaysAsItWas) {
   auto [terminal, host] = StartWithHost();
   Window dialog = OpenDialog(terminal);
