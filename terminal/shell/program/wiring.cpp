@@ -7,6 +7,7 @@
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/hotspots/hotspots.h"
+#include "terminal/input/mouse/mouse_map_dialog.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/settings/dialogs/setup_commands.h"
 #include "terminal/settings/documents/document_commands.h"
@@ -75,6 +76,7 @@ void InstallLayers() {
   InstallSetupDialogs();
   InstallCommandLanguage();
   InstallHotspots();
+  InstallMouseMapDialog();
 }
 
 }  // namespace terminal
