@@ -11,7 +11,7 @@
 #include "terminal/input/executor.h"
 #include "terminal/resources/viewer_ids.h"
 #include "terminal/settings/store/settings.h"
-#include "terminal/settings/viewer/script_text.h"
+#include "terminal/settings/viewer/script/script_text.h"
 #include "terminal/shell/services/help.h"
 #include "terminal/shell/services/messages.h"
 

@@ -1,4 +1,4 @@
-#include "terminal/settings/viewer/script_text.h"
+#include "terminal/settings/viewer/script/script_text.h"
 
 #include <array>
 
