@@ -158,6 +158,9 @@ class SettingsViewer : public HelpedDialog {
       case IDC_VIEWER_RESTORE:
         RestoreViewedSetting();
         break;
+      case IDC_VIEWER_SETTING_HELP:
+        SettingsViewerHelp();
+        break;
       case IDC_VIEWER_RESET_ALL:
         StorePendingEdit();
         ResetSettings(*edited_, DefaultSet::Site, StoreFlags{StoreFlag::KeepLocked} | StoreFlag::KeepSiteLocked);
@@ -369,6 +372,21 @@ class SettingsViewer : public HelpedDialog {
     const bool editable = shown_ != Id::None && Editable(GetSettingItem(shown_));
     Item(IDC_VIEWER_RESET).Enable(editable && !SettingIsDefault(shown_, *edited_, ChosenSet()));
     Item(IDC_VIEWER_RESTORE).Enable(editable && !SettingsEqual(shown_, *edited_, CurrentSettings()));
+    Item(IDC_VIEWER_SETTING_HELP).Enable(shown_ != Id::None && HasHelp(GetSettingItem(shown_)));
+  }
+
+  bool HasHelp(const SettingItem& item) const {
+    if (!Has(item, SettingFlag::HasHelp)) return false;
+    if (ScriptView())
+      return item.flags.HasAny(SettingFlags{SettingFlag::ReadableProperty} | SettingFlag::WritableProperty);
+    return item.flags.HasAny(SettingFlags{SettingFlag::Listed} | SettingFlag::ReadableProperty);
+  }
+
+  // Help on the setting by its name in the chosen view.
+  void SettingsViewerHelp() const {
+    const win::ListControl list = List(IDC_VIEWER_LIST);
+    if (list.Selection() < 0) return;
+    ShowHelpKeyword(list.ItemText(list.Selection()), ScriptView() ? HelpFile::Automation : HelpFile::Settings);
   }
 
   void RestoreViewedSetting() {

@@ -103,6 +103,25 @@ TEST_F(TerminalTest, AnEditInTheViewerReachesTheSessionOnOkOnly) {
   EXPECT_EQ(ScreenRows(terminal), "24");
 }
 
+TEST_F(TerminalTest, ATruthValueIsChosenByItsRadioButtonsAndKeptAfterOk) {
+  const TerminalProgram terminal = Start();
+  Window viewer = OpenViewer(terminal);
+  viewer.Item(IDC_VIEWER_SCRIPT_NAMES).Click();
+  ShowSetting(viewer, "Bell");
+  ASSERT_TRUE(viewer.Item(IDC_VIEWER_ON).Checked());
+  viewer.Item(IDC_VIEWER_OFF).Click();
+  WaitFor([&] { return viewer.Item(IDC_VIEWER_RESET).Enabled(); }, "a value that differs from the default");
+  EXPECT_TRUE(viewer.Item(IDC_VIEWER_RESTORE).Enabled());
+  Close(viewer, kIdOk);
+
+  viewer = OpenViewer(terminal);
+  viewer.Item(IDC_VIEWER_SCRIPT_NAMES).Click();
+  ShowSetting(viewer, "Bell");
+  EXPECT_TRUE(viewer.Item(IDC_VIEWER_OFF).Checked());
+  EXPECT_FALSE(viewer.Item(IDC_VIEWER_RESTORE).Enabled());
+  Close(viewer, kIdCancel);
+}
+
 TEST_F(TerminalTest, TheViewerConcealsPasswordsAndAConcealedAnswerback) {
   const TerminalProgram terminal = Start(WithSettings({{SettingId::AnswerbackConcealed, true}}));
   const Window viewer = OpenViewer(terminal);
