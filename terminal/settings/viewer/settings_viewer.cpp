@@ -8,8 +8,10 @@
 #include <cctype>
 #include <memory>
 
+#include "terminal/companions/usek6x/message_box.h"
 #include "terminal/input/executor.h"
 #include "terminal/resources/viewer_ids.h"
+#include "terminal/settings/store/setting_keywords.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/settings/viewer/script/script_text.h"
 #include "terminal/shell/services/help.h"
@@ -26,6 +28,11 @@ constexpr int kEditControls[] = {IDC_VIEWER_PATH,   IDC_VIEWER_TEXT, IDC_VIEWER_
                                  IDC_VIEWER_CHOICE, IDC_VIEWER_OFF,  IDC_VIEWER_ON};
 // Secrets are never shown, whatever view is chosen.
 constexpr Id kSecrets[] = {Id::ConnectionPassword, Id::FtpPassword};
+
+// Words that switch the hidden listing modes; the button takes them only while Alt is held.
+constexpr std::string_view kInternalNamesWord = "Internal";
+constexpr std::string_view kKeywordWord = "Set";
+constexpr std::string_view kTextsOnlyWord = "TextsListed";
 
 bool Has(const SettingItem& item, SettingFlag flag) { return item.flags.Has(flag); }
 
@@ -160,6 +167,9 @@ class SettingsViewer : public HelpedDialog {
         break;
       case IDC_VIEWER_SETTING_HELP:
         SettingsViewerHelp();
+        break;
+      case IDC_VIEWER_KEYWORD:
+        if (GetKeyState(VK_MENU) < 0) SettingsViewerKeyword();
         break;
       case IDC_VIEWER_RESET_ALL:
         StorePendingEdit();
@@ -353,6 +363,7 @@ class SettingsViewer : public HelpedDialog {
       details += LoadLangString(IDS_VIEWER_NUMBER_LIMITS, {std::to_string(item.minimum), std::to_string(item.maximum)});
     else if (IsTextType(item.type))
       details += LoadLangString(IDS_VIEWER_TEXT_LIMIT, {std::to_string(FieldWidth(item))});
+    if (internalNames_) details += "Internal name: _" + std::string(item.internalName) + "\n";
     if (!Has(item, SettingFlag::Saved))
       details += LoadLangString(Has(item, SettingFlag::Registry) ? IDS_VIEWER_IN_REGISTRY : IDS_VIEWER_NOT_SAVED);
     if (ScriptView()) {
@@ -364,6 +375,10 @@ class SettingsViewer : public HelpedDialog {
         details += "\nIf ." + name + " = " + value + "\n";
       else
         details += LoadLangString(IDS_VIEWER_NOT_SCRIPTED);
+      if (keywords_ && Has(item, SettingFlag::HasKeyword)) {
+        details += LoadLangString(IDS_VIEWER_SET_KEYWORD, {GetSettingKeyword(shown_)});
+        if (Has(item, SettingFlag::InverseKeyword)) details += LoadLangString(IDS_VIEWER_SET_INVERTED);
+      }
     }
     Item(IDC_VIEWER_DETAILS).SetText(details);
   }
@@ -380,6 +395,27 @@ class SettingsViewer : public HelpedDialog {
     if (ScriptView())
       return item.flags.HasAny(SettingFlags{SettingFlag::ReadableProperty} | SettingFlag::WritableProperty);
     return item.flags.HasAny(SettingFlags{SettingFlag::Listed} | SettingFlag::ReadableProperty);
+  }
+
+  void SettingsViewerKeyword() {
+    const auto word =
+        usek::InputBox(Hwnd(), {LoadLangString(IDS_VIEWER_KEYWORD_TITLE), LoadLangString(IDS_VIEWER_KEYWORD_PROMPT)});
+    if (!word || word->empty()) return;
+    if (*word == kInternalNamesWord) {
+      internalNames_ = !internalNames_;
+      ShowDetailsText();
+    } else if (*word == kKeywordWord) {
+      keywords_ = !keywords_;
+      ShowDetailsText();
+    } else if (*word == kTextsOnlyWord) {
+      for (int n = 1; n < kSettingCount; ++n) {
+        SettingItem& item = GetSettingItem(static_cast<Id>(n));
+        if (item.type != SettingType::Text || !Has(item, SettingFlag::Listed)) item.flags.Clear(SettingFlag::Named);
+      }
+      ShowSettingsGroup();
+    } else {
+      MessageBeep(MB_ICONERROR);
+    }
   }
 
   // Help on the setting by its name in the chosen view.
@@ -403,6 +439,9 @@ class SettingsViewer : public HelpedDialog {
 
   std::unique_ptr<SettingsRecord> edited_;
   Id shown_ = Id::None;
+  // The listing modes last as long as the program.
+  static inline bool internalNames_ = false;
+  static inline bool keywords_ = false;
 };
 
 }  // namespace

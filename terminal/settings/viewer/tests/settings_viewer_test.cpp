@@ -122,6 +122,23 @@ TEST_F(TerminalTest, ATruthValueIsChosenByItsRadioButtonsAndKeptAfterOk) {
   Close(viewer, kIdCancel);
 }
 
+TEST_F(TerminalTest, AModeWordTypedWithAltHeldAddsTheSetKeywordToTheDetails) {
+  const TerminalProgram terminal = Start();
+  const Window viewer = OpenViewer(terminal);
+  viewer.Item(IDC_VIEWER_SCRIPT_NAMES).Click();
+  ShowSetting(viewer, "DisplayRows");
+  ASSERT_FALSE(Contains(viewer.Item(IDC_VIEWER_DETAILS).Text(), "SET DISPLAY-ROWS"));
+  Desktop::KeyDown(testing::Key::Alt);
+  viewer.Item(IDC_VIEWER_KEYWORD).Click();
+  const Window ask = Desktop::WaitForDialog("Listing Mode");
+  Desktop::KeyUp(testing::Key::Alt);
+  ask.Child({.className = "Edit"}).SetText("Set");
+  ask.Item(kIdOk).Click();
+  ask.WaitUntilGone();
+  WaitFor([&] { return Contains(viewer.Item(IDC_VIEWER_DETAILS).Text(), "SET DISPLAY-ROWS"); }, "the keyword line");
+  Close(viewer, kIdCancel);
+}
+
 TEST_F(TerminalTest, TheViewerConcealsPasswordsAndAConcealedAnswerback) {
   const TerminalProgram terminal = Start(WithSettings({{SettingId::AnswerbackConcealed, true}}));
   const Window viewer = OpenViewer(terminal);
