@@ -13,6 +13,7 @@
 #include "terminal/settings/documents/document_commands.h"
 #include "terminal/settings/documents/document_file.h"
 #include "terminal/settings/format/section_contents.h"
+#include "terminal/settings/viewer/settings_viewer.h"
 #include "terminal/shell/frame/command_states.h"
 #include "terminal/shell/frame/layout.h"
 #include "terminal/shell/frame/menus.h"
@@ -74,6 +75,7 @@ void InstallLayers() {
   InstallConnectionHelpers();
   InstallDocuments();
   InstallSetupDialogs();
+  InstallSettingsViewer();
   InstallCommandLanguage();
   InstallHotspots();
   InstallMouseMapDialog();
