@@ -8,6 +8,7 @@
 #include "terminal/input/executor.h"
 #include "terminal/input/hotspots/hotspots.h"
 #include "terminal/script/commands/commands.h"
+#include "terminal/settings/dialogs/menu_setup.h"
 #include "terminal/settings/dialogs/setup_commands.h"
 #include "terminal/settings/documents/document_commands.h"
 #include "terminal/settings/documents/document_file.h"
@@ -73,6 +74,7 @@ void InstallLayers() {
   InstallConnectionHelpers();
   InstallDocuments();
   InstallSetupDialogs();
+  InstallMenuSetup();
   InstallCommandLanguage();
   InstallHotspots();
 }
