@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "terminal/input/executor.h"
+#include "terminal/input/hotspots/action_chooser.h"
 #include "terminal/resources/menu_setup_ids.h"
 #include "terminal/resources/menus_ids.h"
 #include "terminal/settings/store/modified_parts.h"
@@ -23,6 +24,87 @@ constexpr DWORD kMenuSetupHelp = 382;
 // The all-commands model begins with a template for a new command and one for a new pop-up.
 constexpr std::size_t kNewPopupTemplate = 1;
 constexpr int kTreeIds[] = {IDC_MENU_SETUP_MAIN, IDC_MENU_SETUP_CONTEXT};
+
+constexpr DWORD kCommandItemHelp = 384;
+constexpr DWORD kPopupItemHelp = 385;
+constexpr std::size_t kCaptionLimit = 50;
+constexpr std::size_t kStatusLimit = 150;
+// The all-commands model begins with these templates.
+constexpr std::size_t kNewCommandTemplate = 0;
+
+bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
+
+// Edits one item's caption, status text and, for a command item, its action.
+class MenuItemDialog : public HelpedDialog {
+ public:
+  explicit MenuItemDialog(MenuItem& item)
+      : HelpedDialog(item.kind == MenuItemKind::Popup ? IDD_MENU_POPUP_ITEM : IDD_MENU_COMMAND_ITEM,
+                     item.kind == MenuItemKind::Popup ? kPopupItemHelp : kCommandItemHelp),
+        item_(item) {}
+
+ private:
+  bool IsCommand() const { return item_.kind == MenuItemKind::Command; }
+
+  void OnInit() override {
+    caption_ = MenuItemCaption(item_);
+    status_ = MenuItemStatus(item_);
+    SendDlgItemMessageA(Hwnd(), IDC_MENU_ITEM_CAPTION, EM_LIMITTEXT, kCaptionLimit, 0);
+    SendDlgItemMessageA(Hwnd(), IDC_MENU_ITEM_STATUS, EM_LIMITTEXT, kStatusLimit, 0);
+    Item(IDC_MENU_ITEM_CAPTION).SetText(caption_.substr(0, kCaptionLimit));
+    Item(IDC_MENU_ITEM_STATUS).SetText(status_.substr(0, kStatusLimit));
+    if (IsCommand()) {
+      chooser_.emplace(*this, false);
+      const KeyAction action = item_.action.empty() ? KeyAction(static_cast<CommandId>(item_.command))
+                                                    : ActionFromBinary(item_.action).value_or(KeyAction());
+      chooser_->ShowActionInChooser(item_.command || !item_.action.empty() ? action : KeyAction());
+    }
+    UpdateOk();
+  }
+
+  void UpdateOk() {
+    const bool valid = !IsCommand() || chooser_->HoldsSomething();
+    Item(IDOK).Enable(!IsBlank(Item(IDC_MENU_ITEM_CAPTION).Text()) && valid);
+  }
+
+  void OnCommand(int id, int code) override {
+    if (id == IDC_MENU_ITEM_HELP) {
+      ShowHelpContext(IsCommand() ? kCommandItemHelp : kPopupItemHelp);
+      return;
+    }
+    if (chooser_) chooser_->OnCommand(id, code);
+    UpdateOk();
+  }
+
+  bool OnOk() override {
+    const std::string caption = Item(IDC_MENU_ITEM_CAPTION).Text();
+    if (IsBlank(caption)) {
+      ShowMessage(IDS_MENU_ITEM_NO_CAPTION, kWarning);
+      return false;
+    }
+    std::optional<KeyAction> action;
+    if (IsCommand() && !(action = chooser_->ReadActionChooser())) return false;
+    if (caption != caption_) {
+      item_.caption = caption;
+      item_.captionId = 0;
+    }
+    std::string status = Item(IDC_MENU_ITEM_STATUS).Text();
+    if (status.empty()) status = caption;
+    if (status != status_) {
+      item_.status = status;
+      item_.statusId = 0;
+    }
+    if (action) {
+      item_.command = static_cast<int>(action->Command());
+      item_.action = action->IsSingleCommand() ? base::ByteVector{} : ActionToBinary(*action);
+    }
+    return true;
+  }
+
+  MenuItem& item_;
+  std::string caption_;
+  std::string status_;
+  std::optional<ActionChooser> chooser_;
+};
 
 // Which menu was shown last, kept between openings.
 MenuKind shownMenu = MenuKind::Main;
@@ -154,6 +236,11 @@ class MenuTreeDialog : public HelpedDialog {
     return {ParentOf(tree, target), target};
   }
 
+  bool IsTemplate(HTREEITEM source) const {
+    const MenuItem* record = Record(CommandTree(), source);
+    return record == commandRecords_[kNewCommandTemplate] || record == commandRecords_[kNewPopupTemplate];
+  }
+
   void InsertCommand(bool before) {
     const HWND tree = MenuTree();
     const HTREEITEM target = TreeView_GetSelection(tree);
@@ -161,9 +248,37 @@ class MenuTreeDialog : public HelpedDialog {
     if (!target || !source) return;
     const Place place = before ? BeforePlace(tree, target) : AfterPlace(tree, target);
     const HTREEITEM copy = CopyItem(CommandTree(), source, tree, place.parent, place.after);
+    if (IsTemplate(source)) {
+      MenuItem& blank = *Record(tree, copy);
+      blank.caption = blank.status = {};
+      blank.captionId = blank.statusId = 0;
+      if (!EditRecord(tree, copy)) {
+        TreeView_DeleteItem(tree, copy);
+        UpdateButtons();
+        return;
+      }
+    }
     if (place.expand) TreeView_Expand(tree, place.expand, TVE_EXPAND);
     TreeView_SelectItem(tree, copy);
     Changed();
+  }
+
+  // Edits a copy, which the tree item carries when it is accepted.
+  bool EditRecord(HWND tree, HTREEITEM item) {
+    MenuItem copy = *Record(tree, item);
+    if (copy.kind != MenuItemKind::Command && copy.kind != MenuItemKind::Popup) return false;
+    if (!MenuItemDialog(copy).Run()) return false;
+    MenuItem& record = records_.emplace_back(std::move(copy));
+    std::string text = Text(record);
+    TVITEMA data{.mask = TVIF_TEXT | TVIF_PARAM, .hItem = item, .pszText = text.data()};
+    data.lParam = reinterpret_cast<LPARAM>(&record);
+    TreeView_SetItem(tree, &data);
+    return true;
+  }
+
+  void Edit() {
+    const HWND tree = MenuTree();
+    if (const HTREEITEM target = TreeView_GetSelection(tree); target && EditRecord(tree, target)) Changed();
   }
 
   void Remove() {
@@ -243,6 +358,7 @@ class MenuTreeDialog : public HelpedDialog {
     Item(IDC_MENU_SETUP_BEFORE).Enable(before);
     Item(IDC_MENU_SETUP_AFTER).Enable(after);
     Item(IDC_MENU_SETUP_REMOVE).Enable(target != nullptr);
+    Item(IDC_MENU_SETUP_EDIT).Enable(target && !separatorTarget);
     bool up = target && TreeView_GetPrevVisible(tree, target);
     bool down = target && TreeView_GetNextVisible(tree, target);
     if (separatorTarget) {
@@ -270,6 +386,9 @@ class MenuTreeDialog : public HelpedDialog {
       TreeView_SelectItem(tree, TreeView_GetRoot(tree));
     }
     BuildTree(CommandTree(), commands_, 0, TVI_ROOT);
+    const HTREEITEM first = TreeView_GetRoot(CommandTree());
+    commandRecords_[kNewCommandTemplate] = Record(CommandTree(), first);
+    commandRecords_[kNewPopupTemplate] = Record(CommandTree(), TreeView_GetNextSibling(CommandTree(), first));
     TreeView_SelectItem(CommandTree(), TreeView_GetRoot(CommandTree()));
     for (const int text : {IDS_MENU_SETUP_MAIN, IDS_CONTEXT_MENU})
       SendDlgItemMessageA(Hwnd(), IDC_MENU_SETUP_CHOICE, CB_ADDSTRING, 0,
@@ -352,6 +471,7 @@ class MenuTreeDialog : public HelpedDialog {
   MenuModel commands_ = AllCommandsMenuModel();
   std::deque<MenuItem> records_;  // what the tree items point at; a deque keeps them in place
   std::string separatorText_;
+  const MenuItem* commandRecords_[2] = {nullptr, nullptr};  // the templates' tree records
   bool changed_[2] = {false, false};
 };
 

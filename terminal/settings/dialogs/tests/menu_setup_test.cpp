@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <ranges>
 
+#include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/menu_setup_ids.h"
 #include "terminal/testing/terminal_test.h"
 
@@ -124,6 +125,42 @@ TEST_F(TerminalTest, MenuItemsMoveInAndOutOfPopupsAndTheContextMenuIsEditedApart
   dialog.Item(IDC_MENU_SETUP_CHOICE).Select("Main menu");
   EXPECT_EQ(ItemsUnder(dialog.Item(IDC_MENU_SETUP_MAIN), "&File/").front(), "&New");
   Close(dialog, kIdCancel);
+}
+
+TEST_F(TerminalTest, NewMenusAndCommandsAreNamedInTheirItemDialogOrLeftOut) {
+  const TerminalProgram terminal = Start();
+  const Window dialog = OpenMenuSetup(terminal);
+  const Window tree = dialog.Item(IDC_MENU_SETUP_MAIN);
+  const Window commands = dialog.Item(IDC_MENU_SETUP_COMMANDS);
+  const std::vector<std::string> before = tree.Items();
+  tree.Select("&Help");
+  commands.Select("New Menu");
+  dialog.Item(IDC_MENU_SETUP_AFTER).Click();
+  Window item = Desktop::WaitForDialog("Pop-up Menu");
+  EXPECT_EQ(item.Item(IDC_MENU_ITEM_CAPTION).Text(), "");
+  Close(item, kIdCancel);
+  EXPECT_EQ(tree.Items(), before);
+
+  dialog.Item(IDC_MENU_SETUP_AFTER).Click();
+  item = Desktop::WaitForDialog("Pop-up Menu");
+  item.Item(IDC_MENU_ITEM_CAPTION).SetText("   ");
+  WaitFor([&] { return !item.Item(kIdOk).Enabled(); });
+  item.Item(IDC_MENU_ITEM_CAPTION).SetText("&Tools");
+  WaitFor([&] { return item.Item(kIdOk).Enabled(); });
+  Close(item, kIdOk);
+  WaitFor([&] { return TopLevel(tree).back() == "&Tools"; });
+
+  commands.Select("New Command");
+  dialog.Item(IDC_MENU_SETUP_AFTER).Click();
+  item = Desktop::WaitForDialog("Menu Item");
+  item.Item(IDC_MENU_ITEM_CAPTION).SetText("&Greet");
+  item.Item(IDC_CHOOSER_TEXT_KIND).Click();
+  item.Item(IDC_CHOOSER_FIELD).SetText("hello");
+  WaitFor([&] { return item.Item(kIdOk).Enabled(); });
+  Close(item, kIdOk);
+  WaitFor([&] { return ItemsUnder(tree, "&Tools/") == std::vector<std::string>{"&Greet"}; });
+  Close(dialog, kIdOk);
+  WaitFor([&] { return HasMenuItem(terminal, "Tools/Greet"); });
 }
 
 }  // namespace
