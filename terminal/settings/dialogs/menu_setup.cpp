@@ -11,7 +11,9 @@
 #include "terminal/input/hotspots/action_chooser.h"
 #include "terminal/resources/menu_setup_ids.h"
 #include "terminal/resources/menus_ids.h"
+#include "terminal/settings/documents/documents.h"
 #include "terminal/settings/store/modified_parts.h"
+#include "terminal/settings/store/settings.h"
 #include "terminal/shell/frame/default_menus.h"
 #include "terminal/shell/frame/menus.h"
 #include "terminal/shell/services/help.h"
@@ -104,6 +106,23 @@ class MenuItemDialog : public HelpedDialog {
   std::string caption_;
   std::string status_;
   std::optional<ActionChooser> chooser_;
+};
+
+constexpr DWORD kResetMenusHelp = 386;
+
+// Asks which menus return to their defaults.
+class ResetMenusDialog : public HelpedDialog {
+ public:
+  ResetMenusDialog() : HelpedDialog(IDD_RESET_MENUS, kResetMenusHelp) {}
+  bool main = false;
+  bool context = false;
+
+ private:
+  bool OnOk() override {
+    main = Item(IDC_RESET_MENUS_MAIN).Checked();
+    context = Item(IDC_RESET_MENUS_CONTEXT).Checked();
+    return true;
+  }
 };
 
 // Which menu was shown last, kept between openings.
@@ -281,6 +300,22 @@ class MenuTreeDialog : public HelpedDialog {
     if (const HTREEITEM target = TreeView_GetSelection(tree); target && EditRecord(tree, target)) Changed();
   }
 
+  void Reset() {
+    ResetMenusDialog question;
+    if (!question.Run() || !(question.main || question.context)) return;
+    SetSettingText(SettingId::LinkedMenumap, "");
+    for (const auto& [kind, chosen] :
+         {std::pair{MenuKind::Main, question.main}, {MenuKind::Context, question.context}}) {
+      if (!chosen) continue;
+      const HWND tree = Tree(kTreeIds[static_cast<int>(kind)]);
+      TreeView_DeleteAllItems(tree);
+      BuildTree(tree, DefaultMenuModel(kind), 0, TVI_ROOT);
+      TreeView_SelectItem(tree, TreeView_GetRoot(tree));
+      changed_[static_cast<int>(kind)] = true;
+    }
+    UpdateButtons();
+  }
+
   void Remove() {
     const HWND tree = MenuTree();
     const HTREEITEM target = TreeView_GetSelection(tree);
@@ -394,6 +429,14 @@ class MenuTreeDialog : public HelpedDialog {
       SendDlgItemMessageA(Hwnd(), IDC_MENU_SETUP_CHOICE, CB_ADDSTRING, 0,
                           reinterpret_cast<LPARAM>(LoadLangString(text).c_str()));
     ShowMenu(shownMenu);
+    linkedAtOpening_ = GetSettingString(SettingId::LinkedMenumap);
+  }
+
+  // Reset may have stopped the use of a linked menu map; cancelling takes it up again.
+  void OnCancel() override {
+    if ((changed_[0] || changed_[1]) && !linkedAtOpening_.empty())
+      SetSettingText(SettingId::LinkedMenumap, linkedAtOpening_);
+    HelpedDialog::OnCancel();
   }
 
   void OnCommand(int id, int code) override {
@@ -404,6 +447,10 @@ class MenuTreeDialog : public HelpedDialog {
         return InsertCommand(false);
       case IDC_MENU_SETUP_REMOVE:
         return Remove();
+      case IDC_MENU_SETUP_EDIT:
+        return Edit();
+      case IDC_MENU_SETUP_RESET:
+        return Reset();
       case IDC_MENU_SETUP_UP:
         return MoveUp();
       case IDC_MENU_SETUP_DOWN:
@@ -465,12 +512,18 @@ class MenuTreeDialog : public HelpedDialog {
       CleanSeparators(tree, TreeView_GetRoot(tree));
       SetMenuModel(MenuKind::Context, TreeModel(tree));
     }
+    // The menus came from a menu-map document of their own, which is written again.
+    const std::string linked = GetSettingString(SettingId::LinkedMenumap);
+    if ((changed_[0] || changed_[1]) && !linked.empty() &&
+        SaveDocumentFile(DocumentKind::Menus, linked, SaveOption::FinalName))
+      ClearSettingsModified(SettingsPart::Menus);
     return true;
   }
 
   MenuModel commands_ = AllCommandsMenuModel();
   std::deque<MenuItem> records_;  // what the tree items point at; a deque keeps them in place
   std::string separatorText_;
+  std::string linkedAtOpening_;
   const MenuItem* commandRecords_[2] = {nullptr, nullptr};  // the templates' tree records
   bool changed_[2] = {false, false};
 };

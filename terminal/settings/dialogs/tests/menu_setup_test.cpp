@@ -159,8 +159,44 @@ TEST_F(TerminalTest, NewMenusAndCommandsAreNamedInTheirItemDialogOrLeftOut) {
   WaitFor([&] { return item.Item(kIdOk).Enabled(); });
   Close(item, kIdOk);
   WaitFor([&] { return ItemsUnder(tree, "&Tools/") == std::vector<std::string>{"&Greet"}; });
+  tree.Select("&Tools");
+  dialog.Item(IDC_MENU_SETUP_EDIT).Click();
+  item = Desktop::WaitForDialog("Pop-up Menu");
+  EXPECT_EQ(item.Item(IDC_MENU_ITEM_CAPTION).Text(), "&Tools");
+  item.Item(IDC_MENU_ITEM_CAPTION).SetText("&Extras");
+  Close(item, kIdOk);
+  WaitFor([&] { return TopLevel(tree).back() == "&Extras"; });
   Close(dialog, kIdOk);
-  WaitFor([&] { return HasMenuItem(terminal, "Tools/Greet"); });
+  WaitFor([&] { return HasMenuItem(terminal, "Extras/Greet"); });
+}
+
+TEST_F(TerminalTest, ResetReturnsOnlyTheChosenMenuToItsDefaults) {
+  const TerminalProgram terminal = Start();
+  Window dialog = OpenMenuSetup(terminal);
+  Window tree = dialog.Item(IDC_MENU_SETUP_MAIN);
+  const std::vector<std::string> defaults = TopLevel(tree);
+  tree.Select("&File");
+  dialog.Item(IDC_MENU_SETUP_REMOVE).Click();
+  WaitFor([&] { return TopLevel(tree).front() == "&Edit"; });
+  dialog.Item(IDC_MENU_SETUP_CHOICE).Select("Context Menu");
+  const Window context = dialog.Item(IDC_MENU_SETUP_CONTEXT);
+  context.Select("&Copy");
+  dialog.Item(IDC_MENU_SETUP_REMOVE).Click();
+  WaitFor([&] { return TopLevel(context).front() == "&Paste"; });
+  Close(dialog, kIdOk);
+  WaitFor([&] { return !HasMenuItem(terminal, "File/Exit"); });
+
+  dialog = OpenMenuSetup(terminal);
+  dialog.Item(IDC_MENU_SETUP_RESET).Click();
+  const Window question = Desktop::WaitForDialog("Reset Menus");
+  question.Item(IDC_RESET_MENUS_MAIN).SetChecked(true);
+  Close(question, kIdOk);
+  WaitFor([&] { return TopLevel(dialog.Item(IDC_MENU_SETUP_CONTEXT)).front() == "&Paste"; });
+  dialog.Item(IDC_MENU_SETUP_CHOICE).Select("Main menu");
+  tree = dialog.Item(IDC_MENU_SETUP_MAIN);
+  EXPECT_EQ(TopLevel(tree), defaults);
+  Close(dialog, kIdOk);
+  EXPECT_TRUE(HasMenuItem(terminal, "File/Exit"));
 }
 
 }  // namespace
