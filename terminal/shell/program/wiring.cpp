@@ -9,6 +9,7 @@
 #include "terminal/input/hotspots/hotspots.h"
 #include "terminal/input/mouse/mouse_map_dialog.h"
 #include "terminal/script/commands/commands.h"
+#include "terminal/settings/dialogs/menu_setup.h"
 #include "terminal/settings/dialogs/setup_commands.h"
 #include "terminal/settings/documents/document_commands.h"
 #include "terminal/settings/documents/document_file.h"
@@ -76,6 +77,7 @@ void InstallLayers() {
   InstallDocuments();
   InstallSetupDialogs();
   InstallSettingsViewer();
+  InstallMenuSetup();
   InstallCommandLanguage();
   InstallHotspots();
   InstallMouseMapDialog();
