@@ -19,6 +19,7 @@ void InitElements() {
   AddCompareElement();
   AddConstrainElements();
   AddGeometryElement();
+  AddBandElements();
 }
 
 }  // namespace xserver::xie
