@@ -20,6 +20,7 @@ void InitElements() {
   AddConstrainElements();
   AddGeometryElement();
   AddBandElements();
+  AddColorConversionElements();
 }
 
 }  // namespace xserver::xie
