@@ -21,6 +21,7 @@ void InitElements() {
   AddGeometryElement();
   AddBandElements();
   AddColorConversionElements();
+  AddIndexElements();
 }
 
 }  // namespace xserver::xie

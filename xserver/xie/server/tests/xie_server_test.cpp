@@ -411,6 +411,60 @@ TEST_P(XieServer, ACoveredPartOfAWindowTakesTheFill) {
   EXPECT_EQ(done.U8(1), 1) << "outcome";
 }
 
+// Greys take cells of the server's default colormap for the client, which a colour list keeps; the
+// colormap gives their colours back.
+TEST_P(XieServer, GreysTakeColormapCellsThatAColorListKeeps) {
+  constexpr uint8_t kCreateColorList = 3;
+  constexpr uint8_t kQueryColorList = 6;
+  constexpr uint16_t kBandSelect = 12;
+  constexpr uint16_t kConvertFromIndex = 16;
+  constexpr uint16_t kConvertToIndex = 18;
+  constexpr uint8_t kTripleBand = 2;
+  constexpr uint32_t kFlo = 6;
+  ExtensionClient client = Connect("XIE");
+  const XPacket attributes = client.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, client.Body().U32(client.Root()));
+  ASSERT_TRUE(attributes.IsReply());
+  const uint32_t colormap = attributes.U32(28);
+  const uint32_t space = client.NewId(), list = client.NewId();
+  client.SendMinor(kCreatePhotospace, client.Body().U32(space));
+  client.SendMinor(kCreateColorList, client.Body().U32(list));
+  base::ByteWriter flo = client.Body();
+  flo.U32(space).U32(kFlo).U16(6).U8(0).U8(0);
+  flo.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  flo.U32(3).U32(0).U32(0).U32(1).U32(0).U32(0).U32(256).U32(0).U32(0);
+  flo.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
+  flo.U16(kConvertToIndex).U16(5).U16(1).U8(0).U8(0).U32(colormap).U32(list).U16(0).U16(0);
+  flo.U16(kConvertFromIndex).U16(3).U16(2).U8(kTripleBand).U8(8).U32(colormap);
+  flo.U16(kBandSelect).U16(2).U16(3).U8(1).U8(0);
+  flo.U16(kExportClientPhoto).U16(4).U16(4).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(8).U8(0);
+  flo.U16(kExportClientPhoto).U16(4).U16(2).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(32).U8(0);
+  client.SendMinor(kExecuteImmediate, flo);
+  const uint8_t kGreys[] = {0, 128, 255};
+  client.SendMinor(kPutClientData, client.Body().U32(space).U32(kFlo).U16(1).U8(1).U8(0).U32(3).Bytes(kGreys));
+
+  const XPacket back = client.AskMinor(kGetClientData, client.Body().U32(space).U32(kFlo).U32(64).U16(5).U8(0).U8(0));
+  ASSERT_TRUE(back.IsReply()) << int(back.ErrorCode()) << " " << int(back.U8(11));
+  ASSERT_EQ(back.U32(8), 3u);
+  for (size_t i = 0; i < std::size(kGreys); ++i) EXPECT_EQ(back.U8(32 + i), kGreys[i]) << "the green of grey " << i;
+  // On the screen's colour visual a grey is the same value in each 8-bit channel.
+  const uint32_t kPixels[] = {0, 0x808080, 0xFFFFFF};
+  const XPacket indexes =
+      client.AskMinor(kGetClientData, client.Body().U32(space).U32(kFlo).U32(64).U16(6).U8(0).U8(0));
+  ASSERT_TRUE(indexes.IsReply()) << int(indexes.ErrorCode());
+  ASSERT_EQ(indexes.U32(8), 12u);
+  for (size_t i = 0; i < std::size(kPixels); ++i) {
+    uint32_t pixel = 0;
+    for (int k = 3; k >= 0; --k) pixel = pixel << 8 | indexes.U8(32 + 4 * i + k);  // least significant byte first
+    EXPECT_EQ(pixel, kPixels[i]) << i;
+  }
+  const XPacket listed = client.AskMinor(kQueryColorList, client.Body().U32(list));
+  ASSERT_TRUE(listed.IsReply());
+  ASSERT_EQ(listed.U32(4), 3u);
+  EXPECT_EQ(listed.U32(8), colormap);
+  for (size_t i = 0; i < std::size(kPixels); ++i) EXPECT_EQ(listed.U32(32 + 4 * i), kPixels[i]) << i;
+  EXPECT_TRUE(client.RoundTrip());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, XieServer, kBothByteOrders);
 
 }  // namespace
