@@ -375,7 +375,7 @@ bool InitializeConstrainedExtract(FloDef& flo, PEDef& element, BandExtractState&
   bool direct =
       (sourceClass == DataClass::Byte || sourceClass == DataClass::Pair) && output.dataClass != DataClass::Bit;
   for (int b = 1; b < kBands; ++b) direct = direct && input.format[b].dataClass == sourceClass;
-  state.clamp = lo < 0 || hi >= output.levels;
+  state.clamp = !(lo >= 0) || !(hi < output.levels);  // a weight that is not a number clamps too
   state.max = int64_t{output.levels} - 1;
   state.scaled = !(direct && shiftBand[0] && shiftBand[1] && shiftBand[2]);
   state.bias = SaturatingInteger(static_cast<long double>(params.bias) * (state.scaled ? kOne : 1),

@@ -263,6 +263,34 @@ TEST_P(IndexElements, AColorListServesOnePhotofloAtATime) {
   ASSERT_EQ(Send(a_, Request(a_, Minor::DestroyPhotospace).U32(space)), XStatus::Success);
 }
 
+TEST_P(IndexElements, AColormapThatGoesWhileThePhotofloWaitsEndsIt) {
+  core_.AddColormap(kColormap, CoreVisualClass::PseudoColor, 256);
+  const uint32_t space = IdOf(a_, 495);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space)), XStatus::Success);
+  base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+  request.U32(space).U32(1).U16(3).U8(0).U8(0);
+  request.U16(kImportClientPhotoElement).U16(14).U8(0).U8(1).U16(0);
+  request.U32(2).U32(0).U32(0).U32(1).U32(0).U32(0).U32(256).U32(0).U32(0);
+  request.U16(kUncompressedSingleTechnique).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
+  ToIndex(0, kDefaultTechnique)(request, 2);
+  request.U16(kExportClientPhotoElement).U16(4).U16(2).U8(1).U8(0);
+  request.U16(kUncompressedSingleTechnique).U16(1).U8(2).U8(2).U8(8).U8(0);
+  ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+  ASSERT_TRUE(a_.output.empty());
+  core_.colormaps.erase(kColormap);
+  const uint8_t greys[] = {1, 2};
+  base::ByteWriter data = Request(a_, Minor::PutClientData);
+  data.U32(space).U32(1).U16(1).U8(1).U8(0).U32(2).Bytes(greys);
+  ASSERT_EQ(Send(a_, std::move(data)), XStatus::Success);
+  ASSERT_GE(a_.output.size(), 32u);
+  base::ByteReader error = Output(a_);
+  EXPECT_EQ(error.U8(), 0);
+  error.Skip(10);
+  EXPECT_EQ(error.U8(), kFloColormapCode);
+  error.Skip(8);
+  EXPECT_EQ(error.U32(), kColormap) << "the colormap named";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, IndexElements, ::testing::Bool());
 
 }  // namespace
