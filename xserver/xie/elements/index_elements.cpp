@@ -738,7 +738,14 @@ void HandOver(ToIndex& session) {
   ToIndexParams& params = session.params;
   // Without a list the cells stay with the client until it frees them or goes. The pixels of an
   // indexed colormap are listed in ascending order, the others in the order of allocation.
-  if (!Decomposed(params.visual.visualClass)) std::sort(state.held.begin(), state.held.end());
+  // A grey image under ALLOC-ALL on a decomposed colormap lists its pixels in the order of its table.
+  if (!Decomposed(params.visual.visualClass)) {
+    std::sort(state.held.begin(), state.held.end());
+  } else if (state.structure == ToIndexState::Structure::Single && state.allocator == ToIndexState::Allocator::Plain) {
+    state.held.clear();
+    for (const int64_t entry : state.table)
+      if (entry >= 0) state.held.push_back(static_cast<uint32_t>(entry));
+  }
   if (params.list) params.list->cells = std::move(state.held);
   state.held.clear();
   const bool told = !state.ok || state.matched != 0 || state.reused != 0;
