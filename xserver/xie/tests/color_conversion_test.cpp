@@ -12,7 +12,7 @@ constexpr uint16_t kConvertFromRGB = 17;
 constexpr uint16_t kConvertToRGB = 19;
 constexpr uint16_t kUnconstrain = 28;
 constexpr uint16_t kHardClip = 4;
-constexpr uint16_t kCieLab = 2, kCieXyz = 4, kYCbCr = 6;
+constexpr uint16_t kCieLab = 2, kCieXyz = 4, kYCbCr = 6, kYcc = 8;
 constexpr uint16_t kWhiteNone = 1, kCieLabShift = 2;
 constexpr uint16_t kGamutNone = 1, kClipRgb = 2;
 constexpr uint8_t kFloTechniqueCode = 17;
@@ -35,6 +35,8 @@ Words YCbCr(bool toRgb, std::array<float, 3> bias, uint16_t gamut = kGamutNone) 
   if (toRgb) words.push_back(Halves(gamut, 0));
   return words;
 }
+
+Words Ycc(float scale) { return {{256}, {256}, {256}, Real(0.299f), Real(0.587f), Real(0.114f), Real(scale)}; }
 
 Words Cie(bool toRgb, std::array<float, 9> matrix, uint16_t white, uint16_t gamut = kGamutNone,
           std::array<float, 3> whitePoint = {}) {
@@ -120,6 +122,19 @@ TEST_P(ColorConversion, ToRgbSubtractsTheBiasFromTheInput) {
         RunProcess(a_, IdOf(a_, 310 + n++), {ycbcr}, {}, Convert(chain), false, ElementsOf(chain));
     EXPECT_EQ(result.floError, 0);
     EXPECT_EQ(result.pixels, expected[band]) << "band " << int{band};
+  }
+}
+
+TEST_P(ColorConversion, YccCentresItsColourDifferencesInTheLevels) {
+  // The differences are divided by 1.6327 and 1.3409 and moved up by 255 x 0.612 and 255 x 0.5373.
+  const ClientImage rgb = Rgb({{{255, 255, 255}, {0, 0, 0}, {255, 0, 0}}});
+  const std::vector<std::vector<uint8_t>> expected{{255, 0, 76}, {156, 156, 109}, {137, 137, 255}};
+  uint32_t n = 0;
+  for (uint8_t band = 0; band < 3; ++band) {
+    Chain chain{.technique = kYcc, .params = Ycc(1), .band = band};
+    EXPECT_EQ(RunProcess(a_, IdOf(a_, 325 + n++), {rgb}, {}, Convert(chain), false, ElementsOf(chain)).pixels,
+              expected[band])
+        << "band " << int{band};
   }
 }
 
