@@ -108,6 +108,18 @@ TEST_P(BandElements, ExtractOfBitBandsWithoutWeightsWritesTheBias) {
             (std::vector<uint8_t>{33, 23, 13, 43}));
 }
 
+TEST_P(BandElements, ExtractOfRealsSumsInReals) {
+  constexpr uint16_t kConstrain = 15, kUnconstrain = 28, kHardClip = 4;
+  const auto chain = [](base::ByteWriter& out, uint16_t tag) {
+    out.U16(kUnconstrain).U16(2).U16(1).U16(0);
+    WriteExtract(out, tag, 256, 1, {0.5f, 0.25f, 2});
+    out.U16(kConstrain).U16(6).U16(static_cast<uint16_t>(tag + 1)).U16(0).U32(256).U32(0).U32(0);
+    out.U16(kHardClip).U16(0);
+  };
+  // 1 + r / 2 + g / 4 + 2b without fixed point: (10, 20, 30) gives 71; the sums above 255 are clipped.
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 250), {kRgb}, {}, chain, false, 3).pixels, (std::vector<uint8_t>{255, 1, 255, 71}));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, BandElements, ::testing::Bool());
 
 }  // namespace
