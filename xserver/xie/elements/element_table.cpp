@@ -19,6 +19,9 @@ void InitElements() {
   AddCompareElement();
   AddConstrainElements();
   AddGeometryElement();
+  AddBandElements();
+  AddColorConversionElements();
+  AddIndexElements();
 }
 
 }  // namespace xserver::xie

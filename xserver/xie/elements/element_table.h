@@ -19,5 +19,8 @@ void AddBlendElement();
 void AddCompareElement();
 void AddConstrainElements();
 void AddGeometryElement();
+void AddBandElements();
+void AddColorConversionElements();
+void AddIndexElements();
 
 }  // namespace xserver::xie
