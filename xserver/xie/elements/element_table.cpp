@@ -19,6 +19,7 @@ void InitElements() {
   AddCompareElement();
   AddConstrainElements();
   AddGeometryElement();
+  AddDitherElement();
 }
 
 }  // namespace xserver::xie

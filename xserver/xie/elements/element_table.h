@@ -19,5 +19,6 @@ void AddBlendElement();
 void AddCompareElement();
 void AddConstrainElements();
 void AddGeometryElement();
+void AddDitherElement();
 
 }  // namespace xserver::xie

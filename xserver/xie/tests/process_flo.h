@@ -25,6 +25,7 @@ struct ClientImage {
   uint32_t levels = 256;
   std::vector<uint8_t> pixels;  // one byte each; of three bands, band after band
   int bands = 1;                // 1, or 3 bands of the same size
+  uint8_t stride = 8;           // bits per pixel of one band; 16 for pair data, least significant byte first
 };
 
 inline uint32_t FloatBits(float value) { return std::bit_cast<uint32_t>(value); }
@@ -59,7 +60,7 @@ ProcessResult RunProcess(CoreClient& client, uint32_t space, const std::vector<C
     }
     request.U16(kImportClientPhotoElement).U16(14).U8(0).U8(1).U16(0);
     request.U32(image.width).U32(0).U32(0).U32(image.height).U32(0).U32(0).U32(image.levels).U32(0).U32(0);
-    request.U16(kUncompressedSingleTechnique).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
+    request.U16(kUncompressedSingleTechnique).U16(2).U8(2).U8(2).U8(image.stride).U8(0).U8(0).Zeros(3);
   }
   if (!domain.empty()) request.U16(kImportClientRoiElement).U16(2).U32(static_cast<uint32_t>(domain.size()));
   element(request, static_cast<uint16_t>(images.size() + 1));
