@@ -20,6 +20,7 @@ void InitElements() {
   AddConstrainElements();
   AddGeometryElement();
   AddDitherElement();
+  AddConvolveElement();
 }
 
 }  // namespace xserver::xie

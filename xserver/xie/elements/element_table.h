@@ -20,5 +20,6 @@ void AddCompareElement();
 void AddConstrainElements();
 void AddGeometryElement();
 void AddDitherElement();
+void AddConvolveElement();
 
 }  // namespace xserver::xie

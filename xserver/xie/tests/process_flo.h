@@ -98,19 +98,26 @@ ProcessResult RunProcess(CoreClient& client, uint32_t space, const std::vector<C
       return result;
     }
   }
-  base::ByteWriter get = Request(client, Minor::GetClientData);
-  EXPECT_EQ(Send(client, std::move(get.U32(space).U32(flo).U32(4096).U16(count).U8(0).U8(0))), XStatus::Success);
-  if (auto code = floError()) {
-    result.floError = *code;
-    return result;
+  // Larger results come in pieces, with state 2 (more) until the last.
+  constexpr uint8_t kExportMore = 2;
+  uint8_t state = kExportMore;
+  while (state == kExportMore) {
+    base::ByteWriter get = Request(client, Minor::GetClientData);
+    EXPECT_EQ(Send(client, std::move(get.U32(space).U32(flo).U32(4096).U16(count).U8(0).U8(0))), XStatus::Success);
+    if (auto code = floError()) {
+      result.floError = *code;
+      return result;
+    }
+    base::ByteReader in = Output(client);
+    in.Skip(1);
+    state = in.U8();
+    in.Skip(6);
+    const uint32_t bytes = in.U32();
+    in.Skip(20);
+    for (uint32_t i = 0; i < bytes && in; ++i) result.pixels.push_back(in.U8());
+    if (!in) break;
   }
-  base::ByteReader in = Output(client);
-  in.Skip(1);
-  EXPECT_EQ(in.U8(), 1) << "done";
-  in.Skip(6);
-  const uint32_t bytes = in.U32();
-  in.Skip(20);
-  for (uint32_t i = 0; i < bytes && in; ++i) result.pixels.push_back(in.U8());
+  EXPECT_EQ(state, 1) << "done";
   return result;
 }
 
