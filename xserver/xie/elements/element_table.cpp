@@ -21,6 +21,7 @@ void InitElements() {
   AddGeometryElement();
   AddDitherElement();
   AddConvolveElement();
+  AddPasteUpElement();
 }
 
 }  // namespace xserver::xie

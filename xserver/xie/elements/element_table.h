@@ -21,5 +21,6 @@ void AddConstrainElements();
 void AddGeometryElement();
 void AddDitherElement();
 void AddConvolveElement();
+void AddPasteUpElement();
 
 }  // namespace xserver::xie
