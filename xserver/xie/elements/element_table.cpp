@@ -22,6 +22,7 @@ void InitElements() {
   AddDitherElement();
   AddConvolveElement();
   AddPasteUpElement();
+  AddMatchHistogramElement();
 }
 
 }  // namespace xserver::xie

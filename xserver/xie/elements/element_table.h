@@ -22,5 +22,6 @@ void AddGeometryElement();
 void AddDitherElement();
 void AddConvolveElement();
 void AddPasteUpElement();
+void AddMatchHistogramElement();
 
 }  // namespace xserver::xie
