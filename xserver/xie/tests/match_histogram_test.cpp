@@ -78,6 +78,11 @@ TEST_P(MatchHistogramElement, OnlyTheDomainIsCountedAndMapped) {
   // Columns 4-7 hold the values 128 to 224, a quarter each.
   const ProcessResult inside = RunProcess(a_, IdOf(a_, 520), {kRamp}, {{4, 0, 4, 1}}, MatchHistogram({kFlat, {}, 2}));
   EXPECT_EQ(inside.pixels, (std::vector<uint8_t>{0, 32, 64, 96, 63, 127, 191, 255}));
+  std::vector<uint8_t> twice = inside.pixels;
+  twice.insert(twice.end(), inside.pixels.begin(), inside.pixels.end());
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 523), {kRamp}, {{4, 0, 4, 1}}, MatchHistogram({kFlat, {}, 2}), false, 1, 2).pixels,
+            twice)
+      << "a stored photoflo counts again at its second run";
   const ProcessResult empty = RunProcess(a_, IdOf(a_, 521), {kRamp}, {{20, 5, 1, 1}}, MatchHistogram({kFlat, {}, 2}));
   EXPECT_EQ(empty.floError, 0);
   EXPECT_EQ(empty.pixels, kRamp.pixels) << "a domain without pixels changes nothing";
