@@ -85,6 +85,17 @@ TEST_P(ConvolveElement, PixelsOutsideTheDomainAreCopied) {
   expected[0] = 40;
   expected[7] = 60;
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 320), {image}, {{0, 0, 1, 1}, {3, 1, 1, 1}}, Convolve(averaging)).pixels, expected);
+  std::vector<uint8_t> twice = expected;
+  twice.insert(twice.end(), expected.begin(), expected.end());
+  EXPECT_EQ(
+      RunProcess(a_, IdOf(a_, 322), {image}, {{0, 0, 1, 1}, {3, 1, 1, 1}}, Convolve(averaging), false, 1, 2).pixels,
+      twice)
+      << "a stored photoflo reads its domain again at its second run";
+  // A control plane that holds pixel 1 only, under a kernel that takes the right-hand neighbour.
+  const ClientImage row{4, 1, 256, {10, 20, 30, 40}};
+  const ClientImage plane{4, 1, 2, {0x40}, 1, 1};
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 321), {row, plane}, {}, Convolve({3, Weights3({{1, 2, 1}}), 0, 2})).pixels,
+            (std::vector<uint8_t>{10, 30, 30, 40}));
 }
 
 TEST_P(ConvolveElement, TheWindowSpansStrips) {
