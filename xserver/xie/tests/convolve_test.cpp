@@ -116,6 +116,13 @@ TEST_P(ConvolveElement, TheWindowSpansStrips) {
   EXPECT_TRUE(result.pixels == expected);
 }
 
+TEST_P(ConvolveElement, PairSumsAreClampedToTheirLevels) {
+  // 16-bit values, least significant byte first, doubled: 40000 reaches the top level.
+  const ClientImage image{2, 1, 65536, {0x2C, 0x01, 0x40, 0x9C}, 1, 16};
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 335), {image}, {}, Convolve({1, {2}}), false, 1, 1, 16).pixels,
+            (std::vector<uint8_t>{0x58, 0x02, 0xFF, 0xFF}));
+}
+
 TEST_P(ConvolveElement, RefusesEvenKernelsAndKernelsPastTheElement) {
   const ClientImage image{2, 2, 256, {1, 2, 3, 4}};
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 340), {image}, {}, Convolve({4, std::vector<float>(16, 1)})).floError,

@@ -91,6 +91,17 @@ TEST_P(MatchHistogramElement, OnlyTheDomainIsCountedAndMapped) {
       << "the same domain as a control plane";
 }
 
+TEST_P(MatchHistogramElement, PairDataUsesAWiderHistogram) {
+  // 300 levels: a histogram of 512 entries, whose entries from 300 on map to 0. Four values in
+  // range, a quarter each, meet the flat distribution at 75, 150, 225 and 300 three-hundredths.
+  std::vector<uint8_t> pixels;
+  for (uint16_t v : {0, 100, 200, 299, 400}) pixels.insert(pixels.end(), {uint8_t(v), uint8_t(v >> 8)});
+  const ClientImage image{5, 1, 300, pixels, 1, 16};
+  std::vector<uint8_t> expected;
+  for (uint16_t v : {74, 149, 224, 299, 0}) expected.insert(expected.end(), {uint8_t(v), uint8_t(v >> 8)});
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 525), {image}, {}, MatchHistogram({}), false, 1, 1, 16).pixels, expected);
+}
+
 TEST_P(MatchHistogramElement, RefusesOtherSourcesAndShapes) {
   const ClientImage bits{8, 1, 2, {0x0F}, 1, 1};
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 530), {bits}, {}, MatchHistogram({})).floError, kFloMatchCode);

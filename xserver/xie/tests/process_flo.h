@@ -38,11 +38,12 @@ struct ProcessResult {
 // Images take phototags 1..n, the rectangles (when given) n + 1, the elements the next, and the
 // export the last, of the last element. `element` writes the elements. With more than one run
 // the photoflo is stored, with the id `space`, and executed that many times; the pixels of the
-// runs follow one another.
+// runs follow one another. An output stride other than 0 replaces the stride of 8 bits (1 for a
+// bit output).
 template <class WriteElement>
 ProcessResult RunProcess(CoreClient& client, uint32_t space, const std::vector<ClientImage>& images,
                          const std::vector<RoiRect>& domain, WriteElement element, bool bitOutput = false,
-                         int elements = 1, int runs = 1) {
+                         int elements = 1, int runs = 1, uint8_t outputStride = 0) {
   const auto count = static_cast<uint16_t>(images.size() + !domain.empty() + elements + 1);
   const auto elementTag = static_cast<uint16_t>(count - 1);
   const bool stored = runs > 1;
@@ -73,7 +74,8 @@ ProcessResult RunProcess(CoreClient& client, uint32_t space, const std::vector<C
   if (!domain.empty()) request.U16(kImportClientRoiElement).U16(2).U32(static_cast<uint32_t>(domain.size()));
   element(request, static_cast<uint16_t>(images.size() + 1));
   request.U16(kExportClientPhotoElement).U16(4).U16(elementTag).U8(1).U8(0);
-  request.U16(kUncompressedSingleTechnique).U16(1).U8(2).U8(2).U8(bitOutput ? 1 : 8).U8(0);
+  const uint8_t stride = outputStride ? outputStride : bitOutput ? 1 : 8;
+  request.U16(kUncompressedSingleTechnique).U16(1).U8(2).U8(2).U8(stride).U8(0);
   EXPECT_EQ(Send(client, std::move(request)), XStatus::Success);
   const auto floError = [&]() -> std::optional<uint8_t> {
     if (client.output.size() >= 32 && client.output[0] == 0) return client.output[11];
