@@ -16,12 +16,13 @@ struct Kernel {
   std::vector<float> weights;  // row by row
   float constant = 0;
   uint16_t domain = 0;
+  uint16_t source = 1;
 };
 
 auto Convolve(const Kernel& k) {
   return [=](base::ByteWriter& out, uint16_t) {
     const auto words = static_cast<uint16_t>(6 + k.weights.size() + 3);
-    out.U16(kConvolve).U16(words).U16(1).U16(0).I32(0).I32(0).U16(k.domain).U8(1).U8(k.size);
+    out.U16(kConvolve).U16(words).U16(k.source).U16(0).I32(0).I32(0).U16(k.domain).U8(1).U8(k.size);
     out.U16(kConstantEdges).U16(3);
     for (float w : k.weights) out.U32(FloatBits(w));
     out.U32(FloatBits(k.constant)).U32(0).U32(0);
@@ -121,6 +122,22 @@ TEST_P(ConvolveElement, PairSumsAreClampedToTheirLevels) {
   const ClientImage image{2, 1, 65536, {0x2C, 0x01, 0x40, 0x9C}, 1, 16};
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 335), {image}, {}, Convolve({1, {2}}), false, 1, 1, 16).pixels,
             (std::vector<uint8_t>{0x58, 0x02, 0xFF, 0xFF}));
+}
+
+TEST_P(ConvolveElement, UnconstrainedSumsKeepTheirSign) {
+  constexpr uint16_t kUnconstrain = 28, kArithmetic = 9, kConstrain = 15;
+  constexpr uint16_t kHardClip = 4;
+  constexpr uint8_t kAdd = 1;
+  // Negated as floats, then 300 added and clipped into bytes: -100 and -7 survive the convolution.
+  const auto chain = [](base::ByteWriter& out, uint16_t) {
+    out.U16(kUnconstrain).U16(2).U16(1).U16(0);
+    Convolve({1, {-1}, 0, 0, 2})(out, 0);
+    out.U16(kArithmetic).U16(8).U16(3).U16(0).I32(0).I32(0).U16(0).U8(kAdd).U8(1);
+    out.U32(FloatBits(300)).U32(0).U32(0);
+    out.U16(kConstrain).U16(6).U16(4).U16(0).U32(256).U32(256).U32(256).U16(kHardClip).U16(0);
+  };
+  const ClientImage image{2, 1, 256, {100, 7}};
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 336), {image}, {}, chain, false, 4).pixels, (std::vector<uint8_t>{200, 255}));
 }
 
 TEST_P(ConvolveElement, RefusesEvenKernelsAndKernelsPastTheElement) {

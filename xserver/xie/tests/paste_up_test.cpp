@@ -35,6 +35,21 @@ TEST_P(PasteUpElement, LaterTilesCoverEarlierOnesAndTheRestIsTheConstant) {
   EXPECT_EQ(result.pixels, (std::vector<uint8_t>{5, 10, 20, 9, 9, 30, 40, 9, 9, 9, 9, 9}));
 }
 
+TEST_P(PasteUpElement, ATileAboveTheOutputSkipsItsFirstStrips) {
+  // 20000 bytes come in more than one strip; the output starts at the tile's line 150.
+  constexpr uint32_t kWidth = 100, kHeight = 200;
+  ClientImage tall{kWidth, kHeight, 256, {}};
+  for (uint32_t y = 0; y < kHeight; ++y) tall.pixels.insert(tall.pixels.end(), kWidth, static_cast<uint8_t>(y));
+  std::vector<uint8_t> expected;
+  for (uint32_t y = 0; y < 60; ++y) {
+    expected.insert(expected.end(), 10, 3);
+    expected.insert(expected.end(), 40, static_cast<uint8_t>(y < 50 ? 150 + y : 3));
+  }
+  const ProcessResult result = RunProcess(a_, IdOf(a_, 405), {tall}, {}, PasteUp(50, 60, 3, {{1, 10, -150}}));
+  EXPECT_EQ(result.floError, 0);
+  EXPECT_TRUE(result.pixels == expected);
+}
+
 TEST_P(PasteUpElement, TheConstantIsRoundedIntoTheLevels) {
   const ClientImage tile{1, 1, 256, {1}};
   uint32_t n = 410;
