@@ -116,7 +116,7 @@ ProcessResult RunProcess(CoreClient& client, uint32_t space, const std::vector<C
         return result;
       }
     }
-    // Larger results come in pieces, with state 2 (more) until the last.
+    // Larger results take several replies, with state 2 (more) until the last.
     constexpr uint8_t kExportMore = 2;
     uint8_t state = kExportMore;
     while (state == kExportMore) {
