@@ -50,6 +50,18 @@ TEST_P(PasteUpElement, ATileAboveTheOutputSkipsItsFirstStrips) {
   EXPECT_TRUE(result.pixels == expected);
 }
 
+TEST_P(PasteUpElement, EachOfMoreThan256TilesReadsItsOwnInput) {
+  constexpr int32_t kTiles = 300;
+  std::vector<Tile> tiles;
+  for (int32_t j = 0; j < kTiles; ++j) tiles.push_back({static_cast<uint16_t>(j + 1 < kTiles ? 1 : 2), j, 0});
+  std::vector<uint8_t> expected(kTiles, 5);
+  expected.back() = 9;
+  const ProcessResult result =
+      RunProcess(a_, IdOf(a_, 406), {{1, 1, 256, {5}}, {1, 1, 256, {9}}}, {}, PasteUp(kTiles, 1, 0, tiles));
+  EXPECT_EQ(result.floError, 0);
+  EXPECT_EQ(result.pixels, expected);
+}
+
 TEST_P(PasteUpElement, TheConstantIsRoundedIntoTheLevels) {
   const ClientImage tile{1, 1, 256, {1}};
   uint32_t n = 410;
