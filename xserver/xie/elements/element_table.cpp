@@ -22,6 +22,10 @@ void InitElements() {
   AddBandElements();
   AddColorConversionElements();
   AddIndexElements();
+  AddDitherElement();
+  AddConvolveElement();
+  AddPasteUpElement();
+  AddMatchHistogramElement();
 }
 
 }  // namespace xserver::xie

@@ -22,5 +22,9 @@ void AddGeometryElement();
 void AddBandElements();
 void AddColorConversionElements();
 void AddIndexElements();
+void AddDitherElement();
+void AddConvolveElement();
+void AddPasteUpElement();
+void AddMatchHistogramElement();
 
 }  // namespace xserver::xie

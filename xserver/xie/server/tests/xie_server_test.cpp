@@ -256,6 +256,35 @@ TEST_P(XieServer, ArithmeticAddsTwoImagesUpToTheTopLevel) {
   for (size_t i = 0; i < std::size(kExpected); ++i) EXPECT_EQ(reply.U8(32 + i), kExpected[i]) << i;
 }
 
+// A 3 x 3 average with constant edges: six of nine neighbours inside along the edges, four in
+// the corners.
+TEST_P(XieServer, ConvolveAveragesWithConstantEdges) {
+  constexpr uint16_t kConvolve = 20;
+  constexpr uint16_t kConstantEdges = 2;
+  constexpr uint32_t kFlo = 6;
+  ExtensionClient client = Connect("XIE");
+  const uint32_t space = client.NewId();
+  client.SendMinor(kCreatePhotospace, client.Body().U32(space));
+  base::ByteWriter flo = client.Body();
+  flo.U32(space).U32(kFlo).U16(3).U8(0).U8(0);
+  flo.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  flo.U32(4).U32(0).U32(0).U32(3).U32(0).U32(0).U32(256).U32(0).U32(0);
+  flo.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
+  flo.U16(kConvolve).U16(6 + 9 + 3).U16(1).U16(0).U32(0).U32(0).U16(0).U8(1).U8(3).U16(kConstantEdges).U16(3);
+  for (int i = 0; i < 9; ++i) flo.U32(std::bit_cast<uint32_t>(1.0f / 9));
+  flo.U32(0).U32(0).U32(0);
+  flo.U16(kExportClientPhoto).U16(4).U16(2).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(8).U8(0);
+  client.SendMinor(kExecuteImmediate, flo);
+  const std::array<uint8_t, 12> image{90, 90, 90, 90, 90, 90, 90, 90, 90, 90, 90, 90};
+  client.SendMinor(kPutClientData, client.Body().U32(space).U32(kFlo).U16(1).U8(1).U8(0).U32(12).Bytes(image));
+  const XPacket reply = client.AskMinor(kGetClientData, client.Body().U32(space).U32(kFlo).U32(64).U16(3).U8(0).U8(0));
+  ASSERT_TRUE(reply.IsReply()) << int(reply.ErrorCode()) << " " << int(reply.U8(11));
+  EXPECT_EQ(reply.U8(1), 1) << "done";
+  ASSERT_EQ(reply.U32(8), 12u);
+  const uint8_t kExpected[] = {40, 60, 60, 40, 60, 90, 90, 60, 40, 60, 60, 40};
+  for (size_t i = 0; i < std::size(kExpected); ++i) EXPECT_EQ(reply.U8(32 + i), kExpected[i]) << i;
+}
+
 // A stored photoflo keeps a 40 x 1 bitonal line in a photomap; another draws it from there as a
 // plane into a pixmap of depth 1, and the core reads it back.
 TEST_P(XieServer, AnImageStoredInAPhotomapIsDrawnIntoAPixmap) {
