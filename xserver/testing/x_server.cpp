@@ -1,5 +1,6 @@
 #include "xserver/testing/x_server.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace testing {
@@ -90,6 +91,19 @@ void XServer::Reset() const {
 
 Window XServer::CommandWindow() const {
   return Desktop::WaitForWindow({.className = "ZTCommandClass", .hiddenToo = true});
+}
+
+Window XServer::LinkedClientStarter() {
+  constexpr int kStarterLog = 1;
+  const Window starter = Desktop::WaitForWindow({.className = "ZTStartClass", .hiddenToo = true});
+  WaitFor(
+      [&] {
+        const auto notes = starter.Child({.id = kStarterLog, .hiddenToo = true}).Items();
+        return std::ranges::any_of(
+            notes, [](const std::string& note) { return note.find("takes the requests") != std::string::npos; });
+      },
+      "the server's link to the client starter");
+  return starter;
 }
 
 Window XServer::TopLevel(const std::string& title) { return Desktop::WaitForWindow({"ZTClientClass", title}); }

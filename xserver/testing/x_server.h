@@ -57,6 +57,8 @@ class XServer {
   // Resets the server, agreeing to close any clients, and waits for the next generation.
   void Reset() const;
   Window CommandWindow() const;
+  // The client starter's window, once the server has linked itself to it and takes its requests.
+  static Window LinkedClientStarter();
   // The Windows window of the top-level X window with this title.
   static Window TopLevel(const std::string& title);
 

@@ -143,6 +143,7 @@ TEST_P(BusyClient, LeavesTheServerToANewClient) {
 TEST(Clients, DepartedClientsLeaveNothingBehind) {
   constexpr int64_t kAllowedGrowth = 1 << 20;
   const XServer server;
+  XServer::LinkedClientStarter();  // its windows and COM's memory are no client's
   const auto comeAndGo = [&](int clients) {
     for (int count = 0; count < clients; ++count) {
       const XClient client = server.Connect();

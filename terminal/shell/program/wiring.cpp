@@ -7,11 +7,14 @@
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/hotspots/hotspots.h"
+#include "terminal/input/mouse/mouse_map_dialog.h"
 #include "terminal/script/commands/commands.h"
+#include "terminal/settings/dialogs/menu_setup.h"
 #include "terminal/settings/dialogs/setup_commands.h"
 #include "terminal/settings/documents/document_commands.h"
 #include "terminal/settings/documents/document_file.h"
 #include "terminal/settings/format/section_contents.h"
+#include "terminal/settings/viewer/settings_viewer.h"
 #include "terminal/shell/frame/command_states.h"
 #include "terminal/shell/frame/layout.h"
 #include "terminal/shell/frame/menus.h"
@@ -73,8 +76,11 @@ void InstallLayers() {
   InstallConnectionHelpers();
   InstallDocuments();
   InstallSetupDialogs();
+  InstallSettingsViewer();
+  InstallMenuSetup();
   InstallCommandLanguage();
   InstallHotspots();
+  InstallMouseMapDialog();
 }
 
 }  // namespace terminal

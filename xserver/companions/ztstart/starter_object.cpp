@@ -19,7 +19,10 @@ StarterObject::StarterObject(StarterEvents events) : events_(std::move(events)) 
   points_[kNotifyPoint] = com::Make<ConnectionPoint>(this, __uuidof(IZtClientStarterNotify));
   points_[kToolbarPoint] = com::Make<ConnectionPoint>(this, __uuidof(IZtToolbarNotify));
   points_[kViewPoint] = com::Make<ConnectionPoint>(this, __uuidof(IZtViewNotify));
-  points_[kToolsPoint] = com::Make<ConnectionPoint>(this, __uuidof(IZtToolsNotify));
+  // The server connects this point last; from then on it takes every request of the menu.
+  points_[kToolsPoint] = com::Make<ConnectionPoint>(this, __uuidof(IZtToolsNotify), [this] {
+    events_.Note("The server takes the requests of this client starter.");
+  });
 }
 
 StarterObject::~StarterObject() { DisconnectAll(); }

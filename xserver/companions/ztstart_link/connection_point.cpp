@@ -29,6 +29,7 @@ STDMETHODIMP ConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
   sink_ = std::move(asked);
   cookie_ = cookie_ + kFirstCookie;
   *cookie = cookie_;
+  if (connected_) connected_();
   return S_OK;
 }
 

@@ -7,6 +7,8 @@
 #include <ocidl.h>
 #include <olectl.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "base/com/object.h"
@@ -15,7 +17,9 @@ namespace ztstart {
 
 class ConnectionPoint final : public com::Object<IConnectionPoint> {
  public:
-  ConnectionPoint(IConnectionPointContainer* container, const IID& iid) : container_(container), iid_(iid) {}
+  // `connected` runs when a sink has been connected.
+  ConnectionPoint(IConnectionPointContainer* container, const IID& iid, std::function<void()> connected = {})
+      : container_(container), iid_(iid), connected_(std::move(connected)) {}
 
   STDMETHODIMP GetConnectionInterface(IID* iid) override;
   STDMETHODIMP GetConnectionPointContainer(IConnectionPointContainer** out) override;
@@ -37,6 +41,7 @@ class ConnectionPoint final : public com::Object<IConnectionPoint> {
  private:
   IConnectionPointContainer* container_;  // it owns the point
   IID iid_;
+  std::function<void()> connected_;
   com::Ptr<IUnknown> sink_;
   DWORD cookie_ = 0;
 };

@@ -228,6 +228,8 @@ CommandWindow commandWindow;
 }  // namespace
 
 bool StartClientStarterProgram(const std::string& extra) {
+  // The link that start-up still owes starts the client starter through COM, and the program is then running.
+  if (extra.empty() && LinkClientStarterIfWanted() && FindWindowA(kClientStarterClass, nullptr)) return true;
   const std::string program = base::JoinPath(win::ProgramFolder(), kClientStarterProgram);
   if (!win::FileExists(program)) {
     ReportErrorMessage(nullptr, Message::ClientStarterMissing, base::ToUpper(program));

@@ -51,10 +51,7 @@ void InstallSettingStore() {
 void InstallFrontend() {
   frontendHooks.GetWindowsPlatform = &GetWindowsPlatform;
   frontendHooks.FullPathIfExists = &FullPathIfExists;
-  frontendHooks.ServerStarting = [] {
-    RegisterWithClientStarter();
-    LogSettingsIfAsked();
-  };
+  frontendHooks.ServerStarting = &LogSettingsIfAsked;
   messageBoxHooks.CloseSplashWindow = &DropSplashWindow;
   frontendHooks.FontsInitialized = [] {
     CloseSplashWindow();
@@ -68,6 +65,7 @@ void InstallFrontend() {
     }
     DeferCommandWindowMessages(false);
     StartWindowManagerIfWanted();
+    ClientStarterRequestLoopStarted();
   };
   InstallClientResourceOptions();
   InstallIconicWindows();

@@ -140,7 +140,7 @@ bool InitServerInstance(const std::string& commandLine, int showCommand, const s
     return false;
   }
   // The server runs without the client starter too.
-  ConnectClientStarter(GetModuleHandleA(nullptr));
+  ConnectClientStarterWhenServing();
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <array>
+#include <utility>
 
 #include "base/com/object.h"
 #include "base/enums.h"
@@ -39,12 +40,18 @@ constexpr UINT kPostToCommandWindow = 1086;  // (code, value) for ClientStarterU
 constexpr char kStarterObjectName[] = "ZtClientStarterUI Object";
 constexpr char kClientStarterWindowClass[] = "ZTStartClass";
 constexpr size_t kSinkCount = 4;
+// COM starts the client starter's process and waits for it, which takes many times as long as the server needs to
+// answer its first client. The link is therefore made once the request loop has been running this long; the timer's
+// message comes only when the queue is otherwise empty.
+constexpr UINT kLinkDelayMillis = 500;
 
 struct Link {
   com::Ptr<IZtClientStarter> starter;
   HWND window = nullptr;
   std::array<DWORD, kSinkCount> cookies{};
   bool startMethodsBuilt = false;
+  bool wanted = false;  // made at start, but not yet
+  UINT_PTR timer = 0;
 };
 
 Link link;
@@ -198,6 +205,17 @@ void ReportCreationFailure(HRESULT result) {
 
 void UpdateScreenWindow(bool) { ClientStarterUpdateWindow(16, reinterpret_cast<LONG_PTR>(ScreenWindow())); }
 
+void StopLinkTimer() {
+  if (link.timer) KillTimer(nullptr, std::exchange(link.timer, 0));
+}
+
+void CALLBACK LinkTimerExpired(HWND, UINT, UINT_PTR, DWORD) { LinkClientStarterIfWanted(); }
+
+// Armed when the request loop starts; later generations find the link made.
+void StartLinkTimer() {
+  if (link.wanted && !link.timer) link.timer = SetTimer(nullptr, 0, kLinkDelayMillis, &LinkTimerExpired);
+}
+
 }  // namespace
 
 bool ConnectClientStarter(HINSTANCE) {
@@ -229,6 +247,18 @@ bool ConnectClientStarter(HINSTANCE) {
   return true;
 }
 
+void ConnectClientStarterWhenServing() { link.wanted = true; }
+
+// The client starter then learns what it missed in the meantime.
+bool LinkClientStarterIfWanted() {
+  StopLinkTimer();
+  if (!std::exchange(link.wanted, false)) return static_cast<bool>(link.starter);
+  if (!ConnectClientStarter(GetModuleHandleA(nullptr))) return false;
+  RegisterWithClientStarter();
+  if (ScreenWindow()) UpdateScreenWindow(true);
+  return true;
+}
+
 bool RegisterWithClientStarter() {
   if (!link.starter) return false;
   const std::wstring program = win::ToWide(win::ModulePath(nullptr));
@@ -253,6 +283,8 @@ bool RegisterWithClientStarter() {
 HWND GetClientStarterHandle() { return link.window; }
 
 void ReleaseClientStarter() {
+  StopLinkTimer();
+  link.wanted = false;
   if (!link.starter) return;
   DisconnectClientStarterSink(*link.starter);
   link.starter.Reset();
@@ -263,7 +295,7 @@ void ReleaseClientStarter() {
 
 void OpenInClientStarter(const std::string& path) {
   if (!win::FileExists(path)) return ReportErrorMessage(nullptr, Message::DefinitionToEditMissing, path);
-  if (!link.starter) return;
+  if (!LinkClientStarterIfWanted()) return;
   BSTR text = SysAllocString(win::ToWide(path).c_str());
   link.starter->OpenDefinition(text);
   SysFreeString(text);
@@ -287,7 +319,7 @@ void ClientStarterUpdateState(long code, LONG_PTR value) {
 }
 
 void RequestClientStarterTerminalSession() {
-  if (link.starter) link.starter->RequestTerminalSession();
+  if (LinkClientStarterIfWanted()) link.starter->RequestTerminalSession();
 }
 
 void InstallClientStarterLink() {
@@ -295,5 +327,7 @@ void InstallClientStarterLink() {
   frontendLink.ReleaseClientStarter = &ReleaseClientStarter;
   frontendLink.ScreenWindowShown = &UpdateScreenWindow;
 }
+
+void ClientStarterRequestLoopStarted() { StartLinkTimer(); }
 
 }  // namespace xserver

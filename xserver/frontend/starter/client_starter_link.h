@@ -11,6 +11,12 @@ namespace xserver {
 
 // True when the client starter's object exists afterwards; one whose process died is made again.
 bool ConnectClientStarter(HINSTANCE instance);
+// The link that start-up makes, made from the message loop once the server answers its clients, or earlier when a
+// request needs the client starter.
+void ConnectClientStarterWhenServing();
+void ClientStarterRequestLoopStarted();
+// Makes that link now when it is still to be made; true when the link exists.
+bool LinkClientStarterIfWanted();
 // Registration and the sink's connections; true when both succeeded.
 bool RegisterWithClientStarter();
 HWND GetClientStarterHandle();

@@ -71,15 +71,8 @@ TEST(ClientStarter, ADefinitionThatCannotBeReadIsReported) {
 TEST(ClientStarter, ItsRequestsReachTheServerThroughItsLink) {
   constexpr int kAboutTheServer = 201, kCloseTheServer = 207;
   const XServer server;
-  const Window starter = Desktop::WaitForWindow({.className = "ZTStartClass", .hiddenToo = true});
+  const Window starter = XServer::LinkedClientStarter();
   EXPECT_NE(starter.ProcessId(), server.Process().Id());
-  WaitFor(
-      [&] {
-        const auto notes = starter.Child({.id = kStarterLog, .hiddenToo = true}).Items();
-        return std::ranges::any_of(
-            notes, [](const std::string& note) { return note.find("has registered") != std::string::npos; });
-      },
-      "the server's registration");
   starter.Command(kAboutTheServer);
   const Window about = Desktop::WaitForDialog("About Vantorel X");
   EXPECT_EQ(about.ProcessId(), server.Process().Id());
@@ -186,14 +179,7 @@ TEST(ClientStarter, WithPerUserSettingsTheUserDecidesWhetherDialogsAreShown) {
   XServer server{{.strings = {{StringSetting::ProfileMode, "lsl"}}, .start = false}};
   server.Start("-userid alice");
   server.WaitUntilReady();
-  const Window starter = Desktop::WaitForWindow({.className = "ZTStartClass", .hiddenToo = true});
-  WaitFor(
-      [&] {
-        const auto notes = starter.Child({.id = kStarterLog, .hiddenToo = true}).Items();
-        return std::ranges::any_of(
-            notes, [](const std::string& note) { return note.find("has registered") != std::string::npos; });
-      },
-      "the server's registration");
+  const Window starter = XServer::LinkedClientStarter();
   starter.Command(kToggleDialogs);
   EXPECT_NE(Desktop::AnswerMessageBox(kXYes).find("stop showing its dialogs to alice?"), std::string::npos);
   WaitFor([] { return Desktop::ReadRegistry("HKCU\\Software\\Vantorel\\X\\Identity", "HideDialogs").has_value(); },

@@ -112,15 +112,9 @@ PEDef* MakeDrawableExport(FloDef& flo, uint16_t tag, const RawElement& raw, Elem
     FloErrorAt(flo, tag, number, FloErrorCode::Source);
     return nullptr;
   }
-  auto* target = new (std::nothrow) DrawTarget{};
-  PEDef* element = target ? MakePEDef(flo, tag, raw, 1) : nullptr;
-  if (!element) {
-    delete target;
-    FloErrorAt(flo, tag, number, FloErrorCode::Alloc);
-    return nullptr;
-  }
-  element->privateBlock.reset(target);
-  element->flags |= kExportElement;
+  DrawTarget* target = nullptr;
+  PEDef* element = MakeElementWith(flo, tag, raw, number, 1, kExportElement, target);
+  if (!element) return nullptr;
   element->definition = &definition;
   element->inputs[0].sourceTag = source;
   target->dstX = in.I16();
@@ -347,15 +341,9 @@ PEDef* MakeDrawableImport(FloDef& flo, uint16_t tag, const RawElement& raw, Elem
     FloErrorAt(flo, tag, number, FloErrorCode::Length);
     return nullptr;
   }
-  auto* params = new (std::nothrow) DrawableSource{};
-  PEDef* element = params ? MakePEDef(flo, tag, raw, 1) : nullptr;
-  if (!element) {
-    delete params;
-    FloErrorAt(flo, tag, number, FloErrorCode::Alloc);
-    return nullptr;
-  }
-  element->privateBlock.reset(params);
-  element->flags |= kImportElement;
+  DrawableSource* params = nullptr;
+  PEDef* element = MakeElementWith(flo, tag, raw, number, 1, kImportElement, params);
+  if (!element) return nullptr;
   element->definition = &kImportDrawableDefinition;
   base::ByteReader in = raw.Reader();
   in.Skip(4);

@@ -1,12 +1,31 @@
-// What several element implementations share: the width of table entries, the notify values of
-// client exports, and the usual reset.
+// What several element implementations share: making a definition with its private block, the width
+// of table entries, the notify values of client exports, and the usual reset.
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "xserver/xie/flo/execution.h"
+#include "xserver/xie/protocol/photoflo_definition.h"
 
 namespace xserver::xie {
+
+// The definition of an element with `inputs` inputs, its flags and a new private block of type Private, which `block`
+// then points at. When memory runs out it records FloAlloc and gives null.
+template <class Private>
+PEDef* MakeElementWith(FloDef& flo, uint16_t tag, const RawElement& raw, uint16_t type, int inputs,
+                       decltype(PEDef::flags) flags, Private*& block) {
+  std::unique_ptr<Private> owned{new (std::nothrow) Private{}};
+  PEDef* element = owned ? MakePEDef(flo, tag, raw, inputs) : nullptr;
+  if (!element) {
+    FloErrorAt(flo, tag, type, FloErrorCode::Alloc);
+    return nullptr;
+  }
+  block = owned.get();
+  element->privateBlock = std::move(owned);
+  element->flags |= flags;
+  return element;
+}
 
 // Bytes of one LUT entry, by the table's levels.
 inline uint8_t EntryBytes(uint32_t levels) {

@@ -18,6 +18,7 @@ void InitElements() {
   AddBlendElement();
   AddCompareElement();
   AddConstrainElements();
+  AddGeometryElement();
 }
 
 }  // namespace xserver::xie

@@ -18,5 +18,6 @@ void AddLogicalElement();
 void AddBlendElement();
 void AddCompareElement();
 void AddConstrainElements();
+void AddGeometryElement();
 
 }  // namespace xserver::xie

@@ -89,15 +89,9 @@ PEDef* MakeImportClientLUT(FloDef& flo, uint16_t tag, const RawElement& raw) {
     FloErrorAt(flo, tag, type, FloErrorCode::Length);
     return nullptr;
   }
-  auto* params = new (std::nothrow) LutImport{};
-  PEDef* element = params ? MakePEDef(flo, tag, raw, 1) : nullptr;
-  if (!element) {
-    delete params;
-    FloErrorAt(flo, tag, type, FloErrorCode::Alloc);
-    return nullptr;
-  }
-  element->privateBlock.reset(params);
-  element->flags |= kImportElement | kClientImport;
+  LutImport* params = nullptr;
+  PEDef* element = MakeElementWith(flo, tag, raw, type, 1, kImportElement | kClientImport, params);
+  if (!element) return nullptr;
   element->definition = &kImportDefinition;
   ByteReader in = raw.Reader();
   in.Skip(4);
@@ -219,15 +213,9 @@ PEDef* MakeExportClientLUT(FloDef& flo, uint16_t tag, const RawElement& raw) {
     FloErrorAt(flo, tag, type, FloErrorCode::Source);
     return nullptr;
   }
-  auto* params = new (std::nothrow) LutExport{};
-  PEDef* element = params ? MakePEDef(flo, tag, raw, 1) : nullptr;
-  if (!element) {
-    delete params;
-    FloErrorAt(flo, tag, type, FloErrorCode::Alloc);
-    return nullptr;
-  }
-  element->privateBlock.reset(params);
-  element->flags |= kExportElement | kClientExport;
+  LutExport* params = nullptr;
+  PEDef* element = MakeElementWith(flo, tag, raw, type, 1, kExportElement | kClientExport, params);
+  if (!element) return nullptr;
   element->definition = &kExportDefinition;
   element->inputs[0].sourceTag = source;
   params->notify = in.U8();
@@ -361,16 +349,8 @@ PEDef* MakeHeldLutElement(FloDef& flo, uint16_t tag, const RawElement& raw, Elem
     FloErrorAt(flo, tag, static_cast<uint16_t>(type), FloErrorCode::Length);
     return nullptr;
   }
-  auto* held = new (std::nothrow) HeldLut{};
-  PEDef* element = held ? MakePEDef(flo, tag, raw, inputs) : nullptr;
-  if (!element) {
-    delete held;
-    FloErrorAt(flo, tag, static_cast<uint16_t>(type), FloErrorCode::Alloc);
-    return nullptr;
-  }
-  element->privateBlock.reset(held);
-  element->flags |= flags;
-  return element;
+  HeldLut* held = nullptr;  // filled in later, through the element's private block
+  return MakeElementWith(flo, tag, raw, static_cast<uint16_t>(type), inputs, flags, held);
 }
 
 PEDef* MakeImportLUT(FloDef& flo, uint16_t tag, const RawElement& raw) {

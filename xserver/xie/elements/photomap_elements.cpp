@@ -64,16 +64,8 @@ bool DebriefHeldPhotomap(FloDef&, PEDef& element, bool) {
 }
 
 PEDef* MakeHeldPhotomapElement(FloDef& flo, uint16_t tag, const RawElement& raw, ElementType type, uint32_t flags) {
-  auto* held = new (std::nothrow) HeldPhotomap{};
-  PEDef* element = held ? MakePEDef(flo, tag, raw, 1) : nullptr;
-  if (!element) {
-    delete held;
-    FloErrorAt(flo, tag, static_cast<uint16_t>(type), FloErrorCode::Alloc);
-    return nullptr;
-  }
-  element->privateBlock.reset(held);
-  element->flags |= flags;
-  return element;
+  HeldPhotomap* held = nullptr;  // filled in later, through the element's private block
+  return MakeElementWith(flo, tag, raw, static_cast<uint16_t>(type), 1, flags, held);
 }
 
 bool CreateStd(FloDef& flo, PEDef& element) { return MakePETex(flo, element, false, false); }

@@ -36,15 +36,9 @@ PEDef* MakeImportClientROI(FloDef& flo, uint16_t tag, const RawElement& raw) {
     FloErrorAt(flo, tag, type, FloErrorCode::Length);
     return nullptr;
   }
-  auto* params = new (std::nothrow) RoiImport{};
-  PEDef* element = params ? MakePEDef(flo, tag, raw, 1) : nullptr;
-  if (!element) {
-    delete params;
-    FloErrorAt(flo, tag, type, FloErrorCode::Alloc);
-    return nullptr;
-  }
-  element->privateBlock.reset(params);
-  element->flags |= kImportElement | kClientImport;
+  RoiImport* params = nullptr;
+  PEDef* element = MakeElementWith(flo, tag, raw, type, 1, kImportElement | kClientImport, params);
+  if (!element) return nullptr;
   element->definition = &kImportDefinition;
   base::ByteReader in = raw.Reader();
   in.Skip(4);
@@ -183,15 +177,9 @@ PEDef* MakeExportClientROI(FloDef& flo, uint16_t tag, const RawElement& raw) {
     FloErrorAt(flo, tag, type, FloErrorCode::Source);
     return nullptr;
   }
-  auto* params = new (std::nothrow) RoiExport{};
-  PEDef* element = params ? MakePEDef(flo, tag, raw, 1) : nullptr;
-  if (!element) {
-    delete params;
-    FloErrorAt(flo, tag, type, FloErrorCode::Alloc);
-    return nullptr;
-  }
-  element->privateBlock.reset(params);
-  element->flags |= kExportElement | kClientExport;
+  RoiExport* params = nullptr;
+  PEDef* element = MakeElementWith(flo, tag, raw, type, 1, kExportElement | kClientExport, params);
+  if (!element) return nullptr;
   element->definition = &kExportDefinition;
   element->inputs[0].sourceTag = source;
   params->notify = in.U8();
@@ -276,16 +264,8 @@ PEDef* MakeHeldRoiElement(FloDef& flo, uint16_t tag, const RawElement& raw, Elem
     FloErrorAt(flo, tag, static_cast<uint16_t>(type), FloErrorCode::Length);
     return nullptr;
   }
-  auto* held = new (std::nothrow) HeldRoi{};
-  PEDef* element = held ? MakePEDef(flo, tag, raw, 1) : nullptr;
-  if (!element) {
-    delete held;
-    FloErrorAt(flo, tag, static_cast<uint16_t>(type), FloErrorCode::Alloc);
-    return nullptr;
-  }
-  element->privateBlock.reset(held);
-  element->flags |= flags;
-  return element;
+  HeldRoi* held = nullptr;  // filled in later, through the element's private block
+  return MakeElementWith(flo, tag, raw, static_cast<uint16_t>(type), 1, flags, held);
 }
 
 bool PrepImportROI(FloDef& flo, PEDef& element) {

@@ -1,5 +1,6 @@
 // The image extension in the running server, through a raw client of either byte order.
 #include <array>
+#include <bit>
 
 #include "xserver/ext/tests/extension_client.h"
 
@@ -49,6 +50,42 @@ void ExpectRepacked(ExtensionClient& client, uint32_t space, uint32_t flo) {
   EXPECT_EQ(reply.U8(1), 1) << "done";
   ASSERT_EQ(reply.U32(8), std::size(kRepacked));
   for (size_t i = 0; i < std::size(kRepacked); ++i) EXPECT_EQ(reply.U8(32 + i), kRepacked[i]) << i;
+}
+
+constexpr uint16_t kLineWidth = 40;
+
+// A depth-1 pixmap of one 40-pixel line with its GC, a photomap, and a stored photoflo that keeps
+// a client's bitonal line of that width (MSFirst, padded to bytes) in the photomap.
+struct LineStore {
+  uint32_t map, store, pixmap, gc;
+};
+
+LineStore MakeLineStore(ExtensionClient& client) {
+  constexpr uint8_t kCreatePhotomap = 9;
+  constexpr uint16_t kExportPhotomap = 36;
+  const LineStore made{client.NewId(), client.NewId(), client.NewId(), client.NewId()};
+  client.Send(XCB_CREATE_PIXMAP, 1, client.Body().U32(made.pixmap).U32(client.Root()).U16(kLineWidth).U16(1));
+  client.Send(XCB_CREATE_GC, 0,
+              client.Body().U32(made.gc).U32(made.pixmap).U32(XCB_GC_FOREGROUND | XCB_GC_BACKGROUND).U32(1).U32(0));
+  client.SendMinor(kCreatePhotomap, client.Body().U32(made.map));
+  base::ByteWriter stored = client.Body();
+  stored.U32(made.store).U16(2).U16(0);
+  stored.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  stored.U32(kLineWidth).U32(0).U32(0).U32(1).U32(0).U32(0).U32(2).U32(0).U32(0);
+  stored.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(1).U8(0).U8(1).Zeros(3);
+  stored.U16(kExportPhotomap)
+      .U16(5)
+      .U16(1)
+      .U16(0)
+      .U32(made.map)
+      .U16(kUncompressedSingle)
+      .U16(1)
+      .U8(2)
+      .U8(2)
+      .U8(1)
+      .U8(1);
+  client.SendMinor(kCreatePhotoflo, stored);
+  return made;
 }
 
 using XieServer = ExtensionTest;
@@ -221,26 +258,11 @@ TEST_P(XieServer, ArithmeticAddsTwoImagesUpToTheTopLevel) {
 // A stored photoflo keeps a 40 x 1 bitonal line in a photomap; another draws it from there as a
 // plane into a pixmap of depth 1, and the core reads it back.
 TEST_P(XieServer, AnImageStoredInAPhotomapIsDrawnIntoAPixmap) {
-  constexpr uint8_t kCreatePhotomap = 9;
   constexpr uint16_t kImportPhotomap = 7;
   constexpr uint16_t kExportDrawablePlane = 34;
-  constexpr uint16_t kExportPhotomap = 36;
-  constexpr uint16_t kWidth = 40;
   ExtensionClient client = Connect("XIE");
-  const uint32_t map = client.NewId(), store = client.NewId(), draw = client.NewId();
-  const uint32_t pixmap = client.NewId(), gc = client.NewId();
-  client.Send(XCB_CREATE_PIXMAP, 1, client.Body().U32(pixmap).U32(client.Root()).U16(kWidth).U16(1));
-  client.Send(XCB_CREATE_GC, 0,
-              client.Body().U32(gc).U32(pixmap).U32(XCB_GC_FOREGROUND | XCB_GC_BACKGROUND).U32(1).U32(0));
-  client.SendMinor(kCreatePhotomap, client.Body().U32(map));
-
-  base::ByteWriter stored = client.Body();
-  stored.U32(store).U16(2).U16(0);
-  stored.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
-  stored.U32(kWidth).U32(0).U32(0).U32(1).U32(0).U32(0).U32(2).U32(0).U32(0);
-  stored.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(1).U8(0).U8(1).Zeros(3);
-  stored.U16(kExportPhotomap).U16(5).U16(1).U16(0).U32(map).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(1).U8(1);
-  client.SendMinor(kCreatePhotoflo, stored);
+  const auto [map, store, pixmap, gc] = MakeLineStore(client);
+  const uint32_t draw = client.NewId();
   base::ByteWriter drawn = client.Body();
   drawn.U32(draw).U16(2).U16(0);
   drawn.U16(kImportPhotomap).U16(3).U32(map).U8(0).Zeros(3);
@@ -262,10 +284,52 @@ TEST_P(XieServer, AnImageStoredInAPhotomapIsDrawnIntoAPixmap) {
     run(draw);
     expectDone(draw);
     const XPacket image = client.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                                     client.Body().U32(pixmap).I16(0).I16(0).U16(kWidth).U16(1).U32(~0u));
+                                     client.Body().U32(pixmap).I16(0).I16(0).U16(kLineWidth).U16(1).U32(~0u));
     ASSERT_TRUE(image.IsReply()) << int(image.ErrorCode());
     EXPECT_EQ(image.U8(1), 1) << "depth";
     for (size_t i = 0; i < line.size(); ++i) EXPECT_EQ(image.U8(32 + i), line[i]) << i;
+  }
+}
+
+TEST_P(XieServer, AStoredPhotofloMirrorsAPhotomapIntoAPixmap) {
+  constexpr uint16_t kImportPhotomap = 7;
+  constexpr uint16_t kGeometry = 22;
+  constexpr uint16_t kExportDrawablePlane = 34;
+  constexpr uint16_t kNearestNeighbor = 12;
+  ExtensionClient client = Connect("XIE");
+  const auto [map, store, pixmap, gc] = MakeLineStore(client);
+  const uint32_t mirror = client.NewId();
+  // x' = 39 - x, y' = y: the line reversed.
+  base::ByteWriter mirrored = client.Body();
+  mirrored.U32(mirror).U16(3).U16(0);
+  mirrored.U16(kImportPhotomap).U16(3).U32(map).U8(0).Zeros(3);
+  mirrored.U16(kGeometry).U16(14).U16(1).U8(1).U8(0).U32(kLineWidth).U32(1);
+  for (const float value : {-1.0f, 0.0f, 0.0f, 1.0f, 39.0f, 0.0f, 0.0f, 0.0f, 0.0f})
+    mirrored.U32(std::bit_cast<uint32_t>(value));
+  mirrored.U16(kNearestNeighbor).U16(0);
+  mirrored.U16(kExportDrawablePlane).U16(5).U16(2).I16(0).I16(0).U16(0).U32(pixmap).U32(gc);
+  client.SendMinor(kCreatePhotoflo, mirrored);
+
+  const auto runToDone = [&](uint32_t flo) {
+    client.SendMinor(kExecutePhotoflo, client.Body().U32(flo).U8(1).Zeros(3));
+    const XPacket done = client.Read();
+    ASSERT_EQ(done.U8(0), client.Event(kPhotofloDone)) << int(done.ErrorCode()) << " " << int(done.U8(11));
+    EXPECT_EQ(done.U32(12), flo);
+    EXPECT_EQ(done.U8(1), 1) << "outcome";
+  };
+  constexpr uint8_t kLine[] = {0x80, 0x00, 0x00, 0x01, 0xC0};
+  client.SendMinor(kExecutePhotoflo, client.Body().U32(store).U8(1).Zeros(3));
+  client.SendMinor(kPutClientData, client.Body().U32(0).U32(store).U16(1).U8(1).U8(0).U32(5).Bytes(kLine).Zeros(3));
+  const XPacket storedDone = client.Read();
+  ASSERT_EQ(storedDone.U8(0), client.Event(kPhotofloDone)) << int(storedDone.ErrorCode());
+  constexpr uint8_t kMirrored[] = {0x03, 0x80, 0x00, 0x00, 0x01};
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    runToDone(mirror);
+    const XPacket image = client.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                     client.Body().U32(pixmap).I16(0).I16(0).U16(kLineWidth).U16(1).U32(~0u));
+    ASSERT_TRUE(image.IsReply()) << int(image.ErrorCode());
+    for (size_t i = 0; i < std::size(kMirrored); ++i) EXPECT_EQ(image.U8(32 + i), kMirrored[i]) << i;
   }
 }
 

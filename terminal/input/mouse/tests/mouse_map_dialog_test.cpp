@@ -1,0 +1,169 @@
+#include <cstdlib>
+
+#include "terminal/resources/hotspots_ids.h"
+#include "terminal/resources/mouse_map_ids.h"
+#include "terminal/testing/terminal_test.h"
+
+namespace terminal {
+namespace {
+
+using testing::Key;
+
+class MouseMapDialogTest : public TerminalTest {
+ protected:
+  static Window OpenDialog(const TerminalProgram& terminal) {
+    terminal.Run(CommandId::MouseMapSetup);
+    return Desktop::WaitForDialog("Mouse Mapping");
+  }
+
+  // A point of the three-button picture, from its top-left corner.
+  static testing::Point OnPicture(const Window& dialog, int x, int y) {
+    const testing::Rect place = dialog.Item(IDC_MOUSE_PICTURE).Frame();
+    return {place.x + x, place.y + y};
+  }
+
+  // The middle of the left-hand and right-hand bands of the three-button picture.
+  static constexpr testing::Point kLeftBand{18, 30};
+  static constexpr testing::Point kRightBand{54, 30};
+};
+
+// MOUSE_MAP_SCREENSHOT names a folder that gets a picture of the dialog.
+void Photograph(const std::string& name) {
+  if (const char* folder = std::getenv("MOUSE_MAP_SCREENSHOT"))
+    Desktop::Screenshot().SavePng(std::string{folder} + "/" + name);
+}
+
+TEST_F(MouseMapDialogTest, AClickWithHeldKeysChoosesTheEventAndSetStoresTheAction) {
+  auto [terminal, host] = StartWithHost();
+  const Window dialog = OpenDialog(terminal);
+  EXPECT_NE(dialog.Item(IDC_MOUSE_STATE).Text().find("Left Button"), std::string::npos);
+
+  Desktop::KeyDown(Key::Control);
+  Desktop::KeyDown(Key::Shift);
+  Desktop::Click(OnPicture(dialog, kLeftBand.x, kLeftBand.y));
+  Desktop::KeyUp(Key::Shift);
+  Desktop::KeyUp(Key::Control);
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_STATE).Text().starts_with("Ctrl+Shift+Left Button"); },
+          "the held keys in the event's name");
+  EXPECT_TRUE(dialog.Item(IDC_MOUSE_CTRL).Checked());
+  EXPECT_TRUE(dialog.Item(IDC_MOUSE_SHIFT).Checked());
+  EXPECT_FALSE(dialog.Item(IDC_MOUSE_ALT).Checked());
+  EXPECT_FALSE(dialog.Item(IDC_MOUSE_SET).Enabled());
+
+  // An action composed for one event stays in the chooser when another is chosen, and Set stores it there.
+  dialog.Item(IDC_CHOOSER_TEXT_KIND).Click();
+  dialog.Item(IDC_CHOOSER_FIELD).SetText("x");
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_SET).Enabled(); }, "Set to follow the composed action");
+  Desktop::Click(OnPicture(dialog, kRightBand.x, kRightBand.y));
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_STATE).Text().starts_with("Ctrl+Shift+Right Button"); },
+          "the right button");
+  EXPECT_TRUE(dialog.Item(IDC_MOUSE_SET).Enabled());
+  EXPECT_EQ(dialog.Item(IDC_CHOOSER_FIELD).Text(), "x");
+  Desktop::Click(OnPicture(dialog, kLeftBand.x, kLeftBand.y));
+  // The modifier buttons toggle under the pointer: off, and on again.
+  Desktop::Click(dialog.Item(IDC_MOUSE_CTRL).ToScreen({5, 5}));
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_STATE).Text().starts_with("Shift+Left Button"); }, "Ctrl to go off");
+  Desktop::Click(dialog.Item(IDC_MOUSE_CTRL).ToScreen({5, 5}));
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_STATE).Text().starts_with("Ctrl+Shift+Left Button"); }, "Ctrl again");
+  Photograph("mouse_map.png");
+  dialog.Item(IDC_MOUSE_SET).Click();
+  WaitFor([&] { return !dialog.Item(IDC_MOUSE_SET).Enabled(); }, "the action to be stored");
+  dialog.Item(testing::kIdOk).Click();
+  dialog.WaitUntilGone();
+
+  const Window display = terminal.Display();
+  terminal.Main().Activate();
+  Desktop::KeyDown(Key::Control);
+  Desktop::KeyDown(Key::Shift);
+  Desktop::Click(display.ToScreen({20, 20}));
+  Desktop::KeyUp(Key::Shift);
+  Desktop::KeyUp(Key::Control);
+  EXPECT_EQ(host.Receive(1), "x");
+}
+
+TEST_F(MouseMapDialogTest, TheDoubleClickBoxMapsTheDoubleClick) {
+  auto [terminal, host] = StartWithHost();
+  const Window dialog = OpenDialog(terminal);
+  dialog.Item(IDC_MOUSE_DOUBLE_CLICK).SetChecked(true);
+  dialog.Item(IDC_CHOOSER_TEXT_KIND).Click();
+  dialog.Item(IDC_CHOOSER_FIELD).SetText("d");
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_SET).Enabled(); }, "Set to follow the composed action");
+  dialog.Item(testing::kIdOk).Click();  // stores the composed action without Set
+  dialog.WaitUntilGone();
+
+  terminal.Main().Activate();
+  Desktop::DoubleClick(terminal.Display().ToScreen({20, 20}));
+  EXPECT_EQ(host.Receive(1), "d");
+}
+
+TEST_F(MouseMapDialogTest, CancelAfterAChangeAsksAndTheMapStaysAsItWas) {
+  auto [terminal, host] = StartWithHost();
+  Window dialog = OpenDialog(terminal);
+  dialog.Item(IDC_MOUSE_SHIFT).SetChecked(true);
+  dialog.Item(IDC_CHOOSER_TEXT_KIND).Click();
+  dialog.Item(IDC_CHOOSER_FIELD).SetText("q");
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_SET).Enabled(); }, "Set to follow the composed action");
+  dialog.Item(IDC_MOUSE_SET).Click();
+
+  dialog.Item(testing::kIdCancel).Click();
+  EXPECT_NE(Desktop::AnswerMessageBox(testing::kIdCancel).find("not stored"), std::string::npos);
+  EXPECT_TRUE(dialog.Exists());
+  dialog.Item(testing::kIdCancel).Click();
+  Desktop::AnswerMessageBox(testing::kIdOk);
+  dialog.WaitUntilGone();
+
+  // Reopened, the event shows its earlier action and nothing is pending.
+  dialog = OpenDialog(terminal);
+  dialog.Item(IDC_MOUSE_SHIFT).SetChecked(true);
+  EXPECT_NE(dialog.Item(IDC_CHOOSER_FIELD).Text(), "q");
+  dialog.Item(testing::kIdCancel).Click();
+  dialog.WaitUntilGone();
+}
+
+TEST_F(MouseMapDialogTest, ClearDefaultAndResetChangeThePendingActions) {
+  const TerminalProgram terminal = Start();
+  const Window dialog = OpenDialog(terminal);
+  Desktop::Click(OnPicture(dialog, kRightBand.x, kRightBand.y));
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_STATE).Text() == "Right Button: Commands"; }, "the right button");
+  const std::string builtIn = dialog.Item(IDC_CHOOSER_FIELD).Text();
+  EXPECT_FALSE(builtIn.empty());
+
+  dialog.Item(IDC_MOUSE_CLEAR).Click();
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_STATE).Text() == "Right Button: no action"; }, "the cleared action");
+  EXPECT_EQ(dialog.Item(IDC_CHOOSER_FIELD).Text(), "");
+  EXPECT_FALSE(dialog.Item(IDC_MOUSE_CLEAR).Enabled());
+
+  dialog.Item(IDC_MOUSE_DEFAULT).Click();
+  WaitFor([&] { return dialog.Item(IDC_CHOOSER_FIELD).Text() == builtIn; }, "the default action");
+
+  dialog.Item(IDC_MOUSE_CLEAR).Click();
+  WaitFor([&] { return dialog.Item(IDC_CHOOSER_FIELD).Text().empty(); }, "the cleared action");
+  dialog.Item(IDC_MOUSE_RESET).Click();
+  EXPECT_NE(Desktop::AnswerMessageBox(testing::kIdOk).find("default"), std::string::npos);
+  WaitFor([&] { return dialog.Item(IDC_CHOOSER_FIELD).Text() == builtIn; }, "every default back");
+
+  dialog.Item(testing::kIdCancel).Click();
+  EXPECT_NE(Desktop::AnswerMessageBox(testing::kIdOk).find("not stored"), std::string::npos);
+  dialog.WaitUntilGone();
+}
+
+TEST_F(MouseMapDialogTest, WithSwappedButtonsTheRightHandButtonIsThePrimaryOne) {
+  Desktop::WriteRegistry("HKCU\\Control Panel\\Microsoft Input Devices\\Mouse", "PrimaryButton", 3);
+  const TerminalProgram terminal = Start();
+  const Window dialog = OpenDialog(terminal);
+  Desktop::Click(OnPicture(dialog, kLeftBand.x, kLeftBand.y));
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_STATE).Text().starts_with("Right Button"); }, "the left-hand button");
+  Desktop::Click(OnPicture(dialog, kRightBand.x, kRightBand.y));
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_STATE).Text().starts_with("Left Button"); }, "the right-hand button");
+
+  // The two-button picture exchanges its halves in the same way.
+  dialog.Item(IDC_MOUSE_THREE_BUTTONS).SetChecked(false);
+  Desktop::Click(OnPicture(dialog, 30, 15));
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_STATE).Text().starts_with("Right Button"); }, "the left-hand half");
+  Photograph("two_buttons.png");
+  dialog.Item(testing::kIdCancel).Click();
+  dialog.WaitUntilGone();
+}
+
+}  // namespace
+}  // namespace terminal

@@ -1,0 +1,542 @@
+#include "terminal/settings/dialogs/menu_setup.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <deque>
+
+#include "terminal/input/executor.h"
+#include "terminal/input/hotspots/action_chooser.h"
+#include "terminal/resources/menu_setup_ids.h"
+#include "terminal/resources/menus_ids.h"
+#include "terminal/settings/documents/documents.h"
+#include "terminal/settings/store/modified_parts.h"
+#include "terminal/settings/store/settings.h"
+#include "terminal/shell/frame/default_menus.h"
+#include "terminal/shell/frame/menus.h"
+#include "terminal/shell/services/help.h"
+#include "terminal/shell/services/messages.h"
+
+namespace terminal {
+namespace {
+
+constexpr DWORD kMenuSetupHelp = 382;
+// The all-commands model begins with a template for a new command and one for a new pop-up.
+constexpr std::size_t kNewPopupTemplate = 1;
+constexpr int kTreeIds[] = {IDC_MENU_SETUP_MAIN, IDC_MENU_SETUP_CONTEXT};
+
+constexpr DWORD kCommandItemHelp = 384;
+constexpr DWORD kPopupItemHelp = 385;
+constexpr std::size_t kCaptionLimit = 50;
+constexpr std::size_t kStatusLimit = 150;
+// The all-commands model begins with these templates.
+constexpr std::size_t kNewCommandTemplate = 0;
+
+bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
+
+// Edits one item's caption, status text and, for a command item, its action.
+class MenuItemDialog : public HelpedDialog {
+ public:
+  explicit MenuItemDialog(MenuItem& item)
+      : HelpedDialog(item.kind == MenuItemKind::Popup ? IDD_MENU_POPUP_ITEM : IDD_MENU_COMMAND_ITEM,
+                     item.kind == MenuItemKind::Popup ? kPopupItemHelp : kCommandItemHelp),
+        item_(item) {}
+
+ private:
+  bool IsCommand() const { return item_.kind == MenuItemKind::Command; }
+
+  void OnInit() override {
+    caption_ = MenuItemCaption(item_);
+    status_ = MenuItemStatus(item_);
+    SendDlgItemMessageA(Hwnd(), IDC_MENU_ITEM_CAPTION, EM_LIMITTEXT, kCaptionLimit, 0);
+    SendDlgItemMessageA(Hwnd(), IDC_MENU_ITEM_STATUS, EM_LIMITTEXT, kStatusLimit, 0);
+    Item(IDC_MENU_ITEM_CAPTION).SetText(caption_.substr(0, kCaptionLimit));
+    Item(IDC_MENU_ITEM_STATUS).SetText(status_.substr(0, kStatusLimit));
+    if (IsCommand()) {
+      chooser_.emplace(*this, false);
+      const KeyAction action = item_.action.empty() ? KeyAction(static_cast<CommandId>(item_.command))
+                                                    : ActionFromBinary(item_.action).value_or(KeyAction());
+      chooser_->ShowActionInChooser(item_.command || !item_.action.empty() ? action : KeyAction());
+    }
+    UpdateOk();
+  }
+
+  void UpdateOk() {
+    const bool valid = !IsCommand() || chooser_->HoldsSomething();
+    Item(IDOK).Enable(!IsBlank(Item(IDC_MENU_ITEM_CAPTION).Text()) && valid);
+  }
+
+  void OnCommand(int id, int code) override {
+    if (id == IDC_MENU_ITEM_HELP) {
+      ShowHelpContext(IsCommand() ? kCommandItemHelp : kPopupItemHelp);
+      return;
+    }
+    if (chooser_) chooser_->OnCommand(id, code);
+    UpdateOk();
+  }
+
+  bool OnOk() override {
+    const std::string caption = Item(IDC_MENU_ITEM_CAPTION).Text();
+    if (IsBlank(caption)) {
+      ShowMessage(IDS_MENU_ITEM_NO_CAPTION, kWarning);
+      return false;
+    }
+    std::optional<KeyAction> action;
+    if (IsCommand() && !(action = chooser_->ReadActionChooser())) return false;
+    if (caption != caption_) {
+      item_.caption = caption;
+      item_.captionId = 0;
+    }
+    std::string status = Item(IDC_MENU_ITEM_STATUS).Text();
+    if (status.empty()) status = caption;
+    if (status != status_) {
+      item_.status = status;
+      item_.statusId = 0;
+    }
+    if (action) {
+      item_.command = static_cast<int>(action->Command());
+      item_.action = action->IsSingleCommand() ? base::ByteVector{} : ActionToBinary(*action);
+    }
+    return true;
+  }
+
+  MenuItem& item_;
+  std::string caption_;
+  std::string status_;
+  std::optional<ActionChooser> chooser_;
+};
+
+constexpr DWORD kResetMenusHelp = 386;
+
+// Asks which menus return to their defaults.
+class ResetMenusDialog : public HelpedDialog {
+ public:
+  ResetMenusDialog() : HelpedDialog(IDD_RESET_MENUS, kResetMenusHelp) {}
+  bool main = false;
+  bool context = false;
+
+ private:
+  bool OnOk() override {
+    main = Item(IDC_RESET_MENUS_MAIN).Checked();
+    context = Item(IDC_RESET_MENUS_CONTEXT).Checked();
+    return true;
+  }
+};
+
+// Which menu was shown last, kept between openings.
+MenuKind shownMenu = MenuKind::Main;
+
+class MenuTreeDialog : public HelpedDialog {
+ public:
+  MenuTreeDialog() : HelpedDialog(IDD_MENU_SETUP, kMenuSetupHelp) {}
+
+ private:
+  HWND Tree(int id) const { return GetDlgItem(Hwnd(), id); }
+  HWND MenuTree() const { return Tree(kTreeIds[static_cast<int>(shownMenu)]); }
+  HWND CommandTree() const { return Tree(IDC_MENU_SETUP_COMMANDS); }
+
+  static MenuItem* Record(HWND tree, HTREEITEM item) {
+    TVITEMA data{.mask = TVIF_PARAM, .hItem = item};
+    TreeView_GetItem(tree, &data);
+    return reinterpret_cast<MenuItem*>(data.lParam);
+  }
+
+  std::string Text(const MenuItem& item) const {
+    if (item.kind == MenuItemKind::Separator) return separatorText_;
+    return MenuItemCaption(item);
+  }
+
+  HTREEITEM Insert(HWND tree, HTREEITEM parent, HTREEITEM after, const MenuItem& item) {
+    MenuItem& record = records_.emplace_back(item);
+    std::string text = Text(record);
+    TVINSERTSTRUCTA insert{.hParent = parent, .hInsertAfter = after};
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+    insert.item.pszText = text.data();
+    insert.item.lParam = reinterpret_cast<LPARAM>(&record);
+    return TreeView_InsertItem(tree, &insert);
+  }
+
+  // Returns the position after the model's items that belong under parent.
+  std::size_t BuildTree(HWND tree, const MenuModel& model, std::size_t at, HTREEITEM parent) {
+    HTREEITEM previous = TVI_FIRST;
+    while (at < model.size() && model[at].kind != MenuItemKind::EndOfPopup) {
+      const MenuItem& item = model[at++];
+      previous = Insert(tree, parent, previous, item);
+      if (item.kind == MenuItemKind::Popup) {
+        at = BuildTree(tree, model, at, previous);
+        if (at < model.size()) ++at;  // its end
+      }
+    }
+    return at;
+  }
+
+  void AppendModel(HWND tree, HTREEITEM item, MenuModel& model) const {
+    for (; item; item = TreeView_GetNextSibling(tree, item)) {
+      const MenuItem& record = *Record(tree, item);
+      model.push_back(record);
+      if (record.kind == MenuItemKind::Popup) {
+        AppendModel(tree, TreeView_GetChild(tree, item), model);
+        model.push_back(MenuItem{.kind = MenuItemKind::EndOfPopup});
+      }
+    }
+  }
+
+  // Leading, doubled and trailing separators go, in every pop-up.
+  void CleanSeparators(HWND tree, HTREEITEM first) const {
+    bool lastWasSeparator = true;
+    HTREEITEM previous = nullptr;
+    for (HTREEITEM item = first; item;) {
+      HTREEITEM next = TreeView_GetNextSibling(tree, item);
+      const bool separator = Record(tree, item)->kind == MenuItemKind::Separator;
+      if (separator && lastWasSeparator) {
+        TreeView_DeleteItem(tree, item);
+      } else {
+        if (!separator) CleanSeparators(tree, TreeView_GetChild(tree, item));
+        lastWasSeparator = separator;
+        previous = item;
+      }
+      item = next;
+    }
+    if (previous && lastWasSeparator) TreeView_DeleteItem(tree, previous);
+  }
+
+  void DeleteTopLevelSeparators(HWND tree) const {
+    for (HTREEITEM item = TreeView_GetRoot(tree); item;) {
+      HTREEITEM next = TreeView_GetNextSibling(tree, item);
+      if (Record(tree, item)->kind == MenuItemKind::Separator) TreeView_DeleteItem(tree, item);
+      item = next;
+    }
+  }
+
+  // Copies source with its subtree under parent after the given item; returns the copy.
+  HTREEITEM CopyItem(HWND from, HTREEITEM source, HWND to, HTREEITEM parent, HTREEITEM after) {
+    const HTREEITEM copy = Insert(to, parent, after, *Record(from, source));
+    HTREEITEM previous = TVI_FIRST;
+    for (HTREEITEM child = TreeView_GetChild(from, source); child; child = TreeView_GetNextSibling(from, child))
+      previous = CopyItem(from, child, to, copy, previous);
+    if (TreeView_GetItemState(from, source, TVIS_EXPANDED) & TVIS_EXPANDED) TreeView_Expand(to, copy, TVE_EXPAND);
+    return copy;
+  }
+
+  HTREEITEM Move(HWND tree, HTREEITEM item, HTREEITEM parent, HTREEITEM after) {
+    const HTREEITEM moved = CopyItem(tree, item, tree, parent, after);
+    TreeView_DeleteItem(tree, item);
+    return moved;
+  }
+
+  static bool IsEmptyPopup(HWND tree, HTREEITEM item) {
+    return Record(tree, item)->kind == MenuItemKind::Popup && !TreeView_GetChild(tree, item);
+  }
+  static bool IsExpanded(HWND tree, HTREEITEM item) {
+    return TreeView_GetChild(tree, item) && (TreeView_GetItemState(tree, item, TVIS_EXPANDED) & TVIS_EXPANDED);
+  }
+  static HTREEITEM ParentOf(HWND tree, HTREEITEM item) { return TreeView_GetParent(tree, item); }
+
+  // Where a new item goes: under parent, after the given item.
+  struct Place {
+    HTREEITEM parent;
+    HTREEITEM after;
+    HTREEITEM expand = nullptr;
+  };
+
+  Place BeforePlace(HWND tree, HTREEITEM target) const {
+    const HTREEITEM above = TreeView_GetPrevVisible(tree, target);
+    if (!above) return {TVI_ROOT, TVI_FIRST};
+    if (IsEmptyPopup(tree, above)) return {above, TVI_FIRST, above};
+    if (above == ParentOf(tree, target)) return {above, TVI_FIRST};
+    return {ParentOf(tree, above), above};
+  }
+
+  Place AfterPlace(HWND tree, HTREEITEM target) const {
+    if (IsEmptyPopup(tree, target)) return {target, TVI_FIRST, target};
+    if (IsExpanded(tree, target)) return {target, TVI_FIRST};
+    return {ParentOf(tree, target), target};
+  }
+
+  bool IsTemplate(HTREEITEM source) const {
+    const MenuItem* record = Record(CommandTree(), source);
+    return record == commandRecords_[kNewCommandTemplate] || record == commandRecords_[kNewPopupTemplate];
+  }
+
+  void InsertCommand(bool before) {
+    const HWND tree = MenuTree();
+    const HTREEITEM target = TreeView_GetSelection(tree);
+    const HTREEITEM source = TreeView_GetSelection(CommandTree());
+    if (!target || !source) return;
+    const Place place = before ? BeforePlace(tree, target) : AfterPlace(tree, target);
+    const HTREEITEM copy = CopyItem(CommandTree(), source, tree, place.parent, place.after);
+    if (IsTemplate(source)) {
+      MenuItem& blank = *Record(tree, copy);
+      blank.caption = blank.status = {};
+      blank.captionId = blank.statusId = 0;
+      if (!EditRecord(tree, copy)) {
+        TreeView_DeleteItem(tree, copy);
+        UpdateButtons();
+        return;
+      }
+    }
+    if (place.expand) TreeView_Expand(tree, place.expand, TVE_EXPAND);
+    TreeView_SelectItem(tree, copy);
+    Changed();
+  }
+
+  // Edits a copy, which the tree item carries when it is accepted.
+  bool EditRecord(HWND tree, HTREEITEM item) {
+    MenuItem copy = *Record(tree, item);
+    if (copy.kind != MenuItemKind::Command && copy.kind != MenuItemKind::Popup) return false;
+    if (!MenuItemDialog(copy).Run()) return false;
+    MenuItem& record = records_.emplace_back(std::move(copy));
+    std::string text = Text(record);
+    TVITEMA data{.mask = TVIF_TEXT | TVIF_PARAM, .hItem = item, .pszText = text.data()};
+    data.lParam = reinterpret_cast<LPARAM>(&record);
+    TreeView_SetItem(tree, &data);
+    return true;
+  }
+
+  void Edit() {
+    const HWND tree = MenuTree();
+    if (const HTREEITEM target = TreeView_GetSelection(tree); target && EditRecord(tree, target)) Changed();
+  }
+
+  void Reset() {
+    ResetMenusDialog question;
+    if (!question.Run() || !(question.main || question.context)) return;
+    SetSettingText(SettingId::LinkedMenumap, "");
+    for (const auto& [kind, chosen] :
+         {std::pair{MenuKind::Main, question.main}, {MenuKind::Context, question.context}}) {
+      if (!chosen) continue;
+      const HWND tree = Tree(kTreeIds[static_cast<int>(kind)]);
+      TreeView_DeleteAllItems(tree);
+      BuildTree(tree, DefaultMenuModel(kind), 0, TVI_ROOT);
+      TreeView_SelectItem(tree, TreeView_GetRoot(tree));
+      changed_[static_cast<int>(kind)] = true;
+    }
+    UpdateButtons();
+  }
+
+  void Remove() {
+    const HWND tree = MenuTree();
+    const HTREEITEM target = TreeView_GetSelection(tree);
+    if (!target) return;
+    const HTREEITEM previous = TreeView_GetPrevSibling(tree, target);
+    const bool last = !TreeView_GetNextSibling(tree, target);
+    TreeView_DeleteItem(tree, target);
+    if (last && previous) TreeView_SelectItem(tree, previous);
+    Changed();
+  }
+
+  void MoveUp() {
+    const HWND tree = MenuTree();
+    const HTREEITEM target = TreeView_GetSelection(tree);
+    const HTREEITEM above = target ? TreeView_GetPrevVisible(tree, target) : nullptr;
+    if (!above) return;
+    const HTREEITEM second = TreeView_GetPrevVisible(tree, above);
+    Place place{TVI_ROOT, TVI_FIRST};
+    if (second && (second == ParentOf(tree, target) || second == ParentOf(tree, above)))
+      place = {second, TVI_FIRST};
+    else if (second && IsEmptyPopup(tree, second))
+      place = {second, TVI_FIRST, second};
+    else if (second)
+      place = {ParentOf(tree, second), second};
+    FinishMove(tree, target, place);
+  }
+
+  // The place after the item that decides a move down.
+  Place DownPlace(HWND tree, HTREEITEM decider) const {
+    if (IsExpanded(tree, decider) || IsEmptyPopup(tree, decider)) return {decider, TVI_FIRST, decider};
+    return {ParentOf(tree, decider), decider};
+  }
+
+  void MoveDown() {
+    const HWND tree = MenuTree();
+    const HTREEITEM target = TreeView_GetSelection(tree);
+    if (!target) return;
+    HTREEITEM below = TreeView_GetNextVisible(tree, target);
+    if (below && ParentOf(tree, below) == target) {
+      below = TreeView_GetNextSibling(tree, target);
+      for (HTREEITEM up = target; !below && (up = ParentOf(tree, up));) below = TreeView_GetNextSibling(tree, up);
+    }
+    if (!below) return;
+    FinishMove(tree, target, DownPlace(tree, below));
+  }
+
+  void FinishMove(HWND tree, HTREEITEM target, Place place) {
+    const HTREEITEM moved = Move(tree, target, place.parent, place.after);
+    if (place.expand) TreeView_Expand(tree, place.expand, TVE_EXPAND);
+    TreeView_SelectItem(tree, moved);
+    Changed();
+  }
+
+  void Changed() {
+    changed_[static_cast<int>(shownMenu)] = true;
+    UpdateButtons();
+  }
+
+  static bool IsSeparator(HWND tree, HTREEITEM item) {
+    return item && Record(tree, item)->kind == MenuItemKind::Separator;
+  }
+
+  void UpdateButtons() {
+    const HWND tree = MenuTree();
+    const HTREEITEM target = TreeView_GetSelection(tree);
+    const HTREEITEM source = TreeView_GetSelection(CommandTree());
+    const bool separatorSource = IsSeparator(CommandTree(), source);
+    const bool separatorTarget = IsSeparator(tree, target);
+    bool before = target && source && !(separatorSource && separatorTarget);
+    bool after = before;
+    if (before && separatorSource) {
+      before = !IsSeparator(tree, TreeView_GetPrevSibling(tree, target));
+      after = IsExpanded(tree, target) || !IsSeparator(tree, TreeView_GetNextSibling(tree, target));
+    }
+    Item(IDC_MENU_SETUP_BEFORE).Enable(before);
+    Item(IDC_MENU_SETUP_AFTER).Enable(after);
+    Item(IDC_MENU_SETUP_REMOVE).Enable(target != nullptr);
+    Item(IDC_MENU_SETUP_EDIT).Enable(target && !separatorTarget);
+    bool up = target && TreeView_GetPrevVisible(tree, target);
+    bool down = target && TreeView_GetNextVisible(tree, target);
+    if (separatorTarget) {
+      up = up && TreeView_GetPrevSibling(tree, target);
+      down = down && TreeView_GetNextSibling(tree, target);
+    }
+    for (const auto& [id, enabled] : {std::pair{IDC_MENU_SETUP_UP, up}, {IDC_MENU_SETUP_DOWN, down}}) {
+      if (!enabled && GetFocus() == GetDlgItem(Hwnd(), id)) SetFocus(tree);
+      Item(id).Enable(enabled);
+    }
+  }
+
+  void ShowMenu(MenuKind kind) {
+    shownMenu = kind;
+    for (const int id : kTreeIds) ShowWindow(Tree(id), id == kTreeIds[static_cast<int>(kind)] ? SW_SHOW : SW_HIDE);
+    SendDlgItemMessageA(Hwnd(), IDC_MENU_SETUP_CHOICE, CB_SETCURSEL, static_cast<int>(kind), 0);
+    UpdateButtons();
+  }
+
+  void OnInit() override {
+    separatorText_ = LoadLangString(IDS_MENU_SETUP_SEPARATOR).substr(0, 30);
+    for (const MenuKind kind : {MenuKind::Main, MenuKind::Context}) {
+      const HWND tree = Tree(kTreeIds[static_cast<int>(kind)]);
+      BuildTree(tree, CurrentMenuModel(kind), 0, TVI_ROOT);
+      TreeView_SelectItem(tree, TreeView_GetRoot(tree));
+    }
+    BuildTree(CommandTree(), commands_, 0, TVI_ROOT);
+    const HTREEITEM first = TreeView_GetRoot(CommandTree());
+    commandRecords_[kNewCommandTemplate] = Record(CommandTree(), first);
+    commandRecords_[kNewPopupTemplate] = Record(CommandTree(), TreeView_GetNextSibling(CommandTree(), first));
+    TreeView_SelectItem(CommandTree(), TreeView_GetRoot(CommandTree()));
+    for (const int text : {IDS_MENU_SETUP_MAIN, IDS_CONTEXT_MENU})
+      SendDlgItemMessageA(Hwnd(), IDC_MENU_SETUP_CHOICE, CB_ADDSTRING, 0,
+                          reinterpret_cast<LPARAM>(LoadLangString(text).c_str()));
+    ShowMenu(shownMenu);
+    linkedAtOpening_ = GetSettingString(SettingId::LinkedMenumap);
+  }
+
+  // Reset may have stopped the use of a linked menu map; cancelling takes it up again.
+  void OnCancel() override {
+    if ((changed_[0] || changed_[1]) && !linkedAtOpening_.empty())
+      SetSettingText(SettingId::LinkedMenumap, linkedAtOpening_);
+    HelpedDialog::OnCancel();
+  }
+
+  void OnCommand(int id, int code) override {
+    switch (id) {
+      case IDC_MENU_SETUP_BEFORE:
+        return InsertCommand(true);
+      case IDC_MENU_SETUP_AFTER:
+        return InsertCommand(false);
+      case IDC_MENU_SETUP_REMOVE:
+        return Remove();
+      case IDC_MENU_SETUP_EDIT:
+        return Edit();
+      case IDC_MENU_SETUP_RESET:
+        return Reset();
+      case IDC_MENU_SETUP_UP:
+        return MoveUp();
+      case IDC_MENU_SETUP_DOWN:
+        return MoveDown();
+      case IDC_MENU_SETUP_CHOICE:
+        if (code == CBN_SELCHANGE)
+          ShowMenu(static_cast<MenuKind>(SendDlgItemMessageA(Hwnd(), IDC_MENU_SETUP_CHOICE, CB_GETCURSEL, 0, 0)));
+        return;
+      default:
+        return;
+    }
+  }
+
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_NOTIFY) {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header->code == TVN_SELCHANGEDA || header->code == TVN_ITEMEXPANDEDA) UpdateButtons();
+    }
+    return HelpedDialog::OnMessage(message, wParam, lParam);
+  }
+
+  MenuModel TreeModel(HWND tree) const {
+    MenuModel model;
+    AppendModel(tree, TreeView_GetRoot(tree), model);
+    return model;
+  }
+
+  // A list of windows, connections or toolbars fills a pop-up; on the menu bar it gets one of its own.
+  void WrapTopLevelLists(HWND tree) {
+    constexpr CommandId kLists[] = {CommandId::WindowList, CommandId::SuspendedConnectionList, CommandId::ToolbarList};
+    for (HTREEITEM item = TreeView_GetRoot(tree); item; item = TreeView_GetNextSibling(tree, item)) {
+      const MenuItem& record = *Record(tree, item);
+      if (record.kind != MenuItemKind::Command ||
+          std::ranges::find(kLists, static_cast<CommandId>(record.command)) == std::end(kLists))
+        continue;
+      MenuItem popup = commands_[kNewPopupTemplate];
+      popup.caption = MenuItemCaption(record);
+      popup.status = MenuItemStatus(record);
+      popup.captionId = popup.statusId = 0;
+      const HTREEITEM wrapper = Insert(tree, TVI_ROOT, item, popup);
+      CopyItem(tree, item, tree, wrapper, TVI_FIRST);
+      TreeView_DeleteItem(tree, item);
+      item = wrapper;
+    }
+  }
+
+  bool OnOk() override {
+    if (changed_[0] || changed_[1]) SetSettingsModified(SettingsPart::Menus);
+    if (changed_[0]) {
+      const HWND tree = Tree(IDC_MENU_SETUP_MAIN);
+      DeleteTopLevelSeparators(tree);
+      WrapTopLevelLists(tree);
+      for (HTREEITEM item = TreeView_GetRoot(tree); item; item = TreeView_GetNextSibling(tree, item))
+        CleanSeparators(tree, TreeView_GetChild(tree, item));
+      SetMenuModel(MenuKind::Main, TreeModel(tree));
+    }
+    if (changed_[1]) {
+      const HWND tree = Tree(IDC_MENU_SETUP_CONTEXT);
+      CleanSeparators(tree, TreeView_GetRoot(tree));
+      SetMenuModel(MenuKind::Context, TreeModel(tree));
+    }
+    // The menus came from a menu-map document of their own, which is written again.
+    const std::string linked = GetSettingString(SettingId::LinkedMenumap);
+    if ((changed_[0] || changed_[1]) && !linked.empty() &&
+        SaveDocumentFile(DocumentKind::Menus, linked, SaveOption::FinalName))
+      ClearSettingsModified(SettingsPart::Menus);
+    return true;
+  }
+
+  MenuModel commands_ = AllCommandsMenuModel();
+  std::deque<MenuItem> records_;  // what the tree items point at; a deque keeps them in place
+  std::string separatorText_;
+  std::string linkedAtOpening_;
+  const MenuItem* commandRecords_[2] = {nullptr, nullptr};  // the templates' tree records
+  bool changed_[2] = {false, false};
+};
+
+}  // namespace
+
+void ShowMenuTreeDialog() {
+  InitCommonControls();
+  MenuTreeDialog().Run();
+}
+
+void InstallMenuSetup() {
+  SetCommandHandler(CommandId::MenuSetup, [](CommandId) { ShowMenuTreeDialog(); });
+}
+
+}  // namespace terminal

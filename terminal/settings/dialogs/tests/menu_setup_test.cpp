@@ -1,0 +1,203 @@
+#include <algorithm>
+#include <ranges>
+
+#include "terminal/resources/hotspots_ids.h"
+#include "terminal/resources/menu_setup_ids.h"
+#include "terminal/testing/terminal_test.h"
+
+namespace terminal {
+namespace {
+
+using testing::kIdCancel;
+using testing::kIdOk;
+
+Window OpenMenuSetup(const TerminalProgram& terminal) {
+  terminal.Main().Choose("Setup/Menus...");
+  return Desktop::WaitForDialog("Menu Setup");
+}
+
+void Close(const Window& dialog, int button) {
+  dialog.Item(button).Click();
+  dialog.WaitUntilGone();
+}
+
+bool HasMenuItem(const TerminalProgram& terminal, const std::string& path) {
+  const auto items = terminal.Main().Menu();
+  return std::ranges::any_of(items, [&](const testing::MenuItem& item) { return item.path == path; });
+}
+
+std::vector<std::string> ItemsUnder(const Window& tree, const std::string& parent) {
+  std::vector<std::string> found;
+  for (const std::string& item : tree.Items())
+    if (item.starts_with(parent)) found.push_back(item.substr(parent.size()));
+  return found;
+}
+
+std::vector<std::string> TopLevel(const Window& tree) {
+  std::vector<std::string> found;
+  for (const std::string& item : tree.Items())
+    if (item.find('/') == std::string::npos) found.push_back(item);
+  return found;
+}
+
+const std::string kSeparator = "-------- Separator --------";
+
+TEST_F(TerminalTest, RemovedMenuItemsLeaveOneSeparatorAndCancelKeepsTheMenus) {
+  const TerminalProgram terminal = Start();
+  Window dialog = OpenMenuSetup(terminal);
+  const Window tree = dialog.Item(IDC_MENU_SETUP_MAIN);
+  tree.Select("&Edit/Select &All");
+  dialog.Item(IDC_MENU_SETUP_REMOVE).Click();
+  WaitFor([&] { return ItemsUnder(tree, "&Edit/").size() == 8; });
+  Close(dialog, kIdCancel);
+  ASSERT_TRUE(HasMenuItem(terminal, "Edit/Select All"));
+
+  dialog = OpenMenuSetup(terminal);
+  const Window again = dialog.Item(IDC_MENU_SETUP_MAIN);
+  for (const std::string item : {"&Edit/Select &All", "&Edit/Select &Display"}) {
+    again.Select(item);
+    dialog.Item(IDC_MENU_SETUP_REMOVE).Click();
+    WaitFor([&] {
+      const auto items = again.Items();
+      return std::ranges::find(items, item) == items.end();
+    });
+  }
+  Close(dialog, kIdOk);
+  EXPECT_FALSE(HasMenuItem(terminal, "Edit/Select All"));
+  EXPECT_TRUE(HasMenuItem(terminal, "Edit/Clear All"));
+
+  dialog = OpenMenuSetup(terminal);
+  const std::vector<std::string> expected = {"&Copy",    "Copy &Table",    "&Paste",
+                                             kSeparator, "C&lear Display", "Clea&r All"};
+  EXPECT_EQ(ItemsUnder(dialog.Item(IDC_MENU_SETUP_MAIN), "&Edit/"), expected);
+  Close(dialog, kIdCancel);
+}
+
+TEST_F(TerminalTest, CommandsInsertedOnTheMenuBarLoseTopLevelSeparatorsAndListsGetAPopup) {
+  const TerminalProgram terminal = Start();
+  Window dialog = OpenMenuSetup(terminal);
+  const Window tree = dialog.Item(IDC_MENU_SETUP_MAIN);
+  const Window commands = dialog.Item(IDC_MENU_SETUP_COMMANDS);
+  tree.Select("&Help");
+  for (const std::string& command : {kSeparator, std::string("&Window/Sessions"), std::string("Set&up/&Menus...")}) {
+    const std::size_t before = TopLevel(tree).size();
+    commands.Select(command);
+    dialog.Item(IDC_MENU_SETUP_AFTER).Click();
+    WaitFor([&] { return TopLevel(tree).size() == before + 1; });
+  }
+  const std::vector<std::string> inserted = {"&Help", kSeparator, "Sessions", "&Menus..."};
+  EXPECT_TRUE(std::ranges::equal(TopLevel(tree) | std::views::drop(6), inserted));
+  Close(dialog, kIdOk);
+  WaitFor([&] { return HasMenuItem(terminal, "Menus..."); });
+
+  dialog = OpenMenuSetup(terminal);
+  const Window again = dialog.Item(IDC_MENU_SETUP_MAIN);
+  const std::vector<std::string> kept = {"&Help", "Sessions", "&Menus..."};
+  EXPECT_TRUE(std::ranges::equal(TopLevel(again) | std::views::drop(6), kept));
+  EXPECT_EQ(ItemsUnder(again, "Sessions/"), std::vector<std::string>{"Sessions"});
+  Close(dialog, kIdCancel);
+}
+
+TEST_F(TerminalTest, MenuItemsMoveInAndOutOfPopupsAndTheContextMenuIsEditedApart) {
+  const TerminalProgram terminal = Start();
+  Window dialog = OpenMenuSetup(terminal);
+  const Window tree = dialog.Item(IDC_MENU_SETUP_MAIN);
+  tree.Select("&File/&New");
+  dialog.Item(IDC_MENU_SETUP_UP).Click();
+  WaitFor([&] { return TopLevel(tree).front() == "&New"; });
+  EXPECT_FALSE(dialog.Item(IDC_MENU_SETUP_UP).Enabled());
+  dialog.Item(IDC_MENU_SETUP_DOWN).Click();
+  WaitFor([&] { return TopLevel(tree).front() == "&File"; });
+  EXPECT_EQ(ItemsUnder(tree, "&File/").front(), "&New");
+
+  dialog.Item(IDC_MENU_SETUP_CHOICE).Select("Context Menu");
+  const Window context = dialog.Item(IDC_MENU_SETUP_CONTEXT);
+  WaitFor([&] { return context.Visible() && !tree.Visible(); });
+  context.Select("&Copy");
+  dialog.Item(IDC_MENU_SETUP_DOWN).Click();
+  WaitFor([&] { return TopLevel(context).front() == "&Paste"; });
+  Close(dialog, kIdOk);
+  EXPECT_TRUE(HasMenuItem(terminal, "File/New"));
+
+  dialog = OpenMenuSetup(terminal);
+  EXPECT_TRUE(dialog.Item(IDC_MENU_SETUP_CONTEXT).Visible());
+  EXPECT_EQ(TopLevel(dialog.Item(IDC_MENU_SETUP_CONTEXT)).front(), "&Paste");
+  dialog.Item(IDC_MENU_SETUP_CHOICE).Select("Main menu");
+  EXPECT_EQ(ItemsUnder(dialog.Item(IDC_MENU_SETUP_MAIN), "&File/").front(), "&New");
+  Close(dialog, kIdCancel);
+}
+
+TEST_F(TerminalTest, NewMenusAndCommandsAreNamedInTheirItemDialogOrLeftOut) {
+  const TerminalProgram terminal = Start();
+  const Window dialog = OpenMenuSetup(terminal);
+  const Window tree = dialog.Item(IDC_MENU_SETUP_MAIN);
+  const Window commands = dialog.Item(IDC_MENU_SETUP_COMMANDS);
+  const std::vector<std::string> before = tree.Items();
+  tree.Select("&Help");
+  commands.Select("New Menu");
+  dialog.Item(IDC_MENU_SETUP_AFTER).Click();
+  Window item = Desktop::WaitForDialog("Pop-up Menu");
+  EXPECT_EQ(item.Item(IDC_MENU_ITEM_CAPTION).Text(), "");
+  Close(item, kIdCancel);
+  EXPECT_EQ(tree.Items(), before);
+
+  dialog.Item(IDC_MENU_SETUP_AFTER).Click();
+  item = Desktop::WaitForDialog("Pop-up Menu");
+  item.Item(IDC_MENU_ITEM_CAPTION).SetText("   ");
+  WaitFor([&] { return !item.Item(kIdOk).Enabled(); });
+  item.Item(IDC_MENU_ITEM_CAPTION).SetText("&Tools");
+  WaitFor([&] { return item.Item(kIdOk).Enabled(); });
+  Close(item, kIdOk);
+  WaitFor([&] { return TopLevel(tree).back() == "&Tools"; });
+
+  commands.Select("New Command");
+  dialog.Item(IDC_MENU_SETUP_AFTER).Click();
+  item = Desktop::WaitForDialog("Menu Item");
+  item.Item(IDC_MENU_ITEM_CAPTION).SetText("&Greet");
+  item.Item(IDC_CHOOSER_TEXT_KIND).Click();
+  item.Item(IDC_CHOOSER_FIELD).SetText("hello");
+  WaitFor([&] { return item.Item(kIdOk).Enabled(); });
+  Close(item, kIdOk);
+  WaitFor([&] { return ItemsUnder(tree, "&Tools/") == std::vector<std::string>{"&Greet"}; });
+  tree.Select("&Tools");
+  dialog.Item(IDC_MENU_SETUP_EDIT).Click();
+  item = Desktop::WaitForDialog("Pop-up Menu");
+  EXPECT_EQ(item.Item(IDC_MENU_ITEM_CAPTION).Text(), "&Tools");
+  item.Item(IDC_MENU_ITEM_CAPTION).SetText("&Extras");
+  Close(item, kIdOk);
+  WaitFor([&] { return TopLevel(tree).back() == "&Extras"; });
+  Close(dialog, kIdOk);
+  WaitFor([&] { return HasMenuItem(terminal, "Extras/Greet"); });
+}
+
+TEST_F(TerminalTest, ResetReturnsOnlyTheChosenMenuToItsDefaults) {
+  const TerminalProgram terminal = Start();
+  Window dialog = OpenMenuSetup(terminal);
+  Window tree = dialog.Item(IDC_MENU_SETUP_MAIN);
+  const std::vector<std::string> defaults = TopLevel(tree);
+  tree.Select("&File");
+  dialog.Item(IDC_MENU_SETUP_REMOVE).Click();
+  WaitFor([&] { return TopLevel(tree).front() == "&Edit"; });
+  dialog.Item(IDC_MENU_SETUP_CHOICE).Select("Context Menu");
+  const Window context = dialog.Item(IDC_MENU_SETUP_CONTEXT);
+  context.Select("&Copy");
+  dialog.Item(IDC_MENU_SETUP_REMOVE).Click();
+  WaitFor([&] { return TopLevel(context).front() == "&Paste"; });
+  Close(dialog, kIdOk);
+  WaitFor([&] { return !HasMenuItem(terminal, "File/Exit"); });
+
+  dialog = OpenMenuSetup(terminal);
+  dialog.Item(IDC_MENU_SETUP_RESET).Click();
+  const Window question = Desktop::WaitForDialog("Reset Menus");
+  question.Item(IDC_RESET_MENUS_MAIN).SetChecked(true);
+  Close(question, kIdOk);
+  WaitFor([&] { return TopLevel(dialog.Item(IDC_MENU_SETUP_CONTEXT)).front() == "&Paste"; });
+  dialog.Item(IDC_MENU_SETUP_CHOICE).Select("Main menu");
+  tree = dialog.Item(IDC_MENU_SETUP_MAIN);
+  EXPECT_EQ(TopLevel(tree), defaults);
+  Close(dialog, kIdOk);
+  EXPECT_TRUE(HasMenuItem(terminal, "File/Exit"));
+}
+
+}  // namespace
+}  // namespace terminal

@@ -1,0 +1,455 @@
+#include "terminal/settings/viewer/settings_viewer.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "terminal/companions/usek6x/message_box.h"
+#include "terminal/input/executor.h"
+#include "terminal/resources/viewer_ids.h"
+#include "terminal/settings/store/setting_keywords.h"
+#include "terminal/settings/store/settings.h"
+#include "terminal/settings/viewer/script/script_text.h"
+#include "terminal/shell/services/help.h"
+#include "terminal/shell/services/messages.h"
+
+namespace terminal {
+namespace {
+
+using Id = SettingId;
+
+constexpr DWORD kViewerHelp = 531;
+constexpr std::size_t kScriptCapacity = 1024;
+constexpr int kEditControls[] = {IDC_VIEWER_PATH,   IDC_VIEWER_TEXT, IDC_VIEWER_NUMBER, IDC_VIEWER_SPIN,
+                                 IDC_VIEWER_CHOICE, IDC_VIEWER_OFF,  IDC_VIEWER_ON};
+// Secrets are never shown, whatever view is chosen.
+constexpr Id kSecrets[] = {Id::ConnectionPassword, Id::FtpPassword};
+
+// Words that switch the hidden listing modes; the button takes them only while Alt is held.
+constexpr std::string_view kInternalNamesWord = "Internal";
+constexpr std::string_view kKeywordWord = "Set";
+constexpr std::string_view kTextsOnlyWord = "TextsListed";
+
+bool Has(const SettingItem& item, SettingFlag flag) { return item.flags.Has(flag); }
+
+bool IsTextType(SettingType type) {
+  switch (type) {
+    case SettingType::Character:
+    case SettingType::Text:
+    case SettingType::CountedText:
+    case SettingType::File:
+    case SettingType::Folder:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsNumberType(SettingType type) {
+  return type == SettingType::Byte || type == SettingType::Short || type == SettingType::Long;
+}
+
+int DigitsOf(int number) { return static_cast<int>(std::to_string(number).size()); }
+
+// How many characters the edit control takes.
+int FieldWidth(const SettingItem& item) {
+  if (IsNumberType(item.type)) return DigitsOf(item.maximum);
+  if (IsTextType(item.type)) return item.size - 1;
+  return item.size;
+}
+
+// The external name without its marks: a leading non-letter, and the ")" that closes a leading "(".
+std::string PlainExternalName(const SettingItem& item) {
+  std::string_view name = item.externalName;
+  if (name.starts_with('(') && name.ends_with(')')) name.remove_suffix(1);
+  if (!name.empty() && !std::isalpha(static_cast<unsigned char>(name.front()))) name.remove_prefix(1);
+  return std::string(name);
+}
+
+class SettingsViewer : public HelpedDialog {
+ public:
+  SettingsViewer() : HelpedDialog(IDD_SETTINGS_VIEWER, kViewerHelp), edited_(std::make_unique<SettingsRecord>()) {
+    *edited_ = CurrentSettings();
+    SettingItem& ports = GetSettingItem(Id::NumberOfComPorts);
+    if (!SettingIsDefault(Id::NumberOfComPorts, *edited_, DefaultSet::BuiltIn)) ports.flags.Set(SettingFlag::Named);
+  }
+
+ private:
+  bool ScriptView() const { return Item(IDC_VIEWER_SCRIPT_NAMES).Checked(); }
+  ScriptForm Form() const { return ScriptForm::Basic; }
+
+  DefaultSet ChosenSet() const {
+    return Item(IDC_VIEWER_NOT_BUILT_IN).Checked() ? DefaultSet::BuiltIn : DefaultSet::Site;
+  }
+
+  bool IsConcealed(Id id) const {
+    for (const Id secret : kSecrets)
+      if (id == secret) return true;
+    return id == Id::Answerback && edited_->IsOn(Id::AnswerbackConcealed);
+  }
+
+  std::string ListName(const SettingItem& item) const {
+    if (ScriptView() && !item.externalName.empty()) return PlainExternalName(item);
+    if (!ScriptView() && item.DescriptionId() != 0) {
+      std::string text = LoadLangString(item.DescriptionId());
+      if (!text.empty()) return text;
+    }
+    if (!item.internalName.empty() && item.size != 0)
+      return "_" + std::string(item.internalName) + " = " + std::to_string(static_cast<int>(item.id));
+    return {};
+  }
+
+  bool Editable(const SettingItem& item) const {
+    if (!Has(item, SettingFlag::Changeable) || !Has(item, SettingFlag::Listed)) return false;
+    return !ScriptView() || Has(item, SettingFlag::WritableProperty);
+  }
+
+  void OnInit() override {
+    const std::string site = GetSiteDefaultsName();
+    if (site.empty()) {
+      Item(IDC_VIEWER_NOT_SITE).SetText(LoadLangString(IDS_VIEWER_NO_SITE));
+      Item(IDC_VIEWER_NOT_SITE).Enable(false);
+    } else {
+      Item(IDC_VIEWER_NOT_SITE).SetText(LoadLangString(IDS_VIEWER_NOT_SITE, {site}));
+    }
+    Item(IDC_VIEWER_ALL).SetChecked(true);
+    Item(IDC_VIEWER_DISPLAY_NAMES).SetChecked(true);
+    ShowSettingsGroup();
+  }
+
+  bool OnOk() override {
+    StorePendingEdit();
+    CopySettingsRecord(CurrentSettings(), *edited_);
+    return true;
+  }
+
+  void OnCancel() override {
+    StorePendingEdit();
+    End(IDCANCEL);
+  }
+
+  void OnCommand(int id, int code) override {
+    switch (id) {
+      case IDC_VIEWER_LIST:
+        if (code == LBN_SELCHANGE) {
+          StorePendingEdit();
+          ShowSettingDetails();
+        }
+        break;
+      case IDC_VIEWER_ALL:
+      case IDC_VIEWER_NOT_SITE:
+      case IDC_VIEWER_NOT_BUILT_IN:
+      case IDC_VIEWER_DISPLAY_NAMES:
+      case IDC_VIEWER_SCRIPT_NAMES:
+        if (code == BN_CLICKED) ShowSettingsGroup();
+        break;
+      case IDC_VIEWER_CHOICE:
+        if (code == CBN_SELCHANGE) StoreAndUpdate();
+        break;
+      case IDC_VIEWER_OFF:
+      case IDC_VIEWER_ON:
+        if (code == BN_CLICKED) StoreAndUpdate();
+        break;
+      case IDC_VIEWER_PATH:
+      case IDC_VIEWER_TEXT:
+      case IDC_VIEWER_NUMBER:
+        if (code == EN_KILLFOCUS) StoreAndUpdate();
+        break;
+      case IDC_VIEWER_RESET:
+        ResetViewedSetting();
+        break;
+      case IDC_VIEWER_RESTORE:
+        RestoreViewedSetting();
+        break;
+      case IDC_VIEWER_SETTING_HELP:
+        SettingsViewerHelp();
+        break;
+      case IDC_VIEWER_KEYWORD:
+        if (GetKeyState(VK_MENU) < 0) SettingsViewerKeyword();
+        break;
+      case IDC_VIEWER_RESET_ALL:
+        StorePendingEdit();
+        ResetSettings(*edited_, DefaultSet::Site, StoreFlags{StoreFlag::KeepLocked} | StoreFlag::KeepSiteLocked);
+        ShowSettingsGroup();
+        break;
+      default:
+        break;
+    }
+  }
+
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    // The spin control steps the number through the edit, which the store then checks.
+    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->idFrom == IDC_VIEWER_SPIN &&
+        reinterpret_cast<const NMHDR*>(lParam)->code == UDN_DELTAPOS)
+      PostMessageA(Hwnd(), WM_COMMAND, MAKEWPARAM(IDC_VIEWER_NUMBER, EN_KILLFOCUS), 0);
+    return HelpedDialog::OnMessage(message, wParam, lParam);
+  }
+
+  void StoreAndUpdate() {
+    StorePendingEdit();
+    UpdateButtons();
+    ShowDetailsText();
+  }
+
+  std::optional<Id> Selected() const {
+    const auto data = List(IDC_VIEWER_LIST).SelectedData();
+    if (!data) return std::nullopt;
+    return static_cast<Id>(*data);
+  }
+
+  // The setting last shown takes the value of its control, when that control is in use and the value fits.
+  void StorePendingEdit() {
+    if (shown_ == Id::None) return;
+    const SettingItem& item = GetSettingItem(shown_);
+    switch (item.type) {
+      case SettingType::Boolean:
+        if (IsWindowEnabled(Item(IDC_VIEWER_ON))) PutSettingValue(shown_, Item(IDC_VIEWER_ON).Checked(), *edited_);
+        return;
+      case SettingType::Enumeration: {
+        const win::ListControl choice = List(IDC_VIEWER_CHOICE);
+        if (IsWindowEnabled(choice) && choice.Selection() >= 0)
+          PutSettingValue(shown_, item.minimum + choice.Selection(), *edited_);
+        return;
+      }
+      case SettingType::Seconds:
+        return;
+      default:
+        break;
+    }
+    if (IsTextType(item.type)) {
+      const win::Control edit =
+          Item(item.type == SettingType::File || item.type == SettingType::Folder ? IDC_VIEWER_PATH : IDC_VIEWER_TEXT);
+      if (!IsWindowEnabled(edit)) return;
+      const std::string text = edit.Text();
+      if (static_cast<int>(text.size()) <= FieldWidth(item) && text != edited_->Text(shown_))
+        PutSettingText(shown_, text, *edited_);
+      return;
+    }
+    const win::Control edit = Item(IDC_VIEWER_NUMBER);
+    if (!IsWindowEnabled(edit)) return;
+    const auto number = edit.Number();
+    if (number && *number >= item.minimum && *number <= item.maximum) PutSettingValue(shown_, *number, *edited_);
+  }
+
+  void ShowSettingsGroup() {
+    StorePendingEdit();
+    const win::ListControl list = List(IDC_VIEWER_LIST);
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    list.Clear();
+    const bool all = Item(IDC_VIEWER_ALL).Checked();
+    for (int n = 1; n < kSettingCount; ++n) {
+      const SettingItem& item = GetSettingItem(static_cast<Id>(n));
+      if (!Has(item, SettingFlag::Named)) continue;
+      if (!all && SettingIsDefault(item.id, *edited_, ChosenSet())) continue;
+      const std::string name = ListName(item);
+      if (!name.empty()) list.Add(name, n);
+    }
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+    if (shown_ == Id::None || !list.SelectData(static_cast<LPARAM>(shown_))) list.Select(0);
+    ShowSettingDetails();
+  }
+
+  void HideEditControls() {
+    for (const int control : kEditControls) {
+      Item(control).Show(false);
+      Item(control).Enable(false);
+    }
+  }
+
+  void ShowControl(int control, bool editable) {
+    Item(control).Show(true);
+    Item(control).Enable(editable);
+  }
+
+  void ShowSettingDetails() {
+    HideEditControls();
+    shown_ = Id::None;
+    const auto id = Selected();
+    if (!id) {
+      Item(IDC_VIEWER_DETAILS).SetText("");
+      UpdateButtons();
+      return;
+    }
+    const SettingItem& item = GetSettingItem(*id);
+    const bool editable = Editable(item);
+    switch (item.type) {
+      case SettingType::Boolean:
+        Item(IDC_VIEWER_OFF).SetText(ValueName(*id, 0));
+        Item(IDC_VIEWER_ON).SetText(ValueName(*id, 1));
+        Item(IDC_VIEWER_OFF).SetChecked(!edited_->IsOn(*id));
+        Item(IDC_VIEWER_ON).SetChecked(edited_->IsOn(*id));
+        ShowControl(IDC_VIEWER_OFF, editable);
+        ShowControl(IDC_VIEWER_ON, editable);
+        break;
+      case SettingType::Enumeration: {
+        const win::ListControl choice = List(IDC_VIEWER_CHOICE);
+        choice.Clear();
+        const int last = editable ? std::max(item.maximum, edited_->Number(*id)) : edited_->Number(*id);
+        for (int value = item.minimum; value <= last; ++value) choice.Add(ValueName(*id, value), value);
+        choice.SelectData(edited_->Number(*id));
+        ShowControl(IDC_VIEWER_CHOICE, editable);
+        break;
+      }
+      case SettingType::File:
+      case SettingType::Folder:
+        Item(IDC_VIEWER_PATH).LimitText(FieldWidth(item));
+        Item(IDC_VIEWER_PATH).SetText(edited_->Text(*id));
+        ShowControl(IDC_VIEWER_PATH, editable);
+        break;
+      case SettingType::Character:
+      case SettingType::Text:
+      case SettingType::CountedText: {
+        const win::Control edit = Item(IDC_VIEWER_TEXT);
+        edit.Send(EM_SETPASSWORDCHAR, IsConcealed(*id) ? '*' : 0);
+        edit.LimitText(FieldWidth(item));
+        edit.SetText(edited_->Text(*id));
+        ShowControl(IDC_VIEWER_TEXT, editable);
+        break;
+      }
+      case SettingType::Seconds:
+        break;
+      default:
+        Item(IDC_VIEWER_NUMBER).LimitText(FieldWidth(item) + (item.minimum < 0 ? 1 : 0));
+        Item(IDC_VIEWER_SPIN).Send(UDM_SETRANGE32, item.minimum, item.maximum);
+        Item(IDC_VIEWER_NUMBER).SetNumber(edited_->Number(*id));
+        ShowControl(IDC_VIEWER_NUMBER, editable);
+        ShowControl(IDC_VIEWER_SPIN, editable);
+        break;
+    }
+    shown_ = *id;
+    UpdateButtons();
+    ShowDetailsText();
+  }
+
+  std::string ValueName(Id id, int value) const {
+    const SettingItem& item = GetSettingItem(id);
+    if (ScriptView() && (Has(item, SettingFlag::ReadableProperty) || Has(item, SettingFlag::WritableProperty))) {
+      std::string name = GetSettingText(NameForm::Script, id, value);
+      if (!name.empty()) return name;
+    }
+    return FormatSettingValue(NameForm::Display, id, value, *edited_);
+  }
+
+  // A value as the details show it: by name for a choice, quoted for a text, hidden for a secret.
+  std::string ShownValue(Id id, const SettingsRecord& record) const {
+    const SettingItem& item = GetSettingItem(id);
+    if (IsConcealed(id)) return LoadLangString(IDS_VIEWER_CONCEALED);
+    if (item.type == SettingType::Boolean || item.type == SettingType::Enumeration)
+      return ValueName(id, record.Number(id));
+    if (IsTextType(item.type)) return QuoteScriptText(record.Text(id), kScriptCapacity, Form());
+    return GetSettingTextIn(id, record, NameForm::Display);
+  }
+
+  std::string ShownDefault(Id id) const {
+    const SettingItem& item = GetSettingItem(id);
+    if (IsConcealed(id)) return LoadLangString(IDS_VIEWER_CONCEALED);
+    if (item.type == SettingType::Boolean || item.type == SettingType::Enumeration)
+      return ValueName(id, GetSettingDefault(id, ChosenSet()));
+    const std::string text = GetSettingDefaultText(id, ChosenSet(), NameForm::Display);
+    return IsTextType(item.type) ? QuoteScriptText(text, kScriptCapacity, Form()) : text;
+  }
+
+  void ShowDetailsText() {
+    if (shown_ == Id::None) return;
+    const SettingItem& item = GetSettingItem(shown_);
+    std::string details =
+        LoadLangString(IDS_VIEWER_VALUES, {ShownValue(shown_, CurrentSettings()), ShownDefault(shown_)});
+    if (IsNumberType(item.type))
+      details += LoadLangString(IDS_VIEWER_NUMBER_LIMITS, {std::to_string(item.minimum), std::to_string(item.maximum)});
+    else if (IsTextType(item.type))
+      details += LoadLangString(IDS_VIEWER_TEXT_LIMIT, {std::to_string(FieldWidth(item))});
+    if (internalNames_) details += "Internal name: _" + std::string(item.internalName) + "\n";
+    if (!Has(item, SettingFlag::Saved))
+      details += LoadLangString(Has(item, SettingFlag::Registry) ? IDS_VIEWER_IN_REGISTRY : IDS_VIEWER_NOT_SAVED);
+    if (ScriptView()) {
+      const std::string name = PlainExternalName(item);
+      const std::string value = ShownValue(shown_, *edited_);
+      if (Has(item, SettingFlag::WritableProperty))
+        details += "\n." + name + " = " + value + "\n";
+      else if (Has(item, SettingFlag::ReadableProperty))
+        details += "\nIf ." + name + " = " + value + "\n";
+      else
+        details += LoadLangString(IDS_VIEWER_NOT_SCRIPTED);
+      if (keywords_ && Has(item, SettingFlag::HasKeyword)) {
+        details += LoadLangString(IDS_VIEWER_SET_KEYWORD, {GetSettingKeyword(shown_)});
+        if (Has(item, SettingFlag::InverseKeyword)) details += LoadLangString(IDS_VIEWER_SET_INVERTED);
+      }
+    }
+    Item(IDC_VIEWER_DETAILS).SetText(details);
+  }
+
+  void UpdateButtons() {
+    const bool editable = shown_ != Id::None && Editable(GetSettingItem(shown_));
+    Item(IDC_VIEWER_RESET).Enable(editable && !SettingIsDefault(shown_, *edited_, ChosenSet()));
+    Item(IDC_VIEWER_RESTORE).Enable(editable && !SettingsEqual(shown_, *edited_, CurrentSettings()));
+    Item(IDC_VIEWER_SETTING_HELP).Enable(shown_ != Id::None && HasHelp(GetSettingItem(shown_)));
+  }
+
+  bool HasHelp(const SettingItem& item) const {
+    if (!Has(item, SettingFlag::HasHelp)) return false;
+    if (ScriptView())
+      return item.flags.HasAny(SettingFlags{SettingFlag::ReadableProperty} | SettingFlag::WritableProperty);
+    return item.flags.HasAny(SettingFlags{SettingFlag::Listed} | SettingFlag::ReadableProperty);
+  }
+
+  void SettingsViewerKeyword() {
+    const auto word =
+        usek::InputBox(Hwnd(), {LoadLangString(IDS_VIEWER_KEYWORD_TITLE), LoadLangString(IDS_VIEWER_KEYWORD_PROMPT)});
+    if (!word || word->empty()) return;
+    if (*word == kInternalNamesWord) {
+      internalNames_ = !internalNames_;
+      ShowDetailsText();
+    } else if (*word == kKeywordWord) {
+      keywords_ = !keywords_;
+      ShowDetailsText();
+    } else if (*word == kTextsOnlyWord) {
+      for (int n = 1; n < kSettingCount; ++n) {
+        SettingItem& item = GetSettingItem(static_cast<Id>(n));
+        if (item.type != SettingType::Text || !Has(item, SettingFlag::Listed)) item.flags.Clear(SettingFlag::Named);
+      }
+      ShowSettingsGroup();
+    } else {
+      MessageBeep(MB_ICONERROR);
+    }
+  }
+
+  // Help on the setting by its name in the chosen view.
+  void SettingsViewerHelp() const {
+    const win::ListControl list = List(IDC_VIEWER_LIST);
+    if (list.Selection() < 0) return;
+    ShowHelpKeyword(list.ItemText(list.Selection()), ScriptView() ? HelpFile::Automation : HelpFile::Settings);
+  }
+
+  void RestoreViewedSetting() {
+    StorePendingEdit();
+    if (shown_ != Id::None) CopySetting(shown_, *edited_, CurrentSettings());
+    ShowSettingDetails();
+  }
+
+  void ResetViewedSetting() {
+    StorePendingEdit();
+    if (shown_ != Id::None) ResetSettingToDefault(shown_, *edited_, ChosenSet());
+    ShowSettingDetails();
+  }
+
+  std::unique_ptr<SettingsRecord> edited_;
+  Id shown_ = Id::None;
+  // The listing modes last as long as the program.
+  static inline bool internalNames_ = false;
+  static inline bool keywords_ = false;
+};
+
+}  // namespace
+
+void ShowSettingsViewer() { SettingsViewer().Run(); }
+
+void InstallSettingsViewer() {
+  SetCommandHandler(CommandId::ViewSettings, [](CommandId) { ShowSettingsViewer(); });
+}
+
+}  // namespace terminal

@@ -1,0 +1,152 @@
+#include "terminal/resources/setup_ids.h"
+#include "terminal/resources/viewer_ids.h"
+#include "terminal/testing/terminal_test.h"
+
+namespace terminal {
+namespace {
+
+using testing::kIdCancel;
+using testing::kIdOk;
+
+constexpr unsigned kEmGetPasswordChar = 0x00D2;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+Window OpenViewer(const TerminalProgram& terminal) {
+  terminal.Main().Choose("Setup/View Settings...");
+  const Window viewer = Desktop::WaitForDialog("View Settings");
+  WaitFor([&] { return !viewer.Item(IDC_VIEWER_LIST).Items().empty(); }, "the list of settings");
+  return viewer;
+}
+
+Window ShowSetting(const Window& viewer, const std::string& name) {
+  viewer.Item(IDC_VIEWER_LIST).Select(name);
+  WaitFor([&] { return Contains(viewer.Item(IDC_VIEWER_DETAILS).Text(), "Current value"); }, "the details");
+  return viewer;
+}
+
+void Close(const Window& dialog, int button) {
+  dialog.Item(button).Click();
+  dialog.WaitUntilGone();
+}
+
+std::string ScreenRows(const TerminalProgram& terminal) {
+  terminal.Main().Choose("Setup/Display...");
+  const Window sheet = Desktop::WaitForDialog("Display Setup");
+  sheet.Child({.className = "SysTabControl32"}).Select("Screen");
+  WaitFor([&] { return sheet.Item(IDC_SCREEN_ROWS).Exists(); });
+  const std::string rows = sheet.Item(IDC_SCREEN_ROWS).Text();
+  Close(sheet, kIdCancel);
+  return rows;
+}
+
+TEST_F(TerminalTest, TheViewerShowsASettingsValuesAndLimitsInBothViews) {
+  const TerminalProgram terminal = Start(WithSettings({{SettingId::DisplayRows, 30}}));
+  const Window viewer = OpenViewer(terminal);
+  ShowSetting(viewer, "Display rows");
+  const std::string details = viewer.Item(IDC_VIEWER_DETAILS).Text();
+  EXPECT_TRUE(Contains(details, "Current value: 30")) << details;
+  EXPECT_TRUE(Contains(details, "Default value: 24")) << details;
+  EXPECT_TRUE(Contains(details, "24 to 200")) << details;
+  EXPECT_EQ(viewer.Item(IDC_VIEWER_NUMBER).Text(), "30");
+
+  viewer.Item(IDC_VIEWER_SCRIPT_NAMES).Click();
+  WaitFor(
+      [&] {
+        const auto names = viewer.Item(IDC_VIEWER_LIST).Items();
+        return std::find(names.begin(), names.end(), "DisplayRows") != names.end();
+      },
+      "the automation names");
+  ShowSetting(viewer, "DisplayRows");
+  EXPECT_TRUE(Contains(viewer.Item(IDC_VIEWER_DETAILS).Text(), ".DisplayRows = 30"));
+  Close(viewer, kIdCancel);
+}
+
+TEST_F(TerminalTest, TheViewerShowsOnlyChangedSettingsAndHasNoSiteDefaultsWithoutThem) {
+  const TerminalProgram terminal = Start(WithSettings({{SettingId::DisplayRows, 30}}));
+  const Window viewer = OpenViewer(terminal);
+  EXPECT_FALSE(viewer.Item(IDC_VIEWER_NOT_SITE).Enabled());
+  EXPECT_TRUE(Contains(viewer.Item(IDC_VIEWER_NOT_SITE).Text(), "none loaded"));
+  const size_t all = viewer.Item(IDC_VIEWER_LIST).Items().size();
+  viewer.Item(IDC_VIEWER_NOT_BUILT_IN).Click();
+  WaitFor([&] { return viewer.Item(IDC_VIEWER_LIST).Items().size() < all; }, "a shorter list");
+  const auto changed = viewer.Item(IDC_VIEWER_LIST).Items();
+  EXPECT_NE(std::find(changed.begin(), changed.end(), "Display rows"), changed.end());
+  EXPECT_EQ(std::find(changed.begin(), changed.end(), "Answerback"), changed.end());
+  Close(viewer, kIdCancel);
+}
+
+TEST_F(TerminalTest, AnEditInTheViewerReachesTheSessionOnOkOnly) {
+  const TerminalProgram terminal = Start();
+  Window viewer = OpenViewer(terminal);
+  ShowSetting(viewer, "Display rows");
+  viewer.Item(IDC_VIEWER_NUMBER).SetText("30");
+  Close(viewer, kIdCancel);
+  EXPECT_EQ(ScreenRows(terminal), "24");
+
+  viewer = OpenViewer(terminal);
+  ShowSetting(viewer, "Display rows");
+  // Out of range is not stored.
+  viewer.Item(IDC_VIEWER_NUMBER).SetText("500");
+  viewer.Item(IDC_VIEWER_LIST).Select("Answerback");
+  ShowSetting(viewer, "Display rows");
+  EXPECT_EQ(viewer.Item(IDC_VIEWER_NUMBER).Text(), "24");
+  viewer.Item(IDC_VIEWER_NUMBER).SetText("30");
+  Close(viewer, kIdOk);
+  EXPECT_EQ(ScreenRows(terminal), "30");
+
+  viewer = OpenViewer(terminal);
+  ShowSetting(viewer, "Display rows");
+  viewer.Item(IDC_VIEWER_RESET).Click();
+  WaitFor([&] { return viewer.Item(IDC_VIEWER_NUMBER).Text() == "24"; }, "the default");
+  Close(viewer, kIdOk);
+  EXPECT_EQ(ScreenRows(terminal), "24");
+}
+
+TEST_F(TerminalTest, ATruthValueIsChosenByItsRadioButtonsAndKeptAfterOk) {
+  const TerminalProgram terminal = Start();
+  Window viewer = OpenViewer(terminal);
+  viewer.Item(IDC_VIEWER_SCRIPT_NAMES).Click();
+  ShowSetting(viewer, "Bell");
+  ASSERT_TRUE(viewer.Item(IDC_VIEWER_ON).Checked());
+  viewer.Item(IDC_VIEWER_OFF).Click();
+  WaitFor([&] { return viewer.Item(IDC_VIEWER_RESET).Enabled(); }, "a value that differs from the default");
+  EXPECT_TRUE(viewer.Item(IDC_VIEWER_RESTORE).Enabled());
+  Close(viewer, kIdOk);
+
+  viewer = OpenViewer(terminal);
+  viewer.Item(IDC_VIEWER_SCRIPT_NAMES).Click();
+  ShowSetting(viewer, "Bell");
+  EXPECT_TRUE(viewer.Item(IDC_VIEWER_OFF).Checked());
+  EXPECT_FALSE(viewer.Item(IDC_VIEWER_RESTORE).Enabled());
+  Close(viewer, kIdCancel);
+}
+
+TEST_F(TerminalTest, AModeWordTypedWithAltHeldAddsTheSetKeywordToTheDetails) {
+  const TerminalProgram terminal = Start();
+  const Window viewer = OpenViewer(terminal);
+  viewer.Item(IDC_VIEWER_SCRIPT_NAMES).Click();
+  ShowSetting(viewer, "DisplayRows");
+  ASSERT_FALSE(Contains(viewer.Item(IDC_VIEWER_DETAILS).Text(), "SET DISPLAY-ROWS"));
+  Desktop::KeyDown(testing::Key::Alt);
+  viewer.Item(IDC_VIEWER_KEYWORD).Click();
+  const Window ask = Desktop::WaitForDialog("Listing Mode");
+  Desktop::KeyUp(testing::Key::Alt);
+  ask.Child({.className = "Edit"}).SetText("Set");
+  ask.Item(kIdOk).Click();
+  ask.WaitUntilGone();
+  WaitFor([&] { return Contains(viewer.Item(IDC_VIEWER_DETAILS).Text(), "SET DISPLAY-ROWS"); }, "the keyword line");
+  Close(viewer, kIdCancel);
+}
+
+TEST_F(TerminalTest, TheViewerConcealsPasswordsAndAConcealedAnswerback) {
+  const TerminalProgram terminal = Start(WithSettings({{SettingId::AnswerbackConcealed, true}}));
+  const Window viewer = OpenViewer(terminal);
+  ShowSetting(viewer, "Answerback");
+  EXPECT_TRUE(Contains(viewer.Item(IDC_VIEWER_DETAILS).Text(), "<concealed>"));
+  EXPECT_EQ(viewer.Item(IDC_VIEWER_TEXT).Send(kEmGetPasswordChar), '*');
+  Close(viewer, kIdCancel);
+}
+
+}  // namespace
+}  // namespace terminal

@@ -1,0 +1,140 @@
+// Geometry: client byte images resampled through affine mappings.
+#include <bit>
+
+#include "xserver/xie/tests/fake_core.h"
+
+namespace xserver::xie::testing {
+namespace {
+
+constexpr uint16_t kImportClientPhoto = 2;
+constexpr uint16_t kGeometry = 22;
+constexpr uint16_t kExportClientPhoto = 31;
+constexpr uint16_t kUncompressedSingle = 2;
+constexpr uint16_t kAntialias = 2;
+constexpr uint16_t kBilinear = 8;
+constexpr uint16_t kGaussian = 10;
+constexpr uint16_t kNearest = 12;
+constexpr uint32_t kFlo = 9;
+
+uint32_t Real(float value) { return std::bit_cast<uint32_t>(value); }
+
+struct Mapping {
+  const char* name;
+  uint16_t sampling;
+  uint32_t width, height;  // of the output
+  float a, b, c, d, tx, ty, fill;
+  std::vector<uint8_t> expected;      // bytes of the output, row by row
+  std::vector<uint32_t> technique{};  // GAUSSIAN: radius and simple, sigma, normalize
+  uint8_t bandMask = 1;               // a single band is resampled whatever the mask
+};
+
+// The source of every case: 4 x 3 bytes.
+const uint8_t kSource[] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+
+const Mapping kMappings[] = {
+    {"identity", kNearest, 4, 3, 1, 0, 0, 1, 0, 0, 0, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120}},
+    {"mirror, band mask 0", kNearest, 4, 1, -1, 0, 0, 1, 3, 0, 0, {40, 30, 20, 10}, {}, 0},
+    {"vertical flip", kNearest, 2, 3, 1, 0, 0, -1, 0, 2, 0, {90, 100, 50, 60, 10, 20}},
+    {"transpose", kNearest, 3, 2, 0, 1, 1, 0, 0, 0, 0, {10, 50, 90, 20, 60, 100}},
+    {"outside takes the rounded fill", kNearest, 3, 1, 1, 0, 0, 1, 2, 0, 7.5f, {30, 40, 8}},
+    {"fill above the levels", kNearest, 2, 1, 1, 0, 0, 1, -5, 0, 1000, {255, 255}},
+    {"between -1 and 0 is column 0", kNearest, 1, 1, 1, 0, 0, 1, -0.5f, 0, 0, {10}},
+    {"bilinear halves", kBilinear, 4, 1, 1, 0, 0, 1, 0.5f, 0.5f, 0, {35, 45, 55, 0}},
+    {"bilinear last row pairs with itself", kBilinear, 1, 1, 1, 0, 0, 1, 0.25f, 2, 0, {93}},
+    {"bilinear general on the last row", kBilinear, 1, 2, 1, 0.25f, 0, 1, 0.5f, 1, 3, {55, 3}},
+    {"antialias 2 x 2 boxes", kAntialias, 2, 1, 2, 0, 0, 2, 0, 0, 0, {35, 55}},
+    {"antialias boxes reach the last row", kAntialias, 2, 1, 2, 0, 0, 2, 0, 1, 0, {75, 95}},
+    // Weights 1, 1/2, 1/2 and 1/4 on 10, 20, 50 and 60, halved.
+    {"gaussian, simple", kGaussian, 1, 1, 1, 0, 0, 1, 0, 0, 0, {30}, {0x01010000, Real(1), Real(0.5f)}},
+};
+
+using GeometryElement = XieTest;
+
+TEST_P(GeometryElement, ResamplesThroughTheMapping) {
+  uint32_t n = 70;
+  for (const Mapping& m : kMappings) {
+    SCOPED_TRACE(m.name);
+    const uint32_t space = IdOf(a_, n++);
+    ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space)), XStatus::Success);
+    base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+    request.U32(space).U32(kFlo).U16(3).U8(1).U8(0);
+    request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+    request.U32(4).U32(0).U32(0).U32(3).U32(0).U32(0).U32(256).U32(0).U32(0);
+    request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
+    const auto words = static_cast<uint16_t>(m.technique.size());
+    request.U16(kGeometry).U16(14 + words).U16(1).U8(m.bandMask).U8(0).U32(m.width).U32(m.height);
+    for (float v : {m.a, m.b, m.c, m.d, m.tx, m.ty, m.fill, 0.0f, 0.0f}) request.U32(Real(v));
+    request.U16(m.sampling).U16(words);
+    if (words)
+      request.U8(static_cast<uint8_t>(m.technique[0] >> 24)).U8(static_cast<uint8_t>(m.technique[0] >> 16)).U16(0);
+    for (size_t i = 1; i < m.technique.size(); ++i) request.U32(m.technique[i]);
+    request.U16(kExportClientPhoto).U16(4).U16(2).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(8).U8(0);
+    ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+    ASSERT_TRUE(a_.output.empty());
+    base::ByteWriter data = Request(a_, Minor::PutClientData);
+    data.U32(space).U32(kFlo).U16(1).U8(1).U8(0).U32(sizeof kSource).Bytes(kSource);
+    ASSERT_EQ(Send(a_, std::move(data)), XStatus::Success);
+    ASSERT_TRUE(a_.output.empty());
+    base::ByteWriter get = Request(a_, Minor::GetClientData);
+    ASSERT_EQ(Send(a_, std::move(get.U32(space).U32(kFlo).U32(64).U16(3).U8(0).U8(0))), XStatus::Success);
+    base::ByteReader in = Output(a_);
+    in.Skip(1);
+    EXPECT_EQ(in.U8(), 1) << "done";
+    in.Skip(6);
+    ASSERT_EQ(in.U32(), m.expected.size());
+    in.Skip(20);
+    for (uint8_t expected : m.expected) EXPECT_EQ(in.U8(), expected);
+  }
+}
+
+TEST_P(GeometryElement, ABitBoxIsSetOnlyWhenNearlyAllOfItIs) {
+  const uint32_t space = IdOf(a_, 91);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space)), XStatus::Success);
+  base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+  request.U32(space).U32(kFlo).U16(3).U8(1).U8(0);
+  // 4 x 2 bits, MSFirst, lines padded to bytes.
+  request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  request.U32(4).U32(0).U32(0).U32(2).U32(0).U32(0).U32(2).U32(0).U32(0);
+  request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(1).U8(0).U8(1).Zeros(3);
+  request.U16(kGeometry).U16(14).U16(1).U8(1).U8(0).U32(2).U32(1);
+  for (float v : {2.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}) request.U32(Real(v));
+  request.U16(kAntialias).U16(0);
+  request.U16(kExportClientPhoto).U16(4).U16(2).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(1).U8(1);
+  ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+  ASSERT_TRUE(a_.output.empty());
+  // Rows 1111 and 1110 (the low four bits mirror the high four, whatever the fill order): the
+  // left box holds four ones, the right box three, which is not enough.
+  const uint8_t bits[] = {0xFF, 0xE7};
+  base::ByteWriter data = Request(a_, Minor::PutClientData);
+  data.U32(space).U32(kFlo).U16(1).U8(1).U8(0).U32(sizeof bits).Bytes(bits);
+  ASSERT_EQ(Send(a_, std::move(data)), XStatus::Success);
+  base::ByteWriter get = Request(a_, Minor::GetClientData);
+  ASSERT_EQ(Send(a_, std::move(get.U32(space).U32(kFlo).U32(64).U16(3).U8(0).U8(0))), XStatus::Success);
+  base::ByteReader in = Output(a_);
+  in.Skip(8);
+  ASSERT_EQ(in.U32(), 1u);
+  in.Skip(20);
+  EXPECT_EQ(in.U8(), 0x80);
+}
+
+TEST_P(GeometryElement, AnEmptyOutputIsAValueError) {
+  const uint32_t space = IdOf(a_, 90);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space)), XStatus::Success);
+  base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+  request.U32(space).U32(kFlo).U16(3).U8(0).U8(0);
+  request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  request.U32(4).U32(0).U32(0).U32(3).U32(0).U32(0).U32(256).U32(0).U32(0);
+  request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
+  request.U16(kGeometry).U16(14).U16(1).U8(1).U8(0).U32(0).U32(3);
+  for (float v : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}) request.U32(Real(v));
+  request.U16(kNearest).U16(0);
+  request.U16(kExportClientPhoto).U16(4).U16(2).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(8).U8(0);
+  ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+  ASSERT_EQ(a_.output.size(), 32u);
+  EXPECT_EQ(a_.output[11], 18) << "FloValue";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothByteOrders, GeometryElement, ::testing::Bool());
+
+}  // namespace
+}  // namespace xserver::xie::testing
