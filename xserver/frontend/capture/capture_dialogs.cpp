@@ -20,14 +20,16 @@
 namespace xserver {
 namespace {
 
-// Sent by the export dialog to itself.
-constexpr UINT kSelectionChosenMessage = WM_USER + 1;  // 1025
-constexpr UINT kRefreshTargetsMessage = WM_USER + 3;   // 1027
+// Sent by the export dialog to itself, and by the clipboard bridge. They lie above the dialog manager's own messages,
+// which begin at WM_USER.
+constexpr UINT kSelectionChosenMessage = WM_APP + 1;
+constexpr UINT kRefreshTargetsMessage = WM_APP + 3;
 constexpr int kMostNumberedNames = 1000;
 constexpr size_t kNumberedStemLength = 5;
 
 struct CaptureDialogs {
   bool targetsLoaded = false;
+  bool selectionLoaded = false;
   Atom exportSelection = kNone;
   HWND exportDialog = nullptr;
   HWND chooser = nullptr;
@@ -37,6 +39,15 @@ struct CaptureDialogs {
 
 CaptureDialogs dialogs;
 
+// The bridge's main selection until the user chooses another.
+Atom ExportSelection() {
+  if (!dialogs.selectionLoaded) {
+    dialogs.selectionLoaded = true;
+    dialogs.exportSelection = MainSelection();
+  }
+  return dialogs.exportSelection;
+}
+
 bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // At every opening of the export dialog: the targets and selection once, the file names each time.
@@ -45,7 +56,6 @@ void RefreshCaptureState() {
     dialogs.targetsLoaded = true;
     for (const Setting target : {Setting::CaptureToClipboard, Setting::CaptureToFile, Setting::CaptureToPrinter})
       ActiveSetting(target) = StoredSetting(target);
-    dialogs.exportSelection = MainSelection();
   }
   const std::string base = ActiveSetting(StringSetting::CaptureFileName);
   captureOptions.bitmapFileName = ProposeCaptureFileName(base, "bmp");
@@ -125,9 +135,14 @@ void InitExportDialog(HWND dialog) {
   } else {
     EnableWindow(GetDlgItem(dialog, IDC_EXPORT_PRINTER), FALSE);
   }
-  FillSelectionChoices(GetDlgItem(dialog, IDC_EXPORT_SELECTION), dialogs.exportSelection);
+  FillSelectionChoices(GetDlgItem(dialog, IDC_EXPORT_SELECTION), ExportSelection());
   dialogs.exportDialog = dialog;
   SendMessageA(dialog, kSelectionChosenMessage, 0, 0);
+}
+
+// A capture dialog goes away when the user turns to another window, unless its own OK step took the activation.
+void CloseWhenDeactivated(HWND dialog, WPARAM wParam, bool okInProgress) {
+  if (LOWORD(wParam) == WA_INACTIVE && !okInProgress) PostMessageA(dialog, WM_CLOSE, 0, 0);
 }
 
 INT_PTR CALLBACK ExportProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -135,6 +150,9 @@ INT_PTR CALLBACK ExportProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
     case WM_INITDIALOG:
       InitExportDialog(dialog);
       return TRUE;
+    case WM_ACTIVATE:
+      CloseWhenDeactivated(dialog, wParam, dialogs.exportOk);
+      return FALSE;
     case kSelectionChosenMessage:
       RequestChosenSelection(dialog);
       return TRUE;
@@ -169,10 +187,12 @@ INT_PTR CALLBACK ChooserProcedure(HWND dialog, UINT message, WPARAM wParam, LPAR
   switch (message) {
     case WM_INITDIALOG:
       win::CentreWindow(dialog);
-      if (!dialogs.targetsLoaded && dialogs.exportSelection == kNone) dialogs.exportSelection = MainSelection();
-      FillSelectionChoices(GetDlgItem(dialog, IDC_CHOOSE_SELECTION_LIST), dialogs.exportSelection);
+      FillSelectionChoices(GetDlgItem(dialog, IDC_CHOOSE_SELECTION_LIST), ExportSelection());
       dialogs.chooser = dialog;
       return TRUE;
+    case WM_ACTIVATE:
+      CloseWhenDeactivated(dialog, wParam, dialogs.chooserOk);
+      return FALSE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDOK: {

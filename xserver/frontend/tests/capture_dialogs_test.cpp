@@ -1,4 +1,4 @@
-// The selection chooser, opened from the server's command window.
+// The export dialog and the selection chooser, opened from the server's command window.
 #include <gtest/gtest.h>
 
 #include "xserver/testing/x_server.h"
@@ -6,16 +6,131 @@
 namespace testing {
 namespace {
 
+constexpr int kExport = 0x70;
 constexpr int kChooseSelection = 0xA0;
+constexpr int kToClipboard = 19004;
+constexpr int kToPrinter = 19005;
+constexpr int kToFile = 19006;
+constexpr int kSelection = 19007;
 constexpr int kSelectionList = 20002;
+constexpr char kExportTitle[] = "Export Selection";
+// A selection that the clipboard bridge leaves alone.
+constexpr char kExportedBuffer[] = "CUT_BUFFER5";
+
+struct Exporting : ::testing::Test {
+  void SetUp() override { Desktop::SetClipboard("before"); }
+
+  void SetRootProperty(const std::string& name, xcb_atom_t type, uint8_t format, const std::string& bytes) const {
+    client.Check(xcb_change_property_checked(client, XCB_PROP_MODE_REPLACE, client.Root(), client.Atom(name), type,
+                                             format, bytes.size() * 8 / format, bytes.data()));
+  }
+
+  // Opened, active and showing the buffer.
+  Window OpenExport(const std::string& selection = kExportedBuffer) const {
+    server.CommandWindow().Post(kWmSysCommand, kExport);
+    const Window dialog = Desktop::WaitForDialog(kExportTitle);
+    dialog.Activate();
+    dialog.Item(kSelection).Select(selection);
+    return dialog;
+  }
+
+  XServer server;
+  XClient client = server.Connect();
+};
+
+TEST_F(Exporting, SendsTheChosenSelectionToTheClipboard) {
+  SetRootProperty(kExportedBuffer, XCB_ATOM_STRING, 8, "exported text");
+  const Window dialog = OpenExport();
+  WaitFor([&] { return dialog.Item(kToClipboard).Enabled(); }, "the clipboard box to be enabled");
+  dialog.Item(kToClipboard).SetChecked(true);
+  dialog.Item(kToFile).SetChecked(false);
+  EXPECT_EQ(Desktop::Clipboard(), "before");
+  dialog.Item(kIdOk).Click();
+  dialog.WaitUntilGone();
+  EXPECT_EQ(Desktop::Clipboard(), "exported text");
+}
+
+// Enter presses the button that has the focus, which the dialog manager makes the default.
+TEST_F(Exporting, EnterOnCancelExportsNothing) {
+  SetRootProperty(kExportedBuffer, XCB_ATOM_STRING, 8, "not wanted");
+  const Window dialog = OpenExport();
+  WaitFor([&] { return dialog.Item(kToClipboard).Enabled(); }, "the clipboard box to be enabled");
+  dialog.Item(kToClipboard).SetChecked(true);
+  const Window cancel = dialog.Item(kIdCancel);
+  WaitFor(
+      [&] {
+        if (Desktop::Focused() == cancel) return true;
+        Desktop::Type("\t");
+        return false;
+      },
+      "the focus on Cancel");
+  Desktop::Type("\n");
+  dialog.WaitUntilGone();
+  EXPECT_EQ(Desktop::Clipboard(), "before");
+}
+
+TEST_F(Exporting, WithoutATargetWarnsAndClosesWithoutOutput) {
+  SetRootProperty(kExportedBuffer, XCB_ATOM_STRING, 8, "kept back");
+  const Window dialog = OpenExport();
+  for (const int box : {kToClipboard, kToFile}) {
+    WaitFor([&] { return dialog.Item(box).Enabled(); }, "the box to be enabled");
+    dialog.Item(box).SetChecked(false);
+  }
+  if (dialog.Item(kToPrinter).Enabled()) dialog.Item(kToPrinter).SetChecked(false);
+  dialog.Item(kIdOk).Click();
+  EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("(ZT4802)"), std::string::npos);
+  dialog.WaitUntilGone();
+  EXPECT_EQ(Desktop::Clipboard(), "before");
+}
+
+// The boxes follow the root's property of the chosen selection as it comes and changes.
+TEST_F(Exporting, TargetsFollowTheTypeOfTheSelectionData) {
+  const Window dialog = OpenExport();
+  const auto enabled = [&] { return std::pair{dialog.Item(kToClipboard).Enabled(), dialog.Item(kToFile).Enabled()}; };
+  WaitFor([&] { return enabled() == std::pair{false, false}; }, "no target without data");
+  EXPECT_FALSE(dialog.Item(kToPrinter).Enabled());
+
+  const uint32_t pixmap = client.CreatePixmap(8, 8);
+  const struct {
+    xcb_atom_t type;
+    uint8_t format;
+    std::string bytes;
+    std::pair<bool, bool> clipboardAndFile;
+  } rows[] = {
+      {XCB_ATOM_STRING, 8, "text", {true, true}},
+      {XCB_ATOM_INTEGER, 32, std::string("\1\0\0\0", 4), {true, false}},
+      {XCB_ATOM_BITMAP, 32, std::string(reinterpret_cast<const char*>(&pixmap), 4), {true, true}},
+      {client.Atom("COMPOUND_TEXT"), 8, "text", {true, true}},
+  };
+  for (const auto& row : rows) {
+    SetRootProperty(kExportedBuffer, row.type, row.format, row.bytes);
+    WaitFor([&] { return enabled() == row.clipboardAndFile; }, "the boxes to follow type " + std::to_string(row.type));
+  }
+}
+
+TEST_F(Exporting, ClosesWhenTheUserTurnsToAnotherWindow) {
+  const Window dialog = OpenExport();
+  server.TheDesktop().Start("notepad.exe");
+  Desktop::WaitForWindow({.className = "Notepad"}).Activate();
+  dialog.WaitUntilGone();
+}
 
 TEST(SelectionChooser, ListsTheSelectionsAndClosesOnOk) {
   XServer server;
   server.CommandWindow().Post(kWmSysCommand, kChooseSelection);
   const Window chooser = Desktop::WaitForDialog("Choose Selection");
-  EXPECT_FALSE(chooser.Item(kSelectionList).Items().empty());
+  chooser.Activate();
+  const std::vector<std::string> listed = chooser.Item(kSelectionList).Items();
+  EXPECT_EQ(listed.size(), 11u);
+  EXPECT_EQ(listed.front(), "PRIMARY");
+  chooser.Item(kSelectionList).Select(kExportedBuffer);
   chooser.Item(kIdOk).Click();
-  WaitFor([&] { return !chooser.Exists(); }, "the chooser to close");
+  chooser.WaitUntilGone();
+
+  // The export dialog starts with the chosen selection.
+  server.CommandWindow().Post(kWmSysCommand, kExport);
+  const Window dialog = Desktop::WaitForDialog(kExportTitle);
+  EXPECT_EQ(dialog.Item(kSelection).Text(), kExportedBuffer);
 }
 
 }  // namespace
