@@ -1,7 +1,8 @@
-// The controls of the export dialog and the selection chooser in the language library.
+// The controls of the capture dialogs in the language library. The output dialog shares the export dialog's boxes.
 #pragma once
 
 #define IDD_EXPORT 19000
+#define IDD_OUTPUT 19001
 #define IDC_EXPORT_CLIPBOARD 19004
 #define IDC_EXPORT_PRINTER 19005
 #define IDC_EXPORT_FILE 19006

@@ -1,8 +1,11 @@
 #include "xserver/frontend/capture/capture_dialogs.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "base/text.h"
+#include "base/win/guards.h"
 #include "base/win/window.h"
 #include "xserver/companions/ztctrl/user_interface.h"
 #include "xserver/core/properties/properties.h"
@@ -16,6 +19,8 @@
 #include "xserver/desktop/clipboard/text_conversion.h"
 #include "xserver/desktop/frontend_link.h"
 #include "xserver/frontend/capture/capture_dialog_ids.h"
+#include "xserver/frontend/dialogs/file_dialog.h"
+#include "xserver/frontend/dialogs/printer.h"
 
 namespace xserver {
 namespace {
@@ -27,6 +32,18 @@ constexpr UINT kRefreshTargetsMessage = WM_APP + 3;
 constexpr int kMostNumberedNames = 1000;
 constexpr size_t kNumberedStemLength = 5;
 
+enum class OutputMode { Area, Window, Text };
+
+// The data of the output dialog, which it owns until OK hands it on.
+struct OutputDialog {
+  HWND window = nullptr;
+  bool ok = false;
+  OutputMode mode = OutputMode::Area;
+  std::optional<CapturedImage> image;
+  std::string text;
+  std::string clipboardText;
+};
+
 struct CaptureDialogs {
   bool targetsLoaded = false;
   bool selectionLoaded = false;
@@ -35,6 +52,7 @@ struct CaptureDialogs {
   HWND chooser = nullptr;
   bool exportOk = false;
   bool chooserOk = false;
+  OutputDialog output;
 };
 
 CaptureDialogs dialogs;
@@ -92,7 +110,7 @@ void RefreshTargets(HWND dialog) {
   const bool savable = property && CanBeSavedOrPrinted(property->type);
   EnableWindow(GetDlgItem(dialog, IDC_EXPORT_CLIPBOARD), property != nullptr);
   EnableWindow(GetDlgItem(dialog, IDC_EXPORT_FILE), savable);
-  EnableWindow(GetDlgItem(dialog, IDC_EXPORT_PRINTER), savable && CheckConfiguredPrinter());
+  EnableWindow(GetDlgItem(dialog, IDC_EXPORT_PRINTER), savable && CheckConfiguredPrinter(false));
 }
 
 // Asks the owner of the chosen selection for its targets, so that the root's property follows.
@@ -104,18 +122,42 @@ void RequestChosenSelection(HWND dialog) {
     SendSelectionRequest(*selection, RootWindow()->id, XA_TARGETS, chosen, selection->lastTimeChanged.milliseconds);
 }
 
-void ExportChosen(HWND dialog) {
-  dialogs.exportOk = true;
+// The OK step of the export and output dialogs: the checked boxes become the targets. False, after a warning, when
+// none is checked.
+bool TakeTargets(HWND dialog) {
   const bool clipboard = Checked(dialog, IDC_EXPORT_CLIPBOARD);
   const bool file = Checked(dialog, IDC_EXPORT_FILE);
   const bool printer = Checked(dialog, IDC_EXPORT_PRINTER);
   if (!clipboard && !file && !printer) {
     ReportWarningMessage(dialog, Message::NoCaptureTarget);
     SetFocus(GetDlgItem(dialog, IDC_EXPORT_CLIPBOARD));
+    return false;
+  }
+  ActiveSetting(Setting::CaptureToClipboard) = clipboard;
+  ActiveSetting(Setting::CaptureToFile) = file;
+  ActiveSetting(Setting::CaptureToPrinter) = printer;
+  return true;
+}
+
+// The boxes of the export and output dialogs; the printer only when it can be reached.
+void ShowTargets(HWND dialog) {
+  Check(dialog, IDC_EXPORT_CLIPBOARD, SettingOn(Setting::CaptureToClipboard));
+  Check(dialog, IDC_EXPORT_FILE, SettingOn(Setting::CaptureToFile));
+  if (CheckConfiguredPrinter(false)) {
+    Check(dialog, IDC_EXPORT_PRINTER, SettingOn(Setting::CaptureToPrinter));
   } else {
-    ActiveSetting(Setting::CaptureToClipboard) = clipboard;
-    ActiveSetting(Setting::CaptureToFile) = file;
-    ActiveSetting(Setting::CaptureToPrinter) = printer;
+    EnableWindow(GetDlgItem(dialog, IDC_EXPORT_PRINTER), FALSE);
+  }
+}
+
+// A capture dialog goes away when the user turns to another window, unless its own OK step took the activation.
+void CloseWhenDeactivated(HWND dialog, WPARAM wParam, bool okInProgress) {
+  if (LOWORD(wParam) == WA_INACTIVE && !okInProgress) PostMessageA(dialog, WM_CLOSE, 0, 0);
+}
+
+void ExportChosen(HWND dialog) {
+  dialogs.exportOk = true;
+  if (TakeTargets(dialog)) {
     const Atom chosen = ChosenSelection(GetDlgItem(dialog, IDC_EXPORT_SELECTION));
     if (chosen != kNone) {
       dialogs.exportSelection = chosen;
@@ -128,21 +170,10 @@ void ExportChosen(HWND dialog) {
 void InitExportDialog(HWND dialog) {
   RefreshCaptureState();
   win::CentreWindow(dialog);
-  Check(dialog, IDC_EXPORT_CLIPBOARD, SettingOn(Setting::CaptureToClipboard));
-  Check(dialog, IDC_EXPORT_FILE, SettingOn(Setting::CaptureToFile));
-  if (CheckConfiguredPrinter()) {
-    Check(dialog, IDC_EXPORT_PRINTER, SettingOn(Setting::CaptureToPrinter));
-  } else {
-    EnableWindow(GetDlgItem(dialog, IDC_EXPORT_PRINTER), FALSE);
-  }
+  ShowTargets(dialog);
   FillSelectionChoices(GetDlgItem(dialog, IDC_EXPORT_SELECTION), ExportSelection());
   dialogs.exportDialog = dialog;
   SendMessageA(dialog, kSelectionChosenMessage, 0, 0);
-}
-
-// A capture dialog goes away when the user turns to another window, unless its own OK step took the activation.
-void CloseWhenDeactivated(HWND dialog, WPARAM wParam, bool okInProgress) {
-  if (LOWORD(wParam) == WA_INACTIVE && !okInProgress) PostMessageA(dialog, WM_CLOSE, 0, 0);
 }
 
 INT_PTR CALLBACK ExportProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -177,6 +208,64 @@ INT_PTR CALLBACK ExportProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
       DestroyWindow(dialog);
       dialogs.exportDialog = nullptr;
       dialogs.exportOk = false;
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+// The picture or text waits in the dialog until OK hands it to the outputs; closing drops what is left.
+void SendOutput(HWND dialog) {
+  OutputDialog& output = dialogs.output;
+  output.ok = true;
+  if (TakeTargets(dialog)) {
+    const win::WaitCursor waiting;
+    if (output.mode == OutputMode::Text) {
+      SaveTextToFile(dialog, output.text);
+      PrintText(output.text);
+      PutClipboardText(dialog, output.clipboardText);
+    } else if (output.image) {
+      CopyGraphicsToFile(dialog, *output.image);
+      CopyGraphicsToPrinter(*output.image);
+      PutClipboardBitmap(dialog, *std::exchange(output.image, std::nullopt));
+    }
+  }
+  PostMessageA(dialog, WM_CLOSE, 0, 0);
+}
+
+void InitOutputDialog(HWND dialog) {
+  if (dialogs.output.mode == OutputMode::Window)
+    SetWindowTextA(dialog, FormatMessageString(Message::CopyWindowTitle).c_str());
+  if (dialogs.output.mode == OutputMode::Text)
+    SetWindowTextA(dialog, FormatMessageString(Message::CopyTextTitle).c_str());
+  RefreshCaptureState();
+  win::CentreWindow(dialog);
+  ShowTargets(dialog);
+  dialogs.output.window = dialog;
+}
+
+INT_PTR CALLBACK OutputProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      InitOutputDialog(dialog);
+      return TRUE;
+    case WM_ACTIVATE:
+      CloseWhenDeactivated(dialog, wParam, dialogs.output.ok);
+      return FALSE;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDOK:
+          SendOutput(dialog);
+          return TRUE;
+        case IDCANCEL:
+          PostMessageA(dialog, WM_CLOSE, 0, 0);
+          return TRUE;
+        default:
+          return FALSE;
+      }
+    case WM_CLOSE:
+      DestroyWindow(dialog);
+      dialogs.output = {};
       return TRUE;
     default:
       return FALSE;
@@ -239,20 +328,11 @@ std::string ProposeCaptureFileName(const std::string& base, const char* extensio
   stem = stem.substr(0, nameStart + std::min(stem.size() - nameStart, kNumberedStemLength));
   for (int number = 0; number < kMostNumberedNames; ++number) {
     const std::string name = stem + base::Format("%03d.", number) + extension;
-    if (!FileExists(name)) return name;
+    if (!FileExists(name) && CanWriteFile(name)) return name;
   }
   const std::string fallback = base.substr(0, base.find('.')) + "." + extension;
   LogInformationMessage(Message::CaptureNamesExhausted, base, fallback);
   return fallback;
-}
-
-bool CheckConfiguredPrinter() {
-  HDC context = CreateICA(ActiveSetting(StringSetting::PrinterDriver).c_str(),
-                          ActiveSetting(StringSetting::PrinterDevice).c_str(),
-                          ActiveSetting(StringSetting::PrinterPort).c_str(), nullptr);
-  if (!context) return false;
-  DeleteDC(context);
-  return true;
 }
 
 void OpenExportDialog(HWND owner) {
@@ -271,15 +351,32 @@ void OpenSelectionChooser(HWND owner) {
   OpenModeless(IDD_CHOOSE_SELECTION, owner, &ChooserProcedure);
 }
 
+// A new capture takes the place of one that still waits.
+void OpenOutputDialog(OutputDialog data) {
+  if (IsWindow(dialogs.output.window)) SendMessageA(dialogs.output.window, WM_CLOSE, 0, 0);
+  dialogs.output = std::move(data);
+  if (!OpenModeless(IDD_OUTPUT, nullptr, &OutputProcedure)) dialogs.output = {};
+}
+
+void OpenTextOutputDialog(std::string text, std::string clipboardText) {
+  OpenOutputDialog({.mode = OutputMode::Text, .text = std::move(text), .clipboardText = std::move(clipboardText)});
+}
+
 void InstallCaptureDialogs() {
   frontendLink.ExportDialogOpen = [] { return IsWindow(dialogs.exportDialog) != FALSE; };
+  frontendLink.OutputDialogOpen = [] { return IsWindow(dialogs.output.window) != FALSE; };
   frontendLink.NotifyCaptureDialog = [] {
     if (IsWindow(dialogs.exportDialog)) SendMessageA(dialogs.exportDialog, kRefreshTargetsMessage, 0, 0);
   };
   frontendLink.CloseCaptureDialogs = [] {
-    for (const HWND dialog : {dialogs.exportDialog, dialogs.chooser})
+    for (const HWND dialog : {dialogs.exportDialog, dialogs.output.window, dialogs.chooser})
       if (IsWindow(dialog)) SendMessageA(dialog, WM_CLOSE, 0, 0);
   };
+  frontendLink.OpenCopyOutputDialog = [](CaptureKind kind, CapturedImage image) {
+    OpenOutputDialog(
+        {.mode = kind == CaptureKind::Window ? OutputMode::Window : OutputMode::Area, .image = std::move(image)});
+  };
+  frontendHooks.SettingsLoaded = [] { CheckConfiguredPrinter(true); };
 }
 
 }  // namespace xserver

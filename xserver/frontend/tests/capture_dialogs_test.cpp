@@ -1,13 +1,16 @@
 // The export dialog and the selection chooser, opened from the server's command window.
-#include <gtest/gtest.h>
-
-#include "xserver/testing/x_server.h"
+#include "xserver/desktop/tests/on_the_desktop.h"
 
 namespace testing {
 namespace {
 
 constexpr int kExport = 0x70;
 constexpr int kChooseSelection = 0xA0;
+constexpr int kCopyWindow = 0x90;
+constexpr int kAbout = 0x30;
+constexpr int kAboutPages = 11010;
+constexpr int kAboutList = 11011;
+constexpr int kAboutCopy = 11020;
 constexpr int kToClipboard = 19004;
 constexpr int kToPrinter = 19005;
 constexpr int kToFile = 19006;
@@ -113,6 +116,93 @@ TEST_F(Exporting, ClosesWhenTheUserTurnsToAnotherWindow) {
   server.TheDesktop().Start("notepad.exe");
   Desktop::WaitForWindow({.className = "Notepad"}).Activate();
   dialog.WaitUntilGone();
+}
+
+// The picture of a copied window, from the user directory: its size and the colour at its centre.
+struct SavedPicture {
+  int width;
+  int height;
+  Rgb centre;
+};
+
+uint32_t Little(const std::string& bytes, size_t at, int size) {
+  uint32_t value = 0;
+  for (int index = size; index-- > 0;) value = value << 8 | static_cast<uint8_t>(bytes.at(at + index));
+  return value;
+}
+
+// A bottom-up DIB of 24 or 32 bits a pixel behind its file header.
+SavedPicture ReadPicture(const std::string& file) {
+  EXPECT_EQ(file.substr(0, 2), "BM");
+  const auto width = static_cast<int>(Little(file, 18, 4));
+  const auto height = static_cast<int>(Little(file, 22, 4));
+  const auto bytesPerPixel = static_cast<int>(Little(file, 28, 2)) / 8;
+  const int stride = (width * bytesPerPixel + 3) / 4 * 4;
+  const size_t centre = Little(file, 10, 4) + static_cast<size_t>(height - 1 - height / 2) * stride +
+                        static_cast<size_t>(width / 2) * bytesPerPixel;
+  return {width, height, Little(file, centre, 3)};
+}
+
+struct CopyingOut : OnTheDesktop {
+  CopyingOut() { Desktop::SetClipboard("before"); }
+
+  // Opened and active, with the boxes set.
+  Window OpenOutput(const std::function<void()>& capture, const std::string& title, bool toClipboard,
+                    bool toFile) const {
+    capture();
+    const Window dialog = Desktop::WaitForDialog(title);
+    dialog.Activate();
+    dialog.Item(kToClipboard).SetChecked(toClipboard);
+    dialog.Item(kToFile).SetChecked(toFile);
+    return dialog;
+  }
+
+  void CopyWindow(const TopLevel& window) const { window.native.Post(kWmSysCommand, kCopyWindow); }
+};
+
+// With numbered names on, the first free one of the stored base name is proposed in the user directory.
+TEST(CopyOutput, AWindowGoesToTheProposedFile) {
+  const CopyingOut x;
+  x.server.UserDirectory().Write("captu000.bmp", "taken");
+  const TopLevel window = x.Show(x.Prepare("copied"));
+  const Window dialog = x.OpenOutput([&] { x.CopyWindow(window); }, "Copy Window", false, true);
+  dialog.Item(kIdOk).Click();
+  const Window save = Desktop::WaitForDialog("Save Picture");
+  // Its file list has the id of OK too.
+  save.Child({.className = "Button", .id = kIdOk}).Click();
+  dialog.WaitUntilGone();
+  WaitFor([&] { return x.server.UserDirectory().Has("captu001.bmp"); }, "the picture file");
+  const SavedPicture picture = ReadPicture(*x.server.UserDirectory().Read("captu001.bmp"));
+  EXPECT_EQ(picture.width, 200);
+  EXPECT_EQ(picture.height, 150);
+  EXPECT_EQ(picture.centre, kGreen);
+  EXPECT_EQ(x.server.UserDirectory().Read("captu000.bmp"), "taken");
+  EXPECT_EQ(Desktop::Clipboard(), "before");
+}
+
+TEST(CopyOutput, CancelAndTurningAwaySendNothing) {
+  const CopyingOut x;
+  const TopLevel window = x.Show(x.Prepare("copied"));
+  x.OpenOutput([&] { x.CopyWindow(window); }, "Copy Window", false, true).Item(kIdCancel).Click();
+  WaitFor([] { return Desktop::FindAll({kDialogClass, "Copy Window"}).empty(); }, "the dialog to close on Cancel");
+  const Window dialog = x.OpenOutput([&] { x.CopyWindow(window); }, "Copy Window", false, true);
+  window.native.Activate();
+  dialog.WaitUntilGone();
+  EXPECT_FALSE(x.server.UserDirectory().Has("captu000.bmp"));
+}
+
+// The About box copies its page, the title first, through the output dialog.
+TEST(CopyOutput, TheAboutPageGoesToTheClipboardWithCarriageReturns) {
+  const CopyingOut x;
+  x.server.CommandWindow().Post(kWmSysCommand, kAbout);
+  const Window about = Desktop::WaitForDialog("About Vantorel X");
+  WaitFor([&] { return !about.Item(kAboutList).Items().empty(); }, "the page's lines");
+  std::string expected = about.Item(kAboutPages).Text() + "\r\n";
+  for (const std::string& line : about.Item(kAboutList).Items()) expected += line + "\r\n";
+  const Window dialog = x.OpenOutput([&] { about.Item(kAboutCopy).Click(); }, "Copy Text", true, false);
+  dialog.Item(kIdOk).Click();
+  dialog.WaitUntilGone();
+  EXPECT_EQ(Desktop::Clipboard(), expected);
 }
 
 TEST(SelectionChooser, ListsTheSelectionsAndClosesOnOk) {
