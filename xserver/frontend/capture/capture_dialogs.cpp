@@ -330,7 +330,8 @@ std::string ProposeCaptureFileName(const std::string& base, const char* extensio
     const std::string name = stem + base::Format("%03d.", number) + extension;
     if (!FileExists(name) && CanWriteFile(name)) return name;
   }
-  const std::string fallback = base.substr(0, base.find('.')) + "." + extension;
+  // The name without any of its extensions; a '.' in a folder's name stays.
+  const std::string fallback = base.substr(0, base.find('.', nameStart)) + "." + extension;
   LogInformationMessage(Message::CaptureNamesExhausted, base, fallback);
   return fallback;
 }

@@ -1,4 +1,5 @@
 // The export dialog and the selection chooser, opened from the server's command window.
+#include "testing/pdf_printer.h"
 #include "xserver/desktop/tests/on_the_desktop.h"
 
 namespace testing {
@@ -22,6 +23,13 @@ constexpr char kExportedBuffer[] = "CUT_BUFFER5";
 
 struct Exporting : ::testing::Test {
   void SetUp() override { Desktop::SetClipboard("before"); }
+
+  void SendTo(const Window& dialog, bool clipboard, bool file, bool printer) const {
+    for (const auto [box, on] : {std::pair{kToClipboard, clipboard}, {kToFile, file}, {kToPrinter, printer}}) {
+      WaitFor([&] { return dialog.Item(box).Enabled(); }, "the box to be enabled");
+      dialog.Item(box).SetChecked(on);
+    }
+  }
 
   void SetRootProperty(const std::string& name, xcb_atom_t type, uint8_t format, const std::string& bytes) const {
     client.Check(xcb_change_property_checked(client, XCB_PROP_MODE_REPLACE, client.Root(), client.Atom(name), type,
@@ -144,7 +152,7 @@ SavedPicture ReadPicture(const std::string& file) {
 }
 
 struct CopyingOut : OnTheDesktop {
-  CopyingOut() { Desktop::SetClipboard("before"); }
+  explicit CopyingOut(const XServerOptions& options = {}) : OnTheDesktop(options) { Desktop::SetClipboard("before"); }
 
   // Opened and active, with the boxes set.
   Window OpenOutput(const std::function<void()>& capture, const std::string& title, bool toClipboard,
@@ -191,6 +199,24 @@ TEST(CopyOutput, CancelAndTurningAwaySendNothing) {
   EXPECT_FALSE(x.server.UserDirectory().Has("captu000.bmp"));
 }
 
+// Where no numbered name can be written, the plain one is logged and offered, and the save dialog offers the pattern.
+TEST(CopyOutput, AProposalThatCannotBeWrittenGivesWayToThePattern) {
+  constexpr int kFileName = 1148;
+  XServerOptions options;
+  const TempFolder elsewhere;
+  options.strings[StringSetting::CaptureFileName] = elsewhere.WindowsPath("missing\\shot.x.bmp");
+  const CopyingOut x{options};
+  const TopLevel window = x.Show(x.Prepare("copied"));
+  const Window dialog = x.OpenOutput([&] { x.CopyWindow(window); }, "Copy Window", false, true);
+  dialog.Item(kIdOk).Click();
+  const Window save = Desktop::WaitForDialog("Save Picture");
+  EXPECT_EQ(save.Child({.className = "Edit", .id = kFileName}).Text(), "*.bmp");
+  const std::string plain = elsewhere.WindowsPath("missing\\shot.bmp");
+  EXPECT_NE(x.server.Log().find(plain + " is used instead. (ZT4800)"), std::string::npos) << x.server.Log();
+  save.Child({.className = "Button", .id = kIdCancel}).Click();
+  dialog.WaitUntilGone();
+}
+
 // The About box copies its page, the title first, through the output dialog.
 TEST(CopyOutput, TheAboutPageGoesToTheClipboardWithCarriageReturns) {
   const CopyingOut x;
@@ -203,6 +229,29 @@ TEST(CopyOutput, TheAboutPageGoesToTheClipboardWithCarriageReturns) {
   dialog.Item(kIdOk).Click();
   dialog.WaitUntilGone();
   EXPECT_EQ(Desktop::Clipboard(), expected);
+}
+
+// Without a printer in the settings, the server takes the default one, keeps it, and prints on it.
+struct ExportingToThePrinter : Exporting {
+  static void SetUpTestSuite() { EnsurePdfQueue(); }
+};
+
+TEST_F(ExportingToThePrinter, TheDefaultPrinterIsStoredAndPrintsTheText) {
+  const std::optional<std::string> device = XServer::Stored(2066);
+  ASSERT_TRUE(device && !device->empty());
+  EXPECT_EQ(RunCommand("lpstat -v " + ShellQuote(*device)).status, 0) << *device;
+  EXPECT_EQ(XServer::Stored(2068), "CUPS:" + *device);
+
+  server.UserDirectory().Write("marker", "");
+  SetRootProperty(kExportedBuffer, XCB_ATOM_STRING, 8, "printed export text");
+  const Window dialog = OpenExport();
+  SendTo(dialog, false, false, true);
+  dialog.Item(kIdOk).Click();
+  dialog.WaitUntilGone();
+  const PrintedPdf printed = WaitForPrintedPdf("*Vantorel*.pdf", server.UserDirectory().Path("marker"));
+  EXPECT_EQ(printed.pages, 1);
+  EXPECT_NE(printed.text.find("printed export text"), std::string::npos) << printed.text;
+  EXPECT_EQ(Desktop::Clipboard(), "before");
 }
 
 TEST(SelectionChooser, ListsTheSelectionsAndClosesOnOk) {
