@@ -119,6 +119,19 @@ TEST_F(Exporting, TargetsFollowTheTypeOfTheSelectionData) {
   }
 }
 
+// Choosing a selection that a client owns asks that client for its targets, to be written on the root.
+TEST_F(Exporting, AsksTheOwnerOfTheChosenSelectionForItsTargets) {
+  const xcb_window_t owner = client.CreateWindow(client.Root(), {0, 0, 10, 10});
+  client.Check(xcb_set_selection_owner_checked(client, owner, XCB_ATOM_SECONDARY, XCB_CURRENT_TIME));
+  OpenExport("SECONDARY");
+  const auto request = client.WaitForEvent<xcb_selection_request_event_t>(XCB_SELECTION_REQUEST);
+  EXPECT_EQ(request.owner, owner);
+  EXPECT_EQ(request.requestor, client.Root());
+  EXPECT_EQ(request.selection, XCB_ATOM_SECONDARY);
+  EXPECT_EQ(request.target, client.Atom("TARGETS"));
+  EXPECT_EQ(request.property, XCB_ATOM_SECONDARY);
+}
+
 TEST_F(Exporting, ClosesWhenTheUserTurnsToAnotherWindow) {
   const Window dialog = OpenExport();
   server.TheDesktop().Start("notepad.exe");
