@@ -244,6 +244,15 @@ TEST(CopyOutput, TheAboutPageGoesToTheClipboardWithCarriageReturns) {
   EXPECT_EQ(Desktop::Clipboard(), expected);
 }
 
+TEST(CaptureCommands, TheSystemMenuOfAnXWindowOpensTheExportDialogAndTheChooser) {
+  const OnTheDesktop x;
+  const TopLevel window = x.Show(x.Prepare("with a menu"));
+  window.native.Post(kWmSysCommand, kExport);
+  Desktop::WaitForDialog(kExportTitle).Close();
+  window.native.Post(kWmSysCommand, kChooseSelection);
+  EXPECT_EQ(Desktop::WaitForDialog("Choose Selection").ProcessId(), x.server.Process().Id());
+}
+
 // Without a printer in the settings, the server takes the default one, keeps it, and prints on it.
 struct ExportingToThePrinter : Exporting {
   static void SetUpTestSuite() { EnsurePdfQueue(); }
