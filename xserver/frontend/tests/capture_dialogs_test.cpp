@@ -7,6 +7,7 @@ namespace {
 
 constexpr int kExport = 0x70;
 constexpr int kChooseSelection = 0xA0;
+constexpr int kCopyGraphics = 0x80;
 constexpr int kCopyWindow = 0x90;
 constexpr int kAbout = 0x30;
 constexpr int kAboutPages = 11010;
@@ -199,6 +200,27 @@ TEST(CopyOutput, AWindowGoesToTheProposedFile) {
   EXPECT_EQ(picture.centre, kGreen);
   EXPECT_EQ(x.server.UserDirectory().Read("captu000.bmp"), "taken");
   EXPECT_EQ(Desktop::Clipboard(), "before");
+}
+
+// In the screen window, the user drags a rectangle, which leaves out its far corner.
+TEST(CopyOutput, ADraggedAreaOfTheScreenGoesToAFile) {
+  const CopyingOut x{{.numbers = {{Setting::ScreenWindowMode, 1}}}};
+  x.client.MapAndWait(x.Prepare("area"));
+  WaitFor([&] { return Desktop::Screenshot().Count(kGreen) == 200 * 150; }, "the client in the screen window");
+  const Window screen = Desktop::WaitForWindow({.className = "ZTClientClass"});
+  const auto drag = [&] {
+    screen.Post(kWmSysCommand, kCopyGraphics);
+    Desktop::WaitForWindow({.className = "ZtCopyGraphicsClass"});
+    Desktop::Drag(screen.ToScreen({120, 110}), screen.ToScreen({170, 140}));
+  };
+  const Window dialog = x.OpenOutput(drag, "Copy Graphics", false, true);
+  dialog.Item(kIdOk).Click();
+  Desktop::WaitForDialog("Save Picture").Child({.className = "Button", .id = kIdOk}).Click();
+  WaitFor([&] { return x.server.UserDirectory().Has("captu000.bmp"); }, "the picture file");
+  const SavedPicture picture = ReadPicture(*x.server.UserDirectory().Read("captu000.bmp"));
+  EXPECT_EQ(picture.width, 50);
+  EXPECT_EQ(picture.height, 30);
+  EXPECT_EQ(picture.centre, kGreen);
 }
 
 TEST(CopyOutput, CancelAndTurningAwaySendNothing) {
