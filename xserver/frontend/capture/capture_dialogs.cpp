@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/text.h"
+#include "base/win/files.h"
 #include "base/win/guards.h"
 #include "base/win/window.h"
 #include "xserver/companions/ztctrl/user_interface.h"
@@ -66,9 +67,7 @@ Atom ExportSelection() {
   return dialogs.exportSelection;
 }
 
-bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// At every opening of the export dialog: the targets and selection once, the file names each time.
+// At every opening of the export and output dialogs: the targets once, the proposed file names each time.
 void RefreshCaptureState() {
   if (!dialogs.targetsLoaded) {
     dialogs.targetsLoaded = true;
@@ -328,7 +327,7 @@ std::string ProposeCaptureFileName(const std::string& base, const char* extensio
   stem = stem.substr(0, nameStart + std::min(stem.size() - nameStart, kNumberedStemLength));
   for (int number = 0; number < kMostNumberedNames; ++number) {
     const std::string name = stem + base::Format("%03d.", number) + extension;
-    if (!FileExists(name) && CanWriteFile(name)) return name;
+    if (!win::FileExists(name) && CanWriteFile(name)) return name;
   }
   // The name without any of its extensions; a '.' in a folder's name stays.
   const std::string fallback = base.substr(0, base.find('.', nameStart)) + "." + extension;

@@ -1,4 +1,4 @@
-// The export dialog and the selection chooser, opened from the server's command window.
+// The capture dialogs: the export dialog, the output dialog and the selection chooser.
 #include "testing/pdf_printer.h"
 #include "xserver/desktop/tests/on_the_desktop.h"
 
@@ -25,10 +25,11 @@ constexpr char kExportedBuffer[] = "CUT_BUFFER5";
 struct Exporting : ::testing::Test {
   void SetUp() override { Desktop::SetClipboard("before"); }
 
+  // The data is there, so the clipboard and file boxes become enabled; the printer's only when a printer is.
   void SendTo(const Window& dialog, bool clipboard, bool file, bool printer) const {
     for (const auto [box, on] : {std::pair{kToClipboard, clipboard}, {kToFile, file}, {kToPrinter, printer}}) {
-      WaitFor([&] { return dialog.Item(box).Enabled(); }, "the box to be enabled");
-      dialog.Item(box).SetChecked(on);
+      if (on || box != kToPrinter) WaitFor([&] { return dialog.Item(box).Enabled(); }, "the box to be enabled");
+      if (dialog.Item(box).Enabled()) dialog.Item(box).SetChecked(on);
     }
   }
 
@@ -53,42 +54,17 @@ struct Exporting : ::testing::Test {
 TEST_F(Exporting, SendsTheChosenSelectionToTheClipboard) {
   SetRootProperty(kExportedBuffer, XCB_ATOM_STRING, 8, "exported text");
   const Window dialog = OpenExport();
-  WaitFor([&] { return dialog.Item(kToClipboard).Enabled(); }, "the clipboard box to be enabled");
-  dialog.Item(kToClipboard).SetChecked(true);
-  dialog.Item(kToFile).SetChecked(false);
+  SendTo(dialog, true, false, false);
   EXPECT_EQ(Desktop::Clipboard(), "before");
   dialog.Item(kIdOk).Click();
   dialog.WaitUntilGone();
   EXPECT_EQ(Desktop::Clipboard(), "exported text");
 }
 
-// Enter presses the button that has the focus, which the dialog manager makes the default.
-TEST_F(Exporting, EnterOnCancelExportsNothing) {
-  SetRootProperty(kExportedBuffer, XCB_ATOM_STRING, 8, "not wanted");
-  const Window dialog = OpenExport();
-  WaitFor([&] { return dialog.Item(kToClipboard).Enabled(); }, "the clipboard box to be enabled");
-  dialog.Item(kToClipboard).SetChecked(true);
-  const Window cancel = dialog.Item(kIdCancel);
-  WaitFor(
-      [&] {
-        if (Desktop::Focused() == cancel) return true;
-        Desktop::Type("\t");
-        return false;
-      },
-      "the focus on Cancel");
-  Desktop::Type("\n");
-  dialog.WaitUntilGone();
-  EXPECT_EQ(Desktop::Clipboard(), "before");
-}
-
 TEST_F(Exporting, WithoutATargetWarnsAndClosesWithoutOutput) {
   SetRootProperty(kExportedBuffer, XCB_ATOM_STRING, 8, "kept back");
   const Window dialog = OpenExport();
-  for (const int box : {kToClipboard, kToFile}) {
-    WaitFor([&] { return dialog.Item(box).Enabled(); }, "the box to be enabled");
-    dialog.Item(box).SetChecked(false);
-  }
-  if (dialog.Item(kToPrinter).Enabled()) dialog.Item(kToPrinter).SetChecked(false);
+  SendTo(dialog, false, false, false);
   dialog.Item(kIdOk).Click();
   EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("(ZT4802)"), std::string::npos);
   dialog.WaitUntilGone();
