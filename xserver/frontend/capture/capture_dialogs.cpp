@@ -71,8 +71,9 @@ Atom ExportSelection() {
 void RefreshCaptureState() {
   if (!dialogs.targetsLoaded) {
     dialogs.targetsLoaded = true;
-    for (const Setting target : {Setting::CaptureToClipboard, Setting::CaptureToFile, Setting::CaptureToPrinter})
-      ActiveSetting(target) = StoredSetting(target);
+    captureOptions.toClipboard = StoredSetting(Setting::CaptureToClipboard) != 0;
+    captureOptions.toFile = StoredSetting(Setting::CaptureToFile) != 0;
+    captureOptions.toPrinter = StoredSetting(Setting::CaptureToPrinter) != 0;
   }
   const std::string base = ActiveSetting(StringSetting::CaptureFileName);
   captureOptions.bitmapFileName = ProposeCaptureFileName(base, "bmp");
@@ -132,18 +133,18 @@ bool TakeTargets(HWND dialog) {
     SetFocus(GetDlgItem(dialog, IDC_EXPORT_CLIPBOARD));
     return false;
   }
-  ActiveSetting(Setting::CaptureToClipboard) = clipboard;
-  ActiveSetting(Setting::CaptureToFile) = file;
-  ActiveSetting(Setting::CaptureToPrinter) = printer;
+  captureOptions.toClipboard = clipboard;
+  captureOptions.toFile = file;
+  captureOptions.toPrinter = printer;
   return true;
 }
 
 // The boxes of the export and output dialogs; the printer only when it can be reached.
 void ShowTargets(HWND dialog) {
-  Check(dialog, IDC_EXPORT_CLIPBOARD, SettingOn(Setting::CaptureToClipboard));
-  Check(dialog, IDC_EXPORT_FILE, SettingOn(Setting::CaptureToFile));
+  Check(dialog, IDC_EXPORT_CLIPBOARD, captureOptions.toClipboard);
+  Check(dialog, IDC_EXPORT_FILE, captureOptions.toFile);
   if (CheckConfiguredPrinter(false)) {
-    Check(dialog, IDC_EXPORT_PRINTER, SettingOn(Setting::CaptureToPrinter));
+    Check(dialog, IDC_EXPORT_PRINTER, captureOptions.toPrinter);
   } else {
     EnableWindow(GetDlgItem(dialog, IDC_EXPORT_PRINTER), FALSE);
   }

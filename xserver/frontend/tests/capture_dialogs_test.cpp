@@ -71,6 +71,21 @@ TEST_F(Exporting, WithoutATargetWarnsAndClosesWithoutOutput) {
   EXPECT_EQ(Desktop::Clipboard(), "before");
 }
 
+// The targets come from the settings only at the first opening; what the user leaves outlives a reset.
+TEST_F(Exporting, TheTargetsLastChosenAreKeptAcrossAReset) {
+  SetRootProperty(kExportedBuffer, XCB_ATOM_STRING, 8, "saved");
+  const Window first = OpenExport();
+  EXPECT_TRUE(first.Item(kToClipboard).Checked());
+  SendTo(first, false, true, false);
+  first.Item(kIdOk).Click();
+  Desktop::WaitForDialog("Save Text").Child({.className = "Button", .id = kIdCancel}).Click();
+  first.WaitUntilGone();
+  server.Reset();
+  const Window again = OpenExport();
+  EXPECT_FALSE(again.Item(kToClipboard).Checked());
+  EXPECT_TRUE(again.Item(kToFile).Checked());
+}
+
 // The boxes follow the root's property of the chosen selection as it comes and changes.
 TEST_F(Exporting, TargetsFollowTheTypeOfTheSelectionData) {
   const Window dialog = OpenExport();
