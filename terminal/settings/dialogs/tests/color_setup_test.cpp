@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "terminal/resources/color_setup_ids.h"
+#include "terminal/resources/common_ids.h"
 #include "terminal/testing/terminal_test.h"
 
 namespace terminal {
@@ -109,6 +110,41 @@ TEST_F(TerminalTest, TheLightScreenShowsAtOnceAndCancelTakesItBack) {
   sheet.Item(IDC_ATTRIBUTE_LIGHT_SCREEN).Click();
   Close(sheet, kIdOk);
   WaitFor([&] { return mostly(kBlackRgb); }, "the light screen kept");
+}
+
+void AnswerFileDialog(const std::string& title, const std::string& name) {
+  const Window dialog = Desktop::WaitForDialog(title);
+  dialog.Child({.className = "Edit"}).SetText(name);
+  dialog.Command(kIdOk);
+  dialog.WaitUntilGone();
+}
+
+TEST_F(TerminalTest, ColoursSavedAsADocumentComeBackFromItAfterDefaultsAndCancelUndoesBoth) {
+  auto [terminal, host] = StartWithHost();
+  host.Send("\x1b[1mbold text\x1b[0m\r\n");
+  terminal.WaitForText("bold text");
+  const Window sheet = OpenColorPage(terminal);
+  sheet.Item(IDC_ATTRIBUTE_LIST).Select("Bold");
+  ClickColor(sheet.Item(IDC_ATTRIBUTE_BACKGROUND), kBlue);
+  WaitFor([&] { return CountOnDisplay(terminal, kBlueRgb) > 0; }, "the bold text on blue");
+  sheet.Item(IDC_ATTRIBUTE_SAVE).Click();
+  AnswerFileDialog("Save As", "bluebold.kcr");
+  WaitFor([&] { return UserFolder().Has("bluebold.kcr"); }, "the colour document");
+  WaitFor([&] { return sheet.Item(IDC_ATTRIBUTE_SCHEME).Text() == "bluebold"; }, "the scheme named by the file");
+
+  sheet.Item(IDC_DEFAULTS).Click();
+  const Window question = Desktop::WaitForDialog("Restore Defaults");
+  question.Item(kIdOk).Click();
+  question.WaitUntilGone();
+  WaitFor([&] { return CountOnDisplay(terminal, kBlueRgb) == 0; }, "the default colours");
+  EXPECT_EQ(sheet.Item(IDC_ATTRIBUTE_SCHEME).Text(), "");
+
+  sheet.Item(IDC_ATTRIBUTE_OPEN).Click();
+  AnswerFileDialog("Open", "bluebold.kcr");
+  WaitFor([&] { return CountOnDisplay(terminal, kBlueRgb) > 0; }, "the colours of the document");
+  EXPECT_EQ(sheet.Item(IDC_ATTRIBUTE_SCHEME).Text(), "bluebold");
+  Close(sheet, kIdCancel);
+  WaitFor([&] { return CountOnDisplay(terminal, kBlueRgb) == 0; }, "the colours of the session before");
 }
 
 Window OpenChooser(const Window& sheet) {
