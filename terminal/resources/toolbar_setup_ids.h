@@ -47,6 +47,9 @@
 #define IDD_BUTTON_ACTION_PAGE 30502
 #define IDC_ACTION_BUTTON_NAME 240
 #define IDC_ACTION_FRAME 2008
+#define IDC_ACTION_CATEGORY 241
+#define IDC_ACTION_COMMANDS 242
+#define IDC_ACTION_ADD 243
 
 // What the dialog that saves toolbars adds: all of them or one.
 #define IDD_SAVE_TOOLBARS 1721

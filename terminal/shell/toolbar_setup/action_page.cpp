@@ -1,15 +1,19 @@
 #include "terminal/shell/toolbar_setup/action_page.h"
 
+#include "terminal/input/command_texts.h"
 #include "terminal/input/model/key_action.h"
 #include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/toolbar_setup_ids.h"
 #include "terminal/shell/services/messages.h"
+#include "terminal/shell/toolbar_setup/toolbar_filters.h"
 
 namespace terminal {
 namespace {
 
-constexpr int kChooserControls[] = {IDC_CHOOSER_TEXT_KIND, IDC_CHOOSER_COMMANDS_KIND, IDC_CHOOSER_KIND_LIST,
-                                    IDC_CHOOSER_FIELD, IDC_ACTION_FRAME};
+constexpr int kChooserControls[] = {
+    IDC_CHOOSER_TEXT_KIND, IDC_CHOOSER_COMMANDS_KIND, IDC_CHOOSER_KIND_LIST, IDC_CHOOSER_FIELD,
+    IDC_ACTION_FRAME,      IDC_ACTION_CATEGORY,       IDC_ACTION_COMMANDS,   IDC_ACTION_ADD};
+constexpr size_t kFilterTextLength = 100;
 
 }  // namespace
 
@@ -18,7 +22,43 @@ ButtonActionPage::ButtonActionPage(int number, ToolbarEdits& edits)
 
 void ButtonActionPage::OnStart() {
   chooser_.emplace(*this, true);
+  const win::ListControl categories = List(IDC_ACTION_CATEGORY);
+  categories.Clear();
+  std::vector<std::uint16_t> masks(QueryTableCount());
+  QueryTableIds(masks);
+  for (size_t index = 0; index < masks.size(); ++index) {
+    char text[kFilterTextLength] = {};
+    if (QueryTableText(index, text, sizeof text)) categories.Add(text, masks[index]);
+  }
+  categories.Select(categories.Count() - 1);
+  ShowCommands();
   RefreshButtonActionPage();
+}
+
+// The commands of the chosen category, which Add puts at the end of the action.
+void ButtonActionPage::ShowCommands() {
+  const win::ListControl list = List(IDC_ACTION_COMMANDS);
+  list.Clear();
+  const auto mask = List(IDC_ACTION_CATEGORY).SelectedData();
+  if (!mask) return;
+  for (const CommandId id : CommandsInCategory(static_cast<CommandCategory>(*mask)))
+    list.Add(GetCommandDisplayName(id), static_cast<LPARAM>(id));
+  list.Select(0);
+}
+
+void ButtonActionPage::AddCommand() {
+  const auto id = List(IDC_ACTION_COMMANDS).SelectedData();
+  if (!id) return;
+  if (!Item(IDC_CHOOSER_COMMANDS_KIND).Checked()) {
+    Item(IDC_CHOOSER_TEXT_KIND).SetChecked(false);
+    Item(IDC_CHOOSER_COMMANDS_KIND).SetChecked(true);
+    chooser_->OnCommand(IDC_CHOOSER_COMMANDS_KIND, BN_CLICKED);
+  }
+  std::string text = Item(IDC_CHOOSER_FIELD).Text();
+  if (!text.empty() && text.back() != ' ') text += ' ';
+  Item(IDC_CHOOSER_FIELD).SetText(text + std::string(GetCommandName(static_cast<CommandId>(*id))));
+  touched_ = true;
+  Sheet().MarkChanged();
 }
 
 void ButtonActionPage::OnEnd() { chooser_.reset(); }
@@ -49,6 +89,9 @@ bool ButtonActionPage::OnStore() {
 }
 
 void ButtonActionPage::OnCommand(int id, int code) {
+  if (id == IDC_ACTION_CATEGORY && code == CBN_SELCHANGE) return ShowCommands();
+  if ((id == IDC_ACTION_ADD && code == BN_CLICKED) || (id == IDC_ACTION_COMMANDS && code == LBN_DBLCLK))
+    return AddCommand();
   if (!chooser_ || !chooser_->OnCommand(id, code)) return;
   SetWindowPos(Item(IDC_ACTION_FRAME), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (code != EN_CHANGE && code != BN_CLICKED && code != CBN_SELCHANGE) return;

@@ -20,6 +20,8 @@ class ButtonActionPage : public usek::Page {
   void OnCommand(int id, int code) override;
 
   void RefreshButtonActionPage();
+  void ShowCommands();
+  void AddCommand();
 
   ToolbarEdits& edits_;
   std::optional<ActionChooser> chooser_;

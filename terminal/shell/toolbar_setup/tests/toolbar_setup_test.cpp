@@ -97,5 +97,31 @@ TEST_F(TerminalTest, TheActionChosenOnTheActionPageIsWhatTheButtonDoes) {
   EXPECT_TRUE(host.ReceiveUntil("hi there").ends_with("hi there"));
 }
 
+TEST_F(TerminalTest, TheActionPageOffersCommandsByCategoryAndAddsTheChosenOne) {
+  const TerminalProgram terminal = Start();
+  Window sheet = OpenSheet(terminal);
+  AddToolbar(sheet, "Mine");
+  sheet.Child({.className = "SysTabControl32"}).Select("Buttons");
+  sheet.Item(IDC_BUTTON_ADD).Click();
+  WaitFor([&] { return sheet.Item(IDC_BUTTON_ACTION).Enabled(); });
+  sheet.Child({.className = "SysTabControl32"}).Select("Action");
+  WaitFor([&] { return sheet.Item(IDC_ACTION_CATEGORY).Exists(); });
+  const std::vector<std::string> categories = {"File",   "Edit", "Connection", "Setup",       "Script",
+                                               "Window", "Help", "VT Keys",    "All Commands"};
+  EXPECT_EQ(sheet.Item(IDC_ACTION_CATEGORY).Items(), categories);
+  const size_t all = sheet.Item(IDC_ACTION_COMMANDS).Items().size();
+  sheet.Item(IDC_ACTION_CATEGORY).Select("Help");
+  WaitFor([&] { return sheet.Item(IDC_ACTION_COMMANDS).Items().size() < all; }, "only the help commands");
+  sheet.Item(IDC_ACTION_ADD).Click();
+  WaitFor([&] { return !sheet.Item(IDC_CHOOSER_FIELD).Text().empty(); }, "the command in the action");
+  EXPECT_TRUE(sheet.Item(IDC_CHOOSER_COMMANDS_KIND).Checked());
+  const std::string action = sheet.Item(IDC_CHOOSER_FIELD).Text();
+  Photograph("button-commands.png");
+  sheet.Child({.className = "SysTabControl32"}).Select("Buttons");
+  WaitFor([&] { return sheet.Item(IDC_BUTTON_ACTION).Exists(); });
+  EXPECT_EQ(sheet.Item(IDC_BUTTON_ACTION).Text(), action);
+  Close(sheet, kIdCancel);
+}
+
 }  // namespace
 }  // namespace terminal
