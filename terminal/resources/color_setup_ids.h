@@ -23,7 +23,6 @@
 // For the terminal types whose bold is a bright or dim colour.
 #define IDS_ATTRIBUTE_BRIGHT_NAMES 15080
 #define IDS_SAMPLE_CAPTION 15067
-#define IDS_UNLINKED_COLORS_TITLE 18110
 
 // Colour documents.
 #define IDS_COLOR_FILTER 17058

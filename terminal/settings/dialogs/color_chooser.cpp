@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
+#include <vector>
 
 #include "base/scope_guard.h"
 #include "base/win/dialog.h"
@@ -34,6 +36,19 @@ constexpr SIZE kArrow{10, 15};
 constexpr size_t kFieldDigits = 3;
 constexpr int kSpinRange = 1000;
 constexpr int kArrowShift = 3;
+
+// The chooser's own palette: what it shows, entry by entry.
+enum PaletteEntry : int {
+  kEditedEntry = 0,
+  kStartingEntry = 1,
+  kFirstCellEntry = 2,
+  kWhiteEntry = 18,
+  kFirstStepEntry = 19,
+  kBlackEntry = 33,
+  kFirstSpectrumEntry = 34,
+  kPaletteEntries = kFirstSpectrumEntry + kSpectrumRows * kSpectrumColumns,
+};
+constexpr WORD kPaletteVersion = 0x300;
 
 RgbColor ToRgb(COLORREF color) { return {GetRValue(color), GetGValue(color), GetBValue(color)}; }
 COLORREF ToColorRef(RgbColor color) { return RGB(color.red, color.green, color.blue); }
@@ -110,6 +125,11 @@ class ColorChooser : public win::Dialog {
   void Track(bool spectrum);
   void RestoreStarting();
   void EndColorDialog();
+  void BuildPalette();
+  void UpdatePalette();
+  // On a palette display colours are painted by their entry, which is animated as they change.
+  COLORREF Shade(int entry, COLORREF rgb) const;
+  COLORREF CellShade(int cell, const HlsColor& color) const;
 
   static LRESULT CALLBACK FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK MessageFilter(int code, WPARAM wParam, LPARAM lParam);
@@ -123,6 +143,7 @@ class ColorChooser : public win::Dialog {
   std::array<COLORREF, kPaletteSize> liveColors_{};     // as the terminal shows them now
   RECT spectrum_{}, luminance_{}, luminanceHit_{}, newColor_{}, oldColor_{};
   win::Bitmap spectrumPicture_;
+  win::Palette palette_;
   ColorDisplayMode mode_ = ColorDisplayMode::TrueColor;
   WNDPROC fieldProc_ = nullptr;
   char accelerator_[3] = {'o', 'O', 0};
@@ -193,6 +214,7 @@ void ColorChooser::OnInit() {
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
+  BuildPalette();
   DrawSpectrum();
   ShowColor(edited_, openingColors_[selected_], false);
   SetFocus(Item(IDC_CHOOSER_FIRST_CELL + selected_));
@@ -213,12 +235,82 @@ void ColorChooser::TakeAreas() {
   oldColor_ = {sample.left, newColor_.bottom, sample.right, sample.bottom};
 }
 
+COLORREF ColorChooser::Shade(int entry, COLORREF rgb) const {
+  return mode_ == ColorDisplayMode::Palette && palette_ ? PALETTEINDEX(entry) : rgb;
+}
+
+COLORREF ColorChooser::CellShade(int cell, const HlsColor& color) const {
+  const COLORREF rgb = mode_ == ColorDisplayMode::FewColors ? ToColorRef(HlsToVgaColor(color)) : HlsRef(color);
+  return Shade(kFirstCellEntry + cell, rgb);
+}
+
+void ColorChooser::BuildPalette() {
+  std::vector<BYTE> block(sizeof(LOGPALETTE) + (kPaletteEntries - 1) * sizeof(PALETTEENTRY));
+  auto* const logical = reinterpret_cast<LOGPALETTE*>(block.data());
+  logical->palVersion = kPaletteVersion;
+  logical->palNumEntries = kPaletteEntries;
+  const BYTE changing = mode_ == ColorDisplayMode::Palette ? PC_RESERVED : PC_NOCOLLAPSE;
+  const auto put = [&](int entry, COLORREF color, BYTE flags) {
+    logical->palPalEntry[entry] = {GetRValue(color), GetGValue(color), GetBValue(color), flags};
+  };
+  put(kEditedEntry, HlsRef(edited_), changing);
+  put(kStartingEntry, HlsRef(starting_), changing);
+  for (int cell = 0; cell < kPaletteSize; ++cell) {
+    const HlsColor& color = current_[cell];
+    put(kFirstCellEntry + cell, mode_ == ColorDisplayMode::FewColors ? ToColorRef(HlsToVgaColor(color)) : HlsRef(color),
+        changing);
+  }
+  put(kWhiteEntry, RGB(255, 255, 255), 0);
+  for (int step = 0; step < kLuminanceSteps; ++step)
+    put(kFirstStepEntry + step, HlsRef({edited_.hue, kTopStep - kStepSize * step, edited_.saturation}), changing);
+  put(kBlackEntry, RGB(0, 0, 0), 0);
+  for (int row = 0; row < kSpectrumRows; ++row) {
+    for (int column = 0; column < kSpectrumColumns; ++column) {
+      const HlsColor color{ScaleRounded(column, 360, kSpectrumColumns - 1), kSpectrumLuminance,
+                           ScaleRounded(row, kLargestLevel, kSpectrumRows - 1)};
+      put(kFirstSpectrumEntry + row * kSpectrumColumns + column, HlsRef(color), 0);
+    }
+  }
+  palette_ = win::Palette{CreatePalette(logical)};
+}
+
+// The entries that follow the edited colour.
+void ColorChooser::UpdatePalette() {
+  if (!palette_) return;
+  std::array<PALETTEENTRY, kLuminanceSteps> steps{};
+  const BYTE flags = mode_ == ColorDisplayMode::Palette ? PC_RESERVED : PC_NOCOLLAPSE;
+  const auto entryOf = [&](COLORREF color) {
+    return PALETTEENTRY{GetRValue(color), GetGValue(color), GetBValue(color), flags};
+  };
+  for (int step = 0; step < kLuminanceSteps; ++step)
+    steps[step] = entryOf(HlsRef({edited_.hue, kTopStep - kStepSize * step, edited_.saturation}));
+  const PALETTEENTRY edited = entryOf(HlsRef(edited_));
+  const PALETTEENTRY starting = entryOf(HlsRef(starting_));
+  const PALETTEENTRY cell =
+      entryOf(mode_ == ColorDisplayMode::FewColors ? ToColorRef(HlsToVgaColor(edited_)) : HlsRef(edited_));
+  const auto change = [&](int first, UINT count, const PALETTEENTRY* entries) {
+    if (mode_ == ColorDisplayMode::Palette) {
+      AnimatePalette(palette_, static_cast<UINT>(first), count, entries);
+    } else {
+      SetPaletteEntries(palette_, static_cast<UINT>(first), count, entries);
+    }
+  };
+  change(kFirstStepEntry, kLuminanceSteps, steps.data());
+  change(kEditedEntry, 1, &edited);
+  change(kStartingEntry, 1, &starting);
+  change(kFirstCellEntry + selected_, 1, &cell);
+}
+
 void ColorChooser::DrawSpectrum() {
   const win::WindowDc screen;
   const win::Dc memory{CreateCompatibleDC(screen)};
   spectrumPicture_ = win::Bitmap{CreateCompatibleBitmap(screen, Width(spectrum_), Height(spectrum_))};
   if (!memory || !spectrumPicture_) return;
   const win::Selected picture{memory, spectrumPicture_};
+  if (palette_) {
+    SelectPalette(memory, palette_, FALSE);
+    RealizePalette(memory);
+  }
   const RECT all{0, 0, Width(spectrum_), Height(spectrum_)};
   FillRect(memory, &all, GetSysColorBrush(COLOR_BTNFACE));
   const int cellWidth = Width(spectrum_) / kSpectrumColumns;
@@ -230,7 +322,8 @@ void ColorChooser::DrawSpectrum() {
                            ScaleRounded(row, kLargestLevel, kSpectrumRows - 1)};
       const int top = Height(spectrum_) - (row + 1) * cellHeight;
       const RECT cell{column * cellWidth, top, (column + 1) * cellWidth, top + cellHeight};
-      const win::Brush brush{CreateSolidBrush(HlsRef(color))};
+      const win::Brush brush{
+          CreateSolidBrush(Shade(kFirstSpectrumEntry + row * kSpectrumColumns + column, HlsRef(color)))};
       FillRect(memory, &cell, brush);
     }
   }
@@ -238,7 +331,8 @@ void ColorChooser::DrawSpectrum() {
 
 void ColorChooser::Paint(HDC dc) {
   const bool few = mode_ == ColorDisplayMode::FewColors;
-  SelectAppPalette(dc);
+  const HPALETTE before = palette_ ? SelectPalette(dc, palette_, FALSE) : nullptr;
+  if (palette_) RealizePalette(dc);
   // The spectrum in a sunken frame, with the cross-hair where hue and saturation are.
   RECT frame = spectrum_;
   InflateRect(&frame, 2, 2);
@@ -271,7 +365,8 @@ void ColorChooser::Paint(HDC dc) {
     RECT strip{luminance_.left, std::max<int>(top, luminance_.top), luminance_.right,
                std::min<int>(top + band, luminance_.bottom)};
     if (strip.top >= strip.bottom) continue;
-    const win::Brush brush{CreateSolidBrush(HlsRef({edited_.hue, kTopStep - kStepSize * step, edited_.saturation}))};
+    const win::Brush brush{CreateSolidBrush(
+        Shade(kFirstStepEntry + step, HlsRef({edited_.hue, kTopStep - kStepSize * step, edited_.saturation})))};
     FillRect(dc, &strip, brush);
   }
   FrameRect(dc, &luminance_, GetSysColorBrush(COLOR_WINDOWFRAME));
@@ -289,8 +384,9 @@ void ColorChooser::Paint(HDC dc) {
     Polygon(dc, arrow, static_cast<int>(std::size(arrow)));
   }
   // The new colour above the starting one, framed together.
-  for (const auto& [area, color] : {std::pair{newColor_, edited_}, std::pair{oldColor_, starting_}}) {
-    const win::Brush brush{CreateSolidBrush(HlsRef(color))};
+  for (const auto& [area, color, entry] :
+       {std::tuple{newColor_, edited_, kEditedEntry}, std::tuple{oldColor_, starting_, kStartingEntry}}) {
+    const win::Brush brush{CreateSolidBrush(Shade(entry, HlsRef(color)))};
     FillRect(dc, &area, brush);
     if (!few) continue;
     const RECT right{area.left + Width(area) / 2, area.top, area.right, area.bottom};
@@ -299,6 +395,7 @@ void ColorChooser::Paint(HDC dc) {
   }
   const RECT both{newColor_.left, newColor_.top, oldColor_.right, oldColor_.bottom};
   FrameRect(dc, &both, GetSysColorBrush(COLOR_WINDOWFRAME));
+  if (before) SelectPalette(dc, before, FALSE);
 }
 
 void ColorChooser::DrawCell(const DRAWITEMSTRUCT& item) const {
@@ -321,11 +418,11 @@ void ColorChooser::DrawCell(const DRAWITEMSTRUCT& item) const {
   } else {
     DrawEdge(item.hDC, &area, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
   }
-  const COLORREF color = cell == selected_ ? HlsRef(edited_) : HlsRef(current_[cell]);
-  const win::Brush brush{CreateSolidBrush(mode_ == ColorDisplayMode::FewColors
-                                              ? ToColorRef(HlsToVgaColor(cell == selected_ ? edited_ : current_[cell]))
-                                              : color)};
+  const HPALETTE before = palette_ ? SelectPalette(item.hDC, palette_, FALSE) : nullptr;
+  if (palette_) RealizePalette(item.hDC);
+  const win::Brush brush{CreateSolidBrush(CellShade(cell, cell == selected_ ? edited_ : current_[cell]))};
   FillRect(item.hDC, &area, brush);
+  if (before) SelectPalette(item.hDC, before, FALSE);
   if (item.itemState & ODS_FOCUS) {
     InflateRect(&area, 1, 1);
     DrawFocusRect(item.hDC, &area);
@@ -348,6 +445,7 @@ void ColorChooser::SelectCell(int cell) {
 void ColorChooser::ShowColor(const HlsColor& hls, COLORREF rgb, bool live) {
   const base::ScopedValue filling{filling_, true};
   edited_ = hls;
+  UpdatePalette();
   const int values[kFieldCount] = {GetRValue(rgb), GetGValue(rgb), GetBValue(rgb),
                                    hls.hue,        hls.saturation, hls.luminance};
   // A field keeps its text, and so its caret, while it says the same.
@@ -501,8 +599,10 @@ std::optional<LRESULT> ColorChooser::OnMessage(UINT message, WPARAM wParam, LPAR
     case WM_QUERYNEWPALETTE:
     case WM_PALETTECHANGED: {
       if (message == WM_PALETTECHANGED && reinterpret_cast<HWND>(wParam) == Hwnd()) break;
+      if (!palette_) break;
       const win::WindowDc dc{Hwnd()};
-      if (SelectAppPalette(dc)) InvalidateRect(Hwnd(), nullptr, FALSE);
+      SelectPalette(dc, palette_, message == WM_PALETTECHANGED);
+      if (RealizePalette(dc) != 0) InvalidateRect(Hwnd(), nullptr, FALSE);
       SetWindowLongPtrA(Hwnd(), DWLP_MSGRESULT, TRUE);
       return TRUE;
     }
@@ -516,6 +616,7 @@ std::optional<LRESULT> ColorChooser::OnMessage(UINT message, WPARAM wParam, LPAR
 void ColorChooser::EndColorDialog() {
   hook_ = {};
   spectrumPicture_ = {};
+  palette_ = {};
   openChooser = nullptr;
 }
 

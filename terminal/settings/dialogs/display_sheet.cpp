@@ -131,7 +131,11 @@ class DisplaySheet : public SetupSheet {
 
   // The colours were changed live; they and their modified mark go back to what they were.
   void OnCancel() override {
-    if (!IsSettingOn(Id::UseAnsiColor)) RestoreColorState(snapshot_);
+    if (!IsSettingOn(Id::UseAnsiColor)) {
+      RestoreColorState(snapshot_);
+      // The options that the colour page applied at once marked the terminal settings.
+      if (!terminalMarked_) ClearSettingsModified(SettingsPart::Terminal);
+    }
     if (Colors().ansiPalette != openingPalette_) {
       for (int number = 0; number < kPaletteSize; ++number)
         if (IsSettingOn(Id::UseAnsiColor)) SetPaletteEntry(number, openingPalette_[number]);
@@ -167,6 +171,7 @@ class DisplaySheet : public SetupSheet {
   bool warningAccepted_ = false;
   ColorPalette openingPalette_ = Colors().ansiPalette;
   bool colorsMarked_ = IsSettingsPartModified(SettingsPart::Colors);
+  bool terminalMarked_ = IsSettingsPartModified(SettingsPart::Terminal);
   ColorSnapshot snapshot_ = OpenColors();
   AnsiColorPage colors_{static_cast<int>(DisplaySheetPage::AnsiColors)};
   AttributeColorPage attributeColors_{static_cast<int>(DisplaySheetPage::Colors), snapshot_};
