@@ -176,6 +176,13 @@ TEST_F(TerminalTest, TheColourChooserKeepsFieldsInRangeAndChangesTheColourLiveUn
   chooser.Item(IDC_CHOOSER_GREEN).SetText("255");
   WaitFor([&] { return CountOnDisplay(terminal, kYellowRgb) > 0; }, "the background in yellow at once");
   Photograph("color-chooser.png");
+  // Alt and the label's letter bring back the colour the cell started with.
+  chooser.Activate();
+  Desktop::Press({Key::Alt, Key{'O'}});
+  WaitFor([&] { return chooser.Item(IDC_CHOOSER_BLUE).Text() == "255"; }, "the starting white");
+  WaitFor([&] { return CountOnDisplay(terminal, kYellowRgb) == 0; }, "white in the terminal too");
+  chooser.Item(IDC_CHOOSER_BLUE).SetText("0");
+  WaitFor([&] { return CountOnDisplay(terminal, kYellowRgb) > 0; }, "yellow again");
   Close(chooser, kIdCancel);
   WaitFor([&] { return CountOnDisplay(terminal, kYellowRgb) == 0; }, "white again after Cancel");
 
