@@ -217,6 +217,12 @@ void ColorChooser::OnInit() {
   BuildPalette();
   DrawSpectrum();
   ShowColor(edited_, openingColors_[selected_], false);
+  // Tab reaches the cells at the chosen one.
+  for (int cell = 0; cell < kPaletteSize; ++cell) {
+    const HWND control = Item(IDC_CHOOSER_FIRST_CELL + cell);
+    const LONG style = GetWindowLongA(control, GWL_STYLE);
+    SetWindowLongA(control, GWL_STYLE, cell == selected_ ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+  }
   SetFocus(Item(IDC_CHOOSER_FIRST_CELL + selected_));
   hook_ = win::Hook{SetWindowsHookExA(WH_MSGFILTER, &ColorChooser::MessageFilter, nullptr, GetCurrentThreadId())};
 }

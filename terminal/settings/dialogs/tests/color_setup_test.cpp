@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "terminal/resources/color_setup_ids.h"
@@ -145,6 +147,27 @@ TEST_F(TerminalTest, ColoursSavedAsADocumentComeBackFromItAfterDefaultsAndCancel
   EXPECT_EQ(sheet.Item(IDC_ATTRIBUTE_SCHEME).Text(), "bluebold");
   Close(sheet, kIdCancel);
   WaitFor([&] { return CountOnDisplay(terminal, kBlueRgb) == 0; }, "the colours of the session before");
+}
+
+TEST_F(TerminalTest, BlinkingTextBlinksInTheSampleAndShowsAtOnceWhenBlinkingIsSwitchedOff) {
+  const TerminalProgram terminal = Start();
+  const Window sheet = OpenColorPage(terminal);
+  ASSERT_TRUE(sheet.Item(IDC_ATTRIBUTE_BLINK).Checked());
+  const Window sample = sheet.Item(IDC_ATTRIBUTE_SAMPLE);
+  // The blinking item is black on white while it shows, and all white while it hides.
+  size_t least = SIZE_MAX;
+  size_t most = 0;
+  WaitFor(
+      [&] {
+        const size_t black = sample.Pixels().Count(kBlackRgb);
+        least = std::min(least, black);
+        most = std::max(most, black);
+        return least < most;
+      },
+      "the blinking text to hide and show");
+  sheet.Item(IDC_ATTRIBUTE_BLINK).Click();
+  WaitFor([&] { return sample.Pixels().Count(kBlackRgb) == most; }, "the blinking text shown");
+  Close(sheet, kIdCancel);
 }
 
 Window OpenChooser(const Window& sheet) {
