@@ -98,6 +98,7 @@ void SetTerminalColor(int index, COLORREF value, const HlsColor& color) {
 
 class ColorChooser;
 ColorChooser* openChooser = nullptr;  // the message filter serves only one at a time
+WNDPROC editProcedure = nullptr;      // of the number fields, which the chooser subclasses
 
 class ColorChooser : public win::Dialog {
  public:
@@ -145,22 +146,19 @@ class ColorChooser : public win::Dialog {
   win::Bitmap spectrumPicture_;
   win::Palette palette_;
   ColorDisplayMode mode_ = ColorDisplayMode::TrueColor;
-  WNDPROC fieldProc_ = nullptr;
   char accelerator_[3] = {'o', 'O', 0};
   win::Hook hook_;
   bool filling_ = false;
 };
 
 LRESULT CALLBACK ColorChooser::FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!openChooser) return DefWindowProcA(field, message, wParam, lParam);
-  const WNDPROC next = openChooser->fieldProc_;
-  if (message == WM_CHAR && !(wParam >= '0' && wParam <= '9') && wParam != VK_BACK) return 0;
-  if (message == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN)) {
-    const int by = wParam == VK_UP ? 1 : -1;
-    if (const auto which = FieldOf(GetDlgCtrlID(field))) openChooser->Step(*which, by);
+  // The fields go on to their own procedure whatever happens, their destruction too.
+  if (openChooser && message == WM_CHAR && !(wParam >= '0' && wParam <= '9') && wParam != VK_BACK) return 0;
+  if (openChooser && message == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN)) {
+    if (const auto which = FieldOf(GetDlgCtrlID(field))) openChooser->Step(*which, wParam == VK_UP ? 1 : -1);
     return 0;
   }
-  return CallWindowProcA(next, field, message, wParam, lParam);
+  return CallWindowProcA(editProcedure, field, message, wParam, lParam);
 }
 
 // Alt and the letter of the label puts the starting colour back, as a click on it does.
@@ -205,7 +203,7 @@ void ColorChooser::OnInit() {
   for (int index = 0; index < kFieldCount; ++index) {
     const HWND field = Item(kFieldIds[index]);
     Item(kFieldIds[index]).LimitText(kFieldDigits);
-    fieldProc_ = reinterpret_cast<WNDPROC>(
+    editProcedure = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ColorChooser::FieldProc)));
     Item(IDC_CHOOSER_FIRST_ARROW + index).Send(UDM_SETRANGE32, 0, kSpinRange);
     if (GetModuleHandleA("ctl3d32.dll")) {
@@ -526,7 +524,11 @@ void ColorChooser::Track(bool spectrum) {
   ScreenToClient(Hwnd(), &at);
   follow(at);
   MSG message;
-  while (GetCapture() == Hwnd() && GetMessageA(&message, nullptr, 0, 0)) {
+  while (GetCapture() == Hwnd()) {
+    if (!GetMessageA(&message, nullptr, 0, 0)) {
+      PostQuitMessage(static_cast<int>(message.wParam));  // for the loop that ends the program
+      break;
+    }
     if (message.message == WM_LBUTTONUP) break;
     if (message.message == WM_MOUSEMOVE && message.hwnd == Hwnd()) {
       follow({static_cast<short>(LOWORD(message.lParam)), static_cast<short>(HIWORD(message.lParam))});
@@ -589,7 +591,8 @@ std::optional<LRESULT> ColorChooser::OnMessage(UINT message, WPARAM wParam, LPAR
       SetWindowLongPtrA(Hwnd(), DWLP_MSGRESULT, TRUE);
       return TRUE;
     }
-    case WM_LBUTTONDOWN: {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {  // a quick second click is a click of its own here
       const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
       if (PtInRect(&spectrum_, at))
         Track(true);

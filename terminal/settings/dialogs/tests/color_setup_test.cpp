@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "terminal/resources/color_setup_ids.h"
 #include "terminal/resources/common_ids.h"
@@ -215,6 +216,31 @@ TEST_F(TerminalTest, TheColourChooserKeepsFieldsInRangeAndChangesTheColourLiveUn
   Close(sheet, kIdOk);
   WaitFor([&] { return CountOnDisplay(terminal, kYellowRgb) > 0; }, "the yellow kept");
   EXPECT_EQ(CountOnDisplay(terminal, kWhiteRgb), 0u);
+}
+
+TEST_F(TerminalTest, TheSpectrumTakesHueAndSaturationFromWhereTheMouseIs) {
+  const TerminalProgram terminal = Start();
+  const Window sheet = OpenColorPage(terminal);
+  const Window chooser = OpenChooser(sheet);
+  // The spectrum stands above the OK and Cancel buttons, its left edge in line with OK's.
+  const testing::Rect ok = chooser.Item(kIdOk).Frame();
+  const testing::Rect cancel = chooser.Item(kIdCancel).Frame();
+  const Point nearBottomLeft{ok.x + 4, ok.y - 24};
+  Desktop::Click(nearBottomLeft);
+  WaitFor([&] { return chooser.Item(IDC_CHOOSER_HUE).Text() != "0"; }, "a hue from the spectrum");
+  const auto number = [&](int id) { return std::stoi(chooser.Item(id).Text()); };
+  EXPECT_LT(number(IDC_CHOOSER_HUE), 60);
+  EXPECT_LT(number(IDC_CHOOSER_SATURATION), 50);
+  const int lowHue = number(IDC_CHOOSER_HUE);
+  // Dragged up and to the right, far past the top: saturation is full and the hue larger.
+  Desktop::MoveMouse(nearBottomLeft);
+  Desktop::ButtonDown();
+  Desktop::MoveMouse({cancel.x + cancel.width, 0});
+  WaitFor([&] { return chooser.Item(IDC_CHOOSER_SATURATION).Text() == "100"; }, "full saturation at the top");
+  Desktop::ButtonUp();
+  EXPECT_GT(number(IDC_CHOOSER_HUE), lowHue);
+  Close(chooser, kIdCancel);
+  Close(sheet, kIdCancel);
 }
 
 }  // namespace
