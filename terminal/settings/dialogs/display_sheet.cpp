@@ -133,8 +133,10 @@ class DisplaySheet : public SetupSheet {
   void OnCancel() override {
     if (!IsSettingOn(Id::UseAnsiColor)) {
       RestoreColorState(snapshot_);
-      // The options that the colour page applied at once marked the terminal settings.
+      // The options that the colour page applied at once marked the terminal settings, and a colour document
+      // opened there ended the link to another.
       if (!terminalMarked_) ClearSettingsModified(SettingsPart::Terminal);
+      if (!linkMarked_) ClearSettingsModified(SettingsPart::ColorsLink);
     }
     if (Colors().ansiPalette != openingPalette_) {
       for (int number = 0; number < kPaletteSize; ++number)
@@ -172,6 +174,7 @@ class DisplaySheet : public SetupSheet {
   ColorPalette openingPalette_ = Colors().ansiPalette;
   bool colorsMarked_ = IsSettingsPartModified(SettingsPart::Colors);
   bool terminalMarked_ = IsSettingsPartModified(SettingsPart::Terminal);
+  bool linkMarked_ = IsSettingsPartModified(SettingsPart::ColorsLink);
   ColorSnapshot snapshot_ = OpenColors();
   AnsiColorPage colors_{static_cast<int>(DisplaySheetPage::AnsiColors)};
   AttributeColorPage attributeColors_{static_cast<int>(DisplaySheetPage::Colors), snapshot_};

@@ -171,6 +171,19 @@ TEST_F(TerminalTest, BlinkingTextBlinksInTheSampleAndShowsAtOnceWhenBlinkingIsSw
   Close(sheet, kIdCancel);
 }
 
+TEST_F(TerminalTest, CancelLeavesTheSessionUnchangedSoThatItEndsWithoutAskingToSave) {
+  const TerminalProgram terminal = Start();
+  const Window sheet = OpenColorPage(terminal);
+  sheet.Item(IDC_ATTRIBUTE_UNDERLINE).Click();
+  sheet.Item(IDC_ATTRIBUTE_LIGHT_SCREEN).Click();
+  sheet.Item(IDC_ATTRIBUTE_LIST).Select("Reverse");
+  ClickColor(sheet.Item(IDC_ATTRIBUTE_FOREGROUND), kBlue);
+  Close(sheet, kIdCancel);
+
+  terminal.Run(CommandId::ExitConfirmed);
+  EXPECT_EQ(terminal.Process().WaitForExit(), 0);
+}
+
 Window OpenChooser(const Window& sheet) {
   sheet.Item(IDC_ATTRIBUTE_PALETTE).Click();
   const Window chooser = Desktop::WaitForDialog("Palette");
