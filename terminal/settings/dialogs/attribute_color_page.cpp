@@ -139,10 +139,11 @@ SampleFonts MakeSampleFonts(HDC dc, SIZE cell) {
   SampleFonts fonts;
   fonts.plain = MakeFont(pattern);
   // The others take the plain font's real measures.
-  const HGDIOBJ before = SelectObject(dc, fonts.plain);
   TEXTMETRICA metrics{};
-  GetTextMetricsA(dc, &metrics);
-  SelectObject(dc, before);
+  {
+    const win::Selected plain{dc, fonts.plain};
+    GetTextMetricsA(dc, &metrics);
+  }
   pattern.lfHeight = metrics.tmHeight;
   pattern.lfWidth = metrics.tmAveCharWidth;
   const bool underline = Has(kUnderlineFlag);
@@ -489,11 +490,11 @@ void AttributeColorPage::PaintSampleWindowFrame(HWND sample, HDC dc, const RECT&
   FillRect(dc, &caption, GetSysColorBrush(COLOR_ACTIVECAPTION));
   const int button = captionHeight - 2;
   int left = caption.left + 2;
-  if (const auto icon = static_cast<HICON>(
-          LoadImageA(GetLangInstance(), MAKEINTRESOURCEA(IDI_PROGRAM), IMAGE_ICON, kSmallIcon, kSmallIcon, 0))) {
+  const win::Icon icon{static_cast<HICON>(
+      LoadImageA(GetLangInstance(), MAKEINTRESOURCEA(IDI_PROGRAM), IMAGE_ICON, kSmallIcon, kSmallIcon, 0))};
+  if (icon) {
     DrawIconEx(dc, left, caption.top + (captionHeight - kSmallIcon) / 2, icon, kSmallIcon, kSmallIcon, 0, nullptr,
                DI_NORMAL);
-    DestroyIcon(icon);
     left += kSmallIcon + 4;
   }
   RECT buttons{caption.right - 2 * button - 3, caption.top + 1, caption.right - button - 3, caption.top + 1 + button};
@@ -501,9 +502,10 @@ void AttributeColorPage::PaintSampleWindowFrame(HWND sample, HDC dc, const RECT&
   OffsetRect(&buttons, button + 1, 0);
   DrawFrameControl(dc, &buttons, DFC_CAPTION, DFCS_CAPTIONMAX);
   const std::string title = LoadLangString(IDS_SAMPLE_CAPTION);
+  const win::SavedDc saved{dc};
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
-  const HGDIOBJ before = SelectObject(dc, GetStockObject(newShell ? DEFAULT_GUI_FONT : SYSTEM_FONT));
+  SelectObject(dc, GetStockObject(newShell ? DEFAULT_GUI_FONT : SYSTEM_FONT));
   RECT titleArea{left, caption.top, buttons.left - button - 2, caption.bottom};
   DrawTextA(dc, title.c_str(), static_cast<int>(title.size()), &titleArea,
             DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | (newShell ? DT_LEFT : DT_CENTER));
@@ -522,7 +524,6 @@ void AttributeColorPage::PaintSampleWindowFrame(HWND sample, HDC dc, const RECT&
     DrawTextA(dc, name.c_str(), static_cast<int>(name.size()), &measured, DT_SINGLELINE | DT_CALCRECT);
     x += (measured.right - measured.left) + gap;
   }
-  SelectObject(dc, before);
 }
 
 void AttributeColorPage::PaintSample(HWND sample, HDC dc) {
@@ -543,17 +544,17 @@ void AttributeColorPage::PaintSample(HWND sample, HDC dc) {
 void AttributeColorPage::OutlineItem(HDC dc, int item, COLORREF color) const {
   if (item < 0 || item >= static_cast<int>(Items().size())) return;
   const win::Pen pen{CreatePen(PS_SOLID, 1, color)};
-  const HGDIOBJ before = SelectObject(dc, pen);
+  const win::Selected outline{dc, pen};
   DrawRectOutline(dc, itemRects_[static_cast<size_t>(item)]);
-  SelectObject(dc, before);
 }
 
 void AttributeColorPage::PaintSampleFrame(HWND sample, HDC dc, const RECT& area) const {
   const bool focused = GetFocus() == sample;
   const win::Pen pen{CreatePen(PS_SOLID, 1, focused ? RGB(0, 0, 0) : SampleBackground())};
-  const HGDIOBJ before = SelectObject(dc, pen);
-  DrawRectOutline(dc, area);
-  SelectObject(dc, before);
+  {
+    const win::Selected outline{dc, pen};
+    DrawRectOutline(dc, area);
+  }
   if (!focused) return;
   const RECT inner = DeflateRect(area, 1);
   SetTextColor(dc, RGB(0, 0, 0));

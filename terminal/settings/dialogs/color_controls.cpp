@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/win/guards.h"
 #include "base/win/handles.h"
 #include "terminal/engine/window/palette.h"
 
@@ -53,9 +54,10 @@ void PaintColorPicker(HWND picker) {
   const RECT area = DeflateRect(GetColorPickerRect(picker), -1);
   const COLORREF background = GetPixel(dc, area.left - 1, area.top - 1);
   const win::Pen pen{CreatePen(PS_SOLID, 1, background == CLR_INVALID ? GetSysColor(COLOR_BTNFACE) : background)};
-  const HGDIOBJ before = SelectObject(dc, pen);
-  DrawRectOutline(dc, area);
-  SelectObject(dc, before);
+  {
+    const win::Selected outline{dc, pen};
+    DrawRectOutline(dc, area);
+  }
   if (GetFocus() == picker) {
     const RECT focus = DeflateRect(area, -1);
     DrawFocusRect(dc, &focus);
