@@ -526,7 +526,7 @@ void AttributeColorPage::PaintSampleWindowFrame(HWND sample, HDC dc, const RECT&
   }
 }
 
-void AttributeColorPage::PaintSample(HWND sample, HDC dc) {
+void AttributeColorPage::PaintSampleScreen(HWND sample, HDC dc) {
   RECT client;
   GetClientRect(sample, &client);
   SelectAppPalette(dc);

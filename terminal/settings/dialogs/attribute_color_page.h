@@ -39,7 +39,7 @@ class AttributeColorPage : public usek::Page, SampleScreenClient {
   void OnDefaults(usek::DefaultsScope scope) override;
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  void PaintSample(HWND sample, HDC dc) override;
+  void PaintSampleScreen(HWND sample, HDC dc) override;
   void SampleClicked(POINT at) override;
   void SampleKey(UINT key) override;
 

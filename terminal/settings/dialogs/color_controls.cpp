@@ -121,7 +121,7 @@ LRESULT CALLBACK SampleScreenProc(HWND sample, UINT message, WPARAM wParam, LPAR
       PAINTSTRUCT paint;
       const HDC dc = BeginPaint(sample, &paint);
       if (client) {
-        client->PaintSample(sample, dc);
+        client->PaintSampleScreen(sample, dc);
       } else {
         FillRect(dc, &paint.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
       }

@@ -27,7 +27,7 @@ RECT DeflateRect(RECT rect, int margin);
 
 class SampleScreenClient {
  public:
-  virtual void PaintSample(HWND sample, HDC dc) = 0;
+  virtual void PaintSampleScreen(HWND sample, HDC dc) = 0;
   virtual void SampleClicked(POINT at) = 0;
   // Up, Down, Left and Right move among the items.
   virtual void SampleKey(UINT key) = 0;
