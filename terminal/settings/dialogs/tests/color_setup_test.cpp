@@ -5,6 +5,7 @@
 
 #include "terminal/resources/color_setup_ids.h"
 #include "terminal/resources/common_ids.h"
+#include "terminal/settings/format/section_contents.h"
 #include "terminal/testing/terminal_test.h"
 
 namespace terminal {
@@ -182,6 +183,36 @@ TEST_F(TerminalTest, CancelLeavesTheSessionUnchangedSoThatItEndsWithoutAskingToS
 
   terminal.Run(CommandId::ExitConfirmed);
   EXPECT_EQ(terminal.Process().WaitForExit(), 0);
+}
+
+TEST_F(TerminalTest, WhatIsLockedIsGreyAndKeepsItsValueThroughDefaults) {
+  LoadSettingTable();
+  SettingsRecord settings = GetDefaultRecord(DefaultSet::BuiltIn);
+  PutSettingValue(SettingId::UnderlineCharacters, false, settings, StoreFlag::Internal);
+  PutSettingValue(SettingId::BoldCharacters, true, settings, StoreFlag::Internal);
+  DocumentWriter out(DocumentType::Session);
+  WriteContents(out, settings);
+  WriteContents(out,
+                RestrictionContents{{static_cast<int>(CommandId::FileOpen), static_cast<int>(CommandId::FileSaveAs)},
+                                    {SettingId::UnderlineCharacters}});
+  UserFolder().Write("locked.ksw", base::AsText(out.Finish().value()));
+
+  const TerminalProgram terminal = Start('"' + UserFolder().WindowsPath("locked.ksw") + '"');
+  const Window sheet = OpenColorPage(terminal);
+  EXPECT_FALSE(sheet.Item(IDC_ATTRIBUTE_UNDERLINE).Enabled());
+  EXPECT_FALSE(sheet.Item(IDC_ATTRIBUTE_UNDERLINE).Checked());
+  EXPECT_TRUE(sheet.Item(IDC_ATTRIBUTE_BOLD).Enabled());
+  ASSERT_TRUE(sheet.Item(IDC_ATTRIBUTE_BOLD).Checked());
+  EXPECT_FALSE(sheet.Item(IDC_ATTRIBUTE_OPEN).Enabled());
+  EXPECT_FALSE(sheet.Item(IDC_ATTRIBUTE_SAVE).Enabled());
+  // Defaults turn bold off and underlining on, except where underlining is locked off.
+  sheet.Item(IDC_DEFAULTS).Click();
+  const Window question = Desktop::WaitForDialog("Restore Defaults");
+  question.Item(kIdOk).Click();
+  question.WaitUntilGone();
+  WaitFor([&] { return !sheet.Item(IDC_ATTRIBUTE_BOLD).Checked(); }, "bold back to its default");
+  EXPECT_FALSE(sheet.Item(IDC_ATTRIBUTE_UNDERLINE).Checked());
+  Close(sheet, kIdCancel);
 }
 
 Window OpenChooser(const Window& sheet) {
