@@ -79,6 +79,15 @@ TEST_F(TerminalTest, ABackgroundChosenForBoldColoursOnlyBoldTextLiveUntilCancelA
   EXPECT_LT(CountOnDisplay(terminal, kBlueRgb), CountOnDisplay(terminal, kWhiteRgb) / 4);
 }
 
+TEST_F(TerminalTest, TheColourSetupCommandOpensTheDisplaySheetAtTheAttributeColourPage) {
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::ColorSetup);
+  const Window sheet = Desktop::WaitForDialog("Display Setup");
+  EXPECT_TRUE(sheet.Item(IDC_ATTRIBUTE_LIST).Visible());
+  EXPECT_EQ(sheet.Item(IDC_ATTRIBUTE_LIST).Text(), "Normal");
+  Close(sheet, kIdCancel);
+}
+
 TEST_F(TerminalTest, AllSixteenCombinationsAreOfferedWhenAskedFor) {
   const TerminalProgram terminal = Start();
   const Window sheet = OpenColorPage(terminal);
