@@ -88,6 +88,23 @@ TEST_F(TerminalTest, TheColourSetupCommandOpensTheDisplaySheetAtTheAttributeColo
   Close(sheet, kIdCancel);
 }
 
+TEST_F(TerminalTest, AttributeColoursSavedWithTheSessionComeBackInANewProcess) {
+  {
+    const TerminalProgram terminal = Start();
+    const Window sheet = OpenColorPage(terminal);
+    sheet.Item(IDC_ATTRIBUTE_LIST).Select("Bold");
+    ClickColor(sheet.Item(IDC_ATTRIBUTE_BACKGROUND), kBlue);
+    Close(sheet, kIdOk);
+    terminal.SaveAs("colors");
+    WaitFor([&] { return UserFolder().Has("colors.ksw"); }, "the session document");
+    terminal.Process().Kill();
+  }
+  auto [terminal, host] = StartWithHost('"' + UserFolder().WindowsPath("colors.ksw") + '"');
+  host.Send("\x1b[1mbold\x1b[0m\r\n");
+  terminal.WaitForText("bold");
+  WaitFor([&] { return CountOnDisplay(terminal, kBlueRgb) > 0; }, "the bold text on blue");
+}
+
 TEST_F(TerminalTest, AllSixteenCombinationsAreOfferedWhenAskedFor) {
   const TerminalProgram terminal = Start();
   const Window sheet = OpenColorPage(terminal);
