@@ -105,6 +105,20 @@ TEST_F(TerminalTest, AttributeColoursSavedWithTheSessionComeBackInANewProcess) {
   WaitFor([&] { return CountOnDisplay(terminal, kBlueRgb) > 0; }, "the bold text on blue");
 }
 
+TEST_F(TerminalTest, TheSampleScreenChoosesTheCombinationFromTheKeyboard) {
+  const TerminalProgram terminal = Start();
+  const Window sheet = OpenColorPage(terminal);
+  // A click on the sample's caption gives it the focus and chooses nothing.
+  Desktop::Click(sheet.Item(IDC_ATTRIBUTE_SAMPLE).ToScreen({40, 8}));
+  EXPECT_EQ(sheet.Item(IDC_ATTRIBUTE_LIST).Text(), "Normal");
+  Desktop::Press(Key::Down);
+  WaitFor([&] { return sheet.Item(IDC_ATTRIBUTE_LIST).Text() == "Bold"; }, "the next combination");
+  Desktop::Press(Key::Up);
+  Desktop::Press(Key::Up);
+  WaitFor([&] { return sheet.Item(IDC_ATTRIBUTE_LIST).Text() == "Underline"; }, "round to the last");
+  Close(sheet, kIdCancel);
+}
+
 TEST_F(TerminalTest, AllSixteenCombinationsAreOfferedWhenAskedFor) {
   const TerminalProgram terminal = Start();
   const Window sheet = OpenColorPage(terminal);
