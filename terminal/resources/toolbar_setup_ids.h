@@ -8,6 +8,8 @@
 #define IDS_TOOLBAR_NAME_TAKEN 30504
 #define IDS_NEW_BUTTON 30505
 #define IDS_BAD_BUTTON_ACTION 30506
+#define IDS_ACTION_PAGE 30507
+#define IDS_TOOLBAR_FILTER 17060
 // Five, in the order of DockSide.
 #define IDS_DOCK_SIDES 30510
 
@@ -24,6 +26,8 @@
 #define IDC_TOOLBAR_TOOLTIPS 209
 #define IDC_TOOLBAR_STATUS_HELP 210
 #define IDC_TOOLBAR_MOVABLE 211
+#define IDC_TOOLBAR_OPEN 212
+#define IDC_TOOLBAR_SAVE 213
 
 #define IDD_BUTTONS_PAGE 30501
 #define IDC_BUTTON_TOOLBAR 220
@@ -38,3 +42,17 @@
 #define IDC_BUTTON_ACTION 229
 #define IDC_BUTTON_PICTURE 230
 #define IDC_BUTTON_GAP 231
+
+// The page on which the action of the current button is chosen.
+#define IDD_BUTTON_ACTION_PAGE 30502
+#define IDC_ACTION_BUTTON_NAME 240
+#define IDC_ACTION_FRAME 2008
+#define IDC_ACTION_CATEGORY 241
+#define IDC_ACTION_COMMANDS 242
+#define IDC_ACTION_ADD 243
+
+// What the dialog that saves toolbars adds: all of them or one.
+#define IDD_SAVE_TOOLBARS 1721
+#define IDC_SAVE_TOOLBARS_LIST 1712
+#define IDC_SAVE_TOOLBARS_ALL 1713
+#define IDC_SAVE_TOOLBARS_ONE 1714

@@ -8,9 +8,12 @@
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/setup_ids.h"
 #include "terminal/settings/dialogs/ansi_color_page.h"
+#include "terminal/settings/dialogs/attribute_color_page.h"
+#include "terminal/settings/dialogs/color_sheet_state.h"
 #include "terminal/settings/dialogs/copy_back.h"
 #include "terminal/settings/dialogs/display_pages.h"
 #include "terminal/settings/dialogs/font_page.h"
+#include "terminal/settings/documents/session_colors.h"
 #include "terminal/settings/store/modified_parts.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/help.h"
@@ -61,14 +64,18 @@ constexpr PageCommand kEntryCommands[] = {{DisplaySheetPage::Colors, CommandId::
                                           {DisplaySheetPage::Font, CommandId::TerminalFonts},
                                           {DisplaySheetPage::Screen, CommandId::ScreenSetup},
                                           {DisplaySheetPage::WindowOptions, CommandId::DisplayOptions}};
-constexpr PageCommand kGoverningCommands[] = {{DisplaySheetPage::Font, CommandId::TerminalFonts},
+constexpr PageCommand kGoverningCommands[] = {{DisplaySheetPage::Colors, CommandId::ColorSetup},
+                                              {DisplaySheetPage::Font, CommandId::TerminalFonts},
                                               {DisplaySheetPage::Screen, CommandId::DisplaySetup},
                                               {DisplaySheetPage::WindowOptions, CommandId::DisplayOptions}};
 
 class DisplaySheet : public SetupSheet {
  public:
   DisplaySheet() : SetupSheet(LoadLangString(IDS_DISPLAY_SETUP_TITLE)) {
-    if (IsSettingOn(Id::UseAnsiColor)) Add(colors_);
+    if (IsSettingOn(Id::UseAnsiColor))
+      Add(colors_);
+    else
+      Add(attributeColors_);
     Add(font_);
     Add(screen_);
     Add(window_);
@@ -86,7 +93,7 @@ class DisplaySheet : public SetupSheet {
   }
 
  private:
-  std::array<usek::Page*, 3> Pages() { return {&font_, &screen_, &window_}; }
+  std::array<usek::Page*, 4> Pages() { return {&attributeColors_, &font_, &screen_, &window_}; }
 
   void OnOpen() override { HideApply(); }
 
@@ -94,6 +101,7 @@ class DisplaySheet : public SetupSheet {
     // Colours changed earlier and not yet saved stay marked.
     if (Colors().ansiPalette != openingPalette_) SetSettingsModified(SettingsPart::Colors);
     openingPalette_ = Colors().ansiPalette;
+    if (!IsSettingOn(Id::UseAnsiColor)) ApplyAttributeColors();
     CopyBackSetting(Id::FontCharSet, *copy_);
     // A font sized to the window keeps the size the session has worked out.
     if (copy_->IsOn(Id::AutoFontSize) && IsSettingOn(Id::AutoFontSize))
@@ -105,8 +113,31 @@ class DisplaySheet : public SetupSheet {
     return true;
   }
 
+  // In the attribute colour model the options go into their settings, and the colours into theirs.
+  void ApplyAttributeColors() {
+    ColorSheetState& state = SheetColors();
+    if ((state.flags & kStoredFlags) != state.savedFlags) state.colorsChanged = true;
+    if (state.colorsChanged) SetSettingsModified(SettingsPart::Colors);
+    SaveModeValuesSetting();
+    constexpr std::pair<unsigned, SettingId> kOptions[] = {{kBlinkFlag, Id::BlinkCharacters},
+                                                           {kUnderlineFlag, Id::UnderlineCharacters},
+                                                           {kBoldFlag, Id::BoldCharacters},
+                                                           {kEditAllFlag, Id::EditAllAttributes},
+                                                           {kLightScreenFlag, Id::InverseVideo}};
+    for (const auto& [flag, id] : kOptions) SetSetting(id, (state.flags & flag) != 0);
+    PutSettingText(Id::ColorSchemeName, state.schemeName, CurrentSettings(), StoreFlag::Internal);
+    snapshot_ = SaveColorState();
+  }
+
   // The colours were changed live; they and their modified mark go back to what they were.
   void OnCancel() override {
+    if (!IsSettingOn(Id::UseAnsiColor)) {
+      RestoreColorState(snapshot_);
+      // The options that the colour page applied at once marked the terminal settings, and a colour document
+      // opened there ended the link to another.
+      if (!terminalMarked_) ClearSettingsModified(SettingsPart::Terminal);
+      if (!linkMarked_) ClearSettingsModified(SettingsPart::ColorsLink);
+    }
     if (Colors().ansiPalette != openingPalette_) {
       for (int number = 0; number < kPaletteSize; ++number)
         if (IsSettingOn(Id::UseAnsiColor)) SetPaletteEntry(number, openingPalette_[number]);
@@ -127,14 +158,26 @@ class DisplaySheet : public SetupSheet {
     if (IsSettingOn(Id::UseAnsiColor)) {
       ResetPalette();
       InvalidateTerminal();
+    } else {
+      ResetAttributeColors(snapshot_);
     }
+  }
+
+  static ColorSnapshot OpenColors() {
+    SheetColors() = {};
+    SheetColors().schemeName = GetSettingString(Id::ColorSchemeName);
+    return SaveColorState();
   }
 
   std::unique_ptr<SettingsRecord> copy_ = std::make_unique<SettingsRecord>(CurrentSettings());
   bool warningAccepted_ = false;
   ColorPalette openingPalette_ = Colors().ansiPalette;
   bool colorsMarked_ = IsSettingsPartModified(SettingsPart::Colors);
+  bool terminalMarked_ = IsSettingsPartModified(SettingsPart::Terminal);
+  bool linkMarked_ = IsSettingsPartModified(SettingsPart::ColorsLink);
+  ColorSnapshot snapshot_ = OpenColors();
   AnsiColorPage colors_{static_cast<int>(DisplaySheetPage::AnsiColors)};
+  AttributeColorPage attributeColors_{static_cast<int>(DisplaySheetPage::Colors), snapshot_};
   TerminalFontPage font_{static_cast<int>(DisplaySheetPage::Font), *copy_};
   ScreenSetupPage screen_{static_cast<int>(DisplaySheetPage::Screen), *copy_, warningAccepted_};
   WindowOptionsPage window_{static_cast<int>(DisplaySheetPage::WindowOptions), *copy_};
@@ -146,9 +189,7 @@ void ShowDisplaySheet(DisplaySheetPage page) {
   for (const auto& [entry, command] : kEntryCommands) {
     if (entry == page && !IsCommandAvailable(command)) return;
   }
-  // Only the ANSI colour model has a colour page.
-  if (page == DisplaySheetPage::Colors)
-    page = IsSettingOn(Id::UseAnsiColor) ? DisplaySheetPage::AnsiColors : DisplaySheetPage::First;
+  if (page == DisplaySheetPage::Colors && IsSettingOn(Id::UseAnsiColor)) page = DisplaySheetPage::AnsiColors;
   DisplaySheet sheet;
   if (!sheet.SetAvailable()) return;
   sheet.Run(DialogOwner(), static_cast<int>(page));

@@ -7,6 +7,7 @@
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/help.h"
 #include "terminal/shell/services/messages.h"
+#include "terminal/shell/toolbar_setup/action_page.h"
 #include "terminal/shell/toolbar_setup/buttons_page.h"
 #include "terminal/shell/toolbar_setup/toolbars_page.h"
 
@@ -19,6 +20,7 @@ class ToolbarSheet : public SetupSheet {
     edits_.Load();
     Add(toolbars_);
     Add(buttons_);
+    Add(action_);
   }
 
  private:
@@ -41,6 +43,7 @@ class ToolbarSheet : public SetupSheet {
   ToolbarEdits edits_;
   ToolbarsPage toolbars_{1, edits_};
   ButtonsPage buttons_{2, edits_};
+  ButtonActionPage action_{3, edits_};
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "terminal/resources/frame_ids.h"
 #include "terminal/resources/toolbar_setup_ids.h"
 #include "terminal/shell/services/messages.h"
+#include "terminal/shell/toolbar_setup/toolbar_documents.h"
 
 namespace terminal {
 namespace {
@@ -90,6 +91,15 @@ bool ToolbarsPage::ChangeList(int id) {
 }
 
 void ToolbarsPage::OnCommand(int id, int code) {
+  if (id == IDC_TOOLBAR_OPEN && code == BN_CLICKED) {
+    if (!OpenToolbarsFile(Sheet().Hwnd())) return;
+    edits_.Load();
+    return ShowList();
+  }
+  if (id == IDC_TOOLBAR_SAVE && code == BN_CLICKED) {
+    SaveToolbarsFile(Sheet().Hwnd(), edits_);
+    return;
+  }
   if (id == IDC_TOOLBAR_LIST && code == LBN_SELCHANGE) {
     edits_.toolbar = static_cast<size_t>(std::max(List(id).Selection(), 0));
     edits_.button = 0;

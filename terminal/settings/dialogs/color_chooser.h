@@ -1,0 +1,28 @@
+// The colour chooser: the 16 colours of the palette as cells, a hue and saturation spectrum, a luminance bar, the new
+// and the starting colour, and fields for red, green, blue, hue, saturation and luminance. The chosen cell's colour
+// changes live in the terminal; OK keeps the changes and Cancel puts every colour back as it was.
+#pragma once
+
+#include <windows.h>
+
+#include "terminal/settings/dialogs/color_model/color_model.h"
+
+namespace terminal {
+
+// How the display shows colours, taken when the chooser opens.
+enum class ColorDisplayMode { TrueColor = 0, FewColors = 1, Palette = 2 };
+ColorDisplayMode GetColorDisplayMode();
+
+// True when a colour was changed and accepted. `cell` is the colour number to start with.
+bool ShowColorDialog(HWND owner, int cell);
+
+// Stores a colour of the palette in use; numbers above 15 change nothing.
+void SetTerminalColorHls(int index, const HlsColor& color);
+HlsColor GetCellColorHls(int index);
+
+// The colour the display will show for this one: the nearest in the program's palette where it has one.
+COLORREF GetNearestPaletteColor(COLORREF color);
+// Changes an entry of the program's palette, where it has one.
+void SetAppPaletteEntry(int index, COLORREF color);
+
+}  // namespace terminal

@@ -1,0 +1,51 @@
+#include "terminal/settings/dialogs/color_documents.h"
+
+#include "base/path.h"
+#include "terminal/resources/color_setup_ids.h"
+#include "terminal/resources/documents_ids.h"
+#include "terminal/settings/dialogs/color_sheet_state.h"
+#include "terminal/settings/documents/documents.h"
+#include "terminal/shell/services/file_dialog.h"
+#include "terminal/shell/services/messages.h"
+#include "terminal/shell/services/product_folders.h"
+
+namespace terminal {
+namespace {
+
+constexpr DWORD kSaveColorsHelp = 353;
+constexpr DWORD kOpenColorsHelp = 354;
+
+class ColorFileDialog : public FileDialog {
+ public:
+  explicit ColorFileDialog(bool saving) {
+    save = saving;
+    filterId = FilterForShell(IDS_COLOR_FILTER);
+    title = LoadLangString(saving ? IDS_SAVE_FILE_TITLE : IDS_OPEN_FILE_TITLE);
+    helpContext = saving ? kSaveColorsHelp : kOpenColorsHelp;
+    flags = OFN_NOCHANGEDIR | (saving ? OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST : 0);
+    const std::string& last = SheetColors().documentPath;
+    folder = last.empty() ? GetUserDirectory() : std::string(base::FolderOf(last));
+    if (saving && !last.empty()) name = std::string(base::FileNameOf(last));
+  }
+};
+
+}  // namespace
+
+std::optional<std::string> OpenColorFile(HWND owner) {
+  ColorFileDialog dialog(false);
+  if (!dialog.Run(owner) || !LoadDocumentFile(DocumentKind::Colors, dialog.name)) return std::nullopt;
+  SheetColors().documentPath = dialog.name;
+  return dialog.name;
+}
+
+std::optional<std::string> SaveColorFile(HWND owner, const ColorContents& colors) {
+  ColorFileDialog dialog(true);
+  if (!dialog.Run(owner)) return std::nullopt;
+  if (!SaveDocumentFile(DocumentKind::Colors, dialog.name, SaveOption::FinalName | SaveOption::Copy,
+                        {.colors = colors}))
+    return std::nullopt;
+  SheetColors().documentPath = dialog.name;
+  return dialog.name;
+}
+
+}  // namespace terminal

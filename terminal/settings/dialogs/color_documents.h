@@ -1,0 +1,18 @@
+// Choosing a colour document to open or to save the session's colours in.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "terminal/settings/format/section_contents.h"
+
+namespace terminal {
+
+// The path of the document that was loaded; nothing when the user cancelled or the load failed, which it reports.
+std::optional<std::string> OpenColorFile(HWND owner);
+// Writes these colours; the path when they were written.
+std::optional<std::string> SaveColorFile(HWND owner, const ColorContents& colors);
+
+}  // namespace terminal

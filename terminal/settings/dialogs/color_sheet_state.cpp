@@ -1,0 +1,84 @@
+#include "terminal/settings/dialogs/color_sheet_state.h"
+
+#include "base/path.h"
+#include "terminal/engine/window/display_window.h"
+#include "terminal/settings/store/settings.h"
+
+namespace terminal {
+namespace {
+
+using Id = SettingId;
+
+constexpr std::pair<unsigned, SettingId> kFlagSettings[] = {{kBlinkFlag, Id::BlinkCharacters},
+                                                            {kUnderlineFlag, Id::UnderlineCharacters},
+                                                            {kBoldFlag, Id::BoldCharacters},
+                                                            {kEditAllFlag, Id::EditAllAttributes}};
+
+}  // namespace
+
+ColorSheetState& SheetColors() {
+  static ColorSheetState state;
+  return state;
+}
+
+unsigned AttributeFlagsFromSettings() {
+  unsigned flags = 0;
+  for (const auto& [flag, id] : kFlagSettings) {
+    if (IsSettingOn(id)) flags |= flag;
+  }
+  return flags;
+}
+
+ColorSnapshot SaveColorState() {
+  ColorSheetState& state = SheetColors();
+  ColorSnapshot snapshot{state.colorsChanged,
+                         {},
+                         Colors().attributeColors,
+                         state.schemeName,
+                         state.documentPath,
+                         GetSettingString(Id::ColorSchemeName),
+                         GetSettingString(Id::LinkedColors),
+                         0};
+  for (int number = 0; number < kPaletteSize; ++number) snapshot.palette[number] = GetPaletteColor(number);
+  if (!IsSettingOn(Id::UseAnsiColor)) {
+    state.flags = state.savedFlags = AttributeFlagsFromSettings();
+    if (IsSettingOn(Id::InverseVideo)) state.flags |= kLightScreenFlag;
+  }
+  snapshot.flags = state.flags;
+  return snapshot;
+}
+
+void RestoreColorState(const ColorSnapshot& snapshot) {
+  ColorSheetState& state = SheetColors();
+  state.colorsChanged = snapshot.colorsChanged;
+  state.schemeName = snapshot.schemeName;
+  state.documentPath = snapshot.documentPath;
+  PutSettingText(Id::ColorSchemeName, snapshot.schemeSetting, CurrentSettings(), StoreFlag::Internal);
+  SetSettingText(Id::LinkedColors, snapshot.linkedColors);
+  for (int number = 0; number < kPaletteSize; ++number) SetPaletteEntry(number, snapshot.palette[number]);
+  if (!IsSettingOn(Id::UseAnsiColor)) {
+    Colors().attributeColors = snapshot.attributes;
+    state.flags = state.savedFlags = snapshot.flags;
+    for (const auto& [flag, id] : kFlagSettings) SetSetting(id, (snapshot.flags & flag) != 0);
+    // The light screen is applied as soon as it is chosen, so it comes back with the colours.
+    SetSetting(Id::InverseVideo, (snapshot.flags & kLightScreenFlag) != 0);
+  }
+  InvalidateTerminal();
+}
+
+void ClearColorSchemeName(ColorSnapshot& snapshot) {
+  ColorSheetState& state = SheetColors();
+  snapshot.schemeName = state.schemeName;
+  state.schemeName.clear();
+  PutSettingText(Id::ColorSchemeName, "", CurrentSettings(), StoreFlag::Internal);
+  if (!GetSettingString(Id::LinkedColors).empty()) SetSettingText(Id::LinkedColors, "");
+}
+
+std::string ColorSchemeNameFromPath(const std::string& path, size_t length) {
+  if (length == 0) return {};
+  std::string name(base::StemOf(path));
+  if (name.size() >= length) name.resize(length - 1);
+  return name;
+}
+
+}  // namespace terminal

@@ -1,0 +1,331 @@
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "terminal/resources/color_setup_ids.h"
+#include "terminal/resources/common_ids.h"
+#include "terminal/settings/format/section_contents.h"
+#include "terminal/testing/terminal_test.h"
+
+namespace terminal {
+namespace {
+
+using testing::kIdCancel;
+using testing::kIdOk;
+using testing::Point;
+using testing::Rgb;
+
+// The colours of the session palette that the tests choose, by their numbers.
+constexpr int kBlue = 12;
+constexpr Rgb kBlueRgb = 0x0000FF;
+constexpr Rgb kBlackRgb = 0x000000;
+constexpr Rgb kWhiteRgb = 0xFFFFFF;
+constexpr Rgb kYellowRgb = 0xFFFF00;
+
+// COLOR_SETUP_SCREENSHOT names a folder that gets pictures of the dialogs.
+void Photograph(const std::string& name) {
+  if (const char* folder = std::getenv("COLOR_SETUP_SCREENSHOT"))
+    Desktop::Screenshot().SavePng(std::string{folder} + "/" + name);
+}
+
+Window OpenColorPage(const TerminalProgram& terminal) {
+  terminal.Main().Choose("Setup/Display...");
+  const Window sheet = Desktop::WaitForDialog("Display Setup");
+  sheet.Child({.className = "SysTabControl32"}).Select("Colors");
+  WaitFor([&] { return sheet.Item(IDC_ATTRIBUTE_LIST).Exists(); });
+  return sheet;
+}
+
+void Close(const Window& dialog, int button) {
+  dialog.Item(button).Click();
+  dialog.WaitUntilGone();
+}
+
+// A cell of a colour picker's 4 by 4 grid, which leaves 3 pixels free on every side.
+void ClickColor(const Window& picker, int color) {
+  const testing::Rect client = picker.ClientArea();
+  const int width = (client.width - 6) / 4;
+  const int height = (client.height - 6) / 4;
+  Desktop::Click(picker.ToScreen({3 + color % 4 * width + width / 2, 3 + color / 4 * height + height / 2}));
+}
+
+size_t CountOnDisplay(const TerminalProgram& terminal, Rgb color) { return terminal.Display().Pixels().Count(color); }
+
+TEST_F(TerminalTest, ABackgroundChosenForBoldColoursOnlyBoldTextLiveUntilCancelAndForGoodOnOk) {
+  auto [terminal, host] = StartWithHost();
+  host.Send("\x1b[1mbold text\x1b[0m plain text\r\n");
+  terminal.WaitForText("plain text");
+  ASSERT_EQ(CountOnDisplay(terminal, kBlueRgb), 0u);
+
+  Window sheet = OpenColorPage(terminal);
+  const std::vector<std::string> basic = {"Normal", "Bold", "Blink", "Reverse", "Bold Reverse", "Underline"};
+  EXPECT_EQ(sheet.Item(IDC_ATTRIBUTE_LIST).Items(), basic);
+  sheet.Item(IDC_ATTRIBUTE_LIST).Select("Bold");
+  ClickColor(sheet.Item(IDC_ATTRIBUTE_BACKGROUND), kBlue);
+  WaitFor([&] { return CountOnDisplay(terminal, kBlueRgb) > 0; }, "the bold text on blue");
+  Photograph("attribute-colors.png");
+  Close(sheet, kIdCancel);
+  WaitFor([&] { return CountOnDisplay(terminal, kBlueRgb) == 0; }, "the colours as they were");
+
+  sheet = OpenColorPage(terminal);
+  sheet.Item(IDC_ATTRIBUTE_LIST).Select("Bold");
+  ClickColor(sheet.Item(IDC_ATTRIBUTE_BACKGROUND), kBlue);
+  Close(sheet, kIdOk);
+  host.Send("\x1b[1mmore\x1b[0m\r\n");
+  terminal.WaitForText("more");
+  WaitFor([&] { return CountOnDisplay(terminal, kBlueRgb) > 0; }, "the bold text on blue");
+  // Only the cells of bold text: "bold text" and "more", a few hundred pixels, not the screen.
+  EXPECT_LT(CountOnDisplay(terminal, kBlueRgb), CountOnDisplay(terminal, kWhiteRgb) / 4);
+}
+
+TEST_F(TerminalTest, TheColourSetupCommandOpensTheDisplaySheetAtTheAttributeColourPage) {
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::ColorSetup);
+  const Window sheet = Desktop::WaitForDialog("Display Setup");
+  EXPECT_TRUE(sheet.Item(IDC_ATTRIBUTE_LIST).Visible());
+  EXPECT_EQ(sheet.Item(IDC_ATTRIBUTE_LIST).Text(), "Normal");
+  Close(sheet, kIdCancel);
+}
+
+TEST_F(TerminalTest, AttributeColoursSavedWithTheSessionComeBackInANewProcess) {
+  {
+    const TerminalProgram terminal = Start();
+    const Window sheet = OpenColorPage(terminal);
+    sheet.Item(IDC_ATTRIBUTE_LIST).Select("Bold");
+    ClickColor(sheet.Item(IDC_ATTRIBUTE_BACKGROUND), kBlue);
+    Close(sheet, kIdOk);
+    terminal.SaveAs("colors");
+    WaitFor([&] { return UserFolder().Has("colors.ksw"); }, "the session document");
+    terminal.Process().Kill();
+  }
+  auto [terminal, host] = StartWithHost('"' + UserFolder().WindowsPath("colors.ksw") + '"');
+  host.Send("\x1b[1mbold\x1b[0m\r\n");
+  terminal.WaitForText("bold");
+  WaitFor([&] { return CountOnDisplay(terminal, kBlueRgb) > 0; }, "the bold text on blue");
+}
+
+TEST_F(TerminalTest, TheSampleScreenChoosesTheCombinationFromTheKeyboard) {
+  const TerminalProgram terminal = Start();
+  const Window sheet = OpenColorPage(terminal);
+  // A click on the sample's caption gives it the focus and chooses nothing.
+  Desktop::Click(sheet.Item(IDC_ATTRIBUTE_SAMPLE).ToScreen({40, 8}));
+  EXPECT_EQ(sheet.Item(IDC_ATTRIBUTE_LIST).Text(), "Normal");
+  Desktop::Press(Key::Down);
+  WaitFor([&] { return sheet.Item(IDC_ATTRIBUTE_LIST).Text() == "Bold"; }, "the next combination");
+  Desktop::Press(Key::Up);
+  Desktop::Press(Key::Up);
+  WaitFor([&] { return sheet.Item(IDC_ATTRIBUTE_LIST).Text() == "Underline"; }, "round to the last");
+  Close(sheet, kIdCancel);
+}
+
+TEST_F(TerminalTest, AllSixteenCombinationsAreOfferedWhenAskedFor) {
+  const TerminalProgram terminal = Start();
+  const Window sheet = OpenColorPage(terminal);
+  sheet.Item(IDC_ATTRIBUTE_EDIT_ALL).Click();
+  WaitFor([&] { return sheet.Item(IDC_ATTRIBUTE_LIST).Items().size() == 16; }, "all combinations");
+  const std::vector<std::string> items = sheet.Item(IDC_ATTRIBUTE_LIST).Items();
+  EXPECT_EQ(items.front(), "Normal");
+  EXPECT_EQ(items.back(), "Bold Underline Blink Reverse");
+  Photograph("attribute-colors-all.png");
+  Close(sheet, kIdOk);
+
+  const Window again = OpenColorPage(terminal);
+  EXPECT_TRUE(again.Item(IDC_ATTRIBUTE_EDIT_ALL).Checked());
+  EXPECT_EQ(again.Item(IDC_ATTRIBUTE_LIST).Items().size(), 16u);
+  Close(again, kIdCancel);
+}
+
+TEST_F(TerminalTest, TheLightScreenShowsAtOnceAndCancelTakesItBack) {
+  const TerminalProgram terminal = Start();
+  const auto mostly = [&](Rgb color) {
+    const testing::Image pixels = terminal.Display().Pixels();
+    return pixels.Count(color) * 2 > pixels.pixels.size();
+  };
+  ASSERT_TRUE(mostly(kWhiteRgb));
+  Window sheet = OpenColorPage(terminal);
+  sheet.Item(IDC_ATTRIBUTE_LIGHT_SCREEN).Click();
+  WaitFor([&] { return mostly(kBlackRgb); }, "the screen in exchanged colours");
+  Close(sheet, kIdCancel);
+  WaitFor([&] { return mostly(kWhiteRgb); }, "the screen as it was");
+
+  sheet = OpenColorPage(terminal);
+  EXPECT_FALSE(sheet.Item(IDC_ATTRIBUTE_LIGHT_SCREEN).Checked());
+  sheet.Item(IDC_ATTRIBUTE_LIGHT_SCREEN).Click();
+  Close(sheet, kIdOk);
+  WaitFor([&] { return mostly(kBlackRgb); }, "the light screen kept");
+}
+
+void AnswerFileDialog(const std::string& title, const std::string& name) {
+  const Window dialog = Desktop::WaitForDialog(title);
+  dialog.Child({.className = "Edit"}).SetText(name);
+  dialog.Command(kIdOk);
+  dialog.WaitUntilGone();
+}
+
+TEST_F(TerminalTest, ColoursSavedAsADocumentComeBackFromItAfterDefaultsAndCancelUndoesBoth) {
+  auto [terminal, host] = StartWithHost();
+  host.Send("\x1b[1mbold text\x1b[0m\r\n");
+  terminal.WaitForText("bold text");
+  const Window sheet = OpenColorPage(terminal);
+  sheet.Item(IDC_ATTRIBUTE_LIST).Select("Bold");
+  ClickColor(sheet.Item(IDC_ATTRIBUTE_BACKGROUND), kBlue);
+  WaitFor([&] { return CountOnDisplay(terminal, kBlueRgb) > 0; }, "the bold text on blue");
+  sheet.Item(IDC_ATTRIBUTE_SAVE).Click();
+  AnswerFileDialog("Save As", "bluebold.kcr");
+  WaitFor([&] { return UserFolder().Has("bluebold.kcr"); }, "the colour document");
+  WaitFor([&] { return sheet.Item(IDC_ATTRIBUTE_SCHEME).Text() == "bluebold"; }, "the scheme named by the file");
+
+  sheet.Item(IDC_DEFAULTS).Click();
+  const Window question = Desktop::WaitForDialog("Restore Defaults");
+  question.Item(kIdOk).Click();
+  question.WaitUntilGone();
+  WaitFor([&] { return CountOnDisplay(terminal, kBlueRgb) == 0; }, "the default colours");
+  EXPECT_EQ(sheet.Item(IDC_ATTRIBUTE_SCHEME).Text(), "");
+
+  sheet.Item(IDC_ATTRIBUTE_OPEN).Click();
+  AnswerFileDialog("Open", "bluebold.kcr");
+  WaitFor([&] { return CountOnDisplay(terminal, kBlueRgb) > 0; }, "the colours of the document");
+  EXPECT_EQ(sheet.Item(IDC_ATTRIBUTE_SCHEME).Text(), "bluebold");
+  Close(sheet, kIdCancel);
+  WaitFor([&] { return CountOnDisplay(terminal, kBlueRgb) == 0; }, "the colours of the session before");
+}
+
+TEST_F(TerminalTest, BlinkingTextBlinksInTheSampleAndShowsAtOnceWhenBlinkingIsSwitchedOff) {
+  const TerminalProgram terminal = Start();
+  const Window sheet = OpenColorPage(terminal);
+  ASSERT_TRUE(sheet.Item(IDC_ATTRIBUTE_BLINK).Checked());
+  const Window sample = sheet.Item(IDC_ATTRIBUTE_SAMPLE);
+  // The blinking item is black on white while it shows, and all white while it hides.
+  size_t least = SIZE_MAX;
+  size_t most = 0;
+  WaitFor(
+      [&] {
+        const size_t black = sample.Pixels().Count(kBlackRgb);
+        least = std::min(least, black);
+        most = std::max(most, black);
+        return least < most;
+      },
+      "the blinking text to hide and show");
+  sheet.Item(IDC_ATTRIBUTE_BLINK).Click();
+  WaitFor([&] { return sample.Pixels().Count(kBlackRgb) == most; }, "the blinking text shown");
+  Close(sheet, kIdCancel);
+}
+
+TEST_F(TerminalTest, CancelLeavesTheSessionUnchangedSoThatItEndsWithoutAskingToSave) {
+  const TerminalProgram terminal = Start();
+  const Window sheet = OpenColorPage(terminal);
+  sheet.Item(IDC_ATTRIBUTE_UNDERLINE).Click();
+  sheet.Item(IDC_ATTRIBUTE_LIGHT_SCREEN).Click();
+  sheet.Item(IDC_ATTRIBUTE_LIST).Select("Reverse");
+  ClickColor(sheet.Item(IDC_ATTRIBUTE_FOREGROUND), kBlue);
+  Close(sheet, kIdCancel);
+
+  terminal.Run(CommandId::ExitConfirmed);
+  EXPECT_EQ(terminal.Process().WaitForExit(), 0);
+}
+
+TEST_F(TerminalTest, WhatIsLockedIsGreyAndKeepsItsValueThroughDefaults) {
+  LoadSettingTable();
+  SettingsRecord settings = GetDefaultRecord(DefaultSet::BuiltIn);
+  PutSettingValue(SettingId::UnderlineCharacters, false, settings, StoreFlag::Internal);
+  PutSettingValue(SettingId::BoldCharacters, true, settings, StoreFlag::Internal);
+  DocumentWriter out(DocumentType::Session);
+  WriteContents(out, settings);
+  WriteContents(out,
+                RestrictionContents{{static_cast<int>(CommandId::FileOpen), static_cast<int>(CommandId::FileSaveAs)},
+                                    {SettingId::UnderlineCharacters}});
+  UserFolder().Write("locked.ksw", base::AsText(out.Finish().value()));
+
+  const TerminalProgram terminal = Start('"' + UserFolder().WindowsPath("locked.ksw") + '"');
+  const Window sheet = OpenColorPage(terminal);
+  EXPECT_FALSE(sheet.Item(IDC_ATTRIBUTE_UNDERLINE).Enabled());
+  EXPECT_FALSE(sheet.Item(IDC_ATTRIBUTE_UNDERLINE).Checked());
+  EXPECT_TRUE(sheet.Item(IDC_ATTRIBUTE_BOLD).Enabled());
+  ASSERT_TRUE(sheet.Item(IDC_ATTRIBUTE_BOLD).Checked());
+  EXPECT_FALSE(sheet.Item(IDC_ATTRIBUTE_OPEN).Enabled());
+  EXPECT_FALSE(sheet.Item(IDC_ATTRIBUTE_SAVE).Enabled());
+  // Defaults turn bold off and underlining on, except where underlining is locked off.
+  sheet.Item(IDC_DEFAULTS).Click();
+  const Window question = Desktop::WaitForDialog("Restore Defaults");
+  question.Item(kIdOk).Click();
+  question.WaitUntilGone();
+  WaitFor([&] { return !sheet.Item(IDC_ATTRIBUTE_BOLD).Checked(); }, "bold back to its default");
+  EXPECT_FALSE(sheet.Item(IDC_ATTRIBUTE_UNDERLINE).Checked());
+  Close(sheet, kIdCancel);
+}
+
+Window OpenChooser(const Window& sheet) {
+  sheet.Item(IDC_ATTRIBUTE_PALETTE).Click();
+  const Window chooser = Desktop::WaitForDialog("Palette");
+  WaitFor([&] { return chooser.Item(IDC_CHOOSER_RED).Text() == "255"; }, "the white of normal's background");
+  return chooser;
+}
+
+TEST_F(TerminalTest, TheColourChooserKeepsFieldsInRangeAndChangesTheColourLiveUntilCancel) {
+  const TerminalProgram terminal = Start();
+  Window sheet = OpenColorPage(terminal);
+  Window chooser = OpenChooser(sheet);
+  // White is hue 0 (blue's), luminance 100 and no saturation.
+  EXPECT_EQ(chooser.Item(IDC_CHOOSER_LUMINANCE_FIELD).Text(), "100");
+  EXPECT_EQ(chooser.Item(IDC_CHOOSER_SATURATION).Text(), "0");
+  chooser.Item(IDC_CHOOSER_HUE).SetText("360");
+  EXPECT_EQ(chooser.Item(IDC_CHOOSER_HUE).Text(), "359");
+  chooser.Item(IDC_CHOOSER_SATURATION).SetText("400");
+  EXPECT_EQ(chooser.Item(IDC_CHOOSER_SATURATION).Text(), "100");
+  chooser.Item(IDC_CHOOSER_RED).SetText("300");
+  EXPECT_EQ(chooser.Item(IDC_CHOOSER_RED).Text(), "255");
+  // Pure red: hue 120, luminance 50, full saturation.
+  chooser.Item(IDC_CHOOSER_GREEN).SetText("0");
+  chooser.Item(IDC_CHOOSER_BLUE).SetText("0");
+  EXPECT_EQ(chooser.Item(IDC_CHOOSER_HUE).Text(), "120");
+  EXPECT_EQ(chooser.Item(IDC_CHOOSER_LUMINANCE_FIELD).Text(), "50");
+  EXPECT_EQ(chooser.Item(IDC_CHOOSER_SATURATION).Text(), "100");
+  chooser.Item(IDC_CHOOSER_GREEN).SetText("255");
+  WaitFor([&] { return CountOnDisplay(terminal, kYellowRgb) > 0; }, "the background in yellow at once");
+  Photograph("color-chooser.png");
+  // Alt and the label's letter bring back the colour the cell started with.
+  chooser.Activate();
+  Desktop::Press({Key::Alt, Key{'O'}});
+  WaitFor([&] { return chooser.Item(IDC_CHOOSER_BLUE).Text() == "255"; }, "the starting white");
+  WaitFor([&] { return CountOnDisplay(terminal, kYellowRgb) == 0; }, "white in the terminal too");
+  chooser.Item(IDC_CHOOSER_BLUE).SetText("0");
+  WaitFor([&] { return CountOnDisplay(terminal, kYellowRgb) > 0; }, "yellow again");
+  Close(chooser, kIdCancel);
+  WaitFor([&] { return CountOnDisplay(terminal, kYellowRgb) == 0; }, "white again after Cancel");
+
+  chooser = OpenChooser(sheet);
+  chooser.Item(IDC_CHOOSER_BLUE).SetText("0");
+  Close(chooser, kIdOk);
+  Close(sheet, kIdOk);
+  WaitFor([&] { return CountOnDisplay(terminal, kYellowRgb) > 0; }, "the yellow kept");
+  EXPECT_EQ(CountOnDisplay(terminal, kWhiteRgb), 0u);
+}
+
+TEST_F(TerminalTest, TheSpectrumTakesHueAndSaturationFromWhereTheMouseIs) {
+  const TerminalProgram terminal = Start();
+  const Window sheet = OpenColorPage(terminal);
+  const Window chooser = OpenChooser(sheet);
+  // The spectrum stands above the OK and Cancel buttons, its left edge in line with OK's.
+  const testing::Rect ok = chooser.Item(kIdOk).Frame();
+  const testing::Rect cancel = chooser.Item(kIdCancel).Frame();
+  const Point nearBottomLeft{ok.x + 4, ok.y - 24};
+  Desktop::Click(nearBottomLeft);
+  WaitFor([&] { return chooser.Item(IDC_CHOOSER_HUE).Text() != "0"; }, "a hue from the spectrum");
+  const auto number = [&](int id) { return std::stoi(chooser.Item(id).Text()); };
+  EXPECT_LT(number(IDC_CHOOSER_HUE), 60);
+  EXPECT_LT(number(IDC_CHOOSER_SATURATION), 50);
+  const int lowHue = number(IDC_CHOOSER_HUE);
+  // Dragged up and to the right, far past the top: saturation is full and the hue larger.
+  Desktop::MoveMouse(nearBottomLeft);
+  Desktop::ButtonDown();
+  Desktop::MoveMouse({cancel.x + cancel.width, 0});
+  WaitFor([&] { return chooser.Item(IDC_CHOOSER_SATURATION).Text() == "100"; }, "full saturation at the top");
+  Desktop::ButtonUp();
+  EXPECT_GT(number(IDC_CHOOSER_HUE), lowHue);
+  Close(chooser, kIdCancel);
+  Close(sheet, kIdCancel);
+}
+
+}  // namespace
+}  // namespace terminal
