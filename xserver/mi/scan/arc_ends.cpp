@@ -69,6 +69,41 @@ void miArcPolygonPoints(std::vector<Vector>& points, Vector center, Vector corne
   points.push_back(center + onCircle(start - extent));
 }
 
+// From this width on a round cap is filled row by row as the half disc that its polygon approximates, to well below a
+// thousandth of a pixel: the polygon would have a point for every pixel of its outline, however little of it is seen.
+constexpr int kLargestPolygonCap = 512;
+
+// The half disc on the far side of the line through the corner and the centre, in the visible rows only.
+void AddLargeRoundCap(SpanList& spans, const Frame& frame, Vector center, Vector corner, int width) {
+  const double radius = width / 2.0;
+  const Vector middle = Vector{1.0 * frame.pixels.x, 1.0 * frame.pixels.y} + frame.rest + center;
+  // The cap bulges this way, perpendicular to the face.
+  const Vector away = Vector{corner.y - center.y, center.x - corner.x};
+  const Vector toCorner = corner - center;
+
+  // Its rows reach from the higher to the lower of the corner, the opposite corner and the disc's extreme in between.
+  double top = middle.y - std::abs(toCorner.y);
+  double bottom = middle.y + std::abs(toCorner.y);
+  if (away.y < 0) top = middle.y - radius;
+  if (away.y > 0) bottom = middle.y + radius;
+  const RowRange rows = spans.VisibleRows(Ceiling(top), Ceiling(bottom));
+  for (int y = rows.first; y < rows.end; ++y) {
+    const double rise = y - middle.y;
+    const double halfChord = SafeSqrt(radius * radius - rise * rise);
+    double left = middle.x - halfChord;
+    double right = middle.x + halfChord;
+    // Points p behind the face have (p - middle) . away < 0.
+    if (away.x == 0) {
+      if (rise * away.y < 0) continue;
+    } else {
+      const double edge = middle.x - rise * away.y / away.x;
+      if (away.x > 0) left = std::max(left, edge);
+      if (away.x < 0) right = std::min(right, edge);
+    }
+    spans.Add(y, Ceiling(left), Ceiling(right));
+  }
+}
+
 bool OutOfSight(const SpanList& spans, const Frame& frame, Vector center, int width) {
   const Vector point = center + frame.rest;
   const Offset pixel = frame.pixels + Offset{Floor(point.x), Floor(point.y)};
@@ -104,6 +139,8 @@ void miCapArc(SpanList& spans, const ArcShape& arc, ArcEnd end, const Stroke& st
   if (stroke.cap == CapStyle::Projecting) {
     polygon = {other, corner, corner + Vector{corner.y - center.y, center.x - corner.x},
                other + Vector{center.y - other.y, other.x - center.x}};
+  } else if (stroke.width >= kLargestPolygonCap) {
+    AddLargeRoundCap(spans, frame, center, corner, stroke.width);
   } else if (!OutOfSight(spans, frame, center, stroke.width)) {
     constexpr double kHalfTurn = 180;
     miArcPolygonPoints(polygon, center, corner, kHalfTurn, stroke.width);

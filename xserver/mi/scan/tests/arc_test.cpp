@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -177,6 +178,33 @@ TEST_F(RandomArcs, ExtremeArcsStayWithinTheBounds) {
     ScanArcOutlines(canvas, arcs,
                     {sizes[Between(0, 5)], static_cast<LineStyle>(Between(0, 2)), static_cast<CapStyle>(Between(0, 3)),
                      static_cast<JoinStyle>(Between(0, 2)), dashes});
+  }
+}
+
+// Round caps far wider than the arc: a flat arc becomes a stadium of the line's width, painted once.
+TEST(ArcOutline, WideRoundCapsAreHalfDiscs) {
+  for (const int width : {300, 601}) {
+    const double radius = width / 2.0;
+    Canvas canvas{{-310, -10, 610, 610}};
+    const Arcs arcs{{100, 300, 200, 0, Degrees(180), Degrees(180)}};
+    ScanArcOutlines(canvas, arcs, {.width = width, .cap = CapStyle::Round});
+    EXPECT_FALSE(canvas.Overlapped());
+    EXPECT_TRUE(canvas.Shows(
+        [&](double x, double y) { return radius - std::hypot(x - std::clamp(x, 100.0, 300.0), y - 300); }, 1.5))
+        << "width " << width;
+  }
+}
+
+// Thousands of dashes whose round caps each cover the whole drawable: every pixel is painted, once in each phase, and
+// the request does not hold the server for minutes.
+TEST(ArcOutline, CapsLargerThanTheDrawableCoverItExactly) {
+  const std::uint8_t dashes[] = {1};
+  const Arcs arcs{{-32767, -32767, 65535, 65535, 0, Degrees(360)}};
+  for (const LineStyle style : {LineStyle::OnOffDash, LineStyle::DoubleDash}) {
+    Canvas canvas{{0, 0, 16, 16}};
+    ScanArcOutlines(canvas, arcs, {.width = 65535, .style = style, .cap = CapStyle::Round, .dashes = dashes});
+    EXPECT_TRUE(canvas.ShowsBox(canvas.Bounds()));
+    EXPECT_EQ(canvas.Overlapped(), style == LineStyle::DoubleDash);
   }
 }
 
