@@ -181,16 +181,34 @@ TEST_F(RandomArcs, ExtremeArcsStayWithinTheBounds) {
   }
 }
 
-// Round caps far wider than the arc: a flat arc becomes a stadium of the line's width, painted once.
-TEST(ArcOutline, WideRoundCapsAreHalfDiscs) {
+// Round caps and joins far wider than the arcs. A flat arc becomes a stadium of the line's width; a horizontal and a
+// vertical one that meet are two bars joined by a quarter disc. Each is painted once.
+TEST(ArcOutline, WideRoundEndsAreCircularSectors) {
   for (const int width : {300, 601}) {
     const double radius = width / 2.0;
-    Canvas canvas{{-310, -10, 610, 610}};
-    const Arcs arcs{{100, 300, 200, 0, Degrees(180), Degrees(180)}};
-    ScanArcOutlines(canvas, arcs, {.width = width, .cap = CapStyle::Round});
-    EXPECT_FALSE(canvas.Overlapped());
-    EXPECT_TRUE(canvas.Shows(
-        [&](double x, double y) { return radius - std::hypot(x - std::clamp(x, 100.0, 300.0), y - 300); }, 1.5))
+    const auto distance = [](double x, double y, double x1, double y1, double x2, double y2) {
+      return std::hypot(x - std::clamp(x, x1, x2), y - std::clamp(y, y1, y2));
+    };
+
+    Canvas capped{{-310, -10, 610, 610}};
+    ScanArcOutlines(capped, Arcs{{100, 300, 200, 0, Degrees(180), Degrees(180)}},
+                    {.width = width, .cap = CapStyle::Round});
+    EXPECT_FALSE(capped.Overlapped());
+    EXPECT_TRUE(capped.Shows([&](double x, double y) { return radius - distance(x, y, 100, 300, 300, 300); }, 1.5))
+        << "width " << width;
+
+    Canvas joined{{90, -10, 610, 510}};
+    const Arcs corner{{100, 300, 200, 0, Degrees(180), Degrees(180)}, {300, 300, 0, 200, Degrees(90), Degrees(180)}};
+    ScanArcOutlines(joined, corner, {.width = width, .cap = CapStyle::Butt, .join = JoinStyle::Round});
+    EXPECT_FALSE(joined.Overlapped());
+    EXPECT_TRUE(joined.Shows(
+        [&](double x, double y) {
+          const double bars = std::max(std::min({x - 100, 300 - x, radius - std::abs(y - 300)}),
+                                       std::min({y - 300, 500 - y, radius - std::abs(x - 300)}));
+          // The join fills the gap on the outer side of the turn.
+          return std::max(bars, std::min({radius - std::hypot(x - 300, y - 300), x - 300, 300 - y}));
+        },
+        1.5))
         << "width " << width;
   }
 }
