@@ -6,6 +6,8 @@
 namespace xserver {
 namespace {
 
+constexpr double kHalfTurn = 180;
+
 // Ends that meet at this angle or more are bevelled even when a miter is asked for.
 constexpr double kMiterLimitDegrees = 169;
 
@@ -69,6 +71,46 @@ void miArcPolygonPoints(std::vector<Vector>& points, Vector center, Vector corne
   points.push_back(center + onCircle(start - extent));
 }
 
+// From this width on, round caps and joins are filled row by row as the circular sectors that their polygons
+// approximate, to well below a thousandth of a pixel: a polygon would have a point for every pixel of its outline,
+// however little of it can be seen.
+constexpr int kLargestPolygonSector = 512;
+
+// Cuts a row, at `rise` below the centre, to the points whose angle lies within a half turn above the direction's.
+void KeepAngleAbove(Vector direction, double rise, double& left, double& right) {
+  if (direction.y == 0) {
+    if (direction.x * rise < 0) right = left;
+    return;
+  }
+  const double edge = direction.x * rise / direction.y;
+  if (direction.y > 0) right = std::min(right, edge);
+  if (direction.y < 0) left = std::max(left, edge);
+}
+
+// The sector of the circle of that diameter from the direction of `corner`, turning by `extent` degrees the way that
+// angles decrease (counter-clockwise on the screen), in the visible rows only. The extent is at most a half turn.
+void AddLargeSector(SpanList& spans, const Frame& frame, Vector center, Vector corner, double extent, int diameter) {
+  const double radius = diameter / 2.0;
+  const Vector middle = Vector{1.0 * frame.pixels.x, 1.0 * frame.pixels.y} + frame.rest + center;
+  const double start = DegAtan2(corner.y - center.y, corner.x - center.x);
+  const Vector first{DegCos(start), DegSin(start)};
+  const Vector last{DegCos(start - extent), DegSin(start - extent)};
+  // The sector's angles lie above that of `from` and below that of `to`.
+  const Vector from = extent >= 0 ? last : first;
+  const Vector to = extent >= 0 ? first : last;
+
+  const RowRange rows = spans.VisibleRows(Ceiling(middle.y - radius), Ceiling(middle.y + radius));
+  for (int y = rows.first; y < rows.end; ++y) {
+    const double rise = y - middle.y;
+    const double halfChord = SafeSqrt(radius * radius - rise * rise);
+    double left = -halfChord;
+    double right = halfChord;
+    KeepAngleAbove(from, rise, left, right);
+    KeepAngleAbove(-to, rise, left, right);
+    if (left < right) spans.Add(y, Ceiling(middle.x + left), Ceiling(middle.x + right));
+  }
+}
+
 bool OutOfSight(const SpanList& spans, const Frame& frame, Vector center, int width) {
   const Vector point = center + frame.rest;
   const Offset pixel = frame.pixels + Offset{Floor(point.x), Floor(point.y)};
@@ -104,8 +146,9 @@ void miCapArc(SpanList& spans, const ArcShape& arc, ArcEnd end, const Stroke& st
   if (stroke.cap == CapStyle::Projecting) {
     polygon = {other, corner, corner + Vector{corner.y - center.y, center.x - corner.x},
                other + Vector{center.y - other.y, other.x - center.x}};
+  } else if (stroke.width >= kLargestPolygonSector) {
+    AddLargeSector(spans, frame, center, corner, kHalfTurn, stroke.width);
   } else if (!OutOfSight(spans, frame, center, stroke.width)) {
-    constexpr double kHalfTurn = 180;
     miArcPolygonPoints(polygon, center, corner, kHalfTurn, stroke.width);
   }
   if (!polygon.empty()) miFillDoublePolygon(spans, polygon, frame);
@@ -125,6 +168,9 @@ void miJoinArcs(SpanList& spans, const ArcShape& first, const ArcShape& second, 
   const Vector otherCorner = clockSide ? ending.counterClock : starting.counterClock;
   const double angle = AngleBetween(center, corner, otherCorner);
 
+  if (stroke.join == JoinStyle::Round && stroke.width >= kLargestPolygonSector) {
+    return AddLargeSector(spans, frame, center, corner, angle, stroke.width);
+  }
   std::vector<Vector> polygon{otherCorner, center, corner};
   if (stroke.join == JoinStyle::Round) miArcPolygonPoints(polygon, center, corner, angle, stroke.width);
   if (stroke.join == JoinStyle::Miter && angle < kMiterLimitDegrees) {

@@ -1,5 +1,7 @@
 #include "xserver/mi/scan/arc_sweep.h"
 
+#include <limits>
+
 #include "xserver/mi/scan/arc_span_table.h"
 
 namespace xserver {
@@ -71,7 +73,10 @@ class SweepScanner {
     const int lowest = std::min(innerRows_.low, outerRows_.low);
     const int highest = std::min(std::max(innerRows_.high, outerRows_.high), table_.k);
     for (int y = highest; y >= lowest; --y) {
-      if (!Visible(y)) continue;
+      if (!Visible(y)) {
+        y = VisibleBelow(y) + 1;
+        continue;
+      }
       if (y >= 0) {
         TableRow(y, y == lowest);
       } else {
@@ -88,6 +93,18 @@ class SweepScanner {
   bool Visible(int y) const {
     const Interval<int> rows{spans_.Bounds().y1, spans_.Bounds().y2 - 1};
     return rows.Holds(upperMiddle_ - y) || rows.Holds(lowerMiddle_ + y);
+  }
+
+  // The nearest row below y that is visible in either half, or a row below every other.
+  int VisibleBelow(int y) const {
+    const BoxRec& bounds = spans_.Bounds();
+    const Interval<int> upper{upperMiddle_ - (bounds.y2 - 1), upperMiddle_ - bounds.y1};
+    const Interval<int> lower{bounds.y1 - lowerMiddle_, bounds.y2 - 1 - lowerMiddle_};
+    int below = std::numeric_limits<int>::min() / 2;
+    for (const Interval<int>& rows : {upper, lower}) {
+      if (rows.low < y) below = std::max(below, std::min(rows.high, y - 1));
+    }
+    return below;
   }
 
   int LeftColumn(double x) const { return Ceiling(fraction_.x - x); }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -177,6 +178,51 @@ TEST_F(RandomArcs, ExtremeArcsStayWithinTheBounds) {
     ScanArcOutlines(canvas, arcs,
                     {sizes[Between(0, 5)], static_cast<LineStyle>(Between(0, 2)), static_cast<CapStyle>(Between(0, 3)),
                      static_cast<JoinStyle>(Between(0, 2)), dashes});
+  }
+}
+
+// Round caps and joins far wider than the arcs. A flat arc becomes a stadium of the line's width; a horizontal and a
+// vertical one that meet are two bars joined by a quarter disc. Each is painted once.
+TEST(ArcOutline, WideRoundEndsAreCircularSectors) {
+  for (const int width : {300, 601}) {
+    const double radius = width / 2.0;
+    const auto distance = [](double x, double y, double x1, double y1, double x2, double y2) {
+      return std::hypot(x - std::clamp(x, x1, x2), y - std::clamp(y, y1, y2));
+    };
+
+    Canvas capped{{-310, -10, 610, 610}};
+    ScanArcOutlines(capped, Arcs{{100, 300, 200, 0, Degrees(180), Degrees(180)}},
+                    {.width = width, .cap = CapStyle::Round});
+    EXPECT_FALSE(capped.Overlapped());
+    EXPECT_TRUE(capped.Shows([&](double x, double y) { return radius - distance(x, y, 100, 300, 300, 300); }, 1.5))
+        << "width " << width;
+
+    Canvas joined{{90, -10, 610, 510}};
+    const Arcs corner{{100, 300, 200, 0, Degrees(180), Degrees(180)}, {300, 300, 0, 200, Degrees(90), Degrees(180)}};
+    ScanArcOutlines(joined, corner, {.width = width, .cap = CapStyle::Butt, .join = JoinStyle::Round});
+    EXPECT_FALSE(joined.Overlapped());
+    EXPECT_TRUE(joined.Shows(
+        [&](double x, double y) {
+          const double bars = std::max(std::min({x - 100, 300 - x, radius - std::abs(y - 300)}),
+                                       std::min({y - 300, 500 - y, radius - std::abs(x - 300)}));
+          // The join fills the gap on the outer side of the turn.
+          return std::max(bars, std::min({radius - std::hypot(x - 300, y - 300), x - 300, 300 - y}));
+        },
+        1.5))
+        << "width " << width;
+  }
+}
+
+// Thousands of dashes whose round caps each cover the whole drawable: every pixel is painted, once in each phase, and
+// the request does not hold the server for minutes.
+TEST(ArcOutline, CapsLargerThanTheDrawableCoverItExactly) {
+  const std::uint8_t dashes[] = {1};
+  const Arcs arcs{{-32767, -32767, 65535, 65535, 0, Degrees(360)}};
+  for (const LineStyle style : {LineStyle::OnOffDash, LineStyle::DoubleDash}) {
+    Canvas canvas{{0, 0, 16, 16}};
+    ScanArcOutlines(canvas, arcs, {.width = 65535, .style = style, .cap = CapStyle::Round, .dashes = dashes});
+    EXPECT_TRUE(canvas.ShowsBox(canvas.Bounds()));
+    EXPECT_EQ(canvas.Overlapped(), style == LineStyle::DoubleDash);
   }
 }
 
