@@ -1,0 +1,439 @@
+// Encoded photos: client photos and photomaps through the run-length and JPEG codecs, in pieces of
+// any size, their events and errors, and encoded data kept as they came.
+#include <functional>
+
+#include "xserver/xie/tests/fake_core.h"
+
+namespace xserver::xie::testing {
+namespace {
+
+constexpr uint16_t kImportClientPhoto = 2, kImportPhotomap = 7, kExportClientPhoto = 31, kExportPhotomap = 36;
+constexpr uint16_t kUncompressedSingle = 2, kUncompressedTriple = 3, kServerChoice = 1;
+constexpr uint16_t kG31D = 4, kG32D = 6, kG42D = 8, kJpeg = 10, kTiff2 = 14, kPackBits = 16;
+constexpr uint8_t kLSFirst = 1, kMSFirst = 2;
+constexpr uint8_t kDecodeNotify = 1, kFloError = 6, kFloImplementation = 19, kFloValue = 18;
+constexpr uint8_t kEnded = 1;  // the state of GetClientData when the band is done
+
+// A technique and its parameter words, written in the client's byte order.
+struct Coding {
+  uint16_t technique = 0;
+  uint16_t words = 0;
+  std::function<void(base::ByteWriter&)> params;
+};
+
+Coding Uncompressed(uint8_t stride = 1) {
+  return {kUncompressedSingle, 2,
+          [=](base::ByteWriter& out) { out.U8(kMSFirst).U8(kMSFirst).U8(stride).U8(0).U8(1).Zeros(3); }};
+}
+Coding UncompressedOut(uint8_t stride = 1) {
+  return {kUncompressedSingle, 1, [=](base::ByteWriter& out) { out.U8(kMSFirst).U8(kMSFirst).U8(stride).U8(1); }};
+}
+// Decoding of a run-length technique: encodedOrder, normal 1, radiometric.
+Coding RunDecode(uint16_t technique, uint8_t order = kMSFirst, uint8_t radiometric = 0) {
+  return {technique, 1, [=](base::ByteWriter& out) { out.U8(order).U8(1).U8(radiometric).U8(0); }};
+}
+// Encoding: the layouts differ by technique.
+Coding RunEncode(uint16_t technique, uint8_t order = kMSFirst) {
+  switch (technique) {
+    case kG31D:
+      return {technique, 1, [=](base::ByteWriter& out) { out.U8(order).U8(0).U8(0).U8(0); }};
+    case kG32D:
+      return {technique, 2, [=](base::ByteWriter& out) { out.U8(order).U8(0).U8(0).U8(0).U32(2); }};
+    case kPackBits:
+      return {technique, 1, [=](base::ByteWriter& out) { out.U8(order).Zeros(3); }};
+    default:
+      return {technique, 1, [=](base::ByteWriter& out) { out.U8(order).U8(0).Zeros(2); }};
+  }
+}
+Coding JpegDecode(uint8_t interleave = 2, uint8_t bandOrder = kLSFirst) {
+  return {kJpeg, 1, [=](base::ByteWriter& out) { out.U8(interleave).U8(bandOrder).U8(0).U8(0); }};
+}
+Coding JpegEncode(uint8_t interleave = 2) {
+  return {kJpeg, 4, [=](base::ByteWriter& out) {
+            out.U8(interleave).U8(kLSFirst).U8(1).U8(1).U8(1).U8(1).U8(1).U8(1);
+            out.U16(0).U16(0).U16(0).U16(0);
+          }};
+}
+
+struct Image {
+  uint32_t width = 0, height = 0, levels = 2;
+  uint8_t bands = 1;
+};
+
+// 24 x 20 bitonal: line y is black from x = y to x = y + 4, one byte a line of 8 pixels.
+std::vector<uint8_t> Diagonal(uint32_t height = 20) {
+  std::vector<uint8_t> bits(3 * height, 0);
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = y % 20; x < y % 20 + 5; ++x) bits[3 * y + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  return bits;
+}
+
+class PhotoCoding : public XieTest {
+ protected:
+  void SetUp() override {
+    XieTest::SetUp();
+    ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space_)), XStatus::Success);
+    ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotomap).U32(map_)), XStatus::Success);
+  }
+
+  static void Import(base::ByteWriter& out, const Image& image, const Coding& coding, uint8_t notify = 0) {
+    out.U16(kImportClientPhoto).U16(static_cast<uint16_t>(12 + coding.words)).U8(notify).U8(image.bands == 3 ? 2 : 1);
+    out.U16(0);
+    const uint32_t others = image.bands == 3 ? 1 : 0;
+    out.U32(image.width).U32(image.width * others).U32(image.width * others);
+    out.U32(image.height).U32(image.height * others).U32(image.height * others);
+    out.U32(image.levels).U32(image.levels * others).U32(image.levels * others);
+    out.U16(coding.technique).U16(coding.words);
+    coding.params(out);
+  }
+  static void Export(base::ByteWriter& out, uint16_t source, const Coding& coding) {
+    out.U16(kExportClientPhoto).U16(static_cast<uint16_t>(3 + coding.words)).U16(source).U8(1).U8(0);
+    out.U16(coding.technique).U16(coding.words);
+    coding.params(out);
+  }
+  void StoreInto(base::ByteWriter& out, uint16_t source, const Coding& coding) const {
+    out.U16(kExportPhotomap).U16(static_cast<uint16_t>(4 + coding.words)).U16(source).U16(0).U32(map_);
+    out.U16(coding.technique).U16(coding.words);
+    if (coding.params) coding.params(out);
+  }
+  void FromPhotomap(base::ByteWriter& out, uint8_t notify = 0) const {
+    out.U16(kImportPhotomap).U16(3).U32(map_).U8(notify).Zeros(3);
+  }
+
+  // An immediate photoflo of two elements with notify; the packets it sent so far are kept.
+  void Execute(const std::function<void(base::ByteWriter&)>& elements) {
+    base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+    request.U32(space_).U32(++flo_).U16(2).U8(1).U8(0);
+    elements(request);
+    ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+    Keep();
+  }
+  void Put(std::span<const uint8_t> bytes, size_t piece, uint8_t band = 0) {
+    for (size_t at = 0; at < bytes.size() || at == 0; at += piece) {
+      const size_t count = std::min(piece, bytes.size() - at);
+      const bool final = at + count >= bytes.size();
+      base::ByteWriter request = Request(a_, Minor::PutClientData);
+      request.U32(space_).U32(flo_).U16(1).U8(final).U8(band).U32(static_cast<uint32_t>(count));
+      request.Bytes(bytes.subspan(at, count));
+      ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+      Keep();
+      if (final) break;
+    }
+  }
+  // Everything the export holds of the band, until it is done.
+  std::vector<uint8_t> Get(uint8_t band = 0) {
+    std::vector<uint8_t> bytes;
+    for (int round = 0; round < 1000; ++round) {
+      base::ByteWriter request = Request(a_, Minor::GetClientData);
+      EXPECT_EQ(Send(a_, std::move(request.U32(space_).U32(flo_).U32(4096).U16(2).U8(0).U8(band))), XStatus::Success);
+      if (a_.output.empty() || a_.output[0] != 1) {
+        Keep();
+        break;
+      }
+      base::ByteReader in = Output(a_);
+      in.Skip(1);
+      const uint8_t state = in.U8();
+      in.Skip(6);
+      const uint32_t count = in.U32();
+      in.Skip(20);
+      const base::ByteSpan data = in.Bytes(count);
+      bytes.insert(bytes.end(), data.begin(), data.end());
+      in.Align(4);
+      const base::ByteSpan rest = in.Rest();
+      for (size_t at = 0; at + 32 <= rest.size(); at += 32)
+        packets_.emplace_back(rest.begin() + at, rest.begin() + at + 32);
+      if (state == kEnded || count == 0) break;
+    }
+    return bytes;
+  }
+  void Keep() {
+    for (size_t at = 0; at + 32 <= a_.output.size(); at += 32)
+      packets_.emplace_back(a_.output.begin() + at, a_.output.begin() + at + 32);
+    a_.output.clear();
+  }
+  const std::vector<uint8_t>* Packet(uint8_t code, bool error = false) const {
+    for (const auto& packet : packets_)
+      if (error ? packet[0] == 0 && packet[1] == kErrorBase + kFloError && packet[11] == code
+                : packet[0] == kEventBase + code)
+        return &packet;
+    return nullptr;
+  }
+  uint32_t U32At(const std::vector<uint8_t>& packet, size_t at) const {
+    base::ByteReader in{std::span(packet).subspan(at), a_.swapped ? base::ByteOrder::Big : base::ByteOrder::Little};
+    return in.U32();
+  }
+
+  // Uncompressed client data through the coding and back.
+  std::vector<uint8_t> Encode(const Image& image, std::span<const uint8_t> pixels, const Coding& in,
+                              const Coding& out) {
+    Execute([&](base::ByteWriter& request) {
+      Import(request, image, in);
+      Export(request, 1, out);
+    });
+    Put(pixels, pixels.size());
+    return Get();
+  }
+  std::vector<uint8_t> Decode(const Image& image, std::span<const uint8_t> coded, const Coding& in, const Coding& out,
+                              size_t piece, uint8_t notify = 0) {
+    Execute([&](base::ByteWriter& request) {
+      Import(request, image, in, notify);
+      Export(request, 1, out);
+    });
+    Put(coded, piece);
+    return Get();
+  }
+  uint16_t StoredTechnique() {
+    EXPECT_EQ(Send(a_, Request(a_, Minor::QueryPhotomap).U32(map_)), XStatus::Success);
+    base::ByteReader reply = Output(a_);
+    reply.Skip(10);
+    const uint16_t technique = reply.U16();
+    a_.output.clear();
+    return technique;
+  }
+
+  const uint32_t space_ = IdOf(a_, 50), map_ = IdOf(a_, 51);
+  uint32_t flo_ = 0;
+  std::vector<std::vector<uint8_t>> packets_;
+};
+
+TEST_P(PhotoCoding, EveryRunCodingComesBackWholeFromPiecesOfAnySize) {
+  const Image image{24, 20};
+  const std::vector<uint8_t> pixels = Diagonal();
+  for (const uint16_t technique : {kG31D, kG32D, kG42D, kTiff2, kPackBits}) {
+    for (const uint8_t order : {kLSFirst, kMSFirst}) {
+      const std::vector<uint8_t> coded = Encode(image, pixels, Uncompressed(), RunEncode(technique, order));
+      ASSERT_FALSE(coded.empty()) << technique;
+      for (const size_t piece : {size_t{1}, size_t{3}, coded.size()}) {
+        EXPECT_EQ(Decode(image, coded, RunDecode(technique, order), UncompressedOut(), piece), pixels)
+            << technique << " order " << int(order) << " in pieces of " << piece;
+      }
+    }
+  }
+  EXPECT_EQ(Packet(kFloError, true), nullptr);
+}
+
+TEST_P(PhotoCoding, WhiteLinesCodeAsTheStandardsSay) {
+  // T.6: a white line over a white reference line is one vertical mode code, the bit 1.
+  const std::vector<uint8_t> white(3 * 8, 0);
+  EXPECT_EQ(Encode({24, 8}, white, Uncompressed(), RunEncode(kG42D)), std::vector<uint8_t>{0xFF});
+  // PackBits: three equal bytes are the repeat count -2 and the byte.
+  EXPECT_EQ(Encode({24, 2}, std::vector<uint8_t>(6, 0), Uncompressed(), RunEncode(kPackBits)),
+            (std::vector<uint8_t>{0xFE, 0x00, 0xFE, 0x00}));
+  // The same bytes, LSFirst: each byte's bits reversed.
+  EXPECT_EQ(Encode({24, 2}, std::vector<uint8_t>(6, 0), Uncompressed(), RunEncode(kPackBits, kLSFirst)),
+            (std::vector<uint8_t>{0x7F, 0x00, 0x7F, 0x00}));
+  // Decoding with normal 0 gives pixel i in bit i mod 8.
+  const Coding reversed{kG42D, 1, [](base::ByteWriter& out) { out.U8(kMSFirst).U8(0).U8(0).U8(0); }};
+  const std::vector<uint8_t> pixels = Diagonal();
+  const std::vector<uint8_t> coded = Encode({24, 20}, pixels, Uncompressed(), RunEncode(kG42D));
+  const std::vector<uint8_t> decoded = Decode({24, 20}, coded, reversed, UncompressedOut(), coded.size());
+  ASSERT_EQ(decoded.size(), pixels.size());
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    uint8_t mirrored = 0;
+    for (int bit = 0; bit < 8; ++bit) mirrored |= static_cast<uint8_t>(((pixels[i] >> bit) & 1) << (7 - bit));
+    EXPECT_EQ(decoded[i], mirrored) << i;
+  }
+}
+
+TEST_P(PhotoCoding, ShortRunCodedDataEndTheImageOrFailIt) {
+  const std::vector<uint8_t> coded = Encode({24, 20}, Diagonal(), Uncompressed(), RunEncode(kG31D));
+  // Ten lines missing: the image ends white, and DecodeNotify tells of the lines made.
+  packets_.clear();
+  const std::vector<uint8_t> filled = Decode({24, 30}, coded, RunDecode(kG31D), UncompressedOut(), 5, 1);
+  std::vector<uint8_t> expected = Diagonal();
+  expected.resize(3 * 30, 0);
+  EXPECT_EQ(filled, expected);
+  const std::vector<uint8_t>* notify = Packet(kDecodeNotify);
+  ASSERT_NE(notify, nullptr);
+  EXPECT_EQ((*notify)[22], 0) << "not aborted";
+  EXPECT_EQ(U32At(*notify, 24), 24u) << "width";
+  EXPECT_EQ(U32At(*notify, 28), 20u) << "lines made";
+  EXPECT_EQ(Packet(kFloError, true), nullptr);
+
+  // With radiometric 1 the white lines are 1 bits.
+  const std::vector<uint8_t> ones =
+      Decode({24, 30},
+             Encode({24, 20}, Diagonal(), Uncompressed(),
+                    {kG31D, 1, [](base::ByteWriter& out) { out.U8(kMSFirst).U8(0).U8(1).U8(0); }}),
+             RunDecode(kG31D, kMSFirst, 1), UncompressedOut(), 7);
+  ASSERT_EQ(ones.size(), 90u);
+  EXPECT_EQ(std::vector<uint8_t>(ones.begin() + 60, ones.end()), std::vector<uint8_t>(30, 0xFF));
+
+  // Twenty lines missing: the photoflo fails with the lines made and the decoder's error.
+  packets_.clear();
+  Decode({24, 40}, coded, RunDecode(kG31D), UncompressedOut(), coded.size(), 1);
+  notify = Packet(kDecodeNotify);
+  ASSERT_NE(notify, nullptr);
+  EXPECT_EQ((*notify)[22], 1) << "aborted";
+  EXPECT_EQ(U32At(*notify, 28), 20u);
+  const std::vector<uint8_t>* error = Packet(kFloValue, true);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(U32At(*error, 20) & 0xFFFF, 20u) << "lines made";
+  EXPECT_NE(U32At(*error, 20) >> 16, 0u) << "the decoder's error";
+}
+
+// A smooth 16 x 16 grey ramp, one byte a pixel.
+std::vector<uint8_t> Ramp(uint8_t bias = 0) {
+  std::vector<uint8_t> pixels(256);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(bias + (i % 16) * 8 + (i / 16) * 4);
+  return pixels;
+}
+
+TEST_P(PhotoCoding, JpegImagesComeBackCloseFromPiecesOfAnySize) {
+  const Image grey{16, 16, 256};
+  const std::vector<uint8_t> pixels = Ramp();
+  const std::vector<uint8_t> coded = Encode(grey, pixels, Uncompressed(8), JpegEncode());
+  ASSERT_GE(coded.size(), 4u);
+  EXPECT_EQ(coded[0], 0xFF);
+  EXPECT_EQ(coded[1], 0xD8) << "start of image";
+  EXPECT_EQ(coded[coded.size() - 2], 0xFF);
+  EXPECT_EQ(coded.back(), 0xD9) << "end of image, and nothing after it";
+  const std::vector<uint8_t> whole = Decode(grey, coded, JpegDecode(), UncompressedOut(8), coded.size());
+  EXPECT_EQ(Decode(grey, coded, JpegDecode(), UncompressedOut(8), 1), whole);
+  ASSERT_EQ(whole.size(), pixels.size());
+  for (size_t i = 0; i < pixels.size(); ++i) EXPECT_NEAR(whole[i], pixels[i], 6) << i;
+  EXPECT_EQ(Packet(kFloError, true), nullptr);
+
+  // A frame of another size than the element's is refused before any row.
+  Decode({16, 8, 256}, coded, JpegDecode(), UncompressedOut(8), coded.size());
+  EXPECT_NE(Packet(kFloImplementation, true), nullptr);
+}
+
+TEST_P(PhotoCoding, InterleavedJpegBandsFollowTheBandOrder) {
+  const Image colour{16, 16, 256, 3};
+  std::vector<uint8_t> planes;
+  for (const uint8_t value : {40, 130, 220}) planes.insert(planes.end(), 256, value);
+  const Coding byPlane{kUncompressedTriple, 4, [](base::ByteWriter& out) {
+                         out.U8(0).U8(0).U8(0).U8(kMSFirst).U8(8).U8(8).U8(8).U8(kMSFirst);
+                         out.U8(1).U8(1).U8(1).U8(kLSFirst).U8(2).Zeros(3);
+                       }};
+  const Coding byPlaneOut{kUncompressedTriple, 3, [](base::ByteWriter& out) {
+                            out.U8(8).U8(8).U8(8).U8(kMSFirst).U8(1).U8(1).U8(1).U8(kMSFirst).U8(kLSFirst).U8(2);
+                            out.Zeros(2);
+                          }};
+  Execute([&](base::ByteWriter& request) {
+    Import(request, colour, byPlane);
+    Export(request, 1, JpegEncode(1));
+  });
+  for (uint8_t band = 0; band < 3; ++band) Put(std::span(planes).subspan(256 * band, 256), 256, band);
+  const std::vector<uint8_t> coded = Get();
+  ASSERT_FALSE(coded.empty());
+
+  // Decoded with band order MSFirst, the first component fills band 2.
+  Execute([&](base::ByteWriter& request) {
+    Import(request, colour, JpegDecode(1, kMSFirst));
+    Export(request, 1, byPlaneOut);
+  });
+  Put(coded, 10);
+  for (uint8_t band = 0; band < 3; ++band) {
+    const std::vector<uint8_t> bytes = Get(band);
+    ASSERT_EQ(bytes.size(), 256u) << int(band);
+    const int expected = band == 0 ? 220 : band == 1 ? 130 : 40;
+    for (const uint8_t value : bytes) ASSERT_NEAR(value, expected, 2) << int(band);
+  }
+}
+
+TEST_P(PhotoCoding, AProgressiveFrameFailsWithDecodeNotify) {
+  // SOI, then a progressive frame header of 45 lines of 67 samples.
+  const uint8_t progressive[] = {0xFF, 0xD8, 0xFF, 0xC2, 0x00, 0x0B, 0x08, 0x00,
+                                 0x2D, 0x00, 0x43, 0x01, 0x01, 0x11, 0x00};
+  Decode({67, 45, 256}, progressive, JpegDecode(), UncompressedOut(8), 1, 1);
+  const std::vector<uint8_t>* notify = Packet(kDecodeNotify);
+  ASSERT_NE(notify, nullptr);
+  EXPECT_EQ((*notify)[22], 1) << "aborted";
+  EXPECT_EQ(U32At(*notify, 24), 67u);
+  const std::vector<uint8_t>* error = Packet(kFloValue, true);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(U32At(*error, 20), 45u) << "the band's height";
+}
+
+TEST_P(PhotoCoding, EncodedPhotomapsDecodeAndKeepTheirStream) {
+  const Image image{24, 20};
+  const std::vector<uint8_t> pixels = Diagonal();
+  const std::vector<uint8_t> coded = Encode(image, pixels, Uncompressed(), RunEncode(kG42D));
+
+  // Lines encoded into the photomap.
+  Execute([&](base::ByteWriter& request) {
+    Import(request, image, Uncompressed());
+    StoreInto(request, 1, RunEncode(kG42D));
+  });
+  Put(pixels, 7);
+  EXPECT_EQ(StoredTechnique(), kG42D);
+  Execute([&](base::ByteWriter& request) {
+    FromPhotomap(request);
+    Export(request, 1, UncompressedOut());
+  });
+  EXPECT_EQ(Get(), pixels) << "decoded";
+  Execute([&](base::ByteWriter& request) {
+    FromPhotomap(request);
+    Export(request, 1, RunEncode(kG42D));
+  });
+  EXPECT_EQ(Get(), coded) << "the stored stream as it is";
+
+  // A stream that arrives in the encoding asked for is stored unchanged, bytes after its last
+  // line included, which encoding again would drop.
+  std::vector<uint8_t> padded = coded;
+  padded.insert(padded.end(), {0x00, 0x00});
+  Execute([&](base::ByteWriter& request) {
+    Import(request, image, RunDecode(kG42D));
+    StoreInto(request, 1, RunEncode(kG42D));
+  });
+  Put(padded, 3);
+  Execute([&](base::ByteWriter& request) {
+    FromPhotomap(request);
+    Export(request, 1, RunEncode(kG42D));
+  });
+  EXPECT_EQ(Get(), padded);
+  // In another encoding it is decoded and encoded again.
+  Execute([&](base::ByteWriter& request) {
+    FromPhotomap(request);
+    Export(request, 1, RunEncode(kTiff2));
+  });
+  EXPECT_EQ(Get(), Encode(image, pixels, Uncompressed(), RunEncode(kTiff2)));
+  EXPECT_EQ(Packet(kFloError, true), nullptr);
+}
+
+TEST_P(PhotoCoding, ServerChoiceKeepsBitonalLinesCompact) {
+  const Image image{24, 20};
+  const std::vector<uint8_t> pixels = Diagonal();
+  const Coding compact{kServerChoice, 1, [](base::ByteWriter& out) { out.U8(1).Zeros(3); }};
+  Execute([&](base::ByteWriter& request) {
+    Import(request, image, Uncompressed());
+    StoreInto(request, 1, compact);
+  });
+  Put(pixels, pixels.size());
+  EXPECT_EQ(StoredTechnique(), kPackBits);
+  Execute([&](base::ByteWriter& request) {
+    FromPhotomap(request);
+    Export(request, 1, UncompressedOut());
+  });
+  EXPECT_EQ(Get(), pixels);
+
+  // Encoded data are kept in their own encoding.
+  const std::vector<uint8_t> coded = Encode(image, pixels, Uncompressed(), RunEncode(kG31D));
+  Execute([&](base::ByteWriter& request) {
+    Import(request, image, RunDecode(kG31D));
+    StoreInto(request, 1, compact);
+  });
+  Put(coded, 4);
+  EXPECT_EQ(StoredTechnique(), kG31D);
+  Execute([&](base::ByteWriter& request) {
+    FromPhotomap(request);
+    Export(request, 1, UncompressedOut());
+  });
+  EXPECT_EQ(Get(), pixels);
+
+  // Without the preference, the lines are kept as they are.
+  Execute([&](base::ByteWriter& request) {
+    Import(request, image, Uncompressed());
+    StoreInto(request, 1, {kServerChoice, 0, nullptr});
+  });
+  Put(pixels, pixels.size());
+  EXPECT_EQ(StoredTechnique(), kUncompressedSingle);
+  EXPECT_EQ(Packet(kFloError, true), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothByteOrders, PhotoCoding, ::testing::Bool());
+
+}  // namespace
+}  // namespace xserver::xie::testing
