@@ -57,6 +57,12 @@ bool SameEncoding(const Encoding& a, const Encoding& b);
 // Whether the technique is one of the encoded (not uncompressed) ones.
 bool IsCodedTechnique(uint16_t technique);
 
+// Writes the bytes at an output stream's current position, passing on the strips they fill.
+bool EmitBytes(FloDef& flo, PETex& context, BandRec& output, std::span<const uint8_t> bytes);
+// Ends an output stream after its last byte; its consumers learn of the end also when every
+// strip has been passed on already.
+bool EndStream(FloDef& flo, PETex& context, BandRec& output);
+
 void SendDecodeNotify(FloDef& flo, PEDef& element, uint8_t band, uint16_t technique, uint32_t width, uint32_t height,
                       bool aborted);
 // ExportClientPhoto: ExportAvailable for the bands that became ready since `readyBefore`.

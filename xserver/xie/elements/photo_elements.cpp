@@ -262,7 +262,8 @@ void ShortData(FloDef& flo, PEDef& element, int band, uint32_t linesProduced) {
 }
 
 // Unpacks the scanlines of stream band k that have arrived; false after recording an error.
-bool ImportBand(FloDef& flo, PEDef& element, int k) {
+// `blocked` is set when an output line was refused until a consumer has run.
+bool ImportBand(FloDef& flo, PEDef& element, int k, bool& blocked) {
   PETex& context = ContextOf(element);
   ImportState& state = ImportStateOf(element);
   BandRec& source = context.receptors[0].band[k];
@@ -284,7 +285,10 @@ bool ImportBand(FloDef& flo, PEDef& element, int k) {
       break;
     }
     uint8_t* line = GetOutputLine(flo, context, output, true);
-    if (!line) break;
+    if (!line) {
+      blocked = true;
+      break;
+    }
     const uint64_t startBit = uint64_t{output.current} * state.pitch[k] - uint64_t{first} * 8;
     state.unpack[k](in, startBit, state.layout[k], line);
     ++output.current;
@@ -297,10 +301,12 @@ bool ImportBand(FloDef& flo, PEDef& element, int k) {
   return !flo.Failed();
 }
 
+// Runs on at once when its consumers had to take output first.
 bool ActivateImport(FloDef& flo, PEDef& element) {
+  bool blocked = false;
   for (int k = 0; k < ImportStateOf(element).bands; ++k)
-    if (!ImportBand(flo, element, k)) return false;
-  return false;
+    if (!ImportBand(flo, element, k, blocked)) return false;
+  return blocked;
 }
 
 struct PixelImportState : ElementState {
@@ -510,14 +516,8 @@ bool InitializeExport(FloDef& flo, PEDef& element) {
   return InitReceptors(flo, element, 0, 1) && InitEmitter(flo, element, 0, -1);
 }
 
-// Writes `count` bytes at the output's current position.
 bool Emit(FloDef& flo, PETex& context, BandRec& output, const uint8_t* bytes, uint32_t count) {
-  if (count == 0) return true;
-  uint8_t* out = GetOutputSpace(flo, context, output, count, false);
-  if (!out) return false;
-  std::copy_n(bytes, count, out);
-  output.current += count;
-  return true;
+  return EmitBytes(flo, context, output, {bytes, count});
 }
 
 // Packs the lines of the canonical band that stream band k carries; false after an error.
@@ -545,8 +545,7 @@ bool ExportBand(FloDef& flo, PEDef& element, int k) {
   if (source.current == height && (context.emitterMask & output.Bit())) {
     // The stream ends after its last packed byte.
     if ((uint64_t{height} * state.pitch[k]) % 8 && !Emit(flo, context, output, &state.carry[k], 1)) return false;
-    output.final = true;
-    FlushOutput(flo, context, output);
+    if (!EndStream(flo, context, output)) return false;
   }
   return !flo.Failed();
 }
@@ -622,8 +621,7 @@ bool ActivatePixelExport(FloDef& flo, PEDef& element) {
   for (BandRec& source : receptor.band) ReleaseSourceLines(flo, context, source);
   if (line == height && (context.emitterMask & 1)) {
     if ((uint64_t{height} * state.pitch) % 8 && !Emit(flo, context, output, &state.carry, 1)) return false;
-    output.final = true;
-    FlushOutput(flo, context, output);
+    if (!EndStream(flo, context, output)) return false;
   }
   SendExportAvailable(flo, element, readyBefore);
   return false;

@@ -29,44 +29,10 @@ const std::vector<uint8_t>& ParamsOf(const PEDef& element) {
 
 uint8_t Param(const std::vector<uint8_t>& params, size_t index) { return index < params.size() ? params[index] : 0; }
 
-// Writes the bytes at the output's current position and passes on the strips they filled.
 bool Emit(FloDef& flo, PETex& context, BandRec& output, base::ByteVector& bytes) {
-  size_t at = 0;
-  while (at < bytes.size()) {
-    const auto count = static_cast<uint32_t>(std::min<size_t>(bytes.size() - at, kStandardStripSize));
-    uint8_t* out = GetOutputSpace(flo, context, output, count, false);
-    if (!out) return false;
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), count, out);
-    output.current += count;
-    at += count;
-    if (output.strips.front()->end < output.current) FlushOutput(flo, context, output);
-  }
+  const bool written = EmitBytes(flo, context, output, bytes);
   bytes.clear();
-  return true;
-}
-
-// The stream ends after its last byte. When its strips were all passed on, an empty final strip
-// tells the consumers that it has ended.
-bool EndStream(FloDef& flo, PETex& context, BandRec& output) {
-  if (output.strips.empty()) {
-    StripPtr end = MakeStrip(*output.format, output.current, 0, 0);
-    if (!end) {
-      FloError(flo, *context.element, FloErrorCode::Alloc);
-      return false;
-    }
-    end->inList = true;
-    output.strips.push_back(std::move(end));
-  }
-  StripRec& last = *output.strips.back();
-  if (output.current > last.start) {
-    last.end = output.current - 1;
-    last.length = output.current - last.start;
-  }
-  last.final = true;
-  output.endOfData = output.current;
-  output.final = true;
-  FlushOutput(flo, context, output);
-  return true;
+  return written;
 }
 
 // The run-length codings: one band of lines into one stream.

@@ -190,10 +190,13 @@ bool InitializePoint(FloDef& flo, PEDef& element) {
   const uint8_t mask = params.bandMask & bands;
   if (params.domainTag && !InitReceptor(flo, element, context.receptors[kDomainInput], 0, 1, 1, 0)) return false;
   return InitReceptor(flo, element, context.receptors[kSourceInput], 0, 1, mask, bands & ~mask & kAllBands) &&
-         InitReceptor(flo, element, context.receptors[kLutInput], 0, 1, mask, 0) && InitEmitter(flo, element, 0, -1);
+         InitReceptor(flo, element, context.receptors[kLutInput], 0, 1, mask, 0) &&
+         InitEmitter(flo, element, 0, kSourceInput);  // lines of the output's layout are mapped where they lie
 }
 
+// Runs on at once when its consumers had to take output first.
 bool ActivatePointBandwise(FloDef& flo, PEDef& element) {
+  bool blocked = false;
   PETex& context = ContextOf(element);
   auto& state = static_cast<PointState&>(*context.state);
   const auto& params = static_cast<const PointParams&>(*element.privateBlock);
@@ -224,11 +227,14 @@ bool ActivatePointBandwise(FloDef& flo, PEDef& element) {
       const uint8_t* in = GetSourceLine(flo, context, source, 1, true);
       if (!in) break;
       uint8_t* out = GetOutputLine(flo, context, output, true);
-      if (!out) break;
+      if (!out) {
+        blocked = !flo.Failed();
+        break;
+      }
       if (!params.domainTag) {
         state.kernel[b](in, out, lut, entries, entryBytes, 0, width);
       } else {
-        std::memcpy(out, in, output.pitch);
+        if (out != in) std::memcpy(out, in, output.pitch);
         uint32_t x = 0;
         for (const int32_t run : DomainRuns(roi, source.current, params.domainOffsetX, params.domainOffsetY, width)) {
           const uint32_t length = static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
@@ -251,7 +257,7 @@ bool ActivatePointBandwise(FloDef& flo, PEDef& element) {
       }
     }
   }
-  return false;
+  return blocked;
 }
 
 bool AnalyzePoint(FloDef& flo, PEDef& element) {

@@ -463,7 +463,7 @@ bool DecodeJpeg(FloDef&, PEDef& element, const PrepContext& context) {
   InputRec& input = element.inputs[0];
   const int bands = input.bandCount;
   for (int b = 0; b < bands; ++b)
-    if (input.format[b].depth > 8) return false;  // the baseline codes bytes only
+    if (input.format[b].dataClass != DataClass::Byte) return false;  // the baseline codes bytes only
   if (context.photoClass == 2 && (!ValidOrder(bandOrder) || !ValidInterleave(interleave))) return false;
   if (!FinishDecode(element, bands)) return false;
   if (context.photoClass == 2) {

@@ -11,7 +11,7 @@ constexpr uint16_t kImportClientPhoto = 2, kImportPhotomap = 7, kExportClientPho
 constexpr uint16_t kUncompressedSingle = 2, kUncompressedTriple = 3, kServerChoice = 1;
 constexpr uint16_t kG31D = 4, kG32D = 6, kG42D = 8, kJpeg = 10, kTiff2 = 14, kPackBits = 16;
 constexpr uint8_t kLSFirst = 1, kMSFirst = 2;
-constexpr uint8_t kDecodeNotify = 1, kFloError = 6, kFloImplementation = 19, kFloValue = 18;
+constexpr uint8_t kDecodeNotify = 1, kFloError = 6, kFloImplementation = 19, kFloTechnique = 17, kFloValue = 18;
 constexpr uint8_t kEnded = 1;  // the state of GetClientData when the band is done
 
 // A technique and its parameter words, written in the client's byte order.
@@ -297,6 +297,12 @@ TEST_P(PhotoCoding, JpegImagesComeBackCloseFromPiecesOfAnySize) {
   // A frame of another size than the element's is refused before any row.
   Decode({16, 8, 256}, coded, JpegDecode(), UncompressedOut(8), coded.size());
   EXPECT_NE(Packet(kFloImplementation, true), nullptr);
+  // The baseline codes bytes: bitonal bands are not JPEG data.
+  Execute([&](base::ByteWriter& request) {
+    Import(request, {16, 16, 2}, JpegDecode());
+    Export(request, 1, UncompressedOut());
+  });
+  EXPECT_NE(Packet(kFloTechnique, true), nullptr);
 }
 
 TEST_P(PhotoCoding, InterleavedJpegBandsFollowTheBandOrder) {
