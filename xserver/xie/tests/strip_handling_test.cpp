@@ -1,14 +1,16 @@
-// How strips are held while a photoflo streams: a client-to-client photoflo keeps no more data
-// for a tall image than for a short one, and an element writes over its source's strips only
-// where nobody else reads them.
+// How strips are held while a photoflo streams: a client-to-client photoflo through Point or a
+// downscaling Geometry keeps no more data for a tall image than for a short one, and an element
+// writes over its source's strips only where nobody else reads them.
 #include <algorithm>
+#include <cstring>
 
 #include "xserver/xie/tests/fake_core.h"
 
 namespace xserver::xie::testing {
 namespace {
 
-constexpr uint16_t kImportClientPhoto = 2, kImportClientLUT = 1, kPoint = 27, kExportClientPhoto = 31;
+constexpr uint16_t kImportClientPhoto = 2, kImportClientLUT = 1, kPoint = 27, kGeometry = 22, kExportClientPhoto = 31;
+constexpr uint16_t kNearestNeighbor = 12;
 constexpr uint16_t kUncompressedSingle = 2;
 constexpr uint32_t kWidth = 1024;  // eight lines a standard strip
 constexpr uint32_t kLinesAPut = 16;
@@ -18,6 +20,26 @@ class StripHandling : public XieTest {
   void SetUp() override {
     XieTest::SetUp();
     ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space_)), XStatus::Success);
+  }
+
+  // 1 the photo, 2 Geometry that takes every second row, 3 its export.
+  void ExecuteHalving(uint32_t height) {
+    base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+    request.U32(space_).U32(++flo_).U16(3).U8(0).U8(0);
+    request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+    request.U32(kWidth).U32(0).U32(0).U32(height).U32(0).U32(0).U32(256).U32(0).U32(0);
+    request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
+    request.U16(kGeometry).U16(14).U16(1).U8(1).U8(0).U32(kWidth).U32(height / 2);
+    for (const float value : {1.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}) request.U32(FloatBits(value));
+    request.U16(kNearestNeighbor).U16(0);
+    request.U16(kExportClientPhoto).U16(4).U16(2).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(8).U8(0);
+    ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+    ASSERT_TRUE(a_.output.empty());
+  }
+  static uint32_t FloatBits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    return bits;
   }
 
   // 1 the photo, 2 the LUT 255 - v, 3 Point, 4 its export, and with `direct` 5 an export of the
@@ -66,25 +88,35 @@ class StripHandling : public XieTest {
   }
   static uint8_t Pixel(uint32_t x, uint32_t y) { return static_cast<uint8_t>(x * 7 + y * 13); }
 
-  // Streams an image through Point, taking what is ready after every PutClientData; gives the
-  // most strip bytes that the extension held at any time.
-  int32_t PeakWhileStreaming(uint32_t height) {
-    Execute(height, false);
+  enum class Process { Point, HalveRows };
+
+  // Streams an image through the process, taking what is ready after every PutClientData; gives
+  // the most strip bytes that the extension held at any time.
+  int32_t PeakWhileStreaming(uint32_t height, Process process) {
+    const uint16_t exportTag = process == Process::Point ? 4 : 3;
+    if (process == Process::Point)
+      Execute(height, false);
+    else
+      ExecuteHalving(height);
     int32_t peak = 0;
-    std::vector<uint8_t> image, mapped;
+    std::vector<uint8_t> expected, exported;
     for (uint32_t y = 0; y < height; y += kLinesAPut) {
       std::vector<uint8_t> lines;
-      for (uint32_t k = 0; k < kLinesAPut; ++k)
+      for (uint32_t k = 0; k < kLinesAPut; ++k) {
         for (uint32_t x = 0; x < kWidth; ++x) lines.push_back(Pixel(x, y + k));
-      image.insert(image.end(), lines.begin(), lines.end());
+        if (process == Process::Point)
+          for (uint32_t x = 0; x < kWidth; ++x) expected.push_back(static_cast<uint8_t>(255 - Pixel(x, y + k)));
+        else if ((y + k) % 2 == 0)
+          for (uint32_t x = 0; x < kWidth; ++x) expected.push_back(Pixel(x, y + k));
+      }
       Put(1, lines, y + kLinesAPut >= height);
       peak = std::max(peak, xieStripBytes);
-      const std::vector<uint8_t> taken = GetAll(4);
-      mapped.insert(mapped.end(), taken.begin(), taken.end());
+      const std::vector<uint8_t> taken = GetAll(exportTag);
+      exported.insert(exported.end(), taken.begin(), taken.end());
     }
-    EXPECT_EQ(mapped.size(), image.size());
-    for (size_t i = 0; i < std::min(mapped.size(), image.size()); ++i)
-      if (mapped[i] != 255 - image[i]) {
+    EXPECT_EQ(exported.size(), expected.size());
+    for (size_t i = 0; i < std::min(exported.size(), expected.size()); ++i)
+      if (exported[i] != expected[i]) {
         ADD_FAILURE() << "line " << i / kWidth << " pixel " << i % kWidth;
         break;
       }
@@ -96,12 +128,14 @@ class StripHandling : public XieTest {
 };
 
 TEST_P(StripHandling, AStreamingPhotofloHoldsNoMoreForATallerImage) {
-  const int32_t shortPeak = PeakWhileStreaming(64);
-  const int32_t tallPeak = PeakWhileStreaming(1024);
-  EXPECT_EQ(tallPeak, shortPeak);
-  // The lines of one PutClientData, the LUT, and little more.
-  EXPECT_LE(tallPeak, static_cast<int32_t>(4 * kWidth * kLinesAPut));
-  EXPECT_EQ(xieStripBytes, 0) << "nothing is left once the photoflos are done";
+  for (const Process process : {Process::Point, Process::HalveRows}) {
+    const int32_t shortPeak = PeakWhileStreaming(64, process);
+    const int32_t tallPeak = PeakWhileStreaming(1024, process);
+    EXPECT_EQ(tallPeak, shortPeak);
+    // The lines of one PutClientData, the LUT, and little more.
+    EXPECT_LE(tallPeak, static_cast<int32_t>(4 * kWidth * kLinesAPut));
+    EXPECT_EQ(xieStripBytes, 0) << "nothing is left once the photoflos are done";
+  }
 }
 
 TEST_P(StripHandling, ASourceThatTwoElementsReadIsNotWrittenOver) {
@@ -116,6 +150,53 @@ TEST_P(StripHandling, ASourceThatTwoElementsReadIsNotWrittenOver) {
   ASSERT_EQ(mapped.size(), image.size());
   EXPECT_EQ(direct, image) << "the photo's own export";
   for (size_t i = 0; i < image.size(); ++i) ASSERT_EQ(mapped[i], 255 - image[i]) << i;
+}
+
+// A sheared, scaled mapping read while its source arrives a few rows at a time: each output line
+// waits for the rows that it reads, whichever technique reads them.
+TEST_P(StripHandling, GeometryReadsOnlyRowsThatHaveArrived) {
+  constexpr uint32_t kHeight = 48, kOutWidth = 900, kOutHeight = 40;
+  constexpr float kA = 1, kB = 0.25f, kC = 0.01f, kD = 0.75f, kTx = 3, kTy = 1.5f;
+  std::vector<uint8_t> image;
+  for (uint32_t y = 0; y < kHeight; ++y)
+    for (uint32_t x = 0; x < kWidth; ++x) image.push_back(Pixel(x, y));
+  struct Technique {
+    uint16_t number, words;
+  };
+  const auto run = [&](Technique technique, uint32_t linesAPut) {
+    base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+    request.U32(space_).U32(++flo_).U16(3).U8(0).U8(0);
+    request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+    request.U32(kWidth).U32(0).U32(0).U32(kHeight).U32(0).U32(0).U32(256).U32(0).U32(0);
+    request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
+    request.U16(kGeometry).U16(static_cast<uint16_t>(14 + technique.words)).U16(1).U8(1).U8(0);
+    request.U32(kOutWidth).U32(kOutHeight);
+    for (const float value : {kA, kB, kC, kD, kTx, kTy, 7.0f, 0.0f, 0.0f}) request.U32(FloatBits(value));
+    request.U16(technique.number).U16(technique.words);
+    if (technique.words) request.U8(2).U8(0).U16(0).U32(FloatBits(1.5f)).U32(FloatBits(0.2f));  // gaussian
+    request.U16(kExportClientPhoto).U16(4).U16(2).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(8).U8(0);
+    EXPECT_EQ(Send(a_, std::move(request)), XStatus::Success);
+    std::vector<uint8_t> exported;
+    for (uint32_t y = 0; y < kHeight; y += linesAPut) {
+      const size_t end = std::min<size_t>(size_t{y + linesAPut} * kWidth, image.size());
+      Put(1, std::span(image).subspan(size_t{y} * kWidth, end - size_t{y} * kWidth), end == image.size());
+      const std::vector<uint8_t> taken = GetAll(3);
+      exported.insert(exported.end(), taken.begin(), taken.end());
+    }
+    return exported;
+  };
+  // Nearest neighbour, by the mapping itself.
+  std::vector<uint8_t> expected;
+  for (uint32_t y = 0; y < kOutHeight; ++y) {
+    double x = kB * y + kTx, row = kD * y + kTy;
+    for (uint32_t j = 0; j < kOutWidth; ++j, x += kA, row += kC) {
+      const auto k = static_cast<int64_t>(x), r = static_cast<int64_t>(row);
+      expected.push_back(k < kWidth && r < kHeight ? Pixel(static_cast<uint32_t>(k), static_cast<uint32_t>(r)) : 7);
+    }
+  }
+  EXPECT_EQ(run({kNearestNeighbor, 0}, 3), expected);
+  for (const Technique technique : {Technique{8, 0}, Technique{2, 0}, Technique{10, 3}})
+    EXPECT_EQ(run(technique, 2), run(technique, kHeight)) << technique.number;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, StripHandling, ::testing::Bool());
