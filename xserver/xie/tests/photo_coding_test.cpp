@@ -55,6 +55,20 @@ Coding JpegEncode(uint8_t interleave = 2) {
           }};
 }
 
+// Three byte bands, each in a stream of its own.
+Coding ByPlane() {
+  return {kUncompressedTriple, 4, [](base::ByteWriter& out) {
+            out.U8(0).U8(0).U8(0).U8(kMSFirst).U8(8).U8(8).U8(8).U8(kMSFirst);
+            out.U8(1).U8(1).U8(1).U8(kLSFirst).U8(2).Zeros(3);
+          }};
+}
+Coding ByPlaneOut() {
+  return {kUncompressedTriple, 3, [](base::ByteWriter& out) {
+            out.U8(8).U8(8).U8(8).U8(kMSFirst).U8(1).U8(1).U8(1).U8(kMSFirst).U8(kLSFirst).U8(2);
+            out.Zeros(2);
+          }};
+}
+
 struct Image {
   uint32_t width = 0, height = 0, levels = 2;
   uint8_t bands = 1;
@@ -309,14 +323,7 @@ TEST_P(PhotoCoding, InterleavedJpegBandsFollowTheBandOrder) {
   const Image colour{16, 16, 256, 3};
   std::vector<uint8_t> planes;
   for (const uint8_t value : {40, 130, 220}) planes.insert(planes.end(), 256, value);
-  const Coding byPlane{kUncompressedTriple, 4, [](base::ByteWriter& out) {
-                         out.U8(0).U8(0).U8(0).U8(kMSFirst).U8(8).U8(8).U8(8).U8(kMSFirst);
-                         out.U8(1).U8(1).U8(1).U8(kLSFirst).U8(2).Zeros(3);
-                       }};
-  const Coding byPlaneOut{kUncompressedTriple, 3, [](base::ByteWriter& out) {
-                            out.U8(8).U8(8).U8(8).U8(kMSFirst).U8(1).U8(1).U8(1).U8(kMSFirst).U8(kLSFirst).U8(2);
-                            out.Zeros(2);
-                          }};
+  const Coding byPlane = ByPlane(), byPlaneOut = ByPlaneOut();
   Execute([&](base::ByteWriter& request) {
     Import(request, colour, byPlane);
     Export(request, 1, JpegEncode(1));
@@ -436,6 +443,48 @@ TEST_P(PhotoCoding, ServerChoiceKeepsBitonalLinesCompact) {
   });
   Put(pixels, pixels.size());
   EXPECT_EQ(StoredTechnique(), kUncompressedSingle);
+  EXPECT_EQ(Packet(kFloError, true), nullptr);
+}
+
+TEST_P(PhotoCoding, ThreeBandsInOneJpegStreamAreStoredAndComeBack) {
+  const Image colour{16, 16, 256, 3};
+  std::vector<uint8_t> planes;
+  for (const uint8_t value : {40, 130, 220}) planes.insert(planes.end(), 256, value);
+  Execute([&](base::ByteWriter& request) {
+    Import(request, colour, ByPlane());
+    StoreInto(request, 1, JpegEncode(1));
+  });
+  for (uint8_t band = 0; band < 3; ++band) Put(std::span(planes).subspan(256 * band, 256), 256, band);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::QueryPhotomap).U32(map_)), XStatus::Success);
+  base::ByteReader reply = Output(a_);
+  reply.Skip(8);
+  EXPECT_EQ(reply.U8(), 2) << "three bands";
+  reply.Skip(1);
+  EXPECT_EQ(reply.U16(), kJpeg);
+  for (const uint32_t expected : {16, 16, 16, 16, 16, 16, 256, 256, 256}) EXPECT_EQ(reply.U32(), expected);
+  a_.output.clear();
+
+  // Kept by ServerChoice in the form it is stored in, and read back from there.
+  const uint32_t copy = IdOf(a_, 52);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotomap).U32(copy)), XStatus::Success);
+  Execute([&](base::ByteWriter& request) {
+    FromPhotomap(request);
+    request.U16(kExportPhotomap).U16(5).U16(1).U16(0).U32(copy).U16(kServerChoice).U16(1).U8(1).Zeros(3);
+  });
+  ASSERT_EQ(Send(a_, Request(a_, Minor::QueryPhotomap).U32(copy)), XStatus::Success);
+  base::ByteReader copied = Output(a_);
+  copied.Skip(10);
+  EXPECT_EQ(copied.U16(), kJpeg);
+  a_.output.clear();
+  Execute([&](base::ByteWriter& request) {
+    request.U16(kImportPhotomap).U16(3).U32(copy).U8(0).Zeros(3);
+    Export(request, 1, ByPlaneOut());
+  });
+  for (uint8_t band = 0; band < 3; ++band) {
+    const std::vector<uint8_t> bytes = Get(band);
+    ASSERT_EQ(bytes.size(), 256u) << int(band);
+    for (const uint8_t value : bytes) ASSERT_NEAR(value, planes[256 * band], 2) << int(band);
+  }
   EXPECT_EQ(Packet(kFloError, true), nullptr);
 }
 
