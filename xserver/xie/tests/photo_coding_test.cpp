@@ -1,7 +1,10 @@
 // Encoded photos: client photos and photomaps through the run-length and JPEG codecs, in pieces of
 // any size, their events and errors, and encoded data kept as they came.
+#include <cmath>
 #include <functional>
+#include <string>
 
+#include "testing/host_process.h"
 #include "xserver/xie/tests/fake_core.h"
 
 namespace xserver::xie::testing {
@@ -317,6 +320,29 @@ TEST_P(PhotoCoding, JpegImagesComeBackCloseFromPiecesOfAnySize) {
     Export(request, 1, UncompressedOut());
   });
   EXPECT_NE(Packet(kFloTechnique, true), nullptr);
+}
+
+// A stream of several strips, as djpeg reads it, and as the import reads it again.
+TEST_P(PhotoCoding, DjpegReadsAJpegExportOfSeveralStrips) {
+  constexpr uint32_t kWidth = 320, kHeight = 200;
+  const Image grey{kWidth, kHeight, 256};
+  std::vector<uint8_t> pixels(size_t{kWidth} * kHeight);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const double wave = 110 + 50 * std::sin(i % kWidth / 5.0) + 40 * std::cos(i / kWidth / 3.0);
+    pixels[i] = static_cast<uint8_t>(wave + (i * 2654435761u >> 13) % 50);  // at most 249
+  }
+  const std::vector<uint8_t> coded = Encode(grey, pixels, Uncompressed(8), JpegEncode());
+  ASSERT_GT(coded.size(), 8192u) << "more than one strip";
+  const ::testing::TempFolder folder;
+  folder.Write("in", std::string(coded.begin(), coded.end()));
+  const auto run = ::testing::RunCommand("cd " + folder.Path() + " && djpeg -dct int -pnm <in >out");
+  EXPECT_EQ(run.output, "") << "no warning";
+  const std::string file = folder.Read("out").value_or("");
+  ASSERT_GE(file.size(), pixels.size());
+  const std::string peer = file.substr(file.size() - pixels.size());
+  const std::vector<uint8_t> decoded = Decode(grey, coded, JpegDecode(), UncompressedOut(8), 1000);
+  ASSERT_EQ(decoded.size(), pixels.size());
+  for (size_t i = 0; i < pixels.size(); ++i) ASSERT_NEAR(decoded[i], static_cast<uint8_t>(peer[i]), 2) << i;
 }
 
 TEST_P(PhotoCoding, InterleavedJpegBandsFollowTheBandOrder) {
