@@ -51,9 +51,10 @@ Coding RunEncode(uint16_t technique, uint8_t order = kMSFirst) {
 Coding JpegDecode(uint8_t interleave = 2, uint8_t bandOrder = kLSFirst) {
   return {kJpeg, 1, [=](base::ByteWriter& out) { out.U8(interleave).U8(bandOrder).U8(0).U8(0); }};
 }
-Coding JpegEncode(uint8_t interleave = 2) {
+// With interleaved bands, band 0 may be sampled `sampling` times as finely as the others.
+Coding JpegEncode(uint8_t interleave = 2, uint8_t sampling = 1) {
   return {kJpeg, 4, [=](base::ByteWriter& out) {
-            out.U8(interleave).U8(kLSFirst).U8(1).U8(1).U8(1).U8(1).U8(1).U8(1);
+            out.U8(interleave).U8(kLSFirst).U8(sampling).U8(1).U8(1).U8(sampling).U8(1).U8(1);
             out.U16(0).U16(0).U16(0).U16(0);
           }};
 }
@@ -125,16 +126,17 @@ class PhotoCoding : public XieTest {
     ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
     Keep();
   }
-  void Put(std::span<const uint8_t> bytes, size_t piece, uint8_t band = 0) {
+  // The last piece ends the band, unless `more` follow.
+  void Put(std::span<const uint8_t> bytes, size_t piece, uint8_t band = 0, bool more = false) {
     for (size_t at = 0; at < bytes.size() || at == 0; at += piece) {
       const size_t count = std::min(piece, bytes.size() - at);
-      const bool final = at + count >= bytes.size();
+      const bool final = at + count >= bytes.size() && !more;
       base::ByteWriter request = Request(a_, Minor::PutClientData);
       request.U32(space_).U32(flo_).U16(1).U8(final).U8(band).U32(static_cast<uint32_t>(count));
       request.Bytes(bytes.subspan(at, count));
       ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
       Keep();
-      if (final) break;
+      if (at + count >= bytes.size()) break;
     }
   }
   // Everything the export holds of the band, until it is done.
@@ -167,6 +169,12 @@ class PhotoCoding : public XieTest {
     for (size_t at = 0; at + 32 <= a_.output.size(); at += 32)
       packets_.emplace_back(a_.output.begin() + at, a_.output.begin() + at + 32);
     a_.output.clear();
+  }
+  // The first photoflo error of any code.
+  const std::vector<uint8_t>* AnyFloError() const {
+    for (const auto& packet : packets_)
+      if (packet[0] == 0 && packet[1] == kErrorBase + kFloError) return &packet;
+    return nullptr;
   }
   const std::vector<uint8_t>* Packet(uint8_t code, bool error = false) const {
     for (const auto& packet : packets_)
@@ -226,7 +234,7 @@ TEST_P(PhotoCoding, EveryRunCodingComesBackWholeFromPiecesOfAnySize) {
       }
     }
   }
-  EXPECT_EQ(Packet(kFloError, true), nullptr);
+  EXPECT_EQ(AnyFloError(), nullptr);
 }
 
 TEST_P(PhotoCoding, WhiteLinesCodeAsTheStandardsSay) {
@@ -265,7 +273,7 @@ TEST_P(PhotoCoding, ShortRunCodedDataEndTheImageOrFailIt) {
   EXPECT_EQ((*notify)[22], 0) << "not aborted";
   EXPECT_EQ(U32At(*notify, 24), 24u) << "width";
   EXPECT_EQ(U32At(*notify, 28), 20u) << "lines made";
-  EXPECT_EQ(Packet(kFloError, true), nullptr);
+  EXPECT_EQ(AnyFloError(), nullptr);
 
   // With radiometric 1 the white lines are 1 bits.
   const std::vector<uint8_t> ones =
@@ -289,6 +297,14 @@ TEST_P(PhotoCoding, ShortRunCodedDataEndTheImageOrFailIt) {
   EXPECT_NE(U32At(*error, 20) >> 16, 0u) << "the decoder's error";
 }
 
+// A program's output for its input.
+std::string Filter(const std::string& command, const std::string& input) {
+  const ::testing::TempFolder folder;
+  folder.Write("in", input);
+  EXPECT_EQ(::testing::RunCommand("cd " + folder.Path() + " && " + command + " <in >out").output, "") << "no warning";
+  return folder.Read("out").value_or("");
+}
+
 // A smooth 16 x 16 grey ramp, one byte a pixel.
 std::vector<uint8_t> Ramp(uint8_t bias = 0) {
   std::vector<uint8_t> pixels(256);
@@ -309,7 +325,7 @@ TEST_P(PhotoCoding, JpegImagesComeBackCloseFromPiecesOfAnySize) {
   EXPECT_EQ(Decode(grey, coded, JpegDecode(), UncompressedOut(8), 1), whole);
   ASSERT_EQ(whole.size(), pixels.size());
   for (size_t i = 0; i < pixels.size(); ++i) EXPECT_NEAR(whole[i], pixels[i], 6) << i;
-  EXPECT_EQ(Packet(kFloError, true), nullptr);
+  EXPECT_EQ(AnyFloError(), nullptr);
 
   // A frame of another size than the element's is refused before any row.
   Decode({16, 8, 256}, coded, JpegDecode(), UncompressedOut(8), coded.size());
@@ -333,11 +349,7 @@ TEST_P(PhotoCoding, DjpegReadsAJpegExportOfSeveralStrips) {
   }
   const std::vector<uint8_t> coded = Encode(grey, pixels, Uncompressed(8), JpegEncode());
   ASSERT_GT(coded.size(), 8192u) << "more than one strip";
-  const ::testing::TempFolder folder;
-  folder.Write("in", std::string(coded.begin(), coded.end()));
-  const auto run = ::testing::RunCommand("cd " + folder.Path() + " && djpeg -dct int -pnm <in >out");
-  EXPECT_EQ(run.output, "") << "no warning";
-  const std::string file = folder.Read("out").value_or("");
+  const std::string file = Filter("djpeg -dct int -pnm", std::string(coded.begin(), coded.end()));
   ASSERT_GE(file.size(), pixels.size());
   const std::string peer = file.substr(file.size() - pixels.size());
   const std::vector<uint8_t> decoded = Decode(grey, coded, JpegDecode(), UncompressedOut(8), 1000);
@@ -357,6 +369,15 @@ TEST_P(PhotoCoding, InterleavedJpegBandsFollowTheBandOrder) {
   for (uint8_t band = 0; band < 3; ++band) Put(std::span(planes).subspan(256 * band, 256), 256, band);
   const std::vector<uint8_t> coded = Get();
   ASSERT_FALSE(coded.empty());
+  // Band 0 sampled twice as finely both ways, as djpeg reads it.
+  Execute([&](base::ByteWriter& request) {
+    Import(request, colour, byPlane);
+    Export(request, 1, JpegEncode(1, 2));
+  });
+  for (uint8_t band = 0; band < 3; ++band) Put(std::span(planes).subspan(256 * band, 256), 256, band);
+  const std::vector<uint8_t> sampled = Get();
+  const std::string read = Filter("djpeg -pnm", std::string(sampled.begin(), sampled.end()));
+  EXPECT_EQ(read.size(), std::string("P6\n16 16\n255\n").size() + 3 * 256);
 
   // Decoded with band order MSFirst, the first component fills band 2.
   Execute([&](base::ByteWriter& request) {
@@ -373,10 +394,11 @@ TEST_P(PhotoCoding, InterleavedJpegBandsFollowTheBandOrder) {
 }
 
 TEST_P(PhotoCoding, AProgressiveFrameFailsWithDecodeNotify) {
-  // SOI, then a progressive frame header of 45 lines of 67 samples.
-  const uint8_t progressive[] = {0xFF, 0xD8, 0xFF, 0xC2, 0x00, 0x0B, 0x08, 0x00,
-                                 0x2D, 0x00, 0x43, 0x01, 0x01, 0x11, 0x00};
-  Decode({67, 45, 256}, progressive, JpegDecode(), UncompressedOut(8), 1, 1);
+  std::string grey = "P5 67 45 255\n";
+  for (int i = 0; i < 67 * 45; ++i) grey += static_cast<char>(i % 67 * 3);
+  const std::string progressive = Filter("cjpeg -progressive -grayscale", grey);
+  ASSERT_FALSE(progressive.empty());
+  Decode({67, 45, 256}, base::AsBytes(progressive), JpegDecode(), UncompressedOut(8), 1, 1);
   const std::vector<uint8_t>* notify = Packet(kDecodeNotify);
   ASSERT_NE(notify, nullptr);
   EXPECT_EQ((*notify)[22], 1) << "aborted";
@@ -429,7 +451,7 @@ TEST_P(PhotoCoding, EncodedPhotomapsDecodeAndKeepTheirStream) {
     Export(request, 1, RunEncode(kTiff2));
   });
   EXPECT_EQ(Get(), Encode(image, pixels, Uncompressed(), RunEncode(kTiff2)));
-  EXPECT_EQ(Packet(kFloError, true), nullptr);
+  EXPECT_EQ(AnyFloError(), nullptr);
 }
 
 TEST_P(PhotoCoding, ServerChoiceKeepsBitonalLinesCompact) {
@@ -469,7 +491,7 @@ TEST_P(PhotoCoding, ServerChoiceKeepsBitonalLinesCompact) {
   });
   Put(pixels, pixels.size());
   EXPECT_EQ(StoredTechnique(), kUncompressedSingle);
-  EXPECT_EQ(Packet(kFloError, true), nullptr);
+  EXPECT_EQ(AnyFloError(), nullptr);
 }
 
 TEST_P(PhotoCoding, ThreeBandsInOneJpegStreamAreStoredAndComeBack) {
@@ -511,7 +533,41 @@ TEST_P(PhotoCoding, ThreeBandsInOneJpegStreamAreStoredAndComeBack) {
     ASSERT_EQ(bytes.size(), 256u) << int(band);
     for (const uint8_t value : bytes) ASSERT_NEAR(value, planes[256 * band], 2) << int(band);
   }
-  EXPECT_EQ(Packet(kFloError, true), nullptr);
+  EXPECT_EQ(AnyFloError(), nullptr);
+}
+
+// Photoflos ended in the middle of a stream leave nothing behind (the fixture counts the records).
+TEST_P(PhotoCoding, CodersStoppedHalfwayLeaveNothing) {
+  const Image image{24, 20};
+  const std::vector<uint8_t> pixels = Diagonal();
+  const std::vector<uint8_t> coded = Encode(image, pixels, Uncompressed(), RunEncode(kG32D));
+  const std::vector<uint8_t> jpeg = Encode({16, 16, 256}, Ramp(), Uncompressed(8), JpegEncode());
+  const auto abort = [&] {
+    ASSERT_EQ(Send(a_, Request(a_, Minor::Abort).U32(space_).U32(flo_)), XStatus::Success);
+    Keep();
+  };
+  const auto half = [](const std::vector<uint8_t>& bytes) { return std::span(bytes).first(bytes.size() / 2); };
+  Execute([&](base::ByteWriter& request) {
+    Import(request, image, RunDecode(kG32D));
+    Export(request, 1, UncompressedOut());
+  });
+  Put(half(coded), 2, 0, true);
+  abort();
+  Execute([&](base::ByteWriter& request) {
+    Import(request, {16, 16, 256}, JpegDecode());
+    Export(request, 1, UncompressedOut(8));
+  });
+  Put(half(jpeg), 5, 0, true);
+  abort();
+  Execute([&](base::ByteWriter& request) {
+    Import(request, {16, 16, 256}, Uncompressed(8));
+    Export(request, 1, JpegEncode());
+  });
+  const std::vector<uint8_t> ramp = Ramp();
+  Put(std::span(ramp).first(100), 100, 0, true);
+  abort();
+  EXPECT_EQ(AnyFloError(), nullptr);
+  EXPECT_EQ(xieStripCount, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, PhotoCoding, ::testing::Bool());
