@@ -109,7 +109,11 @@ bool InitializeRunDecode(FloDef& flo, PEDef& element) {
   codecs::RunFormat& format = state.format;
   format = {};
   format.coding = CodingOfTechnique(encoding.technique);
-  format.width = element.format[0].width;
+  // PackBits codes the bits of the canonical line, whatever its class.
+  const BandFormat& band = element.format[0];
+  format.width = format.coding == RunCoding::PackBits
+                     ? static_cast<uint32_t>(std::min<uint64_t>(uint64_t{band.width} * band.stride, band.pitch))
+                     : band.width;
   format.codeLsFirst = Param(encoding, 0) == kLSFirst;
   format.pixelsLsFirst = Param(encoding, 1) == 0;  // normal 0: pixel i in bit i mod 8
   constexpr size_t kRadiometric = 2;
@@ -367,7 +371,9 @@ bool InstallDecoder(FloDef& flo, PEDef& element) {
     element.execution = {CreateJpegDecode, InitializeJpegDecode, ActivateJpegDecode, nullptr, ResetJpegDecode, nullptr};
     return true;
   }
-  if (element.bandCount != 1 || element.format[0].dataClass != DataClass::Bit || element.inputs[0].bandCount != 1) {
+  const bool packBits = technique == static_cast<uint16_t>(DecodeTechnique::TiffPackBits);
+  if (element.bandCount != 1 || element.inputs[0].bandCount != 1 ||
+      (!packBits && element.format[0].dataClass != DataClass::Bit)) {
     FloError(flo, element, FloErrorCode::Implementation);
     return false;
   }

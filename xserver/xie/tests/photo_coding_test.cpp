@@ -86,6 +86,13 @@ std::vector<uint8_t> Diagonal(uint32_t height = 20) {
   return bits;
 }
 
+// A smooth 16 x 16 grey ramp, one byte a pixel.
+std::vector<uint8_t> Ramp(uint8_t bias = 0) {
+  std::vector<uint8_t> pixels(256);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(bias + (i % 16) * 8 + (i / 16) * 4);
+  return pixels;
+}
+
 class PhotoCoding : public XieTest {
  protected:
   void SetUp() override {
@@ -234,6 +241,13 @@ TEST_P(PhotoCoding, EveryRunCodingComesBackWholeFromPiecesOfAnySize) {
       }
     }
   }
+  // PackBits codes the bits of deeper lines too.
+  const Image grey{16, 16, 256};
+  const std::vector<uint8_t> ramp = Ramp();
+  for (const uint8_t order : {kLSFirst, kMSFirst}) {
+    const std::vector<uint8_t> packed = Encode(grey, ramp, Uncompressed(8), RunEncode(kPackBits, order));
+    EXPECT_EQ(Decode(grey, packed, RunDecode(kPackBits, order), UncompressedOut(8), 3), ramp) << int(order);
+  }
   EXPECT_EQ(AnyFloError(), nullptr);
 }
 
@@ -303,13 +317,6 @@ std::string Filter(const std::string& command, const std::string& input) {
   folder.Write("in", input);
   EXPECT_EQ(::testing::RunCommand("cd " + folder.Path() + " && " + command + " <in >out").output, "") << "no warning";
   return folder.Read("out").value_or("");
-}
-
-// A smooth 16 x 16 grey ramp, one byte a pixel.
-std::vector<uint8_t> Ramp(uint8_t bias = 0) {
-  std::vector<uint8_t> pixels(256);
-  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(bias + (i % 16) * 8 + (i / 16) * 4);
-  return pixels;
 }
 
 TEST_P(PhotoCoding, JpegImagesComeBackCloseFromPiecesOfAnySize) {
