@@ -111,8 +111,8 @@ class PhotoCoding : public XieTest {
     out.U16(coding.technique).U16(coding.words);
     coding.params(out);
   }
-  static void Export(base::ByteWriter& out, uint16_t source, const Coding& coding) {
-    out.U16(kExportClientPhoto).U16(static_cast<uint16_t>(3 + coding.words)).U16(source).U8(1).U8(0);
+  static void Export(base::ByteWriter& out, uint16_t source, const Coding& coding, uint8_t notify = 1) {
+    out.U16(kExportClientPhoto).U16(static_cast<uint16_t>(3 + coding.words)).U16(source).U8(notify).U8(0);
     out.U16(coding.technique).U16(coding.words);
     coding.params(out);
   }
@@ -126,9 +126,9 @@ class PhotoCoding : public XieTest {
   }
 
   // An immediate photoflo of two elements with notify; the packets it sent so far are kept.
-  void Execute(const std::function<void(base::ByteWriter&)>& elements) {
+  void Execute(const std::function<void(base::ByteWriter&)>& elements, uint16_t count = 2) {
     base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
-    request.U32(space_).U32(++flo_).U16(2).U8(1).U8(0);
+    request.U32(space_).U32(++flo_).U16(count).U8(1).U8(0);
     elements(request);
     ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
     Keep();
@@ -147,11 +147,11 @@ class PhotoCoding : public XieTest {
     }
   }
   // Everything the export holds of the band, until it is done.
-  std::vector<uint8_t> Get(uint8_t band = 0) {
+  std::vector<uint8_t> Get(uint8_t band = 0, uint16_t tag = 2) {
     std::vector<uint8_t> bytes;
     for (int round = 0; round < 1000; ++round) {
       base::ByteWriter request = Request(a_, Minor::GetClientData);
-      EXPECT_EQ(Send(a_, std::move(request.U32(space_).U32(flo_).U32(4096).U16(2).U8(0).U8(band))), XStatus::Success);
+      EXPECT_EQ(Send(a_, std::move(request.U32(space_).U32(flo_).U32(4096).U16(tag).U8(0).U8(band))), XStatus::Success);
       if (a_.output.empty() || a_.output[0] != 1) {
         Keep();
         break;
@@ -189,6 +189,10 @@ class PhotoCoding : public XieTest {
                 : packet[0] == kEventBase + code)
         return &packet;
     return nullptr;
+  }
+  size_t EventCount(uint8_t code) const {
+    return static_cast<size_t>(std::count_if(packets_.begin(), packets_.end(),
+                                             [&](const auto& packet) { return packet[0] == kEventBase + code; }));
   }
   uint32_t U32At(const std::vector<uint8_t>& packet, size_t at) const {
     base::ByteReader in{std::span(packet).subspan(at), a_.swapped ? base::ByteOrder::Big : base::ByteOrder::Little};
@@ -491,7 +495,14 @@ TEST_P(PhotoCoding, ServerChoiceKeepsBitonalLinesCompact) {
   });
   EXPECT_EQ(Get(), pixels);
 
-  // Without the preference, the lines are kept as they are.
+  // Deeper lines are kept as they are, and so are bitonal ones without the preference.
+  const Coding compactOne{kServerChoice, 1, [](base::ByteWriter& out) { out.U8(1).Zeros(3); }};
+  Execute([&](base::ByteWriter& request) {
+    Import(request, {16, 16, 256}, Uncompressed(8));
+    StoreInto(request, 1, compactOne);
+  });
+  Put(Ramp(), 256);
+  EXPECT_EQ(StoredTechnique(), kUncompressedSingle);
   Execute([&](base::ByteWriter& request) {
     Import(request, image, Uncompressed());
     StoreInto(request, 1, {kServerChoice, 0, nullptr});
@@ -575,6 +586,37 @@ TEST_P(PhotoCoding, CodersStoppedHalfwayLeaveNothing) {
   abort();
   EXPECT_EQ(AnyFloError(), nullptr);
   EXPECT_EQ(xieStripCount, 0);
+}
+
+// One encoded import read by two exports: one decodes it, the other passes it through, and gets
+// the client's bytes unchanged although the decoder takes them in the other bit order. The
+// encoder tells of its first data once.
+TEST_P(PhotoCoding, OneStreamServesADecoderAndAPassThrough) {
+  constexpr uint8_t kExportAvailable = 2, kFirstData = 2;
+  const Image image{24, 20};
+  const std::vector<uint8_t> pixels = Diagonal();
+  packets_.clear();
+  Execute([&](base::ByteWriter& request) {
+    Import(request, image, Uncompressed());
+    Export(request, 1, RunEncode(kG42D, kLSFirst), kFirstData);
+  });
+  Put(pixels, 6);
+  const std::vector<uint8_t> coded = Get();
+  EXPECT_EQ(EventCount(kExportAvailable), 1u);
+  Execute(
+      [&](base::ByteWriter& request) {
+        Import(request, image, RunDecode(kG42D, kLSFirst));
+        Export(request, 1, UncompressedOut());
+        Export(request, 1, RunEncode(kG42D, kLSFirst));
+      },
+      3);
+  // Bytes after the last line show that the stream was not encoded again.
+  std::vector<uint8_t> sent = coded;
+  sent.insert(sent.end(), {0x00, 0x00, 0x00});
+  Put(sent, 4);
+  EXPECT_EQ(Get(0, 2), pixels);
+  EXPECT_EQ(Get(0, 3), sent);
+  EXPECT_EQ(AnyFloError(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, PhotoCoding, ::testing::Bool());
