@@ -127,7 +127,7 @@ void ReleaseStream(FloDef& flo, PETex& context, BandRec& band, bool& ended) {
     return;
   }
   end->final = true;
-  PutStrip(flo, context, end);
+  ForwardStrip(flo, context, end);
 }
 
 // Writes the bytes at the output's current position and passes on the strips they filled.

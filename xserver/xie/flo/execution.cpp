@@ -198,17 +198,45 @@ void ResetBand(BandRec& band) {
   band.line = nullptr;
 }
 
-// A released strip of a band in the forward mask goes on to the element's consumers. Client data
-// is copied first, since the request that holds it ends.
+}  // namespace
+
 void ForwardStrip(FloDef& flo, PETex& context, const StripPtr& strip) {
-  if (strip->buffer && !strip->buffer->Owned() && !strip->buffer->Own()) {
-    FloError(flo, *context.element, FloErrorCode::Alloc);
+  PEDef& element = *context.element;
+  if (!element.Is(kClientImport)) {
+    PutStrip(flo, context, strip);
     return;
   }
-  PutStrip(flo, context, strip);
+  // Client data, which the request holds, are copied into standard-size strips that go on as they
+  // fill, and with the band's end.
+  StripList& pending = element.outputStrips[strip->format.band];
+  const uint8_t* from = strip->Data() ? strip->Data() + strip->bitOffset / 8 : nullptr;
+  uint32_t left = strip->length;
+  while (left != 0 || (strip->final && !pending.empty())) {
+    if (pending.empty()) {
+      StripPtr collected = MakeOutputStrip(flo, strip->format, strip->end + 1 - left, 0, kStandardStripSize);
+      if (!collected) {
+        FloError(flo, element, FloErrorCode::Alloc);
+        return;
+      }
+      pending.push_back(std::move(collected));
+    }
+    StripRec& collected = *pending.back();
+    const uint32_t take = std::min(left, collected.BufferSize() - collected.length);
+    std::copy_n(from, take, collected.Data() + collected.length);
+    from += take;
+    left -= take;
+    collected.length += take;
+    collected.end = collected.start + collected.length - 1;
+    if (collected.length < collected.BufferSize() && !(strip->final && left == 0)) continue;
+    StripPtr full = std::move(pending.back());
+    pending.pop_back();
+    full->final = strip->final && left == 0;
+    PutStrip(flo, context, full);
+    if (full->final) return;
+  }
+  // An end without bytes to carry it.
+  if (strip->final) PutStrip(flo, context, strip);
 }
-
-}  // namespace
 
 void ExecutionDeleter::operator()(PETex* context) const { delete context; }
 void ExecutionDeleter::operator()(FloTex* tex) const { delete tex; }

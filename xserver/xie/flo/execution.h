@@ -107,6 +107,9 @@ bool ImportStrips(FloDef& flo, PETex& context, BandRec& band, const StripList& s
 bool CanWriteInPlace(const StripRec& strip);
 void DisableSource(FloDef& flo, PETex& context, BandRec& band, bool purge);
 void DisableOutput(FloDef& flo, PETex& context, BandRec& band);
+// A released strip of a band in the forward mask goes on to the element's consumers; a client
+// import's strips are collected into standard-size ones first.
+void ForwardStrip(FloDef& flo, PETex& context, const StripPtr& strip);
 // Delivers an output strip to the consumers of the context's element; gives the bands with which
 // consumers were made ready.
 uint8_t PutStrip(FloDef& flo, PETex& context, const StripPtr& strip);

@@ -619,6 +619,27 @@ TEST_P(PhotoCoding, OneStreamServesADecoderAndAPassThrough) {
   EXPECT_EQ(AnyFloError(), nullptr);
 }
 
+// A stream put a byte at a time passes through collected: one reply gives all of it.
+TEST_P(PhotoCoding, PassedThroughBytesComeInWholeStrips) {
+  const Image image{24, 20};
+  const std::vector<uint8_t> coded = Encode(image, Diagonal(), Uncompressed(), RunEncode(kG42D));
+  Execute([&](base::ByteWriter& request) {
+    Import(request, image, RunDecode(kG42D));
+    Export(request, 1, RunEncode(kG42D));
+  });
+  Put(coded, 1);
+  base::ByteWriter request = Request(a_, Minor::GetClientData);
+  ASSERT_EQ(Send(a_, std::move(request.U32(space_).U32(flo_).U32(4096).U16(2).U8(0).U8(0))), XStatus::Success);
+  base::ByteReader in = Output(a_);
+  in.Skip(1);
+  EXPECT_EQ(in.U8(), kEnded);
+  in.Skip(6);
+  const uint32_t count = in.U32();
+  in.Skip(20);
+  const base::ByteSpan bytes = in.Bytes(count);
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), coded);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, PhotoCoding, ::testing::Bool());
 
 }  // namespace
