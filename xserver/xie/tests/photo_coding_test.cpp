@@ -5,6 +5,7 @@
 #include <string>
 
 #include "testing/host_process.h"
+#include "xserver/codecs/tests/tiff_strips.h"
 #include "xserver/xie/tests/fake_core.h"
 
 namespace xserver::xie::testing {
@@ -251,6 +252,35 @@ TEST_P(PhotoCoding, EveryRunCodingComesBackWholeFromPiecesOfAnySize) {
   for (const uint8_t order : {kLSFirst, kMSFirst}) {
     const std::vector<uint8_t> packed = Encode(grey, ramp, Uncompressed(8), RunEncode(kPackBits, order));
     EXPECT_EQ(Decode(grey, packed, RunDecode(kPackBits, order), UncompressedOut(8), 3), ramp) << int(order);
+  }
+  EXPECT_EQ(AnyFloError(), nullptr);
+}
+
+// A fax page's width: tiffcp's streams decode to the image, whole and in 3-byte pieces, and
+// tiffcp decodes the extension's own streams to it.
+TEST_P(PhotoCoding, StreamsAgreeWithTiffcpBothWays) {
+  constexpr uint32_t kFaxWidth = 1728, kLines = 64;
+  const Image page{kFaxWidth, kLines};
+  std::vector<uint8_t> image(kFaxWidth / 8 * kLines);
+  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i / 216 % 7 == 0 ? i * 37 >> 3 : 0);
+  const struct {
+    uint16_t technique;
+    const char* name;
+    uint32_t compression, options;
+  } codings[] = {{kG31D, "g3:1d", 3, 0},
+                 {kG32D, "g3:2d", 3, 1},
+                 {kG42D, "g4", 4, 0},
+                 {kTiff2, nullptr, 2, 0},
+                 {kPackBits, "packbits", 32773, 0}};
+  for (const auto& [technique, name, compression, options] : codings) {
+    SCOPED_TRACE(technique);
+    if (name) {
+      const base::ByteVector theirs = codecs::Recode(codecs::Tiff(image, 1, 0, kFaxWidth, kLines), name);
+      for (const size_t piece : {size_t{3}, theirs.size()})
+        EXPECT_TRUE(Decode(page, theirs, RunDecode(technique), UncompressedOut(), piece) == image) << piece;
+    }
+    const std::vector<uint8_t> ours = Encode(page, image, Uncompressed(), RunEncode(technique));
+    EXPECT_TRUE(codecs::Recode(codecs::Tiff(ours, compression, options, kFaxWidth, kLines), "none") == image);
   }
   EXPECT_EQ(AnyFloError(), nullptr);
 }
