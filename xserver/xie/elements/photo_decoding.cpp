@@ -30,10 +30,14 @@ uint8_t Param(const Encoding& encoding, size_t index) {
   return index < encoding.params.size() ? encoding.params[index] : 0;
 }
 
-// Feeds the next strip of an encoded band to a decoder; false when there is none yet.
+// Feeds the next strip of an encoded band to a decoder; false when there is none yet, or after
+// recording an error. A decoder that has had the end of its data and asks for more is at fault.
 template <class Decoder>
 bool FeedNext(FloDef& flo, PETex& context, BandRec& source, Decoder& decoder, bool& fedFinal, bool& ended) {
-  if (fedFinal) return false;
+  if (fedFinal) {
+    FloError(flo, *context.element, FloErrorCode::Implementation);
+    return false;
+  }
   if (const uint8_t* data = GetSourceLine(flo, context, source, 1, false)) {
     const uint32_t count = source.mappedEnd - source.current;
     fedFinal = source.final && source.mappedEnd >= source.endOfData;
