@@ -14,6 +14,7 @@ constexpr uint16_t kNearestNeighbor = 12;
 constexpr uint16_t kUncompressedSingle = 2;
 constexpr uint32_t kWidth = 1024;  // eight lines a standard strip
 constexpr uint32_t kLinesAPut = 16;
+constexpr uint32_t kStandardStripSizeForTest = 8192;  // the unit in which strips are held
 
 class StripHandling : public XieTest {
  protected:
@@ -197,6 +198,51 @@ TEST_P(StripHandling, GeometryReadsOnlyRowsThatHaveArrived) {
   EXPECT_EQ(run({kNearestNeighbor, 0}, 3), expected);
   for (const Technique technique : {Technique{8, 0}, Technique{2, 0}, Technique{10, 3}})
     EXPECT_EQ(run(technique, 2), run(technique, kHeight)) << technique.number;
+}
+
+// A G4 stream put in pieces and decoded as it comes: the decoded lines taken after each piece
+// are all that is held, however tall the page.
+TEST_P(StripHandling, ADecodedStreamHoldsNoMoreForATallerPage) {
+  constexpr uint16_t kG42D = 8;
+  constexpr uint32_t kFax = 1728, kPiece = 256;
+  const auto flo = [&](uint32_t height, uint16_t in, uint16_t out, uint8_t lenIn, uint8_t lenOut) {
+    base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+    request.U32(space_).U32(++flo_).U16(2).U8(0).U8(0);
+    request.U16(kImportClientPhoto).U16(static_cast<uint16_t>(12 + lenIn)).U8(0).U8(1).U16(0);
+    request.U32(kFax).U32(0).U32(0).U32(height).U32(0).U32(0).U32(2).U32(0).U32(0).U16(in).U16(lenIn);
+    if (in == kG42D)
+      request.U8(2).U8(1).U8(0).U8(0);
+    else
+      request.U8(2).U8(2).U8(1).U8(0).U8(1).Zeros(3);
+    request.U16(kExportClientPhoto).U16(static_cast<uint16_t>(3 + lenOut)).U16(1).U8(1).U8(0).U16(out).U16(lenOut);
+    if (out == kG42D)
+      request.U8(2).U8(0).Zeros(2);
+    else
+      request.U8(2).U8(2).U8(1).U8(1);
+    ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+  };
+  const auto peak = [&](uint32_t height) {
+    std::vector<uint8_t> page(kFax / 8 * height);
+    for (size_t i = 0; i < page.size(); ++i) page[i] = static_cast<uint8_t>(i % 216 < 20 ? i * 29 : 0);
+    flo(height, kUncompressedSingle, kG42D, 2, 1);
+    Put(1, page, true);
+    const std::vector<uint8_t> coded = GetAll(2);
+    flo(height, kG42D, kUncompressedSingle, 1, 1);
+    int32_t most = 0;
+    std::vector<uint8_t> decoded;
+    for (size_t at = 0; at < coded.size(); at += kPiece) {
+      const size_t count = std::min<size_t>(kPiece, coded.size() - at);
+      Put(1, std::span(coded).subspan(at, count), at + count == coded.size());
+      most = std::max(most, xieStripBytes);
+      const std::vector<uint8_t> taken = GetAll(2);
+      decoded.insert(decoded.end(), taken.begin(), taken.end());
+    }
+    EXPECT_TRUE(decoded == page) << height;
+    return most;
+  };
+  const int32_t shortPeak = peak(256), tallPeak = peak(2048);
+  EXPECT_LE(tallPeak, shortPeak + static_cast<int32_t>(kStandardStripSizeForTest));
+  EXPECT_EQ(xieStripBytes, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, StripHandling, ::testing::Bool());
