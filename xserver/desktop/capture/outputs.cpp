@@ -33,7 +33,7 @@ void HandOver(UINT format, Owner& handle) {
 
 void CopyGraphicsToFile(HWND owner, const CapturedImage& image) {
   std::string& path = captureOptions.bitmapFileName;
-  if (!SettingOn(Setting::CaptureToFile)) return;
+  if (!captureOptions.toFile) return;
   if (!frontendLink.BrowseForFileName(owner, Message::SaveBitmapTitle, Message::SaveBitmapFilter, "bmp", path)) return;
   if (image.dib.empty()) return ReportWarningMessage(owner, Message::NothingToSave);
 
@@ -44,7 +44,7 @@ void CopyGraphicsToFile(HWND owner, const CapturedImage& image) {
 }
 
 void PutClipboardBitmap(HWND owner, CapturedImage image) {
-  if (!SettingOn(Setting::CaptureToClipboard)) return;
+  if (!captureOptions.toClipboard) return;
   const win::Clipboard clipboard{owner};
   if (!clipboard) return ReportWarningMessage(owner, Message::ClipboardBusy);
   EmptyClipboard();
@@ -56,14 +56,13 @@ void PutClipboardBitmap(HWND owner, CapturedImage image) {
 
 void SaveTextToFile(HWND owner, std::string_view text) {
   std::string& path = captureOptions.textFileName;
-  if (!SettingOn(Setting::CaptureToFile)) return;
+  if (!captureOptions.toFile) return;
   if (!frontendLink.BrowseForFileName(owner, Message::SaveTextTitle, Message::SaveTextFilter, "txt", path)) return;
   WriteCaptureFile(owner, path, base::AsBytes(ToCarriageReturnLineFeeds(text)));
 }
 
 void PutClipboardText(HWND owner, const std::string& text) {
-  if (SettingOn(Setting::CaptureToClipboard))
-    Export(owner, {CF_TEXT, {text.c_str(), text.c_str() + text.size() + 1}, {}});
+  if (captureOptions.toClipboard) Export(owner, {CF_TEXT, {text.c_str(), text.c_str() + text.size() + 1}, {}});
 }
 
 void ExportSelectionData(HWND owner, Atom selection) {

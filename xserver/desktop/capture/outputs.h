@@ -1,5 +1,5 @@
-// Sends a picture or a text to the clipboard, a file and the printer. Each output acts only when the
-// working copy of its setting is on, and reports its own failures.
+// Sends a picture or a text to the clipboard, a file and the printer. Each output acts only when its target is
+// on, and reports its own failures.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +14,11 @@ namespace xserver {
 
 // Kept by the capture dialogs.
 struct CaptureOptions {
+  // The targets: from the settings when a capture dialog first opens, then as the dialogs and the settings page
+  // leave them, across server resets.
+  bool toClipboard = false;
+  bool toFile = false;
+  bool toPrinter = false;
   std::string bitmapFileName;  // as proposed, and then as chosen
   std::string textFileName;
   base::ByteVector printerMode;  // a DEVMODE, or empty

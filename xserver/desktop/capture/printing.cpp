@@ -57,7 +57,7 @@ Offset FitToPage(Offset picture, Offset page) {
 
 // `tabStops` is null for text without tabs.
 void PrintTextLines(std::string_view text, const std::span<const int>* tabStops, int tabOrigin) {
-  if (!SettingOn(Setting::CaptureToPrinter)) return;
+  if (!captureOptions.toPrinter) return;
   const PrintJob job{{}};
   if (!job) return;
   SetMapMode(job, MM_TEXT);
@@ -87,7 +87,7 @@ void PrintTextLines(std::string_view text, const std::span<const int>* tabStops,
 }  // namespace
 
 void CopyGraphicsToPrinter(const CapturedImage& image) {
-  if (!SettingOn(Setting::CaptureToPrinter)) return;
+  if (!captureOptions.toPrinter) return;
   if (image.dib.empty()) return ReportWarningMessage(nullptr, Message::NothingToPrint);
   const PrintJob job{captureOptions.printerMode};
   if (!job) return;

@@ -7,7 +7,6 @@
 
 #include "base/path.h"
 #include "base/text.h"
-#include "base/win/clipboard.h"
 #include "base/win/dialog.h"
 #include "base/win/files.h"
 #include "base/win/handles.h"
@@ -20,6 +19,7 @@
 #include "xserver/frontend/about/help.h"
 #include "xserver/frontend/about/support_info.h"
 #include "xserver/frontend/about/version_info.h"
+#include "xserver/frontend/capture/capture_dialogs.h"
 
 namespace xserver {
 namespace {
@@ -288,15 +288,19 @@ class AboutBox final : public win::Dialog {
       if (item.line == text && !item.detail.empty()) ReportNoticeMessage(Hwnd(), Message::Literal, "%s", item.detail);
   }
 
-  // The page's title, then its lines, each ended by CR LF.
+  // The page's title, then its lines, to the output dialog: each ended by LF for a file or the printer, and by
+  // CR LF for the clipboard.
   void Copy() const {
     const win::ListControl list = List(IDC_ABOUT_LIST);
-    std::string text = List(IDC_ABOUT_PAGES).ItemText(List(IDC_ABOUT_PAGES).Selection()) + "\r\n";
-    for (int index = 0; index < list.Count(); ++index) text += list.ItemText(index) + "\r\n";
-    const win::Clipboard clipboard{Hwnd()};
-    if (!clipboard) return;
-    EmptyClipboard();
-    clipboard.Set(CF_TEXT, base::AsBytes({text.c_str(), text.size() + 1}));
+    std::vector<std::string> lines{List(IDC_ABOUT_PAGES).ItemText(List(IDC_ABOUT_PAGES).Selection())};
+    for (int index = 0; index < list.Count(); ++index) lines.push_back(list.ItemText(index));
+    std::string text;
+    std::string clipboardText;
+    for (const std::string& line : lines) {
+      text += line + "\n";
+      clipboardText += line + "\r\n";
+    }
+    OpenTextOutputDialog(std::move(text), std::move(clipboardText));
   }
 
   size_t page_ = 0;

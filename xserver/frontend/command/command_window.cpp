@@ -22,6 +22,7 @@
 #include "xserver/desktop/windows/screen_window.h"
 #include "xserver/frontend/about/about_box.h"
 #include "xserver/frontend/about/help.h"
+#include "xserver/frontend/capture/capture_dialogs.h"
 #include "xserver/frontend/command/start_xdmcp.h"
 #include "xserver/frontend/program/initial_session.h"
 #include "xserver/frontend/program/startup_options.h"
@@ -162,6 +163,10 @@ class CommandWindow final : public win::Window {
       case ServerCommand::CopyWindow:
         if (IsWindow(owner)) CopyWindowClientArea(owner);
         return;
+      case ServerCommand::Export:
+        return OpenExportDialog(owner);
+      case ServerCommand::ChooseSelection:
+        return OpenSelectionChooser(owner);
       default:
         return;
     }

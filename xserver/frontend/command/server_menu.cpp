@@ -27,6 +27,7 @@ struct MenuRow {
 bool Never(Setting hidden) { return !SettingOn(hidden); }
 
 constexpr MenuRow kRows[] = {
+    {ServerCommand::Export, Message::MenuExport, Group::Pictures, [] { return Never(Setting::HideExportCommand); }},
     {ServerCommand::CopyGraphics, Message::MenuCopyGraphics, Group::Pictures,
      [] { return Never(Setting::HideCopyGraphicsCommand); }},
     {ServerCommand::ToggleScreenWindow, Message::MenuScreenWindow, Group::Pictures,
@@ -78,8 +79,10 @@ bool HandleCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case ServerCommand::Help:
     case ServerCommand::SiteHelp:
       return SendCommandWindowMessage(WM_SYSCOMMAND, wParam, lParam), true;
+    case ServerCommand::Export:
     case ServerCommand::CopyGraphics:
     case ServerCommand::CopyWindow:
+    case ServerCommand::ChooseSelection:
       return SendCommandWindowMessage(WM_SYSCOMMAND, wParam, reinterpret_cast<LPARAM>(window)), true;
     default:
       return false;

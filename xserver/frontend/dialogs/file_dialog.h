@@ -9,7 +9,11 @@
 
 namespace xserver {
 
-// `path` holds the proposal and receives the choice. An existing file is replaced only when the user agrees.
+// True when the file can be opened for writing, or created where it does not exist yet.
+bool CanWriteFile(const std::string& path);
+
+// `path` holds the proposal and receives the choice. A proposal without a folder starts in the user directory, and one
+// that cannot be written offers the filter's first pattern. An existing file is replaced only when the user agrees.
 bool BrowseForFileName(HWND owner, Message title, Message filter, const char* extension, std::string& path);
 void InstallFileDialogs();
 

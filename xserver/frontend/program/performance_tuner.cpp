@@ -56,7 +56,7 @@ bool StartPerformanceTuner(bool firstStart) {
                           base::QuoteArgument(StoredSetting(StringSetting::HelpFile));
   if (firstStart) arguments += " -f";
   if (!win::StartProgram(program, arguments)) {
-    ReportErrorMessage(nullptr, Message::TunerNotStarted, kTunerProgram, static_cast<int>(GetLastError()));
+    ReportErrorMessage(nullptr, Message::TunerNotStarted, kTunerProgram, win::SystemErrorText());
     return false;
   }
   frontendLink.tunerStarted = true;

@@ -14,6 +14,7 @@
 #include "xserver/frontend/about/status_notice.h"
 #include "xserver/frontend/about/support_info.h"
 #include "xserver/frontend/attention/iconic_windows.h"
+#include "xserver/frontend/capture/capture_dialogs.h"
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/command/server_menu.h"
 #include "xserver/frontend/database/resource_loader.h"
@@ -74,6 +75,7 @@ void InstallFrontend() {
   InstallPerformanceTuner();
   InstallServerMenu();
   InstallFileDialogs();
+  InstallCaptureDialogs();
   InstallStatusNotice();
   frontendLink.RefreshAboutBoxList = &RefreshAboutBoxList;
   frontendLink.CloseKeyboardToolWindow = &CloseKeyboardToolWindow;

@@ -10,6 +10,7 @@
 #include "xserver/core/properties/selections.h"
 #include "xserver/core/report/report.h"
 #include "xserver/core/settings/settings.h"
+#include "xserver/desktop/capture/outputs.h"
 #include "xserver/desktop/desktop_state.h"
 #include "xserver/desktop/windows/screen_window.h"
 #include "xserver/frontend/database/resources_page.h"
@@ -104,8 +105,8 @@ constexpr ApplyRow kDrawingRows[] = {
 constexpr ApplyRow kMouseRows[] = {{1077, Answer::Take}, {1114, Answer::Take}, {1115, Answer::Take}};
 
 constexpr ApplyRow kClipboardRows[] = {
-    {1041, Answer::Take}, {1104, Answer::Take}, {1106, Answer::Take}, {1107, Answer::Take},
-    {1108, Answer::Take}, {1109, Answer::Take}, {1110, Answer::Take}, {2075, Answer::Take},
+    {1041, Answer::Take}, {1104, Answer::Take}, {1106, Answer::Take}, {1107, Answer::Act},
+    {1108, Answer::Act},  {1109, Answer::Act},  {1110, Answer::Take}, {2075, Answer::Take},
 };
 
 constexpr ApplyRow kColourRows[] = {
@@ -172,6 +173,18 @@ void Act(int setting) {
       Take(setting);
       windowManagerPage.start = SettingOn(Setting::StartWindowManager);
       ClientStarterUpdateState(kStateChanged, 0);
+      break;
+    case Setting::CaptureToClipboard:
+      Take(setting);
+      captureOptions.toClipboard = SettingOn(Setting::CaptureToClipboard);
+      break;
+    case Setting::CaptureToFile:
+      Take(setting);
+      captureOptions.toFile = SettingOn(Setting::CaptureToFile);
+      break;
+    case Setting::CaptureToPrinter:
+      Take(setting);
+      captureOptions.toPrinter = SettingOn(Setting::CaptureToPrinter);
       break;
     case Setting::ShowScreenWindow: {
       const HWND screen = ScreenWindow();

@@ -66,7 +66,9 @@ class TraceSession {
   std::string Convert() const {
     const auto before = server_.UserDirectory().Read("x.txt");
     dialog_.Item(kConvert).Click();
-    WaitFor([&] { return dialog_.Item(kConvert).Enabled() && server_.UserDirectory().Has("x.txt"); }, "the conversion");
+    // An earlier report stays until the conversion writes the new one.
+    WaitFor([&] { return dialog_.Item(kConvert).Enabled() && server_.UserDirectory().Read("x.txt") != before; },
+            "the conversion");
     EXPECT_FALSE(Desktop::MessageBoxText().has_value()) << *Desktop::MessageBoxText();
     // The report is a text file of the system.
     std::string report = server_.UserDirectory().Read("x.txt").value_or("");

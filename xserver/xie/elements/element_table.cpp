@@ -19,6 +19,13 @@ void InitElements() {
   AddCompareElement();
   AddConstrainElements();
   AddGeometryElement();
+  AddBandElements();
+  AddColorConversionElements();
+  AddIndexElements();
+  AddDitherElement();
+  AddConvolveElement();
+  AddPasteUpElement();
+  AddMatchHistogramElement();
 }
 
 }  // namespace xserver::xie

@@ -19,5 +19,12 @@ void AddBlendElement();
 void AddCompareElement();
 void AddConstrainElements();
 void AddGeometryElement();
+void AddBandElements();
+void AddColorConversionElements();
+void AddIndexElements();
+void AddDitherElement();
+void AddConvolveElement();
+void AddPasteUpElement();
+void AddMatchHistogramElement();
 
 }  // namespace xserver::xie

@@ -10,7 +10,12 @@ constexpr uint8_t kAllBands = 0x7;
 constexpr size_t kArithmeticBytes = 32;
 constexpr size_t kMathBytes = 20;
 
-// The runs of a line of a control plane placed at the offset: inside where its bit is 1.
+bool IsPlane(const PEDef& element, const PixelwiseLayout& layout) {
+  return layout.domainInput >= 0 && element.inputs[layout.domainInput].format[0].dataClass == DataClass::Bit;
+}
+
+}  // namespace
+
 void PlaneRuns(const uint8_t* plane, uint32_t planeWidth, int32_t offsetX, uint32_t width, std::vector<int32_t>& runs) {
   runs.clear();
   for (uint32_t x = 0; x < width; ++x) {
@@ -24,12 +29,6 @@ void PlaneRuns(const uint8_t* plane, uint32_t planeWidth, int32_t offsetX, uint3
     }
   }
 }
-
-bool IsPlane(const PEDef& element, const PixelwiseLayout& layout) {
-  return layout.domainInput >= 0 && element.inputs[layout.domainInput].format[0].dataClass == DataClass::Bit;
-}
-
-}  // namespace
 
 PEDef* MakeArithmeticLayout(FloDef& flo, uint16_t tag, const RawElement& raw, ElementType type, bool math) {
   const auto typeNumber = static_cast<uint16_t>(type);

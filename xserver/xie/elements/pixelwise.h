@@ -65,6 +65,9 @@ bool DomainIsRoi(const PEDef& element, uint16_t domainTag);
 bool ReadDomain(FloDef& flo, PETex& context, int domainInput, std::vector<uint32_t>& roi);
 // Gives the domain's data back once the sources have ended.
 void ReleaseDomain(FloDef& flo, PETex& context, int domainInput);
+// The runs of a line of a control plane placed at the offset: inside where its bit is 1; a null
+// line (a row the plane does not cover) is outside throughout.
+void PlaneRuns(const uint8_t* plane, uint32_t planeWidth, int32_t offsetX, uint32_t width, std::vector<int32_t>& runs);
 
 // The lines that a kernel reads; source2 and alpha are null without those inputs.
 struct SourceLines {

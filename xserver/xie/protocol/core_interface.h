@@ -53,6 +53,25 @@ struct CoreRect {
 };
 enum class DrawResult : uint8_t { Drawn, NoDrawable, NoGC, Mismatch, NoMemory };
 
+// A colour of a colormap, 16 bits a component.
+struct CoreColor {
+  uint16_t red = 0;
+  uint16_t green = 0;
+  uint16_t blue = 0;
+  bool operator==(const CoreColor&) const = default;
+};
+
+enum class CoreVisualClass : uint8_t { StaticGray, GrayScale, StaticColor, PseudoColor, TrueColor, DirectColor };
+
+// The visual of a colormap.
+struct CoreVisual {
+  CoreVisualClass visualClass = CoreVisualClass::StaticGray;
+  uint8_t bitsPerRgb = 0;
+  uint16_t colormapEntries = 0;
+  uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+  uint8_t redOffset = 0, greenOffset = 0, blueOffset = 0;
+};
+
 class CoreInterface {
  public:
   virtual ~CoreInterface() = default;
@@ -85,6 +104,15 @@ class CoreInterface {
   // The colormap record of an id, or null.
   virtual void* LookupColormap(uint32_t id) = 0;
   virtual void FreeColors(void* colormap, const CoreClient& client, std::span<const uint32_t> pixels) = 0;
+  virtual CoreVisual VisualOf(const void* colormap) const = 0;
+  // Resolves the colour to what the screen can show, and gives it a cell that the client holds;
+  // false when no cell can be had.
+  virtual bool AllocColor(void* colormap, const CoreClient& client, CoreColor& color, uint32_t& pixel) = 0;
+  // A pixel for the server's passing use, the closest colour when no cell can be had; never fails.
+  virtual uint32_t FakeAllocColor(void* colormap, const CoreColor& color) = 0;
+  virtual void FakeFreeColor(void* colormap, uint32_t pixel) = 0;
+  // False when a pixel lies outside the colormap; the others are answered all the same.
+  virtual bool QueryColors(void* colormap, std::span<const uint32_t> pixels, std::span<CoreColor> colors) = 0;
 
   // Drawables and GCs as the client names them; a failed lookup leaves the id as its error value.
   virtual bool LookupDrawable(CoreClient& client, uint32_t id, CoreDrawable& out) = 0;

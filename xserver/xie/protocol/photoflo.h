@@ -144,7 +144,7 @@ enum FloFlag : uint32_t { kFloActive = 1, kFloModified = 2, kFloNotify = 4, kFlo
 
 struct InputRec {
   uint8_t bandCount = 0;
-  uint8_t index = 0;
+  uint16_t index = 0;      // a PasteUp has one input per tile, up to 65535
   uint16_t sourceTag = 0;  // 0: not connected
   PEDef* source = nullptr;
   PEDef* owner = nullptr;

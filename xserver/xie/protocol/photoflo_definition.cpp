@@ -169,7 +169,7 @@ PEDef* MakePEDef(FloDef& flo, uint16_t phototag, const RawElement& element, int 
   for (int b = 0; b < 3; ++b) definition->format[b].band = static_cast<uint8_t>(b);
   for (int i = 0; i < inputCount; ++i) {
     InputRec& input = definition->inputs[static_cast<size_t>(i)];
-    input.index = static_cast<uint8_t>(i);
+    input.index = static_cast<uint16_t>(i);
     for (int b = 0; b < 3; ++b) input.format[b].band = static_cast<uint8_t>(b);
   }
   return definition;

@@ -280,11 +280,14 @@ bool PaddedPitch(uint64_t bits, uint8_t pad, uint32_t& pitch) {
   return true;
 }
 
+// The colour list and the dynamic visual are asked of ALLOC-ALL when the client names it; the
+// default technique runs on every visual, TrueColor included.
 bool AllocAllPrep(FloDef&, PEDef& element, const PrepContext& context) {
+  const auto* block = BlockOf<AllocAllParams>(element);
   const bool oddClass = context.visualClass % 2 == 1;
   const bool fits = element.inputs.empty() || element.inputs[0].bandCount == 1 ? context.inputDepthSum <= 16
                                                                                : context.inputDepthSum < 32;
-  return context.hasColorList && oddClass && fits;
+  return ((block && block->isDefault) || (context.hasColorList && oddClass)) && fits;
 }
 
 bool ClipScalePrep(FloDef&, PEDef& element, const PrepContext&) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "xserver/core/colors/color_allocation.h"
 #include "xserver/core/connection/client_io.h"
@@ -79,6 +80,41 @@ class ServerCore final : public xie::CoreInterface {
   void* LookupColormap(uint32_t id) override { return LookupIDByType(id, kColormapResource); }
   void FreeColors(void* colormap, const CoreClient& client, std::span<const uint32_t> pixels) override {
     xserver::FreeColors(*static_cast<ColormapRec*>(colormap), Rec(client).index, pixels, 0);
+  }
+  xie::CoreVisual VisualOf(const void* colormap) const override {
+    const VisualRec& visual = *static_cast<const ColormapRec*>(colormap)->visual;
+    return {.visualClass = static_cast<xie::CoreVisualClass>(visual.visualClass),
+            .bitsPerRgb = visual.bitsPerRgb,
+            .colormapEntries = visual.colormapEntries,
+            .redMask = visual.redMask,
+            .greenMask = visual.greenMask,
+            .blueMask = visual.blueMask,
+            .redOffset = static_cast<uint8_t>(visual.offsetRed),
+            .greenOffset = static_cast<uint8_t>(visual.offsetGreen),
+            .blueOffset = static_cast<uint8_t>(visual.offsetBlue)};
+  }
+  bool AllocColor(void* colormap, const CoreClient& client, xie::CoreColor& color, uint32_t& pixel) override {
+    Rgb rgb{color.red, color.green, color.blue};
+    Pixel obtained = 0;
+    if (xserver::AllocColor(*static_cast<ColormapRec*>(colormap), rgb, obtained, Rec(client).index) != Success)
+      return false;
+    color = {rgb.red, rgb.green, rgb.blue};
+    pixel = obtained;
+    return true;
+  }
+  uint32_t FakeAllocColor(void* colormap, const xie::CoreColor& color) override {
+    ColorItem item{.pixel = 0, .color = {color.red, color.green, color.blue}, .flags = 0, .unused = 0};
+    xserver::FakeAllocColor(*static_cast<ColormapRec*>(colormap), item);
+    return item.pixel;
+  }
+  void FakeFreeColor(void* colormap, uint32_t pixel) override {
+    xserver::FakeFreeColor(*static_cast<ColormapRec*>(colormap), pixel);
+  }
+  bool QueryColors(void* colormap, std::span<const uint32_t> pixels, std::span<xie::CoreColor> colors) override {
+    std::vector<Rgb> rgb(pixels.size());
+    const ColorStatus status = xserver::QueryColors(*static_cast<ColormapRec*>(colormap), pixels, rgb);
+    for (size_t i = 0; i < rgb.size() && i < colors.size(); ++i) colors[i] = {rgb[i].red, rgb[i].green, rgb[i].blue};
+    return status.status == Success;
   }
 
   bool LookupDrawable(CoreClient& client, uint32_t id, xie::CoreDrawable& out) override {

@@ -107,7 +107,6 @@ TEST_P(Photoflos, MalformedElementListsAreRefused) {
       {"more elements than sent", {2, kImport, 2, 0, 0}, 10, 2, 0},
       {"type 0", {1, 0, 2, 0, 0}, 7, 1, 0},
       {"type 38", {1, 38, 2, 0, 0}, 7, 1, 38},
-      {"an element not available", {1, 24, 2, 0, 0}, 7, 1, 24},
       {"source past the list", {2, kImport, 2, 0, 0, kExport, 2, 3, 0}, 16, 2, kExport},
       {"source is an export", {3, kImport, 2, 0, 0, kExport, 2, 1, 0, kExport, 2, 2, 0}, 16, 3, kExport},
       {"a loop", {3, kProcess, 2, 2, 0, kProcess, 2, 1, 0, kExport, 2, 2, 0}, 16, 1, kProcess},

@@ -1,5 +1,5 @@
 // Point: client pixels through a client lookup table.
-#include "xserver/xie/tests/fake_core.h"
+#include "xserver/xie/tests/process_flo.h"
 
 namespace xserver::xie::testing {
 namespace {
@@ -10,6 +10,7 @@ constexpr uint16_t kPoint = 27;
 constexpr uint16_t kExportClientPhoto = 31;
 constexpr uint16_t kUncompressedSingle = 2;
 constexpr uint32_t kFlo = 7;
+constexpr uint8_t kFloMatch = 12;
 
 using PointElement = XieTest;
 
@@ -150,6 +151,130 @@ TEST_P(PointElement, RectanglesStoredInAnRoiComeBackCanonical) {
   missing.U16(kExportClientROI).U16(2).U16(1).U8(1).U8(0);
   ASSERT_EQ(Send(a_, std::move(missing)), XStatus::Success);
   EXPECT_EQ(a_.output.at(11), 15) << "FloROI";
+}
+
+// One image, a client LUT of one-byte entries, Point, BandSelect of `outBand` when the output has
+// three bands, and a client export; with a plane, that image is Point's domain.
+struct PointRun {
+  ClientImage image;
+  std::vector<std::vector<uint8_t>> tables;  // one or three
+  uint8_t lutOrder = 1;
+  uint8_t mask = 7;
+  const ClientImage* plane = nullptr;
+  int32_t offsetX = 0;
+  uint8_t outBand = 0;
+  bool tripleOutput = false;
+};
+
+ProcessResult RunPoint(CoreClient& client, uint32_t space, const PointRun& run) {
+  constexpr uint16_t kBandSelect = 12;
+  const bool select = run.tripleOutput;
+  const auto count = static_cast<uint16_t>(4 + (run.plane != nullptr) + select);
+  ProcessResult result;
+  EXPECT_EQ(Send(client, Request(client, Minor::CreatePhotospace).U32(space)), XStatus::Success);
+  base::ByteWriter request = Request(client, Minor::ExecuteImmediate);
+  request.U32(space).U32(kFlo).U16(count).U8(0).U8(0);
+  const auto writeImage = [&](const ClientImage& image) {
+    if (image.bands == 3) {
+      request.U16(kImportClientPhoto).U16(16).U8(0).U8(2).U16(0);
+      for (uint32_t value : {image.width, image.height, image.levels}) request.U32(value).U32(value).U32(value);
+      request.U16(3).U16(4).U8(0).U8(0).U8(0).U8(2).U8(8).U8(8).U8(8).U8(2).U8(1).U8(1).U8(1).U8(1).U8(2).Zeros(3);
+      return;
+    }
+    request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+    request.U32(image.width).U32(0).U32(0).U32(image.height).U32(0).U32(0).U32(image.levels).U32(0).U32(0);
+    request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
+  };
+  writeImage(run.image);
+  const auto lutBands = static_cast<uint8_t>(run.tables.size());
+  request.U16(kImportClientLUT).U16(8).U8(lutBands == 3 ? 2 : 1).U8(run.lutOrder).U16(0);
+  for (int b = 0; b < 3; ++b) request.U32(b < lutBands ? static_cast<uint32_t>(run.tables[b].size()) : 0);
+  for (int b = 0; b < 3; ++b) request.U32(b < lutBands ? 256 : 0);
+  uint16_t domain = 0;
+  if (run.plane) {
+    writeImage(*run.plane);
+    domain = 3;
+  }
+  const auto point = static_cast<uint16_t>(3 + (run.plane != nullptr));
+  request.U16(kPoint).U16(5).U16(1).U16(2).I32(run.offsetX).I32(0).U16(domain).U8(run.mask).U8(0);
+  if (select) request.U16(kBandSelect).U16(2).U16(point).U8(run.outBand).U8(0);
+  request.U16(kExportClientPhoto).U16(4).U16(static_cast<uint16_t>(count - 1)).U8(1).U8(0);
+  request.U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(8).U8(0);
+  EXPECT_EQ(Send(client, std::move(request)), XStatus::Success);
+  if (client.output.size() >= 32 && client.output[0] == 0) {
+    result.floError = client.output[11];
+    return result;
+  }
+  const auto put = [&](uint16_t tag, std::span<const uint8_t> bytes, uint8_t band) {
+    base::ByteWriter data = Request(client, Minor::PutClientData);
+    data.U32(space).U32(kFlo).U16(tag).U8(1).U8(band).U32(static_cast<uint32_t>(bytes.size())).Bytes(bytes);
+    EXPECT_EQ(Send(client, std::move(data)), XStatus::Success);
+  };
+  const auto putImage = [&](uint16_t tag, const ClientImage& image) {
+    const size_t plane = image.pixels.size() / image.bands;
+    for (int b = 0; b < image.bands; ++b)
+      put(tag, std::span(image.pixels).subspan(plane * b, plane), static_cast<uint8_t>(b));
+  };
+  putImage(1, run.image);
+  for (uint8_t b = 0; b < lutBands; ++b) put(2, run.tables[b], b);
+  if (run.plane) putImage(3, *run.plane);
+  base::ByteWriter get = Request(client, Minor::GetClientData);
+  EXPECT_EQ(Send(client, std::move(get.U32(space).U32(kFlo).U32(64).U16(count).U8(0).U8(0))), XStatus::Success);
+  base::ByteReader in = Output(client);
+  if (client.output.size() >= 32 && client.output[0] == 0) {
+    result.floError = client.output[11];
+    return result;
+  }
+  in.Skip(8);
+  const uint32_t bytes = in.U32();
+  in.Skip(20);
+  for (uint32_t i = 0; i < bytes && in; ++i) result.pixels.push_back(in.U8());
+  return result;
+}
+
+std::vector<uint8_t> Table(int entries, int add) {
+  std::vector<uint8_t> table(entries);
+  for (int v = 0; v < entries; ++v) table[v] = static_cast<uint8_t>(v + add);
+  return table;
+}
+
+TEST_P(PointElement, ThreeBandsMakeOneIndexInTheBandOrderOfTheTable) {
+  // Levels 4, 4, 4 in the high two bits: (1, 2, 3), (0, 0, 0), (3, 3, 3).
+  const ClientImage rgb{3, 1, 4, {0x40, 0, 0xC0, 0x80, 0, 0xC0, 0xC0, 0, 0xC0}, 3};
+  PointRun run{.image = rgb, .tables = {Table(64, 0)}};
+  EXPECT_EQ(RunPoint(a_, IdOf(a_, 70), run).pixels, (std::vector<uint8_t>{1 + 2 * 4 + 3 * 16, 0, 63}));
+  run.lutOrder = 2;
+  EXPECT_EQ(RunPoint(a_, IdOf(a_, 71), run).pixels, (std::vector<uint8_t>{1 * 16 + 2 * 4 + 3, 0, 63}));
+  run.tables = {Table(63, 0)};
+  EXPECT_EQ(RunPoint(a_, IdOf(a_, 72), run).floError, kFloMatch) << "a table short of the combinations";
+  run.tables = {Table(64, 0)};
+  run.mask = 3;
+  EXPECT_EQ(RunPoint(a_, IdOf(a_, 73), run).floError, kFloMatch) << "every band must be selected";
+}
+
+TEST_P(PointElement, OneBandThroughThreeTablesLeavesUnselectedBandsAsTheSource) {
+  const ClientImage grey{4, 1, 256, {0, 1, 2, 3}};
+  PointRun run{
+      .image = grey, .tables = {Table(256, 10), Table(256, 20), Table(256, 30)}, .mask = 5, .tripleOutput = true};
+  const std::vector<uint8_t> masked[] = {{10, 11, 12, 13}, {0, 1, 2, 3}, {30, 31, 32, 33}};
+  for (uint8_t band = 0; band < 3; ++band) {
+    run.outBand = band;
+    EXPECT_EQ(RunPoint(a_, IdOf(a_, 74 + band), run).pixels, masked[band]) << int{band};
+  }
+  run.mask = 7;
+  run.outBand = 1;
+  EXPECT_EQ(RunPoint(a_, IdOf(a_, 77), run).pixels, (std::vector<uint8_t>{20, 21, 22, 23}));
+}
+
+TEST_P(PointElement, AControlPlaneChoosesThePixelsToMap) {
+  const ClientImage pixels{8, 1, 256, {0, 1, 2, 3, 4, 5, 6, 7}};
+  const ClientImage plane{8, 1, 2, {0, 0, 0x80, 0x80, 0x80, 0, 0, 0}};
+  std::vector<uint8_t> inverse(256);
+  for (int v = 0; v < 256; ++v) inverse[v] = static_cast<uint8_t>(255 - v);
+  PointRun run{.image = pixels, .tables = {inverse}, .mask = 1, .plane = &plane};
+  EXPECT_EQ(RunPoint(a_, IdOf(a_, 78), run).pixels, (std::vector<uint8_t>{0, 1, 0xFD, 0xFC, 0xFB, 5, 6, 7}));
+  run.offsetX = 1;
+  EXPECT_EQ(RunPoint(a_, IdOf(a_, 79), run).pixels, (std::vector<uint8_t>{0, 1, 2, 0xFC, 0xFB, 0xFA, 6, 7}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, PointElement, ::testing::Bool());

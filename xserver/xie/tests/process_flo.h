@@ -25,6 +25,7 @@ struct ClientImage {
   uint32_t levels = 256;
   std::vector<uint8_t> pixels;  // one byte each; of three bands, band after band
   int bands = 1;                // 1, or 3 bands of the same size
+  uint8_t stride = 8;           // bits per pixel of one band; 16 for pair data, least significant byte first
 };
 
 inline uint32_t FloatBits(float value) { return std::bit_cast<uint32_t>(value); }
@@ -35,18 +36,27 @@ struct ProcessResult {
 };
 
 // Images take phototags 1..n, the rectangles (when given) n + 1, the elements the next, and the
-// export the last, of the last element. `element` writes the elements.
+// export the last, of the last element. `element` writes the elements. With more than one run
+// the photoflo is stored, with the id `space`, and executed that many times; the pixels of the
+// runs follow one another. An output stride other than 0 replaces the stride of 8 bits (1 for a
+// bit output).
 template <class WriteElement>
 ProcessResult RunProcess(CoreClient& client, uint32_t space, const std::vector<ClientImage>& images,
                          const std::vector<RoiRect>& domain, WriteElement element, bool bitOutput = false,
-                         int elements = 1) {
+                         int elements = 1, int runs = 1, uint8_t outputStride = 0) {
   const auto count = static_cast<uint16_t>(images.size() + !domain.empty() + elements + 1);
   const auto elementTag = static_cast<uint16_t>(count - 1);
-  const uint32_t flo = 9;
+  const bool stored = runs > 1;
+  const uint32_t nameSpace = stored ? 0 : space;
+  const uint32_t flo = stored ? space : 9;
   ProcessResult result;
-  if (Send(client, Request(client, Minor::CreatePhotospace).U32(space)) != XStatus::Success) return result;
-  base::ByteWriter request = Request(client, Minor::ExecuteImmediate);
-  request.U32(space).U32(flo).U16(count).U8(1).U8(0);
+  base::ByteWriter request = Request(client, stored ? Minor::CreatePhotoflo : Minor::ExecuteImmediate);
+  if (stored) {
+    request.U32(flo).U16(count).U16(0);
+  } else {
+    if (Send(client, Request(client, Minor::CreatePhotospace).U32(space)) != XStatus::Success) return result;
+    request.U32(space).U32(flo).U16(count).U8(1).U8(0);
+  }
   for (const ClientImage& image : images) {
     if (image.bands == 3) {
       request.U16(kImportClientPhotoElement).U16(16).U8(0).U8(2).U16(0);
@@ -59,12 +69,13 @@ ProcessResult RunProcess(CoreClient& client, uint32_t space, const std::vector<C
     }
     request.U16(kImportClientPhotoElement).U16(14).U8(0).U8(1).U16(0);
     request.U32(image.width).U32(0).U32(0).U32(image.height).U32(0).U32(0).U32(image.levels).U32(0).U32(0);
-    request.U16(kUncompressedSingleTechnique).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
+    request.U16(kUncompressedSingleTechnique).U16(2).U8(2).U8(2).U8(image.stride).U8(0).U8(0).Zeros(3);
   }
   if (!domain.empty()) request.U16(kImportClientRoiElement).U16(2).U32(static_cast<uint32_t>(domain.size()));
   element(request, static_cast<uint16_t>(images.size() + 1));
   request.U16(kExportClientPhotoElement).U16(4).U16(elementTag).U8(1).U8(0);
-  request.U16(kUncompressedSingleTechnique).U16(1).U8(2).U8(2).U8(bitOutput ? 1 : 8).U8(0);
+  const uint8_t stride = outputStride ? outputStride : bitOutput ? 1 : 8;
+  request.U16(kUncompressedSingleTechnique).U16(1).U8(2).U8(2).U8(stride).U8(0);
   EXPECT_EQ(Send(client, std::move(request)), XStatus::Success);
   const auto floError = [&]() -> std::optional<uint8_t> {
     if (client.output.size() >= 32 && client.output[0] == 0) return client.output[11];
@@ -76,40 +87,57 @@ ProcessResult RunProcess(CoreClient& client, uint32_t space, const std::vector<C
   }
   const auto put = [&](uint16_t tag, const base::ByteWriter& bytes, uint8_t band = 0) {
     base::ByteWriter data = Request(client, Minor::PutClientData);
-    data.U32(space).U32(flo).U16(tag).U8(1).U8(band).U32(static_cast<uint32_t>(bytes.Size())).Bytes(bytes.View());
+    data.U32(nameSpace).U32(flo).U16(tag).U8(1).U8(band).U32(static_cast<uint32_t>(bytes.Size())).Bytes(bytes.View());
     EXPECT_EQ(Send(client, std::move(data)), XStatus::Success);
   };
   const base::ByteOrder order = Output(client).Order();
-  if (!domain.empty()) {
-    base::ByteWriter rectangles{order};
-    for (const RoiRect& r : domain) rectangles.I32(r.x).I32(r.y).U32(r.width).U32(r.height);
-    put(static_cast<uint16_t>(images.size() + 1), rectangles);
-  }
-  for (size_t i = 0; i < images.size(); ++i) {
-    const size_t plane = images[i].pixels.size() / images[i].bands;
-    for (int band = 0; band < images[i].bands; ++band) {
-      base::ByteWriter pixels{order};
-      pixels.Bytes(std::span(images[i].pixels).subspan(plane * band, plane));
-      put(static_cast<uint16_t>(i + 1), pixels, static_cast<uint8_t>(band));
+  for (int run = 0; run < runs; ++run) {
+    if (stored) {
+      EXPECT_EQ(Send(client, Request(client, Minor::ExecutePhotoflo).U32(flo).U8(1)), XStatus::Success);
+      if (auto code = floError()) {
+        result.floError = *code;
+        return result;
+      }
     }
-    if (auto code = floError()) {
-      result.floError = *code;
-      return result;
+    if (!domain.empty()) {
+      base::ByteWriter rectangles{order};
+      for (const RoiRect& r : domain) rectangles.I32(r.x).I32(r.y).U32(r.width).U32(r.height);
+      put(static_cast<uint16_t>(images.size() + 1), rectangles);
     }
+    for (size_t i = 0; i < images.size(); ++i) {
+      const size_t plane = images[i].pixels.size() / images[i].bands;
+      for (int band = 0; band < images[i].bands; ++band) {
+        base::ByteWriter pixels{order};
+        pixels.Bytes(std::span(images[i].pixels).subspan(plane * band, plane));
+        put(static_cast<uint16_t>(i + 1), pixels, static_cast<uint8_t>(band));
+      }
+      if (auto code = floError()) {
+        result.floError = *code;
+        return result;
+      }
+    }
+    // Larger results take several replies, with state 2 (more) until the last.
+    constexpr uint8_t kExportMore = 2;
+    uint8_t state = kExportMore;
+    while (state == kExportMore) {
+      base::ByteWriter get = Request(client, Minor::GetClientData);
+      EXPECT_EQ(Send(client, std::move(get.U32(nameSpace).U32(flo).U32(4096).U16(count).U8(0).U8(0))),
+                XStatus::Success);
+      if (auto code = floError()) {
+        result.floError = *code;
+        return result;
+      }
+      base::ByteReader in = Output(client);
+      in.Skip(1);
+      state = in.U8();
+      in.Skip(6);
+      const uint32_t bytes = in.U32();
+      in.Skip(20);
+      for (uint32_t i = 0; i < bytes && in; ++i) result.pixels.push_back(in.U8());
+      if (!in) break;
+    }
+    EXPECT_EQ(state, 1) << "done";
   }
-  base::ByteWriter get = Request(client, Minor::GetClientData);
-  EXPECT_EQ(Send(client, std::move(get.U32(space).U32(flo).U32(4096).U16(count).U8(0).U8(0))), XStatus::Success);
-  if (auto code = floError()) {
-    result.floError = *code;
-    return result;
-  }
-  base::ByteReader in = Output(client);
-  in.Skip(1);
-  EXPECT_EQ(in.U8(), 1) << "done";
-  in.Skip(6);
-  const uint32_t bytes = in.U32();
-  in.Skip(20);
-  for (uint32_t i = 0; i < bytes && in; ++i) result.pixels.push_back(in.U8());
   return result;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -80,8 +81,70 @@ class FakeCore final : public CoreInterface {
     resources_.erase(found);
     DeleteResource(kind, value, id);
   }
-  void* LookupColormap(uint32_t) override { return nullptr; }
-  void FreeColors(void*, const CoreClient&, std::span<const uint32_t>) override {}
+  void* LookupColormap(uint32_t id) override {
+    const auto found = colormaps.find(id);
+    return found == colormaps.end() ? nullptr : &found->second;
+  }
+  void FreeColors(void* colormap, const CoreClient&, std::span<const uint32_t> pixels) override {
+    auto& map = *static_cast<Colormap*>(colormap);
+    for (uint32_t pixel : pixels) {
+      if (pixel < map.uses.size() && map.uses[pixel] > 0) --map.uses[pixel];
+      map.freed.push_back(pixel);
+    }
+  }
+  CoreVisual VisualOf(const void* colormap) const override { return static_cast<const Colormap*>(colormap)->visual; }
+  bool AllocColor(void* colormap, const CoreClient&, CoreColor& color, uint32_t& pixel) override {
+    auto& map = *static_cast<Colormap*>(colormap);
+    if (map.Decomposed() || !map.Dynamic()) {
+      pixel = map.Closest(color);
+      color = map.ColorOf(pixel);
+      if (pixel < map.uses.size()) ++map.uses[pixel];
+      return true;
+    }
+    for (uint32_t i = 0; i < map.colors.size(); ++i) {
+      if (map.uses[i] > 0 && map.colors[i] == color) {
+        ++map.uses[i];
+        pixel = i;
+        return true;
+      }
+    }
+    for (uint32_t i = 0; i < map.colors.size(); ++i) {
+      if (map.uses[i] == 0 && !map.temporary[i]) {
+        map.colors[i] = color;
+        map.uses[i] = 1;
+        pixel = i;
+        return true;
+      }
+    }
+    return false;
+  }
+  uint32_t FakeAllocColor(void* colormap, const CoreColor& color) override {
+    auto& map = *static_cast<Colormap*>(colormap);
+    if (map.Dynamic() && !map.Decomposed()) {
+      for (uint32_t i = 0; i < map.colors.size(); ++i) {
+        if (map.uses[i] == 0 && !map.temporary[i]) {
+          map.colors[i] = color;
+          map.temporary[i] = true;
+          return i;
+        }
+      }
+    }
+    return map.Closest(color);
+  }
+  void FakeFreeColor(void* colormap, uint32_t pixel) override {
+    auto& map = *static_cast<Colormap*>(colormap);
+    if (pixel < map.temporary.size()) map.temporary[pixel] = false;
+  }
+  bool QueryColors(void* colormap, std::span<const uint32_t> pixels, std::span<CoreColor> colors) override {
+    const auto& map = *static_cast<const Colormap*>(colormap);
+    bool all = true;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      const bool inside = map.Decomposed() || pixels[i] < map.colors.size();
+      all = all && inside;
+      if (inside) colors[i] = map.ColorOf(pixels[i]);
+    }
+    return all;
+  }
   bool LookupDrawable(CoreClient& client, uint32_t id, CoreDrawable& out) override {
     const auto found = drawables.find(id);
     if (found == drawables.end()) {
@@ -164,6 +227,62 @@ class FakeCore final : public CoreInterface {
   std::map<uint32_t, std::vector<uint8_t>> images;
   std::vector<CoreRect> covered;
   std::vector<CoreRect> read;
+
+  // Colormaps by id. Indexed ones hold a colour and the clients' references per cell; on the
+  // decomposed classes a pixel is its channels' indexes, each a fraction of the full component.
+  struct Colormap {
+    CoreVisual visual;
+    std::vector<CoreColor> colors;
+    std::vector<int> uses;
+    std::vector<bool> temporary;  // taken for the server's passing use
+    std::vector<uint32_t> freed;  // what FreeColors gave back, in order
+
+    bool Decomposed() const { return visual.visualClass >= CoreVisualClass::TrueColor; }
+    bool Dynamic() const { return static_cast<int>(visual.visualClass) % 2 == 1; }
+    static uint32_t Size(uint32_t mask, uint8_t offset) { return (mask >> offset) + 1; }
+    CoreColor ColorOf(uint32_t pixel) const {
+      if (!Decomposed()) return pixel < colors.size() ? colors[pixel] : CoreColor{};
+      const auto component = [&](uint32_t mask, uint8_t offset) {
+        const uint32_t top = Size(mask, offset) - 1;
+        return static_cast<uint16_t>(top ? ((pixel & mask) >> offset) * 65535 / top : 0);
+      };
+      return {component(visual.redMask, visual.redOffset), component(visual.greenMask, visual.greenOffset),
+              component(visual.blueMask, visual.blueOffset)};
+    }
+    // The nearest pixel: per channel on the decomposed classes, else the nearest cell in use (or any cell of
+    // a static colormap).
+    uint32_t Closest(const CoreColor& color) const {
+      if (Decomposed()) {
+        const auto index = [&](uint16_t value, uint32_t mask, uint8_t offset) {
+          const uint32_t top = Size(mask, offset) - 1;
+          return ((value * top + 32767) / 65535) << offset;
+        };
+        return index(color.red, visual.redMask, visual.redOffset) |
+               index(color.green, visual.greenMask, visual.greenOffset) |
+               index(color.blue, visual.blueMask, visual.blueOffset);
+      }
+      uint32_t best = 0;
+      int64_t bestDistance = INT64_MAX;
+      for (uint32_t i = 0; i < colors.size(); ++i) {
+        if (Dynamic() && uses[i] == 0 && !temporary[i]) continue;
+        const int64_t dr = int64_t{colors[i].red} - color.red, dg = int64_t{colors[i].green} - color.green,
+                      db = int64_t{colors[i].blue} - color.blue;
+        const int64_t distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance) best = i, bestDistance = distance;
+      }
+      return best;
+    }
+  };
+  // An indexed colormap of `entries` free cells.
+  Colormap& AddColormap(uint32_t id, CoreVisualClass visualClass, uint16_t entries, uint8_t bitsPerRgb = 8) {
+    Colormap& map = colormaps[id];
+    map.visual = {.visualClass = visualClass, .bitsPerRgb = bitsPerRgb, .colormapEntries = entries};
+    map.colors.assign(entries, CoreColor{});
+    map.uses.assign(entries, 0);
+    map.temporary.assign(entries, false);
+    return map;
+  }
+  std::map<uint32_t, Colormap> colormaps;
 
   std::vector<std::string> warnings;
   bool tracing = false;

@@ -6,21 +6,13 @@
 #include "terminal/settings/format/sections.h"
 #include "terminal/testing/terminal_test.h"
 #include "testing/host_process.h"
+#include "testing/pdf_printer.h"
 
 namespace terminal {
 namespace {
 
-constexpr char kQueue[] = "ZT-PDF";
-
-// A CUPS queue that writes PDF files; the scheduler is started when it is not running. lpstat -r
-// exits with 0 either way, so its words tell.
-void EnsurePdfQueue() {
-  const testing::CommandResult made =
-      testing::RunCommand(std::string("running() { lpstat -r 2>/dev/null | grep -q 'is running'; }; running || cupsd; "
-                                      "for i in $(seq 100); do running && break; sleep 0.1; done; lpadmin -p ") +
-                          kQueue + " -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd 2>&1");
-  ASSERT_EQ(made.status, 0) << made.output;
-}
+using testing::EnsurePdfQueue;
+using testing::kPdfQueue;
 
 class PrintingTest : public TerminalTest {
  protected:
@@ -39,7 +31,8 @@ class PrintingTest : public TerminalTest {
   }
 
   std::string ToPdf() const {
-    return WithPrintSettings({}, {{SettingId::DefaultPrinter, std::string(kQueue) + ",wineps.drv,CUPS:" + kQueue}});
+    return WithPrintSettings({},
+                             {{SettingId::DefaultPrinter, std::string(kPdfQueue) + ",wineps.drv,CUPS:" + kPdfQueue}});
   }
 
   std::string ToFile(bool formFeed = true) const {
@@ -57,23 +50,8 @@ class PrintingTest : public TerminalTest {
 
   // The text of the one PDF file that the terminal has printed since the test began, and its number of pages.
   std::pair<std::string, int> PrintedPdf() const {
-    std::string file;
-    std::string info;
-    testing::WaitFor(
-        [&] {
-          const std::string files =
-              testing::RunCommand("find ~/PDF /var/spool/cups-pdf -name '*Kesta*.pdf' -newer " +
-                                  testing::ShellQuote(UserFolder().Path("marker")) + " 2>/dev/null")
-                  .output;
-          file = files.substr(0, files.find('\n'));
-          return !file.empty() &&
-                 (info = testing::RunCommand("pdfinfo " + testing::ShellQuote(file) + " 2>&1").output).find("Pages:") !=
-                     std::string::npos;
-        },
-        "the PDF file");
-    const size_t pages = info.find("Pages:");
-    const int count = std::stoi(info.substr(pages + 6));
-    return {testing::RunCommand("pdftotext -layout " + testing::ShellQuote(file) + " -").output, count};
+    const testing::PrintedPdf printed = testing::WaitForPrintedPdf("*Kesta*.pdf", UserFolder().Path("marker"));
+    return {printed.text, printed.pages};
   }
 };
 

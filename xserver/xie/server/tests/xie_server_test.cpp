@@ -1,4 +1,5 @@
 // The image extension in the running server, through a raw client of either byte order.
+#include <algorithm>
 #include <array>
 #include <bit>
 
@@ -255,6 +256,35 @@ TEST_P(XieServer, ArithmeticAddsTwoImagesUpToTheTopLevel) {
   for (size_t i = 0; i < std::size(kExpected); ++i) EXPECT_EQ(reply.U8(32 + i), kExpected[i]) << i;
 }
 
+// A 3 x 3 average with constant edges: six of nine neighbours inside along the edges, four in
+// the corners.
+TEST_P(XieServer, ConvolveAveragesWithConstantEdges) {
+  constexpr uint16_t kConvolve = 20;
+  constexpr uint16_t kConstantEdges = 2;
+  constexpr uint32_t kFlo = 6;
+  ExtensionClient client = Connect("XIE");
+  const uint32_t space = client.NewId();
+  client.SendMinor(kCreatePhotospace, client.Body().U32(space));
+  base::ByteWriter flo = client.Body();
+  flo.U32(space).U32(kFlo).U16(3).U8(0).U8(0);
+  flo.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  flo.U32(4).U32(0).U32(0).U32(3).U32(0).U32(0).U32(256).U32(0).U32(0);
+  flo.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
+  flo.U16(kConvolve).U16(6 + 9 + 3).U16(1).U16(0).U32(0).U32(0).U16(0).U8(1).U8(3).U16(kConstantEdges).U16(3);
+  for (int i = 0; i < 9; ++i) flo.U32(std::bit_cast<uint32_t>(1.0f / 9));
+  flo.U32(0).U32(0).U32(0);
+  flo.U16(kExportClientPhoto).U16(4).U16(2).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(8).U8(0);
+  client.SendMinor(kExecuteImmediate, flo);
+  const std::array<uint8_t, 12> image{90, 90, 90, 90, 90, 90, 90, 90, 90, 90, 90, 90};
+  client.SendMinor(kPutClientData, client.Body().U32(space).U32(kFlo).U16(1).U8(1).U8(0).U32(12).Bytes(image));
+  const XPacket reply = client.AskMinor(kGetClientData, client.Body().U32(space).U32(kFlo).U32(64).U16(3).U8(0).U8(0));
+  ASSERT_TRUE(reply.IsReply()) << int(reply.ErrorCode()) << " " << int(reply.U8(11));
+  EXPECT_EQ(reply.U8(1), 1) << "done";
+  ASSERT_EQ(reply.U32(8), 12u);
+  const uint8_t kExpected[] = {40, 60, 60, 40, 60, 90, 90, 60, 40, 60, 60, 40};
+  for (size_t i = 0; i < std::size(kExpected); ++i) EXPECT_EQ(reply.U8(32 + i), kExpected[i]) << i;
+}
+
 // A stored photoflo keeps a 40 x 1 bitonal line in a photomap; another draws it from there as a
 // plane into a pixmap of depth 1, and the core reads it back.
 TEST_P(XieServer, AnImageStoredInAPhotomapIsDrawnIntoAPixmap) {
@@ -482,7 +512,149 @@ TEST_P(XieServer, AnUndecodableJpegFrameGivesDecodeNotify) {
   EXPECT_EQ(error.U32(20), kHeight);
 }
 
+// Greys take cells of the server's default colormap for the client, which a colour list keeps; the
+// colormap gives their colours back.
+TEST_P(XieServer, GreysTakeColormapCellsThatAColorListKeeps) {
+  constexpr uint8_t kCreateColorList = 3;
+  constexpr uint8_t kQueryColorList = 6;
+  constexpr uint16_t kBandSelect = 12;
+  constexpr uint16_t kConvertFromIndex = 16;
+  constexpr uint16_t kConvertToIndex = 18;
+  constexpr uint8_t kTripleBand = 2;
+  constexpr uint32_t kFlo = 6;
+  ExtensionClient client = Connect("XIE");
+  const XPacket attributes = client.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, client.Body().U32(client.Root()));
+  ASSERT_TRUE(attributes.IsReply());
+  const uint32_t colormap = attributes.U32(28);
+  const uint32_t space = client.NewId(), list = client.NewId();
+  client.SendMinor(kCreatePhotospace, client.Body().U32(space));
+  client.SendMinor(kCreateColorList, client.Body().U32(list));
+  base::ByteWriter flo = client.Body();
+  flo.U32(space).U32(kFlo).U16(6).U8(0).U8(0);
+  flo.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  flo.U32(3).U32(0).U32(0).U32(1).U32(0).U32(0).U32(256).U32(0).U32(0);
+  flo.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
+  flo.U16(kConvertToIndex).U16(5).U16(1).U8(0).U8(0).U32(colormap).U32(list).U16(0).U16(0);
+  flo.U16(kConvertFromIndex).U16(3).U16(2).U8(kTripleBand).U8(8).U32(colormap);
+  flo.U16(kBandSelect).U16(2).U16(3).U8(1).U8(0);
+  flo.U16(kExportClientPhoto).U16(4).U16(4).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(8).U8(0);
+  flo.U16(kExportClientPhoto).U16(4).U16(2).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(32).U8(0);
+  client.SendMinor(kExecuteImmediate, flo);
+  const uint8_t kGreys[] = {0, 128, 255};
+  client.SendMinor(kPutClientData, client.Body().U32(space).U32(kFlo).U16(1).U8(1).U8(0).U32(3).Bytes(kGreys));
+
+  const XPacket back = client.AskMinor(kGetClientData, client.Body().U32(space).U32(kFlo).U32(64).U16(5).U8(0).U8(0));
+  ASSERT_TRUE(back.IsReply()) << int(back.ErrorCode()) << " " << int(back.U8(11));
+  ASSERT_EQ(back.U32(8), 3u);
+  for (size_t i = 0; i < std::size(kGreys); ++i) EXPECT_EQ(back.U8(32 + i), kGreys[i]) << "the green of grey " << i;
+  // On the screen's colour visual a grey is the same value in each 8-bit channel.
+  const uint32_t kPixels[] = {0, 0x808080, 0xFFFFFF};
+  const XPacket indexes =
+      client.AskMinor(kGetClientData, client.Body().U32(space).U32(kFlo).U32(64).U16(6).U8(0).U8(0));
+  ASSERT_TRUE(indexes.IsReply()) << int(indexes.ErrorCode());
+  ASSERT_EQ(indexes.U32(8), 12u);
+  for (size_t i = 0; i < std::size(kPixels); ++i) {
+    uint32_t pixel = 0;
+    for (int k = 3; k >= 0; --k) pixel = pixel << 8 | indexes.U8(32 + 4 * i + k);  // least significant byte first
+    EXPECT_EQ(pixel, kPixels[i]) << i;
+  }
+  const XPacket listed = client.AskMinor(kQueryColorList, client.Body().U32(list));
+  ASSERT_TRUE(listed.IsReply());
+  ASSERT_EQ(listed.U32(4), 3u);
+  EXPECT_EQ(listed.U32(8), colormap);
+  for (size_t i = 0; i < std::size(kPixels); ++i) EXPECT_EQ(listed.U32(32 + 4 * i), kPixels[i]) << i;
+  EXPECT_TRUE(client.RoundTrip());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, XieServer, kBothByteOrders);
+
+// A server whose screen offers PseudoColor by default.
+class XieOnPseudoColor : public TestWithParam<base::ByteOrder> {
+ protected:
+  static void SetUpTestSuite() {
+    server_.emplace(XServerOptions{
+        .numbers = {{Setting::ScreenWindowMode, 1}, {Setting::DefaultVisualClass, XCB_VISUAL_CLASS_PSEUDO_COLOR}}});
+  }
+  static void TearDownTestSuite() { server_.reset(); }
+  static ExtensionClient Connect() { return {*server_, GetParam(), "XIE"}; }
+  static inline std::optional<XServer> server_;
+};
+
+// Greys take cells of a new colormap, equal greys the same cell, and a colour list keeps them until
+// it is destroyed; the cells hold the greys, which ConvertFromIndex reads back.
+TEST_P(XieOnPseudoColor, GreysTakeCellsOfAPseudoColorColormapUntilTheListGoes) {
+  constexpr uint8_t kCreateColorList = 3;
+  constexpr uint8_t kDestroyColorList = 4;
+  constexpr uint8_t kQueryColorList = 6;
+  constexpr uint16_t kConvertFromIndex = 16;
+  constexpr uint16_t kConvertToIndex = 18;
+  constexpr uint8_t kSingleBand = 1;
+  constexpr uint32_t kFlo = 7;
+  ExtensionClient client = Connect();
+  const XPacket attributes = client.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, client.Body().U32(client.Root()));
+  ASSERT_TRUE(attributes.IsReply());
+  const uint32_t colormap = client.NewId(), space = client.NewId(), list = client.NewId();
+  client.Send(XCB_CREATE_COLORMAP, XCB_COLORMAP_ALLOC_NONE,
+              client.Body().U32(colormap).U32(client.Root()).U32(attributes.U32(8)));
+  client.SendMinor(kCreatePhotospace, client.Body().U32(space));
+  client.SendMinor(kCreateColorList, client.Body().U32(list));
+  // An image of four greys through one element into a client export.
+  const auto execute = [&](uint32_t id, const base::ByteWriter& element, std::span<const uint8_t> data) {
+    base::ByteWriter flo = client.Body();
+    flo.U32(space).U32(id).U16(3).U8(0).U8(0);
+    flo.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+    flo.U32(4).U32(0).U32(0).U32(1).U32(0).U32(0).U32(256).U32(0).U32(0);
+    flo.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
+    flo.Bytes(element.View());
+    flo.U16(kExportClientPhoto).U16(4).U16(2).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(8).U8(0);
+    client.SendMinor(kExecuteImmediate, flo);
+    const auto size = static_cast<uint32_t>(data.size());
+    client.SendMinor(kPutClientData, client.Body().U32(space).U32(id).U16(1).U8(1).U8(0).U32(size).Bytes(data));
+    return client.AskMinor(kGetClientData, client.Body().U32(space).U32(id).U32(64).U16(3).U8(0).U8(0));
+  };
+  const uint8_t kGreys[] = {0, 255, 77, 0};
+  base::ByteWriter toIndex = client.Body();
+  toIndex.U16(kConvertToIndex).U16(5).U16(1).U8(0).U8(0).U32(colormap).U32(list).U16(0).U16(0);
+  const XPacket indexes = execute(kFlo, toIndex, kGreys);
+  ASSERT_TRUE(indexes.IsReply()) << int(indexes.ErrorCode()) << " " << int(indexes.U8(11));
+  ASSERT_EQ(indexes.U32(8), 4u);
+  const std::array<uint8_t, 4> pixels{indexes.U8(32), indexes.U8(33), indexes.U8(34), indexes.U8(35)};
+  EXPECT_EQ(pixels[0], pixels[3]) << "one cell for one grey";
+  EXPECT_NE(pixels[0], pixels[1]);
+  EXPECT_NE(pixels[1], pixels[2]);
+  EXPECT_NE(pixels[0], pixels[2]);
+  // A photoflo reads the colormap as it starts: the cells of the one before are there.
+  base::ByteWriter fromIndex = client.Body();
+  fromIndex.U16(kConvertFromIndex).U16(3).U16(1).U8(kSingleBand).U8(8).U32(colormap);
+  const XPacket greys = execute(kFlo + 1, fromIndex, pixels);
+  ASSERT_TRUE(greys.IsReply()) << int(greys.ErrorCode());
+  ASSERT_EQ(greys.U32(8), 4u);
+  for (size_t i = 0; i < std::size(kGreys); ++i) EXPECT_EQ(greys.U8(32 + i), kGreys[i]) << i;
+
+  base::ByteWriter query = client.Body();
+  query.U32(colormap);
+  for (size_t i = 0; i < 3; ++i) query.U32(pixels[i]);
+  const XPacket colors = client.Ask(XCB_QUERY_COLORS, 0, query);
+  ASSERT_TRUE(colors.IsReply());
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(colors.U16(32 + 8 * i), kGreys[i] * 257) << "the red of grey " << i;
+
+  std::vector<uint32_t> sorted{pixels[0], pixels[1], pixels[2]};
+  std::sort(sorted.begin(), sorted.end());
+  const XPacket listed = client.AskMinor(kQueryColorList, client.Body().U32(list));
+  ASSERT_TRUE(listed.IsReply());
+  ASSERT_EQ(listed.U32(4), 3u);
+  EXPECT_EQ(listed.U32(8), colormap);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(listed.U32(32 + 4 * i), sorted[i]) << i;
+
+  // Once the list has freed them, the client holds none of the cells.
+  client.SendMinor(kDestroyColorList, client.Body().U32(list));
+  base::ByteWriter free = client.Body();
+  free.U32(colormap).U32(0).U32(pixels[0]);
+  EXPECT_EQ(client.Check(XCB_FREE_COLORS, 0, free).ErrorCode(), XCB_ACCESS);
+  EXPECT_TRUE(client.RoundTrip());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothByteOrders, XieOnPseudoColor, kBothByteOrders);
 
 }  // namespace
 }  // namespace testing

@@ -50,6 +50,8 @@ class DocumentsTest : public SessionTest {
 
 TEST_F(DocumentsTest, ASavedSessionComesBackWhole) {
   SetSetting(Id::StartupAction, StartupAction::NoConnect);
+  // A named printer keeps the load from falling back to printing to disk on a machine without one.
+  SetSettingText(Id::DefaultPrinter, "Tester,winspool,FILE:");
   SetSetting(Id::DisplayRows, 36);
   SetSettingText(Id::Answerback, "here");
   CurrentConnection().SetText(vcom::Property::Type, "TELNET");
