@@ -3,6 +3,9 @@
 // writes over its source's strips only where nobody else reads them.
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <span>
+#include <vector>
 
 #include "xserver/xie/tests/fake_core.h"
 
@@ -151,6 +154,133 @@ TEST_P(StripHandling, ASourceThatTwoElementsReadIsNotWrittenOver) {
   ASSERT_EQ(mapped.size(), image.size());
   EXPECT_EQ(direct, image) << "the photo's own export";
   for (size_t i = 0; i < image.size(); ++i) ASSERT_EQ(mapped[i], 255 - image[i]) << i;
+}
+
+// One process element between a photo and its export, with the imports that it reads besides
+// the photo: tags 2 .. 1 + extra, the element after them.
+struct OverwriteCase {
+  const char* name;
+  uint16_t extra;                                   // imports after the photo
+  std::function<void(base::ByteWriter&)> elements;  // the extra imports and the element
+  // What those imports take, in their order, written in the client's byte order.
+  std::function<std::vector<std::vector<uint8_t>>(base::ByteOrder)> data;
+};
+
+uint32_t Bits(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, 4);
+  return bits;
+}
+
+constexpr uint16_t kImportClientROI = 3, kConvolve = 20, kDither = 21, kMatchHistogram = 24, kPasteUp = 26;
+constexpr uint16_t kConstantEdges = 2, kErrorDiffusion = 2, kFlat = 2;
+
+const OverwriteCase kOverwriteCases[] = {
+    // Each line adds the pixel above it and the pixel left of it.
+    {"Convolve", 0,
+     [](base::ByteWriter& out) {
+       out.U16(kConvolve).U16(18).U16(1).U16(0).I32(0).I32(0).U16(0).U8(1).U8(3).U16(kConstantEdges).U16(3);
+       for (const float w : {0.0f, 0.5f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}) out.U32(Bits(w));
+       out.U32(Bits(9)).U32(0).U32(0);
+     },
+     nullptr},
+    // Line y shows the photo's line y - 3, three pixels to the right.
+    {"PasteUp", 0,
+     [](base::ByteWriter& out) {
+       out.U16(kPasteUp).U16(10).U16(1).U16(0).U32(kWidth).U32(40).U32(Bits(5)).U32(0).U32(0);
+       out.U16(1).U16(0).I32(3).I32(3);
+     },
+     nullptr},
+    {"Dither", 0,
+     [](base::ByteWriter& out) {
+       out.U16(kDither).U16(6).U16(1).U8(1).U8(0).U32(16).U32(16).U32(16).U16(kErrorDiffusion).U16(0);
+     },
+     nullptr},
+    {"MatchHistogram", 0,
+     [](base::ByteWriter& out) {
+       out.U16(kMatchHistogram).U16(6).U16(1).U16(0).I32(0).I32(0).U16(0).U16(0).U16(kFlat).U16(0);
+     },
+     nullptr},
+    // Inside a rectangle that crosses strips, 255 - v.
+    {"Point in a region", 2,
+     [](base::ByteWriter& out) {
+       out.U16(kImportClientLUT).U16(8).U8(1).U8(1).U16(0).U32(256).U32(0).U32(0).U32(256).U32(0).U32(0);
+       out.U16(kImportClientROI).U16(2).U32(1);
+       out.U16(kPoint).U16(5).U16(1).U16(2).U32(0).U32(0).U16(3).U8(1).U8(0);
+     },
+     [](base::ByteOrder order) {
+       std::vector<uint8_t> table(256);
+       for (int v = 0; v < 256; ++v) table[v] = static_cast<uint8_t>(255 - v);
+       base::ByteWriter rectangle{order};
+       rectangle.I32(100).I32(5).U32(700).U32(30);
+       const base::ByteSpan bytes = rectangle.View();
+       return std::vector<std::vector<uint8_t>>{table, {bytes.begin(), bytes.end()}};
+     }},
+};
+
+// Each element gives the same lines whether its photo's strips are its own, and so could be
+// written over, or a second element reads them too, or they are a photomap's, which nobody may
+// write over; the second reader gets the photo unchanged.
+TEST_P(StripHandling, AnElementDoesNotWriteOverASourceThatItStillReads) {
+  constexpr uint32_t kHeight = 40;
+  constexpr uint16_t kImportPhotomap = 7, kExportPhotomap = 36, kServerChoice = 1;
+  std::vector<uint8_t> image(size_t{kWidth} * kHeight);
+  for (uint32_t y = 0; y < kHeight; ++y)
+    for (uint32_t x = 0; x < kWidth; ++x) image[size_t{y} * kWidth + x] = Pixel(x, y);
+  const uint32_t map = IdOf(a_, 61);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotomap).U32(map)), XStatus::Success);
+  base::ByteWriter store = Request(a_, Minor::ExecuteImmediate);
+  store.U32(space_).U32(++flo_).U16(2).U8(0).U8(0);
+  store.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  store.U32(kWidth).U32(0).U32(0).U32(kHeight).U32(0).U32(0).U32(256).U32(0).U32(0);
+  store.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
+  store.U16(kExportPhotomap).U16(4).U16(1).U16(0).U32(map).U16(kServerChoice).U16(0);
+  ASSERT_EQ(Send(a_, std::move(store)), XStatus::Success);
+  Put(1, image, true);
+
+  const base::ByteOrder order = GetParam() ? base::ByteOrder::Big : base::ByteOrder::Little;
+  enum class Photo { Alone, Shared, Stored };
+  for (const OverwriteCase& c : kOverwriteCases) {
+    SCOPED_TRACE(c.name);
+    const auto element = static_cast<uint16_t>(2 + c.extra);
+    const auto run = [&](Photo photo) {
+      const bool direct = photo == Photo::Shared;
+      base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+      request.U32(space_).U32(++flo_).U16(static_cast<uint16_t>(element + 1 + direct)).U8(0).U8(0);
+      if (photo == Photo::Stored) {
+        request.U16(kImportPhotomap).U16(3).U32(map).U8(0).Zeros(3);
+      } else {
+        request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+        request.U32(kWidth).U32(0).U32(0).U32(kHeight).U32(0).U32(0).U32(256).U32(0).U32(0);
+        request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
+      }
+      c.elements(request);
+      for (const uint16_t source : {element, uint16_t{1}}) {
+        if (source == 1 && !direct) break;
+        request.U16(kExportClientPhoto).U16(4).U16(source).U8(1).U8(0).U16(kUncompressedSingle).U16(1);
+        request.U8(2).U8(2).U8(8).U8(0);
+      }
+      EXPECT_EQ(Send(a_, std::move(request)), XStatus::Success);
+      EXPECT_TRUE(a_.output.empty());
+      if (c.data) {
+        uint16_t tag = 2;
+        for (const std::vector<uint8_t>& bytes : c.data(order)) Put(tag++, bytes, true);
+      }
+      // In pieces of two strips, which the photo's strips copy.
+      for (uint32_t y = 0; y < kHeight && photo != Photo::Stored; y += kLinesAPut) {
+        const size_t end = std::min<size_t>(size_t{y + kLinesAPut} * kWidth, image.size());
+        Put(1, std::span(image).subspan(size_t{y} * kWidth, end - size_t{y} * kWidth), end == image.size());
+      }
+      if (direct) EXPECT_TRUE(GetAll(static_cast<uint16_t>(element + 2)) == image) << "the photo's own export";
+      return GetAll(static_cast<uint16_t>(element + 1));
+    };
+    const std::vector<uint8_t> stored = run(Photo::Stored);
+    EXPECT_EQ(stored.size(), image.size());
+    EXPECT_TRUE(run(Photo::Alone) == stored) << "read once";
+    EXPECT_TRUE(run(Photo::Shared) == stored) << "read by two";
+  }
+  ASSERT_EQ(Send(a_, Request(a_, Minor::DestroyPhotomap).U32(map)), XStatus::Success);
+  EXPECT_EQ(xieStripBytes, 0);
 }
 
 // A sheared, scaled mapping read while its source arrives a few rows at a time: each output line
