@@ -488,6 +488,11 @@ bool ImportStrips(FloDef& flo, PETex& context, BandRec& band, const StripList& s
   return true;
 }
 
+void SetThreshold(BandRec& band, uint32_t threshold) {
+  band.threshold = threshold;
+  UpdateReady(band);
+}
+
 bool CanWriteInPlace(const StripRec& strip) {
   return strip.Data() && strip.buffer.use_count() == 1 && !strip.buffer->owned.empty();
 }

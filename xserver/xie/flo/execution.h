@@ -103,6 +103,9 @@ bool FlushOutput(FloDef& flo, PETex& context, BandRec& band);
 void ReleaseSourceLines(FloDef& flo, PETex& context, BandRec& band);
 bool PassStripToOutput(FloDef& flo, PETex& context, BandRec& band, const StripRec& strip);
 bool ImportStrips(FloDef& flo, PETex& context, BandRec& band, const StripList& strips);
+// Sets how many lines beyond its current one a receptor band must hold to be ready, and whether
+// it is ready now: an element that waits for more than its next line is run again when they come.
+void SetThreshold(BandRec& band, uint32_t threshold);
 // Whether the strip's data belong to it alone, so that they may be overwritten.
 bool CanWriteInPlace(const StripRec& strip);
 void DisableSource(FloDef& flo, PETex& context, BandRec& band, bool purge);

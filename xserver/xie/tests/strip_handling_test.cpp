@@ -283,6 +283,38 @@ TEST_P(StripHandling, AnElementDoesNotWriteOverASourceThatItStillReads) {
   EXPECT_EQ(xieStripBytes, 0);
 }
 
+// A photo put whole but not yet ended: each element writes every line before the end comes,
+// going on after its export has taken each strip.
+TEST_P(StripHandling, AnElementRunsOnAfterItsExportTookAStrip) {
+  constexpr uint32_t kHeight = 40;
+  std::vector<uint8_t> image(size_t{kWidth} * kHeight);
+  for (uint32_t y = 0; y < kHeight; ++y)
+    for (uint32_t x = 0; x < kWidth; ++x) image[size_t{y} * kWidth + x] = Pixel(x, y);
+  const base::ByteOrder order = GetParam() ? base::ByteOrder::Big : base::ByteOrder::Little;
+  for (const OverwriteCase& c : kOverwriteCases) {
+    SCOPED_TRACE(c.name);
+    const auto element = static_cast<uint16_t>(2 + c.extra);
+    base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+    request.U32(space_).U32(++flo_).U16(static_cast<uint16_t>(element + 1)).U8(0).U8(0);
+    request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+    request.U32(kWidth).U32(0).U32(0).U32(kHeight).U32(0).U32(0).U32(256).U32(0).U32(0);
+    request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
+    c.elements(request);
+    request.U16(kExportClientPhoto).U16(4).U16(element).U8(1).U8(0).U16(kUncompressedSingle).U16(1);
+    request.U8(2).U8(2).U8(8).U8(0);
+    ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+    if (c.data) {
+      uint16_t tag = 2;
+      for (const std::vector<uint8_t>& bytes : c.data(order)) Put(tag++, bytes, true);
+    }
+    Put(1, image, false);
+    EXPECT_EQ(GetAll(static_cast<uint16_t>(element + 1)).size(), image.size());
+    Put(1, {}, true);
+    EXPECT_TRUE(GetAll(static_cast<uint16_t>(element + 1)).empty());
+  }
+  EXPECT_EQ(xieStripBytes, 0);
+}
+
 // A sheared, scaled mapping read while its source arrives a few rows at a time: each output line
 // waits for the rows that it reads, whichever technique reads them.
 TEST_P(StripHandling, GeometryReadsOnlyRowsThatHaveArrived) {
