@@ -493,6 +493,7 @@ bool ActivateConversion(FloDef& flo, PEDef& element) {
   auto& state = static_cast<ConversionContext&>(*context.state);
   ReceptorRec& receptor = context.receptors[0];
   const uint32_t width = element.format[0].width;
+  bool blocked = false;  // a consumer must take output first: run on after it
   while (!flo.Failed()) {
     std::array<const uint8_t*, 3> sources{};
     std::array<uint8_t*, 3> outputs{};
@@ -504,6 +505,7 @@ bool ActivateConversion(FloDef& flo, PEDef& element) {
     for (int b = 0; b < kBands && !missing; ++b) {
       outputs[b] = GetOutputLine(flo, context, context.emitter[b], true);
       missing = !outputs[b];
+      blocked = missing && !flo.Failed();
     }
     if (missing) break;
     // Every input is read before any output is written.
@@ -524,7 +526,7 @@ bool ActivateConversion(FloDef& flo, PEDef& element) {
     BandRec& output = context.emitter[b];
     if (output.current == output.format->height) FlushOutput(flo, context, output);
   }
-  return false;
+  return blocked;
 }
 
 void ResetConversion(FloDef& flo, PEDef& element) {

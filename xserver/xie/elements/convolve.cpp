@@ -310,8 +310,12 @@ bool ConvolveBandLines(FloDef& flo, PETex& context, ConvolveState& state, const 
     }
     ++output.current;
   }
-  // Lines above the next output line's window are no longer needed.
+  // Lines above the next output line's window are no longer needed, and the element runs again
+  // once the whole window has arrived.
   source.current = static_cast<uint32_t>(std::max<int64_t>(int64_t{output.current} - half, 0));
+  if (output.current < height)
+    source.threshold =
+        static_cast<uint32_t>(std::min<uint64_t>(uint64_t{output.current} + half, height - 1) + 1 - source.current);
   ReleaseSourceLines(flo, context, source);
   if (output.current == height) FlushOutput(flo, context, output);
   return false;

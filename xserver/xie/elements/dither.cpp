@@ -325,6 +325,7 @@ bool InitializeDither(FloDef& flo, PEDef& element) {
 bool ActivateDither(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   DitherState& state = StateOf(element);
+  bool blocked = false;  // a consumer must take output first: run on after it
   for (int b = 0; b < element.bandCount; ++b) {
     BandRec& source = context.receptors[kSourceInput].band[b];
     BandRec& output = context.emitter[b];
@@ -333,7 +334,10 @@ bool ActivateDither(FloDef& flo, PEDef& element) {
       const uint8_t* in = GetSourceLine(flo, context, source, 1, true);
       if (!in) break;
       uint8_t* out = GetOutputLine(flo, context, output, true);
-      if (!out) break;
+      if (!out) {
+        blocked = !flo.Failed();
+        break;
+      }
       if (state.technique == DitherTechnique::Ordered) {
         state.orderedKernel[b](in, out, state.ordered[b], output.current);
       } else {
@@ -347,7 +351,7 @@ bool ActivateDither(FloDef& flo, PEDef& element) {
     ReleaseSourceLines(flo, context, source);
     if (output.current == output.format->height) FlushOutput(flo, context, output);
   }
-  return false;
+  return blocked;
 }
 
 void ResetDither(FloDef& flo, PEDef& element) {

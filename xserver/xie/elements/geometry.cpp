@@ -1,6 +1,8 @@
 // Geometry: each selected band resampled through an affine mapping of output to source
 // locations, by nearest neighbour, bilinear interpolation, box averaging or a gaussian window.
-// The element waits until a band's source has arrived whole and then writes its output lines.
+// While the output's lines run down the source (d >= 0), each is written as soon as the source
+// rows that it reads have arrived, and the rows above them are released; a mapping that runs up
+// the source waits until it has arrived whole.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -290,6 +292,41 @@ void ResampleLine(const GeometryState& state, const GeometryParams& p, const PED
   }
 }
 
+// The source rows that output line y may read, a row more on either side for rounding: the
+// kernels read no row outside them.
+std::pair<int64_t, int64_t> RowsRead(const GeometryState& state, const GeometryParams& p, const PEDef& element,
+                                     uint32_t width, uint32_t y) {
+  const double first = p.d * y + p.ty;
+  const double last = first + p.c * (width - 1.0);
+  double lo = std::min(first, last), hi = std::max(first, last);
+  const auto box = [&] {
+    lo += std::min(0.0, p.c) + std::min(0.0, p.d);
+    hi += std::max(0.0, p.c) + std::max(0.0, p.d);
+  };
+  switch (state.sampling) {
+    case Sampling::NearestNeighbor:
+      break;
+    case Sampling::Bilinear:
+      hi += 1;
+      break;
+    case Sampling::Antialias:
+      box();
+      break;
+    case Sampling::Gaussian: {
+      // Bit bands are averaged in boxes: both windows are allowed for.
+      const double radius = static_cast<const GaussianGeometryParams&>(*element.techniqueBlock).radius;
+      const double windowLo = lo - (radius - 1), windowHi = hi + radius;
+      box();
+      lo = std::min(lo, windowLo);
+      hi = std::max(hi, windowHi);
+      break;
+    }
+  }
+  constexpr int64_t kMargin = 1;
+  return {SaturatingInteger(std::floor(lo), INT32_MIN, INT32_MAX) - kMargin,
+          SaturatingInteger(std::ceil(hi), INT32_MIN, INT32_MAX) + kMargin};
+}
+
 bool CreateGeometry(FloDef& flo, PEDef& element) {
   if (!MakePETex(flo, element, false, false)) return false;
   auto* state = new (std::nothrow) GeometryState{};
@@ -312,13 +349,22 @@ uint8_t SelectedMask(const PEDef& element) {
 
 bool InitializeGeometry(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
+  const auto& state = static_cast<const GeometryState&>(*context.state);
+  const auto& params = static_cast<const GeometryParams&>(*element.privateBlock);
   ReceptorRec& receptor = context.receptors[kSourceInput];
   const uint8_t bands = static_cast<uint8_t>((1u << element.bandCount) - 1);
   const uint8_t mask = SelectedMask(element);
   for (int b = 0; b < element.bandCount; ++b) {
     if (!(mask & (1u << b))) continue;
+    // Every source row can be mapped. A streaming band runs once the rows of its first line are
+    // in; the others wait for all rows.
     const uint32_t height = element.inputs[kSourceInput].format[b].height;
-    if (!InitReceptor(flo, element, receptor, height, std::max<uint32_t>(height, 1), static_cast<uint8_t>(1u << b),
+    uint32_t threshold = std::max<uint32_t>(height, 1);
+    if (params.d >= 0) {
+      const auto [lo, hi] = RowsRead(state, params, element, element.format[b].width, 0);
+      threshold = static_cast<uint32_t>(std::clamp<int64_t>(hi + 1, 1, threshold));
+    }
+    if (!InitReceptor(flo, element, receptor, height, threshold, static_cast<uint8_t>(1u << b),
                       bands & ~mask & kAllBands))
       return false;
   }
@@ -327,14 +373,71 @@ bool InitializeGeometry(FloDef& flo, PEDef& element) {
   return InitEmitter(flo, element, 0, -1);
 }
 
+// Writes the output lines whose source rows have arrived, mapping only those rows and releasing
+// the rows above them; false after an error. `blocked` is set when a consumer must run first.
+bool StreamBand(FloDef& flo, PEDef& element, int b, bool& blocked) {
+  PETex& context = ContextOf(element);
+  const auto& state = static_cast<const GeometryState&>(*context.state);
+  const auto& params = static_cast<const GeometryParams&>(*element.privateBlock);
+  BandRec& source = context.receptors[kSourceInput].band[b];
+  BandRec& output = context.emitter[b];
+  const BandFormat& in = *source.format;
+  const uint32_t width = output.format->width;
+  const uint32_t height = output.format->height;
+  // Rows that never came count as outside the source once it has ended.
+  const uint32_t rows = source.final ? std::min(in.height, source.endOfData) : in.height;
+  BandWork work{in.dataClass, in.width, rows, in.levels, FillConstant(params.constant[b], in), &source.lineMap};
+  const auto clamped = [&](uint32_t y) {
+    const auto [lo, hi] = RowsRead(state, params, element, width, y);
+    return std::pair<int64_t, int64_t>{std::max<int64_t>(lo, 0), std::min<int64_t>(hi, int64_t{rows} - 1)};
+  };
+  while (output.current < height) {
+    const auto [lo, hi] = clamped(output.current);
+    if (lo <= hi) {
+      if (hi >= source.endOfData) break;  // wait for the rows
+      const auto first = static_cast<uint32_t>(lo);
+      if (!MapLines(flo, context, source, first, first, static_cast<uint32_t>(hi - lo + 1), false)) {
+        if (!flo.Failed()) FloError(flo, element, FloErrorCode::Implementation);
+        return false;
+      }
+    }
+    uint8_t* out = GetOutputLine(flo, context, output, true);
+    if (!out) {
+      blocked = !flo.Failed();
+      if (flo.Failed()) return false;
+      break;
+    }
+    ResampleLine(state, params, element, work, out, width, output.current);
+    ++output.current;
+  }
+  if (output.current == height) {
+    FlushOutput(flo, context, output);
+    DisableSource(flo, context, source, true);
+    return !flo.Failed();
+  }
+  // Rows above those of the next line go; the band is ready again when that line's last row is in.
+  const auto [lo, hi] = clamped(output.current);
+  source.current = static_cast<uint32_t>(std::clamp<int64_t>(lo, source.firstHeld, source.endOfData));
+  const int64_t wanted = hi + 1 - int64_t{source.current};
+  const int64_t room = int64_t{in.height} - source.current;
+  source.threshold = static_cast<uint32_t>(std::max<int64_t>(1, std::min(wanted, room)));
+  ReleaseSourceLines(flo, context, source);
+  return !flo.Failed();
+}
+
 bool ActivateGeometry(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   const auto& state = static_cast<const GeometryState&>(*context.state);
   const auto& params = static_cast<const GeometryParams&>(*element.privateBlock);
+  bool blocked = false;
   for (int b = 0; b < element.bandCount; ++b) {
     BandRec& source = context.receptors[kSourceInput].band[b];
     BandRec& output = context.emitter[b];
     if (!params.selected[b] || !(context.emitterMask & output.Bit())) continue;
+    if (params.d >= 0) {
+      if (!StreamBand(flo, element, b, blocked)) return false;
+      continue;
+    }
     const BandFormat& in = *source.format;
     // Any output line may need any source row, so the band waits for all of them.
     if (source.endOfData < in.height && !source.final) continue;
@@ -359,7 +462,7 @@ bool ActivateGeometry(FloDef& flo, PEDef& element) {
     FlushOutput(flo, context, output);
     DisableSource(flo, context, source, true);
   }
-  return false;
+  return blocked;
 }
 
 bool AnalyzeGeometry(FloDef& flo, PEDef& element) {

@@ -266,6 +266,7 @@ bool ActivateConvertFromIndex(FloDef& flo, PEDef& element) {
   auto& state = static_cast<FromIndexState&>(*context.state);
   BandRec& source = context.receptors[0].band[0];
   const uint32_t width = element.format[0].width;
+  bool blocked = false;  // a consumer must take output first: run on after it
   while (!flo.Failed()) {
     const uint8_t* in = GetSourceLine(flo, context, source, 1, true);
     if (!in) break;
@@ -274,6 +275,7 @@ bool ActivateConvertFromIndex(FloDef& flo, PEDef& element) {
     for (int b = 0; b < element.bandCount && !missing; ++b) {
       out[b] = GetOutputLine(flo, context, context.emitter[b], true);
       missing = !out[b];
+      blocked = missing && !flo.Failed();
     }
     if (missing) break;
     for (uint32_t x = 0; x < width; ++x) {
@@ -286,7 +288,7 @@ bool ActivateConvertFromIndex(FloDef& flo, PEDef& element) {
   ReleaseSourceLines(flo, context, source);
   for (int b = 0; b < element.bandCount; ++b)
     if (context.emitter[b].current == element.format[b].height) FlushOutput(flo, context, context.emitter[b]);
-  return false;
+  return blocked;
 }
 
 void ResetConvertFromIndex(FloDef& flo, PEDef& element) {
@@ -671,7 +673,8 @@ bool InitializeConvertToIndex(FloDef& flo, PEDef& element) {
   return InitReceptors(flo, element, 0, 1) && InitEmitter(flo, element, 0, -1);
 }
 
-// The common loop: every band's current line and the output line, one pixel at a time.
+// The common loop: every band's current line and the output line, one pixel at a time; true when
+// a consumer must take output first, so that the element runs on after it.
 bool IndexLines(ToIndex& session, PETex& context, bool release) {
   FloDef& flo = session.flo;
   PEDef& element = session.element;
@@ -679,6 +682,7 @@ bool IndexLines(ToIndex& session, PETex& context, bool release) {
   const int bands = element.inputs[0].bandCount;
   BandRec& output = context.emitter[0];
   const uint32_t width = element.format[0].width;
+  bool blocked = false;
   while (!flo.Failed()) {
     std::array<const uint8_t*, 3> lines{};
     bool missing = false;
@@ -688,7 +692,10 @@ bool IndexLines(ToIndex& session, PETex& context, bool release) {
     }
     if (missing) break;
     uint8_t* out = GetOutputLine(flo, context, output, true);
-    if (!out) break;
+    if (!out) {
+      blocked = !flo.Failed();
+      break;
+    }
     for (uint32_t x = 0; x < width; ++x) session.state.write(out, x, session.Pixel(lines, x));
     for (int b = 0; b < bands; ++b) ++receptor.band[b].current;
     ++output.current;
@@ -696,7 +703,7 @@ bool IndexLines(ToIndex& session, PETex& context, bool release) {
   if (release)
     for (int b = 0; b < bands; ++b) ReleaseSourceLines(flo, context, receptor.band[b]);
   if (output.current == output.format->height) FlushOutput(flo, context, output);
-  return !flo.Failed();
+  return blocked && !flo.Failed();
 }
 
 bool ActivateConvertToIndex(FloDef& flo, PEDef& element) {
@@ -704,10 +711,7 @@ bool ActivateConvertToIndex(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   ToIndexState& state = session.state;
   if (!session.ColormapStillThere()) return false;
-  if (state.structure != ToIndexState::Structure::Direct || state.composing) {
-    IndexLines(session, context, true);
-    return false;
-  }
+  if (state.structure != ToIndexState::Structure::Direct || state.composing) return IndexLines(session, context, true);
   // The first pass marks the values in use, once every band has arrived whole.
   ReceptorRec& receptor = context.receptors[0];
   for (int b = 0; b < kBands; ++b)
@@ -726,8 +730,7 @@ bool ActivateConvertToIndex(FloDef& flo, PEDef& element) {
   }
   if (!session.AllocateDirectColors()) return false;
   state.composing = true;
-  IndexLines(session, context, true);
-  return false;
+  return IndexLines(session, context, true);
 }
 
 // The colour list receives the pixels that this run allocated, and the client hears what it got.

@@ -239,7 +239,9 @@ bool InitializeMatchHistogram(FloDef& flo, PEDef& element) {
     return false;
   }
   if (params.domainTag && !InitReceptor(flo, element, context.receptors[kDomainInput], 0, 1, 1, 0)) return false;
-  return InitReceptor(flo, element, context.receptors[kSourceInput], 0, 1, 1, 0) && InitEmitter(flo, element, 0, -1);
+  // Each pixel is read before its mapped value is written, so the output may lie over the source.
+  return InitReceptor(flo, element, context.receptors[kSourceInput], 0, 1, 1, 0) &&
+         InitEmitter(flo, element, 0, kSourceInput);
 }
 
 // The runs of image row y inside and outside the domain.
@@ -348,9 +350,14 @@ bool ActivateMatchHistogram(FloDef& flo, PEDef& element) {
   const MatchHistogramParams& params = ParamsOf(element);
   if (state.pass == Pass::Counting) {
     BandRec& source = context.receptors[kSourceInput].band[0];
-    // No line is written before the whole source, and the whole domain, have arrived.
-    if ((source.endOfData < source.format->height && !source.final) || !TakeDomain(flo, context, state, params))
+    // No line is written before the whole source, and the whole domain, have arrived; the element
+    // runs again when more of the source comes.
+    if (source.endOfData < source.format->height && !source.final) {
+      SetThreshold(source, source.endOfData + 1);
       return false;
+    }
+    SetThreshold(source, 1);
+    if (!TakeDomain(flo, context, state, params)) return false;
     if (!CountHistogram(flo, context, state, params)) return false;
     state.pass = Pass::Building;
   }

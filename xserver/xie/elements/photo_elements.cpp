@@ -1,5 +1,6 @@
-// ImportClientPhoto and ExportClientPhoto: photos from and to the client, for uncompressed data of
-// one band or of three bands each in its own stream.
+// ImportClientPhoto and ExportClientPhoto: photos from and to the client. Uncompressed data of one
+// band, or of three bands by plane or by pixel, are unpacked and packed here; encoded photos go
+// through the codecs (photo_coding.h).
 // The import cuts the client's bytes into scanlines at their exact bit positions and unpacks
 // them into canonical lines; the export packs canonical lines into scanlines, carrying a
 // partly filled byte from one scanline to the next.
@@ -9,6 +10,7 @@
 
 #include "xserver/xie/elements/element_support.h"
 #include "xserver/xie/elements/element_table.h"
+#include "xserver/xie/elements/photo_coding.h"
 #include "xserver/xie/flo/execution.h"
 #include "xserver/xie/pixels/uncompressed.h"
 #include "xserver/xie/protocol/photoflo_definition.h"
@@ -27,16 +29,14 @@ constexpr uint32_t kMaxLevels = 16777216;
 constexpr uint32_t kMaxTripleLevels = 65536;
 constexpr uint32_t kMaxUnpackedDepth = 24;
 
-struct PhotoImport : ElementPrivate {
-  uint8_t notify = 0;
+struct PhotoImport : PhotoCoding {
   uint8_t photoClass = 0;
   uint32_t width[3]{}, height[3]{}, levels[3]{};
   uint16_t technique = 0;
   uint16_t lenParams = 0;
 };
 
-struct PhotoExport : ElementPrivate {
-  uint8_t notify = 0;
+struct PhotoExport : PhotoCoding {
   uint16_t technique = 0;
   uint16_t lenParams = 0;
 };
@@ -163,7 +163,9 @@ bool PrepImportClientPhoto(FloDef& flo, PEDef& element) {
     return false;
   }
   element.clientUnits = {1, 1, 1};
-  return PrepTechnique(flo, element, {.photoClass = params.photoClass});
+  if (!PrepTechnique(flo, element, {.photoClass = params.photoClass})) return false;
+  CodingOf(element).encoding = {element.technique->number, StoredBytes(element)};
+  return true;
 }
 
 constexpr DefinitionVector kImportDefinition{PrepImportClientPhoto, nullptr};
@@ -244,28 +246,24 @@ std::pair<uint32_t, uint32_t> ScanlineBytes(const ImportState& state, int k, uin
 bool InitializeImport(FloDef& flo, PEDef& element) {
   const ImportState& state = ImportStateOf(element);
   if (!InitReceptors(flo, element, 0, 1) || !InitEmitter(flo, element, 0, -1)) return false;
+  ContextOf(element).receptors[0].forward = WantedStreamBands(element);
   for (int k = 0; k < state.bands; ++k)
     ContextOf(element).receptors[0].band[k].threshold = ScanlineBytes(state, k, 0).second;
   return true;
 }
 
-void SendDecodeNotify(FloDef& flo, PEDef& element, int band, uint32_t linesProduced) {
+// Client data that end before the image does.
+void ShortData(FloDef& flo, PEDef& element, int band, uint32_t linesProduced) {
   const auto& params = static_cast<const PhotoImport&>(*element.privateBlock);
-  if (!params.notify) return;
-  flo.event = {XieEvent::DecodeNotify,
-               static_cast<uint8_t>(band),
-               {{element.phototag, 2},
-                {element.type, 2},
-                {params.technique, 2},
-                {1, 1},
-                {0, 1},
-                {element.format[band].width, 4},
-                {linesProduced, 4}}};
-  XieSendEvent(flo);
+  if (params.notify)
+    SendDecodeNotify(flo, element, static_cast<uint8_t>(band), params.technique, element.format[band].width,
+                     linesProduced, true);
+  FloValueError(flo, element, element.format[band].height);
 }
 
 // Unpacks the scanlines of stream band k that have arrived; false after recording an error.
-bool ImportBand(FloDef& flo, PEDef& element, int k) {
+// `blocked` is set when an output line was refused until a consumer has run.
+bool ImportBand(FloDef& flo, PEDef& element, int k, bool& blocked) {
   PETex& context = ContextOf(element);
   ImportState& state = ImportStateOf(element);
   BandRec& source = context.receptors[0].band[k];
@@ -280,15 +278,17 @@ bool ImportBand(FloDef& flo, PEDef& element, int k) {
     if (!in) {
       if (flo.Failed()) return false;
       if (source.final) {
-        SendDecodeNotify(flo, element, band, output.current);
-        FloValueError(flo, element, height);
+        ShortData(flo, element, band, output.current);
         return false;
       }
       source.threshold = count;  // run again once the scanline's bytes are all here
       break;
     }
     uint8_t* line = GetOutputLine(flo, context, output, true);
-    if (!line) break;
+    if (!line) {
+      blocked = true;
+      break;
+    }
     const uint64_t startBit = uint64_t{output.current} * state.pitch[k] - uint64_t{first} * 8;
     state.unpack[k](in, startBit, state.layout[k], line);
     ++output.current;
@@ -301,10 +301,12 @@ bool ImportBand(FloDef& flo, PEDef& element, int k) {
   return !flo.Failed();
 }
 
+// Runs on at once when its consumers had to take output first.
 bool ActivateImport(FloDef& flo, PEDef& element) {
+  bool blocked = false;
   for (int k = 0; k < ImportStateOf(element).bands; ++k)
-    if (!ImportBand(flo, element, k)) return false;
-  return false;
+    if (!ImportBand(flo, element, k, blocked)) return false;
+  return blocked;
 }
 
 struct PixelImportState : ElementState {
@@ -329,6 +331,7 @@ bool CreatePixelImport(FloDef& flo, PEDef& element) {
 bool InitializePixelImport(FloDef& flo, PEDef& element) {
   const auto& state = static_cast<const PixelImportState&>(*ContextOf(element).state);
   if (!InitReceptors(flo, element, 0, 1) || !InitEmitter(flo, element, 0, -1)) return false;
+  ContextOf(element).receptors[0].forward = WantedStreamBands(element);
   ContextOf(element).receptors[0].band[0].threshold = (state.pitch + 7) / 8;
   return true;
 }
@@ -349,8 +352,7 @@ bool ActivatePixelImport(FloDef& flo, PEDef& element) {
     if (!in) {
       if (flo.Failed()) return false;
       if (source.final) {
-        SendDecodeNotify(flo, element, 0, line);
-        FloValueError(flo, element, height);
+        ShortData(flo, element, 0, line);
         return false;
       }
       source.threshold = count;
@@ -375,6 +377,8 @@ bool ActivatePixelImport(FloDef& flo, PEDef& element) {
 }
 
 bool AnalyzeImportClientPhoto(FloDef& flo, PEDef& element) {
+  const DecodeChoice choice = AnalyzeEncodedImport(flo, element);
+  if (choice != DecodeChoice::Uncompressed) return choice == DecodeChoice::Installed;
   if (ByPixel(element, true)) {
     element.execution = {CreatePixelImport, InitializePixelImport,    ActivatePixelImport,
                          nullptr,           ResetReceptorsAndEmitter, nullptr};
@@ -412,7 +416,19 @@ bool PrepExportClientPhoto(FloDef& flo, PEDef& element) {
   element.bandCount = input.bandCount;
   element.format = input.format;
   element.clientUnits = {1, 1, 1};
-  return PrepTechnique(flo, element, {});
+  PhotoCoding& coding = CodingOf(element);
+  coding.passThrough = false;
+  if (!PrepTechnique(flo, element, {})) return false;
+  // Data that an import takes in the encoding asked for go out as they came.
+  const Encoding* imported = ImportEncodingOf(source);
+  const std::optional<Encoding> asked = DecodeOfEncode(element.technique->number, StoredBytes(element));
+  if (imported && asked && SameEncoding(*imported, *asked) &&
+      source.inputs[0].format[0].dataClass == DataClass::Stream && source.inputs[0].bandCount == element.bandCount) {
+    input.bandCount = source.inputs[0].bandCount;
+    input.format = source.inputs[0].format;
+    coding.passThrough = true;
+  }
+  return true;
 }
 
 constexpr DefinitionVector kExportDefinition{PrepExportClientPhoto, nullptr};
@@ -500,27 +516,8 @@ bool InitializeExport(FloDef& flo, PEDef& element) {
   return InitReceptors(flo, element, 0, 1) && InitEmitter(flo, element, 0, -1);
 }
 
-// Writes `count` bytes at the output's current position.
 bool Emit(FloDef& flo, PETex& context, BandRec& output, const uint8_t* bytes, uint32_t count) {
-  if (count == 0) return true;
-  uint8_t* out = GetOutputSpace(flo, context, output, count, false);
-  if (!out) return false;
-  std::copy_n(bytes, count, out);
-  output.current += count;
-  return true;
-}
-
-void SendExportAvailable(FloDef& flo, PEDef& element, uint8_t readyBefore) {
-  const auto notify = static_cast<ExportNotify>(static_cast<const PhotoExport&>(*element.privateBlock).notify);
-  if (notify == ExportNotify::Disable) return;
-  for (uint8_t b = 0; b < element.bandCount; ++b) {
-    const uint8_t bit = static_cast<uint8_t>(1u << b);
-    if (!(element.exportReady & bit) || (readyBefore & bit)) continue;
-    const bool untouched = !element.outputStrips[b].empty() && element.outputStrips[b].front()->start == 0;
-    if (notify == ExportNotify::FirstData && !untouched) continue;
-    flo.event = {XieEvent::ExportAvailable, b, {{element.phototag, 2}, {element.type, 2}, {0, 4}}};
-    XieSendEvent(flo);
-  }
+  return EmitBytes(flo, context, output, {bytes, count});
 }
 
 // Packs the lines of the canonical band that stream band k carries; false after an error.
@@ -548,8 +545,7 @@ bool ExportBand(FloDef& flo, PEDef& element, int k) {
   if (source.current == height && (context.emitterMask & output.Bit())) {
     // The stream ends after its last packed byte.
     if ((uint64_t{height} * state.pitch[k]) % 8 && !Emit(flo, context, output, &state.carry[k], 1)) return false;
-    output.final = true;
-    FlushOutput(flo, context, output);
+    if (!EndStream(flo, context, output)) return false;
   }
   return !flo.Failed();
 }
@@ -625,14 +621,15 @@ bool ActivatePixelExport(FloDef& flo, PEDef& element) {
   for (BandRec& source : receptor.band) ReleaseSourceLines(flo, context, source);
   if (line == height && (context.emitterMask & 1)) {
     if ((uint64_t{height} * state.pitch) % 8 && !Emit(flo, context, output, &state.carry, 1)) return false;
-    output.final = true;
-    FlushOutput(flo, context, output);
+    if (!EndStream(flo, context, output)) return false;
   }
   SendExportAvailable(flo, element, readyBefore);
   return false;
 }
 
 bool AnalyzeExportClientPhoto(FloDef& flo, PEDef& element) {
+  const EncodeChoice choice = AnalyzeEncodedExport(flo, element);
+  if (choice != EncodeChoice::Uncompressed) return choice == EncodeChoice::Installed;
   if (ByPixel(element, false)) {
     element.execution = {CreatePixelExport, InitializePixelExport,    ActivatePixelExport,
                          nullptr,           ResetReceptorsAndEmitter, nullptr};

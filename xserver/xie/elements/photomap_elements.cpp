@@ -1,15 +1,18 @@
 // ImportPhotomap and ExportPhotomap: images kept in photomap resources, held by reference from
 // prepare to debrief.
-// An export stores canonical lines as they reach it, one strip list per band, together with the
-// decode technique and parameters that describe the encoding the client asked for; an import
-// passes its own records of the stored strips on, so that another photoflo may replace the
-// photomap's contents while this one still runs.
+// An export stores, one strip list per band, either canonical lines as they reach it (for the
+// uncompressed techniques) or the encoded stream, together with the decode technique and
+// parameters that read it again. A stream that arrives from an import already in the encoding
+// asked for is stored as it came, without decoding and encoding it again. An import passes its own
+// records of the stored strips on, or decodes them for consumers of canonical lines, so that
+// another photoflo may replace the photomap's contents while this one still runs.
 #include <algorithm>
 #include <array>
 #include <vector>
 
 #include "xserver/xie/elements/element_support.h"
 #include "xserver/xie/elements/element_table.h"
+#include "xserver/xie/elements/photo_coding.h"
 #include "xserver/xie/flo/execution.h"
 #include "xserver/xie/protocol/core_interface.h"
 #include "xserver/xie/protocol/photoflo_definition.h"
@@ -28,16 +31,13 @@ constexpr uint8_t kMSFirst = 2;
 constexpr uint8_t kBandByPlane = 2;
 constexpr uint8_t kAllBands = 0x7;
 
-struct HeldPhotomap : ElementPrivate {
+struct HeldPhotomap : PhotoCoding {
   uint32_t photomapId = 0;
   PhotomapRec* photomap = nullptr;
-  uint8_t notify = 0;
-  std::array<StripList, 3> strips;  // the import's records of the stored strips
-  // The export's encoding: the technique that the client asked for, and how to read it again.
+  // The export's encoding as the client asked for it, and ServerChoice's preference.
   uint16_t encodeTechnique = 0;
   uint16_t lenParams = 0;
-  uint16_t decodeTechnique = 0;
-  std::vector<uint8_t> decodeParams;
+  uint8_t preference = 0;
 };
 
 HeldPhotomap& HeldOf(PEDef& element) { return static_cast<HeldPhotomap&>(*element.privateBlock); }
@@ -57,7 +57,7 @@ PhotomapRec* HoldPhotomap(FloDef& flo, PEDef& element, HeldPhotomap& held) {
 bool DebriefHeldPhotomap(FloDef&, PEDef& element, bool) {
   HeldPhotomap& held = HeldOf(element);
   for (StripList& strips : held.strips) strips.clear();
-  held.decodeParams.clear();
+  held.encoding = {};
   if (PhotomapRec* map = std::exchange(held.photomap, nullptr))
     ReleaseReference(ResourceKind::Photomap, map->id, map->refCount, map);
   return true;
@@ -95,6 +95,8 @@ bool PrepImportPhotomap(FloDef& flo, PEDef& element) {
     FloError(flo, element, FloErrorCode::Implementation);
     return false;
   }
+  held.encoding = {map->decodeTechnique, map->decodeParams};
+  held.stored = true;
   for (int b = 0; b < map->bandCount; ++b) {
     for (const StripPtr& stored : map->strips[b]) {
       StripPtr clone = CloneStrip(*stored);
@@ -149,12 +151,11 @@ bool ActivateImportPhotomap(FloDef& flo, PEDef& element) {
 }
 
 bool AnalyzeImportPhotomap(FloDef& flo, PEDef& element) {
-  // Photomaps stored as encoded streams need a decoder, which this import does not have.
-  for (int b = 0; b < element.inputs[0].bandCount; ++b) {
-    if (!element.inputs[0].format[b].Canonic()) {
-      FloError(flo, element, FloErrorCode::Implementation);
-      return false;
-    }
+  // Encoded streams are decoded, or handed on to consumers that want them encoded.
+  if (!element.inputs[0].format[0].Canonic()) {
+    if (AnalyzeEncodedImport(flo, element) == DecodeChoice::Installed) return true;
+    if (!flo.Failed()) FloError(flo, element, FloErrorCode::Implementation);
+    return false;
   }
   element.execution = {CreateStd, InitializeImportPhotomap, ActivateImportPhotomap,
                        nullptr,   ResetReceptorsAndEmitter, nullptr};
@@ -162,33 +163,6 @@ bool AnalyzeImportPhotomap(FloDef& flo, PEDef& element) {
 }
 
 // ExportPhotomap.
-
-// The decode technique and parameters that read the encoding back; false for an encoding that
-// has no uncompressed form here.
-bool MakeDecodeParams(HeldPhotomap& held, const std::vector<uint8_t>& e) {
-  constexpr size_t kSingleBytes = 8, kTripleBytes = 16, kSingleParams = 4, kTripleParams = 10;
-  if (held.encodeTechnique == static_cast<uint16_t>(EncodeTechnique::UncompressedSingle) && e.size() >= kSingleParams) {
-    held.decodeTechnique = held.encodeTechnique;
-    held.decodeParams.assign(kSingleBytes, 0);
-    held.decodeParams[0] = e[0];  // fillOrder
-    held.decodeParams[1] = e[1];  // pixelOrder
-    held.decodeParams[2] = e[2];  // pixelStride
-    held.decodeParams[4] = e[3];  // scanlinePad; the left pad stays 0
-    return true;
-  }
-  if (held.encodeTechnique == static_cast<uint16_t>(EncodeTechnique::UncompressedTriple) && e.size() >= kTripleParams) {
-    held.decodeTechnique = held.encodeTechnique;
-    held.decodeParams.assign(kTripleBytes, 0);
-    held.decodeParams[3] = e[7];                                   // fillOrder
-    std::copy_n(e.begin(), 3, held.decodeParams.begin() + 4);      // pixelStride[3]
-    held.decodeParams[7] = e[3];                                   // pixelOrder
-    std::copy_n(e.begin() + 4, 3, held.decodeParams.begin() + 8);  // scanlinePad[3]
-    held.decodeParams[11] = e[8];                                  // bandOrder
-    held.decodeParams[12] = e[9];                                  // interleave
-    return true;
-  }
-  return false;
-}
 
 // ServerChoice: the canonical lines themselves, described as uncompressed data of one band, or of
 // three bands each in a stream of its own.
@@ -213,7 +187,59 @@ void ChooseCanonicalEncoding(HeldPhotomap& held, const PEDef& element) {
     e[8] = kLSFirst;
     e[9] = kBandByPlane;
   }
-  MakeDecodeParams(held, e);
+  held.encoding = DecodeOfEncode(held.encodeTechnique, e).value_or(Encoding{});
+}
+
+// ServerChoice may keep bitonal lines as PackBits, which it then is for this execution.
+bool ChoosePackBits(FloDef& flo, PEDef& element) {
+  auto* block = new (std::nothrow) StoredParams{};
+  if (!block) {
+    FloError(flo, element, FloErrorCode::Alloc);
+    return false;
+  }
+  block->bytes = {kMSFirst, 0, 0, 0};
+  element.techniqueBlock.reset(block);
+  element.technique =
+      FindTechnique(static_cast<uint8_t>(TechniqueGroup::Encode), static_cast<uint16_t>(EncodeTechnique::TiffPackBits));
+  element.techniqueLength = 1;
+  element.format[0].dataClass = DataClass::Stream;
+  element.format[0].interleaved = 0;
+  HeldOf(element).encoding = DecodeOfEncode(element.technique->number, block->bytes).value_or(Encoding{});
+  return true;
+}
+
+// The encoded data that an import delivers, stored as they come; false when the source is not
+// such an import.
+bool KeepAsReceived(PEDef& element, const PEDef& source, const Encoding* asked) {
+  const Encoding* imported = ImportEncodingOf(source);
+  const InputRec& from = source.inputs[0];
+  if (!imported || !IsCodedTechnique(imported->technique) || from.format[0].dataClass != DataClass::Stream)
+    return false;
+  if (asked && !SameEncoding(*imported, *asked)) return false;
+  HeldPhotomap& held = HeldOf(element);
+  held.encoding = *imported;
+  held.passThrough = true;
+  element.inputs[0].bandCount = element.bandCount = from.bandCount;
+  element.inputs[0].format = element.format = from.format;
+  return true;
+}
+
+// ServerChoice: preference 1 keeps encoded data as received and bitonal lines as PackBits;
+// otherwise the canonical lines are stored.
+bool ChooseServerEncoding(FloDef& flo, PEDef& element, const PEDef& source) {
+  constexpr uint8_t kCompact = 1, kLastPreference = 2;
+  HeldPhotomap& held = HeldOf(element);
+  element.technique = nullptr;
+  if (held.preference > kLastPreference) {
+    FloTechniqueError(flo, element, static_cast<uint16_t>(TechniqueGroup::Encode), kServerChoice, held.lenParams);
+    return false;
+  }
+  if (held.preference == kCompact) {
+    if (KeepAsReceived(element, source, nullptr)) return true;
+    if (element.bandCount == 1 && element.format[0].levels == 2) return ChoosePackBits(flo, element);
+  }
+  ChooseCanonicalEncoding(held, element);
+  return true;
 }
 
 bool PrepExportPhotomap(FloDef& flo, PEDef& element) {
@@ -229,21 +255,27 @@ bool PrepExportPhotomap(FloDef& flo, PEDef& element) {
   }
   input.bandCount = element.bandCount = source.bandCount;
   input.format = element.format = source.format;
-  if (held.encodeTechnique == kServerChoice) {
-    ChooseCanonicalEncoding(held, element);
-    return true;
-  }
+  held.passThrough = false;
+  if (held.encodeTechnique == kServerChoice) return ChooseServerEncoding(flo, element, source);
   // The technique checks its parameters against the data; the lines are then kept canonical.
   const uint8_t photoClass =
       static_cast<uint8_t>(source.bandCount == 3 ? PhotoClass::TripleBand : PhotoClass::SingleBand);
   if (!PrepTechnique(flo, element, {.photoClass = photoClass})) return false;
-  element.bandCount = source.bandCount;
-  element.format = source.format;
   const auto* stored = dynamic_cast<const StoredParams*>(element.techniqueBlock.get());
-  if (!stored || !MakeDecodeParams(held, stored->bytes)) {
+  std::optional<Encoding> decode = stored ? DecodeOfEncode(element.technique->number, stored->bytes) : std::nullopt;
+  if (!decode) {
     FloError(flo, element, FloErrorCode::Implementation);
     return false;
   }
+  held.encoding = std::move(*decode);
+  // Encoded techniques keep the stream, and take it as it comes when it already is what was asked
+  // for; uncompressed ones keep the canonical lines.
+  if (IsCodedTechnique(element.technique->number)) {
+    KeepAsReceived(element, source, &held.encoding);
+    return true;
+  }
+  element.bandCount = source.bandCount;
+  element.format = source.format;
   return true;
 }
 
@@ -253,17 +285,19 @@ bool DebriefExportPhotomap(FloDef& flo, PEDef& element, bool ok) {
   PhotomapRec* map = held.photomap;
   if (!map) return false;
   if (ok && map->refCount > 1) {
+    const PEDef& source = *element.inputs[0].source;
     for (StripList& strips : map->strips) strips.clear();
     map->bandCount = element.bandCount;
-    map->decodeTechnique = held.decodeTechnique;
-    map->decodeParams = std::move(held.decodeParams);
-    map->dataClass =
-        static_cast<uint8_t>(element.inputs[0].bandCount == 3 ? PhotoClass::TripleBand : PhotoClass::SingleBand);
+    map->decodeTechnique = held.encoding.technique;
+    map->decodeParams = std::move(held.encoding.params);
+    map->dataClass = static_cast<uint8_t>(source.bandCount == 3 ? PhotoClass::TripleBand : PhotoClass::SingleBand);
     map->format = {};
     for (int b = 0; b < element.bandCount; ++b) {
       map->format[b] = element.format[b];
       KeepStrips(element.outputStrips[b], map->strips[b]);
     }
+    // Three bands interleaved in one stream: bands 1 and 2 keep their sizes and levels.
+    for (int b = element.bandCount; b < source.bandCount; ++b) map->format[b] = source.format[b];
     map->dataType =
         static_cast<uint8_t>(map->format[0].dataClass == DataClass::Unconstrained ? PhotoDataType::Unconstrained
                                                                                   : PhotoDataType::Constrained);
@@ -303,7 +337,8 @@ PEDef* MakeExportPhotomap(FloDef& flo, uint16_t tag, const RawElement& raw) {
   held.encodeTechnique = technique;
   held.lenParams = lenParams;
   if (technique == kServerChoice) {
-    // Its one optional word holds the preference, which the canonical form needs not.
+    // Its one optional word holds the preference.
+    if (lenParams == 1) held.preference = raw.bytes[kExportParamsAt];
     if (lenParams > 1) {
       FloTechniqueError(flo, *element, static_cast<uint16_t>(TechniqueGroup::Encode), technique, lenParams);
       return element;
@@ -325,7 +360,9 @@ bool InitializeExportPhotomap(FloDef& flo, PEDef& element) {
   return InitReceptor(flo, element, context.receptors[0], 0, 1, 0, static_cast<uint8_t>(bands & kAllBands));
 }
 
-bool AnalyzeExportPhotomap(FloDef&, PEDef& element) {
+bool AnalyzeExportPhotomap(FloDef& flo, PEDef& element) {
+  const EncodeChoice choice = AnalyzeEncodedExport(flo, element);
+  if (choice != EncodeChoice::Uncompressed) return choice == EncodeChoice::Installed;
   element.execution = {CreateStd, InitializeExportPhotomap, nullptr, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;
 }

@@ -124,8 +124,9 @@ bool InitPixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layout) {
     alpha.band[0].replicate = mask & 0x6;  // every band reads the plane's band 0
     if (mask && !InitReceptor(flo, element, alpha, 0, 1, 1, 0)) return false;
   }
+  // Source 1 may be overwritten where it lies, unless the output is cleared before the kernels read it.
   return InitReceptor(flo, element, context.receptors[0], 0, 1, mask, bands & ~mask & kAllBands) &&
-         InitEmitter(flo, element, 0, -1);
+         InitEmitter(flo, element, 0, layout.clearOutput ? -1 : 0);
 }
 
 bool ActivatePixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layout,
@@ -136,6 +137,7 @@ bool ActivatePixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layou
   const bool plane = IsPlane(element, layout);
   if (layout.domainInput >= 0 && !plane && !ReadDomain(flo, context, layout.domainInput, roi)) return false;
   bool sourcesEnded = true;
+  bool blocked = false;  // an output line was refused until a consumer has run: run on at once
   for (int b = 0; b < element.bandCount; ++b) {
     BandRec& output = context.emitter[b];
     if (!(layout.bandMask & output.Bit())) continue;
@@ -176,7 +178,10 @@ bool ActivatePixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layou
       }
       if (waiting) break;
       uint8_t* out = GetOutputLine(flo, context, output, true);
-      if (!out) break;
+      if (!out) {
+        blocked = !flo.Failed();
+        break;
+      }
       if (layout.clearOutput) {
         std::memset(out, 0, output.pitch);
       } else if (out != in1) {
@@ -217,7 +222,7 @@ bool ActivatePixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layou
     }
   }
   if (layout.domainInput >= 0 && !plane && sourcesEnded) ReleaseDomain(flo, context, layout.domainInput);
-  return false;
+  return blocked;
 }
 
 }  // namespace xserver::xie

@@ -364,15 +364,16 @@ void ReleaseTable(FloDef& flo, PETex& context, int b) {
 
 bool SourceEnded(const BandRec& band) { return band.final && band.strips.empty(); }
 
+// Each configuration runs on at once when its consumers had to take output first.
 bool ActivatePointBandwise(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   PointState& state = StateOf(element);
   if (!ReadTables(flo, context, state)) return false;
-  ActivatePixelwise(flo, element, state.layout, state.runs);
+  const bool blocked = ActivatePixelwise(flo, element, state.layout, state.runs);
   for (int b = 0; b < element.bandCount; ++b)
     if ((state.tableBands & (1u << b)) && SourceEnded(context.receptors[kSourceInput].band[b]))
       ReleaseTable(flo, context, b);
-  return false;
+  return blocked;
 }
 
 bool ActivatePointIndexed(FloDef& flo, PEDef& element) {
@@ -386,6 +387,7 @@ bool ActivatePointIndexed(FloDef& flo, PEDef& element) {
   const std::array<DataClass, 3> classes{receptor.band[0].format->dataClass, receptor.band[1].format->dataClass,
                                          receptor.band[2].format->dataClass};
   const DataClass outputClass = output.format->dataClass;
+  bool blocked = false;
   while (!flo.Failed()) {
     std::array<const uint8_t*, 3> lines{};
     bool missing = false;
@@ -395,7 +397,10 @@ bool ActivatePointIndexed(FloDef& flo, PEDef& element) {
     }
     if (missing) break;
     uint8_t* out = GetOutputLine(flo, context, output, true);
-    if (!out) break;
+    if (!out) {
+      blocked = !flo.Failed();
+      break;
+    }
     for (uint32_t x = 0; x < width; ++x) {
       uint64_t index = 0;
       for (int b = 0; b < 3; ++b) index += state.multiplier[b] * PixelOf(classes[b], lines[b], x);
@@ -411,7 +416,7 @@ bool ActivatePointIndexed(FloDef& flo, PEDef& element) {
   for (int b = 0; b < 3; ++b) ReleaseSourceLines(flo, context, receptor.band[b]);
   if (output.current == output.format->height) FlushOutput(flo, context, output);
   if (SourceEnded(receptor.band[0])) ReleaseTable(flo, context, 0);
-  return false;
+  return blocked;
 }
 
 bool ActivatePointExpand(FloDef& flo, PEDef& element) {
@@ -419,6 +424,7 @@ bool ActivatePointExpand(FloDef& flo, PEDef& element) {
   PointState& state = StateOf(element);
   if (!ReadTables(flo, context, state)) return false;
   ReceptorRec& receptor = context.receptors[kSourceInput];
+  bool blocked = false;
   for (int b = 0; b < 3; ++b) {
     BandRec& source = receptor.band[b];
     BandRec& output = context.emitter[b];
@@ -439,7 +445,10 @@ bool ActivatePointExpand(FloDef& flo, PEDef& element) {
       const uint8_t* in = GetSourceLine(flo, context, source, 1, true);
       if (!in) break;
       uint8_t* out = GetOutputLine(flo, context, output, true);
-      if (!out) break;
+      if (!out) {
+        blocked = !flo.Failed();
+        break;
+      }
       table.kernel(in, out, table.entries, table.count, table.entryBytes, 0, width);
       ++source.current;
       ++output.current;
@@ -448,7 +457,7 @@ bool ActivatePointExpand(FloDef& flo, PEDef& element) {
     if (output.current == output.format->height) FlushOutput(flo, context, output);
     if (SourceEnded(source)) ReleaseTable(flo, context, b);
   }
-  return false;
+  return blocked;
 }
 
 bool ActivatePoint(FloDef& flo, PEDef& element) {

@@ -10,7 +10,8 @@
 namespace xserver::xie {
 namespace {
 
-constexpr int kNoBudget = 10000;  // activations without a strip passed before the photoflo is stopped
+constexpr int kNoBudget = 10000;      // activations without a strip passed before the photoflo is stopped
+constexpr size_t kCachedBuffers = 8;  // standard-size buffers kept for reuse; more are freed
 
 bool Streamed(const BandFormat& format) { return !format.Canonic(); }
 
@@ -36,6 +37,44 @@ uint8_t* MapCurrent(BandRec& band, uint32_t count) {
   if (band.current < band.firstMapped || uint64_t{band.current} + count > band.mappedEnd) return nullptr;
   band.line = LineAddress(strip, band.current, band.pitch);
   return band.line;
+}
+
+// A strip that nobody holds any more gives its standard-size buffer to the cache.
+void Recycle(FloDef& flo, StripPtr strip) {
+  if (!flo.tex || strip.use_count() != 1 || !strip->buffer || !CanWriteInPlace(*strip)) return;
+  if (strip->buffer->owned.size() != kStandardStripSize || flo.tex->stripCache.size() >= kCachedBuffers) return;
+  flo.tex->stripCache.push_back(std::move(strip->buffer));
+}
+
+// A strip of `length` lines with a buffer of `bytes`, which is a cached one when it has the
+// standard size: cleared, as a new one is.
+StripPtr MakeOutputStrip(FloDef& flo, const BandFormat& format, uint32_t start, uint32_t length, size_t bytes) {
+  std::vector<std::shared_ptr<StripBuffer>>* cache = flo.tex ? &flo.tex->stripCache : nullptr;
+  if (bytes != kStandardStripSize || !cache || cache->empty()) return MakeStrip(format, start, length, bytes);
+  StripPtr strip = MakeStrip(format, start, length, 0);
+  if (!strip) return nullptr;
+  strip->buffer = std::move(cache->back());
+  cache->pop_back();
+  std::fill(strip->buffer->owned.begin(), strip->buffer->owned.end(), 0);
+  return strip;
+}
+
+// The source strip that an output band may write over: one that starts at the band's end of
+// data, holds lines of the same layout and belongs to the source alone.
+StripPtr ReuseSourceStrip(const BandRec& output) {
+  const BandRec* source = output.inPlace;
+  if (!source || source->pitch != output.pitch || source->format->dataClass != output.format->dataClass) return nullptr;
+  const size_t index = StripHolding(*source, output.endOfData);
+  if (index == source->strips.size()) return nullptr;
+  const StripRec& strip = *source->strips[index];
+  if (strip.start != output.endOfData || strip.end >= output.format->height || strip.bitOffset != 0 ||
+      !CanWriteInPlace(strip))
+    return nullptr;
+  StripPtr clone = CloneStrip(strip);
+  if (!clone) return nullptr;
+  clone->format = *output.format;
+  clone->final = false;
+  return clone;
 }
 
 void UpdateReady(BandRec& band) {
@@ -159,17 +198,45 @@ void ResetBand(BandRec& band) {
   band.line = nullptr;
 }
 
-// A released strip of a band in the forward mask goes on to the element's consumers. Client data
-// is copied first, since the request that holds it ends.
+}  // namespace
+
 void ForwardStrip(FloDef& flo, PETex& context, const StripPtr& strip) {
-  if (strip->buffer && !strip->buffer->Owned() && !strip->buffer->Own()) {
-    FloError(flo, *context.element, FloErrorCode::Alloc);
+  PEDef& element = *context.element;
+  if (!element.Is(kClientImport)) {
+    PutStrip(flo, context, strip);
     return;
   }
-  PutStrip(flo, context, strip);
+  // Client data, which the request holds, are copied into standard-size strips that go on as they
+  // fill, and with the band's end.
+  StripList& pending = element.outputStrips[strip->format.band];
+  const uint8_t* from = strip->Data() ? strip->Data() + strip->bitOffset / 8 : nullptr;
+  uint32_t left = strip->length;
+  while (left != 0 || (strip->final && !pending.empty())) {
+    if (pending.empty()) {
+      StripPtr collected = MakeOutputStrip(flo, strip->format, strip->end + 1 - left, 0, kStandardStripSize);
+      if (!collected) {
+        FloError(flo, element, FloErrorCode::Alloc);
+        return;
+      }
+      pending.push_back(std::move(collected));
+    }
+    StripRec& collected = *pending.back();
+    const uint32_t take = std::min(left, collected.BufferSize() - collected.length);
+    std::copy_n(from, take, collected.Data() + collected.length);
+    from += take;
+    left -= take;
+    collected.length += take;
+    collected.end = collected.start + collected.length - 1;
+    if (collected.length < collected.BufferSize() && !(strip->final && left == 0)) continue;
+    StripPtr full = std::move(pending.back());
+    pending.pop_back();
+    full->final = strip->final && left == 0;
+    PutStrip(flo, context, full);
+    if (full->final) return;
+  }
+  // An end without bytes to carry it.
+  if (strip->final) PutStrip(flo, context, strip);
 }
-
-}  // namespace
 
 void ExecutionDeleter::operator()(PETex* context) const { delete context; }
 void ExecutionDeleter::operator()(FloTex* tex) const { delete tex; }
@@ -267,20 +334,23 @@ uint8_t* GetOutputLine(FloDef& flo, PETex& context, BandRec& band, bool purge) {
   const BandFormat& format = *band.format;
   if (band.current >= format.height) return band.line = nullptr;
   while (band.current >= band.endOfData) {
-    const uint32_t pitch = std::max<uint32_t>(band.pitch, 1);
-    uint32_t lines = kStandardStripSize / pitch;
-    size_t bytes = kStandardStripSize;
-    if (lines == 0) {
-      lines = 1;
-      bytes = pitch;
+    StripPtr strip = ReuseSourceStrip(band);
+    if (!strip) {
+      const uint32_t pitch = std::max<uint32_t>(band.pitch, 1);
+      uint32_t lines = kStandardStripSize / pitch;
+      size_t bytes = kStandardStripSize;
+      if (lines == 0) {
+        lines = 1;
+        bytes = pitch;
+      }
+      lines = std::min(lines, format.height - band.endOfData);
+      strip = MakeOutputStrip(flo, format, band.endOfData, lines, bytes);
     }
-    lines = std::min(lines, format.height - band.endOfData);
-    StripPtr strip = MakeStrip(format, band.endOfData, lines, bytes);
     if (!strip) {
       FloError(flo, *context.element, FloErrorCode::Alloc);
       return band.line = nullptr;
     }
-    band.available += lines;
+    band.available += strip->length;
     band.endOfData = strip->end + 1;
     if (band.endOfData == format.height) strip->final = band.final = true;
     strip->inList = true;
@@ -305,7 +375,7 @@ uint8_t* GetOutputSpace(FloDef& flo, PETex& context, BandRec& band, uint32_t cou
     const uint32_t start = band.endOfData;
     const uint32_t length = band.current + count - start;
     const size_t bytes = (size_t{length} + kStandardStripSize - 1) / kStandardStripSize * kStandardStripSize;
-    StripPtr strip = MakeStrip(*band.format, start, length, bytes);
+    StripPtr strip = MakeOutputStrip(flo, *band.format, start, length, bytes);
     if (!strip) {
       FloError(flo, *context.element, FloErrorCode::Alloc);
       return band.line = nullptr;
@@ -346,6 +416,7 @@ bool FlushOutput(FloDef& flo, PETex& context, BandRec& band) {
     band.firstHeld = strip->end + 1;
     if (band.final && band.strips.empty()) strip->final = true;
     if (context.emitterMask & band.Bit()) ready |= PutStrip(flo, context, strip);
+    Recycle(flo, std::move(strip));  // when nobody queued it
   }
   if (band.strips.empty()) {
     band.line = nullptr;
@@ -362,7 +433,10 @@ void ReleaseSourceLines(FloDef& flo, PETex& context, BandRec& band) {
     strip->inList = false;
     band.available -= strip->end + 1 - std::max(strip->start, band.firstHeld);
     band.firstHeld = strip->end + 1;
-    if (receptor.forward & band.Bit()) ForwardStrip(flo, context, strip);
+    if (receptor.forward & band.Bit())
+      ForwardStrip(flo, context, strip);
+    else
+      Recycle(flo, std::move(strip));
   }
   if (!band.strips.empty() && band.strips.front()->start <= band.current && band.firstHeld < band.current) {
     band.available -= band.current - std::max(band.firstHeld, band.strips.front()->start);
@@ -412,6 +486,15 @@ bool ImportStrips(FloDef& flo, PETex& context, BandRec& band, const StripList& s
   }
   UpdateReady(band);
   return true;
+}
+
+void SetThreshold(BandRec& band, uint32_t threshold) {
+  band.threshold = threshold;
+  UpdateReady(band);
+}
+
+bool CanWriteInPlace(const StripRec& strip) {
+  return strip.Data() && strip.buffer.use_count() == 1 && !strip.buffer->owned.empty();
 }
 
 void DisableSource(FloDef& flo, PETex& context, BandRec& band, bool purge) {
@@ -536,6 +619,10 @@ bool InitFloTex(FloDef& flo) {
 }
 
 void FreeFloTex(FloDef& flo) { flo.tex.reset(); }
+
+void EmptyStripCache(FloDef& flo) {
+  if (flo.tex) flo.tex->stripCache.clear();
+}
 
 bool KeepHeldClientData(FloDef& flo) {
   if (!flo.tex) return true;
@@ -701,7 +788,8 @@ bool ClientDataOutput(FloDef& flo, PEDef& element, uint8_t b, uint32_t maxBytes,
                                 : (element.exportPending & bit) ? ClientDataState::Empty
                                                                 : ClientDataState::Done;
   SendClientDataReply(flo, bytes, unit, state);
-  if (count != 0 || terminate) return Scheduler(flo, nullptr);
+  // Taking the band's last strip may complete the photoflo, even when that strip is empty.
+  if (count != 0 || terminate || wasFinal) return Scheduler(flo, nullptr);
   return true;
 }
 

@@ -75,6 +75,9 @@ struct FloTex : Counted {
   std::list<PETex*> ready;
   // Buffers over the data of the current PutClientData, to be copied if still held when it ends.
   std::vector<std::shared_ptr<StripBuffer>> heldClientData;
+  // Standard-size buffers that no strip uses any more, kept for the next output strips while the
+  // photoflo runs.
+  std::vector<std::shared_ptr<StripBuffer>> stripCache;
   uint32_t standardStripSize = 0;  // while it runs
   uint32_t stripsPassed = 0;
 };
@@ -100,8 +103,16 @@ bool FlushOutput(FloDef& flo, PETex& context, BandRec& band);
 void ReleaseSourceLines(FloDef& flo, PETex& context, BandRec& band);
 bool PassStripToOutput(FloDef& flo, PETex& context, BandRec& band, const StripRec& strip);
 bool ImportStrips(FloDef& flo, PETex& context, BandRec& band, const StripList& strips);
+// Sets how many lines beyond its current one a receptor band must hold to be ready, and whether
+// it is ready now: an element that waits for more than its next line is run again when they come.
+void SetThreshold(BandRec& band, uint32_t threshold);
+// Whether the strip's data belong to it alone, so that they may be overwritten.
+bool CanWriteInPlace(const StripRec& strip);
 void DisableSource(FloDef& flo, PETex& context, BandRec& band, bool purge);
 void DisableOutput(FloDef& flo, PETex& context, BandRec& band);
+// A released strip of a band in the forward mask goes on to the element's consumers; a client
+// import's strips are collected into standard-size ones first.
+void ForwardStrip(FloDef& flo, PETex& context, const StripPtr& strip);
 // Delivers an output strip to the consumers of the context's element; gives the bands with which
 // consumers were made ready.
 uint8_t PutStrip(FloDef& flo, PETex& context, const StripPtr& strip);
@@ -110,6 +121,8 @@ void KeepStrips(StripList& from, StripList& to);
 
 // The photoflo's execution state, made at its start and freed when it is destroyed.
 bool InitFloTex(FloDef& flo);
+// Frees the buffers kept for reuse, when the photoflo stops.
+void EmptyStripCache(FloDef& flo);
 void FreeFloTex(FloDef& flo);
 
 // The scheduler: runs elements until nothing can run; false when the photoflo is done or failed.

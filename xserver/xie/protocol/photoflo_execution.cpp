@@ -229,6 +229,7 @@ void StopFlo(FloDef& flo) {
         for (auto& strips : element->outputStrips) strips.clear();
     }
     flo.tex->standardStripSize = 0;
+    EmptyStripCache(flo);
   }
   // Resumed last added first.
   for (auto client = flo.awaiting.rbegin(); client != flo.awaiting.rend(); ++client)

@@ -448,12 +448,15 @@ bool DecodeUncompressedTriple(FloDef&, PEDef& element, const PrepContext& contex
   return true;
 }
 
-// CCITT, TIFF-2 and PackBits streams: one bit band, whose encodedOrder is valid.
+// CCITT and TIFF-2 streams: one bit band; PackBits: one band of any depth, its lines' bits coded as
+// they are. The encodedOrder must be valid.
 bool DecodeRuns(FloDef&, PEDef& element, const PrepContext&) {
   const auto* bytes = StoredBytes(element);
   if (!bytes || bytes->empty() || element.inputs.empty() || !ValidOrder((*bytes)[0])) return false;
   InputRec& input = element.inputs[0];
-  if (input.bandCount != 1 || input.format[0].depth != 1) return false;
+  const bool packBits =
+      element.technique && element.technique->number == static_cast<uint16_t>(DecodeTechnique::TiffPackBits);
+  if (input.bandCount != 1 || (!packBits && input.format[0].depth != 1)) return false;
   if (!FinishDecode(element, 1)) return false;
   MakeStream(input.format[0], false);
   return true;
@@ -466,7 +469,7 @@ bool DecodeJpeg(FloDef&, PEDef& element, const PrepContext& context) {
   InputRec& input = element.inputs[0];
   const int bands = input.bandCount;
   for (int b = 0; b < bands; ++b)
-    if (input.format[b].depth > 8) return false;  // the baseline codes bytes only
+    if (input.format[b].dataClass != DataClass::Byte) return false;  // the baseline codes bytes only
   if (context.photoClass == 2 && (!ValidOrder(bandOrder) || !ValidInterleave(interleave))) return false;
   if (!FinishDecode(element, bands)) return false;
   if (context.photoClass == 2) {

@@ -441,6 +441,77 @@ TEST_P(XieServer, ACoveredPartOfAWindowTakesTheFill) {
   EXPECT_EQ(done.U8(1), 1) << "outcome";
 }
 
+// Four 40-pixel lines kept G4-encoded in a photomap come back as the same lines.
+TEST_P(XieServer, AnEncodedPhotomapComesBackAsItsLines) {
+  constexpr uint8_t kCreatePhotomap = 9, kQueryPhotomap = 11;
+  constexpr uint16_t kImportPhotomap = 7, kExportPhotomap = 36, kG42D = 8;
+  constexpr uint32_t kLines = 4, kFetch = 7;
+  constexpr uint8_t kPhoto[] = {0x80, 0x00, 0x00, 0x01, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0xF0, 0x55, 0xAA, 0x01};
+  ExtensionClient client = Connect("XIE");
+  const uint32_t map = client.NewId(), space = client.NewId();
+  client.SendMinor(kCreatePhotomap, client.Body().U32(map));
+  client.SendMinor(kCreatePhotospace, client.Body().U32(space));
+  base::ByteWriter store = client.Body();
+  store.U32(space).U32(kFetch - 1).U16(2).U8(1).U8(0);
+  store.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  store.U32(kLineWidth).U32(0).U32(0).U32(kLines).U32(0).U32(0).U32(2).U32(0).U32(0);
+  store.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(1).U8(0).U8(1).Zeros(3);
+  store.U16(kExportPhotomap).U16(5).U16(1).U16(0).U32(map).U16(kG42D).U16(1).U8(2).U8(0).Zeros(2);
+  client.SendMinor(kExecuteImmediate, store);
+  client.SendMinor(kPutClientData,
+                   client.Body().U32(space).U32(kFetch - 1).U16(1).U8(1).U8(0).U32(sizeof kPhoto).Bytes(kPhoto));
+  const XPacket stored = client.Read();
+  ASSERT_EQ(stored.U8(0), client.Event(kPhotofloDone)) << int(stored.ErrorCode()) << " " << int(stored.U8(11));
+  EXPECT_EQ(stored.U8(1), 1) << "outcome";
+  const XPacket query = client.AskMinor(kQueryPhotomap, client.Body().U32(map));
+  ASSERT_TRUE(query.IsReply());
+  EXPECT_EQ(query.U16(10), kG42D) << "kept encoded";
+
+  base::ByteWriter fetch = client.Body();
+  fetch.U32(space).U32(kFetch).U16(2).U8(0).U8(0);
+  fetch.U16(kImportPhotomap).U16(3).U32(map).U8(0).Zeros(3);
+  fetch.U16(kExportClientPhoto).U16(4).U16(1).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(1).U8(1);
+  client.SendMinor(kExecuteImmediate, fetch);
+  const XPacket reply =
+      client.AskMinor(kGetClientData, client.Body().U32(space).U32(kFetch).U32(64).U16(2).U8(0).U8(0));
+  ASSERT_TRUE(reply.IsReply()) << int(reply.ErrorCode()) << " " << int(reply.U8(11));
+  EXPECT_EQ(reply.U8(1), 1) << "done";
+  ASSERT_EQ(reply.U32(8), sizeof kPhoto);
+  for (size_t i = 0; i < sizeof kPhoto; ++i) EXPECT_EQ(reply.U8(32 + i), kPhoto[i]) << i;
+}
+
+// A progressive JPEG frame cannot be decoded: the import says so, then the photoflo fails.
+TEST_P(XieServer, AnUndecodableJpegFrameGivesDecodeNotify) {
+  constexpr uint16_t kJpegBaseline = 10;
+  constexpr uint8_t kDecodeNotify = 1, kFloValue = 18;
+  constexpr uint32_t kFlo = 10, kWidth = 67, kHeight = 45;
+  constexpr uint8_t kProgressive[] = {0xFF, 0xD8, 0xFF, 0xC2, 0x00, 0x0B, 0x08, 0x00,
+                                      0x2D, 0x00, 0x43, 0x01, 0x01, 0x11, 0x00, 0x00};
+  ExtensionClient client = Connect("XIE");
+  const uint32_t space = client.NewId();
+  client.SendMinor(kCreatePhotospace, client.Body().U32(space));
+  base::ByteWriter flo = client.Body();
+  flo.U32(space).U32(kFlo).U16(2).U8(0).U8(0);
+  flo.U16(kImportClientPhoto).U16(13).U8(1).U8(1).U16(0);
+  flo.U32(kWidth).U32(0).U32(0).U32(kHeight).U32(0).U32(0).U32(256).U32(0).U32(0);
+  flo.U16(kJpegBaseline).U16(1).U8(2).U8(1).U8(0).U8(0);
+  flo.U16(kExportClientPhoto).U16(4).U16(1).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(8).U8(0);
+  client.SendMinor(kExecuteImmediate, flo);
+  client.SendMinor(kPutClientData,
+                   client.Body().U32(space).U32(kFlo).U16(1).U8(1).U8(0).U32(sizeof kProgressive).Bytes(kProgressive));
+  const XPacket notify = client.Read();
+  ASSERT_EQ(notify.U8(0), client.Event(kDecodeNotify)) << int(notify.ErrorCode()) << " " << int(notify.U8(11));
+  EXPECT_EQ(notify.U16(16), 1) << "phototag";
+  EXPECT_EQ(notify.U16(20), kJpegBaseline);
+  EXPECT_EQ(notify.U8(22), 1) << "aborted";
+  EXPECT_EQ(notify.U32(24), kWidth);
+  const XPacket error = client.Read();
+  ASSERT_EQ(error.ErrorCode(), client.Error(kFloErrorCode));
+  EXPECT_EQ(error.U8(11), kFloValue);
+  EXPECT_EQ(error.U32(20), kHeight);
+}
+
 // Greys take cells of the server's default colormap for the client, which a colour list keeps; the
 // colormap gives their colours back.
 TEST_P(XieServer, GreysTakeColormapCellsThatAColorListKeeps) {

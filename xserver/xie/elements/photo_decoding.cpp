@@ -1,0 +1,388 @@
+// The decoding implementations of ImportClientPhoto and ImportPhotomap: the encoded strips of the
+// element's input go to a run-length or JPEG decoder one at a time, as the decoder asks for them,
+// and the lines it finishes are written into the output bands. A decoder keeps its state between
+// activations, so that an image may arrive in pieces of any size.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "xserver/codecs/jpeg/jpeg_decoder.h"
+#include "xserver/codecs/runs/run_codec.h"
+#include "xserver/xie/elements/element_support.h"
+#include "xserver/xie/elements/photo_codecs.h"
+#include "xserver/xie/elements/photo_coding.h"
+#include "xserver/xie/protocol/techniques.h"
+
+namespace xserver::xie {
+namespace {
+
+using codecs::JpegDecoder;
+using codecs::JpegStep;
+using codecs::RunCoding;
+using codecs::RunStep;
+
+constexpr uint8_t kLSFirst = 1;
+constexpr uint8_t kMSFirst = 2;
+
+// The parameter bytes of a decode technique, as many as it has; missing ones read as 0.
+uint8_t Param(const Encoding& encoding, size_t index) {
+  return index < encoding.params.size() ? encoding.params[index] : 0;
+}
+
+// Feeds the next strip of an encoded band to a decoder; false when there is none yet, or after
+// recording an error. A decoder that has had the end of its data and asks for more is at fault.
+template <class Decoder>
+bool FeedNext(FloDef& flo, PETex& context, BandRec& source, Decoder& decoder, bool& fedFinal, bool& ended) {
+  if (fedFinal) {
+    FloError(flo, *context.element, FloErrorCode::Implementation);
+    return false;
+  }
+  if (const uint8_t* data = GetSourceLine(flo, context, source, 1, false)) {
+    const uint32_t count = source.mappedEnd - source.current;
+    fedFinal = source.final && source.mappedEnd >= source.endOfData;
+    decoder.Feed({data, count}, fedFinal);
+    source.current = source.mappedEnd;
+    ReleaseStream(flo, context, source, ended);
+    return true;
+  }
+  if (!source.final || flo.Failed()) return false;
+  fedFinal = true;
+  decoder.Feed({}, true);
+  return true;
+}
+
+void DrainInput(FloDef& flo, PETex& context, BandRec& source, bool& ended) {
+  source.current = source.endOfData;
+  ReleaseStream(flo, context, source, ended);
+}
+
+// Receptors and emitter, with a photomap's strips in the receptor.
+bool InitializeDecodeBands(FloDef& flo, PEDef& element) {
+  PETex& context = ContextOf(element);
+  ReceptorRec& receptor = context.receptors[0];
+  if (!InitReceptors(flo, element, 0, 1)) return false;
+  receptor.forward = WantedStreamBands(element);
+  const PhotoCoding& coding = CodingOf(element);
+  if (coding.stored)
+    for (uint8_t b = 0; b < receptor.input->bandCount; ++b)
+      if (!ImportStrips(flo, context, receptor.band[b], coding.strips[b])) return false;
+  return InitEmitter(flo, element, 0, -1);
+}
+
+// The run-length codings: one band of encoded bytes into one bit band.
+
+struct RunDecodeState : ElementState {
+  codecs::RunFormat format;
+  std::unique_ptr<codecs::RunDecoder> decoder;
+  bool whiteIsOne = false;
+  bool fedFinal = false;
+  bool ended = false;  // the input's end was passed on
+  bool done = false;
+};
+
+RunCoding CodingOfTechnique(uint16_t technique) {
+  switch (static_cast<DecodeTechnique>(technique)) {
+    case DecodeTechnique::G31D:
+      return RunCoding::G31D;
+    case DecodeTechnique::G32D:
+      return RunCoding::G32D;
+    case DecodeTechnique::Tiff2:
+      return RunCoding::Tiff2;
+    case DecodeTechnique::TiffPackBits:
+      return RunCoding::PackBits;
+    default:
+      return RunCoding::G42D;
+  }
+}
+
+bool CreateRunDecode(FloDef& flo, PEDef& element) {
+  if (!MakePETex(flo, element, false, false)) return false;
+  auto* state = new (std::nothrow) RunDecodeState{};
+  if (!state) {
+    FloError(flo, element, FloErrorCode::Alloc);
+    return false;
+  }
+  ContextOf(element).state.reset(state);
+  return true;
+}
+
+bool InitializeRunDecode(FloDef& flo, PEDef& element) {
+  auto& state = static_cast<RunDecodeState&>(*ContextOf(element).state);
+  const Encoding& encoding = CodingOf(element).encoding;
+  codecs::RunFormat& format = state.format;
+  format = {};
+  format.coding = CodingOfTechnique(encoding.technique);
+  // PackBits codes the bits of the canonical line, whatever its class.
+  const BandFormat& band = element.format[0];
+  format.width = format.coding == RunCoding::PackBits
+                     ? static_cast<uint32_t>(std::min<uint64_t>(uint64_t{band.width} * band.stride, band.pitch))
+                     : band.width;
+  format.codeLsFirst = Param(encoding, 0) == kLSFirst;
+  format.pixelsLsFirst = Param(encoding, 1) == 0;  // normal 0: pixel i in bit i mod 8
+  constexpr size_t kRadiometric = 2;
+  state.whiteIsOne = format.coding != RunCoding::PackBits && Param(encoding, kRadiometric) != 0;
+  format.whiteIsOne = state.whiteIsOne;
+  state.fedFinal = state.ended = state.done = false;
+  try {
+    state.decoder = codecs::MakeRunDecoder(format);
+  } catch (const std::bad_alloc&) {
+    FloError(flo, element, FloErrorCode::Alloc);
+    return false;
+  }
+  return InitializeDecodeBands(flo, element);
+}
+
+// A few missing lines at the end are made white.
+bool FillMissingLines(FloDef& flo, PETex& context, BandRec& output, const RunDecodeState& state) {
+  const uint32_t width = state.format.width;
+  const size_t bytes = state.format.LineBytes();
+  while (output.current < output.format->height) {
+    uint8_t* line = GetOutputLine(flo, context, output, false);
+    if (!line) return false;
+    std::memset(line, state.whiteIsOne ? 0xFF : 0, bytes);
+    if (width % 8) line[bytes - 1] &= static_cast<uint8_t>(0xFF << (8 - width % 8));
+    ++output.current;
+  }
+  return true;
+}
+
+// The decoder stopped for good: the image ends, complete or failed.
+bool EndRunImage(FloDef& flo, PEDef& element, BandRec& output, RunDecodeState& state) {
+  const uint32_t made = output.current;
+  const uint32_t height = element.format[0].height;
+  const codecs::RunImageEnd end = codecs::EndRunImage(made, height, state.decoder->Error());
+  const PhotoCoding& coding = CodingOf(element);
+  // Run-coded data from a photomap raise no DecodeNotify, only client data do.
+  const bool notify = coding.notify && element.Is(kClientImport);
+  if (notify && made != height)
+    SendDecodeNotify(flo, element, 0, coding.encoding.technique, state.format.width, made, end.failed);
+  if (end.failed) {
+    FloValueError(flo, element, end.failureValue);
+    return false;
+  }
+  state.done = true;
+  return FillMissingLines(flo, ContextOf(element), output, state);
+}
+
+void ResetRunDecode(FloDef& flo, PEDef& element) {
+  if (auto* state = static_cast<RunDecodeState*>(ContextOf(element).state.get())) state->decoder.reset();
+  ResetReceptorsAndEmitter(flo, element);
+}
+
+bool ActivateRunDecode(FloDef& flo, PEDef& element) {
+  PETex& context = ContextOf(element);
+  auto& state = static_cast<RunDecodeState&>(*context.state);
+  BandRec& source = context.receptors[0].band[0];
+  BandRec& output = context.emitter[0];
+  const uint32_t height = element.format[0].height;
+  const size_t lineBytes = state.format.LineBytes();
+  while (!state.done && (context.emitterMask & output.Bit())) {
+    if (output.current >= height) {
+      state.done = true;
+      break;
+    }
+    uint8_t* line = GetOutputLine(flo, context, output, true);
+    if (!line) return !flo.Failed();  // a consumer runs first
+    const RunStep step = state.decoder->DecodeLine({line, lineBytes});
+    if (step == RunStep::Line) {
+      ++output.current;
+    } else if (step == RunStep::NeedsData) {
+      if (!FeedNext(flo, context, source, *state.decoder, state.fedFinal, state.ended)) break;
+    } else if (!EndRunImage(flo, element, output, state)) {
+      return false;
+    }
+  }
+  if (flo.Failed()) return false;
+  if (state.done || !(context.emitterMask & output.Bit())) {
+    if (context.emitterMask & output.Bit()) FlushOutput(flo, context, output);
+    DrainInput(flo, context, source, state.ended);
+  }
+  return false;
+}
+
+// JPEG: one decoder a stream. A single band, three bands interleaved in one stream, or three
+// streams of one band each.
+
+struct JpegStream {
+  std::unique_ptr<JpegDecoder> decoder;
+  uint8_t input = 0;
+  std::array<uint8_t, 3> output{};  // the output band of each plane
+  uint8_t planes = 1;
+  bool fedFinal = false;
+  bool ended = false;
+  bool rowsPending = false;
+  std::array<uint32_t, 3> copied{};  // rows of the pending step copied, by plane
+  bool done = false;
+};
+
+struct JpegDecodeState : ElementState {
+  std::array<JpegStream, 3> streams;
+  uint8_t count = 1;
+};
+
+bool CreateJpegDecode(FloDef& flo, PEDef& element) {
+  if (!MakePETex(flo, element, false, false)) return false;
+  auto* state = new (std::nothrow) JpegDecodeState{};
+  if (!state) {
+    FloError(flo, element, FloErrorCode::Alloc);
+    return false;
+  }
+  ContextOf(element).state.reset(state);
+  return true;
+}
+
+bool InitializeJpegDecode(FloDef& flo, PEDef& element) {
+  auto& state = static_cast<JpegDecodeState&>(*ContextOf(element).state);
+  const Encoding& encoding = CodingOf(element).encoding;
+  constexpr size_t kBandOrder = 1, kUpSample = 2;
+  const bool reversed = element.bandCount == 3 && Param(encoding, kBandOrder) == kMSFirst;
+  const bool upsample = Param(encoding, kUpSample) != 0;
+  const auto bandOf = [&](int k) { return static_cast<uint8_t>(reversed ? 2 - k : k); };
+  const uint8_t inputs = element.inputs[0].bandCount;
+  state.count = inputs;
+  for (uint8_t i = 0; i < 3; ++i) {
+    JpegStream& stream = state.streams[i];
+    stream = {};
+    if (i >= inputs) continue;
+    stream.input = i;
+    if (inputs == 1 && element.bandCount == 3) {
+      stream.planes = 3;
+      for (int p = 0; p < 3; ++p) stream.output[p] = bandOf(p);
+    } else {
+      stream.output[0] = element.bandCount == 3 ? bandOf(i) : 0;
+    }
+    try {
+      stream.decoder = JpegDecoder::Make(upsample);
+    } catch (const std::bad_alloc&) {
+      FloError(flo, element, FloErrorCode::Alloc);
+      return false;
+    }
+  }
+  return InitializeDecodeBands(flo, element);
+}
+
+// Every plane must be of the size of the band that it fills.
+bool PlanesFit(const PETex& context, const JpegStream& stream) {
+  const auto planes = stream.decoder->Planes();
+  if (planes.size() != stream.planes) return false;
+  for (uint8_t p = 0; p < stream.planes; ++p) {
+    const BandFormat& band = *context.emitter[stream.output[p]].format;
+    if (planes[p].width != band.width || planes[p].height != band.height) return false;
+  }
+  return true;
+}
+
+// Copies the rows of the last step; false when an output band cannot take them yet.
+bool CopyRows(FloDef& flo, PETex& context, JpegStream& stream) {
+  const auto planes = stream.decoder->Planes();
+  for (uint8_t p = 0; p < stream.planes; ++p) {
+    const codecs::JpegPlane& plane = planes[p];
+    BandRec& output = context.emitter[stream.output[p]];
+    while (stream.copied[p] < plane.rowCount) {
+      if (!(context.emitterMask & output.Bit())) {
+        stream.copied[p] = plane.rowCount;
+        break;
+      }
+      output.current = plane.firstRow + stream.copied[p];
+      uint8_t* line = GetOutputLine(flo, context, output, true);
+      if (!line) return false;
+      const base::ByteSpan row = plane.Row(stream.copied[p]);
+      std::copy(row.begin(), row.end(), line);
+      ++output.current;
+      ++stream.copied[p];
+    }
+  }
+  stream.rowsPending = false;
+  return true;
+}
+
+// Decodes one stream as far as its data go; false when it must wait or after an error.
+bool DecodeStream(FloDef& flo, PEDef& element, JpegStream& stream) {
+  PETex& context = ContextOf(element);
+  BandRec& source = context.receptors[0].band[stream.input];
+  while (!stream.done) {
+    if (stream.rowsPending) {
+      if (!CopyRows(flo, context, stream)) return false;
+      continue;
+    }
+    switch (stream.decoder->Step()) {
+      case JpegStep::Header:
+        if (!PlanesFit(context, stream)) {
+          FloError(flo, element, FloErrorCode::Implementation);
+          return false;
+        }
+        break;
+      case JpegStep::Rows:
+        stream.rowsPending = true;
+        stream.copied = {};
+        break;
+      case JpegStep::NeedsData:
+        if (!FeedNext(flo, context, source, *stream.decoder, stream.fedFinal, stream.ended)) return false;
+        break;
+      case JpegStep::Done:
+        stream.done = true;
+        break;
+      case JpegStep::Failed: {
+        BandRec& first = context.emitter[stream.output[0]];
+        const PhotoCoding& coding = CodingOf(element);
+        if (coding.notify)
+          SendDecodeNotify(flo, element, first.band, coding.encoding.technique, first.format->width, first.current,
+                           true);
+        FloValueError(flo, element, first.format->height);
+        return false;
+      }
+    }
+  }
+  for (uint8_t p = 0; p < stream.planes; ++p) {
+    BandRec& output = context.emitter[stream.output[p]];
+    if (context.emitterMask & output.Bit()) FlushOutput(flo, context, output);
+  }
+  DrainInput(flo, context, source, stream.ended);
+  return true;
+}
+
+// Runs again at once only when an output band could not take rows before its consumers ran.
+bool ActivateJpegDecode(FloDef& flo, PEDef& element) {
+  auto& state = static_cast<JpegDecodeState&>(*ContextOf(element).state);
+  bool again = false;
+  for (uint8_t i = 0; i < state.count; ++i) {
+    JpegStream& stream = state.streams[i];
+    if (DecodeStream(flo, element, stream)) continue;
+    if (flo.Failed()) return false;
+    again = again || stream.rowsPending;
+  }
+  return again;
+}
+
+void ResetJpegDecode(FloDef& flo, PEDef& element) {
+  if (auto* state = static_cast<JpegDecodeState*>(ContextOf(element).state.get()))
+    for (JpegStream& stream : state->streams) stream.decoder.reset();
+  ResetReceptorsAndEmitter(flo, element);
+}
+
+}  // namespace
+
+bool InstallDecoder(FloDef& flo, PEDef& element) {
+  const uint16_t technique = CodingOf(element).encoding.technique;
+  if (technique == static_cast<uint16_t>(DecodeTechnique::JpegBaseline)) {
+    for (uint8_t b = 0; b < element.bandCount; ++b) {
+      if (element.format[b].dataClass != DataClass::Byte) {
+        FloError(flo, element, FloErrorCode::Implementation);
+        return false;
+      }
+    }
+    element.execution = {CreateJpegDecode, InitializeJpegDecode, ActivateJpegDecode, nullptr, ResetJpegDecode, nullptr};
+    return true;
+  }
+  const bool packBits = technique == static_cast<uint16_t>(DecodeTechnique::TiffPackBits);
+  if (element.bandCount != 1 || element.inputs[0].bandCount != 1 ||
+      (!packBits && element.format[0].dataClass != DataClass::Bit)) {
+    FloError(flo, element, FloErrorCode::Implementation);
+    return false;
+  }
+  element.execution = {CreateRunDecode, InitializeRunDecode, ActivateRunDecode, nullptr, ResetRunDecode, nullptr};
+  return true;
+}
+
+}  // namespace xserver::xie

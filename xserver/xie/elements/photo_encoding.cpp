@@ -1,0 +1,289 @@
+// The encoding implementations of ExportClientPhoto and ExportPhotomap: canonical lines go to a
+// run-length or JPEG encoder as they arrive, and the bytes it hands back are written into the
+// element's output bands as encoded streams, a strip at a time.
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "xserver/codecs/jpeg/jpeg_encoder.h"
+#include "xserver/codecs/runs/run_codec.h"
+#include "xserver/xie/elements/element_support.h"
+#include "xserver/xie/elements/photo_codecs.h"
+#include "xserver/xie/elements/photo_coding.h"
+#include "xserver/xie/protocol/techniques.h"
+
+namespace xserver::xie {
+namespace {
+
+using codecs::JpegEncoder;
+using codecs::RunCoding;
+
+constexpr uint8_t kLSFirst = 1;
+constexpr uint8_t kMSFirst = 2;
+
+const std::vector<uint8_t>& ParamsOf(const PEDef& element) {
+  static const std::vector<uint8_t> kNone;
+  const auto* stored = dynamic_cast<const StoredParams*>(element.techniqueBlock.get());
+  return stored ? stored->bytes : kNone;
+}
+
+uint8_t Param(const std::vector<uint8_t>& params, size_t index) { return index < params.size() ? params[index] : 0; }
+
+bool Emit(FloDef& flo, PETex& context, BandRec& output, base::ByteVector& bytes) {
+  const bool written = EmitBytes(flo, context, output, bytes);
+  bytes.clear();
+  return written;
+}
+
+// The run-length codings: one band of lines into one stream.
+
+struct RunEncodeState : ElementState {
+  codecs::RunFormat format;
+  std::unique_ptr<codecs::RunEncoder> encoder;
+  base::ByteVector bytes;
+};
+
+bool CreateRunEncode(FloDef& flo, PEDef& element) {
+  if (!MakePETex(flo, element, false, false)) return false;
+  auto* state = new (std::nothrow) RunEncodeState{};
+  if (!state) {
+    FloError(flo, element, FloErrorCode::Alloc);
+    return false;
+  }
+  ContextOf(element).state.reset(state);
+  return true;
+}
+
+// The run format of an encode technique, from its parameters in the layouts of the group.
+codecs::RunFormat RunFormatOf(const PEDef& element) {
+  const std::vector<uint8_t>& p = ParamsOf(element);
+  const BandFormat& input = element.inputs[0].format[0];
+  codecs::RunFormat format;
+  format.width = input.width;
+  format.codeLsFirst = Param(p, 0) == kLSFirst;
+  switch (static_cast<EncodeTechnique>(element.technique->number)) {
+    case EncodeTechnique::G31D:
+      format.coding = RunCoding::G31D;
+      format.alignEol = Param(p, 1) != 0;
+      format.whiteIsOne = Param(p, 2) != 0;
+      break;
+    case EncodeTechnique::G32D:
+      format.coding = RunCoding::G32D;
+      format.alignEol = Param(p, 1) != 0;
+      format.whiteIsOne = Param(p, 2) != 0;
+      format.kFactor = base::ByteReader{std::span(p).subspan(std::min<size_t>(4, p.size())), kServerOrder}.U32();
+      break;
+    case EncodeTechnique::G42D:
+      format.coding = RunCoding::G42D;
+      format.whiteIsOne = Param(p, 1) != 0;
+      break;
+    case EncodeTechnique::Tiff2:
+      format.coding = RunCoding::Tiff2;
+      format.whiteIsOne = Param(p, 1) != 0;
+      break;
+    default:
+      // PackBits codes the line's bits, whatever they hold.
+      format.coding = RunCoding::PackBits;
+      format.width = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{input.width} * input.stride, input.pitch));
+      break;
+  }
+  return format;
+}
+
+bool InitializeRunEncode(FloDef& flo, PEDef& element) {
+  auto& state = static_cast<RunEncodeState&>(*ContextOf(element).state);
+  state.format = RunFormatOf(element);
+  state.bytes.clear();
+  try {
+    state.encoder = codecs::MakeRunEncoder(state.format);
+  } catch (const std::bad_alloc&) {
+    FloError(flo, element, FloErrorCode::Alloc);
+    return false;
+  }
+  return InitReceptors(flo, element, 0, 1) && InitEmitter(flo, element, 0, -1);
+}
+
+bool ActivateRunEncode(FloDef& flo, PEDef& element) {
+  PETex& context = ContextOf(element);
+  auto& state = static_cast<RunEncodeState&>(*context.state);
+  BandRec& source = context.receptors[0].band[0];
+  BandRec& output = context.emitter[0];
+  const uint8_t readyBefore = element.exportReady;
+  const uint32_t height = source.format->height;
+  const size_t lineBytes = state.format.LineBytes();
+  while (source.current < height && (context.emitterMask & output.Bit())) {
+    const uint8_t* line = GetSourceLine(flo, context, source, 1, true);
+    if (!line) break;
+    state.encoder->EncodeLine({line, lineBytes}, state.bytes);
+    ++source.current;
+    if (!Emit(flo, context, output, state.bytes)) return false;
+  }
+  ReleaseSourceLines(flo, context, source);
+  if (source.current == height && (context.emitterMask & output.Bit())) {
+    state.encoder->Finish(state.bytes);
+    if (!Emit(flo, context, output, state.bytes) || !EndStream(flo, context, output)) return false;
+  }
+  if (element.Is(kClientExport)) SendExportAvailable(flo, element, readyBefore);
+  return false;
+}
+
+void ResetRunEncode(FloDef& flo, PEDef& element) {
+  if (auto* state = static_cast<RunEncodeState*>(ContextOf(element).state.get())) {
+    state->encoder.reset();
+    state->bytes = {};
+  }
+  ResetReceptorsAndEmitter(flo, element);
+}
+
+// JPEG: one stream of one band, three bands interleaved in one stream, or one stream a band.
+
+struct JpegEncodeStream {
+  std::unique_ptr<JpegEncoder> encoder;
+  std::array<uint8_t, 3> sources{};  // receptor bands, in the stream's component order
+  uint8_t components = 1;
+  uint8_t output = 0;
+  uint32_t rows = 0;
+  uint32_t height = 0;
+};
+
+struct JpegEncodeState : ElementState {
+  std::array<JpegEncodeStream, 3> streams;
+  uint8_t count = 1;
+  base::ByteVector bytes;
+};
+
+bool CreateJpegEncode(FloDef& flo, PEDef& element) {
+  // Interleaved bands are coded together, so the element waits for all of them.
+  const bool interleaved = element.inputs[0].bandCount != element.bandCount;
+  if (!MakePETex(flo, element, false, interleaved)) return false;
+  auto* state = new (std::nothrow) JpegEncodeState{};
+  if (!state) {
+    FloError(flo, element, FloErrorCode::Alloc);
+    return false;
+  }
+  ContextOf(element).state.reset(state);
+  return true;
+}
+
+base::ByteSpan Table(const JpegEncodeParams& block, uint32_t offset, uint16_t length) {
+  if (length == 0) return {};
+  return base::ByteSpan{block.bytes}.subspan(offset, length);
+}
+
+bool InitializeJpegEncode(FloDef& flo, PEDef& element) {
+  PETex& context = ContextOf(element);
+  auto& state = static_cast<JpegEncodeState&>(*context.state);
+  if (!InitReceptors(flo, element, 0, 1) || !InitEmitter(flo, element, 0, -1)) return false;
+  const auto* block = dynamic_cast<const JpegEncodeParams*>(element.techniqueBlock.get());
+  const std::vector<uint8_t>& p = ParamsOf(element);
+  const uint8_t inputs = element.inputs[0].bandCount;
+  const bool reversed = inputs == 3 && Param(p, 1) == kMSFirst;
+  const bool interleaved = inputs == 3 && element.bandCount == 1;
+  state.count = interleaved ? 1 : inputs;
+  state.bytes.clear();
+  constexpr size_t kHorizontalAt = 2, kVerticalAt = 5;
+  for (uint8_t i = 0; i < 3; ++i) {
+    JpegEncodeStream& stream = state.streams[i];
+    stream = {};
+    if (i >= state.count) continue;
+    codecs::JpegEncodeParams params;
+    if (interleaved) {
+      stream.components = 3;
+      for (uint8_t k = 0; k < 3; ++k) {
+        stream.sources[k] = reversed ? 2 - k : k;
+        params.horizontalSamples[k] = Param(p, kHorizontalAt + k);
+        params.verticalSamples[k] = Param(p, kVerticalAt + k);
+      }
+    } else {
+      stream.sources[0] = i;
+      stream.output = reversed ? 2 - i : i;
+    }
+    const BandFormat& band = element.inputs[0].format[stream.sources[0]];
+    params.width = band.width;
+    params.height = stream.height = band.height;
+    params.components = stream.components;
+    if (block) {
+      params.quantTables = Table(*block, block->qOffset, block->qLength);
+      params.acTables = Table(*block, block->acOffset, block->acLength);
+      params.dcTables = Table(*block, block->dcOffset, block->dcLength);
+    }
+    try {
+      stream.encoder = JpegEncoder::Start(params, state.bytes);
+    } catch (const std::bad_alloc&) {
+      FloError(flo, element, FloErrorCode::Alloc);
+      return false;
+    }
+    if (!stream.encoder) {
+      FloTechniqueError(flo, element, static_cast<uint16_t>(TechniqueGroup::Encode), element.technique->number,
+                        element.techniqueLength);
+      return false;
+    }
+    if (!Emit(flo, context, context.emitter[stream.output], state.bytes)) return false;
+  }
+  return true;
+}
+
+// Codes the rows whose lines of every component have arrived; false after an error.
+bool EncodeStream(FloDef& flo, PETex& context, JpegEncodeState& state, JpegEncodeStream& stream) {
+  BandRec& output = context.emitter[stream.output];
+  ReceptorRec& receptor = context.receptors[0];
+  while (stream.rows < stream.height && (context.emitterMask & output.Bit())) {
+    std::array<const uint8_t*, 3> rows{};
+    for (uint8_t k = 0; k < stream.components; ++k) {
+      BandRec& source = receptor.band[stream.sources[k]];
+      source.current = stream.rows;
+      rows[k] = GetSourceLine(flo, context, source, 1, true);
+    }
+    if (std::any_of(rows.begin(), rows.begin() + stream.components, [](const uint8_t* row) { return !row; })) break;
+    if (!stream.encoder->EncodeRow(std::span(rows).first(stream.components), state.bytes)) {
+      FloError(flo, *context.element, FloErrorCode::Implementation);
+      return false;
+    }
+    ++stream.rows;
+    for (uint8_t k = 0; k < stream.components; ++k) receptor.band[stream.sources[k]].current = stream.rows;
+    if (!Emit(flo, context, output, state.bytes)) return false;
+  }
+  for (uint8_t k = 0; k < stream.components; ++k) ReleaseSourceLines(flo, context, receptor.band[stream.sources[k]]);
+  if (stream.rows == stream.height && (context.emitterMask & output.Bit()) && !EndStream(flo, context, output))
+    return false;
+  return !flo.Failed();
+}
+
+bool ActivateJpegEncode(FloDef& flo, PEDef& element) {
+  PETex& context = ContextOf(element);
+  auto& state = static_cast<JpegEncodeState&>(*context.state);
+  const uint8_t readyBefore = element.exportReady;
+  for (uint8_t i = 0; i < state.count; ++i)
+    if (!EncodeStream(flo, context, state, state.streams[i])) return false;
+  if (element.Is(kClientExport)) SendExportAvailable(flo, element, readyBefore);
+  return false;
+}
+
+void ResetJpegEncode(FloDef& flo, PEDef& element) {
+  if (auto* state = static_cast<JpegEncodeState*>(ContextOf(element).state.get())) {
+    for (JpegEncodeStream& stream : state->streams) stream.encoder.reset();
+    state->bytes = {};
+  }
+  ResetReceptorsAndEmitter(flo, element);
+}
+
+}  // namespace
+
+bool InstallEncoder(FloDef& flo, PEDef& element) {
+  const uint16_t technique = element.technique->number;
+  if (technique == static_cast<uint16_t>(EncodeTechnique::JpegBaseline)) {
+    for (uint8_t b = 0; b < element.inputs[0].bandCount; ++b) {
+      if (element.inputs[0].format[b].depth != 8) {
+        FloTechniqueError(flo, element, static_cast<uint16_t>(TechniqueGroup::Encode), technique,
+                          element.techniqueLength);
+        return false;
+      }
+    }
+    element.execution = {CreateJpegEncode, InitializeJpegEncode, ActivateJpegEncode, nullptr, ResetJpegEncode, nullptr};
+    return true;
+  }
+  element.execution = {CreateRunEncode, InitializeRunEncode, ActivateRunEncode, nullptr, ResetRunEncode, nullptr};
+  return true;
+}
+
+}  // namespace xserver::xie
