@@ -51,6 +51,16 @@ TEST(Keyboard, KeysCarryTheirSymbolsAndModifiers) {
       {{Key::Left}, 0xFF51, 0},
       {{Key::F10}, 0xFFC7, 0},
       {{Key{'1'}}, '1', 0},
+      {{Key::Home}, 0xFF50, 0},
+      {{Key::PageUp}, 0xFF55, 0},
+      {{Key::Insert}, 0xFF63, 0},
+      {{Key::Delete}, 0xFFFF, 0},
+      {{Key::Add}, 0xFFAB, 0},
+      {{Key::Divide}, 0xFFAF, 0},
+      {{Key::Escape}, 0xFF1B, 0},
+      {{Key::Backspace}, 0xFF08, 0},
+      {{Key::RightAlt}, 0xFFEA, 0},
+      {{Key::RightControl}, 0xFFE4, 0},
   };
   for (const auto& [chord, symbol, state] : cases) {
     Desktop::Press(chord);
@@ -59,6 +69,23 @@ TEST(Keyboard, KeysCarryTheirSymbolsAndModifiers) {
     EXPECT_EQ(KeySymOf(x.client, last.detail), symbol);
     EXPECT_EQ(last.state, state) << symbol;
   }
+}
+
+// Windows would open the menu bar on F10, and Caps Lock is a lock in X.
+TEST(Keyboard, F10GoesToXAndCapsLockLocks) {
+  const OnTheDesktop x;
+  x.ShowForInput();
+  Desktop::Press(Key::F10);
+  x.client.WaitForEvent(XCB_KEY_RELEASE);
+  const auto typed = [&](Key key) {
+    Desktop::Press(key);
+    return x.client.WaitForEvent<xcb_key_press_event_t>(XCB_KEY_PRESS);
+  };
+  EXPECT_EQ(typed(Key{'A'}).detail, kKeyCodeA);
+  typed(Key::CapsLock);
+  EXPECT_EQ(typed(Key{'A'}).state & XCB_MOD_MASK_LOCK, XCB_MOD_MASK_LOCK);
+  typed(Key::CapsLock);
+  EXPECT_EQ(typed(Key{'A'}).state & XCB_MOD_MASK_LOCK, 0);
 }
 
 TEST(Keyboard, AKeyReleasedInAnotherProgramIsReleasedOnReturn) {
@@ -146,6 +173,17 @@ TEST(Mouse, ThePointerIsFollowedOutOfAWindowAndWarped) {
   Desktop::ButtonDown();
   Desktop::ButtonUp();
   EXPECT_EQ(x.client.WaitForEvent<xcb_button_press_event_t>(XCB_BUTTON_PRESS).event_y, 40);
+}
+
+TEST(Mouse, XkillEndsTheClientClicked) {
+  const XServer server;
+  const auto logo = server.StartClient("xlogo -title Victim -geometry 200x200+100+100");
+  const Window victim = XServer::TopLevel("Victim");
+  WaitFor([&] { return victim.Pixels().Count(0x000000) > 1000; }, "the logo");
+  const auto killer = server.StartClient("stdbuf -oL xkill");
+  ASSERT_TRUE(killer->WaitForOutput("Select the window"));
+  Desktop::Click(victim.ClientArea().Centre());
+  victim.WaitUntilGone();
 }
 
 TEST(Focus, FollowsActivationTheClientAndOptionallyThePointer) {
