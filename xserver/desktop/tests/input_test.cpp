@@ -105,6 +105,21 @@ TEST(Keyboard, AKeyReleasedInAnotherProgramIsReleasedOnReturn) {
       "the key to be up");
 }
 
+TEST(Keyboard, ARightShiftHeldIntoAnotherProgramAndBackStaysDown) {
+  const OnTheDesktop x;
+  const Window other = x.ShowOtherProgram();
+  const TopLevel window = x.ShowForInput();
+  Desktop::KeyDown(Key::RightShift);
+  const auto press = x.client.WaitForEvent<xcb_key_press_event_t>(XCB_KEY_PRESS);
+  other.Activate();
+  window.native.Activate();
+  Desktop::Press(Key{'A'});
+  EXPECT_EQ(x.client.WaitForEvent<xcb_key_press_event_t>(XCB_KEY_PRESS).state & XCB_MOD_MASK_SHIFT, XCB_MOD_MASK_SHIFT);
+  const auto down = x.client.Reply(xcb_query_keymap_reply, xcb_query_keymap(x.client));
+  EXPECT_EQ(down->keys[press.detail / 8] >> press.detail % 8 & 1, 1);
+  Desktop::KeyUp(Key::RightShift);
+}
+
 TEST(Keyboard, ADamagedMapGivesTheBuiltInOneAndAWarning) {
   XServer server{{.start = false}};
   const std::string cutShort = ReadFileText(DistPath("us.kmp")).value().substr(0, 300);

@@ -123,6 +123,21 @@ TEST(KeyTranslation, HeldKeysRepeatAndStaleOnesAreReleased) {
   EXPECT_EQ(Play(keyboard, {}), std::vector<int>{-key::kShift});
 }
 
+// Windows keeps the state of such a key under the virtual key that it reports, not under our own number.
+TEST(KeyTranslation, AKeyOfOurOwnNumberIsStaleWhenItsVirtualKeyIsUp) {
+  BareKeyboard keyboard{Load().value()};
+  keyboard.translator.TranslateKey({.press = true, .virtualKey = key::kShift, .scanCode = scan_code::kRightShift});
+  keyboard.translator.TranslateKey({.press = true, .virtualKey = key::kHome});
+  EXPECT_EQ(Play(keyboard, {}), (std::vector<int>{key::kRightShift, key::kKeypadHome}));
+  KeyBits stillDown;
+  stillDown.Set(key::kShift);
+  stillDown.Set(key::kHome);
+  keyboard.translator.ReleaseStaleKeys(stillDown);
+  EXPECT_TRUE(Play(keyboard, {}).empty());
+  keyboard.translator.ReleaseStaleKeys({});
+  EXPECT_EQ(Play(keyboard, {}), (std::vector<int>{-key::kRightShift, -key::kKeypadHome}));
+}
+
 TEST(KeyTranslation, DeadKeysMacrosAndCombinations) {
   constexpr uint8_t kControlBit = 4;
   BareKeyboard keyboard{Load({{DeadKeys, {'D', 0, 1, 'E', 'X', 0}},
