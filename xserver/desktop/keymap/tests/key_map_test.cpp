@@ -93,7 +93,8 @@ TEST(KeyLayers, ALayerHidesSymbolsUntilItIsTakenOut) {
 }
 
 TEST(KeyTranslation, KeysThatShareAVirtualKeyAreToldApart) {
-  BareKeyboard keyboard{Load({{ScanCodesKind0, {0x10, 0x80, 'A', 0}}}).value()};
+  // The file writes Num Lock as 0x8045 and Pause as 0xE045; Windows reports the one extended and the other not.
+  BareKeyboard keyboard{Load({{ScanCodesKind0, {0x10, 0x80, 'A', 0, 0x45, 0x80, 'N', 0, 0x45, 0xE0, 'P', 0}}}).value()};
   const std::pair<KeyMessage, int> cases[] = {
       {{.virtualKey = key::kEnter}, key::kEnter},
       {{.virtualKey = key::kEnter, .extended = true}, key::kKeypadEnter},
@@ -103,6 +104,8 @@ TEST(KeyTranslation, KeysThatShareAVirtualKeyAreToldApart) {
       {{.virtualKey = key::kHome}, key::kKeypadHome},
       {{.virtualKey = key::kHome, .extended = true}, key::kHome},
       {{.virtualKey = 'Q', .scanCode = 0x10}, 'A'},
+      {{.virtualKey = key::kNumLock, .scanCode = 0x45, .extended = true}, 'N'},
+      {{.virtualKey = key::kPause, .scanCode = 0x45}, 'P'},
   };
   for (auto [message, expected] : cases) {
     message.press = true;
