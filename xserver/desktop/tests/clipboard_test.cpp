@@ -127,6 +127,17 @@ TEST(Clipboard, HighBytesMakeTextAndSomeClientsGetString) {
   EXPECT_EQ(x.Convert(x.client.Atom("TARGETS")), std::string("\x1F\0\0\0", 4));  // STRING alone
 }
 
+// It would take the escape sequences of compound text for characters.
+TEST(Clipboard, AnAixtermIsRefusedCompoundText) {
+  const Bridge x{{.numbers = {{Setting::ClipboardCodeSet, 0x2022}}}};
+  x.CopyInWindows("\x82\xA0");
+  EXPECT_EQ(x.Convert(x.client.Atom("TEXT")), "\x1B$)B\xA4\xA2");
+  EXPECT_EQ(x.TypeOf(XCB_ATOM_CUT_BUFFER1), x.client.Atom("COMPOUND_TEXT"));
+  x.client.Check(xcb_change_property_checked(x.client, XCB_PROP_MODE_REPLACE, x.window.id, XCB_ATOM_WM_CLASS,
+                                             XCB_ATOM_STRING, 8, 14, "aixterm\0XTerm"));
+  EXPECT_EQ(x.Convert(x.client.Atom("TEXT")), std::nullopt);
+}
+
 TEST(Clipboard, AnOwnerThatRefusesEverythingIsAskedInTheOrderOfTheChain) {
   const Bridge x;
   x.client.Check(xcb_set_selection_owner_checked(x.client, x.window.id, XCB_ATOM_PRIMARY, XCB_CURRENT_TIME));
