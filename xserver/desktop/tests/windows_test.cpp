@@ -231,6 +231,28 @@ TEST_F(Windows, AnXWindowManagerTakesOverAndHandsBack) {
   WaitFor([&] { return AllOf(native.Pixels(), kGreen); }, "the window in a Windows frame");
 }
 
+// The icon of a window manager stands on the desktop under the name of its window.
+TEST_F(Windows, AWindowIconifiedByTwmComesBackWhenTwmEnds) {
+  const TopLevel window = Show(Prepare("Managed"));
+  const auto viewable = [&](xcb_window_t id) {
+    return client.Reply(xcb_get_window_attributes_reply, xcb_get_window_attributes(client, id))->map_state ==
+           XCB_MAP_STATE_VIEWABLE;
+  };
+  const auto mapped = [&] { return viewable(window.id); };
+  const auto frame = [&] { return client.Reply(xcb_query_tree_reply, xcb_query_tree(client, window.id))->parent; };
+  const auto manager = server.StartClient("LC_ALL=C twm");
+  WaitFor([&] { return !WindowsManages() && frame() != client.Root() && viewable(frame()); }, "twm's frame");
+  WaitFor([&] { return Desktop::Screenshot().Count(kGreen) == 200 * 150; }, "the window in twm's frame");
+  // The iconify button is at the left of twm's title bar.
+  const Rect place = Place(window.id);
+  Desktop::Click({place.x + 8, place.y - 10});
+  WaitFor([&] { return !mapped(); }, "twm to iconify the window");
+  EXPECT_TRUE(Eventually([&] { return TitlesInWindows() == "Managed"; })) << TitlesInWindows();
+  manager->Stop();
+  WaitFor(mapped, "the window to come back");
+  EXPECT_FALSE(XServer::TopLevel("Managed").Minimized());
+}
+
 TEST_F(Windows, AResetRemovesTheWindowsAndLeavesAWorkingDesktop) {
   const Window before = Show(Prepare("Before")).native;
   server.Reset();
