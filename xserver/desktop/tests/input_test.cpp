@@ -120,6 +120,20 @@ TEST(Keyboard, ARightShiftHeldIntoAnotherProgramAndBackStaysDown) {
   Desktop::KeyUp(Key::RightShift);
 }
 
+// The left Alt stays with Windows by default, so Alt+Tab switches programs.
+TEST(Keyboard, AltTabToAnotherProgramAndBackLeavesNoKeyDown) {
+  const OnTheDesktop x;
+  const Window other = x.ShowOtherProgram();
+  const TopLevel window = x.ShowForInput();
+  Desktop::Press({Key::Alt, Key::Tab});
+  other.Activate();
+  window.native.Activate();
+  Desktop::Press(Key{'A'});
+  EXPECT_EQ(x.client.WaitForEvent<xcb_key_press_event_t>(XCB_KEY_PRESS).state, 0);
+  const auto down = x.client.Reply(xcb_query_keymap_reply, xcb_query_keymap(x.client));
+  EXPECT_TRUE(std::ranges::all_of(down->keys, [](uint8_t bits) { return bits == 0; }));
+}
+
 TEST(Keyboard, ADamagedMapGivesTheBuiltInOneAndAWarning) {
   XServer server{{.start = false}};
   const std::string cutShort = ReadFileText(DistPath("us.kmp")).value().substr(0, 300);
@@ -137,6 +151,8 @@ TEST(Mouse, ButtonsArriveWithTheirPlaceAndADragLeavesTheWindow) {
   const TopLevel window = x.ShowForInput();
   for (const Button button : {Button::Left, Button::Middle, Button::Right}) Desktop::Click(window.Centre(), button);
   EXPECT_EQ(ButtonsUpTo(x.client, "-3"), "+1-1+2-2+3-3");
+  Desktop::DoubleClick(window.Centre());
+  EXPECT_EQ(ButtonsUpTo(x.client, "-1+1-1"), "+1-1+1-1");
 
   Desktop::MoveMouse(window.native.ToScreen({10, 20}));
   Desktop::ButtonDown();
