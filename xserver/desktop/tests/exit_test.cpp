@@ -31,5 +31,12 @@ TEST(Exit, TheOptionNqRefusesToEnd) {
   EXPECT_TRUE(server.Connect().Sync());
 }
 
+// A reset forgets what the root window held.
+TEST(Exit, TheLastClientToLeaveResetsTheServerWhenItNeedNotKeepRunning) {
+  const XServer server{{.numbers = {{Setting::KeepRunningAfterLastClient, 0}}}};
+  ASSERT_EQ(server.Run("xprop -root -f MARK 8s -set MARK here").status, 0);
+  WaitFor([&] { return server.Run("xprop -root MARK").output.find("here") == std::string::npos; }, "the reset");
+}
+
 }  // namespace
 }  // namespace testing
