@@ -230,5 +230,17 @@ TEST(Focus, FollowsActivationTheClientAndOptionallyThePointer) {
   WaitFor([&] { return x.Focus() == left.id; }, "the focus to follow the pointer");
 }
 
+// The user works in another program, and a client may not take the keyboard away.
+TEST(Focus, AClientCannotTakeItFromAnotherProgram) {
+  const OnTheDesktop x;
+  const TopLevel window = x.Show(x.Prepare("Eager"));
+  x.ShowOtherProgram();
+  const auto elsewhere = [] { return Desktop::Focused().ClassName() != "ZTClientClass"; };
+  WaitFor(elsewhere, "the other program to have the keyboard");
+  x.client.Check(xcb_set_input_focus_checked(x.client, XCB_INPUT_FOCUS_PARENT, window.id, XCB_CURRENT_TIME));
+  EXPECT_NE(x.Focus(), window.id);
+  EXPECT_TRUE(elsewhere());
+}
+
 }  // namespace
 }  // namespace testing

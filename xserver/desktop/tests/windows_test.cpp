@@ -117,6 +117,22 @@ TEST_F(Windows, MovingAndResizingGoBothWays) {
   EXPECT_NEAR(area.x, 50, 10);
 }
 
+// Base 5 and steps of 10 allow 255 and 265, and the minimum is below them.
+TEST_F(Windows, AResizeFromWindowsKeepsToTheSizeSteps) {
+  const xcb_window_t id = Prepare("Steps");
+  std::vector<uint32_t> hints(18);
+  hints[0] = 0x10 | 0x40 | 0x100;
+  hints[5] = hints[6] = 20;
+  hints[9] = hints[10] = 10;
+  hints[15] = hints[16] = 5;
+  SetWords(id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, hints);
+  const Window native = Show(id).native;
+  const Rect frame = native.Frame();
+  const Rect inside = native.ClientArea();
+  native.Move({frame.x, frame.y, frame.width - inside.width + 257, frame.height - inside.height + 157});
+  WaitFor([&] { return Place(id).width == 255 && Place(id).height == 155; }, "the size to keep to the steps");
+}
+
 TEST_F(Windows, StackingGoesBothWays) {
   const TopLevel a = Show(Prepare("A"));
   Show(Prepare("B", {150, 150, 200, 150}));
@@ -166,6 +182,26 @@ TEST_F(Windows, MinimizingUnmapsAndRestoringExposes) {
   EXPECT_EQ(WmState(window.id), kNormalState);
   EXPECT_EQ(Place(window.id), place);
   WaitFor([&] { return AllOf(window.native.Pixels(), kGreen); }, "the background");
+}
+
+TEST_F(Windows, AWindowGroupIsMinimizedAndRestoredTogether) {
+  const TopLevel leader = Show(Prepare("Leader"));
+  std::vector<xcb_window_t> group{leader.id};
+  for (const char* name : {"First", "Second"}) {
+    const xcb_window_t member = Prepare(name, {300, 300, 100, 100});
+    SetWords(member, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, {0x40, 0, 0, 0, 0, 0, 0, 0, leader.id});
+    group.push_back(Show(member).id);
+  }
+  const auto mapped = [&](bool expected) {
+    return std::ranges::all_of(group, [&](xcb_window_t window) {
+      const auto state = client.Reply(xcb_get_window_attributes_reply, xcb_get_window_attributes(client, window));
+      return (state->map_state == XCB_MAP_STATE_VIEWABLE) == expected;
+    });
+  };
+  leader.native.Post(kWmSysCommand, kScMinimize);
+  WaitFor([&] { return mapped(false); }, "the group to be unmapped");
+  leader.native.Post(kWmSysCommand, kScRestore);
+  WaitFor([&] { return mapped(true); }, "the group to be mapped");
 }
 
 TEST_F(Windows, AClientIconifiesAndRestoresItself) {
