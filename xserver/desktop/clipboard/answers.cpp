@@ -45,7 +45,7 @@ std::optional<Conversion> ConvertData(const PropertyRec& stored, const ConvertSe
   const bool stringOnly = (request.target == XA_TEXT || request.target == XA_COMPOUND_TEXT) &&
                           InstanceName(FindProperty(requestor, XA_WM_CLASS)) == "aixterm";
   const Atom target = stringOnly ? XA_STRING : request.target;
-  if (!CanGive(stored, target)) return std::nullopt;
+  if (stringOnly ? stored.type != XA_STRING && stored.type != XA_TEXT : !CanGive(stored, target)) return std::nullopt;
 
   Conversion result{stringOnly || target == XA_IBM_932 ? target : stored.type, stored.format, stored.data};
   // And this one expects a terminator.

@@ -59,7 +59,8 @@ void KeyTranslator::ReleaseStaleKeys(const KeyBits& downInWindows) {
   SetBits(host_.Keys().state, kLockBit, host_.CapsLockActive());
   for (int number = key::kRightShift; number < kKeyCodeCount; ++number) {
     const auto key = static_cast<KeyNumber>(number);
-    if (down_.Test(key) && !downInWindows.Test(key)) ProcessKey(key, {.press = false, .virtualKey = key});
+    if (down_.Test(key) && !downInWindows.Test(pressedAs_[key]))
+      ProcessKey(key, {.press = false, .virtualKey = pressedAs_[key]});
   }
   ClearLatches();
 }
@@ -142,6 +143,7 @@ void KeyTranslator::ProcessKey(KeyNumber key, const KeyMessage& message) {
   const uint8_t modifiers = ModifierBits(key);
   SetBits(host_.Keys().state, kLockBit, host_.CapsLockActive());
   down_.Set(key, message.press);
+  if (message.press) pressedAs_[key] = message.virtualKey;
 
   if (!message.press) {
     if (modifiers & kShiftBit) ReleaseOtherShift(key);

@@ -2,6 +2,7 @@
 // keys, lock lights, dead keys, modifier combinations, macros and auto-repeat.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -57,7 +58,7 @@ class KeyTranslator {
 
   void TranslateKey(const KeyMessage& message);
 
-  // Releases the keys that X holds down and that are not set in `downInWindows`.
+  // Releases the keys that X holds down and whose virtual keys are not set in `downInWindows`.
   void ReleaseStaleKeys(const KeyBits& downInWindows);
 
   // Sets the device's mode-switch mask and decides whether Control + right Alt is AltGr.
@@ -99,6 +100,8 @@ class KeyTranslator {
   const KeyboardTables& tables_;
   bool altGrHandling_ = false;
   KeyBits down_;
+  // By key number: the virtual key of the press, under which Windows keeps the key's state.
+  std::array<uint8_t, kKeyCodeCount> pressedAs_{};
 
   struct PendingDeadKey {
     DeadKey entry;

@@ -26,6 +26,12 @@ struct Bridge : OnTheDesktop {
     return property == XCB_NONE ? std::nullopt : std::optional{client.Property(window.id, property)};
   }
 
+  xcb_atom_t TypeOf(xcb_atom_t property) const {
+    return client
+        .Reply(xcb_get_property_reply, xcb_get_property(client, false, window.id, property, XCB_ATOM_ANY, 0, 0))
+        ->type;
+  }
+
   void Answer(const xcb_selection_request_event_t& request, xcb_atom_t type, std::optional<uint32_t> word) const {
     if (word) SetWords(request.requestor, request.property, type, {*word});
     const xcb_selection_notify_event_t fields{XCB_SELECTION_NOTIFY,
@@ -102,5 +108,51 @@ TEST(Clipboard, APropertyThatNamesNoPixmapLeavesItAlone) {
   EXPECT_EQ(Desktop::Clipboard(), "kept");
 }
 
+// Text with bytes above 0x7F is TEXT, whose encoding the client chooses; a client known to take only STRING gets that.
+TEST(Clipboard, HighBytesMakeTextAndSomeClientsGetString) {
+  const Bridge x;
+  x.CopyInWindows("caf\xE9\x85");
+  const std::optional<std::string> targets = x.Convert(x.client.Atom("TARGETS"));
+  ASSERT_TRUE(targets && targets->size() >= 4);
+  EXPECT_EQ(*reinterpret_cast<const uint32_t*>(targets->data()), x.client.Atom("TEXT"));
+  EXPECT_EQ(x.Convert(XCB_ATOM_STRING), "caf\xE9.");  // the default table has no place for 0x85
+  EXPECT_EQ(x.TypeOf(XCB_ATOM_CUT_BUFFER1), x.client.Atom("TEXT"));
+
+  x.client.Check(xcb_change_property_checked(x.client, XCB_PROP_MODE_REPLACE, x.window.id, XCB_ATOM_WM_CLASS,
+                                             XCB_ATOM_STRING, 8, 14, "aixterm\0XTerm"));
+  EXPECT_EQ(x.Convert(x.client.Atom("TEXT")), "caf\xE9.");
+  EXPECT_EQ(x.TypeOf(XCB_ATOM_CUT_BUFFER1), XCB_ATOM_STRING);
+
+  x.CopyInWindows("plain");
+  EXPECT_EQ(x.Convert(x.client.Atom("TARGETS")), std::string("\x1F\0\0\0", 4));  // STRING alone
+}
+
+// It would take the escape sequences of compound text for characters.
+TEST(Clipboard, AnAixtermIsRefusedCompoundText) {
+  const Bridge x{{.numbers = {{Setting::ClipboardCodeSet, 0x2022}}}};
+  x.CopyInWindows("\x82\xA0");
+  EXPECT_EQ(x.Convert(x.client.Atom("TEXT")), "\x1B$)B\xA4\xA2");
+  EXPECT_EQ(x.TypeOf(XCB_ATOM_CUT_BUFFER1), x.client.Atom("COMPOUND_TEXT"));
+  x.client.Check(xcb_change_property_checked(x.client, XCB_PROP_MODE_REPLACE, x.window.id, XCB_ATOM_WM_CLASS,
+                                             XCB_ATOM_STRING, 8, 14, "aixterm\0XTerm"));
+  EXPECT_EQ(x.Convert(x.client.Atom("TEXT")), std::nullopt);
+}
+
+TEST(Clipboard, AnOwnerThatRefusesEverythingIsAskedInTheOrderOfTheChain) {
+  const Bridge x;
+  x.client.Check(xcb_set_selection_owner_checked(x.client, x.window.id, XCB_ATOM_PRIMARY, XCB_CURRENT_TIME));
+  x.other.Activate();
+  std::vector<std::string> asked;
+  for (int request = 0; request < 13; ++request) {
+    const auto next = x.NextRequest();
+    const auto name = x.client.Reply(xcb_get_atom_name_reply, xcb_get_atom_name(x.client, next.target));
+    asked.emplace_back(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get()));
+    x.Answer(next, XCB_NONE, std::nullopt);
+  }
+  EXPECT_EQ(asked, (std::vector<std::string>{"TARGETS", "PIXMAP", "BITMAP", "TEXT", "_IBM_932", "_IBM_850", "ISO8859-1",
+                                             "eucJP", "EUC", "_IBM_eucJP", "SJIS", "roman8", "STRING"}));
+  x.client.Sync();
+  EXPECT_TRUE(x.client.TakeEvents().empty());
+}
 }  // namespace
 }  // namespace testing

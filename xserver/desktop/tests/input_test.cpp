@@ -51,6 +51,16 @@ TEST(Keyboard, KeysCarryTheirSymbolsAndModifiers) {
       {{Key::Left}, 0xFF51, 0},
       {{Key::F10}, 0xFFC7, 0},
       {{Key{'1'}}, '1', 0},
+      {{Key::Home}, 0xFF50, 0},
+      {{Key::PageUp}, 0xFF55, 0},
+      {{Key::Insert}, 0xFF63, 0},
+      {{Key::Delete}, 0xFFFF, 0},
+      {{Key::Add}, 0xFFAB, 0},
+      {{Key::Divide}, 0xFFAF, 0},
+      {{Key::Escape}, 0xFF1B, 0},
+      {{Key::Backspace}, 0xFF08, 0},
+      {{Key::RightAlt}, 0xFFEA, 0},
+      {{Key::RightControl}, 0xFFE4, 0},
   };
   for (const auto& [chord, symbol, state] : cases) {
     Desktop::Press(chord);
@@ -59,6 +69,23 @@ TEST(Keyboard, KeysCarryTheirSymbolsAndModifiers) {
     EXPECT_EQ(KeySymOf(x.client, last.detail), symbol);
     EXPECT_EQ(last.state, state) << symbol;
   }
+}
+
+// Windows would open the menu bar on F10, and Caps Lock is a lock in X.
+TEST(Keyboard, F10GoesToXAndCapsLockLocks) {
+  const OnTheDesktop x;
+  x.ShowForInput();
+  Desktop::Press(Key::F10);
+  x.client.WaitForEvent(XCB_KEY_RELEASE);
+  const auto typed = [&](Key key) {
+    Desktop::Press(key);
+    return x.client.WaitForEvent<xcb_key_press_event_t>(XCB_KEY_PRESS);
+  };
+  EXPECT_EQ(typed(Key{'A'}).detail, kKeyCodeA);
+  typed(Key::CapsLock);
+  EXPECT_EQ(typed(Key{'A'}).state & XCB_MOD_MASK_LOCK, XCB_MOD_MASK_LOCK);
+  typed(Key::CapsLock);
+  EXPECT_EQ(typed(Key{'A'}).state & XCB_MOD_MASK_LOCK, 0);
 }
 
 TEST(Keyboard, AKeyReleasedInAnotherProgramIsReleasedOnReturn) {
@@ -78,6 +105,35 @@ TEST(Keyboard, AKeyReleasedInAnotherProgramIsReleasedOnReturn) {
       "the key to be up");
 }
 
+TEST(Keyboard, ARightShiftHeldIntoAnotherProgramAndBackStaysDown) {
+  const OnTheDesktop x;
+  const Window other = x.ShowOtherProgram();
+  const TopLevel window = x.ShowForInput();
+  Desktop::KeyDown(Key::RightShift);
+  const auto press = x.client.WaitForEvent<xcb_key_press_event_t>(XCB_KEY_PRESS);
+  other.Activate();
+  window.native.Activate();
+  Desktop::Press(Key{'A'});
+  EXPECT_EQ(x.client.WaitForEvent<xcb_key_press_event_t>(XCB_KEY_PRESS).state & XCB_MOD_MASK_SHIFT, XCB_MOD_MASK_SHIFT);
+  const auto down = x.client.Reply(xcb_query_keymap_reply, xcb_query_keymap(x.client));
+  EXPECT_EQ(down->keys[press.detail / 8] >> press.detail % 8 & 1, 1);
+  Desktop::KeyUp(Key::RightShift);
+}
+
+// The left Alt stays with Windows by default, so Alt+Tab switches programs.
+TEST(Keyboard, AltTabToAnotherProgramAndBackLeavesNoKeyDown) {
+  const OnTheDesktop x;
+  const Window other = x.ShowOtherProgram();
+  const TopLevel window = x.ShowForInput();
+  Desktop::Press({Key::Alt, Key::Tab});
+  other.Activate();
+  window.native.Activate();
+  Desktop::Press(Key{'A'});
+  EXPECT_EQ(x.client.WaitForEvent<xcb_key_press_event_t>(XCB_KEY_PRESS).state, 0);
+  const auto down = x.client.Reply(xcb_query_keymap_reply, xcb_query_keymap(x.client));
+  EXPECT_TRUE(std::ranges::all_of(down->keys, [](uint8_t bits) { return bits == 0; }));
+}
+
 TEST(Keyboard, ADamagedMapGivesTheBuiltInOneAndAWarning) {
   XServer server{{.start = false}};
   const std::string cutShort = ReadFileText(DistPath("us.kmp")).value().substr(0, 300);
@@ -95,6 +151,8 @@ TEST(Mouse, ButtonsArriveWithTheirPlaceAndADragLeavesTheWindow) {
   const TopLevel window = x.ShowForInput();
   for (const Button button : {Button::Left, Button::Middle, Button::Right}) Desktop::Click(window.Centre(), button);
   EXPECT_EQ(ButtonsUpTo(x.client, "-3"), "+1-1+2-2+3-3");
+  Desktop::DoubleClick(window.Centre());
+  EXPECT_EQ(ButtonsUpTo(x.client, "-1+1-1"), "+1-1+1-1");
 
   Desktop::MoveMouse(window.native.ToScreen({10, 20}));
   Desktop::ButtonDown();
@@ -148,6 +206,17 @@ TEST(Mouse, ThePointerIsFollowedOutOfAWindowAndWarped) {
   EXPECT_EQ(x.client.WaitForEvent<xcb_button_press_event_t>(XCB_BUTTON_PRESS).event_y, 40);
 }
 
+TEST(Mouse, XkillEndsTheClientClicked) {
+  const XServer server;
+  const auto logo = server.StartClient("xlogo -title Victim -geometry 200x200+100+100");
+  const Window victim = XServer::TopLevel("Victim");
+  WaitFor([&] { return victim.Pixels().Count(0x000000) > 1000; }, "the logo");
+  const auto killer = server.StartClient("stdbuf -oL xkill");
+  ASSERT_TRUE(killer->WaitForOutput("Select the window"));
+  Desktop::Click(victim.ClientArea().Centre());
+  victim.WaitUntilGone();
+}
+
 TEST(Focus, FollowsActivationTheClientAndOptionallyThePointer) {
   const OnTheDesktop x{{.numbers = {{Setting::PointerFocus, 1}}}};
   Desktop::MoveMouse({900, 700});
@@ -159,6 +228,18 @@ TEST(Focus, FollowsActivationTheClientAndOptionallyThePointer) {
   WaitFor([&] { return Desktop::Focused() == right.native; }, "Windows to follow the focus");
   Desktop::MoveMouse(left.Centre());
   WaitFor([&] { return x.Focus() == left.id; }, "the focus to follow the pointer");
+}
+
+// The user works in another program, and a client may not take the keyboard away.
+TEST(Focus, AClientCannotTakeItFromAnotherProgram) {
+  const OnTheDesktop x;
+  const TopLevel window = x.Show(x.Prepare("Eager"));
+  x.ShowOtherProgram();
+  const auto elsewhere = [] { return Desktop::Focused().ClassName() != "ZTClientClass"; };
+  WaitFor(elsewhere, "the other program to have the keyboard");
+  x.client.Check(xcb_set_input_focus_checked(x.client, XCB_INPUT_FOCUS_PARENT, window.id, XCB_CURRENT_TIME));
+  EXPECT_NE(x.Focus(), window.id);
+  EXPECT_TRUE(elsewhere());
 }
 
 }  // namespace

@@ -79,6 +79,27 @@ TEST_F(Windows, MotifHintsRemoveTheFrame) {
   EXPECT_EQ(Show(window).native.Frame(), (Rect{100, 100, 200, 150}));
 }
 
+// Such a window only catches input: it takes neither the keyboard nor a place on the screen below another.
+TEST_F(Windows, AnInputOnlyWindowIsNeitherActivatedNorShownBelowAnother) {
+  const TopLevel main = ShowForInput();
+  const auto inputOnly = [&](xcb_rectangle_t place) {
+    const xcb_window_t window = client.NewId();
+    client.Check(xcb_create_window_checked(client, 0, window, client.Root(), place.x, place.y, place.width,
+                                           place.height, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0,
+                                           nullptr));
+    return window;
+  };
+  const xcb_window_t below = inputOnly({400, 300, 100, 100});
+  const xcb_window_t above = inputOnly({300, 300, 100, 100});
+  client.Check(xcb_configure_window_checked(client, below, XCB_CONFIG_WINDOW_STACK_MODE,
+                                            std::vector<uint32_t>{XCB_STACK_MODE_BELOW}.data()));
+  client.MapAndWait(above);
+  client.MapAndWait(below);
+  EXPECT_EQ(Desktop::FindAll({.className = kClientClass}).size(), 2u);
+  EXPECT_EQ(Desktop::Focused(), main.native);
+  EXPECT_EQ(Focus(), main.id);
+}
+
 TEST_F(Windows, MovingAndResizingGoBothWays) {
   const TopLevel window = Show(Prepare("Moving"));
   EXPECT_EQ(Place(window.id), window.native.ClientArea());
@@ -94,6 +115,22 @@ TEST_F(Windows, MovingAndResizingGoBothWays) {
   EXPECT_EQ(Place(window.id), area);
   EXPECT_EQ(std::pair(area.width, area.height), std::pair(400, 130));
   EXPECT_NEAR(area.x, 50, 10);
+}
+
+// Base 5 and steps of 10 allow 255 and 265, and the minimum is below them.
+TEST_F(Windows, AResizeFromWindowsKeepsToTheSizeSteps) {
+  const xcb_window_t id = Prepare("Steps");
+  std::vector<uint32_t> hints(18);
+  hints[0] = 0x10 | 0x40 | 0x100;
+  hints[5] = hints[6] = 20;
+  hints[9] = hints[10] = 10;
+  hints[15] = hints[16] = 5;
+  SetWords(id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, hints);
+  const Window native = Show(id).native;
+  const Rect frame = native.Frame();
+  const Rect inside = native.ClientArea();
+  native.Move({frame.x, frame.y, frame.width - inside.width + 257, frame.height - inside.height + 157});
+  WaitFor([&] { return Place(id).width == 255 && Place(id).height == 155; }, "the size to keep to the steps");
 }
 
 TEST_F(Windows, StackingGoesBothWays) {
@@ -147,6 +184,26 @@ TEST_F(Windows, MinimizingUnmapsAndRestoringExposes) {
   WaitFor([&] { return AllOf(window.native.Pixels(), kGreen); }, "the background");
 }
 
+TEST_F(Windows, AWindowGroupIsMinimizedAndRestoredTogether) {
+  const TopLevel leader = Show(Prepare("Leader"));
+  std::vector<xcb_window_t> group{leader.id};
+  for (const char* name : {"First", "Second"}) {
+    const xcb_window_t member = Prepare(name, {300, 300, 100, 100});
+    SetWords(member, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, {0x40, 0, 0, 0, 0, 0, 0, 0, leader.id});
+    group.push_back(Show(member).id);
+  }
+  const auto mapped = [&](bool expected) {
+    return std::ranges::all_of(group, [&](xcb_window_t window) {
+      const auto state = client.Reply(xcb_get_window_attributes_reply, xcb_get_window_attributes(client, window));
+      return (state->map_state == XCB_MAP_STATE_VIEWABLE) == expected;
+    });
+  };
+  leader.native.Post(kWmSysCommand, kScMinimize);
+  WaitFor([&] { return mapped(false); }, "the group to be unmapped");
+  leader.native.Post(kWmSysCommand, kScRestore);
+  WaitFor([&] { return mapped(true); }, "the group to be mapped");
+}
+
 TEST_F(Windows, AClientIconifiesAndRestoresItself) {
   const xcb_window_t id = Prepare("Icon");
   SetWords(id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, {2, 0, kIconicState, 0, 0, 0, 0, 0, 0});
@@ -164,6 +221,39 @@ TEST_F(Windows, AClientIconifiesAndRestoresItself) {
   WaitFor([&] { return native.Minimized() && WmState(id) == kIconicState; }, "the iconic state");
 }
 
+TEST_F(Windows, ATransientStaysAboveItsOwner) {
+  const TopLevel owner = Show(Prepare("Owner"));
+  const xcb_window_t dialog = Prepare("Dialog", {150, 150, 100, 80});
+  SetWords(dialog, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, {owner.id});
+  Show(dialog);
+  Show(Prepare("Other", {300, 120, 200, 150}));
+  EXPECT_TRUE(Eventually([&] { return TitlesInWindows() == "OtherDialogOwner"; })) << TitlesInWindows();
+  owner.native.Activate();
+  EXPECT_TRUE(Eventually([&] { return TitlesInWindows() == "DialogOwnerOther"; })) << TitlesInWindows();
+}
+
+// The hidden screen window stands behind a full-screen backdrop, and behind a pointer grab that Windows would
+// otherwise not see.
+TEST_F(Windows, ABackdropOrAGrabOverAnotherProgramShowsTheScreenWindow) {
+  const auto shown = [] { return Desktop::FindAll({.className = kClientClass}).size(); };
+  const xcb_window_t backdrop = client.CreateWindow(client.Root(), {0, 0, 1024, 768},
+                                                    {{XCB_CW_OVERRIDE_REDIRECT, 1}, {XCB_CW_BACK_PIXEL, kGreen}});
+  client.MapAndWait(backdrop);
+  EXPECT_TRUE(Eventually([&] { return shown() == 2; })) << TitlesInWindows();
+  client.Check(xcb_unmap_window_checked(client, backdrop));
+  EXPECT_TRUE(Eventually([&] { return shown() == 0; })) << TitlesInWindows();
+
+  const TopLevel window = Show(Prepare("Grabber"));
+  ShowOtherProgram();
+  const auto grab = client.Reply(xcb_grab_pointer_reply,
+                                 xcb_grab_pointer(client, false, window.id, XCB_EVENT_MASK_BUTTON_PRESS,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, 0));
+  EXPECT_EQ(grab->status, XCB_GRAB_STATUS_SUCCESS);
+  EXPECT_TRUE(Eventually([&] { return shown() == 2; })) << TitlesInWindows();
+  client.Check(xcb_ungrab_pointer_checked(client, 0));
+  EXPECT_TRUE(Eventually([&] { return shown() == 1; })) << TitlesInWindows();
+}
+
 TEST_F(Windows, AnXWindowManagerTakesOverAndHandsBack) {
   const xcb_window_t window = Show(Prepare("Managed")).id;
   const auto parent = [&] { return client.Reply(xcb_query_tree_reply, xcb_query_tree(client, window))->parent; };
@@ -175,6 +265,28 @@ TEST_F(Windows, AnXWindowManagerTakesOverAndHandsBack) {
   const Window native = XServer::TopLevel("Managed");
   EXPECT_EQ(native.Style() & kCaption, kCaption);
   WaitFor([&] { return AllOf(native.Pixels(), kGreen); }, "the window in a Windows frame");
+}
+
+// The icon of a window manager stands on the desktop under the name of its window.
+TEST_F(Windows, AWindowIconifiedByTwmComesBackWhenTwmEnds) {
+  const TopLevel window = Show(Prepare("Managed"));
+  const auto viewable = [&](xcb_window_t id) {
+    return client.Reply(xcb_get_window_attributes_reply, xcb_get_window_attributes(client, id))->map_state ==
+           XCB_MAP_STATE_VIEWABLE;
+  };
+  const auto mapped = [&] { return viewable(window.id); };
+  const auto frame = [&] { return client.Reply(xcb_query_tree_reply, xcb_query_tree(client, window.id))->parent; };
+  const auto manager = server.StartClient("LC_ALL=C twm");
+  WaitFor([&] { return !WindowsManages() && frame() != client.Root() && viewable(frame()); }, "twm's frame");
+  WaitFor([&] { return Desktop::Screenshot().Count(kGreen) == 200 * 150; }, "the window in twm's frame");
+  // The iconify button is at the left of twm's title bar.
+  const Rect place = Place(window.id);
+  Desktop::Click({place.x + 8, place.y - 10});
+  WaitFor([&] { return !mapped(); }, "twm to iconify the window");
+  EXPECT_TRUE(Eventually([&] { return TitlesInWindows() == "Managed"; })) << TitlesInWindows();
+  manager->Stop();
+  WaitFor(mapped, "the window to come back");
+  EXPECT_FALSE(XServer::TopLevel("Managed").Minimized());
 }
 
 TEST_F(Windows, AResetRemovesTheWindowsAndLeavesAWorkingDesktop) {
@@ -194,6 +306,25 @@ TEST(ScreenWindow, HoldsEveryClient) {
   EXPECT_TRUE(Desktop::FindAll({.text = "Alpha"}).empty());
   EXPECT_EQ(x.server.Run("xprop -root").output.find("_ZYV_WM_RUNNING"), std::string::npos);
   WaitFor([&] { return Desktop::Screenshot().Count(kGreen) == 200 * 150; }, "the client in the screen window");
+}
+
+TEST(ScreenWindow, ItsSizeIsFixedOrItScrolls) {
+  constexpr unsigned kNcHitTest = 0x84;
+  constexpr int kHtBorder = 18;
+  constexpr uint32_t kScrollBars = 0x00300000;
+  {
+    const OnTheDesktop fixed{{.numbers = {{Setting::ScreenWindowMode, 1}}}};
+    const Window screen = Desktop::FindAll({.className = kClientClass}).at(0);
+    const Rect frame = screen.Frame();
+    const int64_t rightEdge = frame.x + frame.width - 2;
+    EXPECT_EQ(screen.Send(kNcHitTest, 0, int64_t{frame.y + frame.height / 2} << 16 | rightEdge), kHtBorder);
+  }
+  const OnTheDesktop sizable{{.numbers = {{Setting::ScreenWindowMode, 1}, {Setting::FramedScreenWindow, 0}}}};
+  const Window screen = Desktop::FindAll({.className = kClientClass}).at(0);
+  screen.Move({10, 10, 500, 400});
+  EXPECT_TRUE(Eventually([&] { return (screen.Style() & kScrollBars) == kScrollBars; })) << std::hex << screen.Style();
+  screen.Move({0, 0, 1100, 900});
+  EXPECT_TRUE(Eventually([&] { return (screen.Style() & kScrollBars) == 0; })) << std::hex << screen.Style();
 }
 
 }  // namespace

@@ -59,6 +59,23 @@ TEST(CodeSets, DesignationsAndVendorCharacters) {
       {"\x8F\xD4\xE3", EucJp, ShiftJis, "\xFA\x5C"},
       {"\x1B[1;31ma", ShiftJis, EucJp, "\x1B[1;31ma"},
       {std::string("a\0b", 3), ShiftJis, EucJp, "a"},
+      {"a\x1B*", ShiftJis, EucJp, "a\x1B[2J\x1B[H"},  // the screen clear of old hosts
+      {"\x1B[?59h\xB0\xA1", CompoundText, ShiftJis, "\x1B[?59h\x88\x9F"},
+      {std::string("\x1B[") + std::string(600, '1') + "m", ShiftJis, EucJp,
+       std::string("\x1B[") + std::string(600, '1') + "m"},
+      {"\x85", EucJp, ShiftJis,
+       "\x1B"
+       "E"},
+      {"\x82\xA0", ShiftJis, CompoundText, "\x1B$)B\xA4\xA2"},
+      {"\x82\xA0", ShiftJis, Jis1990, "\x1B&@\x1B$B$\"\x1B(J"},
+      {"\x82\xA0", ShiftJis, Jis1978, "\x1B$@$\"\x1B(H"},
+      {"\xB1", ShiftJis, Jis1983,
+       "\x1B)I\x0E"
+       "1\x0F"},
+      {"\x0E"
+       "1",
+       Jis7, ShiftJis, "\xB1"},
+      {"\x1B$B$", Jis1983, ShiftJis, "$"},
   };
   for (const auto& [text, from, to, expected] : cases)
     EXPECT_EQ(Convert(text, from, to), expected) << PrintToString(text);

@@ -93,7 +93,8 @@ TEST(KeyLayers, ALayerHidesSymbolsUntilItIsTakenOut) {
 }
 
 TEST(KeyTranslation, KeysThatShareAVirtualKeyAreToldApart) {
-  BareKeyboard keyboard{Load({{ScanCodesKind0, {0x10, 0x80, 'A', 0}}}).value()};
+  // The file writes Num Lock as 0x8045 and Pause as 0xE045; Windows reports the one extended and the other not.
+  BareKeyboard keyboard{Load({{ScanCodesKind0, {0x10, 0x80, 'A', 0, 0x45, 0x80, 'N', 0, 0x45, 0xE0, 'P', 0}}}).value()};
   const std::pair<KeyMessage, int> cases[] = {
       {{.virtualKey = key::kEnter}, key::kEnter},
       {{.virtualKey = key::kEnter, .extended = true}, key::kKeypadEnter},
@@ -103,6 +104,8 @@ TEST(KeyTranslation, KeysThatShareAVirtualKeyAreToldApart) {
       {{.virtualKey = key::kHome}, key::kKeypadHome},
       {{.virtualKey = key::kHome, .extended = true}, key::kHome},
       {{.virtualKey = 'Q', .scanCode = 0x10}, 'A'},
+      {{.virtualKey = key::kNumLock, .scanCode = 0x45, .extended = true}, 'N'},
+      {{.virtualKey = key::kPause, .scanCode = 0x45}, 'P'},
   };
   for (auto [message, expected] : cases) {
     message.press = true;
@@ -121,6 +124,21 @@ TEST(KeyTranslation, HeldKeysRepeatAndStaleOnesAreReleased) {
   stillDown.Set('A');
   keyboard.translator.ReleaseStaleKeys(stillDown);
   EXPECT_EQ(Play(keyboard, {}), std::vector<int>{-key::kShift});
+}
+
+// Windows keeps the state of such a key under the virtual key that it reports, not under our own number.
+TEST(KeyTranslation, AKeyOfOurOwnNumberIsStaleWhenItsVirtualKeyIsUp) {
+  BareKeyboard keyboard{Load().value()};
+  keyboard.translator.TranslateKey({.press = true, .virtualKey = key::kShift, .scanCode = scan_code::kRightShift});
+  keyboard.translator.TranslateKey({.press = true, .virtualKey = key::kHome});
+  EXPECT_EQ(Play(keyboard, {}), (std::vector<int>{key::kRightShift, key::kKeypadHome}));
+  KeyBits stillDown;
+  stillDown.Set(key::kShift);
+  stillDown.Set(key::kHome);
+  keyboard.translator.ReleaseStaleKeys(stillDown);
+  EXPECT_TRUE(Play(keyboard, {}).empty());
+  keyboard.translator.ReleaseStaleKeys({});
+  EXPECT_EQ(Play(keyboard, {}), (std::vector<int>{-key::kRightShift, -key::kKeypadHome}));
 }
 
 TEST(KeyTranslation, DeadKeysMacrosAndCombinations) {

@@ -1,0 +1,42 @@
+// X windows that stand for the windows of another program, so that a client can draw inside them.
+#include "xserver/desktop/tests/on_the_desktop.h"
+
+namespace testing {
+namespace {
+
+constexpr uint8_t kCreateAssociation = 5;
+constexpr uint16_t kWin32Window = 2;
+
+TEST(OutsideWindows, AChainStandsForTheWindowAndItsClientEndsWithIt) {
+  const OnTheDesktop x;
+  const Window other = x.ShowOtherProgram();
+  const Window edit = other.Child({.className = "Edit"});
+
+  RawClient embedder = x.server.ConnectRaw();
+  const uint8_t appGroup = embedder.QueryExtension("XC-APPGROUP").U8(9);
+  const uint32_t inner = embedder.NewId();
+  const auto handle = static_cast<uint32_t>(edit.Handle());
+  EXPECT_EQ(embedder
+                .Check(appGroup, kCreateAssociation,
+                       embedder.Body().U32(inner).U16(kWin32Window).U16(sizeof handle).U32(handle))
+                .ErrorCode(),
+            0);
+
+  // The program's window is the server's, with the program's handle on it; the inner one is the client's.
+  const auto tree = x.client.Reply(xcb_query_tree_reply, xcb_query_tree(x.client, inner));
+  const xcb_window_t outer = tree->parent;
+  EXPECT_EQ(x.client.Reply(xcb_query_tree_reply, xcb_query_tree(x.client, outer))->parent, x.client.Root());
+  EXPECT_EQ(x.Words(outer, x.client.Atom("EMBEDWIN")), std::vector<uint32_t>{static_cast<uint32_t>(other.Handle())});
+  EXPECT_EQ(x.Place(inner), edit.ClientArea());
+  const xcb_window_t drawn = embedder.NewId();
+  embedder.Send(XCB_CREATE_WINDOW, 0,
+                embedder.Body().U32(drawn).U32(inner).U32(0).U16(50).U16(20).U16(0).U16(1).U32(0).U32(0));
+  EXPECT_TRUE(embedder.RoundTrip());
+
+  other.Close();
+  WaitFor([&] { return !embedder.RoundTrip(); }, "the embedding client to be closed");
+  EXPECT_TRUE(x.client.Sync());
+}
+
+}  // namespace
+}  // namespace testing
