@@ -30,7 +30,26 @@ enum class WindowMode : uint8_t {
 // Why the window tree is validated.
 enum class ValidateKind : uint8_t { Other, Stack, Move, Unmap, Map };
 
+// Counts the objects of a type that exist.
+template <class Counted>
+class LiveCount {
+ public:
+  LiveCount() { ++live_; }
+  LiveCount(const LiveCount&) { ++live_; }
+  LiveCount& operator=(const LiveCount&) = default;
+  ~LiveCount() { --live_; }
+
+  static int Live() { return live_; }
+
+ private:
+  static inline int live_ = 0;
+};
+
 struct ValidateRec {
+  // A walk that takes the marks off the tree can end as soon as none is left.
+  static int Outstanding() { return LiveCount<ValidateRec>::Live(); }
+  [[no_unique_address]] LiveCount<ValidateRec> count;
+
   // Set when the window is marked.
   Point oldAbsCorner{};
   std::optional<RegionRec> borderVisible;

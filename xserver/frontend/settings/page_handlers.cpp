@@ -19,7 +19,9 @@
 #include "xserver/frontend/settings/keyboard_page.h"
 #include "xserver/frontend/settings/settings_relay.h"
 #include "xserver/frontend/starter/client_starter_link.h"
+#include "xserver/gdi/color/foreground_palette.h"
 #include "xserver/gdi/display/display_metrics.h"
+#include "xserver/gdi/pixmaps/reclaim.h"
 
 namespace xserver {
 namespace {
@@ -283,8 +285,14 @@ LRESULT ColourQuery(int item, LPARAM data) {
   return 1;
 }
 
+LRESULT DrawingCommand(int id, LPARAM) {
+  if (id == kCommandFreeGdiResources) gdiReclaimGdiResources();
+  return 1;
+}
+
 LRESULT ColourCommand(int id, LPARAM) {
   if (id == kCommandVisualsRestart) SettingsChanges().NoteRestartNeeded(Message::ChangeVisuals);
+  if (id == kCommandReapplyPalette) gdiApplyStaticSetting();
   return 1;
 }
 
@@ -313,7 +321,7 @@ constexpr PageHandlers kPageTable[] = {
     {SettingsPage::Fonts, NoSelect, NoClose, NoCommand, FontPageQuery, NoSet, ApplyFontSetting},
     {SettingsPage::DesktopWindows, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kDesktopWindowRows>},
     {SettingsPage::Colours, NoSelect, NoClose, ColourCommand, ColourQuery, NoSet, ApplyRows<kColourRows>},
-    {SettingsPage::Drawing, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kDrawingRows>},
+    {SettingsPage::Drawing, NoSelect, NoClose, DrawingCommand, NoQuery, NoSet, ApplyRows<kDrawingRows>},
     {SettingsPage::HostAccess, NoSelect, NoClose, HostAccessCommand, NoQuery, NoSet, ApplyRows<kHostAccessRows>},
     {SettingsPage::Network, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kNetworkRows>},
     {SettingsPage::Keyboard, SelectKeyboardPage, CloseKeyboardPage, KeyboardPageCommand, KeyboardPageQuery, NoSet,

@@ -92,6 +92,8 @@ void gdiHandleExposures(WindowRec& top) {
   gdiExposeFromUpdate(top);
   UncoveredAreas uncovered;
   TraverseTree(top, [&](WindowRec& window) {
+    // The siblings below the last marked window need not be looked at.
+    if (ValidateRec::Outstanding() == 0) return Walk::Stop;
     const std::unique_ptr<ValidateRec> mark = std::move(window.valdata);
     if (!mark) return &window == &top ? Walk::Children : Walk::SkipChildren;
     if (!window.viewable) return Walk::Children;
