@@ -4,6 +4,8 @@ namespace terminal {
 namespace {
 
 constexpr testing::Rgb kBlack = 0x000000;
+constexpr unsigned kWmHScroll = 0x0114;
+constexpr int kSbLineRight = 1;
 
 // The window has its natural size, with a margin of two pixels around 80 by 24 cells.
 testing::Rect CellArea(const Window& display, int row, int column, int columns = 1) {
@@ -40,6 +42,42 @@ TEST_F(TerminalTest, DrawsLinesThatJoinAndAnsiColors) {
   WaitFor([&] { return display.Pixels().Count(0x00FF00) == static_cast<size_t>(line.width); },
           "an unbroken green line");
   EXPECT_EQ(display.Pixels().Crop(line).Count(0x000080), static_cast<size_t>(line.width * (line.height - 1)));
+}
+
+// The first and the end column of the pixels of this colour on a line of the window.
+std::pair<int, int> Extent(const testing::Image& image, int y, testing::Rgb colour) {
+  int first = -1;
+  int end = -1;
+  for (int x = 0; x < image.width; ++x) {
+    if (image.At(x, y) != colour) continue;
+    if (first < 0) first = x;
+    end = x + 1;
+  }
+  return {first, end};
+}
+
+TEST_F(TerminalTest, ADoubleWidthLineKeepsToTheColumnsWhenTheViewScrollsSideways) {
+  constexpr int kScrollColumns = 3;
+  auto [terminal, host] =
+      StartWithHost(WithSettings({{SettingId::AutoFontSize, false}, {SettingId::ColumnsPerScroll, kScrollColumns}}));
+  const Window display = terminal.Display();
+  const int cellWidth = CellArea(display, 0, 0).width;
+  const int single = CellArea(display, 0, 0).Centre().y;
+  const int doubled = CellArea(display, 1, 0).Centre().y;
+  // Columns 9 and 10 of both lines, in 132 columns that the window cannot show all at once.
+  Show(host, "\033[?25l\033[?3h\033[1;9H\033[7m  \033[m\033[2;1H\033#6\033[2;5H\033[7m \033[m");
+  const auto sameColumns = [&] {
+    const testing::Image shown = display.Pixels();
+    const auto top = Extent(shown, single, kBlack);
+    return top.first > 0 && top == Extent(shown, doubled, kBlack);
+  };
+  WaitFor(sameColumns, "both lines marked at the same columns");
+  const int before = Extent(display.Pixels(), single, kBlack).first;
+
+  display.Send(kWmHScroll, kSbLineRight);
+  WaitFor([&] { return Extent(display.Pixels(), single, kBlack).first == before - kScrollColumns * cellWidth; },
+          "the view scrolled sideways");
+  EXPECT_TRUE(sameColumns()) << Extent(display.Pixels(), doubled, kBlack).first;
 }
 
 TEST_F(TerminalTest, SelectsWithTheMouse) {
