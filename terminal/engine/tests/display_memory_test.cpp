@@ -58,6 +58,15 @@ TEST(DisplayMemory, TheViewFindsTheCursorOnADoubleWidthLine) {
   EXPECT_LE(terminal->view.LeftColumn(), 2);
 }
 
+TEST(DisplayMemory, ANarrowerPageCutsADoubleWidthLineAtItsHalf) {
+  TestTerminal terminal;
+  terminal.Send("\033[?3h\033#6" + std::string(66, 'X') + "\033[80$|");
+  EXPECT_EQ(LineText(terminal, 0), std::string(40, 'X'));
+  EXPECT_EQ(CheckDisplayMemory(terminal->screen, true), std::nullopt);
+  terminal.Send("\033[132$|");
+  EXPECT_EQ(LineText(terminal, 0), std::string(40, 'X'));
+}
+
 TEST(DisplayMemory, AShorterPageKeepsTheCursorLine) {
   TestTerminal terminal;
   terminal.Send("\033[48t");
