@@ -80,6 +80,29 @@ TEST_F(TerminalTest, ADoubleWidthLineKeepsToTheColumnsWhenTheViewScrollsSideways
   EXPECT_TRUE(sameColumns()) << Extent(display.Pixels(), doubled, kBlack).first;
 }
 
+TEST_F(TerminalTest, DoubleSizeLinesKeepToTheColumnsInANarrowerWindow) {
+  auto [terminal, host] = StartWithHost();
+  const Window display = terminal.Display();
+  Show(host,
+       "\033[?25l\033[?3h\033[1;9H\033[7m  \033[m\033[2;1H\033#6\033[2;5H\033[7m \033[m"
+       "\033[3;1H\033#3\033[3;5H\033[7m \033[m\033[4;1H\033#4\033[4;5H\033[7m \033[m");
+  const auto sameColumns = [&] {
+    const testing::Image shown = display.Pixels();
+    const int rowHeight = (display.ClientArea().height - 4) / 24;
+    const auto top = Extent(shown, 2 + rowHeight / 2, kBlack);
+    for (const int row : {1, 2, 3}) {
+      if (Extent(shown, 2 + row * rowHeight + rowHeight / 2, kBlack) != top) return false;
+    }
+    return top.first > 0;
+  };
+  WaitFor(sameColumns, "all lines marked at the same columns");
+  testing::Rect frame = terminal.Main().Frame();
+  const int width = display.ClientArea().width;
+  frame.width -= frame.width / 4;
+  terminal.Main().Move(frame);
+  WaitFor([&] { return display.ClientArea().width < width && sameColumns(); }, "the narrower window alike");
+}
+
 TEST_F(TerminalTest, SelectsWithTheMouse) {
   auto [terminal, host] = StartWithHost();
   const Window display = terminal.Display();
