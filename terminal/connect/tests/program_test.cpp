@@ -134,6 +134,32 @@ TEST_F(TerminalTest, AScriptSendsAndReceivesWithTheOlderProtocol) {
   EXPECT_EQ(UserFolder().Read("status.txt"), "17");
 }
 
+// A host file that is there already ends the second transfer, and with it the script.
+TEST_F(TerminalTest, AFailedTransferWithTheOlderProtocolStopsTheScript) {
+  const TelnetServer server;
+  UserFolder().Write("up.bin", "up");
+  UserFolder().Write("t.ycl", "CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
+                                  "\r\n"
+                                  "WAIT 0:0:10 FOR \"$ \"\r\n"
+                                  "SET HOST-STARTUP \"" +
+                                  testing::SourcePath("build/native/bin/unxpeer2") +
+                                  "\"\r\n"
+                                  "SEND up.bin TO h.bin BINARY\r\n"
+                                  "SEND up.bin TO h.bin BINARY\r\n"
+                                  "OPEN after.txt AS 1 OUTPUT\r\n"
+                                  "CLOSE 1\r\n"
+                                  "SHUTDOWN\r\n");
+  const std::string document =
+      WithSettings({{SettingId::TransferProtocol, TransferProtocol::OldZyv}, {SettingId::HostPrompt, false}});
+  const TerminalProgram terminal = Start(document + " /YCLS t.ycl");
+  const auto ended = [&] {
+    return terminal.Process().ExitCode() || (server.Home().Read("h.bin") && !Contains(terminal.Status(), "Script"));
+  };
+  WaitFor(ended, "the end of the script");
+  EXPECT_FALSE(terminal.Process().ExitCode());
+  EXPECT_FALSE(UserFolder().Read("after.txt"));
+}
+
 TEST_F(TerminalTest, WithoutTheTransferLibraryADownloadFailsOpenly) {
   const testing::TempFolder installation;
   for (const char* file : {"KESTA.exe", "KESTAENU.NLR", "tbrk6x.dll"}) {

@@ -25,7 +25,10 @@ void Screen::SetGeometry(int rows, int columns, int pages) {
   pages_ = pages;
 
   columns_ = columns;
-  for (int line = 0; line < pages_ * rows_; ++line) memory_.Truncate(memory_.PageLine(line), columns_);
+  for (int line = 0; line < pages_ * rows_; ++line) {
+    const LineHandle handle = memory_.PageLine(line);
+    memory_.Truncate(handle, HalveIfDoubleWidth(memory_.SizeOf(handle), columns_));
+  }
   memory_.Truncate(memory_.StatusLine(), columns_);
   ResetMargins();
   MoveTo(cursor_.row, cursor_.column);

@@ -39,7 +39,13 @@ void View::FollowCursor(Coupling coupling) {
   if (coupling.page) page_ = screen_.Page();
   if (Page() != screen_.Page()) return;
   if (coupling.vertical) pageRow_ = std::clamp(pageRow_, cursor.row - Rows() + 1, cursor.row);
-  if (coupling.horizontal) left_ = std::clamp(left_, cursor.column - Columns() + 1, cursor.column);
+  if (!coupling.horizontal) return;
+  // On a double-width line the cursor's cell takes two columns of the view.
+  const DisplayMemory& memory = screen_.Memory();
+  const int width =
+      memory.SizeOf(memory.PageLine(Page() * screen_.PageRows() + cursor.row)) == LineSize::Single ? 1 : 2;
+  const int column = cursor.column * width;
+  left_ = std::clamp(left_, column + std::min(width, Columns()) - Columns(), column);
 }
 
 void View::TrackCursorInView() {

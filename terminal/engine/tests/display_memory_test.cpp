@@ -46,6 +46,27 @@ TEST(DisplayMemory, AViewScrolledBackKeepsItsLines) {
   EXPECT_EQ(LineText(terminal, terminal->view.TopLine()), "177");
 }
 
+TEST(DisplayMemory, TheViewFindsTheCursorOnADoubleWidthLine) {
+  TestTerminal terminal;
+  terminal->view.SetWindowSize(24, 80);
+  terminal.Send("\033[?3h\033#6\033[1;61H");  // the cursor's cell is columns 121 and 122 of 132
+  terminal->view.TrackCursorInView();
+  EXPECT_GE(terminal->view.LeftColumn(), 122 - 80);
+  EXPECT_LE(terminal->view.LeftColumn(), 120);
+  terminal.Send("\033[1;2H");
+  terminal->view.TrackCursorInView();
+  EXPECT_LE(terminal->view.LeftColumn(), 2);
+}
+
+TEST(DisplayMemory, ANarrowerPageCutsADoubleWidthLineAtItsHalf) {
+  TestTerminal terminal;
+  terminal.Send("\033[?3h\033#6" + std::string(66, 'X') + "\033[80$|");
+  EXPECT_EQ(LineText(terminal, 0), std::string(40, 'X'));
+  EXPECT_EQ(CheckDisplayMemory(terminal->screen, true), std::nullopt);
+  terminal.Send("\033[132$|");
+  EXPECT_EQ(LineText(terminal, 0), std::string(40, 'X'));
+}
+
 TEST(DisplayMemory, AShorterPageKeepsTheCursorLine) {
   TestTerminal terminal;
   terminal.Send("\033[48t");

@@ -94,8 +94,12 @@ void ScreenImage::ReadRow(int index, BlinkState blink, Row& row) {
       screen.IsStatusLineActive() ? !inView : inView && line == screen.ScreenTopLine() + screen.Row();
   if (hasCursor) MarkCells(row.cells, screen.Column(), screen.Column() + 1, blink.cursor);
 
-  row.cells.erase(row.cells.begin(), row.cells.begin() + HalveIfDoubleWidth(row.size, engine.view.LeftColumn()));
-  row.cells.resize(row.size == LineSize::Single ? engine.view.Columns() : (engine.view.Columns() + 1) / 2);
+  const int left = engine.view.LeftColumn();
+  const int end = left + engine.view.Columns();
+  row.halfCellLeft = row.size != LineSize::Single && left % 2 != 0;
+  const int first = HalveIfDoubleWidth(row.size, left);
+  row.cells.erase(row.cells.begin(), row.cells.begin() + first);
+  row.cells.resize(row.size == LineSize::Single ? end - left : (end + 1) / 2 - first);
 }
 
 void ScreenImage::MarkViewRow(int line, Row& row) {
@@ -115,7 +119,7 @@ RECT ScreenImage::PaintDifference(int index, const Row& row) {
   const std::vector<ShownCell>& cells = row.cells;
   size_t first = 0;
   size_t end = cells.size();
-  if (shown.size == row.size && shown.cells.size() == cells.size()) {
+  if (shown.size == row.size && shown.halfCellLeft == row.halfCellLeft && shown.cells.size() == cells.size()) {
     while (first < end && cells[first] == shown.cells[first]) ++first;
     if (first == end) return {};
     while (cells[end - 1] == shown.cells[end - 1]) --end;
@@ -131,10 +135,11 @@ RECT ScreenImage::PaintDifference(int index, const Row& row) {
   }
   const SIZE cell = GetCellSize();
   const LONG width = row.size == LineSize::Single ? cell.cx : 2 * cell.cx;
-  const RECT area{static_cast<LONG>(first) * width, index * cell.cy, std::min(static_cast<LONG>(end) * width, size_.cx),
-                  (index + 1) * cell.cy};
-  PaintCells(dc_, {area.left, area.top}, std::span{cells}.subspan(first, end - first), row.size);
-  return area;
+  const LONG shift = row.halfCellLeft ? cell.cx : 0;
+  const LONG left = static_cast<LONG>(first) * width - shift;
+  PaintCells(dc_, {left, index * cell.cy}, std::span{cells}.subspan(first, end - first), row.size);
+  return {std::max(left, LONG{0}), index * cell.cy, std::min(static_cast<LONG>(end) * width - shift, size_.cx),
+          (index + 1) * cell.cy};
 }
 
 }  // namespace terminal

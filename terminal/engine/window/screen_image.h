@@ -39,6 +39,9 @@ class ScreenImage {
  private:
   struct Row {
     LineSize size = LineSize::Single;
+    // A double-width cell is two columns, and the view may begin at its second half: the cells then start one
+    // column left of the view.
+    bool halfCellLeft = false;
     std::vector<ShownCell> cells;  // empty while the pixels are unknown
   };
 

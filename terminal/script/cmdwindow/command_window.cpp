@@ -16,6 +16,7 @@
 #include "terminal/common/script_hooks.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/connect/connect_hooks.h"
+#include "terminal/connect/connection/connection_dialogs.h"
 #include "terminal/connect/script_services.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/window/selection.h"
@@ -331,6 +332,9 @@ class CommandWindow final : public win::Window {
         break;
       case IDM_CW_STOP:
         ycl::StopScript();
+        break;
+      case IDM_CW_OPTIONS:
+        RunCommandWindowOptions(Hwnd());
         break;
       case IDM_CW_TERMINAL:
         ShowTerminalWindow();

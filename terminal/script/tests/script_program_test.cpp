@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "terminal/resources/connection_ids.h"
 #include "terminal/resources/script_ids.h"
 #include "terminal/testing/terminal_test.h"
 
@@ -167,6 +168,32 @@ TEST_F(ScriptTest, TheCommandWindowRunsWhatIsTypedInIt) {
   edit.SetText("OPEN cw2.txt AS 2 OUTPUT\r\nWRITE 2 \"second\"\r\nCLOSE 2");
   window.Choose("Run/Run");
   WaitFor([&] { return UserFolder().Read("cw2.txt") == "second"; });
+}
+
+TEST_F(ScriptTest, TheCommandWindowKeepsItsOptions) {
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::CommandWindow);
+  const Window window = Desktop::WaitForWindow({"Vantorel.CmdWin"});
+  const auto options = [&] {
+    window.Choose("Options/Window Options...");
+    return Desktop::WaitForDialog("Command Window Options");
+  };
+  const Window first = options();
+  const bool inFront = first.Item(IDC_COMMAND_WINDOW_IN_FRONT).Checked();
+  const bool confirm = first.Item(IDC_COMMAND_WINDOW_CONFIRM_EXIT).Checked();
+  first.Item(IDC_COMMAND_WINDOW_IN_FRONT).SetChecked(!inFront);
+  first.Item(IDC_COMMAND_WINDOW_CONFIRM_EXIT).SetChecked(!confirm);
+  first.Command(testing::kIdOk);
+  first.WaitUntilGone();
+  const Window second = options();
+  EXPECT_EQ(second.Item(IDC_COMMAND_WINDOW_IN_FRONT).Checked(), !inFront);
+  EXPECT_EQ(second.Item(IDC_COMMAND_WINDOW_CONFIRM_EXIT).Checked(), !confirm);
+  second.Item(IDC_COMMAND_WINDOW_IN_FRONT).SetChecked(inFront);
+  second.Command(testing::kIdCancel);
+  second.WaitUntilGone();
+  const Window third = options();
+  EXPECT_EQ(third.Item(IDC_COMMAND_WINDOW_IN_FRONT).Checked(), !inFront);
+  third.Command(testing::kIdCancel);
 }
 
 TEST_F(ScriptTest, AsksInABoxAndTellsACancel) {

@@ -113,7 +113,11 @@ class Parser {
     if (result_.rejected.empty()) result_.rejected = word.raw;
   }
 
-  bool MoreArguments() const { return next_ < words_.size() && !OptionOf(words_[next_]); }
+  // An address ends the arguments too: it stands last, after a script and its arguments.
+  bool MoreArguments() const {
+    return next_ < words_.size() && !OptionOf(words_[next_]) &&
+           !base::StartsWithIgnoringCase(words_[next_].text, kTelnetScheme);
+  }
 
   std::string Argument(const Word& option) {
     if (MoreArguments()) return words_[next_++].text;

@@ -42,7 +42,8 @@ void ActivateSession(CommandId command) {
 
 void ResumeConnection(CommandId command) {
   const std::vector<vcom::PortHandle> ports = SuspendedPorts();
-  const auto index = static_cast<size_t>(command - Connection1);
+  const auto index =
+      static_cast<size_t>(command >= Connection17 ? kFirstRun + (command - Connection17) : command - Connection1);
   if (index >= ports.size()) return Shell().TerminalBeep();
   OpenConnection(ports[index]);
   Record(command);
@@ -119,6 +120,7 @@ void InstallShellCommands() {
   SetCommandHandler(Window1, Window16, ActivateSession);
   SetCommandHandler(Window17, Window32, ActivateSession);
   SetCommandHandler(Connection1, Connection16, ResumeConnection);
+  SetCommandHandler(Connection17, Connection32, ResumeConnection);
   SetCommandHandler(Toolbar1, Toolbar16,
                     [](CommandId command) { ToggleListedToolbar(static_cast<size_t>(command - Toolbar1)); });
 }

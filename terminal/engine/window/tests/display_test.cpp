@@ -4,6 +4,8 @@ namespace terminal {
 namespace {
 
 constexpr testing::Rgb kBlack = 0x000000;
+constexpr unsigned kWmHScroll = 0x0114;
+constexpr int kSbLineRight = 1;
 
 // The window has its natural size, with a margin of two pixels around 80 by 24 cells.
 testing::Rect CellArea(const Window& display, int row, int column, int columns = 1) {
@@ -40,6 +42,65 @@ TEST_F(TerminalTest, DrawsLinesThatJoinAndAnsiColors) {
   WaitFor([&] { return display.Pixels().Count(0x00FF00) == static_cast<size_t>(line.width); },
           "an unbroken green line");
   EXPECT_EQ(display.Pixels().Crop(line).Count(0x000080), static_cast<size_t>(line.width * (line.height - 1)));
+}
+
+// The first and the end column of the pixels of this colour on a line of the window.
+std::pair<int, int> Extent(const testing::Image& image, int y, testing::Rgb colour) {
+  int first = -1;
+  int end = -1;
+  for (int x = 0; x < image.width; ++x) {
+    if (image.At(x, y) != colour) continue;
+    if (first < 0) first = x;
+    end = x + 1;
+  }
+  return {first, end};
+}
+
+TEST_F(TerminalTest, ADoubleWidthLineKeepsToTheColumnsWhenTheViewScrollsSideways) {
+  constexpr int kScrollColumns = 3;
+  auto [terminal, host] =
+      StartWithHost(WithSettings({{SettingId::AutoFontSize, false}, {SettingId::ColumnsPerScroll, kScrollColumns}}));
+  const Window display = terminal.Display();
+  const int cellWidth = CellArea(display, 0, 0).width;
+  const int single = CellArea(display, 0, 0).Centre().y;
+  const int doubled = CellArea(display, 1, 0).Centre().y;
+  // Columns 9 and 10 of both lines, in 132 columns that the window cannot show all at once.
+  Show(host, "\033[?25l\033[?3h\033[1;9H\033[7m  \033[m\033[2;1H\033#6\033[2;5H\033[7m \033[m");
+  const auto sameColumns = [&] {
+    const testing::Image shown = display.Pixels();
+    const auto top = Extent(shown, single, kBlack);
+    return top.first > 0 && top == Extent(shown, doubled, kBlack);
+  };
+  WaitFor(sameColumns, "both lines marked at the same columns");
+  const int before = Extent(display.Pixels(), single, kBlack).first;
+
+  display.Send(kWmHScroll, kSbLineRight);
+  WaitFor([&] { return Extent(display.Pixels(), single, kBlack).first == before - kScrollColumns * cellWidth; },
+          "the view scrolled sideways");
+  EXPECT_TRUE(sameColumns()) << Extent(display.Pixels(), doubled, kBlack).first;
+}
+
+TEST_F(TerminalTest, DoubleSizeLinesKeepToTheColumnsInANarrowerWindow) {
+  auto [terminal, host] = StartWithHost();
+  const Window display = terminal.Display();
+  Show(host,
+       "\033[?25l\033[?3h\033[1;9H\033[7m  \033[m\033[2;1H\033#6\033[2;5H\033[7m \033[m"
+       "\033[3;1H\033#3\033[3;5H\033[7m \033[m\033[4;1H\033#4\033[4;5H\033[7m \033[m");
+  const auto sameColumns = [&] {
+    const testing::Image shown = display.Pixels();
+    const int rowHeight = (display.ClientArea().height - 4) / 24;
+    const auto top = Extent(shown, 2 + rowHeight / 2, kBlack);
+    for (const int row : {1, 2, 3}) {
+      if (Extent(shown, 2 + row * rowHeight + rowHeight / 2, kBlack) != top) return false;
+    }
+    return top.first > 0;
+  };
+  WaitFor(sameColumns, "all lines marked at the same columns");
+  testing::Rect frame = terminal.Main().Frame();
+  const int width = display.ClientArea().width;
+  frame.width -= frame.width / 4;
+  terminal.Main().Move(frame);
+  WaitFor([&] { return display.ClientArea().width < width && sameColumns(); }, "the narrower window alike");
 }
 
 TEST_F(TerminalTest, SelectsWithTheMouse) {

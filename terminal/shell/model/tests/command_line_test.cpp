@@ -40,6 +40,15 @@ TEST(CommandLine, AnAddressCannotBringOptionsWithIt) {
   EXPECT_FALSE(ParseCommandLine("telnet://alpha:99999").address);
 }
 
+TEST(CommandLine, AnAddressEndsTheScriptBeforeIt) {
+  const CommandLine text = ParseCommandLine(R"(/YCL "SET AutoFontSize OFF" telnet://alpha)");
+  EXPECT_EQ(text.scripts.at(0).text, "SET AutoFontSize OFF");
+  EXPECT_EQ(text.address, (TelnetAddress{"alpha", std::nullopt}));
+  const CommandLine file = ParseCommandLine("login.ycl one two telnet://alpha:2323");
+  EXPECT_EQ(file.scripts.at(0).arguments, "one two");
+  EXPECT_EQ(file.address, (TelnetAddress{"alpha", 2323}));
+}
+
 TEST(TitleTemplate, ExpandsKnownFieldsOnly) {
   TitleFields fields;
   fields.program = "Kesta";
