@@ -70,10 +70,17 @@ TEST_P(Print, EachClientShowsTheAccessText) {
   EXPECT_EQ(Enable(entitled, "sesame"), kAccepted);
   EXPECT_EQ(Enable(other, "sesam"), kRefused);
   EXPECT_EQ(CreateJob(other).ErrorCode(), XCB_ACCESS);
-  // Past the access check; there is no printer here to open.
-  const XPacket opened = CreateJob(entitled);
-  EXPECT_EQ(std::tuple(opened.ErrorCode(), opened.ErrorValue()), std::tuple(XCB_ID_CHOICE, 0));
-  EXPECT_EQ(CreateJob(entitled, 0).ErrorCode(), XCB_ID_CHOICE);
+  // Past the access check the job opens on the default printer, or without one fails to open.
+  const auto passesTheCheck = [&](uint32_t flags) {
+    const uint32_t job = entitled.NewId();
+    const XPacket opened = entitled.CheckMinor(kCreateJob, entitled.Body().U32(job).U32(flags).U32(1).CString(""));
+    if (opened.ErrorCode() != 0)
+      return std::tuple(opened.ErrorCode(), opened.ErrorValue()) == std::tuple(XCB_ID_CHOICE, 0);
+    entitled.SendMinor(kEndJob, entitled.Body().U32(job));
+    return true;
+  };
+  EXPECT_TRUE(passesTheCheck(kTextJob));
+  EXPECT_TRUE(passesTheCheck(0));
   EXPECT_EQ(Enable(entitled, "wrong"), kRefused);
   EXPECT_EQ(CreateJob(entitled).ErrorCode(), XCB_ACCESS);
 }
