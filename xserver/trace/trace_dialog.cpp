@@ -190,7 +190,7 @@ class TraceDialog final : public win::Dialog {
       lastChosen_ = filterFile_ = path;
       Item(IDC_FILTER_FILE).SetText(filterFile_);
     }
-    RunFilterDialog(instance_, Hwnd(), filterFile_);
+    if (RunFilterDialog(instance_, Hwnd(), filterFile_) == FilterDialogEnd::Cancelled) lastChosen_.clear();
     Item(IDC_FILTER_FILE).SetText(filterFile_);
   }
 
@@ -242,14 +242,11 @@ class TraceDialog final : public win::Dialog {
       case IDC_EDIT_FILTER:
         return EditFilter(false);
       case IDC_HELP_BUTTON:
-        WinHelpA(Hwnd(), StoredSetting(StringSetting::HelpFile).c_str(), HELP_CONTEXT, kHelpContext);
-        return;
+        return ShowTraceHelp(Hwnd());
       default:
         return;
     }
   }
-
-  static constexpr DWORD kHelpContext = 1111;
 
   HINSTANCE instance_;
   std::string traceFile_;

@@ -2,6 +2,7 @@
 #include "xserver/core/records/window.h"
 #include "xserver/core/report/report.h"
 #include "xserver/core/settings/settings.h"
+#include "xserver/gdi/desktop_link.h"
 #include "xserver/gdi/windows/hwnd_map.h"
 #include "xserver/trace/recorder/trace_recorder.h"
 #include "xserver/trace/resources/trace_dialog_ids.h"
@@ -66,9 +67,15 @@ class WindowPickDialog final : public win::Dialog {
     const HWND under = WindowFromPoint(point);
     const WindowRec* picked = LookupWindowByHwnd(under);
     if (!picked) return Finish(PickResult::Missed);
-    POINT root = point;
-    if (SettingOn(Setting::ScreenWindowMode)) ScreenToClient(GetAncestor(under, GA_ROOT), &root);
+    const Offset root = RootPoint(point);
     Finish(TraceClientOfWindowAt(root.x, root.y, picked->id) ? PickResult::Picked : PickResult::Missed);
+  }
+
+  // Inside the screen window the root is seen from its scroll position; on the desktop the two are one.
+  static Offset RootPoint(POINT onScreen) {
+    if (!desktopState.screenWindowMode) return {onScreen.x, onScreen.y};
+    ScreenToClient(desktopState.screenWindow, &onScreen);
+    return Offset{onScreen.x, onScreen.y} + desktopState.ScrollPosition();
   }
 
   bool captured_ = false;
