@@ -116,6 +116,23 @@ TEST(Trace, FullAndPartialTracesOfRealClientsConvertIntoTheReport) {
   }
 }
 
+TEST(Trace, AFirstConversionNeedsNoFilterFile) {
+  const XServer server;
+  server.CommandWindow().Post(kWmSysCommand, kTraceCommand);
+  const Window dialog = Desktop::WaitForDialog("X Protocol Trace");
+  server.UserDirectory().Write("x.trc", std::string("\x00\x07\x02\x05\x00\x00\x00\x00", 8));
+  dialog.Item(kTraceFile).SetText(server.UserDirectory().WindowsPath("x.trc"));
+  dialog.Item(kReportFile).SetText(server.UserDirectory().WindowsPath("x.txt"));
+  dialog.Item(kConvert).Click();
+  WaitFor([&] { return server.UserDirectory().Has("x.txt") || Desktop::MessageBoxText().has_value(); },
+          "the conversion");
+  const std::optional<std::string> refusal = Desktop::MessageBoxText();
+  EXPECT_FALSE(refusal.has_value()) << *refusal;
+  if (refusal) Desktop::AnswerMessageBox(kXOk);
+  WaitFor([&] { return dialog.Item(kConvert).Enabled(); }, "the conversion to end");
+  EXPECT_TRUE(Has(server.UserDirectory().Read("x.txt").value_or(""), "****** Output filter name: (none) "));
+}
+
 TEST(Trace, AFilterSavedFromItsDialogHidesEventsAndOtherClients) {
   const XServer server;
   const TraceSession trace{server};
@@ -258,6 +275,19 @@ TEST(Trace, ReplayingATraceOfXlogoDrawsTheLogoAgain) {
   WaitFor([&] { return logoDrawn(again); }, "the logo drawn again");
   Desktop::WaitForWindow({.className = "ZTReplayClass", .hiddenToo = true}).Close();
   WaitFor([] { return Desktop::FindAll({"ZTClientClass", "xlogo"}).empty(); }, "the replayed window to go");
+}
+
+TEST(Trace, ReplayRefusesANameThatWouldChangeItsCommandLine) {
+  const XServer server;
+  const TraceSession trace{server};
+  const std::string folder = server.UserDirectory().WindowsPath("");
+  for (const std::string& name : {folder + "x\" -f\"other.trc", folder + std::string(800, 'x') + ".trc"}) {
+    trace.Dialog().Item(kTraceFile).SetText(name);
+    trace.Dialog().Item(kReplay).Click();
+    WaitFor([] { return Desktop::MessageBoxText().has_value(); }, "the refusal");
+    EXPECT_TRUE(Has(Desktop::AnswerMessageBox(kXOk), "The trace replay program could not be started."));
+    EXPECT_TRUE(Desktop::FindAll({.className = "ZTReplayClass", .hiddenToo = true}).empty());
+  }
 }
 
 TEST(Trace, NeitherFileNorReportHoldsTheCookieOfAClient) {
