@@ -38,7 +38,7 @@ class WindowPickDialog final : public win::Dialog {
   }
 
   void OnCommand(int id, int) override {
-    if (id == IDC_CLOSE_FILTER) Finish(PickResult::GaveUp);
+    if (id == IDC_END_PICKING) Finish(PickResult::GaveUp);
   }
   void OnCancel() override { Finish(PickResult::GaveUp); }
 
@@ -62,7 +62,7 @@ class WindowPickDialog final : public win::Dialog {
     POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
     ClientToScreen(Hwnd(), &point);
     RECT button{};
-    GetWindowRect(Item(IDC_CLOSE_FILTER), &button);
+    GetWindowRect(Item(IDC_END_PICKING), &button);
     if (PtInRect(&button, point)) return Finish(PickResult::GaveUp);
     const HWND under = WindowFromPoint(point);
     const WindowRec* picked = LookupWindowByHwnd(under);

@@ -372,6 +372,9 @@ TEST(Trace, CancelAndCloseEndALongConversionEarly) {
     trace.Dialog().Item(kConvert).Click();
     const Window progress = Desktop::WaitForDialog("Converting Trace");
     EXPECT_FALSE(trace.Dialog().Item(kStart).Enabled());
+    // The filter that the conversion reads stays as it was loaded.
+    EXPECT_FALSE(trace.Dialog().Item(kEditFilter).Enabled());
+    EXPECT_FALSE(trace.Dialog().Item(kBrowseFilter).Enabled());
     if (closing)
       trace.Dialog().Item(kCloseTrace).Click();
     else
