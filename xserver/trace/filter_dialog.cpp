@@ -144,7 +144,7 @@ class FilterDialog final : public win::Dialog {
 
   void Save() {
     if (!ReadRanges(true)) return;
-    if (SaveTo(filterName_, true)) End(IDOK);
+    if (SaveTo(filterName_, true)) End(static_cast<INT_PTR>(FilterDialogEnd::Saved));
   }
 
   void SaveAs() {
@@ -154,18 +154,18 @@ class FilterDialog final : public win::Dialog {
                            static_cast<int>(Message::TraceFilterFiles), "flt", path)) {
       if (SaveTo(path, false)) {
         filterName_ = path;
-        return End(IDOK);
+        return End(static_cast<INT_PTR>(FilterDialogEnd::Saved));
       }
     }
   }
 
   void OnCancel() override {
     ReadRanges(false);
-    if (!Filter().Changed()) return End(IDCANCEL);
+    if (!Filter().Changed()) return End(static_cast<INT_PTR>(FilterDialogEnd::Cancelled));
     const Answer answer = AskMessage(ReportKind::AskYesNoCancel, Hwnd(), Message::AskSaveTraceFilter);
     if (answer == Answer::Cancel) return;
     if (answer == Answer::Yes && (!ReadRanges(true) || !SaveTo(filterName_, true))) return;
-    End(IDCANCEL);
+    End(static_cast<INT_PTR>(FilterDialogEnd::Cancelled));
   }
 
   void OnCommand(int id, int code) override {
@@ -191,7 +191,9 @@ class FilterDialog final : public win::Dialog {
       case IDC_SAVE_FILTER_AS:
         return SaveAs();
       case IDC_CLOSE_FILTER:
-        return End(IDCANCEL);
+        return End(static_cast<INT_PTR>(FilterDialogEnd::Closed));
+      case IDC_HELP_BUTTON:
+        return ShowTraceHelp(Hwnd());
       default:
         return;
     }
@@ -203,9 +205,17 @@ class FilterDialog final : public win::Dialog {
 
 }  // namespace
 
-void RunFilterDialog(HINSTANCE instance, HWND owner, std::string& filterName) {
+FilterDialogEnd RunFilterDialog(HINSTANCE instance, HWND owner, std::string& filterName) {
   FilterDialog dialog{instance, filterName};
-  dialog.RunModal(owner);
+  const INT_PTR result = dialog.RunModal(owner);
+  if (result == static_cast<INT_PTR>(FilterDialogEnd::Saved)) return FilterDialogEnd::Saved;
+  return result == static_cast<INT_PTR>(FilterDialogEnd::Cancelled) ? FilterDialogEnd::Cancelled
+                                                                    : FilterDialogEnd::Closed;
+}
+
+void ShowTraceHelp(HWND owner) {
+  constexpr DWORD kHelpContext = 1111;
+  WinHelpA(owner, StoredSetting(StringSetting::HelpFile).c_str(), HELP_CONTEXT, kHelpContext);
 }
 
 bool FileCanBeWritten(const std::string& path) {

@@ -140,15 +140,21 @@ class TraceDialog final : public win::Dialog {
     if (!OpenTraceFilter(named ? &filterFile_ : nullptr, Hwnd())) return;
     if (!win::FileExists(traceFile_)) return ReportErrorMessage(Hwnd(), Message::TraceFileMissing, traceFile_);
     if (!FileCanBeWritten(reportFile_)) return ReportErrorMessage(Hwnd(), Message::TraceFileNotWritable, reportFile_);
-    Item(IDC_VIEW).Enable(false);
-    Item(IDC_CONVERT).Enable(false);
-    Item(IDC_START).Enable(false);
+    EnableOutsideConversion(false);
     const HWND window = Hwnd();
     ConvertTraceFile(traceFile_, reportFile_, filterFile_, instance_, window);
     if (closing_) return End(IDCANCEL);
-    Item(IDC_CONVERT).Enable(true);
-    Item(IDC_START).Enable(!running_);
+    EnableOutsideConversion(true);
     MakeDefaultButton(IDC_VIEW);
+  }
+
+  // The conversion keeps the dialog working; what would start a trace or change the filter it reads waits.
+  void EnableOutsideConversion(bool enable) {
+    Item(IDC_CONVERT).Enable(enable);
+    Item(IDC_START).Enable(enable && !running_);
+    Item(IDC_EDIT_FILTER).Enable(enable);
+    Item(IDC_BROWSE_FILTER).Enable(enable);
+    if (!enable) Item(IDC_VIEW).Enable(false);
   }
 
   void View() {
@@ -190,7 +196,7 @@ class TraceDialog final : public win::Dialog {
       lastChosen_ = filterFile_ = path;
       Item(IDC_FILTER_FILE).SetText(filterFile_);
     }
-    RunFilterDialog(instance_, Hwnd(), filterFile_);
+    if (RunFilterDialog(instance_, Hwnd(), filterFile_) == FilterDialogEnd::Cancelled) lastChosen_.clear();
     Item(IDC_FILTER_FILE).SetText(filterFile_);
   }
 
@@ -242,14 +248,11 @@ class TraceDialog final : public win::Dialog {
       case IDC_EDIT_FILTER:
         return EditFilter(false);
       case IDC_HELP_BUTTON:
-        WinHelpA(Hwnd(), StoredSetting(StringSetting::HelpFile).c_str(), HELP_CONTEXT, kHelpContext);
-        return;
+        return ShowTraceHelp(Hwnd());
       default:
         return;
     }
   }
-
-  static constexpr DWORD kHelpContext = 1111;
 
   HINSTANCE instance_;
   std::string traceFile_;

@@ -11,8 +11,14 @@ enum class PickResult : INT_PTR { GaveUp = 0, Missed = 1, Picked = 2 };
 
 // Marks one client by a click on one of its windows; asks again after a miss.
 bool RunWindowPickDialog(HINSTANCE instance, HWND owner);
+// How the filter dialog ended: Cancel also makes the trace dialog forget the file last chosen in a file dialog.
+enum class FilterDialogEnd : INT_PTR { Saved = IDOK, Cancelled = IDCANCEL, Closed = IDCLOSE };
+
 // Edits the filter of the named file. A file saved under another name becomes the new filter name.
-void RunFilterDialog(HINSTANCE instance, HWND owner, std::string& filterName);
+FilterDialogEnd RunFilterDialog(HINSTANCE instance, HWND owner, std::string& filterName);
+
+// The help of the trace dialogs.
+void ShowTraceHelp(HWND owner);
 
 // Whether the file can be created or replaced; a file that was not there is not left behind.
 bool FileCanBeWritten(const std::string& path);

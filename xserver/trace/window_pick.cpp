@@ -2,6 +2,7 @@
 #include "xserver/core/records/window.h"
 #include "xserver/core/report/report.h"
 #include "xserver/core/settings/settings.h"
+#include "xserver/gdi/desktop_link.h"
 #include "xserver/gdi/windows/hwnd_map.h"
 #include "xserver/trace/recorder/trace_recorder.h"
 #include "xserver/trace/resources/trace_dialog_ids.h"
@@ -37,7 +38,7 @@ class WindowPickDialog final : public win::Dialog {
   }
 
   void OnCommand(int id, int) override {
-    if (id == IDC_CLOSE_FILTER) Finish(PickResult::GaveUp);
+    if (id == IDC_END_PICKING) Finish(PickResult::GaveUp);
   }
   void OnCancel() override { Finish(PickResult::GaveUp); }
 
@@ -61,14 +62,20 @@ class WindowPickDialog final : public win::Dialog {
     POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
     ClientToScreen(Hwnd(), &point);
     RECT button{};
-    GetWindowRect(Item(IDC_CLOSE_FILTER), &button);
+    GetWindowRect(Item(IDC_END_PICKING), &button);
     if (PtInRect(&button, point)) return Finish(PickResult::GaveUp);
     const HWND under = WindowFromPoint(point);
     const WindowRec* picked = LookupWindowByHwnd(under);
     if (!picked) return Finish(PickResult::Missed);
-    POINT root = point;
-    if (SettingOn(Setting::ScreenWindowMode)) ScreenToClient(GetAncestor(under, GA_ROOT), &root);
+    const Offset root = RootPoint(point);
     Finish(TraceClientOfWindowAt(root.x, root.y, picked->id) ? PickResult::Picked : PickResult::Missed);
+  }
+
+  // Inside the screen window the root is seen from its scroll position; on the desktop the two are one.
+  static Offset RootPoint(POINT onScreen) {
+    if (!desktopState.screenWindowMode) return {onScreen.x, onScreen.y};
+    ScreenToClient(desktopState.screenWindow, &onScreen);
+    return Offset{onScreen.x, onScreen.y} + desktopState.ScrollPosition();
   }
 
   bool captured_ = false;

@@ -39,6 +39,7 @@
 #define IDC_SAVE_FILTER 23031
 #define IDC_CLOSE_TRACE 23032
 #define IDC_CLOSE_FILTER 23033
+#define IDC_END_PICKING 23033  // the window-pick dialog's one button
 #define IDC_FILTER_NAME 23035
 #define IDC_WRITE_THROUGH 23036
 #define IDC_SAVE_FILTER_AS 23039

@@ -12,6 +12,8 @@ constexpr unsigned kWmLeftButtonDown = 0x0201;
 enum TraceControl {
   kTraceFile = 23014,
   kFilterFile = 23016,
+  kBrowseFilter = 23017,
+  kTakeFilter = 23018,
   kEditFilter = 23019,
   kReportFile = 23020,
   kStart = 23022,
@@ -26,6 +28,7 @@ enum TraceControl {
   kKindEvents = 23003,
   kLevel0 = 23009,
   kSaveFilter = 23031,
+  kCloseFilter = 23033,
   kClientRange = 23040,
   kClientFrom = 23041,
   kClientTo = 23042,
@@ -104,7 +107,30 @@ TEST(Trace, FullAndPartialTracesOfRealClientsConvertIntoTheReport) {
     EXPECT_TRUE(Has(report, ".......REPLY: ListFonts"));
     EXPECT_EQ(Has(report, "-misc-fixed-"), full);
     EXPECT_FALSE(Has(report, "*** Bad Trace Protocol"));
+    // The facts of the header are named for what they hold: no client was connected at the start, and the Windows
+    // screen is the whole display.
+    EXPECT_TRUE(Has(report, "\n****** Connected clients: 0\n"));
+    EXPECT_TRUE(Has(report, "\n****** Windows screen size: 1024 x 768 pixels\n"));
+    EXPECT_TRUE(Has(report, "\n****** TCP/IP address: 127.0.0.1\n"));
+    EXPECT_FALSE(Has(report, "****** Fact "));
   }
+}
+
+TEST(Trace, AFirstConversionNeedsNoFilterFile) {
+  const XServer server;
+  server.CommandWindow().Post(kWmSysCommand, kTraceCommand);
+  const Window dialog = Desktop::WaitForDialog("X Protocol Trace");
+  server.UserDirectory().Write("x.trc", std::string("\x00\x07\x02\x05\x00\x00\x00\x00", 8));
+  dialog.Item(kTraceFile).SetText(server.UserDirectory().WindowsPath("x.trc"));
+  dialog.Item(kReportFile).SetText(server.UserDirectory().WindowsPath("x.txt"));
+  dialog.Item(kConvert).Click();
+  WaitFor([&] { return server.UserDirectory().Has("x.txt") || Desktop::MessageBoxText().has_value(); },
+          "the conversion");
+  const std::optional<std::string> refusal = Desktop::MessageBoxText();
+  EXPECT_FALSE(refusal.has_value()) << *refusal;
+  if (refusal) Desktop::AnswerMessageBox(kXOk);
+  WaitFor([&] { return dialog.Item(kConvert).Enabled(); }, "the conversion to end");
+  EXPECT_TRUE(Has(server.UserDirectory().Read("x.txt").value_or(""), "****** Output filter name: (none) "));
 }
 
 TEST(Trace, AFilterSavedFromItsDialogHidesEventsAndOtherClients) {
@@ -150,6 +176,25 @@ TEST(Trace, AFilterSavedFromItsDialogHidesEventsAndOtherClients) {
   EXPECT_FALSE(Has(second, ".......EVENT:"));
 }
 
+TEST(Trace, CancelInTheFilterDialogForgetsTheFileLastChosen) {
+  const XServer server;
+  const TraceSession trace{server};
+  const std::string chosen = server.UserDirectory().WindowsPath("chosen.flt");
+  for (const bool cancel : {false, true}) {
+    trace.Dialog().Item(kBrowseFilter).Click();
+    const Window browse = Desktop::WaitForDialog("Trace Filter File");
+    browse.Child({.className = "Edit"}).SetText(chosen);
+    browse.Command(kIdOk);
+    const Window filter = Desktop::WaitForDialog("Trace Output Filter");
+    filter.Command(cancel ? int{kIdCancel} : int{kCloseFilter});
+    filter.WaitUntilGone();
+    EXPECT_EQ(trace.Dialog().Item(kFilterFile).Text(), chosen);
+    trace.Dialog().Item(kFilterFile).SetText("(none)");
+    trace.Dialog().Item(kTakeFilter).Click();
+    EXPECT_EQ(trace.Dialog().Item(kFilterFile).Text(), cancel ? "(none)" : chosen);
+  }
+}
+
 TEST(Trace, SelectedClientsArePickedByTheirWindows) {
   const XServer server;
   const TraceSession trace{server};
@@ -179,6 +224,38 @@ TEST(Trace, SelectedClientsArePickedByTheirWindows) {
   EXPECT_FALSE(Has(report, ".....REQUEST: UnmapWindow"));
 }
 
+TEST(Trace, AClientIsPickedInAScrolledScreenWindow) {
+  constexpr unsigned kWmHScroll = 0x0114;
+  constexpr unsigned kWmVScroll = 0x0115;
+  constexpr int kThumbPosition = 4;
+  const XServer server{{.numbers = {{Setting::ScreenWindowMode, 1},
+                                    {Setting::FramedScreenWindow, 0},
+                                    {Setting::ScreenWidth, 2000},
+                                    {Setting::ScreenHeight, 1500}}}};
+  const TraceSession trace{server};
+  const XClient client = server.Connect();
+  const auto window = client.CreateWindow(client.Root(), {1650, 1050, 200, 150});
+  client.MapAndWait(window);
+  const Window screen = Desktop::WaitForWindow({.className = "ZTClientClass"});
+  const Point scroll{900, 600};
+  screen.Send(kWmHScroll, int64_t{scroll.x} << 16 | kThumbPosition);
+  screen.Send(kWmVScroll, int64_t{scroll.y} << 16 | kThumbPosition);
+  trace.Dialog().Item(kSelectedClients).Click();
+  trace.Dialog().Item(kStart).Click();
+  const Window pick = Desktop::WaitForDialog("Pick a Client");
+  // The middle of the window, in the screen window's client area after the scroll, clear of the dialogs.
+  const Point target = screen.ToScreen({1650 + 100 - scroll.x, 1050 + 75 - scroll.y});
+  const Point origin = pick.ToScreen({0, 0});
+  const auto x = static_cast<uint16_t>(target.x - origin.x);
+  const auto y = static_cast<uint16_t>(target.y - origin.y);
+  pick.Post(kWmLeftButtonDown, 1, int64_t{y} << 16 | x);
+  WaitFor([&] { return trace.Dialog().Item(kStop).Enabled() || Desktop::MessageBoxText().has_value(); },
+          "the trace to start");
+  const std::optional<std::string> question = Desktop::MessageBoxText();
+  EXPECT_FALSE(question.has_value()) << *question;
+  if (question) Desktop::AnswerMessageBox(kXNo);
+}
+
 TEST(Trace, ReplayingATraceOfXlogoDrawsTheLogoAgain) {
   const XServer server;
   const TraceSession trace{server};
@@ -198,6 +275,19 @@ TEST(Trace, ReplayingATraceOfXlogoDrawsTheLogoAgain) {
   WaitFor([&] { return logoDrawn(again); }, "the logo drawn again");
   Desktop::WaitForWindow({.className = "ZTReplayClass", .hiddenToo = true}).Close();
   WaitFor([] { return Desktop::FindAll({"ZTClientClass", "xlogo"}).empty(); }, "the replayed window to go");
+}
+
+TEST(Trace, ReplayRefusesANameThatWouldChangeItsCommandLine) {
+  const XServer server;
+  const TraceSession trace{server};
+  const std::string folder = server.UserDirectory().WindowsPath("");
+  for (const std::string& name : {folder + "x\" -f\"other.trc", folder + std::string(800, 'x') + ".trc"}) {
+    trace.Dialog().Item(kTraceFile).SetText(name);
+    trace.Dialog().Item(kReplay).Click();
+    WaitFor([] { return Desktop::MessageBoxText().has_value(); }, "the refusal");
+    EXPECT_TRUE(Has(Desktop::AnswerMessageBox(kXOk), "The trace replay program could not be started."));
+    EXPECT_TRUE(Desktop::FindAll({.className = "ZTReplayClass", .hiddenToo = true}).empty());
+  }
 }
 
 TEST(Trace, NeitherFileNorReportHoldsTheCookieOfAClient) {
@@ -282,6 +372,9 @@ TEST(Trace, CancelAndCloseEndALongConversionEarly) {
     trace.Dialog().Item(kConvert).Click();
     const Window progress = Desktop::WaitForDialog("Converting Trace");
     EXPECT_FALSE(trace.Dialog().Item(kStart).Enabled());
+    // The filter that the conversion reads stays as it was loaded.
+    EXPECT_FALSE(trace.Dialog().Item(kEditFilter).Enabled());
+    EXPECT_FALSE(trace.Dialog().Item(kBrowseFilter).Enabled());
     if (closing)
       trace.Dialog().Item(kCloseTrace).Click();
     else
