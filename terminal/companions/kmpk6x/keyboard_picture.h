@@ -1,0 +1,28 @@
+// A child window that draws a keyboard layout to fit its client area and tells its parent which key was clicked.
+#pragma once
+
+#include <windows.h>
+
+#include "terminal/companions/kmpk6x/layouts/keyboard_layouts.h"
+
+namespace kmp {
+
+inline constexpr char kKeyboardPictureClass[] = "KmpKeyboardPicture";
+
+// Messages to the picture.
+enum PictureMessage : UINT {
+  kPictureSetLayout = WM_USER + 1,     // lParam: the layout's name
+  kPictureSetSelected = WM_USER + 2,   // wParam: the code of the key shown chosen, 0 for none
+  kPictureSetModifiers = WM_USER + 3,  // wParam: the ModifierBits shown held
+  kPictureGetClicked = WM_USER + 4,    // the code of the key last clicked
+};
+// The notification code of WM_COMMAND that the parent receives after a click on a key.
+inline constexpr WORD kPictureKeyClicked = 1;
+
+enum ModifierBits : unsigned { kHeldShift = 1, kHeldCtrl = 2, kHeldAlt = 4 };
+
+void RegisterKeyboardPicture(HINSTANCE instance);
+// The size in pixels at which a quarter key is `unit` pixels, with the picture's margin.
+SIZE KeyboardPictureSize(const KeyboardLayout& layout, int unit);
+
+}  // namespace kmp

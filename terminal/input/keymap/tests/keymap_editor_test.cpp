@@ -1,0 +1,151 @@
+#include <cstdlib>
+
+#include "terminal/companions/kmpk6x/layouts/keyboard_layouts.h"
+#include "terminal/resources/hotspots_ids.h"
+#include "terminal/resources/keymap_editor_ids.h"
+#include "terminal/testing/terminal_test.h"
+
+namespace terminal {
+namespace {
+
+// The editor's codes of the keys that the tests click: virtual keys of Windows.
+constexpr kmp::KeyCodeValue kTabKey = 0x09;
+constexpr kmp::KeyCodeValue kF6Key = 0x75;
+constexpr kmp::KeyCodeValue kF11Key = 0x7A;
+
+// KEYMAP_SCREENSHOT names a folder that gets pictures of the windows.
+void Photograph(const std::string& name) {
+  if (const char* folder = std::getenv("KEYMAP_SCREENSHOT"))
+    Desktop::Screenshot().SavePng(std::string{folder} + "/" + name);
+}
+
+// The middle of a key of the layout, as the picture of that client size draws it.
+testing::Point KeyOnPicture(const Window& picture, std::string_view layoutName, kmp::KeyCodeValue code) {
+  const kmp::KeyboardLayout& layout = kmp::FindKeyboardLayout(layoutName);
+  const testing::Rect client = picture.ClientArea();
+  const kmp::PictureFit fit = kmp::FitPicture(layout, client.width, client.height);
+  const kmp::KeyPlace place = kmp::FindKeyPlace(layout, fit.unit, code);
+  EXPECT_NE(place.key, nullptr) << code;
+  return picture.ToScreen({fit.left + (place.left + place.right) / 2, fit.top + (place.top + place.bottom) / 2});
+}
+
+class KeyMapEditorTest : public TerminalTest {
+ protected:
+  static Window OpenEditor(const TerminalProgram& terminal) {
+    terminal.Run(CommandId::KeyboardMapSetup);
+    return Desktop::WaitForDialog("Keyboard Mapping");
+  }
+
+  static void ChooseKey(const Window& editor, kmp::KeyCodeValue code, const std::string& name) {
+    Desktop::Click(KeyOnPicture(editor.Item(IDC_KEYMAP_PICTURE), "kbpcus01", code));
+    WaitFor([&] { return editor.Item(IDC_KEYMAP_STATE).Text().starts_with(name + ":"); }, name);
+  }
+};
+
+TEST_F(KeyMapEditorTest, CtrlF11BoundToATextSendsItAndAltTabIsRefused) {
+  auto [terminal, host] = StartWithHost();
+  const Window editor = OpenEditor(terminal);
+
+  // Windows keeps Alt+Tab: the editor says so and offers nothing to store.
+  editor.Item(IDC_KEYMAP_ALT).SetChecked(true);
+  ChooseKey(editor, kTabKey, "Alt+Tab");
+  EXPECT_NE(editor.Item(IDC_KEYMAP_STATE).Text().find("cannot be mapped"), std::string::npos);
+  editor.Item(IDC_CHOOSER_TEXT_KIND).Click();
+  editor.Item(IDC_CHOOSER_FIELD).SetText("x");
+  EXPECT_FALSE(editor.Item(IDC_KEYMAP_SET).Enabled());
+  EXPECT_FALSE(editor.Item(IDC_KEYMAP_DEFAULT).Enabled());
+
+  // A click on the picture's Alt lets go of it, and the one on Ctrl holds it.
+  Desktop::Click(
+      KeyOnPicture(editor.Item(IDC_KEYMAP_PICTURE), "kbpcus01", static_cast<kmp::KeyCodeValue>(kmp::ModifierKey::Alt)));
+  WaitFor([&] { return !editor.Item(IDC_KEYMAP_ALT).Checked(); }, "Alt to be let go");
+  Desktop::Click(KeyOnPicture(editor.Item(IDC_KEYMAP_PICTURE), "kbpcus01",
+                              static_cast<kmp::KeyCodeValue>(kmp::ModifierKey::Ctrl)));
+  WaitFor([&] { return editor.Item(IDC_KEYMAP_CTRL).Checked(); }, "Ctrl to be held");
+  ChooseKey(editor, kF11Key, "Ctrl+F11");
+  editor.Item(IDC_CHOOSER_TEXT_KIND).Click();
+  editor.Item(IDC_CHOOSER_FIELD).SetText("ab");
+  WaitFor([&] { return editor.Item(IDC_KEYMAP_SET).Enabled(); }, "Set to follow the composed action");
+  editor.Item(IDC_KEYMAP_SET).Click();
+  WaitFor([&] { return !editor.Item(IDC_KEYMAP_SET).Enabled(); }, "the action to be stored");
+  EXPECT_NE(editor.Item(IDC_KEYMAP_STATE).Text().find("ab"), std::string::npos);
+  Photograph("keymap_editor.png");
+  editor.Item(testing::kIdOk).Click();
+  editor.WaitUntilGone();
+
+  terminal.Main().Activate();
+  Desktop::Press({Key::Control, Key::F11});
+  EXPECT_EQ(host.Receive(2), "ab");
+
+  // Opened again, the editor shows the key's new action.
+  const Window again = OpenEditor(terminal);
+  again.Item(IDC_KEYMAP_CTRL).SetChecked(true);
+  ChooseKey(again, kF11Key, "Ctrl+F11");
+  EXPECT_EQ(again.Item(IDC_CHOOSER_FIELD).Text(), "ab");
+  again.Item(testing::kIdCancel).Click();
+  again.WaitUntilGone();
+}
+
+TEST_F(KeyMapEditorTest, ClearLeavesABuiltInKeySilentAndCancelAsksFirst) {
+  auto [terminal, host] = StartWithHost();
+  Window editor = OpenEditor(terminal);
+  ChooseKey(editor, kF6Key, "F6");
+  EXPECT_FALSE(editor.Item(IDC_CHOOSER_FIELD).Text().empty());
+  editor.Item(IDC_KEYMAP_CLEAR).Click();
+  WaitFor([&] { return editor.Item(IDC_KEYMAP_STATE).Text() == "F6: no action"; }, "the cleared key");
+
+  // Cancel asks before the change is lost; declined, the editor stays.
+  editor.Item(testing::kIdCancel).Click();
+  EXPECT_NE(Desktop::AnswerMessageBox(testing::kIdCancel).find("will be lost"), std::string::npos);
+  EXPECT_TRUE(editor.Exists());
+  editor.Item(testing::kIdOk).Click();
+  editor.WaitUntilGone();
+
+  terminal.Main().Activate();
+  Desktop::Press(Key::F6);
+  terminal.Type("z");
+  EXPECT_EQ(host.Receive(1), "z");
+
+  // Default gives the key its built-in action back.
+  editor = OpenEditor(terminal);
+  ChooseKey(editor, kF6Key, "F6");
+  editor.Item(IDC_KEYMAP_DEFAULT).Click();
+  WaitFor([&] { return !editor.Item(IDC_CHOOSER_FIELD).Text().empty(); }, "the built-in action");
+  editor.Item(testing::kIdOk).Click();
+  editor.WaitUntilGone();
+  terminal.Main().Activate();
+  Desktop::Press(Key::F6);
+  EXPECT_EQ(host.Receive(5), "\x1B[17~");
+}
+
+TEST_F(KeyMapEditorTest, TheOnScreenKeyboardTypesItsKeysUnlessTheKeyboardIsLocked) {
+  auto [terminal, host] = StartWithHost(WithSettings({{SettingId::AllowMappedKeysWhenLocked, 1}}));
+  terminal.Run(CommandId::ToggleTerminalKeyboard);
+  const Window keyboard = Desktop::WaitForWindow({.className = "KmpKeyboardWindow"});
+  const Window picture = keyboard.Child({.className = "KmpKeyboardPicture"});
+  Photograph("terminal_keyboard.png");
+
+  Desktop::Click(KeyOnPicture(picture, "kbvtust", 'q'));
+  EXPECT_EQ(host.Receive(1), "q");
+  Desktop::Click(KeyOnPicture(picture, "kbvtust", kmp::kCommand | static_cast<kmp::KeyCodeValue>(CommandId::VtF6)));
+  EXPECT_EQ(host.Receive(5), "\x1B[17~");
+  // Shift holds for the next character only.
+  Desktop::Click(KeyOnPicture(picture, "kbvtust", static_cast<kmp::KeyCodeValue>(kmp::ModifierKey::Shift)));
+  Desktop::Click(KeyOnPicture(picture, "kbvtust", 'w'));
+  Desktop::Click(KeyOnPicture(picture, "kbvtust", 'e'));
+  EXPECT_EQ(host.Receive(2), "We");
+
+  // The host locks the keyboard: a click only beeps. A mapped key, which the session lets through the lock, is the
+  // first to arrive after it.
+  host.Send("\x1B[2h");
+  WaitFor([&] { return terminal.Status().find("Locked") != std::string::npos; }, "the lock");
+  Desktop::Click(KeyOnPicture(picture, "kbvtust", 'a'));
+  Desktop::Press(Key::F6);
+  EXPECT_EQ(host.Receive(5), "\x1B[17~");
+
+  terminal.Run(CommandId::ToggleTerminalKeyboard);
+  WaitFor([&] { return !keyboard.Visible(); }, "the keyboard to hide");
+}
+
+}  // namespace
+}  // namespace terminal
