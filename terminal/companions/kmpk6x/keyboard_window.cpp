@@ -117,10 +117,6 @@ HWND CreateKeyboardWindow(HINSTANCE instance, const KeyboardCallbacks& callbacks
   return window;
 }
 
-void DestroyKeyboardWindow(HWND window) {
-  if (window) DestroyWindow(window);
-}
-
 void ShowKeyboardWindow(HWND window, bool show) {
   if (window) ShowWindow(window, show ? SW_SHOWNOACTIVATE : SW_HIDE);
 }
@@ -153,11 +149,6 @@ void HoldKeyboardWindow(HWND window, bool hold) {
   if (!window) return;
   SendMessageA(window, WM_SETREDRAW, !hold, 0);
   if (!hold) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
-}
-
-std::string KeyboardWindowLayout(HWND window) {
-  const KeyboardWindow* keyboard = Of(window);
-  return keyboard ? std::string(keyboard->layout->name) : std::string();
 }
 
 }  // namespace kmp

@@ -24,7 +24,6 @@ inline constexpr char kKeyboardWindowClass[] = "KmpKeyboardWindow";
 // Hidden at first; null when it cannot be made.
 HWND CreateKeyboardWindow(HINSTANCE instance, const KeyboardCallbacks& callbacks, HWND owner,
                           const std::string& layoutName, const std::string& title);
-void DestroyKeyboardWindow(HWND window);
 void ShowKeyboardWindow(HWND window, bool show);
 void SetKeyboardWindowLayout(HWND window, const std::string& layoutName);
 // The frame's size that shows the layout at its natural scale.
@@ -32,7 +31,5 @@ SIZE NaturalKeyboardWindowSize(HWND window);
 void PlaceKeyboardWindow(HWND window, const RECT& frame);
 // While held the window does not repaint.
 void HoldKeyboardWindow(HWND window, bool hold);
-// The name of the layout shown.
-std::string KeyboardWindowLayout(HWND window);
 
 }  // namespace kmp

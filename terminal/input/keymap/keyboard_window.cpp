@@ -168,14 +168,6 @@ void UpdateKeyboardWindow(bool hold) {
   if (HWND window = GetKeyboardWindow()) kmp::HoldKeyboardWindow(window, hold);
 }
 
-bool DestroyKeyboardWindow() {
-  HWND window = GetKeyboardWindow();
-  State().window = nullptr;
-  if (!window) return false;
-  kmp::DestroyKeyboardWindow(window);
-  return true;
-}
-
 void InstallKeyboardWindow() {
   PeripheryHooks& hooks = Periphery();
   hooks.KeyboardWindowSettingChanged = KeyboardSettingChanged;

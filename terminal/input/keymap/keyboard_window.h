@@ -14,9 +14,9 @@ void ShowKeyboardWindow(bool show);
 void SetKeyboardWindowLayout(const std::string& name);
 // A width or height of -1 takes the keyboard's natural size; an x or y of -1 centres it under the main window.
 void PlaceKeyboardWindow(int x, int y, int width, int height);
-// Holds it still while many settings change, and brings it up to date when released.
+// Holds it still while many settings change, and brings it up to date when released. The main window owns it, and
+// it ends with the main window.
 void UpdateKeyboardWindow(bool hold);
-bool DestroyKeyboardWindow();
 
 // Where a keyboard of that size goes under a main window when x or y is -1.
 RECT KeyboardPlaceUnder(const RECT& main, int x, int y, SIZE size);

@@ -11,6 +11,7 @@ namespace {
 // The editor's codes of the keys that the tests click: virtual keys of Windows.
 constexpr kmp::KeyCodeValue kTabKey = 0x09;
 constexpr kmp::KeyCodeValue kF6Key = 0x75;
+constexpr kmp::KeyCodeValue kF7Key = 0x76;
 constexpr kmp::KeyCodeValue kF11Key = 0x7A;
 
 // KEYMAP_SCREENSHOT names a folder that gets pictures of the windows.
@@ -145,6 +146,44 @@ TEST_F(KeyMapEditorTest, TheOnScreenKeyboardTypesItsKeysUnlessTheKeyboardIsLocke
 
   terminal.Run(CommandId::ToggleTerminalKeyboard);
   WaitFor([&] { return !keyboard.Visible(); }, "the keyboard to hide");
+}
+
+TEST_F(KeyMapEditorTest, ResetAllAsksAndGivesEveryKeyItsBuiltInAction) {
+  auto [terminal, host] = StartWithHost();
+  Window editor = OpenEditor(terminal);
+  ChooseKey(editor, kF7Key, "F7");
+  editor.Item(IDC_CHOOSER_TEXT_KIND).Click();
+  editor.Item(IDC_CHOOSER_FIELD).SetText("r");
+  WaitFor([&] { return editor.Item(IDC_KEYMAP_SET).Enabled(); }, "Set to follow the composed action");
+  editor.Item(testing::kIdOk).Click();  // stores the composed action without Set
+  editor.WaitUntilGone();
+  terminal.Main().Activate();
+  Desktop::Press(Key::F7);
+  EXPECT_EQ(host.Receive(1), "r");
+
+  editor = OpenEditor(terminal);
+  editor.Item(IDC_KEYMAP_RESET).Click();
+  EXPECT_NE(Desktop::AnswerMessageBox(testing::kIdCancel).find("will be lost"), std::string::npos);
+  ChooseKey(editor, kF7Key, "F7");
+  EXPECT_EQ(editor.Item(IDC_CHOOSER_FIELD).Text(), "r");
+  editor.Item(IDC_KEYMAP_RESET).Click();
+  Desktop::AnswerMessageBox(testing::kIdOk);
+  WaitFor([&] { return editor.Item(IDC_CHOOSER_FIELD).Text() != "r"; }, "the built-in action");
+  editor.Item(testing::kIdOk).Click();
+  editor.WaitUntilGone();
+  terminal.Main().Activate();
+  Desktop::Press(Key::F7);
+  EXPECT_EQ(host.Receive(5), "\x1B[18~");
+}
+
+TEST_F(KeyMapEditorTest, AWyseSessionShowsTheWyseKeyboard) {
+  auto [terminal, host] = StartWithHost(WithSettings({{SettingId::TerminalType, TerminalType::Wyse60}}));
+  terminal.Run(CommandId::ShowTerminalKeyboard);
+  const Window keyboard = Desktop::WaitForWindow({.className = "KmpKeyboardWindow"});
+  const Window picture = keyboard.Child({.className = "KmpKeyboardPicture"});
+  Photograph("wyse_keyboard.png");
+  Desktop::Click(KeyOnPicture(picture, "kbwyust", kmp::kCommand | static_cast<kmp::KeyCodeValue>(CommandId::WyseF1)));
+  EXPECT_EQ(host.Receive(3), "\x01@\r");
 }
 
 }  // namespace
