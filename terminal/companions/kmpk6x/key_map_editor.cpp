@@ -192,7 +192,8 @@ class KeyMapEditor : public win::Dialog {
   }
 
   bool OnOk() override {
-    if (composed_ && !Bind()) return false;
+    // An action left composed is bound as Set would; an empty chooser binds nothing.
+    if (composed_ && callbacks_.Notify(*this, EditorRequest::ChooserHolds, 0, nullptr) && !Bind()) return false;
     if (!changed_) return true;
     // The table is the program's before the program is asked, so that a saved linked document holds it.
     callbacks_.MakeCurrent(table_);

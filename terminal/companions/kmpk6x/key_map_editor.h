@@ -21,6 +21,7 @@ enum class EditorRequest : unsigned {
   Command = 273,          // a command on the chooser's controls; value: the WM_COMMAND's wParam
   Opening = 20016,        // the chooser opens in the editor window
   ShowAction = 20017,     // data: the action to show in the chooser, null for none
+  ChooserHolds = 20020,   // 1 when the chooser's field holds text
   ResetQuestion = 20021,  // 1 when every key is to go back to its default
   ReadAction = 20022,     // data: EditorAction, filled from the chooser; 1 when there is one
   LeaveQuestion = 20023,  // 1 when the editor may be left without its changes

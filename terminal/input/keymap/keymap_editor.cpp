@@ -115,6 +115,8 @@ intptr_t Notify(const win::Dialog& editor, EditorRequest request, intptr_t value
     case EditorRequest::ShowAction:
       session.chooser->ShowActionInChooser(data ? ActionOf(data) : KeyAction{});
       return 1;
+    case EditorRequest::ChooserHolds:
+      return session.chooser->HoldsSomething();
     case EditorRequest::ResetQuestion:
       if (!Asked(IDS_KEYMAP_LOSE_CHANGES)) return 0;
       // Every key back to its default is no longer the linked document's map.

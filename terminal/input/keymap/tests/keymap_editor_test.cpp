@@ -85,6 +85,13 @@ TEST_F(KeyMapEditorTest, CtrlF11BoundToATextSendsItAndAltTabIsRefused) {
   EXPECT_EQ(again.Item(IDC_CHOOSER_FIELD).Text(), "ab");
   again.Item(testing::kIdCancel).Click();
   again.WaitUntilGone();
+
+  // The session's document keeps the key, and a session started from it has it.
+  terminal.SaveAs("keys.ksw");
+  auto [next, nextHost] = StartWithHost('"' + UserFolder().WindowsPath("keys.ksw") + '"');
+  next.Main().Activate();
+  Desktop::Press({Key::Control, Key::F11});
+  EXPECT_EQ(nextHost.Receive(2), "ab");
 }
 
 TEST_F(KeyMapEditorTest, ClearLeavesABuiltInKeySilentAndCancelAsksFirst) {
@@ -125,6 +132,10 @@ TEST_F(KeyMapEditorTest, TheOnScreenKeyboardTypesItsKeysUnlessTheKeyboardIsLocke
   const Window keyboard = Desktop::WaitForWindow({.className = "KmpKeyboardWindow"});
   const Window picture = keyboard.Child({.className = "KmpKeyboardPicture"});
   Photograph("terminal_keyboard.png");
+  // Not yet placed by the user, it stands centred under the main window.
+  const testing::Rect main = terminal.Main().Frame();
+  const testing::Rect frame = keyboard.Frame();
+  EXPECT_EQ(frame.x, main.x + (main.width - frame.width) / 2 + 1);
 
   Desktop::Click(KeyOnPicture(picture, "kbvtust", 'q'));
   EXPECT_EQ(host.Receive(1), "q");
