@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "base/win/handles.h"
 #include "terminal/companions/kmpk6x/keyboard_picture.h"
 
 namespace kmp {
@@ -10,9 +11,12 @@ namespace {
 constexpr int kPictureId = 1;
 constexpr int kNaturalUnit = 8;  // pixels a quarter key
 
+constexpr UINT kOpenEditorItem = 1;
+
 struct KeyboardWindow {
   KeyboardCallbacks callbacks;
   const KeyboardLayout* layout;
+  std::string editorItem;
   unsigned held = 0;
   bool placing = false;  // while the program places it, moves are not the user's
 };
@@ -73,6 +77,18 @@ LRESULT CALLBACK KeyboardProcedure(HWND window, UINT message, WPARAM wParam, LPA
     case WM_COMMAND:
       if (LOWORD(wParam) == kPictureId && HIWORD(wParam) == kPictureKeyClicked) Clicked(window);
       return 0;
+    case WM_CONTEXTMENU: {
+      const win::Menu menu{CreatePopupMenu()};
+      AppendMenuA(menu, MF_STRING, kOpenEditorItem, Of(window)->editorItem.c_str());
+      POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      if (at.x == -1 && at.y == -1) GetCursorPos(&at);
+      // The menu takes the keys only while its window is in front.
+      SetForegroundWindow(window);
+      const UINT chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr);
+      PostMessageA(window, WM_NULL, 0, 0);
+      if (chosen == kOpenEditorItem) Of(window)->callbacks.OpenEditor();
+      return 0;
+    }
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;  // the terminal keeps the keyboard focus
     case WM_CLOSE:
@@ -89,7 +105,7 @@ constexpr DWORD kExtendedStyle = WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
 }  // namespace
 
 HWND CreateKeyboardWindow(HINSTANCE instance, const KeyboardCallbacks& callbacks, HWND owner,
-                          const std::string& layoutName, const std::string& title) {
+                          const std::string& layoutName, const std::string& title, const std::string& editorItem) {
   RegisterKeyboardPicture(instance);
   WNDCLASSA type{};
   if (!GetClassInfoA(instance, kKeyboardWindowClass, &type)) {
@@ -100,7 +116,7 @@ HWND CreateKeyboardWindow(HINSTANCE instance, const KeyboardCallbacks& callbacks
     type.lpszClassName = kKeyboardWindowClass;
     if (!RegisterClassA(&type)) return nullptr;
   }
-  auto* keyboard = new KeyboardWindow{callbacks, &FindKeyboardLayout(layoutName)};
+  auto* keyboard = new KeyboardWindow{callbacks, &FindKeyboardLayout(layoutName), editorItem};
   HWND window = CreateWindowExA(kExtendedStyle, kKeyboardWindowClass, title.c_str(), kStyle, CW_USEDEFAULT, 0, 100, 100,
                                 owner, nullptr, instance, keyboard);
   if (!window) {

@@ -17,13 +17,16 @@ struct KeyboardCallbacks {
   void (*Placed)(const RECT& frame);
   // The user closed it.
   void (*Closed)();
+  // The user chose the key-map editor from the keyboard's menu.
+  void (*OpenEditor)();
 };
 
 inline constexpr char kKeyboardWindowClass[] = "KmpKeyboardWindow";
 
-// Hidden at first; null when it cannot be made.
+// Hidden at first; null when it cannot be made. `editorItem` is the text of the item of its context menu that opens
+// the key-map editor.
 HWND CreateKeyboardWindow(HINSTANCE instance, const KeyboardCallbacks& callbacks, HWND owner,
-                          const std::string& layoutName, const std::string& title);
+                          const std::string& layoutName, const std::string& title, const std::string& editorItem);
 void ShowKeyboardWindow(HWND window, bool show);
 void SetKeyboardWindowLayout(HWND window, const std::string& layoutName);
 // The frame's size that shows the layout at its natural scale.

@@ -3,6 +3,7 @@
 #include "terminal/common/periphery_hooks.h"
 #include "terminal/companions/kmpk6x/keyboard_window.h"
 #include "terminal/input/executor.h"
+#include "terminal/input/keymap/keymap_editor.h"
 #include "terminal/input/keymap/system_keyboard.h"
 #include "terminal/resources/keymap_editor_ids.h"
 #include "terminal/settings/store/setting_table.h"
@@ -71,13 +72,16 @@ void Placed(const RECT& frame) {
 
 void Closed() { SetSetting(SettingId::ShowTerminalKeyboard, false); }
 
-constexpr kmp::KeyboardCallbacks kCallbacks = {KeyClicked, Placed, Closed};
+void OpenEditor() { RunKeyMapEditor(); }
+
+constexpr kmp::KeyboardCallbacks kCallbacks = {KeyClicked, Placed, Closed, OpenEditor};
 
 HWND CreateKeyboardWindow() {
   OnScreenKeyboard& keyboard = State();
   if (keyboard.window && IsWindow(keyboard.window)) return keyboard.window;
-  keyboard.window = kmp::CreateKeyboardWindow(GetLangInstance(), kCallbacks, MainWindow(), LayoutName(),
-                                              LoadLangString(IDS_KEYBOARD_WINDOW_TITLE));
+  keyboard.window =
+      kmp::CreateKeyboardWindow(GetLangInstance(), kCallbacks, MainWindow(), LayoutName(),
+                                LoadLangString(IDS_KEYBOARD_WINDOW_TITLE), LoadLangString(IDS_KEYBOARD_EDITOR_ITEM));
   if (!keyboard.window) return nullptr;
   if (keyboard.hold) kmp::HoldKeyboardWindow(keyboard.window, true);
   PlaceFromSettings();

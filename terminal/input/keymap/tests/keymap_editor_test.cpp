@@ -155,6 +155,13 @@ TEST_F(KeyMapEditorTest, TheOnScreenKeyboardTypesItsKeysUnlessTheKeyboardIsLocke
   Desktop::Press(Key::F6);
   EXPECT_EQ(host.Receive(5), "\x1B[17~");
 
+  // The keyboard's own menu opens the key-map editor.
+  Desktop::Click(picture.ToScreen({2, 2}), testing::Button::Right);
+  Desktop::Press(Key{'M'});
+  const Window editor = Desktop::WaitForDialog("Keyboard Mapping");
+  editor.Item(testing::kIdCancel).Click();
+  editor.WaitUntilGone();
+
   terminal.Run(CommandId::ToggleTerminalKeyboard);
   WaitFor([&] { return !keyboard.Visible(); }, "the keyboard to hide");
 }
