@@ -42,13 +42,37 @@ class KeyMapEditor : public win::Dialog {
   void OnInit() override {
     table_ = callbacks_.CloneCurrentTable();
     layout_ = &FindKeyboardLayout(callbacks_.PcKeyboardName());
-    Picture(kPictureSetLayout, 0, reinterpret_cast<LPARAM>(std::string(layout_->name).c_str()));
+    terminalLayout_ = &FindKeyboardLayout(callbacks_.TerminalKeyboardName());
+    CheckRadioButton(Hwnd(), texts_.pcViewId, texts_.terminalViewId, texts_.pcViewId);
     callbacks_.Notify(*this, EditorRequest::Opening, 0, nullptr);
-    ShowKey();
+    ShowView(false);
   }
 
   LRESULT Picture(UINT message, WPARAM wParam, LPARAM lParam) const {
     return SendMessageA(GetDlgItem(Hwnd(), texts_.pictureId), message, wParam, lParam);
+  }
+
+  // The PC keyboard chooses the key; the terminal's keyboard composes its action.
+  void ShowView(bool terminal) {
+    terminalView_ = terminal;
+    const KeyboardLayout& shown = terminal ? *terminalLayout_ : *layout_;
+    Picture(kPictureSetLayout, 0, reinterpret_cast<LPARAM>(std::string(shown.name).c_str()));
+    if (terminal) {
+      Picture(kPictureSetSelected, 0, 0);
+      Picture(kPictureSetModifiers, 0, 0);
+    } else {
+      Picture(kPictureSetSelected, key_, 0);
+      ShowHeldModifiers();
+    }
+  }
+
+  void TerminalKeyClicked(KeyCodeValue code) {
+    EditorAction action;
+    if (!callbacks_.CommandAction(code, action)) return;
+    Picture(kPictureSetSelected, code, 0);
+    ShowInChooser(action.action);
+    callbacks_.FreeAction(action.action);
+    Composed();
   }
 
   unsigned Bits() const {
@@ -112,8 +136,10 @@ class KeyMapEditor : public win::Dialog {
     EnableWindow(GetDlgItem(Hwnd(), texts_.setId), FALSE);
     EnableWindow(GetDlgItem(Hwnd(), texts_.clearId), has);
     EnableWindow(GetDlgItem(Hwnd(), texts_.defaultId), bindable);
-    Picture(kPictureSetSelected, key_, 0);
-    ShowHeldModifiers();
+    if (!terminalView_) {
+      Picture(kPictureSetSelected, key_, 0);
+      ShowHeldModifiers();
+    }
   }
 
   void Composed() {
@@ -131,6 +157,7 @@ class KeyMapEditor : public win::Dialog {
 
   void KeyClicked() {
     const auto code = static_cast<KeyCodeValue>(Picture(kPictureGetClicked, 0, 0));
+    if (terminalView_) return TerminalKeyClicked(code);
     if (code == static_cast<KeyCodeValue>(ModifierKey::Shift) || code == static_cast<KeyCodeValue>(ModifierKey::Ctrl) ||
         code == static_cast<KeyCodeValue>(ModifierKey::Alt))
       return ToggleModifier(static_cast<ModifierKey>(code));
@@ -186,7 +213,8 @@ class KeyMapEditor : public win::Dialog {
       changed_ = true;
       return ShowKey();
     }
-    if (id == texts_.helpId) return callbacks_.ShowHelp(0);
+    if (id == texts_.pcViewId || id == texts_.terminalViewId) return ShowView(id == texts_.terminalViewId);
+    if (id == texts_.helpId) return callbacks_.ShowHelp(terminalView_ ? 1 : 0);
     callbacks_.Notify(*this, EditorRequest::Command, MAKEWPARAM(id, code), nullptr);
     if (code == EN_CHANGE || code == CBN_SELCHANGE || code == BN_CLICKED) Composed();
   }
@@ -216,6 +244,8 @@ class KeyMapEditor : public win::Dialog {
   HWND owner_;
   TableHandle table_ = nullptr;
   const KeyboardLayout* layout_ = nullptr;
+  const KeyboardLayout* terminalLayout_ = nullptr;
+  bool terminalView_ = false;
   KeyCodeValue key_ = 0;
   bool changed_ = false;
   bool composed_ = false;

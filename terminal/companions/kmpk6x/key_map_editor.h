@@ -1,6 +1,7 @@
 // The key-map editor: a picture of the PC keyboard on which the user chooses a key, toggles for its modifiers, and
-// the program's action chooser. The editor works on a copy of the program's key table and hands it back on OK; the
-// program reads and changes tables, shows actions and asks its questions through the callbacks.
+// the program's action chooser; the picture of the terminal's keyboard gives a terminal key's command to the chooser.
+// The editor works on a copy of the program's key table and hands it back on OK; the program reads and changes tables,
+// shows actions and asks its questions through the callbacks.
 #pragma once
 
 #include <windows.h>
@@ -43,6 +44,7 @@ struct EditorAction {
 struct EditorCallbacks {
   intptr_t (*Notify)(const win::Dialog& editor, EditorRequest request, intptr_t value, void* data);
   std::string (*PcKeyboardName)();
+  std::string (*TerminalKeyboardName)();
   void (*ShowHelp)(int page);
   void (*Ended)();
   // The built-in action of a key; false when it has none.
@@ -63,6 +65,8 @@ struct EditorCallbacks {
   // Puts back the table that was current when the editor opened, after a refused close.
   void (*RestoreCurrent)();
   std::string (*ActionText)(ActionHandle action);
+  // The action of a terminal key's command; false for a code that is no command.
+  bool (*CommandAction)(KeyCodeValue code, EditorAction& out);
   void (*FreeAction)(ActionHandle action);
 };
 
@@ -70,6 +74,7 @@ struct EditorTexts {
   int templateId;  // of the dialog, in the resource module
   int pictureId;   // its placeholder of the keyboard picture
   int shiftId, ctrlId, altId, stateId, setId, clearId, defaultId, resetId, helpId;
+  int pcViewId, terminalViewId;  // the radio buttons that show the PC keyboard or the terminal's
   unsigned currentText, noActionText, changedText, reservedText;  // "%1: %2" forms of the state line
 };
 

@@ -43,14 +43,6 @@ void PlaceFromSettings() {
   PlaceKeyboardWindow(x, y, width, height);
 }
 
-// Wyse terminals show their own keyboard; the others the VT keyboard that the settings name.
-std::string LayoutName() {
-  const KeyboardPictureType type = KeyboardType();
-  const std::string named = GetSettingString(SettingId::TerminalKeyboardName);
-  if (type == KeyboardPictureType::Wyse || named.empty()) return GetTerminalKeyboardName(type);
-  return named;
-}
-
 // A key clicked on the keyboard runs as a key typed by the user.
 void KeyClicked(kmp::KeyCodeValue code) {
   if (IsSettingOn(SettingId::KeyboardLocked)) {
@@ -74,13 +66,14 @@ void Closed() { SetSetting(SettingId::ShowTerminalKeyboard, false); }
 
 void OpenEditor() { RunKeyMapEditor(); }
 
-constexpr kmp::KeyboardCallbacks kCallbacks = {KeyClicked, Placed, Closed, OpenEditor};
+constexpr kmp::KeyboardCallbacks kCallbacks = {
+    .KeyClicked = KeyClicked, .Placed = Placed, .Closed = Closed, .OpenEditor = OpenEditor};
 
 HWND CreateKeyboardWindow() {
   OnScreenKeyboard& keyboard = State();
   if (keyboard.window && IsWindow(keyboard.window)) return keyboard.window;
   keyboard.window =
-      kmp::CreateKeyboardWindow(GetLangInstance(), kCallbacks, MainWindow(), LayoutName(),
+      kmp::CreateKeyboardWindow(GetLangInstance(), kCallbacks, MainWindow(), SessionTerminalKeyboardName(),
                                 LoadLangString(IDS_KEYBOARD_WINDOW_TITLE), LoadLangString(IDS_KEYBOARD_EDITOR_ITEM));
   if (!keyboard.window) return nullptr;
   if (keyboard.hold) kmp::HoldKeyboardWindow(keyboard.window, true);
@@ -94,7 +87,7 @@ void KeyboardSettingChanged(SettingId id) {
       if (!State().hold) ShowKeyboardWindow(IsSettingOn(id));
       return;
     case SettingId::TerminalKeyboardName:
-      if (GetKeyboardWindow()) SetKeyboardWindowLayout(LayoutName());
+      if (GetKeyboardWindow()) SetKeyboardWindowLayout(SessionTerminalKeyboardName());
       return;
     case SettingId::KeyboardWindowPosition:
     case SettingId::KeyboardWindowSize:
@@ -121,7 +114,7 @@ HWND GetKeyboardWindow() {
 void ShowKeyboardWindow(bool show) {
   HWND window = show ? CreateKeyboardWindow() : GetKeyboardWindow();
   if (!window) return;
-  if (show) kmp::SetKeyboardWindowLayout(window, LayoutName());
+  if (show) kmp::SetKeyboardWindowLayout(window, SessionTerminalKeyboardName());
   kmp::ShowKeyboardWindow(window, show);
 }
 

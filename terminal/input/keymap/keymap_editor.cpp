@@ -156,6 +156,12 @@ std::string PcKeyboardName() {
   return name.empty() ? GetPcKeyboardName() : name;
 }
 
+bool CommandAction(kmp::KeyCodeValue code, EditorAction& out) {
+  if (!(code & kmp::kCommand)) return false;
+  out = Handed(KeyAction{static_cast<CommandId>(code & ~kmp::kCommand)});
+  return true;
+}
+
 void ShowEditorHelp(int page) { ShowHelpContext(page == 0 ? kHelpKeyMap : kHelpKeyboardPage); }
 
 void EditorEnded() {
@@ -227,15 +233,45 @@ std::string ActionText(kmp::ActionHandle action) { return ActionToText(ActionOf(
 void FreeAction(kmp::ActionHandle action) { delete static_cast<KeyAction*>(action); }
 
 constexpr kmp::EditorCallbacks kCallbacks = {
-    Notify,     PcKeyboardName, ShowEditorHelp, EditorEnded, DefaultAction, CloneCurrentTable,
-    ResetTable, SetEntry,       IsBindable,     IsReserved,  EntryAction,   FreeTable,
-    ClearEntry, MakeCurrent,    RestoreCurrent, ActionText,  FreeAction,
+    .Notify = Notify,
+    .PcKeyboardName = PcKeyboardName,
+    .TerminalKeyboardName = SessionTerminalKeyboardName,
+    .ShowHelp = ShowEditorHelp,
+    .Ended = EditorEnded,
+    .DefaultAction = DefaultAction,
+    .CloneCurrentTable = CloneCurrentTable,
+    .ResetTable = ResetTable,
+    .SetEntry = SetEntry,
+    .IsBindable = IsBindable,
+    .IsReserved = IsReserved,
+    .EntryAction = EntryAction,
+    .FreeTable = FreeTable,
+    .ClearEntry = ClearEntry,
+    .MakeCurrent = MakeCurrent,
+    .RestoreCurrent = RestoreCurrent,
+    .ActionText = ActionText,
+    .CommandAction = CommandAction,
+    .FreeAction = FreeAction,
 };
 
 constexpr kmp::EditorTexts kTexts = {
-    IDD_KEYMAP_EDITOR, IDC_KEYMAP_PICTURE, IDC_KEYMAP_SHIFT,     IDC_KEYMAP_CTRL,    IDC_KEYMAP_ALT,
-    IDC_KEYMAP_STATE,  IDC_KEYMAP_SET,     IDC_KEYMAP_CLEAR,     IDC_KEYMAP_DEFAULT, IDC_KEYMAP_RESET,
-    IDC_KEYMAP_HELP,   IDS_KEYMAP_CURRENT, IDS_KEYMAP_NO_ACTION, IDS_KEYMAP_CHANGED, IDS_KEYMAP_RESERVED,
+    .templateId = IDD_KEYMAP_EDITOR,
+    .pictureId = IDC_KEYMAP_PICTURE,
+    .shiftId = IDC_KEYMAP_SHIFT,
+    .ctrlId = IDC_KEYMAP_CTRL,
+    .altId = IDC_KEYMAP_ALT,
+    .stateId = IDC_KEYMAP_STATE,
+    .setId = IDC_KEYMAP_SET,
+    .clearId = IDC_KEYMAP_CLEAR,
+    .defaultId = IDC_KEYMAP_DEFAULT,
+    .resetId = IDC_KEYMAP_RESET,
+    .helpId = IDC_KEYMAP_HELP,
+    .pcViewId = IDC_KEYMAP_PC_VIEW,
+    .terminalViewId = IDC_KEYMAP_TERMINAL_VIEW,
+    .currentText = IDS_KEYMAP_CURRENT,
+    .noActionText = IDS_KEYMAP_NO_ACTION,
+    .changedText = IDS_KEYMAP_CHANGED,
+    .reservedText = IDS_KEYMAP_RESERVED,
 };
 
 }  // namespace

@@ -45,4 +45,10 @@ std::string GetPcKeyboardName() {
   return PcKeyboardNameFor(facts);
 }
 
+std::string SessionTerminalKeyboardName() {
+  const KeyboardPictureType type = KeyboardType();
+  const std::string named = GetSettingString(SettingId::TerminalKeyboardName);
+  return type == KeyboardPictureType::Wyse || named.empty() ? GetTerminalKeyboardName(type) : named;
+}
+
 }  // namespace terminal

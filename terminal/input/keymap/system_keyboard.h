@@ -11,5 +11,7 @@ namespace terminal {
 KeyboardPictureType KeyboardType();
 std::string GetTerminalKeyboardName(KeyboardPictureType type);
 std::string GetPcKeyboardName();
+// The terminal keyboard of the session: the Wyse one for the Wyse terminals, else the VT one that the settings name.
+std::string SessionTerminalKeyboardName();
 
 }  // namespace terminal

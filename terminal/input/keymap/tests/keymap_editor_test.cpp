@@ -166,6 +166,27 @@ TEST_F(KeyMapEditorTest, TheOnScreenKeyboardTypesItsKeysUnlessTheKeyboardIsLocke
   WaitFor([&] { return !keyboard.Visible(); }, "the keyboard to hide");
 }
 
+TEST_F(KeyMapEditorTest, ATerminalKeyGivesItsCommandToThePcKey) {
+  auto [terminal, host] = StartWithHost();
+  const Window editor = OpenEditor(terminal);
+  editor.Item(IDC_KEYMAP_SHIFT).SetChecked(true);
+  ChooseKey(editor, kF7Key, "Shift+F7");
+  editor.Item(IDC_KEYMAP_TERMINAL_VIEW).Click();
+  const Window picture = editor.Item(IDC_KEYMAP_PICTURE);
+  Desktop::Click(KeyOnPicture(picture, "kbvtust", kmp::kCommand | static_cast<kmp::KeyCodeValue>(CommandId::VtFind)));
+  WaitFor([&] { return editor.Item(IDC_KEYMAP_SET).Enabled(); }, "the terminal key's command in the chooser");
+  EXPECT_TRUE(editor.Item(IDC_CHOOSER_COMMANDS_KIND).Checked());
+  Photograph("keymap_editor_terminal.png");
+  editor.Item(IDC_KEYMAP_SET).Click();
+  WaitFor([&] { return !editor.Item(IDC_KEYMAP_SET).Enabled(); }, "the action to be stored");
+  editor.Item(testing::kIdOk).Click();
+  editor.WaitUntilGone();
+
+  terminal.Main().Activate();
+  Desktop::Press({Key::Shift, Key::F7});
+  EXPECT_EQ(host.Receive(4), "\x1B[1~");
+}
+
 TEST_F(KeyMapEditorTest, ResetAllAsksAndGivesEveryKeyItsBuiltInAction) {
   auto [terminal, host] = StartWithHost();
   Window editor = OpenEditor(terminal);
