@@ -1,8 +1,10 @@
 #include <cstdlib>
 
 #include "terminal/companions/kmpk6x/layouts/keyboard_layouts.h"
+#include "terminal/resources/documents_ids.h"
 #include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/keymap_editor_ids.h"
+#include "terminal/resources/services_ids.h"
 #include "terminal/testing/terminal_test.h"
 
 namespace terminal {
@@ -13,6 +15,10 @@ constexpr kmp::KeyCodeValue kTabKey = 0x09;
 constexpr kmp::KeyCodeValue kF6Key = 0x75;
 constexpr kmp::KeyCodeValue kF7Key = 0x76;
 constexpr kmp::KeyCodeValue kF11Key = 0x7A;
+// The type list of the system's file dialogs, and the notification with which it takes a chosen type.
+constexpr int kFileTypeList = 0x470;
+constexpr int kWmCommand = 0x111;
+constexpr int kSelectionEndOk = 9;
 
 // KEYMAP_SCREENSHOT names a folder that gets pictures of the windows.
 void Photograph(const std::string& name) {
@@ -35,6 +41,31 @@ class KeyMapEditorTest : public TerminalTest {
   static Window OpenEditor(const TerminalProgram& terminal) {
     terminal.Run(CommandId::KeyboardMapSetup);
     return Desktop::WaitForDialog("Keyboard Mapping");
+  }
+
+  // Saves or opens a key-map document through the File menu's dialog; an opened one may be linked.
+  static void KeyMapDocument(const TerminalProgram& terminal, CommandId command, const std::string& name, bool link) {
+    terminal.Run(command);
+    const Window dialog = Desktop::WaitForDialog(command == CommandId::FileOpen ? "Open" : "Save");
+    const Window types = dialog.Item(kFileTypeList);
+    for (const std::string& type : types.Items()) {
+      if (type.find("Keyboard") == std::string::npos) continue;
+      types.Select(type);
+      types.Parent().Send(kWmCommand, (kSelectionEndOk << 16) | kFileTypeList, types.Handle());
+    }
+    if (link) dialog.Item(IDC_OPEN_LINK).SetChecked(true);
+    dialog.Child({.className = "Edit"}).SetText(name);
+    dialog.Command(testing::kIdOk);
+    dialog.WaitUntilGone();
+  }
+
+  static void BindText(const Window& editor, kmp::KeyCodeValue key, const std::string& name, const std::string& text) {
+    ChooseKey(editor, key, name);
+    editor.Item(IDC_CHOOSER_TEXT_KIND).Click();
+    editor.Item(IDC_CHOOSER_FIELD).SetText(text);
+    WaitFor([&] { return editor.Item(IDC_KEYMAP_SET).Enabled(); }, "Set to follow the composed action");
+    editor.Item(IDC_KEYMAP_SET).Click();
+    WaitFor([&] { return !editor.Item(IDC_KEYMAP_SET).Enabled(); }, "the action to be stored");
   }
 
   static void ChooseKey(const Window& editor, kmp::KeyCodeValue code, const std::string& name) {
@@ -185,6 +216,46 @@ TEST_F(KeyMapEditorTest, ATerminalKeyGivesItsCommandToThePcKey) {
   terminal.Main().Activate();
   Desktop::Press({Key::Shift, Key::F7});
   EXPECT_EQ(host.Receive(4), "\x1B[1~");
+}
+
+TEST_F(KeyMapEditorTest, ALinkedKeyMapGetsTheChangeOrACancelledQuestionTakesItBack) {
+  Desktop::WriteRegistry("HKCU\\Software\\Vantorel\\Kesta\\Global Values", "DisplayLinkCheckBox", 1);
+  auto [terminal, host] = StartWithHost();
+  KeyMapDocument(terminal, CommandId::FileSaveAs, "keys.kkm", false);
+  KeyMapDocument(terminal, CommandId::FileOpen, "keys.kkm", true);
+
+  Window editor = OpenEditor(terminal);
+  EXPECT_NE(editor.Text().find("keys"), std::string::npos) << editor.Text();
+  BindText(editor, kF7Key, "F7", "l");
+  editor.Item(testing::kIdOk).Click();
+  Window question = Desktop::WaitForDialog("Linked Settings");
+  question.Item(testing::kIdCancel).Click();
+  question.WaitUntilGone();
+  EXPECT_TRUE(editor.Exists());
+  editor.Item(testing::kIdCancel).Click();
+  Desktop::AnswerMessageBox(testing::kIdOk);
+  editor.WaitUntilGone();
+  terminal.Main().Activate();
+  Desktop::Press(Key::F7);
+  EXPECT_EQ(host.Receive(5), "\x1B[18~");
+
+  editor = OpenEditor(terminal);
+  BindText(editor, kF7Key, "F7", "l");
+  editor.Item(testing::kIdOk).Click();
+  question = Desktop::WaitForDialog("Linked Settings");
+  question.Item(IDC_LINKED_FILE_SAVE).Click();
+  question.Item(testing::kIdOk).Click();
+  editor.WaitUntilGone();
+  terminal.Main().Activate();
+  Desktop::Press(Key::F7);
+  EXPECT_EQ(host.Receive(1), "l");
+
+  // The linked file holds the change: another session that opens it has the key.
+  auto [next, nextHost] = StartWithHost();
+  KeyMapDocument(next, CommandId::FileOpen, "keys.kkm", false);
+  next.Main().Activate();
+  Desktop::Press(Key::F7);
+  EXPECT_EQ(nextHost.Receive(1), "l");
 }
 
 TEST_F(KeyMapEditorTest, ResetAllAsksAndGivesEveryKeyItsBuiltInAction) {
