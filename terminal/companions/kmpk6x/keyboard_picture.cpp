@@ -21,6 +21,8 @@ struct Picture {
   KeyCodeValue selected = 0;
   unsigned held = 0;
   KeyCodeValue clicked = 0;
+  KeyCodeValue hovered = 0;
+  bool tracking = false;  // the picture is told when the pointer leaves
 };
 
 Picture* Of(HWND window) { return reinterpret_cast<Picture*>(GetWindowLongPtrA(window, GWLP_USERDATA)); }
@@ -147,6 +149,19 @@ void Paint(HWND window, HDC dc) {
   });
 }
 
+const LayoutKey* KeyUnder(HWND window, LPARAM point) {
+  const Picture& picture = *Of(window);
+  const SIZE client = ClientSize(window);
+  const PictureFit fit = FitPicture(*picture.layout, client.cx, client.cy);
+  return KeyAt(*picture.layout, fit.unit, static_cast<short>(LOWORD(point)) - fit.left,
+               static_cast<short>(HIWORD(point)) - fit.top);
+}
+
+void Notify(HWND window, WORD code) {
+  const auto id = static_cast<WORD>(GetDlgCtrlID(window));
+  SendMessageA(GetParent(window), WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(window));
+}
+
 LRESULT CALLBACK PictureProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE:
@@ -174,16 +189,36 @@ LRESULT CALLBACK PictureProcedure(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_SIZE:
       InvalidateRect(window, nullptr, FALSE);
       return 0;
-    case WM_LBUTTONDOWN: {
+    case WM_MOUSEMOVE: {
       Picture& picture = *Of(window);
-      const SIZE client = ClientSize(window);
-      const PictureFit fit = FitPicture(*picture.layout, client.cx, client.cy);
-      const LayoutKey* key = KeyAt(*picture.layout, fit.unit, static_cast<short>(LOWORD(lParam)) - fit.left,
-                                   static_cast<short>(HIWORD(lParam)) - fit.top);
+      const LayoutKey* key = KeyUnder(window, lParam);
+      const KeyCodeValue code = key ? key->code : 0;
+      if (!picture.tracking) {
+        TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, window, 0};
+        picture.tracking = TrackMouseEvent(&leave);
+      }
+      if (code != picture.hovered) {
+        picture.hovered = code;
+        Notify(window, kPictureKeyHovered);
+      }
+      return 0;
+    }
+    case WM_MOUSELEAVE: {
+      Picture& picture = *Of(window);
+      picture.tracking = false;
+      if (picture.hovered) {
+        picture.hovered = 0;
+        Notify(window, kPictureKeyHovered);
+      }
+      return 0;
+    }
+    case kPictureGetHovered:
+      return Of(window)->hovered;
+    case WM_LBUTTONDOWN: {
+      const LayoutKey* key = KeyUnder(window, lParam);
       if (!key || !key->code) return 0;
-      picture.clicked = key->code;
-      const auto id = static_cast<WORD>(GetDlgCtrlID(window));
-      SendMessageA(GetParent(window), WM_COMMAND, MAKEWPARAM(id, kPictureKeyClicked), reinterpret_cast<LPARAM>(window));
+      Of(window)->clicked = key->code;
+      Notify(window, kPictureKeyClicked);
       return 0;
     }
     case kPictureSetLayout:

@@ -15,9 +15,12 @@ enum PictureMessage : UINT {
   kPictureSetSelected = WM_USER + 2,   // wParam: the code of the key shown chosen, 0 for none
   kPictureSetModifiers = WM_USER + 3,  // wParam: the ModifierBits shown held
   kPictureGetClicked = WM_USER + 4,    // the code of the key last clicked
+  kPictureGetHovered = WM_USER + 5,    // the code of the key under the pointer, 0 for none
 };
 // The notification code of WM_COMMAND that the parent receives after a click on a key.
 inline constexpr WORD kPictureKeyClicked = 1;
+// ... and when the pointer comes to another key or leaves the picture.
+inline constexpr WORD kPictureKeyHovered = 2;
 
 enum ModifierBits : unsigned { kHeldShift = 1, kHeldCtrl = 2, kHeldAlt = 4 };
 

@@ -76,6 +76,10 @@ LRESULT CALLBACK KeyboardProcedure(HWND window, UINT message, WPARAM wParam, LPA
       return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == kPictureId && HIWORD(wParam) == kPictureKeyClicked) Clicked(window);
+      if (LOWORD(wParam) == kPictureId && HIWORD(wParam) == kPictureKeyHovered) {
+        const auto code = static_cast<KeyCodeValue>(SendMessageA(PictureOf(window), kPictureGetHovered, 0, 0));
+        Of(window)->callbacks.KeyHovered(code);
+      }
       return 0;
     case WM_CONTEXTMENU: {
       const win::Menu menu{CreatePopupMenu()};

@@ -19,6 +19,8 @@ struct KeyboardCallbacks {
   void (*Closed)();
   // The user chose the key-map editor from the keyboard's menu.
   void (*OpenEditor)();
+  // The pointer came to a key, or left the keys (0).
+  void (*KeyHovered)(KeyCodeValue code);
 };
 
 inline constexpr char kKeyboardWindowClass[] = "KmpKeyboardWindow";

@@ -1,10 +1,17 @@
 #include "terminal/input/keymap/keyboard_window.h"
 
+#include <optional>
+#include <utility>
+
 #include "terminal/common/periphery_hooks.h"
+#include "terminal/common/shell_hooks.h"
 #include "terminal/companions/kmpk6x/keyboard_window.h"
+#include "terminal/input/command_texts.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/keymap/keymap_editor.h"
 #include "terminal/input/keymap/system_keyboard.h"
+#include "terminal/input/model/key_map.h"
+#include "terminal/input/model/key_text.h"
 #include "terminal/resources/keymap_editor_ids.h"
 #include "terminal/settings/store/setting_table.h"
 #include "terminal/settings/store/settings.h"
@@ -19,6 +26,7 @@ constexpr int kUnset = -1;
 struct OnScreenKeyboard {
   HWND window = nullptr;
   bool hold = false;
+  std::optional<StatusMode> beforeHint;  // the status line's mode while it shows a key's hint
 };
 
 OnScreenKeyboard& State() {
@@ -66,8 +74,23 @@ void Closed() { SetSetting(SettingId::ShowTerminalKeyboard, false); }
 
 void OpenEditor() { RunKeyMapEditor(); }
 
+// A command key's name, and the PC key that sends the same, in the status line.
+void KeyHovered(kmp::KeyCodeValue code) {
+  OnScreenKeyboard& keyboard = State();
+  if (!(code & kmp::kCommand)) {
+    if (keyboard.beforeHint) Shell().SetStatusLineMode(*std::exchange(keyboard.beforeHint, std::nullopt), {});
+    return;
+  }
+  const auto command = static_cast<CommandId>(code & ~kmp::kCommand);
+  std::string hint = GetCommandDisplayName(command);
+  if (const auto key = CurrentKeyMap().FindKeyForAction(KeyAction{command}))
+    hint += LoadLangString(IDS_KEYBOARD_KEY_HINT, {KeyNameVirtKey(*key)});
+  const StatusMode earlier = Shell().SetStatusLineMode(StatusMode::Message, hint);
+  if (!keyboard.beforeHint) keyboard.beforeHint = earlier;
+}
+
 constexpr kmp::KeyboardCallbacks kCallbacks = {
-    .KeyClicked = KeyClicked, .Placed = Placed, .Closed = Closed, .OpenEditor = OpenEditor};
+    .KeyClicked = KeyClicked, .Placed = Placed, .Closed = Closed, .OpenEditor = OpenEditor, .KeyHovered = KeyHovered};
 
 HWND CreateKeyboardWindow() {
   OnScreenKeyboard& keyboard = State();

@@ -172,6 +172,14 @@ TEST_F(KeyMapEditorTest, TheOnScreenKeyboardTypesItsKeysUnlessTheKeyboardIsLocke
   EXPECT_EQ(host.Receive(1), "q");
   Desktop::Click(KeyOnPicture(picture, "kbvtust", kmp::kCommand | static_cast<kmp::KeyCodeValue>(CommandId::VtF6)));
   EXPECT_EQ(host.Receive(5), "\x1B[17~");
+  // Over a command key the status line names the command, until the pointer leaves the keys.
+  Desktop::MoveMouse(
+      KeyOnPicture(picture, "kbvtust", kmp::kCommand | static_cast<kmp::KeyCodeValue>(CommandId::VtFind)));
+  // The VT keyboard's Find is the PC keyboard's Home.
+  WaitFor([&] { return terminal.Status().starts_with("VT Find (on the PC keyboard: Home)"); }, "the key's hint");
+  Desktop::MoveMouse(terminal.Display().ToScreen({20, 20}));
+  WaitFor([&] { return terminal.Status().find("Find") == std::string::npos; }, "the hint to go");
+
   // Shift holds for the next character only.
   Desktop::Click(KeyOnPicture(picture, "kbvtust", static_cast<kmp::KeyCodeValue>(kmp::ModifierKey::Shift)));
   Desktop::Click(KeyOnPicture(picture, "kbvtust", 'w'));
