@@ -96,13 +96,12 @@ class KeyMapEditor : public win::Dialog {
   std::string KeyName() const {
     const unsigned bits = Bits();
     std::string name;
-    if (bits & kEditorCtrl) name += "Ctrl+";
-    if (bits & kEditorAlt) name += "Alt+";
-    if (bits & kEditorShift) name += "Shift+";
+    if (bits & kEditorCtrl) name += LoadText(Resources(), texts_.ctrlText) + "+";
+    if (bits & kEditorAlt) name += LoadText(Resources(), texts_.altText) + "+";
+    if (bits & kEditorShift) name += LoadText(Resources(), texts_.shiftText) + "+";
     const KeyPlace place = FindKeyPlace(*layout_, 1, key_);
     if (!place.key) return name;
-    std::string label(place.key->label.empty() ? std::string_view("Space") : place.key->label);
-    return name + label;
+    return name + (place.key->label.empty() ? LoadText(Resources(), texts_.spaceText) : std::string(place.key->label));
   }
 
   void SetState(unsigned text, const std::string& detail) const {

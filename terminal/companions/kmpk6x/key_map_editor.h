@@ -76,6 +76,7 @@ struct EditorTexts {
   int shiftId, ctrlId, altId, stateId, setId, clearId, defaultId, resetId, helpId;
   int pcViewId, terminalViewId;  // the radio buttons that show the PC keyboard or the terminal's
   unsigned currentText, noActionText, changedText, reservedText;  // "%1: %2" forms of the state line
+  unsigned ctrlText, altText, shiftText, spaceText;               // the names in a key's name
 };
 
 class KeyMapEditor;

@@ -12,6 +12,7 @@
 #include "terminal/input/model/editor_keys.h"
 #include "terminal/input/model/key_map.h"
 #include "terminal/input/model/mouse_map.h"
+#include "terminal/resources/input_ids.h"
 #include "terminal/resources/keymap_editor_ids.h"
 #include "terminal/settings/documents/documents.h"
 #include "terminal/settings/documents/session_defaults.h"
@@ -272,6 +273,10 @@ constexpr kmp::EditorTexts kTexts = {
     .noActionText = IDS_KEYMAP_NO_ACTION,
     .changedText = IDS_KEYMAP_CHANGED,
     .reservedText = IDS_KEYMAP_RESERVED,
+    .ctrlText = IDS_CTRL,
+    .altText = IDS_ALT,
+    .shiftText = IDS_SHIFT,
+    .spaceText = IDS_KEYMAP_SPACE,
 };
 
 }  // namespace
