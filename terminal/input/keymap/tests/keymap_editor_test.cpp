@@ -294,9 +294,10 @@ TEST_F(KeyMapEditorTest, ResetAllAsksAndGivesEveryKeyItsBuiltInAction) {
   EXPECT_EQ(host.Receive(5), "\x1B[18~");
 }
 
+// A session whose document shows the keyboard has it from the start.
 TEST_F(KeyMapEditorTest, AWyseSessionShowsTheWyseKeyboard) {
-  auto [terminal, host] = StartWithHost(WithSettings({{SettingId::TerminalType, TerminalType::Wyse60}}));
-  terminal.Run(CommandId::ShowTerminalKeyboard);
+  auto [terminal, host] = StartWithHost(
+      WithSettings({{SettingId::TerminalType, TerminalType::Wyse60}, {SettingId::ShowTerminalKeyboard, 1}}));
   const Window keyboard = Desktop::WaitForWindow({.className = "KmpKeyboardWindow"});
   const Window picture = keyboard.Child({.className = "KmpKeyboardPicture"});
   Photograph("wyse_keyboard.png");
