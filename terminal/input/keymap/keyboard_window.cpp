@@ -54,7 +54,7 @@ void PlaceFromSettings() {
 // A key clicked on the keyboard runs as a key typed by the user.
 void KeyClicked(kmp::KeyCodeValue code) {
   if (IsSettingOn(SettingId::KeyboardLocked)) {
-    MessageBeep(0);
+    MessageBeep(MB_OK);
     return;
   }
   if (code & kmp::kCommand) {
@@ -121,6 +121,15 @@ void KeyboardSettingChanged(SettingId id) {
   }
 }
 
+// Where a keyboard of that size goes: centred under the main window when x or y is unset.
+RECT KeyboardPlaceUnder(const RECT& main, int x, int y, SIZE size) {
+  if (x == kUnset || y == kUnset) {
+    x = main.left + (main.right - main.left - size.cx) / 2 + 1;
+    y = main.bottom;
+  }
+  return {x, y, x + size.cx, y + size.cy};
+}
+
 void StoreKeyboardNameDefaults() {
   SettingsRecord& defaults = GetDefaultRecord(DefaultSet::BuiltIn);
   PutSettingText(SettingId::TerminalKeyboardName, GetTerminalKeyboardName(KeyboardPictureType::Terminal), defaults);
@@ -144,14 +153,6 @@ void ShowKeyboardWindow(bool show) {
 void SetKeyboardWindowLayout(const std::string& name) {
   if (State().hold) return;
   if (HWND window = CreateKeyboardWindow()) kmp::SetKeyboardWindowLayout(window, name);
-}
-
-RECT KeyboardPlaceUnder(const RECT& main, int x, int y, SIZE size) {
-  if (x == kUnset || y == kUnset) {
-    x = main.left + (main.right - main.left - size.cx) / 2 + 1;
-    y = main.bottom;
-  }
-  return {x, y, x + size.cx, y + size.cy};
 }
 
 void PlaceKeyboardWindow(int x, int y, int width, int height) {

@@ -18,9 +18,6 @@ void PlaceKeyboardWindow(int x, int y, int width, int height);
 // it ends with the main window.
 void UpdateKeyboardWindow(bool hold);
 
-// Where a keyboard of that size goes under a main window when x or y is -1.
-RECT KeyboardPlaceUnder(const RECT& main, int x, int y, SIZE size);
-
 void InstallKeyboardWindow();
 
 }  // namespace terminal
