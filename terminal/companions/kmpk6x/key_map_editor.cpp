@@ -164,6 +164,18 @@ class KeyMapEditor : public win::Dialog {
     ShowKey();
   }
 
+  // A key pressed on the keyboard is chosen with the modifiers held.
+  void KeyPressed() {
+    if (terminalView_) return;
+    const auto pressed = static_cast<DWORD>(Picture(kPictureGetPressed, 0, 0));
+    const unsigned held = HIWORD(pressed);
+    CheckDlgButton(Hwnd(), texts_.shiftId, held & kHeldShift ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(Hwnd(), texts_.ctrlId, held & kHeldCtrl ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(Hwnd(), texts_.altId, held & kHeldAlt ? BST_CHECKED : BST_UNCHECKED);
+    key_ = LOWORD(pressed);
+    ShowKey();
+  }
+
   // Binds what the chooser holds to the chosen key; false when nothing was bound.
   bool Bind() {
     EditorAction composed;
@@ -184,6 +196,8 @@ class KeyMapEditor : public win::Dialog {
 
   void OnCommand(int id, int code) override {
     if (id == texts_.pictureId && code == kPictureKeyClicked) return KeyClicked();
+    if (id == texts_.pictureId && code == kPictureKeyPressed) return KeyPressed();
+    if (id == texts_.pictureId) return;
     if (id == texts_.shiftId || id == texts_.ctrlId || id == texts_.altId) return ShowKey();
     if (id == texts_.setId) {
       Bind();

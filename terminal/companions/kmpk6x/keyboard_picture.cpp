@@ -22,6 +22,7 @@ struct Picture {
   unsigned held = 0;
   KeyCodeValue clicked = 0;
   KeyCodeValue hovered = 0;
+  LRESULT pressed = 0;
   bool tracking = false;  // the picture is told when the pointer leaves
 };
 
@@ -39,6 +40,11 @@ std::wstring Wide(std::string_view text) {
                                          static_cast<int>(wide.size()));
   wide.resize(static_cast<size_t>(std::max(length, 0)));
   return wide;
+}
+
+bool IsModifier(KeyCodeValue code) {
+  const auto key = static_cast<ModifierKey>(code);
+  return key == ModifierKey::Shift || key == ModifierKey::Ctrl || key == ModifierKey::Alt;
 }
 
 bool IsHeld(const Picture& picture, KeyCodeValue code) {
@@ -214,7 +220,27 @@ LRESULT CALLBACK PictureProcedure(HWND window, UINT message, WPARAM wParam, LPAR
     }
     case kPictureGetHovered:
       return Of(window)->hovered;
+    case WM_GETDLGCODE:
+      return DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      // The editing keys and the keypad's Enter and divide come as extended keys.
+      constexpr LPARAM kExtendedKeyBit = 1 << 24;
+      const auto code = static_cast<KeyCodeValue>((wParam & 0xFF) | (lParam & kExtendedKeyBit ? kExtended : 0));
+      Picture& picture = *Of(window);
+      if (!FindKeyPlace(*picture.layout, 1, code).key || IsModifier(code)) return 0;
+      unsigned held = 0;
+      if (GetKeyState(VK_SHIFT) < 0) held |= kHeldShift;
+      if (GetKeyState(VK_CONTROL) < 0) held |= kHeldCtrl;
+      if (GetKeyState(VK_MENU) < 0) held |= kHeldAlt;
+      picture.pressed = MAKELRESULT(code, held);
+      Notify(window, kPictureKeyPressed);
+      return 0;
+    }
+    case kPictureGetPressed:
+      return Of(window)->pressed;
     case WM_LBUTTONDOWN: {
+      if (GetWindowLongA(window, GWL_STYLE) & WS_TABSTOP) SetFocus(window);
       const LayoutKey* key = KeyUnder(window, lParam);
       if (!key || !key->code) return 0;
       Of(window)->clicked = key->code;

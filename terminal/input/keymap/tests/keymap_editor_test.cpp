@@ -205,6 +205,19 @@ TEST_F(KeyMapEditorTest, TheOnScreenKeyboardTypesItsKeysUnlessTheKeyboardIsLocke
   WaitFor([&] { return !keyboard.Visible(); }, "the keyboard to hide");
 }
 
+TEST_F(KeyMapEditorTest, AKeyPressedOnThePictureIsChosenWithItsModifiers) {
+  const TerminalProgram terminal = Start();
+  const Window editor = OpenEditor(terminal);
+  ChooseKey(editor, kF7Key, "F7");
+  Desktop::Press({Key::Control, Key::Shift, Key::Delete});
+  WaitFor([&] { return editor.Item(IDC_KEYMAP_STATE).Text().starts_with("Ctrl+Shift+Del:"); }, "the pressed key");
+  EXPECT_TRUE(editor.Item(IDC_KEYMAP_CTRL).Checked());
+  EXPECT_TRUE(editor.Item(IDC_KEYMAP_SHIFT).Checked());
+  EXPECT_FALSE(editor.Item(IDC_KEYMAP_ALT).Checked());
+  editor.Item(testing::kIdCancel).Click();
+  editor.WaitUntilGone();
+}
+
 TEST_F(KeyMapEditorTest, ATerminalKeyGivesItsCommandToThePcKey) {
   auto [terminal, host] = StartWithHost();
   const Window editor = OpenEditor(terminal);
