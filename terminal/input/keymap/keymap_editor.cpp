@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "base/scope_guard.h"
 #include "terminal/companions/kmpk6x/key_map_editor.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/hotspots/action_chooser.h"
@@ -282,6 +283,10 @@ constexpr kmp::EditorTexts kTexts = {
 }  // namespace
 
 void RunKeyMapEditor() {
+  // The on-screen keyboard stays usable while the editor runs, and its menu must not open a second one.
+  static bool running = false;
+  if (running) return;
+  const base::ScopedValue once(running, true);
   kmp::KeyMapEditor* editor = kmp::CreateKeyMapEditor(GetLangInstance(), kCallbacks, kTexts, DialogOwner());
   if (!editor) return;
   kmp::RunKeyMapEditor(editor);
