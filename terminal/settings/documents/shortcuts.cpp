@@ -8,12 +8,14 @@
 #include "base/path.h"
 #include "base/text.h"
 #include "base/win/files.h"
+#include "terminal/common/app_state.h"
 #include "terminal/companions/usek6x/product_registry.h"
 #include "terminal/resources/documents_ids.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/help.h"
 #include "terminal/shell/services/messages.h"
 #include "terminal/shell/services/product_folders.h"
+#include "terminal/shell/services/program_groups.h"
 #include "terminal/shell/services/shell_items.h"
 
 namespace terminal {
@@ -125,6 +127,11 @@ std::string ShortcutLineText() {
 void CreateDocumentShortcut(const std::string& document) {
   const std::string folder = ShortcutFolder();
   if (folder.empty()) return;
+  // The older shell has no folders of shortcuts; its Program Manager keeps the folder's name as a group.
+  if (!App().mode.Has(AppMode::NewShell)) {
+    AddProgramGroupItem(std::string(base::FileNameOf(folder)), document, std::string(base::StemOf(document)));
+    return;
+  }
   if (!win::FolderExists(folder) && win::CreateFolders(folder) && base::EqualsIgnoringCase(folder, DefaultFolder())) {
     CreateShellLink(folder, SharedOrOwn(CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_DESKTOPDIRECTORY),
                     std::string(base::FileNameOf(folder)));

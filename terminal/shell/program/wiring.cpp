@@ -7,6 +7,8 @@
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/hotspots/hotspots.h"
+#include "terminal/input/keymap/keyboard_window.h"
+#include "terminal/input/keymap/keymap_editor.h"
 #include "terminal/input/mouse/mouse_map_dialog.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/settings/dialogs/menu_setup.h"
@@ -81,6 +83,8 @@ void InstallLayers() {
   InstallCommandLanguage();
   InstallHotspots();
   InstallMouseMapDialog();
+  InstallKeyMapEditor();
+  InstallKeyboardWindow();
 }
 
 }  // namespace terminal

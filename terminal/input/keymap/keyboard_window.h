@@ -1,0 +1,23 @@
+// The on-screen keyboard of the session: a picture of the terminal's keyboard whose keys run their commands or type
+// their characters, placed under the main window unless the user has placed it.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace terminal {
+
+// Null when there is none.
+HWND GetKeyboardWindow();
+void ShowKeyboardWindow(bool show);
+void SetKeyboardWindowLayout(const std::string& name);
+// A width or height of -1 takes the keyboard's natural size; an x or y of -1 centres it under the main window.
+void PlaceKeyboardWindow(int x, int y, int width, int height);
+// Holds it still while many settings change, and brings it up to date when released. The main window owns it, and
+// it ends with the main window.
+void UpdateKeyboardWindow(bool hold);
+
+void InstallKeyboardWindow();
+
+}  // namespace terminal
