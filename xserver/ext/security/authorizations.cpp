@@ -15,9 +15,10 @@
 namespace xserver::security {
 namespace {
 
-// The longest period whose milliseconds fit in 32 bits.
-constexpr uint32_t kLongestPeriodSeconds = 4294967;
 constexpr uint32_t kMillisPerSecond = 1000;
+// The longest period whose milliseconds a timer holds: timers compare times as signed 32-bit
+// differences and cut longer delays short, so a period of 2^32 ms would end the timeout early.
+constexpr uint32_t kLongestPeriodSeconds = 0x7FFFFFFF / kMillisPerSecond;
 
 // The authorization whose reference a client holds, so that it is given back once.
 const PrivateKey<ClientRec, XID> countedKey;

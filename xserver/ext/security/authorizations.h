@@ -36,7 +36,7 @@ inline AuthorizationTypes authorizationTypes;
 // False when the resource types cannot be made.
 bool CreateAuthorizationTypes();
 
-// Arms the timer for the record's timeout, in periods of at most 4294967 seconds.
+// Arms the timer for the record's timeout, in periods as long as a timer holds.
 void StartAuthorizationTimer(SecurityAuthorization& record);
 
 // Selects or deselects the client for revocation events.

@@ -35,8 +35,10 @@ class Print : public TestWithParam<base::ByteOrder> {
     return client.AskMinor(kEnable, client.Body().CString(text)).U32(8);
   }
 
+  // A printer that is not there, whatever this machine has.
   static XPacket CreateJob(ExtensionClient& client, uint32_t flags = kTextJob) {
-    return client.CheckMinor(kCreateJob, client.Body().U32(client.NewId()).U32(flags).U32(1).CString(""));
+    return client.CheckMinor(kCreateJob,
+                             client.Body().U32(client.NewId()).U32(flags).U32(1).CString("no such printer"));
   }
 
   static inline std::optional<XServer> server_;
