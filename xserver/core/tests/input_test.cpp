@@ -296,6 +296,7 @@ TEST_F(Input, MapsChangeOnlyWhileNothingInThemIsHeld) {
 // A screen beside the server's own, with a bare root window.
 struct SecondScreen {
   SecondScreen() {
+    cursorMoves.clear();
     screen.width = 300;
     screen.height = 200;
     screen.root = &root;
