@@ -146,7 +146,8 @@ Status ProcRecolorCursor(ClientRec& client, const RecolorCursorReq& request) {
   if (!cursor) return BadCursor;
   cursor->foreground = request.foreground;
   cursor->background = request.background;
-  TheScreen().RecolorCursor(TheScreen(), *cursor, cursor == sprite.cursor.get());
+  ScreenRec& screen = TheScreen();
+  screen.RecolorCursor(screen, *cursor, &screen == &PhysicalScreen() && cursor == sprite.cursor.get());
   return Success;
 }
 

@@ -36,21 +36,22 @@ void EnterLeaveEvent(EventType type, NotifyMode mode, NotifyDetail detail, Windo
   };
 
   if (mask & EventFilter(type)) {
-    deliver(
-        CrossingEvent{.type = type,
-                      .detail = detail,
-                      .time = currentTime.milliseconds,
-                      .root = window.screen->root->id,
-                      .event = window.id,
-                      .child = child ? child->id : kNone,
-                      .rootX = static_cast<int16_t>(sprite.hot.x),
-                      .rootY = static_cast<int16_t>(sprite.hot.y),
-                      .eventX = static_cast<int16_t>(sprite.hot.x - window.x),
-                      .eventY = static_cast<int16_t>(sprite.hot.y - window.y),
-                      .state = KeyButtonState(),
-                      .mode = mode,
-                      .flags = static_cast<uint8_t>(kCrossingSameScreen | (InsideFocus(window) ? kCrossingFocus : 0))},
-        EventFilter(type));
+    const bool sameScreen = window.screen == sprite.screen;
+    deliver(CrossingEvent{.type = type,
+                          .detail = detail,
+                          .time = currentTime.milliseconds,
+                          .root = GetCurrentRootWindow()->id,
+                          .event = window.id,
+                          .child = child && sameScreen ? child->id : kNone,
+                          .rootX = static_cast<int16_t>(sprite.hot.x),
+                          .rootY = static_cast<int16_t>(sprite.hot.y),
+                          .eventX = static_cast<int16_t>(sameScreen ? sprite.hot.x - window.x : 0),
+                          .eventY = static_cast<int16_t>(sameScreen ? sprite.hot.y - window.y : 0),
+                          .state = KeyButtonState(),
+                          .mode = mode,
+                          .flags = static_cast<uint8_t>((sameScreen ? kCrossingSameScreen : 0) |
+                                                        (InsideFocus(window) ? kCrossingFocus : 0))},
+            EventFilter(type));
   }
   if (type == EventType::EnterNotify && (mask & EventMask::KeymapState)) {
     deliver(KeymapNotifyFor(grab ? grab->Client() : ClientOf(window.id)), EventMask::KeymapState);

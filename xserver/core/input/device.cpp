@@ -36,6 +36,14 @@ void CloseDevice(DeviceList& list, DeviceIntRec& device) {
   list.erase(Find(list, &device));
 }
 
+template <class Control>
+void InitFeedbackClassDeviceStruct(DeviceIntRec& device, std::list<Feedback<Control>>& list,
+                                   Feedback<Control> feedback) {
+  feedback.control.id = static_cast<uint8_t>(list.empty() ? 0 : list.front().control.id + 1);
+  list.push_front(std::move(feedback));
+  list.front().CtrlProc(device, list.front().control);
+}
+
 }  // namespace
 
 DeviceIntRec* AddInputDevice(DeviceProc deviceProc, bool autoStart) {
@@ -122,7 +130,7 @@ void InitKeyboardDeviceStruct(DeviceIntRec& device, KeySymsRec keySyms, const Mo
   InitModMap(keys);
   if (!device.focus) device.focus.emplace().time = currentTime;
   device.kbdFeedbacks.clear();
-  InitFeedbackClassDeviceStruct(device, device.kbdFeedbacks, {defaultKeyboardControl, control, bell});
+  InitKbdFeedbackClassDeviceStruct(device, bell, control);
 }
 
 void InitPointerDeviceStruct(DeviceIntRec& device, std::span<const uint8_t> map, MotionHistoryProc history,
@@ -131,7 +139,35 @@ void InitPointerDeviceStruct(DeviceIntRec& device, std::span<const uint8_t> map,
   buttons.numButtons = static_cast<uint8_t>(map.size());
   std::ranges::copy(map, &buttons.map[1]);
   device.valuator = {history, historySize, nullptr, std::vector<int>(kPointerAxes)};
+  InitPtrFeedbackClassDeviceStruct(device, control);
+}
+
+void InitKbdFeedbackClassDeviceStruct(DeviceIntRec& device, Feedback<KeybdCtrl>::BellProc bell,
+                                      Feedback<KeybdCtrl>::ControlProc control) {
+  InitFeedbackClassDeviceStruct(device, device.kbdFeedbacks, {defaultKeyboardControl, control, bell});
+}
+
+void InitPtrFeedbackClassDeviceStruct(DeviceIntRec& device, Feedback<PtrCtrl>::ControlProc control) {
   InitFeedbackClassDeviceStruct(device, device.ptrFeedbacks, {PtrCtrl{}, control});
+}
+
+void InitIntegerFeedbackClassDeviceStruct(DeviceIntRec& device, Feedback<IntegerCtrl>::ControlProc control) {
+  InitFeedbackClassDeviceStruct(device, device.integerFeedbacks, {IntegerCtrl{}, control});
+}
+
+void InitStringFeedbackClassDeviceStruct(DeviceIntRec& device, Feedback<StringCtrl>::ControlProc control,
+                                         size_t maxSymbols, std::span<const KeySym> symbols) {
+  StringCtrl strings{.supported{symbols.begin(), symbols.end()}, .displayed = std::vector<KeySym>(maxSymbols)};
+  InitFeedbackClassDeviceStruct(device, device.stringFeedbacks, {std::move(strings), control});
+}
+
+void InitBellFeedbackClassDeviceStruct(DeviceIntRec& device, Feedback<BellCtrl>::BellProc bell,
+                                       Feedback<BellCtrl>::ControlProc control) {
+  InitFeedbackClassDeviceStruct(device, device.bellFeedbacks, {BellCtrl{}, control, bell});
+}
+
+void InitLedFeedbackClassDeviceStruct(DeviceIntRec& device, Feedback<LedCtrl>::ControlProc control) {
+  InitFeedbackClassDeviceStruct(device, device.ledFeedbacks, {LedCtrl{}, control});
 }
 
 void SetKeyboardLed(DeviceIntRec& device, int led, bool on) {

@@ -145,14 +145,18 @@ void InitKeyboardDeviceStruct(DeviceIntRec& device, KeySymsRec keySyms, const Mo
 void InitPointerDeviceStruct(DeviceIntRec& device, std::span<const uint8_t> map, MotionHistoryProc history,
                              Feedback<PtrCtrl>::ControlProc control, int historySize);
 
-// Numbers the feedback, adds it to one of the device's lists and tells its control procedure.
-template <class Control>
-void InitFeedbackClassDeviceStruct(DeviceIntRec& device, std::list<Feedback<Control>>& list,
-                                   Feedback<Control> feedback) {
-  feedback.control.id = static_cast<uint8_t>(list.empty() ? 0 : list.front().control.id + 1);
-  list.push_front(std::move(feedback));
-  list.front().CtrlProc(device, list.front().control);
-}
+// Each adds a feedback of its kind with the default control, numbered one above the newest one of that kind,
+// and tells its control procedure.
+void InitKbdFeedbackClassDeviceStruct(DeviceIntRec& device, Feedback<KeybdCtrl>::BellProc bell,
+                                      Feedback<KeybdCtrl>::ControlProc control);
+void InitPtrFeedbackClassDeviceStruct(DeviceIntRec& device, Feedback<PtrCtrl>::ControlProc control);
+void InitIntegerFeedbackClassDeviceStruct(DeviceIntRec& device, Feedback<IntegerCtrl>::ControlProc control);
+// The feedback can show up to `maxSymbols` of the `symbols` it supports; it shows none yet.
+void InitStringFeedbackClassDeviceStruct(DeviceIntRec& device, Feedback<StringCtrl>::ControlProc control,
+                                         size_t maxSymbols, std::span<const KeySym> symbols);
+void InitBellFeedbackClassDeviceStruct(DeviceIntRec& device, Feedback<BellCtrl>::BellProc bell,
+                                       Feedback<BellCtrl>::ControlProc control);
+void InitLedFeedbackClassDeviceStruct(DeviceIntRec& device, Feedback<LedCtrl>::ControlProc control);
 
 // `led` counts from 1.
 void SetKeyboardLed(DeviceIntRec& device, int led, bool on);

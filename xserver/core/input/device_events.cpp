@@ -13,13 +13,14 @@ namespace {
 
 constexpr int kButtonsInState = 5;
 
+// A window on another screen than the pointer's gets no child and no position of its own.
 void FixUpEventFromWindow(DeviceEvent& event, const WindowRec& window, const WindowRec* child) {
-  event.root = window.screen->root->id;
+  event.root = GetCurrentRootWindow()->id;
   event.event = window.id;
-  event.child = child ? child->id : kNone;
-  event.sameScreen = true;
-  event.eventX = static_cast<int16_t>(event.rootX - window.x);
-  event.eventY = static_cast<int16_t>(event.rootY - window.y);
+  event.sameScreen = window.screen == sprite.screen;
+  event.child = child && event.sameScreen ? child->id : kNone;
+  event.eventX = static_cast<int16_t>(event.sameScreen ? event.rootX - window.x : 0);
+  event.eventY = static_cast<int16_t>(event.sameScreen ? event.rootY - window.y : 0);
 }
 
 void TakeSpritePosition(DeviceEvent& event) {

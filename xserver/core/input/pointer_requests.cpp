@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "xserver/core/dispatch/reply.h"
 #include "xserver/core/dispatch/vectors.h"
 #include "xserver/core/input/sprite.h"
@@ -17,19 +19,27 @@ bool PointerInSource(const WindowRec& source, const WarpPointerReq& request) {
 }
 
 Status ProcWarpPointer(ClientRec& client, const WarpPointerReq& request) {
+  ScreenRec* screen = &PhysicalScreen();
   Offset origin = sprite.physicalHot;
   if (request.dstWindow != kNone) {
     const WindowRec* destination = SecurityLookupWindow(request.dstWindow, client, Access::Read);
     if (!destination) return BadWindow;
     origin = {destination->x, destination->y};
+    screen = destination->screen;
   }
   if (request.srcWindow != kNone) {
     const WindowRec* source = SecurityLookupWindow(request.srcWindow, client, Access::Read);
     if (!source) return BadWindow;
-    if (!PointerInSource(*source, request)) return Success;
+    if (source->screen != &PhysicalScreen() || !PointerInSource(*source, request)) return Success;
   }
-  const Offset spot = ConfineToLimits(origin + Offset{request.dstX, request.dstY});
-  TheScreen().SetCursorPosition(TheScreen(), spot.x, spot.y, true);
+  Offset spot = origin + Offset{request.dstX, request.dstY};
+  spot = {std::clamp(spot.x, 0, screen->width - 1), std::clamp(spot.y, 0, screen->height - 1)};
+  if (screen == &PhysicalScreen()) {
+    spot = ConfineToLimits(spot);
+    screen->SetCursorPosition(*screen, spot.x, spot.y, true);
+  } else if (!sprite.confined) {
+    NewCurrentScreen(*screen, spot.x, spot.y);
+  }
   return Success;
 }
 
@@ -37,14 +47,16 @@ Status ProcQueryPointer(ClientRec& client, const QueryPointerReq& request) {
   const WindowRec* window = SecurityLookupWindow(request.window, client, Access::Read);
   if (!window) return BadWindow;
   MaybeStopHint(client);
-  const WindowRec* child = ChildTowards(*window, *sprite.window);
-  return SendReply(client, QueryPointerReply{.sameScreen = true,
-                                             .root = RootWindow()->id,
+  const bool sameScreen = window->screen == sprite.screen;
+  const WindowRec* child = sameScreen ? ChildTowards(*window, *sprite.window) : nullptr;
+  const Offset inWindow = sameScreen ? sprite.hot - Offset{window->x, window->y} : Offset{};
+  return SendReply(client, QueryPointerReply{.sameScreen = sameScreen,
+                                             .root = GetCurrentRootWindow()->id,
                                              .child = child ? child->id : kNone,
                                              .rootX = static_cast<int16_t>(sprite.hot.x),
                                              .rootY = static_cast<int16_t>(sprite.hot.y),
-                                             .winX = static_cast<int16_t>(sprite.hot.x - window->x),
-                                             .winY = static_cast<int16_t>(sprite.hot.y - window->y),
+                                             .winX = static_cast<int16_t>(inWindow.x),
+                                             .winY = static_cast<int16_t>(inWindow.y),
                                              .mask = KeyButtonState()});
 }
 

@@ -46,33 +46,52 @@ void SyntheticMotion(Offset position) {
   inputInfo.pointer->processInputProc(event, *inputInfo.pointer);
 }
 
-void ComputePhysicalLimits(CursorRec* cursor) {
-  ScreenRec& screen = TheScreen();
+void ComputePhysicalLimits(CursorRec* cursor, ScreenRec& screen) {
   sprite.physicalLimits = sprite.hotLimits;
   screen.CursorLimits(screen, cursor, sprite.hotLimits, sprite.physicalLimits);
   screen.ConstrainCursor(screen, sprite.physicalLimits);
 }
 
-void CheckPhysLimits(CursorRec* cursor, bool generateEvents) {
-  ComputePhysicalLimits(cursor);
+// A null screen is the one showing the cursor. The pointer is confined also while no cursor shows, as when
+// the cursor font is missing.
+void CheckPhysLimits(CursorRec* cursor, bool generateEvents, bool confineToScreen, ScreenRec* screen) {
+  ScreenRec& target = screen ? *screen : PhysicalScreen();
+  ComputePhysicalLimits(cursor, target);
+  sprite.confined = confineToScreen;
   const Offset spot = ConfineToLimits(sprite.physicalHot);
-  if (spot == sprite.physicalHot) return;
-  TheScreen().SetCursorPosition(TheScreen(), spot.x, spot.y, generateEvents);
+  const bool otherScreen = &target != &PhysicalScreen();
+  if (!otherScreen && spot == sprite.physicalHot) return;
+  if (otherScreen) {
+    sprite.physicalScreen = &target;
+    sprite.physicalHot = spot;
+  }
+  target.SetCursorPosition(target, spot.x, spot.y, generateEvents);
   if (!generateEvents) SyntheticMotion(spot);
 }
 
+// The trace starts at the root of the screen of the hot spot.
+void FollowLogicalScreen() {
+  if (!sprite.trace.empty() && sprite.screen && sprite.screen->root) sprite.trace.front() = sprite.screen->root;
+}
+
+// Moves the spot onto the window's screen first.
 void ConfineLogicalSpot(const WindowRec& window) {
+  if (sprite.screen != window.screen) {
+    sprite.screen = window.screen;
+    sprite.hot = {};
+  }
   sprite.hot = ClampToBox(sprite.hot, window.borderSize.Extents());
   if (window.BoundingShape()) sprite.hot = ConfineToShape(window.borderSize, sprite.hot);
+  FollowLogicalScreen();
 }
 
 void ChangeToCursor(CursorRec& cursor) {
   const CursorRec* current = sprite.cursor.get();
   if (current == &cursor) return;
   if (!current || current->bits->xhot != cursor.bits->xhot || current->bits->yhot != cursor.bits->yhot) {
-    CheckPhysLimits(&cursor, false);
+    CheckPhysLimits(&cursor, false, sprite.confined, nullptr);
   }
-  TheScreen().DisplayCursor(TheScreen(), &cursor);
+  PhysicalScreen().DisplayCursor(PhysicalScreen(), &cursor);
   sprite.cursor = CursorRef{&cursor};
 }
 
@@ -82,15 +101,25 @@ const GrabRec* PointerGrab() { return inputInfo.pointer ? inputInfo.pointer->Act
 
 void DefineInitialRootWindow(WindowRec& root) {
   ScreenRec& screen = *root.screen;
+  sprite.screen = sprite.physicalScreen = &screen;
   sprite.hot = sprite.physicalHot = windowHooks.GetDesktopPointerPosition();
   sprite.hotLimits = InsideBox(root);
   sprite.window = &root;
   sprite.trace = {&root};
   sprite.cursor = CursorRef{root.Cursor()};
   sprite.confined = false;
-  ComputePhysicalLimits(sprite.cursor.get());
+  ComputePhysicalLimits(sprite.cursor.get(), screen);
   screen.SetCursorPosition(screen, sprite.hot.x, sprite.hot.y, false);
   screen.DisplayCursor(screen, sprite.cursor.get());
+}
+
+ScreenRec& PhysicalScreen() { return sprite.physicalScreen ? *sprite.physicalScreen : TheScreen(); }
+
+WindowRec* GetCurrentRootWindow() { return sprite.trace.empty() ? RootWindow() : sprite.trace.front(); }
+
+void NewCurrentScreen(ScreenRec& screen, int x, int y) {
+  sprite.physicalHot = {x, y};
+  if (&screen != &PhysicalScreen()) ConfineCursorToWindow(*screen.root, true, false);
 }
 
 Offset ConfineToLimits(Offset position) {
@@ -108,9 +137,13 @@ WindowRec& XYToWindow(Offset position) {
 
 bool CheckMotion(DeviceEvent* event) {
   if (event && !PlayingEvents()) {
+    if (sprite.screen != sprite.physicalScreen) {
+      sprite.screen = sprite.physicalScreen;
+      FollowLogicalScreen();
+    }
     const Offset reported{event->rootX, event->rootY};
     sprite.hot = sprite.physicalHot = ConfineToLimits(reported);
-    if (sprite.hot != reported) TheScreen().SetCursorPosition(TheScreen(), sprite.hot.x, sprite.hot.y, false);
+    if (sprite.hot != reported) PhysicalScreen().SetCursorPosition(PhysicalScreen(), sprite.hot.x, sprite.hot.y, false);
     SetEventPosition(*event, sprite.hot);
   }
 
@@ -146,8 +179,7 @@ void ConfineCursorToWindow(WindowRec& window, bool generateEvents, bool confineT
   }
   sprite.hotLimits = window.borderSize.Extents();
   sprite.hotShape = window.BoundingShape() ? std::optional{window.borderSize} : std::nullopt;
-  sprite.confined = confineToScreen;
-  CheckPhysLimits(sprite.cursor.get(), generateEvents);
+  CheckPhysLimits(sprite.cursor.get(), generateEvents, confineToScreen, window.screen);
 }
 
 void CheckCursorConfinement(WindowRec& window) {

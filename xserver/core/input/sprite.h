@@ -4,12 +4,15 @@
 #include <vector>
 
 #include "xserver/core/input/device.h"
+#include "xserver/core/records/screen.h"
 
 namespace xserver {
 
 struct SpriteState {
-  Offset hot;          // as events report it; it lags while the pointer is frozen
-  Offset physicalHot;  // where the cursor is
+  Offset hot;                           // as events report it; it lags while the pointer is frozen
+  Offset physicalHot;                   // where the cursor is
+  ScreenRec* screen = nullptr;          // of the hot spot
+  ScreenRec* physicalScreen = nullptr;  // showing the cursor
   WindowRec* window = nullptr;
   std::vector<WindowRec*> trace;  // from the root down to the window under the pointer
   CursorRef cursor;
@@ -22,6 +25,13 @@ struct SpriteState {
 inline SpriteState sprite;
 
 void DefineInitialRootWindow(WindowRec& root);
+// The screen showing the cursor.
+ScreenRec& PhysicalScreen();
+// The root of the screen the pointer is on; before the sprite is defined, the server's root or null.
+WindowRec* GetCurrentRootWindow();
+// Puts the cursor at the point of that screen; a screen other than the cursor's takes the cursor, confined to
+// its root.
+void NewCurrentScreen(ScreenRec& screen, int x, int y);
 
 // Puts the logical pointer on a window for a scope, for a simulated click.
 class SpriteOverride {

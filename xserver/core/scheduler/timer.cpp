@@ -20,17 +20,27 @@ std::vector<Timer*>& ArmedTimers() {
 
 }  // namespace
 
-void Timer::Set(uint32_t delay, Callback callback) {
+Time Timer::Disarm(OldCallback old) {
+  const Time now = GetTimeInMillis();
+  const bool wasArmed = Armed();
   Cancel();
-  if (delay == 0) return;
-  callback_ = std::move(callback);
-  Arm(GetTimeInMillis() + std::min(delay, kLongestDelay));
+  if (wasArmed && old == OldCallback::RunOnce) {
+    const Callback callback = callback_;
+    callback(now);
+  }
+  return now;
 }
 
-void Timer::SetAt(Time expiry, Callback callback) {
-  Cancel();
+void Timer::Set(uint32_t delay, Callback callback, OldCallback old) {
+  const Time now = Disarm(old);
+  if (delay == 0) return;
   callback_ = std::move(callback);
-  const Time now = GetTimeInMillis();
+  Arm(now + std::min(delay, kLongestDelay));
+}
+
+void Timer::SetAt(Time expiry, Callback callback, OldCallback old) {
+  const Time now = Disarm(old);
+  callback_ = std::move(callback);
   if (MillisBetween(now, expiry) > 0)
     Arm(expiry);
   else

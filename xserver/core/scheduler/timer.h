@@ -8,6 +8,12 @@
 
 namespace xserver {
 
+// What becomes of the callback of a timer that is still armed when it is set again.
+enum class OldCallback : uint8_t {
+  Drop,
+  RunOnce,  // runs now, and its result is ignored; it must leave its timer alone
+};
+
 class Timer {
  public:
   // Gives the milliseconds until it is to run again, or 0. It may destroy its timer if it gives 0.
@@ -19,9 +25,9 @@ class Timer {
   ~Timer() { Cancel(); }
 
   // A delay of 0 only disarms the timer.
-  void Set(uint32_t delay, Callback callback);
+  void Set(uint32_t delay, Callback callback, OldCallback old = OldCallback::Drop);
   // A time that has passed runs the callback at once.
-  void SetAt(Time expiry, Callback callback);
+  void SetAt(Time expiry, Callback callback, OldCallback old = OldCallback::Drop);
   void Cancel();
   // Runs the callback of an armed timer now.
   bool Force();
@@ -31,6 +37,9 @@ class Timer {
   friend void TimerCheck();
   friend std::optional<uint32_t> MillisUntilNextTimer();
 
+  // Takes the timer out of the list, after running its callback a last time when it was armed and
+  // `old` asks for it. Gives the time of the call.
+  Time Disarm(OldCallback old);
   void Arm(Time expiry);
   void Fire(Time now);
 

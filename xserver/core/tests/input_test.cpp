@@ -1,5 +1,6 @@
 // Delivery of device events, the focus, grabs and the devices' maps.
 #include "xserver/core/input/device.h"
+#include "xserver/core/input/sprite.h"
 #include "xserver/core/tests/watching_client.h"
 
 namespace testing {
@@ -9,6 +10,9 @@ constexpr uint32_t kButtons = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTO
 constexpr uint32_t kCrossings = XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW;
 constexpr uint8_t kKey = 40;
 constexpr uint8_t kShiftKey = 50;
+
+// The ids of the feedbacks whose control procedures were told.
+std::vector<int> toldIds;
 
 // `inner` lies in `outer`, and `beside` next to that.
 struct Input : TwoClients {
@@ -287,6 +291,93 @@ TEST_F(Input, MapsChangeOnlyWhileNothingInThemIsHeld) {
   Inject(XCB_BUTTON_PRESS, 1);
   EXPECT_EQ(client.Take(), (Events{{XCB_BUTTON_PRESS, root, 3}}));
   EXPECT_EQ(client.Query(XCB_SET_POINTER_MAPPING, 3, {0x030201}).U8(1), XCB_MAPPING_STATUS_BUSY);
+}
+
+// A screen beside the server's own, with a bare root window.
+struct SecondScreen {
+  SecondScreen() {
+    cursorMoves.clear();
+    screen.width = 300;
+    screen.height = 200;
+    screen.root = &root;
+    screen.SetCursorPosition = [](xserver::ScreenRec&, int x, int y, bool generateEvents) {
+      cursorMoves.push_back({x, y, generateEvents});
+      return true;
+    };
+    root.screen = &screen;
+    root.width = 300;
+    root.height = 200;
+    root.borderSize = xserver::RegionRec{{0, 0, 300, 200}};
+  }
+
+  using Move = std::tuple<int, int, bool>;
+  static inline std::vector<Move> cursorMoves;
+  xserver::ScreenRec screen;
+  xserver::WindowRec root;
+};
+
+TEST_F(Input, ANewScreenTakesTheCursorConfinedToItsRoot) {
+  xserver::NewCurrentScreen(xserver::TheScreen(), 30, 40);
+  EXPECT_EQ(xserver::sprite.physicalHot, (xserver::Offset{30, 40}));
+  EXPECT_EQ(&xserver::PhysicalScreen(), &xserver::TheScreen());
+
+  SecondScreen second;
+  xserver::NewCurrentScreen(second.screen, 500, 50);
+  EXPECT_EQ(&xserver::PhysicalScreen(), &second.screen);
+  EXPECT_EQ(xserver::sprite.physicalHot, (xserver::Offset{299, 50}));
+  EXPECT_EQ(SecondScreen::cursorMoves, (std::vector<SecondScreen::Move>{{299, 50, true}}));
+  EXPECT_EQ(xserver::GetCurrentRootWindow()->id, root);  // until motion arrives there
+
+  xserver::NewCurrentScreen(xserver::TheScreen(), 10, 20);
+  EXPECT_EQ(&xserver::PhysicalScreen(), &xserver::TheScreen());
+  EXPECT_EQ(xserver::sprite.physicalHot, (xserver::Offset{10, 20}));
+}
+
+template <class Control>
+void NoteControl(xserver::DeviceIntRec&, const Control& control) {
+  toldIds.push_back(control.id);
+}
+
+TEST(Feedbacks, StartWithTheirDefaultsNumberedWithinTheirKind) {
+  xserver::DeviceIntRec device;
+  toldIds.clear();
+  xserver::InitIntegerFeedbackClassDeviceStruct(device, NoteControl);
+  xserver::InitIntegerFeedbackClassDeviceStruct(device, NoteControl);
+  xserver::InitBellFeedbackClassDeviceStruct(device, nullptr, NoteControl);
+  xserver::InitLedFeedbackClassDeviceStruct(device, NoteControl);
+  xserver::InitLedFeedbackClassDeviceStruct(device, NoteControl);
+  xserver::InitLedFeedbackClassDeviceStruct(device, NoteControl);
+  constexpr xserver::KeySym kSymbols[] = {'a', 'b'};
+  xserver::InitStringFeedbackClassDeviceStruct(device, NoteControl, 4, kSymbols);
+  EXPECT_EQ(toldIds, (std::vector<int>{0, 1, 0, 0, 1, 2, 0}));
+
+  const xserver::IntegerCtrl& integer = device.integerFeedbacks.front().control;
+  EXPECT_EQ((std::array{integer.resolution, integer.minimum, integer.maximum, integer.displayed}),
+            (std::array{1000, 0, 100, 0}));
+  EXPECT_EQ(device.integerFeedbacks.back().control.id, 0);
+  const xserver::BellCtrl& bell = device.bellFeedbacks.front().control;
+  EXPECT_EQ((std::array{bell.percent, bell.pitch, bell.duration}), (std::array{50, 400, 100}));
+  const xserver::LedCtrl& led = device.ledFeedbacks.front().control;
+  EXPECT_EQ((std::pair{led.values, led.mask}), (std::pair{0u, 0xFFFFFFFFu}));
+  const xserver::StringCtrl& string = device.stringFeedbacks.front().control;
+  EXPECT_EQ(string.supported, (std::vector<xserver::KeySym>{'a', 'b'}));
+  EXPECT_EQ(string.displayed, std::vector<xserver::KeySym>(4));
+  EXPECT_EQ(string.displayedCount, 0);
+}
+
+TEST(Feedbacks, AKeyboardTakesTheLockKeysOfTheDefaultControl) {
+  constexpr int kCapsLock = 66;
+  const xserver::KeybdCtrl saved = xserver::defaultKeyboardControl;
+  xserver::defaultKeyboardControl.lockKeys.Set(kCapsLock - xserver::KeybdCtrl::kLockKeyBitOffset, true);
+  xserver::DeviceIntRec device;
+  xserver::InitKbdFeedbackClassDeviceStruct(device, nullptr, NoteControl);
+  xserver::defaultKeyboardControl = saved;
+  const xserver::KeybdCtrl& control = device.kbdFeedbacks.front().control;
+  EXPECT_TRUE(control.IsLockKey(kCapsLock));
+  EXPECT_FALSE(control.IsLockKey(kCapsLock + 1));
+  EXPECT_EQ((std::array{control.click, control.bell, control.bellPitch, control.bellDuration}),
+            (std::array{0, 50, 400, 100}));
+  EXPECT_TRUE(control.autoRepeat);
 }
 
 }  // namespace

@@ -41,6 +41,28 @@ TEST(Timers, FireInOrderAcrossTheWrap) {
   EXPECT_TRUE(repeating.Force());
 }
 
+TEST(Timers, SetAgainRunTheOldCallbackOnceOnlyWhenAskedAndArmed) {
+  SimulatedServer server;
+  std::string fired;
+  Timer timer;
+  const auto firing = [&](char name, uint32_t next) {
+    return [&fired, name, next](Time) { return fired += name, next; };
+  };
+  timer.Set(1000, firing('a', 1000));
+  timer.Set(1000, firing('b', 1000));
+  timer.Set(1000, firing('c', 1000), OldCallback::RunOnce);
+  EXPECT_EQ(fired, "b");
+  timer.SetAt(simulatedTime + 1000, firing('d', 0), OldCallback::RunOnce);
+  server.AdvanceClock(1500);
+  EXPECT_EQ(fired, "bcd");
+  timer.Set(0, firing('e', 0), OldCallback::RunOnce);  // no longer armed
+  timer.Set(1000, firing('f', 0));
+  timer.Set(0, firing('g', 0), OldCallback::RunOnce);
+  server.AdvanceClock(2000);
+  EXPECT_EQ(fired, "bcdf");
+  EXPECT_FALSE(timer.Armed());
+}
+
 TEST(WaitHandlers, RunInBothOrdersAndMayBeRemovedMeanwhile) {
   std::string calls;
   WaitHandlerId first{};

@@ -71,9 +71,11 @@ Status ProcXTestCompareCursor(ClientRec& client, const CompareCursorReq& request
 
 bool IsKeyEvent(EventType type) { return type == EventType::KeyPress || type == EventType::KeyRelease; }
 
-// Makes the event's position an absolute one on the screen, and takes the visible pointer there.
-Status MovePointer(ClientRec& client, DeviceEvent& event) {
-  const WindowRec* root = event.root == kNone ? RootWindow() : LookupWindow(event.root, client);
+// Makes the event's position an absolute one on the screen, and takes the visible pointer there. A root of
+// another screen takes the pointer to that screen instead, and the event is not delivered.
+Status MovePointer(ClientRec& client, DeviceEvent& event, bool& deliver) {
+  const WindowRec* current = GetCurrentRootWindow();
+  const WindowRec* root = event.root == kNone ? current : LookupWindow(event.root, client);
   if (!root) return BadWindow;
   if (root->parent) return client.Fail(BadValue, event.root);
   if (event.detail > kRelativeMotion) return client.Fail(BadValue, event.detail);
@@ -81,12 +83,18 @@ Status MovePointer(ClientRec& client, DeviceEvent& event) {
   const Offset from = std::exchange(event.detail, kMotionNormal) == kRelativeMotion ? sprite.physicalHot : Offset{};
   event.rootX = static_cast<int16_t>(std::clamp(from.x + event.rootX, 0, root->width - 1));
   event.rootY = static_cast<int16_t>(std::clamp(from.y + event.rootY, 0, root->height - 1));
-  TheScreen().SetCursorPosition(TheScreen(), event.rootX, event.rootY, false);
+  ScreenRec& screen = *root->screen;
+  if (root == current) {
+    screen.SetCursorPosition(screen, event.rootX, event.rootY, false);
+  } else {
+    NewCurrentScreen(screen, event.rootX, event.rootY);
+    deliver = false;
+  }
   return Success;
 }
 
-Status PrepareEvent(ClientRec& client, DeviceEvent& event) {
-  if (event.type == EventType::MotionNotify) return MovePointer(client, event);
+Status PrepareEvent(ClientRec& client, DeviceEvent& event, bool& deliver) {
+  if (event.type == EventType::MotionNotify) return MovePointer(client, event, deliver);
   const bool exists = IsKeyEvent(event.type)
                           ? inputInfo.keyboard->key->curKeySyms.Contains(event.detail)
                           : event.detail >= 1 && event.detail <= inputInfo.pointer->button->numButtons;
@@ -107,7 +115,8 @@ Status ProcXTestFakeInput(ClientRec& client, const FakeInputReq& request) {
     return Success;
   }
 
-  if (const Status status = PrepareEvent(client, event); status != Success) return status;
+  bool deliver = true;
+  if (const Status status = PrepareEvent(client, event, deliver); status != Success || !deliver) return status;
   if (screenSaver.on) SaveScreens(SaverAction::Off, ScreenSaverMode::Reset);
   event.time = currentTime.milliseconds;
   DeviceIntRec& device = IsKeyEvent(event.type) ? *inputInfo.keyboard : *inputInfo.pointer;
