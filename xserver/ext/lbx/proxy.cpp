@@ -384,10 +384,9 @@ int LbxReadRequestFromClient(ClientRec& client) {
         RunSwitch(proxy, client);
         return 0;
       }
-      if (minor == static_cast<uint8_t>(Minor::Delta)) {
-        // What the delta decodes to is cached already.
-        cacheable = !DecodeDelta(proxy, client, *lbxClient);
-      }
+      // What a delta decodes to is cached already; one that does not decode is refused and kept nowhere, as the
+      // proxy keeps it nowhere either.
+      if (minor == static_cast<uint8_t>(Minor::Delta)) DecodeDelta(proxy, client, *lbxClient);
     }
     const size_t length = client.Request().size();
     if (cacheable) proxy.InDeltas().Add(client.Request());
