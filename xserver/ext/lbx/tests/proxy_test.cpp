@@ -176,6 +176,43 @@ TEST_P(LbxProxyTest, DeltaRequestsRebuildTheProxysCachedRequests) {
   EXPECT_EQ(answer(later), atomOf("DCCD"));
 }
 
+TEST_P(LbxProxyTest, CarriesAClientOfTheOtherByteOrder) {
+  const base::ByteOrder other = GetParam() == base::ByteOrder::Little ? base::ByteOrder::Big : base::ByteOrder::Little;
+  SimulatedClient wire = server_.Connect(GetParam());
+  SimulatedClient bystander = server_.Connect();
+  WireProxy proxy{wire, GetParam()};
+  ASSERT_EQ(proxy.Start(Options(false), false)[0], 1);
+  const ProxyMessage answer = proxy.AddClient(1, other);
+  ASSERT_EQ(answer.U8(0), 1);
+  const auto in = [&](const ProxyMessage& message, size_t offset) {
+    return base::ByteReader{base::AsBytes(message.bytes).subspan(offset), other};
+  };
+  EXPECT_EQ(in(answer, 2).U16(), 11);  // the client's own order, but the length is the proxy's
+  EXPECT_EQ(answer.U16(6), 3);
+  // Replies carry the client's sequence numbers in its own order.
+  const auto answerTo = [&](uint16_t sequence) {
+    for (;;) {
+      const ProxyMessage message = proxy.Next(1);
+      if (message.bytes.empty() || (message.U8(0) <= 1 && in(message, 2).U16() == sequence)) return message;
+    }
+  };
+
+  // The request's length is in the proxy's order, its fields in the client's.
+  const uint16_t interned = proxy.Send(1, XCB_INTERN_ATOM, 0, base::ByteWriter{other}.U16(4).U16(0).Text("MIXD"));
+  const ProxyMessage atom = answerTo(interned);
+  ASSERT_EQ(atom.U8(0), 1) << "error " << int(atom.U8(1));
+  const uint32_t expected = bystander.Ask(XCB_INTERN_ATOM, 1, bystander.Body().U16(4).U16(0).Text("MIXD")).U32(8);
+  ASSERT_NE(expected, 0u);
+  EXPECT_EQ(in(atom, 8).U32(), expected);
+
+  // A reply with data: its length reaches the proxy in the proxy's order.
+  const ProxyMessage name = answerTo(proxy.Send(1, XCB_GET_ATOM_NAME, 0, base::ByteWriter{other}.U32(expected)));
+  ASSERT_EQ(name.U8(0), 1) << "error " << int(name.U8(1));
+  EXPECT_EQ(name.U32(4), 1u);
+  EXPECT_EQ(in(name, 8).U16(), 4);
+  EXPECT_EQ(name.bytes.substr(32, 4), "MIXD");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothOrders, LbxProxyTest, Values(base::ByteOrder::Little, base::ByteOrder::Big));
 
 }  // namespace
