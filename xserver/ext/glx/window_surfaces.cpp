@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -147,6 +148,32 @@ void SelectGlPalette(HDC dc, const PIXELFORMATDESCRIPTOR& format) {
   if (palette && SelectPalette(dc, palette, FALSE)) RealizePalette(dc);
 }
 
+// On a palette display, while GL takes the pixel format and palette of a window whose colormap is not the installed
+// one, that colormap is installed, and the earlier one comes back afterwards.
+class BindingColormap {
+ public:
+  explicit BindingColormap(const WindowRec& window) {
+    constexpr int kPaletteBits = 8;
+    const auto format = std::ranges::find(screenInfo.formats, window.depth, &PixmapFormat::depth);
+    if (format == screenInfo.formats.end() || format->bitsPerPixel > kPaletteBits || followed.rgbPalette) return;
+    ColormapRec* installed = serverPalettes.installed;
+    const XID wanted = window.Colormap();
+    if (wanted == kNone || (installed && installed->id == wanted)) return;
+    ColormapRec* own = LookupIDByType(wanted, kColormapResource);
+    if (!own) return;
+    earlier_ = installed;
+    own->screen->InstallColormap(*own);
+  }
+  BindingColormap(const BindingColormap&) = delete;
+  BindingColormap& operator=(const BindingColormap&) = delete;
+  ~BindingColormap() {
+    if (earlier_) earlier_->screen->InstallColormap(*earlier_);
+  }
+
+ private:
+  ColormapRec* earlier_ = nullptr;
+};
+
 // A StaticColor colormap that GL draws through holds the lower colours of the default colormap and
 // a cube of 6 × 6 × 6 colours above them.
 bool GlxCreateColormap(ColormapRec& colormap) {
@@ -270,6 +297,7 @@ std::shared_ptr<GlSurface> WindowSurfaceFor(WindowRec& window) {
                       place.right - place.left, place.bottom - place.top, parent, nullptr, win::ThisModule(), nullptr);
   if (!child) return nullptr;
   auto surface = std::make_shared<WindowSurface>(child, window.width, window.height);
+  const BindingColormap colormap{window};
   const PIXELFORMATDESCRIPTOR wanted = WindowFormat();
   const int format = surface->Dc() ? ChoosePixelFormat(surface->Dc(), &wanted) : 0;
   if (format <= 0 || !SetPixelFormat(surface->Dc(), format, &wanted)) {

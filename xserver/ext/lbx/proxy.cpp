@@ -26,8 +26,8 @@ namespace {
 constexpr size_t kRawReadSize = 8192;
 constexpr uint8_t kConnectionAccepted = 1;
 constexpr uint8_t kNormalChange = 1;
-constexpr uint8_t kGroupChange = 2;
-constexpr size_t kSetupPrefixSize = 12;  // the client belongs to an application group, whose screen it sees
+constexpr uint8_t kGroupChange = 2;      // the client belongs to an application group, whose screen it sees
+constexpr size_t kSetupPrefixSize = 12;  // the short connection answer before its data words
 constexpr size_t kEventSize = 32;
 
 // What a client of an application group sees of the screen, from its connection block.
@@ -384,10 +384,9 @@ int LbxReadRequestFromClient(ClientRec& client) {
         RunSwitch(proxy, client);
         return 0;
       }
-      if (minor == static_cast<uint8_t>(Minor::Delta)) {
-        // What the delta decodes to is cached already.
-        cacheable = !DecodeDelta(proxy, client, *lbxClient);
-      }
+      // What a delta decodes to is cached already; one that does not decode is refused and kept nowhere, as the
+      // proxy keeps it nowhere either.
+      if (minor == static_cast<uint8_t>(Minor::Delta)) DecodeDelta(proxy, client, *lbxClient);
     }
     const size_t length = client.Request().size();
     if (cacheable) proxy.InDeltas().Add(client.Request());

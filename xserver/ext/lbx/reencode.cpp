@@ -50,7 +50,8 @@ struct ReplyPad {
   std::initializer_list<PadBytes> bytes;
 };
 
-// The bytes of core replies that carry nothing, so that equal replies are equal to the byte.
+// The bytes of core replies that carry nothing, so that equal replies are equal to the byte. A reply too short for
+// its row keeps those bytes.
 const ReplyPad kReplyPads[] = {
     {{3}, {{42, 43}}},
     {{14}, {{22, 31}}},
@@ -76,7 +77,9 @@ const ReplyPad kReplyPads[] = {
 void ZeroReplyPad(std::span<uint8_t> reply, uint8_t opcode) {
   for (const ReplyPad& pad : kReplyPads) {
     if (std::ranges::count(pad.opcodes, opcode) == 0) continue;
-    for (const auto [first, last] : pad.bytes) std::fill(reply.begin() + first, reply.begin() + last + 1, 0);
+    for (const auto [first, last] : pad.bytes) {
+      if (last < reply.size()) std::fill(reply.begin() + first, reply.begin() + last + 1, 0);
+    }
     return;
   }
 }
@@ -186,7 +189,8 @@ void LbxProxy::Reencode(ClientRec& client, std::vector<uint8_t>& block) {
       const uint16_t sequence = base::ByteReader{message.subspan(2), OrderOf(client)}.U16();
       if (const LbxClient* lbxClient = LbxClientOf(client)) {
         const uint8_t opcode = lbxClient->requestMajors[sequence & 0xFF];
-        if (opcode < kFirstExtensionOpcode) ZeroReplyPad(message.first(kMessageSize), opcode);
+        // Some of these bytes lie past the header (GetWindowAttributes), so the whole reply is handed over.
+        if (opcode < kFirstExtensionOpcode) ZeroReplyPad(message.first(size), opcode);
       }
     } else {
       const uint8_t code = message[0] & ~kSendEventBit;

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -99,10 +100,13 @@ class WireProxy {
     --sequences_[client];
   }
 
-  // Carries a new client; gives its connection answer.
-  ProxyMessage AddClient(uint32_t id) {
+  // Carries a new client, of the proxy's byte order unless told otherwise; gives its connection answer.
+  ProxyMessage AddClient(uint32_t id, std::optional<base::ByteOrder> clientOrder = std::nullopt) {
+    const base::ByteOrder order = clientOrder.value_or(order_);
+    base::ByteWriter prefix{order};
+    prefix.U8(order == base::ByteOrder::Little ? 'l' : 'B').U8(0).U16(11).U16(0).U16(0).U16(0).U16(0);
     base::ByteWriter body{order_};
-    body.U32(id).U8(order_ == base::ByteOrder::Little ? 'l' : 'B').U8(0).U16(11).U16(0).U16(0).U16(0).U16(0);
+    body.U32(id).Bytes(prefix.View());
     SwitchTo(0);
     base::ByteWriter request{order_};
     request.U8(major_).U8(kNewClient).U16(0).Bytes(body.View());

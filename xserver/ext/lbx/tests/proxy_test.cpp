@@ -126,6 +126,93 @@ TEST_P(LbxProxyTest, RefusesWhatDoesNotFit) {
   EXPECT_EQ(proxy.AnswerTo(5, after).U8(0), 1);
 }
 
+// InternAtom of a four-letter name: 12 bytes, the name from byte 8.
+base::ByteWriter AtomName(const WireProxy& proxy, std::string_view name) {
+  return proxy.Body().U16(static_cast<uint16_t>(name.size())).U16(0).Text(name);
+}
+
+// A Delta request: the cached message at that index with some bytes changed.
+base::ByteWriter DeltaItems(const WireProxy& proxy, uint8_t index, std::initializer_list<uint8_t> items) {
+  base::ByteWriter body = proxy.Body();
+  body.U8(static_cast<uint8_t>(items.size() / 2)).U8(index);
+  for (const uint8_t item : items) body.U8(item);
+  return body;
+}
+
+TEST_P(LbxProxyTest, DeltaRequestsRebuildTheProxysCachedRequests) {
+  SimulatedClient wire = server_.Connect(GetParam());
+  SimulatedClient bystander = server_.Connect();
+  WireProxy proxy{wire, GetParam()};
+  base::ByteWriter options;
+  options.U8(3);
+  options.U8(0).U8(8).U8(0).U8(0).U8(16).U8(0).U8(0).U8(16);  // 16 requests of up to 64 bytes from the proxy
+  options.U8(1).U8(8).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0);    // none the other way
+  options.U8(5).U8(3).U8(0);
+  ASSERT_EQ(proxy.Start(options.View(), false)[0], 1);
+  ASSERT_EQ(proxy.AddClient(1).U8(0), 1);
+  const auto atomOf = [&](std::string_view name) {
+    return bystander.Ask(XCB_INTERN_ATOM, 0, bystander.Body().U16(static_cast<uint16_t>(name.size())).U16(0).Text(name))
+        .U32(8);
+  };
+  const auto answer = [&](uint16_t sequence) {
+    const ProxyMessage message = proxy.AnswerTo(1, sequence);
+    EXPECT_EQ(message.U8(0), 1) << "error " << int(message.U8(1));
+    return message.U32(8);
+  };
+  constexpr uint8_t kDelta = 9;
+  constexpr uint8_t kNameAt = 8;
+
+  // Entry 0 holds "ABCD"; the delta makes "BBCD" of it, which becomes entry 1.
+  const uint32_t first = answer(proxy.Send(1, XCB_INTERN_ATOM, 0, AtomName(proxy, "ABCD")));
+  EXPECT_EQ(first, atomOf("ABCD"));
+  const uint16_t rebuilt = proxy.Send(1, proxy.Major(), kDelta, DeltaItems(proxy, 0, {kNameAt, 1}));
+  EXPECT_EQ(answer(rebuilt), atomOf("BBCD"));
+
+  // A delta from an empty entry is refused, and takes no place in the cache.
+  const uint16_t empty = proxy.Send(1, proxy.Major(), kDelta, DeltaItems(proxy, 9, {kNameAt, 1, kNameAt + 1, 1}));
+  EXPECT_EQ(proxy.AnswerTo(1, empty).U8(0), 0);
+  answer(proxy.Send(1, XCB_INTERN_ATOM, 0, AtomName(proxy, "CCCD")));  // entry 2 on both sides
+  const uint16_t later = proxy.Send(1, proxy.Major(), kDelta, DeltaItems(proxy, 2, {kNameAt, 1}));
+  EXPECT_EQ(answer(later), atomOf("DCCD"));
+}
+
+TEST_P(LbxProxyTest, CarriesAClientOfTheOtherByteOrder) {
+  const base::ByteOrder other = GetParam() == base::ByteOrder::Little ? base::ByteOrder::Big : base::ByteOrder::Little;
+  SimulatedClient wire = server_.Connect(GetParam());
+  SimulatedClient bystander = server_.Connect();
+  WireProxy proxy{wire, GetParam()};
+  ASSERT_EQ(proxy.Start(Options(false), false)[0], 1);
+  const ProxyMessage answer = proxy.AddClient(1, other);
+  ASSERT_EQ(answer.U8(0), 1);
+  const auto in = [&](const ProxyMessage& message, size_t offset) {
+    return base::ByteReader{base::AsBytes(message.bytes).subspan(offset), other};
+  };
+  EXPECT_EQ(in(answer, 2).U16(), 11);  // the client's own order, but the length is the proxy's
+  EXPECT_EQ(answer.U16(6), 3);
+  // Replies carry the client's sequence numbers in its own order.
+  const auto answerTo = [&](uint16_t sequence) {
+    for (;;) {
+      const ProxyMessage message = proxy.Next(1);
+      if (message.bytes.empty() || (message.U8(0) <= 1 && in(message, 2).U16() == sequence)) return message;
+    }
+  };
+
+  // The request's length is in the proxy's order, its fields in the client's.
+  const uint16_t interned = proxy.Send(1, XCB_INTERN_ATOM, 0, base::ByteWriter{other}.U16(4).U16(0).Text("MIXD"));
+  const ProxyMessage atom = answerTo(interned);
+  ASSERT_EQ(atom.U8(0), 1) << "error " << int(atom.U8(1));
+  const uint32_t expected = bystander.Ask(XCB_INTERN_ATOM, 1, bystander.Body().U16(4).U16(0).Text("MIXD")).U32(8);
+  ASSERT_NE(expected, 0u);
+  EXPECT_EQ(in(atom, 8).U32(), expected);
+
+  // A reply with data: its length reaches the proxy in the proxy's order.
+  const ProxyMessage name = answerTo(proxy.Send(1, XCB_GET_ATOM_NAME, 0, base::ByteWriter{other}.U32(expected)));
+  ASSERT_EQ(name.U8(0), 1) << "error " << int(name.U8(1));
+  EXPECT_EQ(name.U32(4), 1u);
+  EXPECT_EQ(in(name, 8).U16(), 4);
+  EXPECT_EQ(name.bytes.substr(32, 4), "MIXD");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothOrders, LbxProxyTest, Values(base::ByteOrder::Little, base::ByteOrder::Big));
 
 }  // namespace
