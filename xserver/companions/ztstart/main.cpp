@@ -10,6 +10,7 @@
 #include "base/command_line.h"
 #include "base/text.h"
 #include "base/win/controls.h"
+#include "base/win/handles.h"
 #include "base/win/module.h"
 #include "base/win/unicode.h"
 #include "base/win/window.h"
@@ -133,15 +134,28 @@ class StarterWindow final : public win::Window {
   // The object that the server finds through COM; it lives as long as the window. One server takes it, after which
   // the class is no longer offered, so that a client starter that is ended abruptly leaves no stale class behind.
   bool Serve() {
-    object_ = com::Make<StarterObject>(
-        StarterEvents{[this](const std::string& text) { Note(text); }, [this] { return Hwnd(); }});
+    object_ = com::Make<StarterObject>(StarterEvents{[this](const std::string& text) { Note(text); },
+                                                     [this] { return Hwnd(); },
+                                                     [this](DWORD processId) { WatchServer(processId); }});
     const auto factory = com::Make<com::ClassFactory>(
         [object = object_](REFIID iid, void** out) { return object->QueryInterface(iid, out); });
     return SUCCEEDED(CoRegisterClassObject(kClientStarterClass, factory->Unknown(), CLSCTX_LOCAL_SERVER,
                                            REGCLS_SINGLEUSE, &classCookie_));
   }
 
+  // Signalled when the server that registered has ended; null before.
+  HANDLE ServerProcess() const { return serverProcess_; }
+
+  // The server says so when it ends in order (command 1084), but not when it is killed or crashes.
+  void ServerEnded() {
+    serverProcess_.Reset();
+    Note("The server has ended.");
+    PostMessageA(Hwnd(), WM_CLOSE, 0, 0);
+  }
+
  private:
+  void WatchServer(DWORD processId) { serverProcess_.Reset(OpenProcess(SYNCHRONIZE, FALSE, processId)); }
+
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
       case kStartDefinitionMessage:
@@ -271,7 +285,23 @@ class StarterWindow final : public win::Window {
   HWND log_ = nullptr;
   com::Ptr<StarterObject> object_;
   DWORD classCookie_ = 0;
+  win::Handle serverProcess_;
 };
+
+// Runs the window until it has gone, and ends it when its server has.
+void RunMessageLoop(StarterWindow& window) {
+  for (;;) {
+    const HANDLE server = window.ServerProcess();
+    const DWORD woken = MsgWaitForMultipleObjects(server ? 1 : 0, &server, FALSE, INFINITE, QS_ALLINPUT);
+    if (server && woken == WAIT_OBJECT_0) window.ServerEnded();
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) return;
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+}
 
 }  // namespace
 }  // namespace ztstart
@@ -293,11 +323,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int showCommand) {
   window.Serve();
   // Started by COM for the server, it stays out of sight until it is asked to show itself.
   ShowWindow(window.Hwnd(), embedded ? SW_HIDE : showCommand);
-  MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
+  ztstart::RunMessageLoop(window);
   if (SUCCEEDED(com)) CoUninitialize();
   return 0;
 }

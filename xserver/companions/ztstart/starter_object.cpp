@@ -33,6 +33,7 @@ STDMETHODIMP StarterObject::Register(long processId, LONGLONG, BSTR programPath,
   std::string note = base::Format("The server %s (process %ld) has registered.", Ansi(programPath).c_str(), processId);
   if (const std::string profile = Ansi(profileFile); !profile.empty()) note += " Its user profile is " + profile + ".";
   events_.Note(note);
+  if (events_.Registered) events_.Registered(static_cast<DWORD>(processId));
   return S_OK;
 }
 

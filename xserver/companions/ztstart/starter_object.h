@@ -18,6 +18,8 @@ namespace ztstart {
 struct StarterEvents {
   std::function<void(const std::string& note)> Note;
   std::function<HWND()> Window;
+  // The process of the server that has registered.
+  std::function<void(DWORD processId)> Registered;
 };
 
 class StarterObject final : public com::Object<IZtClientStarter, IConnectionPointContainer> {

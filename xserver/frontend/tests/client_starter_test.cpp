@@ -83,6 +83,14 @@ TEST(ClientStarter, ItsRequestsReachTheServerThroughItsLink) {
   starter.WaitUntilGone();  // it ends with the server
 }
 
+// A server that ends without saying so, killed or crashed, leaves no client starter behind.
+TEST(ClientStarter, EndsWhenTheServerThatItServesIsGone) {
+  const XServer server;
+  const Window starter = XServer::LinkedClientStarter();
+  server.Process().Kill();
+  starter.WaitUntilGone();
+}
+
 std::string RemoteExecutionDefinition(const std::string& method, int port) {
   return "[ZT Connection]\r\nVersion=3\r\nType=1\r\nHost=127.0.0.1:" + std::to_string(port) + "\r\nMethod=" + method +
          "\r\nResponseTimeout=2\r\nReceiveTimeout=10\r\nline1=1,0,,tester,0,0\r\nline2=2,1,,,0,0\r\nline3=3,0,,xlogo,0,"
