@@ -116,7 +116,7 @@ class CommandWindow final : public win::Window {
       case kStartXdmcpMessage: {
         const XdmcpQueryType type{LOWORD(lParam)};
         const bool namesHost = type == XdmcpQueryType::Direct || type == XdmcpQueryType::Indirect;
-        StartXdmcp(type, namesHost ? TakeAtomText(wParam) : "");
+        StartXdmcp(type, namesHost ? TakeAtomText(wParam) : "", !namesHost && wParam != 0);
         break;
       }
       case kCheckWindowManagerMessage:

@@ -60,6 +60,18 @@ TEST(Startup, APlainStartBringsUpTheClientStarter) {
   starter.WaitUntilGone();  // it ends with the server
 }
 
+// Nothing on the loopback network answers the broadcast; without a terminal emulator the user gets the client
+// starter, and the broadcast is not made again.
+TEST(Startup, ABroadcastAtStartThatNobodyAnswersBringsUpTheClientStarter) {
+  XServer server{{.numbers = {{Setting::StartupXdmcpBroadcast, 1}}, .start = false}};
+  const Program plain = server.TheDesktop().Start("ZT.exe", "-nm");
+  const Window starter = Desktop::WaitForWindow({.className = "ZTStartClass"});
+  EXPECT_NE(starter.ProcessId(), plain.Id());
+  Desktop::WaitForWindow({.className = "ZTCommandClass", .hiddenToo = true}).Close();
+  plain.WaitForExit();
+  EXPECT_EQ(XServer::Stored(static_cast<int>(Setting::StartupXdmcpBroadcast)), "0");
+}
+
 TEST(Startup, WithoutTheRightToQuitTheServerStays) {
   const XServer server{{.arguments = "-nq"}};
   server.CommandWindow().Close();
