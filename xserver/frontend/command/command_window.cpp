@@ -180,6 +180,9 @@ class CommandWindow final : public win::Window {
     }
     if (how != kShowOnly && !FindWindowA(kClientStarterClass, nullptr)) StartClientStarterProgram("");
     if (how == kStartOnly) return;
+    // The link may still be owed from start-up, and a client starter that has ended since is made again.
+    LinkClientStarterIfWanted();
+    ConnectClientStarter(GetModuleHandleA(nullptr));
     if (const HWND starter = FindWindowA(kClientStarterClass, nullptr)) {
       ShowWindow(starter, StoredSetting(Setting::ClientStarterShowCommand));
       SetForegroundWindow(starter);

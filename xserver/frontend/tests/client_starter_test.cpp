@@ -91,6 +91,19 @@ TEST(ClientStarter, EndsWhenTheServerThatItServesIsGone) {
   starter.WaitUntilGone();
 }
 
+// The user has closed the client starter; a second start of the server brings up a new one, linked again.
+TEST(ClientStarter, ASecondStartBringsBackAClientStarterThatWasClosed) {
+  const XServer server;
+  const Window closed = XServer::LinkedClientStarter();
+  closed.Close();
+  closed.WaitUntilGone();
+  const Program second = server.TheDesktop().Start("ZT.exe");
+  EXPECT_EQ(second.WaitForExit(), 1);
+  const Window starter = Desktop::WaitForWindow({.className = "ZTStartClass"});
+  EXPECT_NE(starter.ProcessId(), closed.ProcessId());
+  XServer::LinkedClientStarter();
+}
+
 std::string RemoteExecutionDefinition(const std::string& method, int port) {
   return "[ZT Connection]\r\nVersion=3\r\nType=1\r\nHost=127.0.0.1:" + std::to_string(port) + "\r\nMethod=" + method +
          "\r\nResponseTimeout=2\r\nReceiveTimeout=10\r\nline1=1,0,,tester,0,0\r\nline2=2,1,,,0,0\r\nline3=3,0,,xlogo,0,"
