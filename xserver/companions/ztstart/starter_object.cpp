@@ -60,7 +60,7 @@ STDMETHODIMP StarterObject::UpdateState(long, LONGLONG) {
 }
 
 STDMETHODIMP StarterObject::RequestTerminalSession() {
-  events_.Note("No display manager has answered; a terminal session can be started from the Start menu instead.");
+  if (events_.TerminalSessionWanted) events_.TerminalSessionWanted();
   return S_OK;
 }
 

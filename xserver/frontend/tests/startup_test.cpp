@@ -1,6 +1,8 @@
 // A first start with its options, and a second start that hands its options to the first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "xserver/testing/x_server.h"
 
 namespace testing {
@@ -60,16 +62,39 @@ TEST(Startup, APlainStartBringsUpTheClientStarter) {
   starter.WaitUntilGone();  // it ends with the server
 }
 
-// Nothing on the loopback network answers the broadcast; without a terminal emulator the user gets the client
+// Nothing on the loopback network answers the broadcast; with the terminal emulator hidden the user gets the client
 // starter, and the broadcast is not made again.
 TEST(Startup, ABroadcastAtStartThatNobodyAnswersBringsUpTheClientStarter) {
-  XServer server{{.numbers = {{Setting::StartupXdmcpBroadcast, 1}}, .start = false}};
+  XServer server{
+      {.numbers = {{Setting::StartupXdmcpBroadcast, 1}, {Setting::HideTerminalEmulator, 1}}, .start = false}};
   const Program plain = server.TheDesktop().Start("ZT.exe", "-nm");
   const Window starter = Desktop::WaitForWindow({.className = "ZTStartClass"});
   EXPECT_NE(starter.ProcessId(), plain.Id());
   Desktop::WaitForWindow({.className = "ZTCommandClass", .hiddenToo = true}).Close();
   plain.WaitForExit();
   EXPECT_EQ(XServer::Stored(static_cast<int>(Setting::StartupXdmcpBroadcast)), "0");
+}
+
+// With a terminal emulator installed the user is asked, and the client starter starts it.
+TEST(Startup, ABroadcastAtStartThatNobodyAnswersOffersTheInstalledTerminalEmulator) {
+  constexpr char kTerminalServer[] =
+      "HKLM\\Software\\Classes\\CLSID\\{F29799A0-4B0C-101B-AC7B-04021C007002}\\LocalServer32";
+  constexpr int kStarterLog = 1;
+  XServer server{{.numbers = {{Setting::StartupXdmcpBroadcast, 1}}, .start = false}};
+  Desktop::WriteRegistry(kTerminalServer, "", "C:\\windows\\system32\\cmd.exe /c exit");
+  const Program plain = server.TheDesktop().Start("ZT.exe", "-nm");
+  EXPECT_NE(Desktop::AnswerMessageBox(kXYes).find("start a terminal session"), std::string::npos);
+  const Window starter = Desktop::WaitForWindow({.className = "ZTStartClass"});
+  WaitFor(
+      [&] {
+        const auto notes = starter.Item(kStarterLog).Items();
+        return std::ranges::any_of(notes, [](const std::string& note) {
+          return note.find("cmd.exe /c exit has been started") != std::string::npos;
+        });
+      },
+      "the client starter to start the terminal emulator");
+  Desktop::WaitForWindow({.className = "ZTCommandClass", .hiddenToo = true}).Close();
+  plain.WaitForExit();
 }
 
 TEST(Startup, WithoutTheRightToQuitTheServerStays) {
