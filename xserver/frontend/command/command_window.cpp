@@ -119,6 +119,9 @@ class CommandWindow final : public win::Window {
         StartXdmcp(type, namesHost ? TakeAtomText(wParam) : "", !namesHost && wParam != 0);
         break;
       }
+      case kEditDefinitionMessage:
+        OpenInClientStarter(TakeAtomText(wParam));
+        break;
       case kCheckWindowManagerMessage:
         StartOrDeferWindowManager();
         break;
