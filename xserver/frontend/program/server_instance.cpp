@@ -19,6 +19,7 @@
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/dde/dde_service.h"
 #include "xserver/frontend/program/com_components.h"
+#include "xserver/frontend/program/serial_link.h"
 #include "xserver/frontend/program/server_hooks.h"
 #include "xserver/frontend/program/startup_options.h"
 #include "xserver/frontend/program/startup_timer.h"
@@ -158,6 +159,7 @@ void ShutdownServerInstance() {
   CloseSplashWindow();
   ReleaseClientStarter();
   EndStartupBroadcast();
+  ReleaseSerialLinkInfo();
   StopDdeServer();
   DestroyServerCommandWindow();
   CloseMessageReporting();

@@ -97,6 +97,32 @@ TEST(Startup, ABroadcastAtStartThatNobodyAnswersOffersTheInstalledTerminalEmulat
   plain.WaitForExit();
 }
 
+// The serial-link library finds the server's paths, configuration and display in a named block: NUL-ended texts, then
+// the display number at the next multiple of four.
+TEST(Startup, TheSerialLinkBlockNamesTheServersLibrariesAndDisplay) {
+  constexpr int kBlockSize = 787;
+  const XServer server;
+  const std::string output = server.UserDirectory().Path("block.bin");
+  const std::string arguments = "zyv_kolvex_info " + std::to_string(kBlockSize) + " \"" + ToWindowsPath(output) + "\"";
+  ASSERT_EQ(server.TheDesktop().Start("shared_block.exe", arguments).WaitForExit(), 0);
+  const std::string block = ReadFileText(output).value_or("");
+  ASSERT_EQ(block.size(), kBlockSize);
+  std::vector<std::string> texts;
+  size_t at = 0;
+  for (int field = 0; field < 4; ++field) {
+    const size_t end = block.find('\0', at);
+    ASSERT_NE(end, std::string::npos);
+    texts.push_back(block.substr(at, end - at));
+    at = end + 1;
+  }
+  EXPECT_TRUE(texts[0].ends_with("\\ZTSERIAL.DLL")) << texts[0];
+  EXPECT_TRUE(texts[1].ends_with("\\ztres.dll")) << texts[1];
+  EXPECT_EQ(texts[3], "Default");
+  at = (at + 3) / 4 * 4;
+  const auto byte = [&](size_t index) { return static_cast<uint32_t>(static_cast<uint8_t>(block[at + index])); };
+  EXPECT_EQ(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24, static_cast<uint32_t>(server.Port() - 6000));
+}
+
 TEST(Startup, WithoutTheRightToQuitTheServerStays) {
   const XServer server{{.arguments = "-nq"}};
   server.CommandWindow().Close();
