@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "base/com/object.h"
@@ -10,7 +11,9 @@
 #include "base/command_line.h"
 #include "base/text.h"
 #include "base/win/controls.h"
+#include "base/win/handles.h"
 #include "base/win/module.h"
+#include "base/win/registry.h"
 #include "base/win/unicode.h"
 #include "base/win/window.h"
 #include "xserver/companions/ztctrl/settings_store.h"
@@ -32,6 +35,11 @@ constexpr WPARAM kServerEnding = 1084;
 constexpr int kLogList = 1;
 constexpr int kWidth = 480;
 constexpr long kSettingsAtLastPage = 19;
+// The local servers of the terminal emulator's document class and of its sibling edition's.
+constexpr const char* kTerminalEmulatorServers[] = {
+    "CLSID\\{F29799A0-4B0C-101B-AC7B-04021C007002}\\LocalServer32",
+    "CLSID\\{0290F4A0-4B0D-101B-AC7B-04021C007002}\\LocalServer32",
+};
 
 const com::ClassRegistration kStarterClass{kClientStarterClass, "Vantorel X Client Starter", com::ServerKind::Local};
 
@@ -134,14 +142,47 @@ class StarterWindow final : public win::Window {
   // the class is no longer offered, so that a client starter that is ended abruptly leaves no stale class behind.
   bool Serve() {
     object_ = com::Make<StarterObject>(
-        StarterEvents{[this](const std::string& text) { Note(text); }, [this] { return Hwnd(); }});
+        StarterEvents{[this](const std::string& text) { Note(text); }, [this] { return Hwnd(); },
+                      [this](DWORD processId) { WatchServer(processId); }, [this] { StartTerminalEmulator(); }});
     const auto factory = com::Make<com::ClassFactory>(
         [object = object_](REFIID iid, void** out) { return object->QueryInterface(iid, out); });
     return SUCCEEDED(CoRegisterClassObject(kClientStarterClass, factory->Unknown(), CLSCTX_LOCAL_SERVER,
                                            REGCLS_SINGLEUSE, &classCookie_));
   }
 
+  // Signalled when the server that registered has ended; null before.
+  HANDLE ServerProcess() const { return serverProcess_; }
+
+  // The server says so when it ends in order (command 1084), but not when it is killed or crashes.
+  void ServerEnded() {
+    serverProcess_.Reset();
+    Note("The server has ended.");
+    PostMessageA(Hwnd(), WM_CLOSE, 0, 0);
+  }
+
  private:
+  // The terminal emulator is found through the document classes that it registers, of either edition.
+  void StartTerminalEmulator() {
+    ShowWindow(Hwnd(), SW_SHOWNORMAL);
+    SetForegroundWindow(Hwnd());
+    std::optional<std::string> program;
+    for (const char* key : kTerminalEmulatorServers)
+      if (!program) program = win::RegistryKey::Open(HKEY_CLASSES_ROOT, key).ReadText("");
+    if (!program || base::Trim(*program).empty())
+      return Note("No display manager has answered, and no terminal emulator is installed.");
+    std::string commandLine{base::Trim(*program)};
+    STARTUPINFOA startup{sizeof startup};
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+      return Note(
+          base::Format("The terminal emulator %s cannot be started (error %lu).", commandLine.c_str(), GetLastError()));
+    const win::Handle process{started.hProcess};
+    const win::Handle thread{started.hThread};
+    Note("No display manager has answered; the terminal emulator " + commandLine + " has been started.");
+  }
+
+  void WatchServer(DWORD processId) { serverProcess_.Reset(OpenProcess(SYNCHRONIZE, FALSE, processId)); }
+
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
       case kStartDefinitionMessage:
@@ -271,7 +312,23 @@ class StarterWindow final : public win::Window {
   HWND log_ = nullptr;
   com::Ptr<StarterObject> object_;
   DWORD classCookie_ = 0;
+  win::Handle serverProcess_;
 };
+
+// Runs the window until it has gone, and ends it when its server has.
+void RunMessageLoop(StarterWindow& window) {
+  for (;;) {
+    const HANDLE server = window.ServerProcess();
+    const DWORD woken = MsgWaitForMultipleObjects(server ? 1 : 0, &server, FALSE, INFINITE, QS_ALLINPUT);
+    if (server && woken == WAIT_OBJECT_0) window.ServerEnded();
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) return;
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+}
 
 }  // namespace
 }  // namespace ztstart
@@ -293,11 +350,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int showCommand) {
   window.Serve();
   // Started by COM for the server, it stays out of sight until it is asked to show itself.
   ShowWindow(window.Hwnd(), embedded ? SW_HIDE : showCommand);
-  MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
+  ztstart::RunMessageLoop(window);
   if (SUCCEEDED(com)) CoUninitialize();
   return 0;
 }

@@ -33,6 +33,7 @@ STDMETHODIMP StarterObject::Register(long processId, LONGLONG, BSTR programPath,
   std::string note = base::Format("The server %s (process %ld) has registered.", Ansi(programPath).c_str(), processId);
   if (const std::string profile = Ansi(profileFile); !profile.empty()) note += " Its user profile is " + profile + ".";
   events_.Note(note);
+  if (events_.Registered) events_.Registered(static_cast<DWORD>(processId));
   return S_OK;
 }
 
@@ -59,7 +60,7 @@ STDMETHODIMP StarterObject::UpdateState(long, LONGLONG) {
 }
 
 STDMETHODIMP StarterObject::RequestTerminalSession() {
-  events_.Note("No display manager has answered; a terminal session can be started from the Start menu instead.");
+  if (events_.TerminalSessionWanted) events_.TerminalSessionWanted();
   return S_OK;
 }
 

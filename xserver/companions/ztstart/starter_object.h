@@ -18,6 +18,10 @@ namespace ztstart {
 struct StarterEvents {
   std::function<void(const std::string& note)> Note;
   std::function<HWND()> Window;
+  // The process of the server that has registered.
+  std::function<void(DWORD processId)> Registered;
+  // No display manager has answered, and the user wants a terminal session instead.
+  std::function<void()> TerminalSessionWanted;
 };
 
 class StarterObject final : public com::Object<IZtClientStarter, IConnectionPointContainer> {

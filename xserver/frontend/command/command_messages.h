@@ -15,6 +15,8 @@ inline constexpr UINT kStartXdmcpMessage = 1079;
 inline constexpr UINT kForwardedXdmcpMessage = 1080;
 // As WM_SYSCOMMAND.
 inline constexpr UINT kServerCommandMessage = 1082;
+// wParam is the atom of a definition file, which the client starter opens for editing.
+inline constexpr UINT kEditDefinitionMessage = 1083;
 inline constexpr UINT kCheckWindowManagerMessage = 1085;
 // (code, value) of a window update for the client starter that came while another program waited.
 inline constexpr UINT kClientStarterWindowMessage = 1086;

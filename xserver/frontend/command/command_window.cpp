@@ -116,9 +116,12 @@ class CommandWindow final : public win::Window {
       case kStartXdmcpMessage: {
         const XdmcpQueryType type{LOWORD(lParam)};
         const bool namesHost = type == XdmcpQueryType::Direct || type == XdmcpQueryType::Indirect;
-        StartXdmcp(type, namesHost ? TakeAtomText(wParam) : "");
+        StartXdmcp(type, namesHost ? TakeAtomText(wParam) : "", !namesHost && wParam != 0);
         break;
       }
+      case kEditDefinitionMessage:
+        OpenInClientStarter(TakeAtomText(wParam));
+        break;
       case kCheckWindowManagerMessage:
         StartOrDeferWindowManager();
         break;
@@ -180,6 +183,9 @@ class CommandWindow final : public win::Window {
     }
     if (how != kShowOnly && !FindWindowA(kClientStarterClass, nullptr)) StartClientStarterProgram("");
     if (how == kStartOnly) return;
+    // The link may still be owed from start-up, and a client starter that has ended since is made again.
+    LinkClientStarterIfWanted();
+    ConnectClientStarter(GetModuleHandleA(nullptr));
     if (const HWND starter = FindWindowA(kClientStarterClass, nullptr)) {
       ShowWindow(starter, StoredSetting(Setting::ClientStarterShowCommand));
       SetForegroundWindow(starter);

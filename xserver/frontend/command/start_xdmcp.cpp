@@ -6,6 +6,7 @@
 #include "xserver/core/settings/settings.h"
 #include "xserver/core/transport/transport.h"
 #include "xserver/core/xdmcp/xdmcp.h"
+#include "xserver/frontend/program/startup_timer.h"
 
 namespace xserver {
 namespace {
@@ -25,11 +26,16 @@ XdmcpState ModeOf(XdmcpQueryType type) {
 
 }  // namespace
 
-void StartXdmcp(XdmcpQueryType type, const std::string& host) {
+void StartXdmcp(XdmcpQueryType type, const std::string& host, bool atStartup) {
+  const bool startupBroadcast = atStartup && type == XdmcpQueryType::Broadcast;
   if (!transportStatus.Enabled(Transport::Tcp)) {
-    if (type != XdmcpQueryType::Off) ReportErrorMessage(nullptr, Message::XdmcpNeedsTcp);
+    if (startupBroadcast)
+      StartupTimerExpired(/*noAnswer=*/true);
+    else if (type != XdmcpQueryType::Off)
+      ReportErrorMessage(nullptr, Message::XdmcpNeedsTcp);
     return;
   }
+  if (startupBroadcast) StartStartupTimer();
   XdmcpOpen(ModeOf(type), host);
   if (clientTable.nClients == 0) return XdmcpRestart();
   if (clientTable.nClients == 1 && desktopHooks.LocalWindowManagerActive()) {

@@ -8,6 +8,7 @@
 namespace xserver {
 
 // A session needs the server to itself, so clients that are connected are closed by a reset.
-void StartXdmcp(XdmcpQueryType type, const std::string& host);
+// The broadcast at start waits a while for an answer, and gives up at once without TCP/IP.
+void StartXdmcp(XdmcpQueryType type, const std::string& host, bool atStartup = false);
 
 }  // namespace xserver

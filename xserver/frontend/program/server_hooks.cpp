@@ -22,6 +22,8 @@
 #include "xserver/frontend/program/initial_session.h"
 #include "xserver/frontend/program/local_window_manager.h"
 #include "xserver/frontend/program/performance_tuner.h"
+#include "xserver/frontend/program/serial_link.h"
+#include "xserver/frontend/program/startup_timer.h"
 #include "xserver/frontend/reports/message_box.h"
 #include "xserver/frontend/reports/reporting.h"
 #include "xserver/frontend/settings/keyboard_page.h"
@@ -68,6 +70,8 @@ void InstallFrontend() {
     ClientStarterRequestLoopStarted();
   };
   InstallClientResourceOptions();
+  InstallStartupTimer();
+  frontendHooks.ServerClientCreated = [] { InitSerialLinkSupport(); };
   InstallIconicWindows();
   InstallSupportInfo();
   InstallClientStarterLink();

@@ -19,12 +19,15 @@
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/dde/dde_service.h"
 #include "xserver/frontend/program/com_components.h"
+#include "xserver/frontend/program/serial_link.h"
 #include "xserver/frontend/program/server_hooks.h"
 #include "xserver/frontend/program/startup_options.h"
+#include "xserver/frontend/program/startup_timer.h"
 #include "xserver/frontend/program/user_identity.h"
 #include "xserver/frontend/reports/reporting.h"
 #include "xserver/frontend/splash/splash_window.h"
 #include "xserver/frontend/starter/client_starter_link.h"
+#include "xserver/frontend/starter/start_definition.h"
 
 namespace xserver {
 namespace {
@@ -95,9 +98,15 @@ void RestartServerProgram() {
   if (!win::StartProgram(program, startCommandLine)) ReportErrorMessage(nullptr, Message::RestartFailed, program);
 }
 
-// The broadcast at start is asked for once.
+// The broadcast at start is asked for once. When a display manager answered it and nothing else was started, the next
+// start opens the user's saved broadcast definition, if there is one.
 void EndStartupBroadcast() {
+  constexpr char kBroadcastDefinition[] = "XDMCPBRD.ZTC";
   if (StoredSetting(Setting::StartupXdmcpBroadcast)) StoreSetting(Setting::StartupXdmcpBroadcast, 0);
+  if (!StartupBroadcastAnswered() || DefinitionStarted()) return;
+  if (!base::Trim(StoredSetting(StringSetting::StartupDefinition)).empty()) return;
+  const std::string saved = base::JoinPath(StoredSetting(StringSetting::UserDirectory), kBroadcastDefinition);
+  if (win::FileExists(saved)) StoreSetting(StringSetting::StartupDefinition, saved);
 }
 
 void ShowSplashIfWanted() {
@@ -150,6 +159,7 @@ void ShutdownServerInstance() {
   CloseSplashWindow();
   ReleaseClientStarter();
   EndStartupBroadcast();
+  ReleaseSerialLinkInfo();
   StopDdeServer();
   DestroyServerCommandWindow();
   CloseMessageReporting();

@@ -3,6 +3,8 @@
 #include <shellapi.h>
 
 #include <array>
+#include <memory>
+#include <thread>
 #include <utility>
 
 #include "base/com/object.h"
@@ -10,6 +12,7 @@
 #include "base/path.h"
 #include "base/text.h"
 #include "base/win/files.h"
+#include "base/win/handles.h"
 #include "base/win/module.h"
 #include "base/win/unicode.h"
 #include "xserver/companions/ztctrl/settings_store.h"
@@ -42,16 +45,73 @@ constexpr char kClientStarterWindowClass[] = "ZTStartClass";
 constexpr size_t kSinkCount = 4;
 // COM starts the client starter's process and waits for it, which takes many times as long as the server needs to
 // answer its first client. The link is therefore made once the request loop has been running this long; the timer's
-// message comes only when the queue is otherwise empty.
+// message comes only when the queue is otherwise empty. Even then the wait happens on a thread of its own, which the
+// main thread asks every kCreationPollMillis whether the object is there.
 constexpr UINT kLinkDelayMillis = 500;
+constexpr UINT kCreationPollMillis = 20;
+// A request that needs the link at once waits this long for a creation under way, as long as a program's start.
+constexpr DWORD kCreationPatienceMillis = 30000;
+
+// Creates the client starter's object in the multithreaded apartment and hands it to the main thread's apartment in a
+// stream. The thread keeps its apartment until the object has been taken, so that the reference in the stream stays
+// good.
+class StarterCreation {
+ public:
+  StarterCreation() : worker_([this] { Create(); }) {}
+  ~StarterCreation() {
+    SetEvent(taken_);
+    if (worker_.joinable()) worker_.join();
+  }
+
+  HANDLE Finished() const { return finished_; }
+
+  // In the calling thread's apartment; the result of the creation when it failed.
+  HRESULT Take(com::Ptr<IZtClientStarter>& starter) {
+    HRESULT result = result_;
+    if (SUCCEEDED(result))
+      result = CoGetInterfaceAndReleaseStream(std::exchange(stream_, nullptr), __uuidof(IZtClientStarter),
+                                              starter.PutVoid());
+    SetEvent(taken_);
+    return result;
+  }
+
+ private:
+  void Create() {
+    const HRESULT apartment = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    {
+      com::Ptr<IClassFactory> factory;
+      com::Ptr<IZtClientStarter> starter;
+      result_ =
+          CoGetClassObject(kClientStarterClass, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
+                           nullptr, IID_IClassFactory, factory.PutVoid());
+      if (SUCCEEDED(result_)) result_ = factory->CreateInstance(nullptr, __uuidof(IZtClientStarter), starter.PutVoid());
+      if (SUCCEEDED(result_))
+        result_ = CoMarshalInterThreadInterfaceInStream(__uuidof(IZtClientStarter), starter.Get(), &stream_);
+      SetEvent(finished_);
+      WaitForSingleObject(taken_, INFINITE);
+      if (stream_) {
+        CoReleaseMarshalData(stream_);
+        stream_->Release();
+      }
+    }
+    if (SUCCEEDED(apartment)) CoUninitialize();
+  }
+
+  win::Handle finished_{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+  win::Handle taken_{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+  HRESULT result_ = E_FAIL;
+  IStream* stream_ = nullptr;
+  std::thread worker_;  // last, so that it starts once the rest is made
+};
 
 struct Link {
   com::Ptr<IZtClientStarter> starter;
   HWND window = nullptr;
   std::array<DWORD, kSinkCount> cookies{};
-  bool startMethodsBuilt = false;
   bool wanted = false;  // made at start, but not yet
   UINT_PTR timer = 0;
+  std::unique_ptr<StarterCreation> creation;  // under way
+  UINT_PTR creationTimer = 0;
 };
 
 Link link;
@@ -209,7 +269,46 @@ void StopLinkTimer() {
   if (link.timer) KillTimer(nullptr, std::exchange(link.timer, 0));
 }
 
-void CALLBACK LinkTimerExpired(HWND, UINT, UINT_PTR, DWORD) { LinkClientStarterIfWanted(); }
+void StopCreationTimer() {
+  if (link.creationTimer) KillTimer(nullptr, std::exchange(link.creationTimer, 0));
+}
+
+// The object of a creation that has finished, in the main thread's apartment; a failure is reported unless quiet.
+bool TakeCreatedStarter(bool quiet) {
+  StopCreationTimer();
+  CoInitialize(nullptr);
+  const HRESULT result = link.creation->Take(link.starter);
+  link.creation.reset();
+  if (SUCCEEDED(result) && link.starter) return true;
+  link.starter.Reset();
+  CoUninitialize();
+  if (!quiet) ReportCreationFailure(result);
+  return false;
+}
+
+bool CreationFinishedWithin(DWORD millis) {
+  return link.creation && WaitForSingleObject(link.creation->Finished(), millis) == WAIT_OBJECT_0;
+}
+
+// The client starter then learns what it missed in the meantime.
+bool CompleteStartupLink() {
+  link.wanted = false;
+  if (!TakeCreatedStarter(/*quiet=*/false)) return false;
+  RegisterWithClientStarter();
+  if (ScreenWindow()) UpdateScreenWindow(true);
+  return true;
+}
+
+void CALLBACK CreationPoll(HWND, UINT, UINT_PTR, DWORD) {
+  if (CreationFinishedWithin(0)) CompleteStartupLink();
+}
+
+void CALLBACK LinkTimerExpired(HWND, UINT, UINT_PTR, DWORD) {
+  StopLinkTimer();
+  if (!link.wanted || link.starter || link.creation) return;
+  link.creation = std::make_unique<StarterCreation>();
+  link.creationTimer = SetTimer(nullptr, 0, kCreationPollMillis, &CreationPoll);
+}
 
 // Armed when the request loop starts; later generations find the link made.
 void StartLinkTimer() {
@@ -219,6 +318,7 @@ void StartLinkTimer() {
 }  // namespace
 
 bool ConnectClientStarter(HINSTANCE) {
+  if (link.creation) return LinkClientStarterIfWanted();
   bool recreated = false;
   if (link.starter) {
     LONGLONG window = 0;
@@ -249,9 +349,9 @@ bool ConnectClientStarter(HINSTANCE) {
 
 void ConnectClientStarterWhenServing() { link.wanted = true; }
 
-// The client starter then learns what it missed in the meantime.
 bool LinkClientStarterIfWanted() {
   StopLinkTimer();
+  if (link.creation) return CreationFinishedWithin(kCreationPatienceMillis) && CompleteStartupLink();
   if (!std::exchange(link.wanted, false)) return static_cast<bool>(link.starter);
   if (!ConnectClientStarter(GetModuleHandleA(nullptr))) return false;
   RegisterWithClientStarter();
@@ -285,6 +385,14 @@ HWND GetClientStarterHandle() { return link.window; }
 void ReleaseClientStarter() {
   StopLinkTimer();
   link.wanted = false;
+  if (link.creation) {
+    // A creation that does not finish is left to the process's end.
+    if (CreationFinishedWithin(kCreationPatienceMillis))
+      TakeCreatedStarter(/*quiet=*/true);
+    else
+      static_cast<void>(link.creation.release());
+    StopCreationTimer();
+  }
   if (!link.starter) return;
   DisconnectClientStarterSink(*link.starter);
   link.starter.Reset();

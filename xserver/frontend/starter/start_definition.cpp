@@ -17,6 +17,7 @@
 #include "xserver/core/xdmcp/xdmcp.h"
 #include "xserver/frontend/command/command_messages.h"
 #include "xserver/frontend/command/command_window.h"
+#include "xserver/frontend/program/serial_link.h"
 
 namespace xserver {
 namespace {
@@ -104,6 +105,8 @@ bool StartTerminalSession(const std::string& path) {
     ReportWarningMessage(nullptr, Message::TerminalNeedsLoopback);
     return false;
   }
+  // The terminal emulator reaches the server through the serial link, which another server may hold.
+  if (!IsSerialLinkActive()) return false;
   std::string program{base::Trim(base::Trim(ProfileText(path, "ExeFile")), "\"")};
   if (program.empty()) program = base::JoinPath(win::ProgramFolder(), kTerminalProgram);
   if (!win::FileExists(program)) {

@@ -83,6 +83,50 @@ TEST(ClientStarter, ItsRequestsReachTheServerThroughItsLink) {
   starter.WaitUntilGone();  // it ends with the server
 }
 
+// A server that ends without saying so, killed or crashed, leaves no client starter behind.
+TEST(ClientStarter, EndsWhenTheServerThatItServesIsGone) {
+  const XServer server;
+  const Window starter = XServer::LinkedClientStarter();
+  server.Process().Kill();
+  starter.WaitUntilGone();
+}
+
+// The user has closed the client starter; a second start of the server brings up a new one, linked again.
+TEST(ClientStarter, ASecondStartBringsBackAClientStarterThatWasClosed) {
+  const XServer server;
+  const Window closed = XServer::LinkedClientStarter();
+  closed.Close();
+  closed.WaitUntilGone();
+  const Program second = server.TheDesktop().Start("ZT.exe");
+  EXPECT_EQ(second.WaitForExit(), 1);
+  const Window starter = Desktop::WaitForWindow({.className = "ZTStartClass"});
+  EXPECT_NE(starter.ProcessId(), closed.ProcessId());
+  XServer::LinkedClientStarter();
+}
+
+// Another program hands the server a definition to edit, which goes on to the client starter when it exists.
+TEST(ClientStarter, ADefinitionToEditIsHandedOnToTheClientStarter) {
+  constexpr char kEditDefinition[] = "1083";
+  XServer server{{.files = {{"edit.ztc", RemoteClientDefinition(1, "xlogo")}}}};
+  const Window starter = XServer::LinkedClientStarter();
+  const auto handOver = [&](const std::string& file) {
+    const std::string path = ToWindowsPath(server.UserDirectory().Path(file));
+    const std::string arguments = std::string("ZTCommandClass ") + kEditDefinition + " \"" + path + "\"";
+    EXPECT_EQ(server.TheDesktop().Start("post_atom.exe", arguments).WaitForExit(), 0);
+  };
+  handOver("edit.ztc");
+  WaitFor(
+      [&] {
+        const auto notes = starter.Child({.id = kStarterLog, .hiddenToo = true}).Items();
+        return std::ranges::any_of(notes, [](const std::string& note) {
+          return note.find("edit the definition") != std::string::npos && note.find("edit.ztc") != std::string::npos;
+        });
+      },
+      "the client starter to be asked to edit the definition");
+  handOver("missing.ztc");
+  EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("(ZT1805)"), std::string::npos);
+}
+
 std::string RemoteExecutionDefinition(const std::string& method, int port) {
   return "[ZT Connection]\r\nVersion=3\r\nType=1\r\nHost=127.0.0.1:" + std::to_string(port) + "\r\nMethod=" + method +
          "\r\nResponseTimeout=2\r\nReceiveTimeout=10\r\nline1=1,0,,tester,0,0\r\nline2=2,1,,,0,0\r\nline3=3,0,,xlogo,0,"

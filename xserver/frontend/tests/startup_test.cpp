@@ -1,6 +1,8 @@
 // A first start with its options, and a second start that hands its options to the first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "xserver/testing/x_server.h"
 
 namespace testing {
@@ -58,6 +60,67 @@ TEST(Startup, APlainStartBringsUpTheClientStarter) {
   Desktop::WaitForWindow({.className = "ZTCommandClass", .hiddenToo = true}).Close();
   plain.WaitForExit();
   starter.WaitUntilGone();  // it ends with the server
+}
+
+// Nothing on the loopback network answers the broadcast; with the terminal emulator hidden the user gets the client
+// starter, and the broadcast is not made again.
+TEST(Startup, ABroadcastAtStartThatNobodyAnswersBringsUpTheClientStarter) {
+  XServer server{
+      {.numbers = {{Setting::StartupXdmcpBroadcast, 1}, {Setting::HideTerminalEmulator, 1}}, .start = false}};
+  const Program plain = server.TheDesktop().Start("ZT.exe", "-nm");
+  const Window starter = Desktop::WaitForWindow({.className = "ZTStartClass"});
+  EXPECT_NE(starter.ProcessId(), plain.Id());
+  Desktop::WaitForWindow({.className = "ZTCommandClass", .hiddenToo = true}).Close();
+  plain.WaitForExit();
+  EXPECT_EQ(XServer::Stored(static_cast<int>(Setting::StartupXdmcpBroadcast)), "0");
+}
+
+// With a terminal emulator installed the user is asked, and the client starter starts it.
+TEST(Startup, ABroadcastAtStartThatNobodyAnswersOffersTheInstalledTerminalEmulator) {
+  constexpr char kTerminalServer[] =
+      "HKLM\\Software\\Classes\\CLSID\\{F29799A0-4B0C-101B-AC7B-04021C007002}\\LocalServer32";
+  constexpr int kStarterLog = 1;
+  XServer server{{.numbers = {{Setting::StartupXdmcpBroadcast, 1}}, .start = false}};
+  Desktop::WriteRegistry(kTerminalServer, "", "C:\\windows\\system32\\cmd.exe /c exit");
+  const Program plain = server.TheDesktop().Start("ZT.exe", "-nm");
+  EXPECT_NE(Desktop::AnswerMessageBox(kXYes).find("start a terminal session"), std::string::npos);
+  const Window starter = Desktop::WaitForWindow({.className = "ZTStartClass"});
+  WaitFor(
+      [&] {
+        const auto notes = starter.Item(kStarterLog).Items();
+        return std::ranges::any_of(notes, [](const std::string& note) {
+          return note.find("cmd.exe /c exit has been started") != std::string::npos;
+        });
+      },
+      "the client starter to start the terminal emulator");
+  Desktop::WaitForWindow({.className = "ZTCommandClass", .hiddenToo = true}).Close();
+  plain.WaitForExit();
+}
+
+// The serial-link library finds the server's paths, configuration and display in a named block: NUL-ended texts, then
+// the display number at the next multiple of four.
+TEST(Startup, TheSerialLinkBlockNamesTheServersLibrariesAndDisplay) {
+  constexpr int kBlockSize = 787;
+  const XServer server;
+  const std::string output = server.UserDirectory().Path("block.bin");
+  const std::string arguments = "zyv_kolvex_info " + std::to_string(kBlockSize) + " \"" + ToWindowsPath(output) + "\"";
+  ASSERT_EQ(server.TheDesktop().Start("shared_block.exe", arguments).WaitForExit(), 0);
+  const std::string block = ReadFileText(output).value_or("");
+  ASSERT_EQ(block.size(), kBlockSize);
+  std::vector<std::string> texts;
+  size_t at = 0;
+  for (int field = 0; field < 4; ++field) {
+    const size_t end = block.find('\0', at);
+    ASSERT_NE(end, std::string::npos);
+    texts.push_back(block.substr(at, end - at));
+    at = end + 1;
+  }
+  EXPECT_TRUE(texts[0].ends_with("\\ZTSERIAL.DLL")) << texts[0];
+  EXPECT_TRUE(texts[1].ends_with("\\ztres.dll")) << texts[1];
+  EXPECT_EQ(texts[3], "Default");
+  at = (at + 3) / 4 * 4;
+  const auto byte = [&](size_t index) { return static_cast<uint32_t>(static_cast<uint8_t>(block[at + index])); };
+  EXPECT_EQ(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24, static_cast<uint32_t>(server.Port() - 6000));
 }
 
 TEST(Startup, WithoutTheRightToQuitTheServerStays) {
