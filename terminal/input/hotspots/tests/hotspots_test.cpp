@@ -72,6 +72,22 @@ TEST_F(HotspotsTest, NothingRunsWhileHotspotsAreDisabled) {
   EXPECT_EQ(host.Receive(1), "y");
 }
 
+// The default hotspot of a function key's name presses that key, which sends the key's bytes.
+TEST_F(HotspotsTest, AFunctionKeysNamePressesTheKey) {
+  auto [terminal, host] = StartWithHost(WithSettings({{SettingId::TerminalType, TerminalType::Vt400Seven}}));
+  terminal.Run(CommandId::HotspotsSettings);
+  const Window sheet = Desktop::WaitForDialog("Hotspot Setup");
+  WaitFor([&] { return sheet.Item(IDC_HOTSPOT_ENABLED).Enabled(); }, "the options page");
+  sheet.Item(IDC_HOTSPOT_ENABLED).SetChecked(true);
+  sheet.Item(testing::kIdOk).Click();
+  sheet.WaitUntilGone();
+
+  terminal.Main().Activate();
+  Show(host, "press F6 now");
+  Desktop::Click(CellCentre(terminal.Display(), 0, 7));
+  EXPECT_EQ(host.Receive(5), "\033[17~");
+}
+
 TEST_F(HotspotsTest, AHotspotDefinedInTheSheetRuns) {
   auto [terminal, host] = StartWithHost();
   terminal.Run(CommandId::HotspotsSetup);
