@@ -1,6 +1,11 @@
 #include "terminal/companions/nb230ex/dispatch_host.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <climits>
+#include <optional>
+#include <string_view>
 
 #include "base/win/unicode.h"
 
@@ -71,6 +76,80 @@ nb::Value FromVariant(VARIANT& variant, std::vector<IDispatch*>& held) {
       return static_cast<int64_t>(integer.llVal);
     }
   }
+}
+
+struct NamedKey {
+  std::string_view name;
+  BYTE key;
+  bool extended;  // the grey key, not the keypad's
+};
+
+constexpr NamedKey kNamedKeys[] = {
+    {"BACKSPACE", VK_BACK, false},    {"BS", VK_BACK, false},          {"BKSP", VK_BACK, false},
+    {"BREAK", VK_CANCEL, true},       {"CAPSLOCK", VK_CAPITAL, false}, {"DELETE", VK_DELETE, true},
+    {"DEL", VK_DELETE, true},         {"DOWN", VK_DOWN, true},         {"END", VK_END, true},
+    {"ENTER", VK_RETURN, false},      {"ESC", VK_ESCAPE, false},       {"ESCAPE", VK_ESCAPE, false},
+    {"HELP", VK_HELP, false},         {"HOME", VK_HOME, true},         {"INSERT", VK_INSERT, true},
+    {"INS", VK_INSERT, true},         {"LEFT", VK_LEFT, true},         {"NUMLOCK", VK_NUMLOCK, true},
+    {"PGDN", VK_NEXT, true},          {"PGUP", VK_PRIOR, true},        {"RIGHT", VK_RIGHT, true},
+    {"SCROLLLOCK", VK_SCROLL, false}, {"TAB", VK_TAB, false},          {"UP", VK_UP, true},
+};
+constexpr int kFunctionKeys = 16;
+
+void PressKey(const NamedKey& key) {
+  const auto scan = static_cast<BYTE>(MapVirtualKeyA(key.key, MAPVK_VK_TO_VSC));
+  const DWORD extended = key.extended ? KEYEVENTF_EXTENDEDKEY : 0;
+  keybd_event(key.key, scan, extended, 0);
+  keybd_event(key.key, scan, extended | KEYEVENTF_KEYUP, 0);
+}
+
+void TypeCharacter(char c) {
+  const SHORT key = VkKeyScanA(c);
+  if (key == -1) return;
+  const bool shift = (key & 0x100) != 0;
+  if (shift) keybd_event(VK_SHIFT, 0, 0, 0);
+  keybd_event(static_cast<BYTE>(key & 0xFF), 0, 0, 0);
+  keybd_event(static_cast<BYTE>(key & 0xFF), 0, KEYEVENTF_KEYUP, 0);
+  if (shift) keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+}
+
+std::optional<NamedKey> FindNamedKey(std::string_view name) {
+  const auto same = [&](std::string_view other) {
+    return std::ranges::equal(name, other, [](char a, char b) { return std::toupper(a) == std::toupper(b); });
+  };
+  for (const NamedKey& key : kNamedKeys) {
+    if (same(key.name)) return key;
+  }
+  for (int i = 1; i <= kFunctionKeys; ++i) {
+    if (same("F" + std::to_string(i))) return NamedKey{"", static_cast<BYTE>(VK_F1 + i - 1), false};
+  }
+  return std::nullopt;
+}
+
+struct KeyPresses {
+  NamedKey key;
+  int count;
+};
+
+// "{NAME}" or "{NAME count}", such as "{F5}" or "{LEFT 3}", at the start of the text, which moves past it.
+std::optional<KeyPresses> TakeNamedKey(std::string_view& text) {
+  constexpr int kMostPresses = 255;
+  if (!text.starts_with('{')) return std::nullopt;
+  const size_t close = text.find('}', 1);
+  if (close == std::string_view::npos) return std::nullopt;
+  std::string_view inside = text.substr(1, close - 1);
+  int count = 1;
+  if (const size_t blank = inside.find(' '); blank != std::string_view::npos) {
+    const std::string_view digits = inside.substr(blank + 1);
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
+    if (error != std::errc{} || end != digits.data() + digits.size() || count < 0 || count > kMostPresses)
+      return std::nullopt;
+    inside = inside.substr(0, blank);
+  }
+  const auto key = FindNamedKey(inside);
+  if (!key) return std::nullopt;
+  text.remove_prefix(close + 1);
+  return KeyPresses{*key, count};
 }
 
 }  // namespace
@@ -147,14 +226,15 @@ int DispatchHost::ShowMessage(const std::string& text, const std::string& title,
 }
 
 void DispatchHost::SendKeys(const std::string& keys) {
-  for (const char c : keys) {
-    const SHORT key = VkKeyScanA(c);
-    if (key == -1) continue;
-    const bool shift = (key & 0x100) != 0;
-    if (shift) keybd_event(VK_SHIFT, 0, 0, 0);
-    keybd_event(static_cast<BYTE>(key & 0xFF), 0, 0, 0);
-    keybd_event(static_cast<BYTE>(key & 0xFF), 0, KEYEVENTF_KEYUP, 0);
-    if (shift) keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+  for (std::string_view rest = keys; !rest.empty();) {
+    if (const auto named = TakeNamedKey(rest)) {
+      for (int i = 0; i < named->count; ++i) PressKey(named->key);
+      continue;
+    }
+    // A brace around one character, such as "{{}", stands for that character.
+    const bool braced = rest.size() >= 3 && rest[0] == '{' && rest[2] == '}';
+    TypeCharacter(braced ? rest[1] : rest[0]);
+    rest.remove_prefix(braced ? 3 : 1);
   }
 }
 

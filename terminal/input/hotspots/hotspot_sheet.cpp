@@ -10,10 +10,12 @@
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/services_ids.h"
+#include "terminal/settings/documents/documents.h"
 #include "terminal/settings/store/modified_parts.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/help.h"
+#include "terminal/shell/services/linked_file_dialog.h"
 #include "terminal/shell/services/messages.h"
 
 namespace terminal {
@@ -47,6 +49,7 @@ constexpr ModifierBox kModifierBoxes[] = {
     {IDC_HOTSPOT_SHIFT, Modifier::Shift}, {IDC_HOTSPOT_CTRL, Modifier::Ctrl}, {IDC_HOTSPOT_ALT, Modifier::Alt}};
 constexpr int kButtonRadios[] = {IDC_HOTSPOT_LEFT, IDC_HOTSPOT_MIDDLE, IDC_HOTSPOT_RIGHT};
 constexpr int kChordButtons = 3;
+constexpr DWORD kHelpLinkedHotspots = 372;
 
 int startPage = kListPage;
 
@@ -346,9 +349,30 @@ class HotspotSheet : public SetupSheet {
   bool Available() const { return options_.available || list_.available; }
 
  private:
+  void OnOpen() override {
+    const std::string title = LoadLangString(IDS_HOTSPOT_SHEET_TITLE);
+    SetWindowTextA(Hwnd(), LinkedTitle(GetSettingString(SettingId::LinkedHotspots), title).c_str());
+  }
+
+  // The pages have stored their values, so that a saved linked document holds them; Cancel in the question keeps
+  // the sheet open, and the sheet's own Cancel puts everything back.
   bool OnApply() override {
-    if (!undo_.Unchanged()) SetSettingsModified(SettingsPart::Hotspots);
     InvalidateTerminal();
+    if (undo_.Unchanged()) return true;
+    SetSettingsModified(SettingsPart::Hotspots);
+    const std::string linked = GetSettingString(SettingId::LinkedHotspots);
+    if (linked.empty()) return true;
+    switch (AskAboutLinkedFile(Hwnd(), linked, kHelpLinkedHotspots)) {
+      case LinkedFileChoice::Cancel:
+        return false;
+      case LinkedFileChoice::Unlink:
+        SetSettingText(SettingId::LinkedHotspots, "");
+        SetSettingsModified(SettingsPart::HotspotsLink);
+        return true;
+      case LinkedFileChoice::Save:
+        if (SaveDocumentFile(DocumentKind::Hotspots, linked)) ClearSettingsModified(SettingsPart::Hotspots);
+        return true;
+    }
     return true;
   }
 

@@ -26,9 +26,10 @@ std::optional<char> ReadCaretCode(std::string_view& text) {
   const char next = text.empty() ? ' ' : base::ToUpper(text.front());
   if (next == '?' || (next >= '@' && next <= '_')) return base::ToUpper(Take(text)) ^ '@';
   if (next != '(') return '^';
+  constexpr unsigned kLargestByte = 0xFF;
   const size_t close = text.find(')');
   const auto number = base::ParseNumber<unsigned>(text.substr(1, close - 1));
-  if (close == text.npos || !number) return std::nullopt;
+  if (close == text.npos || !number || *number > kLargestByte) return std::nullopt;
   text.remove_prefix(close + 1);
   return static_cast<char>(*number);
 }

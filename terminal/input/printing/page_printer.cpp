@@ -202,10 +202,11 @@ void StartNextPage() {
   SelectObject(dc, page.pageFont ? static_cast<HGDIOBJ>(page.pageFont) : GetStockObject(DEVICE_DEFAULT_FONT));
 }
 
+// Only a started page is ended: form feeds before any text start none.
 void EndCurrentPage() {
   PrintState& p = Printing();
   PageLayout& page = p.page;
-  CheckPrintResult(EndPage(page.printerDC), 1);
+  if (p.pageStarted) CheckPrintResult(EndPage(page.printerDC), 1);
   p.pageStarted = false;
   page.currentLine = 0;
   page.y = page.topEdge;
@@ -321,7 +322,7 @@ void PagePrintChar(uint8_t ch, CellAttributes attr) {
         return;
     }
   }
-  if (!p.pageStarted && !page.ffPending) StartNextPage();
+  if (!p.pageStarted) StartNextPage();
   StorePrintCell(ch, attr);
 }
 

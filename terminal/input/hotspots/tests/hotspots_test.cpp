@@ -2,6 +2,7 @@
 
 #include "terminal/input/hotspots/model/stored_hotspots.h"
 #include "terminal/resources/hotspots_ids.h"
+#include "terminal/resources/services_ids.h"
 #include "terminal/settings/format/section_contents.h"
 #include "terminal/testing/terminal_test.h"
 
@@ -22,6 +23,23 @@ class HotspotsTest : public TerminalTest {
     WriteContents(out, HotspotContents{{MakeHotspotHeader({.enabled = enabled}, 1), MakeHotspotItem(menu)}});
     UserFolder().Write(kName, base::AsText(out.Finish().value()));
     return '"' + UserFolder().WindowsPath(kName) + '"';
+  }
+
+  // A session document whose hotspots come from the document "linked.khs", which holds only "MENU".
+  std::string WithLinkedHotspots() const {
+    LoadSettingTable();
+    Hotspot menu;
+    menu.text = "MENU";
+    menu.action = *MakeAction({ActionItem::Of(ActionItem::Kind::Text, "x")});
+    DocumentWriter linked(DocumentType::Hotspots);
+    WriteContents(linked, HotspotContents{{MakeHotspotHeader({}, 1), MakeHotspotItem(menu)}});
+    UserFolder().Write("linked.khs", base::AsText(linked.Finish().value()));
+
+    DocumentWriter out(DocumentType::Session);
+    WriteContents(out, GetDefaultRecord(DefaultSet::BuiltIn));
+    out.WriteLinkSection(static_cast<SectionKind>(DocumentKind::Hotspots), UserFolder().WindowsPath("linked.khs"));
+    UserFolder().Write("session.ksw", base::AsText(out.Finish().value()));
+    return '"' + UserFolder().WindowsPath("session.ksw") + '"';
   }
 
   // Cells of 80 by 24 inside a margin of two pixels.
@@ -72,6 +90,22 @@ TEST_F(HotspotsTest, NothingRunsWhileHotspotsAreDisabled) {
   EXPECT_EQ(host.Receive(1), "y");
 }
 
+// The default hotspot of a function key's name presses that key, which sends the key's bytes.
+TEST_F(HotspotsTest, AFunctionKeysNamePressesTheKey) {
+  auto [terminal, host] = StartWithHost(WithSettings({{SettingId::TerminalType, TerminalType::Vt400Seven}}));
+  terminal.Run(CommandId::HotspotsSettings);
+  const Window sheet = Desktop::WaitForDialog("Hotspot Setup");
+  WaitFor([&] { return sheet.Item(IDC_HOTSPOT_ENABLED).Enabled(); }, "the options page");
+  sheet.Item(IDC_HOTSPOT_ENABLED).SetChecked(true);
+  sheet.Item(testing::kIdOk).Click();
+  sheet.WaitUntilGone();
+
+  terminal.Main().Activate();
+  Show(host, "press F6 now");
+  Desktop::Click(CellCentre(terminal.Display(), 0, 7));
+  EXPECT_EQ(host.Receive(5), "\033[17~");
+}
+
 TEST_F(HotspotsTest, AHotspotDefinedInTheSheetRuns) {
   auto [terminal, host] = StartWithHost();
   terminal.Run(CommandId::HotspotsSetup);
@@ -97,6 +131,32 @@ TEST_F(HotspotsTest, AHotspotDefinedInTheSheetRuns) {
   Show(host, "MENU");
   Desktop::Click(CellCentre(terminal.Display(), 0, 1));
   EXPECT_EQ(host.Receive(1), "x");
+}
+
+// A change to hotspots that come from a document of their own asks whether that document takes the change.
+TEST_F(HotspotsTest, OkAsksWhetherTheLinkedDocumentTakesTheChange) {
+  const TerminalProgram terminal = Start(WithLinkedHotspots());
+  terminal.Run(CommandId::HotspotsDefined);
+  const Window sheet = Desktop::WaitForDialog("linked - Hotspot Setup");
+  WaitFor([&] { return sheet.Item(IDC_HOTSPOT_LIST).Items().size() == 1; }, "the linked hotspot");
+  sheet.Item(IDC_HOTSPOT_REMOVE).Click();
+  WaitFor([&] { return sheet.Item(IDC_HOTSPOT_LIST).Items().empty(); }, "the hotspot to be removed");
+
+  // Cancel in the question keeps the sheet open.
+  sheet.Item(testing::kIdOk).Click();
+  Window question = Desktop::WaitForDialog("Linked Settings");
+  Photograph("linked.png");
+  question.Item(testing::kIdCancel).Click();
+  question.WaitUntilGone();
+  EXPECT_TRUE(sheet.Item(IDC_HOTSPOT_LIST).Items().empty());
+
+  sheet.Item(testing::kIdOk).Click();
+  question = Desktop::WaitForDialog("Linked Settings");
+  EXPECT_TRUE(question.Item(IDC_LINKED_FILE_SAVE).Checked());
+  question.Item(testing::kIdOk).Click();
+  sheet.WaitUntilGone();
+  WaitFor([&] { return UserFolder().Read("linked.khs").value_or("MENU").find("MENU") == std::string::npos; },
+          "the linked document without the hotspot");
 }
 
 TEST_F(HotspotsTest, CancelPutsTheListBack) {

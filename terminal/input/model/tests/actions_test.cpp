@@ -47,6 +47,8 @@ TEST_F(Actions, TextForm) {
   EXPECT_FALSE(ParseActionList("VtUp NBScript \"a\" 7", &position));
   EXPECT_EQ(position, 5u);
   EXPECT_FALSE(ParseActionList("\"^(27\""));
+  EXPECT_FALSE(ParseActionList("\"^(300)\""));  // no byte has that number
+  EXPECT_EQ(ParseActionList("\"^(255)\"")->Items()[0].text, "\xFF");
 }
 
 TEST_F(Actions, ACopyIsIndependent) {

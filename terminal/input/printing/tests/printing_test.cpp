@@ -135,6 +135,16 @@ TEST_F(PrintingTest, HostPrinterOutputPrintsOnAPage) {
   EXPECT_GT(text.find("beta"), text.find("alpha")) << text;
 }
 
+// A form feed before any text ejects the first page, and the text prints on the next.
+TEST_F(PrintingTest, AFormFeedBeforeTheTextEjectsAPage) {
+  EnsurePdfQueue();
+  auto [terminal, host] = StartWithHost(ToPdf());
+  Set(host, "\033[5i\fafter\r\n\033[4i");
+  const auto [text, pages] = PrintedPdf();
+  EXPECT_EQ(pages, 2);
+  EXPECT_GT(text.find("after"), text.find('\f')) << text;
+}
+
 TEST_F(PrintingTest, ThePrintDialogPrintsTheSelection) {
   EnsurePdfQueue();
   auto [terminal, host] = StartWithHost(ToPdf());
