@@ -180,6 +180,14 @@ std::vector<CharRange> ParseCharRanges(std::string_view name) {
   return MergeRanges(std::move(ranges));
 }
 
+bool IsXlfdFieldValue(std::string_view text) {
+  constexpr std::string_view kReserved = "-?*,\"";
+  const auto graphic = [](unsigned char c) { return (c >= 0x20 && c < 0x7F) || c >= 0xA0; };
+  return !text.empty() && std::ranges::all_of(text, [&](char c) {
+    return graphic(static_cast<unsigned char>(c)) && kReserved.find(c) == kReserved.npos;
+  });
+}
+
 double RoundXlfdValue(double value) {
   char buffer[kNumberBufferSize];
   const auto text =

@@ -94,6 +94,10 @@ std::optional<std::string> XlfdWithValues(std::string_view name, const FontScala
 // The list "[65_90 0x100]" behind the last field, sorted and merged; empty when there is none or it is malformed.
 std::vector<CharRange> ParseCharRanges(std::string_view name);
 
+// Whether the text can stand as one field of a name: graphic ISO Latin-1 characters other than the dash that
+// separates the fields, the wildcards "*" and "?", and the comma and quote that lists of names use.
+bool IsXlfdFieldValue(std::string_view text);
+
 // Rounds to the three significant digits that a name can carry.
 double RoundXlfdValue(double value);
 

@@ -65,6 +65,14 @@ TEST(Xlfd, OnlyASizeFreeAliasPassesSizesOn) {
   EXPECT_EQ(TransferValuesToAlias("short", Name("0-0-75-75-p-0"), request, kAt75Dpi), Name("0-0-75-75-p-0"));
 }
 
+TEST(Xlfd, FieldValuesAreGraphicLatin1WithoutSeparatorsOrWildcards) {
+  for (const char* value : {"ms sans serif", "Tahoma", "caf\xE9 \xA0nbsp", "b&h"})
+    EXPECT_TRUE(IsXlfdFieldValue(value)) << value;
+  for (const char* value : {"", "\x9B???", "a?b", "a*b", "a-b", "a,b", "a\"b", "tab\tface", "c1\x85", "\x7F"}) {
+    EXPECT_FALSE(IsXlfdFieldValue(value)) << value;
+  }
+}
+
 TEST(FontPattern, Matches) {
   const struct {
     std::string pattern;
