@@ -182,7 +182,9 @@ std::vector<CharRange> ParseCharRanges(std::string_view name) {
 
 bool IsXlfdFieldValue(std::string_view text) {
   constexpr std::string_view kReserved = "-?*,\"";
-  const auto graphic = [](unsigned char c) { return (c >= 0x20 && c < 0x7F) || c >= 0xA0; };
+  constexpr unsigned char kFirstPrintable = 0x20;
+  constexpr unsigned char kDelete = 0x7F;
+  const auto graphic = [=](unsigned char c) { return c >= kFirstPrintable && c != kDelete; };
   return !text.empty() && std::ranges::all_of(text, [&](char c) {
     return graphic(static_cast<unsigned char>(c)) && kReserved.find(c) == kReserved.npos;
   });

@@ -65,10 +65,12 @@ TEST(Xlfd, OnlyASizeFreeAliasPassesSizesOn) {
   EXPECT_EQ(TransferValuesToAlias("short", Name("0-0-75-75-p-0"), request, kAt75Dpi), Name("0-0-75-75-p-0"));
 }
 
-TEST(Xlfd, FieldValuesAreGraphicLatin1WithoutSeparatorsOrWildcards) {
-  for (const char* value : {"ms sans serif", "Tahoma", "caf\xE9 \xA0nbsp", "b&h"})
+TEST(Xlfd, FieldValuesHoldNoSeparatorWildcardOrControl) {
+  // The last two are a Latin-1 and a Shift-JIS face.
+  for (const char* value : {"ms sans serif", "Tahoma", "b&h", "caf\xE9", "\x82\x6C\x82\x72 \x96\xBE\x92\xA9"}) {
     EXPECT_TRUE(IsXlfdFieldValue(value)) << value;
-  for (const char* value : {"", "\x9B???", "a?b", "a*b", "a-b", "a,b", "a\"b", "tab\tface", "c1\x85", "\x7F"}) {
+  }
+  for (const char* value : {"", "\x9B???", "a?b", "a*b", "a-b", "a,b", "a\"b", "tab\tface", "\x7F"}) {
     EXPECT_FALSE(IsXlfdFieldValue(value)) << value;
   }
 }
