@@ -103,6 +103,8 @@ TEST(FontPattern, UnitsAreCorrected) {
   for (const char* sizes : {"12-120-*-*-m-*", "12-120-75-75-m-20", "*-12-75-75-m-7"}) {
     EXPECT_EQ(CorrectListingPattern(Name(sizes)), Name(sizes));
   }
+  EXPECT_EQ(CorrectListingPattern("*" + Name("12-12-75-75-m-7")), "*" + Name("12-120-75-75-m-70"));
+  EXPECT_EQ(CorrectListingPattern("x" + Name("12-12-75-75-m-7")), "x" + Name("12-12-75-75-m-7"));
 }
 
 }  // namespace
