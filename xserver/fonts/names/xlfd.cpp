@@ -180,6 +180,16 @@ std::vector<CharRange> ParseCharRanges(std::string_view name) {
   return MergeRanges(std::move(ranges));
 }
 
+bool IsXlfdFieldValue(std::string_view text) {
+  constexpr std::string_view kReserved = "-?*,\"";
+  constexpr unsigned char kFirstPrintable = 0x20;
+  constexpr unsigned char kDelete = 0x7F;
+  const auto graphic = [=](unsigned char c) { return c >= kFirstPrintable && c != kDelete; };
+  return !text.empty() && std::ranges::all_of(text, [&](char c) {
+    return graphic(static_cast<unsigned char>(c)) && kReserved.find(c) == kReserved.npos;
+  });
+}
+
 double RoundXlfdValue(double value) {
   char buffer[kNumberBufferSize];
   const auto text =

@@ -94,6 +94,11 @@ std::optional<std::string> XlfdWithValues(std::string_view name, const FontScala
 // The list "[65_90 0x100]" behind the last field, sorted and merged; empty when there is none or it is malformed.
 std::vector<CharRange> ParseCharRanges(std::string_view name);
 
+// Whether the text can stand as one field of a name: no control character, no dash (which separates the fields), no
+// wildcard "*" or "?", and no comma or quote (which lists of names use). Bytes above 0x7F pass, because faces of
+// multi-byte code pages are named in them, and none of the refused characters is part of a multi-byte character.
+bool IsXlfdFieldValue(std::string_view text);
+
 // Rounds to the three significant digits that a name can carry.
 double RoundXlfdValue(double value);
 

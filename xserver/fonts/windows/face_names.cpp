@@ -102,7 +102,10 @@ FontNameList EnumWinFontFamilies() {
     std::vector<InstalledStyle> styles;
     EnumFontFamiliesA(desktop, typeface.face.c_str(), CollectStyle, reinterpret_cast<LPARAM>(&styles));
     if (styles.empty()) styles.push_back(typeface);
-    for (const InstalledStyle& style : styles) names.push_back(WinFontToXLFD(style.metrics, style.face));
+    for (const InstalledStyle& style : styles) {
+      std::string name = WinFontToXLFD(style.metrics, style.face);
+      if (!name.empty()) names.push_back(std::move(name));
+    }
   }
   // A style is enumerated once for each of its character sets, most of which share one X name.
   std::ranges::sort(names);
@@ -114,6 +117,8 @@ std::string WinFontToXLFD(const TEXTMETRICA& metrics, std::string_view faceName)
   if (faceName.starts_with(kVerticalFaceMark)) return {};
   const auto japanese = std::ranges::find(kJapaneseFaces, faceName, &JapaneseFace::face);
   const bool renamed = japanese != std::end(kJapaneseFaces);
+  // A face that only Unicode can spell comes through the code page with question marks, and could not be found again.
+  if (!renamed && !IsXlfdFieldValue(faceName)) return {};
   const int yResolution = DesktopResolution(LOGPIXELSY);
   const bool proportional = metrics.tmPitchAndFamily & TMPF_FIXED_PITCH;  // the bit means the opposite of its name
   const std::string fields[] = {

@@ -45,6 +45,22 @@ TEST(BdfReader, AcceptsTheOddCorners) {
   EXPECT_TRUE(ReadChanged("ENDFONT\n", "ENDFONT"));
 }
 
+TEST(BdfReader, ReadsLinesUpToTheLongestWhole) {
+  constexpr size_t kLongestLine = 1023;
+  const std::string prefix = "COPYRIGHT \"";
+  const std::string text(kLongestLine - prefix.size() - 1, 'x');
+  for (const char* end : {"\n", "\r\n"}) {
+    const auto font = ReadChanged("COPYRIGHT \"None\"\n", prefix + text + "\"" + end);
+    ASSERT_TRUE(font) << "line ending " << (end[0] == '\r' ? "CR LF" : "LF");
+    EXPECT_EQ(font->info.StringProperty("COPYRIGHT"), text);
+  }
+  // A longer line is cut after its longest part; the next character is lost and the rest is a line of its own.
+  const auto cut = ReadChanged("DEFAULT_CHAR 63\nCOPYRIGHT \"None\"\n", prefix + text + "\"#FOUNDRY \"t\"\n");
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(cut->info.StringProperty("COPYRIGHT"), text);
+  EXPECT_EQ(cut->info.StringProperty("FOUNDRY"), "t");
+}
+
 TEST(BdfReader, RefusesBrokenFiles) {
   const std::pair<const char*, const char*> kChanges[] = {
       {"2.1", "2.2"},

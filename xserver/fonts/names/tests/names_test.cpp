@@ -65,6 +65,16 @@ TEST(Xlfd, OnlyASizeFreeAliasPassesSizesOn) {
   EXPECT_EQ(TransferValuesToAlias("short", Name("0-0-75-75-p-0"), request, kAt75Dpi), Name("0-0-75-75-p-0"));
 }
 
+TEST(Xlfd, FieldValuesHoldNoSeparatorWildcardOrControl) {
+  // The last two are a Latin-1 and a Shift-JIS face.
+  for (const char* value : {"ms sans serif", "Tahoma", "b&h", "caf\xE9", "\x82\x6C\x82\x72 \x96\xBE\x92\xA9"}) {
+    EXPECT_TRUE(IsXlfdFieldValue(value)) << value;
+  }
+  for (const char* value : {"", "\x9B???", "a?b", "a*b", "a-b", "a,b", "a\"b", "tab\tface", "\x7F"}) {
+    EXPECT_FALSE(IsXlfdFieldValue(value)) << value;
+  }
+}
+
 TEST(FontPattern, Matches) {
   const struct {
     std::string pattern;
@@ -93,6 +103,8 @@ TEST(FontPattern, UnitsAreCorrected) {
   for (const char* sizes : {"12-120-*-*-m-*", "12-120-75-75-m-20", "*-12-75-75-m-7"}) {
     EXPECT_EQ(CorrectListingPattern(Name(sizes)), Name(sizes));
   }
+  EXPECT_EQ(CorrectListingPattern("*" + Name("12-12-75-75-m-7")), "*" + Name("12-120-75-75-m-70"));
+  EXPECT_EQ(CorrectListingPattern("x" + Name("12-12-75-75-m-7")), "x" + Name("12-12-75-75-m-7"));
 }
 
 }  // namespace

@@ -92,6 +92,9 @@ TEST(WindowsFaces, AreNamedAndFoundAgain) {
   const std::string name = WinFontToXLFD(metrics, "Some Face");
   EXPECT_EQ(name, "-microsoft-Some Face-bold-i-normal-swiss-16-120-96-96-p-70-mswindows-oem");
   EXPECT_EQ(WinFontToXLFD(metrics, "@Vertical"), "");
+  // What the code page could not hold of a face name comes as question marks, which a name cannot carry.
+  EXPECT_EQ(WinFontToXLFD(metrics, "\x9B???"), "");
+  EXPECT_EQ(WinFontToXLFD(metrics, "Split-Face"), "");
   EXPECT_TRUE(WinFontToXLFD(metrics, "\x95\x57\x8F\x80\x96\xBE\x92\xA9").starts_with("-hyojun-mincho-bold"));
 
   const LOGFONTA face = XlfdToWinFont(name, false).value();
