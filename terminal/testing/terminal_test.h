@@ -38,7 +38,8 @@ class TerminalProgram {
   void RunCommandLine(const std::string& command) const;
   void Type(const std::string& text) const;
 
-  // All of display memory, lines ending in "\r\n". It goes through the clipboard and leaves all of it selected.
+  // The screen page without the scrollback, lines ending in "\r\n". It goes through the clipboard and leaves the page
+  // selected.
   std::string Text() const;
   void WaitForText(const std::string& part) const;
   // The panes of the status line, with "|" between them.

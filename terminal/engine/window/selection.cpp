@@ -96,9 +96,9 @@ void MarkSelectionCopied() {
 }
 
 void SelectAllPage() {
-  TextRange range = MemoryRange();
-  range.endColumn = Engine().screen.Columns();
-  SetSelection(range);
+  const Screen& screen = Engine().screen;
+  const int top = screen.ScreenTopLine();
+  SetSelection({top, 0, top + screen.PageRows() - 1, screen.Columns()});
 }
 
 void SelectAllVisible() {

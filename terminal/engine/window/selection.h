@@ -18,6 +18,7 @@ void CancelSelection();
 bool IsSelectionCopied();
 void MarkSelectionCopied();
 
+// The rows of the display page that the screen shows, without the scrollback.
 void SelectAllPage();
 // The visible rows, or the scrolling region when one is set.
 void SelectAllVisible();

@@ -196,13 +196,16 @@ bool PrepareToClose() {
   return true;
 }
 
-void AnswerHostCommand(std::string_view text, HostCommandKind kind, bool fedLocally) {
-  const std::string reply = RunHostCommand(text, static_cast<int>(kind), fedLocally);
-  if (reply.empty() || !IsConnected()) return;
-  const bool forced = kind == HostCommandKind::ForceReply;
-  if (IsSettingOn(SettingId::DisableCompletionCodes) && !forced) return;
-  HostChannelWrite(reply);
+// A forced reply is sent even while completion codes are disabled.
+void SendHostModeLetter(bool forced) {
+  if (!IsConnected() || (IsSettingOn(SettingId::DisableCompletionCodes) && !forced)) return;
+  HostChannelWrite(HostModeLetter());
   FlushChannel(kHostChannel);
+}
+
+void AnswerHostCommand(std::string_view text, HostCommandKind kind, bool fedLocally) {
+  if (!RunHostCommand(text, static_cast<int>(kind), fedLocally).empty())
+    SendHostModeLetter(kind == HostCommandKind::ForceReply);
 }
 
 }  // namespace

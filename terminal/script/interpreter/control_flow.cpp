@@ -285,7 +285,15 @@ std::string RunHostCommand(std::string_view text, int kind, bool fedLocally) {
   }
   --ycl.hostNesting;
   if (ycl.hostNesting > 0 || !replyWanted) return {};
-  return succeeded ? "S\r" : "F\r";
+  // Scripts read how the last device operation went through these two.
+  SetSettingInternal(SettingId::DeviceUsed, true);
+  SetSettingInternal(SettingId::DeviceFailed, !succeeded);
+  return HostModeLetter();
+}
+
+std::string HostModeLetter() {
+  if (IsSettingOn(SettingId::DeviceFailed)) return "F\r";
+  return IsSettingOn(SettingId::DeviceUsed) ? "S\r" : "U\r";
 }
 
 void InstallControlFlow() {

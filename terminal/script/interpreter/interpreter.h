@@ -134,7 +134,10 @@ void StopScript();
 std::vector<std::string> FirstWords(std::string_view text);
 
 // Runs a command that the host has sent, and gives the completion reply to send, if any.
+// Also records the outcome in the device-operation settings, from which the reply is made.
 std::string RunHostCommand(std::string_view text, int kind, bool fedLocally);
+// The completion reply by the device-operation settings: failed, succeeded, or unused.
+std::string HostModeLetter();
 inline constexpr int kHostCommandForceReply = 1;
 inline constexpr int kHostCommandNoReply = 2;
 

@@ -12,6 +12,7 @@
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/frame/status_line.h"
 #include "terminal/shell/frame/toolbars.h"
+#include "terminal/shell/program/shell_commands.h"
 #include "terminal/shell/program/transfer_keys.h"
 #include "terminal/shell/services/app_windows.h"
 
@@ -63,8 +64,11 @@ bool DispatchOneMessage() {
 // Tells whether there was anything to show.
 bool ProcessHostInput() {
   if (IsHostDataHeld() || App().state.Has(AppState::Transfer) || !ReadHostData()) return false;
-  const ScopedFlags pending(App().state, AppState::HostDataPending);
-  ProcessHostData();
+  {
+    const ScopedFlags pending(App().state, AppState::HostDataPending);
+    ProcessHostData();
+  }
+  RunDeferredConnectionKey();
   loop.eagerPolls = kEagerPolls;
   return true;
 }

@@ -1,6 +1,10 @@
 #include "terminal/shell/program/shell_commands.h"
 
+#include <optional>
+#include <utility>
+
 #include "base/win/module.h"
+#include "terminal/common/app_state.h"
 #include "terminal/companions/vcomNGx/dialogs.h"
 #include "terminal/connect/connection/connect_commands.h"
 #include "terminal/connect/connection/session_connection.h"
@@ -40,7 +44,14 @@ void ActivateSession(CommandId command) {
   index < windows.size() ? ActivateSessionWindow(windows[index]) : Shell().TerminalBeep();
 }
 
+// Switching the connection under the emulator's feet would mix the hosts' data.
+std::optional<CommandId> deferredConnectionKey;
+
 void ResumeConnection(CommandId command) {
+  if (App().state.Has(AppState::HostDataPending)) {
+    deferredConnectionKey = command;
+    return;
+  }
   const std::vector<vcom::PortHandle> ports = SuspendedPorts();
   const auto index =
       static_cast<size_t>(command >= Connection17 ? kFirstRun + (command - Connection17) : command - Connection1);
@@ -113,6 +124,11 @@ constexpr Handler kHandlers[] = {
 };
 
 }  // namespace
+
+void RunDeferredConnectionKey() {
+  if (App().state.Has(AppState::HostDataPending)) return;
+  if (const auto command = std::exchange(deferredConnectionKey, std::nullopt)) ResumeConnection(*command);
+}
 
 void InstallShellCommands() {
   for (const auto [command, run] : kHandlers) SetCommandHandler(command, [run](CommandId) { run(); });

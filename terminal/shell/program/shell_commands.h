@@ -4,5 +4,7 @@
 namespace terminal {
 
 void InstallShellCommands();
+// A connection key pressed while host data were being processed, run once they are done.
+void RunDeferredConnectionKey();
 
 }  // namespace terminal

@@ -223,9 +223,15 @@ TEST_F(Ycl, GatesAndAnswersHostCommands) {
   EXPECT_EQ(RunHostCommand("enable\rLET V1 = \"host\"", 0, false), "");
   EXPECT_EQ(GetStringVariable(1), "");
   SetSettingInternal(SettingId::HostInitiatedCommands, true);
+  SetSettingInternal(SettingId::DeviceUsed, false);
+  EXPECT_EQ(HostModeLetter(), "U\r");
   EXPECT_EQ(RunHostCommand("LET V1 = \"host\"", 0, false), "S\r");
   EXPECT_EQ(GetStringVariable(1), "host");
+  EXPECT_TRUE(IsSettingOn(SettingId::DeviceUsed));
+  EXPECT_FALSE(IsSettingOn(SettingId::DeviceFailed));
   EXPECT_EQ(RunHostCommand("LDIR", 0, false), "F\r");
+  EXPECT_TRUE(IsSettingOn(SettingId::DeviceFailed));
+  EXPECT_EQ(HostModeLetter(), "F\r");
   EXPECT_TRUE(shown.empty()) << "a host command's failure is forgiven and not shown";
   EXPECT_EQ(RunHostCommand("LET V1 = \"quiet\"", kHostCommandNoReply, false), "");
 }
