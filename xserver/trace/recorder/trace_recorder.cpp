@@ -64,12 +64,15 @@ void SettleReply() {
   AppendZeros(owed);
 }
 
-void WriteRecord(uint8_t connection, TraceRecordType type, std::span<const uint8_t> body) {
+// Gives the tick count written into the header.
+uint32_t WriteRecord(uint8_t connection, TraceRecordType type, std::span<const uint8_t> body) {
   SettleReply();
+  const uint32_t tick = SystemTickCount();
   base::ByteWriter header;
-  header.U8(connection).U8(static_cast<uint8_t>(type)).U32(SystemTickCount());
+  header.U8(connection).U8(static_cast<uint8_t>(type)).U32(tick);
   Append(header.View());
   Append(body);
+  return tick;
 }
 
 uint8_t ConnectionOf(const ClientRec& client) {
@@ -111,8 +114,8 @@ void TraceRequest(ClientRec& client, TraceRecordType type, uint16_t length) {
   std::vector<uint8_t> request(client.Request().begin(), client.Request().begin() + size_t{length} * 4);
   MaskRequestSecrets(request, recorder.secrets);
   body.Bytes(request);
-  WriteRecord(ConnectionOf(client), type, body.View());
-  recorder.lastRequestTick = SystemTickCount();
+  // The end record compares with the tick that the request record holds.
+  recorder.lastRequestTick = WriteRecord(ConnectionOf(client), type, body.View());
   recorder.lastOpcode = type == TraceRecordType::GlxRequest ? client.MinorOpcode() : client.MajorOpcode();
 }
 
