@@ -90,6 +90,19 @@ TEST(TraceReport, AnAtomThatTheFileDoesNotNameIsNamedByTheServer) {
   EXPECT_TRUE(Has(Convert(file.View()).report, "atom: ATM 0x0000012c <>\n"));
 }
 
+TEST(TraceReport, StringsLongerThan32767BytesPrintWhole) {
+  // ChangeProperty of a STRING, as a resource database of that size is stored.
+  const std::string value(40000, 'r');
+  base::ByteWriter change;
+  change.U8(18).U8(0).U16(static_cast<uint16_t>((24 + value.size()) / 4)).U32(0x400001).U32(23).U32(31);
+  change.U8(8).U8(0).U16(0).U32(static_cast<uint32_t>(value.size())).Text(value);
+  TraceBytes file;
+  file.Request(1, 1, change);
+  const Converted result = Convert(file.View());
+  EXPECT_EQ(result.state, ConversionState::EndOfInput);
+  EXPECT_TRUE(Has(result.report, "string: \"" + value + "\"\n"));
+}
+
 TEST(TraceReport, FactsAndSettingsPrintThroughTheirTextsAndGiveTheirNumbersBack) {
   TraceBytes file;
   base::ByteWriter fact;
