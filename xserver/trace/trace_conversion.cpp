@@ -14,6 +14,7 @@
 #include "base/win/window.h"
 #include "xserver/companions/ztctrl/user_interface.h"
 #include "xserver/core/report/report.h"
+#include "xserver/core/resources/atoms.h"
 #include "xserver/core/settings/setting_table.h"
 #include "xserver/frontend/progress/progress_dialog.h"
 #include "xserver/trace/report/trace_converter.h"
@@ -139,6 +140,11 @@ std::optional<std::string> SettingName(uint32_t id) {
   return std::nullopt;
 }
 
+std::string ServerAtomName(uint32_t atom) {
+  const std::string* name = NameForAtom(atom);
+  return name ? *name : std::string();
+}
+
 }  // namespace
 
 TraceFilter& CurrentTraceFilter() { return filter; }
@@ -198,7 +204,7 @@ void ConvertTraceFile(const std::string& traceFile, const std::string& outputFil
   printer.ResetForConversion();
   FileInput reader{input, static_cast<uint64_t>(size.QuadPart), progress, printer};
   PrintTraceReportHeading(printer, traceFile, filterName);
-  const ConversionTexts texts{&FormatText, &SettingName};
+  const ConversionTexts texts{&FormatText, &SettingName, &ServerAtomName};
   const ConversionState state = ReadTraceRecords(printer, reader, texts);
   const bool written = std::fflush(output.get()) == 0 && state != ConversionState::WriteError;
   progress.Update(reader.Consumed());

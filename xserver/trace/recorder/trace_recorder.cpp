@@ -20,22 +20,18 @@
 namespace xserver::trace {
 namespace {
 
-constexpr size_t kBlockSize = 64 * 1024;
 constexpr uint8_t kFirstExtensionOpcode = 128;
 
 // The state of the running trace. Everything is on the main thread.
 struct Recorder {
   std::unique_ptr<TraceSink> sink;
   TraceDataMode mode = TraceDataMode::None;
-  bool writeThrough = false;
-  std::vector<uint8_t> block;
   uint32_t lastRequestTick = 0;
   uint8_t lastOpcode = 0;  // of the last request record, as the reader frames replies by it
   uint32_t nextAtom = 1;
   uint64_t owed = 0;  // bytes that the last reply record must still hold
   uint8_t refusedReasonLength = 0;
   bool refusedPrefixWritten = false;
-  bool setupPairOpen = false;
   uint8_t glxOpcode = 0;
   SecretOpcodes secrets;
   bool allClients = false;
@@ -47,17 +43,10 @@ Recorder recorder;
 
 void StopAfterFailure();
 
-bool Flush() {
-  if (recorder.block.empty()) return true;
-  const bool written = recorder.sink && recorder.sink->Write(recorder.block);
-  recorder.block.clear();
-  return written;
-}
-
+// Unbuffered: what a record holds is in the file once its writer returns.
 void Append(std::span<const uint8_t> bytes) {
-  if (recorder.mode == TraceDataMode::None) return;
-  recorder.block.insert(recorder.block.end(), bytes.begin(), bytes.end());
-  if (recorder.block.size() >= kBlockSize && !Flush()) StopAfterFailure();
+  if (recorder.mode == TraceDataMode::None || bytes.empty()) return;
+  if (!recorder.sink || !recorder.sink->Write(bytes)) StopAfterFailure();
 }
 
 void AppendZeros(uint64_t count) {
@@ -75,20 +64,15 @@ void SettleReply() {
   AppendZeros(owed);
 }
 
-// A set-up reply is two records that the reader takes as one, so they go out together.
-void EndRecord() {
-  if (recorder.writeThrough && recorder.owed == 0 && !recorder.refusedPrefixWritten && !recorder.setupPairOpen &&
-      !Flush())
-    StopAfterFailure();
-}
-
-void WriteRecord(uint8_t connection, TraceRecordType type, std::span<const uint8_t> body) {
+// Gives the tick count written into the header.
+uint32_t WriteRecord(uint8_t connection, TraceRecordType type, std::span<const uint8_t> body) {
   SettleReply();
+  const uint32_t tick = SystemTickCount();
   base::ByteWriter header;
-  header.U8(connection).U8(static_cast<uint8_t>(type)).U32(SystemTickCount());
+  header.U8(connection).U8(static_cast<uint8_t>(type)).U32(tick);
   Append(header.View());
   Append(body);
-  EndRecord();
+  return tick;
 }
 
 uint8_t ConnectionOf(const ClientRec& client) {
@@ -130,8 +114,8 @@ void TraceRequest(ClientRec& client, TraceRecordType type, uint16_t length) {
   std::vector<uint8_t> request(client.Request().begin(), client.Request().begin() + size_t{length} * 4);
   MaskRequestSecrets(request, recorder.secrets);
   body.Bytes(request);
-  WriteRecord(ConnectionOf(client), type, body.View());
-  recorder.lastRequestTick = SystemTickCount();
+  // The end record compares with the tick that the request record holds.
+  recorder.lastRequestTick = WriteRecord(ConnectionOf(client), type, body.View());
   recorder.lastOpcode = type == TraceRecordType::GlxRequest ? client.MinorOpcode() : client.MajorOpcode();
 }
 
@@ -185,7 +169,6 @@ void TraceMessageData(ClientRec& client, std::span<const uint8_t> data) {
   else
     Append(data.first(taken));
   recorder.owed -= taken;
-  EndRecord();
 }
 
 void TraceClientEvent(ClientRec& client, const EventRec& event) {
@@ -217,11 +200,9 @@ void TraceConnSetupRefused(ClientRec& client, std::span<const uint8_t> part) {
 
 void TraceConnSetup(ClientRec& client, std::span<const uint8_t> prefix, std::span<const uint8_t> block) {
   if (!Recording(client) || prefix.size() < 8) return;
-  recorder.setupPairOpen = true;
   WriteClientRecord(client, TraceRecordType::ConnSetup, prefix.first(8));
   std::vector<uint8_t> data(block.begin(), block.end());
   data.resize(size_t{static_cast<uint16_t>(prefix[6] | prefix[7] << 8)} * 4);
-  recorder.setupPairOpen = false;
   WriteClientRecord(client, TraceRecordType::ConnSetup, data);
 }
 
@@ -276,17 +257,16 @@ void RestoreVector() { SetRequestLayer(RequestLayer::Trace, nullptr); }
 
 void Close() {
   SettleReply();
-  const bool flushed = Flush();
+  if (recorder.mode == TraceDataMode::None) return;  // a failed write has closed the file
   const bool closed = recorder.sink && recorder.sink->Close();
   recorder.sink.reset();
-  if (flushed && !closed) LogInformationMessage(Message::TraceFileFailed, "close failed");
+  if (!closed) LogInformationMessage(Message::TraceFileFailed, "close failed");
 }
 
 void StopAfterFailure() {
   if (recorder.mode == TraceDataMode::None) return;
   recorder.mode = TraceDataMode::None;
   traceHooks.traceRunning = false;
-  recorder.block.clear();
   recorder.owed = 0;
   if (recorder.sink) recorder.sink->Close();
   recorder.sink.reset();
@@ -317,7 +297,6 @@ bool StartProtocolTrace(std::unique_ptr<TraceSink> sink, TraceStartFlags flags, 
   if (recorder.mode != TraceDataMode::None || !sink) return false;
   recorder.sink = std::move(sink);
   recorder.mode = flags.Has(TraceStartFlag::FullData) ? TraceDataMode::Full : TraceDataMode::Partial;
-  recorder.writeThrough = flags.Has(TraceStartFlag::WriteThrough);
   recorder.nextAtom = 1;
   recorder.owed = 0;
   recorder.lastOpcode = 0;
@@ -333,7 +312,6 @@ bool StartProtocolTrace(std::unique_ptr<TraceSink> sink, TraceStartFlags flags, 
   WriteDisplayFacts(info.facts);
   WriteSettings(info);
   TraceNewAtoms();
-  if (recorder.mode != TraceDataMode::None && !Flush()) StopAfterFailure();
   // A failed write has ended the trace already.
   if (recorder.mode == TraceDataMode::None) return false;
   SelectTracedClients(flags);

@@ -28,7 +28,7 @@ enum class TraceStartFlag : uint32_t {
 };
 using TraceStartFlags = base::Flags<TraceStartFlag>;
 
-// Where the records go. The recorder gathers them in blocks; with write-through each record goes out at once.
+// Where the records go: each record is two writes, its header and then its body, made as the record is written.
 class TraceSink {
  public:
   virtual ~TraceSink() = default;

@@ -24,7 +24,7 @@ void RememberProperty(TracePrinter& printer, MessageView request) { printer.Last
 
 void PrintTextItems(TracePrinter& printer, MessageView request, bool wide) {
   printer.Emit("%s%20s:\n", printer.IndentText().c_str(), "items");
-  const int bytes = static_cast<int16_t>(4 * request.U16(2) - 16);
+  const int bytes = 4 * request.U16(2) - 16;
   int at = 16;
   int left = bytes;
   while (left > 1 && request.Holds(static_cast<uint64_t>(at), 1)) {
@@ -41,9 +41,9 @@ void PrintTextItems(TracePrinter& printer, MessageView request, bool wide) {
     printer.Field("delta", "%d", request.I8(at + 1));
     const int size = wide ? 2 * first : first;
     if (wide)
-      PrintTraceString16(printer, request.From(at + 2), static_cast<int16_t>(size), "text item 16 string");
+      PrintTraceString16(printer, request.From(at + 2), static_cast<uint64_t>(size), "text item 16 string");
     else
-      PrintTraceString(printer, request.From(at + 2), static_cast<int16_t>(size), "text item 8 string");
+      PrintTraceString(printer, request.From(at + 2), static_cast<uint64_t>(size), "text item 8 string");
     at += size + 2;
     left -= size + 2;
   }
@@ -55,7 +55,7 @@ void PrintTextItems16(TracePrinter& printer, MessageView request) { PrintTextIte
 void PrintTextExtentsString(TracePrinter& printer, MessageView request) {
   int characters = (4 * request.U16(2) - 8) / 2;
   if (request.U8(1) != 0) --characters;
-  PrintTraceString16(printer, request.From(8), static_cast<int16_t>(2 * characters), "string");
+  if (characters > 0) PrintTraceString16(printer, request.From(8), 2 * static_cast<uint64_t>(characters), "string");
 }
 
 void PrintModifierKeycodes(TracePrinter& printer, MessageView request) {

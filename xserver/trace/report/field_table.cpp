@@ -1,5 +1,6 @@
 #include "xserver/trace/report/field_table.h"
 
+#include <algorithm>
 #include <string>
 
 #include "xserver/trace/report/print_state.h"
@@ -30,6 +31,11 @@ int64_t CountOf(const Count& count, MessageView message) {
       return int64_t{message.U32(4)} * (count.b ? count.b : 1);
   }
   return 0;
+}
+
+// A count that comes out below zero, from a damaged length, counts nothing.
+uint64_t CountOrNone(const Count& count, MessageView message) {
+  return static_cast<uint64_t>(std::max<int64_t>(0, CountOf(count, message)));
 }
 
 uint64_t ItemSize(Item item) {
@@ -227,9 +233,9 @@ void PrintOne(TracePrinter& printer, const Field& field, MessageView message, ui
     case Form::Values:
       return PrintValueLine(printer, label, field.values, message.From(at));
     case Form::Text:
-      return PrintTraceString(printer, message.From(at), static_cast<int16_t>(CountOf(field.count, message)), label);
+      return PrintTraceString(printer, message.From(at), CountOrNone(field.count, message), label);
     case Form::Text16:
-      return PrintTraceString16(printer, message.From(at), static_cast<int16_t>(CountOf(field.count, message)), label);
+      return PrintTraceString16(printer, message.From(at), CountOrNone(field.count, message), label);
     case Form::Bytes: {
       const int64_t count = CountOf(field.count, message);
       if (count > 0) printer.ByteList(message.From(at), static_cast<uint64_t>(count), label);

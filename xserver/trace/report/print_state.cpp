@@ -48,8 +48,9 @@ bool AtomNameCache::Store(uint32_t atom, std::string_view name) {
   return true;
 }
 
-std::string_view AtomNameCache::Lookup(uint32_t atom) const {
-  return atom > 0 && atom < names_.size() ? std::string_view(names_[atom]) : std::string_view();
+std::string AtomNameCache::Lookup(uint32_t atom) const {
+  if (atom > 0 && atom < names_.size() && known_[atom]) return names_[atom];
+  return serverNames ? serverNames(atom) : std::string();
 }
 
 void TracePrinter::ResetForConversion() {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -31,8 +32,11 @@ class AtomNameCache {
   void Reset();
   // False when the atom lies beyond what is kept; the first name of an atom stays.
   bool Store(uint32_t atom, std::string_view name);
-  // Empty when unknown.
-  std::string_view Lookup(uint32_t atom) const;
+  // The stored name, else the one that `serverNames` gives, else empty.
+  std::string Lookup(uint32_t atom) const;
+
+  // The atom table of the running server, asked for atoms that the file does not name.
+  std::function<std::string(uint32_t atom)> serverNames;
 
  private:
   std::vector<std::string> names_ = std::vector<std::string>(kInitialSize);

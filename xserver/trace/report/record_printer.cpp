@@ -145,7 +145,7 @@ void PrintConnSetup(TracePrinter& printer, MessageView reply) {
   printer.FieldText("max-keycode", KeycodeLine(printer, reply.U8(35)));
   if (printer.dataMode == TraceDataMode::Partial) return;
   const uint16_t vendor = reply.U16(24);
-  PrintTraceString(printer, reply.From(40), static_cast<int16_t>(vendor), "vendor");
+  PrintTraceString(printer, reply.From(40), vendor, "vendor");
   const uint64_t formats = 40 + (uint64_t{vendor} + 3) / 4 * 4;
   PrintPixmapFormats(printer, reply.From(formats), reply.U8(29));
   PrintScreenRoots(printer, reply.From(formats + 8 * uint64_t{reply.U8(29)}), reply.U8(28));
@@ -170,9 +170,8 @@ void PrintConnectionOpen(TracePrinter& printer, MessageView prefix) {
   printer.Field("auth-name-length", "0x%04x", prefix.U16(6));
   printer.Field("auth-data-length", "0x%04x", prefix.U16(8));
   const uint16_t nameLength = prefix.U16(6);
-  PrintTraceString(printer, prefix.From(12), static_cast<int16_t>(nameLength), "Auth-protocol-name");
-  PrintTraceString(printer, prefix.From(12 + (uint64_t{nameLength} + 3) / 4 * 4), static_cast<int16_t>(prefix.U16(8)),
-                   "Auth-protocol-data");
+  PrintTraceString(printer, prefix.From(12), nameLength, "Auth-protocol-name");
+  PrintTraceString(printer, prefix.From(12 + (uint64_t{nameLength} + 3) / 4 * 4), prefix.U16(8), "Auth-protocol-data");
 }
 
 }  // namespace

@@ -60,21 +60,21 @@ void PrintColorMap(TracePrinter& printer, MessageView data, uint64_t bytes) {
 
 }  // namespace
 
-void PrintTraceString(TracePrinter& printer, MessageView data, int16_t length, const char* label) {
+void PrintTraceString(TracePrinter& printer, MessageView data, uint64_t length, const char* label) {
   if (length == 0) return;
   printer.FieldHead(label);
   std::string text = "\"";
-  for (int i = 0; i < length && data.Holds(static_cast<uint64_t>(i), 1); ++i) text += TraceCharName(data.U8(i));
+  for (uint64_t i = 0; i < length && data.Holds(i, 1); ++i) text += TraceCharName(data.U8(i));
   text += "\"\n";
   printer.Write(text);
 }
 
-void PrintTraceString16(TracePrinter& printer, MessageView data, int16_t byteCount, const char* label) {
+void PrintTraceString16(TracePrinter& printer, MessageView data, uint64_t byteCount, const char* label) {
   if (byteCount == 0) return;
   printer.FieldHead(label);
   std::string text = "\"";
-  const int characters = byteCount > 0 ? (byteCount + 1) / 2 : 0;
-  for (int i = 0; i < characters && data.Holds(2 * static_cast<uint64_t>(i), 2); ++i)
+  const uint64_t characters = (byteCount + 1) / 2;
+  for (uint64_t i = 0; i < characters && data.Holds(2 * i, 2); ++i)
     text += TraceCharName(data.U8(2 * i) * 256u + data.U8(2 * i + 1));
   text += "\"\n";
   printer.Write(text);
@@ -128,7 +128,7 @@ void PrintPropertyValue(TracePrinter& printer, uint32_t property, uint32_t type,
       return NamedValue(printer, "window", NameTable::ResourceId, data.U32(0));
     case kStringAtom:
     case kTextAtom:
-      return PrintTraceString(printer, data, static_cast<int16_t>(bytes), "string");
+      return PrintTraceString(printer, data, bytes, "string");
     case kWmHintsAtom:
       return PrintHintsLine(printer, "flags", HintsKind::WmHints, data);
     case kWmSizeHintsAtom:

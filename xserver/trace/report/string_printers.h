@@ -10,8 +10,9 @@ namespace xserver::trace {
 
 class TracePrinter;
 
-void PrintTraceString(TracePrinter& printer, MessageView data, int16_t length, const char* label);
-void PrintTraceString16(TracePrinter& printer, MessageView data, int16_t byteCount, const char* label);
+// Lengths are unsigned, as the protocol's are, so that a string of more than 32767 bytes prints whole.
+void PrintTraceString(TracePrinter& printer, MessageView data, uint64_t length, const char* label);
+void PrintTraceString16(TracePrinter& printer, MessageView data, uint64_t byteCount, const char* label);
 void PrintTraceStringList(TracePrinter& printer, MessageView data, int count, const char* label);
 void PrintPropertyValue(TracePrinter& printer, uint32_t property, uint32_t type, uint8_t format, uint32_t count,
                         MessageView data);

@@ -211,6 +211,7 @@ void PrintTraceReportHeading(TracePrinter& printer, const std::string& traceFile
 }
 
 ConversionState ReadTraceRecords(TracePrinter& printer, TraceInput& input, const ConversionTexts& texts) {
+  printer.atoms.serverNames = texts.serverAtomName;
   RecordPrinter reader{printer, input, texts};
   return reader.Run();
 }

@@ -13,11 +13,13 @@
 
 namespace xserver::trace {
 
-// The texts of the language library and the names of the settings store.
+// The texts of the language library, the names of the settings store and the atoms of the running server.
 struct ConversionTexts {
   // The message text used as a format with the arguments; empty when there is none.
   std::function<std::string(int message, const std::vector<std::string>& arguments)> format;
   std::function<std::optional<std::string>(uint32_t settingId)> settingName;
+  // The running server's name of an atom that the file does not name; empty when it has none.
+  std::function<std::string(uint32_t atom)> serverAtomName;
 };
 
 enum class ReportMessage : int {

@@ -256,7 +256,7 @@ std::string FromNames(const char* fallback, Names names, uint32_t value) {
 
 std::string AtomText(const TracePrinter& printer, uint32_t value) {
   constexpr size_t kLongestShown = 236;
-  std::string name(printer.atoms.Lookup(value));
+  std::string name = printer.atoms.Lookup(value);
   if (name.size() > kLongestShown) name = name.substr(0, kLongestShown) + "...";
   char head[32];
   std::snprintf(head, sizeof head, "ATM 0x%08x <", value);

@@ -101,11 +101,24 @@ TEST_F(Recorder, FullRepliesHoldAllTheirDataAndTheNextClientAlone) {
   EXPECT_FALSE(traced.Record().traced);
 }
 
+TEST_F(Recorder, EachRecordReachesTheFileAsItIsWritten) {
+  // Without write-through too: a reader of the growing file, or one after a crash, has every record so far.
+  Start({TraceStartFlag::AllClients});
+  SimulatedClient client = server.Connect();
+  client.Ask(XCB_GET_GEOMETRY, 0, client.Body().U32(client.Root()));
+  const Report whileRunning = Convert(file);
+  EXPECT_EQ(whileRunning.state, ConversionState::EndOfInput) << whileRunning.text;
+  EXPECT_TRUE(Has(whileRunning.text, ".......REPLY: GetGeometry"));
+  StopProtocolTrace();
+}
+
 TEST_F(Recorder, AWriteFailureEndsTheTraceAndLeavesWhatWasWhole) {
   // A start that cannot be written changes nothing.
   EXPECT_FALSE(StartProtocolTrace(std::make_unique<MemorySink>(file, 0), {TraceStartFlag::AllClients}, {}));
   EXPECT_EQ(TraceMode(), TraceDataMode::None);
   EXPECT_EQ(server.TimesReported(xserver::Message::TraceWriteFailed), 1u);
+  // Connected before the start, so that the room left goes to its requests.
+  SimulatedClient client = server.Connect();
   const size_t head = [&] {
     Start({TraceStartFlag::AllClients, TraceStartFlag::WriteThrough});
     const size_t size = file.size();
@@ -114,13 +127,13 @@ TEST_F(Recorder, AWriteFailureEndsTheTraceAndLeavesWhatWasWhole) {
   }();
   file.clear();
   Start({TraceStartFlag::AllClients, TraceStartFlag::WriteThrough}, head + 200);
-  SimulatedClient client = server.Connect();
   for (int i = 0; i < 40 && TraceMode() != TraceDataMode::None; ++i)
     client.Ask(XCB_GET_GEOMETRY, 0, client.Body().U32(client.Root()));
   EXPECT_EQ(TraceMode(), TraceDataMode::None);
   EXPECT_EQ(server.TimesReported(xserver::Message::TraceWriteFailed), 2u);
   EXPECT_FALSE(client.Record().traced);
-  EXPECT_NE(Convert(file).state, ConversionState::BadData);
+  // The last record may have lost its body; the records before it read whole.
+  EXPECT_TRUE(Has(Convert(file).text, ".......REPLY: GetGeometry"));
   // The server goes on, and a later trace works.
   client.Ask(XCB_GET_GEOMETRY, 0, client.Body().U32(client.Root()));
   file.clear();

@@ -72,6 +72,37 @@ TEST(TraceReport, ARecordLongerThanTheFileMakesItBad) {
   EXPECT_EQ(Convert(file.View()).state, ConversionState::BadData);
 }
 
+TEST(TraceReport, AnAtomThatTheFileDoesNotNameIsNamedByTheServer) {
+  TraceBytes file;
+  base::ByteWriter atom;
+  atom.U32(301).U32(8).Text("IN_TRACE");
+  file.Record(0, TraceRecordType::Atom, 0, atom);
+  base::ByteWriter first;
+  first.U8(17).U8(0).U16(2).U32(300);
+  base::ByteWriter second;
+  second.U8(17).U8(0).U16(2).U32(301);
+  file.Request(1, 1, first).Request(1, 2, second);
+  const auto server = [](uint32_t id) { return id == 300 ? std::string("ON_SERVER") : std::string("WRONG"); };
+  const Converted result = Convert(file.View(), TraceFilter{}, server);
+  EXPECT_TRUE(Has(result.report, "atom: ATM 0x0000012c <ON_SERVER>\n")) << result.report;
+  EXPECT_TRUE(Has(result.report, "atom: ATM 0x0000012d <IN_TRACE>\n")) << result.report;
+  // Without the server, an unknown atom has an empty name.
+  EXPECT_TRUE(Has(Convert(file.View()).report, "atom: ATM 0x0000012c <>\n"));
+}
+
+TEST(TraceReport, StringsLongerThan32767BytesPrintWhole) {
+  // ChangeProperty of a STRING, as a resource database of that size is stored.
+  const std::string value(40000, 'r');
+  base::ByteWriter change;
+  change.U8(18).U8(0).U16(static_cast<uint16_t>((24 + value.size()) / 4)).U32(0x400001).U32(23).U32(31);
+  change.U8(8).U8(0).U16(0).U32(static_cast<uint32_t>(value.size())).Text(value);
+  TraceBytes file;
+  file.Request(1, 1, change);
+  const Converted result = Convert(file.View());
+  EXPECT_EQ(result.state, ConversionState::EndOfInput);
+  EXPECT_TRUE(Has(result.report, "string: \"" + value + "\"\n"));
+}
+
 TEST(TraceReport, FactsAndSettingsPrintThroughTheirTextsAndGiveTheirNumbersBack) {
   TraceBytes file;
   base::ByteWriter fact;

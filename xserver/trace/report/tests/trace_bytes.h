@@ -20,15 +20,18 @@ struct Converted {
   ConversionState state;
 };
 
-inline Converted Convert(base::ByteSpan file, const TraceFilter& filter = TraceFilter{}) {
+inline Converted Convert(base::ByteSpan file, const TraceFilter& filter = TraceFilter{},
+                         std::function<std::string(uint32_t atom)> serverAtomName = {}) {
   StringOutput out;
   TracePrinter printer{out, filter};
   printer.ResetForConversion();
   BytesInput input{file};
-  const ConversionTexts texts{&Format, [](uint32_t id) -> std::optional<std::string> {
+  const ConversionTexts texts{&Format,
+                              [](uint32_t id) -> std::optional<std::string> {
                                 if (id == 1058) return std::string("DisplayNumber");
                                 return std::nullopt;
-                              }};
+                              },
+                              std::move(serverAtomName)};
   const ConversionState state = ReadTraceRecords(printer, input, texts);
   return {out.Text(), state};
 }
