@@ -156,6 +156,8 @@ class StarterWindow final : public win::Window {
   // The server says so when it ends in order (command 1084), but not when it is killed or crashes.
   void ServerEnded() {
     serverProcess_.Reset();
+    // A server started next gets a client starter of its own, not this one on its way out.
+    if (classCookie_) CoRevokeClassObject(std::exchange(classCookie_, 0));
     Note("The server has ended.");
     PostMessageA(Hwnd(), WM_CLOSE, 0, 0);
   }

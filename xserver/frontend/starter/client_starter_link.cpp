@@ -51,6 +51,9 @@ constexpr UINT kLinkDelayMillis = 500;
 constexpr UINT kCreationPollMillis = 20;
 // A request that needs the link at once waits this long for a creation under way, as long as a program's start.
 constexpr DWORD kCreationPatienceMillis = 30000;
+// How often and how far apart a creation is tried again while an earlier client starter goes away.
+constexpr int kGoneAttempts = 20;
+constexpr DWORD kGoneRetryMillis = 100;
 
 // Creates the client starter's object in the multithreaded apartment and hands it to the main thread's apartment in a
 // stream. The thread keeps its apartment until the object has been taken, so that the reference in the stream stays
@@ -76,15 +79,26 @@ class StarterCreation {
   }
 
  private:
+  // A client starter whose own server has just ended may still answer for the class while it goes away; its
+  // successor is started once it has gone.
+  static bool WasGoingAway(HRESULT result) {
+    return result == kServerUnavailable || result == CO_E_SERVER_STOPPING || result == RPC_E_DISCONNECTED;
+  }
+
   void Create() {
     const HRESULT apartment = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     {
-      com::Ptr<IClassFactory> factory;
       com::Ptr<IZtClientStarter> starter;
-      result_ =
-          CoGetClassObject(kClientStarterClass, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
-                           nullptr, IID_IClassFactory, factory.PutVoid());
-      if (SUCCEEDED(result_)) result_ = factory->CreateInstance(nullptr, __uuidof(IZtClientStarter), starter.PutVoid());
+      for (int attempt = 0;; ++attempt) {
+        com::Ptr<IClassFactory> factory;
+        result_ =
+            CoGetClassObject(kClientStarterClass, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
+                             nullptr, IID_IClassFactory, factory.PutVoid());
+        if (SUCCEEDED(result_))
+          result_ = factory->CreateInstance(nullptr, __uuidof(IZtClientStarter), starter.PutVoid());
+        if (!WasGoingAway(result_) || attempt == kGoneAttempts) break;
+        Sleep(kGoneRetryMillis);
+      }
       if (SUCCEEDED(result_))
         result_ = CoMarshalInterThreadInterfaceInStream(__uuidof(IZtClientStarter), starter.Get(), &stream_);
       SetEvent(finished_);
