@@ -156,6 +156,8 @@ bool CreateLogical(FloDef& flo, PEDef& element) {
   state->layout.domainOffsetY = params.domainOffsetY;
   if (params.source2Tag) state->layout.source2Input = 1;
   if (params.domainTag) state->layout.domainInput = static_cast<int>(element.inputs.size()) - 1;
+  // Without a domain the output keeps strips of its own.
+  state->layout.overSource1 = params.domainTag != 0;
   for (int b = 0; b < element.bandCount; ++b) {
     if (!(params.bandMask & (1u << b))) continue;
     const BandFormat& format = element.format[b];

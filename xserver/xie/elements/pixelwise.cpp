@@ -125,8 +125,9 @@ bool InitPixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layout) {
     if (mask && !InitReceptor(flo, element, alpha, 0, 1, 1, 0)) return false;
   }
   // Source 1 may be overwritten where it lies, unless the output is cleared before the kernels read it.
+  const bool overSource1 = layout.overSource1 && !layout.clearOutput;
   return InitReceptor(flo, element, context.receptors[0], 0, 1, mask, bands & ~mask & kAllBands) &&
-         InitEmitter(flo, element, 0, layout.clearOutput ? -1 : 0);
+         InitEmitter(flo, element, 0, overSource1 ? 0 : -1);
 }
 
 bool ActivatePixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layout,

@@ -93,6 +93,9 @@ struct PixelwiseLayout {
   uint8_t bandMask = 0;
   // The output starts as zeros rather than as source 1, where its class is its own.
   bool clearOutput = false;
+  // The output may take over source 1's strips and be written where they lie (never when it is
+  // cleared first).
+  bool overSource1 = true;
 };
 
 // The receptors and emitter: bands outside the mask bypass to the output.
