@@ -374,11 +374,7 @@ bool CreateArithmetic(FloDef& flo, PEDef& element) {
   }
   ContextOf(element).state.reset(state);
   const auto& params = static_cast<const ArithmeticParams&>(*element.privateBlock);
-  state->layout.bandMask = params.bandMask;
-  state->layout.domainOffsetX = params.domainOffsetX;
-  state->layout.domainOffsetY = params.domainOffsetY;
-  if (params.source2Tag) state->layout.source2Input = 1;
-  if (params.domainTag) state->layout.domainInput = static_cast<int>(element.inputs.size()) - 1;
+  state->layout = ArithmeticLayout(element, params);
   return BuildKernels(flo, element, *state);
 }
 

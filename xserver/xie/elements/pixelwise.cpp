@@ -107,6 +107,16 @@ void ReleaseDomain(FloDef& flo, PETex& context, int domainInput) {
   ReleaseSourceLines(flo, context, domain);
 }
 
+PixelwiseLayout ArithmeticLayout(const PEDef& element, const ArithmeticParams& params) {
+  PixelwiseLayout layout;
+  layout.bandMask = params.bandMask;
+  layout.domainOffsetX = params.domainOffsetX;
+  layout.domainOffsetY = params.domainOffsetY;
+  if (params.source2Tag) layout.source2Input = 1;
+  if (params.domainTag) layout.domainInput = static_cast<int>(element.inputs.size()) - 1;
+  return layout;
+}
+
 bool InitPixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layout) {
   PETex& context = ContextOf(element);
   const uint8_t bands = static_cast<uint8_t>((1u << element.bandCount) - 1);

@@ -98,6 +98,10 @@ struct PixelwiseLayout {
   bool overSource1 = true;
 };
 
+// The inputs of Arithmetic, Logical and Math as their parameters name them: source 1, source 2
+// when given, the domain when given.
+PixelwiseLayout ArithmeticLayout(const PEDef& element, const ArithmeticParams& params);
+
 // The receptors and emitter: bands outside the mask bypass to the output.
 bool InitPixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layout);
 // Runs every selected band as far as its sources go. Below the end of source 2 or the alpha plane,
