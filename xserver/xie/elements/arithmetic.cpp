@@ -149,8 +149,11 @@ void LevelDyadic(const void* record, uint8_t* out, const SourceLines& lines, uin
   for (uint32_t x = from; x < to; ++x) {
     const int64_t s1 = CanonicalLine<kClass>::Get(in1, x), s2 = CanonicalLine<kClass>::Get(in2, x);
     int64_t v = Dyadic(kOp, s1, s2);
-    if (v < 0) v = 0;  // differences stop at 0, sums at the top level
-    CanonicalLine<kClass>::Set(out, x, static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(v), top)));
+    // Differences stop at 0 and sums at the top level; the others keep a source's value, which
+    // may lie above the levels (after Logical).
+    if (v < 0) v = 0;
+    if (kOp == ArithmeticOp::Add) v = static_cast<int64_t>(std::min<uint64_t>(static_cast<uint64_t>(v), top));
+    CanonicalLine<kClass>::Set(out, x, static_cast<uint32_t>(v));
   }
 }
 
@@ -374,11 +377,7 @@ bool CreateArithmetic(FloDef& flo, PEDef& element) {
   }
   ContextOf(element).state.reset(state);
   const auto& params = static_cast<const ArithmeticParams&>(*element.privateBlock);
-  state->layout.bandMask = params.bandMask;
-  state->layout.domainOffsetX = params.domainOffsetX;
-  state->layout.domainOffsetY = params.domainOffsetY;
-  if (params.source2Tag) state->layout.source2Input = 1;
-  if (params.domainTag) state->layout.domainInput = static_cast<int>(element.inputs.size()) - 1;
+  state->layout = ArithmeticLayout(element, params);
   return BuildKernels(flo, element, *state);
 }
 

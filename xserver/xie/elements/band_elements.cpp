@@ -197,17 +197,6 @@ PEDef* MakeBandExtract(FloDef& flo, uint16_t tag, const RawElement& raw) {
   return element;
 }
 
-// BandSelect and BandCombine: every strip that the source band holds goes to the output band.
-bool PassStrips(FloDef& flo, PETex& context, BandRec& source, BandRec& output) {
-  while (!source.strips.empty()) {
-    const StripPtr strip = source.strips.front();
-    if (!PassStripToOutput(flo, context, output, *strip)) return false;
-    source.current = strip->end + 1;
-    ReleaseSourceLines(flo, context, source);
-  }
-  return true;
-}
-
 bool InitializeBandSelect(FloDef& flo, PEDef& element) {
   const auto& params = static_cast<const BandSelectParams&>(*element.privateBlock);
   PETex& context = ContextOf(element);

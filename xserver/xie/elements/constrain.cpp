@@ -60,7 +60,15 @@ struct ConstrainState : ElementState {
   std::array<ConstrainBand, 3> band;
   std::array<PixelwiseBand, 3> kernel;
   PixelwiseLayout layout;
+  uint8_t passBands = 0;  // bands whose strips go to the output as they are
 };
+
+// HARD-CLIP cannot change a value of a band that keeps its class and gains levels.
+bool ClipKeepsEveryValue(const BandFormat& source, const BandFormat& output) {
+  const bool levelClass =
+      source.dataClass == DataClass::Byte || source.dataClass == DataClass::Pair || source.dataClass == DataClass::Quad;
+  return levelClass && source.dataClass == output.dataClass && source.levels - 1 < output.levels - 1;
+}
 
 uint32_t Truncated(long double v, uint32_t max) { return static_cast<uint32_t>(SaturatingInteger(v, 0, max)); }
 
@@ -402,7 +410,10 @@ bool InitializeConstrain(FloDef& flo, PEDef& element) {
   const auto* clip = element.technique && element.technique->number == kClipScale
                          ? static_cast<const ClipScaleParams*>(element.techniqueBlock.get())
                          : nullptr;
+  state.passBands = 0;
   for (int b = 0; b < element.bandCount; ++b) {
+    if (!unconstrain && !clip && ClipKeepsEveryValue(element.inputs[0].format[b], element.format[b]))
+      state.passBands |= static_cast<uint8_t>(1u << b);
     const DataClass source = element.inputs[0].format[b].dataClass;
     const DataClass output = element.format[b].dataClass;
     ConstrainBand& band = state.band[b];
@@ -423,7 +434,13 @@ bool InitializeConstrain(FloDef& flo, PEDef& element) {
 
 bool ActivateConstrain(FloDef& flo, PEDef& element) {
   auto& state = static_cast<ConstrainState&>(*ContextOf(element).state);
-  return ActivatePixelwise(flo, element, state.layout, state.kernel);
+  PETex& context = ContextOf(element);
+  for (int b = 0; b < element.bandCount; ++b)
+    if ((state.passBands & (1u << b)) && !PassStrips(flo, context, context.receptors[0].band[b], context.emitter[b]))
+      return false;
+  PixelwiseLayout kernels = state.layout;
+  kernels.bandMask &= static_cast<uint8_t>(~state.passBands);
+  return ActivatePixelwise(flo, element, kernels, state.kernel);
 }
 
 bool AnalyzeConstrain(FloDef& flo, PEDef& element) {

@@ -1,5 +1,5 @@
 // What several element implementations share: making a definition with its private block, the width
-// of table entries, the notify values of client exports, and the usual reset.
+// of table entries, the notify values of client exports, handing strips on, and the usual reset.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,18 @@ enum class ExportNotify : uint8_t { Disable = 1, FirstData = 2, NewData = 3 };
 
 inline bool ValidNotify(uint8_t notify) {
   return notify >= static_cast<uint8_t>(ExportNotify::Disable) && notify <= static_cast<uint8_t>(ExportNotify::NewData);
+}
+
+// Hands every strip that the source band holds to the output band unchanged; false when that
+// failed (FloAlloc is recorded).
+inline bool PassStrips(FloDef& flo, PETex& context, BandRec& source, BandRec& output) {
+  while (!source.strips.empty()) {
+    const StripPtr strip = source.strips.front();
+    if (!PassStripToOutput(flo, context, output, *strip)) return false;
+    source.current = strip->end + 1;
+    ReleaseSourceLines(flo, context, source);
+  }
+  return true;
 }
 
 inline void ResetReceptorsAndEmitter(FloDef&, PEDef& element) {

@@ -151,11 +151,9 @@ bool CreateLogical(FloDef& flo, PEDef& element) {
   }
   ContextOf(element).state.reset(state);
   const auto& params = static_cast<const ArithmeticParams&>(*element.privateBlock);
-  state->layout.bandMask = params.bandMask;
-  state->layout.domainOffsetX = params.domainOffsetX;
-  state->layout.domainOffsetY = params.domainOffsetY;
-  if (params.source2Tag) state->layout.source2Input = 1;
-  if (params.domainTag) state->layout.domainInput = static_cast<int>(element.inputs.size()) - 1;
+  state->layout = ArithmeticLayout(element, params);
+  // Without a domain the output keeps strips of its own.
+  state->layout.overSource1 = params.domainTag != 0;
   for (int b = 0; b < element.bandCount; ++b) {
     if (!(params.bandMask & (1u << b))) continue;
     const BandFormat& format = element.format[b];

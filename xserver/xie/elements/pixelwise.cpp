@@ -107,6 +107,16 @@ void ReleaseDomain(FloDef& flo, PETex& context, int domainInput) {
   ReleaseSourceLines(flo, context, domain);
 }
 
+PixelwiseLayout ArithmeticLayout(const PEDef& element, const ArithmeticParams& params) {
+  PixelwiseLayout layout;
+  layout.bandMask = params.bandMask;
+  layout.domainOffsetX = params.domainOffsetX;
+  layout.domainOffsetY = params.domainOffsetY;
+  if (params.source2Tag) layout.source2Input = 1;
+  if (params.domainTag) layout.domainInput = static_cast<int>(element.inputs.size()) - 1;
+  return layout;
+}
+
 bool InitPixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layout) {
   PETex& context = ContextOf(element);
   const uint8_t bands = static_cast<uint8_t>((1u << element.bandCount) - 1);
@@ -125,8 +135,9 @@ bool InitPixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layout) {
     if (mask && !InitReceptor(flo, element, alpha, 0, 1, 1, 0)) return false;
   }
   // Source 1 may be overwritten where it lies, unless the output is cleared before the kernels read it.
+  const bool overSource1 = layout.overSource1 && !layout.clearOutput;
   return InitReceptor(flo, element, context.receptors[0], 0, 1, mask, bands & ~mask & kAllBands) &&
-         InitEmitter(flo, element, 0, layout.clearOutput ? -1 : 0);
+         InitEmitter(flo, element, 0, overSource1 ? 0 : -1);
 }
 
 bool ActivatePixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layout,

@@ -93,7 +93,14 @@ struct PixelwiseLayout {
   uint8_t bandMask = 0;
   // The output starts as zeros rather than as source 1, where its class is its own.
   bool clearOutput = false;
+  // The output may take over source 1's strips and be written where they lie (never when it is
+  // cleared first).
+  bool overSource1 = true;
 };
+
+// The inputs of Arithmetic, Logical and Math as their parameters name them: source 1, source 2
+// when given, the domain when given.
+PixelwiseLayout ArithmeticLayout(const PEDef& element, const ArithmeticParams& params);
 
 // The receptors and emitter: bands outside the mask bypass to the output.
 bool InitPixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layout);

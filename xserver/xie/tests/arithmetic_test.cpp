@@ -104,6 +104,31 @@ TEST_P(ArithmeticElement, TwoSourcesMeetWhereBothHavePixels) {
   }
 }
 
+// Logical leaves values above the levels; of two sources only a sum is held to the top level.
+TEST_P(ArithmeticElement, OnlyTwoSourcesSumsStopAtTheTopLevel) {
+  constexpr uint16_t kLogical = 23, kUnconstrain = 28, kConstrain = 15, kHardClip = 4;
+  constexpr uint8_t kSet = 15;
+  const ClientImage shallow{2, 1, 128, {2, 4}};  // 1 and 2, in the high bits
+  const ClientImage zeros{2, 1, 128, {0, 0}};
+  struct Row {
+    uint8_t op;
+    std::vector<uint8_t> expected;  // seen through floats at 256 levels
+  };
+  const Row kRows[] = {{1, {127, 127}}, {2, {255, 255}}, {8, {255, 255}}};
+  uint32_t n = 0;
+  for (const Row& row : kRows) {
+    const auto setCombineAndWiden = [&](base::ByteWriter& out, uint16_t) {
+      out.U16(kLogical).U16(8).U16(1).U16(0).I32(0).I32(0).U16(0).U8(kSet).U8(kAllBands).U32(0).U32(0).U32(0);
+      out.U16(kArithmetic).U16(8).U16(3).U16(2).I32(0).I32(0).U16(0).U8(row.op).U8(kAllBands).U32(0).U32(0).U32(0);
+      out.U16(kUnconstrain).U16(2).U16(4).U16(0);
+      out.U16(kConstrain).U16(6).U16(5).U16(0).U32(256).U32(256).U32(256).U16(kHardClip).U16(0);
+    };
+    EXPECT_EQ(RunProcess(a_, IdOf(a_, 170 + n++), {shallow, zeros}, {}, setCombineAndWiden, false, 4).pixels,
+              row.expected)
+        << "operator " << int{row.op};
+  }
+}
+
 TEST_P(ArithmeticElement, OperatorsOutsideTheirDataAreRefused) {
   const ClientImage second{8, 1, 256, kPixels.pixels};
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 140), {kPixels, second}, {}, Arithmetic(5, 0, 2)).floError, kFloSourceCode);

@@ -89,6 +89,22 @@ TEST_P(ConstrainElement, HardClipKeepsWhatFitsTheLevels) {
       << "above 15, 15";
 }
 
+// A band whose levels rise within its class is handed on as it is: a value that Logical left above
+// the source's levels stays, where a clip would have lowered it.
+TEST_P(ConstrainElement, HardClipToMoreLevelsOfTheSameClassPassesTheStripsOn) {
+  constexpr uint16_t kLogical = 23;
+  constexpr uint8_t kSet = 15;
+  const ClientImage shallow{2, 1, 128, {2, 4}};
+  const auto setClipAndWiden = [](base::ByteWriter& out, uint16_t) {
+    out.U16(kLogical).U16(8).U16(1).U16(0).I32(0).I32(0).U16(0).U8(kSet).U8(7).U32(0).U32(0).U32(0);
+    WriteConstrain(out, 2, 200, std::nullopt);
+    out.U16(kUnconstrain).U16(2).U16(3).U16(0);
+    WriteConstrain(out, 4, 256, std::nullopt);
+  };
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 102), {shallow}, {}, setClipAndWiden, false, 4).pixels,
+            (std::vector<uint8_t>{255, 255}));
+}
+
 TEST_P(ConstrainElement, ClipScaleFollowsTheLineBetweenItsBounds) {
   struct Row {
     const char* name;

@@ -42,6 +42,11 @@ const Mapping kMappings[] = {
     {"bilinear halves", kBilinear, 4, 1, 1, 0, 0, 1, 0.5f, 0.5f, 0, {35, 45, 55, 0}},
     {"bilinear last row pairs with itself", kBilinear, 1, 1, 1, 0, 0, 1, 0.25f, 2, 0, {93}},
     {"bilinear general on the last row", kBilinear, 1, 2, 1, 0.25f, 0, 1, 0.5f, 1, 3, {55, 3}},
+    {"bilinear above the source takes the fill", kBilinear, 2, 1, 1, 0, 0, 1, 0, -1.5f, 9, {9, 9}},
+    {"bilinear general above the source takes the fill", kBilinear, 1, 1, 1, 0.5f, 0, 1, 0, -1.5f, 9, {9}},
+    {"bilinear on the last column takes the fill", kBilinear, 2, 1, 1, 0, 0, 1, 2, 0, 9, {30, 9}},
+    {"bilinear, flipped", kBilinear, 1, 2, 1, 0, 0, -1, 0, 1.5f, 0, {70, 30}},
+    {"antialias enlarging", kAntialias, 4, 1, 0.5f, 0, 0, 1, 0, 0, 0, {10, 10, 20, 20}},
     {"antialias 2 x 2 boxes", kAntialias, 2, 1, 2, 0, 0, 2, 0, 0, 0, {35, 55}},
     {"antialias boxes reach the last row", kAntialias, 2, 1, 2, 0, 0, 2, 0, 1, 0, {75, 95}},
     // Weights 1, 1/2, 1/2 and 1/4 on 10, 20, 50 and 60, halved.

@@ -1,4 +1,5 @@
 // Logical on client images, in both byte orders.
+#include "xserver/xie/flo/execution.h"
 #include "xserver/xie/tests/process_flo.h"
 
 namespace xserver::xie::testing {
@@ -84,6 +85,32 @@ TEST_P(LogicalElement, LevelsThatAreNoPowerOfTwoAndUnknownFunctionsAreRefused) {
   const ClientImage hundred{2, 1, 100, {1, 2}};
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 150), {hundred}, {}, Logical(1, 1)).floError, kFloMatchCode);
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 151), {kPixels}, {}, Logical(16, 1)).floError, kFloOperatorCode);
+}
+
+// Without a domain every pixel of a line is written from whole words of source 1, so the output
+// keeps strips of its own; inside a domain only the runs change, over source 1's strips.
+TEST_P(LogicalElement, OnlyADomainLetsTheOutputWriteOverSource1) {
+  for (const bool domain : {false, true}) {
+    const uint32_t id = IdOf(a_, domain ? 161 : 160);
+    const auto logicalTag = static_cast<uint16_t>(domain ? 3 : 2);
+    base::ByteWriter request = Request(a_, Minor::CreatePhotoflo);
+    request.U32(id).U16(static_cast<uint16_t>(logicalTag + 1)).U16(0);
+    request.U16(kImportClientPhotoElement).U16(14).U8(0).U8(1).U16(0);
+    request.U32(8).U32(0).U32(0).U32(1).U32(0).U32(0).U32(256).U32(0).U32(0);
+    request.U16(kUncompressedSingleTechnique).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
+    if (domain) request.U16(kImportClientRoiElement).U16(2).U32(1);
+    Logical(6, 1, 0, domain ? 2 : 0)(request, 0);
+    request.U16(kExportClientPhotoElement).U16(4).U16(logicalTag).U8(1).U8(0);
+    request.U16(kUncompressedSingleTechnique).U16(1).U8(2).U8(2).U8(8).U8(0);
+    ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+    ASSERT_EQ(Send(a_, Request(a_, Minor::ExecutePhotoflo).U32(id).U8(0)), XStatus::Success);
+    auto* flo = static_cast<FloDef*>(core_.LookupResource(id, ResourceKind::Photoflo));
+    ASSERT_NE(flo, nullptr);
+    ASSERT_NE(flo->tex, nullptr) << "waits for its client data";
+    PETex& context = ContextOf(*flo->Element(logicalTag));
+    EXPECT_EQ(context.emitter[0].inPlace != nullptr, domain);
+    ASSERT_EQ(Send(a_, Request(a_, Minor::DestroyPhotoflo).U32(id)), XStatus::Success);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, LogicalElement, ::testing::Bool());
