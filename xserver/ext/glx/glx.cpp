@@ -102,10 +102,13 @@ void ContextResourceGone(Context& context, XID) {
 
 void FreeGlxPixmap(GlxPixmap& pixmap, XID) { delete &pixmap; }
 
+// A context whose resource went while it was current here has no other owner left.
 void FreeClientThread(ClientGl& gl, XID) {
   gl.thread.reset();  // which deletes the client's wgl contexts there first
   gl.currentWgl = nullptr;
   gl.currentDc = nullptr;
+  for (Context*& context : gl.tags)
+    if (context && !context->resourceExists) FreeContext(*std::exchange(context, nullptr));
 }
 
 bool StartThread(ClientRec& client, ClientGl& gl) {

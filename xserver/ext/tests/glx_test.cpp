@@ -465,6 +465,35 @@ TEST_P(Glx, AClientThatGoesFreesItsContexts) {
   EXPECT_TRUE(client_.RoundTrip());
 }
 
+// A context destroyed while current is freed when its client goes without releasing it, and with it
+// the image that it drew into.
+TEST_P(Glx, AClientThatGoesFreesTheContextItDestroyedWhileCurrent) {
+  constexpr uint16_t kSide = 2048;              // an image of 16 MB
+  constexpr int64_t kAllowedGrowth = 48 << 20;  // what ten lost images would far exceed
+  const auto comeAndGo = [&](int clients) {
+    for (int count = 0; count < clients; ++count) {
+      ExtensionClient other = Connect("GLX");
+      const uint32_t window = other.CreateWindow(other.Root(), kSide, kSide, 0);
+      const uint32_t visual = other.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, other.Body().U32(window)).U32(8);
+      const uint32_t context = other.NewId();
+      other.SendMinor(kCreateContext, other.Body().U32(context).U32(visual).U32(0).U32(0).U32(0));
+      const uint32_t tag = other.AskMinor(kMakeCurrent, other.Body().U32(window).U32(context).U32(0)).U32(8);
+      EXPECT_EQ(tag, 1);
+      base::ByteWriter clear = other.Body();
+      clear.U16(8).U16(kClear).U32(kColorBufferBit);
+      other.SendMinor(kRender, other.Body().U32(tag).Bytes(clear.View()));
+      EXPECT_TRUE(other.AskMinor(kFinish, other.Body().U32(tag)).IsReply());
+      other.SendMinor(kDestroyContext, other.Body().U32(context));
+      EXPECT_TRUE(other.RoundTrip());
+    }
+    EXPECT_TRUE(client_.RoundTrip());
+    return server_->Process().CurrentUsage().memoryBytes;
+  };
+  const int64_t before = comeAndGo(2);
+  const int64_t after = comeAndGo(10);
+  EXPECT_LT(after - before, kAllowedGrowth);
+}
+
 // A context belongs to its creator, but another client may bind it; either may go first.
 TEST_P(Glx, AContextBoundByAnotherClientOutlivesNeitherClient) {
   for (const bool creatorFirst : {true, false}) {
