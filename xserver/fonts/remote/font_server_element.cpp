@@ -97,15 +97,20 @@ void FontServerElement::Finish(BlockedRequest& request, FontStatus status) {
   }
 }
 
+// A refused list is an empty one; a refused listing with information ends as if memory had run out.
+FontStatus FontServerElement::StatusOfError(const BlockedRequest& request) {
+  if (std::holds_alternative<GlyphLoad>(request.work)) return FontStatus::BadCharRange;
+  if (std::holds_alternative<NameList>(request.work)) return FontStatus::Successful;
+  if (std::holds_alternative<InfoList>(request.work)) return FontStatus::AllocError;
+  return FontStatus::BadFontName;
+}
+
 void FontServerElement::OnMessage(const fs::ServerMessage& message) {
   const auto request = std::ranges::find_if(requests_, [&message](const BlockedRequest& candidate) {
     return candidate.sequence == message.sequence && !candidate.Finished();
   });
   if (request == requests_.end()) return;
-  if (message.type == fs::MessageType::Error) {
-    const bool glyphs = std::holds_alternative<GlyphLoad>(request->work);
-    return Finish(*request, glyphs ? FontStatus::BadCharRange : FontStatus::BadFontName);
-  }
+  if (message.type == fs::MessageType::Error) return Finish(*request, StatusOfError(*request));
 
   const auto status = std::visit([&](auto& work) { return TakeReply(*request, work, message); }, request->work);
   if (!status) LogInformationMessage(Message::FontServerBadReply, Name());

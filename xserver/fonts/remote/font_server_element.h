@@ -68,6 +68,7 @@ class FontServerElement : public FontPathElement, private FontServerConnection::
     bool Finished() const { return status != FontStatus::Suspended; }
   };
 
+  static FontStatus StatusOfError(const BlockedRequest& request);
   void OnMessage(const fs::ServerMessage& message) override;
   void OnCorruptStream() override;
   void OnRestart() override;

@@ -15,6 +15,13 @@ constexpr int kError = 1;
 constexpr int kEvent = 2;
 constexpr int kBadName = 7;
 
+bool IsRefusedPattern(base::ByteReader in) {
+  in.Skip(sizeof(uint32_t));  // the maximum number of names
+  const uint16_t length = in.U16();
+  in.Skip(sizeof(uint16_t));
+  return in.Text(length) == "refused";
+}
+
 }  // namespace
 
 ScriptedFontServer::ScriptedFontServer(int port)
@@ -59,8 +66,10 @@ std::string ScriptedFontServer::Answer(uint8_t opcode, base::ByteReader in) {
     case kCreateAC:
       return reply(base::ByteVector(4)) + FsMessage(kEvent, 0, sequence_, base::ByteVector(4));  // and a keep-alive
     case kListFonts:
+      if (IsRefusedPattern(in)) return FsMessage(kError, kBadName, sequence_, base::ByteVector(8));
       return reply(FsListBody({"term", "wide"}));
     case kListFontsWithXInfo:
+      if (IsRefusedPattern(in)) return FsMessage(kError, kBadName, sequence_, base::ByteVector(8));
       return reply(FsListInfoBody(*terminal_, "term", 1), 4) + reply(FsListInfoBody(*wide_, "wide", 0), 4) + reply({});
     case kOpenBitmapFont:
       return AnswerOpen(in);

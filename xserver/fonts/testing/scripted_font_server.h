@@ -5,6 +5,8 @@
 //   "silent"   half a reply, and then nothing more on this connection
 //   "corrupt"  information that is cut short
 //   "held"     the terminal sample, whose information waits until a second client has opened it too
+//
+// Listing the pattern "refused", with or without information, gets an error.
 #pragma once
 
 #include <atomic>

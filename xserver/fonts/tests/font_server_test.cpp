@@ -51,6 +51,17 @@ TEST_F(FontServer, ListsOpensAndDraws) {
   EXPECT_EQ(script_.Received(Script::kNoop), 1);
 }
 
+// A refused listing ends the server's part of it, and the connection serves on.
+TEST_F(FontServer, ARefusedListingIsEmpty) {
+  const testing::XServer server(Options());
+  const FontClient client(server);
+  EXPECT_TRUE(client.List("refused").empty());
+  EXPECT_TRUE(client.ListWithInfo("refused").empty());
+  EXPECT_EQ(client.List("????").back(), "wide");
+  EXPECT_EQ(client.ListWithInfo("nothing local").size(), 2);
+  EXPECT_EQ(script_.Received(Script::kListFontsWithXInfo), 2);
+}
+
 TEST_F(FontServer, ASecondOpenWaitsForTheFirstEvenIfThatClientLeaves) {
   const testing::XServer server(Options());
   const FontClient second(server);
