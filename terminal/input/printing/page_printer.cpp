@@ -7,6 +7,7 @@
 #include "base/win/guards.h"
 #include "base/win/handles.h"
 #include "terminal/engine/ascii.h"
+#include "terminal/engine/charsets/double_byte.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/state/rendition.h"
 #include "terminal/engine/window/drawn_glyphs.h"
@@ -234,6 +235,31 @@ void FailStart() {
   PrintFailed(IDS_PRINT_NOT_OPENED, true);
 }
 
+// Host bytes of a two-byte character, as printer output brings them, are printed as the local code page's pair: the
+// lead byte waits in its slot until the trail byte converts both. False for a byte that is taken by itself.
+bool DecodeHostDoubleByte(uint8_t ch, uint8_t& stored) {
+  PrintState& p = Printing();
+  PrintTranslateState& decoder = p.printXlat;
+  const auto host = static_cast<CharsetCode>(GetSetting(S::PreferredSupplementalSet));
+  if (decoder.state == TranslateState::LeadHeld) {
+    decoder.state = TranslateState::Idle;
+    const auto pair = HostPairToLocal(host, {decoder.leadByte, ch});
+    // A line may have ended between the two bytes; then the trail has no lead before it in the buffer.
+    if (!pair || p.lineCount == 0) return false;
+    decoder.state = TranslateState::PairReady;
+    decoder.leadByte = pair->lead;
+    decoder.converted = pair->trail;
+    p.lineBuffer[p.lineCount - 1].character = pair->lead;
+    stored = pair->trail;
+    return true;
+  }
+  if (!IsLeadByte(host, ch)) return false;
+  decoder.state = TranslateState::LeadHeld;
+  decoder.leadByte = ch;
+  stored = ch;
+  return true;
+}
+
 }  // namespace
 
 void ResetPageCounters() {
@@ -345,7 +371,17 @@ void StorePrintCell(uint8_t ch, CellAttributes attr) {
   PrintFontClass fontClass = PrintFontClass::Page;
   switch (cell.Class()) {
     case CellClass::Host:
-      if (!(IsSettingOn(S::PrinterPassEscape) && ch < 0x20)) c = TranslatePrintChar(ch, attr, false, false, nullptr);
+      if (IsSettingOn(S::PrinterPassEscape) && ch < 0x20) break;
+      if (IsSettingOn(S::DoubleByteInUse) && (ch >= 0x80 || p.printXlat.state == TranslateState::LeadHeld) &&
+          DecodeHostDoubleByte(ch, c))
+        break;
+      // Line graphics of a PC host set have no glyph in the page font; they are drawn as the screen draws them.
+      if (ch >= 0x80 && IsDrawnGlyph(Engine().translation.CellToUnicode(cell))) {
+        fontClass = PrintFontClass::Symbol;
+        glyph = Engine().translation.CellToUnicode(cell);
+        break;
+      }
+      c = TranslatePrintChar(ch, attr, false, false, nullptr);
       break;
     case CellClass::Latin1:
       fontClass = PrintFontClass::ProgramAnsi;
@@ -383,6 +419,7 @@ void StorePrintCell(uint8_t ch, CellAttributes attr) {
       (GetSetting(S::TerminalType) == static_cast<int>(TerminalType::ScoAnsi) || IsSettingOn(S::UseAnsiColor)))
     page.lineHasColour = true;
   if (attr & (attribute::kReverse | attribute::kUnderline)) page.lineHasAttrs = true;
+  if (p.printXlat.state != TranslateState::LeadHeld) p.printXlat.state = TranslateState::Idle;
 }
 
 int CellForegroundIndex(CellAttributes attr) { return attr >> attribute::kForegroundShift & 0xF; }

@@ -2,12 +2,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <sstream>
 
 #include "base/text.h"
 #include "terminal/resources/printing_ids.h"
 #include "terminal/settings/format/section_contents.h"
 #include "terminal/settings/format/sections.h"
+#include "terminal/settings/store/setting_values.h"
 #include "terminal/testing/terminal_test.h"
 #include "testing/host_process.h"
 #include "testing/pdf_printer.h"
@@ -211,18 +211,30 @@ TEST_F(PrintingTest, ColouredCellsPrintInTheirColours) {
   EXPECT_GT(page.Count([](int r, int g, int b) { return r < 80 && g < 80 && b > 100; }), 500);
 }
 
-// Line graphics are drawn to fill their cells, so that a frame joins on paper as it does on the screen.
+// Line graphics are drawn to fill their cells, so that a frame joins on paper as it does on the screen: those of the
+// special graphics set and those of a PC host character set.
 TEST_F(PrintingTest, LineGraphicsPrintAsJoinedLines) {
   EnsurePdfQueue();
-  auto [terminal, host] = StartWithHost(ToPdf());
-  Set(host, "\033[2J\033[Hframe\r\n\033(0lqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqk\033(B\r\n");
-  host.Send("\033[i");
-  const testing::PrintedPdf printed = testing::WaitForPrintedPdf("*Kesta*.pdf", UserFolder().Path("marker"));
-  EXPECT_NE(printed.text.find("frame"), std::string::npos) << printed.text;
-  EXPECT_EQ(printed.text.find_first_of("+-"), std::string::npos) << printed.text;
-  const PageImage page = RenderFirstPage(printed.file);
-  // 32 cells of an 80-column line across 6.5 inches are about 260 pixels at 100 dots per inch.
-  EXPECT_GT(page.LongestDarkRow(), 200);
+  const std::string kTop = std::string(30, 'q');
+  const std::string kPcTop = std::string(30, '\xC4');
+  const std::pair<HostCharacterSet, std::string> kCases[] = {
+      {HostCharacterSet::DecSupplemental, "\033(0l" + kTop + "k\033(B"},
+      {HostCharacterSet::Pc437, "\xDA" + kPcTop + "\xBF"}};
+  for (const auto& [hostSet, frame] : kCases) {
+    UserFolder().Write("marker", "");
+    auto [terminal, host] = StartWithHost(
+        WithPrintSettings({{SettingId::HostCharacterSet, static_cast<int>(hostSet)}},
+                          {{SettingId::DefaultPrinter, std::string(kPdfQueue) + ",wineps.drv,CUPS:" + kPdfQueue}}));
+    Set(host, "\033[2J\033[Hframe\r\n" + frame + "\r\n");
+    host.Send("\033[i");
+    const testing::PrintedPdf printed = testing::WaitForPrintedPdf("*Kesta*.pdf", UserFolder().Path("marker"));
+    EXPECT_NE(printed.text.find("frame"), std::string::npos) << printed.text;
+    EXPECT_EQ(printed.text.find_first_of("+-"), std::string::npos) << printed.text;
+    const PageImage page = RenderFirstPage(printed.file);
+    // 32 cells of an 80-column line across 6.5 inches are about 260 pixels at 100 dots per inch.
+    EXPECT_GT(page.LongestDarkRow(), 200) << static_cast<int>(hostSet);
+    terminal.Process().Kill();
+  }
 }
 
 TEST_F(PrintingTest, ThePrintDialogPrintsTheSelection) {
