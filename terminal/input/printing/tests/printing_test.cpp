@@ -211,15 +211,18 @@ TEST_F(PrintingTest, ColouredCellsPrintInTheirColours) {
   EXPECT_GT(page.Count([](int r, int g, int b) { return r < 80 && g < 80 && b > 100; }), 500);
 }
 
-// Line graphics are drawn to fill their cells, so that a frame joins on paper as it does on the screen: those of the
-// special graphics set and those of a PC host character set.
-TEST_F(PrintingTest, LineGraphicsPrintAsJoinedLines) {
+// Line graphics and the host's soft font are drawn to fill their cells, so that a frame joins on paper as it does on
+// the screen: the special graphics set, a PC host character set, and a soft font whose one glyph is a full block.
+TEST_F(PrintingTest, DrawnCellsPrintAsJoinedLines) {
   EnsurePdfQueue();
   const std::string kTop = std::string(30, 'q');
   const std::string kPcTop = std::string(30, '\xC4');
+  const std::string kFullBlock = "\033P1;1;1;10;0;2;12;0{ @" + std::string(10, '~') + "/" + std::string(10, '~') +
+                                 "\033\\\033( @" + std::string(32, '!') + "\033(B";
   const std::pair<HostCharacterSet, std::string> kCases[] = {
       {HostCharacterSet::DecSupplemental, "\033(0l" + kTop + "k\033(B"},
-      {HostCharacterSet::Pc437, "\xDA" + kPcTop + "\xBF"}};
+      {HostCharacterSet::Pc437, "\xDA" + kPcTop + "\xBF"},
+      {HostCharacterSet::DecSupplemental, kFullBlock}};
   for (const auto& [hostSet, frame] : kCases) {
     UserFolder().Write("marker", "");
     auto [terminal, host] = StartWithHost(
@@ -232,7 +235,7 @@ TEST_F(PrintingTest, LineGraphicsPrintAsJoinedLines) {
     EXPECT_EQ(printed.text.find_first_of("+-"), std::string::npos) << printed.text;
     const PageImage page = RenderFirstPage(printed.file);
     // 32 cells of an 80-column line across 6.5 inches are about 260 pixels at 100 dots per inch.
-    EXPECT_GT(page.LongestDarkRow(), 200) << static_cast<int>(hostSet);
+    EXPECT_GT(page.LongestDarkRow(), 200) << frame;
     terminal.Process().Kill();
   }
 }
