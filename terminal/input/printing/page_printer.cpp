@@ -1,6 +1,7 @@
 #include "terminal/input/printing/page_printer.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -448,6 +449,30 @@ struct PrintBand {
   int cellWidth;
 };
 
+// A control character's picture is its two-letter name in a slant, in a font of half the line's height, as the
+// screen shows it.
+void PrintControlPictures(HDC dc, const PrintBand& band, int first, int end, const RECT& area,
+                          std::optional<COLORREF> background) {
+  const PageLayout& page = Page();
+  if (background) FillSolid(dc, area, *background);
+  SetBkMode(dc, TRANSPARENT);
+  LOGFONTA small = page.pageLogFont ? *page.pageLogFont : LOGFONTA{};
+  small.lfHeight = std::max(1, (band.bottom - band.top) / 2);
+  small.lfWidth = 0;
+  const win::Font font{CreateFontIndirectA(&small)};
+  const win::Selected inUse{dc, font.Get()};
+  const int step = band.cellWidth * 2 / 5;
+  const int drop = (band.bottom - band.top) * 2 / 5;
+  for (int i = first; i < end; ++i) {
+    const std::wstring_view name = ControlPictureName(page.glyphs[i]);
+    if (name.empty()) continue;
+    const int left = band.left + i * band.cellWidth;
+    const RECT cell{left, band.top, left + band.cellWidth, band.bottom};
+    ExtTextOutW(dc, left, band.top, ETO_CLIPPED, &cell, &name[0], 1, nullptr);
+    ExtTextOutW(dc, left + step, band.top + drop, ETO_CLIPPED, &cell, &name[1], 1, nullptr);
+  }
+}
+
 // Draws cells [first, end) of the line, all of one font class and one look.
 void PrintAttributedRun(HDC dc, const PrintBand& band, int first, int end) {
   PrintState& p = Printing();
@@ -491,6 +516,7 @@ void PrintAttributedRun(HDC dc, const PrintBand& band, int first, int end) {
       return;
     }
     case PrintFontClass::Control:
+      return PrintControlPictures(dc, band, first, end, area, opaque ? std::optional{back} : std::nullopt);
     case PrintFontClass::ProgramAnsi: {
       const std::u16string glyphs(page.glyphs.begin() + first, page.glyphs.begin() + end);
       ExtTextOutW(dc, x, band.top, options, &area, reinterpret_cast<const wchar_t*>(glyphs.data()), count,

@@ -240,6 +240,16 @@ TEST_F(PrintingTest, DrawnCellsPrintAsJoinedLines) {
   }
 }
 
+// Shown controls print as the screen shows them: the two letters of their names.
+TEST_F(PrintingTest, ShownControlsPrintAsTheirNames) {
+  EnsurePdfQueue();
+  auto [terminal, host] = StartWithHost(ToPdf());
+  Set(host, "\033[2J\033[Hcontrols \033[3h\x01\x07\033[3l\r\n");
+  host.Send("\033[i");
+  const auto [text, pages] = PrintedPdf();
+  EXPECT_NE(text.find("controls SH BL"), std::string::npos) << text;
+}
+
 TEST_F(PrintingTest, ThePrintDialogPrintsTheSelection) {
   EnsurePdfQueue();
   auto [terminal, host] = StartWithHost(ToPdf());
