@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "base/text.h"
+#include "terminal/engine/charsets/charset_code.h"
 #include "terminal/resources/printing_ids.h"
 #include "terminal/settings/format/section_contents.h"
 #include "terminal/settings/format/sections.h"
@@ -238,6 +239,18 @@ TEST_F(PrintingTest, DrawnCellsPrintAsJoinedLines) {
     EXPECT_GT(page.LongestDarkRow(), 200) << frame;
     terminal.Process().Kill();
   }
+}
+
+// A national character keeps its own form whatever the character set of the printer font.
+TEST_F(PrintingTest, NationalCharactersPrintInTheirOwnForm) {
+  EnsurePdfQueue();
+  auto [terminal, host] = StartWithHost(
+      WithPrintSettings({{SettingId::PrinterFontCharSet, static_cast<int>(WinCharset::Cyrillic)}},
+                        {{SettingId::DefaultPrinter, std::string(kPdfQueue) + ",wineps.drv,CUPS:" + kPdfQueue}}));
+  Set(host, "\033[2J\033[Hprice \033(A#\033(B9\r\n");
+  host.Send("\033[i");
+  const auto [text, pages] = PrintedPdf();
+  EXPECT_NE(text.find("price \u00A39"), std::string::npos) << text;
 }
 
 // Shown controls print as the screen shows them: the two letters of their names.
