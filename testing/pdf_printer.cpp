@@ -30,7 +30,7 @@ PrintedPdf WaitForPrintedPdf(const std::string& namePattern, const std::string& 
       },
       "the PDF file");
   const int pages = std::stoi(info.substr(info.find("Pages:") + 6));
-  return {RunCommand("pdftotext -layout " + ShellQuote(file) + " -").output, pages};
+  return {RunCommand("pdftotext -layout " + ShellQuote(file) + " -").output, pages, file};
 }
 
 }  // namespace testing

@@ -13,6 +13,7 @@ void EnsurePdfQueue();
 struct PrintedPdf {
   std::string text;  // pdftotext's, with the layout kept
   int pages;
+  std::string file;
 };
 
 // The first PDF file whose name matches the shell pattern that the queue has written since the file `marker` was.

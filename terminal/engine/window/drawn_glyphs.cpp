@@ -86,6 +86,16 @@ void FillSolid(HDC dc, const RECT& area, COLORREF color) {
   ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &area, nullptr, 0, nullptr);
 }
 
+std::wstring_view ControlPictureName(char16_t character) {
+  constexpr char16_t kFirstControlPicture = u'\u2400';
+  // Two letters for each control picture, as far as the one for "new line".
+  constexpr std::wstring_view kControlNames =
+      L"NUSHSXEXETEQAKBLBSHTLFVTFFCRSOSIDLD1D2D3D4NKSYEBCNEMSBECFSGSRSUSSPDT    NL";
+  const size_t index = static_cast<size_t>(character - kFirstControlPicture);
+  if (character < kFirstControlPicture || index >= kControlNames.size() / 2) return {};
+  return kControlNames.substr(index * 2, 2);
+}
+
 bool IsDrawnGlyph(char16_t character) {
   if (character < kScanLines.front()) return false;
   return std::ranges::count(kBoxes, character, &Box::character) ||

@@ -16,15 +16,6 @@ namespace terminal {
 namespace {
 
 constexpr int kWideScreenColumns = 132;
-constexpr char16_t kFirstControlPicture = u'␀';
-// Two letters for each control picture, as far as the one for "new line".
-constexpr std::wstring_view kControlNames =
-    L"NUSHSXEXETEQAKBLBSHTLFVTFFCRSOSIDLD1D2D3D4NKSYEBCNEMSBECFSGSRSUSSPDT    NL";
-
-bool IsControlPicture(char16_t glyph) {
-  return glyph >= kFirstControlPicture && glyph - kFirstControlPicture < std::ssize(kControlNames) / 2;
-}
-
 // On a palette display a colour must be asked for as the palette's nearest.
 COLORREF OnDevice(COLORREF color) {
   return GetAppPalette() ? PALETTERGB(GetRValue(color), GetGValue(color), GetBValue(color)) : color;
@@ -57,7 +48,7 @@ class RunPainter {
     std::vector<size_t> special;
     for (size_t i = first; i < end; ++i) {
       const char16_t glyph = GlyphAt(cells, i);
-      const bool drawn = IsDrawnGlyph(glyph) || IsControlPicture(glyph) || cells[i].cell.IsSoftGlyph();
+      const bool drawn = IsDrawnGlyph(glyph) || !ControlPictureName(glyph).empty() || cells[i].cell.IsSoftGlyph();
       if (drawn) special.push_back(i);
       text += drawn ? L' ' : glyph;
       advances.push_back(cell_.cx);
@@ -89,8 +80,7 @@ class RunPainter {
   void DrawSpecial(const RECT& box, Cell cell) const {
     const char16_t glyph = Engine().translation.CellToUnicode(cell);
     if (IsDrawnGlyph(glyph)) return DrawGlyph(dc_, box, glyph, colors_.text, colors_.background);
-    if (IsControlPicture(glyph))
-      return DrawControlPicture(box, kControlNames.substr((glyph - kFirstControlPicture) * 2, 2));
+    if (const std::wstring_view name = ControlPictureName(glyph); !name.empty()) return DrawControlPicture(box, name);
     const bool wide = Engine().screen.Columns() >= kWideScreenColumns;
     if (const SoftGlyph* soft = Engine().softFont.Find(cell.character - kFirstSoftGlyph, wide))
       DrawSoftGlyph(dc_, box, *soft, colors_.text);

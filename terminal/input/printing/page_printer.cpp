@@ -1,16 +1,24 @@
 #include "terminal/input/printing/page_printer.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/win/guards.h"
+#include "base/win/handles.h"
 #include "terminal/engine/ascii.h"
+#include "terminal/engine/charsets/double_byte.h"
 #include "terminal/engine/emulator.h"
+#include "terminal/engine/state/rendition.h"
+#include "terminal/engine/window/drawn_glyphs.h"
+#include "terminal/engine/window/palette.h"
 #include "terminal/input/printing/print_dialogs.h"
 #include "terminal/input/printing/print_output.h"
 #include "terminal/input/printing/printer_selection.h"
 #include "terminal/resources/common_ids.h"
 #include "terminal/resources/printing_ids.h"
+#include "terminal/settings/store/setting_values.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/messages.h"
@@ -228,6 +236,31 @@ void FailStart() {
   PrintFailed(IDS_PRINT_NOT_OPENED, true);
 }
 
+// Host bytes of a two-byte character, as printer output brings them, are printed as the local code page's pair: the
+// lead byte waits in its slot until the trail byte converts both. False for a byte that is taken by itself.
+bool DecodeHostDoubleByte(uint8_t ch, uint8_t& stored) {
+  PrintState& p = Printing();
+  PrintTranslateState& decoder = p.printXlat;
+  const auto host = static_cast<CharsetCode>(GetSetting(S::PreferredSupplementalSet));
+  if (decoder.state == TranslateState::LeadHeld) {
+    decoder.state = TranslateState::Idle;
+    const auto pair = HostPairToLocal(host, {decoder.leadByte, ch});
+    // A line may have ended between the two bytes; then the trail has no lead before it in the buffer.
+    if (!pair || p.lineCount == 0) return false;
+    decoder.state = TranslateState::PairReady;
+    decoder.leadByte = pair->lead;
+    decoder.converted = pair->trail;
+    p.lineBuffer[p.lineCount - 1].character = pair->lead;
+    stored = pair->trail;
+    return true;
+  }
+  if (!IsLeadByte(host, ch)) return false;
+  decoder.state = TranslateState::LeadHeld;
+  decoder.leadByte = ch;
+  stored = ch;
+  return true;
+}
+
 }  // namespace
 
 void ResetPageCounters() {
@@ -335,43 +368,201 @@ void StorePrintCell(uint8_t ch, CellAttributes attr) {
   }
   const Cell cell{ch, attr};
   uint8_t c = ch;
+  char16_t glyph = 0;
+  PrintFontClass fontClass = PrintFontClass::Page;
   switch (cell.Class()) {
     case CellClass::Host:
-      if (!(IsSettingOn(S::PrinterPassEscape) && ch < 0x20)) c = TranslatePrintChar(ch, attr, false, false, nullptr);
-      break;
-    case CellClass::Latin1:
-    case CellClass::Graphics:
-    case CellClass::Control:
+      if (IsSettingOn(S::PrinterPassEscape) && ch < 0x20) break;
+      if (IsSettingOn(S::DoubleByteInUse) && (ch >= 0x80 || p.printXlat.state == TranslateState::LeadHeld) &&
+          DecodeHostDoubleByte(ch, c))
+        break;
+      // Line graphics of a PC host set have no glyph in the page font; they are drawn as the screen draws them.
+      if (ch >= 0x80 && IsDrawnGlyph(Engine().translation.CellToUnicode(cell))) {
+        fontClass = PrintFontClass::Symbol;
+        glyph = Engine().translation.CellToUnicode(cell);
+        break;
+      }
       c = TranslatePrintChar(ch, attr, false, false, nullptr);
       break;
+    case CellClass::Latin1:
+      fontClass = PrintFontClass::ProgramAnsi;
+      glyph = Engine().translation.CellToUnicode(cell);
+      break;
+    case CellClass::Graphics:
+      if (cell.IsSoftGlyph()) {
+        fontClass = PrintFontClass::Downloaded;
+        break;
+      }
+      glyph = Engine().translation.CellToUnicode(cell);
+      fontClass = IsDrawnGlyph(glyph) ? PrintFontClass::Symbol : PrintFontClass::ProgramAnsi;
+      break;
+    case CellClass::Control:
+      fontClass = PrintFontClass::Control;
+      glyph = Engine().translation.CellToUnicode(cell);
+      break;
     case CellClass::TrailHalf:
-      if (p.lineCount > 0) p.lineBuffer[p.lineCount - 1].attributes = attr;
+      // The pair is printed as it stands in the local code page, with the attributes of its second half.
+      if (p.lineCount > 0) p.lineBuffer[p.lineCount - 1].attributes = attr & ~attribute::kClass;
       break;
     default:
       break;
   }
-  p.lineBuffer[p.lineCount++] = {c, static_cast<CellAttributes>(attr & ~attribute::kClass)};
+  if (fontClass != PrintFontClass::Page && fontClass != PrintFontClass::Downloaded && glyph == 0) {
+    fontClass = PrintFontClass::Page;
+    c = ' ';
+  }
+  page.glyphs[p.lineCount] = glyph;
+  p.lineBuffer[p.lineCount++] = {
+      c, static_cast<CellAttributes>((attr & ~attribute::kClass) | static_cast<CellAttributes>(fontClass))};
   ++page.column;
+  if (fontClass != PrintFontClass::Page) page.lineHasSpecial = true;
+  if (p.lineCount == 1 &&
+      (GetSetting(S::TerminalType) == static_cast<int>(TerminalType::ScoAnsi) || IsSettingOn(S::UseAnsiColor)))
+    page.lineHasColour = true;
   if (attr & (attribute::kReverse | attribute::kUnderline)) page.lineHasAttrs = true;
+  if (p.printXlat.state != TranslateState::LeadHeld) p.printXlat.state = TranslateState::Idle;
 }
+
+int CellForegroundIndex(CellAttributes attr) { return attr >> attribute::kForegroundShift & 0xF; }
+int CellBackgroundIndex(CellAttributes attr) { return attr >> attribute::kBackgroundShift & 0xF; }
+
+COLORREF PaletteColorBytes(int index) {
+  return index >= 0 && index < kPaletteSize ? Colors().ansiPalette[index] : RGB(0, 0, 0);
+}
+
+namespace {
+
+constexpr int kNarrowScreenColumns = 80;
+constexpr COLORREF kInk = RGB(0, 0, 0);
+constexpr COLORREF kPaper = RGB(255, 255, 255);
+constexpr CellAttributes kRunVideo = attribute::kReverse | attribute::kUnderline;
+
+// Where a new run starts: at a change of font, of reverse and underline, and, on a coloured line, of colours.
+CellAttributes RunKey(CellAttributes attr, bool colour) {
+  return attr & (attribute::kClass | kRunVideo | (colour ? attribute::kColors : 0));
+}
+
+struct PrintBand {
+  int left;  // of the line's first cell
+  int top;
+  int bottom;
+  int cellWidth;
+};
+
+// A control character's picture is its two-letter name in a slant, in a font of half the line's height, as the
+// screen shows it.
+void PrintControlPictures(HDC dc, const PrintBand& band, int first, int end, const RECT& area,
+                          std::optional<COLORREF> background) {
+  const PageLayout& page = Page();
+  if (background) FillSolid(dc, area, *background);
+  SetBkMode(dc, TRANSPARENT);
+  LOGFONTA small = page.pageLogFont ? *page.pageLogFont : LOGFONTA{};
+  small.lfHeight = std::max(1, (band.bottom - band.top) / 2);
+  small.lfWidth = 0;
+  const win::Font font{CreateFontIndirectA(&small)};
+  const win::Selected inUse{dc, font.Get()};
+  const int step = band.cellWidth * 2 / 5;
+  const int drop = (band.bottom - band.top) * 2 / 5;
+  for (int i = first; i < end; ++i) {
+    const std::wstring_view name = ControlPictureName(page.glyphs[i]);
+    if (name.empty()) continue;
+    const int left = band.left + i * band.cellWidth;
+    const RECT cell{left, band.top, left + band.cellWidth, band.bottom};
+    ExtTextOutW(dc, left, band.top, ETO_CLIPPED, &cell, &name[0], 1, nullptr);
+    ExtTextOutW(dc, left + step, band.top + drop, ETO_CLIPPED, &cell, &name[1], 1, nullptr);
+  }
+}
+
+// Draws cells [first, end) of the line, all of one font class and one look.
+void PrintAttributedRun(HDC dc, const PrintBand& band, int first, int end) {
+  PrintState& p = Printing();
+  const PageLayout& page = p.page;
+  const CellAttributes attr = p.lineBuffer[first].attributes;
+  const auto fontClass = static_cast<PrintFontClass>(attr & attribute::kClass);
+  COLORREF text = kInk;
+  COLORREF back = kPaper;
+  bool opaque = false;
+  if (page.lineHasColour && !HasDefaultColors(attr)) {
+    text = PaletteColorBytes(CellForegroundIndex(attr));
+    back = PaletteColorBytes(CellBackgroundIndex(attr));
+    opaque = IsSettingOn(S::PrintAnsiColorBackground);
+  }
+  if ((attr & attribute::kReverse) && IsSettingOn(S::PrinterInverseFont)) {
+    text = kPaper;
+    back = kInk;
+    opaque = true;
+  }
+  win::Font underline;  // outlives the saved state, which selects the earlier font again
+  const win::SavedDc saved{dc};
+  SetTextColor(dc, text);
+  SetBkColor(dc, back);
+  SetBkMode(dc, opaque ? OPAQUE : TRANSPARENT);
+  if ((attr & attribute::kUnderline) && page.pageLogFont) {
+    LOGFONTA with = *page.pageLogFont;
+    with.lfUnderline = TRUE;
+    underline.Reset(CreateFontIndirectA(&with));
+    if (underline) SelectObject(dc, underline.Get());
+  }
+  const int count = end - first;
+  const int x = band.left + first * band.cellWidth;
+  const RECT area{x, band.top, x + count * band.cellWidth, band.bottom};
+  const UINT options = ETO_CLIPPED | (opaque ? ETO_OPAQUE : 0);
+  std::vector<INT> widths(count, band.cellWidth);
+  switch (fontClass) {
+    case PrintFontClass::Page: {
+      std::string chars(count, ' ');
+      for (int i = 0; i < count; ++i) chars[i] = static_cast<char>(p.lineBuffer[first + i].character);
+      ExtTextOutA(dc, x, band.top, options, &area, chars.data(), count, widths.data());
+      return;
+    }
+    case PrintFontClass::Control:
+      return PrintControlPictures(dc, band, first, end, area, opaque ? std::optional{back} : std::nullopt);
+    case PrintFontClass::ProgramAnsi: {
+      const std::u16string glyphs(page.glyphs.begin() + first, page.glyphs.begin() + end);
+      ExtTextOutW(dc, x, band.top, options, &area, reinterpret_cast<const wchar_t*>(glyphs.data()), count,
+                  widths.data());
+      return;
+    }
+    default:
+      break;
+  }
+  if (opaque) FillSolid(dc, area, back);
+  // The host loads the soft font in one rendition for screens of 80 columns and one for wider screens.
+  const bool wideScreen = GetSetting(S::DisplayColumns) > kNarrowScreenColumns;
+  for (int i = first; i < end; ++i) {
+    const int cellLeft = band.left + i * band.cellWidth;
+    const RECT cell{cellLeft, band.top, cellLeft + band.cellWidth, band.bottom};
+    if (fontClass == PrintFontClass::Symbol) {
+      DrawGlyph(dc, cell, page.glyphs[i], text, back);
+    } else if (const SoftGlyph* soft =
+                   Engine().softFont.Find(p.lineBuffer[i].character - kFirstSoftGlyph, wideScreen)) {
+      DrawSoftGlyph(dc, cell, *soft, text);
+    }
+  }
+}
+
+}  // namespace
 
 void FlushPrintLine() {
   PrintState& p = Printing();
   PageLayout& page = p.page;
   HDC dc = page.printerDC;
-  if (!dc || p.lineCount == 0) {
+  const auto reset = [&] {
     p.lineCount = 0;
     page.column = 0;
     p.lineSizeMode = PrintLineSize::Normal;
-    return;
-  }
+    page.lineHasAttrs = false;
+    page.lineHasSpecial = false;
+    page.lineHasColour = false;
+  };
+  if (!dc || p.lineCount == 0) return reset();
   if (page.ffPending) {
     EndCurrentPage();
     page.ffPending = false;
     StartNextPage();
   }
   int cellWidth = Metrics(dc).tmAveCharWidth;
-  HFONT temporary = nullptr;
+  win::Font temporary;
   if (p.lineSizeMode == PrintLineSize::Hidden) {
     cellWidth = 0;
   } else if (p.lineSizeMode != PrintLineSize::Normal && page.pageLogFont) {
@@ -379,67 +570,35 @@ void FlushPrintLine() {
     const TEXTMETRICA m = Metrics(dc);
     wide.lfHeight = p.lineSizeMode == PrintLineSize::DoubleHeight ? 2 * m.tmHeight : m.tmHeight;
     wide.lfWidth = 2 * m.tmAveCharWidth;
-    temporary = CreateFontIndirectA(&wide);
-    if (temporary) SelectObject(dc, temporary);
+    temporary.Reset(CreateFontIndirectA(&wide));
+    if (temporary) SelectObject(dc, temporary.Get());
     cellWidth *= 2;
   }
   int top = page.currentLine > page.lastPrinted + 1
                 ? page.y + (page.currentLine - page.lastPrinted - 1) * page.lineHeight
                 : page.y;
-  int bottom = top + page.lineHeight;
+  const int bottom = top + page.lineHeight;
   if (p.lineSizeMode == PrintLineSize::DoubleHeight) top -= page.lineHeight;
   const int x = page.leftEdge + (p.selectionPrint ? p.selectionFirstColumn * cellWidth : 0);
-  std::string text(p.lineCount, ' ');
-  std::vector<INT> widths(p.lineCount, cellWidth);
-  for (int i = 0; i < p.lineCount; ++i) text[i] = static_cast<char>(p.lineBuffer[i].character);
-  if (cellWidth > 0 && !page.lineHasAttrs) {
+  if (cellWidth > 0 && !page.lineHasAttrs && !page.lineHasSpecial && !page.lineHasColour) {
+    std::string text(p.lineCount, ' ');
+    for (int i = 0; i < p.lineCount; ++i) text[i] = static_cast<char>(p.lineBuffer[i].character);
+    std::vector<INT> widths(p.lineCount, cellWidth);
     const RECT band{x, top, x + p.lineCount * cellWidth, bottom};
     ExtTextOutA(dc, x, top, ETO_CLIPPED, &band, text.data(), p.lineCount, widths.data());
   } else if (cellWidth > 0) {
-    // Runs of the same reverse and underline bits.
+    const PrintBand band{x, top, bottom, cellWidth};
     for (int first = 0; first < p.lineCount;) {
-      const CellAttributes bits = p.lineBuffer[first].attributes & (attribute::kReverse | attribute::kUnderline);
+      const CellAttributes key = RunKey(p.lineBuffer[first].attributes, page.lineHasColour);
       int end = first + 1;
-      while (end < p.lineCount &&
-             (p.lineBuffer[end].attributes & (attribute::kReverse | attribute::kUnderline)) == bits)
-        ++end;
-      const int runX = x + first * cellWidth;
-      const RECT band{runX, top, runX + (end - first) * cellWidth, bottom};
-      HFONT underline = nullptr;
-      HGDIOBJ previous = nullptr;
-      if ((bits & attribute::kUnderline) && page.pageLogFont) {
-        LOGFONTA with = *page.pageLogFont;
-        with.lfUnderline = TRUE;
-        underline = CreateFontIndirectA(&with);
-        previous = SelectObject(dc, underline);
-      }
-      const bool inverse = (bits & attribute::kReverse) && IsSettingOn(S::PrinterInverseFont);
-      const COLORREF oldText = inverse ? SetTextColor(dc, RGB(255, 255, 255)) : 0;
-      const COLORREF oldBack = inverse ? SetBkColor(dc, RGB(0, 0, 0)) : 0;
-      const int oldMode = inverse ? SetBkMode(dc, OPAQUE) : 0;
-      ExtTextOutA(dc, runX, top, ETO_CLIPPED | (inverse ? ETO_OPAQUE : 0), &band, text.data() + first, end - first,
-                  widths.data() + first);
-      if (inverse) {
-        SetTextColor(dc, oldText);
-        SetBkColor(dc, oldBack);
-        SetBkMode(dc, oldMode);
-      }
-      if (underline) {
-        SelectObject(dc, previous);
-        DeleteObject(underline);
-      }
+      while (end < p.lineCount && RunKey(p.lineBuffer[end].attributes, page.lineHasColour) == key) ++end;
+      PrintAttributedRun(dc, band, first, end);
       first = end;
     }
   }
-  if (temporary) {
+  if (temporary)
     SelectObject(dc, page.pageFont ? static_cast<HGDIOBJ>(page.pageFont) : GetStockObject(DEVICE_DEFAULT_FONT));
-    DeleteObject(temporary);
-  }
-  p.lineCount = 0;
-  page.column = 0;
-  p.lineSizeMode = PrintLineSize::Normal;
-  page.lineHasAttrs = false;
-  page.lineHasSpecial = false;
+  reset();
 }
 
 void EndPrintJob() {

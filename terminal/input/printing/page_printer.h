@@ -2,6 +2,8 @@
 // line at a time.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +32,10 @@ bool PrintStartJob();
 void PagePrintChar(uint8_t ch, CellAttributes attr);
 void StorePrintCell(uint8_t ch, CellAttributes attr);
 void FlushPrintLine();
+// The colour numbers of a cell in the ANSI colour model, and the colour of a number; black out of range.
+int CellForegroundIndex(CellAttributes attr);
+int CellBackgroundIndex(CellAttributes attr);
+COLORREF PaletteColorBytes(int index);
 void EndPrintJob();
 // After the page's rows or columns have changed while a job is open.
 void SelectPrinterFont();

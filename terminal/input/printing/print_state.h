@@ -28,6 +28,17 @@ struct PrintTranslateState {
 // The line-size mode of the line being printed: what the display line's size flags ask of the page.
 enum class PrintLineSize : int { Normal = 0, Hidden = 1, DoubleHeight = 2, DoubleWidth = 3 };
 
+// Which font draws a cell of the print line; it stands in the class bits of the slot's attribute word.
+enum class PrintFontClass : CellAttributes {
+  Page = 0x00,         // the page font
+  Symbol = 0x20,       // line graphics, drawn to fill the cell
+  Control = 0x40,      // the picture of a control character
+  ProgramAnsi = 0x60,  // a character of Windows Latin 1 or a technical character, by its Unicode form
+  Downloaded = 0x80,   // a glyph of the host's soft font
+};
+
+inline constexpr int kPrintLineSlots = 1000;
+
 struct PageLayout {
   HDC printerDC = nullptr;
   HFONT pageFont = nullptr;
@@ -47,10 +58,10 @@ struct PageLayout {
   int exceededAction = 0;
   bool ffPending = false;
   int technology = 0;
-  bool lineHasSpecial = false, lineHasAttrs = false;
+  bool lineHasSpecial = false, lineHasColour = false, lineHasAttrs = false;
+  // What the symbol, control and ANSI classes draw, slot by slot.
+  std::array<char16_t, kPrintLineSlots> glyphs{};
 };
-
-inline constexpr int kPrintLineSlots = 1000;
 inline constexpr int kRawBufferBytes = kPrintLineSlots - 1;
 
 struct PrintState {

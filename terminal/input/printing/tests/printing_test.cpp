@@ -1,9 +1,14 @@
 #include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "base/text.h"
+#include "terminal/engine/charsets/charset_code.h"
 #include "terminal/resources/printing_ids.h"
 #include "terminal/settings/format/section_contents.h"
 #include "terminal/settings/format/sections.h"
+#include "terminal/settings/store/setting_values.h"
 #include "terminal/testing/terminal_test.h"
 #include "testing/host_process.h"
 #include "testing/pdf_printer.h"
@@ -46,6 +51,53 @@ class PrintingTest : public TerminalTest {
   static void Set(testing::TcpConnection& host, const std::string& sequence) {
     host.Send(sequence + "\033[5n");
     host.ReceiveUntil("0n");
+  }
+
+  // The first page of a printed file as pixels, at 100 dots per inch.
+  struct PageImage {
+    int width = 0;
+    int height = 0;
+    std::string rgb;
+    // The number of pixels whose red, green and blue satisfy `test`.
+    int Count(const std::function<bool(int, int, int)>& test) const {
+      int count = 0;
+      for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        count += test(static_cast<uint8_t>(rgb[i]), static_cast<uint8_t>(rgb[i + 1]), static_cast<uint8_t>(rgb[i + 2]));
+      return count;
+    }
+    // The longest run of dark pixels along one row.
+    int LongestDarkRow() const {
+      int longest = 0;
+      for (int y = 0; y < height; ++y) {
+        int run = 0;
+        for (int x = 0; x < width; ++x) {
+          const size_t at = 3 * (static_cast<size_t>(y) * width + x);
+          const bool dark = static_cast<uint8_t>(rgb[at]) < 128 && static_cast<uint8_t>(rgb[at + 1]) < 128 &&
+                            static_cast<uint8_t>(rgb[at + 2]) < 128;
+          run = dark ? run + 1 : 0;
+          longest = std::max(longest, run);
+        }
+      }
+      return longest;
+    }
+  };
+
+  PageImage RenderFirstPage(const std::string& pdf) const {
+    const std::string base = UserFolder().Path("page");
+    const testing::CommandResult rendered =
+        testing::RunCommand("pdftoppm -r 100 -f 1 -l 1 -singlefile " + testing::ShellQuote(pdf) + " " +
+                            testing::ShellQuote(base) + " 2>&1");
+    EXPECT_EQ(rendered.status, 0) << rendered.output;
+    std::ifstream in(base + ".ppm", std::ios::binary);
+    std::string magic;
+    PageImage image;
+    int maximum = 0;
+    in >> magic >> image.width >> image.height >> maximum;
+    in.get();
+    image.rgb.assign(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(magic, "P6");
+    EXPECT_EQ(image.rgb.size(), 3u * image.width * image.height);
+    return image;
   }
 
   // The text of the one PDF file that the terminal has printed since the test began, and its number of pages.
@@ -143,6 +195,72 @@ TEST_F(PrintingTest, AFormFeedBeforeTheTextEjectsAPage) {
   const auto [text, pages] = PrintedPdf();
   EXPECT_EQ(pages, 2);
   EXPECT_GT(text.find("after"), text.find('\f')) << text;
+}
+
+// On a coloured screen the page takes the cells' colours: the text's always, the background's when that is asked for.
+TEST_F(PrintingTest, ColouredCellsPrintInTheirColours) {
+  EnsurePdfQueue();
+  auto [terminal, host] = StartWithHost(
+      WithPrintSettings({{SettingId::UseAnsiColor, 1}, {SettingId::PrintAnsiColorBackground, 1}},
+                        {{SettingId::DefaultPrinter, std::string(kPdfQueue) + ",wineps.drv,CUPS:" + kPdfQueue}}));
+  Set(host, "\033[2J\033[H\033[1;31mRED RED RED RED\033[m plain\r\n\033[44m                \033[m\r\n");
+  host.Send("\033[i");
+  const testing::PrintedPdf printed = testing::WaitForPrintedPdf("*Kesta*.pdf", UserFolder().Path("marker"));
+  EXPECT_NE(printed.text.find("RED RED RED RED plain"), std::string::npos) << printed.text;
+  const PageImage page = RenderFirstPage(printed.file);
+  EXPECT_GT(page.Count([](int r, int g, int b) { return r > 200 && g < 80 && b < 80; }), 20);
+  EXPECT_GT(page.Count([](int r, int g, int b) { return r < 80 && g < 80 && b > 100; }), 500);
+}
+
+// Line graphics and the host's soft font are drawn to fill their cells, so that a frame joins on paper as it does on
+// the screen: the special graphics set, a PC host character set, and a soft font whose one glyph is a full block.
+TEST_F(PrintingTest, DrawnCellsPrintAsJoinedLines) {
+  EnsurePdfQueue();
+  const std::string kTop = std::string(30, 'q');
+  const std::string kPcTop = std::string(30, '\xC4');
+  const std::string kFullBlock = "\033P1;1;1;10;0;2;12;0{ @" + std::string(10, '~') + "/" + std::string(10, '~') +
+                                 "\033\\\033( @" + std::string(32, '!') + "\033(B";
+  const std::pair<HostCharacterSet, std::string> kCases[] = {
+      {HostCharacterSet::DecSupplemental, "\033(0l" + kTop + "k\033(B"},
+      {HostCharacterSet::Pc437, "\xDA" + kPcTop + "\xBF"},
+      {HostCharacterSet::DecSupplemental, kFullBlock}};
+  for (const auto& [hostSet, frame] : kCases) {
+    UserFolder().Write("marker", "");
+    auto [terminal, host] = StartWithHost(
+        WithPrintSettings({{SettingId::HostCharacterSet, static_cast<int>(hostSet)}},
+                          {{SettingId::DefaultPrinter, std::string(kPdfQueue) + ",wineps.drv,CUPS:" + kPdfQueue}}));
+    Set(host, "\033[2J\033[Hframe\r\n" + frame + "\r\n");
+    host.Send("\033[i");
+    const testing::PrintedPdf printed = testing::WaitForPrintedPdf("*Kesta*.pdf", UserFolder().Path("marker"));
+    EXPECT_NE(printed.text.find("frame"), std::string::npos) << printed.text;
+    EXPECT_EQ(printed.text.find_first_of("+-"), std::string::npos) << printed.text;
+    const PageImage page = RenderFirstPage(printed.file);
+    // 32 cells of an 80-column line across 6.5 inches are about 260 pixels at 100 dots per inch.
+    EXPECT_GT(page.LongestDarkRow(), 200) << frame;
+    terminal.Process().Kill();
+  }
+}
+
+// A national character keeps its own form whatever the character set of the printer font.
+TEST_F(PrintingTest, NationalCharactersPrintInTheirOwnForm) {
+  EnsurePdfQueue();
+  auto [terminal, host] = StartWithHost(
+      WithPrintSettings({{SettingId::PrinterFontCharSet, static_cast<int>(WinCharset::Cyrillic)}},
+                        {{SettingId::DefaultPrinter, std::string(kPdfQueue) + ",wineps.drv,CUPS:" + kPdfQueue}}));
+  Set(host, "\033[2J\033[Hprice \033(A#\033(B9\r\n");
+  host.Send("\033[i");
+  const auto [text, pages] = PrintedPdf();
+  EXPECT_NE(text.find("price \u00A39"), std::string::npos) << text;
+}
+
+// Shown controls print as the screen shows them: the two letters of their names.
+TEST_F(PrintingTest, ShownControlsPrintAsTheirNames) {
+  EnsurePdfQueue();
+  auto [terminal, host] = StartWithHost(ToPdf());
+  Set(host, "\033[2J\033[Hcontrols \033[3h\x01\x07\033[3l\r\n");
+  host.Send("\033[i");
+  const auto [text, pages] = PrintedPdf();
+  EXPECT_NE(text.find("controls SH BL"), std::string::npos) << text;
 }
 
 TEST_F(PrintingTest, ThePrintDialogPrintsTheSelection) {
