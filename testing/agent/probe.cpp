@@ -142,6 +142,11 @@ Packet Answer(HWND window, const Packet& request) {
   } else if (const HMENU bar = GetMenu(window)) {
     SendMessageA(window, WM_INITMENU, ToParam(bar), 0);
     AddMenuItems(window, bar, "", answer);
+  } else if (const HMENU system =
+                 GetWindowLongA(window, GWL_STYLE) & WS_SYSMENU ? GetSystemMenu(window, FALSE) : nullptr) {
+    SendMessageA(window, WM_INITMENU, ToParam(system), 0);
+    SendMessageA(window, WM_INITMENUPOPUP, ToParam(system), MAKELPARAM(0, TRUE));
+    AddMenuItems(window, system, "", answer);
   }
   return answer;
 }

@@ -11,11 +11,13 @@
 #include "base/command_line.h"
 #include "base/text.h"
 #include "base/win/controls.h"
+#include "base/win/files.h"
 #include "base/win/handles.h"
 #include "base/win/module.h"
 #include "base/win/registry.h"
 #include "base/win/unicode.h"
 #include "base/win/window.h"
+#include "xserver/companions/ztctrl/history_list.h"
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/companions/ztstart/credentials.h"
 #include "xserver/companions/ztstart/definition.h"
@@ -250,6 +252,7 @@ class StarterWindow final : public win::Window {
   void Start(const std::string& path) {
     std::optional<RemoteClientDefinition> definition = ReadRemoteClientDefinition(path);
     if (!definition) return Note("The file " + path + " holds no remote X client definition that can be read.");
+    ztctrl::HistoryList{ztctrl::kFileHistory, ztctrl::kFileHistoryLength}.Add(win::FullPath(path));
     const StartMethod method = definition->method;
     if (method != StartMethod::Telnet && method != StartMethod::Rexec && method != StartMethod::Rsh &&
         method != StartMethod::Rlogin)

@@ -120,6 +120,7 @@ struct Remembered {
 };
 
 Remembered remembered;
+bool refreshEnabled = false;  // while the screen window exists
 
 class AboutBox final : public win::Dialog {
  public:
@@ -147,7 +148,7 @@ class AboutBox final : public win::Dialog {
 
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM) override {
     if (message == WM_TIMER && wParam == kRefreshTimer) {
-      Refresh();
+      if (refreshEnabled) Refresh();
       return 0;
     }
     if (message == WM_DESTROY) {
@@ -322,8 +323,10 @@ void ShowAboutBox(HWND owner) {
 }
 
 void RefreshAboutBoxList() {
-  if (aboutBox && IsWindow(aboutBox->Hwnd())) aboutBox->Refresh();
+  if (refreshEnabled && aboutBox && IsWindow(aboutBox->Hwnd())) aboutBox->Refresh();
 }
+
+void EnableAboutBoxRefresh(bool enabled) { refreshEnabled = enabled; }
 
 HWND AboutBoxWindow() { return aboutBox && IsWindow(aboutBox->Hwnd()) ? aboutBox->Hwnd() : nullptr; }
 

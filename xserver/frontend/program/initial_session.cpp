@@ -38,6 +38,10 @@ void SetStartupDefinition(int32_t value) {
   startupItem = value;
 }
 
+void StartStartupBroadcast() {
+  SendCommandWindowMessage(kStartXdmcpMessage, kAtStartup, base::ToNumber(XdmcpQueryType::Broadcast));
+}
+
 void StartInitialSession() {
   if (initialSession.commandLineStart && !initialSession.forceInitialSession) return;
   if (TakeStartupDefinitionSetting() != 0) {
@@ -45,7 +49,7 @@ void StartInitialSession() {
     if (initialSession.OfferPerformanceTuner()) return;
   }
   if (StoredSetting(Setting::StartupXdmcpBroadcast))
-    SendCommandWindowMessage(kStartXdmcpMessage, kAtStartup, base::ToNumber(XdmcpQueryType::Broadcast));
+    StartStartupBroadcast();
   else if (std::exchange(initialSession.showClientStarter, false))
     SendCommandWindowMessage(
         kServerCommandMessage, base::ToNumber(ServerCommand::ClientStarter),

@@ -23,6 +23,8 @@ void SetStartupDefinition(int32_t value);
 
 // In the first generation.
 void StartInitialSession();
+// The XDMCP broadcast that the settings ask for at start; also once the tuner has ended.
+void StartStartupBroadcast();
 // In every generation, when the settings ask for the local window manager.
 void StartWindowManagerIfWanted();
 // With XDMCP, the window manager waits for the session, unless that can take over from it.

@@ -20,6 +20,7 @@
 #include "xserver/frontend/database/resource_loader.h"
 #include "xserver/frontend/dialogs/file_dialog.h"
 #include "xserver/frontend/program/initial_session.h"
+#include "xserver/frontend/program/keyboard_language.h"
 #include "xserver/frontend/program/local_window_manager.h"
 #include "xserver/frontend/program/performance_tuner.h"
 #include "xserver/frontend/program/serial_link.h"
@@ -82,6 +83,13 @@ void InstallFrontend() {
   InstallCaptureDialogs();
   InstallStatusNotice();
   frontendLink.RefreshAboutBoxList = &RefreshAboutBoxList;
+  frontendLink.EnableAboutBoxRefresh = &EnableAboutBoxRefresh;
+  frontendLink.DeferCommandWindowMessages = [](bool on) { DeferCommandWindowMessages(on); };
+  frontendLink.StartXdmcpBroadcast = &StartStartupBroadcast;
+  frontendLink.KeyboardLanguageMode = &GetKeyboardLanguageMode;
+  frontendLink.UserInterfaceLanguage = &ztctrl::UserInterfaceLanguageCode;
+  // The own box cannot show the texts of the other keyboard-language modes.
+  messageBoxHooks.UseOwnBox = [] { return GetKeyboardLanguageMode() == 1; };
   frontendLink.CloseKeyboardToolWindow = &CloseKeyboardToolWindow;
   OpenFontSettingsPage = [] { OpenSettingsDialog(SettingsPage::Fonts, /*wait=*/true); };
   frontendHooks.GenerationEnded = [] { DeferCommandWindowMessages(true); };
