@@ -31,6 +31,7 @@
 #include "xserver/frontend/settings/settings_relay.h"
 #include "xserver/frontend/splash/splash_window.h"
 #include "xserver/frontend/starter/client_starter_link.h"
+#include "xserver/frontend/starter/host_chooser.h"
 #include "xserver/gdi/screen/screen_init.h"
 #include "xserver/trace/protocol_trace.h"
 
@@ -82,6 +83,7 @@ void InstallFrontend() {
   InstallFileDialogs();
   InstallCaptureDialogs();
   InstallStatusNotice();
+  InstallHostChooser();
   frontendLink.RefreshAboutBoxList = &RefreshAboutBoxList;
   frontendLink.EnableAboutBoxRefresh = &EnableAboutBoxRefresh;
   frontendLink.DeferCommandWindowMessages = [](bool on) { DeferCommandWindowMessages(on); };

@@ -16,6 +16,7 @@
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/reports/reporting.h"
 #include "xserver/frontend/starter/client_starter_link.h"
+#include "xserver/frontend/starter/host_chooser.h"
 
 namespace xserver {
 namespace {
@@ -39,8 +40,8 @@ void StopTimer() {
   if (startup.timer) KillTimer(nullptr, std::exchange(startup.timer, 0));
 }
 
-// An answer is a display manager that has said it is willing: the user chooses among those.
-void CALLBACK TimerExpired(HWND, UINT, UINT_PTR, DWORD) { StartupTimerExpired(XdmcpWillingHosts().empty()); }
+// A display manager that has said it is willing has opened the host chooser, where the user now chooses.
+void CALLBACK TimerExpired(HWND, UINT, UINT_PTR, DWORD) { StartupTimerExpired(!IsWindow(HostChooserHandle())); }
 
 void OfferSomethingElse() {
   if (IsTerminalEmulatorRegistered() && AskYesNoMessage(nullptr, Message::AskStartTerminalSession))
