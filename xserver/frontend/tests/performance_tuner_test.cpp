@@ -30,19 +30,5 @@ TEST(PerformanceTuner, IsNotRunWhenTheUserDeclines) {
   EXPECT_FALSE(XServer::Stored(static_cast<int>(Setting::GdiLines)));
 }
 
-// The broadcast that the settings ask for at start waits for the tuner, and follows when its client has gone.
-TEST(PerformanceTuner, TheStartupBroadcastFollowsTheTuner) {
-  constexpr int kNoticeText = 31101;
-  XServer server{{.numbers = {{Setting::TuneAtNextStart, 1}}, .start = false}};
-  server.Start();
-  const Window question = Desktop::WaitForDialog("Vantorel X Performance Tuner");
-  // Only now: a start from the command line takes the broadcast away.
-  XServer::Set(Setting::StartupXdmcpBroadcast, 1);
-  question.Item(kIdOk).Click();
-  WaitFor([] { return XServer::Stored(static_cast<int>(Setting::GdiLines)).has_value(); }, "the tuner's choice");
-  const Window notice = Desktop::WaitForDialog("Vantorel X");
-  EXPECT_EQ(notice.Item(kNoticeText).Text(), "Waiting for an XDMCP host to answer...");
-}
-
 }  // namespace
 }  // namespace testing

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "terminal/resources/common_ids.h"
 #include "terminal/resources/setup_ids.h"
 #include "terminal/resources/usek6x_ids.h"
@@ -129,7 +131,13 @@ TEST_F(TerminalTest, HidingTheMenuBarTellsWhatItMeansUntilToldNotTo) {
   notice.WaitUntilGone();
   Close(sheet, kIdOk);
 
-  WaitFor([&] { return terminal.Main().Menu().empty(); }, "the menu bar to go");
+  // Without its bar the window still has its system menu.
+  WaitFor(
+      [&] {
+        return std::ranges::none_of(terminal.Main().Menu(),
+                                    [](const testing::MenuItem& item) { return item.path.starts_with("Setup/"); });
+      },
+      "the menu bar to go");
   EXPECT_EQ(Desktop::ReadRegistry("HKCU\\Software\\Vantorel\\Kesta\\Omitted Dialogs", "HideMenuBar"), "1");
 }
 
