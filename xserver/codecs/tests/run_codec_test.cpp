@@ -181,6 +181,7 @@ TEST(RunCodec, WritesTheExactCodes) {
             Bits(eol + "1 0111" + eol + "0 1" + eol + "1"));
   EXPECT_EQ(Encode({RunCoding::G42D, 8}, ByteVector(9)), Bits("11111111 1"));
   EXPECT_EQ(Encode({RunCoding::PackBits, 129 * 8}, ByteVector(129, 7)), (ByteVector{0x81, 7, 0, 7}));
+  EXPECT_EQ(Encode({RunCoding::PackBits, 300 * 8}, ByteVector(300, 9)), (ByteVector{0x81, 9, 0x81, 9, 0xD5, 9}));
   EXPECT_EQ(Encode({RunCoding::PackBits, 48}, ByteVector{1, 1, 2, 3, 3, 3}), (ByteVector{2, 1, 1, 2, 0xFE, 3}));
 }
 
@@ -199,6 +200,9 @@ TEST(RunCodec, TreatsBadDataByCoding) {
       {RunCoding::G42D, "0001", {}, RunError::PassOnEmptyReference},
       {RunCoding::G42D, "1 010 011", {0}, RunError::BadMode},
       {RunCoding::G42D, "001 1111 11", {}, RunError::LineTooLong},
+      {RunCoding::G42D, "001 0111 0010 0001", {0x3F}, RunError::BadPass},
+      {RunCoding::G32D, eol + "1 00110101 0000110111", {}, RunError::BadPass},
+      {RunCoding::G31D, eol + "0111 010" + eol + "10011" + eol, {0x20, 0x00}, RunError::EndOfData},
       {RunCoding::Tiff2, "10100", {}, RunError::LineTooLong},
       {RunCoding::Tiff2, "0111" + eol, {}, RunError::UnexpectedEol},
       {RunCoding::Tiff2, "00000000 00000000", {}, RunError::OnlyZeros},

@@ -28,31 +28,47 @@ std::vector<Span> Union(std::vector<Span> spans) {
   return merged;
 }
 
-}  // namespace
-
-std::vector<uint32_t> RectanglesToRoi(std::span<const RoiRect> rectangles) {
-  // Every row range between two rectangle edges is one band of the spans that cover it.
+// Every row range between two rectangle edges is one band of the spans that cover it. The rows are
+// swept from the top, so that each band looks only at the rectangles that reach it: a client's list
+// may hold many thousands of rectangles.
+std::vector<Band> MakeBands(std::span<const RoiRect> rectangles) {
+  struct Box {
+    int64_t y1, y2;
+    Span span;
+  };
+  std::vector<Box> boxes;
   std::vector<int64_t> edges;
   for (const RoiRect& r : rectangles) {
     if (r.width == 0 || r.height == 0) continue;
-    edges.push_back(r.y);
-    edges.push_back(int64_t{r.y} + r.height);
+    boxes.push_back({r.y, int64_t{r.y} + r.height, {r.x, int64_t{r.x} + r.width}});
+    edges.push_back(boxes.back().y1);
+    edges.push_back(boxes.back().y2);
   }
+  std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.y1 < b.y1; });
   std::sort(edges.begin(), edges.end());
   edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
   std::vector<Band> bands;
+  std::vector<Box> active;
+  size_t next = 0;
   for (size_t i = 0; i + 1 < edges.size(); ++i) {
+    std::erase_if(active, [&](const Box& box) { return box.y2 <= edges[i]; });
+    for (; next < boxes.size() && boxes[next].y1 <= edges[i]; ++next) active.push_back(boxes[next]);
+    if (active.empty()) continue;
     std::vector<Span> spans;
-    for (const RoiRect& r : rectangles)
-      if (r.width != 0 && r.height != 0 && r.y <= edges[i] && edges[i + 1] <= int64_t{r.y} + r.height)
-        spans.push_back({r.x, int64_t{r.x} + r.width});
-    if (spans.empty()) continue;
+    for (const Box& box : active) spans.push_back(box.span);
     Band band{edges[i], edges[i + 1], Union(std::move(spans))};
     if (!bands.empty() && bands.back().y2 == band.y1 && bands.back().spans == band.spans)
       bands.back().y2 = band.y2;
     else
       bands.push_back(std::move(band));
   }
+  return bands;
+}
+
+}  // namespace
+
+std::vector<uint32_t> RectanglesToRoi(std::span<const RoiRect> rectangles) {
+  const std::vector<Band> bands = MakeBands(rectangles);
   int64_t x1 = 0, x2 = 0, runs = 0;
   for (const Band& band : bands) {
     x1 = std::min(&band == &bands.front() ? band.spans.front().x1 : x1, band.spans.front().x1);

@@ -296,6 +296,9 @@ TEST(RegionsOfInterest, RectanglesBecomeCanonicalRows) {
   const RoiRect kBands[] = {{0, 0, 4, 2}, {2, 1, 4, 2}};
   EXPECT_EQ(RectanglesToRoi(kBands),
             (std::vector<uint32_t>{0, 0, 6, 3, 3, 4 * 21, 0, 1, 1, 0, 4, 1, 1, 1, 0, 6, 2, 1, 1, 2, 4}));
+  // Given bottom first, with rows between them that no rectangle covers.
+  const RoiRect kApart[] = {{0, 5, 2, 1}, {1, 0, 3, 2}};
+  EXPECT_EQ(RectanglesToRoi(kApart), (std::vector<uint32_t>{0, 0, 4, 6, 2, 4 * 16, 0, 2, 1, 1, 3, 5, 1, 1, 0, 2}));
 }
 
 TEST(RegionsOfInterest, RunsCoverEachRowOnce) {
