@@ -36,5 +36,32 @@ TEST(ReplayScript, EachClientOpensAndSendsItsRequestsWithMovedIds) {
   EXPECT_EQ(request, (std::vector<uint8_t>{8, 0, 2, 0, 0x01, 0x00, 0x60, 0x00}));
 }
 
+// Only the id fields of a core request move; coordinates and pixels in the client's range stay.
+TEST(ReplayScript, OnlyIdFieldsOfCoreRequestsMove) {
+  constexpr uint32_t kOld = 0x00400000, kMask = 0x003FFFFF, kNew = 0x00800000;
+  const auto move = [&](base::ByteWriter& request) {
+    std::vector<uint8_t> bytes = request.Take();
+    MoveResourceIds(bytes, kOld, kMask, kNew);
+    return bytes;
+  };
+  base::ByteWriter polyLine;  // drawable, gc, then the point (10, 100), whose word lies in the old range
+  polyLine.U8(65).U8(0).U16(4).U32(0x00400001).U32(0x00400002).U16(10).U16(100);
+  base::ByteWriter movedLine;
+  movedLine.U8(65).U8(0).U16(4).U32(0x00800001).U32(0x00800002).U16(10).U16(100);
+  EXPECT_EQ(move(polyLine), movedLine.Take());
+
+  base::ByteWriter createGc;  // foreground 0x00505050 and font 0x00400003
+  createGc.U8(55).U8(0).U16(6).U32(0x00400002).U32(0x00000123).U32(0x4004).U32(0x00505050).U32(0x00400003);
+  base::ByteWriter movedGc;
+  movedGc.U8(55).U8(0).U16(6).U32(0x00800002).U32(0x00000123).U32(0x4004).U32(0x00505050).U32(0x00800003);
+  EXPECT_EQ(move(createGc), movedGc.Take());
+
+  base::ByteWriter configure;  // x 0x00400000 as a 16-bit pair, then the sibling
+  configure.U8(12).U8(0).U16(5).U32(0x00400001).U16(0x21).U16(0).U32(0x00400000).U32(0x00400005);
+  base::ByteWriter movedConfigure;
+  movedConfigure.U8(12).U8(0).U16(5).U32(0x00800001).U16(0x21).U16(0).U32(0x00400000).U32(0x00800005);
+  EXPECT_EQ(move(configure), movedConfigure.Take());
+}
+
 }  // namespace
 }  // namespace xserver::replay
