@@ -1,5 +1,6 @@
 #include "xserver/companions/replay/replay_script.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -191,6 +192,32 @@ void MoveWord(std::vector<uint8_t>& request, size_t at, uint32_t oldBase, uint32
   for (int i = 0; i < 4; ++i) request[at + i] = static_cast<uint8_t>(moved >> (8 * i));
 }
 
+// ChangeProperty: a 32-bit property whose type holds resource ids gets them moved as well.
+void MovePropertyIds(std::vector<uint8_t>& request, uint32_t oldBase, uint32_t mask, uint32_t newBase) {
+  constexpr size_t kDataAt = 24;
+  const trace::MessageView view{request};
+  if (view.U8(16) != 32) return;
+  const uint32_t type = view.U32(12);
+  const uint64_t words = std::min<uint64_t>(view.U32(20), (request.size() - std::min(request.size(), kDataAt)) / 4);
+  switch (type) {
+    case 5:   // BITMAP
+    case 7:   // COLORMAP
+    case 8:   // CURSOR
+    case 17:  // DRAWABLE
+    case 18:  // FONT
+    case 20:  // PIXMAP
+    case 33:  // WINDOW
+      for (uint64_t i = 0; i < words; ++i) MoveWord(request, kDataAt + 4 * i, oldBase, mask, newBase);
+      return;
+    case 35:  // WM_HINTS: icon pixmap, icon window, icon mask, window group
+      for (const uint64_t i : {3, 4, 7, 8})
+        if (i < words) MoveWord(request, kDataAt + 4 * i, oldBase, mask, newBase);
+      return;
+    default:
+      return;
+  }
+}
+
 }  // namespace
 
 void MoveResourceIds(std::vector<uint8_t>& request, uint32_t oldBase, uint32_t mask, uint32_t newBase) {
@@ -203,6 +230,7 @@ void MoveResourceIds(std::vector<uint8_t>& request, uint32_t oldBase, uint32_t m
   const IdFields fields = CoreIdFields(request[0]);
   for (const uint8_t at : fields.at)
     if (at != 0) MoveWord(request, at, oldBase, mask, newBase);
+  if (request[0] == 18) MovePropertyIds(request, oldBase, mask, newBase);
   if (fields.maskAt == 0) return;
   const trace::MessageView view{request};
   const uint32_t values = fields.shortMask ? view.U16(fields.maskAt) : view.U32(fields.maskAt);

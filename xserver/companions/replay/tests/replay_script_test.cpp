@@ -63,5 +63,32 @@ TEST(ReplayScript, OnlyIdFieldsOfCoreRequestsMove) {
   EXPECT_EQ(move(configure), movedConfigure.Take());
 }
 
+// The ids that a property of an id type holds move; the words of other properties stay.
+TEST(ReplayScript, IdsInPropertiesOfIdTypesMove) {
+  constexpr uint32_t kOld = 0x00400000, kMask = 0x003FFFFF, kNew = 0x00800000;
+  const auto changeProperty = [](uint32_t window, uint32_t type, std::initializer_list<uint32_t> words) {
+    base::ByteWriter request;
+    request.U8(18).U8(0).U16(static_cast<uint16_t>(6 + words.size())).U32(window).U32(300).U32(type);
+    request.U8(32).Zeros(3).U32(static_cast<uint32_t>(words.size()));
+    for (const uint32_t word : words) request.U32(word);
+    return request.Take();
+  };
+  struct Case {
+    uint32_t type;
+    std::initializer_list<uint32_t> before, after;
+  } const cases[] = {
+      {33, {0x00400005, 0x00000100}, {0x00800005, 0x00000100}},  // WINDOW
+      {6, {0x00400005}, {0x00400005}},                           // CARDINAL
+      {35,
+       {0x47, 1, 1, 0x00400007, 0x00400008, 0x00400009, 0x0040000A, 0x0040000B, 0x0040000C},
+       {0x47, 1, 1, 0x00800007, 0x00800008, 0x00400009, 0x0040000A, 0x0080000B, 0x0080000C}},  // WM_HINTS
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> request = changeProperty(0x00400001, c.type, c.before);
+    MoveResourceIds(request, kOld, kMask, kNew);
+    EXPECT_EQ(request, changeProperty(0x00800001, c.type, c.after)) << "type " << c.type;
+  }
+}
+
 }  // namespace
 }  // namespace xserver::replay
