@@ -95,7 +95,6 @@ IdFields CoreIdFields(uint8_t opcode) {
     case 56:  // ChangeGC
       return {{4}, 8, 12, false, kGCIdBits};
     case 26:  // GrabPointer
-      return {{4, 16, 20}};
     case 28:  // GrabButton
       return {{4, 12, 16}};
     case 7:   // ReparentWindow

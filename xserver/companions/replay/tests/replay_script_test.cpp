@@ -56,6 +56,12 @@ TEST(ReplayScript, OnlyIdFieldsOfCoreRequestsMove) {
   movedGc.U8(55).U8(0).U16(6).U32(0x00800002).U32(0x00000123).U32(0x4004).U32(0x00505050).U32(0x00800003);
   EXPECT_EQ(move(createGc), movedGc.Take());
 
+  base::ByteWriter grab;  // window, event mask and modes, confine-to, cursor, and a time in the old range
+  grab.U8(26).U8(0).U16(6).U32(0x00400001).U16(4).U8(1).U8(1).U32(0x00400002).U32(0x00400003).U32(0x00400004);
+  base::ByteWriter movedGrab;
+  movedGrab.U8(26).U8(0).U16(6).U32(0x00800001).U16(4).U8(1).U8(1).U32(0x00800002).U32(0x00800003).U32(0x00400004);
+  EXPECT_EQ(move(grab), movedGrab.Take());
+
   base::ByteWriter configure;  // x 0x00400000 as a 16-bit pair, then the sibling
   configure.U8(12).U8(0).U16(5).U32(0x00400001).U16(0x21).U16(0).U32(0x00400000).U32(0x00400005);
   base::ByteWriter movedConfigure;
