@@ -34,7 +34,8 @@ ReplayScript ReadReplayScript(trace::TraceInput& input);
 // The connection request of a client of the server's byte order, without authorization.
 std::vector<uint8_t> ConnectionRequest();
 
-// Moves every word of the request that lies in the old range into the new one.
+// Moves the resource ids of the request that lie in the old range into the new one: for a core request its id
+// fields, including the ids of its value list; for an extension request every word in the old range.
 void MoveResourceIds(std::vector<uint8_t>& request, uint32_t oldBase, uint32_t mask, uint32_t newBase);
 
 }  // namespace xserver::replay

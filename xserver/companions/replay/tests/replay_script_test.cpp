@@ -36,5 +36,65 @@ TEST(ReplayScript, EachClientOpensAndSendsItsRequestsWithMovedIds) {
   EXPECT_EQ(request, (std::vector<uint8_t>{8, 0, 2, 0, 0x01, 0x00, 0x60, 0x00}));
 }
 
+// Only the id fields of a core request move; coordinates and pixels in the client's range stay.
+TEST(ReplayScript, OnlyIdFieldsOfCoreRequestsMove) {
+  constexpr uint32_t kOld = 0x00400000, kMask = 0x003FFFFF, kNew = 0x00800000;
+  const auto move = [&](base::ByteWriter& request) {
+    std::vector<uint8_t> bytes = request.Take();
+    MoveResourceIds(bytes, kOld, kMask, kNew);
+    return bytes;
+  };
+  base::ByteWriter polyLine;  // drawable, gc, then the point (10, 100), whose word lies in the old range
+  polyLine.U8(65).U8(0).U16(4).U32(0x00400001).U32(0x00400002).U16(10).U16(100);
+  base::ByteWriter movedLine;
+  movedLine.U8(65).U8(0).U16(4).U32(0x00800001).U32(0x00800002).U16(10).U16(100);
+  EXPECT_EQ(move(polyLine), movedLine.Take());
+
+  base::ByteWriter createGc;  // foreground 0x00505050 and font 0x00400003
+  createGc.U8(55).U8(0).U16(6).U32(0x00400002).U32(0x00000123).U32(0x4004).U32(0x00505050).U32(0x00400003);
+  base::ByteWriter movedGc;
+  movedGc.U8(55).U8(0).U16(6).U32(0x00800002).U32(0x00000123).U32(0x4004).U32(0x00505050).U32(0x00800003);
+  EXPECT_EQ(move(createGc), movedGc.Take());
+
+  base::ByteWriter grab;  // window, event mask and modes, confine-to, cursor, and a time in the old range
+  grab.U8(26).U8(0).U16(6).U32(0x00400001).U16(4).U8(1).U8(1).U32(0x00400002).U32(0x00400003).U32(0x00400004);
+  base::ByteWriter movedGrab;
+  movedGrab.U8(26).U8(0).U16(6).U32(0x00800001).U16(4).U8(1).U8(1).U32(0x00800002).U32(0x00800003).U32(0x00400004);
+  EXPECT_EQ(move(grab), movedGrab.Take());
+
+  base::ByteWriter configure;  // x 0x00400000 as a 16-bit pair, then the sibling
+  configure.U8(12).U8(0).U16(5).U32(0x00400001).U16(0x21).U16(0).U32(0x00400000).U32(0x00400005);
+  base::ByteWriter movedConfigure;
+  movedConfigure.U8(12).U8(0).U16(5).U32(0x00800001).U16(0x21).U16(0).U32(0x00400000).U32(0x00800005);
+  EXPECT_EQ(move(configure), movedConfigure.Take());
+}
+
+// The ids that a property of an id type holds move; the words of other properties stay.
+TEST(ReplayScript, IdsInPropertiesOfIdTypesMove) {
+  constexpr uint32_t kOld = 0x00400000, kMask = 0x003FFFFF, kNew = 0x00800000;
+  const auto changeProperty = [](uint32_t window, uint32_t type, std::initializer_list<uint32_t> words) {
+    base::ByteWriter request;
+    request.U8(18).U8(0).U16(static_cast<uint16_t>(6 + words.size())).U32(window).U32(300).U32(type);
+    request.U8(32).Zeros(3).U32(static_cast<uint32_t>(words.size()));
+    for (const uint32_t word : words) request.U32(word);
+    return request.Take();
+  };
+  struct Case {
+    uint32_t type;
+    std::initializer_list<uint32_t> before, after;
+  } const cases[] = {
+      {33, {0x00400005, 0x00000100}, {0x00800005, 0x00000100}},  // WINDOW
+      {6, {0x00400005}, {0x00400005}},                           // CARDINAL
+      {35,
+       {0x47, 1, 1, 0x00400007, 0x00400008, 0x00400009, 0x0040000A, 0x0040000B, 0x0040000C},
+       {0x47, 1, 1, 0x00800007, 0x00800008, 0x00400009, 0x0040000A, 0x0080000B, 0x0080000C}},  // WM_HINTS
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> request = changeProperty(0x00400001, c.type, c.before);
+    MoveResourceIds(request, kOld, kMask, kNew);
+    EXPECT_EQ(request, changeProperty(0x00800001, c.type, c.after)) << "type " << c.type;
+  }
+}
+
 }  // namespace
 }  // namespace xserver::replay
