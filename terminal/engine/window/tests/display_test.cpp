@@ -1,3 +1,6 @@
+#include <chrono>
+#include <thread>
+
 #include "terminal/testing/terminal_test.h"
 
 namespace terminal {
@@ -96,7 +99,16 @@ TEST_F(TerminalTest, DoubleSizeLinesKeepToTheColumnsInANarrowerWindow) {
     return top.first > 0;
   };
   WaitFor(sameColumns, "all lines marked at the same columns");
-  testing::Rect frame = terminal.Main().Frame();
+  // The switch to 132 columns may still be sizing the window.
+  testing::Rect frame;
+  WaitFor(
+      [&] {
+        const testing::Rect before = terminal.Main().Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        frame = terminal.Main().Frame();
+        return frame == before;
+      },
+      "the window to settle");
   const int width = display.ClientArea().width;
   frame.width -= frame.width / 4;
   terminal.Main().Move(frame);
