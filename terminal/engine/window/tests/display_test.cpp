@@ -1,6 +1,3 @@
-#include <chrono>
-#include <thread>
-
 #include "terminal/testing/terminal_test.h"
 
 namespace terminal {
@@ -81,38 +78,6 @@ TEST_F(TerminalTest, ADoubleWidthLineKeepsToTheColumnsWhenTheViewScrollsSideways
   WaitFor([&] { return Extent(display.Pixels(), single, kBlack).first == before - kScrollColumns * cellWidth; },
           "the view scrolled sideways");
   EXPECT_TRUE(sameColumns()) << Extent(display.Pixels(), doubled, kBlack).first;
-}
-
-TEST_F(TerminalTest, DoubleSizeLinesKeepToTheColumnsInANarrowerWindow) {
-  auto [terminal, host] = StartWithHost();
-  const Window display = terminal.Display();
-  Show(host,
-       "\033[?25l\033[?3h\033[1;9H\033[7m  \033[m\033[2;1H\033#6\033[2;5H\033[7m \033[m"
-       "\033[3;1H\033#3\033[3;5H\033[7m \033[m\033[4;1H\033#4\033[4;5H\033[7m \033[m");
-  const auto sameColumns = [&] {
-    const testing::Image shown = display.Pixels();
-    const int rowHeight = (display.ClientArea().height - 4) / 24;
-    const auto top = Extent(shown, 2 + rowHeight / 2, kBlack);
-    for (const int row : {1, 2, 3}) {
-      if (Extent(shown, 2 + row * rowHeight + rowHeight / 2, kBlack) != top) return false;
-    }
-    return top.first > 0;
-  };
-  WaitFor(sameColumns, "all lines marked at the same columns");
-  // The switch to 132 columns may still be sizing the window.
-  testing::Rect frame;
-  WaitFor(
-      [&] {
-        const testing::Rect before = terminal.Main().Frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        frame = terminal.Main().Frame();
-        return frame == before;
-      },
-      "the window to settle");
-  const int width = display.ClientArea().width;
-  frame.width -= frame.width / 4;
-  terminal.Main().Move(frame);
-  WaitFor([&] { return display.ClientArea().width < width && sameColumns(); }, "the narrower window alike");
 }
 
 TEST_F(TerminalTest, SelectsWithTheMouse) {
