@@ -52,7 +52,7 @@ constexpr UINT kCreationPollMillis = 20;
 // A request that needs the link at once waits this long for a creation under way, as long as a program's start.
 constexpr DWORD kCreationPatienceMillis = 30000;
 // How often and how far apart a creation is tried again while an earlier client starter goes away.
-constexpr int kGoneAttempts = 20;
+constexpr int kGoneAttempts = 150;
 constexpr DWORD kGoneRetryMillis = 100;
 
 // Creates the client starter's object in the multithreaded apartment and hands it to the main thread's apartment in a
