@@ -304,10 +304,11 @@ bool CreationFinishedWithin(DWORD millis) {
   return link.creation && WaitForSingleObject(link.creation->Finished(), millis) == WAIT_OBJECT_0;
 }
 
-// The client starter then learns what it missed in the meantime.
+// The client starter then learns what it missed in the meantime. A creation that failed on its thread is tried once
+// more here, which reports what fails then.
 bool CompleteStartupLink() {
   link.wanted = false;
-  if (!TakeCreatedStarter(/*quiet=*/false)) return false;
+  if (!TakeCreatedStarter(/*quiet=*/true) && !ConnectClientStarter(GetModuleHandleA(nullptr))) return false;
   RegisterWithClientStarter();
   if (ScreenWindow()) UpdateScreenWindow(true);
   return true;
