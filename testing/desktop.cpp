@@ -32,6 +32,13 @@ std::optional<MessageBoxWindow> FindMessageBox() {
   return std::nullopt;
 }
 
+// A box that nobody expected, with its caption, which often holds the code of the failure.
+std::optional<std::string> UnexpectedBox() {
+  const std::optional<MessageBoxWindow> found = FindMessageBox();
+  if (!found) return std::nullopt;
+  return found->text + " [" + found->box.Text() + "]";
+}
+
 std::string VisibleWindows() {
   std::string list;
   for (const Window& window : Desktop::FindAll()) list += "\n  " + window.ClassName() + " '" + window.Text() + "'";
@@ -57,7 +64,7 @@ void WaitFor(const std::function<bool()>& condition, const std::string& what, Du
   std::optional<std::string> earlierBox;
   for (Duration left = patience; left.count() > 0; left -= kRound) {
     if (Eventually(condition, std::min(left, kRound))) return;
-    const auto box = Desktop::MessageBoxText();
+    const auto box = UnexpectedBox();
     if (box && (box == earlierBox || left <= kRound))
       throw std::runtime_error{"unexpected message box: " + *box + "\nwhile waiting for " + what};
     earlierBox = box;
@@ -90,7 +97,7 @@ Desktop::Desktop() {
 
 Desktop::~Desktop() {
   try {
-    if (const auto text = MessageBoxText()) ADD_FAILURE() << "unexpected message box: " << *text;
+    if (const auto text = UnexpectedBox()) ADD_FAILURE() << "unexpected message box: " << *text;
     Execute({.verb = Verb::Reset});
   } catch (const std::exception& error) {
     ADD_FAILURE() << error.what();

@@ -1,5 +1,6 @@
 #include "testing/pdf_printer.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "testing/desktop.h"
@@ -16,21 +17,30 @@ void EnsurePdfQueue() {
   if (made.status != 0) throw std::runtime_error{"cannot make the PDF queue: " + made.output};
 }
 
-PrintedPdf WaitForPrintedPdf(const std::string& namePattern, const std::string& marker) {
-  std::string file;
-  std::string info;
+// Tests run side by side and share the queue, so a file is taken only when its text holds `contains`.
+PrintedPdf WaitForPrintedPdf(const std::string& namePattern, const std::string& marker, const std::string& contains) {
+  PrintedPdf found{};
   WaitFor(
       [&] {
         const std::string files = RunCommand("find ~/PDF /var/spool/cups-pdf -name " + ShellQuote(namePattern) +
                                              " -newer " + ShellQuote(marker) + " 2>/dev/null")
                                       .output;
-        file = files.substr(0, files.find('\n'));
-        return !file.empty() &&
-               (info = RunCommand("pdfinfo " + ShellQuote(file) + " 2>&1").output).find("Pages:") != std::string::npos;
+        for (size_t start = 0, end; start < files.size(); start = end + 1) {
+          end = std::min(files.find('\n', start), files.size());
+          const std::string file = files.substr(start, end - start);
+          if (file.empty()) continue;
+          const std::string info = RunCommand("pdfinfo " + ShellQuote(file) + " 2>&1").output;
+          const size_t pages = info.find("Pages:");
+          if (pages == std::string::npos) continue;  // still being written
+          std::string text = RunCommand("pdftotext -layout " + ShellQuote(file) + " -").output;
+          if (text.find(contains) == std::string::npos) continue;
+          found = {std::move(text), std::stoi(info.substr(pages + 6)), file};
+          return true;
+        }
+        return false;
       },
       "the PDF file");
-  const int pages = std::stoi(info.substr(info.find("Pages:") + 6));
-  return {RunCommand("pdftotext -layout " + ShellQuote(file) + " -").output, pages, file};
+  return found;
 }
 
 }  // namespace testing

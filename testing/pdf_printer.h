@@ -16,7 +16,8 @@ struct PrintedPdf {
   std::string file;
 };
 
-// The first PDF file whose name matches the shell pattern that the queue has written since the file `marker` was.
-PrintedPdf WaitForPrintedPdf(const std::string& namePattern, const std::string& marker);
+// The first complete PDF file whose name matches the shell pattern, that the queue has written since the file
+// `marker` was, and whose text holds `contains`.
+PrintedPdf WaitForPrintedPdf(const std::string& namePattern, const std::string& marker, const std::string& contains);
 
 }  // namespace testing

@@ -1,5 +1,6 @@
 // ZYV_XPrint: what needs no printer, and who may print.
 #include "testing/host_process.h"
+#include "testing/pdf_printer.h"
 #include "xserver/ext/tests/extension_client.h"
 
 namespace testing {
@@ -103,30 +104,12 @@ TEST(PrintModes, WithoutAnAccessTextNobodyAndWithoutTheModeAnybody) {
 namespace testing {
 namespace {
 
-constexpr char kQueue[] = "ZT-PDF";
-
-// A CUPS queue that writes PDF files; the scheduler is started when it is not running. lpstat -r
-// exits with 0 either way, so its words tell.
-void EnsurePdfQueue() {
-  const CommandResult made =
-      RunCommand(std::string("running() { lpstat -r 2>/dev/null | grep -q 'is running'; }; running || cupsd; "
-                             "for i in $(seq 100); do running && break; sleep 0.1; done; lpadmin -p ") +
-                 kQueue + " -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd 2>&1");
-  ASSERT_EQ(made.status, 0) << made.output;
-}
-
-// The PDF files that the queue wrote after the marker.
-std::string NewPdfFiles(const std::string& marker) {
-  return RunCommand("find ~/PDF /var/spool/cups-pdf -name '*.pdf' -newer " + ShellQuote(marker) + " 2>/dev/null")
-      .output;
-}
-
 TEST(PrintJobs, ATextJobOfTwoLinesIsOnePageOfTwoLines) {
   EnsurePdfQueue();
   const TempFolder folder;
   const std::string marker = folder.Path("marker");
   folder.Write("marker", "");
-  const XServer server{{.numbers = {{Setting::PrintMode, 1}}, .strings = {{StringSetting::PrinterDevice, kQueue}}}};
+  const XServer server{{.numbers = {{Setting::PrintMode, 1}}, .strings = {{StringSetting::PrinterDevice, kPdfQueue}}}};
   ExtensionClient client{server, base::ByteOrder::Little, "ZYV_XPrint"};
   ASSERT_EQ(client.AskMinor(kEnable, client.Body().CString("")).U32(8), kAccepted);
   const uint32_t job = client.NewId();
@@ -137,25 +120,15 @@ TEST(PrintJobs, ATextJobOfTwoLinesIsOnePageOfTwoLines) {
   EXPECT_EQ(
       client.CheckMinor(kCreateJob, client.Body().U32(client.NewId()).U32(kTextJob).U32(1).CString("")).ErrorCode(),
       XCB_ACCESS);  // one job at a time
-  client.SendMinor(kWriteJob, client.Body().U32(job).U32(3).Text("a\nb"));
+  const std::string lines = "xprint one\nxprint two";
+  client.SendMinor(kWriteJob, client.Body().U32(job).U32(static_cast<uint32_t>(lines.size())).Text(lines));
   client.SendMinor(kEndJob, client.Body().U32(job));
   EXPECT_EQ(client.CheckMinor(kWriteJob, client.Body().U32(job).U32(1).Text("c")).ErrorCode(), XCB_DRAWABLE);
 
-  // The file is there before it is complete.
-  std::string file;
-  std::string info;
-  WaitFor(
-      [&] {
-        const std::string files = NewPdfFiles(marker);
-        file = files.substr(0, files.find('\n'));
-        return !file.empty() &&
-               (info = RunCommand("pdfinfo " + ShellQuote(file) + " 2>&1").output).find("Pages:") != std::string::npos;
-      },
-      "the PDF file");
-  EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
-  const std::string text = RunCommand("pdftotext " + ShellQuote(file) + " -").output;
-  EXPECT_NE(text.find("a\n"), std::string::npos) << text;
-  EXPECT_GT(text.find("b"), text.find("a")) << text;
+  const PrintedPdf printed = WaitForPrintedPdf("*.pdf", marker, "xprint one");
+  EXPECT_EQ(printed.pages, 1);
+  EXPECT_GT(printed.text.find("xprint two"), printed.text.find("xprint one")) << printed.text;
+  EXPECT_EQ(printed.text.find("xprint one xprint two"), std::string::npos) << printed.text;
 }
 
 }  // namespace

@@ -283,7 +283,8 @@ TEST_F(ExportingToThePrinter, TheDefaultPrinterIsStoredAndPrintsTheText) {
   SendTo(dialog, false, false, true);
   dialog.Item(kIdOk).Click();
   dialog.WaitUntilGone();
-  const PrintedPdf printed = WaitForPrintedPdf("*Vantorel*.pdf", server.UserDirectory().Path("marker"));
+  const PrintedPdf printed =
+      WaitForPrintedPdf("*Vantorel*.pdf", server.UserDirectory().Path("marker"), "printed export text");
   EXPECT_EQ(printed.pages, 1);
   EXPECT_NE(printed.text.find("printed export text"), std::string::npos) << printed.text;
   EXPECT_EQ(Desktop::Clipboard(), "before");

@@ -100,9 +100,11 @@ class PrintingTest : public TerminalTest {
     return image;
   }
 
-  // The text of the one PDF file that the terminal has printed since the test began, and its number of pages.
-  std::pair<std::string, int> PrintedPdf() const {
-    const testing::PrintedPdf printed = testing::WaitForPrintedPdf("*Kesta*.pdf", UserFolder().Path("marker"));
+  // The text of the PDF file holding `contains` that the terminal has printed since the test began, and its number
+  // of pages.
+  std::pair<std::string, int> PrintedPdf(const std::string& contains) const {
+    const testing::PrintedPdf printed =
+        testing::WaitForPrintedPdf("*Kesta*.pdf", UserFolder().Path("marker"), contains);
     return {printed.text, printed.pages};
   }
 };
@@ -160,7 +162,7 @@ TEST_F(PrintingTest, ATextFileOfSixtyOneLinesPrintsOnTwoPages) {
   UserFolder().Write("lines.txt", lines);
   TerminalProgram terminal = Start(ToPdf());
   terminal.RunCommandLine("PRINT " + UserFolder().WindowsPath("lines.txt"));
-  const auto [text, pages] = PrintedPdf();
+  const auto [text, pages] = PrintedPdf("line 60");
   EXPECT_EQ(pages, 2);
   EXPECT_LT(text.find("line 60"), text.find('\f')) << text;
   EXPECT_GT(text.find("line 61"), text.find('\f')) << text;
@@ -171,7 +173,7 @@ TEST_F(PrintingTest, TheHostPrintsTheScreenOnOnePage) {
   auto [terminal, host] = StartWithHost(ToPdf());
   Set(host, "\033[2J\033[Hfirst row\r\n\033[1mbold second\033[m\r\n");
   host.Send("\033[i");
-  const auto [text, pages] = PrintedPdf();
+  const auto [text, pages] = PrintedPdf("first row");
   EXPECT_EQ(pages, 1);
   EXPECT_NE(text.find("first row"), std::string::npos) << text;
   EXPECT_GT(text.find("bold second"), text.find("first row")) << text;
@@ -181,7 +183,7 @@ TEST_F(PrintingTest, HostPrinterOutputPrintsOnAPage) {
   EnsurePdfQueue();
   auto [terminal, host] = StartWithHost(ToPdf());
   Set(host, "\033[5ialpha\r\nbeta\r\n\033[4i");
-  const auto [text, pages] = PrintedPdf();
+  const auto [text, pages] = PrintedPdf("alpha");
   EXPECT_EQ(pages, 1);
   EXPECT_NE(text.find("alpha"), std::string::npos) << text;
   EXPECT_GT(text.find("beta"), text.find("alpha")) << text;
@@ -192,7 +194,7 @@ TEST_F(PrintingTest, AFormFeedBeforeTheTextEjectsAPage) {
   EnsurePdfQueue();
   auto [terminal, host] = StartWithHost(ToPdf());
   Set(host, "\033[5i\fafter\r\n\033[4i");
-  const auto [text, pages] = PrintedPdf();
+  const auto [text, pages] = PrintedPdf("after");
   EXPECT_EQ(pages, 2);
   EXPECT_GT(text.find("after"), text.find('\f')) << text;
 }
@@ -205,7 +207,7 @@ TEST_F(PrintingTest, ColouredCellsPrintInTheirColours) {
                         {{SettingId::DefaultPrinter, std::string(kPdfQueue) + ",wineps.drv,CUPS:" + kPdfQueue}}));
   Set(host, "\033[2J\033[H\033[1;31mRED RED RED RED\033[m plain\r\n\033[44m                \033[m\r\n");
   host.Send("\033[i");
-  const testing::PrintedPdf printed = testing::WaitForPrintedPdf("*Kesta*.pdf", UserFolder().Path("marker"));
+  const testing::PrintedPdf printed = testing::WaitForPrintedPdf("*Kesta*.pdf", UserFolder().Path("marker"), "plain");
   EXPECT_NE(printed.text.find("RED RED RED RED plain"), std::string::npos) << printed.text;
   const PageImage page = RenderFirstPage(printed.file);
   EXPECT_GT(page.Count([](int r, int g, int b) { return r > 200 && g < 80 && b < 80; }), 20);
@@ -231,7 +233,7 @@ TEST_F(PrintingTest, DrawnCellsPrintAsJoinedLines) {
                           {{SettingId::DefaultPrinter, std::string(kPdfQueue) + ",wineps.drv,CUPS:" + kPdfQueue}}));
     Set(host, "\033[2J\033[Hframe\r\n" + frame + "\r\n");
     host.Send("\033[i");
-    const testing::PrintedPdf printed = testing::WaitForPrintedPdf("*Kesta*.pdf", UserFolder().Path("marker"));
+    const testing::PrintedPdf printed = testing::WaitForPrintedPdf("*Kesta*.pdf", UserFolder().Path("marker"), "frame");
     EXPECT_NE(printed.text.find("frame"), std::string::npos) << printed.text;
     EXPECT_EQ(printed.text.find_first_of("+-"), std::string::npos) << printed.text;
     const PageImage page = RenderFirstPage(printed.file);
@@ -249,7 +251,7 @@ TEST_F(PrintingTest, NationalCharactersPrintInTheirOwnForm) {
                         {{SettingId::DefaultPrinter, std::string(kPdfQueue) + ",wineps.drv,CUPS:" + kPdfQueue}}));
   Set(host, "\033[2J\033[Hprice \033(A#\033(B9\r\n");
   host.Send("\033[i");
-  const auto [text, pages] = PrintedPdf();
+  const auto [text, pages] = PrintedPdf("price");
   EXPECT_NE(text.find("price \u00A39"), std::string::npos) << text;
 }
 
@@ -259,7 +261,7 @@ TEST_F(PrintingTest, ShownControlsPrintAsTheirNames) {
   auto [terminal, host] = StartWithHost(ToPdf());
   Set(host, "\033[2J\033[Hcontrols \033[3h\x01\x07\033[3l\r\n");
   host.Send("\033[i");
-  const auto [text, pages] = PrintedPdf();
+  const auto [text, pages] = PrintedPdf("controls");
   EXPECT_NE(text.find("controls SH BL"), std::string::npos) << text;
 }
 
@@ -273,7 +275,7 @@ TEST_F(PrintingTest, ThePrintDialogPrintsTheSelection) {
   EXPECT_TRUE(dialog.Item(IDC_PRINT_SELECTION).Checked());
   dialog.Command(testing::kIdOk);
   dialog.WaitUntilGone();
-  const auto [text, pages] = PrintedPdf();
+  const auto [text, pages] = PrintedPdf("selected one");
   EXPECT_EQ(pages, 1);
   EXPECT_NE(text.find("selected one"), std::string::npos) << text;
   EXPECT_GT(text.find("selected two"), text.find("selected one")) << text;
