@@ -33,6 +33,7 @@ constexpr char kWindowClass[] = "ZTStartClass";
 constexpr char kTitle[] = "Vantorel X Client Starter";
 constexpr UINT kStartDefinitionMessage = WM_USER + 1;  // wParam: the atom of a definition file
 constexpr UINT kNoteMessage = WM_USER + 2;             // lParam: a std::string* that the window deletes
+constexpr UINT kTakenMessage = WM_APP + 1;             // a server has taken the object
 constexpr WPARAM kServerEnding = 1084;
 constexpr int kLogList = 1;
 constexpr int kWidth = 480;
@@ -141,13 +142,21 @@ class StarterWindow final : public win::Window {
   void Note(const std::string& text) { win::ListControl{log_}.Add(text); }
 
   // The object that the server finds through COM; it lives as long as the window. One server takes it, after which
-  // the class is no longer offered, so that a client starter that is ended abruptly leaves no stale class behind.
+  // the class is no longer offered: a server started later must not find this client starter, which goes when its
+  // own server does. The class is withdrawn outside the call that takes the object.
   bool Serve() {
     object_ = com::Make<StarterObject>(
         StarterEvents{[this](const std::string& text) { Note(text); }, [this] { return Hwnd(); },
                       [this](DWORD processId) { WatchServer(processId); }, [this] { StartTerminalEmulator(); }});
-    const auto factory = com::Make<com::ClassFactory>(
-        [object = object_](REFIID iid, void** out) { return object->QueryInterface(iid, out); });
+    const auto factory = com::Make<com::ClassFactory>([this](REFIID iid, void** out) {
+      if (taken_) return CO_E_SERVER_STOPPING;
+      const HRESULT result = object_->QueryInterface(iid, out);
+      if (SUCCEEDED(result)) {
+        taken_ = true;
+        PostMessageA(Hwnd(), kTakenMessage, 0, 0);
+      }
+      return result;
+    });
     return SUCCEEDED(CoRegisterClassObject(kClientStarterClass, factory->Unknown(), CLSCTX_LOCAL_SERVER,
                                            REGCLS_SINGLEUSE, &classCookie_));
   }
@@ -191,6 +200,9 @@ class StarterWindow final : public win::Window {
     switch (message) {
       case kStartDefinitionMessage:
         Start(TakeAtom(static_cast<ATOM>(wParam)));
+        return 0;
+      case kTakenMessage:
+        if (classCookie_) CoRevokeClassObject(std::exchange(classCookie_, 0));
         return 0;
       case kNoteMessage: {
         const std::unique_ptr<std::string> text{reinterpret_cast<std::string*>(lParam)};
@@ -317,6 +329,7 @@ class StarterWindow final : public win::Window {
   HWND log_ = nullptr;
   com::Ptr<StarterObject> object_;
   DWORD classCookie_ = 0;
+  bool taken_ = false;
   win::Handle serverProcess_;
 };
 

@@ -55,6 +55,35 @@ constexpr DWORD kCreationPatienceMillis = 30000;
 constexpr int kGoneAttempts = 150;
 constexpr DWORD kGoneRetryMillis = 100;
 
+// A client starter whose own server has just ended may still answer for the class while it goes away; its
+// successor is started once it has gone.
+bool WasGoingAway(HRESULT result) {
+  return result == kServerUnavailable || result == CO_E_SERVER_STOPPING || result == RPC_E_DISCONNECTED;
+}
+
+struct Creation {
+  HRESULT result;
+  bool classFound;  // the failure, if any, came from the object, not from finding its class
+};
+
+// Makes the client starter's object in the calling thread's apartment, starting its program when none runs.
+Creation CreateStarterObject(com::Ptr<IZtClientStarter>& starter) {
+  for (int attempt = 0;; ++attempt) {
+    com::Ptr<IClassFactory> factory;
+    Creation made{
+        CoGetClassObject(kClientStarterClass, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
+                         nullptr, IID_IClassFactory, factory.PutVoid()),
+        false};
+    if (SUCCEEDED(made.result)) {
+      made.classFound = true;
+      made.result = factory->CreateInstance(nullptr, __uuidof(IZtClientStarter), starter.PutVoid());
+    }
+    if (!WasGoingAway(made.result) || attempt == kGoneAttempts) return made;
+    starter.Reset();
+    Sleep(kGoneRetryMillis);
+  }
+}
+
 // Creates the client starter's object in the multithreaded apartment and hands it to the main thread's apartment in a
 // stream. The thread keeps its apartment until the object has been taken, so that the reference in the stream stays
 // good.
@@ -79,26 +108,11 @@ class StarterCreation {
   }
 
  private:
-  // A client starter whose own server has just ended may still answer for the class while it goes away; its
-  // successor is started once it has gone.
-  static bool WasGoingAway(HRESULT result) {
-    return result == kServerUnavailable || result == CO_E_SERVER_STOPPING || result == RPC_E_DISCONNECTED;
-  }
-
   void Create() {
     const HRESULT apartment = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     {
       com::Ptr<IZtClientStarter> starter;
-      for (int attempt = 0;; ++attempt) {
-        com::Ptr<IClassFactory> factory;
-        result_ =
-            CoGetClassObject(kClientStarterClass, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
-                             nullptr, IID_IClassFactory, factory.PutVoid());
-        if (SUCCEEDED(result_))
-          result_ = factory->CreateInstance(nullptr, __uuidof(IZtClientStarter), starter.PutVoid());
-        if (!WasGoingAway(result_) || attempt == kGoneAttempts) break;
-        Sleep(kGoneRetryMillis);
-      }
+      result_ = CreateStarterObject(starter).result;
       if (SUCCEEDED(result_))
         result_ = CoMarshalInterThreadInterfaceInStream(__uuidof(IZtClientStarter), starter.Get(), &stream_);
       SetEvent(finished_);
@@ -344,18 +358,11 @@ bool ConnectClientStarter(HINSTANCE) {
     recreated = true;
   }
   CoInitialize(nullptr);
-  com::Ptr<IClassFactory> factory;
-  const HRESULT found =
-      CoGetClassObject(kClientStarterClass, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER, nullptr,
-                       IID_IClassFactory, factory.PutVoid());
-  if (FAILED(found)) {
+  const Creation made = CreateStarterObject(link.starter);
+  if (FAILED(made.result) || !link.starter) {
+    link.starter.Reset();
     CoUninitialize();
-    ReportCreationFailure(found);
-    return false;
-  }
-  factory->CreateInstance(nullptr, __uuidof(IZtClientStarter), link.starter.PutVoid());
-  if (!link.starter) {
-    CoUninitialize();
+    if (!made.classFound) ReportCreationFailure(made.result);
     return false;
   }
   if (recreated) RegisterWithClientStarter();

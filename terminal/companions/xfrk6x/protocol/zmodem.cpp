@@ -277,11 +277,18 @@ void Sender::OnAck(std::uint32_t position) {
   if (state_ == State::Options) return OfferNextFile();
   if (state_ < State::Sending || position <= acknowledged_ || position > position_) return;
   acknowledged_ = position;
+  sentBackTo_.reset();
   NoteProgress();
   if (state_ == State::FrameEnded && position == position_) SendFrom(position);
 }
 
+// A receiver that has sent us back asks again for each stretch of what was already on its way to it; the first
+// request has been answered, and the rest are the same one. Should the new start be lost, the silence that follows
+// starts again.
 void Sender::OnPosition(std::uint32_t position) {
+  const bool streaming = state_ == State::Sending || state_ == State::FrameEnded;
+  if (streaming && sentBackTo_ == position) return;
+  sentBackTo_ = position;
   if (state_ == State::Offered || position > acknowledged_) NoteProgress();
   if (state_ == State::Offered || Retry(Status::TooManyErrors)) SendFrom(position);
 }
@@ -290,6 +297,7 @@ void Sender::OfferNextFile() {
   NoteProgress();
   state_ = source_.HasNext() ? State::Offered : State::Finishing;
   position_ = 0;
+  sentBackTo_.reset();
   file_ = {};
   const Status status = state_ == State::Offered ? source_.OpenNext(file_) : Status::Ok;
   if (status != Status::Ok) return Fail(status);

@@ -94,6 +94,7 @@ class Sender final : public Side {
   std::uint32_t position_ = 0;
   std::uint32_t acknowledged_ = 0;
   std::uint32_t lastAckRequest_ = 0;
+  std::optional<std::uint32_t> sentBackTo_;  // where the receiver last sent us back to, until it acknowledges more
   bool greetingMayRepeat_ = true;
 };
 
