@@ -310,7 +310,8 @@ TEST(Trace, NeitherFileNorReportHoldsTheCookieOfAClient) {
   EXPECT_FALSE(Has(report, "00 11 22 33"));
 }
 
-// The lines below the headings of one client's records.
+// The lines below the headings of one client's records, but for the ends of requests: a request's end is recorded
+// only when the clock has moved since it began, which the machine's load decides.
 std::vector<std::string> FieldLines(const std::string& report, int client) {
   std::vector<std::string> lines;
   bool inClient = false;
@@ -324,7 +325,7 @@ std::vector<std::string> FieldLines(const std::string& report, int client) {
       inClient = Has(line, "Client " + std::to_string(client) + " -->") || Has(line, mine);
       continue;
     }
-    if (inClient) lines.push_back(line);
+    if (inClient && !Has(line, "END REQUEST") && !Has(line, "Elapsed Time:")) lines.push_back(line);
   }
   return lines;
 }
