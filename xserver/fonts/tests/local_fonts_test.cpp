@@ -72,6 +72,28 @@ TEST(ShippedFonts, AllOpenAndServeOrdinaryClients) {
   EXPECT_TRUE(Contains(server.Log(), "(ZT2778)"));
 }
 
+// Replies wait while the client does not read, so a slow reader of long listings costs the server little memory.
+TEST(ShippedFonts, ListingWithInformationWaitsForASlowReader) {
+  constexpr int kListings = 100;
+  constexpr int64_t kMostGrowth = 16 << 20;
+  const XServer server;
+  testing::RawClient slow = server.ConnectRaw();
+  const FontClient other(server);
+  const size_t fonts = other.ListWithInfo("*").size();
+  const int64_t before = server.Process().CurrentUsage().memoryBytes;
+  for (int i = 0; i < kListings; ++i) {
+    slow.Send(XCB_LIST_FONTS_WITH_INFO, 0, slow.Body().U16(UINT16_MAX).U16(1).Text("*"));
+  }
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(other.ListWithInfo("*").size(), fonts);
+  EXPECT_LT(server.Process().CurrentUsage().memoryBytes - before, kMostGrowth);
+
+  for (int listing = 0; listing < kListings; ++listing) {
+    size_t listed = 0;
+    for (testing::XPacket reply = slow.Read(); reply.IsReply() && reply.U8(1) != 0; reply = slow.Read()) ++listed;
+    ASSERT_EQ(listed, fonts) << listing;
+  }
+}
+
 // A matrix of the font's own size copies it, and the copy is drawn through a Windows font.
 TEST(ShippedFonts, DrawTheSameOnceConverted) {
   const XServer server;
