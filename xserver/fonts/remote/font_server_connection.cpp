@@ -23,7 +23,7 @@ uint32_t MillisUntil(Time deadline) {
 }
 
 std::optional<SocketAddress> FsParseAddress(std::string_view name) {
-  if (name.starts_with(kFontServerPrefix)) name.remove_prefix(kFontServerPrefix.size());
+  if (base::StartsWithIgnoringCase(name, kFontServerPrefix)) name.remove_prefix(kFontServerPrefix.size());
   const size_t colon = name.find(':');
   if (colon == name.npos || !transportStatus.Enabled(Transport::Tcp)) return std::nullopt;
   const auto port = base::ParseNumber<uint16_t>(name.substr(colon + 1, name.find('/', colon) - colon - 1));
