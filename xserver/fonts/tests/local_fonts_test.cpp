@@ -94,6 +94,18 @@ TEST(ShippedFonts, ListingWithInformationWaitsForASlowReader) {
   }
 }
 
+// A shipped bitmap of 13 pixels is 12 points at 75 dots per inch, which would be 12.5 pixels; twice it is 26.
+TEST(ShippedFonts, ScaleByTheirPixelSize) {
+  const XServer server{{.numbers = {{Setting::ScaleFonts, 1}}}};
+  const FontClient client(server);
+  const std::string family = "-misc-fixed-medium-r-semicondensed--";
+  const auto small = client.Query(client.OpenFont(family + "13-120-75-75-c-60-iso8859-1"));
+  const xcb_font_t large = client.OpenFont(family + "26-*-*-*-*-*-iso8859-1");
+  EXPECT_EQ(client.Query(large)->font_ascent, 2 * small->font_ascent);
+  EXPECT_EQ(client.ImageText(large, "Ag&", 36, 22),
+            Doubled(client.ImageText(client.OpenFont(family + "13-120-75-75-c-60-iso8859-1"), "Ag&", 18, 11)));
+}
+
 // A matrix of the font's own size copies it, and the copy is drawn through a Windows font.
 TEST(ShippedFonts, DrawTheSameOnceConverted) {
   const XServer server;
