@@ -99,11 +99,10 @@ TEST(ShippedFonts, ScaleByTheirPixelSize) {
   const XServer server{{.numbers = {{Setting::ScaleFonts, 1}}}};
   const FontClient client(server);
   const std::string family = "-misc-fixed-medium-r-semicondensed--";
-  const auto small = client.Query(client.OpenFont(family + "13-120-75-75-c-60-iso8859-1"));
+  const xcb_font_t small = client.OpenFont(family + "13-120-75-75-c-60-iso8859-1");
   const xcb_font_t large = client.OpenFont(family + "26-*-*-*-*-*-iso8859-1");
-  EXPECT_EQ(client.Query(large)->font_ascent, 2 * small->font_ascent);
-  EXPECT_EQ(client.ImageText(large, "Ag&", 36, 22),
-            Doubled(client.ImageText(client.OpenFont(family + "13-120-75-75-c-60-iso8859-1"), "Ag&", 18, 11)));
+  EXPECT_EQ(client.Query(large)->font_ascent, 2 * client.Query(small)->font_ascent);
+  EXPECT_EQ(client.ImageText(large, "Ag&", 36, 22), Doubled(client.ImageText(small, "Ag&", 18, 11)));
 }
 
 // A matrix of the font's own size copies it, and the copy is drawn through a Windows font.
