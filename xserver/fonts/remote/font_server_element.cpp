@@ -63,13 +63,17 @@ FontStatus FontServerElement::Reset() {
   return FontStatus::Successful;
 }
 
-// A client that reads its replies slowly takes its fonts slowly; the font server then waits for it.
+// A client that reads its replies slowly takes its fonts slowly; the font server then waits for it. Replies come in
+// the order of the requests, so when anyone else waits for one, all before it are read.
 void FontServerElement::HoldReadingWhileFontsWait() {
   size_t waiting = 0;
+  bool replyAwaited = false;
   for (const BlockedRequest& request : requests_) {
-    if (const auto* list = std::get_if<InfoList>(&request.work)) waiting += list->fonts.size();
+    const auto* list = std::get_if<InfoList>(&request.work);
+    if (list) waiting += list->fonts.size();
+    if (!request.Finished() && (!list || list->fonts.empty())) replyAwaited = true;
   }
-  connection_.HoldReading(waiting >= kMostWaitingFonts);
+  connection_.HoldReading(waiting >= kMostWaitingFonts && !replyAwaited);
 }
 
 // The font server sees each X client as an access context of its own.
@@ -169,6 +173,7 @@ FontStatus FontServerElement::ListFonts(const FontListRequest& list, FontNameLis
   if (!request) {
     PrepareRequest(list.client);
     requests_.push_back({&list.client, connection_.Send(fs::ListFonts(list.pattern, list.maxNames)), NameList{}});
+    HoldReadingWhileFontsWait();
   }
   if (!request || !request->Finished()) return FontStatus::Suspended;
 
@@ -191,6 +196,7 @@ std::unique_ptr<FontListing> FontServerElement::StartListFontsWithInfo(const Fon
   PrepareRequest(list.client);
   requests_.push_back(
       {&list.client, connection_.Send(fs::ListFontsWithXInfo(list.pattern, list.maxNames)), InfoList{}});
+  HoldReadingWhileFontsWait();
   return std::make_unique<InfoListing>(*this, list.client);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "xserver/fonts/testing/font_client.h"
 #include "xserver/fonts/testing/scripted_font_server.h"
 
@@ -80,6 +82,14 @@ TEST_F(FontServer, AListingWithInformationGoesAtTheClientsPace) {
     return sent == Script::kManyFonts || (sent > 0 && std::chrono::steady_clock::now() - since > kStill);
   }));
   EXPECT_LT(sent, Script::kManyFonts);
+
+  // Another client is served all the same, once the replies before its own have been read.
+  const FontClient other(server);
+  auto opened = std::async(std::launch::async, [&other] { return other.ErrorOfOpening("term"); });
+  const bool served = opened.wait_for(testing::kPatience) == std::future_status::ready;
+  if (!served) server.Process().Kill();
+  ASSERT_TRUE(served);
+  EXPECT_EQ(opened.get(), 0);
 
   int listed = 0;
   for (testing::XPacket reply = slow.Read(); reply.IsReply() && reply.U8(1) != 0; reply = slow.Read()) ++listed;
