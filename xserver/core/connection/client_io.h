@@ -15,6 +15,11 @@ namespace xserver {
 bool WriteToClient(ClientRec& client, std::span<const uint8_t> data);
 // Sends what is queued for the client.
 void FlushClient(ClientRec& client);
+// Whether the client's socket has stopped taking its output. Who writes a long series of replies waits then, so that
+// a client that reads slowly does not make the server hold the whole series.
+bool ClientOutputBlocked(const ClientRec& client);
+// Signals the sleeping client (ClientSignal) once everything queued for it has been sent.
+void SignalWhenOutputDrained(ClientRec& client);
 void FlushAllOutput();
 bool NewOutputPending();
 // Asks for a flush as soon as the pending input has been processed.

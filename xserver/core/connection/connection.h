@@ -28,6 +28,7 @@ struct OsCommRec {
 
   std::vector<uint8_t> output;
   size_t outputSent = 0;
+  bool signalWhenDrained = false;  // by SignalWhenOutputDrained
 };
 
 struct SocketSets {

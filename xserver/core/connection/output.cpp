@@ -6,6 +6,7 @@
 #include "xserver/core/connection/connection.h"
 #include "xserver/core/connection/proxy_link.h"
 #include "xserver/core/scheduler/wait_handlers.h"
+#include "xserver/core/scheduler/work_queue.h"
 #include "xserver/core/transport/transport.h"
 
 namespace xserver {
@@ -45,10 +46,9 @@ void FlushOwnSocket(ClientRec& client) {
   connection.outputSent += sent.value_or(0);
   const bool blocked = sent && connection.outputSent < connection.output.size();
   SetWriteBlocked(connection.fd, blocked);
-  if (blocked)
-    KeepUnsentOutput(connection);
-  else
-    DropOutput(connection);
+  if (blocked) return KeepUnsentOutput(connection);
+  DropOutput(connection);
+  if (std::exchange(connection.signalWhenDrained, false)) ClientSignal(client);
 }
 
 }  // namespace
@@ -118,6 +118,20 @@ void FlushAllOutput() {
     else if (client->osPrivate->proxy || !busy.Has(socket))
       FlushClient(*client);
   }
+}
+
+bool ClientOutputBlocked(const ClientRec& client) {
+  // A proxy keeps its own queue and re-encodes whole packets; its clients are not held back here.
+  const OsCommRec* connection = client.osPrivate.get();
+  return connection && !connection->proxy && socketSets.writeBlocked.Has(connection->fd);
+}
+
+void SignalWhenOutputDrained(ClientRec& client) {
+  if (!ClientOutputBlocked(client)) {
+    ClientSignal(client);
+    return;
+  }
+  client.osPrivate->signalWhenDrained = true;
 }
 
 bool NewOutputPending() { return !socketSets.outputPending.Empty(); }

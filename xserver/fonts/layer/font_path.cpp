@@ -29,18 +29,22 @@ struct FontPathState {
 
 FontPathState fontPath;
 
-// A font server is named without whatever follows its port.
+bool IsFontServerName(std::string_view name) { return base::StartsWithIgnoringCase(name, kFontServerPrefix); }
+
+// A font server is named without whatever follows its port. Names keep their case, as clients gave them.
 std::string ElementName(std::string_view given) {
-  std::string name = WithSlashes(base::ToLower(base::TrimLeft(given, " ")));
-  if (name.starts_with(kFontServerPrefix)) name = name.substr(0, name.find('/', name.rfind(':')));
+  std::string name = WithSlashes(std::string(base::TrimLeft(given, " ")));
+  if (IsFontServerName(name)) name = name.substr(0, name.find('/', name.rfind(':')));
   return name;
 }
 
-bool SameFolder(std::string_view a, std::string_view b) { return base::TrimRight(a, "/") == base::TrimRight(b, "/"); }
+// Windows folder names ignore case.
+bool SameFolder(std::string_view a, std::string_view b) {
+  return base::EqualsIgnoringCase(base::TrimRight(a, "/"), base::TrimRight(b, "/"));
+}
 
 bool IsAbsolute(std::string_view name) {
-  return base::StartsWithIgnoringCase(name, kFontServerPrefix) || name.starts_with('\\') ||
-         name.substr(1).starts_with(":\\");
+  return IsFontServerName(name) || name.starts_with('\\') || name.substr(1).starts_with(":\\");
 }
 
 std::vector<std::string> SplitPathSetting(std::string_view text) {
@@ -103,7 +107,7 @@ class PathBuilder {
       elements_.push_back(std::move(kept));
       return true;
     }
-    if (name.starts_with(kFontServerPrefix)) return Add(std::make_shared<FontServerElement>(name));
+    if (IsFontServerName(name)) return Add(std::make_shared<FontServerElement>(name));
     return Add(std::make_shared<DirectoryElement>(Kind::Directory, name, OriginOf(name)));
   }
 

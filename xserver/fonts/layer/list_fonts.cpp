@@ -1,5 +1,6 @@
 #include "xserver/fonts/layer/list_fonts.h"
 
+#include "xserver/core/connection/client_io.h"
 #include "xserver/core/dispatch/reply.h"
 #include "xserver/fonts/element/font_environment.h"
 #include "xserver/fonts/layer/font_path.h"
@@ -129,6 +130,11 @@ class InfoListing {
   Progress Resume() {
     if (client_.clientGone) return Progress::Done;
     while (wanted_ > 0) {
+      // The next reply waits until the client has read the earlier ones.
+      if (ClientOutputBlocked(client_)) {
+        SignalWhenOutputDrained(client_);
+        return Progress::Suspended;
+      }
       ListedFont font;
       const FontStatus status = alias_ ? alias_->search.Next(1, font) : search_.Next(wanted_, font);
       if (status == FontStatus::Suspended) return Progress::Suspended;

@@ -23,7 +23,7 @@ uint32_t MillisUntil(Time deadline) {
 }
 
 std::optional<SocketAddress> FsParseAddress(std::string_view name) {
-  if (name.starts_with(kFontServerPrefix)) name.remove_prefix(kFontServerPrefix.size());
+  if (base::StartsWithIgnoringCase(name, kFontServerPrefix)) name.remove_prefix(kFontServerPrefix.size());
   const size_t colon = name.find(':');
   if (colon == name.npos || !transportStatus.Enabled(Transport::Tcp)) return std::nullopt;
   const auto port = base::ParseNumber<uint16_t>(name.substr(colon + 1, name.find('/', colon) - colon - 1));
@@ -123,11 +123,11 @@ bool FontServerConnection::Receive() {
   return count > 0 || (count < 0 && IsPassingFailure());
 }
 
-void FontServerConnection::DeliverMessages() {
+void FontServerConnection::DeliverMessages(bool mayHold) {
   // The listener may send, and so lose the connection; the bytes stay valid meanwhile.
   base::ByteVector input = std::exchange(input_, {});
   base::ByteSpan rest = input;
-  for (fs::ServerMessage message; IsUp(); rest = rest.subspan(message.size)) {
+  for (fs::ServerMessage message; IsUp() && !(mayHold && held_); rest = rest.subspan(message.size)) {
     const fs::Framing framing = fs::ParseMessage(rest, message);
     if (framing == fs::Framing::Incomplete) break;
     if (framing == fs::Framing::Corrupt) {
@@ -138,17 +138,26 @@ void FontServerConnection::DeliverMessages() {
     if (message.type != fs::MessageType::Event) listener_.OnMessage(message);
   }
   if (!IsUp()) return;
+  undelivered_ = held_ && !rest.empty();
   input.erase(input.begin(), input.end() - static_cast<ptrdiff_t>(rest.size()));
   input_ = std::move(input);
-  deadline_ = input_.empty() ? std::nullopt : std::optional(GetTimeInMillis() + kLongestSilence);
+  // Only the rest of a message that has begun to arrive is waited for.
+  deadline_ = input_.empty() || undelivered_ ? std::nullopt : std::optional(GetTimeInMillis() + kLongestSilence);
 }
 
 void FontServerConnection::BeforeWait(WaitRequest& wait) const {
+  if (held_) return;
   wait.read.Add(socket_);
+  if (undelivered_) wait.AdjustWaitForDelay(0);
   if (deadline_) wait.AdjustWaitForDelay(MillisUntil(*deadline_));
 }
 
 void FontServerConnection::AfterWait(bool anyReady, const SocketSet& readable) {
+  if (held_) return;
+  if (undelivered_) {
+    DeliverMessages();
+    if (held_ || !IsUp()) return;
+  }
   if (anyReady && readable.Has(socket_)) {
     Receive() ? DeliverMessages() : Died();
   } else if (deadline_ && MillisUntil(*deadline_) == 0) {
@@ -156,9 +165,17 @@ void FontServerConnection::AfterWait(bool anyReady, const SocketSet& readable) {
   }
 }
 
+void FontServerConnection::HoldReading(bool hold) {
+  if (std::exchange(held_, hold) == hold || hold) return;
+  undelivered_ = !input_.empty();
+  InterruptWait();
+}
+
 bool FontServerConnection::WaitUntil(const std::function<bool()>& done) {
+  if (IsUp() && !done()) DeliverMessages(false);
   while (IsUp() && !done()) {
-    WaitFor(socket_, &SelectSets::read, GetTimeInMillis() + kLongestSilence) && Receive() ? DeliverMessages() : Died();
+    const bool received = WaitFor(socket_, &SelectSets::read, GetTimeInMillis() + kLongestSilence) && Receive();
+    received ? DeliverMessages(false) : Died();
   }
   return done();
 }
@@ -166,6 +183,8 @@ bool FontServerConnection::WaitUntil(const std::function<bool()>& done) {
 void FontServerConnection::Close() {
   if (IsUp()) TransClose(std::exchange(socket_, kNoSocket));
   input_.clear();
+  held_ = false;
+  undelivered_ = false;
 }
 
 void FontServerConnection::Died() {

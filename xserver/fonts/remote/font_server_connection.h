@@ -52,6 +52,10 @@ class FontServerConnection {
   void BeforeWait(WaitRequest& wait) const;
   void AfterWait(bool anyReady, const SocketSet& readable);
 
+  // While held, no more messages are read or handled, so that what the listener keeps for a slow taker is bounded.
+  // WaitUntil reads all the same.
+  void HoldReading(bool hold);
+
   // Handles messages, serving nobody else, until `done` holds. False when the connection is lost first.
   bool WaitUntil(const std::function<bool()>& done);
 
@@ -59,7 +63,7 @@ class FontServerConnection {
   bool SetUp(const std::string& name);
   bool Write(base::ByteSpan bytes);
   bool Receive();
-  void DeliverMessages();
+  void DeliverMessages(bool mayHold = true);
   void Close();
   void Died();
   void TryReconnect();
@@ -74,6 +78,8 @@ class FontServerConnection {
   base::ByteVector input_;        // the beginning of a message
   std::optional<Time> deadline_;  // for the rest of that message, or, while down, for the next attempt to connect
   uint32_t reconnectDelay_ = 0;
+  bool held_ = false;
+  bool undelivered_ = false;  // whole messages wait in `input_` for the hold to end
 };
 
 }  // namespace xserver

@@ -9,6 +9,12 @@
 #include "xserver/fonts/remote/server_font.h"
 
 namespace xserver {
+namespace {
+
+// Fonts of listings with information that the font layer has yet to take. Beyond this the replies are left unread.
+constexpr size_t kMostWaitingFonts = 64;
+
+}  // namespace
 
 class FontServerElement::InfoListing : public FontListing {
  public:
@@ -24,6 +30,7 @@ class FontServerElement::InfoListing : public FontListing {
     if (fonts.empty()) return request->status;
     font = std::move(fonts.front());
     fonts.pop_front();
+    element_.HoldReadingWhileFontsWait();
     return FontStatus::Successful;
   }
 
@@ -56,6 +63,19 @@ FontStatus FontServerElement::Reset() {
   return FontStatus::Successful;
 }
 
+// A client that reads its replies slowly takes its fonts slowly; the font server then waits for it. Replies come in
+// the order of the requests, so when anyone else waits for one, all before it are read.
+void FontServerElement::HoldReadingWhileFontsWait() {
+  size_t waiting = 0;
+  bool replyAwaited = false;
+  for (const BlockedRequest& request : requests_) {
+    const auto* list = std::get_if<InfoList>(&request.work);
+    if (list) waiting += list->fonts.size();
+    if (!request.Finished() && (!list || list->fonts.empty())) replyAwaited = true;
+  }
+  connection_.HoldReading(waiting >= kMostWaitingFonts && !replyAwaited);
+}
+
 // The font server sees each X client as an access context of its own.
 void FontServerElement::PrepareRequest(const ClientRec& client) {
   fs::Id& context = accessContexts_[client.index];
@@ -84,6 +104,7 @@ FontStatus FontServerElement::Await(BlockedRequest& request) {
 FontServerElement::BlockedRequest FontServerElement::Take(BlockedRequest& request) {
   BlockedRequest taken = std::move(request);
   requests_.remove_if([&request](const BlockedRequest& other) { return &other == &request; });
+  HoldReadingWhileFontsWait();
   return taken;
 }
 
@@ -134,6 +155,7 @@ void FontServerElement::OnRestart() {
   for (const BlockedRequest& request : std::exchange(requests_, {})) {
     if (request.client) ClientSignal(*request.client);
   }
+  HoldReadingWhileFontsWait();
 }
 
 void FontServerElement::ClientDied(ClientRec& client) {
@@ -151,6 +173,7 @@ FontStatus FontServerElement::ListFonts(const FontListRequest& list, FontNameLis
   if (!request) {
     PrepareRequest(list.client);
     requests_.push_back({&list.client, connection_.Send(fs::ListFonts(list.pattern, list.maxNames)), NameList{}});
+    HoldReadingWhileFontsWait();
   }
   if (!request || !request->Finished()) return FontStatus::Suspended;
 
@@ -173,6 +196,7 @@ std::unique_ptr<FontListing> FontServerElement::StartListFontsWithInfo(const Fon
   PrepareRequest(list.client);
   requests_.push_back(
       {&list.client, connection_.Send(fs::ListFontsWithXInfo(list.pattern, list.maxNames)), InfoList{}});
+  HoldReadingWhileFontsWait();
   return std::make_unique<InfoListing>(*this, list.client);
 }
 
@@ -183,6 +207,7 @@ std::optional<FontStatus> FontServerElement::TakeReply(BlockedRequest& request, 
   if (font->name.empty()) return FontStatus::BadFontName;
   if (list.fonts.empty()) ClientSignal(*request.client);
   list.fonts.push_back({.name = std::move(font->name), .info = std::move(font->info), .remaining = font->remaining});
+  HoldReadingWhileFontsWait();
   return FontStatus::Suspended;
 }
 

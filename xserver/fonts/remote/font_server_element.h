@@ -83,6 +83,7 @@ class FontServerElement : public FontPathElement, private FontServerConnection::
   void SettleOpen(FontOpen& open, FontStatus status);
   void Finish(BlockedRequest& request, FontStatus status);
 
+  void HoldReadingWhileFontsWait();
   void PrepareRequest(const ClientRec& client);
   FontStatus SendNext(BlockedRequest& request, base::ByteSpan bytes);
   FontStatus AskForGlyphs(BlockedRequest& request, GlyphLoad& load);

@@ -20,6 +20,7 @@ FontOpenResult FontServerElement::OpenFont(ClientRec& client, const std::string&
     const uint16_t sequence = connection_.Send(fs::OpenBitmapFont(font->id, {}, name));
     request =
         &requests_.emplace_back(BlockedRequest{&client, sequence, FontOpen{Stage::Open, font.get(), std::move(font)}});
+    HoldReadingWhileFontsWait();
   }
   if (Await(*request) == FontStatus::Suspended) return {FontStatus::Suspended};
   const BlockedRequest finished = Take(*request);
@@ -124,6 +125,7 @@ FontStatus FontServerElement::LoadGlyphs(ClientRec& client, FontRec& record, std
     BlockedRequest& request = requests_.emplace_back(
         BlockedRequest{&client, 0, GlyphLoad{.font = FontRef(&font), .ranges = std::move(ranges)}});
     AskForGlyphs(request, std::get<GlyphLoad>(request.work));
+    HoldReadingWhileFontsWait();
   }
 }
 

@@ -44,12 +44,25 @@ long long UnscaledScore(const SizeMatrix& source, const SizeMatrix& request, dou
          ClosenessScore(TruncateToInt(request[0]), TruncateToInt(rescale), TruncateToInt(source[0]), kHorizontalWeight);
 }
 
+// A bitmap is as many pixels high as its name says. Its completed values hold the height that its point size
+// implies at its resolution instead, which may be a pixel off (13 pixels at 12 points and 75 dots per inch are 12.5).
+FontScalableRec ReadyMadeValues(const FontScaledInstance& instance) {
+  FontScalableRec values = instance.values;
+  const auto named = ParseXlfdName(instance.bitmap->name);
+  if (!named || named->pixel.form != SizeForm::Scalar || values.pixel.form != SizeForm::NormalisedScalar) return values;
+  const double height = named->pixel.matrix[3];
+  const double aspect = values.yResolution > 0 ? static_cast<double>(values.xResolution) / values.yResolution : 1;
+  values.pixel.matrix = {height * aspect, 0, 0, height};
+  return values;
+}
+
 class SourceContest {
  public:
   explicit SourceContest(const FontScalableRec& request) : request_(request) {}
 
   void Enter(const FontDirectory& directory, const FontScaledInstance& instance) {
-    const ScaleFactors factors = ComputeScaleFactors(instance.values, request_);
+    const FontScalableRec values = ReadyMadeValues(instance);
+    const ScaleFactors factors = ComputeScaleFactors(values, request_);
     if (!(factors.dx > 0 && factors.dy > 0)) return;
     ScaleSource source{&directory, instance.bitmap, factors};
 
@@ -60,7 +73,7 @@ class SourceContest {
       best_ = source;
     }
 
-    const SizeMatrix& size = instance.values.pixel.matrix;
+    const SizeMatrix& size = values.pixel.matrix;
     if (!IsCloseEnough(size, request_.pixel.matrix, factors)) return;
     const long long closeness = UnscaledScore(size, request_.pixel.matrix, factors.rescale);
     if (closeness <= bestCloseness_) return;

@@ -1,5 +1,7 @@
 #include "xserver/fonts/testing/scripted_font_server.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
 
 #include "xserver/fonts/testing/fs_script.h"
@@ -15,12 +17,14 @@ constexpr int kError = 1;
 constexpr int kEvent = 2;
 constexpr int kBadName = 7;
 
-bool IsRefusedPattern(base::ByteReader in) {
+std::string_view PatternOf(base::ByteReader in) {
   in.Skip(sizeof(uint32_t));  // the maximum number of names
   const uint16_t length = in.U16();
   in.Skip(sizeof(uint16_t));
-  return in.Text(length) == "refused";
+  return in.Text(length);
 }
+
+bool IsRefusedPattern(base::ByteReader in) { return PatternOf(in) == "refused"; }
 
 }  // namespace
 
@@ -50,7 +54,10 @@ void ScriptedFontServer::Serve(testing::TcpConnection& connection, const std::st
       const base::ByteReader body = in.Slice(in.U16() * 4 - kHeaderSize);
       if (!in) break;
       ++sequence_;
-      if (!silent_) connection.Send(Answer(opcode, body));
+      if (opcode == kListFontsWithXInfo && PatternOf(body) == "many")
+        SendMany(connection);
+      else if (!silent_)
+        connection.Send(Answer(opcode, body));
       ++received_.at(opcode);
       input.erase(0, in.Position());
     }
@@ -91,6 +98,18 @@ std::string ScriptedFontServer::Answer(uint8_t opcode, base::ByteReader in) {
     default:
       return {};
   }
+}
+
+// One reply at a time, with little kept by the system, so that the count says how far the reader has got.
+void ScriptedFontServer::SendMany(testing::TcpConnection& connection) {
+  constexpr int kSmallBuffer = 16 << 10;
+  setsockopt(static_cast<int>(connection.Descriptor()), SOL_SOCKET, SO_SNDBUF, &kSmallBuffer, sizeof kSmallBuffer);
+  const std::string name(kManyFontsNameLength, 'm');
+  for (int following = kManyFonts - 1; following >= 0; --following) {
+    if (!connection.Send(FsMessage(kReply, name.size(), sequence_, FsListInfoBody(*wide_, name, following)))) return;
+    ++manySent_;
+  }
+  connection.Send(FsMessage(kReply, 0, sequence_));
 }
 
 std::string ScriptedFontServer::AnswerOpen(base::ByteReader in) {

@@ -6,7 +6,8 @@
 //   "corrupt"  information that is cut short
 //   "held"     the terminal sample, whose information waits until a second client has opened it too
 //
-// Listing the pattern "refused", with or without information, gets an error.
+// Listing the pattern "refused", with or without information, gets an error. Listing "many" with information gets
+// kManyFonts copies of the wide sample, each under a long name, sent as fast as they are read.
 #pragma once
 
 #include <atomic>
@@ -34,12 +35,17 @@ class ScriptedFontServer {
     kRequestCount,
   };
 
+  static constexpr int kManyFonts = 60'000;  // fewer than a client can ask for
+  static constexpr size_t kManyFontsNameLength = 200;
+
   // Port 0 is any free one.
   explicit ScriptedFontServer(int port = 0);
 
   std::string Element() const { return "tcp/127.0.0.1:" + std::to_string(listener_.Port()); }
   int Received(Request request) const { return received_[request]; }
   int Connections() const { return connections_; }
+  // How many of the "many" fonts have been sent so far.
+  int ManySent() const { return manySent_; }
   void DropConnection() { drop_ = true; }
 
  private:
@@ -47,6 +53,7 @@ class ScriptedFontServer {
   std::string Answer(uint8_t opcode, base::ByteReader in);
   std::string AnswerOpen(base::ByteReader in);
   std::string AnswerBitmaps(base::ByteReader in);
+  void SendMany(testing::TcpConnection& connection);
   const FontRec& FontOf(uint32_t id) const;
 
   testing::TcpListener listener_;
@@ -54,6 +61,7 @@ class ScriptedFontServer {
   const std::unique_ptr<FontRec> wide_ = ReadBdf(WideBdf());
   std::array<std::atomic<int>, kRequestCount> received_{};
   std::atomic<int> connections_ = 0;
+  std::atomic<int> manySent_ = 0;
   std::atomic<bool> drop_ = false;
 
   // Of the current connection.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "xserver/fonts/testing/font_client.h"
 #include "xserver/fonts/testing/scripted_font_server.h"
 
@@ -60,6 +62,38 @@ TEST_F(FontServer, ARefusedListingIsEmpty) {
   EXPECT_EQ(client.List("????").back(), "wide");
   EXPECT_EQ(client.ListWithInfo("nothing local").size(), 2);
   EXPECT_EQ(script_.Received(Script::kListFontsWithXInfo), 2);
+}
+
+// The font server's replies are read no faster than the client reads the server's, so that the server keeps little.
+TEST_F(FontServer, AListingWithInformationGoesAtTheClientsPace) {
+  const testing::XServer server(Options());
+  testing::RawClient slow = server.ConnectRaw();
+  slow.Send(XCB_LIST_FONTS_WITH_INFO, 0, slow.Body().U16(UINT16_MAX).U16(4).Text("many"));
+
+  // Until the font server has sent everything, or has been kept waiting for a second.
+  constexpr testing::Duration kStill{1000};
+  int sent = -1;
+  auto since = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Eventually([&] {
+    if (const int now = script_.ManySent(); now != sent) {
+      sent = now;
+      since = std::chrono::steady_clock::now();
+    }
+    return sent == Script::kManyFonts || (sent > 0 && std::chrono::steady_clock::now() - since > kStill);
+  }));
+  EXPECT_LT(sent, Script::kManyFonts);
+
+  // Another client is served all the same, once the replies before its own have been read.
+  const FontClient other(server);
+  auto opened = std::async(std::launch::async, [&other] { return other.ErrorOfOpening("term"); });
+  const bool served = opened.wait_for(testing::kPatience) == std::future_status::ready;
+  if (!served) server.Process().Kill();
+  ASSERT_TRUE(served);
+  EXPECT_EQ(opened.get(), 0);
+
+  int listed = 0;
+  for (testing::XPacket reply = slow.Read(); reply.IsReply() && reply.U8(1) != 0; reply = slow.Read()) ++listed;
+  EXPECT_EQ(listed, Script::kManyFonts);
 }
 
 TEST_F(FontServer, ASecondOpenWaitsForTheFirstEvenIfThatClientLeaves) {

@@ -72,6 +72,39 @@ TEST(ShippedFonts, AllOpenAndServeOrdinaryClients) {
   EXPECT_TRUE(Contains(server.Log(), "(ZT2778)"));
 }
 
+// Replies wait while the client does not read, so a slow reader of long listings costs the server little memory.
+TEST(ShippedFonts, ListingWithInformationWaitsForASlowReader) {
+  constexpr int kListings = 100;
+  constexpr int64_t kMostGrowth = 16 << 20;
+  const XServer server;
+  testing::RawClient slow = server.ConnectRaw();
+  const FontClient other(server);
+  const size_t fonts = other.ListWithInfo("*").size();
+  const int64_t before = server.Process().CurrentUsage().memoryBytes;
+  for (int i = 0; i < kListings; ++i) {
+    slow.Send(XCB_LIST_FONTS_WITH_INFO, 0, slow.Body().U16(UINT16_MAX).U16(1).Text("*"));
+  }
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(other.ListWithInfo("*").size(), fonts);
+  EXPECT_LT(server.Process().CurrentUsage().memoryBytes - before, kMostGrowth);
+
+  for (int listing = 0; listing < kListings; ++listing) {
+    size_t listed = 0;
+    for (testing::XPacket reply = slow.Read(); reply.IsReply() && reply.U8(1) != 0; reply = slow.Read()) ++listed;
+    ASSERT_EQ(listed, fonts) << listing;
+  }
+}
+
+// A shipped bitmap of 13 pixels is 12 points at 75 dots per inch, which would be 12.5 pixels; twice it is 26.
+TEST(ShippedFonts, ScaleByTheirPixelSize) {
+  const XServer server{{.numbers = {{Setting::ScaleFonts, 1}}}};
+  const FontClient client(server);
+  const std::string family = "-misc-fixed-medium-r-semicondensed--";
+  const xcb_font_t small = client.OpenFont(family + "13-120-75-75-c-60-iso8859-1");
+  const xcb_font_t large = client.OpenFont(family + "26-*-*-*-*-*-iso8859-1");
+  EXPECT_EQ(client.Query(large)->font_ascent, 2 * client.Query(small)->font_ascent);
+  EXPECT_EQ(client.ImageText(large, "Ag&", 36, 22), Doubled(client.ImageText(small, "Ag&", 18, 11)));
+}
+
 // A matrix of the font's own size copies it, and the copy is drawn through a Windows font.
 TEST(ShippedFonts, DrawTheSameOnceConverted) {
   const XServer server;
@@ -215,7 +248,7 @@ TEST_F(LocalFonts, ThePathCanBeChangedButOnlyConfiguredFoldersAreCompiled) {
   Start({{Setting::SkipBadFontPathElements, 0}});
   const FontClient client(*server_);
   const std::vector<std::string> configured = client.FontPath();
-  EXPECT_EQ(configured.at(0), base::ToLower("z:" + folder_.Path("my fonts/own")));
+  EXPECT_EQ(configured.at(0), base::ReplaceAll(folder_.WindowsPath("my fonts/own"), "\\", "/"));
   // Times count in whole seconds, and a cache of the same second as fonts.dir is stale, so that the next reading
   // would delete it: let fonts.dir be older, and the cache be written anew.
   std::filesystem::last_write_time(Path("fonts.dir"),
@@ -224,15 +257,17 @@ TEST_F(LocalFonts, ThePathCanBeChangedButOnlyConfiguredFoldersAreCompiled) {
   ASSERT_EQ(client.SetFontPath({}), 0);
   ASSERT_TRUE(folder_.Has("my fonts/own/compiled.fnt"));
 
-  folder_.Write("other/fonts.dir", "1\nwide.bdf other\n");
-  folder_.Write("other/wide.bdf", WideBdf());
+  // A folder keeps the case of its name.
+  folder_.Write("Other/fonts.dir", "1\nwide.bdf other\n");
+  folder_.Write("Other/wide.bdf", WideBdf());
   folder_.Write("broken/fonts.dir", "1\nwide.BDF other\n");
   const xcb_font_t stillOpen = client.OpenFont(kTerminalName);
-  EXPECT_EQ(client.SetFontPath({folder_.WindowsPath("other")}), 0);
+  EXPECT_EQ(client.SetFontPath({folder_.WindowsPath("Other")}), 0);
+  EXPECT_EQ(client.FontPath(), std::vector{base::ReplaceAll(folder_.WindowsPath("Other"), "\\", "/")});
   EXPECT_EQ(client.List("*"), std::vector{"other"s});
   EXPECT_EQ(client.ErrorOfOpening(kTerminalName), XCB_NAME);
   EXPECT_EQ(client.ImageText(stillOpen, "A", 6, 4), kLetterA);
-  EXPECT_FALSE(folder_.Has("other/compiled.fnt"));
+  EXPECT_FALSE(folder_.Has("Other/compiled.fnt"));
   for (const std::string& bad : {folder_.WindowsPath("broken"), folder_.WindowsPath("none"), "  "s}) {
     EXPECT_EQ(client.SetFontPath({configured[0], bad}), XCB_VALUE) << bad;
   }

@@ -46,6 +46,27 @@ TEST_F(Scaler, PrefersNoScalingAndThenDoubling) {
   EXPECT_NEAR(values_.pixel.matrix[0], 18, 0.1);
 }
 
+// At 75 dots per inch a bitmap's point size implies a height other than its pixel size; the pixels are what is scaled.
+TEST(ScaleSource, ScalesTheHeightThatABitmapHas) {
+  const XlfdContext context{FontResolution{75, 75}};
+  FontDirectory directory{"d"};
+  for (const char* sizes : {"10-100-75-75-c-60", "18-180-75-75-c-90"}) {
+    directory.AddFontFile(Name(sizes), std::string(sizes) + ".pcf", context);
+  }
+  const FontDirectory* const directories[] = {&directory};
+  for (const auto& [request, source, factor] : {std::tuple{"20-*-*-*-c-*", "10-100-75-75-c-60", 2.0},
+                                                {"36-*-*-*-c-*", "18-180-75-75-c-90", 2.0},
+                                                {"18-*-*-*-c-*", "18-180-75-75-c-90", 1.0}}) {
+    FontScalableRec values = *ParseXlfdName(Name(request));
+    ASSERT_TRUE(FontFileCompleteXLFD(values, {}, context));
+    const auto chosen = FindBestToScale(directories, *directory.scalable.All()[0], values, context);
+    ASSERT_TRUE(chosen) << request;
+    EXPECT_EQ(chosen->bitmap->name, Name(source)) << request;
+    EXPECT_DOUBLE_EQ(chosen->factors.dy, factor) << request;
+    EXPECT_DOUBLE_EQ(chosen->factors.dx, factor) << request;
+  }
+}
+
 TEST_F(Scaler, DoublesGlyphsMetricsAndProperties) {
   const auto font = Scale(WideBdf(), Name("16-*-*-*-p-*"));
   EXPECT_EQ(PictureOf(*font, 0x141),
