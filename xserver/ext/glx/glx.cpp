@@ -209,11 +209,17 @@ Status ProcVendorPrivateWithReply(ClientRec& client, const TailReq<GlxOpcode::Ve
   return Error(client, kUnsupportedPrivateRequest, 0);
 }
 
-// The terminating zero counts here, and not in QueryServerString: clients expect both.
+// A client copies the count of bytes as it stands and reads the copy up to a zero, so the count takes
+// in the terminating zero.
+Status SendText(ClientRec& client, std::string_view text) {
+  std::string terminated{text};
+  terminated.push_back('\0');
+  return SendReply(client, CountedReply{.count = static_cast<uint32_t>(terminated.size())}, terminated);
+}
+
 Status ProcQueryExtensionsString(ClientRec& client, const WordReq<GlxOpcode::QueryExtensionsString>& request) {
   if (request.word != 0) return client.Fail(BadValue, request.word);
-  const std::string text(kExtensionsText, sizeof kExtensionsText);
-  return SendReply(client, CountedReply{.count = static_cast<uint32_t>(text.size())}, text);
+  return SendText(client, kExtensionsText);
 }
 
 Status ProcQueryServerString(ClientRec& client, const TwoWordReq<GlxOpcode::QueryServerString>& request) {
@@ -232,7 +238,7 @@ Status ProcQueryServerString(ClientRec& client, const TwoWordReq<GlxOpcode::Quer
     default:
       return client.Fail(BadValue, request.second);
   }
-  return SendReply(client, CountedReply{.count = static_cast<uint32_t>(text.size())}, text);
+  return SendText(client, text);
 }
 
 Status ProcClientInfo(ClientRec& client, const ClientInfoReq& request, std::span<uint8_t> tail) {

@@ -130,9 +130,11 @@ INSTANTIATE_TEST_SUITE_P(, Glx, kBothByteOrders);
 
 TEST_P(Glx, AnswersItsQueries) {
   EXPECT_EQ(client_.AskMinor(kQueryVersion, client_.Body().U32(1).U32(2)).U32(8), 1);
+  // Clients take the text's count of bytes as they stand, so the count takes in the terminating zero.
   const XPacket extensions = client_.AskMinor(kQueryServerString, client_.Body().U32(0).U32(3));
-  EXPECT_EQ(std::tuple(extensions.U32(12), extensions.U32(4)), std::tuple(41, 11));
-  EXPECT_EQ(client_.AskMinor(kQueryServerString, client_.Body().U32(0).U32(2)).Text(32, 3), "1.0");
+  EXPECT_EQ(std::tuple(extensions.U32(12), extensions.U32(4)), std::tuple(42, 11));
+  const XPacket version = client_.AskMinor(kQueryServerString, client_.Body().U32(0).U32(2));
+  EXPECT_EQ(std::tuple(version.U32(12), version.U32(4), version.Text(32, 4)), std::tuple(4, 1, std::string("1.0", 4)));
   EXPECT_EQ(client_.AskMinor(kQueryServerString, client_.Body().U32(0).U32(9)).ErrorValue(), 9);
   EXPECT_EQ(client_.AskMinor(kQueryServerString, client_.Body().U32(1).U32(2)).ErrorCode(), XCB_VALUE);
   const XPacket counted = client_.AskMinor(kQueryExtensionsString, client_.Body().U32(0));
@@ -557,6 +559,8 @@ TEST(GlxClients, GlxinfoListsWhatTheServerCarries) {
   const CommandResult shown = server.Run("LIBGL_ALWAYS_INDIRECT=1 glxinfo");
   EXPECT_EQ(shown.status, 0) << shown.output;
   EXPECT_NE(shown.output.find("OpenGL version string: 1.1"), std::string::npos) << shown.output;
+  EXPECT_NE(shown.output.find("server glx version string: 1.0\n"), std::string::npos) << shown.output;
+  EXPECT_NE(shown.output.find("server glx vendor string: Vantorel\n"), std::string::npos) << shown.output;
   EXPECT_NE(shown.output.find("GL_EXT_texture_object"), std::string::npos) << shown.output;
   EXPECT_EQ(shown.output.find("GL_ARB_vertex_program"), std::string::npos) << shown.output;
 }
