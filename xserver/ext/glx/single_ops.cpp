@@ -239,17 +239,22 @@ PixelStore PackStore() {
 }
 
 // The image that GL packs under the current modes; a client of the other byte order gets its
-// components turned unless it asked for them turned.
+// components turned unless it asked for them turned. Empty for a format or type that the server does
+// not know, which GL is then not given room for; nullopt for an image too big for a reply.
 std::optional<std::vector<uint8_t>> PackedImage(ClientRec& client, GLenum format, GLenum type, GLsizei width,
                                                 GLsizei height, bool swapBytes) {
-  const std::optional<uint64_t> bytes = PaddedImageBytes(PackStore(), format, type, width, height);
-  if (!bytes || *bytes > kLongestReply) return std::nullopt;
+  const PixelStore store = PackStore();
   glPixelStorei(GL_PACK_SWAP_BYTES, swapBytes != client.swapped);
+  if (!ImageBytes(store, format, type, 1, 1)) return std::vector<uint8_t>{};
+  const std::optional<uint64_t> bytes = PaddedImageBytes(store, format, type, width, height);
+  if (!bytes || *bytes > kLongestReply) return std::nullopt;
   return std::vector<uint8_t>(static_cast<size_t>(*bytes));
 }
 
 constexpr size_t kReadPixelsFlagsAt = 24;
 
+// GL answers a format, type or size that it refuses with an error for GetError, and the client gets
+// no pixels; an empty read lets GL judge them without writing anything.
 Status ReadPixels(ClientRec& client, const Params& params) {
   if (!params.Has(6)) return BadLength;
   const auto width = params.At<GLsizei>(2);
@@ -258,9 +263,12 @@ Status ReadPixels(ClientRec& client, const Params& params) {
   const GLenum type = params.At(5);
   auto image =
       PackedImage(client, format, type, std::max(width, 0), std::max(height, 0), params.Byte(kReadPixelsFlagsAt) != 0);
-  if (!image) return client.Fail(BadValue, type);
+  if (!image) return client.Fail(BadAlloc, static_cast<XID>(width));
   glPixelStorei(GL_PACK_LSB_FIRST, params.Byte(kReadPixelsFlagsAt + 1));
-  if (!image->empty())
+  if (image->empty())
+    glReadPixels(params.At<GLint>(0), params.At<GLint>(1), std::min(width, 0), std::min(height, 0), format, type,
+                 nullptr);
+  else
     glReadPixels(params.At<GLint>(0), params.At<GLint>(1), width, height, format, type, image->data());
   return Reply(client, {}, *image);
 }
@@ -281,7 +289,7 @@ Status GetTexImage(ClientRec& client, const Params& params) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   auto image = PackedImage(client, format, type, width, height, params.Byte(kFlagsAt) != 0);
-  if (!image) return client.Fail(BadValue, type);
+  if (!image) return client.Fail(BadAlloc, static_cast<XID>(width));
   if (!image->empty()) glGetTexImage(target, level, format, type, image->data());
   SingleReply reply{};
   const std::array<int32_t, 2> size{width, height};

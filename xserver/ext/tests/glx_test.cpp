@@ -17,6 +17,7 @@ enum Op : uint8_t {
   kSelectBuffer = 106,
   kRenderMode = 107,
   kPixelStorei = 110,
+  kGetError = 115,
   kGetLightfv = 118,
   kGetString = 129,
   kGetTexImage = 135,
@@ -80,6 +81,7 @@ constexpr uint32_t kVertexArray = 0x8074;
 constexpr uint32_t kColorArray = 0x8076;
 
 constexpr uint32_t kColorBufferBit = 0x4000;
+constexpr uint32_t kInvalidEnum = 0x0500;
 constexpr uint32_t kRgba = 0x1908;
 constexpr uint32_t kUnsignedByte = 0x1401;
 constexpr uint32_t kUnsignedInt = 0x1405;
@@ -340,6 +342,19 @@ TEST_P(Glx, ReadsPixelsAsThePackModesSay) {
   const XPacket packed = ReadPixels(tag, 3, kRgb);
   EXPECT_EQ(packed.U32(4), 3);
   EXPECT_EQ(packed.Text(32, 9), std::string("\0\0\xFF\0\0\xFF\0\0\xFF", 9));
+
+  // A type that GL does not have is GL's error, and no pixels come; an image too big for a reply is refused.
+  const auto read = [&](uint32_t width, uint32_t height, uint32_t type) {
+    return client_.AskMinor(
+        kReadPixels,
+        client_.Body().U32(tag).U32(0).U32(0).U32(width).U32(height).U32(kRgba).U32(type).U8(0).U8(0).U16(0));
+  };
+  const XPacket unknown = read(2, 2, 0x1234);
+  ASSERT_TRUE(unknown.IsReply()) << unknown.ErrorCode();
+  EXPECT_EQ(unknown.U32(4), 0);
+  EXPECT_EQ(client_.AskMinor(kGetError, client_.Body().U32(tag)).U32(8), kInvalidEnum);
+  EXPECT_EQ(read(0x7FFFFFFF, 0x7FFFFFFF, kFloat).ErrorCode(), XCB_ALLOC);
+  EXPECT_TRUE(read(1, 1, kUnsignedByte).IsReply());
 }
 
 // DrawArrays carries vertices and colours interleaved, each element padded to 4 bytes.
