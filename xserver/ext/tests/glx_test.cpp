@@ -58,6 +58,7 @@ enum RenderOp : uint16_t {
   kPushName = 125,
   kClear = 127,
   kClearColor = 130,
+  kDrawPixels = 173,
   kDrawArrays = 193,
   kBindTexture = 4117,
 };
@@ -355,6 +356,25 @@ TEST_P(Glx, ReadsPixelsAsThePackModesSay) {
   EXPECT_EQ(client_.AskMinor(kGetError, client_.Body().U32(tag)).U32(8), kInvalidEnum);
   EXPECT_EQ(read(0x7FFFFFFF, 0x7FFFFFFF, kFloat).ErrorCode(), XCB_ALLOC);
   EXPECT_TRUE(read(1, 1, kUnsignedByte).IsReply());
+}
+
+// The components of an image are in the client's byte order, as GL is told to read them.
+TEST_P(Glx, DrawsPixelsOfWideComponentsInTheClientsOrder) {
+  uint32_t window = 0;
+  const uint32_t tag = Current(window);
+  base::ByteWriter commands = client_.Body();
+  commands.U16(20).U16(kClearColor).F32(0).F32(0).F32(0).F32(1).U16(8).U16(kClear).U32(kColorBufferBit);
+  // One pixel at the first raster position, the window's corner: no swapping asked, rows of 4 bytes.
+  commands.U16(56).U16(kDrawPixels).U8(0).U8(0).U16(0).U32(0).U32(0).U32(0).U32(4);
+  commands.U32(1).U32(1).U32(kRgba).U32(kFloat).F32(1).F32(0.5f).F32(0).F32(1);
+  EXPECT_EQ(Render(tag, commands).ErrorCode(), 0);
+  const XPacket pixel = client_.AskMinor(
+      kReadPixels,
+      client_.Body().U32(tag).U32(0).U32(0).U32(1).U32(1).U32(kRgba).U32(kUnsignedByte).U8(0).U8(0).U16(0));
+  ASSERT_TRUE(pixel.IsReply()) << pixel.ErrorCode();
+  const std::string rgba = pixel.Text(32, 4);
+  EXPECT_EQ(std::tuple(uint8_t(rgba[0]), uint8_t(rgba[2])), std::tuple(0xFF, 0));
+  EXPECT_NEAR(uint8_t(rgba[1]), 0x80, 1);  // half of full green, rounded either way
 }
 
 // DrawArrays carries vertices and colours interleaved, each element padded to 4 bytes.
