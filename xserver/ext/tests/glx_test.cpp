@@ -24,6 +24,7 @@ enum Op : uint8_t {
   kGenTextures = 145,
   kCreateContext = 3,
   kDestroyContext = 4,
+  kCopyContext = 10,
   kUseXFont = 12,
   kMakeCurrent = 5,
   kQueryVersion = 7,
@@ -230,6 +231,28 @@ TEST_P(Glx, MakeCurrentChecksItsArgumentsAndPassesTagsOn) {
   EXPECT_EQ(client_.AskMinor(kMakeCurrent, client_.Body().U32(0).U32(0).U32(tag)).U32(8), 0);
   const XPacket released = Render(tag, client_.Body());
   EXPECT_EQ(std::tuple(released.ErrorCode(), released.ErrorValue()), std::tuple(client_.Error(kBadContextTag), tag));
+}
+
+// CopyContext names both contexts and, to have its drawing done first, the tag of the source.
+TEST_P(Glx, CopiesStateFromTheTaggedContext) {
+  const uint32_t window = client_.CreateWindow(client_.Root(), 20, 20, 0);
+  client_.Send(XCB_MAP_WINDOW, 0, client_.Body().U32(window));
+  const uint32_t visual = client_.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, client_.Body().U32(window)).U32(8);
+  const uint32_t source = client_.NewId();
+  const uint32_t destination = client_.NewId();
+  for (const uint32_t context : {source, destination})
+    client_.SendMinor(kCreateContext, client_.Body().U32(context).U32(visual).U32(0).U32(0).U32(0));
+  const uint32_t tag = client_.AskMinor(kMakeCurrent, client_.Body().U32(window).U32(source).U32(0)).U32(8);
+  ASSERT_NE(tag, 0);
+  constexpr uint32_t kAllAttributes = 0xFFFFFFFF;
+  const auto copy = [&](uint32_t from, uint32_t to, uint32_t withTag) {
+    return client_.CheckMinor(kCopyContext, client_.Body().U32(from).U32(to).U32(kAllAttributes).U32(withTag));
+  };
+  EXPECT_EQ(copy(source, destination, tag).ErrorCode(), 0);
+  EXPECT_EQ(copy(source, destination, tag + 1).ErrorCode(), client_.Error(kBadContextTag));
+  EXPECT_EQ(copy(destination, source, 0).ErrorCode(), XCB_ACCESS);  // the current one takes nothing
+  const XPacket unknown = copy(source, 0x7654, 0);
+  EXPECT_EQ(std::tuple(unknown.ErrorCode(), unknown.ErrorValue()), std::tuple(client_.Error(kBadContext), 0x7654));
 }
 
 TEST_P(Glx, DrawsIntoAGlxPixmapAndCopiesItToTheXPixmap) {
