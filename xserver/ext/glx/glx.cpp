@@ -705,8 +705,9 @@ std::optional<ChosenFormat> DisplayFormat(const PixelFormatRequest& request) {
 // a double-buffered config too.
 std::optional<ChosenFormat> DibFormat(const PixelFormatRequest& request) {
   PIXELFORMATDESCRIPTOR format{};
-  if (request.colorIndex || !DescribeDibPixelFormat(format)) return std::nullopt;
-  ChosenFormat chosen{1, InfoOf(format)};
+  const int index = request.colorIndex ? 0 : DescribeDibPixelFormat(format);
+  if (index <= 0) return std::nullopt;
+  ChosenFormat chosen{index, InfoOf(format)};
   chosen.info.doubleBuffer = true;
   return chosen;
 }
