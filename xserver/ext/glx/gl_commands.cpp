@@ -196,9 +196,9 @@ CommandEffect RunTexSubImage2D(std::span<const uint8_t> fields, bool swapped) {
   return CommandEffect::None;
 }
 
-// The points of a map, as doubles on their own boundary or as floats.
+// Values of the command, copied to their own boundary (GLX doubles are unaligned).
 template <class T>
-std::vector<T> MapPoints(std::span<const uint8_t> fields, size_t at, size_t count) {
+std::vector<T> CopyValues(std::span<const uint8_t> fields, size_t at, size_t count) {
   std::vector<T> points(count);
   std::memcpy(points.data(), fields.data() + at, count * sizeof(T));
   return points;
@@ -208,7 +208,7 @@ template <class T, void(APIENTRY* Function)(GLenum, T, T, GLint, GLint, const T*
 void Map1(GLenum target, T u1, T u2, GLint order, std::span<const uint8_t> fields, size_t at) {
   const GLint components = static_cast<GLint>(MapComponents(target));
   if (order <= 0 || components <= 0) return;
-  const std::vector<T> points = MapPoints<T>(fields, at, size_t(components) * size_t(order));
+  const std::vector<T> points = CopyValues<T>(fields, at, size_t(components) * size_t(order));
   Function(target, u1, u2, components, order, points.data());
 }
 
@@ -229,7 +229,7 @@ void Map2(GLenum target, T u1, T u2, GLint uOrder, T v1, T v2, GLint vOrder, std
           size_t at) {
   const GLint components = static_cast<GLint>(MapComponents(target));
   if (uOrder <= 0 || vOrder <= 0 || components <= 0) return;
-  const std::vector<T> points = MapPoints<T>(fields, at, size_t(components) * size_t(uOrder) * size_t(vOrder));
+  const std::vector<T> points = CopyValues<T>(fields, at, size_t(components) * size_t(uOrder) * size_t(vOrder));
   Function(target, u1, u2, components * vOrder, uOrder, v1, v2, components, vOrder, points.data());
 }
 
@@ -251,7 +251,7 @@ CommandEffect RunMap2f(std::span<const uint8_t> fields, bool) {
 template <class T, void(APIENTRY* Function)(GLenum, GLsizei, const T*)>
 CommandEffect RunPixelMap(std::span<const uint8_t> fields, bool) {
   const auto size = ReadField<GLsizei>(fields, 4);
-  const std::vector<T> values = MapPoints<T>(fields, 8, size_t(std::max(size, 0)));
+  const std::vector<T> values = CopyValues<T>(fields, 8, size_t(std::max(size, 0)));
   Function(ReadField<GLenum>(fields, 0), size, values.data());
   return CommandEffect::None;
 }
@@ -309,8 +309,8 @@ CommandEffect RunPrioritizeTextures(std::span<const uint8_t> fields, bool) {
   const auto function = OptionalEntryPoints().prioritizeTextures;
   const auto n = ReadField<GLsizei>(fields, 0);
   if (!function || n <= 0) return CommandEffect::None;
-  const std::vector<GLuint> names = MapPoints<GLuint>(fields, 4, size_t(n));
-  const std::vector<GLclampf> priorities = MapPoints<GLclampf>(fields, 4 + size_t(n) * 4, size_t(n));
+  const std::vector<GLuint> names = CopyValues<GLuint>(fields, 4, size_t(n));
+  const std::vector<GLclampf> priorities = CopyValues<GLclampf>(fields, 4 + size_t(n) * 4, size_t(n));
   function(n, names.data(), priorities.data());
   return CommandEffect::None;
 }

@@ -108,11 +108,11 @@ std::unique_ptr<GlSurface> CreateDibSurface(int width, int height) {
   return surface->Create(DibPixelBits()) ? std::move(surface) : nullptr;
 }
 
-bool DescribeDibPixelFormat(PIXELFORMATDESCRIPTOR& format) {
+int DescribeDibPixelFormat(PIXELFORMATDESCRIPTOR& format) {
   const std::unique_ptr<GlSurface> probe = CreateDibSurface(1, 1);
-  if (!probe) return false;
+  if (!probe) return 0;
   const int index = GetPixelFormat(probe->Dc());
-  return index > 0 && DescribePixelFormat(probe->Dc(), index, sizeof format, &format) != 0;
+  return index > 0 && DescribePixelFormat(probe->Dc(), index, sizeof format, &format) != 0 ? index : 0;
 }
 
 }  // namespace xserver::glx

@@ -25,7 +25,7 @@ class GlSurface {
 // A DIB section of that size, with a pixel format that OpenGL draws to; null when none is offered.
 std::unique_ptr<GlSurface> CreateDibSurface(int width, int height);
 
-// The pixel format that a DIB offers, described; false when there is none.
-bool DescribeDibPixelFormat(PIXELFORMATDESCRIPTOR& format);
+// The pixel format that a DIB offers, described; its number, or 0 when there is none.
+int DescribeDibPixelFormat(PIXELFORMATDESCRIPTOR& format);
 
 }  // namespace xserver::glx

@@ -16,12 +16,14 @@
 #include "xserver/core/records/screen.h"
 #include "xserver/core/resources/lookups.h"
 #include "xserver/core/resources/resources.h"
+#include "xserver/core/settings/settings.h"
 #include "xserver/ext/glx/gl_commands.h"
 #include "xserver/ext/glx/gl_surface.h"
 #include "xserver/ext/glx/gl_thread.h"
 #include "xserver/ext/glx/glx_context.h"
 #include "xserver/ext/glx/glx_protocol.h"
 #include "xserver/ext/glx/render_commands.h"
+#include "xserver/ext/glx/visual_configs.h"
 #include "xserver/ext/glx/window_surfaces.h"
 #include "xserver/fonts/record/font.h"
 
@@ -31,7 +33,6 @@ namespace {
 
 constexpr size_t kLargeHeaderBytes = 8;
 constexpr size_t kLongestCommand = size_t{kMaxBigRequestLength} * kUnitSize;
-constexpr uint32_t kVisualClassTrueColor = 4;
 
 struct GlxPixmap {
   PixmapRef pixmap;
@@ -44,8 +45,9 @@ struct State {
   ResourceType<Context> contextType;
   ResourceType<GlxPixmap> pixmapType;
   ResourceType<ClientGl> threadType;
-  std::vector<std::array<uint32_t, kVisualConfigProperties>> configs;
-  bool probed = false;  // the configs and the GL's version, found at the first GLX request
+  std::vector<VisualConfig> configs;
+  bool windowFormats = false;  // the configs' formats are the display's, which windows take; else a DIB's
+  bool probed = false;         // the configs and the GL's version, found at the first GLX request
   uint32_t minorVersion = 0;
   bool redFirst = false;  // the GL writes a DIB's pixels as R, G, B rather than as B, G, R
 };
@@ -57,6 +59,12 @@ const PrivateKey<ClientRec, ClientGl> clientGlKey;
 Status Error(ClientRec& client, ErrorNumber number, XID value) { return GlxError(client, number, value); }
 
 ClientGl& GlOf(ClientRec& client) { return clientGlKey.GetOrEmplace(client); }
+
+const VisualConfig* ConfigOf(VisualID visual) {
+  const auto config =
+      std::ranges::find(state.configs, visual, [](const VisualConfig& c) { return c.properties[kVisualIdProperty]; });
+  return config == state.configs.end() ? nullptr : &*config;
+}
 
 // On the GL thread.
 void MakeWglCurrent(ClientGl& gl, Context& context) {
@@ -191,7 +199,8 @@ Status ProcCreateGLXPixmap(ClientRec& client, const CreateGLXPixmapReq& request)
 Status ProcGetVisualConfigs(ClientRec& client, const WordReq<GlxOpcode::GetVisualConfigs>& request) {
   if (request.word != 0) return client.Fail(BadValue, request.word);
   std::vector<uint32_t> properties;
-  for (const auto& config : state.configs) properties.insert(properties.end(), config.begin(), config.end());
+  for (const VisualConfig& config : state.configs)
+    properties.insert(properties.end(), config.properties.begin(), config.properties.end());
   return SendReply(client, VisualConfigsReply{.count = static_cast<uint32_t>(state.configs.size())}, properties);
 }
 
@@ -209,11 +218,17 @@ Status ProcVendorPrivateWithReply(ClientRec& client, const TailReq<GlxOpcode::Ve
   return Error(client, kUnsupportedPrivateRequest, 0);
 }
 
-// The terminating zero counts here, and not in QueryServerString: clients expect both.
+// A client copies the count of bytes as it stands and reads the copy up to a zero, so the count takes
+// in the terminating zero.
+Status SendText(ClientRec& client, std::string_view text) {
+  std::string terminated{text};
+  terminated.push_back('\0');
+  return SendReply(client, CountedReply{.count = static_cast<uint32_t>(terminated.size())}, terminated);
+}
+
 Status ProcQueryExtensionsString(ClientRec& client, const WordReq<GlxOpcode::QueryExtensionsString>& request) {
   if (request.word != 0) return client.Fail(BadValue, request.word);
-  const std::string text(kExtensionsText, sizeof kExtensionsText);
-  return SendReply(client, CountedReply{.count = static_cast<uint32_t>(text.size())}, text);
+  return SendText(client, kExtensionsText);
 }
 
 Status ProcQueryServerString(ClientRec& client, const TwoWordReq<GlxOpcode::QueryServerString>& request) {
@@ -232,7 +247,7 @@ Status ProcQueryServerString(ClientRec& client, const TwoWordReq<GlxOpcode::Quer
     default:
       return client.Fail(BadValue, request.second);
   }
-  return SendReply(client, CountedReply{.count = static_cast<uint32_t>(text.size())}, text);
+  return SendText(client, text);
 }
 
 Status ProcClientInfo(ClientRec& client, const ClientInfoReq& request, std::span<uint8_t> tail) {
@@ -269,7 +284,8 @@ Target FindTarget(ClientRec& client, XID id, const Context& context) {
 // always does, through a DIB of the context's own, of the drawable's size.
 void ChooseSurface(Context& context, const Target& target) {
   if (WindowRec* window = target.window ? LookupIDByType(target.window, kWindowResource) : nullptr) {
-    if (std::shared_ptr<GlSurface> onScreen = WindowSurfaceFor(*window)) {
+    const VisualConfig* config = state.windowFormats ? ConfigOf(context.visual) : nullptr;
+    if (std::shared_ptr<GlSurface> onScreen = WindowSurfaceFor(*window, config ? config->pixelFormat : 0)) {
       context.surface = std::move(onScreen);
       return;
     }
@@ -380,10 +396,8 @@ T Field(std::span<const uint8_t> bytes, size_t offset, bool swapped) {
 }
 
 bool ConfigDoubleBuffered(VisualID visual) {
-  constexpr size_t kVisualId = 0;
-  constexpr size_t kDoubleBuffer = 11;
-  const auto config = std::ranges::find(state.configs, visual, [](const auto& c) { return c[kVisualId]; });
-  return config != state.configs.end() && (*config)[kDoubleBuffer] != 0;
+  const VisualConfig* config = ConfigOf(visual);
+  return config && config->properties[kDoubleBufferProperty] != 0;
 }
 
 // A child window's pixel format is double-buffered; what a single-buffered config draws is shown
@@ -638,54 +652,77 @@ Status SwapGlxRequest(ClientRec& client) {
   return Success;
 }
 
-// One config for each visual that OpenGL can draw into, as a DIB offers it.
-// A DIB has one buffer, and shows it only at a swap, a flush or a finish: so it serves as the back
-// buffer of a double-buffered config too. As with pixel formats of windows, the first half of the
-// configs is single-buffered and the rest double-buffered.
-void BuildVisualConfigs() {
+PIXELFORMATDESCRIPTOR DescriptorFor(const PixelFormatRequest& request) {
+  PIXELFORMATDESCRIPTOR wanted{};
+  wanted.nSize = sizeof wanted;
+  wanted.nVersion = 1;
+  wanted.dwFlags = PFD_SUPPORT_OPENGL | (request.drawToWindow ? PFD_DRAW_TO_WINDOW : 0) |
+                   (request.doubleBuffer ? PFD_DOUBLEBUFFER : 0) | (request.genericFormat ? PFD_GENERIC_FORMAT : 0);
+  wanted.iPixelType = request.colorIndex ? PFD_TYPE_COLORINDEX : PFD_TYPE_RGBA;
+  wanted.cColorBits = request.colorBits;
+  wanted.cAlphaBits = request.alphaBits;
+  wanted.cAccumBits = request.accumBits;
+  wanted.cDepthBits = request.depthBits;
+  wanted.cStencilBits = request.stencilBits;
+  wanted.iLayerType = PFD_MAIN_PLANE;
+  return wanted;
+}
+
+PixelFormatInfo InfoOf(const PIXELFORMATDESCRIPTOR& format) {
+  return {.rgba = format.iPixelType == PFD_TYPE_RGBA,
+          .doubleBuffer = (format.dwFlags & PFD_DOUBLEBUFFER) != 0,
+          .stereo = (format.dwFlags & PFD_STEREO) != 0,
+          .colorBits = format.cColorBits,
+          .redBits = format.cRedBits,
+          .greenBits = format.cGreenBits,
+          .blueBits = format.cBlueBits,
+          .alphaBits = format.cAlphaBits,
+          .accumRedBits = format.cAccumRedBits,
+          .accumGreenBits = format.cAccumGreenBits,
+          .accumBlueBits = format.cAccumBlueBits,
+          .accumAlphaBits = format.cAccumAlphaBits,
+          .depthBits = format.cDepthBits,
+          .stencilBits = format.cStencilBits,
+          .auxBuffers = format.cAuxBuffers};
+}
+
+// The display's format for the request, as the desktop window's DC offers it.
+std::optional<ChosenFormat> DisplayFormat(const PixelFormatRequest& request) {
+  const HWND desktop = GetDesktopWindow();
+  const HDC dc = GetDC(desktop);
+  if (!dc) return std::nullopt;
+  const PIXELFORMATDESCRIPTOR wanted = DescriptorFor(request);
+  const int index = ChoosePixelFormat(dc, &wanted);
+  PIXELFORMATDESCRIPTOR chosen{};
+  const bool described = index > 0 && DescribePixelFormat(dc, index, sizeof chosen, &chosen) != 0;
+  ReleaseDC(desktop, dc);
+  if (!described) return std::nullopt;
+  return ChosenFormat{index, InfoOf(chosen)};
+}
+
+// Where the display offers no formats, a DIB stands in for every window; it draws in RGBA only. It
+// has one buffer and shows it only at a swap, a flush or a finish, so it serves as the back buffer of
+// a double-buffered config too.
+std::optional<ChosenFormat> DibFormat(const PixelFormatRequest& request) {
   PIXELFORMATDESCRIPTOR format{};
-  if (!DescribeDibPixelFormat(format)) return;
-  const bool rgba = format.iPixelType == PFD_TYPE_RGBA;
-  const size_t count = TheScreen().visuals.size();
-  for (const VisualRec& visual : TheScreen().visuals) {
-    const bool doubleBuffered = state.configs.size() > (count - 1) / 2;
-    std::array<uint32_t, kVisualConfigProperties> config{};
-    const std::array<uint32_t, kVisualConfigProperties> values{
-        visual.id,
-        kVisualClassTrueColor,
-        rgba,
-        rgba ? format.cRedBits : 0u,
-        rgba ? format.cGreenBits : 0u,
-        rgba ? format.cBlueBits : 0u,
-        rgba ? format.cAlphaBits : 0u,
-        rgba ? format.cAccumRedBits : 0u,
-        rgba ? format.cAccumGreenBits : 0u,
-        rgba ? format.cAccumBlueBits : 0u,
-        rgba ? format.cAccumAlphaBits : 0u,
-        doubleBuffered,
-        (format.dwFlags & PFD_STEREO) ? 2u : 0u,
-        static_cast<uint32_t>(format.cColorBits + (rgba ? format.cAlphaBits : 0)),
-        format.cDepthBits,
-        format.cStencilBits,
-        format.cAuxBuffers,
-        0,
-        32,
-        0x8000,
-        35,
-        0x8000,
-        37,
-        0,
-        38,
-        0,
-        39,
-        0,
-        40,
-        0,
-        36,
-        0};
-    config = values;
-    state.configs.push_back(config);
-  }
+  const int index = request.colorIndex ? 0 : DescribeDibPixelFormat(format);
+  if (index <= 0) return std::nullopt;
+  ChosenFormat chosen{index, InfoOf(format)};
+  chosen.info.doubleBuffer = true;
+  return chosen;
+}
+
+// One config for each visual that OpenGL can draw into, from the display's formats where it offers
+// any, else from a DIB's.
+void MakeVisualConfigs() {
+  const ScreenRec& screen = TheScreen();
+  std::vector<ConfigVisual> visuals;
+  for (const VisualRec& visual : screen.visuals)
+    visuals.push_back({visual.id, static_cast<uint8_t>(visual.visualClass)});
+  const bool screenWindowMode = SettingOn(Setting::ScreenWindowMode);
+  state.configs = BuildVisualConfigs(visuals, screen.rootDepth, screenWindowMode, &DisplayFormat);
+  state.windowFormats = !state.configs.empty();
+  if (!state.windowFormats) state.configs = BuildVisualConfigs(visuals, screen.rootDepth, screenWindowMode, &DibFormat);
 }
 
 // The GL's version decides the minor version of GLX.
@@ -712,7 +749,7 @@ void ProbeOpenGl() {
 // Loading the GL costs tens of megabytes, which a server whose clients never use GLX does without.
 void LoadOpenGl() {
   state.probed = true;
-  BuildVisualConfigs();
+  MakeVisualConfigs();
   ProbeOpenGl();
 }
 

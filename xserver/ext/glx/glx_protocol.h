@@ -28,17 +28,59 @@ enum class GlxOpcode : uint8_t {
   ClientInfo = 20,
 };
 
-// The single operations, from 101 to 146, that the X thread treats apart.
+// The single operations: GL calls sent one a request, most of them for an answer.
 enum class SingleOp : uint8_t {
-  Finish = 108,
-  ReadPixels = 111,
-  GetPolygonStipple = 128,
-  GetTexImage = 135,
-  Flush = 142,
+  NewList = 101,
+  EndList,
+  DeleteLists,
+  GenLists,
+  FeedbackBuffer,
+  SelectBuffer,
+  RenderMode,
+  Finish,
+  PixelStoref,
+  PixelStorei,
+  ReadPixels,
+  GetBooleanv,
+  GetClipPlane,
+  GetDoublev,
+  GetError,
+  GetFloatv,
+  GetIntegerv,
+  GetLightfv,
+  GetLightiv,
+  GetMapdv,
+  GetMapfv,
+  GetMapiv,
+  GetMaterialfv,
+  GetMaterialiv,
+  GetPixelMapfv,
+  GetPixelMapuiv,
+  GetPixelMapusv,
+  GetPolygonStipple,
+  GetString,
+  GetTexEnvfv,
+  GetTexEnviv,
+  GetTexGendv,
+  GetTexGenfv,
+  GetTexGeniv,
+  GetTexImage,
+  GetTexParameterfv,
+  GetTexParameteriv,
+  GetTexLevelParameterfv,
+  GetTexLevelParameteriv,
+  IsEnabled,
+  IsList,
+  Flush,
+  AreTexturesResident,
+  DeleteTextures,
+  GenTextures,
+  IsTexture,
 };
 
-inline constexpr uint8_t kFirstSingleOp = 101;
-inline constexpr uint8_t kLastSingleOp = 146;
+inline constexpr uint8_t kFirstSingleOp = static_cast<uint8_t>(SingleOp::NewList);
+inline constexpr uint8_t kLastSingleOp = static_cast<uint8_t>(SingleOp::IsTexture);
+static_assert(kLastSingleOp == 146, "the protocol numbers its single operations to 146");
 
 enum ErrorNumber : uint8_t {
   kBadContext,

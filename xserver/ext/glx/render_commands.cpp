@@ -147,20 +147,15 @@ int64_t ImageFieldBytes(std::span<const uint8_t> fields) {
   return bytes && *bytes <= uint64_t{INT64_MAX} ? static_cast<int64_t>(*bytes) : -1;
 }
 
-constexpr size_t kArraysAt = kDrawArraysFixedBytes;
-constexpr size_t kDescriptionBytes = kArrayDescriptionBytes;
-
-ArrayDescription DescriptionAt(std::span<const uint8_t> fields, size_t i) { return ArrayAt(fields, i); }
-
 int64_t DrawArraysBytes(std::span<const uint8_t> fields) {
   const auto n = Read<int32_t>(fields, 0);
   const auto m = Read<int32_t>(fields, 4);
   if (n < 0 || m < 0) return -1;
-  const uint64_t descriptions = uint64_t(m) * kDescriptionBytes;
-  if (descriptions > fields.size() - kArraysAt) return -1;
+  const uint64_t descriptions = uint64_t(m) * kArrayDescriptionBytes;
+  if (descriptions > fields.size() - kDrawArraysFixedBytes) return -1;
   uint64_t stride = 0;
   for (size_t i = 0; i < size_t(m); ++i) {
-    const ArrayDescription array = DescriptionAt(fields, i);
+    const ArrayDescription array = ArrayAt(fields, i);
     if (!ValidVertexArray(array)) return -1;
     stride += PaddedElementBytes(array);
   }
@@ -173,10 +168,10 @@ int64_t DrawArraysBytes(std::span<const uint8_t> fields) {
 void SwapDrawArrays(std::span<uint8_t> fields) {
   const auto n = uint32_t(Read<int32_t>(fields, 0));
   const auto m = uint32_t(Read<int32_t>(fields, 4));
-  size_t at = kArraysAt + size_t{m} * kDescriptionBytes;
+  size_t at = kDrawArraysFixedBytes + size_t{m} * kArrayDescriptionBytes;
   for (uint32_t vertex = 0; vertex < n; ++vertex) {
     for (uint32_t i = 0; i < m; ++i) {
-      const ArrayDescription array = DescriptionAt(fields, i);
+      const ArrayDescription array = ArrayAt(fields, i);
       ReverseElements(fields, at, array.values, TypeSize(array.type));
       at += PaddedElementBytes(array);
     }
@@ -185,8 +180,8 @@ void SwapDrawArrays(std::span<uint8_t> fields) {
 
 void SwapDrawArraysDescriptions(std::span<uint8_t> fields) {
   const auto m = uint32_t(Read<int32_t>(fields, 4));
-  if (uint64_t{m} * kDescriptionBytes > fields.size() - kArraysAt) return;
-  ReverseElements(fields, kArraysAt, uint64_t{m} * 3, 4);
+  if (uint64_t{m} * kArrayDescriptionBytes > fields.size() - kDrawArraysFixedBytes) return;
+  ReverseElements(fields, kDrawArraysFixedBytes, uint64_t{m} * 3, 4);
 }
 
 // PrioritizeTextures: n, n names, n priorities.
@@ -281,7 +276,7 @@ bool IsDrawArrays(uint16_t opcode) { return opcode == 193 || opcode == 4116; }
 }  // namespace
 
 ArrayDescription ArrayAt(std::span<const uint8_t> fields, size_t i) {
-  const size_t at = kArraysAt + i * kDescriptionBytes;
+  const size_t at = kDrawArraysFixedBytes + i * kArrayDescriptionBytes;
   return {Read<uint32_t>(fields, at), Read<uint32_t>(fields, at + 4), Read<uint32_t>(fields, at + 8)};
 }
 

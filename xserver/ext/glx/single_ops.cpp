@@ -28,55 +28,6 @@ constexpr size_t kRoomForAnyName = 64;  // more values than GL writes for any si
 constexpr GLsizei kMostNamesMade = 1 << 16;
 constexpr GLsizei kMostListsDeleted = 1 << 20;
 
-enum SingleOpcode : uint8_t {
-  kNewList = 101,
-  kEndList,
-  kDeleteLists,
-  kGenLists,
-  kFeedbackBuffer,
-  kSelectBuffer,
-  kRenderMode,
-  kFinish,
-  kPixelStoref,
-  kPixelStorei,
-  kReadPixels,
-  kGetBooleanv,
-  kGetClipPlane,
-  kGetDoublev,
-  kGetError,
-  kGetFloatv,
-  kGetIntegerv,
-  kGetLightfv,
-  kGetLightiv,
-  kGetMapdv,
-  kGetMapfv,
-  kGetMapiv,
-  kGetMaterialfv,
-  kGetMaterialiv,
-  kGetPixelMapfv,
-  kGetPixelMapuiv,
-  kGetPixelMapusv,
-  kGetPolygonStipple,
-  kGetString,
-  kGetTexEnvfv,
-  kGetTexEnviv,
-  kGetTexGendv,
-  kGetTexGenfv,
-  kGetTexGeniv,
-  kGetTexImage,
-  kGetTexParameterfv,
-  kGetTexParameteriv,
-  kGetTexLevelParameterfv,
-  kGetTexLevelParameteriv,
-  kIsEnabled,
-  kIsList,
-  kFlush,
-  kAreTexturesResident,
-  kDeleteTextures,
-  kGenTextures,
-  kIsTexture,
-};
-
 // The fixed part of every single reply: a return value, a count, and one value where the count is 1.
 struct SingleReply {
   ReplyHeader header{};
@@ -239,17 +190,22 @@ PixelStore PackStore() {
 }
 
 // The image that GL packs under the current modes; a client of the other byte order gets its
-// components turned unless it asked for them turned.
+// components turned unless it asked for them turned. Empty for a format or type that the server does
+// not know, which GL is then not given room for; nullopt for an image too big for a reply.
 std::optional<std::vector<uint8_t>> PackedImage(ClientRec& client, GLenum format, GLenum type, GLsizei width,
                                                 GLsizei height, bool swapBytes) {
-  const std::optional<uint64_t> bytes = PaddedImageBytes(PackStore(), format, type, width, height);
-  if (!bytes || *bytes > kLongestReply) return std::nullopt;
+  const PixelStore store = PackStore();
   glPixelStorei(GL_PACK_SWAP_BYTES, swapBytes != client.swapped);
+  if (!ImageBytes(store, format, type, 1, 1)) return std::vector<uint8_t>{};
+  const std::optional<uint64_t> bytes = PaddedImageBytes(store, format, type, width, height);
+  if (!bytes || *bytes > kLongestReply) return std::nullopt;
   return std::vector<uint8_t>(static_cast<size_t>(*bytes));
 }
 
 constexpr size_t kReadPixelsFlagsAt = 24;
 
+// GL answers a format, type or size that it refuses with an error for GetError, and the client gets
+// no pixels; an empty read lets GL judge them without writing anything.
 Status ReadPixels(ClientRec& client, const Params& params) {
   if (!params.Has(6)) return BadLength;
   const auto width = params.At<GLsizei>(2);
@@ -258,9 +214,12 @@ Status ReadPixels(ClientRec& client, const Params& params) {
   const GLenum type = params.At(5);
   auto image =
       PackedImage(client, format, type, std::max(width, 0), std::max(height, 0), params.Byte(kReadPixelsFlagsAt) != 0);
-  if (!image) return client.Fail(BadValue, type);
+  if (!image) return client.Fail(BadAlloc, static_cast<XID>(width));
   glPixelStorei(GL_PACK_LSB_FIRST, params.Byte(kReadPixelsFlagsAt + 1));
-  if (!image->empty())
+  if (image->empty())
+    glReadPixels(params.At<GLint>(0), params.At<GLint>(1), std::min(width, 0), std::min(height, 0), format, type,
+                 nullptr);
+  else
     glReadPixels(params.At<GLint>(0), params.At<GLint>(1), width, height, format, type, image->data());
   return Reply(client, {}, *image);
 }
@@ -281,7 +240,7 @@ Status GetTexImage(ClientRec& client, const Params& params) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   auto image = PackedImage(client, format, type, width, height, params.Byte(kFlagsAt) != 0);
-  if (!image) return client.Fail(BadValue, type);
+  if (!image) return client.Fail(BadAlloc, static_cast<XID>(width));
   if (!image->empty()) glGetTexImage(target, level, format, type, image->data());
   SingleReply reply{};
   const std::array<int32_t, 2> size{width, height};
@@ -440,120 +399,120 @@ Status GenTextures(ClientRec& client, const Params& params) {
 
 Status SingleOperation(ClientRec& client, ClientGl& gl, Context& context, uint8_t op, std::span<const uint8_t> body) {
   const Params params{body};
-  switch (static_cast<SingleOpcode>(op)) {
-    case kNewList:
+  switch (static_cast<SingleOp>(op)) {
+    case SingleOp::NewList:
       if (!params.Has(2)) return BadLength;
       glNewList(params.At(0), params.At(1));
       context.finished = false;
       return Success;
-    case kEndList:
+    case SingleOp::EndList:
       glEndList();
       return Success;
-    case kDeleteLists:
+    case SingleOp::DeleteLists:
       if (!params.Has(2)) return BadLength;
       glDeleteLists(params.At(0), std::min(params.At<GLsizei>(1), kMostListsDeleted));
       context.finished = false;
       return Success;
-    case kGenLists:
+    case SingleOp::GenLists:
       if (!params.Has(1)) return BadLength;
       if (params.At<GLsizei>(0) > kMostNamesMade) return ReplyValue(client, 0);  // as GL answers when it has no room
       return ReplyValue(client, glGenLists(params.At<GLsizei>(0)));
-    case kFeedbackBuffer:
+    case SingleOp::FeedbackBuffer:
       return FeedbackBuffer(client, context, params);
-    case kSelectBuffer:
+    case SingleOp::SelectBuffer:
       return SelectBuffer(client, context, params);
-    case kRenderMode:
+    case SingleOp::RenderMode:
       return RenderMode(client, context, params);
-    case kFinish:
+    case SingleOp::Finish:
       glFinish();
       context.finished = true;
       return Reply(client, {});
-    case kFlush:
+    case SingleOp::Flush:
       glFlush();
       glFinish();  // what GL drew into a bitmap is shown next
       context.finished = true;
       return Success;
-    case kPixelStoref:
+    case SingleOp::PixelStoref:
       if (!params.Has(2)) return BadLength;
       glPixelStoref(params.At(0), params.At<GLfloat>(1));
       context.finished = false;
       return Success;
-    case kPixelStorei:
+    case SingleOp::PixelStorei:
       if (!params.Has(2)) return BadLength;
       glPixelStorei(params.At(0), params.At<GLint>(1));
       context.finished = false;
       return Success;
-    case kReadPixels:
+    case SingleOp::ReadPixels:
       return ReadPixels(client, params);
-    case kGetBooleanv:
+    case SingleOp::GetBooleanv:
       return GetState<GLboolean>(client, params, &glGetBooleanv);
-    case kGetClipPlane:
+    case SingleOp::GetClipPlane:
       return GetClipPlane(client, params);
-    case kGetDoublev:
+    case SingleOp::GetDoublev:
       return GetState<GLdouble>(client, params, &glGetDoublev);
-    case kGetError:
+    case SingleOp::GetError:
       return ReplyValue(client, glGetError());
-    case kGetFloatv:
+    case SingleOp::GetFloatv:
       return GetState<GLfloat>(client, params, &glGetFloatv);
-    case kGetIntegerv:
+    case SingleOp::GetIntegerv:
       return GetState<GLint>(client, params, &glGetIntegerv);
-    case kGetLightfv:
+    case SingleOp::GetLightfv:
       return GetFamily<GLfloat>(client, params, ParamFamily::Light, &glGetLightfv);
-    case kGetLightiv:
+    case SingleOp::GetLightiv:
       return GetFamily<GLint>(client, params, ParamFamily::Light, &glGetLightiv);
-    case kGetMapdv:
+    case SingleOp::GetMapdv:
       return GetMap<GLdouble>(client, params, &glGetMapdv);
-    case kGetMapfv:
+    case SingleOp::GetMapfv:
       return GetMap<GLfloat>(client, params, &glGetMapfv);
-    case kGetMapiv:
+    case SingleOp::GetMapiv:
       return GetMap<GLint>(client, params, &glGetMapiv);
-    case kGetMaterialfv:
+    case SingleOp::GetMaterialfv:
       return GetMaterial<GLfloat>(client, params, &glGetMaterialfv);
-    case kGetMaterialiv:
+    case SingleOp::GetMaterialiv:
       return GetMaterial<GLint>(client, params, &glGetMaterialiv);
-    case kGetPixelMapfv:
+    case SingleOp::GetPixelMapfv:
       return GetPixelMap<GLfloat>(client, params, &glGetPixelMapfv);
-    case kGetPixelMapuiv:
+    case SingleOp::GetPixelMapuiv:
       return GetPixelMap<GLuint>(client, params, &glGetPixelMapuiv);
-    case kGetPixelMapusv:
+    case SingleOp::GetPixelMapusv:
       return GetPixelMap<GLushort>(client, params, &glGetPixelMapusv);
-    case kGetPolygonStipple:
+    case SingleOp::GetPolygonStipple:
       return GetPolygonStipple(client, params);
-    case kGetString:
+    case SingleOp::GetString:
       return GetString(client, gl, params);
-    case kGetTexEnvfv:
+    case SingleOp::GetTexEnvfv:
       return GetFamily<GLfloat>(client, params, ParamFamily::TexEnv, &glGetTexEnvfv);
-    case kGetTexEnviv:
+    case SingleOp::GetTexEnviv:
       return GetFamily<GLint>(client, params, ParamFamily::TexEnv, &glGetTexEnviv);
-    case kGetTexGendv:
+    case SingleOp::GetTexGendv:
       return GetFamily<GLdouble>(client, params, ParamFamily::TexGen, &glGetTexGendv);
-    case kGetTexGenfv:
+    case SingleOp::GetTexGenfv:
       return GetFamily<GLfloat>(client, params, ParamFamily::TexGen, &glGetTexGenfv);
-    case kGetTexGeniv:
+    case SingleOp::GetTexGeniv:
       return GetFamily<GLint>(client, params, ParamFamily::TexGen, &glGetTexGeniv);
-    case kGetTexImage:
+    case SingleOp::GetTexImage:
       return GetTexImage(client, params);
-    case kGetTexParameterfv:
+    case SingleOp::GetTexParameterfv:
       return GetFamily<GLfloat>(client, params, ParamFamily::TexParameter, &glGetTexParameterfv);
-    case kGetTexParameteriv:
+    case SingleOp::GetTexParameteriv:
       return GetFamily<GLint>(client, params, ParamFamily::TexParameter, &glGetTexParameteriv);
-    case kGetTexLevelParameterfv:
+    case SingleOp::GetTexLevelParameterfv:
       return GetTexLevelParameter<GLfloat>(client, params, &glGetTexLevelParameterfv);
-    case kGetTexLevelParameteriv:
+    case SingleOp::GetTexLevelParameteriv:
       return GetTexLevelParameter<GLint>(client, params, &glGetTexLevelParameteriv);
-    case kIsEnabled:
+    case SingleOp::IsEnabled:
       if (!params.Has(1)) return BadLength;
       return ReplyValue(client, glIsEnabled(params.At(0)));
-    case kIsList:
+    case SingleOp::IsList:
       if (!params.Has(1)) return BadLength;
       return ReplyValue(client, glIsList(params.At(0)));
-    case kAreTexturesResident:
+    case SingleOp::AreTexturesResident:
       return AreTexturesResident(client, params);
-    case kDeleteTextures:
+    case SingleOp::DeleteTextures:
       return DeleteTextures(params);
-    case kGenTextures:
+    case SingleOp::GenTextures:
       return GenTextures(client, params);
-    case kIsTexture: {
+    case SingleOp::IsTexture: {
       if (!params.Has(1)) return BadLength;
       const auto function = OptionalEntryPoints().isTexture;
       return ReplyValue(client, function ? function(params.At(0)) : 0);

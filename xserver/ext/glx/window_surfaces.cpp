@@ -259,6 +259,14 @@ void ColormapInstalled(ColormapRec& colormap) {
   }
 }
 
+// The config's format where it names one of the display's; else the closest to an RGBA window format.
+int SetWindowFormat(HDC dc, int configFormat, PIXELFORMATDESCRIPTOR& chosen) {
+  const PIXELFORMATDESCRIPTOR wanted = WindowFormat();
+  const int format = configFormat > 0 ? configFormat : ChoosePixelFormat(dc, &wanted);
+  if (format <= 0 || DescribePixelFormat(dc, format, sizeof chosen, &chosen) == 0) return 0;
+  return SetPixelFormat(dc, format, &chosen) ? format : -1;
+}
+
 }  // namespace
 
 void ClipToWindow(const WindowRec& window) {
@@ -287,7 +295,7 @@ bool RegisterGlWindowClass() {
   return followed.classRegistered;
 }
 
-std::shared_ptr<GlSurface> WindowSurfaceFor(WindowRec& window) {
+std::shared_ptr<GlSurface> WindowSurfaceFor(WindowRec& window, int configFormat) {
   if (const auto found = followed.surfaces.find(&window); found != followed.surfaces.end()) return found->second;
   const HWND parent = HwndOf(window);
   if (!parent || !followed.classRegistered || followed.formatsRefused) return nullptr;
@@ -298,14 +306,13 @@ std::shared_ptr<GlSurface> WindowSurfaceFor(WindowRec& window) {
   if (!child) return nullptr;
   auto surface = std::make_shared<WindowSurface>(child, window.width, window.height);
   const BindingColormap colormap{window};
-  const PIXELFORMATDESCRIPTOR wanted = WindowFormat();
-  const int format = surface->Dc() ? ChoosePixelFormat(surface->Dc(), &wanted) : 0;
-  if (format <= 0 || !SetPixelFormat(surface->Dc(), format, &wanted)) {
-    followed.formatsRefused = format <= 0;
+  PIXELFORMATDESCRIPTOR chosen{};
+  const int format = surface->Dc() ? SetWindowFormat(surface->Dc(), configFormat, chosen) : 0;
+  if (format <= 0) {
+    followed.formatsRefused = format == 0;
     return nullptr;  // which destroys the child
   }
-  PIXELFORMATDESCRIPTOR chosen{};
-  if (DescribePixelFormat(surface->Dc(), format, sizeof chosen, &chosen)) SelectGlPalette(surface->Dc(), chosen);
+  SelectGlPalette(surface->Dc(), chosen);
   if (window.realized) ShowWindow(child, SW_SHOWNA);
   followed.surfaces[&window] = surface;
   return surface;

@@ -12,9 +12,10 @@ namespace xserver::glx {
 
 bool RegisterGlWindowClass();
 
-// The surface of the window's child window, made at the first binding; null when the window is
-// not shown by a Windows window or its child offers no pixel format, and a DIB must stand in.
-std::shared_ptr<GlSurface> WindowSurfaceFor(WindowRec& window);
+// The surface of the window's child window, made at the first binding with the pixel format of the
+// window's config (0: the closest RGBA format); null when the window is not shown by a Windows window
+// or its child offers no pixel format, and a DIB must stand in.
+std::shared_ptr<GlSurface> WindowSurfaceFor(WindowRec& window, int configFormat);
 
 // Before GL draws in the window's child window: its DC is clipped to what shows of the X window,
 // since GL draws over whatever GDI drew of the windows above.

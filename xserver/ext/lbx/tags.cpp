@@ -378,7 +378,8 @@ Status ProcLbxTagData(ClientRec& client) {
   if (property->tagId != id || property->ownerProxy != proxy->ProxyId()) return Success;
   property->ownerProxy = 0;
   property->data.assign(carried.begin(), carried.begin() + length);
-  if (proxy->OwnClient().swapped) SwapUnits(property->data, property->format);
+  // The value is in the order of the client that sends it, as its fields are, which may differ from the proxy's.
+  if (client.swapped) SwapUnits(property->data, property->format);
   property->data.resize(property->data.size() / (property->format / 8) * (property->format / 8));
   property->size = static_cast<uint32_t>(property->data.size() / (property->format / 8));
   return Success;

@@ -17,12 +17,14 @@ enum Op : uint8_t {
   kSelectBuffer = 106,
   kRenderMode = 107,
   kPixelStorei = 110,
+  kGetError = 115,
   kGetLightfv = 118,
   kGetString = 129,
   kGetTexImage = 135,
   kGenTextures = 145,
   kCreateContext = 3,
   kDestroyContext = 4,
+  kCopyContext = 10,
   kUseXFont = 12,
   kMakeCurrent = 5,
   kQueryVersion = 7,
@@ -57,6 +59,7 @@ enum RenderOp : uint16_t {
   kPushName = 125,
   kClear = 127,
   kClearColor = 130,
+  kDrawPixels = 173,
   kDrawArrays = 193,
   kBindTexture = 4117,
 };
@@ -80,6 +83,7 @@ constexpr uint32_t kVertexArray = 0x8074;
 constexpr uint32_t kColorArray = 0x8076;
 
 constexpr uint32_t kColorBufferBit = 0x4000;
+constexpr uint32_t kInvalidEnum = 0x0500;
 constexpr uint32_t kRgba = 0x1908;
 constexpr uint32_t kUnsignedByte = 0x1401;
 constexpr uint32_t kUnsignedInt = 0x1405;
@@ -130,9 +134,11 @@ INSTANTIATE_TEST_SUITE_P(, Glx, kBothByteOrders);
 
 TEST_P(Glx, AnswersItsQueries) {
   EXPECT_EQ(client_.AskMinor(kQueryVersion, client_.Body().U32(1).U32(2)).U32(8), 1);
+  // Clients take the text's count of bytes as they stand, so the count takes in the terminating zero.
   const XPacket extensions = client_.AskMinor(kQueryServerString, client_.Body().U32(0).U32(3));
-  EXPECT_EQ(std::tuple(extensions.U32(12), extensions.U32(4)), std::tuple(41, 11));
-  EXPECT_EQ(client_.AskMinor(kQueryServerString, client_.Body().U32(0).U32(2)).Text(32, 3), "1.0");
+  EXPECT_EQ(std::tuple(extensions.U32(12), extensions.U32(4)), std::tuple(42, 11));
+  const XPacket version = client_.AskMinor(kQueryServerString, client_.Body().U32(0).U32(2));
+  EXPECT_EQ(std::tuple(version.U32(12), version.U32(4), version.Text(32, 4)), std::tuple(4, 1, std::string("1.0", 4)));
   EXPECT_EQ(client_.AskMinor(kQueryServerString, client_.Body().U32(0).U32(9)).ErrorValue(), 9);
   EXPECT_EQ(client_.AskMinor(kQueryServerString, client_.Body().U32(1).U32(2)).ErrorCode(), XCB_VALUE);
   const XPacket counted = client_.AskMinor(kQueryExtensionsString, client_.Body().U32(0));
@@ -225,6 +231,28 @@ TEST_P(Glx, MakeCurrentChecksItsArgumentsAndPassesTagsOn) {
   EXPECT_EQ(client_.AskMinor(kMakeCurrent, client_.Body().U32(0).U32(0).U32(tag)).U32(8), 0);
   const XPacket released = Render(tag, client_.Body());
   EXPECT_EQ(std::tuple(released.ErrorCode(), released.ErrorValue()), std::tuple(client_.Error(kBadContextTag), tag));
+}
+
+// CopyContext names both contexts and, to have its drawing done first, the tag of the source.
+TEST_P(Glx, CopiesStateFromTheTaggedContext) {
+  const uint32_t window = client_.CreateWindow(client_.Root(), 20, 20, 0);
+  client_.Send(XCB_MAP_WINDOW, 0, client_.Body().U32(window));
+  const uint32_t visual = client_.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, client_.Body().U32(window)).U32(8);
+  const uint32_t source = client_.NewId();
+  const uint32_t destination = client_.NewId();
+  for (const uint32_t context : {source, destination})
+    client_.SendMinor(kCreateContext, client_.Body().U32(context).U32(visual).U32(0).U32(0).U32(0));
+  const uint32_t tag = client_.AskMinor(kMakeCurrent, client_.Body().U32(window).U32(source).U32(0)).U32(8);
+  ASSERT_NE(tag, 0);
+  constexpr uint32_t kAllAttributes = 0xFFFFFFFF;
+  const auto copy = [&](uint32_t from, uint32_t to, uint32_t withTag) {
+    return client_.CheckMinor(kCopyContext, client_.Body().U32(from).U32(to).U32(kAllAttributes).U32(withTag));
+  };
+  EXPECT_EQ(copy(source, destination, tag).ErrorCode(), 0);
+  EXPECT_EQ(copy(source, destination, tag + 1).ErrorCode(), client_.Error(kBadContextTag));
+  EXPECT_EQ(copy(destination, source, 0).ErrorCode(), XCB_ACCESS);  // the current one takes nothing
+  const XPacket unknown = copy(source, 0x7654, 0);
+  EXPECT_EQ(std::tuple(unknown.ErrorCode(), unknown.ErrorValue()), std::tuple(client_.Error(kBadContext), 0x7654));
 }
 
 TEST_P(Glx, DrawsIntoAGlxPixmapAndCopiesItToTheXPixmap) {
@@ -338,6 +366,38 @@ TEST_P(Glx, ReadsPixelsAsThePackModesSay) {
   const XPacket packed = ReadPixels(tag, 3, kRgb);
   EXPECT_EQ(packed.U32(4), 3);
   EXPECT_EQ(packed.Text(32, 9), std::string("\0\0\xFF\0\0\xFF\0\0\xFF", 9));
+
+  // A type that GL does not have is GL's error, and no pixels come; an image too big for a reply is refused.
+  const auto read = [&](uint32_t width, uint32_t height, uint32_t type) {
+    return client_.AskMinor(
+        kReadPixels,
+        client_.Body().U32(tag).U32(0).U32(0).U32(width).U32(height).U32(kRgba).U32(type).U8(0).U8(0).U16(0));
+  };
+  const XPacket unknown = read(2, 2, 0x1234);
+  ASSERT_TRUE(unknown.IsReply()) << unknown.ErrorCode();
+  EXPECT_EQ(unknown.U32(4), 0);
+  EXPECT_EQ(client_.AskMinor(kGetError, client_.Body().U32(tag)).U32(8), kInvalidEnum);
+  EXPECT_EQ(read(0x7FFFFFFF, 0x7FFFFFFF, kFloat).ErrorCode(), XCB_ALLOC);
+  EXPECT_TRUE(read(1, 1, kUnsignedByte).IsReply());
+}
+
+// The components of an image are in the client's byte order, as GL is told to read them.
+TEST_P(Glx, DrawsPixelsOfWideComponentsInTheClientsOrder) {
+  uint32_t window = 0;
+  const uint32_t tag = Current(window);
+  base::ByteWriter commands = client_.Body();
+  commands.U16(20).U16(kClearColor).F32(0).F32(0).F32(0).F32(1).U16(8).U16(kClear).U32(kColorBufferBit);
+  // One pixel at the first raster position, the window's corner: no swapping asked, rows of 4 bytes.
+  commands.U16(56).U16(kDrawPixels).U8(0).U8(0).U16(0).U32(0).U32(0).U32(0).U32(4);
+  commands.U32(1).U32(1).U32(kRgba).U32(kFloat).F32(1).F32(0.5f).F32(0).F32(1);
+  EXPECT_EQ(Render(tag, commands).ErrorCode(), 0);
+  const XPacket pixel = client_.AskMinor(
+      kReadPixels,
+      client_.Body().U32(tag).U32(0).U32(0).U32(1).U32(1).U32(kRgba).U32(kUnsignedByte).U8(0).U8(0).U16(0));
+  ASSERT_TRUE(pixel.IsReply()) << pixel.ErrorCode();
+  const std::string rgba = pixel.Text(32, 4);
+  EXPECT_EQ(std::tuple(uint8_t(rgba[0]), uint8_t(rgba[2])), std::tuple(0xFF, 0));
+  EXPECT_NEAR(uint8_t(rgba[1]), 0x80, 1);  // half of full green, rounded either way
 }
 
 // DrawArrays carries vertices and colours interleaved, each element padded to 4 bytes.
@@ -557,6 +617,8 @@ TEST(GlxClients, GlxinfoListsWhatTheServerCarries) {
   const CommandResult shown = server.Run("LIBGL_ALWAYS_INDIRECT=1 glxinfo");
   EXPECT_EQ(shown.status, 0) << shown.output;
   EXPECT_NE(shown.output.find("OpenGL version string: 1.1"), std::string::npos) << shown.output;
+  EXPECT_NE(shown.output.find("server glx version string: 1.0\n"), std::string::npos) << shown.output;
+  EXPECT_NE(shown.output.find("server glx vendor string: Vantorel\n"), std::string::npos) << shown.output;
   EXPECT_NE(shown.output.find("GL_EXT_texture_object"), std::string::npos) << shown.output;
   EXPECT_EQ(shown.output.find("GL_ARB_vertex_program"), std::string::npos) << shown.output;
 }

@@ -167,6 +167,41 @@ TEST_F(LbxCachedData, APropertyValueGoesOnceToEachProxyAndComesBackFromTheOneTha
   EXPECT_EQ(value2.Text(32, value2.U32(16)), "hello");
 }
 
+// The value comes back in the byte order of the client that sends it, as its fields do, whatever the proxy's order.
+TEST_F(LbxCachedData, AValueComesBackInTheOrderOfTheClientThatSendsIt) {
+  constexpr base::ByteOrder kOther = base::ByteOrder::Big;
+  Start();
+  ASSERT_EQ(proxy_->AddClient(2, kOther).U8(0), 1);
+  const uint32_t window = other_.NewId();
+  other_.Send(XCB_CREATE_WINDOW, 0,
+              other_.Body().U32(window).U32(other_.Root()).U32(0).U16(10).U16(10).U16(0).U16(1).U32(0).U32(0));
+  ASSERT_TRUE(other_.RoundTrip());
+  const uint16_t sequence = proxy_->Send(
+      2, proxy_->Major(), kChangeProperty,
+      base::ByteWriter{kOther}.U32(window).U32(XCB_ATOM_WM_NAME).U32(XCB_ATOM_CARDINAL).U8(32).U8(0).U16(0).U32(2));
+  ProxyMessage changed;
+  do {
+    changed = proxy_->Next(2);
+  } while (
+      !changed.bytes.empty() &&
+      !(changed.U8(0) <= 1 && base::ByteReader{base::AsBytes(changed.bytes).subspan(2), kOther}.U16() == sequence));
+  ASSERT_EQ(changed.U8(0), 1) << "error " << int(changed.U8(1));
+  const uint32_t tag = base::ByteReader{base::AsBytes(changed.bytes).subspan(8), kOther}.U32();
+  ASSERT_NE(tag, 0u);
+
+  other_.Send(XCB_GET_PROPERTY, 0,
+              other_.Body().U32(window).U32(XCB_ATOM_WM_NAME).U32(XCB_ATOM_CARDINAL).U32(0).U32(2));
+  const ProxyMessage ask = ProxyEvent();
+  ASSERT_EQ(ask.U8(1), kSendTagData);
+  EXPECT_EQ(ask.U32(4), tag);
+  proxy_->SendUncounted(2, proxy_->Major(), kTagData,
+                        base::ByteWriter{kOther}.U32(tag).U32(8).U32(0x01020304).U32(0x05060708));
+  const XPacket value = other_.Read();
+  ASSERT_TRUE(value.IsReply());
+  EXPECT_EQ(std::tuple(value.U8(1), value.U32(16), value.U32(32), value.U32(36)),
+            std::tuple(32, 2u, 0x01020304u, 0x05060708u));
+}
+
 class LbxColormapGrab : public LbxCachedData {
  protected:
   void SetUp() override {
