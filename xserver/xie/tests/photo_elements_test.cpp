@@ -161,8 +161,9 @@ TEST_P(PhotoElements, ThreeBandsInStreamsOfTheirOwnFollowTheBandOrder) {
     ASSERT_EQ(Send(a_, std::move(put)), XStatus::Success);
     ASSERT_TRUE(a_.output.empty()) << int(k);
   }
-  // A value fills the first bits of its stride: with fill order MSFirst, the high ones.
-  const std::vector<uint8_t> kBands[] = {{0x12, 0x34}, {0xA0, 0x50}, {0x80, 0x00}};
+  // A value on a whole-byte stride is the byte (in its low bits, whatever the fill order); a bit
+  // band follows the placement rule: with fill order MSFirst, pixel 0 in the high bit.
+  const std::vector<uint8_t> kBands[] = {{0x12, 0x34}, {0x0A, 0x05}, {0x80, 0x00}};
   for (uint8_t b = 0; b < 3; ++b) {
     base::ByteWriter get = Request(a_, Minor::GetClientData);
     ASSERT_EQ(Send(a_, std::move(get.U32(space_).U32(kFlo).U32(64).U16(2).U8(0).U8(b))), XStatus::Success);

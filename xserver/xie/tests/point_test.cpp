@@ -239,8 +239,8 @@ std::vector<uint8_t> Table(int entries, int add) {
 }
 
 TEST_P(PointElement, ThreeBandsMakeOneIndexInTheBandOrderOfTheTable) {
-  // Levels 4, 4, 4 in the high two bits: (1, 2, 3), (0, 0, 0), (3, 3, 3).
-  const ClientImage rgb{3, 1, 4, {0x40, 0, 0xC0, 0x80, 0, 0xC0, 0xC0, 0, 0xC0}, 3};
+  // Levels 4, 4, 4, a whole byte each: (1, 2, 3), (0, 0, 0), (3, 3, 3).
+  const ClientImage rgb{3, 1, 4, {1, 0, 3, 2, 0, 3, 3, 0, 3}, 3};
   PointRun run{.image = rgb, .tables = {Table(64, 0)}};
   EXPECT_EQ(RunPoint(a_, IdOf(a_, 70), run).pixels, (std::vector<uint8_t>{1 + 2 * 4 + 3 * 16, 0, 63}));
   run.lutOrder = 2;
