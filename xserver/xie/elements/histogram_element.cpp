@@ -203,9 +203,7 @@ bool PlaneLineOf(FloDef& flo, PETex& context, const HistogramParams& params, uin
   const BandFormat& format = *plane.format;
   line = nullptr;
   const int64_t r = int64_t{row} - params.domainOffsetY;
-  const int64_t left = params.domainOffsetX;
-  // A plane that misses the image is never waited for.
-  if (r < 0 || r >= format.height || left >= int64_t{width} || left + format.width <= 0) return true;
+  if (r < 0 || r >= format.height || !PlaneMeetsColumns(format, params.domainOffsetX, width)) return true;
   plane.current = static_cast<uint32_t>(r);
   line = GetSourceLine(flo, context, plane, 1, true);
   return line != nullptr;
