@@ -47,11 +47,14 @@ bool PrepImportClientLUT(FloDef& flo, PEDef& element) {
     return false;
   }
   const uint32_t maxLevels = bands == 1 ? kMaxSingleLevels : kMaxTripleLevels;
+  // Every length must be given before any levels are held to the limits.
   for (int b = 0; b < bands; ++b) {
     if (params.length[b] == 0) {
       FloValueError(flo, element, 0);
       return false;
     }
+  }
+  for (int b = 0; b < bands; ++b) {
     if (params.levels[b] < 2 || params.levels[b] > maxLevels) {
       FloError(flo, element, FloErrorCode::Match);
       return false;

@@ -143,11 +143,14 @@ bool PrepImportClientPhoto(FloDef& flo, PEDef& element) {
   }
   InputRec& input = element.inputs[0];
   input.bandCount = static_cast<uint8_t>(bands);
+  // Every size and levels must be given before any levels are held to the limit.
   for (int b = 0; b < bands; ++b) {
     if (params.width[b] == 0 || params.height[b] == 0 || params.levels[b] == 0) {
       FloValueError(flo, element, 0);
       return false;
     }
+  }
+  for (int b = 0; b < bands; ++b) {
     if (params.levels[b] > (bands == 1 ? kMaxLevels : kMaxTripleLevels)) {
       FloError(flo, element, FloErrorCode::Match);
       return false;

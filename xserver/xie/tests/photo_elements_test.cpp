@@ -244,6 +244,24 @@ TEST_P(PhotoElements, EncodingsAreCheckedWhenThePhotofloIsPrepared) {
   }
 }
 
+// Of three bands, a size of 0 anywhere is found before levels over the limit anywhere.
+TEST_P(PhotoElements, ZeroSizesAreFoundBeforeLevelsOverTheLimit) {
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space_)), XStatus::Success);
+  base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+  request.U32(space_).U32(kFlo).U16(2).U8(0).U8(0);
+  request.U16(kImportClientPhoto).U16(16).U8(0).U8(2).U16(0);
+  request.U32(2).U32(0).U32(2).U32(1).U32(1).U32(1).U32(70000).U32(16).U32(2);
+  request.U16(3).U16(4).U8(0).U8(0).U8(0).U8(2).U8(16).U8(8).U8(8).U8(2).U8(1).U8(1).U8(1).U8(1).U8(2).Zeros(3);
+  request.U16(kExportClientPhoto).U16(4).U16(1).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(8).U8(0);
+  ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+  ASSERT_EQ(a_.output.size(), 32u);
+  base::ByteReader error = Output(a_);
+  error.Skip(11);
+  EXPECT_EQ(error.U8(), 18) << "FloValue";
+  error.Skip(8);
+  EXPECT_EQ(error.U32(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, PhotoElements, ::testing::Bool());
 
 TEST(UncompressedKernels, PackedLinesReadBack) {
