@@ -232,6 +232,39 @@ TEST_P(UncompressedFormats, OneBandInEveryLayoutReadsAndWritesTheFormat) {
   }
 }
 
+// Stored in a photomap in one layout and read back from it in the same layout.
+TEST_P(UncompressedFormats, APhotomapGivesBackTheLayoutItWasStoredIn) {
+  constexpr uint16_t kImportPhotomap = 7, kExportPhotomap = 36;
+  const uint32_t photomap = IdOf(a_, 61);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotomap).U32(photomap)), XStatus::Success);
+  const std::vector<Single> layouts = SingleLayouts();
+  for (size_t i = 0; i < layouts.size(); ++i) {
+    const Single& in = layouts[i];
+    const size_t first = i / kLayoutsPerDepth * kLayoutsPerDepth;
+    Single out = layouts[first + (i - first + 11) % kLayoutsPerDepth];
+    out.leftPad = 0;
+    const std::vector<uint32_t> values = Values(in.depth, random_);
+    base::ByteWriter store = Request(a_, Minor::ExecuteImmediate);
+    store.U32(space_).U32(kFlo).U16(2).U8(0).U8(0);
+    store.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+    store.U32(kWidth).U32(0).U32(0).U32(kHeight).U32(0).U32(0).U32(LevelsOf(in.depth)).U32(0).U32(0);
+    store.U16(kUncompressedSingle).U16(2).Bytes(DecodeSingle(in));
+    store.U16(kExportPhotomap).U16(5).U16(1).U16(0).U32(photomap).U16(kUncompressedSingle).U16(1);
+    store.Bytes(EncodeSingle(out));
+    ASSERT_EQ(Send(a_, std::move(store)), XStatus::Success);
+    Put(0, SingleStream(in, values));
+    ASSERT_TRUE(a_.output.empty()) << "stored without an error";
+    base::ByteWriter read = Request(a_, Minor::ExecuteImmediate);
+    read.U32(space_).U32(kFlo).U16(2).U8(0).U8(0);
+    read.U16(kImportPhotomap).U16(3).U32(photomap).U8(0).Zeros(3);
+    read.U16(kExportClientPhoto).U16(4).U16(1).U8(1).U8(0).U16(kUncompressedSingle).U16(1).Bytes(EncodeSingle(out));
+    ASSERT_EQ(Send(a_, std::move(read)), XStatus::Success);
+    EXPECT_EQ(Get(0), SingleStream(out, values))
+        << "depth " << in.depth << ": stored with stride " << int(out.stride) << " fill " << int(out.fill) << " pixel "
+        << int(out.pixel) << " pad " << int(out.pad);
+  }
+}
+
 TEST_P(UncompressedFormats, ThreeBandsByPlaneEachKeepTheirOwnLayout) {
   const std::array<uint32_t, 3> kDepths[] = {{8, 4, 1}, {16, 12, 9}, {3, 5, 7}, {1, 1, 1}};
   size_t n = 0;
