@@ -91,32 +91,11 @@ TEST_P(ArithmeticElement, APlaneBesideTheImageIsNotWaitedFor) {
   ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space)), XStatus::Success);
   uint32_t flo = 30;
   for (const int32_t offsetX : {8, -5}) {
-    base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
-    request.U32(space).U32(flo).U16(4).U8(0).U8(0);
-    request.U16(kImportClientPhotoElement).U16(14).U8(0).U8(1).U16(0);
-    request.U32(8).U32(0).U32(0).U32(2).U32(0).U32(0).U32(256).U32(0).U32(0);
-    request.U16(kUncompressedSingleTechnique).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
-    request.U16(kImportClientPhotoElement).U16(14).U8(0).U8(1).U16(0);
-    request.U32(5).U32(0).U32(0).U32(2).U32(0).U32(0).U32(2).U32(0).U32(0);
-    request.U16(kUncompressedSingleTechnique).U16(2).U8(2).U8(2).U8(1).U8(0).U8(1).Zeros(3);
-    request.U16(kArithmetic).U16(8).U16(1).U16(0).I32(offsetX).I32(0).U16(2).U8(1).U8(kAllBands);
-    request.U32(FloatBits(10)).U32(0).U32(0);
-    request.U16(kExportClientPhotoElement).U16(4).U16(3).U8(1).U8(0);
-    request.U16(kUncompressedSingleTechnique).U16(1).U8(2).U8(2).U8(8).U8(0);
-    ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
-    base::ByteWriter put = Request(a_, Minor::PutClientData);
-    put.U32(space).U32(flo).U16(1).U8(1).U8(0).U32(static_cast<uint32_t>(image.size())).Bytes(image);
-    ASSERT_EQ(Send(a_, std::move(put)), XStatus::Success);
-    base::ByteWriter get = Request(a_, Minor::GetClientData);
-    ASSERT_EQ(Send(a_, std::move(get.U32(space).U32(flo).U32(64).U16(4).U8(0).U8(0))), XStatus::Success);
-    base::ByteReader in = Output(a_);
-    in.Skip(8);
-    const uint32_t count = in.U32();
-    in.Skip(20);
-    const base::ByteSpan bytes = in.Bytes(count);
-    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), image) << "plane at " << offsetX;
-    EXPECT_EQ(Send(a_, Request(a_, Minor::Abort).U32(space).U32(flo)), XStatus::Success);
-    ++flo;
+    const auto add = [&](base::ByteWriter& out, uint16_t) {
+      out.U16(kArithmetic).U16(8).U16(1).U16(0).I32(offsetX).I32(0).U16(2).U8(1).U8(kAllBands);
+      out.U32(FloatBits(10)).U32(0).U32(0);
+    };
+    EXPECT_EQ(RunWithoutThePlane(a_, space, flo++, image, add), image) << "plane at " << offsetX;
   }
 }
 
