@@ -232,8 +232,9 @@ TEST_P(UncompressedFormats, OneBandInEveryLayoutReadsAndWritesTheFormat) {
   }
 }
 
-// Stored in a photomap in one layout and read back from it in the same layout.
-TEST_P(UncompressedFormats, APhotomapGivesBackTheLayoutItWasStoredIn) {
+// Stored in a photomap in one layout, and read back from it in that layout (the stored bytes as
+// they are) and in another (unpacked and packed again).
+TEST_P(UncompressedFormats, APhotomapKeepsTheLayoutItWasStoredIn) {
   constexpr uint16_t kImportPhotomap = 7, kExportPhotomap = 36;
   const uint32_t photomap = IdOf(a_, 61);
   ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotomap).U32(photomap)), XStatus::Success);
@@ -241,8 +242,9 @@ TEST_P(UncompressedFormats, APhotomapGivesBackTheLayoutItWasStoredIn) {
   for (size_t i = 0; i < layouts.size(); ++i) {
     const Single& in = layouts[i];
     const size_t first = i / kLayoutsPerDepth * kLayoutsPerDepth;
-    Single out = layouts[first + (i - first + 11) % kLayoutsPerDepth];
-    out.leftPad = 0;
+    Single stored = layouts[first + (i - first + 11) % kLayoutsPerDepth];
+    Single other = layouts[first + (i - first + 5) % kLayoutsPerDepth];
+    stored.leftPad = other.leftPad = 0;
     const std::vector<uint32_t> values = Values(in.depth, random_);
     base::ByteWriter store = Request(a_, Minor::ExecuteImmediate);
     store.U32(space_).U32(kFlo).U16(2).U8(0).U8(0);
@@ -250,18 +252,96 @@ TEST_P(UncompressedFormats, APhotomapGivesBackTheLayoutItWasStoredIn) {
     store.U32(kWidth).U32(0).U32(0).U32(kHeight).U32(0).U32(0).U32(LevelsOf(in.depth)).U32(0).U32(0);
     store.U16(kUncompressedSingle).U16(2).Bytes(DecodeSingle(in));
     store.U16(kExportPhotomap).U16(5).U16(1).U16(0).U32(photomap).U16(kUncompressedSingle).U16(1);
-    store.Bytes(EncodeSingle(out));
+    store.Bytes(EncodeSingle(stored));
     ASSERT_EQ(Send(a_, std::move(store)), XStatus::Success);
     Put(0, SingleStream(in, values));
     ASSERT_TRUE(a_.output.empty()) << "stored without an error";
+    for (const Single& out : {stored, other}) {
+      base::ByteWriter read = Request(a_, Minor::ExecuteImmediate);
+      read.U32(space_).U32(kFlo).U16(2).U8(0).U8(0);
+      read.U16(kImportPhotomap).U16(3).U32(photomap).U8(0).Zeros(3);
+      read.U16(kExportClientPhoto).U16(4).U16(1).U8(1).U8(0).U16(kUncompressedSingle).U16(1).Bytes(EncodeSingle(out));
+      ASSERT_EQ(Send(a_, std::move(read)), XStatus::Success);
+      EXPECT_EQ(Get(0), SingleStream(out, values))
+          << "depth " << in.depth << ": stored with stride " << int(stored.stride) << " fill " << int(stored.fill)
+          << " pixel " << int(stored.pixel) << " pad " << int(stored.pad) << "; read with stride " << int(out.stride)
+          << " fill " << int(out.fill) << " pixel " << int(out.pixel) << " pad " << int(out.pad);
+    }
+  }
+}
+
+// Data stored in the layout it comes in are the client's bytes, pad bits and all; read in another
+// layout they are unpacked and packed again, with zero pads.
+TEST_P(UncompressedFormats, APhotomapStoresDataInTheirOwnLayoutAsTheyCame) {
+  constexpr uint16_t kImportPhotomap = 7, kExportPhotomap = 36;
+  const uint32_t photomap = IdOf(a_, 63);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotomap).U32(photomap)), XStatus::Success);
+  // 4 pixels of 4 bits on 6-bit strides, both orders MSFirst: 1, 2, 3, 4 with every pad bit set.
+  const Single layout{4, 6, kMS, kMS, 0, 0};
+  const std::vector<uint8_t> sent{0b00011100, 0b10110011, 0b11010011};
+  base::ByteWriter store = Request(a_, Minor::ExecuteImmediate);
+  store.U32(space_).U32(kFlo).U16(2).U8(0).U8(0);
+  store.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  store.U32(4).U32(0).U32(0).U32(1).U32(0).U32(0).U32(16).U32(0).U32(0);
+  store.U16(kUncompressedSingle).U16(2).Bytes(DecodeSingle(layout));
+  store.U16(kExportPhotomap).U16(5).U16(1).U16(0).U32(photomap).U16(kUncompressedSingle).U16(1);
+  store.Bytes(EncodeSingle(layout));
+  ASSERT_EQ(Send(a_, std::move(store)), XStatus::Success);
+  Put(0, sent);
+  ASSERT_TRUE(a_.output.empty());
+  const Single bytes{4, 8, kMS, kMS, 0, 0};
+  const struct {
+    Single out;
+    std::vector<uint8_t> expected;
+  } kReads[] = {{layout, sent}, {bytes, {1, 2, 3, 4}}};
+  for (const auto& [out, expected] : kReads) {
     base::ByteWriter read = Request(a_, Minor::ExecuteImmediate);
     read.U32(space_).U32(kFlo).U16(2).U8(0).U8(0);
     read.U16(kImportPhotomap).U16(3).U32(photomap).U8(0).Zeros(3);
     read.U16(kExportClientPhoto).U16(4).U16(1).U8(1).U8(0).U16(kUncompressedSingle).U16(1).Bytes(EncodeSingle(out));
     ASSERT_EQ(Send(a_, std::move(read)), XStatus::Success);
-    EXPECT_EQ(Get(0), SingleStream(out, values))
-        << "depth " << in.depth << ": stored with stride " << int(out.stride) << " fill " << int(out.fill) << " pixel "
-        << int(out.pixel) << " pad " << int(out.pad);
+    EXPECT_EQ(Get(0), expected) << "stride " << int(out.stride);
+  }
+}
+
+// Three bands interleaved by pixel, stored and read back through a photomap.
+TEST_P(UncompressedFormats, APhotomapKeepsThreeBandsInterleavedByPixel) {
+  constexpr uint16_t kImportPhotomap = 7, kExportPhotomap = 36;
+  const uint32_t photomap = IdOf(a_, 62);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotomap).U32(photomap)), XStatus::Success);
+  const std::array<uint32_t, 3> kDepths[] = {{1, 1, 1}, {2, 3, 3}, {5, 6, 5}, {8, 8, 8}, {16, 16, 16}, {1, 8, 16}};
+  for (const auto& depth : kDepths) {
+    const uint32_t sum = depth[0] + depth[1] + depth[2];
+    std::array<std::vector<uint32_t>, 3> bands;
+    for (int b = 0; b < 3; ++b) bands[b] = Values(depth[b], random_);
+    const Interleaved in{depth, static_cast<uint8_t>(sum), kMS, kMS, 0, 0, kLS};
+    const Interleaved stored{depth, static_cast<uint8_t>(RoundUp(sum, 8) + 8), kLS, kMS, 0, 1, kMS};
+    const Interleaved other{depth, static_cast<uint8_t>(sum + 1), kMS, kLS, 0, 2, kLS};
+    const auto encode = [](const Interleaved& l) {
+      return std::vector<uint8_t>{l.stride, 0, 0, l.pixel, l.pad, 0, 0, l.fill, l.bandOrder, kByPixel, 0, 0};
+    };
+    base::ByteWriter store = Request(a_, Minor::ExecuteImmediate);
+    store.U32(space_).U32(kFlo).U16(2).U8(0).U8(0);
+    store.U16(kImportClientPhoto).U16(16).U8(0).U8(2).U16(0);
+    for (int b = 0; b < 3; ++b) store.U32(kWidth);
+    for (int b = 0; b < 3; ++b) store.U32(kHeight);
+    for (int b = 0; b < 3; ++b) store.U32(LevelsOf(depth[b]));
+    store.U16(kUncompressedTriple).U16(4);
+    store.U8(0).U8(0).U8(0).U8(in.fill).U8(in.stride).U8(0).U8(0).U8(in.pixel);
+    store.U8(in.pad).U8(0).U8(0).U8(in.bandOrder).U8(kByPixel).Zeros(3);
+    store.U16(kExportPhotomap).U16(7).U16(1).U16(0).U32(photomap).U16(kUncompressedTriple).U16(3).Bytes(encode(stored));
+    ASSERT_EQ(Send(a_, std::move(store)), XStatus::Success);
+    Put(0, PixelStream(in, bands));
+    ASSERT_TRUE(a_.output.empty()) << "stored without an error";
+    for (const Interleaved& out : {stored, other}) {
+      base::ByteWriter read = Request(a_, Minor::ExecuteImmediate);
+      read.U32(space_).U32(kFlo).U16(2).U8(0).U8(0);
+      read.U16(kImportPhotomap).U16(3).U32(photomap).U8(0).Zeros(3);
+      read.U16(kExportClientPhoto).U16(6).U16(1).U8(1).U8(0).U16(kUncompressedTriple).U16(3).Bytes(encode(out));
+      ASSERT_EQ(Send(a_, std::move(read)), XStatus::Success);
+      EXPECT_EQ(Get(0), PixelStream(out, bands))
+          << "depths " << depth[0] << " " << depth[1] << " " << depth[2] << ", read with stride " << int(out.stride);
+    }
   }
 }
 
