@@ -2,10 +2,10 @@
 // prepare to debrief.
 // An export stores, one strip list per band, the stream of its encode technique (packed or coded),
 // or canonical lines as they reach it (ServerChoice, and unconstrained data), together with the
-// decode technique and parameters that read it again. A stream that arrives from an import already in the encoding
-// asked for is stored as it came, without decoding and encoding it again. An import passes its own
-// records of the stored strips on, or decodes them for consumers of canonical lines, so that
-// another photoflo may replace the photomap's contents while this one still runs.
+// decode technique and parameters that read it again. A stream that arrives from an import already
+// in the encoding asked for is stored as it came, without decoding and encoding it again. An import
+// passes its own records of the stored strips on, or decodes them for consumers of canonical lines,
+// so that another photoflo may replace the photomap's contents while this one still runs.
 #include <algorithm>
 #include <array>
 #include <vector>
