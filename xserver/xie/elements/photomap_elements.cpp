@@ -72,6 +72,16 @@ bool CreateStd(FloDef& flo, PEDef& element) { return MakePETex(flo, element, fal
 
 // ImportPhotomap.
 
+// Whether the photomap keeps three uncompressed streams of its own, one a band, in band order
+// MSFirst (stream k holding band 2 - k).
+bool StreamsInReverse(const PhotomapRec& map) {
+  constexpr size_t kBandOrderAt = 11, kInterleaveAt = 12;
+  const std::vector<uint8_t>& p = map.decodeParams;
+  return map.bandCount == 3 && map.decodeTechnique == static_cast<uint16_t>(DecodeTechnique::UncompressedTriple) &&
+         p.size() > kInterleaveAt && p[kInterleaveAt] == kBandByPlane && p[kBandOrderAt] == kMSFirst &&
+         !map.format[0].Canonic();
+}
+
 bool PrepImportPhotomap(FloDef& flo, PEDef& element) {
   HeldPhotomap& held = HeldOf(element);
   PhotomapRec* map = HoldPhotomap(flo, element, held);
@@ -85,6 +95,13 @@ bool PrepImportPhotomap(FloDef& flo, PEDef& element) {
   std::copy_n(map->format.begin(), map->bandCount, input.format.begin());
   element.bandCount = map->dataClass == static_cast<uint8_t>(PhotoClass::TripleBand) ? 3 : 1;
   element.format = map->format;
+  // Three uncompressed streams in band order MSFirst: stream k carries band 2 - k, with its sizes.
+  if (StreamsInReverse(*map)) {
+    for (int b = 0; b < 3; ++b) {
+      element.format[b] = map->format[2 - b];
+      element.format[b].band = static_cast<uint8_t>(b);
+    }
+  }
   bool constrained = true;
   for (int b = 0; b < element.bandCount; ++b) {
     element.format[b].interleaved = 0;

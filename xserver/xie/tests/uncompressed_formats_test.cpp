@@ -304,6 +304,59 @@ TEST_P(UncompressedFormats, APhotomapStoresDataInTheirOwnLayoutAsTheyCame) {
   }
 }
 
+// Three bands by plane, of three depths, stored through a photomap in both band orders: each band
+// keeps its own levels whichever stream carries it.
+TEST_P(UncompressedFormats, APhotomapKeepsThreeBandsByPlane) {
+  constexpr uint16_t kImportPhotomap = 7, kExportPhotomap = 36;
+  const uint32_t photomap = IdOf(a_, 64);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotomap).U32(photomap)), XStatus::Success);
+  const std::array<uint32_t, 3> depth{8, 4, 1};
+  for (uint8_t storedOrder : {kLS, kMS}) {
+    for (uint8_t readOrder : {kLS, kMS}) {
+      std::array<std::vector<uint32_t>, 3> bands;
+      for (int b = 0; b < 3; ++b) bands[b] = Values(depth[b], random_);
+      // Streams of the band order's bands: 8-bit strides when stored, the depth itself when read.
+      const auto streams = [&](uint8_t order, bool packed) {
+        std::array<Single, 3> s{};
+        for (int k = 0; k < 3; ++k) {
+          const uint32_t d = depth[order == kLS ? k : 2 - k];
+          s[k] = {d, static_cast<uint8_t>(packed ? d : 8), kMS, kMS, 0, 0};
+        }
+        return s;
+      };
+      const auto encode = [](const std::array<Single, 3>& s, uint8_t order) {
+        return std::vector<uint8_t>{s[0].stride, s[1].stride, s[2].stride, kMS, 0, 0, 0, kMS, order, kByPlane, 0, 0};
+      };
+      const std::array<Single, 3> in = streams(kLS, false), stored = streams(storedOrder, false),
+                                  out = streams(readOrder, true);
+      base::ByteWriter store = Request(a_, Minor::ExecuteImmediate);
+      store.U32(space_).U32(kFlo).U16(2).U8(0).U8(0);
+      store.U16(kImportClientPhoto).U16(16).U8(0).U8(2).U16(0);
+      for (int b = 0; b < 3; ++b) store.U32(kWidth);
+      for (int b = 0; b < 3; ++b) store.U32(kHeight);
+      for (int b = 0; b < 3; ++b) store.U32(LevelsOf(depth[b]));
+      store.U16(kUncompressedTriple).U16(4).U8(0).U8(0).U8(0).U8(kMS).U8(8).U8(8).U8(8).U8(kMS);
+      store.U8(0).U8(0).U8(0).U8(kLS).U8(kByPlane).Zeros(3);
+      store.U16(kExportPhotomap).U16(7).U16(1).U16(0).U32(photomap).U16(kUncompressedTriple).U16(3);
+      store.Bytes(encode(stored, storedOrder));
+      ASSERT_EQ(Send(a_, std::move(store)), XStatus::Success);
+      for (uint8_t k = 0; k < 3; ++k) Put(k, SingleStream(in[k], bands[k]));
+      ASSERT_TRUE(a_.output.empty()) << "stored without an error";
+      base::ByteWriter read = Request(a_, Minor::ExecuteImmediate);
+      read.U32(space_).U32(kFlo).U16(2).U8(0).U8(0);
+      read.U16(kImportPhotomap).U16(3).U32(photomap).U8(0).Zeros(3);
+      read.U16(kExportClientPhoto).U16(6).U16(1).U8(1).U8(0).U16(kUncompressedTriple).U16(3);
+      read.Bytes(encode(out, readOrder));
+      ASSERT_EQ(Send(a_, std::move(read)), XStatus::Success);
+      ASSERT_TRUE(a_.output.empty()) << "read without an error: " << int(a_.output.at(11)) << " stored "
+                                     << int(storedOrder) << " read " << int(readOrder);
+      for (uint8_t k = 0; k < 3; ++k)
+        EXPECT_EQ(Get(k), SingleStream(out[k], bands[readOrder == kLS ? k : 2 - k]))
+            << "stored in band order " << int(storedOrder) << ", read in " << int(readOrder) << ", stream " << int(k);
+    }
+  }
+}
+
 // Three bands interleaved by pixel, stored and read back through a photomap.
 TEST_P(UncompressedFormats, APhotomapKeepsThreeBandsInterleavedByPixel) {
   constexpr uint16_t kImportPhotomap = 7, kExportPhotomap = 36;
