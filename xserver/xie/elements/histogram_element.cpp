@@ -1,11 +1,12 @@
-// ExportClientHistogram: counts the pixels of one band, inside a region of interest or everywhere,
-// and gives the client a (value, count) pair for every value that occurs.
+// ExportClientHistogram: counts the pixels of one band, inside a region of interest, where a control
+// plane is set, or everywhere, and gives the client a (value, count) pair for every value that occurs.
 #include <cstring>
 #include <vector>
 
 #include "base/byte_writer.h"
 #include "xserver/xie/elements/element_support.h"
 #include "xserver/xie/elements/element_table.h"
+#include "xserver/xie/elements/pixelwise.h"
 #include "xserver/xie/elements/roi.h"
 #include "xserver/xie/flo/execution.h"
 #include "xserver/xie/pixels/uncompressed.h"
@@ -182,44 +183,72 @@ bool EmitHistogram(FloDef& flo, PEDef& element, HistogramState& state) {
   return true;
 }
 
+// Counts the pixels of the runs inside the domain.
+void CountRuns(HistogramState& state, const BandFormat& format, const uint8_t* line, const std::vector<int32_t>& runs) {
+  const auto mask = static_cast<uint32_t>(state.counts.size() - 1);
+  uint32_t x = 0;
+  for (const int32_t run : runs) {
+    const auto length = static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
+    if (run > 0)
+      for (uint32_t i = x; i < x + length; ++i) ++state.counts[PixelOf(format.dataClass, line, i) & mask];
+    x += length;
+  }
+}
+
+// The control plane's line for image row `row`, or null when the plane does not reach the row;
+// false while the line that it has there has not arrived.
+bool PlaneLineOf(FloDef& flo, PETex& context, const HistogramParams& params, uint32_t row, uint32_t width,
+                 const uint8_t*& line) {
+  BandRec& plane = context.receptors[kDomainInput].band[0];
+  const BandFormat& format = *plane.format;
+  line = nullptr;
+  const int64_t r = int64_t{row} - params.domainOffsetY;
+  if (r < 0 || r >= format.height || !PlaneMeetsColumns(format, params.domainOffsetX, width)) return true;
+  plane.current = static_cast<uint32_t>(r);
+  line = GetSourceLine(flo, context, plane, 1, true);
+  return line != nullptr;
+}
+
 bool ActivateHistogram(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   HistogramState& state = StateOf(element);
   const HistogramParams& params = ParamsOf(element);
   if (!(context.emitterMask & 1)) return false;
-  if (params.domainTag && !TakeDomain(flo, context, state)) return false;
+  const bool plane = params.domainTag && element.inputs[kDomainInput].format[0].dataClass == DataClass::Bit;
+  if (params.domainTag && !plane && !TakeDomain(flo, context, state)) return false;
   BandRec& source = context.receptors[kSourceInput].band[0];
   const BandFormat& format = *source.format;
   const auto mask = static_cast<uint32_t>(state.counts.size() - 1);
+  std::vector<int32_t> runs;
   while (source.current < format.height) {
+    const uint8_t* planeLine = nullptr;
+    if (plane && !PlaneLineOf(flo, context, params, source.current, format.width, planeLine)) break;
     const uint8_t* line = GetSourceLine(flo, context, source, 1, true);
     if (!line) break;
     if (!params.domainTag) {
       for (uint32_t x = 0; x < format.width; ++x) ++state.counts[PixelOf(format.dataClass, line, x) & mask];
+    } else if (plane) {
+      const uint32_t planeWidth = context.receptors[kDomainInput].band[0].format->width;
+      PlaneRuns(planeLine, planeWidth, params.domainOffsetX, format.width, runs);
+      CountRuns(state, format, line, runs);
     } else {
-      uint32_t x = 0;
-      for (const int32_t run :
-           DomainRuns(state.roi, source.current, params.domainOffsetX, params.domainOffsetY, format.width)) {
-        const auto length = static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
-        if (run > 0)
-          for (uint32_t i = x; i < x + length; ++i) ++state.counts[PixelOf(format.dataClass, line, i) & mask];
-        x += length;
-      }
+      CountRuns(state, format, line,
+                DomainRuns(state.roi, source.current, params.domainOffsetX, params.domainOffsetY, format.width));
     }
     ++source.current;
   }
   ReleaseSourceLines(flo, context, source);
+  if (plane) {
+    BandRec& domain = context.receptors[kDomainInput].band[0];
+    ReleaseSourceLines(flo, context, domain);
+    if (source.current == format.height && (domain.receptor->live & domain.Bit()))
+      DisableSource(flo, context, domain, true);
+  }
   if (source.current == format.height) EmitHistogram(flo, element, state);
   return false;
 }
 
-bool AnalyzeExportClientHistogram(FloDef& flo, PEDef& element) {
-  const HistogramParams& params = ParamsOf(element);
-  // A domain of ROI data; control planes have no implementation.
-  if (params.domainTag && element.inputs[kDomainInput].format[0].dataClass != DataClass::ROIData) {
-    FloError(flo, element, FloErrorCode::Implementation);
-    return false;
-  }
+bool AnalyzeExportClientHistogram(FloDef&, PEDef& element) {
   element.execution = {CreateHistogram, InitializeHistogram,      ActivateHistogram,
                        nullptr,         ResetReceptorsAndEmitter, nullptr};
   return true;

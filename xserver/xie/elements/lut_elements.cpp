@@ -47,11 +47,14 @@ bool PrepImportClientLUT(FloDef& flo, PEDef& element) {
     return false;
   }
   const uint32_t maxLevels = bands == 1 ? kMaxSingleLevels : kMaxTripleLevels;
+  // Every length must be given before any levels are held to the limits.
   for (int b = 0; b < bands; ++b) {
     if (params.length[b] == 0) {
       FloValueError(flo, element, 0);
       return false;
     }
+  }
+  for (int b = 0; b < bands; ++b) {
     if (params.levels[b] < 2 || params.levels[b] > maxLevels) {
       FloError(flo, element, FloErrorCode::Match);
       return false;
@@ -253,12 +256,12 @@ bool ActivateExportClientLUT(FloDef& flo, PEDef& element) {
     }
     output.current = bytes;
     output.final = true;
-    const uint8_t readyBefore = element.exportReady;
     FlushOutput(flo, context, output);
     source.current = source.endOfData;
     ReleaseSourceLines(flo, context, source);
+    // The band's one final strip is announced, also when it holds no entry.
     const auto notify = static_cast<ExportNotify>(params.notify);
-    if (notify != ExportNotify::Disable && (element.exportReady & ~readyBefore)) {
+    if (notify != ExportNotify::Disable) {
       flo.event = {
           XieEvent::ExportAvailable, static_cast<uint8_t>(i), {{element.phototag, 2}, {element.type, 2}, {n, 4}}};
       XieSendEvent(flo);

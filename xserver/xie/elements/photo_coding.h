@@ -85,4 +85,10 @@ DecodeChoice AnalyzeEncodedImport(FloDef& flo, PEDef& element);
 enum class EncodeChoice { Installed, Uncompressed, Failed };
 EncodeChoice AnalyzeEncodedExport(FloDef& flo, PEDef& element);
 
+// The implementations of the uncompressed techniques, for the photo imports and exports alike:
+// an import unpacks the data that its decode description gives the layout of (a photomap's
+// stored description for ImportPhotomap), an export packs by its encode technique.
+bool InstallUncompressedDecoder(FloDef& flo, PEDef& element);
+bool InstallUncompressedEncoder(FloDef& flo, PEDef& element);
+
 }  // namespace xserver::xie

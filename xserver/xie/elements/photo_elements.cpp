@@ -66,11 +66,24 @@ const std::vector<uint8_t>& StoredBytes(const PEDef& element) {
   return dynamic_cast<const StoredParams&>(*element.techniqueBlock).bytes;
 }
 
+const PhotoCoding& CodingOf(const PEDef& element) { return static_cast<const PhotoCoding&>(*element.privateBlock); }
+
+// The parameters of the layout: an import's decode description (its own technique's, or the one
+// that a photomap keeps with its data), an export's encode technique.
+const std::vector<uint8_t>& LayoutBytes(const PEDef& element, bool decode) {
+  return decode ? CodingOf(element).encoding.params : StoredBytes(element);
+}
+
+uint16_t LayoutTechnique(const PEDef& element, bool decode) {
+  if (decode) return CodingOf(element).encoding.technique;
+  return element.technique ? element.technique->number : 0;
+}
+
 // The layout of stream band k, whose pixels are those of `pixels`; false when its pitch does not
 // fit 32 bits.
-bool LayoutOf(const PEDef& element, const ParamOffsets& at, int k, const BandFormat& pixels, UncompressedLayout& layout,
-              uint32_t& pitch) {
-  const std::vector<uint8_t>& p = StoredBytes(element);
+bool LayoutOf(const PEDef& element, bool decode, const ParamOffsets& at, int k, const BandFormat& pixels,
+              UncompressedLayout& layout, uint32_t& pitch) {
+  const std::vector<uint8_t>& p = LayoutBytes(element, decode);
   const int step = at.perBand ? k : 0;
   layout.fill = BitOrder{p[static_cast<size_t>(at.fill)]};
   layout.pixel = BitOrder{p[static_cast<size_t>(at.pixel)]};
@@ -87,44 +100,43 @@ bool LayoutOf(const PEDef& element, const ParamOffsets& at, int k, const BandFor
 }
 
 // The canonical band that stream band k carries: by band order, band k or band 2 - k.
-int CanonicalBandOf(const PEDef& element, const ParamOffsets& at, int k, int bands) {
+int CanonicalBandOf(const PEDef& element, bool decode, const ParamOffsets& at, int k, int bands) {
   if (bands == 1 || at.bandOrder < 0) return k;
-  return StoredBytes(element)[static_cast<size_t>(at.bandOrder)] == static_cast<uint8_t>(BitOrder::LSFirst) ? k : 2 - k;
+  const std::vector<uint8_t>& p = LayoutBytes(element, decode);
+  return p[static_cast<size_t>(at.bandOrder)] == static_cast<uint8_t>(BitOrder::LSFirst) ? k : 2 - k;
 }
 
 // Which uncompressed layouts a technique has a per-band implementation for.
 const ParamOffsets* PerBandParams(const PEDef& element, bool decode) {
-  if (!element.technique) return nullptr;
-  const uint16_t number = element.technique->number;
+  const uint16_t number = LayoutTechnique(element, decode);
   if (number == static_cast<uint16_t>(DecodeTechnique::UncompressedSingle))
     return decode ? &kDecodeSingle : &kEncodeSingle;
   if (number != static_cast<uint16_t>(DecodeTechnique::UncompressedTriple)) return nullptr;
   const ParamOffsets& triple = decode ? kDecodeTriple : kEncodeTriple;
   constexpr uint8_t kBandByPlane = 2;
   const size_t interleave = decode ? 12 : 9;
-  return StoredBytes(element)[interleave] == kBandByPlane ? &triple : nullptr;
+  return LayoutBytes(element, decode)[interleave] == kBandByPlane ? &triple : nullptr;
 }
 
 // Three bands interleaved by pixel: the layout, with the canonical band of each field in band
 // order. The formats are the canonical bands'.
 bool ByPixel(const PEDef& element, bool decode) {
   constexpr uint8_t kBandByPixel = 1;
-  if (!element.technique || element.technique->number != static_cast<uint16_t>(DecodeTechnique::UncompressedTriple))
-    return false;
-  return StoredBytes(element)[decode ? 12 : 9] == kBandByPixel;
+  if (LayoutTechnique(element, decode) != static_cast<uint16_t>(DecodeTechnique::UncompressedTriple)) return false;
+  return LayoutBytes(element, decode)[decode ? 12 : 9] == kBandByPixel;
 }
 
 TripleLayout TripleLayoutOf(const PEDef& element, bool decode, const std::array<BandFormat, 3>& formats,
                             std::array<int, 3>& bandOf) {
   const ParamOffsets& at = decode ? kDecodeTriple : kEncodeTriple;
-  const std::vector<uint8_t>& p = StoredBytes(element);
+  const std::vector<uint8_t>& p = LayoutBytes(element, decode);
   TripleLayout layout;
   layout.fill = BitOrder{p[static_cast<size_t>(at.fill)]};
   layout.pixel = BitOrder{p[static_cast<size_t>(at.pixel)]};
   layout.stride = p[static_cast<size_t>(at.stride)];
   layout.leftPad = decode ? p[static_cast<size_t>(at.leftPad)] : 0;
   for (int k = 0; k < 3; ++k) {
-    bandOf[k] = CanonicalBandOf(element, at, k, 3);
+    bandOf[k] = CanonicalBandOf(element, decode, at, k, 3);
     layout.depth[k] = formats[bandOf[k]].depth;
     layout.classes[k] = formats[bandOf[k]].dataClass;
   }
@@ -143,11 +155,14 @@ bool PrepImportClientPhoto(FloDef& flo, PEDef& element) {
   }
   InputRec& input = element.inputs[0];
   input.bandCount = static_cast<uint8_t>(bands);
+  // Every size and levels must be given before any levels are held to the limit.
   for (int b = 0; b < bands; ++b) {
     if (params.width[b] == 0 || params.height[b] == 0 || params.levels[b] == 0) {
       FloValueError(flo, element, 0);
       return false;
     }
+  }
+  for (int b = 0; b < bands; ++b) {
     if (params.levels[b] > (bands == 1 ? kMaxLevels : kMaxTripleLevels)) {
       FloError(flo, element, FloErrorCode::Match);
       return false;
@@ -225,10 +240,10 @@ bool CreateImport(FloDef& flo, PEDef& element) {
   const ParamOffsets& at = *PerBandParams(element, true);
   state->bands = element.inputs[0].bandCount;
   for (int k = 0; k < state->bands; ++k) {
-    const int band = CanonicalBandOf(element, at, k, state->bands);
+    const int band = CanonicalBandOf(element, true, at, k, state->bands);
     state->band[k] = band;
     // The data takes the sizes of the band it fills.
-    if (!LayoutOf(element, at, k, element.format[band], state->layout[k], state->pitch[k])) {
+    if (!LayoutOf(element, true, at, k, element.format[band], state->layout[k], state->pitch[k])) {
       FloError(flo, element, FloErrorCode::Alloc);
       return false;
     }
@@ -243,10 +258,21 @@ std::pair<uint32_t, uint32_t> ScanlineBytes(const ImportState& state, int k, uin
   return {static_cast<uint32_t>(start / 8), static_cast<uint32_t>((state.pitch[k] + start % 8 + 7) / 8)};
 }
 
+// The receptor, with a photomap's stored strips in it, and the emitter.
+bool InitializeImportBands(FloDef& flo, PEDef& element) {
+  if (!InitReceptors(flo, element, 0, 1)) return false;
+  ReceptorRec& receptor = ContextOf(element).receptors[0];
+  receptor.forward = WantedStreamBands(element);
+  PhotoCoding& coding = CodingOf(element);
+  if (coding.stored)
+    for (uint8_t b = 0; b < receptor.input->bandCount; ++b)
+      if (!ImportStrips(flo, ContextOf(element), receptor.band[b], coding.strips[b])) return false;
+  return InitEmitter(flo, element, 0, -1);
+}
+
 bool InitializeImport(FloDef& flo, PEDef& element) {
   const ImportState& state = ImportStateOf(element);
-  if (!InitReceptors(flo, element, 0, 1) || !InitEmitter(flo, element, 0, -1)) return false;
-  ContextOf(element).receptors[0].forward = WantedStreamBands(element);
+  if (!InitializeImportBands(flo, element)) return false;
   for (int k = 0; k < state.bands; ++k)
     ContextOf(element).receptors[0].band[k].threshold = ScanlineBytes(state, k, 0).second;
   return true;
@@ -254,9 +280,9 @@ bool InitializeImport(FloDef& flo, PEDef& element) {
 
 // Client data that end before the image does.
 void ShortData(FloDef& flo, PEDef& element, int band, uint32_t linesProduced) {
-  const auto& params = static_cast<const PhotoImport&>(*element.privateBlock);
-  if (params.notify)
-    SendDecodeNotify(flo, element, static_cast<uint8_t>(band), params.technique, element.format[band].width,
+  const PhotoCoding& coding = CodingOf(element);
+  if (coding.notify)
+    SendDecodeNotify(flo, element, static_cast<uint8_t>(band), coding.encoding.technique, element.format[band].width,
                      linesProduced, true);
   FloValueError(flo, element, element.format[band].height);
 }
@@ -330,8 +356,7 @@ bool CreatePixelImport(FloDef& flo, PEDef& element) {
 
 bool InitializePixelImport(FloDef& flo, PEDef& element) {
   const auto& state = static_cast<const PixelImportState&>(*ContextOf(element).state);
-  if (!InitReceptors(flo, element, 0, 1) || !InitEmitter(flo, element, 0, -1)) return false;
-  ContextOf(element).receptors[0].forward = WantedStreamBands(element);
+  if (!InitializeImportBands(flo, element)) return false;
   ContextOf(element).receptors[0].band[0].threshold = (state.pitch + 7) / 8;
   return true;
 }
@@ -376,9 +401,8 @@ bool ActivatePixelImport(FloDef& flo, PEDef& element) {
   return false;
 }
 
-bool AnalyzeImportClientPhoto(FloDef& flo, PEDef& element) {
-  const DecodeChoice choice = AnalyzeEncodedImport(flo, element);
-  if (choice != DecodeChoice::Uncompressed) return choice == DecodeChoice::Installed;
+// Uncompressed data of one band or three, by plane or by pixel, unpacked into canonical lines.
+bool InstallImportKernels(FloDef& flo, PEDef& element) {
   if (ByPixel(element, true)) {
     element.execution = {CreatePixelImport, InitializePixelImport,    ActivatePixelImport,
                          nullptr,           ResetReceptorsAndEmitter, nullptr};
@@ -393,6 +417,12 @@ bool AnalyzeImportClientPhoto(FloDef& flo, PEDef& element) {
   }
   element.execution = {CreateImport, InitializeImport, ActivateImport, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;
+}
+
+bool AnalyzeImportClientPhoto(FloDef& flo, PEDef& element) {
+  const DecodeChoice choice = AnalyzeEncodedImport(flo, element);
+  if (choice != DecodeChoice::Uncompressed) return choice == DecodeChoice::Installed;
+  return InstallImportKernels(flo, element);
 }
 
 // ExportClientPhoto.
@@ -492,10 +522,10 @@ bool CreateExport(FloDef& flo, PEDef& element) {
   const ParamOffsets& at = *PerBandParams(element, false);
   state->bands = element.bandCount;
   for (int k = 0; k < state->bands; ++k) {
-    const int band = CanonicalBandOf(element, at, k, state->bands);
+    const int band = CanonicalBandOf(element, false, at, k, state->bands);
     state->band[k] = band;
     const BandFormat& pixels = element.inputs[0].format[band];
-    if (!LayoutOf(element, at, k, pixels, state->layout[k], state->pitch[k])) {
+    if (!LayoutOf(element, false, at, k, pixels, state->layout[k], state->pitch[k])) {
       FloError(flo, element, FloErrorCode::Alloc);
       return false;
     }
@@ -627,9 +657,8 @@ bool ActivatePixelExport(FloDef& flo, PEDef& element) {
   return false;
 }
 
-bool AnalyzeExportClientPhoto(FloDef& flo, PEDef& element) {
-  const EncodeChoice choice = AnalyzeEncodedExport(flo, element);
-  if (choice != EncodeChoice::Uncompressed) return choice == EncodeChoice::Installed;
+// Canonical lines packed into uncompressed data of one band or three, by plane or by pixel.
+bool InstallExportKernels(FloDef& flo, PEDef& element) {
   if (ByPixel(element, false)) {
     element.execution = {CreatePixelExport, InitializePixelExport,    ActivatePixelExport,
                          nullptr,           ResetReceptorsAndEmitter, nullptr};
@@ -646,7 +675,16 @@ bool AnalyzeExportClientPhoto(FloDef& flo, PEDef& element) {
   return true;
 }
 
+bool AnalyzeExportClientPhoto(FloDef& flo, PEDef& element) {
+  const EncodeChoice choice = AnalyzeEncodedExport(flo, element);
+  if (choice != EncodeChoice::Uncompressed) return choice == EncodeChoice::Installed;
+  return InstallExportKernels(flo, element);
+}
+
 }  // namespace
+
+bool InstallUncompressedDecoder(FloDef& flo, PEDef& element) { return InstallImportKernels(flo, element); }
+bool InstallUncompressedEncoder(FloDef& flo, PEDef& element) { return InstallExportKernels(flo, element); }
 
 void AddPhotoElements() {
   elementTable[static_cast<uint16_t>(ElementType::ImportClientPhoto)] = {MakeImportClientPhoto,

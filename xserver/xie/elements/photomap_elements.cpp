@@ -1,11 +1,11 @@
 // ImportPhotomap and ExportPhotomap: images kept in photomap resources, held by reference from
 // prepare to debrief.
-// An export stores, one strip list per band, either canonical lines as they reach it (for the
-// uncompressed techniques) or the encoded stream, together with the decode technique and
-// parameters that read it again. A stream that arrives from an import already in the encoding
-// asked for is stored as it came, without decoding and encoding it again. An import passes its own
-// records of the stored strips on, or decodes them for consumers of canonical lines, so that
-// another photoflo may replace the photomap's contents while this one still runs.
+// An export stores, one strip list per band, the stream of its encode technique (packed or coded),
+// or canonical lines as they reach it (ServerChoice, and unconstrained data), together with the
+// decode technique and parameters that read it again. A stream that arrives from an import already
+// in the encoding asked for is stored as it came, without decoding and encoding it again. An import
+// passes its own records of the stored strips on, or decodes them for consumers of canonical lines,
+// so that another photoflo may replace the photomap's contents while this one still runs.
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -72,6 +72,16 @@ bool CreateStd(FloDef& flo, PEDef& element) { return MakePETex(flo, element, fal
 
 // ImportPhotomap.
 
+// Whether the photomap keeps three uncompressed streams of its own, one a band, in band order
+// MSFirst (stream k holding band 2 - k).
+bool StreamsInReverse(const PhotomapRec& map) {
+  constexpr size_t kBandOrderAt = 11, kInterleaveAt = 12;
+  const std::vector<uint8_t>& p = map.decodeParams;
+  return map.bandCount == 3 && map.decodeTechnique == static_cast<uint16_t>(DecodeTechnique::UncompressedTriple) &&
+         p.size() > kInterleaveAt && p[kInterleaveAt] == kBandByPlane && p[kBandOrderAt] == kMSFirst &&
+         !map.format[0].Canonic();
+}
+
 bool PrepImportPhotomap(FloDef& flo, PEDef& element) {
   HeldPhotomap& held = HeldOf(element);
   PhotomapRec* map = HoldPhotomap(flo, element, held);
@@ -85,6 +95,13 @@ bool PrepImportPhotomap(FloDef& flo, PEDef& element) {
   std::copy_n(map->format.begin(), map->bandCount, input.format.begin());
   element.bandCount = map->dataClass == static_cast<uint8_t>(PhotoClass::TripleBand) ? 3 : 1;
   element.format = map->format;
+  // Three uncompressed streams in band order MSFirst: stream k carries band 2 - k, with its sizes.
+  if (StreamsInReverse(*map)) {
+    for (int b = 0; b < 3; ++b) {
+      element.format[b] = map->format[2 - b];
+      element.format[b].band = static_cast<uint8_t>(b);
+    }
+  }
   bool constrained = true;
   for (int b = 0; b < element.bandCount; ++b) {
     element.format[b].interleaved = 0;
@@ -153,9 +170,9 @@ bool ActivateImportPhotomap(FloDef& flo, PEDef& element) {
 bool AnalyzeImportPhotomap(FloDef& flo, PEDef& element) {
   // Encoded streams are decoded, or handed on to consumers that want them encoded.
   if (!element.inputs[0].format[0].Canonic()) {
-    if (AnalyzeEncodedImport(flo, element) == DecodeChoice::Installed) return true;
-    if (!flo.Failed()) FloError(flo, element, FloErrorCode::Implementation);
-    return false;
+    const DecodeChoice choice = AnalyzeEncodedImport(flo, element);
+    if (choice == DecodeChoice::Uncompressed) return InstallUncompressedDecoder(flo, element);
+    return choice == DecodeChoice::Installed;
   }
   element.execution = {CreateStd, InitializeImportPhotomap, ActivateImportPhotomap,
                        nullptr,   ResetReceptorsAndEmitter, nullptr};
@@ -209,13 +226,12 @@ bool ChoosePackBits(FloDef& flo, PEDef& element) {
 }
 
 // The encoded data that an import delivers, stored as they come; false when the source is not
-// such an import.
+// such an import. Without an encoding asked for, only coded data are kept so.
 bool KeepAsReceived(PEDef& element, const PEDef& source, const Encoding* asked) {
   const Encoding* imported = ImportEncodingOf(source);
   const InputRec& from = source.inputs[0];
-  if (!imported || !IsCodedTechnique(imported->technique) || from.format[0].dataClass != DataClass::Stream)
-    return false;
-  if (asked && !SameEncoding(*imported, *asked)) return false;
+  if (!imported || from.format[0].dataClass != DataClass::Stream) return false;
+  if (asked ? !SameEncoding(*imported, *asked) : !IsCodedTechnique(imported->technique)) return false;
   HeldPhotomap& held = HeldOf(element);
   held.encoding = *imported;
   held.passThrough = true;
@@ -268,14 +284,16 @@ bool PrepExportPhotomap(FloDef& flo, PEDef& element) {
     return false;
   }
   held.encoding = std::move(*decode);
-  // Encoded techniques keep the stream, and take it as it comes when it already is what was asked
-  // for; uncompressed ones keep the canonical lines.
-  if (IsCodedTechnique(element.technique->number)) {
-    KeepAsReceived(element, source, &held.encoding);
+  // The stream is kept, as it comes when it already is what was asked for. Unconstrained lines,
+  // which no uncompressed layout holds, are kept as they are.
+  const bool unconstrained = std::any_of(source.format.begin(), source.format.begin() + source.bandCount,
+                                         [](const BandFormat& f) { return f.dataClass == DataClass::Unconstrained; });
+  if (unconstrained && !IsCodedTechnique(element.technique->number)) {
+    element.bandCount = source.bandCount;
+    element.format = source.format;
     return true;
   }
-  element.bandCount = source.bandCount;
-  element.format = source.format;
+  KeepAsReceived(element, source, &held.encoding);
   return true;
 }
 
@@ -363,6 +381,9 @@ bool InitializeExportPhotomap(FloDef& flo, PEDef& element) {
 bool AnalyzeExportPhotomap(FloDef& flo, PEDef& element) {
   const EncodeChoice choice = AnalyzeEncodedExport(flo, element);
   if (choice != EncodeChoice::Uncompressed) return choice == EncodeChoice::Installed;
+  // Uncompressed layouts are packed; canonical lines (ServerChoice, unconstrained data) are kept.
+  if (element.technique && element.format[0].dataClass == DataClass::Stream)
+    return InstallUncompressedEncoder(flo, element);
   element.execution = {CreateStd, InitializeExportPhotomap, nullptr, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;
 }

@@ -16,6 +16,10 @@ bool IsPlane(const PEDef& element, const PixelwiseLayout& layout) {
 
 }  // namespace
 
+bool PlaneMeetsColumns(const BandFormat& plane, int32_t offsetX, uint32_t width) {
+  return offsetX < int64_t{width} && int64_t{offsetX} + plane.width > 0;
+}
+
 void PlaneRuns(const uint8_t* plane, uint32_t planeWidth, int32_t offsetX, uint32_t width, std::vector<int32_t>& runs) {
   runs.clear();
   for (uint32_t x = 0; x < width; ++x) {
@@ -177,9 +181,10 @@ bool ActivatePixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layou
       };
       other(source2, in.source2);
       other(alpha, in.alpha);
-      // The plane's line for this row, if the plane covers it.
+      // The plane's line for this row, if the plane covers it; a plane beside the band is never
+      // waited for.
       const uint8_t* planeLine = nullptr;
-      if (domainPlane) {
+      if (domainPlane && PlaneMeetsColumns(*domainPlane->format, layout.domainOffsetX, width)) {
         const int64_t row = int64_t{source1.current} - layout.domainOffsetY;
         if (row >= 0 && row < domainPlane->format->height) {
           domainPlane->current = static_cast<uint32_t>(row);

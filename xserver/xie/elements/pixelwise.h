@@ -68,6 +68,9 @@ void ReleaseDomain(FloDef& flo, PETex& context, int domainInput);
 // The runs of a line of a control plane placed at the offset: inside where its bit is 1; a null
 // line (a row the plane does not cover) is outside throughout.
 void PlaneRuns(const uint8_t* plane, uint32_t planeWidth, int32_t offsetX, uint32_t width, std::vector<int32_t>& runs);
+// Whether a plane placed at the offset reaches any column of a band `width` pixels wide; one that
+// does not is never waited for.
+bool PlaneMeetsColumns(const BandFormat& plane, int32_t offsetX, uint32_t width);
 
 // The lines that a kernel reads; source2 and alpha are null without those inputs.
 struct SourceLines {

@@ -213,12 +213,12 @@ bool ActivateExportClientROI(FloDef& flo, PEDef& element) {
   }
   output.current = bytes;
   output.final = true;
-  const uint8_t readyBefore = element.exportReady;
   FlushOutput(flo, context, output);
   source.current = source.endOfData;
   ReleaseSourceLines(flo, context, source);
+  // The one final strip is announced, also when it holds no rectangle.
   const auto notify = static_cast<ExportNotify>(static_cast<const RoiExport&>(*element.privateBlock).notify);
-  if (notify != ExportNotify::Disable && (element.exportReady & ~readyBefore)) {
+  if (notify != ExportNotify::Disable) {
     flo.event = {XieEvent::ExportAvailable,
                  0,
                  {{element.phototag, 2}, {element.type, 2}, {static_cast<uint32_t>(rectangles.size()), 4}}};

@@ -65,12 +65,14 @@ struct CanonicalLine<DataClass::Pair> : WholeValues<uint16_t> {};
 template <>
 struct CanonicalLine<DataClass::Quad> : WholeValues<uint32_t> {};
 
-// Pair and quad values on whole strides of their width are stored whole: least significant byte
-// first with fill order MSFirst, most significant first with LSFirst; the pixel order is not read.
+// Byte, pair and quad values on whole strides of their width are stored whole: a byte as it is
+// (a value of fewer bits sits in its low bits, whatever the fill order), pairs and quads least
+// significant byte first with fill order MSFirst, most significant first with LSFirst; the pixel
+// order is not read.
 template <DataClass kClass>
 bool StoredWhole(const UncompressedLayout& layout) {
   constexpr uint32_t bits = CanonicalLine<kClass>::kBytes * 8;
-  return bits >= 16 && layout.stride % bits == 0 && layout.leftPad % bits == 0;
+  return bits >= 8 && layout.stride % bits == 0 && layout.leftPad % bits == 0;
 }
 
 inline uint32_t ReadWhole(const uint8_t* at, uint32_t bytes, BitOrder fill) {

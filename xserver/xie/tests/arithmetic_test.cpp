@@ -83,6 +83,22 @@ TEST_P(ArithmeticElement, AControlPlaneLimitsTheChangeToItsSetPixels) {
             (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 11, 11, 1, 11, 1, 1}));
 }
 
+// A control plane beside the image, to its left or its right, changes nothing and is not waited
+// for: the result is there before the plane has been sent.
+TEST_P(ArithmeticElement, APlaneBesideTheImageIsNotWaitedFor) {
+  const std::vector<uint8_t> image{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const uint32_t space = IdOf(a_, 128);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space)), XStatus::Success);
+  uint32_t flo = 30;
+  for (const int32_t offsetX : {8, -5}) {
+    const auto add = [&](base::ByteWriter& out, uint16_t) {
+      out.U16(kArithmetic).U16(8).U16(1).U16(0).I32(offsetX).I32(0).U16(2).U8(1).U8(kAllBands);
+      out.U32(FloatBits(10)).U32(0).U32(0);
+    };
+    EXPECT_EQ(RunWithoutThePlane(a_, space, flo++, image, add), image) << "plane at " << offsetX;
+  }
+}
+
 TEST_P(ArithmeticElement, TwoSourcesMeetWhereBothHavePixels) {
   const ClientImage first{8, 2, 256, {250, 1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 16, 17}};
   const ClientImage second{6, 1, 256, {10, 10, 10, 10, 10, 0}};

@@ -147,8 +147,8 @@ TEST_P(ColorConversion, RealDataTakesNoBias) {
 
 TEST_P(ColorConversion, CieLabOfWhiteIsLightness100) {
   // Fractions of the range: 2 of 2 is white, 1 of 2 is a grey of lightness 116 x cbrt(0.5) - 16 = 76.07.
-  // Two-bit values fill the high bits of their bytes.
-  const ClientImage rgb = Rgb({{{0x80, 0x80, 0x80}, {0x40, 0x40, 0x40}, {0, 0, 0}}}, 3);
+  // Two-bit values on 8-bit strides are whole bytes.
+  const ClientImage rgb = Rgb({{{2, 2, 2}, {1, 1, 1}, {0, 0, 0}}}, 3);
   const std::array<float, 9> doubled{2, 0, 0, 0, 2, 0, 0, 0, 2};  // normalised by its row sums
   Chain chain{.technique = kCieLab, .params = Cie(false, doubled, kWhiteNone), .constrainAfter = true};
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 330), {rgb}, {}, Convert(chain), false, ElementsOf(chain)).pixels,

@@ -81,11 +81,11 @@ ProcessResult RunChain(CoreClient& client, uint32_t space, const ClientImage& im
 const ClientImage kPixels{8, 1, 256, {250, 9, 3, 128, 0, 1, 100, 255}};
 
 TEST_P(ConstrainElement, HardClipKeepsWhatFitsTheLevels) {
-  // Four bits on 8-bit strides fill the high half of each byte.
-  const ClientImage shallow{4, 1, 16, {0x00, 0x50, 0xA0, 0xF0}};
+  // Four bits on 8-bit strides are whole bytes: the values sit in the low half of each byte.
+  const ClientImage shallow{4, 1, 16, {0, 5, 10, 15}};
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 100), {shallow}, {}, Constrain(256)).pixels, (std::vector<uint8_t>{0, 5, 10, 15}));
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 101), {kPixels}, {}, Constrain(16)).pixels,
-            (std::vector<uint8_t>{15 << 4, 9 << 4, 3 << 4, 15 << 4, 0, 1 << 4, 15 << 4, 15 << 4}))
+            (std::vector<uint8_t>{15, 9, 3, 15, 0, 1, 15, 15}))
       << "above 15, 15";
 }
 

@@ -87,11 +87,8 @@ TEST_P(DitherElement, ReducesLevels) {
     const ProcessResult result =
         RunProcess(a_, IdOf(a_, n++), {c.image}, {}, Dither(c.technique, c.levels, c.thresholdOrder), bits);
     EXPECT_EQ(result.floError, 0);
-    // The export at stride 8 writes a value of 4 levels into the first two bits of its byte.
-    std::vector<uint8_t> expected = c.expected;
-    if (c.levels == 4)
-      for (uint8_t& value : expected) value = static_cast<uint8_t>(value << 6);
-    EXPECT_EQ(result.pixels, expected);
+    // The export at stride 8 writes a value of 4 levels as a whole byte.
+    EXPECT_EQ(result.pixels, c.expected);
   }
 }
 

@@ -81,6 +81,61 @@ TEST_P(HistogramElement, ABitImageHasAtMostTwoValues) {
   EXPECT_EQ(Histogram(40, 2, line, nullptr, available), (Pairs{{0, 36}, {1, 4}}));
 }
 
+// An 8 x 2 byte image and a 4 x 1 control plane 1 0 1 1, placed at the offset.
+TEST_P(HistogramElement, CountsOnlyWhereAControlPlaneIsSet) {
+  const uint8_t image[] = {0, 1, 1, 3, 3, 3, 7, 0, 5, 5, 5, 5, 6, 6, 6, 6};
+  const uint8_t plane[] = {0xB0};
+  const struct {
+    int32_t offsetX, offsetY;
+    Pairs expected;
+  } kCases[] = {
+      {2, 1, {{5, 1}, {6, 2}}},  // over row 1, columns 2 to 5
+      {-1, 0, {{1, 2}}},         // plane column 1 at column 0
+      {6, 0, {{7, 1}}},          // only the plane's first two columns lie on the image
+      {0, 5, {}},                // below the image: nothing is counted
+      {-4, 0, {}},               // left of it
+  };
+  uint32_t flo = 20;
+  for (const auto& c : kCases) {
+    ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space_ + flo)), XStatus::Success);
+    base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+    request.U32(space_ + flo).U32(flo).U16(3).U8(0).U8(0);
+    request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+    request.U32(8).U32(0).U32(0).U32(2).U32(0).U32(0).U32(256).U32(0).U32(0);
+    request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(1).Zeros(3);
+    request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+    request.U32(4).U32(0).U32(0).U32(1).U32(0).U32(0).U32(2).U32(0).U32(0);
+    request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(1).U8(0).U8(1).Zeros(3);
+    request.U16(kExportClientHistogram).U16(5).U16(1).U8(3).U8(0).I32(c.offsetX).I32(c.offsetY).U16(2).U16(0);
+    ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+    ASSERT_TRUE(a_.output.empty()) << "an error: " << int(a_.output.at(11));
+    for (const auto& [tag, bytes] : {std::pair{uint16_t{2}, std::span<const uint8_t>(plane)}, {1, image}}) {
+      base::ByteWriter put = Request(a_, Minor::PutClientData);
+      put.U32(space_ + flo).U32(flo).U16(tag).U8(1).U8(0).U32(static_cast<uint32_t>(bytes.size())).Bytes(bytes);
+      ASSERT_EQ(Send(a_, std::move(put)), XStatus::Success);
+    }
+    base::ByteReader event = Output(a_);
+    ASSERT_EQ(event.U8(), kEventBase + 2) << "ExportAvailable";
+    event.Skip(19);
+    EXPECT_EQ(event.U32(), c.expected.size()) << c.offsetX << ", " << c.offsetY;
+    ++flo;
+    if (c.expected.empty()) continue;  // no data: the photoflo has ended
+    base::ByteWriter get = Request(a_, Minor::GetClientData);
+    ASSERT_EQ(Send(a_, std::move(get.U32(space_ + flo - 1).U32(flo - 1).U32(100).U16(3).U8(0).U8(0))),
+              XStatus::Success);
+    base::ByteReader in = Output(a_);
+    in.Skip(8);
+    const uint32_t count = in.U32();
+    in.Skip(20);
+    Pairs pairs;
+    for (uint32_t i = 0; i < count / 8; ++i) {
+      const uint32_t value = in.U32();
+      pairs.emplace_back(value, in.U32());
+    }
+    EXPECT_EQ(pairs, c.expected) << c.offsetX << ", " << c.offsetY;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, HistogramElement, ::testing::Bool());
 
 }  // namespace

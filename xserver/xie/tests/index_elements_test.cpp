@@ -60,14 +60,6 @@ auto ToIndex(uint32_t colorList, uint16_t technique, uint32_t fill = 0, bool not
   };
 }
 
-// Pixels of `levels` levels as the client sends them at one byte each: in the high bits.
-std::vector<uint8_t> Shallow(std::vector<uint8_t> values, uint32_t levels) {
-  int bits = 0;
-  while ((1u << bits) < levels) ++bits;
-  for (uint8_t& v : values) v = static_cast<uint8_t>(v << (8 - bits));
-  return values;
-}
-
 // The data of the ColorAlloc event in the last reply's output, if one was sent.
 std::optional<uint32_t> ColorAllocData(const CoreClient& client) {
   base::ByteReader in = Output(client);
@@ -112,14 +104,14 @@ TEST_P(IndexElements, FromIndexGivesTheColoursOfPseudoColorCells) {
 TEST_P(IndexElements, FromIndexOfGreyAndOfChannels) {
   CoreColormap& grey = core_.AddColormap(kColormap, CoreVisualClass::StaticGray, 4);
   for (uint16_t j = 0; j < 4; ++j) grey.colors[j] = {static_cast<uint16_t>(j * 0x5555), 1, 2};
-  const ClientImage greys{4, 1, 4, Shallow({3, 2, 1, 0}, 4)};
+  const ClientImage greys{4, 1, 4, std::vector<uint8_t>{3, 2, 1, 0}};
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 410), {greys}, {}, FromIndex(kTriple, 8, 2), false, 2).pixels,
             (std::vector<uint8_t>{0xFF, 0xAA, 0x55, 0}))
       << "every band the grey";
 
   AddSixBitColormap(CoreVisualClass::TrueColor);
   // 0x27: red 2, green 1, blue 3, each a third of the full component.
-  const ClientImage colours{3, 1, 64, Shallow({0x27, 0, 0x3F}, 64)};
+  const ClientImage colours{3, 1, 64, std::vector<uint8_t>{0x27, 0, 0x3F}};
   const std::vector<uint8_t> expected[] = {{170, 0, 255}, {85, 0, 255}, {255, 0, 255}};
   for (uint8_t band = 0; band < 3; ++band)
     EXPECT_EQ(RunProcess(a_, IdOf(a_, 411 + band), {colours}, {}, FromIndex(kTriple, 8, band), false, 2).pixels,
@@ -132,7 +124,7 @@ TEST_P(IndexElements, FromIndexRefusals) {
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 420), {pixels}, {}, FromIndexSingle(0)).floError, kFloValueCode);
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 421), {pixels}, {}, FromIndex(3, 8), false, 2).floError, kFloValueCode);
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 422), {pixels}, {}, FromIndexSingle(8, kColormap + 1)).floError, kFloColormapCode);
-  const ClientImage deep{4, 1, 16, Shallow({0, 1, 2, 3}, 16)};
+  const ClientImage deep{4, 1, 16, std::vector<uint8_t>{0, 1, 2, 3}};
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 423), {deep}, {}, FromIndexSingle(8)).floError, kFloMatchCode)
       << "a 256-entry colormap needs 256 levels";
 }
@@ -200,13 +192,13 @@ TEST_P(IndexElements, AllocAllWantsAListAndADynamicVisual) {
   AddSixBitColormap(CoreVisualClass::TrueColor);
   const uint32_t list = IdOf(a_, 461);
   ASSERT_EQ(Send(a_, Request(a_, Minor::CreateColorList).U32(list)), XStatus::Success);
-  const ClientImage fourGreys{4, 1, 4, Shallow({0, 1, 2, 3}, 4)};
+  const ClientImage fourGreys{4, 1, 4, std::vector<uint8_t>{0, 1, 2, 3}};
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 462), {fourGreys}, {}, ToIndex(list, kAllocAll, 1)).floError, kFloTechniqueCode);
   // The default technique runs on TrueColor, without a list too: grey v is v in every channel. The
   // output has 64 levels, which the client receives in the high six bits.
   const ProcessResult result = RunProcess(a_, IdOf(a_, 463), {fourGreys}, {}, ToIndex(0, kDefaultTechnique));
   EXPECT_EQ(result.floError, 0);
-  EXPECT_EQ(result.pixels, Shallow({0x00, 0x15, 0x2A, 0x3F}, 64));
+  EXPECT_EQ(result.pixels, (std::vector<uint8_t>{0x00, 0x15, 0x2A, 0x3F}));
 }
 
 TEST_P(IndexElements, ColoursOnTrueColorTakeAChannelEach) {
@@ -215,10 +207,10 @@ TEST_P(IndexElements, ColoursOnTrueColorTakeAChannelEach) {
   ClientImage rgb{3, 2, 4, {}, 3};
   for (const std::vector<uint8_t>& band :
        {std::vector<uint8_t>{3, 0, 3, 0, 3, 0}, {0, 2, 3, 0, 0, 3}, {1, 0, 3, 0, 1, 3}})
-    for (uint8_t v : Shallow(band, 4)) rgb.pixels.push_back(v);
+    for (uint8_t v : band) rgb.pixels.push_back(v);
   const ProcessResult result = RunProcess(a_, IdOf(a_, 470), {rgb}, {}, ToIndex(0, kDefaultTechnique));
   EXPECT_EQ(result.floError, 0);
-  EXPECT_EQ(result.pixels, Shallow({0x31, 0x08, 0x3F, 0x00, 0x31, 0x0F}, 64));
+  EXPECT_EQ(result.pixels, (std::vector<uint8_t>{0x31, 0x08, 0x3F, 0x00, 0x31, 0x0F}));
 }
 
 TEST_P(IndexElements, ColoursOnPseudoColorThroughTablesAndHashing) {
@@ -229,7 +221,7 @@ TEST_P(IndexElements, ColoursOnPseudoColorThroughTablesAndHashing) {
   for (uint32_t levels : {4u, 32u}) {
     ClientImage rgb{4, 1, levels, {}, 3};
     for (const std::vector<uint8_t>& band : {std::vector<uint8_t>{1, 0, 1, 3}, {2, 0, 2, 3}, {3, 0, 3, 2}})
-      for (uint8_t v : Shallow(band, levels)) rgb.pixels.push_back(v);
+      for (uint8_t v : band) rgb.pixels.push_back(v);
     const ProcessResult result = RunProcess(a_, IdOf(a_, 481 + levels), {rgb}, {}, ToIndex(list, kDefaultTechnique));
     EXPECT_EQ(result.floError, 0) << levels;
     // The second run begins by freeing what the list held from the first.

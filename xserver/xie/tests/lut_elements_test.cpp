@@ -79,6 +79,48 @@ TEST_P(LutElements, ARangePastTheTableIsRefused) {
   EXPECT_EQ(a_.output.at(11), 12) << "FloMatch";
 }
 
+// The checks of ImportClientLUT in their order: band order, class, then every length, then the
+// levels of every band.
+TEST_P(LutElements, TheFieldsOfAClientTableAreCheckedInOrder) {
+  constexpr uint8_t kFloValue = 18, kFloMatch = 12;
+  const struct {
+    uint8_t lutClass, bandOrder;
+    std::array<uint32_t, 3> length, levels;
+    uint8_t code;
+    uint32_t value;
+  } kCases[] = {
+      {1, 0, {4, 0, 0}, {256, 0, 0}, kFloValue, 0},        // band order 0, before the class
+      {3, 1, {4, 4, 4}, {256, 256, 256}, kFloValue, 3},    // class 3
+      {2, 1, {4, 4, 4}, {256, 256, 65537}, kFloMatch, 0},  // over the three bands' limit
+      {2, 2, {4, 4, 0}, {70000, 256, 256}, kFloValue, 0},  // a missing length comes first
+      {1, 1, {4, 0, 0}, {65537, 0, 0}, 0, 0},              // one band may have more levels
+      {1, 1, {4, 0, 0}, {1, 0, 0}, kFloMatch, 0},          // but at least 2
+  };
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space_)), XStatus::Success);
+  uint32_t flo = 10;
+  for (const auto& c : kCases) {
+    base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+    request.U32(space_).U32(flo).U16(2).U8(0).U8(0);
+    request.U16(kImportClientLUT).U16(8).U8(c.lutClass).U8(c.bandOrder).U16(0);
+    for (uint32_t length : c.length) request.U32(length);
+    for (uint32_t levels : c.levels) request.U32(levels);
+    request.U16(kExportClientLUT).U16(8).U16(1).U8(1).U8(1).Zeros(24);
+    ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+    if (c.code == 0) {
+      EXPECT_TRUE(a_.output.empty()) << "accepted";
+      EXPECT_EQ(Send(a_, Request(a_, Minor::Abort).U32(space_).U32(flo)), XStatus::Success);
+    } else {
+      ASSERT_EQ(a_.output.size(), 32u) << int(c.lutClass);
+      base::ByteReader error = Output(a_);
+      error.Skip(11);
+      EXPECT_EQ(error.U8(), c.code) << int(c.lutClass) << " " << c.levels[0];
+      error.Skip(8);
+      if (c.code == kFloValue) EXPECT_EQ(error.U32(), c.value);
+    }
+    ++flo;
+  }
+}
+
 constexpr uint16_t kImportLUT = 6;
 constexpr uint16_t kExportLUT = 35;
 

@@ -161,8 +161,9 @@ TEST_P(PhotoElements, ThreeBandsInStreamsOfTheirOwnFollowTheBandOrder) {
     ASSERT_EQ(Send(a_, std::move(put)), XStatus::Success);
     ASSERT_TRUE(a_.output.empty()) << int(k);
   }
-  // A value fills the first bits of its stride: with fill order MSFirst, the high ones.
-  const std::vector<uint8_t> kBands[] = {{0x12, 0x34}, {0xA0, 0x50}, {0x80, 0x00}};
+  // A value on a whole-byte stride is the byte (in its low bits, whatever the fill order); a bit
+  // band follows the placement rule: with fill order MSFirst, pixel 0 in the high bit.
+  const std::vector<uint8_t> kBands[] = {{0x12, 0x34}, {0x0A, 0x05}, {0x80, 0x00}};
   for (uint8_t b = 0; b < 3; ++b) {
     base::ByteWriter get = Request(a_, Minor::GetClientData);
     ASSERT_EQ(Send(a_, std::move(get.U32(space_).U32(kFlo).U32(64).U16(2).U8(0).U8(b))), XStatus::Success);
@@ -241,6 +242,24 @@ TEST_P(PhotoElements, EncodingsAreCheckedWhenThePhotofloIsPrepared) {
     ASSERT_EQ(a_.output.size(), 32u) << row.technique;
     EXPECT_EQ(a_.output[11], row.floCode) << row.technique << " " << row.words.size();
   }
+}
+
+// Of three bands, a size of 0 anywhere is found before levels over the limit anywhere.
+TEST_P(PhotoElements, ZeroSizesAreFoundBeforeLevelsOverTheLimit) {
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space_)), XStatus::Success);
+  base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+  request.U32(space_).U32(kFlo).U16(2).U8(0).U8(0);
+  request.U16(kImportClientPhoto).U16(16).U8(0).U8(2).U16(0);
+  request.U32(2).U32(0).U32(2).U32(1).U32(1).U32(1).U32(70000).U32(16).U32(2);
+  request.U16(3).U16(4).U8(0).U8(0).U8(0).U8(2).U8(16).U8(8).U8(8).U8(2).U8(1).U8(1).U8(1).U8(1).U8(2).Zeros(3);
+  request.U16(kExportClientPhoto).U16(4).U16(1).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(8).U8(0);
+  ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+  ASSERT_EQ(a_.output.size(), 32u);
+  base::ByteReader error = Output(a_);
+  error.Skip(11);
+  EXPECT_EQ(error.U8(), 18) << "FloValue";
+  error.Skip(8);
+  EXPECT_EQ(error.U32(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, PhotoElements, ::testing::Bool());

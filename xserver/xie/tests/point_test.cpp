@@ -153,6 +153,30 @@ TEST_P(PointElement, RectanglesStoredInAnRoiComeBackCanonical) {
   EXPECT_EQ(a_.output.at(11), 15) << "FloROI";
 }
 
+// An ROI of no rectangles reaches the client as no data, with ExportAvailable saying so.
+TEST_P(PointElement, AnEmptyRoiIsAnnouncedWithNoRectangles) {
+  constexpr uint16_t kImportClientROI = 3;
+  constexpr uint16_t kExportClientROI = 32;
+  constexpr uint8_t kNewData = 3;
+  const uint32_t space = IdOf(a_, 65);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space)), XStatus::Success);
+  base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+  request.U32(space).U32(kFlo).U16(2).U8(1).U8(0);
+  request.U16(kImportClientROI).U16(2).U32(1);
+  request.U16(kExportClientROI).U16(2).U16(1).U8(kNewData).U8(0);
+  ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+  base::ByteWriter rectangle{Output(a_).Order()};
+  rectangle.I32(3).I32(3).U32(0).U32(4);  // empty, so dropped
+  base::ByteWriter put = Request(a_, Minor::PutClientData);
+  put.U32(space).U32(kFlo).U16(1).U8(1).U8(0).U32(16).Bytes(rectangle.View());
+  ASSERT_EQ(Send(a_, std::move(put)), XStatus::Success);
+  base::ByteReader events = Output(a_);
+  ASSERT_GE(a_.output.size(), 32u);
+  EXPECT_EQ(events.U8(), kEventBase + 2) << "ExportAvailable";
+  events.Skip(19);
+  EXPECT_EQ(events.U32(), 0u) << "no rectangles";
+}
+
 // One image, a client LUT of one-byte entries, Point, BandSelect of `outBand` when the output has
 // three bands, and a client export; with a plane, that image is Point's domain.
 struct PointRun {
@@ -239,8 +263,8 @@ std::vector<uint8_t> Table(int entries, int add) {
 }
 
 TEST_P(PointElement, ThreeBandsMakeOneIndexInTheBandOrderOfTheTable) {
-  // Levels 4, 4, 4 in the high two bits: (1, 2, 3), (0, 0, 0), (3, 3, 3).
-  const ClientImage rgb{3, 1, 4, {0x40, 0, 0xC0, 0x80, 0, 0xC0, 0xC0, 0, 0xC0}, 3};
+  // Levels 4, 4, 4, a whole byte each: (1, 2, 3), (0, 0, 0), (3, 3, 3).
+  const ClientImage rgb{3, 1, 4, {1, 0, 3, 2, 0, 3, 3, 0, 3}, 3};
   PointRun run{.image = rgb, .tables = {Table(64, 0)}};
   EXPECT_EQ(RunPoint(a_, IdOf(a_, 70), run).pixels, (std::vector<uint8_t>{1 + 2 * 4 + 3 * 16, 0, 63}));
   run.lutOrder = 2;

@@ -141,4 +141,36 @@ ProcessResult RunProcess(CoreClient& client, uint32_t space, const std::vector<C
   return result;
 }
 
+// A byte image of 8 x 2 pixels, a 5 x 2 control plane for the process element, the element, and a
+// client export; only the image is sent. Gives what the export holds then.
+template <class WriteElement>
+std::vector<uint8_t> RunWithoutThePlane(CoreClient& client, uint32_t space, uint32_t flo,
+                                        std::span<const uint8_t> image, const WriteElement& element) {
+  base::ByteWriter request = Request(client, Minor::ExecuteImmediate);
+  request.U32(space).U32(flo).U16(4).U8(0).U8(0);
+  request.U16(kImportClientPhotoElement).U16(14).U8(0).U8(1).U16(0);
+  request.U32(8).U32(0).U32(0).U32(2).U32(0).U32(0).U32(256).U32(0).U32(0);
+  request.U16(kUncompressedSingleTechnique).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
+  request.U16(kImportClientPhotoElement).U16(14).U8(0).U8(1).U16(0);
+  request.U32(5).U32(0).U32(0).U32(2).U32(0).U32(0).U32(2).U32(0).U32(0);
+  request.U16(kUncompressedSingleTechnique).U16(2).U8(2).U8(2).U8(1).U8(0).U8(1).Zeros(3);
+  element(request, 3);
+  request.U16(kExportClientPhotoElement).U16(4).U16(3).U8(1).U8(0);
+  request.U16(kUncompressedSingleTechnique).U16(1).U8(2).U8(2).U8(8).U8(0);
+  EXPECT_EQ(Send(client, std::move(request)), XStatus::Success);
+  base::ByteWriter put = Request(client, Minor::PutClientData);
+  put.U32(space).U32(flo).U16(1).U8(1).U8(0).U32(static_cast<uint32_t>(image.size())).Bytes(image);
+  EXPECT_EQ(Send(client, std::move(put)), XStatus::Success);
+  base::ByteWriter get = Request(client, Minor::GetClientData);
+  EXPECT_EQ(Send(client, std::move(get.U32(space).U32(flo).U32(64).U16(4).U8(0).U8(0))), XStatus::Success);
+  base::ByteReader in = Output(client);
+  in.Skip(8);
+  const uint32_t count = in.U32();
+  in.Skip(20);
+  const base::ByteSpan bytes = in.Bytes(count);
+  std::vector<uint8_t> result(bytes.begin(), bytes.end());
+  EXPECT_EQ(Send(client, Request(client, Minor::Abort).U32(space).U32(flo)), XStatus::Success);
+  return result;
+}
+
 }  // namespace xserver::xie::testing
