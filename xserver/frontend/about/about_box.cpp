@@ -179,6 +179,9 @@ class AboutBox final : public win::Dialog {
       case IDC_HELP_BUTTON:
         ShowHelp(Hwnd(), ztctrl::GetString(StringSetting::HelpFile), HELP_CONTEXT, kAboutHelpContext);
         break;
+      case IDM_ABOUT_SOCKETS_CHANGED:
+        if (kPages[page_].page == AboutPage::Network) Fill(page_);
+        break;
     }
   }
 
@@ -327,6 +330,11 @@ void RefreshAboutBoxList() {
 }
 
 void EnableAboutBoxRefresh(bool enabled) { refreshEnabled = enabled; }
+
+// Posted, so that the client whose socket this is has been counted by the time the page is filled.
+void NoteSocketsChanged() {
+  if (const HWND about = AboutBoxWindow()) PostMessageA(about, WM_COMMAND, IDM_ABOUT_SOCKETS_CHANGED, 0);
+}
 
 HWND AboutBoxWindow() { return aboutBox && IsWindow(aboutBox->Hwnd()) ? aboutBox->Hwnd() : nullptr; }
 

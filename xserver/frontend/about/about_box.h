@@ -10,6 +10,8 @@ namespace xserver {
 void ShowAboutBox(HWND owner);
 // Refills the open box, for a change of windows or clients.
 void RefreshAboutBoxList();
+// The network page shows the sockets and clients as they are now.
+void NoteSocketsChanged();
 // Refilling needs the screen window, which is gone between server generations.
 void EnableAboutBoxRefresh(bool enabled);
 HWND AboutBoxWindow();

@@ -6,6 +6,7 @@
 #define IDC_ABOUT_TITLE 11006
 #define IDC_ABOUT_PAGES 11010
 #define IDC_ABOUT_LIST 11011
+#define IDM_ABOUT_SOCKETS_CHANGED 11012  // a command: a socket was opened or closed
 #define IDC_ABOUT_LOGO 11015
 #define IDC_ABOUT_FRAME 11017
 #define IDC_ABOUT_COPY 11020

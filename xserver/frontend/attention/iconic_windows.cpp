@@ -82,16 +82,19 @@ void RestorePhase() {
   }
 }
 
-void CALLBACK FlashTick(HWND, UINT, UINT_PTR, DWORD) {
-  flashing.attentionPhase ? AttentionPhase() : RestorePhase();
-  flashing.attentionPhase = !flashing.attentionPhase;
-}
-
 void StopFlashing() {
   if (flashing.timer) KillTimer(nullptr, flashing.timer);
   flashing.timer = 0;
   flashing.attentionPhase = true;
   RestorePhase();
+}
+
+// Windows that were restored or destroyed leave the list on a tick; the timer goes with the last of them, so that
+// the next window listed starts the only one.
+void CALLBACK FlashTick(HWND, UINT, UINT_PTR, DWORD) {
+  flashing.attentionPhase ? AttentionPhase() : RestorePhase();
+  flashing.attentionPhase = !flashing.attentionPhase;
+  if (flashing.windows.empty()) StopFlashing();
 }
 
 void TrackHook(HWND window) { TrackIconicWindow(window); }
@@ -110,8 +113,11 @@ bool TrackIconicWindow(HWND window) {
       flashing.windows, [&](const FlashingWindow& entry) { return win::WindowClassName(entry.window) == className; });
   flashing.windows.push_back({window, sameClass != flashing.windows.end() ? sameClass->ownIcon : ClassIcon(window)});
   if (flashing.windows.size() == 1) {
-    flashing.attentionPhase = true;
-    flashing.timer = SetTimer(nullptr, 0, kFlashMillis, &FlashTick);
+    // The timer of a list that emptied since the last tick still runs.
+    if (!flashing.timer) {
+      flashing.attentionPhase = true;
+      flashing.timer = SetTimer(nullptr, 0, kFlashMillis, &FlashTick);
+    }
     if (NotifiesScreenWindow(window)) {
       flashing.beepsLeft = ActiveSetting(Setting::AttentionBeeps);
       flashing.ticksToRepeat = ActiveSetting(Setting::AttentionRepeatTicks);

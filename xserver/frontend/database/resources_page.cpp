@@ -1,7 +1,5 @@
 #include "xserver/frontend/database/resources_page.h"
 
-#include <shellapi.h>
-
 #include <optional>
 
 #include "base/bytes.h"
@@ -20,6 +18,7 @@
 #include "xserver/frontend/database/resource_viewer_ids.h"
 #include "xserver/frontend/dialogs/file_dialog.h"
 #include "xserver/frontend/program/local_window_manager.h"
+#include "xserver/frontend/program/text_editor.h"
 
 namespace xserver {
 namespace {
@@ -64,8 +63,7 @@ void Fill(HWND list) {
 void SaveWithDialog(HWND owner, bool thenEdit) {
   std::string path = StoredSetting(StringSetting::UserDirectory) + kSaveFile;
   if (!BrowseForFileName(owner, Message::SaveResourcesTitle, Message::SaveResourcesFilter, "sav", path)) return;
-  if (LoadResourceDatabase(path, ResourceCommand::Save) && thenEdit)
-    ShellExecuteA(owner, "open", "notepad.exe", ("\"" + path + "\"").c_str(), nullptr, SW_SHOWNORMAL);
+  if (LoadResourceDatabase(path, ResourceCommand::Save) && thenEdit) OpenTextFileInEditor(owner, path);
 }
 
 INT_PTR CALLBACK ViewerProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {

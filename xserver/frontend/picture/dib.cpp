@@ -14,10 +14,14 @@ constexpr uint32_t kLargestColourTable = 256;
 constexpr size_t kColourCountOffset = 32;
 constexpr size_t kImageSizeOffset = 20;
 
+constexpr uint32_t kUncompressed = 0;
+constexpr uint32_t kBitFields = 3;
+
 struct InfoHeader {
   int32_t width;
   int32_t height;
   uint16_t bitCount;
+  uint32_t compression;
   uint32_t imageSize;
   uint32_t colours;
 };
@@ -44,7 +48,7 @@ std::optional<InfoHeader> ReadInfoHeader(base::ByteReader& in) {
   info.height = header.I32();
   header.Skip(2);  // planes
   info.bitCount = header.U16();
-  header.Skip(4);  // compression
+  info.compression = header.U32();
   info.imageSize = header.U32();
   header.Skip(8);  // resolution
   info.colours = header.U32();
@@ -53,10 +57,12 @@ std::optional<InfoHeader> ReadInfoHeader(base::ByteReader& in) {
     return std::nullopt;
   if (info.colours == 0) info.colours = ColoursByBitCount(info.bitCount);
   if (info.colours > kLargestColourTable) return std::nullopt;
-  if (info.imageSize == 0) {
-    const uint64_t rowBytes = (static_cast<uint64_t>(info.width) * info.bitCount + 31) / 32 * 4;
-    info.imageSize = static_cast<uint32_t>(rowBytes * static_cast<uint64_t>(std::abs(info.height)));
-  }
+  const uint64_t rowBytes = (static_cast<uint64_t>(info.width) * info.bitCount + 31) / 32 * 4;
+  const auto rowsSize = static_cast<uint32_t>(rowBytes * static_cast<uint64_t>(std::abs(info.height)));
+  // GDI reads every row of an uncompressed bitmap, whatever size the header states.
+  const bool uncompressed = info.compression == kUncompressed || info.compression == kBitFields;
+  if (uncompressed && info.imageSize != 0 && info.imageSize < rowsSize) return std::nullopt;
+  if (info.imageSize == 0) info.imageSize = rowsSize;
   return info;
 }
 

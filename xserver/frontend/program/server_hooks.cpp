@@ -74,6 +74,7 @@ void InstallFrontend() {
   InstallClientResourceOptions();
   InstallStartupTimer();
   frontendHooks.ServerClientCreated = [] { InitSerialLinkSupport(); };
+  frontendHooks.TransportCountersChanged = &NoteSocketsChanged;
   InstallIconicWindows();
   InstallSupportInfo();
   InstallClientStarterLink();

@@ -73,9 +73,10 @@ ProgressDialog* RecordOf(HWND window, int slot) {
 
 int FilledEnd(const ProgressDialog& record, int value) {
   const int width = record.inner.right - record.inner.left;
-  const int range = record.maximum - record.minimum;
+  // In 64 bits, since a range may span every int.
+  const int64_t range = static_cast<int64_t>(record.maximum) - record.minimum;
   if (range <= 0) return record.inner.right;
-  const int64_t done = static_cast<int64_t>(width) * (value - record.minimum) / range;
+  const int64_t done = width * (static_cast<int64_t>(value) - record.minimum) / range;
   return record.inner.left + static_cast<int>(std::clamp<int64_t>(done, 0, width));
 }
 

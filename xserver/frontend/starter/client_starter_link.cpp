@@ -1,7 +1,5 @@
 #include "xserver/frontend/starter/client_starter_link.h"
 
-#include <shellapi.h>
-
 #include <array>
 #include <memory>
 #include <thread>
@@ -27,6 +25,7 @@
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/program/performance_tuner.h"
 #include "xserver/frontend/program/startup_options.h"
+#include "xserver/frontend/program/text_editor.h"
 #include "xserver/frontend/program/user_identity.h"
 #include "xserver/frontend/reports/reporting.h"
 #include "xserver/frontend/settings/settings_relay.h"
@@ -227,9 +226,8 @@ class ClientStarterSink final
 
   STDMETHODIMP ShowLogFile(long force) override {
     LogAllSettings(force != 0 || frontendState.logAllSettings);
-    const std::string log = StoredSetting(StringSetting::LogDestination);
-    if (!log.empty() && win::FileExists(log))
-      ShellExecuteA(link.window, "open", "notepad.exe", ('"' + log + '"').c_str(), nullptr, SW_SHOWNORMAL);
+    const std::string log = LogFilePath();
+    if (!log.empty() && win::FileExists(log)) OpenTextFileInEditor(link.window, log);
     return S_OK;
   }
   STDMETHODIMP ShowTraceDialog() override { return PostedSystemCommand(ServerCommand::Trace); }

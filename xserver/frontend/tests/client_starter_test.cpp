@@ -218,6 +218,22 @@ TEST(ClientStarter, RloginLogsInAndThenPlaysTheLoginScript) {
             "DISPLAY=127.0.0.1:" + std::to_string(server.Port() - 6000) + "; export DISPLAY; xlogo\r");
 }
 
+TEST(ClientStarter, TheLogOpensInTheUsualEditorOrInTheOneOfTheSettings) {
+  constexpr int kShowTheLog = 203;
+  {
+    const XServer server;
+    XServer::LinkedClientStarter().Command(kShowTheLog);
+    const Window editor = Desktop::WaitForWindow({.className = "Notepad"});
+    editor.Close();
+    editor.WaitUntilGone();
+  }
+  const XServer server{{.strings = {{StringSetting::TextEditor, "C:\\nowhere\\editor.exe"}}}};
+  XServer::LinkedClientStarter().Command(kShowTheLog);
+  const std::string text = Desktop::AnswerMessageBox(kXOk);
+  EXPECT_NE(text.find("C:\\nowhere\\editor.exe"), std::string::npos) << text;
+  EXPECT_NE(text.find("ZT.LOG. (ZT113)"), std::string::npos) << text;
+}
+
 TEST(ClientStarter, WithPerUserSettingsTheUserDecidesWhetherDialogsAreShown) {
   constexpr int kToggleDialogs = 208;
   XServer server{{.strings = {{StringSetting::ProfileMode, "lsl"}}, .start = false}};

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "xserver/testing/x_server.h"
 
 namespace testing {
@@ -177,6 +178,26 @@ TEST(Startup, TheSettingsAreLoggedWithoutSecrets) {
   EXPECT_NE(log.find("LocalCookie = ********"), std::string::npos) << log;
   EXPECT_EQ(log.find(kCookie), std::string::npos);
   EXPECT_EQ(log.find("opensesame"), std::string::npos);
+}
+
+// The network page counts the clients as they come and go.
+TEST(Startup, TheAboutBoxFollowsTheConnectedClients) {
+  constexpr int kAboutList = 11011;
+  const XServer server;
+  EXPECT_EQ(server.TheDesktop().Start("ZT.exe", "-fa").WaitForExit(), 1);
+  const Window about = Desktop::WaitForDialog("About Vantorel X");
+  const auto clients = [&] {
+    for (const std::string& line : about.Item(kAboutList).Items())
+      if (line.starts_with("Connected clients")) return std::string(base::Trim(line.substr(17)));
+    return std::string();
+  };
+  WaitFor([&] { return clients() == "0"; }, "no client on the page");
+  {
+    const XClient client = server.Connect();
+    client.Sync();
+    WaitFor([&] { return clients() == "1"; }, "one client on the page");
+  }
+  WaitFor([&] { return clients() == "0"; }, "the client gone from the page");
 }
 
 TEST(Startup, TheClientStarterRegisteredForAnotherCopyIsTakenOverWhenTheUserAgrees) {

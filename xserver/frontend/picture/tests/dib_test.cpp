@@ -68,10 +68,11 @@ TEST(Dib, AResourceHasNoFileHeader) {
 
 TEST(Dib, RefusesWhatIsNotAWholeBitmap) {
   const Layout refused[] = {
-      {.bitsBytes = 7},           // bits cut short
-      {.width = 0},               // no pixels
-      {.width = 1 << 20},         // absurd size
-      {.imageSize = 0xFFFFFFF0},  // more bits than the file holds
+      {.bitsBytes = 7},                  // bits cut short
+      {.width = 0},                      // no pixels
+      {.width = 1 << 20},                // absurd size
+      {.imageSize = 0xFFFFFFF0},         // more bits than the file holds
+      {.imageSize = 4, .bitsBytes = 4},  // fewer bits than its rows need
       {.colours = 4096, .tableEntries = 4096},
   };
   for (const Layout& layout : refused) EXPECT_FALSE(ReadDibFile(Bitmap(layout))) << layout.width;
