@@ -5,6 +5,7 @@
 #include <map>
 
 #include "base/byte_writer.h"
+#include "xserver/ext/glx/render_commands.h"
 #include "xserver/trace/report/message_view.h"
 
 namespace xserver::replay {
@@ -15,12 +16,103 @@ constexpr size_t kRequestPrefix = 4;
 constexpr size_t kResourceBaseAt = 12;  // in the prefix and data of a set-up reply
 constexpr size_t kResourceMaskAt = 16;
 
+// GLX requests. The record of a client of the other byte order holds each request in the server's order but for
+// the render commands inside Render and RenderLarge, which are still in the client's.
+constexpr uint8_t kGlxRender = 1;
+constexpr uint8_t kGlxRenderLarge = 2;
+constexpr size_t kGlxRecordPrefix = 8;
+constexpr size_t kRenderCommandsAt = 8;
+constexpr size_t kLargePieceAt = 8;  // piece number and count, u16 each, then the piece's byte count
+constexpr size_t kLargeDataAt = 16;
+constexpr size_t kLargeHeaderBytes = 8;  // u32 length, u32 opcode
+
+void Reverse(std::span<uint8_t> field) { std::reverse(field.begin(), field.end()); }
+
+void PutU16(std::span<uint8_t> at, uint16_t value) {
+  at[0] = static_cast<uint8_t>(value);
+  at[1] = static_cast<uint8_t>(value >> 8);
+}
+
+// Turns the render commands of a Render request; a command that cannot be turned ends the request there, since
+// what follows it cannot be framed.
+void TurnRenderCommands(std::vector<uint8_t>& request) {
+  if (request.size() < kRenderCommandsAt) return;
+  const std::span<uint8_t> commands = std::span(request).subspan(kRenderCommandsAt);
+  size_t done = 0;
+  while (commands.size() - done >= glx::kRenderHeaderBytes) {
+    const std::span<uint8_t> rest = commands.subspan(done);
+    const glx::RenderCommandHeader header = glx::ReadRenderHeader(rest, true);
+    if (header.length < glx::kRenderHeaderBytes || header.length % 4 != 0 || header.length > rest.size()) break;
+    const glx::GlCommandLayout* command = glx::FindGlCommand(header.opcode);
+    const std::span<uint8_t> fields = rest.subspan(glx::kRenderHeaderBytes, header.length - glx::kRenderHeaderBytes);
+    if (!command || !glx::PrepareCommand(*command, fields, true)) break;
+    PutU16(rest.first(2), header.length);
+    PutU16(rest.subspan(2, 2), header.opcode);
+    done += header.length;
+  }
+  if (done == commands.size()) return;
+  request.resize(kRenderCommandsAt + done);
+  PutU16(std::span(request).subspan(2, 2), static_cast<uint16_t>(request.size() / 4));
+}
+
+// The data of a RenderLarge piece, as its byte count gives it.
+std::span<uint8_t> LargePieceData(std::vector<uint8_t>& request) {
+  const uint64_t bytes = trace::MessageView{request}.U32(kLargePieceAt + 4);
+  if (request.size() < kLargeDataAt || bytes > request.size() - kLargeDataAt) return {};
+  return std::span(request).subspan(kLargeDataAt, static_cast<size_t>(bytes));
+}
+
+// Turns a large command once its last piece is read: the pieces are put together, turned and handed back.
+void TurnLargeCommand(std::vector<ReplayStep>& steps, const std::vector<size_t>& pieces) {
+  std::vector<uint8_t> whole;
+  for (const size_t step : pieces) {
+    const std::span<const uint8_t> data = LargePieceData(steps[step].request);
+    whole.insert(whole.end(), data.begin(), data.end());
+  }
+  if (whole.size() < kLargeHeaderBytes) return;
+  Reverse(std::span(whole).first(4));
+  Reverse(std::span(whole).subspan(4, 4));
+  const trace::MessageView header{whole};
+  const uint32_t length = header.U32(0);
+  const glx::GlCommandLayout* command = glx::FindGlCommand(header.U32(4));
+  if (!command || length < kLargeHeaderBytes || length > whole.size()) return;
+  const std::span<uint8_t> fields = std::span(whole).subspan(kLargeHeaderBytes, length - kLargeHeaderBytes);
+  if (!glx::PrepareCommand(*command, fields, true)) return;
+  size_t at = 0;
+  for (const size_t step : pieces) {
+    const std::span<uint8_t> data = LargePieceData(steps[step].request);
+    std::copy_n(whole.begin() + static_cast<std::ptrdiff_t>(at), data.size(), data.begin());
+    at += data.size();
+  }
+}
+
+// The pieces read so far of a client's large command of the other byte order.
+struct LargeCommandPieces {
+  std::vector<size_t> steps;
+};
+
+void TurnGlxRequest(ReplayScript& script, std::map<size_t, LargeCommandPieces>& large) {
+  ReplayStep& step = script.steps.back();
+  const trace::MessageView request{step.request};
+  if (request.U8(1) == kGlxRender) return TurnRenderCommands(step.request);
+  if (request.U8(1) != kGlxRenderLarge) return;
+  const uint16_t number = request.U16(kLargePieceAt);
+  const uint16_t count = request.U16(kLargePieceAt + 2);
+  LargeCommandPieces& pieces = large[step.client];
+  if (number == 1) pieces.steps.clear();
+  pieces.steps.push_back(script.steps.size() - 1);
+  if (number < count) return;
+  TurnLargeCommand(script.steps, pieces.steps);
+  large.erase(step.client);
+}
+
 }  // namespace
 
 ReplayScript ReadReplayScript(trace::TraceInput& input) {
   ReplayScript script;
   trace::TraceRecordStream stream{input};
-  std::map<uint8_t, size_t> current;  // connection number -> client
+  std::map<uint8_t, size_t> current;           // connection number -> client
+  std::map<size_t, LargeCommandPieces> large;  // client -> the pieces of its large command of the other byte order
   trace::TraceRecord record;
   while (stream.Next(record) == trace::RecordStatus::Record) {
     const trace::MessageView body{record.body};
@@ -39,12 +131,14 @@ ReplayScript ReadReplayScript(trace::TraceInput& input) {
       case trace::TraceRecordType::Request:
       case trace::TraceRecordType::GlxRequest: {
         const auto found = current.find(record.connection);
-        const size_t prefix = record.type == static_cast<uint8_t>(trace::TraceRecordType::GlxRequest) ? 8 : 4;
+        const bool glx = record.type == static_cast<uint8_t>(trace::TraceRecordType::GlxRequest);
+        const size_t prefix = glx ? kGlxRecordPrefix : 4;
         // A request recorded without its bytes, or cut short, cannot be sent again.
         if (found == current.end() || body.U16(2) == 0 || body.Size() < prefix + kRequestPrefix) break;
         const auto bytes = record.body.subspan(prefix);
         if (body.U16(2) == 1 && bytes.size() == 4 && bytes[2] != 1) break;
         script.steps.push_back({found->second, false, {bytes.begin(), bytes.end()}});
+        if (glx && body.U32(4) != 0) TurnGlxRequest(script, large);
         break;
       }
       case trace::TraceRecordType::ClientGone:
@@ -66,6 +160,10 @@ std::vector<uint8_t> ConnectionRequest() {
 namespace {
 
 constexpr uint8_t kFirstExtensionOpcode = 128;
+constexpr uint8_t kChangeProperty = 18;
+constexpr uint8_t kSendEvent = 25;
+constexpr uint8_t kPolyText8 = 74;
+constexpr uint8_t kPolyText16 = 75;
 
 // Where a core request holds resource ids: the byte offsets of its id fields and, for a request with a value
 // list, the offset of the mask, the offset of the first value, the width of the mask and the bits whose values
@@ -217,6 +315,85 @@ void MovePropertyIds(std::vector<uint8_t>& request, uint32_t oldBase, uint32_t m
   }
 }
 
+// The offsets in a core event of the ids that it names, by event code.
+std::array<uint8_t, 3> EventIdFields(uint8_t code) {
+  switch (code) {
+    case 2:                // KeyPress
+    case 3:                // KeyRelease
+    case 4:                // ButtonPress
+    case 5:                // ButtonRelease
+    case 6:                // MotionNotify
+    case 7:                // EnterNotify
+    case 8:                // LeaveNotify
+      return {8, 12, 16};  // root, event, child
+    case 21:               // ReparentNotify
+    case 22:               // ConfigureNotify
+    case 23:               // ConfigureRequest
+      return {4, 8, 12};
+    case 16:  // CreateNotify
+    case 17:  // DestroyNotify
+    case 18:  // UnmapNotify
+    case 19:  // MapNotify
+    case 20:  // MapRequest
+    case 24:  // GravityNotify
+    case 26:  // CirculateNotify
+    case 27:  // CirculateRequest
+    case 32:  // ColormapNotify
+      return {4, 8};
+    case 9:   // FocusIn
+    case 10:  // FocusOut
+    case 12:  // Expose
+    case 13:  // GraphicsExposure
+    case 14:  // NoExposure
+    case 15:  // VisibilityNotify
+    case 25:  // ResizeRequest
+    case 28:  // PropertyNotify
+    case 33:  // ClientMessage
+      return {4};
+    case 29:  // SelectionClear
+    case 31:  // SelectionNotify
+      return {8};
+    case 30:  // SelectionRequest
+      return {8, 12};
+    default:
+      return {};
+  }
+}
+
+// SendEvent: the windows, drawables and colormap that the event names.
+void MoveEventIds(std::vector<uint8_t>& request, uint32_t oldBase, uint32_t mask, uint32_t newBase) {
+  constexpr size_t kEventAt = 12;
+  constexpr uint8_t kSentFlag = 0x80;
+  if (request.size() < kEventAt + 32) return;
+  for (const uint8_t at : EventIdFields(static_cast<uint8_t>(request[kEventAt] & ~kSentFlag)))
+    if (at != 0) MoveWord(request, kEventAt + at, oldBase, mask, newBase);
+}
+
+// PolyText: each item is a string of length 0 to 254 with its delta, or, after the length 255, a font that the
+// protocol holds most significant byte first in any byte order.
+void MoveTextFonts(std::vector<uint8_t>& request, uint32_t oldBase, uint32_t mask, uint32_t newBase) {
+  constexpr size_t kItemsAt = 16;
+  constexpr uint8_t kFontShift = 255;
+  constexpr size_t kFontShiftBytes = 5;
+  const size_t characterBytes = request[0] == kPolyText16 ? 2 : 1;
+  size_t at = kItemsAt;
+  // What is left after the last item is padding, too short for an item.
+  while (at + 2 <= request.size()) {
+    if (request[at] != kFontShift) {
+      at += 2 + request[at] * characterBytes;
+      continue;
+    }
+    if (at + kFontShiftBytes > request.size()) return;
+    uint32_t font = 0;
+    for (size_t i = 1; i < kFontShiftBytes; ++i) font = font << 8 | request[at + i];
+    if ((font & ~mask) == oldBase) {
+      const uint32_t moved = newBase | (font & mask);
+      for (size_t i = 1; i < kFontShiftBytes; ++i) request[at + i] = static_cast<uint8_t>(moved >> (8 * (4 - i)));
+    }
+    at += kFontShiftBytes;
+  }
+}
+
 }  // namespace
 
 void MoveResourceIds(std::vector<uint8_t>& request, uint32_t oldBase, uint32_t mask, uint32_t newBase) {
@@ -229,7 +406,20 @@ void MoveResourceIds(std::vector<uint8_t>& request, uint32_t oldBase, uint32_t m
   const IdFields fields = CoreIdFields(request[0]);
   for (const uint8_t at : fields.at)
     if (at != 0) MoveWord(request, at, oldBase, mask, newBase);
-  if (request[0] == 18) MovePropertyIds(request, oldBase, mask, newBase);
+  switch (request[0]) {
+    case kChangeProperty:
+      MovePropertyIds(request, oldBase, mask, newBase);
+      break;
+    case kSendEvent:
+      MoveEventIds(request, oldBase, mask, newBase);
+      break;
+    case kPolyText8:
+    case kPolyText16:
+      MoveTextFonts(request, oldBase, mask, newBase);
+      break;
+    default:
+      break;
+  }
   if (fields.maskAt == 0) return;
   const trace::MessageView view{request};
   const uint32_t values = fields.shortMask ? view.U16(fields.maskAt) : view.U32(fields.maskAt);
