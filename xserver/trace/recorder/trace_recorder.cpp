@@ -37,6 +37,9 @@ struct Recorder {
   bool allClients = false;
   bool nextClient = false;
   bool keep = false;
+  // The body of the request being recorded. It keeps its room from record to record, since a trace that allocated
+  // for every request would cost the server a good part of its drawing speed.
+  std::vector<uint8_t> requestBody;
 };
 
 Recorder recorder;
@@ -64,13 +67,23 @@ void SettleReply() {
   AppendZeros(owed);
 }
 
+void PutU16(std::span<uint8_t> at, uint16_t value) {
+  at[0] = static_cast<uint8_t>(value);
+  at[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void PutU32(std::span<uint8_t> at, uint32_t value) {
+  PutU16(at, static_cast<uint16_t>(value));
+  PutU16(at.subspan(2), static_cast<uint16_t>(value >> 16));
+}
+
 // Gives the tick count written into the header.
 uint32_t WriteRecord(uint8_t connection, TraceRecordType type, std::span<const uint8_t> body) {
   SettleReply();
   const uint32_t tick = SystemTickCount();
-  base::ByteWriter header;
-  header.U8(connection).U8(static_cast<uint8_t>(type)).U32(tick);
-  Append(header.View());
+  std::array<uint8_t, kRecordHeader> header{connection, static_cast<uint8_t>(type)};
+  PutU32(std::span(header).subspan(2), tick);
+  Append(header);
   Append(body);
   return tick;
 }
@@ -108,14 +121,20 @@ uint16_t RecordedLength(const ClientRec& client) {
 }
 
 void TraceRequest(ClientRec& client, TraceRecordType type, uint16_t length) {
-  base::ByteWriter body;
-  body.U16(static_cast<uint16_t>(client.sequence)).U16(length);
-  if (type == TraceRecordType::GlxRequest) body.U32(client.swapped ? 1 : 0);
-  std::vector<uint8_t> request(client.Request().begin(), client.Request().begin() + size_t{length} * 4);
-  MaskRequestSecrets(request, recorder.secrets);
-  body.Bytes(request);
+  constexpr size_t kRequestPrefix = 4;
+  constexpr size_t kGlxRequestPrefix = 8;
+  const size_t prefix = type == TraceRecordType::GlxRequest ? kGlxRequestPrefix : kRequestPrefix;
+  const std::span<const uint8_t> request = client.Request().first(size_t{length} * 4);
+  std::vector<uint8_t>& body = recorder.requestBody;
+  body.resize(prefix + request.size());
+  const std::span<uint8_t> view{body};
+  PutU16(view, static_cast<uint16_t>(client.sequence));
+  PutU16(view.subspan(2), length);
+  if (type == TraceRecordType::GlxRequest) PutU32(view.subspan(4), client.swapped ? 1 : 0);
+  std::ranges::copy(request, view.begin() + static_cast<std::ptrdiff_t>(prefix));
+  MaskRequestSecrets(view.subspan(prefix), recorder.secrets);
   // The end record compares with the tick that the request record holds.
-  recorder.lastRequestTick = WriteRecord(ConnectionOf(client), type, body.View());
+  recorder.lastRequestTick = WriteRecord(ConnectionOf(client), type, body);
   recorder.lastOpcode = type == TraceRecordType::GlxRequest ? client.MinorOpcode() : client.MajorOpcode();
 }
 

@@ -112,6 +112,39 @@ TEST_F(Recorder, EachRecordReachesTheFileAsItIsWritten) {
   StopProtocolTrace();
 }
 
+// Each record reaches the file in two writes, its header and then its body; a request recorded after a longer one
+// holds only its own bytes.
+TEST_F(Recorder, EachRecordIsWrittenAsItsHeaderAndThenItsBody) {
+  class WriteLog final : public TraceSink {
+   public:
+    explicit WriteLog(std::vector<std::string>& writes) : writes_(writes) {}
+    bool Write(std::span<const uint8_t> bytes) override {
+      writes_.emplace_back(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      return true;
+    }
+    bool Close() override { return true; }
+
+   private:
+    std::vector<std::string>& writes_;
+  };
+  std::vector<std::string> writes;
+  ASSERT_TRUE(StartProtocolTrace(std::make_unique<WriteLog>(writes), {TraceStartFlag::AllClients}, {}));
+  SimulatedClient client = server.Connect();
+  writes.clear();
+  client.Send(XCB_NO_OPERATION, 0, client.Body().U32(0x11111111).U32(0x22222222));
+  client.Ask(XCB_GET_INPUT_FOCUS);
+  StopProtocolTrace();
+  std::vector<std::string> requests;  // the bodies of the request records, from their length field on
+  for (size_t i = 0; i + 1 < writes.size(); ++i) {
+    const std::string& header = writes[i];
+    if (header.size() != 6 || header[1] != static_cast<char>(TraceRecordType::Request)) continue;
+    requests.push_back(writes[i + 1].substr(2));
+  }
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0], std::string("\x03\x00\x7f\x00\x03\x00\x11\x11\x11\x11\x22\x22\x22\x22", 14));
+  EXPECT_EQ(requests[1], std::string("\x01\x00\x2b\x00\x01\x00", 6));
+}
+
 TEST_F(Recorder, AWriteFailureEndsTheTraceAndLeavesWhatWasWhole) {
   // A start that cannot be written changes nothing.
   EXPECT_FALSE(StartProtocolTrace(std::make_unique<MemorySink>(file, 0), {TraceStartFlag::AllClients}, {}));
