@@ -9,7 +9,8 @@
 namespace xserver::trace {
 namespace {
 
-constexpr int kUnassigned = 129;
+// Clients are numbered from 1, and a long trace may number more of them than there are connection numbers.
+constexpr int kUnassigned = 0;
 
 // The message texts of the display facts, by fact id; 0 prints nothing of its own.
 constexpr std::array<int, 39> kFactMessages = {0,    2003, 2004, 2006, 0,    2009, 2010, 2016, 2017, 2015,
