@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xproto.h>
 
+#include "xserver/core/dispatch/vectors.h"
 #include "xserver/testing/simulation/simulated_server.h"
 #include "xserver/trace/recorder/trace_recorder.h"
 #include "xserver/trace/report/trace_converter.h"
@@ -143,6 +144,29 @@ TEST_F(Recorder, EachRecordIsWrittenAsItsHeaderAndThenItsBody) {
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0], std::string("\x03\x00\x7f\x00\x03\x00\x11\x11\x11\x11\x22\x22\x22\x22", 14));
   EXPECT_EQ(requests[1], std::string("\x01\x00\x2b\x00\x01\x00", 6));
+}
+
+// A trap that is set before a trace and released while it runs stays released when the trace stops; the request
+// still reaches its handler.
+TEST_F(Recorder, ATrapReleasedWhileATraceRunsStaysReleased) {
+  static int trapped = 0;
+  trapped = 0;
+  const xserver::RequestProc trap = [](xserver::ClientRec& client) {
+    ++trapped;
+    return xserver::RunRequestBelow(xserver::RequestLayer::Trap, client);
+  };
+  xserver::SetRequestLayer(xserver::RequestLayer::Trap, xserver::Opcode::MapWindow, trap);
+  SimulatedClient client = server.Connect();
+  Start({TraceStartFlag::AllClients});
+  xserver::SetRequestLayer(xserver::RequestLayer::Trap, xserver::Opcode::MapWindow, nullptr);
+  StopProtocolTrace();
+  const uint32_t window = client.NewId();
+  client.Send(XCB_CREATE_WINDOW, 0,
+              client.Body().U32(window).U32(client.Root()).U16(0).U16(0).U16(10).U16(10).U16(0).U16(1).U32(0).U32(0));
+  EXPECT_EQ(client.Check(XCB_MAP_WINDOW, 0, client.Body().U32(window)).U8(1), 0);
+  constexpr uint8_t kViewable = 2;
+  EXPECT_EQ(client.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, client.Body().U32(window)).U8(26), kViewable);
+  EXPECT_EQ(trapped, 0);
 }
 
 TEST_F(Recorder, AWriteFailureEndsTheTraceAndLeavesWhatWasWhole) {
