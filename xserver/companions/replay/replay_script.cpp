@@ -151,6 +151,31 @@ ReplayScript ReadReplayScript(trace::TraceInput& input) {
   return script;
 }
 
+std::string CommandLineOption(std::string_view line, char name) {
+  size_t at = 0;
+  while (at < line.size()) {
+    if (line[at] == ' ') {
+      ++at;
+      continue;
+    }
+    const bool option = line[at] == '-' && at + 1 < line.size();
+    const char found = option ? line[at + 1] : '\0';
+    at += option ? 2 : 0;
+    std::string value;
+    if (at < line.size() && line[at] == '"') {
+      const size_t end = std::min(line.find('"', at + 1), line.size());
+      value = line.substr(at + 1, end - at - 1);
+      at = end + 1;
+    } else {
+      const size_t end = std::min(line.find(' ', at), line.size());
+      value = line.substr(at, end - at);
+      at = end;
+    }
+    if (option && found == name) return value;
+  }
+  return {};
+}
+
 std::vector<uint8_t> ConnectionRequest() {
   base::ByteWriter request;
   request.U8('l').U8(0).U16(kProtocolMajor).U16(0).U16(0).U16(0).U16(0);

@@ -197,5 +197,17 @@ TEST(ReplayScript, RenderCommandsOfAClientOfTheOtherByteOrderAreTurned) {
   EXPECT_EQ(script.steps[4].request, expected(2, piece(2, std::span(littleLarge).subspan(16))));
 }
 
+// The options of the command line as the trace dialog builds it; a name that holds an option's letters after a dash
+// is not taken for the option.
+TEST(ReplayScript, CommandLineOptionsAreTheQuotedTextsAfterTheirSwitches) {
+  const std::string line = " -s\"C:\\my-files\\a-s.ini\"  -f\"C:\\x-f\\t.trc\"";
+  EXPECT_EQ(CommandLineOption(line, 's'), "C:\\my-files\\a-s.ini");
+  EXPECT_EQ(CommandLineOption(line, 'f'), "C:\\x-f\\t.trc");
+  EXPECT_EQ(CommandLineOption("-fplain.trc -s\"\"", 'f'), "plain.trc");
+  EXPECT_EQ(CommandLineOption("-fplain.trc -s\"\"", 's'), "");
+  EXPECT_EQ(CommandLineOption(" -s\"unended", 's'), "unended");
+  EXPECT_EQ(CommandLineOption(" -s\"a\"", 'f'), "");
+}
+
 }  // namespace
 }  // namespace xserver::replay
