@@ -149,15 +149,18 @@ bool IsUnknownOpcode(uint8_t opcode) {
   return opcode == 0 || (opcode > kLastCoreOpcode && opcode != kNoOperation);
 }
 
+// Whoever interns them, the new atoms are written, so that the file names every atom that a traced client meets.
+Status TraceInternAtom(ClientRec& client) {
+  if (Recording(client)) TraceRequest(client, TraceRecordType::Request, RecordedLength(client));
+  const Status status = RunRequestBelow(RequestLayer::Trace, client);
+  if (recorder.mode != TraceDataMode::None) TraceNewAtoms();
+  return status;
+}
+
 Status TraceRequestLayer(ClientRec& client) {
-  if (!Recording(client)) return RunRequestBelow(RequestLayer::Trace, client);
   const uint8_t opcode = client.MajorOpcode();
-  if (opcode == kInternAtom) {
-    TraceRequest(client, TraceRecordType::Request, RecordedLength(client));
-    const Status status = RunRequestBelow(RequestLayer::Trace, client);
-    if (recorder.mode != TraceDataMode::None) TraceNewAtoms();
-    return status;
-  }
+  if (opcode == kInternAtom) return TraceInternAtom(client);
+  if (!Recording(client)) return RunRequestBelow(RequestLayer::Trace, client);
   const bool glx = recorder.glxOpcode != 0 && opcode == recorder.glxOpcode;
   const TraceRecordType type = glx ? TraceRecordType::GlxRequest : TraceRecordType::Request;
   TraceRequest(client, type, IsUnknownOpcode(opcode) ? 1 : RecordedLength(client));

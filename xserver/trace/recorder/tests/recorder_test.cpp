@@ -86,6 +86,16 @@ TEST_F(Recorder, PartialRepliesHoldTheirFixedPartsAndAtomsFollowInternAtom) {
   EXPECT_FALSE(Has(report.text, "END REQUEST: InternAtom"));
 }
 
+// The atoms that a client who is not traced interns are written at once too, so that the file names every atom that
+// the traced clients may meet.
+TEST_F(Recorder, AtomsInternedByAClientThatIsNotTracedAreWritten) {
+  SimulatedClient other = server.Connect();
+  Start({TraceStartFlag::NextClient});
+  other.Ask(XCB_INTERN_ATOM, 0, other.Body().U16(13).U16(0).Text("NOT_TRACED_ME").Align(4));
+  EXPECT_TRUE(Has(file, "NOT_TRACED_ME"));
+  EXPECT_FALSE(other.Record().traced);
+}
+
 TEST_F(Recorder, FullRepliesHoldAllTheirDataAndTheNextClientAlone) {
   Start({TraceStartFlag::FullData, TraceStartFlag::NextClient});
   SimulatedClient traced = server.Connect();
