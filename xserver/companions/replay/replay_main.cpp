@@ -15,6 +15,7 @@
 #include "base/win/socket.h"
 #include "base/win/window.h"
 #include "xserver/companions/replay/replay_script.h"
+#include "xserver/companions/replay/resource_ids.h"
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/trace/report/message_view.h"
 

@@ -39,8 +39,4 @@ std::vector<uint8_t> ConnectionRequest();
 // the next blank. An option begins the line or follows a blank, outside quotes. Empty when it is not there.
 std::string CommandLineOption(std::string_view line, char name);
 
-// Moves the resource ids of the request that lie in the old range into the new one: for a core request its id
-// fields, including the ids of its value list; for an extension request every word in the old range.
-void MoveResourceIds(std::vector<uint8_t>& request, uint32_t oldBase, uint32_t mask, uint32_t newBase);
-
 }  // namespace xserver::replay

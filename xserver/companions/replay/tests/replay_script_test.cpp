@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/byte_writer.h"
+#include "xserver/companions/replay/resource_ids.h"
 
 namespace xserver::replay {
 namespace {
