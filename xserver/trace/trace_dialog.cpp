@@ -168,7 +168,7 @@ class TraceDialog final : public win::Dialog {
     Read();
     MakeDefaultButton(IDC_START);
     const std::string settings = ztctrl::CurrentConfiguration();
-    const std::string arguments = " -s\"" + settings + "\" -f\"" + traceFile_ + "\"";
+    const std::string arguments = " -s\"" + settings + "\" " + " -f\"" + traceFile_ + "\"";
     // A quote in a name would change what the program is told.
     const bool safe = settings.find('"') == std::string::npos && traceFile_.find('"') == std::string::npos &&
                       arguments.size() <= kLongestReplayArguments;

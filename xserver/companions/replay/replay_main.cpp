@@ -15,6 +15,7 @@
 #include "base/win/socket.h"
 #include "base/win/window.h"
 #include "xserver/companions/replay/replay_script.h"
+#include "xserver/companions/replay/resource_ids.h"
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/trace/report/message_view.h"
 
@@ -31,18 +32,6 @@ struct Connection {
   win::Socket socket;
   uint32_t idBase = 0;
 };
-
-// The text between the quotes after the option, or after it up to a blank.
-std::string Option(const std::string& line, const std::string& name) {
-  const size_t at = line.find("-" + name);
-  if (at == std::string::npos) return {};
-  size_t start = at + name.size() + 1;
-  if (start < line.size() && line[start] == '"') {
-    const size_t end = line.find('"', start + 1);
-    return line.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
-  }
-  return line.substr(start, line.find(' ', start) - start);
-}
 
 void Drain(SOCKET socket) {
   char buffer[4096];
@@ -119,8 +108,8 @@ class ReplayWindow final : public win::Window {
 };
 
 int Replay(const std::string& commandLine) {
-  const std::string settings = Option(commandLine, "s");
-  const std::string traceFile = Option(commandLine, "f");
+  const std::string settings = CommandLineOption(commandLine, 's');
+  const std::string traceFile = CommandLineOption(commandLine, 'f');
   if (!settings.empty()) ztctrl::UseConfiguration(settings);
   const std::optional<base::ByteVector> file = win::ReadWholeFile(traceFile);
   if (!file) return 2;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "base/byte_writer.h"
+#include "xserver/companions/replay/render_byte_order.h"
 #include "xserver/trace/report/message_view.h"
 
 namespace xserver::replay {
@@ -15,12 +16,42 @@ constexpr size_t kRequestPrefix = 4;
 constexpr size_t kResourceBaseAt = 12;  // in the prefix and data of a set-up reply
 constexpr size_t kResourceMaskAt = 16;
 
+// GLX requests. The record of a client of the other byte order holds each request in the server's order but for
+// the render commands inside Render and RenderLarge, which are still in the client's.
+constexpr uint8_t kGlxRender = 1;
+constexpr uint8_t kGlxRenderLarge = 2;
+constexpr size_t kGlxRecordPrefix = 8;
+constexpr size_t kLargePieceAt = 8;  // piece number and count, u16 each
+
+// The pieces read so far of a client's large command of the other byte order.
+struct LargeCommandPieces {
+  std::vector<size_t> steps;
+};
+
+void TurnGlxRequest(ReplayScript& script, std::map<size_t, LargeCommandPieces>& large) {
+  ReplayStep& step = script.steps.back();
+  const trace::MessageView request{step.request};
+  if (request.U8(1) == kGlxRender) return TurnRenderCommands(step.request);
+  if (request.U8(1) != kGlxRenderLarge) return;
+  const uint16_t number = request.U16(kLargePieceAt);
+  const uint16_t count = request.U16(kLargePieceAt + 2);
+  LargeCommandPieces& pieces = large[step.client];
+  if (number == 1) pieces.steps.clear();
+  pieces.steps.push_back(script.steps.size() - 1);
+  if (number < count) return;
+  std::vector<std::vector<uint8_t>*> requests;
+  for (const size_t piece : pieces.steps) requests.push_back(&script.steps[piece].request);
+  TurnLargeCommand(requests);
+  large.erase(step.client);
+}
+
 }  // namespace
 
 ReplayScript ReadReplayScript(trace::TraceInput& input) {
   ReplayScript script;
   trace::TraceRecordStream stream{input};
-  std::map<uint8_t, size_t> current;  // connection number -> client
+  std::map<uint8_t, size_t> current;           // connection number -> client
+  std::map<size_t, LargeCommandPieces> large;  // client -> the pieces of its large command of the other byte order
   trace::TraceRecord record;
   while (stream.Next(record) == trace::RecordStatus::Record) {
     const trace::MessageView body{record.body};
@@ -39,12 +70,14 @@ ReplayScript ReadReplayScript(trace::TraceInput& input) {
       case trace::TraceRecordType::Request:
       case trace::TraceRecordType::GlxRequest: {
         const auto found = current.find(record.connection);
-        const size_t prefix = record.type == static_cast<uint8_t>(trace::TraceRecordType::GlxRequest) ? 8 : 4;
+        const bool glx = record.type == static_cast<uint8_t>(trace::TraceRecordType::GlxRequest);
+        const size_t prefix = glx ? kGlxRecordPrefix : 4;
         // A request recorded without its bytes, or cut short, cannot be sent again.
         if (found == current.end() || body.U16(2) == 0 || body.Size() < prefix + kRequestPrefix) break;
         const auto bytes = record.body.subspan(prefix);
         if (body.U16(2) == 1 && bytes.size() == 4 && bytes[2] != 1) break;
         script.steps.push_back({found->second, false, {bytes.begin(), bytes.end()}});
+        if (glx && body.U32(4) != 0) TurnGlxRequest(script, large);
         break;
       }
       case trace::TraceRecordType::ClientGone:
@@ -57,188 +90,35 @@ ReplayScript ReadReplayScript(trace::TraceInput& input) {
   return script;
 }
 
+std::string CommandLineOption(std::string_view line, char name) {
+  size_t at = 0;
+  while (at < line.size()) {
+    if (line[at] == ' ') {
+      ++at;
+      continue;
+    }
+    const bool option = line[at] == '-' && at + 1 < line.size();
+    const char found = option ? line[at + 1] : '\0';
+    at += option ? 2 : 0;
+    std::string value;
+    if (at < line.size() && line[at] == '"') {
+      const size_t end = std::min(line.find('"', at + 1), line.size());
+      value = line.substr(at + 1, end - at - 1);
+      at = end + 1;
+    } else {
+      const size_t end = std::min(line.find(' ', at), line.size());
+      value = line.substr(at, end - at);
+      at = end;
+    }
+    if (option && found == name) return value;
+  }
+  return {};
+}
+
 std::vector<uint8_t> ConnectionRequest() {
   base::ByteWriter request;
   request.U8('l').U8(0).U16(kProtocolMajor).U16(0).U16(0).U16(0).U16(0);
   return request.Take();
-}
-
-namespace {
-
-constexpr uint8_t kFirstExtensionOpcode = 128;
-
-// Where a core request holds resource ids: the byte offsets of its id fields and, for a request with a value
-// list, the offset of the mask, the offset of the first value, the width of the mask and the bits whose values
-// are ids.
-struct IdFields {
-  std::array<uint8_t, 3> at{};
-  uint8_t maskAt = 0;
-  uint8_t valuesAt = 0;
-  bool shortMask = false;
-  uint32_t idBits = 0;
-};
-
-constexpr uint32_t kWindowIdBits = 0x1 | 0x4 | 0x2000 | 0x4000;   // the pixmaps, colormap and cursor
-constexpr uint32_t kConfigureIdBits = 0x20;                       // the sibling
-constexpr uint32_t kGCIdBits = 0x400 | 0x800 | 0x4000 | 0x80000;  // tile, stipple, font and clip mask
-
-IdFields CoreIdFields(uint8_t opcode) {
-  switch (opcode) {
-    case 1:  // CreateWindow
-      return {{4, 8}, 28, 32, false, kWindowIdBits};
-    case 2:  // ChangeWindowAttributes
-      return {{4}, 8, 12, false, kWindowIdBits};
-    case 12:  // ConfigureWindow
-      return {{4}, 8, 12, true, kConfigureIdBits};
-    case 55:  // CreateGC
-      return {{4, 8}, 12, 16, false, kGCIdBits};
-    case 56:  // ChangeGC
-      return {{4}, 8, 12, false, kGCIdBits};
-    case 26:  // GrabPointer
-    case 28:  // GrabButton
-      return {{4, 12, 16}};
-    case 7:   // ReparentWindow
-    case 40:  // TranslateCoordinates
-    case 41:  // WarpPointer
-    case 53:  // CreatePixmap
-    case 57:  // CopyGC
-    case 64:  // PolyPoint
-    case 65:  // PolyLine
-    case 66:  // PolySegment
-    case 67:  // PolyRectangle
-    case 68:  // PolyArc
-    case 69:  // FillPoly
-    case 70:  // PolyFillRectangle
-    case 71:  // PolyFillArc
-    case 72:  // PutImage
-    case 74:  // PolyText8
-    case 75:  // PolyText16
-    case 76:  // ImageText8
-    case 77:  // ImageText16
-    case 78:  // CreateColormap
-    case 80:  // CopyColormapAndFree
-      return {{4, 8}};
-    case 62:  // CopyArea
-    case 63:  // CopyPlane
-    case 93:  // CreateCursor
-    case 94:  // CreateGlyphCursor
-      return {{4, 8, 12}};
-    case 3:    // GetWindowAttributes
-    case 4:    // DestroyWindow
-    case 5:    // DestroySubwindows
-    case 6:    // ChangeSaveSet
-    case 8:    // MapWindow
-    case 9:    // MapSubwindows
-    case 10:   // UnmapWindow
-    case 11:   // UnmapSubwindows
-    case 13:   // CirculateWindow
-    case 14:   // GetGeometry
-    case 15:   // QueryTree
-    case 18:   // ChangeProperty
-    case 19:   // DeleteProperty
-    case 20:   // GetProperty
-    case 21:   // ListProperties
-    case 22:   // SetSelectionOwner
-    case 24:   // ConvertSelection
-    case 25:   // SendEvent
-    case 29:   // UngrabButton
-    case 30:   // ChangeActivePointerGrab
-    case 31:   // GrabKeyboard
-    case 33:   // GrabKey
-    case 34:   // UngrabKey
-    case 38:   // QueryPointer
-    case 39:   // GetMotionEvents
-    case 42:   // SetInputFocus
-    case 45:   // OpenFont
-    case 46:   // CloseFont
-    case 47:   // QueryFont
-    case 48:   // QueryTextExtents
-    case 54:   // FreePixmap
-    case 58:   // SetDashes
-    case 59:   // SetClipRectangles
-    case 60:   // FreeGC
-    case 61:   // ClearArea
-    case 73:   // GetImage
-    case 79:   // FreeColormap
-    case 81:   // InstallColormap
-    case 82:   // UninstallColormap
-    case 83:   // ListInstalledColormaps
-    case 84:   // AllocColor
-    case 85:   // AllocNamedColor
-    case 86:   // AllocColorCells
-    case 87:   // AllocColorPlanes
-    case 88:   // FreeColors
-    case 89:   // StoreColors
-    case 90:   // StoreNamedColor
-    case 91:   // QueryColors
-    case 92:   // LookupColor
-    case 95:   // FreeCursor
-    case 96:   // RecolorCursor
-    case 97:   // QueryBestSize
-    case 113:  // KillClient
-    case 114:  // RotateProperties
-      return {{4}};
-    default:
-      return {};
-  }
-}
-
-void MoveWord(std::vector<uint8_t>& request, size_t at, uint32_t oldBase, uint32_t mask, uint32_t newBase) {
-  if (at < kRequestPrefix || at + 4 > request.size()) return;
-  const uint32_t word = trace::MessageView{request}.U32(at);
-  if ((word & ~mask) != oldBase) return;
-  const uint32_t moved = newBase | (word & mask);
-  for (int i = 0; i < 4; ++i) request[at + i] = static_cast<uint8_t>(moved >> (8 * i));
-}
-
-// ChangeProperty: a 32-bit property whose type holds resource ids gets them moved as well.
-void MovePropertyIds(std::vector<uint8_t>& request, uint32_t oldBase, uint32_t mask, uint32_t newBase) {
-  constexpr size_t kDataAt = 24;
-  const trace::MessageView view{request};
-  if (view.U8(16) != 32) return;
-  const uint32_t type = view.U32(12);
-  const uint64_t words = std::min<uint64_t>(view.U32(20), (request.size() - std::min(request.size(), kDataAt)) / 4);
-  switch (type) {
-    case 5:   // BITMAP
-    case 7:   // COLORMAP
-    case 8:   // CURSOR
-    case 17:  // DRAWABLE
-    case 18:  // FONT
-    case 20:  // PIXMAP
-    case 33:  // WINDOW
-      for (uint64_t i = 0; i < words; ++i) MoveWord(request, kDataAt + 4 * i, oldBase, mask, newBase);
-      return;
-    case 35:  // WM_HINTS: icon pixmap, icon window, icon mask, window group
-      for (const uint64_t i : {3, 4, 7, 8})
-        if (i < words) MoveWord(request, kDataAt + 4 * i, oldBase, mask, newBase);
-      return;
-    default:
-      return;
-  }
-}
-
-}  // namespace
-
-void MoveResourceIds(std::vector<uint8_t>& request, uint32_t oldBase, uint32_t mask, uint32_t newBase) {
-  if (mask == 0 || oldBase == newBase || request.empty()) return;
-  if (request[0] >= kFirstExtensionOpcode) {
-    // An extension request's layout is not known here: every word in the old range moves.
-    for (size_t at = kRequestPrefix; at + 4 <= request.size(); at += 4) MoveWord(request, at, oldBase, mask, newBase);
-    return;
-  }
-  const IdFields fields = CoreIdFields(request[0]);
-  for (const uint8_t at : fields.at)
-    if (at != 0) MoveWord(request, at, oldBase, mask, newBase);
-  if (request[0] == 18) MovePropertyIds(request, oldBase, mask, newBase);
-  if (fields.maskAt == 0) return;
-  const trace::MessageView view{request};
-  const uint32_t values = fields.shortMask ? view.U16(fields.maskAt) : view.U32(fields.maskAt);
-  size_t at = fields.valuesAt;
-  for (uint32_t bit = 1; bit != 0 && bit <= values; bit <<= 1) {
-    if (!(values & bit)) continue;
-    if (fields.idBits & bit) MoveWord(request, at, oldBase, mask, newBase);
-    at += 4;
-  }
 }
 
 }  // namespace xserver::replay

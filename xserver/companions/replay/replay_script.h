@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "xserver/trace/report/trace_records.h"
@@ -34,8 +35,8 @@ ReplayScript ReadReplayScript(trace::TraceInput& input);
 // The connection request of a client of the server's byte order, without authorization.
 std::vector<uint8_t> ConnectionRequest();
 
-// Moves the resource ids of the request that lie in the old range into the new one: for a core request its id
-// fields, including the ids of its value list; for an extension request every word in the old range.
-void MoveResourceIds(std::vector<uint8_t>& request, uint32_t oldBase, uint32_t mask, uint32_t newBase);
+// The value of the option -NAME of the command line: the text between the quotes that follow it, or the text up to
+// the next blank. An option begins the line or follows a blank, outside quotes. Empty when it is not there.
+std::string CommandLineOption(std::string_view line, char name);
 
 }  // namespace xserver::replay

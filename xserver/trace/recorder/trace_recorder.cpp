@@ -37,6 +37,10 @@ struct Recorder {
   bool allClients = false;
   bool nextClient = false;
   bool keep = false;
+  // The record being written, header and body, which reach the file in one write: each write is a system call, and
+  // two of them a request would cost the server a good part of its drawing speed. It keeps its room from record to
+  // record, for the same reason.
+  std::vector<uint8_t> record;
 };
 
 Recorder recorder;
@@ -64,15 +68,37 @@ void SettleReply() {
   AppendZeros(owed);
 }
 
-// Gives the tick count written into the header.
-uint32_t WriteRecord(uint8_t connection, TraceRecordType type, std::span<const uint8_t> body) {
+void PutU16(std::span<uint8_t> at, uint16_t value) {
+  at[0] = static_cast<uint8_t>(value);
+  at[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void PutU32(std::span<uint8_t> at, uint32_t value) {
+  PutU16(at, static_cast<uint16_t>(value));
+  PutU16(at.subspan(2), static_cast<uint16_t>(value >> 16));
+}
+
+// The room for the body of the next record, to be filled before FinishRecord.
+std::span<uint8_t> StartRecord(size_t bodySize) {
+  recorder.record.resize(kRecordHeader + bodySize);
+  return std::span(recorder.record).subspan(kRecordHeader);
+}
+
+// Puts the header before the body and writes the record. Gives the tick count written into the header.
+uint32_t FinishRecord(uint8_t connection, TraceRecordType type) {
   SettleReply();
   const uint32_t tick = SystemTickCount();
-  base::ByteWriter header;
-  header.U8(connection).U8(static_cast<uint8_t>(type)).U32(tick);
-  Append(header.View());
-  Append(body);
+  const std::span<uint8_t> header = std::span(recorder.record).first(kRecordHeader);
+  header[0] = connection;
+  header[1] = static_cast<uint8_t>(type);
+  PutU32(header.subspan(2), tick);
+  Append(recorder.record);
   return tick;
+}
+
+uint32_t WriteRecord(uint8_t connection, TraceRecordType type, std::span<const uint8_t> body) {
+  std::ranges::copy(body, StartRecord(body.size()).begin());
+  return FinishRecord(connection, type);
 }
 
 uint8_t ConnectionOf(const ClientRec& client) {
@@ -108,14 +134,18 @@ uint16_t RecordedLength(const ClientRec& client) {
 }
 
 void TraceRequest(ClientRec& client, TraceRecordType type, uint16_t length) {
-  base::ByteWriter body;
-  body.U16(static_cast<uint16_t>(client.sequence)).U16(length);
-  if (type == TraceRecordType::GlxRequest) body.U32(client.swapped ? 1 : 0);
-  std::vector<uint8_t> request(client.Request().begin(), client.Request().begin() + size_t{length} * 4);
-  MaskRequestSecrets(request, recorder.secrets);
-  body.Bytes(request);
+  constexpr size_t kRequestPrefix = 4;
+  constexpr size_t kGlxRequestPrefix = 8;
+  const size_t prefix = type == TraceRecordType::GlxRequest ? kGlxRequestPrefix : kRequestPrefix;
+  const std::span<const uint8_t> request = client.Request().first(size_t{length} * 4);
+  const std::span<uint8_t> body = StartRecord(prefix + request.size());
+  PutU16(body, static_cast<uint16_t>(client.sequence));
+  PutU16(body.subspan(2), length);
+  if (type == TraceRecordType::GlxRequest) PutU32(body.subspan(4), client.swapped ? 1 : 0);
+  std::ranges::copy(request, body.begin() + static_cast<std::ptrdiff_t>(prefix));
+  MaskRequestSecrets(body.subspan(prefix), recorder.secrets);
   // The end record compares with the tick that the request record holds.
-  recorder.lastRequestTick = WriteRecord(ConnectionOf(client), type, body.View());
+  recorder.lastRequestTick = FinishRecord(ConnectionOf(client), type);
   recorder.lastOpcode = type == TraceRecordType::GlxRequest ? client.MinorOpcode() : client.MajorOpcode();
 }
 
@@ -130,15 +160,18 @@ bool IsUnknownOpcode(uint8_t opcode) {
   return opcode == 0 || (opcode > kLastCoreOpcode && opcode != kNoOperation);
 }
 
+// Whoever interns them, the new atoms are written, so that the file names every atom that a traced client meets.
+Status TraceInternAtom(ClientRec& client) {
+  if (Recording(client)) TraceRequest(client, TraceRecordType::Request, RecordedLength(client));
+  const Status status = RunRequestBelow(RequestLayer::Trace, client);
+  if (recorder.mode != TraceDataMode::None) TraceNewAtoms();
+  return status;
+}
+
 Status TraceRequestLayer(ClientRec& client) {
-  if (!Recording(client)) return RunRequestBelow(RequestLayer::Trace, client);
   const uint8_t opcode = client.MajorOpcode();
-  if (opcode == kInternAtom) {
-    TraceRequest(client, TraceRecordType::Request, RecordedLength(client));
-    const Status status = RunRequestBelow(RequestLayer::Trace, client);
-    if (recorder.mode != TraceDataMode::None) TraceNewAtoms();
-    return status;
-  }
+  if (opcode == kInternAtom) return TraceInternAtom(client);
+  if (!Recording(client)) return RunRequestBelow(RequestLayer::Trace, client);
   const bool glx = recorder.glxOpcode != 0 && opcode == recorder.glxOpcode;
   const TraceRecordType type = glx ? TraceRecordType::GlxRequest : TraceRecordType::Request;
   TraceRequest(client, type, IsUnknownOpcode(opcode) ? 1 : RecordedLength(client));

@@ -13,8 +13,8 @@ constexpr uint32_t kGlSelect = 0x1C02;
 constexpr uint8_t kRenderModeOp = 107;
 
 void RememberRenderMode(TracePrinter& printer, MessageView request) {
-  printer.replyRenderMode = printer.renderMode;
-  printer.renderMode = request.U32(8);
+  printer.LeftRenderMode() = printer.RenderMode();
+  printer.RenderMode() = request.U32(8);
 }
 
 void PrintTextureList(TracePrinter& printer, MessageView request) {
@@ -193,8 +193,8 @@ void PrintGlxOpReply(TracePrinter& printer, MessageView reply, uint8_t minorOpco
       printer.Field("n", "0x%08x", n);
       printer.Field("new_mode", "0x%08x", reply.U32(16));
       // The data belong to the mode that the request left.
-      if (printer.replyRenderMode == kGlFeedback) printer.FloatList(data, n, "feedback data");
-      if (printer.replyRenderMode == kGlSelect) printer.WordList(data, n, "selection data");
+      if (printer.LeftRenderMode() == kGlFeedback) printer.FloatList(data, n, "feedback data");
+      if (printer.LeftRenderMode() == kGlSelect) printer.WordList(data, n, "selection data");
       return;
     case 111:
       return printer.ByteList(data, 4 * uint64_t{length}, "pixels");

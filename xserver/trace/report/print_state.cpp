@@ -66,7 +66,8 @@ void TracePrinter::ResetForConversion() {
   connectionOpcode.fill(0);
   connectionProperty.fill(0);
   currentConnection = 0;
-  renderMode = replyRenderMode = kGlRender;
+  connectionRenderMode.fill(kGlRender);
+  connectionLeftRenderMode.fill(kGlRender);
   largeRenders.clear();
   atoms.Reset();
   SetIndent(0);

@@ -101,8 +101,12 @@ class TracePrinter {
   uint8_t ReplyOpcode() const { return connectionOpcode[currentConnection]; }
   uint32_t& LastGetPropertyAtom() { return connectionProperty[currentConnection]; }
 
-  uint32_t renderMode = kGlRender;       // the mode that the last printed RenderMode request named
-  uint32_t replyRenderMode = kGlRender;  // the mode that its reply leaves
+  // GL render modes by connection: the one that the last printed RenderMode request named, and the one it left,
+  // which decides how its reply's data read.
+  std::array<uint32_t, 256> connectionRenderMode{};
+  std::array<uint32_t, 256> connectionLeftRenderMode{};
+  uint32_t& RenderMode() { return connectionRenderMode[currentConnection]; }
+  uint32_t& LeftRenderMode() { return connectionLeftRenderMode[currentConnection]; }
   std::list<LargeRender> largeRenders;
   AtomNameCache atoms;
 

@@ -9,7 +9,8 @@
 namespace xserver::trace {
 namespace {
 
-constexpr int kUnassigned = 129;
+// Clients are numbered from 1, and a long trace may number more of them than there are connection numbers.
+constexpr int kUnassigned = 0;
 
 // The message texts of the display facts, by fact id; 0 prints nothing of its own.
 constexpr std::array<int, 39> kFactMessages = {0,    2003, 2004, 2006, 0,    2009, 2010, 2016, 2017, 2015,
@@ -59,6 +60,7 @@ void RecordPrinter::PrintRequest(const TraceRecord& record, bool glx) {
   const MessageView request = body.From(prefix);
   const int client = ClientFor(record.connection);
   printer_.lastRequestTime = record.time;
+  printer_.currentConnection = record.connection;
   if (glx) {
     printer_.glxSequence = body.U16(0);
     printer_.glxLength = body.U16(2);
@@ -72,7 +74,6 @@ void RecordPrinter::PrintRequest(const TraceRecord& record, bool glx) {
   printer_.requestLength = body.U16(2);
   printer_.lastOpcode = request.U8(0);
   printer_.connectionOpcode[record.connection] = request.U8(0);
-  printer_.currentConnection = record.connection;
   PrintRequestRecord(printer_, client, record.time, request);
 }
 
@@ -145,6 +146,9 @@ bool RecordPrinter::Print(const TraceRecord& record) {
     case TraceRecordType::FileHeader:
       return PrintFileHeader(body);
     case TraceRecordType::ConnectionOpen:
+      // A new client on the connection has no GL context yet.
+      printer_.connectionRenderMode[record.connection] = kGlRender;
+      printer_.connectionLeftRenderMode[record.connection] = kGlRender;
       PrintConnectionOpenRecord(printer_, AssignClient(record.connection), record.time, body);
       return true;
     case TraceRecordType::ClientGone:

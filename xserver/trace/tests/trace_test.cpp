@@ -116,6 +116,19 @@ TEST(Trace, FullAndPartialTracesOfRealClientsConvertIntoTheReport) {
   }
 }
 
+TEST(Trace, StartAsksBeforeItReplacesATraceFileAndNoLeavesItAlone) {
+  const XServer server;
+  const TraceSession trace{server};
+  server.UserDirectory().Write("x.trc", "an earlier trace");
+  trace.Dialog().Item(kStart).Click();
+  WaitFor([] { return Desktop::MessageBoxText().has_value(); }, "the question to overwrite");
+  Desktop::AnswerMessageBox(kXNo);
+  WaitFor([] { return !Desktop::MessageBoxText().has_value(); }, "the question to go");
+  EXPECT_TRUE(trace.Dialog().Item(kStart).Enabled());
+  EXPECT_FALSE(trace.Dialog().Item(kStop).Enabled());
+  EXPECT_EQ(trace.TraceBytes(), "an earlier trace");
+}
+
 TEST(Trace, AFirstConversionNeedsNoFilterFile) {
   const XServer server;
   server.CommandWindow().Post(kWmSysCommand, kTraceCommand);

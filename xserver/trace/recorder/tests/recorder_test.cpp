@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xproto.h>
 
+#include "xserver/core/dispatch/vectors.h"
 #include "xserver/testing/simulation/simulated_server.h"
 #include "xserver/trace/recorder/trace_recorder.h"
 #include "xserver/trace/report/trace_converter.h"
@@ -85,6 +86,16 @@ TEST_F(Recorder, PartialRepliesHoldTheirFixedPartsAndAtomsFollowInternAtom) {
   EXPECT_FALSE(Has(report.text, "END REQUEST: InternAtom"));
 }
 
+// The atoms that a client who is not traced interns are written at once too, so that the file names every atom that
+// the traced clients may meet.
+TEST_F(Recorder, AtomsInternedByAClientThatIsNotTracedAreWritten) {
+  SimulatedClient other = server.Connect();
+  Start({TraceStartFlag::NextClient});
+  other.Ask(XCB_INTERN_ATOM, 0, other.Body().U16(13).U16(0).Text("NOT_TRACED_ME").Align(4));
+  EXPECT_TRUE(Has(file, "NOT_TRACED_ME"));
+  EXPECT_FALSE(other.Record().traced);
+}
+
 TEST_F(Recorder, FullRepliesHoldAllTheirDataAndTheNextClientAlone) {
   Start({TraceStartFlag::FullData, TraceStartFlag::NextClient});
   SimulatedClient traced = server.Connect();
@@ -110,6 +121,66 @@ TEST_F(Recorder, EachRecordReachesTheFileAsItIsWritten) {
   EXPECT_EQ(whileRunning.state, ConversionState::EndOfInput) << whileRunning.text;
   EXPECT_TRUE(Has(whileRunning.text, ".......REPLY: GetGeometry"));
   StopProtocolTrace();
+}
+
+// Each record reaches the file whole in one write as it is written, so that the trace costs the server one system
+// call a record; a request recorded after a longer one holds only its own bytes.
+TEST_F(Recorder, EachRecordIsOneWrite) {
+  class WriteLog final : public TraceSink {
+   public:
+    explicit WriteLog(std::vector<std::string>& writes) : writes_(writes) {}
+    bool Write(std::span<const uint8_t> bytes) override {
+      writes_.emplace_back(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      return true;
+    }
+    bool Close() override { return true; }
+
+   private:
+    std::vector<std::string>& writes_;
+  };
+  std::vector<std::string> writes;
+  ASSERT_TRUE(StartProtocolTrace(std::make_unique<WriteLog>(writes), {TraceStartFlag::AllClients}, {}));
+  SimulatedClient client = server.Connect();
+  writes.clear();
+  client.Send(XCB_NO_OPERATION, 0, client.Body().U32(0x11111111).U32(0x22222222));
+  client.Ask(XCB_GET_INPUT_FOCUS);
+  StopProtocolTrace();
+  std::vector<std::string> requests;  // the request records, from the request's length field on
+  for (const std::string& write : writes)
+    if (write.size() > 10 && write[1] == static_cast<char>(TraceRecordType::Request))
+      requests.push_back(write.substr(8));
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0], std::string("\x03\x00\x7f\x00\x03\x00\x11\x11\x11\x11\x22\x22\x22\x22", 14));
+  EXPECT_EQ(requests[1], std::string("\x01\x00\x2b\x00\x01\x00", 6));
+  // The reply follows as one record of its own.
+  EXPECT_EQ(std::ranges::count_if(writes,
+                                  [](const std::string& write) {
+                                    return write.size() == 38 && write[1] == static_cast<char>(TraceRecordType::Reply);
+                                  }),
+            1);
+}
+
+// A trap that is set before a trace and released while it runs stays released when the trace stops; the request
+// still reaches its handler.
+TEST_F(Recorder, ATrapReleasedWhileATraceRunsStaysReleased) {
+  static int trapped = 0;
+  trapped = 0;
+  const xserver::RequestProc trap = [](xserver::ClientRec& client) {
+    ++trapped;
+    return xserver::RunRequestBelow(xserver::RequestLayer::Trap, client);
+  };
+  xserver::SetRequestLayer(xserver::RequestLayer::Trap, xserver::Opcode::MapWindow, trap);
+  SimulatedClient client = server.Connect();
+  Start({TraceStartFlag::AllClients});
+  xserver::SetRequestLayer(xserver::RequestLayer::Trap, xserver::Opcode::MapWindow, nullptr);
+  StopProtocolTrace();
+  const uint32_t window = client.NewId();
+  client.Send(XCB_CREATE_WINDOW, 0,
+              client.Body().U32(window).U32(client.Root()).U16(0).U16(0).U16(10).U16(10).U16(0).U16(1).U32(0).U32(0));
+  EXPECT_EQ(client.Check(XCB_MAP_WINDOW, 0, client.Body().U32(window)).U8(1), 0);
+  constexpr uint8_t kViewable = 2;
+  EXPECT_EQ(client.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, client.Body().U32(window)).U8(26), kViewable);
+  EXPECT_EQ(trapped, 0);
 }
 
 TEST_F(Recorder, AWriteFailureEndsTheTraceAndLeavesWhatWasWhole) {

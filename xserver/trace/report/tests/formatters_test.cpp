@@ -142,6 +142,32 @@ TEST(TraceFormatters, APartialGlxTraceShowsTheRenderCommands) {
   EXPECT_EQ(Convert(file.View()).state, ConversionState::EndOfInput);
 }
 
+// Two GL clients change their render modes in turn; each one's RenderMode reply is read by the mode that its own
+// request left.
+TEST(TraceFormatters, RenderModeRepliesFollowTheirOwnConnectionsMode) {
+  constexpr uint32_t kRender = 0x1C00, kFeedback = 0x1C01, kSelect = 0x1C02;
+  TraceBytes file;
+  const auto renderMode = [&](uint8_t connection, uint32_t mode) {
+    base::ByteWriter request;
+    request.U8(143).U8(107).U16(3).U32(7).U32(mode);
+    file.GlxRequest(connection, 1, request);
+  };
+  const auto reply = [&](uint8_t connection, uint32_t mode) {
+    base::ByteWriter message;  // two words of data
+    message.U8(1).U8(0).U16(1).U32(2).U32(1).U32(2).U32(mode).Zeros(12).U32(0x11).U32(0x22);
+    file.Record(connection, TraceRecordType::GlxReply, 1002, message);
+  };
+  renderMode(1, kSelect);
+  reply(1, kSelect);
+  renderMode(2, kFeedback);
+  reply(2, kFeedback);
+  renderMode(1, kRender);
+  reply(1, kRender);
+  const std::string report = Convert(file.View(), AtLevel(3)).report;
+  EXPECT_EQ(report.find("feedback data"), std::string::npos);
+  EXPECT_TRUE(Has(report, "selection data"));
+}
+
 // The commands with a fixed set of values print one line a field, as the server's command list
 // names and sizes them.
 TEST(TraceFormatters, FixedCommandsPrintEachField) {

@@ -62,6 +62,20 @@ TEST(TraceReport, ClientsAreNumberedInTheOrderTheyOpen) {
   EXPECT_TRUE(Has(result.report, "#2: Client 1 --> disconnected from server\n"));
   EXPECT_TRUE(Has(result.report, "#3: Client 2 -->   12 bytes <7>\n"));
   EXPECT_TRUE(Has(result.report, "          byte-order: LSB first\n"));
+
+  // A long trace numbers its clients on, past the count of connection numbers too.
+  TraceBytes many;
+  for (int i = 0; i < 129; ++i)
+    many.Record(7, TraceRecordType::ConnectionOpen, 5, open)
+        .Record(7, TraceRecordType::ClientGone, 6, base::ByteWriter{});
+  many.Record(7, TraceRecordType::ConnectionOpen, 7, open);
+  base::ByteWriter mapWindow;
+  mapWindow.U8(8).U8(0).U16(2).U32(0x400001);
+  many.Request(7, 1, mapWindow, 8).Request(7, 2, mapWindow, 9);
+  const std::string report = Convert(many.View()).report;
+  EXPECT_TRUE(Has(report, "#259: Client 130 -->   12 bytes <7>\n"));
+  EXPECT_TRUE(Has(report, "#260: Client 130 -->    8 bytes <8>\n"));
+  EXPECT_TRUE(Has(report, "#261: Client 130 -->    8 bytes <9>\n"));
 }
 
 TEST(TraceReport, ARecordLongerThanTheFileMakesItBad) {
