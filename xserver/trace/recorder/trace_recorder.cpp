@@ -37,10 +37,9 @@ struct Recorder {
   bool allClients = false;
   bool nextClient = false;
   bool keep = false;
-  // The record being written, header and body, which reach the file in one write: each write is a system call, and
-  // two of them a request would cost the server a good part of its drawing speed. It keeps its room from record to
-  // record, for the same reason.
-  std::vector<uint8_t> record;
+  // The body of the request being recorded. It keeps its room from record to record, since a trace that allocated
+  // for every request would cost the server a good part of its drawing speed.
+  std::vector<uint8_t> requestBody;
 };
 
 Recorder recorder;
@@ -78,27 +77,15 @@ void PutU32(std::span<uint8_t> at, uint32_t value) {
   PutU16(at.subspan(2), static_cast<uint16_t>(value >> 16));
 }
 
-// The room for the body of the next record, to be filled before FinishRecord.
-std::span<uint8_t> StartRecord(size_t bodySize) {
-  recorder.record.resize(kRecordHeader + bodySize);
-  return std::span(recorder.record).subspan(kRecordHeader);
-}
-
-// Puts the header before the body and writes the record. Gives the tick count written into the header.
-uint32_t FinishRecord(uint8_t connection, TraceRecordType type) {
+// Gives the tick count written into the header.
+uint32_t WriteRecord(uint8_t connection, TraceRecordType type, std::span<const uint8_t> body) {
   SettleReply();
   const uint32_t tick = SystemTickCount();
-  const std::span<uint8_t> header = std::span(recorder.record).first(kRecordHeader);
-  header[0] = connection;
-  header[1] = static_cast<uint8_t>(type);
-  PutU32(header.subspan(2), tick);
-  Append(recorder.record);
+  std::array<uint8_t, kRecordHeader> header{connection, static_cast<uint8_t>(type)};
+  PutU32(std::span(header).subspan(2), tick);
+  Append(header);
+  Append(body);
   return tick;
-}
-
-uint32_t WriteRecord(uint8_t connection, TraceRecordType type, std::span<const uint8_t> body) {
-  std::ranges::copy(body, StartRecord(body.size()).begin());
-  return FinishRecord(connection, type);
 }
 
 uint8_t ConnectionOf(const ClientRec& client) {
@@ -138,14 +125,16 @@ void TraceRequest(ClientRec& client, TraceRecordType type, uint16_t length) {
   constexpr size_t kGlxRequestPrefix = 8;
   const size_t prefix = type == TraceRecordType::GlxRequest ? kGlxRequestPrefix : kRequestPrefix;
   const std::span<const uint8_t> request = client.Request().first(size_t{length} * 4);
-  const std::span<uint8_t> body = StartRecord(prefix + request.size());
-  PutU16(body, static_cast<uint16_t>(client.sequence));
-  PutU16(body.subspan(2), length);
-  if (type == TraceRecordType::GlxRequest) PutU32(body.subspan(4), client.swapped ? 1 : 0);
-  std::ranges::copy(request, body.begin() + static_cast<std::ptrdiff_t>(prefix));
-  MaskRequestSecrets(body.subspan(prefix), recorder.secrets);
+  std::vector<uint8_t>& body = recorder.requestBody;
+  body.resize(prefix + request.size());
+  const std::span<uint8_t> view{body};
+  PutU16(view, static_cast<uint16_t>(client.sequence));
+  PutU16(view.subspan(2), length);
+  if (type == TraceRecordType::GlxRequest) PutU32(view.subspan(4), client.swapped ? 1 : 0);
+  std::ranges::copy(request, view.begin() + static_cast<std::ptrdiff_t>(prefix));
+  MaskRequestSecrets(view.subspan(prefix), recorder.secrets);
   // The end record compares with the tick that the request record holds.
-  recorder.lastRequestTick = FinishRecord(ConnectionOf(client), type);
+  recorder.lastRequestTick = WriteRecord(ConnectionOf(client), type, body);
   recorder.lastOpcode = type == TraceRecordType::GlxRequest ? client.MinorOpcode() : client.MajorOpcode();
 }
 

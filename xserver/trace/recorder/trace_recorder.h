@@ -28,8 +28,7 @@ enum class TraceStartFlag : uint32_t {
 };
 using TraceStartFlags = base::Flags<TraceStartFlag>;
 
-// Where the records go: each record is one write, header and body, made as the record is written; the data that
-// follow the first part of a reply are further writes, made as the reply is sent.
+// Where the records go: each record is two writes, its header and then its body, made as the record is written.
 class TraceSink {
  public:
   virtual ~TraceSink() = default;
