@@ -121,6 +121,38 @@ TEST_F(BadServerTest, TheProgressWindowStopsAStalledTransfer) {
   EXPECT_EQ(ftp.Run("quote NOOP"), S_OK);
 }
 
+// A server that takes the connection and says nothing is given up after the connect time-out.
+TEST_F(BadServerTest, ASilentServerTimesOut) {
+  const testing::TcpListener silent;
+  CFtpSite site = LoopbackSite(silent.Port());
+  site.connectTimeout = 1;
+  EXPECT_EQ(ftp.Connect(site), E_FAIL);
+  EXPECT_NE(ftp.Errors().find("in time"), std::string::npos);
+  EXPECT_FALSE(HasState(ftp.engine.Get(), kStateConnected));
+  EXPECT_EQ(ftp.events->counts[EngineEvent::Connected], 0);
+}
+
+// The time-out of a session counts from the last byte that arrived, so a slow transfer is not cut.
+TEST_F(BadServerTest, ASlowServerIsWaitedFor) {
+  std::string sent;
+  for (int i = 0; i < 8; ++i) sent += std::string(1000, static_cast<char>('a' + i));
+  ScriptedServer server{{{"RETR", [&](ScriptedServer& s) {
+                            auto data = s.OpenData();
+                            for (size_t i = 0; i < sent.size(); i += 1000) {
+                              std::this_thread::sleep_for(std::chrono::milliseconds{300});
+                              data.Send(sent.substr(i, 1000));
+                            }
+                            data.Close();
+                            s.Say("226 Done");
+                          }}}};
+  CFtpSite site = server.Site();
+  site.sessionTimeout = 1;
+  ASSERT_EQ(ftp.Connect(site), S_OK);
+  EXPECT_EQ(ftp.Run("get slow"), S_OK) << ftp.Errors();
+  EXPECT_EQ(local.Read("target/slow"), sent);
+  DeleteFileA(local.WindowsPath("target\\slow").c_str());
+}
+
 TEST_F(BadServerTest, NobodyListens) {
   EXPECT_EQ(ftp.Connect(LoopbackSite(testing::FreePort())), E_FAIL);
   EXPECT_NE(ftp.Errors().find("refused"), std::string::npos);
