@@ -104,6 +104,41 @@ TEST_F(BadServerTest, AFileIsSeenInAListingThatNoParserReads) {
   }
 }
 
+// A listing that fails for the moment, as when the data connection cannot be made, is asked for again:
+// only a server that refuses "-a" itself is listed without hidden files.
+TEST_F(BadServerTest, HiddenFilesAreGivenUpOnlyWhenTheServerRefusesThem) {
+  const struct {
+    const char* refusal;
+    int refusals;
+    const char* names;
+    size_t asked;  // listings with "-a"
+  } cases[] = {
+      {"425 Cannot open data connection.", 1, ".hidden|g|", 3},
+      {"426 Connection closed; transfer aborted.", 1, ".hidden|g|", 3},
+      {"501 Unknown option -a.", 99, "g|", 1},
+  };
+  for (const auto& [refusal, refusals, names, asked] : cases) {
+    int left = refusals;
+    ScriptedServer server{{
+        {"SYST", [](ScriptedServer& s) { s.Say("215 UNIX Type: L8"); }},
+        {"LIST",
+         [&](ScriptedServer& s) {
+           const bool all = s.Commands().ends_with("LIST -a|");
+           if (all && left-- > 0) return void(s.OpenData(refusal));
+           s.SendData(std::string{all ? "-rw-r--r-- 1 a b 1 Jan 1 2000 .hidden\r\n" : ""} +
+                      "-rw-r--r-- 1 a b 1 Jan 1 2000 g\r\n");
+         }},
+    }};
+    ASSERT_EQ(ftp.Connect(server.Site()), S_OK);
+    for (int listing = 0; listing < 2; ++listing) EXPECT_EQ(NamesIn(ftp.Folder().Get()), names) << refusal;
+    const std::string commands = server.Commands();
+    size_t count = 0;
+    for (size_t at = commands.find("LIST -a|"); at != commands.npos; at = commands.find("LIST -a|", at + 1)) ++count;
+    EXPECT_EQ(count, asked) << commands;
+    ftp.engine->Disconnect();
+  }
+}
+
 TEST_F(BadServerTest, TheProgressWindowStopsAStalledTransfer) {
   ScriptedServer server{{{"RETR", Stall}}};
   ftp.Connect(server.Site());
