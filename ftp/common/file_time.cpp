@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "base/text.h"
+#include "ftp/common/ftp_string.h"
 
 namespace ftp {
 namespace {
@@ -36,7 +37,9 @@ int Format(const FILETIME& fileTime, int offset, char* buffer, int size, bool sh
   GetDateFormatA(GetThreadLocale(), shortForm ? DATE_SHORTDATE : DATE_LONGDATE, &time, nullptr, date, sizeof date);
   if (!shortForm) GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SLIST, separator, sizeof separator);
   GetTimeFormatA(GetThreadLocale(), TIME_NOSECONDS, &time, nullptr, clock, sizeof clock);
-  const std::string text = base::Format("%s%.2s %s", date, separator, clock);
+  const std::string_view listSeparator{separator};
+  const std::string text =
+      base::Format("%s%.*s %s", date, static_cast<int>(FtpWholeCharacters(listSeparator, 2)), separator, clock);
 
   const int result = static_cast<int>(text.size()) + 2;
   if (!buffer) return result;

@@ -129,7 +129,8 @@ const char* CFtpString::FormatInt64(int64_t value) {
 }
 
 int CFtpString::LoadFromResource(HMODULE module, UINT id) {
-  *this = win::LoadText(module, id).substr(0, kLongestResourceText);
+  const std::string text = win::LoadText(module, id);
+  SetN(text.c_str(), FtpWholeCharacters(text, kLongestResourceText));
   return static_cast<int>(View().size());
 }
 
@@ -163,6 +164,20 @@ const char* FtpFindFileNamePart(const char* path) {
     if ((*path == '\\' || *path == ':') && path[1] != '\0' && path[1] != '\\') name = path + 1;
   }
   return name;
+}
+
+size_t FtpWholeCharacters(std::string_view text, size_t limit, UINT codePage) {
+  if (text.size() <= limit) return text.size();
+  const std::string terminated{text};
+  const char* start = terminated.c_str();
+  size_t whole = 0;
+  for (const char* c = start; *c;) {
+    const char* next = CharNextExA(static_cast<WORD>(codePage), c, 0);
+    if (next == c || static_cast<size_t>(next - start) > limit) break;
+    whole = next - start;
+    c = next;
+  }
+  return whole;
 }
 
 const char* CFtpString::GetFileNamePart(CFtpString& name) const {

@@ -86,5 +86,8 @@ void FtpStringFormat(CFtpString& target, const char* format, ...);
 bool FtpCharInSet(const char* set, char character);
 // Behind the last backslash or colon that something other than a backslash follows.
 const char* FtpFindFileNamePart(const char* path);
+// The length of the longest start of `text` that has at most `limit` bytes and ends between two
+// characters of the code page.
+size_t FtpWholeCharacters(std::string_view text, size_t limit, UINT codePage = CP_ACP);
 
 }  // namespace ftp

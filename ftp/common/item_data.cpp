@@ -104,7 +104,7 @@ std::string CFtpItemData::GetTypeName() const {
 }
 
 std::string CFtpItemData::GetNameNoVersion() const {
-  const std::string_view bounded = name.View().substr(0, MAX_PATH - 1);
+  const std::string_view bounded = name.View().substr(0, FtpWholeCharacters(name.View(), MAX_PATH - 1));
   return std::string{bounded.substr(0, bounded.rfind(';'))};
 }
 

@@ -119,7 +119,7 @@ void PutText(STRRET& result, std::string_view text) {
 bool GetItemDisplayName(IShellFolder* folder, LPCITEMIDLIST item, SHGDNF flags, char* buffer, size_t size) {
   const auto name = DisplayNameOf(folder, item, flags);
   if (!name || !buffer || size == 0) return false;
-  base::CopyText({buffer, size}, *name);
+  base::CopyText({buffer, size}, std::string_view{*name}.substr(0, FtpWholeCharacters(*name, size - 1)));
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ftp/common/password.h"
 #include "ftp/common/registry_values.h"
 #include "ftp/common/site.h"
@@ -95,6 +97,32 @@ TEST_F(RecordsTest, RenameRefusesTakenAndInvalidNames) {
   EXPECT_TRUE(CFtpSite{}.Rename("A", "a"));
   EXPECT_TRUE(CFtpSite{}.Rename("B", "C"));
   EXPECT_EQ(SiteNames(), (std::vector<std::string>{"a", "C"}));
+}
+
+// Passwords count only where they are kept, and the passthrough settings only for a site that uses them.
+TEST_F(RecordsTest, SitesAreEqualByWhatTheyKeep) {
+  const struct {
+    std::function<void(CFtpSite&)> change;
+    bool equal;
+  } cases[] = {
+      {[](CFtpSite& s) { s.password = "other"; }, true},
+      {[](CFtpSite& s) { s.savePassword = TRUE, s.password = "other"; }, false},
+      {[](CFtpSite& s) { s.passthrough.serverName = "gate"; }, true},
+      {[](CFtpSite& s) { s.proxy = ProxyKind::Passthrough, s.passthrough.serverName = "gate"; }, false},
+      {[](CFtpSite& s) { s.proxy = ProxyKind::Passthrough, s.passthrough.password = "other"; }, true},
+      {[](CFtpSite& s) { s.translation.serverSet = ServerCharacterSet{101}; }, false},
+  };
+  for (size_t row = 0; row < std::size(cases); ++row) {
+    const auto& [change, equal] = cases[row];
+    CFtpSite first = Site("A");
+    first.savePassword = FALSE;
+    first.password = "pw";
+    first.passthrough.savePassword = FALSE;
+    CFtpSite second = first;
+    change(second);
+    if (second.proxy == ProxyKind::Passthrough) first.proxy = second.proxy;
+    EXPECT_EQ(first.Equals(second), equal) << "row " << row;
+  }
 }
 
 TEST_F(RecordsTest, NamesAreDerivedFromAddresses) {

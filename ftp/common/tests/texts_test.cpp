@@ -39,6 +39,21 @@ TEST(FtpString, PathsNumbersAndParts) {
   EXPECT_STREQ(com::Bstr{CFtpString{"\x80"}.ToBSTR()}, L"\u20AC");
 }
 
+// Texts that are cut to a number of bytes keep whole characters: in code page 932, 82 A0 is one.
+TEST(FtpString, CutsBetweenCharacters) {
+  const struct {
+    const char* text;
+    size_t limit;
+    UINT codePage;
+    size_t length;
+  } cases[] = {
+      {"ab\x82\xA0", 3, 932, 2},  {"ab\x82\xA0", 4, 932, 4}, {"\x82\xA0", 1, 932, 0},
+      {"ab\x82\xA0", 3, 1252, 3}, {"abc", 9, 932, 3},
+  };
+  for (const auto& [text, limit, codePage, length] : cases)
+    EXPECT_EQ(FtpWholeCharacters(text, limit, codePage), length) << text << ' ' << limit << ' ' << codePage;
+}
+
 TEST(FtpString, ReadsAnUnterminatedTextWithinItsBuffer) {
   uint8_t bytes[] = {'a', 0, 'b', 'c', 'd'};
   CBufferCursor cursor{bytes, sizeof bytes, CBufferCursor::Mode::Read};

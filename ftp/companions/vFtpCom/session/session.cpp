@@ -18,6 +18,9 @@ bool MeansEmpty(const Status& refusal) {
   return refusal.Kind() == Error::Refused && (text.find("no files") != text.npos || text.find("-fnf") != text.npos);
 }
 
+// A reply of class 4 says that the command failed this time, as when the data connection could not be made.
+bool IsTransient(const Status& refusal) { return refusal.Kind() == Error::Refused && refusal.Text().starts_with('4'); }
+
 }  // namespace
 
 std::string Quoted(std::string_view argument) { return '"' + base::ReplaceAll(argument, "\"", "\"\"") + '"'; }
@@ -216,6 +219,9 @@ void Session::FolderMoved(const std::string& path, const std::optional<std::stri
 Result<std::string> Session::ReadListing(const std::string& directory) {
   if (Status status = Enter(directory); !status) return status;
   auto listing = client_.List(listsHiddenFiles_ ? "-a" : "");
+  // Hidden files are given up only when the server refuses "-a" itself; else they would be missed silently.
+  if (listsHiddenFiles_ && IsTransient(listing.Outcome()) && !MeansEmpty(listing.Outcome()) && Connected())
+    listing = client_.List("-a");
   if (listsHiddenFiles_ && listing.Outcome().Kind() == Error::Refused && Connected()) {
     listing = client_.List("");
     listsHiddenFiles_ = !listing;

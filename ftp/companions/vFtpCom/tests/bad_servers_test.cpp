@@ -104,6 +104,41 @@ TEST_F(BadServerTest, AFileIsSeenInAListingThatNoParserReads) {
   }
 }
 
+// A listing that fails for the moment, as when the data connection cannot be made, is asked for again:
+// only a server that refuses "-a" itself is listed without hidden files.
+TEST_F(BadServerTest, HiddenFilesAreGivenUpOnlyWhenTheServerRefusesThem) {
+  const struct {
+    const char* refusal;
+    int refusals;
+    const char* names;
+    size_t asked;  // listings with "-a"
+  } cases[] = {
+      {"425 Cannot open data connection.", 1, ".hidden|g|", 3},
+      {"426 Connection closed; transfer aborted.", 1, ".hidden|g|", 3},
+      {"501 Unknown option -a.", 99, "g|", 1},
+  };
+  for (const auto& [refusal, refusals, names, asked] : cases) {
+    int left = refusals;
+    ScriptedServer server{{
+        {"SYST", [](ScriptedServer& s) { s.Say("215 UNIX Type: L8"); }},
+        {"LIST",
+         [&](ScriptedServer& s) {
+           const bool all = s.Commands().ends_with("LIST -a|");
+           if (all && left-- > 0) return void(s.OpenData(refusal));
+           s.SendData(std::string{all ? "-rw-r--r-- 1 a b 1 Jan 1 2000 .hidden\r\n" : ""} +
+                      "-rw-r--r-- 1 a b 1 Jan 1 2000 g\r\n");
+         }},
+    }};
+    ASSERT_EQ(ftp.Connect(server.Site()), S_OK);
+    for (int listing = 0; listing < 2; ++listing) EXPECT_EQ(NamesIn(ftp.Folder().Get()), names) << refusal;
+    const std::string commands = server.Commands();
+    size_t count = 0;
+    for (size_t at = commands.find("LIST -a|"); at != commands.npos; at = commands.find("LIST -a|", at + 1)) ++count;
+    EXPECT_EQ(count, asked) << commands;
+    ftp.engine->Disconnect();
+  }
+}
+
 TEST_F(BadServerTest, TheProgressWindowStopsAStalledTransfer) {
   ScriptedServer server{{{"RETR", Stall}}};
   ftp.Connect(server.Site());
@@ -119,6 +154,38 @@ TEST_F(BadServerTest, TheProgressWindowStopsAStalledTransfer) {
   EXPECT_EQ(WithUser([&] { return ftp.Run("get f"); }, stop), kEngineCancelled);
   EXPECT_EQ(nested, kEngineBusy);
   EXPECT_EQ(ftp.Run("quote NOOP"), S_OK);
+}
+
+// A server that takes the connection and says nothing is given up after the connect time-out.
+TEST_F(BadServerTest, ASilentServerTimesOut) {
+  const testing::TcpListener silent;
+  CFtpSite site = LoopbackSite(silent.Port());
+  site.connectTimeout = 1;
+  EXPECT_EQ(ftp.Connect(site), E_FAIL);
+  EXPECT_NE(ftp.Errors().find("in time"), std::string::npos);
+  EXPECT_FALSE(HasState(ftp.engine.Get(), kStateConnected));
+  EXPECT_EQ(ftp.events->counts[EngineEvent::Connected], 0);
+}
+
+// The time-out of a session counts from the last byte that arrived, so a slow transfer is not cut.
+TEST_F(BadServerTest, ASlowServerIsWaitedFor) {
+  std::string sent;
+  for (int i = 0; i < 8; ++i) sent += std::string(1000, static_cast<char>('a' + i));
+  ScriptedServer server{{{"RETR", [&](ScriptedServer& s) {
+                            auto data = s.OpenData();
+                            for (size_t i = 0; i < sent.size(); i += 1000) {
+                              std::this_thread::sleep_for(std::chrono::milliseconds{300});
+                              data.Send(sent.substr(i, 1000));
+                            }
+                            data.Close();
+                            s.Say("226 Done");
+                          }}}};
+  CFtpSite site = server.Site();
+  site.sessionTimeout = 1;
+  ASSERT_EQ(ftp.Connect(site), S_OK);
+  EXPECT_EQ(ftp.Run("get slow"), S_OK) << ftp.Errors();
+  EXPECT_EQ(local.Read("target/slow"), sent);
+  DeleteFileA(local.WindowsPath("target\\slow").c_str());
 }
 
 TEST_F(BadServerTest, NobodyListens) {

@@ -72,7 +72,9 @@ TEST_F(TransferTest, ATreeGoesUpAndDownActivePassiveAndThroughSocks) {
     EXPECT_EQ(DropOnSite(LocalData("tree").Get(), engine), S_OK) << engine.Errors();
     EXPECT_EQ(engine.events->texts[EngineEvent::RemoteContents], "/");
     EXPECT_EQ(DropOnLocal(UiObjectOf<IDataObject>(engine.Folder().Get(), "tree").Get(), mode), S_OK) << engine.Errors();
-    EXPECT_EQ(testing::RunCommand("cd " + local.Path() + " && diff -r tree " + mode + "/tree").status, 0);
+    const auto compared = testing::RunCommand("cd " + local.Path() + " && diff -r tree " + mode + "/tree 2>&1");
+    EXPECT_EQ(compared.status, 0) << compared.output << engine.events->texts[EngineEvent::Sent]
+                                  << engine.events->texts[EngineEvent::Reply] << engine.Errors();
     EXPECT_EQ(engine.events->texts[EngineEvent::Sent].find("PORT") != std::string::npos, mode == "active");
     EXPECT_EQ(Invoke(UiObjectOf<IContextMenu>(engine.Folder().Get(), "tree").Get(), "Delete"), S_OK);
     EXPECT_FALSE(remote.Has("tree"));
