@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "xserver/xie/protocol/client_data.h"
 #include "xserver/xie/protocol/photoflo_execution.h"
@@ -75,6 +76,29 @@ StripPtr ReuseSourceStrip(const BandRec& output) {
   clone->format = *output.format;
   clone->final = false;
   return clone;
+}
+
+uint64_t HeldForClient(const StripList& strips) {
+  uint64_t held = 0;
+  for (const StripPtr& strip : strips) held += strip->length;
+  return held;
+}
+
+// Whether every band of a client export that still expects data holds as much as it may, so
+// that the elements wait for the client to take some. A client that reads one band, or one
+// export, after another is never kept waiting for the band it reads. Worked out again only after
+// what they hold changed.
+bool WaitsForRoom(FloTex& tex) {
+  if (!std::exchange(tex.roomChanged, false)) return tex.waitingForRoom;
+  bool expecting = false;
+  for (const PEDef* element : tex.clientExports) {
+    for (uint8_t b = 0; b < element->outputStrips.size(); ++b) {
+      if (!(element->exportPending & (1u << b))) continue;
+      if (HeldForClient(element->outputStrips[b]) < kClientHoldLimit) return tex.waitingForRoom = false;
+      expecting = true;
+    }
+  }
+  return tex.waitingForRoom = expecting;
 }
 
 void UpdateReady(BandRec& band) {
@@ -523,6 +547,7 @@ void DisableOutput(FloDef& flo, PETex& context, BandRec& band) {
   if (element.Is(kClientExport)) {
     element.exportPending &= ~band.Bit();
     if (!(element.exportReady & band.Bit())) --flo.pendingExports;
+    if (flo.tex) flo.tex->roomChanged = true;
   }
 }
 
@@ -542,6 +567,7 @@ uint8_t PutStrip(FloDef& flo, PETex& producer, const StripPtr& strip) {
     kept->inList = true;
     element.outputStrips[b].push_back(std::move(kept));
     ++tex.stripsPassed;
+    if (element.Is(kClientExport)) tex.roomChanged = true;
     return 0;
   }
   uint8_t result = 0;
@@ -614,6 +640,10 @@ bool InitFloTex(FloDef& flo) {
   flo.tex->ready.clear();
   flo.tex->standardStripSize = kStandardStripSize;
   flo.tex->stripsPassed = 0;
+  flo.tex->clientExports.clear();
+  for (PEDef* element : flo.list)
+    if (element->Is(kClientExport)) flo.tex->clientExports.push_back(element);
+  flo.tex->roomChanged = true;
   flo.dataInterface = {ClientDataInput, ClientDataOutput};
   return true;
 }
@@ -671,7 +701,7 @@ bool Scheduler(FloDef& flo, PETex* start) {
   int budget = kNoBudget;
   if (start) Schedule(tex, *start, start->receptors.empty() ? 0xFF : start->receptors.front().ready);
   while (true) {
-    while (!tex.ready.empty()) {
+    while (!tex.ready.empty() && !WaitsForRoom(tex)) {
       PETex& context = *tex.ready.front();
       PEDef& element = *context.element;
       const bool again = element.execution.activate && element.execution.activate(flo, element);
@@ -693,6 +723,8 @@ bool Scheduler(FloDef& flo, PETex* start) {
         return false;
       }
     }
+    // The elements stay in the ready list until the client takes what its exports hold.
+    if (WaitsForRoom(tex)) break;
     // Idle elements that still have output to produce, such as imports of resources.
     for (auto element = flo.list.rbegin(); element != flo.list.rend(); ++element) {
       PETex* context = (*element)->context.get();
@@ -784,6 +816,7 @@ bool ClientDataOutput(FloDef& flo, PEDef& element, uint8_t b, uint32_t maxBytes,
     else if (finalKept)
       --flo.pendingExports;
   }
+  if (flo.tex) flo.tex->roomChanged = true;
   const ClientDataState state = (element.exportReady & bit)     ? ClientDataState::More
                                 : (element.exportPending & bit) ? ClientDataState::Empty
                                                                 : ClientDataState::Done;
