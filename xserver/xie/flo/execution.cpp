@@ -710,16 +710,15 @@ bool Scheduler(FloDef& flo, PETex* start) {
         context.scheduled = mask;
       else
         Unschedule(tex, context);
-      if (flo.Failed()) {
-        flo.flags &= ~kFloActive;
-        return false;
-      }
       if (tex.stripsPassed != passed) {
         passed = tex.stripsPassed;
         budget = kNoBudget;
-      } else if (--budget == 0) {
+      } else if (!flo.Failed() && --budget == 0) {
         FloError(flo, element, FloErrorCode::Implementation);
-        flo.flags &= ~kFloActive;
+      }
+      // A failed photoflo stops as a finished one does: its strips go and its awaiting clients resume.
+      if (flo.Failed()) {
+        StopFlo(flo);
         return false;
       }
     }
