@@ -101,6 +101,9 @@ bool WaitsForRoom(FloTex& tex) {
   return tex.waitingForRoom = expecting;
 }
 
+// Whether `count` more units from `position` stay within a band's 32-bit positions.
+bool PositionFits(uint32_t position, uint64_t count) { return position + count <= UINT32_MAX; }
+
 void UpdateReady(BandRec& band) {
   ReceptorRec& receptor = *band.receptor;
   const bool ready = band.available != 0 && (band.available >= band.threshold || band.final);
@@ -384,6 +387,10 @@ uint8_t* GetOutputLine(FloDef& flo, PETex& context, BandRec& band, bool purge) {
 }
 
 uint8_t* GetOutputSpace(FloDef& flo, PETex& context, BandRec& band, uint32_t count, bool purge) {
+  if (!PositionFits(band.current, count)) {
+    FloError(flo, *context.element, FloErrorCode::Alloc);
+    return band.line = nullptr;
+  }
   const auto fitsLast = [&] {
     if (band.strips.empty()) return false;
     const StripRec& last = *band.strips.back();
@@ -749,7 +756,8 @@ bool ClientDataInput(FloDef& flo, PEDef& element, uint8_t b, std::span<uint8_t> 
   BandRec& band = receptor.band[b];
   const uint8_t bit = band.Bit();
   if (!((receptor.active | receptor.bypass) & bit)) return true;  // the band expects nothing more
-  StripPtr strip = MakeViewStrip(*band.format, band.endOfData, data);
+  StripPtr strip =
+      PositionFits(band.endOfData, data.size()) ? MakeViewStrip(*band.format, band.endOfData, data) : nullptr;
   if (!strip) {
     FloError(flo, element, FloErrorCode::Alloc);
     return false;
