@@ -20,11 +20,21 @@ uint8_t* LineAddress(const StripRec& strip, uint32_t line, uint32_t pitch) {
   return strip.Data() + strip.bitOffset / 8 + size_t{line - strip.start} * pitch;
 }
 
-// The strip of the band that holds the line, or the band's strip count.
+// The strip of the band that holds the line, or the band's strip count. The search starts at the
+// band's current strip and moves forward, then backward, as lines are mostly taken in order: a band
+// that holds a whole image of one-line strips is then not searched from its start for every line.
 size_t StripHolding(const BandRec& band, uint32_t line) {
-  for (size_t i = 0; i < band.strips.size(); ++i)
-    if (band.strips[i]->length != 0 && band.strips[i]->start <= line && line <= band.strips[i]->end) return i;
-  return band.strips.size();
+  const size_t count = band.strips.size();
+  const auto holds = [&](size_t i) {
+    const StripRec& strip = *band.strips[i];
+    return strip.length != 0 && strip.start <= line && line <= strip.end;
+  };
+  const size_t from = std::min(band.currentStrip, count);
+  for (size_t i = from; i < count; ++i)
+    if (holds(i)) return i;
+  for (size_t i = from; i-- > 0;)
+    if (holds(i)) return i;
+  return count;
 }
 
 uint8_t* MapCurrent(BandRec& band, uint32_t count) {
