@@ -88,9 +88,10 @@ StripPtr ReuseSourceStrip(const BandRec& output) {
   return clone;
 }
 
+// The buffers that the strips hold, which a strip that is partly filled or partly taken keeps whole.
 uint64_t HeldForClient(const StripList& strips) {
   uint64_t held = 0;
-  for (const StripPtr& strip : strips) held += strip->length;
+  for (const StripPtr& strip : strips) held += strip->BufferSize();
   return held;
 }
 

@@ -88,8 +88,9 @@ struct FloTex : Counted {
 };
 
 inline constexpr uint32_t kStandardStripSize = 8192;
-// What a band of a client export may hold that its client has not taken: once every such band
-// that still expects data holds this much, no element runs until the client takes some.
+// The strip buffers that a band of a client export may hold for data that its client has not
+// taken: once every such band that still expects data holds this much, no element runs until the
+// client takes some.
 inline constexpr uint32_t kClientHoldLimit = 64 * kStandardStripSize;
 
 // Framework operations for element implementations; false after recording an error.

@@ -483,6 +483,23 @@ TEST_P(StripHandling, AnExportThatIsNotReadHoldsABoundedAmount) {
   }
   EXPECT_EQ(LookupImmediateFlo(space_, flo_), nullptr);
   EXPECT_EQ(xieStripBytes, 0);
+
+  // A G4 page of white lines, one bit each, decoded into a client export.
+  constexpr uint32_t kFax = 1728, kPageHeight = 32768;
+  constexpr uint16_t kG42D = 8;
+  base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+  request.U32(space_).U32(++flo_).U16(2).U8(0).U8(0);
+  request.U16(kImportClientPhoto).U16(13).U8(0).U8(1).U16(0);
+  request.U32(kFax).U32(0).U32(0).U32(kPageHeight).U32(0).U32(0).U32(2).U32(0).U32(0).U16(kG42D).U16(1);
+  request.U8(2).U8(1).U8(0).U8(0);
+  request.U16(kExportClientPhoto).U16(4).U16(1).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(1).U8(1);
+  ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+  Put(1, std::vector<uint8_t>(kPageHeight / 8, 0xFF), true);
+  EXPECT_LE(xieStripBytes, kBound) << "held of the decoded page before the client reads";
+  const Taken page = TakeUntilDone(a_, space_, flo_, 2, 0);
+  EXPECT_EQ(page.bytes, size_t{kFax} / 8 * kPageHeight);
+  EXPECT_EQ(page.wrong, 0u);
+  EXPECT_EQ(xieStripBytes, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, StripHandling, ::testing::Bool());
