@@ -631,7 +631,10 @@ uint8_t PutStrip(FloDef& flo, PETex& producer, const StripPtr& strip) {
       }
       if (target != b) {
         delivered = CloneStrip(*strip);
-        if (!delivered) return result;
+        if (!delivered) {
+          FloError(flo, *input->owner, FloErrorCode::Alloc);
+          return result;
+        }
         delivered->format.band = target;
       }
       delivered->inList = true;
