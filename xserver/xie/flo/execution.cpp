@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "xserver/xie/protocol/client_data.h"
 #include "xserver/xie/protocol/photoflo_execution.h"
@@ -19,11 +20,21 @@ uint8_t* LineAddress(const StripRec& strip, uint32_t line, uint32_t pitch) {
   return strip.Data() + strip.bitOffset / 8 + size_t{line - strip.start} * pitch;
 }
 
-// The strip of the band that holds the line, or the band's strip count.
+// The strip of the band that holds the line, or the band's strip count. The search starts at the
+// band's current strip and moves forward, then backward, as lines are mostly taken in order: a band
+// that holds a whole image of one-line strips is then not searched from its start for every line.
 size_t StripHolding(const BandRec& band, uint32_t line) {
-  for (size_t i = 0; i < band.strips.size(); ++i)
-    if (band.strips[i]->length != 0 && band.strips[i]->start <= line && line <= band.strips[i]->end) return i;
-  return band.strips.size();
+  const size_t count = band.strips.size();
+  const auto holds = [&](size_t i) {
+    const StripRec& strip = *band.strips[i];
+    return strip.length != 0 && strip.start <= line && line <= strip.end;
+  };
+  const size_t from = std::min(band.currentStrip, count);
+  for (size_t i = from; i < count; ++i)
+    if (holds(i)) return i;
+  for (size_t i = from; i-- > 0;)
+    if (holds(i)) return i;
+  return count;
 }
 
 uint8_t* MapCurrent(BandRec& band, uint32_t count) {
@@ -76,6 +87,33 @@ StripPtr ReuseSourceStrip(const BandRec& output) {
   clone->final = false;
   return clone;
 }
+
+// The buffers that the strips hold, which a strip that is partly filled or partly taken keeps whole.
+uint64_t HeldForClient(const StripList& strips) {
+  uint64_t held = 0;
+  for (const StripPtr& strip : strips) held += strip->BufferSize();
+  return held;
+}
+
+// Whether every band of a client export that still expects data holds as much as it may, so
+// that the elements wait for the client to take some. A client that reads one band, or one
+// export, after another is never kept waiting for the band it reads. Worked out again only after
+// what they hold changed.
+bool WaitsForRoom(FloTex& tex) {
+  if (!std::exchange(tex.roomChanged, false)) return tex.waitingForRoom;
+  bool expecting = false;
+  for (const PEDef* element : tex.clientExports) {
+    for (uint8_t b = 0; b < element->outputStrips.size(); ++b) {
+      if (!(element->exportPending & (1u << b))) continue;
+      if (HeldForClient(element->outputStrips[b]) < kClientHoldLimit) return tex.waitingForRoom = false;
+      expecting = true;
+    }
+  }
+  return tex.waitingForRoom = expecting;
+}
+
+// Whether `count` more units from `position` stay within a band's 32-bit positions.
+bool PositionFits(uint32_t position, uint64_t count) { return position + count <= UINT32_MAX; }
 
 void UpdateReady(BandRec& band) {
   ReceptorRec& receptor = *band.receptor;
@@ -360,6 +398,10 @@ uint8_t* GetOutputLine(FloDef& flo, PETex& context, BandRec& band, bool purge) {
 }
 
 uint8_t* GetOutputSpace(FloDef& flo, PETex& context, BandRec& band, uint32_t count, bool purge) {
+  if (!PositionFits(band.current, count)) {
+    FloError(flo, *context.element, FloErrorCode::Alloc);
+    return band.line = nullptr;
+  }
   const auto fitsLast = [&] {
     if (band.strips.empty()) return false;
     const StripRec& last = *band.strips.back();
@@ -523,6 +565,7 @@ void DisableOutput(FloDef& flo, PETex& context, BandRec& band) {
   if (element.Is(kClientExport)) {
     element.exportPending &= ~band.Bit();
     if (!(element.exportReady & band.Bit())) --flo.pendingExports;
+    if (flo.tex) flo.tex->roomChanged = true;
   }
 }
 
@@ -542,6 +585,7 @@ uint8_t PutStrip(FloDef& flo, PETex& producer, const StripPtr& strip) {
     kept->inList = true;
     element.outputStrips[b].push_back(std::move(kept));
     ++tex.stripsPassed;
+    if (element.Is(kClientExport)) tex.roomChanged = true;
     return 0;
   }
   uint8_t result = 0;
@@ -587,7 +631,10 @@ uint8_t PutStrip(FloDef& flo, PETex& producer, const StripPtr& strip) {
       }
       if (target != b) {
         delivered = CloneStrip(*strip);
-        if (!delivered) return result;
+        if (!delivered) {
+          FloError(flo, *input->owner, FloErrorCode::Alloc);
+          return result;
+        }
         delivered->format.band = target;
       }
       delivered->inList = true;
@@ -614,6 +661,10 @@ bool InitFloTex(FloDef& flo) {
   flo.tex->ready.clear();
   flo.tex->standardStripSize = kStandardStripSize;
   flo.tex->stripsPassed = 0;
+  flo.tex->clientExports.clear();
+  for (PEDef* element : flo.list)
+    if (element->Is(kClientExport)) flo.tex->clientExports.push_back(element);
+  flo.tex->roomChanged = true;
   flo.dataInterface = {ClientDataInput, ClientDataOutput};
   return true;
 }
@@ -671,7 +722,7 @@ bool Scheduler(FloDef& flo, PETex* start) {
   int budget = kNoBudget;
   if (start) Schedule(tex, *start, start->receptors.empty() ? 0xFF : start->receptors.front().ready);
   while (true) {
-    while (!tex.ready.empty()) {
+    while (!tex.ready.empty() && !WaitsForRoom(tex)) {
       PETex& context = *tex.ready.front();
       PEDef& element = *context.element;
       const bool again = element.execution.activate && element.execution.activate(flo, element);
@@ -680,19 +731,20 @@ bool Scheduler(FloDef& flo, PETex* start) {
         context.scheduled = mask;
       else
         Unschedule(tex, context);
-      if (flo.Failed()) {
-        flo.flags &= ~kFloActive;
-        return false;
-      }
       if (tex.stripsPassed != passed) {
         passed = tex.stripsPassed;
         budget = kNoBudget;
-      } else if (--budget == 0) {
+      } else if (!flo.Failed() && --budget == 0) {
         FloError(flo, element, FloErrorCode::Implementation);
-        flo.flags &= ~kFloActive;
+      }
+      // A failed photoflo stops as a finished one does: its strips go and its awaiting clients resume.
+      if (flo.Failed()) {
+        StopFlo(flo);
         return false;
       }
     }
+    // The elements stay in the ready list until the client takes what its exports hold.
+    if (WaitsForRoom(tex)) break;
     // Idle elements that still have output to produce, such as imports of resources.
     for (auto element = flo.list.rbegin(); element != flo.list.rend(); ++element) {
       PETex* context = (*element)->context.get();
@@ -718,7 +770,8 @@ bool ClientDataInput(FloDef& flo, PEDef& element, uint8_t b, std::span<uint8_t> 
   BandRec& band = receptor.band[b];
   const uint8_t bit = band.Bit();
   if (!((receptor.active | receptor.bypass) & bit)) return true;  // the band expects nothing more
-  StripPtr strip = MakeViewStrip(*band.format, band.endOfData, data);
+  StripPtr strip =
+      PositionFits(band.endOfData, data.size()) ? MakeViewStrip(*band.format, band.endOfData, data) : nullptr;
   if (!strip) {
     FloError(flo, element, FloErrorCode::Alloc);
     return false;
@@ -784,6 +837,7 @@ bool ClientDataOutput(FloDef& flo, PEDef& element, uint8_t b, uint32_t maxBytes,
     else if (finalKept)
       --flo.pendingExports;
   }
+  if (flo.tex) flo.tex->roomChanged = true;
   const ClientDataState state = (element.exportReady & bit)     ? ClientDataState::More
                                 : (element.exportPending & bit) ? ClientDataState::Empty
                                                                 : ClientDataState::Done;

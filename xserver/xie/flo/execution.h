@@ -80,9 +80,18 @@ struct FloTex : Counted {
   std::vector<std::shared_ptr<StripBuffer>> stripCache;
   uint32_t standardStripSize = 0;  // while it runs
   uint32_t stripsPassed = 0;
+  // The client exports, and whether the photoflo waits for their client to take what they hold;
+  // `roomChanged` says that this must be worked out again.
+  std::vector<PEDef*> clientExports;
+  bool roomChanged = false;
+  bool waitingForRoom = false;
 };
 
 inline constexpr uint32_t kStandardStripSize = 8192;
+// The strip buffers that a band of a client export may hold for data that its client has not
+// taken: once every such band that still expects data holds this much, no element runs until the
+// client takes some.
+inline constexpr uint32_t kClientHoldLimit = 64 * kStandardStripSize;
 
 // Framework operations for element implementations; false after recording an error.
 bool MakePETex(FloDef& flo, PEDef& element, bool inputSync, bool bandSync);

@@ -235,7 +235,6 @@ struct FloDef : Counted {
   std::vector<std::unique_ptr<PEDef>> elements;  // by phototag - 1
   uint16_t count = 0;
   uint32_t flags = 0;
-  bool clientSwapped = false;  // of the client that defined it, whose byte order its elements have
   EventRecord event;
   FloErrorRecord error;
   // While it runs: client bands that still expect or will still deliver data, and the times the

@@ -113,12 +113,13 @@ bool SameInputs(const PEDef& a, const PEDef& b) {
   return true;
 }
 
-// Replaces the parameters of elements start..last, all of them or none.
-bool ModifyFlo(FloDef& flo, uint16_t start, uint16_t last, ByteReader& list) {
+// Replaces the parameters of elements start..last, all of them or none. The elements are in the
+// byte order of the client that sends them, which need not be that of the photoflo's creator.
+bool ModifyFlo(FloDef& flo, uint16_t start, uint16_t last, ByteReader& list, bool swapped) {
   std::vector<std::unique_ptr<PEDef>> replacements;
   for (uint32_t tag = start; tag <= last; ++tag) {
     PEDef& old = *flo.Element(tag);
-    const auto element = NextElement(flo, static_cast<uint16_t>(tag), list, flo.clientSwapped);
+    const auto element = NextElement(flo, static_cast<uint16_t>(tag), list, swapped);
     if (!element) return false;
     const uint16_t type = element->Reader().U16();
     if (type != old.type) {
@@ -186,11 +187,11 @@ FloDef* MakeFlo(CoreClient& client, uint16_t count, std::span<const uint8_t> lis
   flo->current = &client;
   flo->count = count;
   flo->flags = kFloModified;
-  flo->clientSwapped = Core().Swapped(client);
+  const bool swapped = Core().Swapped(client);
   flo->elements.resize(count);
   ByteReader in{list, kServerOrder};
   for (uint32_t tag = 1; tag <= count && !flo->Failed(); ++tag) {
-    const auto element = NextElement(*flo, static_cast<uint16_t>(tag), in, flo->clientSwapped);
+    const auto element = NextElement(*flo, static_cast<uint16_t>(tag), in, swapped);
     if (!element) break;
     flo->elements[tag - 1].reset(MakeElement(*flo, static_cast<uint16_t>(tag), *element));
   }
@@ -307,7 +308,7 @@ XStatus ProcModifyPhotoflo(CoreClient& client, std::span<uint8_t> request) {
     FloErrorAt(*flo, flo->count, 0, FloErrorCode::Element);
   } else if (count != 0) {
     ByteReader list{request.subspan(12), kServerOrder};
-    ModifyFlo(*flo, start, static_cast<uint16_t>(last), list);
+    ModifyFlo(*flo, start, static_cast<uint16_t>(last), list, Core().Swapped(client));
   }
   if (!flo->Failed()) {
     flo->error = std::move(kept);

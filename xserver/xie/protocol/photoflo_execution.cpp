@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "xserver/xie/flo/execution.h"
 #include "xserver/xie/protocol/client_data.h"
@@ -350,7 +351,11 @@ XStatus ProcAwait(CoreClient& client, std::span<uint8_t> request) {
   const uint32_t nameSpace = in.U32();
   FloDef* flo = LookupFlo(nameSpace, in.U32());
   if (!flo || !flo->Is(kFloActive)) return XStatus::Success;
-  flo->awaiting.push_back(&client);
+  try {
+    flo->awaiting.push_back(&client);
+  } catch (const std::bad_alloc&) {
+    return XStatus::BadAlloc;
+  }
   Core().IgnoreClient(client);
   return XStatus::Success;
 }

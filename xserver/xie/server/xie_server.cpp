@@ -147,13 +147,14 @@ class ServerCore final : public xie::CoreInterface {
     if (target.status == BadDrawable) return xie::DrawResult::NoDrawable;
     if (target.status == BadGC) return xie::DrawResult::NoGC;
     if (target.status != Success) return xie::DrawResult::Mismatch;
-    const ImageRec image{
-        .format = format == xie::CoreImageFormat::XYBitmap ? ImageFormat::XYBitmap : ImageFormat::ZPixmap,
-        .depth = depth,
-        .width = static_cast<int>(width),
-        .height = static_cast<int>(height),
-        .leftPad = 0,
-        .data = rows};
+    // A bitmap is one plane whatever the drawable's depth, and is painted in the GC's colours.
+    const bool bitmap = format == xie::CoreImageFormat::XYBitmap;
+    const ImageRec image{.format = bitmap ? ImageFormat::XYBitmap : ImageFormat::ZPixmap,
+                         .depth = bitmap ? 1 : depth,
+                         .width = static_cast<int>(width),
+                         .height = static_cast<int>(height),
+                         .leftPad = 0,
+                         .data = rows};
     if (!target.gc->ops->PutImage(*target.drawable, *target.gc, x, y, image)) return xie::DrawResult::NoMemory;
     return xie::DrawResult::Drawn;
   }

@@ -130,6 +130,64 @@ TEST_P(DataFlow, QueryPhotofloListsWhatIsExpectedAndAvailable) {
   ASSERT_EQ(Send(a_, Request(a_, Minor::DestroyPhotoflo).U32(id)), XStatus::Success);
 }
 
+// A process element that fails on its first data.
+bool ActivateFailing(FloDef& flo, PEDef& element) {
+  FloError(flo, element, FloErrorCode::Implementation);
+  return false;
+}
+bool AnalyzeFailing(FloDef&, PEDef& element) {
+  element.execution = {FlowCreate, FlowInitialize, ActivateFailing, nullptr, FlowReset, nullptr};
+  return true;
+}
+
+// An error while the elements run stops the photoflo as its end does: the clients that await it
+// are resumed and its strips are let go.
+TEST_P(DataFlow, AnErrorWhileItRunsResumesTheAwaitingClients) {
+  elementTable[kFlowInvert].analyze = AnalyzeFailing;
+  const uint32_t id = IdOf(a_, 4);
+  base::ByteWriter out = Request(a_, Minor::CreatePhotoflo);
+  out.U32(id).U16(3).U16(0);
+  for (const auto [type, source] : {std::pair{kFlowImport, 0}, {kFlowInvert, 1}, {kFlowExport, 2}})
+    out.U16(type).U16(2).U16(static_cast<uint16_t>(source)).U16(0);
+  ASSERT_EQ(Send(a_, std::move(out)), XStatus::Success);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::ExecutePhotoflo).U32(id).U8(1)), XStatus::Success);
+  ASSERT_EQ(Send(b_, Request(b_, Minor::Await).U32(0).U32(id)), XStatus::Success);
+  ASSERT_TRUE(b_.ignored);
+  const uint8_t image[kFlowWidth * kFlowHeight] = {};
+  ASSERT_EQ(Put(a_, id, image, true), XStatus::Success);
+  ASSERT_EQ(a_.output.size(), 64u) << "the error and PhotofloDone";
+  EXPECT_EQ(a_.output[11], 19) << "FloImplementation";
+  EXPECT_EQ(a_.output[33], 3) << "outcome: error";
+  EXPECT_FALSE(b_.ignored) << "resumed";
+  EXPECT_EQ(xieStripCount, 0);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::QueryPhotoflo).U32(0).U32(id)), XStatus::Success);
+  EXPECT_EQ(a_.output[1], 1) << "inactive";
+}
+
+// Positions in a band's stream are 32 bits: data that would run past them are refused with
+// FloAlloc, at the import that takes client bytes as at an export that writes them.
+TEST_P(DataFlow, AStreamCannotRunPastItsPositions) {
+  const uint32_t id = IdOf(a_, 5);
+  base::ByteWriter out = Request(a_, Minor::CreatePhotoflo);
+  out.U32(id).U16(3).U16(0);
+  for (const auto [type, source] : {std::pair{kFlowImport, 0}, {kFlowInvert, 1}, {kFlowExport, 2}})
+    out.U16(type).U16(2).U16(static_cast<uint16_t>(source)).U16(0);
+  ASSERT_EQ(Send(a_, std::move(out)), XStatus::Success);
+  auto* flo = static_cast<FloDef*>(core_.LookupResource(id, ResourceKind::Photoflo));
+  for (const uint16_t tag : {1, 3}) {
+    SCOPED_TRACE(tag);
+    ASSERT_EQ(Send(a_, Request(a_, Minor::ExecutePhotoflo).U32(id).U8(0)), XStatus::Success);
+    PETex& context = *flo->Element(tag)->context;
+    BandRec& stream = tag == 1 ? context.receptors[0].band[0] : context.emitter[0];
+    stream.current = stream.endOfData = UINT32_MAX - 2;
+    const uint8_t image[kFlowWidth * kFlowHeight] = {};
+    ASSERT_EQ(Put(a_, id, image, true), XStatus::Success);
+    ASSERT_EQ(a_.output.size(), 32u);
+    EXPECT_EQ(a_.output[11], 2) << "FloAlloc";
+    EXPECT_EQ(a_.output[16 + (a_.swapped ? 1 : 0)], tag) << "phototag";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, DataFlow, ::testing::Bool());
 
 }  // namespace

@@ -203,6 +203,26 @@ TEST_P(Photoflos, ModifyPhotofloReplacesParametersAllOrNothing) {
   EXPECT_EQ(parameterOf(3), 8);
 }
 
+// Elements are read in the byte order of the client that sends them, whoever defined the photoflo.
+TEST_P(Photoflos, AClientOfTheOtherByteOrderModifiesAPhotoflo) {
+  const uint32_t id = IdOf(a_, 9);
+  ASSERT_EQ(Create(id, {{kImport, 0, 5}, {kProcess, 1, 6}, {kExport, 2, 7}}), XStatus::Success);
+  CoreClient other{.index = 3, .swapped = !GetParam()};
+  const auto modify = [&](uint16_t parameter) {
+    base::ByteWriter out = Request(other, Minor::ModifyPhotoflo);
+    out.U32(id).U16(2).U16(1);
+    return Send(other, Elements(out, {{kProcess, 1, parameter}}));
+  };
+  ASSERT_EQ(modify(8), XStatus::Success);
+  EXPECT_TRUE(other.output.empty()) << "taken as it was sent";
+  ASSERT_EQ(modify(0xBAD), XStatus::Success);
+  EXPECT_EQ(ReadFloError(other).floCode, 18) << "refused by the element itself";
+  ASSERT_EQ(Execute(other, id, true), XStatus::Success);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::Abort).U32(0).U32(id)), XStatus::Success);
+  EXPECT_EQ(Outcome(other, id), 2);
+  core_.CloseClient(other);
+}
+
 TEST_P(Photoflos, ARunningPhotofloIsNotDisturbedByAccessErrors) {
   const uint32_t id = IdOf(a_, 5);
   ASSERT_EQ(Create(id, {{kImport, 0}, {kExport, 1}}), XStatus::Success);

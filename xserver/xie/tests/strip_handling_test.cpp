@@ -407,6 +407,101 @@ TEST_P(StripHandling, ADecodedStreamHoldsNoMoreForATallerPage) {
   EXPECT_EQ(xieStripBytes, 0);
 }
 
+// One pixel made into a tall image (every output pixel maps onto it) that goes to `exports`
+// client exports, tags 3 on.
+void ExecuteSpread(CoreClient& client, uint32_t space, uint32_t flo, uint32_t height, int exports) {
+  base::ByteWriter request = Request(client, Minor::ExecuteImmediate);
+  request.U32(space).U32(flo).U16(static_cast<uint16_t>(2 + exports)).U8(0).U8(0);
+  request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  request.U32(1).U32(0).U32(0).U32(1).U32(0).U32(0).U32(256).U32(0).U32(0);
+  request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
+  request.U16(kGeometry).U16(14).U16(1).U8(1).U8(0).U32(kWidth).U32(height);
+  for (int i = 0; i < 9; ++i) request.U32(0);
+  request.U16(kNearestNeighbor).U16(0);
+  for (int i = 0; i < exports; ++i)
+    request.U16(kExportClientPhoto).U16(4).U16(2).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(8).U8(0);
+  ASSERT_EQ(Send(client, std::move(request)), XStatus::Success);
+  ASSERT_TRUE(client.output.empty());
+}
+
+// What a client export gives until it is done, read in pieces: the bytes, how many of them are
+// not `pixel`, and the most strip bytes held meanwhile.
+struct Taken {
+  size_t bytes = 0, wrong = 0;
+  int32_t peak = 0;
+};
+Taken TakeUntilDone(CoreClient& client, uint32_t space, uint32_t flo, uint16_t tag, uint8_t pixel) {
+  constexpr uint8_t kDone = 1, kEmpty = 3;
+  Taken taken;
+  for (uint8_t state = 0; state != kDone;) {
+    base::ByteWriter get = Request(client, Minor::GetClientData);
+    EXPECT_EQ(Send(client, std::move(get.U32(space).U32(flo).U32(1 << 16).U16(tag).U8(0).U8(0))), XStatus::Success);
+    base::ByteReader in = Output(client);
+    if (in.U8() != 1) {
+      ADD_FAILURE() << "not a reply";
+      break;
+    }
+    state = in.U8();
+    in.Skip(6);
+    const uint32_t count = in.U32();
+    in.Skip(20);
+    for (uint8_t byte : in.Bytes(count)) taken.wrong += byte != pixel;
+    if (!in || (count == 0 && state == kEmpty)) {
+      ADD_FAILURE() << "the export waits for nothing, after " << taken.bytes;
+      break;
+    }
+    taken.bytes += count;
+    taken.peak = std::max(taken.peak, xieStripBytes);
+  }
+  return taken;
+}
+
+// A client export that is not read at once holds a bounded amount; the rest is made as the client
+// takes it. With two exports, the one that the client reads first is never kept waiting for the
+// other.
+TEST_P(StripHandling, AnExportThatIsNotReadHoldsABoundedAmount) {
+  constexpr uint32_t kOutHeight = 4096;
+  constexpr int32_t kBound = 1 << 20;
+  constexpr uint8_t kPixel[] = {0x5A};
+  ExecuteSpread(a_, space_, ++flo_, kOutHeight, 1);
+  Put(1, kPixel, true);
+  EXPECT_LE(xieStripBytes, kBound) << "held before the client reads";
+  const Taken taken = TakeUntilDone(a_, space_, flo_, 3, kPixel[0]);
+  EXPECT_EQ(taken.bytes, size_t{kWidth} * kOutHeight);
+  EXPECT_EQ(taken.wrong, 0u);
+  EXPECT_LE(taken.peak, kBound);
+  EXPECT_EQ(LookupImmediateFlo(space_, flo_), nullptr) << "done once all is taken";
+  EXPECT_EQ(xieStripBytes, 0);
+
+  constexpr uint32_t kSpreadHeight = 2048;
+  ExecuteSpread(a_, space_, ++flo_, kSpreadHeight, 2);
+  Put(1, kPixel, true);
+  for (const uint16_t tag : {3, 4}) {
+    const Taken each = TakeUntilDone(a_, space_, flo_, tag, kPixel[0]);
+    EXPECT_EQ(each.bytes, size_t{kWidth} * kSpreadHeight) << tag;
+    EXPECT_EQ(each.wrong, 0u) << tag;
+  }
+  EXPECT_EQ(LookupImmediateFlo(space_, flo_), nullptr);
+  EXPECT_EQ(xieStripBytes, 0);
+
+  // A G4 page of white lines, one bit each, decoded into a client export.
+  constexpr uint32_t kFax = 1728, kPageHeight = 32768;
+  constexpr uint16_t kG42D = 8;
+  base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+  request.U32(space_).U32(++flo_).U16(2).U8(0).U8(0);
+  request.U16(kImportClientPhoto).U16(13).U8(0).U8(1).U16(0);
+  request.U32(kFax).U32(0).U32(0).U32(kPageHeight).U32(0).U32(0).U32(2).U32(0).U32(0).U16(kG42D).U16(1);
+  request.U8(2).U8(1).U8(0).U8(0);
+  request.U16(kExportClientPhoto).U16(4).U16(1).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(1).U8(1);
+  ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+  Put(1, std::vector<uint8_t>(kPageHeight / 8, 0xFF), true);
+  EXPECT_LE(xieStripBytes, kBound) << "held of the decoded page before the client reads";
+  const Taken page = TakeUntilDone(a_, space_, flo_, 2, 0);
+  EXPECT_EQ(page.bytes, size_t{kFax} / 8 * kPageHeight);
+  EXPECT_EQ(page.wrong, 0u);
+  EXPECT_EQ(xieStripBytes, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, StripHandling, ::testing::Bool());
 
 }  // namespace
