@@ -71,6 +71,18 @@ TEST_F(Settings, TableHasItsOrderKeywordsAndUnixDefaults) {
   }
 }
 
+// Event traces and documents name settings by numbers that a damaged or later file may hold.
+TEST_F(Settings, ANumberOutsideTheTableNamesNoSettingAndHoldsNoValue) {
+  for (const int number : {663, 30000, -1}) {
+    const auto id = static_cast<SettingId>(number);
+    EXPECT_EQ(GetSettingKeyword(id), "Mode " + std::to_string(number));
+    EXPECT_FALSE(IsTextSetting(id));
+    SetSetting(id, 5);
+    EXPECT_EQ(GetSetting(id), 0);
+    EXPECT_EQ(SetSettingText(id, "x"), SettingError::BadValue);
+  }
+}
+
 TEST_F(Settings, ClampsBeforeNarrowingAndReportsOnlyForTheSession) {
   SetSetting(Id::FontSize, 256 + 12);
   EXPECT_EQ(GetSetting(Id::FontSize), 28);
