@@ -35,6 +35,12 @@ TEST_F(TerminalTest, ChangeHandlersKeepRelatedSettingsInStep) {
        {{"NATIONAL-REPLACEMENT-SET", "German"}}},
       {{"SET HOST-CHARACTER-SET PC-English"}, {{"NATIONAL-REPLACEMENT-SET", "None"}}},
       {{"SET NATIONAL-REPLACEMENT-SET German"}, {{"NATIONAL-REPLACEMENT-SET", "None"}}},
+      {{"SET CAPTURE YES"}, {{"CAPTURE", "YES"}}},
+      {{"DISABLE TRACING"}, {{"CAPTURE", "NO"}}},
+      {{"SET CAPTURE YES"}, {{"CAPTURE", "NO"}}},
+      {{"SET HOST-INITIATED-COMMANDS YES"}, {{"HOST-INITIATED-COMMANDS", "YES"}}},
+      {{"SET HOST-INITIATED-COMMANDS NO", "DISABLE ENABLE", "SET HOST-INITIATED-COMMANDS YES"},
+       {{"HOST-INITIATED-COMMANDS", "NO"}}},
   };
   const TerminalProgram terminal = Start();
   int mark = 0;
