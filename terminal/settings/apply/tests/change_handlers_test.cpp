@@ -11,8 +11,8 @@ struct Case {
 
 std::string Shown(const TerminalProgram& terminal, const std::string& keyword, int mark) {
   const std::string open = "<" + std::to_string(mark) + ":";
-  // From the top of a cleared screen, so that no line is wrapped.
-  terminal.RunCommandLine("DISPLAY \"^(27)[H^(27)[2J" + open + "\" & VALUE(" + keyword + ") & \">\"");
+  // On a line of its own, so that it is not wrapped.
+  terminal.RunCommandLine("DISPLAY \"^M^J" + open + "\" & VALUE(" + keyword + ") & \">\"");
   terminal.WaitForText(open);
   const std::string text = terminal.Text();
   const std::size_t start = text.find(open) + open.size();
@@ -24,6 +24,10 @@ TEST_F(TerminalTest, ChangeHandlersKeepRelatedSettingsInStep) {
       {{"SET TERMINAL-TYPE VT300-7"}, {{"TERMINAL-TYPE", "VT400-7"}}},
       {{"SET TERMINAL-TYPE SCO-ANSI"}, {{"DISPLAY-ROWS", "25"}, {"HOST-CHARACTER-SET", "PC-English"}}},
       {{"SET TERMINAL-TYPE VT400-7"}, {{"DISPLAY-ROWS", "24"}, {"HOST-CHARACTER-SET", "DEC-Supplemental"}}},
+      {{"SET LOCAL-ECHO YES", "SET TERMINAL-TYPE VT102"}, {{"LOCAL-ECHO", "YES"}}},
+      {{"SET TERMINAL-TYPE WYSE60"},
+       {{"TERMINAL-TYPE", "WYSE60"}, {"LOCAL-ECHO", "NO"}, {"HOST-CHARACTER-SET", "PC-English"}}},
+      {{"SET TERMINAL-TYPE VT400-7"}, {{"HOST-CHARACTER-SET", "DEC-Supplemental"}}},
       {{"SET DISPLAY-ROWS 200"}, {{"DISPLAY-ROWS", "172"}}},
       {{"SET DISPLAY-ROWS 24", "SET SUB-BLOCK-LENGTH 20"}, {{"SUB-BLOCK-LENGTH", "40"}}},
       {{"SET DEFAULT-TRANSFER-METHOD BINARY"}, {{"TRANSFER-METHOD", "BINARY"}}},
@@ -58,6 +62,16 @@ TEST_F(TerminalTest, ANationalSetInUseShowsItsCharacters) {
   EXPECT_EQ(Shown(terminal, "USE-NRC", 2), "YES");
   host.Send("<[\\]{|}~>\r\n");
   terminal.WaitForText("<\xC4\xD6\xDC\xE4\xF6\xFC\xDF>");
+}
+
+TEST_F(TerminalTest, TheDaResponseAnswersTheHost) {
+  auto [terminal, host] = StartWithHost();
+  host.Send("\x1B[c");
+  EXPECT_TRUE(host.ReceiveUntil("c").ends_with("\x1B[?63;1;2;6;7;8;9c"));
+  terminal.RunCommandLine("SET DA-RESPONSE VT220");
+  EXPECT_EQ(Shown(terminal, "DA-RESPONSE", 1), "VT220");
+  host.Send("\x1B[c");
+  EXPECT_TRUE(host.ReceiveUntil("c").ends_with("\x1B[?62;1;2;6;7;8;9c"));
 }
 
 }  // namespace
