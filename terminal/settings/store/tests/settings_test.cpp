@@ -121,6 +121,21 @@ TEST_F(Settings, RecordsAChangeButNotItsConsequencesNorARefusal) {
   EXPECT_EQ(events, std::vector<std::string>{"record 117 0"});
 }
 
+TEST_F(Settings, TracesAChangeOnlyWhenItHappensInTheSession) {
+  Scripts().TraceEvent = [](TraceType type, int value) {
+    events.push_back(std::to_string(int(type)) + '=' + std::to_string(value));
+  };
+  SetSettingOn(Id::EventTrace);
+  events.clear();
+  SetSetting(Id::TerminalType, TerminalType::Wyse60);
+  SetSettingOn(Id::LocalEcho);
+  SetSettingOn(Id::LocalEcho);
+  SetSetting(Id::ElapsedTime, 7);
+  SettingsRecord copy = CurrentSettings();
+  PutSettingValue(Id::MarginBell, true, copy);
+  EXPECT_EQ(events, (std::vector<std::string>{"31=1", "19=446", "19=117"}));
+}
+
 TEST_F(Settings, AChangeThatIsUndoneLeavesNothingToSave) {
   SetSetting(Id::DisplayRows, 30);
   EXPECT_TRUE(AnySettingsModified());
