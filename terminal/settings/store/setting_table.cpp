@@ -128,7 +128,14 @@ void LoadSettingTable(void (*storeSystemDefaults)(SettingsRecord&)) {
   CurrentSettings().holdsGlobals = false;
 }
 
-SettingItem& GetSettingItem(SettingId id) { return TheTable().items[static_cast<std::size_t>(id)]; }
+SettingItem& GetSettingItem(SettingId id) {
+  if (IsSettingNumber(static_cast<int>(id))) return TheTable().items[static_cast<std::size_t>(id)];
+  // Handed out afresh each time, so that nothing a caller sets in it stays.
+  static SettingItem outside;
+  outside = {};
+  outside.id = id;
+  return outside;
+}
 
 std::span<const SettingId> SettingOrder() { return TheTable().order; }
 

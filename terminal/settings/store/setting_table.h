@@ -28,6 +28,7 @@ struct SettingItem : SettingShape {
 // defaults that depend on the machine into the record it is given. A second call does nothing.
 void LoadSettingTable(void (*storeSystemDefaults)(SettingsRecord&) = nullptr);
 
+// A number outside the table gives an item that holds no value.
 SettingItem& GetSettingItem(SettingId id);
 // Every setting, those that others depend on first.
 std::span<const SettingId> SettingOrder();

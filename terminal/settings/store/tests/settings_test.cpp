@@ -71,6 +71,18 @@ TEST_F(Settings, TableHasItsOrderKeywordsAndUnixDefaults) {
   }
 }
 
+// Event traces and documents name settings by numbers that a damaged or later file may hold.
+TEST_F(Settings, ANumberOutsideTheTableNamesNoSettingAndHoldsNoValue) {
+  for (const int number : {663, 30000, -1}) {
+    const auto id = static_cast<SettingId>(number);
+    EXPECT_EQ(GetSettingKeyword(id), "Mode " + std::to_string(number));
+    EXPECT_FALSE(IsTextSetting(id));
+    SetSetting(id, 5);
+    EXPECT_EQ(GetSetting(id), 0);
+    EXPECT_EQ(SetSettingText(id, "x"), SettingError::BadValue);
+  }
+}
+
 TEST_F(Settings, ClampsBeforeNarrowingAndReportsOnlyForTheSession) {
   SetSetting(Id::FontSize, 256 + 12);
   EXPECT_EQ(GetSetting(Id::FontSize), 28);
@@ -107,6 +119,21 @@ TEST_F(Settings, RecordsAChangeButNotItsConsequencesNorARefusal) {
   SetSettingOn(Id::LocalEcho);
   SetSettingOn(Id::SmoothScroll);
   EXPECT_EQ(events, std::vector<std::string>{"record 117 0"});
+}
+
+TEST_F(Settings, TracesAChangeOnlyWhenItHappensInTheSession) {
+  Scripts().TraceEvent = [](TraceType type, int value) {
+    events.push_back(std::to_string(int(type)) + '=' + std::to_string(value));
+  };
+  SetSettingOn(Id::EventTrace);
+  events.clear();
+  SetSetting(Id::TerminalType, TerminalType::Wyse60);
+  SetSettingOn(Id::LocalEcho);
+  SetSettingOn(Id::LocalEcho);
+  SetSetting(Id::ElapsedTime, 7);
+  SettingsRecord copy = CurrentSettings();
+  PutSettingValue(Id::MarginBell, true, copy);
+  EXPECT_EQ(events, (std::vector<std::string>{"31=1", "19=446", "19=117"}));
 }
 
 TEST_F(Settings, AChangeThatIsUndoneLeavesNothingToSave) {
