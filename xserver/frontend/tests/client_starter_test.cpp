@@ -63,7 +63,7 @@ TEST(ClientStarter, AnXdmcpDefinitionQueriesItsHost) {
 TEST(ClientStarter, ADefinitionThatCannotBeReadIsReported) {
   XServer server{{.files = {{"broken.ztc", "[ZT Connection]\r\nVersion=0\r\n"}}, .start = false}};
   server.Start("-c broken.ztc");
-  EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("broken.ztc cannot be read. (ZT5056)"), std::string::npos);
+  EXPECT_NE(Desktop::AnswerMessageBox(kIdOk).find("broken.ztc cannot be read. (ZT5056)"), std::string::npos);
   server.WaitUntilReady();
 }
 
@@ -104,10 +104,12 @@ TEST(ClientStarter, ASecondStartBringsBackAClientStarterThatWasClosed) {
   XServer::LinkedClientStarter();
 }
 
-// Another program hands the server a definition to edit, which goes on to the client starter when it exists.
-TEST(ClientStarter, ADefinitionToEditIsHandedOnToTheClientStarter) {
+// Another program hands the server a definition to edit, which goes on to the client starter when it exists; there
+// the user edits it in its dialog and saves it.
+TEST(ClientStarter, ADefinitionToEditIsHandedOnToTheClientStarterAndSavedFromItsDialog) {
   constexpr char kEditDefinition[] = "1083";
-  XServer server{{.files = {{"edit.ztc", RemoteClientDefinition(1, "xlogo")}}}};
+  constexpr int kHost = 312, kCommand = 316, kUserName = 314;
+  XServer server{{.files = {{"edit.ztc", RemoteClientDefinition(1, "xlogo")}, {"broken.ztc", "[Other]\r\nA=1\r\n"}}}};
   const Window starter = XServer::LinkedClientStarter();
   const auto handOver = [&](const std::string& file) {
     const std::string path = ToWindowsPath(server.UserDirectory().Path(file));
@@ -115,14 +117,23 @@ TEST(ClientStarter, ADefinitionToEditIsHandedOnToTheClientStarter) {
     EXPECT_EQ(server.TheDesktop().Start("post_atom.exe", arguments).WaitForExit(), 0);
   };
   handOver("edit.ztc");
-  WaitFor(
-      [&] {
-        const auto notes = starter.Child({.id = kStarterLog, .hiddenToo = true}).Items();
-        return std::ranges::any_of(notes, [](const std::string& note) {
-          return note.find("edit the definition") != std::string::npos && note.find("edit.ztc") != std::string::npos;
-        });
-      },
-      "the client starter to be asked to edit the definition");
+  const Window editor = Desktop::WaitForDialog("Remote X Client Definition");
+  EXPECT_EQ(editor.ProcessId(), starter.ProcessId());
+  EXPECT_EQ(editor.Item(kHost).Text(), "127.0.0.1:1");
+  EXPECT_EQ(editor.Item(kUserName).Text(), kPeerUser);
+  EXPECT_EQ(editor.Item(kCommand).Text(), "xlogo");
+  editor.Item(kHost).SetText("otherhost");
+  editor.Item(kCommand).SetText("xclock -digital");
+  editor.Item(kIdOk).Click();
+  editor.WaitUntilGone();
+  const std::string saved = server.UserDirectory().Read("edit.ztc").value_or("");
+  EXPECT_NE(saved.find("Host=otherhost\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find(",xclock -digital,0,1\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("line2=2,1,Password: ,,1,0\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Description=The logo\r\n"), std::string::npos) << saved;
+
+  handOver("broken.ztc");
+  EXPECT_NE(Desktop::AnswerMessageBox(kIdOk).find("broken.ztc cannot be read. (ZT5056)"), std::string::npos);
   handOver("missing.ztc");
   EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("(ZT1805)"), std::string::npos);
 }
