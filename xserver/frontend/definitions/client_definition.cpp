@@ -342,7 +342,9 @@ bool ClientDefinition::ReadOldScript(DefinitionPersist& profile) {
     commandLine.prompt = commandPrompt;
     commandLine.response = command;
   }
+  // As for every command line: its prompt must come, else a slow host would be given up before it has the command.
   commandLine.command = true;
+  commandLine.optional = false;
   script_.push_back(commandLine);
   return true;
 }

@@ -174,6 +174,11 @@ TEST_F(Definitions, OlderLayoutsAreReadWithTheirScrambledPasswords) {
   EXPECT_EQ(old->GetString(Attribute::Password), "tiger");
   EXPECT_EQ(old->GetString(Attribute::UserName), "bob");
   EXPECT_EQ(old->GetString(Attribute::Command), "xclock");
+  const auto& oldLines = static_cast<ClientDefinition&>(*old).Script();
+  ASSERT_EQ(oldLines.size(), 3u);
+  EXPECT_EQ(oldLines[2].type, LineType::PromptAndResponse);
+  EXPECT_EQ(oldLines[2].prompt, "%");
+  EXPECT_FALSE(oldLines[2].optional);
 
   folder.Write("v2.ztc",
                "[ZT Connection]\r\nVersion=2\r\nHost=mid\r\nOptionalPrompt=Terminal type?\r\n"
