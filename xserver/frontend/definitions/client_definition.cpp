@@ -48,12 +48,6 @@ std::string StoredPasswordText(const std::string& stored) {
 
 std::string LineKey(size_t number) { return base::Format("line%zu", number); }
 
-void SetText(std::string& field, const std::string& text, bool& modified) {
-  if (field == text) return;
-  field = text;
-  modified = true;
-}
-
 }  // namespace
 
 bool RememberPassword(const std::string& host, const std::string& user, const std::string& password) {
@@ -172,50 +166,46 @@ std::string ClientDefinition::GetString(Attribute id) {
   }
 }
 
+ScriptLine& ClientDefinition::EnsureLine(LineType type, bool mark) {
+  ScriptLine* line = type == LineType::UserName   ? UserLine()
+                     : type == LineType::Password ? PasswordLine()
+                                                  : CommandLine();
+  if (line) return *line;
+  scriptModified_ = scriptModified_ || mark;
+  if (type == LineType::UserName) return *script_.insert(script_.begin(), DefaultScriptLine(type));
+  if (type == LineType::Password) {
+    // Right after the user line, or first.
+    const auto user = std::ranges::find(script_, LineType::UserName, &ScriptLine::type);
+    return *script_.insert(user == script_.end() ? script_.begin() : user + 1, DefaultScriptLine(type));
+  }
+  ScriptLine command = DefaultScriptLine(LineType::PromptAndResponse);
+  command.command = true;
+  command.optional = false;
+  return script_.emplace_back(std::move(command));
+}
+
+void ClientDefinition::SetResponse(ScriptLine& line, const std::string& text, bool mark) {
+  if (line.response == text) return;
+  line.response = text;
+  if (mark) line.modified = true;
+}
+
 int ClientDefinition::SetString(Attribute id, const std::string& text, bool mark) {
   switch (id) {
     case Attribute::Password: {
-      ScriptLine* line = PasswordLine();
-      if (!line) {
-        const auto user = std::ranges::find(script_, LineType::UserName, &ScriptLine::type);
-        line =
-            &*script_.insert(user == script_.end() ? script_.begin() : user + 1, DefaultScriptLine(LineType::Password));
-        if (mark) scriptModified_ = true;
-      }
-      bool changed = false;
-      SetText(line->response, text, changed);
-      if (mark && changed) line->modified = true;
-      if (text.empty()) line->modified = false;
+      ScriptLine& line = EnsureLine(LineType::Password, mark);
+      SetResponse(line, text, mark);
+      if (text.empty()) line.modified = false;
       return 0;
     }
-    case Attribute::Command: {
-      ScriptLine* line = CommandLine();
-      if (!line) {
-        ScriptLine command = DefaultScriptLine(LineType::PromptAndResponse);
-        command.command = true;
-        command.optional = false;
-        script_.push_back(command);
-        line = &script_.back();
-        scriptModified_ = scriptModified_ || mark;
-      }
-      bool changed = false;
-      SetText(line->response, text, changed);
-      if (mark && changed) line->modified = true;
+    case Attribute::Command:
+      SetResponse(EnsureLine(LineType::NoPrompt, mark), text, mark);
       UpdateAutoDescription();
       return 0;
-    }
-    case Attribute::UserName: {
-      ScriptLine* line = UserLine();
-      if (!line) {
-        line = &*script_.insert(script_.begin(), DefaultScriptLine(LineType::UserName));
-        scriptModified_ = scriptModified_ || mark;
-      }
-      bool changed = false;
-      SetText(line->response, text, changed);
-      if (mark && changed) line->modified = true;
+    case Attribute::UserName:
+      SetResponse(EnsureLine(LineType::UserName, mark), text, mark);
       credentialsPending_ = true;
       return 0;
-    }
     case Attribute::Host:
       DefinitionBase::SetString(id, text, mark);
       credentialsPending_ = true;

@@ -53,6 +53,9 @@ class ClientDefinition final : public DefinitionBase {
   ScriptLine* UserLine();
   ScriptLine* PasswordLine();
   ScriptLine* CommandLine();
+  // The user, password or command line (any other type), made when the script has none.
+  ScriptLine& EnsureLine(LineType type, bool mark);
+  static void SetResponse(ScriptLine& line, const std::string& text, bool mark);
   bool ReadScriptLines(DefinitionPersist& profile);
   bool ReadOldScript(DefinitionPersist& profile);
   bool WriteCredentials();
