@@ -195,6 +195,12 @@ class DefinitionEditor final : public win::Dialog {
   void OnCommand(int id, int code) override {
     if (id != IDC_DEF_START || code != BN_CLICKED) return;
     TakeControls();
+    if (const ValidationResult invalid = definition_.Validate()) {
+      const Message why = ValidationMessage(invalid);
+      DefinitionTexts().ShowError(Hwnd(), Message::Literal, "%s (ZT%d)", definition_.FormatMessageText(why),
+                                  static_cast<int>(why));
+      return;
+    }
     if (!definition_.HasNoFileName() && !definition_.IsAnyModified()) {
       outcome_.start = definition_.GetFileName();
     } else {

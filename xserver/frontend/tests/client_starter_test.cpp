@@ -138,6 +138,21 @@ TEST(ClientStarter, ADefinitionToEditIsHandedOnToTheClientStarterAndSavedFromIts
   EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("(ZT1805)"), std::string::npos);
 }
 
+// Started from its dialog, a definition that cannot start says why, and the dialog stays for it to be mended.
+TEST(ClientStarter, ADefinitionStartedFromItsDialogSaysWhatItLacks) {
+  constexpr int kStart = 310;
+  XServer server{{.files = {{"nocommand.ztc", "[ZT Connection]\r\nVersion=3\r\nType=1\r\nHost=somewhere\r\n"}}}};
+  XServer::LinkedClientStarter();
+  const std::string path = ToWindowsPath(server.UserDirectory().Path("nocommand.ztc"));
+  EXPECT_EQ(server.TheDesktop().Start("post_atom.exe", "ZTCommandClass 1083 \"" + path + "\"").WaitForExit(), 0);
+  const Window editor = Desktop::WaitForDialog("Remote X Client Definition");
+  editor.Item(kStart).Click();
+  EXPECT_NE(Desktop::AnswerMessageBox(kIdOk).find("names no command to start on the host. (ZT5087)"),
+            std::string::npos);
+  EXPECT_TRUE(editor.Exists());
+  EXPECT_FALSE(server.UserDirectory().Has("client.ztt"));
+}
+
 std::string RemoteExecutionDefinition(const std::string& method, int port) {
   return "[ZT Connection]\r\nVersion=3\r\nType=1\r\nHost=127.0.0.1:" + std::to_string(port) + "\r\nMethod=" + method +
          "\r\nResponseTimeout=2\r\nReceiveTimeout=10\r\nline1=1,0,,tester,0,0\r\nline2=2,1,,,0,0\r\nline3=3,0,,xlogo,0,"
