@@ -17,6 +17,7 @@ RemoteClientDefinition StartableCopy(ClientDefinition& definition) {
   copy.responseTimeoutSeconds = definition.GetInt(Attribute::ResponseTimeout);
   copy.receiveTimeoutSeconds = definition.GetInt(Attribute::ReceiveTimeout);
   copy.neverCloseConnection = definition.GetInt(Attribute::NeverCloseConnection) != 0;
+  copy.temporary = definition.GetInt(Attribute::Temporary) != 0;
   definition.GetString(Attribute::Command);  // marks the command line when the script leaves it unmarked
   copy.script = definition.Script();
   return copy;

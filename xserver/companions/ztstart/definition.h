@@ -22,6 +22,7 @@ struct RemoteClientDefinition {
   int responseTimeoutSeconds = 2;
   int receiveTimeoutSeconds = 10;
   bool neverCloseConnection = false;
+  bool temporary = false;  // a copy made to be started, which is not needed once read
   std::vector<ScriptLine> script;
 };
 

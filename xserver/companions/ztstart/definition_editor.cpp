@@ -124,7 +124,11 @@ class DefinitionEditor final : public win::Dialog {
     Item(control).SetNumber(definition_.GetInt(id));
   }
 
-  void Take(int control, Attribute id) { definition_.SetString(id, Item(control).Text(), true); }
+  // Only what the user changed, so that a value left alone makes no script line of its own.
+  void Take(int control, Attribute id) {
+    const std::string text = Item(control).Text();
+    if (text != definition_.GetString(id)) definition_.SetString(id, text, true);
+  }
 
   void TakeNumber(int control, Attribute id) {
     if (const auto number = Item(control).Number()) definition_.SetInt(id, *number, true);

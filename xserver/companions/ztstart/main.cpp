@@ -270,7 +270,10 @@ class StarterWindow final : public win::Window {
   void Start(const std::string& path) {
     std::optional<RemoteClientDefinition> definition = ReadRemoteClientDefinition(path);
     if (!definition) return Note("The file " + path + " holds no remote X client definition that can be read.");
-    ztctrl::HistoryList{ztctrl::kFileHistory, ztctrl::kFileHistoryLength}.Add(win::FullPath(path));
+    if (definition->temporary && base::EndsWithIgnoringCase(path, ".ztt"))
+      DeleteFileA(path.c_str());
+    else
+      ztctrl::HistoryList{ztctrl::kFileHistory, ztctrl::kFileHistoryLength}.Add(win::FullPath(path));
     const StartMethod method = definition->method;
     if (method != StartMethod::Telnet && method != StartMethod::Rexec && method != StartMethod::Rsh &&
         method != StartMethod::Rlogin)

@@ -151,6 +151,24 @@ TEST(ClientStarter, ADefinitionStartedFromItsDialogSaysWhatItLacks) {
             std::string::npos);
   EXPECT_TRUE(editor.Exists());
   EXPECT_FALSE(server.UserDirectory().Has("client.ztt"));
+
+  // Mended, it starts as the dialog shows it, through a temporary copy that goes once it has been read.
+  constexpr int kCommand = 316;
+  editor.Item(kCommand).SetText("xlogo");
+  editor.Item(kStart).Click();
+  editor.WaitUntilGone();
+  const Window starter = Desktop::WaitForWindow({.className = "ZTStartClass", .hiddenToo = true});
+  WaitFor(
+      [&] {
+        const auto notes = starter.Child({.id = kStarterLog, .hiddenToo = true}).Items();
+        return std::ranges::any_of(notes, [](const std::string& note) {
+          return note.starts_with("Starting ") && note.find("client.ztt on somewhere") != std::string::npos;
+        });
+      },
+      "the start of the copy; the client starter says: " +
+          base::Join(starter.Child({.id = kStarterLog, .hiddenToo = true}).Items(), " / "));
+  EXPECT_FALSE(server.UserDirectory().Has("client.ztt"));
+  EXPECT_TRUE(server.UserDirectory().Read("nocommand.ztc")->find("xlogo") == std::string::npos);
 }
 
 std::string RemoteExecutionDefinition(const std::string& method, int port) {
