@@ -18,7 +18,6 @@
 #include "base/win/registry.h"
 #include "base/win/unicode.h"
 #include "base/win/window.h"
-#include "xserver/companions/ztctrl/credentials.h"
 #include "xserver/companions/ztctrl/history_list.h"
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/companions/ztstart/definition.h"
