@@ -14,6 +14,7 @@
 #include "xserver/frontend/definitions/message_text.h"
 #include "xserver/frontend/definitions/password_scrambler.h"
 #include "xserver/frontend/definitions/path_parts.h"
+#include "xserver/frontend/definitions/profile.h"
 #include "xserver/frontend/definitions/program_name.h"
 #include "xserver/frontend/definitions/serial_definition.h"
 #include "xserver/frontend/definitions/start_methods.h"
@@ -340,6 +341,25 @@ TEST_F(Definitions, ANewRemoteClientStartsWithAUserAndAPasswordLine) {
   other.SetString(Attribute::Password, "pw", true);
   ASSERT_EQ(other.Script().size(), 3u);
   EXPECT_EQ(other.Script()[2].type, LineType::Password);
+}
+
+TEST_F(Definitions, AProfileReadsAndWritesOneSectionOfAnIniFile) {
+  EXPECT_FALSE(Profile(folder.WindowsPath("no such folder\\x.ztc")).IsOpen());
+  EXPECT_EQ(Profile(folder.WindowsPath("no such folder\\x.ztc")).GetFileName(), "");
+  folder.Write("p.ini", "[ZT Connection]\r\nA=1\r\nB=two\r\n[Client Startup]\r\n");
+  Profile profile{File("p.ini")};
+  ASSERT_TRUE(profile.IsOpen());
+  EXPECT_EQ(profile.GetStringDefault(nullptr, "", 20), std::string("A\0B\0", 4));
+  EXPECT_EQ(profile.GetIntDefault("missing", static_cast<int16_t>(70000)), 4464);  // the default has 16 bits
+  EXPECT_EQ(profile.GetString("B", -1), "");
+  profile.SetSection(kOldSection);
+  EXPECT_EQ(profile.GetStringDefault(nullptr, "", 5), "");  // a section without keys
+  profile.SetSection(kCurrentSection);
+  ASSERT_TRUE(profile.WriteString("B", std::nullopt));
+  EXPECT_EQ(Text("p.ini").find("B="), std::string::npos);
+  const Profile other{static_cast<const DefinitionPersist&>(profile)};
+  EXPECT_TRUE(other.IsOpen());
+  EXPECT_EQ(other.GetString("A"), "1");
 }
 
 TEST(ProgramName, IsTakenFromTheCommandLine) {
