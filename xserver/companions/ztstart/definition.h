@@ -1,4 +1,5 @@
-// A remote X client definition, as the client starter reads it from its file.
+// What the client starter needs of a remote X client definition to start it, taken from the definition as its file
+// holds it.
 #pragma once
 
 #include <optional>
@@ -6,10 +7,12 @@
 #include <vector>
 
 #include "xserver/companions/ztstart/script/login_script.h"
+#include "xserver/frontend/definitions/client_definition.h"
+#include "xserver/frontend/definitions/start_methods.h"
 
 namespace ztstart {
 
-enum class StartMethod : int { Rexec = 1, Rsh = 2, Rlogin = 4, Telnet = 8, PcxServer = 16, KerberizedTelnet = 264 };
+using xserver::definitions::StartMethod;
 
 struct RemoteClientDefinition {
   std::string path;
@@ -19,11 +22,13 @@ struct RemoteClientDefinition {
   int responseTimeoutSeconds = 2;
   int receiveTimeoutSeconds = 10;
   bool neverCloseConnection = false;
+  bool temporary = false;  // a copy made to be started, which is not needed once read
   std::vector<ScriptLine> script;
 };
 
-// Nothing for a file that is no type-1 definition of the current format, or whose script is damaged.
+RemoteClientDefinition StartableCopy(xserver::definitions::ClientDefinition& definition);
+// Nothing for a file that is no remote X client definition, or whose script is damaged.
 std::optional<RemoteClientDefinition> ReadRemoteClientDefinition(const std::string& path);
-const char* MethodName(StartMethod method);
+std::string MethodName(StartMethod method);
 
 }  // namespace ztstart

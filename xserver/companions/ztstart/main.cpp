@@ -8,6 +8,7 @@
 
 #include "base/com/object.h"
 #include "base/com/registration.h"
+#include "base/com/variant.h"
 #include "base/command_line.h"
 #include "base/text.h"
 #include "base/win/controls.h"
@@ -19,12 +20,18 @@
 #include "base/win/window.h"
 #include "xserver/companions/ztctrl/history_list.h"
 #include "xserver/companions/ztctrl/settings_store.h"
-#include "xserver/companions/ztstart/credentials.h"
 #include "xserver/companions/ztstart/definition.h"
+#include "xserver/companions/ztstart/definition_editor.h"
 #include "xserver/companions/ztstart/remote_exec.h"
 #include "xserver/companions/ztstart/starter_object.h"
 #include "xserver/companions/ztstart/telnet_session.h"
 #include "xserver/companions/ztstart/ztstart_ids.h"
+#include "xserver/frontend/definitions/definition_factory.h"
+#include "xserver/frontend/definitions/message_text.h"
+#include "xserver/frontend/definitions/password_scrambler.h"
+#include "xserver/frontend/definitions/serial_definition.h"
+#include "xserver/frontend/definitions/start_methods.h"
+#include "xserver/frontend/definitions/xdm_definition.h"
 
 namespace ztstart {
 namespace {
@@ -33,7 +40,8 @@ constexpr char kWindowClass[] = "ZTStartClass";
 constexpr char kTitle[] = "Vantorel X Client Starter";
 constexpr UINT kStartDefinitionMessage = WM_USER + 1;  // wParam: the atom of a definition file
 constexpr UINT kNoteMessage = WM_USER + 2;             // lParam: a std::string* that the window deletes
-constexpr UINT kTakenMessage = WM_APP + 1;             // a server has taken the object
+constexpr UINT kEditMessage = WM_APP + 1;              // lParam: a std::string* path that the window deletes
+constexpr UINT kTakenMessage = WM_APP + 2;             // a server has taken the object
 constexpr WPARAM kServerEnding = 1084;
 constexpr int kLogList = 1;
 constexpr int kWidth = 480;
@@ -93,7 +101,7 @@ INT_PTR CALLBACK PasswordProcedure(HWND dialog, UINT message, WPARAM wParam, LPA
     SetWindowLongPtrA(dialog, DWLP_USER, lParam);
     request = reinterpret_cast<PasswordRequest*>(lParam);
     SetDlgItemTextA(dialog, IDC_PASSWORD_FOR, request->forWhom.c_str());
-    SendDlgItemMessageA(dialog, IDC_PASSWORD_TEXT, EM_LIMITTEXT, kLongestPassword, 0);
+    SendDlgItemMessageA(dialog, IDC_PASSWORD_TEXT, EM_LIMITTEXT, xserver::definitions::kLongestScrambledPassword, 0);
     win::CentreWindow(dialog);
     return TRUE;
   }
@@ -147,7 +155,11 @@ class StarterWindow final : public win::Window {
   bool Serve() {
     object_ = com::Make<StarterObject>(
         StarterEvents{[this](const std::string& text) { Note(text); }, [this] { return Hwnd(); },
-                      [this](DWORD processId) { WatchServer(processId); }, [this] { StartTerminalEmulator(); }});
+                      [this](DWORD processId) { WatchServer(processId); }, [this] { StartTerminalEmulator(); },
+                      [this](const std::string& path) {
+                        // Not inside the server's call: the dialog would hold the server until it closes.
+                        PostMessageA(Hwnd(), kEditMessage, 0, reinterpret_cast<LPARAM>(new std::string(path)));
+                      }});
     const auto factory = com::Make<com::ClassFactory>([this](REFIID iid, void** out) {
       if (taken_) return CO_E_SERVER_STOPPING;
       const HRESULT result = object_->QueryInterface(iid, out);
@@ -209,9 +221,14 @@ class StarterWindow final : public win::Window {
         Note(*text);
         return 0;
       }
+      case kEditMessage: {
+        const std::unique_ptr<std::string> path{reinterpret_cast<std::string*>(lParam)};
+        OpenForEditing(*path);
+        return 0;
+      }
       case WM_COMMAND:
         if (wParam == kServerEnding) PostMessageA(Hwnd(), WM_CLOSE, 0, 0);
-        AskServer(LOWORD(wParam));
+        if (!EditFromMenu(LOWORD(wParam))) AskServer(LOWORD(wParam));
         return 0;
       case kStarterSettingChanged:
         Note("The server has switched its start-up client starter setting.");
@@ -249,14 +266,14 @@ class StarterWindow final : public win::Window {
   std::optional<std::string> PasswordFor(const RemoteClientDefinition& definition) {
     const ScriptLine* line = PasswordLine(definition);
     if (!line) return std::string();
+    // The definition has taken a kept password from the credential store already.
     if (!line->response.empty()) return line->response;
     const std::string user = UserOf(definition);
-    if (auto stored = StoredPassword(definition.host, user)) return stored;
     PasswordRequest request{base::Format("The password of %s on %s:", user.c_str(), definition.host.c_str())};
     if (DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_ZTSTART_PASSWORD), Hwnd(), &PasswordProcedure,
                         reinterpret_cast<LPARAM>(&request)) != IDOK)
       return std::nullopt;
-    if (request.remember && !StorePassword(definition.host, user, request.password))
+    if (request.remember && !xserver::definitions::RememberPassword(definition.host, user, request.password))
       Note("The password could not be kept.");
     return request.password;
   }
@@ -264,7 +281,10 @@ class StarterWindow final : public win::Window {
   void Start(const std::string& path) {
     std::optional<RemoteClientDefinition> definition = ReadRemoteClientDefinition(path);
     if (!definition) return Note("The file " + path + " holds no remote X client definition that can be read.");
-    ztctrl::HistoryList{ztctrl::kFileHistory, ztctrl::kFileHistoryLength}.Add(win::FullPath(path));
+    if (definition->temporary && base::EndsWithIgnoringCase(path, ".ztt"))
+      DeleteFileA(path.c_str());
+    else
+      ztctrl::HistoryList{ztctrl::kFileHistory, ztctrl::kFileHistoryLength}.Add(win::FullPath(path));
     const StartMethod method = definition->method;
     if (method != StartMethod::Telnet && method != StartMethod::Rexec && method != StartMethod::Rsh &&
         method != StartMethod::Rlogin)
@@ -286,6 +306,51 @@ class StarterWindow final : public win::Window {
       else
         RunRemoteExecution(definition, password, display, note);
     }}.detach();
+  }
+
+  // The definition is edited in its dialog; one to be started goes to the server, which starts it.
+  void Edit(xserver::definitions::DefinitionBase& definition) {
+    const EditOutcome outcome = EditDefinition(Hwnd(), definition);
+    if (outcome.saved)
+      ztctrl::HistoryList{ztctrl::kFileHistory, ztctrl::kFileHistoryLength}.Add(definition.GetFileName());
+    if (!outcome.start) return;
+    const std::string& path = *outcome.start;
+    const com::Ptr<IZtClientStarterNotify> notify = object_ ? object_->Notify() : nullptr;
+    if (!notify) return Note("No server has connected to start " + path + ".");
+    const HRESULT started = notify->StartDefinition(com::MakeBstr(path));
+    if (FAILED(started)) Note("The server did not start " + path + ".");
+  }
+
+  void OpenForEditing(const std::string& path) {
+    const std::unique_ptr<xserver::definitions::DefinitionBase> definition =
+        xserver::definitions::ReadDefinitionFile(path);
+    if (!definition)
+      return static_cast<void>(
+          xserver::definitions::DefinitionTexts().ShowError(Hwnd(), xserver::Message::DefinitionUnreadable, path));
+    Edit(*definition);
+  }
+
+  bool EditFromMenu(int command) {
+    using namespace xserver::definitions;
+    std::unique_ptr<DefinitionBase> definition;
+    switch (command) {
+      case IDM_DEFINITION_NEW_CLIENT:
+        definition = std::make_unique<ClientDefinition>();
+        break;
+      case IDM_DEFINITION_NEW_XDMCP:
+        definition = std::make_unique<XdmDefinition>();
+        break;
+      case IDM_DEFINITION_NEW_TERMINAL:
+        definition = std::make_unique<SerialDefinition>();
+        break;
+      case IDM_DEFINITION_OPEN:
+        if (const auto path = ChooseDefinitionFile(Hwnd())) OpenForEditing(*path);
+        return true;
+      default:
+        return false;
+    }
+    Edit(*definition);
+    return true;
   }
 
   // The menu's requests go to the server through the sinks it has connected.
@@ -363,6 +428,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int showCommand) {
       ztctrl::UseConfiguration(arguments[index + 1]);
   }
   const HRESULT com = CoInitialize(nullptr);
+  // This program runs the start methods over TCP/IP.
+  xserver::definitions::BuildStartMethodTable({.tcp = true}, xserver::definitions::ProbeKerberos());
   ztstart::StarterWindow window;
   if (!window.Open()) return 1;
   window.Serve();

@@ -44,7 +44,8 @@ STDMETHODIMP StarterObject::GetWindow(LONGLONG* window) {
 }
 
 STDMETHODIMP StarterObject::OpenDefinition(BSTR path) {
-  events_.Note("The server asks to edit the definition " + Ansi(path) + "; this client starter edits none.");
+  events_.Note("The server asks to edit the definition " + Ansi(path) + ".");
+  if (events_.EditWanted) events_.EditWanted(Ansi(path));
   return S_OK;
 }
 

@@ -22,6 +22,8 @@ struct StarterEvents {
   std::function<void(DWORD processId)> Registered;
   // No display manager has answered, and the user wants a terminal session instead.
   std::function<void()> TerminalSessionWanted;
+  // The server asks for a definition file to be edited.
+  std::function<void(const std::string& path)> EditWanted;
 };
 
 class StarterObject final : public com::Object<IZtClientStarter, IConnectionPointContainer> {

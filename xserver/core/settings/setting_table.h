@@ -72,7 +72,8 @@ constexpr const StringSettingInfo* FindSetting(StringSetting id) {
 
 // A secret must reach no log and no trace.
 constexpr bool IsSecret(StringSetting id) {
-  return id == StringSetting::LocalCookie || id == StringSetting::PrintAccessText;
+  return id == StringSetting::LocalCookie || id == StringSetting::PrintAccessText ||
+         id == StringSetting::PasswordScramblerKey || id == StringSetting::OldPasswordWordKey;
 }
 
 }  // namespace xserver

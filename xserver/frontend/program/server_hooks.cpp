@@ -32,6 +32,7 @@
 #include "xserver/frontend/splash/splash_window.h"
 #include "xserver/frontend/starter/client_starter_link.h"
 #include "xserver/frontend/starter/host_chooser.h"
+#include "xserver/frontend/starter/start_definition.h"
 #include "xserver/gdi/screen/screen_init.h"
 #include "xserver/trace/protocol_trace.h"
 
@@ -44,6 +45,11 @@ std::string FullPathIfExists(const std::string& path) {
 
 void LogSettingsIfAsked() { LogAllSettings(frontendState.logAllSettings); }
 
+void ServerStarting() {
+  LogSettingsIfAsked();
+  PrepareDefinitions();
+}
+
 void InstallSettingStore() {
   settingStoreHooks.GetNumeric = &ztctrl::GetNumeric;
   settingStoreHooks.GetString = &ztctrl::GetString;
@@ -55,7 +61,7 @@ void InstallSettingStore() {
 void InstallFrontend() {
   frontendHooks.GetWindowsPlatform = &GetWindowsPlatform;
   frontendHooks.FullPathIfExists = &FullPathIfExists;
-  frontendHooks.ServerStarting = &LogSettingsIfAsked;
+  frontendHooks.ServerStarting = &ServerStarting;
   messageBoxHooks.CloseSplashWindow = &DropSplashWindow;
   frontendHooks.FontsInitialized = [] {
     CloseSplashWindow();

@@ -2,13 +2,13 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 
 #include "base/enums.h"
 #include "base/path.h"
 #include "base/text.h"
 #include "base/win/files.h"
-#include "base/win/module.h"
 #include "xserver/core/dispatch/client.h"
 #include "xserver/core/hooks/desktop_hooks.h"
 #include "xserver/core/report/report.h"
@@ -18,44 +18,26 @@
 #include "xserver/core/xdmcp/xdmcp.h"
 #include "xserver/frontend/command/command_messages.h"
 #include "xserver/frontend/command/command_window.h"
+#include "xserver/frontend/definitions/definition_factory.h"
+#include "xserver/frontend/definitions/serial_definition.h"
+#include "xserver/frontend/definitions/start_methods.h"
+#include "xserver/frontend/definitions/xdm_definition.h"
 #include "xserver/frontend/program/serial_link.h"
 #include "xserver/frontend/starter/client_starter_link.h"
 
 namespace xserver {
 namespace {
 
-constexpr char kSection[] = "ZT Connection";
-constexpr char kOldSection[] = "Client Startup";
+using definitions::Attribute;
+using definitions::DefinitionBase;
+using definitions::DefinitionType;
+using definitions::XdmcpMethod;
+
 constexpr char kClientStarterClass[] = "ZTStartClass";
-constexpr char kTerminalProgram[] = "KESTA.exe";
 constexpr UINT kStarterStartDefinition = WM_USER + 1;
-constexpr DWORD kTextSize = 261;
-constexpr int kBroadcastMethod = 3;
 constexpr size_t kLongestBroadcastMask = 255;
-constexpr char kTemporaryExtension[] = "ztt";
 
 bool definitionStarted = false;
-
-std::string ProfileText(const std::string& path, const char* key) {
-  std::string text(kTextSize, '\0');
-  text.resize(GetPrivateProfileStringA(kSection, key, "", text.data(), kTextSize, path.c_str()));
-  return text;
-}
-
-int ProfileNumber(const std::string& path, const char* key, int fallback) {
-  return static_cast<int>(GetPrivateProfileIntA(kSection, key, fallback, path.c_str()));
-}
-
-std::optional<DefinitionType> TypeOf(const std::string& path) {
-  if (ProfileNumber(path, "Version", 0) != 0) {
-    const int type = ProfileNumber(path, "Type", 1);
-    if (type < 1 || type > 3) return std::nullopt;
-    return DefinitionType{type};
-  }
-  char keys[5] = "";
-  if (GetPrivateProfileStringA(kOldSection, nullptr, "", keys, sizeof keys, path.c_str()) == 0) return std::nullopt;
-  return DefinitionType::RemoteClient;
-}
 
 std::string ResolveUserPath(const std::string& path) {
   const bool absolute = path.size() > 1 && (path[1] == ':' || path.starts_with("\\\\"));
@@ -81,22 +63,22 @@ std::string BroadcastAddressText(std::string_view word) {
   return host ? DottedAddress(host->addresses.front()) : std::string(word);
 }
 
-bool StartXdmcpSession(const std::string& path) {
+bool StartXdmcpSession(DefinitionBase& definition) {
   const int clients = clientTable.nClients;
   const bool onlyWindowManager = clients == 1 && desktopHooks.LocalWindowManagerActive();
   if (clients != 0 && !onlyWindowManager && !AskYesNoMessage(nullptr, Message::AskEndSessionsForQuery)) return false;
-  const int method = ProfileNumber(path, "Method", kBroadcastMethod);
-  xdmcpOptions.timeoutSeconds = static_cast<int16_t>(ProfileNumber(path, "Timeout", xdmcpOptions.timeoutSeconds));
-  xdmcpOptions.takeFirstHost = ProfileNumber(path, "SelectFirstRespondingHost", 0) != 0;
-  XdmcpSetConnected(ProfileNumber(path, "AlwaysMaintainOneSession", 0) != 0 &&
+  const auto method = XdmcpMethod{definition.GetInt(Attribute::Method)};
+  xdmcpOptions.timeoutSeconds = static_cast<int16_t>(definition.GetInt(Attribute::Timeout));
+  xdmcpOptions.takeFirstHost = definition.GetInt(Attribute::SelectFirstRespondingHost) != 0;
+  XdmcpSetConnected(definition.GetInt(Attribute::AlwaysMaintainOneSession) != 0 &&
                     !SettingOn(Setting::KeepRunningAfterLastClient));
   WPARAM host = 0;
-  if (method == 1 || method == 2) {
-    host = GlobalAddAtomA(std::string(base::Trim(ProfileText(path, "Host"))).c_str());
+  if (method == XdmcpMethod::Direct || method == XdmcpMethod::Indirect) {
+    host = GlobalAddAtomA(std::string(base::Trim(definition.GetString(Attribute::Host))).c_str());
   } else {
     const HCURSOR cursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     XdmcpRegisterBroadcastAddress(std::nullopt);
-    const std::string mask = ProfileText(path, "BroadcastAddressMask").substr(0, kLongestBroadcastMask);
+    const std::string mask = definition.GetString(Attribute::BroadcastAddressMask).substr(0, kLongestBroadcastMask);
     bool added = false;
     for (const std::string_view word : base::SplitWords(mask, " ,")) {
       added = XdmcpParseBroadcastAddress(BroadcastAddressText(word), false) || added;
@@ -105,9 +87,9 @@ bool StartXdmcpSession(const std::string& path) {
     if (!added) XdmcpParseBroadcastAddress("", false);
     SetCursor(cursor);
   }
-  const auto type = method == 1   ? XdmcpQueryType::Direct
-                    : method == 2 ? XdmcpQueryType::Indirect
-                                  : XdmcpQueryType::Broadcast;
+  const auto type = method == XdmcpMethod::Direct     ? XdmcpQueryType::Direct
+                    : method == XdmcpMethod::Indirect ? XdmcpQueryType::Indirect
+                                                      : XdmcpQueryType::Broadcast;
   return SendCommandWindowMessage(kStartXdmcpMessage, host, base::ToNumber(type));
 }
 
@@ -119,20 +101,14 @@ std::string Quoted(std::string_view text) {
   return "\"" + base::ReplaceAll(base::Trim(text, "\""), "\"", "") + "\"";
 }
 
-// A file that this system can start as a Windows program of either width.
-bool IsWindowsProgram(const std::string& path) {
-  DWORD kind = 0;
-  return GetBinaryTypeA(path.c_str(), &kind) && (kind == SCS_32BIT_BINARY || kind == SCS_64BIT_BINARY);
-}
-
-bool StartTerminalSession(const std::string& path) {
+bool StartTerminalSession(DefinitionBase& definition) {
   if (!transportStatus.Enabled(Transport::Loopback)) {
     ReportWarningMessage(nullptr, Message::TerminalNeedsLoopback);
     return false;
   }
   // The terminal emulator reaches the server through the serial link, which another server may hold.
   if (!IsSerialLinkActive()) return false;
-  const std::string stored{base::Trim(ProfileText(path, "ExeFile"))};
+  const std::string stored{base::Trim(definition.GetString(Attribute::ExeFile))};
   std::string program = stored;
   if (program.starts_with('"')) {
     const std::string_view inside = base::Trim(std::string_view(program).substr(1));
@@ -143,15 +119,14 @@ bool StartTerminalSession(const std::string& path) {
     }
     program = std::string(inside.substr(0, end));
   }
-  if (program.empty()) program = base::JoinPath(win::ProgramFolder(), kTerminalProgram);
-  if (!IsWindowsProgram(program)) {
+  if (!definitions::IsWin32Executable(program)) {
     ReportErrorMessage(nullptr, Message::TerminalNotAProgram, program);
     return false;
   }
   std::string commandLine = Quoted(program);
-  const std::string settings = ProfileText(path, "SettingsFile");
+  const std::string settings = definition.GetString(Attribute::SettingsFile);
   if (!base::Trim(settings).empty()) commandLine += " /S " + Quoted(settings);
-  const std::string script = ProfileText(path, "ScriptFile");
+  const std::string script = definition.GetString(Attribute::ScriptFile);
   if (!base::Trim(script).empty()) {
     const bool nbs = base::ToUpper(script).find(".NBS") != std::string::npos;
     commandLine += (nbs ? " /NBS " : " /YCLS ") + Quoted(script);
@@ -175,54 +150,51 @@ bool StartTerminalSession(const std::string& path) {
   return true;
 }
 
-// The client starter runs a remote client's login script and knows what it needs; a terminal session's program and
-// files are checked as it starts.
-bool IsStartable(const std::string& path, DefinitionType type) {
-  if (type != DefinitionType::XdmcpSession) return true;
-  return ProfileNumber(path, "Method", kBroadcastMethod) == kBroadcastMethod ||
-         !base::Trim(ProfileText(path, "Host")).empty();
-}
-
-// The client starter leaves a temporary copy of a definition that it hands to the server under the same name.
-void DeleteTemporaryCopy(const std::string& path) {
-  const std::string name{base::StemOf(path)};
-  const std::string copy = StoredSetting(StringSetting::UserDirectory) + name + "." + kTemporaryExtension;
-  if (win::FileExists(copy) && TypeOf(copy) && ProfileNumber(copy, "Temporary", 0) != 0) DeleteFileA(copy.c_str());
+bool StartDefinition(DefinitionBase& definition, const std::string& path) {
+  switch (definition.GetType()) {
+    case DefinitionType::RemoteClient:
+      return StartRemoteClient(path);
+    case DefinitionType::XdmcpSession:
+      return StartXdmcpSession(definition);
+    case DefinitionType::TerminalSession:
+      return StartTerminalSession(definition);
+  }
+  return false;
 }
 
 }  // namespace
 
 bool StartDefinitionFile(const std::string& given) {
   const std::string path = win::FullPath(ResolveUserPath(given));
-  const std::optional<DefinitionType> type = win::FileExists(path) ? TypeOf(path) : std::nullopt;
-  if (!type) {
+  definitions::DefinitionFactory factory;
+  const std::unique_ptr<DefinitionBase> definition = win::FileExists(path) ? factory.Load(path) : nullptr;
+  if (!definition) {
     ReportErrorMessage(nullptr, Message::DefinitionUnreadable, path);
     return false;
   }
+  definition->LoadFromFile();
   definitionStarted = true;
-  if (!IsStartable(path, *type)) {
+  if (definition->Validate() & definitions::kValidationFailed) {
     ReportErrorMessage(nullptr, Message::DefinitionIncomplete, path);
     if (const HWND starter = GetClientStarterHandle(); IsIconic(starter)) ShowWindow(starter, SW_RESTORE);
     OpenInClientStarter(path);
     return false;
   }
-  switch (*type) {
-    case DefinitionType::RemoteClient:
-      return StartRemoteClient(path);
-    case DefinitionType::XdmcpSession: {
-      const bool started = StartXdmcpSession(path);
-      DeleteTemporaryCopy(path);
-      return started;
-    }
-    case DefinitionType::TerminalSession: {
-      const bool started = StartTerminalSession(path);
-      DeleteTemporaryCopy(path);
-      return started;
-    }
-  }
-  return false;
+  const bool started = StartDefinition(*definition, path);
+  // The client starter leaves a temporary copy of a definition that it hands to the server under the same name.
+  if (definition->GetType() != DefinitionType::RemoteClient)
+    definitions::DeleteTemporaryDefinitions(StoredSetting(StringSetting::UserDirectory),
+                                            std::string(base::StemOf(path)) + ".");
+  return started;
 }
 
 bool DefinitionStarted() { return definitionStarted; }
+
+void PrepareDefinitions() {
+  definitions::BuildStartMethodTable(
+      {.tcp = transportStatus.Enabled(Transport::Tcp), .decnet = transportStatus.Enabled(Transport::DECnet)},
+      transportStatus.Enabled(Transport::Tcp) && definitions::ProbeKerberos());
+  definitions::DeleteTemporaryDefinitions(StoredSetting(StringSetting::UserDirectory));
+}
 
 }  // namespace xserver

@@ -6,11 +6,12 @@
 
 namespace xserver {
 
-enum class DefinitionType : int { RemoteClient = 1, XdmcpSession = 2, TerminalSession = 3 };
-
 // Reports what stops the start. A relative path is taken from the user directory.
 bool StartDefinitionFile(const std::string& path);
 // Whether a definition was started during this run.
 bool DefinitionStarted();
+// At the start of the server: the start methods that the transports allow are known, and the temporary copies of
+// definitions that an earlier run left behind are gone.
+void PrepareDefinitions();
 
 }  // namespace xserver

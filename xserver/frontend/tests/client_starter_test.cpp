@@ -63,7 +63,7 @@ TEST(ClientStarter, AnXdmcpDefinitionQueriesItsHost) {
 TEST(ClientStarter, ADefinitionThatCannotBeReadIsReported) {
   XServer server{{.files = {{"broken.ztc", "[ZT Connection]\r\nVersion=0\r\n"}}, .start = false}};
   server.Start("-c broken.ztc");
-  EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("broken.ztc cannot be read. (ZT5056)"), std::string::npos);
+  EXPECT_NE(Desktop::AnswerMessageBox(kIdOk).find("broken.ztc cannot be read. (ZT5056)"), std::string::npos);
   server.WaitUntilReady();
 }
 
@@ -104,10 +104,12 @@ TEST(ClientStarter, ASecondStartBringsBackAClientStarterThatWasClosed) {
   XServer::LinkedClientStarter();
 }
 
-// Another program hands the server a definition to edit, which goes on to the client starter when it exists.
-TEST(ClientStarter, ADefinitionToEditIsHandedOnToTheClientStarter) {
+// Another program hands the server a definition to edit, which goes on to the client starter when it exists; there
+// the user edits it in its dialog and saves it.
+TEST(ClientStarter, ADefinitionToEditIsHandedOnToTheClientStarterAndSavedFromItsDialog) {
   constexpr char kEditDefinition[] = "1083";
-  XServer server{{.files = {{"edit.ztc", RemoteClientDefinition(1, "xlogo")}}}};
+  constexpr int kHost = 312, kCommand = 316, kUserName = 314;
+  XServer server{{.files = {{"edit.ztc", RemoteClientDefinition(1, "xlogo")}, {"broken.ztc", "[Other]\r\nA=1\r\n"}}}};
   const Window starter = XServer::LinkedClientStarter();
   const auto handOver = [&](const std::string& file) {
     const std::string path = ToWindowsPath(server.UserDirectory().Path(file));
@@ -115,16 +117,58 @@ TEST(ClientStarter, ADefinitionToEditIsHandedOnToTheClientStarter) {
     EXPECT_EQ(server.TheDesktop().Start("post_atom.exe", arguments).WaitForExit(), 0);
   };
   handOver("edit.ztc");
+  const Window editor = Desktop::WaitForDialog("Remote X Client Definition");
+  EXPECT_EQ(editor.ProcessId(), starter.ProcessId());
+  EXPECT_EQ(editor.Item(kHost).Text(), "127.0.0.1:1");
+  EXPECT_EQ(editor.Item(kUserName).Text(), kPeerUser);
+  EXPECT_EQ(editor.Item(kCommand).Text(), "xlogo");
+  editor.Item(kHost).SetText("otherhost");
+  editor.Item(kCommand).SetText("xclock -digital");
+  editor.Item(kIdOk).Click();
+  editor.WaitUntilGone();
+  const std::string saved = server.UserDirectory().Read("edit.ztc").value_or("");
+  EXPECT_NE(saved.find("Host=otherhost\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find(",xclock -digital,0,1\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("line2=2,1,Password: ,,1,0\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Description=The logo\r\n"), std::string::npos) << saved;
+
+  handOver("broken.ztc");
+  EXPECT_NE(Desktop::AnswerMessageBox(kIdOk).find("broken.ztc cannot be read. (ZT5056)"), std::string::npos);
+  handOver("missing.ztc");
+  EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("(ZT1805)"), std::string::npos);
+}
+
+// Started from its dialog, a definition that cannot start says why, and the dialog stays for it to be mended.
+TEST(ClientStarter, ADefinitionStartedFromItsDialogSaysWhatItLacks) {
+  constexpr int kStart = 310;
+  XServer server{{.files = {{"nocommand.ztc", "[ZT Connection]\r\nVersion=3\r\nType=1\r\nHost=somewhere\r\n"}}}};
+  XServer::LinkedClientStarter();
+  const std::string path = ToWindowsPath(server.UserDirectory().Path("nocommand.ztc"));
+  EXPECT_EQ(server.TheDesktop().Start("post_atom.exe", "ZTCommandClass 1083 \"" + path + "\"").WaitForExit(), 0);
+  const Window editor = Desktop::WaitForDialog("Remote X Client Definition");
+  editor.Item(kStart).Click();
+  EXPECT_NE(Desktop::AnswerMessageBox(kIdOk).find("names no command to start on the host. (ZT5087)"),
+            std::string::npos);
+  EXPECT_TRUE(editor.Exists());
+  EXPECT_FALSE(server.UserDirectory().Has("client.ztt"));
+
+  // Mended, it starts as the dialog shows it, through a temporary copy that goes once it has been read.
+  constexpr int kCommand = 316;
+  editor.Item(kCommand).SetText("xlogo");
+  editor.Item(kStart).Click();
+  editor.WaitUntilGone();
+  const Window starter = Desktop::WaitForWindow({.className = "ZTStartClass", .hiddenToo = true});
   WaitFor(
       [&] {
         const auto notes = starter.Child({.id = kStarterLog, .hiddenToo = true}).Items();
         return std::ranges::any_of(notes, [](const std::string& note) {
-          return note.find("edit the definition") != std::string::npos && note.find("edit.ztc") != std::string::npos;
+          return note.starts_with("Starting ") && note.find("client.ztt on somewhere") != std::string::npos;
         });
       },
-      "the client starter to be asked to edit the definition");
-  handOver("missing.ztc");
-  EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("(ZT1805)"), std::string::npos);
+      "the start of the copy; the client starter says: " +
+          base::Join(starter.Child({.id = kStarterLog, .hiddenToo = true}).Items(), " / "));
+  EXPECT_FALSE(server.UserDirectory().Has("client.ztt"));
+  EXPECT_TRUE(server.UserDirectory().Read("nocommand.ztc")->find("xlogo") == std::string::npos);
 }
 
 std::string RemoteExecutionDefinition(const std::string& method, int port) {

@@ -12,23 +12,22 @@ namespace {
 
 std::string Definition(const std::string& lines) { return "[ZT Connection]\r\nVersion=3\r\n" + lines; }
 
-struct RefusedDefinition {
-  const char* lines;
-  const char* report;
-};
-
+// What the definition lacks is for the client starter to mend, where the definition is opened.
 TEST(DefinitionStart, ADefinitionThatCannotStartIsReported) {
-  const RefusedDefinition cases[] = {
-      {"Type=2\r\nMethod=1\r\n", "cannot be started as it stands. It is opened in the client starter. (ZT5086)"},
-      {"Type=3\r\nExeFile=\"C:\\windows\\notepad.exe\r\n", "has no closing quote, or nothing inside its quotes: "},
-      {"Type=3\r\nExeFile=\" \"C:\\windows\\notepad.exe\r\n", "has no closing quote, or nothing inside its quotes: "},
-      {"Type=3\r\nExeFile=C:\\windows\\win.ini\r\n", "win.ini is not a Windows program. (ZT1954)"},
+  const char* const refused[] = {
+      "Type=1\r\nHost=somewhere\r\nline1=1,0,login:,ann,0,0\r\n",  // no command
+      "Type=2\r\nMethod=1\r\n",                                    // a direct query without a host
+      "Type=3\r\nExeFile=\"C:\\windows\\notepad.exe\r\n",          // a quote that is not closed
+      "Type=3\r\nExeFile=C:\\windows\\win.ini\r\n",                // no program of this suite's age
+      "Type=3\r\nExeFile=C:\\nowhere\\kesta.exe\r\n",              // not there
   };
-  for (const RefusedDefinition& refused : cases) {
-    SCOPED_TRACE(refused.lines);
-    XServer server{{.files = {{"refused.ztc", Definition(refused.lines)}}, .start = false}};
+  for (const char* lines : refused) {
+    SCOPED_TRACE(lines);
+    XServer server{{.files = {{"refused.ztc", Definition(lines)}}, .start = false}};
     server.Start("-c refused.ztc");
-    EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find(refused.report), std::string::npos);
+    EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("cannot be started as it stands. It is opened in the client "
+                                                   "starter. (ZT5086)"),
+              std::string::npos);
     server.WaitUntilReady();
   }
 }
@@ -43,6 +42,18 @@ TEST(DefinitionStart, AStartedSessionTakesItsTemporaryCopyAlong) {
   EXPECT_TRUE(Eventually([&] { return !server.UserDirectory().Has("session.ztt"); }));
   EXPECT_TRUE(server.UserDirectory().Has("other.ztt"));
   EXPECT_TRUE(server.UserDirectory().Has("session.ztc"));
+}
+
+// Temporary copies that an earlier run left behind are cleared at the start; other files stay.
+TEST(DefinitionStart, TheServerClearsAwayLeftOverTemporaryCopiesAsItStarts) {
+  const XServer server{{.files = {{"client00.ztt", Definition("Type=1\r\nTemporary=1\r\n")},
+                                  {"kept.ztt", Definition("Type=2\r\nTemporary=0\r\n")},
+                                  {"notes.ztt", "not a definition"},
+                                  {"saved.ztc", Definition("Type=1\r\nTemporary=1\r\n")}}}};
+  EXPECT_FALSE(server.UserDirectory().Has("client00.ztt"));
+  EXPECT_TRUE(server.UserDirectory().Has("kept.ztt"));
+  EXPECT_TRUE(server.UserDirectory().Has("notes.ztt"));
+  EXPECT_TRUE(server.UserDirectory().Has("saved.ztc"));
 }
 
 }  // namespace

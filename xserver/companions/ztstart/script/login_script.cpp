@@ -50,7 +50,7 @@ std::optional<ScriptLine> ParseScriptLine(std::string_view stored) {
   const auto optional = Flag(fields[4]);
   const auto command = Flag(fields[5]);
   if (!type || *type < 0 || *type > 3 || !secret || !optional || !command) return std::nullopt;
-  return ScriptLine{LineType{*type}, *secret != 0, fields[2], fields[3], *optional != 0, *command != 0};
+  return ScriptLine{LineType{*type}, *secret != 0, fields[2], fields[3], *optional != 0, *command != 0, false};
 }
 
 const ScriptLine* FindCommandLine(const std::vector<ScriptLine>& script) {

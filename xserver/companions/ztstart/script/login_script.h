@@ -19,6 +19,7 @@ struct ScriptLine {
   std::string response;
   bool optional = false;
   bool command = false;
+  bool modified = false;  // edited since the definition was last read or written
 };
 
 // Commas and backslashes in the texts are escaped with a backslash. A secret response is stored as given: the caller

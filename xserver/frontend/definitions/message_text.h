@@ -1,0 +1,59 @@
+// Texts and message boxes by message number, from one resource module: what client definitions say about themselves
+// (generated descriptions, default prompts, why a definition cannot start) and how the client starter reports.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "xserver/core/report/message.h"
+#include "xserver/core/report/report.h"
+
+namespace xserver::definitions {
+
+class MessageText {
+ public:
+  static constexpr int kCaptionId = 100;
+
+  explicit MessageText(HMODULE module, int captionId = kCaptionId);
+
+  void SetModule(HMODULE module);
+  HMODULE Module() const { return module_; }
+  const std::string& Caption() const { return caption_; }
+
+  struct Formatted {
+    bool found = false;
+    std::string text;
+    int helpContext = 0;
+  };
+  // Message::Literal takes its first insert as the text. A missing text gives string 0 with the number, or the number.
+  Formatted Format(Message id, Inserts inserts, bool appendNumber) const;
+
+  template <class... Values>
+  std::string Text(Message id, const Values&... values) const {
+    return Format(id, InsertsOf(values...), false).text;
+  }
+  // With the message's help button when the message table gives it a help context.
+  template <class... Values>
+  int ShowError(HWND owner, Message id, const Values&... values) const {
+    return Box(owner, MB_OK | MB_ICONSTOP, id, InsertsOf(values...));
+  }
+
+ private:
+  // 0, and no box, when the module has no such text.
+  int Box(HWND owner, UINT style, Message id, Inserts inserts) const;
+  std::optional<int> HelpContext(int id) const;
+
+  HMODULE module_ = nullptr;
+  std::string caption_;
+  std::vector<std::pair<int, int>> helpContexts_;  // message number, help context
+  bool tableLoaded_ = false;
+  int captionId_;
+};
+
+// The texts of definitions, from the language library unless another module is set.
+MessageText& DefinitionTexts();
+
+}  // namespace xserver::definitions
