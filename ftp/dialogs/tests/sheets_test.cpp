@@ -211,6 +211,35 @@ TEST_F(DialogsTest, OptionsCheckTheFolderAndFileTypes) {
   EXPECT_EQ(settings.smartTypes.tenex.View(), "log,");
 }
 
+TEST_F(DialogsTest, FileTypesAreListedInAlphabeticalOrder) {
+  CFtpSettings settings;
+  settings.smartTypes.ascii = "txt,bat,htm,html,ini,";
+  settings.smartTypes.binary = "zip,exe,gif,jpg,wav,";
+  settings.smartTypes.tenex = "Bin,";
+  engine->SetFtpSettings(&settings);
+  EXPECT_TRUE(EditOptions([](const Window& sheet) {
+    Tabs(sheet).Select("File Types");
+    const Window list = sheet.Item(IDC_TYPE_LIST);
+    EXPECT_EQ(list.Items(),
+              (Texts{"bat\tASCII", "Bin\tTenex", "exe\tBinary", "gif\tBinary", "htm\tASCII", "html\tASCII",
+                     "ini\tASCII", "jpg\tBinary", "txt\tASCII", "wav\tBinary", "zip\tBinary"}));
+    sheet.Item(IDC_NEW_TYPE).Click();
+    const Window dialog = Desktop::WaitForDialog("Add Smart File Type");
+    dialog.Item(IDC_FILE_TYPE).Select("<none>");
+    dialog.Item(IDC_FILE_TYPE).SetText("c");
+    dialog.Item(IDC_TRANSFER_METHOD).Select("ASCII");
+    dialog.Item(IDOK).Click();
+    WaitFor([&] { return list.Items().size() == 12 && sheet.Enabled(); });
+    EXPECT_EQ(list.Items().at(2), "c\tASCII");
+    EXPECT_EQ(list.Items().at(3), "exe\tBinary");
+    sheet.Item(IDOK).Click();
+  }));
+  CFtpSettings stored;
+  engine->GetFtpSettings(&stored);
+  EXPECT_EQ(stored.smartTypes.ascii.View(), "bat,c,htm,html,ini,txt,");
+  EXPECT_EQ(stored.smartTypes.binary.View(), "exe,gif,jpg,wav,zip,");
+}
+
 TEST_F(DialogsTest, AboutShowsOnePaneAtATime) {
   EXPECT_FALSE(WithUser([&] { return vFtpLLib_FtpProperties(engine); },
                         [] {
