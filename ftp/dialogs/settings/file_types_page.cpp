@@ -30,15 +30,25 @@ std::string NameOf(SmartMethod method) {
   return UiText(std::ranges::find(kMethods, method, &Choice<SmartMethod>::code)->id);
 }
 
-int CALLBACK CompareTypes(LPARAM firstRow, LPARAM secondRow, LPARAM list) {
-  const auto type = [&](LPARAM row) {
-    return ListView{reinterpret_cast<HWND>(list)}.Cell(static_cast<int>(row), kTypeColumn);
+// The list view's own sorting calls back with row numbers that move while it sorts, and sorts
+// owner-drawn rows not at all, so the rows are put in order here and written back in place.
+void SortByType(ListView rows) {
+  struct Row {
+    std::string type;
+    std::string method;
+    LPARAM code;
   };
-  return lstrcmpiA(type(firstRow).c_str(), type(secondRow).c_str());
+  std::vector<Row> sorted;
+  for (int row = 0; row < rows.Count(); ++row)
+    sorted.push_back({rows.Cell(row, kTypeColumn), rows.Cell(row, kMethodColumn), rows.Data(row)});
+  std::ranges::stable_sort(sorted,
+                           [](const Row& a, const Row& b) { return lstrcmpiA(a.type.c_str(), b.type.c_str()) < 0; });
+  for (int row = 0; row < rows.Count(); ++row) {
+    rows.SetCell(row, kTypeColumn, sorted[row].type);
+    rows.SetCell(row, kMethodColumn, sorted[row].method);
+    rows.SetData(row, sorted[row].code);
+  }
 }
-
-// Not every list view sorts owner-drawn rows by itself.
-void SortByType(ListView rows) { ListView_SortItemsEx(rows, CompareTypes, static_cast<HWND>(rows)); }
 
 std::string Shortened(HWND window, const std::string& text, int width) {
   const std::string dots = "...";

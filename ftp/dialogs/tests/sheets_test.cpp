@@ -86,6 +86,52 @@ TEST_F(DialogsTest, TheWizardSkipsTheUserPageAndRefusesTakenNames) {
   EXPECT_TRUE(site.Load("Mine") && !site.anonymous && site.password.View() == "pw" && !connectNow);
 }
 
+TEST_F(DialogsTest, ANameTooLongForTheCallersBufferIsCut) {
+  char shortName[4] = "xyz";
+  const auto finish = [](const Window& wizard) {
+    wizard.Item(IDC_NEW_HOST).SetText("ftp.example.com");
+    PressAndSee(wizard, testing::kIdWizardNext, "Connect");
+    wizard.Item(testing::kIdWizardFinish).Click();
+  };
+  EXPECT_TRUE(WithUser([&] { return vFtpLLib_AddSiteWizard(engine, shortName, sizeof shortName, nullptr); },
+                       [&] { finish(Desktop::WaitForDialog("Vantorel FTP")); }));
+  EXPECT_STREQ(shortName, "Exa");
+  EXPECT_TRUE(SiteExists("Example"));
+}
+
+TEST_F(DialogsTest, NoPasswordIsKeptWhenTheSettingsForbidIt) {
+  CFtpSettings settings;
+  settings.disableSavePassword = TRUE;
+  ASSERT_TRUE(settings.Save());
+  EXPECT_TRUE(AddSite([](const Window& wizard) {
+    wizard.Item(IDC_NEW_HOST).SetText("ftp.example.com");
+    wizard.Item(IDC_NEW_USER).SetChecked(true);
+    PressAndSee(wizard, testing::kIdWizardNext, "FTP User Login");
+    for (const int id : {IDC_NEW_SAVE_PASSWORD, IDC_NEW_SAVE_TEXT, IDC_NEW_PASSWORD, IDC_NEW_PASSWORD_LABEL})
+      EXPECT_FALSE(wizard.Item(id).Enabled()) << id;
+    wizard.Item(IDC_NEW_USER_NAME).SetText("me");
+    PressAndSee(wizard, testing::kIdWizardNext, "Connect");
+    wizard.Item(testing::kIdWizardFinish).Click();
+  }));
+  CFtpSite added;
+  EXPECT_TRUE(added.Load("Example") && added.userName.View() == "me" && !added.savePassword);
+
+  CFtpSite site = LoopbackSite(21);
+  site.anonymous = FALSE;
+  site.userName = "me";
+  site.password = "pw";
+  site.savePassword = TRUE;
+  EXPECT_TRUE(EditSite(&site, [](const Window& sheet) {
+    EXPECT_FALSE(sheet.Item(IDC_SITE_SAVE_PASSWORD).Enabled() || sheet.Item(IDC_SITE_SAVE_PASSWORD).Checked());
+    EXPECT_FALSE(sheet.Item(IDC_SITE_PASSWORD).Enabled());
+    EXPECT_EQ(sheet.Item(IDC_SITE_PASSWORD).Text(), "");
+    sheet.Item(IDC_SITE_ADDRESS).SetText("localhost");
+    sheet.Item(IDOK).Click();
+  }));
+  EXPECT_EQ(site.address.View(), "localhost");
+  EXPECT_TRUE(site.password.View().empty() && !site.savePassword);
+}
+
 TEST_F(DialogsTest, TheCallersRecordIsAsLastApplied) {
   CFtpSite site = LoopbackSite(50021);
   EXPECT_TRUE(EditSite(&site, [](const Window& sheet) {
@@ -209,6 +255,35 @@ TEST_F(DialogsTest, OptionsCheckTheFolderAndFileTypes) {
   engine->GetFtpSettings(&settings);
   EXPECT_EQ(settings.smartTypes.ascii.View(), "htm,html,ini,txt,");
   EXPECT_EQ(settings.smartTypes.tenex.View(), "log,");
+}
+
+TEST_F(DialogsTest, FileTypesAreListedInAlphabeticalOrder) {
+  CFtpSettings settings;
+  settings.smartTypes.ascii = "txt,bat,htm,html,ini,";
+  settings.smartTypes.binary = "zip,exe,gif,jpg,wav,";
+  settings.smartTypes.tenex = "Bin,";
+  engine->SetFtpSettings(&settings);
+  EXPECT_TRUE(EditOptions([](const Window& sheet) {
+    Tabs(sheet).Select("File Types");
+    const Window list = sheet.Item(IDC_TYPE_LIST);
+    EXPECT_EQ(list.Items(),
+              (Texts{"bat\tASCII", "Bin\tTenex", "exe\tBinary", "gif\tBinary", "htm\tASCII", "html\tASCII",
+                     "ini\tASCII", "jpg\tBinary", "txt\tASCII", "wav\tBinary", "zip\tBinary"}));
+    sheet.Item(IDC_NEW_TYPE).Click();
+    const Window dialog = Desktop::WaitForDialog("Add Smart File Type");
+    dialog.Item(IDC_FILE_TYPE).Select("<none>");
+    dialog.Item(IDC_FILE_TYPE).SetText("c");
+    dialog.Item(IDC_TRANSFER_METHOD).Select("ASCII");
+    dialog.Item(IDOK).Click();
+    WaitFor([&] { return list.Items().size() == 12 && sheet.Enabled(); });
+    EXPECT_EQ(list.Items().at(2), "c\tASCII");
+    EXPECT_EQ(list.Items().at(3), "exe\tBinary");
+    sheet.Item(IDOK).Click();
+  }));
+  CFtpSettings stored;
+  engine->GetFtpSettings(&stored);
+  EXPECT_EQ(stored.smartTypes.ascii.View(), "bat,c,htm,html,ini,txt,");
+  EXPECT_EQ(stored.smartTypes.binary.View(), "exe,gif,jpg,wav,zip,");
 }
 
 TEST_F(DialogsTest, AboutShowsOnePaneAtATime) {
