@@ -30,11 +30,13 @@ std::optional<int> ReadNumberValue(Statement& s, SettingId id) {
   return std::nullopt;
 }
 
-// SET keyword value: only keywords that scripts may set; a value the setting refuses is a syntax error.
+// SET keyword value: only keywords that scripts may set, of settings that no restriction has locked; a value the
+// setting refuses, or a locked setting, is a syntax error.
 void Set(Statement& s) {
   const std::string keyword = s.Keyword();
   const SettingKeyword* found = FindSettingKeyword(keyword);
   if (!s.Require(found && found->flags.Has(KeywordFlag::Settable))) return;
+  if (!s.Require(GetSettingItem(found->id).flags.Has(SettingFlag::Changeable))) return;
   if (IsNumber(found->id)) {
     const std::optional<int> number = ReadNumberValue(s, found->id);
     if (!s.End() || found->flags.Has(KeywordFlag::Ignored) || !s.Require(number.has_value())) return;

@@ -4,6 +4,7 @@
 #include "terminal/common/app_state.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/input/model/key_map.h"
+#include "terminal/script/interpreter/interpreter.h"
 #include "terminal/settings/documents/document_file.h"
 #include "terminal/settings/documents/session_colors.h"
 #include "terminal/settings/documents/session_parts.h"
@@ -149,6 +150,11 @@ TEST_F(DocumentsTest, WhatTheSiteLocksSurvivesDocumentsAndResets) {
   ResetSessionToDefaults();
   EXPECT_EQ(GetSetting(Id::DisplayRows), 30);
   EXPECT_FALSE(GetSettingItem(Id::DisplayRows).flags.Has(SettingFlag::Changeable));
+  SetSettingInternal(Id::EnableYcl, true);
+  ycl::RunCommandLine("CONTINUE\rSET DISPLAY-ROWS 50\rLET V1 = ERROR-CODE");
+  EXPECT_EQ(GetSetting(Id::DisplayRows), 30) << "a script cannot change a locked setting";
+  ycl::RunCommandLine("SET DISPLAY-COLUMNS 132");
+  EXPECT_EQ(GetSetting(Id::DisplayColumns), 132) << "nor is it kept from the others";
 
   // Nothing else lifts the site's locks.
   SiteDefaultsRecord().reset();
