@@ -100,23 +100,38 @@ FontEntry& FontTable::Add(std::string name, FontEntryType type) {
   entry.name = std::move(name);
   entry.serial = entries_.size();
   entry.type = type;
+  // The name of an entry never changes, and the entry keeps its address.
+  rows_.push_back({entry.name, entry.dashes, &entry});
   return entry;
 }
 
 void FontTable::Sort() {
   std::ranges::sort(entries_, {}, [](const auto& entry) { return std::tie(entry->name, entry->serial); });
+  size_t nameBytes = 0;
+  for (const auto& entry : entries_) nameBytes += entry->name.size();
+  std::string names;
+  names.reserve(nameBytes);
+  for (const auto& entry : entries_) names += entry->name;
+  sortedNames_ = std::move(names);
+  rows_.clear();
+  size_t start = 0;
+  for (const auto& entry : entries_) {
+    rows_.push_back({std::string_view(sortedNames_).substr(start, entry->name.size()), entry->dashes, entry.get()});
+    start += entry->name.size();
+  }
   sortedCount_ = entries_.size();
 }
 
 // A binary search for the pattern's fixed beginning. The whole last window is kept, not just the names with that
 // beginning, since an alias whose own name holds wildcards can match too.
-FontTable::Entries FontTable::Candidates(const FontPattern& pattern) const {
-  Entries window = entries_;
+FontTable::Rows FontTable::Candidates(const FontPattern& pattern) const {
+  Rows window = rows_;
   if (!IsSorted()) return window;
   const std::string_view prefix = pattern.Prefix();
   while (!window.empty()) {
     const size_t middle = window.size() / 2;
-    const int order = window[middle]->name.compare(0, pattern.HasWildcard() ? prefix.size() : prefix.npos, prefix);
+    const int order =
+        window[middle].name.substr(0, pattern.HasWildcard() ? prefix.size() : prefix.npos).compare(prefix);
     if (order == 0) return pattern.HasWildcard() ? window : window.subspan(middle, 1);
     window = order > 0 ? window.first(middle) : window.subspan(middle + 1);
   }
@@ -125,9 +140,9 @@ FontTable::Entries FontTable::Candidates(const FontPattern& pattern) const {
 
 FontEntry* FontTable::FindName(std::string_view text, const FontScalableRec* values) const {
   const FontPattern pattern(text);
-  for (const auto& entry : Candidates(pattern)) {
-    if (pattern.Matches(entry->name, entry->dashes) && (!pattern.HasWildcard() || CanServe(*entry, values))) {
-      return entry.get();
+  for (const Row& row : Candidates(pattern)) {
+    if (pattern.Matches(row.name, row.dashes) && (!pattern.HasWildcard() || CanServe(*row.entry, values))) {
+      return row.entry;
     }
   }
   return nullptr;
@@ -136,26 +151,33 @@ FontEntry* FontTable::FindName(std::string_view text, const FontScalableRec* val
 std::vector<FontEntry*> FontTable::FindAll(std::string_view text) const {
   const FontPattern pattern(text);
   std::vector<FontEntry*> found;
-  for (const auto& entry : Candidates(pattern)) {
-    if (pattern.Matches(entry->name, entry->dashes)) found.push_back(entry.get());
+  for (const Row& row : Candidates(pattern)) {
+    if (pattern.Matches(row.name, row.dashes)) found.push_back(row.entry);
   }
   return found;
 }
 
 FontNameList FontTable::FindNames(std::string_view text, size_t max, const FontScalableRec* values) const {
+  FontNameList names;
+  AppendNames(text, max, names, values);
+  return names;
+}
+
+void FontTable::AppendNames(std::string_view text, size_t max, FontNameList& names,
+                            const FontScalableRec* values) const {
   std::string corrected = CorrectListingPattern(text);
   // A font may really be one pixel wide.
   if (const FontEntry* named = corrected == text ? nullptr : FindName(text); named && named->name == text)
     corrected = text;
   const FontPattern pattern(corrected);
-  FontNameList names;
-  for (const auto& entry : Candidates(pattern)) {
-    if (names.size() == max) break;
-    if (pattern.Matches(entry->name, entry->dashes) && (!pattern.HasWildcard() || CanServe(*entry, values))) {
-      names.push_back(entry->name);
+  size_t added = 0;
+  for (const Row& row : Candidates(pattern)) {
+    if (added == max) break;
+    if (pattern.Matches(row.name, row.dashes) && (!pattern.HasWildcard() || CanServe(*row.entry, values))) {
+      names.emplace_back(row.name);
+      ++added;
     }
   }
-  return names;
 }
 
 FontDirectory::FontDirectory(std::string_view folder) : directory(folder) {

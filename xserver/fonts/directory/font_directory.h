@@ -75,11 +75,24 @@ class FontTable {
   std::vector<FontEntry*> FindAll(std::string_view pattern) const;
   // At most `max` names that match, after the pattern's units were corrected.
   FontNameList FindNames(std::string_view pattern, size_t max, const FontScalableRec* values = nullptr) const;
+  // The same, added to the end of `names`.
+  void AppendNames(std::string_view pattern, size_t max, FontNameList& names,
+                   const FontScalableRec* values = nullptr) const;
 
  private:
-  Entries Candidates(const FontPattern& pattern) const;
+  // What a search reads of an entry, kept side by side so that a search through many entries stays in the cache.
+  struct Row {
+    std::string_view name;
+    int dashes;
+    FontEntry* entry;
+  };
+  using Rows = std::span<const Row>;
+
+  Rows Candidates(const FontPattern& pattern) const;
 
   std::vector<std::unique_ptr<FontEntry>> entries_;
+  std::vector<Row> rows_;    // in the order of entries_
+  std::string sortedNames_;  // what the rows of a sorted table point to; later additions point to their entries
   size_t sortedCount_ = 0;
 };
 

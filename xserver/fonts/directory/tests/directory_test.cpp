@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/byte_reader.h"
+#include "base/text.h"
 #include "xserver/fonts/directory/compiled_directory.h"
 #include "xserver/fonts/directory/index_files.h"
 #include "xserver/fonts/directory/scaled_names.h"
@@ -37,6 +40,25 @@ TEST(FontsDir, MakesBitmapsFamiliesAndFileNameAliases) {
   auto wanted = *ParseXlfdName(Name("0-240-0-0-m-0"));
   FontFileCompleteXLFD(wanted, family->defaults, kContext);
   EXPECT_EQ(family->FindScaledInstance(wanted, InstanceSearch::Exact)->bitmap->fileName, "big.pcf.Z");
+}
+
+// Listing every name costs one comparison a name, however many the directory holds.
+TEST(FontsDir, ListingAllComparesEachNameOnce) {
+  for (const size_t count : {1000, 8000}) {
+    std::string text = std::to_string(count) + '\n';
+    for (size_t i = 0; i < count; ++i) {
+      text += base::Format("f%zu.pcf -a-f%zu-medium-r-normal--%zu-0-75-75-c-60-iso8859-1\n", i, i / 10, i % 10 + 8);
+    }
+    FontDirectory directory("d");
+    ASSERT_FALSE(ParseFontsDir(text, directory, kContext));
+    directory.Sort();
+    const size_t before = FontPattern::ComparisonCount();
+    FontNameList names;
+    directory.nonScalable.AppendNames("*", count, names);
+    EXPECT_EQ(names.size(), count);
+    EXPECT_TRUE(std::ranges::is_sorted(names));
+    EXPECT_LE(FontPattern::ComparisonCount() - before, count);
+  }
 }
 
 TEST(FontsDir, OneBadLineIsNamed) {
