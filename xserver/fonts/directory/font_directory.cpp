@@ -46,6 +46,25 @@ std::string SizeFreeName(const std::string& name, const FontScalableRec& values)
   return XlfdWithValues(name, zero, RangeList::Omit).value_or(name);
 }
 
+bool HasWildcardCharacter(std::string_view name) { return name.find_first_of("*?") != name.npos; }
+
+// The family that a bitmap of a known size belongs to: the first one added whose name is the bitmap's without its
+// sizes, or that also leaves one resolution or both at "0", as the pattern matcher lets a number match "0".
+FontEntry* FindFamilyOf(const FontTable& scalable, const std::string& bitmapName, const FontScalableRec& values) {
+  const std::string familyName = SizeFreeName(bitmapName, values);
+  if (HasWildcardCharacter(familyName) || scalable.HasWildcardNames()) return scalable.FindName(familyName);
+  FontEntry* first = nullptr;
+  for (const auto& [x, y] :
+       {std::pair{values.xResolution, values.yResolution}, {0, values.yResolution}, {values.xResolution, 0}, {0, 0}}) {
+    FontScalableRec resolutions = values;
+    resolutions.xResolution = x;
+    resolutions.yResolution = y;
+    FontEntry* entry = scalable.FirstNamed(SizeFreeName(bitmapName, resolutions));
+    if (entry && (!first || entry->serial < first->serial)) first = entry;
+  }
+  return first;
+}
+
 FontScalableRec DefaultsFor(const FontScalableRec& values, const XlfdContext& context) {
   if (HasDefaultPointSize(values)) return values;
   FontResolution resolution = context.resolution.value_or(FontResolution{});
@@ -102,7 +121,14 @@ FontEntry& FontTable::Add(std::string name, FontEntryType type) {
   entry.type = type;
   // The name of an entry never changes, and the entry keeps its address.
   rows_.push_back({entry.name, entry.dashes, &entry});
+  firstNamed_.emplace(entry.name, &entry);
+  hasWildcardNames_ |= HasWildcardCharacter(entry.name);
   return entry;
+}
+
+FontEntry* FontTable::FirstNamed(std::string_view name) const {
+  const auto found = firstNamed_.find(name);
+  return found == firstNamed_.end() ? nullptr : found->second;
 }
 
 void FontTable::Sort() {
@@ -140,6 +166,8 @@ FontTable::Rows FontTable::Candidates(const FontPattern& pattern) const {
 
 FontEntry* FontTable::FindName(std::string_view text, const FontScalableRec* values) const {
   const FontPattern pattern(text);
+  // Without a wildcard only the very name matches, and the first one added is the one an unsorted table finds first.
+  if (!pattern.HasWildcard() && !IsSorted()) return FirstNamed(text);
   for (const Row& row : Candidates(pattern)) {
     if (pattern.Matches(row.name, row.dashes) && (!pattern.HasWildcard() || CanServe(*row.entry, values))) {
       return row.entry;
@@ -205,10 +233,9 @@ bool FontDirectory::AddFontFile(std::string_view fontName, std::string_view file
   if (!values || &table != &nonScalable) return true;
 
   // A bitmap of a known size is also one ready-made instance of its family.
-  const std::string familyName = SizeFreeName(name, *values);
-  FontEntry* family = scalable.FindName(familyName);
+  FontEntry* family = FindFamilyOf(scalable, name, *values);
   if (!family || family->type != FontEntryType::Scalable) {
-    family = &scalable.Add(familyName, FontEntryType::Scalable);
+    family = &scalable.Add(SizeFreeName(name, *values), FontEntryType::Scalable);
     serveFromFile(*family).defaults = DefaultsFor(*values, context);
   } else if (HasDefaultPointSize(*values)) {
     serveFromFile(*family).defaults = *values;

@@ -42,23 +42,43 @@ TEST(FontsDir, MakesBitmapsFamiliesAndFileNameAliases) {
   EXPECT_EQ(family->FindScaledInstance(wanted, InstanceSearch::Exact)->bitmap->fileName, "big.pcf.Z");
 }
 
-// Listing every name costs one comparison a name, however many the directory holds.
-TEST(FontsDir, ListingAllComparesEachNameOnce) {
+// Reading a directory and listing every name cost a few comparisons a font, however many the directory holds.
+TEST(FontsDir, ComparisonsGrowWithTheFonts) {
   for (const size_t count : {1000, 8000}) {
     std::string text = std::to_string(count) + '\n';
     for (size_t i = 0; i < count; ++i) {
       text += base::Format("f%zu.pcf -a-f%zu-medium-r-normal--%zu-0-75-75-c-60-iso8859-1\n", i, i / 10, i % 10 + 8);
     }
+    size_t before = FontPattern::ComparisonCount();
     FontDirectory directory("d");
     ASSERT_FALSE(ParseFontsDir(text, directory, kContext));
+    directory.AddFileNameAliases();
     directory.Sort();
-    const size_t before = FontPattern::ComparisonCount();
+    EXPECT_LE(FontPattern::ComparisonCount() - before, count) << count << " fonts read";
+    EXPECT_EQ(directory.scalable.Size(), count / 10);
+
+    before = FontPattern::ComparisonCount();
     FontNameList names;
-    directory.nonScalable.AppendNames("*", count, names);
-    EXPECT_EQ(names.size(), count);
+    directory.nonScalable.AppendNames("*", 2 * count, names);
+    EXPECT_EQ(names.size(), 2 * count);
     EXPECT_TRUE(std::ranges::is_sorted(names));
-    EXPECT_LE(FontPattern::ComparisonCount() - before, count);
+    EXPECT_LE(FontPattern::ComparisonCount() - before, 2 * count) << count << " fonts listed";
   }
+}
+
+// A bitmap joins the family of its own resolution, or else one that leaves the resolution open.
+TEST(FontsDir, BitmapsJoinTheFirstFamilyTheyMatch) {
+  FontDirectory directory("d");
+  const std::string text = "4\nopen.pcf " + Name("0-0-0-0-m-0") + "\nat75.pcf " + Name("0-0-75-75-m-0") + "\nb75.pcf " +
+                           Name("12-120-75-75-m-70") + "\nb100.pcf " + Name("12-120-100-100-m-70") + '\n';
+  ASSERT_FALSE(ParseFontsDir(text, directory, kContext));
+  directory.Sort();
+  EXPECT_EQ(directory.scalable.Size(), 2);
+  const FontEntry* open = directory.scalable.FindName(Name("0-0-0-0-m-0"));
+  ASSERT_TRUE(open);
+  ASSERT_EQ(open->scaled.size(), 2);
+  EXPECT_EQ(open->scaled[0].bitmap->fileName, "b75.pcf");
+  EXPECT_EQ(open->scaled[1].bitmap->fileName, "b100.pcf");
 }
 
 TEST(FontsDir, OneBadLineIsNamed) {
