@@ -48,21 +48,35 @@ std::string SizeFreeName(const std::string& name, const FontScalableRec& values)
 
 bool HasWildcardCharacter(std::string_view name) { return name.find_first_of("*?") != name.npos; }
 
-// The family that a bitmap of a known size belongs to: the first one added whose name is the bitmap's without its
-// sizes, or that also leaves one resolution or both at "0", as the pattern matcher lets a number match "0".
-FontEntry* FindFamilyOf(const FontTable& scalable, const std::string& bitmapName, const FontScalableRec& values) {
-  const std::string familyName = SizeFreeName(bitmapName, values);
-  if (HasWildcardCharacter(familyName) || scalable.HasWildcardNames()) return scalable.FindName(familyName);
-  FontEntry* first = nullptr;
-  for (const auto& [x, y] :
-       {std::pair{values.xResolution, values.yResolution}, {0, values.yResolution}, {values.xResolution, 0}, {0, 0}}) {
-    FontScalableRec resolutions = values;
-    resolutions.xResolution = x;
-    resolutions.yResolution = y;
-    FontEntry* entry = scalable.FirstNamed(SizeFreeName(bitmapName, resolutions));
-    if (entry && (!first || entry->serial < first->serial)) first = entry;
+constexpr xlfd::Field kNumericFields[] = {xlfd::kPixelSize, xlfd::kPointSize, xlfd::kResolutionX, xlfd::kResolutionY,
+                                          xlfd::kAverageWidth};
+
+// A number that the pattern matcher lets the "0" of a name stand for.
+bool CanMatchZero(std::string_view field) {
+  return !field.empty() && field.front() != '0' && std::ranges::all_of(field, base::IsDigit);
+}
+
+// The names that a full name without wildcards matches as a pattern: itself, and each form of it with some of its
+// numbers replaced by "0". None when it is not such a name, and every entry has to be held against it.
+std::optional<std::vector<std::string>> NamesMatchedBy(std::string_view text) {
+  if (HasWildcardCharacter(text)) return std::nullopt;
+  const std::vector<std::string_view> fields = SplitAtDashes(text);
+  if (fields.size() != xlfd::kFieldCount) return std::nullopt;
+  std::vector<xlfd::Field> numbers;
+  for (const xlfd::Field field : kNumericFields) {
+    if (CanMatchZero(fields[field])) numbers.push_back(field);
   }
-  return first;
+  std::vector<std::string> names;
+  for (unsigned zeros = 0; zeros < 1u << numbers.size(); ++zeros) {
+    std::vector<std::string_view> variant = fields;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      if (zeros & (1u << i)) variant[numbers[i]] = "0";
+    }
+    std::string name(variant.front());
+    for (const std::string_view field : std::span(variant).subspan(1)) (name += '-') += field;
+    names.push_back(std::move(name));
+  }
+  return names;
 }
 
 FontScalableRec DefaultsFor(const FontScalableRec& values, const XlfdContext& context) {
@@ -164,10 +178,28 @@ FontTable::Rows FontTable::Candidates(const FontPattern& pattern) const {
   return window;
 }
 
+// The entry that a search through the table would meet first among those of these names.
+FontEntry* FontTable::FirstOf(std::span<const std::string> names) const {
+  FontEntry* first = nullptr;
+  for (const std::string& name : names) {
+    FontEntry* entry = FirstNamed(name);
+    if (!entry || (first && (IsSorted() ? std::tie(entry->name, entry->serial) > std::tie(first->name, first->serial)
+                                        : entry->serial > first->serial))) {
+      continue;
+    }
+    first = entry;
+  }
+  return first;
+}
+
 FontEntry* FontTable::FindName(std::string_view text, const FontScalableRec* values) const {
   const FontPattern pattern(text);
   // Without a wildcard only the very name matches, and the first one added is the one an unsorted table finds first.
   if (!pattern.HasWildcard() && !IsSorted()) return FirstNamed(text);
+  if (const auto names = hasWildcardNames_ ? std::nullopt : NamesMatchedBy(text)) {
+    FontEntry* first = FirstOf(*names);
+    if (!first || CanServe(*first, values)) return first;
+  }
   for (const Row& row : Candidates(pattern)) {
     if (pattern.Matches(row.name, row.dashes) && (!pattern.HasWildcard() || CanServe(*row.entry, values))) {
       return row.entry;
@@ -233,9 +265,10 @@ bool FontDirectory::AddFontFile(std::string_view fontName, std::string_view file
   if (!values || &table != &nonScalable) return true;
 
   // A bitmap of a known size is also one ready-made instance of its family.
-  FontEntry* family = FindFamilyOf(scalable, name, *values);
+  const std::string familyName = SizeFreeName(name, *values);
+  FontEntry* family = scalable.FindName(familyName);
   if (!family || family->type != FontEntryType::Scalable) {
-    family = &scalable.Add(SizeFreeName(name, *values), FontEntryType::Scalable);
+    family = &scalable.Add(familyName, FontEntryType::Scalable);
     serveFromFile(*family).defaults = DefaultsFor(*values, context);
   } else if (HasDefaultPointSize(*values)) {
     serveFromFile(*family).defaults = *values;

@@ -94,6 +94,7 @@ class FontTable {
   using Rows = std::span<const Row>;
 
   Rows Candidates(const FontPattern& pattern) const;
+  FontEntry* FirstOf(std::span<const std::string> names) const;
 
   std::vector<std::unique_ptr<FontEntry>> entries_;
   std::vector<Row> rows_;    // in the order of entries_

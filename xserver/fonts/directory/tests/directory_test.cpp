@@ -42,12 +42,15 @@ TEST(FontsDir, MakesBitmapsFamiliesAndFileNameAliases) {
   EXPECT_EQ(family->FindScaledInstance(wanted, InstanceSearch::Exact)->bitmap->fileName, "big.pcf.Z");
 }
 
-// Reading a directory and listing every name cost a few comparisons a font, however many the directory holds.
+// Reading a directory, listing every name and looking each one up cost a few comparisons a font, however many the
+// directory holds, also when most names begin alike.
 TEST(FontsDir, ComparisonsGrowWithTheFonts) {
+  constexpr size_t kSizes = 50;
   for (const size_t count : {1000, 8000}) {
     std::string text = std::to_string(count) + '\n';
     for (size_t i = 0; i < count; ++i) {
-      text += base::Format("f%zu.pcf -a-f%zu-medium-r-normal--%zu-0-75-75-c-60-iso8859-1\n", i, i / 10, i % 10 + 8);
+      text +=
+          base::Format("f%zu.pcf -a-b-medium-r-normal--%zu-0-75-75-c-60-iso8859-%zu\n", i, i % kSizes + 1, i / kSizes);
     }
     size_t before = FontPattern::ComparisonCount();
     FontDirectory directory("d");
@@ -55,7 +58,7 @@ TEST(FontsDir, ComparisonsGrowWithTheFonts) {
     directory.AddFileNameAliases();
     directory.Sort();
     EXPECT_LE(FontPattern::ComparisonCount() - before, count) << count << " fonts read";
-    EXPECT_EQ(directory.scalable.Size(), count / 10);
+    EXPECT_EQ(directory.scalable.Size(), count / kSizes);
 
     before = FontPattern::ComparisonCount();
     FontNameList names;
@@ -63,6 +66,10 @@ TEST(FontsDir, ComparisonsGrowWithTheFonts) {
     EXPECT_EQ(names.size(), 2 * count);
     EXPECT_TRUE(std::ranges::is_sorted(names));
     EXPECT_LE(FontPattern::ComparisonCount() - before, 2 * count) << count << " fonts listed";
+
+    before = FontPattern::ComparisonCount();
+    for (const std::string& name : names) EXPECT_EQ(directory.nonScalable.FindName(name)->name, name);
+    EXPECT_LE(FontPattern::ComparisonCount() - before, 2 * count) << count << " fonts looked up";
   }
 }
 
@@ -79,6 +86,16 @@ TEST(FontsDir, BitmapsJoinTheFirstFamilyTheyMatch) {
   ASSERT_EQ(open->scaled.size(), 2);
   EXPECT_EQ(open->scaled[0].bitmap->fileName, "b75.pcf");
   EXPECT_EQ(open->scaled[1].bitmap->fileName, "b100.pcf");
+
+  // The numbers of a name match the zeros of another, which sorts first.
+  FontDirectory bitmaps("d");
+  ASSERT_FALSE(ParseFontsDir("2\nexact.pcf " + Name("12-120-75-75-m-70") + "\nopen.pcf " + Name("12-120-0-0-m-70"),
+                             bitmaps, kContext));
+  bitmaps.Sort();
+  EXPECT_EQ(bitmaps.nonScalable.FindName(Name("12-120-75-75-m-70"))->fileName, "open.pcf");
+  EXPECT_EQ(bitmaps.nonScalable.FindName(Name("12-120-0-0-m-70"))->fileName, "open.pcf");
+  EXPECT_FALSE(bitmaps.nonScalable.FindName(Name("12-120-075-75-m-70")));
+  EXPECT_FALSE(bitmaps.nonScalable.FindName(Name("12-120-75-75-m-7")));
 }
 
 TEST(FontsDir, OneBadLineIsNamed) {
