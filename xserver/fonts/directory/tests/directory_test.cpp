@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "base/byte_reader.h"
 #include "base/text.h"
@@ -96,6 +97,40 @@ TEST(FontsDir, BitmapsJoinTheFirstFamilyTheyMatch) {
   EXPECT_EQ(bitmaps.nonScalable.FindName(Name("12-120-0-0-m-70"))->fileName, "open.pcf");
   EXPECT_FALSE(bitmaps.nonScalable.FindName(Name("12-120-075-75-m-70")));
   EXPECT_FALSE(bitmaps.nonScalable.FindName(Name("12-120-75-75-m-7")));
+}
+
+// A lookup finds the entry that holding the name against every entry in table order would find first.
+TEST(FontsDir, LookupsAgreeWithThePatternMatcher) {
+  std::mt19937 random(7);
+  const auto field = [&] {
+    constexpr const char* kFields[] = {"0", "7", "12", "75", "100", "05", "*"};
+    return std::string(kFields[random() % std::size(kFields)]);
+  };
+  const auto name = [&] {
+    return "-a-b" + std::to_string(random() % 2) + "-medium-r-normal--" + field() + '-' + field() + '-' + field() +
+           '-' + field() + "-c-" + field() + "-iso8859-1";
+  };
+  for (int round = 0; round < 100; ++round) {
+    const size_t count = 1 + random() % 40;
+    std::string text = std::to_string(count) + '\n';
+    for (size_t i = 0; i < count; ++i) text += base::Format("f%zu.pcf ", i) + name() + '\n';
+    FontDirectory directory("d");
+    ASSERT_FALSE(ParseFontsDir(text, directory, kContext));
+    for (const bool sorted : {false, true}) {
+      if (sorted) directory.Sort();
+      for (const FontTable* table : {&directory.nonScalable, &directory.scalable}) {
+        std::vector<const FontEntry*> order;
+        for (const auto& entry : table->All()) order.push_back(entry.get());
+        if (!sorted) std::ranges::sort(order, {}, &FontEntry::serial);
+        for (int i = 0; i < 20; ++i) {
+          const std::string wanted = i % 2 || order.empty() ? name() : order[random() % order.size()]->name;
+          const auto first = std::ranges::find_if(
+              order, [&](const FontEntry* entry) { return FontFileMatchName(entry->name, wanted); });
+          ASSERT_EQ(table->FindName(wanted), first == order.end() ? nullptr : *first) << wanted << " sorted " << sorted;
+        }
+      }
+    }
+  }
 }
 
 TEST(FontsDir, OneBadLineIsNamed) {
