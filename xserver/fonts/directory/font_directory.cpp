@@ -46,6 +46,39 @@ std::string SizeFreeName(const std::string& name, const FontScalableRec& values)
   return XlfdWithValues(name, zero, RangeList::Omit).value_or(name);
 }
 
+bool HasWildcardCharacter(std::string_view name) { return name.find_first_of("*?") != name.npos; }
+
+constexpr xlfd::Field kNumericFields[] = {xlfd::kPixelSize, xlfd::kPointSize, xlfd::kResolutionX, xlfd::kResolutionY,
+                                          xlfd::kAverageWidth};
+
+// A number that the pattern matcher lets the "0" of a name stand for.
+bool CanMatchZero(std::string_view field) {
+  return !field.empty() && field.front() != '0' && std::ranges::all_of(field, base::IsDigit);
+}
+
+// The names that a full name without wildcards matches as a pattern: itself, and each form of it with some of its
+// numbers replaced by "0". None when it is not such a name, and every entry has to be held against it.
+std::optional<std::vector<std::string>> NamesMatchedBy(std::string_view text) {
+  if (HasWildcardCharacter(text)) return std::nullopt;
+  const std::vector<std::string_view> fields = SplitAtDashes(text);
+  if (fields.size() != xlfd::kFieldCount) return std::nullopt;
+  std::vector<xlfd::Field> numbers;
+  for (const xlfd::Field field : kNumericFields) {
+    if (CanMatchZero(fields[field])) numbers.push_back(field);
+  }
+  std::vector<std::string> names;
+  for (unsigned zeros = 0; zeros < 1u << numbers.size(); ++zeros) {
+    std::vector<std::string_view> variant = fields;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      if (zeros & (1u << i)) variant[numbers[i]] = "0";
+    }
+    std::string name(variant.front());
+    for (const std::string_view field : std::span(variant).subspan(1)) (name += '-') += field;
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
 FontScalableRec DefaultsFor(const FontScalableRec& values, const XlfdContext& context) {
   if (HasDefaultPointSize(values)) return values;
   FontResolution resolution = context.resolution.value_or(FontResolution{});
@@ -100,34 +133,76 @@ FontEntry& FontTable::Add(std::string name, FontEntryType type) {
   entry.name = std::move(name);
   entry.serial = entries_.size();
   entry.type = type;
+  // The name of an entry never changes, and the entry keeps its address.
+  rows_.push_back({entry.name, entry.dashes, &entry});
+  firstNamed_.emplace(entry.name, &entry);
+  hasWildcardNames_ |= HasWildcardCharacter(entry.name);
   return entry;
+}
+
+FontEntry* FontTable::FirstNamed(std::string_view name) const {
+  const auto found = firstNamed_.find(name);
+  return found == firstNamed_.end() ? nullptr : found->second;
 }
 
 void FontTable::Sort() {
   std::ranges::sort(entries_, {}, [](const auto& entry) { return std::tie(entry->name, entry->serial); });
+  size_t nameBytes = 0;
+  for (const auto& entry : entries_) nameBytes += entry->name.size();
+  std::string names;
+  names.reserve(nameBytes);
+  for (const auto& entry : entries_) names += entry->name;
+  sortedNames_ = std::move(names);
+  rows_.clear();
+  size_t start = 0;
+  for (const auto& entry : entries_) {
+    rows_.push_back({std::string_view(sortedNames_).substr(start, entry->name.size()), entry->dashes, entry.get()});
+    start += entry->name.size();
+  }
   sortedCount_ = entries_.size();
 }
 
 // A binary search for the pattern's fixed beginning. The whole last window is kept, not just the names with that
 // beginning, since an alias whose own name holds wildcards can match too.
-FontTable::Entries FontTable::Candidates(const FontPattern& pattern) const {
-  Entries window = entries_;
+FontTable::Rows FontTable::Candidates(const FontPattern& pattern) const {
+  Rows window = rows_;
   if (!IsSorted()) return window;
   const std::string_view prefix = pattern.Prefix();
   while (!window.empty()) {
     const size_t middle = window.size() / 2;
-    const int order = window[middle]->name.compare(0, pattern.HasWildcard() ? prefix.size() : prefix.npos, prefix);
+    const int order =
+        window[middle].name.substr(0, pattern.HasWildcard() ? prefix.size() : prefix.npos).compare(prefix);
     if (order == 0) return pattern.HasWildcard() ? window : window.subspan(middle, 1);
     window = order > 0 ? window.first(middle) : window.subspan(middle + 1);
   }
   return window;
 }
 
+// The entry that a search through the table would meet first among those of these names.
+FontEntry* FontTable::FirstOf(std::span<const std::string> names) const {
+  FontEntry* first = nullptr;
+  for (const std::string& name : names) {
+    FontEntry* entry = FirstNamed(name);
+    if (!entry || (first && (IsSorted() ? std::tie(entry->name, entry->serial) > std::tie(first->name, first->serial)
+                                        : entry->serial > first->serial))) {
+      continue;
+    }
+    first = entry;
+  }
+  return first;
+}
+
 FontEntry* FontTable::FindName(std::string_view text, const FontScalableRec* values) const {
   const FontPattern pattern(text);
-  for (const auto& entry : Candidates(pattern)) {
-    if (pattern.Matches(entry->name, entry->dashes) && (!pattern.HasWildcard() || CanServe(*entry, values))) {
-      return entry.get();
+  // Without a wildcard only the very name matches, and the first one added is the one an unsorted table finds first.
+  if (!pattern.HasWildcard() && !IsSorted()) return FirstNamed(text);
+  if (const auto names = hasWildcardNames_ ? std::nullopt : NamesMatchedBy(text)) {
+    FontEntry* first = FirstOf(*names);
+    if (!first || CanServe(*first, values)) return first;
+  }
+  for (const Row& row : Candidates(pattern)) {
+    if (pattern.Matches(row.name, row.dashes) && (!pattern.HasWildcard() || CanServe(*row.entry, values))) {
+      return row.entry;
     }
   }
   return nullptr;
@@ -136,26 +211,33 @@ FontEntry* FontTable::FindName(std::string_view text, const FontScalableRec* val
 std::vector<FontEntry*> FontTable::FindAll(std::string_view text) const {
   const FontPattern pattern(text);
   std::vector<FontEntry*> found;
-  for (const auto& entry : Candidates(pattern)) {
-    if (pattern.Matches(entry->name, entry->dashes)) found.push_back(entry.get());
+  for (const Row& row : Candidates(pattern)) {
+    if (pattern.Matches(row.name, row.dashes)) found.push_back(row.entry);
   }
   return found;
 }
 
 FontNameList FontTable::FindNames(std::string_view text, size_t max, const FontScalableRec* values) const {
+  FontNameList names;
+  AppendNames(text, max, names, values);
+  return names;
+}
+
+void FontTable::AppendNames(std::string_view text, size_t max, FontNameList& names,
+                            const FontScalableRec* values) const {
   std::string corrected = CorrectListingPattern(text);
   // A font may really be one pixel wide.
   if (const FontEntry* named = corrected == text ? nullptr : FindName(text); named && named->name == text)
     corrected = text;
   const FontPattern pattern(corrected);
-  FontNameList names;
-  for (const auto& entry : Candidates(pattern)) {
-    if (names.size() == max) break;
-    if (pattern.Matches(entry->name, entry->dashes) && (!pattern.HasWildcard() || CanServe(*entry, values))) {
-      names.push_back(entry->name);
+  size_t added = 0;
+  for (const Row& row : Candidates(pattern)) {
+    if (added == max) break;
+    if (pattern.Matches(row.name, row.dashes) && (!pattern.HasWildcard() || CanServe(*row.entry, values))) {
+      names.emplace_back(row.name);
+      ++added;
     }
   }
-  return names;
 }
 
 FontDirectory::FontDirectory(std::string_view folder) : directory(folder) {

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "xserver/fonts/names/completion.h"
@@ -71,15 +72,35 @@ class FontTable {
 
   // The first entry that matches. With `values`, only one that can serve a matrix or subset which they ask for.
   FontEntry* FindName(std::string_view pattern, const FontScalableRec* values = nullptr) const;
+  // The entry added first under just this name, or null; found without holding the name against the others.
+  FontEntry* FirstNamed(std::string_view name) const;
+  // Whether a name holds "*" or "?", so that it can match a pattern as a pattern itself.
+  bool HasWildcardNames() const { return hasWildcardNames_; }
   // Every entry that matches, such as one family at several resolutions.
   std::vector<FontEntry*> FindAll(std::string_view pattern) const;
   // At most `max` names that match, after the pattern's units were corrected.
   FontNameList FindNames(std::string_view pattern, size_t max, const FontScalableRec* values = nullptr) const;
+  // The same, added to the end of `names`.
+  void AppendNames(std::string_view pattern, size_t max, FontNameList& names,
+                   const FontScalableRec* values = nullptr) const;
 
  private:
-  Entries Candidates(const FontPattern& pattern) const;
+  // What a search reads of an entry, kept side by side so that a search through many entries stays in the cache.
+  struct Row {
+    std::string_view name;
+    int dashes;
+    FontEntry* entry;
+  };
+  using Rows = std::span<const Row>;
+
+  Rows Candidates(const FontPattern& pattern) const;
+  FontEntry* FirstOf(std::span<const std::string> names) const;
 
   std::vector<std::unique_ptr<FontEntry>> entries_;
+  std::vector<Row> rows_;    // in the order of entries_
+  std::string sortedNames_;  // what the rows of a sorted table point to; later additions point to their entries
+  std::unordered_map<std::string_view, FontEntry*> firstNamed_;  // keyed by the entries' own names
+  bool hasWildcardNames_ = false;
   size_t sortedCount_ = 0;
 };
 

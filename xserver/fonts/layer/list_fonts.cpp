@@ -13,6 +13,9 @@ namespace {
 constexpr size_t kLongestName = UINT8_MAX;  // of a pattern too
 constexpr size_t kLoggedPartOfBadPattern = 80;
 constexpr int kMaxAliasSteps = 20;
+constexpr size_t kFirstNameRoom = 100;
+// A long list of names goes out in pieces of about this size, so that it is never held twice as one block.
+constexpr size_t kReplyPiece = 32768;
 
 std::string AcceptPattern(Message logAs, const ClientRec& client, std::string_view pattern, size_t maxNames) {
   if (pattern.empty() || pattern.size() > kLongestName) {
@@ -59,7 +62,9 @@ class PathWalk {
 class NameListing {
  public:
   NameListing(ClientRec& client, std::string pattern, size_t maxNames)
-      : client_(client), pattern_(std::move(pattern)), maxNames_(maxNames), walk_(CurrentFontPath()) {}
+      : client_(client), pattern_(std::move(pattern)), maxNames_(maxNames), walk_(CurrentFontPath()) {
+    names_.reserve(std::min(maxNames, kFirstNameRoom));
+  }
 
   Progress Resume() {
     if (client_.clientGone) {
@@ -78,13 +83,25 @@ class NameListing {
   void SendNames() {
     std::erase_if(names_, [](const std::string& name) { return name.size() > kLongestName; });
     LogFontMessage(Message::FontListCount, names_.size());
-    std::string counted;
+    size_t bytes = 0;
+    for (const std::string& name : names_) bytes += 1 + name.size();
+    BeginReply(client_, ListFontsReply{.count = static_cast<uint16_t>(names_.size())}, bytes);
+    std::string piece;
+    piece.reserve(kReplyPiece + 1 + kLongestName);
     for (const std::string& name : names_) {
       LogFontMessage(Message::FontListName, name);
-      counted += static_cast<char>(name.size());
-      counted += name;
+      piece += static_cast<char>(name.size());
+      piece += name;
+      if (piece.size() >= kReplyPiece) WriteWholeUnits(piece);
     }
-    SendReply(client_, ListFontsReply{.count = static_cast<uint16_t>(names_.size())}, counted);
+    WriteReplyData(client_, piece);
+  }
+
+  // Each write is padded, so only the part that fills whole units goes; the rest waits for the next names.
+  void WriteWholeUnits(std::string& piece) {
+    const size_t whole = piece.size() - piece.size() % kUnitSize;
+    WriteReplyData(client_, std::string_view(piece).substr(0, whole));
+    piece.erase(0, whole);
   }
 
   ClientRec& client_;

@@ -38,13 +38,12 @@ class DirectoryListing : public FontListing {
 FontStatus DirectoryElement::ListFonts(const FontListRequest& request, FontNameList& names) {
   if (request.pattern.size() >= kMaxFontNameLength) return FontStatus::AllocError;
   const std::string pattern = LowerFontName(request.pattern);
-  FontNameList found;
   if (request.pass == ListingPass::First) {
-    found = directory_->nonScalable.FindNames(pattern, request.maxNames);
+    directory_->nonScalable.AppendNames(pattern, request.maxNames, names);
   } else if (ScalesFreely()) {
-    found = ListWithScaledNames(*directory_, pattern, request.maxNames, CurrentXlfdContext());
+    std::ranges::move(ListWithScaledNames(*directory_, pattern, request.maxNames, CurrentXlfdContext()),
+                      std::back_inserter(names));
   }
-  std::ranges::move(found, std::back_inserter(names));
   return FontStatus::Successful;
 }
 

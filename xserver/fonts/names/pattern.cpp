@@ -14,6 +14,8 @@ constexpr int kLargestWidthInPixels = 19;  // larger average widths are taken to
 // Backtracking is exponential in the worst case. No sensible pattern comes near this many attempts on one name.
 constexpr int kMaxMatchAttempts = 100'000;
 
+size_t comparisons = 0;
+
 bool IsWildcard(char c) { return c == '*' || c == '?'; }
 
 size_t FindFirstWildcard(std::string_view text) {
@@ -113,9 +115,12 @@ FontPattern::FontPattern(std::string_view text)
     : text_(text), prefixLength_(FindFirstWildcard(text)), dashes_(FontFileCountDashes(text)) {}
 
 bool FontPattern::Matches(std::string_view name, int nameDashes) const {
+  ++comparisons;
   if (!HasWildcard()) return name == text_;
   return Matcher().Match({text_, 0, dashes_}, {name, 0, nameDashes});
 }
+
+size_t FontPattern::ComparisonCount() { return comparisons; }
 
 bool FontFileMatchName(std::string_view name, std::string_view pattern) {
   return FontPattern(pattern).Matches(name, FontFileCountDashes(name));

@@ -18,6 +18,9 @@ class FontPattern {
 
   bool Matches(std::string_view name, int nameDashes) const;
 
+  // How many names have been held against patterns so far: a measure of the work that a search did.
+  static size_t ComparisonCount();
+
  private:
   std::string_view text_;  // the caller's
   size_t prefixLength_;

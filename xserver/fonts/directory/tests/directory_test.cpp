@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "base/byte_reader.h"
+#include "base/text.h"
 #include "xserver/fonts/directory/compiled_directory.h"
 #include "xserver/fonts/directory/index_files.h"
 #include "xserver/fonts/directory/scaled_names.h"
@@ -37,6 +41,96 @@ TEST(FontsDir, MakesBitmapsFamiliesAndFileNameAliases) {
   auto wanted = *ParseXlfdName(Name("0-240-0-0-m-0"));
   FontFileCompleteXLFD(wanted, family->defaults, kContext);
   EXPECT_EQ(family->FindScaledInstance(wanted, InstanceSearch::Exact)->bitmap->fileName, "big.pcf.Z");
+}
+
+// Reading a directory, listing every name and looking each one up cost a few comparisons a font, however many the
+// directory holds, also when most names begin alike.
+TEST(FontsDir, ComparisonsGrowWithTheFonts) {
+  constexpr size_t kSizes = 50;
+  for (const size_t count : {1000, 8000}) {
+    std::string text = std::to_string(count) + '\n';
+    for (size_t i = 0; i < count; ++i) {
+      text +=
+          base::Format("f%zu.pcf -a-b-medium-r-normal--%zu-0-75-75-c-60-iso8859-%zu\n", i, i % kSizes + 1, i / kSizes);
+    }
+    size_t before = FontPattern::ComparisonCount();
+    FontDirectory directory("d");
+    ASSERT_FALSE(ParseFontsDir(text, directory, kContext));
+    directory.AddFileNameAliases();
+    directory.Sort();
+    EXPECT_LE(FontPattern::ComparisonCount() - before, count) << count << " fonts read";
+    EXPECT_EQ(directory.scalable.Size(), count / kSizes);
+
+    before = FontPattern::ComparisonCount();
+    FontNameList names;
+    directory.nonScalable.AppendNames("*", 2 * count, names);
+    EXPECT_EQ(names.size(), 2 * count);
+    EXPECT_TRUE(std::ranges::is_sorted(names));
+    EXPECT_LE(FontPattern::ComparisonCount() - before, 2 * count) << count << " fonts listed";
+
+    before = FontPattern::ComparisonCount();
+    for (const std::string& name : names) EXPECT_EQ(directory.nonScalable.FindName(name)->name, name);
+    EXPECT_LE(FontPattern::ComparisonCount() - before, 2 * count) << count << " fonts looked up";
+  }
+}
+
+// A bitmap joins the family of its own resolution, or else one that leaves the resolution open.
+TEST(FontsDir, BitmapsJoinTheFirstFamilyTheyMatch) {
+  FontDirectory directory("d");
+  const std::string text = "4\nopen.pcf " + Name("0-0-0-0-m-0") + "\nat75.pcf " + Name("0-0-75-75-m-0") + "\nb75.pcf " +
+                           Name("12-120-75-75-m-70") + "\nb100.pcf " + Name("12-120-100-100-m-70") + '\n';
+  ASSERT_FALSE(ParseFontsDir(text, directory, kContext));
+  directory.Sort();
+  EXPECT_EQ(directory.scalable.Size(), 2);
+  const FontEntry* open = directory.scalable.FindName(Name("0-0-0-0-m-0"));
+  ASSERT_TRUE(open);
+  ASSERT_EQ(open->scaled.size(), 2);
+  EXPECT_EQ(open->scaled[0].bitmap->fileName, "b75.pcf");
+  EXPECT_EQ(open->scaled[1].bitmap->fileName, "b100.pcf");
+
+  // The numbers of a name match the zeros of another, which sorts first.
+  FontDirectory bitmaps("d");
+  ASSERT_FALSE(ParseFontsDir("2\nexact.pcf " + Name("12-120-75-75-m-70") + "\nopen.pcf " + Name("12-120-0-0-m-70"),
+                             bitmaps, kContext));
+  bitmaps.Sort();
+  EXPECT_EQ(bitmaps.nonScalable.FindName(Name("12-120-75-75-m-70"))->fileName, "open.pcf");
+  EXPECT_EQ(bitmaps.nonScalable.FindName(Name("12-120-0-0-m-70"))->fileName, "open.pcf");
+  EXPECT_FALSE(bitmaps.nonScalable.FindName(Name("12-120-075-75-m-70")));
+  EXPECT_FALSE(bitmaps.nonScalable.FindName(Name("12-120-75-75-m-7")));
+}
+
+// A lookup finds the entry that holding the name against every entry in table order would find first.
+TEST(FontsDir, LookupsAgreeWithThePatternMatcher) {
+  std::mt19937 random(7);
+  const auto field = [&] {
+    constexpr const char* kFields[] = {"0", "7", "12", "75", "100", "05", "*"};
+    return std::string(kFields[random() % std::size(kFields)]);
+  };
+  const auto name = [&] {
+    return "-a-b" + std::to_string(random() % 2) + "-medium-r-normal--" + field() + '-' + field() + '-' + field() +
+           '-' + field() + "-c-" + field() + "-iso8859-1";
+  };
+  for (int round = 0; round < 100; ++round) {
+    const size_t count = 1 + random() % 40;
+    std::string text = std::to_string(count) + '\n';
+    for (size_t i = 0; i < count; ++i) text += base::Format("f%zu.pcf ", i) + name() + '\n';
+    FontDirectory directory("d");
+    ASSERT_FALSE(ParseFontsDir(text, directory, kContext));
+    for (const bool sorted : {false, true}) {
+      if (sorted) directory.Sort();
+      for (const FontTable* table : {&directory.nonScalable, &directory.scalable}) {
+        std::vector<const FontEntry*> order;
+        for (const auto& entry : table->All()) order.push_back(entry.get());
+        if (!sorted) std::ranges::sort(order, {}, &FontEntry::serial);
+        for (int i = 0; i < 20; ++i) {
+          const std::string wanted = i % 2 || order.empty() ? name() : order[random() % order.size()]->name;
+          const auto first = std::ranges::find_if(
+              order, [&](const FontEntry* entry) { return FontFileMatchName(entry->name, wanted); });
+          ASSERT_EQ(table->FindName(wanted), first == order.end() ? nullptr : *first) << wanted << " sorted " << sorted;
+        }
+      }
+    }
+  }
 }
 
 TEST(FontsDir, OneBadLineIsNamed) {
