@@ -8,11 +8,16 @@
 #include <cctype>
 #include <memory>
 
+#include "base/win/clipboard.h"
 #include "terminal/companions/usek6x/message_box.h"
 #include "terminal/input/executor.h"
+#include "terminal/input/model/command_table.h"
 #include "terminal/resources/viewer_ids.h"
 #include "terminal/settings/store/setting_keywords.h"
+#include "terminal/settings/store/modified_parts.h"
+#include "terminal/settings/store/setting_table.h"
 #include "terminal/settings/store/settings.h"
+#include "terminal/settings/viewer/listing_modes.h"
 #include "terminal/settings/viewer/script/script_text.h"
 #include "terminal/shell/services/help.h"
 #include "terminal/shell/services/messages.h"
@@ -29,10 +34,28 @@ constexpr int kEditControls[] = {IDC_VIEWER_PATH,   IDC_VIEWER_TEXT, IDC_VIEWER_
 // Secrets are never shown, whatever view is chosen.
 constexpr Id kSecrets[] = {Id::ConnectionPassword, Id::FtpPassword};
 
-// Words that switch the hidden listing modes; the button takes them only while Alt is held.
-constexpr std::string_view kInternalNamesWord = "Internal";
-constexpr std::string_view kKeywordWord = "Set";
-constexpr std::string_view kTextsOnlyWord = "TextsListed";
+// What may let the host or a script run programs; the disabled listing shows them whatever their state.
+constexpr Id kPermissions[] = {Id::EnableHostDirectory,       Id::EnableOleAutomation,   Id::EnableBasic,
+                               Id::EnableBasicHost,           Id::EnableBasicLocal,      Id::EnableYcl,
+                               Id::HostInitiatedCommands,     Id::EnableYclLocal,        Id::EnableTracing,
+                               Id::EnableFileTransferReceive, Id::EnableFileTransferSend};
+
+// The viewer's text for each part of the settings document that can be marked modified.
+constexpr std::pair<SettingsPart, UINT> kPartTexts[] = {
+    {SettingsPart::Terminal, IDS_VIEWER_TERMINAL_CHANGED},
+    {SettingsPart::Connection, IDS_VIEWER_CONNECTION_CHANGED},
+    {SettingsPart::KeyMap, IDS_VIEWER_KEY_MAP_CHANGED},
+    {SettingsPart::MouseMap, IDS_VIEWER_MOUSE_MAP_CHANGED},
+    {SettingsPart::Toolbars, IDS_VIEWER_TOOLBARS_CHANGED},
+    {SettingsPart::Hotspots, IDS_VIEWER_HOTSPOTS_CHANGED},
+    {SettingsPart::DisabledKeys, IDS_VIEWER_DISABLED_KEYS_CHANGED},
+    {SettingsPart::Colors, IDS_VIEWER_COLORS_CHANGED},
+    {SettingsPart::Tabs, IDS_VIEWER_TABS_CHANGED},
+    {SettingsPart::OtherTabs, IDS_VIEWER_OTHER_TABS_CHANGED},
+    {SettingsPart::WindowPlacement, IDS_VIEWER_WINDOW_CHANGED},
+    {SettingsPart::UserKeys, IDS_VIEWER_USER_KEYS_CHANGED},
+    {SettingsPart::Menus, IDS_VIEWER_MENUS_CHANGED},
+};
 
 bool Has(const SettingItem& item, SettingFlag flag) { return item.flags.Has(flag); }
 
@@ -237,21 +260,58 @@ class SettingsViewer : public HelpedDialog {
 
   void ShowSettingsGroup() {
     StorePendingEdit();
+    const ListingModes& modes = ViewerListingModes();
+    for (const Id id : kPermissions) {
+      SettingFlags& flags = GetSettingItem(id).flags;
+      modes.disabled ? flags.Set(SettingFlag::Named) : flags.Clear(SettingFlag::Named);
+    }
     const win::ListControl list = List(IDC_VIEWER_LIST);
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     list.Clear();
-    const bool all = Item(IDC_VIEWER_ALL).Checked();
     for (int n = 1; n < kSettingCount; ++n) {
       const SettingItem& item = GetSettingItem(static_cast<Id>(n));
-      if (!Has(item, SettingFlag::Named)) continue;
-      if (!all && SettingIsDefault(item.id, *edited_, ChosenSet())) continue;
+      if (!IsInGroup(item)) continue;
       const std::string name = ListName(item);
       if (!name.empty()) list.Add(name, n);
     }
+    AddModeLines(list);
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
     if (shown_ == Id::None || !list.SelectData(static_cast<LPARAM>(shown_))) list.Select(0);
     ShowSettingDetails();
+  }
+
+  // Whether the chosen group button and the listing modes list the setting.
+  bool IsInGroup(const SettingItem& item) const {
+    const ListingModes& modes = ViewerListingModes();
+    if (!Has(item, SettingFlag::Named)) return false;
+    if (modes.unsaved && (!Has(item, SettingFlag::Saved) || Has(item, SettingFlag::Registry))) return false;
+    if (modes.unsaved && item.id == Id::ConnectionType && !IsSettingsPartModified(SettingsPart::Connection))
+      return false;
+    if (Item(IDC_VIEWER_ALL).Checked()) return true;
+    if (modes.disabled && !Has(item, SettingFlag::Changeable)) return true;
+    const SettingsRecord* saved = SavedSettingsRecord().get();
+    if (modes.unsaved && saved) return !SettingsEqual(item.id, *edited_, *saved);
+    return !SettingIsDefault(item.id, *edited_, ChosenSet());
+  }
+
+  // The lines that are no settings: the modified parts, and the commands with their state. They carry no setting.
+  void AddModeLines(const win::ListControl& list) const {
+    const ListingModes& modes = ViewerListingModes();
+    if (modes.unsaved) {
+      for (const auto& [part, text] : kPartTexts) {
+        if (part == SettingsPart::WindowPlacement && !IsSettingOn(Id::SaveWindowPosition)) continue;
+        if (IsSettingsPartModified(part)) list.Add(">> " + LoadLangString(text), 0);
+      }
+    }
+    if (!modes.disabled) return;
+    const bool all = Item(IDC_VIEWER_ALL).Checked();
+    for (const CommandDescriptor& command : CommandTable().subspan(1)) {
+      const std::string_view name = command.names.substr(0, command.names.find(' '));
+      if (name.empty() || (command.switchedOn && !all)) continue;
+      list.Add(LoadLangString(command.switchedOn ? IDS_VIEWER_COMMAND_ON : IDS_VIEWER_COMMAND_OFF, {std::string(name)}),
+               0);
+    }
   }
 
   void HideEditControls() {
@@ -270,7 +330,7 @@ class SettingsViewer : public HelpedDialog {
     HideEditControls();
     shown_ = Id::None;
     const auto id = Selected();
-    if (!id) {
+    if (!id || *id == Id::None) {
       Item(IDC_VIEWER_DETAILS).SetText("");
       UpdateButtons();
       return;
@@ -363,7 +423,7 @@ class SettingsViewer : public HelpedDialog {
       details += LoadLangString(IDS_VIEWER_NUMBER_LIMITS, {std::to_string(item.minimum), std::to_string(item.maximum)});
     else if (IsTextType(item.type))
       details += LoadLangString(IDS_VIEWER_TEXT_LIMIT, {std::to_string(FieldWidth(item))});
-    if (internalNames_) details += "Internal name: _" + std::string(item.internalName) + "\n";
+    if (ViewerListingModes().internalNames) details += "Internal name: _" + std::string(item.internalName) + "\n";
     if (!Has(item, SettingFlag::Saved))
       details += LoadLangString(Has(item, SettingFlag::Registry) ? IDS_VIEWER_IN_REGISTRY : IDS_VIEWER_NOT_SAVED);
     if (ScriptView()) {
@@ -375,11 +435,13 @@ class SettingsViewer : public HelpedDialog {
         details += "\nIf ." + name + " = " + value + "\n";
       else
         details += LoadLangString(IDS_VIEWER_NOT_SCRIPTED);
-      if (keywords_ && Has(item, SettingFlag::HasKeyword)) {
+      if (ViewerListingModes().keywords && Has(item, SettingFlag::HasKeyword)) {
         details += LoadLangString(IDS_VIEWER_SET_KEYWORD, {GetSettingKeyword(shown_)});
         if (Has(item, SettingFlag::InverseKeyword)) details += LoadLangString(IDS_VIEWER_SET_INVERTED);
       }
     }
+    if (ViewerListingModes().disabled && !Has(item, SettingFlag::Changeable))
+      details += LoadLangString(Has(item, SettingFlag::Unlockable) ? IDS_VIEWER_LOCKED : IDS_VIEWER_SITE_LOCKED);
     Item(IDC_VIEWER_DETAILS).SetText(details);
   }
 
@@ -397,24 +459,49 @@ class SettingsViewer : public HelpedDialog {
     return item.flags.HasAny(SettingFlags{SettingFlag::Listed} | SettingFlag::ReadableProperty);
   }
 
+  std::optional<std::string> AskWord() const {
+    const usek::InputRequest request{LoadLangString(IDS_VIEWER_KEYWORD_TITLE),
+                                     LoadLangString(IDS_VIEWER_KEYWORD_PROMPT)};
+    auto word = usek::InputBox(Hwnd(), request);
+    if (!word || word->empty()) return std::nullopt;
+    return word;
+  }
+
   void SettingsViewerKeyword() {
-    const auto word =
-        usek::InputBox(Hwnd(), {LoadLangString(IDS_VIEWER_KEYWORD_TITLE), LoadLangString(IDS_VIEWER_KEYWORD_PROMPT)});
-    if (!word || word->empty()) return;
-    if (*word == kInternalNamesWord) {
-      internalNames_ = !internalNames_;
-      ShowDetailsText();
-    } else if (*word == kKeywordWord) {
-      keywords_ = !keywords_;
-      ShowDetailsText();
-    } else if (*word == kTextsOnlyWord) {
-      for (int n = 1; n < kSettingCount; ++n) {
-        SettingItem& item = GetSettingItem(static_cast<Id>(n));
-        if (item.type != SettingType::Text || !Has(item, SettingFlag::Listed)) item.flags.Clear(SettingFlag::Named);
-      }
-      ShowSettingsGroup();
-    } else {
-      MessageBeep(MB_ICONERROR);
+    const auto word = AskWord();
+    if (!word) return;
+    ListingModes& modes = ViewerListingModes();
+    switch (MatchListingWord(*word)) {
+      case ListingWord::MakeCode:
+        if (const auto phrase = AskWord()) win::SetClipboardText(Hwnd(), ListingCodeText(*phrase));
+        return;
+      case ListingWord::InternalNames:
+        modes.internalNames = !modes.internalNames;
+        return ShowDetailsText();
+      case ListingWord::Disabled:
+        modes.disabled = !modes.disabled;
+        return ShowSettingsGroup();
+      case ListingWord::Unsaved:
+        modes.unsaved = !modes.unsaved;
+        return ShowSettingsGroup();
+      case ListingWord::Keywords:
+        modes.keywords = !modes.keywords;
+        return ShowDetailsText();
+      case ListingWord::AllSettings:
+        for (int n = 1; n < kSettingCount; ++n) {
+          if (n != static_cast<int>(Id::ConnectionSettings))
+            GetSettingItem(static_cast<Id>(n)).flags.Set(SettingFlag::Named);
+        }
+        return ShowSettingsGroup();
+      case ListingWord::TextsOnly:
+        for (int n = 1; n < kSettingCount; ++n) {
+          SettingItem& item = GetSettingItem(static_cast<Id>(n));
+          if (item.type != SettingType::Text || !Has(item, SettingFlag::Listed)) item.flags.Clear(SettingFlag::Named);
+        }
+        return ShowSettingsGroup();
+      case ListingWord::None:
+        MessageBeep(MB_ICONERROR);
+        return;
     }
   }
 
@@ -439,9 +526,6 @@ class SettingsViewer : public HelpedDialog {
 
   std::unique_ptr<SettingsRecord> edited_;
   Id shown_ = Id::None;
-  // The listing modes last as long as the program.
-  static inline bool internalNames_ = false;
-  static inline bool keywords_ = false;
 };
 
 }  // namespace
