@@ -8,19 +8,27 @@
 #include <cctype>
 #include <memory>
 
+#include "base/text.h"
 #include "base/win/clipboard.h"
+#include "base/win/guards.h"
+#include "base/win/handles.h"
 #include "terminal/companions/usek6x/message_box.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/model/command_table.h"
+#include "terminal/resources/documents_ids.h"
+#include "terminal/resources/library_transfer_ids.h"
 #include "terminal/resources/viewer_ids.h"
-#include "terminal/settings/store/setting_keywords.h"
 #include "terminal/settings/store/modified_parts.h"
+#include "terminal/settings/store/setting_keywords.h"
 #include "terminal/settings/store/setting_table.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/settings/viewer/listing_modes.h"
 #include "terminal/settings/viewer/script/script_text.h"
+#include "terminal/shell/services/file_dialog.h"
 #include "terminal/shell/services/help.h"
 #include "terminal/shell/services/messages.h"
+#include "terminal/shell/services/product_folders.h"
+#include "terminal/shell/services/shell_items.h"
 
 namespace terminal {
 namespace {
@@ -28,9 +36,11 @@ namespace {
 using Id = SettingId;
 
 constexpr DWORD kViewerHelp = 531;
+constexpr int kPointsPerInch = 72;
+constexpr int kFieldMargin = 4;  // pixels between a font's cell and the edit field's border
 constexpr std::size_t kScriptCapacity = 1024;
-constexpr int kEditControls[] = {IDC_VIEWER_PATH,   IDC_VIEWER_TEXT, IDC_VIEWER_NUMBER, IDC_VIEWER_SPIN,
-                                 IDC_VIEWER_CHOICE, IDC_VIEWER_OFF,  IDC_VIEWER_ON};
+constexpr int kEditControls[] = {IDC_VIEWER_PATH, IDC_VIEWER_BROWSE, IDC_VIEWER_TEXT, IDC_VIEWER_NUMBER,
+                                 IDC_VIEWER_SPIN, IDC_VIEWER_CHOICE, IDC_VIEWER_OFF,  IDC_VIEWER_ON};
 // Secrets are never shown, whatever view is chosen.
 constexpr Id kSecrets[] = {Id::ConnectionPassword, Id::FtpPassword};
 
@@ -48,7 +58,7 @@ constexpr std::pair<SettingsPart, UINT> kPartTexts[] = {
     {SettingsPart::MouseMap, IDS_VIEWER_MOUSE_MAP_CHANGED},
     {SettingsPart::Toolbars, IDS_VIEWER_TOOLBARS_CHANGED},
     {SettingsPart::Hotspots, IDS_VIEWER_HOTSPOTS_CHANGED},
-    {SettingsPart::DisabledKeys, IDS_VIEWER_DISABLED_KEYS_CHANGED},
+    {SettingsPart::DisabledKeys, IDS_VIEWER_SWITCHED_OFF_KEYS_CHANGED},
     {SettingsPart::Colors, IDS_VIEWER_COLORS_CHANGED},
     {SettingsPart::Tabs, IDS_VIEWER_TABS_CHANGED},
     {SettingsPart::OtherTabs, IDS_VIEWER_OTHER_TABS_CHANGED},
@@ -190,6 +200,12 @@ class SettingsViewer : public HelpedDialog {
         break;
       case IDC_VIEWER_SETTING_HELP:
         SettingsViewerHelp();
+        break;
+      case IDC_VIEWER_BROWSE:
+        BrowseViewedFolder();
+        break;
+      case IDC_VIEWER_TERMINAL_FONT:
+        if (code == BN_CLICKED) ShowTextFont();
         break;
       case IDC_VIEWER_KEYWORD:
         if (GetKeyState(VK_MENU) < 0) SettingsViewerKeyword();
@@ -360,6 +376,7 @@ class SettingsViewer : public HelpedDialog {
         Item(IDC_VIEWER_PATH).LimitText(FieldWidth(item));
         Item(IDC_VIEWER_PATH).SetText(edited_->Text(*id));
         ShowControl(IDC_VIEWER_PATH, editable);
+        if (item.type == SettingType::Folder || *id == Id::HostsFile) ShowControl(IDC_VIEWER_BROWSE, editable);
         break;
       case SettingType::Character:
       case SettingType::Text:
@@ -512,6 +529,52 @@ class SettingsViewer : public HelpedDialog {
     ShowHelpKeyword(list.ItemText(list.Selection()), ScriptView() ? HelpFile::Automation : HelpFile::Settings);
   }
 
+  // A folder from the system's chooser, or the hosts file from an open dialog, into the path field.
+  void BrowseViewedFolder() {
+    if (shown_ == Id::None) return;
+    const win::Control path = Item(IDC_VIEWER_PATH);
+    std::optional<std::string> chosen;
+    if (shown_ == Id::HostsFile) {
+      FileDialog dialog;
+      dialog.name = path.Text();
+      dialog.filterId = FilterForShell(IDS_ALL_FILES_FILTER_PLAIN);
+      if (dialog.Run(Hwnd())) chosen = base::ToLower(dialog.name);
+    } else {
+      std::string start = path.Text();
+      if (start.empty()) start = GetUserDirectory();
+      if (start.size() > 1 && start.back() == '\\') start.pop_back();
+      chosen = BrowseForFolder(Hwnd(), start, LoadLangString(IDS_BROWSE_FOLDER_TITLE),
+                               LoadLangString(GetSettingItem(shown_).DescriptionId()));
+    }
+    if (!chosen) return;
+    path.SetText(*chosen);
+    StoreAndUpdate();
+  }
+
+  // The text field in the edited terminal font, or in the dialog's own.
+  void ShowTextFont() {
+    const win::Control edit = Item(IDC_VIEWER_TEXT);
+    if (!Item(IDC_VIEWER_TERMINAL_FONT).Checked()) {
+      edit.Send(WM_SETFONT, static_cast<WPARAM>(SendMessageA(Hwnd(), WM_GETFONT, 0, 0)), TRUE);
+      textFont_ = {};
+      return;
+    }
+    LOGFONTA font{};
+    const win::WindowDc screen;
+    // The field keeps its height, so a large terminal font is shown as large as fits.
+    RECT field{};
+    GetClientRect(edit, &field);
+    const int height = MulDiv(edited_->Number(Id::FontSize), GetDeviceCaps(screen, LOGPIXELSY), kPointsPerInch);
+    font.lfHeight = -std::min<int>(height, field.bottom - kFieldMargin);
+    font.lfWeight = edited_->Number(Id::FontWeight);
+    font.lfCharSet = static_cast<BYTE>(edited_->Number(Id::FontCharSet));
+    lstrcpynA(font.lfFaceName, edited_->Text(Id::FontName).c_str(), LF_FACESIZE);
+    // The field lets go of the earlier font before it is deleted.
+    win::Font chosen{CreateFontIndirectA(&font)};
+    edit.Send(WM_SETFONT, reinterpret_cast<WPARAM>(chosen.Get()), TRUE);
+    textFont_ = std::move(chosen);
+  }
+
   void RestoreViewedSetting() {
     StorePendingEdit();
     if (shown_ != Id::None) CopySetting(shown_, *edited_, CurrentSettings());
@@ -526,6 +589,7 @@ class SettingsViewer : public HelpedDialog {
 
   std::unique_ptr<SettingsRecord> edited_;
   Id shown_ = Id::None;
+  win::Font textFont_;
 };
 
 }  // namespace

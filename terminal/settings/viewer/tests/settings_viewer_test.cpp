@@ -235,5 +235,20 @@ TEST_F(TerminalTest, TheUnsavedListingComparesWithTheDocumentAndNamesTheChangedP
   Close(viewer, kIdCancel);
 }
 
+TEST_F(TerminalTest, AFolderIsChosenThroughTheBrowseButton) {
+  const TerminalProgram terminal = Start();
+  const Window viewer = OpenViewer(terminal);
+  viewer.Item(IDC_VIEWER_SCRIPT_NAMES).Click();
+  ShowSetting(viewer, "Caption");
+  EXPECT_FALSE(viewer.Child({.id = IDC_VIEWER_BROWSE, .hiddenToo = true}).Visible()) << "a browse button for a text";
+  ShowSetting(viewer, "ScriptFolder");
+  WaitFor([&] { return viewer.Item(IDC_VIEWER_BROWSE).Exists(); }, "the browse button");
+  viewer.Item(IDC_VIEWER_BROWSE).Click();
+  const Window chooser = Desktop::WaitForDialog("Choose Folder");
+  chooser.Item(kIdCancel).Click();
+  chooser.WaitUntilGone();
+  Close(viewer, kIdCancel);
+}
+
 }  // namespace
 }  // namespace terminal
