@@ -13,8 +13,11 @@
 #include "base/win/guards.h"
 #include "base/win/handles.h"
 #include "terminal/companions/usek6x/message_box.h"
+#include "terminal/companions/vcomNGx/settings/settings_text.h"
+#include "terminal/connect/connection/session_connection.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/model/command_table.h"
+#include "terminal/resources/common_ids.h"
 #include "terminal/resources/documents_ids.h"
 #include "terminal/resources/library_transfer_ids.h"
 #include "terminal/resources/viewer_ids.h"
@@ -37,6 +40,9 @@ using Id = SettingId;
 
 constexpr DWORD kViewerHelp = 531;
 constexpr int kPointsPerInch = 72;
+// The list data of connection setting lines, counting down; settings carry their id, other lines 0.
+constexpr LPARAM kFirstConnectionLine = -1;
+constexpr std::string_view kConnectionLine = "ConnectionSetting ";
 constexpr int kFieldMargin = 4;  // pixels between a font's cell and the edit field's border
 constexpr std::size_t kScriptCapacity = 1024;
 constexpr int kEditControls[] = {IDC_VIEWER_PATH, IDC_VIEWER_BROWSE, IDC_VIEWER_TEXT, IDC_VIEWER_NUMBER,
@@ -236,7 +242,7 @@ class SettingsViewer : public HelpedDialog {
 
   std::optional<Id> Selected() const {
     const auto data = List(IDC_VIEWER_LIST).SelectedData();
-    if (!data) return std::nullopt;
+    if (!data || *data <= kFirstConnectionLine) return std::nullopt;
     return static_cast<Id>(*data);
   }
 
@@ -320,6 +326,7 @@ class SettingsViewer : public HelpedDialog {
         if (IsSettingsPartModified(part)) list.Add(">> " + LoadLangString(text), 0);
       }
     }
+    AddConnectionLines(list);
     if (!modes.disabled) return;
     const bool all = Item(IDC_VIEWER_ALL).Checked();
     for (const CommandDescriptor& command : CommandTable().subspan(1)) {
@@ -328,6 +335,46 @@ class SettingsViewer : public HelpedDialog {
       list.Add(LoadLangString(command.switchedOn ? IDS_VIEWER_COMMAND_ON : IDS_VIEWER_COMMAND_OFF, {std::string(name)}),
                0);
     }
+  }
+
+  // One line for each setting of the connection's type, by its keyword. The password is not listed.
+  void AddConnectionLines(const win::ListControl& list) const {
+    const vcom::Transport transport = CurrentConnection().Transport();
+    const auto settings = vcom::NamedSettings();
+    for (size_t n = 0; n < settings.size(); ++n) {
+      const vcom::SettingInfo& info = settings[n];
+      if (info.keyword.empty() || info.property == vcom::Property::Password || !info.AppliesTo(transport)) continue;
+      const std::string keyword(info.keyword);
+      list.Add(ScriptView() ? std::string(kConnectionLine) + keyword
+                            : LoadLangString(IDS_VIEWER_CONNECTION_SETTING, {keyword}),
+               kFirstConnectionLine - static_cast<LPARAM>(n));
+    }
+  }
+
+  // A connection setting's value as the details show it.
+  std::string ConnectionValue(const vcom::ConnectionSettings& settings, const vcom::SettingInfo& info) const {
+    if (info.kind == vcom::SettingKind::Boolean) {
+      if (ScriptView()) return settings.IsOn(info.property) ? "True" : "False";
+      return LoadLangString(settings.IsOn(info.property) ? IDS_TRUE_VALUE : IDS_FALSE_VALUE);
+    }
+    const std::string value = vcom::ValueText(settings, info.property);
+    return info.IsText() ? QuoteScriptText(value, kScriptCapacity, Form()) : value;
+  }
+
+  void ShowConnectionDetails(const vcom::SettingInfo& info) {
+    const vcom::Connection& connection = CurrentConnection();
+    vcom::ConnectionSettings defaults;
+    defaults.SetText(vcom::Property::Type, connection.Text(vcom::Property::Type));
+    const std::string value = ConnectionValue(connection, info);
+    std::string details = LoadLangString(IDS_VIEWER_VALUES, {value, ConnectionValue(defaults, info)});
+    if (ScriptView()) {
+      details +=
+          "\n.ConnectionSettings = " + QuoteScriptText(vcom::FullSettingsText(connection), kScriptCapacity, Form()) +
+          "\n";
+      details +=
+          "If .ConnectionSetting(" + QuoteScriptText(info.keyword, kScriptCapacity, Form()) + ") = " + value + "\n";
+    }
+    Item(IDC_VIEWER_DETAILS).SetText(details);
   }
 
   void HideEditControls() {
@@ -345,6 +392,12 @@ class SettingsViewer : public HelpedDialog {
   void ShowSettingDetails() {
     HideEditControls();
     shown_ = Id::None;
+    const auto data = List(IDC_VIEWER_LIST).SelectedData();
+    if (data && *data <= kFirstConnectionLine) {
+      ShowConnectionDetails(vcom::NamedSettings()[static_cast<size_t>(kFirstConnectionLine - *data)]);
+      UpdateButtons();
+      return;
+    }
     const auto id = Selected();
     if (!id || *id == Id::None) {
       Item(IDC_VIEWER_DETAILS).SetText("");

@@ -250,5 +250,22 @@ TEST_F(TerminalTest, AFolderIsChosenThroughTheBrowseButton) {
   Close(viewer, kIdCancel);
 }
 
+TEST_F(TerminalTest, TheConnectionsSettingsAreListedByKeywordWithTheirScriptLines) {
+  auto [terminal, host] = StartWithHost();
+  const Window viewer = OpenViewer(terminal);
+  EXPECT_TRUE(Lists(viewer, "Connection: Host"));
+  viewer.Item(IDC_VIEWER_SCRIPT_NAMES).Click();
+  WaitFor([&] { return Lists(viewer, "ConnectionSetting Host"); }, "the connection's settings");
+  EXPECT_FALSE(Lists(viewer, "ConnectionSetting Password"));
+  viewer.Item(IDC_VIEWER_LIST).Select("ConnectionSetting Host");
+  WaitFor([&] { return Contains(viewer.Item(IDC_VIEWER_DETAILS).Text(), "If .ConnectionSetting"); }, "the details");
+  const std::string details = viewer.Item(IDC_VIEWER_DETAILS).Text();
+  EXPECT_TRUE(Contains(details, "Current value: \"127.0.0.1\"")) << details;
+  EXPECT_TRUE(Contains(details, "If .ConnectionSetting(\"Host\") = \"127.0.0.1\"")) << details;
+  EXPECT_TRUE(Contains(details, ".ConnectionSettings = \"")) << details;
+  EXPECT_FALSE(viewer.Child({.id = IDC_VIEWER_TEXT, .hiddenToo = true}).Visible());
+  Close(viewer, kIdCancel);
+}
+
 }  // namespace
 }  // namespace terminal
