@@ -82,8 +82,9 @@ class TerminalSheet : public SetupSheet {
     for (const SettingId id : kAppliedSettings) CopyBackSetting(id, *page_);
     if (!page_->IsOn(Id::ForceAutoRepeat)) CopyBackSetting(Id::AutoRepeat, *page_);
     for (const SettingId id : kAppliedFontSettings) CopyBackSetting(id, *page_);
-    // Tab stops are a part of the settings document of their own.
-    if (SettingsModifiedMask() == 0 && tabs_ != Engine().tabs) SetSettingsModified(SettingsPart::Tabs);
+    // Tab stops are a part of the settings document of their own. The mark is set whatever else is marked, since a
+    // mark of the terminal settings whose values have come back to the saved ones is dropped when it is asked for.
+    if (tabs_ != Engine().tabs) SetSettingsModified(SettingsPart::Tabs);
     Engine().tabs = tabs_;
     return true;
   }

@@ -82,6 +82,25 @@ TEST_F(TerminalTest, TabStopsChosenOnTheTabsPageReachTheTerminalOnOkOnly) {
   terminal.WaitForText("\r\n        D");
 }
 
+TEST_F(TerminalTest, TabStopsChangedOnTheTabsPageAreOfferedForSavingBeforeAnotherDocumentIsOpened) {
+  const TerminalProgram terminal = Start(WithSettings({{SettingId::DisplayRows, 30}}));
+  terminal.SaveAs("tabs");
+  Window sheet = OpenTabsPage(terminal);
+  sheet.Item(IDC_TABS_SPACING).SetText("4");
+  sheet.Item(IDC_TABS_SET_EVERY).Click();
+  WaitFor([&] { return sheet.Item(IDC_TABS_LIST).Items().front() == "5"; }, "the new stops");
+  Close(sheet, kIdOk);
+
+  terminal.Run(CommandId::FileOpen);
+  const Window dialog = Desktop::WaitForDialog("Open");
+  dialog.Child({.className = "Edit"}).SetText("tabs.ksw");
+  dialog.Command(kIdOk);
+  EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(testing::kIdCancel), "tabs.ksw"));
+  sheet = OpenTabsPage(terminal);
+  EXPECT_EQ(sheet.Item(IDC_TABS_LIST).Items().front(), "5") << "the stops were kept";
+  Close(sheet, kIdCancel);
+}
+
 TEST_F(TerminalTest, LocalEchoChosenOnTheKeyboardPageEchoesTypingAndIsSaved) {
   auto [terminal, host] = StartWithHost();
   Window sheet = OpenKeyboardPage(terminal);
