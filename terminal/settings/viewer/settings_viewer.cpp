@@ -48,7 +48,7 @@ constexpr std::size_t kScriptCapacity = 1024;
 constexpr int kEditControls[] = {IDC_VIEWER_PATH, IDC_VIEWER_BROWSE, IDC_VIEWER_TEXT, IDC_VIEWER_NUMBER,
                                  IDC_VIEWER_SPIN, IDC_VIEWER_CHOICE, IDC_VIEWER_OFF,  IDC_VIEWER_ON};
 // Secrets are never shown, whatever view is chosen.
-constexpr Id kSecrets[] = {Id::ConnectionPassword, Id::FtpPassword};
+constexpr Id kSecrets[] = {Id::ConnectionPassword, Id::FtpPassword, Id::ProfilePassword};
 
 // What may let the host or a script run programs; the disabled listing shows them whatever their state.
 constexpr Id kPermissions[] = {Id::EnableHostDirectory,       Id::EnableOleAutomation,   Id::EnableBasic,

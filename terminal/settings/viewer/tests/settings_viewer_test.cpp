@@ -188,6 +188,10 @@ TEST_F(TerminalTest, TheCodeThatListsEverySettingIsTheSitesOwn) {
   Desktop::WriteRegistry("HKCU\\Software\\Vantorel\\Kesta\\Debug", "ListingCode", code);
   TypeModeWord(viewer, "open sesame");
   WaitFor([&] { return viewer.Item(IDC_VIEWER_LIST).Items().size() > named; }, "the settings without names");
+  // A secret stays hidden when every setting is listed.
+  ShowSetting(viewer, "_enablePass = 354");
+  EXPECT_TRUE(Contains(viewer.Item(IDC_VIEWER_DETAILS).Text(), "<concealed>"))
+      << viewer.Item(IDC_VIEWER_DETAILS).Text();
   Close(viewer, kIdCancel);
 }
 
