@@ -15,7 +15,8 @@ struct TerminalEntry {
 constexpr TerminalEntry kTerminalEntries[] = {{CommandId::TerminalSetup, TerminalSheetPage::First},
                                               {CommandId::TerminalTypeSetup, TerminalSheetPage::TerminalType},
                                               {CommandId::EmulationSetup, TerminalSheetPage::Terminal},
-                                              {CommandId::KeyboardSetup, TerminalSheetPage::Keyboard}};
+                                              {CommandId::KeyboardSetup, TerminalSheetPage::Keyboard},
+                                              {CommandId::TabsSetup, TerminalSheetPage::Tabs}};
 
 struct DisplayEntry {
   CommandId command;

@@ -2,11 +2,14 @@
 
 #include <memory>
 
+#include "terminal/engine/emulator.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/setup_ids.h"
 #include "terminal/settings/dialogs/copy_back.h"
 #include "terminal/settings/dialogs/font_page.h"
+#include "terminal/settings/dialogs/tabs_page.h"
 #include "terminal/settings/dialogs/terminal_pages.h"
+#include "terminal/settings/store/modified_parts.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/help.h"
 #include "terminal/shell/services/messages.h"
@@ -54,7 +57,8 @@ struct PageCommand {
 };
 constexpr PageCommand kPageCommands[] = {{TerminalSheetPage::TerminalType, CommandId::TerminalTypeSetup},
                                          {TerminalSheetPage::Terminal, CommandId::EmulationSetup},
-                                         {TerminalSheetPage::Keyboard, CommandId::KeyboardSetup}};
+                                         {TerminalSheetPage::Keyboard, CommandId::KeyboardSetup},
+                                         {TerminalSheetPage::Tabs, CommandId::TabsSetup}};
 
 class TerminalSheet : public SetupSheet {
  public:
@@ -62,11 +66,12 @@ class TerminalSheet : public SetupSheet {
     Add(type_);
     Add(terminal_);
     Add(keyboard_);
+    Add(tabsPage_);
   }
 
   void SetAvailable(TerminalSheetPage page, bool available) {
-    for (usek::Page* each :
-         {static_cast<usek::Page*>(&type_), static_cast<usek::Page*>(&terminal_), static_cast<usek::Page*>(&keyboard_)})
+    for (usek::Page* each : {static_cast<usek::Page*>(&type_), static_cast<usek::Page*>(&terminal_),
+                             static_cast<usek::Page*>(&keyboard_), static_cast<usek::Page*>(&tabsPage_)})
       if (each->Number() == static_cast<int>(page)) each->available = available;
   }
 
@@ -77,6 +82,10 @@ class TerminalSheet : public SetupSheet {
     for (const SettingId id : kAppliedSettings) CopyBackSetting(id, *page_);
     if (!page_->IsOn(Id::ForceAutoRepeat)) CopyBackSetting(Id::AutoRepeat, *page_);
     for (const SettingId id : kAppliedFontSettings) CopyBackSetting(id, *page_);
+    // Tab stops are a part of the settings document of their own. The mark is set whatever else is marked, since a
+    // mark of the terminal settings whose values have come back to the saved ones is dropped when it is asked for.
+    if (tabs_ != Engine().tabs) SetSettingsModified(SettingsPart::Tabs);
+    Engine().tabs = tabs_;
     return true;
   }
 
@@ -96,6 +105,8 @@ class TerminalSheet : public SetupSheet {
   TerminalTypePage type_{static_cast<int>(TerminalSheetPage::TerminalType), *page_};
   TerminalPage terminal_{static_cast<int>(TerminalSheetPage::Terminal), *page_};
   KeyboardPage keyboard_{static_cast<int>(TerminalSheetPage::Keyboard), *page_};
+  TabStops tabs_ = Engine().tabs;
+  TabsPage tabsPage_{static_cast<int>(TerminalSheetPage::Tabs), tabs_};
 };
 
 }  // namespace

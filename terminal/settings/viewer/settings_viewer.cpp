@@ -8,14 +8,30 @@
 #include <cctype>
 #include <memory>
 
+#include "base/text.h"
+#include "base/win/clipboard.h"
+#include "base/win/guards.h"
+#include "base/win/handles.h"
 #include "terminal/companions/usek6x/message_box.h"
+#include "terminal/companions/vcomNGx/settings/settings_text.h"
+#include "terminal/connect/connection/session_connection.h"
 #include "terminal/input/executor.h"
+#include "terminal/input/model/command_table.h"
+#include "terminal/resources/common_ids.h"
+#include "terminal/resources/documents_ids.h"
+#include "terminal/resources/library_transfer_ids.h"
 #include "terminal/resources/viewer_ids.h"
+#include "terminal/settings/store/modified_parts.h"
 #include "terminal/settings/store/setting_keywords.h"
+#include "terminal/settings/store/setting_table.h"
 #include "terminal/settings/store/settings.h"
+#include "terminal/settings/viewer/listing_modes.h"
 #include "terminal/settings/viewer/script/script_text.h"
+#include "terminal/shell/services/file_dialog.h"
 #include "terminal/shell/services/help.h"
 #include "terminal/shell/services/messages.h"
+#include "terminal/shell/services/product_folders.h"
+#include "terminal/shell/services/shell_items.h"
 
 namespace terminal {
 namespace {
@@ -23,16 +39,39 @@ namespace {
 using Id = SettingId;
 
 constexpr DWORD kViewerHelp = 531;
+constexpr int kPointsPerInch = 72;
+// The list data of connection setting lines, counting down; settings carry their id, other lines 0.
+constexpr LPARAM kFirstConnectionLine = -1;
+constexpr std::string_view kConnectionLine = "ConnectionSetting ";
+constexpr int kFieldMargin = 4;  // pixels between a font's cell and the edit field's border
 constexpr std::size_t kScriptCapacity = 1024;
-constexpr int kEditControls[] = {IDC_VIEWER_PATH,   IDC_VIEWER_TEXT, IDC_VIEWER_NUMBER, IDC_VIEWER_SPIN,
-                                 IDC_VIEWER_CHOICE, IDC_VIEWER_OFF,  IDC_VIEWER_ON};
+constexpr int kEditControls[] = {IDC_VIEWER_PATH, IDC_VIEWER_BROWSE, IDC_VIEWER_TEXT, IDC_VIEWER_NUMBER,
+                                 IDC_VIEWER_SPIN, IDC_VIEWER_CHOICE, IDC_VIEWER_OFF,  IDC_VIEWER_ON};
 // Secrets are never shown, whatever view is chosen.
-constexpr Id kSecrets[] = {Id::ConnectionPassword, Id::FtpPassword};
+constexpr Id kSecrets[] = {Id::ConnectionPassword, Id::FtpPassword, Id::ProfilePassword};
 
-// Words that switch the hidden listing modes; the button takes them only while Alt is held.
-constexpr std::string_view kInternalNamesWord = "Internal";
-constexpr std::string_view kKeywordWord = "Set";
-constexpr std::string_view kTextsOnlyWord = "TextsListed";
+// What may let the host or a script run programs; the disabled listing shows them whatever their state.
+constexpr Id kPermissions[] = {Id::EnableHostDirectory,       Id::EnableOleAutomation,   Id::EnableBasic,
+                               Id::EnableBasicHost,           Id::EnableBasicLocal,      Id::EnableYcl,
+                               Id::HostInitiatedCommands,     Id::EnableYclLocal,        Id::EnableTracing,
+                               Id::EnableFileTransferReceive, Id::EnableFileTransferSend};
+
+// The viewer's text for each part of the settings document that can be marked modified.
+constexpr std::pair<SettingsPart, UINT> kPartTexts[] = {
+    {SettingsPart::Terminal, IDS_VIEWER_TERMINAL_CHANGED},
+    {SettingsPart::Connection, IDS_VIEWER_CONNECTION_CHANGED},
+    {SettingsPart::KeyMap, IDS_VIEWER_KEY_MAP_CHANGED},
+    {SettingsPart::MouseMap, IDS_VIEWER_MOUSE_MAP_CHANGED},
+    {SettingsPart::Toolbars, IDS_VIEWER_TOOLBARS_CHANGED},
+    {SettingsPart::Hotspots, IDS_VIEWER_HOTSPOTS_CHANGED},
+    {SettingsPart::DisabledKeys, IDS_VIEWER_SWITCHED_OFF_KEYS_CHANGED},
+    {SettingsPart::Colors, IDS_VIEWER_COLORS_CHANGED},
+    {SettingsPart::Tabs, IDS_VIEWER_TABS_CHANGED},
+    {SettingsPart::OtherTabs, IDS_VIEWER_OTHER_TABS_CHANGED},
+    {SettingsPart::WindowPlacement, IDS_VIEWER_WINDOW_CHANGED},
+    {SettingsPart::UserKeys, IDS_VIEWER_USER_KEYS_CHANGED},
+    {SettingsPart::Menus, IDS_VIEWER_MENUS_CHANGED},
+};
 
 bool Has(const SettingItem& item, SettingFlag flag) { return item.flags.Has(flag); }
 
@@ -168,6 +207,12 @@ class SettingsViewer : public HelpedDialog {
       case IDC_VIEWER_SETTING_HELP:
         SettingsViewerHelp();
         break;
+      case IDC_VIEWER_BROWSE:
+        BrowseViewedFolder();
+        break;
+      case IDC_VIEWER_TERMINAL_FONT:
+        if (code == BN_CLICKED) ShowTextFont();
+        break;
       case IDC_VIEWER_KEYWORD:
         if (GetKeyState(VK_MENU) < 0) SettingsViewerKeyword();
         break;
@@ -197,7 +242,7 @@ class SettingsViewer : public HelpedDialog {
 
   std::optional<Id> Selected() const {
     const auto data = List(IDC_VIEWER_LIST).SelectedData();
-    if (!data) return std::nullopt;
+    if (!data || *data <= kFirstConnectionLine) return std::nullopt;
     return static_cast<Id>(*data);
   }
 
@@ -237,21 +282,99 @@ class SettingsViewer : public HelpedDialog {
 
   void ShowSettingsGroup() {
     StorePendingEdit();
+    const ListingModes& modes = ViewerListingModes();
+    for (const Id id : kPermissions) {
+      SettingFlags& flags = GetSettingItem(id).flags;
+      modes.disabled ? flags.Set(SettingFlag::Named) : flags.Clear(SettingFlag::Named);
+    }
     const win::ListControl list = List(IDC_VIEWER_LIST);
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     list.Clear();
-    const bool all = Item(IDC_VIEWER_ALL).Checked();
     for (int n = 1; n < kSettingCount; ++n) {
       const SettingItem& item = GetSettingItem(static_cast<Id>(n));
-      if (!Has(item, SettingFlag::Named)) continue;
-      if (!all && SettingIsDefault(item.id, *edited_, ChosenSet())) continue;
+      if (!IsInGroup(item)) continue;
       const std::string name = ListName(item);
       if (!name.empty()) list.Add(name, n);
     }
+    AddModeLines(list);
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
     if (shown_ == Id::None || !list.SelectData(static_cast<LPARAM>(shown_))) list.Select(0);
     ShowSettingDetails();
+  }
+
+  // Whether the chosen group button and the listing modes list the setting.
+  bool IsInGroup(const SettingItem& item) const {
+    const ListingModes& modes = ViewerListingModes();
+    if (!Has(item, SettingFlag::Named)) return false;
+    if (modes.unsaved && (!Has(item, SettingFlag::Saved) || Has(item, SettingFlag::Registry))) return false;
+    if (modes.unsaved && item.id == Id::ConnectionType && !IsSettingsPartModified(SettingsPart::Connection))
+      return false;
+    if (Item(IDC_VIEWER_ALL).Checked()) return true;
+    if (modes.disabled && !Has(item, SettingFlag::Changeable)) return true;
+    const SettingsRecord* saved = SavedSettingsRecord().get();
+    if (modes.unsaved && saved) return !SettingsEqual(item.id, *edited_, *saved);
+    return !SettingIsDefault(item.id, *edited_, ChosenSet());
+  }
+
+  // The lines that are no settings: the modified parts, and the commands with their state. They carry no setting.
+  void AddModeLines(const win::ListControl& list) const {
+    const ListingModes& modes = ViewerListingModes();
+    if (modes.unsaved) {
+      for (const auto& [part, text] : kPartTexts) {
+        if (part == SettingsPart::WindowPlacement && !IsSettingOn(Id::SaveWindowPosition)) continue;
+        if (IsSettingsPartModified(part)) list.Add(">> " + LoadLangString(text), 0);
+      }
+    }
+    AddConnectionLines(list);
+    if (!modes.disabled) return;
+    const bool all = Item(IDC_VIEWER_ALL).Checked();
+    for (const CommandDescriptor& command : CommandTable().subspan(1)) {
+      const std::string_view name = command.names.substr(0, command.names.find(' '));
+      if (name.empty() || (command.switchedOn && !all)) continue;
+      list.Add(LoadLangString(command.switchedOn ? IDS_VIEWER_COMMAND_ON : IDS_VIEWER_COMMAND_OFF, {std::string(name)}),
+               0);
+    }
+  }
+
+  // One line for each setting of the connection's type, by its keyword. The password is not listed.
+  void AddConnectionLines(const win::ListControl& list) const {
+    const vcom::Transport transport = CurrentConnection().Transport();
+    const auto settings = vcom::NamedSettings();
+    for (size_t n = 0; n < settings.size(); ++n) {
+      const vcom::SettingInfo& info = settings[n];
+      if (info.keyword.empty() || info.property == vcom::Property::Password || !info.AppliesTo(transport)) continue;
+      const std::string keyword(info.keyword);
+      list.Add(ScriptView() ? std::string(kConnectionLine) + keyword
+                            : LoadLangString(IDS_VIEWER_CONNECTION_SETTING, {keyword}),
+               kFirstConnectionLine - static_cast<LPARAM>(n));
+    }
+  }
+
+  // A connection setting's value as the details show it.
+  std::string ConnectionValue(const vcom::ConnectionSettings& settings, const vcom::SettingInfo& info) const {
+    if (info.kind == vcom::SettingKind::Boolean) {
+      if (ScriptView()) return settings.IsOn(info.property) ? "True" : "False";
+      return LoadLangString(settings.IsOn(info.property) ? IDS_TRUE_VALUE : IDS_FALSE_VALUE);
+    }
+    const std::string value = vcom::ValueText(settings, info.property);
+    return info.IsText() ? QuoteScriptText(value, kScriptCapacity, Form()) : value;
+  }
+
+  void ShowConnectionDetails(const vcom::SettingInfo& info) {
+    const vcom::Connection& connection = CurrentConnection();
+    vcom::ConnectionSettings defaults;
+    defaults.SetText(vcom::Property::Type, connection.Text(vcom::Property::Type));
+    const std::string value = ConnectionValue(connection, info);
+    std::string details = LoadLangString(IDS_VIEWER_VALUES, {value, ConnectionValue(defaults, info)});
+    if (ScriptView()) {
+      details +=
+          "\n.ConnectionSettings = " + QuoteScriptText(vcom::FullSettingsText(connection), kScriptCapacity, Form()) +
+          "\n";
+      details +=
+          "If .ConnectionSetting(" + QuoteScriptText(info.keyword, kScriptCapacity, Form()) + ") = " + value + "\n";
+    }
+    Item(IDC_VIEWER_DETAILS).SetText(details);
   }
 
   void HideEditControls() {
@@ -269,8 +392,14 @@ class SettingsViewer : public HelpedDialog {
   void ShowSettingDetails() {
     HideEditControls();
     shown_ = Id::None;
+    const auto data = List(IDC_VIEWER_LIST).SelectedData();
+    if (data && *data <= kFirstConnectionLine) {
+      ShowConnectionDetails(vcom::NamedSettings()[static_cast<size_t>(kFirstConnectionLine - *data)]);
+      UpdateButtons();
+      return;
+    }
     const auto id = Selected();
-    if (!id) {
+    if (!id || *id == Id::None) {
       Item(IDC_VIEWER_DETAILS).SetText("");
       UpdateButtons();
       return;
@@ -300,6 +429,7 @@ class SettingsViewer : public HelpedDialog {
         Item(IDC_VIEWER_PATH).LimitText(FieldWidth(item));
         Item(IDC_VIEWER_PATH).SetText(edited_->Text(*id));
         ShowControl(IDC_VIEWER_PATH, editable);
+        if (item.type == SettingType::Folder || *id == Id::HostsFile) ShowControl(IDC_VIEWER_BROWSE, editable);
         break;
       case SettingType::Character:
       case SettingType::Text:
@@ -363,7 +493,7 @@ class SettingsViewer : public HelpedDialog {
       details += LoadLangString(IDS_VIEWER_NUMBER_LIMITS, {std::to_string(item.minimum), std::to_string(item.maximum)});
     else if (IsTextType(item.type))
       details += LoadLangString(IDS_VIEWER_TEXT_LIMIT, {std::to_string(FieldWidth(item))});
-    if (internalNames_) details += "Internal name: _" + std::string(item.internalName) + "\n";
+    if (ViewerListingModes().internalNames) details += "Internal name: _" + std::string(item.internalName) + "\n";
     if (!Has(item, SettingFlag::Saved))
       details += LoadLangString(Has(item, SettingFlag::Registry) ? IDS_VIEWER_IN_REGISTRY : IDS_VIEWER_NOT_SAVED);
     if (ScriptView()) {
@@ -375,11 +505,13 @@ class SettingsViewer : public HelpedDialog {
         details += "\nIf ." + name + " = " + value + "\n";
       else
         details += LoadLangString(IDS_VIEWER_NOT_SCRIPTED);
-      if (keywords_ && Has(item, SettingFlag::HasKeyword)) {
+      if (ViewerListingModes().keywords && Has(item, SettingFlag::HasKeyword)) {
         details += LoadLangString(IDS_VIEWER_SET_KEYWORD, {GetSettingKeyword(shown_)});
         if (Has(item, SettingFlag::InverseKeyword)) details += LoadLangString(IDS_VIEWER_SET_INVERTED);
       }
     }
+    if (ViewerListingModes().disabled && !Has(item, SettingFlag::Changeable))
+      details += LoadLangString(Has(item, SettingFlag::Unlockable) ? IDS_VIEWER_LOCKED : IDS_VIEWER_SITE_LOCKED);
     Item(IDC_VIEWER_DETAILS).SetText(details);
   }
 
@@ -397,24 +529,49 @@ class SettingsViewer : public HelpedDialog {
     return item.flags.HasAny(SettingFlags{SettingFlag::Listed} | SettingFlag::ReadableProperty);
   }
 
+  std::optional<std::string> AskWord() const {
+    const usek::InputRequest request{LoadLangString(IDS_VIEWER_KEYWORD_TITLE),
+                                     LoadLangString(IDS_VIEWER_KEYWORD_PROMPT)};
+    auto word = usek::InputBox(Hwnd(), request);
+    if (!word || word->empty()) return std::nullopt;
+    return word;
+  }
+
   void SettingsViewerKeyword() {
-    const auto word =
-        usek::InputBox(Hwnd(), {LoadLangString(IDS_VIEWER_KEYWORD_TITLE), LoadLangString(IDS_VIEWER_KEYWORD_PROMPT)});
-    if (!word || word->empty()) return;
-    if (*word == kInternalNamesWord) {
-      internalNames_ = !internalNames_;
-      ShowDetailsText();
-    } else if (*word == kKeywordWord) {
-      keywords_ = !keywords_;
-      ShowDetailsText();
-    } else if (*word == kTextsOnlyWord) {
-      for (int n = 1; n < kSettingCount; ++n) {
-        SettingItem& item = GetSettingItem(static_cast<Id>(n));
-        if (item.type != SettingType::Text || !Has(item, SettingFlag::Listed)) item.flags.Clear(SettingFlag::Named);
-      }
-      ShowSettingsGroup();
-    } else {
-      MessageBeep(MB_ICONERROR);
+    const auto word = AskWord();
+    if (!word) return;
+    ListingModes& modes = ViewerListingModes();
+    switch (MatchListingWord(*word)) {
+      case ListingWord::MakeCode:
+        if (const auto phrase = AskWord()) win::SetClipboardText(Hwnd(), ListingCodeText(*phrase));
+        return;
+      case ListingWord::InternalNames:
+        modes.internalNames = !modes.internalNames;
+        return ShowDetailsText();
+      case ListingWord::Disabled:
+        modes.disabled = !modes.disabled;
+        return ShowSettingsGroup();
+      case ListingWord::Unsaved:
+        modes.unsaved = !modes.unsaved;
+        return ShowSettingsGroup();
+      case ListingWord::Keywords:
+        modes.keywords = !modes.keywords;
+        return ShowDetailsText();
+      case ListingWord::AllSettings:
+        for (int n = 1; n < kSettingCount; ++n) {
+          if (n != static_cast<int>(Id::ConnectionSettings))
+            GetSettingItem(static_cast<Id>(n)).flags.Set(SettingFlag::Named);
+        }
+        return ShowSettingsGroup();
+      case ListingWord::TextsOnly:
+        for (int n = 1; n < kSettingCount; ++n) {
+          SettingItem& item = GetSettingItem(static_cast<Id>(n));
+          if (item.type != SettingType::Text || !Has(item, SettingFlag::Listed)) item.flags.Clear(SettingFlag::Named);
+        }
+        return ShowSettingsGroup();
+      case ListingWord::None:
+        MessageBeep(MB_ICONERROR);
+        return;
     }
   }
 
@@ -423,6 +580,52 @@ class SettingsViewer : public HelpedDialog {
     const win::ListControl list = List(IDC_VIEWER_LIST);
     if (list.Selection() < 0) return;
     ShowHelpKeyword(list.ItemText(list.Selection()), ScriptView() ? HelpFile::Automation : HelpFile::Settings);
+  }
+
+  // A folder from the system's chooser, or the hosts file from an open dialog, into the path field.
+  void BrowseViewedFolder() {
+    if (shown_ == Id::None) return;
+    const win::Control path = Item(IDC_VIEWER_PATH);
+    std::optional<std::string> chosen;
+    if (shown_ == Id::HostsFile) {
+      FileDialog dialog;
+      dialog.name = path.Text();
+      dialog.filterId = FilterForShell(IDS_ALL_FILES_FILTER_PLAIN);
+      if (dialog.Run(Hwnd())) chosen = base::ToLower(dialog.name);
+    } else {
+      std::string start = path.Text();
+      if (start.empty()) start = GetUserDirectory();
+      if (start.size() > 1 && start.back() == '\\') start.pop_back();
+      chosen = BrowseForFolder(Hwnd(), start, LoadLangString(IDS_BROWSE_FOLDER_TITLE),
+                               LoadLangString(GetSettingItem(shown_).DescriptionId()));
+    }
+    if (!chosen) return;
+    path.SetText(*chosen);
+    StoreAndUpdate();
+  }
+
+  // The text field in the edited terminal font, or in the dialog's own.
+  void ShowTextFont() {
+    const win::Control edit = Item(IDC_VIEWER_TEXT);
+    if (!Item(IDC_VIEWER_TERMINAL_FONT).Checked()) {
+      edit.Send(WM_SETFONT, static_cast<WPARAM>(SendMessageA(Hwnd(), WM_GETFONT, 0, 0)), TRUE);
+      textFont_ = {};
+      return;
+    }
+    LOGFONTA font{};
+    const win::WindowDc screen;
+    // The field keeps its height, so a large terminal font is shown as large as fits.
+    RECT field{};
+    GetClientRect(edit, &field);
+    const int height = MulDiv(edited_->Number(Id::FontSize), GetDeviceCaps(screen, LOGPIXELSY), kPointsPerInch);
+    font.lfHeight = -std::min<int>(height, field.bottom - kFieldMargin);
+    font.lfWeight = edited_->Number(Id::FontWeight);
+    font.lfCharSet = static_cast<BYTE>(edited_->Number(Id::FontCharSet));
+    lstrcpynA(font.lfFaceName, edited_->Text(Id::FontName).c_str(), LF_FACESIZE);
+    // The field lets go of the earlier font before it is deleted.
+    win::Font chosen{CreateFontIndirectA(&font)};
+    edit.Send(WM_SETFONT, reinterpret_cast<WPARAM>(chosen.Get()), TRUE);
+    textFont_ = std::move(chosen);
   }
 
   void RestoreViewedSetting() {
@@ -439,9 +642,7 @@ class SettingsViewer : public HelpedDialog {
 
   std::unique_ptr<SettingsRecord> edited_;
   Id shown_ = Id::None;
-  // The listing modes last as long as the program.
-  static inline bool internalNames_ = false;
-  static inline bool keywords_ = false;
+  win::Font textFont_;
 };
 
 }  // namespace

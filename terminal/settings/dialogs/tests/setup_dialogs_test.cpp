@@ -38,6 +38,69 @@ void Close(const Window& sheet, int button) {
   sheet.WaitUntilGone();
 }
 
+Window OpenTabsPage(const TerminalProgram& terminal) {
+  terminal.Run(CommandId::TabsSetup);
+  const Window sheet = Desktop::WaitForDialog("Terminal Setup");
+  WaitFor([&] { return sheet.Item(IDC_TABS_LIST).Exists(); }, "the tabs page");
+  return sheet;
+}
+
+TEST_F(TerminalTest, TabStopsChosenOnTheTabsPageReachTheTerminalOnOkOnly) {
+  auto [terminal, host] = StartWithHost();
+  Window sheet = OpenTabsPage(terminal);
+  const auto stops = sheet.Item(IDC_TABS_LIST).Items();
+  ASSERT_GE(stops.size(), 2u);
+  EXPECT_EQ(stops[0], "9");
+  EXPECT_EQ(stops[1], "17");
+  sheet.Item(IDC_TABS_CLEAR_ALL).Click();
+  WaitFor([&] { return sheet.Item(IDC_TABS_LIST).Items().empty(); }, "no stops");
+  Close(sheet, kIdCancel);
+  host.Send("\tA\r\n");
+  terminal.WaitForText("        A");
+
+  sheet = OpenTabsPage(terminal);
+  sheet.Item(IDC_TABS_CLEAR_ALL).Click();
+  sheet.Item(IDC_TABS_COLUMN).SetText("5");
+  sheet.Item(IDC_TABS_SET).Click();
+  sheet.Item(IDC_TABS_COLUMN).SetText("0");
+  sheet.Item(IDC_TABS_SET).Click();
+  WaitFor([&] { return sheet.Item(IDC_TABS_LIST).Items() == std::vector<std::string>{"5"}; }, "the one stop");
+  Close(sheet, kIdOk);
+  host.Send("\tB\tC\r\n");
+  terminal.WaitForText("\r\n    B");
+  EXPECT_FALSE(Contains(terminal.Text(), "    B   C")) << "a stop past column 5";
+
+  // Evenly spaced stops replace the others.
+  sheet = OpenTabsPage(terminal);
+  sheet.Item(IDC_TABS_SPACING).SetText("4");
+  sheet.Item(IDC_TABS_SET_EVERY).Click();
+  WaitFor([&] { return !sheet.Item(IDC_TABS_LIST).Items().empty(); }, "the stops");
+  EXPECT_EQ(sheet.Item(IDC_TABS_LIST).Items()[0], "5");
+  EXPECT_EQ(sheet.Item(IDC_TABS_LIST).Items()[1], "9");
+  Close(sheet, kIdOk);
+  host.Send("\t\tD\r\n");
+  terminal.WaitForText("\r\n        D");
+}
+
+TEST_F(TerminalTest, TabStopsChangedOnTheTabsPageAreOfferedForSavingBeforeAnotherDocumentIsOpened) {
+  const TerminalProgram terminal = Start(WithSettings({{SettingId::DisplayRows, 30}}));
+  terminal.SaveAs("tabs");
+  Window sheet = OpenTabsPage(terminal);
+  sheet.Item(IDC_TABS_SPACING).SetText("4");
+  sheet.Item(IDC_TABS_SET_EVERY).Click();
+  WaitFor([&] { return sheet.Item(IDC_TABS_LIST).Items().front() == "5"; }, "the new stops");
+  Close(sheet, kIdOk);
+
+  terminal.Run(CommandId::FileOpen);
+  const Window dialog = Desktop::WaitForDialog("Open");
+  dialog.Child({.className = "Edit"}).SetText("tabs.ksw");
+  dialog.Command(kIdOk);
+  EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(testing::kIdCancel), "tabs.ksw"));
+  sheet = OpenTabsPage(terminal);
+  EXPECT_EQ(sheet.Item(IDC_TABS_LIST).Items().front(), "5") << "the stops were kept";
+  Close(sheet, kIdCancel);
+}
+
 TEST_F(TerminalTest, LocalEchoChosenOnTheKeyboardPageEchoesTypingAndIsSaved) {
   auto [terminal, host] = StartWithHost();
   Window sheet = OpenKeyboardPage(terminal);

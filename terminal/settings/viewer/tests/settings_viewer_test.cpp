@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cctype>
+
 #include "terminal/resources/setup_ids.h"
 #include "terminal/resources/viewer_ids.h"
 #include "terminal/testing/terminal_test.h"
@@ -28,6 +31,27 @@ Window ShowSetting(const Window& viewer, const std::string& name) {
 void Close(const Window& dialog, int button) {
   dialog.Item(button).Click();
   dialog.WaitUntilGone();
+}
+
+bool Lists(const Window& viewer, const std::string& name) {
+  const auto names = viewer.Item(IDC_VIEWER_LIST).Items();
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Answers the prompt that the mode button brings up while Alt is held.
+void AnswerModePrompt(const std::string& text) {
+  const Window ask = Desktop::WaitForDialog("Listing Mode");
+  ask.Child({.className = "Edit"}).SetText(text);
+  ask.Item(kIdOk).Click();
+  ask.WaitUntilGone();
+}
+
+void TypeModeWord(const Window& viewer, const std::string& word) {
+  Desktop::KeyDown(testing::Key::Alt);
+  viewer.Item(IDC_VIEWER_KEYWORD).Click();
+  Desktop::WaitForDialog("Listing Mode");
+  Desktop::KeyUp(testing::Key::Alt);
+  AnswerModePrompt(word);
 }
 
 std::string ScreenRows(const TerminalProgram& terminal) {
@@ -128,13 +152,7 @@ TEST_F(TerminalTest, AModeWordTypedWithAltHeldAddsTheSetKeywordToTheDetails) {
   viewer.Item(IDC_VIEWER_SCRIPT_NAMES).Click();
   ShowSetting(viewer, "DisplayRows");
   ASSERT_FALSE(Contains(viewer.Item(IDC_VIEWER_DETAILS).Text(), "SET DISPLAY-ROWS"));
-  Desktop::KeyDown(testing::Key::Alt);
-  viewer.Item(IDC_VIEWER_KEYWORD).Click();
-  const Window ask = Desktop::WaitForDialog("Listing Mode");
-  Desktop::KeyUp(testing::Key::Alt);
-  ask.Child({.className = "Edit"}).SetText("Set");
-  ask.Item(kIdOk).Click();
-  ask.WaitUntilGone();
+  TypeModeWord(viewer, "Set");
   WaitFor([&] { return Contains(viewer.Item(IDC_VIEWER_DETAILS).Text(), "SET DISPLAY-ROWS"); }, "the keyword line");
   Close(viewer, kIdCancel);
 }
@@ -145,6 +163,111 @@ TEST_F(TerminalTest, TheViewerConcealsPasswordsAndAConcealedAnswerback) {
   ShowSetting(viewer, "Answerback");
   EXPECT_TRUE(Contains(viewer.Item(IDC_VIEWER_DETAILS).Text(), "<concealed>"));
   EXPECT_EQ(viewer.Item(IDC_VIEWER_TEXT).Send(kEmGetPasswordChar), '*');
+  Close(viewer, kIdCancel);
+}
+
+TEST_F(TerminalTest, TheCodeThatListsEverySettingIsTheSitesOwn) {
+  const TerminalProgram terminal = Start();
+  const Window viewer = OpenViewer(terminal);
+  const size_t named = viewer.Item(IDC_VIEWER_LIST).Items().size();
+  TypeModeWord(viewer, "open sesame");
+  EXPECT_EQ(viewer.Item(IDC_VIEWER_LIST).Items().size(), named) << "a phrase that is not the code";
+
+  // The code word turns the next phrase into its code, ten bytes written out as escapes.
+  TypeModeWord(viewer, "PhraseToKey");
+  AnswerModePrompt("open sesame");
+  const std::string code = Desktop::Clipboard().value_or("");
+  ASSERT_EQ(code.size(), 40u) << code;
+  EXPECT_EQ(code.substr(0, 8), "\\x09\\x01");
+  for (size_t at = 0; at < code.size(); at += 4) {
+    EXPECT_EQ(code.substr(at, 2), "\\x");
+    EXPECT_TRUE(std::isxdigit(code[at + 2]) && std::isxdigit(code[at + 3]) && !std::islower(code[at + 2]) &&
+                !std::islower(code[at + 3]));
+  }
+
+  Desktop::WriteRegistry("HKCU\\Software\\Vantorel\\Kesta\\Debug", "ListingCode", code);
+  TypeModeWord(viewer, "open sesame");
+  WaitFor([&] { return viewer.Item(IDC_VIEWER_LIST).Items().size() > named; }, "the settings without names");
+  // A secret stays hidden when every setting is listed.
+  ShowSetting(viewer, "_enablePass = 354");
+  EXPECT_TRUE(Contains(viewer.Item(IDC_VIEWER_DETAILS).Text(), "<concealed>"))
+      << viewer.Item(IDC_VIEWER_DETAILS).Text();
+  Close(viewer, kIdCancel);
+}
+
+TEST_F(TerminalTest, TheDisabledListingShowsThePermissionsAndTheCommands) {
+  const TerminalProgram terminal = Start();
+  const Window viewer = OpenViewer(terminal);
+  viewer.Item(IDC_VIEWER_SCRIPT_NAMES).Click();
+  WaitFor([&] { return Lists(viewer, "DisplayRows"); }, "the automation names");
+  EXPECT_FALSE(Lists(viewer, "HostInitiatedCommands"));
+  TypeModeWord(viewer, "Disabled");
+  WaitFor([&] { return Lists(viewer, "HostInitiatedCommands"); }, "the permission settings");
+  EXPECT_TRUE(Lists(viewer, "Command FileOpen: on"));
+
+  // Only what is switched off, when the listing is of what differs.
+  viewer.Item(IDC_VIEWER_NOT_BUILT_IN).Click();
+  WaitFor([&] { return !Lists(viewer, "Command FileOpen: on"); }, "no commands that are on");
+  TypeModeWord(viewer, "Disabled");
+  viewer.Item(IDC_VIEWER_ALL).Click();
+  WaitFor([&] { return Lists(viewer, "DisplayRows"); }, "the list without the mode");
+  EXPECT_FALSE(Lists(viewer, "HostInitiatedCommands"));
+  Close(viewer, kIdCancel);
+}
+
+TEST_F(TerminalTest, TheUnsavedListingComparesWithTheDocumentAndNamesTheChangedParts) {
+  const TerminalProgram terminal = Start(WithSettings({{SettingId::DisplayRows, 30}}));
+  Window viewer = OpenViewer(terminal);
+  viewer.Item(IDC_VIEWER_SCRIPT_NAMES).Click();
+  viewer.Item(IDC_VIEWER_NOT_BUILT_IN).Click();
+  WaitFor([&] { return Lists(viewer, "DisplayRows"); }, "the setting that the document changed");
+  TypeModeWord(viewer, "Unsaved");
+  WaitFor([&] { return !Lists(viewer, "DisplayRows"); }, "only what differs from the document");
+
+  viewer.Item(IDC_VIEWER_ALL).Click();
+  ShowSetting(viewer, "Bell");
+  viewer.Item(IDC_VIEWER_OFF).Click();
+  viewer.Item(IDC_VIEWER_NOT_BUILT_IN).Click();
+  WaitFor([&] { return Lists(viewer, "Bell"); }, "the edited setting");
+  Close(viewer, kIdOk);
+
+  viewer = OpenViewer(terminal);
+  EXPECT_TRUE(Lists(viewer, ">> Terminal settings changed"));
+  EXPECT_FALSE(Lists(viewer, ">> Color settings changed"));
+  TypeModeWord(viewer, "Unsaved");
+  WaitFor([&] { return !Lists(viewer, ">> Terminal settings changed"); }, "the list without the mode");
+  Close(viewer, kIdCancel);
+}
+
+TEST_F(TerminalTest, AFolderIsChosenThroughTheBrowseButton) {
+  const TerminalProgram terminal = Start();
+  const Window viewer = OpenViewer(terminal);
+  viewer.Item(IDC_VIEWER_SCRIPT_NAMES).Click();
+  ShowSetting(viewer, "Caption");
+  EXPECT_FALSE(viewer.Child({.id = IDC_VIEWER_BROWSE, .hiddenToo = true}).Visible()) << "a browse button for a text";
+  ShowSetting(viewer, "ScriptFolder");
+  WaitFor([&] { return viewer.Item(IDC_VIEWER_BROWSE).Exists(); }, "the browse button");
+  viewer.Item(IDC_VIEWER_BROWSE).Click();
+  const Window chooser = Desktop::WaitForDialog("Choose Folder");
+  chooser.Item(kIdCancel).Click();
+  chooser.WaitUntilGone();
+  Close(viewer, kIdCancel);
+}
+
+TEST_F(TerminalTest, TheConnectionsSettingsAreListedByKeywordWithTheirScriptLines) {
+  auto [terminal, host] = StartWithHost();
+  const Window viewer = OpenViewer(terminal);
+  EXPECT_TRUE(Lists(viewer, "Connection: Host"));
+  viewer.Item(IDC_VIEWER_SCRIPT_NAMES).Click();
+  WaitFor([&] { return Lists(viewer, "ConnectionSetting Host"); }, "the connection's settings");
+  EXPECT_FALSE(Lists(viewer, "ConnectionSetting Password"));
+  viewer.Item(IDC_VIEWER_LIST).Select("ConnectionSetting Host");
+  WaitFor([&] { return Contains(viewer.Item(IDC_VIEWER_DETAILS).Text(), "If .ConnectionSetting"); }, "the details");
+  const std::string details = viewer.Item(IDC_VIEWER_DETAILS).Text();
+  EXPECT_TRUE(Contains(details, "Current value: \"127.0.0.1\"")) << details;
+  EXPECT_TRUE(Contains(details, "If .ConnectionSetting(\"Host\") = \"127.0.0.1\"")) << details;
+  EXPECT_TRUE(Contains(details, ".ConnectionSettings = \"")) << details;
+  EXPECT_FALSE(viewer.Child({.id = IDC_VIEWER_TEXT, .hiddenToo = true}).Visible());
   Close(viewer, kIdCancel);
 }
 
