@@ -31,11 +31,15 @@ Window TerminalProgram::Display() const { return main_.Child({.className = "ksDi
 
 void TerminalProgram::Run(CommandId command) const { main_.Command(kCommandMenuIds + static_cast<int>(command)); }
 
+// Enter reaches the line only once it has the keyboard, and the line goes once it has taken the command.
 void TerminalProgram::RunCommandLine(const std::string& command) const {
   main_.Activate();
   Run(CommandId::ShowCommandLine);
-  main_.Child({.className = "Edit"}).SetText(command);
+  const Window line = main_.Child({.className = "Edit"});
+  line.SetText(command);
+  WaitFor([&] { return Desktop::Focused() == line; }, "the command line to have the keyboard");
   Desktop::Press(Key::Enter);
+  WaitFor([&] { return !line.Visible(); }, "the command line to take its command");
 }
 
 void TerminalProgram::Type(const std::string& text) const {
