@@ -7,7 +7,11 @@
 #include "terminal/companions/usek6x/placement.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/palette.h"
+#include "terminal/input/model/command_table.h"
+#include "terminal/resources/color_setup_ids.h"
 #include "terminal/resources/setup_ids.h"
+#include "terminal/settings/dialogs/color_documents.h"
+#include "terminal/settings/documents/session_defaults.h"
 #include "terminal/settings/store/settings.h"
 
 namespace terminal {
@@ -22,7 +26,8 @@ constexpr int kBbsColors = 8;
 
 }  // namespace
 
-AnsiColorPage::AnsiColorPage(int number) : Page(number, IDD_ANSI_COLOR_PAGE, IDS_COLOR_PAGE, kAnsiColorHelp) {}
+AnsiColorPage::AnsiColorPage(int number, ColorSnapshot& snapshot)
+    : Page(number, IDD_ANSI_COLOR_PAGE, IDS_COLOR_PAGE, kAnsiColorHelp), snapshot_(snapshot) {}
 
 int AnsiColorPage::CellCount() const {
   return GetSettingAs<TerminalType>(SettingId::TerminalType) == TerminalType::BbsAnsi ? kBbsColors : kPaletteSize;
@@ -42,7 +47,47 @@ void AnsiColorPage::OnStart() {
     SetWindowPos(Item(IDC_COLOR_FRAME), nullptr, 0, 0, frame.right - frame.left, secondRow.top - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER);
   }
+  Item(IDC_ATTRIBUTE_SAVE).Enable(IsCommandAvailable(CommandId::FileSaveAs));
+  Item(IDC_ATTRIBUTE_OPEN).Enable(IsCommandAvailable(CommandId::FileOpen));
+  ShowScheme();
   Select(std::min(selected_, CellCount() - 1));
+}
+
+void AnsiColorPage::ShowScheme() { Item(IDC_ATTRIBUTE_SCHEME).SetText(SheetColors().schemeName); }
+
+// The document gets the built-in attribute colours with these colours; the session keeps its own.
+void AnsiColorPage::SaveColors() {
+  const auto path = SaveColorFile(Hwnd(), AnsiColorsToSave());
+  if (!path) return;
+  snapshot_.schemeName = SheetColors().schemeName;
+  SheetColors().schemeName = ColorSchemeNameFromPath(*path, kSchemeNameLength);
+  ShowScheme();
+  UnlinkColors(Sheet().Hwnd());
+}
+
+void AnsiColorPage::OpenColors() {
+  const auto path = OpenColorFile(Hwnd());
+  if (!path) return;
+  snapshot_.schemeName = SheetColors().schemeName;
+  SheetColors().schemeName = ColorSchemeNameFromPath(*path, kSchemeNameLength);
+  SheetColors().colorsChanged = true;
+  ShowScheme();
+  UnlinkColors(Sheet().Hwnd());
+  RefreshColors();
+  InvalidateTerminal();
+}
+
+void AnsiColorPage::RefreshColors() {
+  for (int cell = 0; cell < kPaletteSize; ++cell) InvalidateRect(Item(IDC_COLOR_FIRST_CELL + cell), nullptr, TRUE);
+  ShowSelected();
+}
+
+void ResetAnsiColors(ColorSnapshot& snapshot) {
+  const auto& site = SiteDefaultsRecord();
+  const auto type = site ? site->As<TerminalType>(SettingId::TerminalType) : TerminalType{};
+  if ((type == TerminalType::BbsAnsi || type == TerminalType::ScoAnsi) && LoadSitePart(DocumentKind::Colors)) return;
+  ResetPalette();
+  ClearColorSchemeName(snapshot);
 }
 
 void AnsiColorPage::Select(int cell) {
@@ -68,6 +113,8 @@ void AnsiColorPage::StoreTyped() {
   const COLORREF color = RGB(component(IDC_COLOR_RED), component(IDC_COLOR_GREEN), component(IDC_COLOR_BLUE));
   if (color == GetPaletteColor(selected_)) return;
   SetPaletteEntry(selected_, color);
+  ForgetSchemeName();
+  ShowScheme();
   InvalidateTerminal();
   InvalidateRect(Item(IDC_COLOR_FIRST_CELL + selected_), nullptr, TRUE);
   InvalidateRect(Item(IDC_COLOR_SAMPLE), nullptr, TRUE);
@@ -77,12 +124,17 @@ void AnsiColorPage::OnCommand(int id, int code) {
   if (id >= IDC_COLOR_FIRST_CELL && id < IDC_COLOR_FIRST_CELL + CellCount() && code == BN_CLICKED)
     Select(id - IDC_COLOR_FIRST_CELL);
   if (std::ranges::find(kColorFields, id) != std::end(kColorFields) && code == EN_CHANGE && !showing_) StoreTyped();
+  if (code != BN_CLICKED) return;
+  if (id == IDC_ATTRIBUTE_SAVE) SaveColors();
+  if (id == IDC_ATTRIBUTE_OPEN) OpenColors();
 }
 
-void AnsiColorPage::OnDefaults(usek::DefaultsScope) {
-  ResetPalette();
+void AnsiColorPage::OnDefaults(usek::DefaultsScope scope) {
+  if (scope == usek::DefaultsScope::None) return;
+  ResetAnsiColors(snapshot_);
+  ShowScheme();
   InvalidateTerminal();
-  for (int cell = 0; cell < kPaletteSize; ++cell) InvalidateRect(Item(IDC_COLOR_FIRST_CELL + cell), nullptr, TRUE);
+  RefreshColors();
 }
 
 void AnsiColorPage::DrawCell(const DRAWITEMSTRUCT& item) const {

@@ -3,12 +3,13 @@
 #pragma once
 
 #include "terminal/companions/usek6x/property_sheet.h"
+#include "terminal/settings/dialogs/color_sheet_state.h"
 
 namespace terminal {
 
 class AnsiColorPage : public usek::Page {
  public:
-  explicit AnsiColorPage(int number);
+  AnsiColorPage(int number, ColorSnapshot& snapshot);
 
  private:
   void OnStart() override;
@@ -21,9 +22,18 @@ class AnsiColorPage : public usek::Page {
   void ShowSelected();
   void StoreTyped();
   void DrawCell(const DRAWITEMSTRUCT& item) const;
+  void ShowScheme();
+  void SaveColors();
+  void OpenColors();
+  // The cells and fields show the palette anew.
+  void RefreshColors();
 
+  ColorSnapshot& snapshot_;
   int selected_ = 0;
   bool showing_ = false;  // while the fields are being filled, their changes are not the user's
 };
+
+// The site's own ANSI colours where its sessions are of an ANSI type, else the standard ones.
+void ResetAnsiColors(ColorSnapshot& snapshot);
 
 }  // namespace terminal
