@@ -17,6 +17,7 @@
 #include "terminal/shell/frame/default_menus.h"
 #include "terminal/shell/frame/menus.h"
 #include "terminal/shell/services/help.h"
+#include "terminal/shell/services/linked_file_dialog.h"
 #include "terminal/shell/services/messages.h"
 
 namespace terminal {
@@ -109,6 +110,8 @@ class MenuItemDialog : public HelpedDialog {
 };
 
 constexpr DWORD kResetMenusHelp = 386;
+constexpr DWORD kLinkedMenusHelp = 383;
+constexpr int kLongestTitle = 80;
 
 // Asks which menus return to their defaults.
 class ResetMenusDialog : public HelpedDialog {
@@ -304,6 +307,7 @@ class MenuTreeDialog : public HelpedDialog {
     ResetMenusDialog question;
     if (!question.Run() || !(question.main || question.context)) return;
     SetSettingText(SettingId::LinkedMenumap, "");
+    SetWindowTextA(Hwnd(), ownTitle_.c_str());
     for (const auto& [kind, chosen] :
          {std::pair{MenuKind::Main, question.main}, {MenuKind::Context, question.context}}) {
       if (!chosen) continue;
@@ -430,6 +434,29 @@ class MenuTreeDialog : public HelpedDialog {
                           reinterpret_cast<LPARAM>(LoadLangString(text).c_str()));
     ShowMenu(shownMenu);
     linkedAtOpening_ = GetSettingString(SettingId::LinkedMenumap);
+    char title[kLongestTitle + 1] = {};
+    GetWindowTextA(Hwnd(), title, sizeof title);
+    ownTitle_ = title;
+    if (!linkedAtOpening_.empty()) SetWindowTextA(Hwnd(), LinkedTitle(linkedAtOpening_, ownTitle_).c_str());
+  }
+
+  // Menus of a menu-map document of their own go there, or stop using it; false keeps the dialog open.
+  bool SettleLinkedMenus(bool& writeLinked) {
+    writeLinked = false;
+    const std::string linked = GetSettingString(SettingId::LinkedMenumap);
+    if (linked.empty()) return true;
+    switch (AskAboutLinkedFile(Hwnd(), linked, kLinkedMenusHelp)) {
+      case LinkedFileChoice::Cancel:
+        return false;
+      case LinkedFileChoice::Save:
+        writeLinked = true;
+        return true;
+      case LinkedFileChoice::Unlink:
+        SetSettingText(SettingId::LinkedMenumap, "");
+        SetSettingsModified(SettingsPart::Menus);
+        return true;
+    }
+    return true;
   }
 
   // Reset may have stopped the use of a linked menu map; cancelling takes it up again.
@@ -498,7 +525,12 @@ class MenuTreeDialog : public HelpedDialog {
   }
 
   bool OnOk() override {
-    if (changed_[0] || changed_[1]) SetSettingsModified(SettingsPart::Menus);
+    const bool changed = changed_[0] || changed_[1];
+    bool writeLinked = false;
+    if (changed) {
+      SetSettingsModified(SettingsPart::Menus);
+      if (!SettleLinkedMenus(writeLinked)) return false;
+    }
     if (changed_[0]) {
       const HWND tree = Tree(IDC_MENU_SETUP_MAIN);
       DeleteTopLevelSeparators(tree);
@@ -512,10 +544,8 @@ class MenuTreeDialog : public HelpedDialog {
       CleanSeparators(tree, TreeView_GetRoot(tree));
       SetMenuModel(MenuKind::Context, TreeModel(tree));
     }
-    // The menus came from a menu-map document of their own, which is written again.
-    const std::string linked = GetSettingString(SettingId::LinkedMenumap);
-    if ((changed_[0] || changed_[1]) && !linked.empty() &&
-        SaveDocumentFile(DocumentKind::Menus, linked, SaveOption::FinalName))
+    if (writeLinked &&
+        SaveDocumentFile(DocumentKind::Menus, GetSettingString(SettingId::LinkedMenumap), SaveOption::FinalName))
       ClearSettingsModified(SettingsPart::Menus);
     return true;
   }
@@ -524,6 +554,7 @@ class MenuTreeDialog : public HelpedDialog {
   std::deque<MenuItem> records_;  // what the tree items point at; a deque keeps them in place
   std::string separatorText_;
   std::string linkedAtOpening_;
+  std::string ownTitle_;
   const MenuItem* commandRecords_[2] = {nullptr, nullptr};  // the templates' tree records
   bool changed_[2] = {false, false};
 };
