@@ -252,7 +252,7 @@ TEST_F(TerminalTest, ColoursLinkedToADocumentNameItInTheCaptionAndOkAsksWhetherT
   WaitFor([&] { return CountOnDisplay(next, kBlueRgb) > 0; }, "the bold text on blue in the other session");
 }
 
-TEST_F(TerminalTest, AnsiColoursGoIntoADocumentAndComeBackFromItAfterDefaults) {
+TEST_F(TerminalTest, AnsiColoursAreChosenLiveGoIntoADocumentAndComeBackFromItAfterDefaults) {
   const TerminalProgram terminal = Start(WithSettings({{SettingId::UseAnsiColor, true}}));
   terminal.Main().Choose("Setup/Display...");
   const Window sheet = Desktop::WaitForDialog("Display Setup");
@@ -279,6 +279,11 @@ TEST_F(TerminalTest, AnsiColoursGoIntoADocumentAndComeBackFromItAfterDefaults) {
   AnswerFileDialog("Open", "ansi.kcr");
   WaitFor([&] { return sheet.Item(IDC_COLOR_RED).Text() == changed; }, "the colour of the document");
   EXPECT_EQ(sheet.Item(IDC_ATTRIBUTE_SCHEME).Text(), "ansi");
+
+  // A colour chosen by hue is no longer the scheme's.
+  sheet.Item(IDC_CHOOSER_HUE).SetText("200");
+  WaitFor([&] { return sheet.Item(IDC_ATTRIBUTE_SCHEME).Text().empty(); }, "the scheme name to go");
+  EXPECT_NE(sheet.Item(IDC_COLOR_RED).Text(), changed);
   Close(sheet, kIdCancel);
 }
 
