@@ -8,6 +8,7 @@
 #include "terminal/resources/documents_ids.h"
 #include "terminal/resources/services_ids.h"
 #include "terminal/resources/setup_ids.h"
+#include "terminal/settings/dialogs/tests/file_menu_documents.h"
 #include "terminal/settings/format/section_contents.h"
 #include "terminal/testing/terminal_test.h"
 
@@ -194,25 +195,6 @@ TEST_F(TerminalTest, ColoursSavedAsADocumentComeBackFromItAfterDefaultsAndCancel
   WaitFor([&] { return CountOnDisplay(terminal, kBlueRgb) == 0; }, "the colours of the session before");
 }
 
-// File > Open of a colour document that the session is to stay linked to.
-void LinkColorDocument(const TerminalProgram& terminal, const std::string& name) {
-  constexpr int kFileTypeList = 0x470;
-  constexpr int kWmCommand = 0x111;
-  constexpr int kSelectionEndOk = 9;
-  terminal.Run(CommandId::FileOpen);
-  const Window dialog = Desktop::WaitForDialog("Open");
-  const Window types = dialog.Item(kFileTypeList);
-  for (const std::string& type : types.Items()) {
-    if (type.find("Colors") == std::string::npos) continue;
-    types.Select(type);
-    types.Parent().Send(kWmCommand, (kSelectionEndOk << 16) | kFileTypeList, types.Handle());
-  }
-  dialog.Item(IDC_OPEN_LINK).SetChecked(true);
-  dialog.Child({.className = "Edit"}).SetText(name);
-  dialog.Command(kIdOk);
-  dialog.WaitUntilGone();
-}
-
 TEST_F(TerminalTest, ColoursLinkedToADocumentNameItInTheCaptionAndOkAsksWhetherTheChangeGoesThere) {
   Desktop::WriteRegistry("HKCU\\Software\\Vantorel\\Kesta\\Global Values", "DisplayLinkCheckBox", 1);
   auto [terminal, host] = StartWithHost();
@@ -224,7 +206,7 @@ TEST_F(TerminalTest, ColoursLinkedToADocumentNameItInTheCaptionAndOkAsksWhetherT
   AnswerFileDialog("Save As", "linked-colors.kcr");
   WaitFor([&] { return UserFolder().Has("linked-colors.kcr"); }, "the colour document");
   Close(sheet, kIdOk);
-  LinkColorDocument(terminal, "linked-colors.kcr");
+  DocumentThroughFileMenu(terminal, CommandId::FileOpen, "Colors", "linked-colors.kcr", true);
 
   sheet = OpenColorPage(terminal);
   EXPECT_NE(sheet.Text().find("linked-colors"), std::string::npos) << sheet.Text();
@@ -248,7 +230,7 @@ TEST_F(TerminalTest, ColoursLinkedToADocumentNameItInTheCaptionAndOkAsksWhetherT
   auto [next, nextHost] = StartWithHost();
   nextHost.Send("\x1b[1mbold\x1b[0m\r\n");
   next.WaitForText("bold");
-  LinkColorDocument(next, "linked-colors.kcr");
+  DocumentThroughFileMenu(next, CommandId::FileOpen, "Colors", "linked-colors.kcr", true);
   WaitFor([&] { return CountOnDisplay(next, kBlueRgb) > 0; }, "the bold text on blue in the other session");
 }
 

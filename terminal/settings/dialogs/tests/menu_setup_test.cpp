@@ -5,6 +5,7 @@
 #include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/menu_setup_ids.h"
 #include "terminal/resources/services_ids.h"
+#include "terminal/settings/dialogs/tests/file_menu_documents.h"
 #include "terminal/testing/terminal_test.h"
 
 namespace terminal {
@@ -201,31 +202,12 @@ TEST_F(TerminalTest, ResetReturnsOnlyTheChosenMenuToItsDefaults) {
   EXPECT_TRUE(HasMenuItem(terminal, "File/Exit"));
 }
 
-// Saves or opens the menus alone through the File menu's dialogs; an opened file can stay linked.
-void MenuDocument(const TerminalProgram& terminal, CommandId command, const std::string& name, bool link) {
-  constexpr int kFileTypeList = 0x470;
-  constexpr int kWmCommand = 0x111;
-  constexpr int kSelectionEndOk = 9;
-  terminal.Run(command);
-  const Window dialog = Desktop::WaitForDialog(command == CommandId::FileOpen ? "Open" : "Save");
-  const Window types = dialog.Item(kFileTypeList);
-  for (const std::string& type : types.Items()) {
-    if (type.find("Menus") == std::string::npos) continue;
-    types.Select(type);
-    types.Parent().Send(kWmCommand, (kSelectionEndOk << 16) | kFileTypeList, types.Handle());
-  }
-  if (link) dialog.Item(IDC_OPEN_LINK).SetChecked(true);
-  dialog.Child({.className = "Edit"}).SetText(name);
-  dialog.Command(kIdOk);
-  dialog.WaitUntilGone();
-}
-
 TEST_F(TerminalTest, MenusLinkedToADocumentNameItInTheTitleAndOkAsksWhetherTheChangeGoesThere) {
   Desktop::WriteRegistry("HKCU\\Software\\Vantorel\\Kesta\\Global Values", "DisplayLinkCheckBox", 1);
   const TerminalProgram terminal = Start();
-  MenuDocument(terminal, CommandId::FileSaveAs, "menus.kmu", false);
+  DocumentThroughFileMenu(terminal, CommandId::FileSaveAs, "Menus", "menus.kmu", false);
   WaitFor([&] { return UserFolder().Has("menus.kmu"); }, "the menu document");
-  MenuDocument(terminal, CommandId::FileOpen, "menus.kmu", true);
+  DocumentThroughFileMenu(terminal, CommandId::FileOpen, "Menus", "menus.kmu", true);
 
   const Window dialog = OpenMenuSetup(terminal);
   EXPECT_NE(dialog.Text().find("menus"), std::string::npos) << dialog.Text();
@@ -247,7 +229,7 @@ TEST_F(TerminalTest, MenusLinkedToADocumentNameItInTheTitleAndOkAsksWhetherTheCh
 
   // The document stayed as it was: another session that opens it has the item.
   const TerminalProgram next = Start();
-  MenuDocument(next, CommandId::FileOpen, "menus.kmu", false);
+  DocumentThroughFileMenu(next, CommandId::FileOpen, "Menus", "menus.kmu", false);
   WaitFor([&] { return HasMenuItem(next, "File/Exit"); }, "the menus of the document");
   EXPECT_TRUE(HasMenuItem(next, "Edit/Select All"));
 }
