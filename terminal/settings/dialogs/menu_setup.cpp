@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "base/win/handles.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/hotspots/action_chooser.h"
 #include "terminal/resources/menu_setup_ids.h"
@@ -111,6 +112,12 @@ class MenuItemDialog : public HelpedDialog {
 
 constexpr DWORD kResetMenusHelp = 386;
 constexpr DWORD kLinkedMenusHelp = 383;
+constexpr int kImageSide = 16;
+constexpr int kImageCount = 2;
+constexpr int kCommandImage = 0;
+constexpr int kPopupImage = 1;
+// What is transparent in the pictures.
+constexpr COLORREF kImageBackground = RGB(192, 192, 192);
 constexpr int kLongestTitle = 80;
 
 // Asks which menus return to their defaults.
@@ -155,8 +162,9 @@ class MenuTreeDialog : public HelpedDialog {
     MenuItem& record = records_.emplace_back(item);
     std::string text = Text(record);
     TVINSERTSTRUCTA insert{.hParent = parent, .hInsertAfter = after};
-    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
     insert.item.pszText = text.data();
+    insert.item.iImage = insert.item.iSelectedImage = record.kind == MenuItemKind::Popup ? kPopupImage : kCommandImage;
     insert.item.lParam = reinterpret_cast<LPARAM>(&record);
     return TreeView_InsertItem(tree, &insert);
   }
@@ -417,7 +425,22 @@ class MenuTreeDialog : public HelpedDialog {
     UpdateButtons();
   }
 
+  // Commands and separators show one picture, pop-ups the other; false when they cannot be had.
+  bool MakeImages() {
+    images_ = ImageList_Create(kImageSide, kImageSide, ILC_COLOR24 | ILC_MASK, kImageCount, 0);
+    if (!images_) return false;
+    for (const int id : {IDB_MENU_COMMAND, IDB_MENU_POPUP}) {
+      const win::Bitmap picture{LoadBitmapA(GetLangInstance(), MAKEINTRESOURCEA(id))};
+      if (picture) ImageList_AddMasked(images_, picture, kImageBackground);
+    }
+    if (ImageList_GetImageCount(images_) < kImageCount) return false;
+    for (const int id : kTreeIds) TreeView_SetImageList(Tree(id), images_, TVSIL_NORMAL);
+    TreeView_SetImageList(CommandTree(), images_, TVSIL_NORMAL);
+    return true;
+  }
+
   void OnInit() override {
+    if (!MakeImages()) return;
     separatorText_ = LoadLangString(IDS_MENU_SETUP_SEPARATOR).substr(0, 30);
     for (const MenuKind kind : {MenuKind::Main, MenuKind::Context}) {
       const HWND tree = Tree(kTreeIds[static_cast<int>(kind)]);
@@ -482,6 +505,8 @@ class MenuTreeDialog : public HelpedDialog {
         return MoveUp();
       case IDC_MENU_SETUP_DOWN:
         return MoveDown();
+      case IDC_MENU_SETUP_HELP:
+        return ShowHelpContext(kMenuSetupHelp);
       case IDC_MENU_SETUP_CHOICE:
         if (code == CBN_SELCHANGE)
           ShowMenu(static_cast<MenuKind>(SendDlgItemMessageA(Hwnd(), IDC_MENU_SETUP_CHOICE, CB_GETCURSEL, 0, 0)));
@@ -492,6 +517,10 @@ class MenuTreeDialog : public HelpedDialog {
   }
 
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_DESTROY && images_) {
+      ImageList_Destroy(images_);
+      images_ = nullptr;
+    }
     if (message == WM_NOTIFY) {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (header->code == TVN_SELCHANGEDA || header->code == TVN_ITEMEXPANDEDA) UpdateButtons();
@@ -555,6 +584,7 @@ class MenuTreeDialog : public HelpedDialog {
   std::string separatorText_;
   std::string linkedAtOpening_;
   std::string ownTitle_;
+  HIMAGELIST images_ = nullptr;
   const MenuItem* commandRecords_[2] = {nullptr, nullptr};  // the templates' tree records
   bool changed_[2] = {false, false};
 };
