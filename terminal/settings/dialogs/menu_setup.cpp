@@ -13,6 +13,7 @@
 #include "terminal/resources/menu_setup_ids.h"
 #include "terminal/resources/menus_ids.h"
 #include "terminal/settings/documents/documents.h"
+#include "terminal/settings/documents/session_defaults.h"
 #include "terminal/settings/store/modified_parts.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/frame/default_menus.h"
@@ -321,7 +322,9 @@ class MenuTreeDialog : public HelpedDialog {
       if (!chosen) continue;
       const HWND tree = Tree(kTreeIds[static_cast<int>(kind)]);
       TreeView_DeleteAllItems(tree);
-      BuildTree(tree, DefaultMenuModel(kind), 0, TVI_ROOT);
+      // The site's menus, where its defaults have them, else the built-in ones.
+      const std::optional<MenuModel> site = SiteMenuModel(kind);
+      BuildTree(tree, site ? *site : DefaultMenuModel(kind), 0, TVI_ROOT);
       TreeView_SelectItem(tree, TreeView_GetRoot(tree));
       changed_[static_cast<int>(kind)] = true;
     }

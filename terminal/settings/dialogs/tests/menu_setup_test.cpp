@@ -234,5 +234,36 @@ TEST_F(TerminalTest, MenusLinkedToADocumentNameItInTheTitleAndOkAsksWhetherTheCh
   EXPECT_TRUE(HasMenuItem(next, "Edit/Select All"));
 }
 
+TEST_F(TerminalTest, ResetGivesTheMenusOfTheSiteDefaultsWhereTheyHaveThem) {
+  {
+    const TerminalProgram site = Start();
+    const Window dialog = OpenMenuSetup(site);
+    dialog.Item(IDC_MENU_SETUP_MAIN).Select("&Edit/Select &All");
+    dialog.Item(IDC_MENU_SETUP_REMOVE).Click();
+    Close(dialog, kIdOk);
+    WaitFor([&] { return !HasMenuItem(site, "Edit/Select All"); }, "the site's menus");
+    site.SaveAs("site");
+    WaitFor([&] { return UserFolder().Has("site.ksw"); }, "the site defaults");
+    site.Process().Kill();
+  }
+  Desktop::WriteRegistry("HKCU\\Software\\Vantorel\\Kesta\\Kesta", "SiteDefaults",
+                         UserFolder().WindowsPath("site.ksw"));
+  const TerminalProgram terminal = Start();
+  Window dialog = OpenMenuSetup(terminal);
+  dialog.Item(IDC_MENU_SETUP_MAIN).Select("&File");
+  dialog.Item(IDC_MENU_SETUP_REMOVE).Click();
+  Close(dialog, kIdOk);
+  WaitFor([&] { return !HasMenuItem(terminal, "File/Exit"); }, "the File menu to go");
+
+  dialog = OpenMenuSetup(terminal);
+  dialog.Item(IDC_MENU_SETUP_RESET).Click();
+  const Window question = Desktop::WaitForDialog("Reset Menus");
+  question.Item(IDC_RESET_MENUS_MAIN).SetChecked(true);
+  Close(question, kIdOk);
+  Close(dialog, kIdOk);
+  WaitFor([&] { return HasMenuItem(terminal, "File/Exit"); }, "the File menu back");
+  EXPECT_FALSE(HasMenuItem(terminal, "Edit/Select All"));
+}
+
 }  // namespace
 }  // namespace terminal
