@@ -41,9 +41,6 @@ struct PeripheryHooks {
   // False, with nothing changed, when an item is damaged.
   Hook<bool(const std::vector<base::ByteVector>&, bool siteDefaults)> LoadHotspots;
   Hook<void()> CreateDefaultHotspots;
-
-  // Loads the scheme that ColorSchemeName names from the program's profile; false when it is not there.
-  Hook<bool()> LoadColorScheme;
 };
 
 inline PeripheryHooks& Periphery() {

@@ -22,15 +22,6 @@ constexpr ColorPalette kAnsiPalette = {RGB(0, 0, 0),       RGB(0, 0, 128),   RGB
                                        RGB(128, 128, 128), RGB(0, 0, 255),   RGB(0, 255, 0),   RGB(0, 255, 255),
                                        RGB(255, 0, 0),     RGB(255, 0, 255), RGB(255, 255, 0), RGB(255, 255, 255)};
 
-AttributeColorTable MonoAttributeColors() {
-  AttributeColorTable table;
-  for (size_t video = 0; video < table.size(); ++video) {
-    table[video] =
-        (video & attribute::kReverse) ? AttributeColorEntry{kWhite, kBlack} : AttributeColorEntry{kBlack, kWhite};
-  }
-  return table;
-}
-
 ColorPalette& ActivePalette() {
   return IsSettingOn(SettingId::UseAnsiColor) ? Colors().ansiPalette : Colors().sessionPalette;
 }
@@ -84,6 +75,15 @@ void BuildStandardPalette() {
   const win::WindowDc dc{DisplayWindow()};
   std::ranges::transform(kAnsiPalette, Colors().ansiPalette.begin(),
                          [&](COLORREF color) { return GetNearestColor(dc, color); });
+}
+
+AttributeColorTable MonoAttributeColors() {
+  AttributeColorTable table;
+  for (size_t video = 0; video < table.size(); ++video) {
+    table[video] =
+        (video & attribute::kReverse) ? AttributeColorEntry{kWhite, kBlack} : AttributeColorEntry{kBlack, kWhite};
+  }
+  return table;
 }
 
 void InitMonoAttributeColors() { Colors().attributeColors = MonoAttributeColors(); }

@@ -38,6 +38,8 @@ void SetPaletteEntry(int number, COLORREF color);
 void ResetPalette();
 
 void BuildStandardPalette();
+// Black text on white, and reverse text white on black.
+AttributeColorTable MonoAttributeColors();
 void InitMonoAttributeColors();
 void SetDisabledTextColor(bool deepDisplay);
 

@@ -329,7 +329,7 @@ void AttributeColorPage::OnCommand(int id, int code) {
     case IDC_ATTRIBUTE_PALETTE:
       if (!clicked || !ShowColorDialog(Hwnd(), GetColorPickerSelection(Item(IDC_ATTRIBUTE_BACKGROUND)))) return;
       SheetColors().colorsChanged = true;
-      ClearColorSchemeName(snapshot_);
+      ForgetSchemeName();
       ShowScheme();
       ShowPickers();
       RepaintSample();
@@ -352,10 +352,7 @@ void AttributeColorPage::OnCommand(int id, int code) {
       SheetColors().colorsChanged = true;
       SheetColors().schemeName = ColorSchemeNameFromPath(*path, kSchemeNameLength);
       ShowScheme();
-      if (!GetSettingString(Id::LinkedColors).empty()) {
-        SetSettingText(Id::LinkedColors, "");
-        SetSettingsModified(SettingsPart::ColorsLink);
-      }
+      UnlinkColors(Sheet().Hwnd());
       return AfterColorsLoaded();
     }
   }
@@ -388,7 +385,7 @@ void AttributeColorPage::ColorPicked(int picker, int color) {
     InvalidateRect(sample, &itemRects_[static_cast<size_t>(selected_)], FALSE);
   }
   SheetColors().colorsChanged = true;
-  ClearColorSchemeName(snapshot_);
+  ForgetSchemeName();
   ShowScheme();
   InvalidateTerminal();
   Sheet().MarkChanged();

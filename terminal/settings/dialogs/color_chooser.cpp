@@ -96,23 +96,31 @@ void SetTerminalColor(int index, COLORREF value, const HlsColor& color) {
   if (index == 0 && wasBlack && value != 0) InvalidateTerminal();
 }
 
-class ColorChooser;
-ColorChooser* openChooser = nullptr;  // the message filter serves only one at a time
-WNDPROC editProcedure = nullptr;      // of the number fields, which the chooser subclasses
+WNDPROC editProcedure = nullptr;  // of the number fields, which the chooser subclasses
 
-class ColorChooser : public win::Dialog {
+}  // namespace
+
+// The chooser on the window that carries its controls: its own dialog, or the ANSI colour page.
+class ChooserCore {
  public:
-  explicit ColorChooser(int cell) : Dialog(GetLangInstance(), IDD_COLOR_CHOOSER), selected_(cell) {}
+  // `starting` are the colours that the cells began with; the palette's own when there are none.
+  ChooserCore(HWND host, int cell, const std::optional<ColorPalette>& starting);
+  ~ChooserCore();
+  ChooserCore(const ChooserCore&) = delete;
+  ChooserCore& operator=(const ChooserCore&) = delete;
 
-  // Whether any colour was changed and accepted.
-  bool changed = false;
+  void OnCommand(int id, int code);
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // Gives the terminal each colour that differs from where it began; true when any did.
+  bool Accept();
+  // Every colour goes back to what it was when the chooser opened.
+  void Revert();
+  void Reload();
+  int Selected() const { return selected_; }
 
  private:
-  void OnInit() override;
-  bool OnOk() override;
-  void OnCancel() override;
-  void OnCommand(int id, int code) override;
-  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  HWND Hwnd() const { return host_; }
+  win::Control Item(int id) const { return win::Control{GetDlgItem(host_, id)}; }
 
   void TakeAreas();
   void DrawSpectrum();
@@ -135,6 +143,7 @@ class ColorChooser : public win::Dialog {
   static LRESULT CALLBACK FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK MessageFilter(int code, WPARAM wParam, LPARAM lParam);
 
+  HWND host_;
   int selected_;
   HlsColor edited_{};
   HlsColor starting_{};
@@ -151,7 +160,11 @@ class ColorChooser : public win::Dialog {
   bool filling_ = false;
 };
 
-LRESULT CALLBACK ColorChooser::FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
+namespace {
+ChooserCore* openChooser = nullptr;  // the message filter serves only one at a time
+}  // namespace
+
+LRESULT CALLBACK ChooserCore::FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
   // The fields go on to their own procedure whatever happens, their destruction too.
   if (openChooser && message == WM_CHAR && !(wParam >= '0' && wParam <= '9') && wParam != VK_BACK) return 0;
   if (openChooser && message == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN)) {
@@ -162,7 +175,7 @@ LRESULT CALLBACK ColorChooser::FieldProc(HWND field, UINT message, WPARAM wParam
 }
 
 // Alt and the letter of the label puts the starting colour back, as a click on it does.
-LRESULT CALLBACK ColorChooser::MessageFilter(int code, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK ChooserCore::MessageFilter(int code, WPARAM wParam, LPARAM lParam) {
   const auto* message = reinterpret_cast<const MSG*>(lParam);
   if (code == MSGF_DIALOGBOX && openChooser && message->message == WM_SYSCHAR &&
       (message->wParam == static_cast<WPARAM>(openChooser->accelerator_[0]) ||
@@ -174,8 +187,8 @@ LRESULT CALLBACK ColorChooser::MessageFilter(int code, WPARAM wParam, LPARAM lPa
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-void ColorChooser::OnInit() {
-  usek::CenterOver(Hwnd(), GetParent(Hwnd()));
+ChooserCore::ChooserCore(HWND host, int cell, const std::optional<ColorPalette>& starting)
+    : host_(host), selected_(cell) {
   mode_ = GetColorDisplayMode();
   // The cells are square: the first row keeps its top, the second its bottom.
   for (int cell = 0; cell < kPaletteSize; ++cell) {
@@ -187,10 +200,12 @@ void ColorChooser::OnInit() {
   }
   for (int cell = 0; cell < kPaletteSize; ++cell) {
     openingColors_[cell] = liveColors_[cell] = GetPaletteColor(cell);
-    current_[cell] = startingColors_[cell] = GetCellColorHls(cell);
+    current_[cell] = GetCellColorHls(cell);
+    startingColors_[cell] = starting ? RgbToHls(ToRgb((*starting)[cell])) : current_[cell];
   }
   selected_ = std::clamp(selected_, 0, kPaletteSize - 1);
-  edited_ = starting_ = current_[selected_];
+  edited_ = current_[selected_];
+  starting_ = startingColors_[selected_];
 
   const std::string label = Item(IDC_CHOOSER_SAMPLE_LABEL).Text();
   if (const size_t mark = label.find('&'); mark != std::string::npos && mark + 1 < label.size()) {
@@ -203,8 +218,10 @@ void ColorChooser::OnInit() {
   for (int index = 0; index < kFieldCount; ++index) {
     const HWND field = Item(kFieldIds[index]);
     Item(kFieldIds[index]).LimitText(kFieldDigits);
-    editProcedure = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ColorChooser::FieldProc)));
+    const auto previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ChooserCore::FieldProc)));
+    // A field that already goes through the chooser keeps the procedure it had before.
+    if (previous != &ChooserCore::FieldProc) editProcedure = previous;
     Item(IDC_CHOOSER_FIRST_ARROW + index).Send(UDM_SETRANGE32, 0, kSpinRange);
     if (GetModuleHandleA("ctl3d32.dll")) {
       const RECT arrow = RectOf(Hwnd(), IDC_CHOOSER_FIRST_ARROW + index);
@@ -222,11 +239,11 @@ void ColorChooser::OnInit() {
     SetWindowLongA(control, GWL_STYLE, cell == selected_ ? style | WS_TABSTOP : style & ~WS_TABSTOP);
   }
   SetFocus(Item(IDC_CHOOSER_FIRST_CELL + selected_));
-  hook_ = win::Hook{SetWindowsHookExA(WH_MSGFILTER, &ColorChooser::MessageFilter, nullptr, GetCurrentThreadId())};
+  hook_ = win::Hook{SetWindowsHookExA(WH_MSGFILTER, &ChooserCore::MessageFilter, nullptr, GetCurrentThreadId())};
 }
 
 // The placeholders of the template mark the areas and then go.
-void ColorChooser::TakeAreas() {
+void ChooserCore::TakeAreas() {
   spectrum_ = RectOf(Hwnd(), IDC_CHOOSER_SPECTRUM);
   luminance_ = RectOf(Hwnd(), IDC_CHOOSER_LUMINANCE);
   const RECT sample = RectOf(Hwnd(), IDC_CHOOSER_SAMPLE);
@@ -239,16 +256,16 @@ void ColorChooser::TakeAreas() {
   oldColor_ = {sample.left, newColor_.bottom, sample.right, sample.bottom};
 }
 
-COLORREF ColorChooser::Shade(int entry, COLORREF rgb) const {
+COLORREF ChooserCore::Shade(int entry, COLORREF rgb) const {
   return mode_ == ColorDisplayMode::Palette && palette_ ? PALETTEINDEX(entry) : rgb;
 }
 
-COLORREF ColorChooser::CellShade(int cell, const HlsColor& color) const {
+COLORREF ChooserCore::CellShade(int cell, const HlsColor& color) const {
   const COLORREF rgb = mode_ == ColorDisplayMode::FewColors ? ToColorRef(HlsToVgaColor(color)) : HlsRef(color);
   return Shade(kFirstCellEntry + cell, rgb);
 }
 
-void ColorChooser::BuildPalette() {
+void ChooserCore::BuildPalette() {
   std::vector<BYTE> block(sizeof(LOGPALETTE) + (kPaletteEntries - 1) * sizeof(PALETTEENTRY));
   auto* const logical = reinterpret_cast<LOGPALETTE*>(block.data());
   logical->palVersion = kPaletteVersion;
@@ -279,7 +296,7 @@ void ColorChooser::BuildPalette() {
 }
 
 // The entries that follow the edited colour.
-void ColorChooser::UpdatePalette() {
+void ChooserCore::UpdatePalette() {
   if (!palette_) return;
   std::array<PALETTEENTRY, kLuminanceSteps> steps{};
   const BYTE flags = mode_ == ColorDisplayMode::Palette ? PC_RESERVED : PC_NOCOLLAPSE;
@@ -305,7 +322,7 @@ void ColorChooser::UpdatePalette() {
   change(kFirstCellEntry + selected_, 1, &cell);
 }
 
-void ColorChooser::DrawSpectrum() {
+void ChooserCore::DrawSpectrum() {
   const win::WindowDc screen;
   const win::Dc memory{CreateCompatibleDC(screen)};
   spectrumPicture_ = win::Bitmap{CreateCompatibleBitmap(screen, Width(spectrum_), Height(spectrum_))};
@@ -333,7 +350,7 @@ void ColorChooser::DrawSpectrum() {
   }
 }
 
-void ColorChooser::Paint(HDC dc) {
+void ChooserCore::Paint(HDC dc) {
   const bool few = mode_ == ColorDisplayMode::FewColors;
   const HPALETTE before = palette_ ? SelectPalette(dc, palette_, FALSE) : nullptr;
   if (palette_) RealizePalette(dc);
@@ -402,7 +419,7 @@ void ColorChooser::Paint(HDC dc) {
   if (before) SelectPalette(dc, before, FALSE);
 }
 
-void ColorChooser::DrawCell(const DRAWITEMSTRUCT& item) const {
+void ChooserCore::DrawCell(const DRAWITEMSTRUCT& item) const {
   const int cell = static_cast<int>(item.CtlID) - IDC_CHOOSER_FIRST_CELL;
   if (cell < 0 || cell >= kPaletteSize) return;
   RECT area = item.rcItem;
@@ -433,7 +450,7 @@ void ColorChooser::DrawCell(const DRAWITEMSTRUCT& item) const {
   }
 }
 
-void ColorChooser::SelectCell(int cell) {
+void ChooserCore::SelectCell(int cell) {
   if (cell == selected_) return;
   current_[selected_] = edited_;
   const HWND before = Item(IDC_CHOOSER_FIRST_CELL + selected_);
@@ -446,7 +463,7 @@ void ColorChooser::SelectCell(int cell) {
   ShowColor(current_[cell], liveColors_[cell], false);
 }
 
-void ColorChooser::ShowColor(const HlsColor& hls, COLORREF rgb, bool live) {
+void ChooserCore::ShowColor(const HlsColor& hls, COLORREF rgb, bool live) {
   const base::ScopedValue filling{filling_, true};
   edited_ = hls;
   UpdatePalette();
@@ -467,7 +484,7 @@ void ColorChooser::ShowColor(const HlsColor& hls, COLORREF rgb, bool live) {
   InvalidateTerminal();
 }
 
-void ColorChooser::FieldChanged(Field field) {
+void ChooserCore::FieldChanged(Field field) {
   if (filling_) return;
   const std::optional<int> typed = Item(kFieldIds[field]).Number();
   if (!typed) return;
@@ -489,16 +506,16 @@ void ColorChooser::FieldChanged(Field field) {
   ShowColor(hls, HlsRef(hls), true);
 }
 
-void ColorChooser::Step(Field field, int by) {
+void ChooserCore::Step(Field field, int by) {
   const int value = Item(kFieldIds[field]).Number().value_or(0);
   const int next = std::clamp(value + by, 0, kFieldLargest[field]);
   if (next != value) Item(kFieldIds[field]).SetNumber(next);
 }
 
-void ColorChooser::RestoreStarting() { ShowColor(starting_, openingColors_[selected_], true); }
+void ChooserCore::RestoreStarting() { ShowColor(starting_, openingColors_[selected_], true); }
 
 // Follows the mouse until its button is let go; the rest of the program goes on meanwhile.
-void ColorChooser::Track(bool spectrum) {
+void ChooserCore::Track(bool spectrum) {
   const RECT& area = spectrum ? spectrum_ : luminance_;
   RECT confine = area;
   MapWindowPoints(Hwnd(), nullptr, reinterpret_cast<POINT*>(&confine), 2);
@@ -543,8 +560,7 @@ void ColorChooser::Track(bool spectrum) {
   SetCursorPos(start.x, start.y);
 }
 
-void ColorChooser::OnCommand(int id, int code) {
-  if (id == IDHELP) return ShowHelpContext(kChooserHelp);
+void ChooserCore::OnCommand(int id, int code) {
   if (id >= IDC_CHOOSER_FIRST_CELL && id < IDC_CHOOSER_FIRST_CELL + kPaletteSize && code == BN_CLICKED) {
     SetFocus(Item(id));
     return SelectCell(id - IDC_CHOOSER_FIRST_CELL);
@@ -552,7 +568,7 @@ void ColorChooser::OnCommand(int id, int code) {
   if (const auto field = FieldOf(id); field && code == EN_CHANGE) FieldChanged(*field);
 }
 
-std::optional<LRESULT> ColorChooser::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+std::optional<LRESULT> ChooserCore::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT: {
       const win::PaintDc dc{Hwnd()};
@@ -602,9 +618,6 @@ std::optional<LRESULT> ColorChooser::OnMessage(UINT message, WPARAM wParam, LPAR
         RestoreStarting();
       return TRUE;
     }
-    case WM_HELP:
-      ShowHelpContext(kChooserHelp);
-      return TRUE;
     case WM_QUERYNEWPALETTE:
     case WM_PALETTECHANGED: {
       if (message == WM_PALETTECHANGED && reinterpret_cast<HWND>(wParam) == Hwnd()) break;
@@ -615,43 +628,123 @@ std::optional<LRESULT> ColorChooser::OnMessage(UINT message, WPARAM wParam, LPAR
       SetWindowLongPtrA(Hwnd(), DWLP_MSGRESULT, TRUE);
       return TRUE;
     }
-    case WM_CLOSE:
-      PostMessageA(Hwnd(), WM_COMMAND, IDCANCEL, 0);
-      return TRUE;
   }
   return std::nullopt;
 }
 
-void ColorChooser::EndColorDialog() {
+void ChooserCore::EndColorDialog() {
   hook_ = {};
   spectrumPicture_ = {};
   palette_ = {};
-  openChooser = nullptr;
+  if (openChooser == this) openChooser = nullptr;
 }
 
-bool ColorChooser::OnOk() {
+ChooserCore::~ChooserCore() { EndColorDialog(); }
+
+bool ChooserCore::Accept() {
   current_[selected_] = edited_;
   // The colours stay as the terminal shows them; those that went back to where they began change nothing.
+  bool changed = false;
   for (int cell = 0; cell < kPaletteSize; ++cell) {
     if (liveColors_[cell] == openingColors_[cell]) continue;
     changed = true;
     SetTerminalColor(cell, liveColors_[cell], current_[cell]);
   }
-  EndColorDialog();
-  End(changed ? IDOK : IDCANCEL);
-  return false;
+  return changed;
 }
 
-void ColorChooser::OnCancel() {
+void ChooserCore::Revert() {
   for (int cell = 0; cell < kPaletteSize; ++cell) SetPaletteEntry(cell, openingColors_[cell]);
   InvalidateTerminal();
-  EndColorDialog();
-  End(IDCANCEL);
 }
+
+// The palette was changed from outside: the cells, the areas and the fields follow it.
+void ChooserCore::Reload() {
+  for (int cell = 0; cell < kPaletteSize; ++cell) {
+    liveColors_[cell] = GetPaletteColor(cell);
+    current_[cell] = GetCellColorHls(cell);
+    InvalidateRect(Item(IDC_CHOOSER_FIRST_CELL + cell), nullptr, FALSE);
+  }
+  edited_ = current_[selected_];
+  BuildPalette();
+  ShowColor(edited_, liveColors_[selected_], false);
+}
+
+namespace {
+
+class ColorChooser : public win::Dialog {
+ public:
+  explicit ColorChooser(int cell) : Dialog(GetLangInstance(), IDD_COLOR_CHOOSER), cell_(cell) {}
+
+  // Whether any colour was changed and accepted.
+  bool changed = false;
+
+ private:
+  void OnInit() override {
+    usek::CenterOver(Hwnd(), GetParent(Hwnd()));
+    core_ = std::make_unique<ChooserCore>(Hwnd(), cell_, std::nullopt);
+  }
+  void OnCommand(int id, int code) override {
+    if (id == IDHELP) return ShowHelpContext(kChooserHelp);
+    if (core_) core_->OnCommand(id, code);
+  }
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_HELP) {
+      ShowHelpContext(kChooserHelp);
+      return TRUE;
+    }
+    if (message == WM_CLOSE) {
+      PostMessageA(Hwnd(), WM_COMMAND, IDCANCEL, 0);
+      return TRUE;
+    }
+    return core_ ? core_->OnMessage(message, wParam, lParam) : std::nullopt;
+  }
+  bool OnOk() override {
+    changed = core_ && core_->Accept();
+    core_.reset();
+    End(changed ? IDOK : IDCANCEL);
+    return false;
+  }
+  void OnCancel() override {
+    if (core_) core_->Revert();
+    core_.reset();
+    End(IDCANCEL);
+  }
+
+  int cell_;
+  std::unique_ptr<ChooserCore> core_;
+};
 
 }  // namespace
 
 ColorDisplayMode GetColorDisplayMode() { return GetModeOfScreen(); }
+
+ColorChooserPanel::ColorChooserPanel() = default;
+ColorChooserPanel::~ColorChooserPanel() = default;
+
+void ColorChooserPanel::Open(HWND host, int cell, const ColorPalette& starting) {
+  core_.reset();
+  core_ = std::make_unique<ChooserCore>(host, cell, starting);
+}
+
+void ColorChooserPanel::Close() {
+  if (core_) selected_ = core_->Selected();
+  core_.reset();
+}
+
+void ColorChooserPanel::OnCommand(int id, int code) {
+  if (core_) core_->OnCommand(id, code);
+}
+
+std::optional<LRESULT> ColorChooserPanel::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  return core_ ? core_->OnMessage(message, wParam, lParam) : std::nullopt;
+}
+
+void ColorChooserPanel::Reload() {
+  if (core_) core_->Reload();
+}
+
+int ColorChooserPanel::Selected() const { return core_ ? core_->Selected() : selected_; }
 
 bool ShowColorDialog(HWND owner, int cell) {
   ColorChooser chooser(cell);

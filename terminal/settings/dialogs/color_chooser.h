@@ -5,6 +5,10 @@
 
 #include <windows.h>
 
+#include <memory>
+#include <optional>
+
+#include "terminal/engine/window/palette.h"
 #include "terminal/settings/dialogs/color_model/color_model.h"
 
 namespace terminal {
@@ -15,6 +19,31 @@ ColorDisplayMode GetColorDisplayMode();
 
 // True when a colour was changed and accepted. `cell` is the colour number to start with.
 bool ShowColorDialog(HWND owner, int cell);
+
+class ChooserCore;
+
+// The chooser's controls on a page that carries them, with their colour numbers in place of the dialog's own. Each
+// change goes live into the palette in use; what the colours began with is the caller's to keep and put back.
+class ColorChooserPanel {
+ public:
+  ColorChooserPanel();
+  ~ColorChooserPanel();
+
+  // `starting` are the colours shown as where the cells began.
+  void Open(HWND host, int cell, const ColorPalette& starting);
+  void Close();
+  void OnCommand(int id, int code);
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  bool IsOpen() const { return core_ != nullptr; }
+  // The palette was changed from outside.
+  void Reload();
+  // The cell being edited, which the next opening starts at.
+  int Selected() const;
+
+ private:
+  std::unique_ptr<ChooserCore> core_;
+  int selected_ = 0;
+};
 
 // Stores a colour of the palette in use; numbers above 15 change nothing.
 void SetTerminalColorHls(int index, const HlsColor& color);

@@ -1,10 +1,15 @@
 #include "terminal/settings/dialogs/color_documents.h"
 
 #include "base/path.h"
+#include "terminal/engine/window/palette.h"
 #include "terminal/resources/color_setup_ids.h"
 #include "terminal/resources/documents_ids.h"
+#include "terminal/resources/setup_ids.h"
 #include "terminal/settings/dialogs/color_sheet_state.h"
 #include "terminal/settings/documents/documents.h"
+#include "terminal/settings/documents/session_colors.h"
+#include "terminal/settings/store/modified_parts.h"
+#include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/file_dialog.h"
 #include "terminal/shell/services/messages.h"
 #include "terminal/shell/services/product_folders.h"
@@ -46,6 +51,26 @@ std::optional<std::string> SaveColorFile(HWND owner, const ColorContents& colors
     return std::nullopt;
   SheetColors().documentPath = dialog.name;
   return dialog.name;
+}
+
+ColorContents AnsiColorsToSave() {
+  ColorContents colors = TakeColors();
+  const AttributeColorTable mono = MonoAttributeColors();
+  for (size_t index = 0; index < kStoredColorCount; ++index)
+    (*colors.attributes)[index] = {mono[index].background, mono[index].foreground};
+  // Blinking on and bold off, unless the site keeps them as they are.
+  StoredAttributeOptions& options = *colors.options;
+  if (IsSettingModifiable(SettingId::BlinkCharacters)) options.blink = true;
+  options.underline = true;
+  if (IsSettingModifiable(SettingId::BoldCharacters)) options.bold = false;
+  return colors;
+}
+
+void UnlinkColors(HWND sheet) {
+  if (GetSettingString(SettingId::LinkedColors).empty()) return;
+  SetSettingText(SettingId::LinkedColors, "");
+  SetSettingsModified(SettingsPart::ColorsLink);
+  SetWindowTextA(sheet, LoadLangString(IDS_DISPLAY_SETUP_TITLE).c_str());
 }
 
 }  // namespace terminal

@@ -74,6 +74,8 @@ void ClearColorSchemeName(ColorSnapshot& snapshot) {
   if (!GetSettingString(Id::LinkedColors).empty()) SetSettingText(Id::LinkedColors, "");
 }
 
+void ForgetSchemeName() { SheetColors().schemeName.clear(); }
+
 std::string ColorSchemeNameFromPath(const std::string& path, size_t length) {
   if (length == 0) return {};
   std::string name(base::StemOf(path));

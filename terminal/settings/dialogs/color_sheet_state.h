@@ -45,8 +45,11 @@ struct ColorSnapshot {
 ColorSnapshot SaveColorState();
 void RestoreColorState(const ColorSnapshot& snapshot);
 
-// After a change by hand or a reset: the colours no longer are those of a scheme or a linked document.
+// After a reset: the colours no longer are those of a scheme or a linked document.
 void ClearColorSchemeName(ColorSnapshot& snapshot);
+// After a change by hand: the colours no longer are a scheme's. A linked document stays linked, so that OK can ask
+// whether the change goes there.
+void ForgetSchemeName();
 
 // The name under which a colour document is shown: its file name without folder and extension, cut to fit a text of
 // `length` characters with its terminator.

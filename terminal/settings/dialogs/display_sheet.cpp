@@ -9,20 +9,26 @@
 #include "terminal/resources/setup_ids.h"
 #include "terminal/settings/dialogs/ansi_color_page.h"
 #include "terminal/settings/dialogs/attribute_color_page.h"
+#include "terminal/settings/dialogs/color_documents.h"
 #include "terminal/settings/dialogs/color_sheet_state.h"
 #include "terminal/settings/dialogs/copy_back.h"
 #include "terminal/settings/dialogs/display_pages.h"
 #include "terminal/settings/dialogs/font_page.h"
+#include "terminal/settings/documents/documents.h"
 #include "terminal/settings/documents/session_colors.h"
 #include "terminal/settings/store/modified_parts.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/help.h"
+#include "terminal/shell/services/linked_file_dialog.h"
 #include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {
 
 using Id = SettingId;
+
+constexpr DWORD kLinkedColorsHelp = 356;
+constexpr int kLongestCaption = 80;
 
 // In the order in which they go into the session.
 constexpr SettingId kAppliedSettings[] = {Id::FontSize,
@@ -95,13 +101,64 @@ class DisplaySheet : public SetupSheet {
  private:
   std::array<usek::Page*, 4> Pages() { return {&attributeColors_, &font_, &screen_, &window_}; }
 
-  void OnOpen() override { HideApply(); }
+  void OnOpen() override {
+    HideApply();
+    const std::string linked = GetSettingString(Id::LinkedColors);
+    if (linked.empty()) return;
+    char caption[kLongestCaption + 1] = {};
+    GetWindowTextA(Hwnd(), caption, sizeof caption);
+    SetWindowTextA(Hwnd(), LinkedTitle(linked, caption).c_str());
+  }
+
+  bool Ansi() const { return IsSettingOn(Id::UseAnsiColor); }
+
+  // The colours that OK is about to apply, as a colour document holds them.
+  static ColorContents ColorsToApply() {
+    if (IsSettingOn(Id::UseAnsiColor)) return AnsiColorsToSave();
+    const unsigned flags = SheetColors().flags;
+    ColorContents colors = TakeColors();
+    colors.options =
+        StoredAttributeOptions{(flags & kBlinkFlag) != 0, (flags & kUnderlineFlag) != 0, (flags & kBoldFlag) != 0};
+    return colors;
+  }
+
+  // Colours linked to a document of their own go there, or leave it; false keeps the sheet open.
+  bool SettleLinkedColors() {
+    ColorSheetState& state = SheetColors();
+    const std::string linked = GetSettingString(Id::LinkedColors);
+    if (!state.colorsChanged || linked.empty()) return true;
+    switch (AskAboutLinkedFile(Hwnd(), linked, kLinkedColorsHelp)) {
+      case LinkedFileChoice::Cancel:
+        return false;
+      case LinkedFileChoice::Save:
+        if (SaveDocumentFile(DocumentKind::Colors, linked, SaveOption::FinalName | SaveOption::Copy,
+                             {.colors = ColorsToApply()})) {
+          ClearSettingsModified(SettingsPart::Colors);
+          state.colorsChanged = false;
+        }
+        return true;
+      case LinkedFileChoice::Unlink:
+        UnlinkColors(Hwnd());
+        SetSettingsModified(SettingsPart::Colors);
+        state.colorsChanged = true;
+        return true;
+    }
+    return true;
+  }
 
   bool OnApply() override {
+    ColorSheetState& state = SheetColors();
+    if (Ansi() ? Colors().ansiPalette != openingPalette_ : (state.flags & kStoredFlags) != state.savedFlags)
+      state.colorsChanged = true;
     // Colours changed earlier and not yet saved stay marked.
-    if (Colors().ansiPalette != openingPalette_) SetSettingsModified(SettingsPart::Colors);
+    if (state.colorsChanged || colorsMarked_)
+      SetSettingsModified(SettingsPart::Colors);
+    else
+      ClearSettingsModified(SettingsPart::Colors);
+    if (!SettleLinkedColors()) return false;
     openingPalette_ = Colors().ansiPalette;
-    if (!IsSettingOn(Id::UseAnsiColor)) ApplyAttributeColors();
+    if (!Ansi()) ApplyAttributeColors();
+    snapshot_ = SaveColorState();
     CopyBackSetting(Id::FontCharSet, *copy_);
     // A font sized to the window keeps the size the session has worked out.
     if (copy_->IsOn(Id::AutoFontSize) && IsSettingOn(Id::AutoFontSize))
@@ -116,8 +173,6 @@ class DisplaySheet : public SetupSheet {
   // In the attribute colour model the options go into their settings, and the colours into theirs.
   void ApplyAttributeColors() {
     ColorSheetState& state = SheetColors();
-    if ((state.flags & kStoredFlags) != state.savedFlags) state.colorsChanged = true;
-    if (state.colorsChanged) SetSettingsModified(SettingsPart::Colors);
     SaveModeValuesSetting();
     constexpr std::pair<unsigned, SettingId> kOptions[] = {{kBlinkFlag, Id::BlinkCharacters},
                                                            {kUnderlineFlag, Id::UnderlineCharacters},
@@ -126,23 +181,15 @@ class DisplaySheet : public SetupSheet {
                                                            {kLightScreenFlag, Id::InverseVideo}};
     for (const auto& [flag, id] : kOptions) SetSetting(id, (state.flags & flag) != 0);
     PutSettingText(Id::ColorSchemeName, state.schemeName, CurrentSettings(), StoreFlag::Internal);
-    snapshot_ = SaveColorState();
   }
 
   // The colours were changed live; they and their modified mark go back to what they were.
   void OnCancel() override {
-    if (!IsSettingOn(Id::UseAnsiColor)) {
-      RestoreColorState(snapshot_);
-      // The options that the colour page applied at once marked the terminal settings, and a colour document
-      // opened there ended the link to another.
-      if (!terminalMarked_) ClearSettingsModified(SettingsPart::Terminal);
-      if (!linkMarked_) ClearSettingsModified(SettingsPart::ColorsLink);
-    }
-    if (Colors().ansiPalette != openingPalette_) {
-      for (int number = 0; number < kPaletteSize; ++number)
-        if (IsSettingOn(Id::UseAnsiColor)) SetPaletteEntry(number, openingPalette_[number]);
-      InvalidateTerminal();
-    }
+    RestoreColorState(snapshot_);
+    // The options that the colour page applied at once marked the terminal settings, and a colour document
+    // opened there ended the link to another.
+    if (!terminalMarked_) ClearSettingsModified(SettingsPart::Terminal);
+    if (!linkMarked_) ClearSettingsModified(SettingsPart::ColorsLink);
     if (colorsMarked_)
       SetSettingsModified(SettingsPart::Colors);
     else
@@ -156,7 +203,7 @@ class DisplaySheet : public SetupSheet {
     ResetWindowOptions(*copy_);
     ResetScreenSetup(*copy_);
     if (IsSettingOn(Id::UseAnsiColor)) {
-      ResetPalette();
+      ResetAnsiColors(snapshot_);
       InvalidateTerminal();
     } else {
       ResetAttributeColors(snapshot_);
@@ -176,7 +223,7 @@ class DisplaySheet : public SetupSheet {
   bool terminalMarked_ = IsSettingsPartModified(SettingsPart::Terminal);
   bool linkMarked_ = IsSettingsPartModified(SettingsPart::ColorsLink);
   ColorSnapshot snapshot_ = OpenColors();
-  AnsiColorPage colors_{static_cast<int>(DisplaySheetPage::AnsiColors)};
+  AnsiColorPage colors_{static_cast<int>(DisplaySheetPage::AnsiColors), snapshot_};
   AttributeColorPage attributeColors_{static_cast<int>(DisplaySheetPage::Colors), snapshot_};
   TerminalFontPage font_{static_cast<int>(DisplaySheetPage::Font), *copy_};
   ScreenSetupPage screen_{static_cast<int>(DisplaySheetPage::Screen), *copy_, warningAccepted_};

@@ -221,14 +221,32 @@ bool TerminalFontPage::OnStore() {
 
 void TerminalFontPage::OnDefaults(usek::DefaultsScope) { ResetFontSettings(record_); }
 
+// A font sized to the window shows at the size the session has worked out, while the session sizes it so.
+int TerminalFontPage::PreviewPoints() const {
+  if (!record_.IsOn(Id::AutoFontSize)) return record_.Number(Id::FontSize);
+  if (!IsSettingOn(Id::AutoFontSize)) return kFallbackPoints;
+  return std::clamp(GetSetting(Id::FontSize), kSmallestPoints, kLargestPoints);
+}
+
+// The OEM set shows the sample of the set that the face really has.
+int TerminalFontPage::SampleCharSet() const {
+  const int charSet = record_.Number(Id::FontCharSet);
+  if (charSet != OEM_CHARSET) return charSet;
+  const std::string face = record_.Text(Id::FontName);
+  if (base::EqualsIgnoringCase(face, "v_hebrew")) return HEBREW_CHARSET;
+  if (base::EqualsIgnoringCase(face, "Terminal")) return ANSI_CHARSET;
+  return record_.Number(Id::WindowsCharSet);
+}
+
 void TerminalFontPage::PaintPreview(const DRAWITEMSTRUCT& item) const {
-  const int points = record_.IsOn(Id::AutoFontSize) ? kFallbackPoints : record_.Number(Id::FontSize);
+  const int points = PreviewPoints();
   LOGFONTA wanted{.lfHeight = -MulDiv(points, GetDeviceCaps(item.hDC, LOGPIXELSY), kPointsPerInch),
                   .lfWeight = record_.Number(Id::FontWeight),
                   .lfCharSet = static_cast<BYTE>(record_.Number(Id::FontCharSet)),
                   .lfOutPrecision = OUT_RASTER_PRECIS,
                   .lfQuality = PROOF_QUALITY};
-  record_.Text(Id::FontName).copy(wanted.lfFaceName, LF_FACESIZE - 1);
+  // The program's own faces show as the installed font that the terminal draws them with.
+  InstalledFaceFor(record_.Text(Id::FontName)).copy(wanted.lfFaceName, LF_FACESIZE - 1);
   const win::Font font{CreateFontIndirectA(&wanted)};
   RECT area = item.rcItem;
   FillRect(item.hDC, &area, GetSysColorBrush(COLOR_BTNFACE));
@@ -237,7 +255,7 @@ void TerminalFontPage::PaintPreview(const DRAWITEMSTRUCT& item) const {
   const win::Selected inUse{item.hDC, font};
   SetBkMode(item.hDC, TRANSPARENT);
   SetTextColor(item.hDC, GetSysColor(COLOR_BTNTEXT));
-  const std::wstring sample = SampleText(record_.Number(Id::FontCharSet));
+  const std::wstring sample = SampleText(SampleCharSet());
   DrawTextW(item.hDC, sample.c_str(), static_cast<int>(sample.size()), &area,
             DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }

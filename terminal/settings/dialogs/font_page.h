@@ -40,6 +40,8 @@ class TerminalFontPage : public RecordPage {
   void ShowRecord();
   void ChooseFace(const std::string& face);
   void ShowAutoSize();
+  int PreviewPoints() const;
+  int SampleCharSet() const;
   void PaintPreview(const DRAWITEMSTRUCT& item) const;
 
   std::vector<FontFace> faces_;

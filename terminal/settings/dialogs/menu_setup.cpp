@@ -7,16 +7,19 @@
 #include <algorithm>
 #include <deque>
 
+#include "base/win/handles.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/hotspots/action_chooser.h"
 #include "terminal/resources/menu_setup_ids.h"
 #include "terminal/resources/menus_ids.h"
 #include "terminal/settings/documents/documents.h"
+#include "terminal/settings/documents/session_defaults.h"
 #include "terminal/settings/store/modified_parts.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/frame/default_menus.h"
 #include "terminal/shell/frame/menus.h"
 #include "terminal/shell/services/help.h"
+#include "terminal/shell/services/linked_file_dialog.h"
 #include "terminal/shell/services/messages.h"
 
 namespace terminal {
@@ -109,6 +112,14 @@ class MenuItemDialog : public HelpedDialog {
 };
 
 constexpr DWORD kResetMenusHelp = 386;
+constexpr DWORD kLinkedMenusHelp = 383;
+constexpr int kImageSide = 16;
+constexpr int kImageCount = 2;
+constexpr int kCommandImage = 0;
+constexpr int kPopupImage = 1;
+// What is transparent in the pictures.
+constexpr COLORREF kImageBackground = RGB(192, 192, 192);
+constexpr int kLongestTitle = 80;
 
 // Asks which menus return to their defaults.
 class ResetMenusDialog : public HelpedDialog {
@@ -152,8 +163,9 @@ class MenuTreeDialog : public HelpedDialog {
     MenuItem& record = records_.emplace_back(item);
     std::string text = Text(record);
     TVINSERTSTRUCTA insert{.hParent = parent, .hInsertAfter = after};
-    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
     insert.item.pszText = text.data();
+    insert.item.iImage = insert.item.iSelectedImage = record.kind == MenuItemKind::Popup ? kPopupImage : kCommandImage;
     insert.item.lParam = reinterpret_cast<LPARAM>(&record);
     return TreeView_InsertItem(tree, &insert);
   }
@@ -304,12 +316,15 @@ class MenuTreeDialog : public HelpedDialog {
     ResetMenusDialog question;
     if (!question.Run() || !(question.main || question.context)) return;
     SetSettingText(SettingId::LinkedMenumap, "");
+    SetWindowTextA(Hwnd(), ownTitle_.c_str());
     for (const auto& [kind, chosen] :
          {std::pair{MenuKind::Main, question.main}, {MenuKind::Context, question.context}}) {
       if (!chosen) continue;
       const HWND tree = Tree(kTreeIds[static_cast<int>(kind)]);
       TreeView_DeleteAllItems(tree);
-      BuildTree(tree, DefaultMenuModel(kind), 0, TVI_ROOT);
+      // The site's menus, where its defaults have them, else the built-in ones.
+      const std::optional<MenuModel> site = SiteMenuModel(kind);
+      BuildTree(tree, site ? *site : DefaultMenuModel(kind), 0, TVI_ROOT);
       TreeView_SelectItem(tree, TreeView_GetRoot(tree));
       changed_[static_cast<int>(kind)] = true;
     }
@@ -413,7 +428,22 @@ class MenuTreeDialog : public HelpedDialog {
     UpdateButtons();
   }
 
+  // Commands and separators show one picture, pop-ups the other; false when they cannot be had.
+  bool MakeImages() {
+    images_ = ImageList_Create(kImageSide, kImageSide, ILC_COLOR24 | ILC_MASK, kImageCount, 0);
+    if (!images_) return false;
+    for (const int id : {IDB_MENU_COMMAND, IDB_MENU_POPUP}) {
+      const win::Bitmap picture{LoadBitmapA(GetLangInstance(), MAKEINTRESOURCEA(id))};
+      if (picture) ImageList_AddMasked(images_, picture, kImageBackground);
+    }
+    if (ImageList_GetImageCount(images_) < kImageCount) return false;
+    for (const int id : kTreeIds) TreeView_SetImageList(Tree(id), images_, TVSIL_NORMAL);
+    TreeView_SetImageList(CommandTree(), images_, TVSIL_NORMAL);
+    return true;
+  }
+
   void OnInit() override {
+    if (!MakeImages()) return;
     separatorText_ = LoadLangString(IDS_MENU_SETUP_SEPARATOR).substr(0, 30);
     for (const MenuKind kind : {MenuKind::Main, MenuKind::Context}) {
       const HWND tree = Tree(kTreeIds[static_cast<int>(kind)]);
@@ -430,6 +460,29 @@ class MenuTreeDialog : public HelpedDialog {
                           reinterpret_cast<LPARAM>(LoadLangString(text).c_str()));
     ShowMenu(shownMenu);
     linkedAtOpening_ = GetSettingString(SettingId::LinkedMenumap);
+    char title[kLongestTitle + 1] = {};
+    GetWindowTextA(Hwnd(), title, sizeof title);
+    ownTitle_ = title;
+    if (!linkedAtOpening_.empty()) SetWindowTextA(Hwnd(), LinkedTitle(linkedAtOpening_, ownTitle_).c_str());
+  }
+
+  // Menus of a menu-map document of their own go there, or stop using it; false keeps the dialog open.
+  bool SettleLinkedMenus(bool& writeLinked) {
+    writeLinked = false;
+    const std::string linked = GetSettingString(SettingId::LinkedMenumap);
+    if (linked.empty()) return true;
+    switch (AskAboutLinkedFile(Hwnd(), linked, kLinkedMenusHelp)) {
+      case LinkedFileChoice::Cancel:
+        return false;
+      case LinkedFileChoice::Save:
+        writeLinked = true;
+        return true;
+      case LinkedFileChoice::Unlink:
+        SetSettingText(SettingId::LinkedMenumap, "");
+        SetSettingsModified(SettingsPart::Menus);
+        return true;
+    }
+    return true;
   }
 
   // Reset may have stopped the use of a linked menu map; cancelling takes it up again.
@@ -455,6 +508,8 @@ class MenuTreeDialog : public HelpedDialog {
         return MoveUp();
       case IDC_MENU_SETUP_DOWN:
         return MoveDown();
+      case IDC_MENU_SETUP_HELP:
+        return ShowHelpContext(kMenuSetupHelp);
       case IDC_MENU_SETUP_CHOICE:
         if (code == CBN_SELCHANGE)
           ShowMenu(static_cast<MenuKind>(SendDlgItemMessageA(Hwnd(), IDC_MENU_SETUP_CHOICE, CB_GETCURSEL, 0, 0)));
@@ -465,6 +520,10 @@ class MenuTreeDialog : public HelpedDialog {
   }
 
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_DESTROY && images_) {
+      ImageList_Destroy(images_);
+      images_ = nullptr;
+    }
     if (message == WM_NOTIFY) {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (header->code == TVN_SELCHANGEDA || header->code == TVN_ITEMEXPANDEDA) UpdateButtons();
@@ -498,7 +557,12 @@ class MenuTreeDialog : public HelpedDialog {
   }
 
   bool OnOk() override {
-    if (changed_[0] || changed_[1]) SetSettingsModified(SettingsPart::Menus);
+    const bool changed = changed_[0] || changed_[1];
+    bool writeLinked = false;
+    if (changed) {
+      SetSettingsModified(SettingsPart::Menus);
+      if (!SettleLinkedMenus(writeLinked)) return false;
+    }
     if (changed_[0]) {
       const HWND tree = Tree(IDC_MENU_SETUP_MAIN);
       DeleteTopLevelSeparators(tree);
@@ -512,10 +576,8 @@ class MenuTreeDialog : public HelpedDialog {
       CleanSeparators(tree, TreeView_GetRoot(tree));
       SetMenuModel(MenuKind::Context, TreeModel(tree));
     }
-    // The menus came from a menu-map document of their own, which is written again.
-    const std::string linked = GetSettingString(SettingId::LinkedMenumap);
-    if ((changed_[0] || changed_[1]) && !linked.empty() &&
-        SaveDocumentFile(DocumentKind::Menus, linked, SaveOption::FinalName))
+    if (writeLinked &&
+        SaveDocumentFile(DocumentKind::Menus, GetSettingString(SettingId::LinkedMenumap), SaveOption::FinalName))
       ClearSettingsModified(SettingsPart::Menus);
     return true;
   }
@@ -524,6 +586,8 @@ class MenuTreeDialog : public HelpedDialog {
   std::deque<MenuItem> records_;  // what the tree items point at; a deque keeps them in place
   std::string separatorText_;
   std::string linkedAtOpening_;
+  std::string ownTitle_;
+  HIMAGELIST images_ = nullptr;
   const MenuItem* commandRecords_[2] = {nullptr, nullptr};  // the templates' tree records
   bool changed_[2] = {false, false};
 };

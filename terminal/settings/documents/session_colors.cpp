@@ -1,12 +1,14 @@
 #include "terminal/settings/documents/session_colors.h"
 
 #include "base/win/guards.h"
-#include "terminal/common/periphery_hooks.h"
+#include "terminal/common/app_state.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/palette.h"
 #include "terminal/resources/documents_ids.h"
 #include "terminal/settings/documents/session_parts.h"
+#include "terminal/settings/store/setting_table.h"
 #include "terminal/shell/services/messages.h"
+#include "terminal/shell/services/product_folders.h"
 
 namespace terminal {
 namespace {
@@ -27,6 +29,24 @@ void PutOptions(const StoredAttributeOptions& options) {
   PutSettingValue(Id::BlinkCharacters, options.blink, CurrentSettings(), kDocumentStore);
   PutSettingValue(Id::UnderlineCharacters, options.underline, CurrentSettings(), kDocumentStore);
   PutSettingValue(Id::BoldCharacters, options.bold, CurrentSettings(), kDocumentStore);
+}
+
+// The scheme of the profile that ColorSchemeName names; false when it has none or it is incomplete.
+bool LoadColorScheme() {
+  const std::string name = GetSettingString(Id::ColorSchemeName);
+  StoredPalette defaults;
+  std::ranges::copy(DefaultSessionPalette(), defaults.begin());
+  const auto scheme = ReadColorScheme(
+      [&](const char* section) { return GetProductProfileString(IDS_COLOR_SCHEME_FILE, section, name); }, defaults);
+  if (!scheme) return false;
+  StoredAttributeOptions options = scheme->options;
+  // Once the program runs, the site's locks keep blinking and bold as they are.
+  if (!App().state.Has(AppState::Starting)) {
+    if (!IsSettingModifiable(Id::BlinkCharacters)) options.blink = IsSettingOn(Id::BlinkCharacters);
+    if (!IsSettingModifiable(Id::BoldCharacters)) options.bold = IsSettingOn(Id::BoldCharacters);
+  }
+  PutColors({name, scheme->palette, scheme->attributes, options});
+  return true;
 }
 
 }  // namespace
@@ -81,7 +101,7 @@ void ApplyColorSchemeName() {
   InitMonoAttributeColors();
   if (name.empty() || name == LoadLangString(IDS_DEFAULT_SCHEME)) {
     UseBuiltInColors();
-  } else if (name == own || !Periphery().LoadColorScheme()) {
+  } else if (name == own || !LoadColorScheme()) {
     const std::string options = GetSettingString(Id::AttributeOptionsText);
     PutColors({own, ParsePalette(GetSettingString(Id::PaletteText)),
                ParseAttributeColors(GetSettingString(Id::AttributeColorsText)),

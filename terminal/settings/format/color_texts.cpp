@@ -65,4 +65,36 @@ StoredAttributeOptions ParseAttributeOptions(std::string_view text) {
   return {option(1), version < 1 || option(2), version == kOptionsVersion && option(3)};
 }
 
+std::string RenumberOlderAttributeColors(std::string_view text) {
+  // Today's number of each older one-digit colour number.
+  constexpr std::string_view kToday = "0124563879";
+  // The version number comes first and keeps its value.
+  constexpr size_t kFirstColor = 2;
+  const auto isDigit = [&](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+  std::string today(text);
+  for (size_t at = kFirstColor; at < text.size(); ++at) {
+    // Numbers of two digits, 10 to 15, were the same then.
+    if (isDigit(at) && !isDigit(at - 1) && !isDigit(at + 1)) today[at] = kToday[static_cast<size_t>(text[at] - '0')];
+  }
+  return today;
+}
+
+std::optional<ColorScheme> ReadColorScheme(const std::function<std::string(const char* section)>& read,
+                                           const StoredPalette& defaultPalette) {
+  std::string attributeText = read(kSchemeAttributesSection);
+  if (attributeText.empty()) attributeText = RenumberOlderAttributeColors(read(kOlderSchemeAttributesSection));
+  const auto attributes = ParseAttributeColors(attributeText);
+  if (!attributes) return std::nullopt;
+  const std::string paletteText = read(kSchemePalettesSection);
+  std::optional<StoredPalette> palette;
+  if (!paletteText.empty())
+    palette = ParsePalette(paletteText);
+  else if (!read(kOlderSchemePalettesSection).empty())
+    palette = defaultPalette;
+  if (!palette) return std::nullopt;
+  std::string options = read(kSchemeOptionsSection);
+  if (options.empty()) options = kSchemeDefaultOptions;
+  return ColorScheme{*attributes, *palette, ParseAttributeOptions(options)};
+}
+
 }  // namespace terminal

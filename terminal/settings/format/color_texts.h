@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,5 +37,28 @@ std::string AttributeOptionsText(const StoredAttributeOptions& options);
 std::optional<StoredPalette> ParsePalette(std::string_view text);
 std::optional<StoredAttributeColors> ParseAttributeColors(std::string_view text);
 StoredAttributeOptions ParseAttributeOptions(std::string_view text);
+
+// Attribute texts of the older colour schemes numbered the colours 3 to 8 otherwise: 3 is today's 4, 4 is 5, 5 is 6,
+// 6 is 3, 7 is 8 and 8 is 7. Gives the text in today's numbering.
+std::string RenumberOlderAttributeColors(std::string_view text);
+
+// A colour scheme of the profile: each of its texts is one key in several sections.
+inline constexpr char kSchemePalettesSection[] = "COLOR_PALETTES_50";
+inline constexpr char kSchemeAttributesSection[] = "COLOR_ATTRIBUTES_50";
+inline constexpr char kOlderSchemePalettesSection[] = "COLOR_PALETTES";
+inline constexpr char kOlderSchemeAttributesSection[] = "COLOR_ATTRIBUTES";
+inline constexpr char kSchemeOptionsSection[] = "COLOR_SETTINGS";
+// What a scheme without options has.
+inline constexpr char kSchemeDefaultOptions[] = "1,1,1";
+
+struct ColorScheme {
+  StoredAttributeColors attributes;
+  StoredPalette palette;
+  StoredAttributeOptions options;
+};
+// `read` gives the scheme's text of a section, empty when it has none. An older scheme's palette is not used: it has
+// `defaultPalette` instead. Nothing when the scheme's colours are missing or incomplete.
+std::optional<ColorScheme> ReadColorScheme(const std::function<std::string(const char* section)>& read,
+                                           const StoredPalette& defaultPalette);
 
 }  // namespace terminal

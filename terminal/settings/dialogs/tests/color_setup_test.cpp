@@ -5,6 +5,10 @@
 
 #include "terminal/resources/color_setup_ids.h"
 #include "terminal/resources/common_ids.h"
+#include "terminal/resources/documents_ids.h"
+#include "terminal/resources/services_ids.h"
+#include "terminal/resources/setup_ids.h"
+#include "terminal/settings/dialogs/tests/file_menu_documents.h"
 #include "terminal/settings/format/section_contents.h"
 #include "terminal/testing/terminal_test.h"
 
@@ -189,6 +193,80 @@ TEST_F(TerminalTest, ColoursSavedAsADocumentComeBackFromItAfterDefaultsAndCancel
   EXPECT_EQ(sheet.Item(IDC_ATTRIBUTE_SCHEME).Text(), "bluebold");
   Close(sheet, kIdCancel);
   WaitFor([&] { return CountOnDisplay(terminal, kBlueRgb) == 0; }, "the colours of the session before");
+}
+
+TEST_F(TerminalTest, ColoursLinkedToADocumentNameItInTheCaptionAndOkAsksWhetherTheChangeGoesThere) {
+  Desktop::WriteRegistry("HKCU\\Software\\Vantorel\\Kesta\\Global Values", "DisplayLinkCheckBox", 1);
+  auto [terminal, host] = StartWithHost();
+  host.Send("\x1b[1mbold text\x1b[0m\r\n");
+  terminal.WaitForText("bold text");
+  Window sheet = OpenColorPage(terminal);
+  EXPECT_EQ(sheet.Text(), "Display Setup");
+  sheet.Item(IDC_ATTRIBUTE_SAVE).Click();
+  AnswerFileDialog("Save As", "linked-colors.kcr");
+  WaitFor([&] { return UserFolder().Has("linked-colors.kcr"); }, "the colour document");
+  Close(sheet, kIdOk);
+  DocumentThroughFileMenu(terminal, CommandId::FileOpen, "Colors", "linked-colors.kcr", true);
+
+  sheet = OpenColorPage(terminal);
+  EXPECT_NE(sheet.Text().find("linked-colors"), std::string::npos) << sheet.Text();
+  EXPECT_TRUE(sheet.Text().ends_with(" - Display Setup")) << sheet.Text();
+  sheet.Item(IDC_ATTRIBUTE_LIST).Select("Bold");
+  ClickColor(sheet.Item(IDC_ATTRIBUTE_BACKGROUND), kBlue);
+  sheet.Item(kIdOk).Click();
+  Window question = Desktop::WaitForDialog("Linked Settings");
+  Photograph("linked-colors-question.png");
+  Close(question, kIdCancel);
+  EXPECT_TRUE(sheet.Exists());
+
+  sheet.Item(kIdOk).Click();
+  question = Desktop::WaitForDialog("Linked Settings");
+  question.Item(IDC_LINKED_FILE_SAVE).Click();
+  question.Item(kIdOk).Click();
+  sheet.WaitUntilGone();
+  WaitFor([&] { return CountOnDisplay(terminal, kBlueRgb) > 0; }, "the bold text on blue");
+
+  // The linked document holds the change: another session that links it has the colours.
+  auto [next, nextHost] = StartWithHost();
+  nextHost.Send("\x1b[1mbold\x1b[0m\r\n");
+  next.WaitForText("bold");
+  DocumentThroughFileMenu(next, CommandId::FileOpen, "Colors", "linked-colors.kcr", true);
+  WaitFor([&] { return CountOnDisplay(next, kBlueRgb) > 0; }, "the bold text on blue in the other session");
+}
+
+TEST_F(TerminalTest, AnsiColoursAreChosenLiveGoIntoADocumentAndComeBackFromItAfterDefaults) {
+  const TerminalProgram terminal = Start(WithSettings({{SettingId::UseAnsiColor, true}}));
+  terminal.Main().Choose("Setup/Display...");
+  const Window sheet = Desktop::WaitForDialog("Display Setup");
+  sheet.Child({.className = "SysTabControl32"}).Select("Colors");
+  WaitFor([&] { return sheet.Item(IDC_COLOR_RED).Exists(); });
+  sheet.Item(IDC_COLOR_FIRST_CELL + 1).Click();
+  const std::string red = sheet.Item(IDC_COLOR_RED).Text();
+  const std::string changed = red == "77" ? "78" : "77";
+  sheet.Item(IDC_COLOR_RED).SetText(changed);
+  sheet.Item(IDC_ATTRIBUTE_SAVE).Click();
+  AnswerFileDialog("Save As", "ansi.kcr");
+  WaitFor([&] { return UserFolder().Has("ansi.kcr"); }, "the colour document");
+  WaitFor([&] { return sheet.Item(IDC_ATTRIBUTE_SCHEME).Text() == "ansi"; }, "the scheme named by the file");
+  Photograph("ansi-colors.png");
+
+  sheet.Item(IDC_DEFAULTS).Click();
+  const Window question = Desktop::WaitForDialog("Restore Defaults");
+  question.Item(kIdOk).Click();
+  question.WaitUntilGone();
+  WaitFor([&] { return sheet.Item(IDC_COLOR_RED).Text() == red; }, "the standard colour");
+  EXPECT_EQ(sheet.Item(IDC_ATTRIBUTE_SCHEME).Text(), "");
+
+  sheet.Item(IDC_ATTRIBUTE_OPEN).Click();
+  AnswerFileDialog("Open", "ansi.kcr");
+  WaitFor([&] { return sheet.Item(IDC_COLOR_RED).Text() == changed; }, "the colour of the document");
+  EXPECT_EQ(sheet.Item(IDC_ATTRIBUTE_SCHEME).Text(), "ansi");
+
+  // A colour chosen by hue is no longer the scheme's.
+  sheet.Item(IDC_CHOOSER_HUE).SetText("200");
+  WaitFor([&] { return sheet.Item(IDC_ATTRIBUTE_SCHEME).Text().empty(); }, "the scheme name to go");
+  EXPECT_NE(sheet.Item(IDC_COLOR_RED).Text(), changed);
+  Close(sheet, kIdCancel);
 }
 
 TEST_F(TerminalTest, BlinkingTextBlinksInTheSampleAndShowsAtOnceWhenBlinkingIsSwitchedOff) {

@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <ranges>
 
+#include "terminal/resources/documents_ids.h"
 #include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/menu_setup_ids.h"
+#include "terminal/resources/services_ids.h"
+#include "terminal/settings/dialogs/tests/file_menu_documents.h"
 #include "terminal/testing/terminal_test.h"
 
 namespace terminal {
@@ -197,6 +200,69 @@ TEST_F(TerminalTest, ResetReturnsOnlyTheChosenMenuToItsDefaults) {
   EXPECT_EQ(TopLevel(tree), defaults);
   Close(dialog, kIdOk);
   EXPECT_TRUE(HasMenuItem(terminal, "File/Exit"));
+}
+
+TEST_F(TerminalTest, MenusLinkedToADocumentNameItInTheTitleAndOkAsksWhetherTheChangeGoesThere) {
+  Desktop::WriteRegistry("HKCU\\Software\\Vantorel\\Kesta\\Global Values", "DisplayLinkCheckBox", 1);
+  const TerminalProgram terminal = Start();
+  DocumentThroughFileMenu(terminal, CommandId::FileSaveAs, "Menus", "menus.kmu", false);
+  WaitFor([&] { return UserFolder().Has("menus.kmu"); }, "the menu document");
+  DocumentThroughFileMenu(terminal, CommandId::FileOpen, "Menus", "menus.kmu", true);
+
+  const Window dialog = OpenMenuSetup(terminal);
+  EXPECT_NE(dialog.Text().find("menus"), std::string::npos) << dialog.Text();
+  EXPECT_TRUE(dialog.Text().ends_with(" - Menu Setup")) << dialog.Text();
+  dialog.Item(IDC_MENU_SETUP_MAIN).Select("&Edit/Select &All");
+  dialog.Item(IDC_MENU_SETUP_REMOVE).Click();
+  dialog.Item(kIdOk).Click();
+  Window question = Desktop::WaitForDialog("Linked Settings");
+  Close(question, kIdCancel);
+  EXPECT_TRUE(dialog.Exists());
+  EXPECT_TRUE(HasMenuItem(terminal, "Edit/Select All"));
+
+  dialog.Item(kIdOk).Click();
+  question = Desktop::WaitForDialog("Linked Settings");
+  question.Item(IDC_LINKED_FILE_UNLINK).Click();
+  question.Item(kIdOk).Click();
+  dialog.WaitUntilGone();
+  WaitFor([&] { return !HasMenuItem(terminal, "Edit/Select All"); }, "the menus of this session");
+
+  // The document stayed as it was: another session that opens it has the item.
+  const TerminalProgram next = Start();
+  DocumentThroughFileMenu(next, CommandId::FileOpen, "Menus", "menus.kmu", false);
+  WaitFor([&] { return HasMenuItem(next, "File/Exit"); }, "the menus of the document");
+  EXPECT_TRUE(HasMenuItem(next, "Edit/Select All"));
+}
+
+TEST_F(TerminalTest, ResetGivesTheMenusOfTheSiteDefaultsWhereTheyHaveThem) {
+  {
+    const TerminalProgram site = Start();
+    const Window dialog = OpenMenuSetup(site);
+    dialog.Item(IDC_MENU_SETUP_MAIN).Select("&Edit/Select &All");
+    dialog.Item(IDC_MENU_SETUP_REMOVE).Click();
+    Close(dialog, kIdOk);
+    WaitFor([&] { return !HasMenuItem(site, "Edit/Select All"); }, "the site's menus");
+    site.SaveAs("site");
+    WaitFor([&] { return UserFolder().Has("site.ksw"); }, "the site defaults");
+    site.Process().Kill();
+  }
+  Desktop::WriteRegistry("HKCU\\Software\\Vantorel\\Kesta\\Kesta", "SiteDefaults",
+                         UserFolder().WindowsPath("site.ksw"));
+  const TerminalProgram terminal = Start();
+  Window dialog = OpenMenuSetup(terminal);
+  dialog.Item(IDC_MENU_SETUP_MAIN).Select("&File");
+  dialog.Item(IDC_MENU_SETUP_REMOVE).Click();
+  Close(dialog, kIdOk);
+  WaitFor([&] { return !HasMenuItem(terminal, "File/Exit"); }, "the File menu to go");
+
+  dialog = OpenMenuSetup(terminal);
+  dialog.Item(IDC_MENU_SETUP_RESET).Click();
+  const Window question = Desktop::WaitForDialog("Reset Menus");
+  question.Item(IDC_RESET_MENUS_MAIN).SetChecked(true);
+  Close(question, kIdOk);
+  Close(dialog, kIdOk);
+  WaitFor([&] { return HasMenuItem(terminal, "File/Exit"); }, "the File menu back");
+  EXPECT_FALSE(HasMenuItem(terminal, "Edit/Select All"));
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <numeric>
 
 #include "base/text.h"
 #include "terminal/common/scrambler.h"
+#include "terminal/settings/format/color_texts.h"
 #include "terminal/settings/format/older_file.h"
 #include "terminal/settings/store/settings.h"
 
@@ -158,6 +160,46 @@ TEST(OlderFile, ConvertsTheValuesOfAnEarlierProduct) {
   EXPECT_EQ(record.As<TerminalType>(Id::TerminalType), TerminalType::Vt400Eight);
   EXPECT_TRUE(record.IsOn(Id::InverseVideo));
   EXPECT_EQ(OlderFileTitle(base::AsBytes("\1\3\0\6\0\6\3\5\0\x87\1My\0"s)), "My");
+}
+
+TEST(ColorScheme, OlderAttributeNumbersTakeTodaysNumbering) {
+  EXPECT_EQ(RenumberOlderAttributeColors("0,7,0,3,4,12"), "0,8,0,4,5,12");
+  // The version stays, one-digit numbers after it change, and 10 to 15 stay.
+  EXPECT_EQ(RenumberOlderAttributeColors("6,5, 6,\t8,15,1,9,10"), "6,6, 3,\t7,15,1,9,10");
+}
+
+TEST(ColorScheme, ReadsTheCurrentSectionsOrTheOlderOnes) {
+  StoredPalette defaults{};
+  std::iota(defaults.begin(), defaults.end(), 100u);
+  const std::string sixteen = "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16";
+  std::string pairs = "2";
+  for (int entry = 0; entry < 16; ++entry) pairs += entry == 0 ? ",3,7" : ",15,0";
+  const auto scheme = [&](std::map<std::string, std::string> texts) {
+    return ReadColorScheme([&](const char* section) { return texts[section]; }, defaults);
+  };
+
+  const auto current = scheme({{kSchemeAttributesSection, pairs}, {kSchemePalettesSection, sixteen}});
+  ASSERT_TRUE(current);
+  EXPECT_EQ((current->attributes[0]), (StoredColorPair{3, 7}));  // background first
+  EXPECT_EQ(current->palette[15], 16u);
+  EXPECT_EQ(current->options, (StoredAttributeOptions{true, true, false}));
+
+  // The older attribute text is renumbered, and the older palette gives way to the default one.
+  const auto older = scheme({{kOlderSchemeAttributesSection, pairs},
+                             {kOlderSchemePalettesSection, sixteen},
+                             {kSchemeOptionsSection, "2,0,1,"}});
+  ASSERT_TRUE(older);
+  EXPECT_EQ((older->attributes[0]), (StoredColorPair{4, 8}));
+  EXPECT_EQ(older->palette, defaults);
+  EXPECT_EQ(older->options, (StoredAttributeOptions{false, true, true}));
+
+  EXPECT_FALSE(scheme({{kSchemePalettesSection, sixteen}}));
+  EXPECT_FALSE(scheme({{kSchemeAttributesSection, pairs}}));
+  EXPECT_FALSE(
+      scheme({{kSchemeAttributesSection, pairs.substr(0, pairs.size() - 2)}, {kSchemePalettesSection, sixteen}}));
+  // A short current palette does not fall back on the older one.
+  EXPECT_FALSE(scheme(
+      {{kSchemeAttributesSection, pairs}, {kSchemePalettesSection, "1,2,3"}, {kOlderSchemePalettesSection, sixteen}}));
 }
 
 }  // namespace
