@@ -22,10 +22,12 @@
 #include "xserver/ext/glx/gl_thread.h"
 #include "xserver/ext/glx/glx_context.h"
 #include "xserver/ext/glx/glx_protocol.h"
+#include "xserver/ext/glx/pixmap_pixels.h"
 #include "xserver/ext/glx/render_commands.h"
 #include "xserver/ext/glx/visual_configs.h"
 #include "xserver/ext/glx/window_surfaces.h"
 #include "xserver/fonts/record/font.h"
+#include "xserver/gdi/color/palettes.h"
 
 namespace xserver {
 namespace glx {
@@ -34,9 +36,11 @@ namespace {
 constexpr size_t kLargeHeaderBytes = 8;
 constexpr size_t kLongestCommand = size_t{kMaxBigRequestLength} * kUnitSize;
 
+// Every context bound to a GLX pixmap draws into the one picture that the GLX pixmap keeps.
 struct GlxPixmap {
   PixmapRef pixmap;
   VisualID visual;
+  std::shared_ptr<GlSurface> surface;  // made at the first binding
 };
 
 struct State {
@@ -64,6 +68,20 @@ const VisualConfig* ConfigOf(VisualID visual) {
   const auto config =
       std::ranges::find(state.configs, visual, [](const VisualConfig& c) { return c.properties[kVisualIdProperty]; });
   return config == state.configs.end() ? nullptr : &*config;
+}
+
+// The colours of the installed colormap, or of the default one, by pixel.
+std::vector<PaletteColor> ColormapColors() {
+  const ColormapRec* colormap = serverPalettes.installed;
+  if (!colormap) colormap = LookupIDByType(TheScreen().defColormap, kColormapResource);
+  std::vector<PaletteColor> colors;
+  if (!colormap) return colors;
+  for (const ColorEntry& entry : colormap->red.entries) {
+    const Rgb color = entry.Color();
+    colors.push_back({static_cast<uint8_t>(color.red >> 8), static_cast<uint8_t>(color.green >> 8),
+                      static_cast<uint8_t>(color.blue >> 8), entry.refcnt != 0});
+  }
+  return colors;
 }
 
 // On the GL thread.
@@ -138,25 +156,57 @@ Context* TaggedContext(ClientRec& client, uint32_t tag) {
   return gl->tags[tag - 1];
 }
 
+// Four bytes a pixel with red in the low byte or in the third, as asked, from the colours as GL wrote them.
+std::span<const uint8_t> ColorsRedFirst(std::span<const uint8_t> pixels, bool redFirst, std::vector<uint8_t>& room) {
+  if (state.redFirst == redFirst) return pixels;
+  room.assign(pixels.begin(), pixels.end());
+  for (size_t i = 0; i + 3 < room.size(); i += 4) std::swap(room[i], room[i + 2]);
+  return room;
+}
+
+// The picture as a ZPixmap image of a drawable of 8 bits a pixel or fewer: indices as they stand,
+// colours as the nearest colours of the colormap.
+std::vector<uint8_t> FewBitsImage(const GlSurface& surface, const DrawableRec& drawable) {
+  std::vector<uint32_t> pixels;
+  if (surface.Indexed()) {
+    pixels = PixelsOfIndices(surface.Pixels(), drawable.depth);
+  } else {
+    std::vector<uint8_t> room;
+    pixels = PixelsOfColors(ColorsRedFirst(surface.Pixels(), true, room), ColormapColors());
+  }
+  const auto format = std::ranges::find(screenInfo.formats, drawable.depth, &PixmapFormat::depth);
+  const ZPixmapLayout layout{
+      .depth = drawable.depth,
+      .bitsPerPixel = drawable.bitsPerPixel,
+      .scanlinePad = format != screenInfo.formats.end() ? format->scanlinePad : screenInfo.bitmapScanlinePad,
+      .msbFirstBytes = screenInfo.imageByteOrder == BitOrder::MsbFirst,
+      .msbFirstBits = screenInfo.bitmapBitOrder == BitOrder::MsbFirst};
+  return PackZPixmap(pixels, surface.Width(), surface.Height(), layout);
+}
+
 // What the context draws shows in its X drawable.
 void Present(Context& context) {
+  constexpr int kFewBits = 8;
   if (!context.surface || context.surface->OnScreen()) return;
   DrawableRec* drawable = context.pixmap ? static_cast<DrawableRec*>(context.pixmap.get())
                                          : LookupIDByType(context.drawable, kWindowResource);
-  if (!drawable || drawable->bitsPerPixel != 32) return;
+  const GlSurface& surface = *context.surface;
+  const bool fewBits = drawable && (drawable->bitsPerPixel <= kFewBits || surface.Indexed());
+  if (!drawable || (drawable->bitsPerPixel != 32 && !fewBits)) return;
   BorrowedGC gc = GetScratchGC(drawable->depth, *drawable->screen);
   if (!gc) return;
   ValidateGC(*drawable, *gc);
-  const GlSurface& surface = *context.surface;
-  std::span<const uint8_t> pixels = surface.Pixels();
-  std::vector<uint8_t> reordered;
-  const VisualRec* visual = drawable->screen->FindVisual(drawable->screen->rootVisual);
-  const bool visualRedFirst = visual && visual->redMask == 0xFF;  // the low byte of a pixel comes first
-  if (state.redFirst != visualRedFirst) {
-    reordered.assign(pixels.begin(), pixels.end());
-    for (size_t i = 0; i + 3 < reordered.size(); i += 4) std::swap(reordered[i], reordered[i + 2]);
-    pixels = reordered;
+  std::vector<uint8_t> image;
+  std::span<const uint8_t> pixels;
+  if (fewBits) {
+    image = FewBitsImage(surface, *drawable);
+    pixels = image;
+  } else {
+    const VisualRec* visual = drawable->screen->FindVisual(drawable->screen->rootVisual);
+    const bool visualRedFirst = visual && visual->redMask == 0xFF;  // the low byte of a pixel comes first
+    pixels = ColorsRedFirst(surface.Pixels(), visualRedFirst, image);
   }
+  if (pixels.empty()) return;
   gc->ops->PutImage(*drawable, *gc, 0, 0,
                     {ImageFormat::ZPixmap, drawable->depth, surface.Width(), surface.Height(), 0, pixels});
 }
@@ -263,7 +313,7 @@ Status ProcClientInfo(ClientRec& client, const ClientInfoReq& request, std::span
 struct Target {
   Status status = Success;
   XID window = kNone;
-  PixmapRef pixmap;
+  GlxPixmap* glxPixmap = nullptr;
   int width = 0;
   int height = 0;
 };
@@ -273,26 +323,47 @@ Target FindTarget(ClientRec& client, XID id, const Context& context) {
     if (!drawable->IsWindow()) return {Error(client, kBadDrawable, id)};
     const WindowRec& window = AsWindow(*drawable);
     if (window.Visual() != context.visual) return {client.Fail(BadMatch, id)};
-    return {Success, id, {}, window.width, window.height};
+    return {Success, id, nullptr, window.width, window.height};
   }
-  const GlxPixmap* glxPixmap = LookupIDByType(id, state.pixmapType);
+  GlxPixmap* glxPixmap = LookupIDByType(id, state.pixmapType);
   if (!glxPixmap) return {Error(client, kBadDrawable, id)};
-  return {Success, kNone, glxPixmap->pixmap, glxPixmap->pixmap->width, glxPixmap->pixmap->height};
+  return {Success, kNone, glxPixmap, glxPixmap->pixmap->width, glxPixmap->pixmap->height};
 }
 
-// A window draws through its child window where that offers a pixel format; else, as a GLX pixmap
-// always does, through a DIB of the context's own, of the drawable's size.
+// A colour-index config draws its indices into a DIB of 8 bits, in the config's own format where the
+// display offers it one; an RGBA config into a DIB of 32 bits.
+std::unique_ptr<GlSurface> CreateConfigDib(const Context& context, int width, int height) {
+  const VisualConfig* config = ConfigOf(context.visual);
+  const bool colorIndex = config && config->properties[kRgbaProperty] == 0;
+  if (!colorIndex) return CreateDibSurface(width, height);
+  const std::vector<PaletteColor> colors = ColormapColors();
+  return CreateDibSurface(
+      width, height,
+      {.colorIndex = true, .pixelFormat = state.windowFormats ? config->pixelFormat : 0, .colors = colors});
+}
+
+// A window draws through its child window where that offers a pixel format, else through a DIB of
+// the context's own of the window's size; a GLX pixmap through the DIB that it keeps.
 void ChooseSurface(Context& context, const Target& target) {
+  if (target.glxPixmap) {
+    if (!target.glxPixmap->surface) target.glxPixmap->surface = CreateConfigDib(context, target.width, target.height);
+    context.surface = target.glxPixmap->surface;
+    context.pixmapSurface = true;
+    return;
+  }
   if (WindowRec* window = target.window ? LookupIDByType(target.window, kWindowResource) : nullptr) {
     const VisualConfig* config = state.windowFormats ? ConfigOf(context.visual) : nullptr;
     if (std::shared_ptr<GlSurface> onScreen = WindowSurfaceFor(*window, config ? config->pixelFormat : 0)) {
       context.surface = std::move(onScreen);
+      context.pixmapSurface = false;
       return;
     }
   }
   const GlSurface* surface = context.surface.get();
-  if (!surface || surface->OnScreen() || surface->Width() != target.width || surface->Height() != target.height)
-    context.surface = CreateDibSurface(target.width, target.height);
+  if (!surface || surface->OnScreen() || context.pixmapSurface || surface->Width() != target.width ||
+      surface->Height() != target.height)
+    context.surface = CreateConfigDib(context, target.width, target.height);
+  context.pixmapSurface = false;
 }
 
 // Creates the context's wgl context on the first binding; 1 when it cannot be made.
@@ -349,7 +420,7 @@ Status ProcMakeCurrent(ClientRec& client, const MakeCurrentReq& request) {
   if (context) {
     if (!StartThread(client, gl)) return client.Fail(BadAccess, request.context);
     context->drawable = target.window;
-    context->pixmap = target.pixmap;
+    context->pixmap = target.glxPixmap ? target.glxPixmap->pixmap : PixmapRef{};
     ChooseSurface(*context, target);
     if (!context->surface || Bind(gl, *context) != Success) return client.Fail(BadAccess, request.context);
     context->finished = false;

@@ -283,6 +283,32 @@ TEST_P(Glx, DrawsIntoAGlxPixmapAndCopiesItToTheXPixmap) {
   EXPECT_EQ(client_.CheckMinor(kDestroyGLXPixmap, client_.Body().U32(glxPixmap)).ErrorCode(), XCB_PIXMAP);
 }
 
+// A second context bound to the GLX pixmap draws on what the first drew there.
+TEST_P(Glx, ContextsOfOneGlxPixmapShareItsPicture) {
+  const uint32_t visual = client_.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, client_.Body().U32(client_.Root())).U32(8);
+  const uint32_t pixmap = client_.NewId();
+  client_.Send(XCB_CREATE_PIXMAP, 24, client_.Body().U32(pixmap).U32(client_.Root()).U16(8).U16(8));
+  const uint32_t glxPixmap = client_.NewId();
+  client_.SendMinor(kCreateGLXPixmap, client_.Body().U32(0).U32(visual).U32(pixmap).U32(glxPixmap));
+  uint32_t tag = 0;
+  for (const bool first : {true, false}) {
+    const uint32_t context = client_.NewId();
+    client_.SendMinor(kCreateContext, client_.Body().U32(context).U32(visual).U32(0).U32(0).U32(0));
+    tag = client_.AskMinor(kMakeCurrent, client_.Body().U32(glxPixmap).U32(context).U32(tag)).U32(8);
+    ASSERT_NE(tag, 0);
+    if (first) {
+      base::ByteWriter commands = client_.Body();
+      commands.U16(20).U16(kClearColor).F32(0).F32(0).F32(1).F32(1).U16(8).U16(kClear).U32(kColorBufferBit);
+      EXPECT_EQ(Render(tag, commands).ErrorCode(), 0);
+    }
+    EXPECT_TRUE(client_.AskMinor(kFinish, client_.Body().U32(tag)).IsReply());
+  }
+  const XPacket image = client_.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                    client_.Body().U32(pixmap).I16(5).I16(5).U16(1).U16(1).U32(0xFFFFFFFF));
+  const XPacket shown{image.bytes, base::ByteOrder::Little};
+  EXPECT_EQ(shown.U32(32) & 0xFFFFFF, PixelOf(0, 0, 0xFFFF));
+}
+
 // Values set by a render command come back through a single operation, as many as the name has.
 TEST_P(Glx, LightVectorsGoAndComeByTheirNames) {
   uint32_t window = 0;
