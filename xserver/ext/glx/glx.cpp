@@ -103,6 +103,12 @@ void DeleteWgl(ClientGl& gl, Context& context) {
   wglDeleteContext(std::exchange(context.wgl, nullptr));
 }
 
+// Any client that bound the context may still hold a tag of it.
+void DropTags(const Context& context) {
+  for (ClientRec* client : clientTable.slots)
+    if (ClientGl* gl = client ? clientGlKey.Find(*client) : nullptr) std::ranges::replace(gl->tags, &context, nullptr);
+}
+
 // A context current on a GL thread can be deleted only there.
 void FreeContext(Context& context) {
   if (ClientGl* gl = context.boundBy) {
@@ -112,8 +118,8 @@ void FreeContext(Context& context) {
         return Success;
       });
     std::erase(gl->withWgl, &context);
-    std::ranges::replace(gl->tags, &context, nullptr);
   }
+  DropTags(context);
   if (context.wgl) wglDeleteContext(context.wgl);
   if (context.savedFont && context.surface) SelectObject(context.surface->Dc(), context.savedFont);
   delete &context;
@@ -366,8 +372,26 @@ void ChooseSurface(Context& context, const Target& target) {
   context.pixmapSurface = false;
 }
 
+// A wgl context is current on one thread at most. One that another client's GL thread made, and may
+// still hold current since that client released it, passes to this client's GL thread.
+void TakeOver(ClientGl& gl, Context& context) {
+  ClientGl* earlier = context.boundBy;
+  if (!context.wgl || !earlier || earlier == &gl) return;
+  if (earlier->thread && earlier->currentWgl == context.wgl)
+    earlier->thread->Run([&] {
+      wglMakeCurrent(nullptr, nullptr);
+      earlier->currentWgl = nullptr;
+      earlier->currentDc = nullptr;
+      return Success;
+    });
+  std::erase(earlier->withWgl, &context);
+  gl.withWgl.push_back(&context);
+  context.boundBy = &gl;
+}
+
 // Creates the context's wgl context on the first binding; 1 when it cannot be made.
 Status Bind(ClientGl& gl, Context& context) {
+  TakeOver(gl, context);
   return gl.thread->Run([&]() -> Status {
     if (!context.wgl) {
       context.wgl = wglCreateContext(context.surface->Dc());

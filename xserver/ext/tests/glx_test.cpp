@@ -602,6 +602,37 @@ TEST_P(Glx, AContextBoundByAnotherClientOutlivesNeitherClient) {
   }
 }
 
+// A context released by the client that bound it draws for the next client that binds it, and when
+// its creator goes, that client's tag no longer names it.
+TEST_P(Glx, AReleasedContextDrawsForTheNextClientThatBindsIt) {
+  std::optional<ExtensionClient> creator{Connect("GLX")};
+  const uint32_t visual = creator->Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, creator->Body().U32(creator->Root())).U32(8);
+  const uint32_t context = creator->NewId();
+  creator->SendMinor(kCreateContext, creator->Body().U32(context).U32(visual).U32(0).U32(0).U32(0));
+  const uint32_t own = creator->CreateWindow(creator->Root(), 8, 8, 0);
+  const uint32_t first = creator->AskMinor(kMakeCurrent, creator->Body().U32(own).U32(context).U32(0)).U32(8);
+  ASSERT_EQ(first, 1);
+  EXPECT_EQ(creator->AskMinor(kMakeCurrent, creator->Body().U32(0).U32(0).U32(first)).U32(8), 0);
+
+  ExtensionClient& next = client_;
+  uint32_t window = next.CreateWindow(next.Root(), 8, 8, 0);
+  const uint32_t tag = next.AskMinor(kMakeCurrent, next.Body().U32(window).U32(context).U32(0)).U32(8);
+  ASSERT_NE(tag, 0);
+  base::ByteWriter commands = next.Body();
+  commands.U16(20).U16(kClearColor).F32(1).F32(0).F32(0).F32(1).U16(8).U16(kClear).U32(kColorBufferBit);
+  EXPECT_EQ(Render(tag, commands).ErrorCode(), 0);
+  const XPacket pixels = ReadPixels(tag, 1, kRgba);
+  ASSERT_TRUE(pixels.IsReply()) << pixels.ErrorCode();
+  EXPECT_EQ(std::tuple(pixels.U8(32), pixels.U8(33), pixels.U8(34)), std::tuple(0xFF, 0, 0));
+
+  creator.reset();
+  EXPECT_TRUE(next.RoundTrip());
+  const XPacket gone = Render(tag, next.Body());
+  EXPECT_EQ(std::tuple(gone.ErrorCode(), gone.ErrorValue()), std::tuple(next.Error(kBadContextTag), tag));
+  EXPECT_EQ(next.AskMinor(kMakeCurrent, next.Body().U32(0).U32(0).U32(tag)).ErrorCode(), next.Error(kBadContextTag));
+  EXPECT_TRUE(next.RoundTrip());
+}
+
 // The same through libxcb's GLX library, as real clients go.
 TEST(GlxClients, ClearsToRedThroughXcb) {
   const XServer server{{.numbers = {{Setting::ScreenWindowMode, 1}}}};
