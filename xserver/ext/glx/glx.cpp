@@ -24,10 +24,10 @@
 #include "xserver/ext/glx/glx_protocol.h"
 #include "xserver/ext/glx/pixmap_pixels.h"
 #include "xserver/ext/glx/render_commands.h"
+#include "xserver/ext/glx/surface_pictures.h"
 #include "xserver/ext/glx/visual_configs.h"
 #include "xserver/ext/glx/window_surfaces.h"
 #include "xserver/fonts/record/font.h"
-#include "xserver/gdi/color/palettes.h"
 
 namespace xserver {
 namespace glx {
@@ -68,20 +68,6 @@ const VisualConfig* ConfigOf(VisualID visual) {
   const auto config =
       std::ranges::find(state.configs, visual, [](const VisualConfig& c) { return c.properties[kVisualIdProperty]; });
   return config == state.configs.end() ? nullptr : &*config;
-}
-
-// The colours of the installed colormap, or of the default one, by pixel.
-std::vector<PaletteColor> ColormapColors() {
-  const ColormapRec* colormap = serverPalettes.installed;
-  if (!colormap) colormap = LookupIDByType(TheScreen().defColormap, kColormapResource);
-  std::vector<PaletteColor> colors;
-  if (!colormap) return colors;
-  for (const ColorEntry& entry : colormap->red.entries) {
-    const Rgb color = entry.Color();
-    colors.push_back({static_cast<uint8_t>(color.red >> 8), static_cast<uint8_t>(color.green >> 8),
-                      static_cast<uint8_t>(color.blue >> 8), entry.refcnt != 0});
-  }
-  return colors;
 }
 
 // On the GL thread.
@@ -162,59 +148,13 @@ Context* TaggedContext(ClientRec& client, uint32_t tag) {
   return gl->tags[tag - 1];
 }
 
-// Four bytes a pixel with red in the low byte or in the third, as asked, from the colours as GL wrote them.
-std::span<const uint8_t> ColorsRedFirst(std::span<const uint8_t> pixels, bool redFirst, std::vector<uint8_t>& room) {
-  if (state.redFirst == redFirst) return pixels;
-  room.assign(pixels.begin(), pixels.end());
-  for (size_t i = 0; i + 3 < room.size(); i += 4) std::swap(room[i], room[i + 2]);
-  return room;
-}
-
-// The picture as a ZPixmap image of a drawable of 8 bits a pixel or fewer: indices as they stand,
-// colours as the nearest colours of the colormap.
-std::vector<uint8_t> FewBitsImage(const GlSurface& surface, const DrawableRec& drawable) {
-  std::vector<uint32_t> pixels;
-  if (surface.Indexed()) {
-    pixels = PixelsOfIndices(surface.Pixels(), drawable.depth);
-  } else {
-    std::vector<uint8_t> room;
-    pixels = PixelsOfColors(ColorsRedFirst(surface.Pixels(), true, room), ColormapColors());
-  }
-  const auto format = std::ranges::find(screenInfo.formats, drawable.depth, &PixmapFormat::depth);
-  const ZPixmapLayout layout{
-      .depth = drawable.depth,
-      .bitsPerPixel = drawable.bitsPerPixel,
-      .scanlinePad = format != screenInfo.formats.end() ? format->scanlinePad : screenInfo.bitmapScanlinePad,
-      .msbFirstBytes = screenInfo.imageByteOrder == BitOrder::MsbFirst,
-      .msbFirstBits = screenInfo.bitmapBitOrder == BitOrder::MsbFirst};
-  return PackZPixmap(pixels, surface.Width(), surface.Height(), layout);
-}
-
 // What the context draws shows in its X drawable.
 void Present(Context& context) {
-  constexpr int kFewBits = 8;
   if (!context.surface || context.surface->OnScreen()) return;
   DrawableRec* drawable = context.pixmap ? static_cast<DrawableRec*>(context.pixmap.get())
                                          : LookupIDByType(context.drawable, kWindowResource);
-  const GlSurface& surface = *context.surface;
-  const bool fewBits = drawable && (drawable->bitsPerPixel <= kFewBits || surface.Indexed());
-  if (!drawable || (drawable->bitsPerPixel != 32 && !fewBits)) return;
-  BorrowedGC gc = GetScratchGC(drawable->depth, *drawable->screen);
-  if (!gc) return;
-  ValidateGC(*drawable, *gc);
-  std::vector<uint8_t> image;
-  std::span<const uint8_t> pixels;
-  if (fewBits) {
-    image = FewBitsImage(surface, *drawable);
-    pixels = image;
-  } else {
-    const VisualRec* visual = drawable->screen->FindVisual(drawable->screen->rootVisual);
-    const bool visualRedFirst = visual && visual->redMask == 0xFF;  // the low byte of a pixel comes first
-    pixels = ColorsRedFirst(surface.Pixels(), visualRedFirst, image);
-  }
-  if (pixels.empty()) return;
-  gc->ops->PutImage(*drawable, *gc, 0, 0,
-                    {ImageFormat::ZPixmap, drawable->depth, surface.Width(), surface.Height(), 0, pixels});
+  if (drawable)
+    ShowInDrawable(*context.surface, *drawable, drawable->screen->FindVisual(context.visual), state.redFirst);
 }
 
 // The X-thread requests.

@@ -1,6 +1,7 @@
 #include "xserver/ext/glx/pixmap_pixels.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <unordered_map>
 
@@ -48,7 +49,24 @@ void PutWholePixel(uint8_t* row, size_t x, uint32_t pixel, int bits, bool msbFir
   }
 }
 
+uint32_t Component(uint8_t value, uint32_t mask) {
+  if (mask == 0) return 0;
+  const int bits = std::popcount(mask);
+  const uint32_t scaled =
+      bits >= kBitsPerByte ? uint32_t{value} << (bits - kBitsPerByte) : value >> (kBitsPerByte - bits);
+  return (scaled << std::countr_zero(mask)) & mask;
+}
+
 }  // namespace
+
+std::vector<uint32_t> PixelsOfTrueColors(std::span<const uint8_t> rgbx, const ColorMasks& masks) {
+  std::vector<uint32_t> pixels(rgbx.size() / kColorBytes);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const uint8_t* color = rgbx.data() + i * kColorBytes;
+    pixels[i] = Component(color[0], masks.red) | Component(color[1], masks.green) | Component(color[2], masks.blue);
+  }
+  return pixels;
+}
 
 std::vector<uint32_t> PixelsOfIndices(std::span<const uint8_t> indices, int depth) {
   std::vector<uint32_t> pixels(indices.size());

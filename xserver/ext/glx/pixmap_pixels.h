@@ -1,6 +1,7 @@
-// Turns what GL drew into a picture of its own into the pixels of an X pixmap that holds fewer bits
-// than the picture: the indices of a colour-index format as they stand, the colours of an RGBA format
-// as the nearest colours of the colormap, packed into the rows of a ZPixmap image.
+// Turns what GL drew into a picture of its own into the pixels of an X drawable whose pixels are
+// laid out otherwise: the indices of a colour-index format as they stand, the colours of an RGBA
+// format as the nearest colours of the colormap or in the components of a TrueColor visual, packed
+// into the rows of a ZPixmap image.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,15 @@ std::vector<uint32_t> PixelsOfIndices(std::span<const uint8_t> indices, int dept
 // Four bytes a pixel, red, green and blue first; each becomes the pixel of the colormap's nearest
 // allocated colour.
 std::vector<uint32_t> PixelsOfColors(std::span<const uint8_t> rgbx, std::span<const PaletteColor> colormap);
+
+// Four bytes a pixel, red, green and blue first; each becomes the pixel of a TrueColor visual with
+// those masks, each component scaled to the bits of its mask.
+struct ColorMasks {
+  uint32_t red = 0;
+  uint32_t green = 0;
+  uint32_t blue = 0;
+};
+std::vector<uint32_t> PixelsOfTrueColors(std::span<const uint8_t> rgbx, const ColorMasks& masks);
 
 // The rows of the image, top first, each padded as the layout says; empty when the pixels do not
 // fill width × height or the layout has a pixel size that X does not know.

@@ -21,6 +21,15 @@ TEST(PixmapPixels, ColoursBecomeTheNearestAllocatedEntry) {
   EXPECT_EQ(PixelsOfColors(rgbx, colormap), (std::vector<uint32_t>{0, 0, 3, 2}));
 }
 
+TEST(PixmapPixels, ColoursKeepTheHighBitsOfEachComponent) {
+  // Orange and a grey, in 5-6-5, in 3-3-2 and in components of 10 bits.
+  const std::vector<uint8_t> rgbx{0xFF, 0x80, 0x00, 0, 0x12, 0x34, 0x56, 0};
+  EXPECT_EQ(PixelsOfTrueColors(rgbx, {0xF800, 0x07E0, 0x001F}), (std::vector<uint32_t>{0xFC00, 0x11AA}));
+  EXPECT_EQ(PixelsOfTrueColors(rgbx, {0xE0, 0x1C, 0x03}), (std::vector<uint32_t>{0xF0, 0x05}));
+  EXPECT_EQ(PixelsOfTrueColors(rgbx, {0x3FF00000, 0x000FFC00, 0x000003FF}),
+            (std::vector<uint32_t>{0x3FC80000, 0x04834158}));
+}
+
 TEST(PixmapPixels, PacksRowsAsTheLayoutSays) {
   struct Case {
     ZPixmapLayout layout;
