@@ -329,6 +329,18 @@ void TakeOver(ClientGl& gl, Context& context) {
   context.boundBy = &gl;
 }
 
+// A window drawn through a DIB of the context's own gets a DIB of its new size when it was resized;
+// answers the DIB that it had then. What GL drew before is drawn again by the client, which has
+// the ConfigureNotify.
+std::shared_ptr<GlSurface> FitDibToWindow(Context& context, const WindowRec& window) {
+  const GlSurface* surface = context.surface.get();
+  if (!surface || surface->OnScreen() || context.pixmapSurface) return nullptr;
+  if (surface->Width() == window.width && surface->Height() == window.height) return nullptr;
+  std::shared_ptr<GlSurface> fitted = CreateConfigDib(context, window.width, window.height);
+  if (!fitted) return nullptr;
+  return std::exchange(context.surface, std::move(fitted));
+}
+
 // Creates the context's wgl context on the first binding; 1 when it cannot be made.
 Status Bind(ClientGl& gl, Context& context) {
   TakeOver(gl, context);
@@ -582,7 +594,11 @@ Status ProcGlThreadRequest(ClientRec& client) {
   Context* context = TaggedContext(client, word);
   ClientGl* gl = clientGlKey.Find(client);
   if (!context || !context->resourceExists || !gl || !gl->thread) return Error(client, kBadContextTag, word);
-  if (const WindowRec* window = LookupIDByType(context->drawable, kWindowResource)) ClipToWindow(*window);
+  std::shared_ptr<GlSurface> outgrown;  // kept until GL has left its DC
+  if (const WindowRec* window = LookupIDByType(context->drawable, kWindowResource)) {
+    ClipToWindow(*window);
+    outgrown = FitDibToWindow(*context, *window);
+  }
   const Status status = gl->thread->Run([&]() -> Status {
     MakeWglCurrent(*gl, *context);
     switch (static_cast<GlxOpcode>(op)) {

@@ -602,6 +602,23 @@ TEST_P(Glx, AContextBoundByAnotherClientOutlivesNeitherClient) {
   }
 }
 
+// A window that grows is drawn whole after the growth.
+TEST_P(Glx, DrawsAllOfAWindowThatGrew) {
+  uint32_t window = 0;
+  const uint32_t tag = Current(window);  // of 20 x 20
+  client_.Send(
+      XCB_CONFIGURE_WINDOW, 0,
+      client_.Body().U32(window).U16(XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT).U16(0).U32(40).U32(30));
+  base::ByteWriter commands = client_.Body();
+  commands.U16(20).U16(kClearColor).F32(0).F32(1).F32(0).F32(1).U16(8).U16(kClear).U32(kColorBufferBit);
+  EXPECT_EQ(Render(tag, commands).ErrorCode(), 0);
+  EXPECT_TRUE(client_.AskMinor(kFinish, client_.Body().U32(tag)).IsReply());
+  const XPacket image = client_.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                    client_.Body().U32(window).I16(35).I16(25).U16(1).U16(1).U32(0xFFFFFFFF));
+  const XPacket shown{image.bytes, base::ByteOrder::Little};
+  EXPECT_EQ(shown.U32(32) & 0xFFFFFF, PixelOf(0, 0xFFFF, 0));
+}
+
 // A context released by the client that bound it draws for the next client that binds it, and when
 // its creator goes, that client's tag no longer names it.
 TEST_P(Glx, AReleasedContextDrawsForTheNextClientThatBindsIt) {
