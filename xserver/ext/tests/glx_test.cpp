@@ -18,6 +18,7 @@ enum Op : uint8_t {
   kRenderMode = 107,
   kPixelStorei = 110,
   kGetError = 115,
+  kGetIntegerv = 117,
   kGetLightfv = 118,
   kGetString = 129,
   kGetTexImage = 135,
@@ -61,6 +62,7 @@ enum RenderOp : uint16_t {
   kClearColor = 130,
   kDrawPixels = 173,
   kDrawArrays = 193,
+  kViewport = 191,
   kBindTexture = 4117,
 };
 
@@ -80,6 +82,7 @@ constexpr uint32_t kRenderModeSelect = 0x1C02;
 constexpr uint32_t kPackAlignment = 0x0D05;
 constexpr uint32_t kExtensions = 0x1F03;
 constexpr uint32_t kVertexArray = 0x8074;
+constexpr uint32_t kViewportName = 0x0BA2;
 constexpr uint32_t kColorArray = 0x8076;
 
 constexpr uint32_t kColorBufferBit = 0x4000;
@@ -617,6 +620,20 @@ TEST_P(Glx, DrawsAllOfAWindowThatGrew) {
                                     client_.Body().U32(window).I16(35).I16(25).U16(1).U16(1).U32(0xFFFFFFFF));
   const XPacket shown{image.bytes, base::ByteOrder::Little};
   EXPECT_EQ(shown.U32(32) & 0xFFFFFF, PixelOf(0, 0xFFFF, 0));
+  // The client's viewport for the new size holds.
+  base::ByteWriter viewport = client_.Body();
+  viewport.U16(20).U16(kViewport).U32(0).U32(0).U32(40).U32(30);
+  EXPECT_EQ(Render(tag, viewport).ErrorCode(), 0);
+  const XPacket set = client_.AskMinor(kGetIntegerv, client_.Body().U32(tag).U32(kViewportName));
+  ASSERT_TRUE(set.IsReply()) << set.ErrorCode();
+  EXPECT_EQ(std::tuple(set.U32(12), set.At(40).U32(), set.At(44).U32()), std::tuple(4, 40, 30));
+  base::ByteWriter rect = client_.Body();
+  rect.U16(16).U16(kColor3fv).F32(1).F32(0).F32(0).U16(20).U16(kRectfv).F32(0).F32(0).F32(1).F32(1);
+  EXPECT_EQ(Render(tag, rect).ErrorCode(), 0);
+  EXPECT_TRUE(client_.AskMinor(kFinish, client_.Body().U32(tag)).IsReply());
+  const XPacket drawn = client_.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                    client_.Body().U32(window).I16(35).I16(5).U16(1).U16(1).U32(0xFFFFFFFF));
+  EXPECT_EQ(XPacket(drawn.bytes, base::ByteOrder::Little).U32(32) & 0xFFFFFF, PixelOf(0xFFFF, 0, 0));
 }
 
 // A context released by the client that bound it draws for the next client that binds it, and when
