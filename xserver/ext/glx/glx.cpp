@@ -581,6 +581,30 @@ Status CopyContext(ClientRec& client, std::span<const uint8_t> body) {
   });
 }
 
+// On the GL thread: a request that carries a context tag, with that context current.
+Status RunTaggedRequest(ClientRec& client, ClientGl& gl, Context& context, uint8_t op, std::span<uint8_t> body) {
+  MakeWglCurrent(gl, context);
+  switch (static_cast<GlxOpcode>(op)) {
+    case GlxOpcode::Render:
+      return RenderCommands(client, context, body);
+    case GlxOpcode::RenderLarge:
+      return RenderLarge(client, context, body);
+    case GlxOpcode::WaitGL:
+      glFinish();
+      context.finished = true;
+      return Success;
+    case GlxOpcode::SwapBuffers:
+      glFinish();
+      if (context.surface) context.surface->SwapBuffers();
+      context.finished = true;
+      return Success;
+    case GlxOpcode::UseXFont:
+      return UseXFont(client, context, body);
+    default:
+      return SingleOperation(client, gl, context, op, body);
+  }
+}
+
 // Every GL-thread request carries a context tag, but DestroyContext and CopyContext.
 Status ProcGlThreadRequest(ClientRec& client) {
   const uint8_t op = client.MinorOpcode();
@@ -599,28 +623,7 @@ Status ProcGlThreadRequest(ClientRec& client) {
     ClipToWindow(*window);
     outgrown = FitDibToWindow(*context, *window);
   }
-  const Status status = gl->thread->Run([&]() -> Status {
-    MakeWglCurrent(*gl, *context);
-    switch (static_cast<GlxOpcode>(op)) {
-      case GlxOpcode::Render:
-        return RenderCommands(client, *context, body);
-      case GlxOpcode::RenderLarge:
-        return RenderLarge(client, *context, body);
-      case GlxOpcode::WaitGL:
-        glFinish();
-        context->finished = true;
-        return Success;
-      case GlxOpcode::SwapBuffers:
-        glFinish();
-        if (context->surface) context->surface->SwapBuffers();
-        context->finished = true;
-        return Success;
-      case GlxOpcode::UseXFont:
-        return UseXFont(client, *context, body);
-      default:
-        return SingleOperation(client, *gl, *context, op, body);
-    }
-  });
+  const Status status = gl->thread->Run([&] { return RunTaggedRequest(client, *gl, *context, op, body); });
   const bool showsItself =
       op == static_cast<uint8_t>(GlxOpcode::SwapBuffers) || op == static_cast<uint8_t>(GlxOpcode::Render);
   if (status == Success && EmulatesSingleBuffer(*context) && !showsItself)
