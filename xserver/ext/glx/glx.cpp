@@ -358,6 +358,25 @@ Status Bind(ClientGl& gl, Context& context) {
   });
 }
 
+// Where a context draws, kept while a new binding is tried, and put back when it fails.
+struct DrawingPlace {
+  XID drawable;
+  PixmapRef pixmap;
+  std::shared_ptr<GlSurface> surface;
+  bool pixmapSurface;
+};
+
+DrawingPlace PlaceOf(const Context& context) {
+  return {context.drawable, context.pixmap, context.surface, context.pixmapSurface};
+}
+
+void PutBack(Context& context, const DrawingPlace& place) {
+  context.drawable = place.drawable;
+  context.pixmap = place.pixmap;
+  context.surface = place.surface;
+  context.pixmapSurface = place.pixmapSurface;
+}
+
 uint32_t AssignTag(ClientGl& gl, Context& context) {
   auto free = std::ranges::find(gl.tags, nullptr);
   if (free == gl.tags.end()) free = gl.tags.insert(gl.tags.end(), nullptr);
@@ -395,10 +414,14 @@ Status ProcMakeCurrent(ClientRec& client, const MakeCurrentReq& request) {
   }
   if (context) {
     if (!StartThread(client, gl)) return client.Fail(BadAccess, request.context);
+    const DrawingPlace earlier = PlaceOf(*context);
     context->drawable = target.window;
     context->pixmap = target.glxPixmap ? target.glxPixmap->pixmap : PixmapRef{};
     ChooseSurface(*context, target);
-    if (!context->surface || Bind(gl, *context) != Success) return client.Fail(BadAccess, request.context);
+    if (!context->surface || Bind(gl, *context) != Success) {
+      PutBack(*context, earlier);
+      return client.Fail(BadAccess, request.context);
+    }
     context->finished = false;
   }
   uint32_t tag = 0;

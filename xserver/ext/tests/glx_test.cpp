@@ -636,6 +636,26 @@ TEST_P(Glx, DrawsAllOfAWindowThatGrew) {
   EXPECT_EQ(XPacket(drawn.bytes, base::ByteOrder::Little).U32(32) & 0xFFFFFF, PixelOf(0xFFFF, 0, 0));
 }
 
+// A binding that fails leaves the context drawing where it drew before.
+TEST_P(Glx, AFailedBindingKeepsTheEarlierOne) {
+  const uint32_t window = client_.CreateWindow(client_.Root(), 20, 20, 0);
+  client_.Send(XCB_MAP_WINDOW, 0, client_.Body().U32(window));
+  const uint32_t huge = client_.CreateWindow(window, 0xFFFF, 0xFFFF, 0);  // a picture of 16 GB
+  const uint32_t visual = client_.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, client_.Body().U32(window)).U32(8);
+  const uint32_t context = client_.NewId();
+  client_.SendMinor(kCreateContext, client_.Body().U32(context).U32(visual).U32(0).U32(0).U32(0));
+  const uint32_t tag = client_.AskMinor(kMakeCurrent, client_.Body().U32(window).U32(context).U32(0)).U32(8);
+  ASSERT_NE(tag, 0);
+  EXPECT_EQ(client_.AskMinor(kMakeCurrent, client_.Body().U32(huge).U32(context).U32(tag)).ErrorCode(), XCB_ACCESS);
+  base::ByteWriter commands = client_.Body();
+  commands.U16(20).U16(kClearColor).F32(0).F32(1).F32(0).F32(1).U16(8).U16(kClear).U32(kColorBufferBit);
+  EXPECT_EQ(Render(tag, commands).ErrorCode(), 0);
+  EXPECT_TRUE(client_.AskMinor(kFinish, client_.Body().U32(tag)).IsReply());
+  const XPacket image = client_.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                    client_.Body().U32(window).I16(5).I16(5).U16(1).U16(1).U32(0xFFFFFFFF));
+  EXPECT_EQ(XPacket(image.bytes, base::ByteOrder::Little).U32(32) & 0xFFFFFF, PixelOf(0, 0xFFFF, 0));
+}
+
 // A context released by the client that bound it draws for the next client that binds it, and when
 // its creator goes, that client's tag no longer names it.
 TEST_P(Glx, AReleasedContextDrawsForTheNextClientThatBindsIt) {
