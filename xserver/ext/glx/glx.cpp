@@ -22,7 +22,9 @@
 #include "xserver/ext/glx/gl_thread.h"
 #include "xserver/ext/glx/glx_context.h"
 #include "xserver/ext/glx/glx_protocol.h"
+#include "xserver/ext/glx/pixmap_pixels.h"
 #include "xserver/ext/glx/render_commands.h"
+#include "xserver/ext/glx/surface_pictures.h"
 #include "xserver/ext/glx/visual_configs.h"
 #include "xserver/ext/glx/window_surfaces.h"
 #include "xserver/fonts/record/font.h"
@@ -34,9 +36,11 @@ namespace {
 constexpr size_t kLargeHeaderBytes = 8;
 constexpr size_t kLongestCommand = size_t{kMaxBigRequestLength} * kUnitSize;
 
+// Every context bound to a GLX pixmap draws into the one picture that the GLX pixmap keeps.
 struct GlxPixmap {
   PixmapRef pixmap;
   VisualID visual;
+  std::shared_ptr<GlSurface> surface;  // made at the first binding
 };
 
 struct State {
@@ -85,6 +89,12 @@ void DeleteWgl(ClientGl& gl, Context& context) {
   wglDeleteContext(std::exchange(context.wgl, nullptr));
 }
 
+// Any client that bound the context may still hold a tag of it.
+void DropTags(const Context& context) {
+  for (ClientRec* client : clientTable.slots)
+    if (ClientGl* gl = client ? clientGlKey.Find(*client) : nullptr) std::ranges::replace(gl->tags, &context, nullptr);
+}
+
 // A context current on a GL thread can be deleted only there.
 void FreeContext(Context& context) {
   if (ClientGl* gl = context.boundBy) {
@@ -94,8 +104,8 @@ void FreeContext(Context& context) {
         return Success;
       });
     std::erase(gl->withWgl, &context);
-    std::ranges::replace(gl->tags, &context, nullptr);
   }
+  DropTags(context);
   if (context.wgl) wglDeleteContext(context.wgl);
   if (context.savedFont && context.surface) SelectObject(context.surface->Dc(), context.savedFont);
   delete &context;
@@ -143,22 +153,8 @@ void Present(Context& context) {
   if (!context.surface || context.surface->OnScreen()) return;
   DrawableRec* drawable = context.pixmap ? static_cast<DrawableRec*>(context.pixmap.get())
                                          : LookupIDByType(context.drawable, kWindowResource);
-  if (!drawable || drawable->bitsPerPixel != 32) return;
-  BorrowedGC gc = GetScratchGC(drawable->depth, *drawable->screen);
-  if (!gc) return;
-  ValidateGC(*drawable, *gc);
-  const GlSurface& surface = *context.surface;
-  std::span<const uint8_t> pixels = surface.Pixels();
-  std::vector<uint8_t> reordered;
-  const VisualRec* visual = drawable->screen->FindVisual(drawable->screen->rootVisual);
-  const bool visualRedFirst = visual && visual->redMask == 0xFF;  // the low byte of a pixel comes first
-  if (state.redFirst != visualRedFirst) {
-    reordered.assign(pixels.begin(), pixels.end());
-    for (size_t i = 0; i + 3 < reordered.size(); i += 4) std::swap(reordered[i], reordered[i + 2]);
-    pixels = reordered;
-  }
-  gc->ops->PutImage(*drawable, *gc, 0, 0,
-                    {ImageFormat::ZPixmap, drawable->depth, surface.Width(), surface.Height(), 0, pixels});
+  if (drawable)
+    ShowInDrawable(*context.surface, *drawable, drawable->screen->FindVisual(context.visual), state.redFirst);
 }
 
 // The X-thread requests.
@@ -263,7 +259,7 @@ Status ProcClientInfo(ClientRec& client, const ClientInfoReq& request, std::span
 struct Target {
   Status status = Success;
   XID window = kNone;
-  PixmapRef pixmap;
+  GlxPixmap* glxPixmap = nullptr;
   int width = 0;
   int height = 0;
 };
@@ -273,30 +269,81 @@ Target FindTarget(ClientRec& client, XID id, const Context& context) {
     if (!drawable->IsWindow()) return {Error(client, kBadDrawable, id)};
     const WindowRec& window = AsWindow(*drawable);
     if (window.Visual() != context.visual) return {client.Fail(BadMatch, id)};
-    return {Success, id, {}, window.width, window.height};
+    return {Success, id, nullptr, window.width, window.height};
   }
-  const GlxPixmap* glxPixmap = LookupIDByType(id, state.pixmapType);
+  GlxPixmap* glxPixmap = LookupIDByType(id, state.pixmapType);
   if (!glxPixmap) return {Error(client, kBadDrawable, id)};
-  return {Success, kNone, glxPixmap->pixmap, glxPixmap->pixmap->width, glxPixmap->pixmap->height};
+  return {Success, kNone, glxPixmap, glxPixmap->pixmap->width, glxPixmap->pixmap->height};
 }
 
-// A window draws through its child window where that offers a pixel format; else, as a GLX pixmap
-// always does, through a DIB of the context's own, of the drawable's size.
+// A colour-index config draws its indices into a DIB of 8 bits, in the config's own format where the
+// display offers it one; an RGBA config into a DIB of 32 bits.
+std::unique_ptr<GlSurface> CreateConfigDib(const Context& context, int width, int height) {
+  const VisualConfig* config = ConfigOf(context.visual);
+  const bool colorIndex = config && config->properties[kRgbaProperty] == 0;
+  if (!colorIndex) return CreateDibSurface(width, height);
+  const std::vector<PaletteColor> colors = ColormapColors();
+  return CreateDibSurface(
+      width, height,
+      {.colorIndex = true, .pixelFormat = state.windowFormats ? config->pixelFormat : 0, .colors = colors});
+}
+
+// A window draws through its child window where that offers a pixel format, else through a DIB of
+// the context's own of the window's size; a GLX pixmap through the DIB that it keeps.
 void ChooseSurface(Context& context, const Target& target) {
+  if (target.glxPixmap) {
+    if (!target.glxPixmap->surface) target.glxPixmap->surface = CreateConfigDib(context, target.width, target.height);
+    context.surface = target.glxPixmap->surface;
+    context.pixmapSurface = true;
+    return;
+  }
   if (WindowRec* window = target.window ? LookupIDByType(target.window, kWindowResource) : nullptr) {
     const VisualConfig* config = state.windowFormats ? ConfigOf(context.visual) : nullptr;
     if (std::shared_ptr<GlSurface> onScreen = WindowSurfaceFor(*window, config ? config->pixelFormat : 0)) {
       context.surface = std::move(onScreen);
+      context.pixmapSurface = false;
       return;
     }
   }
   const GlSurface* surface = context.surface.get();
-  if (!surface || surface->OnScreen() || surface->Width() != target.width || surface->Height() != target.height)
-    context.surface = CreateDibSurface(target.width, target.height);
+  if (!surface || surface->OnScreen() || context.pixmapSurface || surface->Width() != target.width ||
+      surface->Height() != target.height)
+    context.surface = CreateConfigDib(context, target.width, target.height);
+  context.pixmapSurface = false;
+}
+
+// A wgl context is current on one thread at most. One that another client's GL thread made, and may
+// still hold current since that client released it, passes to this client's GL thread.
+void TakeOver(ClientGl& gl, Context& context) {
+  ClientGl* earlier = context.boundBy;
+  if (!context.wgl || !earlier || earlier == &gl) return;
+  if (earlier->thread && earlier->currentWgl == context.wgl)
+    earlier->thread->Run([&] {
+      wglMakeCurrent(nullptr, nullptr);
+      earlier->currentWgl = nullptr;
+      earlier->currentDc = nullptr;
+      return Success;
+    });
+  std::erase(earlier->withWgl, &context);
+  gl.withWgl.push_back(&context);
+  context.boundBy = &gl;
+}
+
+// A window drawn through a DIB of the context's own gets a DIB of its new size when it was resized;
+// answers the DIB that it had then. What GL drew before is drawn again by the client, which has
+// the ConfigureNotify.
+std::shared_ptr<GlSurface> FitDibToWindow(Context& context, const WindowRec& window) {
+  const GlSurface* surface = context.surface.get();
+  if (!surface || surface->OnScreen() || context.pixmapSurface) return nullptr;
+  if (surface->Width() == window.width && surface->Height() == window.height) return nullptr;
+  std::shared_ptr<GlSurface> fitted = CreateConfigDib(context, window.width, window.height);
+  if (!fitted) return nullptr;
+  return std::exchange(context.surface, std::move(fitted));
 }
 
 // Creates the context's wgl context on the first binding; 1 when it cannot be made.
 Status Bind(ClientGl& gl, Context& context) {
+  TakeOver(gl, context);
   return gl.thread->Run([&]() -> Status {
     if (!context.wgl) {
       context.wgl = wglCreateContext(context.surface->Dc());
@@ -309,6 +356,25 @@ Status Bind(ClientGl& gl, Context& context) {
     MakeWglCurrent(gl, context);
     return Success;
   });
+}
+
+// Where a context draws, kept while a new binding is tried, and put back when it fails.
+struct DrawingPlace {
+  XID drawable;
+  PixmapRef pixmap;
+  std::shared_ptr<GlSurface> surface;
+  bool pixmapSurface;
+};
+
+DrawingPlace PlaceOf(const Context& context) {
+  return {context.drawable, context.pixmap, context.surface, context.pixmapSurface};
+}
+
+void PutBack(Context& context, const DrawingPlace& place) {
+  context.drawable = place.drawable;
+  context.pixmap = place.pixmap;
+  context.surface = place.surface;
+  context.pixmapSurface = place.pixmapSurface;
 }
 
 uint32_t AssignTag(ClientGl& gl, Context& context) {
@@ -348,10 +414,14 @@ Status ProcMakeCurrent(ClientRec& client, const MakeCurrentReq& request) {
   }
   if (context) {
     if (!StartThread(client, gl)) return client.Fail(BadAccess, request.context);
+    const DrawingPlace earlier = PlaceOf(*context);
     context->drawable = target.window;
-    context->pixmap = target.pixmap;
+    context->pixmap = target.glxPixmap ? target.glxPixmap->pixmap : PixmapRef{};
     ChooseSurface(*context, target);
-    if (!context->surface || Bind(gl, *context) != Success) return client.Fail(BadAccess, request.context);
+    if (!context->surface || Bind(gl, *context) != Success) {
+      PutBack(*context, earlier);
+      return client.Fail(BadAccess, request.context);
+    }
     context->finished = false;
   }
   uint32_t tag = 0;
@@ -534,6 +604,30 @@ Status CopyContext(ClientRec& client, std::span<const uint8_t> body) {
   });
 }
 
+// On the GL thread: a request that carries a context tag, with that context current.
+Status RunTaggedRequest(ClientRec& client, ClientGl& gl, Context& context, uint8_t op, std::span<uint8_t> body) {
+  MakeWglCurrent(gl, context);
+  switch (static_cast<GlxOpcode>(op)) {
+    case GlxOpcode::Render:
+      return RenderCommands(client, context, body);
+    case GlxOpcode::RenderLarge:
+      return RenderLarge(client, context, body);
+    case GlxOpcode::WaitGL:
+      glFinish();
+      context.finished = true;
+      return Success;
+    case GlxOpcode::SwapBuffers:
+      glFinish();
+      if (context.surface) context.surface->SwapBuffers();
+      context.finished = true;
+      return Success;
+    case GlxOpcode::UseXFont:
+      return UseXFont(client, context, body);
+    default:
+      return SingleOperation(client, gl, context, op, body);
+  }
+}
+
 // Every GL-thread request carries a context tag, but DestroyContext and CopyContext.
 Status ProcGlThreadRequest(ClientRec& client) {
   const uint8_t op = client.MinorOpcode();
@@ -547,29 +641,12 @@ Status ProcGlThreadRequest(ClientRec& client) {
   Context* context = TaggedContext(client, word);
   ClientGl* gl = clientGlKey.Find(client);
   if (!context || !context->resourceExists || !gl || !gl->thread) return Error(client, kBadContextTag, word);
-  if (const WindowRec* window = LookupIDByType(context->drawable, kWindowResource)) ClipToWindow(*window);
-  const Status status = gl->thread->Run([&]() -> Status {
-    MakeWglCurrent(*gl, *context);
-    switch (static_cast<GlxOpcode>(op)) {
-      case GlxOpcode::Render:
-        return RenderCommands(client, *context, body);
-      case GlxOpcode::RenderLarge:
-        return RenderLarge(client, *context, body);
-      case GlxOpcode::WaitGL:
-        glFinish();
-        context->finished = true;
-        return Success;
-      case GlxOpcode::SwapBuffers:
-        glFinish();
-        if (context->surface) context->surface->SwapBuffers();
-        context->finished = true;
-        return Success;
-      case GlxOpcode::UseXFont:
-        return UseXFont(client, *context, body);
-      default:
-        return SingleOperation(client, *gl, *context, op, body);
-    }
-  });
+  std::shared_ptr<GlSurface> outgrown;  // kept until GL has left its DC
+  if (const WindowRec* window = LookupIDByType(context->drawable, kWindowResource)) {
+    ClipToWindow(*window);
+    outgrown = FitDibToWindow(*context, *window);
+  }
+  const Status status = gl->thread->Run([&] { return RunTaggedRequest(client, *gl, *context, op, body); });
   const bool showsItself =
       op == static_cast<uint8_t>(GlxOpcode::SwapBuffers) || op == static_cast<uint8_t>(GlxOpcode::Render);
   if (status == Success && EmulatesSingleBuffer(*context) && !showsItself)

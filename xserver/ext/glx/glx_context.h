@@ -34,7 +34,8 @@ struct Context {
   ClientGl* boundBy = nullptr;         // the client whose GL thread made the wgl context; any client may bind it
   XID drawable = kNone;                // a window, looked up again when it is drawn to
   PixmapRef pixmap;                    // or the X pixmap of a GLX pixmap
-  std::shared_ptr<GlSurface> surface;  // a window's child window, shared, or a DIB of its own
+  std::shared_ptr<GlSurface> surface;  // a window's child window or a GLX pixmap's DIB, shared, or a DIB of its own
+  bool pixmapSurface = false;          // the surface is a GLX pixmap's
   HGDIOBJ savedFont = nullptr;         // what UseXFont replaced in the surface's DC
   // A large command being put together: its announced length, and the pieces so far.
   std::vector<uint8_t> large;

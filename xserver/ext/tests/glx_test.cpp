@@ -18,6 +18,7 @@ enum Op : uint8_t {
   kRenderMode = 107,
   kPixelStorei = 110,
   kGetError = 115,
+  kGetIntegerv = 117,
   kGetLightfv = 118,
   kGetString = 129,
   kGetTexImage = 135,
@@ -61,6 +62,7 @@ enum RenderOp : uint16_t {
   kClearColor = 130,
   kDrawPixels = 173,
   kDrawArrays = 193,
+  kViewport = 191,
   kBindTexture = 4117,
 };
 
@@ -80,6 +82,7 @@ constexpr uint32_t kRenderModeSelect = 0x1C02;
 constexpr uint32_t kPackAlignment = 0x0D05;
 constexpr uint32_t kExtensions = 0x1F03;
 constexpr uint32_t kVertexArray = 0x8074;
+constexpr uint32_t kViewportName = 0x0BA2;
 constexpr uint32_t kColorArray = 0x8076;
 
 constexpr uint32_t kColorBufferBit = 0x4000;
@@ -281,6 +284,32 @@ TEST_P(Glx, DrawsIntoAGlxPixmapAndCopiesItToTheXPixmap) {
   EXPECT_EQ(shown.U32(32) & 0xFFFFFF, PixelOf(0, 0xFFFF, 0));
   EXPECT_EQ(client_.CheckMinor(kDestroyGLXPixmap, client_.Body().U32(glxPixmap)).ErrorCode(), 0);
   EXPECT_EQ(client_.CheckMinor(kDestroyGLXPixmap, client_.Body().U32(glxPixmap)).ErrorCode(), XCB_PIXMAP);
+}
+
+// A second context bound to the GLX pixmap draws on what the first drew there.
+TEST_P(Glx, ContextsOfOneGlxPixmapShareItsPicture) {
+  const uint32_t visual = client_.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, client_.Body().U32(client_.Root())).U32(8);
+  const uint32_t pixmap = client_.NewId();
+  client_.Send(XCB_CREATE_PIXMAP, 24, client_.Body().U32(pixmap).U32(client_.Root()).U16(8).U16(8));
+  const uint32_t glxPixmap = client_.NewId();
+  client_.SendMinor(kCreateGLXPixmap, client_.Body().U32(0).U32(visual).U32(pixmap).U32(glxPixmap));
+  uint32_t tag = 0;
+  for (const bool first : {true, false}) {
+    const uint32_t context = client_.NewId();
+    client_.SendMinor(kCreateContext, client_.Body().U32(context).U32(visual).U32(0).U32(0).U32(0));
+    tag = client_.AskMinor(kMakeCurrent, client_.Body().U32(glxPixmap).U32(context).U32(tag)).U32(8);
+    ASSERT_NE(tag, 0);
+    if (first) {
+      base::ByteWriter commands = client_.Body();
+      commands.U16(20).U16(kClearColor).F32(0).F32(0).F32(1).F32(1).U16(8).U16(kClear).U32(kColorBufferBit);
+      EXPECT_EQ(Render(tag, commands).ErrorCode(), 0);
+    }
+    EXPECT_TRUE(client_.AskMinor(kFinish, client_.Body().U32(tag)).IsReply());
+  }
+  const XPacket image = client_.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                    client_.Body().U32(pixmap).I16(5).I16(5).U16(1).U16(1).U32(0xFFFFFFFF));
+  const XPacket shown{image.bytes, base::ByteOrder::Little};
+  EXPECT_EQ(shown.U32(32) & 0xFFFFFF, PixelOf(0, 0, 0xFFFF));
 }
 
 // Values set by a render command come back through a single operation, as many as the name has.
@@ -574,6 +603,88 @@ TEST_P(Glx, AContextBoundByAnotherClientOutlivesNeitherClient) {
     creator.reset();
     EXPECT_TRUE(client_.RoundTrip());
   }
+}
+
+// A window that grows is drawn whole after the growth.
+TEST_P(Glx, DrawsAllOfAWindowThatGrew) {
+  uint32_t window = 0;
+  const uint32_t tag = Current(window);  // of 20 x 20
+  client_.Send(
+      XCB_CONFIGURE_WINDOW, 0,
+      client_.Body().U32(window).U16(XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT).U16(0).U32(40).U32(30));
+  base::ByteWriter commands = client_.Body();
+  commands.U16(20).U16(kClearColor).F32(0).F32(1).F32(0).F32(1).U16(8).U16(kClear).U32(kColorBufferBit);
+  EXPECT_EQ(Render(tag, commands).ErrorCode(), 0);
+  EXPECT_TRUE(client_.AskMinor(kFinish, client_.Body().U32(tag)).IsReply());
+  const XPacket image = client_.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                    client_.Body().U32(window).I16(35).I16(25).U16(1).U16(1).U32(0xFFFFFFFF));
+  const XPacket shown{image.bytes, base::ByteOrder::Little};
+  EXPECT_EQ(shown.U32(32) & 0xFFFFFF, PixelOf(0, 0xFFFF, 0));
+  // The client's viewport for the new size holds.
+  base::ByteWriter viewport = client_.Body();
+  viewport.U16(20).U16(kViewport).U32(0).U32(0).U32(40).U32(30);
+  EXPECT_EQ(Render(tag, viewport).ErrorCode(), 0);
+  const XPacket set = client_.AskMinor(kGetIntegerv, client_.Body().U32(tag).U32(kViewportName));
+  ASSERT_TRUE(set.IsReply()) << set.ErrorCode();
+  EXPECT_EQ(std::tuple(set.U32(12), set.At(40).U32(), set.At(44).U32()), std::tuple(4, 40, 30));
+  base::ByteWriter rect = client_.Body();
+  rect.U16(16).U16(kColor3fv).F32(1).F32(0).F32(0).U16(20).U16(kRectfv).F32(0).F32(0).F32(1).F32(1);
+  EXPECT_EQ(Render(tag, rect).ErrorCode(), 0);
+  EXPECT_TRUE(client_.AskMinor(kFinish, client_.Body().U32(tag)).IsReply());
+  const XPacket drawn = client_.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                    client_.Body().U32(window).I16(35).I16(5).U16(1).U16(1).U32(0xFFFFFFFF));
+  EXPECT_EQ(XPacket(drawn.bytes, base::ByteOrder::Little).U32(32) & 0xFFFFFF, PixelOf(0xFFFF, 0, 0));
+}
+
+// A binding that fails leaves the context drawing where it drew before.
+TEST_P(Glx, AFailedBindingKeepsTheEarlierOne) {
+  const uint32_t window = client_.CreateWindow(client_.Root(), 20, 20, 0);
+  client_.Send(XCB_MAP_WINDOW, 0, client_.Body().U32(window));
+  const uint32_t huge = client_.CreateWindow(window, 0xFFFF, 0xFFFF, 0);  // a picture of 16 GB
+  const uint32_t visual = client_.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, client_.Body().U32(window)).U32(8);
+  const uint32_t context = client_.NewId();
+  client_.SendMinor(kCreateContext, client_.Body().U32(context).U32(visual).U32(0).U32(0).U32(0));
+  const uint32_t tag = client_.AskMinor(kMakeCurrent, client_.Body().U32(window).U32(context).U32(0)).U32(8);
+  ASSERT_NE(tag, 0);
+  EXPECT_EQ(client_.AskMinor(kMakeCurrent, client_.Body().U32(huge).U32(context).U32(tag)).ErrorCode(), XCB_ACCESS);
+  base::ByteWriter commands = client_.Body();
+  commands.U16(20).U16(kClearColor).F32(0).F32(1).F32(0).F32(1).U16(8).U16(kClear).U32(kColorBufferBit);
+  EXPECT_EQ(Render(tag, commands).ErrorCode(), 0);
+  EXPECT_TRUE(client_.AskMinor(kFinish, client_.Body().U32(tag)).IsReply());
+  const XPacket image = client_.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                    client_.Body().U32(window).I16(5).I16(5).U16(1).U16(1).U32(0xFFFFFFFF));
+  EXPECT_EQ(XPacket(image.bytes, base::ByteOrder::Little).U32(32) & 0xFFFFFF, PixelOf(0, 0xFFFF, 0));
+}
+
+// A context released by the client that bound it draws for the next client that binds it, and when
+// its creator goes, that client's tag no longer names it.
+TEST_P(Glx, AReleasedContextDrawsForTheNextClientThatBindsIt) {
+  std::optional<ExtensionClient> creator{Connect("GLX")};
+  const uint32_t visual = creator->Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, creator->Body().U32(creator->Root())).U32(8);
+  const uint32_t context = creator->NewId();
+  creator->SendMinor(kCreateContext, creator->Body().U32(context).U32(visual).U32(0).U32(0).U32(0));
+  const uint32_t own = creator->CreateWindow(creator->Root(), 8, 8, 0);
+  const uint32_t first = creator->AskMinor(kMakeCurrent, creator->Body().U32(own).U32(context).U32(0)).U32(8);
+  ASSERT_EQ(first, 1);
+  EXPECT_EQ(creator->AskMinor(kMakeCurrent, creator->Body().U32(0).U32(0).U32(first)).U32(8), 0);
+
+  ExtensionClient& next = client_;
+  uint32_t window = next.CreateWindow(next.Root(), 8, 8, 0);
+  const uint32_t tag = next.AskMinor(kMakeCurrent, next.Body().U32(window).U32(context).U32(0)).U32(8);
+  ASSERT_NE(tag, 0);
+  base::ByteWriter commands = next.Body();
+  commands.U16(20).U16(kClearColor).F32(1).F32(0).F32(0).F32(1).U16(8).U16(kClear).U32(kColorBufferBit);
+  EXPECT_EQ(Render(tag, commands).ErrorCode(), 0);
+  const XPacket pixels = ReadPixels(tag, 1, kRgba);
+  ASSERT_TRUE(pixels.IsReply()) << pixels.ErrorCode();
+  EXPECT_EQ(std::tuple(pixels.U8(32), pixels.U8(33), pixels.U8(34)), std::tuple(0xFF, 0, 0));
+
+  creator.reset();
+  EXPECT_TRUE(next.RoundTrip());
+  const XPacket gone = Render(tag, next.Body());
+  EXPECT_EQ(std::tuple(gone.ErrorCode(), gone.ErrorValue()), std::tuple(next.Error(kBadContextTag), tag));
+  EXPECT_EQ(next.AskMinor(kMakeCurrent, next.Body().U32(0).U32(0).U32(tag)).ErrorCode(), next.Error(kBadContextTag));
+  EXPECT_TRUE(next.RoundTrip());
 }
 
 // The same through libxcb's GLX library, as real clients go.
