@@ -125,6 +125,7 @@ class ServerCore final : public xie::CoreInterface {
            .imageMsbFirst = screenInfo.imageByteOrder == BitOrder::MsbFirst,
            .bitmapMsbFirst = screenInfo.bitmapBitOrder == BitOrder::MsbFirst,
            .window = drawable->IsWindow(),
+           .inputOnly = drawable->IsWindow() && AsWindow(*drawable).windowClass == WindowClass::InputOnly,
            .realized = drawable->IsPixmap() || AsWindow(*drawable).realized,
            .width = drawable->width,
            .height = drawable->height};
