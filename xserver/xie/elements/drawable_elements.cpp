@@ -46,7 +46,7 @@ bool LookupDrawableAndGC(FloDef& flo, PEDef& element) {
     FloErrorValue(flo, element, FloErrorCode::GC, target.gcId);
     return false;
   }
-  if (gcDepth != target.drawable.depth) {
+  if (target.drawable.inputOnly || gcDepth != target.drawable.depth) {
     FloError(flo, element, FloErrorCode::Match);
     return false;
   }
@@ -284,7 +284,15 @@ bool PrepImportDrawable(FloDef& flo, PEDef& element) {
     return false;
   }
   CoreDrawable& drawable = params.drawable;
-  if (!Core().LookupDrawable(*flo.owner, params.drawableId, drawable) || !drawable.realized) {
+  if (!Core().LookupDrawable(*flo.owner, params.drawableId, drawable)) {
+    FloErrorValue(flo, element, FloErrorCode::Drawable, params.drawableId);
+    return false;
+  }
+  if (drawable.inputOnly) {
+    FloError(flo, element, FloErrorCode::Match);
+    return false;
+  }
+  if (!drawable.realized) {
     FloErrorValue(flo, element, FloErrorCode::Drawable, params.drawableId);
     return false;
   }

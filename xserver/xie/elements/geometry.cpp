@@ -109,9 +109,15 @@ bool PrepGeometry(FloDef& flo, PEDef& element) {
     element.format[b].width = params.width;
     element.format[b].height = params.height;
   }
-  if (!CompleteBandFormats(element.format.data(), element.bandCount)) {
-    FloError(flo, element, FloErrorCode::Match);
-    return false;
+  // The bands keep their classes and levels, floats included; only the pitch follows the width.
+  for (int b = 0; b < element.bandCount; ++b) {
+    BandFormat& format = element.format[b];
+    const uint64_t pitch = (uint64_t{format.width} * format.stride + 31) / 32 * 32;
+    if (pitch > UINT32_MAX) {
+      FloError(flo, element, FloErrorCode::Alloc);
+      return false;
+    }
+    format.pitch = static_cast<uint32_t>(pitch);
   }
   return PrepTechnique(flo, element, PrepContext{});
 }

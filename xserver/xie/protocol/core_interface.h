@@ -38,7 +38,8 @@ struct CoreDrawable {
   bool imageMsbFirst = false;  // the byte order of images
   bool bitmapMsbFirst = true;  // the bit order of bitmaps and of one-bit pixels
   bool window = false;
-  bool realized = false;  // a pixmap, or a window that is mapped with all its ancestors
+  bool inputOnly = false;  // a window that takes input and shows nothing
+  bool realized = false;   // a pixmap, or a window that is mapped with all its ancestors
   uint16_t width = 0;
   uint16_t height = 0;
 };

@@ -9,6 +9,7 @@
 #include "xserver/core/dispatch/client.h"
 #include "xserver/core/dispatch/dispatch.h"
 #include "xserver/core/dispatch/extensions.h"
+#include "xserver/core/gc/scratch_gc.h"
 #include "xserver/core/hooks/trace_hooks.h"
 #include "xserver/core/records/gc.h"
 #include "xserver/core/records/screen.h"
@@ -124,6 +125,7 @@ class ServerCore final : public xie::CoreInterface {
            .imageMsbFirst = screenInfo.imageByteOrder == BitOrder::MsbFirst,
            .bitmapMsbFirst = screenInfo.bitmapBitOrder == BitOrder::MsbFirst,
            .window = drawable->IsWindow(),
+           .inputOnly = drawable->IsWindow() && AsWindow(*drawable).windowClass == WindowClass::InputOnly,
            .realized = drawable->IsPixmap() || AsWindow(*drawable).realized,
            .width = drawable->width,
            .height = drawable->height};
@@ -155,6 +157,8 @@ class ServerCore final : public xie::CoreInterface {
                          .height = static_cast<int>(height),
                          .leftPad = 0,
                          .data = rows};
+    if (bitmap && target.gc->fillStyle == FillStyle::Stippled)
+      return PushBitmap(*target.drawable, *target.gc, x, y, image) ? xie::DrawResult::Drawn : xie::DrawResult::NoMemory;
     if (!target.gc->ops->PutImage(*target.drawable, *target.gc, x, y, image)) return xie::DrawResult::NoMemory;
     return xie::DrawResult::Drawn;
   }
@@ -190,6 +194,30 @@ class ServerCore final : public xie::CoreInterface {
 
  private:
   static TypeWord TypeOf(ResourceKind kind) { return serverState.types[static_cast<size_t>(kind)]; }
+
+  // A bitmap drawn through a stippled GC paints the foreground under its 1 bits and leaves what
+  // lies under its 0 bits: it is put into a scratch bitmap and pushed through the GC, filling solidly
+  // for the push. False when the bitmap or its GC cannot be made.
+  static bool PushBitmap(DrawableRec& drawable, GCRec& gc, int x, int y, const ImageRec& image) {
+    if (image.width <= 0 || image.height <= 0) return true;
+    ScreenRec& screen = *drawable.screen;
+    const PixmapRef mask = screen.CreatePixmap(screen, image.width, image.height, 1);
+    if (!mask) return false;
+    const BorrowedGC scratch = GetScratchGC(1, screen);
+    if (!scratch) return false;
+    ChangeGC(*scratch, GCMask::Foreground | GCMask::Background, {Pixel{1}, Pixel{0}});
+    ValidateGC(*mask, *scratch);
+    if (!scratch->ops->PutImage(*mask, *scratch, 0, 0, image)) return false;
+    ChangeGC(gc, GCMask::FillStyle, {FillStyle::Solid});
+    ValidateGC(drawable, gc);
+    // The position of pushed pixels includes the drawable's origin when the GC translates.
+    const int atX = gc.miTranslate ? x + drawable.x : x;
+    const int atY = gc.miTranslate ? y + drawable.y : y;
+    gc.ops->PushPixels(gc, *mask, drawable, image.width, image.height, atX, atY);
+    ChangeGC(gc, GCMask::FillStyle, {FillStyle::Stippled});
+    ValidateGC(drawable, gc);
+    return true;
+  }
 };
 
 ServerCore serverCore;

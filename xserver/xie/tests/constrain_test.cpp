@@ -158,6 +158,22 @@ TEST_P(ConstrainElement, DeepDataKeepsItsSlope) {
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 151), {kPixels}, {}, Constrain(16777217)).floError, kFloValueCode);
 }
 
+// Bits become 0.0 and 1.0, the 33rd from the top bit of the line's second word.
+TEST_P(ConstrainElement, BitsUnconstrainToZeroAndOne) {
+  const ClientImage bits{33, 1, 2, {0xAA, 0x55, 0xFF, 0x00, 0x80}, 1, 1};
+  const auto back = [](base::ByteWriter& out, uint16_t) {
+    out.U16(kUnconstrain).U16(2).U16(1).U16(0);
+    WriteConstrain(out, 2, 256, std::nullopt);
+  };
+  std::vector<uint8_t> expected;
+  for (uint8_t byte : {0xAA, 0x55, 0xFF, 0x00})
+    for (int i = 7; i >= 0; --i) expected.push_back((byte >> i) & 1);
+  expected.push_back(1);
+  const ProcessResult result = RunProcess(a_, IdOf(a_, 160), {bits}, {}, back, false, 2);
+  EXPECT_EQ(result.floError, 0);
+  EXPECT_EQ(result.pixels, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, ConstrainElement, ::testing::Bool());
 
 }  // namespace

@@ -218,6 +218,7 @@ TEST_P(DrawableImports, TheRectangleAndPlaneAreCheckedAtPreparation) {
     uint32_t plane;
     bool realized;
     uint8_t floCode;
+    bool inputOnly = false;
   } kCases[] = {
       {"left of the drawable", -1, 0, 2, 1, 0, true, kFloValue},
       {"one beyond its width", 1, 0, 8, 1, 0, true, kFloValue},
@@ -225,12 +226,15 @@ TEST_P(DrawableImports, TheRectangleAndPlaneAreCheckedAtPreparation) {
       {"two planes", 0, 0, 2, 1, 0x0C, true, kFloValue},
       {"a plane beyond the depth", 0, 0, 2, 1, 0x100, true, kFloValue},
       {"an unmapped window", 0, 0, 2, 1, 0, false, kFloDrawable},
+      {"an input-only window", 0, 0, 2, 1, 0, true, kFloMatch, true},
   };
   for (const auto& c : kCases) {
-    core_.drawables[kDrawable] = {.depth = 8,
-                                  .bitsPerPixel = 8,
+    // An input-only window has no depth, and so no pixel format.
+    core_.drawables[kDrawable] = {.depth = static_cast<uint8_t>(c.inputOnly ? 0 : 8),
+                                  .bitsPerPixel = static_cast<uint8_t>(c.inputOnly ? 0 : 8),
                                   .scanlinePad = 32,
                                   .window = true,
+                                  .inputOnly = c.inputOnly,
                                   .realized = c.realized,
                                   .width = 8,
                                   .height = 1};

@@ -1,7 +1,7 @@
 // Geometry: client byte images resampled through affine mappings.
 #include <bit>
 
-#include "xserver/xie/tests/fake_core.h"
+#include "xserver/xie/tests/process_flo.h"
 
 namespace xserver::xie::testing {
 namespace {
@@ -137,6 +137,25 @@ TEST_P(GeometryElement, AnEmptyOutputIsAValueError) {
   ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
   ASSERT_EQ(a_.output.size(), 32u);
   EXPECT_EQ(a_.output[11], 18) << "FloValue";
+}
+
+// Floats are resampled too, and the fill stays unrounded until Constrain truncates it.
+TEST_P(GeometryElement, ResamplesUnconstrainedData) {
+  constexpr uint16_t kUnconstrain = 28;
+  constexpr uint16_t kConstrain = 15;
+  constexpr uint16_t kHardClip = 4;
+  const auto mirror = [](base::ByteWriter& out, uint16_t first) {
+    out.U16(kUnconstrain).U16(2).U16(1).U16(0);
+    out.U16(kGeometry).U16(14).U16(first).U8(1).U8(0).U32(5).U32(1);
+    for (float v : {-1.0f, 0.0f, 0.0f, 1.0f, 3.0f, 0.0f, 7.5f, 0.0f, 0.0f}) out.U32(Real(v));
+    out.U16(kNearest).U16(0);
+    out.U16(kConstrain).U16(6).U16(static_cast<uint16_t>(first + 1)).U16(0).U32(256).U32(256).U32(256);
+    out.U16(kHardClip).U16(0);
+  };
+  const ClientImage source{4, 1, 256, {10, 20, 30, 40}};
+  const ProcessResult result = RunProcess(a_, IdOf(a_, 92), {source}, {}, mirror, false, 3);
+  EXPECT_EQ(result.floError, 0);
+  EXPECT_EQ(result.pixels, (std::vector<uint8_t>{40, 30, 20, 10, 7}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, GeometryElement, ::testing::Bool());

@@ -415,6 +415,63 @@ TEST_P(XieServer, ExportDrawablePlanePaintsTheGCsColoursIntoADeepDrawable) {
   }
 }
 
+// With a stippled GC the bits are pushed through it: 1 bits take the foreground and 0 bits leave
+// what was there.
+TEST_P(XieServer, ExportDrawablePlaneThroughAStippledGCLeavesTheZeroBits) {
+  constexpr uint16_t kExportDrawablePlane = 34;
+  constexpr uint16_t kWidth = 16, kHeight = 2;
+  constexpr uint32_t kForeground = 0xFF0000, kBackground = 0x00FF00, kBefore = 0x0000FF;
+  constexpr uint8_t kBits[] = {0xF0, 0x0F, 0xAA, 0x55};
+  constexpr uint32_t kFillStippled = 2;
+  ExtensionClient client = Connect("XIE");
+  const uint32_t window = client.CreateWindow(client.Root(), kWidth, kHeight, 0);
+  client.Send(XCB_MAP_WINDOW, 0, client.Body().U32(window));
+  const uint32_t pixmap = client.NewId(), stipple = client.NewId(), space = client.NewId();
+  client.Send(XCB_CREATE_PIXMAP, 24, client.Body().U32(pixmap).U32(client.Root()).U16(kWidth).U16(kHeight));
+  client.Send(XCB_CREATE_PIXMAP, 1, client.Body().U32(stipple).U32(client.Root()).U16(8).U16(8));
+  client.SendMinor(kCreatePhotospace, client.Body().U32(space));
+  ASSERT_TRUE(client.RoundTrip());
+  uint32_t flo = 0;
+  for (const uint32_t drawable : {window, pixmap}) {
+    SCOPED_TRACE(drawable == window ? "window" : "pixmap");
+    const uint32_t painter = client.NewId(), gc = client.NewId();
+    client.Send(XCB_CREATE_GC, 0, client.Body().U32(painter).U32(drawable).U32(XCB_GC_FOREGROUND).U32(kBefore));
+    client.Send(XCB_POLY_FILL_RECTANGLE, 0,
+                client.Body().U32(drawable).U32(painter).I16(0).I16(0).U16(kWidth).U16(kHeight));
+    client.Send(XCB_CREATE_GC, 0,
+                client.Body()
+                    .U32(gc)
+                    .U32(drawable)
+                    .U32(XCB_GC_FOREGROUND | XCB_GC_BACKGROUND | XCB_GC_FILL_STYLE | XCB_GC_STIPPLE)
+                    .U32(kForeground)
+                    .U32(kBackground)
+                    .U32(kFillStippled)
+                    .U32(stipple));
+    base::ByteWriter body = client.Body();
+    body.U32(space).U32(++flo).U16(2).U8(1).U8(0);
+    body.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+    body.U32(kWidth).U32(0).U32(0).U32(kHeight).U32(0).U32(0).U32(2).U32(0).U32(0);
+    body.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(1).U8(0).U8(1).Zeros(3);
+    body.U16(kExportDrawablePlane).U16(5).U16(1).I16(0).I16(0).U16(0).U32(drawable).U32(gc);
+    client.SendMinor(kExecuteImmediate, body);
+    client.SendMinor(kPutClientData, client.Body().U32(space).U32(flo).U16(1).U8(1).U8(0).U32(4).Bytes(kBits));
+    const XPacket done = client.Read();
+    ASSERT_EQ(done.U8(0), client.Event(kPhotofloDone)) << int(done.ErrorCode()) << " " << int(done.U8(11));
+    EXPECT_EQ(done.U8(1), 1) << "outcome";
+    const XPacket image = client.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                     client.Body().U32(drawable).I16(0).I16(0).U16(kWidth).U16(kHeight).U32(~0u));
+    ASSERT_TRUE(image.IsReply()) << int(image.ErrorCode());
+    for (uint16_t y = 0; y < kHeight; ++y) {
+      for (uint16_t x = 0; x < kWidth; ++x) {
+        const bool set = kBits[y * 2 + x / 8] & (0x80 >> (x % 8));
+        const size_t at = 32 + 4 * (size_t{y} * kWidth + x);
+        const uint32_t pixel = image.U8(at) | uint32_t{image.U8(at + 1)} << 8 | uint32_t{image.U8(at + 2)} << 16;
+        EXPECT_EQ(pixel, set ? kForeground : kBefore) << x << "," << y;
+      }
+    }
+  }
+}
+
 // Pixels of 24 bits drawn into a pixmap read back from the core as its 32-bit image pixels.
 TEST_P(XieServer, ExportDrawableWritesTheServersImageLayout) {
   constexpr uint16_t kExportDrawable = 33;
