@@ -357,9 +357,11 @@ bool ActivateCompareCombine(FloDef& flo, PEDef& element, CompareState& state) {
     if (source2[b]) ReleaseSourceLines(flo, context, *source2[b]);
     ended = ended && source1[b]->final && source1[b]->strips.empty();
   }
+  BandRec* plane = DomainPlaneBand(context, output);
+  if (plane) ReleaseSourceLines(flo, context, *plane);
   if (output.current == output.format->height) FlushOutput(flo, context, output);
   if (ended) {
-    for (BandRec* band : source2)
+    for (BandRec* band : {source2[0], source2[1], source2[2], plane})
       if (band && (band->receptor->live & band->Bit())) DisableSource(flo, context, *band, true);
     ReleaseProcessDomain(flo, context);
   }
@@ -372,13 +374,7 @@ bool ActivateCompare(FloDef& flo, PEDef& element) {
   return ActivatePixelwise(flo, element, state.layout, state.kernel);
 }
 
-bool AnalyzeCompare(FloDef& flo, PEDef& element) {
-  const auto& params = static_cast<const CompareParams&>(*element.privateBlock);
-  // The combined form takes its domain from ROI data only.
-  if (params.combine && element.inputs[0].bandCount == 3 && !DomainIsRoi(element, params.domainTag)) {
-    FloError(flo, element, FloErrorCode::Implementation);
-    return false;
-  }
+bool AnalyzeCompare(FloDef&, PEDef& element) {
   element.execution = {CreateCompare, InitializeCompare, ActivateCompare, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;
 }

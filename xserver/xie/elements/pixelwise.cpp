@@ -71,10 +71,6 @@ bool PrepDomain(FloDef& flo, PEDef& element, uint16_t domainTag) {
   return true;
 }
 
-bool DomainIsRoi(const PEDef& element, uint16_t domainTag) {
-  return domainTag == 0 || element.inputs.back().format[0].dataClass == DataClass::ROIData;
-}
-
 PixelwiseLayout ArithmeticLayout(const PEDef& element, const ArithmeticParams& params) {
   PixelwiseLayout layout;
   layout.bandMask = params.bandMask;

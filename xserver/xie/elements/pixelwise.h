@@ -60,7 +60,6 @@ PEDef* MakeArithmeticLayout(FloDef& flo, uint16_t tag, const RawElement& raw, El
 
 // Checks a domain input (one band of ROI data or a bit plane) and takes its format.
 bool PrepDomain(FloDef& flo, PEDef& element, uint16_t domainTag);
-bool DomainIsRoi(const PEDef& element, uint16_t domainTag);
 
 // The lines that a kernel reads; source2 and alpha are null without those inputs.
 struct SourceLines {
