@@ -102,6 +102,11 @@ bool InitPixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layout) {
 
 namespace {
 
+// Whether a second input has delivered all of its lines.
+bool Ended(const BandRec* band) {
+  return band && (band->current >= band->format->height || (band->final && band->current >= band->endOfData));
+}
+
 // Writes one output line: the kernel on the runs inside the domain and left of `limit`, source 1
 // (copied unless the output is source 1's own line, or zeros when it was cleared) everywhere else.
 void PixelwiseLine(FloDef& flo, PETex& context, BandRec& output, const PixelwiseBand& band, uint8_t* out,
@@ -137,16 +142,26 @@ bool ActivatePixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layou
     BandRec* domainPlane = DomainPlaneBand(context, output);
     if (!(context.emitterMask & output.Bit())) continue;
     const uint32_t width = output.format->width;
+    bool bypassed = false;
     while (!flo.Failed()) {
       const uint8_t* in1 = GetSourceLine(flo, context, source1, 1, true);
       if (!in1) break;
+      // Below the end of source 2 or the alpha plane the rest of source 1 passes straight on,
+      // unless the output is cleared rather than source 1.
+      if (!layout.clearOutput && (Ended(source2) || Ended(alpha))) {
+        BypassSource(flo, context, source1);
+        for (BandRec* band : {source2, alpha, domainPlane})
+          if (band && (band->receptor->live & band->Bit())) DisableSource(flo, context, *band, true);
+        bypassed = true;
+        break;
+      }
       SourceLines in{in1};
       uint32_t limit = width;
       bool waiting = false;
-      // A second input that has ended leaves the rest of the output as source 1.
+      // A second input that has ended leaves the rest of the output as source 1 (or zeros).
       const auto other = [&](BandRec* band, const uint8_t*& line) {
         if (!band) return;
-        if (band->current >= band->format->height) {
+        if (Ended(band)) {
           limit = 0;
           return;
         }
@@ -171,6 +186,7 @@ bool ActivatePixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layou
       if (in.alpha) ++alpha->current;
       ++output.current;
     }
+    if (bypassed) continue;
     ReleaseSourceLines(flo, context, source1);
     if (source2) ReleaseSourceLines(flo, context, *source2);
     if (alpha) ReleaseSourceLines(flo, context, *alpha);

@@ -145,6 +145,10 @@ void SetThreshold(BandRec& band, uint32_t threshold);
 // Whether the strip's data belong to it alone, so that they may be overwritten.
 bool CanWriteInPlace(const StripRec& strip);
 void DisableSource(FloDef& flo, PETex& context, BandRec& band, bool purge);
+// The rest of a receptor band of the first input passes straight through: the lines it still
+// holds are copied into the output band of the same number, which ends there, and later strips
+// go on to the consumers unchanged. The output must have the band's layout.
+void BypassSource(FloDef& flo, PETex& context, BandRec& band);
 void DisableOutput(FloDef& flo, PETex& context, BandRec& band);
 // A released strip of a band in the forward mask goes on to the element's consumers; a client
 // import's strips are collected into standard-size ones first.
