@@ -289,7 +289,7 @@ bool InitializeCompare(FloDef& flo, PEDef& element) {
   // The combined form reads its bands together; without a selected band, band 0 paces the lines.
   const uint8_t read = state.readMask ? state.readMask : 1;
   const PixelwiseLayout& layout = state.layout;
-  return (layout.domainInput < 0 || InitReceptor(flo, element, context.receptors[layout.domainInput], 0, 1, 1, 0)) &&
+  return InitProcessDomain(flo, element, layout.domainInput >= 0, layout.domainOffsetX, layout.domainOffsetY, 1) &&
          (layout.source2Input < 0 ||
           InitReceptor(flo, element, context.receptors[layout.source2Input], 0, 1, read, 0)) &&
          InitReceptor(flo, element, context.receptors[0], 0, 1, read, 0) && InitEmitter(flo, element, 0, -1);
@@ -299,8 +299,6 @@ bool ActivateCompareCombine(FloDef& flo, PEDef& element, CompareState& state) {
   PETex& context = ContextOf(element);
   const auto& params = static_cast<const CompareParams&>(*element.privateBlock);
   const PixelwiseLayout& layout = state.layout;
-  std::vector<uint32_t> roi;
-  if (layout.domainInput >= 0 && !ReadDomain(flo, context, layout.domainInput, roi)) return false;
   const uint8_t read = state.readMask ? state.readMask : 1;
   const bool equal = params.op == static_cast<uint8_t>(CompareOp::EQ);
   BandRec& output = context.emitter[0];
@@ -328,7 +326,7 @@ bool ActivateCompareCombine(FloDef& flo, PEDef& element, CompareState& state) {
       waiting = !lines[b].source2;
       limit = std::min(limit, source2[b]->format->width);
     }
-    if (waiting) break;
+    if (waiting || !DomainLineStart(flo, context, output, true)) break;
     uint8_t* out = GetOutputLine(flo, context, output, true);
     if (!out) break;
     std::memset(out, 0, output.pitch);
@@ -340,15 +338,11 @@ bool ActivateCompareCombine(FloDef& flo, PEDef& element, CompareState& state) {
         CanonicalLine<DataClass::Bit>::Set(out, x, same == equal);
       }
     };
-    if (layout.domainInput < 0) {
-      combine(0, limit);
-    } else {
-      uint32_t x = 0;
-      for (const int32_t run : DomainRuns(roi, output.current, layout.domainOffsetX, layout.domainOffsetY, width)) {
-        const uint32_t length = static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
-        if (run > 0 && x < limit) combine(x, std::min(x + length, limit));
-        x += length;
-      }
+    uint32_t x = 0;
+    while (const int32_t run = DomainNextRun(flo, context, output)) {
+      const uint32_t length = static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
+      if (run > 0 && x < limit) combine(x, std::min(x + length, limit));
+      x += length;
     }
     for (int b = 0; b < 3; ++b) {
       if (lines[b].source1) ++source1[b]->current;
@@ -363,11 +357,13 @@ bool ActivateCompareCombine(FloDef& flo, PEDef& element, CompareState& state) {
     if (source2[b]) ReleaseSourceLines(flo, context, *source2[b]);
     ended = ended && source1[b]->final && source1[b]->strips.empty();
   }
+  BandRec* plane = DomainPlaneBand(context, output);
+  if (plane) ReleaseSourceLines(flo, context, *plane);
   if (output.current == output.format->height) FlushOutput(flo, context, output);
   if (ended) {
-    for (BandRec* band : source2)
+    for (BandRec* band : {source2[0], source2[1], source2[2], plane})
       if (band && (band->receptor->live & band->Bit())) DisableSource(flo, context, *band, true);
-    if (layout.domainInput >= 0) ReleaseDomain(flo, context, layout.domainInput);
+    ReleaseProcessDomain(flo, context);
   }
   return false;
 }
@@ -378,13 +374,7 @@ bool ActivateCompare(FloDef& flo, PEDef& element) {
   return ActivatePixelwise(flo, element, state.layout, state.kernel);
 }
 
-bool AnalyzeCompare(FloDef& flo, PEDef& element) {
-  const auto& params = static_cast<const CompareParams&>(*element.privateBlock);
-  // The combined form takes its domain from ROI data only.
-  if (params.combine && element.inputs[0].bandCount == 3 && !DomainIsRoi(element, params.domainTag)) {
-    FloError(flo, element, FloErrorCode::Implementation);
-    return false;
-  }
+bool AnalyzeCompare(FloDef&, PEDef& element) {
   element.execution = {CreateCompare, InitializeCompare, ActivateCompare, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;
 }

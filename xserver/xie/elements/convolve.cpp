@@ -10,6 +10,7 @@
 #include "xserver/xie/elements/element_support.h"
 #include "xserver/xie/elements/element_table.h"
 #include "xserver/xie/elements/pixelwise.h"
+#include "xserver/xie/flo/bit_runs.h"
 #include "xserver/xie/flo/execution.h"
 #include "xserver/xie/pixels/uncompressed.h"
 #include "xserver/xie/protocol/photoflo_definition.h"
@@ -176,10 +177,7 @@ struct ConvolveState : ElementState {
   std::array<ConvolveBand, 3> bands;
   std::array<ConvolveKernel, 3> kernel{};
   std::vector<const uint8_t*> rows;
-  std::vector<uint32_t> roi;
-  std::vector<int32_t> runs;
   uint8_t mask = 0;
-  bool plane = false;  // the domain is a control plane rather than ROI data
 };
 
 ConvolveState& StateOf(PEDef& element) { return static_cast<ConvolveState&>(*ContextOf(element).state); }
@@ -217,13 +215,8 @@ bool InitializeConvolve(FloDef& flo, PEDef& element) {
   const uint32_t size = params.kernelSize;
   const uint32_t half = (size - 1) / 2;
   state.mask = params.bandMask & bands;
-  state.plane = params.domainTag && element.inputs[kDomainInput].format[0].dataClass == DataClass::Bit;
-  if (params.domainTag) {
-    ReceptorRec& domain = context.receptors[kDomainInput];
-    // Every selected band reads the domain's one band.
-    if (state.plane) domain.band[0].replicate = state.mask & 0x6;
-    if (!InitReceptor(flo, element, domain, 0, 1, state.mask ? 1 : 0, 0)) return false;
-  }
+  if (!InitProcessDomain(flo, element, params.domainTag, params.domainOffsetX, params.domainOffsetY, state.mask))
+    return false;
   if (!InitReceptor(flo, element, context.receptors[kSourceInput], size, half + 1, state.mask,
                     bands & ~state.mask & kAllBands) ||
       !InitEmitter(flo, element, 0, -1))
@@ -244,29 +237,6 @@ bool InitializeConvolve(FloDef& flo, PEDef& element) {
     band.lowClamp = 0;
     band.highClamp = integral ? static_cast<long double>(format.levels) - 1 : 0;
   }
-  return true;
-}
-
-// The runs of output line y inside and outside the domain; false while the domain's line is missing.
-bool LineRuns(FloDef& flo, PETex& context, ConvolveState& state, const ConvolveParams& params, int b, uint32_t y,
-              uint32_t width) {
-  if (!params.domainTag) {
-    state.runs.assign(1, static_cast<int32_t>(width));
-    return true;
-  }
-  if (!state.plane) {
-    state.runs = DomainRuns(state.roi, y, params.domainOffsetX, params.domainOffsetY, width);
-    return true;
-  }
-  BandRec& plane = context.receptors[kDomainInput].band[b];
-  const int64_t row = int64_t{y} - params.domainOffsetY;
-  const uint8_t* line = nullptr;
-  if (row >= 0 && row < plane.format->height) {
-    plane.current = static_cast<uint32_t>(row);
-    line = GetSourceLine(flo, context, plane, 1, true);
-    if (!line) return false;
-  }
-  PlaneRuns(line, plane.format->width, params.domainOffsetX, width, state.runs);
   return true;
 }
 
@@ -294,18 +264,18 @@ bool ConvolveBandLines(FloDef& flo, PETex& context, ConvolveState& state, const 
       const int64_t line = top + k;
       state.rows[k] = real && line >= first && line <= last ? source.lineMap[k] : nullptr;
     }
-    if (!LineRuns(flo, context, state, params, b, y, width)) break;
+    if (!DomainLineStart(flo, context, output, true)) break;
     uint8_t* out = GetOutputLine(flo, context, output, true);
     if (!out) return !flo.Failed();
     const uint8_t* centre = state.rows[half];
+    const CopyRunProc copy = CopyRunFor(output.format->dataClass);
     uint32_t x = 0;
-    for (const int32_t run : state.runs) {
+    while (const int32_t run = DomainNextRun(flo, context, output)) {
       const uint32_t length = static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
       if (run > 0)
         state.kernel[b](state.bands[b], params.kernel, size, state.rows, out, width, x, x + length);
       else if (centre)
-        std::memcpy(out + size_t{x} * output.format->stride / 8, centre + size_t{x} * output.format->stride / 8,
-                    size_t{length} * output.format->stride / 8);
+        copy(out, centre, length, x);
       x += length;
     }
     ++output.current;
@@ -317,6 +287,7 @@ bool ConvolveBandLines(FloDef& flo, PETex& context, ConvolveState& state, const 
     source.threshold =
         static_cast<uint32_t>(std::min<uint64_t>(uint64_t{output.current} + half, height - 1) + 1 - source.current);
   ReleaseSourceLines(flo, context, source);
+  if (BandRec* plane = DomainPlaneBand(context, output)) ReleaseSourceLines(flo, context, *plane);
   if (output.current == height) FlushOutput(flo, context, output);
   return false;
 }
@@ -325,7 +296,6 @@ bool ActivateConvolve(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   ConvolveState& state = StateOf(element);
   const ConvolveParams& params = ParamsOf(element);
-  if (params.domainTag && !state.plane && !ReadDomain(flo, context, kDomainInput, state.roi)) return false;
   bool again = false;
   bool ended = true;
   for (int b = 0; b < element.bandCount; ++b) {
@@ -334,7 +304,7 @@ bool ActivateConvolve(FloDef& flo, PEDef& element) {
     again = ConvolveBandLines(flo, context, state, params, b) || again;
     ended = ended && output.current == output.format->height;
   }
-  if (ended && params.domainTag && !state.plane) ReleaseDomain(flo, context, kDomainInput);
+  if (ended) ReleaseProcessDomain(flo, context);
   return again;
 }
 
@@ -342,7 +312,6 @@ void ResetConvolve(FloDef& flo, PEDef& element) {
   if (ContextOf(element).state) {
     ConvolveState& state = StateOf(element);
     state.bands = {};
-    state.roi.clear();
   }
   ResetReceptorsAndEmitter(flo, element);
 }

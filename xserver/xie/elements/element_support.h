@@ -6,6 +6,7 @@
 #include <new>
 
 #include "xserver/xie/flo/execution.h"
+#include "xserver/xie/flo/process_domain.h"
 #include "xserver/xie/protocol/photoflo_definition.h"
 
 namespace xserver::xie {
@@ -54,6 +55,7 @@ inline bool PassStrips(FloDef& flo, PETex& context, BandRec& source, BandRec& ou
 }
 
 inline void ResetReceptorsAndEmitter(FloDef&, PEDef& element) {
+  ResetProcessDomain(element);
   ResetReceptors(element);
   ResetEmitter(element);
 }

@@ -101,8 +101,6 @@ PEDef* MakeExportClientHistogram(FloDef& flo, uint16_t tag, const RawElement& ra
 
 struct HistogramState : ElementState {
   std::vector<uint32_t> counts;  // one bin per value that the band's depth can hold
-  std::vector<uint32_t> roi;
-  bool roiTaken = false;
 };
 
 HistogramState& StateOf(PEDef& element) { return static_cast<HistogramState&>(*ContextOf(element).state); }
@@ -122,33 +120,15 @@ bool InitializeHistogram(FloDef& flo, PEDef& element) {
   HistogramState& state = StateOf(element);
   PETex& context = ContextOf(element);
   const uint32_t depth = element.inputs[kSourceInput].format[0].depth;
-  state.roi.clear();
-  state.roiTaken = false;
   try {
     state.counts.assign(size_t{1} << depth, 0);
   } catch (const std::bad_alloc&) {
     FloError(flo, element, FloErrorCode::Alloc);
     return false;
   }
-  if (ParamsOf(element).domainTag && !InitReceptor(flo, element, context.receptors[kDomainInput], 0, 1, 1, 0))
-    return false;
+  const HistogramParams& params = ParamsOf(element);
+  if (!InitProcessDomain(flo, element, params.domainTag, params.domainOffsetX, params.domainOffsetY, 1)) return false;
   return InitReceptor(flo, element, context.receptors[kSourceInput], 0, 1, 1, 0) && InitEmitter(flo, element, 0, -1);
-}
-
-// The ROI data, once all of it has arrived; false while it has not.
-bool TakeDomain(FloDef& flo, PETex& context, HistogramState& state) {
-  if (state.roiTaken) return true;
-  BandRec& domain = context.receptors[kDomainInput].band[0];
-  if (!domain.final) return false;
-  domain.current = 0;
-  const uint8_t* data = domain.endOfData ? GetSourceLine(flo, context, domain, domain.endOfData, false) : nullptr;
-  if (domain.endOfData && !data) return false;
-  state.roi.resize(domain.endOfData / 4);
-  if (!state.roi.empty()) std::memcpy(state.roi.data(), data, state.roi.size() * 4);
-  domain.current = domain.endOfData;
-  ReleaseSourceLines(flo, context, domain);
-  state.roiTaken = true;
-  return true;
 }
 
 // Writes the pairs of the values below the band's levels that occur.
@@ -183,68 +163,36 @@ bool EmitHistogram(FloDef& flo, PEDef& element, HistogramState& state) {
   return true;
 }
 
-// Counts the pixels of the runs inside the domain.
-void CountRuns(HistogramState& state, const BandFormat& format, const uint8_t* line, const std::vector<int32_t>& runs) {
-  const auto mask = static_cast<uint32_t>(state.counts.size() - 1);
-  uint32_t x = 0;
-  for (const int32_t run : runs) {
-    const auto length = static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
-    if (run > 0)
-      for (uint32_t i = x; i < x + length; ++i) ++state.counts[PixelOf(format.dataClass, line, i) & mask];
-    x += length;
-  }
-}
-
-// The control plane's line for image row `row`, or null when the plane does not reach the row;
-// false while the line that it has there has not arrived.
-bool PlaneLineOf(FloDef& flo, PETex& context, const HistogramParams& params, uint32_t row, uint32_t width,
-                 const uint8_t*& line) {
-  BandRec& plane = context.receptors[kDomainInput].band[0];
-  const BandFormat& format = *plane.format;
-  line = nullptr;
-  const int64_t r = int64_t{row} - params.domainOffsetY;
-  if (r < 0 || r >= format.height || !PlaneMeetsColumns(format, params.domainOffsetX, width)) return true;
-  plane.current = static_cast<uint32_t>(r);
-  line = GetSourceLine(flo, context, plane, 1, true);
-  return line != nullptr;
-}
-
 bool ActivateHistogram(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   HistogramState& state = StateOf(element);
-  const HistogramParams& params = ParamsOf(element);
   if (!(context.emitterMask & 1)) return false;
-  const bool plane = params.domainTag && element.inputs[kDomainInput].format[0].dataClass == DataClass::Bit;
-  if (params.domainTag && !plane && !TakeDomain(flo, context, state)) return false;
   BandRec& source = context.receptors[kSourceInput].band[0];
   const BandFormat& format = *source.format;
   const auto mask = static_cast<uint32_t>(state.counts.size() - 1);
-  std::vector<int32_t> runs;
   while (source.current < format.height) {
-    const uint8_t* planeLine = nullptr;
-    if (plane && !PlaneLineOf(flo, context, params, source.current, format.width, planeLine)) break;
+    if (!DomainLineStart(flo, context, source, true)) break;
     const uint8_t* line = GetSourceLine(flo, context, source, 1, true);
     if (!line) break;
-    if (!params.domainTag) {
-      for (uint32_t x = 0; x < format.width; ++x) ++state.counts[PixelOf(format.dataClass, line, x) & mask];
-    } else if (plane) {
-      const uint32_t planeWidth = context.receptors[kDomainInput].band[0].format->width;
-      PlaneRuns(planeLine, planeWidth, params.domainOffsetX, format.width, runs);
-      CountRuns(state, format, line, runs);
-    } else {
-      CountRuns(state, format, line,
-                DomainRuns(state.roi, source.current, params.domainOffsetX, params.domainOffsetY, format.width));
+    uint32_t x = 0;
+    while (const int32_t run = DomainNextRun(flo, context, source)) {
+      const auto length = static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
+      if (run > 0)
+        for (uint32_t i = x; i < x + length; ++i) ++state.counts[PixelOf(format.dataClass, line, i) & mask];
+      x += length;
     }
     ++source.current;
   }
   ReleaseSourceLines(flo, context, source);
-  if (plane) {
-    BandRec& domain = context.receptors[kDomainInput].band[0];
-    ReleaseSourceLines(flo, context, domain);
-    if (source.current == format.height && (domain.receptor->live & domain.Bit()))
-      DisableSource(flo, context, domain, true);
+  if (BandRec* plane = DomainPlaneBand(context, source)) {
+    ReleaseSourceLines(flo, context, *plane);
+    if (source.current == format.height && (plane->receptor->live & plane->Bit()))
+      DisableSource(flo, context, *plane, true);
   }
-  if (source.current == format.height) EmitHistogram(flo, element, state);
+  if (source.current == format.height) {
+    ReleaseProcessDomain(flo, context);
+    EmitHistogram(flo, element, state);
+  }
   return false;
 }
 

@@ -16,6 +16,7 @@
 
 #include "xserver/xie/elements/element_support.h"
 #include "xserver/xie/elements/element_table.h"
+#include "xserver/xie/flo/bit_runs.h"
 #include "xserver/xie/flo/execution.h"
 #include "xserver/xie/pixels/uncompressed.h"
 #include "xserver/xie/protocol/extension_state.h"
@@ -188,6 +189,9 @@ struct FromIndexState : ElementState {
   std::vector<CoreColor> colors;  // by table entry, shifted to the precision
   ValueReader read = nullptr;
   ValueWriter write = nullptr;
+  // A bit source is expanded into a byte a pixel, and bit outputs are written as bytes and packed.
+  std::vector<uint8_t> unpacked;
+  std::array<std::vector<uint8_t>, 3> packed;
 };
 
 bool CreateConvertFromIndex(FloDef& flo, PEDef& element) {
@@ -206,10 +210,20 @@ bool InitializeConvertFromIndex(FloDef& flo, PEDef& element) {
   const auto& params = static_cast<const FromIndexParams&>(*element.privateBlock);
   auto& state = static_cast<FromIndexState&>(*ContextOf(element).state);
   const CoreVisual& visual = params.visual;
-  state.read = ReaderFor(element.inputs[0].format[0].dataClass);
-  state.write = WriterFor(element.format[0].dataClass);
+  const bool bitSource = element.inputs[0].format[0].dataClass == DataClass::Bit;
+  const bool bitOutput = element.format[0].dataClass == DataClass::Bit;
+  state.read = ReaderFor(bitSource ? DataClass::Byte : element.inputs[0].format[0].dataClass);
+  state.write = WriterFor(bitOutput ? DataClass::Byte : element.format[0].dataClass);
   if (!state.read || !state.write) {
     FloError(flo, element, FloErrorCode::Implementation);
+    return false;
+  }
+  const size_t lineBytes = (size_t{element.format[0].width} + 7) / 4 * 4;
+  try {
+    state.unpacked.assign(bitSource ? lineBytes : 0, 0);
+    for (int b = 0; b < 3; ++b) state.packed[b].assign(bitOutput && b < element.bandCount ? lineBytes : 0, 0);
+  } catch (const std::bad_alloc&) {
+    FloError(flo, element, FloErrorCode::Alloc);
     return false;
   }
   void* colormap = SameColormap(params.colormapId, params.colormap);
@@ -278,10 +292,16 @@ bool ActivateConvertFromIndex(FloDef& flo, PEDef& element) {
       blocked = missing && !flo.Failed();
     }
     if (missing) break;
+    const uint8_t* values = state.unpacked.empty() ? in : ExpandBits(in, state.unpacked.data(), width, 0, 1);
+    std::array<uint8_t*, 3> written = out;
+    for (int b = 0; b < element.bandCount; ++b)
+      if (!state.packed[b].empty()) written[b] = state.packed[b].data();
     for (uint32_t x = 0; x < width; ++x) {
-      const std::array<uint32_t, 3> rgb = Lookup(params, state.colors, state.read(in, x));
-      for (int b = 0; b < element.bandCount; ++b) state.write(out[b], x, rgb[b]);
+      const std::array<uint32_t, 3> rgb = Lookup(params, state.colors, state.read(values, x));
+      for (int b = 0; b < element.bandCount; ++b) state.write(written[b], x, rgb[b]);
     }
+    for (int b = 0; b < element.bandCount; ++b)
+      if (!state.packed[b].empty()) PackBytesToBits(written[b], out[b], width, 1);
     ++source.current;
     for (int b = 0; b < element.bandCount; ++b) ++context.emitter[b].current;
   }
@@ -292,7 +312,10 @@ bool ActivateConvertFromIndex(FloDef& flo, PEDef& element) {
 }
 
 void ResetConvertFromIndex(FloDef& flo, PEDef& element) {
-  static_cast<FromIndexState&>(*ContextOf(element).state).colors = {};
+  auto& state = static_cast<FromIndexState&>(*ContextOf(element).state);
+  state.colors = {};
+  state.unpacked = {};
+  state.packed = {};
   ResetReceptorsAndEmitter(flo, element);
 }
 

@@ -190,8 +190,6 @@ struct MatchHistogramState : ElementState {
   std::vector<uint32_t> histogram;  // then the value map
   AccumulateRun accumulate = nullptr;
   ApplyRun apply = nullptr;
-  std::vector<uint32_t> roi;
-  std::vector<int32_t> runs;
 };
 
 MatchHistogramState& StateOf(PEDef& element) { return static_cast<MatchHistogramState&>(*ContextOf(element).state); }
@@ -238,55 +236,40 @@ bool InitializeMatchHistogram(FloDef& flo, PEDef& element) {
     FloError(flo, element, FloErrorCode::Alloc);
     return false;
   }
-  if (params.domainTag && !InitReceptor(flo, element, context.receptors[kDomainInput], 0, 1, 1, 0)) return false;
+  if (!InitProcessDomain(flo, element, params.domainTag, params.domainOffsetX, params.domainOffsetY, 1)) return false;
   // Each pixel is read before its mapped value is written, so the output may lie over the source.
   return InitReceptor(flo, element, context.receptors[kSourceInput], 0, 1, 1, 0) &&
          InitEmitter(flo, element, 0, kSourceInput);
 }
 
-// The runs of image row y inside and outside the domain.
-void RowRuns(FloDef& flo, PETex& context, MatchHistogramState& state, const MatchHistogramParams& params, uint32_t y,
-             uint32_t width) {
-  if (!params.domainTag) {
-    state.runs.assign(1, static_cast<int32_t>(width));
-    return;
-  }
-  BandRec& domain = context.receptors[kDomainInput].band[0];
-  if (domain.format->dataClass != DataClass::Bit) {
-    state.runs = DomainRuns(state.roi, y, params.domainOffsetX, params.domainOffsetY, width);
-    return;
-  }
-  const int64_t row = int64_t{y} - params.domainOffsetY;
-  const uint8_t* line = nullptr;
-  if (row >= 0 && row < domain.endOfData) {
-    domain.current = static_cast<uint32_t>(row);
-    line = GetSourceLine(flo, context, domain, 1, false);
-  }
-  PlaneRuns(line, domain.format->width, params.domainOffsetX, width, state.runs);
-}
-
-// The domain whole, read once the source has arrived; false while it has not all arrived.
-bool TakeDomain(FloDef& flo, PETex& context, MatchHistogramState& state, const MatchHistogramParams& params) {
-  if (!params.domainTag) return true;
-  BandRec& domain = context.receptors[kDomainInput].band[0];
-  if (domain.format->dataClass == DataClass::Bit) return domain.final;
-  return ReadDomain(flo, context, kDomainInput, state.roi);
-}
-
-bool CountHistogram(FloDef& flo, PETex& context, MatchHistogramState& state, const MatchHistogramParams& params) {
+// The domain, read once the source has arrived: all of its ROI data, or the whole control plane,
+// which both passes read; a plane that misses the image is not waited for.
+bool TakeDomain(FloDef& flo, PETex& context) {
   BandRec& source = context.receptors[kSourceInput].band[0];
-  const uint32_t width = source.format->width;
+  if (BandRec* plane = DomainPlaneBand(context, source)) return source.domain.missesBand || plane->final;
+  return DomainLineStart(flo, context, source, false);
+}
+
+// Calls `process` on each run of the band's current line inside the domain.
+template <class Process>
+void ForRunsInside(FloDef& flo, PETex& context, BandRec& band, Process process) {
+  if (!DomainLineStart(flo, context, band, false)) return;
+  uint32_t x = 0;
+  while (const int32_t run = DomainNextRun(flo, context, band)) {
+    const uint32_t length = static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
+    if (run > 0) process(x, length);
+    x += length;
+  }
+}
+
+bool CountHistogram(FloDef& flo, PETex& context, MatchHistogramState& state) {
+  BandRec& source = context.receptors[kSourceInput].band[0];
   // Every strip is kept for the mapping pass.
   for (source.current = 0; source.current < source.endOfData && !flo.Failed(); ++source.current) {
     const uint8_t* line = GetSourceLine(flo, context, source, 1, false);
     if (!line) return false;
-    RowRuns(flo, context, state, params, source.current, width);
-    uint32_t x = 0;
-    for (const int32_t run : state.runs) {
-      const uint32_t length = static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
-      if (run > 0) state.accumulate(line, state.histogram, x, length);
-      x += length;
-    }
+    ForRunsInside(flo, context, source,
+                  [&](uint32_t x, uint32_t length) { state.accumulate(line, state.histogram, x, length); });
   }
   return !flo.Failed();
 }
@@ -315,10 +298,9 @@ bool BuildMap(FloDef& flo, PEDef& element, MatchHistogramState& state) {
 }
 
 // Maps the lines; true when the output had to be handed on first.
-bool MapValues(FloDef& flo, PETex& context, MatchHistogramState& state, const MatchHistogramParams& params) {
+bool MapValues(FloDef& flo, PETex& context, MatchHistogramState& state) {
   BandRec& source = context.receptors[kSourceInput].band[0];
   BandRec& output = context.emitter[0];
-  const uint32_t width = output.format->width;
   while (!flo.Failed() && output.current < output.format->height) {
     source.current = output.current;
     const uint8_t* in = GetSourceLine(flo, context, source, 1, true);
@@ -326,20 +308,17 @@ bool MapValues(FloDef& flo, PETex& context, MatchHistogramState& state, const Ma
     uint8_t* out = GetOutputLine(flo, context, output, true);
     if (!out) return !flo.Failed();
     if (out != in) std::memcpy(out, in, output.pitch);
-    RowRuns(flo, context, state, params, output.current, width);
-    uint32_t x = 0;
-    for (const int32_t run : state.runs) {
-      const uint32_t length = static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
-      if (run > 0) state.apply(out, state.histogram, x, length);
-      x += length;
-    }
+    ForRunsInside(flo, context, output,
+                  [&](uint32_t x, uint32_t length) { state.apply(out, state.histogram, x, length); });
     ++output.current;
   }
   source.current = output.current;
   ReleaseSourceLines(flo, context, source);
   if (output.current == output.format->height) {
     FlushOutput(flo, context, output);
-    if (params.domainTag) ReleaseDomain(flo, context, kDomainInput);
+    ReleaseProcessDomain(flo, context);
+    if (BandRec* plane = DomainPlaneBand(context, output); plane && (plane->receptor->live & plane->Bit()))
+      DisableSource(flo, context, *plane, true);
   }
   return false;
 }
@@ -347,7 +326,6 @@ bool MapValues(FloDef& flo, PETex& context, MatchHistogramState& state, const Ma
 bool ActivateMatchHistogram(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   MatchHistogramState& state = StateOf(element);
-  const MatchHistogramParams& params = ParamsOf(element);
   if (state.pass == Pass::Counting) {
     BandRec& source = context.receptors[kSourceInput].band[0];
     // No line is written before the whole source, and the whole domain, have arrived; the element
@@ -357,22 +335,21 @@ bool ActivateMatchHistogram(FloDef& flo, PEDef& element) {
       return false;
     }
     SetThreshold(source, 1);
-    if (!TakeDomain(flo, context, state, params)) return false;
-    if (!CountHistogram(flo, context, state, params)) return false;
+    if (!TakeDomain(flo, context)) return false;
+    if (!CountHistogram(flo, context, state)) return false;
     state.pass = Pass::Building;
   }
   if (state.pass == Pass::Building) {
     if (!BuildMap(flo, element, state)) return false;
     state.pass = Pass::Mapping;
   }
-  return MapValues(flo, context, state, params);
+  return MapValues(flo, context, state);
 }
 
 void ResetMatchHistogram(FloDef& flo, PEDef& element) {
   if (ContextOf(element).state) {
     MatchHistogramState& state = StateOf(element);
     state.histogram = {};
-    state.roi.clear();
     state.pass = Pass::Counting;
   }
   ResetReceptorsAndEmitter(flo, element);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <new>
 
+#include "xserver/xie/flo/bit_runs.h"
+#include "xserver/xie/flo/process_domain.h"
+
 namespace xserver::xie {
 namespace {
 
@@ -10,29 +13,7 @@ constexpr uint8_t kAllBands = 0x7;
 constexpr size_t kArithmeticBytes = 32;
 constexpr size_t kMathBytes = 20;
 
-bool IsPlane(const PEDef& element, const PixelwiseLayout& layout) {
-  return layout.domainInput >= 0 && element.inputs[layout.domainInput].format[0].dataClass == DataClass::Bit;
-}
-
 }  // namespace
-
-bool PlaneMeetsColumns(const BandFormat& plane, int32_t offsetX, uint32_t width) {
-  return offsetX < int64_t{width} && int64_t{offsetX} + plane.width > 0;
-}
-
-void PlaneRuns(const uint8_t* plane, uint32_t planeWidth, int32_t offsetX, uint32_t width, std::vector<int32_t>& runs) {
-  runs.clear();
-  for (uint32_t x = 0; x < width; ++x) {
-    const int64_t px = int64_t{x} - offsetX;
-    const bool inside =
-        plane && px >= 0 && px < planeWidth && CanonicalLine<DataClass::Bit>::Get(plane, static_cast<uint32_t>(px));
-    if (!runs.empty() && (runs.back() > 0) == inside) {
-      runs.back() += inside ? 1 : -1;
-    } else {
-      runs.push_back(inside ? 1 : -1);
-    }
-  }
-}
 
 PEDef* MakeArithmeticLayout(FloDef& flo, uint16_t tag, const RawElement& raw, ElementType type, bool math) {
   const auto typeNumber = static_cast<uint16_t>(type);
@@ -90,27 +71,6 @@ bool PrepDomain(FloDef& flo, PEDef& element, uint16_t domainTag) {
   return true;
 }
 
-bool DomainIsRoi(const PEDef& element, uint16_t domainTag) {
-  return domainTag == 0 || element.inputs.back().format[0].dataClass == DataClass::ROIData;
-}
-
-bool ReadDomain(FloDef& flo, PETex& context, int domainInput, std::vector<uint32_t>& roi) {
-  BandRec& domain = context.receptors[domainInput].band[0];
-  if (!domain.final) return false;
-  domain.current = 0;
-  const uint8_t* data = domain.endOfData ? GetSourceLine(flo, context, domain, domain.endOfData, false) : nullptr;
-  if (domain.endOfData && !data) return false;
-  roi.resize(domain.endOfData / 4);
-  if (!roi.empty()) std::memcpy(roi.data(), data, roi.size() * 4);
-  return true;
-}
-
-void ReleaseDomain(FloDef& flo, PETex& context, int domainInput) {
-  BandRec& domain = context.receptors[domainInput].band[0];
-  domain.current = domain.endOfData;
-  ReleaseSourceLines(flo, context, domain);
-}
-
 PixelwiseLayout ArithmeticLayout(const PEDef& element, const ArithmeticParams& params) {
   PixelwiseLayout layout;
   layout.bandMask = params.bandMask;
@@ -125,12 +85,8 @@ bool InitPixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layout) {
   PETex& context = ContextOf(element);
   const uint8_t bands = static_cast<uint8_t>((1u << element.bandCount) - 1);
   const uint8_t mask = layout.bandMask & bands;
-  if (layout.domainInput >= 0) {
-    ReceptorRec& domain = context.receptors[layout.domainInput];
-    // A control plane is read line by line for every band of the mask.
-    if (IsPlane(element, layout)) domain.band[0].replicate = mask & 0x6;
-    if (!InitReceptor(flo, element, domain, 0, 1, mask ? 1 : 0, 0)) return false;
-  }
+  if (!InitProcessDomain(flo, element, layout.domainInput >= 0, layout.domainOffsetX, layout.domainOffsetY, mask))
+    return false;
   if (layout.source2Input >= 0 && !InitReceptor(flo, element, context.receptors[layout.source2Input], 0, 1, mask, 0))
     return false;
   if (layout.alphaInput >= 0) {
@@ -144,13 +100,37 @@ bool InitPixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layout) {
          InitEmitter(flo, element, 0, overSource1 ? 0 : -1);
 }
 
+namespace {
+
+// Whether a second input has delivered all of its lines.
+bool Ended(const BandRec* band) {
+  return band && (band->current >= band->format->height || (band->final && band->current >= band->endOfData));
+}
+
+// Writes one output line: the kernel on the runs inside the domain and left of `limit`, source 1
+// (copied unless the output is source 1's own line, or zeros when it was cleared) everywhere else.
+void PixelwiseLine(FloDef& flo, PETex& context, BandRec& output, const PixelwiseBand& band, uint8_t* out,
+                   const SourceLines& in, uint32_t limit, bool cleared) {
+  const CopyRunProc copy = cleared || out == in.source1 ? nullptr : CopyRunFor(output.format->dataClass);
+  uint32_t x = 0;
+  while (const int32_t run = DomainNextRun(flo, context, output)) {
+    const uint32_t length = static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
+    const uint32_t end = x + length;
+    const uint32_t processed = run > 0 && x < limit ? std::min(end, limit) : x;
+    if (processed > x) band.kernel(band.record, out, in, x, processed);
+    if (copy && end > processed) copy(out, in.source1, end - processed, processed);
+    x = end;
+  }
+  // The line's padding follows source 1 too.
+  const uint32_t capacity = static_cast<uint32_t>(uint64_t{output.pitch} * 8 / output.format->stride);
+  if (copy && capacity > x) copy(out, in.source1, capacity - x, x);
+}
+
+}  // namespace
+
 bool ActivatePixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layout,
                        const std::array<PixelwiseBand, 3>& bands) {
   PETex& context = ContextOf(element);
-  std::vector<uint32_t> roi;
-  std::vector<int32_t> runs;
-  const bool plane = IsPlane(element, layout);
-  if (layout.domainInput >= 0 && !plane && !ReadDomain(flo, context, layout.domainInput, roi)) return false;
   bool sourcesEnded = true;
   bool blocked = false;  // an output line was refused until a consumer has run: run on at once
   for (int b = 0; b < element.bandCount; ++b) {
@@ -159,19 +139,29 @@ bool ActivatePixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layou
     BandRec& source1 = context.receptors[0].band[b];
     BandRec* source2 = layout.source2Input >= 0 ? &context.receptors[layout.source2Input].band[b] : nullptr;
     BandRec* alpha = layout.alphaInput >= 0 ? &context.receptors[layout.alphaInput].band[b] : nullptr;
-    BandRec* domainPlane = plane ? &context.receptors[layout.domainInput].band[b] : nullptr;
+    BandRec* domainPlane = DomainPlaneBand(context, output);
     if (!(context.emitterMask & output.Bit())) continue;
     const uint32_t width = output.format->width;
+    bool bypassed = false;
     while (!flo.Failed()) {
       const uint8_t* in1 = GetSourceLine(flo, context, source1, 1, true);
       if (!in1) break;
+      // Below the end of source 2 or the alpha plane the rest of source 1 passes straight on,
+      // unless the output is cleared rather than source 1.
+      if (!layout.clearOutput && (Ended(source2) || Ended(alpha))) {
+        BypassSource(flo, context, source1);
+        for (BandRec* band : {source2, alpha, domainPlane})
+          if (band && (band->receptor->live & band->Bit())) DisableSource(flo, context, *band, true);
+        bypassed = true;
+        break;
+      }
       SourceLines in{in1};
       uint32_t limit = width;
       bool waiting = false;
-      // A second input that has ended leaves the rest of the output as source 1.
+      // A second input that has ended leaves the rest of the output as source 1 (or zeros).
       const auto other = [&](BandRec* band, const uint8_t*& line) {
         if (!band) return;
-        if (band->current >= band->format->height) {
+        if (Ended(band)) {
           limit = 0;
           return;
         }
@@ -181,50 +171,22 @@ bool ActivatePixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layou
       };
       other(source2, in.source2);
       other(alpha, in.alpha);
-      // The plane's line for this row, if the plane covers it; a plane beside the band is never
-      // waited for.
-      const uint8_t* planeLine = nullptr;
-      if (domainPlane && PlaneMeetsColumns(*domainPlane->format, layout.domainOffsetX, width)) {
-        const int64_t row = int64_t{source1.current} - layout.domainOffsetY;
-        if (row >= 0 && row < domainPlane->format->height) {
-          domainPlane->current = static_cast<uint32_t>(row);
-          planeLine = GetSourceLine(flo, context, *domainPlane, 1, true);
-          waiting = waiting || !planeLine;
-        }
-      }
-      if (waiting) break;
+      if (waiting || !DomainLineStart(flo, context, output, true)) break;
       uint8_t* out = GetOutputLine(flo, context, output, true);
       if (!out) {
         blocked = !flo.Failed();
         break;
       }
-      if (layout.clearOutput) {
-        std::memset(out, 0, output.pitch);
-      } else if (out != in1) {
-        std::memcpy(out, in1, output.pitch);
-      }
+      if (layout.clearOutput) std::memset(out, 0, output.pitch);
       if (!in.source2 && source2) limit = 0;
       if (!in.alpha && alpha) limit = 0;
-      const PixelwiseBand& band = bands[b];
-      if (layout.domainInput < 0) {
-        if (limit) band.kernel(band.record, out, in, 0, limit);
-      } else {
-        uint32_t x = 0;
-        if (plane)
-          PlaneRuns(planeLine, domainPlane->format->width, layout.domainOffsetX, width, runs);
-        else
-          runs = DomainRuns(roi, source1.current, layout.domainOffsetX, layout.domainOffsetY, width);
-        for (const int32_t run : runs) {
-          const uint32_t length = static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
-          if (run > 0 && x < limit) band.kernel(band.record, out, in, x, std::min(x + length, limit));
-          x += length;
-        }
-      }
+      PixelwiseLine(flo, context, output, bands[b], out, in, limit, layout.clearOutput);
       ++source1.current;
       if (in.source2) ++source2->current;
       if (in.alpha) ++alpha->current;
       ++output.current;
     }
+    if (bypassed) continue;
     ReleaseSourceLines(flo, context, source1);
     if (source2) ReleaseSourceLines(flo, context, *source2);
     if (alpha) ReleaseSourceLines(flo, context, *alpha);
@@ -237,7 +199,7 @@ bool ActivatePixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layou
       sourcesEnded = false;
     }
   }
-  if (layout.domainInput >= 0 && !plane && sourcesEnded) ReleaseDomain(flo, context, layout.domainInput);
+  if (sourcesEnded) ReleaseProcessDomain(flo, context);
   return blocked;
 }
 

@@ -60,17 +60,6 @@ PEDef* MakeArithmeticLayout(FloDef& flo, uint16_t tag, const RawElement& raw, El
 
 // Checks a domain input (one band of ROI data or a bit plane) and takes its format.
 bool PrepDomain(FloDef& flo, PEDef& element, uint16_t domainTag);
-bool DomainIsRoi(const PEDef& element, uint16_t domainTag);
-// The domain's ROI data, once it has all arrived; false while it has not.
-bool ReadDomain(FloDef& flo, PETex& context, int domainInput, std::vector<uint32_t>& roi);
-// Gives the domain's data back once the sources have ended.
-void ReleaseDomain(FloDef& flo, PETex& context, int domainInput);
-// The runs of a line of a control plane placed at the offset: inside where its bit is 1; a null
-// line (a row the plane does not cover) is outside throughout.
-void PlaneRuns(const uint8_t* plane, uint32_t planeWidth, int32_t offsetX, uint32_t width, std::vector<int32_t>& runs);
-// Whether a plane placed at the offset reaches any column of a band `width` pixels wide; one that
-// does not is never waited for.
-bool PlaneMeetsColumns(const BandFormat& plane, int32_t offsetX, uint32_t width);
 
 // The lines that a kernel reads; source2 and alpha are null without those inputs.
 struct SourceLines {

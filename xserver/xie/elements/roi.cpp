@@ -94,46 +94,6 @@ std::vector<uint32_t> RectanglesToRoi(std::span<const RoiRect> rectangles) {
   return roi;
 }
 
-std::vector<int32_t> DomainRuns(std::span<const uint32_t> roi, int64_t row, int32_t offsetX, int32_t offsetY,
-                                uint32_t width) {
-  if (roi.size() < kRoiHeaderWords) return {};
-  const int64_t left = static_cast<int32_t>(roi[0]) + int64_t{offsetX};
-  // The spans of the band that covers the row, in image columns.
-  std::vector<Span> spans;
-  size_t at = kRoiHeaderWords;
-  const size_t end = std::min<size_t>(roi.size(), roi[5] / 4);
-  while (at + 3 <= end) {
-    const int64_t y = static_cast<int32_t>(roi[at]) + int64_t{offsetY};
-    const uint32_t rows = roi[at + 1];
-    const uint32_t count = roi[at + 2];
-    at += 3;
-    if (at + 2 * uint64_t{count} > end) return {};
-    if (y <= row && row < y + rows) {
-      int64_t x = left;
-      for (uint32_t k = 0; k < count; ++k) {
-        x += roi[at + 2 * k];
-        spans.push_back({x, x + roi[at + 2 * k + 1]});
-        x += roi[at + 2 * k + 1];
-      }
-      break;
-    }
-    at += 2 * size_t{count};
-  }
-  // Alternating runs over the row, clipped to its columns, adding up to its width.
-  std::vector<int32_t> runs;
-  int64_t x = 0;
-  for (const Span& span : spans) {
-    const int64_t from = std::clamp<int64_t>(span.x1, 0, width);
-    const int64_t to = std::clamp<int64_t>(span.x2, 0, width);
-    if (to <= from) continue;
-    if (from > x) runs.push_back(-static_cast<int32_t>(from - x));
-    runs.push_back(static_cast<int32_t>(to - from));
-    x = to;
-  }
-  if (x < width) runs.push_back(-static_cast<int32_t>(width - x));
-  return runs;
-}
-
 std::vector<RoiRect> RoiToRectangles(std::span<const uint32_t> roi) {
   if (roi.size() < kRoiHeaderWords) return {};
   std::vector<RoiRect> rectangles;

@@ -553,6 +553,46 @@ void DisableSource(FloDef& flo, PETex& context, BandRec& band, bool purge) {
   }
 }
 
+void BypassSource(FloDef& flo, PETex& context, BandRec& band) {
+  ReceptorRec& receptor = *band.receptor;
+  if (!(receptor.live & band.Bit())) return;
+  BandRec& output = context.emitter[band.band];
+  while (!flo.Failed() && band.current < band.endOfData) {
+    const uint8_t* in = GetSourceLine(flo, context, band, 1, false);
+    uint8_t* out = in ? GetOutputLine(flo, context, output, false) : nullptr;
+    if (!out) break;
+    if (out != in) std::memcpy(out, in, output.pitch);
+    ++band.current;
+    ++output.current;
+  }
+  // An output strip that reaches beyond the copied lines ends with them.
+  if (!output.strips.empty() && output.strips.back()->end >= output.current) {
+    StripRec& last = *output.strips.back();
+    const uint32_t beyond = last.end + 1 - output.current;
+    output.final = false;
+    output.endOfData = output.current;
+    if (output.current <= last.start) {
+      output.available -= last.length;
+      output.strips.pop_back();
+    } else {
+      last.end = output.current - 1;
+      last.length -= beyond;
+      last.final = false;
+      output.available -= beyond;
+    }
+  }
+  FlushOutput(flo, context, output);
+  output.line = nullptr;
+  ReleaseSourceLines(flo, context, band);
+  if (context.emitterMask & ~output.Bit()) {
+    context.emitterMask &= static_cast<uint8_t>(~output.Bit());
+    DisableSource(flo, context, band, true);
+  } else {
+    DisableOutput(flo, context, output);
+  }
+  receptor.bypass |= band.Bit();
+}
+
 void DisableOutput(FloDef& flo, PETex& context, BandRec& band) {
   if (!(context.emitterMask & band.Bit())) return;  // an output band ends once
   context.emitterMask &= ~band.Bit();

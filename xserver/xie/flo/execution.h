@@ -18,6 +18,31 @@ namespace xserver::xie {
 
 struct ReceptorRec;
 
+// Where a band's walk through the process domain stands on its current line.
+struct DomainCursor {
+  size_t entry = 0;    // ROI: the word index of the line's entry, 0 when there is none
+  uint32_t index = 0;  // ROI: the next run pair; control plane: the next plane column
+  int64_t x = 0;       // the image column reached on this line
+  int64_t at = 0;      // ROI: the image column where the previous run pair ends
+  const uint8_t* planeLine = nullptr;
+  bool lineOutside = false;  // the whole line is outside the domain
+  bool inside = false;       // the next run is inside the domain
+  bool missesBand = false;   // the domain does not cover this band at all
+};
+
+enum class DomainKind : uint8_t { None, Roi, Plane };
+
+// The process domain bound for an element: none, run-length ROI data or a control plane, placed
+// on the image at the offset, and read through its last input.
+struct ProcessDomainState {
+  DomainKind kind = DomainKind::None;
+  int input = -1;
+  int32_t offsetX = 0;
+  int32_t offsetY = 0;
+  bool roiHeld = false;
+  std::vector<uint32_t> roi;  // the ROI data, once it has all arrived
+};
+
 struct BandRec {
   StripList strips;
   size_t currentStrip = 0;  // index into `strips`, valid while `line` is set
@@ -38,6 +63,7 @@ struct BandRec {
   ReceptorRec* receptor = nullptr;
   BandFormat* format = nullptr;
   BandRec* inPlace = nullptr;  // emitter bands: the receptor band whose strips it may reuse
+  DomainCursor domain;
 
   uint8_t Bit() const { return static_cast<uint8_t>(1u << band); }
 };
@@ -69,6 +95,7 @@ struct PETex : Counted {
   uint8_t emitterMask = 0;
   bool inReadyList = false;
   std::array<BandRec, 3> emitter;
+  ProcessDomainState domain;
 };
 
 struct FloTex : Counted {
@@ -118,6 +145,10 @@ void SetThreshold(BandRec& band, uint32_t threshold);
 // Whether the strip's data belong to it alone, so that they may be overwritten.
 bool CanWriteInPlace(const StripRec& strip);
 void DisableSource(FloDef& flo, PETex& context, BandRec& band, bool purge);
+// The rest of a receptor band of the first input passes straight through: the lines it still
+// holds are copied into the output band of the same number, which ends there, and later strips
+// go on to the consumers unchanged. The output must have the band's layout.
+void BypassSource(FloDef& flo, PETex& context, BandRec& band);
 void DisableOutput(FloDef& flo, PETex& context, BandRec& band);
 // A released strip of a band in the forward mask goes on to the element's consumers; a client
 // import's strips are collected into standard-size ones first.

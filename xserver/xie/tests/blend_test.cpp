@@ -40,6 +40,26 @@ TEST_P(BlendElement, ASecondSourceIsMixedWhereItHasPixels) {
             (std::vector<uint8_t>{125, 75, 100, 100, 7, 7, 7, 7}));
 }
 
+// Below a shorter second source or alpha plane, the many strips of a tall source 1 pass on
+// unchanged, at each run of a stored photoflo.
+TEST_P(BlendElement, BelowAShorterInputTheSourcePassesOn) {
+  constexpr uint32_t kWidth = 64, kTall = 300, kShort = 10;
+  const ClientImage tall{kWidth, kTall, 256, std::vector<uint8_t>(kWidth * kTall, 100)};
+  const ClientImage second{kWidth, kShort, 256, std::vector<uint8_t>(kWidth * kShort, 200)};
+  const ClientImage alpha{kWidth, kShort, 256, std::vector<uint8_t>(kWidth * kShort, 1)};
+  const auto expected = [&](uint8_t blended) {
+    std::vector<uint8_t> pixels(kWidth * kTall, 100);
+    std::fill_n(pixels.begin(), kWidth * kShort, blended);
+    std::vector<uint8_t> twice = pixels;
+    twice.insert(twice.end(), pixels.begin(), pixels.end());
+    return twice;
+  };
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 120), {tall, second}, {}, Blend(0, 0.25f, {2}), false, 1, 2).pixels, expected(125))
+      << "a second source";
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 121), {tall, alpha}, {}, Blend(0, 4, {0, 2}), false, 1, 2).pixels, expected(75))
+      << "an alpha plane";
+}
+
 TEST_P(BlendElement, AnAlphaPlaneWeighsEachPixel) {
   const ClientImage source{5, 1, 256, {100, 100, 100, 100, 100}};
   const ClientImage alpha{5, 1, 256, {1, 0, 255, 51, 8}};

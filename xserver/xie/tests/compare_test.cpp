@@ -118,6 +118,25 @@ TEST_P(CompareElement, CombinedBandsTellWhetherAllSelectedAreEqual) {
             std::vector<uint8_t>{0xA0});
 }
 
+// Outside the domain every output pixel is 0, whether the domain is ROI data or a control plane,
+// and for the combined form too.
+TEST_P(CompareElement, OutsideTheDomainThePixelsAreZero) {
+  const ClientImage columns2To5{8, 1, 2, {0x3C}, 1, 1};
+  EXPECT_EQ(Bits(a_, IdOf(a_, 160), {kRamp}, {{2, 0, 4, 1}}, Compare(LT, CompareOptions{.domain = 2, .constant = {5}})),
+            std::vector<uint8_t>{0x38});
+  EXPECT_EQ(
+      Bits(a_, IdOf(a_, 161), {kRamp, columns2To5}, {}, Compare(LT, CompareOptions{.domain = 2, .constant = {5}})),
+      std::vector<uint8_t>{0x38});
+  const ClientImage triple{4, 1, 256, {10, 10, 11, 10, 20, 99, 20, 0, 30, 30, 30, 31}, 3};
+  const CompareOptions combined{.domain = 2, .combine = true, .mask = 5, .constant = {10, 20, 30}};
+  EXPECT_EQ(Bits(a_, IdOf(a_, 162), {triple}, {{0, 0, 1, 1}, {2, 0, 1, 1}}, Compare(EQ, combined)),
+            std::vector<uint8_t>{0x80});
+  const ClientImage columns0And2{4, 1, 2, {0xA0}, 1, 1};
+  const ProcessResult planed = RunProcess(a_, IdOf(a_, 163), {triple, columns0And2}, {}, Compare(EQ, combined), true);
+  EXPECT_EQ(planed.floError, 0);
+  EXPECT_EQ(planed.pixels, std::vector<uint8_t>{0x80}) << "combined, inside a control plane";
+}
+
 TEST_P(CompareElement, MismatchedRequestsAreRefused) {
   const ClientImage triple{4, 1, 256, std::vector<uint8_t>(12), 3};
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 150), {triple}, {}, Compare(LT, CompareOptions{.combine = true}), true).floError,

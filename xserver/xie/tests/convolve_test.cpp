@@ -99,6 +99,24 @@ TEST_P(ConvolveElement, PixelsOutsideTheDomainAreCopied) {
             (std::vector<uint8_t>{10, 30, 30, 40}));
 }
 
+// A control plane beside the image or below it changes nothing and is not waited for: the result
+// is there before the plane has been sent.
+TEST_P(ConvolveElement, APlaneBesideTheImageIsNotWaitedFor) {
+  const std::vector<uint8_t> image{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const uint32_t space = IdOf(a_, 330);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space)), XStatus::Success);
+  uint32_t flo = 30;
+  for (const auto [offsetX, offsetY] : {std::pair{8, 0}, {-5, 0}, {0, 2}}) {
+    const auto convolve = [&](base::ByteWriter& out, uint16_t) {
+      out.U16(kConvolve).U16(6 + 9 + 3).U16(1).U16(0).I32(offsetX).I32(offsetY).U16(2).U8(1).U8(3);
+      out.U16(kConstantEdges).U16(3);
+      for (float w : kNinths) out.U32(FloatBits(w));
+      out.U32(0).U32(0).U32(0);
+    };
+    EXPECT_EQ(RunWithoutThePlane(a_, space, flo++, image, convolve), image) << "plane at " << offsetX << "," << offsetY;
+  }
+}
+
 TEST_P(ConvolveElement, TheWindowSpansStrips) {
   // 20000 bytes arrive in more than one strip. Each output line is the sum of the lines above
   // and below it; the rows outside the image hold 7.

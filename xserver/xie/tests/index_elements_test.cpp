@@ -118,6 +118,19 @@ TEST_P(IndexElements, FromIndexOfGreyAndOfChannels) {
               expected[band]);
 }
 
+TEST_P(IndexElements, FromIndexOfABitSourceOnTwoCells) {
+  CoreColormap& map = core_.AddColormap(kColormap, CoreVisualClass::PseudoColor, 2);
+  map.colors[0] = {0x1100, 0x2200, 0x3300};
+  map.colors[1] = {0xEE00, 0xDD00, 0xCC00};
+  const ClientImage bits{4, 1, 2, {0xA0}, 1, 1};
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 415), {bits}, {}, FromIndexSingle(8)).pixels,
+            (std::vector<uint8_t>{0xEE, 0x11, 0xEE, 0x11}));
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 416), {bits}, {}, FromIndex(kTriple, 8, 2), false, 2).pixels,
+            (std::vector<uint8_t>{0xCC, 0x33, 0xCC, 0x33}));
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 417), {bits}, {}, FromIndexSingle(1), true).pixels, std::vector<uint8_t>{0xA0})
+      << "one bit in and out";
+}
+
 TEST_P(IndexElements, FromIndexRefusals) {
   core_.AddColormap(kColormap, CoreVisualClass::PseudoColor, 256);
   const ClientImage pixels{4, 1, 256, {0, 1, 2, 3}};

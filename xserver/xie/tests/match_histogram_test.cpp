@@ -91,6 +91,22 @@ TEST_P(MatchHistogramElement, OnlyTheDomainIsCountedAndMapped) {
       << "the same domain as a control plane";
 }
 
+// A control plane beside the image or below it leaves no pixel to count or map, and is not
+// waited for: the result is there before the plane has been sent.
+TEST_P(MatchHistogramElement, APlaneBesideTheImageIsNotWaitedFor) {
+  const std::vector<uint8_t> image{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const uint32_t space = IdOf(a_, 530);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space)), XStatus::Success);
+  uint32_t flo = 30;
+  for (const auto [offsetX, offsetY] : {std::pair{8, 0}, {-5, 0}, {0, 2}}) {
+    const auto match = [&](base::ByteWriter& out, uint16_t) {
+      out.U16(kMatchHistogram).U16(6).U16(1).U16(0).I32(offsetX).I32(offsetY).U16(2).U16(0);
+      out.U16(kFlat).U16(0);
+    };
+    EXPECT_EQ(RunWithoutThePlane(a_, space, flo++, image, match), image) << "plane at " << offsetX << "," << offsetY;
+  }
+}
+
 TEST_P(MatchHistogramElement, PairDataUsesAWiderHistogram) {
   // 300 levels: a histogram of 512 entries, whose entries from 300 on map to 0. Four values in
   // range, a quarter each, meet the flat distribution at 75, 150, 225 and 300 three-hundredths.

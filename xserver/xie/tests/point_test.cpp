@@ -325,15 +325,5 @@ TEST(RegionsOfInterest, RectanglesBecomeCanonicalRows) {
   EXPECT_EQ(RectanglesToRoi(kApart), (std::vector<uint32_t>{0, 0, 4, 6, 2, 4 * 16, 0, 2, 1, 1, 3, 5, 1, 1, 0, 2}));
 }
 
-TEST(RegionsOfInterest, RunsCoverEachRowOnce) {
-  const RoiRect kRects[] = {{-9, 0, 4, 1}, {2, 0, 3, 1}, {6, 1, 10, 1}};
-  const std::vector<uint32_t> roi = RectanglesToRoi(kRects);
-  EXPECT_EQ(DomainRuns(roi, 0, 0, 0, 8), (std::vector<int32_t>{-2, 3, -3}));
-  EXPECT_EQ(DomainRuns(roi, 1, 0, 0, 8), (std::vector<int32_t>{-6, 2}));
-  EXPECT_EQ(DomainRuns(roi, 2, 0, 0, 8), (std::vector<int32_t>{-8}));
-  EXPECT_EQ(DomainRuns(roi, 0, 12, 0, 8), (std::vector<int32_t>{-3, 4, -1})) << "moved right by 12";
-  EXPECT_EQ(DomainRuns(roi, 0, -20, 0, 8), (std::vector<int32_t>{-8})) << "all to the left";
-}
-
 }  // namespace
 }  // namespace xserver::xie::testing
