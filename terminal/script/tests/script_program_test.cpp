@@ -469,6 +469,14 @@ TEST_F(ScriptTest, LoopsOverFilesAndCopiesLineByLine) {
   EXPECT_EQ(UserFolder().Read("codes.txt"), "10 160 161");
 }
 
+TEST_F(ScriptTest, AScriptThatCannotBeFoundIsReportedAsAFileError) {
+  UserFolder().Write("t.ycl", "INVOKE nothere\r\nSHUTDOWN\r\n");
+  const testing::Program program =
+      desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /YCLS t.ycl");
+  EXPECT_EQ(Desktop::AnswerMessageBox(), "The file nothere was not found.");
+  program.Kill();
+}
+
 TEST_F(ScriptTest, ReadsTheScreenAndTheSettings) {
   RunToTheEnd(
       "DISPLAY \"alpha beta^M^J\"\r\n"
