@@ -76,6 +76,8 @@ std::vector<std::string> ScriptCandidates(const std::string& name, const std::st
       if (!hasExtension) candidates.push_back(path + ScriptExtension());
     }
   }
+  // The name as given and beside the calling script come before either with the default extension.
+  if (!hasExtension && !absolute && !callerFolder.empty()) std::swap(candidates[1], candidates[2]);
   return candidates;
 }
 

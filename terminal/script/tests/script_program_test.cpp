@@ -477,6 +477,17 @@ TEST_F(ScriptTest, AScriptThatCannotBeFoundIsReportedAsAFileError) {
   program.Kill();
 }
 
+TEST_F(ScriptTest, ACalledScriptIsFirstLookedForBesideItsCaller) {
+  const auto writer = [](const char* word) {
+    return std::string{"OPEN r.txt AS 1 OUTPUT\r\nWRITE 1 \""} + word + "\"\r\nCLOSE 1\r\n";
+  };
+  UserFolder().Write("x.ycl", writer("with the extension"));
+  UserFolder().Write("sub/x", writer("beside the caller"));
+  UserFolder().Write("sub/inner.ycl", "CALL x\r\n");
+  RunToTheEnd("CALL sub\\inner\r\nSHUTDOWN\r\n");
+  EXPECT_EQ(UserFolder().Read("r.txt"), "beside the caller");
+}
+
 TEST_F(ScriptTest, ReadsTheScreenAndTheSettings) {
   RunToTheEnd(
       "DISPLAY \"alpha beta^M^J\"\r\n"
