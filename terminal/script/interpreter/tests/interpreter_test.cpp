@@ -185,6 +185,18 @@ TEST_F(Ycl, GivesResultCodesAndForgives) {
   EXPECT_EQ(Run("CONTINUE MAYBE"), kSyntaxError);
 }
 
+TEST_F(Ycl, AChainedScriptTakesThePlaceOfItsCaller) {
+  files["first"] = "LET V1 = V1 & \"first\"\rCHAIN second\rLET V1 = V1 & \"after\"";
+  files["second"] = "LET V1 = V1 & \"second\"";
+  EXPECT_EQ(Run("CALL first\rLET V1 = V1 & \"back\""), kSuccess);
+  EXPECT_EQ(GetStringVariable(1), "firstsecondback");
+  SetStringVariable(1, {});
+  EXPECT_EQ(Run("CHAIN second\rLET V1 = V1 & \"line\""), kSuccess);
+  EXPECT_EQ(GetStringVariable(1), "second") << "the command line ends";
+  files["sub"] = "GOSUB there\r:there\rCHAIN second";
+  EXPECT_EQ(Run("CALL sub"), kOtherError) << "no chain out of a subroutine";
+}
+
 TEST_F(Ycl, BoundsTheStackOfFrames) {
   files["deep"] = "LET V7 = V7 & \"x\"\rCALL deep";
   Run("CALL deep");
