@@ -11,6 +11,7 @@
 #include "terminal/connect/channels/channels.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/files/file_commands.h"
+#include "terminal/connect/files/file_errors.h"
 #include "terminal/connect/script_services.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/window/host_data.h"
@@ -75,6 +76,8 @@ std::vector<std::string> ScriptCandidates(const std::string& name, const std::st
       if (!hasExtension) candidates.push_back(path + ScriptExtension());
     }
   }
+  // The name as given and beside the calling script come before either with the default extension.
+  if (!hasExtension && !absolute && !callerFolder.empty()) std::swap(candidates[1], candidates[2]);
   return candidates;
 }
 
@@ -94,8 +97,7 @@ std::optional<ScriptFile> ReadScriptFile(Statement& s, const std::string& name, 
     s.errorArgument = name;
     s.Fail(Error::UnknownCommand);
   } else {
-    App().commandErrorStatus = CommandStatus::FileNotFound;
-    if (s.showMessages) ShowMessage(IDS_YCL_NO_MATCH, kError, {name});
+    KeepFileError(s.showMessages, name, filk::FileError::NotFound);
     Ycl().errorReported = true;
   }
   return std::nullopt;

@@ -137,6 +137,8 @@ bool ExecuteLine() {
     TraceStatement(frame, MaskSecrets(lexed.command, lexed.text));
     ycl.command = lexed.command;
     ShowStatement(lexed.command, lexed.text);
+    frame.command = lexed.command;
+    frame.shownStatement = ycl.statusText;
     Statement* const outer = std::exchange(running, &statement);
     Dispatch(statement);
     running = outer;
@@ -210,6 +212,12 @@ void PopFrame() {
   if (--ycl.depth < 0) {
     ycl.statusText.clear();
     App().state.Clear(AppState::HostCommandRuns | AppState::Hold);
+  } else if (ycl.waitNesting > 0) {
+    // A wait below goes on: its command decides what pumped requests do, and the status line shows it again.
+    const Frame& below = CurrentFrame();
+    ycl.command = below.command;
+    ycl.statusText = below.shownStatement;
+    if (!IsSettingOn(SettingId::QuietCommand)) Shell().SetStatusLineMode(StatusMode::Statement, ycl.statusText);
   }
   Shell().SetStatusField(StatusField::Script, IsRunning() ? 1 : 0);
 }

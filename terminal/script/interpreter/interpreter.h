@@ -31,6 +31,9 @@ struct Frame {
   int skipDepth = 0;  // above 0 inside a branch that is not taken
   int tolerance = 0;  // for how many statements, the current one included, a failure is forgiven
   FileLoop loop;
+  // The statement that runs here, for a wait of this frame to get back once a frame above it has gone.
+  Command command = Command::NotLexed;
+  std::string shownStatement;
 
   int Count() const { return static_cast<int>(script->lines.size()); }
 };

@@ -171,9 +171,14 @@ std::string MaskSecrets(Command command, const std::string& text) {
       if (const size_t at = wordAt("PASSWORD"); at != std::string::npos) return maskAfter(at);
       return text;
     case Command::Enable:
-    case Command::Disable:
-      if (const size_t at = wordAt("ENABLE"); at != std::string::npos) return maskAfter(at);
-      return text;
+    case Command::Disable: {
+      // The lock's password follows the feature word ENABLE, which follows the command's own word.
+      const size_t keywordEnd = std::min(upper.find_first_of(kBlanks, upper.find_first_not_of(kBlanks)), upper.size());
+      const size_t feature = std::min(upper.find_first_not_of(kBlanks, keywordEnd), upper.size());
+      const std::string_view word =
+          std::string_view{upper}.substr(feature, upper.find_first_of(kBlanks, feature) - feature);
+      return word == "ENABLE" ? maskAfter(feature + word.size()) : text;
+    }
     case Command::Set:
       for (const std::string_view word : {"PASSWORD", "CONNECTION-PASSWORD", "ENABLE-PASSWORD", "FTP-PASSWORD"}) {
         if (const size_t at = wordAt(word); at != std::string::npos) return maskAfter(at);

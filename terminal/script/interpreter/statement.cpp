@@ -66,6 +66,14 @@ std::string PackTabs(std::string_view text) {
       blanks += c == '\t' ? 2 : 1;
       continue;
     }
+    const bool dashBetweenWords = c == '-' && blanks == 1 && i + 2 < rest.size() && rest[i + 1] == ' ' &&
+                                  rest[i + 2] != ' ' && rest[i + 2] != '\t';
+    if (dashBetweenWords) {
+      packed += " - ";
+      ++i;
+      blanks = 0;
+      continue;
+    }
     if (c == '\r') {
       blanks = 0;
     } else if (blanks >= 2 || (blanks == 1 && base::IsDigit(c))) {
@@ -197,11 +205,16 @@ bool Statement::AcceptAlone(std::string_view qualifier) {
 std::string Statement::FileName(NameForm form) {
   if (!*this) return {};
   SkipBlanks();
-  if (form.expression && !AtEnd() && (Peek() == '"' || Peek() == '\'' || Peek() == '(')) {
+  if (form.expression && !AtEnd()) {
+    const size_t start = at_;
+    const bool quoted = Peek() == '"' || Peek() == '\'' || Peek() == '(';
     const bool before = std::exchange(literalBackslash_, true);
     auto value = TryString();
     literalBackslash_ = before;
-    if (value) return *value;
+    // A variable or function counts only as a whole name, so that "v1.txt" stays a name of its own.
+    const bool whole = value && (AtEnd() || IsBlank(text_[at_ - 1]) || Peek() == ',' || (!form.slash && Peek() == '/'));
+    if (value && (quoted || whole)) return *value;
+    at_ = start;
   }
   std::string name;
   if (!AtEnd() && Peek() == '{') {

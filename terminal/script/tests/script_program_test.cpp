@@ -469,6 +469,25 @@ TEST_F(ScriptTest, LoopsOverFilesAndCopiesLineByLine) {
   EXPECT_EQ(UserFolder().Read("codes.txt"), "10 160 161");
 }
 
+TEST_F(ScriptTest, AScriptThatCannotBeFoundIsReportedAsAFileError) {
+  UserFolder().Write("t.ycl", "INVOKE nothere\r\nSHUTDOWN\r\n");
+  const testing::Program program =
+      desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /YCLS t.ycl");
+  EXPECT_EQ(Desktop::AnswerMessageBox(), "The file nothere was not found.");
+  program.Kill();
+}
+
+TEST_F(ScriptTest, ACalledScriptIsFirstLookedForBesideItsCaller) {
+  const auto writer = [](const char* word) {
+    return std::string{"OPEN r.txt AS 1 OUTPUT\r\nWRITE 1 \""} + word + "\"\r\nCLOSE 1\r\n";
+  };
+  UserFolder().Write("x.ycl", writer("with the extension"));
+  UserFolder().Write("sub/x", writer("beside the caller"));
+  UserFolder().Write("sub/inner.ycl", "CALL x\r\n");
+  RunToTheEnd("CALL sub\\inner\r\nSHUTDOWN\r\n");
+  EXPECT_EQ(UserFolder().Read("r.txt"), "beside the caller");
+}
+
 TEST_F(ScriptTest, ReadsTheScreenAndTheSettings) {
   RunToTheEnd(
       "DISPLAY \"alpha beta^M^J\"\r\n"

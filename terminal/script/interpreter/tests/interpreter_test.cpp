@@ -77,6 +77,8 @@ TEST_F(Ycl, EvaluatesExpressions) {
       {"UPPER(\"ab\xF7\xE0\xFF\")", "AB\xF7\xC0\xFF"},
       {"PACK(\"  a   b \")", "a b "},
       {"PACKTAB(\"a  b 1\")", "a\tb\t1"},
+      {"PACKTAB(\"12 - 34 -x\")", "12 - 34 -x"},  // a dash between blanks stays with them
+      {"PACKTAB(\"a -  b\")", "a -\tb"},
       {"$MODIFIED", std::nullopt},
       {"\"open", std::nullopt},
       {"1 +", std::nullopt},
@@ -183,6 +185,18 @@ TEST_F(Ycl, GivesResultCodesAndForgives) {
   EXPECT_EQ(Run("CONTINUE MAYBE"), kSyntaxError);
 }
 
+TEST_F(Ycl, AChainedScriptTakesThePlaceOfItsCaller) {
+  files["first"] = "LET V1 = V1 & \"first\"\rCHAIN second\rLET V1 = V1 & \"after\"";
+  files["second"] = "LET V1 = V1 & \"second\"";
+  EXPECT_EQ(Run("CALL first\rLET V1 = V1 & \"back\""), kSuccess);
+  EXPECT_EQ(GetStringVariable(1), "firstsecondback");
+  SetStringVariable(1, {});
+  EXPECT_EQ(Run("CHAIN second\rLET V1 = V1 & \"line\""), kSuccess);
+  EXPECT_EQ(GetStringVariable(1), "second") << "the command line ends";
+  files["sub"] = "GOSUB there\r:there\rCHAIN second";
+  EXPECT_EQ(Run("CALL sub"), kOtherError) << "no chain out of a subroutine";
+}
+
 TEST_F(Ycl, BoundsTheStackOfFrames) {
   files["deep"] = "LET V7 = V7 & \"x\"\rCALL deep";
   Run("CALL deep");
@@ -206,6 +220,63 @@ TEST_F(Ycl, ChecksProtectedScripts) {
   EXPECT_EQ(MaskSecrets(Command::Call, "CALL secret/pw x"), "CALL secret/******** x");
   EXPECT_EQ(MaskSecrets(Command::Connect, "CONNECT h USING TELNET PASSWORD \"a b\" PORT 2"),
             "CONNECT h USING TELNET PASSWORD ******** PORT 2");
+}
+
+TEST_F(Ycl, MasksThePasswordOfTheEnableLock) {
+  for (const Command command : {Command::Enable, Command::Disable}) {
+    EXPECT_EQ(MaskSecrets(command, "ENABLE ENABLE secret"), "ENABLE ENABLE ********");
+    EXPECT_EQ(MaskSecrets(command, "disable  enable \"a b\""), "disable  enable ********");
+    EXPECT_EQ(MaskSecrets(command, "ENABLE YCL"), "ENABLE YCL");
+  }
+  // Neither command is carried out here, so the statement reaches the error box.
+  EXPECT_EQ(Run("ENABLE ENABLE secret"), kUnknownCommand);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].second.find("secret"), std::string::npos) << shown[0].second;
+}
+
+TEST_F(Ycl, AWaitGetsItsStatementBackAfterANestedCommandLine) {
+  // A wait pumps messages, and a pumped command line may run a statement of its own meanwhile.
+  static Command seenAfter = Command::NotLexed;
+  static std::string shownAfter;
+  SetHandlers({{Command::Wait, [](Statement& s) {
+                  s.TakeRest();
+                  ++terminal::ycl::Ycl().waitNesting;
+                  App().state.Set(AppState::CommandLineReentry);
+                  RunCommandLine("LET V1 = \"nested\"");
+                  App().state.Clear(AppState::CommandLineReentry);
+                  --terminal::ycl::Ycl().waitNesting;
+                  seenAfter = terminal::ycl::Ycl().command;
+                  shownAfter = terminal::ycl::Ycl().statusText;
+                }}});
+  EXPECT_EQ(Run("WAIT   0:0:1"), kSuccess);
+  EXPECT_EQ(GetStringVariable(1), "nested");
+  EXPECT_EQ(seenAfter, Command::Wait);
+  EXPECT_EQ(shownAfter, "WAIT 0:0:1");
+  SetHandlers({{Command::Wait, nullptr}});
+}
+
+TEST_F(Ycl, ReadsFileNamesFromVariablesAndFunctions) {
+  SetStringVariable(1, "*.txt");
+  SetStringVariable(2, "x");
+  EXPECT_EQ(Run("LET V5 = \"\"\rFOR V6 IN V1 LET V5 = V5 & V6"), kSuccess);
+  EXPECT_EQ(GetStringVariable(5), "a.txtb.txtc.txt");
+  const struct {
+    const char* text;
+    const char* name;
+  } cases[] = {
+      {"V1 rest", "*.txt"},
+      {"v1.txt rest", "v1.txt"},  // a name that only begins like a variable
+      {"LOWER(\"A.TXT\"),", "a.txt"},
+      {"V2&\".log\"", "x.log"},
+      {"screen.txt", "screen.txt"},
+      {"$DIR.bak", "$DIR.bak"},
+      {"{V1}", "V1"},
+  };
+  for (const auto& c : cases) {
+    Statement s{c.text};
+    EXPECT_EQ(s.FileName(), c.name) << c.text;
+    EXPECT_TRUE(s) << c.text;
+  }
 }
 
 TEST_F(Ycl, TestsEveryStatementWhileTheLanguageIsOff) {
