@@ -25,6 +25,7 @@
 #include "xserver/frontend/program/performance_tuner.h"
 #include "xserver/frontend/program/serial_link.h"
 #include "xserver/frontend/program/startup_timer.h"
+#include "xserver/frontend/program/window_manager_timer.h"
 #include "xserver/frontend/reports/message_box.h"
 #include "xserver/frontend/reports/reporting.h"
 #include "xserver/frontend/settings/keyboard_page.h"
@@ -85,6 +86,7 @@ void InstallFrontend() {
   InstallSupportInfo();
   InstallClientStarterLink();
   InstallLocalWindowManager();
+  InstallWindowManagerTimer();
   InstallPerformanceTuner();
   InstallServerMenu();
   InstallFileDialogs();
