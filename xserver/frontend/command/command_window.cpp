@@ -41,7 +41,6 @@ constexpr LPARAM kShowOnly = 2;
 constexpr char kClientStarterClass[] = "ZTStartClass";
 constexpr char kClientStarterProgram[] = "ztstart.exe";
 constexpr char kReplayClass[] = "ZTReplayClass";
-constexpr WPARAM kServerEndingCommand = 1084;
 constexpr DWORD kIdleWaitMillis = 30000;
 
 struct QueuedMessage {
@@ -278,6 +277,11 @@ void DestroyServerCommandWindow() {
   }
   commandWindow.Destroy();
   frontendState.commandWindow = nullptr;
+}
+
+bool PostToClientStarterProgram(UINT message, WPARAM wParam, LPARAM lParam) {
+  const HWND starter = FindWindowA(kClientStarterClass, nullptr);
+  return starter && PostMessageA(starter, message, wParam, lParam);
 }
 
 HWND FindServerCommandWindow() { return FindWindowA(kCommandWindowClass, nullptr); }

@@ -15,6 +15,7 @@
 #include "xserver/frontend/about/support_info.h"
 #include "xserver/frontend/attention/iconic_windows.h"
 #include "xserver/frontend/capture/capture_dialogs.h"
+#include "xserver/frontend/command/command_messages.h"
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/command/server_menu.h"
 #include "xserver/frontend/database/resource_loader.h"
@@ -105,6 +106,7 @@ void InstallFrontend() {
   OpenFontSettingsPage = [] { OpenSettingsDialog(SettingsPage::Fonts, /*wait=*/true); };
   frontendHooks.GenerationEnded = [] { DeferCommandWindowMessages(true); };
   frontendHooks.ServerTerminating = &LogSettingsIfAsked;
+  frontendHooks.ServerResetting = [] { PostToClientStarterProgram(WM_COMMAND, kServerResetCommand); };
 }
 
 }  // namespace
