@@ -7,6 +7,7 @@
 #include "base/win/module.h"
 #include "base/win/process.h"
 #include "xserver/core/connection/listeners.h"
+#include "xserver/core/hooks/desktop_hooks.h"
 #include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/core/properties/properties.h"
 #include "xserver/core/protocol/predefined_atoms.h"
@@ -53,6 +54,8 @@ void StopLocalWindowManager() {
                                .mode = PropertyMode::Replace,
                                .data = base::AsBytes(kEndCommand)});
 }
+
+bool IsLocalWindowManagerRunning() { return desktopHooks.LocalWindowManagerActive(); }
 
 void InstallLocalWindowManager() {
   frontendHooks.StartLocalWindowManager = [] { StartLocalWindowManager(); };
