@@ -69,12 +69,15 @@ void InstallFrontend() {
     CloseSplashWindow();
     StartInitialSession();
   };
-  frontendHooks.GenerationStarted = [] {
+  // The resources are in place before the input devices, the fonts and the first client.
+  frontendHooks.RootWindowCreated = [] {
     if (SettingOn(Setting::LoadResourceDatabase)) {
       LoadResourceDatabase(ActiveSetting(StringSetting::ResourceDatabaseFile), ResourceCommand::Load);
     } else {
       FreeClientResourceOptions();
     }
+  };
+  frontendHooks.GenerationStarted = [] {
     DeferCommandWindowMessages(false);
     StartWindowManagerIfWanted();
     ClientStarterRequestLoopStarted();
