@@ -204,6 +204,8 @@ class CommandWindow final : public win::Window {
   void ResetServer() {
     if (resetting_) return;
     const base::ScopedValue guard{resetting_, true};
+    // Its tables belong to the keyboard map of this generation.
+    frontendLink.CloseKeyboardToolWindow();
     if (ClientsBesidesWindowManager() && !frontendState.resetConfirmed && !AskYesNoMessage(nullptr, Message::AskReset))
       return;
     frontendState.resetConfirmed = false;
