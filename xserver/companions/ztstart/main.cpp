@@ -43,6 +43,7 @@ constexpr UINT kNoteMessage = WM_USER + 2;             // lParam: a std::string*
 constexpr UINT kEditMessage = WM_APP + 1;              // lParam: a std::string* path that the window deletes
 constexpr UINT kTakenMessage = WM_APP + 2;             // a server has taken the object
 constexpr WPARAM kServerEnding = 1084;
+constexpr WPARAM kServerReset = 1034;
 constexpr int kLogList = 1;
 constexpr int kWidth = 480;
 constexpr long kSettingsAtLastPage = 19;
@@ -228,6 +229,10 @@ class StarterWindow final : public win::Window {
       }
       case WM_COMMAND:
         if (wParam == kServerEnding) PostMessageA(Hwnd(), WM_CLOSE, 0, 0);
+        if (wParam == kServerReset) {
+          Note("The server has been reset.");
+          return 0;
+        }
         if (!EditFromMenu(LOWORD(wParam))) AskServer(LOWORD(wParam));
         return 0;
       case kStarterSettingChanged:

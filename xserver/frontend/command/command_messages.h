@@ -22,6 +22,10 @@ inline constexpr UINT kCheckWindowManagerMessage = 1085;
 inline constexpr UINT kClientStarterWindowMessage = 1086;
 inline constexpr UINT kGenerateCookieMessage = 1087;
 
+// WM_COMMAND codes that the client starter and the replay program get from the server.
+inline constexpr WPARAM kServerResetCommand = 1034;
+inline constexpr WPARAM kServerEndingCommand = 1084;
+
 enum class XdmcpQueryType : WORD { Off, Direct, Indirect, Broadcast };
 
 }  // namespace xserver

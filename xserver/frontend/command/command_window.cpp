@@ -41,7 +41,6 @@ constexpr LPARAM kShowOnly = 2;
 constexpr char kClientStarterClass[] = "ZTStartClass";
 constexpr char kClientStarterProgram[] = "ztstart.exe";
 constexpr char kReplayClass[] = "ZTReplayClass";
-constexpr WPARAM kServerEndingCommand = 1084;
 constexpr DWORD kIdleWaitMillis = 30000;
 
 struct QueuedMessage {
@@ -205,6 +204,8 @@ class CommandWindow final : public win::Window {
   void ResetServer() {
     if (resetting_) return;
     const base::ScopedValue guard{resetting_, true};
+    // Its tables belong to the keyboard map of this generation.
+    frontendLink.CloseKeyboardToolWindow();
     if (ClientsBesidesWindowManager() && !frontendState.resetConfirmed && !AskYesNoMessage(nullptr, Message::AskReset))
       return;
     frontendState.resetConfirmed = false;
@@ -231,6 +232,23 @@ class CommandWindow final : public win::Window {
 
 CommandWindow commandWindow;
 
+// A program that is missing only now, when the file was there a moment ago, is reported as missing too.
+void ReportStarterLaunchFailure(const std::string& program, const std::string& arguments, DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return ReportErrorMessage(nullptr, Message::ClientStarterMissing, base::ToUpper(program));
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ReportErrorMessage(nullptr, Message::ClientStarterNoMemory);
+    case ERROR_BAD_EXE_FORMAT:
+      return ReportErrorMessage(nullptr, Message::ClientStarterUnreachable, base::ToUpper(program + " " + arguments),
+                                static_cast<int>(error));
+    default:
+      return;
+  }
+}
+
 }  // namespace
 
 bool StartClientStarterProgram(const std::string& extra) {
@@ -241,13 +259,15 @@ bool StartClientStarterProgram(const std::string& extra) {
     ReportErrorMessage(nullptr, Message::ClientStarterMissing, base::ToUpper(program));
     return false;
   }
-  std::string commandLine =
-      base::Format("\"%s\" -s \"%s\" %s", program.c_str(), ztctrl::CurrentConfiguration().c_str(), extra.c_str());
+  const std::string arguments = base::Format("-s \"%s\" %s", ztctrl::CurrentConfiguration().c_str(), extra.c_str());
+  std::string commandLine = base::Format("\"%s\" %s", program.c_str(), arguments.c_str());
   STARTUPINFOA startup{sizeof startup};
   PROCESS_INFORMATION started{};
   if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &started))
+                      &started)) {
+    ReportStarterLaunchFailure(program, arguments, GetLastError());
     return false;
+  }
   const win::Handle process{started.hProcess};
   const win::Handle thread{started.hThread};
   return WaitForInputIdle(process, kIdleWaitMillis) == 0;
@@ -278,6 +298,11 @@ void DestroyServerCommandWindow() {
   }
   commandWindow.Destroy();
   frontendState.commandWindow = nullptr;
+}
+
+bool PostToClientStarterProgram(UINT message, WPARAM wParam, LPARAM lParam) {
+  const HWND starter = FindWindowA(kClientStarterClass, nullptr);
+  return starter && PostMessageA(starter, message, wParam, lParam);
 }
 
 HWND FindServerCommandWindow() { return FindWindowA(kCommandWindowClass, nullptr); }

@@ -22,6 +22,9 @@ bool PostCommandWindowMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0
 // While there is no root window, commands are queued. Switching that off posts them. Gives the earlier state.
 bool DeferCommandWindowMessages(bool on);
 
+// To the client-starter program's window, when it runs.
+bool PostToClientStarterProgram(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
 // "ztstart.exe" beside the server, with the current configuration and `extra` on its command line.
 bool StartClientStarterProgram(const std::string& extra);
 

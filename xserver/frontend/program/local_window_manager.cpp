@@ -6,7 +6,9 @@
 #include "base/win/files.h"
 #include "base/win/module.h"
 #include "base/win/process.h"
+#include "xserver/companions/ztctrl/user_interface.h"
 #include "xserver/core/connection/listeners.h"
+#include "xserver/core/hooks/desktop_hooks.h"
 #include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/core/properties/properties.h"
 #include "xserver/core/protocol/predefined_atoms.h"
@@ -39,7 +41,7 @@ bool StartLocalWindowManager() {
   std::string arguments = "-l " + base::QuoteArgument(StoredSetting(StringSetting::LogDestination));
   const std::string resources{base::Trim(StoredSetting(StringSetting::WindowManagerResourceFile))};
   if (!resources.empty()) arguments += " -n " + base::QuoteArgument(resources);
-  arguments += " -L " + std::to_string(GetUserDefaultUILanguage());
+  arguments += " -L " + std::to_string(ztctrl::UserInterfaceLanguageCode());
   arguments += base::Format(OnlyDecnet() ? " -d ::%d" : " -d :%d", listenerStatus.activeDisplayNumber);
   return win::StartProgram(path, arguments).has_value();
 }
@@ -53,6 +55,8 @@ void StopLocalWindowManager() {
                                .mode = PropertyMode::Replace,
                                .data = base::AsBytes(kEndCommand)});
 }
+
+bool IsLocalWindowManagerRunning() { return desktopHooks.LocalWindowManagerActive(); }
 
 void InstallLocalWindowManager() {
   frontendHooks.StartLocalWindowManager = [] { StartLocalWindowManager(); };

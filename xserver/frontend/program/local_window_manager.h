@@ -7,6 +7,8 @@ namespace xserver {
 bool StartLocalWindowManager();
 // Asks it to end; nothing unless it was found at the last start.
 void StopLocalWindowManager();
+// The window manager that has the root is this server's own.
+bool IsLocalWindowManagerRunning();
 void InstallLocalWindowManager();
 
 }  // namespace xserver

@@ -15,6 +15,7 @@
 #include "xserver/frontend/about/support_info.h"
 #include "xserver/frontend/attention/iconic_windows.h"
 #include "xserver/frontend/capture/capture_dialogs.h"
+#include "xserver/frontend/command/command_messages.h"
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/command/server_menu.h"
 #include "xserver/frontend/database/resource_loader.h"
@@ -25,6 +26,7 @@
 #include "xserver/frontend/program/performance_tuner.h"
 #include "xserver/frontend/program/serial_link.h"
 #include "xserver/frontend/program/startup_timer.h"
+#include "xserver/frontend/program/window_manager_timer.h"
 #include "xserver/frontend/reports/message_box.h"
 #include "xserver/frontend/reports/reporting.h"
 #include "xserver/frontend/settings/keyboard_page.h"
@@ -67,12 +69,15 @@ void InstallFrontend() {
     CloseSplashWindow();
     StartInitialSession();
   };
-  frontendHooks.GenerationStarted = [] {
+  // The resources are in place before the input devices, the fonts and the first client.
+  frontendHooks.RootWindowCreated = [] {
     if (SettingOn(Setting::LoadResourceDatabase)) {
       LoadResourceDatabase(ActiveSetting(StringSetting::ResourceDatabaseFile), ResourceCommand::Load);
     } else {
       FreeClientResourceOptions();
     }
+  };
+  frontendHooks.GenerationStarted = [] {
     DeferCommandWindowMessages(false);
     StartWindowManagerIfWanted();
     ClientStarterRequestLoopStarted();
@@ -85,6 +90,7 @@ void InstallFrontend() {
   InstallSupportInfo();
   InstallClientStarterLink();
   InstallLocalWindowManager();
+  InstallWindowManagerTimer();
   InstallPerformanceTuner();
   InstallServerMenu();
   InstallFileDialogs();
@@ -103,6 +109,7 @@ void InstallFrontend() {
   OpenFontSettingsPage = [] { OpenSettingsDialog(SettingsPage::Fonts, /*wait=*/true); };
   frontendHooks.GenerationEnded = [] { DeferCommandWindowMessages(true); };
   frontendHooks.ServerTerminating = &LogSettingsIfAsked;
+  frontendHooks.ServerResetting = [] { PostToClientStarterProgram(WM_COMMAND, kServerResetCommand); };
 }
 
 }  // namespace

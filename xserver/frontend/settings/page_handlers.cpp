@@ -18,6 +18,7 @@
 #include "xserver/frontend/settings/font_page.h"
 #include "xserver/frontend/settings/keyboard_page.h"
 #include "xserver/frontend/settings/settings_relay.h"
+#include "xserver/frontend/settings/window_manager_page.h"
 #include "xserver/frontend/starter/client_starter_link.h"
 #include "xserver/gdi/color/foreground_palette.h"
 #include "xserver/gdi/display/display_metrics.h"
@@ -47,29 +48,7 @@ struct ApplyRow {
 
 constexpr ApplyRow kWindowManagerRows[] = {
     {1036, Answer::Restart, Message::ChangeWindowManagerDisplay},
-    {1160, Answer::Act},
-    {1027, Answer::Take},
 };
-
-// The local window manager follows the page's switch when the page is left.
-struct WindowManagerPage {
-  bool startAtSelection = false;
-  bool start = false;
-};
-
-WindowManagerPage windowManagerPage;
-
-void SelectWindowManagerPage(HWND) {
-  windowManagerPage.start = SettingOn(Setting::StartWindowManager);
-  windowManagerPage.startAtSelection = windowManagerPage.start;
-}
-
-void CloseWindowManagerPage(int) {
-  const WindowManagerPage page = std::exchange(windowManagerPage, {});
-  if (page.start == page.startAtSelection) return;
-  if (!page.start) return StopLocalWindowManager();
-  if (!desktopHooks.LocalWindowManagerActive() && !SettingsChanges().AnyNoted()) StartLocalWindowManager();
-}
 
 constexpr ApplyRow kScreenRows[] = {
     {1073, Answer::Reset, Message::ChangeScreenHeightMm},
@@ -171,11 +150,6 @@ int32_t Stored(Setting id) { return ztctrl::GetNumeric(id); }
 void Act(int setting) {
   PendingChanges& changes = SettingsChanges();
   switch (Setting{setting}) {
-    case Setting::StartWindowManager:
-      Take(setting);
-      windowManagerPage.start = SettingOn(Setting::StartWindowManager);
-      ClientStarterUpdateState(kStateChanged, 0);
-      break;
     case Setting::CaptureToClipboard:
       Take(setting);
       captureOptions.toClipboard = SettingOn(Setting::CaptureToClipboard);
@@ -261,6 +235,10 @@ bool ApplyRows(int setting) {
   return ApplyFrom(rows, setting);
 }
 
+bool ApplyWindowManagerPageSetting(int setting) {
+  return ApplyWindowManagerSetting(setting) || ApplyFrom(kWindowManagerRows, setting);
+}
+
 LRESULT ScreenQuery(int item, LPARAM data) {
   int32_t ignored = 0;
   int32_t& value = data ? *reinterpret_cast<int32_t*>(data) : ignored;
@@ -315,7 +293,7 @@ LRESULT ClipboardCommand(int id, LPARAM data) {
 
 constexpr PageHandlers kPageTable[] = {
     {SettingsPage::WindowManager, SelectWindowManagerPage, CloseWindowManagerPage, NoCommand, NoQuery, NoSet,
-     ApplyRows<kWindowManagerRows>},
+     ApplyWindowManagerPageSetting},
     {SettingsPage::Screen, NoSelect, NoClose, NoCommand, ScreenQuery, NoSet, ApplyRows<kScreenRows>},
     {SettingsPage::Server, NoSelect, NoClose, NoCommand, ServerQuery, NoSet, ApplyRows<kServerRows>},
     {SettingsPage::Fonts, NoSelect, NoClose, NoCommand, FontPageQuery, NoSet, ApplyFontSetting},

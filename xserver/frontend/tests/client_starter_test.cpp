@@ -1,6 +1,8 @@
 // Client definitions, started from the command line: a remote X client through the client starter and TELNET.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/text.h"
 #include "testing/peers.h"
 #include "testing/tcp.h"
@@ -89,6 +91,16 @@ TEST(ClientStarter, EndsWhenTheServerThatItServesIsGone) {
   const Window starter = XServer::LinkedClientStarter();
   server.Process().Kill();
   starter.WaitUntilGone();
+}
+
+TEST(ClientStarter, HearsOfEachReset) {
+  const XServer server;
+  const Window starter = XServer::LinkedClientStarter();
+  server.Reset();
+  WaitFor([&] {
+    const auto lines = starter.Child({.id = kStarterLog, .hiddenToo = true}).Items();
+    return std::ranges::find(lines, "The server has been reset.") != lines.end();
+  });
 }
 
 // The user has closed the client starter; a second start of the server brings up a new one, linked again.

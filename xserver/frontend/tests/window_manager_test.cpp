@@ -51,6 +51,25 @@ TEST(LocalWindowManager, FramesWindowsAndEndsWhenAsked) {
   WaitFor([&] { return ParentOf(client, window) == client.Root(); }, "the window back on the root");
 }
 
+TEST(LocalWindowManager, StartsAgainWhenItsConnectionIsKilled) {
+  const XServer server{WithLocalManager()};
+  const XClient client = server.Connect();
+  WaitFor([&] { return RootHas(client, "LUMWM_RUNNING"); }, "lumwm to announce itself");
+  const xcb_window_t window = client.CreateWindow(client.Root(), {30, 40, 100, 60});
+  client.MapAndWait(window);
+  WaitFor([&] { return ParentOf(client, window) != client.Root(); }, "a frame");
+
+  client.Check(xcb_kill_client_checked(client, ParentOf(client, window)));
+  WaitFor([&] { return ParentOf(client, window) == client.Root(); }, "the window back on the root");
+  // The ended one leaves its mark behind; the server waits a second before it starts another.
+  client.Check(xcb_delete_property_checked(client, client.Root(), client.Atom("LUMWM_RUNNING")));
+  // Another client is still connected, so the server starts its window manager again.
+  WaitFor([&] { return RootHas(client, "LUMWM_RUNNING"); }, "a new lumwm to announce itself");
+  const xcb_window_t other = client.CreateWindow(client.Root(), {60, 80, 100, 60});
+  client.MapAndWait(other);
+  WaitFor([&] { return ParentOf(client, other) != client.Root(); }, "a frame from the new lumwm");
+}
+
 TEST(LocalWindowManager, TheTitleMovesAndTheBoxCloses) {
   const XServer server{WithLocalManager()};
   const XClient client = server.Connect();
@@ -107,6 +126,30 @@ TEST(LocalWindowManager, FollowsTheSwitchOnTheSettingsPage) {
   WaitFor([&] { return ParentOf(client, other) != client.Root(); }, "a frame");
   toggle(false);
   WaitFor([&] { return ParentOf(client, other) == client.Root(); }, "lumwm to end");
+}
+
+// An option that the running window manager read at its start, changed while the page is open, brings it back with
+// the new value when the page is left.
+TEST(LocalWindowManager, StartsAgainAfterItsOptionsChanged) {
+  constexpr unsigned kSettingApplied = 1145;
+  constexpr int kResourceFileSetting = 2105;
+  const XServer server{WithLocalManager()};
+  const XClient client = server.Connect();
+  WaitFor([&] { return RootHas(client, "LUMWM_RUNNING"); }, "lumwm to announce itself");
+  const xcb_window_t window = client.CreateWindow(client.Root(), {30, 40, 100, 60});
+  client.MapAndWait(window);
+  WaitFor([&] { return ParentOf(client, window) != client.Root(); }, "a frame");
+
+  EXPECT_EQ(server.TheDesktop().Start("ZT.exe", "-fs").WaitForExit(), 1);
+  const Window dialog = Desktop::WaitForDialog("Vantorel X Settings");
+  dialog.Item(20101).Select("Window manager");
+  Desktop::WaitForWindow({.className = "ZTCommandClass", .hiddenToo = true})
+      .Send(kSettingApplied, kResourceFileSetting);
+  dialog.Item(kIdOk).Click();
+  dialog.WaitUntilGone();
+  WaitFor([&] { return ParentOf(client, window) == client.Root(); }, "lumwm to end");
+  client.Check(xcb_delete_property_checked(client, client.Root(), client.Atom("LUMWM_RUNNING")));
+  WaitFor([&] { return RootHas(client, "LUMWM_RUNNING"); }, "a new lumwm to announce itself");
 }
 
 }  // namespace
