@@ -323,11 +323,8 @@ TEST_F(ClientTest, TheRightCommandWindowOfSiteToSiteWorksTheSecondEngine) {
         return testing::Eventually([&] { return Desktop::Focused() == field; }, testing::Duration{1000});
       },
       "the right command line to take the focus");
-  Desktop::Type("open Right\n");
-  testing::WaitFor([&] { return outputs[1].Text().find("257") != std::string::npos; }, "the second engine's login");
-  Desktop::Type("ls\n");
-  testing::WaitFor([&] { return outputs[1].Text().find("only-right.txt") != std::string::npos; },
-                   "the second site's listing on the right");
+  TypeCommand(outputs[1], "open Right", "257");
+  TypeCommand(outputs[1], "ls", "only-right.txt");
   EXPECT_EQ(outputs[0].Text().find("open Right"), std::string::npos) << outputs[0].Text();
   frame.Close();
   frame.WaitUntilGone();
