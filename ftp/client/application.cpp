@@ -11,6 +11,7 @@
 #include "ftp/common/engine_access.h"
 #include "ftp/common/suite_modules.h"
 #include "ftp/dialogs/exports.h"
+#include "ftp/framework/app/printing.h"
 #include "ftp/framework/messages.h"
 #include "ftp/framework/resources/ids.h"
 #include "ftp/resources/client/ids.h"
@@ -230,6 +231,10 @@ bool CVFtpCApp::OnIdle(int count) {
 bool CVFtpCApp::OnCommand(UINT id) {
   if (id == ID_APP_ABOUT) {
     vFtpLLib_FtpAboutProperties(engine1_.Get());
+    return true;
+  }
+  if (id == ID_FILE_PRINT_SETUP) {
+    PrinterChoice::Current().Setup(MainWindow());
     return true;
   }
   return id == ID_FILE_OPEN || id == ID_FILE_NEW;

@@ -54,6 +54,28 @@ void CommandUntil(const testing::Window& frame, int command, const std::function
       what);
 }
 
+// Types a line into the command window until the engine takes it, and waits for what it shows after
+// the line. A line that arrives while the engine lists or transfers is refused aloud.
+void TypeCommand(const testing::Window& output, const std::string& line, const std::string& answer) {
+  constexpr std::string_view kRefused = "The command was not run";
+  testing::WaitFor(
+      [&] {
+        const size_t before = output.Text().size();
+        Desktop::Type(line + "\n");
+        std::string shown;
+        const auto echoed = [&] { return shown.find(line.substr(0, line.find(' '))); };
+        testing::WaitFor(
+            [&] {
+              shown = output.Text().substr(before);
+              return shown.find(kRefused) != shown.npos ||
+                     (echoed() != shown.npos && shown.find(answer, echoed()) != shown.npos);
+            },
+            "the engine's answer to " + line);
+        return shown.find(kRefused) == shown.npos;
+      },
+      "the engine to take " + line);
+}
+
 class ClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -222,10 +244,11 @@ TEST_F(ClientTest, TypedCommandsShowAndAreRecordedAsAScript) {
   frame.Activate();
   Desktop::Click(field.ToScreen({5, 5}));
   testing::WaitFor([&] { return Desktop::Focused() == field; }, "the command line to take the focus");
-  Desktop::Type("pwd\n");
-  testing::WaitFor([&] { return output.Text().find("257") != std::string::npos; }, "the server's answer");
-  Desktop::Type("cd nowhere\n");
-  testing::WaitFor([&] { return output.Text().find("550") != std::string::npos; }, "the server's refusal");
+  // The output already holds the server's answers of the connection. A listing that runs meanwhile
+  // refuses the first line, which must then be seen and not be recorded.
+  frame.Command(ID_REFRESH);
+  TypeCommand(output, "pwd", "/");
+  TypeCommand(output, "cd nowhere", "550");
 
   frame.Command(ID_STOP_RECORDING);
   const auto save = Desktop::WaitForDialog("Save Script");
@@ -300,11 +323,8 @@ TEST_F(ClientTest, TheRightCommandWindowOfSiteToSiteWorksTheSecondEngine) {
         return testing::Eventually([&] { return Desktop::Focused() == field; }, testing::Duration{1000});
       },
       "the right command line to take the focus");
-  Desktop::Type("open Right\n");
-  testing::WaitFor([&] { return outputs[1].Text().find("257") != std::string::npos; }, "the second engine's login");
-  Desktop::Type("ls\n");
-  testing::WaitFor([&] { return outputs[1].Text().find("only-right.txt") != std::string::npos; },
-                   "the second site's listing on the right");
+  TypeCommand(outputs[1], "open Right", "257");
+  TypeCommand(outputs[1], "ls", "only-right.txt");
   EXPECT_EQ(outputs[0].Text().find("open Right"), std::string::npos) << outputs[0].Text();
   frame.Close();
   frame.WaitUntilGone();

@@ -12,10 +12,10 @@
 
 #include "base/com/object.h"
 #include "base/com/ptr.h"
-#include "base/scope_guard.h"
 #include "ftp/common/settings.h"
 #include "ftp/resources/client/ids.h"
 #include "testing/desktop.h"
+#include "testing/pdf_printer.h"
 
 namespace ftp {
 namespace {
@@ -262,23 +262,33 @@ TEST(DocumentServerTest, TheItemIsEditedInPlaceWithItsToolBarAndMenus) {
   DestroyWindow(window);
 }
 
+// The client in site-only mode and not connected, with its placeholder pane on the right active.
+// The mode is put back when the test ends, after the client has stored its own.
+struct PlaceholderActive {
+  explicit PlaceholderActive(const testing::Desktop& desktop) {
+    SetViewType(ViewType::SiteOnly);
+    desktop.Start("vFtpC.exe", "");
+    testing::Desktop::WaitForDialog("Connect to FTP Site").Item(IDCANCEL).Click();
+    frame = testing::Desktop::WaitForWindow({.className = "VantorelFtpFrame"});
+    const auto panes = frame.FindAll({.className = "VantorelFtpView"});
+    EXPECT_EQ(panes.size(), 2u);
+    const auto right = panes.at(0).Frame().x > panes.at(1).Frame().x ? panes[0] : panes[1];
+    testing::Desktop::Click(right.Frame().Centre());
+  }
+  ~PlaceholderActive() { SetViewType(ViewType::LocalAndSite); }
+  static void SetViewType(ViewType type) {
+    CClientViewSettings view;
+    view.viewType = type;
+    view.Save();
+  }
+
+  testing::Window frame;
+};
+
 TEST(DocumentServerTest, InsertNewObjectEmbedsAnObjectOfAnotherProgram) {
   const testing::Desktop desktop;
-  // Not connected, the site-only mode shows the placeholder in the right pane.
-  CClientViewSettings view;
-  view.viewType = ViewType::SiteOnly;
-  view.Save();
-  const base::ScopeExit restore{[&] {
-    view.viewType = ViewType::LocalAndSite;
-    view.Save();
-  }};
-  desktop.Start("vFtpC.exe", "");
-  testing::Desktop::WaitForDialog("Connect to FTP Site").Item(IDCANCEL).Click();
-  const auto frame = testing::Desktop::WaitForWindow({.className = "VantorelFtpFrame"});
-  const auto panes = frame.FindAll({.className = "VantorelFtpView"});
-  ASSERT_EQ(panes.size(), 2u);
-  const auto right = panes[0].Frame().x > panes[1].Frame().x ? panes[0] : panes[1];
-  testing::Desktop::Click(right.Frame().Centre());
+  const PlaceholderActive client{desktop};
+  const testing::Window& frame = client.frame;
   frame.Command(ID_INSERT_OBJECT);
 
   const auto dialog = testing::Desktop::WaitForDialog("Insert Object");
@@ -293,6 +303,35 @@ TEST(DocumentServerTest, InsertNewObjectEmbedsAnObjectOfAnotherProgram) {
   const auto server = testing::Desktop::WaitForWindow({.className = "VantorelFtpFrame"});
   server.Close();
   server.WaitUntilGone();
+}
+
+// The placeholder pane prints on the printer that the print dialog offers, one page a job.
+TEST(DocumentServerTest, ThePlaceholderPanePrints) {
+  testing::EnsurePdfQueue();
+  const testing::Desktop desktop;
+  desktop.Folder().Write("marker", "");
+  const PlaceholderActive client{desktop};
+  const testing::Window& frame = client.frame;
+
+  // Print Setup first: the printer it chooses is the one that the print dialog then offers.
+  constexpr int kSetupPrinterBox = 0x0470;
+  constexpr int kPrintPrinterBox = 0x0473;
+  frame.Command(ID_FILE_PRINT_SETUP);
+  const auto setup = testing::Desktop::WaitForDialog("Print Setup");
+  const std::string printer = setup.Item(kSetupPrinterBox).Text();
+  EXPECT_NE(printer.find("PDF"), std::string::npos) << printer;
+  setup.Item(IDOK).Click();
+  setup.WaitUntilGone();
+  frame.Command(ID_FILE_PRINT);
+  const auto print = testing::Desktop::WaitForDialog("Print");
+  EXPECT_EQ(print.Item(kPrintPrinterBox).Text(), printer);
+  print.Item(IDOK).Click();
+  print.WaitUntilGone();
+  const testing::PrintedPdf printed =
+      testing::WaitForPrintedPdf("*FTP*Client*.pdf", desktop.Folder().Path("marker"), "");
+  EXPECT_EQ(printed.pages, 1);
+  frame.Close();
+  frame.WaitUntilGone();
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "ftp/client/document.h"
 #include "ftp/client/frame/main_frame.h"
 #include "ftp/client/server/container_item.h"
+#include "ftp/framework/app/printing.h"
 #include "ftp/framework/messages.h"
+#include "ftp/framework/resources/ids.h"
 #include "ftp/resources/client/ids.h"
 
 namespace ftp {
@@ -63,9 +65,22 @@ void CVFtpCView::OnDraw(HDC dc) {
 }
 
 bool CVFtpCView::OnCommand(UINT id) {
+  if (id == ID_FILE_PRINT) {
+    Print();
+    return true;
+  }
   if (id != ID_INSERT_OBJECT) return false;
   InsertObject();
   return true;
+}
+
+// The page shows what the pane shows: the first embedded object, in its place.
+void CVFtpCView::Print() {
+  const win::Dc printer = PrinterChoice::Current().Choose(Hwnd());
+  if (!printer) return;
+  const win::WaitCursor wait;
+  if (!PrintPage(printer, UiText(IDS_APP_TITLE), [&](HDC dc) { OnDraw(dc); }))
+    ShowMessage(Hwnd(), UiText(IDS_PRINT_FAILED));
 }
 
 void CVFtpCView::InsertObject() {

@@ -18,7 +18,7 @@ class CServerView final : public View {
   int BackgroundColour() const override;
 };
 
-// Draws the document's first embedded object, and embeds new ones.
+// Draws the document's first embedded object, embeds new ones, and prints the pane.
 class CVFtpCView final : public View {
  public:
   using View::View;
@@ -31,6 +31,7 @@ class CVFtpCView final : public View {
 
  private:
   void InsertObject();
+  void Print();
 
   CVFtpCCntrItem* selection_ = nullptr;
 };

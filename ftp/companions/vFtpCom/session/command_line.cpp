@@ -349,6 +349,13 @@ Status Execute(const Command& command, const Call& call) {
 HRESULT RunCommandLine(Session& session, std::string_view line, CommandSource source, std::string& errorText) {
   line = base::Trim(line);
   if (line.empty() || line.starts_with(';')) return S_OK;
+  // A line typed during a listing or a transfer would otherwise be gone without a word. The line
+  // itself is not repeated, as it may hold a password; nor is it recorded, for it was never sent.
+  if (session.Busy()) {
+    errorText = "The command was not run: another one is still running.";
+    session.events.Say(EngineEvent::Error, errorText, kRouteCommandWindow | kRouteLog);
+    return kEngineBusy;
+  }
   const std::string_view verb = line.substr(0, line.find_first_of(base::kWhiteSpace));
   const std::string_view rest = base::TrimLeft(line.substr(verb.size()));
   const Command* command = FindCommand(verb);

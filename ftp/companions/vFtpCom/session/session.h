@@ -57,6 +57,8 @@ class Session {
 
   Client& Server() { return client_; }
   ProgressWindow& Progress() { return *progress_; }
+  // An operation runs, and refuses every other that arrives meanwhile.
+  bool Busy() const { return progress_.has_value(); }
 
   CFtpSite site;
   CFtpSettings settings;

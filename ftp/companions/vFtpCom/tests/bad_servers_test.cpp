@@ -156,6 +156,26 @@ TEST_F(BadServerTest, TheProgressWindowStopsAStalledTransfer) {
   EXPECT_EQ(ftp.Run("quote NOOP"), S_OK);
 }
 
+// A line that arrives while a transfer runs is refused aloud, to the command window and the log only.
+TEST_F(BadServerTest, ALineTypedDuringATransferIsRefusedAloud) {
+  ScriptedServer server{{{"RETR", Stall}}};
+  ftp.Connect(server.Site());
+  std::optional<HRESULT> nested;
+  ftp.events->onEvent = [&](EngineEvent event) {
+    if (event == EngineEvent::Reply && !nested) nested = ftp.Run("cd elsewhere", CommandSource::CommandWindow);
+  };
+  const auto stop = [] {
+    const auto progress = testing::Desktop::WaitForDialog("FTP Progress");
+    progress.Item(IDCANCEL).Click();
+  };
+  const int sent = ftp.events->counts[EngineEvent::Command];
+  EXPECT_EQ(WithUser([&] { return ftp.Run("get f"); }, stop), kEngineCancelled);
+  EXPECT_EQ(nested, kEngineBusy);
+  const std::string errors = ftp.Errors();
+  EXPECT_NE(errors.find("The command was not run: another one is still running."), std::string::npos) << errors;
+  EXPECT_EQ(ftp.events->counts[EngineEvent::Command], sent + 1) << "only the transfer was sent";
+}
+
 // A server that takes the connection and says nothing is given up after the connect time-out.
 TEST_F(BadServerTest, ASilentServerTimesOut) {
   const testing::TcpListener silent;
