@@ -30,7 +30,16 @@ constexpr DWORD kAboutHelpContext = 1015;
 constexpr int kMostTabStops = 5;
 constexpr int kExtentMargin = 5;
 
-enum class AboutPage { Network = 1, System = 2, Modules = 3, Components = 4, Texts = 6, MoreTexts = 7, Credits = 8 };
+enum class AboutPage {
+  Network = 1,
+  System = 2,
+  Modules = 3,
+  Components = 4,
+  Counters = 5,
+  Texts = 6,
+  MoreTexts = 7,
+  Credits = 8
+};
 
 struct PageRow {
   AboutPage page;
@@ -43,6 +52,7 @@ constexpr PageRow kPages[] = {
     {AboutPage::System, Message::AboutSystemPage, Message::AboutReportTabs},
     {AboutPage::Modules, Message::AboutModulesPage, Message::AboutVersionTabs},
     {AboutPage::Components, Message::AboutComponentsPage, Message::AboutVersionTabs},
+    {AboutPage::Counters, Message::AboutCountersPage, Message::AboutCounterTabs},
     {AboutPage::Texts, Message::AboutNoticesPage, Message::AboutTextTabs},
     {AboutPage::MoreTexts, Message::AboutLicencePage, Message::AboutTextTabs},
     {AboutPage::Credits, Message::AboutCreditsPage, Message::AboutTextTabs},
@@ -75,6 +85,15 @@ std::vector<std::string> Pieces(const std::string& text) {
     pieces.emplace_back(piece);
   }
   return pieces;
+}
+
+// Under a line that names the transports, one column of counts for each.
+std::vector<std::string> CounterLines() {
+  std::string headers;
+  for (const std::string_view name : base::Split(BuildTransportNames(), '|')) headers += '\t' + std::string(name);
+  std::vector<std::string> lines{headers};
+  for (std::string& line : Pieces(BuildNetworkCounterLines())) lines.push_back(std::move(line));
+  return lines;
 }
 
 std::optional<VersionItem> VersionLine(const std::string& path, int64_t size) {
@@ -180,7 +199,7 @@ class AboutBox final : public win::Dialog {
         ShowHelp(Hwnd(), ztctrl::GetString(StringSetting::HelpFile), HELP_CONTEXT, kAboutHelpContext);
         break;
       case IDM_ABOUT_SOCKETS_CHANGED:
-        if (kPages[page_].page == AboutPage::Network) Fill(page_);
+        if (kPages[page_].page == AboutPage::Network || kPages[page_].page == AboutPage::Counters) Fill(page_);
         break;
     }
   }
@@ -227,6 +246,8 @@ class AboutBox final : public win::Dialog {
     switch (page) {
       case AboutPage::Network:
         return Pieces(BuildNetworkReport());
+      case AboutPage::Counters:
+        return CounterLines();
       case AboutPage::System:
         return Pieces(BuildSystemReport());
       case AboutPage::Modules:

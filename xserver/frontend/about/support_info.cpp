@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "base/enums.h"
 #include "base/text.h"
@@ -230,5 +231,31 @@ void InstallSupportInfo() {
 std::string BuildNetworkReport() { return Report(kNetworkLines); }
 
 std::string BuildSystemReport() { return Report(kSystemLines); }
+
+std::string BuildNetworkCounterLines() {
+  using Count = int TransportCounters::*;
+  constexpr std::pair<Message, Count> kCounterLines[] = {
+      {Message::LabelOpenSockets, &TransportCounters::openSockets},
+      {Message::LabelOpenConnections, &TransportCounters::openConnections},
+      {Message::LabelAcceptedConnections, &TransportCounters::accepted},
+  };
+  std::string text = "  ";
+  for (const auto& [label, count] : kCounterLines) {
+    text += '|' + FormatMessageString(label);
+    for (const auto& [transport, name] : kTransportNames)
+      if (transportStatus.Enabled(transport)) text += base::Format("\t%d", transportStatus.Counters(transport).*count);
+  }
+  return text;
+}
+
+std::string BuildTransportNames() {
+  std::string names;
+  for (const auto& [transport, name] : kTransportNames) {
+    if (!transportStatus.Enabled(transport)) continue;
+    if (!names.empty()) names += '|';
+    names += FormatMessageString(name);
+  }
+  return names;
+}
 
 }  // namespace xserver

@@ -200,6 +200,40 @@ TEST(Startup, TheAboutBoxFollowsTheConnectedClients) {
   WaitFor([&] { return clients() == "0"; }, "the client gone from the page");
 }
 
+// The counters page has a column for each transport that is up, and counts a connection as it comes and goes.
+TEST(Startup, TheAboutBoxCountsTheConnectionsOfEachTransport) {
+  constexpr int kAboutList = 11011;
+  const XServer server;
+  EXPECT_EQ(server.TheDesktop().Start("ZT.exe", "-fa").WaitForExit(), 1);
+  const Window about = Desktop::WaitForDialog("About Vantorel X");
+  about.Item(kAboutPages).Select("Network counters");
+  // The sum of the counts on the line with the label.
+  const auto count = [&](const std::string& label) -> std::optional<int> {
+    for (const std::string& line : about.Item(kAboutList).Items()) {
+      if (!line.starts_with(label + "\t")) continue;
+      int sum = 0;
+      const std::string cells = line.substr(label.size() + 1);
+      for (const std::string_view cell : base::Split(cells, '\t'))
+        sum += base::ParseNumber(cell).value_or(0);
+      return sum;
+    }
+    return std::nullopt;
+  };
+  WaitFor([&] { return count("Connections accepted").has_value(); }, "the counters page");
+  const std::vector<std::string> lines = about.Item(kAboutList).Items();
+  EXPECT_TRUE(lines[0].starts_with("\tTCP/IP")) << lines[0];
+  const int accepted = *count("Connections accepted");
+  const int open = *count("Open connections");
+  {
+    const XClient client = server.Connect();
+    client.Sync();
+    WaitFor([&] { return count("Connections accepted") == accepted + 1 && count("Open connections") == open + 1; },
+            "the new connection counted");
+  }
+  WaitFor([&] { return count("Open connections") == open; }, "the connection gone from the count");
+  EXPECT_EQ(count("Connections accepted"), accepted + 1);
+}
+
 TEST(Startup, TheClientStarterRegisteredForAnotherCopyIsTakenOverWhenTheUserAgrees) {
   constexpr char kStarterServer[] =
       "HKLM\\Software\\Classes\\CLSID\\{0F4CB3CF-E27D-11D0-9C8B-00A0C922BA89}\\LocalServer32";
