@@ -110,6 +110,22 @@ TEST(SettingsDialog, TheResourcesPageLoadsShowsAndRemovesTheDatabase) {
   EXPECT_EQ(Desktop::AnswerMessageBox(kXOk), "The server has no resources. (ZT5213)");
 }
 
+// Switched on, the clipboard's text is in the main selection at once; switched off, the server gives it up.
+TEST(SettingsDialog, TakingInTheClipboardStartsAndStopsAtOnce) {
+  constexpr int kImportField = 0;
+  const XServer server{{.numbers = {{Setting::ImportClipboard, 0}}}};
+  Desktop::SetClipboard("from windows");
+  EXPECT_NE(server.Run("xclip -o").output, "from windows");
+  for (const bool on : {true, false}) {
+    const Window dialog = OpenSettings(server, "Clipboard");
+    dialog.Item(FieldControl(kImportField)).SetChecked(on);
+    dialog.Item(kIdOk).Click();
+    dialog.WaitUntilGone();
+    EXPECT_EQ(server.Run("xclip -o").output == "from windows", on);
+  }
+  EXPECT_FALSE(Desktop::MessageBoxText());
+}
+
 // The viewer's list takes what the window gains, and the viewer comes back where and as large as it was left.
 TEST(SettingsDialog, TheResourceViewerGrowsAndReopensWhereItWasLeft) {
   constexpr int kFileName = 32405, kLoad = 32406, kView = 32409, kList = 32426, kClose = 32427;
