@@ -89,8 +89,9 @@ std::vector<std::string> Pieces(const std::string& text) {
 
 // Under a line that names the transports, one column of counts for each.
 std::vector<std::string> CounterLines() {
+  const std::string names = BuildTransportNames();
   std::string headers;
-  for (const std::string_view name : base::Split(BuildTransportNames(), '|')) headers += '\t' + std::string(name);
+  for (const std::string_view name : base::Split(names, '|')) headers += '\t' + std::string(name);
   std::vector<std::string> lines{headers};
   for (std::string& line : Pieces(BuildNetworkCounterLines())) lines.push_back(std::move(line));
   return lines;

@@ -213,15 +213,19 @@ TEST(Startup, TheAboutBoxCountsTheConnectionsOfEachTransport) {
       if (!line.starts_with(label + "\t")) continue;
       int sum = 0;
       const std::string cells = line.substr(label.size() + 1);
-      for (const std::string_view cell : base::Split(cells, '\t'))
-        sum += base::ParseNumber(cell).value_or(0);
+      for (const std::string_view cell : base::Split(cells, '\t')) sum += base::ParseNumber(cell).value_or(0);
       return sum;
     }
     return std::nullopt;
   };
   WaitFor([&] { return count("Connections accepted").has_value(); }, "the counters page");
   const std::vector<std::string> lines = about.Item(kAboutList).Items();
-  EXPECT_TRUE(lines[0].starts_with("\tTCP/IP")) << lines[0];
+  // A heading for each column of counts.
+  EXPECT_TRUE(lines[0].starts_with("\tTCP/IP\t")) << lines[0];
+  const auto sockets =
+      std::ranges::find_if(lines, [](const std::string& line) { return line.starts_with("Open sockets"); });
+  ASSERT_NE(sockets, lines.end());
+  EXPECT_EQ(std::ranges::count(lines[0], '\t'), std::ranges::count(*sockets, '\t')) << lines[0];
   const int accepted = *count("Connections accepted");
   const int open = *count("Open connections");
   {
