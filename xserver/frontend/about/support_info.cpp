@@ -102,11 +102,21 @@ std::string Transports() {
   return names.empty() ? FormatMessageString(Message::TransportNoneName) : std::string(base::TrimRight(names));
 }
 
+// The host's own address is a setting too: the administration extension counts a client from it as local.
+std::string KeptAs(StringSetting setting, std::string address) {
+  if (ActiveSetting(setting) != address) {
+    ActiveSetting(setting) = address;
+    StoreSetting(setting, address);
+  }
+  return address;
+}
+
 std::string InternetAddress() {
   if (!transportStatus.Enabled(Transport::Tcp) && !transportStatus.Enabled(Transport::Loopback))
     return FormatMessageString(Message::NoInternetAddress);
   const uint32_t address = transportStatus.internetAddress;
-  return base::Format("%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF, address & 0xFF);
+  return KeptAs(StringSetting::HostTcpAddress, base::Format("%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF,
+                                                            (address >> 8) & 0xFF, address & 0xFF));
 }
 
 std::string Memory(bool available) {
@@ -134,7 +144,7 @@ constexpr int kDeepestPaletteDisplay = 8;
 std::string DecnetAddress() {
   if (!transportStatus.Enabled(Transport::DECnet)) return FormatMessageString(Message::NoDecnetAddress);
   const unsigned address = transportStatus.decnetAddress;
-  return base::Format("%u.%u", address >> 10, address & 0x3FF);  // area and node
+  return KeptAs(StringSetting::HostDecnetAddress, base::Format("%u.%u", address >> 10, address & 0x3FF));  // area, node
 }
 
 std::string MaxSockets() {

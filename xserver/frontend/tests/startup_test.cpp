@@ -21,6 +21,9 @@ TEST(Startup, ASecondStartShowsTheAboutBoxOfTheFirst) {
   const std::vector<std::string> lines = about.Item(kAboutList).Items();
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(lines[0].starts_with("Internet address\t")) << lines[0];
+  // The address shown is kept as the host's address.
+  EXPECT_EQ(XServer::Stored(static_cast<int>(StringSetting::HostTcpAddress)),
+            std::string(base::Trim(lines[0].substr(lines[0].find('\t') + 1))));
   about.Item(kAboutPages).Select("Modules in the server");
   WaitFor([&] {
     return !about.Item(kAboutList).Items().empty() && about.Item(kAboutList).Items()[0].starts_with("Name\t");
