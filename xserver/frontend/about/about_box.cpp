@@ -3,6 +3,8 @@
 #include <tlhelp32.h>
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "base/path.h"
@@ -20,6 +22,8 @@
 #include "xserver/frontend/about/support_info.h"
 #include "xserver/frontend/about/version_info.h"
 #include "xserver/frontend/capture/capture_dialogs.h"
+#include "xserver/frontend/splash/picture_window.h"
+#include "xserver/frontend/splash/splash_window.h"
 
 namespace xserver {
 namespace {
@@ -29,6 +33,9 @@ constexpr UINT kRefreshMillis = 1000;
 constexpr DWORD kAboutHelpContext = 1015;
 constexpr int kMostTabStops = 5;
 constexpr int kExtentMargin = 5;
+constexpr DWORD kLogoSplashMillis = 20000;
+constexpr DWORD kLogoSplashShortestMillis = 1000;
+constexpr int kLogoInset = 2;  // inside the frame's sunken edge
 
 enum class AboutPage {
   Network = 1,
@@ -160,23 +167,56 @@ class AboutBox final : public win::Dialog {
     for (const PageRow& row : kPages) pages.Add(FormatMessageString(row.title), static_cast<LPARAM>(row.page));
     Item(IDC_ABOUT_DETAILS).SetChecked(remembered.details);
     Fill(remembered.page);
+    ShowLogo();
     ztctrl::RegisterModelessDialog(Hwnd());
     win::CentreWindow(Hwnd());
     ShowWindow(Hwnd(), SW_SHOW);
     SetForegroundWindow(Hwnd());
   }
 
-  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM) override {
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_TIMER && wParam == kRefreshTimer) {
       if (refreshEnabled) Refresh();
       return 0;
     }
+    if (message == WM_LBUTTONDBLCLK && InsideLogo(lParam)) {
+      if (const auto file = FindLogoBitmap())
+        ShowSplashWindow(*file, GetModuleHandleA(nullptr), nullptr, kLogoSplashMillis, kLogoSplashShortestMillis);
+      return 0;
+    }
+    if ((message == WM_QUERYNEWPALETTE || message == WM_PALETTECHANGED) && logo_)
+      return SendMessageA(logo_, message, wParam, lParam);
     if (message == WM_DESTROY) {
+      DestroyPictureWindow(std::exchange(logo_, nullptr));
       KillTimer(Hwnd(), kRefreshTimer);
       remembered.page = page_;
       remembered.details = Item(IDC_ABOUT_DETAILS).Checked();
     }
     return std::nullopt;
+  }
+
+  // Where the display is large and colourful enough for it, inside the frame of the template.
+  void ShowLogo() {
+    const HWND frame = GetDlgItem(Hwnd(), IDC_ABOUT_LOGO);
+    const std::optional<std::string> file = FindLogoBitmap();
+    if (frame && file) {
+      RECT place = LogoFrame();
+      InflateRect(&place, -kLogoInset, -kLogoInset);
+      logo_ = CreatePictureWindow(file->c_str(), 0, GetModuleHandleA(nullptr), Hwnd(), &place);
+    }
+    if (!logo_) ShowWindow(frame, SW_HIDE);
+  }
+
+  // In the dialog's client coordinates.
+  RECT LogoFrame() const {
+    RECT frame = win::WindowRect(GetDlgItem(Hwnd(), IDC_ABOUT_LOGO));
+    MapWindowPoints(nullptr, Hwnd(), reinterpret_cast<POINT*>(&frame), 2);
+    return frame;
+  }
+
+  bool InsideLogo(LPARAM point) const {
+    const RECT frame = LogoFrame();
+    return logo_ && PtInRect(&frame, POINT{static_cast<short>(LOWORD(point)), static_cast<short>(HIWORD(point))});
   }
 
   void OnCommand(int id, int code) override {
@@ -331,6 +371,7 @@ class AboutBox final : public win::Dialog {
 
   size_t page_ = 0;
   bool refreshRequested_ = false;
+  HWND logo_ = nullptr;
   std::vector<VersionItem> modules_;
 };
 

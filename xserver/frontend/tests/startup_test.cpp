@@ -35,6 +35,23 @@ TEST(Startup, ASecondStartShowsTheAboutBoxOfTheFirst) {
   EXPECT_TRUE(server.Connect().Sync());
 }
 
+// On a display as large and deep as this one, the box shows the logo; a double click on it shows the splash window.
+TEST(Startup, TheAboutBoxShowsTheLogoWhoseDoubleClickShowsTheSplash) {
+  constexpr unsigned kDoubleClick = 0x0203;
+  const XServer server;
+  EXPECT_EQ(server.TheDesktop().Start("ZT.exe", "-fa").WaitForExit(), 1);
+  const Window about = Desktop::WaitForDialog("About Vantorel X");
+  const Window logo = about.Child({.className = "picture"});
+  const Rect frame = logo.Frame();
+  EXPECT_GT(frame.width, 40);
+  EXPECT_GT(frame.height, 20);
+  EXPECT_TRUE(Desktop::FindAll({.className = "picture"}).empty());
+  logo.Post(kDoubleClick, 0, 5 << 16 | 5);
+  const Window splash = Desktop::WaitForWindow({.className = "picture"});
+  EXPECT_EQ(splash.ProcessId(), server.Process().Id());
+  EXPECT_TRUE(about.Exists());
+}
+
 TEST(Startup, TheSystemMenuOfAnXWindowOpensTheAboutBox) {
   constexpr int kAboutCommand = 0x30;
   const XServer server;
