@@ -13,6 +13,7 @@
 #include "xserver/core/report/report.h"
 #include "xserver/core/transport/transport.h"
 #include "xserver/desktop/desktop_state.h"
+#include "xserver/frontend/about/local_time.h"
 #include "xserver/gdi/display/display_metrics.h"
 #include "xserver/trace/protocol_trace.h"
 
@@ -54,25 +55,20 @@ constexpr TransportName kTransportNames[] = {
     {Transport::Loopback, Message::TransportLoopbackName},
 };
 
-// The compiler's "Mmm dd yyyy" and "hh:mm:ss", in the locale's long form.
+// The compiler's "Mmm dd yyyy" and "hh:mm:ss".
 std::string BuildDateTime() {
-  static constexpr char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   const std::string_view date = __DATE__;
   const std::string_view time = __TIME__;
-  SYSTEMTIME built{};
-  built.wMonth = static_cast<WORD>(std::string_view(kMonths).find(date.substr(0, 3)) / 3 + 1);
-  built.wDay = static_cast<WORD>(base::ParseNumber(base::Trim(date.substr(4, 2))).value_or(1));
-  built.wYear = static_cast<WORD>(base::ParseNumber(date.substr(7, 4)).value_or(2000));
-  built.wHour = static_cast<WORD>(base::ParseNumber(time.substr(0, 2)).value_or(0));
-  built.wMinute = static_cast<WORD>(base::ParseNumber(time.substr(3, 2)).value_or(0));
-  built.wSecond = static_cast<WORD>(base::ParseNumber(time.substr(6, 2)).value_or(0));
-  char dateText[80] = "";
-  char timeText[40] = "";
-  GetDateFormatA(LOCALE_USER_DEFAULT, LOCALE_NOUSEROVERRIDE | DATE_LONGDATE, &built, nullptr, dateText,
-                 sizeof dateText);
-  GetTimeFormatA(LOCALE_USER_DEFAULT, LOCALE_NOUSEROVERRIDE | TIME_FORCE24HOURFORMAT | TIME_NOTIMEMARKER, &built,
-                 nullptr, timeText, sizeof timeText);
-  return std::string(dateText) + " " + timeText;
+  const auto month = std::ranges::find_if(
+      kMonths, [&](const char* name) { return base::EqualsIgnoringCase(name, date.substr(0, 3)); });
+  const auto number = [](std::string_view text, int otherwise) {
+    return base::ParseNumber(base::Trim(text)).value_or(otherwise);
+  };
+  return FormatBuildDateTime(number(date.substr(4, 2), 1), static_cast<int>(month - std::begin(kMonths)) % 12 + 1,
+                             number(date.substr(7, 4), 2000), number(time.substr(0, 2), 0),
+                             number(time.substr(3, 2), 0), number(time.substr(6, 2), 0));
 }
 
 std::string SystemVersion() {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 
 #include "base/text.h"
 #include "xserver/testing/x_server.h"
@@ -11,6 +12,7 @@ namespace {
 
 constexpr int kAboutList = 11011;
 constexpr int kAboutPages = 11010;
+constexpr int kAboutBuildDate = 11003;
 constexpr int kFirstDisplayPort = 6000;
 
 TEST(Startup, ASecondStartShowsTheAboutBoxOfTheFirst) {
@@ -18,6 +20,11 @@ TEST(Startup, ASecondStartShowsTheAboutBoxOfTheFirst) {
   EXPECT_EQ(server.TheDesktop().Start("ZT.exe", "-fa").WaitForExit(), 1);
   const Window about = Desktop::WaitForDialog("About Vantorel X");
   EXPECT_EQ(about.ProcessId(), server.Process().Id());
+  // The build's time and then its date, in the form of the English user interface.
+  const std::string built = about.Item(kAboutBuildDate).Text();
+  EXPECT_TRUE(
+      std::regex_match(built, std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9] [A-Z][a-z][a-z] [0-3][0-9] 20[0-9][0-9]")))
+      << built;
   const std::vector<std::string> lines = about.Item(kAboutList).Items();
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(lines[0].starts_with("Internet address\t")) << lines[0];
