@@ -126,13 +126,6 @@ std::optional<std::string> LocalTime::FormatTime(TimeStyle style) const {
   return text;
 }
 
-std::optional<std::string> LocalTime::FormatDateTime(TimeStyle style) const {
-  const std::optional<std::string> date = FormatDate(style);
-  const std::optional<std::string> time = FormatTime(style);
-  if (!date || !time) return std::nullopt;
-  return *date + " " + *time;
-}
-
 std::string FormatBuildDateTime(int day, int month, int year, int hour, int minute, int second) {
   std::optional<std::string> date;
   std::optional<std::string> time;

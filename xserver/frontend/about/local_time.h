@@ -25,10 +25,6 @@ class LocalTime {
   // None when Windows cannot format the value.
   std::optional<std::string> FormatDate(TimeStyle style) const;
   std::optional<std::string> FormatTime(TimeStyle style) const;
-  // The date, a blank, and the time.
-  std::optional<std::string> FormatDateTime(TimeStyle style) const;
-
-  LCID Locale() const { return locale_; }
 
  private:
   void ChooseLocale();
