@@ -3,6 +3,8 @@
 #include <tlhelp32.h>
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "base/path.h"
@@ -20,6 +22,8 @@
 #include "xserver/frontend/about/support_info.h"
 #include "xserver/frontend/about/version_info.h"
 #include "xserver/frontend/capture/capture_dialogs.h"
+#include "xserver/frontend/splash/picture_window.h"
+#include "xserver/frontend/splash/splash_window.h"
 
 namespace xserver {
 namespace {
@@ -29,8 +33,20 @@ constexpr UINT kRefreshMillis = 1000;
 constexpr DWORD kAboutHelpContext = 1015;
 constexpr int kMostTabStops = 5;
 constexpr int kExtentMargin = 5;
+constexpr DWORD kLogoSplashMillis = 20000;
+constexpr DWORD kLogoSplashShortestMillis = 1000;
+constexpr int kLogoInset = 2;  // inside the frame's sunken edge
 
-enum class AboutPage { Network = 1, System = 2, Modules = 3, Components = 4, Texts = 6, MoreTexts = 7, Credits = 8 };
+enum class AboutPage {
+  Network = 1,
+  System = 2,
+  Modules = 3,
+  Components = 4,
+  Counters = 5,
+  Texts = 6,
+  MoreTexts = 7,
+  Credits = 8
+};
 
 struct PageRow {
   AboutPage page;
@@ -43,6 +59,7 @@ constexpr PageRow kPages[] = {
     {AboutPage::System, Message::AboutSystemPage, Message::AboutReportTabs},
     {AboutPage::Modules, Message::AboutModulesPage, Message::AboutVersionTabs},
     {AboutPage::Components, Message::AboutComponentsPage, Message::AboutVersionTabs},
+    {AboutPage::Counters, Message::AboutCountersPage, Message::AboutCounterTabs},
     {AboutPage::Texts, Message::AboutNoticesPage, Message::AboutTextTabs},
     {AboutPage::MoreTexts, Message::AboutLicencePage, Message::AboutTextTabs},
     {AboutPage::Credits, Message::AboutCreditsPage, Message::AboutTextTabs},
@@ -75,6 +92,16 @@ std::vector<std::string> Pieces(const std::string& text) {
     pieces.emplace_back(piece);
   }
   return pieces;
+}
+
+// Under a line that names the transports, one column of counts for each.
+std::vector<std::string> CounterLines() {
+  const std::string names = BuildTransportNames();
+  std::string headers;
+  for (const std::string_view name : base::Split(names, '|')) headers += '\t' + std::string(name);
+  std::vector<std::string> lines{headers};
+  for (std::string& line : Pieces(BuildNetworkCounterLines())) lines.push_back(std::move(line));
+  return lines;
 }
 
 std::optional<VersionItem> VersionLine(const std::string& path, int64_t size) {
@@ -140,23 +167,56 @@ class AboutBox final : public win::Dialog {
     for (const PageRow& row : kPages) pages.Add(FormatMessageString(row.title), static_cast<LPARAM>(row.page));
     Item(IDC_ABOUT_DETAILS).SetChecked(remembered.details);
     Fill(remembered.page);
+    ShowLogo();
     ztctrl::RegisterModelessDialog(Hwnd());
     win::CentreWindow(Hwnd());
     ShowWindow(Hwnd(), SW_SHOW);
     SetForegroundWindow(Hwnd());
   }
 
-  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM) override {
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_TIMER && wParam == kRefreshTimer) {
       if (refreshEnabled) Refresh();
       return 0;
     }
+    if (message == WM_LBUTTONDBLCLK && InsideLogo(lParam)) {
+      if (const auto file = FindLogoBitmap())
+        ShowSplashWindow(*file, GetModuleHandleA(nullptr), nullptr, kLogoSplashMillis, kLogoSplashShortestMillis);
+      return 0;
+    }
+    if ((message == WM_QUERYNEWPALETTE || message == WM_PALETTECHANGED) && logo_)
+      return SendMessageA(logo_, message, wParam, lParam);
     if (message == WM_DESTROY) {
+      DestroyPictureWindow(std::exchange(logo_, nullptr));
       KillTimer(Hwnd(), kRefreshTimer);
       remembered.page = page_;
       remembered.details = Item(IDC_ABOUT_DETAILS).Checked();
     }
     return std::nullopt;
+  }
+
+  // Where the display is large and colourful enough for it, inside the frame of the template.
+  void ShowLogo() {
+    const HWND frame = GetDlgItem(Hwnd(), IDC_ABOUT_LOGO);
+    const std::optional<std::string> file = FindLogoBitmap();
+    if (frame && file) {
+      RECT place = LogoFrame();
+      InflateRect(&place, -kLogoInset, -kLogoInset);
+      logo_ = CreatePictureWindow(file->c_str(), 0, GetModuleHandleA(nullptr), Hwnd(), &place);
+    }
+    if (!logo_) ShowWindow(frame, SW_HIDE);
+  }
+
+  // In the dialog's client coordinates.
+  RECT LogoFrame() const {
+    RECT frame = win::WindowRect(GetDlgItem(Hwnd(), IDC_ABOUT_LOGO));
+    MapWindowPoints(nullptr, Hwnd(), reinterpret_cast<POINT*>(&frame), 2);
+    return frame;
+  }
+
+  bool InsideLogo(LPARAM point) const {
+    const RECT frame = LogoFrame();
+    return logo_ && PtInRect(&frame, POINT{static_cast<short>(LOWORD(point)), static_cast<short>(HIWORD(point))});
   }
 
   void OnCommand(int id, int code) override {
@@ -180,7 +240,7 @@ class AboutBox final : public win::Dialog {
         ShowHelp(Hwnd(), ztctrl::GetString(StringSetting::HelpFile), HELP_CONTEXT, kAboutHelpContext);
         break;
       case IDM_ABOUT_SOCKETS_CHANGED:
-        if (kPages[page_].page == AboutPage::Network) Fill(page_);
+        if (kPages[page_].page == AboutPage::Network || kPages[page_].page == AboutPage::Counters) Fill(page_);
         break;
     }
   }
@@ -227,6 +287,8 @@ class AboutBox final : public win::Dialog {
     switch (page) {
       case AboutPage::Network:
         return Pieces(BuildNetworkReport());
+      case AboutPage::Counters:
+        return CounterLines();
       case AboutPage::System:
         return Pieces(BuildSystemReport());
       case AboutPage::Modules:
@@ -309,6 +371,7 @@ class AboutBox final : public win::Dialog {
 
   size_t page_ = 0;
   bool refreshRequested_ = false;
+  HWND logo_ = nullptr;
   std::vector<VersionItem> modules_;
 };
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "base/enums.h"
 #include "base/text.h"
@@ -12,6 +13,7 @@
 #include "xserver/core/report/report.h"
 #include "xserver/core/transport/transport.h"
 #include "xserver/desktop/desktop_state.h"
+#include "xserver/frontend/about/local_time.h"
 #include "xserver/gdi/display/display_metrics.h"
 #include "xserver/trace/protocol_trace.h"
 
@@ -53,25 +55,20 @@ constexpr TransportName kTransportNames[] = {
     {Transport::Loopback, Message::TransportLoopbackName},
 };
 
-// The compiler's "Mmm dd yyyy" and "hh:mm:ss", in the locale's long form.
+// The compiler's "Mmm dd yyyy" and "hh:mm:ss".
 std::string BuildDateTime() {
-  static constexpr char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   const std::string_view date = __DATE__;
   const std::string_view time = __TIME__;
-  SYSTEMTIME built{};
-  built.wMonth = static_cast<WORD>(std::string_view(kMonths).find(date.substr(0, 3)) / 3 + 1);
-  built.wDay = static_cast<WORD>(base::ParseNumber(base::Trim(date.substr(4, 2))).value_or(1));
-  built.wYear = static_cast<WORD>(base::ParseNumber(date.substr(7, 4)).value_or(2000));
-  built.wHour = static_cast<WORD>(base::ParseNumber(time.substr(0, 2)).value_or(0));
-  built.wMinute = static_cast<WORD>(base::ParseNumber(time.substr(3, 2)).value_or(0));
-  built.wSecond = static_cast<WORD>(base::ParseNumber(time.substr(6, 2)).value_or(0));
-  char dateText[80] = "";
-  char timeText[40] = "";
-  GetDateFormatA(LOCALE_USER_DEFAULT, LOCALE_NOUSEROVERRIDE | DATE_LONGDATE, &built, nullptr, dateText,
-                 sizeof dateText);
-  GetTimeFormatA(LOCALE_USER_DEFAULT, LOCALE_NOUSEROVERRIDE | TIME_FORCE24HOURFORMAT | TIME_NOTIMEMARKER, &built,
-                 nullptr, timeText, sizeof timeText);
-  return std::string(dateText) + " " + timeText;
+  const auto month = std::ranges::find_if(
+      kMonths, [&](const char* name) { return base::EqualsIgnoringCase(name, date.substr(0, 3)); });
+  const auto number = [](std::string_view text, int otherwise) {
+    return base::ParseNumber(base::Trim(text)).value_or(otherwise);
+  };
+  return FormatBuildDateTime(number(date.substr(4, 2), 1), static_cast<int>(month - std::begin(kMonths)) % 12 + 1,
+                             number(date.substr(7, 4), 2000), number(time.substr(0, 2), 0),
+                             number(time.substr(3, 2), 0), number(time.substr(6, 2), 0));
 }
 
 std::string SystemVersion() {
@@ -101,11 +98,21 @@ std::string Transports() {
   return names.empty() ? FormatMessageString(Message::TransportNoneName) : std::string(base::TrimRight(names));
 }
 
+// The host's own address is a setting too: the administration extension counts a client from it as local.
+std::string KeptAs(StringSetting setting, std::string address) {
+  if (ActiveSetting(setting) != address) {
+    ActiveSetting(setting) = address;
+    StoreSetting(setting, address);
+  }
+  return address;
+}
+
 std::string InternetAddress() {
   if (!transportStatus.Enabled(Transport::Tcp) && !transportStatus.Enabled(Transport::Loopback))
     return FormatMessageString(Message::NoInternetAddress);
   const uint32_t address = transportStatus.internetAddress;
-  return base::Format("%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF, address & 0xFF);
+  return KeptAs(StringSetting::HostTcpAddress, base::Format("%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF,
+                                                            (address >> 8) & 0xFF, address & 0xFF));
 }
 
 std::string Memory(bool available) {
@@ -133,7 +140,7 @@ constexpr int kDeepestPaletteDisplay = 8;
 std::string DecnetAddress() {
   if (!transportStatus.Enabled(Transport::DECnet)) return FormatMessageString(Message::NoDecnetAddress);
   const unsigned address = transportStatus.decnetAddress;
-  return base::Format("%u.%u", address >> 10, address & 0x3FF);  // area and node
+  return KeptAs(StringSetting::HostDecnetAddress, base::Format("%u.%u", address >> 10, address & 0x3FF));  // area, node
 }
 
 std::string MaxSockets() {
@@ -230,5 +237,31 @@ void InstallSupportInfo() {
 std::string BuildNetworkReport() { return Report(kNetworkLines); }
 
 std::string BuildSystemReport() { return Report(kSystemLines); }
+
+std::string BuildNetworkCounterLines() {
+  using Count = int TransportCounters::*;
+  constexpr std::pair<Message, Count> kCounterLines[] = {
+      {Message::LabelOpenSockets, &TransportCounters::openSockets},
+      {Message::LabelOpenConnections, &TransportCounters::openConnections},
+      {Message::LabelAcceptedConnections, &TransportCounters::accepted},
+  };
+  std::string text = "  ";
+  for (const auto& [label, count] : kCounterLines) {
+    text += '|' + FormatMessageString(label);
+    for (const auto& [transport, name] : kTransportNames)
+      if (transportStatus.Enabled(transport)) text += base::Format("\t%d", transportStatus.Counters(transport).*count);
+  }
+  return text;
+}
+
+std::string BuildTransportNames() {
+  std::string names;
+  for (const auto& [transport, name] : kTransportNames) {
+    if (!transportStatus.Enabled(transport)) continue;
+    if (!names.empty()) names += '|';
+    names += FormatMessageString(name);
+  }
+  return names;
+}
 
 }  // namespace xserver

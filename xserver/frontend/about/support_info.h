@@ -37,5 +37,10 @@ void InstallSupportInfo();
 // Lines of a label and a value, separated by a tab; the lines are separated by "|".
 std::string BuildNetworkReport();
 std::string BuildSystemReport();
+// A line of two blanks, then the open sockets, the open connections and the connections accepted, each line a label
+// and a tab before the count of each transport that is up.
+std::string BuildNetworkCounterLines();
+// The names of the transports that are up, in the order of the counts, separated by "|".
+std::string BuildTransportNames();
 
 }  // namespace xserver

@@ -116,7 +116,8 @@ bool Load(const std::string& path, WindowRec& root, const ScreenRec& screen) {
   const PreprocessResult selected = PreprocessResourceFile(*file, SymbolsOf(screen));
   ReportPreprocessing(selected);
   if (selected.error == PreprocessError::TooManyConditions || !WriteTemporaryFile(selected.text)) return false;
-  const ParsedEntries parsed = ParseResourceEntries(selected.text, true);
+  // As the selected lines are read back: a backslash at a line's end joins the next line to it.
+  const ParsedEntries parsed = ParseResourceEntries(base::ReplaceAll(selected.text, "\\\n", ""), true);
   for (const EntryNotice& notice : parsed.notices) {
     if (notice.warning == EntryWarning::Duplicate)
       ReportWarningMessage(nullptr, Message::ResourceDefinedTwice, notice.line, notice.name);

@@ -8,9 +8,12 @@
 #include "xserver/core/dispatch/client.h"
 #include "xserver/core/hooks/desktop_hooks.h"
 #include "xserver/core/properties/selections.h"
+#include "xserver/core/protocol/predefined_atoms.h"
+#include "xserver/core/records/screen.h"
 #include "xserver/core/report/report.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/desktop/capture/outputs.h"
+#include "xserver/desktop/clipboard/bridge.h"
 #include "xserver/desktop/desktop_state.h"
 #include "xserver/desktop/windows/screen_window.h"
 #include "xserver/frontend/database/resources_page.h"
@@ -27,7 +30,6 @@
 namespace xserver {
 namespace {
 
-constexpr int32_t kClipboardManagerAtom = 71;
 constexpr long kStateChanged = 1;  // for the client starter: the window mode or state changed
 
 // What a stored change means.
@@ -86,8 +88,8 @@ constexpr ApplyRow kDrawingRows[] = {
 constexpr ApplyRow kMouseRows[] = {{1077, Answer::Take}, {1114, Answer::Take}, {1115, Answer::Take}};
 
 constexpr ApplyRow kClipboardRows[] = {
-    {1041, Answer::Take}, {1104, Answer::Take}, {1106, Answer::Take}, {1107, Answer::Act},
-    {1108, Answer::Act},  {1109, Answer::Act},  {1110, Answer::Take}, {2075, Answer::Take},
+    {1041, Answer::Take}, {1104, Answer::Act}, {1106, Answer::Take}, {1107, Answer::Act},
+    {1108, Answer::Act},  {1109, Answer::Act}, {1110, Answer::Act},  {2075, Answer::Take},
 };
 
 constexpr ApplyRow kColourRows[] = {
@@ -147,9 +149,43 @@ void Take(int setting) {
 
 int32_t Stored(Setting id) { return ztctrl::GetNumeric(id); }
 
+// The server owns a selection through the root window.
+void SetServerOwnership(Atom selection, bool own) {
+  const SelectionRec* record = FindSelection(selection);
+  const bool owned = record && record->window && record->window == RootWindow();
+  if (owned == own) return;
+  UpdateCurrentTime();
+  SetSelectionOwner(selection, own ? RootWindow() : nullptr, ServerClient(), currentTime);
+}
+
+// The selection of the bridge takes the clipboard's data at once, and gives it up when the import stops.
+void ApplyClipboardImport() {
+  Take(static_cast<int>(Setting::ImportClipboard));
+  std::vector<Atom>& bridged = clipboardBridge.selections;
+  std::erase(bridged, XA_CLIPBOARD_MANAGER);
+  if (SettingOn(Setting::ImportClipboard)) {
+    bridged.push_back(XA_CLIPBOARD_MANAGER);
+    GetClipboardIntoSelections();
+    SetServerOwnership(XA_CLIPBOARD_MANAGER, true);
+  } else {
+    SetServerOwnership(XA_CLIPBOARD_MANAGER, false);
+    SetServerOwnership(MainSelection(), false);
+  }
+}
+
+void ApplyMainSelection() {
+  Take(static_cast<int>(Setting::MainSelection));
+  SetServerOwnership(MainSelection(), false);
+  if (SettingOn(Setting::ImportClipboard)) GetClipboardIntoSelections();
+}
+
 void Act(int setting) {
   PendingChanges& changes = SettingsChanges();
   switch (Setting{setting}) {
+    case Setting::ImportClipboard:
+      return ApplyClipboardImport();
+    case Setting::MainSelection:
+      return ApplyMainSelection();
     case Setting::CaptureToClipboard:
       Take(setting);
       captureOptions.toClipboard = SettingOn(Setting::CaptureToClipboard);
@@ -282,11 +318,11 @@ LRESULT HostAccessCommand(int id, LPARAM) {
 // The server's own client may own the selection too; closing it would end the server.
 LRESULT ClipboardCommand(int id, LPARAM data) {
   if (id != kCommandCloseClipboardManager) return 1;
-  SelectionRec* manager = FindSelection(kClipboardManagerAtom);
+  SelectionRec* manager = FindSelection(XA_CLIPBOARD_MANAGER);
   if (!manager || !manager->client || manager->client->IsServer()) return 1;
   const auto owner = reinterpret_cast<HWND>(data);
   if (!AskYesNoMessage(IsWindow(owner) ? owner : nullptr, Message::AskCloseClipboardManager)) return 1;
-  manager = FindSelection(kClipboardManagerAtom);
+  manager = FindSelection(XA_CLIPBOARD_MANAGER);
   if (manager && manager->client && !manager->client->IsServer()) CloseDownClient(*manager->client);
   return 1;
 }

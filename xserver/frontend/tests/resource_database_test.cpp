@@ -44,6 +44,14 @@ TEST(ResourceDatabase, ErrorsAreWarningsWithTheirLine) {
   EXPECT_EQ(ResourceManager(server), "*b:\t3\n*c:\t2\n");
 }
 
+// A backslash at the end of a line joins the next one to it, in the property as in the file.
+TEST(ResourceDatabase, AContinuedValueIsOneLine) {
+  XServer server{WithDatabase("*title: one \\\n   two\n*b: 3\n")};
+  StartWithDatabase(server);
+  server.WaitUntilReady();
+  EXPECT_EQ(ResourceManager(server), "*title:\tone    two\n*b:\t3\n");
+}
+
 TEST(ResourceDatabase, ThirtyThreeOpenConditionsLoadNothing) {
   std::string deep;
   for (int depth = 0; depth < 33; ++depth) deep += "#if WIDTH\n";

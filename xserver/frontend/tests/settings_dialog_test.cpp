@@ -110,6 +110,56 @@ TEST(SettingsDialog, TheResourcesPageLoadsShowsAndRemovesTheDatabase) {
   EXPECT_EQ(Desktop::AnswerMessageBox(kXOk), "The server has no resources. (ZT5213)");
 }
 
+// Switched on, the clipboard's text is in the main selection at once; switched off, the server gives it up.
+TEST(SettingsDialog, TakingInTheClipboardStartsAndStopsAtOnce) {
+  constexpr int kImportField = 0;
+  const XServer server{{.numbers = {{Setting::ImportClipboard, 0}}}};
+  Desktop::SetClipboard("from windows");
+  EXPECT_NE(server.Run("xclip -o").output, "from windows");
+  for (const bool on : {true, false}) {
+    const Window dialog = OpenSettings(server, "Clipboard");
+    dialog.Item(FieldControl(kImportField)).SetChecked(on);
+    dialog.Item(kIdOk).Click();
+    dialog.WaitUntilGone();
+    EXPECT_EQ(server.Run("xclip -o").output == "from windows", on);
+  }
+  EXPECT_FALSE(Desktop::MessageBoxText());
+}
+
+// The viewer's list takes what the window gains, and the viewer comes back where and as large as it was left.
+TEST(SettingsDialog, TheResourceViewerGrowsAndReopensWhereItWasLeft) {
+  constexpr int kFileName = 32405, kLoad = 32406, kView = 32409, kList = 32426, kClose = 32427;
+  constexpr char kViewerTitle[] = "Resources of the Vantorel X Server";
+  constexpr int kGrowth = 120;
+  XServer server{{.files = {{"site.xrdb", "*background:\tgrey\n"}}}};
+  const Window dialog = OpenSettings(server, "Resources");
+  dialog.Item(kFileName).SetText(server.UserDirectory().WindowsPath("site.xrdb"));
+  dialog.Item(kLoad).Click();
+  Desktop::AnswerMessageBox(kXOk);
+
+  dialog.Item(kView).Click();
+  const Window viewer = Desktop::WaitForDialog(kViewerTitle);
+  const Rect first = viewer.Frame();
+  const Rect list = viewer.Item(kList).Frame();
+  const Rect close = viewer.Item(kClose).Frame();
+  const Rect moved{first.x / 2, first.y / 2, first.width + kGrowth, first.height + kGrowth};
+  viewer.Move(moved);
+  WaitFor([&] { return viewer.Item(kList).Frame().width == list.width + kGrowth; }, "the list grown with the viewer");
+  EXPECT_EQ(viewer.Item(kList).Frame().height, list.height + kGrowth);
+  const Rect closeMoved = viewer.Item(kClose).Frame();
+  EXPECT_EQ(closeMoved.x - moved.x, close.x - first.x + kGrowth / 2);
+  EXPECT_EQ(closeMoved.y - moved.y, close.y - first.y + kGrowth);
+  viewer.Item(kClose).Click();
+  viewer.WaitUntilGone();
+  EXPECT_EQ(XServer::Stored(static_cast<int>(StringSetting::ResourceViewerPlacement)),
+            base::Format("%d %d %d %d", moved.x, moved.y, moved.x + moved.width, moved.y + moved.height));
+
+  dialog.Item(kView).Click();
+  const Window again = Desktop::WaitForDialog(kViewerTitle);
+  EXPECT_EQ(again.Frame(), moved);
+  EXPECT_EQ(again.Item(kList).Frame().width, list.width + kGrowth);
+}
+
 std::string KeyRow(const XServer& server, int keyCode) {
   const std::string table = server.Run("xmodmap -pke").output;
   const std::string start = base::Format("keycode %3d =", keyCode);

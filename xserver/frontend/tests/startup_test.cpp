@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 
 #include "base/text.h"
 #include "xserver/testing/x_server.h"
@@ -11,6 +12,7 @@ namespace {
 
 constexpr int kAboutList = 11011;
 constexpr int kAboutPages = 11010;
+constexpr int kAboutBuildDate = 11003;
 constexpr int kFirstDisplayPort = 6000;
 
 TEST(Startup, ASecondStartShowsTheAboutBoxOfTheFirst) {
@@ -18,9 +20,17 @@ TEST(Startup, ASecondStartShowsTheAboutBoxOfTheFirst) {
   EXPECT_EQ(server.TheDesktop().Start("ZT.exe", "-fa").WaitForExit(), 1);
   const Window about = Desktop::WaitForDialog("About Vantorel X");
   EXPECT_EQ(about.ProcessId(), server.Process().Id());
+  // The build's time and then its date, in the form of the English user interface.
+  const std::string built = about.Item(kAboutBuildDate).Text();
+  EXPECT_TRUE(
+      std::regex_match(built, std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9] [A-Z][a-z][a-z] [0-3][0-9] 20[0-9][0-9]")))
+      << built;
   const std::vector<std::string> lines = about.Item(kAboutList).Items();
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(lines[0].starts_with("Internet address\t")) << lines[0];
+  // The address shown is kept as the host's address.
+  EXPECT_EQ(XServer::Stored(static_cast<int>(StringSetting::HostTcpAddress)),
+            std::string(base::Trim(lines[0].substr(lines[0].find('\t') + 1))));
   about.Item(kAboutPages).Select("Modules in the server");
   WaitFor([&] {
     return !about.Item(kAboutList).Items().empty() && about.Item(kAboutList).Items()[0].starts_with("Name\t");
@@ -30,6 +40,23 @@ TEST(Startup, ASecondStartShowsTheAboutBoxOfTheFirst) {
   about.Close();
   about.WaitUntilGone();
   EXPECT_TRUE(server.Connect().Sync());
+}
+
+// On a display as large and deep as this one, the box shows the logo; a double click on it shows the splash window.
+TEST(Startup, TheAboutBoxShowsTheLogoWhoseDoubleClickShowsTheSplash) {
+  constexpr unsigned kDoubleClick = 0x0203;
+  const XServer server;
+  EXPECT_EQ(server.TheDesktop().Start("ZT.exe", "-fa").WaitForExit(), 1);
+  const Window about = Desktop::WaitForDialog("About Vantorel X");
+  const Window logo = about.Child({.className = "picture"});
+  const Rect frame = logo.Frame();
+  EXPECT_GT(frame.width, 40);
+  EXPECT_GT(frame.height, 20);
+  EXPECT_TRUE(Desktop::FindAll({.className = "picture"}).empty());
+  logo.Post(kDoubleClick, 0, 5 << 16 | 5);
+  const Window splash = Desktop::WaitForWindow({.className = "picture"});
+  EXPECT_EQ(splash.ProcessId(), server.Process().Id());
+  EXPECT_TRUE(about.Exists());
 }
 
 TEST(Startup, TheSystemMenuOfAnXWindowOpensTheAboutBox) {
@@ -198,6 +225,44 @@ TEST(Startup, TheAboutBoxFollowsTheConnectedClients) {
     WaitFor([&] { return clients() == "1"; }, "one client on the page");
   }
   WaitFor([&] { return clients() == "0"; }, "the client gone from the page");
+}
+
+// The counters page has a column for each transport that is up, and counts a connection as it comes and goes.
+TEST(Startup, TheAboutBoxCountsTheConnectionsOfEachTransport) {
+  constexpr int kAboutList = 11011;
+  const XServer server;
+  EXPECT_EQ(server.TheDesktop().Start("ZT.exe", "-fa").WaitForExit(), 1);
+  const Window about = Desktop::WaitForDialog("About Vantorel X");
+  about.Item(kAboutPages).Select("Network counters");
+  // The sum of the counts on the line with the label.
+  const auto count = [&](const std::string& label) -> std::optional<int> {
+    for (const std::string& line : about.Item(kAboutList).Items()) {
+      if (!line.starts_with(label + "\t")) continue;
+      int sum = 0;
+      const std::string cells = line.substr(label.size() + 1);
+      for (const std::string_view cell : base::Split(cells, '\t')) sum += base::ParseNumber(cell).value_or(0);
+      return sum;
+    }
+    return std::nullopt;
+  };
+  WaitFor([&] { return count("Connections accepted").has_value(); }, "the counters page");
+  const std::vector<std::string> lines = about.Item(kAboutList).Items();
+  // A heading for each column of counts.
+  EXPECT_TRUE(lines[0].starts_with("\tTCP/IP\t")) << lines[0];
+  const auto sockets =
+      std::ranges::find_if(lines, [](const std::string& line) { return line.starts_with("Open sockets"); });
+  ASSERT_NE(sockets, lines.end());
+  EXPECT_EQ(std::ranges::count(lines[0], '\t'), std::ranges::count(*sockets, '\t')) << lines[0];
+  const int accepted = *count("Connections accepted");
+  const int open = *count("Open connections");
+  {
+    const XClient client = server.Connect();
+    client.Sync();
+    WaitFor([&] { return count("Connections accepted") == accepted + 1 && count("Open connections") == open + 1; },
+            "the new connection counted");
+  }
+  WaitFor([&] { return count("Open connections") == open; }, "the connection gone from the count");
+  EXPECT_EQ(count("Connections accepted"), accepted + 1);
 }
 
 TEST(Startup, TheClientStarterRegisteredForAnotherCopyIsTakenOverWhenTheUserAgrees) {
