@@ -63,6 +63,23 @@ TEST_F(PromptTest, PasswordBoxHandsBackTheTypedTextAndKeepsItsOwnTextsWhenGivenN
   }
 }
 
+// The exit dialog's check box is bound to the setting: it shows it, and OK stores it where Cancel does not.
+TEST_F(PromptTest, ExitDialogStoresItsCheckBoxOnOkOnly) {
+  const UINT setting = UINT(q7::Setting::ConfirmExit);
+  q7::SetNumber(application_, setting, 1);
+  for (const int button : {IDCANCEL, IDOK}) {
+    int shown = -1;
+    WhenDialogShows("End Session", [&shown, button](HWND dialog) {
+      shown = int(IsDlgButtonChecked(dialog, Q7_ID_CHECK_FIRST));
+      CheckDlgButton(dialog, Q7_ID_CHECK_FIRST, BST_UNCHECKED);
+      SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(GetDlgItem(dialog, button)));
+    });
+    EXPECT_EQ(exitDialog(kSession), button);
+    EXPECT_EQ(shown, BST_CHECKED) << button;
+    EXPECT_EQ(q7::GetNumber(application_, setting), button == IDOK ? 0 : 1) << button;
+  }
+}
+
 TEST_F(PromptTest, DownloadPromptRemembersTheChoiceWhenNotAskedAgain) {
   WhenDialogShows("File Download", [](HWND dialog) {
     CheckDlgButton(dialog, Q7_ID_CHECK_FIRST, BST_UNCHECKED);
