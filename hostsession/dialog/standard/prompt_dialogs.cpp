@@ -121,8 +121,9 @@ class PasswordBox : public DialogObject {
   void OnInitDialog(HWND window) override {
     DialogObject::OnInitDialog(window);
     SetIcon(window, Q7_ID_ICON_BIG, IDI_QUESTION);
-    SetTitle(title_.c_str());
-    SetItemText(Q7_ID_TEXT1, prompt_.c_str());
+    // A caller that gives no texts, as the menu command does, gets the template's own.
+    if (!title_.empty()) SetTitle(title_.c_str());
+    if (!prompt_.empty()) SetItemText(Q7_ID_TEXT1, prompt_.c_str());
   }
   void OnOK() override {
     if (buffer_ && size_ > 0) base::CopyText({buffer_, size_}, GetItemText(kPasswordEdit, int(size_)));

@@ -84,6 +84,46 @@ TEST_F(ControlsTest, TextSectionsSplitIntoLabelTipAndHelp) {
   EXPECT_STREQ(text, "");
 }
 
+struct DragLog {
+  int starts = 0;
+  int overs = 0;
+  int drops = 0;
+};
+DragLog dragLog;
+
+// Answers every drag-over query with an index past the cursor table.
+LRESULT CALLBACK DragParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kDragStartNotify) ++dragLog.starts;
+  if (message == kDragOverQuery) return ++dragLog.overs, 99;
+  if (message == kDropNotify) ++dragLog.drops;
+  return SessionParent(window, message, wParam, lParam);
+}
+
+TEST_F(ControlsTest, DragStartsPastThreePixelsAndAStrayCursorIndexIsHarmless) {
+  SetWindowLongPtrA(parent_, GWLP_WNDPROC, LONG_PTR(DragParent));
+  const HWND list = Make("Q7listbox32", LBS_EXTENDEDSEL | LBS_NOTIFY);
+  for (const char* row : {"one", "two", "three"}) SendMessageA(list, LB_ADDSTRING, 0, LPARAM(row));
+  vcSetStyle(list, 0x1);
+  SendMessageA(list, LB_SELITEMRANGE, TRUE, MAKELPARAM(0, 2));
+  dragLog = {};
+  SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageA(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(8, 8));
+  EXPECT_EQ(dragLog.starts, 0) << "three pixels keep it pending";
+  SendMessageA(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(9, 5));
+  EXPECT_EQ(dragLog.starts, 1);
+  EXPECT_EQ(dragLog.overs, 1);
+  SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(9, 5));
+  EXPECT_EQ(dragLog.drops, 1);
+  EXPECT_EQ(GetCapture(), nullptr);
+
+  // A press on a selected row that does not move leaves that row alone selected.
+  SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(SendMessageA(list, LB_GETSELCOUNT, 0, 0), 1);
+  EXPECT_GT(SendMessageA(list, LB_GETSEL, 0, 0), 0);
+  SetWindowLongPtrA(parent_, GWLP_WNDPROC, LONG_PTR(SessionParent));
+}
+
 TEST_F(ControlsTest, EditBoxStepsWithinItsRange) {
   const HWND edit = Make("Q7editbox32", WS_BORDER, "10");
   ebSetRange(edit, 1, 10);

@@ -35,6 +35,51 @@ TEST_F(PromptTest, PasswordCheckIgnoresCaseAndTellsCancelApart) {
   EXPECT_EQ(checkUserPasswordDlg(0x9999), 0) << "no client for that session";
 }
 
+// The password box from the menu gets no texts: it keeps the template's caption and prompt then.
+TEST_F(PromptTest, PasswordBoxHandsBackTheTypedTextAndKeepsItsOwnTextsWhenGivenNone) {
+  const q7::ApplicationRecord* names = q7::GetApplicationRecord(kSession);
+  ASSERT_NE(names, nullptr);
+  struct Row {
+    const char* prompt;
+    const char* title;
+    const char* caption;
+    const char* shownPrompt;
+  };
+  for (const Row& row : {Row{"Password for host A:", "Host A", "Host A", "Password for host A:"},
+                         Row{nullptr, nullptr, "Password", "Type the password:"}}) {
+    char typed[8] = "";
+    UINT size = sizeof typed;
+    INT_PTR arguments[4] = {INT_PTR(row.prompt), INT_PTR(row.title), INT_PTR(typed), INT_PTR(&size)};
+    std::string prompt;
+    WhenDialogShows(row.caption, [&prompt](HWND dialog) {
+      char text[64] = "";
+      GetDlgItemTextA(dialog, Q7_ID_TEXT1, text, sizeof text);
+      prompt = text;
+      Type(dialog, "longer than eight", IDOK);
+    });
+    EXPECT_EQ(_execCommandMethod(kSession, UINT(names->passwordBoxCommand), arguments), IDOK) << row.caption;
+    EXPECT_EQ(prompt, row.shownPrompt);
+    EXPECT_STREQ(typed, "longer ") << "cut to the caller's size, terminated";
+  }
+}
+
+// The exit dialog's check box is bound to the setting: it shows it, and OK stores it where Cancel does not.
+TEST_F(PromptTest, ExitDialogStoresItsCheckBoxOnOkOnly) {
+  const UINT setting = UINT(q7::Setting::ConfirmExit);
+  q7::SetNumber(application_, setting, 1);
+  for (const int button : {IDCANCEL, IDOK}) {
+    int shown = -1;
+    WhenDialogShows("End Session", [&shown, button](HWND dialog) {
+      shown = int(IsDlgButtonChecked(dialog, Q7_ID_CHECK_FIRST));
+      CheckDlgButton(dialog, Q7_ID_CHECK_FIRST, BST_UNCHECKED);
+      SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(GetDlgItem(dialog, button)));
+    });
+    EXPECT_EQ(exitDialog(kSession), button);
+    EXPECT_EQ(shown, BST_CHECKED) << button;
+    EXPECT_EQ(q7::GetNumber(application_, setting), button == IDOK ? 0 : 1) << button;
+  }
+}
+
 TEST_F(PromptTest, DownloadPromptRemembersTheChoiceWhenNotAskedAgain) {
   WhenDialogShows("File Download", [](HWND dialog) {
     CheckDlgButton(dialog, Q7_ID_CHECK_FIRST, BST_UNCHECKED);
