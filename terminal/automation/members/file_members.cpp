@@ -83,6 +83,7 @@ void DisplayFile(Call& call) {
   if (!options) return call.Raise(AutomationError::TypeMismatch);
   if (*options < 0 || *options > 1) return call.Raise(AutomationError::InvalidArgument);
   if (name.empty()) return call.Raise(AutomationError::LocalFileDoesNotExist);
+  EndSelectionAndHold();
   auto text = ReadTextFile(call, name);
   if (!text) return;
   const bool raw = *options == 1;

@@ -32,6 +32,9 @@ void BindKeyMapMembers();
 class Call;
 void RunCommandForScript(Call& call, CommandId command);
 
+// Sending or showing text ends the user's selection and a held screen.
+void EndSelectionAndHold();
+
 // All of them, then the properties that settings carry, and the hooks through which the lower layers reach them.
 void InstallAutomation();
 

@@ -7,6 +7,7 @@
 
 #include "base/com/registration.h"
 #include "terminal/automation/tests/automation_client.h"
+#include "terminal/common/scrambler.h"
 #include "terminal/companions/vlocate/locator.h"
 #include "terminal/testing/terminal_test.h"
 #include "testing/tcp.h"
@@ -183,6 +184,9 @@ TEST_F(AutomationTest, HostLinesAreReadAndALostHostEndsAWait) {
 
   EXPECT_EQ(client.Call("Transmit", {com::Variant("ls\\x01B"), com::Variant(64)}).result, S_OK);
   EXPECT_TRUE(host.ReceiveUntil("ls\x1B").ends_with("ls\x1B"));
+  const std::string stored = ScrambleSessionPassword("secret");
+  EXPECT_EQ(client.Call("Transmit", {com::Variant(stored.c_str()), com::Variant(32)}).result, S_OK);
+  EXPECT_TRUE(host.ReceiveUntil("secret").ends_with("secret"));
   EXPECT_EQ(client.Call("TransmitTerminalKey", {com::Variant(876)}).result, S_OK);  // vcVtReturnKey
   EXPECT_TRUE(host.ReceiveUntil("\r").ends_with("\r"));
   EXPECT_TRUE(client.Call("TransmitTerminalKey", {com::Variant(9999)}).Raised(10038));
@@ -197,6 +201,32 @@ TEST_F(AutomationTest, HostLinesAreReadAndALostHostEndsAWait) {
   const Answer wait = client.Call("WaitForString", {com::Variant("zzz")});
   EXPECT_TRUE(wait.Raised(kDisconnectedDuringWait)) << wait.code;
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
+}
+
+TEST_F(AutomationTest, AHeldScreenHoldsTheReadsThatShowWhatTheyTake) {
+  auto [terminal, host] = StartWithHost();
+  const AutomationClient client = AutomationClient::Running();
+  constexpr int kHoldScreenKey = 864;  // vcVtHoldScreenKey
+  ASSERT_EQ(client.Call("TransmitTerminalKey", {com::Variant(kHoldScreenKey)}).result, S_OK);
+  host.Send("one\r\ntwo\r\n");
+  // The screen takes nothing while it is held, so neither does a read that shows what it takes.
+  EXPECT_EQ(client.Call("ReadLine", {com::Variant(1)}).Text(), "");
+  EXPECT_EQ(client.Call("ReadLine", {com::Variant(1)}).Text(), "");
+
+  // Sending ends the hold and the selection; the held lines then reach the screen once each.
+  ASSERT_EQ(client.Call("SelectText", {com::Variant(0), com::Variant(0), com::Variant(0), com::Variant(1)}).result,
+            S_OK);
+  ASSERT_EQ(client.Get("SelectionType").Number(), 256);
+  ASSERT_EQ(client.Call("Transmit", {com::Variant("x")}).result, S_OK);
+  EXPECT_TRUE(host.ReceiveUntil("x").ends_with("x"));
+  EXPECT_EQ(client.Get("SelectionType").Number(), 0);
+  const auto found = [&](const char* text, int row) {
+    return client.Call("FindText", {com::Variant(text), com::Variant(row), com::Variant(0)}).Number() == -1;
+  };
+  WaitFor([&] { return found("two", 0); }, "the held lines on the screen");
+  ASSERT_TRUE(found("one", 0));
+  const int row = client.Get("FoundTextRow").Number();
+  EXPECT_FALSE(found("one", row + 1));
 }
 
 TEST_F(AutomationTest, StopScriptChosenDuringAWaitEndsIt) {
