@@ -182,11 +182,27 @@ void ReadLine(Call& call) {
   call.ReturnText(read.text);
 }
 
+// Whether an out-parameter can receive a text: left out, or a Variant that is empty, null or a string.
+bool TakesText(const VARIANT* target) {
+  if (!target) return true;
+  switch (V_VT(target)) {
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_BSTR:
+    case VT_BYREF | VT_BSTR:
+    case VT_BYREF | VT_VARIANT:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void ReadUntil(Call& call) {
   const std::string ends = call.Text(0);
   const auto arguments = ConvertReadArguments(call, 1);
   if (!arguments) return;
   if (ends.empty()) return call.Raise(AutomationError::InvalidTerminator);
+  if (!TakesText(call.Reference(3))) return call.Raise(AutomationError::TypeMismatch);
   const ReadResult read = ReadHostText(call.Object(), std::nullopt, ends, arguments->timeout, arguments->options);
   if (read.error) return call.Raise(read.error);
   SetByRefText(call.Reference(3), read.terminator ? ends.substr(read.terminator - 1, 1) : std::string{});

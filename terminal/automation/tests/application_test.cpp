@@ -165,6 +165,27 @@ TEST_F(AutomationTest, ScreenTextIsReadAndFound) {
   EXPECT_NE(UserFolder().Read("memory.txt").value_or("").find("hello\r\naaab\r\nfrom a file"), std::string::npos);
 }
 
+TEST_F(AutomationTest, TimesAndOutParametersAreCheckedBeforeAnythingRuns) {
+  const AutomationClient client = Client();
+  constexpr WORD kBadTime = 10015;
+  constexpr WORD kTypeMismatch = 10014;
+  // Times are 32-bit milliseconds: 2,147,483 seconds is the longest.
+  for (const double seconds : {3000000.0, -3000000.0, 1e300})
+    EXPECT_TRUE(client.Call("WaitForHostTrigger", {com::Variant(seconds)}).Raised(kBadTime)) << seconds;
+  EXPECT_TRUE(client.Call("WaitForHostTrigger", {com::Variant(3000000)}).Raised(kBadTime));
+  EXPECT_EQ(client.Call("WaitForHostTrigger", {com::Variant(2147483)}).Number(), -1);
+  EXPECT_EQ(client.Call("WaitForHostTrigger", {com::Variant("1:30")}).Number(), -1);
+
+  // An out-parameter that cannot take the terminator is refused before the missing connection is.
+  com::Variant number(5);
+  com::Variant reference;
+  V_VT(&reference) = VT_BYREF | VT_VARIANT;
+  V_VARIANTREF(&reference) = &number;
+  std::vector<com::Variant> arguments{com::Variant("x"), LeftOut(), LeftOut()};
+  arguments.push_back(std::move(reference));
+  EXPECT_TRUE(client.Call("ReadUntil", std::move(arguments)).Raised(kTypeMismatch));
+}
+
 TEST_F(AutomationTest, HostLinesAreReadAndALostHostEndsAWait) {
   auto [terminal, host] = StartWithHost();
   const AutomationClient client = AutomationClient::Running();
