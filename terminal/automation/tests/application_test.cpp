@@ -579,13 +579,17 @@ TEST_F(AutomationTest, ColoursAreSetByTheirConstants) {
   ASSERT_EQ(client.Put("UseAnsiColor", com::Variant(0)).result, S_OK);
   ASSERT_EQ(client.Call("SetColorRGB", {com::Variant(2), com::Variant(10), com::Variant(20), com::Variant(30)}).result,
             S_OK);
-  EXPECT_EQ(client.Call("GetColorRGB", {com::Variant(2), com::Variant(3)}).Number(), 20);
+  // The components are chosen by the colour constants: vcRed 2, vcBlue 3, vcGreen 4.
+  EXPECT_EQ(client.Call("GetColorRGB", {com::Variant(2), com::Variant(2)}).Number(), 10);
+  EXPECT_EQ(client.Call("GetColorRGB", {com::Variant(2), com::Variant(3)}).Number(), 30);
+  EXPECT_EQ(client.Call("GetColorRGB", {com::Variant(2), com::Variant(4)}).Number(), 20);
   EXPECT_TRUE(client.Call("GetAnsiColorRGB", {com::Variant(17), com::Variant(2)}).Raised(10084));
   ASSERT_EQ(client.Put("UseAnsiColor", com::Variant(-1)).result, S_OK);
   ASSERT_EQ(
       client.Call("SetAnsiColorRGB", {com::Variant(17), com::Variant(40), com::Variant(50), com::Variant(60)}).result,
       S_OK);
-  EXPECT_EQ(client.Call("GetAnsiColorRGB", {com::Variant(17), com::Variant(4)}).Number(), 60);
+  EXPECT_EQ(client.Call("GetAnsiColorRGB", {com::Variant(17), com::Variant(3)}).Number(), 60);
+  EXPECT_EQ(client.Call("GetAnsiColorRGB", {com::Variant(17), com::Variant(4)}).Number(), 50);
   EXPECT_TRUE(client.Call("GetColorRGB", {com::Variant(2), com::Variant(3)}).Raised(10083));
 }
 
