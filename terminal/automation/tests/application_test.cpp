@@ -304,6 +304,9 @@ TEST_F(AutomationTest, BasicScriptsAreCompiledAndEdited) {
   EXPECT_EQ(client.Call("CompileScript", {com::Variant(UserFolder().WindowsPath("good.nbs").c_str())}).Number(), 0);
   EXPECT_NE(client.Call("CompileScript", {com::Variant(UserFolder().WindowsPath("bad.nbs").c_str())}).Number(), 0);
   EXPECT_TRUE(client.Call("CompileScript", {com::Variant("")}).Raised(kInvalidArgument));
+  constexpr int kBasicScriptFile = 8;
+  EXPECT_EQ(client.Call("GetFileType", {com::Variant(UserFolder().WindowsPath("good.nbs").c_str())}).Number(),
+            kBasicScriptFile);
 
   ASSERT_EQ(client.Call("EditScript", {com::Variant(UserFolder().WindowsPath("good.nbs").c_str())}).result, S_OK);
   const Window editor = Desktop::WaitForWindow({.className = "NB230EX.Editor", .text = "good.nbs"});
