@@ -470,6 +470,7 @@ void TransmitFile(Call& call) {
   std::string text(base::AsText(*bytes));
   const bool raw = *options & kNoTranslation;
   if (!raw && IsSettingOn(SettingId::ReadCtrlZAsEof)) text = text.substr(0, text.find(kCtrlZ));
+  if (!raw) text = TabsAsSpaces(text);
   const std::string lineEnd = IsSettingOn(SettingId::AutoLineFeed) ? "\r\n" : "\r";
   const auto send = [&](std::string_view part) {
     HostChannelWrite(raw ? std::string(part) : Engine().translation.TranslateLocalToHost(part));

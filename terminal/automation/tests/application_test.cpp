@@ -159,6 +159,14 @@ TEST_F(AutomationTest, ScreenTextIsReadAndFound) {
   ASSERT_EQ(client.Call("DisplayFile", {com::Variant(UserFolder().WindowsPath("shown.txt").c_str())}).result, S_OK);
   EXPECT_EQ(client.Call("GetText", {com::Variant(2), com::Variant(0), com::Variant(2), com::Variant(10)}).Text(),
             "from a file");
+  // Tabs read from a file become blanks up to the next multiple of the tab width.
+  ASSERT_EQ(client.Put("ReadTabAsSpaces", com::Variant(-1)).result, S_OK);
+  ASSERT_EQ(client.Put("SpacesPerTab", com::Variant(4)).result, S_OK);
+  UserFolder().Write("tabs.txt", "\r\na\tb\r\nabcde\tf");
+  ASSERT_EQ(client.Call("DisplayFile", {com::Variant(UserFolder().WindowsPath("tabs.txt").c_str())}).result, S_OK);
+  EXPECT_EQ(client.Call("GetText", {com::Variant(3), com::Variant(0), com::Variant(4), com::Variant(8)}).Text(),
+            "a   b\r\nabcde   f");
+  ASSERT_EQ(client.Put("ReadTabAsSpaces", com::Variant(0)).result, S_OK);
   const std::string saved = UserFolder().WindowsPath("memory.txt");
   ASSERT_EQ(client.Call("SaveDisplayMemory", {com::Variant(saved.c_str())}).result, S_OK);
   EXPECT_TRUE(client.Call("SaveDisplayMemory", {com::Variant(saved.c_str())}).Raised(10039));
@@ -211,10 +219,12 @@ TEST_F(AutomationTest, HostLinesAreReadAndALostHostEndsAWait) {
   EXPECT_EQ(client.Call("TransmitTerminalKey", {com::Variant(876)}).result, S_OK);  // vcVtReturnKey
   EXPECT_TRUE(host.ReceiveUntil("\r").ends_with("\r"));
   EXPECT_TRUE(client.Call("TransmitTerminalKey", {com::Variant(9999)}).Raised(10038));
-  UserFolder().Write("lines.txt", "one\r\ntwo\r\n");
+  ASSERT_EQ(client.Put("ReadTabAsSpaces", com::Variant(-1)).result, S_OK);
+  ASSERT_EQ(client.Put("SpacesPerTab", com::Variant(4)).result, S_OK);
+  UserFolder().Write("lines.txt", "o\tne\r\ntwo\r\n");
   EXPECT_EQ(client.Call("TransmitFile", {com::Variant(UserFolder().WindowsPath("lines.txt").c_str())}).result, S_OK);
   const std::string lines = host.ReceiveUntil("two\r");
-  EXPECT_NE(lines.find("one\r"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("o   ne\r"), std::string::npos) << lines;
   EXPECT_TRUE(lines.ends_with("two\r")) << lines;
 
   host.Close();
