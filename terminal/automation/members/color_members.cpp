@@ -19,8 +19,8 @@ constexpr int kLargestComponent = 255;
 constexpr std::array<int, kColorCount> kColorToPaletteIndex = {15, 8, 9, 12, 10, 11, 14, 13, 0, 7, 1, 4, 2, 3, 6, 5};
 constexpr std::array<int, kColorCount> kPaletteIndexToColor = {8, 10, 12, 13, 11, 15, 14, 9, 1, 2, 4, 5, 3, 7, 6, 0};
 
-// Which component GetColorRGB answers.
-enum class Component { Red = 2, Green = 3, Blue = 4 };
+// Which component GetColorRGB answers: the values of the colour constants vcRed, vcBlue and vcGreen.
+enum class Component { Red = 2, Blue = 3, Green = 4 };
 
 bool IsColor(int value) { return value >= 0 && value < kColorCount; }
 bool IsComponent(int value) { return value >= 0 && value <= kLargestComponent; }

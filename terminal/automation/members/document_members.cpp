@@ -4,6 +4,7 @@
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
+#include "terminal/script/basic/script_files.h"
 #include "terminal/settings/documents/documents.h"
 #include "terminal/settings/format/sections.h"
 #include "terminal/shell/services/product_folders.h"
@@ -22,6 +23,9 @@ constexpr DocumentTypeRow kDocumentTypes[] = {
     {DocumentType::Hotspots, DocumentKind::Hotspots}, {DocumentType::Connection, DocumentKind::Connection},
     {DocumentType::Menus, DocumentKind::Menus},
 };
+
+// What GetFileType answers for a BASIC script, beside the types of settings documents.
+constexpr int kBasicScriptFile = 8;
 
 // What SaveSettings does with a file that exists.
 enum class IfFileExists { AskUser = 0, Overwrite = 1, Cancel = 4 };
@@ -91,6 +95,7 @@ void GetFileType(Call& call) {
     call.Raise(AutomationError::LocalFileDoesNotExist);
     return call.ReturnInteger(static_cast<int>(DocumentType::Unknown));
   }
+  if (GetScriptType(*file) == ScriptKind::Basic) return call.ReturnInteger(kBasicScriptFile);
   call.ReturnInteger(static_cast<int>(CheckSettingsFile(*file)));
 }
 

@@ -77,17 +77,41 @@ std::optional<std::string> ReadTextFile(Call& call, const std::string& name) {
   return std::string(base::AsText(*bytes));
 }
 
+}  // namespace
+
+std::string TabsAsSpaces(std::string_view text) {
+  if (!IsSettingOn(SettingId::ReadTabAsSpaces)) return std::string{text};
+  const size_t width = static_cast<size_t>(std::max(GetSetting(SettingId::SpacesPerTab), 1));
+  std::string spaced;
+  size_t column = 0;
+  for (const char c : text) {
+    if (c == '\t') {
+      const size_t blanks = width - column % width;
+      spaced.append(blanks, ' ');
+      column += blanks;
+      continue;
+    }
+    spaced += c;
+    column = c == '\n' ? 0 : column + 1;
+  }
+  return spaced;
+}
+
+namespace {
+
 void DisplayFile(Call& call) {
   const std::string name = call.Text(0);
   const auto options = OptionalInteger(call, 1, 0);
   if (!options) return call.Raise(AutomationError::TypeMismatch);
   if (*options < 0 || *options > 1) return call.Raise(AutomationError::InvalidArgument);
   if (name.empty()) return call.Raise(AutomationError::LocalFileDoesNotExist);
+  EndSelectionAndHold();
   auto text = ReadTextFile(call, name);
   if (!text) return;
   const bool raw = *options == 1;
   if (!raw && IsSettingOn(SettingId::ReadCtrlZAsEof))
     text->resize(text->find(kCtrlZ) == std::string::npos ? text->size() : text->find(kCtrlZ));
+  if (!raw) *text = TabsAsSpaces(*text);
   for (size_t at = 0; at < text->size(); at += kBlockBytes) {
     const std::string_view block = std::string_view(*text).substr(at, kBlockBytes);
     raw ? DisplayLocalText(block) : DisplayLocalHostText(block);

@@ -11,6 +11,7 @@
 #include "terminal/automation/object/arguments.h"
 #include "terminal/automation/object/host_matcher.h"
 #include "terminal/common/app_state.h"
+#include "terminal/common/scrambler.h"
 #include "terminal/common/session_state.h"
 #include "terminal/common/ticks.h"
 #include "terminal/connect/channels/channels.h"
@@ -18,6 +19,7 @@
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/window/host_data.h"
+#include "terminal/engine/window/selection.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/product_folders.h"
 
@@ -80,11 +82,16 @@ bool IsDropped(char byte) {
          ((byte == kNul || byte == kDel) && IsSettingOn(SettingId::StripIncomingNullsDels));
 }
 
+// Whether the screen takes no host bytes now; they wait in the receive buffer until the hold ends.
+bool DisplayHeld() { return IsSettingOn(SettingId::ProcessDataComm) && IsHostDataHeld(); }
+
 // Takes the waiting host bytes up to and including the one for which `wanted` answers true, shows them unless
-// `display` is off, and gives the number taken. Bytes that the display cannot take now stay for the next pass.
+// `display` is off, and gives the number taken. A caller that shows what it takes takes nothing while the screen is
+// held, so that no byte is both given to the caller and left for the screen (and for the caller's next pass).
 template <class Wanted>
 size_t TakeHostBytes(bool display, Wanted wanted) {
   if (!ReadHostData()) return 0;
+  if (display && DisplayHeld()) return 0;
   ReceiveBuffer& receive = Session().receive;
   const auto pending = receive.Pending();
   size_t count = 0;
@@ -94,8 +101,9 @@ size_t TakeHostBytes(bool display, Wanted wanted) {
     if (!IsDropped(byte)) done = wanted(byte);
   }
   const std::string taken(reinterpret_cast<const char*>(pending.data()), count);
-  const size_t left = display ? ProcessHostBuffer(taken) : 0;
-  receive.Consume(count - left);
+  // The caller has these bytes now; a hold that one of them began leaves the rest of them unshown.
+  if (display) ProcessHostBuffer(taken);
+  receive.Consume(count);
   return count;
 }
 
@@ -174,11 +182,27 @@ void ReadLine(Call& call) {
   call.ReturnText(read.text);
 }
 
+// Whether an out-parameter can receive a text: left out, or a Variant that is empty, null or a string.
+bool TakesText(const VARIANT* target) {
+  if (!target) return true;
+  switch (V_VT(target)) {
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_BSTR:
+    case VT_BYREF | VT_BSTR:
+    case VT_BYREF | VT_VARIANT:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void ReadUntil(Call& call) {
   const std::string ends = call.Text(0);
   const auto arguments = ConvertReadArguments(call, 1);
   if (!arguments) return;
   if (ends.empty()) return call.Raise(AutomationError::InvalidTerminator);
+  if (!TakesText(call.Reference(3))) return call.Raise(AutomationError::TypeMismatch);
   const ReadResult read = ReadHostText(call.Object(), std::nullopt, ends, arguments->timeout, arguments->options);
   if (read.error) return call.Raise(read.error);
   SetByRefText(call.Reference(3), read.terminator ? ends.substr(read.terminator - 1, 1) : std::string{});
@@ -190,12 +214,18 @@ void Transmit(Call& call) {
   if (!options) return call.Raise(AutomationError::TypeMismatch);
   if (*options & ~(kRawText | kTransmitKeep | kScrambled | kEscapes))
     return call.Raise(AutomationError::InvalidArgument);
+  EndSelectionAndHold();
   std::string text = call.Text(0);
   if (text.empty()) return;
   if (*options & kEscapes) {
     auto decoded = DecodeEscapes(text, [](unsigned char byte) { return IsDBCSLeadByte(byte) != 0; });
     if (!decoded) return call.Raise(AutomationError::InvalidArgument);
     text = std::move(*decoded);
+  }
+  // A password in its stored form goes to the host as the user typed it.
+  if (*options & kScrambled) {
+    std::string plain = UnscrambleSessionPassword(text);
+    if (plain.size() < text.size() && plain != text) text = std::move(plain);
   }
   if (!(*options & kRawText)) text = Engine().translation.TranslateLocalToHost(text);
   HostChannelWrite(text);
@@ -375,6 +405,7 @@ void Display(Call& call) {
   const auto options = OptionalInteger(call, 1, 0);
   if (!options) return call.Raise(AutomationError::TypeMismatch);
   if (*options & ~(kDisplayRaw | kDisplayEscapes)) return call.Raise(AutomationError::InvalidArgument);
+  EndSelectionAndHold();
   std::string text = call.Text(0);
   if (text.empty()) return;
   if (*options & kDisplayEscapes) {
@@ -431,6 +462,7 @@ void TransmitFile(Call& call) {
   if (!prompt || !options) return call.Raise(AutomationError::TypeMismatch);
   if (*options < 0 || *options > (kNoTranslation | kNoDisplay)) return call.Raise(AutomationError::InvalidArgument);
   if (name.empty()) return;
+  EndSelectionAndHold();
   const auto path = LocateProductFile(ProductFolder::TextFiles, name);
   if (!path) return call.Raise(AutomationError::CantOpenLocalFile);
   const auto bytes = win::ReadWholeFile(*path);
@@ -438,6 +470,7 @@ void TransmitFile(Call& call) {
   std::string text(base::AsText(*bytes));
   const bool raw = *options & kNoTranslation;
   if (!raw && IsSettingOn(SettingId::ReadCtrlZAsEof)) text = text.substr(0, text.find(kCtrlZ));
+  if (!raw) text = TabsAsSpaces(text);
   const std::string lineEnd = IsSettingOn(SettingId::AutoLineFeed) ? "\r\n" : "\r";
   const auto send = [&](std::string_view part) {
     HostChannelWrite(raw ? std::string(part) : Engine().translation.TranslateLocalToHost(part));
@@ -487,6 +520,12 @@ constexpr MemberBinding kBindings[] = {
 };
 
 }  // namespace
+
+// What the user had selected or held on the screen ends when a script sends or shows text.
+void EndSelectionAndHold() {
+  if (IsSettingOn(SettingId::HaveSelection)) CancelSelection();
+  if (IsHostDataHeld()) SetScreenHold(false);
+}
 
 void BindHostMembers() { BindMembers(kBindings); }
 

@@ -1,6 +1,9 @@
 // The groups of members of the Application object. Each hands its behaviour to the dispatcher once, at start-up.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "terminal/input/model/command_id.h"
 
 namespace terminal::automation {
@@ -31,6 +34,13 @@ void BindKeyMapMembers();
 // but a command that the profile disabled stays refused.
 class Call;
 void RunCommandForScript(Call& call, CommandId command);
+
+// Sending or showing text ends the user's selection and a held screen.
+void EndSelectionAndHold();
+
+// A text file's tabs as blanks up to the next multiple of the tab width, when the settings ask for that; columns
+// count from the last line feed.
+std::string TabsAsSpaces(std::string_view text);
 
 // All of them, then the properties that settings carry, and the hooks through which the lower layers reach them.
 void InstallAutomation();

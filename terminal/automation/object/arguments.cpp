@@ -1,6 +1,7 @@
 #include "terminal/automation/object/arguments.h"
 
 #include <cmath>
+#include <limits>
 
 #include "terminal/automation/object/argument_text.h"
 
@@ -13,16 +14,24 @@ std::optional<com::Variant> Converted(const Call& call, int index, VARTYPE type)
   return com::Coerce(call.Argument(index), type);
 }
 
+// Times are held in 32-bit milliseconds; a longer one is no time that a wait can take.
+std::optional<std::int64_t> WithinRange(double milliseconds) {
+  const double whole = std::trunc(milliseconds);
+  if (!(whole >= std::numeric_limits<std::int32_t>::min() && whole <= std::numeric_limits<std::int32_t>::max()))
+    return std::nullopt;  // NaN too
+  return static_cast<std::int64_t>(whole);
+}
+
 std::optional<std::int64_t> Milliseconds(const VARIANT& value) {
   switch (V_VT(&value)) {
     case VT_I2:
       return V_I2(&value) * kMsPerSecond;
     case VT_I4:
-      return std::int64_t{V_I4(&value)} * kMsPerSecond;
+      return WithinRange(double{static_cast<double>(V_I4(&value))} * kMsPerSecond);
     case VT_R4:
-      return static_cast<std::int64_t>(std::trunc(double{V_R4(&value)} * kMsPerSecond));
+      return WithinRange(double{V_R4(&value)} * kMsPerSecond);
     case VT_R8:
-      return static_cast<std::int64_t>(std::trunc(V_R8(&value) * kMsPerSecond));
+      return WithinRange(V_R8(&value) * kMsPerSecond);
     case VT_CY: {
       const auto real = com::Coerce(value, VT_R8);
       if (!real) return std::nullopt;

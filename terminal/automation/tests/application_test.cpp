@@ -7,6 +7,7 @@
 
 #include "base/com/registration.h"
 #include "terminal/automation/tests/automation_client.h"
+#include "terminal/common/scrambler.h"
 #include "terminal/companions/vlocate/locator.h"
 #include "terminal/testing/terminal_test.h"
 #include "testing/tcp.h"
@@ -158,10 +159,39 @@ TEST_F(AutomationTest, ScreenTextIsReadAndFound) {
   ASSERT_EQ(client.Call("DisplayFile", {com::Variant(UserFolder().WindowsPath("shown.txt").c_str())}).result, S_OK);
   EXPECT_EQ(client.Call("GetText", {com::Variant(2), com::Variant(0), com::Variant(2), com::Variant(10)}).Text(),
             "from a file");
+  // Tabs read from a file become blanks up to the next multiple of the tab width.
+  ASSERT_EQ(client.Put("ReadTabAsSpaces", com::Variant(-1)).result, S_OK);
+  ASSERT_EQ(client.Put("SpacesPerTab", com::Variant(4)).result, S_OK);
+  UserFolder().Write("tabs.txt", "\r\na\tb\r\nabcde\tf");
+  ASSERT_EQ(client.Call("DisplayFile", {com::Variant(UserFolder().WindowsPath("tabs.txt").c_str())}).result, S_OK);
+  EXPECT_EQ(client.Call("GetText", {com::Variant(3), com::Variant(0), com::Variant(4), com::Variant(8)}).Text(),
+            "a   b\r\nabcde   f");
+  ASSERT_EQ(client.Put("ReadTabAsSpaces", com::Variant(0)).result, S_OK);
   const std::string saved = UserFolder().WindowsPath("memory.txt");
   ASSERT_EQ(client.Call("SaveDisplayMemory", {com::Variant(saved.c_str())}).result, S_OK);
   EXPECT_TRUE(client.Call("SaveDisplayMemory", {com::Variant(saved.c_str())}).Raised(10039));
   EXPECT_NE(UserFolder().Read("memory.txt").value_or("").find("hello\r\naaab\r\nfrom a file"), std::string::npos);
+}
+
+TEST_F(AutomationTest, TimesAndOutParametersAreCheckedBeforeAnythingRuns) {
+  const AutomationClient client = Client();
+  constexpr WORD kBadTime = 10015;
+  constexpr WORD kTypeMismatch = 10014;
+  // Times are 32-bit milliseconds: 2,147,483 seconds is the longest.
+  for (const double seconds : {3000000.0, -3000000.0, 1e300})
+    EXPECT_TRUE(client.Call("WaitForHostTrigger", {com::Variant(seconds)}).Raised(kBadTime)) << seconds;
+  EXPECT_TRUE(client.Call("WaitForHostTrigger", {com::Variant(3000000)}).Raised(kBadTime));
+  EXPECT_EQ(client.Call("WaitForHostTrigger", {com::Variant(2147483)}).Number(), -1);
+  EXPECT_EQ(client.Call("WaitForHostTrigger", {com::Variant("1:30")}).Number(), -1);
+
+  // An out-parameter that cannot take the terminator is refused before the missing connection is.
+  com::Variant number(5);
+  com::Variant reference;
+  V_VT(&reference) = VT_BYREF | VT_VARIANT;
+  V_VARIANTREF(&reference) = &number;
+  std::vector<com::Variant> arguments{com::Variant("x"), LeftOut(), LeftOut()};
+  arguments.push_back(std::move(reference));
+  EXPECT_TRUE(client.Call("ReadUntil", std::move(arguments)).Raised(kTypeMismatch));
 }
 
 TEST_F(AutomationTest, HostLinesAreReadAndALostHostEndsAWait) {
@@ -183,13 +213,18 @@ TEST_F(AutomationTest, HostLinesAreReadAndALostHostEndsAWait) {
 
   EXPECT_EQ(client.Call("Transmit", {com::Variant("ls\\x01B"), com::Variant(64)}).result, S_OK);
   EXPECT_TRUE(host.ReceiveUntil("ls\x1B").ends_with("ls\x1B"));
+  const std::string stored = ScrambleSessionPassword("secret");
+  EXPECT_EQ(client.Call("Transmit", {com::Variant(stored.c_str()), com::Variant(32)}).result, S_OK);
+  EXPECT_TRUE(host.ReceiveUntil("secret").ends_with("secret"));
   EXPECT_EQ(client.Call("TransmitTerminalKey", {com::Variant(876)}).result, S_OK);  // vcVtReturnKey
   EXPECT_TRUE(host.ReceiveUntil("\r").ends_with("\r"));
   EXPECT_TRUE(client.Call("TransmitTerminalKey", {com::Variant(9999)}).Raised(10038));
-  UserFolder().Write("lines.txt", "one\r\ntwo\r\n");
+  ASSERT_EQ(client.Put("ReadTabAsSpaces", com::Variant(-1)).result, S_OK);
+  ASSERT_EQ(client.Put("SpacesPerTab", com::Variant(4)).result, S_OK);
+  UserFolder().Write("lines.txt", "o\tne\r\ntwo\r\n");
   EXPECT_EQ(client.Call("TransmitFile", {com::Variant(UserFolder().WindowsPath("lines.txt").c_str())}).result, S_OK);
   const std::string lines = host.ReceiveUntil("two\r");
-  EXPECT_NE(lines.find("one\r"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("o   ne\r"), std::string::npos) << lines;
   EXPECT_TRUE(lines.ends_with("two\r")) << lines;
 
   host.Close();
@@ -197,6 +232,32 @@ TEST_F(AutomationTest, HostLinesAreReadAndALostHostEndsAWait) {
   const Answer wait = client.Call("WaitForString", {com::Variant("zzz")});
   EXPECT_TRUE(wait.Raised(kDisconnectedDuringWait)) << wait.code;
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
+}
+
+TEST_F(AutomationTest, AHeldScreenHoldsTheReadsThatShowWhatTheyTake) {
+  auto [terminal, host] = StartWithHost();
+  const AutomationClient client = AutomationClient::Running();
+  constexpr int kHoldScreenKey = 864;  // vcVtHoldScreenKey
+  ASSERT_EQ(client.Call("TransmitTerminalKey", {com::Variant(kHoldScreenKey)}).result, S_OK);
+  host.Send("one\r\ntwo\r\n");
+  // The screen takes nothing while it is held, so neither does a read that shows what it takes.
+  EXPECT_EQ(client.Call("ReadLine", {com::Variant(1)}).Text(), "");
+  EXPECT_EQ(client.Call("ReadLine", {com::Variant(1)}).Text(), "");
+
+  // Sending ends the hold and the selection; the held lines then reach the screen once each.
+  ASSERT_EQ(client.Call("SelectText", {com::Variant(0), com::Variant(0), com::Variant(0), com::Variant(1)}).result,
+            S_OK);
+  ASSERT_EQ(client.Get("SelectionType").Number(), 256);
+  ASSERT_EQ(client.Call("Transmit", {com::Variant("x")}).result, S_OK);
+  EXPECT_TRUE(host.ReceiveUntil("x").ends_with("x"));
+  EXPECT_EQ(client.Get("SelectionType").Number(), 0);
+  const auto found = [&](const char* text, int row) {
+    return client.Call("FindText", {com::Variant(text), com::Variant(row), com::Variant(0)}).Number() == -1;
+  };
+  WaitFor([&] { return found("two", 0); }, "the held lines on the screen");
+  ASSERT_TRUE(found("one", 0));
+  const int row = client.Get("FoundTextRow").Number();
+  EXPECT_FALSE(found("one", row + 1));
 }
 
 TEST_F(AutomationTest, StopScriptChosenDuringAWaitEndsIt) {
@@ -253,6 +314,9 @@ TEST_F(AutomationTest, BasicScriptsAreCompiledAndEdited) {
   EXPECT_EQ(client.Call("CompileScript", {com::Variant(UserFolder().WindowsPath("good.nbs").c_str())}).Number(), 0);
   EXPECT_NE(client.Call("CompileScript", {com::Variant(UserFolder().WindowsPath("bad.nbs").c_str())}).Number(), 0);
   EXPECT_TRUE(client.Call("CompileScript", {com::Variant("")}).Raised(kInvalidArgument));
+  constexpr int kBasicScriptFile = 8;
+  EXPECT_EQ(client.Call("GetFileType", {com::Variant(UserFolder().WindowsPath("good.nbs").c_str())}).Number(),
+            kBasicScriptFile);
 
   ASSERT_EQ(client.Call("EditScript", {com::Variant(UserFolder().WindowsPath("good.nbs").c_str())}).result, S_OK);
   const Window editor = Desktop::WaitForWindow({.className = "NB230EX.Editor", .text = "good.nbs"});
@@ -528,13 +592,17 @@ TEST_F(AutomationTest, ColoursAreSetByTheirConstants) {
   ASSERT_EQ(client.Put("UseAnsiColor", com::Variant(0)).result, S_OK);
   ASSERT_EQ(client.Call("SetColorRGB", {com::Variant(2), com::Variant(10), com::Variant(20), com::Variant(30)}).result,
             S_OK);
-  EXPECT_EQ(client.Call("GetColorRGB", {com::Variant(2), com::Variant(3)}).Number(), 20);
+  // The components are chosen by the colour constants: vcRed 2, vcBlue 3, vcGreen 4.
+  EXPECT_EQ(client.Call("GetColorRGB", {com::Variant(2), com::Variant(2)}).Number(), 10);
+  EXPECT_EQ(client.Call("GetColorRGB", {com::Variant(2), com::Variant(3)}).Number(), 30);
+  EXPECT_EQ(client.Call("GetColorRGB", {com::Variant(2), com::Variant(4)}).Number(), 20);
   EXPECT_TRUE(client.Call("GetAnsiColorRGB", {com::Variant(17), com::Variant(2)}).Raised(10084));
   ASSERT_EQ(client.Put("UseAnsiColor", com::Variant(-1)).result, S_OK);
   ASSERT_EQ(
       client.Call("SetAnsiColorRGB", {com::Variant(17), com::Variant(40), com::Variant(50), com::Variant(60)}).result,
       S_OK);
-  EXPECT_EQ(client.Call("GetAnsiColorRGB", {com::Variant(17), com::Variant(4)}).Number(), 60);
+  EXPECT_EQ(client.Call("GetAnsiColorRGB", {com::Variant(17), com::Variant(3)}).Number(), 60);
+  EXPECT_EQ(client.Call("GetAnsiColorRGB", {com::Variant(17), com::Variant(4)}).Number(), 50);
   EXPECT_TRUE(client.Call("GetColorRGB", {com::Variant(2), com::Variant(3)}).Raised(10083));
 }
 
