@@ -11,7 +11,6 @@
 #include "base/win/window.h"
 #include "terminal/common/text.h"
 #include "terminal/common/ticks.h"
-#include "terminal/companions/usek6x/appearance.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/resources/frame_ids.h"
@@ -77,7 +76,10 @@ void UseStatusFont() {
   NONCLIENTMETRICSA metrics{.cbSize = sizeof(NONCLIENTMETRICSA)};
   SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
   win::Font font{CreateFontIndirectA(&metrics.lfStatusFont)};
-  status.bar.Send(WM_SETFONT, reinterpret_cast<WPARAM>(font ? font.Get() : GetStockObject(DEFAULT_GUI_FONT)));
+  const auto inUse = reinterpret_cast<WPARAM>(font ? font.Get() : GetStockObject(DEFAULT_GUI_FONT));
+  // The typed command shares the strip, so it takes the same font.
+  status.bar.Send(WM_SETFONT, inUse);
+  status.commandLine.Send(WM_SETFONT, inUse);
   // The bar no longer draws with the earlier one.
   status.font = std::move(font);
   ResetStatusTextHeight();
@@ -184,7 +186,6 @@ void CreateStatusLine(HWND frame) {
   };
   status.bar = create(STATUSCLASSNAMEA, WS_CLIPCHILDREN | CCS_NORESIZE | CCS_NOPARENTALIGN, frame, IDC_STATUS_LINE);
   status.commandLine = create("EDIT", WS_BORDER | ES_AUTOHSCROLL, status.bar, IDC_COMMAND_LINE);
-  status.commandLine.Send(WM_SETFONT, reinterpret_cast<WPARAM>(usek::DialogFont()));
   status.commandLine.LimitText(kLongestCommand);
   AddModelessWindow(status.commandLine, FilterCommandLineKey);
   UseStatusFont();

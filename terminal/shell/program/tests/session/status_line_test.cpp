@@ -30,6 +30,10 @@ TEST_F(SessionTest, TheStatusLineIsAsHighAsItsOwnFontAndSixPixels) {
   GetWindowRect(bar, &place);
   EXPECT_EQ(place.bottom - place.top, TextHeightOf(font) + 6);
   EXPECT_EQ(GetStatusLineHeight(), TextHeightOf(font) + 6);
+  // A typed command fits in the same strip.
+  const HWND commandLine = GetDlgItem(bar, IDC_COMMAND_LINE);
+  ASSERT_TRUE(commandLine);
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(commandLine, WM_GETFONT, 0, 0)), font);
 }
 
 }  // namespace
