@@ -21,4 +21,6 @@ std::string ToAnsi(std::wstring_view text, UINT codePage) {
   return ansi;
 }
 
+bool IsAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
+
 }  // namespace win

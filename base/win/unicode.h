@@ -10,5 +10,7 @@ namespace win {
 
 std::wstring ToWide(std::string_view text, UINT codePage = CP_ACP);
 std::string ToAnsi(std::wstring_view text, UINT codePage = CP_ACP);
+// The first byte of a double-byte character of the system code page.
+bool IsAnsiLeadByte(unsigned char byte);
 
 }  // namespace win

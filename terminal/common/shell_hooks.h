@@ -32,6 +32,9 @@ enum class StatusMode {
   CommandLine = 4,  // the user types a command
 };
 
+// How many of the menus' commands are switched on.
+enum class MenuCommands { None = 0, All = 1, Some = 2 };
+
 // The toolbar buttons that show an on or off state.
 enum class ToggleButton { Connected, HoldScreen, PrinterLogging, Capture, HelpPointer };
 
@@ -62,6 +65,9 @@ struct ShellHooks {
   Hook<void()> ApplyWindowSizeSetting;
   Hook<void()> UpdateFrameMenus;
   Hook<void()> UpdateSystemMenuClose;
+  // Switches every command of both menus on or off, as a restriction.
+  Hook<void(bool enable)> ForEachMenuCommand;
+  Hook<MenuCommands()> MenuCommandsState;
   Hook<void(ToggleButton, bool on)> SetToggleButton;
 };
 

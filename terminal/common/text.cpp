@@ -26,7 +26,13 @@ LocalTime Now() {
 
 }  // namespace
 
-std::string_view TruncateAtChar(std::string_view text, char character) { return text.substr(0, text.find(character)); }
+std::string_view TruncateAtChar(std::string_view text, char character, LeadBytePredicate leadByte) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == character) return text.substr(0, i);
+    if (leadByte && leadByte(static_cast<unsigned char>(text[i]))) ++i;
+  }
+  return text;
+}
 
 std::string FlattenLineBreaks(std::string_view text) {
   std::string result(text);

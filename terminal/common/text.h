@@ -7,7 +7,11 @@
 
 namespace terminal {
 
-std::string_view TruncateAtChar(std::string_view text, char character);
+// Tells the first byte of a double-byte character in the text's code page.
+using LeadBytePredicate = bool (*)(unsigned char byte);
+
+// The text before the first occurrence of the character; the second byte of a double-byte character never counts.
+std::string_view TruncateAtChar(std::string_view text, char character, LeadBytePredicate leadByte = nullptr);
 // Line feeds become blanks and carriage returns go.
 std::string FlattenLineBreaks(std::string_view text);
 // Removes the marks of menu and button mnemonics; "&&" stands for one ampersand.

@@ -157,6 +157,16 @@ void GetCommandGroupProfile(Call& call) {
     }
     return call.ReturnInteger(CountedState(on, all));
   }
+  if (group == CommandGroup::Menus) {
+    switch (Shell().MenuCommandsState()) {
+      case MenuCommands::All:
+        return call.ReturnInteger(kEnabled);
+      case MenuCommands::Some:
+        return call.ReturnInteger(kPartiallyEnabled);
+      case MenuCommands::None:
+        return call.ReturnInteger(kDisabled);
+    }
+  }
   call.Raise(AutomationError::InvalidArgument);
   call.ReturnInteger(0);
 }
@@ -191,6 +201,7 @@ void SetCommandGroupProfile(Call& call) {
     for (const CommandId id : kSetupCommands) SetCommandState(id, enable, true);
     return;
   }
+  if (group == CommandGroup::Menus) return Shell().ForEachMenuCommand(enable);
   call.Raise(AutomationError::InvalidArgument);
 }
 

@@ -126,6 +126,18 @@ TEST_F(AutomationTest, SwitchingAutomationOffRefusesEveryCall) {
   EXPECT_TRUE(client.Get("VersionString").Raised(kAutomationOff));
 }
 
+TEST_F(AutomationTest, TheMenuGroupSwitchesEveryCommandOfTheMenus) {
+  const AutomationClient client = Client();
+  constexpr int kMenus = 12;
+  EXPECT_NE(client.Call("GetCommandGroupProfile", {com::Variant(kMenus)}).Number(), 0);
+  ASSERT_EQ(client.Call("SetCommandGroupProfile", {com::Variant(kMenus), com::Variant(0)}).result, S_OK);
+  EXPECT_EQ(client.Call("GetCommandGroupProfile", {com::Variant(kMenus)}).Number(), 0);
+  EXPECT_EQ(client.Call("GetCommandProfile", {com::Variant("EditCopy")}).Number(), 0);
+  ASSERT_EQ(client.Call("SetCommandGroupProfile", {com::Variant(kMenus), com::Variant(1)}).result, S_OK);
+  EXPECT_NE(client.Call("GetCommandGroupProfile", {com::Variant(kMenus)}).Number(), 0);
+  EXPECT_EQ(client.Call("GetCommandProfile", {com::Variant("EditCopy")}).Number(), -1);
+}
+
 TEST_F(AutomationTest, ScreenTextIsReadAndFound) {
   const AutomationClient client = Client();
   ASSERT_EQ(client.Call("Display", {com::Variant("hello\r\naaab")}).result, S_OK);

@@ -7,6 +7,25 @@
 namespace terminal {
 namespace {
 
+// The lead bytes of the Japanese code page.
+bool IsShiftJisLead(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+
+TEST(TerminalText, TruncatesAtTheFirstWholeCharacter) {
+  const struct {
+    std::string_view text;
+    char character;
+    std::string_view expected;
+  } cases[] = {
+      {"name;1", ';', "name"},       {"none", ';', "none"},   {"", ';', ""},
+      {"\x95\\\\x", '\\', "\x95\\"},                           // the trail byte is the character itself
+      {"\x82{{a", '{', "\x82{"},     {"a\x82", ';', "a\x82"},  // a lead byte without its trail byte at the end
+  };
+  for (const auto& [text, character, expected] : cases) {
+    EXPECT_EQ(TruncateAtChar(text, character, IsShiftJisLead), expected) << text;
+  }
+  EXPECT_EQ(TruncateAtChar("\x82{{a", '{'), "\x82");
+}
+
 TEST(TerminalText, EscapesBytesForTheCommandLanguage) {
   EXPECT_EQ(EscapeControlChars("a\r\x7F\xC8\"$1$x^\\", '\\'), R"-(a^M^(127)^(200)""$$1$x\^\\)-");
 }

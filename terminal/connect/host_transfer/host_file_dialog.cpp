@@ -2,6 +2,7 @@
 
 #include "base/path.h"
 #include "base/text.h"
+#include "base/win/unicode.h"
 #include "base/win/window.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/common/text.h"
@@ -51,7 +52,7 @@ std::string WithHostOptions(std::string name, bool sending) {
   if (hp && sending) {
     RemoveOption(name, {";purge", ";p"});
     const bool isLocalName = base::EqualsIgnoringCase(name, base::FileNameOf(GetSettingString(Id::LocalFileName)));
-    if (isLocalName && IsSettingOn(Id::ZyvRemoveExtension)) name = TruncateAtChar(name, '.');
+    if (isLocalName && IsSettingOn(Id::ZyvRemoveExtension)) name = TruncateAtChar(name, '.', win::IsAnsiLeadByte);
     if (IsSettingOn(Id::PurgeHostFile)) name += ";Purge";
   }
   if (labelTyped || Method() == TransferMethod::Image) name += hp ? ";Label" : "/I";
@@ -77,7 +78,8 @@ class HostFileDialog final : public HelpedDialog {
     controls.CheckBoxFromSetting(IDC_HOST_PURGE, Id::PurgeHostFile);
     Item(IDC_HOST_FILE_NAME).LimitText(kLongestHostName);
     const std::string proposal = rememberedName.empty() ? GetSettingString(Id::LocalFileName) : rememberedName;
-    Item(IDC_HOST_FILE_NAME).SetText(sending_ ? proposal : std::string{TruncateAtChar(rememberedName, ';')});
+    Item(IDC_HOST_FILE_NAME)
+        .SetText(sending_ ? proposal : std::string{TruncateAtChar(rememberedName, ';', win::IsAnsiLeadByte)});
     Update();
   }
 
@@ -153,8 +155,8 @@ bool RunHostFileDialog(bool sending, bool deriveName) {
   SetSetting(Id::Sending, sending);
   if (!sending && deriveName) {
     const std::string name = GetSettingString(Id::HostFileName);
-    SetSettingText(Id::LocalFileName,
-                   TruncateAtChar(std::string_view{name}.substr(name.find_last_of(":\\]") + 1), ';'));
+    SetSettingText(Id::LocalFileName, TruncateAtChar(std::string_view{name}.substr(name.find_last_of(":\\]") + 1), ';',
+                                                     win::IsAnsiLeadByte));
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/bytes.h"
+#include "base/win/unicode.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/session_state.h"
 #include "terminal/common/shell_hooks.h"
@@ -339,7 +340,7 @@ void CancelHostTransfer() {
 }
 
 std::string DeriveLocalName(std::string_view hostName) {
-  std::string_view name = TruncateAtChar(TruncateAtChar(hostName, ';'), '/');
+  std::string_view name = TruncateAtChar(TruncateAtChar(hostName, ';', win::IsAnsiLeadByte), '/', win::IsAnsiLeadByte);
   name.remove_prefix(name.rfind(']') + 1);
   const size_t dot = name.find('.');
   if (dot <= kLastExtensionStart) name = name.substr(0, std::min(name.find('.', dot + 1), dot + 1 + kExtensionLength));

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "base/win/unicode.h"
 #include "terminal/common/automation_hooks.h"
 #include "terminal/common/text.h"
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
@@ -76,8 +77,8 @@ std::optional<Value> ParseTransferSettingText(SettingId id, const std::string& t
 
 std::vector<std::pair<Id, Value>> ReadPreset(const TransferServiceBlock& block) {
   const std::string section =
-      std::string{TruncateAtChar(block.Text(xfer::SettingsOf(block.Protocol()).preset), '{')}.append(
-          kSuffixes[base::ToNumber(block.Protocol())]);
+      std::string{TruncateAtChar(block.Text(xfer::SettingsOf(block.Protocol()).preset), '{', win::IsAnsiLeadByte)}
+          .append(kSuffixes[base::ToNumber(block.Protocol())]);
   std::vector<std::pair<Id, Value>> settings;
   for (const std::string& key : GetProductProfileKeys(IDS_PRESET_FILE, section)) {
     const Id id = FindSettingByName(key);
@@ -103,7 +104,7 @@ std::vector<std::string> PresetNames(TransferProtocol protocol) {
       GetPrivateProfileSectionNamesA(sections.data(), kSectionNamesSize, ProductProfilePath(IDS_PRESET_FILE).c_str()));
   std::vector<std::string> names;
   for (const std::string_view section : base::SplitWords(sections, {"", 1})) {
-    const std::string_view name = TruncateAtChar(section, '{');
+    const std::string_view name = TruncateAtChar(section, '{', win::IsAnsiLeadByte);
     if (section.substr(name.size()) == kSuffixes[base::ToNumber(protocol)]) names.emplace_back(name);
   }
   return names;

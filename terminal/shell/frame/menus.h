@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "terminal/common/shell_hooks.h"
 #include "terminal/shell/model/menu_model.h"
 
 namespace terminal {
@@ -33,7 +34,6 @@ std::optional<LRESULT> HandleMenuMessage(UINT message, WPARAM wParam, LPARAM lPa
 
 // Switches every command of both menus on or off, as a restriction.
 void ForEachMenuCommand(bool enable);
-enum class MenuCommands { None = 0, All = 1, Some = 2 };
 MenuCommands MenuCommandsState();
 
 }  // namespace terminal

@@ -5,11 +5,12 @@
 #include <array>
 
 #include "base/text.h"
+#include "base/win/guards.h"
+#include "base/win/handles.h"
 #include "base/win/module.h"
 #include "base/win/window.h"
 #include "terminal/common/text.h"
 #include "terminal/common/ticks.h"
-#include "terminal/companions/usek6x/appearance.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/resources/frame_ids.h"
@@ -24,6 +25,8 @@ namespace {
 
 enum Pane { kMessagePane, kCursorPane, kTypePane, kTimePane, kIndicatorPane, kPaneCount };
 // In dialog base units; the message has what is left.
+// Above and below the text, in pixels.
+constexpr int kStatusLineMargin = 6;
 constexpr int kPaneWidths[kPaneCount] = {0, 7, 9, 7, 17};
 constexpr size_t kLongestCommand = 1024;
 
@@ -50,6 +53,8 @@ constexpr std::pair<StatusField, UINT> kFieldIndicators[] = {
 struct StatusLine {
   win::Control bar{nullptr};
   win::Control commandLine{nullptr};
+  win::Font font;
+  int textHeight = 0;  // of the font, measured once
   StatusMode mode = StatusMode::Normal;
   std::string message;
   std::optional<std::string> hint;
@@ -58,6 +63,27 @@ struct StatusLine {
   vcom::PortHandle timedPort = vcom::kNoPort;
   std::int64_t connectedAt = 0;
 } status;
+
+int MeasureTextHeight(HFONT font) {
+  win::WindowDc dc{status.bar};
+  win::Selected inUse{dc, font};
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  return metrics.tmHeight;
+}
+
+void UseStatusFont() {
+  NONCLIENTMETRICSA metrics{.cbSize = sizeof(NONCLIENTMETRICSA)};
+  SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+  win::Font font{CreateFontIndirectA(&metrics.lfStatusFont)};
+  const auto inUse = reinterpret_cast<WPARAM>(font ? font.Get() : GetStockObject(DEFAULT_GUI_FONT));
+  // The typed command shares the strip, so it takes the same font.
+  status.bar.Send(WM_SETFONT, inUse);
+  status.commandLine.Send(WM_SETFONT, inUse);
+  // The bar no longer draws with the earlier one.
+  status.font = std::move(font);
+  ResetStatusTextHeight();
+}
 
 bool IsShown() { return IsSettingOn(SettingId::ShowStatusBar) || status.mode == StatusMode::CommandLine; }
 
@@ -160,16 +186,34 @@ void CreateStatusLine(HWND frame) {
   };
   status.bar = create(STATUSCLASSNAMEA, WS_CLIPCHILDREN | CCS_NORESIZE | CCS_NOPARENTALIGN, frame, IDC_STATUS_LINE);
   status.commandLine = create("EDIT", WS_BORDER | ES_AUTOHSCROLL, status.bar, IDC_COMMAND_LINE);
-  status.commandLine.Send(WM_SETFONT, reinterpret_cast<WPARAM>(usek::DialogFont()));
   status.commandLine.LimitText(kLongestCommand);
   AddModelessWindow(status.commandLine, FilterCommandLineKey);
+  UseStatusFont();
   PlacePanes(0, 0);
+}
+
+void LayoutStatusFont() {
+  UseStatusFont();
+  LayoutFrame();
+}
+
+void ResetStatusTextHeight() {
+  status.textHeight = 0;
+  GetStatusLineHeight();
+}
+
+int GetStatusLineHeight() {
+  if (!status.textHeight) {
+    const auto font = reinterpret_cast<HFONT>(status.bar.Send(WM_GETFONT, 0, 0));
+    status.textHeight = MeasureTextHeight(font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+  }
+  return status.textHeight + kStatusLineMargin;
 }
 
 void TakeStatusLineRoom(RECT& room, bool place) {
   if (place) status.bar.Show(IsShown());
   if (!IsShown()) return;
-  const int height = HIWORD(GetDialogBaseUnits()) + 6;
+  const int height = GetStatusLineHeight();
   room.bottom -= height;
   if (!place) return;
   MoveWindow(status.bar, room.left, room.bottom, win::Width(room), height, TRUE);

@@ -15,6 +15,11 @@ void CreateStatusLine(HWND frame);
 // The status line takes its strip from the bottom of that part of the frame, if it is shown; with `place` it moves
 // there.
 void TakeStatusLineRoom(RECT& room, bool place);
+// The status line writes in the system's status font; its height is that font's text height and a margin.
+void LayoutStatusFont();
+int GetStatusLineHeight();
+// Measures the text height again, after the font changed.
+void ResetStatusTextHeight();
 
 inline constexpr int kRecordingPaused = 2;
 int SetStatusField(StatusField field, int value);

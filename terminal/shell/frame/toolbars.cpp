@@ -176,11 +176,13 @@ std::vector<ToolbarDescription> ListedToolbars() {
   return listed;
 }
 
-void ToggleListedToolbar(size_t index) {
+void RemoveToolbarByIndex(size_t index) {
   const std::vector<ToolbarDescription> listed = ListedToolbars();
   if (index >= listed.size()) return Shell().TerminalBeep();
-  ShowToolbar(listed[index].name, !listed[index].visible);
-  static_cast<tbrk::ToolbarHost&>(host).PlacementChanged();
+  DestroyToolbar(listed[index].name);
+  SetSettingsModified(SettingsPart::Toolbars);
+  // Its strip of the frame goes back to the terminal.
+  ApplyWindowSizeSetting();
 }
 
 void RefreshToolbarButtons() {

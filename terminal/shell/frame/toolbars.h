@@ -28,8 +28,8 @@ void ShowToolbar(std::string_view name, bool visible);
 
 // Those that the Window menu lists and documents hold: not the recorder's nor the troubleshooting toolbar.
 std::vector<ToolbarDescription> ListedToolbars();
-// Shows or hides the listed toolbar at that place.
-void ToggleListedToolbar(size_t index);
+// Removes the listed toolbar at that place from the session; a place past the list sounds the bell.
+void RemoveToolbarByIndex(size_t index);
 
 void RefreshToolbarButtons();
 void ApplyToolbarFlatLook();

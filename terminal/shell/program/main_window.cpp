@@ -64,6 +64,9 @@ LRESULT FrameWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SHOWWINDOW:
       ShowFloatingToolbars(wParam != FALSE);
       break;
+    case WM_SETTINGCHANGE:
+      if (wParam == SPI_SETNONCLIENTMETRICS) LayoutStatusFont();
+      break;
     case WM_CONTEXTMENU:
       // From the keyboard; a click goes through the mouse map.
       if (lParam == -1) ExecuteCommandId(CommandId::MousePopupMenu);

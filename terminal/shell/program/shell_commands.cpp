@@ -138,7 +138,7 @@ void InstallShellCommands() {
   SetCommandHandler(Connection1, Connection16, ResumeConnection);
   SetCommandHandler(Connection17, Connection32, ResumeConnection);
   SetCommandHandler(Toolbar1, Toolbar16,
-                    [](CommandId command) { ToggleListedToolbar(static_cast<size_t>(command - Toolbar1)); });
+                    [](CommandId command) { RemoveToolbarByIndex(static_cast<size_t>(command - Toolbar1)); });
 }
 
 }  // namespace terminal

@@ -44,6 +44,8 @@ void InstallShell() {
   shell.ApplyWindowSizeSetting = ApplyWindowSizeSetting;
   shell.UpdateFrameMenus = UpdateFrameMenus;
   shell.UpdateSystemMenuClose = UpdateSystemMenuClose;
+  shell.ForEachMenuCommand = ForEachMenuCommand;
+  shell.MenuCommandsState = MenuCommandsState;
   shell.SetToggleButton = [](ToggleButton, bool) { RefreshToolbarButtons(); };
 }
 

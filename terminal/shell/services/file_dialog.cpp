@@ -8,6 +8,7 @@
 #include "base/path.h"
 #include "base/text.h"
 #include "base/win/files.h"
+#include "base/win/unicode.h"
 #include "base/win/window.h"
 #include "terminal/common/text.h"
 #include "terminal/resources/services_ids.h"
@@ -39,7 +40,7 @@ std::string GetFilterExtension(UINT filterId, int number) {
   const auto fields = base::Split(filter, '\0');
   const auto index = static_cast<size_t>(2 * number - 1);
   if (index >= fields.size()) return {};
-  const std::string_view extension = base::ExtensionOf(TruncateAtChar(fields[index], ';'));
+  const std::string_view extension = base::ExtensionOf(TruncateAtChar(fields[index], ';', win::IsAnsiLeadByte));
   return extension.empty() || extension == ".*" ? "" : std::string(extension.substr(1, kLongestExtension));
 }
 

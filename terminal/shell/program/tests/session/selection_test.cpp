@@ -3,6 +3,7 @@
 #include <string>
 
 #include "terminal/engine/emulator.h"
+#include "terminal/engine/window/copy.h"
 #include "terminal/shell/program/tests/session/session_test.h"
 
 namespace terminal {
@@ -29,6 +30,22 @@ TEST_F(SessionTest, SelectAllTakesTheScreenPageWithoutTheLinesScrolledOff) {
   EXPECT_EQ(text.find("line 0\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("line 33"), std::string::npos) << text;
   CancelSelection();
+}
+
+// A copied selection may not become a hotspot; the mark goes with the selection.
+TEST_F(SessionTest, ASelectionIsMarkedCopiedUntilItIsCancelledOrReplaced) {
+  Engine().ProcessInput("copied text\r\n");
+  SelectAllPage();
+  EXPECT_FALSE(IsSelectionCopied());
+  ASSERT_TRUE(CopySelection(CopyForm::PlainText));
+  EXPECT_TRUE(IsSelectionCopied());
+  SelectAllVisible();
+  EXPECT_FALSE(IsSelectionCopied());
+  ASSERT_TRUE(CopySelection(CopyForm::PlainText));
+  CancelSelection();
+  EXPECT_FALSE(IsSelectionCopied());
+  EXPECT_FALSE(CopySelection(CopyForm::PlainText));
+  EXPECT_FALSE(IsSelectionCopied());
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+#include "terminal/shell/frame/status_line.h"
+
+#include "base/win/guards.h"
+#include "base/win/window.h"
+#include "terminal/resources/frame_ids.h"
+#include "terminal/settings/store/settings.h"
+#include "terminal/shell/frame/layout.h"
+#include "terminal/shell/program/tests/session/session_test.h"
+#include "terminal/shell/services/app_windows.h"
+
+namespace terminal {
+namespace {
+
+int TextHeightOf(HFONT font) {
+  win::WindowDc dc;
+  win::Selected inUse{dc, font};
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  return metrics.tmHeight;
+}
+
+TEST_F(SessionTest, TheStatusLineIsAsHighAsItsOwnFontAndSixPixels) {
+  SetSettingOn(SettingId::ShowStatusBar);
+  LayoutFrame();
+  const HWND bar = GetDlgItem(MainWindow(), IDC_STATUS_LINE);
+  ASSERT_TRUE(bar);
+  const auto font = reinterpret_cast<HFONT>(SendMessageA(bar, WM_GETFONT, 0, 0));
+  ASSERT_TRUE(font);
+  RECT place{};
+  GetWindowRect(bar, &place);
+  EXPECT_EQ(place.bottom - place.top, TextHeightOf(font) + 6);
+  EXPECT_EQ(GetStatusLineHeight(), TextHeightOf(font) + 6);
+  // A typed command fits in the same strip.
+  const HWND commandLine = GetDlgItem(bar, IDC_COMMAND_LINE);
+  ASSERT_TRUE(commandLine);
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(commandLine, WM_GETFONT, 0, 0)), font);
+}
+
+}  // namespace
+}  // namespace terminal
