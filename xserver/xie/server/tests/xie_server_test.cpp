@@ -363,13 +363,52 @@ TEST_P(XieServer, AStoredPhotofloMirrorsAPhotomapIntoAPixmap) {
   }
 }
 
+// The bitonal image of the plane tests, 16 x 2.
+constexpr uint16_t kPlaneWidth = 16, kPlaneHeight = 2;
+constexpr uint8_t kPlaneBits[] = {0xF0, 0x0F, 0xAA, 0x55};
+
+bool PlaneBitSet(uint16_t x, uint16_t y) { return kPlaneBits[y * 2 + x / 8] & (0x80 >> (x % 8)); }
+
+// Draws the plane image into the drawable through ExportDrawablePlane and the GC, and gives back the drawable's
+// pixels as GetImage reads them, in the server's image byte order (least significant byte first); none when the
+// photoflo or the read fails.
+std::vector<uint32_t> DrawPlaneAndRead(ExtensionClient& client, uint32_t space, uint32_t flo, uint32_t drawable,
+                                       uint32_t gc) {
+  constexpr uint16_t kExportDrawablePlane = 34;
+  base::ByteWriter body = client.Body();
+  body.U32(space).U32(flo).U16(2).U8(1).U8(0);
+  body.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  body.U32(kPlaneWidth).U32(0).U32(0).U32(kPlaneHeight).U32(0).U32(0).U32(2).U32(0).U32(0);
+  body.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(1).U8(0).U8(1).Zeros(3);
+  body.U16(kExportDrawablePlane).U16(5).U16(1).I16(0).I16(0).U16(0).U32(drawable).U32(gc);
+  client.SendMinor(kExecuteImmediate, body);
+  client.SendMinor(kPutClientData, client.Body().U32(space).U32(flo).U16(1).U8(1).U8(0).U32(4).Bytes(kPlaneBits));
+  const XPacket done = client.Read();
+  if (done.U8(0) != client.Event(kPhotofloDone) || done.U8(1) != 1) {
+    ADD_FAILURE() << "the photoflo did not end well: " << int(done.U8(0)) << " " << int(done.ErrorCode()) << " "
+                  << int(done.U8(11));
+    return {};
+  }
+  const XPacket image =
+      client.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                 client.Body().U32(drawable).I16(0).I16(0).U16(kPlaneWidth).U16(kPlaneHeight).U32(~0u));
+  if (!image.IsReply()) {
+    ADD_FAILURE() << "GetImage: " << int(image.ErrorCode());
+    return {};
+  }
+  std::vector<uint32_t> pixels;
+  for (size_t i = 0; i < size_t{kPlaneWidth} * kPlaneHeight; ++i) {
+    const size_t at = 32 + 4 * i;
+    pixels.push_back(image.U8(at) | uint32_t{image.U8(at + 1)} << 8 | uint32_t{image.U8(at + 2)} << 16);
+  }
+  return pixels;
+}
+
 // A bitonal image drawn as a plane into a window and into a pixmap of the screen's depth: set bits
 // take the GC's foreground, clear ones its background.
 TEST_P(XieServer, ExportDrawablePlanePaintsTheGCsColoursIntoADeepDrawable) {
-  constexpr uint16_t kExportDrawablePlane = 34;
-  constexpr uint16_t kWidth = 16, kHeight = 2;
+  constexpr uint16_t kWidth = kPlaneWidth, kHeight = kPlaneHeight;
   constexpr uint32_t kForeground = 0xFF0000, kBackground = 0x00FF00;
-  constexpr uint8_t kBits[] = {0xF0, 0x0F, 0xAA, 0x55};
   ExtensionClient client = Connect("XIE");
   const uint32_t window = client.CreateWindow(client.Root(), kWidth, kHeight, 0);
   client.Send(XCB_MAP_WINDOW, 0, client.Body().U32(window));
@@ -389,27 +428,11 @@ TEST_P(XieServer, ExportDrawablePlanePaintsTheGCsColoursIntoADeepDrawable) {
                     .U32(XCB_GC_FOREGROUND | XCB_GC_BACKGROUND)
                     .U32(kForeground)
                     .U32(kBackground));
-    base::ByteWriter body = client.Body();
-    body.U32(space).U32(++flo).U16(2).U8(1).U8(0);
-    body.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
-    body.U32(kWidth).U32(0).U32(0).U32(kHeight).U32(0).U32(0).U32(2).U32(0).U32(0);
-    body.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(1).U8(0).U8(1).Zeros(3);
-    body.U16(kExportDrawablePlane).U16(5).U16(1).I16(0).I16(0).U16(0).U32(drawable).U32(gc);
-    client.SendMinor(kExecuteImmediate, body);
-    client.SendMinor(kPutClientData, client.Body().U32(space).U32(flo).U16(1).U8(1).U8(0).U32(4).Bytes(kBits));
-    const XPacket done = client.Read();
-    ASSERT_EQ(done.U8(0), client.Event(kPhotofloDone)) << int(done.ErrorCode()) << " " << int(done.U8(11));
-    EXPECT_EQ(done.U8(1), 1) << "outcome";
-    const XPacket image = client.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                                     client.Body().U32(drawable).I16(0).I16(0).U16(kWidth).U16(kHeight).U32(~0u));
-    ASSERT_TRUE(image.IsReply()) << int(image.ErrorCode());
-    for (uint16_t y = 0; y < kHeight; ++y) {
-      for (uint16_t x = 0; x < kWidth; ++x) {
-        const bool set = kBits[y * 2 + x / 8] & (0x80 >> (x % 8));
-        // Image data are in the server's image byte order, least significant byte first.
-        const size_t at = 32 + 4 * (size_t{y} * kWidth + x);
-        const uint32_t pixel = image.U8(at) | uint32_t{image.U8(at + 1)} << 8 | uint32_t{image.U8(at + 2)} << 16;
-        EXPECT_EQ(pixel, set ? kForeground : kBackground) << x << "," << y;
+    const std::vector<uint32_t> pixels = DrawPlaneAndRead(client, space, ++flo, drawable, gc);
+    ASSERT_EQ(pixels.size(), size_t{kPlaneWidth} * kPlaneHeight);
+    for (uint16_t y = 0; y < kPlaneHeight; ++y) {
+      for (uint16_t x = 0; x < kPlaneWidth; ++x) {
+        EXPECT_EQ(pixels[y * kPlaneWidth + x], PlaneBitSet(x, y) ? kForeground : kBackground) << x << "," << y;
       }
     }
   }
@@ -418,10 +441,8 @@ TEST_P(XieServer, ExportDrawablePlanePaintsTheGCsColoursIntoADeepDrawable) {
 // With a stippled GC the bits are pushed through it: 1 bits take the foreground and 0 bits leave
 // what was there.
 TEST_P(XieServer, ExportDrawablePlaneThroughAStippledGCLeavesTheZeroBits) {
-  constexpr uint16_t kExportDrawablePlane = 34;
-  constexpr uint16_t kWidth = 16, kHeight = 2;
+  constexpr uint16_t kWidth = kPlaneWidth, kHeight = kPlaneHeight;
   constexpr uint32_t kForeground = 0xFF0000, kBackground = 0x00FF00, kBefore = 0x0000FF;
-  constexpr uint8_t kBits[] = {0xF0, 0x0F, 0xAA, 0x55};
   constexpr uint32_t kFillStippled = 2;
   ExtensionClient client = Connect("XIE");
   const uint32_t window = client.CreateWindow(client.Root(), kWidth, kHeight, 0);
@@ -447,26 +468,11 @@ TEST_P(XieServer, ExportDrawablePlaneThroughAStippledGCLeavesTheZeroBits) {
                     .U32(kBackground)
                     .U32(kFillStippled)
                     .U32(stipple));
-    base::ByteWriter body = client.Body();
-    body.U32(space).U32(++flo).U16(2).U8(1).U8(0);
-    body.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
-    body.U32(kWidth).U32(0).U32(0).U32(kHeight).U32(0).U32(0).U32(2).U32(0).U32(0);
-    body.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(1).U8(0).U8(1).Zeros(3);
-    body.U16(kExportDrawablePlane).U16(5).U16(1).I16(0).I16(0).U16(0).U32(drawable).U32(gc);
-    client.SendMinor(kExecuteImmediate, body);
-    client.SendMinor(kPutClientData, client.Body().U32(space).U32(flo).U16(1).U8(1).U8(0).U32(4).Bytes(kBits));
-    const XPacket done = client.Read();
-    ASSERT_EQ(done.U8(0), client.Event(kPhotofloDone)) << int(done.ErrorCode()) << " " << int(done.U8(11));
-    EXPECT_EQ(done.U8(1), 1) << "outcome";
-    const XPacket image = client.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                                     client.Body().U32(drawable).I16(0).I16(0).U16(kWidth).U16(kHeight).U32(~0u));
-    ASSERT_TRUE(image.IsReply()) << int(image.ErrorCode());
-    for (uint16_t y = 0; y < kHeight; ++y) {
-      for (uint16_t x = 0; x < kWidth; ++x) {
-        const bool set = kBits[y * 2 + x / 8] & (0x80 >> (x % 8));
-        const size_t at = 32 + 4 * (size_t{y} * kWidth + x);
-        const uint32_t pixel = image.U8(at) | uint32_t{image.U8(at + 1)} << 8 | uint32_t{image.U8(at + 2)} << 16;
-        EXPECT_EQ(pixel, set ? kForeground : kBefore) << x << "," << y;
+    const std::vector<uint32_t> pixels = DrawPlaneAndRead(client, space, ++flo, drawable, gc);
+    ASSERT_EQ(pixels.size(), size_t{kPlaneWidth} * kPlaneHeight);
+    for (uint16_t y = 0; y < kPlaneHeight; ++y) {
+      for (uint16_t x = 0; x < kPlaneWidth; ++x) {
+        EXPECT_EQ(pixels[y * kPlaneWidth + x], PlaneBitSet(x, y) ? kForeground : kBefore) << x << "," << y;
       }
     }
   }
