@@ -103,17 +103,19 @@ TEST_F(TerminalTest, TheTransferDialogSendsWithTheChosenProtocolAndSettings) {
   EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(), "The local file does not exist."));
 }
 
+// A script that logs in to the host and names the host's peer of the older protocol; `server` is the host.
+std::string OlderProtocolScript(const TelnetServer& server) {
+  return "CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
+         "\r\nWAIT 0:0:10 FOR \"$ \"\r\nSET HOST-STARTUP \"" + testing::SourcePath("build/native/bin/unxpeer2") +
+         "\"\r\n";
+}
+
 TEST_F(TerminalTest, AScriptSendsAndReceivesWithTheOlderProtocol) {
   const TelnetServer server;
   const std::string contents = RandomBytes(40'000);
   UserFolder().Write("up.bin", contents);
   UserFolder().Write("other.bin", "other");
-  UserFolder().Write("t.ycl", "CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
-                                  "\r\n"
-                                  "WAIT 0:0:10 FOR \"$ \"\r\n"
-                                  "SET HOST-STARTUP \"" +
-                                  testing::SourcePath("build/native/bin/unxpeer2") +
-                                  "\"\r\n"
+  UserFolder().Write("t.ycl", OlderProtocolScript(server) +
                                   "SEND up.bin TO h.bin BINARY\r\n"
                                   "RECEIVE h.bin FROM back.bin BINARY\r\n"
                                   "CONTINUE\r\n"
@@ -138,12 +140,7 @@ TEST_F(TerminalTest, AScriptSendsAndReceivesWithTheOlderProtocol) {
 TEST_F(TerminalTest, AFailedTransferWithTheOlderProtocolStopsTheScript) {
   const TelnetServer server;
   UserFolder().Write("up.bin", "up");
-  UserFolder().Write("t.ycl", "CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
-                                  "\r\n"
-                                  "WAIT 0:0:10 FOR \"$ \"\r\n"
-                                  "SET HOST-STARTUP \"" +
-                                  testing::SourcePath("build/native/bin/unxpeer2") +
-                                  "\"\r\n"
+  UserFolder().Write("t.ycl", OlderProtocolScript(server) +
                                   "SEND up.bin TO h.bin BINARY\r\n"
                                   "SEND up.bin TO h.bin BINARY\r\n"
                                   "OPEN after.txt AS 1 OUTPUT\r\n"

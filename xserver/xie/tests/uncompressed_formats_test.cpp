@@ -11,6 +11,7 @@ namespace {
 
 constexpr uint16_t kImportClientPhoto = 2;
 constexpr uint16_t kExportClientPhoto = 31;
+constexpr uint16_t kImportPhotomap = 7;
 constexpr uint16_t kUncompressedSingle = 2;
 constexpr uint16_t kUncompressedTriple = 3;
 constexpr uint8_t kLS = 1, kMS = 2;
@@ -203,6 +204,18 @@ class UncompressedFormats : public XieTest {
     return {bytes.begin(), bytes.end()};
   }
 
+  // Runs ImportPhotomap -> ExportClientPhoto on the photomap with the technique's parameter bytes, and gives what
+  // the export holds.
+  std::vector<uint8_t> ReadPhotomap(uint32_t photomap, uint16_t technique, const std::vector<uint8_t>& exportParams) {
+    base::ByteWriter read = Request(a_, Minor::ExecuteImmediate);
+    read.U32(space_).U32(kFlo).U16(2).U8(0).U8(0);
+    read.U16(kImportPhotomap).U16(3).U32(photomap).U8(0).Zeros(3);
+    const auto words = static_cast<uint16_t>(exportParams.size() / 4);
+    read.U16(kExportClientPhoto).U16(3 + words).U16(1).U8(1).U8(0).U16(technique).U16(words).Bytes(exportParams);
+    EXPECT_EQ(Send(a_, std::move(read)), XStatus::Success);
+    return Get(0);
+  }
+
   static std::vector<uint8_t> DecodeSingle(const Single& s) {
     return {s.fill, s.pixel, s.stride, s.leftPad, s.pad, 0, 0, 0};
   }
@@ -235,7 +248,7 @@ TEST_P(UncompressedFormats, OneBandInEveryLayoutReadsAndWritesTheFormat) {
 // Stored in a photomap in one layout, and read back from it in that layout (the stored bytes as
 // they are) and in another (unpacked and packed again).
 TEST_P(UncompressedFormats, APhotomapKeepsTheLayoutItWasStoredIn) {
-  constexpr uint16_t kImportPhotomap = 7, kExportPhotomap = 36;
+  constexpr uint16_t kExportPhotomap = 36;
   const uint32_t photomap = IdOf(a_, 61);
   ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotomap).U32(photomap)), XStatus::Success);
   const std::vector<Single> layouts = SingleLayouts();
@@ -257,12 +270,7 @@ TEST_P(UncompressedFormats, APhotomapKeepsTheLayoutItWasStoredIn) {
     Put(0, SingleStream(in, values));
     ASSERT_TRUE(a_.output.empty()) << "stored without an error";
     for (const Single& out : {stored, other}) {
-      base::ByteWriter read = Request(a_, Minor::ExecuteImmediate);
-      read.U32(space_).U32(kFlo).U16(2).U8(0).U8(0);
-      read.U16(kImportPhotomap).U16(3).U32(photomap).U8(0).Zeros(3);
-      read.U16(kExportClientPhoto).U16(4).U16(1).U8(1).U8(0).U16(kUncompressedSingle).U16(1).Bytes(EncodeSingle(out));
-      ASSERT_EQ(Send(a_, std::move(read)), XStatus::Success);
-      EXPECT_EQ(Get(0), SingleStream(out, values))
+      EXPECT_EQ(ReadPhotomap(photomap, kUncompressedSingle, EncodeSingle(out)), SingleStream(out, values))
           << "depth " << in.depth << ": stored with stride " << int(stored.stride) << " fill " << int(stored.fill)
           << " pixel " << int(stored.pixel) << " pad " << int(stored.pad) << "; read with stride " << int(out.stride)
           << " fill " << int(out.fill) << " pixel " << int(out.pixel) << " pad " << int(out.pad);
@@ -273,7 +281,7 @@ TEST_P(UncompressedFormats, APhotomapKeepsTheLayoutItWasStoredIn) {
 // Data stored in the layout it comes in are the client's bytes, pad bits and all; read in another
 // layout they are unpacked and packed again, with zero pads.
 TEST_P(UncompressedFormats, APhotomapStoresDataInTheirOwnLayoutAsTheyCame) {
-  constexpr uint16_t kImportPhotomap = 7, kExportPhotomap = 36;
+  constexpr uint16_t kExportPhotomap = 36;
   const uint32_t photomap = IdOf(a_, 63);
   ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotomap).U32(photomap)), XStatus::Success);
   // 4 pixels of 4 bits on 6-bit strides, both orders MSFirst: 1, 2, 3, 4 with every pad bit set.
@@ -295,19 +303,14 @@ TEST_P(UncompressedFormats, APhotomapStoresDataInTheirOwnLayoutAsTheyCame) {
     std::vector<uint8_t> expected;
   } kReads[] = {{layout, sent}, {bytes, {1, 2, 3, 4}}};
   for (const auto& [out, expected] : kReads) {
-    base::ByteWriter read = Request(a_, Minor::ExecuteImmediate);
-    read.U32(space_).U32(kFlo).U16(2).U8(0).U8(0);
-    read.U16(kImportPhotomap).U16(3).U32(photomap).U8(0).Zeros(3);
-    read.U16(kExportClientPhoto).U16(4).U16(1).U8(1).U8(0).U16(kUncompressedSingle).U16(1).Bytes(EncodeSingle(out));
-    ASSERT_EQ(Send(a_, std::move(read)), XStatus::Success);
-    EXPECT_EQ(Get(0), expected) << "stride " << int(out.stride);
+    EXPECT_EQ(ReadPhotomap(photomap, kUncompressedSingle, EncodeSingle(out)), expected) << "stride " << int(out.stride);
   }
 }
 
 // Three bands by plane, of three depths, stored through a photomap in both band orders: each band
 // keeps its own levels whichever stream carries it.
 TEST_P(UncompressedFormats, APhotomapKeepsThreeBandsByPlane) {
-  constexpr uint16_t kImportPhotomap = 7, kExportPhotomap = 36;
+  constexpr uint16_t kExportPhotomap = 36;
   const uint32_t photomap = IdOf(a_, 64);
   ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotomap).U32(photomap)), XStatus::Success);
   const std::array<uint32_t, 3> depth{8, 4, 1};
@@ -359,7 +362,7 @@ TEST_P(UncompressedFormats, APhotomapKeepsThreeBandsByPlane) {
 
 // Three bands interleaved by pixel, stored and read back through a photomap.
 TEST_P(UncompressedFormats, APhotomapKeepsThreeBandsInterleavedByPixel) {
-  constexpr uint16_t kImportPhotomap = 7, kExportPhotomap = 36;
+  constexpr uint16_t kExportPhotomap = 36;
   const uint32_t photomap = IdOf(a_, 62);
   ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotomap).U32(photomap)), XStatus::Success);
   const std::array<uint32_t, 3> kDepths[] = {{1, 1, 1}, {2, 3, 3}, {5, 6, 5}, {8, 8, 8}, {16, 16, 16}, {1, 8, 16}};
@@ -387,12 +390,7 @@ TEST_P(UncompressedFormats, APhotomapKeepsThreeBandsInterleavedByPixel) {
     Put(0, PixelStream(in, bands));
     ASSERT_TRUE(a_.output.empty()) << "stored without an error";
     for (const Interleaved& out : {stored, other}) {
-      base::ByteWriter read = Request(a_, Minor::ExecuteImmediate);
-      read.U32(space_).U32(kFlo).U16(2).U8(0).U8(0);
-      read.U16(kImportPhotomap).U16(3).U32(photomap).U8(0).Zeros(3);
-      read.U16(kExportClientPhoto).U16(6).U16(1).U8(1).U8(0).U16(kUncompressedTriple).U16(3).Bytes(encode(out));
-      ASSERT_EQ(Send(a_, std::move(read)), XStatus::Success);
-      EXPECT_EQ(Get(0), PixelStream(out, bands))
+      EXPECT_EQ(ReadPhotomap(photomap, kUncompressedTriple, encode(out)), PixelStream(out, bands))
           << "depths " << depth[0] << " " << depth[1] << " " << depth[2] << ", read with stride " << int(out.stride);
     }
   }
