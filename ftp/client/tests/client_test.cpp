@@ -56,10 +56,19 @@ void CommandUntil(const testing::Window& frame, int command, const std::function
 
 // Types a line into the command window until the engine takes it, and waits for what it shows after
 // the line. A line that arrives while the engine lists or transfers is refused aloud.
-void TypeCommand(const testing::Window& output, const std::string& line, const std::string& answer) {
+void TypeCommand(const testing::Window& field, const testing::Window& output, const std::string& line,
+                 const std::string& answer) {
   constexpr std::string_view kRefused = "The command was not run";
   testing::WaitFor(
       [&] {
+        // A listing that ends meanwhile may have taken the keyboard to its pane.
+        testing::WaitFor(
+            [&] {
+              if (Desktop::Focused() == field) return true;
+              Desktop::Click(field.ToScreen({5, 5}));
+              return testing::Eventually([&] { return Desktop::Focused() == field; }, testing::Duration{1000});
+            },
+            "the command line to have the keyboard");
         const size_t before = output.Text().size();
         Desktop::Type(line + "\n");
         std::string shown;
@@ -247,8 +256,8 @@ TEST_F(ClientTest, TypedCommandsShowAndAreRecordedAsAScript) {
   // The output already holds the server's answers of the connection. A listing that runs meanwhile
   // refuses the first line, which must then be seen and not be recorded.
   frame.Command(ID_REFRESH);
-  TypeCommand(output, "pwd", "/");
-  TypeCommand(output, "cd nowhere", "550");
+  TypeCommand(field, output, "pwd", "/");
+  TypeCommand(field, output, "cd nowhere", "550");
 
   frame.Command(ID_STOP_RECORDING);
   const auto save = Desktop::WaitForDialog("Save Script");
@@ -323,8 +332,8 @@ TEST_F(ClientTest, TheRightCommandWindowOfSiteToSiteWorksTheSecondEngine) {
         return testing::Eventually([&] { return Desktop::Focused() == field; }, testing::Duration{1000});
       },
       "the right command line to take the focus");
-  TypeCommand(outputs[1], "open Right", "257");
-  TypeCommand(outputs[1], "ls", "only-right.txt");
+  TypeCommand(field, outputs[1], "open Right", "257");
+  TypeCommand(field, outputs[1], "ls", "only-right.txt");
   EXPECT_EQ(outputs[0].Text().find("open Right"), std::string::npos) << outputs[0].Text();
   frame.Close();
   frame.WaitUntilGone();
