@@ -27,6 +27,7 @@ constexpr int kCrcInvitations = 5;
 constexpr auto kInvitationInterval = 3s;
 constexpr auto kQuietLine = 500ms;
 constexpr auto kQuietAfterInvitation = 100ms;
+constexpr int kEndRepeats = 2;
 
 }  // namespace
 
@@ -173,9 +174,14 @@ void Sender::Expire() {
   if (invited_) return Proceed();
   if (sent_ == Sent::Nothing) {
     KeepWaitingForStart();
+  } else if (sent_ == Sent::EndOfBatch && !receiverLeft_ && endRepeats_ < kEndRepeats) {
+    ++endRepeats_;
+    outgoing_ += block_;  // the receiver may have flushed it away while inviting it
   } else if (sent_ == Sent::EndOfBatch || receiverLeft_) {
     Finish(Status::Ok);  // every file has been acknowledged
-  } else if (Retry(Status::NoResponse) && !awaitingInvitation_) {
+  } else if (Retry(Status::NoResponse) && !awaitingInvitation_ && sent_ != Sent::Data) {
+    // A data block is sent again only when the receiver asks: its own time-out asks too, and were
+    // both copies acknowledged, the second acknowledgement would be taken for the next block's.
     outgoing_ += block_;
   }
 }
@@ -183,10 +189,10 @@ void Sender::Expire() {
 void Sender::Take(char byte) {
   if (IsCancel(byte)) return;
   if (awaitingInvitation_) {
-    // A "C" may be part of the host program's greeting: the first counts only before a pause.
+    // A "C" may be part of the host program's greeting, so an invitation counts only before a pause;
+    // receivers also flush their input right after inviting, which would take a quick answer with it.
     invited_ = byte == kCrcInvitation || byte == kNak;
     if (invited_) crc_ = byte == kCrcInvitation;
-    if (invited_ && sent_ != Sent::Nothing) Proceed();
   } else if (byte == kAck) {
     Acknowledged();
   } else if (byte == kNak) {

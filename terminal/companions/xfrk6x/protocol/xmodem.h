@@ -93,6 +93,7 @@ class Sender final : public Side {
   // Receivers flush their terminal as they exit, which can take the last acknowledgement with it. The shell's prompt
   // stands in for that: sent to a shell, a repeated end mark would log the user out.
   bool receiverLeft_ = false;
+  int endRepeats_ = 0;
 };
 
 }  // namespace terminal::xfer::xmodem
