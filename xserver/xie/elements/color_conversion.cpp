@@ -2,7 +2,9 @@
 // YCC. Both are a 3 x 3 matrix with three offsets and an optional non-linear step before or after
 // it. Unconstrained data is converted in reals; constrained input is first taken as fractions of
 // its range, and constrained output is computed in fixed point, with 20 fraction bits for data of
-// at most 256 levels and 12 otherwise, rounded half up and clamped to the output's levels.
+// at most 256 levels, rounded half up and clamped to the output's levels. Wider data take as many
+// fraction bits as their sums leave room for, from 12 up to 32: the matrix entries from 16-bit
+// data to bytes are a few thousandths, which 12 bits alone would leave a sixth wrong.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -40,6 +42,9 @@ constexpr double kOneOver116 = 0.008620689655172414;
 constexpr double kOneThird = 0.3333333333333333;
 constexpr int kByteFraction = 20;
 constexpr int kWideFraction = 12;
+constexpr int kMostWideFraction = 32;
+// The sums of the fixed-point path stay below this, so that 64 bits hold them.
+constexpr long double kFixedRoom = 0x1p62L;
 constexpr uint32_t kByteLevels = 256;
 
 using Matrix = std::array<float, 9>;
@@ -59,6 +64,7 @@ struct ConversionState : ElementState {
   bool realInput = false;    // unconstrained input
   bool integerOutput = false;
   int fraction = kByteFraction;
+  bool sumsFit = true;  // the fixed-point sums cannot overflow 64 bits
   std::array<std::vector<double>, 3> in, out;
 };
 
@@ -278,8 +284,34 @@ void SetupFromRgb(ConversionState& state, const PEDef& element) {
 }
 
 int64_t Fixed(float value, int fraction) {
-  return SaturatingInteger(std::ldexp(static_cast<long double>(value), fraction), std::numeric_limits<int32_t>::min(),
-                           std::numeric_limits<int32_t>::max());
+  const auto room = static_cast<int64_t>(kFixedRoom);
+  return SaturatingInteger(std::ldexp(static_cast<long double>(value), fraction), -room, room);
+}
+
+// The largest value that a band of the class can hold.
+long double LargestValue(DataClass dataClass) {
+  switch (dataClass) {
+    case DataClass::Bit:
+      return 1;
+    case DataClass::Byte:
+      return std::numeric_limits<uint8_t>::max();
+    case DataClass::Pair:
+      return std::numeric_limits<uint16_t>::max();
+    default:
+      return std::numeric_limits<uint32_t>::max();
+  }
+}
+
+// The largest magnitude that a sum of the fixed-point path can reach, before the fraction bits.
+long double LargestSum(const ConversionState& state, const InputRec& input) {
+  long double largest = 0;
+  for (int r = 0; r < kBands; ++r) {
+    long double sum = std::fabs(static_cast<long double>(state.offset[r])) + 1;
+    for (int c = 0; c < kBands; ++c)
+      sum += std::fabs(static_cast<long double>(state.m[r * kBands + c])) * LargestValue(input.format[c].dataClass);
+    largest = std::max(largest, sum);
+  }
+  return largest;
 }
 
 // Constrained inputs become fractions of their range; constrained outputs are computed in fixed point.
@@ -311,7 +343,14 @@ void ChooseConversionPath(ConversionState& state, const PEDef& element) {
     for (int r = 0; r < kBands; ++r)
       state.offset[r] = -(At(state.m, r, 0) * bias[0] + At(state.m, r, 1) * bias[1] + At(state.m, r, 2) * bias[2]);
   }
-  state.fraction = lmin > 2 && lmax <= kByteLevels ? kByteFraction : kWideFraction;
+  const long double largest = LargestSum(state, input);
+  if (lmin > 2 && lmax <= kByteLevels) {
+    state.fraction = kByteFraction;
+  } else {
+    state.fraction = kWideFraction;
+    while (state.fraction < kMostWideFraction && std::ldexp(largest, state.fraction + 1) < kFixedRoom) ++state.fraction;
+  }
+  state.sumsFit = std::ldexp(largest, state.fraction) < kFixedRoom;
   for (int i = 0; i < 9; ++i) state.fixed[i] = Fixed(state.m[i], state.fraction);
   for (int r = 0; r < kBands; ++r) state.fixedOffset[r] = Fixed(state.offset[r], state.fraction);
 }
@@ -364,8 +403,17 @@ void ConvertPixel(const ConversionState& state, std::array<double, 3> v, std::ar
     const std::array<int64_t, 3> p{static_cast<int64_t>(v[0]), static_cast<int64_t>(v[1]), static_cast<int64_t>(v[2])};
     const int64_t half = int64_t{1} << (state.fraction - 1);
     for (int r = 0; r < kBands; ++r) {
-      const int64_t s = state.fixed[r * 3] * p[0] + state.fixed[r * 3 + 1] * p[1] + state.fixed[r * 3 + 2] * p[2] +
-                        state.fixedOffset[r] + half;
+      const int64_t* f = &state.fixed[r * 3];
+      if (!state.sumsFit) {
+        // Parameters so large that the sum may pass 64 bits: the same sum in extended precision.
+        const long double s = static_cast<long double>(f[0]) * p[0] + static_cast<long double>(f[1]) * p[1] +
+                              static_cast<long double>(f[2]) * p[2] + state.fixedOffset[r] + half;
+        out[r] = s < 0 ? 0
+                       : static_cast<double>(std::min(static_cast<long double>(state.maxOut[r]),
+                                                      std::floor(std::ldexp(s, -state.fraction))));
+        continue;
+      }
+      const int64_t s = f[0] * p[0] + f[1] * p[1] + f[2] * p[2] + state.fixedOffset[r] + half;
       out[r] = s < 0 ? 0 : static_cast<double>(std::min<int64_t>(state.maxOut[r], s >> state.fraction));
     }
     return;
