@@ -269,16 +269,10 @@ void ResetJpegEncode(FloDef& flo, PEDef& element) {
 
 }  // namespace
 
-bool InstallEncoder(FloDef& flo, PEDef& element) {
+bool InstallEncoder(FloDef&, PEDef& element) {
   const uint16_t technique = element.technique->number;
   if (technique == static_cast<uint16_t>(EncodeTechnique::JpegBaseline)) {
-    for (uint8_t b = 0; b < element.inputs[0].bandCount; ++b) {
-      if (element.inputs[0].format[b].depth != 8) {
-        FloTechniqueError(flo, element, static_cast<uint16_t>(TechniqueGroup::Encode), technique,
-                          element.techniqueLength);
-        return false;
-      }
-    }
+    // The bands' byte class, which makes every value an 8-bit sample, was checked at preparation.
     element.execution = {CreateJpegEncode, InitializeJpegEncode, ActivateJpegEncode, nullptr, ResetJpegEncode, nullptr};
     return true;
   }

@@ -379,6 +379,21 @@ TEST_P(PhotoCoding, JpegImagesComeBackCloseFromPiecesOfAnySize) {
   EXPECT_NE(Packet(kFloTechnique, true), nullptr);
 }
 
+// Bytes of fewer than 256 levels are 8-bit samples too.
+TEST_P(PhotoCoding, JpegTakesBytesOfAnyLevels) {
+  const Image grey{16, 16, 128};
+  std::vector<uint8_t> pixels = Ramp();
+  for (uint8_t& pixel : pixels) pixel /= 2;
+  const std::vector<uint8_t> coded = Encode(grey, pixels, Uncompressed(8), JpegEncode());
+  EXPECT_EQ(AnyFloError(), nullptr);
+  ASSERT_GE(coded.size(), 4u);
+  EXPECT_EQ(coded[0], 0xFF);
+  EXPECT_EQ(coded[1], 0xD8) << "start of image";
+  const std::vector<uint8_t> decoded = Decode(grey, coded, JpegDecode(), UncompressedOut(8), coded.size());
+  ASSERT_EQ(decoded.size(), pixels.size());
+  for (size_t i = 0; i < pixels.size(); ++i) EXPECT_NEAR(decoded[i], pixels[i], 6) << i;
+}
+
 // A stream of several strips, as djpeg reads it, and as the import reads it again.
 TEST_P(PhotoCoding, DjpegReadsAJpegExportOfSeveralStrips) {
   constexpr uint32_t kWidth = 320, kHeight = 200;
@@ -647,6 +662,43 @@ TEST_P(PhotoCoding, OneStreamServesADecoderAndAPassThrough) {
   EXPECT_EQ(Get(0, 2), pixels);
   EXPECT_EQ(Get(0, 3), sent);
   EXPECT_EQ(AnyFloError(), nullptr);
+}
+
+// ExportAvailable: with first data once, when the band's first strip is ready; with new data
+// whenever data are ready again after the client took what there was.
+TEST_P(PhotoCoding, ExportAvailableComesAsTheNotifyModeSays) {
+  constexpr uint8_t kExportAvailable = 2, kFirstData = 2, kNewData = 3;
+  constexpr uint32_t kWidth = 100, kHeight = 400;
+  const Image noise{kWidth, kHeight, 256};
+  std::vector<uint8_t> pixels(size_t{kWidth} * kHeight);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 2654435761u >> 11);
+  const std::span<const uint8_t> half = std::span(pixels).first(pixels.size() / 2);
+  for (const auto& [notify, events] : {std::pair{kFirstData, 1u}, {kNewData, 2u}}) {
+    SCOPED_TRACE(int{notify});
+    packets_.clear();
+    Execute([&](base::ByteWriter& request) {
+      Import(request, noise, Uncompressed(8));
+      Export(request, 1, RunEncode(kPackBits), notify);
+    });
+    Put(half, half.size(), 0, true);
+    EXPECT_EQ(EventCount(kExportAvailable), 1u) << "a full strip";
+    // Take what there is, a strip a reply, without ending the band.
+    constexpr uint8_t kMore = 2;
+    for (uint8_t state = kMore; state == kMore;) {
+      base::ByteWriter request = Request(a_, Minor::GetClientData);
+      ASSERT_EQ(Send(a_, std::move(request.U32(space_).U32(flo_).U32(65536).U16(2).U8(0).U8(0))), XStatus::Success);
+      ASSERT_GE(a_.output.size(), 32u);
+      state = a_.output[1];
+      a_.output.clear();
+    }
+    base::ByteWriter rest = Request(a_, Minor::PutClientData);
+    rest.U32(space_).U32(flo_).U16(1).U8(1).U8(0).U32(static_cast<uint32_t>(half.size()));
+    ASSERT_EQ(Send(a_, std::move(rest.Bytes(std::span(pixels).subspan(half.size())))), XStatus::Success);
+    Keep();
+    Get();
+    EXPECT_EQ(EventCount(kExportAvailable), events);
+    EXPECT_EQ(AnyFloError(), nullptr);
+  }
 }
 
 // A stream put a byte at a time passes through collected: one reply gives all of it.
