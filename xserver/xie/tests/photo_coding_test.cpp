@@ -413,6 +413,41 @@ TEST_P(PhotoCoding, DjpegReadsAJpegExportOfSeveralStrips) {
   for (size_t i = 0; i < pixels.size(); ++i) ASSERT_NEAR(decoded[i], static_cast<uint8_t>(peer[i]), 2) << i;
 }
 
+// Three bands in streams of their own: each stream has its band's size, and with band order
+// MSFirst stream 0 holds band 2.
+TEST_P(PhotoCoding, SeparateJpegStreamsTakeTheirBandsSizeAndOrder) {
+  const std::array<Image, 3> sizes{{{16, 16, 256}, {8, 8, 256}, {8, 16, 256}}};
+  std::array<std::vector<uint8_t>, 3> planes;
+  for (uint8_t b = 0; b < 3; ++b)
+    for (uint32_t i = 0; i < sizes[b].width * sizes[b].height; ++i)
+      planes[b].push_back(static_cast<uint8_t>(40 + 60 * b + (i % sizes[b].width) * 3));
+  for (const uint8_t order : {kLSFirst, kMSFirst}) {
+    SCOPED_TRACE(int{order});
+    Execute([&](base::ByteWriter& request) {
+      const Coding byPlane = ByPlane();
+      request.U16(kImportClientPhoto).U16(static_cast<uint16_t>(12 + byPlane.words)).U8(0).U8(2).U16(0);
+      for (const Image& size : sizes) request.U32(size.width);
+      for (const Image& size : sizes) request.U32(size.height);
+      for (const Image& size : sizes) request.U32(size.levels);
+      request.U16(byPlane.technique).U16(byPlane.words);
+      byPlane.params(request);
+      request.U16(kExportClientPhoto).U16(7).U16(1).U8(1).U8(0).U16(kJpeg).U16(4);
+      request.U8(2).U8(order).U8(1).U8(1).U8(1).U8(1).U8(1).U8(1).U16(0).U16(0).U16(0).U16(0);
+    });
+    for (uint8_t b = 0; b < 3; ++b) Put(planes[b], planes[b].size(), b);
+    std::array<std::vector<uint8_t>, 3> streams;
+    for (uint8_t b = 0; b < 3; ++b) streams[b] = Get(b);
+    EXPECT_EQ(AnyFloError(), nullptr);
+    for (uint8_t k = 0; k < 3; ++k) {
+      const uint8_t b = order == kMSFirst ? 2 - k : k;
+      const std::vector<uint8_t> decoded =
+          Decode(sizes[b], streams[k], JpegDecode(), UncompressedOut(8), streams[k].size());
+      ASSERT_EQ(decoded.size(), planes[b].size()) << "stream " << int{k};
+      for (size_t i = 0; i < decoded.size(); ++i) EXPECT_NEAR(decoded[i], planes[b][i], 6) << int{k} << " " << i;
+    }
+  }
+}
+
 TEST_P(PhotoCoding, InterleavedJpegBandsFollowTheBandOrder) {
   const Image colour{16, 16, 256, 3};
   std::vector<uint8_t> planes;
