@@ -10,7 +10,6 @@
 #include <cmath>
 #include <limits>
 #include <new>
-#include <vector>
 
 #include "xserver/xie/elements/element_support.h"
 #include "xserver/xie/elements/element_table.h"
@@ -65,7 +64,6 @@ struct ConversionState : ElementState {
   bool integerOutput = false;
   int fraction = kByteFraction;
   bool sumsFit = true;  // the fixed-point sums cannot overflow 64 bits
-  std::array<std::vector<double>, 3> in, out;
 };
 
 bool ToRgb(const PEDef& element) { return element.type == static_cast<uint16_t>(ElementType::ConvertToRGB); }
@@ -430,40 +428,37 @@ void ConvertPixel(const ConversionState& state, std::array<double, 3> v, std::ar
 }
 
 template <DataClass kClass>
-void ReadLine(const uint8_t* line, std::vector<double>& values) {
-  for (uint32_t x = 0; x < values.size(); ++x) {
-    if constexpr (kClass == DataClass::Unconstrained)
-      values[x] = FloatLine::Get(line, x);
-    else
-      values[x] = CanonicalLine<kClass>::Get(line, x);
-  }
+double ReadValue(const uint8_t* line, uint32_t x) {
+  if constexpr (kClass == DataClass::Unconstrained)
+    return FloatLine::Get(line, x);
+  else
+    return CanonicalLine<kClass>::Get(line, x);
 }
 
+// Values of constrained outputs are integers within the levels by now.
 template <DataClass kClass>
-void WriteLine(const std::vector<double>& values, uint8_t* line) {
-  for (uint32_t x = 0; x < values.size(); ++x) {
-    if constexpr (kClass == DataClass::Unconstrained)
-      FloatLine::Set(line, x, static_cast<float>(values[x]));
-    else
-      CanonicalLine<kClass>::Set(line, x, static_cast<uint32_t>(values[x]));
-  }
+void WriteValue(uint8_t* line, uint32_t x, double value) {
+  if constexpr (kClass == DataClass::Unconstrained)
+    FloatLine::Set(line, x, static_cast<float>(value));
+  else
+    CanonicalLine<kClass>::Set(line, x, static_cast<uint32_t>(value));
 }
 
-using LineReader = void (*)(const uint8_t*, std::vector<double>&);
-using LineWriter = void (*)(const std::vector<double>&, uint8_t*);
+using LineReader = double (*)(const uint8_t*, uint32_t);
+using LineWriter = void (*)(uint8_t*, uint32_t, double);
 
 LineReader ReaderFor(DataClass dataClass) {
   switch (dataClass) {
     case DataClass::Bit:
-      return ReadLine<DataClass::Bit>;
+      return ReadValue<DataClass::Bit>;
     case DataClass::Byte:
-      return ReadLine<DataClass::Byte>;
+      return ReadValue<DataClass::Byte>;
     case DataClass::Pair:
-      return ReadLine<DataClass::Pair>;
+      return ReadValue<DataClass::Pair>;
     case DataClass::Quad:
-      return ReadLine<DataClass::Quad>;
+      return ReadValue<DataClass::Quad>;
     case DataClass::Unconstrained:
-      return ReadLine<DataClass::Unconstrained>;
+      return ReadValue<DataClass::Unconstrained>;
     default:
       return nullptr;
   }
@@ -472,15 +467,15 @@ LineReader ReaderFor(DataClass dataClass) {
 LineWriter WriterFor(DataClass dataClass) {
   switch (dataClass) {
     case DataClass::Bit:
-      return WriteLine<DataClass::Bit>;
+      return WriteValue<DataClass::Bit>;
     case DataClass::Byte:
-      return WriteLine<DataClass::Byte>;
+      return WriteValue<DataClass::Byte>;
     case DataClass::Pair:
-      return WriteLine<DataClass::Pair>;
+      return WriteValue<DataClass::Pair>;
     case DataClass::Quad:
-      return WriteLine<DataClass::Quad>;
+      return WriteValue<DataClass::Quad>;
     case DataClass::Unconstrained:
-      return WriteLine<DataClass::Unconstrained>;
+      return WriteValue<DataClass::Unconstrained>;
     default:
       return nullptr;
   }
@@ -517,19 +512,11 @@ bool InitializeConversion(FloDef& flo, PEDef& element) {
   else
     SetupFromRgb(state, element);
   ChooseConversionPath(state, element);
-  const uint32_t width = element.format[0].width;
   for (int b = 0; b < kBands; ++b) {
     state.read[b] = ReaderFor(input.format[b].dataClass);
     state.write[b] = WriterFor(element.format[b].dataClass);
     if (!state.read[b] || !state.write[b]) {
       FloError(flo, element, FloErrorCode::Implementation);
-      return false;
-    }
-    try {
-      state.in[b].assign(width, 0);
-      state.out[b].assign(width, 0);
-    } catch (const std::bad_alloc&) {
-      FloError(flo, element, FloErrorCode::Alloc);
       return false;
     }
   }
@@ -556,15 +543,14 @@ bool ActivateConversion(FloDef& flo, PEDef& element) {
       blocked = missing && !flo.Failed();
     }
     if (missing) break;
-    // Every input is read before any output is written.
-    for (int b = 0; b < kBands; ++b) state.read[b](sources[b], state.in[b]);
+    // The output lines are the element's own, never a source's: each pixel is converted in turn.
     for (uint32_t x = 0; x < width; ++x) {
       std::array<double, 3> out{};
-      ConvertPixel(state, {state.in[0][x], state.in[1][x], state.in[2][x]}, out);
-      for (int b = 0; b < kBands; ++b) state.out[b][x] = out[b];
+      ConvertPixel(state, {state.read[0](sources[0], x), state.read[1](sources[1], x), state.read[2](sources[2], x)},
+                   out);
+      for (int b = 0; b < kBands; ++b) state.write[b](outputs[b], x, out[b]);
     }
     for (int b = 0; b < kBands; ++b) {
-      state.write[b](state.out[b], outputs[b]);
       ++receptor.band[b].current;
       ++context.emitter[b].current;
     }
@@ -577,11 +563,7 @@ bool ActivateConversion(FloDef& flo, PEDef& element) {
   return blocked;
 }
 
-void ResetConversion(FloDef& flo, PEDef& element) {
-  auto& state = static_cast<ConversionContext&>(*ContextOf(element).state);
-  for (int b = 0; b < kBands; ++b) state.in[b] = state.out[b] = {};
-  ResetReceptorsAndEmitter(flo, element);
-}
+void ResetConversion(FloDef& flo, PEDef& element) { ResetReceptorsAndEmitter(flo, element); }
 
 bool AnalyzeConversion(FloDef& flo, PEDef& element) {
   if (!element.technique || !element.techniqueBlock) {
