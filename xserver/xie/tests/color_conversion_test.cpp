@@ -147,6 +147,18 @@ TEST_P(ColorConversion, WideDataKeepsItsPrecision) {
   }
 }
 
+// A bias far beyond the levels leaves no room in 64 bits: the sums clamp all the same.
+TEST_P(ColorConversion, HugeBiasesClampToTheLevels) {
+  const ClientImage rgb = WideRgb({{{65535, 65535, 65535}, {0, 0, 0}, {65535, 0, 0}}});
+  uint32_t n = 0;
+  for (const auto& [bias, expected] : {std::pair{1e30f, 255}, {-1e30f, 0}}) {
+    SCOPED_TRACE(bias);
+    Chain chain{.params = YCbCr(false, {0, bias, 0}), .band = 1};
+    EXPECT_EQ(RunProcess(a_, IdOf(a_, 390 + n++), {rgb}, {}, Convert(chain), false, ElementsOf(chain)).pixels,
+              std::vector<uint8_t>(3, static_cast<uint8_t>(expected)));
+  }
+}
+
 TEST_P(ColorConversion, ToRgbSubtractsTheBiasFromTheInput) {
   const ClientImage ycbcr = Rgb({{{255, 128, 128}, {0, 128, 128}, {76, 85, 255}}});
   const std::vector<std::vector<uint8_t>> expected{{255, 0, 254}, {255, 0, 0}, {255, 0, 0}};
