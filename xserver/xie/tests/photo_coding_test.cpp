@@ -592,6 +592,33 @@ TEST_P(PhotoCoding, ServerChoiceKeepsBitonalLinesCompact) {
   EXPECT_EQ(AnyFloError(), nullptr);
 }
 
+// Stored as three streams, the last band first, the bands come back each in its place.
+TEST_P(PhotoCoding, ThreeJpegStreamsInReverseOrderAreStoredAndComeBack) {
+  const Image colour{16, 16, 256, 3};
+  std::vector<uint8_t> planes;
+  for (const uint8_t value : {40, 130, 220}) planes.insert(planes.end(), 256, value);
+  const Coding reversed{kJpeg, 4, [](base::ByteWriter& out) {
+                          out.U8(2).U8(kMSFirst).U8(1).U8(1).U8(1).U8(1).U8(1).U8(1);
+                          out.U16(0).U16(0).U16(0).U16(0);
+                        }};
+  Execute([&](base::ByteWriter& request) {
+    Import(request, colour, ByPlane());
+    StoreInto(request, 1, reversed);
+  });
+  for (uint8_t band = 0; band < 3; ++band) Put(std::span(planes).subspan(256 * band, 256), 256, band);
+  EXPECT_EQ(StoredTechnique(), kJpeg);
+  Execute([&](base::ByteWriter& request) {
+    FromPhotomap(request);
+    Export(request, 1, ByPlaneOut());
+  });
+  for (uint8_t band = 0; band < 3; ++band) {
+    const std::vector<uint8_t> bytes = Get(band);
+    ASSERT_EQ(bytes.size(), 256u) << int(band);
+    for (const uint8_t value : bytes) ASSERT_NEAR(value, planes[256 * band], 2) << int(band);
+  }
+  EXPECT_EQ(AnyFloError(), nullptr);
+}
+
 TEST_P(PhotoCoding, ThreeBandsInOneJpegStreamAreStoredAndComeBack) {
   const Image colour{16, 16, 256, 3};
   std::vector<uint8_t> planes;
