@@ -6,6 +6,7 @@
 
 #include "testing/host_process.h"
 #include "xserver/codecs/tests/tiff_strips.h"
+#include "xserver/xie/protocol/extension_state.h"
 #include "xserver/xie/tests/fake_core.h"
 
 namespace xserver::xie::testing {
@@ -589,6 +590,33 @@ TEST_P(PhotoCoding, ServerChoiceKeepsBitonalLinesCompact) {
   });
   Put(pixels, pixels.size());
   EXPECT_EQ(StoredTechnique(), kUncompressedSingle);
+  EXPECT_EQ(AnyFloError(), nullptr);
+}
+
+// A stream that the client ends early holds none of its band's lines, while the other streams
+// go on to their ends.
+TEST_P(PhotoCoding, AJpegStreamEndedByTheClientLetsGoOfItsBand) {
+  constexpr uint32_t kWidth = 16, kHeight = 2048, kPlane = kWidth * kHeight;
+  const Image colour{kWidth, kHeight, 256, 3};
+  std::vector<uint8_t> planes(3 * kPlane);
+  for (size_t i = 0; i < planes.size(); ++i) planes[i] = static_cast<uint8_t>(i * 7 % 251);
+  Execute([&](base::ByteWriter& request) {
+    Import(request, colour, ByPlane());
+    Export(request, 1, JpegEncode());
+  });
+  base::ByteWriter end = Request(a_, Minor::GetClientData);
+  ASSERT_EQ(Send(a_, std::move(end.U32(space_).U32(flo_).U32(4096).U16(2).U8(1).U8(0))), XStatus::Success);
+  a_.output.clear();
+  const int32_t before = xieStripCount;
+  Put(std::span(planes).first(kPlane), 4096, 0);
+  EXPECT_LE(xieStripCount, before + 1) << "band 0's lines are not kept";
+  for (uint8_t band = 1; band < 3; ++band) {
+    Put(std::span(planes).subspan(kPlane * band, kPlane), kPlane, band);
+    const std::vector<uint8_t> stream = Get(band);
+    ASSERT_GE(stream.size(), 2u);
+    EXPECT_EQ(stream[stream.size() - 2], 0xFF);
+    EXPECT_EQ(stream.back(), 0xD9) << "band " << int{band} << " ends its stream";
+  }
   EXPECT_EQ(AnyFloError(), nullptr);
 }
 
