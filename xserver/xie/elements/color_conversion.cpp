@@ -2,13 +2,14 @@
 // YCC. Both are a 3 x 3 matrix with three offsets and an optional non-linear step before or after
 // it. Unconstrained data is converted in reals; constrained input is first taken as fractions of
 // its range, and constrained output is computed in fixed point, with 20 fraction bits for data of
-// at most 256 levels and 12 otherwise, rounded half up and clamped to the output's levels.
+// at most 256 levels, rounded half up and clamped to the output's levels. Wider data take as many
+// fraction bits as their sums leave room for, from 12 up to 32: the matrix entries from 16-bit
+// data to bytes are a few thousandths, which 12 bits alone would leave a sixth wrong.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <new>
-#include <vector>
 
 #include "xserver/xie/elements/element_support.h"
 #include "xserver/xie/elements/element_table.h"
@@ -40,6 +41,9 @@ constexpr double kOneOver116 = 0.008620689655172414;
 constexpr double kOneThird = 0.3333333333333333;
 constexpr int kByteFraction = 20;
 constexpr int kWideFraction = 12;
+constexpr int kMostWideFraction = 32;
+// The sums of the fixed-point path stay below this, so that 64 bits hold them.
+constexpr long double kFixedRoom = 0x1p62L;
 constexpr uint32_t kByteLevels = 256;
 
 using Matrix = std::array<float, 9>;
@@ -59,7 +63,7 @@ struct ConversionState : ElementState {
   bool realInput = false;    // unconstrained input
   bool integerOutput = false;
   int fraction = kByteFraction;
-  std::array<std::vector<double>, 3> in, out;
+  bool sumsFit = true;  // the fixed-point sums cannot overflow 64 bits
 };
 
 bool ToRgb(const PEDef& element) { return element.type == static_cast<uint16_t>(ElementType::ConvertToRGB); }
@@ -278,8 +282,34 @@ void SetupFromRgb(ConversionState& state, const PEDef& element) {
 }
 
 int64_t Fixed(float value, int fraction) {
-  return SaturatingInteger(std::ldexp(static_cast<long double>(value), fraction), std::numeric_limits<int32_t>::min(),
-                           std::numeric_limits<int32_t>::max());
+  const auto room = static_cast<int64_t>(kFixedRoom);
+  return SaturatingInteger(std::ldexp(static_cast<long double>(value), fraction), -room, room);
+}
+
+// The largest value that a band of the class can hold.
+long double LargestValue(DataClass dataClass) {
+  switch (dataClass) {
+    case DataClass::Bit:
+      return 1;
+    case DataClass::Byte:
+      return std::numeric_limits<uint8_t>::max();
+    case DataClass::Pair:
+      return std::numeric_limits<uint16_t>::max();
+    default:
+      return std::numeric_limits<uint32_t>::max();
+  }
+}
+
+// The largest magnitude that a sum of the fixed-point path can reach, before the fraction bits.
+long double LargestSum(const ConversionState& state, const InputRec& input) {
+  long double largest = 0;
+  for (int r = 0; r < kBands; ++r) {
+    long double sum = std::fabs(static_cast<long double>(state.offset[r])) + 1;
+    for (int c = 0; c < kBands; ++c)
+      sum += std::fabs(static_cast<long double>(state.m[r * kBands + c])) * LargestValue(input.format[c].dataClass);
+    largest = std::max(largest, sum);
+  }
+  return largest;
 }
 
 // Constrained inputs become fractions of their range; constrained outputs are computed in fixed point.
@@ -311,7 +341,14 @@ void ChooseConversionPath(ConversionState& state, const PEDef& element) {
     for (int r = 0; r < kBands; ++r)
       state.offset[r] = -(At(state.m, r, 0) * bias[0] + At(state.m, r, 1) * bias[1] + At(state.m, r, 2) * bias[2]);
   }
-  state.fraction = lmin > 2 && lmax <= kByteLevels ? kByteFraction : kWideFraction;
+  const long double largest = LargestSum(state, input);
+  if (lmin > 2 && lmax <= kByteLevels) {
+    state.fraction = kByteFraction;
+  } else {
+    state.fraction = kWideFraction;
+    while (state.fraction < kMostWideFraction && std::ldexp(largest, state.fraction + 1) < kFixedRoom) ++state.fraction;
+  }
+  state.sumsFit = std::ldexp(largest, state.fraction) < kFixedRoom;
   for (int i = 0; i < 9; ++i) state.fixed[i] = Fixed(state.m[i], state.fraction);
   for (int r = 0; r < kBands; ++r) state.fixedOffset[r] = Fixed(state.offset[r], state.fraction);
 }
@@ -364,8 +401,17 @@ void ConvertPixel(const ConversionState& state, std::array<double, 3> v, std::ar
     const std::array<int64_t, 3> p{static_cast<int64_t>(v[0]), static_cast<int64_t>(v[1]), static_cast<int64_t>(v[2])};
     const int64_t half = int64_t{1} << (state.fraction - 1);
     for (int r = 0; r < kBands; ++r) {
-      const int64_t s = state.fixed[r * 3] * p[0] + state.fixed[r * 3 + 1] * p[1] + state.fixed[r * 3 + 2] * p[2] +
-                        state.fixedOffset[r] + half;
+      const int64_t* f = &state.fixed[r * 3];
+      if (!state.sumsFit) {
+        // Parameters so large that the sum may pass 64 bits: the same sum in extended precision.
+        const long double s = static_cast<long double>(f[0]) * p[0] + static_cast<long double>(f[1]) * p[1] +
+                              static_cast<long double>(f[2]) * p[2] + state.fixedOffset[r] + half;
+        out[r] = s < 0 ? 0
+                       : static_cast<double>(std::min(static_cast<long double>(state.maxOut[r]),
+                                                      std::floor(std::ldexp(s, -state.fraction))));
+        continue;
+      }
+      const int64_t s = f[0] * p[0] + f[1] * p[1] + f[2] * p[2] + state.fixedOffset[r] + half;
       out[r] = s < 0 ? 0 : static_cast<double>(std::min<int64_t>(state.maxOut[r], s >> state.fraction));
     }
     return;
@@ -382,40 +428,37 @@ void ConvertPixel(const ConversionState& state, std::array<double, 3> v, std::ar
 }
 
 template <DataClass kClass>
-void ReadLine(const uint8_t* line, std::vector<double>& values) {
-  for (uint32_t x = 0; x < values.size(); ++x) {
-    if constexpr (kClass == DataClass::Unconstrained)
-      values[x] = FloatLine::Get(line, x);
-    else
-      values[x] = CanonicalLine<kClass>::Get(line, x);
-  }
+double ReadValue(const uint8_t* line, uint32_t x) {
+  if constexpr (kClass == DataClass::Unconstrained)
+    return FloatLine::Get(line, x);
+  else
+    return CanonicalLine<kClass>::Get(line, x);
 }
 
+// Values of constrained outputs are integers within the levels by now.
 template <DataClass kClass>
-void WriteLine(const std::vector<double>& values, uint8_t* line) {
-  for (uint32_t x = 0; x < values.size(); ++x) {
-    if constexpr (kClass == DataClass::Unconstrained)
-      FloatLine::Set(line, x, static_cast<float>(values[x]));
-    else
-      CanonicalLine<kClass>::Set(line, x, static_cast<uint32_t>(values[x]));
-  }
+void WriteValue(uint8_t* line, uint32_t x, double value) {
+  if constexpr (kClass == DataClass::Unconstrained)
+    FloatLine::Set(line, x, static_cast<float>(value));
+  else
+    CanonicalLine<kClass>::Set(line, x, static_cast<uint32_t>(value));
 }
 
-using LineReader = void (*)(const uint8_t*, std::vector<double>&);
-using LineWriter = void (*)(const std::vector<double>&, uint8_t*);
+using LineReader = double (*)(const uint8_t*, uint32_t);
+using LineWriter = void (*)(uint8_t*, uint32_t, double);
 
 LineReader ReaderFor(DataClass dataClass) {
   switch (dataClass) {
     case DataClass::Bit:
-      return ReadLine<DataClass::Bit>;
+      return ReadValue<DataClass::Bit>;
     case DataClass::Byte:
-      return ReadLine<DataClass::Byte>;
+      return ReadValue<DataClass::Byte>;
     case DataClass::Pair:
-      return ReadLine<DataClass::Pair>;
+      return ReadValue<DataClass::Pair>;
     case DataClass::Quad:
-      return ReadLine<DataClass::Quad>;
+      return ReadValue<DataClass::Quad>;
     case DataClass::Unconstrained:
-      return ReadLine<DataClass::Unconstrained>;
+      return ReadValue<DataClass::Unconstrained>;
     default:
       return nullptr;
   }
@@ -424,15 +467,15 @@ LineReader ReaderFor(DataClass dataClass) {
 LineWriter WriterFor(DataClass dataClass) {
   switch (dataClass) {
     case DataClass::Bit:
-      return WriteLine<DataClass::Bit>;
+      return WriteValue<DataClass::Bit>;
     case DataClass::Byte:
-      return WriteLine<DataClass::Byte>;
+      return WriteValue<DataClass::Byte>;
     case DataClass::Pair:
-      return WriteLine<DataClass::Pair>;
+      return WriteValue<DataClass::Pair>;
     case DataClass::Quad:
-      return WriteLine<DataClass::Quad>;
+      return WriteValue<DataClass::Quad>;
     case DataClass::Unconstrained:
-      return WriteLine<DataClass::Unconstrained>;
+      return WriteValue<DataClass::Unconstrained>;
     default:
       return nullptr;
   }
@@ -469,19 +512,11 @@ bool InitializeConversion(FloDef& flo, PEDef& element) {
   else
     SetupFromRgb(state, element);
   ChooseConversionPath(state, element);
-  const uint32_t width = element.format[0].width;
   for (int b = 0; b < kBands; ++b) {
     state.read[b] = ReaderFor(input.format[b].dataClass);
     state.write[b] = WriterFor(element.format[b].dataClass);
     if (!state.read[b] || !state.write[b]) {
       FloError(flo, element, FloErrorCode::Implementation);
-      return false;
-    }
-    try {
-      state.in[b].assign(width, 0);
-      state.out[b].assign(width, 0);
-    } catch (const std::bad_alloc&) {
-      FloError(flo, element, FloErrorCode::Alloc);
       return false;
     }
   }
@@ -508,15 +543,14 @@ bool ActivateConversion(FloDef& flo, PEDef& element) {
       blocked = missing && !flo.Failed();
     }
     if (missing) break;
-    // Every input is read before any output is written.
-    for (int b = 0; b < kBands; ++b) state.read[b](sources[b], state.in[b]);
+    // The output lines are the element's own, never a source's: each pixel is converted in turn.
     for (uint32_t x = 0; x < width; ++x) {
       std::array<double, 3> out{};
-      ConvertPixel(state, {state.in[0][x], state.in[1][x], state.in[2][x]}, out);
-      for (int b = 0; b < kBands; ++b) state.out[b][x] = out[b];
+      ConvertPixel(state, {state.read[0](sources[0], x), state.read[1](sources[1], x), state.read[2](sources[2], x)},
+                   out);
+      for (int b = 0; b < kBands; ++b) state.write[b](outputs[b], x, out[b]);
     }
     for (int b = 0; b < kBands; ++b) {
-      state.write[b](state.out[b], outputs[b]);
       ++receptor.band[b].current;
       ++context.emitter[b].current;
     }
@@ -529,11 +563,7 @@ bool ActivateConversion(FloDef& flo, PEDef& element) {
   return blocked;
 }
 
-void ResetConversion(FloDef& flo, PEDef& element) {
-  auto& state = static_cast<ConversionContext&>(*ContextOf(element).state);
-  for (int b = 0; b < kBands; ++b) state.in[b] = state.out[b] = {};
-  ResetReceptorsAndEmitter(flo, element);
-}
+void ResetConversion(FloDef& flo, PEDef& element) { ResetReceptorsAndEmitter(flo, element); }
 
 bool AnalyzeConversion(FloDef& flo, PEDef& element) {
   if (!element.technique || !element.techniqueBlock) {

@@ -698,7 +698,7 @@ bool InitializeConvertToIndex(FloDef& flo, PEDef& element) {
 
 // The common loop: every band's current line and the output line, one pixel at a time; true when
 // a consumer must take output first, so that the element runs on after it.
-bool IndexLines(ToIndex& session, PETex& context, bool release) {
+bool IndexLines(ToIndex& session, PETex& context) {
   FloDef& flo = session.flo;
   PEDef& element = session.element;
   ReceptorRec& receptor = context.receptors[0];
@@ -723,8 +723,7 @@ bool IndexLines(ToIndex& session, PETex& context, bool release) {
     for (int b = 0; b < bands; ++b) ++receptor.band[b].current;
     ++output.current;
   }
-  if (release)
-    for (int b = 0; b < bands; ++b) ReleaseSourceLines(flo, context, receptor.band[b]);
+  for (int b = 0; b < bands; ++b) ReleaseSourceLines(flo, context, receptor.band[b]);
   if (output.current == output.format->height) FlushOutput(flo, context, output);
   return blocked && !flo.Failed();
 }
@@ -734,7 +733,7 @@ bool ActivateConvertToIndex(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   ToIndexState& state = session.state;
   if (!session.ColormapStillThere()) return false;
-  if (state.structure != ToIndexState::Structure::Direct || state.composing) return IndexLines(session, context, true);
+  if (state.structure != ToIndexState::Structure::Direct || state.composing) return IndexLines(session, context);
   // The first pass marks the values in use, once every band has arrived whole.
   ReceptorRec& receptor = context.receptors[0];
   for (int b = 0; b < kBands; ++b)
@@ -753,7 +752,7 @@ bool ActivateConvertToIndex(FloDef& flo, PEDef& element) {
   }
   if (!session.AllocateDirectColors()) return false;
   state.composing = true;
-  return IndexLines(session, context, true);
+  return IndexLines(session, context);
 }
 
 // The colour list receives the pixels that this run allocated, and the client hears what it got.

@@ -227,7 +227,15 @@ bool InitializeJpegEncode(FloDef& flo, PEDef& element) {
 bool EncodeStream(FloDef& flo, PETex& context, JpegEncodeState& state, JpegEncodeStream& stream) {
   BandRec& output = context.emitter[stream.output];
   ReceptorRec& receptor = context.receptors[0];
-  while (stream.rows < stream.height && (context.emitterMask & output.Bit())) {
+  if (!(context.emitterMask & output.Bit())) {
+    // The stream has ended, or its client ended it: its bands' lines are not wanted any more.
+    for (uint8_t k = 0; k < stream.components; ++k) {
+      BandRec& source = receptor.band[stream.sources[k]];
+      if (receptor.live & source.Bit()) DisableSource(flo, context, source, true);
+    }
+    return !flo.Failed();
+  }
+  while (stream.rows < stream.height) {
     std::array<const uint8_t*, 3> rows{};
     for (uint8_t k = 0; k < stream.components; ++k) {
       BandRec& source = receptor.band[stream.sources[k]];
@@ -244,8 +252,7 @@ bool EncodeStream(FloDef& flo, PETex& context, JpegEncodeState& state, JpegEncod
     if (!Emit(flo, context, output, state.bytes)) return false;
   }
   for (uint8_t k = 0; k < stream.components; ++k) ReleaseSourceLines(flo, context, receptor.band[stream.sources[k]]);
-  if (stream.rows == stream.height && (context.emitterMask & output.Bit()) && !EndStream(flo, context, output))
-    return false;
+  if (stream.rows == stream.height && !EndStream(flo, context, output)) return false;
   return !flo.Failed();
 }
 
@@ -269,16 +276,10 @@ void ResetJpegEncode(FloDef& flo, PEDef& element) {
 
 }  // namespace
 
-bool InstallEncoder(FloDef& flo, PEDef& element) {
+bool InstallEncoder(FloDef&, PEDef& element) {
   const uint16_t technique = element.technique->number;
   if (technique == static_cast<uint16_t>(EncodeTechnique::JpegBaseline)) {
-    for (uint8_t b = 0; b < element.inputs[0].bandCount; ++b) {
-      if (element.inputs[0].format[b].depth != 8) {
-        FloTechniqueError(flo, element, static_cast<uint16_t>(TechniqueGroup::Encode), technique,
-                          element.techniqueLength);
-        return false;
-      }
-    }
+    // The bands' byte class, which makes every value an 8-bit sample, was checked at preparation.
     element.execution = {CreateJpegEncode, InitializeJpegEncode, ActivateJpegEncode, nullptr, ResetJpegEncode, nullptr};
     return true;
   }

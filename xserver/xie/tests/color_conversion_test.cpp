@@ -112,6 +112,53 @@ TEST_P(ColorConversion, YCbCrRoundsHalfUpAndClampsToTheLevels) {
   }
 }
 
+// Three bands of three 16-bit pixels, least significant byte first.
+ClientImage WideRgb(std::array<std::array<uint16_t, 3>, 3> pixels) {
+  ClientImage image{3, 1, 65536, {}, 3, 16};
+  for (int b = 0; b < 3; ++b)
+    for (const auto& pixel : pixels) {
+      image.pixels.push_back(static_cast<uint8_t>(pixel[b]));
+      image.pixels.push_back(static_cast<uint8_t>(pixel[b] >> 8));
+    }
+  return image;
+}
+
+// From 16-bit data to bytes the matrix entries are a few thousandths: they keep enough fraction
+// bits that the results are those of the byte data above.
+TEST_P(ColorConversion, WideDataKeepsItsPrecision) {
+  const std::vector<std::vector<uint8_t>> expected{{255, 0, 76}, {128, 128, 85}, {128, 128, 255}};
+  const ClientImage rgb = WideRgb({{{65535, 65535, 65535}, {0, 0, 0}, {65535, 0, 0}}});
+  uint32_t n = 0;
+  for (uint8_t band = 0; band < 3; ++band) {
+    Chain chain{.params = YCbCr(false, {0, 128, 128}), .band = band};
+    const ProcessResult result =
+        RunProcess(a_, IdOf(a_, 370 + n++), {rgb}, {}, Convert(chain), false, ElementsOf(chain));
+    EXPECT_EQ(result.floError, 0);
+    EXPECT_EQ(result.pixels, expected[band]) << "band " << int{band};
+  }
+  // Back to RGB: Y 65535 with no colour difference is white, and Y 0 black.
+  const ClientImage ycbcr = WideRgb({{{65535, 32768, 32768}, {0, 32768, 32768}, {65535, 32768, 32768}}});
+  for (uint8_t band = 0; band < 3; ++band) {
+    Chain chain{.type = kConvertToRGB, .params = YCbCr(true, {0, 32768, 32768}), .band = band};
+    const ProcessResult result =
+        RunProcess(a_, IdOf(a_, 380 + n++), {ycbcr}, {}, Convert(chain), false, ElementsOf(chain));
+    EXPECT_EQ(result.floError, 0);
+    EXPECT_EQ(result.pixels, (std::vector<uint8_t>{255, 0, 255})) << "band " << int{band};
+  }
+}
+
+// A bias far beyond the levels leaves no room in 64 bits: the sums clamp all the same.
+TEST_P(ColorConversion, HugeBiasesClampToTheLevels) {
+  const ClientImage rgb = WideRgb({{{65535, 65535, 65535}, {0, 0, 0}, {65535, 0, 0}}});
+  uint32_t n = 0;
+  for (const auto& [bias, expected] : {std::pair{1e30f, 255}, {-1e30f, 0}}) {
+    SCOPED_TRACE(bias);
+    Chain chain{.params = YCbCr(false, {0, bias, 0}), .band = 1};
+    EXPECT_EQ(RunProcess(a_, IdOf(a_, 390 + n++), {rgb}, {}, Convert(chain), false, ElementsOf(chain)).pixels,
+              std::vector<uint8_t>(3, static_cast<uint8_t>(expected)));
+  }
+}
+
 TEST_P(ColorConversion, ToRgbSubtractsTheBiasFromTheInput) {
   const ClientImage ycbcr = Rgb({{{255, 128, 128}, {0, 128, 128}, {76, 85, 255}}});
   const std::vector<std::vector<uint8_t>> expected{{255, 0, 254}, {255, 0, 0}, {255, 0, 0}};

@@ -35,6 +35,24 @@ TEST_P(PasteUpElement, LaterTilesCoverEarlierOnesAndTheRestIsTheConstant) {
   EXPECT_EQ(result.pixels, (std::vector<uint8_t>{5, 10, 20, 9, 9, 30, 40, 9, 9, 9, 9, 9}));
 }
 
+// The lower tile's data come first and wait while the upper tile's lines are pasted; each band
+// of three-band tiles is pasted on its own.
+TEST_P(PasteUpElement, TilesArriveInAnyOrderAndBandsGoTheirOwnWay) {
+  const ClientImage lower{1, 2, 256, {1, 2}};
+  const ClientImage upper{1, 2, 256, {3, 4}};
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 440), {lower, upper}, {}, PasteUp(1, 5, 9, {{1, 0, 2}, {2, 0, 0}})).pixels,
+            (std::vector<uint8_t>{3, 4, 1, 2, 9}));
+  // Band 1 of a colour image, its tile a pixel to the right.
+  const ClientImage colour{2, 1, 256, {1, 2, 11, 12, 21, 22}, 3};
+  const auto selectBand1 = [](base::ByteWriter& out, uint16_t tag) {
+    PasteUp(3, 1, 0, {{1, 1, 0}})(out, tag);
+    out.U16(12).U16(2).U16(tag).U8(1).U8(0);  // BandSelect
+  };
+  const ProcessResult result = RunProcess(a_, IdOf(a_, 441), {colour}, {}, selectBand1, false, 2);
+  EXPECT_EQ(result.floError, 0);
+  EXPECT_EQ(result.pixels, (std::vector<uint8_t>{0, 11, 12}));
+}
+
 TEST_P(PasteUpElement, ATileAboveTheOutputSkipsItsFirstStrips) {
   // 20000 bytes come in more than one strip; the output starts at the tile's line 150.
   constexpr uint32_t kWidth = 100, kHeight = 200;

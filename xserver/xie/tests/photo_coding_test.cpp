@@ -6,6 +6,7 @@
 
 #include "testing/host_process.h"
 #include "xserver/codecs/tests/tiff_strips.h"
+#include "xserver/xie/protocol/extension_state.h"
 #include "xserver/xie/tests/fake_core.h"
 
 namespace xserver::xie::testing {
@@ -379,6 +380,21 @@ TEST_P(PhotoCoding, JpegImagesComeBackCloseFromPiecesOfAnySize) {
   EXPECT_NE(Packet(kFloTechnique, true), nullptr);
 }
 
+// Bytes of fewer than 256 levels are 8-bit samples too.
+TEST_P(PhotoCoding, JpegTakesBytesOfAnyLevels) {
+  const Image grey{16, 16, 128};
+  std::vector<uint8_t> pixels = Ramp();
+  for (uint8_t& pixel : pixels) pixel /= 2;
+  const std::vector<uint8_t> coded = Encode(grey, pixels, Uncompressed(8), JpegEncode());
+  EXPECT_EQ(AnyFloError(), nullptr);
+  ASSERT_GE(coded.size(), 4u);
+  EXPECT_EQ(coded[0], 0xFF);
+  EXPECT_EQ(coded[1], 0xD8) << "start of image";
+  const std::vector<uint8_t> decoded = Decode(grey, coded, JpegDecode(), UncompressedOut(8), coded.size());
+  ASSERT_EQ(decoded.size(), pixels.size());
+  for (size_t i = 0; i < pixels.size(); ++i) EXPECT_NEAR(decoded[i], pixels[i], 6) << i;
+}
+
 // A stream of several strips, as djpeg reads it, and as the import reads it again.
 TEST_P(PhotoCoding, DjpegReadsAJpegExportOfSeveralStrips) {
   constexpr uint32_t kWidth = 320, kHeight = 200;
@@ -396,6 +412,41 @@ TEST_P(PhotoCoding, DjpegReadsAJpegExportOfSeveralStrips) {
   const std::vector<uint8_t> decoded = Decode(grey, coded, JpegDecode(), UncompressedOut(8), 1000);
   ASSERT_EQ(decoded.size(), pixels.size());
   for (size_t i = 0; i < pixels.size(); ++i) ASSERT_NEAR(decoded[i], static_cast<uint8_t>(peer[i]), 2) << i;
+}
+
+// Three bands in streams of their own: each stream has its band's size, and with band order
+// MSFirst stream 0 holds band 2.
+TEST_P(PhotoCoding, SeparateJpegStreamsTakeTheirBandsSizeAndOrder) {
+  const std::array<Image, 3> sizes{{{16, 16, 256}, {8, 8, 256}, {8, 16, 256}}};
+  std::array<std::vector<uint8_t>, 3> planes;
+  for (uint8_t b = 0; b < 3; ++b)
+    for (uint32_t i = 0; i < sizes[b].width * sizes[b].height; ++i)
+      planes[b].push_back(static_cast<uint8_t>(40 + 60 * b + (i % sizes[b].width) * 3));
+  for (const uint8_t order : {kLSFirst, kMSFirst}) {
+    SCOPED_TRACE(int{order});
+    Execute([&](base::ByteWriter& request) {
+      const Coding byPlane = ByPlane();
+      request.U16(kImportClientPhoto).U16(static_cast<uint16_t>(12 + byPlane.words)).U8(0).U8(2).U16(0);
+      for (const Image& size : sizes) request.U32(size.width);
+      for (const Image& size : sizes) request.U32(size.height);
+      for (const Image& size : sizes) request.U32(size.levels);
+      request.U16(byPlane.technique).U16(byPlane.words);
+      byPlane.params(request);
+      request.U16(kExportClientPhoto).U16(7).U16(1).U8(1).U8(0).U16(kJpeg).U16(4);
+      request.U8(2).U8(order).U8(1).U8(1).U8(1).U8(1).U8(1).U8(1).U16(0).U16(0).U16(0).U16(0);
+    });
+    for (uint8_t b = 0; b < 3; ++b) Put(planes[b], planes[b].size(), b);
+    std::array<std::vector<uint8_t>, 3> streams;
+    for (uint8_t b = 0; b < 3; ++b) streams[b] = Get(b);
+    EXPECT_EQ(AnyFloError(), nullptr);
+    for (uint8_t k = 0; k < 3; ++k) {
+      const uint8_t b = order == kMSFirst ? 2 - k : k;
+      const std::vector<uint8_t> decoded =
+          Decode(sizes[b], streams[k], JpegDecode(), UncompressedOut(8), streams[k].size());
+      ASSERT_EQ(decoded.size(), planes[b].size()) << "stream " << int{k};
+      for (size_t i = 0; i < decoded.size(); ++i) EXPECT_NEAR(decoded[i], planes[b][i], 6) << int{k} << " " << i;
+    }
+  }
 }
 
 TEST_P(PhotoCoding, InterleavedJpegBandsFollowTheBandOrder) {
@@ -542,6 +593,60 @@ TEST_P(PhotoCoding, ServerChoiceKeepsBitonalLinesCompact) {
   EXPECT_EQ(AnyFloError(), nullptr);
 }
 
+// A stream that the client ends early holds none of its band's lines, while the other streams
+// go on to their ends.
+TEST_P(PhotoCoding, AJpegStreamEndedByTheClientLetsGoOfItsBand) {
+  constexpr uint32_t kWidth = 16, kHeight = 2048, kPlane = kWidth * kHeight;
+  const Image colour{kWidth, kHeight, 256, 3};
+  std::vector<uint8_t> planes(3 * kPlane);
+  for (size_t i = 0; i < planes.size(); ++i) planes[i] = static_cast<uint8_t>(i * 7 % 251);
+  Execute([&](base::ByteWriter& request) {
+    Import(request, colour, ByPlane());
+    Export(request, 1, JpegEncode());
+  });
+  base::ByteWriter end = Request(a_, Minor::GetClientData);
+  ASSERT_EQ(Send(a_, std::move(end.U32(space_).U32(flo_).U32(4096).U16(2).U8(1).U8(0))), XStatus::Success);
+  a_.output.clear();
+  const int32_t before = xieStripCount;
+  Put(std::span(planes).first(kPlane), 4096, 0);
+  EXPECT_LE(xieStripCount, before + 1) << "band 0's lines are not kept";
+  for (uint8_t band = 1; band < 3; ++band) {
+    Put(std::span(planes).subspan(kPlane * band, kPlane), kPlane, band);
+    const std::vector<uint8_t> stream = Get(band);
+    ASSERT_GE(stream.size(), 2u);
+    EXPECT_EQ(stream[stream.size() - 2], 0xFF);
+    EXPECT_EQ(stream.back(), 0xD9) << "band " << int{band} << " ends its stream";
+  }
+  EXPECT_EQ(AnyFloError(), nullptr);
+}
+
+// Stored as three streams, the last band first, the bands come back each in its place.
+TEST_P(PhotoCoding, ThreeJpegStreamsInReverseOrderAreStoredAndComeBack) {
+  const Image colour{16, 16, 256, 3};
+  std::vector<uint8_t> planes;
+  for (const uint8_t value : {40, 130, 220}) planes.insert(planes.end(), 256, value);
+  const Coding reversed{kJpeg, 4, [](base::ByteWriter& out) {
+                          out.U8(2).U8(kMSFirst).U8(1).U8(1).U8(1).U8(1).U8(1).U8(1);
+                          out.U16(0).U16(0).U16(0).U16(0);
+                        }};
+  Execute([&](base::ByteWriter& request) {
+    Import(request, colour, ByPlane());
+    StoreInto(request, 1, reversed);
+  });
+  for (uint8_t band = 0; band < 3; ++band) Put(std::span(planes).subspan(256 * band, 256), 256, band);
+  EXPECT_EQ(StoredTechnique(), kJpeg);
+  Execute([&](base::ByteWriter& request) {
+    FromPhotomap(request);
+    Export(request, 1, ByPlaneOut());
+  });
+  for (uint8_t band = 0; band < 3; ++band) {
+    const std::vector<uint8_t> bytes = Get(band);
+    ASSERT_EQ(bytes.size(), 256u) << int(band);
+    for (const uint8_t value : bytes) ASSERT_NEAR(value, planes[256 * band], 2) << int(band);
+  }
+  EXPECT_EQ(AnyFloError(), nullptr);
+}
+
 TEST_P(PhotoCoding, ThreeBandsInOneJpegStreamAreStoredAndComeBack) {
   const Image colour{16, 16, 256, 3};
   std::vector<uint8_t> planes;
@@ -647,6 +752,43 @@ TEST_P(PhotoCoding, OneStreamServesADecoderAndAPassThrough) {
   EXPECT_EQ(Get(0, 2), pixels);
   EXPECT_EQ(Get(0, 3), sent);
   EXPECT_EQ(AnyFloError(), nullptr);
+}
+
+// ExportAvailable: with first data once, when the band's first strip is ready; with new data
+// whenever data are ready again after the client took what there was.
+TEST_P(PhotoCoding, ExportAvailableComesAsTheNotifyModeSays) {
+  constexpr uint8_t kExportAvailable = 2, kFirstData = 2, kNewData = 3;
+  constexpr uint32_t kWidth = 100, kHeight = 400;
+  const Image noise{kWidth, kHeight, 256};
+  std::vector<uint8_t> pixels(size_t{kWidth} * kHeight);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 2654435761u >> 11);
+  const std::span<const uint8_t> half = std::span(pixels).first(pixels.size() / 2);
+  for (const auto& [notify, events] : {std::pair{kFirstData, 1u}, {kNewData, 2u}}) {
+    SCOPED_TRACE(int{notify});
+    packets_.clear();
+    Execute([&](base::ByteWriter& request) {
+      Import(request, noise, Uncompressed(8));
+      Export(request, 1, RunEncode(kPackBits), notify);
+    });
+    Put(half, half.size(), 0, true);
+    EXPECT_EQ(EventCount(kExportAvailable), 1u) << "a full strip";
+    // Take what there is, a strip a reply, without ending the band.
+    constexpr uint8_t kMore = 2;
+    for (uint8_t state = kMore; state == kMore;) {
+      base::ByteWriter request = Request(a_, Minor::GetClientData);
+      ASSERT_EQ(Send(a_, std::move(request.U32(space_).U32(flo_).U32(65536).U16(2).U8(0).U8(0))), XStatus::Success);
+      ASSERT_GE(a_.output.size(), 32u);
+      state = a_.output[1];
+      a_.output.clear();
+    }
+    base::ByteWriter rest = Request(a_, Minor::PutClientData);
+    rest.U32(space_).U32(flo_).U16(1).U8(1).U8(0).U32(static_cast<uint32_t>(half.size()));
+    ASSERT_EQ(Send(a_, std::move(rest.Bytes(std::span(pixels).subspan(half.size())))), XStatus::Success);
+    Keep();
+    Get();
+    EXPECT_EQ(EventCount(kExportAvailable), events);
+    EXPECT_EQ(AnyFloError(), nullptr);
+  }
 }
 
 // A stream put a byte at a time passes through collected: one reply gives all of it.

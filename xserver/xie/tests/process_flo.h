@@ -62,9 +62,9 @@ ProcessResult RunProcess(CoreClient& client, uint32_t space, const std::vector<C
       request.U16(kImportClientPhotoElement).U16(16).U8(0).U8(2).U16(0);
       for (uint32_t value : {image.width, image.height, image.levels}) request.U32(value).U32(value).U32(value);
       request.U16(kUncompressedTripleTechnique).U16(4);
-      request.U8(0).U8(0).U8(0).U8(2);                 // left pads, fill order
-      request.U8(8).U8(8).U8(8).U8(2);                 // strides, pixel order
-      request.U8(1).U8(1).U8(1).U8(1).U8(2).Zeros(3);  // pads, band 0 first, by plane
+      request.U8(0).U8(0).U8(0).U8(2);                                   // left pads, fill order
+      request.U8(image.stride).U8(image.stride).U8(image.stride).U8(2);  // strides, pixel order
+      request.U8(1).U8(1).U8(1).U8(1).U8(2).Zeros(3);                    // pads, band 0 first, by plane
       continue;
     }
     request.U16(kImportClientPhotoElement).U16(14).U8(0).U8(1).U16(0);

@@ -681,6 +681,68 @@ TEST_P(XieServer, GreysTakeColormapCellsThatAColorListKeeps) {
   EXPECT_TRUE(client.RoundTrip());
 }
 
+// A colour image on the default TrueColor colormap: the values in use in each band are marked
+// first, then each band's values take their channel of a few allocated pixels, and every pixel is
+// composed of its three channels. The colormap gives the colours back.
+TEST_P(XieServer, ColoursTakeAChannelEachOfTrueColorPixels) {
+  constexpr uint8_t kCreateColorList = 3;
+  constexpr uint8_t kQueryColorList = 6;
+  constexpr uint16_t kBandSelect = 12;
+  constexpr uint16_t kConvertFromIndex = 16;
+  constexpr uint16_t kConvertToIndex = 18;
+  constexpr uint16_t kUncompressedTriple = 3;
+  constexpr uint8_t kTripleBand = 2, kBlue = 2;
+  constexpr uint32_t kFlo = 8, kWidth = 4;
+  ExtensionClient client = Connect("XIE");
+  const XPacket attributes = client.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, client.Body().U32(client.Root()));
+  ASSERT_TRUE(attributes.IsReply());
+  const uint32_t colormap = attributes.U32(28);
+  const uint32_t space = client.NewId(), list = client.NewId();
+  client.SendMinor(kCreatePhotospace, client.Body().U32(space));
+  client.SendMinor(kCreateColorList, client.Body().U32(list));
+  base::ByteWriter flo = client.Body();
+  flo.U32(space).U32(kFlo).U16(6).U8(0).U8(0);
+  flo.U16(kImportClientPhoto).U16(16).U8(0).U8(kTripleBand).U16(0);
+  for (const uint32_t value : {kWidth, 1u, 256u}) flo.U32(value).U32(value).U32(value);
+  flo.U16(kUncompressedTriple).U16(4);
+  flo.U8(0).U8(0).U8(0).U8(2).U8(8).U8(8).U8(8).U8(2);  // left pads, fill order, strides, pixel order
+  flo.U8(1).U8(1).U8(1).U8(1).U8(2).Zeros(3);           // byte pads, band 0 first, by plane
+  flo.U16(kConvertToIndex).U16(5).U16(1).U8(0).U8(0).U32(colormap).U32(list).U16(0).U16(0);
+  flo.U16(kConvertFromIndex).U16(3).U16(2).U8(kTripleBand).U8(8).U32(colormap);
+  flo.U16(kBandSelect).U16(2).U16(3).U8(kBlue).U8(0);
+  flo.U16(kExportClientPhoto).U16(4).U16(4).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(8).U8(0);
+  flo.U16(kExportClientPhoto).U16(4).U16(2).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(32).U8(0);
+  client.SendMinor(kExecuteImmediate, flo);
+  // Red, green, blue and (10, 20, 30), band by band.
+  const uint8_t kBands[3][kWidth] = {{255, 0, 0, 10}, {0, 255, 0, 20}, {0, 0, 255, 30}};
+  for (uint8_t b = 0; b < 3; ++b)
+    client.SendMinor(kPutClientData,
+                     client.Body().U32(space).U32(kFlo).U16(1).U8(1).U8(b).U32(kWidth).Bytes(kBands[b]));
+
+  const XPacket blue = client.AskMinor(kGetClientData, client.Body().U32(space).U32(kFlo).U32(64).U16(5).U8(0).U8(0));
+  ASSERT_TRUE(blue.IsReply()) << int(blue.ErrorCode()) << " " << int(blue.U8(11));
+  ASSERT_EQ(blue.U32(8), kWidth);
+  for (uint32_t x = 0; x < kWidth; ++x) EXPECT_EQ(blue.U8(32 + x), kBands[kBlue][x]) << "the blue of pixel " << x;
+  // Red has the low bits of the screen's pixels.
+  const uint32_t kPixels[kWidth] = {0x0000FF, 0x00FF00, 0xFF0000, 0x1E140A};
+  const XPacket indexes =
+      client.AskMinor(kGetClientData, client.Body().U32(space).U32(kFlo).U32(64).U16(6).U8(0).U8(0));
+  ASSERT_TRUE(indexes.IsReply()) << int(indexes.ErrorCode());
+  ASSERT_EQ(indexes.U32(8), 4 * kWidth);
+  for (uint32_t x = 0; x < kWidth; ++x) {
+    uint32_t pixel = 0;
+    for (int k = 3; k >= 0; --k) pixel = pixel << 8 | indexes.U8(32 + 4 * x + k);  // least significant byte first
+    EXPECT_EQ(pixel, kPixels[x]) << x;
+  }
+  // The marked values 0, 10 or 20 or 30, and 255 of the three bands took three pixels together.
+  const uint32_t kAllocated[] = {0x000000, 0x1E140A, 0xFFFFFF};
+  const XPacket listed = client.AskMinor(kQueryColorList, client.Body().U32(list));
+  ASSERT_TRUE(listed.IsReply());
+  ASSERT_EQ(listed.U32(4), std::size(kAllocated));
+  for (size_t i = 0; i < std::size(kAllocated); ++i) EXPECT_EQ(listed.U32(32 + 4 * i), kAllocated[i]) << i;
+  EXPECT_TRUE(client.RoundTrip());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, XieServer, kBothByteOrders);
 
 // A server whose screen offers PseudoColor by default.
