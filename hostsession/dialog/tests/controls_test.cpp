@@ -271,6 +271,74 @@ TEST_F(ControlsTest, KeyLettersSelectAndTellTheParent) {
   EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 3) << "no item has it";
 }
 
+// Records the hot-item and right-release notifications that reach a list's parent.
+std::vector<std::pair<int, LPARAM>> listNotes;
+LRESULT CALLBACK RecordingParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kSessionQuery) return SessionTest::kSession;
+  if (message == WM_COMMAND && (HIWORD(wParam) == kListNotifyA || HIWORD(wParam) == kListNotifyB)) {
+    listNotes.emplace_back(HIWORD(wParam), lParam);
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(ControlsTest, HotTrackingOverlaysTheItemUnderThePointer) {
+  WNDCLASSA parentClass{0,       RecordingParent, 0,       0,       GetModuleHandleA(nullptr),
+                        nullptr, nullptr,         nullptr, nullptr, "Q7TestRecordingParent"};
+  RegisterClassA(&parentClass);
+  const HWND dialog = CreateWindowExA(0, "Q7TestRecordingParent", "Hot", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400,
+                                      300, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  SetActiveWindow(dialog);
+  ASSERT_EQ(GetActiveWindow(), dialog);
+  const HWND list = CreateWindowExA(0, "Q7listbox32", "", WS_CHILD | WS_VISIBLE, 10, 10, 200, 120, dialog,
+                                    HMENU(INT_PTR(100)), nullptr, nullptr);
+  vcSetStyle(list, vcGetStyle(list) | kStyle20000);
+  SendMessageA(list, LB_ADDSTRING, 0, LPARAM("Short"));
+  SendMessageA(list, LB_ADDSTRING, 0, LPARAM("An entry very much longer than the list is wide, by a good margin"));
+  const int height = int(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
+  ASSERT_GT(height, 0);
+  listNotes.clear();
+  const auto move = [&](int x, int y) { SendMessageA(list, WM_MOUSEMOVE, 0, MAKELPARAM(x, y)); };
+  const auto last = [&] { return listNotes.empty() ? std::pair<int, LPARAM>{0, 0} : listNotes.back(); };
+
+  move(5, height + 2);
+  const HWND reticle = FindWindowExA(nullptr, nullptr, "Q7reticle32", nullptr);
+  ASSERT_NE(reticle, nullptr);
+  EXPECT_TRUE(IsWindowVisible(reticle));
+  RECT over, client;
+  GetWindowRect(reticle, &over);
+  GetClientRect(list, &client);
+  MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  EXPECT_EQ(over.top - client.top, height) << "over the second row";
+  EXPECT_EQ(over.bottom - over.top, height);
+  EXPECT_GT(over.right, client.right) << "a long entry stands out of the list";
+  EXPECT_EQ(last(), (std::pair<int, LPARAM>{kListNotifyA, 1}));
+  EXPECT_EQ(GetCapture(), list);
+
+  move(5, 2);
+  EXPECT_EQ(last(), (std::pair<int, LPARAM>{kListNotifyA, 0}));
+  GetWindowRect(reticle, &over);
+  EXPECT_LT(over.right, client.right) << "a short entry is overlaid at its own width";
+  move(client.right - client.left - 4, 2);
+  EXPECT_EQ(last(), (std::pair<int, LPARAM>{kListNotifyA, -1})) << "beside the short entry";
+
+  move(5, 3 * height);
+  EXPECT_EQ(last(), (std::pair<int, LPARAM>{kListNotifyA, -1})) << "below the last entry";
+  EXPECT_FALSE(IsWindowVisible(reticle));
+  move(5, 2);
+  move(5, 500);
+  EXPECT_FALSE(IsWindowVisible(reticle)) << "outside the list";
+  EXPECT_NE(GetCapture(), list);
+
+  move(5, height + 2);
+  SendMessageA(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, height + 2));
+  EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 1) << "the right button selects";
+  SendMessageA(list, WM_RBUTTONUP, 0, MAKELPARAM(5, height + 2));
+  EXPECT_EQ(last(), (std::pair<int, LPARAM>{kListNotifyB, LPARAM(list)}));
+  EXPECT_FALSE(IsWindowVisible(reticle));
+  DestroyWindow(dialog);
+  EXPECT_FALSE(IsWindow(reticle)) << "the overlay goes with its list";
+}
+
 TEST_F(ControlsTest, FirstSwatchRaisesTheItemHeight) {
   const HWND list = Make("Q7listbox32");
   itemSetElement(list, -1, 3, 2);
