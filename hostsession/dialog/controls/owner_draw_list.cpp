@@ -855,7 +855,11 @@ void OwnerDrawList::ShowReticle() {
                SWP_NOACTIVATE | SWP_SHOWWINDOW);
   InvalidateRect(reticle_, nullptr, FALSE);
   UpdateWindow(reticle_);
-  SetCapture(window_);
+  // Only a pointer over the list is held, so that a click elsewhere after a keyboard selection is not taken.
+  POINT cursor;
+  GetCursorPos(&cursor);
+  ScreenToClient(window_, &cursor);
+  if (PtInRect(&client, cursor)) SetCapture(window_);
 }
 
 void OwnerDrawList::HideReticle() {

@@ -297,7 +297,12 @@ TEST_F(ControlsTest, HotTrackingOverlaysTheItemUnderThePointer) {
   const int height = int(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
   ASSERT_GT(height, 0);
   listNotes.clear();
-  const auto move = [&](int x, int y) { SendMessageA(list, WM_MOUSEMOVE, 0, MAKELPARAM(x, y)); };
+  const auto move = [&](int x, int y) {
+    POINT screen{x, y};
+    ClientToScreen(list, &screen);
+    SetCursorPos(screen.x, screen.y);
+    SendMessageA(list, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  };
   const auto last = [&] { return listNotes.empty() ? std::pair<int, LPARAM>{0, 0} : listNotes.back(); };
 
   move(5, height + 2);
@@ -328,6 +333,10 @@ TEST_F(ControlsTest, HotTrackingOverlaysTheItemUnderThePointer) {
   move(5, 500);
   EXPECT_FALSE(IsWindowVisible(reticle)) << "outside the list";
   EXPECT_NE(GetCapture(), list);
+  SendMessageA(list, LB_SETCURSEL, 1, 0);
+  vcParentMessage(list, dialog, WM_COMMAND, MAKEWPARAM(100, LBN_SELCHANGE), LPARAM(list));
+  EXPECT_TRUE(IsWindowVisible(reticle)) << "a selection from the keyboard is overlaid";
+  EXPECT_NE(GetCapture(), list) << "but a pointer elsewhere is not held";
 
   move(5, height + 2);
   SendMessageA(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, height + 2));
