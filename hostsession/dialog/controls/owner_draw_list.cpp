@@ -389,89 +389,114 @@ int OwnerDrawList::BitmapColumn(const ListItemRecord* record) const {
 
 void OwnerDrawList::DrawItem(const DRAWITEMSTRUCT& draw) {
   const HDC dc = draw.hDC;
-  RECT item = draw.rcItem;
+  const ListItemRecord* record = int(draw.itemID) < 0 ? nullptr : Record(int(draw.itemID));
   if (int(draw.itemID) < 0) {
+    RECT item = draw.rcItem;
     if (draw.itemState & ODS_FOCUS) DrawFocusRect(dc, &item);
     return;
   }
   if (draw.itemAction == ODA_FOCUS) {
-    DrawFocusRect(dc, &item);
+    const RECT focus = FocusRect(draw, record);
+    DrawFocusRect(dc, &focus);
     return;
   }
-  const ListItemRecord* record = Record(int(draw.itemID));
   const int saved = SaveDC(dc);
-  const GdiObjects& o = SharedObjects();
-  const bool selected = draw.itemState & ODS_SELECTED;
-  const bool disabled = draw.itemState & ODS_DISABLED;
-  const bool look = q7::MiscIsNewLook() != FALSE;
-  HBRUSH background = o.windowBrush ? o.windowBrush : GetSysColorBrush(COLOR_WINDOW);
-  if (selected)
-    background = o.highlightBrush ? o.highlightBrush : GetSysColorBrush(COLOR_HIGHLIGHT);
-  else if (disabled && IsCombo() && look)
-    background = o.faceBrush ? o.faceBrush : GetSysColorBrush(COLOR_BTNFACE);
-  RECT fill = item;
-  InflateRect(&fill, 1, 1);
-  FillRect(dc, &fill, background);
-  int column = item.left + BitmapColumn(record);
-  if (record && widestBitmap_ && (record->bitmap || record->mask)) {
-    if (!memoryDc_) memoryDc_ = CreateCompatibleDC(dc);
-    const int cellLeft = item.left + std::max(record->gapBefore, 1) + record->indent;
-    const int x = cellLeft + (widestBitmap_ - record->bitmapWidth) / 2;
-    const int y = item.top + (item.bottom - item.top - record->bitmapHeight) / 2;
-    const HGDIOBJ before = SelectObject(memoryDc_, record->mask ? record->mask : record->bitmap);
-    if (record->mask) {
-      BitBlt(dc, x, y, record->bitmapWidth, record->bitmapHeight, memoryDc_, 0, 0, SRCAND);
-      if (record->bitmap) {
-        SelectObject(memoryDc_, record->bitmap);
-        BitBlt(dc, x, y, record->bitmapWidth, record->bitmapHeight, memoryDc_, 0, 0, SRCPAINT);
-      }
-    } else {
-      BitBlt(dc, x, y, record->bitmapWidth, record->bitmapHeight, memoryDc_, 0, 0, SRCCOPY);
-    }
-    SelectObject(memoryDc_, before);
-  }
-  if (record && swatchesOn_) {
-    RECT swatch{column + swatchMargin_, item.top + 1, column + swatchMargin_ + swatchWidth_,
-                item.top + 1 + swatchHeight_};
-    RECT shade = swatch;
-    OffsetRect(&shade, shadowX_, shadowY_);
-    if (o.paletteBrushes[record->shadow]) FillRect(dc, &shade, o.paletteBrushes[record->shadow]);
-    if (o.paletteBrushes[record->swatch]) FillRect(dc, &swatch, o.paletteBrushes[record->swatch]);
-    column += swatchWidth_ + 2 * swatchMargin_ + shadowX_;
-  }
+  DrawBackground(draw, record);
   if (record) {
+    DrawBitmap(draw, *record);
+    int column = draw.rcItem.left + BitmapColumn(record);
+    if (swatchesOn_) column = DrawSwatches(draw, *record, column);
     if (!record->bitmap && !record->mask) column += record->indent;
-    COLORREF text = GetSysColor(COLOR_WINDOWTEXT), back = GetSysColor(COLOR_WINDOW);
-    if (selected) {
-      text = GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_HIGHLIGHTTEXT);
-      back = GetSysColor(COLOR_HIGHLIGHT);
-    } else if (disabled && IsCombo() && look) {
-      text = GetSysColor(COLOR_GRAYTEXT);
-      back = GetSysColor(COLOR_BTNFACE);
-    } else if (disabled && !(IsCombo() && q7::MiscPlatformKind() == 0)) {
-      text = GetSysColor(COLOR_GRAYTEXT);
-    }
-    SetTextColor(dc, text);
-    SetBkColor(dc, back);
-    SetBkMode(dc, TRANSPARENT);
-    const HGDIOBJ font = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
-    std::string line = record->text;
-    if (const char* feed = FindChar(line.c_str(), '\n')) line.resize(size_t(feed - line.c_str()));
-    const size_t tab = line.find('\t');
-    RECT first{column, item.top, item.right, item.bottom};
-    DrawTextA(dc, line.c_str(), int(std::min(tab, line.size())), &first, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-    if (tab != std::string::npos) {
-      RECT second{column + widestTab_ + kSecondColumnGap, item.top, item.right, item.bottom};
-      DrawTextA(dc, line.c_str() + tab + 1, -1, &second, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-    }
-    if (int(draw.itemID) == dropTarget_ && o.frameBrush) {
-      RECT frame{column, item.top + textOffset_, column + ItemWidth(int(draw.itemID)), item.bottom - textOffset_};
-      FrameRect(dc, &frame, o.frameBrush);
-    }
-    SelectObject(dc, font);
+    DrawItemText(draw, *record, column);
   }
   RestoreDC(dc, saved);
-  if (draw.itemState & ODS_FOCUS) DrawFocusRect(dc, &item);
+  if (draw.itemState & ODS_FOCUS) {
+    const RECT focus = FocusRect(draw, record);
+    DrawFocusRect(dc, &focus);
+  }
+}
+
+void OwnerDrawList::DrawBackground(const DRAWITEMSTRUCT& draw, const ListItemRecord*) {
+  const GdiObjects& o = SharedObjects();
+  HBRUSH background = o.windowBrush ? o.windowBrush : GetSysColorBrush(COLOR_WINDOW);
+  if (draw.itemState & ODS_SELECTED) {
+    background = o.highlightBrush ? o.highlightBrush : GetSysColorBrush(COLOR_HIGHLIGHT);
+  } else if ((draw.itemState & ODS_DISABLED) && IsCombo() && q7::MiscIsNewLook()) {
+    background = o.faceBrush ? o.faceBrush : GetSysColorBrush(COLOR_BTNFACE);
+  }
+  RECT fill = draw.rcItem;
+  InflateRect(&fill, 1, 1);
+  FillRect(draw.hDC, &fill, background);
+}
+
+RECT OwnerDrawList::FocusRect(const DRAWITEMSTRUCT& draw, const ListItemRecord*) const { return draw.rcItem; }
+
+// The mask is laid down with AND and the picture over it with OR; a picture without mask is copied outright.
+void OwnerDrawList::DrawBitmap(const DRAWITEMSTRUCT& draw, const ListItemRecord& record) {
+  if (!widestBitmap_ || (!record.bitmap && !record.mask)) return;
+  if (!memoryDc_) memoryDc_ = CreateCompatibleDC(draw.hDC);
+  const RECT& item = draw.rcItem;
+  const int cellLeft = item.left + std::max(record.gapBefore, 1) + record.indent;
+  const int x = cellLeft + (widestBitmap_ - record.bitmapWidth) / 2;
+  const int y = item.top + (item.bottom - item.top - record.bitmapHeight) / 2;
+  const HGDIOBJ before = SelectObject(memoryDc_, record.mask ? record.mask : record.bitmap);
+  if (record.mask) {
+    BitBlt(draw.hDC, x, y, record.bitmapWidth, record.bitmapHeight, memoryDc_, 0, 0, SRCAND);
+    if (record.bitmap) {
+      SelectObject(memoryDc_, record.bitmap);
+      BitBlt(draw.hDC, x, y, record.bitmapWidth, record.bitmapHeight, memoryDc_, 0, 0, SRCPAINT);
+    }
+  } else {
+    BitBlt(draw.hDC, x, y, record.bitmapWidth, record.bitmapHeight, memoryDc_, 0, 0, SRCCOPY);
+  }
+  SelectObject(memoryDc_, before);
+}
+
+int OwnerDrawList::DrawSwatches(const DRAWITEMSTRUCT& draw, const ListItemRecord& record, int column) {
+  const GdiObjects& o = SharedObjects();
+  RECT swatch{column + swatchMargin_, draw.rcItem.top + 1, column + swatchMargin_ + swatchWidth_,
+              draw.rcItem.top + 1 + swatchHeight_};
+  RECT shade = swatch;
+  OffsetRect(&shade, shadowX_, shadowY_);
+  if (o.paletteBrushes[record.shadow]) FillRect(draw.hDC, &shade, o.paletteBrushes[record.shadow]);
+  if (o.paletteBrushes[record.swatch]) FillRect(draw.hDC, &swatch, o.paletteBrushes[record.swatch]);
+  return column + swatchWidth_ + 2 * swatchMargin_ + shadowX_;
+}
+
+void OwnerDrawList::DrawItemText(const DRAWITEMSTRUCT& draw, const ListItemRecord& record, int column) {
+  const HDC dc = draw.hDC;
+  const RECT& item = draw.rcItem;
+  const bool selected = draw.itemState & ODS_SELECTED;
+  const bool disabled = draw.itemState & ODS_DISABLED;
+  COLORREF text = GetSysColor(COLOR_WINDOWTEXT), back = GetSysColor(COLOR_WINDOW);
+  if (selected) {
+    text = GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_HIGHLIGHTTEXT);
+    back = GetSysColor(COLOR_HIGHLIGHT);
+  } else if (disabled && IsCombo() && q7::MiscIsNewLook()) {
+    text = GetSysColor(COLOR_GRAYTEXT);
+    back = GetSysColor(COLOR_BTNFACE);
+  } else if (disabled && !(IsCombo() && q7::MiscPlatformKind() == 0)) {
+    text = GetSysColor(COLOR_GRAYTEXT);
+  }
+  SetTextColor(dc, text);
+  SetBkColor(dc, back);
+  SetBkMode(dc, TRANSPARENT);
+  const HGDIOBJ font = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+  std::string line = record.text;
+  if (const char* feed = FindChar(line.c_str(), '\n')) line.resize(size_t(feed - line.c_str()));
+  const size_t tab = line.find('\t');
+  RECT first{column, item.top, item.right, item.bottom};
+  DrawTextA(dc, line.c_str(), int(std::min(tab, line.size())), &first, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  if (tab != std::string::npos) {
+    RECT second{column + widestTab_ + kSecondColumnGap, item.top, item.right, item.bottom};
+    DrawTextA(dc, line.c_str() + tab + 1, -1, &second, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  }
+  const GdiObjects& o = SharedObjects();
+  if (int(draw.itemID) == dropTarget_ && o.frameBrush) {
+    RECT frame{column, item.top + textOffset_, column + ItemWidth(int(draw.itemID)), item.bottom - textOffset_};
+    FrameRect(dc, &frame, o.frameBrush);
+  }
+  SelectObject(dc, font);
 }
 
 int OwnerDrawList::ItemWidth(int index) const {

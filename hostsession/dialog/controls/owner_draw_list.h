@@ -91,6 +91,9 @@ class OwnerDrawList : public ControlObject {
   // Operations that the derived lists change.
   virtual void ApplyItemHeight();
   virtual void DrawItem(const DRAWITEMSTRUCT& draw);
+  // Parts of the item drawing that the derived lists change.
+  virtual void DrawBackground(const DRAWITEMSTRUCT& draw, const ListItemRecord* record);
+  virtual RECT FocusRect(const DRAWITEMSTRUCT& draw, const ListItemRecord* record) const;
   virtual void MeasureItem(MEASUREITEMSTRUCT& measure);
   virtual int CompareItems(const std::string& a, const std::string& b) const;
   virtual int Insert(int position, const char* text);
@@ -109,6 +112,10 @@ class OwnerDrawList : public ControlObject {
   void FreeAll();
   void Reset();
   int BitmapColumn(const ListItemRecord* record) const;
+  void DrawBitmap(const DRAWITEMSTRUCT& draw, const ListItemRecord& record);
+  // Returns the column where the text starts after the swatches.
+  int DrawSwatches(const DRAWITEMSTRUCT& draw, const ListItemRecord& record, int column);
+  void DrawItemText(const DRAWITEMSTRUCT& draw, const ListItemRecord& record, int column);
   void DrawFrame3d();
   void FillBelowItems();
   // Hot tracking: the item under the pointer is shown at its full width in the reticle.

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -503,6 +504,31 @@ TEST_F(ControlsTest, FolderAndFileListsShowTheCurrentFolder) {
   EXPECT_NE(picture(rows.size() - 3), picture(0)) << "the current folder is marked";
   EXPECT_NE(picture(rows.size() - 1), picture(rows.size() - 3)) << "subfolders are closed";
   EXPECT_TRUE(GetWindowLongA(folders, GWL_STYLE) & WS_BORDER);
+
+  // A selected folder is highlighted behind its name only, not behind its picture or the rest of the row.
+  SendMessageA(folders, WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  const int height = int(SendMessageA(folders, LB_GETITEMHEIGHT, 0, 0));
+  constexpr int kWidth = 300;
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  const HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const HGDIOBJ before = SelectObject(dc, dib);
+  DRAWITEMSTRUCT draw{
+      ODT_LISTBOX, 201, UINT(rows.size() - 1), ODA_DRAWENTIRE, ODS_SELECTED, folders, dc, {0, 0, kWidth, height}, 0};
+  vcParentMessage(folders, parent_, WM_DRAWITEM, 201, LPARAM(&draw));
+  GdiFlush();
+  const auto* row = static_cast<const uint32_t*>(bits) + size_t(height / 2) * kWidth;
+  const auto pixel = [](COLORREF c) { return uint32_t(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c); };
+  const uint32_t window = pixel(GetSysColor(COLOR_WINDOW)), highlight = pixel(GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(row[0], window) << "left of the picture";
+  EXPECT_EQ(row[kWidth - 2], window) << "right of the name";
+  EXPECT_NE(std::find(row, row + kWidth, highlight), row + kWidth) << "behind the name";
+  SelectObject(dc, before);
+  DeleteDC(dc);
+  DeleteObject(dib);
 
   const HWND files = Make("Q7filelist32", 0, "", 202);
   fileSetInstance(files, kSession);
