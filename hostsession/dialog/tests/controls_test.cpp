@@ -179,6 +179,20 @@ TEST_F(ControlsTest, EditBoxSpecialTextAndMask) {
   ebIncrement(edit);
   GetWindowTextA(edit, text, sizeof text);
   EXPECT_STREQ(text, "2 lines");
+
+  ebSetFormatMask(edit, "%300d");
+  ebSetValueText(edit, 0, "");
+  SetWindowTextA(edit, "5");
+  ebIncrement(edit);
+  char wide[512] = "";
+  EXPECT_EQ(GetWindowTextA(edit, wide, sizeof wide), 108) << "a wide field is cut to the text room";
+  EXPECT_EQ(std::string{wide}.back(), ' ');
+
+  const HWND all = Make("Q7editbox32", 0, "4294967294");
+  ebSetValueText(all, -1, "All");
+  ebIncrement(all);
+  GetWindowTextA(all, text, sizeof text);
+  EXPECT_STREQ(text, "All") << "the special value of an unsigned field";
 }
 
 TEST_F(ControlsTest, ExportsOnForeignWindowsAnswerTheirFailureValue) {
