@@ -61,6 +61,21 @@ TEST_F(BitmapTest, FramedControlKeepsItsPlaceAndGrowsByTheFrame) {
   DestroyWindow(control);
 }
 
+TEST_F(BitmapTest, LoadedResourceIsShownAtItsSize) {
+  const HMODULE module = q7::GetResourceModule(kSession);
+  const HRSRC found = FindResourceA(module, "BITMAP_NORMAL_FOLDER", MAKEINTRESOURCEA(2));
+  ASSERT_NE(found, nullptr);
+  const HGLOBAL resource = LoadResource(module, found);
+  const auto* header = static_cast<const BITMAPINFOHEADER*>(LockResource(resource));
+  ASSERT_NE(header, nullptr);
+  const HWND control = CreateWindowExA(0, "Q7bitmap32", "", WS_CHILD, 30, 40, 10, 10, main_, nullptr, nullptr, nullptr);
+  vcSetStyle(control, 0);
+  bmSetBitmap(control, resource);
+  EXPECT_EQ(Size(control).right, header->biWidth + 4);
+  EXPECT_EQ(Size(control).bottom, std::abs(header->biHeight) + 4);
+  DestroyWindow(control);
+}
+
 // A raster face asked for a height alone answers with the width that the system gives it at that height.
 TEST_F(BitmapTest, RasterFaceWithoutWidthTakesItsWidthAtTheHeight) {
   const HDC dc = GetDC(nullptr);
