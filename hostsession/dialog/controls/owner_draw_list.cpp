@@ -647,6 +647,14 @@ bool OwnerDrawList::Intercept(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     case WM_RBUTTONUP:
       result = OnRightButton(message, wParam, lParam);
       return true;
+    case WM_CAPTURECHANGED:
+      // Another window took the pointer, so the list no longer learns where it goes: the overlay would be stale.
+      if (HWND(lParam) != window_ && reticle_ && IsWindowVisible(reticle_) && !buttonHeld_) {
+        HideReticle();
+        hotItem_ = -1;
+        lastPointer_ = POINT{-1, -1};
+      }
+      return false;
   }
   return false;
 }
@@ -827,6 +835,8 @@ void OwnerDrawList::TrackHotItem(LPARAM position) {
     }
     return;
   }
+  // An overlay shown for a keyboard selection holds the pointer once it comes over the list.
+  if (reticle_ && IsWindowVisible(reticle_) && GetCapture() != window_) SetCapture(window_);
   const int item = RowAt(point.y);
   if (item == hotItem_) {
     if (!reticle_) return;

@@ -352,6 +352,16 @@ TEST_F(ControlsTest, HotTrackingOverlaysTheItemUnderThePointer) {
   vcParentMessage(list, dialog, WM_COMMAND, MAKEWPARAM(100, LBN_SELCHANGE), LPARAM(list));
   EXPECT_TRUE(IsWindowVisible(reticle)) << "a selection from the keyboard is overlaid";
   EXPECT_NE(GetCapture(), list) << "but a pointer elsewhere is not held";
+  move(5, height + 3);
+  EXPECT_EQ(GetCapture(), list) << "until it comes over the list";
+  move(5, 500);
+  EXPECT_FALSE(IsWindowVisible(reticle));
+
+  move(5, 2);
+  ASSERT_TRUE(IsWindowVisible(reticle));
+  SetCapture(dialog);
+  EXPECT_FALSE(IsWindowVisible(reticle)) << "a window that takes the pointer away ends the overlay";
+  ReleaseCapture();
 
   move(5, height + 2);
   SendMessageA(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, height + 2));
