@@ -467,6 +467,13 @@ TEST_F(ControlsTest, ColourGridTellsTheParentItsColour) {
   SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
   SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
   EXPECT_EQ(colours.size(), 4u) << "one message for a click";
+  SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 3));
+  SendMessageA(grid, WM_CANCELMODE, 0, 0);
+  SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(100, 3));
+  EXPECT_EQ(colours.size(), 4u) << "a cancelled press chooses nothing";
+  EXPECT_NE(GetCapture(), grid);
+  SendMessageA(grid, WM_KEYDOWN, VK_RIGHT, 0);
+  EXPECT_EQ(colours.back(), 8) << "and the step goes on from the cell chosen before: the second, colour 8";
   SetWindowLongPtrA(parent_, GWLP_WNDPROC, LONG_PTR(previousParent));
 }
 
