@@ -161,9 +161,15 @@ BOOL WINAPI isFontDisplayable(SessionId session, BYTE charSet, BYTE pitchAndFami
 
 }  // extern "C"
 
+namespace q7dlg {
+struct FontCell;
+}
+
 extern "C" {
 void WINAPI getVantorelLogFont(SessionId session, int index, int width, int height, LOGFONTA* logFont, BYTE* flag);
 BOOL WINAPI findFontFit(const char* face, BOOL bold, int width, int height);
+BOOL WINAPI fitFont2Rect(SessionId session, const char* face, int width, int height, q7dlg::FontCell* cell,
+                         q7dlg::FontCell* font);
 }  // extern "C"
 
 extern "C" {

@@ -113,10 +113,37 @@ LRESULT CALLBACK TipProcedure(HWND window, UINT message, WPARAM wParam, LPARAM l
   return CallWindowProcA(registered->system, window, message, wParam, lParam);
 }
 
+// The overlay of a list belongs to the list that owns it; it hands the pointer and the focus back to that list.
 LRESULT CALLBACK ReticleProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   const Registered* registered = RowOf(window);
-  return registered ? CallWindowProcA(registered->system, window, message, wParam, lParam)
-                    : DefWindowProcA(window, message, wParam, lParam);
+  if (!registered) return DefWindowProcA(window, message, wParam, lParam);
+  const int offset = registered->tipExtraOffset;
+  const auto owner = [&]() -> ControlObject* {
+    // Only a control still in the registry is asked; a stale pointer is never followed.
+    auto* object = reinterpret_cast<ControlObject*>(GetWindowLongPtrA(window, offset));
+    return object && ControlRegistry().FindKeyByObject(object) ? object : nullptr;
+  };
+  switch (message) {
+    case WM_CREATE:
+      SetWindowLongPtrA(window, offset, LONG_PTR(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
+      return 0;
+    case WM_SETFOCUS:
+    case WM_MOUSEMOVE:
+      if (ControlObject* object = owner()) {
+        SetFocus(object->Window());
+        SetCapture(object->Window());
+      }
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      if (ControlObject* object = owner()) {
+        object->PaintReticle(window);
+        return 0;
+      }
+      break;
+  }
+  return CallWindowProcA(registered->system, window, message, wParam, lParam);
 }
 
 }  // namespace

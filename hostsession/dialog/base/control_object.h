@@ -96,6 +96,8 @@ class ControlObject {
   HFONT Font() const { return font_; }
   void PaintTip(HWND tip);
   void PlaceTip(HWND tip);
+  // Paints the hover overlay ("Q7reticle32") that a list shows over the item under the pointer.
+  virtual void PaintReticle(HWND) {}
 
   SessionId Session() const;
   HMODULE ResourceModule() const;

@@ -2,6 +2,7 @@
 // palette displays; and the start-up picture that uses the same class.
 #include <windows.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -37,6 +38,17 @@ std::optional<std::vector<uint8_t>> ReadFile(const std::string& name) {
   }
   CloseHandle(file);
   return bytes;
+}
+
+// The bytes from an address to the end of the committed memory region that holds it; 0 for no readable memory.
+SIZE_T ReadableBytes(const void* address) {
+  MEMORY_BASIC_INFORMATION region{};
+  if (!address || !VirtualQuery(address, &region, sizeof region) || region.State != MEM_COMMIT) return 0;
+  constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                              PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+  if (!(region.Protect & kReadable) || (region.Protect & PAGE_GUARD)) return 0;
+  const auto* base = static_cast<const char*>(region.BaseAddress);
+  return region.RegionSize - SIZE_T(static_cast<const char*>(address) - base);
 }
 
 }  // namespace
@@ -230,8 +242,8 @@ void WINAPI bmCreateBitmap(HWND window, HMODULE module, UINT id) {
 void WINAPI bmSetBitmap(HWND window, HGLOBAL resource) {
   auto* control = GetControl<BitmapControl>(window);
   if (!control || !resource) return;
-  // A handle that the caller loaded carries no size of its own; the reader checks the header against what it says.
-  control->SetResource(resource, DWORD(GlobalSize(resource) ? GlobalSize(resource) : 0));
+  // A loaded resource carries no size of its own, so the reader is bounded by the readable memory it lies in.
+  control->SetResource(resource, DWORD(std::min<SIZE_T>(ReadableBytes(LockResource(resource)), MAXDWORD)));
 }
 
 HWND WINAPI bmCreateStartScreen(const char* name, HWND owner) {

@@ -126,6 +126,17 @@ class ColourGrid : public ControlObject {
     return false;
   }
 
+  // A press that the system cancels ends without a choice: the cell of before the press comes back.
+  void CancelMode() override {
+    if (held_) {
+      held_ = false;
+      if (GetCapture() == window_) ReleaseCapture();
+      SetCursor(kept_);
+      MoveMarker(before_);
+    }
+    ControlObject::CancelMode();
+  }
+
   LRESULT OnLButtonUp(UINT, WPARAM, LPARAM lParam) override {
     if (!held_) return 0;
     if (choice_ == kKept || choice_ == kDragging) {

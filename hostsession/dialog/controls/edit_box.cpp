@@ -20,6 +20,7 @@ namespace {
 
 constexpr size_t kTextRoom = 109;
 constexpr size_t kMaskRoom = 32;
+constexpr size_t kFormatterLimit = 1024;  // the most that wsprintf writes
 constexpr int kRelayElement = 14;
 constexpr DWORD kNumeric = kStyle2;
 constexpr DWORD kRelay = kStyle20;
@@ -163,10 +164,14 @@ class EditBox : public ControlObject {
  private:
   void Show(int64_t value, int radix) {
     char text[kTextRoom];
-    if (!specialText_.empty() && value == int64_t(specialValue_)) {
+    // Both modes hold 32-bit values, so the special value matches by its 32 bits, whichever way they are read.
+    if (!specialText_.empty() && DWORD(value) == DWORD(specialValue_)) {
       base::CopyText(text, specialText_);
     } else if (!mask_.empty()) {
-      wsprintfA(text, mask_.c_str(), LONG(value));
+      // A mask may ask for a wide field; the formatter writes at most its own limit, and the text is cut after.
+      char formatted[kFormatterLimit + 1] = "";
+      wsprintfA(formatted, mask_.c_str(), LONG(value));
+      base::CopyText(text, formatted);
     } else if (signed_) {
       std::snprintf(text, sizeof text, "%ld", static_cast<long>(value));
     } else if (radix == 16) {

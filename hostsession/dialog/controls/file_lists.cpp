@@ -2,6 +2,7 @@
 // of the machine's drives, and of the current folder's files, all through the session's file services.
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "base/text.h"
 #include "hostsession/companions/framework/q7rom.h"
 #include "hostsession/dialog/base/control_factories.h"
+#include "hostsession/dialog/base/gdi_objects.h"
 #include "hostsession/dialog/base/text_utils.h"
 #include "hostsession/dialog/controls/owner_draw_list.h"
 #include "hostsession/dialog/q7dialog.h"
@@ -20,6 +22,7 @@ namespace {
 constexpr int kFolderGapAfter = 4;
 constexpr int kFolderGapBefore = 3;
 constexpr int kLevelIndent = 6;
+constexpr int kNameMargin = 2;
 constexpr int kDriveCount = 26;
 constexpr char kRamDriveName[] = "ms-ramdr.ive";
 enum DriveKind : int { kRemovable = 1, kFixed = 2, kRemote = 3, kRamDisk = 4, kCdRom = 5 };
@@ -115,6 +118,40 @@ class FolderList : public OwnerDrawList {
     return 0;
   }
 
+  // A selected folder shows only its name highlighted, with the focus rectangle around the name alone.
+  void DrawBackground(const DRAWITEMSTRUCT& draw, const ListItemRecord* record) override {
+    const GdiObjects& o = SharedObjects();
+    RECT fill = draw.rcItem;
+    InflateRect(&fill, 1, 1);
+    FillRect(draw.hDC, &fill, o.windowBrush ? o.windowBrush : GetSysColorBrush(COLOR_WINDOW));
+    if (!(draw.itemState & ODS_SELECTED) || !record) return;
+    const RECT name = NameArea(draw, record);
+    FillRect(draw.hDC, &name, o.highlightBrush ? o.highlightBrush : GetSysColorBrush(COLOR_HIGHLIGHT));
+  }
+  RECT FocusRect(const DRAWITEMSTRUCT& draw, const ListItemRecord* record) const override {
+    return record ? NameArea(draw, record) : draw.rcItem;
+  }
+
+  // The row is as tall as the dialog's text or the folder picture with a pixel above and below, whichever is more.
+  void MeasureItem(MEASUREITEMSTRUCT& measure) override {
+    const HDC dc = GetDC(window_);
+    const HFONT parentFont = parent_ ? HFONT(SendMessageA(parent_, WM_GETFONT, 0, 0)) : nullptr;
+    const HGDIOBJ before = SelectObject(dc, parentFont ? HGDIOBJ(parentFont) : GetStockObject(SYSTEM_FONT));
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    SelectObject(dc, before);
+    ReleaseDC(window_, dc);
+    textHeight_ = metrics.tmHeight + metrics.tmExternalLeading;
+    BITMAP mask{};
+    if (const HBITMAP picture = LoadBitmapA(ResourceModule(), kFolderPictures[kNormalMask])) {
+      GetObjectA(picture, sizeof mask, &mask);
+      DeleteObject(picture);
+    }
+    tallestBitmap_ = std::max(tallestBitmap_, int(mask.bmHeight) + 2);
+    itemHeight_ = std::max(textHeight_, tallestBitmap_);
+    measure.itemHeight = UINT(itemHeight_);
+  }
+
   void Bind(SessionId session) {
     session_ = session;
     services_ = ServicesOf(session);
@@ -192,6 +229,21 @@ class FolderList : public OwnerDrawList {
     const bool ancestor = level < level_, current = level == level_;
     SetItemElement(row, kBitmap, LPARAM(pictures_[ancestor ? kOpenFolder : current ? kCurrentFolder : kNormalFolder]));
     SetItemElement(row, kMask, LPARAM(pictures_[ancestor || current ? kOpenMask : kNormalMask]));
+  }
+
+  // From the end of the picture column to the end of the name, within the text's own height.
+  RECT NameArea(const DRAWITEMSTRUCT& draw, const ListItemRecord* record) const {
+    RECT name = draw.rcItem;
+    // Two pixels of the gap after the picture keep the name clear of the highlight's and focus rectangle's edge.
+    name.left += BitmapColumn(record) + (record->bitmap || record->mask ? 0 : record->indent) - kNameMargin;
+    const HGDIOBJ before = SelectObject(draw.hDC, font_ ? HGDIOBJ(font_) : GetStockObject(DEFAULT_GUI_FONT));
+    SIZE size{};
+    GetTextExtentPoint32A(draw.hDC, record->text.c_str(), int(record->text.size()), &size);
+    SelectObject(draw.hDC, before);
+    name.right = std::min<LONG>(draw.rcItem.right, name.left + size.cx + 2 * kNameMargin);
+    name.top += textOffset_;
+    name.bottom -= textOffset_;
+    return name;
   }
 
   Pictures<5> pictures_;

@@ -201,6 +201,19 @@ std::vector<Size> RasterSizes(const std::string& face, bool bold) {
   return sizes;
 }
 
+FontCell RasterAtHeight(const std::string& face, int height, bool bold, BYTE charSet) {
+  const HDC dc = GetDC(nullptr);
+  const HFONT font = CreateFontA(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0, charSet, OUT_RASTER_PRECIS, 0, 0,
+                                 FIXED_PITCH, ResolveFace(face).c_str());
+  const HGDIOBJ before = SelectObject(dc, font);
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, before);
+  DeleteObject(font);
+  ReleaseDC(nullptr, dc);
+  return {int(metrics.tmAveCharWidth), height, int(metrics.tmAscent), 1, charSet};
+}
+
 struct LanguageRow {
   WORD language;
   UINT codePage;
@@ -341,6 +354,9 @@ BOOL WINAPI fitFont2Rect(SessionId session, const char* face, int width, int hei
         trialWidth = width;
       }
     }
+  } else if (width == 0) {
+    // Without a width a raster face is asked for the height alone, and its own width comes back.
+    found = RasterAtHeight(name, height, bold, charSet);
   } else {
     const std::vector<Size> sizes = RasterSizes(name, bold);
     const Size* best = nullptr;
@@ -358,7 +374,12 @@ BOOL WINAPI fitFont2Rect(SessionId session, const char* face, int width, int hei
     if (best) {
       found = {best->width - (bold ? 1 : 0), best->height, best->ascent, 1, charSet};
     } else if (narrowest) {
-      found = {narrowest->width, narrowest->height, narrowest->ascent, 0, charSet};
+      // Nothing fits: the narrowest width is taken, at the tallest of its sizes that the height allows.
+      const Size* second = narrowest;
+      for (const Size& size : sizes) {
+        if (size.width == narrowest->width && size.height <= height && size.height > second->height) second = &size;
+      }
+      found = {second->width, second->height, second->ascent, 0, charSet};
     }
   }
   *font = found;

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "hostsession/companions/framework/misc/q7misc.h"
 #include "hostsession/companions/framework/q7rom.h"
+#include "hostsession/dialog/base/control_classes.h"
 #include "hostsession/dialog/base/control_factories.h"
 #include "hostsession/dialog/base/dialog_client.h"
 #include "hostsession/dialog/base/gdi_objects.h"
@@ -32,6 +33,10 @@ constexpr size_t kCopyRoom = 260;
 constexpr LONG kJapanese = 5;
 constexpr LRESULT kHandled = -2;
 constexpr char kEditProcedureProperty[] = "Q7ComboEdit";
+constexpr DWORD kHotTrack = kStyle20000;
+constexpr int kHotItemNotify = kListNotifyA;
+constexpr int kRightReleaseNotify = kListNotifyB;
+constexpr UINT kReticleHiding = kSetEraseFlag;
 
 ListItemRecord* FromData(LRESULT data) {
   return data == 0 || data == LB_ERR ? nullptr : reinterpret_cast<ListItemRecord*>(data);
@@ -95,6 +100,7 @@ OwnerDrawList::OwnerDrawList(HWND window, ControlType kind) : ControlObject(wind
 }
 
 OwnerDrawList::~OwnerDrawList() {
+  DestroyChildWindow(reticle_);
   FreeAll();
   if (memoryDc_) DeleteDC(memoryDc_);
 }
@@ -383,89 +389,114 @@ int OwnerDrawList::BitmapColumn(const ListItemRecord* record) const {
 
 void OwnerDrawList::DrawItem(const DRAWITEMSTRUCT& draw) {
   const HDC dc = draw.hDC;
-  RECT item = draw.rcItem;
+  const ListItemRecord* record = int(draw.itemID) < 0 ? nullptr : Record(int(draw.itemID));
   if (int(draw.itemID) < 0) {
+    RECT item = draw.rcItem;
     if (draw.itemState & ODS_FOCUS) DrawFocusRect(dc, &item);
     return;
   }
   if (draw.itemAction == ODA_FOCUS) {
-    DrawFocusRect(dc, &item);
+    const RECT focus = FocusRect(draw, record);
+    DrawFocusRect(dc, &focus);
     return;
   }
-  const ListItemRecord* record = Record(int(draw.itemID));
   const int saved = SaveDC(dc);
-  const GdiObjects& o = SharedObjects();
-  const bool selected = draw.itemState & ODS_SELECTED;
-  const bool disabled = draw.itemState & ODS_DISABLED;
-  const bool look = q7::MiscIsNewLook() != FALSE;
-  HBRUSH background = o.windowBrush ? o.windowBrush : GetSysColorBrush(COLOR_WINDOW);
-  if (selected)
-    background = o.highlightBrush ? o.highlightBrush : GetSysColorBrush(COLOR_HIGHLIGHT);
-  else if (disabled && IsCombo() && look)
-    background = o.faceBrush ? o.faceBrush : GetSysColorBrush(COLOR_BTNFACE);
-  RECT fill = item;
-  InflateRect(&fill, 1, 1);
-  FillRect(dc, &fill, background);
-  int column = item.left + BitmapColumn(record);
-  if (record && widestBitmap_ && (record->bitmap || record->mask)) {
-    if (!memoryDc_) memoryDc_ = CreateCompatibleDC(dc);
-    const int cellLeft = item.left + std::max(record->gapBefore, 1) + record->indent;
-    const int x = cellLeft + (widestBitmap_ - record->bitmapWidth) / 2;
-    const int y = item.top + (item.bottom - item.top - record->bitmapHeight) / 2;
-    const HGDIOBJ before = SelectObject(memoryDc_, record->mask ? record->mask : record->bitmap);
-    if (record->mask) {
-      BitBlt(dc, x, y, record->bitmapWidth, record->bitmapHeight, memoryDc_, 0, 0, SRCAND);
-      if (record->bitmap) {
-        SelectObject(memoryDc_, record->bitmap);
-        BitBlt(dc, x, y, record->bitmapWidth, record->bitmapHeight, memoryDc_, 0, 0, SRCPAINT);
-      }
-    } else {
-      BitBlt(dc, x, y, record->bitmapWidth, record->bitmapHeight, memoryDc_, 0, 0, SRCCOPY);
-    }
-    SelectObject(memoryDc_, before);
-  }
-  if (record && swatchesOn_) {
-    RECT swatch{column + swatchMargin_, item.top + 1, column + swatchMargin_ + swatchWidth_,
-                item.top + 1 + swatchHeight_};
-    RECT shade = swatch;
-    OffsetRect(&shade, shadowX_, shadowY_);
-    if (o.paletteBrushes[record->shadow]) FillRect(dc, &shade, o.paletteBrushes[record->shadow]);
-    if (o.paletteBrushes[record->swatch]) FillRect(dc, &swatch, o.paletteBrushes[record->swatch]);
-    column += swatchWidth_ + 2 * swatchMargin_ + shadowX_;
-  }
+  DrawBackground(draw, record);
   if (record) {
+    DrawBitmap(draw, *record);
+    int column = draw.rcItem.left + BitmapColumn(record);
+    if (swatchesOn_) column = DrawSwatches(draw, *record, column);
     if (!record->bitmap && !record->mask) column += record->indent;
-    COLORREF text = GetSysColor(COLOR_WINDOWTEXT), back = GetSysColor(COLOR_WINDOW);
-    if (selected) {
-      text = GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_HIGHLIGHTTEXT);
-      back = GetSysColor(COLOR_HIGHLIGHT);
-    } else if (disabled && IsCombo() && look) {
-      text = GetSysColor(COLOR_GRAYTEXT);
-      back = GetSysColor(COLOR_BTNFACE);
-    } else if (disabled && !(IsCombo() && q7::MiscPlatformKind() == 0)) {
-      text = GetSysColor(COLOR_GRAYTEXT);
-    }
-    SetTextColor(dc, text);
-    SetBkColor(dc, back);
-    SetBkMode(dc, TRANSPARENT);
-    const HGDIOBJ font = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
-    std::string line = record->text;
-    if (const char* feed = FindChar(line.c_str(), '\n')) line.resize(size_t(feed - line.c_str()));
-    const size_t tab = line.find('\t');
-    RECT first{column, item.top, item.right, item.bottom};
-    DrawTextA(dc, line.c_str(), int(std::min(tab, line.size())), &first, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-    if (tab != std::string::npos) {
-      RECT second{column + widestTab_ + kSecondColumnGap, item.top, item.right, item.bottom};
-      DrawTextA(dc, line.c_str() + tab + 1, -1, &second, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-    }
-    if (int(draw.itemID) == dropTarget_ && o.frameBrush) {
-      RECT frame{column, item.top + textOffset_, column + ItemWidth(int(draw.itemID)), item.bottom - textOffset_};
-      FrameRect(dc, &frame, o.frameBrush);
-    }
-    SelectObject(dc, font);
+    DrawItemText(draw, *record, column);
   }
   RestoreDC(dc, saved);
-  if (draw.itemState & ODS_FOCUS) DrawFocusRect(dc, &item);
+  if (draw.itemState & ODS_FOCUS) {
+    const RECT focus = FocusRect(draw, record);
+    DrawFocusRect(dc, &focus);
+  }
+}
+
+void OwnerDrawList::DrawBackground(const DRAWITEMSTRUCT& draw, const ListItemRecord*) {
+  const GdiObjects& o = SharedObjects();
+  HBRUSH background = o.windowBrush ? o.windowBrush : GetSysColorBrush(COLOR_WINDOW);
+  if (draw.itemState & ODS_SELECTED) {
+    background = o.highlightBrush ? o.highlightBrush : GetSysColorBrush(COLOR_HIGHLIGHT);
+  } else if ((draw.itemState & ODS_DISABLED) && IsCombo() && q7::MiscIsNewLook()) {
+    background = o.faceBrush ? o.faceBrush : GetSysColorBrush(COLOR_BTNFACE);
+  }
+  RECT fill = draw.rcItem;
+  InflateRect(&fill, 1, 1);
+  FillRect(draw.hDC, &fill, background);
+}
+
+RECT OwnerDrawList::FocusRect(const DRAWITEMSTRUCT& draw, const ListItemRecord*) const { return draw.rcItem; }
+
+// The mask is laid down with AND and the picture over it with OR; a picture without mask is copied outright.
+void OwnerDrawList::DrawBitmap(const DRAWITEMSTRUCT& draw, const ListItemRecord& record) {
+  if (!widestBitmap_ || (!record.bitmap && !record.mask)) return;
+  if (!memoryDc_) memoryDc_ = CreateCompatibleDC(draw.hDC);
+  const RECT& item = draw.rcItem;
+  const int cellLeft = item.left + std::max(record.gapBefore, 1) + record.indent;
+  const int x = cellLeft + (widestBitmap_ - record.bitmapWidth) / 2;
+  const int y = item.top + (item.bottom - item.top - record.bitmapHeight) / 2;
+  const HGDIOBJ before = SelectObject(memoryDc_, record.mask ? record.mask : record.bitmap);
+  if (record.mask) {
+    BitBlt(draw.hDC, x, y, record.bitmapWidth, record.bitmapHeight, memoryDc_, 0, 0, SRCAND);
+    if (record.bitmap) {
+      SelectObject(memoryDc_, record.bitmap);
+      BitBlt(draw.hDC, x, y, record.bitmapWidth, record.bitmapHeight, memoryDc_, 0, 0, SRCPAINT);
+    }
+  } else {
+    BitBlt(draw.hDC, x, y, record.bitmapWidth, record.bitmapHeight, memoryDc_, 0, 0, SRCCOPY);
+  }
+  SelectObject(memoryDc_, before);
+}
+
+int OwnerDrawList::DrawSwatches(const DRAWITEMSTRUCT& draw, const ListItemRecord& record, int column) {
+  const GdiObjects& o = SharedObjects();
+  RECT swatch{column + swatchMargin_, draw.rcItem.top + 1, column + swatchMargin_ + swatchWidth_,
+              draw.rcItem.top + 1 + swatchHeight_};
+  RECT shade = swatch;
+  OffsetRect(&shade, shadowX_, shadowY_);
+  if (o.paletteBrushes[record.shadow]) FillRect(draw.hDC, &shade, o.paletteBrushes[record.shadow]);
+  if (o.paletteBrushes[record.swatch]) FillRect(draw.hDC, &swatch, o.paletteBrushes[record.swatch]);
+  return column + swatchWidth_ + 2 * swatchMargin_ + shadowX_;
+}
+
+void OwnerDrawList::DrawItemText(const DRAWITEMSTRUCT& draw, const ListItemRecord& record, int column) {
+  const HDC dc = draw.hDC;
+  const RECT& item = draw.rcItem;
+  const bool selected = draw.itemState & ODS_SELECTED;
+  const bool disabled = draw.itemState & ODS_DISABLED;
+  COLORREF text = GetSysColor(COLOR_WINDOWTEXT), back = GetSysColor(COLOR_WINDOW);
+  if (selected) {
+    text = GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_HIGHLIGHTTEXT);
+    back = GetSysColor(COLOR_HIGHLIGHT);
+  } else if (disabled && IsCombo() && q7::MiscIsNewLook()) {
+    text = GetSysColor(COLOR_GRAYTEXT);
+    back = GetSysColor(COLOR_BTNFACE);
+  } else if (disabled && !(IsCombo() && q7::MiscPlatformKind() == 0)) {
+    text = GetSysColor(COLOR_GRAYTEXT);
+  }
+  SetTextColor(dc, text);
+  SetBkColor(dc, back);
+  SetBkMode(dc, TRANSPARENT);
+  const HGDIOBJ font = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+  std::string line = record.text;
+  if (const char* feed = FindChar(line.c_str(), '\n')) line.resize(size_t(feed - line.c_str()));
+  const size_t tab = line.find('\t');
+  RECT first{column, item.top, item.right, item.bottom};
+  DrawTextA(dc, line.c_str(), int(std::min(tab, line.size())), &first, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  if (tab != std::string::npos) {
+    RECT second{column + widestTab_ + kSecondColumnGap, item.top, item.right, item.bottom};
+    DrawTextA(dc, line.c_str() + tab + 1, -1, &second, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  }
+  const GdiObjects& o = SharedObjects();
+  if (int(draw.itemID) == dropTarget_ && o.frameBrush) {
+    RECT frame{column, item.top + textOffset_, column + ItemWidth(int(draw.itemID)), item.bottom - textOffset_};
+    FrameRect(dc, &frame, o.frameBrush);
+  }
+  SelectObject(dc, font);
 }
 
 int OwnerDrawList::ItemWidth(int index) const {
@@ -525,16 +556,19 @@ bool OwnerDrawList::Intercept(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
   switch (message) {
     case LB_ADDSTRING:
     case CB_ADDSTRING: {
+      HideReticle();
       const char* text = reinterpret_cast<const char*>(lParam);
       result = Insert(sortMode_ != kUnsorted ? SortedPosition(text ? text : "") : count_, text);
       return true;
     }
     case LB_INSERTSTRING:
     case CB_INSERTSTRING:
+      HideReticle();
       result = Insert(int(wParam) < 0 ? count_ : int(wParam), reinterpret_cast<const char*>(lParam));
       return true;
     case LB_DELETESTRING:
     case CB_DELETESTRING:
+      HideReticle();
       result = DeleteItem(int(wParam)) ? count_ : LB_ERR;
       return true;
     case LB_RESETCONTENT:
@@ -609,6 +643,18 @@ bool OwnerDrawList::Intercept(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
       result = CompareItems(firstText, second ? second->text : "");
       return true;
     }
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+      result = OnRightButton(message, wParam, lParam);
+      return true;
+    case WM_CAPTURECHANGED:
+      // Another window took the pointer, so the list no longer learns where it goes: the overlay would be stale.
+      if (HWND(lParam) != window_ && reticle_ && IsWindowVisible(reticle_) && !buttonHeld_) {
+        HideReticle();
+        hotItem_ = -1;
+        lastPointer_ = POINT{-1, -1};
+      }
+      return false;
   }
   return false;
 }
@@ -629,6 +675,13 @@ LRESULT OwnerDrawList::ParentMessage(HWND window, UINT message, WPARAM wParam, L
       Intercept(message, wParam, lParam, result);
       return result;
     }
+    case WM_COMMAND:
+      // A selection made with the keyboard moves the overlay with it.
+      if (HIWORD(wParam) == LBN_SELCHANGE && HotTracking()) {
+        hotItem_ = CurrentItem();
+        ShowReticle();
+      }
+      return ControlObject::ParentMessage(window, message, wParam, lParam);
     default:
       return ControlObject::ParentMessage(window, message, wParam, lParam);
   }
@@ -710,9 +763,218 @@ LRESULT OwnerDrawList::OnPaint(UINT message, WPARAM wParam, LPARAM lParam) {
   return result;
 }
 
+LRESULT OwnerDrawList::OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = ControlObject::OnLButtonDown(message, wParam, lParam);
+  if (reticle_) {
+    ResetHotTracking();
+    SetFocus(window_);
+  }
+  return result;
+}
+
 LRESULT OwnerDrawList::OnLButtonUp(UINT message, WPARAM wParam, LPARAM lParam) {
   if (StyleFlag(kCopyStyle) && editFieldId_) CopyToEditField();
-  return ControlObject::OnLButtonUp(message, wParam, lParam);
+  const LRESULT result = ControlObject::OnLButtonUp(message, wParam, lParam);
+  if (HotTracking()) {
+    ResetHotTracking();
+    OnMouseMove(lParam);
+  }
+  return result;
+}
+
+void OwnerDrawList::CancelMode() {
+  ControlObject::CancelMode();
+  HideReticle();
+  hotItem_ = -1;
+}
+
+bool OwnerDrawList::OnMouseMove(LPARAM position) {
+  if (HotTracking() && !buttonHeld_) TrackHotItem(position);
+  return ControlObject::OnMouseMove(position);
+}
+
+bool OwnerDrawList::HotTracking() const { return StyleFlag(kHotTrack); }
+
+// The rows as the system lays them out, which is the item height once the parent has passed the measuring on.
+int OwnerDrawList::RowHeight() const {
+  const LRESULT system = IsCombo() ? LB_ERR : CallBase(LB_GETITEMHEIGHT, 0, 0);
+  return system > 0 ? int(system) : itemHeight_;
+}
+
+int OwnerDrawList::RowAt(int y) const {
+  const int height = RowHeight();
+  if (height <= 0 || y < 0) return -1;
+  const int top = int(CallBase(IsCombo() ? CB_GETTOPINDEX : LB_GETTOPINDEX, 0, 0));
+  const int row = top + y / height;
+  return row < count_ ? row : -1;
+}
+
+void OwnerDrawList::NotifyHot(int code, LPARAM value) {
+  if (parent_) SendMessageA(parent_, WM_COMMAND, MAKEWPARAM(id_, code), value);
+}
+
+bool OwnerDrawList::PointerOverReticle(POINT point) const {
+  if (!reticle_ || !IsWindowVisible(reticle_)) return false;
+  RECT area;
+  GetWindowRect(reticle_, &area);
+  MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&area), 2);
+  return PtInRect(&area, point) != FALSE;
+}
+
+void OwnerDrawList::TrackHotItem(LPARAM position) {
+  const POINT point{short(LOWORD(position)), short(HIWORD(position))};
+  if (point.x == lastPointer_.x && point.y == lastPointer_.y) return;
+  lastPointer_ = point;
+  RECT client;
+  GetClientRect(window_, &client);
+  if (!PtInRect(&client, point) || !parent_ || GetActiveWindow() != parent_) {
+    HideReticle();
+    if (hotItem_ != -1) {
+      hotItem_ = -1;
+      NotifyHot(kHotItemNotify, -1);
+    }
+    return;
+  }
+  // An overlay shown for a keyboard selection holds the pointer once it comes over the list.
+  if (reticle_ && IsWindowVisible(reticle_) && GetCapture() != window_) SetCapture(window_);
+  const int item = RowAt(point.y);
+  if (item == hotItem_) {
+    if (!reticle_) return;
+    if (PointerOverReticle(point)) {
+      NotifyHot(kHotItemNotify, item);
+    } else {
+      HideTip();
+      NotifyHot(kHotItemNotify, -1);
+    }
+    return;
+  }
+  hotItem_ = item;
+  ShowReticle();
+  NotifyHot(kHotItemNotify, PointerOverReticle(point) ? item : -1);
+}
+
+void OwnerDrawList::ResetHotTracking() {
+  HideReticle();
+  hotItem_ = -1;
+  lastPointer_ = POINT{-1, -1};
+  lastMouse_ = -1;
+}
+
+void OwnerDrawList::ShowReticle() {
+  HideReticle();
+  const int height = RowHeight();
+  if (count_ == 0 || hotItem_ < 0 || height <= 0) return;
+  RECT client;
+  GetClientRect(window_, &client);
+  const int top = int(CallBase(IsCombo() ? CB_GETTOPINDEX : LB_GETTOPINDEX, 0, 0));
+  RECT area{client.left, (hotItem_ - top) * height, ItemWidth(hotItem_), 0};
+  area.bottom = area.top + height;
+  if (const int scrolled = GetScrollPos(window_, SB_HORZ)) {
+    const int extent = int(CallBase(LB_GETHORIZONTALEXTENT, 0, 0));
+    area.left -= q7::MiscIsNewLook() ? scrolled : scrolled * (extent + client.left - client.right) / 100;
+  }
+  if (area.top < 0) return;
+  if (area.bottom > client.bottom) {
+    area.bottom = client.bottom;
+    area.right = std::min(area.right, client.right);
+  }
+  if (area.bottom <= area.top || area.right <= area.left) return;
+  MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&area), 2);
+  if (!reticle_) {
+    reticle_ =
+        CreateWindowExA(WS_EX_NOPARENTNOTIFY, "Q7reticle32", "", WS_POPUP, area.left, area.top, area.right - area.left,
+                        area.bottom - area.top, window_, nullptr, LibraryInstance(), this);
+    if (!reticle_) return;
+  }
+  SetWindowPos(reticle_, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top,
+               SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  InvalidateRect(reticle_, nullptr, FALSE);
+  UpdateWindow(reticle_);
+  // Only a pointer over the list is held, so that a click elsewhere after a keyboard selection is not taken.
+  POINT cursor;
+  GetCursorPos(&cursor);
+  ScreenToClient(window_, &cursor);
+  if (PtInRect(&client, cursor)) SetCapture(window_);
+}
+
+void OwnerDrawList::HideReticle() {
+  if (!reticle_ || !IsWindowVisible(reticle_)) return;
+  RECT area;
+  GetWindowRect(reticle_, &area);
+  if (parent_) SendMessageA(parent_, kReticleHiding, 0, 0);
+  ShowWindow(reticle_, SW_HIDE);
+  if (parent_) {
+    SendMessageA(parent_, kReticleHiding, 1, 0);
+    // The overlay may stand out of the list on either side; what it covered there is the parent's to paint.
+    RECT list;
+    GetClientRect(window_, &list);
+    MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&list), 2);
+    const RECT sides[] = {{list.right, area.top, area.right, area.bottom},
+                          {std::max<LONG>(area.left, 0), area.top, list.left, area.bottom}};
+    for (RECT side : sides) {
+      if (side.right <= side.left) continue;
+      MapWindowPoints(nullptr, parent_, reinterpret_cast<POINT*>(&side), 2);
+      InvalidateRect(parent_, &side, TRUE);
+    }
+    UpdateWindow(parent_);
+  }
+  if (!dragging_ && !captured_ && GetCapture() == window_) ReleaseCapture();
+  HideTip();
+}
+
+void OwnerDrawList::PaintReticle(HWND reticle) {
+  PAINTSTRUCT paint;
+  const HDC dc = BeginPaint(reticle, &paint);
+  RECT area;
+  GetClientRect(reticle, &area);
+  const ListItemRecord* record = Record(hotItem_);
+  if (record) {
+    const bool selected = IsCombo() ? CallBase(CB_GETCURSEL, 0, 0) == hotItem_ : CallBase(LB_GETSEL, hotItem_, 0) > 0;
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_LISTBOX;
+    draw.CtlID = UINT(id_);
+    draw.itemID = UINT(hotItem_);
+    draw.itemAction = ODA_DRAWENTIRE;
+    draw.itemState = selected ? ODS_SELECTED : 0;
+    draw.hwndItem = window_;
+    draw.hDC = dc;
+    draw.rcItem = area;
+    draw.itemData = ULONG_PTR(record);
+    const HFONT normal = SharedObjects().normalFont;
+    const HFONT font = normalFont_ && normal ? normal : font_;
+    const HGDIOBJ before = SelectObject(dc, font ? HGDIOBJ(font) : GetStockObject(DEFAULT_GUI_FONT));
+    overlayPainting_ = true;
+    DrawItem(draw);
+    overlayPainting_ = false;
+    SelectObject(dc, before);
+  }
+  const HBRUSH frame = SharedObjects().frameBrush;
+  FrameRect(dc, &area, frame ? frame : HBRUSH(GetStockObject(BLACK_BRUSH)));
+  EndPaint(reticle, &paint);
+}
+
+LRESULT OwnerDrawList::OnRightButton(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!HotTracking()) {
+    // The held mark keeps tips away while the button is down.
+    buttonHeld_ = message == WM_RBUTTONDOWN;
+    return CallBase(message, wParam, lParam);
+  }
+  if (message == WM_RBUTTONUP) {
+    NotifyHot(kRightReleaseNotify, LPARAM(window_));
+    ResetHotTracking();
+    return 0;
+  }
+  if (!IsCombo() && (windowStyle_ & (LBS_EXTENDEDSEL | LBS_MULTIPLESEL))) {
+    const WPARAM keys = (wParam | MK_LBUTTON) & ~WPARAM(MK_RBUTTON);
+    SendMessageA(window_, WM_LBUTTONDOWN, keys, lParam);
+    SendMessageA(window_, WM_LBUTTONUP, keys, lParam);
+  } else {
+    const int row = RowAt(short(HIWORD(lParam)));
+    CallBase(IsCombo() ? CB_SETCURSEL : LB_SETCURSEL, WPARAM(row), 0);
+    ResetHotTracking();
+  }
+  NotifyParent(LBN_SELCHANGE);
+  return 0;
 }
 
 LRESULT OwnerDrawList::OnChar(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -72,7 +72,11 @@ class OwnerDrawList : public ControlObject {
   void OnCreate(const CREATESTRUCTA& creation) override;
   void AfterCreate() override;
   LRESULT OnPaint(UINT message, WPARAM wParam, LPARAM lParam) override;
+  bool OnMouseMove(LPARAM position) override;
+  LRESULT OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam) override;
   LRESULT OnLButtonUp(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void CancelMode() override;
+  void PaintReticle(HWND reticle) override;
   LRESULT OnSetText(UINT message, WPARAM wParam, const char* text) override {
     return CallBase(message, wParam, LPARAM(text));
   }
@@ -87,6 +91,9 @@ class OwnerDrawList : public ControlObject {
   // Operations that the derived lists change.
   virtual void ApplyItemHeight();
   virtual void DrawItem(const DRAWITEMSTRUCT& draw);
+  // Parts of the item drawing that the derived lists change.
+  virtual void DrawBackground(const DRAWITEMSTRUCT& draw, const ListItemRecord* record);
+  virtual RECT FocusRect(const DRAWITEMSTRUCT& draw, const ListItemRecord* record) const;
   virtual void MeasureItem(MEASUREITEMSTRUCT& measure);
   virtual int CompareItems(const std::string& a, const std::string& b) const;
   virtual int Insert(int position, const char* text);
@@ -97,14 +104,31 @@ class OwnerDrawList : public ControlObject {
   void CopyToEditField();
   LRESULT KeyLetterSearch(char letter);
   int CurrentItem() const;
+  int HotItem() const { return hotItem_; }
+  HWND Reticle() const { return reticle_; }
 
  protected:
   UINT Message(int which) const;
   void FreeAll();
   void Reset();
   int BitmapColumn(const ListItemRecord* record) const;
+  void DrawBitmap(const DRAWITEMSTRUCT& draw, const ListItemRecord& record);
+  // Returns the column where the text starts after the swatches.
+  int DrawSwatches(const DRAWITEMSTRUCT& draw, const ListItemRecord& record, int column);
+  void DrawItemText(const DRAWITEMSTRUCT& draw, const ListItemRecord& record, int column);
   void DrawFrame3d();
   void FillBelowItems();
+  // Hot tracking: the item under the pointer is shown at its full width in the reticle.
+  bool HotTracking() const;
+  void TrackHotItem(LPARAM position);
+  void ResetHotTracking();
+  void ShowReticle();
+  void HideReticle();
+  bool PointerOverReticle(POINT point) const;
+  void NotifyHot(int code, LPARAM value);
+  LRESULT OnRightButton(UINT message, WPARAM wParam, LPARAM lParam);
+  int RowAt(int y) const;
+  int RowHeight() const;
 
   int count_ = 0;
   int keyLetterPosition_ = 0;
@@ -126,6 +150,10 @@ class OwnerDrawList : public ControlObject {
   WNDPROC editProcedure_ = nullptr;
   HDC memoryDc_ = nullptr;
   bool normalFont_ = false;
+  int hotItem_ = -1;
+  POINT lastPointer_{-1, -1};
+  HWND reticle_ = nullptr;
+  bool overlayPainting_ = false;
 };
 
 }  // namespace q7dlg

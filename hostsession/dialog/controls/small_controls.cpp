@@ -27,6 +27,8 @@ constexpr int kArrowWidth = 7;
 constexpr int kArrowHeight = 4;
 constexpr DWORD kNoFrame = kStyle10;
 constexpr int kRadioGap = 10;
+constexpr int kTickTop = 6;  // below the frame's top
+constexpr int kTickGap = 7;  // above the groove
 constexpr int kRadioStart = 20;
 constexpr int kRadioExtra = 25;
 constexpr size_t kPieceRoom = 128;
@@ -251,12 +253,20 @@ class Throttle : public ControlObject {
     RECT groove{frame.left + 4, (client.top + client.bottom) / 2, frame.right - 4, client.bottom - 6};
     DrawEdge(dc, &groove, EDGE_SUNKEN, BF_RECT);
     const int width = groove.right - groove.left - 4;
-    const HGDIOBJ before =
-        SelectObject(dc, SharedObjects().shadowPen ? SharedObjects().shadowPen : GetStockObject(BLACK_PEN));
-    for (int tick = 0; tick <= 8; ++tick) {
-      const int x = groove.left + 2 + width * tick / 8;
-      MoveToEx(dc, x, frame.top + 6, nullptr);
-      LineTo(dc, x, groove.top - 7 + 6);
+    // Each tick is a dark line with a light one beside it, between the frame's top and the groove.
+    const HGDIOBJ dark =
+        monochrome || !SharedObjects().shadowPen ? GetStockObject(BLACK_PEN) : SharedObjects().shadowPen;
+    const HGDIOBJ light = monochrome ? GetStockObject(BLACK_PEN) : GetStockObject(WHITE_PEN);
+    const HGDIOBJ before = SelectObject(dc, dark);
+    const int tickTop = frame.top + kTickTop, tickBottom = groove.top - kTickGap;
+    for (int tick = 0; tick <= 8 && tickBottom > tickTop; ++tick) {
+      const int x = groove.left + width * tick / 8;
+      SelectObject(dc, dark);
+      MoveToEx(dc, x, tickTop, nullptr);
+      LineTo(dc, x, tickBottom);
+      SelectObject(dc, light);
+      MoveToEx(dc, x + 1, tickTop, nullptr);
+      LineTo(dc, x + 1, tickBottom);
     }
     SelectObject(dc, before);
     RECT bar{groove.left + 2, groove.top + 2, groove.left + 2 + BarWidth(value_, maximum_, width), groove.bottom - 2};

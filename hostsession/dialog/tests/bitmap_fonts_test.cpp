@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/byte_writer.h"
+#include "hostsession/dialog/controls/fonts.h"
 #include "hostsession/dialog/tests/session_fixture.h"
 
 namespace q7dlg::testing {
@@ -58,6 +59,44 @@ TEST_F(BitmapTest, FramedControlKeepsItsPlaceAndGrowsByTheFrame) {
   bmSetBitmapName(control, "no-such-file.bmp");
   EXPECT_EQ(Size(control).right, 104) << "a missing file keeps the size";
   DestroyWindow(control);
+}
+
+TEST_F(BitmapTest, LoadedResourceIsShownAtItsSize) {
+  const HMODULE module = q7::GetResourceModule(kSession);
+  const HRSRC found = FindResourceA(module, "BITMAP_NORMAL_FOLDER", MAKEINTRESOURCEA(2));
+  ASSERT_NE(found, nullptr);
+  const HGLOBAL resource = LoadResource(module, found);
+  const auto* header = static_cast<const BITMAPINFOHEADER*>(LockResource(resource));
+  ASSERT_NE(header, nullptr);
+  const HWND control = CreateWindowExA(0, "Q7bitmap32", "", WS_CHILD, 30, 40, 10, 10, main_, nullptr, nullptr, nullptr);
+  vcSetStyle(control, 0);
+  bmSetBitmap(control, resource);
+  EXPECT_EQ(Size(control).right, header->biWidth + 4);
+  EXPECT_EQ(Size(control).bottom, std::abs(header->biHeight) + 4);
+  DestroyWindow(control);
+}
+
+// A raster face asked for a height alone answers with the width that the system gives it at that height.
+TEST_F(BitmapTest, RasterFaceWithoutWidthTakesItsWidthAtTheHeight) {
+  const HDC dc = GetDC(nullptr);
+  const HFONT font =
+      CreateFontA(20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_RASTER_PRECIS, 0, 0, FIXED_PITCH, "Courier");
+  const HGDIOBJ before = SelectObject(dc, font);
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  char face[LF_FACESIZE] = "";
+  GetTextFaceA(dc, sizeof face, face);
+  SelectObject(dc, before);
+  DeleteObject(font);
+  ReleaseDC(nullptr, dc);
+  if (std::string{face} != "Courier" || (metrics.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE))) {
+    GTEST_SKIP() << "no raster Courier here";
+  }
+  FontCell cell{}, size{};
+  fitFont2Rect(0, "Courier", 0, 20, &cell, &size);
+  EXPECT_EQ(size.height, 20);
+  EXPECT_EQ(size.width, metrics.tmAveCharWidth);
+  EXPECT_EQ(size.ascent, metrics.tmAscent);
 }
 
 TEST_F(BitmapTest, FontsRegisterOrFindTheirStandIns) {

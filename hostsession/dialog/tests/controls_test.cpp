@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,20 @@ TEST_F(ControlsTest, EditBoxSpecialTextAndMask) {
   ebIncrement(edit);
   GetWindowTextA(edit, text, sizeof text);
   EXPECT_STREQ(text, "2 lines");
+
+  ebSetFormatMask(edit, "%300d");
+  ebSetValueText(edit, 0, "");
+  SetWindowTextA(edit, "5");
+  ebIncrement(edit);
+  char wide[512] = "";
+  EXPECT_EQ(GetWindowTextA(edit, wide, sizeof wide), 108) << "a wide field is cut to the text room";
+  EXPECT_EQ(std::string{wide}.back(), ' ');
+
+  const HWND all = Make("Q7editbox32", 0, "4294967294");
+  ebSetValueText(all, -1, "All");
+  ebIncrement(all);
+  GetWindowTextA(all, text, sizeof text);
+  EXPECT_STREQ(text, "All") << "the special value of an unsigned field";
 }
 
 TEST_F(ControlsTest, ExportsOnForeignWindowsAnswerTheirFailureValue) {
@@ -269,6 +284,93 @@ TEST_F(ControlsTest, KeyLettersSelectAndTellTheParent) {
   EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 3);
   SendMessageA(list, WM_CHAR, 'z', 0);
   EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 3) << "no item has it";
+}
+
+// Records the hot-item and right-release notifications that reach a list's parent.
+std::vector<std::pair<int, LPARAM>> listNotes;
+LRESULT CALLBACK RecordingParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kSessionQuery) return SessionTest::kSession;
+  if (message == WM_COMMAND && (HIWORD(wParam) == kListNotifyA || HIWORD(wParam) == kListNotifyB)) {
+    listNotes.emplace_back(HIWORD(wParam), lParam);
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(ControlsTest, HotTrackingOverlaysTheItemUnderThePointer) {
+  WNDCLASSA parentClass{0,       RecordingParent, 0,       0,       GetModuleHandleA(nullptr),
+                        nullptr, nullptr,         nullptr, nullptr, "Q7TestRecordingParent"};
+  RegisterClassA(&parentClass);
+  const HWND dialog = CreateWindowExA(0, "Q7TestRecordingParent", "Hot", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400,
+                                      300, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  SetActiveWindow(dialog);
+  ASSERT_EQ(GetActiveWindow(), dialog);
+  const HWND list = CreateWindowExA(0, "Q7listbox32", "", WS_CHILD | WS_VISIBLE, 10, 10, 200, 120, dialog,
+                                    HMENU(INT_PTR(100)), nullptr, nullptr);
+  vcSetStyle(list, vcGetStyle(list) | kStyle20000);
+  SendMessageA(list, LB_ADDSTRING, 0, LPARAM("Short"));
+  SendMessageA(list, LB_ADDSTRING, 0, LPARAM("An entry very much longer than the list is wide, by a good margin"));
+  const int height = int(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
+  ASSERT_GT(height, 0);
+  listNotes.clear();
+  const auto move = [&](int x, int y) {
+    POINT screen{x, y};
+    ClientToScreen(list, &screen);
+    SetCursorPos(screen.x, screen.y);
+    SendMessageA(list, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  };
+  const auto last = [&] { return listNotes.empty() ? std::pair<int, LPARAM>{0, 0} : listNotes.back(); };
+
+  move(5, height + 2);
+  const HWND reticle = FindWindowExA(nullptr, nullptr, "Q7reticle32", nullptr);
+  ASSERT_NE(reticle, nullptr);
+  EXPECT_TRUE(IsWindowVisible(reticle));
+  RECT over, client;
+  GetWindowRect(reticle, &over);
+  GetClientRect(list, &client);
+  MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  EXPECT_EQ(over.top - client.top, height) << "over the second row";
+  EXPECT_EQ(over.bottom - over.top, height);
+  EXPECT_GT(over.right, client.right) << "a long entry stands out of the list";
+  EXPECT_EQ(last(), (std::pair<int, LPARAM>{kListNotifyA, 1}));
+  EXPECT_EQ(GetCapture(), list);
+
+  move(5, 2);
+  EXPECT_EQ(last(), (std::pair<int, LPARAM>{kListNotifyA, 0}));
+  GetWindowRect(reticle, &over);
+  EXPECT_LT(over.right, client.right) << "a short entry is overlaid at its own width";
+  move(client.right - client.left - 4, 2);
+  EXPECT_EQ(last(), (std::pair<int, LPARAM>{kListNotifyA, -1})) << "beside the short entry";
+
+  move(5, 3 * height);
+  EXPECT_EQ(last(), (std::pair<int, LPARAM>{kListNotifyA, -1})) << "below the last entry";
+  EXPECT_FALSE(IsWindowVisible(reticle));
+  move(5, 2);
+  move(5, 500);
+  EXPECT_FALSE(IsWindowVisible(reticle)) << "outside the list";
+  EXPECT_NE(GetCapture(), list);
+  SendMessageA(list, LB_SETCURSEL, 1, 0);
+  vcParentMessage(list, dialog, WM_COMMAND, MAKEWPARAM(100, LBN_SELCHANGE), LPARAM(list));
+  EXPECT_TRUE(IsWindowVisible(reticle)) << "a selection from the keyboard is overlaid";
+  EXPECT_NE(GetCapture(), list) << "but a pointer elsewhere is not held";
+  move(5, height + 3);
+  EXPECT_EQ(GetCapture(), list) << "until it comes over the list";
+  move(5, 500);
+  EXPECT_FALSE(IsWindowVisible(reticle));
+
+  move(5, 2);
+  ASSERT_TRUE(IsWindowVisible(reticle));
+  SetCapture(dialog);
+  EXPECT_FALSE(IsWindowVisible(reticle)) << "a window that takes the pointer away ends the overlay";
+  ReleaseCapture();
+
+  move(5, height + 2);
+  SendMessageA(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, height + 2));
+  EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 1) << "the right button selects";
+  SendMessageA(list, WM_RBUTTONUP, 0, MAKELPARAM(5, height + 2));
+  EXPECT_EQ(last(), (std::pair<int, LPARAM>{kListNotifyB, LPARAM(list)}));
+  EXPECT_FALSE(IsWindowVisible(reticle));
+  DestroyWindow(dialog);
+  EXPECT_FALSE(IsWindow(reticle)) << "the overlay goes with its list";
 }
 
 TEST_F(ControlsTest, FirstSwatchRaisesTheItemHeight) {
@@ -365,6 +467,13 @@ TEST_F(ControlsTest, ColourGridTellsTheParentItsColour) {
   SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
   SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
   EXPECT_EQ(colours.size(), 4u) << "one message for a click";
+  SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 3));
+  SendMessageA(grid, WM_CANCELMODE, 0, 0);
+  SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(100, 3));
+  EXPECT_EQ(colours.size(), 4u) << "a cancelled press chooses nothing";
+  EXPECT_NE(GetCapture(), grid);
+  SendMessageA(grid, WM_KEYDOWN, VK_RIGHT, 0);
+  EXPECT_EQ(colours.back(), 8) << "and the step goes on from the cell chosen before: the second, colour 8";
   SetWindowLongPtrA(parent_, GWLP_WNDPROC, LONG_PTR(previousParent));
 }
 
@@ -426,6 +535,31 @@ TEST_F(ControlsTest, FolderAndFileListsShowTheCurrentFolder) {
   EXPECT_NE(picture(rows.size() - 3), picture(0)) << "the current folder is marked";
   EXPECT_NE(picture(rows.size() - 1), picture(rows.size() - 3)) << "subfolders are closed";
   EXPECT_TRUE(GetWindowLongA(folders, GWL_STYLE) & WS_BORDER);
+
+  // A selected folder is highlighted behind its name only, not behind its picture or the rest of the row.
+  SendMessageA(folders, WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  const int height = int(SendMessageA(folders, LB_GETITEMHEIGHT, 0, 0));
+  constexpr int kWidth = 300;
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  const HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const HGDIOBJ before = SelectObject(dc, dib);
+  DRAWITEMSTRUCT draw{
+      ODT_LISTBOX, 201, UINT(rows.size() - 1), ODA_DRAWENTIRE, ODS_SELECTED, folders, dc, {0, 0, kWidth, height}, 0};
+  vcParentMessage(folders, parent_, WM_DRAWITEM, 201, LPARAM(&draw));
+  GdiFlush();
+  const auto* row = static_cast<const uint32_t*>(bits) + size_t(height / 2) * kWidth;
+  const auto pixel = [](COLORREF c) { return uint32_t(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c); };
+  const uint32_t window = pixel(GetSysColor(COLOR_WINDOW)), highlight = pixel(GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(row[0], window) << "left of the picture";
+  EXPECT_EQ(row[kWidth - 2], window) << "right of the name";
+  EXPECT_NE(std::find(row, row + kWidth, highlight), row + kWidth) << "behind the name";
+  SelectObject(dc, before);
+  DeleteDC(dc);
+  DeleteObject(dib);
 
   const HWND files = Make("Q7filelist32", 0, "", 202);
   fileSetInstance(files, kSession);

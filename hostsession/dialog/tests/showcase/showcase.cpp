@@ -100,8 +100,14 @@ void ShowControls(HWND main) {
   withFont(Control(window, "Q7spin32", "", 0, 650, 138, 16, 26, 14));
   Label(window, "Q7icon32", 360, 142);
   iconSetIconhIcon(Control(window, "Q7icon32", "", 0, 470, 140, 32, 32, 8), LoadIconA(nullptr, IDI_INFORMATION), FALSE);
-  const char* plain[] = {"Q7sampletext32", "Q7radiobox32",         "Q7colorgrid32",
-                         "Q7throttle32",   "Q7cmdhisteditcombo32", "Q7bitmap32"};
+  const char* plain[] = {"Q7sampletext32", "Q7radiobox32", "Q7cmdhisteditcombo32", "Q7bitmap32"};
+  // The colour grid is square and the gauge tall enough for its ticks, as in the dialogs that use them.
+  Label(window, "Q7colorgrid32", 700, 282);
+  const HWND grid = Control(window, "Q7colorgrid32", "", WS_TABSTOP, 700, 300, 72, 72, 15);
+  cgSetSelection(grid, 9);
+  Label(window, "Q7throttle32", 360, 294);
+  const HWND gauge = Control(window, "Q7throttle32", "", 0, 500, 286, 160, 40, 16);
+  throttleSetValue(gauge, TRUE, 60);
   Label(window, "Q7commandlist32", 10, 392);
   withFont(Control(window, "Q7commandlist32", "", 0, 130, 390, 210, 140, 9));
   // Mouse-button pickers with two and three buttons; their choices live in hidden radio buttons.
