@@ -1,6 +1,6 @@
 // The profile-database library of the X server: the machine's list of users who keep settings of their own, with the
 // file that holds each user's settings. The file of the database is named in the machine's registry, and is kept in
-// the shared application data folder otherwise; a user's profile file is kept beside it.
+// the shared application data folder otherwise; the users' profile files are kept in a folder beside it.
 //
 // The database is read whole when it is opened. Opened for writing it stays locked against other writers until it is
 // closed, so that two servers that add users at once lose none.
@@ -27,6 +27,7 @@ constexpr char kDatabaseKey[] = "Software\\Vantorel\\X\\ProfileDatabase";
 constexpr char kDatabaseFileValue[] = "File";
 constexpr char kDefaultFolder[] = "Vantorel\\X\\Profiles";
 constexpr char kDefaultFileName[] = "profiles.ini";
+constexpr char kUsersFolder[] = "users";
 constexpr size_t kMaxDatabaseSize = 4 << 20;
 
 enum OpenMode { kWriting = 0, kReading = 1 };
@@ -137,7 +138,7 @@ extern "C" int WINAPI profileDbGetUserProfile(int* record, const char* user, cha
 extern "C" int WINAPI profileDbSetUserProfile(const char* user, const char* profileFile, const char* text) {
   if (!session.open || !session.writer) return kNotOpen;
   if (!user) return kBadArgument;
-  const std::string folder = FolderOf(DatabasePath());
+  const std::string folder = base::JoinPath(FolderOf(DatabasePath()), kUsersFolder);
   const UserProfile* added = ztprofdb::AddUser(*session.database, user, folder);
   if (!added) return kNotAdded;
   UserProfile& stored = session.database->users.back();

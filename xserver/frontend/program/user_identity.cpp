@@ -151,6 +151,7 @@ bool IdentifyUser() {
 }
 
 const std::string& IdentifiedUser() { return identity.user; }
+const std::string& UserProfileFile() { return identity.profileFile; }
 
 bool GetDialogsShown() { return identity.dialogsShown; }
 

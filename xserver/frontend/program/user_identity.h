@@ -14,6 +14,8 @@ void EndUserIdentity();
 // True when a user name is known.
 bool IdentifyUser();
 const std::string& IdentifiedUser();
+// Empty unless the profile database named one.
+const std::string& UserProfileFile();
 
 bool GetDialogsShown();
 // Asks the user first.

@@ -23,7 +23,7 @@ class UserProfile : public ::testing::Test {
   }
 
   std::string Database() const { return server_.UserDirectory().Read("db/users.ini").value_or(""); }
-  std::string AliceProfile() const { return server_.UserDirectory().Read("db/alice.ztp").value_or(""); }
+  std::string AliceProfile() const { return server_.UserDirectory().Read("db/users/alice.ini").value_or(""); }
 
   XServer server_{{.strings = {{StringSetting::ProfileMode, "Lsl"}}, .start = false}};
 };
@@ -32,7 +32,7 @@ TEST_F(UserProfile, ANewUserIsAddedAndTheSettingsFollowTheUser) {
   XServer::Set(Setting::FramesInTaskBar, 0);
   RunOnce();
   const std::string database = Database();
-  EXPECT_NE(database.find("Name=alice\r\nProfile=" + server_.UserDirectory().WindowsPath("db\\alice.ztp")),
+  EXPECT_NE(database.find("Name=alice\r\nProfile=" + server_.UserDirectory().WindowsPath("db\\users\\alice.ini")),
             std::string::npos)
       << database;
   EXPECT_NE(AliceProfile().find("FramesInTaskBar=0\r\n"), std::string::npos) << AliceProfile();
@@ -55,7 +55,7 @@ TEST_F(UserProfile, SecretsStayOutOfTheProfileFile) {
 TEST_F(UserProfile, TheProfileIsLeftAloneWhenTheSettingsSaySo) {
   RunOnce();
   XServer::Set(Setting::FramesInTaskBar, 1);
-  server_.UserDirectory().Write("db/alice.ztp", "FramesInTaskBar=0\r\n");
+  server_.UserDirectory().Write("db/users/alice.ini", "FramesInTaskBar=0\r\n");
   XServer::Set(Setting::IgnoreUserProfile, 1);
   server_.Start("-userid alice");
   server_.WaitUntilReady();
@@ -67,19 +67,37 @@ TEST_F(UserProfile, ADatabaseThatAddsNobodyStillLetsTheUserStart) {
   server_.UserDirectory().Write("db/users.ini", database);
   RunOnce();
   EXPECT_EQ(Database(), database);
-  EXPECT_FALSE(server_.UserDirectory().Read("db/alice.ztp"));
+  EXPECT_FALSE(server_.UserDirectory().Read("db/users/alice.ini"));
 }
 
 // The text kept with a user names the user's own folder, which a first start makes.
 TEST_F(UserProfile, TheUsersOwnFolderComesFromTheDatabase) {
   const std::string folder = server_.UserDirectory().WindowsPath("alices");
   server_.UserDirectory().Write(
-      "db/users.ini", "[User]\r\nName=alice\r\nProfile=" + server_.UserDirectory().WindowsPath("db\\alice.ztp") +
+      "db/users.ini", "[User]\r\nName=alice\r\nProfile=" + server_.UserDirectory().WindowsPath("db\\users\\alice.ini") +
                           "\r\nText=" + folder + "\r\n");
   server_.Start("-userid alice");
   server_.WaitUntilReady();
   EXPECT_EQ(XServer::Stored(static_cast<int>(StringSetting::UserDirectory)), folder);
   EXPECT_TRUE(std::filesystem::is_directory(server_.UserDirectory().Path("alices")));
+}
+
+// The About box says who runs the server, and with which profile.
+TEST_F(UserProfile, TheAboutBoxNamesTheUserAndTheProfile) {
+  constexpr int kAboutList = 11011, kAboutPages = 11010;
+  server_.Start("-userid alice");
+  server_.WaitUntilReady();
+  EXPECT_EQ(server_.TheDesktop().Start("ZT.exe", "-fa").WaitForExit(), 1);
+  const Window about = Desktop::WaitForDialog("About Vantorel X");
+  about.Item(kAboutPages).Select("System");
+  WaitFor([&] {
+    const auto lines = about.Item(kAboutList).Items();
+    return !lines.empty() && lines[0].starts_with("User directory\t");
+  });
+  const auto lines = about.Item(kAboutList).Items();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "User\talice");
+  EXPECT_EQ(lines[2], "Profile\talice");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace ztprofdb {
 
 // The longest user name, profile path or text that a record holds; the callers' buffers take 261 bytes.
 inline constexpr size_t kMaxFieldLength = 260;
-inline constexpr char kProfileExtension[] = ".ztp";
+inline constexpr char kProfileExtension[] = ".ini";
 
 struct UserProfile {
   std::string user;

@@ -58,11 +58,11 @@ TEST(ProfileRecords, ANewUserGetsAFileOfItsOwn) {
   ProfileDatabase database;
   const UserProfile* first = AddUser(database, "a:b", "C:\\p");
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->profileFile, "C:\\p\\a_b.ztp");
+  EXPECT_EQ(first->profileFile, "C:\\p\\a_b.ini");
   EXPECT_EQ(first->text, "");
   const UserProfile* second = AddUser(database, "a*b", "C:\\p");
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(second->profileFile, "C:\\p\\a_b-2.ztp");
+  EXPECT_EQ(second->profileFile, "C:\\p\\a_b-2.ini");
   EXPECT_EQ(AddUser(database, "A:B", "C:\\p"), nullptr);  // known already
   EXPECT_EQ(AddUser(database, "", "C:\\p"), nullptr);
   EXPECT_EQ(AddUser(database, "two\nlines", "C:\\p"), nullptr);
