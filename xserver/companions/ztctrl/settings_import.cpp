@@ -26,8 +26,9 @@ std::optional<int> SettingIdOf(std::string_view key) {
   return std::nullopt;
 }
 
-// Stores each line that names a setting into the current configuration; the count of those stored.
-int StoreLines(const std::string& path) {
+}  // namespace
+
+int StoreSettingLines(const std::string& path) {
   std::ifstream file{path};
   int stored = 0;
   for (std::string line; std::getline(file, line);) {
@@ -45,6 +46,8 @@ int StoreLines(const std::string& path) {
   }
   return stored;
 }
+
+namespace {
 
 std::optional<std::string> FreeConfigurationName() {
   for (int number = 0; number < kMostConfigurations; ++number) {
@@ -80,7 +83,7 @@ std::optional<std::string> ImportSettingsFile(const std::string& path) {
   if (!name) return std::nullopt;
   const std::string earlierConfiguration = CurrentConfiguration();
   UseConfiguration(*name);
-  const int stored = StoreLines(fullPath);
+  const int stored = StoreSettingLines(fullPath);
   UseConfiguration(earlierConfiguration);
   if (stored == 0) return std::nullopt;
   RenameImported(fullPath);

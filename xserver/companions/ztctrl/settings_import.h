@@ -11,4 +11,7 @@ namespace ztctrl {
 // renamed so that it is not taken over twice. Nothing when the file is missing or names no setting.
 std::optional<std::string> ImportSettingsFile(const std::string& path);
 
+// Stores each line of the file that names a setting into the current configuration; the count of those stored.
+int StoreSettingLines(const std::string& path);
+
 }  // namespace ztctrl

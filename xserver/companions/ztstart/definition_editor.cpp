@@ -141,13 +141,20 @@ class DefinitionEditor final : public win::Dialog {
       definition_.SetInt(Attribute::Method, static_cast<int32_t>(*method), true);
   }
 
-  // A description that the user wrote is kept as written; one left as it was goes on following the other values.
+  // A description that the user wrote is kept as written; one left as it was goes on following the other values. The
+  // dialog then shows the description that they give, so that a later look at it does not take the earlier one for
+  // the user's own.
   void TakeControls() {
     const std::string description = Item(IDC_DEF_DESCRIPTION).Text();
     if (description != definition_.GetString(Attribute::Description)) {
       definition_.SetInt(Attribute::AutoDescription, 0, true);
       definition_.SetString(Attribute::Description, description, true);
     }
+    TakeValues();
+    Item(IDC_DEF_DESCRIPTION).SetText(definition_.GetString(Attribute::Description));
+  }
+
+  void TakeValues() {
     switch (definition_.GetType()) {
       case DefinitionType::RemoteClient:
         Take(IDC_DEF_HOST, Attribute::Host);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/enums.h"
+#include "base/path.h"
 #include "base/text.h"
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/core/dispatch/dispatch.h"
@@ -14,6 +15,7 @@
 #include "xserver/core/transport/transport.h"
 #include "xserver/desktop/desktop_state.h"
 #include "xserver/frontend/about/local_time.h"
+#include "xserver/frontend/program/user_identity.h"
 #include "xserver/gdi/display/display_metrics.h"
 #include "xserver/trace/protocol_trace.h"
 
@@ -236,7 +238,25 @@ void InstallSupportInfo() {
 
 std::string BuildNetworkReport() { return Report(kNetworkLines); }
 
-std::string BuildSystemReport() { return Report(kSystemLines); }
+namespace {
+
+// Who runs the server, when its settings are kept per user: the user, and the name of the profile.
+std::string IdentityLines() {
+  const std::string& user = IdentifiedUser();
+  if (user.empty()) return "";
+  std::string lines = '|' + FormatMessageString(Message::LabelUser) + '\t' + user;
+  const std::string profile{base::FileNameOf(UserProfileFile())};
+  if (profile.empty()) return lines;
+  const size_t extension = base::ToLower(profile).find(".ini");
+  return lines + '|' + FormatMessageString(Message::LabelProfile) + '\t' + profile.substr(0, extension);
+}
+
+}  // namespace
+
+std::string BuildSystemReport() {
+  const std::span<const ReportLine> lines{kSystemLines};
+  return Report(lines.first(1)) + IdentityLines() + '|' + Report(lines.subspan(1));
+}
 
 std::string BuildNetworkCounterLines() {
   using Count = int TransportCounters::*;

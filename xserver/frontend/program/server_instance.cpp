@@ -164,6 +164,7 @@ void ShutdownServerInstance() {
   DestroyServerCommandWindow();
   CloseMessageReporting();
   CloseTransports();
+  EndUserIdentity();
 }
 
 }  // namespace xserver

@@ -183,6 +183,28 @@ TEST(ClientStarter, ADefinitionStartedFromItsDialogSaysWhatItLacks) {
   EXPECT_TRUE(server.UserDirectory().Read("nocommand.ztc")->find("xlogo") == std::string::npos);
 }
 
+// A description that follows the other values goes on following them when a start from the dialog was refused.
+TEST(ClientStarter, AGeneratedDescriptionFollowsTheValuesAfterARefusedStart) {
+  constexpr int kNewXdmcpSession = 211, kStart = 310, kDescription = 311, kHost = 312, kQuery = 313;
+  const XServer server;
+  XServer::LinkedClientStarter().Command(kNewXdmcpSession);
+  const Window editor = Desktop::WaitForDialog("XDMCP Session Definition");
+  EXPECT_EQ(editor.Item(kDescription).Text(), "XDMCP session by broadcast");
+  editor.Item(kQuery).Select("Direct query");
+  editor.Item(kStart).Click();
+  EXPECT_NE(Desktop::AnswerMessageBox(kIdOk).find("(ZT1150)"), std::string::npos);
+  EXPECT_EQ(editor.Item(kDescription).Text(), "XDMCP session by direct query, with no host named");
+  editor.Item(kHost).SetText("xdmhost");
+  editor.Item(kIdOk).Click();
+  const Window save = Desktop::WaitForDialog("Save As");
+  save.Child({.className = "Edit"}).SetText(ToWindowsPath(server.UserDirectory().Path("direct.ztc")));
+  save.Command(kIdOk);
+  editor.WaitUntilGone();
+  const std::string saved = server.UserDirectory().Read("direct.ztc").value_or("");
+  EXPECT_NE(saved.find("Description=XDMCP session by direct query to xdmhost\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("AutoDescription=1\r\n"), std::string::npos) << saved;
+}
+
 std::string RemoteExecutionDefinition(const std::string& method, int port) {
   return "[ZT Connection]\r\nVersion=3\r\nType=1\r\nHost=127.0.0.1:" + std::to_string(port) + "\r\nMethod=" + method +
          "\r\nResponseTimeout=2\r\nReceiveTimeout=10\r\nline1=1,0,,tester,0,0\r\nline2=2,1,,,0,0\r\nline3=3,0,,xlogo,0,"

@@ -282,5 +282,17 @@ TEST(Startup, TheClientStarterRegisteredForAnotherCopyIsTakenOverWhenTheUserAgre
   EXPECT_NE(registered->find("dist\\ztstart.exe"), std::string::npos) << *registered;
 }
 
+TEST(Startup, TheClientStarterOfAnotherCopyStaysItsWhenTheUserDeclines) {
+  constexpr char kStarterServer[] =
+      "HKLM\\Software\\Classes\\CLSID\\{0F4CB3CF-E27D-11D0-9C8B-00A0C922BA89}\\LocalServer32";
+  constexpr char kOtherCopy[] = "\"C:\\Other copy\\ztstart.exe\"";
+  Desktop::WriteRegistry(kStarterServer, "", kOtherCopy);
+  XServer server{{.start = false}};
+  server.Start();
+  Desktop::WaitForDialog("Vantorel X Components").Item(kIdCancel).Click();
+  server.WaitUntilReady();
+  EXPECT_EQ(Desktop::ReadRegistry(kStarterServer, ""), kOtherCopy);
+}
+
 }  // namespace
 }  // namespace testing
