@@ -266,7 +266,7 @@ TEST(Startup, TheAboutBoxCountsTheConnectionsOfEachTransport) {
 }
 
 TEST(Startup, TheClientStarterRegisteredForAnotherCopyIsTakenOverWhenTheUserAgrees) {
-  constexpr char kStarterServer[] =
+  static constexpr char kStarterServer[] =
       "HKLM\\Software\\Classes\\CLSID\\{0F4CB3CF-E27D-11D0-9C8B-00A0C922BA89}\\LocalServer32";
   constexpr int kComponentList = 25003;
   Desktop::WriteRegistry(kStarterServer, "", "\"C:\\Other copy\\ztstart.exe\"");
@@ -283,9 +283,17 @@ TEST(Startup, TheClientStarterRegisteredForAnotherCopyIsTakenOverWhenTheUserAgre
 }
 
 TEST(Startup, TheClientStarterOfAnotherCopyStaysItsWhenTheUserDeclines) {
-  constexpr char kStarterServer[] =
+  static constexpr char kStarterServer[] =
       "HKLM\\Software\\Classes\\CLSID\\{0F4CB3CF-E27D-11D0-9C8B-00A0C922BA89}\\LocalServer32";
   constexpr char kOtherCopy[] = "\"C:\\Other copy\\ztstart.exe\"";
+  // The servers of the later tests are to find this copy's starter again.
+  if (!Desktop::ReadRegistry(kStarterServer, "")) XServer{};  // a first start registers it
+  struct Restore {
+    std::optional<std::string> ours = Desktop::ReadRegistry(kStarterServer, "");
+    ~Restore() {
+      if (ours) Desktop::WriteRegistry(kStarterServer, "", *ours);
+    }
+  } restore;
   Desktop::WriteRegistry(kStarterServer, "", kOtherCopy);
   XServer server{{.start = false}};
   server.Start();
