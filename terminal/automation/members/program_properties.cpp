@@ -15,6 +15,7 @@
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/script_services.h"
 #include "terminal/resources/common_ids.h"
+#include "terminal/script/basic/basic_host.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/messages.h"
@@ -30,6 +31,7 @@ constexpr char kNativeOs[] = "Windows/32";
 constexpr char kSettingsExtension[] = "ksw";
 
 constexpr size_t kMostStatusText = 256;
+constexpr size_t kMostEngineVersion = 64;
 
 // What a script last showed on the status line.
 std::string statusBarText;
@@ -189,9 +191,9 @@ void WriteProcessDataComm(Call& call) {
 void ReadDcd(Call& call) { call.ReturnBool(IsCarrierPresent()); }
 
 void ReadEngineVersion(Call& call) {
-  // The BASIC engine is not part of this session.
-  call.Raise(AutomationError::OperationFailed);
-  call.ReturnText({});
+  const auto version = NbGetEngineVersion();
+  if (!version) return call.Raise(AutomationError::OperationFailed);
+  call.ReturnText(version->substr(0, kMostEngineVersion));
 }
 
 void ReadStatusBar(Call& call) {

@@ -57,6 +57,8 @@ TEST_F(AutomationTest, AClientStartsTheProgramAndEndsItByLettingGo) {
   EXPECT_EQ(client.Get("VersionString").Text(), "6.00");
   EXPECT_EQ(client.Get("Visible").Number(), 0);
   EXPECT_EQ(client.Get("Name").Text(), "Kesta");
+  // The BASIC engine beside the program tells its version.
+  EXPECT_FALSE(client.Get("NBVersionString").Text().empty());
   const Window main(client.Get("WindowHandle").Number());
   ASSERT_TRUE(main.Exists());
   EXPECT_FALSE(main.Visible());
@@ -99,6 +101,8 @@ TEST_F(AutomationTest, PropertiesDescribeThemselvesAndKeepSecrets) {
     EXPECT_NE(tabs.find(line), std::string::npos) << line << " in " << tabs;
   EXPECT_EQ(client.Call("GetPropertyInformation", {com::Variant("0")}).Text(), "");
   EXPECT_EQ(client.Call("GetPropertyInformation", {com::Variant("NoSuchProperty")}).Text(), "");
+  // The name is a Variant that must be there, and a caller that leaves it out hears so from the member.
+  EXPECT_TRUE(client.Call("GetPropertyInformation", {LeftOut()}).Raised(kInvalidArgument));
 
   // A password is stored scrambled, and told to nobody.
   ASSERT_EQ(client.Put("FTPPassword", com::Variant("secret")).result, S_OK);
@@ -376,6 +380,9 @@ TEST_F(AutomationTest, ConnectionsAreOpenedOnceAndEnded) {
   const AutomationClient client = AutomationClient::Running();
   EXPECT_EQ(client.Get("Connected").Number(), -1);
   EXPECT_TRUE(client.Call("Connect").Raised(10066));
+  // The options are checked before the connection: without a name only 0 is allowed.
+  EXPECT_TRUE(client.Call("ConnectTemplate", {LeftOut(), com::Variant(1)}).Raised(kInvalidArgument));
+  EXPECT_TRUE(client.Call("ConnectTemplate", {LeftOut()}).Raised(10066));
   // A Telnet connection has no line statistics.
   const Answer statistics = client.Call("GetSerialStatistics", {com::Variant(1)});
   EXPECT_EQ(statistics.result, S_OK);
@@ -618,6 +625,28 @@ TEST_F(AutomationTest, ColoursAreSetByTheirConstants) {
   EXPECT_TRUE(client.Call("GetColorRGB", {com::Variant(2), com::Variant(3)}).Raised(10083));
 }
 
+TEST_F(AutomationTest, ShellRunsOnlyWhatWindowsCanStart) {
+  const AutomationClient client = Client();
+  // Found with ".EXE" added, and waited for.
+  EXPECT_EQ(
+      client.Call("Shell", {com::Variant("cmd"), com::Variant("/c exit"), com::Variant(1), com::Variant(true)}).result,
+      S_OK);
+  EXPECT_TRUE(client.Call("Shell", {com::Variant("")}).Raised(10021));
+  EXPECT_TRUE(client.Call("Shell", {com::Variant("cmd"), LeftOut(), com::Variant(3)}).Raised(kInvalidArgument));
+  // A text file named as a program, and a program of another system, whose new header is neither NE nor PE.
+  UserFolder().Write("notes.exe", "not a program");
+  std::string foreign(64, '\0');
+  foreign[0] = 'M';
+  foreign[1] = 'Z';
+  foreign[24] = 64;
+  foreign[60] = 64;
+  foreign += std::string("LE\0\0", 4) + std::string(60, '\0');
+  UserFolder().Write("other.exe", foreign);
+  for (const char* name : {"notes.exe", "other.exe"})
+    EXPECT_TRUE(client.Call("Shell", {com::Variant(UserFolder().WindowsPath(name).c_str())}).Raised(kOperationFailed))
+        << name;
+}
+
 TEST_F(AutomationTest, QuitEndsTheProgram) {
   AutomationClient client = Client();
   const Window main(client.Get("WindowHandle").Number());
@@ -667,11 +696,9 @@ TEST_F(AutomationTest, TheTypeLibraryDescribesEveryMember) {
   EXPECT_EQ(members, 728 - 301);
   // These raise by design in a fresh session, or need what this session lacks.
   const std::map<std::string, WORD> expected = {
-      {"FoundColumn", kNothingFound},         {"FoundRow", kNothingFound},
-      {"FoundTextColumn", kNothingFound},     {"FoundTextRow", kNothingFound},
-      {"SelectionEndColumn", kNoSelection},   {"SelectionEndRow", kNoSelection},
-      {"SelectionStartColumn", kNoSelection}, {"SelectionStartRow", kNoSelection},
-      {"NBVersionString", kOperationFailed}};
+      {"FoundColumn", kNothingFound},         {"FoundRow", kNothingFound},          {"FoundTextColumn", kNothingFound},
+      {"FoundTextRow", kNothingFound},        {"SelectionEndColumn", kNoSelection}, {"SelectionEndRow", kNoSelection},
+      {"SelectionStartColumn", kNoSelection}, {"SelectionStartRow", kNoSelection}};
   for (const auto& [name, code] : expected) {
     EXPECT_EQ(failedReads[name], code) << name;
     failedReads.erase(name);
