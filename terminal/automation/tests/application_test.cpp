@@ -104,6 +104,24 @@ TEST_F(AutomationTest, PropertiesDescribeThemselvesAndKeepSecrets) {
   // The name is a Variant that must be there, and a caller that leaves it out hears so from the member.
   EXPECT_TRUE(client.Call("GetPropertyInformation", {LeftOut()}).Raised(kInvalidArgument));
 
+  // The settings of the connection follow, by name after ConnectionSetting and by number after the others.
+  const std::string host = client.Call("GetPropertyInformation", {com::Variant("connectionsetting host")}).Text();
+  for (const char* line : {"\r\nNAME=ConnectionSetting Host\r\n", "TYPE=STRING\r\n", "CURRENT=\"\"\r\n",
+                           "VALIDFORCONNECTIONTYPE=False\r\n"})
+    EXPECT_NE(host.find(line), std::string::npos) << line << " in " << host;
+  EXPECT_EQ(client.Call("GetPropertyInformation", {com::Variant("ConnectionSetting ")}).Text(), "");
+  ASSERT_EQ(client.Put("ConnectionType", com::Variant("TELNET")).result, S_OK);
+  ASSERT_EQ(client.Put("ConnectionSettings", com::Variant("Password \"hidden\"")).result, S_OK);
+  const std::string hidden = client.Call("GetPropertyInformation", {com::Variant("ConnectionSetting Password")}).Text();
+  EXPECT_NE(hidden.find("CURRENT=\"\"\r\nVALIDFORCONNECTIONTYPE=True\r\n"), std::string::npos) << hidden;
+  std::string first;
+  for (int n = 1; n < 2000 && !first.starts_with("\r\nNAME=ConnectionSetting "); ++n) {
+    first = client.Call("GetPropertyInformation", {com::Variant(std::to_string(n).c_str())}).Text();
+    if (first.empty()) break;
+  }
+  EXPECT_TRUE(first.starts_with("\r\nNAME=ConnectionSetting ")) << first;
+  EXPECT_EQ(client.Call("GetPropertyInformation", {com::Variant("99999999999999999999")}).Text(), "");
+
   // A password is stored scrambled, and told to nobody.
   ASSERT_EQ(client.Put("FTPPassword", com::Variant("secret")).result, S_OK);
   EXPECT_NE(client.Get("FTPPassword").Text(), "secret");
