@@ -55,9 +55,13 @@ int ConnectByName(const std::optional<std::string>& name) {
   if (name && !name->empty()) {
     if (const Error set = CurrentConnection().SetText(vcom::Property::Name, *name); set != Error::None)
       return ConnectionStatusToError(set);
-    return ConnectionStatusToError(ConnectTransport(ConnectRequest::ByName));
   }
-  return ConnectionStatusToError(ConnectTransport(ConnectRequest::CurrentSettings));
+  const bool byName = name && !name->empty();
+  const Error error = ConnectTransport(byName ? ConnectRequest::ByName : ConnectRequest::CurrentSettings);
+  if (error != Error::None) return ConnectionStatusToError(error);
+  // The new connection's time-outs start from now.
+  ResetConnectionTimers();
+  return 0;
 }
 
 void Connect(Call& call) {

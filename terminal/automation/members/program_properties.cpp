@@ -178,8 +178,9 @@ void ReadConnected(Call& call) {
 
 void ReadConnectionId(Call& call) { call.ReturnLong(static_cast<long>(HostPort())); }
 
+// The setting's own 1 or 0, unlike the booleans that read as -1 or 0.
 void ReadProcessDataComm(Call& call) {
-  call.ReturnBool(!call.IsEngineInstance() && IsSettingOn(SettingId::ProcessDataComm));
+  call.ReturnInteger(!call.IsEngineInstance() && IsSettingOn(SettingId::ProcessDataComm) ? 1 : 0);
 }
 
 void WriteProcessDataComm(Call& call) {

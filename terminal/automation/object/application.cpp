@@ -338,6 +338,8 @@ IDispatch* EngineApplication() {
   return engineApplication;
 }
 
+ApplicationObject* MadeEngineApplication() { return engineApplication; }
+
 void FreeEngineApplication() {
   if (ApplicationObject* object = std::exchange(engineApplication, nullptr)) object->Release();
 }

@@ -415,7 +415,9 @@ TEST_F(AutomationTest, ConnectionsAreOpenedOnceAndEnded) {
   EXPECT_TRUE(client.Call("ResumeConnection", {com::Variant(0)}).Raised(kInvalidArgument));
   EXPECT_EQ(client.Call("ResumeConnection", {com::Variant(suspended.Number())}).result, S_OK);
   EXPECT_EQ(client.Get("Connected").Number(), -1);
+  EXPECT_EQ(client.Get("ProcessDataComm").Number(), 1);
   EXPECT_EQ(client.Put("ProcessDataComm", com::Variant(false)).result, S_OK);
+  EXPECT_EQ(client.Get("ProcessDataComm").Number(), 0);
   host.Send("back\r\n");
   EXPECT_EQ(client.Call("ReadLine", {com::Variant(10)}).Text(), "back");
   EXPECT_EQ(client.Call("Disconnect").result, S_OK);
