@@ -16,6 +16,7 @@
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/shell/frame/new_session.h"
+#include "terminal/settings/store/setting_table.h"
 #include "terminal/shell/services/app_windows.h"
 
 namespace terminal::automation {
@@ -138,6 +139,9 @@ void ReadConnectionType(Call& call) { call.ReturnText(CurrentConnection().Text(v
 
 void WriteConnectionType(Call& call) {
   if (IsConnected()) return call.Raise(AutomationError::ConnectionTypeReadOnly);
+  // A profile may fix the type, as it fixes a setting.
+  if (!GetSettingItem(SettingId::ConnectionType).flags.Has(SettingFlag::Changeable))
+    return call.Raise(AutomationError::ReadOnlyProperty);
   if (const Error error = vcom::SetConnectionType(CurrentConnection(), call.NewText()); error != Error::None)
     return call.Raise(ConnectionStatusToError(error));
   ResetConnectionTimers();

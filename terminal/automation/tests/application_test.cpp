@@ -91,6 +91,12 @@ TEST_F(AutomationTest, RefusedWritesRaiseTheirNumbers) {
   EXPECT_EQ(client.Get("PrintToFile").Text(), "");
   EXPECT_EQ(client.Put("Caption", com::Variant("Mine")).result, S_OK);
   EXPECT_EQ(client.Get("Caption").Text(), "Mine");
+
+  // A profile that fixes the connection's type keeps it.
+  ASSERT_EQ(client.Put("ConnectionType", com::Variant("TELNET")).result, S_OK);
+  ASSERT_EQ(client.Call("SetPropertyProfile", {com::Variant("ConnectionType"), com::Variant(0)}).result, S_OK);
+  EXPECT_TRUE(client.Put("ConnectionType", com::Variant("NONE")).Raised(kReadOnly));
+  EXPECT_EQ(client.Get("ConnectionType").Text(), "TELNET");
 }
 
 TEST_F(AutomationTest, PropertiesDescribeThemselvesAndKeepSecrets) {
