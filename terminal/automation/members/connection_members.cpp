@@ -15,8 +15,8 @@
 #include "terminal/connect/connection/connection_items.h"
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
-#include "terminal/shell/frame/new_session.h"
 #include "terminal/settings/store/setting_table.h"
+#include "terminal/shell/frame/new_session.h"
 #include "terminal/shell/services/app_windows.h"
 
 namespace terminal::automation {
@@ -39,12 +39,16 @@ constexpr ErrorMapping kConnectionErrors[] = {
     {Error::TypeReadOnly, AutomationError::ConnectionTypeReadOnly},
     {Error::DirectoryNotFound, AutomationError::CantFindConnectionDir},
     {Error::DirectoryNotWritable, AutomationError::CantWriteConnectionDir},
+    {Error::KeywordNotForType, AutomationError::InvalidKeywordForType},
 };
 
 int ConnectionStatusToError(Error error) {
   if (error == Error::None) return 0;
   const auto row = std::ranges::find(kConnectionErrors, error, &ErrorMapping::error);
-  return static_cast<int>(row == std::end(kConnectionErrors) ? AutomationError::ConnectionError : row->raised);
+  if (row != std::end(kConnectionErrors)) return static_cast<int>(row->raised);
+  // The error itself stays for ConnectionError and ConnectionErrorMessage.
+  RecordConnectionError(error);
+  return static_cast<int>(AutomationError::ConnectionError);
 }
 
 bool TransferServerActive() { return App().state.HasAny(AppState::ScriptServer | AppState::AutomationServer); }

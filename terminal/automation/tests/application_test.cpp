@@ -431,6 +431,14 @@ TEST_F(AutomationTest, ConnectionsAreOpenedOnceAndEnded) {
   EXPECT_EQ(client.Get("Connected").Number(), 0);
   EXPECT_TRUE(client.Call("Disconnect").Raised(10023));
   EXPECT_TRUE(client.Call("NewSession", {com::Variant(3)}).Raised(4220));
+  // A serial setting has no value on a Telnet connection.
+  EXPECT_TRUE(client.Call("ConnectionSetting", {com::Variant("Baud")}).Raised(10078));
+  EXPECT_EQ(client.Call("ConnectionSetting", {com::Variant("Host")}).Text(), "127.0.0.1");
+  // A failure without an error of its own leaves its number and text where scripts read them.
+  ASSERT_EQ(client.Put("ConnectionSettings", com::Variant("Host \"no-such-host.invalid\"")).result, S_OK);
+  EXPECT_TRUE(client.Call("Connect").Raised(10067));
+  EXPECT_NE(client.Get("ConnectionError").Number(), 0);
+  EXPECT_NE(client.Get("ConnectionErrorMessage").Text(), "");
 }
 
 TEST_F(AutomationTest, FilesGoToAndFromAnFtpServer) {
