@@ -16,6 +16,7 @@
 #include "terminal/connect/script_services.h"
 #include "terminal/resources/common_ids.h"
 #include "terminal/script/basic/basic_host.h"
+#include "terminal/script/cmdwindow/command_window.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/messages.h"
@@ -103,6 +104,8 @@ void WriteVisible(Call& call) {
   LockForVisibility(show);
   ShowWindow(main, show ? SW_SHOW : SW_HIDE);
   if (show) SetForegroundWindow(main);
+  // The command window belongs to the program's face, and goes and comes with it.
+  if (const HWND commands = CommandWindowHandle()) ShowWindow(commands, show ? SW_SHOW : SW_HIDE);
 }
 
 void ReadWindowState(Call& call) {

@@ -681,6 +681,19 @@ TEST_F(AutomationTest, ShellRunsOnlyWhatWindowsCanStart) {
         << name;
 }
 
+TEST_F(AutomationTest, TheCommandWindowShowsAndHidesWithTheProgram) {
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::CommandWindow);
+  const Window commands = Desktop::WaitForWindow({"Vantorel.CmdWin"});
+  ASSERT_TRUE(commands.Visible());
+  const AutomationClient client = AutomationClient::Running();
+  ASSERT_EQ(client.Put("Visible", com::Variant(0)).result, S_OK);
+  EXPECT_EQ(client.Get("Visible").Number(), 0);
+  EXPECT_FALSE(commands.Visible());
+  ASSERT_EQ(client.Put("Visible", com::Variant(-1)).result, S_OK);
+  EXPECT_TRUE(commands.Visible());
+}
+
 TEST_F(AutomationTest, QuitEndsTheProgram) {
   AutomationClient client = Client();
   const Window main(client.Get("WindowHandle").Number());
