@@ -71,6 +71,8 @@ TEST_F(AutomationTest, RefusedWritesRaiseTheirNumbers) {
   const Answer name = client.Put("Name", com::Variant("x"));
   EXPECT_TRUE(name.Raised(kReadOnly)) << name.code;
   EXPECT_EQ(name.scode, 0);
+  // What the host said last is the host's to say.
+  EXPECT_TRUE(client.Put("ZYVHostErrorMessage", com::Variant("x")).Raised(kReadOnly));
   EXPECT_TRUE(client.Put("WindowState", com::Variant(3)).Raised(kNotInList));
   EXPECT_TRUE(client.Put("SpacesPerTab", com::Variant(0)).Raised(kBadValue));
   EXPECT_EQ(client.Get("SpacesPerTab").Number(), 8);
