@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/com/registration.h"
+#include "base/win/unicode.h"
 #include "terminal/automation/tests/automation_client.h"
 #include "terminal/common/scrambler.h"
 #include "terminal/companions/vlocate/locator.h"
@@ -93,6 +94,12 @@ TEST_F(AutomationTest, RefusedWritesRaiseTheirNumbers) {
   EXPECT_EQ(client.Get("PrintToFile").Text(), "");
   EXPECT_EQ(client.Put("Caption", com::Variant("Mine")).result, S_OK);
   EXPECT_EQ(client.Get("Caption").Text(), "Mine");
+
+  // The display memory takes the new number of blocks at once.
+  EXPECT_EQ(client.Put("DisplayMemoryBlocks", com::Variant(20)).result, S_OK);
+  EXPECT_EQ(client.Get("DisplayMemoryBlocks").Number(), 20);
+  EXPECT_TRUE(client.Put("DisplayMemoryBlocks", com::Variant(8)).Raised(kBadValue));
+  EXPECT_TRUE(client.Put("DisplayMemoryBlocks", com::Variant(129)).Raised(kBadValue));
 
   // A profile that fixes the connection's type keeps it.
   ASSERT_EQ(client.Put("ConnectionType", com::Variant("TELNET")).result, S_OK);
@@ -694,6 +701,36 @@ TEST_F(AutomationTest, TheCommandWindowShowsAndHidesWithTheProgram) {
   EXPECT_FALSE(commands.Visible());
   ASSERT_EQ(client.Put("Visible", com::Variant(-1)).result, S_OK);
   EXPECT_TRUE(commands.Visible());
+}
+
+// The object of the session that the running object table holds under a file name; none when it holds nothing.
+com::Ptr<IUnknown> RunningObjectNamed(const std::string& name) {
+  com::Ptr<IRunningObjectTable> table;
+  com::Ptr<IMoniker> moniker;
+  com::Ptr<IUnknown> object;
+  if (SUCCEEDED(GetRunningObjectTable(0, table.Put())) &&
+      SUCCEEDED(CreateFileMoniker(win::ToWide(name).c_str(), moniker.Put())))
+    table->GetObject(moniker.Get(), object.Put());
+  return object;
+}
+
+TEST_F(AutomationTest, TheServerNameEntersTheSessionInTheRunningObjectTable) {
+  const AutomationClient client = Client();
+  // A session starts with its own name.
+  EXPECT_TRUE(RunningObjectNamed("KESTA"));
+  const std::string first = "FirstSession";
+  const std::string second = "SecondSession";
+  EXPECT_FALSE(RunningObjectNamed(first));
+  ASSERT_EQ(client.Put("OLEServerName", com::Variant(first.c_str())).result, S_OK);
+  const com::Ptr<IUnknown> found = RunningObjectNamed(first);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(AutomationClient(com::Query<IDispatch>(found.Get())).Get("VersionString").Text(), "6.00");
+  // A new name replaces the entry, and an empty one takes it out.
+  ASSERT_EQ(client.Put("OLEServerName", com::Variant(second.c_str())).result, S_OK);
+  EXPECT_FALSE(RunningObjectNamed(first));
+  EXPECT_TRUE(RunningObjectNamed(second));
+  ASSERT_EQ(client.Put("OLEServerName", com::Variant("")).result, S_OK);
+  EXPECT_FALSE(RunningObjectNamed(second));
 }
 
 TEST_F(AutomationTest, QuitEndsTheProgram) {
