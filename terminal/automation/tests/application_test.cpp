@@ -630,7 +630,7 @@ TEST_F(AutomationTest, ToolbarsAreMadeOnceAndOutliveTheirEnd) {
 TEST_F(AutomationTest, AStatusBoxShowsTheLatestText) {
   const AutomationClient client = Client();
   ASSERT_EQ(client.Call("StatusBox", {com::Variant("Working")}).result, S_OK);
-  const Window box = Desktop::WaitForWindow({.className = "KestaStatusBox"});
+  const Window box = Desktop::WaitForDialog("Kesta");
   EXPECT_EQ(box.Item(1000).Text(), "Working");
   ASSERT_EQ(client.Call("StatusBox", {com::Variant("Still working")}).result, S_OK);
   EXPECT_EQ(box.Item(1000).Text(), "Still working");
@@ -638,7 +638,8 @@ TEST_F(AutomationTest, AStatusBoxShowsTheLatestText) {
   ASSERT_EQ(client.Call("StatusBox", {com::Variant("Above"), com::Variant(1)}).result, S_OK);
   box.WaitUntilGone();
   EXPECT_TRUE(client.Call("StatusBox", {com::Variant("x"), com::Variant(2)}).Raised(kInvalidArgument));
-  const Window above = Desktop::WaitForWindow({.className = "KestaStatusBox"});
+  const Window above = Desktop::WaitForDialog("Kesta");
+  EXPECT_EQ(above.Item(1000).Text(), "Above");
   EXPECT_EQ(client.Call("CloseStatusBox").result, S_OK);
   above.WaitUntilGone();
 }
