@@ -67,11 +67,7 @@ std::string TypeName(SettingType type) {
 // The value as a script writes it: a constant's name, True or False.
 std::string ScriptValue(SettingId id, int value) {
   const SettingItem& item = GetSettingItem(id);
-  for (const MemberRow& row : MemberRows()) {
-    if (SettingOfProperty(row.member) != id) continue;
-    for (const EnumerationMap& entry : EnumerationOf(row.member))
-      if (entry.stored == value) return entry.name;
-  }
+  if (std::string name = ScriptConstantName(id, value); !name.empty()) return name;
   if (item.type != SettingType::Boolean) return GetSettingText(NameForm::Script, id, value);
   const bool on = value != 0;
   return (item.flags.Has(SettingFlag::InverseKeyword) ? !on : on) ? "True" : "False";

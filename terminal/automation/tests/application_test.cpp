@@ -114,6 +114,11 @@ TEST_F(AutomationTest, PropertiesDescribeThemselvesAndKeepSecrets) {
   for (const char* line : {"\r\nNAME=SpacesPerTab\r\n", "\r\nTYPE=INTEGER\r\n", "MINIMUM=1\r\nMAXIMUM=20\r\n",
                            "CURRENT=8\r\n", "YCL=SPACES-PER-TAB\r\n"})
     EXPECT_NE(tabs.find(line), std::string::npos) << line << " in " << tabs;
+  // An enumeration lists the scripting constants of its values.
+  const std::string type = client.Call("GetPropertyInformation", {com::Variant("TerminalType")}).Text();
+  for (const char* line :
+       {"\r\nTYPE=ENUMERATION\r\n", "CURRENT=vcVT400_7\r\n", "ENUMERATION1=vcVT52\r\n", "ENUMERATION8=vcWYSE50\r\n"})
+    EXPECT_NE(type.find(line), std::string::npos) << line << " in " << type;
   EXPECT_EQ(client.Call("GetPropertyInformation", {com::Variant("0")}).Text(), "");
   EXPECT_EQ(client.Call("GetPropertyInformation", {com::Variant("NoSuchProperty")}).Text(), "");
   // The name is a Variant that must be there, and a caller that leaves it out hears so from the member.
