@@ -157,23 +157,33 @@ constexpr int kSpeakerVolumes[] = {4, 5, 6};
 
 bool OneOf(std::span<const int> values, int value) { return std::ranges::find(values, value) != values.end(); }
 
+// The error of the first bad argument of Dial, read in their order; nothing when all are good.
+std::optional<int> DialArgumentError(Call& call) {
+  enum Argument { kDescription = 1, kInit, kAnswerTimeout, kRetries, kRetryInterval, kSpeaker, kVolume, kOff, kIgnore };
+  for (const int text : {kDescription, kInit}) {
+    if (!OptionalText(call, text)) return static_cast<int>(AutomationError::TypeMismatch);
+  }
+  if (!OptionalMilliseconds(call, kAnswerTimeout, 0)) return static_cast<int>(AutomationError::BadTimeArgument);
+  const auto retries = OptionalInteger(call, kRetries, 0);
+  if (!retries) return static_cast<int>(AutomationError::TypeMismatch);
+  if (*retries < 0) return static_cast<int>(AutomationError::InvalidArgument);
+  if (!OptionalMilliseconds(call, kRetryInterval, 0)) return static_cast<int>(AutomationError::BadTimeArgument);
+  const auto mode = OptionalInteger(call, kSpeaker, kSpeakerModes[0]);
+  if (!mode) return static_cast<int>(AutomationError::TypeMismatch);
+  if (!OneOf(kSpeakerModes, *mode)) return static_cast<int>(AutomationError::InvalidArgument);
+  const auto volume = OptionalInteger(call, kVolume, kSpeakerVolumes[0]);
+  if (!volume) return static_cast<int>(AutomationError::TypeMismatch);
+  if (!OneOf(kSpeakerVolumes, *volume)) return static_cast<int>(AutomationError::InvalidArgument);
+  for (const int flag : {kOff, kIgnore}) {
+    if (!OptionalBool(call, flag, false)) return static_cast<int>(AutomationError::TypeMismatch);
+  }
+  return std::nullopt;
+}
+
 void Dial(Call& call) {
   if (TransferServerActive()) return call.Raise(AutomationError::VantorelBusy);
   if (!IsConnected()) return call.Raise(AutomationError::NotConnected);
-  const auto description = OptionalText(call, 1);
-  const auto init = OptionalText(call, 2);
-  const auto answerTimeout = OptionalMilliseconds(call, 3, 0);
-  const auto retries = OptionalInteger(call, 4, 0);
-  const auto retryInterval = OptionalMilliseconds(call, 5, 0);
-  const auto mode = OptionalInteger(call, 6, kSpeakerModes[0]);
-  const auto volume = OptionalInteger(call, 7, kSpeakerVolumes[0]);
-  const auto offAfterRedial = OptionalBool(call, 8, false);
-  const auto ignoreErrors = OptionalBool(call, 9, false);
-  if (!answerTimeout || !retryInterval) return call.Raise(AutomationError::BadTimeArgument);
-  if (!description || !init || !retries || !mode || !volume || !offAfterRedial || !ignoreErrors)
-    return call.Raise(AutomationError::TypeMismatch);
-  if (*retries < 0 || !OneOf(kSpeakerModes, *mode) || !OneOf(kSpeakerVolumes, *volume))
-    return call.Raise(AutomationError::InvalidArgument);
+  if (const auto error = DialArgumentError(call)) return call.Raise(*error);
   // How the dial ends shows in the connection's status, not here.
   vcom::RunModemRequest(nullptr, vcom::ModemRequest::Dial);
 }

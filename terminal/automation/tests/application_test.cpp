@@ -428,6 +428,13 @@ TEST_F(AutomationTest, ConnectionsAreOpenedOnceAndEnded) {
   EXPECT_TRUE(
       client.Call("Dial", {com::Variant("123"), LeftOut(), LeftOut(), LeftOut(), LeftOut(), LeftOut(), com::Variant(4)})
           .Raised(kInvalidArgument));
+  // The arguments are read in their order, each with its own error: the retries before their interval.
+  EXPECT_TRUE(client
+                  .Call("Dial", {com::Variant("123"), LeftOut(), LeftOut(), LeftOut(), com::Variant("many"),
+                                 com::Variant("soon")})
+                  .Raised(10014));
+  EXPECT_TRUE(client.Call("Dial", {com::Variant("123"), LeftOut(), LeftOut(), LeftOut(), com::Variant(-1)})
+                  .Raised(kInvalidArgument));
   // A suspended connection comes back on its port, which stays open meanwhile.
   const Answer suspended = client.Call("SuspendConnection");
   ASSERT_EQ(suspended.result, S_OK);
