@@ -149,3 +149,8 @@
 #define IDS_DDE_APP_RESETTING 12161
 #define IDS_DDE_APP_LOADING 12162
 #define IDS_DDE_APP_STATUS 12164
+
+// The status box of scripts: an ordinary one, and one that stays above other windows.
+#define IDD_STATUS_BOX 24316
+#define IDD_STATUS_BOX_ABOVE 24315
+#define IDC_STATUS_BOX_TEXT 1000

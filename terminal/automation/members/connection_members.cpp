@@ -15,6 +15,7 @@
 #include "terminal/connect/connection/connection_items.h"
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
+#include "terminal/settings/store/setting_table.h"
 #include "terminal/shell/frame/new_session.h"
 #include "terminal/shell/services/app_windows.h"
 
@@ -38,12 +39,16 @@ constexpr ErrorMapping kConnectionErrors[] = {
     {Error::TypeReadOnly, AutomationError::ConnectionTypeReadOnly},
     {Error::DirectoryNotFound, AutomationError::CantFindConnectionDir},
     {Error::DirectoryNotWritable, AutomationError::CantWriteConnectionDir},
+    {Error::KeywordNotForType, AutomationError::InvalidKeywordForType},
 };
 
 int ConnectionStatusToError(Error error) {
   if (error == Error::None) return 0;
   const auto row = std::ranges::find(kConnectionErrors, error, &ErrorMapping::error);
-  return static_cast<int>(row == std::end(kConnectionErrors) ? AutomationError::ConnectionError : row->raised);
+  if (row != std::end(kConnectionErrors)) return static_cast<int>(row->raised);
+  // The error itself stays for ConnectionError and ConnectionErrorMessage.
+  RecordConnectionError(error);
+  return static_cast<int>(AutomationError::ConnectionError);
 }
 
 bool TransferServerActive() { return App().state.HasAny(AppState::ScriptServer | AppState::AutomationServer); }
@@ -55,9 +60,13 @@ int ConnectByName(const std::optional<std::string>& name) {
   if (name && !name->empty()) {
     if (const Error set = CurrentConnection().SetText(vcom::Property::Name, *name); set != Error::None)
       return ConnectionStatusToError(set);
-    return ConnectionStatusToError(ConnectTransport(ConnectRequest::ByName));
   }
-  return ConnectionStatusToError(ConnectTransport(ConnectRequest::CurrentSettings));
+  const bool byName = name && !name->empty();
+  const Error error = ConnectTransport(byName ? ConnectRequest::ByName : ConnectRequest::CurrentSettings);
+  if (error != Error::None) return ConnectionStatusToError(error);
+  // The new connection's time-outs start from now.
+  ResetConnectionTimers();
+  return 0;
 }
 
 void Connect(Call& call) {
@@ -134,6 +143,9 @@ void ReadConnectionType(Call& call) { call.ReturnText(CurrentConnection().Text(v
 
 void WriteConnectionType(Call& call) {
   if (IsConnected()) return call.Raise(AutomationError::ConnectionTypeReadOnly);
+  // A profile may fix the type, as it fixes a setting.
+  if (!GetSettingItem(SettingId::ConnectionType).flags.Has(SettingFlag::Changeable))
+    return call.Raise(AutomationError::ReadOnlyProperty);
   if (const Error error = vcom::SetConnectionType(CurrentConnection(), call.NewText()); error != Error::None)
     return call.Raise(ConnectionStatusToError(error));
   ResetConnectionTimers();
@@ -145,23 +157,33 @@ constexpr int kSpeakerVolumes[] = {4, 5, 6};
 
 bool OneOf(std::span<const int> values, int value) { return std::ranges::find(values, value) != values.end(); }
 
+// The error of the first bad argument of Dial, read in their order; nothing when all are good.
+std::optional<int> DialArgumentError(Call& call) {
+  enum Argument { kDescription = 1, kInit, kAnswerTimeout, kRetries, kRetryInterval, kSpeaker, kVolume, kOff, kIgnore };
+  for (const int text : {kDescription, kInit}) {
+    if (!OptionalText(call, text)) return static_cast<int>(AutomationError::TypeMismatch);
+  }
+  if (!OptionalMilliseconds(call, kAnswerTimeout, 0)) return static_cast<int>(AutomationError::BadTimeArgument);
+  const auto retries = OptionalInteger(call, kRetries, 0);
+  if (!retries) return static_cast<int>(AutomationError::TypeMismatch);
+  if (*retries < 0) return static_cast<int>(AutomationError::InvalidArgument);
+  if (!OptionalMilliseconds(call, kRetryInterval, 0)) return static_cast<int>(AutomationError::BadTimeArgument);
+  const auto mode = OptionalInteger(call, kSpeaker, kSpeakerModes[0]);
+  if (!mode) return static_cast<int>(AutomationError::TypeMismatch);
+  if (!OneOf(kSpeakerModes, *mode)) return static_cast<int>(AutomationError::InvalidArgument);
+  const auto volume = OptionalInteger(call, kVolume, kSpeakerVolumes[0]);
+  if (!volume) return static_cast<int>(AutomationError::TypeMismatch);
+  if (!OneOf(kSpeakerVolumes, *volume)) return static_cast<int>(AutomationError::InvalidArgument);
+  for (const int flag : {kOff, kIgnore}) {
+    if (!OptionalBool(call, flag, false)) return static_cast<int>(AutomationError::TypeMismatch);
+  }
+  return std::nullopt;
+}
+
 void Dial(Call& call) {
   if (TransferServerActive()) return call.Raise(AutomationError::VantorelBusy);
   if (!IsConnected()) return call.Raise(AutomationError::NotConnected);
-  const auto description = OptionalText(call, 1);
-  const auto init = OptionalText(call, 2);
-  const auto answerTimeout = OptionalMilliseconds(call, 3, 0);
-  const auto retries = OptionalInteger(call, 4, 0);
-  const auto retryInterval = OptionalMilliseconds(call, 5, 0);
-  const auto mode = OptionalInteger(call, 6, kSpeakerModes[0]);
-  const auto volume = OptionalInteger(call, 7, kSpeakerVolumes[0]);
-  const auto offAfterRedial = OptionalBool(call, 8, false);
-  const auto ignoreErrors = OptionalBool(call, 9, false);
-  if (!answerTimeout || !retryInterval) return call.Raise(AutomationError::BadTimeArgument);
-  if (!description || !init || !retries || !mode || !volume || !offAfterRedial || !ignoreErrors)
-    return call.Raise(AutomationError::TypeMismatch);
-  if (*retries < 0 || !OneOf(kSpeakerModes, *mode) || !OneOf(kSpeakerVolumes, *volume))
-    return call.Raise(AutomationError::InvalidArgument);
+  if (const auto error = DialArgumentError(call)) return call.Raise(*error);
   // How the dial ends shows in the connection's status, not here.
   vcom::RunModemRequest(nullptr, vcom::ModemRequest::Dial);
 }

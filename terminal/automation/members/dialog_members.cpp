@@ -8,9 +8,11 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "base/win/files.h"
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
+#include "terminal/automation/object/program_header.h"
 #include "terminal/common/app_state.h"
 #include "terminal/companions/usek6x/message_box.h"
 #include "terminal/resources/common_ids.h"
@@ -109,6 +111,32 @@ void Help(Call& call) {
 
 constexpr std::string_view kAddressSchemes[] = {"telnet://", "http://", "ftp://"};
 
+// A name this short is taken for an extension alone, and not tested.
+constexpr size_t kShortestTestedName = 5;
+
+// What a program named ".EXE" gives Shell to raise: 0 when it may run, else file-not-found or operation-failed.
+int CheckProgramFile(const std::string& path) {
+  if (path.size() < kShortestTestedName || !base::EndsWithIgnoringCase(path, ".EXE")) return 0;
+  const win::Handle file = win::OpenForReading(path);
+  if (!file) return static_cast<int>(AutomationError::LocalFileDoesNotExist);
+  std::uint8_t head[kDosHeaderBytes] = {};
+  DWORD read = 0;
+  if (!ReadFile(file.Get(), head, sizeof head, &read, nullptr))
+    return static_cast<int>(AutomationError::OperationFailed);
+  const auto header = ReadDosHeader(base::ByteSpan(head, read));
+  if (!header) return static_cast<int>(AutomationError::OperationFailed);
+  LARGE_INTEGER size{};
+  GetFileSizeEx(file.Get(), &size);
+  std::optional<std::uint32_t> signature;
+  std::uint32_t bytes = 0;
+  LARGE_INTEGER at{.QuadPart = header->newHeaderOffset};
+  if (SetFilePointerEx(file.Get(), at, nullptr, FILE_BEGIN) &&
+      ReadFile(file.Get(), &bytes, sizeof bytes, &read, nullptr) && read == sizeof bytes)
+    signature = bytes;  // the file's bytes are little-endian, as this machine is
+  const bool foreign = IsForeignProgram(*header, static_cast<std::uint64_t>(size.QuadPart), signature);
+  return foreign ? static_cast<int>(AutomationError::OperationFailed) : 0;
+}
+
 void Shell(Call& call) {
   const std::string program = call.Text(0);
   if (program.empty()) return call.Raise(AutomationError::MissingLocalFilename);
@@ -129,6 +157,7 @@ void Shell(Call& call) {
       break;
     }
   }
+  if (const int refused = isAddress ? 0 : CheckProgramFile(found)) return call.Raise(refused);
   const std::string parameters = " " + *arguments;
   SHELLEXECUTEINFOA run{.cbSize = sizeof run};
   run.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;

@@ -117,14 +117,7 @@ void InstallAutomation() {
     return FindMember(item.PlainName()) ? std::string{item.PlainName()} : std::string{};
   };
   ScriptUp().LookupErrorMessage = [](int error) { return DescribeError(error).text; };
-  Automation().ScriptValueName = [](SettingId id, int value) -> std::string {
-    for (const MemberRow& row : MemberRows()) {
-      if (SettingOfProperty(row.member) != id) continue;
-      for (const EnumerationMap& entry : EnumerationOf(row.member))
-        if (entry.stored == value) return entry.name;
-    }
-    return {};
-  };
+  Automation().ScriptValueName = ScriptConstantName;
 }
 
 bool StartAutomation(bool startedForAutomation) {

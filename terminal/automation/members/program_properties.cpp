@@ -15,6 +15,8 @@
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/script_services.h"
 #include "terminal/resources/common_ids.h"
+#include "terminal/script/basic/basic_host.h"
+#include "terminal/script/cmdwindow/command_window.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/messages.h"
@@ -30,6 +32,7 @@ constexpr char kNativeOs[] = "Windows/32";
 constexpr char kSettingsExtension[] = "ksw";
 
 constexpr size_t kMostStatusText = 256;
+constexpr size_t kMostEngineVersion = 64;
 
 // What a script last showed on the status line.
 std::string statusBarText;
@@ -101,6 +104,8 @@ void WriteVisible(Call& call) {
   LockForVisibility(show);
   ShowWindow(main, show ? SW_SHOW : SW_HIDE);
   if (show) SetForegroundWindow(main);
+  // The command window belongs to the program's face, and goes and comes with it.
+  if (const HWND commands = CommandWindowHandle()) ShowWindow(commands, show ? SW_SHOW : SW_HIDE);
 }
 
 void ReadWindowState(Call& call) {
@@ -176,8 +181,9 @@ void ReadConnected(Call& call) {
 
 void ReadConnectionId(Call& call) { call.ReturnLong(static_cast<long>(HostPort())); }
 
+// The setting's own 1 or 0, unlike the booleans that read as -1 or 0.
 void ReadProcessDataComm(Call& call) {
-  call.ReturnBool(!call.IsEngineInstance() && IsSettingOn(SettingId::ProcessDataComm));
+  call.ReturnInteger(!call.IsEngineInstance() && IsSettingOn(SettingId::ProcessDataComm) ? 1 : 0);
 }
 
 void WriteProcessDataComm(Call& call) {
@@ -189,9 +195,9 @@ void WriteProcessDataComm(Call& call) {
 void ReadDcd(Call& call) { call.ReturnBool(IsCarrierPresent()); }
 
 void ReadEngineVersion(Call& call) {
-  // The BASIC engine is not part of this session.
-  call.Raise(AutomationError::OperationFailed);
-  call.ReturnText({});
+  const auto version = NbGetEngineVersion();
+  if (!version) return call.Raise(AutomationError::OperationFailed);
+  call.ReturnText(version->substr(0, kMostEngineVersion));
 }
 
 void ReadStatusBar(Call& call) {

@@ -1,7 +1,8 @@
 // GetPropertyInformation: the description of a setting for script writers, as lines of NAME=VALUE.
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
+#include <charconv>
+#include <limits>
 
 #include "base/text.h"
 #include "terminal/automation/members/members.h"
@@ -9,6 +10,9 @@
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
 #include "terminal/common/text.h"
+#include "terminal/companions/vcomNGx/settings/connection_settings.h"
+#include "terminal/companions/vcomNGx/settings/settings_text.h"
+#include "terminal/connect/connection/session_connection.h"
 #include "terminal/settings/store/setting_keywords.h"
 #include "terminal/settings/store/setting_table.h"
 #include "terminal/settings/store/settings.h"
@@ -63,11 +67,7 @@ std::string TypeName(SettingType type) {
 // The value as a script writes it: a constant's name, True or False.
 std::string ScriptValue(SettingId id, int value) {
   const SettingItem& item = GetSettingItem(id);
-  for (const MemberRow& row : MemberRows()) {
-    if (SettingOfProperty(row.member) != id) continue;
-    for (const EnumerationMap& entry : EnumerationOf(row.member))
-      if (entry.stored == value) return entry.name;
-  }
+  if (std::string name = ScriptConstantName(id, value); !name.empty()) return name;
   if (item.type != SettingType::Boolean) return GetSettingText(NameForm::Script, id, value);
   const bool on = value != 0;
   return (item.flags.Has(SettingFlag::InverseKeyword) ? !on : on) ? "True" : "False";
@@ -134,6 +134,72 @@ std::string DescribeSetting(SettingId id) {
   return text;
 }
 
+std::string TruthText(bool on) { return on ? "True" : "False"; }
+
+std::string ConnectionTypeName(vcom::SettingKind kind) {
+  switch (kind) {
+    case vcom::SettingKind::Integer:
+      return "INTEGER";
+    case vcom::SettingKind::Text:
+      return "STRING";
+    case vcom::SettingKind::Boolean:
+      return "BOOLEAN";
+    case vcom::SettingKind::Enumeration:
+      return "ENUMERATION";
+    case vcom::SettingKind::File:
+      return "FILE";
+  }
+  return "UNKNOWN";
+}
+
+// A setting of the connection, which scripts reach through ConnectionSetting and the name after it.
+std::string DescribeConnectionSetting(const vcom::SettingInfo& setting) {
+  using vcom::SettingKind;
+  const vcom::Connection& connection = CurrentConnection();
+  const int current = connection.Number(setting.property);
+  std::string text = "\r\nNAME=" + std::string{GetSettingItem(SettingId::ConnectionSettings).PlainName()} + " " +
+                     std::string{setting.keyword} + "\r\n";
+  text += "TYPE=" + ConnectionTypeName(setting.kind) + "\r\n";
+  switch (setting.kind) {
+    case SettingKind::Integer:
+      text += "MINIMUM=" + std::to_string(setting.minimum) + "\r\nMAXIMUM=" + std::to_string(setting.maximum) +
+              "\r\nDEFAULT=" + std::to_string(setting.defaultValue) + "\r\nCURRENT=" + std::to_string(current) + "\r\n";
+      break;
+    case SettingKind::Boolean:
+      text += "DEFAULT=" + TruthText(setting.defaultValue != 0) + "\r\nCURRENT=" + TruthText(current != 0) + "\r\n";
+      break;
+    case SettingKind::Enumeration:
+      text += "DEFAULT=" + vcom::ValueName(setting.values, setting.defaultValue) +
+              "\r\nCURRENT=" + vcom::ValueName(setting.values, current) + "\r\n";
+      for (int value = 0; value < vcom::ValueCount(setting.values); ++value)
+        text += "ENUMERATION" + std::to_string(value + 1) + "=" + vcom::ValueName(setting.values, value) + "\r\n";
+      break;
+    case SettingKind::Text:
+    case SettingKind::File: {
+      // A password is told to nobody, not even in its scrambled form.
+      const bool concealed = setting.property == vcom::Property::Password;
+      text += "LENGTH=" + std::to_string(setting.maximum) + "\r\nDEFAULT=" + Quoted(setting.defaultText) +
+              "\r\nCURRENT=" + Quoted(concealed ? std::string{} : connection.Text(setting.property)) + "\r\n";
+      break;
+    }
+  }
+  return text + "VALIDFORCONNECTIONTYPE=" + TruthText(setting.AppliesTo(connection.Transport())) + "\r\n";
+}
+
+// The n-th setting of the connection, counting from 1; null beyond the last.
+const vcom::SettingInfo* NthConnectionSetting(int n) {
+  const auto settings = vcom::NamedSettings();
+  if (n < 1 || static_cast<size_t>(n) > settings.size()) return nullptr;
+  return &settings[n - 1];
+}
+
+// The connection setting that a name such as "ConnectionSetting Host" names; null for any other name.
+const vcom::SettingInfo* NamedConnectionSetting(std::string_view wanted) {
+  const std::string prefix = std::string{GetSettingItem(SettingId::ConnectionSettings).PlainName()} + " ";
+  if (!base::StartsWithIgnoringCase(wanted, prefix) || wanted.size() == prefix.size()) return nullptr;
+  return vcom::FindSetting(wanted.substr(prefix.size()));
+}
+
 bool HasName(SettingId id) { return !GetSettingItem(id).externalName.empty() && id != SettingId::ConnectionSettings; }
 
 void GetPropertyInformation(Call& call) {
@@ -145,12 +211,22 @@ void GetPropertyInformation(Call& call) {
   const bool number = !wanted.empty() &&
                       std::ranges::all_of(wanted, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
   int count = 0;
-  const int n = number ? std::atoi(wanted.c_str()) : 0;
+  int n = 0;
+  // A number too large for an int addresses nothing.
+  if (number && std::from_chars(wanted.data(), wanted.data() + wanted.size(), n).ec != std::errc{})
+    n = std::numeric_limits<int>::max();
+  if (!number) {
+    if (const vcom::SettingInfo* setting = NamedConnectionSetting(wanted))
+      return call.ReturnText(DescribeConnectionSetting(*setting));
+  }
   for (const SettingId id : SettingOrder()) {
     if (!HasName(id)) continue;
     const bool found = number ? ++count == n : base::EqualsIgnoringCase(GetSettingItem(id).PlainName(), wanted);
     if (found) return call.ReturnText(DescribeSetting(id));
   }
+  // Numbers after those of the settings go on through the settings of the connection.
+  if (const vcom::SettingInfo* setting = number ? NthConnectionSetting(n - count) : nullptr)
+    return call.ReturnText(DescribeConnectionSetting(*setting));
   call.ReturnText({});
 }
 

@@ -332,6 +332,15 @@ int PutSettingFromText(SettingId id, std::string_view text) {
 
 SettingId SettingOfProperty(Member member) { return boundSettings[static_cast<size_t>(member)]; }
 
+std::string ScriptConstantName(SettingId id, int stored) {
+  for (const EnumeratedProperty& property : kEnumerated) {
+    if (SettingOfProperty(property.member) != id) continue;
+    const auto row = std::ranges::find(property.map, stored, &EnumerationMap::stored);
+    if (row != property.map.end()) return row->name;
+  }
+  return {};
+}
+
 void BindSettingProperties() {
   std::vector<MemberBinding> bound;
   for (const MemberRow& row : MemberRows()) {

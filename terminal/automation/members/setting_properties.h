@@ -29,6 +29,10 @@ int PutSettingFromText(SettingId id, std::string_view text);
 // The setting of a property; SettingId::None for a property that is computed.
 SettingId SettingOfProperty(Member member);
 
+// The name of the scripting constant that a stored value of an enumerated setting shows; empty when the setting is
+// not an enumerated property or the value has no constant.
+std::string ScriptConstantName(SettingId id, int stored);
+
 // Binds every property that a setting carries and that has no behaviour of its own.
 void BindSettingProperties();
 

@@ -2,7 +2,7 @@
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
-#include "terminal/resources/common_ids.h"
+#include "terminal/resources/automation_ids.h"
 #include "terminal/script/script_up.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/messages.h"
@@ -10,46 +10,16 @@
 namespace terminal::automation {
 namespace {
 
-constexpr char kStatusBoxClass[] = "KestaStatusBox";
-constexpr int kStatusText = 1000;
-constexpr int kBoxWidth = 360;
-constexpr int kBoxHeight = 90;
-constexpr int kMargin = 12;
+// The two kinds: an ordinary box, and one that stays above the other windows.
+enum class StatusBoxKind { Normal = 0, Above = 1 };
 
-// The two kinds: an ordinary window, and one that stays above the others.
-enum class StatusBoxKind { Normal = 0, Topmost = 1 };
-
-LRESULT CALLBACK StatusBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_CLOSE) {
-    ShowWindow(window, SW_HIDE);
-    return 0;
-  }
-  return DefWindowProcA(window, message, wParam, lParam);
-}
+// The box only shows its text: everything else is the dialog manager's.
+INT_PTR CALLBACK StatusBoxProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
 HWND CreateStatusBox(StatusBoxKind kind) {
-  static const bool registered = [] {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = StatusBoxProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    windowClass.lpszClassName = kStatusBoxClass;
-    return RegisterClassA(&windowClass) != 0;
-  }();
-  if (!registered) return nullptr;
   const HWND owner = MainWindow() ? GetLastActivePopup(MainWindow()) : nullptr;
-  const DWORD extended = WS_EX_TOOLWINDOW | (kind == StatusBoxKind::Topmost ? WS_EX_TOPMOST : 0);
-  const HWND box = CreateWindowExA(extended, kStatusBoxClass, LoadLangString(IDS_PROGRAM_NAME).c_str(),
-                                   WS_POPUP | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT, kBoxWidth,
-                                   kBoxHeight, owner, nullptr, GetModuleHandleA(nullptr), nullptr);
-  if (!box) return nullptr;
-  RECT client;
-  GetClientRect(box, &client);
-  CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT, kMargin, kMargin, client.right - 2 * kMargin,
-                  client.bottom - 2 * kMargin, box, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusText)),
-                  GetModuleHandleA(nullptr), nullptr);
-  return box;
+  const int templateId = kind == StatusBoxKind::Above ? IDD_STATUS_BOX_ABOVE : IDD_STATUS_BOX;
+  return CreateDialogParamA(GetLangInstance(), MAKEINTRESOURCEA(templateId), owner, StatusBoxProc, 0);
 }
 
 void CloseBox(ApplicationObject& object) {
@@ -68,7 +38,7 @@ void StatusBox(Call& call) {
     object.statusBoxKind = *options;
     if (!object.statusBox) return;
   }
-  SetDlgItemTextA(object.statusBox, kStatusText, call.Text(0).c_str());
+  SetDlgItemTextA(object.statusBox, IDC_STATUS_BOX_TEXT, call.Text(0).c_str());
   ShowWindow(object.statusBox, SW_SHOWNOACTIVATE);
 }
 

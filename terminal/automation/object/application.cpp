@@ -273,7 +273,9 @@ HRESULT ApplicationObject::Dispatch(const MemberRow& row, bool write, const DISP
   const int required = write ? 1 : row.RequiredCount();
   for (size_t i = 0; i < declared.size(); ++i) {
     if (!given[i] || IsLeftOutVariant(*given[i])) {
-      if (static_cast<int>(i) < required) return DISP_E_PARAMNOTFOUND;
+      // A Variant that must be given may still be given as left out: the member decides what that means.
+      const bool passedOn = given[i] && declared[i].type == ValueType::Variant;
+      if (static_cast<int>(i) < required && !passedOn) return DISP_E_PARAMNOTFOUND;
       arguments.push_back(LeftOut());
       continue;
     }
@@ -335,6 +337,8 @@ IDispatch* EngineApplication() {
   engineApplication->AddRef();
   return engineApplication;
 }
+
+ApplicationObject* MadeEngineApplication() { return engineApplication; }
 
 void FreeEngineApplication() {
   if (ApplicationObject* object = std::exchange(engineApplication, nullptr)) object->Release();

@@ -84,6 +84,8 @@ void ReleaseOutsideApplication();
 // The instance of the BASIC engine, with a reference for the caller.
 IDispatch* EngineApplication();
 void FreeEngineApplication();
+// The engine's instance when it has been made, without making it.
+ApplicationObject* MadeEngineApplication();
 
 // Each group of members hands its bindings over once; a member without one is refused as not available.
 void BindMembers(std::span<const MemberBinding> bindings);

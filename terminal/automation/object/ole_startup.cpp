@@ -47,9 +47,11 @@ class WaitingFilter : public com::Object<IMessageFilter> {
     return SERVERCALL_ISHANDLED;
   }
   STDMETHODIMP_(DWORD) RetryRejectedCall(HTASK, DWORD, DWORD) override { return static_cast<DWORD>(-1); }
+  // A wait of either instance that is to stop ends the call.
   STDMETHODIMP_(DWORD) MessagePending(HTASK, DWORD, DWORD) override {
-    if (ApplicationObject* object = OutsideApplication(); object && !PollDuringWait(*object, 0))
-      return PENDINGMSG_CANCELCALL;
+    for (ApplicationObject* object : {OutsideApplication(), MadeEngineApplication()}) {
+      if (object && !PollDuringWait(*object, 0)) return PENDINGMSG_CANCELCALL;
+    }
     return PENDINGMSG_WAITDEFPROCESS;
   }
 };

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/com/registration.h"
+#include "base/win/unicode.h"
 #include "terminal/automation/tests/automation_client.h"
 #include "terminal/common/scrambler.h"
 #include "terminal/companions/vlocate/locator.h"
@@ -57,6 +58,8 @@ TEST_F(AutomationTest, AClientStartsTheProgramAndEndsItByLettingGo) {
   EXPECT_EQ(client.Get("VersionString").Text(), "6.00");
   EXPECT_EQ(client.Get("Visible").Number(), 0);
   EXPECT_EQ(client.Get("Name").Text(), "Kesta");
+  // The BASIC engine beside the program tells its version.
+  EXPECT_FALSE(client.Get("NBVersionString").Text().empty());
   const Window main(client.Get("WindowHandle").Number());
   ASSERT_TRUE(main.Exists());
   EXPECT_FALSE(main.Visible());
@@ -69,6 +72,8 @@ TEST_F(AutomationTest, RefusedWritesRaiseTheirNumbers) {
   const Answer name = client.Put("Name", com::Variant("x"));
   EXPECT_TRUE(name.Raised(kReadOnly)) << name.code;
   EXPECT_EQ(name.scode, 0);
+  // What the host said last is the host's to say.
+  EXPECT_TRUE(client.Put("ZYVHostErrorMessage", com::Variant("x")).Raised(kReadOnly));
   EXPECT_TRUE(client.Put("WindowState", com::Variant(3)).Raised(kNotInList));
   EXPECT_TRUE(client.Put("SpacesPerTab", com::Variant(0)).Raised(kBadValue));
   EXPECT_EQ(client.Get("SpacesPerTab").Number(), 8);
@@ -89,6 +94,18 @@ TEST_F(AutomationTest, RefusedWritesRaiseTheirNumbers) {
   EXPECT_EQ(client.Get("PrintToFile").Text(), "");
   EXPECT_EQ(client.Put("Caption", com::Variant("Mine")).result, S_OK);
   EXPECT_EQ(client.Get("Caption").Text(), "Mine");
+
+  // The display memory takes the new number of blocks at once.
+  EXPECT_EQ(client.Put("DisplayMemoryBlocks", com::Variant(20)).result, S_OK);
+  EXPECT_EQ(client.Get("DisplayMemoryBlocks").Number(), 20);
+  EXPECT_TRUE(client.Put("DisplayMemoryBlocks", com::Variant(8)).Raised(kBadValue));
+  EXPECT_TRUE(client.Put("DisplayMemoryBlocks", com::Variant(129)).Raised(kBadValue));
+
+  // A profile that fixes the connection's type keeps it.
+  ASSERT_EQ(client.Put("ConnectionType", com::Variant("TELNET")).result, S_OK);
+  ASSERT_EQ(client.Call("SetPropertyProfile", {com::Variant("ConnectionType"), com::Variant(0)}).result, S_OK);
+  EXPECT_TRUE(client.Put("ConnectionType", com::Variant("NONE")).Raised(kReadOnly));
+  EXPECT_EQ(client.Get("ConnectionType").Text(), "TELNET");
 }
 
 TEST_F(AutomationTest, PropertiesDescribeThemselvesAndKeepSecrets) {
@@ -97,8 +114,33 @@ TEST_F(AutomationTest, PropertiesDescribeThemselvesAndKeepSecrets) {
   for (const char* line : {"\r\nNAME=SpacesPerTab\r\n", "\r\nTYPE=INTEGER\r\n", "MINIMUM=1\r\nMAXIMUM=20\r\n",
                            "CURRENT=8\r\n", "YCL=SPACES-PER-TAB\r\n"})
     EXPECT_NE(tabs.find(line), std::string::npos) << line << " in " << tabs;
+  // An enumeration lists the scripting constants of its values.
+  const std::string type = client.Call("GetPropertyInformation", {com::Variant("TerminalType")}).Text();
+  for (const char* line :
+       {"\r\nTYPE=ENUMERATION\r\n", "CURRENT=vcVT400_7\r\n", "ENUMERATION1=vcVT52\r\n", "ENUMERATION8=vcWYSE50\r\n"})
+    EXPECT_NE(type.find(line), std::string::npos) << line << " in " << type;
   EXPECT_EQ(client.Call("GetPropertyInformation", {com::Variant("0")}).Text(), "");
   EXPECT_EQ(client.Call("GetPropertyInformation", {com::Variant("NoSuchProperty")}).Text(), "");
+  // The name is a Variant that must be there, and a caller that leaves it out hears so from the member.
+  EXPECT_TRUE(client.Call("GetPropertyInformation", {LeftOut()}).Raised(kInvalidArgument));
+
+  // The settings of the connection follow, by name after ConnectionSetting and by number after the others.
+  const std::string host = client.Call("GetPropertyInformation", {com::Variant("connectionsetting host")}).Text();
+  for (const char* line : {"\r\nNAME=ConnectionSetting Host\r\n", "TYPE=STRING\r\n", "CURRENT=\"\"\r\n",
+                           "VALIDFORCONNECTIONTYPE=False\r\n"})
+    EXPECT_NE(host.find(line), std::string::npos) << line << " in " << host;
+  EXPECT_EQ(client.Call("GetPropertyInformation", {com::Variant("ConnectionSetting ")}).Text(), "");
+  ASSERT_EQ(client.Put("ConnectionType", com::Variant("TELNET")).result, S_OK);
+  ASSERT_EQ(client.Put("ConnectionSettings", com::Variant("Password \"hidden\"")).result, S_OK);
+  const std::string hidden = client.Call("GetPropertyInformation", {com::Variant("ConnectionSetting Password")}).Text();
+  EXPECT_NE(hidden.find("CURRENT=\"\"\r\nVALIDFORCONNECTIONTYPE=True\r\n"), std::string::npos) << hidden;
+  std::string first;
+  for (int n = 1; n < 2000 && !first.starts_with("\r\nNAME=ConnectionSetting "); ++n) {
+    first = client.Call("GetPropertyInformation", {com::Variant(std::to_string(n).c_str())}).Text();
+    if (first.empty()) break;
+  }
+  EXPECT_TRUE(first.starts_with("\r\nNAME=ConnectionSetting ")) << first;
+  EXPECT_EQ(client.Call("GetPropertyInformation", {com::Variant("99999999999999999999")}).Text(), "");
 
   // A password is stored scrambled, and told to nobody.
   ASSERT_EQ(client.Put("FTPPassword", com::Variant("secret")).result, S_OK);
@@ -376,6 +418,9 @@ TEST_F(AutomationTest, ConnectionsAreOpenedOnceAndEnded) {
   const AutomationClient client = AutomationClient::Running();
   EXPECT_EQ(client.Get("Connected").Number(), -1);
   EXPECT_TRUE(client.Call("Connect").Raised(10066));
+  // The options are checked before the connection: without a name only 0 is allowed.
+  EXPECT_TRUE(client.Call("ConnectTemplate", {LeftOut(), com::Variant(1)}).Raised(kInvalidArgument));
+  EXPECT_TRUE(client.Call("ConnectTemplate", {LeftOut()}).Raised(10066));
   // A Telnet connection has no line statistics.
   const Answer statistics = client.Call("GetSerialStatistics", {com::Variant(1)});
   EXPECT_EQ(statistics.result, S_OK);
@@ -383,6 +428,13 @@ TEST_F(AutomationTest, ConnectionsAreOpenedOnceAndEnded) {
   EXPECT_TRUE(
       client.Call("Dial", {com::Variant("123"), LeftOut(), LeftOut(), LeftOut(), LeftOut(), LeftOut(), com::Variant(4)})
           .Raised(kInvalidArgument));
+  // The arguments are read in their order, each with its own error: the retries before their interval.
+  EXPECT_TRUE(client
+                  .Call("Dial", {com::Variant("123"), LeftOut(), LeftOut(), LeftOut(), com::Variant("many"),
+                                 com::Variant("soon")})
+                  .Raised(10014));
+  EXPECT_TRUE(client.Call("Dial", {com::Variant("123"), LeftOut(), LeftOut(), LeftOut(), com::Variant(-1)})
+                  .Raised(kInvalidArgument));
   // A suspended connection comes back on its port, which stays open meanwhile.
   const Answer suspended = client.Call("SuspendConnection");
   ASSERT_EQ(suspended.result, S_OK);
@@ -390,7 +442,9 @@ TEST_F(AutomationTest, ConnectionsAreOpenedOnceAndEnded) {
   EXPECT_TRUE(client.Call("ResumeConnection", {com::Variant(0)}).Raised(kInvalidArgument));
   EXPECT_EQ(client.Call("ResumeConnection", {com::Variant(suspended.Number())}).result, S_OK);
   EXPECT_EQ(client.Get("Connected").Number(), -1);
+  EXPECT_EQ(client.Get("ProcessDataComm").Number(), 1);
   EXPECT_EQ(client.Put("ProcessDataComm", com::Variant(false)).result, S_OK);
+  EXPECT_EQ(client.Get("ProcessDataComm").Number(), 0);
   host.Send("back\r\n");
   EXPECT_EQ(client.Call("ReadLine", {com::Variant(10)}).Text(), "back");
   EXPECT_EQ(client.Call("Disconnect").result, S_OK);
@@ -398,6 +452,14 @@ TEST_F(AutomationTest, ConnectionsAreOpenedOnceAndEnded) {
   EXPECT_EQ(client.Get("Connected").Number(), 0);
   EXPECT_TRUE(client.Call("Disconnect").Raised(10023));
   EXPECT_TRUE(client.Call("NewSession", {com::Variant(3)}).Raised(4220));
+  // A serial setting has no value on a Telnet connection.
+  EXPECT_TRUE(client.Call("ConnectionSetting", {com::Variant("Baud")}).Raised(10078));
+  EXPECT_EQ(client.Call("ConnectionSetting", {com::Variant("Host")}).Text(), "127.0.0.1");
+  // A failure without an error of its own leaves its number and text where scripts read them.
+  ASSERT_EQ(client.Put("ConnectionSettings", com::Variant("Host \"no-such-host.invalid\"")).result, S_OK);
+  EXPECT_TRUE(client.Call("Connect").Raised(10067));
+  EXPECT_NE(client.Get("ConnectionError").Number(), 0);
+  EXPECT_NE(client.Get("ConnectionErrorMessage").Text(), "");
 }
 
 TEST_F(AutomationTest, FilesGoToAndFromAnFtpServer) {
@@ -580,7 +642,7 @@ TEST_F(AutomationTest, ToolbarsAreMadeOnceAndOutliveTheirEnd) {
 TEST_F(AutomationTest, AStatusBoxShowsTheLatestText) {
   const AutomationClient client = Client();
   ASSERT_EQ(client.Call("StatusBox", {com::Variant("Working")}).result, S_OK);
-  const Window box = Desktop::WaitForWindow({.className = "KestaStatusBox"});
+  const Window box = Desktop::WaitForDialog("Kesta");
   EXPECT_EQ(box.Item(1000).Text(), "Working");
   ASSERT_EQ(client.Call("StatusBox", {com::Variant("Still working")}).result, S_OK);
   EXPECT_EQ(box.Item(1000).Text(), "Still working");
@@ -588,7 +650,8 @@ TEST_F(AutomationTest, AStatusBoxShowsTheLatestText) {
   ASSERT_EQ(client.Call("StatusBox", {com::Variant("Above"), com::Variant(1)}).result, S_OK);
   box.WaitUntilGone();
   EXPECT_TRUE(client.Call("StatusBox", {com::Variant("x"), com::Variant(2)}).Raised(kInvalidArgument));
-  const Window above = Desktop::WaitForWindow({.className = "KestaStatusBox"});
+  const Window above = Desktop::WaitForDialog("Kesta");
+  EXPECT_EQ(above.Item(1000).Text(), "Above");
   EXPECT_EQ(client.Call("CloseStatusBox").result, S_OK);
   above.WaitUntilGone();
 }
@@ -616,6 +679,71 @@ TEST_F(AutomationTest, ColoursAreSetByTheirConstants) {
   EXPECT_EQ(client.Call("GetAnsiColorRGB", {com::Variant(17), com::Variant(3)}).Number(), 60);
   EXPECT_EQ(client.Call("GetAnsiColorRGB", {com::Variant(17), com::Variant(4)}).Number(), 50);
   EXPECT_TRUE(client.Call("GetColorRGB", {com::Variant(2), com::Variant(3)}).Raised(10083));
+}
+
+TEST_F(AutomationTest, ShellRunsOnlyWhatWindowsCanStart) {
+  const AutomationClient client = Client();
+  // Found with ".EXE" added, and waited for.
+  EXPECT_EQ(
+      client.Call("Shell", {com::Variant("cmd"), com::Variant("/c exit"), com::Variant(1), com::Variant(true)}).result,
+      S_OK);
+  EXPECT_TRUE(client.Call("Shell", {com::Variant("")}).Raised(10021));
+  EXPECT_TRUE(client.Call("Shell", {com::Variant("cmd"), LeftOut(), com::Variant(3)}).Raised(kInvalidArgument));
+  // A text file named as a program, and a program of another system, whose new header is neither NE nor PE.
+  UserFolder().Write("notes.exe", "not a program");
+  std::string foreign(64, '\0');
+  foreign[0] = 'M';
+  foreign[1] = 'Z';
+  foreign[24] = 64;
+  foreign[60] = 64;
+  foreign += std::string("LE\0\0", 4) + std::string(60, '\0');
+  UserFolder().Write("other.exe", foreign);
+  for (const char* name : {"notes.exe", "other.exe"})
+    EXPECT_TRUE(client.Call("Shell", {com::Variant(UserFolder().WindowsPath(name).c_str())}).Raised(kOperationFailed))
+        << name;
+}
+
+TEST_F(AutomationTest, TheCommandWindowShowsAndHidesWithTheProgram) {
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::CommandWindow);
+  const Window commands = Desktop::WaitForWindow({"Vantorel.CmdWin"});
+  ASSERT_TRUE(commands.Visible());
+  const AutomationClient client = AutomationClient::Running();
+  ASSERT_EQ(client.Put("Visible", com::Variant(0)).result, S_OK);
+  EXPECT_EQ(client.Get("Visible").Number(), 0);
+  EXPECT_FALSE(commands.Visible());
+  ASSERT_EQ(client.Put("Visible", com::Variant(-1)).result, S_OK);
+  EXPECT_TRUE(commands.Visible());
+}
+
+// The object of the session that the running object table holds under a file name; none when it holds nothing.
+com::Ptr<IUnknown> RunningObjectNamed(const std::string& name) {
+  com::Ptr<IRunningObjectTable> table;
+  com::Ptr<IMoniker> moniker;
+  com::Ptr<IUnknown> object;
+  if (SUCCEEDED(GetRunningObjectTable(0, table.Put())) &&
+      SUCCEEDED(CreateFileMoniker(win::ToWide(name).c_str(), moniker.Put())))
+    table->GetObject(moniker.Get(), object.Put());
+  return object;
+}
+
+TEST_F(AutomationTest, TheServerNameEntersTheSessionInTheRunningObjectTable) {
+  const AutomationClient client = Client();
+  // A session starts with its own name.
+  EXPECT_TRUE(RunningObjectNamed("KESTA"));
+  const std::string first = "FirstSession";
+  const std::string second = "SecondSession";
+  EXPECT_FALSE(RunningObjectNamed(first));
+  ASSERT_EQ(client.Put("OLEServerName", com::Variant(first.c_str())).result, S_OK);
+  const com::Ptr<IUnknown> found = RunningObjectNamed(first);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(AutomationClient(com::Query<IDispatch>(found.Get())).Get("VersionString").Text(), "6.00");
+  // A new name replaces the entry, and an empty one takes it out.
+  ASSERT_EQ(client.Put("OLEServerName", com::Variant(second.c_str())).result, S_OK);
+  EXPECT_FALSE(RunningObjectNamed(first));
+  EXPECT_TRUE(RunningObjectNamed(second));
+  ASSERT_EQ(client.Put("OLEServerName", com::Variant("")).result, S_OK);
+  EXPECT_FALSE(RunningObjectNamed(second));
 }
 
 TEST_F(AutomationTest, QuitEndsTheProgram) {
@@ -667,11 +795,9 @@ TEST_F(AutomationTest, TheTypeLibraryDescribesEveryMember) {
   EXPECT_EQ(members, 728 - 301);
   // These raise by design in a fresh session, or need what this session lacks.
   const std::map<std::string, WORD> expected = {
-      {"FoundColumn", kNothingFound},         {"FoundRow", kNothingFound},
-      {"FoundTextColumn", kNothingFound},     {"FoundTextRow", kNothingFound},
-      {"SelectionEndColumn", kNoSelection},   {"SelectionEndRow", kNoSelection},
-      {"SelectionStartColumn", kNoSelection}, {"SelectionStartRow", kNoSelection},
-      {"NBVersionString", kOperationFailed}};
+      {"FoundColumn", kNothingFound},         {"FoundRow", kNothingFound},          {"FoundTextColumn", kNothingFound},
+      {"FoundTextRow", kNothingFound},        {"SelectionEndColumn", kNoSelection}, {"SelectionEndRow", kNoSelection},
+      {"SelectionStartColumn", kNoSelection}, {"SelectionStartRow", kNoSelection}};
   for (const auto& [name, code] : expected) {
     EXPECT_EQ(failedReads[name], code) << name;
     failedReads.erase(name);
