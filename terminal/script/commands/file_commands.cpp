@@ -78,7 +78,7 @@ void Open(Statement& s) {
   if (device) {
     if (*device == std::string_view{"PRINTER"}) {
       SetSettingOn(SettingId::ToPrinter);
-      SetSettingOn(SettingId::PrinterLogging);
+      SetSettingOn(SettingId::ToExternalDevice);
     }
     return;
   }
@@ -111,7 +111,8 @@ void Close(Statement& s) {
   if (s.AcceptAlone("PRINTER")) {
     if (!s.End()) return;
     SetSettingOff(SettingId::ToPrinter);
-    SetSettingOff(SettingId::PrinterLogging);
+    Periphery().ClosePrinterOutput(true);
+    SetSettingOff(SettingId::ToExternalDevice);
     return;
   }
   if (s.AcceptAlone("DISPLAY") || s.AcceptAlone("REMOTE")) {

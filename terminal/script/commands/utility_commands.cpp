@@ -9,9 +9,11 @@
 #include "terminal/connect/channels/channels.h"
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/connect/connection/host_line.h"
+#include "terminal/connect/files/file_errors.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/screen/display_memory_check.h"
 #include "terminal/input/executor.h"
+#include "terminal/resources/channel_files_ids.h"
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/basic/script_files.h"
 #include "terminal/script/commands/commands.h"
@@ -34,24 +36,84 @@ void Help(Statement& s) {
   ShowHelpKeyword(keyword.empty() ? LoadLangString(IDS_YCL_HELP_KEYWORD) : keyword);
 }
 
+// The columns of a DIR line.
+constexpr size_t kSizeColumn = 25;
+constexpr size_t kDateColumn = 35;
+constexpr size_t kTimeColumn = 46;
+constexpr CommandStatus kNothingListed{13};
+
+// "1,234,567".
+std::string WithThousands(uint64_t number) {
+  std::string digits = std::to_string(number);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+// Blanks up to the column, or one when the line has already reached it.
+void PadTo(std::string& line, size_t column) { line.append(line.size() < column ? column - line.size() : 1, ' '); }
+
+void AddDateAndTime(const FILETIME& written, std::string& line) {
+  FILETIME local;
+  SYSTEMTIME time{};
+  if (!FileTimeToLocalFileTime(&written, &local) || !FileTimeToSystemTime(&local, &time)) return;
+  std::array<char, 64> text{};
+  PadTo(line, kDateColumn);
+  if (GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &time, nullptr, text.data(), text.size()) > 0)
+    line += text.data();
+  PadTo(line, kTimeColumn);
+  if (GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &time, nullptr, text.data(), text.size()) > 0)
+    line += text.data();
+}
+
+std::string Counted(uint64_t count, std::string_view one, std::string_view several) {
+  return std::to_string(count) + std::string{count == 1 ? one : several};
+}
+
+// DIR [specification]: the folder, each entry with its size, date and time, and the totals, on the terminal screen.
 void Dir(Statement& s) {
   if (Ycl().waitNesting > 0) return s.Fail(Error::AlreadyWaiting);
   std::string pattern = s.More() ? s.FileName({.expression = true, .slash = true}) : std::string{"*.*"};
   if (!s.End()) return;
   if (win::FolderExists(pattern)) pattern = base::JoinPath(pattern, "*.*");
   const ScopedSetting eightBit{SettingId::DisplayEightBit, true};
+  DisplayThroughEmulator("\r\n");
   uint64_t total = 0;
-  int count = 0;
+  uint64_t files = 0;
+  uint64_t folders = 0;
   for (const WIN32_FIND_DATAA& found : win::FindFiles(pattern)) {
-    const bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (IsSettingOn(SettingId::QuietDisplay)) return;
+    if (files + folders == 0) {
+      const std::string folder = win::FullPath(std::string{base::FolderOf(win::FullPath(pattern))});
+      DisplayThroughEmulator("Directory of " + Engine().translation.TranslateLocalToHost(folder) + "\r\n\r\n");
+    }
+    const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     const uint64_t size = (uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
-    DisplayThroughEmulator(
-        base::Format("%-40s %12s\r\n", found.cFileName, folder ? "<DIR>" : std::to_string(size).c_str()));
-    total += folder ? 0 : size;
-    ++count;
+    std::string line = found.cFileName;
+    PadTo(line, kSizeColumn);
+    if (!isFolder) line += WithThousands(size);
+    AddDateAndTime(found.ftLastWriteTime, line);
+    line += "  ";
+    if (isFolder) line += "Directory";
+    DisplayThroughEmulator(line + "\r\n");
+    if (isFolder) {
+      ++folders;
+    } else {
+      ++files;
+      total += size;
+    }
+    if (PumpWhileBusy(false)) return;
   }
-  if (count == 0) return s.Fail(Error::NoMatch);
-  DisplayThroughEmulator(base::Format("%d file(s) %llu bytes\r\n", count, static_cast<unsigned long long>(total)));
+  if (files + folders == 0) {
+    const CommandStatus left = App().commandErrorStatus;
+    if (left == CommandStatus::Success || left == CommandStatus::FileNotFound)
+      ReportFileError(s.showMessages, IDS_FILE_ERRORS + base::ToNumber(filk::FileError::NotFound), kNothingListed,
+                      pattern);
+    return;
+  }
+  std::string totals = "\r\nTotal of ";
+  if (folders > 0) totals += Counted(folders, " directory", " directories") + ", ";
+  totals += Counted(files, " file", " files") + ", " + WithThousands(total) + " bytes\r\n";
+  DisplayThroughEmulator(totals);
 }
 
 void MemCheck(Statement& s) {

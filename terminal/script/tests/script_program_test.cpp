@@ -549,5 +549,188 @@ TEST_F(ScriptTest, LocksAndUnlocksTheProfileWithItsPassword) {
   EXPECT_EQ(UserFolder().Read("codes.txt"), "161 161 0");
 }
 
+// Each feature word switches its commands, as a restriction that a later ENABLE lifts; an unknown word or command
+// name is a syntax error.
+TEST_F(ScriptTest, SwitchesCommandsByNameAndByGroup) {
+  const TerminalProgram terminal = Start();
+  // A command that is switched off does nothing, and the command line asked for after it opens instead.
+  const auto opensTheSetup = [&] {
+    terminal.Run(CommandId::ColorSetup);
+    terminal.Run(CommandId::ShowCommandLine);
+    std::vector<Window> sheets;
+    std::optional<Window> line;
+    WaitFor([&] {
+      sheets = Desktop::FindAll({testing::kDialogClass, "Display Setup"});
+      for (const Window& edit : terminal.Main().FindAll({.className = "Edit"})) {
+        if (edit.Visible()) line = edit;
+      }
+      return !sheets.empty() || line;
+    });
+    for (const Window& sheet : sheets) {
+      sheet.Command(testing::kIdCancel);
+      sheet.WaitUntilGone();
+    }
+    if (sheets.empty()) {
+      line->SetText("LET V1 = 1");
+      WaitFor([&] { return Desktop::Focused() == *line; }, "the command line to have the keyboard");
+      Desktop::Press(testing::Key::Enter);
+      WaitFor([&] { return !line->Visible(); }, "the command line to take its command");
+    }
+    return !sheets.empty();
+  };
+  EXPECT_TRUE(opensTheSetup());
+  terminal.RunCommandLine("DISABLE FUNCTION ColorSetup");
+  EXPECT_FALSE(opensTheSetup());
+  terminal.RunCommandLine("ENABLE SETUP-COLOR");
+  EXPECT_TRUE(opensTheSetup());
+  terminal.RunCommandLine("DISABLE SETUP");
+  EXPECT_FALSE(opensTheSetup());
+  terminal.RunCommandLine("ENABLE SETUP");
+  EXPECT_TRUE(opensTheSetup());
+  terminal.Process().Kill();
+
+  RunToTheEnd(
+      "CONTINUE\r\n"
+      "ENABLE FUNCTION NoSuchCommand\r\n"
+      "LET V1 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "DISABLE PROPERTIES\r\n"
+      "LET V2 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "DISABLE MENUS now\r\n"
+      "LET V3 = ERROR-CODE\r\n"
+      "DISABLE MENUS\r\n"
+      "ENABLE MENUS\r\n"
+      "DISABLE TRANSFERS\r\n"
+      "ENABLE TRANSFERS\r\n"
+      "DISABLE ENABLE\r\n"
+      "CONTINUE\r\n"
+      "ENABLE FUNCTION ColorSetup\r\n"
+      "LET V4 = ERROR-CODE\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2 & \" \" & V3 & \" \" & V4\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  // While the profile is locked nothing can be switched on.
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "161 161 161 161");
+}
+
+// What only the command interpreter can run goes through it, and the script goes on once it has ended.
+TEST_F(ScriptTest, ShellRunsBatchFilesAndRedirectionThroughTheInterpreter) {
+  UserFolder().Write("mk.bat", "@echo from the batch>batch.txt\r\n");
+  RunToTheEnd(
+      "SHELL MINNOACTIVE echo redirected >shell.txt\r\n"
+      "SHELL mk\r\n"
+      "OPEN seen.txt AS 1 OUTPUT\r\n"
+      "IF EXIST(shell.txt)\r\n"
+      "  WRITE 1 \"shell \"\r\n"
+      "ENDIF\r\n"
+      "IF EXIST(batch.txt)\r\n"
+      "  WRITE 1 \"batch\"\r\n"
+      "ENDIF\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  EXPECT_EQ(UserFolder().Read("seen.txt"), "shell batch");
+  EXPECT_TRUE(Contains(UserFolder().Read("shell.txt").value_or(""), "redirected"));
+  EXPECT_TRUE(Contains(UserFolder().Read("batch.txt").value_or(""), "from the batch"));
+}
+
+// A file that is no program is refused before the system is asked, with its own message and no second one.
+TEST_F(ScriptTest, ShellRefusesAFileThatIsNoProgram) {
+  UserFolder().Write("fake.exe", "just text");
+  const std::string longWord(150, 'x');
+  UserFolder().Write("t.ycl",
+                     "CONTINUE\r\n"
+                     "SHELL cmd.exe /c echo " +
+                         longWord +
+                         " more\r\n"
+                         "LET V1 = ERROR-CODE\r\n"
+                         "CONTINUE\r\n"
+                         "SHELL fake.exe\r\n"
+                         "LET V2 = ERROR-CODE\r\n"
+                         "OPEN codes.txt AS 1 OUTPUT\r\n"
+                         "WRITE 1 V1 & \" \" & V2\r\n"
+                         "CLOSE 1\r\n"
+                         "SHUTDOWN\r\n");
+  const testing::Program program =
+      desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /YCLS t.ycl");
+  EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(), "fake.exe is not a program."));
+  program.WaitForExit();
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "161 162");
+}
+
+// OPEN PRINTER and CLOSE PRINTER switch printer logging, and leave the automatic printing of LOG alone.
+TEST_F(ScriptTest, PrinterLoggingIsNotTheAutomaticPrinting) {
+  RunToTheEnd(
+      "LOG OFF\r\n"
+      "OPEN PRINTER\r\n"
+      "LET V1 = VALUE(AUTO-PRINT)\r\n"
+      "CLOSE PRINTER\r\n"
+      "LOG\r\n"
+      "CLOSE PRINTER\r\n"
+      "LET V2 = VALUE(AUTO-PRINT)\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "NO YES");
+}
+
+// Obsolete keywords do nothing, VARIABLE-LENGTH has a word for its longest value, values may be expressions, and
+// CONTINUE-SET forgives an unknown keyword without a message.
+TEST_F(ScriptTest, SetTakesWhatOlderScriptsWrite) {
+  RunToTheEnd(
+      "SET ADD-LINE-FEEDS whatever it was\r\n"
+      "SET VARIABLE-LENGTH 32767\r\n"
+      "LET V1 = VALUE(VARIABLE-LENGTH)\r\n"
+      "CONTINUE\r\n"
+      "SET VARIABLE-LENGTH 32766\r\n"
+      "LET V2 = ERROR-CODE\r\n"
+      "LET V9 = \"cd\"\r\n"
+      "SET KERMIT-START-REMOTE-SERVER \"ab\" & V9\r\n"
+      "LET V3 = VALUE(KERMIT-START-REMOTE-SERVER)\r\n"
+      "CONTINUE\r\n"
+      "SET TRANSFER-EXTRA-CHARS \"a\"\r\n"
+      "LET V4 = ERROR-CODE\r\n"
+      "SET TRANSFER-START-CHAR \"(\"\r\n"
+      "SET PRINTER-FILE pf.txt APPEND\r\n"
+      "SET CONTINUE-SET YES\r\n"
+      "SET NO-SUCH-KEYWORD 1\r\n"
+      "LET V5 = ERROR-CODE\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2 & \" \" & V3 & \" \" & V4 & \" \" & V5\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "32764 161 abcd 161 161");
+  // The printer file is tried before it is kept.
+  EXPECT_TRUE(UserFolder().Has("pf.txt"));
+}
+
+// The listing ends with totals in words of the right number, and digits grouped by three.
+TEST_F(ScriptTest, DirListsFilesWithTheirTotals) {
+  UserFolder().Write("many/a.dat", std::string(1234, 'a'));
+  UserFolder().Write("many/b.dat", std::string(10, 'b'));
+  UserFolder().Write("one/sfile.txt", "x");
+  UserFolder().Write("one/sub/inner.txt", "y");
+  RunToTheEnd(
+      "DIR many\\*.dat\r\n"
+      "LET V1 = SCREENFIND(\"Total of 2 files, 1,244 bytes\")\r\n"
+      "LET V2 = SCREENFIND(\"1,234\")\r\n"
+      "DIR one\\s*\r\n"
+      "LET V3 = SCREENFIND(\"Total of 1 directory, 1 file, 1 bytes\")\r\n"
+      "LET V4 = SCREENFIND(\"Directory of \")\r\n"
+      "CONTINUE\r\n"
+      "DIR nothing.*\r\n"
+      "LET V5 = ERROR-CODE\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2 & \" \" & V3 & \" \" & V4 & \" \" & V5\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  const std::string codes = UserFolder().Read("codes.txt").value_or("");
+  EXPECT_EQ(codes.find(" 0 "), std::string::npos) << "every line is on the screen: " << codes;
+  EXPECT_FALSE(codes.starts_with("0 ")) << codes;
+  EXPECT_TRUE(codes.ends_with(" 13")) << codes;
+}
+
 }  // namespace
 }  // namespace terminal
