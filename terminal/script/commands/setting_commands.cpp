@@ -256,18 +256,19 @@ void Disable(Statement& s) {
   SwitchFeature(s, false);
 }
 
+// QUIET names one of the three quiet settings and its state.
 void Quiet(Statement& s) {
-  SettingId id = SettingId::QuietDisplay;
+  std::optional<SettingId> id;
   if (s.Accept("COMMAND")) {
     id = SettingId::QuietCommand;
+  } else if (s.Accept("DISPLAY")) {
+    id = SettingId::QuietDisplay;
   } else if (s.Accept("STATUS")) {
     id = SettingId::QuietStatus;
-  } else {
-    s.Accept("DISPLAY");
   }
-  const bool on = !s.Accept("OFF");
-  if (on) s.Accept("ON");
-  if (s.End()) SetSetting(id, on);
+  const bool off = s.Accept("OFF");
+  const bool on = !off && s.Accept("ON");
+  if (s.Require(id && (on || off)) && s.End()) SetSetting(*id, on);
 }
 
 void Log(Statement& s) {

@@ -9,6 +9,7 @@
 #include "terminal/connect/channels/channels.h"
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/connect/connection/host_line.h"
+#include "terminal/connect/files/file_commands.h"
 #include "terminal/connect/files/file_errors.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/screen/display_memory_check.h"
@@ -18,9 +19,12 @@
 #include "terminal/script/basic/script_files.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
+#include "terminal/settings/documents/documents.h"
+#include "terminal/settings/documents/file_prompts.h"
 #include "terminal/settings/store/setting_keywords.h"
 #include "terminal/shell/services/help.h"
 #include "terminal/shell/services/messages.h"
+#include "terminal/shell/services/product_folders.h"
 
 namespace terminal::ycl {
 namespace {
@@ -143,30 +147,65 @@ void Print(Statement& s) {
   }
 }
 
-void Load(Statement& s) {
-  const std::string name = s.FileName({.expression = true, .slash = true});
-  if (!s.End()) return;
-  if (!ConnectUp().LoadSessionDocument(name)) s.FailAtRuntime();
+// A bare name is taken in the current directory, not where settings documents are looked for.
+std::string InCurrentDirectory(const std::string& name) {
+  const bool bare = name.find('\\') == std::string::npos && !(name.size() > 1 && name[1] == ':');
+  return bare ? GetCurrentDirectoryLower() + "\\" + name : name;
 }
 
-void Save(Statement& s) {
-  DocumentKind kind = DocumentKind::Session;
-  if (s.Accept("BUTTONS")) {
-    kind = DocumentKind::Toolbars;
-  } else if (s.Accept("KEYMAP")) {
-    kind = DocumentKind::KeyMap;
-  }
-  std::string name;
-  if (s.More()) name = s.FileName({.expression = true, .slash = true});
-  s.Accept("DELETE");
+// LOAD name: a session settings document; "{}" asks for it.
+void Load(Statement& s) {
+  std::string name = s.FileName({.expression = true, .slash = true});
   if (!s.End()) return;
   if (name.empty()) {
-    name = kind == DocumentKind::KeyMap ? LoadLangString(IDS_YCL_KEY_MAP_FILE)
-           : kind == DocumentKind::Toolbars
-               ? (App().toolbarFile.empty() ? LoadLangString(IDS_YCL_TOOLBAR_FILE) : App().toolbarFile)
-               : App().settingsFile;
+    FileRequest request{.subtype = FileSubtype::Binary, .mask = "*.ksw"};
+    if (!RunOpenFileDialog(request)) return;
+    name = request.name;
   }
-  if (name.empty() || !ConnectUp().SaveDocumentFile(kind, name)) s.FailAtRuntime();
+  LoadOptions options = LoadOption::NoReport | LoadOption::SkipConnection;
+  if (!s.showMessages) options.Set(LoadOption::Quiet);
+  if (!LoadDocumentFile(DocumentKind::Session, InCurrentDirectory(name), options).done) s.FailAtRuntime();
+}
+
+// The file that SAVE writes when it names none: the current one, else the kind's default in the user's folder.
+std::string DefaultSaveName(DocumentKind kind) {
+  const auto inUserFolder = [](UINT id) { return base::JoinPath(GetUserDirectory(), LoadLangString(id)); };
+  switch (kind) {
+    case DocumentKind::KeyMap:
+      return inUserFolder(IDS_YCL_KEY_MAP_FILE);
+    case DocumentKind::Toolbars:
+      return App().toolbarFile.empty() ? inUserFolder(IDS_YCL_TOOLBAR_FILE) : App().toolbarFile;
+    default:
+      return App().settingsFile.empty() ? inUserFolder(IDS_DEFAULT_SETTINGS_FILE) : App().settingsFile;
+  }
+}
+
+// SAVE [BUTTONS | KEYMAP] [name [DELETE] [TROUBLESHOOTING]]: a named file that exists is replaced only when the user
+// agrees, or with DELETE; a default one is replaced. The document reports its own failures.
+void Save(Statement& s) {
+  DocumentKind kind = DocumentKind::Session;
+  if (s.AcceptAlone("BUTTONS")) {
+    kind = DocumentKind::Toolbars;
+  } else if (s.AcceptAlone("KEYMAP")) {
+    kind = DocumentKind::KeyMap;
+  }
+  SaveOptions options = SaveOption::FinalName;
+  std::optional<std::string> name;
+  if (s.More()) {
+    name = s.FileName({.expression = true, .slash = true});
+    if (!s.Accept("DELETE")) options.Set(SaveOption::AskToReplace);
+    if (kind == DocumentKind::Toolbars && s.Accept("TROUBLESHOOTING")) options.Set(SaveOption::Troubleshooting);
+  }
+  if (!s.End()) return;
+  if (!s.showMessages) options.Set(SaveOption::Quiet);
+  std::string path = name.value_or(DefaultSaveName(kind));
+  if (path.empty()) {
+    FileRequest request{.subtype = FileSubtype::Binary};
+    if (!RunSaveFileDialog(request)) return;
+    path = request.name;
+    options.Clear(SaveOption::AskToReplace);
+  }
+  SaveDocumentFile(kind, path, options);
 }
 
 // Sends a file line by line: LF is dropped, CR ends a line and waits until the line has room again.

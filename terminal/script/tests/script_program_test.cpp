@@ -732,5 +732,32 @@ TEST_F(ScriptTest, DirListsFilesWithTheirTotals) {
   EXPECT_TRUE(codes.ends_with(" 13")) << codes;
 }
 
+// Bare names of LOAD and SAVE are in the current directory; a default name is in the user's folder.
+TEST_F(ScriptTest, LoadsAndSavesSettingsWhereTheScriptSays) {
+  UserFolder().Write("sub/keep.txt", "");
+  RunToTheEnd(
+      "CD sub\r\n"
+      "SAVE first.ksw\r\n"
+      "SET DISPLAY-COLUMNS 132\r\n"
+      "SAVE second.ksw DELETE\r\n"
+      "LOAD first.ksw\r\n"
+      "LET V1 = VALUE(DISPLAY-COLUMNS)\r\n"
+      "SAVE KEYMAP\r\n"
+      "CONTINUE\r\n"
+      "QUIET\r\n"
+      "LET V2 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "QUIET DISPLAY\r\n"
+      "LET V3 = ERROR-CODE\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2 & \" \" & V3\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  EXPECT_EQ(UserFolder().Read("sub/codes.txt"), "80 161 161");
+  EXPECT_TRUE(UserFolder().Has("sub/first.ksw"));
+  EXPECT_TRUE(UserFolder().Has("sub/second.ksw"));
+  EXPECT_TRUE(UserFolder().Has("Keymap.kkm"));
+}
+
 }  // namespace
 }  // namespace terminal
