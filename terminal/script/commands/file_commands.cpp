@@ -255,6 +255,8 @@ void Type(Statement& s) {
   OpenFlags flags = OpenFlag::Buffered | OpenFlag::Translate;
   flags.Set(ReportFlag(s));
   if (!OpenChannel(kRequestChannel, ChannelKind::TextFile, ChannelMode::Input, flags, name)) return s.FailAtRuntime();
+  // The file is no host, so nothing answers what it holds.
+  const ScopedSetting noAnswerback{SettingId::EnqAck, false};
   const int tabWidth = std::max(1, GetSetting(SettingId::SpacesPerTab));
   std::array<char, 256> block;
   int column = 0;

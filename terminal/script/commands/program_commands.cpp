@@ -124,9 +124,9 @@ void MessageBoxCommand(Statement& s) {
     } else if (const auto iconStyle = AcceptWord(s, kIconWords)) {
       s.Once(icon, *iconStyle);
     } else if (s.Accept("PROMPT")) {
-      s.Once(prompt, s.String());
+      s.Once(prompt, HostToLocal(s.String()));
     } else if (s.Accept("TITLE")) {
-      s.Once(title, s.String().substr(0, kLongestTitle));
+      s.Once(title, HostToLocal(s.String().substr(0, kLongestTitle)));
     } else if (s.Accept("BEEP")) {
       s.Once(beep, true);
     } else {
@@ -363,9 +363,9 @@ void AcceptBox(Statement& s) {
     } else if (const auto style = AcceptWord(s, kIconWords)) {
       s.Once(icon, *style);
     } else if (s.Accept("PROMPT")) {
-      s.Once(prompt, s.String().substr(0, kLongestPrompt));
+      s.Once(prompt, HostToLocal(s.String().substr(0, kLongestPrompt)));
     } else if (s.Accept("TITLE")) {
-      s.Once(title, s.String().substr(0, kLongestTitle));
+      s.Once(title, HostToLocal(s.String().substr(0, kLongestTitle)));
     } else if (s.Accept("BEEP")) {
       s.Once(beep, true);
     } else if (s.Accept("DEFAULT")) {
@@ -431,20 +431,22 @@ bool PutOnClipboard(const std::string& text) {
 void CopyClip(Statement& s) {
   const std::string text = s.String();
   if (!s.End()) return;
-  if (!PutOnClipboard(text)) s.FailAtRuntime();
+  if (!PutOnClipboard(HostToLocal(text))) s.FailAtRuntime();
 }
 
 void Paste(Statement& s) {
-  if (s.AtEnd()) {
-    ExecuteAction(KeyAction(CommandId::EditPaste));
-    return;
-  }
+  // The clipboard's text goes the way of the edit command's, now rather than after the script.
+  if (s.AtEnd()) return PasteClipboard();
   const std::string text = s.String();
   if (s.End()) StartPaste(text);
 }
 
+// The command counts as available although a script runs; a restriction still holds. It runs now, since a command
+// left for the main loop would reach the script's own pump, which refuses it.
 void MClear(Statement& s) {
-  if (s.End()) ExecuteAction(KeyAction(CommandId::EditClearAll));
+  if (!s.End()) return;
+  const base::ScopedValue availability{Availability().overridden, true};
+  ExecuteCommandId(CommandId::EditClearAll, KeySource::Program);
 }
 
 struct WindowState {

@@ -759,5 +759,46 @@ TEST_F(ScriptTest, LoadsAndSavesSettingsWhereTheScriptSays) {
   EXPECT_TRUE(UserFolder().Has("Keymap.kkm"));
 }
 
+// MCLEAR and PASTE run their commands while the script runs, not after it.
+TEST_F(ScriptTest, MClearAndPasteWorkFromAScript) {
+  const TelnetServer server;
+  Desktop::SetClipboard("echo P$((1+2))Q\r");
+  RunToTheEnd(
+      "DISPLAY \"mark^M^J\"\r\n"
+      "LET V1 = SCREENFIND(\"mark\")\r\n"
+      "MCLEAR\r\n"
+      "LET V2 = SCREENFIND(\"mark\")\r\n"
+      "CONNECT 127.0.0.1 USING TELNET PORT " +
+      std::to_string(server.Port()) +
+      "\r\n"
+      "WAIT 0:0:10 FOR \"$ \"\r\n"
+      "PASTE\r\n"
+      "WAIT 0:0:10 FOR \"P3Q\"\r\n"
+      "LET V3 = FOUND\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2 & \" \" & V3\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "1 0 1");
+}
+
+// A file goes to the host line by line, without its line feeds, and with its tabs as blanks when the settings say so.
+TEST_F(ScriptTest, TransmitsAFileWithItsTabsAsBlanks) {
+  const TelnetServer server;
+  UserFolder().Write("tabbed.txt", "a\tb\r\nlonger\tc\r\n");
+  RunToTheEnd("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
+              "\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "SET TABS-TO-SPACES YES\r\n"
+              "SET SPACES-PER-TAB 4\r\n"
+              "TRANSFER \"cat >got.txt\"\r\n"
+              "WAIT 0:0:1\r\n"
+              "TRANSMIT tabbed.txt\r\n"
+              "TRANSMIT \"^D\"\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "SHUTDOWN\r\n");
+  EXPECT_EQ(server.Home().Read("got.txt"), "a   b\nlonger  c\n");
+}
+
 }  // namespace
 }  // namespace terminal
