@@ -31,6 +31,10 @@ void InstallTransferCommands();
 void InstallUtilityCommands();
 void InstallKeyCommands();
 
+// VERIFY, which the utility commands run.
+class Statement;
+void Verify(Statement& s);
+
 // Pumps messages while a command waits; true when the script must stop. Without `block` it returns at once when no
 // message waits.
 bool PumpWhileBusy(bool block);

@@ -280,14 +280,6 @@ void Transmit(Statement& s) {
   if (!TransmitFile(name, s.showMessages)) s.FailAtRuntime();
 }
 
-void Verify(Statement& s) {
-  const std::string keyword = s.Keyword();
-  if (!s.End()) return;
-  const SettingKeyword* found = FindSettingKeyword(keyword);
-  if (!s.Require(found != nullptr)) return;
-  DisplayThroughEmulator(keyword + " = " + GetSettingString(found->id) + "\r\n");
-}
-
 void Mr(Statement& s) {
   if (s.Accept("TARZAN")) {
     if (s.End()) ToggleSetting(SettingId::Tarzan);

@@ -800,5 +800,40 @@ TEST_F(ScriptTest, TransmitsAFileWithItsTabsAsBlanks) {
   EXPECT_EQ(server.Home().Read("got.txt"), "a   b\nlonger  c\n");
 }
 
+// VERIFY lists features as statements that can be run, and a setting with its syntax, default and value.
+TEST_F(ScriptTest, VerifyListsFeaturesAndSettings) {
+  RunToTheEnd(
+      "DISABLE FUNCTION ColorSetup\r\n"
+      "VERIFY ENABLED COMMAND\r\n"
+      "MSAVE enabled.txt DELETE\r\n"
+      "MCLEAR\r\n"
+      "VERIFY DISABLED\r\n"
+      "MSAVE disabled.txt DELETE\r\n"
+      "MCLEAR\r\n"
+      "VERIFY variable-length SYNTAX\r\n"
+      "MSAVE syntax.txt DELETE\r\n"
+      "CONTINUE\r\n"
+      "VERIFY NO-SUCH-SETTING\r\n"
+      "LET V1 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "VERIFY ALL ALL\r\n"
+      "LET V2 = ERROR-CODE\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "162 161");
+  const std::string enabled = UserFolder().Read("enabled.txt").value_or("");
+  EXPECT_TRUE(Contains(enabled, "\r\n  ENABLE  YCL\r\n")) << enabled;
+  EXPECT_TRUE(Contains(enabled, "\r\n  ENABLE  FUNCTION EditCopy\r\n")) << enabled;
+  EXPECT_FALSE(Contains(enabled, "ColorSetup")) << enabled;
+  const std::string disabled = UserFolder().Read("disabled.txt").value_or("");
+  EXPECT_TRUE(Contains(disabled, "\r\n  FUNCTION ColorSetup" + std::string(19, ' ') + "DISABLED\r\n")) << disabled;
+  EXPECT_FALSE(Contains(disabled, "EditCopy")) << disabled;
+  const std::string syntax = UserFolder().Read("syntax.txt").value_or("");
+  EXPECT_TRUE(Contains(syntax, "  VARIABLE-LENGTH" + std::string(13, ' ') + "80-32764")) << syntax;
+  EXPECT_TRUE(Contains(syntax, "Default: 80, Current: 80")) << syntax;
+}
+
 }  // namespace
 }  // namespace terminal
