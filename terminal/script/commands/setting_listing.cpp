@@ -148,7 +148,8 @@ std::string ShowRemarks(const SettingKeyword& entry) {
   } else if (!entry.flags.Has(KeywordFlag::Preferred)) {
     remarks += "Not recommended in SET command, ";
   }
-  if (!GetSettingItem(entry.id).flags.Has(SettingFlag::Saved)) remarks += "Not Saved, ";
+  const SettingFlags flags = GetSettingItem(entry.id).flags;
+  if (!flags.HasAny(SettingFlag::InDocument | SettingFlag::Saved | SettingFlag::Registry)) remarks += "Not Saved, ";
   std::string synonyms;
   for (const SettingKeyword& other : SettingKeywords()) {
     if (other.id != entry.id || other.keyword == entry.keyword) continue;
