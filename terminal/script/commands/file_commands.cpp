@@ -9,6 +9,7 @@
 #include "terminal/common/app_state.h"
 #include "terminal/common/periphery_hooks.h"
 #include "terminal/connect/channels/channels.h"
+#include "terminal/connect/connection/session_connection.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/screen/text_range.h"
 #include "terminal/script/commands/commands.h"
@@ -173,8 +174,11 @@ void Write(Statement& s) {
 }
 
 void Copy(Statement& s) {
+  const bool braced = s.Rest().starts_with("{}");
   const std::string source = s.FileName({.expression = true, .slash = true});
   s.Require(!base::EqualsIgnoringCase(source, "CON"));
+  // "{}" asks for the source; it cannot also leave the destination to be asked for.
+  s.Require(!(braced && source.empty() && s.AtEnd()));
   std::string destination;
   if (s.More()) destination = s.FileName({.expression = true, .slash = true});
   if (!s.End()) return;
@@ -219,7 +223,7 @@ std::string DisplayMemoryText() {
 
 void MSave(Statement& s) {
   if (s.AcceptAlone("REMOTE")) {
-    if (!s.End()) return;
+    if (!s.End() || !IsConnected()) return;
     for (const std::string_view line : base::Split(DisplayMemoryText(), '\n')) {
       if (!line.empty()) HostChannelWrite(base::TrimRight(line, "\r"));
       if (!line.empty()) HostChannelWrite("\r");

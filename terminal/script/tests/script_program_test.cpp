@@ -835,5 +835,24 @@ TEST_F(ScriptTest, VerifyListsFeaturesAndSettings) {
   EXPECT_TRUE(Contains(syntax, "Default: 80, Current: 80")) << syntax;
 }
 
+// COPY may ask for its source or its destination, not for both; CON is no file to copy from.
+TEST_F(ScriptTest, CopyRefusesWhatItCannotAskFor) {
+  UserFolder().Write("from.txt", "copied");
+  RunToTheEnd(
+      "CONTINUE\r\n"
+      "COPY {}\r\n"
+      "LET V1 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "COPY con to.txt\r\n"
+      "LET V2 = ERROR-CODE\r\n"
+      "COPY from.txt to.txt\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "161 161");
+  EXPECT_EQ(UserFolder().Read("to.txt"), "copied");
+}
+
 }  // namespace
 }  // namespace terminal
