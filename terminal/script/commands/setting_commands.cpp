@@ -138,20 +138,6 @@ void Set(Statement& s) {
   SetValue(s, *found);
 }
 
-// The features that a setting switches.
-struct Feature {
-  std::string_view word;
-  SettingId id;
-};
-constexpr Feature kFeatures[] = {
-    {"YCL", SettingId::EnableYcl},
-    {"YCL-HOST", SettingId::HostInitiatedCommands},
-    {"YCL-LOCAL", SettingId::EnableYclLocal},
-    {"TRACING", SettingId::EnableTracing},
-    {"HOST-DIRECTORY", SettingId::EnableHostDirectory},
-    {"SAVE-PASSWORDS", SettingId::EnableSavePasswords},
-};
-
 // The features that switch groups of commands, in the order in which they are switched.
 constexpr CommandId kTransferCommands[] = {CommandId::FileTransfer, CommandId::FileReceive};
 constexpr CommandId kColorSetupCommands[] = {CommandId::ColorSetup};
@@ -216,7 +202,7 @@ void SwitchFeature(Statement& s, bool enable) {
     for (const CommandId command : group.commands) SetCommandState(command, enable, true);
     return;
   }
-  for (const Feature& feature : kFeatures) {
+  for (const FeatureSetting& feature : FeatureSettings()) {
     if (!s.AcceptAlone(feature.word)) continue;
     if (!s.End()) return;
     s.Require(SwitchFeatureSetting(feature.id, enable));
@@ -277,6 +263,18 @@ void Log(Statement& s) {
 }
 
 }  // namespace
+
+std::span<const FeatureSetting> FeatureSettings() {
+  static constexpr FeatureSetting kFeatures[] = {
+      {"YCL", SettingId::EnableYcl},
+      {"YCL-HOST", SettingId::HostInitiatedCommands},
+      {"YCL-LOCAL", SettingId::EnableYclLocal},
+      {"TRACING", SettingId::EnableTracing},
+      {"HOST-DIRECTORY", SettingId::EnableHostDirectory},
+      {"SAVE-PASSWORDS", SettingId::EnableSavePasswords},
+  };
+  return kFeatures;
+}
 
 void InstallSettingCommands() {
   SetHandlers({

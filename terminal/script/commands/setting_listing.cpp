@@ -1,7 +1,9 @@
 // VERIFY: the settings that scripts name, with their values and syntax, and the features that ENABLE and DISABLE
 // switch, listed on the terminal screen.
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "base/text.h"
 #include "terminal/common/text.h"
@@ -40,45 +42,37 @@ struct VerifyOptions {
   bool Exact() const { return pattern && pattern->find_first_of("*?[") == std::string::npos; }
 };
 
+struct VerifyWord {
+  std::string_view word;
+  bool VerifyOptions::*option;
+};
+constexpr VerifyWord kVerifyWords[] = {
+    {"ALL", &VerifyOptions::all},          {"CHANGED", &VerifyOptions::changed},
+    {"COMMANDS", &VerifyOptions::command}, {"COMMAND", &VerifyOptions::command},
+    {"NONE", &VerifyOptions::none},        {"SYNTAX", &VerifyOptions::syntax},
+    {"VALUE", &VerifyOptions::value},      {"PROPERTIES", &VerifyOptions::properties},
+};
+
+// Each option at most once; any other word is the one name pattern.
 std::optional<VerifyOptions> ReadOptions(Statement& s) {
   VerifyOptions options;
-  std::optional<bool> all, changed, command, none, syntax, value, properties, enabled;
   while (s.More()) {
-    if (s.AcceptAlone("ALL")) {
-      s.Once(all, true);
-    } else if (s.AcceptAlone("CHANGED")) {
-      s.Once(changed, true);
-    } else if (s.AcceptAlone("COMMANDS") || s.AcceptAlone("COMMAND")) {
-      s.Once(command, true);
-    } else if (s.AcceptAlone("NONE")) {
-      s.Once(none, true);
-    } else if (s.AcceptAlone("SYNTAX")) {
-      s.Once(syntax, true);
-    } else if (s.AcceptAlone("VALUE")) {
-      s.Once(value, true);
-    } else if (s.AcceptAlone("PROPERTIES")) {
-      s.Once(properties, true);
+    const auto word = std::ranges::find_if(kVerifyWords, [&](const VerifyWord& w) { return s.AcceptAlone(w.word); });
+    if (word != std::end(kVerifyWords)) {
+      s.Require(!std::exchange(options.*word->option, true));
     } else if (s.AcceptAlone("ENABLED")) {
-      s.Once(enabled, true);
+      s.Once(options.enabled, true);
     } else if (s.AcceptAlone("DISABLED")) {
-      s.Once(enabled, false);
+      s.Once(options.enabled, false);
     } else {
       const std::string_view rest = s.Rest();
-      const std::string word{rest.substr(0, rest.find_first_of(kBlanks))};
-      s.Once(options.pattern, base::ToUpper(word));
-      s.Seek(s.Position() + word.size());
+      const std::string pattern{rest.substr(0, rest.find_first_of(kBlanks))};
+      s.Once(options.pattern, base::ToUpper(pattern));
+      s.Seek(s.Position() + pattern.size());
       s.Seek(s.Text().size() - base::TrimLeft(s.Rest(), kBlanks).size());
     }
   }
   if (!s.End()) return std::nullopt;
-  options.all = all.has_value();
-  options.changed = changed.has_value();
-  options.command = command.has_value();
-  options.none = none.has_value();
-  options.syntax = syntax.has_value();
-  options.value = value.has_value();
-  options.properties = properties.has_value();
-  options.enabled = enabled;
   return options;
 }
 
@@ -192,20 +186,6 @@ bool ListSettings(const VerifyOptions& options) {
   return listed;
 }
 
-struct FeatureSetting {
-  std::string_view word;
-  SettingId id;
-};
-constexpr FeatureSetting kFeatureSettings[] = {
-    {"ENABLE", SettingId::ProfileUnlocked},
-    {"YCL", SettingId::EnableYcl},
-    {"YCL-HOST", SettingId::HostInitiatedCommands},
-    {"YCL-LOCAL", SettingId::EnableYclLocal},
-    {"TRACING", SettingId::EnableTracing},
-    {"HOST-DIRECTORY", SettingId::EnableHostDirectory},
-    {"SAVE-PASSWORDS", SettingId::EnableSavePasswords},
-};
-
 // With COMMAND each line is an ENABLE or DISABLE statement that sets the feature as it is.
 void ShowFeature(const VerifyOptions& options, const std::string& feature, bool on) {
   if (options.enabled && *options.enabled != on) return;
@@ -222,7 +202,8 @@ void ShowFeature(const VerifyOptions& options, const std::string& feature, bool 
 
 void ListFeatures(const VerifyOptions& options) {
   DisplayThroughEmulator("\r\n");
-  for (const FeatureSetting& feature : kFeatureSettings) {
+  ShowFeature(options, "ENABLE", IsSettingOn(SettingId::ProfileUnlocked));
+  for (const FeatureSetting& feature : FeatureSettings()) {
     ShowFeature(options, std::string{feature.word}, IsSettingOn(feature.id));
   }
   for (const CommandDescriptor& command : CommandTable()) {
