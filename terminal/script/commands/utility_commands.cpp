@@ -6,7 +6,6 @@
 #include "base/win/files.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/periphery_hooks.h"
-#include "terminal/common/session_state.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/connect/connection/host_line.h"
@@ -29,8 +28,6 @@
 
 namespace terminal::ycl {
 namespace {
-
-constexpr size_t kTransmitBlock = 80;
 
 // DIR [specification]: the files with their sizes, and a total, on the terminal screen.
 // The help file, at the keyword that the rest of the statement gives as written, or at the language's own topic.
@@ -209,77 +206,6 @@ void Save(Statement& s) {
   SaveDocumentFile(kind, path, options);
 }
 
-constexpr int kLineHasRoom = 70;  // the line-status value above which the line takes the next line of text
-
-// After each line: the line is let to drain, then what the host has answered is shown. True when the script stops.
-bool AfterTransmittedLine() {
-  for (;;) {
-    const int status = ReadLineStatus();
-    if (status == kLineStatusUnknown || status > kLineHasRoom) break;
-    if (PumpWhileBusy(false)) return true;
-  }
-  while (ReadHostData()) {
-    ReceiveBuffer& receive = Session().receive;
-    const auto pending = receive.Pending();
-    PassOnHostBytes({reinterpret_cast<const char*>(pending.data()), pending.size()});
-    receive.Consume(pending.size());
-  }
-  return PumpWhileBusy(false);
-}
-
-// Sends a file line by line: LF is dropped, a TAB becomes blanks up to the next tab stop when the settings ask for
-// it, and CR ends a line. A host command that sent the file gets the block terminator at the end.
-bool TransmitFile(const std::string& name, bool report) {
-  OpenFlags flags = OpenFlag::Buffered | OpenFlag::Translate;
-  if (report) flags.Set(OpenFlag::ReportErrors);
-  if (!OpenChannel(kRequestChannel, ChannelKind::TextFile, ChannelMode::Input, flags, name)) return false;
-  const int tabWidth = std::max(1, GetSetting(SettingId::SpacesPerTab));
-  std::array<char, kTransmitBlock> block;
-  std::string run;
-  int column = 0;
-  bool stopped = PumpWhileBusy(false);
-  for (size_t count; !stopped && (count = ChannelRead(kRequestChannel, block)) != 0;) {
-    for (const char c : std::string_view{block.data(), count}) {
-      if (stopped) break;
-      if (c == '\n') continue;
-      if (c == '\t') {
-        const bool blanks = IsSettingOn(SettingId::ReadTabAsSpaces);
-        run.append(blanks ? tabWidth - column % tabWidth : 1, blanks ? ' ' : '\t');
-        column = 0;
-        continue;
-      }
-      run += c;
-      ++column;
-      if (c != '\r') continue;
-      if (IsSettingOn(SettingId::AutoLineFeed)) run += '\n';
-      HostChannelWrite(run);
-      FlushChannel(kHostChannel);
-      run.clear();
-      column = 0;
-      stopped = AfterTransmittedLine();
-    }
-    if (!stopped) stopped = PumpWhileBusy(false);
-  }
-  if (!run.empty()) HostChannelWrite(run);
-  if (App().state.Has(AppState::HostCommandRuns))
-    HostChannelWrite(std::string(1, static_cast<char>(GetSetting(SettingId::BlockTerminator))));
-  FlushChannel(kHostChannel);
-  CloseChannel(kRequestChannel);
-  return true;
-}
-
-void Transmit(Statement& s) {
-  if (const auto text = s.TryString()) {
-    if (!s.End()) return;
-    HostChannelWrite(*text);
-    FlushChannel(kHostChannel);
-    return;
-  }
-  const std::string name = s.FileName({.expression = false, .slash = true});
-  if (!s.End()) return;
-  if (!TransmitFile(name, s.showMessages)) s.FailAtRuntime();
-}
-
 void Mr(Statement& s) {
   if (s.Accept("TARZAN")) {
     if (s.End()) ToggleSetting(SettingId::Tarzan);
@@ -299,7 +225,6 @@ void InstallUtilityCommands() {
       {Command::Help, Help},
       {Command::Load, Load},
       {Command::Save, Save},
-      {Command::Transmit, Transmit},
       {Command::Verify, Verify},
       {Command::Mr, Mr},
   });

@@ -854,5 +854,26 @@ TEST_F(ScriptTest, CopyRefusesWhatItCannotAskFor) {
   EXPECT_EQ(UserFolder().Read("to.txt"), "copied");
 }
 
+// With PROMPT each line of the file waits for the host to ask for it.
+TEST_F(ScriptTest, TransmitsAFileLineByLineAtTheHostsPrompt) {
+  const TelnetServer server;
+  UserFolder().Write("lines.txt", "one\r\ntwo\r\n");
+  RunToTheEnd("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
+              "\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "TRANSFER \"while read -p next: l; do echo got-$l >>got.txt; done\"\r\n"
+              "WAIT 0:0:10 FOR \"next:\"\r\n"
+              "TRANSMIT lines.txt PROMPT \"next:\"\r\n"
+              "LET V1 = FOUND\r\n"
+              "TRANSMIT \"^D\"\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "OPEN codes.txt AS 1 OUTPUT\r\n"
+              "WRITE 1 V1\r\n"
+              "CLOSE 1\r\n"
+              "SHUTDOWN\r\n");
+  EXPECT_EQ(server.Home().Read("got.txt"), "got-one\ngot-two\n");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "1");
+}
+
 }  // namespace
 }  // namespace terminal
