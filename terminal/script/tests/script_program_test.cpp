@@ -782,22 +782,35 @@ TEST_F(ScriptTest, MClearAndPasteWorkFromAScript) {
   EXPECT_EQ(UserFolder().Read("codes.txt"), "1 0 1");
 }
 
-// A file goes to the host line by line, without its line feeds, and with its tabs as blanks when the settings say so.
-TEST_F(ScriptTest, TransmitsAFileWithItsTabsAsBlanks) {
+// A file goes to the host line by line, without its line feeds, with its tabs as blanks when the settings say so,
+// and with PROMPT each line after the host has asked for it.
+TEST_F(ScriptTest, TransmitsAFileLineByLine) {
   const TelnetServer server;
   UserFolder().Write("tabbed.txt", "a\tb\r\nlonger\tc\r\n");
+  UserFolder().Write("lines.txt", "one\r\ntwo\r\n");
   RunToTheEnd("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
               "\r\n"
               "WAIT 0:0:10 FOR \"$ \"\r\n"
               "SET TABS-TO-SPACES YES\r\n"
               "SET SPACES-PER-TAB 4\r\n"
-              "TRANSFER \"cat >got.txt\"\r\n"
+              "TRANSFER \"cat >tabbed.txt\"\r\n"
               "WAIT 0:0:1\r\n"
               "TRANSMIT tabbed.txt\r\n"
               "TRANSMIT \"^D\"\r\n"
               "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "TRANSFER \"while read -p next: l; do echo got-$l >>got.txt; done\"\r\n"
+              "WAIT 0:0:10 FOR \"next:\"\r\n"
+              "TRANSMIT lines.txt PROMPT \"next:\"\r\n"
+              "LET V1 = FOUND\r\n"
+              "TRANSMIT \"^D\"\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "OPEN codes.txt AS 1 OUTPUT\r\n"
+              "WRITE 1 V1\r\n"
+              "CLOSE 1\r\n"
               "SHUTDOWN\r\n");
-  EXPECT_EQ(server.Home().Read("got.txt"), "a   b\nlonger  c\n");
+  EXPECT_EQ(server.Home().Read("tabbed.txt"), "a   b\nlonger  c\n");
+  EXPECT_EQ(server.Home().Read("got.txt"), "got-one\ngot-two\n");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "1");
 }
 
 // VERIFY lists features as statements that can be run, and a setting with its syntax, default and value.
@@ -852,27 +865,6 @@ TEST_F(ScriptTest, CopyRefusesWhatItCannotAskFor) {
       "SHUTDOWN\r\n");
   EXPECT_EQ(UserFolder().Read("codes.txt"), "161 161");
   EXPECT_EQ(UserFolder().Read("to.txt"), "copied");
-}
-
-// With PROMPT each line of the file waits for the host to ask for it.
-TEST_F(ScriptTest, TransmitsAFileLineByLineAtTheHostsPrompt) {
-  const TelnetServer server;
-  UserFolder().Write("lines.txt", "one\r\ntwo\r\n");
-  RunToTheEnd("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
-              "\r\n"
-              "WAIT 0:0:10 FOR \"$ \"\r\n"
-              "TRANSFER \"while read -p next: l; do echo got-$l >>got.txt; done\"\r\n"
-              "WAIT 0:0:10 FOR \"next:\"\r\n"
-              "TRANSMIT lines.txt PROMPT \"next:\"\r\n"
-              "LET V1 = FOUND\r\n"
-              "TRANSMIT \"^D\"\r\n"
-              "WAIT 0:0:10 FOR \"$ \"\r\n"
-              "OPEN codes.txt AS 1 OUTPUT\r\n"
-              "WRITE 1 V1\r\n"
-              "CLOSE 1\r\n"
-              "SHUTDOWN\r\n");
-  EXPECT_EQ(server.Home().Read("got.txt"), "got-one\ngot-two\n");
-  EXPECT_EQ(UserFolder().Read("codes.txt"), "1");
 }
 
 }  // namespace
