@@ -139,10 +139,14 @@ void Print(Statement& s) {
     return;
   }
   const std::string folder{base::FolderOf(name)};
+  bool matched = false;
   for (const WIN32_FIND_DATAA& found : win::FindFiles(name)) {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    matched = true;
     if (!Periphery().PrintTextFile(base::JoinPath(folder, found.cFileName))) return s.FailAtRuntime();
   }
+  // Printing the name that matched nothing tells why nothing was printed.
+  if (!matched && !name.empty() && !Periphery().PrintTextFile(name)) s.FailAtRuntime();
 }
 
 // A bare name is taken in the current directory, not where settings documents are looked for.

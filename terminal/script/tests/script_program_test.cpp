@@ -712,24 +712,33 @@ TEST_F(ScriptTest, DirListsFilesWithTheirTotals) {
   UserFolder().Write("many/b.dat", std::string(10, 'b'));
   UserFolder().Write("one/sfile.txt", "x");
   UserFolder().Write("one/sub/inner.txt", "y");
-  RunToTheEnd(
-      "DIR many\\*.dat\r\n"
-      "LET V1 = SCREENFIND(\"Total of 2 files, 1,244 bytes\")\r\n"
-      "LET V2 = SCREENFIND(\"1,234\")\r\n"
-      "DIR one\\s*\r\n"
-      "LET V3 = SCREENFIND(\"Total of 1 directory, 1 file, 1 bytes\")\r\n"
-      "LET V4 = SCREENFIND(\"Directory of \")\r\n"
-      "CONTINUE\r\n"
-      "DIR nothing.*\r\n"
-      "LET V5 = ERROR-CODE\r\n"
-      "OPEN codes.txt AS 1 OUTPUT\r\n"
-      "WRITE 1 V1 & \" \" & V2 & \" \" & V3 & \" \" & V4 & \" \" & V5\r\n"
-      "CLOSE 1\r\n"
-      "SHUTDOWN\r\n");
+  UserFolder().Write("t.ycl",
+                     "DIR many\\*.dat\r\n"
+                     "LET V1 = SCREENFIND(\"Total of 2 files, 1,244 bytes\")\r\n"
+                     "LET V2 = SCREENFIND(\"1,234\")\r\n"
+                     "DIR one\\s*\r\n"
+                     "LET V3 = SCREENFIND(\"Total of 1 directory, 1 file, 1 bytes\")\r\n"
+                     "LET V4 = SCREENFIND(\"Directory of \")\r\n"
+                     "CONTINUE\r\n"
+                     "DIR nothing.*\r\n"
+                     "LET V5 = ERROR-CODE\r\n"
+                     "CONTINUE\r\n"
+                     "PRINT nothing*.txt\r\n"
+                     "LET V6 = ERROR-CODE\r\n"
+                     "OPEN codes.txt AS 1 OUTPUT\r\n"
+                     "WRITE 1 V1 & \" \" & V2 & \" \" & V3 & \" \" & V4 & \" \" & V5 & \" \" & V6\r\n"
+                     "CLOSE 1\r\n"
+                     "SHUTDOWN\r\n");
+  const testing::Program program =
+      desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /YCLS t.ycl");
+  // Printing reports the name that it could not print.
+  EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(), "nothing*.txt"));
+  program.WaitForExit();
   const std::string codes = UserFolder().Read("codes.txt").value_or("");
   EXPECT_EQ(codes.find(" 0 "), std::string::npos) << "every line is on the screen: " << codes;
   EXPECT_FALSE(codes.starts_with("0 ")) << codes;
-  EXPECT_TRUE(codes.ends_with(" 13")) << codes;
+  // A pattern that matches nothing is no listing, and a file that is not found for printing.
+  EXPECT_TRUE(codes.ends_with(" 13 10")) << codes;
 }
 
 // Bare names of LOAD and SAVE are in the current directory; a default name is in the user's folder.
