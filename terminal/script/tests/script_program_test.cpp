@@ -17,13 +17,13 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 
 class ScriptTest : public TerminalTest {
  protected:
-  // Runs a script from the command line, as a user's shortcut would, and waits until the program has ended.
-  int RunToTheEnd(const std::string& script) const {
+  // Starts a script from the command line, as a user's shortcut would.
+  testing::Program StartScript(const std::string& script) const {
     UserFolder().Write("t.ycl", script);
-    const testing::Program program =
-        desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /YCLS t.ycl");
-    return program.WaitForExit();
+    return desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /YCLS t.ycl");
   }
+  // The same, and waits until the program has ended.
+  int RunToTheEnd(const std::string& script) const { return StartScript(script).WaitForExit(); }
 };
 
 TEST_F(ScriptTest, ConnectsWaitsSavesAndEnds) {
@@ -197,17 +197,15 @@ TEST_F(ScriptTest, TheCommandWindowKeepsItsOptions) {
 }
 
 TEST_F(ScriptTest, AsksInABoxAndTellsACancel) {
-  UserFolder().Write("t.ycl",
-                     "ACCEPTBOX V1 PROMPT \"Your name?\" TITLE \"Asking\" DEFAULT \"joe\"\r\n"
-                     "CONTINUE\r\n"
-                     "ACCEPTBOX V2 PROMPT \"Again?\" TITLE \"Asking again\" NOTE\r\n"
-                     "LET V3 = ERROR-CODE\r\n"
-                     "OPEN r.txt AS 1 OUTPUT\r\n"
-                     "WRITE 1 V1 & \"|\" & V2 & \"|\" & V3\r\n"
-                     "CLOSE 1\r\n"
-                     "SHUTDOWN\r\n");
-  const testing::Program program =
-      desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /YCLS t.ycl");
+  const testing::Program program = StartScript(
+      "ACCEPTBOX V1 PROMPT \"Your name?\" TITLE \"Asking\" DEFAULT \"joe\"\r\n"
+      "CONTINUE\r\n"
+      "ACCEPTBOX V2 PROMPT \"Again?\" TITLE \"Asking again\" NOTE\r\n"
+      "LET V3 = ERROR-CODE\r\n"
+      "OPEN r.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \"|\" & V2 & \"|\" & V3\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
   const Window first = Desktop::WaitForDialog("Asking");
   EXPECT_EQ(first.Item(IDC_YCL_INPUT_TEXT).Text(), "joe");
   first.Item(IDC_YCL_INPUT_TEXT).SetText("ann");
@@ -219,20 +217,18 @@ TEST_F(ScriptTest, AsksInABoxAndTellsACancel) {
 }
 
 TEST_F(ScriptTest, AcceptsWhatIsTypedUpToItsTerminator) {
-  UserFolder().Write("t.ycl",
-                     "OPEN ready.txt AS 1 OUTPUT\r\n"
-                     "CLOSE 1\r\n"
-                     "ACCEPT 0:0:30 V1 LIMIT 5 TERMINATOR V2 UNTIL \"#!\"\r\n"
-                     "LET V3 = \"timed out\"\r\n"
-                     "IF FOUND\r\n"
-                     "  LET V3 = \"ended\"\r\n"
-                     "ENDIF\r\n"
-                     "OPEN r.txt AS 1 OUTPUT\r\n"
-                     "WRITE 1 V1 & \"|\" & V2 & \"|\" & V3\r\n"
-                     "CLOSE 1\r\n"
-                     "SHUTDOWN\r\n");
-  const testing::Program program =
-      desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /YCLS t.ycl");
+  const testing::Program program = StartScript(
+      "OPEN ready.txt AS 1 OUTPUT\r\n"
+      "CLOSE 1\r\n"
+      "ACCEPT 0:0:30 V1 LIMIT 5 TERMINATOR V2 UNTIL \"#!\"\r\n"
+      "LET V3 = \"timed out\"\r\n"
+      "IF FOUND\r\n"
+      "  LET V3 = \"ended\"\r\n"
+      "ENDIF\r\n"
+      "OPEN r.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \"|\" & V2 & \"|\" & V3\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
   const Window main = Desktop::WaitForWindow({.className = "ksWindow"});
   WaitFor([&] { return UserFolder().Has("ready.txt"); }, "the script to begin reading");
   main.Activate();
@@ -470,9 +466,7 @@ TEST_F(ScriptTest, LoopsOverFilesAndCopiesLineByLine) {
 }
 
 TEST_F(ScriptTest, AScriptThatCannotBeFoundIsReportedAsAFileError) {
-  UserFolder().Write("t.ycl", "INVOKE nothere\r\nSHUTDOWN\r\n");
-  const testing::Program program =
-      desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /YCLS t.ycl");
+  const testing::Program program = StartScript("INVOKE nothere\r\nSHUTDOWN\r\n");
   EXPECT_EQ(Desktop::AnswerMessageBox(), "The file nothere was not found.");
   program.Kill();
 }
@@ -639,21 +633,19 @@ TEST_F(ScriptTest, ShellRunsBatchFilesAndRedirectionThroughTheInterpreter) {
 TEST_F(ScriptTest, ShellRefusesAFileThatIsNoProgram) {
   UserFolder().Write("fake.exe", "just text");
   const std::string longWord(150, 'x');
-  UserFolder().Write("t.ycl",
-                     "CONTINUE\r\n"
-                     "SHELL cmd.exe /c echo " +
-                         longWord +
-                         " more\r\n"
-                         "LET V1 = ERROR-CODE\r\n"
-                         "CONTINUE\r\n"
-                         "SHELL fake.exe\r\n"
-                         "LET V2 = ERROR-CODE\r\n"
-                         "OPEN codes.txt AS 1 OUTPUT\r\n"
-                         "WRITE 1 V1 & \" \" & V2\r\n"
-                         "CLOSE 1\r\n"
-                         "SHUTDOWN\r\n");
-  const testing::Program program =
-      desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /YCLS t.ycl");
+  const testing::Program program = StartScript(
+      "CONTINUE\r\n"
+      "SHELL cmd.exe /c echo " +
+      longWord +
+      " more\r\n"
+      "LET V1 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "SHELL fake.exe\r\n"
+      "LET V2 = ERROR-CODE\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
   EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(), "fake.exe is not a program."));
   program.WaitForExit();
   EXPECT_EQ(UserFolder().Read("codes.txt"), "161 162");
@@ -712,25 +704,23 @@ TEST_F(ScriptTest, DirListsFilesWithTheirTotals) {
   UserFolder().Write("many/b.dat", std::string(10, 'b'));
   UserFolder().Write("one/sfile.txt", "x");
   UserFolder().Write("one/sub/inner.txt", "y");
-  UserFolder().Write("t.ycl",
-                     "DIR many\\*.dat\r\n"
-                     "LET V1 = SCREENFIND(\"Total of 2 files, 1,244 bytes\")\r\n"
-                     "LET V2 = SCREENFIND(\"1,234\")\r\n"
-                     "DIR one\\s*\r\n"
-                     "LET V3 = SCREENFIND(\"Total of 1 directory, 1 file, 1 bytes\")\r\n"
-                     "LET V4 = SCREENFIND(\"Directory of \")\r\n"
-                     "CONTINUE\r\n"
-                     "DIR nothing.*\r\n"
-                     "LET V5 = ERROR-CODE\r\n"
-                     "CONTINUE\r\n"
-                     "PRINT nothing*.txt\r\n"
-                     "LET V6 = ERROR-CODE\r\n"
-                     "OPEN codes.txt AS 1 OUTPUT\r\n"
-                     "WRITE 1 V1 & \" \" & V2 & \" \" & V3 & \" \" & V4 & \" \" & V5 & \" \" & V6\r\n"
-                     "CLOSE 1\r\n"
-                     "SHUTDOWN\r\n");
-  const testing::Program program =
-      desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /YCLS t.ycl");
+  const testing::Program program = StartScript(
+      "DIR many\\*.dat\r\n"
+      "LET V1 = SCREENFIND(\"Total of 2 files, 1,244 bytes\")\r\n"
+      "LET V2 = SCREENFIND(\"1,234\")\r\n"
+      "DIR one\\s*\r\n"
+      "LET V3 = SCREENFIND(\"Total of 1 directory, 1 file, 1 bytes\")\r\n"
+      "LET V4 = SCREENFIND(\"Directory of \")\r\n"
+      "CONTINUE\r\n"
+      "DIR nothing.*\r\n"
+      "LET V5 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "PRINT nothing*.txt\r\n"
+      "LET V6 = ERROR-CODE\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2 & \" \" & V3 & \" \" & V4 & \" \" & V5 & \" \" & V6\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
   // Printing reports the name that it could not print.
   EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(), "nothing*.txt"));
   program.WaitForExit();
