@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "base/text.h"
 #include "terminal/common/scrambler.h"
@@ -54,13 +55,17 @@ std::optional<int> ReadNumberValue(Statement& s, SettingId id) {
   return std::nullopt;
 }
 
-// A text is a string expression; a file or folder may also be a bare name; the transport is a word.
+// A text is a string expression or a word; a file or folder may also be a bare name; the transport is a word.
 std::string ReadTextValue(Statement& s, SettingId id) {
   const SettingType type = GetSettingItem(id).type;
   if (id == SettingId::ConnectionPort) return s.WordValue();
   if (type == SettingType::File || type == SettingType::Folder) return s.FileName({.expression = true, .slash = true});
   if (s.AtEnd()) return {};
-  return s.String();
+  // A bare word, as older scripts write it, stands for itself.
+  const size_t start = s.Position();
+  if (auto text = s.TryString(); text && s.AtEnd()) return std::move(*text);
+  s.Seek(start);
+  return s.WordValue();
 }
 
 bool IsControl(char c) { return static_cast<unsigned char>(c) < ' '; }

@@ -668,8 +668,8 @@ TEST_F(ScriptTest, PrinterLoggingIsNotTheAutomaticPrinting) {
   EXPECT_EQ(UserFolder().Read("codes.txt"), "NO YES");
 }
 
-// Obsolete keywords do nothing, VARIABLE-LENGTH has a word for its longest value, values may be expressions, and
-// CONTINUE-SET forgives an unknown keyword without a message.
+// Obsolete keywords do nothing, VARIABLE-LENGTH has a word for its longest value, texts may be expressions or words,
+// and CONTINUE-SET forgives an unknown keyword without a message.
 TEST_F(ScriptTest, SetTakesWhatOlderScriptsWrite) {
   RunToTheEnd(
       "SET ADD-LINE-FEEDS whatever it was\r\n"
@@ -681,6 +681,8 @@ TEST_F(ScriptTest, SetTakesWhatOlderScriptsWrite) {
       "LET V9 = \"cd\"\r\n"
       "SET KERMIT-START-REMOTE-SERVER \"ab\" & V9\r\n"
       "LET V3 = VALUE(KERMIT-START-REMOTE-SERVER)\r\n"
+      "SET TELNET-TERMINAL vt320\r\n"
+      "LET V3 = V3 & VALUE(TELNET-TERMINAL)\r\n"
       "CONTINUE\r\n"
       "SET TRANSFER-EXTRA-CHARS \"a\"\r\n"
       "LET V4 = ERROR-CODE\r\n"
@@ -693,7 +695,7 @@ TEST_F(ScriptTest, SetTakesWhatOlderScriptsWrite) {
       "WRITE 1 V1 & \" \" & V2 & \" \" & V3 & \" \" & V4 & \" \" & V5\r\n"
       "CLOSE 1\r\n"
       "SHUTDOWN\r\n");
-  EXPECT_EQ(UserFolder().Read("codes.txt"), "32764 161 abcd 161 161");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "32764 161 abcdvt320 161 161");
   // The printer file is tried before it is kept.
   EXPECT_TRUE(UserFolder().Has("pf.txt"));
 }
