@@ -57,21 +57,6 @@ constexpr GroupSetting kGroupSettings[] = {
     {CommandGroup::FileTransferSend, SettingId::EnableFileTransferSend},
 };
 
-constexpr CommandId kSetupCommands[] = {
-    CommandId::FileTransferSetup, CommandId::ConnectionDirectory,
-    CommandId::PhoneDirectory,    CommandId::ConnectionSetup,
-    CommandId::TerminalSetup,     CommandId::ToolbarSetup,
-    CommandId::ColorSetup,        CommandId::KeyboardMapSetup,
-    CommandId::HotspotsSetup,     CommandId::HotspotsDefined,
-    CommandId::MenuSetup,         CommandId::MouseMapSetup,
-    CommandId::PreferencesSetup,  CommandId::DDESetup,
-    CommandId::Defaults,          CommandId::ViewSettings,
-    CommandId::EmulationSetup,    CommandId::TerminalTypeSetup,
-    CommandId::DisplaySetup,      CommandId::KeyboardSetup,
-    CommandId::TerminalFonts,     CommandId::DisplayOptions,
-    CommandId::ScreenSetup,       CommandId::TabsSetup,
-};
-
 // The stored form of a lock password: its length byte, a version byte and eight bytes made from the text.
 constexpr char kProfileCodeVersion = 1;
 constexpr size_t kProfileCodeBytes = 8;
@@ -149,7 +134,7 @@ void GetCommandGroupProfile(Call& call) {
   if (group == CommandGroup::Setup) {
     int all = 0;
     int on = 0;
-    for (const CommandId id : kSetupCommands) {
+    for (const CommandId id : SetupCommands()) {
       const CommandDescriptor& descriptor = FindCommandDescriptor(id);
       if (descriptor.id != id) continue;
       ++all;
@@ -196,9 +181,9 @@ void SetCommandGroupProfile(Call& call) {
   }
   if (group == CommandGroup::Setup) {
     if (enable &&
-        std::ranges::any_of(kSetupCommands, [](CommandId id) { return !FindCommandDescriptor(id).changeable; }))
+        std::ranges::any_of(SetupCommands(), [](CommandId id) { return !FindCommandDescriptor(id).changeable; }))
       return call.Raise(AutomationError::ProfileLocked);
-    for (const CommandId id : kSetupCommands) SetCommandState(id, enable, true);
+    for (const CommandId id : SetupCommands()) SetCommandState(id, enable, true);
     return;
   }
   if (group == CommandGroup::Menus) return Shell().ForEachMenuCommand(enable);

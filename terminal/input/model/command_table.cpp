@@ -100,6 +100,20 @@ std::optional<CommandId> FindCommandByName(std::string_view name) {
   return std::nullopt;
 }
 
+namespace {
+
+constexpr CommandId kSetupCommands[] = {
+    Id::FileTransferSetup, Id::ConnectionDirectory, Id::PhoneDirectory,    Id::ConnectionSetup, Id::TerminalSetup,
+    Id::ToolbarSetup,      Id::ColorSetup,          Id::KeyboardMapSetup,  Id::HotspotsSetup,   Id::HotspotsDefined,
+    Id::MenuSetup,         Id::MouseMapSetup,       Id::PreferencesSetup,  Id::DDESetup,        Id::Defaults,
+    Id::ViewSettings,      Id::EmulationSetup,      Id::TerminalTypeSetup, Id::DisplaySetup,    Id::KeyboardSetup,
+    Id::TerminalFonts,     Id::DisplayOptions,      Id::ScreenSetup,       Id::TabsSetup,
+};
+
+}  // namespace
+
+std::span<const CommandId> SetupCommands() { return kSetupCommands; }
+
 std::vector<CommandId> CommandsInCategory(CommandCategory category) {
   std::vector<CommandId> commands;
   for (const CommandDescriptor& command : CommandTable()) {

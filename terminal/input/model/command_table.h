@@ -77,6 +77,8 @@ CommandAvailability& Availability();
 std::string_view GetCommandName(CommandId id);
 // By any of its names, ignoring case.
 std::optional<CommandId> FindCommandByName(std::string_view name);
+// The setup commands, which profiles switch as one group.
+std::span<const CommandId> SetupCommands();
 // The commands of a category that are switched on.
 std::vector<CommandId> CommandsInCategory(CommandCategory category);
 

@@ -2,6 +2,7 @@
 // of the program. Each family installs its handlers.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,17 @@ void InstallSettingCommands();
 void InstallTransferCommands();
 void InstallUtilityCommands();
 void InstallKeyCommands();
+
+// The features of ENABLE and DISABLE that a setting switches, in the order in which VERIFY lists them.
+struct FeatureSetting {
+  std::string_view word;
+  SettingId id;
+};
+std::span<const FeatureSetting> FeatureSettings();
+
+// VERIFY, which the utility commands run.
+class Statement;
+void Verify(Statement& s);
 
 // Pumps messages while a command waits; true when the script must stop. Without `block` it returns at once when no
 // message waits.

@@ -6,6 +6,7 @@
 #include "terminal/connect/connection/connect_commands.h"
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
+#include "terminal/engine/emulator.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
@@ -216,7 +217,7 @@ void DdeRequest(Statement& s) {
   } else if (answer->size() < kShortDdeAnswer && answer->size() >= 2 && (*answer)[answer->size() - 2] == '\r') {
     answer->resize(answer->size() - 2);
   }
-  SetStringVariable(variable, *answer);
+  SetStringVariable(variable, Engine().translation.TranslateLocalToHost(*answer));
 }
 
 void DdeServerTopic(Statement& s) {

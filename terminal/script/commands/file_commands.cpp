@@ -9,6 +9,7 @@
 #include "terminal/common/app_state.h"
 #include "terminal/common/periphery_hooks.h"
 #include "terminal/connect/channels/channels.h"
+#include "terminal/connect/connection/session_connection.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/screen/text_range.h"
 #include "terminal/script/commands/commands.h"
@@ -78,7 +79,7 @@ void Open(Statement& s) {
   if (device) {
     if (*device == std::string_view{"PRINTER"}) {
       SetSettingOn(SettingId::ToPrinter);
-      SetSettingOn(SettingId::PrinterLogging);
+      SetSettingOn(SettingId::ToExternalDevice);
     }
     return;
   }
@@ -111,7 +112,8 @@ void Close(Statement& s) {
   if (s.AcceptAlone("PRINTER")) {
     if (!s.End()) return;
     SetSettingOff(SettingId::ToPrinter);
-    SetSettingOff(SettingId::PrinterLogging);
+    Periphery().ClosePrinterOutput(true);
+    SetSettingOff(SettingId::ToExternalDevice);
     return;
   }
   if (s.AcceptAlone("DISPLAY") || s.AcceptAlone("REMOTE")) {
@@ -172,8 +174,11 @@ void Write(Statement& s) {
 }
 
 void Copy(Statement& s) {
+  const bool braced = s.Rest().starts_with("{}");
   const std::string source = s.FileName({.expression = true, .slash = true});
   s.Require(!base::EqualsIgnoringCase(source, "CON"));
+  // "{}" asks for the source; it cannot also leave the destination to be asked for.
+  s.Require(!(braced && source.empty() && s.AtEnd()));
   std::string destination;
   if (s.More()) destination = s.FileName({.expression = true, .slash = true});
   if (!s.End()) return;
@@ -218,7 +223,7 @@ std::string DisplayMemoryText() {
 
 void MSave(Statement& s) {
   if (s.AcceptAlone("REMOTE")) {
-    if (!s.End()) return;
+    if (!s.End() || !IsConnected()) return;
     for (const std::string_view line : base::Split(DisplayMemoryText(), '\n')) {
       if (!line.empty()) HostChannelWrite(base::TrimRight(line, "\r"));
       if (!line.empty()) HostChannelWrite("\r");
@@ -254,6 +259,8 @@ void Type(Statement& s) {
   OpenFlags flags = OpenFlag::Buffered | OpenFlag::Translate;
   flags.Set(ReportFlag(s));
   if (!OpenChannel(kRequestChannel, ChannelKind::TextFile, ChannelMode::Input, flags, name)) return s.FailAtRuntime();
+  // The file is no host, so nothing answers what it holds.
+  const ScopedSetting noAnswerback{SettingId::EnqAck, false};
   const int tabWidth = std::max(1, GetSetting(SettingId::SpacesPerTab));
   std::array<char, 256> block;
   int column = 0;

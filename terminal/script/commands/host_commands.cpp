@@ -1,4 +1,5 @@
 // Transmitting to the host and waiting for what it answers.
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/script_services.h"
 #include "terminal/engine/window/host_data.h"
+#include "terminal/input/executor.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
@@ -206,6 +208,105 @@ void WTransmit(Statement& s) {
   PacedTransmit(s, seconds);
 }
 
+constexpr int kLineHasRoom = 70;  // the line-status value above which the line takes the next line of text
+
+// What TRANSMIT of a file waits for after each line: the host's prompt, or a pause in what it sends.
+struct LinePace {
+  std::optional<std::string> prompt;
+  std::optional<int> pause;  // ticks
+};
+
+// After each line: the line is let to drain, then the prompt or the pause is waited for, or else what the host has
+// answered is shown. True when the transmission is to end.
+bool AfterTransmittedLine(const LinePace& pace) {
+  for (;;) {
+    const int status = ReadLineStatus();
+    if (status == kLineStatusUnknown || status > kLineHasRoom) break;
+    if (PumpWhileBusy(false)) return true;
+  }
+  if (pace.prompt || pace.pause) {
+    WaitTerms terms;
+    terms.deadline = CurrentTick() + int64_t{GetSetting(SettingId::TransferReceiveTimeout)} * kTicksPerSecond;
+    if (pace.prompt) {
+      terms.text = pace.prompt;
+      WaitLoop(terms);
+    }
+    if (pace.pause) {
+      terms.text.reset();
+      terms.silence = *pace.pause * kTickMilliseconds;
+      WaitLoop(terms);
+    }
+    return PendingKey().has_value() || Ycl().stop;
+  }
+  while (ReadHostData()) {
+    ReceiveBuffer& receive = Session().receive;
+    const auto pending = receive.Pending();
+    PassOnHostBytes({reinterpret_cast<const char*>(pending.data()), pending.size()});
+    receive.Consume(pending.size());
+  }
+  return PumpWhileBusy(false);
+}
+
+constexpr size_t kTransmitBlock = 80;
+
+// Sends a file line by line: LF is dropped, a TAB becomes blanks up to the next tab stop when the settings ask for
+// it, and CR ends a line. A host command that sent the file gets the block terminator at the end.
+bool TransmitFile(const std::string& name, const LinePace& pace, bool report) {
+  OpenFlags flags = OpenFlag::Buffered | OpenFlag::Translate;
+  if (report) flags.Set(OpenFlag::ReportErrors);
+  if (!OpenChannel(kRequestChannel, ChannelKind::TextFile, ChannelMode::Input, flags, name)) return false;
+  const int tabWidth = std::max(1, GetSetting(SettingId::SpacesPerTab));
+  std::array<char, kTransmitBlock> block;
+  std::string run;
+  int column = 0;
+  bool stopped = PumpWhileBusy(false);
+  for (size_t count; !stopped && (count = ChannelRead(kRequestChannel, block)) != 0;) {
+    for (const char c : std::string_view{block.data(), count}) {
+      if (stopped) break;
+      if (c == '\n') continue;
+      if (c == '\t') {
+        const bool blanks = IsSettingOn(SettingId::ReadTabAsSpaces);
+        run.append(blanks ? tabWidth - column % tabWidth : 1, blanks ? ' ' : '\t');
+        column = 0;
+        continue;
+      }
+      run += c;
+      ++column;
+      if (c != '\r') continue;
+      if (IsSettingOn(SettingId::AutoLineFeed)) run += '\n';
+      HostChannelWrite(run);
+      FlushChannel(kHostChannel);
+      run.clear();
+      column = 0;
+      stopped = AfterTransmittedLine(pace);
+    }
+    if (!stopped) stopped = PumpWhileBusy(false);
+  }
+  if (!run.empty()) HostChannelWrite(run);
+  if (App().state.Has(AppState::HostCommandRuns))
+    HostChannelWrite(std::string(1, static_cast<char>(GetSetting(SettingId::BlockTerminator))));
+  FlushChannel(kHostChannel);
+  CloseChannel(kRequestChannel);
+  return true;
+}
+
+// TRANSMIT string, or TRANSMIT file [PROMPT string | PAUSE [ticks]].
+void TransmitCommand(Statement& s) {
+  if (const auto text = s.TryString()) {
+    if (!s.End()) return;
+    return Transmit(*text);
+  }
+  const std::string name = s.FileName({.expression = false, .slash = true});
+  LinePace pace;
+  if (s.Accept("PAUSE")) {
+    pace.pause = s.TryInteger().value_or(kTicksPerSecond);
+  } else if (s.Accept("PROMPT")) {
+    pace.prompt = s.String();
+  }
+  if (!s.End()) return;
+  if (!TransmitFile(name, pace, s.showMessages)) s.FailAtRuntime();
+}
+
 void ReadHost(Statement& s) {
   const WaitGuard guard{s};
   if (!guard) return;
@@ -274,6 +375,7 @@ void InstallHostCommands() {
       {Command::Wait, Wait},
       {Command::Hold, Hold},
       {Command::Transfer, Transfer},
+      {Command::Transmit, TransmitCommand},
       {Command::PTransmit, PTransmit},
       {Command::WTransmit, WTransmit},
       {Command::ReadHost, ReadHost},

@@ -8,6 +8,7 @@
 
 #include "base/scope_guard.h"
 #include "base/text.h"
+#include "base/win/files.h"
 #include "base/win/handles.h"
 #include "base/win/window.h"
 #include "terminal/common/app_state.h"
@@ -20,8 +21,10 @@
 #include "terminal/input/paste.h"
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/commands/commands.h"
+#include "terminal/script/commands/program_start.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
+#include "terminal/settings/documents/file_prompts.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/messages.h"
 
@@ -121,9 +124,9 @@ void MessageBoxCommand(Statement& s) {
     } else if (const auto iconStyle = AcceptWord(s, kIconWords)) {
       s.Once(icon, *iconStyle);
     } else if (s.Accept("PROMPT")) {
-      s.Once(prompt, s.String());
+      s.Once(prompt, HostToLocal(s.String()));
     } else if (s.Accept("TITLE")) {
-      s.Once(title, s.String().substr(0, kLongestTitle));
+      s.Once(title, HostToLocal(s.String().substr(0, kLongestTitle)));
     } else if (s.Accept("BEEP")) {
       s.Once(beep, true);
     } else {
@@ -360,9 +363,9 @@ void AcceptBox(Statement& s) {
     } else if (const auto style = AcceptWord(s, kIconWords)) {
       s.Once(icon, *style);
     } else if (s.Accept("PROMPT")) {
-      s.Once(prompt, s.String().substr(0, kLongestPrompt));
+      s.Once(prompt, HostToLocal(s.String().substr(0, kLongestPrompt)));
     } else if (s.Accept("TITLE")) {
-      s.Once(title, s.String().substr(0, kLongestTitle));
+      s.Once(title, HostToLocal(s.String().substr(0, kLongestTitle)));
     } else if (s.Accept("BEEP")) {
       s.Once(beep, true);
     } else if (s.Accept("DEFAULT")) {
@@ -428,37 +431,137 @@ bool PutOnClipboard(const std::string& text) {
 void CopyClip(Statement& s) {
   const std::string text = s.String();
   if (!s.End()) return;
-  if (!PutOnClipboard(text)) s.FailAtRuntime();
+  if (!PutOnClipboard(HostToLocal(text))) s.FailAtRuntime();
 }
 
 void Paste(Statement& s) {
-  if (s.AtEnd()) {
-    ExecuteAction(KeyAction(CommandId::EditPaste));
-    return;
-  }
+  // The clipboard's text goes the way of the edit command's, now rather than after the script.
+  if (s.AtEnd()) return PasteClipboard();
   const std::string text = s.String();
   if (s.End()) StartPaste(text);
 }
 
+// The command counts as available although a script runs; a restriction still holds. It runs now, since a command
+// left for the main loop would reach the script's own pump, which refuses it.
 void MClear(Statement& s) {
-  if (s.End()) ExecuteAction(KeyAction(CommandId::EditClearAll));
+  if (!s.End()) return;
+  const base::ScopedValue availability{Availability().overridden, true};
+  ExecuteCommandId(CommandId::EditClearAll, KeySource::Program);
 }
 
-// The program's path is quoted, and an argument too long for the command line fails rather than being dropped.
-void Shell(Statement& s) {
-  const std::string program = s.FileName({.expression = true, .slash = false});
-  std::string arguments{base::TrimLeft(s.Rest(), kBlanks)};
-  s.TakeRest();
-  if (!s) return;
-  if (arguments.size() > kLongestArgument) return s.Fail(Error::TooLong);
-  std::string commandLine = "\"" + program + "\"";
-  if (!arguments.empty()) commandLine += " " + arguments;
-  STARTUPINFOA startup{.cb = sizeof startup};
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-    return s.Fail(Error::Runtime);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+struct WindowState {
+  std::string_view word;
+  std::optional<int> show;
+};
+constexpr WindowState kWindowStates[] = {
+    {"NORMAL", SW_SHOWNORMAL},           {"MINIMIZED", SW_SHOWMINIMIZED}, {"MAXIMIZED", SW_SHOWMAXIMIZED},
+    {"MINNOACTIVE", SW_SHOWMINNOACTIVE}, {"BACKGROUND", std::nullopt},    {"EXCLUSIVE", std::nullopt},
+};
+
+// What SHELL has read: the program as written, the argument text (each word after one blank) and how to start it.
+struct ShellTerms {
+  std::optional<std::string> program;
+  bool askForProgram = false;
+  std::string arguments;
+  ProgramStart start;
+};
+
+// One argument word as written; a quoted word keeps its blanks.
+std::string ArgumentWord(Statement& s) {
+  const std::string_view rest = s.Rest();
+  size_t end = 0;
+  if (rest[0] == '"') end = rest.find('"', 1);
+  end = end == std::string_view::npos ? rest.size() : rest.find_first_of(kBlanks, end);
+  const std::string word{rest.substr(0, end)};
+  s.Seek(s.Position() + word.size());
+  s.Seek(s.Text().size() - base::TrimLeft(s.Rest(), kBlanks).size());
+  return word;
+}
+
+bool ReadShellWord(Statement& s, ShellTerms& terms) {
+  for (const WindowState& state : kWindowStates) {
+    if (!s.AcceptAlone(state.word)) continue;
+    if (state.show) terms.start.showState = *state.show;
+    return true;
+  }
+  if (s.AcceptAlone("NOWAIT")) {
+    terms.start.noWait = true;
+  } else if (s.AcceptAlone("FULLSCREEN")) {
+    terms.start.startFlags |= STARTF_RUNFULLSCREEN;
+  } else if (!terms.program) {
+    terms.askForProgram = s.Rest().starts_with("{}");
+    terms.program = s.FileName({.expression = true, .slash = false});
+  } else {
+    // An argument that no longer fits the command line fails rather than being left out.
+    const std::string word = ArgumentWord(s);
+    if (terms.arguments.size() + 1 + word.size() > kLongestArgument) {
+      s.Fail(Error::TooLong);
+      return false;
+    }
+    terms.arguments += " " + word;
+  }
+  return static_cast<bool>(s);
+}
+
+std::optional<std::string> FindOnSearchPath(const std::string& name) {
+  std::array<char, MAX_PATH> found{};
+  const DWORD length =
+      SearchPathA(nullptr, name.c_str(), nullptr, static_cast<DWORD>(found.size()), found.data(), nullptr);
+  if (length == 0 || length >= found.size() || win::FolderExists(found.data())) return std::nullopt;
+  return std::string{found.data(), length};
+}
+
+// As written, then as a program of each kind that the command interpreter would find.
+std::optional<std::string> FindProgram(const std::string& name) {
+  for (const char* extension : {"", ".COM", ".EXE", ".BAT"}) {
+    if (auto path = FindOnSearchPath(name + extension)) return path;
+  }
+  return std::nullopt;
+}
+
+std::string CommandInterpreter() {
+  const std::string name = App().state.Has(AppState::WindowsNt) ? "cmd.exe" : "command.com";
+  return FindOnSearchPath(name).value_or(name);
+}
+
+// SHELL: another program, or the command interpreter for what only it can run: batch files, redirection, and names
+// that are not found as programs. A console program is waited for unless NOWAIT is given.
+void ShellCommand(Statement& s) {
+  ShellTerms terms;
+  while (s.More()) {
+    if (!ReadShellWord(s, terms)) return;
+  }
+  if (!s.End()) return;
+  if (terms.askForProgram) {
+    FileRequest request{.subtype = FileSubtype::Program, .mask = "*.exe"};
+    request.texts.title = LoadLangString(IDS_YCL_SHELL_TITLE);
+    if (!RunOpenFileDialog(request)) return;
+    terms.program = request.name;
+  }
+  terminal::Shell().DrainIdleWork();
+  const std::string program = terms.program.value_or("");
+  std::optional<std::string> path;
+  if (program.empty()) {
+    path = CommandInterpreter();
+  } else if (terms.arguments.find_first_of("<>|") == std::string::npos) {
+    path = FindProgram(program);
+  }
+  if (!path || base::EndsWithIgnoringCase(*path, ".BAT")) {
+    const std::string name = path.value_or(program);
+    // The outer quotes are the interpreter's to take off, so that a quoted path keeps its own.
+    const bool quote = name.find_first_of(kBlanks) != std::string::npos;
+    terms.arguments = quote ? " /c \"\"" + name + "\"" + terms.arguments + "\"" : " /c " + name + terms.arguments;
+    path = CommandInterpreter();
+  }
+  terms.start.program = *path;
+  terms.start.arguments = terms.arguments;
+  DWORD systemError = ERROR_SUCCESS;
+  if (!ShellStartProgram(terms.start, systemError)) {
+    // The start has told the user why.
+    Ycl().errorReported = true;
+    return s.FailAtRuntime();
+  }
+  if (terms.start.noWait && terms.start.showState == SW_SHOWMINNOACTIVE) SetFocus(MainWindow());
 }
 
 }  // namespace
@@ -477,7 +580,7 @@ void InstallProgramCommands() {
       {Command::CopyClip, CopyClip},
       {Command::Paste, Paste},
       {Command::MClear, MClear},
-      {Command::Shell, Shell},
+      {Command::Shell, ShellCommand},
   });
 }
 

@@ -1,12 +1,20 @@
 // SET, QUIET and LOG: settings changed by scripts.
+#include <algorithm>
 #include <optional>
+#include <span>
+#include <utility>
 
 #include "base/text.h"
 #include "terminal/common/scrambler.h"
+#include "terminal/common/shell_hooks.h"
+#include "terminal/connect/channels/channels.h"
+#include "terminal/input/model/action_text.h"
+#include "terminal/input/model/command_table.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/settings/store/setting_keywords.h"
 #include "terminal/settings/store/setting_table.h"
+#include "terminal/settings/store/setting_values.h"
 #include "terminal/settings/store/settings.h"
 
 namespace terminal::ycl {
@@ -14,12 +22,26 @@ namespace {
 
 bool IsNumber(SettingId id) { return !IsTextSetting(id) && GetSettingItem(id).type != SettingType::Character; }
 
+constexpr int kWholeVariableLength = 32767;  // SET's word for the longest value that variables may hold
+
+// Words that older scripts use for values that now have other names.
+struct ValueAlias {
+  SettingId id;
+  std::string_view word;
+  int value;
+};
+constexpr ValueAlias kValueAliases[] = {
+    {SettingId::NationalReplacementSet, "usascii", 0},
+    {SettingId::HostCharacterSet, "yuascii", 34},
+};
+
 // A truth value or an enumeration is named by one of its values, a number is an expression. Nothing when the setting
 // has no such value.
 std::optional<int> ReadNumberValue(Statement& s, SettingId id) {
   const SettingType type = GetSettingItem(id).type;
   if (type != SettingType::Boolean && type != SettingType::Enumeration) {
     const int value = s.Integer();
+    if (id == SettingId::VariableLength && value == kWholeVariableLength) return GetSettingMaximum(id);
     if (value < GetSettingMinimum(id) || value > GetSettingMaximum(id)) return std::nullopt;
     return value;
   }
@@ -27,46 +49,114 @@ std::optional<int> ReadNumberValue(Statement& s, SettingId id) {
   for (int value = GetSettingMinimum(id); value <= GetSettingMaximum(id); ++value) {
     if (base::EqualsIgnoringCase(GetSettingText(NameForm::Script, id, value), word)) return value;
   }
+  for (const ValueAlias& alias : kValueAliases) {
+    if (alias.id == id && base::EqualsIgnoringCase(alias.word, word)) return alias.value;
+  }
   return std::nullopt;
 }
 
+// A text is a string expression or a word; a file or folder may also be a bare name; the transport is a word.
+std::string ReadTextValue(Statement& s, SettingId id) {
+  const SettingType type = GetSettingItem(id).type;
+  if (id == SettingId::ConnectionPort) return s.WordValue();
+  if (type == SettingType::File || type == SettingType::Folder) return s.FileName({.expression = true, .slash = true});
+  if (s.AtEnd()) return {};
+  // A bare word, as older scripts write it, stands for itself.
+  const size_t start = s.Position();
+  if (auto text = s.TryString(); text && s.AtEnd()) return std::move(*text);
+  s.Seek(start);
+  return s.WordValue();
+}
+
+bool IsControl(char c) { return static_cast<unsigned char>(c) < ' '; }
+
+// The characters that some settings refuse.
+bool IsAcceptableText(SettingId id, const std::string& text) {
+  switch (id) {
+    case SettingId::ZyvStartCharacter:
+      return text.empty() || IsControl(text[0]) || text[0] == '(';
+    case SettingId::ZyvEndCharacter:
+      return text.empty() || IsControl(text[0]) || text[0] == ')';
+    case SettingId::ZyvExtraCharacters:
+      return std::ranges::none_of(text, [](char c) { return c >= ' ' && static_cast<unsigned char>(c) <= 127; });
+    default:
+      return true;
+  }
+}
+
+// PRINTER-FILE: the file must open for output before it is stored; what becomes of an existing file goes with it.
+bool CheckPrinterFile(Statement& s, const std::string& name, PrintFileExists& exists) {
+  if (s.Accept("APPEND")) {
+    exists = PrintFileExists::Append;
+  } else if (s.Accept("DELETE")) {
+    exists = PrintFileExists::Replace;
+  }
+  if (!s.End() || name.empty()) return static_cast<bool>(s);
+  OpenFlags flags = OpenFlag::Buffered;
+  if (s.showMessages) flags.Set(OpenFlag::ReportErrors);
+  if (exists == PrintFileExists::Append) flags.Set(OpenFlag::Append);
+  if (exists == PrintFileExists::Replace) flags.Set(OpenFlag::Replace);
+  const bool opened = OpenChannel(kPrintFileChannel, ChannelKind::TextFile, ChannelMode::Output, flags, name);
+  CloseChannel(kPrintFileChannel);
+  if (!opened) s.FailAtRuntime();
+  return opened;
+}
+
+void SetValue(Statement& s, const SettingKeyword& found) {
+  const SettingId id = found.id;
+  if (IsNumber(id)) {
+    const std::optional<int> number = ReadNumberValue(s, id);
+    if (!s.Require(GetSettingItem(id).flags.Has(SettingFlag::Changeable)) || !s.End() || !s.Require(number.has_value()))
+      return;
+    return SetSetting(id, *number);
+  }
+  std::string value = ReadTextValue(s, id);
+  if (!s.Require(GetSettingItem(id).flags.Has(SettingFlag::Changeable))) return;
+  PrintFileExists exists = PrintFileExists::Ask;
+  if (id == SettingId::PrintFile) {
+    if (!CheckPrinterFile(s, value, exists)) return;
+  } else if (!s.End()) {
+    return;
+  }
+  if (id == SettingId::ZyvPresentation) value = base::ToUpper(value);
+  if (!s.Require(IsAcceptableText(id, value))) return;
+  if (!s.Require(SetSettingText(id, value) == SettingError::None)) return;
+  if (id == SettingId::PrintFile) SetSetting(SettingId::PrintFileExistsAction, static_cast<int>(exists));
+}
+
 // SET keyword value: only keywords that scripts may set, of settings that no restriction has locked; a value the
-// setting refuses, or a locked setting, is a syntax error.
+// setting refuses, or a locked setting, is a syntax error. Obsolete keywords are accepted and do nothing.
 void Set(Statement& s) {
   const std::string keyword = s.Keyword();
   const SettingKeyword* found = FindSettingKeyword(keyword);
-  if (!s.Require(found && found->flags.Has(KeywordFlag::Settable))) return;
-  if (!s.Require(GetSettingItem(found->id).flags.Has(SettingFlag::Changeable))) return;
-  if (IsNumber(found->id)) {
-    const std::optional<int> number = ReadNumberValue(s, found->id);
-    if (!s.End() || found->flags.Has(KeywordFlag::Ignored) || !s.Require(number.has_value())) return;
-    return SetSetting(found->id, *number);
+  if (!found && IsSettingOn(SettingId::YclIgnoreUnknownSettings) && IsRunning()) {
+    // The failure is forgiven, and not shown.
+    CurrentFrame().tolerance = std::max(CurrentFrame().tolerance, 1);
+    s.showMessages = false;
   }
-  const std::string value = s.WordValue();
-  if (!s.End() || found->flags.Has(KeywordFlag::Ignored)) return;
-  s.Require(SetSettingText(found->id, value) == SettingError::None);
+  if (!s.Require(found != nullptr)) return;
+  if (found->id == SettingId::None || found->flags.Has(KeywordFlag::Ignored)) {
+    s.TakeRest();
+    return;
+  }
+  if (!s.Require(found->flags.Has(KeywordFlag::Settable))) return;
+  SetValue(s, *found);
 }
 
-struct Feature {
+// The features that switch groups of commands, in the order in which they are switched.
+constexpr CommandId kTransferCommands[] = {CommandId::FileTransfer, CommandId::FileReceive};
+constexpr CommandId kColorSetupCommands[] = {CommandId::ColorSetup};
+
+struct CommandGroupFeature {
   std::string_view word;
-  SettingId id;
+  std::span<const CommandId> commands;  // empty: every command of the menus
 };
-constexpr Feature kFeatures[] = {
-    {"YCL", SettingId::EnableYcl},
-    {"YCL-HOST", SettingId::HostInitiatedCommands},
-    {"YCL-LOCAL", SettingId::EnableYclLocal},
-    {"TRACING", SettingId::EnableTracing},
-    {"HOST-DIRECTORY", SettingId::EnableHostDirectory},
-    {"SAVE-PASSWORDS", SettingId::EnableSavePasswords},
+const CommandGroupFeature kCommandGroups[] = {
+    {"TRANSFERS", kTransferCommands},
+    {"SETUP", SetupCommands()},
+    {"SETUP-COLOR", kColorSetupCommands},
+    {"MENUS", {}},
 };
-
-const Feature* ReadFeature(Statement& s) {
-  for (const Feature& feature : kFeatures) {
-    if (s.AcceptAlone(feature.word)) return &feature;
-  }
-  s.Fail();
-  return nullptr;
-}
 
 bool IsUnlocked() { return IsSettingOn(SettingId::ProfileUnlocked); }
 
@@ -74,6 +164,56 @@ bool IsUnlocked() { return IsSettingOn(SettingId::ProfileUnlocked); }
 bool IsLockedHost() {
   return IsRunning() && CurrentFrame().kind == FrameKind::HostCommand &&
          !IsSettingOn(SettingId::HostInitiatedCommands) && !Ycl().hostMayEnable;
+}
+
+// The setting to switch, or nothing when the switch is refused. A setting that the site defaults have fixed is not
+// switched on; switching it off keeps it out of settings documents too.
+std::optional<SettingId> PrepareFeatureSetting(SettingId id, bool enable) {
+  if (enable && !IsUnlocked()) return std::nullopt;
+  SettingFlags& flags = GetSettingItem(id).flags;
+  if (!flags.Has(SettingFlag::Unlockable)) {
+    flags.Set(SettingFlag::InDocument, !enable);
+    if (enable) return std::nullopt;
+  }
+  return id;
+}
+
+// A disabled feature cannot be changed by the user, an enabled one can.
+bool SwitchFeatureSetting(SettingId id, bool enable) {
+  const auto setting = PrepareFeatureSetting(id, enable);
+  if (!setting) return false;
+  SettingFlags& flags = GetSettingItem(*setting).flags;
+  flags.Set(SettingFlag::Changeable);
+  SetSetting(*setting, enable);
+  flags.Set(SettingFlag::Changeable, enable);
+  return IsSettingOn(*setting) == enable;
+}
+
+// ENABLE or DISABLE of a feature: a setting, one command by its name, or a group of commands.
+void SwitchFeature(Statement& s, bool enable) {
+  if (enable && IsLockedHost()) return s.Fail();
+  if (s.AcceptAlone("FUNCTION")) {
+    std::string_view rest = s.Rest();
+    const std::optional<CommandId> command = ParseCommandName(rest);
+    if (!s.Require(command.has_value())) return;
+    s.Seek(s.Text().size() - rest.size());
+    if (!s.End()) return;
+    return SetCommandState(*command, enable, true);
+  }
+  for (const CommandGroupFeature& group : kCommandGroups) {
+    if (!s.AcceptAlone(group.word)) continue;
+    if (!s.End()) return;
+    if (group.commands.empty()) return Shell().ForEachMenuCommand(enable);
+    for (const CommandId command : group.commands) SetCommandState(command, enable, true);
+    return;
+  }
+  for (const FeatureSetting& feature : FeatureSettings()) {
+    if (!s.AcceptAlone(feature.word)) continue;
+    if (!s.End()) return;
+    s.Require(SwitchFeatureSetting(feature.id, enable));
+    return;
+  }
+  s.Fail();
 }
 
 void Enable(Statement& s) {
@@ -86,10 +226,8 @@ void Enable(Statement& s) {
     Ycl().hostMayEnable = true;
     return;
   }
-  const Feature* feature = ReadFeature(s);
-  if (!s.End() || !s.Require(IsUnlocked() && !IsLockedHost())) return;
-  SetSetting(feature->id, true);
-  s.Require(IsSettingOn(feature->id));
+  if (!s.Require(IsUnlocked())) return;
+  SwitchFeature(s, true);
 }
 
 void Disable(Statement& s) {
@@ -106,22 +244,22 @@ void Disable(Statement& s) {
     SetSettingOff(SettingId::ProfileUnlocked);
     return;
   }
-  const Feature* feature = ReadFeature(s);
-  if (s.End()) SetSetting(feature->id, false);
+  SwitchFeature(s, false);
 }
 
+// QUIET names one of the three quiet settings and its state.
 void Quiet(Statement& s) {
-  SettingId id = SettingId::QuietDisplay;
+  std::optional<SettingId> id;
   if (s.Accept("COMMAND")) {
     id = SettingId::QuietCommand;
+  } else if (s.Accept("DISPLAY")) {
+    id = SettingId::QuietDisplay;
   } else if (s.Accept("STATUS")) {
     id = SettingId::QuietStatus;
-  } else {
-    s.Accept("DISPLAY");
   }
-  const bool on = !s.Accept("OFF");
-  if (on) s.Accept("ON");
-  if (s.End()) SetSetting(id, on);
+  const bool off = s.Accept("OFF");
+  const bool on = !off && s.Accept("ON");
+  if (s.Require(id && (on || off)) && s.End()) SetSetting(*id, on);
 }
 
 void Log(Statement& s) {
@@ -130,6 +268,18 @@ void Log(Statement& s) {
 }
 
 }  // namespace
+
+std::span<const FeatureSetting> FeatureSettings() {
+  static constexpr FeatureSetting kFeatures[] = {
+      {"YCL", SettingId::EnableYcl},
+      {"YCL-HOST", SettingId::HostInitiatedCommands},
+      {"YCL-LOCAL", SettingId::EnableYclLocal},
+      {"TRACING", SettingId::EnableTracing},
+      {"HOST-DIRECTORY", SettingId::EnableHostDirectory},
+      {"SAVE-PASSWORDS", SettingId::EnableSavePasswords},
+  };
+  return kFeatures;
+}
 
 void InstallSettingCommands() {
   SetHandlers({

@@ -9,21 +9,25 @@
 #include "terminal/connect/channels/channels.h"
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/connect/connection/host_line.h"
+#include "terminal/connect/files/file_commands.h"
+#include "terminal/connect/files/file_errors.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/screen/display_memory_check.h"
 #include "terminal/input/executor.h"
+#include "terminal/resources/channel_files_ids.h"
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/basic/script_files.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
+#include "terminal/settings/documents/documents.h"
+#include "terminal/settings/documents/file_prompts.h"
 #include "terminal/settings/store/setting_keywords.h"
 #include "terminal/shell/services/help.h"
 #include "terminal/shell/services/messages.h"
+#include "terminal/shell/services/product_folders.h"
 
 namespace terminal::ycl {
 namespace {
-
-constexpr size_t kTransmitBlock = 80;
 
 // DIR [specification]: the files with their sizes, and a total, on the terminal screen.
 // The help file, at the keyword that the rest of the statement gives as written, or at the language's own topic.
@@ -34,24 +38,84 @@ void Help(Statement& s) {
   ShowHelpKeyword(keyword.empty() ? LoadLangString(IDS_YCL_HELP_KEYWORD) : keyword);
 }
 
+// The columns of a DIR line.
+constexpr size_t kSizeColumn = 25;
+constexpr size_t kDateColumn = 35;
+constexpr size_t kTimeColumn = 46;
+constexpr CommandStatus kNothingListed{13};
+
+// "1,234,567".
+std::string WithThousands(uint64_t number) {
+  std::string digits = std::to_string(number);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+// Blanks up to the column, or one when the line has already reached it.
+void PadTo(std::string& line, size_t column) { line.append(line.size() < column ? column - line.size() : 1, ' '); }
+
+void AddDateAndTime(const FILETIME& written, std::string& line) {
+  FILETIME local;
+  SYSTEMTIME time{};
+  if (!FileTimeToLocalFileTime(&written, &local) || !FileTimeToSystemTime(&local, &time)) return;
+  std::array<char, 64> text{};
+  PadTo(line, kDateColumn);
+  if (GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &time, nullptr, text.data(), text.size()) > 0)
+    line += text.data();
+  PadTo(line, kTimeColumn);
+  if (GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &time, nullptr, text.data(), text.size()) > 0)
+    line += text.data();
+}
+
+std::string Counted(uint64_t count, std::string_view one, std::string_view several) {
+  return std::to_string(count) + std::string{count == 1 ? one : several};
+}
+
+// DIR [specification]: the folder, each entry with its size, date and time, and the totals, on the terminal screen.
 void Dir(Statement& s) {
   if (Ycl().waitNesting > 0) return s.Fail(Error::AlreadyWaiting);
   std::string pattern = s.More() ? s.FileName({.expression = true, .slash = true}) : std::string{"*.*"};
   if (!s.End()) return;
   if (win::FolderExists(pattern)) pattern = base::JoinPath(pattern, "*.*");
   const ScopedSetting eightBit{SettingId::DisplayEightBit, true};
+  DisplayThroughEmulator("\r\n");
   uint64_t total = 0;
-  int count = 0;
+  uint64_t files = 0;
+  uint64_t folders = 0;
   for (const WIN32_FIND_DATAA& found : win::FindFiles(pattern)) {
-    const bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (IsSettingOn(SettingId::QuietDisplay)) return;
+    if (files + folders == 0) {
+      const std::string folder = win::FullPath(std::string{base::FolderOf(win::FullPath(pattern))});
+      DisplayThroughEmulator("Directory of " + Engine().translation.TranslateLocalToHost(folder) + "\r\n\r\n");
+    }
+    const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     const uint64_t size = (uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
-    DisplayThroughEmulator(
-        base::Format("%-40s %12s\r\n", found.cFileName, folder ? "<DIR>" : std::to_string(size).c_str()));
-    total += folder ? 0 : size;
-    ++count;
+    std::string line = found.cFileName;
+    PadTo(line, kSizeColumn);
+    if (!isFolder) line += WithThousands(size);
+    AddDateAndTime(found.ftLastWriteTime, line);
+    line += "  ";
+    if (isFolder) line += "Directory";
+    DisplayThroughEmulator(line + "\r\n");
+    if (isFolder) {
+      ++folders;
+    } else {
+      ++files;
+      total += size;
+    }
+    if (PumpWhileBusy(false)) return;
   }
-  if (count == 0) return s.Fail(Error::NoMatch);
-  DisplayThroughEmulator(base::Format("%d file(s) %llu bytes\r\n", count, static_cast<unsigned long long>(total)));
+  if (files + folders == 0) {
+    const CommandStatus left = App().commandErrorStatus;
+    if (left == CommandStatus::Success || left == CommandStatus::FileNotFound)
+      ReportFileError(s.showMessages, IDS_FILE_ERRORS + base::ToNumber(filk::FileError::NotFound), kNothingListed,
+                      pattern);
+    return;
+  }
+  std::string totals = "\r\nTotal of ";
+  if (folders > 0) totals += Counted(folders, " directory", " directories") + ", ";
+  totals += Counted(files, " file", " files") + ", " + WithThousands(total) + " bytes\r\n";
+  DisplayThroughEmulator(totals);
 }
 
 void MemCheck(Statement& s) {
@@ -75,81 +139,75 @@ void Print(Statement& s) {
     return;
   }
   const std::string folder{base::FolderOf(name)};
+  bool matched = false;
   for (const WIN32_FIND_DATAA& found : win::FindFiles(name)) {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    matched = true;
     if (!Periphery().PrintTextFile(base::JoinPath(folder, found.cFileName))) return s.FailAtRuntime();
   }
+  // Printing the name that matched nothing tells why nothing was printed.
+  if (!matched && !name.empty() && !Periphery().PrintTextFile(name)) s.FailAtRuntime();
 }
 
+// A bare name is taken in the current directory, not where settings documents are looked for.
+std::string InCurrentDirectory(const std::string& name) {
+  const bool bare = name.find('\\') == std::string::npos && !(name.size() > 1 && name[1] == ':');
+  return bare ? GetCurrentDirectoryLower() + "\\" + name : name;
+}
+
+// LOAD name: a session settings document; "{}" asks for it.
 void Load(Statement& s) {
-  const std::string name = s.FileName({.expression = true, .slash = true});
-  if (!s.End()) return;
-  if (!ConnectUp().LoadSessionDocument(name)) s.FailAtRuntime();
-}
-
-void Save(Statement& s) {
-  DocumentKind kind = DocumentKind::Session;
-  if (s.Accept("BUTTONS")) {
-    kind = DocumentKind::Toolbars;
-  } else if (s.Accept("KEYMAP")) {
-    kind = DocumentKind::KeyMap;
-  }
-  std::string name;
-  if (s.More()) name = s.FileName({.expression = true, .slash = true});
-  s.Accept("DELETE");
+  std::string name = s.FileName({.expression = true, .slash = true});
   if (!s.End()) return;
   if (name.empty()) {
-    name = kind == DocumentKind::KeyMap ? LoadLangString(IDS_YCL_KEY_MAP_FILE)
-           : kind == DocumentKind::Toolbars
-               ? (App().toolbarFile.empty() ? LoadLangString(IDS_YCL_TOOLBAR_FILE) : App().toolbarFile)
-               : App().settingsFile;
+    FileRequest request{.subtype = FileSubtype::Binary, .mask = "*.ksw"};
+    if (!RunOpenFileDialog(request)) return;
+    name = request.name;
   }
-  if (name.empty() || !ConnectUp().SaveDocumentFile(kind, name)) s.FailAtRuntime();
+  LoadOptions options = LoadOption::NoReport | LoadOption::SkipConnection;
+  if (!s.showMessages) options.Set(LoadOption::Quiet);
+  if (!LoadDocumentFile(DocumentKind::Session, InCurrentDirectory(name), options).done) s.FailAtRuntime();
 }
 
-// Sends a file line by line: LF is dropped, CR ends a line and waits until the line has room again.
-bool TransmitFile(const std::string& name, bool report) {
-  OpenFlags flags = OpenFlag::Buffered | OpenFlag::Translate;
-  if (report) flags.Set(OpenFlag::ReportErrors);
-  if (!OpenChannel(kRequestChannel, ChannelKind::TextFile, ChannelMode::Input, flags, name)) return false;
-  std::array<char, kTransmitBlock> block;
-  std::string run;
-  for (size_t count; (count = ChannelRead(kRequestChannel, block)) != 0;) {
-    for (const char c : std::string_view{block.data(), count}) {
-      if (c == '\n') continue;
-      run += c;
-      if (c != '\r') continue;
-      if (IsSettingOn(SettingId::AutoLineFeed)) run += '\n';
-      HostChannelWrite(run);
-      FlushChannel(kHostChannel);
-      run.clear();
-    }
-    if (PumpWhileBusy(false)) break;
+// The file that SAVE writes when it names none: the current one, else the kind's default in the user's folder.
+std::string DefaultSaveName(DocumentKind kind) {
+  const auto inUserFolder = [](UINT id) { return base::JoinPath(GetUserDirectory(), LoadLangString(id)); };
+  switch (kind) {
+    case DocumentKind::KeyMap:
+      return inUserFolder(IDS_YCL_KEY_MAP_FILE);
+    case DocumentKind::Toolbars:
+      return App().toolbarFile.empty() ? inUserFolder(IDS_YCL_TOOLBAR_FILE) : App().toolbarFile;
+    default:
+      return App().settingsFile.empty() ? inUserFolder(IDS_DEFAULT_SETTINGS_FILE) : App().settingsFile;
   }
-  if (!run.empty()) HostChannelWrite(run);
-  FlushChannel(kHostChannel);
-  CloseChannel(kRequestChannel);
-  return true;
 }
 
-void Transmit(Statement& s) {
-  if (const auto text = s.TryString()) {
-    if (!s.End()) return;
-    HostChannelWrite(*text);
-    FlushChannel(kHostChannel);
-    return;
+// SAVE [BUTTONS | KEYMAP] [name [DELETE] [TROUBLESHOOTING]]: a named file that exists is replaced only when the user
+// agrees, or with DELETE; a default one is replaced. The document reports its own failures.
+void Save(Statement& s) {
+  DocumentKind kind = DocumentKind::Session;
+  if (s.AcceptAlone("BUTTONS")) {
+    kind = DocumentKind::Toolbars;
+  } else if (s.AcceptAlone("KEYMAP")) {
+    kind = DocumentKind::KeyMap;
   }
-  const std::string name = s.FileName({.expression = false, .slash = true});
+  SaveOptions options = SaveOption::FinalName;
+  std::optional<std::string> name;
+  if (s.More()) {
+    name = s.FileName({.expression = true, .slash = true});
+    if (!s.Accept("DELETE")) options.Set(SaveOption::AskToReplace);
+    if (kind == DocumentKind::Toolbars && s.Accept("TROUBLESHOOTING")) options.Set(SaveOption::Troubleshooting);
+  }
   if (!s.End()) return;
-  if (!TransmitFile(name, s.showMessages)) s.FailAtRuntime();
-}
-
-void Verify(Statement& s) {
-  const std::string keyword = s.Keyword();
-  if (!s.End()) return;
-  const SettingKeyword* found = FindSettingKeyword(keyword);
-  if (!s.Require(found != nullptr)) return;
-  DisplayThroughEmulator(keyword + " = " + GetSettingString(found->id) + "\r\n");
+  if (!s.showMessages) options.Set(SaveOption::Quiet);
+  std::string path = name.value_or(DefaultSaveName(kind));
+  if (path.empty()) {
+    FileRequest request{.subtype = FileSubtype::Binary};
+    if (!RunSaveFileDialog(request)) return;
+    path = request.name;
+    options.Clear(SaveOption::AskToReplace);
+  }
+  SaveDocumentFile(kind, path, options);
 }
 
 void Mr(Statement& s) {
@@ -171,7 +229,6 @@ void InstallUtilityCommands() {
       {Command::Help, Help},
       {Command::Load, Load},
       {Command::Save, Save},
-      {Command::Transmit, Transmit},
       {Command::Verify, Verify},
       {Command::Mr, Mr},
   });

@@ -17,13 +17,13 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 
 class ScriptTest : public TerminalTest {
  protected:
-  // Runs a script from the command line, as a user's shortcut would, and waits until the program has ended.
-  int RunToTheEnd(const std::string& script) const {
+  // Starts a script from the command line, as a user's shortcut would.
+  testing::Program StartScript(const std::string& script) const {
     UserFolder().Write("t.ycl", script);
-    const testing::Program program =
-        desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /YCLS t.ycl");
-    return program.WaitForExit();
+    return desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /YCLS t.ycl");
   }
+  // The same, and waits until the program has ended.
+  int RunToTheEnd(const std::string& script) const { return StartScript(script).WaitForExit(); }
 };
 
 TEST_F(ScriptTest, ConnectsWaitsSavesAndEnds) {
@@ -197,17 +197,15 @@ TEST_F(ScriptTest, TheCommandWindowKeepsItsOptions) {
 }
 
 TEST_F(ScriptTest, AsksInABoxAndTellsACancel) {
-  UserFolder().Write("t.ycl",
-                     "ACCEPTBOX V1 PROMPT \"Your name?\" TITLE \"Asking\" DEFAULT \"joe\"\r\n"
-                     "CONTINUE\r\n"
-                     "ACCEPTBOX V2 PROMPT \"Again?\" TITLE \"Asking again\" NOTE\r\n"
-                     "LET V3 = ERROR-CODE\r\n"
-                     "OPEN r.txt AS 1 OUTPUT\r\n"
-                     "WRITE 1 V1 & \"|\" & V2 & \"|\" & V3\r\n"
-                     "CLOSE 1\r\n"
-                     "SHUTDOWN\r\n");
-  const testing::Program program =
-      desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /YCLS t.ycl");
+  const testing::Program program = StartScript(
+      "ACCEPTBOX V1 PROMPT \"Your name?\" TITLE \"Asking\" DEFAULT \"joe\"\r\n"
+      "CONTINUE\r\n"
+      "ACCEPTBOX V2 PROMPT \"Again?\" TITLE \"Asking again\" NOTE\r\n"
+      "LET V3 = ERROR-CODE\r\n"
+      "OPEN r.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \"|\" & V2 & \"|\" & V3\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
   const Window first = Desktop::WaitForDialog("Asking");
   EXPECT_EQ(first.Item(IDC_YCL_INPUT_TEXT).Text(), "joe");
   first.Item(IDC_YCL_INPUT_TEXT).SetText("ann");
@@ -219,20 +217,18 @@ TEST_F(ScriptTest, AsksInABoxAndTellsACancel) {
 }
 
 TEST_F(ScriptTest, AcceptsWhatIsTypedUpToItsTerminator) {
-  UserFolder().Write("t.ycl",
-                     "OPEN ready.txt AS 1 OUTPUT\r\n"
-                     "CLOSE 1\r\n"
-                     "ACCEPT 0:0:30 V1 LIMIT 5 TERMINATOR V2 UNTIL \"#!\"\r\n"
-                     "LET V3 = \"timed out\"\r\n"
-                     "IF FOUND\r\n"
-                     "  LET V3 = \"ended\"\r\n"
-                     "ENDIF\r\n"
-                     "OPEN r.txt AS 1 OUTPUT\r\n"
-                     "WRITE 1 V1 & \"|\" & V2 & \"|\" & V3\r\n"
-                     "CLOSE 1\r\n"
-                     "SHUTDOWN\r\n");
-  const testing::Program program =
-      desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /YCLS t.ycl");
+  const testing::Program program = StartScript(
+      "OPEN ready.txt AS 1 OUTPUT\r\n"
+      "CLOSE 1\r\n"
+      "ACCEPT 0:0:30 V1 LIMIT 5 TERMINATOR V2 UNTIL \"#!\"\r\n"
+      "LET V3 = \"timed out\"\r\n"
+      "IF FOUND\r\n"
+      "  LET V3 = \"ended\"\r\n"
+      "ENDIF\r\n"
+      "OPEN r.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \"|\" & V2 & \"|\" & V3\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
   const Window main = Desktop::WaitForWindow({.className = "ksWindow"});
   WaitFor([&] { return UserFolder().Has("ready.txt"); }, "the script to begin reading");
   main.Activate();
@@ -470,9 +466,7 @@ TEST_F(ScriptTest, LoopsOverFilesAndCopiesLineByLine) {
 }
 
 TEST_F(ScriptTest, AScriptThatCannotBeFoundIsReportedAsAFileError) {
-  UserFolder().Write("t.ycl", "INVOKE nothere\r\nSHUTDOWN\r\n");
-  const testing::Program program =
-      desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /YCLS t.ycl");
+  const testing::Program program = StartScript("INVOKE nothere\r\nSHUTDOWN\r\n");
   EXPECT_EQ(Desktop::AnswerMessageBox(), "The file nothere was not found.");
   program.Kill();
 }
@@ -547,6 +541,331 @@ TEST_F(ScriptTest, LocksAndUnlocksTheProfileWithItsPassword) {
       "SHUTDOWN\r\n");
   // The lock without a password, while locked, left the code in place: the right password still unlocks.
   EXPECT_EQ(UserFolder().Read("codes.txt"), "161 161 0");
+}
+
+// Each feature word switches its commands, as a restriction that a later ENABLE lifts; an unknown word or command
+// name is a syntax error.
+TEST_F(ScriptTest, SwitchesCommandsByNameAndByGroup) {
+  const TerminalProgram terminal = Start();
+  // A command that is switched off does nothing, and the command line asked for after it opens instead.
+  const auto opensTheSetup = [&] {
+    terminal.Run(CommandId::ColorSetup);
+    terminal.Run(CommandId::ShowCommandLine);
+    std::vector<Window> sheets;
+    std::optional<Window> line;
+    WaitFor([&] {
+      sheets = Desktop::FindAll({testing::kDialogClass, "Display Setup"});
+      for (const Window& edit : terminal.Main().FindAll({.className = "Edit"})) {
+        if (edit.Visible()) line = edit;
+      }
+      return !sheets.empty() || line;
+    });
+    for (const Window& sheet : sheets) {
+      sheet.Command(testing::kIdCancel);
+      sheet.WaitUntilGone();
+    }
+    if (sheets.empty()) {
+      line->SetText("LET V1 = 1");
+      WaitFor([&] { return Desktop::Focused() == *line; }, "the command line to have the keyboard");
+      Desktop::Press(testing::Key::Enter);
+      WaitFor([&] { return !line->Visible(); }, "the command line to take its command");
+    }
+    return !sheets.empty();
+  };
+  EXPECT_TRUE(opensTheSetup());
+  terminal.RunCommandLine("DISABLE FUNCTION ColorSetup");
+  EXPECT_FALSE(opensTheSetup());
+  terminal.RunCommandLine("ENABLE SETUP-COLOR");
+  EXPECT_TRUE(opensTheSetup());
+  terminal.RunCommandLine("DISABLE SETUP");
+  EXPECT_FALSE(opensTheSetup());
+  terminal.RunCommandLine("ENABLE SETUP");
+  EXPECT_TRUE(opensTheSetup());
+  terminal.Process().Kill();
+
+  RunToTheEnd(
+      "CONTINUE\r\n"
+      "ENABLE FUNCTION NoSuchCommand\r\n"
+      "LET V1 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "DISABLE PROPERTIES\r\n"
+      "LET V2 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "DISABLE MENUS now\r\n"
+      "LET V3 = ERROR-CODE\r\n"
+      "DISABLE MENUS\r\n"
+      "ENABLE MENUS\r\n"
+      "DISABLE TRANSFERS\r\n"
+      "ENABLE TRANSFERS\r\n"
+      "DISABLE ENABLE\r\n"
+      "CONTINUE\r\n"
+      "ENABLE FUNCTION ColorSetup\r\n"
+      "LET V4 = ERROR-CODE\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2 & \" \" & V3 & \" \" & V4\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  // While the profile is locked nothing can be switched on.
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "161 161 161 161");
+}
+
+// What only the command interpreter can run goes through it, and the script goes on once it has ended.
+TEST_F(ScriptTest, ShellRunsBatchFilesAndRedirectionThroughTheInterpreter) {
+  UserFolder().Write("mk.bat", "@echo from the batch>batch.txt\r\n");
+  RunToTheEnd(
+      "SHELL MINNOACTIVE echo redirected >shell.txt\r\n"
+      "SHELL mk\r\n"
+      "OPEN seen.txt AS 1 OUTPUT\r\n"
+      "IF EXIST(shell.txt)\r\n"
+      "  WRITE 1 \"shell \"\r\n"
+      "ENDIF\r\n"
+      "IF EXIST(batch.txt)\r\n"
+      "  WRITE 1 \"batch\"\r\n"
+      "ENDIF\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  EXPECT_EQ(UserFolder().Read("seen.txt"), "shell batch");
+  EXPECT_TRUE(Contains(UserFolder().Read("shell.txt").value_or(""), "redirected"));
+  EXPECT_TRUE(Contains(UserFolder().Read("batch.txt").value_or(""), "from the batch"));
+}
+
+// A file that is no program is refused before the system is asked, with its own message and no second one.
+TEST_F(ScriptTest, ShellRefusesAFileThatIsNoProgram) {
+  UserFolder().Write("fake.exe", "just text");
+  const std::string longWord(150, 'x');
+  const testing::Program program = StartScript(
+      "CONTINUE\r\n"
+      "SHELL cmd.exe /c echo " +
+      longWord +
+      " more\r\n"
+      "LET V1 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "SHELL fake.exe\r\n"
+      "LET V2 = ERROR-CODE\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(), "fake.exe is not a program."));
+  program.WaitForExit();
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "161 162");
+}
+
+// OPEN PRINTER and CLOSE PRINTER switch printer logging, and leave the automatic printing of LOG alone.
+TEST_F(ScriptTest, PrinterLoggingIsNotTheAutomaticPrinting) {
+  RunToTheEnd(
+      "LOG OFF\r\n"
+      "OPEN PRINTER\r\n"
+      "LET V1 = VALUE(AUTO-PRINT)\r\n"
+      "CLOSE PRINTER\r\n"
+      "LOG\r\n"
+      "CLOSE PRINTER\r\n"
+      "LET V2 = VALUE(AUTO-PRINT)\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "NO YES");
+}
+
+// Obsolete keywords do nothing, VARIABLE-LENGTH has a word for its longest value, texts may be expressions or words,
+// and CONTINUE-SET forgives an unknown keyword without a message.
+TEST_F(ScriptTest, SetTakesWhatOlderScriptsWrite) {
+  RunToTheEnd(
+      "SET ADD-LINE-FEEDS whatever it was\r\n"
+      "SET VARIABLE-LENGTH 32767\r\n"
+      "LET V1 = VALUE(VARIABLE-LENGTH)\r\n"
+      "CONTINUE\r\n"
+      "SET VARIABLE-LENGTH 32766\r\n"
+      "LET V2 = ERROR-CODE\r\n"
+      "LET V9 = \"cd\"\r\n"
+      "SET KERMIT-START-REMOTE-SERVER \"ab\" & V9\r\n"
+      "LET V3 = VALUE(KERMIT-START-REMOTE-SERVER)\r\n"
+      "SET TELNET-TERMINAL vt320\r\n"
+      "LET V3 = V3 & VALUE(TELNET-TERMINAL)\r\n"
+      "CONTINUE\r\n"
+      "SET TRANSFER-EXTRA-CHARS \"a\"\r\n"
+      "LET V4 = ERROR-CODE\r\n"
+      "SET TRANSFER-START-CHAR \"(\"\r\n"
+      "SET PRINTER-FILE pf.txt APPEND\r\n"
+      "SET CONTINUE-SET YES\r\n"
+      "SET NO-SUCH-KEYWORD 1\r\n"
+      "LET V5 = ERROR-CODE\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2 & \" \" & V3 & \" \" & V4 & \" \" & V5\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "32764 161 abcdvt320 161 161");
+  // The printer file is tried before it is kept.
+  EXPECT_TRUE(UserFolder().Has("pf.txt"));
+}
+
+// The listing ends with totals in words of the right number, and digits grouped by three.
+TEST_F(ScriptTest, DirListsFilesWithTheirTotals) {
+  UserFolder().Write("many/a.dat", std::string(1234, 'a'));
+  UserFolder().Write("many/b.dat", std::string(10, 'b'));
+  UserFolder().Write("one/sfile.txt", "x");
+  UserFolder().Write("one/sub/inner.txt", "y");
+  const testing::Program program = StartScript(
+      "DIR many\\*.dat\r\n"
+      "LET V1 = SCREENFIND(\"Total of 2 files, 1,244 bytes\")\r\n"
+      "LET V2 = SCREENFIND(\"1,234\")\r\n"
+      "DIR one\\s*\r\n"
+      "LET V3 = SCREENFIND(\"Total of 1 directory, 1 file, 1 bytes\")\r\n"
+      "LET V4 = SCREENFIND(\"Directory of \")\r\n"
+      "CONTINUE\r\n"
+      "DIR nothing.*\r\n"
+      "LET V5 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "PRINT nothing*.txt\r\n"
+      "LET V6 = ERROR-CODE\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2 & \" \" & V3 & \" \" & V4 & \" \" & V5 & \" \" & V6\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  // Printing reports the name that it could not print.
+  EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(), "nothing*.txt"));
+  program.WaitForExit();
+  const std::string codes = UserFolder().Read("codes.txt").value_or("");
+  EXPECT_EQ(codes.find(" 0 "), std::string::npos) << "every line is on the screen: " << codes;
+  EXPECT_FALSE(codes.starts_with("0 ")) << codes;
+  // A pattern that matches nothing is no listing, and a file that is not found for printing.
+  EXPECT_TRUE(codes.ends_with(" 13 10")) << codes;
+}
+
+// Bare names of LOAD and SAVE are in the current directory; a default name is in the user's folder.
+TEST_F(ScriptTest, LoadsAndSavesSettingsWhereTheScriptSays) {
+  UserFolder().Write("sub/keep.txt", "");
+  RunToTheEnd(
+      "CD sub\r\n"
+      "SAVE first.ksw\r\n"
+      "SET DISPLAY-COLUMNS 132\r\n"
+      "SAVE second.ksw DELETE\r\n"
+      "LOAD first.ksw\r\n"
+      "LET V1 = VALUE(DISPLAY-COLUMNS)\r\n"
+      "SAVE KEYMAP\r\n"
+      "CONTINUE\r\n"
+      "QUIET\r\n"
+      "LET V2 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "QUIET DISPLAY\r\n"
+      "LET V3 = ERROR-CODE\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2 & \" \" & V3\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  EXPECT_EQ(UserFolder().Read("sub/codes.txt"), "80 161 161");
+  EXPECT_TRUE(UserFolder().Has("sub/first.ksw"));
+  EXPECT_TRUE(UserFolder().Has("sub/second.ksw"));
+  EXPECT_TRUE(UserFolder().Has("Keymap.kkm"));
+}
+
+// MCLEAR and PASTE run their commands while the script runs, not after it.
+TEST_F(ScriptTest, MClearAndPasteWorkFromAScript) {
+  const TelnetServer server;
+  Desktop::SetClipboard("echo P$((1+2))Q\r");
+  RunToTheEnd(
+      "DISPLAY \"mark^M^J\"\r\n"
+      "LET V1 = SCREENFIND(\"mark\")\r\n"
+      "MCLEAR\r\n"
+      "LET V2 = SCREENFIND(\"mark\")\r\n"
+      "CONNECT 127.0.0.1 USING TELNET PORT " +
+      std::to_string(server.Port()) +
+      "\r\n"
+      "WAIT 0:0:10 FOR \"$ \"\r\n"
+      "PASTE\r\n"
+      "WAIT 0:0:10 FOR \"P3Q\"\r\n"
+      "LET V3 = FOUND\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2 & \" \" & V3\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "1 0 1");
+}
+
+// A file goes to the host line by line, without its line feeds, with its tabs as blanks when the settings say so,
+// and with PROMPT each line after the host has asked for it.
+TEST_F(ScriptTest, TransmitsAFileLineByLine) {
+  const TelnetServer server;
+  UserFolder().Write("tabbed.txt", "a\tb\r\nlonger\tc\r\n");
+  UserFolder().Write("lines.txt", "one\r\ntwo\r\n");
+  RunToTheEnd("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
+              "\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "SET TABS-TO-SPACES YES\r\n"
+              "SET SPACES-PER-TAB 4\r\n"
+              "TRANSFER \"cat >tabbed.txt\"\r\n"
+              "WAIT 0:0:1\r\n"
+              "TRANSMIT tabbed.txt\r\n"
+              "TRANSMIT \"^D\"\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "TRANSFER \"while read -p next: l; do echo got-$l >>got.txt; done\"\r\n"
+              "WAIT 0:0:10 FOR \"next:\"\r\n"
+              "TRANSMIT lines.txt PROMPT \"next:\"\r\n"
+              "LET V1 = FOUND\r\n"
+              "TRANSMIT \"^D\"\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "OPEN codes.txt AS 1 OUTPUT\r\n"
+              "WRITE 1 V1\r\n"
+              "CLOSE 1\r\n"
+              "SHUTDOWN\r\n");
+  EXPECT_EQ(server.Home().Read("tabbed.txt"), "a   b\nlonger  c\n");
+  EXPECT_EQ(server.Home().Read("got.txt"), "got-one\ngot-two\n");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "1");
+}
+
+// VERIFY lists features as statements that can be run, and a setting with its syntax, default and value.
+TEST_F(ScriptTest, VerifyListsFeaturesAndSettings) {
+  RunToTheEnd(
+      "DISABLE FUNCTION ColorSetup\r\n"
+      "VERIFY ENABLED COMMAND\r\n"
+      "MSAVE enabled.txt DELETE\r\n"
+      "MCLEAR\r\n"
+      "VERIFY DISABLED\r\n"
+      "MSAVE disabled.txt DELETE\r\n"
+      "MCLEAR\r\n"
+      "VERIFY variable-length SYNTAX\r\n"
+      "MSAVE syntax.txt DELETE\r\n"
+      "CONTINUE\r\n"
+      "VERIFY NO-SUCH-SETTING\r\n"
+      "LET V1 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "VERIFY ALL ALL\r\n"
+      "LET V2 = ERROR-CODE\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "162 161");
+  const std::string enabled = UserFolder().Read("enabled.txt").value_or("");
+  EXPECT_TRUE(Contains(enabled, "\r\n  ENABLE  YCL\r\n")) << enabled;
+  EXPECT_TRUE(Contains(enabled, "\r\n  ENABLE  FUNCTION EditCopy\r\n")) << enabled;
+  EXPECT_FALSE(Contains(enabled, "ColorSetup")) << enabled;
+  const std::string disabled = UserFolder().Read("disabled.txt").value_or("");
+  EXPECT_TRUE(Contains(disabled, "\r\n  FUNCTION ColorSetup" + std::string(19, ' ') + "DISABLED\r\n")) << disabled;
+  EXPECT_FALSE(Contains(disabled, "EditCopy")) << disabled;
+  const std::string syntax = UserFolder().Read("syntax.txt").value_or("");
+  EXPECT_TRUE(Contains(syntax, "  VARIABLE-LENGTH" + std::string(13, ' ') + "80-32764")) << syntax;
+  EXPECT_TRUE(Contains(syntax, "Default: 80, Current: 80")) << syntax;
+}
+
+// COPY may ask for its source or its destination, not for both; CON is no file to copy from.
+TEST_F(ScriptTest, CopyRefusesWhatItCannotAskFor) {
+  UserFolder().Write("from.txt", "copied");
+  RunToTheEnd(
+      "CONTINUE\r\n"
+      "COPY {}\r\n"
+      "LET V1 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "COPY con to.txt\r\n"
+      "LET V2 = ERROR-CODE\r\n"
+      "COPY from.txt to.txt\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "161 161");
+  EXPECT_EQ(UserFolder().Read("to.txt"), "copied");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "terminal/shell/model/window_placement.h"
 
 #include <algorithm>
+#include <array>
 
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
@@ -36,9 +37,11 @@ base::ByteVector PackCompactRecord(const WindowPlacement& placement) {
   return out.U16(placement.commandWindowOpen).Zeros(kTailSize).Take();
 }
 
+// A shorter record, from an older file, is read as if the bytes that it lacks were zero.
 std::optional<WindowPlacement> UnpackCompactRecord(base::ByteSpan bytes) {
-  if (bytes.size() != kStoredPlacementSize) return std::nullopt;
-  base::ByteReader in(bytes);
+  std::array<std::uint8_t, kStoredPlacementSize> whole{};
+  std::copy_n(bytes.begin(), std::min(bytes.size(), whole.size()), whole.begin());
+  base::ByteReader in(whole);
   WindowPlacement placement;
   in.Skip(kHeadSize);
   placement.main = Unpack(in);

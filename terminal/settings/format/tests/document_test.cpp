@@ -96,7 +96,8 @@ TEST(DocumentFormat, RefusesValuesThatCannotBe) {
   EXPECT_EQ(ReadItems<SettingsRecord>(SectionKind::Terminal, ItemOf(502, std::string(270, 'x'))),
             DocumentError::ItemTooLong);
   EXPECT_EQ(ReadItems<SettingsRecord>(SectionKind::Terminal, "\xD2\0\xFF\xFF"s), kDamaged);
-  EXPECT_EQ(ReadItems<PlacementContents>(SectionKind::WindowPlacement, ItemOf(204, "short")), kDamaged);
+  // A placement from an older file may be shorter; what it lacks is zero.
+  EXPECT_EQ(ReadItems<PlacementContents>(SectionKind::WindowPlacement, ItemOf(204, "short")), DocumentError::None);
   EXPECT_EQ(ReadItems<RestrictionContents>(SectionKind::Restrictions, ItemOf(236, "\x97\2")), kDamaged);
   EXPECT_EQ(ReadItems<KeyMapContents>(SectionKind::KeyMap, nested(104, ItemOf(231, "\7\0\1\0A\0\0"s))), kDamaged);
   EXPECT_EQ(ReadItems<MenuContents>(SectionKind::Menus, menu(1, 5)), DocumentError::None);
