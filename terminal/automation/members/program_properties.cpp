@@ -15,6 +15,7 @@
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/script_services.h"
 #include "terminal/resources/common_ids.h"
+#include "terminal/script/basic/basic_host.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/messages.h"
@@ -188,10 +189,11 @@ void WriteProcessDataComm(Call& call) {
 
 void ReadDcd(Call& call) { call.ReturnBool(IsCarrierPresent()); }
 
+// The file version of the BASIC engine library, read without binding it; a missing library fails.
 void ReadEngineVersion(Call& call) {
-  // The BASIC engine is not part of this session.
-  call.Raise(AutomationError::OperationFailed);
-  call.ReturnText({});
+  const std::optional<std::string> version = NbGetEngineVersion();
+  if (!version) return call.Raise(AutomationError::OperationFailed);
+  call.ReturnText(*version);
 }
 
 void ReadStatusBar(Call& call) {

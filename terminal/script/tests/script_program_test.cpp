@@ -262,6 +262,16 @@ TEST_F(ScriptTest, RunsABasicScriptFromTheCommandLine) {
   EXPECT_EQ(Desktop::AnswerMessageBox(), "Hello, WORLD 123 10094-1");
 }
 
+// The engine library's own version resource names its version, which the suite's build stamps on every module.
+TEST_F(ScriptTest, ABasicScriptReadsTheEngineVersion) {
+  UserFolder().Write("v.nbs",
+                     "Sub Main\r\n"
+                     "  MsgBox \"version \" & Application.NBVersionString\r\n"
+                     "End Sub\r\n");
+  [[maybe_unused]] const TerminalProgram terminal = Start("/NBS v.nbs");
+  EXPECT_EQ(Desktop::AnswerMessageBox(), "version 6.0.0");
+}
+
 TEST_F(ScriptTest, ABasicScriptConnectsWaitsAndSavesTheScreen) {
   const TelnetServer server{TelnetServer::Login::Required};
   UserFolder().Write("t.nbs",
