@@ -272,6 +272,22 @@ TEST_F(ScriptTest, ABasicScriptReadsTheEngineVersion) {
   EXPECT_EQ(Desktop::AnswerMessageBox(), "version 6.0.0");
 }
 
+// A command that the user chooses while a BASIC script computes runs from the engine's yield, so that Stop Script
+// ends even a script that never waits.
+TEST_F(ScriptTest, StopScriptEndsABasicScriptThatNeverWaits) {
+  UserFolder().Write("loop.nbs",
+                     "Sub Main\r\n"
+                     "  Dim i As Integer\r\n"
+                     "  Do\r\n"
+                     "    i = (i + 1) Mod 1000\r\n"
+                     "  Loop\r\n"
+                     "End Sub\r\n");
+  const TerminalProgram terminal = Start("/NBS loop.nbs");
+  WaitFor([&] { return Contains(terminal.Status(), "|Script|"); }, "the script to run");
+  terminal.Run(CommandId::StopScript);
+  WaitFor([&] { return !Contains(terminal.Status(), "|Script|"); }, "the script to stop");
+}
+
 TEST_F(ScriptTest, ABasicScriptConnectsWaitsAndSavesTheScreen) {
   const TelnetServer server{TelnetServer::Login::Required};
   UserFolder().Write("t.nbs",
