@@ -124,8 +124,16 @@ void RecordKey(Keystroke key) {
       return recorder.script->Statement("Break");
     case CommandId::FileExit:
       return recorder.script->Statement("Quit");
+    case CommandId::ConnectionSuspend:
+      return recorder.script->Statement("SuspendConnection");
     case CommandId::EditCopy:
       return script.LocalStatement("Copy vcSelection");
+    case CommandId::EditCopyTable:
+      return script.LocalStatement("Copy vcSelection, vcAsTableText");
+    case CommandId::TerminalRecallLastSetup:
+      return recorder.script->Statement("ResetTerminal vcHardReset");
+    case CommandId::TerminalReset:
+      return recorder.script->Statement("ResetTerminal vcSoftReset");
     case CommandId::EditClearDisplay:
       return recorder.script->Statement("Clear vcScreen");
     case CommandId::EditClearAll:
@@ -145,9 +153,13 @@ void RecordKey(Keystroke key) {
     recorder.script->Comment(" ** Error ** Cannot record key # " + std::to_string(static_cast<int>(key.command)));
     return;
   }
-  const CommandDescriptor& descriptor = FindCommandDescriptor(key.command);
-  const std::string statement = "ExecuteBuiltInFunction " + script.Literal(name);
-  descriptor.IsTerminalKey() ? script.Statement(statement) : script.LocalStatement(statement);
+  // A key of the terminal's keyboard is sent by its constant; another command runs by its name.
+  if (FindCommandDescriptor(key.command).IsTerminalKey()) {
+    const std::string constant = ScriptUp().TerminalKeyConstant(key.command);
+    return script.Statement(constant.empty() ? "ExecuteBuiltInFunction " + script.Literal(name)
+                                             : "TransmitTerminalKey " + constant);
+  }
+  script.LocalStatement("ExecuteBuiltInFunction " + script.Literal(name));
 }
 
 void RecordCommand(int id) {

@@ -378,6 +378,28 @@ TEST_F(ScriptTest, ARecordingBegunAtTheLoginPromptKeepsThePrompt) {
   EXPECT_TRUE(Contains(TransmittedText(script), std::string{testing::kPeerUser} + "\r")) << script;
 }
 
+// A key of the terminal's keyboard is recorded by its scripting constant, and the commands that have a statement of
+// their own by that statement.
+TEST_F(ScriptTest, RecordsTerminalKeysAndCommandsByTheirStatements) {
+  auto [terminal, host] = StartWithHost();
+  terminal.Run(CommandId::StartRecordingScript);
+  WaitFor([&] { return Contains(terminal.Status(), "Recording"); }, "the recording indicator");
+  terminal.Run(CommandId::VtPf1);
+  EXPECT_EQ(host.ReceiveUntil("P"), "\x1BOP");
+  terminal.Run(CommandId::TerminalReset);
+  terminal.Run(CommandId::EditCopyTable);
+  terminal.Run(CommandId::StopRecordingScript);
+  const Window dialog = Desktop::WaitForDialog("Stop Recording");
+  dialog.Child({.className = "Edit"}).SetText("keys.nbs");
+  dialog.Command(testing::kIdOk);
+  dialog.WaitUntilGone();
+  WaitFor([&] { return Contains(UserFolder().Read("keys.nbs").value_or(""), "End Sub"); }, "the recording");
+  const std::string script = UserFolder().Read("keys.nbs").value_or("");
+  for (const char* statement :
+       {".TransmitTerminalKey vcVtPF1Key", ".ResetTerminal vcSoftReset", ".Copy vcSelection, vcAsTableText"})
+    EXPECT_TRUE(Contains(script, statement)) << statement << " in\n" << script;
+}
+
 TEST_F(ScriptTest, TheStopDialogResumesDiscardsOrCopiesTheRecording) {
   const TerminalProgram terminal = Start();
   terminal.Run(CommandId::StartRecordingScript);
