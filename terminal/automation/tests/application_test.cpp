@@ -25,7 +25,6 @@ enum Error : WORD {
   kAutomationOff = 45539,
   kNothingFound = 10077,
   kNoSelection = 10076,
-  kOperationFailed = 10009,
   kDdeFailed = 10009,
   kInvalidArgument = 10013,
   kDdeNoResponse = 10061,
@@ -667,11 +666,9 @@ TEST_F(AutomationTest, TheTypeLibraryDescribesEveryMember) {
   EXPECT_EQ(members, 728 - 301);
   // These raise by design in a fresh session, or need what this session lacks.
   const std::map<std::string, WORD> expected = {
-      {"FoundColumn", kNothingFound},         {"FoundRow", kNothingFound},
-      {"FoundTextColumn", kNothingFound},     {"FoundTextRow", kNothingFound},
-      {"SelectionEndColumn", kNoSelection},   {"SelectionEndRow", kNoSelection},
-      {"SelectionStartColumn", kNoSelection}, {"SelectionStartRow", kNoSelection},
-      {"NBVersionString", kOperationFailed}};
+      {"FoundColumn", kNothingFound},         {"FoundRow", kNothingFound},          {"FoundTextColumn", kNothingFound},
+      {"FoundTextRow", kNothingFound},        {"SelectionEndColumn", kNoSelection}, {"SelectionEndRow", kNoSelection},
+      {"SelectionStartColumn", kNoSelection}, {"SelectionStartRow", kNoSelection}};
   for (const auto& [name, code] : expected) {
     EXPECT_EQ(failedReads[name], code) << name;
     failedReads.erase(name);
