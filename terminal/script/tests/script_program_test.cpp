@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <regex>
 #include <sstream>
 
 #include "terminal/resources/connection_ids.h"
@@ -308,6 +309,38 @@ TEST_F(ScriptTest, ABasicScriptConnectsWaitsAndSavesTheScreen) {
   const auto saved = UserFolder().Read("out.txt");
   ASSERT_TRUE(saved.has_value());
   EXPECT_TRUE(Contains(*saved, "login:")) << *saved;
+}
+
+// A timed trace of the host traffic puts the time before each change of direction, as an untimed one does not.
+TEST_F(ScriptTest, ATimedTrafficTraceMarksEachDirectionWithTheTime) {
+  const TelnetServer server{TelnetServer::Login::Required};
+  const auto traceTo = [&](const std::string& file, const std::string& kind) {
+    UserFolder().Write("trace.nbs",
+                       "Sub Main\r\n"
+                       "  With Application\r\n"
+                       "    .StartTrace \"" +
+                           UserFolder().WindowsPath() + "\\" + file + "\", vcOverwrite, " + kind +
+                           "\r\n"
+                           "    .ConnectionType = \"TELNET\"\r\n"
+                           "    .ConnectionSettings = \"Host 127.0.0.1 TelnetPort " +
+                           std::to_string(server.Port()) +
+                           "\"\r\n"
+                           "    .Connect\r\n"
+                           "    .WaitForString \"login:\", 10\r\n"
+                           "    .StopTrace\r\n"
+                           "    .Quit\r\n"
+                           "  End With\r\n"
+                           "End Sub\r\n");
+    desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /NBS trace.nbs").WaitForExit();
+    return UserFolder().Read(file).value_or("");
+  };
+  const std::regex timedMark{"\r\n[0-9][^<>\r\n]*:[0-9][0-9][^<>\r\n]*<"};
+  const std::string timed = traceTo("timed.txt", "vcTraceTimed");
+  EXPECT_TRUE(Contains(timed, "login:")) << timed;
+  EXPECT_TRUE(std::regex_search(timed, timedMark)) << timed;
+  const std::string plain = traceTo("plain.txt", "vcTraceDefault");
+  EXPECT_TRUE(Contains(plain, "\r\n<")) << plain;
+  EXPECT_FALSE(std::regex_search(plain, timedMark)) << plain;
 }
 
 // What a recorded script's literal ".Transmit" lines send, in order, with "& CR" as "\r".
