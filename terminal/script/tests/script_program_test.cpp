@@ -343,6 +343,30 @@ TEST_F(ScriptTest, ATimedTrafficTraceMarksEachDirectionWithTheTime) {
   EXPECT_FALSE(std::regex_search(plain, timedMark)) << plain;
 }
 
+// The loop that the recorder writes for a key pressed until the host answers runs in the engine.
+TEST_F(ScriptTest, ARecordedLoopPressesReturnUntilThePromptComes) {
+  const TelnetServer server{TelnetServer::Login::Required};
+  UserFolder().Write("loop.nbs",
+                     "Sub Main\r\n"
+                     "  Dim CR As String\r\n"
+                     "  With Application\r\n"
+                     "    CR = Chr$(vcCR)\r\n"
+                     "    .ConnectionType = \"TELNET\"\r\n"
+                     "    .ConnectionSettings = \"Host 127.0.0.1 TelnetPort " +
+                         std::to_string(server.Port()) +
+                         "\"\r\n"
+                         "    .Connect\r\n"
+                         "    Do\r\n"
+                         "      .Transmit CR\r\n"
+                         "    Loop Until .WaitForString(\"login:\", 1, vcAllowKeystrokes)\r\n"
+                         "    .SaveDisplayMemory \"out.txt\"\r\n"
+                         "    .Quit\r\n"
+                         "  End With\r\n"
+                         "End Sub\r\n");
+  desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /NBS loop.nbs").WaitForExit();
+  EXPECT_TRUE(Contains(UserFolder().Read("out.txt").value_or(""), "login:"));
+}
+
 // What a recorded script's literal ".Transmit" lines send, in order, with "& CR" as "\r".
 std::string TransmittedText(const std::string& script) {
   constexpr std::string_view kTransmit = ".Transmit \"";
