@@ -264,6 +264,22 @@ TEST_F(ScriptTest, RunsABasicScriptFromTheCommandLine) {
 }
 
 // The engine library's own version resource names its version, which the suite's build stamps on every module.
+// The Run Script dialog takes the script's arguments beside its name.
+TEST_F(ScriptTest, TheRunScriptDialogPassesTheArguments) {
+  UserFolder().Write("args.nbs",
+                     "Sub Main\r\n"
+                     "  MsgBox \"[\" & Command$ & \"]\"\r\n"
+                     "End Sub\r\n");
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::RunScript);
+  const Window dialog = Desktop::WaitForDialog("Run Script");
+  dialog.Child({"Edit", {}, IDC_SCRIPT_ARGUMENTS}).SetText("one two");
+  // The system's name field comes before the controls that the program adds.
+  dialog.Child({.className = "Edit"}).SetText("args.nbs");
+  dialog.Command(testing::kIdOk);
+  EXPECT_EQ(Desktop::AnswerMessageBox(), "[one two]");
+}
+
 TEST_F(ScriptTest, ABasicScriptReadsTheEngineVersion) {
   UserFolder().Write("v.nbs",
                      "Sub Main\r\n"
