@@ -280,6 +280,16 @@ TEST_F(ScriptTest, TheRunScriptDialogPassesTheArguments) {
   EXPECT_EQ(Desktop::AnswerMessageBox(), "[one two]");
 }
 
+// New Script in the Edit Script dialog opens the engine's editor on a script that has no file yet.
+TEST_F(ScriptTest, TheEditScriptDialogStartsANewScript) {
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::EditScript);
+  const Window dialog = Desktop::WaitForDialog("Edit Script");
+  dialog.Child({"Button", {}, IDC_SCRIPT_NEW}).Click();
+  dialog.WaitUntilGone();
+  EXPECT_EQ(Desktop::WaitForWindow({"NB230EX.Editor"}).Text(), "BASIC - ");
+}
+
 TEST_F(ScriptTest, ABasicScriptReadsTheEngineVersion) {
   UserFolder().Write("v.nbs",
                      "Sub Main\r\n"
