@@ -483,6 +483,22 @@ TEST_F(ScriptTest, RecordsTerminalKeysAndCommandsByTheirStatements) {
     EXPECT_TRUE(Contains(script, statement)) << statement << " in\n" << script;
 }
 
+// A setting that a recorded command changes is recorded as its property with a value that the engine takes.
+TEST_F(ScriptTest, RecordsAChangedSettingAsItsProperty) {
+  auto [terminal, host] = StartWithHost();
+  terminal.Run(CommandId::StartRecordingScript);
+  WaitFor([&] { return Contains(terminal.Status(), "Recording"); }, "the recording indicator");
+  terminal.Run(CommandId::ToggleMultiplePages);
+  terminal.Run(CommandId::StopRecordingScript);
+  const Window dialog = Desktop::WaitForDialog("Stop Recording");
+  dialog.Child({.className = "Edit"}).SetText("setting.nbs");
+  dialog.Command(testing::kIdOk);
+  dialog.WaitUntilGone();
+  WaitFor([&] { return Contains(UserFolder().Read("setting.nbs").value_or(""), "End Sub"); }, "the recording");
+  const std::string script = UserFolder().Read("setting.nbs").value_or("");
+  EXPECT_TRUE(Contains(script, ".MultiplePageTerminal = vcTrue\r\n")) << script;
+}
+
 TEST_F(ScriptTest, TheStopDialogResumesDiscardsOrCopiesTheRecording) {
   const TerminalProgram terminal = Start();
   terminal.Run(CommandId::StartRecordingScript);
