@@ -171,6 +171,22 @@ TEST_F(ScriptTest, TheCommandWindowRunsWhatIsTypedInIt) {
   WaitFor([&] { return UserFolder().Read("cw2.txt") == "second"; });
 }
 
+// Pasted text, like typed text, makes no line longer than a statement may be.
+TEST_F(ScriptTest, TheCommandWindowRefusesAPasteThatMakesALineTooLong) {
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::CommandWindow);
+  const Window window = Desktop::WaitForWindow({"Vantorel.CmdWin"});
+  const Window edit = window.Child({"Edit", {}, 9463});
+  edit.SetText("SHOW 1");
+  Desktop::SetClipboard(std::string(160, 'x'));
+  window.Choose("Edit/Paste");
+  EXPECT_EQ(Desktop::AnswerMessageBox(), "Line 1 is longer than 160 characters.");
+  EXPECT_EQ(edit.Text(), "SHOW 1");
+  Desktop::SetClipboard(" 2");
+  window.Choose("Edit/Paste");
+  WaitFor([&] { return edit.Text().find(" 2") != std::string::npos; }, "the short paste");
+}
+
 TEST_F(ScriptTest, TheCommandWindowKeepsItsOptions) {
   const TerminalProgram terminal = Start();
   terminal.Run(CommandId::CommandWindow);
