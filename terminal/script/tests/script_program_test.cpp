@@ -331,6 +331,26 @@ TEST_F(ScriptTest, StopScriptEndsABasicScriptThatNeverWaits) {
   WaitFor([&] { return !Contains(terminal.Status(), "|Script|"); }, "the script to stop");
 }
 
+// Windows asks to end its session while a BASIC script runs: the user is asked, and No lets the script go on.
+TEST_F(ScriptTest, EndingWindowsDuringABasicScriptAsksFirst) {
+  UserFolder().Write("loop.nbs",
+                     "Sub Main\r\n"
+                     "  Dim i As Integer\r\n"
+                     "  Do\r\n"
+                     "    i = (i + 1) Mod 1000\r\n"
+                     "  Loop\r\n"
+                     "End Sub\r\n");
+  const TerminalProgram terminal = Start("/NBS loop.nbs");
+  WaitFor([&] { return Contains(terminal.Status(), "|Script|"); }, "the script to run");
+  constexpr int kWmQueryEndSession = 0x0011;
+  terminal.Main().Post(kWmQueryEndSession, 0, 0);
+  EXPECT_EQ(Desktop::AnswerMessageBox(testing::kIdNo),
+            "A BASIC script is running. Stop it and end the Windows session?");
+  EXPECT_TRUE(Contains(terminal.Status(), "|Script|")) << terminal.Status();
+  terminal.Run(CommandId::StopScript);
+  WaitFor([&] { return !Contains(terminal.Status(), "|Script|"); }, "the script to stop");
+}
+
 TEST_F(ScriptTest, ABasicScriptConnectsWaitsAndSavesTheScreen) {
   const TelnetServer server{TelnetServer::Login::Required};
   UserFolder().Write("t.nbs",
