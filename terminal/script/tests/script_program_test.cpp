@@ -25,6 +25,20 @@ class ScriptTest : public TerminalTest {
         desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /YCLS t.ycl");
     return program.WaitForExit();
   }
+
+  // A BASIC script that computes and never waits, once the status line shows it running.
+  TerminalProgram StartEndlessBasicScript() const {
+    UserFolder().Write("loop.nbs",
+                       "Sub Main\r\n"
+                       "  Dim i As Integer\r\n"
+                       "  Do\r\n"
+                       "    i = (i + 1) Mod 1000\r\n"
+                       "  Loop\r\n"
+                       "End Sub\r\n");
+    TerminalProgram terminal = Start("/NBS loop.nbs");
+    WaitFor([&] { return Contains(terminal.Status(), "|Script|"); }, "the script to run");
+    return terminal;
+  }
 };
 
 TEST_F(ScriptTest, ConnectsWaitsSavesAndEnds) {
@@ -318,30 +332,14 @@ TEST_F(ScriptTest, ABasicScriptReadsTheEngineVersion) {
 // A command that the user chooses while a BASIC script computes runs from the engine's yield, so that Stop Script
 // ends even a script that never waits.
 TEST_F(ScriptTest, StopScriptEndsABasicScriptThatNeverWaits) {
-  UserFolder().Write("loop.nbs",
-                     "Sub Main\r\n"
-                     "  Dim i As Integer\r\n"
-                     "  Do\r\n"
-                     "    i = (i + 1) Mod 1000\r\n"
-                     "  Loop\r\n"
-                     "End Sub\r\n");
-  const TerminalProgram terminal = Start("/NBS loop.nbs");
-  WaitFor([&] { return Contains(terminal.Status(), "|Script|"); }, "the script to run");
+  const TerminalProgram terminal = StartEndlessBasicScript();
   terminal.Run(CommandId::StopScript);
   WaitFor([&] { return !Contains(terminal.Status(), "|Script|"); }, "the script to stop");
 }
 
 // Windows asks to end its session while a BASIC script runs: the user is asked, and No lets the script go on.
 TEST_F(ScriptTest, EndingWindowsDuringABasicScriptAsksFirst) {
-  UserFolder().Write("loop.nbs",
-                     "Sub Main\r\n"
-                     "  Dim i As Integer\r\n"
-                     "  Do\r\n"
-                     "    i = (i + 1) Mod 1000\r\n"
-                     "  Loop\r\n"
-                     "End Sub\r\n");
-  const TerminalProgram terminal = Start("/NBS loop.nbs");
-  WaitFor([&] { return Contains(terminal.Status(), "|Script|"); }, "the script to run");
+  const TerminalProgram terminal = StartEndlessBasicScript();
   constexpr int kWmQueryEndSession = 0x0011;
   terminal.Main().Post(kWmQueryEndSession, 0, 0);
   EXPECT_EQ(Desktop::AnswerMessageBox(testing::kIdNo),
