@@ -53,6 +53,9 @@ struct ScriptHooks {
   Hook<bool(ScriptLanguage, std::string_view file, std::string_view arguments)> RunScriptFile;
   // Runs the ON EXIT statement; gives false when the program has to stay.
   Hook<bool()> PrepareToClose;
+  // Whether the Windows session may end now. A running BASIC script asks the user, and when it is to stop, the
+  // program closes and ends the session once the script has ended.
+  Hook<bool()> MayEndWindowsSession;
   Hook<void()> ClearPendingScriptRequest;
   Hook<void()> TrimStringVariables;
   Hook<void()> CreateCommandWindow;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "terminal/common/hook.h"
+#include "terminal/input/model/command_id.h"
 #include "terminal/settings/store/setting_id.h"
 
 struct IDispatch;
@@ -32,6 +33,9 @@ struct ScriptUpHooks {
 
   // Empty for a setting that is no property. The names of values come from Automation().ScriptValueName.
   Hook<std::string(SettingId)> PropertyName;
+  // The constant by which TransmitTerminalKey names a key of the terminal's keyboard, such as "vcVtPF1Key"; empty
+  // for a command that is no such key.
+  Hook<std::string(CommandId)> TerminalKeyConstant;
 
   // The BASIC engine's own Application object, with a reference for the caller. It reports errors by EXCEPINFO.
   Hook<IDispatch*()> CreateEngineObject;

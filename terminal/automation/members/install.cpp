@@ -106,6 +106,7 @@ void InstallAutomation() {
     if (DdeServerErrorCodeLinked()) DdeServerAdviseErrorCode(resultCode);
   };
   ScriptUp().CreateEngineObject = EngineApplication;
+  ScriptUp().TerminalKeyConstant = TerminalKeyConstant;
   ScriptUp().SetAutomationStopRequest = [](bool stop) {
     if (IDispatch* engine = EngineApplication()) {
       static_cast<ApplicationObject*>(engine)->SetStopRequest(stop);

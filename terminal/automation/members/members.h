@@ -22,6 +22,8 @@ void BindResetMembers();
 void BindFileDialogMembers();
 void BindPropertyInformation();
 void BindTerminalKeyMembers();
+// The scripting constant of a key of the terminal's keyboard, or empty.
+std::string TerminalKeyConstant(CommandId command);
 void BindPrintMembers();
 void BindFileMembers();
 void BindToolbarMembers();

@@ -194,6 +194,7 @@ void WriteProcessDataComm(Call& call) {
 
 void ReadDcd(Call& call) { call.ReturnBool(IsCarrierPresent()); }
 
+// The file version of the BASIC engine library, read without binding it; a missing library fails.
 void ReadEngineVersion(Call& call) {
   const auto version = NbGetEngineVersion();
   if (!version) return call.Raise(AutomationError::OperationFailed);

@@ -165,4 +165,9 @@ constexpr MemberBinding kBindings[] = {
 
 void BindTerminalKeyMembers() { BindMembers(kBindings); }
 
+std::string TerminalKeyConstant(CommandId command) {
+  const auto key = std::ranges::find(kTerminalKeys, command, &TerminalKey::command);
+  return key == std::end(kTerminalKeys) ? std::string{} : std::string{key->name};
+}
+
 }  // namespace terminal::automation

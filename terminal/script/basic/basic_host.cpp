@@ -11,6 +11,8 @@
 #include "terminal/common/script_hooks.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/engine/engine_hooks.h"
+#include "terminal/input/executor.h"
+#include "terminal/input/model/command_table.h"
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/basic/engine_api.h"
 #include "terminal/script/basic/host_reply.h"
@@ -120,6 +122,41 @@ int WINAPI Pump() {
   return 1;
 }
 
+void RequestStop(StopKind kind);
+
+// A command that the user chose while the engine works waits as the pending key; it runs here when its kind may
+// run during scripts. The commands that hold the screen or end the program, and Stop Script, need a script that
+// may be interrupted. True when it was Stop Script, which ends the script.
+bool RunPendingCommand() {
+  std::optional<Keystroke>& pending = PendingKey();
+  if (!pending || !pending->IsCommand()) return false;
+  const Keystroke key = *std::exchange(pending, std::nullopt);
+  const bool interruptible = !IsSettingOn(SettingId::DisableInterrupt);
+  bool runs = FindCommandDescriptor(key.command).traits.duringScript != DuringScript::Never;
+  switch (key.command) {
+    case CommandId::VtHoldScreenClear:
+    case CommandId::VtHoldScreenSet:
+    case CommandId::ExitAtOnce:
+    case CommandId::ExitConfirmed:
+    case CommandId::FileExit:
+    case CommandId::VtHoldScreen:
+      runs = runs && interruptible;
+      break;
+    case CommandId::StopScript:
+      if (!interruptible) break;
+      RequestStop(StopKind::None);
+      return true;
+    default:
+      break;
+  }
+  if (runs) {
+    ExecuteKeystroke(key);
+  } else {
+    Shell().TerminalBeep();
+  }
+  return false;
+}
+
 // One step of the program while the engine works; false when the script is to end.
 bool YieldPoll(bool fast) {
   Engine& engine = TheEngine();
@@ -137,6 +174,7 @@ bool YieldPoll(bool fast) {
       return false;
     }
     Shell().IdlePoll(IdleMode::Message);
+    if (RunPendingCommand()) return false;
   }
 }
 
@@ -260,6 +298,15 @@ int RunScript(bool report, Run run) {
   return result;
 }
 
+// Only a running script that may be interrupted stops; an automation wait that it is in ends too.
+void RequestStop(StopKind kind) {
+  Engine& engine = TheEngine();
+  if (engine.runningCount == 0 || IsSettingOn(SettingId::DisableInterrupt)) return;
+  ScriptUp().SetAutomationStopRequest(true);
+  engine.stopRequested = true;
+  engine.stopKind = kind;
+}
+
 }  // namespace
 
 int NbRunScriptFile(const std::string& file, const std::string& arguments, bool report) {
@@ -344,13 +391,7 @@ std::string NbRunHostScript(const HostScript& script) {
 bool NbIsScriptRunning() { return TheEngine().runningCount > 0; }
 bool NbIsHostScriptRunning() { return TheEngine().hostScriptDepth > 0; }
 
-void NbStopScript() {
-  Engine& engine = TheEngine();
-  if (engine.runningCount == 0 || IsSettingOn(SettingId::DisableInterrupt)) return;
-  ScriptUp().SetAutomationStopRequest(true);
-  engine.stopRequested = true;
-  engine.stopKind = StopKind::None;
-}
+void NbStopScript() { RequestStop(StopKind::None); }
 
 bool NbStopRequested() { return TheEngine().stopRequested; }
 

@@ -10,11 +10,14 @@
 #include "terminal/common/app_state.h"
 #include "terminal/engine/window/host_data.h"
 #include "terminal/engine/window/selection.h"
+#include "terminal/resources/script_ids.h"
 #include "terminal/script/basic/basic_host.h"
 #include "terminal/script/cmdwindow/command_window.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
+#include "terminal/shell/services/file_dialog.h"
+#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {
@@ -22,8 +25,6 @@ namespace {
 constexpr size_t kLongestName = 159;
 constexpr size_t kLongestCommandLine = 160;
 constexpr std::string_view kYclExtensions[] = {".YCL", ".YC1", ".YC2", ".YC4"};
-// In the order of ScriptKind, from 1.
-constexpr char kFilter[] = "BASIC scripts (*.nbs)\0*.nbs\0Command-language scripts (*.ycl)\0*.ycl\0All files\0*.*\0";
 
 std::optional<ScriptRequest> pending;
 
@@ -41,28 +42,82 @@ ScriptRequest DefaultRequest() {
   return {.kind = ValidKind(yclFirst ? ScriptKind::Ycl : ScriptKind::Basic)};
 }
 
-bool ScriptFileDialog(HWND owner, ScriptRequest& request, const char* title) {
-  if (request.kind != ScriptKind::Basic && request.kind != ScriptKind::Ycl) return false;
-  std::array<char, MAX_PATH> name{};
-  base::CopyText(name, request.file);
-  OPENFILENAMEA dialog{.lStructSize = sizeof dialog};
-  dialog.hwndOwner = owner;
-  dialog.lpstrFilter = kFilter;
-  dialog.nFilterIndex = static_cast<DWORD>(request.kind);
-  dialog.lpstrFile = name.data();
-  dialog.nMaxFile = static_cast<DWORD>(name.size());
-  dialog.lpstrTitle = title;
-  dialog.lpstrDefExt = request.kind == ScriptKind::Basic ? "nbs" : "ycl";
-  dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
-  for (;;) {
-    if (GetOpenFileNameA(&dialog)) break;
-    if (CommDlgExtendedError() != FNERR_INVALIDFILENAME) return false;
-    name[0] = '\0';
+constexpr DWORD kRunScriptHelp = 361;
+constexpr DWORD kEditScriptHelp = 360;
+
+// The languages that may be chosen here decide the filter: both, or one of them.
+UINT ScriptFilter() {
+  if (!IsSettingOn(SettingId::EnableYclLocal)) return FilterForShell(IDS_SCRIPT_FILTER_BASIC);
+  if (IsSettingOn(SettingId::EnableBasicLocal)) return FilterForShell(IDS_SCRIPT_FILTER_BOTH);
+  return FilterForShell(IDS_SCRIPT_FILTER_YCL);
+}
+
+// The open dialog for a script: Run takes the script's arguments too, Edit offers a new script instead of a file.
+class ScriptDialog final : public FileDialog {
+ public:
+  ScriptDialog(ScriptRequest& request, int templateId, UINT titleId, UINT buttonId, DWORD help)
+      : request_(request), both_(IsSettingOn(SettingId::EnableYclLocal) && IsSettingOn(SettingId::EnableBasicLocal)) {
+    name = request.file;
+    title = LoadLangString(titleId);
+    if (buttonId != 0) button = LoadLangString(buttonId);
+    filterId = ScriptFilter();
+    filterIndex = both_ ? static_cast<int>(request.kind) : 1;
+    helpContext = help;
+    explorerTemplate = templateId;
   }
-  request.file = name.data();
-  const auto chosen = static_cast<ScriptKind>(dialog.nFilterIndex);
-  request.kind = chosen == ScriptKind::Basic || chosen == ScriptKind::Ycl ? chosen : GetScriptType(request.file);
-  return true;
+
+  // False when the user cancels.
+  bool Choose(HWND owner) {
+    const bool chosen = Run(owner);
+    if (!chosen && !newScript_) return false;
+    request_.file = newScript_ ? std::string{} : name;
+    request_.kind = KindOfChoice();
+    if (chosen && !newScript_) request_.arguments = arguments_;
+    return true;
+  }
+
+ protected:
+  void OnReady() override {
+    const win::Control field = Item(IDC_SCRIPT_ARGUMENTS);
+    if (!field) return;
+    field.LimitText(ScriptRequest::kLongestArguments);
+    field.SetText(request_.arguments);
+  }
+
+  bool OnFileOk(const std::string&) override {
+    if (const win::Control field = Item(IDC_SCRIPT_ARGUMENTS))
+      arguments_ = field.Text().substr(0, ScriptRequest::kLongestArguments);
+    return true;
+  }
+
+  void OnCommand(int id, int) override {
+    if (id != IDC_SCRIPT_NEW) return;
+    // The system's dialog ends with OK only on a file; Cancel, with the flag set, says "new" here.
+    newScript_ = true;
+    PostMessageA(Dialog(), WM_COMMAND, IDCANCEL, 0);
+  }
+
+ private:
+  // With one language the script is of that language; with both the type that was chosen says it, and a file
+  // shown under "All files" is told by its name.
+  ScriptKind KindOfChoice() const {
+    if (!IsSettingOn(SettingId::EnableYclLocal)) return ScriptKind::Basic;
+    if (!both_) return ScriptKind::Ycl;
+    if (filterIndex == static_cast<int>(ScriptKind::Basic) || filterIndex == static_cast<int>(ScriptKind::Ycl))
+      return static_cast<ScriptKind>(filterIndex);
+    return newScript_ ? DefaultRequest().kind : GetScriptType(name);
+  }
+
+  ScriptRequest& request_;
+  std::string arguments_;
+  bool both_;
+  bool newScript_ = false;
+};
+
+bool ScriptFileDialog(HWND owner, ScriptRequest& request, int templateId, UINT titleId, UINT buttonId, DWORD help) {
+  if (request.kind != ScriptKind::Basic && request.kind != ScriptKind::Ycl) return false;
+  ScriptDialog dialog{request, templateId, titleId, buttonId, help};
+  return dialog.Choose(owner);
 }
 
 // A name in braces: a closing brace inside it is doubled, so that the name cannot end early.
@@ -75,7 +130,8 @@ bool ScriptingAvailable() { return IsSettingOn(SettingId::EnableYclLocal) || IsS
 void RunScriptDialog(HWND owner) {
   if (!ScriptingAvailable()) return;
   ScriptRequest request = DefaultRequest();
-  if (!ScriptFileDialog(owner, request, "Run Script")) return;
+  if (!ScriptFileDialog(owner, request, IDD_RUN_SCRIPT, IDS_RUN_SCRIPT_TITLE, IDS_RUN_SCRIPT_BUTTON, kRunScriptHelp))
+    return;
   pending = request;
   RunScriptRequest(request);
 }
@@ -83,14 +139,16 @@ void RunScriptDialog(HWND owner) {
 void EditScriptDialog(HWND owner) {
   if (!ScriptingAvailable()) return;
   ScriptRequest request = DefaultRequest();
-  if (!ScriptFileDialog(owner, request, "Edit Script")) return;
+  if (!ScriptFileDialog(owner, request, IDD_EDIT_SCRIPT, IDS_EDIT_SCRIPT_TITLE, IDS_EDIT_SCRIPT_BUTTON,
+                        kEditScriptHelp))
+    return;
   pending = request;
   EditScriptRequest(request);
 }
 
-bool ChooseScriptForSetting(HWND owner, ScriptRequest& request, DWORD) {
+bool ChooseScriptForSetting(HWND owner, ScriptRequest& request, DWORD helpContext) {
   if (request.kind == ScriptKind::None) request.kind = DefaultRequest().kind;
-  return ScriptFileDialog(owner, request, "Choose Script");
+  return ScriptFileDialog(owner, request, IDD_CHOOSE_SCRIPT, IDS_CHOOSE_SCRIPT_TITLE, 0, helpContext);
 }
 
 int RunScriptRequest(const ScriptRequest& request) {

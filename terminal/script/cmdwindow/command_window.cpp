@@ -6,9 +6,11 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "base/path.h"
 #include "base/text.h"
+#include "base/win/clipboard.h"
 #include "base/win/files.h"
 #include "base/win/window.h"
 #include "terminal/common/app_state.h"
@@ -199,6 +201,45 @@ class CommandWindow final : public win::Window {
     return text.substr(from, std::min(to - from, kLongestHelpWord));
   }
 
+  // Whether the text, put in place of the selection, leaves every line that it touches within the limit; the
+  // user is told of the first line that would not be.
+  bool LineFits(std::string_view text) const {
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageA(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const int firstLine = static_cast<int>(SendMessageA(edit_, EM_LINEFROMCHAR, start, 0));
+    const int lastLine = static_cast<int>(SendMessageA(edit_, EM_LINEFROMCHAR, end, 0));
+    const auto column = [&](int line, DWORD at) { return at - SendMessageA(edit_, EM_LINEINDEX, line, 0); };
+    const std::string before = Line(firstLine).substr(0, column(firstLine, start));
+    const std::string after = Line(lastLine).substr(std::min<size_t>(column(lastLine, end), Line(lastLine).size()));
+    const std::string normalised = base::ReplaceAll(text, "\r\n", "\n");
+    std::vector<std::string> lines;
+    for (const std::string_view piece : base::Split(normalised, '\n')) lines.emplace_back(piece);
+    lines.front().insert(0, before);
+    lines.back() += after;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].size() <= kLongestLine) continue;
+      ShowMessage(IDS_CW_LINE_TOO_LONG, kWarning,
+                  {std::to_string(firstLine + 1 + static_cast<int>(i)), std::to_string(kLongestLine)});
+      return false;
+    }
+    return true;
+  }
+
+  // The clipboard's text goes in only when every line stays within the limit.
+  void Paste() const {
+    std::optional<base::ByteVector> bytes;
+    if (const win::Clipboard clipboard{Hwnd()}) bytes = clipboard.Get(CF_TEXT);
+    if (!bytes) {
+      if (IsClipboardFormatAvailable(CF_TEXT)) ShowMessage(IDS_CW_CLIPBOARD_UNREADABLE, kError);
+      return;
+    }
+    std::string text{base::AsText(*bytes)};
+    text.resize(std::min(text.find('\0'), text.size()));
+    if (!LineFits(text)) return;
+    SendMessageA(edit_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+  }
+
   bool running = false;
 
  protected:
@@ -386,15 +427,11 @@ LRESULT CALLBACK CommandWindow::EditProc(HWND window, UINT message, WPARAM wPara
     }
     return 0;
   }
-  if (owner && message == WM_CHAR && wParam >= ' ') {
-    DWORD start = 0;
-    DWORD end = 0;
-    SendMessageA(window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    const int line = owner->CaretLine();
-    if (owner->Line(line).size() + 1 - (end - start) > kLongestLine) {
-      ShowMessage(IDS_CW_LINE_TOO_LONG, kWarning, {std::to_string(line + 1), std::to_string(kLongestLine)});
-      return 0;
-    }
+  if (owner && message == WM_CHAR && wParam >= ' ' && !owner->LineFits(std::string(1, static_cast<char>(wParam))))
+    return 0;
+  if (owner && message == WM_PASTE) {
+    owner->Paste();
+    return 0;
   }
   return CallWindowProcA(original, window, message, wParam, lParam);
 }

@@ -289,6 +289,7 @@ void InstallCommandLanguage() {
     return RunScriptFile(std::string{file}, std::string{arguments});
   };
   scripts.PrepareToClose = PrepareToClose;
+  scripts.MayEndWindowsSession = [] { return NbQueryClose(true); };
   scripts.TrimStringVariables = TrimStringVariables;
   Engine().hooks.YclHostCommand = AnswerHostCommand;
   Engine().hooks.NbRunHostScript = NbRunHostScript;

@@ -292,10 +292,10 @@ void InstallEventTrace() {
       return;
     }
     if (!IsChannelOpen(kLogChannel)) return;
-    const bool received = kind == TraceType::Received;
-    if (!state.logDirectionKnown || (state.lastLogDirection == TraceType::Received) != received) {
-      const std::string mark = received ? "\r\n<" : "\r\n>";
-      ChannelWrite(kLogChannel, mark);
+    // Each change of kind starts a line, with the time when the log is a timed one.
+    if (!state.logDirectionKnown || state.lastLogDirection != kind) {
+      const std::string time = IsSettingOn(SettingId::TimedTrace) ? CurrentTimeText() : std::string{};
+      ChannelWrite(kLogChannel, "\r\n" + time + (kind == TraceType::Received ? "<" : ">"));
     }
     state.lastLogDirection = kind;
     state.logDirectionKnown = true;

@@ -14,6 +14,7 @@
 #include "base/win/clipboard.h"
 #include "base/win/files.h"
 #include "terminal/common/app_state.h"
+#include "terminal/common/automation_hooks.h"
 #include "terminal/common/scrambler.h"
 #include "terminal/common/script_hooks.h"
 #include "terminal/common/shell_hooks.h"
@@ -31,6 +32,7 @@
 #include "terminal/script/recorder/script/recorded_script.h"
 #include "terminal/script/recorder/stop_recording_dialog.h"
 #include "terminal/script/script_up.h"
+#include "terminal/settings/store/setting_table.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
 
@@ -124,8 +126,16 @@ void RecordKey(Keystroke key) {
       return recorder.script->Statement("Break");
     case CommandId::FileExit:
       return recorder.script->Statement("Quit");
+    case CommandId::ConnectionSuspend:
+      return recorder.script->Statement("SuspendConnection");
     case CommandId::EditCopy:
       return script.LocalStatement("Copy vcSelection");
+    case CommandId::EditCopyTable:
+      return script.LocalStatement("Copy vcSelection, vcAsTableText");
+    case CommandId::TerminalRecallLastSetup:
+      return recorder.script->Statement("ResetTerminal vcHardReset");
+    case CommandId::TerminalReset:
+      return recorder.script->Statement("ResetTerminal vcSoftReset");
     case CommandId::EditClearDisplay:
       return recorder.script->Statement("Clear vcScreen");
     case CommandId::EditClearAll:
@@ -145,9 +155,13 @@ void RecordKey(Keystroke key) {
     recorder.script->Comment(" ** Error ** Cannot record key # " + std::to_string(static_cast<int>(key.command)));
     return;
   }
-  const CommandDescriptor& descriptor = FindCommandDescriptor(key.command);
-  const std::string statement = "ExecuteBuiltInFunction " + script.Literal(name);
-  descriptor.IsTerminalKey() ? script.Statement(statement) : script.LocalStatement(statement);
+  // A key of the terminal's keyboard is sent by its constant; another command runs by its name.
+  if (FindCommandDescriptor(key.command).IsTerminalKey()) {
+    const std::string constant = ScriptUp().TerminalKeyConstant(key.command);
+    return script.Statement(constant.empty() ? "ExecuteBuiltInFunction " + script.Literal(name)
+                                             : "TransmitTerminalKey " + constant);
+  }
+  script.LocalStatement("ExecuteBuiltInFunction " + script.Literal(name));
 }
 
 void RecordCommand(int id) {
@@ -171,12 +185,23 @@ bool IsSecret(SettingId id) {
   return id == SettingId::ConnectionPassword || id == SettingId::ProfilePassword || id == SettingId::FtpPassword;
 }
 
+// A value as the setting's property reads it: a text quoted, a value that has a constant by the constant's name, a
+// switch as true or false, and a number as it is.
+std::string PropertyValueText(SettingId id) {
+  if (IsTextSetting(id)) return recorder.script->Literal(GetSettingString(id));
+  const int value = GetSetting(id);
+  if (std::string name = Automation().ScriptValueName(id, value); !name.empty()) return name;
+  const SettingItem& item = GetSettingItem(id);
+  if (item.type != SettingType::Boolean) return std::to_string(value);
+  const bool on = (value != 0) != item.flags.Has(SettingFlag::InverseKeyword);
+  return on ? "vcTrue" : "vcFalse";
+}
+
 void RecordSetting(SettingId id) {
   if (IsSuppressed() || IsSecret(id)) return;
   const std::string property = ScriptUp().PropertyName(id);
   if (property.empty()) return;
-  const std::string value = GetSettingString(id);
-  recorder.script->Statement(property + " = " + (IsTextSetting(id) ? recorder.script->Literal(value) : value));
+  recorder.script->Statement(property + " = " + PropertyValueText(id));
 }
 
 std::string ScramblePassword(std::string_view password) { return ScrambleSessionPassword(password); }

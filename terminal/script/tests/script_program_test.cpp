@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <regex>
 #include <sstream>
 
 #include "terminal/resources/connection_ids.h"
@@ -24,6 +25,20 @@ class ScriptTest : public TerminalTest {
   }
   // The same, and waits until the program has ended.
   int RunToTheEnd(const std::string& script) const { return StartScript(script).WaitForExit(); }
+
+  // A BASIC script that computes and never waits, once the status line shows it running.
+  TerminalProgram StartEndlessBasicScript() const {
+    UserFolder().Write("loop.nbs",
+                       "Sub Main\r\n"
+                       "  Dim i As Integer\r\n"
+                       "  Do\r\n"
+                       "    i = (i + 1) Mod 1000\r\n"
+                       "  Loop\r\n"
+                       "End Sub\r\n");
+    TerminalProgram terminal = Start("/NBS loop.nbs");
+    WaitFor([&] { return Contains(terminal.Status(), "|Script|"); }, "the script to run");
+    return terminal;
+  }
 };
 
 TEST_F(ScriptTest, ConnectsWaitsSavesAndEnds) {
@@ -170,6 +185,22 @@ TEST_F(ScriptTest, TheCommandWindowRunsWhatIsTypedInIt) {
   WaitFor([&] { return UserFolder().Read("cw2.txt") == "second"; });
 }
 
+// Pasted text, like typed text, makes no line longer than a statement may be.
+TEST_F(ScriptTest, TheCommandWindowRefusesAPasteThatMakesALineTooLong) {
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::CommandWindow);
+  const Window window = Desktop::WaitForWindow({"Vantorel.CmdWin"});
+  const Window edit = window.Child({"Edit", {}, 9463});
+  edit.SetText("SHOW 1");
+  Desktop::SetClipboard(std::string(160, 'x'));
+  window.Choose("Edit/Paste");
+  EXPECT_EQ(Desktop::AnswerMessageBox(), "Line 1 is longer than 160 characters.");
+  EXPECT_EQ(edit.Text(), "SHOW 1");
+  Desktop::SetClipboard(" 2");
+  window.Choose("Edit/Paste");
+  WaitFor([&] { return edit.Text().find(" 2") != std::string::npos; }, "the short paste");
+}
+
 TEST_F(ScriptTest, TheCommandWindowKeepsItsOptions) {
   const TerminalProgram terminal = Start();
   terminal.Run(CommandId::CommandWindow);
@@ -258,6 +289,62 @@ TEST_F(ScriptTest, RunsABasicScriptFromTheCommandLine) {
   EXPECT_EQ(Desktop::AnswerMessageBox(), "Hello, WORLD 123 10094-1");
 }
 
+// The engine library's own version resource names its version, which the suite's build stamps on every module.
+// The Run Script dialog takes the script's arguments beside its name.
+TEST_F(ScriptTest, TheRunScriptDialogPassesTheArguments) {
+  UserFolder().Write("args.nbs",
+                     "Sub Main\r\n"
+                     "  MsgBox \"[\" & Command$ & \"]\"\r\n"
+                     "End Sub\r\n");
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::RunScript);
+  const Window dialog = Desktop::WaitForDialog("Run Script");
+  dialog.Child({"Edit", {}, IDC_SCRIPT_ARGUMENTS}).SetText("one two");
+  // The system's name field comes before the controls that the program adds.
+  dialog.Child({.className = "Edit"}).SetText("args.nbs");
+  dialog.Command(testing::kIdOk);
+  EXPECT_EQ(Desktop::AnswerMessageBox(), "[one two]");
+}
+
+// New Script in the Edit Script dialog opens the engine's editor on a script that has no file yet.
+TEST_F(ScriptTest, TheEditScriptDialogStartsANewScript) {
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::EditScript);
+  const Window dialog = Desktop::WaitForDialog("Edit Script");
+  dialog.Child({"Button", {}, IDC_SCRIPT_NEW}).Click();
+  dialog.WaitUntilGone();
+  EXPECT_EQ(Desktop::WaitForWindow({"NB230EX.Editor"}).Text(), "BASIC - ");
+}
+
+TEST_F(ScriptTest, ABasicScriptReadsTheEngineVersion) {
+  UserFolder().Write("v.nbs",
+                     "Sub Main\r\n"
+                     "  MsgBox \"version \" & Application.NBVersionString\r\n"
+                     "End Sub\r\n");
+  [[maybe_unused]] const TerminalProgram terminal = Start("/NBS v.nbs");
+  EXPECT_EQ(Desktop::AnswerMessageBox(), "version 6.0.0");
+}
+
+// A command that the user chooses while a BASIC script computes runs from the engine's yield, so that Stop Script
+// ends even a script that never waits.
+TEST_F(ScriptTest, StopScriptEndsABasicScriptThatNeverWaits) {
+  const TerminalProgram terminal = StartEndlessBasicScript();
+  terminal.Run(CommandId::StopScript);
+  WaitFor([&] { return !Contains(terminal.Status(), "|Script|"); }, "the script to stop");
+}
+
+// Windows asks to end its session while a BASIC script runs: the user is asked, and No lets the script go on.
+TEST_F(ScriptTest, EndingWindowsDuringABasicScriptAsksFirst) {
+  const TerminalProgram terminal = StartEndlessBasicScript();
+  constexpr int kWmQueryEndSession = 0x0011;
+  terminal.Main().Post(kWmQueryEndSession, 0, 0);
+  EXPECT_EQ(Desktop::AnswerMessageBox(testing::kIdNo),
+            "A BASIC script is running. Stop it and end the Windows session?");
+  EXPECT_TRUE(Contains(terminal.Status(), "|Script|")) << terminal.Status();
+  terminal.Run(CommandId::StopScript);
+  WaitFor([&] { return !Contains(terminal.Status(), "|Script|"); }, "the script to stop");
+}
+
 TEST_F(ScriptTest, ABasicScriptConnectsWaitsAndSavesTheScreen) {
   const TelnetServer server{TelnetServer::Login::Required};
   UserFolder().Write("t.nbs",
@@ -278,6 +365,62 @@ TEST_F(ScriptTest, ABasicScriptConnectsWaitsAndSavesTheScreen) {
   const auto saved = UserFolder().Read("out.txt");
   ASSERT_TRUE(saved.has_value());
   EXPECT_TRUE(Contains(*saved, "login:")) << *saved;
+}
+
+// A timed trace of the host traffic puts the time before each change of direction, as an untimed one does not.
+TEST_F(ScriptTest, ATimedTrafficTraceMarksEachDirectionWithTheTime) {
+  const TelnetServer server{TelnetServer::Login::Required};
+  const auto traceTo = [&](const std::string& file, const std::string& kind) {
+    UserFolder().Write("trace.nbs",
+                       "Sub Main\r\n"
+                       "  With Application\r\n"
+                       "    .StartTrace \"" +
+                           UserFolder().WindowsPath() + "\\" + file + "\", vcOverwrite, " + kind +
+                           "\r\n"
+                           "    .ConnectionType = \"TELNET\"\r\n"
+                           "    .ConnectionSettings = \"Host 127.0.0.1 TelnetPort " +
+                           std::to_string(server.Port()) +
+                           "\"\r\n"
+                           "    .Connect\r\n"
+                           "    .WaitForString \"login:\", 10\r\n"
+                           "    .StopTrace\r\n"
+                           "    .Quit\r\n"
+                           "  End With\r\n"
+                           "End Sub\r\n");
+    desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /NBS trace.nbs").WaitForExit();
+    return UserFolder().Read(file).value_or("");
+  };
+  const std::regex timedMark{"\r\n[0-9][^<>\r\n]*:[0-9][0-9][^<>\r\n]*<"};
+  const std::string timed = traceTo("timed.txt", "vcTraceTimed");
+  EXPECT_TRUE(Contains(timed, "login:")) << timed;
+  EXPECT_TRUE(std::regex_search(timed, timedMark)) << timed;
+  const std::string plain = traceTo("plain.txt", "vcTraceDefault");
+  EXPECT_TRUE(Contains(plain, "\r\n<")) << plain;
+  EXPECT_FALSE(std::regex_search(plain, timedMark)) << plain;
+}
+
+// The loop that the recorder writes for a key pressed until the host answers runs in the engine.
+TEST_F(ScriptTest, ARecordedLoopPressesReturnUntilThePromptComes) {
+  const TelnetServer server{TelnetServer::Login::Required};
+  UserFolder().Write("loop.nbs",
+                     "Sub Main\r\n"
+                     "  Dim CR As String\r\n"
+                     "  With Application\r\n"
+                     "    CR = Chr$(vcCR)\r\n"
+                     "    .ConnectionType = \"TELNET\"\r\n"
+                     "    .ConnectionSettings = \"Host 127.0.0.1 TelnetPort " +
+                         std::to_string(server.Port()) +
+                         "\"\r\n"
+                         "    .Connect\r\n"
+                         "    Do\r\n"
+                         "      .Transmit CR\r\n"
+                         "    Loop Until .WaitForString(\"login:\", 1, vcAllowKeystrokes)\r\n"
+                         "    .SaveDisplayMemory \"out.txt\"\r\n"
+                         "    .Quit\r\n"
+                         "  End With\r\n"
+                         "End Sub\r\n");
+  desktop_.Start("KESTA.exe", "/N /U \"" + UserFolder().WindowsPath() + "\\.\" /NBS loop.nbs").WaitForExit();
+  EXPECT_TRUE(Contains(UserFolder().Read("out.txt").value_or(""), "login:"));
 }
 
 // What a recorded script's literal ".Transmit" lines send, in order, with "& CR" as "\r".
@@ -346,6 +489,44 @@ TEST_F(ScriptTest, ARecordingBegunAtTheLoginPromptKeepsThePrompt) {
   const std::string script = UserFolder().Read("prompt.nbs").value_or("");
   EXPECT_TRUE(Contains(script, ".WaitForString \"login: \"")) << script;
   EXPECT_TRUE(Contains(TransmittedText(script), std::string{testing::kPeerUser} + "\r")) << script;
+}
+
+// A key of the terminal's keyboard is recorded by its scripting constant, and the commands that have a statement of
+// their own by that statement.
+TEST_F(ScriptTest, RecordsTerminalKeysAndCommandsByTheirStatements) {
+  auto [terminal, host] = StartWithHost();
+  terminal.Run(CommandId::StartRecordingScript);
+  WaitFor([&] { return Contains(terminal.Status(), "Recording"); }, "the recording indicator");
+  terminal.Run(CommandId::VtPf1);
+  EXPECT_EQ(host.ReceiveUntil("P"), "\x1BOP");
+  terminal.Run(CommandId::TerminalReset);
+  terminal.Run(CommandId::EditCopyTable);
+  terminal.Run(CommandId::StopRecordingScript);
+  const Window dialog = Desktop::WaitForDialog("Stop Recording");
+  dialog.Child({.className = "Edit"}).SetText("keys.nbs");
+  dialog.Command(testing::kIdOk);
+  dialog.WaitUntilGone();
+  WaitFor([&] { return Contains(UserFolder().Read("keys.nbs").value_or(""), "End Sub"); }, "the recording");
+  const std::string script = UserFolder().Read("keys.nbs").value_or("");
+  for (const char* statement :
+       {".TransmitTerminalKey vcVtPF1Key", ".ResetTerminal vcSoftReset", ".Copy vcSelection, vcAsTableText"})
+    EXPECT_TRUE(Contains(script, statement)) << statement << " in\n" << script;
+}
+
+// A setting that a recorded command changes is recorded as its property with a value that the engine takes.
+TEST_F(ScriptTest, RecordsAChangedSettingAsItsProperty) {
+  auto [terminal, host] = StartWithHost();
+  terminal.Run(CommandId::StartRecordingScript);
+  WaitFor([&] { return Contains(terminal.Status(), "Recording"); }, "the recording indicator");
+  terminal.Run(CommandId::ToggleMultiplePages);
+  terminal.Run(CommandId::StopRecordingScript);
+  const Window dialog = Desktop::WaitForDialog("Stop Recording");
+  dialog.Child({.className = "Edit"}).SetText("setting.nbs");
+  dialog.Command(testing::kIdOk);
+  dialog.WaitUntilGone();
+  WaitFor([&] { return Contains(UserFolder().Read("setting.nbs").value_or(""), "End Sub"); }, "the recording");
+  const std::string script = UserFolder().Read("setting.nbs").value_or("");
+  EXPECT_TRUE(Contains(script, ".MultiplePageTerminal = vcTrue\r\n")) << script;
 }
 
 TEST_F(ScriptTest, TheStopDialogResumesDiscardsOrCopiesTheRecording) {

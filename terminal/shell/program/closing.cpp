@@ -71,7 +71,10 @@ bool MayClose() {
   return false;
 }
 
-bool MayEndSession() { return MayCloseNow() && ConfirmExit() && SettleChanges(); }
+bool MayEndSession() {
+  if (Scripts().MayEndWindowsSession && !Scripts().MayEndWindowsSession()) return false;
+  return MayCloseNow() && ConfirmExit() && SettleChanges();
+}
 
 void EndSession() {
   App().closeRequested = true;

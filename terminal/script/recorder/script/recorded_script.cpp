@@ -90,8 +90,21 @@ void RecordedScript::Line(Sections& sections, std::string Sections::*section, in
 }
 
 void RecordedScript::BodyLine(std::string_view text, bool prefixed) {
-  Line(inner_, &Sections::body, 2, (prefixed ? "." : "") + std::string{text});
-  Line(outer_, &Sections::body, 1, (prefixed ? "Vantorel." : "") + std::string{text});
+  const int loop = inLoop_ ? 1 : 0;
+  Line(inner_, &Sections::body, 2 + loop, (prefixed ? "." : "") + std::string{text});
+  Line(outer_, &Sections::body, 1 + loop, (prefixed ? "Vantorel." : "") + std::string{text});
+}
+
+void RecordedScript::LoopLine(std::string_view inner, std::string_view outer) {
+  Line(inner_, &Sections::body, 2, inner);
+  Line(outer_, &Sections::body, 1, outer);
+}
+
+// The user pressed one control key again and again, and the host has answered none of it yet: the script is to
+// press it until the host's text comes.
+bool RecordedScript::StartsLoop() const {
+  if (inLoop_ || typed_.size() < 2 || IsPrintable(typed_[0]) || typed_[1] != typed_[0]) return false;
+  return sinceTyping_.find(WithoutBackspaces(typed_)) == std::string::npos;
 }
 
 void RecordedScript::Statement(std::string_view text) {
@@ -172,6 +185,13 @@ void RecordedScript::Received(char byte, HostByteFilter filter) {
   sinceTyping_ += byte;
   // While the host echoes what was typed, the typed text waits for more.
   if (EndsWithIgnoringCase(history_, WithoutBackspaces(typed_))) return;
+  if (StartsLoop()) {
+    // The repeats become one press.
+    const size_t run = std::min(typed_.find_first_not_of(typed_[0]), typed_.size());
+    typed_.erase(0, run - 1);
+    LoopLine("Do", "Do");
+    inLoop_ = true;
+  }
   EmitTyped();
 }
 
@@ -204,9 +224,16 @@ void RecordedScript::WaitFromHistory() {
     wait.erase(0, lastDigit + 1);
     if (wait.empty()) return;
   }
-  usesNeverTimeOut_ = true;
   if (!prompt_.empty()) BodyLine("StatusBar = " + Literal("Waiting for: " + prompt_.substr(0, kLongestPrompt)), true);
-  BodyLine("WaitForString " + Literal(wait) + ", NEVER_TIME_OUT, vcAllowKeystrokes", true);
+  if (inLoop_) {
+    // The wait ends the loop: the key is pressed again until the text has come.
+    const std::string until = "WaitForString(" + Literal(wait) + ", 1, vcAllowKeystrokes)";
+    inLoop_ = false;
+    LoopLine("Loop Until ." + until, "Loop Until Vantorel." + until);
+  } else {
+    usesNeverTimeOut_ = true;
+    BodyLine("WaitForString " + Literal(wait) + ", NEVER_TIME_OUT, vcAllowKeystrokes", true);
+  }
   if (!prompt_.empty()) BodyLine("StatusBar = \"\"", true);
 }
 
@@ -277,6 +304,8 @@ void RecordedScript::EmitTyped() {
 
 std::string RecordedScript::Finish(Version version, std::string_view description) const {
   Sections sections = version == Version::Inner ? inner_ : outer_;
+  // A loop that no host text ended runs once, as it was recorded.
+  if (inLoop_) sections.body += std::string(version == Version::Inner ? 2 : 1, '\t') + "Loop Until TRUE\r\n";
   std::string declarations;
   std::string values;
   // A description is a file's name, which holds neither quotes nor control characters.

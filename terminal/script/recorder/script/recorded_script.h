@@ -74,6 +74,9 @@ class RecordedScript {
 
   void Line(Sections& sections, std::string Sections::*section, int indent, std::string_view text) const;
   void BodyLine(std::string_view text, bool prefixed);
+  // A line at the body's own level, outside any loop: the loop's first and last lines.
+  void LoopLine(std::string_view inner, std::string_view outer);
+  bool StartsLoop() const;
   void WaitFromHistory();
   void EmitTyped();
   std::string NewVariable();
@@ -89,6 +92,7 @@ class RecordedScript {
   std::vector<std::string> localStatements_;
   std::string prompt_;
   bool connected_ = false;
+  bool inLoop_ = false;  // a Do loop is open, which the next wait ends
   bool usesDialogTitle_ = false;
   bool usesNeverTimeOut_ = false;
   bool keepPasswords_ = false;

@@ -102,5 +102,37 @@ TEST(RecordedScript, WritesLiteralsAndRepeatedKeys) {
   EXPECT_TRUE(Contains(inner, "' WaitForString \"time 12:30 > \"")) << inner;
 }
 
+// Return pressed again and again before the host answers: the script presses it until the host's prompt comes.
+TEST(RecordedScript, RepeatedReturnsBeforeAnAnswerBecomeALoop) {
+  RecordedScript script{{}};
+  for (int i = 0; i < 3; ++i) script.Typed('\r');
+  Host(script, "\r\nlogin: ");
+  for (const char c : std::string_view{"ab"}) {
+    script.Typed(c);
+    script.Received(c);
+  }
+  script.Flush();
+  const std::string inner = script.Finish(Version::Inner);
+  EXPECT_TRUE(Contains(inner,
+                       "\t\tDo\r\n"
+                       "\t\t\t.Transmit CR\r\n"
+                       "\t\tLoop Until .WaitForString(\"login: \", 1, vcAllowKeystrokes)\r\n"
+                       "\t\t.Transmit \"ab\"\r\n"))
+      << inner;
+  const std::string outer = script.Finish(Version::Outer);
+  EXPECT_TRUE(Contains(outer,
+                       "\tDo\r\n"
+                       "\t\tVantorel.Transmit CR\r\n"
+                       "\tLoop Until Vantorel.WaitForString(\"login: \", 1, vcAllowKeystrokes)\r\n"))
+      << outer;
+
+  // A loop that no host text ends still runs once.
+  RecordedScript unanswered{{}};
+  for (int i = 0; i < 2; ++i) unanswered.Typed('\r');
+  Host(unanswered, "\r\n");
+  unanswered.Flush();
+  EXPECT_TRUE(Contains(unanswered.Finish(Version::Inner), "\t\t\t.Transmit CR\r\n\t\tLoop Until TRUE\r\n"));
+}
+
 }  // namespace
 }  // namespace terminal::recording
