@@ -26,6 +26,7 @@ enum Error : WORD {
   kAutomationOff = 45539,
   kNothingFound = 10077,
   kNoSelection = 10076,
+  kOperationFailed = 10009,
   kDdeFailed = 10009,
   kInvalidArgument = 10013,
   kDdeNoResponse = 10061,
