@@ -120,7 +120,6 @@ class CContentCtrl final : public SubclassedControl, public DropOwner {
   Layout layout_ = Layout::None;
   int folderIcon_ = 0;
   bool refilling_ = false;
-  bool refillResult_ = false;
   com::Ptr<IShellFolder> desktop_;
   CItemIdList recycleBin_, myComputer_, network_;
   com::Ptr<IShellFolder> ftpRoot_;

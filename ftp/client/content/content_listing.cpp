@@ -97,11 +97,24 @@ std::string FormatSpace(double bytes) {
 }
 
 std::optional<std::string> FormatDiskSpace(const std::string& root, bool free) {
-  ULARGE_INTEGER available{};
-  ULARGE_INTEGER total{};
-  ULARGE_INTEGER totalFree{};
-  if (!GetDiskFreeSpaceExA(root.c_str(), &available, &total, &totalFree)) return std::nullopt;
-  return FormatSpace(static_cast<double>(free ? totalFree.QuadPart : total.QuadPart));
+  // The first Windows 95 has only the 32-bit call.
+  static const auto freeSpaceEx =
+      win::FindExport<decltype(GetDiskFreeSpaceExA)>(GetModuleHandleA("KERNEL32"), "GetDiskFreeSpaceExA");
+  if (freeSpaceEx) {
+    ULARGE_INTEGER available{};
+    ULARGE_INTEGER total{};
+    ULARGE_INTEGER totalFree{};
+    if (!freeSpaceEx(root.c_str(), &available, &total, &totalFree)) return std::nullopt;
+    return FormatSpace(static_cast<double>(free ? totalFree.QuadPart : total.QuadPart));
+  }
+  DWORD sectorsPerCluster = 0;
+  DWORD bytesPerSector = 0;
+  DWORD freeClusters = 0;
+  DWORD clusters = 0;
+  if (!GetDiskFreeSpaceA(root.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters))
+    return std::nullopt;
+  const DWORD bytes = (free ? freeClusters : clusters) * sectorsPerCluster * bytesPerSector;
+  return FormatSpace(static_cast<double>(bytes));
 }
 
 CContentCtrl::CContentCtrl() : desktop_(DesktopFolder()) {
@@ -149,7 +162,7 @@ bool CContentCtrl::InitFolders() {
 }
 
 bool CContentCtrl::Refill(IShellFolder* folder, LPCITEMIDLIST folderId) {
-  if (refilling_) return refillResult_;
+  if (refilling_) return true;
   refilling_ = true;
   com::Ptr<IShellFolder> listed{folder};
   if (!listed) listed = ftpMode ? ftpRoot_ : desktop_;
@@ -166,7 +179,6 @@ bool CContentCtrl::Refill(IShellFolder* folder, LPCITEMIDLIST folderId) {
   Send(WM_SETREDRAW, TRUE);
   InvalidateRect(Hwnd(), nullptr, TRUE);
   refilling_ = false;
-  refillResult_ = listedOk;
   return listedOk;
 }
 

@@ -51,8 +51,8 @@ void DrawCaptionStrip(HWND window, HDC dc, bool active, HICON icon, int height) 
   FillRect(dc, &strip, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_BTNFACE));
   SetBkMode(dc, TRANSPARENT);
   if (icon) DrawIconEx(dc, 4, 2, icon, 16, 16, 0, nullptr, DI_NORMAL);
+  // The light top and left of the frame; the raised edge draws the dark bottom and right over it.
   const win::Brush light{CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT))};
-  const win::Brush dark{CreateSolidBrush(GetSysColor(COLOR_3DDKSHADOW))};
   RECT top{strip.left, strip.top, strip.right, strip.top + 1};
   RECT left{strip.left, strip.top, strip.left + 1, strip.bottom};
   FillRect(dc, &top, light);
