@@ -9,6 +9,7 @@
 #include "ftp/client/document.h"
 #include "ftp/client/frame/main_frame.h"
 #include "ftp/client/text/dialogue_text.h"
+#include "ftp/client/text/disk_space.h"
 #include "ftp/client/views/browse_view.h"
 #include "ftp/common/engine_access.h"
 #include "ftp/common/file_time.h"
@@ -81,20 +82,6 @@ std::string Grouped(uint64_t number) {
 }
 
 }  // namespace
-
-std::string FormatSpace(double bytes) {
-  const double megabytes = bytes / 1048576.0;
-  char text[32];
-  if (megabytes >= 1024) {
-    const double gigabytes = megabytes / 1024;
-    std::snprintf(text, sizeof text, gigabytes > 100 ? "%3.0fGB" : gigabytes > 10 ? "%3.1fGB" : "%3.2fGB", gigabytes);
-  } else if (megabytes < 1.0) {
-    return "0 bytes";
-  } else {
-    std::snprintf(text, sizeof text, megabytes > 100 ? "%3.0fMB" : megabytes > 10 ? "%3.1fMB" : "%3.2fMB", megabytes);
-  }
-  return text;
-}
 
 std::optional<std::string> FormatDiskSpace(const std::string& root, bool free) {
   // The first Windows 95 has only the 32-bit call.

@@ -142,6 +142,24 @@ TEST_F(ClientTest, ALogThatIsTheScriptIsRefused) {
   EXPECT_EQ(desktop.Folder().Read("s.vfs"), "pwd\r\n");
 }
 
+// The repeat word, in any case, runs the script again from its top until Stop Script ends it; the
+// program then ends as after any script of its command line.
+TEST_F(ClientTest, ARepeatingScriptRunsUntilStopScript) {
+  desktop.Folder().Write("s.vfs", "cd /\r\n\r\napgcqujipphrh\r\n");
+  const auto program = desktop.Start("vFtpC.exe", "/W " + Address("") + " /VFS s.vfs /L x.log");
+  const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
+  const auto runs = [&] {
+    const std::string log = desktop.Folder().Read("x.log").value_or("");
+    size_t count = 0;
+    for (size_t at = log.find(": PWD\r\n"); at != std::string::npos; at = log.find(": PWD\r\n", at + 1)) ++count;
+    return count;
+  };
+  // Each change of folder asks the server where it stands; the connection asks once itself.
+  testing::WaitFor([&] { return runs() >= 4; }, "the script to run three times");
+  frame.Command(ID_STOP_SCRIPT);
+  EXPECT_EQ(program.WaitForExit(), 0);
+}
+
 TEST_F(ClientTest, PastedFilesCrossBothWaysActivePassiveAndThroughSocks) {
   const auto socksPort = static_cast<uint16_t>(testing::FreePort());
   const testing::HostProcess socks{"exec microsocks -i 127.0.0.1 -p " + std::to_string(socksPort) + " -u me -P secret"};

@@ -141,6 +141,33 @@ TEST_F(PanesTest, ANewFolderShowsItsTypeAndTimeWhileItIsNamed) {
   frame.WaitUntilGone();
 }
 
+// The caption strip, which may cut its text, shows it as a tip. The tip's text comes by callback,
+// which its window text does not give, so the tip is known by its place and by the text drawn in it.
+TEST_F(PanesTest, TheCaptionStripShowsATip) {
+  const auto frame = StartWithoutSite();
+  const auto view = frame.Child({.id = IDC_LOCAL_LIST}).Parent();
+  const testing::Rect pane = view.Frame();
+  frame.Activate();
+  const auto tipped = [&] {
+    for (const auto& tip : Desktop::FindAll({.className = "tooltips_class32"})) {
+      const testing::Rect place = tip.Frame();
+      if (!tip.Visible() || place.y < pane.y || place.y > pane.y + 60 || place.x < pane.x) continue;
+      const testing::Image pixels = tip.Pixels();
+      if (pixels.width > 40 && pixels.Count(pixels.At(1, 1)) < pixels.pixels.size()) return true;
+    }
+    return false;
+  };
+  testing::WaitFor(
+      [&] {
+        Desktop::MoveMouse(view.ToScreen({60, 12}));
+        Desktop::MoveMouse(view.ToScreen({62, 11}));
+        return testing::Eventually(tipped, testing::Duration{2000});
+      },
+      "the tip of the caption");
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
 // Nobody else writes into the communication log while it is kept.
 TEST_F(PanesTest, TheLogIsNotWrittenByOthersWhileItIsKept) {
   desktop.Start("vFtpC.exe", "/L x.log");

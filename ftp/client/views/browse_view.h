@@ -72,7 +72,12 @@ class CBrowseView : public CCaptionView {
   int BackgroundColour() const override { return COLOR_WINDOW; }
 
  private:
+  // Declares the strip as a tool whose tip is the whole caption, which the strip may cut.
+  void CreateStripTip();
+
   HWND caption_ = nullptr;
+  HWND tip_ = nullptr;  // destroyed with the view, which owns it
+  std::string tipText_;
   win::Icon icon_;
 };
 
