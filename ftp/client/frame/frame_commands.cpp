@@ -338,6 +338,8 @@ bool CMainFrame::OnCommand(UINT id) {
       return true;
     case ID_FILE_SAVE:
     case ID_FILE_SAVE_AS:
+      // Without an active view the document has not been asked yet.
+      return document_.OnCommand(id);
     case ID_CONTEXT_HELP:
     case ID_INDICATOR_DATE:
     case ID_INDICATOR_TIME:

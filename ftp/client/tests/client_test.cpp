@@ -160,6 +160,42 @@ TEST_F(ClientTest, ARepeatingScriptRunsUntilStopScript) {
   EXPECT_EQ(program.WaitForExit(), 0);
 }
 
+// Save asks once for the file, Save As again; the file holds the connected site's name after its length.
+TEST_F(ClientTest, SaveStoresTheSiteNameInTheChosenFile) {
+  desktop.Start("vFtpC.exe", "/W " + Address(""));
+  const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
+  WaitUntilConnectedAndIdle(frame);
+  const auto saveAs = [&](int command, const std::string& name) {
+    // A command that arrives while the engine lists is let go by.
+    testing::WaitFor(
+        [&] {
+          frame.Command(command);
+          return testing::Eventually(
+              [] {
+                return !Desktop::FindAll({testing::kDialogClass, "Save As"}).empty();
+              },
+              testing::Duration{2000});
+        },
+        "the Save As dialog");
+    const auto dialog = Desktop::WaitForDialog("Save As");
+    dialog.Child({.className = "Edit"}).SetText(desktop.Folder().WindowsPath(name));
+    dialog.Command(IDOK);
+    dialog.WaitUntilGone();
+  };
+  const std::string stored = std::string{"\x09\0\0\0", 4} + "127.0.0.1";
+  saveAs(ID_FILE_SAVE, "site.vfc");
+  testing::WaitFor([&] { return desktop.Folder().Read("site.vfc") == stored; }, "the document");
+  // Again without a dialog, into the same file.
+  desktop.Folder().Write("site.vfc", "");
+  CommandUntil(
+      frame, ID_FILE_SAVE, [&] { return desktop.Folder().Read("site.vfc") == stored; }, "the document saved again");
+  EXPECT_TRUE(Desktop::FindAll({testing::kDialogClass, "Save As"}).empty());
+  saveAs(ID_FILE_SAVE_AS, "other.vfc");
+  testing::WaitFor([&] { return desktop.Folder().Read("other.vfc") == stored; }, "the document under its new name");
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
 TEST_F(ClientTest, PastedFilesCrossBothWaysActivePassiveAndThroughSocks) {
   const auto socksPort = static_cast<uint16_t>(testing::FreePort());
   const testing::HostProcess socks{"exec microsocks -i 127.0.0.1 -p " + std::to_string(socksPort) + " -u me -P secret"};
