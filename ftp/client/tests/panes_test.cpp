@@ -168,6 +168,26 @@ TEST_F(PanesTest, TheCaptionStripShowsATip) {
   frame.WaitUntilGone();
 }
 
+// A stored place is used while a top corner lies on the desktop, and a window closed while
+// minimised is stored as a normal one.
+TEST_F(PanesTest, TheWindowReturnsToItsStoredPlace) {
+  const std::string general = "HKCU\\Software\\Vantorel\\FTP Vicinity\\Vantorel FTP Client\\General";
+  Desktop::WriteRegistry(general, "SizePos", "1,-200,40,500,300");
+  auto frame = StartWithoutSite();
+  EXPECT_EQ(frame.Frame(), (testing::Rect{-200, 40, 500, 300}));
+  frame.Post(testing::kWmSysCommand, testing::kScMinimize);
+  testing::WaitFor([&] { return frame.Minimized(); }, "the window to be minimised");
+  frame.Close();
+  frame.WaitUntilGone();
+  EXPECT_EQ(Desktop::ReadRegistry(general, "SizePos"), "1,-200,40,500,300");
+
+  Desktop::WriteRegistry(general, "SizePos", "1,-2000,-2000,500,300");
+  frame = StartWithoutSite();
+  EXPECT_NE(frame.Frame().x, -2000);
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
 // Nobody else writes into the communication log while it is kept.
 TEST_F(PanesTest, TheLogIsNotWrittenByOthersWhileItIsKept) {
   desktop.Start("vFtpC.exe", "/L x.log");
