@@ -7,8 +7,10 @@
 #include "base/com/ptr.h"
 #include "base/text.h"
 #include "ftp/common/settings.h"
+#include "ftp/companions/vFtpCom/tests/engine_fixture.h"
 #include "ftp/resources/client/ids.h"
 #include "testing/desktop.h"
+#include "testing/peers.h"
 
 namespace ftp {
 namespace {
@@ -164,6 +166,26 @@ TEST_F(PanesTest, TheCaptionStripShowsATip) {
         return testing::Eventually(tipped, testing::Duration{2000});
       },
       "the tip of the caption");
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+// A site chosen in the site dialog gives the site's pane the keyboard and its strip the active
+// colours, which the local pane's strip loses.
+TEST_F(PanesTest, TheConnectedSitePaneTakesTheKeyboard) {
+  const testing::FtpServer server;
+  server.Home().Write("x.txt", "x");
+  LoopbackSite(server.Port(), "Loopback").Save();
+  desktop.Start("vFtpC.exe", "");
+  const auto dialog = Desktop::WaitForDialog("Connect to FTP Site");
+  dialog.Item(IDC_SITE_LIST).Select("Loopback");
+  dialog.Item(IDC_SITE_CONNECT).Click();
+  const auto frame = Desktop::WaitForWindow({.text = "Loopback - Vantorel FTP Client"});
+  const auto site = frame.Child({.id = IDC_SITE_CONTENTS});
+  testing::WaitFor([&] { return Lists(site, "x.txt"); }, "the site pane to list");
+  testing::WaitFor([&] { return Desktop::Focused() == site; }, "the site pane to take the keyboard");
+  const auto strip = [](const testing::Window& list) { return list.Parent().Pixels().At(2, 12); };
+  EXPECT_NE(strip(site), strip(frame.Child({.id = IDC_LOCAL_LIST})));
   frame.Close();
   frame.WaitUntilGone();
 }

@@ -119,6 +119,10 @@ void CBrowseView::CreateStripTip() {
   SendMessageA(tip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
+void CBrowseView::OnActivateView(bool active) {
+  if (active && Hwnd() && GetForegroundWindow() == GetAncestor(Hwnd(), GA_ROOT)) SetFocus(Hwnd());
+}
+
 void CBrowseView::OnDraw(HDC dc) { DrawCaptionStrip(Hwnd(), dc, Active(), icon_, kCaptionHeight); }
 
 LRESULT CBrowseView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -63,6 +63,8 @@ class CBrowseView : public CCaptionView {
   virtual std::string GetFolderTitle() { return {}; }
 
   void RefreshCaption();
+  // A view that the frame makes its active one takes the keyboard while the frame is active.
+  void OnActivateView(bool active) override;
   // 0 when the view is the left pane of its splitter, else 1.
   int PaneIndex() const;
 
