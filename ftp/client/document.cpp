@@ -1,12 +1,18 @@
 #include "ftp/client/document.h"
 
+#include <fstream>
+
 #include "ftp/client/application.h"
+#include "ftp/client/dialogs/path_utilities.h"
 #include "ftp/client/frame/main_frame.h"
 #include "ftp/client/server/container_item.h"
 #include "ftp/client/views/command_view.h"
 #include "ftp/client/views/content_view.h"
 #include "ftp/client/views/site_content_view.h"
 #include "ftp/client/views/site_view.h"
+#include "ftp/common/engine_access.h"
+#include "ftp/framework/messages.h"
+#include "ftp/resources/client/ids.h"
 
 namespace ftp {
 
@@ -24,6 +30,35 @@ com::Ptr<IStorage> CVFtpCDoc::NewItemStorage() {
   com::Ptr<IStorage> storage;
   if (FAILED(storage_->CreateStorage(name.c_str(), kAccess, 0, 0, storage.Put()))) return {};
   return storage;
+}
+
+std::string CVFtpCDoc::StoredContents() {
+  const std::string name = EngineText(TheApp().Engine1(), &IFtpEngine::GetSiteName);
+  std::string contents;
+  for (int shift = 0; shift < 32; shift += 8) contents += static_cast<char>((name.size() >> shift) & 0xFF);
+  return contents + name;
+}
+
+bool CVFtpCDoc::OnCommand(UINT id) {
+  if (id != ID_FILE_SAVE && id != ID_FILE_SAVE_AS) return false;
+  SaveDocument(id == ID_FILE_SAVE_AS);
+  return true;
+}
+
+void CVFtpCDoc::SaveDocument(bool choose) {
+  std::string path = savedPath_;
+  if ((choose || path.empty()) && !BrowseForFile(false, IDS_SAVE_DOCUMENT, IDS_DOCUMENT_EXTENSION, IDS_DOCUMENT_FILTER,
+                                                 OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, path))
+    return;
+  const std::string contents = StoredContents();
+  std::ofstream file{path, std::ios::out | std::ios::trunc | std::ios::binary};
+  file.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+  file.close();
+  if (!file) {
+    ShowMessage(TheApp().MainWindow(), UiText(IDS_CANNOT_SAVE_DOCUMENT), MB_OK | MB_ICONERROR);
+    return;
+  }
+  savedPath_ = path;
 }
 
 void CVFtpCDoc::SetPaneFolder(int pane, const CItemIdList& list, IShellFolder* folder) {

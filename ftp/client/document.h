@@ -2,6 +2,7 @@
 // the views through hints what to list.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "base/com/ptr.h"
@@ -49,6 +50,11 @@ class CVFtpCDoc : public Document {
 
   // The storage of the next embedded object, inside the document's own, which lives as long as it.
   com::Ptr<IStorage> NewItemStorage();
+  // What a stored document holds: the connected site's name, its length first (32 bits, low byte
+  // first). Nothing is read back.
+  static std::string StoredContents();
+  // Save and Save As.
+  bool OnCommand(UINT id) override;
 
   // A pane's folder pair; pane 1 is the site's.
   void SetPaneFolder(int pane, const CItemIdList& list, IShellFolder* folder);
@@ -74,8 +80,12 @@ class CVFtpCDoc : public Document {
   View* RightPaneView() const;
 
  private:
+  // Asks for the file when `choose` or when the document has none yet.
+  void SaveDocument(bool choose);
+
   com::Ptr<IStorage> storage_;
   int storedItems_ = 0;
+  std::string savedPath_;
 };
 
 }  // namespace ftp

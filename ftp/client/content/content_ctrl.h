@@ -120,7 +120,6 @@ class CContentCtrl final : public SubclassedControl, public DropOwner {
   Layout layout_ = Layout::None;
   int folderIcon_ = 0;
   bool refilling_ = false;
-  bool refillResult_ = false;
   com::Ptr<IShellFolder> desktop_;
   CItemIdList recycleBin_, myComputer_, network_;
   com::Ptr<IShellFolder> ftpRoot_;
@@ -134,8 +133,7 @@ class CContentCtrl final : public SubclassedControl, public DropOwner {
   ArrangeType sortKey_ = ArrangeType::Name;
 };
 
-// "1.50GB", "150MB", "12.5MB", "0 bytes"; none when the disk cannot be asked.
+// The drive list's text of a disk's total or free space; none when the disk cannot be asked.
 std::optional<std::string> FormatDiskSpace(const std::string& root, bool free);
-std::string FormatSpace(double bytes);
 
 }  // namespace ftp

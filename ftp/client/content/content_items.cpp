@@ -15,6 +15,7 @@
 #include "ftp/client/views/content_view.h"
 #include "ftp/client/views/site_content_view.h"
 #include "ftp/common/engine_access.h"
+#include "ftp/common/file_time.h"
 #include "ftp/common/item_data.h"
 #include "ftp/common/string_list.h"
 #include "ftp/framework/messages.h"
@@ -43,6 +44,31 @@ HRESULT InvokeByOffset(IContextMenu* menu, UINT command, HWND owner) {
 std::string DisplayName(IShellFolder* folder, LPCITEMIDLIST item, SHGDNF flags) {
   char name[MAX_PATH] = "";
   return GetItemDisplayName(folder, item, flags, name, sizeof name) ? std::string{name} : std::string{};
+}
+
+HRESULT ResolveShortcut(HWND owner, const std::string& path, TaskIdList& target, bool& isDirectory) {
+  isDirectory = false;
+  com::Ptr<IShellLinkA> link;
+  HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.PutVoid());
+  if (FAILED(result)) return result;
+  const auto persist = com::Query<IPersistFile>(link.Get());
+  if (!persist) return E_NOINTERFACE;
+  // The name is in the ANSI code page; a link file's path may be up to twice as long as a folder's.
+  wchar_t wide[2 * MAX_PATH] = L"";
+  if (!MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, static_cast<int>(std::size(wide)))) return E_INVALIDARG;
+  if (FAILED(result = persist->Load(wide, STGM_READ))) return result;
+  if (FAILED(result = link->Resolve(owner, owner ? SLR_ANY_MATCH : SLR_ANY_MATCH | SLR_NO_UI))) return result;
+  char resolved[MAX_PATH] = "";
+  if (FAILED(result = link->GetPath(resolved, MAX_PATH, nullptr, SLGP_SHORTPATH))) return result;
+  // Only the directory bit counts: a folder may also be read-only, hidden or archived.
+  const DWORD attributes = GetFileAttributesA(resolved);
+  isDirectory = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  LPITEMIDLIST list = nullptr;
+  if (FAILED(result = link->GetIDList(&list))) return result;
+  target.reset(list);
+  // A list stored by another program may no longer lead anywhere; the folder's path still does.
+  if (isDirectory && !BindToShellFolder(target.get())) target = PathToItemIdList(resolved);
+  return target ? S_OK : E_FAIL;
 }
 
 }  // namespace
@@ -143,7 +169,7 @@ void CContentCtrl::OpenItemDefault() {
     InvokeByOffset(menu.Get(), command, GetParent(Hwnd()));
     return;
   }
-  const ContentItem* item = ItemAt(HitTest());
+  const ContentItem* item = ItemAt(static_cast<int>(Send(LVM_GETNEXTITEM, -1, LVNI_FOCUSED)));
   if (!item || !item->parent) return;
   const TaskIdList absolute = MakeAbsoluteItemIdList(item->parent.Get(), item->item);
   SHELLEXECUTEINFOA info{.cbSize = sizeof info,
@@ -200,23 +226,11 @@ void CContentCtrl::OnOpenItem() {
   if (!item || !item->pendingName.IsEmpty() || !(Send(LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED)) return;
   if (!ftpMode && (item->attributes & SFGAO_LINK)) {
     const std::string file = DisplayName(item->parent.Get(), item->item, SHGDN_FORPARSING);
-    com::Ptr<IShellLinkA> link;
-    if (!file.empty() &&
-        SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.PutVoid()))) {
-      const auto persist = com::Query<IPersistFile>(link.Get());
-      const std::wstring wide(file.begin(), file.end());
-      char target[MAX_PATH] = "";
-      LPITEMIDLIST targetList = nullptr;
-      if (persist && SUCCEEDED(persist->Load(wide.c_str(), STGM_READ)) &&
-          SUCCEEDED(link->Resolve(Hwnd(), SLR_ANY_MATCH)) &&
-          SUCCEEDED(link->GetPath(target, MAX_PATH, nullptr, SLGP_SHORTPATH)) &&
-          (GetFileAttributesA(target) & FILE_ATTRIBUTE_DIRECTORY) &&
-          GetFileAttributesA(target) != INVALID_FILE_ATTRIBUTES && SUCCEEDED(link->GetIDList(&targetList)) &&
-          targetList) {
-        const TaskIdList owned{targetList};
-        NavigateTo(desktop_.Get(), owned.get());
-        return;
-      }
+    TaskIdList target;
+    bool isDirectory = false;
+    if (!file.empty() && SUCCEEDED(ResolveShortcut(Hwnd(), file, target, isDirectory)) && isDirectory && target) {
+      NavigateTo(desktop_.Get(), target.get());
+      return;
     }
   }
   if (item->attributes & SFGAO_FOLDER) {
@@ -240,14 +254,15 @@ void CContentCtrl::GoUp() {
   com::Ptr<IShellFolder> parent = BindToShellFolder(parentId);
   if (!parent) parent = desktop_;
   char path[MAX_PATH] = "";
-  if (SHGetPathFromIDListA(parentId, path) && *path) {
+  const bool hasPath = SHGetPathFromIDListA(parentId, path) && *path;
+  if (hasPath) {
     const auto shell = TheApp().Shell1();
     if (!shell || shell->SetLocalDirectory(path) != S_OK) return;
-    Doc().SetPaneFolder(GetPaneIndex(), parentId, parent.Get());
-  } else {
-    Doc().SetPaneFolder(GetPaneIndex(), parentId, parent.Get());
-    PostMessageA(TheApp().MainWindow(), WM_COMMAND, ID_LOCAL_CHANGED, 0);
   }
+  Doc().SetPaneFolder(GetPaneIndex(), parentId, parent.Get());
+  // The engine's change of folder moves only the pane of the local computer and site.
+  if (!hasPath || Doc().viewSettings.viewType != ViewType::LocalAndSite)
+    PostMessageA(TheApp().MainWindow(), WM_COMMAND, ID_LOCAL_CHANGED, 0);
   UpdateFrame();
 }
 
@@ -292,6 +307,11 @@ void CContentCtrl::NewFolder() {
   const int row = static_cast<int>(Send(LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&entry)));
   if (row < 0) return;
   record.release();
+  // Its other columns are asked for when they are drawn.
+  for (int column = 1; column < columnCount_; ++column) {
+    LVITEMA sub{.iSubItem = column, .pszText = LPSTR_TEXTCALLBACKA};
+    Send(LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&sub));
+  }
   SetFocus(Hwnd());
   Send(LVM_ENSUREVISIBLE, row, FALSE);
   Send(LVM_EDITLABELA, row);
@@ -370,6 +390,13 @@ void CContentCtrl::OnGetDispInfo(NMLVDISPINFOA& info) const {
     dispText_.clear();
     if (column == columnMap_[static_cast<int>(Column::Name)]) dispText_ = item->pendingName.String();
     if (column == columnMap_[static_cast<int>(Column::Type)]) dispText_ = file.szTypeName;
+    if (column == columnMap_[static_cast<int>(Column::Modified)]) {
+      FILETIME now{};
+      GetSystemTimeAsFileTime(&now);
+      char text[64] = "";
+      FormatFileTimeWithZone(now, text, sizeof text, true);
+      dispText_ = text;
+    }
     lstrcpynA(info.item.pszText, dispText_.c_str(), info.item.cchTextMax);
   }
 }

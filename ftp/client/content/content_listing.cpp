@@ -9,6 +9,7 @@
 #include "ftp/client/document.h"
 #include "ftp/client/frame/main_frame.h"
 #include "ftp/client/text/dialogue_text.h"
+#include "ftp/client/text/disk_space.h"
 #include "ftp/client/views/browse_view.h"
 #include "ftp/common/engine_access.h"
 #include "ftp/common/file_time.h"
@@ -82,26 +83,25 @@ std::string Grouped(uint64_t number) {
 
 }  // namespace
 
-std::string FormatSpace(double bytes) {
-  const double megabytes = bytes / 1048576.0;
-  char text[32];
-  if (megabytes >= 1024) {
-    const double gigabytes = megabytes / 1024;
-    std::snprintf(text, sizeof text, gigabytes > 100 ? "%3.0fGB" : gigabytes > 10 ? "%3.1fGB" : "%3.2fGB", gigabytes);
-  } else if (megabytes < 1.0) {
-    return "0 bytes";
-  } else {
-    std::snprintf(text, sizeof text, megabytes > 100 ? "%3.0fMB" : megabytes > 10 ? "%3.1fMB" : "%3.2fMB", megabytes);
-  }
-  return text;
-}
-
 std::optional<std::string> FormatDiskSpace(const std::string& root, bool free) {
-  ULARGE_INTEGER available{};
-  ULARGE_INTEGER total{};
-  ULARGE_INTEGER totalFree{};
-  if (!GetDiskFreeSpaceExA(root.c_str(), &available, &total, &totalFree)) return std::nullopt;
-  return FormatSpace(static_cast<double>(free ? totalFree.QuadPart : total.QuadPart));
+  // The first Windows 95 has only the 32-bit call.
+  static const auto freeSpaceEx =
+      win::FindExport<decltype(GetDiskFreeSpaceExA)>(GetModuleHandleA("KERNEL32"), "GetDiskFreeSpaceExA");
+  if (freeSpaceEx) {
+    ULARGE_INTEGER available{};
+    ULARGE_INTEGER total{};
+    ULARGE_INTEGER totalFree{};
+    if (!freeSpaceEx(root.c_str(), &available, &total, &totalFree)) return std::nullopt;
+    return FormatSpace(static_cast<double>(free ? totalFree.QuadPart : total.QuadPart));
+  }
+  DWORD sectorsPerCluster = 0;
+  DWORD bytesPerSector = 0;
+  DWORD freeClusters = 0;
+  DWORD clusters = 0;
+  if (!GetDiskFreeSpaceA(root.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters))
+    return std::nullopt;
+  const DWORD bytes = (free ? freeClusters : clusters) * sectorsPerCluster * bytesPerSector;
+  return FormatSpace(static_cast<double>(bytes));
 }
 
 CContentCtrl::CContentCtrl() : desktop_(DesktopFolder()) {
@@ -149,7 +149,7 @@ bool CContentCtrl::InitFolders() {
 }
 
 bool CContentCtrl::Refill(IShellFolder* folder, LPCITEMIDLIST folderId) {
-  if (refilling_) return refillResult_;
+  if (refilling_) return true;
   refilling_ = true;
   com::Ptr<IShellFolder> listed{folder};
   if (!listed) listed = ftpMode ? ftpRoot_ : desktop_;
@@ -166,7 +166,6 @@ bool CContentCtrl::Refill(IShellFolder* folder, LPCITEMIDLIST folderId) {
   Send(WM_SETREDRAW, TRUE);
   InvalidateRect(Hwnd(), nullptr, TRUE);
   refilling_ = false;
-  refillResult_ = listedOk;
   return listedOk;
 }
 

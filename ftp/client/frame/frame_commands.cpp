@@ -143,7 +143,6 @@ bool CMainFrame::ActionCommand(UINT id) {
 bool CMainFrame::UpdateAction(CommandUi& ui) {
   for (const auto& [command, action] : kActions) {
     if (command != ui.Id()) continue;
-    if (action == ViewAction::DeletePermanently) return true;
     if (CommandGate(ui)) return true;
     CBrowseView* view = ActiveBrowseView();
     const bool commandView = dynamic_cast<CCommandView*>(ActiveView()) != nullptr;
@@ -158,6 +157,10 @@ bool CMainFrame::UpdateAction(CommandUi& ui) {
         break;
       case ViewAction::Paste:
         ui.Enable(view && (!local || localPath) && view->CanDoAction(action));
+        break;
+      case ViewAction::DeletePermanently:
+        // Shift+Delete is possible where Delete is; the pane itself says whether it deletes at all.
+        ui.Enable(view && view->CanDoAction(ViewAction::Delete));
         break;
       case ViewAction::Delete:
       case ViewAction::Rename:
@@ -335,6 +338,8 @@ bool CMainFrame::OnCommand(UINT id) {
       return true;
     case ID_FILE_SAVE:
     case ID_FILE_SAVE_AS:
+      // Without an active view the document has not been asked yet.
+      return document_.OnCommand(id);
     case ID_CONTEXT_HELP:
     case ID_INDICATOR_DATE:
     case ID_INDICATOR_TIME:
@@ -480,7 +485,7 @@ void CMainFrame::GoToFolder() {
   CGoToDialog dialog;
   if (mode == ViewType::SiteOnly) {
     if (!EngineBrowsable(app.Engine1())) return;
-    dialog.local = false;
+    dialog.local = true;
   } else {
     dialog.local = ActiveView() != document_.RightPaneView();
     if (mode == ViewType::LocalAndSite) {

@@ -281,11 +281,8 @@ void CMainFrame::ResetCommandWindow() {
   if (commandSplitter_.ColumnCount() == 2) commandSplitter_.DeleteColumn(1);
   commandSplitter_.savedShare = commandSplitter_.share;
   commandSplitter_.share = 100;
-  const RECT area = win::ClientRect(Hwnd());
-  SendMessageA(commandSplitter_.Hwnd(), WM_SIZE, SIZE_RESTORED,
-               MAKELPARAM(win::Width(win::ClientRect(commandSplitter_.Hwnd())),
-                          win::Height(win::ClientRect(commandSplitter_.Hwnd()))));
-  (void)area;
+  const RECT area = win::ClientRect(commandSplitter_.Hwnd());
+  SendMessageA(commandSplitter_.Hwnd(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(area.right, area.bottom));
 }
 
 void CMainFrame::ToggleCommandWindow() {

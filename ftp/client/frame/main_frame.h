@@ -3,9 +3,9 @@
 // between the three view modes and handles the commands of the menus.
 #pragma once
 
-#include <fstream>
 #include <vector>
 
+#include "base/win/handles.h"
 #include "ftp/client/dialogs/client_help.h"
 #include "ftp/client/frame/folder_bar.h"
 #include "ftp/client/frame/splitter_ex.h"
@@ -99,7 +99,7 @@ class CMainFrame : public FrameWindow {
   CFolderToolBar toolBar_;
   SYSTEMTIME lastShown_{};
   UINT_PTR timer_ = 0;
-  std::ofstream log_;
+  win::Handle log_;
   std::string logFileName_;
   std::vector<std::string> recorded_;
   bool stopScript_ = false;

@@ -27,13 +27,16 @@ bool CMainFrame::StartLog(const std::string& name) {
   // A log must not be written into the script that is about to run.
   const std::string path = StartupPath(name);
   const std::string script = TheApp().scriptFile.empty() ? std::string{} : StartupPath(TheApp().scriptFile);
-  if (log_.is_open()) log_.close();
+  log_.Reset();
   if (!script.empty() && base::EqualsIgnoringCase(path, script)) {
     ShowMessage(Hwnd(), UiText(IDS_CANNOT_OPEN_LOG), MB_OK);
     return false;
   }
-  log_.open(path, std::ios::out | std::ios::app);
-  if (!log_) {
+  // Others may read the log while it is kept, but not write into it.
+  log_.Reset(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!log_ || !SetFilePointerEx(log_.Get(), LARGE_INTEGER{}, nullptr, FILE_END)) {
+    log_.Reset();
     ShowMessage(Hwnd(), UiText(IDS_CANNOT_OPEN_LOG), MB_OK);
     return false;
   }
@@ -43,16 +46,20 @@ bool CMainFrame::StartLog(const std::string& name) {
 }
 
 void CMainFrame::StopLog() {
-  if (log_.is_open()) log_.close();
+  log_.Reset();
   statusBar_.SetStateFlag(kStateLogging, false);
 }
 
 void CMainFrame::LogText(const std::string& text) {
-  if (!(statusBar_.GetStateFlags() & kStateLogging) || !log_.is_open()) return;
+  if (!(statusBar_.GetStateFlags() & kStateLogging) || !log_) return;
   SYSTEMTIME now{};
   GetLocalTime(&now);
-  log_ << FormatLogLines({now.wMonth, now.wDay, now.wYear, now.wHour, now.wMinute, now.wSecond}, text);
-  log_.flush();
+  // A text file: every line ends in a carriage return and a line feed.
+  std::string lines;
+  for (const char c : FormatLogLines({now.wMonth, now.wDay, now.wYear, now.wHour, now.wMinute, now.wSecond}, text))
+    c == '\n' ? lines += "\r\n" : lines += c;
+  DWORD written = 0;
+  WriteFile(log_.Get(), lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
 }
 
 void CMainFrame::RecordLine(const std::string& text) {

@@ -148,11 +148,9 @@ class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersis
     if (FAILED(storage->CreateStream(kContentsStream, STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
                                      stream.Put())))
       return STG_E_WRITEFAULT;
-    const std::string name = EngineText(TheApp().Engine1(), &IFtpEngine::GetSiteName);
-    const auto length = static_cast<uint32_t>(name.size());
+    const std::string contents = CVFtpCDoc::StoredContents();
     ULONG written = 0;
-    stream->Write(&length, sizeof length, &written);
-    return stream->Write(name.data(), length, &written);
+    return stream->Write(contents.data(), static_cast<ULONG>(contents.size()), &written);
   }
   STDMETHODIMP SaveCompleted(IStorage*) override { return S_OK; }
   STDMETHODIMP HandsOffStorage() override { return S_OK; }

@@ -142,6 +142,60 @@ TEST_F(ClientTest, ALogThatIsTheScriptIsRefused) {
   EXPECT_EQ(desktop.Folder().Read("s.vfs"), "pwd\r\n");
 }
 
+// The repeat word, in any case, runs the script again from its top until Stop Script ends it; the
+// program then ends as after any script of its command line.
+TEST_F(ClientTest, ARepeatingScriptRunsUntilStopScript) {
+  desktop.Folder().Write("s.vfs", "cd /\r\n\r\napgcqujipphrh\r\n");
+  const auto program = desktop.Start("vFtpC.exe", "/W " + Address("") + " /VFS s.vfs /L x.log");
+  const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
+  const auto runs = [&] {
+    const std::string log = desktop.Folder().Read("x.log").value_or("");
+    size_t count = 0;
+    for (size_t at = log.find(": PWD\r\n"); at != std::string::npos; at = log.find(": PWD\r\n", at + 1)) ++count;
+    return count;
+  };
+  // Each change of folder asks the server where it stands; the connection asks once itself.
+  testing::WaitFor([&] { return runs() >= 4; }, "the script to run three times");
+  frame.Command(ID_STOP_SCRIPT);
+  EXPECT_EQ(program.WaitForExit(), 0);
+}
+
+// Save asks once for the file, Save As again; the file holds the connected site's name after its length.
+TEST_F(ClientTest, SaveStoresTheSiteNameInTheChosenFile) {
+  desktop.Start("vFtpC.exe", "/W " + Address(""));
+  const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
+  WaitUntilConnectedAndIdle(frame);
+  const auto saveAs = [&](int command, const std::string& name) {
+    // A command that arrives while the engine lists is let go by.
+    testing::WaitFor(
+        [&] {
+          frame.Command(command);
+          return testing::Eventually(
+              [] {
+                return !Desktop::FindAll({testing::kDialogClass, "Save As"}).empty();
+              },
+              testing::Duration{2000});
+        },
+        "the Save As dialog");
+    const auto dialog = Desktop::WaitForDialog("Save As");
+    dialog.Child({.className = "Edit"}).SetText(desktop.Folder().WindowsPath(name));
+    dialog.Command(IDOK);
+    dialog.WaitUntilGone();
+  };
+  const std::string stored = std::string{"\x09\0\0\0", 4} + "127.0.0.1";
+  saveAs(ID_FILE_SAVE, "site.vfc");
+  testing::WaitFor([&] { return desktop.Folder().Read("site.vfc") == stored; }, "the document");
+  // Again without a dialog, into the same file.
+  desktop.Folder().Write("site.vfc", "");
+  CommandUntil(
+      frame, ID_FILE_SAVE, [&] { return desktop.Folder().Read("site.vfc") == stored; }, "the document saved again");
+  EXPECT_TRUE(Desktop::FindAll({testing::kDialogClass, "Save As"}).empty());
+  saveAs(ID_FILE_SAVE_AS, "other.vfc");
+  testing::WaitFor([&] { return desktop.Folder().Read("other.vfc") == stored; }, "the document under its new name");
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
 TEST_F(ClientTest, PastedFilesCrossBothWaysActivePassiveAndThroughSocks) {
   const auto socksPort = static_cast<uint16_t>(testing::FreePort());
   const testing::HostProcess socks{"exec microsocks -i 127.0.0.1 -p " + std::to_string(socksPort) + " -u me -P secret"};

@@ -1,5 +1,7 @@
 #include "ftp/client/views/browse_view.h"
 
+#include <commctrl.h>
+
 #include "base/win/guards.h"
 #include "base/win/module.h"
 #include "ftp/client/application.h"
@@ -51,8 +53,8 @@ void DrawCaptionStrip(HWND window, HDC dc, bool active, HICON icon, int height) 
   FillRect(dc, &strip, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_BTNFACE));
   SetBkMode(dc, TRANSPARENT);
   if (icon) DrawIconEx(dc, 4, 2, icon, 16, 16, 0, nullptr, DI_NORMAL);
+  // The light top and left of the frame; the raised edge draws the dark bottom and right over it.
   const win::Brush light{CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT))};
-  const win::Brush dark{CreateSolidBrush(GetSysColor(COLOR_3DDKSHADOW))};
   RECT top{strip.left, strip.top, strip.right, strip.top + 1};
   RECT left{strip.left, strip.top, strip.left + 1, strip.bottom};
   FillRect(dc, &top, light);
@@ -103,6 +105,24 @@ void CBrowseView::RefreshCaption() {
   if (caption_) SetWindowTextA(caption_, GetCaptionText().c_str());
 }
 
+void CBrowseView::CreateStripTip() {
+  tip_ =
+      CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Hwnd(), nullptr, win::ThisModule(), nullptr);
+  if (!tip_) return;
+  // The list below the strip takes the mouse for itself, so only the strip reaches this window.
+  TTTOOLINFOA tool{.cbSize = sizeof tool,
+                   .uFlags = TTF_IDISHWND | TTF_SUBCLASS,
+                   .hwnd = Hwnd(),
+                   .uId = reinterpret_cast<UINT_PTR>(Hwnd()),
+                   .lpszText = LPSTR_TEXTCALLBACKA};
+  SendMessageA(tip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void CBrowseView::OnActivateView(bool active) {
+  if (active && Hwnd() && GetForegroundWindow() == GetAncestor(Hwnd(), GA_ROOT)) SetFocus(Hwnd());
+}
+
 void CBrowseView::OnDraw(HDC dc) { DrawCaptionStrip(Hwnd(), dc, Active(), icon_, kCaptionHeight); }
 
 LRESULT CBrowseView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -117,6 +137,7 @@ LRESULT CBrowseView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                                  3, std::max<LONG>(0, area.right - 32), 17, Hwnd(),
                                  win::FromParam<HMENU__>(IDC_CAPTION), win::ThisModule(), nullptr);
       SendMessageA(caption_, WM_SETFONT, reinterpret_cast<WPARAM>(CaptionFont(false)), FALSE);
+      CreateStripTip();
       const RECT content{0, kCaptionHeight, area.right, std::max<LONG>(kCaptionHeight, area.bottom - 27)};
       return CreateContentWindow(WS_CHILD | WS_VISIBLE | kContentStyle, content) ? 0 : -1;
     }
@@ -140,6 +161,13 @@ LRESULT CBrowseView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
       if (wParam == VK_DELETE) DoAction(ViewAction::Delete);
       break;
+    case WM_NOTIFY: {
+      auto* tip = reinterpret_cast<NMTTDISPINFOA*>(lParam);
+      if (tip->hdr.hwndFrom != tip_ || tip->hdr.code != TTN_GETDISPINFOA) break;
+      tipText_ = GetCaptionText();
+      tip->lpszText = tipText_.data();
+      return 0;
+    }
     case WM_CHAR:
       if (wParam == 3) DoAction(ViewAction::Copy);
       if (wParam == 24) DoAction(ViewAction::Cut);

@@ -63,6 +63,8 @@ class CBrowseView : public CCaptionView {
   virtual std::string GetFolderTitle() { return {}; }
 
   void RefreshCaption();
+  // A view that the frame makes its active one takes the keyboard while the frame is active.
+  void OnActivateView(bool active) override;
   // 0 when the view is the left pane of its splitter, else 1.
   int PaneIndex() const;
 
@@ -72,7 +74,12 @@ class CBrowseView : public CCaptionView {
   int BackgroundColour() const override { return COLOR_WINDOW; }
 
  private:
+  // Declares the strip as a tool whose tip is the whole caption, which the strip may cut.
+  void CreateStripTip();
+
   HWND caption_ = nullptr;
+  HWND tip_ = nullptr;  // destroyed with the view, which owns it
+  std::string tipText_;
   win::Icon icon_;
 };
 

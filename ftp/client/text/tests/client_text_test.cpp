@@ -3,6 +3,7 @@
 #include "ftp/client/text/address.h"
 #include "ftp/client/text/command_line.h"
 #include "ftp/client/text/dialogue_text.h"
+#include "ftp/client/text/disk_space.h"
 #include "ftp/client/text/shell_commands.h"
 
 namespace ftp {
@@ -87,6 +88,19 @@ TEST(DialogueTextTest, NamesForFilesAndCommands) {
   EXPECT_TRUE(IsSafeCommandName("c d.txt", true));
   EXPECT_FALSE(IsSafeCommandName("x\r\nDELE y", false));
   EXPECT_FALSE(IsSafeCommandName("say \"hi\"", true));
+}
+
+TEST(DiskSpaceTest, ThreeFiguresInMegabytesOrGigabytes) {
+  constexpr double kMegabyte = 1048576.0;
+  const struct {
+    double megabytes;
+    const char* text;
+  } kCases[] = {
+      {1.5 * 1024, "1.50GB"}, {12.5 * 1024, "12.5GB"}, {150 * 1024, "150GB"}, {1024, "1.00GB"},
+      {150, "150MB"},         {100, "100.0MB"},        {12.5, "12.5MB"},      {10, "10.00MB"},
+      {1, "1.00MB"},          {0.5, "0 bytes"},        {0, "0 bytes"},
+  };
+  for (const auto& [megabytes, text] : kCases) EXPECT_EQ(FormatSpace(megabytes * kMegabyte), text) << megabytes;
 }
 
 TEST(ShellCommandsTest, ReadsNamesAndArguments) {

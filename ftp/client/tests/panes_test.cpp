@@ -1,0 +1,234 @@
+// The client's file panes and frame worked from outside, without a site.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include "base/com/ptr.h"
+#include "base/text.h"
+#include "ftp/common/settings.h"
+#include "ftp/companions/vFtpCom/tests/engine_fixture.h"
+#include "ftp/resources/client/ids.h"
+#include "testing/desktop.h"
+#include "testing/peers.h"
+
+namespace ftp {
+namespace {
+
+using testing::Desktop;
+
+std::vector<std::string> Row(const testing::Window& list, const std::string& name) {
+  for (const std::string& row : list.Items()) {
+    const std::vector<std::string_view> columns = base::Split(row, '\t');
+    if (!columns.empty() && columns[0] == name) return {columns.begin(), columns.end()};
+  }
+  return {};
+}
+
+bool Lists(const testing::Window& list, const std::string& name) { return !Row(list, name).empty(); }
+
+class PanesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CClientViewSettings view;
+    view.viewType = ViewType::LocalAndSite;
+    view.leftPaneType = PaneType::LargeIcons;
+    view.saveType = SaveType::Never;
+    view.Save();
+    CFtpSettings settings;
+    settings.downloadDirectory = desktop.Folder().WindowsPath();
+    settings.Save();
+  }
+
+  static void SaveViewType(ViewType type, PaneType left) {
+    CClientViewSettings view;
+    view.viewType = type;
+    view.leftPaneType = left;
+    view.Save();
+  }
+
+  // Without a site: the site dialog that the start offers is cancelled.
+  testing::Window StartWithoutSite(const std::string& arguments = {}) const {
+    desktop.Start("vFtpC.exe", arguments);
+    Desktop::WaitForDialog("Connect to FTP Site").Item(IDCANCEL).Click();
+    return Desktop::WaitForWindow({.className = "VantorelFtpFrame"});
+  }
+
+  // The keyboard in the list, on the named row.
+  static void FocusRow(const testing::Window& frame, const testing::Window& list, const std::string& name) {
+    frame.Activate();
+    const auto area = list.ClientArea();
+    Desktop::Click(list.ToScreen({area.width - 5, area.height - 5}));
+    testing::WaitFor([&] { return Desktop::Focused() == list; }, "the list to take the keyboard");
+    list.Select(name);
+  }
+
+  Desktop desktop;
+};
+
+// Going up in the local pane lists the parent folder also in the view modes whose pane does not
+// follow the engine's change of folder. There the pane starts on the desktop.
+TEST_F(PanesTest, BackspaceInTheLocalPaneListsTheParentInEveryViewMode) {
+  for (const ViewType mode : {ViewType::SiteOnly, ViewType::SiteToSite}) {
+    SaveViewType(mode, PaneType::LargeIcons);
+    const auto frame = StartWithoutSite();
+    const auto local = frame.Child({.id = IDC_LOCAL_LIST});
+    const std::string computer = "My Computer";
+    testing::WaitFor([&] { return Lists(local, computer); }, "the desktop to be listed");
+    FocusRow(frame, local, computer);
+    Desktop::Press(testing::Key::Enter);
+    testing::WaitFor([&] { return !Lists(local, computer) && !local.Items().empty(); }, "the drives");
+    Desktop::Press(testing::Key::Backspace);
+    testing::WaitFor([&] { return Lists(local, computer); },
+                     "the desktop again, in mode " + std::to_string(static_cast<int>(mode)));
+    frame.Close();
+    frame.WaitUntilGone();
+  }
+}
+
+// A shortcut whose name is not plain ASCII still leads to its folder.
+TEST_F(PanesTest, AShortcutWithAnAccentedNameOpensTheFolderItPointsTo) {
+  const com::Apartment apartment;
+  desktop.Folder().MakeFolder("target");
+  desktop.Folder().Write("target/inside.txt", "i");
+  com::Ptr<IShellLinkA> link;
+  ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.PutVoid()), S_OK);
+  ASSERT_EQ(link->SetPath(desktop.Folder().WindowsPath("target").c_str()), S_OK);
+  // "Ärger" in the ANSI code page.
+  const std::string name = "\xC4rger";
+  const std::string file = desktop.Folder().WindowsPath(name + ".lnk");
+  wchar_t wide[MAX_PATH] = L"";
+  MultiByteToWideChar(CP_ACP, 0, file.c_str(), -1, wide, MAX_PATH);
+  ASSERT_EQ(com::Query<IPersistFile>(link.Get())->Save(wide, TRUE), S_OK);
+
+  const auto frame = StartWithoutSite();
+  const auto local = frame.Child({.id = IDC_LOCAL_LIST});
+  std::string shown;
+  testing::WaitFor(
+      [&] {
+        for (const std::string& row : local.Items())
+          if (row.starts_with(name)) shown = row.substr(0, row.find('\t'));
+        return !shown.empty();
+      },
+      "the shortcut to be listed");
+  FocusRow(frame, local, shown);
+  Desktop::Press(testing::Key::Enter);
+  testing::WaitFor([&] { return Lists(local, "inside.txt"); }, "the folder the shortcut points to");
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+// The row of a folder being made shows its type and the present time until it is named.
+TEST_F(PanesTest, ANewFolderShowsItsTypeAndTimeWhileItIsNamed) {
+  SaveViewType(ViewType::LocalAndSite, PaneType::Details);
+  desktop.Folder().Write("other.txt", "o");
+  const auto frame = StartWithoutSite();
+  const auto local = frame.Child({.id = IDC_LOCAL_LIST});
+  testing::WaitFor([&] { return Lists(local, "other.txt"); }, "the local pane to list");
+  FocusRow(frame, local, "other.txt");
+  frame.Command(ID_NEW_FOLDER);
+  testing::WaitFor([&] { return Desktop::Focused().ClassName() == "Edit"; }, "the new folder's label");
+  const std::vector<std::string> row = Row(local, "New Folder");
+  ASSERT_EQ(row.size(), 5u);
+  EXPECT_EQ(row[1], "");
+  EXPECT_FALSE(row[2].empty());
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  EXPECT_NE(row[3].find(std::to_string(now.wYear)), std::string::npos) << row[3];
+  EXPECT_EQ(row[4], "");
+  // Esc still makes the folder.
+  Desktop::Press(testing::Key::Escape);
+  testing::WaitFor([&] { return desktop.Folder().Has("New Folder"); }, "the folder");
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+// The caption strip, which may cut its text, shows it as a tip. The tip's text comes by callback,
+// which its window text does not give, so the tip is known by its place and by the text drawn in it.
+TEST_F(PanesTest, TheCaptionStripShowsATip) {
+  const auto frame = StartWithoutSite();
+  const auto view = frame.Child({.id = IDC_LOCAL_LIST}).Parent();
+  const testing::Rect pane = view.Frame();
+  frame.Activate();
+  const auto tipped = [&] {
+    for (const auto& tip : Desktop::FindAll({.className = "tooltips_class32"})) {
+      const testing::Rect place = tip.Frame();
+      if (!tip.Visible() || place.y < pane.y || place.y > pane.y + 60 || place.x < pane.x) continue;
+      const testing::Image pixels = tip.Pixels();
+      if (pixels.width > 40 && pixels.Count(pixels.At(1, 1)) < pixels.pixels.size()) return true;
+    }
+    return false;
+  };
+  testing::WaitFor(
+      [&] {
+        Desktop::MoveMouse(view.ToScreen({60, 12}));
+        Desktop::MoveMouse(view.ToScreen({62, 11}));
+        return testing::Eventually(tipped, testing::Duration{2000});
+      },
+      "the tip of the caption");
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+// A site chosen in the site dialog gives the site's pane the keyboard and its strip the active
+// colours, which the local pane's strip loses.
+TEST_F(PanesTest, TheConnectedSitePaneTakesTheKeyboard) {
+  const testing::FtpServer server;
+  server.Home().Write("x.txt", "x");
+  LoopbackSite(server.Port(), "Loopback").Save();
+  desktop.Start("vFtpC.exe", "");
+  const auto dialog = Desktop::WaitForDialog("Connect to FTP Site");
+  dialog.Item(IDC_SITE_LIST).Select("Loopback");
+  dialog.Item(IDC_SITE_CONNECT).Click();
+  const auto frame = Desktop::WaitForWindow({.text = "Loopback - Vantorel FTP Client"});
+  const auto site = frame.Child({.id = IDC_SITE_CONTENTS});
+  testing::WaitFor([&] { return Lists(site, "x.txt"); }, "the site pane to list");
+  testing::WaitFor([&] { return Desktop::Focused() == site; }, "the site pane to take the keyboard");
+  const auto strip = [](const testing::Window& list) { return list.Parent().Pixels().At(2, 12); };
+  EXPECT_NE(strip(site), strip(frame.Child({.id = IDC_LOCAL_LIST})));
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+// A stored place is used while a top corner lies on the desktop, and a window closed while
+// minimised is stored as a normal one.
+TEST_F(PanesTest, TheWindowReturnsToItsStoredPlace) {
+  const std::string general = "HKCU\\Software\\Vantorel\\FTP Vicinity\\Vantorel FTP Client\\General";
+  Desktop::WriteRegistry(general, "SizePos", "1,-200,40,500,300");
+  auto frame = StartWithoutSite();
+  EXPECT_EQ(frame.Frame(), (testing::Rect{-200, 40, 500, 300}));
+  frame.Post(testing::kWmSysCommand, testing::kScMinimize);
+  testing::WaitFor([&] { return frame.Minimized(); }, "the window to be minimised");
+  frame.Close();
+  frame.WaitUntilGone();
+  EXPECT_EQ(Desktop::ReadRegistry(general, "SizePos"), "1,-200,40,500,300");
+
+  Desktop::WriteRegistry(general, "SizePos", "1,-2000,-2000,500,300");
+  frame = StartWithoutSite();
+  EXPECT_NE(frame.Frame().x, -2000);
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+// Nobody else writes into the communication log while it is kept.
+TEST_F(PanesTest, TheLogIsNotWrittenByOthersWhileItIsKept) {
+  desktop.Start("vFtpC.exe", "/L x.log");
+  const auto dialog = Desktop::WaitForDialog("Connect to FTP Site");
+  const std::string path = desktop.Folder().WindowsPath("x.log");
+  testing::WaitFor([&] { return desktop.Folder().Has("x.log"); }, "the log");
+  const HANDLE other =
+      CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(other, INVALID_HANDLE_VALUE);
+  if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+  const HANDLE reader =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+  if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+  dialog.Item(IDCANCEL).Click();
+  const auto frame = Desktop::WaitForWindow({.className = "VantorelFtpFrame"});
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+}  // namespace
+}  // namespace ftp
