@@ -1,14 +1,17 @@
-// The terminal's fonts and the size of its cells. The program's own faces ("v_ansi" and its kin) are
-// shown with an installed fixed-pitch font; the painter draws line graphics itself.
+// The terminal's fonts and the size of its cells. The program's own faces ("v_ansi" and its kin) are used when their
+// files are loaded, and an installed fixed-pitch font stands in for them otherwise; the painter draws line graphics
+// itself, and takes the symbol and control faces for what the terminal face lacks.
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "terminal/engine/charsets/charset_code.h"
+#include "terminal/engine/window/font_files.h"
 
 namespace terminal {
 
@@ -28,13 +31,13 @@ struct FoundFont {
 };
 // A fixed-pitch font that really has the character set.
 std::optional<FoundFont> GetFarEastFont(WinCharset charset);
-// "major.minor" of a TrueType face; empty for any other.
-std::string GetFontVersion(std::string_view face);
 
 // The cell of the font of the settings at a size in points, which is kept between 5 and 28.
 SIZE CellSizeForPoints(int points);
 int GetAverageCharWidth(int cellHeight);
-// The largest well-proportioned cell that is no larger than this.
+// The cell for the room that the window offers. A bitmap face fits it to one of its sizes, with up to two pixels more
+// in height and one in width; a scalable one to the largest well-proportioned cell. The symbol face then cuts it to
+// its own size.
 SIZE ComputeCellSize(SIZE room);
 
 // Makes a cell size current, and follows the font settings.
@@ -48,8 +51,20 @@ struct FontVariant {
   bool small = false;  // for the two letters of a control picture
   auto operator<=>(const FontVariant&) const = default;
 };
-// Valid until the next CreateTerminalFonts.
-HFONT GetTerminalFont(FontVariant variant = {});
+// A font for cells, and how many times across text drawn with it must be stretched to fill them: a bitmap font is
+// not made wider than its own cells. Valid until the next CreateTerminalFonts.
+struct CellFont {
+  HFONT font = nullptr;
+  int stretch = 1;
+};
+CellFont GetTerminalFont(FontVariant variant = {});
+// Whether the terminal font has a glyph for the character.
+bool TerminalFontShows(char16_t character);
+// The symbol or control face in the cell size; no font while its file is not loaded.
+CellFont GetProgramFaceFont(ProgramFace face, FontVariant variant = {});
+// Where the symbol face keeps a character of the special graphics set, and the control face a control picture.
+std::optional<uint8_t> SymbolFaceCode(char16_t character);
+std::optional<uint8_t> ControlFaceCode(char16_t character);
 
 // Tells the input method where the cursor is, and in which font to compose.
 void SendFontToWindow(HWND window, POINT cursor);

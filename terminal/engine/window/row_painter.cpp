@@ -21,6 +21,15 @@ COLORREF OnDevice(COLORREF color) {
   return GetAppPalette() ? PALETTERGB(GetRValue(color), GetGValue(color), GetBValue(color)) : color;
 }
 
+void TextOutOpaque(HDC dc, int x, int y, const RECT& area, std::wstring_view text, const std::vector<int>& advances) {
+  ExtTextOutW(dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &area, text.data(), static_cast<UINT>(text.size()), advances.data());
+}
+
+// Bytes for a face whose glyphs are at codes of its own.
+void TextOutOpaque(HDC dc, int x, int y, const RECT& area, std::string_view text, const std::vector<int>& advances) {
+  ExtTextOutA(dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &area, text.data(), static_cast<UINT>(text.size()), advances.data());
+}
+
 bool LookAlike(const ShownCell& a, const ShownCell& b) {
   return a.marks == b.marks && ((a.cell.attributes ^ b.cell.attributes) & ~attribute::kClass) == 0;
 }
@@ -48,17 +57,14 @@ class RunPainter {
     std::vector<size_t> special;
     for (size_t i = first; i < end; ++i) {
       const char16_t glyph = GlyphAt(cells, i);
-      const bool drawn = IsDrawnGlyph(glyph) || !ControlPictureName(glyph).empty() || cells[i].cell.IsSoftGlyph();
+      const bool drawn = IsDrawnGlyph(glyph) || !ControlPictureName(glyph).empty() || cells[i].cell.IsSoftGlyph() ||
+                         SymbolFaceFont(glyph).font;
       if (drawn) special.push_back(i);
       text += drawn ? L' ' : glyph;
       advances.push_back(cell_.cx);
     }
     text.erase(text.find_last_not_of(L' ') + 1);
-    SetTextColor(dc_, colors_.text);
-    SetBkColor(dc_, colors_.background);
-    const win::Selected font{dc_, GetTerminalFont(font_)};
-    ExtTextOutW(dc_, area.left, top, ETO_OPAQUE | ETO_CLIPPED, &area, text.data(), static_cast<UINT>(text.size()),
-                advances.data());
+    DrawText(area, top, GetTerminalFont(font_), std::wstring_view{text}, advances);
 
     for (const size_t i : special) {
       const int left = area.left + static_cast<int>(i - first) * cell_.cx;
@@ -77,9 +83,54 @@ class RunPainter {
                   : Engine().translation.CellToUnicode(cell);
   }
 
+  // Text in a font that is narrower than the cells, as a bitmap font on a double-width line is, is drawn at the
+  // font's own width and stretched across them.
+  template <class Char>
+  void DrawText(const RECT& area, int top, const CellFont& font, std::basic_string_view<Char> text,
+                const std::vector<int>& advances) const {
+    // A drawn glyph before may have changed the colours.
+    SetTextColor(dc_, colors_.text);
+    SetBkColor(dc_, colors_.background);
+    if (font.stretch == 1) {
+      const win::Selected selected{dc_, font.font};
+      TextOutOpaque(dc_, area.left, top, area, text, advances);
+      return;
+    }
+    const SIZE narrow{(win::Width(area) + font.stretch - 1) / font.stretch, win::Height(area)};
+    const win::Dc memory{CreateCompatibleDC(dc_)};
+    const win::Bitmap picture{CreateCompatibleBitmap(dc_, narrow.cx, narrow.cy)};
+    const win::Selected drawn{memory, picture};
+    const win::Selected selected{memory, font.font};
+    if (const HPALETTE palette = GetAppPalette()) SelectPalette(memory, palette, TRUE);
+    SetTextColor(memory, colors_.text);
+    SetBkColor(memory, colors_.background);
+    std::vector<int> narrowAdvances;
+    for (const int advance : advances) narrowAdvances.push_back(advance / font.stretch);
+    TextOutOpaque(memory, 0, top - area.top, {0, 0, narrow.cx, narrow.cy}, text, narrowAdvances);
+    StretchBlt(dc_, area.left, area.top, win::Width(area), win::Height(area), memory, 0, 0, narrow.cx, narrow.cy,
+               SRCCOPY);
+  }
+
+  // A character of the special graphics set that the terminal font lacks is taken from the symbol face.
+  CellFont SymbolFaceFont(char16_t glyph) const {
+    if (!SymbolFaceCode(glyph) || TerminalFontShows(glyph)) return {};
+    return GetProgramFaceFont(ProgramFace::Symbol, font_);
+  }
+
+  // The faces keep their glyphs at codes of their own, which reach a symbol font unchanged as bytes.
+  void DrawFaceGlyph(const RECT& box, const CellFont& face, uint8_t code) const {
+    const char text = static_cast<char>(code);
+    DrawText(box, box.top, face, std::string_view{&text, 1}, {cell_.cx});
+  }
+
   void DrawSpecial(const RECT& box, Cell cell) const {
     const char16_t glyph = Engine().translation.CellToUnicode(cell);
     if (IsDrawnGlyph(glyph)) return DrawGlyph(dc_, box, glyph, colors_.text, colors_.background);
+    if (const auto code = ControlFaceCode(glyph)) {
+      if (const CellFont face = GetProgramFaceFont(ProgramFace::Control, font_); face.font)
+        return DrawFaceGlyph(box, face, *code);
+    }
+    if (const CellFont face = SymbolFaceFont(glyph); face.font) return DrawFaceGlyph(box, face, *SymbolFaceCode(glyph));
     if (const std::wstring_view name = ControlPictureName(glyph); !name.empty()) return DrawControlPicture(box, name);
     const bool wide = Engine().screen.Columns() >= kWideScreenColumns;
     if (const SoftGlyph* soft = Engine().softFont.Find(cell.character - kFirstSoftGlyph, wide))
@@ -90,7 +141,9 @@ class RunPainter {
   void DrawControlPicture(const RECT& box, std::wstring_view name) const {
     FontVariant small = font_;
     small.small = true;
-    const win::Selected font{dc_, GetTerminalFont(small)};
+    const win::Selected font{dc_, GetTerminalFont(small).font};
+    SetTextColor(dc_, colors_.text);
+    SetBkColor(dc_, colors_.background);
     ExtTextOutW(dc_, box.left, box.top, ETO_CLIPPED, &box, &name[0], 1, nullptr);
     ExtTextOutW(dc_, box.left + cell_.cx * 2 / 5, box.top + cell_.cy * 2 / 5, ETO_CLIPPED, &box, &name[1], 1, nullptr);
   }
