@@ -153,22 +153,23 @@ bool HasRasterFace(std::string_view name) {
 enum class LoadResult { Failed, Loaded, AlreadyThere };
 
 // The bitmap font files of the faces that have them; the terminal face's is needed, the others are taken when found.
+// Each session adds the files itself, even when another has added them already, so that the system keeps them
+// until the last session has taken its own addition out again.
 LoadResult LoadBitmapFonts(const std::string& folder) {
   LoadedFonts& loaded = Loaded();
-  if (HasRasterFace(ProgramFaceName(ProgramFace::Ansi))) {
-    loaded.folder = folder;
-    for (int i = 0; i < kFacesWithFiles; ++i) {
-      loaded.faces[i] = HasRasterFace(RowOf(ProgramFace(i)).name);
-      loaded.trueTypeCopies[i] = loaded.faces[i] && IsFontAvailable(ProgramFace(i));
-    }
-    return LoadResult::AlreadyThere;
-  }
+  const bool there = HasRasterFace(ProgramFaceName(ProgramFace::Ansi));
   for (int i = 0; i < kFacesWithFiles; ++i) {
     const std::string path = base::JoinPath(folder, BitmapFontFileName(ProgramFace(i)));
-    loaded.faces[i] = win::FileExists(path) && LoadBitmapFile(path);
+    const bool added = win::FileExists(path) && LoadBitmapFile(path);
+    loaded.faces[i] = added || HasRasterFace(RowOf(ProgramFace(i)).name);
   }
   if (!loaded.faces[IndexOf(ProgramFace::Ansi)]) return LoadResult::Failed;
   loaded.folder = folder;
+  if (there) {
+    for (int i = 0; i < kFacesWithFiles; ++i)
+      loaded.trueTypeCopies[i] = loaded.faces[i] && IsFontAvailable(ProgramFace(i));
+    return LoadResult::AlreadyThere;
+  }
   PostMessageA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
   return LoadResult::Loaded;
 }

@@ -104,10 +104,17 @@ int CALLBACK NoteRasterSize(const LOGFONTA*, const TEXTMETRICA* metrics, DWORD t
   return 1;
 }
 
+using FaceSizes = std::map<std::string, std::vector<SIZE>, base::LessIgnoringCase>;
+
+// Asked again after each change of the fonts in use, since faces may have come or gone.
+FaceSizes& KnownSizes() {
+  static FaceSizes known;
+  return known;
+}
+
 // The cells of a bitmap face, by height; none for a face that scales.
 const std::vector<SIZE>& RasterSizes(std::string_view face) {
-  static std::map<std::string, std::vector<SIZE>, base::LessIgnoringCase> known;
-  const auto [entry, added] = known.try_emplace(std::string{face});
+  const auto [entry, added] = KnownSizes().try_emplace(std::string{face});
   if (added) {
     LOGFONTA description = Describe(face, 0, DEFAULT_CHARSET);
     description.lfPitchAndFamily = 0;
@@ -319,6 +326,7 @@ void CreateTerminalFonts(SIZE cell) {
   fonts.cell = cell;
   fonts.plain = DescribeSettingsFont(cell.cy);
   fonts.shown.reset();
+  KnownSizes().clear();
   fonts.variants.clear();
   fonts.ownFaces.clear();
 }
@@ -352,7 +360,8 @@ CellFont GetProgramFaceFont(ProgramFace face, FontVariant variant) {
   CurrentFonts& fonts = Current();
   VariantFont& font = fonts.ownFaces[{face, variant}];
   if (!font.font) {
-    LOGFONTA description = Describe(ProgramFaceName(face), 0, SYMBOL_CHARSET);
+    const BYTE charset = face == ProgramFace::Ansi ? ANSI_CHARSET : SYMBOL_CHARSET;
+    LOGFONTA description = Describe(ProgramFaceName(face), 0, charset);
     description.lfOutPrecision = OUT_RASTER_PRECIS;
     font = CreateVariant(description, fonts.cell, variant);
   }
@@ -365,6 +374,17 @@ std::optional<uint8_t> SymbolFaceCode(char16_t character) {
     if (special[code] == character) return static_cast<uint8_t>(code);
   }
   return std::nullopt;
+}
+
+std::optional<uint8_t> AnsiFaceCode(char16_t character) {
+  constexpr UINT kWindowsLatin1 = 1252;
+  char byte = 0;
+  BOOL defaulted = FALSE;
+  const wchar_t wide = character;
+  if (WideCharToMultiByte(kWindowsLatin1, WC_NO_BEST_FIT_CHARS, &wide, 1, &byte, 1, nullptr, &defaulted) != 1 ||
+      defaulted)
+    return std::nullopt;
+  return static_cast<uint8_t>(byte);
 }
 
 std::optional<uint8_t> ControlFaceCode(char16_t character) {

@@ -62,8 +62,10 @@ CellFont GetTerminalFont(FontVariant variant = {});
 bool TerminalFontShows(char16_t character);
 // The symbol or control face in the cell size; no font while its file is not loaded.
 CellFont GetProgramFaceFont(ProgramFace face, FontVariant variant = {});
-// Where the symbol face keeps a character of the special graphics set, and the control face a control picture.
+// Where the symbol face keeps a character of the special graphics set, the ANSI face one of the Windows Latin-1 set,
+// and the control face a control picture.
 std::optional<uint8_t> SymbolFaceCode(char16_t character);
+std::optional<uint8_t> AnsiFaceCode(char16_t character);
 std::optional<uint8_t> ControlFaceCode(char16_t character);
 
 // Tells the input method where the cursor is, and in which font to compose.

@@ -58,7 +58,7 @@ class RunPainter {
     for (size_t i = first; i < end; ++i) {
       const char16_t glyph = GlyphAt(cells, i);
       const bool drawn = IsDrawnGlyph(glyph) || !ControlPictureName(glyph).empty() || cells[i].cell.IsSoftGlyph() ||
-                         SymbolFaceFont(glyph).font;
+                         FromProgramFace(glyph);
       if (drawn) special.push_back(i);
       text += drawn ? L' ' : glyph;
       advances.push_back(cell_.cx);
@@ -111,10 +111,21 @@ class RunPainter {
                SRCCOPY);
   }
 
-  // A character of the special graphics set that the terminal font lacks is taken from the symbol face.
-  CellFont SymbolFaceFont(char16_t glyph) const {
-    if (!SymbolFaceCode(glyph) || TerminalFontShows(glyph)) return {};
-    return GetProgramFaceFont(ProgramFace::Symbol, font_);
+  struct FaceGlyph {
+    CellFont face;
+    uint8_t code;
+  };
+
+  // A character that the terminal font lacks is taken from one of the program's faces: the symbol face has the
+  // special graphics set, the ANSI face the Windows Latin-1 set.
+  std::optional<FaceGlyph> FromProgramFace(char16_t glyph) const {
+    if (TerminalFontShows(glyph)) return std::nullopt;
+    for (const auto& [face, code] :
+         {std::pair{ProgramFace::Symbol, SymbolFaceCode(glyph)}, std::pair{ProgramFace::Ansi, AnsiFaceCode(glyph)}}) {
+      if (!code) continue;
+      if (const CellFont font = GetProgramFaceFont(face, font_); font.font) return FaceGlyph{font, *code};
+    }
+    return std::nullopt;
   }
 
   // The faces keep their glyphs at codes of their own, which reach a symbol font unchanged as bytes.
@@ -130,7 +141,7 @@ class RunPainter {
       if (const CellFont face = GetProgramFaceFont(ProgramFace::Control, font_); face.font)
         return DrawFaceGlyph(box, face, *code);
     }
-    if (const CellFont face = SymbolFaceFont(glyph); face.font) return DrawFaceGlyph(box, face, *SymbolFaceCode(glyph));
+    if (const auto own = FromProgramFace(glyph)) return DrawFaceGlyph(box, own->face, own->code);
     if (const std::wstring_view name = ControlPictureName(glyph); !name.empty()) return DrawControlPicture(box, name);
     const bool wide = Engine().screen.Columns() >= kWideScreenColumns;
     if (const SoftGlyph* soft = Engine().softFont.Find(cell.character - kFirstSoftGlyph, wide))

@@ -249,5 +249,15 @@ TEST_F(FontInstallationTest, TakesTheBitmapFacesOutAgain) {
   EXPECT_TRUE(RasterFonts("v_symbol").empty());
 }
 
+TEST_F(FontInstallationTest, KeepsTheFacesOfASessionThatStartedLaterWhenAnEarlierOneEnds) {
+  const std::string earlier = base::JoinPath(FontsFolder(), "v_ansi_.FON");
+  ASSERT_GT(AddFontResourceA(earlier.c_str()), 0);
+  ASSERT_TRUE(InstallBitmapFonts());
+  EXPECT_TRUE(RemoveFontResourceA(earlier.c_str()));
+  EXPECT_FALSE(RasterFonts("v_ansi").empty());
+  RemoveBitmapFonts();
+  EXPECT_TRUE(RasterFonts("v_ansi").empty());
+}
+
 }  // namespace
 }  // namespace terminal
