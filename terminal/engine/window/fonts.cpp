@@ -175,6 +175,7 @@ struct CurrentFonts {
   std::optional<ShownCharacters> shown;
   std::map<FontVariant, VariantFont> variants;
   std::map<std::pair<ProgramFace, FontVariant>, VariantFont> ownFaces;
+  std::map<FontVariant, VariantFont> fallbacks;
 };
 
 CurrentFonts& Current() {
@@ -259,6 +260,11 @@ ShownCharacters ShownBy(const LOGFONTA& description) {
 
 }  // namespace
 
+std::string_view StandInFace() {
+  static const auto standIn = std::ranges::find_if(kStandIns, [](const char* name) { return IsInstalled(name); });
+  return standIn == std::end(kStandIns) ? "" : *standIn;
+}
+
 bool IsProgramFace(std::string_view face) { return face.empty() || ProgramFaceNamed(face).has_value(); }
 
 std::string_view GetProgramFaceForCharset(WinCharset charset) {
@@ -272,10 +278,9 @@ std::string_view GetProgramFaceForCharset(WinCharset charset) {
 
 // With none of the stand-ins installed, the system picks any fixed-pitch font for an empty name.
 std::string InstalledFaceFor(std::string_view face) {
-  static const auto standIn = std::ranges::find_if(kStandIns, [](const char* name) { return IsInstalled(name); });
   if (!IsProgramFace(face)) return std::string{face};
   if (UsesOwnFace(face)) return std::string{ProgramFaceName(*ProgramFaceNamed(face))};
-  return standIn == std::end(kStandIns) ? "" : *standIn;
+  return std::string{StandInFace()};
 }
 
 std::optional<FoundFont> GetFarEastFont(WinCharset charset) {
@@ -329,6 +334,7 @@ void CreateTerminalFonts(SIZE cell) {
   KnownSizes().clear();
   fonts.variants.clear();
   fonts.ownFaces.clear();
+  fonts.fallbacks.clear();
 }
 
 SIZE GetCellSize() { return Current().cell; }
@@ -363,6 +369,18 @@ CellFont GetProgramFaceFont(ProgramFace face, FontVariant variant) {
     const BYTE charset = face == ProgramFace::Ansi ? ANSI_CHARSET : SYMBOL_CHARSET;
     LOGFONTA description = Describe(ProgramFaceName(face), 0, charset);
     description.lfOutPrecision = OUT_RASTER_PRECIS;
+    font = CreateVariant(description, fonts.cell, variant);
+  }
+  return {font.font, font.stretch};
+}
+
+CellFont GetFallbackFont(FontVariant variant) {
+  if (StandInFace().empty()) return {};
+  CurrentFonts& fonts = Current();
+  VariantFont& font = fonts.fallbacks[variant];
+  if (!font.font) {
+    LOGFONTA description = Describe(StandInFace(), 0, DEFAULT_CHARSET);
+    description.lfOutPrecision = OUT_TT_ONLY_PRECIS;
     font = CreateVariant(description, fonts.cell, variant);
   }
   return {font.font, font.stretch};

@@ -22,6 +22,8 @@ bool IsProgramFace(std::string_view face);
 std::string_view GetProgramFaceForCharset(WinCharset charset);
 // The installed face that shows a face of the settings.
 std::string InstalledFaceFor(std::string_view face);
+// The first installed of the fixed-pitch fonts that stand in for the program's faces; empty when there is none.
+std::string_view StandInFace();
 
 struct FoundFont {
   std::string face;  // as the FontName setting takes it
@@ -62,6 +64,9 @@ CellFont GetTerminalFont(FontVariant variant = {});
 bool TerminalFontShows(char16_t character);
 // The symbol or control face in the cell size; no font while its file is not loaded.
 CellFont GetProgramFaceFont(ProgramFace face, FontVariant variant = {});
+// A scalable installed font in the cell size, for characters that neither the terminal font nor the program's faces
+// have; none when no such font is installed.
+CellFont GetFallbackFont(FontVariant variant = {});
 // Where the symbol face keeps a character of the special graphics set, the ANSI face one of the Windows Latin-1 set,
 // and the control face a control picture.
 std::optional<uint8_t> SymbolFaceCode(char16_t character);

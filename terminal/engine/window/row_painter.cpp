@@ -58,7 +58,7 @@ class RunPainter {
     for (size_t i = first; i < end; ++i) {
       const char16_t glyph = GlyphAt(cells, i);
       const bool drawn = IsDrawnGlyph(glyph) || !ControlPictureName(glyph).empty() || cells[i].cell.IsSoftGlyph() ||
-                         FromProgramFace(glyph);
+                         FromOtherFace(glyph);
       if (drawn) special.push_back(i);
       text += drawn ? L' ' : glyph;
       advances.push_back(cell_.cx);
@@ -111,27 +111,33 @@ class RunPainter {
                SRCCOPY);
   }
 
+  // A glyph of another face: the program's faces keep theirs at codes of their own, which reach a symbol font
+  // unchanged as bytes; a fallback font takes the character itself.
   struct FaceGlyph {
     CellFont face;
-    uint8_t code;
+    std::optional<uint8_t> code;
   };
 
-  // A character that the terminal font lacks is taken from one of the program's faces: the symbol face has the
-  // special graphics set, the ANSI face the Windows Latin-1 set.
-  std::optional<FaceGlyph> FromProgramFace(char16_t glyph) const {
+  // A character that the terminal font lacks is taken from one of the program's faces, where the symbol face has
+  // the special graphics set and the ANSI face the Windows Latin-1 set, or else from a scalable installed font.
+  std::optional<FaceGlyph> FromOtherFace(char16_t glyph) const {
     if (TerminalFontShows(glyph)) return std::nullopt;
     for (const auto& [face, code] :
          {std::pair{ProgramFace::Symbol, SymbolFaceCode(glyph)}, std::pair{ProgramFace::Ansi, AnsiFaceCode(glyph)}}) {
       if (!code) continue;
-      if (const CellFont font = GetProgramFaceFont(face, font_); font.font) return FaceGlyph{font, *code};
+      if (const CellFont font = GetProgramFaceFont(face, font_); font.font) return FaceGlyph{font, code};
     }
+    if (const CellFont font = GetFallbackFont(font_); font.font) return FaceGlyph{font, std::nullopt};
     return std::nullopt;
   }
 
-  // The faces keep their glyphs at codes of their own, which reach a symbol font unchanged as bytes.
-  void DrawFaceGlyph(const RECT& box, const CellFont& face, uint8_t code) const {
-    const char text = static_cast<char>(code);
-    DrawText(box, box.top, face, std::string_view{&text, 1}, {cell_.cx});
+  void DrawFaceGlyph(const RECT& box, const FaceGlyph& glyph, char16_t character) const {
+    if (glyph.code) {
+      const char byte = static_cast<char>(*glyph.code);
+      return DrawText(box, box.top, glyph.face, std::string_view{&byte, 1}, {cell_.cx});
+    }
+    const wchar_t wide = character;
+    DrawText(box, box.top, glyph.face, std::wstring_view{&wide, 1}, {cell_.cx});
   }
 
   void DrawSpecial(const RECT& box, Cell cell) const {
@@ -139,9 +145,9 @@ class RunPainter {
     if (IsDrawnGlyph(glyph)) return DrawGlyph(dc_, box, glyph, colors_.text, colors_.background);
     if (const auto code = ControlFaceCode(glyph)) {
       if (const CellFont face = GetProgramFaceFont(ProgramFace::Control, font_); face.font)
-        return DrawFaceGlyph(box, face, *code);
+        return DrawFaceGlyph(box, {face, code}, glyph);
     }
-    if (const auto own = FromProgramFace(glyph)) return DrawFaceGlyph(box, own->face, own->code);
+    if (const auto other = FromOtherFace(glyph)) return DrawFaceGlyph(box, *other, glyph);
     if (const std::wstring_view name = ControlPictureName(glyph); !name.empty()) return DrawControlPicture(box, name);
     const bool wide = Engine().screen.Columns() >= kWideScreenColumns;
     if (const SoftGlyph* soft = Engine().softFont.Find(cell.character - kFirstSoftGlyph, wide))
