@@ -39,10 +39,13 @@ constexpr NationalFace kNationalFaces[] = {
     {ProgramFace::Cyrillic, WinCharset::Cyrillic},     {ProgramFace::Hebrew, WinCharset::Hebrew},
     {ProgramFace::EastEurope, WinCharset::EastEurope}, {ProgramFace::Thai, WinCharset::Thai}};
 
-// The special graphics set keeps its own codes in the symbol face; the control face has the picture of control
-// character n at 0x40 + n.
+// The special graphics set keeps its own codes in the symbol face, and the technical set its codes with the high bit
+// set; the control face has the picture of control character n at 0x40 + n.
 constexpr uint8_t kFirstSymbolCode = 0x5F;
 constexpr uint8_t kLastSymbolCode = 0x7E;
+constexpr uint8_t kFirstTechnicalCode = 0x21;
+constexpr uint8_t kLastTechnicalCode = 0x7E;
+constexpr uint8_t kTechnicalCodeShift = 0x80;
 constexpr char16_t kFirstControlPicture = u'\u2400';
 constexpr char16_t kLastControlPicture = u'\u2424';
 constexpr uint8_t kFirstControlCode = 0x40;
@@ -390,6 +393,10 @@ std::optional<uint8_t> SymbolFaceCode(char16_t character) {
   const UnicodeTable& special = UnicodeTableOf(CharsetCode::SpecialGraphics);
   for (int code = kFirstSymbolCode; code <= kLastSymbolCode; ++code) {
     if (special[code] == character) return static_cast<uint8_t>(code);
+  }
+  const UnicodeTable& technical = UnicodeTableOf(CharsetCode::Technical);
+  for (int code = kFirstTechnicalCode; code <= kLastTechnicalCode; ++code) {
+    if (technical[code] == character) return static_cast<uint8_t>(code + kTechnicalCodeShift);
   }
   return std::nullopt;
 }

@@ -67,8 +67,8 @@ CellFont GetProgramFaceFont(ProgramFace face, FontVariant variant = {});
 // A scalable installed font in the cell size, for characters that neither the terminal font nor the program's faces
 // have; none when no such font is installed.
 CellFont GetFallbackFont(FontVariant variant = {});
-// Where the symbol face keeps a character of the special graphics set, the ANSI face one of the Windows Latin-1 set,
-// and the control face a control picture.
+// Where the symbol face keeps a character of the special graphics or the technical set, the ANSI face one of the
+// Windows Latin-1 set, and the control face a control picture.
 std::optional<uint8_t> SymbolFaceCode(char16_t character);
 std::optional<uint8_t> AnsiFaceCode(char16_t character);
 std::optional<uint8_t> ControlFaceCode(char16_t character);

@@ -169,6 +169,10 @@ TEST(ScreenFontFilesTest, TheSymbolAndControlFacesHaveTheirPiecesAtTheirCodes) {
   EXPECT_EQ(std::ranges::count(across, std::string(8, '#')), 1);
   const std::vector<std::string> down = Glyph(Describe("v_symbol", 16, SYMBOL_CHARSET, OUT_RASTER_PRECIS), 'x');
   EXPECT_TRUE(std::ranges::all_of(down, [](const std::string& row) { return std::ranges::count(row, '#') == 1; }));
+  // The pieces of a large integral, the technical set's 0x24 and 0x25 with the high bit set, meet across the rows.
+  const LOGFONTA symbols = Describe("v_symbol", 16, SYMBOL_CHARSET, OUT_RASTER_PRECIS);
+  EXPECT_NE(Glyph(symbols, '\xA4').back().find('#'), std::string::npos);
+  EXPECT_NE(Glyph(symbols, '\xA5').front().find('#'), std::string::npos);
   // The picture of ESC, at 0x40 + 0x1B, has ink; the code below the pictures has none.
   const LOGFONTA pictures = Describe("v_control", 16, SYMBOL_CHARSET, OUT_RASTER_PRECIS);
   const auto inked = [](const std::vector<std::string>& rows) {
