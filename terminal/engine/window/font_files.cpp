@@ -192,7 +192,10 @@ bool InstallBitmapFonts() {
   const auto terminalFile = LocateProductFile(ProductFolder::Fonts, BitmapFontFileName(ProgramFace::Ansi));
   if (!terminalFile) return false;
   const LoadResult result = LoadBitmapFonts(std::string{base::FolderOf(*terminalFile)});
-  if (result == LoadResult::Failed || !IsBitmapFaceLoaded(ProgramFace::Symbol)) return false;
+  if (result == LoadResult::Failed || !IsBitmapFaceLoaded(ProgramFace::Symbol)) {
+    RemoveBitmapFonts();  // what failed leaves the system as it was
+    return false;
+  }
   if (result == LoadResult::Loaded) {
     for (const ProgramFace face : {ProgramFace::Ansi, ProgramFace::Symbol}) IsTrueTypeFontInstalled(face);
   }

@@ -253,6 +253,15 @@ TEST_F(FontInstallationTest, TakesTheBitmapFacesOutAgain) {
   EXPECT_TRUE(RasterFonts("v_symbol").empty());
 }
 
+TEST_F(FontInstallationTest, GivesUpWithoutTheSymbolFaceAndLeavesNoFontLoaded) {
+  const std::string symbol = base::JoinPath(FontsFolder(), "v_symbo_.FON");
+  ASSERT_TRUE(DeleteFileA(symbol.c_str()));
+  EXPECT_FALSE(InstallBitmapFonts());
+  EXPECT_TRUE(RasterFonts("v_ansi").empty());
+  EXPECT_FALSE(IsBitmapFaceLoaded(ProgramFace::Ansi));
+  Copy("v_symbo_.FON");
+}
+
 TEST_F(FontInstallationTest, KeepsTheFacesOfASessionThatStartedLaterWhenAnEarlierOneEnds) {
   const std::string earlier = base::JoinPath(FontsFolder(), "v_ansi_.FON");
   ASSERT_GT(AddFontResourceA(earlier.c_str()), 0);
