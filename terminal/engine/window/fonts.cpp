@@ -417,6 +417,14 @@ std::optional<uint8_t> ControlFaceCode(char16_t character) {
   return static_cast<uint8_t>(kFirstControlCode + (character - kFirstControlPicture));
 }
 
+win::Font CreateStatusFaceFont(int height) {
+  height = std::max<int>(height, kMinimumCellSize.cy);
+  LOGFONTA description = DescribeSettingsFont(height);
+  description.lfWeight = FW_NORMAL;
+  description.lfItalic = FALSE;
+  return std::move(CreateVariant(description, {height / 2, height}, {}).font);
+}
+
 void SendFontToWindow(HWND window, POINT cursor) {
   const HIMC context = ImmGetContext(window);
   if (!context) return;

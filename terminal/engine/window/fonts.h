@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/win/handles.h"
 #include "terminal/engine/charsets/charset_code.h"
 #include "terminal/engine/window/font_files.h"
 
@@ -72,6 +73,9 @@ CellFont GetFallbackFont(FontVariant variant = {});
 std::optional<uint8_t> SymbolFaceCode(char16_t character);
 std::optional<uint8_t> AnsiFaceCode(char16_t character);
 std::optional<uint8_t> ControlFaceCode(char16_t character);
+
+// The terminal face with text of this height, half as wide, for the status line.
+win::Font CreateStatusFaceFont(int height);
 
 // Tells the input method where the cursor is, and in which font to compose.
 void SendFontToWindow(HWND window, POINT cursor);

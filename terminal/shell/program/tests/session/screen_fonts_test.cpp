@@ -1,7 +1,13 @@
+#include <array>
+
+#include "base/win/guards.h"
 #include "terminal/engine/window/font_files.h"
 #include "terminal/engine/window/fonts.h"
+#include "terminal/resources/frame_ids.h"
 #include "terminal/shell/frame/about.h"
+#include "terminal/shell/frame/layout.h"
 #include "terminal/shell/program/tests/session/session_test.h"
+#include "terminal/shell/services/app_windows.h"
 
 namespace terminal {
 namespace {
@@ -12,6 +18,18 @@ TEST_F(SessionTest, DrawsWithItsOwnFacesAndNamesTheTerminalFacesVersion) {
   EXPECT_TRUE(IsBitmapFaceLoaded(ProgramFace::Symbol));
   EXPECT_EQ(InstalledFaceFor("v_ansi"), "v_ansi");
   EXPECT_NE(SupportReport().find("v_ansi  1.0"), std::string::npos) << SupportReport();
+}
+
+TEST_F(SessionTest, WritesTheStatusLineInTheTerminalsFace) {
+  SetSettingOn(SettingId::ShowStatusBar);
+  LayoutFrame();
+  const HWND bar = GetDlgItem(MainWindow(), IDC_STATUS_LINE);
+  ASSERT_TRUE(bar);
+  win::WindowDc dc{bar};
+  const win::Selected inUse{dc, reinterpret_cast<HFONT>(SendMessageA(bar, WM_GETFONT, 0, 0))};
+  std::array<char, LF_FACESIZE> face{};
+  GetTextFaceA(dc, LF_FACESIZE, face.data());
+  EXPECT_STREQ(face.data(), "v_ansi");
 }
 
 TEST_F(SessionTest, FitsCellsToTheSizesOfTheBitmapFaces) {
