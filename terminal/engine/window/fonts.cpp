@@ -307,6 +307,18 @@ std::optional<FoundFont> GetFarEastFont(WinCharset charset) {
   return std::nullopt;
 }
 
+SIZE GetMinimumCellSize() {
+  SIZE smallest = kMinimumCellSize;
+  for (const std::string& face :
+       {std::string{DescribeSettingsFont(0).lfFaceName}, std::string{ProgramFaceName(ProgramFace::Symbol)}}) {
+    const std::vector<SIZE>& sizes = RasterSizes(face);
+    if (sizes.empty()) continue;
+    const auto narrowest = std::ranges::min(sizes, {}, &SIZE::cx);
+    smallest = {std::max(smallest.cx, narrowest.cx), std::max(smallest.cy, sizes.front().cy)};
+  }
+  return smallest;
+}
+
 SIZE CellSizeForPoints(int points) {
   const int height = usek::HeightFromPoints(win::WindowDc{}, std::clamp(points, kSmallestPoints, kLargestPoints));
   const RealisedFont font{DescribeSettingsFont(height)};

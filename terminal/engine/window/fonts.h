@@ -35,6 +35,9 @@ struct FoundFont {
 // A fixed-pitch font that really has the character set.
 std::optional<FoundFont> GetFarEastFont(WinCharset charset);
 
+// The smallest cell: at least kMinimumCellSize, and no smaller than the smallest sizes of the terminal face and of the
+// symbol face where these are bitmap faces.
+SIZE GetMinimumCellSize();
 // The cell of the font of the settings at a size in points, which is kept between 5 and 28.
 SIZE CellSizeForPoints(int points);
 int GetAverageCharWidth(int cellHeight);

@@ -48,6 +48,8 @@ TEST_F(SessionTest, FitsCellsToTheSizesOfTheBitmapFaces) {
     const SIZE cell = ComputeCellSize(fit.room);
     EXPECT_EQ(std::pair(cell.cx, cell.cy), std::pair(fit.cell.cx, fit.cell.cy)) << fit.room.cx << "x" << fit.room.cy;
   }
+  const SIZE smallest = GetMinimumCellSize();
+  EXPECT_EQ(std::pair(smallest.cx, smallest.cy), std::pair(5L, 10L));
 }
 
 TEST_F(SessionTest, OffersOnlyTheNationalFacesThatAreInstalled) {
