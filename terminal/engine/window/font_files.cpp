@@ -61,12 +61,16 @@ LoadedFonts& Loaded() {
   return loaded;
 }
 
-// A screen font of the kind that tells whether a face is a TrueType one.
+// A screen font of the kind that tells whether a face is a TrueType one. It is larger than any bitmap size of the
+// program's faces, so that a face that has both answers with its TrueType copy.
 struct ProbeFont {
+  static constexpr int kHeight = 40;
+  static constexpr int kWidth = 20;
+
   ProbeFont(std::string_view name, BYTE quality) {
     const bool thai = ProgramFaceNamed(name) == ProgramFace::Thai;
-    LOGFONTA description{.lfHeight = 40,
-                         .lfWidth = 20,
+    LOGFONTA description{.lfHeight = kHeight,
+                         .lfWidth = kWidth,
                          .lfWeight = FW_NORMAL,
                          .lfCharSet = static_cast<BYTE>(thai ? THAI_CHARSET : DEFAULT_CHARSET),
                          .lfOutPrecision = OUT_TT_PRECIS,
