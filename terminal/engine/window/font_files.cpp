@@ -30,8 +30,8 @@ constexpr FaceRow kFaces[] = {
     {ProgramFace::Thai, "V_thai", "V_thai"},
     {ProgramFace::Dialog, "dialog", ""},
     {ProgramFace::Greek, "v_greek", ""},
-    {ProgramFace::Turkish, "v_turkish", ""},
-    {ProgramFace::EastEurope, "v_eeurope", ""},
+    {ProgramFace::Turkish, "v_turkish", "v_turki_"},
+    {ProgramFace::EastEurope, "v_eeurope", "v_eeuro_"},
     {ProgramFace::Cyrillic, "v_cyrillic", ""},
     {ProgramFace::Hebrew, "v_hebrew", ""},
 };
@@ -41,6 +41,8 @@ constexpr char kLocationsSection[] = "Font Locations";
 
 // Where a face's files were registered from, as the registry keeps it.
 enum class Location { Default, ResourceFile, TrueTypeFile };
+
+static_assert(std::size(kFaces) == kProgramFaceCount);
 
 const FaceRow& RowOf(ProgramFace face) { return kFaces[static_cast<size_t>(face)]; }
 int IndexOf(ProgramFace face) { return static_cast<int>(face); }
@@ -52,8 +54,8 @@ std::string LocationName(ProgramFace face, Location kind) {
 struct LoadedFonts {
   std::string folder;              // of the bitmap font files
   std::vector<std::string> added;  // files that this program added
-  std::array<bool, kFacesWithFiles> faces{};
-  std::array<bool, kFacesWithFiles> trueTypeCopies{};
+  std::array<bool, kProgramFaceCount> faces{};
+  std::array<bool, kProgramFaceCount> trueTypeCopies{};
 };
 
 LoadedFonts& Loaded() {
@@ -162,7 +164,8 @@ enum class LoadResult { Failed, Loaded, AlreadyThere };
 LoadResult LoadBitmapFonts(const std::string& folder) {
   LoadedFonts& loaded = Loaded();
   const bool there = HasRasterFace(ProgramFaceName(ProgramFace::Ansi));
-  for (int i = 0; i < kFacesWithFiles; ++i) {
+  for (int i = 0; i < kProgramFaceCount; ++i) {
+    if (RowOf(ProgramFace(i)).fileStem.empty()) continue;
     const std::string path = base::JoinPath(folder, BitmapFontFileName(ProgramFace(i)));
     const bool added = win::FileExists(path) && LoadBitmapFile(path);
     loaded.faces[i] = added || HasRasterFace(RowOf(ProgramFace(i)).name);
@@ -170,7 +173,7 @@ LoadResult LoadBitmapFonts(const std::string& folder) {
   if (!loaded.faces[IndexOf(ProgramFace::Ansi)]) return LoadResult::Failed;
   loaded.folder = folder;
   if (there) {
-    for (int i = 0; i < kFacesWithFiles; ++i)
+    for (int i = 0; i < kFacesWithCopies; ++i)
       loaded.trueTypeCopies[i] = loaded.faces[i] && IsFontAvailable(ProgramFace(i));
     return LoadResult::AlreadyThere;
   }
@@ -188,7 +191,9 @@ std::optional<ProgramFace> ProgramFaceNamed(std::string_view name) {
   return row == std::end(kFaces) ? std::nullopt : std::optional(row->face);
 }
 
-std::string BitmapFontFileName(ProgramFace face) { return std::string{RowOf(face).fileStem} + ".FON"; }
+std::string BitmapFontFileName(ProgramFace face) {
+  return RowOf(face).fileStem.empty() ? "" : std::string{RowOf(face).fileStem} + ".FON";
+}
 std::string TrueTypeFileName(ProgramFace face) { return std::string{RowOf(face).name.substr(0, kShortStem)} + ".TTF"; }
 std::string ResourceFileName(ProgramFace face) { return std::string{RowOf(face).name.substr(0, kShortStem)} + ".FOT"; }
 
@@ -213,11 +218,9 @@ void RemoveBitmapFonts() {
   loaded = {};
 }
 
-bool IsBitmapFaceLoaded(ProgramFace face) { return IndexOf(face) < kFacesWithFiles && Loaded().faces[IndexOf(face)]; }
+bool IsBitmapFaceLoaded(ProgramFace face) { return Loaded().faces[IndexOf(face)]; }
 
-bool HasTrueTypeCopy(ProgramFace face) {
-  return IndexOf(face) < kFacesWithFiles && Loaded().trueTypeCopies[IndexOf(face)];
-}
+bool HasTrueTypeCopy(ProgramFace face) { return Loaded().trueTypeCopies[IndexOf(face)]; }
 
 bool IsTrueTypeFontInstalled(ProgramFace face) {
   if (!TrueTypeEnabled()) return false;
@@ -233,7 +236,7 @@ bool IsTrueTypeFontInstalled(ProgramFace face) {
     trueTypeFolder = base::FolderOf(LocateProductFile(ProductFolder::Fonts, TrueTypeFileName(face)).value_or(""));
   }
   StoreLocations(face, resourceFolder, trueTypeFolder);
-  if (IndexOf(face) < kFacesWithFiles) Loaded().trueTypeCopies[IndexOf(face)] = true;
+  Loaded().trueTypeCopies[IndexOf(face)] = true;
   return true;
 }
 
@@ -278,7 +281,7 @@ bool IsFontAvailable(ProgramFace face) {
 std::string GetFontVersion(std::string_view name) {
   constexpr DWORD kHeadTable = 0x64616568;  // "head", as GetFontData takes a tag
   constexpr size_t kHeadStart = 8;          // version, then the revision as two 16-bit numbers
-  for (int i = 0; i < kFacesWithFiles; ++i) {
+  for (int i = 0; i < kFacesWithCopies; ++i) {
     if (!name.empty() && base::StartsWithIgnoringCase(RowOf(ProgramFace(i)).fileStem, name)) {
       name = RowOf(ProgramFace(i)).name;
       break;

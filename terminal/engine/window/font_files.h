@@ -13,11 +13,14 @@ namespace terminal {
 // By their index in the table of the program's faces.
 enum class ProgramFace { Ansi, Symbol, Control, Thai, Dialog, Greek, Turkish, EastEurope, Cyrillic, Hebrew };
 
-inline constexpr int kFacesWithFiles = 4;  // Ansi to Thai have bitmap font files of their own
+inline constexpr int kProgramFaceCount = 10;
+// Ansi to Thai have bitmap font files and TrueType copies, named after them; of the national faces, the Turkish and
+// the East European one have bitmap font files.
+inline constexpr int kFacesWithCopies = 4;
 
 std::string_view ProgramFaceName(ProgramFace face);
 std::optional<ProgramFace> ProgramFaceNamed(std::string_view name);
-// "v_ansi_.FON"; for the first four faces only.
+// "v_ansi_.FON"; empty for a face without a bitmap font file.
 std::string BitmapFontFileName(ProgramFace face);
 // The face name cut to eight characters, with ".TTF" and ".FOT".
 std::string TrueTypeFileName(ProgramFace face);

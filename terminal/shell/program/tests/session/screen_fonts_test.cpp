@@ -54,7 +54,9 @@ TEST_F(SessionTest, FitsCellsToTheSizesOfTheBitmapFaces) {
 
 TEST_F(SessionTest, OffersOnlyTheNationalFacesThatAreInstalled) {
   EXPECT_EQ(GetProgramFaceForCharset(WinCharset::Ansi), "v_ansi");
-  // The program has no Greek or Thai face files, so another font must be found for those sets.
+  EXPECT_EQ(GetProgramFaceForCharset(WinCharset::Turkish), "v_turkish");
+  EXPECT_EQ(GetProgramFaceForCharset(WinCharset::EastEurope), "v_eeurope");
+  // The program has no Greek or Thai face, so another font must be found for those sets.
   EXPECT_EQ(GetProgramFaceForCharset(WinCharset::Greek), "");
   EXPECT_EQ(GetProgramFaceForCharset(WinCharset::Thai), "");
 }
