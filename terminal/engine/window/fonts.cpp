@@ -115,10 +115,11 @@ FaceSizes& KnownSizes() {
   return known;
 }
 
-// The cells of a bitmap face, by height; none for a face that scales.
+// The cells of a bitmap face, by height; none for a face that scales, nor for the empty name, which would list the
+// first font of every face.
 const std::vector<SIZE>& RasterSizes(std::string_view face) {
   const auto [entry, added] = KnownSizes().try_emplace(std::string{face});
-  if (added) {
+  if (added && !face.empty()) {
     LOGFONTA description = Describe(face, 0, DEFAULT_CHARSET);
     description.lfPitchAndFamily = 0;
     EnumFontFamiliesExA(win::WindowDc{}, &description, NoteRasterSize, reinterpret_cast<LPARAM>(&entry->second), 0);
