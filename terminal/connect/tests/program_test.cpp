@@ -159,7 +159,8 @@ TEST_F(TerminalTest, AFailedTransferWithTheOlderProtocolStopsTheScript) {
 
 TEST_F(TerminalTest, WithoutTheTransferLibraryADownloadFailsOpenly) {
   const testing::TempFolder installation;
-  for (const char* file : {"KESTA.exe", "KESTAENU.NLR", "tbrk6x.dll"}) {
+  for (const char* file :
+       {"KESTA.exe", "KESTAENU.NLR", "tbrk6x.dll", "v_ansi_.FON", "v_symbo_.FON", "v_ansi.TTF", "v_symbol.TTF"}) {
     std::filesystem::copy_file(testing::DistPath(file), installation.Path(file));
   }
   const testing::TcpListener listener;

@@ -54,8 +54,9 @@ void StoreWithinRange(SettingId id, int value, int maximum) {
 SIZE TerminalNaturalSize() { return WindowFor(SettingsCell()); }
 
 SIZE TerminalSizeForCellHeight(int height) {
-  height = std::max<int>(height, kMinimumCellSize.cy);
-  return WindowFor({std::max<LONG>(GetAverageCharWidth(height), kMinimumCellSize.cx), height});
+  const SIZE smallest = GetMinimumCellSize();
+  height = std::max<int>(height, smallest.cy);
+  return WindowFor({std::max<LONG>(GetAverageCharWidth(height), smallest.cx), height});
 }
 
 DisplayLayout LayOutDisplay(SIZE window) {

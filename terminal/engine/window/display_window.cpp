@@ -76,6 +76,8 @@ class TerminalWindow : public win::Window {
   }
   BlinkState Blink() const;
   void NoteCursor();
+  // The input method of a double-byte session composes at the cursor, in the terminal's font.
+  void TellInputMethod() const;
   void NotePrinterMode();
   void Show(const ScreenImage::Change& change);
   void CopyToWindow(HDC dc, RECT area) const;
@@ -115,6 +117,7 @@ void TerminalWindow::LayOut() {
     Engine().view.SetWindowSize(layout.rows, layout.columns);
     Engine().view.FollowCursor({});
     origin = layout.origin;
+    TellInputMethod();
     grid_ = Grid();
     ShowScrollBar(Hwnd(), SB_VERT, IsSettingOn(SettingId::ShowVerticalScrollBar));
     ShowScrollBar(Hwnd(), SB_HORZ, layout.horizontalBar);
@@ -146,7 +149,12 @@ void TerminalWindow::NoteCursor() {
   if (std::exchange(cursor_, engine.screen.GetCursor()) == engine.screen.GetCursor()) return;
   cursorMovedAt_ = NowMilliseconds();
   Shell().RefreshStatusLine();
+  TellInputMethod();
+}
+
+void TerminalWindow::TellInputMethod() const {
   if (!IsSettingOn(SettingId::DoubleByteInUse)) return;
+  const Emulator& engine = Engine();
   POINT point{origin.x + (cursor_.column - engine.view.LeftColumn()) * GetCellSize().cx,
               origin.y + (engine.screen.ScreenTopLine() + cursor_.row - engine.view.TopLine()) * GetCellSize().cy};
   MapWindowPoints(Hwnd(), MainWindow(), &point, 1);

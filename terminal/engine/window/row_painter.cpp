@@ -21,6 +21,15 @@ COLORREF OnDevice(COLORREF color) {
   return GetAppPalette() ? PALETTERGB(GetRValue(color), GetGValue(color), GetBValue(color)) : color;
 }
 
+void TextOutOpaque(HDC dc, int x, int y, const RECT& area, std::wstring_view text, const std::vector<int>& advances) {
+  ExtTextOutW(dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &area, text.data(), static_cast<UINT>(text.size()), advances.data());
+}
+
+// Bytes for a face whose glyphs are at codes of its own.
+void TextOutOpaque(HDC dc, int x, int y, const RECT& area, std::string_view text, const std::vector<int>& advances) {
+  ExtTextOutA(dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &area, text.data(), static_cast<UINT>(text.size()), advances.data());
+}
+
 bool LookAlike(const ShownCell& a, const ShownCell& b) {
   return a.marks == b.marks && ((a.cell.attributes ^ b.cell.attributes) & ~attribute::kClass) == 0;
 }
@@ -48,17 +57,14 @@ class RunPainter {
     std::vector<size_t> special;
     for (size_t i = first; i < end; ++i) {
       const char16_t glyph = GlyphAt(cells, i);
-      const bool drawn = IsDrawnGlyph(glyph) || !ControlPictureName(glyph).empty() || cells[i].cell.IsSoftGlyph();
+      const bool drawn = IsDrawnGlyph(glyph) || !ControlPictureName(glyph).empty() || cells[i].cell.IsSoftGlyph() ||
+                         FromOtherFace(glyph);
       if (drawn) special.push_back(i);
       text += drawn ? L' ' : glyph;
       advances.push_back(cell_.cx);
     }
     text.erase(text.find_last_not_of(L' ') + 1);
-    SetTextColor(dc_, colors_.text);
-    SetBkColor(dc_, colors_.background);
-    const win::Selected font{dc_, GetTerminalFont(font_)};
-    ExtTextOutW(dc_, area.left, top, ETO_OPAQUE | ETO_CLIPPED, &area, text.data(), static_cast<UINT>(text.size()),
-                advances.data());
+    DrawText(area, top, GetTerminalFont(font_), std::wstring_view{text}, advances);
 
     for (const size_t i : special) {
       const int left = area.left + static_cast<int>(i - first) * cell_.cx;
@@ -77,9 +83,71 @@ class RunPainter {
                   : Engine().translation.CellToUnicode(cell);
   }
 
+  // Text in a font that is narrower than the cells, as a bitmap font on a double-width line is, is drawn at the
+  // font's own width and stretched across them.
+  template <class Char>
+  void DrawText(const RECT& area, int top, const CellFont& font, std::basic_string_view<Char> text,
+                const std::vector<int>& advances) const {
+    // A drawn glyph before may have changed the colours.
+    SetTextColor(dc_, colors_.text);
+    SetBkColor(dc_, colors_.background);
+    if (font.stretch == 1) {
+      const win::Selected selected{dc_, font.font};
+      TextOutOpaque(dc_, area.left, top, area, text, advances);
+      return;
+    }
+    const SIZE narrow{(win::Width(area) + font.stretch - 1) / font.stretch, win::Height(area)};
+    const win::Dc memory{CreateCompatibleDC(dc_)};
+    const win::Bitmap picture{CreateCompatibleBitmap(dc_, narrow.cx, narrow.cy)};
+    const win::Selected drawn{memory, picture};
+    const win::Selected selected{memory, font.font};
+    if (const HPALETTE palette = GetAppPalette()) SelectPalette(memory, palette, TRUE);
+    SetTextColor(memory, colors_.text);
+    SetBkColor(memory, colors_.background);
+    std::vector<int> narrowAdvances;
+    for (const int advance : advances) narrowAdvances.push_back(advance / font.stretch);
+    TextOutOpaque(memory, 0, top - area.top, {0, 0, narrow.cx, narrow.cy}, text, narrowAdvances);
+    StretchBlt(dc_, area.left, area.top, win::Width(area), win::Height(area), memory, 0, 0, narrow.cx, narrow.cy,
+               SRCCOPY);
+  }
+
+  // A glyph of another face: the program's faces keep theirs at codes of their own, which reach a symbol font
+  // unchanged as bytes; a fallback font takes the character itself.
+  struct FaceGlyph {
+    CellFont face;
+    std::optional<uint8_t> code;
+  };
+
+  // A character that the terminal font lacks is taken from one of the program's faces, where the symbol face has
+  // the special graphics set and the ANSI face the Windows Latin-1 set, or else from a scalable installed font.
+  std::optional<FaceGlyph> FromOtherFace(char16_t glyph) const {
+    if (TerminalFontShows(glyph)) return std::nullopt;
+    for (const auto& [face, code] :
+         {std::pair{ProgramFace::Symbol, SymbolFaceCode(glyph)}, std::pair{ProgramFace::Ansi, AnsiFaceCode(glyph)}}) {
+      if (!code) continue;
+      if (const CellFont font = GetProgramFaceFont(face, font_); font.font) return FaceGlyph{font, code};
+    }
+    if (const CellFont font = GetFallbackFont(font_); font.font) return FaceGlyph{font, std::nullopt};
+    return std::nullopt;
+  }
+
+  void DrawFaceGlyph(const RECT& box, const FaceGlyph& glyph, char16_t character) const {
+    if (glyph.code) {
+      const char byte = static_cast<char>(*glyph.code);
+      return DrawText(box, box.top, glyph.face, std::string_view{&byte, 1}, {cell_.cx});
+    }
+    const wchar_t wide = character;
+    DrawText(box, box.top, glyph.face, std::wstring_view{&wide, 1}, {cell_.cx});
+  }
+
   void DrawSpecial(const RECT& box, Cell cell) const {
     const char16_t glyph = Engine().translation.CellToUnicode(cell);
     if (IsDrawnGlyph(glyph)) return DrawGlyph(dc_, box, glyph, colors_.text, colors_.background);
+    if (const auto code = ControlFaceCode(glyph)) {
+      if (const CellFont face = GetProgramFaceFont(ProgramFace::Control, font_); face.font)
+        return DrawFaceGlyph(box, {face, code}, glyph);
+    }
+    if (const auto other = FromOtherFace(glyph)) return DrawFaceGlyph(box, *other, glyph);
     if (const std::wstring_view name = ControlPictureName(glyph); !name.empty()) return DrawControlPicture(box, name);
     const bool wide = Engine().screen.Columns() >= kWideScreenColumns;
     if (const SoftGlyph* soft = Engine().softFont.Find(cell.character - kFirstSoftGlyph, wide))
@@ -90,7 +158,9 @@ class RunPainter {
   void DrawControlPicture(const RECT& box, std::wstring_view name) const {
     FontVariant small = font_;
     small.small = true;
-    const win::Selected font{dc_, GetTerminalFont(small)};
+    const win::Selected font{dc_, GetTerminalFont(small).font};
+    SetTextColor(dc_, colors_.text);
+    SetBkColor(dc_, colors_.background);
     ExtTextOutW(dc_, box.left, box.top, ETO_CLIPPED, &box, &name[0], 1, nullptr);
     ExtTextOutW(dc_, box.left + cell_.cx * 2 / 5, box.top + cell_.cy * 2 / 5, ETO_CLIPPED, &box, &name[1], 1, nullptr);
   }

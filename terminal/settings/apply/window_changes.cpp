@@ -37,6 +37,9 @@ void ApplyFrameChange(const SettingChange& change) {
     case Id::FontCharSet:
     case Id::FontWeight:
     case Id::FontItalic:
+      // The status line is written in the terminal's face too.
+      LayoutStatusFont();
+      return ApplyWindowSizeSetting();
     case Id::AutoFontSize:
     case Id::ShowTerminalFrame:
     case Id::ShowStatusBar:

@@ -6,6 +6,7 @@
 #include "base/win/files.h"
 #include "base/win/module.h"
 #include "terminal/connect/connection/session_connection.h"
+#include "terminal/engine/window/font_files.h"
 #include "terminal/engine/window/fonts.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/frame_ids.h"

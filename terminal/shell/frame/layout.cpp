@@ -58,7 +58,8 @@ void StepFont(int direction) {
                       std::clamp(size, GetSettingMinimum(SettingId::FontSize), GetSettingMaximum(SettingId::FontSize)));
   }
   const SIZE cell = GetCellSize();
-  for (int step = 1; step <= kLargestFontStep && cell.cy + step * direction >= kMinimumCellSize.cy; ++step) {
+  const int lowest = GetMinimumCellSize().cy;
+  for (int step = 1; step <= kLargestFontStep && cell.cy + step * direction >= lowest; ++step) {
     frame.cellHeight = cell.cy + step * direction;
     if (GetAverageCharWidth(frame.cellHeight) != cell.cx) break;
   }

@@ -13,6 +13,7 @@
 #include "terminal/common/ticks.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/engine/emulator.h"
+#include "terminal/engine/window/fonts.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/shell/frame/layout.h"
 #include "terminal/shell/services/app_windows.h"
@@ -72,10 +73,12 @@ int MeasureTextHeight(HFONT font) {
   return metrics.tmHeight;
 }
 
+// The terminal's face, as high as the system's status font.
 void UseStatusFont() {
   NONCLIENTMETRICSA metrics{.cbSize = sizeof(NONCLIENTMETRICSA)};
   SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
   win::Font font{CreateFontIndirectA(&metrics.lfStatusFont)};
+  if (win::Font face = font ? CreateStatusFaceFont(MeasureTextHeight(font)) : win::Font{}) font = std::move(face);
   const auto inUse = reinterpret_cast<WPARAM>(font ? font.Get() : GetStockObject(DEFAULT_GUI_FONT));
   // The typed command shares the strip, so it takes the same font.
   status.bar.Send(WM_SETFONT, inUse);

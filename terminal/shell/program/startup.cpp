@@ -16,6 +16,7 @@
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/install.h"
 #include "terminal/connect/library_transfer/transfer_services.h"
+#include "terminal/engine/window/font_files.h"
 #include "terminal/input/keyboard.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/input/printing/print_commands.h"
@@ -140,7 +141,12 @@ bool CreateSession(FrameWindow& frame) {
   InstallLayers();
   automation::InstallAutomation();
   StartSettings();
-  if (!CreateSessionConnection() || !OpenHostChannel() || !frame.Open()) return false;
+  if (!CreateSessionConnection() || !OpenHostChannel()) return false;
+  if (!InstallBitmapFonts()) {
+    ShowMessage(IDS_SCREEN_FONTS_MISSING, kError);
+    return false;
+  }
+  if (!frame.Open()) return false;
   InitKeyboard();
   InstallConnect();
   InstallPrinting();
@@ -188,6 +194,7 @@ int RunTerminal(std::string_view arguments, int show) {
 
   RunMainLoop();
   automation::StopAutomation();
+  RemoveBitmapFonts();
   if (App().endSession) ExitWindowsEx(EWX_LOGOFF, 0);
   return EXIT_SUCCESS;
 }

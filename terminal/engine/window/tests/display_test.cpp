@@ -44,6 +44,17 @@ TEST_F(TerminalTest, DrawsLinesThatJoinAndAnsiColors) {
   EXPECT_EQ(display.Pixels().Crop(line).Count(0x000080), static_cast<size_t>(line.width * (line.height - 1)));
 }
 
+TEST_F(TerminalTest, DrawsWhatTheTerminalFaceLacksFromTheProgramsOtherFaces) {
+  auto [terminal, host] = StartWithHost(WithSettings({{SettingId::DisplayRows, 24}}));
+  const Window display = terminal.Display();
+  // Less-or-equal of the special graphics set, an integral of the technical set, and the picture of SOH: the bitmap
+  // terminal face has none of them, and would leave the cells blank.
+  Show(host, "\033[?25l\033(0y\033(>?\033(B\033[3h\001\033[3l");
+  const auto inked = [&](int column) { return display.Pixels().Crop(CellArea(display, 0, column)).Count(kBlack) > 0; };
+  WaitFor([&] { return inked(0) && inked(1) && inked(2); }, "ink in the three cells");
+  EXPECT_FALSE(inked(7));
+}
+
 // The first and the end column of the pixels of this colour on a line of the window.
 std::pair<int, int> Extent(const testing::Image& image, int y, testing::Rgb colour) {
   int first = -1;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 
 #include "terminal/companions/kmpk6x/layouts/keyboard_layouts.h"
@@ -163,10 +164,10 @@ TEST_F(KeyMapEditorTest, TheOnScreenKeyboardTypesItsKeysUnlessTheKeyboardIsLocke
   const Window keyboard = Desktop::WaitForWindow({.className = "KmpKeyboardWindow"});
   const Window picture = keyboard.Child({.className = "KmpKeyboardPicture"});
   Photograph("terminal_keyboard.png");
-  // Not yet placed by the user, it stands centred under the main window.
+  // Not yet placed by the user, it stands centred under the main window, as far as the screen lets it.
   const testing::Rect main = terminal.Main().Frame();
   const testing::Rect frame = keyboard.Frame();
-  EXPECT_EQ(frame.x, main.x + (main.width - frame.width) / 2 + 1);
+  EXPECT_EQ(frame.x, std::max(0, main.x + (main.width - frame.width) / 2 + 1));
 
   Desktop::Click(KeyOnPicture(picture, "kbvtust", 'q'));
   EXPECT_EQ(host.Receive(1), "q");

@@ -1,0 +1,65 @@
+#include <array>
+
+#include "base/win/guards.h"
+#include "terminal/engine/window/font_files.h"
+#include "terminal/engine/window/fonts.h"
+#include "terminal/resources/frame_ids.h"
+#include "terminal/shell/frame/about.h"
+#include "terminal/shell/frame/layout.h"
+#include "terminal/shell/program/tests/session/session_test.h"
+#include "terminal/shell/services/app_windows.h"
+
+namespace terminal {
+namespace {
+
+TEST_F(SessionTest, DrawsWithItsOwnFacesAndNamesTheTerminalFacesVersion) {
+  EXPECT_EQ(GetSettingString(SettingId::FontName), "v_ansi");
+  EXPECT_TRUE(IsBitmapFaceLoaded(ProgramFace::Ansi));
+  EXPECT_TRUE(IsBitmapFaceLoaded(ProgramFace::Symbol));
+  EXPECT_EQ(InstalledFaceFor("v_ansi"), "v_ansi");
+  EXPECT_NE(SupportReport().find("v_ansi  1.0"), std::string::npos) << SupportReport();
+}
+
+TEST_F(SessionTest, WritesTheStatusLineInTheTerminalsFace) {
+  SetSettingOn(SettingId::ShowStatusBar);
+  LayoutFrame();
+  const HWND bar = GetDlgItem(MainWindow(), IDC_STATUS_LINE);
+  ASSERT_TRUE(bar);
+  win::WindowDc dc{bar};
+  const win::Selected inUse{dc, reinterpret_cast<HFONT>(SendMessageA(bar, WM_GETFONT, 0, 0))};
+  std::array<char, LF_FACESIZE> face{};
+  GetTextFaceA(dc, LF_FACESIZE, face.data());
+  EXPECT_STREQ(face.data(), "v_ansi");
+}
+
+TEST_F(SessionTest, FitsCellsToTheSizesOfTheBitmapFaces) {
+  // The faces have every height from 10 to 36 pixels at half that width, rounded up; a cell is a size of theirs.
+  struct Fit {
+    SIZE room;
+    SIZE cell;
+  };
+  constexpr Fit kFits[] = {
+      {{12, 20}, {10, 20}},  // the width is the face's, the height that of the room
+      {{8, 30}, {8, 16}},    // the width decides
+      {{3, 2}, {5, 10}},     // below the least cell of 5 by 6 and below the smallest size
+      {{40, 80}, {18, 36}},  // beyond the largest size
+  };
+  for (const Fit& fit : kFits) {
+    const SIZE cell = ComputeCellSize(fit.room);
+    EXPECT_EQ(std::pair(cell.cx, cell.cy), std::pair(fit.cell.cx, fit.cell.cy)) << fit.room.cx << "x" << fit.room.cy;
+  }
+  const SIZE smallest = GetMinimumCellSize();
+  EXPECT_EQ(std::pair(smallest.cx, smallest.cy), std::pair(5L, 10L));
+}
+
+TEST_F(SessionTest, OffersOnlyTheNationalFacesThatAreInstalled) {
+  EXPECT_EQ(GetProgramFaceForCharset(WinCharset::Ansi), "v_ansi");
+  EXPECT_EQ(GetProgramFaceForCharset(WinCharset::Turkish), "v_turkish");
+  EXPECT_EQ(GetProgramFaceForCharset(WinCharset::EastEurope), "v_eeurope");
+  // The program has no Greek or Thai face, so another font must be found for those sets.
+  EXPECT_EQ(GetProgramFaceForCharset(WinCharset::Greek), "");
+  EXPECT_EQ(GetProgramFaceForCharset(WinCharset::Thai), "");
+}
+
+}  // namespace
+}  // namespace terminal
