@@ -2,11 +2,13 @@
 // for the controls of another template in the same place.
 #include <windows.h>
 
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/byte_reader.h"
+#include "base/text.h"
 #include "hostsession/dialog/base/messages.h"
 #include "hostsession/dialog/panels/panels.h"
 #include "hostsession/dialog/q7dialog.h"
@@ -22,6 +24,18 @@ constexpr WORD kOrdinal = 0xFFFF;
 constexpr DWORD kSetFont = 0x40;
 constexpr LPARAM kEveryControl = 0xFFFF;
 constexpr int kDamageMargin = 2;
+constexpr DWORD kStaticTypeBits = 0x1F;
+
+// Systems from version 4 on outside the NT family give edits, lists and frames a sunken edge.
+bool ClientEdgesWanted() {
+  OSVERSIONINFOA version{sizeof version};
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  GetVersionExA(&version);
+#pragma GCC diagnostic pop
+  return version.dwMajorVersion >= 4 && version.dwPlatformId != VER_PLATFORM_WIN32_NT;
+}
+
 constexpr const char* kPredefined[] = {"Button", "Edit", "Static", "Listbox", "Scrollbar", "Combobox"};
 
 std::string Narrow(std::u16string_view text, size_t room) {
@@ -147,15 +161,27 @@ ControlList* CreateControls(HWND window, HMODULE module, WORD templateId, WORD p
   }
   if (width) *width = parsed->cx;
   if (height) *height = parsed->cy;
-  auto* list = new ControlList;
+  auto* list = new (std::nothrow) ControlList;
+  if (!list) return nullptr;
+  const bool clientEdges = ClientEdgesWanted();
   for (const TemplateItem& item : parsed->items) {
     bool skip = false;
     for (const WORD* id = excluded; id && *id; ++id) skip |= *id == item.id;
     if (skip) continue;
     RECT rect{item.x, item.y, item.x + item.cx, item.y + item.cy};
     MapDialogRect(window, &rect);
+    DWORD style = item.style;
+    DWORD extended = 0;
+    if (clientEdges) {
+      const auto is = [&](const char* kind) { return base::EqualsIgnoringCase(item.className, kind); };
+      if (is("edit") || is("listbox")) extended = WS_EX_CLIENTEDGE;
+      if (is("static") && (style & kStaticTypeBits) == SS_BLACKFRAME) {
+        style &= ~kStaticTypeBits;
+        extended = WS_EX_CLIENTEDGE;
+      }
+    }
     const HWND control =
-        CreateWindowExA(0, item.className.c_str(), item.title.c_str(), item.style, rect.left + origin.x + xOffset,
+        CreateWindowExA(extended, item.className.c_str(), item.title.c_str(), style, rect.left + origin.x + xOffset,
                         rect.top + origin.y + yOffset, rect.right - rect.left, rect.bottom - rect.top, window,
                         HMENU(UINT_PTR(item.id)), instance, nullptr);
     if (!control) continue;
