@@ -123,6 +123,19 @@ enum TemplateControl : int {
 };
 enum DisplayText : UINT { kFirstFormatText = 222, kFormatTexts = 3, kFirstPartText = 180, kPartTexts = 2 };
 constexpr int kSaveDisplay = 7;
+constexpr int kFontFile = 9;
+// The font files of the newer look add the .fnt files to the filter.
+constexpr UINT kNewLookFontFilter = 10192;
+constexpr UINT kNewLookFontPattern = 10194;
+// Kind 8 lets the user give a script arguments only while the session offers them.
+constexpr UINT kArgumentsOffered = 51;
+// The folder of an opened settings file is remembered unless the session keeps settings files in one place.
+constexpr UINT kSettingsInOnePlace = 316;
+constexpr UINT kUserLanguage = 244;
+constexpr LONG kLanguageWithOwnFonts = 5;
+// The controls of the custom templates that have their own context help.
+constexpr int kHelpedControls[] = {205, 210, 211, 358, 359, 220, 221, 222, 223, 224, 225,
+                                   230, 231, 235, 240, 345, 346, 347, 348, 349, 350};
 // The display can be written in another form only where the terminal offers one.
 constexpr UINT kFormsOffered = 399;
 constexpr LONG kFormsLanguage = 1;
@@ -304,6 +317,21 @@ struct FileDialog {
       const std::string stop = Text(module, kStopText);
       if (!stop.empty()) SendMessageA(frame, CDM_SETCONTROLTEXT, IDCANCEL, LPARAM(stop.c_str()));
     }
+    // The system dialog's own controls take the small font where the platform draws in the older style.
+    if (q7::GetNumber(client.application, kUserLanguage) != kLanguageWithOwnFonts &&
+        q7::MiscPlatformKind() == UINT(q7::PlatformKind::Windows95) && !q7::MiscIsNewLook()) {
+      EnumChildWindows(
+          frame,
+          [](HWND child, LPARAM) {
+            SendMessageA(child, WM_SETFONT, WPARAM(getSmallControlFont()), FALSE);
+            return TRUE;
+          },
+          0);
+    }
+    if (kind == kRunScriptToo && q7::GetNumber(client.application, kArgumentsOffered) != 1) {
+      EnableWindow(GetDlgItem(hook, kArgumentsLabel), FALSE);
+      EnableWindow(GetDlgItem(hook, kArguments), FALSE);
+    }
     if (kind == kRunScript || kind == kRunScriptToo) {
       SendDlgItemMessageA(hook, kArguments, EM_LIMITTEXT, kNameRoom, 0);
       SetDlgItemTextA(hook, kArguments, argument.c_str());
@@ -366,6 +394,15 @@ struct FileDialog {
       GetDlgItemTextA(hook, kArguments, text, sizeof text);
       argument = text;
     }
+    return true;
+  }
+
+  // Context help on a control of the custom part: the help of the dialog's kind.
+  bool ControlHelp(HWND hook, HWND control, UINT command) const {
+    const int id = GetDlgCtrlID(control);
+    if (GetParent(control) != hook || std::ranges::find(kHelpedControls, id) == std::end(kHelpedControls)) return false;
+    const DWORD table[] = {DWORD(id), HelpTopic(kind, client.session).value_or(kNoHelpTopic), 0, 0};
+    q7::ShowContextHelp(client.session, control, command, table);
     return true;
   }
 
@@ -445,6 +482,11 @@ UINT_PTR CALLBACK FileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM 
     dialog->Command(hook, LOWORD(wParam), HIWORD(wParam));
     return 0;
   }
+  if (message == WM_HELP) {
+    const auto* help = reinterpret_cast<const HELPINFO*>(lParam);
+    return help && dialog->ControlHelp(hook, HWND(help->hItemHandle), HELP_WM_HELP) ? TRUE : 0;
+  }
+  if (message == WM_CONTEXTMENU) return dialog->ControlHelp(hook, HWND(wParam), HELP_CONTEXTMENU) ? TRUE : 0;
   if (message != WM_NOTIFY) return 0;
   auto* notice = reinterpret_cast<OFNOTIFYA*>(lParam);
   switch (notice->hdr.code) {
@@ -476,12 +518,14 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
   ClientMemory& memory = Memory()[&client];
   FileDialog dialog{client, kind, row, request, module, {}, {}, memory.options, memory.classFolder};
   std::string filter;
+  const bool newLookFonts = kind == kFontFile && q7::MiscIsNewLook();
   for (int index : row.classes) {
-    std::string text = Text(module, kClasses[index].filter);
+    std::string text = Text(module, newLookFonts ? kNewLookFontFilter : kClasses[index].filter);
     if (text.empty()) text = "All files|*.*|";
     for (char& c : text) c = c == '|' ? '\0' : c;
     filter += text;
-    dialog.patterns.push_back(Text(module, kClasses[index].extension).substr(0, kPatternRoom));
+    dialog.patterns.push_back(
+        Text(module, newLookFonts ? kNewLookFontPattern : kClasses[index].extension).substr(0, kPatternRoom));
   }
   filter += '\0';
   if ((kind == kRunScript || kind == kRunScriptToo) && request.argumentText) {
@@ -544,7 +588,8 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
   memory.lastFilter[size_t(kind)] = chosenFilter;
   if (copiesOptions) std::copy(memory.options.begin(), memory.options.end(), request.options);
   const std::string chosenName = row.save ? WithExtension(name, dialog.Extension(chosenFilter)) : std::string{name};
-  if (const std::string chosenFolder = FolderOf(chosenName); !chosenFolder.empty())
+  const bool remembers = kind != kOpenSettings || q7::GetNumber(client.application, kSettingsInOnePlace) == 0;
+  if (const std::string chosenFolder = FolderOf(chosenName); remembers && !chosenFolder.empty())
     memory.classFolder[fileClass.code] = chosenFolder;
   if ((kind == kRunScript || kind == kRunScriptToo)) {
     // The caller's text is taken over; the typed one is handed back in the framework's own memory.

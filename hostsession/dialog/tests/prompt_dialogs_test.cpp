@@ -224,6 +224,21 @@ TEST_F(PromptTest, SavedNamesTakeTheFilterExtensionUnlessTheyHaveOne) {
   EXPECT_EQ(request.classCode, 2u);
 }
 
+// In the newer look the font-file dialog offers the .fnt files too.
+TEST_F(PromptTest, FontFileDialogOffersTheNewerLooksFilter) {
+  constexpr int kFileTypes = 0x470;
+  std::string shown;
+  WhenDialogShows("Open Font File", [&shown](HWND dialog) {
+    char text[128] = "";
+    GetDlgItemTextA(dialog, kFileTypes, text, sizeof text);
+    shown = text;
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDCANCEL)));
+  });
+  FileRequest request{};
+  EXPECT_EQ(fileNameDialog(client_, 9, &request, 0), 0);
+  EXPECT_EQ(shown, "Font files (*.fon;*.fnt;*.ttf)");
+}
+
 BOOL CALLBACK FindArguments(HWND child, LPARAM found) {
   constexpr int kArguments = 231;
   if (GetDlgCtrlID(child) != kArguments) return TRUE;
