@@ -241,7 +241,7 @@ int WINAPI lvFindItem(HWND window, const char* text, int start, BOOL wrap, LPARA
 void WINAPI lvGetItemText(HWND window, int row, int column, char* buffer, int size) {
   auto* list = GetControl<ListView>(window);
   if (!list || !buffer || size <= 0) return;
-  base::CopyText({buffer, size_t(size)}, list->Cell(row, column));
+  base::CopyText({buffer, size_t(size)}, list->WholeCell(row, column));
 }
 
 void WINAPI lvCopySelectionToClipboard(HWND window) {

@@ -62,6 +62,10 @@ constexpr UINT kSystemTextNt = 82;
 constexpr UINT kBitmap16 = 301;
 constexpr UINT kBitmap256 = 300;
 
+// The help of each control; the picture has none.
+constexpr DWORD kAboutTable[] = {kBitmap,  DWORD(-1), kSelector, 1230, kFirstList, 1231, kSecondList, 1231,
+                                 kDetails, 1232,      kCopy,     1233, Q7_ID_OK,   1234, 0,           0};
+
 class AboutDialog : public DialogObject {
  public:
   using DialogObject::DialogObject;
@@ -128,6 +132,7 @@ class AboutDialog : public DialogObject {
   }
 
   LRESULT OnActivate(WPARAM) override { return 1; }
+  const DWORD* GetHelpTable() override { return kAboutTable; }
 
  private:
   std::string Text(UINT id) const { return win::LoadText(resources_, id); }

@@ -29,6 +29,8 @@ constexpr const char* kImages[] = {"IRECORD", "IRECORDM", "INORECORD", "INORECOR
 constexpr UINT kBrowseTitle = 185;
 constexpr UINT kBrowseFilter = 186;
 constexpr DWORD kTraceHelp = 265;
+constexpr DWORD kTraceTable[] = {kTree,        1240, kFileName, 1241, kRecord,      1242, kBrowse, 1243,
+                                 kTraceToFile, 1244, Q7_ID_OK,  1245, Q7_ID_CANCEL, 1246, 0,       0};
 constexpr int kAppend = -1;
 
 struct NodeData {
@@ -96,6 +98,7 @@ class TraceDialog : public DialogObject {
   }
 
   DWORD GetHelpContext() override { return kTraceHelp; }
+  const DWORD* GetHelpTable() override { return kTraceTable; }
 
  private:
   static INT_PTR WINAPI Iterate(q7::Instance instance, q7::TraceNode* node) {
