@@ -580,8 +580,12 @@ class TreeView : public OwnerDrawList {
       node->Rename(node->parent->fullName);
     }
     node->data = data;
+    // The row is built again in place; the node keeps its open or closed state and its children's rows.
+    const bool open = node->open;
     DeleteItem(row);
     ShowRow(*node, row);
+    node->open = open;
+    RefreshImages(*node, row);
     CallBase(LB_SETCURSEL, WPARAM(row), 0);
     return 1;
   }

@@ -258,6 +258,11 @@ bool AcceptSave(const DialogClient& client, HWND owner, const FileClass& fileCla
   return true;
 }
 
+BOOL CALLBACK TakeSmallFont(HWND child, LPARAM) {
+  SendMessageA(child, WM_SETFONT, WPARAM(getSmallControlFont()), FALSE);
+  return TRUE;
+}
+
 // One running file dialog: what the hook needs to set up the kind's controls and to check the chosen name.
 struct FileDialog {
   DialogClient& client;
@@ -320,13 +325,7 @@ struct FileDialog {
     // The system dialog's own controls take the small font where the platform draws in the older style.
     if (q7::GetNumber(client.application, kUserLanguage) != kLanguageWithOwnFonts &&
         q7::MiscPlatformKind() == UINT(q7::PlatformKind::Windows95) && !q7::MiscIsNewLook()) {
-      EnumChildWindows(
-          frame,
-          [](HWND child, LPARAM) {
-            SendMessageA(child, WM_SETFONT, WPARAM(getSmallControlFont()), FALSE);
-            return TRUE;
-          },
-          0);
+      EnumChildWindows(frame, TakeSmallFont, 0);
     }
     if (kind == kRunScriptToo && q7::GetNumber(client.application, kArgumentsOffered) != 1) {
       EnableWindow(GetDlgItem(hook, kArgumentsLabel), FALSE);

@@ -103,6 +103,20 @@ TEST_F(TreeTest, RenamingReachesTheDescendants) {
   EXPECT_EQ(treeGetItemData(tree, 0), 9);
 }
 
+// A closed branch stays closed when it is renamed, so that the next toggle opens it.
+TEST_F(TreeTest, RenamingAClosedBranchKeepsItClosed) {
+  const HWND tree = Make(0);
+  Add(tree, "^A^B");
+  treeSetSelection(tree, 0);
+  treeExpandCurLevel(tree);
+  ASSERT_EQ(treeGetCount(tree), 1);
+  ASSERT_EQ(treeUpdateItem(tree, 0, "Z", 0), 1);
+  EXPECT_EQ(treeIsOpen(tree, 0), 0);
+  treeExpandCurLevel(tree);
+  ASSERT_EQ(treeGetCount(tree), 2);
+  EXPECT_EQ(FullName(tree, 1), "^Z^B");
+}
+
 std::vector<std::pair<int, LPARAM>> walked;
 BOOL WINAPI Walked(SessionId, int branch, BOOL, LPARAM data) {
   walked.emplace_back(branch, data);
