@@ -269,7 +269,13 @@ class AboutDialog : public DialogObject {
                  LPARAM(modules ? moduleTabs_.data() : &lineTab));
     // The first list is drawn once, when it is full.
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-    for (const std::string& line : lines_) SendMessageA(list, LB_ADDSTRING, 0, LPARAM(line.c_str()));
+    for (const std::string& line : lines_) {
+      // A space before each tab keeps the last letter of a cell clear of the background of the next one, which
+      // the list paints from where it measured the cell to end.
+      std::string shown;
+      for (const char c : line) shown += c == '\t' ? std::string{" \t"} : std::string(1, c);
+      SendMessageA(list, LB_ADDSTRING, 0, LPARAM(shown.c_str()));
+    }
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
   }

@@ -178,9 +178,11 @@ INT_PTR WINAPI iterateTraceProcCallback(SessionId session, q7::TraceNode* node) 
   if (names && node->kind == 0 && node->data == names->startTraceCommand) return TRUE;
   const int level = node->kind == 0 ? 0 : node->kind == 1 ? 1 : 2;
   auto* data = new NodeData{UINT(node->data), node->text};
-  const int image = level < 2 ? 0 : 2;
-  return treeAppendItem(current.dialog->Tree(), kAppend, 0, level, node->text, nullptr, nullptr, TRUE, FALSE, FALSE,
-                        TRUE, image, image + 1, LPARAM(data)) >= 0 ||
+  // Commands and their groups are recorded from the start; their details are not.
+  const bool recording = level < 2;
+  const int image = recording ? 0 : 2;
+  return treeAppendItem(current.dialog->Tree(), kAppend, 0, level, node->text, nullptr, nullptr, recording, FALSE,
+                        FALSE, TRUE, image, image + 1, LPARAM(data)) >= 0 ||
          TRUE;
 }
 
