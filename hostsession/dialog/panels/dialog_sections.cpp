@@ -4,6 +4,7 @@
 
 #include <new>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,14 @@ std::optional<Template> ParseTemplate(base::ByteSpan bytes) {
   return parsed;
 }
 
+// Sections and control lists reach callers as bare pointers; only those that this library made and has not freed
+// are taken back.
+std::set<const void*>& Live() {
+  static std::set<const void*> live;
+  return live;
+}
+bool IsLive(const void* made) { return made && Live().contains(made); }
+
 }  // namespace
 
 ControlList* CreateControls(HWND window, HMODULE module, WORD templateId, WORD placeholderId, PostCreation routine,
@@ -163,6 +172,12 @@ ControlList* CreateControls(HWND window, HMODULE module, WORD templateId, WORD p
   if (height) *height = parsed->cy;
   auto* list = new (std::nothrow) ControlList;
   if (!list) return nullptr;
+  try {
+    Live().insert(list);
+  } catch (const std::bad_alloc&) {
+    delete list;
+    return nullptr;
+  }
   const bool clientEdges = ClientEdgesWanted();
   for (const TemplateItem& item : parsed->items) {
     bool skip = false;
@@ -194,7 +209,8 @@ ControlList* CreateControls(HWND window, HMODULE module, WORD templateId, WORD p
 
 ControlList* DestroyControls(ControlList* list, RECT* damage) {
   if (damage) SetRectEmpty(damage);
-  if (!list) return nullptr;
+  if (!IsLive(list)) return nullptr;
+  Live().erase(list);
   const HWND parent = list->windows.empty() ? nullptr : GetParent(list->windows.front());
   for (const HWND control : list->windows) {
     if (!IsWindow(control)) continue;
@@ -212,10 +228,16 @@ ControlList* DestroyControls(ControlList* list, RECT* damage) {
   return nullptr;
 }
 
+void FreeControlList(ControlList* list) {
+  if (!IsLive(list)) return;
+  Live().erase(list);
+  delete list;
+}
+
 namespace {
 
 bool ChangeSections(HWND window, HMODULE module, DlgSection* old, DlgSection* next, bool lock) {
-  if (!window || !module || !next) return false;
+  if (!window || !module || !IsLive(next) || (old && !IsLive(old))) return false;
   if (old == next) return true;
   if (lock) {
     UpdateWindow(window);
@@ -271,17 +293,26 @@ ControlList* WINAPI CreateDlgItems(HWND window, HMODULE module, WORD templateId,
 ControlList* WINAPI DestroyDlgItems(ControlList* list, RECT* damage) { return DestroyControls(list, damage); }
 
 DlgSection* WINAPI NewDlgSection(WORD templateId, WORD placeholderId, PostCreation routine) {
-  return new (std::nothrow) DlgSection{templateId, placeholderId, nullptr, routine, 0, 0};
+  auto* section = new (std::nothrow) DlgSection{templateId, placeholderId, nullptr, routine, 0, 0};
+  if (!section) return nullptr;
+  try {
+    Live().insert(section);
+  } catch (const std::bad_alloc&) {
+    delete section;
+    return nullptr;
+  }
+  return section;
 }
 
 int WINAPI DeleteDlgSection(DlgSection* section) {
-  if (!section) return 0;
+  if (!IsLive(section)) return 0;
+  Live().erase(section);
   DestroyControls(section->controls, nullptr);
   delete section;
   return 0;
 }
 
-WORD WINAPI GetDlgSectionID(DlgSection* section) { return section ? section->templateId : 0; }
+WORD WINAPI GetDlgSectionID(DlgSection* section) { return IsLive(section) ? section->templateId : 0; }
 
 BOOL WINAPI ChangeDlgSections(HWND window, HMODULE module, DlgSection* old, DlgSection* next) {
   return ChangeSections(window, module, old, next, true);

@@ -434,7 +434,7 @@ BOOL WINAPI PanelListValidate(PanelList* list) { return Valid(list); }
 
 BOOL WINAPI PanelListTerm(PanelList* list) {
   if (!Valid(list)) return FALSE;
-  for (Panel& panel : list->panels) delete panel.controls;
+  for (Panel& panel : list->panels) FreeControlList(panel.controls);
   Lists().erase(list);
   list->mark = 0;
   delete list;
