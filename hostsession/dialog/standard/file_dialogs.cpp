@@ -509,6 +509,8 @@ UINT_PTR CALLBACK FileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM 
 
 }  // namespace
 
+void ForgetFileDialogMemory(const DialogClient* client) { Memory().erase(client); }
+
 int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
   const auto& kinds = Kinds();
   if (kind < 0 || kind >= int(kinds.size())) return 0;
@@ -611,12 +613,12 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
 extern "C" {
 
 int WINAPI fileNameDialog(VDIALOGCLIENT* client, int kind, FileRequest* request, LPARAM) {
-  if (!client || !request) return 0;
+  if (!IsLiveClient(client) || !request) return 0;
   return RunFileDialog(*client, kind, *request);
 }
 
 BOOL WINAPI getCommandFileName(VDIALOGCLIENT* client, DWORD classCode, char* buffer, DWORD* saveResult) {
-  if (!client) return FALSE;
+  if (!IsLiveClient(client)) return FALSE;
   int kind = 0;
   for (const FileClass& fileClass : kClasses) {
     if (fileClass.code == classCode) {
@@ -634,7 +636,7 @@ BOOL WINAPI getCommandFileName(VDIALOGCLIENT* client, DWORD classCode, char* buf
 
 int WINAPI setLastFileClass(VDIALOGCLIENT* client, int kind, DWORD classValue) {
   const auto& kinds = Kinds();
-  if (!client || kind < 0 || kind >= int(kinds.size()) || kinds[size_t(kind)].classes.empty()) return -1;
+  if (!IsLiveClient(client) || kind < 0 || kind >= int(kinds.size()) || kinds[size_t(kind)].classes.empty()) return -1;
   const auto& classes = kinds[size_t(kind)].classes;
   for (int position = int(classes.size()) - 1; position >= 0; --position) {
     if (kClasses[classes[size_t(position)]].code == classValue) {

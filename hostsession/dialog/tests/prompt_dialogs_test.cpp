@@ -109,6 +109,14 @@ TEST_F(PromptTest, LastFileClassIsTheLastPositionWithThatCode) {
   EXPECT_EQ(setLastFileClass(client_, 99, 1), -1);
   EXPECT_EQ(setLastFileClass(nullptr, 0, 1), -1);
   EXPECT_FALSE(getCommandFileName(nullptr, 1, nullptr, nullptr));
+  // A client that was never made, or is gone, is refused before anything of it is read.
+  INT_PTR junk[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  auto* bogus = reinterpret_cast<VDIALOGCLIENT*>(junk);
+  FileRequest request{};
+  EXPECT_EQ(fileNameDialog(bogus, 1, &request, 0), 0);
+  EXPECT_FALSE(getCommandFileName(bogus, 1, nullptr, nullptr));
+  EXPECT_EQ(setLastFileClass(bogus, 1, 2), -1);
+  deleteVDIALOGCLIENT(bogus);
 }
 
 BOOL CALLBACK CountWindow(HWND, LPARAM count) {
