@@ -311,7 +311,8 @@ class AboutDialog : public DialogObject {
         return {};
       // The value names the key as a registry path below the machine root.
       std::string key = service;
-      if (base::StartsWithIgnoringCase(key, "\\Registry\\Machine\\")) key.erase(0, 18);
+      constexpr std::string_view kMachineRoot = "\\Registry\\Machine\\";
+      if (base::StartsWithIgnoringCase(key, kMachineRoot)) key.erase(0, kMachineRoot.size());
       wchar_t wide[256] = L"";
       size = sizeof wide;
       if (RegGetValueW(HKEY_LOCAL_MACHINE, win::ToWide(key).c_str(), L"HardwareInformation.AdapterString",
