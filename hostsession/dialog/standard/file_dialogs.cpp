@@ -556,7 +556,12 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
   open.nFilterIndex = DWORD(filterIndex + 1);
   open.lpstrFile = name;
   open.nMaxFile = sizeof name;
-  open.lpstrInitialDir = folder != memory.classFolder.end() ? folder->second.c_str() : nullptr;
+  // The folder last used for the class, else the session's current folder.
+  char sessionFolder[MAX_PATH] = "";
+  if (folder == memory.classFolder.end()) q7::GetCurrentFolder(q7::GetFileServices(client.session), sessionFolder);
+  open.lpstrInitialDir = folder != memory.classFolder.end() ? folder->second.c_str()
+                         : sessionFolder[0]                 ? sessionFolder
+                                                            : nullptr;
   open.lpstrTitle = title.empty() ? nullptr : title.c_str();
   open.Flags = (row.flags & ~DWORD(OFN_OVERWRITEPROMPT) & ~DWORD(OFN_ENABLETEMPLATE)) | OFN_EXPLORER | OFN_ENABLEHOOK |
                (hasTemplate ? OFN_ENABLETEMPLATE : 0);

@@ -1,11 +1,13 @@
 #include <windows.h>
 
+#include <commdlg.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 #include <string>
 
+#include "base/text.h"
 #include "hostsession/companions/framework/misc/q7misc.h"
 #include "hostsession/dialog/framework/dialog_ids.h"
 #include "hostsession/dialog/standard/file_request.h"
@@ -230,6 +232,27 @@ TEST_F(PromptTest, SavedNamesTakeTheFilterExtensionUnlessTheyHaveOne) {
   ASSERT_EQ(fileNameDialog(client_, 1, &request, 0), 1);
   EXPECT_EQ(std::string{request.fileName}, folder + "keys.map");
   EXPECT_EQ(request.classCode, 2u);
+}
+
+// A class without a folder of its own starts in the session's current folder.
+TEST_F(PromptTest, FileDialogStartsInTheSessionsFolder) {
+  char start[MAX_PATH] = "";
+  GetCurrentDirectoryA(sizeof start, start);
+  const std::string folder = TempFolder() + "q7-session-folder";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  ASSERT_TRUE(q7::SetCurrentFolder(q7::GetFileServices(kSession), folder.c_str()));
+  SetCurrentDirectoryA(start);
+  std::string shown;
+  WhenDialogShows("Open Help File", [&shown](HWND dialog) {
+    char path[MAX_PATH] = "";
+    SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof path, LPARAM(path));
+    shown = path;
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDCANCEL)));
+  });
+  FileRequest request{};
+  EXPECT_EQ(fileNameDialog(client_, 10, &request, 0), 0);
+  EXPECT_TRUE(base::EqualsIgnoringCase(shown, folder)) << shown;
+  RemoveDirectoryA(folder.c_str());
 }
 
 // In the newer look the font-file dialog offers the .fnt files too.
