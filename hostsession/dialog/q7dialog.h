@@ -120,6 +120,10 @@ BOOL WINAPI getCommandFileName(VDIALOGCLIENT* client, DWORD classCode, char* buf
 int WINAPI setLastFileClass(VDIALOGCLIENT* client, int kind, DWORD classValue);
 BOOL WINAPI checkModulesExistence(SessionId session, HWND owner, BOOL report, const char* const* names);
 BOOL WINAPI describeModule(const char* name, char* line, char* specialBuild);
+// Program modules (flag 0) or system modules (flag 1): each module's line and then its special-build text, or a
+// blank, each ending in a zero, and one more zero after the last. The text comes from the support library's
+// allocator (MiscFree releases it). Nonzero when any module carries a special-build text.
+BOOL WINAPI listModuleVersions(int flag, char** text);
 
 }  // extern "C"
 

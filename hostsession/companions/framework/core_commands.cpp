@@ -81,10 +81,24 @@ INT_PTR WINAPI GetTextCommand(Instance instance, UINT, INT_PTR* words) {
   return 1;
 }
 
+using ExitQuestion = int(WINAPI*)(Instance instance);
+
+// A session that shows its window asks the user first, through the exit dialog that the dialog services put in
+// the session's callbacks, while its setting says so. A hidden session, as under automation, ends without a word.
+bool UserAgreesToEnd(Session& session) {
+  if (session.application.store.Number(UINT(Setting::ConfirmExit)).value_or(0) == 0) return true;
+  const HWND window = session.application.mainWindow;
+  if (!window || !IsWindowVisible(window)) return true;
+  const auto ask =
+      reinterpret_cast<ExitQuestion>(reinterpret_cast<void (*)()>(session.callbacks[size_t(CallbackSlot::ExitDialog)]));
+  return !ask || ask(session.instance) != IDCANCEL;
+}
+
 INT_PTR WINAPI CloseCommand(Instance instance, UINT, INT_PTR*) {
-  Application* application = ApplicationOf(instance);
-  if (!application) return 0;
-  application->store.SetNumber(UINT(Setting::Closing), 1);
+  Session* session = FindSession(instance);
+  if (!session) return 0;
+  if (!UserAgreesToEnd(*session)) return 0;
+  session->application.store.SetNumber(UINT(Setting::Closing), 1);
   return 1;
 }
 

@@ -3,6 +3,8 @@
 #include <commctrl.h>
 
 #include <cmath>
+#include <new>
+#include <set>
 #include <string>
 
 #include "base/text.h"
@@ -34,9 +36,9 @@ Remembered& Pair() {
   return pair;
 }
 
-int& LiveClients() {
-  static int count = 0;
-  return count;
+std::set<const DialogClient*>& LiveClients() {
+  static std::set<const DialogClient*> clients;
+  return clients;
 }
 
 int& ComboItemHeight() {
@@ -95,6 +97,8 @@ class TestFontDialog : public DialogObject {
 }  // namespace
 
 int StandardItemHeight() { return ComboItemHeight(); }
+
+bool IsLiveClient(const DialogClient* client) { return client && LiveClients().contains(client); }
 
 DialogClient* ClientOf(SessionId session) {
   return Pair().client && Pair().session == session && session ? Pair().client : nullptr;
@@ -158,7 +162,12 @@ VDIALOGCLIENT* WINAPI newVDIALOGCLIENT(SessionId session, HWND owner) {
   auto* client = new (std::nothrow) DialogClient{nullptr, nullptr, session, owner, application, processor};
   if (!client) return nullptr;
   if (pair.session != session) pair = {client, session};
-  ++LiveClients();
+  try {
+    LiveClients().insert(client);
+  } catch (const std::bad_alloc&) {
+    delete client;
+    return nullptr;
+  }
   RegisterCommands(*client);
   GdiObjects& o = SharedObjects();
   const bool japanese = Japanese(application);
@@ -181,9 +190,11 @@ VDIALOGCLIENT* WINAPI newVDIALOGCLIENT(SessionId session, HWND owner) {
 }
 
 void WINAPI deleteVDIALOGCLIENT(VDIALOGCLIENT* client) {
-  if (!client) return;
+  if (!IsLiveClient(client)) return;
+  LiveClients().erase(client);
+  ForgetFileDialogMemory(client);
   // The shared objects serve every client, so the last one frees them.
-  if (--LiveClients() == 0) {
+  if (LiveClients().empty()) {
     DeleteControlFonts();
     DeleteSystemObjects();
     DeletePaletteObjects();

@@ -20,6 +20,10 @@ struct DialogClient {
 
 // The client that getDialogClient answers for the session, or null.
 DialogClient* ClientOf(SessionId session);
+// Whether the client was made by newVDIALOGCLIENT and not yet deleted.
+bool IsLiveClient(const DialogClient* client);
+// What the file dialogs remember for a client; forgotten when the client is deleted.
+void ForgetFileDialogMemory(const DialogClient* client);
 // The light or bold dialog font of the client whose session a control's parent names; null when there is none.
 HFONT DialogFontOf(HWND control, bool light);
 // The item height of the library's lists and combo boxes, as the TESTFONT dialog measured it; 0 before that.

@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <cstring>
 #include <string>
 
 #include "base/text.h"
@@ -89,6 +90,20 @@ class ListView : public ControlObject {
     return text;
   }
 
+  // The whole text of a cell, however long: the room doubles until the text leaves some over.
+  std::string WholeCell(int row, int column) {
+    std::string text(kCellRoom, '\0');
+    for (;;) {
+      LVITEMA item{};
+      item.iSubItem = column;
+      item.pszText = text.data();
+      item.cchTextMax = int(text.size());
+      const size_t copied = size_t(CallBase(LVM_GETITEMTEXTA, WPARAM(row), LPARAM(&item)));
+      if (copied + 1 < text.size()) return text.substr(0, strnlen(text.data(), copied));
+      text.assign(text.size() * 2, '\0');
+    }
+  }
+
   int Find(const char* text, int start, bool wrap) {
     LVFINDINFOA find{};
     find.flags = LVFI_PARTIAL | LVFI_STRING | (wrap ? LVFI_WRAP : 0);
@@ -113,7 +128,7 @@ class ListView : public ControlObject {
     std::string text;
     for (int row = int(CallBase(LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)); row >= 0;
          row = int(CallBase(LVM_GETNEXTITEM, WPARAM(row), LVNI_SELECTED))) {
-      for (int column = 0; column <= highestColumn_; ++column) text += Cell(row, column) + '\t';
+      for (int column = 0; column <= highestColumn_; ++column) text += WholeCell(row, column) + '\t';
       text += "\r\n";
     }
     win::SetClipboardText(window_, text);
@@ -226,7 +241,7 @@ int WINAPI lvFindItem(HWND window, const char* text, int start, BOOL wrap, LPARA
 void WINAPI lvGetItemText(HWND window, int row, int column, char* buffer, int size) {
   auto* list = GetControl<ListView>(window);
   if (!list || !buffer || size <= 0) return;
-  base::CopyText({buffer, size_t(size)}, list->Cell(row, column));
+  base::CopyText({buffer, size_t(size)}, list->WholeCell(row, column));
 }
 
 void WINAPI lvCopySelectionToClipboard(HWND window) {

@@ -524,6 +524,8 @@ class TreeView : public OwnerDrawList {
     TreeNode* parent = node->parent;
     // Rows of the branch go first; they point at the nodes.
     for (int below = row; below < count_ && NodeAt(below) && IsInside(NodeAt(below), node);) DeleteItem(below);
+    // The next append goes beside the row before the deleted branch.
+    if (appendNode_ && IsInside(appendNode_, node)) appendNode_ = row > 0 ? NodeAt(row - 1) : nullptr;
     std::erase_if(parent->children, [node](const auto& child) { return child.get() == node; });
     if (count_ == 0) appendNode_ = nullptr;
   }
@@ -578,8 +580,12 @@ class TreeView : public OwnerDrawList {
       node->Rename(node->parent->fullName);
     }
     node->data = data;
+    // The row is built again in place; the node keeps its open or closed state and its children's rows.
+    const bool open = node->open;
     DeleteItem(row);
     ShowRow(*node, row);
+    node->open = open;
+    RefreshImages(*node, row);
     CallBase(LB_SETCURSEL, WPARAM(row), 0);
     return 1;
   }
@@ -606,8 +612,13 @@ class TreeView : public OwnerDrawList {
 
   void SetTree(NodeTree* tree) {
     if (!NodeTree::IsLive(tree) || tree == tree_.get()) return;
+    // A control that still shows the tree gives it up; one whose control has gone is taken as it is.
+    TreeView* holder = GetControl<TreeView>(tree->control);
+    std::unique_ptr<NodeTree> taken =
+        holder && holder->tree_.get() == tree ? holder->GiveUpTree() : std::unique_ptr<NodeTree>(tree);
+    keepNodes_ = false;
     Clear();
-    tree_.reset(tree);
+    tree_ = std::move(taken);
     tree_->control = window_;
     detached_ = false;
     Walk(tree_->root, [this](TreeNode& node) {
@@ -617,6 +628,21 @@ class TreeView : public OwnerDrawList {
       }
       return true;
     });
+  }
+
+  // Drops the rows without touching the nodes, and starts an empty tree of this control's own.
+  std::unique_ptr<NodeTree> GiveUpTree() {
+    keepNodes_ = true;
+    Reset();
+    CallBase(LB_RESETCONTENT, 0, 0);
+    keepNodes_ = detached_ = false;
+    appendNode_ = nullptr;
+    std::unique_ptr<NodeTree> given = std::move(tree_);
+    tree_ = std::make_unique<NodeTree>();
+    tree_->control = window_;
+    tree_->sorted = StyleFlag(kSorted);
+    tree_->session = given->session;
+    return given;
   }
 
   NodeTree* Detach(bool keep) {
@@ -713,7 +739,20 @@ class TreeView : public OwnerDrawList {
     itemHeight_ = int(measure.itemHeight);
   }
 
+  // The system list box empties itself with LB_RESETCONTENT when its last row goes; that reset belongs to the
+  // removal under way and must leave the rows' records and the nodes to it.
+  bool DeleteItem(int index) override {
+    removingRow_ = true;
+    const bool removed = OwnerDrawList::DeleteItem(index);
+    removingRow_ = false;
+    return removed;
+  }
+
   bool Intercept(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
+    if (message == LB_RESETCONTENT && removingRow_) {
+      result = CallBase(message, wParam, lParam);
+      return true;
+    }
     if (message == LB_DELETESTRING) {
       if (!NodeAt(int(wParam))) return OwnerDrawList::Intercept(message, wParam, lParam, result);
       RemoveRow(int(wParam), true);
@@ -740,6 +779,7 @@ class TreeView : public OwnerDrawList {
   HBITMAP images_[kImageSlots]{};
   bool keepNodes_ = false;
   bool detached_ = false;
+  bool removingRow_ = false;
   int boxX_ = 0;
 };
 

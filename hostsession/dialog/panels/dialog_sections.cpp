@@ -2,11 +2,14 @@
 // for the controls of another template in the same place.
 #include <windows.h>
 
+#include <new>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/byte_reader.h"
+#include "base/text.h"
 #include "hostsession/dialog/base/messages.h"
 #include "hostsession/dialog/panels/panels.h"
 #include "hostsession/dialog/q7dialog.h"
@@ -22,6 +25,18 @@ constexpr WORD kOrdinal = 0xFFFF;
 constexpr DWORD kSetFont = 0x40;
 constexpr LPARAM kEveryControl = 0xFFFF;
 constexpr int kDamageMargin = 2;
+constexpr DWORD kStaticTypeBits = 0x1F;
+
+// Systems from version 4 on outside the NT family give edits, lists and frames a sunken edge.
+bool ClientEdgesWanted() {
+  OSVERSIONINFOA version{sizeof version};
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  GetVersionExA(&version);
+#pragma GCC diagnostic pop
+  return version.dwMajorVersion >= 4 && version.dwPlatformId != VER_PLATFORM_WIN32_NT;
+}
+
 constexpr const char* kPredefined[] = {"Button", "Edit", "Static", "Listbox", "Scrollbar", "Combobox"};
 
 std::string Narrow(std::u16string_view text, size_t room) {
@@ -122,6 +137,14 @@ std::optional<Template> ParseTemplate(base::ByteSpan bytes) {
   return parsed;
 }
 
+// Sections and control lists reach callers as bare pointers; only those that this library made and has not freed
+// are taken back.
+std::set<const void*>& Live() {
+  static std::set<const void*> live;
+  return live;
+}
+bool IsLive(const void* made) { return made && Live().contains(made); }
+
 }  // namespace
 
 ControlList* CreateControls(HWND window, HMODULE module, WORD templateId, WORD placeholderId, PostCreation routine,
@@ -147,15 +170,33 @@ ControlList* CreateControls(HWND window, HMODULE module, WORD templateId, WORD p
   }
   if (width) *width = parsed->cx;
   if (height) *height = parsed->cy;
-  auto* list = new ControlList;
+  auto* list = new (std::nothrow) ControlList;
+  if (!list) return nullptr;
+  try {
+    Live().insert(list);
+  } catch (const std::bad_alloc&) {
+    delete list;
+    return nullptr;
+  }
+  const bool clientEdges = ClientEdgesWanted();
   for (const TemplateItem& item : parsed->items) {
     bool skip = false;
     for (const WORD* id = excluded; id && *id; ++id) skip |= *id == item.id;
     if (skip) continue;
     RECT rect{item.x, item.y, item.x + item.cx, item.y + item.cy};
     MapDialogRect(window, &rect);
+    DWORD style = item.style;
+    DWORD extended = 0;
+    if (clientEdges) {
+      const auto is = [&](const char* kind) { return base::EqualsIgnoringCase(item.className, kind); };
+      if (is("edit") || is("listbox")) extended = WS_EX_CLIENTEDGE;
+      if (is("static") && (style & kStaticTypeBits) == SS_BLACKFRAME) {
+        style &= ~kStaticTypeBits;
+        extended = WS_EX_CLIENTEDGE;
+      }
+    }
     const HWND control =
-        CreateWindowExA(0, item.className.c_str(), item.title.c_str(), item.style, rect.left + origin.x + xOffset,
+        CreateWindowExA(extended, item.className.c_str(), item.title.c_str(), style, rect.left + origin.x + xOffset,
                         rect.top + origin.y + yOffset, rect.right - rect.left, rect.bottom - rect.top, window,
                         HMENU(UINT_PTR(item.id)), instance, nullptr);
     if (!control) continue;
@@ -168,7 +209,8 @@ ControlList* CreateControls(HWND window, HMODULE module, WORD templateId, WORD p
 
 ControlList* DestroyControls(ControlList* list, RECT* damage) {
   if (damage) SetRectEmpty(damage);
-  if (!list) return nullptr;
+  if (!IsLive(list)) return nullptr;
+  Live().erase(list);
   const HWND parent = list->windows.empty() ? nullptr : GetParent(list->windows.front());
   for (const HWND control : list->windows) {
     if (!IsWindow(control)) continue;
@@ -186,10 +228,16 @@ ControlList* DestroyControls(ControlList* list, RECT* damage) {
   return nullptr;
 }
 
+void FreeControlList(ControlList* list) {
+  if (!IsLive(list)) return;
+  Live().erase(list);
+  delete list;
+}
+
 namespace {
 
 bool ChangeSections(HWND window, HMODULE module, DlgSection* old, DlgSection* next, bool lock) {
-  if (!window || !module || !next) return false;
+  if (!window || !module || !IsLive(next) || (old && !IsLive(old))) return false;
   if (old == next) return true;
   if (lock) {
     UpdateWindow(window);
@@ -245,17 +293,26 @@ ControlList* WINAPI CreateDlgItems(HWND window, HMODULE module, WORD templateId,
 ControlList* WINAPI DestroyDlgItems(ControlList* list, RECT* damage) { return DestroyControls(list, damage); }
 
 DlgSection* WINAPI NewDlgSection(WORD templateId, WORD placeholderId, PostCreation routine) {
-  return new (std::nothrow) DlgSection{templateId, placeholderId, nullptr, routine, 0, 0};
+  auto* section = new (std::nothrow) DlgSection{templateId, placeholderId, nullptr, routine, 0, 0};
+  if (!section) return nullptr;
+  try {
+    Live().insert(section);
+  } catch (const std::bad_alloc&) {
+    delete section;
+    return nullptr;
+  }
+  return section;
 }
 
 int WINAPI DeleteDlgSection(DlgSection* section) {
-  if (!section) return 0;
+  if (!IsLive(section)) return 0;
+  Live().erase(section);
   DestroyControls(section->controls, nullptr);
   delete section;
   return 0;
 }
 
-WORD WINAPI GetDlgSectionID(DlgSection* section) { return section ? section->templateId : 0; }
+WORD WINAPI GetDlgSectionID(DlgSection* section) { return IsLive(section) ? section->templateId : 0; }
 
 BOOL WINAPI ChangeDlgSections(HWND window, HMODULE module, DlgSection* old, DlgSection* next) {
   return ChangeSections(window, module, old, next, true);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -194,6 +195,27 @@ void CentreFrame(PanelList& list) {
   SetWindowPos(list.frame, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+OSVERSIONINFOA SystemVersion() {
+  OSVERSIONINFOA version{sizeof version};
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  GetVersionExA(&version);
+#pragma GCC diagnostic pop
+  return version;
+}
+
+// The newer tab look belongs to the systems from version 4 on, and to version 3 from its minor version 51.
+bool NewLookByVersion() {
+  const OSVERSIONINFOA version = SystemVersion();
+  return version.dwMajorVersion >= 4 || (version.dwMajorVersion == 3 && version.dwMinorVersion > 50);
+}
+
+// A system outside the NT family after version 3 draws its controls in three dimensions itself.
+bool OldSystemAboveVersion3() {
+  const OSVERSIONINFOA version = SystemVersion();
+  return version.dwPlatformId != VER_PLATFORM_WIN32_NT && version.dwMajorVersion > 3;
+}
+
 // Whether the notification of a control says that the user changed something.
 bool ChangesSomething(HWND control, int code) {
   const std::string name = win::WindowClassName(control);
@@ -343,7 +365,8 @@ INT_PTR CALLBACK PanelDlgProc(HWND frame, UINT message, WPARAM wParam, LPARAM lP
       if (!config) return 0;
       config->rows = list->rows;
       config->selected = DWORD(std::max(list->current, 0));
-      config->flags = kTabMnemonics | kTabAlways | kTab3d;
+      config->flags = kTabMnemonics | kTabAlways;
+      if (list->routine || OldSystemAboveVersion3()) config->flags |= kTab3d;
       if (list->hover) config->flags |= kTabHover;
       if (list->newLook) config->flags |= kTabNewLook;
       if (!list->switching) config->flags |= kTabLocked;
@@ -396,8 +419,14 @@ PanelList* WINAPI PanelListInit(WORD frameTemplate, DLGPROC callback, LONG rows,
   list->about = about != FALSE;
   list->routine = routine;
   list->routineValue = routineValue;
-  list->panels.reserve(kFirstCapacity);
-  Lists().insert(list);
+  list->newLook = NewLookByVersion();
+  try {
+    list->panels.reserve(kFirstCapacity);
+    Lists().insert(list);
+  } catch (const std::bad_alloc&) {
+    delete list;
+    return nullptr;
+  }
   return list;
 }
 
@@ -405,7 +434,7 @@ BOOL WINAPI PanelListValidate(PanelList* list) { return Valid(list); }
 
 BOOL WINAPI PanelListTerm(PanelList* list) {
   if (!Valid(list)) return FALSE;
-  for (Panel& panel : list->panels) delete panel.controls;
+  for (Panel& panel : list->panels) FreeControlList(panel.controls);
   Lists().erase(list);
   list->mark = 0;
   delete list;
@@ -414,8 +443,12 @@ BOOL WINAPI PanelListTerm(PanelList* list) {
 
 int WINAPI AddPanel(PanelList* list, LPARAM, const PanelInfo* info) {
   if (!Valid(list) || !info) return 1;
-  if (list->panels.size() == list->panels.capacity()) list->panels.reserve(list->panels.capacity() + kGrowth);
-  list->panels.push_back(Panel{*info, nullptr});
+  try {
+    if (list->panels.size() == list->panels.capacity()) list->panels.reserve(list->panels.capacity() + kGrowth);
+    list->panels.push_back(Panel{*info, nullptr});
+  } catch (const std::bad_alloc&) {
+    return 2;
+  }
   return 0;
 }
 

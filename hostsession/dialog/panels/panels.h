@@ -31,6 +31,8 @@ struct DlgSection {
 ControlList* CreateControls(HWND window, HMODULE module, WORD templateId, WORD placeholderId, PostCreation routine,
                             LPARAM value, const WORD* excluded, int* width, int* height, int xOffset, int yOffset);
 ControlList* DestroyControls(ControlList* list, RECT* damage);
+// Frees a list whose windows are already gone.
+void FreeControlList(ControlList* list);
 // The offsets of a running panel dialog, 0 for any other window.
 void PanelOffsets(HWND window, int& x, int& y);
 

@@ -10,10 +10,12 @@
 #include "base/text.h"
 #include "base/win/clipboard.h"
 #include "base/win/module.h"
+#include "base/win/unicode.h"
 #include "hostsession/companions/framework/misc/q7misc.h"
 #include "hostsession/dialog/base/text_utils.h"
 #include "hostsession/dialog/framework/dialog_object.h"
 #include "hostsession/dialog/q7dialog.h"
+#include "hostsession/dialog/standard/ctl3d.h"
 #include "hostsession/dialog/standard/module_listing.h"
 #include "hostsession/dialog/standard/standard_dialogs.h"
 
@@ -51,9 +53,18 @@ constexpr UINT kProcessorText = 66;
 constexpr UINT kMemoryText = 67;
 constexpr UINT kWindowsText = 72;
 constexpr UINT kScreenText = 73;
+constexpr UINT kDisplayText = 74;
+constexpr UINT kSpecialBuildCaption = 80;
+// The system line by the platform kind of the support library: 0, 1 and any other.
+constexpr UINT kSystemTextWin32s = 92;
+constexpr UINT kSystemText95 = 81;
 constexpr UINT kSystemTextNt = 82;
 constexpr UINT kBitmap16 = 301;
 constexpr UINT kBitmap256 = 300;
+
+// The help of each control; the picture has none.
+constexpr DWORD kAboutTable[] = {kBitmap,  DWORD(-1), kSelector, 1230, kFirstList, 1231, kSecondList, 1231,
+                                 kDetails, 1232,      kCopy,     1233, Q7_ID_OK,   1234, 0,           0};
 
 class AboutDialog : public DialogObject {
  public:
@@ -65,7 +76,7 @@ class AboutDialog : public DialogObject {
     const bool look = q7::MiscIsNewLook() != FALSE;
     ShowItem(look ? 1000 : 1001, false);
     ShowItem(look ? 1010 : 1011, false);
-    for (int id : {int(kOwner), int(kFirstList), int(kSecondList)}) UseSmallFont(id);
+    UseSmallFont(kOwner);
     const HDC dc = GetDC(window);
     const int bits = std::min(GetDeviceCaps(dc, PLANES) * GetDeviceCaps(dc, BITSPIXEL), 24);
     ReleaseDC(window, dc);
@@ -106,10 +117,22 @@ class AboutDialog : public DialogObject {
   // The selector is no well-known combo box, so its changes come as notifications of another control.
   INT_PTR OnOtherControl(int id, int code, HWND) override {
     if (id == kSelector && code == CBN_SELCHANGE) ShowSelection();
+    if (id == kSecondList && code == LBN_DBLCLK) ShowSpecialBuild();
     return 0;
   }
 
+  // With the details box checked, the list holds only modules of a special build; choosing one shows its text.
+  void ShowSpecialBuild() {
+    const HWND details = GetDlgItem(window_, kDetails);
+    if (!details || !IsWindowVisible(details) || IsDlgButtonChecked(window_, kDetails) != BST_CHECKED) return;
+    const LRESULT row = SendDlgItemMessageA(window_, kSecondList, LB_GETCURSEL, 0, 0);
+    if (row < 0 || size_t(row) >= specialBuilds_.size()) return;
+    MessageBoxA(window_, specialBuilds_[size_t(row)].c_str(), Text(kSpecialBuildCaption).c_str(),
+                MB_OK | MB_ICONINFORMATION);
+  }
+
   LRESULT OnActivate(WPARAM) override { return 1; }
+  const DWORD* GetHelpTable() override { return kAboutTable; }
 
  private:
   std::string Text(UINT id) const { return win::LoadText(resources_, id); }
@@ -124,7 +147,8 @@ class AboutDialog : public DialogObject {
     GetTextExtentPoint32A(dc, kLetters, int(std::size(kLetters) - 1), &size);
     SelectObject(dc, before);
     ReleaseDC(list, dc);
-    const double average = (size.cx / 26.0 + 1) / 2;
+    // Whole pixels, as the list box itself rounds its character width.
+    const int average = (int(size.cx) / 26 + 1) / 2;
     return average / 4.0;
   }
 
@@ -192,7 +216,7 @@ class AboutDialog : public DialogObject {
     INT stops[4];
     for (size_t i = 0; i < moduleTabs_.size(); ++i) stops[i] = INT(moduleTabs_[i] * unit + 0.5);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    SetTextColor(dc, GetSysColor(q7::MiscIsNewLook() || Ctl3dLoaded() ? COLOR_BTNTEXT : COLOR_WINDOWTEXT));
     const std::string header = Text(kHeaderText);
     const int x = place.left + kHeaderIndent;
     TabbedTextOutA(dc, x, place.top + metrics.tmHeight / 4, header.c_str(), int(header.size()), 4, stops, x);
@@ -217,6 +241,7 @@ class AboutDialog : public DialogObject {
     InvalidateHeader();
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
     lines_.clear();
+    specialBuilds_.clear();
     if (selection == kSystem) {
       SystemInformation();
     } else if (modules) {
@@ -225,7 +250,9 @@ class AboutDialog : public DialogObject {
       ShowItem(kDetails, special);
       const bool details = special && IsDlgButtonChecked(window_, kDetails) == BST_CHECKED;
       for (const ModuleLine& line : found) {
-        if (!details || !line.specialBuild.empty()) lines_.push_back(line.line);
+        if (details && line.specialBuild.empty()) continue;
+        lines_.push_back(line.line);
+        specialBuilds_.push_back(line.specialBuild);
       }
     } else {
       const UINT first = selection == kTextsA ? kTextsAFirst : kTextsBFirst;
@@ -240,20 +267,81 @@ class AboutDialog : public DialogObject {
     const INT lineTab = selection == kSystem ? kSystemTab : selection == kTextsA ? kTextsATab : kTextsBTab;
     SendMessageA(list, LB_SETTABSTOPS, modules ? INT(moduleTabs_.size()) : 1,
                  LPARAM(modules ? moduleTabs_.data() : &lineTab));
-    for (const std::string& line : lines_) SendMessageA(list, LB_ADDSTRING, 0, LPARAM(line.c_str()));
+    // The first list is drawn once, when it is full.
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    for (const std::string& line : lines_) {
+      // A space before each tab keeps the last letter of a cell clear of the background of the next one, which
+      // the list paints from where it measured the cell to end.
+      std::string shown;
+      for (const char c : line) shown += c == '\t' ? std::string{" \t"} : std::string(1, c);
+      SendMessageA(list, LB_ADDSTRING, 0, LPARAM(shown.c_str()));
+    }
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+  }
+
+  // The processor as the system names its type; the later Pentium models by their level.
+  static const char* ProcessorName() {
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    switch (system.dwProcessorType) {
+      case PROCESSOR_INTEL_386:
+        return "80386";
+      case PROCESSOR_INTEL_486:
+        return "80486";
+      case PROCESSOR_INTEL_PENTIUM:
+      case PROCESSOR_AMD_X8664:
+        return q7::MiscProcessorLevel() > 1 ? "Pentium Pro" : "Pentium";
+      case PROCESSOR_MIPS_R4000:
+        return "MIPS R4000";
+      case PROCESSOR_ALPHA_21064:
+        return "ALPHA 21064";
+      default:
+        return "(unknown)";
+    }
+  }
+
+  // The display adapter: from the video device's service key on the first platform kind, else from system.ini.
+  static std::string DisplayAdapter() {
+    if (q7::MiscPlatformKind() == UINT(q7::PlatformKind::Windows95)) {
+      char service[MAX_PATH] = "";
+      DWORD size = sizeof service;
+      if (RegGetValueA(HKEY_LOCAL_MACHINE, "Hardware\\DeviceMap\\Video", "\\Device\\Video0", RRF_RT_REG_SZ, nullptr,
+                       service, &size) != ERROR_SUCCESS)
+        return {};
+      // The value names the key as a registry path below the machine root.
+      std::string key = service;
+      constexpr std::string_view kMachineRoot = "\\Registry\\Machine\\";
+      if (base::StartsWithIgnoringCase(key, kMachineRoot)) key.erase(0, kMachineRoot.size());
+      wchar_t wide[256] = L"";
+      size = sizeof wide;
+      if (RegGetValueW(HKEY_LOCAL_MACHINE, win::ToWide(key).c_str(), L"HardwareInformation.AdapterString",
+                       RRF_RT_REG_BINARY | RRF_RT_REG_SZ, nullptr, wide, &size) == ERROR_SUCCESS) {
+        wide[std::size(wide) - 1] = 0;
+        return win::ToAnsi(wide);
+      }
+      char description[256] = "";
+      size = sizeof description;
+      if (RegGetValueA(HKEY_LOCAL_MACHINE, key.c_str(), "Device Description", RRF_RT_REG_SZ, nullptr, description,
+                       &size) == ERROR_SUCCESS)
+        return description;
+      return {};
+    }
+    char driver[256] = "";
+    GetPrivateProfileStringA("boot.description", "display.drv", "", driver, sizeof driver, "system.ini");
+    return driver;
   }
 
   void SystemInformation() {
-    SYSTEM_INFO system{};
-    GetSystemInfo(&system);
-    const char* processor = q7::MiscProcessorLevel() > 1 ? "Pentium Pro" : "Pentium";
-    lines_.push_back(base::Format(Text(kProcessorText).c_str(), processor));
+    lines_.push_back(base::Format(Text(kProcessorText).c_str(), ProcessorName()));
     OSVERSIONINFOA version{sizeof version};
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     GetVersionExA(&version);
 #pragma GCC diagnostic pop
-    lines_.push_back(base::Format(Text(kSystemTextNt).c_str(), int(version.dwMajorVersion), int(version.dwMinorVersion),
+    const UINT kind = q7::MiscPlatformKind();
+    const UINT systemText = kind == 0 ? kSystemTextWin32s : kind == 1 ? kSystemText95 : kSystemTextNt;
+    lines_.push_back(base::Format(Text(systemText).c_str(), int(version.dwMajorVersion), int(version.dwMinorVersion),
                                   int(version.dwBuildNumber & 0xFFFF)));
     char folder[MAX_PATH] = "";
     GetWindowsDirectoryA(folder, MAX_PATH);
@@ -269,6 +357,8 @@ class AboutDialog : public DialogObject {
     lines_.push_back(base::Format(Text(kScreenText).c_str(), GetSystemMetrics(SM_CXSCREEN),
                                   GetSystemMetrics(SM_CYSCREEN), colours > 1023 ? colours / 1024 : colours,
                                   colours > 1023 ? "K" : ""));
+    if (const std::string adapter = DisplayAdapter(); !adapter.empty())
+      lines_.push_back(base::Format(Text(kDisplayText).c_str(), adapter.c_str()));
   }
 
   void Copy() {
@@ -284,6 +374,7 @@ class AboutDialog : public DialogObject {
   }
 
   std::vector<std::string> lines_;
+  std::vector<std::string> specialBuilds_;  // of the module lines, in their order
   std::array<INT, 4> moduleTabs_{44, 92, 124, 156};
   bool headerShown_ = false;
 };

@@ -123,6 +123,19 @@ enum TemplateControl : int {
 };
 enum DisplayText : UINT { kFirstFormatText = 222, kFormatTexts = 3, kFirstPartText = 180, kPartTexts = 2 };
 constexpr int kSaveDisplay = 7;
+constexpr int kFontFile = 9;
+// The font files of the newer look add the .fnt files to the filter.
+constexpr UINT kNewLookFontFilter = 10192;
+constexpr UINT kNewLookFontPattern = 10194;
+// Kind 8 lets the user give a script arguments only while the session offers them.
+constexpr UINT kArgumentsOffered = 51;
+// The folder of an opened settings file is remembered unless the session keeps settings files in one place.
+constexpr UINT kSettingsInOnePlace = 316;
+constexpr UINT kUserLanguage = 244;
+constexpr LONG kLanguageWithOwnFonts = 5;
+// The controls of the custom templates that have their own context help.
+constexpr int kHelpedControls[] = {205, 210, 211, 358, 359, 220, 221, 222, 223, 224, 225,
+                                   230, 231, 235, 240, 345, 346, 347, 348, 349, 350};
 // The display can be written in another form only where the terminal offers one.
 constexpr UINT kFormsOffered = 399;
 constexpr LONG kFormsLanguage = 1;
@@ -245,6 +258,11 @@ bool AcceptSave(const DialogClient& client, HWND owner, const FileClass& fileCla
   return true;
 }
 
+BOOL CALLBACK TakeSmallFont(HWND child, LPARAM) {
+  SendMessageA(child, WM_SETFONT, WPARAM(getSmallControlFont()), FALSE);
+  return TRUE;
+}
+
 // One running file dialog: what the hook needs to set up the kind's controls and to check the chosen name.
 struct FileDialog {
   DialogClient& client;
@@ -303,6 +321,15 @@ struct FileDialog {
     if (kind == kRecordScript) {
       const std::string stop = Text(module, kStopText);
       if (!stop.empty()) SendMessageA(frame, CDM_SETCONTROLTEXT, IDCANCEL, LPARAM(stop.c_str()));
+    }
+    // The system dialog's own controls take the small font where the platform draws in the older style.
+    if (q7::GetNumber(client.application, kUserLanguage) != kLanguageWithOwnFonts &&
+        q7::MiscPlatformKind() == UINT(q7::PlatformKind::Windows95) && !q7::MiscIsNewLook()) {
+      EnumChildWindows(frame, TakeSmallFont, 0);
+    }
+    if (kind == kRunScriptToo && q7::GetNumber(client.application, kArgumentsOffered) != 1) {
+      EnableWindow(GetDlgItem(hook, kArgumentsLabel), FALSE);
+      EnableWindow(GetDlgItem(hook, kArguments), FALSE);
     }
     if (kind == kRunScript || kind == kRunScriptToo) {
       SendDlgItemMessageA(hook, kArguments, EM_LIMITTEXT, kNameRoom, 0);
@@ -366,6 +393,15 @@ struct FileDialog {
       GetDlgItemTextA(hook, kArguments, text, sizeof text);
       argument = text;
     }
+    return true;
+  }
+
+  // Context help on a control of the custom part: the help of the dialog's kind.
+  bool ControlHelp(HWND hook, HWND control, UINT command) const {
+    const int id = GetDlgCtrlID(control);
+    if (GetParent(control) != hook || std::ranges::find(kHelpedControls, id) == std::end(kHelpedControls)) return false;
+    const DWORD table[] = {DWORD(id), HelpTopic(kind, client.session).value_or(kNoHelpTopic), 0, 0};
+    q7::ShowContextHelp(client.session, control, command, table);
     return true;
   }
 
@@ -445,6 +481,11 @@ UINT_PTR CALLBACK FileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM 
     dialog->Command(hook, LOWORD(wParam), HIWORD(wParam));
     return 0;
   }
+  if (message == WM_HELP) {
+    const auto* help = reinterpret_cast<const HELPINFO*>(lParam);
+    return help && dialog->ControlHelp(hook, HWND(help->hItemHandle), HELP_WM_HELP) ? TRUE : 0;
+  }
+  if (message == WM_CONTEXTMENU) return dialog->ControlHelp(hook, HWND(wParam), HELP_CONTEXTMENU) ? TRUE : 0;
   if (message != WM_NOTIFY) return 0;
   auto* notice = reinterpret_cast<OFNOTIFYA*>(lParam);
   switch (notice->hdr.code) {
@@ -468,6 +509,8 @@ UINT_PTR CALLBACK FileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM 
 
 }  // namespace
 
+void ForgetFileDialogMemory(const DialogClient* client) { Memory().erase(client); }
+
 int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
   const auto& kinds = Kinds();
   if (kind < 0 || kind >= int(kinds.size())) return 0;
@@ -476,12 +519,14 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
   ClientMemory& memory = Memory()[&client];
   FileDialog dialog{client, kind, row, request, module, {}, {}, memory.options, memory.classFolder};
   std::string filter;
+  const bool newLookFonts = kind == kFontFile && q7::MiscIsNewLook();
   for (int index : row.classes) {
-    std::string text = Text(module, kClasses[index].filter);
+    std::string text = Text(module, newLookFonts ? kNewLookFontFilter : kClasses[index].filter);
     if (text.empty()) text = "All files|*.*|";
     for (char& c : text) c = c == '|' ? '\0' : c;
     filter += text;
-    dialog.patterns.push_back(Text(module, kClasses[index].extension).substr(0, kPatternRoom));
+    dialog.patterns.push_back(
+        Text(module, newLookFonts ? kNewLookFontPattern : kClasses[index].extension).substr(0, kPatternRoom));
   }
   filter += '\0';
   if ((kind == kRunScript || kind == kRunScriptToo) && request.argumentText) {
@@ -511,7 +556,12 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
   open.nFilterIndex = DWORD(filterIndex + 1);
   open.lpstrFile = name;
   open.nMaxFile = sizeof name;
-  open.lpstrInitialDir = folder != memory.classFolder.end() ? folder->second.c_str() : nullptr;
+  // The folder last used for the class, else the session's current folder.
+  char sessionFolder[MAX_PATH] = "";
+  if (folder == memory.classFolder.end()) q7::GetCurrentFolder(q7::GetFileServices(client.session), sessionFolder);
+  open.lpstrInitialDir = folder != memory.classFolder.end() ? folder->second.c_str()
+                         : sessionFolder[0]                 ? sessionFolder
+                                                            : nullptr;
   open.lpstrTitle = title.empty() ? nullptr : title.c_str();
   open.Flags = (row.flags & ~DWORD(OFN_OVERWRITEPROMPT) & ~DWORD(OFN_ENABLETEMPLATE)) | OFN_EXPLORER | OFN_ENABLEHOOK |
                (hasTemplate ? OFN_ENABLETEMPLATE : 0);
@@ -544,7 +594,8 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
   memory.lastFilter[size_t(kind)] = chosenFilter;
   if (copiesOptions) std::copy(memory.options.begin(), memory.options.end(), request.options);
   const std::string chosenName = row.save ? WithExtension(name, dialog.Extension(chosenFilter)) : std::string{name};
-  if (const std::string chosenFolder = FolderOf(chosenName); !chosenFolder.empty())
+  const bool remembers = kind != kOpenSettings || q7::GetNumber(client.application, kSettingsInOnePlace) == 0;
+  if (const std::string chosenFolder = FolderOf(chosenName); remembers && !chosenFolder.empty())
     memory.classFolder[fileClass.code] = chosenFolder;
   if ((kind == kRunScript || kind == kRunScriptToo)) {
     // The caller's text is taken over; the typed one is handed back in the framework's own memory.
@@ -567,12 +618,12 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
 extern "C" {
 
 int WINAPI fileNameDialog(VDIALOGCLIENT* client, int kind, FileRequest* request, LPARAM) {
-  if (!client || !request) return 0;
+  if (!IsLiveClient(client) || !request) return 0;
   return RunFileDialog(*client, kind, *request);
 }
 
 BOOL WINAPI getCommandFileName(VDIALOGCLIENT* client, DWORD classCode, char* buffer, DWORD* saveResult) {
-  if (!client) return FALSE;
+  if (!IsLiveClient(client)) return FALSE;
   int kind = 0;
   for (const FileClass& fileClass : kClasses) {
     if (fileClass.code == classCode) {
@@ -590,7 +641,7 @@ BOOL WINAPI getCommandFileName(VDIALOGCLIENT* client, DWORD classCode, char* buf
 
 int WINAPI setLastFileClass(VDIALOGCLIENT* client, int kind, DWORD classValue) {
   const auto& kinds = Kinds();
-  if (!client || kind < 0 || kind >= int(kinds.size()) || kinds[size_t(kind)].classes.empty()) return -1;
+  if (!IsLiveClient(client) || kind < 0 || kind >= int(kinds.size()) || kinds[size_t(kind)].classes.empty()) return -1;
   const auto& classes = kinds[size_t(kind)].classes;
   for (int position = int(classes.size()) - 1; position >= 0; --position) {
     if (kClasses[classes[size_t(position)]].code == classValue) {

@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "base/win/module.h"
+#include "hostsession/companions/framework/misc/q7misc.h"
 #include "hostsession/companions/framework/q7rom.h"
 #include "hostsession/dialog/q7dialog.h"
 
@@ -99,6 +100,24 @@ BOOL WINAPI checkModulesExistence(SessionId session, HWND owner, BOOL report, co
     }
   }
   return all;
+}
+
+BOOL WINAPI listModuleVersions(int flag, char** text) {
+  if (!text) return FALSE;
+  *text = nullptr;
+  std::vector<ModuleLine> lines;
+  const bool special = ListModuleVersions(flag == 1 ? 1 : 0, lines);
+  std::string entries;
+  for (const ModuleLine& entry : lines) {
+    entries += entry.line + '\0';
+    entries += (entry.specialBuild.empty() ? std::string{" "} : entry.specialBuild) + '\0';
+  }
+  entries += '\0';
+  auto* block = static_cast<char*>(q7::MiscAllocate(UINT(entries.size()), FALSE));
+  if (!block) return FALSE;
+  std::memcpy(block, entries.data(), entries.size());
+  *text = block;
+  return special;
 }
 
 BOOL WINAPI describeModule(const char* name, char* line, char* specialBuild) {

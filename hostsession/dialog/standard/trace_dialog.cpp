@@ -29,6 +29,8 @@ constexpr const char* kImages[] = {"IRECORD", "IRECORDM", "INORECORD", "INORECOR
 constexpr UINT kBrowseTitle = 185;
 constexpr UINT kBrowseFilter = 186;
 constexpr DWORD kTraceHelp = 265;
+constexpr DWORD kTraceTable[] = {kTree,        1240, kFileName, 1241, kRecord,      1242, kBrowse, 1243,
+                                 kTraceToFile, 1244, Q7_ID_OK,  1245, Q7_ID_CANCEL, 1246, 0,       0};
 constexpr int kAppend = -1;
 
 struct NodeData {
@@ -96,6 +98,7 @@ class TraceDialog : public DialogObject {
   }
 
   DWORD GetHelpContext() override { return kTraceHelp; }
+  const DWORD* GetHelpTable() override { return kTraceTable; }
 
  private:
   static INT_PTR WINAPI Iterate(q7::Instance instance, q7::TraceNode* node) {
@@ -175,9 +178,11 @@ INT_PTR WINAPI iterateTraceProcCallback(SessionId session, q7::TraceNode* node) 
   if (names && node->kind == 0 && node->data == names->startTraceCommand) return TRUE;
   const int level = node->kind == 0 ? 0 : node->kind == 1 ? 1 : 2;
   auto* data = new NodeData{UINT(node->data), node->text};
-  const int image = level < 2 ? 0 : 2;
-  return treeAppendItem(current.dialog->Tree(), kAppend, 0, level, node->text, nullptr, nullptr, TRUE, FALSE, FALSE,
-                        TRUE, image, image + 1, LPARAM(data)) >= 0 ||
+  // Commands and their groups are recorded from the start; their details are not.
+  const bool recording = level < 2;
+  const int image = recording ? 0 : 2;
+  return treeAppendItem(current.dialog->Tree(), kAppend, 0, level, node->text, nullptr, nullptr, recording, FALSE,
+                        FALSE, TRUE, image, image + 1, LPARAM(data)) >= 0 ||
          TRUE;
 }
 

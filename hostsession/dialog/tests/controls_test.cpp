@@ -234,6 +234,13 @@ TEST_F(ControlsTest, ListViewCopiesSelectedRowsAsTabbedText) {
   EXPECT_EQ(win::ClipboardText(list).value_or(""), "a\tb\t\r\n");
   lvSelectAll(list);
   EXPECT_EQ(lvGetSelectedCount(list), 2);
+
+  // A cell longer than a drawn line is copied whole.
+  const std::string longCell(700, 'x');
+  lvAddSubItem(list, longCell.c_str(), other, 1);
+  ListView_SetItemState(list, row, 0, LVIS_SELECTED);
+  lvCopySelectionToClipboard(list);
+  EXPECT_EQ(win::ClipboardText(list).value_or(""), "carrot\t" + longCell + "\t\r\n");
 }
 
 std::vector<std::string> Rows(HWND list) {

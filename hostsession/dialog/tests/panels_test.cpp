@@ -102,5 +102,42 @@ TEST_F(PanelTest, SectionsSkipExcludedIdsAndReportTheirArea) {
             nullptr);
 }
 
+TEST_F(PanelTest, SectionsChangeInPlaceAndRefuseForeignHandles) {
+  const HMODULE module = GetModuleHandleA(nullptr);
+  const HWND window = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 10, 10, main_, nullptr, module, nullptr);
+  DlgSection* first = NewDlgSection(TEST_PANEL1, 0, nullptr);
+  DlgSection* second = NewDlgSection(TEST_PANEL3, 0, nullptr);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(GetDlgSectionID(first), TEST_PANEL1);
+  ASSERT_TRUE(ChangeDlgSections(window, module, nullptr, first));
+  RECT size, expected{0, 0, 200, 100};
+  MapDialogRect(window, &expected);
+  GetWindowRect(window, &size);
+  EXPECT_EQ(size.right - size.left, expected.right) << "a first change sizes the window to the template";
+  EXPECT_NE(GetDlgItem(window, TEST_PANEL_EDIT), nullptr);
+  EXPECT_TRUE(ChangeDlgSections(window, module, first, first)) << "the same section touches nothing";
+  SetWindowPos(window, nullptr, 0, 0, 50, 50, SWP_NOMOVE | SWP_NOZORDER);
+  ASSERT_TRUE(ChangeDlgSectionsNoLockWindowUpdate(window, module, first, second));
+  EXPECT_EQ(GetDlgItem(window, TEST_PANEL_EDIT), nullptr);
+  EXPECT_NE(GetDlgItem(window, TEST_PANEL_LIST), nullptr);
+  GetWindowRect(window, &size);
+  EXPECT_EQ(size.right - size.left, 50) << "a section of the same size leaves the window as it is";
+
+  // Handles that no section or list of this library stands behind are refused.
+  INT_PTR junk[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  auto* bogus = reinterpret_cast<DlgSection*>(junk);
+  EXPECT_EQ(GetDlgSectionID(bogus), 0);
+  EXPECT_FALSE(ChangeDlgSections(window, module, second, bogus));
+  EXPECT_FALSE(ChangeDlgSections(window, module, bogus, first));
+  EXPECT_EQ(DeleteDlgSection(bogus), 0);
+  RECT damage{1, 1, 2, 2};
+  EXPECT_EQ(DestroyDlgItems(reinterpret_cast<ControlList*>(junk), &damage), nullptr);
+  EXPECT_TRUE(IsRectEmpty(&damage));
+  EXPECT_NE(GetDlgItem(window, TEST_PANEL_LIST), nullptr) << "the real section keeps its controls";
+  EXPECT_EQ(DeleteDlgSection(first), 0);
+  EXPECT_EQ(DeleteDlgSection(second), 0);
+  EXPECT_EQ(GetDlgItem(window, TEST_PANEL_LIST), nullptr);
+}
+
 }  // namespace
 }  // namespace q7dlg::testing

@@ -1,11 +1,13 @@
 #include <windows.h>
 
+#include <commdlg.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 #include <string>
 
+#include "base/text.h"
 #include "hostsession/companions/framework/misc/q7misc.h"
 #include "hostsession/dialog/framework/dialog_ids.h"
 #include "hostsession/dialog/standard/file_request.h"
@@ -109,6 +111,14 @@ TEST_F(PromptTest, LastFileClassIsTheLastPositionWithThatCode) {
   EXPECT_EQ(setLastFileClass(client_, 99, 1), -1);
   EXPECT_EQ(setLastFileClass(nullptr, 0, 1), -1);
   EXPECT_FALSE(getCommandFileName(nullptr, 1, nullptr, nullptr));
+  // A client that was never made, or is gone, is refused before anything of it is read.
+  INT_PTR junk[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  auto* bogus = reinterpret_cast<VDIALOGCLIENT*>(junk);
+  FileRequest request{};
+  EXPECT_EQ(fileNameDialog(bogus, 1, &request, 0), 0);
+  EXPECT_FALSE(getCommandFileName(bogus, 1, nullptr, nullptr));
+  EXPECT_EQ(setLastFileClass(bogus, 1, 2), -1);
+  deleteVDIALOGCLIENT(bogus);
 }
 
 BOOL CALLBACK CountWindow(HWND, LPARAM count) {
@@ -222,6 +232,42 @@ TEST_F(PromptTest, SavedNamesTakeTheFilterExtensionUnlessTheyHaveOne) {
   ASSERT_EQ(fileNameDialog(client_, 1, &request, 0), 1);
   EXPECT_EQ(std::string{request.fileName}, folder + "keys.map");
   EXPECT_EQ(request.classCode, 2u);
+}
+
+// A class without a folder of its own starts in the session's current folder.
+TEST_F(PromptTest, FileDialogStartsInTheSessionsFolder) {
+  char start[MAX_PATH] = "";
+  GetCurrentDirectoryA(sizeof start, start);
+  const std::string folder = TempFolder() + "q7-session-folder";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  ASSERT_TRUE(q7::SetCurrentFolder(q7::GetFileServices(kSession), folder.c_str()));
+  SetCurrentDirectoryA(start);
+  std::string shown;
+  WhenDialogShows("Open Help File", [&shown](HWND dialog) {
+    char path[MAX_PATH] = "";
+    SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof path, LPARAM(path));
+    shown = path;
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDCANCEL)));
+  });
+  FileRequest request{};
+  EXPECT_EQ(fileNameDialog(client_, 10, &request, 0), 0);
+  EXPECT_TRUE(base::EqualsIgnoringCase(shown, folder)) << shown;
+  RemoveDirectoryA(folder.c_str());
+}
+
+// In the newer look the font-file dialog offers the .fnt files too.
+TEST_F(PromptTest, FontFileDialogOffersTheNewerLooksFilter) {
+  constexpr int kFileTypes = 0x470;
+  std::string shown;
+  WhenDialogShows("Open Font File", [&shown](HWND dialog) {
+    char text[128] = "";
+    GetDlgItemTextA(dialog, kFileTypes, text, sizeof text);
+    shown = text;
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDCANCEL)));
+  });
+  FileRequest request{};
+  EXPECT_EQ(fileNameDialog(client_, 9, &request, 0), 0);
+  EXPECT_EQ(shown, "Font files (*.fon;*.fnt;*.ttf)");
 }
 
 BOOL CALLBACK FindArguments(HWND child, LPARAM found) {

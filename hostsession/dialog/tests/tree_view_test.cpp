@@ -87,6 +87,11 @@ TEST_F(TreeTest, DeletingABranchReleasesEveryNode) {
   EXPECT_EQ(released.size(), 3u);
   EXPECT_EQ(treeGetCount(tree), 1);
   EXPECT_EQ(FullName(tree, 0), "^D");
+  // The last row: the list box empties itself meanwhile, and the node is still released once.
+  EXPECT_EQ(treeDeleteItem(tree, 0), 1);
+  EXPECT_EQ(released, (std::vector<LPARAM>{2, 3, 1, 4}));
+  EXPECT_EQ(treeGetCount(tree), 0);
+  EXPECT_EQ(treeCountItems(tree), 0);
 }
 
 TEST_F(TreeTest, RenamingReachesTheDescendants) {
@@ -96,6 +101,20 @@ TEST_F(TreeTest, RenamingReachesTheDescendants) {
   EXPECT_EQ(FullName(tree, 0), "^Z");
   EXPECT_EQ(FullName(tree, 2), "^Z^B^C");
   EXPECT_EQ(treeGetItemData(tree, 0), 9);
+}
+
+// A closed branch stays closed when it is renamed, so that the next toggle opens it.
+TEST_F(TreeTest, RenamingAClosedBranchKeepsItClosed) {
+  const HWND tree = Make(0);
+  Add(tree, "^A^B");
+  treeSetSelection(tree, 0);
+  treeExpandCurLevel(tree);
+  ASSERT_EQ(treeGetCount(tree), 1);
+  ASSERT_EQ(treeUpdateItem(tree, 0, "Z", 0), 1);
+  EXPECT_EQ(treeIsOpen(tree, 0), 0);
+  treeExpandCurLevel(tree);
+  ASSERT_EQ(treeGetCount(tree), 2);
+  EXPECT_EQ(FullName(tree, 1), "^Z^B");
 }
 
 std::vector<std::pair<int, LPARAM>> walked;
@@ -147,6 +166,45 @@ TEST_F(TreeTest, ExcludedParentKeepsItsChildrenExcluded) {
   BOOL parentIncluded = TRUE;
   EXPECT_EQ(treeItemSelected(tree, 1, &parentIncluded), 1);
   EXPECT_FALSE(parentIncluded);
+}
+
+// A tree handed to another control leaves the first one: it shows nothing of it, and either control can go first.
+TEST_F(TreeTest, TreeHandedToAnotherControlHasOneOwner) {
+  for (const BOOL keep : {FALSE, TRUE}) {
+    const HWND source = Make(0);
+    Add(source, "^A");
+    Add(source, "^A^B");
+    const HWND target = Make(0);
+    Add(target, "^Old");
+    treeSetTreeData(target, treeGetTreeData(source, keep));
+    EXPECT_EQ(treeGetCount(source), 0) << keep;
+    EXPECT_EQ(treeCountItems(source), 0) << keep;
+    ASSERT_EQ(treeGetCount(target), 2) << keep;
+    EXPECT_EQ(FullName(target, 1), "^A^B");
+    DestroyWindow(source);
+    EXPECT_EQ(FullName(target, 0), "^A") << "the nodes outlive the control that gave them away";
+    EXPECT_EQ(treeDeleteItem(target, 0), 1);
+    EXPECT_EQ(treeCountItems(target), 0);
+    DestroyWindow(target);
+  }
+}
+
+// Deleting the rows of the node appended last leaves the next append beside the row before them.
+TEST_F(TreeTest, AppendAfterDeletingTheLastAppendedBranch) {
+  const HWND tree = Make(0);
+  const auto append = [&](int level, const char* name) {
+    return treeAppendItem(tree, -1, 0, level, name, nullptr, nullptr, TRUE, FALSE, FALSE, TRUE, -1, -1, 0);
+  };
+  EXPECT_EQ(append(0, "A"), 0);
+  EXPECT_EQ(append(1, "A1"), 1);
+  EXPECT_EQ(append(0, "B"), 2);
+  EXPECT_EQ(append(1, "B1"), 3);
+  EXPECT_EQ(append(2, "B2"), 4);
+  EXPECT_EQ(treeDeleteItem(tree, 2), 1);
+  ASSERT_EQ(treeGetCount(tree), 2);
+  EXPECT_EQ(append(1, "A2"), 2) << "a sibling of A1, the row before the deleted branch";
+  EXPECT_EQ(FullName(tree, 2), "^A^A2");
+  EXPECT_EQ(treeGetLevel(tree, 2), 1);
 }
 
 LPARAM WINAPI Copied(SessionId, LPARAM data) { return data + 100; }

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "hostsession/companions/framework/misc/q7misc.h"
 #include "hostsession/dialog/q7dialog.h"
 
 namespace {
@@ -87,6 +91,40 @@ TEST(PlacementTest, WindowMovesWithTheNearestCorner) {
   EXPECT_EQ(result.left, 90) << "right half: moved by the right edge's change";
   EXPECT_EQ(result.top, 110) << "lower half: moved by the bottom's change";
   EXPECT_EQ(result.right - result.left, 20);
+}
+
+}  // namespace
+
+namespace {
+
+// Each module of the listing brings its line and its special-build text, a blank when it has none.
+TEST(ModuleListingTest, ListsEveryModuleWithItsSecondText) {
+  char* text = nullptr;
+  EXPECT_FALSE(listModuleVersions(0, &text)) << "no module of this build is a special build";
+  ASSERT_NE(text, nullptr);
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const char* at = text; *at;) {
+    const std::string line = at;
+    at += line.size() + 1;
+    const std::string second = at;
+    at += second.size() + 1;
+    entries.emplace_back(line, second);
+  }
+  q7::MiscFree(text);
+  const auto dialogs =
+      std::ranges::find_if(entries, [](const auto& e) { return e.first.starts_with("Q7DIALOG.DLL\t"); });
+  ASSERT_NE(dialogs, entries.end());
+  EXPECT_EQ(dialogs->second, " ");
+  char line[256] = "", special[256] = "x";
+  ASSERT_TRUE(describeModule("q7dialog.dll", line, special));
+  EXPECT_EQ(dialogs->first, line);
+  EXPECT_STREQ(special, "");
+  EXPECT_FALSE(listModuleVersions(0, nullptr));
+
+  const char* const none[] = {nullptr};
+  EXPECT_TRUE(checkModulesExistence(0, nullptr, FALSE, none));
+  const char* const missing[] = {"kernel32.dll", "no-such-module.dll", nullptr};
+  EXPECT_FALSE(checkModulesExistence(0, nullptr, FALSE, missing));
 }
 
 }  // namespace

@@ -93,6 +93,24 @@ DWORD ExitCode(const win::Process& process) {
   return code;
 }
 
+// The question that a shown session asks before it ends.
+HWND ExitQuestion(DWORD process) {
+  const HWND dialog = FindWindowA("#32770", "End Session");
+  DWORD owner = 0;
+  if (dialog) GetWindowThreadProcessId(dialog, &owner);
+  return owner == process ? dialog : nullptr;
+}
+
+// Closes the main window as the user would, and agrees when the session asks; the exit code, or -1.
+DWORD CloseAndAgree(const win::Process& process, HWND main) {
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  const bool ended = Eventually([&] {
+    if (HWND question = ExitQuestion(process.id)) PostMessageA(question, WM_COMMAND, IDOK, 0);
+    return WaitForSingleObject(process.handle, 0) == WAIT_OBJECT_0;
+  });
+  return ended ? ExitCode(process) : DWORD(-1);
+}
+
 class ShellProgram : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -104,10 +122,8 @@ class ShellProgram : public ::testing::Test {
   ShellProgram() { OleInitialize(nullptr); }
   ~ShellProgram() override {
     if (process_ && WaitForSingleObject(process_->handle, 0) == WAIT_TIMEOUT) {
-      if (HWND main = WindowOf(process_->id, kMainWindowClass)) PostMessageA(main, WM_CLOSE, 0, 0);
-      if (WaitForSingleObject(process_->handle, DWORD(::testing::kPatience.count())) != WAIT_OBJECT_0) {
-        TerminateProcess(process_->handle, 9);
-      }
+      const HWND main = WindowOf(process_->id, kMainWindowClass);
+      if (!main || CloseAndAgree(*process_, main) == DWORD(-1)) TerminateProcess(process_->handle, 9);
     }
     OleUninitialize();
   }
@@ -163,8 +179,7 @@ TEST_F(ShellProgram, APlainStartIsInTheRunningObjectTableByItsWindow) {
   EXPECT_EQ(value.vt, VT_I4);
   EXPECT_EQ(value.lVal, -1);
   session.Reset();
-  PostMessageA(main, WM_CLOSE, 0, 0);
-  EXPECT_EQ(ExitCode(*process_), 0u);
+  EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
 }
 
 DISPID IdOf(IDispatch* object, const wchar_t* name) {
@@ -206,8 +221,7 @@ TEST_F(ShellProgram, ASessionWithTheBasicEngineAndDdeStartsAndEnds) {
   WriteProfile("basic", "Automation=0;Basic=1;Dde=1");
   HWND main = Start("/n /profile=basic");
   ASSERT_NE(main, nullptr);
-  PostMessageA(main, WM_CLOSE, 0, 0);
-  EXPECT_EQ(ExitCode(*process_), 0u);
+  EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
 }
 
 TEST_F(ShellProgram, RequestsWithPointersAreRefusedFromOtherProcesses) {
@@ -265,12 +279,33 @@ TEST_F(ShellProgram, MadeByComItStartsHiddenAndEndsWithTheLastRelease) {
   EXPECT_TRUE(Eventually([&] { return IsWindowVisible(shown) != FALSE; }));
 }
 
+// File, Exit asks before the session ends: Cancel keeps it, OK ends it.
+TEST_F(ShellProgram, FileExitAsksBeforeTheSessionEnds) {
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain");
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(Eventually([&] { return IsWindowVisible(main) != FALSE; }));
+  const WPARAM exit = MAKEWPARAM(UINT(q7::Command::Close), 0);
+  PostMessageA(main, WM_COMMAND, exit, 0);
+  HWND question = nullptr;
+  ASSERT_TRUE(Eventually([&] { return (question = ExitQuestion(process_->id)) != nullptr; }));
+  PostMessageA(question, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(Eventually([&] { return !IsWindow(question); }));
+  EXPECT_EQ(WaitForSingleObject(process_->handle, 0), DWORD(WAIT_TIMEOUT)) << "Cancel keeps the session";
+  EXPECT_TRUE(IsWindow(main));
+
+  PostMessageA(main, WM_COMMAND, exit, 0);
+  ASSERT_TRUE(Eventually([&] { return (question = ExitQuestion(process_->id)) != nullptr; }));
+  PostMessageA(question, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(ExitCode(*process_), 0u);
+}
+
 TEST_F(ShellProgram, TheSettingsPasswordIsCheckedWithoutRegardToCase) {
   WriteProfile("guarded", "Automation=1;PasswordRequired=1");
   ASSERT_TRUE(q7::StoreProfilePassword("guarded", "secret"));
-  ASSERT_NE(Start("/n /profile=guarded /password=SECRET"), nullptr);
-  PostMessageA(WindowOf(process_->id, kMainWindowClass), WM_CLOSE, 0, 0);
-  ASSERT_EQ(ExitCode(*process_), 0u);
+  HWND main = Start("/n /profile=guarded /password=SECRET");
+  ASSERT_NE(main, nullptr);
+  ASSERT_EQ(CloseAndAgree(*process_, main), 0u);
 
   process_ = win::StartProgram(Program(), "/n /profile=guarded /password=x");
   ASSERT_TRUE(process_);
