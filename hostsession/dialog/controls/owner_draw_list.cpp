@@ -183,7 +183,8 @@ bool OwnerDrawList::DeleteItem(int index) {
     return false;
   }
   delete record;
-  --count_;
+  // The system's list may have emptied itself through a reset of its own as its last row went.
+  count_ = int(CallWindowProcA(baseProcedure_, window_, Message(kCount), 0, 0));
   return true;
 }
 

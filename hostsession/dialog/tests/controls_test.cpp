@@ -280,6 +280,13 @@ TEST_F(ControlsTest, ListTextQueriesAndSearches) {
   EXPECT_EQ(itemSetElement(list, 5, 7, 10), -1);
   EXPECT_EQ(itemSetElement(list, 0, 7, 10), 1);
   EXPECT_EQ(itemGetElement(list, 0, 7), 10);
+
+  // The system's list empties itself as its last row goes.
+  for (int left = 1; left >= 0; --left) EXPECT_EQ(SendMessageA(list, LB_DELETESTRING, 0, 0), left);
+  EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 0);
+  SendMessageA(list, LB_ADDSTRING, 0, LPARAM("again"));
+  EXPECT_EQ(SendMessageA(list, LB_GETTEXT, 0, LPARAM(text)), 5);
+  EXPECT_STREQ(text, "again");
 }
 
 TEST_F(ControlsTest, KeyLettersSelectAndTellTheParent) {
