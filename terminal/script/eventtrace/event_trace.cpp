@@ -206,7 +206,7 @@ bool PrintTraceReport(bool headerPage) {
   return true;
 }
 
-void ShowEventTraceDialog() {
+void ShowDebugDialog() {
   const INT_PTR chosen =
       DialogBoxParamA(GetLangInstance(), MAKEINTRESOURCEA(IDD_EVENT_TRACE), MainWindow(), EventTraceDialogProc, 0);
   switch (chosen) {
@@ -272,7 +272,7 @@ void TraceEvent(TraceType type, int value) {
 }
 
 void InstallEventTrace() {
-  SetCommandHandler(CommandId::ProcessEventTrace, [](CommandId) { ShowEventTraceDialog(); });
+  SetCommandHandler(CommandId::ProcessEventTrace, [](CommandId) { ShowDebugDialog(); });
   ScriptHooks& scripts = Scripts();
   scripts.TraceEvent = [](TraceType type, int value) {
     // Setting changes of the trace's own switches are left out.
