@@ -21,8 +21,6 @@ class ReceiveBuffer {
   std::uint8_t Take() { return bytes_[next_++]; }
   // Whatever handled the bytes may have cleared the buffer meanwhile.
   void Consume(std::size_t count) { next_ += count < size() ? count : size(); }
-  // Gives back bytes that were taken since the buffer was last filled.
-  void PutBack(std::size_t count) { next_ -= count < next_ ? count : next_; }
   void Clear() { next_ = end_ = 0; }
 
   std::span<std::uint8_t> Space() { return bytes_; }

@@ -193,7 +193,7 @@ constexpr std::pair<CommandId, void (*)(CommandId)> kFunctions[] = {
     {Id::MouseSelect, [](CommandId) { TrackMouseSelection(LastMousePosition(), false, false); }},
     {Id::MouseColumnSelect, [](CommandId) { TrackMouseSelection(LastMousePosition(), false, true); }},
     {Id::MouseExtendSelection, [](CommandId) { TrackMouseSelection(LastMousePosition(), true, false); }},
-    {Id::MouseSelectWord, [](CommandId) { SelectWordAt(LastMousePosition()); }},
+    {Id::MouseSelectWord, [](CommandId) { SelectWordAtCursor(LastMousePosition()); }},
     {Id::MousePositionCursor, MouseToHostCursor},
     {Id::MousePositionHostCursor, MouseToHostCursor},
     {Id::MouseSendWord, SendWordAtMouse},

@@ -16,7 +16,7 @@ void ReturnToolbar(Call& call, const Toolbar& toolbar) {
   call.ReturnVariant(result);
 }
 
-void GetToolbar(Call& call) { ReturnToolbar(call, FindToolbar(call.Text(0))); }
+void GetToolbar(Call& call) { ReturnToolbar(call, TbFindItem(call.Text(0))); }
 
 void CreateToolbar(Call& call) {
   const Toolbar toolbar = FindOrCreateToolbar(call.Text(0));
@@ -26,7 +26,7 @@ void CreateToolbar(Call& call) {
 
 // Only the session's own reference goes; a caller that kept one still has it.
 void DestroyToolbarMember(Call& call) {
-  if (FindToolbar(call.Text(0))) DestroyToolbar(call.Text(0));
+  if (TbFindItem(call.Text(0))) DestroyToolbar(call.Text(0));
 }
 
 constexpr MemberBinding kBindings[] = {

@@ -57,10 +57,6 @@ constexpr Cell MakeCell(int character, CellClass cellClass, int rendition = 0) {
   return {static_cast<uint8_t>(character), static_cast<CellAttributes>(static_cast<int>(cellClass) | rendition)};
 }
 
-constexpr Cell WithRendition(Cell cell, CellAttributes rendition) {
-  return {cell.character, static_cast<CellAttributes>((cell.attributes & attribute::kClass) | rendition)};
-}
-
 enum class LineSize : uint8_t { Single = 0, DoubleTop = 0x08, DoubleBottom = 0x10, DoubleWidth = 0x20 };
 
 constexpr int HalveIfDoubleWidth(LineSize size, int column) { return size == LineSize::Single ? column : column / 2; }

@@ -29,7 +29,6 @@ class View {
   int LastTopLine() const { return screen_.Memory().LineCount() - Rows(); }
   int LeftColumn() const { return std::clamp(left_, 0, screen_.Columns() - Columns()); }
   int Page() const { return std::min(page_, screen_.PageCount() - 1); }
-  bool IsScrolledBack() const { return anchor_.has_value(); }
 
   void ScrollToLine(int line);
   void ScrollToColumn(int column) { left_ = std::clamp(column, 0, screen_.Columns() - Columns()); }

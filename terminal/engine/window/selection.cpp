@@ -110,7 +110,7 @@ void SelectAllVisible() {
                 engine.screen.Columns()});
 }
 
-void SelectWordAt(POINT point) {
+void SelectWordAtCursor(POINT point) {
   const auto word = WordRange(point);
   word ? SetSelection(*word) : CancelSelection();
 }

@@ -22,7 +22,7 @@ void MarkSelectionCopied();
 void SelectAllPage();
 // The visible rows, or the scrolling region when one is set.
 void SelectAllVisible();
-void SelectWordAt(POINT point);
+void SelectWordAtCursor(POINT point);
 // Follows the mouse from a point until its button is released, scrolling when it leaves the window.
 void TrackMouseSelection(POINT start, bool extend, bool rectangular);
 // For the display window, which reports the mouse while that lasts.

@@ -1,6 +1,7 @@
 #include "terminal/input/hotspots/hotspots.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "terminal/common/periphery_hooks.h"
@@ -125,8 +126,15 @@ std::vector<HotspotHit> HitsOnLine(int line, const LineText& text) {
   return FindHotspotHits(CurrentHotspots(), {text.text, blocked, screenRow, IsWordCharacter});
 }
 
+// Only the screen has hotspots; the scrollback above it has none.
+std::optional<int> ScreenRowOf(int line) {
+  const int row = line - Engine().screen.ScreenTopLine();
+  return row >= 0 && row < Engine().screen.PageRows() ? std::optional(row) : std::nullopt;
+}
+
 void MarkHotspots(int viewRow, std::span<const Cell> cells, std::span<bool> marked) {
   const int line = Engine().view.TopLine() + viewRow;
+  if (!ScreenRowOf(line)) return;
   const LineText text = ReadLine(line, cells.size());
   for (const HotspotHit& hit : HitsOnLine(line, text)) {
     std::fill(marked.begin() + hit.first, marked.begin() + hit.end, true);
@@ -139,13 +147,15 @@ bool ActivateHotspot(MouseEvent event, CellPosition cell) {
       event.doubleClick != IsSecondClickChord(chord) ||
       event.modifiers.Bits() != GetSetting(SettingId::HotspotsModifiers))
     return false;
+  const std::optional<int> screenRow = ScreenRowOf(cell.row);
+  if (!screenRow) return false;
   const LineText text = ReadLine(cell.row, Engine().screen.Columns());
   for (const HotspotHit& hit : HitsOnLine(cell.row, text)) {
     if (static_cast<size_t>(cell.column) < hit.first || static_cast<size_t>(cell.column) >= hit.end) continue;
     const Hotspot* record = CurrentHotspots().FindHotspot(hit.id);
     if (!record) return false;
     const KeyAction action = record->action;  // the action may replace the list
-    SetSetting(SettingId::HotspotRow, cell.row - Engine().screen.ScreenTopLine() + 1);
+    SetSetting(SettingId::HotspotRow, *screenRow + 1);
     SetSetting(SettingId::HotspotColumn, static_cast<int>(hit.first) + 1);
     SetSettingText(SettingId::HotspotText, std::string_view{text.text}.substr(hit.first, hit.end - hit.first));
     SetSetting(SettingId::HotspotLength, static_cast<int>(record->text.size()));

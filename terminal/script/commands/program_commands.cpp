@@ -236,7 +236,7 @@ class AcceptLine {
   explicit AcceptLine(size_t limit) : limit_(limit) {}
 
   // False for a key that the line refuses.
-  bool Apply(const Keystroke& key) {
+  bool AcceptEditKey(const Keystroke& key) {
     if (!key.IsCommand()) {
       if (key.character < ' ' || position_ >= limit_) return false;
       if (IsSettingOn(SettingId::InsertMode) && position_ < text_.size()) {
@@ -333,7 +333,7 @@ void Accept(Statement& s) {
       }
       if (c == '\r') key = Keystroke{CommandId::Return};
     }
-    if (!line.Apply(key)) {
+    if (!line.AcceptEditKey(key)) {
       MessageBeep(MB_OK);
       continue;
     }

@@ -5,6 +5,7 @@
 #include <commdlg.h>
 
 #include <array>
+#include <climits>
 
 #include "base/path.h"
 #include "base/text.h"
@@ -40,6 +41,8 @@ constexpr size_t kCutItem = 252;
 // The trace's own settings are not traced, or every switch would note itself.
 constexpr int kFirstUntraced = 219;
 constexpr int kLastUntraced = 221;
+// Commands from this number on take a second event for their high byte.
+constexpr int kFirstTwoByteCommand = 256;
 
 struct TraceState {
   trace::TraceWriter writer;
@@ -47,6 +50,7 @@ struct TraceState {
   bool switchedOnForRequest = false;
   TraceType lastLogDirection{};
   bool logDirectionKnown = false;
+  std::uint8_t lastTyped = 0;  // stands for a Wyse editing key, which has no number of its own in the trace
 } state;
 
 bool IsTracing() { return IsChannelOpen(kEventTraceChannel) && IsSettingOn(SettingId::EventTrace); }
@@ -206,7 +210,7 @@ bool PrintTraceReport(bool headerPage) {
   return true;
 }
 
-void ShowEventTraceDialog() {
+void ShowDebugDialog() {
   const INT_PTR chosen =
       DialogBoxParamA(GetLangInstance(), MAKEINTRESOURCEA(IDD_EVENT_TRACE), MainWindow(), EventTraceDialogProc, 0);
   switch (chosen) {
@@ -271,8 +275,27 @@ void TraceEvent(TraceType type, int value) {
   Flush();
 }
 
+namespace {
+
+// A character as typed, a double-byte one as its two bytes, and a command by its number; an event keeps a byte.
+void TraceKey(Keystroke key) {
+  if (!key.IsCommand()) {
+    state.lastTyped = key.character;
+    TraceEvent(TraceType::Typed, key.character);
+    if (key.code == Keystroke::Code::Pair) TraceEvent(TraceType::Typed, key.trail);
+    return;
+  }
+  if (FindCommandDescriptor(key.command).traits.kind == CommandKind::WyseEditKey)
+    return TraceEvent(TraceType::SpecialKey, state.lastTyped);
+  const int id = static_cast<int>(key.command);
+  if (id >= kFirstTwoByteCommand) TraceEvent(TraceType::KeyHigh, id >> CHAR_BIT);
+  TraceEvent(TraceType::KeyLow, id);
+}
+
+}  // namespace
+
 void InstallEventTrace() {
-  SetCommandHandler(CommandId::ProcessEventTrace, [](CommandId) { ShowEventTraceDialog(); });
+  SetCommandHandler(CommandId::ProcessEventTrace, [](CommandId) { ShowDebugDialog(); });
   ScriptHooks& scripts = Scripts();
   scripts.TraceEvent = [](TraceType type, int value) {
     // Setting changes of the trace's own switches are left out.
@@ -286,6 +309,7 @@ void InstallEventTrace() {
     Flush();
   };
   scripts.EndEventTrace = EndEventTrace;
+  InputUp().TraceKey = TraceKey;
   scripts.LogTrafficByte = [](TraceType kind, int byte) {
     if (kind == TraceType{}) {
       state.logDirectionKnown = false;

@@ -21,7 +21,7 @@ bool ConvertTraceFileToScript();
 // Asks for a trace and prints its report, with the support form and the session's settings first when asked.
 bool PrintTraceReport(bool headerPage);
 // What the user may do with a trace: convert it or print its report.
-void ShowEventTraceDialog();
+void ShowDebugDialog();
 
 void InstallEventTrace();
 

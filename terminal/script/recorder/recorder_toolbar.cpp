@@ -42,8 +42,8 @@ void CreateRecorderToolbar() {
   ToolbarData toolbar;
   base::CopyText(toolbar.description.name, Name());
   // It looks as the standard toolbar does.
-  if (const Toolbar standard = FindToolbar(LoadLangString(IDS_STANDARD_TOOLBAR)))
-    toolbar.description.options = DescriptionOf(standard).options;
+  if (const Toolbar standard = TbFindItem(LoadLangString(IDS_STANDARD_TOOLBAR)))
+    toolbar.description.options = GetToolbarPlacement(standard).options;
   toolbar.description.options.movable = true;
   toolbar.description.dock = DockSide::Floating;
   toolbar.description.visible = true;
@@ -56,21 +56,21 @@ void CreateRecorderToolbar() {
       Button(IDS_RECORD_PAUSE, IDS_RECORD_PAUSE_TIP, CommandId::PauseRecordingScript, IDB_PAUSE, IDB_PAUSE_LARGE),
   };
   PutToolbar(toolbar);
-  ShowToolbar(toolbar.description.name, true);
+  TbPutVisible(toolbar.description.name, true);
   shown = true;
 }
 
 void ShowRecorderToolbar() {
-  if (shown) ShowToolbar(Name(), true);
+  if (shown) TbPutVisible(Name(), true);
 }
 
 void HideRecorderToolbar() {
-  if (shown) ShowToolbar(Name(), false);
+  if (shown) TbPutVisible(Name(), false);
 }
 
 void DestroyRecorderToolbar() {
   if (!shown) return;
-  ShowToolbar(Name(), false);
+  TbPutVisible(Name(), false);
   DestroyToolbar(Name());
   shown = false;
 }

@@ -52,11 +52,11 @@ bool IsBuiltInToolbar(const ToolbarDescription& toolbar) {
 // The toolbar that a new script's button goes to; null when there is none.
 Toolbar ToolbarForScripts(bool standardToo) {
   if (standardToo) {
-    const Toolbar standard = FindToolbar(LoadLangString(IDS_STANDARD_TOOLBAR));
-    if (standard && DescriptionOf(standard).visible) return standard;
+    const Toolbar standard = TbFindItem(LoadLangString(IDS_STANDARD_TOOLBAR));
+    if (standard && GetToolbarPlacement(standard).visible) return standard;
   }
   for (const Toolbar& toolbar : Toolbars()) {
-    const ToolbarDescription description = DescriptionOf(toolbar);
+    const ToolbarDescription description = GetToolbarPlacement(toolbar);
     if (description.visible && !IsBuiltInToolbar(description)) return toolbar;
   }
   return {};

@@ -271,6 +271,44 @@ TEST_F(ScriptTest, AcceptsWhatIsTypedUpToItsTerminator) {
   EXPECT_EQ(UserFolder().Read("r.txt"), "abcde|#|ended");
 }
 
+// The key events of a trace file: what follows its header records, without time stamps, bytes and notes.
+std::vector<std::pair<int, int>> TracedKeys(const std::string& file) {
+  constexpr int kEventsStart = 1;
+  constexpr int kKeyEvents[] = {1, 2, 32, 33};
+  size_t at = 0;
+  while (at + 2 <= file.size() && !(file[at] == kEventsStart && file[at + 1] == 0))
+    at += 2 + static_cast<unsigned char>(file[at + 1]);
+  std::vector<std::pair<int, int>> keys;
+  for (at += 2; at + 2 <= file.size() && file[at] != 0; at += 2) {
+    const int type = static_cast<unsigned char>(file[at]);
+    if (std::ranges::count(kKeyEvents, type) != 0) keys.emplace_back(type, static_cast<unsigned char>(file[at + 1]));
+  }
+  return keys;
+}
+
+// A typed character is event 1; a command of 256 or more is event 33 with its high byte, then event 2 with its low.
+TEST_F(ScriptTest, TheEventTraceKeepsWhatTheUserTypes) {
+  auto [terminal, host] = StartWithHost();
+  terminal.Run(CommandId::StartTrace);
+  const Window save = Desktop::WaitForDialog("Save As");
+  save.Child({.className = "Edit"}).SetText(UserFolder().WindowsPath("keys.yev"));
+  save.Command(testing::kIdOk);
+  save.WaitUntilGone();
+  terminal.Type("ab\n");
+  host.ReceiveUntil("\r");
+  terminal.Run(CommandId::StartTrace);
+  constexpr int kReturn = static_cast<int>(CommandId::Return);
+  constexpr int kStartTrace = static_cast<int>(CommandId::StartTrace);
+  const std::vector<std::pair<int, int>> typed = {
+      {1, 'a'}, {1, 'b'}, {33, kReturn >> 8}, {2, kReturn & 0xFF}, {33, kStartTrace >> 8}, {2, kStartTrace & 0xFF}};
+  std::vector<std::pair<int, int>> keys;
+  EXPECT_TRUE(testing::Eventually([&] {
+    keys = TracedKeys(UserFolder().Read("keys.yev").value_or(""));
+    return keys == typed;
+  })) << keys.size()
+      << " key events";
+}
+
 TEST_F(ScriptTest, RunsABasicScriptFromTheCommandLine) {
   UserFolder().Write("t.nbs",
                      "Option Explicit\r\n"

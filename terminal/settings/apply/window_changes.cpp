@@ -49,7 +49,7 @@ void ApplyFrameChange(const SettingChange& change) {
     case Id::ShowTitleBar:
       return ApplyFrameElements();
     case Id::ShowToolbar:
-      return ShowToolbar(LoadLangString(IDS_STANDARD_TOOLBAR), change.IsOn());
+      return TbPutVisible(LoadLangString(IDS_STANDARD_TOOLBAR), change.IsOn());
     case Id::ToolbarFlatLook:
       ApplyToolbarFlatLook();
       [[fallthrough]];

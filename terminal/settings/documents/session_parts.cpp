@@ -125,10 +125,10 @@ DocumentError PutKeyMap(const KeyMapContents& contents) {
 }
 
 ToolbarContents TakeToolbars(const std::string& onlyName) {
-  if (const Toolbar only = onlyName.empty() ? Toolbar() : FindToolbar(onlyName)) return {{DataOf(only)}};
+  if (const Toolbar only = onlyName.empty() ? Toolbar() : TbFindItem(onlyName)) return {{DataOf(only)}};
   ToolbarContents contents;
   for (const ToolbarDescription& listed : ListedToolbars())
-    contents.toolbars.push_back(DataOf(FindToolbar(listed.name)));
+    contents.toolbars.push_back(DataOf(TbFindItem(listed.name)));
   return contents;
 }
 

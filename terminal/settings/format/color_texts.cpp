@@ -65,7 +65,7 @@ StoredAttributeOptions ParseAttributeOptions(std::string_view text) {
   return {option(1), version < 1 || option(2), version == kOptionsVersion && option(3)};
 }
 
-std::string RenumberOlderAttributeColors(std::string_view text) {
+std::string RemapColorIndexText(std::string_view text) {
   // Today's number of each older one-digit colour number.
   constexpr std::string_view kToday = "0124563879";
   // The version number comes first and keeps its value.
@@ -82,7 +82,7 @@ std::string RenumberOlderAttributeColors(std::string_view text) {
 std::optional<ColorScheme> ReadColorScheme(const std::function<std::string(const char* section)>& read,
                                            const StoredPalette& defaultPalette) {
   std::string attributeText = read(kSchemeAttributesSection);
-  if (attributeText.empty()) attributeText = RenumberOlderAttributeColors(read(kOlderSchemeAttributesSection));
+  if (attributeText.empty()) attributeText = RemapColorIndexText(read(kOlderSchemeAttributesSection));
   const auto attributes = ParseAttributeColors(attributeText);
   if (!attributes) return std::nullopt;
   const std::string paletteText = read(kSchemePalettesSection);

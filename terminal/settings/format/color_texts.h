@@ -40,7 +40,7 @@ StoredAttributeOptions ParseAttributeOptions(std::string_view text);
 
 // Attribute texts of the older colour schemes numbered the colours 3 to 8 otherwise: 3 is today's 4, 4 is 5, 5 is 6,
 // 6 is 3, 7 is 8 and 8 is 7. Gives the text in today's numbering.
-std::string RenumberOlderAttributeColors(std::string_view text);
+std::string RemapColorIndexText(std::string_view text);
 
 // A colour scheme of the profile: each of its texts is one key in several sections.
 inline constexpr char kSchemePalettesSection[] = "COLOR_PALETTES_50";

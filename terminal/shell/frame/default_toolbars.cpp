@@ -68,18 +68,18 @@ class TroubleshootingDialog : public HelpedDialog {
 
  private:
   void OnInit() override {
-    const Toolbar toolbar = FindToolbar(name_);
-    Item(IDC_TROUBLESHOOTING_SHOW).SetChecked(!toolbar || !DescriptionOf(toolbar).visible);
+    const Toolbar toolbar = TbFindItem(name_);
+    Item(IDC_TROUBLESHOOTING_SHOW).SetChecked(!toolbar || !GetToolbarPlacement(toolbar).visible);
   }
 
   bool OnOk() override {
-    if (!FindToolbar(name_)) {
+    if (!TbFindItem(name_)) {
       ToolbarData toolbar = MakeToolbar(IDS_TROUBLESHOOTING_TOOLBAR, kTroubleshootingButtons);
       toolbar.description.dock = DockSide::Floating;
       toolbar.description.options.labels = true;
       PutToolbar(toolbar);
     }
-    ShowToolbar(name_, Item(IDC_TROUBLESHOOTING_SHOW).Checked());
+    TbPutVisible(name_, Item(IDC_TROUBLESHOOTING_SHOW).Checked());
     return true;
   }
 

@@ -26,10 +26,10 @@ bool IsNamed(const ToolbarDescription& toolbar, UINT nameId) {
 }
 
 void FollowStandardToolbar() {
-  const Toolbar standard = FindToolbar(LoadLangString(IDS_STANDARD_TOOLBAR));
+  const Toolbar standard = TbFindItem(LoadLangString(IDS_STANDARD_TOOLBAR));
   if (!standard) return;
   const bool loading = App().state.HasAny(AppState::DocumentLoading | AppState::Starting);
-  PutSettingValue(SettingId::ShowToolbar, DescriptionOf(standard).visible, CurrentSettings(),
+  PutSettingValue(SettingId::ShowToolbar, GetToolbarPlacement(standard).visible, CurrentSettings(),
                   loading ? StoreFlag::Unmarked : StoreFlags{});
 }
 
@@ -73,7 +73,7 @@ Toolbar CreateToolbarControl() {
 template <class Condition>
 void DestroyToolbarsIf(Condition condition) {
   for (const Toolbar& toolbar : std::vector(toolbars)) {
-    if (!condition(DescriptionOf(toolbar))) continue;
+    if (!condition(GetToolbarPlacement(toolbar))) continue;
     std::erase_if(toolbars, [&](const Toolbar& held) { return held.Get() == toolbar.Get(); });
     toolbar->Detach();
   }
@@ -92,9 +92,9 @@ void RefreshButtons(const Toolbar& toolbar) {
 
 const std::vector<Toolbar>& Toolbars() { return toolbars; }
 
-Toolbar FindToolbar(std::string_view name) {
+Toolbar TbFindItem(std::string_view name) {
   for (const Toolbar& toolbar : toolbars) {
-    if (base::EqualsIgnoringCase(DescriptionOf(toolbar).name, name)) return toolbar;
+    if (base::EqualsIgnoringCase(GetToolbarPlacement(toolbar).name, name)) return toolbar;
   }
   return {};
 }
@@ -102,7 +102,7 @@ Toolbar FindToolbar(std::string_view name) {
 Toolbar FindOrCreateToolbar(std::string_view name) {
   ToolbarDescription description;
   base::CopyText(description.name, name);
-  if (Toolbar found = FindToolbar(description.name)) return found;
+  if (Toolbar found = TbFindItem(description.name)) return found;
   Toolbar toolbar = CreateToolbarControl();
   if (!toolbar) return {};
   toolbar->PutDescription(description);
@@ -126,14 +126,14 @@ void DestroyAllToolbars() {
   DestroyToolbarsIf([](const ToolbarDescription&) { return true; });
 }
 
-ToolbarDescription DescriptionOf(const Toolbar& toolbar) {
+ToolbarDescription GetToolbarPlacement(const Toolbar& toolbar) {
   ToolbarDescription description;
   toolbar->GetDescription(&description);
   return description;
 }
 
 ToolbarData DataOf(const Toolbar& toolbar) {
-  ToolbarData data{DescriptionOf(toolbar), {}};
+  ToolbarData data{GetToolbarPlacement(toolbar), {}};
   tbrk::ButtonView button{};
   for (UINT index = 0; toolbar->GetButton(index, &button); ++index) data.buttons.push_back(button.Copy());
   return data;
@@ -159,17 +159,17 @@ void PutToolbar(const ToolbarData& data) {
   FollowStandardToolbar();
 }
 
-void ShowToolbar(std::string_view name, bool visible) {
-  const Toolbar toolbar = FindToolbar(name);
+void TbPutVisible(std::string_view name, bool visible) {
+  const Toolbar toolbar = TbFindItem(name);
   if (!toolbar) return;
-  ToolbarDescription description = DescriptionOf(toolbar);
+  ToolbarDescription description = GetToolbarPlacement(toolbar);
   if (std::exchange(description.visible, visible) != visible) toolbar->PutDescription(description);
 }
 
 std::vector<ToolbarDescription> ListedToolbars() {
   std::vector<ToolbarDescription> listed;
   for (const Toolbar& toolbar : toolbars) {
-    const ToolbarDescription description = DescriptionOf(toolbar);
+    const ToolbarDescription description = GetToolbarPlacement(toolbar);
     if (!IsNamed(description, IDS_RECORDER_TOOLBAR) && !IsNamed(description, IDS_TROUBLESHOOTING_TOOLBAR))
       listed.push_back(description);
   }
@@ -200,7 +200,7 @@ void TakeToolbarRoom(RECT& room, bool place) {
 
 void ShowFloatingToolbars(bool shown) {
   for (const Toolbar& toolbar : toolbars) {
-    if (DescriptionOf(toolbar).dock == DockSide::Floating)
+    if (GetToolbarPlacement(toolbar).dock == DockSide::Floating)
       ShowWindow(toolbar->Window(), shown ? SW_SHOWNOACTIVATE : SW_HIDE);
   }
 }

@@ -12,7 +12,7 @@ using Toolbar = com::Ptr<tbrk::IToolbar>;
 
 // The session holds one reference to each.
 const std::vector<Toolbar>& Toolbars();
-Toolbar FindToolbar(std::string_view name);
+Toolbar TbFindItem(std::string_view name);
 // The toolbar of that name; a new one is empty and hidden. Null when the control cannot be had.
 Toolbar FindOrCreateToolbar(std::string_view name);
 void DestroyToolbar(std::string_view name);
@@ -20,11 +20,11 @@ void DestroyToolbar(std::string_view name);
 void TbDestroyExtra();
 void DestroyAllToolbars();
 
-ToolbarDescription DescriptionOf(const Toolbar& toolbar);
+ToolbarDescription GetToolbarPlacement(const Toolbar& toolbar);
 ToolbarData DataOf(const Toolbar& toolbar);
 // Gives the toolbar that the description names its buttons, options and place, creating it if need be.
 void PutToolbar(const ToolbarData& data);
-void ShowToolbar(std::string_view name, bool visible);
+void TbPutVisible(std::string_view name, bool visible);
 
 // Those that the Window menu lists and documents hold: not the recorder's nor the troubleshooting toolbar.
 std::vector<ToolbarDescription> ListedToolbars();

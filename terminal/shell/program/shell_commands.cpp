@@ -47,7 +47,7 @@ void ActivateSession(CommandId command) {
 // Switching the connection under the emulator's feet would mix the hosts' data.
 std::optional<CommandId> deferredConnectionKey;
 
-void ResumeConnection(CommandId command) {
+void HandleCommandKey(CommandId command) {
   if (App().state.Has(AppState::HostDataPending)) {
     deferredConnectionKey = command;
     return;
@@ -127,7 +127,7 @@ constexpr Handler kHandlers[] = {
 
 void RunDeferredConnectionKey() {
   if (App().state.Has(AppState::HostDataPending)) return;
-  if (const auto command = std::exchange(deferredConnectionKey, std::nullopt)) ResumeConnection(*command);
+  if (const auto command = std::exchange(deferredConnectionKey, std::nullopt)) HandleCommandKey(*command);
 }
 
 void InstallShellCommands() {
@@ -135,8 +135,8 @@ void InstallShellCommands() {
   for (const CommandId command : {FileExit, ExitConfirmed, ExitAtOnce}) SetCommandHandler(command, RequestExit);
   SetCommandHandler(Window1, Window16, ActivateSession);
   SetCommandHandler(Window17, Window32, ActivateSession);
-  SetCommandHandler(Connection1, Connection16, ResumeConnection);
-  SetCommandHandler(Connection17, Connection32, ResumeConnection);
+  SetCommandHandler(Connection1, Connection16, HandleCommandKey);
+  SetCommandHandler(Connection17, Connection32, HandleCommandKey);
   SetCommandHandler(Toolbar1, Toolbar16,
                     [](CommandId command) { RemoveToolbarByIndex(static_cast<size_t>(command - Toolbar1)); });
 }

@@ -12,7 +12,7 @@ namespace {
 std::vector<ToolbarData> SessionToolbars() {
   std::vector<ToolbarData> all;
   for (const ToolbarDescription& listed : ListedToolbars()) {
-    all.push_back(DataOf(FindToolbar(listed.name)));
+    all.push_back(DataOf(TbFindItem(listed.name)));
     for (ToolbarButton& button : all.back().buttons)
       button.state &= ~(ToolbarButton::kPressed | ToolbarButton::kDisabled);
   }

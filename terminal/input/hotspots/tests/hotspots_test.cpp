@@ -80,6 +80,20 @@ TEST_F(HotspotsTest, AClickOnTheWordRunsItsAction) {
   EXPECT_EQ(host.Receive(1), "y");
 }
 
+// Only the screen has hotspots: the same word scrolled off the top runs nothing when the view goes back to it.
+TEST_F(HotspotsTest, TheScrollbackHasNoHotspots) {
+  constexpr unsigned kVerticalScroll = 0x115;  // WM_VSCROLL
+  constexpr int kToTheTop = 6;                 // SB_TOP
+  auto [terminal, host] = StartWithHost(WithMenuHotspot(true));
+  const Window display = terminal.Display();
+  terminal.Main().Activate();
+  Show(host, "MENU" + std::string(30, '\n'));
+  display.Send(kVerticalScroll, kToTheTop);
+  Desktop::Click(CellCentre(display, 0, 2));
+  terminal.Type("y");
+  EXPECT_EQ(host.Receive(1), "y");
+}
+
 TEST_F(HotspotsTest, NothingRunsWhileHotspotsAreDisabled) {
   auto [terminal, host] = StartWithHost(WithMenuHotspot(false));
   const Window display = terminal.Display();

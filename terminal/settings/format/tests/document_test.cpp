@@ -164,9 +164,9 @@ TEST(OlderFile, ConvertsTheValuesOfAnEarlierProduct) {
 }
 
 TEST(ColorScheme, OlderAttributeNumbersTakeTodaysNumbering) {
-  EXPECT_EQ(RenumberOlderAttributeColors("0,7,0,3,4,12"), "0,8,0,4,5,12");
+  EXPECT_EQ(RemapColorIndexText("0,7,0,3,4,12"), "0,8,0,4,5,12");
   // The version stays, one-digit numbers after it change, and 10 to 15 stay.
-  EXPECT_EQ(RenumberOlderAttributeColors("6,5, 6,\t8,15,1,9,10"), "6,6, 3,\t7,15,1,9,10");
+  EXPECT_EQ(RemapColorIndexText("6,5, 6,\t8,15,1,9,10"), "6,6, 3,\t7,15,1,9,10");
 }
 
 TEST(ColorScheme, ReadsTheCurrentSectionsOrTheOlderOnes) {

@@ -72,7 +72,7 @@ TEST_F(DocumentsTest, ASavedSessionComesBackWhole) {
 
   ResetSessionToDefaults();
   ASSERT_EQ(GetSetting(Id::DisplayRows), 24);
-  ASSERT_FALSE(FindToolbar("Mine"));
+  ASSERT_FALSE(TbFindItem("Mine"));
   const base::ScopedValue offline(App().connectAfterOpen, false);
   ASSERT_TRUE(Load("a.ksw"));
   for (const SettingId id : SettingOrder()) {
@@ -81,8 +81,8 @@ TEST_F(DocumentsTest, ASavedSessionComesBackWhole) {
   EXPECT_EQ(CurrentConnection().Text(vcom::Property::Host), "somewhere");
   EXPECT_EQ(TakeTabStops().columns, (std::vector{5, 50}));
   EXPECT_EQ(Bound(), Typing("ls\r"));
-  ASSERT_TRUE(FindToolbar("Mine"));
-  EXPECT_EQ(DataOf(FindToolbar("Mine")).buttons.at(1).smallPicture, toolbar.buttons[1].smallPicture);
+  ASSERT_TRUE(TbFindItem("Mine"));
+  EXPECT_EQ(DataOf(TbFindItem("Mine")).buttons.at(1).smallPicture, toolbar.buttons[1].smallPicture);
   EXPECT_EQ(CustomMenuModel(MenuKind::Main), menu);
   EXPECT_FALSE(AnySettingsModified());
 

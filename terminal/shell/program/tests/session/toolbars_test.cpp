@@ -35,8 +35,8 @@ TEST_F(SessionTest, AToolbarListCommandRemovesThatToolbar) {
   ASSERT_LT(index, count);
 
   ExecuteCommandId(CommandId::Toolbar1 + static_cast<int>(index));
-  EXPECT_FALSE(FindToolbar("Mine"));
-  EXPECT_TRUE(FindToolbar("Other"));
+  EXPECT_FALSE(TbFindItem("Mine"));
+  EXPECT_TRUE(TbFindItem("Other"));
   EXPECT_EQ(ListedToolbars().size(), count - 1);
   EXPECT_TRUE(IsSettingsPartModified(SettingsPart::Toolbars));
 
