@@ -343,11 +343,14 @@ void PagePrintChar(uint8_t ch, CellAttributes attr) {
   if (page.currentLine > page.lastLine && !page.ffPending) EndCurrentPage();
   if (page.column >= page.columns) {
     switch (page.exceededAction) {
-      case 0:
+      case 0: {
+        // Only a failure of the wrap itself drops the character; one that another device reported earlier does not.
+        const bool failedBefore = IsSettingOn(S::DeviceFailed);
         PrintChar(ascii::kCr, 0);
         PrintChar(ascii::kLf, 0);
-        if (IsSettingOn(S::DeviceFailed)) return;
+        if (!failedBefore && IsSettingOn(S::DeviceFailed)) return;
         break;
+      }
       case 2:
         break;
       default:

@@ -189,6 +189,21 @@ TEST_F(PrintingTest, HostPrinterOutputPrintsOnAPage) {
   EXPECT_GT(text.find("beta"), text.find("alpha")) << text;
 }
 
+// A line longer than the page wraps whole, also after a host command failed earlier in the session: what another
+// device reported before the job began drops nothing of it.
+TEST_F(PrintingTest, ALongLineWrapsWholeAfterAnEarlierDeviceFailure) {
+  EnsurePdfQueue();
+  auto [terminal, host] = StartWithHost(
+      WithPrintSettings({{SettingId::PrinterColumnsExceeded, 0}, {SettingId::HostInitiatedCommands, 1}},
+                        {{SettingId::DefaultPrinter, std::string(kPdfQueue) + ",wineps.drv,CUPS:" + kPdfQueue}}));
+  host.Send("\x1BP2001{BLDIR\x1B\\");
+  EXPECT_TRUE(host.ReceiveUntil("F\r").ends_with("F\r"));
+  Set(host, "\033[5i" + std::string(80, 'w') + "VWXYZ\r\n\033[4i");
+  const auto [text, pages] = PrintedPdf("XYZ");
+  EXPECT_NE(text.find("VWXYZ"), std::string::npos) << text;
+  EXPECT_LT(text.find(std::string(80, 'w')), text.find("VWXYZ")) << text;
+}
+
 // A form feed before any text ejects the first page, and the text prints on the next.
 TEST_F(PrintingTest, AFormFeedBeforeTheTextEjectsAPage) {
   EnsurePdfQueue();
