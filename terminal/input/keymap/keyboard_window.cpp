@@ -87,10 +87,11 @@ kmp::KeyLabels LabelsOf(int value) {
   return value >= 0 && value < kmp::kKeyLabelsCount ? static_cast<kmp::KeyLabels>(value) : kmp::KeyLabels::Plain;
 }
 
-void ApplyLookFromSettings() {
-  SetKeyboardWindowColors(GetSetting(SettingId::KeyboardWindowMode));
-  SetKeyboardWindowFont(GetSetting(SettingId::KeyboardWindowShape));
-  SetKeyboardWindowOption(GetSetting(SettingId::KeyboardWindowAnchor));
+// Also while the keyboard is held: a window made meanwhile starts with the session's look.
+void ApplyLookFromSettings(HWND window) {
+  kmp::SetKeyboardWindowColors(window, ColorsOf(GetSetting(SettingId::KeyboardWindowMode)));
+  kmp::SetKeyboardWindowLabels(window, LabelsOf(GetSetting(SettingId::KeyboardWindowShape)));
+  kmp::SetKeyboardWindowLatch(window, GetSetting(SettingId::KeyboardWindowAnchor) != 0);
 }
 
 void OpenEditor() { RunKeyMapEditor(); }
@@ -152,7 +153,7 @@ HWND CreateKeyboardWindow() {
   if (!keyboard.window) return nullptr;
   if (keyboard.hold) kmp::HoldKeyboardWindow(keyboard.window, true);
   PlaceFromSettings();
-  ApplyLookFromSettings();
+  ApplyLookFromSettings(keyboard.window);
   return keyboard.window;
 }
 
@@ -257,7 +258,7 @@ void UpdateKeyboardWindow(bool hold) {
     if (GetKeyboardWindow() || IsSettingOn(SettingId::ShowTerminalKeyboard)) {
       ShowKeyboardWindow(IsSettingOn(SettingId::ShowTerminalKeyboard));
       PlaceFromSettings();
-      ApplyLookFromSettings();
+      if (HWND window = GetKeyboardWindow()) ApplyLookFromSettings(window);
     }
   }
   if (HWND window = GetKeyboardWindow()) kmp::HoldKeyboardWindow(window, hold);
