@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
 #include "base/win/guards.h"
 #include "base/win/handles.h"
 #include "terminal/engine/ascii.h"
@@ -13,6 +14,7 @@
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/state/rendition.h"
 #include "terminal/engine/window/drawn_glyphs.h"
+#include "terminal/engine/window/fonts.h"
 #include "terminal/engine/window/palette.h"
 #include "terminal/input/printing/print_dialogs.h"
 #include "terminal/input/printing/print_output.h"
@@ -67,8 +69,9 @@ LOGFONTA MakeLogFont(int height, int width) {
   font.lfWeight = GetSetting(S::FontWeight);
   font.lfCharSet = static_cast<BYTE>(GetSetting(S::PrinterFontCharSet));
   font.lfPitchAndFamily = IsSettingOn(S::HaveProportionalFont) ? 0 : kFixedModern;
+  // The program's own faces print in the installed font that shows them on the screen.
   const std::string face = GetSettingString(S::PrinterFontName);
-  lstrcpynA(font.lfFaceName, face.c_str(), LF_FACESIZE);
+  lstrcpynA(font.lfFaceName, (face.empty() ? face : InstalledFaceFor(face)).c_str(), LF_FACESIZE);
   return font;
 }
 
@@ -145,6 +148,11 @@ bool FitPrinterFont(HDC dc) {
   return true;
 }
 
+// The program's Hebrew and Thai faces, which no printer lists, print as the screen shows them.
+bool IsOwnPrinterFace(const std::string& face) {
+  return base::EqualsIgnoringCase(face, "v_hebrew") || base::EqualsIgnoringCase(face, "V_thai");
+}
+
 int CALLBACK CollectFontFamily(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM list) {
   auto& fonts = *reinterpret_cast<std::vector<PrinterFont>*>(list);
   const bool known =
@@ -187,9 +195,13 @@ bool SetupPrinterFonts() {
   }
   const std::string named = GetSettingString(S::PrinterFontName);
   if (!named.empty() && has(named)) return true;
+  if (IsOwnPrinterFace(named)) {
+    SetSettingInternal(S::PrinterFontCharSet, GetSetting(S::FontCharSet));
+    return true;
+  }
   const std::string display = GetSettingString(S::FontName);
   std::string chosen = fonts.front().face;
-  if (has(display)) {
+  if (has(display) || IsOwnPrinterFace(display)) {
     chosen = display;
   } else if (GetSetting(S::FontCharSet) == ANSI_CHARSET && has("v_ansi")) {
     chosen = "v_ansi";

@@ -204,6 +204,20 @@ TEST_F(PrintingTest, ALongLineWrapsWholeAfterAnEarlierDeviceFailure) {
   EXPECT_LT(text.find(std::string(80, 'w')), text.find("VWXYZ")) << text;
 }
 
+// Without a printer font of its own, a session shown in the program's Hebrew face prints in that face's fixed-pitch
+// stand-in, in the display's character set: its words stay whole on the page's grid.
+TEST_F(PrintingTest, TheProgramsHebrewFacePrintsAsTheScreenShowsIt) {
+  EnsurePdfQueue();
+  auto [terminal, host] = StartWithHost(
+      WithPrintSettings({{SettingId::FontCharSet, static_cast<int>(WinCharset::Oem)}},
+                        {{SettingId::DefaultPrinter, std::string(kPdfQueue) + ",wineps.drv,CUPS:" + kPdfQueue},
+                         {SettingId::FontName, "v_hebrew"},
+                         {SettingId::PrinterFontName, ""}}));
+  Set(host, "\033[5iwords of a page\r\n\033[4i");
+  const auto [text, pages] = PrintedPdf("page");
+  EXPECT_NE(text.find("words of a page"), std::string::npos) << text;
+}
+
 // A form feed before any text ejects the first page, and the text prints on the next.
 TEST_F(PrintingTest, AFormFeedBeforeTheTextEjectsAPage) {
   EnsurePdfQueue();
