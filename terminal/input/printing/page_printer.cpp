@@ -16,6 +16,7 @@
 #include "terminal/engine/window/drawn_glyphs.h"
 #include "terminal/engine/window/fonts.h"
 #include "terminal/engine/window/palette.h"
+#include "terminal/input/printing/layout/grid_cells.h"
 #include "terminal/input/printing/print_dialogs.h"
 #include "terminal/input/printing/print_output.h"
 #include "terminal/input/printing/printer_selection.h"
@@ -557,40 +558,19 @@ void PrintAttributedRun(HDC dc, const PrintBand& band, int first, int end) {
   }
 }
 
-// On a Thai page the cells that keep to the column grid: those of a run of blanks longer than the compensated
-// spaces, and those of a run of one repeated frame character. None when spaces are not compensated.
-std::vector<bool> ThaiGridCells() {
-  constexpr std::string_view kFrameCharacters = "#*+-=_";
-  const PrintState& p = Printing();
-  const int longestGap = GetSetting(S::CompensateFrameSpaces);
-  std::vector<bool> grid(p.lineCount, false);
-  if (longestGap <= 0) return grid;
-  for (int first = 0; first < p.lineCount;) {
-    const uint8_t c = p.lineBuffer[first].character;
-    int end = first + 1;
-    while (end < p.lineCount && p.lineBuffer[end].character == c) ++end;
-    const bool blanks = c == ' ' && end - first > longestGap;
-    const bool frame =
-        c != 0 && kFrameCharacters.find(static_cast<char>(c)) != std::string_view::npos && end - first > 1;
-    if (blanks || frame) std::fill(grid.begin() + first, grid.begin() + end, true);
-    first = end;
-  }
-  return grid;
-}
-
 // A Thai line is drawn in pieces at the font's own advances, since its vowel and tone marks stand above and below
 // their letters and take no cell. Each piece starts at its column and ends with the grid cells that follow it, so
 // that frames and columns of figures still line up.
 void PrintThaiLine(HDC dc, const PrintBand& band) {
   const PrintState& p = Printing();
-  const std::vector<bool> grid = ThaiGridCells();
+  std::string line(p.lineCount, ' ');
+  for (int i = 0; i < p.lineCount; ++i) line[i] = static_cast<char>(p.lineBuffer[i].character);
+  const std::vector<bool> grid = GridCells(line, GetSetting(S::CompensateFrameSpaces));
   const auto draw = [&](int first, int end) {
     if (end <= first) return;
-    std::string chars(end - first, ' ');
-    for (int i = first; i < end; ++i) chars[i - first] = static_cast<char>(p.lineBuffer[i].character);
     const int x = band.left + first * band.cellWidth;
     const RECT clip{x, band.top, band.left + end * band.cellWidth, band.bottom};
-    ExtTextOutA(dc, x, band.top, ETO_CLIPPED, &clip, chars.data(), end - first, nullptr);
+    ExtTextOutA(dc, x, band.top, ETO_CLIPPED, &clip, line.data() + first, end - first, nullptr);
   };
   int piece = 0;
   for (int i = 0; i < p.lineCount; ++i) {
