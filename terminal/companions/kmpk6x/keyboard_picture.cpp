@@ -10,14 +10,29 @@ namespace kmp {
 namespace {
 
 constexpr int kKeyInset = 1;  // the gap between neighbouring keys
-constexpr COLORREF kCase = RGB(120, 116, 108);
-constexpr COLORREF kTypingKey = RGB(244, 242, 236);
-constexpr COLORREF kFunctionKey = RGB(196, 194, 188);
-constexpr COLORREF kKeyEdge = RGB(64, 64, 64);
-constexpr COLORREF kKeyShade = RGB(150, 148, 142);
+
+struct KeyColors {
+  COLORREF keyCase, typingKey, functionKey, keyEdge, keyShade, label;
+};
+
+KeyColors ColorsOf(KeyboardColors scheme) {
+  switch (scheme) {
+    case KeyboardColors::System:
+      return {GetSysColor(COLOR_3DDKSHADOW),  GetSysColor(COLOR_WINDOW),    GetSysColor(COLOR_BTNFACE),
+              GetSysColor(COLOR_WINDOWFRAME), GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNTEXT)};
+    case KeyboardColors::Contrast:
+      return {RGB(0, 0, 0), RGB(0, 0, 0), RGB(0, 0, 96), RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 255, 255)};
+    case KeyboardColors::Standard:
+      break;
+  }
+  return {RGB(120, 116, 108), RGB(244, 242, 236), RGB(196, 194, 188),
+          RGB(64, 64, 64),    RGB(150, 148, 142), RGB(0, 0, 0)};
+}
 
 struct Picture {
   const KeyboardLayout* layout = &FindKeyboardLayout("");
+  KeyboardColors colors = KeyboardColors::Standard;
+  KeyLabels labels = KeyLabels::Plain;
   KeyCodeValue selected = 0;
   unsigned held = 0;
   KeyCodeValue clicked = 0;
@@ -65,8 +80,10 @@ bool IsTypingKey(const KeyboardLayout& layout, const LayoutKey& key) {
   return (key.code >= '0' && key.code <= 'Z') || key.code >= 0xBA || key.code == ' ';
 }
 
-win::Font LabelFont(int height) {
-  return win::Font{CreateFontA(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY,
+win::Font LabelFont(int height, KeyLabels labels) {
+  const int weight = labels == KeyLabels::Bold ? FW_BOLD : FW_NORMAL;
+  const DWORD italic = labels == KeyLabels::Italic;
+  return win::Font{CreateFontA(-height, 0, 0, 0, weight, italic, 0, 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY,
                                VARIABLE_PITCH, "Arial")};
 }
 
@@ -84,12 +101,12 @@ bool LabelFits(HDC dc, const std::wstring& label, const RECT& area) {
   return measure.bottom - measure.top <= area.bottom - area.top;
 }
 
-void DrawLabel(HDC dc, const std::wstring& label, const RECT& area, int largest) {
+void DrawLabel(HDC dc, const std::wstring& label, const RECT& area, int largest, KeyLabels labels) {
   constexpr int kSmallest = 6;
   int height = largest;
-  win::Font font = LabelFont(height);
+  win::Font font = LabelFont(height, labels);
   for (; height > kSmallest; --height) {
-    font = LabelFont(height);
+    font = LabelFont(height, labels);
     const win::Selected trial{dc, font};
     if (LabelFits(dc, label, area)) break;
   }
@@ -103,13 +120,16 @@ void DrawLabel(HDC dc, const std::wstring& label, const RECT& area, int largest)
 
 void DrawKey(HDC dc, const KeyboardLayout& layout, const KeyPlace& place, const Picture& picture, int unit) {
   const LayoutKey& key = *place.key;
+  const KeyColors colors = ColorsOf(picture.colors);
   const bool lit = (key.code && key.code == picture.selected) || IsHeld(picture, key.code);
-  const COLORREF face = lit ? GetSysColor(COLOR_HIGHLIGHT) : IsTypingKey(layout, key) ? kTypingKey : kFunctionKey;
+  const COLORREF face = lit                        ? GetSysColor(COLOR_HIGHLIGHT)
+                        : IsTypingKey(layout, key) ? colors.typingKey
+                                                   : colors.functionKey;
   RECT outer{place.left + kKeyInset, place.top + kKeyInset, place.right - kKeyInset, place.bottom - kKeyInset};
   const int round = std::max(2, static_cast<int>((place.bottom - place.top) / 6));
   {
-    win::Brush shade{CreateSolidBrush(kKeyShade)};
-    win::Pen edge{CreatePen(PS_SOLID, 1, kKeyEdge)};
+    win::Brush shade{CreateSolidBrush(colors.keyShade)};
+    win::Pen edge{CreatePen(PS_SOLID, 1, colors.keyEdge)};
     win::Selected usePen{dc, edge};
     win::Selected useBrush{dc, shade};
     RoundRect(dc, outer.left, outer.top, outer.right, outer.bottom, round, round);
@@ -125,18 +145,18 @@ void DrawKey(HDC dc, const KeyboardLayout& layout, const KeyPlace& place, const 
     RoundRect(dc, top.left, top.top, top.right + 1, top.bottom + 1, round, round);
   }
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, lit ? GetSysColor(COLOR_HIGHLIGHTTEXT) : RGB(0, 0, 0));
+  SetTextColor(dc, lit ? GetSysColor(COLOR_HIGHLIGHTTEXT) : colors.label);
   InflateRect(&top, -1, 0);
   const std::wstring label = Wide(key.label);
-  if (key.shifted.empty()) return DrawLabel(dc, label, top, std::max(8, unit * 3 / 2 + 2));
+  if (key.shifted.empty()) return DrawLabel(dc, label, top, std::max(8, unit * 3 / 2 + 2), picture.labels);
   // A key that types two characters shows the shifted one above the other.
   RECT upper = top;
   upper.bottom = (top.top + top.bottom) / 2;
   RECT lower = top;
   lower.top = upper.bottom;
   const int height = std::max(7, static_cast<int>(upper.bottom - upper.top) + 1);
-  DrawLabel(dc, Wide(key.shifted), upper, height);
-  DrawLabel(dc, label, lower, height);
+  DrawLabel(dc, Wide(key.shifted), upper, height, picture.labels);
+  DrawLabel(dc, label, lower, height, picture.labels);
 }
 
 void Paint(HWND window, HDC dc) {
@@ -144,7 +164,7 @@ void Paint(HWND window, HDC dc) {
   const KeyboardLayout& layout = *picture.layout;
   const SIZE client = ClientSize(window);
   RECT all{0, 0, client.cx, client.cy};
-  win::Brush background{CreateSolidBrush(kCase)};
+  win::Brush background{CreateSolidBrush(ColorsOf(picture.colors).keyCase)};
   FillRect(dc, &all, background);
   const PictureFit fit = FitPicture(layout, client.cx, client.cy);
   const int unit = fit.unit;
@@ -261,6 +281,14 @@ LRESULT CALLBACK PictureProcedure(HWND window, UINT message, WPARAM wParam, LPAR
       return 0;
     case kPictureGetClicked:
       return Of(window)->clicked;
+    case kPictureSetColors:
+      Of(window)->colors = static_cast<KeyboardColors>(wParam);
+      InvalidateRect(window, nullptr, FALSE);
+      return 0;
+    case kPictureSetLabels:
+      Of(window)->labels = static_cast<KeyLabels>(wParam);
+      InvalidateRect(window, nullptr, FALSE);
+      return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -17,6 +17,8 @@ enum PictureMessage : UINT {
   kPictureGetClicked = WM_USER + 4,    // the code of the key last clicked
   kPictureGetHovered = WM_USER + 5,    // the code of the key under the pointer, 0 for none
   kPictureGetPressed = WM_USER + 6,    // the code of the key last pressed, with its ModifierBits in the high word
+  kPictureSetColors = WM_USER + 7,     // wParam: KeyboardColors
+  kPictureSetLabels = WM_USER + 8,     // wParam: KeyLabels
 };
 // The notification code of WM_COMMAND that the parent receives after a click on a key.
 inline constexpr WORD kPictureKeyClicked = 1;

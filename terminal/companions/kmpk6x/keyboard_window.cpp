@@ -11,13 +11,20 @@ namespace {
 constexpr int kPictureId = 1;
 constexpr int kNaturalUnit = 8;  // pixels a quarter key
 
+// Items of the context menu: the editor, then one item for each colour scheme and label face, then the latch.
 constexpr UINT kOpenEditorItem = 1;
+constexpr UINT kFirstColorsItem = 10;
+constexpr UINT kFirstLabelsItem = 20;
+constexpr UINT kLatchItem = 30;
 
 struct KeyboardWindow {
   KeyboardCallbacks callbacks;
   const KeyboardLayout* layout;
-  std::string editorItem;
+  KeyboardTexts texts;
   unsigned held = 0;
+  KeyboardColors colors = KeyboardColors::Standard;
+  KeyLabels labels = KeyLabels::Plain;
+  bool latch = false;
   bool placing = false;  // while the program places it, moves are not the user's
 };
 
@@ -47,10 +54,52 @@ void Clicked(HWND window) {
   } else {
     const KeyPlace place = FindKeyPlace(*keyboard.layout, 1, code);
     const KeyCodeValue sent = (code & kCommand) || !place.key ? code : Typed(*place.key, keyboard.held);
-    keyboard.held = 0;
+    if (!keyboard.latch) keyboard.held = 0;
     keyboard.callbacks.KeyClicked(sent);
   }
   SendMessageA(PictureOf(window), kPictureSetModifiers, keyboard.held, 0);
+}
+
+HMENU BuildContextMenu(const KeyboardWindow& keyboard) {
+  HMENU menu = CreatePopupMenu();
+  AppendMenuA(menu, MF_STRING, kOpenEditorItem, keyboard.texts.editorItem.c_str());
+  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  for (int i = 0; i < kKeyboardColorsCount; ++i) {
+    const UINT checked = static_cast<int>(keyboard.colors) == i ? MF_CHECKED : MF_UNCHECKED;
+    AppendMenuA(menu, MF_STRING | checked, kFirstColorsItem + i, keyboard.texts.colorItems[i].c_str());
+  }
+  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  for (int i = 0; i < kKeyLabelsCount; ++i) {
+    const UINT checked = static_cast<int>(keyboard.labels) == i ? MF_CHECKED : MF_UNCHECKED;
+    AppendMenuA(menu, MF_STRING | checked, kFirstLabelsItem + i, keyboard.texts.labelItems[i].c_str());
+  }
+  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(menu, MF_STRING | (keyboard.latch ? MF_CHECKED : MF_UNCHECKED), kLatchItem,
+              keyboard.texts.latchItem.c_str());
+  return menu;
+}
+
+void RunContextMenu(HWND window, POINT at) {
+  KeyboardWindow& keyboard = *Of(window);
+  const win::Menu menu{BuildContextMenu(keyboard)};
+  // The menu takes the keys only while its window is in front.
+  SetForegroundWindow(window);
+  const UINT chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr);
+  PostMessageA(window, WM_NULL, 0, 0);
+  if (chosen == kOpenEditorItem) {
+    keyboard.callbacks.OpenEditor();
+  } else if (chosen >= kFirstColorsItem && chosen < kFirstColorsItem + kKeyboardColorsCount) {
+    const auto colors = static_cast<KeyboardColors>(chosen - kFirstColorsItem);
+    SetKeyboardWindowColors(window, colors);
+    keyboard.callbacks.ColorsChosen(colors);
+  } else if (chosen >= kFirstLabelsItem && chosen < kFirstLabelsItem + kKeyLabelsCount) {
+    const auto labels = static_cast<KeyLabels>(chosen - kFirstLabelsItem);
+    SetKeyboardWindowLabels(window, labels);
+    keyboard.callbacks.LabelsChosen(labels);
+  } else if (chosen == kLatchItem) {
+    SetKeyboardWindowLatch(window, !keyboard.latch);
+    keyboard.callbacks.LatchChosen(keyboard.latch);
+  }
 }
 
 LRESULT CALLBACK KeyboardProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -82,15 +131,9 @@ LRESULT CALLBACK KeyboardProcedure(HWND window, UINT message, WPARAM wParam, LPA
       }
       return 0;
     case WM_CONTEXTMENU: {
-      const win::Menu menu{CreatePopupMenu()};
-      AppendMenuA(menu, MF_STRING, kOpenEditorItem, Of(window)->editorItem.c_str());
       POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
       if (at.x == -1 && at.y == -1) GetCursorPos(&at);
-      // The menu takes the keys only while its window is in front.
-      SetForegroundWindow(window);
-      const UINT chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr);
-      PostMessageA(window, WM_NULL, 0, 0);
-      if (chosen == kOpenEditorItem) Of(window)->callbacks.OpenEditor();
+      RunContextMenu(window, at);
       return 0;
     }
     case WM_MOUSEACTIVATE:
@@ -109,7 +152,7 @@ constexpr DWORD kExtendedStyle = WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
 }  // namespace
 
 HWND CreateKeyboardWindow(HINSTANCE instance, const KeyboardCallbacks& callbacks, HWND owner,
-                          const std::string& layoutName, const std::string& title, const std::string& editorItem) {
+                          const std::string& layoutName, const KeyboardTexts& texts) {
   RegisterKeyboardPicture(instance);
   WNDCLASSA type{};
   if (!GetClassInfoA(instance, kKeyboardWindowClass, &type)) {
@@ -120,9 +163,9 @@ HWND CreateKeyboardWindow(HINSTANCE instance, const KeyboardCallbacks& callbacks
     type.lpszClassName = kKeyboardWindowClass;
     if (!RegisterClassA(&type)) return nullptr;
   }
-  auto* keyboard = new KeyboardWindow{callbacks, &FindKeyboardLayout(layoutName), editorItem};
-  HWND window = CreateWindowExA(kExtendedStyle, kKeyboardWindowClass, title.c_str(), kStyle, CW_USEDEFAULT, 0, 100, 100,
-                                owner, nullptr, instance, keyboard);
+  auto* keyboard = new KeyboardWindow{callbacks, &FindKeyboardLayout(layoutName), texts};
+  HWND window = CreateWindowExA(kExtendedStyle, kKeyboardWindowClass, texts.title.c_str(), kStyle, CW_USEDEFAULT, 0,
+                                100, 100, owner, nullptr, instance, keyboard);
   if (!window) {
     delete keyboard;
     return nullptr;
@@ -139,6 +182,30 @@ HWND CreateKeyboardWindow(HINSTANCE instance, const KeyboardCallbacks& callbacks
 
 void ShowKeyboardWindow(HWND window, bool show) {
   if (window) ShowWindow(window, show ? SW_SHOWNOACTIVATE : SW_HIDE);
+}
+
+void SetKeyboardWindowColors(HWND window, KeyboardColors colors) {
+  KeyboardWindow* keyboard = Of(window);
+  if (!keyboard) return;
+  keyboard->colors = colors;
+  SendMessageA(PictureOf(window), kPictureSetColors, static_cast<WPARAM>(colors), 0);
+}
+
+void SetKeyboardWindowLabels(HWND window, KeyLabels labels) {
+  KeyboardWindow* keyboard = Of(window);
+  if (!keyboard) return;
+  keyboard->labels = labels;
+  SendMessageA(PictureOf(window), kPictureSetLabels, static_cast<WPARAM>(labels), 0);
+}
+
+void SetKeyboardWindowLatch(HWND window, bool latch) {
+  KeyboardWindow* keyboard = Of(window);
+  if (!keyboard) return;
+  keyboard->latch = latch;
+  if (!latch && keyboard->held) {
+    keyboard->held = 0;
+    SendMessageA(PictureOf(window), kPictureSetModifiers, 0, 0);
+  }
 }
 
 void SetKeyboardWindowLayout(HWND window, const std::string& layoutName) {

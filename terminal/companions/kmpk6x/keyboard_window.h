@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <string>
 
 #include "terminal/companions/kmpk6x/layouts/keyboard_layouts.h"
@@ -21,15 +22,31 @@ struct KeyboardCallbacks {
   void (*OpenEditor)();
   // The pointer came to a key, or left the keys (0).
   void (*KeyHovered)(KeyCodeValue code);
+  // The user chose colours, labels or how modifiers hold from the keyboard's menu; the window already shows them.
+  void (*ColorsChosen)(KeyboardColors colors);
+  void (*LabelsChosen)(KeyLabels labels);
+  void (*LatchChosen)(bool latch);
+};
+
+// The window's title and the items of its context menu.
+struct KeyboardTexts {
+  std::string title;
+  std::string editorItem;  // opens the key-map editor
+  std::array<std::string, kKeyboardColorsCount> colorItems;
+  std::array<std::string, kKeyLabelsCount> labelItems;
+  std::string latchItem;
 };
 
 inline constexpr char kKeyboardWindowClass[] = "KmpKeyboardWindow";
 
-// Hidden at first; null when it cannot be made. `editorItem` is the text of the item of its context menu that opens
-// the key-map editor.
+// Hidden at first; null when it cannot be made.
 HWND CreateKeyboardWindow(HINSTANCE instance, const KeyboardCallbacks& callbacks, HWND owner,
-                          const std::string& layoutName, const std::string& title, const std::string& editorItem);
+                          const std::string& layoutName, const KeyboardTexts& texts);
 void ShowKeyboardWindow(HWND window, bool show);
+void SetKeyboardWindowColors(HWND window, KeyboardColors colors);
+void SetKeyboardWindowLabels(HWND window, KeyLabels labels);
+// While latched, a clicked Shift, Ctrl or Alt holds until it is clicked again; otherwise for the next key only.
+void SetKeyboardWindowLatch(HWND window, bool latch);
 void SetKeyboardWindowLayout(HWND window, const std::string& layoutName);
 // The frame's size that shows the layout at its natural scale.
 SIZE NaturalKeyboardWindowSize(HWND window);

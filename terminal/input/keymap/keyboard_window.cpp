@@ -72,35 +72,88 @@ void Placed(const RECT& frame) {
 
 void Closed() { SetSetting(SettingId::ShowTerminalKeyboard, false); }
 
+// The look and the latch that the user chose from the keyboard's menu are the session's.
+void ColorsChosen(kmp::KeyboardColors colors) { SetSetting(SettingId::KeyboardWindowMode, static_cast<int>(colors)); }
+void LabelsChosen(kmp::KeyLabels labels) { SetSetting(SettingId::KeyboardWindowShape, static_cast<int>(labels)); }
+void LatchChosen(bool latch) { SetSetting(SettingId::KeyboardWindowAnchor, latch); }
+
+// Settings' values as the keyboard takes them; a value out of range shows the first choice.
+kmp::KeyboardColors ColorsOf(int value) {
+  return value >= 0 && value < kmp::kKeyboardColorsCount ? static_cast<kmp::KeyboardColors>(value)
+                                                         : kmp::KeyboardColors::Standard;
+}
+
+kmp::KeyLabels LabelsOf(int value) {
+  return value >= 0 && value < kmp::kKeyLabelsCount ? static_cast<kmp::KeyLabels>(value) : kmp::KeyLabels::Plain;
+}
+
+// Also while the keyboard is held: a window made meanwhile starts with the session's look.
+void ApplyLookFromSettings(HWND window) {
+  kmp::SetKeyboardWindowColors(window, ColorsOf(GetSetting(SettingId::KeyboardWindowMode)));
+  kmp::SetKeyboardWindowLabels(window, LabelsOf(GetSetting(SettingId::KeyboardWindowShape)));
+  kmp::SetKeyboardWindowLatch(window, GetSetting(SettingId::KeyboardWindowAnchor) != 0);
+}
+
 void OpenEditor() { RunKeyMapEditor(); }
 
-// A command key's name, and the PC key that sends the same, in the status line.
-void KeyHovered(kmp::KeyCodeValue code) {
-  OnScreenKeyboard& keyboard = State();
-  if (!(code & kmp::kCommand)) {
-    if (keyboard.beforeHint) Shell().SetStatusLineMode(*std::exchange(keyboard.beforeHint, std::nullopt), {});
-    return;
-  }
+bool IsModifierKey(kmp::KeyCodeValue code) {
+  const auto key = static_cast<kmp::ModifierKey>(code);
+  return key == kmp::ModifierKey::Shift || key == kmp::ModifierKey::Ctrl || key == kmp::ModifierKey::Alt;
+}
+
+// What the status line says of a key: a command key's name and the PC key that sends the same; of Shift, Ctrl and
+// Alt how long a click holds them.
+std::string KeyHint(kmp::KeyCodeValue code) {
+  if (IsModifierKey(code))
+    return LoadLangString(GetSetting(SettingId::KeyboardWindowAnchor) ? IDS_KEYBOARD_HINT_LATCHED_MODIFIER
+                                                                      : IDS_KEYBOARD_HINT_MODIFIER);
+  if (!(code & kmp::kCommand)) return {};
   const auto command = static_cast<CommandId>(code & ~kmp::kCommand);
   std::string hint = GetCommandDisplayName(command);
   if (const auto key = CurrentKeyMap().FindKeyForAction(KeyAction{command}))
     hint += LoadLangString(IDS_KEYBOARD_KEY_HINT, {KeyNameVirtKey(*key)});
+  return hint;
+}
+
+void KeyHovered(kmp::KeyCodeValue code) {
+  OnScreenKeyboard& keyboard = State();
+  const std::string hint = KeyHint(code);
+  if (hint.empty()) {
+    if (keyboard.beforeHint) Shell().SetStatusLineMode(*std::exchange(keyboard.beforeHint, std::nullopt), {});
+    return;
+  }
   const StatusMode earlier = Shell().SetStatusLineMode(StatusMode::Message, hint);
   if (!keyboard.beforeHint) keyboard.beforeHint = earlier;
 }
 
-constexpr kmp::KeyboardCallbacks kCallbacks = {
-    .KeyClicked = KeyClicked, .Placed = Placed, .Closed = Closed, .OpenEditor = OpenEditor, .KeyHovered = KeyHovered};
+constexpr kmp::KeyboardCallbacks kCallbacks = {.KeyClicked = KeyClicked,
+                                               .Placed = Placed,
+                                               .Closed = Closed,
+                                               .OpenEditor = OpenEditor,
+                                               .KeyHovered = KeyHovered,
+                                               .ColorsChosen = ColorsChosen,
+                                               .LabelsChosen = LabelsChosen,
+                                               .LatchChosen = LatchChosen};
+
+kmp::KeyboardTexts KeyboardTexts() {
+  return {.title = LoadLangString(IDS_KEYBOARD_WINDOW_TITLE),
+          .editorItem = LoadLangString(IDS_KEYBOARD_EDITOR_ITEM),
+          .colorItems = {LoadLangString(IDS_KEYBOARD_STANDARD_COLORS), LoadLangString(IDS_KEYBOARD_SYSTEM_COLORS),
+                         LoadLangString(IDS_KEYBOARD_CONTRAST_COLORS)},
+          .labelItems = {LoadLangString(IDS_KEYBOARD_PLAIN_LABELS), LoadLangString(IDS_KEYBOARD_BOLD_LABELS),
+                         LoadLangString(IDS_KEYBOARD_ITALIC_LABELS)},
+          .latchItem = LoadLangString(IDS_KEYBOARD_LATCH_ITEM)};
+}
 
 HWND CreateKeyboardWindow() {
   OnScreenKeyboard& keyboard = State();
   if (keyboard.window && IsWindow(keyboard.window)) return keyboard.window;
-  keyboard.window =
-      kmp::CreateKeyboardWindow(GetLangInstance(), kCallbacks, MainWindow(), SessionTerminalKeyboardName(),
-                                LoadLangString(IDS_KEYBOARD_WINDOW_TITLE), LoadLangString(IDS_KEYBOARD_EDITOR_ITEM));
+  keyboard.window = kmp::CreateKeyboardWindow(GetLangInstance(), kCallbacks, MainWindow(),
+                                              SessionTerminalKeyboardName(), KeyboardTexts());
   if (!keyboard.window) return nullptr;
   if (keyboard.hold) kmp::HoldKeyboardWindow(keyboard.window, true);
   PlaceFromSettings();
+  ApplyLookFromSettings(keyboard.window);
   return keyboard.window;
 }
 
@@ -116,6 +169,12 @@ void KeyboardSettingChanged(SettingId id) {
     case SettingId::KeyboardWindowSize:
       if (GetKeyboardWindow()) PlaceFromSettings();
       return;
+    case SettingId::KeyboardWindowMode:
+      return SetKeyboardWindowColors(GetSetting(id));
+    case SettingId::KeyboardWindowShape:
+      return SetKeyboardWindowFont(GetSetting(id));
+    case SettingId::KeyboardWindowAnchor:
+      return SetKeyboardWindowOption(GetSetting(id));
     default:
       return;
   }
@@ -148,6 +207,21 @@ void ShowKeyboardWindow(bool show) {
   if (!window) return;
   if (show) kmp::SetKeyboardWindowLayout(window, SessionTerminalKeyboardName());
   kmp::ShowKeyboardWindow(window, show);
+}
+
+void SetKeyboardWindowOption(int value) {
+  HWND window = GetKeyboardWindow();
+  if (window && !State().hold) kmp::SetKeyboardWindowLatch(window, value != 0);
+}
+
+void SetKeyboardWindowColors(int value) {
+  HWND window = GetKeyboardWindow();
+  if (window && !State().hold) kmp::SetKeyboardWindowColors(window, ColorsOf(value));
+}
+
+void SetKeyboardWindowFont(int value) {
+  HWND window = GetKeyboardWindow();
+  if (window && !State().hold) kmp::SetKeyboardWindowLabels(window, LabelsOf(value));
 }
 
 void SetKeyboardWindowLayout(const std::string& name) {
@@ -184,6 +258,7 @@ void UpdateKeyboardWindow(bool hold) {
     if (GetKeyboardWindow() || IsSettingOn(SettingId::ShowTerminalKeyboard)) {
       ShowKeyboardWindow(IsSettingOn(SettingId::ShowTerminalKeyboard));
       PlaceFromSettings();
+      if (HWND window = GetKeyboardWindow()) ApplyLookFromSettings(window);
     }
   }
   if (HWND window = GetKeyboardWindow()) kmp::HoldKeyboardWindow(window, hold);

@@ -6,6 +6,7 @@
 
 #include "base/scope_guard.h"
 #include "terminal/companions/kmpk6x/key_map_editor.h"
+#include "terminal/companions/usek6x/appearance.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/hotspots/action_chooser.h"
 #include "terminal/input/keymap/system_keyboard.h"
@@ -77,6 +78,8 @@ void OpenEditor(const win::Dialog& editor) {
   ForgetSession();
   EditorSession& session = Session();
   session.chooser.emplace(editor, true);
+  // The action's frame is in the font of the user-interface library's dialogs.
+  editor.Item(IDC_KEYMAP_FONT_SAMPLE).Send(WM_SETFONT, reinterpret_cast<WPARAM>(usek::DialogFont()), TRUE);
   session.linkedAtOpening = GetSettingString(SettingId::LinkedKeymap);
   session.wasModified = IsSettingsPartModified(SettingsPart::KeyMap);
   if (session.linkedAtOpening.empty()) return;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/text.h"
 #include "base/win/guards.h"
 #include "base/win/handles.h"
 #include "terminal/engine/ascii.h"
@@ -12,7 +14,9 @@
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/state/rendition.h"
 #include "terminal/engine/window/drawn_glyphs.h"
+#include "terminal/engine/window/fonts.h"
 #include "terminal/engine/window/palette.h"
+#include "terminal/input/printing/layout/grid_cells.h"
 #include "terminal/input/printing/print_dialogs.h"
 #include "terminal/input/printing/print_output.h"
 #include "terminal/input/printing/printer_selection.h"
@@ -66,8 +70,9 @@ LOGFONTA MakeLogFont(int height, int width) {
   font.lfWeight = GetSetting(S::FontWeight);
   font.lfCharSet = static_cast<BYTE>(GetSetting(S::PrinterFontCharSet));
   font.lfPitchAndFamily = IsSettingOn(S::HaveProportionalFont) ? 0 : kFixedModern;
+  // The program's own faces print in the installed font that shows them on the screen.
   const std::string face = GetSettingString(S::PrinterFontName);
-  lstrcpynA(font.lfFaceName, face.c_str(), LF_FACESIZE);
+  lstrcpynA(font.lfFaceName, (face.empty() ? face : InstalledFaceFor(face)).c_str(), LF_FACESIZE);
   return font;
 }
 
@@ -144,6 +149,11 @@ bool FitPrinterFont(HDC dc) {
   return true;
 }
 
+// The program's Hebrew and Thai faces, which no printer lists, print as the screen shows them.
+bool IsOwnPrinterFace(const std::string& face) {
+  return base::EqualsIgnoringCase(face, "v_hebrew") || base::EqualsIgnoringCase(face, "V_thai");
+}
+
 int CALLBACK CollectFontFamily(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM list) {
   auto& fonts = *reinterpret_cast<std::vector<PrinterFont>*>(list);
   const bool known =
@@ -186,9 +196,13 @@ bool SetupPrinterFonts() {
   }
   const std::string named = GetSettingString(S::PrinterFontName);
   if (!named.empty() && has(named)) return true;
+  if (IsOwnPrinterFace(named)) {
+    SetSettingInternal(S::PrinterFontCharSet, GetSetting(S::FontCharSet));
+    return true;
+  }
   const std::string display = GetSettingString(S::FontName);
   std::string chosen = fonts.front().face;
-  if (has(display)) {
+  if (has(display) || IsOwnPrinterFace(display)) {
     chosen = display;
   } else if (GetSetting(S::FontCharSet) == ANSI_CHARSET && has("v_ansi")) {
     chosen = "v_ansi";
@@ -343,11 +357,14 @@ void PagePrintChar(uint8_t ch, CellAttributes attr) {
   if (page.currentLine > page.lastLine && !page.ffPending) EndCurrentPage();
   if (page.column >= page.columns) {
     switch (page.exceededAction) {
-      case 0:
+      case 0: {
+        // Only a failure of the wrap itself drops the character; one that another device reported earlier does not.
+        const bool failedBefore = IsSettingOn(S::DeviceFailed);
         PrintChar(ascii::kCr, 0);
         PrintChar(ascii::kLf, 0);
-        if (IsSettingOn(S::DeviceFailed)) return;
+        if (!failedBefore && IsSettingOn(S::DeviceFailed)) return;
         break;
+      }
       case 2:
         break;
       default:
@@ -541,6 +558,32 @@ void PrintAttributedRun(HDC dc, const PrintBand& band, int first, int end) {
   }
 }
 
+// A Thai line is drawn in pieces at the font's own advances, since its vowel and tone marks stand above and below
+// their letters and take no cell. Each piece starts at its column and ends with the grid cells that follow it, so
+// that frames and columns of figures still line up.
+void PrintThaiLine(HDC dc, const PrintBand& band) {
+  const PrintState& p = Printing();
+  std::string line(p.lineCount, ' ');
+  for (int i = 0; i < p.lineCount; ++i) line[i] = static_cast<char>(p.lineBuffer[i].character);
+  const std::vector<bool> grid = GridCells(line, GetSetting(S::CompensateFrameSpaces));
+  const auto draw = [&](int first, int end) {
+    if (end <= first) return;
+    const int x = band.left + first * band.cellWidth;
+    const RECT clip{x, band.top, band.left + end * band.cellWidth, band.bottom};
+    ExtTextOutA(dc, x, band.top, ETO_CLIPPED, &clip, line.data() + first, end - first, nullptr);
+  };
+  int piece = 0;
+  for (int i = 0; i < p.lineCount; ++i) {
+    if (!grid[i]) continue;
+    int end = i;
+    while (end < p.lineCount && grid[end]) ++end;
+    draw(piece, end);
+    piece = end;
+    i = end - 1;
+  }
+  draw(piece, p.lineCount);
+}
+
 }  // namespace
 
 void FlushPrintLine() {
@@ -580,7 +623,9 @@ void FlushPrintLine() {
   const int bottom = top + page.lineHeight;
   if (p.lineSizeMode == PrintLineSize::DoubleHeight) top -= page.lineHeight;
   const int x = page.leftEdge + (p.selectionPrint ? p.selectionFirstColumn * cellWidth : 0);
-  if (cellWidth > 0 && !page.lineHasAttrs && !page.lineHasSpecial && !page.lineHasColour) {
+  if (cellWidth > 0 && GetSetting(S::PrinterFontCharSet) == THAI_CHARSET) {
+    PrintThaiLine(dc, PrintBand{x, top, bottom, cellWidth});
+  } else if (cellWidth > 0 && !page.lineHasAttrs && !page.lineHasSpecial && !page.lineHasColour) {
     std::string text(p.lineCount, ' ');
     for (int i = 0; i < p.lineCount; ++i) text[i] = static_cast<char>(p.lineBuffer[i].character);
     std::vector<INT> widths(p.lineCount, cellWidth);

@@ -35,6 +35,12 @@ struct LayoutRow {
 
 enum class KeyboardFamily { Pc, Vt, Wyse };
 
+// How a picture of a keyboard looks: its colours, and the face of its labels.
+enum class KeyboardColors : int { Standard = 0, System = 1, Contrast = 2 };
+inline constexpr int kKeyboardColorsCount = 3;
+enum class KeyLabels : int { Plain = 0, Bold = 1, Italic = 2 };
+inline constexpr int kKeyLabelsCount = 3;
+
 struct KeyboardLayout {
   std::string_view name;
   KeyboardFamily family;

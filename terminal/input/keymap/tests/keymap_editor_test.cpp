@@ -308,6 +308,53 @@ TEST_F(KeyMapEditorTest, ResetAllAsksAndGivesEveryKeyItsBuiltInAction) {
   EXPECT_EQ(host.Receive(5), "\x1B[18~");
 }
 
+// How the on-screen keyboard looks and how its Shift holds are the session's: chosen from the keyboard's menu, they
+// are saved with the session and a session started from that document has them.
+TEST_F(KeyMapEditorTest, TheOnScreenKeyboardsLookAndLatchAreTheSessions) {
+  const auto share = [](const Window& picture, testing::Rgb colour) {
+    const testing::Image image = picture.Pixels();
+    return static_cast<double>(image.Count(colour)) / static_cast<double>(image.pixels.size());
+  };
+  const auto darkShare = [&](const Window& picture) { return share(picture, 0x000000); };
+  // In high contrast the labels and the keys' edges are white; bold labels have more of it.
+  const auto whiteShare = [&](const Window& picture) { return share(picture, 0xFFFFFF); };
+  double plainWhite = 0;
+  const auto shift = static_cast<kmp::KeyCodeValue>(kmp::ModifierKey::Shift);
+  {
+    auto [terminal, host] = StartWithHost(WithSettings({{SettingId::ShowTerminalKeyboard, 1}}));
+    const Window keyboard = Desktop::WaitForWindow({.className = "KmpKeyboardWindow"});
+    const Window picture = keyboard.Child({.className = "KmpKeyboardPicture"});
+    EXPECT_LT(darkShare(picture), 0.1);
+    Desktop::Click(picture.ToScreen({2, 2}), testing::Button::Right);
+    Desktop::Press(Key{'H'});
+    WaitFor([&] { return darkShare(picture) > 0.5; }, "the keyboard in high contrast");
+    plainWhite = whiteShare(picture);
+    Desktop::Click(picture.ToScreen({2, 2}), testing::Button::Right);
+    Photograph("keyboard_menu.png");
+    Desktop::Press(Key{'B'});
+    WaitFor([&] { return whiteShare(picture) > 1.1 * plainWhite; }, "bold labels");
+    Photograph("contrast_keyboard.png");
+    Desktop::Click(picture.ToScreen({2, 2}), testing::Button::Right);
+    Desktop::Press(Key{'S'});
+    // Latched, Shift holds until it is clicked again, and the status line says so over it.
+    Desktop::MoveMouse(KeyOnPicture(picture, "kbvtust", shift));
+    WaitFor([&] { return terminal.Status().find("click it again") != std::string::npos; }, "the latched key's hint");
+    for (const kmp::KeyCodeValue key :
+         {shift, kmp::KeyCodeValue{'w'}, kmp::KeyCodeValue{'e'}, shift, kmp::KeyCodeValue{'r'}})
+      Desktop::Click(KeyOnPicture(picture, "kbvtust", key));
+    EXPECT_EQ(host.Receive(3), "WEr");
+    terminal.SaveAs("look.ksw");
+  }
+  auto [terminal, host] = StartWithHost('"' + UserFolder().WindowsPath("look.ksw") + '"');
+  const Window keyboard = Desktop::WaitForWindow({.className = "KmpKeyboardWindow"});
+  const Window picture = keyboard.Child({.className = "KmpKeyboardPicture"});
+  WaitFor([&] { return darkShare(picture) > 0.5 && whiteShare(picture) > 1.1 * plainWhite; },
+          "the saved high contrast and bold labels");
+  for (const kmp::KeyCodeValue key : {shift, kmp::KeyCodeValue{'t'}, kmp::KeyCodeValue{'y'}})
+    Desktop::Click(KeyOnPicture(picture, "kbvtust", key));
+  EXPECT_EQ(host.Receive(2), "TY");
+}
+
 // A session whose document shows the keyboard has it from the start.
 TEST_F(KeyMapEditorTest, AWyseSessionShowsTheWyseKeyboard) {
   auto [terminal, host] = StartWithHost(

@@ -189,6 +189,35 @@ TEST_F(PrintingTest, HostPrinterOutputPrintsOnAPage) {
   EXPECT_GT(text.find("beta"), text.find("alpha")) << text;
 }
 
+// A line longer than the page wraps whole, also after a host command failed earlier in the session: what another
+// device reported before the job began drops nothing of it.
+TEST_F(PrintingTest, ALongLineWrapsWholeAfterAnEarlierDeviceFailure) {
+  EnsurePdfQueue();
+  auto [terminal, host] = StartWithHost(
+      WithPrintSettings({{SettingId::PrinterColumnsExceeded, 0}, {SettingId::HostInitiatedCommands, 1}},
+                        {{SettingId::DefaultPrinter, std::string(kPdfQueue) + ",wineps.drv,CUPS:" + kPdfQueue}}));
+  host.Send("\x1BP2001{BLDIR\x1B\\");
+  EXPECT_TRUE(host.ReceiveUntil("F\r").ends_with("F\r"));
+  Set(host, "\033[5i" + std::string(80, 'w') + "VWXYZ\r\n\033[4i");
+  const auto [text, pages] = PrintedPdf("XYZ");
+  EXPECT_NE(text.find("VWXYZ"), std::string::npos) << text;
+  EXPECT_LT(text.find(std::string(80, 'w')), text.find("VWXYZ")) << text;
+}
+
+// Without a printer font of its own, a session shown in the program's Hebrew face prints in that face's fixed-pitch
+// stand-in, in the display's character set: its words stay whole on the page's grid.
+TEST_F(PrintingTest, TheProgramsHebrewFacePrintsAsTheScreenShowsIt) {
+  EnsurePdfQueue();
+  auto [terminal, host] = StartWithHost(
+      WithPrintSettings({{SettingId::FontCharSet, static_cast<int>(WinCharset::Oem)}},
+                        {{SettingId::DefaultPrinter, std::string(kPdfQueue) + ",wineps.drv,CUPS:" + kPdfQueue},
+                         {SettingId::FontName, "v_hebrew"},
+                         {SettingId::PrinterFontName, ""}}));
+  Set(host, "\033[5iwords of a page\r\n\033[4i");
+  const auto [text, pages] = PrintedPdf("page");
+  EXPECT_NE(text.find("words of a page"), std::string::npos) << text;
+}
+
 // A form feed before any text ejects the first page, and the text prints on the next.
 TEST_F(PrintingTest, AFormFeedBeforeTheTextEjectsAPage) {
   EnsurePdfQueue();
