@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "base/com/ptr.h"
@@ -292,6 +293,16 @@ TEST_F(ClientTest, TheViewModesChangeThePanes) {
       "the site's tree and contents");
   const auto tree = frame.Child({.id = IDC_SITE_TREE});
   EXPECT_EQ(tree.Items().at(0), "127.0.0.1");
+  // The root lists the site's folders at once; choosing one lists it in the contents pane.
+  testing::WaitFor(
+      [&] {
+        const auto items = tree.Items();
+        return std::ranges::find(items, "127.0.0.1/pub") != items.end();
+      },
+      "the site's folders in the tree");
+  tree.Select("127.0.0.1/pub");
+  testing::WaitFor([&] { return Lists(frame.Child({.id = IDC_SITE_CONTENTS}), "x.txt"); },
+                   "the chosen folder in the contents pane");
 
   CommandUntil(
       frame, ID_VIEW_SITE_TO_SITE,

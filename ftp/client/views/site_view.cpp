@@ -150,6 +150,16 @@ int CShellCtrl::InsertChildren(IShellFolder* folder, LPCITEMIDLIST folderId, HTR
   return inserted;
 }
 
+// Through the folder that listed the item, so that the site's folders open whether or not the
+// shell knows the namespace; the root item is the site's root folder itself.
+com::Ptr<IShellFolder> CShellCtrl::BindItem(HTREEITEM item, const SiteTreeItem& record) const {
+  if (!Send(TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(item))) return root_;
+  com::Ptr<IShellFolder> folder;
+  if (!record.parent || FAILED(record.parent->BindToObject(record.item, nullptr, IID_IShellFolder, folder.PutVoid())))
+    return {};
+  return folder;
+}
+
 HTREEITEM CShellCtrl::HitItem(UINT* flags) const {
   TVHITTESTINFO hit{};
   GetCursorPos(&hit.pt);
@@ -251,7 +261,7 @@ std::optional<LRESULT> CShellCtrl::OnNotify(NMHDR& header) {
     case TVN_SELCHANGEDA: {
       SiteTreeItem* record = win::FromParam<SiteTreeItem>(view.itemNew.lParam);
       if (closing_ || !record) return 0;
-      const auto path = RemotePathOf(BindToShellFolder(record->absolute).Get());
+      const auto path = RemotePathOf(BindItem(view.itemNew.hItem, *record).Get());
       if (path) TheApp().Engine1()->ChangeDirectory(com::MakeBstr(*path));
       return 0;
     }
@@ -260,7 +270,7 @@ std::optional<LRESULT> CShellCtrl::OnNotify(NMHDR& header) {
       if (!record || view.action != TVE_EXPAND ||
           Send(TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(view.itemNew.hItem)))
         return 0;
-      com::Ptr<IShellFolder> folder = BindToShellFolder(record->absolute);
+      com::Ptr<IShellFolder> folder = BindItem(view.itemNew.hItem, *record);
       const int inserted = folder ? InsertChildren(folder.Get(), record->absolute, view.itemNew.hItem) : 0;
       if (inserted == 0) {
         TVITEMA item{.mask = TVIF_CHILDREN, .hItem = view.itemNew.hItem, .cChildren = 0};

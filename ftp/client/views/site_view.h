@@ -47,6 +47,7 @@ class CShellCtrl final : public SubclassedControl, public DropOwner {
   SiteTreeItem* Record(HTREEITEM item) const;
   SiteTreeItem* Selected() const;
   HTREEITEM HitItem(UINT* flags = nullptr) const;
+  com::Ptr<IShellFolder> BindItem(HTREEITEM item, const SiteTreeItem& record) const;
   int InsertChildren(IShellFolder* folder, LPCITEMIDLIST folderId, HTREEITEM parent);
   void InvokeOffset(UINT offset) const;
   // The item's shell menu; a refusal is shown.
