@@ -11,6 +11,7 @@
 #include "ftp/client/application.h"
 #include "ftp/client/document.h"
 #include "ftp/common/engine_access.h"
+#include "ftp/common/item_data.h"
 #include "ftp/framework/messages.h"
 #include "ftp/resources/client/ids.h"
 
@@ -29,13 +30,26 @@ std::string NormalName(IShellFolder* folder, LPCITEMIDLIST item) {
   return GetItemDisplayName(folder, item, SHGDN_NORMAL | SHGDN_INFOLDER, name, sizeof name) ? name : "";
 }
 
-void SetIcons(TVITEMA& item, LPCITEMIDLIST absolute) {
+// A site's items are asked for by their names and kinds, which needs no shell that knows the
+// namespace; other items by their lists.
+int IconIndex(LPCITEMIDLIST absolute, UINT flags, bool ftpItem) {
   SHFILEINFOA info{};
-  const auto* list = reinterpret_cast<const char*>(absolute);
-  SHGetFileInfoA(list, 0, &info, sizeof info, SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
-  item.iImage = info.iIcon;
-  SHGetFileInfoA(list, 0, &info, sizeof info, SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_OPENICON);
-  item.iSelectedImage = info.iIcon;
+  if (!ftpItem) {
+    SHGetFileInfoA(reinterpret_cast<const char*>(absolute), 0, &info, sizeof info, flags);
+    return info.iIcon;
+  }
+  CFtpItemData data;
+  if (!data.FromItemIdList(absolute) || data.kind == ItemKind::None) return 0;
+  const DWORD attributes = data.IsFolder() ? FILE_ATTRIBUTE_DIRECTORY : 0;
+  SHGetFileInfoA(data.GetNameNoVersion().c_str(), attributes, &info, sizeof info,
+                 (flags & ~SHGFI_PIDL) | SHGFI_USEFILEATTRIBUTES);
+  return info.iIcon;
+}
+
+void SetIcons(TVITEMA& item, LPCITEMIDLIST absolute, bool ftpItem) {
+  constexpr UINT kFlags = SHGFI_SYSICONINDEX | SHGFI_PIDL | SHGFI_SMALLICON;
+  item.iImage = IconIndex(absolute, kFlags, ftpItem);
+  item.iSelectedImage = IconIndex(absolute, kFlags | SHGFI_OPENICON, ftpItem);
   item.mask |= TVIF_IMAGE | TVIF_SELECTEDIMAGE;
 }
 
@@ -100,7 +114,8 @@ void CShellCtrl::Fill() {
   insert.item.pszText = text.data();
   insert.item.cChildren = 1;
   insert.item.lParam = win::ToParam(record.get());
-  if (const LPCITEMIDLIST namespaceRoot = GetNamespaceRootIdList()) SetIcons(insert.item, namespaceRoot);
+  // The root has the shell's own icons of the namespace.
+  if (const LPCITEMIDLIST namespaceRoot = GetNamespaceRootIdList()) SetIcons(insert.item, namespaceRoot, false);
   if (!Send(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert))) return;
   record.release();
   TVSORTCB sort{.hParent = TVI_ROOT, .lpfnCompare = CompareTreeItems};
@@ -140,7 +155,7 @@ int CShellCtrl::InsertChildren(IShellFolder* folder, LPCITEMIDLIST folderId, HTR
       insert.item.stateMask = TVIS_OVERLAYMASK;
       insert.item.state = INDEXTOOVERLAYMASK((attributes & SFGAO_SHARE) ? kShareOverlay : kLinkOverlay);
     }
-    SetIcons(insert.item, record->absolute);
+    SetIcons(insert.item, record->absolute, ftpMode == 1);
     if (!Send(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert))) break;
     record.release();
     ++inserted;
