@@ -13,6 +13,7 @@
 #include "ftp/client/application.h"
 #include "ftp/client/document.h"
 #include "ftp/client/frame/main_frame.h"
+#include "ftp/client/paths/path_parts.h"
 #include "ftp/common/engine_access.h"
 #include "ftp/framework/messages.h"
 #include "ftp/resources/client/ids.h"
@@ -26,6 +27,7 @@ constexpr int kLevelBuffer = 4095;
 constexpr int kIndentStep = 10;
 constexpr int kTextOffset = 22;
 constexpr SFGAOF kAttributeMask = 0xF00F0000;
+constexpr int kFirstLevelIndent = 3;
 
 int Indent(const std::string& text) {
   int blanks = 0;
@@ -213,6 +215,18 @@ void CFolderToolBar::AddChildren(IShellFolder* folder, const CItemIdList& absolu
   }
 }
 
+// The name of a level of the current folder: its path where it has one, else its name in the
+// address bar, its normal name, or its name in its own folder.
+std::string CFolderToolBar::PrefixDisplayName(const CItemIdList& prefix) const {
+  for (const SHGDNF flags : {SHGDN_FORPARSING, SHGDN_FORADDRESSBAR, SHGDN_NORMAL, SHGDN_INFOLDER})
+    if (std::string name = prefix.GetDisplayName(desktop_.Get(), flags); !name.empty()) return name;
+  CItemIdList last;
+  CItemIdList parent;
+  if (!prefix.SplitLast(&last, &parent)) return {};
+  const com::Ptr<IShellFolder> folder = IsEndOfList(parent) ? desktop_ : BindToShellFolder(parent);
+  return folder ? last.GetDisplayName(folder.Get(), SHGDN_NORMAL) : std::string{};
+}
+
 void CFolderToolBar::FillLocal() {
   const std::string desktopName = CItemIdList{}.GetDisplayName(desktop_.Get(), SHGDN_NORMAL);
   CItemIdList desktopId;
@@ -232,17 +246,19 @@ void CFolderToolBar::FillLocal() {
     const auto prefix = Prefix(currentFolderId_, depth);
     if (!prefix || (depth > 0 && desktop_->CompareIDs(0, *prefix, record->absolute) != 0)) continue;
     chosen = index;
-    std::string indent(Indent(win::ListControl{box_}.ItemText(index)) + 1, ' ');
+    // The levels of the current folder below it take three blanks and one more each, whatever the
+    // entry they hang below.
+    std::string indent(kFirstLevelIndent - 1, ' ');
     for (int n = depth + 1; n <= levels; ++n) {
       const auto level = Prefix(currentFolderId_, n);
       if (!level) break;
-      std::string levelName = level->GetDisplayName(desktop_.Get(), SHGDN_NORMAL);
+      const std::string levelName = PrefixDisplayName(*level);
       if (levelName.empty()) break;
       indent += ' ';
       CItemIdList last;
       level->SplitLast(&last, nullptr);
-      chosen = AddEntry(indent + levelName, std::make_unique<FolderComboItem>(FolderComboItem{{}, *level, last}),
-                        chosen + 1);
+      chosen = AddEntry(indent + LastPathComponent(levelName),
+                        std::make_unique<FolderComboItem>(FolderComboItem{{}, *level, last}), chosen + 1);
     }
     break;
   }
@@ -320,8 +336,12 @@ void CFolderToolBar::DrawItem(const DRAWITEMSTRUCT& item) const {
   if (FolderComboItem* record = Record(index)) {
     UINT flags =
         SHGFI_SYSICONINDEX | SHGFI_PIDL | SHGFI_SMALLICON | (lastOfBranch && index + 1 < count ? SHGFI_OPENICON : 0);
-    images = reinterpret_cast<HIMAGELIST>(SHGetFileInfoA(
-        reinterpret_cast<const char*>(static_cast<LPCITEMIDLIST>(record->absolute)), 0, &info, sizeof info, flags));
+    for (const LPCITEMIDLIST list :
+         {static_cast<LPCITEMIDLIST>(record->absolute), static_cast<LPCITEMIDLIST>(record->item)}) {
+      images = reinterpret_cast<HIMAGELIST>(
+          SHGetFileInfoA(reinterpret_cast<const char*>(list), 0, &info, sizeof info, flags));
+      if (images) break;
+    }
     image = info.iIcon;
   } else if (index == 0 && remote_ == 1) {
     images = siteImages_;
@@ -332,9 +352,9 @@ void CFolderToolBar::DrawItem(const DRAWITEMSTRUCT& item) const {
     image = info.iIcon;
   }
   RECT rest = item.rcItem;
-  rest.left = x + kTextOffset - 1;
+  rest.left = x - 1 + kTextOffset;
   const std::string shown = text.substr(indent);
-  ExtTextOutA(item.hDC, rest.left + 1, item.rcItem.top + 1, ETO_CLIPPED | ETO_OPAQUE, &rest, shown.c_str(),
+  ExtTextOutA(item.hDC, rest.left, item.rcItem.top + 1, ETO_CLIPPED | ETO_OPAQUE, &rest, shown.c_str(),
               static_cast<UINT>(shown.size()), nullptr);
   if (images) ImageList_Draw(images, image, item.hDC, x, item.rcItem.top, plain ? ILD_NORMAL : ILD_SELECTED);
 }

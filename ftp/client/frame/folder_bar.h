@@ -40,6 +40,7 @@ class CFolderToolBar : public ToolBar {
   void FillRemote(const std::string& path);
   void FillLocal();
   void AddChildren(IShellFolder* folder, const CItemIdList& absolute, int depth);
+  std::string PrefixDisplayName(const CItemIdList& prefix) const;
   int AddEntry(const std::string& text, std::unique_ptr<FolderComboItem> record, int at = -1);
   FolderComboItem* Record(int index) const;
 

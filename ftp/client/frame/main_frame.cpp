@@ -411,6 +411,10 @@ LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case kFrameQuery:
       return 1;
+    case WM_DESTROY:
+      // The box is still there: its entries hold folders to release.
+      toolBar_.ClearEntries();
+      break;
     case WM_MEASUREITEM:
       if (wParam == IDC_FOLDER_BOX || reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->CtlID == IDC_FOLDER_BOX) {
         toolBar_.MeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));

@@ -1,10 +1,11 @@
 #include "ftp/client/frame/splash_window.h"
 
 #include <fstream>
+#include <iterator>
 
-#include "base/byte_reader.h"
 #include "base/win/guards.h"
 #include "base/win/module.h"
+#include "ftp/client/picture/splash_picture.h"
 
 namespace ftp {
 namespace {
@@ -12,8 +13,6 @@ namespace {
 constexpr char kSplashClass[] = "VantorelFtpSplash";
 constexpr UINT_PTR kSplashTimer = 0;
 constexpr UINT kSplashTime = 3000;
-constexpr uint16_t kBitmapMark = 0x4D42;  // "BM"
-constexpr size_t kFileHeaderSize = 14;
 constexpr int kPaletteVersion = 0x300;
 
 }  // namespace
@@ -29,26 +28,15 @@ bool CSplashWindow::CreateSplash() {
   const std::string file = win::ProgramFolder() + "\\" + (depth > 7 ? "vftplog8.bmp" : "vftplog4.bmp");
   std::ifstream in{file, std::ios::binary};
   if (!in) return false;
-  std::vector<BYTE> header(kFileHeaderSize);
-  if (!in.read(reinterpret_cast<char*>(header.data()), kFileHeaderSize)) return false;
-  base::ByteReader fileHeader{header};
-  const uint16_t mark = fileHeader.U16();
-  const uint32_t size = fileHeader.U32();
-  if (!fileHeader || mark != kBitmapMark || size <= kFileHeaderSize + sizeof(BITMAPINFOHEADER)) return false;
-  picture_.resize(size - kFileHeaderSize);
-  if (!in.read(reinterpret_cast<char*>(picture_.data()), static_cast<std::streamsize>(picture_.size()))) return false;
-  base::ByteReader info{picture_};
-  const uint32_t headerSize = info.U32();
-  width_ = static_cast<int32_t>(info.U32());
-  height_ = static_cast<int32_t>(info.U32());
-  info.U16();
-  const uint16_t bits = info.U16();
-  info.Skip(4 * 4);
-  const uint32_t used = info.U32();
-  colours_ = used ? static_cast<int>(used) : bits && bits <= 8 ? 1 << bits : 0;
-  // A colour table that runs past the data makes the file damaged.
-  if (!info || headerSize + static_cast<size_t>(colours_) * 4 > picture_.size() || width_ <= 0 || height_ <= 0)
-    return false;
+  const std::vector<BYTE> bytes{std::istreambuf_iterator<char>{in}, std::istreambuf_iterator<char>{}};
+  auto picture = ReadSplashPicture(bytes);
+  if (!picture) return false;
+  picture_ = std::move(picture->block);
+  width_ = picture->width;
+  height_ = picture->height;
+  colours_ = picture->colours;
+  bitsOffset_ = picture->bitsOffset;
+  const size_t headerSize = bitsOffset_ - static_cast<size_t>(colours_) * 4;
   if (paletteDisplay && colours_) {
     std::vector<BYTE> block(sizeof(LOGPALETTE) + colours_ * sizeof(PALETTEENTRY));
     auto* logical = reinterpret_cast<LOGPALETTE*>(block.data());
@@ -87,7 +75,7 @@ LRESULT CSplashWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (picture_.empty()) return 0;
       if (palette_) Realize(dc, false);
       const auto* info = reinterpret_cast<const BITMAPINFO*>(picture_.data());
-      const BYTE* bits = picture_.data() + info->bmiHeader.biSize + colours_ * 4;
+      const BYTE* bits = picture_.data() + bitsOffset_;
       StretchDIBits(dc, 0, 0, width_, height_, 0, 0, width_, height_, bits, info, DIB_RGB_COLORS, SRCCOPY);
       return 0;
     }

@@ -26,6 +26,7 @@ class CSplashWindow final : public win::Window {
   int width_ = 0;
   int height_ = 0;
   int colours_ = 0;
+  size_t bitsOffset_ = 0;  // of the pixels in the picture
 };
 
 }  // namespace ftp

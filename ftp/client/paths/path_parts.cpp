@@ -113,6 +113,18 @@ std::optional<std::string> GetDirectoryPart(std::string_view path) {
   return std::string{path.substr(0, after == std::string_view::npos ? root : after)};
 }
 
+std::string LastPathComponent(std::string_view path) {
+  size_t start = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && i + 1 < path.size()) {
+      ++i;
+      continue;
+    }
+    if ((path[i] == '\\' || path[i] == ':') && i + 1 < path.size() && path[i + 1] != '\\') start = i + 1;
+  }
+  return std::string{path.substr(start)};
+}
+
 std::string QuoteIfNeeded(const std::string& argument) {
   return argument.find_first_of(" \t") == std::string::npos ? argument : "\"" + argument + "\"";
 }

@@ -20,5 +20,8 @@ size_t GetPathRoot(std::string_view path, std::string* root, std::string* mapped
 std::string GetFileNamePart(std::string_view path);
 // The path up to its last separator, or its root; none when it has neither.
 std::optional<std::string> GetDirectoryPart(std::string_view path);
+// What follows the last "\" or ":" that something other than "\" follows: "b" of "C:\a\b", the
+// whole of "C:\".
+std::string LastPathComponent(std::string_view path);
 
 }  // namespace ftp

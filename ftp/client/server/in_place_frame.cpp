@@ -1,5 +1,9 @@
 #include "ftp/client/server/in_place_frame.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
 #include "base/com/object.h"
 #include "base/nlr/language.h"
 #include "base/win/module.h"
@@ -259,21 +263,106 @@ bool CInPlaceFrame::CreateControlBars() {
     DestroyControlBars();
     return false;
   }
+  const HWND bar = toolBar_->Hwnd();
+  barThickness_ = win::Height(win::WindowRect(bar));
+  // From here on the frame alone places the bar, on whichever side it is docked.
+  SetWindowLongPtrA(bar, GWL_STYLE, GetWindowLongPtrA(bar, GWL_STYLE) | CCS_NOPARENTALIGN | CCS_NORESIZE);
   // Its buttons report to this frame, not to the container's window that holds it.
-  SendMessageA(toolBar_->Hwnd(), TB_SETPARENT, reinterpret_cast<WPARAM>(Hwnd()), 0);
+  SendMessageA(bar, TB_SETPARENT, reinterpret_cast<WPARAM>(Hwnd()), 0);
   for (const UINT command : kUnavailable) toolBar_->SetButtonState(command, false, false);
+  grip_.Attach(bar);
   RECT border{};
   if (SUCCEEDED(frame_->GetBorder(&border))) PlaceToolBar(border);
   return true;
 }
 
+DockSide NearestSide(const RECT& border, POINT point) {
+  const std::pair<DockSide, LONG> distances[] = {{DockSide::Top, std::abs(point.y - border.top)},
+                                                 {DockSide::Bottom, std::abs(border.bottom - point.y)},
+                                                 {DockSide::Left, std::abs(point.x - border.left)},
+                                                 {DockSide::Right, std::abs(border.right - point.x)}};
+  return std::ranges::min(distances, {}, &std::pair<DockSide, LONG>::second).first;
+}
+
+void CInPlaceFrame::WrapToolBar(bool vertical) const {
+  const HWND bar = toolBar_->Hwnd();
+  for (int index = 0, count = toolBar_->ButtonCount(); index < count; ++index) {
+    TBBUTTONINFOA info{.cbSize = sizeof info, .dwMask = TBIF_BYINDEX | TBIF_STATE};
+    if (SendMessageA(bar, TB_GETBUTTONINFOA, index, reinterpret_cast<LPARAM>(&info)) < 0) continue;
+    const BYTE state = vertical ? info.fsState | TBSTATE_WRAP : info.fsState & ~TBSTATE_WRAP;
+    if (state == info.fsState) continue;
+    info.fsState = state;
+    SendMessageA(bar, TB_SETBUTTONINFOA, index, reinterpret_cast<LPARAM>(&info));
+  }
+}
+
 void CInPlaceFrame::PlaceToolBar(const RECT& border) {
   if (!toolBar_ || !frame_) return;
-  const int height = win::Height(win::WindowRect(toolBar_->Hwnd()));
-  BORDERWIDTHS space{0, height, 0, 0};
+  const bool vertical = dockSide_ == DockSide::Left || dockSide_ == DockSide::Right;
+  WrapToolBar(vertical);
+  // Across a side the bar keeps the margin that it has around its buttons at the top.
+  const LRESULT button = SendMessageA(toolBar_->Hwnd(), TB_GETBUTTONSIZE, 0, 0);
+  const int thickness = vertical ? LOWORD(button) + barThickness_ - HIWORD(button) : barThickness_;
+  BORDERWIDTHS space{};
+  RECT place = border;
+  switch (dockSide_) {
+    case DockSide::Top:
+      space.top = thickness;
+      place.bottom = place.top + thickness;
+      break;
+    case DockSide::Bottom:
+      space.bottom = thickness;
+      place.top = place.bottom - thickness;
+      break;
+    case DockSide::Left:
+      space.left = thickness;
+      place.right = place.left + thickness;
+      break;
+    case DockSide::Right:
+      space.right = thickness;
+      place.left = place.right - thickness;
+      break;
+  }
   const bool granted = frame_->RequestBorderSpace(&space) == S_OK && SUCCEEDED(frame_->SetBorderSpace(&space));
-  SetWindowPos(toolBar_->Hwnd(), HWND_TOP, border.left, border.top, win::Width(border), height,
+  SetWindowPos(toolBar_->Hwnd(), HWND_TOP, place.left, place.top, win::Width(place), win::Height(place),
                SWP_NOACTIVATE | (granted ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+  InvalidateRect(toolBar_->Hwnd(), nullptr, TRUE);
+}
+
+void CInPlaceFrame::DockToolBar(POINT screen) {
+  HWND frameWindow = nullptr;
+  RECT border{};
+  if (!toolBar_ || !frame_ || FAILED(frame_->GetWindow(&frameWindow)) || FAILED(frame_->GetBorder(&border))) return;
+  ScreenToClient(frameWindow, &screen);
+  dockSide_ = NearestSide(border, screen);
+  PlaceToolBar(border);
+}
+
+LRESULT DockingGrip::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  switch (message) {
+    case WM_LBUTTONDOWN:
+      // A spot that holds no button.
+      if (Send(TB_HITTEST, 0, reinterpret_cast<LPARAM>(&point)) >= 0) break;
+      dragging_ = true;
+      SetCapture(Hwnd());
+      SetCursor(LoadCursorA(nullptr, IDC_SIZEALL));
+      return 0;
+    case WM_SETCURSOR:
+      if (!dragging_) break;
+      SetCursor(LoadCursorA(nullptr, IDC_SIZEALL));
+      return TRUE;
+    case WM_LBUTTONUP:
+      if (!std::exchange(dragging_, false)) break;
+      if (GetCapture() == Hwnd()) ReleaseCapture();
+      ClientToScreen(Hwnd(), &point);
+      dropped_(point);
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (reinterpret_cast<HWND>(lParam) != Hwnd()) dragging_ = false;
+      break;
+  }
+  return SubclassedControl::OnMessage(message, wParam, lParam);
 }
 
 void CInPlaceFrame::DestroyControlBars() {

@@ -7,12 +7,14 @@
 
 #include <ole2.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "base/com/ptr.h"
 #include "base/win/window.h"
 #include "ftp/framework/app/bars.h"
+#include "ftp/framework/subclass.h"
 
 namespace ftp {
 
@@ -42,6 +44,26 @@ class ResizeBar final : public win::Window {
   int dragged_ = 0;
   POINT start_{};
 };
+
+// Lets the user drag a tool bar by a spot between or beside its buttons; where the button is let
+// go decides the side of the container's frame that the bar docks on.
+class DockingGrip final : public SubclassedControl {
+ public:
+  explicit DockingGrip(std::function<void(POINT screen)> dropped) : dropped_(std::move(dropped)) {}
+
+ protected:
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  std::function<void(POINT)> dropped_;
+  bool dragging_ = false;
+};
+
+// The sides of the container's frame that the tool bar docks on.
+enum class DockSide { Top, Bottom, Left, Right };
+
+// The side of the frame's border rectangle nearest to the point, the top where two are as near.
+DockSide NearestSide(const RECT& border, POINT point);
 
 // The document's view in place; the client keeps no embedded object of its own to draw in it.
 class PlaceholderPane final : public win::Window {
@@ -76,6 +98,9 @@ class CInPlaceFrame final : public win::Window {
   void UnmergeMenus();
   void Place();
   void PlaceToolBar(const RECT& border);
+  // A vertical bar has one button a row.
+  void WrapToolBar(bool vertical) const;
+  void DockToolBar(POINT screen);
 
   com::Ptr<IOleInPlaceSite> site_;
   com::Ptr<IOleInPlaceFrame> frame_;
@@ -86,6 +111,9 @@ class CInPlaceFrame final : public win::Window {
   ResizeBar resizeBar_;
   PlaceholderPane view_;
   std::optional<ToolBar> toolBar_;
+  DockingGrip grip_{[this](POINT screen) { DockToolBar(screen); }};
+  DockSide dockSide_ = DockSide::Top;
+  int barThickness_ = 0;  // the height of the bar across the top or the bottom
   com::Ptr<IDropTarget> dropTarget_;
   HMENU ownMenu_ = nullptr;
   HMENU sharedMenu_ = nullptr;

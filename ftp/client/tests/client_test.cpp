@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "base/com/ptr.h"
@@ -346,6 +347,16 @@ TEST_F(ClientTest, TheViewModesChangeThePanes) {
       "the site's tree and contents");
   const auto tree = frame.Child({.id = IDC_SITE_TREE});
   EXPECT_EQ(tree.Items().at(0), "127.0.0.1");
+  // The root lists the site's folders at once; choosing one lists it in the contents pane.
+  testing::WaitFor(
+      [&] {
+        const auto items = tree.Items();
+        return std::ranges::find(items, "127.0.0.1/pub") != items.end();
+      },
+      "the site's folders in the tree");
+  tree.Select("127.0.0.1/pub");
+  testing::WaitFor([&] { return Lists(frame.Child({.id = IDC_SITE_CONTENTS}), "x.txt"); },
+                   "the chosen folder in the contents pane");
 
   CommandUntil(
       frame, ID_VIEW_SITE_TO_SITE,
@@ -462,6 +473,44 @@ TEST_F(ClientTest, TheCommandWindowThatStaysGetsTheOutputWhenTheOtherCloses) {
   EXPECT_EQ(output.Text().find("250"), std::string::npos);
   Desktop::Type("cd pub\n");
   testing::WaitFor([&] { return output.Text().find("250") != std::string::npos; }, "the server's answer");
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+// The folder box lists the desktop, its folders and the drives, and below the nearest of them the
+// levels down to the local pane's folder, each by its own name, with three blanks and one more a level.
+TEST_F(ClientTest, TheFolderBoxShowsTheLevelsOfTheLocalFolder) {
+  constexpr unsigned kGetCurrentSelection = 0x0147;  // CB_GETCURSEL
+  desktop.Start("vFtpC.exe", "");
+  Desktop::WaitForDialog("Connect to FTP Site").Item(IDCANCEL).Click();
+  const auto frame = Desktop::WaitForWindow({.className = "VantorelFtpFrame"});
+  const auto box = frame.Child({.id = IDC_FOLDER_BOX});
+  std::vector<std::string> entries;
+  testing::WaitFor(
+      [&] {
+        entries = box.Items();
+        return !entries.empty();
+      },
+      "the folder box to be filled");
+  const auto blanks = [](const std::string& text) { return static_cast<int>(text.find_first_not_of(' ')); };
+  EXPECT_EQ(blanks(entries.at(0)), 0);
+  const int chosen = static_cast<int>(box.Send(kGetCurrentSelection));
+  ASSERT_GT(chosen, 0);
+  ASSERT_LT(chosen, static_cast<int>(entries.size()));
+  const std::string folder = desktop.Folder().WindowsPath();
+  std::vector<std::string_view> components;
+  for (const std::string_view part : base::Split(folder, '\\'))
+    if (!part.empty()) components.push_back(part);
+  // From the chosen level up to the first inserted one, each a component of the path.
+  int level = chosen;
+  for (size_t component = components.size(); blanks(entries[level]) > 3; --level) {
+    ASSERT_GT(component, 1u) << entries[level];
+    EXPECT_EQ(entries[level].substr(blanks(entries[level])), components[--component]) << level;
+    EXPECT_EQ(blanks(entries[level - 1]), blanks(entries[level]) - 1) << entries[level - 1];
+  }
+  EXPECT_EQ(blanks(entries[level]), 3) << entries[level];
+  EXPECT_LT(blanks(entries[level - 1]), 3) << entries[level - 1];
+  EXPECT_EQ(entries[chosen].substr(blanks(entries[chosen])), components.back());
   frame.Close();
   frame.WaitUntilGone();
 }

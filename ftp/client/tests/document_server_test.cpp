@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <ole2.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -125,7 +126,7 @@ class Container final : public com::Object<IOleClientSite, IOleInPlaceSite, IOle
   }
   STDMETHODIMP RequestBorderSpace(LPCBORDERWIDTHS) override { return S_OK; }
   STDMETHODIMP SetBorderSpace(LPCBORDERWIDTHS widths) override {
-    if (widths) toolSpace = widths->top;
+    if (widths) toolSpace = *widths;
     return S_OK;
   }
   STDMETHODIMP SetActiveObject(IOleInPlaceActiveObject* object, LPCOLESTR) override {
@@ -149,7 +150,7 @@ class Container final : public com::Object<IOleClientSite, IOleInPlaceSite, IOle
   RECT place{20, 60, 220, 210};
   std::string calls;
   std::optional<RECT> asked;
-  int toolSpace = 0;
+  BORDERWIDTHS toolSpace{};
   HWND menuObject = nullptr;
 
  protected:
@@ -202,8 +203,46 @@ TEST(DocumentServerTest, TheItemIsEditedInPlaceWithItsToolBarAndMenus) {
   const HWND tools = FindWindowExA(window, nullptr, "ToolbarWindow32", nullptr);
   ASSERT_TRUE(tools);
   EXPECT_EQ(SendMessageA(tools, TB_BUTTONCOUNT, 0, 0), 5);
-  EXPECT_GT(container->toolSpace, 0);
-  EXPECT_EQ(ChildRect(window, tools).height, container->toolSpace);
+  EXPECT_GT(container->toolSpace.top, 0);
+  EXPECT_EQ(ChildRect(window, tools).height, container->toolSpace.top);
+
+  // Dragged by a spot beside its buttons to another side of the container's frame, the bar docks
+  // there, one button a row, and the frame's border space moves with it. As with the resize bar
+  // below, the buttons go to the bar itself.
+  RECT frameArea{};
+  GetClientRect(window, &frameArea);
+  // The border space is asked for before the bar moves: the test waits for both.
+  const auto dragBarTo = [&](int x, int y, const char* side, const std::function<bool(const testing::Rect&)>& placed) {
+    const testing::Rect from = ChildRect(window, tools);
+    const LPARAM beside = from.width > from.height ? MAKELPARAM(from.width - 4, from.height / 2)
+                                                   : MAKELPARAM(from.width / 2, from.height - 4);
+    PostMessageA(tools, WM_LBUTTONDOWN, MK_LBUTTON, beside);
+    PostMessageA(tools, WM_LBUTTONUP, 0, MAKELPARAM(x - from.x, y - from.y));
+    testing::WaitFor(
+        [&] {
+          for (MSG message; PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);) DispatchMessageA(&message);
+          return placed(ChildRect(window, tools));
+        },
+        std::string{"the bar to dock on the "} + side);
+  };
+  dragBarTo(3, frameArea.bottom / 2, "left", [&](const testing::Rect& bar) {
+    return container->toolSpace.left > 0 && bar.width == container->toolSpace.left && bar.height == frameArea.bottom;
+  });
+  EXPECT_EQ(container->toolSpace.top, 0);
+  EXPECT_EQ(ChildRect(window, tools).x, 0);
+  RECT lastButton{};
+  SendMessageA(tools, TB_GETITEMRECT, SendMessageA(tools, TB_BUTTONCOUNT, 0, 0) - 1,
+               reinterpret_cast<LPARAM>(&lastButton));
+  EXPECT_GE(lastButton.top, 3 * (lastButton.bottom - lastButton.top));
+  EXPECT_LE(lastButton.right, container->toolSpace.left);
+  dragBarTo(frameArea.right / 2, frameArea.bottom - 2, "bottom", [&](const testing::Rect& bar) {
+    return container->toolSpace.bottom > 0 && bar.y + bar.height == frameArea.bottom && bar.width == frameArea.right;
+  });
+  EXPECT_EQ(container->toolSpace.left, 0);
+  dragBarTo(frameArea.right / 2, 2, "top", [&](const testing::Rect& bar) {
+    return container->toolSpace.top > 0 && bar.y == 0 && bar.height == container->toolSpace.top;
+  });
+  EXPECT_EQ(container->toolSpace.bottom, 0);
 
   auto inPlace = com::Query<IOleInPlaceObject>(item.Get());
   ASSERT_TRUE(inPlace);

@@ -6,10 +6,13 @@
 
 #include "base/com/variant.h"
 #include "base/nlr/language.h"
+#include "base/text.h"
 #include "base/win/handles.h"
 #include "ftp/client/application.h"
 #include "ftp/client/document.h"
 #include "ftp/common/engine_access.h"
+#include "ftp/common/item_data.h"
+#include "ftp/framework/messages.h"
 #include "ftp/resources/client/ids.h"
 
 namespace ftp {
@@ -17,20 +20,49 @@ namespace {
 
 constexpr SFGAOF kAttributeMask = 0xF00F0000;
 constexpr SFGAOF kRootAttributes = SFGAO_HASSUBFOLDER | SFGAO_FILESYSTEM | SFGAO_FOLDER;
+constexpr int kShareOverlay = 1;
+constexpr int kLinkOverlay = 2;
+constexpr char kContextMenuRefused[] = "GetUIObjectOf failed! hr = %lx";
+constexpr char kCommandRefused[] = "InvokeCommand failed. hr = %lx";
 
 std::string NormalName(IShellFolder* folder, LPCITEMIDLIST item) {
   char name[MAX_PATH] = "";
   return GetItemDisplayName(folder, item, SHGDN_NORMAL | SHGDN_INFOLDER, name, sizeof name) ? name : "";
 }
 
-void SetIcons(TVITEMA& item, LPCITEMIDLIST absolute) {
+// A site's items are asked for by their names and kinds, which needs no shell that knows the
+// namespace; other items by their lists.
+int IconIndex(LPCITEMIDLIST absolute, UINT flags, bool ftpItem) {
   SHFILEINFOA info{};
-  const auto* list = reinterpret_cast<const char*>(absolute);
-  SHGetFileInfoA(list, 0, &info, sizeof info, SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
-  item.iImage = info.iIcon;
-  SHGetFileInfoA(list, 0, &info, sizeof info, SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_OPENICON);
-  item.iSelectedImage = info.iIcon;
+  if (!ftpItem) {
+    SHGetFileInfoA(reinterpret_cast<const char*>(absolute), 0, &info, sizeof info, flags);
+    return info.iIcon;
+  }
+  CFtpItemData data;
+  if (!data.FromItemIdList(absolute) || data.kind == ItemKind::None) return 0;
+  const DWORD attributes = data.IsFolder() ? FILE_ATTRIBUTE_DIRECTORY : 0;
+  SHGetFileInfoA(data.GetNameNoVersion().c_str(), attributes, &info, sizeof info,
+                 (flags & ~SHGFI_PIDL) | SHGFI_USEFILEATTRIBUTES);
+  return info.iIcon;
+}
+
+void SetIcons(TVITEMA& item, LPCITEMIDLIST absolute, bool ftpItem) {
+  constexpr UINT kFlags = SHGFI_SYSICONINDEX | SHGFI_PIDL | SHGFI_SMALLICON;
+  item.iImage = IconIndex(absolute, kFlags, ftpItem);
+  item.iSelectedImage = IconIndex(absolute, kFlags | SHGFI_OPENICON, ftpItem);
   item.mask |= TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+}
+
+// Folders that lead to files: no item that has folders without being one, nothing outside the file system.
+bool IsListedFolder(SFGAOF attributes) {
+  if ((attributes & SFGAO_HASSUBFOLDER) && !(attributes & SFGAO_FOLDER)) return false;
+  if (!(attributes & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR))) return false;
+  return (attributes & SFGAO_FOLDER) != 0;
+}
+
+// What a refused shell call shows, with its result in hexadecimal.
+void ReportShellFailure(const char* format, HRESULT result) {
+  ShowMessage(nullptr, base::Format(format, static_cast<unsigned long>(result)), MB_OK);
 }
 
 int CALLBACK CompareTreeItems(LPARAM first, LPARAM second, LPARAM) {
@@ -82,7 +114,8 @@ void CShellCtrl::Fill() {
   insert.item.pszText = text.data();
   insert.item.cChildren = 1;
   insert.item.lParam = win::ToParam(record.get());
-  if (const LPCITEMIDLIST namespaceRoot = GetNamespaceRootIdList()) SetIcons(insert.item, namespaceRoot);
+  // The root has the shell's own icons of the namespace.
+  if (const LPCITEMIDLIST namespaceRoot = GetNamespaceRootIdList()) SetIcons(insert.item, namespaceRoot, false);
   if (!Send(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert))) return;
   record.release();
   TVSORTCB sort{.hParent = TVI_ROOT, .lpfnCompare = CompareTreeItems};
@@ -97,23 +130,32 @@ int CShellCtrl::InsertChildren(IShellFolder* folder, LPCITEMIDLIST folderId, HTR
   for (LPITEMIDLIST raw = nullptr; enumerator->Next(1, &raw, nullptr) == S_OK && raw; raw = nullptr) {
     const TaskIdList item{raw};
     std::string name = NormalName(folder, item.get());
-    if (name.empty()) return 0;
+    // A nameless item is left out; the rest of the folder is still listed.
+    if (name.empty()) continue;
     SFGAOF attributes = kAttributeMask;
     LPCITEMIDLIST one = item.get();
     folder->GetAttributesOf(1, &one, &attributes);
-    if (!(attributes & SFGAO_FOLDER)) continue;
+    if (!IsListedFolder(attributes)) continue;
     auto record = std::make_unique<SiteTreeItem>();
     record->parent = folder;
     record->item.Set(item.get());
     record->absolute.Set(folderId);
     record->absolute.Append(item.get());
     record->attributes = attributes;
+    if (const LPCITEMIDLIST namespaceRoot = GetNamespaceRootIdList();
+        namespaceRoot && folder->CompareIDs(0, namespaceRoot, record->absolute) == 0)
+      continue;
     TVINSERTSTRUCTA insert{.hParent = parent, .hInsertAfter = TVI_LAST};
     insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_CHILDREN;
     insert.item.pszText = name.data();
     insert.item.cChildren = (attributes & SFGAO_HASSUBFOLDER) ? 1 : 0;
     insert.item.lParam = win::ToParam(record.get());
-    SetIcons(insert.item, record->absolute);
+    if (attributes & (SFGAO_SHARE | SFGAO_LINK)) {
+      insert.item.mask |= TVIF_STATE;
+      insert.item.stateMask = TVIS_OVERLAYMASK;
+      insert.item.state = INDEXTOOVERLAYMASK((attributes & SFGAO_SHARE) ? kShareOverlay : kLinkOverlay);
+    }
+    SetIcons(insert.item, record->absolute, ftpMode == 1);
     if (!Send(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert))) break;
     record.release();
     ++inserted;
@@ -121,6 +163,16 @@ int CShellCtrl::InsertChildren(IShellFolder* folder, LPCITEMIDLIST folderId, HTR
   TVSORTCB sort{.hParent = parent, .lpfnCompare = CompareTreeItems};
   Send(TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort));
   return inserted;
+}
+
+// Through the folder that listed the item, so that the site's folders open whether or not the
+// shell knows the namespace; the root item is the site's root folder itself.
+com::Ptr<IShellFolder> CShellCtrl::BindItem(HTREEITEM item, const SiteTreeItem& record) const {
+  if (!Send(TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(item))) return root_;
+  com::Ptr<IShellFolder> folder;
+  if (!record.parent || FAILED(record.parent->BindToObject(record.item, nullptr, IID_IShellFolder, folder.PutVoid())))
+    return {};
+  return folder;
 }
 
 HTREEITEM CShellCtrl::HitItem(UINT* flags) const {
@@ -135,15 +187,41 @@ HTREEITEM CShellCtrl::HitItem(UINT* flags) const {
 void CShellCtrl::InvokeOffset(UINT offset) const {
   SiteTreeItem* record = Selected();
   if (!record || NormalName(record->parent.Get(), record->item).empty()) return;
-  com::Ptr<IContextMenu> menu;
-  LPCITEMIDLIST one = record->item;
-  if (FAILED(record->parent->GetUIObjectOf(GetParent(Hwnd()), 1, &one, IID_IContextMenu, nullptr, menu.PutVoid())))
-    return;
+  const com::Ptr<IContextMenu> menu = ItemMenu(*record);
+  if (!menu) return;
   const win::Menu popup{CreatePopupMenu()};
-  if (FAILED(menu->QueryContextMenu(popup, 0, 1, 0x7FFF, CMF_EXPLORE))) return;
+  if (FAILED(menu->QueryContextMenu(popup, 0, kFirstMenuCommand, kLastMenuCommand, CMF_EXPLORE))) return;
+  InvokeItemCommand(*menu, offset);
+}
+
+com::Ptr<IContextMenu> CShellCtrl::ItemMenu(const SiteTreeItem& record) const {
+  com::Ptr<IContextMenu> menu;
+  LPCITEMIDLIST one = record.item;
+  const HRESULT result =
+      record.parent->GetUIObjectOf(GetParent(Hwnd()), 1, &one, IID_IContextMenu, nullptr, menu.PutVoid());
+  if (FAILED(result) || !menu) {
+    ReportShellFailure(kContextMenuRefused, FAILED(result) ? result : E_NOINTERFACE);
+    return {};
+  }
+  return menu;
+}
+
+void CShellCtrl::InvokeItemCommand(IContextMenu& menu, UINT offset) const {
   CMINVOKECOMMANDINFO info{
       .cbSize = sizeof info, .hwnd = GetParent(Hwnd()), .lpVerb = MAKEINTRESOURCEA(offset), .nShow = SW_SHOWNORMAL};
-  menu->InvokeCommand(&info);
+  if (const HRESULT result = menu.InvokeCommand(&info); FAILED(result)) ReportShellFailure(kCommandRefused, result);
+}
+
+bool CShellCtrl::ShowItemMenu(const SiteTreeItem& record) const {
+  const com::Ptr<IContextMenu> menu = ItemMenu(record);
+  if (!menu) return false;
+  const win::Menu popup{CreatePopupMenu()};
+  if (FAILED(menu->QueryContextMenu(popup, 0, kFirstMenuCommand, kLastMenuCommand, CMF_EXPLORE))) return true;
+  POINT at{};
+  GetCursorPos(&at);
+  const UINT chosen = TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, GetParent(Hwnd()), nullptr);
+  if (chosen) InvokeItemCommand(*menu, chosen - kFirstMenuCommand);
+  return true;
 }
 
 bool CShellCtrl::CopyToClipboard() const {
@@ -198,7 +276,7 @@ std::optional<LRESULT> CShellCtrl::OnNotify(NMHDR& header) {
     case TVN_SELCHANGEDA: {
       SiteTreeItem* record = win::FromParam<SiteTreeItem>(view.itemNew.lParam);
       if (closing_ || !record) return 0;
-      const auto path = RemotePathOf(BindToShellFolder(record->absolute).Get());
+      const auto path = RemotePathOf(BindItem(view.itemNew.hItem, *record).Get());
       if (path) TheApp().Engine1()->ChangeDirectory(com::MakeBstr(*path));
       return 0;
     }
@@ -207,7 +285,7 @@ std::optional<LRESULT> CShellCtrl::OnNotify(NMHDR& header) {
       if (!record || view.action != TVE_EXPAND ||
           Send(TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(view.itemNew.hItem)))
         return 0;
-      com::Ptr<IShellFolder> folder = BindToShellFolder(record->absolute);
+      com::Ptr<IShellFolder> folder = BindItem(view.itemNew.hItem, *record);
       const int inserted = folder ? InsertChildren(folder.Get(), record->absolute, view.itemNew.hItem) : 0;
       if (inserted == 0) {
         TVITEMA item{.mask = TVIF_CHILDREN, .hItem = view.itemNew.hItem, .cChildren = 0};
@@ -263,25 +341,7 @@ std::optional<LRESULT> CShellCtrl::OnNotify(NMHDR& header) {
       if (!hit) return 0;
       Send(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(hit));
       if (!(flags & TVHT_ONITEMLABEL)) return 1;
-      SiteTreeItem* record = Record(hit);
-      com::Ptr<IContextMenu> menu;
-      LPCITEMIDLIST one = record ? static_cast<LPCITEMIDLIST>(record->item) : nullptr;
-      if (!record ||
-          FAILED(record->parent->GetUIObjectOf(GetParent(Hwnd()), 1, &one, IID_IContextMenu, nullptr, menu.PutVoid())))
-        return 1;
-      const win::Menu popup{CreatePopupMenu()};
-      if (FAILED(menu->QueryContextMenu(popup, 0, 1, 0x7FFF, CMF_EXPLORE))) return 1;
-      POINT at{};
-      GetCursorPos(&at);
-      const UINT chosen =
-          TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, GetParent(Hwnd()), nullptr);
-      if (chosen) {
-        CMINVOKECOMMANDINFO info{.cbSize = sizeof info,
-                                 .hwnd = GetParent(Hwnd()),
-                                 .lpVerb = MAKEINTRESOURCEA(chosen - 1),
-                                 .nShow = SW_SHOWNORMAL};
-        menu->InvokeCommand(&info);
-      }
+      if (SiteTreeItem* record = Record(hit)) ShowItemMenu(*record);
       return 1;
     }
   }

@@ -38,14 +38,23 @@ class CShellCtrl final : public SubclassedControl, public DropOwner {
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // The offsets of the site namespace's item menu.
   static constexpr UINT kPropertiesOffset = 7;
   static constexpr UINT kDeleteOffset = 8;
+  static constexpr UINT kFirstMenuCommand = 1;
+  static constexpr UINT kLastMenuCommand = 0x7FFF;
 
   SiteTreeItem* Record(HTREEITEM item) const;
   SiteTreeItem* Selected() const;
   HTREEITEM HitItem(UINT* flags = nullptr) const;
+  com::Ptr<IShellFolder> BindItem(HTREEITEM item, const SiteTreeItem& record) const;
   int InsertChildren(IShellFolder* folder, LPCITEMIDLIST folderId, HTREEITEM parent);
   void InvokeOffset(UINT offset) const;
+  // The item's shell menu; a refusal is shown.
+  com::Ptr<IContextMenu> ItemMenu(const SiteTreeItem& record) const;
+  void InvokeItemCommand(IContextMenu& menu, UINT offset) const;
+  // True when a menu was shown.
+  bool ShowItemMenu(const SiteTreeItem& record) const;
 
   CBrowseView* owner_ = nullptr;
   com::Ptr<IShellFolder> root_;

@@ -29,6 +29,18 @@ TEST(PathPartsTest, RootsDirectoriesAndNames) {
   }
 }
 
+TEST(PathPartsTest, TheLastComponentOfAFolderName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\a\\b", "b"},
+      {"C:\\", "C:\\"},
+      {"C:\\a\\", "a\\"},
+      {"\\\\srv\\share", "share"},
+      {"::{20D04FE0}", "{20D04FE0}"},
+      {"Desktop", "Desktop"},
+  };
+  for (const auto& [name, last] : cases) EXPECT_EQ(LastPathComponent(name), last) << name;
+}
+
 TEST(PathPartsTest, FullDirectoriesEndWithABackslashAndLeaveTheCurrentOne) {
   char before[MAX_PATH] = "";
   GetCurrentDirectoryA(MAX_PATH, before);
