@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <dde.h>
 #include <ddeml.h>
 
 #include <optional>
@@ -36,6 +37,11 @@ class DdemlClient {
   }
 
   std::optional<std::string> Request(const char* item) { return Transact(item, XTYP_REQUEST); }
+  // The window of the server that holds the other end of the conversation.
+  HWND Partner() const {
+    CONVINFO info{.cb = sizeof info};
+    return DdeQueryConvInfo(conversation_, QID_SYNC, &info) ? info.hwndPartner : nullptr;
+  }
   bool Advise(const char* item) { return Transact(item, XTYP_ADVSTART).has_value(); }
 
   bool Poke(const char* item, const std::string& text) {
@@ -233,6 +239,8 @@ TEST_F(DdeServerTest, StringVariablesAreItemsWithHotLinks) {
   EXPECT_EQ(client.Request("v1"), "x");
   EXPECT_EQ(client.Request("V2"), "");
   EXPECT_FALSE(client.Request("V10"));  // ten variables by default
+  EXPECT_FALSE(client.Request("V-1"));
+  EXPECT_FALSE(client.Advise("V-1"));
 
   // A refused poke shows in the status, since the library reports every acknowledged poke as done.
   DdemlClient status;
@@ -245,6 +253,26 @@ TEST_F(DdeServerTest, StringVariablesAreItemsWithHotLinks) {
   client.Poke("V3", std::string(81, 'p'));  // longer than a variable holds
   EXPECT_EQ(status.Request("StatusValue"), "212");
   EXPECT_EQ(client.Request("V3"), "");
+}
+
+TEST_F(DdeServerTest, ErrorCodeIsTheResultOfTheLastStatement) {
+  [[maybe_unused]] const TerminalProgram terminal = Start();
+  DdemlClient client;
+  ASSERT_TRUE(client.Connect("KESTA", "YCL"));
+  ASSERT_TRUE(client.Execute("[SET DISABLE-MESSAGES YES][LET]"));
+  EXPECT_EQ(client.Request("Error-Code"), "161");  // a syntax error
+}
+
+TEST_F(DdeServerTest, OnlyThePartnerEndsAConversation) {
+  [[maybe_unused]] const TerminalProgram terminal = Start();
+  DdemlClient client;
+  ASSERT_TRUE(client.Connect("KESTA", "YCL"));
+  const HWND server = client.Partner();
+  ASSERT_TRUE(server);
+  const HWND stranger = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(PostMessageA(server, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(stranger), 0));
+  EXPECT_EQ(client.Request("V1"), "");
+  DestroyWindow(stranger);
 }
 
 TEST_F(DdeServerTest, ScriptsHoldHotLinksOnOtherServers) {
