@@ -362,14 +362,21 @@ std::optional<HWND> Broadcast(const std::string& service, const std::string& top
   return own;
 }
 
+// How the end of several conversations went.
+struct Ending {
+  bool posted = true;    // every partner was told
+  bool answered = true;  // every partner answered within the time-out
+};
+
 // Ends every conversation of one window, or of all when it is null, within the time-out.
-bool EndConversations(HWND own) {
+Ending EndConversations(HWND own) {
   ClientState& client = Client();
   const auto ours = [&](const std::optional<Conversation>& slot) { return slot && (!own || slot->own == own); };
+  Ending ending;
   for (auto& slot : client.slots) {
     if (!ours(slot) || slot->terminating) continue;
     slot->terminating = true;
-    Post(*slot, WM_DDE_TERMINATE, 0);
+    if (!Post(*slot, WM_DDE_TERMINATE, 0)) ending.posted = false;
   }
   const DWORD start = GetTickCount();
   while (std::ranges::any_of(client.slots, ours) && GetTickCount() - start < Patience()) {
@@ -385,10 +392,10 @@ bool EndConversations(HWND own) {
     else
       Drop(message);
   }
-  const bool allEnded = std::ranges::none_of(client.slots, ours);
+  ending.answered = std::ranges::none_of(client.slots, ours);
   for (size_t i = 0; i < client.slots.size(); ++i)
     if (ours(client.slots[i])) FreeSlot(static_cast<int>(i));
-  return allEnded;
+  return ending;
 }
 
 }  // namespace
@@ -537,7 +544,10 @@ DdeStatus DdeClientTerminate(int conversation) {
   return WaitForAnswer(conversation, Awaited::Terminate, 0).status;
 }
 
-DdeStatus DdeClientTerminateAll() { return EndConversations(nullptr) ? DdeStatus::Success : DdeStatus::NoAnswer; }
+// A partner that does not answer in time is let go all the same; only a terminate that could not be sent fails.
+DdeStatus DdeClientTerminateAll() {
+  return EndConversations(nullptr).posted ? DdeStatus::Success : DdeStatus::PostFailed;
+}
 
 DdeResult DdeClientQueryServerTopics(const std::string& service, const std::string& topic) {
   DdeStatus status = DdeStatus::Success;
@@ -550,7 +560,7 @@ DdeResult DdeClientQueryServerTopics(const std::string& service, const std::stri
     for (const char c : slot->topic) name += c == '\\' ? std::string("\\\\") : std::string(1, c);
     list += slot->service + ", " + name + "\t";
   }
-  return {EndConversations(*own) ? DdeStatus::Success : DdeStatus::NoAnswer, list};
+  return {EndConversations(*own).answered ? DdeStatus::Success : DdeStatus::NoAnswer, list};
 }
 
 }  // namespace terminal::automation

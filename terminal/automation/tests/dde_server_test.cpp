@@ -171,6 +171,59 @@ class DdemlServer {
   std::string value_;
 };
 
+// A server that speaks the DDE messages itself, so that a test sees what the terminal's client sends and can leave
+// a message unanswered. It serves one topic and never answers a terminate.
+class RawDdePeer {
+ public:
+  static constexpr char kService[] = "RAWPEER";
+  static constexpr char kTopic[] = "Raw";
+
+  RawDdePeer() {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "RawDdePeer";
+    RegisterClassA(&windowClass);
+    window_ = CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                              windowClass.hInstance, nullptr);
+    SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~RawDdePeer() { DestroyWindow(window_); }
+
+  bool Terminated() const { return terminated_; }
+
+ private:
+  static std::string Name(ATOM atom) {
+    char text[256] = "";
+    return std::string(text, atom ? GlobalGetAtomNameA(atom, text, sizeof text) : 0);
+  }
+
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    const HWND client = reinterpret_cast<HWND>(wParam);
+    switch (message) {
+      case WM_DDE_INITIATE:
+        if ((!LOWORD(lParam) || Name(LOWORD(lParam)) == kService) &&
+            (!HIWORD(lParam) || Name(HIWORD(lParam)) == kTopic))
+          SendMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_),
+                       MAKELPARAM(GlobalAddAtomA(kService), GlobalAddAtomA(kTopic)));
+        return 0;
+      case WM_DDE_TERMINATE:
+        terminated_ = true;  // and left unanswered
+        return 0;
+      default:
+        return DefWindowProcA(window_, message, wParam, lParam);
+    }
+  }
+
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<RawDdePeer*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    return self ? self->Handle(message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
+  }
+
+  HWND window_ = nullptr;
+  bool terminated_ = false;
+};
+
 // Lets the partners of this thread answer while a condition is awaited.
 template <class Condition>
 void PumpUntil(Condition condition, const char* what) {
@@ -290,6 +343,37 @@ TEST_F(DdeServerTest, ScriptsHoldHotLinksOnOtherServers) {
 
   ASSERT_TRUE(client.Execute("[DDE-UNADVISE V0 \"" + std::string(DdemlServer::kItem) + "\"]"));
   PumpUntil([&] { return !peer.Linked(); }, "the end of the hot link");
+}
+
+// The terminal's client in a script, talking to a peer of this test.
+class DdeClientTest : public DdeServerTest {
+ protected:
+  // Runs the commands through the terminal's own server and gives the status in which they ended. The peer of this
+  // thread answers only while the thread pumps, so the status is asked for once the peer has seen the end.
+  std::string Run(const RawDdePeer& peer, const std::string& commands) const {
+    DdemlClient ycl;
+    EXPECT_TRUE(ycl.Connect("KESTA", "YCL"));
+    DdemlClient status;
+    EXPECT_TRUE(status.Connect("KESTA", "System"));
+    EXPECT_TRUE(ycl.Execute(commands));
+    PumpUntil([&] { return peer.Terminated(); }, "the end of the conversation");
+    std::optional<std::string> ended;
+    PumpUntil(
+        [&] {
+          ended = status.Request("ExecuteStatusValue");
+          return ended && *ended != "217";
+        },
+        "the end of the commands");
+    return *ended;
+  }
+};
+
+TEST_F(DdeClientTest, EndingAllConversationsSucceedsWhenAPartnerStaysSilent) {
+  [[maybe_unused]] const TerminalProgram terminal = Start();
+  const RawDdePeer peer;
+  EXPECT_EQ(Run(peer, std::string("[SET DDE-TIMEOUT 1][DDE-INITIATE \"") + RawDdePeer::kService + "\" \"" +
+                          RawDdePeer::kTopic + "\" V0][DDE-TERMINATE-ALL]"),
+            "0");
 }
 
 // A BASIC script that connects, notes that it waits, waits for text that never comes and then notes the end of the
