@@ -6,10 +6,17 @@
 
 #include "base/text.h"
 #include "terminal/automation/dde/dde_server.h"
+#include "terminal/common/app_state.h"
+#include "terminal/common/shell_hooks.h"
 #include "terminal/engine/emulator.h"
+#include "terminal/resources/automation_ids.h"
+#include "terminal/resources/common_ids.h"
+#include "terminal/resources/script_ids.h"
+#include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
+#include "terminal/shell/services/messages.h"
 
 namespace terminal::automation {
 namespace {
@@ -48,6 +55,52 @@ struct ClientState {
   bool initiating = false;
   HWND initiatingWindow = nullptr;
 };
+
+struct StatusText {
+  DdeStatus status;
+  UINT text;
+};
+constexpr StatusText kStatusTexts[] = {
+    {DdeStatus::PostFailed, IDS_DDE_POST_FAILED},
+    {DdeStatus::NoMemory, IDS_YCL_NO_ROOM},
+    {DdeStatus::NoConversation, IDS_DDE_NO_CONVERSATION},
+    {DdeStatus::NoSlot, IDS_DDE_NO_SLOT},
+    {DdeStatus::NoAnswer, IDS_DDE_NO_ANSWER},
+    {DdeStatus::Refused, IDS_DDE_REFUSED},
+    {DdeStatus::Busy, IDS_DDE_SERVER_BUSY},
+    {DdeStatus::NotIdle, IDS_DDE_NOT_IDLE},
+    {DdeStatus::NoLink, IDS_DDE_NO_LINK},
+    {DdeStatus::NoVariableLink, IDS_DDE_NO_VARIABLE_LINK},
+    {DdeStatus::AlreadyLinked, IDS_DDE_ALREADY_LINKED},
+    {DdeStatus::BadItem, IDS_DDE_BAD_ITEM},
+};
+
+struct OperationText {
+  DdeClientOperation operation;
+  UINT text;
+};
+constexpr OperationText kOperationTexts[] = {
+    {DdeClientOperation::ListTopics, IDS_DDE_CLIENT_LIST_TOPICS},
+    {DdeClientOperation::Initiate, IDS_DDE_CLIENT_INITIATE},
+    {DdeClientOperation::Terminate, IDS_DDE_CLIENT_TERMINATE},
+    {DdeClientOperation::Advise, IDS_DDE_CLIENT_ADVISE},
+    {DdeClientOperation::Unadvise, IDS_DDE_CLIENT_UNADVISE},
+    {DdeClientOperation::Request, IDS_DDE_CLIENT_REQUEST},
+    {DdeClientOperation::Poke, IDS_DDE_CLIENT_POKE},
+    {DdeClientOperation::Execute, IDS_DDE_CLIENT_EXECUTE},
+};
+
+UINT TextOfStatus(DdeClientOperation operation, DdeStatus status) {
+  // An initiate that no server answered has a text of its own.
+  if (operation == DdeClientOperation::Initiate && status == DdeStatus::NoConversation) return IDS_DDE_NO_SERVER;
+  const auto row = std::ranges::find(kStatusTexts, status, &StatusText::status);
+  return row == std::end(kStatusTexts) ? IDS_DDE_CLIENT_UNKNOWN : row->text;
+}
+
+UINT TextOfOperation(DdeClientOperation operation) {
+  const auto row = std::ranges::find(kOperationTexts, operation, &OperationText::operation);
+  return row == std::end(kOperationTexts) ? IDS_DDE_CLIENT_UNKNOWN : row->text;
+}
 
 ClientState& Client() {
   static ClientState state;
@@ -561,6 +614,17 @@ DdeResult DdeClientQueryServerTopics(const std::string& service, const std::stri
     list += slot->service + ", " + name + "\t";
   }
   return {EndConversations(*own).answered ? DdeStatus::Success : DdeStatus::NoAnswer, list};
+}
+
+void DdeClientReportStatus(DdeClientOperation operation, DdeStatus status) {
+  App().commandErrorStatus = static_cast<CommandStatus>(status);
+  ycl::YclState& ycl = ycl::Ycl();
+  if (!ycl.showMessages || ycl.errorReported) return;
+  ycl.errorReported = true;
+  if (status == DdeStatus::Success) return;
+  Shell().TerminalBeep();
+  usek::MessageBoxById(MainWindow(), kWarning, IDS_PROGRAM_NAME, IDS_DDE_CLIENT_ERROR,
+                       {LoadLangString(TextOfOperation(operation)), LoadLangString(TextOfStatus(operation, status))});
 }
 
 }  // namespace terminal::automation

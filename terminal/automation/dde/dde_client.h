@@ -27,4 +27,19 @@ DdeStatus DdeClientTerminateAll();
 // "service, topic" and a tab for each pair that answers; empty names answer for all.
 DdeResult DdeClientQueryServerTopics(const std::string& service, const std::string& topic);
 
+// The operations of the client, as their status is reported: by the message that each sends.
+enum class DdeClientOperation : int {
+  ListTopics = 250,
+  Initiate = WM_DDE_INITIATE,
+  Terminate = WM_DDE_TERMINATE,
+  Advise = WM_DDE_ADVISE,
+  Unadvise = WM_DDE_UNADVISE,
+  Request = WM_DDE_REQUEST,
+  Poke = WM_DDE_POKE,
+  Execute = WM_DDE_EXECUTE,
+};
+// Leaves the status for the command language and, once per statement that shows its messages, tells the user of a
+// failure.
+void DdeClientReportStatus(DdeClientOperation operation, DdeStatus status);
+
 }  // namespace terminal::automation

@@ -17,6 +17,7 @@
 #include "terminal/connect/library_transfer/library_transfer.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/resources/automation_ids.h"
+#include "terminal/resources/script_ids.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
 #include "terminal/settings/store/setting_keywords.h"
@@ -118,7 +119,7 @@ struct StatusText {
 };
 constexpr StatusText kStatusTexts[] = {
     {DdeStatus::PostFailed, IDS_DDE_POST_FAILED},
-    {DdeStatus::NoMemory, IDS_DDE_NO_MEMORY},
+    {DdeStatus::NoMemory, IDS_YCL_NO_ROOM},
     {DdeStatus::NoConversation, IDS_DDE_NO_CONVERSATION},
     {DdeStatus::NoSlot, IDS_DDE_NO_SLOT},
     {DdeStatus::Busy, IDS_DDE_BUSY},

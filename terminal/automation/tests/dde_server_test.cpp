@@ -376,6 +376,22 @@ TEST_F(DdeClientTest, EndingAllConversationsSucceedsWhenAPartnerStaysSilent) {
             "0");
 }
 
+// A statement that shows its messages tells the user how a DDE operation failed.
+TEST_F(DdeClientTest, AFailureOfTheClientIsShown) {
+  [[maybe_unused]] const TerminalProgram terminal = Start();
+  DdemlClient ycl;
+  ASSERT_TRUE(ycl.Connect("KESTA", "YCL"));
+  ASSERT_TRUE(ycl.Execute("[SET DDE-TIMEOUT 1][DDE-INITIATE \"NOSUCHPEER\" \"Raw\" V0]"));
+  const Window box = Desktop::WaitForDialog("Kesta");
+  constexpr int kMessageText = 0xFFFF;
+  EXPECT_EQ(box.Item(kMessageText).Text(),
+            "The DDE operation Initiate failed.\nNo DDE server answers to this name and topic.");
+  box.Child({.text = "OK"}).Click();
+  box.WaitUntilGone();
+  EXPECT_EQ(ycl.Request("V0"), "-1");
+  EXPECT_EQ(ycl.Request("Error-Code"), "203");
+}
+
 // A BASIC script that connects, notes that it waits, waits for text that never comes and then notes the end of the
 // wait. It prepares itself with `before`.
 class StopScriptTest : public DdeServerTest {
