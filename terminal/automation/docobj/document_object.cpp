@@ -16,10 +16,12 @@
 #include "terminal/common/shell_hooks.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/model/command_table.h"
+#include "terminal/input/printing/print_dialogs.h"
 #include "terminal/resources/automation_ids.h"
 #include "terminal/resources/menus_ids.h"
 #include "terminal/settings/documents/document_commands.h"
 #include "terminal/settings/documents/documents.h"
+#include "terminal/settings/documents/summary_dialog.h"
 #include "terminal/settings/store/modified_parts.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
@@ -414,11 +416,23 @@ class DocumentObject final : public IOleObject,
     return S_OK;
   }
   STDMETHODIMP Exec(const GUID*, DWORD id, DWORD, VARIANT*, VARIANT*) override {
-    if (notYetActivated_ || id == OLECMDID_SAVE) return OLECMDERR_E_DISABLED;
-    const auto mapped = CommandOf(id);
-    if (!mapped) return OLECMDERR_E_DISABLED;
-    ExecuteCommandId(*mapped, KeySource::Program);
-    return S_OK;
+    if (notYetActivated_) return OLECMDERR_E_DISABLED;
+    switch (id) {
+      case OLECMDID_PRINT:
+        ExecuteCommandId(CommandId::FilePrint, KeySource::Program);
+        return S_OK;
+      case OLECMDID_PAGESETUP:
+        return PageSetupCommand() ? S_OK : OLECMDERR_E_CANCELED;
+      case OLECMDID_SAVEAS:
+        ExecuteCommandId(CommandId::FileSaveAs, KeySource::Program);
+        return S_OK;
+      case OLECMDID_PROPERTIES:
+        // The summary of the settings file, although the status of this command follows the page setup.
+        ShowSummaryInfoDialog(MainWindow(), App().settingsFile);
+        return S_OK;
+      default:
+        return OLECMDERR_E_DISABLED;  // a save among them
+    }
   }
 
   // IPersistFile.

@@ -3,6 +3,7 @@
 #include "base/com/registration.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/testing/terminal_test.h"
+#include "testing/container/container.h"
 
 namespace terminal::automation {
 namespace {
@@ -23,6 +24,18 @@ TEST_F(DocumentTest, AContainerShowsASessionDocumentInItsFrame) {
   // here; the container keeps its own.
   EXPECT_EQ(frame.Menu().front().path, "File/Exit");
   if (const char* shot = std::getenv("AUTOMATION_SCREENSHOT")) Desktop::Screenshot().SavePng(shot);
+}
+
+TEST_F(DocumentTest, TheContainerOpensTheDocumentsProperties) {
+  Start().Process().Kill();
+  const std::string document = WithSettings({{SettingId::StartupAction, StartupAction::NoConnect}});
+  desktop_.Start("doc_container.exe", document);
+  const Window frame = Desktop::WaitForWindow({.className = "SuiteTestContainer"});
+  frame.Child({.className = "ksWindow"});
+  frame.Command(testing::container::kDocumentPropertiesCommand);
+  const Window properties = Desktop::WaitForDialog("Settings File Properties");
+  properties.Command(testing::kIdCancel);
+  properties.WaitUntilGone();
 }
 
 // The selected text, dragged onto the display, goes to the host as a paste would.
