@@ -168,3 +168,10 @@
 #define IDD_STATUS_BOX 24316
 #define IDD_STATUS_BOX_ABOVE 24315
 #define IDC_STATUS_BOX_TEXT 1000
+
+// Whether a settings file that came from the web is loaded.
+#define IDD_WEB_SECURITY 24938
+#define IDC_WEB_SECURITY_FILE 24940
+#define IDC_WEB_SECURITY_LOAD 24941
+#define IDC_WEB_SECURITY_SKIP 24942
+#define IDC_WEB_SECURITY_KEEP_ASKING 24943

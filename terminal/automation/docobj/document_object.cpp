@@ -11,6 +11,7 @@
 #include "base/com/ptr.h"
 #include "base/text.h"
 #include "base/win/unicode.h"
+#include "terminal/automation/docobj/web_security.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/shell_hooks.h"
@@ -448,10 +449,14 @@ class DocumentObject final : public IOleObject,
     HiddenWindow();
     App().mode.Clear(AppMode::EmbeddingStarted);
     const std::string file = win::ToAnsi(name);
-    {
+    // A host of the suite's own hands over only what it downloaded.
+    const bool downloaded = App().mode.Has(AppMode::PrivateContainer) || IsInBrowserCache(file);
+    if (!downloaded || MayLoadDownloadedFile(file)) {
       const ScopedFlags<AppState> starting(App().state, AppState::Starting);
       const ScopedFlags<AppState> toolbars(App().state, AppState::ToolbarsShown, false);
       if (!LoadDocumentFile(DocumentKind::Session, file, LoadOption::Quiet)) return E_FAIL;
+    } else {
+      App().mode.Set(AppMode::DocumentRefused);
     }
     App().mode.Set(AppMode::Embedded);
     return S_OK;
