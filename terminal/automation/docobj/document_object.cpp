@@ -202,7 +202,7 @@ class DocumentObject final : public IOleObject,
 
   // A command of the program that the container carries out, when it offers to.
   bool ForwardToContainer() {
-    if (!containerCommands_ || !App().mode.Has(AppMode::EmbeddingUiActive)) return false;
+    if (!containerCommands_ || !App().mode.Has(AppMode::ContainerOpens)) return false;
     return SUCCEEDED(containerCommands_->Exec(nullptr, OLECMDID_OPEN, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr));
   }
 
@@ -214,7 +214,7 @@ class DocumentObject final : public IOleObject,
   // IOleObject.
   STDMETHODIMP SetClientSite(IOleClientSite* site) override {
     containerCommands_.Reset();
-    App().mode.Clear(AppMode::EmbeddingUiActive);
+    App().mode.Clear(AppMode::ContainerOpens);
     documentSite_.Reset();
     clientSite_.Reset();
     if (site) {
@@ -224,7 +224,7 @@ class DocumentObject final : public IOleObject,
       if (containerCommands_) {
         OLECMD open{OLECMDID_OPEN, 0};
         containerCommands_->QueryStatus(nullptr, 1, &open, nullptr);
-        App().mode.Set(AppMode::EmbeddingUiActive, open.cmdf == OLECMDF_ENABLED);
+        App().mode.Set(AppMode::ContainerOpens, open.cmdf == OLECMDF_ENABLED);
       }
     }
     clientSite_ = site;
@@ -447,7 +447,7 @@ class DocumentObject final : public IOleObject,
     if (App().mode.Has(AppMode::Embedded)) return S_OK;
     if (!name) return E_POINTER;
     HiddenWindow();
-    App().mode.Clear(AppMode::EmbeddingStarted);
+    App().mode.Clear(AppMode::PrimaryVerbDone);
     const std::string file = win::ToAnsi(name);
     // A host of the suite's own hands over only what it downloaded.
     const bool downloaded = App().mode.Has(AppMode::PrivateContainer) || IsInBrowserCache(file);
@@ -521,7 +521,7 @@ class DocumentObject final : public IOleObject,
   HRESULT Activate(IOleClientSite* active, LPCRECT rectangle) {
     if (documentSite_) {
       documentSite_->ActivateMe(nullptr);
-      App().mode.Set(AppMode::EmbeddingStarted);
+      App().mode.Set(AppMode::PrimaryVerbDone);
       return S_OK;
     }
     const auto site = com::Query<IOleInPlaceSite>(active, IID_IOleInPlaceSite);
