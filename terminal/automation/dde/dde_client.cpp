@@ -37,6 +37,13 @@ struct HotLink {
 // What a conversation waits for.
 enum class Awaited : UINT { Nothing = 0, Terminate = WM_DDE_TERMINATE, Ack = WM_DDE_ACK, Data = WM_DDE_DATA };
 
+// The item of an advise, poke, request or unadvise that timed out, with the block that went with it. A partner that
+// refuses late leaves the block with this side; one that accepts keeps it.
+struct LateItem {
+  ATOM atom = 0;
+  HGLOBAL block = nullptr;
+};
+
 struct Conversation {
   HWND own = nullptr;
   HWND partner = nullptr;
@@ -45,9 +52,9 @@ struct Conversation {
   std::string service;
   std::string topic;
   std::vector<HotLink> hotLinks;
-  // What was posted to the partner and came back too late: it is released when the answer comes, or at the end.
-  std::vector<ATOM> lateAtoms;
-  std::vector<HGLOBAL> lateBlocks;
+  // What was posted to the partner and not answered in time: it is released when the answer comes, or at the end.
+  std::vector<LateItem> lateItems;
+  std::vector<HGLOBAL> lateBlocks;  // execute blocks, which the answer gives back
 };
 
 struct ClientState {
@@ -112,7 +119,7 @@ DWORD Patience() { return static_cast<DWORD>(GetSetting(SettingId::DdeTimeout)) 
 void FreeSlot(int index) {
   auto& slot = Client().slots[index];
   if (!slot) return;
-  for (const ATOM atom : slot->lateAtoms) GlobalDeleteAtom(atom);
+  for (const LateItem& late : slot->lateItems) GlobalDeleteAtom(late.atom);
   for (const HGLOBAL block : slot->lateBlocks) GlobalFree(block);
   const HWND own = slot->own;
   slot.reset();
@@ -173,9 +180,11 @@ void OnLateAck(Conversation& slot, LPARAM lParam) {
   UINT_PTR high = 0;
   UnpackDDElParam(WM_DDE_ACK, lParam, &low, &high);
   FreeDDElParam(WM_DDE_ACK, lParam);
-  if (const auto atom = std::ranges::find(slot.lateAtoms, static_cast<ATOM>(high)); atom != slot.lateAtoms.end()) {
-    GlobalDeleteAtom(*atom);
-    slot.lateAtoms.erase(atom);
+  const auto item = std::ranges::find(slot.lateItems, static_cast<ATOM>(high), &LateItem::atom);
+  if (high && item != slot.lateItems.end()) {
+    if (item->block && !(low & kDdeAck)) GlobalFree(item->block);
+    GlobalDeleteAtom(item->atom);
+    slot.lateItems.erase(item);
   } else if (high) {
     const auto block = std::ranges::find(slot.lateBlocks, reinterpret_cast<HGLOBAL>(high));
     if (block != slot.lateBlocks.end()) {
@@ -482,7 +491,7 @@ DdeResult DdeClientRequest(int conversation, const std::string& item) {
   const Waiting waiting(conversation);
   Answer answer = WaitForAnswer(conversation, Awaited::Data, atom);
   if (answer.timedOut) {
-    if (auto& late = Client().slots[conversation]) late->lateAtoms.push_back(atom);
+    if (auto& late = Client().slots[conversation]) late->lateItems.push_back({atom});
     return {answer.status};
   }
   if (answer.status != DdeStatus::Success) return {answer.status};
@@ -509,7 +518,7 @@ DdeStatus DdeClientAdvise(int conversation, const std::string& item, int variabl
   auto& after = Client().slots[conversation];
   if (answer.timedOut) {
     // The partner may still take the block; the atom comes back with its late answer.
-    if (after) after->lateAtoms.push_back(atom);
+    if (after) after->lateItems.push_back({atom, block});
     return answer.status;
   }
   // A refusal leaves the block with its sender; only a link the partner took is kept.
@@ -535,7 +544,7 @@ DdeStatus DdeClientUnadvise(int conversation, const std::string& item) {
   const Answer answer = WaitForAnswer(conversation, Awaited::Ack, atom);
   auto& after = Client().slots[conversation];
   if (!after) return DdeStatus::NoConversation;
-  if (answer.timedOut) after->lateAtoms.push_back(atom);
+  if (answer.timedOut) after->lateItems.push_back({atom});
   // Whatever the partner answered, the link is gone on this side.
   const auto link = FindHotLink(*after, item);
   if (link == after->hotLinks.end()) return DdeStatus::NoLink;
@@ -559,7 +568,7 @@ DdeStatus DdeClientPoke(int conversation, const std::string& item, const std::st
   const Waiting waiting(conversation);
   const Answer answer = WaitForAnswer(conversation, Awaited::Ack, atom);
   if (answer.timedOut) {
-    if (auto& late = Client().slots[conversation]) late->lateAtoms.push_back(atom);
+    if (auto& late = Client().slots[conversation]) late->lateItems.push_back({atom, block});
   } else if (answer.status != DdeStatus::Success) {
     // A refused poke leaves the block with its sender.
     GlobalFree(block);
