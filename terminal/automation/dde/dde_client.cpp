@@ -552,10 +552,19 @@ DdeStatus DdeClientUnadvise(int conversation, const std::string& item) {
   return DdeStatus::Success;
 }
 
-DdeStatus DdeClientPoke(int conversation, const std::string& item, const std::string& text) {
+namespace {
+
+// The text as the partner takes it.
+std::string ForPartner(const std::string& text, bool translate) {
+  return translate ? Engine().translation.TranslateHostToLocal(text) : text;
+}
+
+}  // namespace
+
+DdeStatus DdeClientPoke(int conversation, const std::string& item, const std::string& text, bool translate) {
   if (const DdeStatus usable = Usable(conversation); usable != DdeStatus::Success) return usable;
   Conversation& slot = *Client().slots[conversation];
-  HGLOBAL block = MakeDdeData(kDdeRelease, text);
+  HGLOBAL block = MakeDdeData(kDdeRelease, ForPartner(text, translate));
   if (!block) return DdeStatus::NoMemory;
   const ATOM atom = GlobalAddAtomA(item.c_str());
   const LPARAM packed = PackDDElParam(WM_DDE_POKE, reinterpret_cast<UINT_PTR>(block), atom);
@@ -576,10 +585,10 @@ DdeStatus DdeClientPoke(int conversation, const std::string& item, const std::st
   return answer.status;
 }
 
-DdeStatus DdeClientExecute(int conversation, const std::string& commands) {
+DdeStatus DdeClientExecute(int conversation, const std::string& commands, bool translate) {
   if (const DdeStatus usable = Usable(conversation); usable != DdeStatus::Success) return usable;
   Conversation& slot = *Client().slots[conversation];
-  HGLOBAL block = MakeDdeText(commands);
+  HGLOBAL block = MakeDdeText(ForPartner(commands, translate));
   if (!block) return DdeStatus::NoMemory;
   if (!Post(slot, WM_DDE_EXECUTE, reinterpret_cast<LPARAM>(block))) {
     GlobalFree(block);

@@ -20,8 +20,9 @@ DdeResult DdeClientRequest(int conversation, const std::string& item);
 // A hot link that copies each new value of the item into a string variable of the command language.
 DdeStatus DdeClientAdvise(int conversation, const std::string& item, int variable);
 DdeStatus DdeClientUnadvise(int conversation, const std::string& item);
-DdeStatus DdeClientPoke(int conversation, const std::string& item, const std::string& text);
-DdeStatus DdeClientExecute(int conversation, const std::string& commands);
+// With `translate` the text is in the host's character set and goes to the partner in the local one.
+DdeStatus DdeClientPoke(int conversation, const std::string& item, const std::string& text, bool translate = false);
+DdeStatus DdeClientExecute(int conversation, const std::string& commands, bool translate = false);
 DdeStatus DdeClientTerminate(int conversation);
 DdeStatus DdeClientTerminateAll();
 // "service, topic" and a tab for each pair that answers; empty names answer for all.

@@ -46,10 +46,10 @@ void InstallDdeForScripts() {
     if (DdeServerHasVariableLink(variable)) DdeServerAdviseVariable(variable, ycl::GetStringVariable(variable));
   };
   up.DdeExecute = [](int conversation, const std::string& commands) {
-    Reported(Operation::Execute, DdeClientExecute(conversation, commands));
+    Reported(Operation::Execute, DdeClientExecute(conversation, commands, /*translate=*/true));
   };
   up.DdePoke = [](int conversation, const std::string& item, const std::string& text) {
-    Reported(Operation::Poke, DdeClientPoke(conversation, item, text));
+    Reported(Operation::Poke, DdeClientPoke(conversation, item, text, /*translate=*/true));
   };
   up.DdeRequest = [](int conversation, const std::string& item) -> std::optional<std::string> {
     DdeResult result = DdeClientRequest(conversation, item);

@@ -3,6 +3,7 @@
 #include <dde.h>
 #include <ddeml.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -191,6 +192,7 @@ class RawDdePeer {
   ~RawDdePeer() { DestroyWindow(window_); }
 
   bool Terminated() const { return terminated_; }
+  const std::string& Poked() const { return poked_; }
 
  private:
   static std::string Name(ATOM atom) {
@@ -207,6 +209,21 @@ class RawDdePeer {
           SendMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_),
                        MAKELPARAM(GlobalAddAtomA(kService), GlobalAddAtomA(kTopic)));
         return 0;
+      case WM_DDE_POKE: {
+        UINT_PTR data = 0;
+        UINT_PTR item = 0;
+        UnpackDDElParam(message, lParam, &data, &item);
+        FreeDDElParam(message, lParam);
+        const HGLOBAL block = reinterpret_cast<HGLOBAL>(data);
+        if (const auto* bytes = static_cast<const char*>(GlobalLock(block))) {
+          constexpr size_t kTextOffset = 4;  // after the flags and the format
+          poked_.assign(bytes + kTextOffset, strnlen(bytes + kTextOffset, GlobalSize(block) - kTextOffset));
+          GlobalUnlock(block);
+        }
+        GlobalFree(block);
+        PostMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_), PackDDElParam(WM_DDE_ACK, 0x8000, item));
+        return 0;
+      }
       case WM_DDE_TERMINATE:
         terminated_ = true;  // and left unanswered
         return 0;
@@ -222,6 +239,7 @@ class RawDdePeer {
 
   HWND window_ = nullptr;
   bool terminated_ = false;
+  std::string poked_;
 };
 
 // Lets the partners of this thread answer while a condition is awaited.
@@ -374,6 +392,16 @@ TEST_F(DdeClientTest, EndingAllConversationsSucceedsWhenAPartnerStaysSilent) {
   EXPECT_EQ(Run(peer, std::string("[SET DDE-TIMEOUT 1][DDE-INITIATE \"") + RawDdePeer::kService + "\" \"" +
                           RawDdePeer::kTopic + "\" V0][DDE-TERMINATE-ALL]"),
             "0");
+}
+
+// A script's texts are in the host's character set; its partners get them in the local one.
+TEST_F(DdeClientTest, AScriptPokesInTheLocalCharacterSet) {
+  [[maybe_unused]] const TerminalProgram terminal = Start();
+  const RawDdePeer peer;
+  constexpr char kCurrencySign[] = "\xA4";  // 0xA4 here, 0xA8 in the host's supplemental set
+  Run(peer, std::string("[SET DDE-TIMEOUT 1][DDE-INITIATE \"") + RawDdePeer::kService + "\" \"" + RawDdePeer::kTopic +
+                "\" V0][DDE-POKE V0 \"item\" \"" + kCurrencySign + "\"][DDE-TERMINATE-ALL]");
+  EXPECT_EQ(peer.Poked(), kCurrencySign);
 }
 
 // A statement that shows its messages tells the user how a DDE operation failed.
