@@ -47,8 +47,8 @@ enum class AppMode : std::uint32_t {
   InternalChange = 0x4,  // settings are stored without range check and change handler
   Embedded = 0x8,        // a document object in a container
   ShownInPlace = 0x10,
-  EmbeddingStarted = 0x20,
-  EmbeddingUiActive = 0x40,
+  PrimaryVerbDone = 0x20,
+  ContainerOpens = 0x40,    // the container carries out its command OLECMDID_OPEN
   MarkingSuspended = 0x80,  // changes do not mark the settings document as modified
   PrivateContainer = 0x100,
   DocumentRefused = 0x200,

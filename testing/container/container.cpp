@@ -9,6 +9,8 @@ namespace testing::container {
 namespace {
 
 enum MenuCommand : UINT { kExit = 100 };
+// Commands that a test sends to the frame, which hands them to the document.
+enum DocumentCommand : UINT { kDocumentProperties = kDocumentPropertiesCommand };
 
 // The one site of the one document: client site, document site, in-place site and frame in one.
 class Site : public com::Object<IOleClientSite, IOleDocumentSite, IOleInPlaceSite, IOleInPlaceFrame> {
@@ -27,6 +29,10 @@ class Site : public com::Object<IOleClientSite, IOleDocumentSite, IOleInPlaceSit
       object->SetClientSite(nullptr);
     }
     document_.Reset();
+  }
+  void Execute(OLECMDID command) {
+    if (const auto target = com::Query<IOleCommandTarget>(document_.Get(), IID_IOleCommandTarget))
+      target->Exec(nullptr, command, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr);
   }
   void Resize() {
     RECT client;
@@ -152,6 +158,7 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == kExit) PostMessageA(window, WM_CLOSE, 0, 0);
+      if (LOWORD(wParam) == kDocumentProperties && site) site->Execute(OLECMDID_PROPERTIES);
       return 0;
     case WM_CLOSE:
       if (site) site->CloseDocument();

@@ -6,10 +6,17 @@
 
 #include "base/text.h"
 #include "terminal/automation/dde/dde_server.h"
+#include "terminal/common/app_state.h"
+#include "terminal/common/shell_hooks.h"
 #include "terminal/engine/emulator.h"
+#include "terminal/resources/automation_ids.h"
+#include "terminal/resources/common_ids.h"
+#include "terminal/resources/script_ids.h"
+#include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
+#include "terminal/shell/services/messages.h"
 
 namespace terminal::automation {
 namespace {
@@ -30,6 +37,13 @@ struct HotLink {
 // What a conversation waits for.
 enum class Awaited : UINT { Nothing = 0, Terminate = WM_DDE_TERMINATE, Ack = WM_DDE_ACK, Data = WM_DDE_DATA };
 
+// The item of an advise, poke, request or unadvise that timed out, with the block that went with it. A partner that
+// refuses late leaves the block with this side; one that accepts keeps it.
+struct LateItem {
+  ATOM atom = 0;
+  HGLOBAL block = nullptr;
+};
+
 struct Conversation {
   HWND own = nullptr;
   HWND partner = nullptr;
@@ -38,9 +52,9 @@ struct Conversation {
   std::string service;
   std::string topic;
   std::vector<HotLink> hotLinks;
-  // What was posted to the partner and came back too late: it is released when the answer comes, or at the end.
-  std::vector<ATOM> lateAtoms;
-  std::vector<HGLOBAL> lateBlocks;
+  // What was posted to the partner and not answered in time: it is released when the answer comes, or at the end.
+  std::vector<LateItem> lateItems;
+  std::vector<HGLOBAL> lateBlocks;  // execute blocks, which the answer gives back
 };
 
 struct ClientState {
@@ -48,6 +62,52 @@ struct ClientState {
   bool initiating = false;
   HWND initiatingWindow = nullptr;
 };
+
+struct StatusText {
+  DdeStatus status;
+  UINT text;
+};
+constexpr StatusText kStatusTexts[] = {
+    {DdeStatus::PostFailed, IDS_DDE_POST_FAILED},
+    {DdeStatus::NoMemory, IDS_YCL_NO_ROOM},
+    {DdeStatus::NoConversation, IDS_DDE_NO_CONVERSATION},
+    {DdeStatus::NoSlot, IDS_DDE_NO_SLOT},
+    {DdeStatus::NoAnswer, IDS_DDE_NO_ANSWER},
+    {DdeStatus::Refused, IDS_DDE_REFUSED},
+    {DdeStatus::Busy, IDS_DDE_SERVER_BUSY},
+    {DdeStatus::NotIdle, IDS_DDE_NOT_IDLE},
+    {DdeStatus::NoLink, IDS_DDE_NO_LINK},
+    {DdeStatus::NoVariableLink, IDS_DDE_NO_VARIABLE_LINK},
+    {DdeStatus::AlreadyLinked, IDS_DDE_ALREADY_LINKED},
+    {DdeStatus::BadItem, IDS_DDE_BAD_ITEM},
+};
+
+struct OperationText {
+  DdeClientOperation operation;
+  UINT text;
+};
+constexpr OperationText kOperationTexts[] = {
+    {DdeClientOperation::ListTopics, IDS_DDE_CLIENT_LIST_TOPICS},
+    {DdeClientOperation::Initiate, IDS_DDE_CLIENT_INITIATE},
+    {DdeClientOperation::Terminate, IDS_DDE_CLIENT_TERMINATE},
+    {DdeClientOperation::Advise, IDS_DDE_CLIENT_ADVISE},
+    {DdeClientOperation::Unadvise, IDS_DDE_CLIENT_UNADVISE},
+    {DdeClientOperation::Request, IDS_DDE_CLIENT_REQUEST},
+    {DdeClientOperation::Poke, IDS_DDE_CLIENT_POKE},
+    {DdeClientOperation::Execute, IDS_DDE_CLIENT_EXECUTE},
+};
+
+UINT TextOfStatus(DdeClientOperation operation, DdeStatus status) {
+  // An initiate that no server answered has a text of its own.
+  if (operation == DdeClientOperation::Initiate && status == DdeStatus::NoConversation) return IDS_DDE_NO_SERVER;
+  const auto row = std::ranges::find(kStatusTexts, status, &StatusText::status);
+  return row == std::end(kStatusTexts) ? IDS_DDE_CLIENT_UNKNOWN : row->text;
+}
+
+UINT TextOfOperation(DdeClientOperation operation) {
+  const auto row = std::ranges::find(kOperationTexts, operation, &OperationText::operation);
+  return row == std::end(kOperationTexts) ? IDS_DDE_CLIENT_UNKNOWN : row->text;
+}
 
 ClientState& Client() {
   static ClientState state;
@@ -59,7 +119,7 @@ DWORD Patience() { return static_cast<DWORD>(GetSetting(SettingId::DdeTimeout)) 
 void FreeSlot(int index) {
   auto& slot = Client().slots[index];
   if (!slot) return;
-  for (const ATOM atom : slot->lateAtoms) GlobalDeleteAtom(atom);
+  for (const LateItem& late : slot->lateItems) GlobalDeleteAtom(late.atom);
   for (const HGLOBAL block : slot->lateBlocks) GlobalFree(block);
   const HWND own = slot->own;
   slot.reset();
@@ -120,9 +180,11 @@ void OnLateAck(Conversation& slot, LPARAM lParam) {
   UINT_PTR high = 0;
   UnpackDDElParam(WM_DDE_ACK, lParam, &low, &high);
   FreeDDElParam(WM_DDE_ACK, lParam);
-  if (const auto atom = std::ranges::find(slot.lateAtoms, static_cast<ATOM>(high)); atom != slot.lateAtoms.end()) {
-    GlobalDeleteAtom(*atom);
-    slot.lateAtoms.erase(atom);
+  const auto item = std::ranges::find(slot.lateItems, static_cast<ATOM>(high), &LateItem::atom);
+  if (high && item != slot.lateItems.end()) {
+    if (item->block && !(low & kDdeAck)) GlobalFree(item->block);
+    GlobalDeleteAtom(item->atom);
+    slot.lateItems.erase(item);
   } else if (high) {
     const auto block = std::ranges::find(slot.lateBlocks, reinterpret_cast<HGLOBAL>(high));
     if (block != slot.lateBlocks.end()) {
@@ -362,14 +424,21 @@ std::optional<HWND> Broadcast(const std::string& service, const std::string& top
   return own;
 }
 
+// How the end of several conversations went.
+struct Ending {
+  bool posted = true;    // every partner was told
+  bool answered = true;  // every partner answered within the time-out
+};
+
 // Ends every conversation of one window, or of all when it is null, within the time-out.
-bool EndConversations(HWND own) {
+Ending EndConversations(HWND own) {
   ClientState& client = Client();
   const auto ours = [&](const std::optional<Conversation>& slot) { return slot && (!own || slot->own == own); };
+  Ending ending;
   for (auto& slot : client.slots) {
     if (!ours(slot) || slot->terminating) continue;
     slot->terminating = true;
-    Post(*slot, WM_DDE_TERMINATE, 0);
+    if (!Post(*slot, WM_DDE_TERMINATE, 0)) ending.posted = false;
   }
   const DWORD start = GetTickCount();
   while (std::ranges::any_of(client.slots, ours) && GetTickCount() - start < Patience()) {
@@ -385,10 +454,10 @@ bool EndConversations(HWND own) {
     else
       Drop(message);
   }
-  const bool allEnded = std::ranges::none_of(client.slots, ours);
+  ending.answered = std::ranges::none_of(client.slots, ours);
   for (size_t i = 0; i < client.slots.size(); ++i)
     if (ours(client.slots[i])) FreeSlot(static_cast<int>(i));
-  return allEnded;
+  return ending;
 }
 
 }  // namespace
@@ -422,7 +491,7 @@ DdeResult DdeClientRequest(int conversation, const std::string& item) {
   const Waiting waiting(conversation);
   Answer answer = WaitForAnswer(conversation, Awaited::Data, atom);
   if (answer.timedOut) {
-    if (auto& late = Client().slots[conversation]) late->lateAtoms.push_back(atom);
+    if (auto& late = Client().slots[conversation]) late->lateItems.push_back({atom});
     return {answer.status};
   }
   if (answer.status != DdeStatus::Success) return {answer.status};
@@ -449,7 +518,7 @@ DdeStatus DdeClientAdvise(int conversation, const std::string& item, int variabl
   auto& after = Client().slots[conversation];
   if (answer.timedOut) {
     // The partner may still take the block; the atom comes back with its late answer.
-    if (after) after->lateAtoms.push_back(atom);
+    if (after) after->lateItems.push_back({atom, block});
     return answer.status;
   }
   // A refusal leaves the block with its sender; only a link the partner took is kept.
@@ -475,7 +544,7 @@ DdeStatus DdeClientUnadvise(int conversation, const std::string& item) {
   const Answer answer = WaitForAnswer(conversation, Awaited::Ack, atom);
   auto& after = Client().slots[conversation];
   if (!after) return DdeStatus::NoConversation;
-  if (answer.timedOut) after->lateAtoms.push_back(atom);
+  if (answer.timedOut) after->lateItems.push_back({atom});
   // Whatever the partner answered, the link is gone on this side.
   const auto link = FindHotLink(*after, item);
   if (link == after->hotLinks.end()) return DdeStatus::NoLink;
@@ -483,10 +552,19 @@ DdeStatus DdeClientUnadvise(int conversation, const std::string& item) {
   return DdeStatus::Success;
 }
 
-DdeStatus DdeClientPoke(int conversation, const std::string& item, const std::string& text) {
+namespace {
+
+// The text as the partner takes it.
+std::string ForPartner(const std::string& text, bool translate) {
+  return translate ? Engine().translation.TranslateHostToLocal(text) : text;
+}
+
+}  // namespace
+
+DdeStatus DdeClientPoke(int conversation, const std::string& item, const std::string& text, bool translate) {
   if (const DdeStatus usable = Usable(conversation); usable != DdeStatus::Success) return usable;
   Conversation& slot = *Client().slots[conversation];
-  HGLOBAL block = MakeDdeData(kDdeRelease, text);
+  HGLOBAL block = MakeDdeData(kDdeRelease, ForPartner(text, translate));
   if (!block) return DdeStatus::NoMemory;
   const ATOM atom = GlobalAddAtomA(item.c_str());
   const LPARAM packed = PackDDElParam(WM_DDE_POKE, reinterpret_cast<UINT_PTR>(block), atom);
@@ -499,7 +577,7 @@ DdeStatus DdeClientPoke(int conversation, const std::string& item, const std::st
   const Waiting waiting(conversation);
   const Answer answer = WaitForAnswer(conversation, Awaited::Ack, atom);
   if (answer.timedOut) {
-    if (auto& late = Client().slots[conversation]) late->lateAtoms.push_back(atom);
+    if (auto& late = Client().slots[conversation]) late->lateItems.push_back({atom, block});
   } else if (answer.status != DdeStatus::Success) {
     // A refused poke leaves the block with its sender.
     GlobalFree(block);
@@ -507,10 +585,10 @@ DdeStatus DdeClientPoke(int conversation, const std::string& item, const std::st
   return answer.status;
 }
 
-DdeStatus DdeClientExecute(int conversation, const std::string& commands) {
+DdeStatus DdeClientExecute(int conversation, const std::string& commands, bool translate) {
   if (const DdeStatus usable = Usable(conversation); usable != DdeStatus::Success) return usable;
   Conversation& slot = *Client().slots[conversation];
-  HGLOBAL block = MakeDdeText(commands);
+  HGLOBAL block = MakeDdeText(ForPartner(commands, translate));
   if (!block) return DdeStatus::NoMemory;
   if (!Post(slot, WM_DDE_EXECUTE, reinterpret_cast<LPARAM>(block))) {
     GlobalFree(block);
@@ -537,7 +615,10 @@ DdeStatus DdeClientTerminate(int conversation) {
   return WaitForAnswer(conversation, Awaited::Terminate, 0).status;
 }
 
-DdeStatus DdeClientTerminateAll() { return EndConversations(nullptr) ? DdeStatus::Success : DdeStatus::NoAnswer; }
+// A partner that does not answer in time is let go all the same; only a terminate that could not be sent fails.
+DdeStatus DdeClientTerminateAll() {
+  return EndConversations(nullptr).posted ? DdeStatus::Success : DdeStatus::PostFailed;
+}
 
 DdeResult DdeClientQueryServerTopics(const std::string& service, const std::string& topic) {
   DdeStatus status = DdeStatus::Success;
@@ -550,7 +631,18 @@ DdeResult DdeClientQueryServerTopics(const std::string& service, const std::stri
     for (const char c : slot->topic) name += c == '\\' ? std::string("\\\\") : std::string(1, c);
     list += slot->service + ", " + name + "\t";
   }
-  return {EndConversations(*own) ? DdeStatus::Success : DdeStatus::NoAnswer, list};
+  return {EndConversations(*own).answered ? DdeStatus::Success : DdeStatus::NoAnswer, list};
+}
+
+void DdeClientReportStatus(DdeClientOperation operation, DdeStatus status) {
+  App().commandErrorStatus = static_cast<CommandStatus>(status);
+  ycl::YclState& ycl = ycl::Ycl();
+  if (!ycl.showMessages || ycl.errorReported) return;
+  ycl.errorReported = true;
+  if (status == DdeStatus::Success) return;
+  Shell().TerminalBeep();
+  usek::MessageBoxById(MainWindow(), kWarning, IDS_PROGRAM_NAME, IDS_DDE_CLIENT_ERROR,
+                       {LoadLangString(TextOfOperation(operation)), LoadLangString(TextOfStatus(operation, status))});
 }
 
 }  // namespace terminal::automation

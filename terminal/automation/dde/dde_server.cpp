@@ -17,6 +17,8 @@
 #include "terminal/connect/library_transfer/library_transfer.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/resources/automation_ids.h"
+#include "terminal/resources/script_ids.h"
+#include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
 #include "terminal/settings/store/setting_keywords.h"
 #include "terminal/settings/store/setting_table.h"
@@ -117,7 +119,7 @@ struct StatusText {
 };
 constexpr StatusText kStatusTexts[] = {
     {DdeStatus::PostFailed, IDS_DDE_POST_FAILED},
-    {DdeStatus::NoMemory, IDS_DDE_NO_MEMORY},
+    {DdeStatus::NoMemory, IDS_YCL_NO_ROOM},
     {DdeStatus::NoConversation, IDS_DDE_NO_CONVERSATION},
     {DdeStatus::NoSlot, IDS_DDE_NO_SLOT},
     {DdeStatus::Busy, IDS_DDE_BUSY},
@@ -203,6 +205,8 @@ std::optional<int> SlotOfWindow(HWND own) {
 std::optional<int> VariableOfItem(std::string_view item) {
   if (item.size() < 2 || (item[0] != 'V' && item[0] != 'v')) return std::nullopt;
   const std::string_view digits = item.substr(1, kMostVariableDigits);
+  // Only digits name a variable: a sign would reach numbers that no variable has.
+  if (digits.front() < '0' || digits.front() > '9') return std::nullopt;
   int number = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
   if (error != std::errc{} || end == digits.data() || number >= GetSetting(SettingId::VariableCount))
@@ -453,8 +457,7 @@ RequestAnswer Request(Topic topic, std::string_view item, int format) {
       return {{}, DdeStatus::BadItem};
     }
     case Topic::Ycl:
-      if (base::EqualsIgnoringCase(item, kErrorCodeItem))
-        return {std::to_string(static_cast<int>(App().commandErrorStatus))};
+      if (base::EqualsIgnoringCase(item, kErrorCodeItem)) return {std::to_string(ycl::Ycl().resultCode)};
       if (const auto variable = VariableOfItem(item); variable && format == CF_TEXT)
         return {ycl::GetStringVariable(*variable)};
       return {{}, DdeStatus::BadItem};
@@ -548,8 +551,10 @@ void FreeSlot(int index) {
   server.slots[index].reset();
 }
 
-void OnTerminate(HWND own) {
+// Only the partner of a conversation ends it; a terminate from another window changes nothing.
+void OnTerminate(HWND own, HWND client) {
   const auto index = SlotOfWindow(own);
+  if (index && Server().slots[*index]->client != client) return;
   if (index) {
     Conversation& slot = *Server().slots[*index];
     if (!slot.terminating) {
@@ -586,14 +591,16 @@ void DropMessage(UINT message, LPARAM lParam) {
 LRESULT CALLBACK ServerWindowProc(HWND own, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message < WM_DDE_FIRST || message > WM_DDE_LAST || message == WM_DDE_INITIATE)
     return DefWindowProcA(own, message, wParam, lParam);
+  const HWND client = reinterpret_cast<HWND>(wParam);
   if (message == WM_DDE_TERMINATE) {
-    OnTerminate(own);
+    OnTerminate(own, client);
     return 0;
   }
   const auto index = SlotOfWindow(own);
-  const HWND client = reinterpret_cast<HWND>(wParam);
-  // Messages from any window other than the partner of the conversation are not ours to answer.
-  if (!index || Server().slots[*index]->client != client) {
+  // Messages from any window other than the partner of the conversation are not ours to answer, nor is what
+  // they carry ours to release.
+  if (index && Server().slots[*index]->client != client) return 0;
+  if (!index) {
     DropMessage(message, lParam);
     ReportStatus(static_cast<Operation>(message), DdeStatus::NoConversation);
     return 0;
@@ -701,7 +708,7 @@ void DdeServerShutdown() {
     if (!SlotOfWindow(message.hwnd))
       DispatchMessageA(&message);  // another window's, such as the client's
     else if (message.message == WM_DDE_TERMINATE)
-      OnTerminate(message.hwnd);
+      OnTerminate(message.hwnd, reinterpret_cast<HWND>(message.wParam));
     else
       DropMessage(message.message, message.lParam);
   }

@@ -11,15 +11,18 @@
 #include "base/com/ptr.h"
 #include "base/text.h"
 #include "base/win/unicode.h"
+#include "terminal/automation/docobj/web_security.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/model/command_table.h"
+#include "terminal/input/printing/print_dialogs.h"
 #include "terminal/resources/automation_ids.h"
 #include "terminal/resources/menus_ids.h"
 #include "terminal/settings/documents/document_commands.h"
 #include "terminal/settings/documents/documents.h"
+#include "terminal/settings/documents/summary_dialog.h"
 #include "terminal/settings/store/modified_parts.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
@@ -199,7 +202,7 @@ class DocumentObject final : public IOleObject,
 
   // A command of the program that the container carries out, when it offers to.
   bool ForwardToContainer() {
-    if (!containerCommands_ || !App().mode.Has(AppMode::EmbeddingUiActive)) return false;
+    if (!containerCommands_ || !App().mode.Has(AppMode::ContainerOpens)) return false;
     return SUCCEEDED(containerCommands_->Exec(nullptr, OLECMDID_OPEN, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr));
   }
 
@@ -211,7 +214,7 @@ class DocumentObject final : public IOleObject,
   // IOleObject.
   STDMETHODIMP SetClientSite(IOleClientSite* site) override {
     containerCommands_.Reset();
-    App().mode.Clear(AppMode::EmbeddingUiActive);
+    App().mode.Clear(AppMode::ContainerOpens);
     documentSite_.Reset();
     clientSite_.Reset();
     if (site) {
@@ -221,7 +224,7 @@ class DocumentObject final : public IOleObject,
       if (containerCommands_) {
         OLECMD open{OLECMDID_OPEN, 0};
         containerCommands_->QueryStatus(nullptr, 1, &open, nullptr);
-        App().mode.Set(AppMode::EmbeddingUiActive, open.cmdf == OLECMDF_ENABLED);
+        App().mode.Set(AppMode::ContainerOpens, open.cmdf == OLECMDF_ENABLED);
       }
     }
     clientSite_ = site;
@@ -414,11 +417,23 @@ class DocumentObject final : public IOleObject,
     return S_OK;
   }
   STDMETHODIMP Exec(const GUID*, DWORD id, DWORD, VARIANT*, VARIANT*) override {
-    if (notYetActivated_ || id == OLECMDID_SAVE) return OLECMDERR_E_DISABLED;
-    const auto mapped = CommandOf(id);
-    if (!mapped) return OLECMDERR_E_DISABLED;
-    ExecuteCommandId(*mapped, KeySource::Program);
-    return S_OK;
+    if (notYetActivated_) return OLECMDERR_E_DISABLED;
+    switch (id) {
+      case OLECMDID_PRINT:
+        ExecuteCommandId(CommandId::FilePrint, KeySource::Program);
+        return S_OK;
+      case OLECMDID_PAGESETUP:
+        return PageSetupCommand() ? S_OK : OLECMDERR_E_CANCELED;
+      case OLECMDID_SAVEAS:
+        ExecuteCommandId(CommandId::FileSaveAs, KeySource::Program);
+        return S_OK;
+      case OLECMDID_PROPERTIES:
+        // The summary of the settings file, although the status of this command follows the page setup.
+        ShowSummaryInfoDialog(MainWindow(), App().settingsFile);
+        return S_OK;
+      default:
+        return OLECMDERR_E_DISABLED;  // a save among them
+    }
   }
 
   // IPersistFile.
@@ -432,12 +447,16 @@ class DocumentObject final : public IOleObject,
     if (App().mode.Has(AppMode::Embedded)) return S_OK;
     if (!name) return E_POINTER;
     HiddenWindow();
-    App().mode.Clear(AppMode::EmbeddingStarted);
+    App().mode.Clear(AppMode::PrimaryVerbDone);
     const std::string file = win::ToAnsi(name);
-    {
+    // A host of the suite's own hands over only what it downloaded.
+    const bool downloaded = App().mode.Has(AppMode::PrivateContainer) || IsInBrowserCache(file);
+    if (!downloaded || MayLoadDownloadedFile(file)) {
       const ScopedFlags<AppState> starting(App().state, AppState::Starting);
       const ScopedFlags<AppState> toolbars(App().state, AppState::ToolbarsShown, false);
       if (!LoadDocumentFile(DocumentKind::Session, file, LoadOption::Quiet)) return E_FAIL;
+    } else {
+      App().mode.Set(AppMode::DocumentRefused);
     }
     App().mode.Set(AppMode::Embedded);
     return S_OK;
@@ -502,7 +521,7 @@ class DocumentObject final : public IOleObject,
   HRESULT Activate(IOleClientSite* active, LPCRECT rectangle) {
     if (documentSite_) {
       documentSite_->ActivateMe(nullptr);
-      App().mode.Set(AppMode::EmbeddingStarted);
+      App().mode.Set(AppMode::PrimaryVerbDone);
       return S_OK;
     }
     const auto site = com::Query<IOleInPlaceSite>(active, IID_IOleInPlaceSite);

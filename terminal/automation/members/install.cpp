@@ -21,44 +21,48 @@ namespace terminal::automation {
 
 namespace {
 
-// The command language learns how a DDE operation went from its status.
-DdeStatus Noted(DdeStatus status) {
-  App().commandErrorStatus = static_cast<CommandStatus>(status);
+// The command language learns how a DDE operation went from its status, and its statement may show a failure.
+DdeStatus Reported(DdeClientOperation operation, DdeStatus status) {
+  DdeClientReportStatus(operation, status);
   return status;
 }
 
 void InstallDdeForScripts() {
+  using Operation = DdeClientOperation;
   ScriptUpHooks& up = ScriptUp();
   up.DdeInitiate = [](const std::string& service, const std::string& topic) -> std::optional<int> {
     int conversation = -1;
-    if (Noted(DdeClientInitiate(service, topic, conversation)) != DdeStatus::Success) return std::nullopt;
+    if (Reported(Operation::Initiate, DdeClientInitiate(service, topic, conversation)) != DdeStatus::Success)
+      return std::nullopt;
     return conversation;
   };
   up.DdeAdvise = [](int conversation, const std::string& item, int variable) {
-    Noted(DdeClientAdvise(conversation, item, variable));
+    Reported(Operation::Advise, DdeClientAdvise(conversation, item, variable));
   };
-  up.DdeUnadvise = [](int conversation, const std::string& item) { Noted(DdeClientUnadvise(conversation, item)); };
+  up.DdeUnadvise = [](int conversation, const std::string& item) {
+    Reported(Operation::Unadvise, DdeClientUnadvise(conversation, item));
+  };
   up.VariableChanged = [](int variable) {
     if (DdeServerHasVariableLink(variable)) DdeServerAdviseVariable(variable, ycl::GetStringVariable(variable));
   };
   up.DdeExecute = [](int conversation, const std::string& commands) {
-    Noted(DdeClientExecute(conversation, commands));
+    Reported(Operation::Execute, DdeClientExecute(conversation, commands, /*translate=*/true));
   };
   up.DdePoke = [](int conversation, const std::string& item, const std::string& text) {
-    Noted(DdeClientPoke(conversation, item, text));
+    Reported(Operation::Poke, DdeClientPoke(conversation, item, text, /*translate=*/true));
   };
   up.DdeRequest = [](int conversation, const std::string& item) -> std::optional<std::string> {
     DdeResult result = DdeClientRequest(conversation, item);
-    if (Noted(result.status) != DdeStatus::Success) return std::nullopt;
+    if (Reported(Operation::Request, result.status) != DdeStatus::Success) return std::nullopt;
     return std::move(result.text);
   };
   up.DdeQueryServerTopics = [](const std::string& service, const std::string& topic) -> std::optional<std::string> {
     DdeResult result = DdeClientQueryServerTopics(service, topic);
-    if (Noted(result.status) != DdeStatus::Success) return std::nullopt;
+    if (Reported(Operation::ListTopics, result.status) != DdeStatus::Success) return std::nullopt;
     return std::move(result.text);
   };
-  up.DdeTerminate = [](int conversation) { Noted(DdeClientTerminate(conversation)); };
-  up.DdeTerminateAll = [] { Noted(DdeClientTerminateAll()); };
+  up.DdeTerminate = [](int conversation) { Reported(Operation::Terminate, DdeClientTerminate(conversation)); };
+  up.DdeTerminateAll = [] { Reported(Operation::Terminate, DdeClientTerminateAll()); };
 }
 
 }  // namespace

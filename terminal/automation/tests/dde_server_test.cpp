@@ -1,181 +1,14 @@
 #include <windows.h>
 
-#include <ddeml.h>
-
 #include <optional>
 #include <string>
 
+#include "terminal/automation/tests/dde_peers.h"
 #include "terminal/testing/terminal_test.h"
 #include "testing/tcp.h"
 
 namespace terminal::automation {
 namespace {
-
-constexpr DWORD kTimeoutMs = 5000;
-
-// A client of the Windows DDE management library, as other programs use it.
-class DdemlClient {
- public:
-  DdemlClient() {
-    DdeInitializeA(&instance_, Callback, APPCMD_CLIENTONLY, 0);
-    self_ = this;
-  }
-  ~DdemlClient() {
-    if (conversation_) DdeDisconnect(conversation_);
-    DdeUninitialize(instance_);
-    self_ = nullptr;
-  }
-
-  bool Connect(const char* service, const char* topic) {
-    const HSZ serviceName = Name(service);
-    const HSZ topicName = Name(topic);
-    conversation_ = DdeConnect(instance_, serviceName, topicName, nullptr);
-    DdeFreeStringHandle(instance_, serviceName);
-    DdeFreeStringHandle(instance_, topicName);
-    return conversation_ != nullptr;
-  }
-
-  std::optional<std::string> Request(const char* item) { return Transact(item, XTYP_REQUEST); }
-  bool Advise(const char* item) { return Transact(item, XTYP_ADVSTART).has_value(); }
-
-  bool Poke(const char* item, const std::string& text) {
-    const HSZ itemName = Name(item);
-    DWORD result = 0;
-    const HDDEDATA answer = DdeClientTransaction(reinterpret_cast<LPBYTE>(const_cast<char*>(text.c_str())),
-                                                 static_cast<DWORD>(text.size() + 1), conversation_, itemName, CF_TEXT,
-                                                 XTYP_POKE, kTimeoutMs, &result);
-    DdeFreeStringHandle(instance_, itemName);
-    return answer != nullptr;
-  }
-
-  bool Execute(const std::string& commands) {
-    DWORD result = 0;
-    const HDDEDATA answer = DdeClientTransaction(reinterpret_cast<LPBYTE>(const_cast<char*>(commands.c_str())),
-                                                 static_cast<DWORD>(commands.size() + 1), conversation_, nullptr, 0,
-                                                 XTYP_EXECUTE, kTimeoutMs, &result);
-    return answer != nullptr;
-  }
-
-  // Pumps messages until a hot link has brought data.
-  std::string WaitForAdvise() {
-    advised_.reset();
-    WaitFor(
-        [&] {
-          MSG message;
-          while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-          return advised_.has_value();
-        },
-        "data on the hot link");
-    return *advised_;
-  }
-
- private:
-  HSZ Name(const char* text) const { return DdeCreateStringHandleA(instance_, text, CP_WINANSI); }
-
-  std::optional<std::string> Transact(const char* item, UINT type) {
-    const HSZ itemName = Name(item);
-    DWORD result = 0;
-    const HDDEDATA answer =
-        DdeClientTransaction(nullptr, 0, conversation_, itemName, CF_TEXT, type, kTimeoutMs, &result);
-    DdeFreeStringHandle(instance_, itemName);
-    if (!answer) return std::nullopt;
-    if (type != XTYP_REQUEST) return std::string{};
-    const std::string text = Text(answer);
-    DdeFreeDataHandle(answer);
-    return text;
-  }
-
-  static std::string Text(HDDEDATA data) {
-    const DWORD size = DdeGetData(data, nullptr, 0, 0);
-    std::string text(size, '\0');
-    DdeGetData(data, reinterpret_cast<LPBYTE>(text.data()), size, 0);
-    return text.substr(0, text.find('\0'));
-  }
-
-  static HDDEDATA CALLBACK Callback(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA data, ULONG_PTR, ULONG_PTR) {
-    if (type == XTYP_ADVDATA && self_) {
-      self_->advised_ = Text(data);
-      return reinterpret_cast<HDDEDATA>(DDE_FACK);
-    }
-    return nullptr;
-  }
-
-  static inline DdemlClient* self_ = nullptr;
-  DWORD instance_ = 0;
-  HCONV conversation_ = nullptr;
-  std::optional<std::string> advised_;
-};
-
-// A server of the Windows DDE management library with one topic and one item that it sends on change.
-class DdemlServer {
- public:
-  static constexpr char kService[] = "SEAMPEER";
-  static constexpr char kTopic[] = "Clock";
-  static constexpr char kItem[] = "Time";
-
-  DdemlServer() {
-    self_ = this;
-    DdeInitializeA(&instance_, Callback, APPCLASS_STANDARD | CBF_SKIP_REGISTRATIONS | CBF_SKIP_UNREGISTRATIONS, 0);
-    service_ = DdeCreateStringHandleA(instance_, kService, CP_WINANSI);
-    topic_ = DdeCreateStringHandleA(instance_, kTopic, CP_WINANSI);
-    item_ = DdeCreateStringHandleA(instance_, kItem, CP_WINANSI);
-    DdeNameService(instance_, service_, nullptr, DNS_REGISTER);
-  }
-  ~DdemlServer() {
-    DdeNameService(instance_, service_, nullptr, DNS_UNREGISTER);
-    for (const HSZ name : {service_, topic_, item_}) DdeFreeStringHandle(instance_, name);
-    DdeUninitialize(instance_);
-    self_ = nullptr;
-  }
-
-  bool Linked() const { return linked_; }
-  void Send(const std::string& value) {
-    value_ = value;
-    DdePostAdvise(instance_, topic_, item_);
-  }
-
- private:
-  static HDDEDATA CALLBACK Callback(UINT type, UINT format, HCONV, HSZ topic, HSZ item, HDDEDATA, ULONG_PTR,
-                                    ULONG_PTR) {
-    DdemlServer& self = *self_;
-    const bool ours = DdeCmpStringHandles(topic, self.topic_) == 0;
-    switch (type) {
-      case XTYP_CONNECT:
-        return reinterpret_cast<HDDEDATA>(static_cast<UINT_PTR>(ours));
-      case XTYP_ADVSTART:
-        self.linked_ = ours && DdeCmpStringHandles(item, self.item_) == 0 && format == CF_TEXT;
-        return reinterpret_cast<HDDEDATA>(static_cast<UINT_PTR>(self.linked_));
-      case XTYP_ADVSTOP:
-        self.linked_ = false;
-        return nullptr;
-      case XTYP_ADVREQ:
-        return DdeCreateDataHandle(self.instance_, reinterpret_cast<LPBYTE>(const_cast<char*>(self.value_.c_str())),
-                                   static_cast<DWORD>(self.value_.size() + 1), 0, self.item_, CF_TEXT, 0);
-      default:
-        return nullptr;
-    }
-  }
-
-  static inline DdemlServer* self_ = nullptr;
-  DWORD instance_ = 0;
-  HSZ service_ = nullptr;
-  HSZ topic_ = nullptr;
-  HSZ item_ = nullptr;
-  bool linked_ = false;
-  std::string value_;
-};
-
-// Lets the partners of this thread answer while a condition is awaited.
-template <class Condition>
-void PumpUntil(Condition condition, const char* what) {
-  WaitFor(
-      [&] {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-        return condition();
-      },
-      what);
-}
 
 class DdeServerTest : public TerminalTest {};
 
@@ -233,6 +66,8 @@ TEST_F(DdeServerTest, StringVariablesAreItemsWithHotLinks) {
   EXPECT_EQ(client.Request("v1"), "x");
   EXPECT_EQ(client.Request("V2"), "");
   EXPECT_FALSE(client.Request("V10"));  // ten variables by default
+  EXPECT_FALSE(client.Request("V-1"));
+  EXPECT_FALSE(client.Advise("V-1"));
 
   // A refused poke shows in the status, since the library reports every acknowledged poke as done.
   DdemlClient status;
@@ -245,6 +80,26 @@ TEST_F(DdeServerTest, StringVariablesAreItemsWithHotLinks) {
   client.Poke("V3", std::string(81, 'p'));  // longer than a variable holds
   EXPECT_EQ(status.Request("StatusValue"), "212");
   EXPECT_EQ(client.Request("V3"), "");
+}
+
+TEST_F(DdeServerTest, ErrorCodeIsTheResultOfTheLastStatement) {
+  [[maybe_unused]] const TerminalProgram terminal = Start();
+  DdemlClient client;
+  ASSERT_TRUE(client.Connect("KESTA", "YCL"));
+  ASSERT_TRUE(client.Execute("[SET DISABLE-MESSAGES YES][LET]"));
+  EXPECT_EQ(client.Request("Error-Code"), "161");  // a syntax error
+}
+
+TEST_F(DdeServerTest, OnlyThePartnerEndsAConversation) {
+  [[maybe_unused]] const TerminalProgram terminal = Start();
+  DdemlClient client;
+  ASSERT_TRUE(client.Connect("KESTA", "YCL"));
+  const HWND server = client.Partner();
+  ASSERT_TRUE(server);
+  const HWND stranger = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(PostMessageA(server, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(stranger), 0));
+  EXPECT_EQ(client.Request("V1"), "");
+  DestroyWindow(stranger);
 }
 
 TEST_F(DdeServerTest, ScriptsHoldHotLinksOnOtherServers) {

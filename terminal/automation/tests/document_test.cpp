@@ -2,7 +2,9 @@
 
 #include "base/com/registration.h"
 #include "terminal/automation/object/application.h"
+#include "terminal/resources/automation_ids.h"
 #include "terminal/testing/terminal_test.h"
+#include "testing/container/container.h"
 
 namespace terminal::automation {
 namespace {
@@ -23,6 +25,37 @@ TEST_F(DocumentTest, AContainerShowsASessionDocumentInItsFrame) {
   // here; the container keeps its own.
   EXPECT_EQ(frame.Menu().front().path, "File/Exit");
   if (const char* shot = std::getenv("AUTOMATION_SCREENSHOT")) Desktop::Screenshot().SavePng(shot);
+}
+
+TEST_F(DocumentTest, TheContainerOpensTheDocumentsProperties) {
+  Start().Process().Kill();
+  const std::string document = WithSettings({{SettingId::StartupAction, StartupAction::NoConnect}});
+  desktop_.Start("doc_container.exe", document);
+  const Window frame = Desktop::WaitForWindow({.className = "SuiteTestContainer"});
+  frame.Child({.className = "ksWindow"});
+  frame.Command(testing::container::kDocumentPropertiesCommand);
+  const Window properties = Desktop::WaitForDialog("Settings File Properties");
+  properties.Command(testing::kIdCancel);
+  properties.WaitUntilGone();
+}
+
+// A settings file from the browser's cache is loaded only when the user agrees.
+TEST_F(DocumentTest, TheUserDecidesWhetherADownloadedDocumentIsLoaded) {
+  Start().Process().Kill();
+  const std::string document = WithSettings({{SettingId::StartupAction, StartupAction::NoConnect}});
+  constexpr char kCacheKey[] = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Cache\\Paths";
+  // The document's name comes quoted, as a command line takes it.
+  const std::string folder = document.substr(document.starts_with('"'), document.find_last_of('\\'));
+  Desktop::WriteRegistry(kCacheKey, "Directory", folder);
+  desktop_.Start("doc_container.exe", document);
+  const Window question = Desktop::WaitForDialog("Settings File from the Web");
+  Desktop::WriteRegistry(kCacheKey, "Directory", "");
+  question.Item(IDC_WEB_SECURITY_SKIP).Click();
+  question.Command(testing::kIdOk);
+  question.WaitUntilGone();
+  // The session is shown all the same, with the settings it had.
+  const Window frame = Desktop::WaitForWindow({.className = "SuiteTestContainer"});
+  EXPECT_TRUE(frame.Child({.className = "ksWindow"}).Visible());
 }
 
 // The selected text, dragged onto the display, goes to the host as a paste would.

@@ -1,0 +1,68 @@
+#include <optional>
+#include <string>
+
+#include "terminal/automation/tests/dde_peers.h"
+#include "terminal/testing/terminal_test.h"
+
+namespace terminal::automation {
+namespace {
+
+// The terminal's client in a script, talking to a peer of this test.
+class DdeClientTest : public TerminalTest {
+ protected:
+  // Runs the commands through the terminal's own server and gives the status in which they ended. The peer of this
+  // thread answers only while the thread pumps, so the status is asked for once the peer has seen the end.
+  std::string Run(const RawDdePeer& peer, const std::string& commands) const {
+    DdemlClient ycl;
+    EXPECT_TRUE(ycl.Connect("KESTA", "YCL"));
+    DdemlClient status;
+    EXPECT_TRUE(status.Connect("KESTA", "System"));
+    EXPECT_TRUE(ycl.Execute(commands));
+    PumpUntil([&] { return peer.Terminated(); }, "the end of the conversation");
+    std::optional<std::string> ended;
+    PumpUntil(
+        [&] {
+          ended = status.Request("ExecuteStatusValue");
+          return ended && *ended != "217";
+        },
+        "the end of the commands");
+    return *ended;
+  }
+};
+
+TEST_F(DdeClientTest, EndingAllConversationsSucceedsWhenAPartnerStaysSilent) {
+  [[maybe_unused]] const TerminalProgram terminal = Start();
+  const RawDdePeer peer;
+  EXPECT_EQ(Run(peer, std::string("[SET DDE-TIMEOUT 1][DDE-INITIATE \"") + RawDdePeer::kService + "\" \"" +
+                          RawDdePeer::kTopic + "\" V0][DDE-TERMINATE-ALL]"),
+            "0");
+}
+
+// A script's texts are in the host's character set; its partners get them in the local one.
+TEST_F(DdeClientTest, AScriptPokesInTheLocalCharacterSet) {
+  [[maybe_unused]] const TerminalProgram terminal = Start();
+  const RawDdePeer peer;
+  constexpr char kCurrencySign[] = "\xA4";  // 0xA4 here, 0xA8 in the host's supplemental set
+  Run(peer, std::string("[SET DDE-TIMEOUT 1][DDE-INITIATE \"") + RawDdePeer::kService + "\" \"" + RawDdePeer::kTopic +
+                "\" V0][DDE-POKE V0 \"item\" \"" + kCurrencySign + "\"][DDE-TERMINATE-ALL]");
+  EXPECT_EQ(peer.Poked(), kCurrencySign);
+}
+
+// A statement that shows its messages tells the user how a DDE operation failed.
+TEST_F(DdeClientTest, AFailureOfTheClientIsShown) {
+  [[maybe_unused]] const TerminalProgram terminal = Start();
+  DdemlClient ycl;
+  ASSERT_TRUE(ycl.Connect("KESTA", "YCL"));
+  ASSERT_TRUE(ycl.Execute("[SET DDE-TIMEOUT 1][DDE-INITIATE \"NOSUCHPEER\" \"Raw\" V0]"));
+  const Window box = Desktop::WaitForDialog("Kesta");
+  constexpr int kMessageText = 0xFFFF;
+  EXPECT_EQ(box.Item(kMessageText).Text(),
+            "The DDE operation Initiate failed.\nNo DDE server answers to this name and topic.");
+  box.Child({.text = "OK"}).Click();
+  box.WaitUntilGone();
+  EXPECT_EQ(ycl.Request("V0"), "-1");
+  EXPECT_EQ(ycl.Request("Error-Code"), "203");
+}
+
+}  // namespace
+}  // namespace terminal::automation
