@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "hostsession/dialog/framework/dialog_ids.h"
 #include "hostsession/dialog/tests/session_fixture.h"
@@ -45,6 +46,25 @@ TEST_F(ViewSetupTest, AChangedNumberReachesTheCoreOnOkOnly) {
   WhenDialogShows("View Setup Settings", [](HWND dialog) { ChangePort(dialog, "2424", IDOK); });
   EXPECT_EQ(RunViewSetup(kSession), IDOK);
   EXPECT_EQ(q7::GetNumber(application_, port), 2424);
+}
+
+TEST_F(ViewSetupTest, TheSettingsAreListedInTheOrderOfTheirNames) {
+  std::vector<std::string> rows;
+  WhenDialogShows("View Setup Settings", [&rows](HWND dialog) {
+    const HWND list = GetDlgItem(dialog, Q7_ID_LIST_FIRST);
+    const int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+      char text[128] = "";
+      SendMessageA(list, LB_GETTEXT, row, LPARAM(text));
+      rows.emplace_back(text);
+    }
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunViewSetup(kSession);
+  ASSERT_GT(rows.size(), 2u);
+  for (size_t row = 1; row < rows.size(); ++row) {
+    EXPECT_LE(lstrcmpiA(rows[row - 1].c_str(), rows[row].c_str()), 0) << rows[row - 1] << " before " << rows[row];
+  }
 }
 
 TEST_F(ViewSetupTest, AValueOutsideTheRangeKeepsTheDialogOpen) {
