@@ -22,6 +22,9 @@ enum Picture : int { kPressedPicture, kUpPicture, kPressedFocusPicture, kUpFocus
 enum Side : int { kNone = 0, kLeft = 1, kRight = 2 };
 constexpr int kCaptionGap = 5;
 constexpr int kGroupStarts[] = {398, 394, 390, 380};
+constexpr int kLargeGroupStart = 380;
+constexpr int kLargeGroupMembers = 6;
+constexpr int kGroupMembers = 4;
 
 struct ImagePair {
   HBITMAP image = nullptr;
@@ -139,12 +142,29 @@ class PushButton : public ControlObject {
     return ControlObject::OnLButtonDown(message, wParam, lParam);
   }
 
+  // The parent hears of a radio-group button's click with the group already checked.
   LRESULT OnLButtonUp(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (StyleFlag(kSplit) && pressedSide_ != kNone) lastSide_ = pressedSide_;
     pressedSide_ = kNone;
-    const LRESULT result = ControlObject::OnLButtonUp(message, wParam, lParam);
     if (StyleFlag(kRadioGroup)) CheckGroup();
-    return result;
+    return ControlObject::OnLButtonUp(message, wParam, lParam);
+  }
+
+  LRESULT OnKeyUp(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (wParam == VK_SPACE && StyleFlag(kRadioGroup) && (CallBase(BM_GETSTATE, 0, 0) & BST_PUSHED)) CheckGroup();
+    return ControlObject::OnKeyUp(message, wParam, lParam);
+  }
+
+  // The members of a radio group are enabled and disabled together.
+  void OnEnable(bool enabled) override {
+    ControlObject::OnEnable(enabled);
+    if (!StyleFlag(kRadioGroup)) return;
+    const Group group = GroupOf(id_);
+    for (int id = group.first; id < group.first + group.members; ++id) {
+      const HWND member = GetDlgItem(parent_, id);
+      if (!member) break;
+      if (member != window_) EnableWindow(member, enabled);
+    }
   }
 
   LRESULT OnPaint(UINT, WPARAM, LPARAM) override {
@@ -212,9 +232,20 @@ class PushButton : public ControlObject {
     RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   }
 
+  struct Group {
+    int first;
+    int members;
+  };
+
+  // The group of the largest start not above the id; a button below every start is a group of its own.
+  static Group GroupOf(int id) {
+    const auto start = std::ranges::find_if(kGroupStarts, [id](int first) { return first <= id; });
+    if (start == std::end(kGroupStarts)) return {id, 1};
+    return {*start, *start == kLargeGroupStart ? kLargeGroupMembers : kGroupMembers};
+  }
+
   void CheckGroup() {
-    const int first = *std::ranges::find_if(kGroupStarts, [this](int start) { return start <= id_; });
-    const int members = first == 380 ? 6 : 4;
+    const auto [first, members] = GroupOf(id_);
     for (int id = first; id < first + members; ++id) {
       const HWND member = GetDlgItem(parent_, id);
       if (!member) break;

@@ -448,6 +448,50 @@ TEST_F(ControlsTest, RadioGroupButtonsCheckTheirGroup) {
   }
 }
 
+// What the parent saw of its radio-group buttons when each click reached it: the id and whether it was checked then.
+std::vector<std::pair<int, LRESULT>> radioClicks;
+WNDPROC radioParent = nullptr;
+LRESULT CALLBACK CatchRadioClicks(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+    radioClicks.emplace_back(LOWORD(wParam), SendMessageA(HWND(lParam), BM_GETCHECK, 0, 0));
+  }
+  return CallWindowProcA(radioParent, window, message, wParam, lParam);
+}
+
+TEST_F(ControlsTest, RadioGroupButtonsAreCheckedBeforeTheParentHearsOfTheClickAndAreEnabledTogether) {
+  radioClicks.clear();
+  radioParent = WNDPROC(SetWindowLongPtrA(parent_, GWLP_WNDPROC, LONG_PTR(CatchRadioClicks)));
+  // 370 and 371 lie below every group: each is a group of its own.
+  for (int id : {370, 371, 390, 391, 392, 393}) {
+    const HWND button = CreateWindowExA(0, "Q7button32", "", WS_CHILD | WS_VISIBLE, 10 + (id % 10) * 30, 300, 28, 20,
+                                        parent_, HMENU(INT_PTR(id)), nullptr, nullptr);
+    vcSetStyle(button, vcGetStyle(button) | 0x40000);
+  }
+  const auto click = [this](int id) {
+    const HWND button = GetDlgItem(parent_, id);
+    SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  };
+  const auto checked = [this](int id) { return SendDlgItemMessageA(parent_, id, BM_GETCHECK, 0, 0); };
+  click(391);
+  SetFocus(GetDlgItem(parent_, 393));
+  SendDlgItemMessageA(parent_, 393, WM_KEYDOWN, VK_SPACE, 0);
+  SendDlgItemMessageA(parent_, 393, WM_KEYUP, VK_SPACE, 0xC0000001);
+  click(370);
+  const std::vector<std::pair<int, LRESULT>> expected = {{391, BST_CHECKED}, {393, BST_CHECKED}, {370, BST_CHECKED}};
+  EXPECT_EQ(radioClicks, expected);
+  for (int id : {390, 391, 392}) EXPECT_EQ(checked(id), BST_UNCHECKED) << id;
+  EXPECT_EQ(checked(393), BST_CHECKED) << "the space bar checked its group";
+  EXPECT_EQ(checked(371), BST_UNCHECKED) << "a button below every group touches no other";
+
+  EnableWindow(GetDlgItem(parent_, 392), FALSE);
+  for (int id : {390, 391, 392, 393}) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(parent_, id))) << id;
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(parent_, 370)));
+  EnableWindow(GetDlgItem(parent_, 390), TRUE);
+  for (int id : {390, 391, 392, 393}) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(parent_, id))) << id;
+  SetWindowLongPtrA(parent_, GWLP_WNDPROC, LONG_PTR(radioParent));
+}
+
 std::vector<LPARAM> colours;
 WNDPROC previousParent = nullptr;
 LRESULT CALLBACK CatchColours(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
