@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "hostsession/dialog/base/messages.h"
 #include "hostsession/dialog/framework/dialog_ids.h"
 #include "hostsession/dialog/tests/session_fixture.h"
 
@@ -65,6 +66,45 @@ TEST_F(ViewSetupTest, TheSettingsAreListedInTheOrderOfTheirNames) {
   for (size_t row = 1; row < rows.size(); ++row) {
     EXPECT_LE(lstrcmpiA(rows[row - 1].c_str(), rows[row].c_str()), 0) << rows[row - 1] << " before " << rows[row];
   }
+}
+
+// The tip of a row, as the list shows it when the pointer rests on the row of that name.
+std::string TipOf(HWND dialog, const std::string& name) {
+  const HWND list = GetDlgItem(dialog, Q7_ID_LIST_FIRST);
+  const int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int row = 0; row < count; ++row) {
+    char text[128] = "";
+    SendMessageA(list, LB_GETTEXT, row, LPARAM(text));
+    if (name != text) continue;
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(Q7_ID_LIST_FIRST, kListNotifyA), row);
+    char tip[512] = "";
+    vcGetTipText(list, tip, sizeof tip);
+    return tip;
+  }
+  return "<no row " + name + ">";
+}
+
+TEST_F(ViewSetupTest, ARowsTipGivesTheRangeTheReferenceValuesAndTheStatementThatSetsIt) {
+  q7::SetNumber(application_, UINT(q7::Setting::ProfilePort), 2323);
+  q7::SetString(application_, UINT(q7::Setting::ProfileHost), "alpha");
+  std::string port, host, language;
+  WhenDialogShows("View Setup Settings", [&](HWND dialog) {
+    port = TipOf(dialog, "Host port");
+    host = TipOf(dialog, "Host name");
+    language = TipOf(dialog, "User language");
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunViewSetup(kSession);
+  // The value that the profile gave at the start is the core's.
+  LONG startPort = 0;
+  char startHost[261] = "";
+  q7::GetSettingStartValue(kSession, UINT(q7::Setting::ProfilePort), &startPort, nullptr, 0);
+  q7::GetSettingStartValue(kSession, UINT(q7::Setting::ProfileHost), nullptr, startHost, sizeof startHost);
+  EXPECT_EQ(port, "Number from 0 to 65535\nDefault: 23, at the start of the session: " + std::to_string(startPort) +
+                      "\nSession.SetNumber(Port, 2323)");
+  EXPECT_EQ(host, "Any value the setting accepts\nDefault: \"\", at the start of the session: \"" +
+                      std::string{startHost} + "\"\nSession.SetText(HostName, \"alpha\")");
+  EXPECT_EQ(language.find("Session."), std::string::npos) << "a setting that cannot change offers no statement";
 }
 
 TEST_F(ViewSetupTest, AValueOutsideTheRangeKeepsTheDialogOpen) {
