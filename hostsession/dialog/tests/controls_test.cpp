@@ -492,6 +492,35 @@ TEST_F(ControlsTest, RadioGroupButtonsAreCheckedBeforeTheParentHearsOfTheClickAn
   SetWindowLongPtrA(parent_, GWLP_WNDPROC, LONG_PTR(radioParent));
 }
 
+TEST_F(ControlsTest, SplitButtonHalvesAreClickedWithTheArrowKeys) {
+  radioClicks.clear();
+  radioParent = WNDPROC(SetWindowLongPtrA(parent_, GWLP_WNDPROC, LONG_PTR(CatchRadioClicks)));
+  struct Row {
+    DWORD style;
+    UINT first, second;  // the keys of the left and the right half
+  };
+  for (const Row& row : {Row{0x800, VK_LEFT, VK_RIGHT}, Row{0x2000, VK_UP, VK_DOWN}}) {
+    const HWND button = Make("Q7button32", 0, "", 311);
+    vcSetStyle(button, vcGetStyle(button) | row.style);
+    EXPECT_TRUE(SendMessageA(button, WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS) << row.style;
+    const auto press = [button](UINT key) {
+      SendMessageA(button, WM_KEYDOWN, key, 1);
+      SendMessageA(button, WM_KEYUP, key, 0xC0000001);
+    };
+    radioClicks.clear();
+    press(row.second);
+    EXPECT_EQ(vcGetClickSide(button, 0), 2) << row.style;
+    press(row.first);
+    EXPECT_EQ(vcGetClickSide(button, 0), 1) << row.style;
+    vcEnableSplitBtnRight(button, FALSE);
+    press(row.second);
+    EXPECT_EQ(vcGetClickSide(button, 0), 1) << "a disabled half is not pressed";
+    EXPECT_EQ(radioClicks.size(), 2u) << row.style;
+    DestroyWindow(button);
+  }
+  SetWindowLongPtrA(parent_, GWLP_WNDPROC, LONG_PTR(radioParent));
+}
+
 std::vector<LPARAM> colours;
 WNDPROC previousParent = nullptr;
 LRESULT CALLBACK CatchColours(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
