@@ -137,6 +137,16 @@ RECT TabRect(const TabStrip& s, int tab) {
   return rect;
 }
 
+// The selected tab stands higher than the others: they start lower by the raise, so that the selected tab's outline
+// still lies inside the strip.
+constexpr int kSelectedRaise = 2;
+
+RECT UnselectedRect(const TabStrip& s, int tab) {
+  RECT rect = TabRect(s, tab);
+  rect.top += kSelectedRaise;
+  return rect;
+}
+
 int HitTest(const TabStrip& s, POINT point) {
   for (int tab = 0; tab < int(s.tabs.size()); ++tab) {
     const RECT rect = TabRect(s, tab);
@@ -198,7 +208,7 @@ void Paint(TabStrip& s) {
   SetBkMode(dc, TRANSPARENT);
   const auto caption = [&](int tab, bool selected) {
     const TabItem& item = s.tabs[size_t(tab)];
-    RECT rect = TabRect(s, tab);
+    RECT rect = selected ? TabRect(s, tab) : UnselectedRect(s, tab);
     const bool useSelectedFont = selected && !(s.flags & kTabNewLook);
     const HGDIOBJ font = SelectObject(dc, StripFont(s.strip, useSelectedFont));
     OffsetRect(&rect, 0, selected ? -1 : 1);
@@ -231,7 +241,7 @@ void Paint(TabStrip& s) {
   for (int slot = s.rows - 1; slot >= 0; --slot) {
     for (int tab = s.rowStart[slot]; tab < s.rowStart[slot] + s.perRow && tab < int(s.tabs.size()); ++tab) {
       if (tab == s.selected) continue;
-      DrawOutline(dc, TabRect(s, tab), false, look3d);
+      DrawOutline(dc, UnselectedRect(s, tab), false, look3d);
       caption(tab, false);
     }
   }
@@ -240,7 +250,6 @@ void Paint(TabStrip& s) {
   if (s.selected >= 0 && s.selected < int(s.tabs.size())) {
     RECT rect = TabRect(s, s.selected);
     InflateRect(&rect, 2, 0);
-    rect.top -= 2;
     RECT clear{rect.left + 1, rect.bottom - 1, rect.right - 1, rect.bottom + 2};
     FillRect(dc, &clear, GetSysColorBrush(look3d ? COLOR_BTNFACE : COLOR_WINDOW));
     DrawOutline(dc, rect, true, look3d);

@@ -102,5 +102,36 @@ TEST_F(PanelTest, SectionsSkipExcludedIdsAndReportTheirArea) {
             nullptr);
 }
 
+// The selected tab stands above the others and its outline lies inside the strip: the frame line over its
+// caption is drawn, and the other tabs' tops lie lower.
+TEST_F(PanelTest, TheSelectedTabsOutlineLiesInsideTheStrip) {
+  constexpr int kTabStrip = 2009;
+  int selectedTop = -1;
+  int otherTop = -1;
+  WhenDialogShows("Panels", [&](HWND frame) {
+    const HWND strip = GetDlgItem(frame, kTabStrip);
+    RECT area{};
+    GetClientRect(strip, &area);
+    RedrawWindow(strip, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const HDC dc = GetDC(strip);
+    const COLORREF frameColour = GetSysColor(COLOR_WINDOWFRAME);
+    // The first line of frame colour from the top, in the middle of the first (selected) and the last tab.
+    const auto topAt = [&](int x) {
+      for (int y = 0; y < area.bottom; ++y) {
+        if (GetPixel(dc, x, y) == frameColour) return y;
+      }
+      return -1;
+    };
+    selectedTop = topAt(area.right / 6);
+    otherTop = topAt(area.right * 5 / 6);
+    ReleaseDC(strip, dc);
+    SendMessageA(frame, WM_COMMAND, IDCANCEL, LPARAM(GetDlgItem(frame, IDCANCEL)));
+  });
+  DWORD last = 0;
+  StartPanelDlg(0, GetModuleHandleA(nullptr), main_, list_, 1, TRUE, 0, &last);
+  EXPECT_EQ(selectedTop, 0);
+  EXPECT_GT(otherTop, selectedTop);
+}
+
 }  // namespace
 }  // namespace q7dlg::testing
