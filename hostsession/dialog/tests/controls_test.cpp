@@ -748,6 +748,60 @@ TEST_F(ControlsTest, KeyCapCheckBoxTogglesOnReleaseAndSpace) {
   DestroyWindow(key);
 }
 
+// Ctrl+N and Ctrl+P as the edit field gets them: the character with the control key down.
+void ControlChar(HWND edit, char c) {
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  SendMessageA(edit, WM_CHAR, WPARAM(c), 1);
+  keys[VK_CONTROL] = 0;
+  SetKeyboardState(keys);
+}
+
+std::string EditText(HWND edit) {
+  char text[512] = "";
+  GetWindowTextA(edit, text, sizeof text);
+  return text;
+}
+
+TEST_F(ControlsTest, HistoryComboCompletesCommandNamesAfterThePrefixAndAnyOtherKeyEndsTheRound) {
+  const HWND combo = Make("Q7cmdhisteditcombo32", CBS_DROPDOWN, "", 704);
+  const HWND edit = ChildWindowFromPoint(combo, POINT{3, 3});
+  ASSERT_NE(edit, combo);
+  constexpr char kNext = 14, kPrevious = 16;
+  SetWindowTextA(edit, "Session.Set");
+  for (const char* expected :
+       {"Session.SetNumber", "Session.SetSettingsPassword", "Session.SetText", "Session.Set", "Session.SetNumber"}) {
+    ControlChar(edit, kNext);
+    EXPECT_EQ(EditText(edit), expected);
+  }
+  SetWindowTextA(edit, "Session.Set");
+  SendMessageA(edit, WM_CHAR, 'x', 1);
+  SetWindowTextA(edit, "Session.Set");
+  ControlChar(edit, kPrevious);
+  EXPECT_EQ(EditText(edit), "Session.SetText") << "backwards from the last name";
+  SetWindowTextA(edit, "Session.Zz");
+  SendMessageA(edit, WM_CHAR, 'x', 1);
+  SetWindowTextA(edit, "Session.Zz");
+  ControlChar(edit, kNext);
+  EXPECT_EQ(EditText(edit), "Session.Zz") << "no name begins so";
+
+  // A key that the edit field takes without a character, such as Delete, ends the round too.
+  SetWindowTextA(edit, "Session.Set");
+  SendMessageA(edit, WM_CHAR, 'x', 1);
+  SetWindowTextA(edit, "Session.Set");
+  ControlChar(edit, kNext);
+  ASSERT_EQ(EditText(edit), "Session.SetNumber");
+  SendMessageA(edit, EM_SETSEL, 0, 0);
+  SendMessageA(edit, WM_KEYDOWN, VK_DELETE, 1);
+  SendMessageA(edit, WM_KEYUP, VK_DELETE, 0xC0000001);
+  ASSERT_EQ(EditText(edit), "ession.SetNumber");
+  ControlChar(edit, kNext);
+  EXPECT_EQ(EditText(edit), "ession.SetNumber") << "a new round finds no prefix to complete after";
+  DestroyWindow(combo);
+}
+
 TEST_F(ControlsTest, HistoryComboKeepsTheCaretOnceAfterLosingTheFocus) {
   const HWND combo = Make("Q7cmdhisteditcombo32", CBS_DROPDOWN, "", 703);
   const HWND edit = ChildWindowFromPoint(combo, POINT{3, 3});
