@@ -226,16 +226,20 @@ class ViewSetupSettings : public DialogObject {
   void FillList(UINT keep) {
     const HWND list = GetDlgItem(window_, kList);
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
-    int select = 0;
     for (size_t i = 0; i < entries_.size(); ++i) {
       const Entry& entry = entries_[i];
       if (filter_ != kAll && !Differs(entry, filter_ == kChangedFromDefault)) continue;
       const int row = int(SendMessageA(list, LB_ADDSTRING, 0, LPARAM(RowText(entry).c_str())));
       if (row < 0) continue;
       SendMessageA(list, LB_SETITEMDATA, WPARAM(row), LPARAM(i));
-      if (entry.id == keep) select = row;
     }
     const int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+    // The list sorts its rows, so a row's place is known only once all are in.
+    int select = 0;
+    for (int row = 0; row < count; ++row) {
+      const LRESULT index = SendMessageA(list, LB_GETITEMDATA, WPARAM(row), 0);
+      if (index >= 0 && size_t(index) < entries_.size() && entries_[size_t(index)].id == keep) select = row;
+    }
     for (int id : {int(kRevert), int(kCurrent), int(kRevertAll)}) EnableItem(id, count > 0);
     row_ = count > 0 ? select : -1;
     if (count > 0) SendMessageA(list, LB_SETCURSEL, WPARAM(select), 0);

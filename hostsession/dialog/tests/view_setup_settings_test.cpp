@@ -14,17 +14,22 @@ namespace {
 
 using ViewSetupTest = SessionTest;
 
-void ChangePort(HWND dialog, const char* value, int button) {
+// Selects the row of that text as a click would.
+void SelectRow(HWND dialog, const std::string& name) {
   const HWND list = GetDlgItem(dialog, Q7_ID_LIST_FIRST);
   const int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
   for (int row = 0; row < count; ++row) {
     char text[128] = "";
     SendMessageA(list, LB_GETTEXT, row, LPARAM(text));
-    if (std::string{text} != "Host port") continue;
+    if (name != text) continue;
     SendMessageA(list, LB_SETCURSEL, row, 0);
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(Q7_ID_LIST_FIRST, LBN_SELCHANGE), LPARAM(list));
     break;
   }
+}
+
+void ChangePort(HWND dialog, const char* value, int button) {
+  SelectRow(dialog, "Host port");
   SetDlgItemTextA(dialog, Q7_ID_EDIT_FIRST, value);
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(GetDlgItem(dialog, button)));
 }
@@ -105,6 +110,23 @@ TEST_F(ViewSetupTest, ARowsTipGivesTheRangeTheReferenceValuesAndTheStatementThat
   EXPECT_EQ(host, "Any value the setting accepts\nDefault: \"\", at the start of the session: \"" +
                       std::string{startHost} + "\"\nSession.SetText(HostName, \"alpha\")");
   EXPECT_EQ(language.find("Session."), std::string::npos) << "a setting that cannot change offers no statement";
+}
+
+TEST_F(ViewSetupTest, TheSelectedSettingStaysSelectedWhenTheRowsAreShownAsStatements) {
+  std::string selected;
+  WhenDialogShows("View Setup Settings", [&selected](HWND dialog) {
+    SelectRow(dialog, "Host port");
+    const HWND mode = GetDlgItem(dialog, Q7_ID_COMBO_FIRST + 1);
+    SendMessageA(mode, CB_SETCURSEL, 1, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(Q7_ID_COMBO_FIRST + 1, CBN_SELCHANGE), LPARAM(mode));
+    const HWND list = GetDlgItem(dialog, Q7_ID_LIST_FIRST);
+    char text[128] = "";
+    SendMessageA(list, LB_GETTEXT, SendMessageA(list, LB_GETCURSEL, 0, 0), LPARAM(text));
+    selected = text;
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunViewSetup(kSession);
+  EXPECT_EQ(selected, "SetPort");
 }
 
 TEST_F(ViewSetupTest, AValueOutsideTheRangeKeepsTheDialogOpen) {
