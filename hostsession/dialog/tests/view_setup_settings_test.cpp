@@ -129,6 +129,30 @@ TEST_F(ViewSetupTest, TheSelectedSettingStaysSelectedWhenTheRowsAreShownAsStatem
   EXPECT_EQ(selected, "SetPort");
 }
 
+TEST_F(ViewSetupTest, ASettingWhoseValuesHaveNamesIsChosenFromThem) {
+  const UINT state = UINT(q7::Setting::WindowState);
+  q7::SetNumber(application_, state, 0);
+  std::vector<std::string> names;
+  bool numberShown = true;
+  WhenDialogShows("View Setup Settings", [&](HWND dialog) {
+    SelectRow(dialog, "Window state");
+    numberShown = IsWindowVisible(GetDlgItem(dialog, Q7_ID_EDIT_FIRST)) != FALSE;
+    const HWND choices = GetDlgItem(dialog, Q7_ID_COMBO_FIRST + 2);
+    const int count = int(SendMessageA(choices, CB_GETCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+      char text[64] = "";
+      SendMessageA(choices, CB_GETLBTEXT, row, LPARAM(text));
+      names.emplace_back(text);
+      if (names.back() == "Maximized") SendMessageA(choices, CB_SETCURSEL, row, 0);
+    }
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDOK)));
+  });
+  RunViewSetup(kSession);
+  EXPECT_FALSE(numberShown);
+  EXPECT_EQ(names, (std::vector<std::string>{"Normal", "Minimized", "Maximized"}));
+  EXPECT_EQ(q7::GetNumber(application_, state), 2);
+}
+
 TEST_F(ViewSetupTest, AValueOutsideTheRangeKeepsTheDialogOpen) {
   const UINT port = UINT(q7::Setting::ProfilePort);
   q7::SetNumber(application_, port, 23);

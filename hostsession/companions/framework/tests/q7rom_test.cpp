@@ -109,7 +109,8 @@ TEST_F(CoreTest, SettingsKeepTheirKindAndRange) {
   LONG high = 0;
   EXPECT_EQ(GetSettingMaximum(kInstance, UINT(Setting::WindowState), &high, nullptr, nullptr), 2);
   EXPECT_EQ(high, 2);
-  EXPECT_TRUE(IsSettingRanged(kInstance, UINT(Setting::WindowState)));
+  EXPECT_TRUE(IsSettingRanged(kInstance, UINT(Setting::ProfilePort)));
+  EXPECT_FALSE(IsSettingRanged(kInstance, UINT(Setting::WindowState))) << "its values have names";
   EXPECT_FALSE(CanChangeSetting(application_, UINT(Setting::UserLanguage)));
 }
 
