@@ -346,7 +346,11 @@ class PushButton : public ControlObject {
     }
     const HGDIOBJ brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
     const HGDIOBJ pen = SelectObject(dc, GetStockObject(BLACK_PEN));
-    RoundRect(dc, rect.left, rect.top, rect.right, rect.bottom, 2, 2);
+    if (StyleFlag(kRadioGroup)) {
+      Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
+    } else {
+      RoundRect(dc, rect.left, rect.top, rect.right, rect.bottom, 2, 2);
+    }
     SelectObject(dc, pen);
     SelectObject(dc, brush);
     InflateRect(&rect, -1, -1);
@@ -396,6 +400,15 @@ class PushButton : public ControlObject {
       }
     } else {
       DrawFrame3d(dc, client, pressed, false);
+    }
+    // A radio-group button shows its up or pressed picture, or the disabled one, as it is.
+    if (StyleFlag(kRadioGroup)) {
+      const HBITMAP picture = !enabled  ? pictures_[kDisabledPicture]
+                              : pressed ? pictures_[kPressedPicture]
+                                        : pictures_[kUpPicture];
+      if (picture)
+        DrawPair(dc, {picture, nullptr}, (client.right - BitmapSize(picture).cx) / 2,
+                 (client.bottom - BitmapSize(picture).cy) / 2);
     }
     const ImagePair& pair = enabled ? enabled_pair_ : disabled_pair_;
     const SIZE image = BitmapSize(pair.image ? pair.image : pair.mask);

@@ -521,6 +521,44 @@ TEST_F(ControlsTest, SplitButtonHalvesAreClickedWithTheArrowKeys) {
   SetWindowLongPtrA(parent_, GWLP_WNDPROC, LONG_PTR(radioParent));
 }
 
+// A button's pixel at a point of its centred picture, once it has painted.
+COLORREF PicturePixel(HWND button, SIZE picture, POINT at) {
+  RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  RECT client{};
+  GetClientRect(button, &client);
+  const HDC dc = GetDC(button);
+  const COLORREF colour = GetPixel(dc, (client.right - picture.cx) / 2 + at.x, (client.bottom - picture.cy) / 2 + at.y);
+  ReleaseDC(button, dc);
+  return colour;
+}
+
+// The key picture of the resource module: 22 by 20 pixels, a pure green edge around a light grey face.
+TEST_F(ControlsTest, ButtonPicturesTakeTheButtonFaceForPureGreenUnlessTheyBelongToARadioGroup) {
+  ShowWindow(parent_, SW_SHOWNA);
+  const LPARAM module = LPARAM(q7::GetResourceModule(kSession));
+  ASSERT_NE(module, 0);
+  constexpr SIZE kPicture{22, 20};
+  constexpr POINT kEdge{0, 0}, kFace{5, 5};
+  const COLORREF face = GetSysColor(COLOR_BTNFACE), grey = RGB(0xD8, 0xD8, 0xD8), green = RGB(0, 255, 0);
+  struct Row {
+    DWORD style;
+    std::vector<int> kinds;
+    COLORREF edge, inside;
+    const char* what;
+  };
+  for (const Row& row : {Row{0, {0, 1, 4, 5, 6}, face, grey, "five pictures, recoloured"},
+                         Row{0x40000, {0, 1, 4, 5, 6}, green, grey, "a radio-group button keeps its colours"},
+                         Row{0x40000, {0, 1, 6}, green, grey, "a radio-group button shows its up picture"}}) {
+    const HWND button = CreateWindowExA(0, "Q7button32", "", WS_CHILD | WS_VISIBLE, 10, 300, 60, 30, parent_,
+                                        HMENU(INT_PTR(330)), nullptr, nullptr);
+    vcSetStyle(button, vcGetStyle(button) | row.style);
+    for (int kind : row.kinds) vcCreateBitmap(button, module, kind, LPARAM("KEYUP"));
+    EXPECT_EQ(PicturePixel(button, kPicture, kEdge), row.edge) << row.what;
+    EXPECT_EQ(PicturePixel(button, kPicture, kFace), row.inside) << row.what;
+    DestroyWindow(button);
+  }
+}
+
 std::vector<LPARAM> colours;
 WNDPROC previousParent = nullptr;
 LRESULT CALLBACK CatchColours(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
