@@ -91,6 +91,16 @@ SIZE Extent(HWND strip, const std::string& text, bool selected) {
   return size;
 }
 
+int Ascent(HWND strip) {
+  const HDC dc = GetDC(strip);
+  const HGDIOBJ before = SelectObject(dc, StripFont(strip, true));
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, before);
+  ReleaseDC(strip, dc);
+  return metrics.tmAscent;
+}
+
 int RowOfTab(const TabStrip& s, int tab) { return s.perRow > 0 ? tab / s.perRow : 0; }
 
 // The front slot is the last one in use; the selected tab's row is rotated into it.
@@ -283,6 +293,10 @@ bool Build(HWND strip) {
     for (const TabItem& item : s.tabs) widest = std::max<int>(widest, Extent(strip, item.caption, true).cx + 8);
     const int perRow = std::max(1, int(s.area.right - s.area.left) / widest);
     s.rows = std::clamp((int(s.tabs.size()) + perRow - 1) / perRow, 1, kMostRows);
+    // Rows of twice the caption font's ascent: a taller strip gives up the rest at its top.
+    const int needed = 2 * Ascent(strip) * s.rows;
+    const int height = int(s.area.bottom - s.area.top);
+    if (needed > 0 && needed < height) s.area.top += height - needed;
   } else {
     s.rows = std::clamp(int(config.rows), 1, kMostRows);
   }

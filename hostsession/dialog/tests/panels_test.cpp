@@ -133,5 +133,38 @@ TEST_F(PanelTest, TheSelectedTabsOutlineLiesInsideTheStrip) {
   EXPECT_GT(otherTop, selectedTop);
 }
 
+// With its rows chosen by itself, the strip keeps twice the caption font's ascent for each row, at its bottom.
+TEST_F(PanelTest, AStripOfAutomaticRowsTakesTheHeightOfItsRows) {
+  PanelList* automatic = PanelListInit(TEST_FRAME, Frame, -1, FALSE, nullptr, 0);
+  ASSERT_NE(automatic, nullptr);
+  const WORD templates[] = {TEST_PANEL1, TEST_PANEL2, TEST_PANEL3};
+  const DWORD captions[] = {TEST_CAPTION1, TEST_CAPTION2, TEST_CAPTION3};
+  for (int i = 0; i < 3; ++i) {
+    const PanelInfo info{DWORD(i + 1), templates[i], captions[i], 0, 0, Panel, TRUE};
+    ASSERT_EQ(AddPanel(automatic, 0, &info), 0);
+  }
+  int top = -1;
+  int height = 0;
+  WhenDialogShows("Panels", [&](HWND frame) {
+    const HWND strip = GetDlgItem(frame, 2009);
+    RECT area{};
+    GetClientRect(strip, &area);
+    height = area.bottom;
+    RedrawWindow(strip, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const HDC dc = GetDC(strip);
+    for (int y = 0; y < area.bottom && top < 0; ++y) {
+      if (GetPixel(dc, area.right / 6, y) == GetSysColor(COLOR_WINDOWFRAME)) top = y;
+    }
+    ReleaseDC(strip, dc);
+    SendMessageA(frame, WM_COMMAND, IDCANCEL, LPARAM(GetDlgItem(frame, IDCANCEL)));
+  });
+  DWORD last = 0;
+  StartPanelDlg(0, GetModuleHandleA(nullptr), main_, automatic, 1, TRUE, 0, &last);
+  EXPECT_TRUE(PanelListTerm(automatic));
+  // One row of twice an ascent is lower than the strip of the test's frame.
+  EXPECT_GT(top, 0);
+  EXPECT_EQ((height - top) % 2, 0) << "the row's height is twice the font's ascent";
+}
+
 }  // namespace
 }  // namespace q7dlg::testing
