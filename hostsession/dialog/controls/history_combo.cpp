@@ -155,6 +155,16 @@ class HistoryCombo : public OwnerDrawList {
       case WM_KEYDOWN:
         if (combo->EndsCompletion(wParam)) combo->cycle_ = 0;
         break;
+      case WM_GETDLGCODE: {
+        // Enter and Escape belong to the event procedure, also where a dialog would take them for its buttons.
+        LRESULT code = CallWindowProcA(previous, edit, message, wParam, lParam);
+        const auto* key = reinterpret_cast<const MSG*>(lParam);
+        if (combo->events_ && key && key->message == WM_KEYDOWN &&
+            (key->wParam == VK_RETURN || key->wParam == VK_ESCAPE)) {
+          code |= DLGC_WANTMESSAGE;
+        }
+        return code;
+      }
       case WM_KILLFOCUS:
         // The caret keeps its place when the focus comes back and the combo box empties the selection.
         combo->skipEmptySelection_ = true;

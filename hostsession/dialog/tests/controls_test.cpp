@@ -840,6 +840,33 @@ TEST_F(ControlsTest, HistoryComboCompletesCommandNamesAfterThePrefixAndAnyOtherK
   DestroyWindow(combo);
 }
 
+std::vector<int> historyEvents;
+BOOL WINAPI SwallowHistoryKey(SessionId session, HWND, int event, LRESULT* result) {
+  historyEvents.push_back(event);
+  if (session != SessionTest::kSession) return TRUE;
+  *result = 7;
+  return FALSE;
+}
+
+TEST_F(ControlsTest, HistoryComboHandsEnterAndEscapeToItsEventProcedureAlsoInADialog) {
+  const HWND combo = Make("Q7cmdhisteditcombo32", CBS_DROPDOWN, "", 705);
+  const HWND edit = ChildWindowFromPoint(combo, POINT{3, 3});
+  ASSERT_NE(edit, combo);
+  MSG enter{edit, WM_KEYDOWN, VK_RETURN, 1, 0, {}};
+  MSG escape{edit, WM_KEYDOWN, VK_ESCAPE, 1, 0, {}};
+  EXPECT_FALSE(SendMessageA(edit, WM_GETDLGCODE, VK_RETURN, LPARAM(&enter)) & DLGC_WANTMESSAGE)
+      << "without an event procedure the dialog keeps Enter";
+  historyEvents.clear();
+  checSetEventProc(combo, SwallowHistoryKey);
+  // The dialog manager asks the control with focus whether it wants the key before it acts on it itself.
+  EXPECT_TRUE(SendMessageA(edit, WM_GETDLGCODE, VK_RETURN, LPARAM(&enter)) & DLGC_WANTMESSAGE);
+  EXPECT_TRUE(SendMessageA(edit, WM_GETDLGCODE, VK_ESCAPE, LPARAM(&escape)) & DLGC_WANTMESSAGE);
+  EXPECT_EQ(SendMessageA(edit, WM_CHAR, '\r', 1), 7) << "the result word answers the key";
+  EXPECT_EQ(SendMessageA(edit, WM_CHAR, 27, 1), 7);
+  EXPECT_EQ(historyEvents, (std::vector<int>{0, 1}));
+  DestroyWindow(combo);
+}
+
 TEST_F(ControlsTest, HistoryComboKeepsTheCaretOnceAfterLosingTheFocus) {
   const HWND combo = Make("Q7cmdhisteditcombo32", CBS_DROPDOWN, "", 703);
   const HWND edit = ChildWindowFromPoint(combo, POINT{3, 3});
