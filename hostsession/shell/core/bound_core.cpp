@@ -271,6 +271,10 @@ Core::CommandObject BoundCore::CreateCommandObject(int command, CommandMode mode
   return q7::CreateCommandObject(instance_, UINT(command), UINT(mode), all.data());
 }
 
+Core::CommandObject BoundCore::ParseCommandText(const std::string& text) {
+  return q7::ParseCommandText(instance_, text.c_str());
+}
+
 Core::CommandObject BoundCore::AppendCommandObject(CommandObject list, CommandObject object) {
   return q7::AppendCommandObject(static_cast<q7::CommandObject*>(list), static_cast<q7::CommandObject*>(object));
 }
