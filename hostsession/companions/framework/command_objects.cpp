@@ -151,11 +151,14 @@ CommandObject* WINAPI ParseCommandText(Instance instance, const char* text) {
       ++at;
     }
   }
-  // A core command's parameters say which words are texts; a text where a number belongs is refused.
+  // Only a parameter that the core knows as a number or a text takes an argument from the line: an address
+  // typed on a command line would be written through, so a command of unknown parameters takes none.
   const auto params = CommandParams(command);
-  for (size_t i = 0; i < arguments.size() && i < params.size(); ++i) {
-    const bool wantsText = params[i] == ParamType::Text;
-    if (wantsText != arguments[i].text.has_value()) return nullptr;
+  if (arguments.size() > params.size()) return nullptr;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const bool number = params[i] == ParamType::Number || params[i] == ParamType::Boolean;
+    const bool text = params[i] == ParamType::Text;
+    if (arguments[i].text ? !text : !number) return nullptr;
   }
   auto* object = new CommandObject{instance, command, UINT(CommandMode::Now), {}, nullptr, nullptr};
   object->texts.reserve(arguments.size());

@@ -273,5 +273,27 @@ TEST(SupportLibraryTest, MemoryAndPlatform) {
   EXPECT_EQ(MiscOpenFile("c:\\no\\such\\file", 1), nullptr);
 }
 
+TEST_F(CoreTest, ACommandTextGivesTheCommandWithItsWordsOnlyWhereTheParametersTakeThem) {
+  CommandObject* command = ParseCommandText(kInstance, " Session.SetText(203, \"a \\\"b\\\" (c)\")");
+  ASSERT_NE(command, nullptr);
+  EXPECT_EQ(GetCommandObjectId(command), UINT(Command::SetText));
+  EXPECT_EQ(GetCommandObjectWord(command, 0), 203);
+  EXPECT_STREQ(reinterpret_cast<const char*>(GetCommandObjectWord(command, sizeof(INT_PTR))), "a \"b\" (c)");
+  FreeCommandObjects(command);
+  command = ParseCommandText(kInstance, "SetNumber(0x5B, -1)");
+  ASSERT_NE(command, nullptr);
+  EXPECT_EQ(GetCommandObjectWord(command, 0), 91);
+  EXPECT_EQ(GetCommandObjectWord(command, sizeof(INT_PTR)), -1);
+  FreeCommandObjects(command);
+  for (const char* refused :
+       {"GetText(40, 1234, 5678)", "PasswordBox(1, 2, 3, 4)", "PassThrough(4, 40, 1234)", "SetNumber(91, \"x\")",
+        "SetNumber(91, 7x)", "SetNumber(91, 7", "Unknown(1)", "SetText(203, \"open"}) {
+    EXPECT_EQ(ParseCommandText(kInstance, refused), nullptr) << refused;
+  }
+  command = ParseCommandText(kInstance, "About");
+  EXPECT_NE(command, nullptr) << "a command without arguments";
+  FreeCommandObjects(command);
+}
+
 }  // namespace
 }  // namespace q7
