@@ -57,7 +57,9 @@ struct MenuPopup {
 const MenuPopup kMenuBar[] = {
     {"&File", {{UINT(q7::Command::Close), "E&xit", "Ends the host session"}}},
     {"&Edit", {{UINT(q7::Command::ViewSetupSettings), "&View Setup Settings...", "Shows the session's settings"}}},
-    {"&Session", {{UINT(q7::Command::PasswordBox), "Settings &Password...", "Sets the password of the settings"}}},
+    {"&Session",
+     {{UINT(q7::Command::SetSettingsPassword), "Settings &Password...",
+       "Changes the password that guards the settings"}}},
     {"&Help",
      {{UINT(q7::Command::Help), "&Contents", "Shows the help of the session"},
       {UINT(q7::Command::About), "&About Vantorel...", "Shows the program's version"}}},

@@ -27,6 +27,7 @@ constexpr CommandName kNames[] = {
     {Command::PassThrough, "PassThrough", "command, arguments", "Hands a command to a component"},
     {Command::PasswordBox, "PasswordBox", "\"prompt\", \"title\"", "Asks for a password"},
     {Command::SetNumber, "SetNumber", "setting, value", "Changes a number setting"},
+    {Command::SetSettingsPassword, "SetSettingsPassword", "", "Changes the password that guards the settings"},
     {Command::SetText, "SetText", "setting, \"text\"", "Changes a text setting"},
     {Command::StartInternalTrace, "StartInternalTrace", "", "Shows the commands the session has run"},
     {Command::TraceToFile, "TraceToFile", "\"file\"", "Writes the session's trace to a file"},

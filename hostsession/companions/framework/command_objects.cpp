@@ -3,8 +3,16 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#include "base/text.h"
+#include "hostsession/companions/framework/core_commands.h"
 #include "hostsession/companions/framework/core_session.h"
 
 namespace q7 {
@@ -16,11 +24,44 @@ struct CommandObject {
   CommandProcessor::Words words;
   CommandCompletion* completion;
   CommandObject* next;
+  std::vector<std::string> texts = {};  // the texts that words point to, for a command parsed from a text
 };
 
 namespace {
 
 constexpr UINT kWordSize = sizeof(INT_PTR);
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// One argument of a command text: a text between double quotes, in which \" stands for a quote, or a number in
+// decimal, in octal after "0" or in hexadecimal after "0x".
+struct Argument {
+  std::optional<std::string> text;
+  INT_PTR number = 0;
+};
+
+std::optional<Argument> ReadArgument(std::string_view line, size_t& at) {
+  while (at < line.size() && IsBlank(line[at])) ++at;
+  if (at < line.size() && line[at] == '"') {
+    std::string text;
+    for (++at; at < line.size() && line[at] != '"'; ++at) {
+      if (line[at] == '\\' && at + 1 < line.size() && line[at + 1] == '"') ++at;
+      text += line[at];
+    }
+    if (at == line.size()) return std::nullopt;
+    ++at;
+    return Argument{std::move(text)};
+  }
+  const size_t start = at;
+  while (at < line.size() && line[at] != ',' && line[at] != ')') ++at;
+  const std::string token{base::Trim(line.substr(start, at - start))};
+  if (token.empty()) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  const long long value = std::strtoll(token.c_str(), &end, 0);
+  if (errno || *end || value < INT32_MIN || value > UINT32_MAX) return std::nullopt;
+  return Argument{std::nullopt, INT_PTR(int32_t(value))};
+}
 
 INT_PTR* WordAt(CommandObject* object, UINT offset) {
   if (!object || offset % kWordSize || offset / kWordSize >= object->words.size()) return nullptr;
@@ -79,6 +120,56 @@ BOOL WINAPI QueueCommandObject(Processor* processor, UINT flags, CommandObject* 
     list = next;
   }
   return TRUE;
+}
+
+// A command of the session named as in a script line, Name(argument, ...), with or without the object prefix.
+CommandObject* WINAPI ParseCommandText(Instance instance, const char* text) {
+  if (!FindSession(instance) || !text) return nullptr;
+  const std::string_view line = text;
+  size_t at = 0;
+  while (at < line.size() && IsBlank(line[at])) ++at;
+  const size_t nameStart = at;
+  while (at < line.size() && line[at] != '(' && !IsBlank(line[at])) ++at;
+  const std::string name{line.substr(nameStart, at - nameStart)};
+  BOOL prefixed = FALSE;
+  const UINT command = FindCommandByName(instance, instance, name.c_str(), &prefixed);
+  if (!command) return nullptr;
+  std::vector<Argument> arguments;
+  while (at < line.size() && IsBlank(line[at])) ++at;
+  if (at < line.size() && line[at] == '(') {
+    ++at;
+    while (at < line.size() && IsBlank(line[at])) ++at;
+    bool closed = at < line.size() && line[at] == ')';
+    while (!closed) {
+      auto argument = ReadArgument(line, at);
+      if (!argument || arguments.size() == size_t(kCommandWords)) return nullptr;
+      arguments.push_back(std::move(*argument));
+      while (at < line.size() && IsBlank(line[at])) ++at;
+      if (at == line.size()) return nullptr;
+      closed = line[at] == ')';
+      if (!closed && line[at] != ',') return nullptr;
+      ++at;
+    }
+  }
+  // Only a parameter that the core knows as a number or a text takes an argument from the line: an address
+  // typed on a command line would be written through, so a command of unknown parameters takes none.
+  const auto params = CommandParams(command);
+  if (arguments.size() > params.size()) return nullptr;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const bool number = params[i] == ParamType::Number || params[i] == ParamType::Boolean;
+    const bool text = params[i] == ParamType::Text;
+    if (arguments[i].text ? !text : !number) return nullptr;
+  }
+  auto* object = new CommandObject{instance, command, UINT(CommandMode::Now), {}, nullptr, nullptr};
+  object->texts.reserve(arguments.size());
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i].text) {
+      object->words[i] = INT_PTR(object->texts.emplace_back(std::move(*arguments[i].text)).c_str());
+    } else {
+      object->words[i] = arguments[i].number;
+    }
+  }
+  return object;
 }
 
 void WINAPI FreeCommandObjects(CommandObject* list) {

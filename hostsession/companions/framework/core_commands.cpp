@@ -3,9 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "base/text.h"
+#include "hostsession/companions/framework/profile.h"
 
 namespace q7 {
 
@@ -126,6 +128,73 @@ INT_PTR WINAPI PassThroughCommand(Instance instance, UINT, INT_PTR* words) {
   return session->processor.commands.Run(UINT(words[0]), kOriginInternal, CommandMode::Now, rest);
 }
 
+// Texts of the settings password command, in the shell's group.
+enum PasswordText : UINT {
+  kPasswordTitle = 230,
+  kCurrentPrompt = 231,
+  kNewPrompt = 232,
+  kRepeatPrompt = 233,
+  kNotThePassword = 234,
+  kPasswordsDiffer = 235,
+  kNotStored = 236,
+};
+
+std::string ShellText(const Session& session, UINT number) {
+  char text[256] = "";
+  LoadCoreString(session.instance, Q7_GROUP_SHELL, number, text, sizeof text);
+  return text;
+}
+
+void ShowPasswordMessage(const Session& session, UINT number) {
+  const std::string caption = ShellText(session, 1);
+  MessageBoxA(session.application.mainWindow, ShellText(session, number).c_str(), caption.c_str(),
+              MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Asks in the session's password box; nothing when the user cancelled.
+std::optional<std::string> AskPassword(Session& session, UINT prompt) {
+  const std::string title = ShellText(session, kPasswordTitle);
+  const std::string question = ShellText(session, prompt);
+  char typed[sizeof SessionRecord::password] = "";
+  UINT size = sizeof typed;
+  const INT_PTR words[kCommandWords] = {INT_PTR(question.c_str()), INT_PTR(title.c_str()), INT_PTR(typed),
+                                        INT_PTR(&size)};
+  const UINT box = UINT(session.applicationRecord.passwordBoxCommand);
+  if (session.processor.commands.Run(box, kOriginInternal, CommandMode::Now, words) != IDOK) return std::nullopt;
+  return std::string{typed};
+}
+
+// Changes the password that the session's profile asks for at start: the current one first, when there is one, then
+// the new one twice. An empty new password removes it.
+INT_PTR WINAPI SetSettingsPasswordCommand(Instance instance, UINT, INT_PTR*) {
+  Session* session = FindSession(instance);
+  if (!session) return 0;
+  SessionRecord& record = session->record;
+  if (record.password[0]) {
+    const auto current = AskPassword(*session, kCurrentPrompt);
+    if (!current) return 0;
+    if (!base::EqualsIgnoringCase(*current, record.password)) {
+      ShowPasswordMessage(*session, kNotThePassword);
+      return 0;
+    }
+  }
+  const auto fresh = AskPassword(*session, kNewPrompt);
+  if (!fresh) return 0;
+  const auto repeated = AskPassword(*session, kRepeatPrompt);
+  if (!repeated) return 0;
+  if (*fresh != *repeated) {
+    ShowPasswordMessage(*session, kPasswordsDiffer);
+    return 0;
+  }
+  if (!StorePassword(session->profilePath, *fresh)) {
+    ShowPasswordMessage(*session, kNotStored);
+    return 0;
+  }
+  base::CopyText(record.password, *fresh);
+  record.passwordRequired = fresh->empty() ? 0 : 1;
+  return 1;
+}
+
 using enum ParamType;
 constexpr ParamType kSetNumberParams[] = {Number, Number};
 constexpr ParamType kSetTextParams[] = {Number, Text};
@@ -147,6 +216,7 @@ constexpr CoreCommand kCoreCommands[] = {
     {Command::Close, CloseCommand, {}},
     {Command::PassThrough, PassThroughCommand, {}},
     {Command::TraceToFile, TraceToFileCommand, kTraceParams},
+    {Command::SetSettingsPassword, SetSettingsPasswordCommand, {}},
 };
 
 }  // namespace

@@ -69,6 +69,7 @@ enum class Command : uint32_t {
   StartInternalTrace = 23,
   Help = 24,
   TraceToFile = 25,
+  SetSettingsPassword = 26,
 };
 
 // How RunCommand runs a command.

@@ -244,6 +244,9 @@ BOOL WINAPI AttachCommandCompletion(CommandObject* object, CommandCompletion* co
 // Queues every object of the list and takes the list over; nonzero when it was queued.
 BOOL WINAPI QueueCommandObject(Processor* processor, UINT flags, CommandObject* list);
 void WINAPI FreeCommandObjects(CommandObject* list);
+// The command that a script line such as SetNumber(91, 23) names, with its words; null when the line names no
+// command or its arguments do not fit. Free it with FreeCommandObjects.
+CommandObject* WINAPI ParseCommandText(Instance instance, const char* text);
 
 // Strings and messages of the resource module.
 UINT WINAPI LoadCoreString(Instance instance, UINT group, UINT number, char* buffer, UINT size);

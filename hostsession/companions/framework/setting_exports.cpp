@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "hostsession/companions/framework/core_session.h"
+#include "hostsession/companions/framework/setting_choices.h"
 
 namespace q7 {
 
@@ -99,9 +100,10 @@ BOOL WINAPI IsSettingPasswordLike(Instance instance, UINT setting) {
   return row && (row->flags & kPasswordLike);
 }
 
+// A number whose values have names is chosen among them, not typed within its range.
 BOOL WINAPI IsSettingRanged(Instance instance, UINT setting) {
   const SettingRow* row = RowOf(instance, setting);
-  return row && (row->flags & kRanged);
+  return row && (row->flags & kRanged) && ChoicesOf(setting).empty();
 }
 
 LONG WINAPI GetSettingMinimum(Instance instance, UINT setting, LONG* minimum, void*, void*) {

@@ -548,7 +548,11 @@ void ControlObject::PaintTip(HWND tip) {
   const HGDIOBJ before = SelectObject(dc, SharedObjects().statusFont);
   SetBkMode(dc, TRANSPARENT);
   if (q7::MiscIsNewLook()) SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
-  DrawTextA(dc, tipText_.c_str(), -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  // A tip of several lines reads from the left; a tip of one line is centred in its window.
+  const bool lines = tipText_.find('\n') != std::string::npos;
+  InflateRect(&client, lines ? -2 : 0, 0);
+  DrawTextA(dc, tipText_.c_str(), -1, &client,
+            DT_NOPREFIX | (lines ? DT_LEFT : DT_CENTER | DT_VCENTER | DT_SINGLELINE));
   SelectObject(dc, before);
   EndPaint(tip, &paint);
 }

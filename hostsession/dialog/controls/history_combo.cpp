@@ -152,6 +152,19 @@ class HistoryCombo : public OwnerDrawList {
         if (combo->Key(char(wParam), result)) return result;
         break;
       }
+      case WM_KEYDOWN:
+        if (combo->EndsCompletion(wParam)) combo->cycle_ = 0;
+        break;
+      case WM_GETDLGCODE: {
+        // Enter and Escape belong to the event procedure, also where a dialog would take them for its buttons.
+        LRESULT code = CallWindowProcA(previous, edit, message, wParam, lParam);
+        const auto* key = reinterpret_cast<const MSG*>(lParam);
+        if (combo->events_ && key && key->message == WM_KEYDOWN &&
+            (key->wParam == VK_RETURN || key->wParam == VK_ESCAPE)) {
+          code |= DLGC_WANTMESSAGE;
+        }
+        return code;
+      }
       case WM_KILLFOCUS:
         // The caret keeps its place when the focus comes back and the combo box empties the selection.
         combo->skipEmptySelection_ = true;
@@ -172,6 +185,13 @@ class HistoryCombo : public OwnerDrawList {
       }
     }
     return CallWindowProcA(previous, edit, message, wParam, lParam);
+  }
+
+  // Every key but Ctrl+N, Ctrl+P and the modifiers themselves ends a completion round, also one that the edit field
+  // takes without a character, such as Delete or an arrow.
+  static bool EndsCompletion(WPARAM key) {
+    if (key == VK_CONTROL || key == VK_SHIFT || key == VK_MENU) return false;
+    return !(GetKeyState(VK_CONTROL) < 0 && (key == 'N' || key == 'P'));
   }
 
   // True when the key was handled, with its answer.

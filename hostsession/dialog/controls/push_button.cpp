@@ -21,7 +21,17 @@ enum ButtonStyle : DWORD { kCentred = 0x4, kStretched = 0x8, kSplit = 0x800, kUp
 enum Picture : int { kPressedPicture, kUpPicture, kPressedFocusPicture, kUpFocusPicture, kDisabledPicture };
 enum Side : int { kNone = 0, kLeft = 1, kRight = 2 };
 constexpr int kCaptionGap = 5;
+// Bit 30 of a key message: the key was already down, so the message is a repeat.
+constexpr LPARAM kKeyWasDown = 0x40000000;
+// The arrows of the up/down split: half the button less these margins, and the triangle inside.
+constexpr int kArrowMarginX = 5;
+constexpr int kArrowMarginY = 6;
+constexpr int kArrowWidth = 7;
+constexpr int kArrowHeight = 4;
 constexpr int kGroupStarts[] = {398, 394, 390, 380};
+constexpr int kLargeGroupStart = 380;
+constexpr int kLargeGroupMembers = 6;
+constexpr int kGroupMembers = 4;
 
 struct ImagePair {
   HBITMAP image = nullptr;
@@ -63,6 +73,16 @@ class PushButton : public ControlObject {
     for (HBITMAP picture : pictures_) {
       if (picture) DeleteObject(picture);
     }
+    for (HBITMAP arrow : arrows_) {
+      if (arrow) DeleteObject(arrow);
+    }
+  }
+
+  // The up/down split is a split, and a stretched picture is centred.
+  void SetStyle(DWORD bits) override {
+    if (bits & kUpDown) bits |= kSplit;
+    if (bits & kStretched) bits |= kCentred;
+    ControlObject::SetStyle(bits);
   }
 
   void SetElement(int kind, LPARAM value) override {
@@ -139,12 +159,49 @@ class PushButton : public ControlObject {
     return ControlObject::OnLButtonDown(message, wParam, lParam);
   }
 
+  // The parent hears of a radio-group button's click with the group already checked.
   LRESULT OnLButtonUp(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (StyleFlag(kSplit) && pressedSide_ != kNone) lastSide_ = pressedSide_;
     pressedSide_ = kNone;
-    const LRESULT result = ControlObject::OnLButtonUp(message, wParam, lParam);
     if (StyleFlag(kRadioGroup)) CheckGroup();
-    return result;
+    return ControlObject::OnLButtonUp(message, wParam, lParam);
+  }
+
+  // A split button's halves are pressed with two arrow keys, and clicked when the key is released.
+  LRESULT OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam) override {
+    const int side = ArrowSide(wParam);
+    if (side == kNone) return ControlObject::OnKeyDown(message, wParam, lParam);
+    const bool repeated = (lParam & kKeyWasDown) != 0;
+    if (!repeated && halfEnabled_[side - 1] && keyboardSide_ != side) {
+      keyboardSide_ = side;
+      InvalidateRect(window_, nullptr, FALSE);
+    }
+    return 0;
+  }
+
+  LRESULT OnKeyUp(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (const int side = ArrowSide(wParam); side != kNone) {
+      if (keyboardSide_ != side) return 0;
+      keyboardSide_ = kNone;
+      lastSide_ = side;
+      InvalidateRect(window_, nullptr, FALSE);
+      NotifyParent(BN_CLICKED);
+      return 0;
+    }
+    if (wParam == VK_SPACE && StyleFlag(kRadioGroup) && (CallBase(BM_GETSTATE, 0, 0) & BST_PUSHED)) CheckGroup();
+    return ControlObject::OnKeyUp(message, wParam, lParam);
+  }
+
+  // The members of a radio group are enabled and disabled together.
+  void OnEnable(bool enabled) override {
+    ControlObject::OnEnable(enabled);
+    if (!StyleFlag(kRadioGroup)) return;
+    const Group group = GroupOf(id_);
+    for (int id = group.first; id < group.first + group.members; ++id) {
+      const HWND member = GetDlgItem(parent_, id);
+      if (!member) break;
+      if (member != window_) EnableWindow(member, enabled);
+    }
   }
 
   LRESULT OnPaint(UINT, WPARAM, LPARAM) override {
@@ -152,6 +209,7 @@ class PushButton : public ControlObject {
     const HDC target = BeginPaint(window_, &paint);
     RECT client;
     GetClientRect(window_, &client);
+    if (StyleFlag(kUpDown) && !arrows_[0]) BuildArrows(target, client);
     const HDC dc = CreateCompatibleDC(target);
     const HBITMAP bitmap = CreateCompatibleBitmap(target, std::max(1L, client.right), std::max(1L, client.bottom));
     const HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
@@ -173,6 +231,10 @@ class PushButton : public ControlObject {
   // The system button repaints itself on these; the control paints instead.
   bool Intercept(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
     // A push button of the system keeps no check; the control keeps it for radio-group buttons.
+    if (message == WM_GETDLGCODE && StyleFlag(kSplit)) {
+      result = DLGC_WANTARROWS;
+      return true;
+    }
     if (message == BM_GETCHECK) {
       result = checked_;
       return true;
@@ -198,6 +260,49 @@ class PushButton : public ControlObject {
     return LoadRecolouredBitmap(window_, module, name, !StyleFlag(kRadioGroup));
   }
 
+  // Four arrows of half the button's size, on the button face: up and down, each enabled and etched for disabled.
+  void BuildArrows(HDC target, const RECT& client) {
+    const int width = client.right / 2 - kArrowMarginX;
+    const int height = client.bottom - kArrowMarginY;
+    if (width < kArrowWidth || height < kArrowHeight) return;
+    const HDC dc = CreateCompatibleDC(target);
+    for (int arrow = 0; arrow < 4; ++arrow) {
+      const bool up = arrow < 2;
+      const bool disabled = arrow % 2 != 0;
+      arrows_[arrow] = CreateCompatibleBitmap(target, width, height);
+      if (!arrows_[arrow]) continue;
+      const HGDIOBJ before = SelectObject(dc, arrows_[arrow]);
+      const RECT all{0, 0, width, height};
+      FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+      const int left = (width - kArrowWidth) / 2;
+      const int top = (height - kArrowHeight) / 2;
+      if (disabled) DrawArrow(dc, left + 1, top + 1, up, GetSysColor(COLOR_BTNHIGHLIGHT));
+      DrawArrow(dc, left, top, up, GetSysColor(disabled ? COLOR_BTNSHADOW : COLOR_BTNTEXT));
+      SelectObject(dc, before);
+    }
+    DeleteDC(dc);
+  }
+
+  // A triangle kArrowWidth wide at the base, rows of 1, 3, 5 and 7 pixels.
+  static void DrawArrow(HDC dc, int left, int top, bool up, COLORREF colour) {
+    const HBRUSH brush = CreateSolidBrush(colour);
+    for (int row = 0; row < kArrowHeight; ++row) {
+      const int inset = up ? kArrowHeight - 1 - row : row;
+      const RECT line{left + inset, top + row, left + kArrowWidth - inset, top + row + 1};
+      FillRect(dc, &line, brush);
+    }
+    DeleteObject(brush);
+  }
+
+  // The half that an arrow key presses on a split button; none for another key or button.
+  int ArrowSide(WPARAM key) const {
+    if (!StyleFlag(kSplit)) return kNone;
+    const bool upDown = StyleFlag(kUpDown);
+    if (key == (upDown ? VK_UP : VK_LEFT)) return kLeft;
+    if (key == (upDown ? VK_DOWN : VK_RIGHT)) return kRight;
+    return kNone;
+  }
+
   int SideOf(POINT point) const {
     RECT client;
     GetClientRect(window_, &client);
@@ -212,9 +317,20 @@ class PushButton : public ControlObject {
     RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   }
 
+  struct Group {
+    int first;
+    int members;
+  };
+
+  // The group of the largest start not above the id; a button below every start is a group of its own.
+  static Group GroupOf(int id) {
+    const auto start = std::ranges::find_if(kGroupStarts, [id](int first) { return first <= id; });
+    if (start == std::end(kGroupStarts)) return {id, 1};
+    return {*start, *start == kLargeGroupStart ? kLargeGroupMembers : kGroupMembers};
+  }
+
   void CheckGroup() {
-    const int first = *std::ranges::find_if(kGroupStarts, [this](int start) { return start <= id_; });
-    const int members = first == 380 ? 6 : 4;
+    const auto [first, members] = GroupOf(id_);
     for (int id = first; id < first + members; ++id) {
       const HWND member = GetDlgItem(parent_, id);
       if (!member) break;
@@ -230,7 +346,11 @@ class PushButton : public ControlObject {
     }
     const HGDIOBJ brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
     const HGDIOBJ pen = SelectObject(dc, GetStockObject(BLACK_PEN));
-    RoundRect(dc, rect.left, rect.top, rect.right, rect.bottom, 2, 2);
+    if (StyleFlag(kRadioGroup)) {
+      Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
+    } else {
+      RoundRect(dc, rect.left, rect.top, rect.right, rect.bottom, 2, 2);
+    }
     SelectObject(dc, pen);
     SelectObject(dc, brush);
     InflateRect(&rect, -1, -1);
@@ -268,15 +388,27 @@ class PushButton : public ControlObject {
       const int middle = client.right / 2 + (focused ? 1 : 0);
       for (int half = 0; half < 2; ++half) {
         RECT part{half ? middle : 0, 0, half ? client.right : middle, client.bottom};
-        const bool down = pressed && pressedSide_ == half + 1;
+        const bool down = (pressed && pressedSide_ == half + 1) || keyboardSide_ == half + 1;
         DrawFrame3d(dc, part, down, !halfEnabled_[half]);
-        const ImagePair& pair = halves_[half][halfEnabled_[half] ? 0 : 1];
+        const int state = halfEnabled_[half] ? 0 : 1;
+        ImagePair pair = halves_[half][state];
+        // The up/down style draws its own arrows where no image was given.
+        if (!pair.image && !pair.mask) pair.image = arrows_[half * 2 + state];
         const SIZE size = BitmapSize(pair.image ? pair.image : pair.mask);
         DrawPair(dc, pair, part.left + (part.right - part.left - size.cx) / 2 + (down ? 1 : 0),
                  (part.bottom - size.cy) / 2 + (down ? 1 : 0));
       }
     } else {
       DrawFrame3d(dc, client, pressed, false);
+    }
+    // A radio-group button shows its up or pressed picture, or the disabled one, as it is.
+    if (StyleFlag(kRadioGroup)) {
+      const HBITMAP picture = !enabled  ? pictures_[kDisabledPicture]
+                              : pressed ? pictures_[kPressedPicture]
+                                        : pictures_[kUpPicture];
+      if (picture)
+        DrawPair(dc, {picture, nullptr}, (client.right - BitmapSize(picture).cx) / 2,
+                 (client.bottom - BitmapSize(picture).cy) / 2);
     }
     const ImagePair& pair = enabled ? enabled_pair_ : disabled_pair_;
     const SIZE image = BitmapSize(pair.image ? pair.image : pair.mask);
@@ -319,6 +451,8 @@ class PushButton : public ControlObject {
   bool halfEnabled_[2] = {true, true};
   int pressedSide_ = kNone;
   int lastSide_ = kNone;
+  int keyboardSide_ = kNone;
+  HBITMAP arrows_[4] = {};  // up enabled, up disabled, down enabled, down disabled
   int checked_ = BST_UNCHECKED;
 };
 

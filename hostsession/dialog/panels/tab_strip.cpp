@@ -91,6 +91,16 @@ SIZE Extent(HWND strip, const std::string& text, bool selected) {
   return size;
 }
 
+int Ascent(HWND strip) {
+  const HDC dc = GetDC(strip);
+  const HGDIOBJ before = SelectObject(dc, StripFont(strip, true));
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, before);
+  ReleaseDC(strip, dc);
+  return metrics.tmAscent;
+}
+
 int RowOfTab(const TabStrip& s, int tab) { return s.perRow > 0 ? tab / s.perRow : 0; }
 
 // The front slot is the last one in use; the selected tab's row is rotated into it.
@@ -134,6 +144,16 @@ RECT TabRect(const TabStrip& s, int tab) {
     left += position * s.tabWidth;
     rect = {left, top, left + s.tabWidth - 1, top + s.rowHeight};
   }
+  return rect;
+}
+
+// The selected tab stands higher than the others: they start lower by the raise, so that the selected tab's outline
+// still lies inside the strip.
+constexpr int kSelectedRaise = 2;
+
+RECT UnselectedRect(const TabStrip& s, int tab) {
+  RECT rect = TabRect(s, tab);
+  rect.top += kSelectedRaise;
   return rect;
 }
 
@@ -198,7 +218,7 @@ void Paint(TabStrip& s) {
   SetBkMode(dc, TRANSPARENT);
   const auto caption = [&](int tab, bool selected) {
     const TabItem& item = s.tabs[size_t(tab)];
-    RECT rect = TabRect(s, tab);
+    RECT rect = selected ? TabRect(s, tab) : UnselectedRect(s, tab);
     const bool useSelectedFont = selected && !(s.flags & kTabNewLook);
     const HGDIOBJ font = SelectObject(dc, StripFont(s.strip, useSelectedFont));
     OffsetRect(&rect, 0, selected ? -1 : 1);
@@ -231,7 +251,7 @@ void Paint(TabStrip& s) {
   for (int slot = s.rows - 1; slot >= 0; --slot) {
     for (int tab = s.rowStart[slot]; tab < s.rowStart[slot] + s.perRow && tab < int(s.tabs.size()); ++tab) {
       if (tab == s.selected) continue;
-      DrawOutline(dc, TabRect(s, tab), false, look3d);
+      DrawOutline(dc, UnselectedRect(s, tab), false, look3d);
       caption(tab, false);
     }
   }
@@ -240,7 +260,6 @@ void Paint(TabStrip& s) {
   if (s.selected >= 0 && s.selected < int(s.tabs.size())) {
     RECT rect = TabRect(s, s.selected);
     InflateRect(&rect, 2, 0);
-    rect.top -= 2;
     RECT clear{rect.left + 1, rect.bottom - 1, rect.right - 1, rect.bottom + 2};
     FillRect(dc, &clear, GetSysColorBrush(look3d ? COLOR_BTNFACE : COLOR_WINDOW));
     DrawOutline(dc, rect, true, look3d);
@@ -274,6 +293,10 @@ bool Build(HWND strip) {
     for (const TabItem& item : s.tabs) widest = std::max<int>(widest, Extent(strip, item.caption, true).cx + 8);
     const int perRow = std::max(1, int(s.area.right - s.area.left) / widest);
     s.rows = std::clamp((int(s.tabs.size()) + perRow - 1) / perRow, 1, kMostRows);
+    // Rows of twice the caption font's ascent: a taller strip gives up the rest at its top.
+    const int needed = 2 * Ascent(strip) * s.rows;
+    const int height = int(s.area.bottom - s.area.top);
+    if (needed > 0 && needed < height) s.area.top += height - needed;
   } else {
     s.rows = std::clamp(int(config.rows), 1, kMostRows);
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "hostsession/dialog/base/messages.h"
 #include "hostsession/dialog/base/text_utils.h"
 #include "hostsession/dialog/framework/dialog_object.h"
 #include "hostsession/dialog/q7dialog.h"
@@ -41,6 +42,16 @@ constexpr UINT kFileSettings[] = {50, 52};
 constexpr UINT kStatementStyle = 267;
 constexpr size_t kNameRoom = 110;
 constexpr DWORD kHelp = 264;
+// The core's texts of a row's tip, in its shell group.
+enum TipText : UINT {
+  kUnsignedRange = 4,
+  kSignedRange = 5,
+  kHexRange = 6,
+  kOtherKind = 7,
+  kReferenceLine = 14,
+};
+constexpr char kInternalError[] = "*Internal Error*";
+constexpr char kHiddenValue[] = "********";
 
 struct Entry {
   UINT id;
@@ -75,11 +86,16 @@ class ViewSetupSettings : public DialogObject {
     mode_ = memory.mode;
     SendDlgItemMessageA(window, kMode, CB_SETCURSEL, WPARAM(mode_), 0);
     for (int id : {int(kNumber), int(kChoices), int(kText), int(kHidden), int(kBrowse)}) ShowItem(id, false);
+    // The list tells which row the pointer rests on, and shows that row's tip.
+    const HWND list = GetDlgItem(window, kList);
+    vcSetStyle(list, vcGetStyle(list) | kStyle20000);
     FillList(memory.setting);
   }
 
   INT_PTR OnSlot(int slot, INT_PTR a, INT_PTR b) override {
-    if (slot == kOnListSelect) {
+    if (slot == kOnListNotifyA) {
+      ShowTipOf(int(a));
+    } else if (slot == kOnListSelect) {
       const int row = int(SendDlgItemMessageA(window_, kList, LB_GETCURSEL, 0, 0));
       if (!CommitEditor()) {
         SendDlgItemMessageA(window_, kList, LB_SETCURSEL, WPARAM(row_), 0);
@@ -210,20 +226,122 @@ class ViewSetupSettings : public DialogObject {
   void FillList(UINT keep) {
     const HWND list = GetDlgItem(window_, kList);
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
-    int select = 0;
     for (size_t i = 0; i < entries_.size(); ++i) {
       const Entry& entry = entries_[i];
       if (filter_ != kAll && !Differs(entry, filter_ == kChangedFromDefault)) continue;
       const int row = int(SendMessageA(list, LB_ADDSTRING, 0, LPARAM(RowText(entry).c_str())));
       if (row < 0) continue;
       SendMessageA(list, LB_SETITEMDATA, WPARAM(row), LPARAM(i));
-      if (entry.id == keep) select = row;
     }
     const int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+    // The list sorts its rows, so a row's place is known only once all are in.
+    int select = 0;
+    for (int row = 0; row < count; ++row) {
+      const LRESULT index = SendMessageA(list, LB_GETITEMDATA, WPARAM(row), 0);
+      if (index >= 0 && size_t(index) < entries_.size() && entries_[size_t(index)].id == keep) select = row;
+    }
     for (int id : {int(kRevert), int(kCurrent), int(kRevertAll)}) EnableItem(id, count > 0);
     row_ = count > 0 ? select : -1;
     if (count > 0) SendMessageA(list, LB_SETCURSEL, WPARAM(select), 0);
     ShowEditor();
+  }
+
+  void ShowTipOf(int row) {
+    const HWND list = GetDlgItem(window_, kList);
+    const LRESULT index = row >= 0 ? SendMessageA(list, LB_GETITEMDATA, WPARAM(row), 0) : LB_ERR;
+    if (index < 0 || size_t(index) >= entries_.size()) {
+      vcSetTipText(list, "");
+      return;
+    }
+    vcSetTipText(list, TipOf(entries_[size_t(index)]).c_str());
+  }
+
+  std::string ShellText(UINT number) const {
+    char text[256] = "";
+    q7::LoadCoreString(session_, kGroup, number, text, sizeof text);
+    return text;
+  }
+
+  // A number as its editor shows it: hexadecimal for the one setting kept so, signed where the range is.
+  std::string NumberText(const Entry& entry, LONG number) const {
+    LONG low = 0;
+    q7::GetSettingMinimum(session_, entry.id, &low, nullptr, nullptr);
+    char text[40] = "";
+    wsprintfA(text, entry.id == kHexSetting ? "0x%lX" : low < 0 ? "%li" : "%lu", number);
+    return text;
+  }
+
+  std::string ChoiceName(const Entry& entry, LONG number) const {
+    const q7::ApplicationRecord* names = q7::GetApplicationRecord(session_);
+    char text[128] = "";
+    INT_PTR pair[2] = {INT_PTR(entry.id), INT_PTR(number)};
+    q7::GetValueName(session_, names ? names->setNumberId : 0, 1, pair, text, sizeof text);
+    if (!text[0] || std::string_view{text} == kInternalError) return std::to_string(number);
+    return text;
+  }
+
+  // A value as the tip and the statement show it: texts between double quotes, hidden texts as asterisks.
+  std::string ValueText(const Entry& entry, LONG number, const std::string& text) const {
+    switch (entry.editor) {
+      case Editor::Number:
+        return NumberText(entry, number);
+      case Editor::Choices:
+        return ChoiceName(entry, number);
+      case Editor::Hidden:
+        return "\"" + std::string{kHiddenValue} + "\"";
+      case Editor::Text:
+      case Editor::FileName:
+        break;
+    }
+    return "\"" + text + "\"";
+  }
+
+  std::string RangeLine(const Entry& entry) const {
+    if (entry.editor != Editor::Number) return ShellText(kOtherKind);
+    LONG low = 0, high = 0;
+    q7::GetSettingMinimum(session_, entry.id, &low, nullptr, nullptr);
+    q7::GetSettingMaximum(session_, entry.id, &high, nullptr, nullptr);
+    const UINT format = entry.id == kHexSetting ? kHexRange : low < 0 ? kSignedRange : kUnsignedRange;
+    char line[1025] = "";
+    wsprintfA(line, ShellText(format).c_str(), low, high);
+    return line;
+  }
+
+  std::string ReferenceLine(const Entry& entry) const {
+    LONG defaultNumber = 0, startNumber = 0;
+    char defaultText[261] = "", startText[261] = "";
+    q7::GetSettingDefault(session_, entry.id, &defaultNumber, defaultText, sizeof defaultText);
+    q7::GetSettingStartValue(session_, entry.id, &startNumber, startText, sizeof startText);
+    const std::string byDefault = ValueText(entry, defaultNumber, defaultText);
+    const std::string atStart = ValueText(entry, startNumber, startText);
+    char line[1025] = "";
+    wsprintfA(line, ShellText(kReferenceLine).c_str(), byDefault.c_str(), atStart.c_str());
+    return line;
+  }
+
+  // The statement that gives the setting its current value: "prefix name = value" in the short style, a call of
+  // the set command with the name and the value otherwise.
+  std::string StatementOf(const Entry& entry) const {
+    char prefix[16] = "";
+    q7::GetObjectPrefix(session_, prefix, sizeof prefix);
+    char name[kNameRoom] = "";
+    q7::GetSettingStatementName(session_, entry.id, 2, name, sizeof name);
+    const std::string value = ValueText(entry, entry.number, entry.text);
+    if (GetSettingNumber(kStatementStyle) != 0) return std::string{prefix} + name + " = " + value;
+    const q7::ApplicationRecord* names = q7::GetApplicationRecord(session_);
+    char command[kNameRoom] = "";
+    if (names) {
+      const bool text =
+          entry.editor == Editor::Text || entry.editor == Editor::Hidden || entry.editor == Editor::FileName;
+      q7::GetCommandName(session_, UINT(text ? names->setTextId : names->setNumberId), command, sizeof command);
+    }
+    return std::string{prefix} + command + "(" + name + ", " + value + ")";
+  }
+
+  std::string TipOf(const Entry& entry) const {
+    std::string tip = RangeLine(entry) + "\n" + ReferenceLine(entry);
+    if (entry.changeable) tip += "\n" + StatementOf(entry);
+    return tip;
   }
 
   Entry* Selected() {

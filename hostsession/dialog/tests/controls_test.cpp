@@ -462,6 +462,117 @@ TEST_F(ControlsTest, RadioGroupButtonsCheckTheirGroup) {
   }
 }
 
+// What the parent saw of its radio-group buttons when each click reached it: the id and whether it was checked then.
+std::vector<std::pair<int, LRESULT>> radioClicks;
+WNDPROC radioParent = nullptr;
+LRESULT CALLBACK CatchRadioClicks(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+    radioClicks.emplace_back(LOWORD(wParam), SendMessageA(HWND(lParam), BM_GETCHECK, 0, 0));
+  }
+  return CallWindowProcA(radioParent, window, message, wParam, lParam);
+}
+
+TEST_F(ControlsTest, RadioGroupButtonsAreCheckedBeforeTheParentHearsOfTheClickAndAreEnabledTogether) {
+  radioClicks.clear();
+  radioParent = WNDPROC(SetWindowLongPtrA(parent_, GWLP_WNDPROC, LONG_PTR(CatchRadioClicks)));
+  // 370 and 371 lie below every group: each is a group of its own.
+  for (int id : {370, 371, 390, 391, 392, 393}) {
+    const HWND button = CreateWindowExA(0, "Q7button32", "", WS_CHILD | WS_VISIBLE, 10 + (id % 10) * 30, 300, 28, 20,
+                                        parent_, HMENU(INT_PTR(id)), nullptr, nullptr);
+    vcSetStyle(button, vcGetStyle(button) | 0x40000);
+  }
+  const auto click = [this](int id) {
+    const HWND button = GetDlgItem(parent_, id);
+    SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  };
+  const auto checked = [this](int id) { return SendDlgItemMessageA(parent_, id, BM_GETCHECK, 0, 0); };
+  click(391);
+  SetFocus(GetDlgItem(parent_, 393));
+  SendDlgItemMessageA(parent_, 393, WM_KEYDOWN, VK_SPACE, 0);
+  SendDlgItemMessageA(parent_, 393, WM_KEYUP, VK_SPACE, 0xC0000001);
+  click(370);
+  const std::vector<std::pair<int, LRESULT>> expected = {{391, BST_CHECKED}, {393, BST_CHECKED}, {370, BST_CHECKED}};
+  EXPECT_EQ(radioClicks, expected);
+  for (int id : {390, 391, 392}) EXPECT_EQ(checked(id), BST_UNCHECKED) << id;
+  EXPECT_EQ(checked(393), BST_CHECKED) << "the space bar checked its group";
+  EXPECT_EQ(checked(371), BST_UNCHECKED) << "a button below every group touches no other";
+
+  EnableWindow(GetDlgItem(parent_, 392), FALSE);
+  for (int id : {390, 391, 392, 393}) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(parent_, id))) << id;
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(parent_, 370)));
+  EnableWindow(GetDlgItem(parent_, 390), TRUE);
+  for (int id : {390, 391, 392, 393}) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(parent_, id))) << id;
+  SetWindowLongPtrA(parent_, GWLP_WNDPROC, LONG_PTR(radioParent));
+}
+
+TEST_F(ControlsTest, SplitButtonHalvesAreClickedWithTheArrowKeys) {
+  radioClicks.clear();
+  radioParent = WNDPROC(SetWindowLongPtrA(parent_, GWLP_WNDPROC, LONG_PTR(CatchRadioClicks)));
+  struct Row {
+    DWORD style;
+    UINT first, second;  // the keys of the left and the right half
+  };
+  for (const Row& row : {Row{0x800, VK_LEFT, VK_RIGHT}, Row{0x2000, VK_UP, VK_DOWN}}) {
+    const HWND button = Make("Q7button32", 0, "", 311);
+    vcSetStyle(button, vcGetStyle(button) | row.style);
+    EXPECT_TRUE(SendMessageA(button, WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS) << row.style;
+    const auto press = [button](UINT key) {
+      SendMessageA(button, WM_KEYDOWN, key, 1);
+      SendMessageA(button, WM_KEYUP, key, 0xC0000001);
+    };
+    radioClicks.clear();
+    press(row.second);
+    EXPECT_EQ(vcGetClickSide(button, 0), 2) << row.style;
+    press(row.first);
+    EXPECT_EQ(vcGetClickSide(button, 0), 1) << row.style;
+    vcEnableSplitBtnRight(button, FALSE);
+    press(row.second);
+    EXPECT_EQ(vcGetClickSide(button, 0), 1) << "a disabled half is not pressed";
+    EXPECT_EQ(radioClicks.size(), 2u) << row.style;
+    DestroyWindow(button);
+  }
+  SetWindowLongPtrA(parent_, GWLP_WNDPROC, LONG_PTR(radioParent));
+}
+
+// A button's pixel at a point of its centred picture, once it has painted.
+COLORREF PicturePixel(HWND button, SIZE picture, POINT at) {
+  RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  RECT client{};
+  GetClientRect(button, &client);
+  const HDC dc = GetDC(button);
+  const COLORREF colour = GetPixel(dc, (client.right - picture.cx) / 2 + at.x, (client.bottom - picture.cy) / 2 + at.y);
+  ReleaseDC(button, dc);
+  return colour;
+}
+
+// The key picture of the resource module: 22 by 20 pixels, a pure green edge around a light grey face.
+TEST_F(ControlsTest, ButtonPicturesTakeTheButtonFaceForPureGreenUnlessTheyBelongToARadioGroup) {
+  ShowWindow(parent_, SW_SHOWNA);
+  const LPARAM module = LPARAM(q7::GetResourceModule(kSession));
+  ASSERT_NE(module, 0);
+  constexpr SIZE kPicture{22, 20};
+  constexpr POINT kEdge{0, 0}, kFace{5, 5};
+  const COLORREF face = GetSysColor(COLOR_BTNFACE), grey = RGB(0xD8, 0xD8, 0xD8), green = RGB(0, 255, 0);
+  struct Row {
+    DWORD style;
+    std::vector<int> kinds;
+    COLORREF edge, inside;
+    const char* what;
+  };
+  for (const Row& row : {Row{0, {0, 1, 4, 5, 6}, face, grey, "five pictures, recoloured"},
+                         Row{0x40000, {0, 1, 4, 5, 6}, green, grey, "a radio-group button keeps its colours"},
+                         Row{0x40000, {0, 1, 6}, green, grey, "a radio-group button shows its up picture"}}) {
+    const HWND button = CreateWindowExA(0, "Q7button32", "", WS_CHILD | WS_VISIBLE, 10, 300, 60, 30, parent_,
+                                        HMENU(INT_PTR(330)), nullptr, nullptr);
+    vcSetStyle(button, vcGetStyle(button) | row.style);
+    for (int kind : row.kinds) vcCreateBitmap(button, module, kind, LPARAM("KEYUP"));
+    EXPECT_EQ(PicturePixel(button, kPicture, kEdge), row.edge) << row.what;
+    EXPECT_EQ(PicturePixel(button, kPicture, kFace), row.inside) << row.what;
+    DestroyWindow(button);
+  }
+}
+
 std::vector<LPARAM> colours;
 WNDPROC previousParent = nullptr;
 LRESULT CALLBACK CatchColours(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -687,6 +798,87 @@ TEST_F(ControlsTest, KeyCapCheckBoxTogglesOnReleaseAndSpace) {
   SendMessageA(key, BM_SETCHECK, BST_CHECKED, 0);
   EXPECT_EQ(SendMessageA(key, BM_GETCHECK, 0, 0), BST_CHECKED);
   DestroyWindow(key);
+}
+
+// Ctrl+N and Ctrl+P as the edit field gets them: the character with the control key down.
+void ControlChar(HWND edit, char c) {
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  SendMessageA(edit, WM_CHAR, WPARAM(c), 1);
+  keys[VK_CONTROL] = 0;
+  SetKeyboardState(keys);
+}
+
+std::string EditText(HWND edit) {
+  char text[512] = "";
+  GetWindowTextA(edit, text, sizeof text);
+  return text;
+}
+
+TEST_F(ControlsTest, HistoryComboCompletesCommandNamesAfterThePrefixAndAnyOtherKeyEndsTheRound) {
+  const HWND combo = Make("Q7cmdhisteditcombo32", CBS_DROPDOWN, "", 704);
+  const HWND edit = ChildWindowFromPoint(combo, POINT{3, 3});
+  ASSERT_NE(edit, combo);
+  constexpr char kNext = 14, kPrevious = 16;
+  SetWindowTextA(edit, "Session.Set");
+  for (const char* expected :
+       {"Session.SetNumber", "Session.SetSettingsPassword", "Session.SetText", "Session.Set", "Session.SetNumber"}) {
+    ControlChar(edit, kNext);
+    EXPECT_EQ(EditText(edit), expected);
+  }
+  SetWindowTextA(edit, "Session.Set");
+  SendMessageA(edit, WM_CHAR, 'x', 1);
+  SetWindowTextA(edit, "Session.Set");
+  ControlChar(edit, kPrevious);
+  EXPECT_EQ(EditText(edit), "Session.SetText") << "backwards from the last name";
+  SetWindowTextA(edit, "Session.Zz");
+  SendMessageA(edit, WM_CHAR, 'x', 1);
+  SetWindowTextA(edit, "Session.Zz");
+  ControlChar(edit, kNext);
+  EXPECT_EQ(EditText(edit), "Session.Zz") << "no name begins so";
+
+  // A key that the edit field takes without a character, such as Delete, ends the round too.
+  SetWindowTextA(edit, "Session.Set");
+  SendMessageA(edit, WM_CHAR, 'x', 1);
+  SetWindowTextA(edit, "Session.Set");
+  ControlChar(edit, kNext);
+  ASSERT_EQ(EditText(edit), "Session.SetNumber");
+  SendMessageA(edit, EM_SETSEL, 0, 0);
+  SendMessageA(edit, WM_KEYDOWN, VK_DELETE, 1);
+  SendMessageA(edit, WM_KEYUP, VK_DELETE, 0xC0000001);
+  ASSERT_EQ(EditText(edit), "ession.SetNumber");
+  ControlChar(edit, kNext);
+  EXPECT_EQ(EditText(edit), "ession.SetNumber") << "a new round finds no prefix to complete after";
+  DestroyWindow(combo);
+}
+
+std::vector<int> historyEvents;
+BOOL WINAPI SwallowHistoryKey(SessionId session, HWND, int event, LRESULT* result) {
+  historyEvents.push_back(event);
+  if (session != SessionTest::kSession) return TRUE;
+  *result = 7;
+  return FALSE;
+}
+
+TEST_F(ControlsTest, HistoryComboHandsEnterAndEscapeToItsEventProcedureAlsoInADialog) {
+  const HWND combo = Make("Q7cmdhisteditcombo32", CBS_DROPDOWN, "", 705);
+  const HWND edit = ChildWindowFromPoint(combo, POINT{3, 3});
+  ASSERT_NE(edit, combo);
+  MSG enter{edit, WM_KEYDOWN, VK_RETURN, 1, 0, {}};
+  MSG escape{edit, WM_KEYDOWN, VK_ESCAPE, 1, 0, {}};
+  EXPECT_FALSE(SendMessageA(edit, WM_GETDLGCODE, VK_RETURN, LPARAM(&enter)) & DLGC_WANTMESSAGE)
+      << "without an event procedure the dialog keeps Enter";
+  historyEvents.clear();
+  checSetEventProc(combo, SwallowHistoryKey);
+  // The dialog manager asks the control with focus whether it wants the key before it acts on it itself.
+  EXPECT_TRUE(SendMessageA(edit, WM_GETDLGCODE, VK_RETURN, LPARAM(&enter)) & DLGC_WANTMESSAGE);
+  EXPECT_TRUE(SendMessageA(edit, WM_GETDLGCODE, VK_ESCAPE, LPARAM(&escape)) & DLGC_WANTMESSAGE);
+  EXPECT_EQ(SendMessageA(edit, WM_CHAR, '\r', 1), 7) << "the result word answers the key";
+  EXPECT_EQ(SendMessageA(edit, WM_CHAR, 27, 1), 7);
+  EXPECT_EQ(historyEvents, (std::vector<int>{0, 1}));
+  DestroyWindow(combo);
 }
 
 TEST_F(ControlsTest, HistoryComboKeepsTheCaretOnceAfterLosingTheFocus) {

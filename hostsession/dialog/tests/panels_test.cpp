@@ -139,5 +139,69 @@ TEST_F(PanelTest, SectionsChangeInPlaceAndRefuseForeignHandles) {
   EXPECT_EQ(GetDlgItem(window, TEST_PANEL_LIST), nullptr);
 }
 
+// The selected tab stands above the others and its outline lies inside the strip: the frame line over its
+// caption is drawn, and the other tabs' tops lie lower.
+TEST_F(PanelTest, TheSelectedTabsOutlineLiesInsideTheStrip) {
+  constexpr int kTabStrip = 2009;
+  int selectedTop = -1;
+  int otherTop = -1;
+  WhenDialogShows("Panels", [&](HWND frame) {
+    const HWND strip = GetDlgItem(frame, kTabStrip);
+    RECT area{};
+    GetClientRect(strip, &area);
+    RedrawWindow(strip, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const HDC dc = GetDC(strip);
+    const COLORREF frameColour = GetSysColor(COLOR_WINDOWFRAME);
+    // The first line of frame colour from the top, in the middle of the first (selected) and the last tab.
+    const auto topAt = [&](int x) {
+      for (int y = 0; y < area.bottom; ++y) {
+        if (GetPixel(dc, x, y) == frameColour) return y;
+      }
+      return -1;
+    };
+    selectedTop = topAt(area.right / 6);
+    otherTop = topAt(area.right * 5 / 6);
+    ReleaseDC(strip, dc);
+    SendMessageA(frame, WM_COMMAND, IDCANCEL, LPARAM(GetDlgItem(frame, IDCANCEL)));
+  });
+  DWORD last = 0;
+  StartPanelDlg(0, GetModuleHandleA(nullptr), main_, list_, 1, TRUE, 0, &last);
+  EXPECT_EQ(selectedTop, 0);
+  EXPECT_GT(otherTop, selectedTop);
+}
+
+// With its rows chosen by itself, the strip keeps twice the caption font's ascent for each row, at its bottom.
+TEST_F(PanelTest, AStripOfAutomaticRowsTakesTheHeightOfItsRows) {
+  PanelList* automatic = PanelListInit(TEST_FRAME, Frame, -1, FALSE, nullptr, 0);
+  ASSERT_NE(automatic, nullptr);
+  const WORD templates[] = {TEST_PANEL1, TEST_PANEL2, TEST_PANEL3};
+  const DWORD captions[] = {TEST_CAPTION1, TEST_CAPTION2, TEST_CAPTION3};
+  for (int i = 0; i < 3; ++i) {
+    const PanelInfo info{DWORD(i + 1), templates[i], captions[i], 0, 0, Panel, TRUE};
+    ASSERT_EQ(AddPanel(automatic, 0, &info), 0);
+  }
+  int top = -1;
+  int height = 0;
+  WhenDialogShows("Panels", [&](HWND frame) {
+    const HWND strip = GetDlgItem(frame, 2009);
+    RECT area{};
+    GetClientRect(strip, &area);
+    height = area.bottom;
+    RedrawWindow(strip, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const HDC dc = GetDC(strip);
+    for (int y = 0; y < area.bottom && top < 0; ++y) {
+      if (GetPixel(dc, area.right / 6, y) == GetSysColor(COLOR_WINDOWFRAME)) top = y;
+    }
+    ReleaseDC(strip, dc);
+    SendMessageA(frame, WM_COMMAND, IDCANCEL, LPARAM(GetDlgItem(frame, IDCANCEL)));
+  });
+  DWORD last = 0;
+  StartPanelDlg(0, GetModuleHandleA(nullptr), main_, automatic, 1, TRUE, 0, &last);
+  EXPECT_TRUE(PanelListTerm(automatic));
+  // One row of twice an ascent is lower than the strip of the test's frame.
+  EXPECT_GT(top, 0);
+  EXPECT_EQ((height - top) % 2, 0) << "the row's height is twice the font's ascent";
+}
+
 }  // namespace
 }  // namespace q7dlg::testing

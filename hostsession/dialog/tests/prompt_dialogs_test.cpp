@@ -6,6 +6,8 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/text.h"
 #include "hostsession/companions/framework/misc/q7misc.h"
@@ -35,6 +37,68 @@ TEST_F(PromptTest, PasswordCheckIgnoresCaseAndTellsCancelApart) {
     EXPECT_EQ(checkUserPasswordDlg(kSession), row.answer) << row.typed;
   }
   EXPECT_EQ(checkUserPasswordDlg(0x9999), 0) << "no client for that session";
+}
+
+std::string StoredPassword(const char* profile) {
+  constexpr q7::Instance kReader = 0x7202;
+  const q7::SessionRecord* record = q7::OpenSessionRecord(profile, kReader);
+  const std::string password = record ? record->password : "<none>";
+  q7::CloseSessionRecord(kReader);
+  return password;
+}
+
+class SettingsPasswordTest : public SessionTest {
+ protected:
+  struct Answer {
+    const char* caption;
+    const char* typed;  // null for a message box
+    int button;
+  };
+  static constexpr const char* kBox = "Settings Password";
+  static constexpr const char* kMessage = "Vantorel Host Session";
+
+  // Each answer goes to the next window of its caption that shows, in order.
+  static void AnswerInTurn(std::vector<Answer> answers) {
+    if (answers.empty()) return;
+    const Answer next = answers.front();
+    answers.erase(answers.begin());
+    WhenDialogShows(next.caption, [next, answers](HWND dialog) {
+      AnswerInTurn(answers);
+      if (next.typed) SetDlgItemTextA(dialog, Q7_ID_EDIT_FIRST, next.typed);
+      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(next.button, BN_CLICKED), 0);
+    });
+  }
+
+  static INT_PTR Run() {
+    return q7::RunCommand(q7::GetCommandProcessor(kSession), UINT(q7::Command::SetSettingsPassword), q7::kOriginOther,
+                          UINT(q7::CommandMode::Now), nullptr);
+  }
+};
+
+TEST_F(SettingsPasswordTest, ChangesOnlyAfterTheCurrentOneAndTwoEqualNewOnes) {
+  AnswerInTurn({{kBox, "SECRET", IDOK}, {kBox, "Fresh", IDOK}, {kBox, "Fresh", IDOK}});
+  EXPECT_EQ(Run(), 1);
+  EXPECT_STREQ(q7::GetSessionRecord(kSession)->password, "Fresh");
+  EXPECT_EQ(StoredPassword("dialogs"), "Fresh") << "the profile keeps it for the next start";
+
+  struct Row {
+    std::vector<Answer> answers;
+    const char* why;
+  };
+  for (const Row& row :
+       {Row{{{kBox, "Secret", IDOK}, {kMessage, nullptr, IDOK}}, "the current password is wrong"},
+        Row{{{kBox, "fresh", IDOK}, {kBox, "One", IDOK}, {kBox, "Two", IDOK}, {kMessage, nullptr, IDOK}},
+            "the new ones differ"},
+        Row{{{kBox, "fresh", IDOK}, {kBox, "One", IDCANCEL}}, "cancelled"}}) {
+    AnswerInTurn(row.answers);
+    EXPECT_EQ(Run(), 0) << row.why;
+    EXPECT_EQ(StoredPassword("dialogs"), "Fresh") << row.why;
+  }
+
+  AnswerInTurn({{kBox, "FRESH", IDOK}, {kBox, "", IDOK}, {kBox, "", IDOK}});
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(StoredPassword("dialogs"), "") << "an empty password removes it";
+  EXPECT_EQ(q7::GetSessionRecord(kSession)->passwordRequired, 0);
 }
 
 // The password box from the menu gets no texts: it keeps the template's caption and prompt then.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "hostsession/dialog/base/messages.h"
 #include "hostsession/dialog/framework/dialog_ids.h"
 #include "hostsession/dialog/tests/session_fixture.h"
 
@@ -12,17 +14,22 @@ namespace {
 
 using ViewSetupTest = SessionTest;
 
-void ChangePort(HWND dialog, const char* value, int button) {
+// Selects the row of that text as a click would.
+void SelectRow(HWND dialog, const std::string& name) {
   const HWND list = GetDlgItem(dialog, Q7_ID_LIST_FIRST);
   const int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
   for (int row = 0; row < count; ++row) {
     char text[128] = "";
     SendMessageA(list, LB_GETTEXT, row, LPARAM(text));
-    if (std::string{text} != "Host port") continue;
+    if (name != text) continue;
     SendMessageA(list, LB_SETCURSEL, row, 0);
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(Q7_ID_LIST_FIRST, LBN_SELCHANGE), LPARAM(list));
     break;
   }
+}
+
+void ChangePort(HWND dialog, const char* value, int button) {
+  SelectRow(dialog, "Host port");
   SetDlgItemTextA(dialog, Q7_ID_EDIT_FIRST, value);
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(GetDlgItem(dialog, button)));
 }
@@ -45,6 +52,105 @@ TEST_F(ViewSetupTest, AChangedNumberReachesTheCoreOnOkOnly) {
   WhenDialogShows("View Setup Settings", [](HWND dialog) { ChangePort(dialog, "2424", IDOK); });
   EXPECT_EQ(RunViewSetup(kSession), IDOK);
   EXPECT_EQ(q7::GetNumber(application_, port), 2424);
+}
+
+TEST_F(ViewSetupTest, TheSettingsAreListedInTheOrderOfTheirNames) {
+  std::vector<std::string> rows;
+  WhenDialogShows("View Setup Settings", [&rows](HWND dialog) {
+    const HWND list = GetDlgItem(dialog, Q7_ID_LIST_FIRST);
+    const int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+      char text[128] = "";
+      SendMessageA(list, LB_GETTEXT, row, LPARAM(text));
+      rows.emplace_back(text);
+    }
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunViewSetup(kSession);
+  ASSERT_GT(rows.size(), 2u);
+  for (size_t row = 1; row < rows.size(); ++row) {
+    EXPECT_LE(lstrcmpiA(rows[row - 1].c_str(), rows[row].c_str()), 0) << rows[row - 1] << " before " << rows[row];
+  }
+}
+
+// The tip of a row, as the list shows it when the pointer rests on the row of that name.
+std::string TipOf(HWND dialog, const std::string& name) {
+  const HWND list = GetDlgItem(dialog, Q7_ID_LIST_FIRST);
+  const int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int row = 0; row < count; ++row) {
+    char text[128] = "";
+    SendMessageA(list, LB_GETTEXT, row, LPARAM(text));
+    if (name != text) continue;
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(Q7_ID_LIST_FIRST, kListNotifyA), row);
+    char tip[512] = "";
+    vcGetTipText(list, tip, sizeof tip);
+    return tip;
+  }
+  return "<no row " + name + ">";
+}
+
+TEST_F(ViewSetupTest, ARowsTipGivesTheRangeTheReferenceValuesAndTheStatementThatSetsIt) {
+  q7::SetNumber(application_, UINT(q7::Setting::ProfilePort), 2323);
+  q7::SetString(application_, UINT(q7::Setting::ProfileHost), "alpha");
+  std::string port, host, language;
+  WhenDialogShows("View Setup Settings", [&](HWND dialog) {
+    port = TipOf(dialog, "Host port");
+    host = TipOf(dialog, "Host name");
+    language = TipOf(dialog, "User language");
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunViewSetup(kSession);
+  // The value that the profile gave at the start is the core's.
+  LONG startPort = 0;
+  char startHost[261] = "";
+  q7::GetSettingStartValue(kSession, UINT(q7::Setting::ProfilePort), &startPort, nullptr, 0);
+  q7::GetSettingStartValue(kSession, UINT(q7::Setting::ProfileHost), nullptr, startHost, sizeof startHost);
+  EXPECT_EQ(port, "Number from 0 to 65535\nDefault: 23, at the start of the session: " + std::to_string(startPort) +
+                      "\nSession.SetNumber(Port, 2323)");
+  EXPECT_EQ(host, "Any value the setting accepts\nDefault: \"\", at the start of the session: \"" +
+                      std::string{startHost} + "\"\nSession.SetText(HostName, \"alpha\")");
+  EXPECT_EQ(language.find("Session."), std::string::npos) << "a setting that cannot change offers no statement";
+}
+
+TEST_F(ViewSetupTest, TheSelectedSettingStaysSelectedWhenTheRowsAreShownAsStatements) {
+  std::string selected;
+  WhenDialogShows("View Setup Settings", [&selected](HWND dialog) {
+    SelectRow(dialog, "Host port");
+    const HWND mode = GetDlgItem(dialog, Q7_ID_COMBO_FIRST + 1);
+    SendMessageA(mode, CB_SETCURSEL, 1, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(Q7_ID_COMBO_FIRST + 1, CBN_SELCHANGE), LPARAM(mode));
+    const HWND list = GetDlgItem(dialog, Q7_ID_LIST_FIRST);
+    char text[128] = "";
+    SendMessageA(list, LB_GETTEXT, SendMessageA(list, LB_GETCURSEL, 0, 0), LPARAM(text));
+    selected = text;
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunViewSetup(kSession);
+  EXPECT_EQ(selected, "SetPort");
+}
+
+TEST_F(ViewSetupTest, ASettingWhoseValuesHaveNamesIsChosenFromThem) {
+  const UINT state = UINT(q7::Setting::WindowState);
+  q7::SetNumber(application_, state, 0);
+  std::vector<std::string> names;
+  bool numberShown = true;
+  WhenDialogShows("View Setup Settings", [&](HWND dialog) {
+    SelectRow(dialog, "Window state");
+    numberShown = IsWindowVisible(GetDlgItem(dialog, Q7_ID_EDIT_FIRST)) != FALSE;
+    const HWND choices = GetDlgItem(dialog, Q7_ID_COMBO_FIRST + 2);
+    const int count = int(SendMessageA(choices, CB_GETCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+      char text[64] = "";
+      SendMessageA(choices, CB_GETLBTEXT, row, LPARAM(text));
+      names.emplace_back(text);
+      if (names.back() == "Maximized") SendMessageA(choices, CB_SETCURSEL, row, 0);
+    }
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDOK)));
+  });
+  RunViewSetup(kSession);
+  EXPECT_FALSE(numberShown);
+  EXPECT_EQ(names, (std::vector<std::string>{"Normal", "Minimized", "Maximized"}));
+  EXPECT_EQ(q7::GetNumber(application_, state), 2);
 }
 
 TEST_F(ViewSetupTest, AValueOutsideTheRangeKeepsTheDialogOpen) {

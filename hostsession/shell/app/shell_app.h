@@ -152,6 +152,7 @@ class ShellApp : public ShellAppBase {
   LRESULT TransferRequest(bool download);
   bool ContextHelp(UINT hitTest);
   void ProcessCommandLine() override;
+  bool RunCommandText(const std::string& text);
   void OpenFileByKind(const std::string& name, CommandOrigin origin);
 
   Components components_;

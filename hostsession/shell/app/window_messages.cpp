@@ -530,6 +530,20 @@ void ShellApp::OpenFileByKind(const std::string& name, CommandOrigin origin) {
   RunCommand(ids.openFile, origin, CommandMode::Queued, {kind, reinterpret_cast<intptr_t>(name.c_str())});
 }
 
+// The core parses the text into a command and its words. The command runs at once, since its texts live only as
+// long as the parsed command.
+bool ShellApp::RunCommandText(const std::string& text) {
+  const Core::CommandObject command = core_.ParseCommandText(text);
+  if (!command) return false;
+  intptr_t words[q7::kCommandWords] = {};
+  for (int i = 0; i < q7::kCommandWords; ++i) {
+    words[i] = core_.CommandObjectWord(command, i * int(sizeof(intptr_t)));
+  }
+  core_.RunCommand(core_.CommandObjectId(command), CommandOrigin::Shell, CommandMode::Immediate, words);
+  core_.FreeCommandObjects(command);
+  return true;
+}
+
 void ShellApp::ProcessCommandLine() {
   for (const CommandLineWord& word : SecondPassWords(commandLine_)) {
     switch (word.kind) {
@@ -540,8 +554,8 @@ void ShellApp::ProcessCommandLine() {
         core_.SetNumber(kPrintOnStart, 0);
         break;
       case CommandLineWord::Kind::Command:
-        // The core has no parser of command texts, so a command of the line cannot run.
-        return;
+        if (!RunCommandText(word.text)) return;
+        break;
       case CommandLineWord::Kind::Unknown:
         core_.ShowError(mainWindow_, int(kUnknownSwitchError));
         return;

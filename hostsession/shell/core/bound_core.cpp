@@ -129,9 +129,14 @@ bool BoundCore::CommandEnabled(int command) { return q7::IsCommandEnabled(proces
 void BoundCore::EnableCommand(int command, bool enabled) { q7::EnableCommand(processor_, UINT(command), enabled); }
 
 bool BoundCore::SettingIsBoolean(int setting) {
-  // A number that can only be 0 or 1.
+  // A number that can only be 0 or 1: typed within its range, or chosen between two named values.
   if (q7::GetSettingKind(instance_, UINT(setting)) != UINT(q7::SettingKind::Number)) return false;
-  if (!q7::IsSettingRanged(instance_, UINT(setting))) return false;
+  LONG choice = 0;
+  UINT_PTR cursor = 0;
+  if (!q7::IsSettingRanged(instance_, UINT(setting)) &&
+      !q7::EnumerateChoice(instance_, UINT(setting), &choice, &cursor, 1)) {
+    return false;
+  }
   LONG minimum = 0;
   LONG maximum = 0;
   q7::GetSettingMinimum(instance_, UINT(setting), &minimum, nullptr, nullptr);
@@ -264,6 +269,10 @@ void WINAPI BoundCore::OnSettingChanged(q7::Application*, UINT setting) {
 Core::CommandObject BoundCore::CreateCommandObject(int command, CommandMode mode, CommandWords words) {
   const auto all = Words(words);
   return q7::CreateCommandObject(instance_, UINT(command), UINT(mode), all.data());
+}
+
+Core::CommandObject BoundCore::ParseCommandText(const std::string& text) {
+  return q7::ParseCommandText(instance_, text.c_str());
 }
 
 Core::CommandObject BoundCore::AppendCommandObject(CommandObject list, CommandObject object) {

@@ -64,6 +64,7 @@ class BoundCore : public Core {
   void SetCommandObjectWord(CommandObject object, int offset, intptr_t value) override;
   void QueueCommandObjects(CommandOrigin origin, CommandObject list) override;
   void FreeCommandObjects(CommandObject list) override;
+  CommandObject ParseCommandText(const std::string& text) override;
   Handler SetCommandHandler(int command, Handler handler) override;
   void SetDocumentHooks(DocumentHooks hooks) override { hooks_ = hooks; }
   bool ProcessorActive() override;

@@ -162,6 +162,8 @@ class Core {
   // Takes the list over.
   virtual void QueueCommandObjects(CommandOrigin origin, CommandObject list) = 0;
   virtual void FreeCommandObjects(CommandObject list) = 0;
+  // The command that a command text names, with its words, or null; freed with FreeCommandObjects.
+  virtual CommandObject ParseCommandText(const std::string& text) = 0;
 
   // A handler that runs in place of a command; returns the handler it replaced.
   using CommandHandler = intptr_t (*)(void* context, int command, intptr_t word);

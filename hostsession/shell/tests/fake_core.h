@@ -81,6 +81,7 @@ class FakeCore : public Core {
   void SetCommandObjectWord(CommandObject, int, intptr_t) override {}
   void QueueCommandObjects(CommandOrigin, CommandObject) override {}
   void FreeCommandObjects(CommandObject) override {}
+  CommandObject ParseCommandText(const std::string&) override { return nullptr; }
   Handler SetCommandHandler(int, Handler) override { return {}; }
   void SetDocumentHooks(DocumentHooks) override {}
   bool ProcessorActive() override { return processorActive; }

@@ -217,6 +217,29 @@ TEST_F(ShellProgram, TheSettingsFileNamesTheSessionAndThePasswordStaysOffTheComm
   EXPECT_TRUE(RunningObject("C:\\sessions\\renamed.q7p"));
 }
 
+TEST_F(ShellProgram, CommandsOfTheCommandLineRunWithTheirArguments) {
+  WriteProfile("plain", "Automation=1");
+  HWND main =
+      Start("/n /profile=plain /c SetNumber(91^~^ 2424) /c Session.SetText(203, \"alpha (host)\") /c Nothing(1)");
+  ASSERT_NE(main, nullptr);
+  com::Ptr<IDispatch> session;
+  const std::string name = base::Format("_VHWND_%d", int(reinterpret_cast<INT_PTR>(main)));
+  ASSERT_TRUE(Eventually([&] { return bool(session = RunningObject(name)); }));
+  DISPPARAMS none{};
+  com::Variant port;
+  ASSERT_EQ(session->Invoke(IdOf(session.Get(), L"Setting91"), IID_NULL, 0, DISPATCH_PROPERTYGET, &none, port.Put(),
+                            nullptr, nullptr),
+            S_OK);
+  EXPECT_EQ(port.lVal, 2424) << "the marks stand for a comma";
+  com::Variant host;
+  ASSERT_EQ(session->Invoke(IdOf(session.Get(), L"Setting203"), IID_NULL, 0, DISPATCH_PROPERTYGET, &none, host.Put(),
+                            nullptr, nullptr),
+            S_OK);
+  EXPECT_EQ(com::BstrText(host.bstrVal), "alpha (host)") << "a quoted text keeps its parentheses";
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(ExitCode(*process_), 0u) << "a command that the core does not know ends the line, not the session";
+}
+
 TEST_F(ShellProgram, ASessionWithTheBasicEngineAndDdeStartsAndEnds) {
   WriteProfile("basic", "Automation=0;Basic=1;Dde=1");
   HWND main = Start("/n /profile=basic");

@@ -109,7 +109,8 @@ TEST_F(CoreTest, SettingsKeepTheirKindAndRange) {
   LONG high = 0;
   EXPECT_EQ(GetSettingMaximum(kInstance, UINT(Setting::WindowState), &high, nullptr, nullptr), 2);
   EXPECT_EQ(high, 2);
-  EXPECT_TRUE(IsSettingRanged(kInstance, UINT(Setting::WindowState)));
+  EXPECT_TRUE(IsSettingRanged(kInstance, UINT(Setting::ProfilePort)));
+  EXPECT_FALSE(IsSettingRanged(kInstance, UINT(Setting::WindowState))) << "its values have names";
   EXPECT_FALSE(CanChangeSetting(application_, UINT(Setting::UserLanguage)));
 }
 
@@ -270,6 +271,28 @@ TEST(SupportLibraryTest, MemoryAndPlatform) {
   EXPECT_NE(MiscLoadLibrary("no-such-library.dll", 0, &module), 0u);
   EXPECT_EQ(module, nullptr);
   EXPECT_EQ(MiscOpenFile("c:\\no\\such\\file", 1), nullptr);
+}
+
+TEST_F(CoreTest, ACommandTextGivesTheCommandWithItsWordsOnlyWhereTheParametersTakeThem) {
+  CommandObject* command = ParseCommandText(kInstance, " Session.SetText(203, \"a \\\"b\\\" (c)\")");
+  ASSERT_NE(command, nullptr);
+  EXPECT_EQ(GetCommandObjectId(command), UINT(Command::SetText));
+  EXPECT_EQ(GetCommandObjectWord(command, 0), 203);
+  EXPECT_STREQ(reinterpret_cast<const char*>(GetCommandObjectWord(command, sizeof(INT_PTR))), "a \"b\" (c)");
+  FreeCommandObjects(command);
+  command = ParseCommandText(kInstance, "SetNumber(0x5B, -1)");
+  ASSERT_NE(command, nullptr);
+  EXPECT_EQ(GetCommandObjectWord(command, 0), 91);
+  EXPECT_EQ(GetCommandObjectWord(command, sizeof(INT_PTR)), -1);
+  FreeCommandObjects(command);
+  for (const char* refused :
+       {"GetText(40, 1234, 5678)", "PasswordBox(1, 2, 3, 4)", "PassThrough(4, 40, 1234)", "SetNumber(91, \"x\")",
+        "SetNumber(91, 7x)", "SetNumber(91, 7", "Unknown(1)", "SetText(203, \"open"}) {
+    EXPECT_EQ(ParseCommandText(kInstance, refused), nullptr) << refused;
+  }
+  command = ParseCommandText(kInstance, "About");
+  EXPECT_NE(command, nullptr) << "a command without arguments";
+  FreeCommandObjects(command);
 }
 
 }  // namespace

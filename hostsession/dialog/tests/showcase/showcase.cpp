@@ -65,6 +65,9 @@ void ShowControls(HWND main) {
   withFont(Control(window, "Q7editbox32", "0x1F", WS_TABSTOP, 130, 10, 100, 20, 1));
   Label(window, "Q7button32", 10, 42);
   withFont(Control(window, "Q7button32", "%tip%A tip%text%Button", BS_PUSHBUTTON, 130, 38, 100, 24, 2));
+  const HWND split = Control(window, "Q7button32", "", BS_PUSHBUTTON | WS_TABSTOP, 240, 38, 50, 24, 310);
+  vcSetStyle(split, vcGetStyle(split) | 0x2000);
+  vcEnableSplitBtnRight(split, FALSE);
   Label(window, "Q7checkbox32", 10, 72);
   withFont(Control(window, "Q7checkbox32", "Check box", BS_AUTOCHECKBOX, 130, 70, 120, 20, 3));
   vcSetStyle(withFont(Control(window, "Q7checkbox32", "Key cap", BS_AUTOCHECKBOX, 250, 68, 100, 24, 13)), 0x200);
