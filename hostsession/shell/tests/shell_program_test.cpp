@@ -236,8 +236,8 @@ TEST_F(ShellProgram, CommandsOfTheCommandLineRunWithTheirArguments) {
                             nullptr, nullptr),
             S_OK);
   EXPECT_EQ(com::BstrText(host.bstrVal), "alpha (host)") << "a quoted text keeps its parentheses";
-  PostMessageA(main, WM_CLOSE, 0, 0);
-  EXPECT_EQ(ExitCode(*process_), 0u) << "a command that the core does not know ends the line, not the session";
+  EXPECT_EQ(CloseAndAgree(*process_, main), 0u)
+      << "a command that the core does not know ends the line, not the session";
 }
 
 TEST_F(ShellProgram, ASessionWithTheBasicEngineAndDdeStartsAndEnds) {
