@@ -1,5 +1,6 @@
 // The container's standard commands, the data object that offers nothing, and the loading of settings files.
 #include <cwchar>
+#include <utility>
 
 #include "base/path.h"
 #include "base/text.h"
@@ -86,7 +87,7 @@ STDMETHODIMP AutomationDocument::Exec(const GUID* group, DWORD id, DWORD option,
     if (!core_.GetString(static_cast<int>(Setting::SettingsFileName), name) || !name[0]) {
       return OLECMDERR_E_DISABLED;
     }
-    intptr_t words[automation::kArgumentWords] = {1, 1, reinterpret_cast<intptr_t>(name)};
+    intptr_t words[automation::kArgumentWords] = {1, 1, reinterpret_cast<intptr_t>(KeepCommandText(name))};
     core_.RunCommand(kSaveUnderName, CommandOrigin::Window, CommandMode::Queued, words);
     return S_OK;
   }
@@ -123,7 +124,7 @@ STDMETHODIMP AutomationDocument::Load(LPCOLESTR name, DWORD) {
           policy != static_cast<int>(DownloadPolicy::Refuse) && core_.BrowserDownloadPrompt(GetDesktopWindow(), path);
     }
     if (open) {
-      intptr_t words[automation::kArgumentWords] = {1, reinterpret_cast<intptr_t>(path)};
+      intptr_t words[automation::kArgumentWords] = {1, reinterpret_cast<intptr_t>(KeepCommandText(path))};
       core_.RunCommand(core_.Commands().openFile, CommandOrigin::Window, CommandMode::Queued, words);
       core_.ChangeCurrentDirectory(core_.DirectoryPart(path));
     }
@@ -131,6 +132,10 @@ STDMETHODIMP AutomationDocument::Load(LPCOLESTR name, DWORD) {
   core_.SetProcessorHold(false);
   loaded_ = true;
   return S_OK;
+}
+
+const char* AutomationDocument::KeepCommandText(std::string text) {
+  return commandTexts_.emplace_back(std::move(text)).c_str();
 }
 
 STDMETHODIMP AutomationDocument::Save(LPCOLESTR, BOOL) {

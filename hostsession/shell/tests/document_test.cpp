@@ -288,5 +288,27 @@ TEST_F(DocumentServer, ADownloadedFileOpensByThePolicyOfItsFolder) {
   }
 }
 
+// The core queues a command that arrives while another one runs, with its words as they are; the texts that those
+// words point to must still be there when it runs.
+TEST_F(DocumentServer, TheTextsOfOpenAndSaveOutliveTheCall) {
+  auto word = [&](size_t command, size_t index) {
+    return std::string{reinterpret_cast<const char*>(core_.commands.at(command).words.at(index))};
+  };
+  EXPECT_EQ(document_->Load(L"C:\\sessions\\first.q7p", 0), S_OK);
+  EXPECT_EQ(document_->Load(L"C:\\sessions\\second.q7p", 0), S_OK);
+  ASSERT_EQ(core_.commands.size(), 2u);
+  EXPECT_EQ(word(0, 1), "C:\\sessions\\first.q7p");
+  EXPECT_EQ(word(1, 1), "C:\\sessions\\second.q7p");
+
+  core_.commands.clear();
+  core_.strings[43] = "C:\\sessions\\one.q7p";
+  EXPECT_EQ(document_->Exec(nullptr, OLECMDID_SAVE, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, nullptr), S_OK);
+  core_.strings[43] = "C:\\sessions\\two.q7p";
+  EXPECT_EQ(document_->Save(nullptr, TRUE), S_OK);
+  ASSERT_EQ(core_.commands.size(), 2u);
+  EXPECT_EQ(word(0, 2), "C:\\sessions\\one.q7p");
+  EXPECT_EQ(word(1, 2), "C:\\sessions\\two.q7p");
+}
+
 }  // namespace
 }  // namespace hostsession::document
