@@ -310,5 +310,22 @@ TEST_F(DocumentServer, TheTextsOfOpenAndSaveOutliveTheCall) {
   EXPECT_EQ(word(1, 2), "C:\\sessions\\two.q7p");
 }
 
+// A name longer than the old path limit reaches the core whole, never cut to another name.
+TEST_F(DocumentServer, ALoadedNameReachesTheCoreWhole) {
+  const std::string folder = "C:\\sessions\\" + std::string(300, 'd');
+  const std::string name = folder + "\\a.q7p";
+  const std::wstring wide(name.begin(), name.end());
+  EXPECT_EQ(document_->Load(wide.c_str(), 0), S_OK);
+  ASSERT_EQ(core_.commands.size(), 1u);
+  EXPECT_EQ(std::string{reinterpret_cast<const char*>(core_.commands[0].words.at(1))}, name);
+
+  // Inside the download folder, a long name meets the policy as a short one does.
+  core_.commands.clear();
+  core_.downloads = folder;
+  core_.numbers[476] = 1;
+  EXPECT_EQ(document_->Load(wide.c_str(), 0), S_OK);
+  EXPECT_TRUE(core_.commands.empty());
+}
+
 }  // namespace
 }  // namespace hostsession::document
