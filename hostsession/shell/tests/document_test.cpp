@@ -38,6 +38,7 @@ class Frame : public com::Object<IOleInPlaceFrame> {
 
   HMENU help_;
   HMENU shown = nullptr;
+  std::wstring status;
 
   STDMETHODIMP GetWindow(HWND*) override { return E_NOTIMPL; }
   STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
@@ -62,7 +63,10 @@ class Frame : public com::Object<IOleInPlaceFrame> {
     while (GetMenuItemCount(shared) > 0) RemoveMenu(shared, 0, MF_BYPOSITION);
     return S_OK;
   }
-  STDMETHODIMP SetStatusText(LPCOLESTR) override { return S_OK; }
+  STDMETHODIMP SetStatusText(LPCOLESTR text) override {
+    status = text ? text : L"(null)";
+    return S_OK;
+  }
   STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
   STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
 
@@ -325,6 +329,21 @@ TEST_F(DocumentServer, ALoadedNameReachesTheCoreWhole) {
   core_.numbers[476] = 1;
   EXPECT_EQ(document_->Load(wide.c_str(), 0), S_OK);
   EXPECT_TRUE(core_.commands.empty());
+}
+
+TEST_F(DocumentServer, TheCoresStatusTextReachesTheContainerCutToItsLimit) {
+  auto frame = Activate(true);
+  ASSERT_NE(core_.hooks.statusText, nullptr);
+  core_.hooks.statusText(core_.hooks.context, 0, "Connected");
+  EXPECT_EQ(frame->status, L"Connected");
+  core_.hooks.statusText(core_.hooks.context, 0, nullptr);
+  EXPECT_EQ(frame->status, L"");
+  const std::string longText(600, 'x');
+  core_.hooks.statusText(core_.hooks.context, 0, longText.c_str());
+  EXPECT_EQ(frame->status, std::wstring(511, L'x'));
+  frame->status = L"kept";
+  core_.hooks.statusText(core_.hooks.context, 1, "other kind");
+  EXPECT_EQ(frame->status, L"kept");
 }
 
 }  // namespace

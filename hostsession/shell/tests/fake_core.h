@@ -42,6 +42,7 @@ class FakeCore : public Core {
   int downloadPrompts = 0;
   int error = 0;
   int allocations = 0;
+  DocumentHooks hooks;
 
   int GetNumber(int setting) override { return numbers[setting]; }
   int SetNumber(int setting, int value) override { return std::exchange(numbers[setting], value); }
@@ -82,7 +83,7 @@ class FakeCore : public Core {
   void QueueCommandObjects(CommandOrigin, CommandObject) override {}
   void FreeCommandObjects(CommandObject) override {}
   Handler SetCommandHandler(int, Handler) override { return {}; }
-  void SetDocumentHooks(DocumentHooks) override {}
+  void SetDocumentHooks(DocumentHooks given) override { hooks = given; }
   bool ProcessorActive() override { return processorActive; }
   void SetProcessorHold(bool) override {}
   std::string CoreDirectory(int) override { return downloads; }
