@@ -1,3 +1,6 @@
+#include <windows.h>
+
+#include <commdlg.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -256,6 +259,69 @@ TEST_F(Automation, TheFileDialogsReportTheirArgumentsAndACancelIsNoError) {
   canceller.join();
   EXPECT_EQ(name.vt, VT_BSTR);
   EXPECT_EQ(name.bstrVal, nullptr) << com::BstrText(name.bstrVal);
+}
+
+// A dialog opened while another one waits leaves the waiting one its own check of the name.
+TEST_F(Automation, ANestedFileDialogLeavesTheOuterOneItsCheck) {
+  using Self = std::remove_pointer_t<decltype(this)>;
+  static Self* fixture = nullptr;
+  fixture = this;
+  auto dialogTitled = [&](const char* title) {
+    struct Search {
+      const char* title;
+      HWND found;
+    } search{title, nullptr};
+    EnumThreadWindows(
+        mainThread_,
+        [](HWND window, LPARAM context) {
+          auto* s = reinterpret_cast<Search*>(context);
+          char name[16] = {};
+          char text[32] = {};
+          GetClassNameA(window, name, sizeof name);
+          GetWindowTextA(window, text, sizeof text);
+          if (lstrcmpA(name, "#32770") == 0 && lstrcmpA(text, s->title) == 0) s->found = window;
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  };
+  std::atomic<bool> done = false;
+  std::atomic<bool> innerClosed = false;
+  std::thread user([&] {
+    while (!done && !innerClosed) {
+      if (HWND inner = dialogTitled("Inner")) PostMessageA(inner, WM_COMMAND, IDCANCEL, 0);
+      Sleep(20);
+    }
+    while (!done) {
+      if (HWND outer = dialogTitled("Outer")) {
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutA(outer, CDM_SETCONTROLTEXT, 1152, reinterpret_cast<LPARAM>("checked.txt"), SMTO_BLOCK, 1000,
+                            &ignored);
+        PostMessageA(outer, WM_COMMAND, IDOK, 0);
+      }
+      Sleep(50);
+    }
+  });
+  // Once the outer dialog waits, the timer opens the inner one inside its loop.
+  static std::atomic<bool>* closed = nullptr;
+  closed = &innerClosed;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    com::Variant inner;
+    fixture->Call(12, DISPATCH_METHOD, {com::Variant{""}, com::Variant{"All,*.*"}, Long(1), com::Variant{"Inner"}},
+                  inner.Put());
+    *closed = true;
+  });
+  ASSERT_NE(timer, 0u);
+  com::Variant chosen;
+  EXPECT_EQ(Call(12, DISPATCH_METHOD, {com::Variant{""}, com::Variant{"All,*.*"}, Long(1), com::Variant{"Outer"}},
+                 chosen.Put()),
+            S_OK);
+  done = true;
+  user.join();
+  EXPECT_TRUE(innerClosed);
+  EXPECT_EQ(core_.fileChecks, 1);
+  EXPECT_EQ(chosen.vt, VT_BSTR);
 }
 
 TEST_F(Automation, TheObjectMembersReturnTheObject) {

@@ -43,6 +43,7 @@ class FakeCore : public Core {
   int error = 0;
   int allocations = 0;
   DocumentHooks hooks;
+  int fileChecks = 0;
 
   int GetNumber(int setting) override { return numbers[setting]; }
   int SetNumber(int setting, int value) override { return std::exchange(numbers[setting], value); }
@@ -65,7 +66,10 @@ class FakeCore : public Core {
   void LongText(int, std::span<char>, int&) override {}
   void ShortText(int, std::span<char>, int&) override {}
   int CallbackNumber(int number) override { return number * 2; }
-  int CheckFileName(const char*) override { return 0; }
+  int CheckFileName(const char*) override {
+    ++fileChecks;
+    return 0;
+  }
   std::string ErrorText(int value) override { return errorTexts[value]; }
   std::string CoreString(int group, int id) override { return coreStrings[{group, id}]; }
   bool ShowMessage(HWND, int, int, UINT) override { return true; }
