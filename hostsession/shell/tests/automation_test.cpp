@@ -324,6 +324,40 @@ TEST_F(Automation, ANestedFileDialogLeavesTheOuterOneItsCheck) {
   EXPECT_EQ(chosen.vt, VT_BSTR);
 }
 
+// Two transfers run at once, each reports its own end, and an object released before they end is no longer told.
+TEST_F(Automation, EachTransferReportsItsEndAndAReleasedObjectHearsNoMore) {
+  constexpr DISPID kUpload = 0x60028000 + 222;
+  constexpr DISPID kDownload = 0x60028000 + 223;
+  constexpr int kProgress = 236;
+  auto ends = [&] {
+    int count = 0;
+    for (const auto& record : core_.commands) count += record.command == kProgress;
+    return count;
+  };
+  EXPECT_EQ(Call(kUpload, DISPATCH_METHOD, {}), S_OK);
+  EXPECT_EQ(Call(kDownload, DISPATCH_METHOD, {}), S_OK);
+  ASSERT_EQ(core_.queued.size(), 2u);
+  EXPECT_FALSE(core_.watchers.empty());
+  core_.commands.clear();
+  core_.queued[0].done(core_.queued[0].context, 7);
+  ASSERT_EQ(ends(), 1);
+  EXPECT_EQ(core_.commands.back().words[0], 7);
+  EXPECT_FALSE(core_.watchers.empty()) << "the second transfer still reports its progress";
+  core_.queued[1].done(core_.queued[1].context, 8);
+  ASSERT_EQ(ends(), 2);
+  EXPECT_EQ(core_.commands.back().words[0], 8);
+  EXPECT_TRUE(core_.watchers.empty());
+
+  core_.queued.clear();
+  EXPECT_EQ(Call(kUpload, DISPATCH_METHOD, {}), S_OK);
+  ASSERT_EQ(core_.queued.size(), 1u);
+  object_.Reset();
+  EXPECT_TRUE(core_.watchers.empty()) << "no routine keeps the released object";
+  core_.commands.clear();
+  core_.queued[0].done(core_.queued[0].context, 9);
+  EXPECT_EQ(ends(), 0);
+}
+
 TEST_F(Automation, TheObjectMembersReturnTheObject) {
   for (const DISPID id : {219, 220}) {
     com::Variant value;

@@ -43,6 +43,19 @@ class FakeCore : public Core {
   int error = 0;
   int allocations = 0;
   DocumentHooks hooks;
+  // Commands queued with a routine for their end, and the routines that watch settings.
+  struct Queued {
+    int command;
+    CommandDone done;
+    void* context;
+  };
+  std::vector<Queued> queued;
+  struct Watcher {
+    int setting;
+    SettingChanged changed;
+    void* context;
+  };
+  std::vector<Watcher> watchers;
   int fileChecks = 0;
 
   int GetNumber(int setting) override { return numbers[setting]; }
@@ -61,7 +74,10 @@ class FakeCore : public Core {
   bool CommandEnabled(int) override { return true; }
   void EnableCommand(int, bool) override {}
   bool SettingIsBoolean(int setting) override;
-  void QueueCommand(int, CommandOrigin, CommandWords, CommandDone, void*) override {}
+  bool QueueCommand(int command, CommandOrigin, CommandWords, CommandDone done, void* context) override {
+    queued.push_back({command, done, context});
+    return true;
+  }
   bool AutomationPermitted() override { return permitted; }
   void LongText(int, std::span<char>, int&) override {}
   void ShortText(int, std::span<char>, int&) override {}
@@ -76,8 +92,14 @@ class FakeCore : public Core {
   void ShowHelpTopic(int) override {}
   void ShowError(HWND, int value) override { shownErrors.push_back(value); }
   std::string DirectoryPart(const std::string& path) override { return path.substr(0, path.rfind('\\')); }
-  void WatchSetting(int, SettingChanged, void*) override {}
-  void UnwatchSetting(int, SettingChanged, void*) override {}
+  void WatchSetting(int setting, SettingChanged changed, void* context) override {
+    watchers.push_back({setting, changed, context});
+  }
+  void UnwatchSetting(int setting, SettingChanged changed, void* context) override {
+    std::erase_if(watchers, [&](const Watcher& w) {
+      return w.setting == setting && w.changed == changed && w.context == context;
+    });
+  }
   CommandObject CreateCommandObject(int, CommandMode, CommandWords) override { return nullptr; }
   CommandObject AppendCommandObject(CommandObject list, CommandObject) override { return list; }
   CommandObject NextCommandObject(CommandObject) override { return nullptr; }
