@@ -402,11 +402,19 @@ void Document::RunAsynchronous(int command, shell::CommandWords words) {
   const int kind = command == kUploadCommand ? kUploadKind : kDownloadKind;
   intptr_t start[kArgumentWords] = {words.size() > 5 ? words[5] : 0, kind, words.size() > 6 ? words[6] : 0};
   core_.RunCommand(kTransferStart, CommandOrigin::Internal, shell::CommandMode::Immediate, start);
-  auto* completion = new Completion{this, kind};
+  auto* completion = new Completion{this, kind, {}};
+  std::array<intptr_t, kArgumentWords> queued{};
+  std::copy_n(words.begin(), std::min(words.size(), queued.size()), queued.begin());
+  const auto types = core_.CommandParameters(command);
+  for (size_t i = 0; i < types.size() && i < queued.size(); ++i) {
+    if (types[i] != shell::ParameterType::Text || !queued[i]) continue;
+    queued[i] =
+        reinterpret_cast<intptr_t>(completion->texts.emplace_back(reinterpret_cast<const char*>(queued[i])).c_str());
+  }
   // One progress routine serves every transfer that runs.
   if (transfers_.empty()) core_.WatchSetting(kProgressSetting, &Document::OnProgress, this);
   transfers_.push_back(completion);
-  if (!core_.QueueCommand(command == kUploadCommand ? kUploadObject : kDownloadObject, CommandOrigin::Menu, words,
+  if (!core_.QueueCommand(command == kUploadCommand ? kUploadObject : kDownloadObject, CommandOrigin::Menu, queued,
                           &Document::OnCompleted, completion)) {
     ForgetTransfer(completion);
     delete completion;

@@ -9,6 +9,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <list>
+#include <string>
 #include <vector>
 
 #include "base/com/ptr.h"
@@ -106,6 +108,8 @@ class Document {
     Document* document;
     // 91 for an upload, 90 for a download.
     int kind;
+    // The transfer's texts: the caller's copies are freed when the call returns, before the transfer runs.
+    std::list<std::string> texts;
   };
 
   shell::CommandOrigin Origin() const;

@@ -358,6 +358,25 @@ TEST_F(Automation, EachTransferReportsItsEndAndAReleasedObjectHearsNoMore) {
   EXPECT_EQ(ends(), 0);
 }
 
+// A transfer runs after the call that started it has returned: its file names must still be there.
+TEST_F(Automation, TheTextsOfAQueuedTransferLiveUntilItEnds) {
+  constexpr DISPID kUpload = 0x60028000 + 222;
+  core_.parameters[222] = {ParameterType::Text, ParameterType::Text, ParameterType::Number};
+  EXPECT_EQ(Call(kUpload, DISPATCH_METHOD, {com::Variant{"C:\\local\\a.txt"}, com::Variant{"/remote/a.txt"}, Long(1)}),
+            S_OK);
+  EXPECT_EQ(Call(kUpload, DISPATCH_METHOD, {com::Variant{"C:\\local\\b.txt"}, com::Variant{"/remote/b.txt"}, Long(2)}),
+            S_OK);
+  ASSERT_EQ(core_.queued.size(), 2u);
+  auto text = [&](size_t transfer, size_t word) {
+    return std::string{reinterpret_cast<const char*>(core_.queued[transfer].words.at(word))};
+  };
+  EXPECT_EQ(text(0, 0), "C:\\local\\a.txt");
+  EXPECT_EQ(text(0, 1), "/remote/a.txt");
+  EXPECT_EQ(core_.queued[0].words[2], 1);
+  EXPECT_EQ(text(1, 0), "C:\\local\\b.txt");
+  for (const auto& transfer : core_.queued) transfer.done(transfer.context, 0);
+}
+
 TEST_F(Automation, TheObjectMembersReturnTheObject) {
   for (const DISPID id : {219, 220}) {
     com::Variant value;

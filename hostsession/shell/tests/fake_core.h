@@ -48,6 +48,7 @@ class FakeCore : public Core {
     int command;
     CommandDone done;
     void* context;
+    std::vector<intptr_t> words;
   };
   std::vector<Queued> queued;
   struct Watcher {
@@ -74,8 +75,8 @@ class FakeCore : public Core {
   bool CommandEnabled(int) override { return true; }
   void EnableCommand(int, bool) override {}
   bool SettingIsBoolean(int setting) override;
-  bool QueueCommand(int command, CommandOrigin, CommandWords, CommandDone done, void* context) override {
-    queued.push_back({command, done, context});
+  bool QueueCommand(int command, CommandOrigin, CommandWords words, CommandDone done, void* context) override {
+    queued.push_back({command, done, context, {words.begin(), words.end()}});
     return true;
   }
   bool AutomationPermitted() override { return permitted; }
