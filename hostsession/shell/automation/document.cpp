@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -109,6 +110,9 @@ Document::Document(shell::Core& core, Identity identity, BasicEngine* engine)
     : core_(core), identity_(identity), dual_{DualInterfaceTable(), this}, engine_(engine) {}
 
 Document::~Document() {
+  // Transfers still queued end without this object.
+  for (Completion* completion : transfers_) completion->document = nullptr;
+  if (!transfers_.empty()) core_.UnwatchSetting(kProgressSetting, &Document::OnProgress, this);
   SysFreeString(exception_.bstrSource);
   SysFreeString(exception_.bstrDescription);
 }
@@ -398,10 +402,23 @@ void Document::RunAsynchronous(int command, shell::CommandWords words) {
   const int kind = command == kUploadCommand ? kUploadKind : kDownloadKind;
   intptr_t start[kArgumentWords] = {words.size() > 5 ? words[5] : 0, kind, words.size() > 6 ? words[6] : 0};
   core_.RunCommand(kTransferStart, CommandOrigin::Internal, shell::CommandMode::Immediate, start);
-  completion_ = {this, kind};
-  core_.WatchSetting(kProgressSetting, &Document::OnProgress, this);
-  core_.QueueCommand(command == kUploadCommand ? kUploadObject : kDownloadObject, CommandOrigin::Menu, words,
-                     &Document::OnCompleted, &completion_);
+  auto* completion = new Completion{this, kind, {}};
+  std::array<intptr_t, kArgumentWords> queued{};
+  std::copy_n(words.begin(), std::min(words.size(), queued.size()), queued.begin());
+  const auto types = core_.CommandParameters(command);
+  for (size_t i = 0; i < types.size() && i < queued.size(); ++i) {
+    if (types[i] != shell::ParameterType::Text || !queued[i]) continue;
+    queued[i] =
+        reinterpret_cast<intptr_t>(completion->texts.emplace_back(reinterpret_cast<const char*>(queued[i])).c_str());
+  }
+  // One progress routine serves every transfer that runs.
+  if (transfers_.empty()) core_.WatchSetting(kProgressSetting, &Document::OnProgress, this);
+  transfers_.push_back(completion);
+  if (!core_.QueueCommand(command == kUploadCommand ? kUploadObject : kDownloadObject, CommandOrigin::Menu, queued,
+                          &Document::OnCompleted, completion)) {
+    ForgetTransfer(completion);
+    delete completion;
+  }
 }
 
 void Document::OnProgress(void* context, int, int value) {
@@ -411,13 +428,19 @@ void Document::OnProgress(void* context, int, int value) {
 }
 
 void Document::OnCompleted(void* context, int result) {
-  auto* completion = static_cast<Completion*>(context);
-  Document* document = completion->document;
-  if (!document) return;
-  intptr_t words[kArgumentWords] = {result, 0, document->core_.CommandError(), document->SessionLetterWord() + 1};
-  document->core_.RunCommand(kTransferProgress, CommandOrigin::Internal, shell::CommandMode::Immediate, words);
-  document->core_.UnwatchSetting(kProgressSetting, &Document::OnProgress, document);
-  completion->document = nullptr;
+  const std::unique_ptr<Completion> completion{static_cast<Completion*>(context)};
+  if (completion->document) completion->document->FinishTransfer(completion.get(), result);
+}
+
+void Document::FinishTransfer(Completion* completion, int result) {
+  intptr_t words[kArgumentWords] = {result, 0, core_.CommandError(), SessionLetterWord() + 1};
+  core_.RunCommand(kTransferProgress, CommandOrigin::Internal, shell::CommandMode::Immediate, words);
+  ForgetTransfer(completion);
+}
+
+void Document::ForgetTransfer(Completion* completion) {
+  std::erase(transfers_, completion);
+  if (transfers_.empty()) core_.UnwatchSetting(kProgressSetting, &Document::OnProgress, this);
 }
 
 int Document::AutomationSetString(int setting, BSTR text) {

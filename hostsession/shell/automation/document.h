@@ -9,6 +9,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
 
 #include "base/com/ptr.h"
 #include "hostsession/shell/automation/members.h"
@@ -99,10 +102,14 @@ class Document {
  private:
   // Keeps setting 6 at 0 for one dispatch and puts it back afterwards.
   class CommandScope;
+  // One per transfer that the core has queued; the core hands it back when the transfer ends, and the document
+  // forgets it when it goes first.
   struct Completion {
     Document* document;
     // 91 for an upload, 90 for a download.
     int kind;
+    // The transfer's texts: the caller's copies are freed when the call returns, before the transfer runs.
+    std::list<std::string> texts;
   };
 
   shell::CommandOrigin Origin() const;
@@ -113,6 +120,8 @@ class Document {
   void RunAsynchronous(int command, shell::CommandWords words);
   static void OnProgress(void* context, int setting, int value);
   static void OnCompleted(void* context, int result);
+  void FinishTransfer(Completion* completion, int result);
+  void ForgetTransfer(Completion* completion);
   int SessionLetterWord();
 
   VARIANT RunCommandMember(const Member& member, const VARIANT* arguments);
@@ -130,7 +139,7 @@ class Document {
   com::Ptr<ITypeInfo> typeInfo_;
   bool errorPending_ = false;
   EXCEPINFO exception_{};
-  Completion completion_{};
+  std::vector<Completion*> transfers_;
 };
 
 // The interface table that every document shares.

@@ -117,6 +117,8 @@ BSTR Document::FileDialog(bool save, const VARIANT* arguments) {
   if (initial) std::strncpy(file, initial, MAX_PATH - 1);
 
   const int platform = core_.PlatformKind();
+  // A dialog opened while this one waits (a call that arrives in its loop) gives the hook back when it ends.
+  const HookState outer = hookState;
   hookState = {&core_, okText, ExplorerStyle(platform), hookState.fileNameOk};
   OPENFILENAMEA request{};
   request.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
@@ -130,7 +132,7 @@ BSTR Document::FileDialog(bool save, const VARIANT* arguments) {
   request.lpfnHook = &AutomationFileDialogHook;
   request.lCustData = reinterpret_cast<LPARAM>(okText);
   const BOOL chosen = save ? GetSaveFileNameA(&request) : GetOpenFileNameA(&request);
-  hookState.core = nullptr;
+  hookState = {outer.core, outer.okText, outer.explorer, hookState.fileNameOk};
   release();
   return chosen && file[0] ? AnsiToBstr(file) : nullptr;
 }

@@ -161,16 +161,18 @@ struct QueuedCompletion {
 
 }  // namespace
 
-void BoundCore::QueueCommand(int command, CommandOrigin origin, CommandWords words, CommandDone done, void* context) {
+bool BoundCore::QueueCommand(int command, CommandOrigin origin, CommandWords words, CommandDone done, void* context) {
   const auto all = Words(words);
   q7::CommandObject* object = q7::CreateCommandObject(instance_, UINT(command), UINT(CommandMode::Queued), all.data());
-  if (!object) return;
+  if (!object) return false;
   auto* completion = new QueuedCompletion{{&QueuedCompletion::Finished, 0, FALSE, 0}, done, context};
   q7::AttachCommandCompletion(object, &completion->record);
   if (!q7::QueueCommandObject(processor_, UINT(origin), object)) {
     q7::FreeCommandObjects(object);
     delete completion;
+    return false;
   }
+  return true;
 }
 
 bool BoundCore::AutomationPermitted() {

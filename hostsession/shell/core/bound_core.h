@@ -42,7 +42,7 @@ class BoundCore : public Core {
   bool CommandEnabled(int command) override;
   void EnableCommand(int command, bool enabled) override;
   bool SettingIsBoolean(int setting) override;
-  void QueueCommand(int command, CommandOrigin origin, CommandWords words, CommandDone done, void* context) override;
+  bool QueueCommand(int command, CommandOrigin origin, CommandWords words, CommandDone done, void* context) override;
   bool AutomationPermitted() override;
   void LongText(int number, std::span<char> buffer, int& length) override;
   void ShortText(int number, std::span<char> buffer, int& length) override;

@@ -122,8 +122,9 @@ class Core {
   virtual void EnableCommand(int command, bool enabled) = 0;
   virtual bool SettingIsBoolean(int setting) = 0;
   // Runs the command through the command-object queue; the core calls done with its result when it has finished.
+  // False when the command could not be queued: done is then never called.
   using CommandDone = void (*)(void* context, int result);
-  virtual void QueueCommand(int command, CommandOrigin origin, CommandWords words, CommandDone done, void* context) = 0;
+  virtual bool QueueCommand(int command, CommandOrigin origin, CommandWords words, CommandDone done, void* context) = 0;
   // The session record permits outside automation.
   virtual bool AutomationPermitted() = 0;
 

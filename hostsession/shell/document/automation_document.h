@@ -9,6 +9,7 @@
 #include <ole2.h>
 
 #include <array>
+#include <list>
 #include <string>
 
 #include "base/com/ptr.h"
@@ -179,6 +180,8 @@ class AutomationDocument : public automation::Document,
   static void OnStatusText(void* context, int kind, const char* text);
   static shell::Core::CommandObject OnSavedCommand(void* context, shell::Core::CommandObject command);
   static intptr_t OnOpenCommand(void* context, int command, intptr_t word);
+  // A text for the words of a command that the core may queue: it lives as long as the document.
+  const char* KeepCommandText(std::string text);
 
   ole::OleState* ole_;
   HWND siteWindow_ = nullptr;
@@ -219,6 +222,8 @@ class AutomationDocument : public automation::Document,
   char location_[kLocationSize] = {};
   HWND quitWindow_ = nullptr;
   DWORD strongConnections_ = 0;
+  // The core copies a queued command's words but not the texts they point to.
+  std::list<std::string> commandTexts_;
 };
 
 }  // namespace hostsession::document

@@ -1,8 +1,10 @@
 // The container's standard commands, the data object that offers nothing, and the loading of settings files.
 #include <cwchar>
+#include <utility>
 
 #include "base/path.h"
 #include "base/text.h"
+#include "base/win/unicode.h"
 #include "hostsession/shell/document/automation_document.h"
 
 namespace hostsession::document {
@@ -42,15 +44,24 @@ const StandardCommand* FindStandard(DWORD id) {
   return nullptr;
 }
 
+// In wide characters, which have no limit of the path's length.
+std::string FullPath(const std::string& path) {
+  const std::wstring wide = win::ToWide(path);
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return {};
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return {};
+  full.resize(length);
+  return win::ToAnsi(full);
+}
+
 // Whether the path lies inside the folder: compared whole, at a separator, after both are made canonical.
 bool InsideFolder(const std::string& path, const std::string& folder) {
-  char fullPath[MAX_PATH] = {};
-  char fullFolder[MAX_PATH] = {};
-  if (!GetFullPathNameA(path.c_str(), MAX_PATH, fullPath, nullptr)) return false;
-  if (!GetFullPathNameA(folder.c_str(), MAX_PATH, fullFolder, nullptr)) return false;
-  std::string base{fullFolder};
+  std::string base = FullPath(folder);
+  const std::string candidate = FullPath(path);
+  if (base.empty() || candidate.empty()) return false;
   while (!base.empty() && (base.back() == '\\' || base.back() == '/')) base.pop_back();
-  const std::string candidate{fullPath};
   return candidate.size() > base.size() + 1 && base::StartsWithIgnoringCase(candidate, base) &&
          (candidate[base.size()] == '\\' || candidate[base.size()] == '/');
 }
@@ -86,7 +97,7 @@ STDMETHODIMP AutomationDocument::Exec(const GUID* group, DWORD id, DWORD option,
     if (!core_.GetString(static_cast<int>(Setting::SettingsFileName), name) || !name[0]) {
       return OLECMDERR_E_DISABLED;
     }
-    intptr_t words[automation::kArgumentWords] = {1, 1, reinterpret_cast<intptr_t>(name)};
+    intptr_t words[automation::kArgumentWords] = {1, 1, reinterpret_cast<intptr_t>(KeepCommandText(name))};
     core_.RunCommand(kSaveUnderName, CommandOrigin::Window, CommandMode::Queued, words);
     return S_OK;
   }
@@ -113,17 +124,17 @@ STDMETHODIMP AutomationDocument::Next(ULONG, FORMATETC*, ULONG* fetched) {
 
 STDMETHODIMP AutomationDocument::Load(LPCOLESTR name, DWORD) {
   if (!adviseCookie_ && name) {
-    char path[MAX_PATH] = {};
-    WideCharToMultiByte(CP_ACP, 0, name, -1, path, MAX_PATH - 1, nullptr, nullptr);
+    // The whole name: a cut one would name another file or its folder.
+    const std::string path = win::ToAnsi(name);
     const int policy = core_.GetNumber(static_cast<int>(Setting::DownloadPolicy));
     bool open = true;
     const std::string downloads = core_.CoreDirectory(kDownloadFolder);
     if (policy != static_cast<int>(DownloadPolicy::Open) && !downloads.empty() && InsideFolder(path, downloads)) {
-      open =
-          policy != static_cast<int>(DownloadPolicy::Refuse) && core_.BrowserDownloadPrompt(GetDesktopWindow(), path);
+      open = policy != static_cast<int>(DownloadPolicy::Refuse) &&
+             core_.BrowserDownloadPrompt(GetDesktopWindow(), path.c_str());
     }
     if (open) {
-      intptr_t words[automation::kArgumentWords] = {1, reinterpret_cast<intptr_t>(path)};
+      intptr_t words[automation::kArgumentWords] = {1, reinterpret_cast<intptr_t>(KeepCommandText(path))};
       core_.RunCommand(core_.Commands().openFile, CommandOrigin::Window, CommandMode::Queued, words);
       core_.ChangeCurrentDirectory(core_.DirectoryPart(path));
     }
@@ -131,6 +142,10 @@ STDMETHODIMP AutomationDocument::Load(LPCOLESTR name, DWORD) {
   core_.SetProcessorHold(false);
   loaded_ = true;
   return S_OK;
+}
+
+const char* AutomationDocument::KeepCommandText(std::string text) {
+  return commandTexts_.emplace_back(std::move(text)).c_str();
 }
 
 STDMETHODIMP AutomationDocument::Save(LPCOLESTR, BOOL) {

@@ -2,7 +2,9 @@
 // lets it go, with the user's choice whether the session goes on as a window of its own.
 #include <algorithm>
 #include <cwchar>
+#include <string>
 
+#include "base/win/unicode.h"
 #include "hostsession/shell/document/automation_document.h"
 #include "hostsession/shell/ole/ole_state.h"
 
@@ -145,10 +147,10 @@ bool AutomationDocument::EndDocumentMode() {
 void AutomationDocument::OnStatusText(void* context, int kind, const char* text) {
   auto* document = static_cast<AutomationDocument*>(context);
   if (kind != 0 || !document->frame_) return;
-  wchar_t wide[kStatusTextCharacters + 1] = {};
-  if (text) MultiByteToWideChar(CP_ACP, 0, text, -1, wide, kStatusTextCharacters);
-  wide[kStatusTextCharacters] = L'\0';
-  document->frame_->SetStatusText(wide);
+  // Converted whole and then cut: a conversion into a short buffer leaves it undefined.
+  std::wstring wide = text ? win::ToWide(text) : std::wstring{};
+  if (wide.size() > kStatusTextCharacters) wide.resize(kStatusTextCharacters);
+  document->frame_->SetStatusText(wide.c_str());
 }
 
 shell::Core::CommandObject AutomationDocument::OnSavedCommand(void* context, shell::Core::CommandObject command) {

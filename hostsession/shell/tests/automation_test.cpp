@@ -1,3 +1,6 @@
+#include <windows.h>
+
+#include <commdlg.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -256,6 +259,122 @@ TEST_F(Automation, TheFileDialogsReportTheirArgumentsAndACancelIsNoError) {
   canceller.join();
   EXPECT_EQ(name.vt, VT_BSTR);
   EXPECT_EQ(name.bstrVal, nullptr) << com::BstrText(name.bstrVal);
+}
+
+// A dialog opened while another one waits leaves the waiting one its own check of the name.
+TEST_F(Automation, ANestedFileDialogLeavesTheOuterOneItsCheck) {
+  using Self = std::remove_pointer_t<decltype(this)>;
+  static Self* fixture = nullptr;
+  fixture = this;
+  auto dialogTitled = [&](const char* title) {
+    struct Search {
+      const char* title;
+      HWND found;
+    } search{title, nullptr};
+    EnumThreadWindows(
+        mainThread_,
+        [](HWND window, LPARAM context) {
+          auto* s = reinterpret_cast<Search*>(context);
+          char name[16] = {};
+          char text[32] = {};
+          GetClassNameA(window, name, sizeof name);
+          GetWindowTextA(window, text, sizeof text);
+          if (lstrcmpA(name, "#32770") == 0 && lstrcmpA(text, s->title) == 0) s->found = window;
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  };
+  std::atomic<bool> done = false;
+  std::atomic<bool> innerClosed = false;
+  std::thread user([&] {
+    while (!done && !innerClosed) {
+      if (HWND inner = dialogTitled("Inner")) PostMessageA(inner, WM_COMMAND, IDCANCEL, 0);
+      Sleep(20);
+    }
+    while (!done) {
+      if (HWND outer = dialogTitled("Outer")) {
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutA(outer, CDM_SETCONTROLTEXT, 1152, reinterpret_cast<LPARAM>("checked.txt"), SMTO_BLOCK, 1000,
+                            &ignored);
+        PostMessageA(outer, WM_COMMAND, IDOK, 0);
+      }
+      Sleep(50);
+    }
+  });
+  // Once the outer dialog waits, the timer opens the inner one inside its loop.
+  static std::atomic<bool>* closed = nullptr;
+  closed = &innerClosed;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    com::Variant inner;
+    fixture->Call(12, DISPATCH_METHOD, {com::Variant{""}, com::Variant{"All,*.*"}, Long(1), com::Variant{"Inner"}},
+                  inner.Put());
+    *closed = true;
+  });
+  ASSERT_NE(timer, 0u);
+  com::Variant chosen;
+  EXPECT_EQ(Call(12, DISPATCH_METHOD, {com::Variant{""}, com::Variant{"All,*.*"}, Long(1), com::Variant{"Outer"}},
+                 chosen.Put()),
+            S_OK);
+  done = true;
+  user.join();
+  EXPECT_TRUE(innerClosed);
+  EXPECT_EQ(core_.fileChecks, 1);
+  EXPECT_EQ(chosen.vt, VT_BSTR);
+}
+
+// Two transfers run at once, each reports its own end, and an object released before they end is no longer told.
+TEST_F(Automation, EachTransferReportsItsEndAndAReleasedObjectHearsNoMore) {
+  constexpr DISPID kUpload = 0x60028000 + 222;
+  constexpr DISPID kDownload = 0x60028000 + 223;
+  constexpr int kProgress = 236;
+  auto ends = [&] {
+    int count = 0;
+    for (const auto& record : core_.commands) count += record.command == kProgress;
+    return count;
+  };
+  EXPECT_EQ(Call(kUpload, DISPATCH_METHOD, {}), S_OK);
+  EXPECT_EQ(Call(kDownload, DISPATCH_METHOD, {}), S_OK);
+  ASSERT_EQ(core_.queued.size(), 2u);
+  EXPECT_FALSE(core_.watchers.empty());
+  core_.commands.clear();
+  core_.queued[0].done(core_.queued[0].context, 7);
+  ASSERT_EQ(ends(), 1);
+  EXPECT_EQ(core_.commands.back().words[0], 7);
+  EXPECT_FALSE(core_.watchers.empty()) << "the second transfer still reports its progress";
+  core_.queued[1].done(core_.queued[1].context, 8);
+  ASSERT_EQ(ends(), 2);
+  EXPECT_EQ(core_.commands.back().words[0], 8);
+  EXPECT_TRUE(core_.watchers.empty());
+
+  core_.queued.clear();
+  EXPECT_EQ(Call(kUpload, DISPATCH_METHOD, {}), S_OK);
+  ASSERT_EQ(core_.queued.size(), 1u);
+  object_.Reset();
+  EXPECT_TRUE(core_.watchers.empty()) << "no routine keeps the released object";
+  core_.commands.clear();
+  core_.queued[0].done(core_.queued[0].context, 9);
+  EXPECT_EQ(ends(), 0);
+}
+
+// A transfer runs after the call that started it has returned: its file names must still be there.
+TEST_F(Automation, TheTextsOfAQueuedTransferLiveUntilItEnds) {
+  constexpr DISPID kUpload = 0x60028000 + 222;
+  core_.parameters[222] = {ParameterType::Text, ParameterType::Text, ParameterType::Number};
+  EXPECT_EQ(Call(kUpload, DISPATCH_METHOD, {com::Variant{"C:\\local\\a.txt"}, com::Variant{"/remote/a.txt"}, Long(1)}),
+            S_OK);
+  EXPECT_EQ(Call(kUpload, DISPATCH_METHOD, {com::Variant{"C:\\local\\b.txt"}, com::Variant{"/remote/b.txt"}, Long(2)}),
+            S_OK);
+  ASSERT_EQ(core_.queued.size(), 2u);
+  auto text = [&](size_t transfer, size_t word) {
+    return std::string{reinterpret_cast<const char*>(core_.queued[transfer].words.at(word))};
+  };
+  EXPECT_EQ(text(0, 0), "C:\\local\\a.txt");
+  EXPECT_EQ(text(0, 1), "/remote/a.txt");
+  EXPECT_EQ(core_.queued[0].words[2], 1);
+  EXPECT_EQ(text(1, 0), "C:\\local\\b.txt");
+  for (const auto& transfer : core_.queued) transfer.done(transfer.context, 0);
 }
 
 TEST_F(Automation, TheObjectMembersReturnTheObject) {

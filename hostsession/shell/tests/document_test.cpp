@@ -38,6 +38,7 @@ class Frame : public com::Object<IOleInPlaceFrame> {
 
   HMENU help_;
   HMENU shown = nullptr;
+  std::wstring status;
 
   STDMETHODIMP GetWindow(HWND*) override { return E_NOTIMPL; }
   STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
@@ -62,7 +63,10 @@ class Frame : public com::Object<IOleInPlaceFrame> {
     while (GetMenuItemCount(shared) > 0) RemoveMenu(shared, 0, MF_BYPOSITION);
     return S_OK;
   }
-  STDMETHODIMP SetStatusText(LPCOLESTR) override { return S_OK; }
+  STDMETHODIMP SetStatusText(LPCOLESTR text) override {
+    status = text ? text : L"(null)";
+    return S_OK;
+  }
   STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
   STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
 
@@ -286,6 +290,60 @@ TEST_F(DocumentServer, ADownloadedFileOpensByThePolicyOfItsFolder) {
     EXPECT_EQ(opened, c.opened) << c.policy;
     EXPECT_EQ(core_.downloadPrompts, c.prompts) << c.policy;
   }
+}
+
+// The core queues a command that arrives while another one runs, with its words as they are; the texts that those
+// words point to must still be there when it runs.
+TEST_F(DocumentServer, TheTextsOfOpenAndSaveOutliveTheCall) {
+  auto word = [&](size_t command, size_t index) {
+    return std::string{reinterpret_cast<const char*>(core_.commands.at(command).words.at(index))};
+  };
+  EXPECT_EQ(document_->Load(L"C:\\sessions\\first.q7p", 0), S_OK);
+  EXPECT_EQ(document_->Load(L"C:\\sessions\\second.q7p", 0), S_OK);
+  ASSERT_EQ(core_.commands.size(), 2u);
+  EXPECT_EQ(word(0, 1), "C:\\sessions\\first.q7p");
+  EXPECT_EQ(word(1, 1), "C:\\sessions\\second.q7p");
+
+  core_.commands.clear();
+  core_.strings[43] = "C:\\sessions\\one.q7p";
+  EXPECT_EQ(document_->Exec(nullptr, OLECMDID_SAVE, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, nullptr), S_OK);
+  core_.strings[43] = "C:\\sessions\\two.q7p";
+  EXPECT_EQ(document_->Save(nullptr, TRUE), S_OK);
+  ASSERT_EQ(core_.commands.size(), 2u);
+  EXPECT_EQ(word(0, 2), "C:\\sessions\\one.q7p");
+  EXPECT_EQ(word(1, 2), "C:\\sessions\\two.q7p");
+}
+
+// A name longer than the old path limit reaches the core whole, never cut to another name.
+TEST_F(DocumentServer, ALoadedNameReachesTheCoreWhole) {
+  const std::string folder = "C:\\sessions\\" + std::string(300, 'd');
+  const std::string name = folder + "\\a.q7p";
+  const std::wstring wide(name.begin(), name.end());
+  EXPECT_EQ(document_->Load(wide.c_str(), 0), S_OK);
+  ASSERT_EQ(core_.commands.size(), 1u);
+  EXPECT_EQ(std::string{reinterpret_cast<const char*>(core_.commands[0].words.at(1))}, name);
+
+  // Inside the download folder, a long name meets the policy as a short one does.
+  core_.commands.clear();
+  core_.downloads = folder;
+  core_.numbers[476] = 1;
+  EXPECT_EQ(document_->Load(wide.c_str(), 0), S_OK);
+  EXPECT_TRUE(core_.commands.empty());
+}
+
+TEST_F(DocumentServer, TheCoresStatusTextReachesTheContainerCutToItsLimit) {
+  auto frame = Activate(true);
+  ASSERT_NE(core_.hooks.statusText, nullptr);
+  core_.hooks.statusText(core_.hooks.context, 0, "Connected");
+  EXPECT_EQ(frame->status, L"Connected");
+  core_.hooks.statusText(core_.hooks.context, 0, nullptr);
+  EXPECT_EQ(frame->status, L"");
+  const std::string longText(600, 'x');
+  core_.hooks.statusText(core_.hooks.context, 0, longText.c_str());
+  EXPECT_EQ(frame->status, std::wstring(511, L'x'));
+  frame->status = L"kept";
+  core_.hooks.statusText(core_.hooks.context, 1, "other kind");
+  EXPECT_EQ(frame->status, L"kept");
 }
 
 }  // namespace

@@ -42,6 +42,22 @@ class FakeCore : public Core {
   int downloadPrompts = 0;
   int error = 0;
   int allocations = 0;
+  DocumentHooks hooks;
+  // Commands queued with a routine for their end, and the routines that watch settings.
+  struct Queued {
+    int command;
+    CommandDone done;
+    void* context;
+    std::vector<intptr_t> words;
+  };
+  std::vector<Queued> queued;
+  struct Watcher {
+    int setting;
+    SettingChanged changed;
+    void* context;
+  };
+  std::vector<Watcher> watchers;
+  int fileChecks = 0;
 
   int GetNumber(int setting) override { return numbers[setting]; }
   int SetNumber(int setting, int value) override { return std::exchange(numbers[setting], value); }
@@ -59,20 +75,32 @@ class FakeCore : public Core {
   bool CommandEnabled(int) override { return true; }
   void EnableCommand(int, bool) override {}
   bool SettingIsBoolean(int setting) override;
-  void QueueCommand(int, CommandOrigin, CommandWords, CommandDone, void*) override {}
+  bool QueueCommand(int command, CommandOrigin, CommandWords words, CommandDone done, void* context) override {
+    queued.push_back({command, done, context, {words.begin(), words.end()}});
+    return true;
+  }
   bool AutomationPermitted() override { return permitted; }
   void LongText(int, std::span<char>, int&) override {}
   void ShortText(int, std::span<char>, int&) override {}
   int CallbackNumber(int number) override { return number * 2; }
-  int CheckFileName(const char*) override { return 0; }
+  int CheckFileName(const char*) override {
+    ++fileChecks;
+    return 0;
+  }
   std::string ErrorText(int value) override { return errorTexts[value]; }
   std::string CoreString(int group, int id) override { return coreStrings[{group, id}]; }
   bool ShowMessage(HWND, int, int, UINT) override { return true; }
   void ShowHelpTopic(int) override {}
   void ShowError(HWND, int value) override { shownErrors.push_back(value); }
   std::string DirectoryPart(const std::string& path) override { return path.substr(0, path.rfind('\\')); }
-  void WatchSetting(int, SettingChanged, void*) override {}
-  void UnwatchSetting(int, SettingChanged, void*) override {}
+  void WatchSetting(int setting, SettingChanged changed, void* context) override {
+    watchers.push_back({setting, changed, context});
+  }
+  void UnwatchSetting(int setting, SettingChanged changed, void* context) override {
+    std::erase_if(watchers, [&](const Watcher& w) {
+      return w.setting == setting && w.changed == changed && w.context == context;
+    });
+  }
   CommandObject CreateCommandObject(int, CommandMode, CommandWords) override { return nullptr; }
   CommandObject AppendCommandObject(CommandObject list, CommandObject) override { return list; }
   CommandObject NextCommandObject(CommandObject) override { return nullptr; }
@@ -83,7 +111,7 @@ class FakeCore : public Core {
   void FreeCommandObjects(CommandObject) override {}
   CommandObject ParseCommandText(const std::string&) override { return nullptr; }
   Handler SetCommandHandler(int, Handler) override { return {}; }
-  void SetDocumentHooks(DocumentHooks) override {}
+  void SetDocumentHooks(DocumentHooks given) override { hooks = given; }
   bool ProcessorActive() override { return processorActive; }
   void SetProcessorHold(bool) override {}
   std::string CoreDirectory(int) override { return downloads; }
