@@ -28,10 +28,14 @@ bool RegisterSessionServer() {
   return SUCCEEDED(RegisterTypeLib(library.Get(), file.data(), nullptr));
 }
 
+// The type library is made for the program's own width and registered under it.
+constexpr SYSKIND kTypeLibrarySystem = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
+
 bool UnregisterSessionServer() {
   const bool classGone = com::UnregisterServerClass(kSessionClass);
-  const HRESULT removed = UnRegisterTypeLib(automation::kTypeLibraryId, automation::kTypeLibraryMajor,
-                                            automation::kTypeLibraryMinor, automation::kTypeLibraryLocale, SYS_WIN64);
+  const HRESULT removed =
+      UnRegisterTypeLib(automation::kTypeLibraryId, automation::kTypeLibraryMajor, automation::kTypeLibraryMinor,
+                        automation::kTypeLibraryLocale, kTypeLibrarySystem);
   return classGone && (SUCCEEDED(removed) || removed == TYPE_E_REGISTRYACCESS);
 }
 
