@@ -59,6 +59,19 @@ TEST(SettingsDialog, WithClientsTheResetIsToldAndAsked) {
   EXPECT_TRUE(client.Sync());
 }
 
+TEST(SettingsDialog, ReadingTheHostListAgainWaitsForTheReset) {
+  constexpr int kReadHostList = 12005;
+  const XServer server;
+  XClient client = server.Connect();
+  const Window dialog = OpenSettings(server, "Host access");
+  dialog.Item(kReadHostList).Click();
+  dialog.Item(kIdOk).Click();
+  const std::string notice = Desktop::AnswerMessageBox(kXOk);
+  EXPECT_NE(notice.find("the hosts read from the host list file"), std::string::npos) << notice;
+  EXPECT_NE(Desktop::AnswerMessageBox(kXNo).find("Do you want to reset the server?"), std::string::npos);
+  EXPECT_TRUE(client.Sync());
+}
+
 TEST(SettingsDialog, HelpSaysPlainlyThatItsFileIsMissing) {
   constexpr int kHelp = 1501;
   const XServer server{{.strings = {{StringSetting::HelpFile, "C:\\nowhere\\ZT.HLP"}}}};
