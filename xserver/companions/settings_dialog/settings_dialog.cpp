@@ -3,6 +3,8 @@
 // is told of every stored setting, so that it can take the change over.
 #include <windows.h>
 
+#include <commdlg.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -36,6 +38,9 @@ constexpr int kControlHeight = 12;
 constexpr int kChoiceListHeight = 80;
 constexpr int kListRows = 5;
 constexpr int kCloseCodeAll = 0;
+constexpr int kPrinterDriverSetting = 2065;
+constexpr int kPrinterDeviceSetting = 2066;
+constexpr int kPrinterPortSetting = 2068;
 constexpr DWORD kHelpContext = 2000;
 constexpr char kCaption[] = "Vantorel X Settings";
 
@@ -148,6 +153,11 @@ class SettingsDialog {
     if (message == WM_INITDIALOG) SetWindowLongPtrA(window, DWLP_USER, lParam);
     auto* dialog = reinterpret_cast<SettingsDialog*>(GetWindowLongPtrA(window, DWLP_USER));
     if (!dialog || message != WM_COMMAND) return message == WM_INITDIALOG;
+    if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == xserver::kSetPrinterSetup) {
+      dialog->window_ = window;
+      dialog->ChoosePrinter();
+      return TRUE;
+    }
     if (HIWORD(wParam) == BN_CLICKED && dialog->IsPageButton(LOWORD(wParam))) {
       TellServer(xserver::kSettingsCommand, LOWORD(wParam), reinterpret_cast<LPARAM>(window));
       return TRUE;
@@ -265,6 +275,31 @@ class SettingsDialog {
       top += kRowHeight;
     }
     TellServer(xserver::kSettingsPageShown, static_cast<WPARAM>(page.page), reinterpret_cast<LPARAM>(window_));
+  }
+
+  // The printer's names go into the page's fields, stored with the page; its set-up goes to the server.
+  void ChoosePrinter() {
+    PRINTDLGA setup{};
+    setup.lStructSize = sizeof setup;
+    setup.hwndOwner = window_;
+    setup.Flags = PD_PRINTSETUP;
+    if (!PrintDlgA(&setup)) return;
+    if (const auto* names = static_cast<const DEVNAMES*>(setup.hDevNames ? GlobalLock(setup.hDevNames) : nullptr)) {
+      const auto* base = reinterpret_cast<const char*>(names);
+      ShowText(kPrinterDriverSetting, base + names->wDriverOffset);
+      ShowText(kPrinterDeviceSetting, base + names->wDeviceOffset);
+      ShowText(kPrinterPortSetting, base + names->wOutputOffset);
+      GlobalUnlock(setup.hDevNames);
+    }
+    if (!TellServer(xserver::kSettingsSetValue, xserver::kSetPrinterSetup, reinterpret_cast<LPARAM>(&setup))) {
+      if (setup.hDevMode) GlobalFree(setup.hDevMode);
+      if (setup.hDevNames) GlobalFree(setup.hDevNames);
+    }
+  }
+
+  void ShowText(int setting, const char* text) {
+    for (const Row& row : rows_)
+      if (row.field->setting == setting) SetWindowTextA(row.control, text);
   }
 
   void ShowValue(Row& row) const {

@@ -56,6 +56,12 @@ enum SettingsQueryItem : int {
   kQueryScreenDepth = 3016,
 };
 
+// Values that a page hands to the server (message 1153).
+enum SettingsSetItem : int {
+  // lParam is the PRINTDLGA of the printer set-up; the server takes its DEVMODE and DEVNAMES blocks and frees them.
+  kSetPrinterSetup = 18004,
+};
+
 // Commands of the pages (message 1150).
 enum SettingsPageCommand : int {
   kCommandFreeGdiResources = 4016,

@@ -42,7 +42,7 @@ constexpr Field kDrawingFields[] = {
     {1087, Check, "Batch repeated drawing"},       {1085, Check, "Shortcuts for repeated rectangles"},
     {1088, Check, "Backing store for all planes"}, {1149, Check, "Draw circles with GDI"},
     {1150, Check, "Draw ellipses with GDI"},       {1072, Number, "Free GDI resources below (%):"},
-    {1144, Number, "Drawing calls in a batch:"},
+    {1144, Number, "Drawing calls in a batch:"},   {0, Button, "&Free GDI resources now", {}, 4016},
 };
 
 constexpr Field kMouseFields[] = {
@@ -85,6 +85,7 @@ constexpr Field kClipboardFields[] = {
     {1109, Check, "Copy graphics to the printer"},
     {1106, Check, "Number the capture files"},
     {2075, Text, "Capture file:"},
+    {0, Button, "&Close the clipboard manager", {}, 8008},
 };
 
 constexpr Field kColourFields[] = {
@@ -93,12 +94,14 @@ constexpr Field kColourFields[] = {
     {1143, Choice, "Preset static cells:", "None|Windows colours|All"},
     {1030, Check, "Fit the system palette"},
     {2074, Text, "Colour database:"},
+    {0, Button, "&Apply the palette choice again", {}, 9008},
 };
 
 constexpr Field kHostAccessFields[] = {
     {1148, Choice, "Access control:", "None|By host|By authorization"},
     {2082, Text, "Host list file:"},
     {1240, Choice, "Unauthorized clients:", "Refuse|Ask|Admit as untrusted"},
+    {0, Button, "&Read the host list again", {}, 12005},
 };
 
 constexpr Field kDesktopWindowFields[] = {
@@ -113,6 +116,7 @@ constexpr Field kPrintingFields[] = {
     {2065, Text, "Printer driver:"},
     {2066, Text, "Printer:"},
     {2068, Text, "Printer port:"},
+    {0, Button, "&Printer set-up...", {}, xserver::kSetPrinterSetup},
 };
 
 constexpr Field kNetworkFields[] = {
@@ -126,7 +130,7 @@ constexpr Field kNetworkFields[] = {
 };
 
 constexpr Field kInputMethodFields[] = {
-    {1053, Check, "Switch the local input method off"},
+    {1053, Check, "Switch the local input method off", {}, 6506},
     {1028, Check, "Use the detected code set for clipboard text"},
 };
 

@@ -13,6 +13,7 @@
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/core/access/authorization.h"
 #include "xserver/core/dispatch/dispatch.h"
+#include "xserver/core/dispatch/extensions.h"
 #include "xserver/core/hooks/desktop_hooks.h"
 #include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/core/os/select_thread.h"
@@ -42,6 +43,7 @@ constexpr char kClientStarterClass[] = "ZTStartClass";
 constexpr char kClientStarterProgram[] = "ztstart.exe";
 constexpr char kReplayClass[] = "ZTReplayClass";
 constexpr DWORD kIdleWaitMillis = 30000;
+constexpr char kGlxExtensionName[] = "GLX";
 
 struct QueuedMessage {
   UINT message;
@@ -217,6 +219,13 @@ class CommandWindow final : public win::Window {
     if (resetting_) return;
     const base::ScopedValue guard{resetting_, true};
     if (!WorkAreaChanged() || !Hwnd() || dispatchState.exception != 0) return;
+    // The GL surfaces keep the pixel format of the old display, which a reset does not rebuild.
+    if (FindExtension(kGlxExtensionName)) {
+      ReportWarningMessage(nullptr, Message::DisplayChangedWithGl);
+      frontendState.resetConfirmed = true;
+      SendMessageA(SelectMessageWindow(), WM_CLOSE, 0, 0);
+      return;
+    }
     const bool managedByWindows = WindowsManages();
     if (clientTable.nClients > 1 || (clientTable.nClients == 1 && managedByWindows))
       ReportWarningMessage(nullptr, Message::DisplayChangedWithClients);

@@ -1,8 +1,12 @@
 #include "xserver/frontend/settings/page_handlers.h"
 
+#include <commdlg.h>
+
 #include <algorithm>
 #include <span>
 
+#include "base/win/clipboard.h"
+#include "base/win/handles.h"
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/core/connection/listeners.h"
 #include "xserver/core/dispatch/client.h"
@@ -15,6 +19,7 @@
 #include "xserver/desktop/capture/outputs.h"
 #include "xserver/desktop/clipboard/bridge.h"
 #include "xserver/desktop/desktop_state.h"
+#include "xserver/desktop/input/ime.h"
 #include "xserver/desktop/windows/screen_window.h"
 #include "xserver/frontend/database/resources_page.h"
 #include "xserver/frontend/program/local_window_manager.h"
@@ -30,7 +35,8 @@
 namespace xserver {
 namespace {
 
-constexpr long kStateChanged = 1;  // for the client starter: the window mode or state changed
+constexpr long kStateChanged = 1;
+constexpr int kInputMethodOffControl = 6506;  // for the client starter: the window mode or state changed
 
 // What a stored change means.
 enum class Answer : uint8_t {
@@ -299,6 +305,21 @@ LRESULT ColourQuery(int item, LPARAM data) {
   return 1;
 }
 
+// The printer set-up that the page chose: the copy-graphics printer and the print extension print with its DEVMODE.
+LRESULT PrintingSet(int item, LPARAM data) {
+  if (item != kSetPrinterSetup || !data) return 1;
+  const auto& setup = *reinterpret_cast<const PRINTDLGA*>(data);
+  const win::GlobalMemory names{setup.hDevNames};
+  const win::GlobalMemory mode{setup.hDevMode};
+  if (mode) captureOptions.printerMode = win::CopyFromGlobal(mode);
+  return 1;
+}
+
+// Without an input method there is no local front end to switch off.
+void SelectInputMethodPage(HWND pageWindow) {
+  if (!ImeAvailable()) EnableWindow(GetDlgItem(pageWindow, kInputMethodOffControl), FALSE);
+}
+
 LRESULT DrawingCommand(int id, LPARAM) {
   if (id == kCommandFreeGdiResources) gdiReclaimGdiResources();
   return 1;
@@ -341,9 +362,9 @@ constexpr PageHandlers kPageTable[] = {
     {SettingsPage::Keyboard, SelectKeyboardPage, CloseKeyboardPage, KeyboardPageCommand, KeyboardPageQuery, NoSet,
      ApplyKeyboardSetting},
     {SettingsPage::Mouse, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kMouseRows>},
-    {SettingsPage::Printing, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kPrintingRows>},
+    {SettingsPage::Printing, NoSelect, NoClose, NoCommand, NoQuery, PrintingSet, ApplyRows<kPrintingRows>},
     {SettingsPage::Clipboard, NoSelect, NoClose, ClipboardCommand, NoQuery, NoSet, ApplyRows<kClipboardRows>},
-    {SettingsPage::InputMethod, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kInputMethodRows>},
+    {SettingsPage::InputMethod, SelectInputMethodPage, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kInputMethodRows>},
     {SettingsPage::Resources, SelectResourcesPage, NoClose,
      [](int id, LPARAM page) { return RunResourcesPageCommand(id, reinterpret_cast<HWND>(page)); }, NoQuery, NoSet,
      ApplyRows<kResourceRows>},

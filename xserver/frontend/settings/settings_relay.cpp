@@ -7,6 +7,7 @@
 #include "xserver/core/settings/settings.h"
 #include "xserver/desktop/frontend_link.h"
 #include "xserver/frontend/command/command_window.h"
+#include "xserver/frontend/program/user_identity.h"
 #include "xserver/frontend/settings/page_handlers.h"
 
 namespace xserver {
@@ -107,6 +108,8 @@ LRESULT RelaySettingsDialogMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       ClosePage(id);
       return 0;
     case kSettingsClosed:
+      // The user's own profile takes the changes now, as it does when the server ends.
+      EndUserIdentity();
       state.lastPage = SettingsPage{id};
       ActOnChanges();
       return 0;

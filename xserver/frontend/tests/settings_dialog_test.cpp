@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/text.h"
+#include "testing/pdf_printer.h"
 #include "xserver/testing/x_server.h"
 
 namespace testing {
@@ -54,6 +55,19 @@ TEST(SettingsDialog, WithClientsTheResetIsToldAndAsked) {
   dialog.Item(kIdOk).Click();
   const std::string notice = Desktop::AnswerMessageBox(kXOk);
   EXPECT_NE(notice.find("the list of hosts that may connect"), std::string::npos) << notice;
+  EXPECT_NE(Desktop::AnswerMessageBox(kXNo).find("Do you want to reset the server?"), std::string::npos);
+  EXPECT_TRUE(client.Sync());
+}
+
+TEST(SettingsDialog, ReadingTheHostListAgainWaitsForTheReset) {
+  constexpr int kReadHostList = 12005;
+  const XServer server;
+  XClient client = server.Connect();
+  const Window dialog = OpenSettings(server, "Host access");
+  dialog.Item(kReadHostList).Click();
+  dialog.Item(kIdOk).Click();
+  const std::string notice = Desktop::AnswerMessageBox(kXOk);
+  EXPECT_NE(notice.find("the hosts read from the host list file"), std::string::npos) << notice;
   EXPECT_NE(Desktop::AnswerMessageBox(kXNo).find("Do you want to reset the server?"), std::string::npos);
   EXPECT_TRUE(client.Sync());
 }
@@ -123,6 +137,70 @@ TEST(SettingsDialog, TakingInTheClipboardStartsAndStopsAtOnce) {
     dialog.WaitUntilGone();
     EXPECT_EQ(server.Run("xclip -o").output == "from windows", on);
   }
+  EXPECT_FALSE(Desktop::MessageBoxText());
+}
+
+constexpr int kCloseClipboardManager = 8008;
+
+// The question names the other manager; only the client that owns the selection is closed, and only on yes.
+TEST(SettingsDialog, AnotherClipboardManagerIsClosedWhenTheUserAgrees) {
+  const XServer server{{.numbers = {{Setting::ImportClipboard, 0}}}};
+  const XClient manager = server.Connect();
+  const xcb_window_t window = manager.CreateWindow(manager.Root(), {0, 0, 1, 1});
+  manager.Check(xcb_set_selection_owner_checked(manager, window, manager.Atom("CLIPBOARD_MANAGER"), XCB_CURRENT_TIME));
+  const XClient bystander = server.Connect();
+  for (const int answer : {kXNo, kXYes}) {
+    const Window dialog = OpenSettings(server, "Clipboard");
+    dialog.Item(kCloseClipboardManager).Click();
+    EXPECT_EQ(Desktop::AnswerMessageBox(answer),
+              "Another clipboard manager runs as an X client. Do you want to close it?");
+    dialog.Item(kIdCancel).Click();
+    dialog.WaitUntilGone();
+    if (answer == kXNo) EXPECT_TRUE(manager.Sync());
+  }
+  WaitFor([&] { return !manager.Sync(); }, "the clipboard manager to be closed");
+  EXPECT_TRUE(bystander.Sync());
+}
+
+// Taking in the Windows clipboard makes the server's own client hold the selection, and that one stays.
+TEST(SettingsDialog, TheServerKeepsTheClipboardManagerSelectionOfItsOwn) {
+  constexpr int kImportField = 0;
+  const XServer server{{.numbers = {{Setting::ImportClipboard, 0}}}};
+  const XClient client = server.Connect();
+  const Window dialog = OpenSettings(server, "Clipboard");
+  dialog.Item(FieldControl(kImportField)).SetChecked(true);
+  dialog.Item(kApply).Click();
+  dialog.Item(kCloseClipboardManager).Click();
+  dialog.Item(kIdCancel).Click();
+  dialog.WaitUntilGone();
+  EXPECT_FALSE(Desktop::MessageBoxText());
+  EXPECT_TRUE(client.Sync());
+  const auto owner =
+      client.Reply(xcb_get_selection_owner_reply, xcb_get_selection_owner(client, client.Atom("CLIPBOARD_MANAGER")));
+  ASSERT_TRUE(owner);
+  EXPECT_EQ(owner->owner, client.Root());
+}
+
+// The printer chosen in the set-up dialog is stored with the page, and the server takes over its set-up.
+TEST(SettingsDialog, ThePrinterSetUpFillsThePrinterFields) {
+  constexpr int kPrinterSetUp = 18004;
+  EnsurePdfQueue();
+  const XServer server;
+  constexpr int kDeviceField = 2;
+  constexpr int kPortField = 3;
+  const Window dialog = OpenSettings(server, "Printing");
+  dialog.Item(FieldControl(kDeviceField)).SetText("elsewhere");
+  dialog.Item(FieldControl(kPortField)).SetText("elsewhere:");
+  dialog.Item(kPrinterSetUp).Click();
+  const Window setUp = Desktop::WaitForDialog("Print Setup");
+  setUp.Item(kIdOk).Click();
+  setUp.WaitUntilGone();
+  dialog.Item(kIdOk).Click();
+  dialog.WaitUntilGone();
+  const std::optional<std::string> device = XServer::Stored(2066);
+  ASSERT_TRUE(device && !device->empty());
+  EXPECT_EQ(RunCommand("lpstat -v " + ShellQuote(*device)).status, 0) << *device;
+  EXPECT_EQ(XServer::Stored(2068), "CUPS:" + *device);
   EXPECT_FALSE(Desktop::MessageBoxText());
 }
 

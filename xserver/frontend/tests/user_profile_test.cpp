@@ -100,5 +100,21 @@ TEST_F(UserProfile, TheAboutBoxNamesTheUserAndTheProfile) {
   EXPECT_EQ(lines[2], "Profile\talice");
 }
 
+// A change made in the settings dialog reaches the user's profile when the dialog closes, before the server ends.
+TEST_F(UserProfile, TheSettingsDialogWritesItsChangesIntoTheProfile) {
+  constexpr int kPageList = 20101;
+  constexpr int kFramesInTaskBarControl = 20200 + 2 * 2 + 1;  // the third field of the page
+  XServer::Set(Setting::FramesInTaskBar, 1);
+  server_.Start("-userid alice");
+  server_.WaitUntilReady();
+  EXPECT_EQ(server_.TheDesktop().Start("ZT.exe", "-fs").WaitForExit(), 1);
+  const Window dialog = Desktop::WaitForDialog("Vantorel X Settings");
+  dialog.Item(kPageList).Select("Desktop windows");
+  dialog.Item(kFramesInTaskBarControl).SetChecked(false);
+  dialog.Item(kIdOk).Click();
+  dialog.WaitUntilGone();
+  WaitFor([&] { return AliceProfile().find("FramesInTaskBar=0\r\n") != std::string::npos; }, "alice's profile");
+}
+
 }  // namespace
 }  // namespace testing
