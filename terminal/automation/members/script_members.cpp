@@ -128,6 +128,7 @@ void ExecuteYclCommand(Call& call) {
   }
 }
 
+// A BASIC script's failure is the engine's error, raised as it is and not shown to the user.
 void RunScript(Call& call) {
   const std::string file = call.IsLeftOut(0) ? std::string{} : call.Text(0);
   if (file.empty()) return call.Raise(AutomationError::InvalidArgument);
@@ -137,8 +138,12 @@ void RunScript(Call& call) {
   const bool basic = !file.ends_with(".ycl") && !file.ends_with(".YCL");
   if (!IsSettingOn(basic ? SettingId::EnableBasic : SettingId::EnableYcl))
     return call.Raise(AutomationError::CommandDisabled);
-  if (!Scripts().RunScriptFile(basic ? ScriptLanguage::Basic : ScriptLanguage::Ycl, file, *arguments))
-    call.Raise(AutomationError::OperationFailed);
+  if (basic) {
+    if (const int error = NbRunScriptFile(file, *arguments, false); error != 0)
+      call.Raise(static_cast<std::uint16_t>(error));
+    return;
+  }
+  if (!Scripts().RunScriptFile(ScriptLanguage::Ycl, file, *arguments)) call.Raise(AutomationError::OperationFailed);
 }
 
 void StopScript(Call& call) {

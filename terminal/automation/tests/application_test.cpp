@@ -411,7 +411,12 @@ TEST_F(AutomationTest, BasicScriptsAreCompiledAndEdited) {
   UserFolder().Write("good.nbs", "Sub Main\r\n  Dim i As Integer\r\n  i = 1\r\nEnd Sub\r\n");
   UserFolder().Write("bad.nbs", "Sub Main\r\n  If Then\r\n");
   EXPECT_EQ(client.Call("CompileScript", {com::Variant(UserFolder().WindowsPath("good.nbs").c_str())}).Number(), 0);
-  EXPECT_NE(client.Call("CompileScript", {com::Variant(UserFolder().WindowsPath("bad.nbs").c_str())}).Number(), 0);
+  const int badScript =
+      client.Call("CompileScript", {com::Variant(UserFolder().WindowsPath("bad.nbs").c_str())}).Number();
+  EXPECT_NE(badScript, 0);
+  // Running it raises the engine's own error, without a message.
+  const Answer ran = client.Call("RunScript", {com::Variant(UserFolder().WindowsPath("bad.nbs").c_str())});
+  EXPECT_TRUE(ran.Raised(static_cast<WORD>(badScript))) << ran.code;
   EXPECT_TRUE(client.Call("CompileScript", {com::Variant("")}).Raised(kInvalidArgument));
   constexpr int kBasicScriptFile = 8;
   EXPECT_EQ(client.Call("GetFileType", {com::Variant(UserFolder().WindowsPath("good.nbs").c_str())}).Number(),
