@@ -358,7 +358,7 @@ std::optional<int> TimeWaitOptions(Call& call, int index) {
 
 void WaitForHostTrigger(Call& call) {
   const auto timeout = OptionalMilliseconds(call, 0, 0);
-  if (!timeout) return call.Raise(AutomationError::BadTimeArgument);
+  if (!timeout || *timeout < 0) return call.Raise(AutomationError::BadTimeArgument);
   if (!TimeWaitOptions(call, 1)) return;
   // Host triggers are always taken as present.
   call.ReturnBool(true);

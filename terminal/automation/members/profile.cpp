@@ -229,6 +229,9 @@ void SetPropertyProfile(Call& call) {
       flags.Clear(SettingFlag::Changeable);
       return;
     case kBackToDefault:
+      // Going back to a changeable default lifts a restriction too.
+      if (!IsUnlocked() && flags.Has(SettingFlag::Unlockable) && !flags.Has(SettingFlag::Changeable))
+        return call.Raise(AutomationError::ProfileLocked);
       flags.Set(SettingFlag::Changeable, flags.Has(SettingFlag::Unlockable));
       return;
     default:

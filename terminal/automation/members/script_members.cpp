@@ -1,5 +1,7 @@
 // Members that run command-language text and scripts. They go through the interfaces of the script layer; where that
 // layer has installed nothing, they refuse as not available.
+#include <algorithm>
+
 #include "base/scope_guard.h"
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/object/application.h"
@@ -65,11 +67,16 @@ void EditScript(Call& call) {
   NbEditScript(call.Text(0));
 }
 
-void StartRecording(Call& call) {
-  if (IsRecorderOn()) return;
-  RecorderStart();
+// A recording already under way goes on; a quiet one, of a log-in, becomes an explicit one.
+void StartRecordingWith(Call& call, bool withToolbar) {
+  RecorderStart(false, withToolbar);
   if (!IsRecorderOn()) call.Raise(AutomationError::OperationFailed);
 }
+
+void StartRecording(Call& call) { StartRecordingWith(call, true); }
+
+// The same without the recorder toolbar; Options is taken and not used.
+void StartRecordingSilently(Call& call) { StartRecordingWith(call, false); }
 
 void StopRecording(Call& call) {
   const auto ifExists = OptionalInteger(call, 2, kCancel);
@@ -96,26 +103,47 @@ void StopRecording(Call& call) {
   }
 }
 
+// Runs the statements as the command line would, with every failure forgiven: none stops the text or shows a
+// message, and the caller learns of the last statement's failure from the error.
 void ExecuteYclCommand(Call& call) {
-  const auto options = OptionalInteger(call, 1, 0);
-  if (!options) return call.Raise(AutomationError::TypeMismatch);
-  if (!Scripts().RunScriptText) return call.Raise(AutomationError::NotImplemented);
-  if (!IsSettingOn(SettingId::EnableYcl)) return call.Raise(AutomationError::CommandDisabled);
-  if (Scripts().IsScriptRunning()) return call.Raise(AutomationError::VantorelBusy);
-  // A refused command is reported, not taken for success.
-  if (!Scripts().RunScriptText(ScriptLanguage::Ycl, call.Text(0))) call.Raise(AutomationError::CommandDisabled);
+  const auto options = TranslationOf(call);
+  if (!options) return;
+  const std::string text = call.IsLeftOut(0) ? std::string{} : call.Text(0);
+  if (text.empty()) return;
+  const std::string hostText = *options == kNoTranslation ? text : Engine().translation.TranslateLocalToHost(text);
+  ycl::RunOutcome outcome;
+  {
+    const base::ScopedValue forgiving(ycl::Ycl().globalTolerance, true);
+    outcome = ycl::RunCommandLine(hostText);
+  }
+  switch (outcome) {
+    case ycl::RunOutcome::Refused:
+      return call.Raise(AutomationError::CommandDisabled);
+    case ycl::RunOutcome::Busy:
+      return call.Raise(AutomationError::VantorelBusy);
+    case ycl::RunOutcome::Finished:
+    case ycl::RunOutcome::Ended:
+      if (ycl::Ycl().resultCode != ycl::kSuccess) call.Raise(AutomationError::InvalidYCLCommand);
+      return;
+  }
 }
 
+// A BASIC script's failure is the engine's error, raised as it is and not shown to the user.
 void RunScript(Call& call) {
+  const std::string file = call.IsLeftOut(0) ? std::string{} : call.Text(0);
+  if (file.empty()) return call.Raise(AutomationError::InvalidArgument);
   const auto arguments = OptionalText(call, 1);
   if (!arguments) return call.Raise(AutomationError::TypeMismatch);
   if (!Scripts().RunScriptFile) return call.Raise(AutomationError::NotImplemented);
-  const std::string file = call.Text(0);
   const bool basic = !file.ends_with(".ycl") && !file.ends_with(".YCL");
   if (!IsSettingOn(basic ? SettingId::EnableBasic : SettingId::EnableYcl))
     return call.Raise(AutomationError::CommandDisabled);
-  if (!Scripts().RunScriptFile(basic ? ScriptLanguage::Basic : ScriptLanguage::Ycl, file, *arguments))
-    call.Raise(AutomationError::OperationFailed);
+  if (basic) {
+    if (const int error = NbRunScriptFile(file, *arguments, false); error != 0)
+      call.Raise(static_cast<std::uint16_t>(error));
+    return;
+  }
+  if (!Scripts().RunScriptFile(ScriptLanguage::Ycl, file, *arguments)) call.Raise(AutomationError::OperationFailed);
 }
 
 void StopScript(Call& call) {
@@ -130,13 +158,25 @@ void StopScript(Call& call) {
 
 void ReadRecording(Call& call) { call.ReturnBool(Scripts().IsRecording()); }
 
+// Whether the profile has switched off a command of the action; such a command stays refused.
+bool HasDisabledCommand(const KeyAction& action) {
+  return std::ranges::any_of(action.Items(), [](const ActionItem& item) {
+    return item.kind == ActionItem::Kind::Command && item.command != CommandId::Character &&
+           !FindCommandDescriptor(item.command).switchedOn;
+  });
+}
+
 void ExecuteBuiltInFunction(Call& call) {
   const std::string text = call.Text(0);
   if (text.empty()) return call.Raise(AutomationError::InvalidBuiltInFunction);
   const auto action = ParseActionList(text);
   if (!action) return call.Raise(AutomationError::InvalidBuiltInFunction);
+  if (HasDisabledCommand(*action)) return call.Raise(AutomationError::CommandDisabled);
   const base::ScopedValue overridden(Availability().overridden, true);
   ExecuteAction(*action);
+  // A single command waits as the pending key; the caller expects it done when the call returns.
+  const std::optional<Keystroke> deferred = std::exchange(PendingKey(), std::nullopt);
+  if (deferred) ExecuteKeystroke(*deferred, KeySource::Program);
 }
 
 constexpr MemberBinding kBindings[] = {
@@ -145,7 +185,7 @@ constexpr MemberBinding kBindings[] = {
     {Member::CompileScript, CompileScript},
     {Member::EditScript, EditScript},
     {Member::StartRecording, StartRecording},
-    {Member::StartRecordingSilently, StartRecording},
+    {Member::StartRecordingSilently, StartRecordingSilently},
     {Member::StopRecording, StopRecording},
     {Member::RunScript, RunScript},
     {Member::StopScript, StopScript},

@@ -157,6 +157,9 @@ TEST_F(AutomationTest, TheLockedProfileNeedsItsPassword) {
   // Making a property changeable lifts a restriction too.
   EXPECT_EQ(client.Call("SetPropertyProfile", {com::Variant("LocalEcho"), com::Variant(0)}).result, S_OK);
   EXPECT_TRUE(client.Call("SetPropertyProfile", {com::Variant("LocalEcho"), com::Variant(-1)}).Raised(kProfileLocked));
+  // So does going back to the changeable default.
+  EXPECT_TRUE(client.Call("SetPropertyProfile", {com::Variant("LocalEcho"), com::Variant(2)}).Raised(kProfileLocked));
+  EXPECT_EQ(client.Call("PropertyIsModifiable", {com::Variant("LocalEcho")}).Number(), 0);
   EXPECT_EQ(client.Call("UnlockProfile", {com::Variant("a")}).Number(), -1);
   EXPECT_EQ(client.Call("RestoreDefaults", {com::Variant(6)}).result, S_OK);
   EXPECT_EQ(client.Call("PropertyIsModifiable", {com::Variant("LocalEcho")}).Number(), -1);
@@ -235,6 +238,9 @@ TEST_F(AutomationTest, TimesAndOutParametersAreCheckedBeforeAnythingRuns) {
   for (const double seconds : {3000000.0, -3000000.0, 1e300})
     EXPECT_TRUE(client.Call("WaitForHostTrigger", {com::Variant(seconds)}).Raised(kBadTime)) << seconds;
   EXPECT_TRUE(client.Call("WaitForHostTrigger", {com::Variant(3000000)}).Raised(kBadTime));
+  // A time before now is no time-out either.
+  for (const char* member : {"WaitForHostTrigger", "WaitForIncomingData", "Wait"})
+    EXPECT_TRUE(client.Call(member, {com::Variant(-5)}).Raised(kBadTime)) << member;
   EXPECT_EQ(client.Call("WaitForHostTrigger", {com::Variant(2147483)}).Number(), -1);
   EXPECT_EQ(client.Call("WaitForHostTrigger", {com::Variant("1:30")}).Number(), -1);
 
@@ -359,6 +365,45 @@ TEST_F(AutomationTest, CommandLanguageTextIsEvaluatedAndRun) {
   EXPECT_EQ(client.Call("EvaluateYCLExpression", {com::Variant("")}).Text(), "");
   EXPECT_TRUE(client.Call("EvaluateYCLExpression", {com::Variant("\"open")}).Raised(10002));
   EXPECT_TRUE(client.Call("EvaluateYCLExpression", {com::Variant("\"open"), com::Variant(2)}).Raised(kInvalidArgument));
+
+  // A failing statement neither stops the text nor shows a message; a failing last one is the caller's error.
+  constexpr WORD kInvalidCommand = 10003;
+  EXPECT_EQ(client.Call("ExecuteYCLCommand", {com::Variant("LET V5 = \"a\"\rNOSUCHCOMMAND\rLET V6 = \"b\"")}).result,
+            S_OK);
+  EXPECT_EQ(client.Call("EvaluateYCLExpression", {com::Variant("V5 & V6")}).Text(), "ab");
+  EXPECT_TRUE(
+      client.Call("ExecuteYCLCommand", {com::Variant("LET V5 = \"c\"\rNOSUCHCOMMAND")}).Raised(kInvalidCommand));
+  EXPECT_EQ(client.Call("EvaluateYCLExpression", {com::Variant("V5")}).Text(), "c");
+  EXPECT_TRUE(
+      client.Call("ExecuteYCLCommand", {com::Variant("LET V5 = \"c\""), com::Variant(2)}).Raised(kInvalidArgument));
+  EXPECT_EQ(client.Call("ExecuteYCLCommand", {com::Variant("")}).result, S_OK);
+
+  // A BASIC script runs command-language text as well.
+  UserFolder().Write("ycl.nbs",
+                     "Sub Main\r\n  Application.ExecuteYCLCommand \"LET V7 = \" & Chr$(34) & \"from basic\" & "
+                     "Chr$(34)\r\nEnd Sub\r\n");
+  EXPECT_TRUE(client.Call("RunScript", {com::Variant("")}).Raised(kInvalidArgument));
+  ASSERT_EQ(client.Call("RunScript", {com::Variant(UserFolder().WindowsPath("ycl.nbs").c_str())}).result, S_OK);
+  WaitFor([&] { return client.Call("EvaluateYCLExpression", {com::Variant("V7")}).Text() == "from basic"; },
+          "the script's statement");
+}
+
+TEST_F(AutomationTest, BuiltInFunctionsRunWithinTheCallUnlessSwitchedOff) {
+  const AutomationClient client = Client();
+  const auto firstRow = [&] {
+    return client.Call("GetText", {com::Variant(0), com::Variant(0), com::Variant(0), com::Variant(4)}).Text();
+  };
+  ASSERT_EQ(client.Call("Display", {com::Variant("hello")}).result, S_OK);
+  ASSERT_EQ(firstRow(), "hello");
+  ASSERT_EQ(client.Call("ExecuteBuiltInFunction", {com::Variant("EditClearDisplay")}).result, S_OK);
+  EXPECT_EQ(firstRow().find("hello"), std::string::npos);
+
+  constexpr WORD kCommandDisabled = 10048;
+  ASSERT_EQ(client.Call("Display", {com::Variant("hello")}).result, S_OK);
+  ASSERT_EQ(client.Call("SetCommandProfile", {com::Variant("EditClearDisplay"), com::Variant(0)}).result, S_OK);
+  EXPECT_TRUE(client.Call("ExecuteBuiltInFunction", {com::Variant("EditClearDisplay")}).Raised(kCommandDisabled));
+  EXPECT_EQ(firstRow(), "hello");
+  EXPECT_TRUE(client.Call("ExecuteBuiltInFunction", {com::Variant("NoSuchCommand")}).Raised(10001));
 }
 
 TEST_F(AutomationTest, BasicScriptsAreCompiledAndEdited) {
@@ -366,7 +411,12 @@ TEST_F(AutomationTest, BasicScriptsAreCompiledAndEdited) {
   UserFolder().Write("good.nbs", "Sub Main\r\n  Dim i As Integer\r\n  i = 1\r\nEnd Sub\r\n");
   UserFolder().Write("bad.nbs", "Sub Main\r\n  If Then\r\n");
   EXPECT_EQ(client.Call("CompileScript", {com::Variant(UserFolder().WindowsPath("good.nbs").c_str())}).Number(), 0);
-  EXPECT_NE(client.Call("CompileScript", {com::Variant(UserFolder().WindowsPath("bad.nbs").c_str())}).Number(), 0);
+  const int badScript =
+      client.Call("CompileScript", {com::Variant(UserFolder().WindowsPath("bad.nbs").c_str())}).Number();
+  EXPECT_NE(badScript, 0);
+  // Running it raises the engine's own error, without a message.
+  const Answer ran = client.Call("RunScript", {com::Variant(UserFolder().WindowsPath("bad.nbs").c_str())});
+  EXPECT_TRUE(ran.Raised(static_cast<WORD>(badScript))) << ran.code;
   EXPECT_TRUE(client.Call("CompileScript", {com::Variant("")}).Raised(kInvalidArgument));
   constexpr int kBasicScriptFile = 8;
   EXPECT_EQ(client.Call("GetFileType", {com::Variant(UserFolder().WindowsPath("good.nbs").c_str())}).Number(),
@@ -380,6 +430,10 @@ TEST_F(AutomationTest, BasicScriptsAreCompiledAndEdited) {
 TEST_F(AutomationTest, RecordingsGoToTheirTargetsAndKeepExistingFiles) {
   const AutomationClient client = Client();
   const com::Variant file(UserFolder().WindowsPath("recorded.nbs").c_str());
+  const auto recorderToolbar = [&] {
+    const Answer found = client.Call("GetToolbar", {com::Variant("Recording")});
+    return V_VT(&found.value);
+  };
   // Not recording: the arguments are checked all the same, and nothing else happens.
   EXPECT_TRUE(client.Call("StopRecording", {file, com::Variant(13)}).Raised(10050));
   EXPECT_TRUE(client.Call("StopRecording", {file, com::Variant(8), com::Variant(2)}).Raised(10019));
@@ -387,12 +441,15 @@ TEST_F(AutomationTest, RecordingsGoToTheirTargetsAndKeepExistingFiles) {
 
   ASSERT_EQ(client.Call("StartRecording").result, S_OK);
   EXPECT_EQ(client.Get("Recording").Number(), -1);
+  EXPECT_EQ(recorderToolbar(), VT_DISPATCH);
   EXPECT_TRUE(client.Call("StopRecording", {com::Variant(""), com::Variant(8)}).Raised(10044));
   ASSERT_EQ(client.Call("StopRecording", {file, com::Variant(8)}).result, S_OK);
   EXPECT_EQ(client.Get("Recording").Number(), 0);
   EXPECT_TRUE(UserFolder().Read("recorded.nbs").value_or("").starts_with("' Recorded on "));
 
   ASSERT_EQ(client.Call("StartRecordingSilently").result, S_OK);
+  // A silent recording shows no recorder toolbar; an ordinary one does.
+  EXPECT_EQ(recorderToolbar(), VT_EMPTY);
   EXPECT_TRUE(client.Call("StopRecording", {file, com::Variant(9)}).Raised(10039));
   UserFolder().Write("recorded.nbs", "");
   ASSERT_EQ(client.Call("StopRecording", {file, com::Variant(9), com::Variant(1)}).result, S_OK);

@@ -242,11 +242,11 @@ bool Deliver(const RecordingOutput& output, bool interactive) {
 
 }  // namespace
 
-void RecorderStart(bool quiet) {
+void RecorderStart(bool quiet, bool withToolbar) {
   if (IsOn()) {
     if (!quiet && recorder.quiet) {
       recorder.quiet = false;
-      CreateRecorderToolbar();
+      if (withToolbar) CreateRecorderToolbar();
     }
     ShowIndicator();
     return;
@@ -258,7 +258,7 @@ void RecorderStart(bool quiet) {
   recorder.paused = false;
   recorder.quiet = quiet;
   recorder.connectedAtStart = IsConnected();
-  if (!quiet) CreateRecorderToolbar();
+  if (!quiet && withToolbar) CreateRecorderToolbar();
   ShowIndicator();
 }
 

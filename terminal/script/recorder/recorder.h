@@ -8,8 +8,9 @@ namespace terminal {
 // A script for the terminal's own engine, or a program that drives the terminal from outside.
 enum class RecordingTarget { Inner = 1, Outer = 2 };
 
-// A quiet recording captures a log-in, and ends by itself when the user takes over.
-void RecorderStart(bool quiet = false);
+// A quiet recording captures a log-in, and ends by itself when the user takes over. An explicit recording shows the
+// recorder toolbar unless `withToolbar` is off; then it stays hidden until the recording ends.
+void RecorderStart(bool quiet = false, bool withToolbar = true);
 bool IsRecorderOn();
 bool IsRecorderPaused();
 void RecorderTogglePause();
