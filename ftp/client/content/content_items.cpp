@@ -543,6 +543,9 @@ LRESULT CContentCtrl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (other && other != owner_) DeactivateBrowseView(other);
       DeactivateBrowseView(document.GetCommandView());
       ActivateBrowseView(owner_);
+      // The list can take the keyboard without its view, as when a click brings the window back
+      // from another program; the folder box follows the active pane either way.
+      UpdateFrame();
       break;
     }
     case WM_KILLFOCUS:

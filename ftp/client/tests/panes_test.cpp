@@ -54,6 +54,17 @@ class PanesTest : public ::testing::Test {
     return Desktop::WaitForWindow({.className = "VantorelFtpFrame"});
   }
 
+  // A loopback site holding x.txt, chosen in the site dialog that the start offers.
+  testing::Window ConnectThroughTheSiteDialog(const testing::FtpServer& server) const {
+    server.Home().Write("x.txt", "x");
+    LoopbackSite(server.Port(), "Loopback").Save();
+    desktop.Start("vFtpC.exe", "");
+    const auto dialog = Desktop::WaitForDialog("Connect to FTP Site");
+    dialog.Item(IDC_SITE_LIST).Select("Loopback");
+    dialog.Item(IDC_SITE_CONNECT).Click();
+    return Desktop::WaitForWindow({.text = "Loopback - Vantorel FTP Client"});
+  }
+
   // The keyboard in the list, on the named row.
   static void FocusRow(const testing::Window& frame, const testing::Window& list, const std::string& name) {
     frame.Activate();
@@ -174,18 +185,49 @@ TEST_F(PanesTest, TheCaptionStripShowsATip) {
 // colours, which the local pane's strip loses.
 TEST_F(PanesTest, TheConnectedSitePaneTakesTheKeyboard) {
   const testing::FtpServer server;
-  server.Home().Write("x.txt", "x");
-  LoopbackSite(server.Port(), "Loopback").Save();
-  desktop.Start("vFtpC.exe", "");
-  const auto dialog = Desktop::WaitForDialog("Connect to FTP Site");
-  dialog.Item(IDC_SITE_LIST).Select("Loopback");
-  dialog.Item(IDC_SITE_CONNECT).Click();
-  const auto frame = Desktop::WaitForWindow({.text = "Loopback - Vantorel FTP Client"});
+  const auto frame = ConnectThroughTheSiteDialog(server);
   const auto site = frame.Child({.id = IDC_SITE_CONTENTS});
   testing::WaitFor([&] { return Lists(site, "x.txt"); }, "the site pane to list");
   testing::WaitFor([&] { return Desktop::Focused() == site; }, "the site pane to take the keyboard");
   const auto strip = [](const testing::Window& list) { return list.Parent().Pixels().At(2, 12); };
   EXPECT_NE(strip(site), strip(frame.Child({.id = IDC_LOCAL_LIST})));
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+// Clicking into a pane's list makes it the active pane, and the folder box follows it, also when
+// the click is what brings the window back from another program: the site's levels while the site
+// pane is active, the desktop's hierarchy once the local list is clicked.
+TEST_F(PanesTest, TheFolderBoxFollowsTheListThatIsClicked) {
+  const testing::FtpServer server;
+  const auto frame = ConnectThroughTheSiteDialog(server);
+  const auto site = frame.Child({.id = IDC_SITE_CONTENTS});
+  const auto local = frame.Child({.id = IDC_LOCAL_LIST});
+  const auto box = frame.Child({.id = IDC_FOLDER_BOX});
+  const auto firstEntry = [&] {
+    const std::vector<std::string> entries = box.Items();
+    return entries.empty() ? std::string{} : entries.front();
+  };
+  testing::WaitFor([&] { return Lists(site, "x.txt") && Desktop::Focused() == site; }, "the site pane");
+  testing::WaitFor([&] { return firstEntry() == "Loopback"; }, "the box to show the site");
+  const auto clickAt = [](const testing::Window& list) {
+    const auto area = list.ClientArea();
+    return list.ToScreen({area.width - 5, area.height - 5});
+  };
+  // Another program takes the keyboard, away from the spot that is clicked.
+  const testing::Point spot = clickAt(local);
+  desktop.Start("notepad.exe");
+  const auto other = Desktop::WaitForWindow({.className = "Notepad"});
+  other.Move({spot.x < 512 ? 700 : 0, spot.y < 384 ? 600 : 0, 300, 150});
+  other.Activate();
+  testing::WaitFor([&] { return Desktop::Focused() != site; }, "the other program to take the keyboard");
+  Desktop::Click(spot);
+  testing::WaitFor([&] { return Desktop::Focused() == local; }, "the local list to take the keyboard");
+  testing::WaitFor([&] { return !firstEntry().empty() && firstEntry() != "Loopback"; },
+                   "the box to show the local hierarchy");
+  Desktop::Click(clickAt(site));
+  testing::WaitFor([&] { return firstEntry() == "Loopback"; }, "the box to show the site again");
+  other.Close();
   frame.Close();
   frame.WaitUntilGone();
 }
