@@ -120,7 +120,11 @@ void CBrowseView::CreateStripTip() {
 }
 
 void CBrowseView::OnActivateView(bool active) {
-  if (active && Hwnd() && GetForegroundWindow() == GetAncestor(Hwnd(), GA_ROOT)) SetFocus(Hwnd());
+  if (!active || !Hwnd()) return;
+  const HWND frame = GetAncestor(Hwnd(), GA_ROOT);
+  const HWND focus = GetFocus();
+  // Only a keyboard that is nowhere in particular is taken: one typing in the command line keeps it.
+  if (GetForegroundWindow() == frame && (!focus || focus == frame)) SetFocus(Hwnd());
 }
 
 void CBrowseView::OnDraw(HDC dc) { DrawCaptionStrip(Hwnd(), dc, Active(), icon_, kCaptionHeight); }

@@ -63,7 +63,8 @@ class CBrowseView : public CCaptionView {
   virtual std::string GetFolderTitle() { return {}; }
 
   void RefreshCaption();
-  // A view that the frame makes its active one takes the keyboard while the frame is active.
+  // A view that the frame makes its active one takes the keyboard while the frame is active and the
+  // keyboard is on no other window of it.
   void OnActivateView(bool active) override;
   // 0 when the view is the left pane of its splitter, else 1.
   int PaneIndex() const;
