@@ -157,6 +157,40 @@ TEST(ScreenFontFilesTest, BitmapAndTrueTypeFacesDrawTheSameDotsAtWholeSizes) {
   RemoveFontResourceA(bitmap.c_str());
 }
 
+// The smallest cells have no room for the row above the accents; what stands there comes down into the next row
+// rather than being lost, so that an accented capital looks neither like its plain letter nor like another accent.
+TEST(ScreenFontFilesTest, AccentedCapitalsStayApartAtTheSmallestSizes) {
+  struct Pair {
+    const char* file;
+    const char* face;
+    BYTE charset;
+    char one;
+    char other;
+  };
+  constexpr Pair kPairs[] = {{"v_ansi_.FON", "v_ansi", ANSI_CHARSET, '\xC4', 'A'},
+                             {"v_ansi_.FON", "v_ansi", ANSI_CHARSET, '\xD6', 'O'},
+                             {"v_ansi_.FON", "v_ansi", ANSI_CHARSET, '\xDC', 'U'},
+                             {"v_ansi_.FON", "v_ansi", ANSI_CHARSET, '\xCB', 'E'},
+                             {"v_ansi_.FON", "v_ansi", ANSI_CHARSET, '\xC0', '\xC1'},
+                             {"v_ansi_.FON", "v_ansi", ANSI_CHARSET, '\xD2', '\xD3'},
+                             {"v_turki_.FON", "v_turkish", TURKISH_CHARSET, '\xDD', 'I'},
+                             {"v_eeuro_.FON", "v_eeurope", EASTEUROPE_CHARSET, '\xAF', 'Z'},
+                             {"v_eeuro_.FON", "v_eeurope", EASTEUROPE_CHARSET, '\xC8', '\xC6'},
+                             {"v_eeuro_.FON", "v_eeurope", EASTEUROPE_CHARSET, '\x8A', '\x8C'},
+                             {"v_eeuro_.FON", "v_eeurope", EASTEUROPE_CHARSET, '\xDA', '\xD9'}};
+  for (const Pair& pair : kPairs) {
+    const std::string path = DistFile(pair.file);
+    ASSERT_GT(AddFontResourceA(path.c_str()), 0);
+    for (const int height : {kSmallestHeight, kSmallestHeight + 1, kSmallestHeight + 2}) {
+      SCOPED_TRACE(testing::Message() << pair.face << " " << height << " " << int(BYTE(pair.one)) << " "
+                                      << int(BYTE(pair.other)));
+      const LOGFONTA description = Describe(pair.face, height, pair.charset, OUT_RASTER_PRECIS);
+      EXPECT_NE(Glyph(description, pair.one), Glyph(description, pair.other));
+    }
+    RemoveFontResourceA(path.c_str());
+  }
+}
+
 TEST(ScreenFontFilesTest, TheSymbolAndControlFacesHaveTheirPiecesAtTheirCodes) {
   const std::string symbol = DistFile("v_symbo_.FON");
   const std::string control = DistFile("v_contr_.FON");
