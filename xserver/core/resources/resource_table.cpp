@@ -10,8 +10,6 @@ namespace {
 constexpr size_t kEntriesPerBucket = 4;
 // At most half of the slots are used, so that runs of used slots stay short.
 constexpr size_t kSlotsPerEntry = 2;
-constexpr uint32_t kGoldenRatio = 0x9E3779B1;  // spreads consecutive ids over the slots
-constexpr int kWordBits = 32;
 
 int ThirdShift(int hashBits) {
   switch (hashBits) {
@@ -25,10 +23,6 @@ int ThirdShift(int hashBits) {
 }
 
 }  // namespace
-
-size_t ResourceTable::HomeOf(XID id) const {
-  return static_cast<uint32_t>((id & kResourceIdMask) * kGoldenRatio) >> (kWordBits - slotBits_);
-}
 
 size_t ResourceTable::BucketOf(XID id) const {
   const XID number = id & kResourceIdMask;

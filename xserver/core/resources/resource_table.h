@@ -41,6 +41,9 @@ class ResourceTable {
     return Find(id, [](TypeWord) { return true; });
   }
 
+  // Starts bringing the slots where Find(id) will look into the cache; it changes nothing.
+  void Prefetch(XID id) const { __builtin_prefetch(&slots_[HomeOf(id)]); }
+
   // Removes an entry that Find gave. Other entries that Find gave may move.
   ResourceRec Take(ResourceRec& entry);
   // A copy of all entries, bucket by bucket and newest first.
@@ -56,7 +59,12 @@ class ResourceTable {
     uint64_t age = kEmpty;  // larger is newer; the order within a bucket
   };
 
-  size_t HomeOf(XID id) const;
+  static constexpr uint32_t kGoldenRatio = 0x9E3779B1;  // spreads consecutive ids over the slots
+  static constexpr int kWordBits = 32;
+
+  size_t HomeOf(XID id) const {
+    return static_cast<uint32_t>((id & kResourceIdMask) * kGoldenRatio) >> (kWordBits - slotBits_);
+  }
   size_t Next(size_t index) const { return (index + 1) & (slots_.size() - 1); }
   size_t BucketOf(XID id) const;
   void Place(const Slot& slot);
