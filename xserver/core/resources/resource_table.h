@@ -2,7 +2,8 @@
 //
 // The entries lie in one array, found by linear probing, so that a lookup among many touches about as little memory
 // as one among few. Their order, which decides the order in which a client's resources are freed, is that of a table
-// of buckets whose number doubles as the entries grow: bucket by bucket, and newest first within a bucket.
+// of buckets whose number doubles as the entries grow, up to 2048: bucket by bucket, and within a bucket in the order
+// of a chain that takes new entries at its head and, when the buckets double, its old chains one after another.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,7 @@ class ResourceTable {
  private:
   static constexpr uint64_t kEmpty = 0;
   static constexpr int kFirstHashBits = 6;
+  static constexpr int kLastHashBits = 11;  // beyond 2048 buckets, each bucket holds more entries
 
   struct Slot {
     ResourceRec entry;      // first, so that an entry's address is its slot's
@@ -70,9 +72,8 @@ class ResourceTable {
   void Place(const Slot& slot);
   void Rehash(size_t size);
   void DoubleBuckets();
-  enum class Age { OldestFirst, NewestFirst };
   // The indices of the used slots, bucket by bucket.
-  std::vector<size_t> InBucketOrder(Age order) const;
+  std::vector<size_t> InBucketOrder() const;
 
   std::vector<Slot> slots_ = std::vector<Slot>(size_t{4} << kFirstHashBits);
   int slotBits_ = kFirstHashBits + 2;
