@@ -13,6 +13,7 @@
 #include "xserver/core/hooks/extension_hooks.h"
 #include "xserver/core/hooks/graphics_hooks.h"
 #include "xserver/core/protocol/headers.h"
+#include "xserver/core/resources/resources.h"
 #include "xserver/core/scheduler/work_queue.h"
 #include "xserver/core/transport/transport.h"
 
@@ -102,6 +103,15 @@ void TakeRequest(ClientRec& client, const Framing& framing) {
   input.Consume(framing.size);
 }
 
+// Most requests name a resource in the word after their header. That of the next request, when it is already read,
+// is fetched from memory while this one runs, so that a lookup among many resources seldom waits for it.
+void PrefetchNextResource(ClientRec& client) {
+  base::ByteReader in{client.osPrivate->input.Unread(), OrderOf(client)};
+  in.Skip(kHeaderSize);
+  const XID id = in.U32();
+  if (in) PrefetchResource(id);
+}
+
 // A client that uses up its quota gets a smaller one, until the server next writes to it.
 void ShareTime(ClientRec& client) {
   if (WorkPending()) return EndTurn();
@@ -122,6 +132,7 @@ int ReadRequest(ClientRec& client) {
     return kNoRequestYet;
   }
   TakeRequest(client, framing);
+  PrefetchNextResource(client);
   ShareTime(client);
   const bool proxyHasMore = client.osPrivate->proxy && client.osPrivate->proxy->HasBufferedInput();
   // A read that filled the buffer probably left more behind, which is read at once rather than after a select.

@@ -10,8 +10,6 @@ namespace {
 constexpr size_t kEntriesPerBucket = 4;
 // At most half of the slots are used, so that runs of used slots stay short.
 constexpr size_t kSlotsPerEntry = 2;
-constexpr uint32_t kGoldenRatio = 0x9E3779B1;  // spreads consecutive ids over the slots
-constexpr int kWordBits = 32;
 
 int ThirdShift(int hashBits) {
   switch (hashBits) {
@@ -25,10 +23,6 @@ int ThirdShift(int hashBits) {
 }
 
 }  // namespace
-
-size_t ResourceTable::HomeOf(XID id) const {
-  return static_cast<uint32_t>((id & kResourceIdMask) * kGoldenRatio) >> (kWordBits - slotBits_);
-}
 
 size_t ResourceTable::BucketOf(XID id) const {
   const XID number = id & kResourceIdMask;
@@ -52,12 +46,13 @@ void ResourceTable::Rehash(size_t size) {
   }
 }
 
-// The buckets double. Each new bucket takes the entries of its old one in their order, so the ages are renumbered:
-// old bucket by old bucket, oldest first.
+// The buckets double. Each new bucket takes the entries of its old ones, old bucket by old bucket, each in its order,
+// so the ages are renumbered to keep the present order: the first entry is the newest.
 void ResourceTable::DoubleBuckets() {
-  const std::vector<size_t> order = InBucketOrder(Age::OldestFirst);
-  nextAge_ = 1;
-  for (const size_t index : order) slots_[index].age = nextAge_++;
+  const std::vector<size_t> order = InBucketOrder();
+  uint64_t age = order.size();
+  for (const size_t index : order) slots_[index].age = age--;
+  nextAge_ = order.size() + 1;
   buckets_ *= 2;
   ++hashBits_;
   thirdShift_ = ThirdShift(hashBits_);
@@ -65,7 +60,7 @@ void ResourceTable::DoubleBuckets() {
 
 void ResourceTable::Add(const ResourceRec& entry) {
   if (kSlotsPerEntry * (count_ + 1) > slots_.size()) Rehash(2 * slots_.size());
-  if (count_ >= kEntriesPerBucket * buckets_) DoubleBuckets();
+  if (count_ >= kEntriesPerBucket * buckets_ && hashBits_ < kLastHashBits) DoubleBuckets();
   Place({entry, nextAge_++});
   ++count_;
 }
@@ -86,19 +81,19 @@ ResourceRec ResourceTable::Take(ResourceRec& entry) {
   return taken;
 }
 
-std::vector<size_t> ResourceTable::InBucketOrder(Age order) const {
+std::vector<size_t> ResourceTable::InBucketOrder() const {
   std::vector<size_t> used;
   used.reserve(count_);
   for (size_t index = 0; index < slots_.size(); ++index) {
     if (slots_[index].age != kEmpty) used.push_back(index);
   }
-  std::ranges::sort(used, [this, order](size_t a, size_t b) {
+  std::ranges::sort(used, [this](size_t a, size_t b) {
     const Slot& slotA = slots_[a];
     const Slot& slotB = slots_[b];
     const size_t bucketA = BucketOf(slotA.entry.id);
     const size_t bucketB = BucketOf(slotB.entry.id);
     if (bucketA != bucketB) return bucketA < bucketB;
-    return order == Age::OldestFirst ? slotA.age < slotB.age : slotA.age > slotB.age;
+    return slotA.age > slotB.age;
   });
   return used;
 }
@@ -106,7 +101,7 @@ std::vector<size_t> ResourceTable::InBucketOrder(Age order) const {
 std::vector<ResourceRec> ResourceTable::Entries() const {
   std::vector<ResourceRec> entries;
   entries.reserve(count_);
-  for (const size_t index : InBucketOrder(Age::NewestFirst)) entries.push_back(slots_[index].entry);
+  for (const size_t index : InBucketOrder()) entries.push_back(slots_[index].entry);
   return entries;
 }
 

@@ -189,6 +189,10 @@ void* LookupIDByClass(XID id, TypeWord classes) {
   return entry ? entry->value : nullptr;
 }
 
+void PrefetchResource(XID id) {
+  if (const ResourceTable* table = TableOf(id)) table->Prefetch(id);
+}
+
 void* SecurityLookupIDByClass(ClientRec& client, XID id, TypeWord classes, Access access) {
   return CheckedValue(client, id, classes, access, LookupIDByClass(id, classes));
 }

@@ -96,6 +96,8 @@ T* LookupIDByType(XID id, ResourceType<T> type) {
   return static_cast<T*>(untyped::LookupIDByType(id, type));
 }
 void* LookupIDByClass(XID id, TypeWord classes);
+// Starts fetching the id's entries from memory for a lookup that is likely to follow. Any value may be given.
+void PrefetchResource(XID id);
 
 // Asks the client's access hook. A failure leaves the id as the client's error value.
 template <class T>

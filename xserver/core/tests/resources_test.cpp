@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <xcb/xproto.h>
 
+#include <deque>
+#include <utility>
+
 #include "xserver/core/resources/atoms.h"
 #include "xserver/testing/simulation/simulated_server.h"
 
@@ -75,6 +78,51 @@ TEST_F(Resources, EachIsDeletedOnceWhenItsClientGoes) {
   for (XID i = 0; i < things.size(); ++i) ASSERT_EQ(things[i].deleted, i % 2) << i;
   server.Reset();
   for (const Thing& thing : things) ASSERT_EQ(thing.deleted, 1);
+}
+
+// The order of a chained table: 64 buckets at first, doubled when each holds 4 on average, up to 2048; a new entry
+// heads its chain, and a growing table appends each old chain in turn to the new ones.
+class ChainedOrder {
+ public:
+  void Add(XID id) {
+    if (count_++ >= 4 * buckets_.size() && hashBits_ < 11) Grow();
+    buckets_[Hash(id)].push_front(id);
+  }
+  std::vector<XID> Entries() const {
+    std::vector<XID> entries;
+    for (const auto& chain : buckets_) entries.insert(entries.end(), chain.begin(), chain.end());
+    return entries;
+  }
+
+ private:
+  size_t Hash(XID id) const {
+    const XID n = id & kResourceIdMask;
+    const int third = hashBits_ == 6 ? 12 : hashBits_ == 7 ? 13 : hashBits_ == 8 ? 16 : 0;
+    return (n ^ n >> hashBits_ ^ (third ? n >> third : 0)) & (buckets_.size() - 1);
+  }
+  void Grow() {
+    const std::vector<std::deque<XID>> old = std::exchange(buckets_, std::vector<std::deque<XID>>(2 * buckets_.size()));
+    ++hashBits_;
+    for (const auto& chain : old) {
+      for (const XID id : chain) buckets_[Hash(id)].push_back(id);
+    }
+  }
+  std::vector<std::deque<XID>> buckets_{64};
+  int hashBits_ = 6;
+  size_t count_ = 0;
+};
+
+TEST_F(Resources, AManyEntriedClientIsVisitedInTheOrderOfAChainedTable) {
+  constexpr XID kCount = 10'000;  // beyond 4 x 2048
+  things.resize(kCount);
+  ChainedOrder expected;
+  for (XID i = 0; i < kCount; ++i) {
+    AddResource(base + i, kept, &things[i]);
+    expected.Add(base + i);
+  }
+  std::vector<XID> visited;
+  FindClientResourcesByType(client.Record().index, kept, [&](Thing&, XID id) { visited.push_back(id); });
+  EXPECT_EQ(visited, expected.Entries());
 }
 
 TEST_F(Resources, LookupsSurviveRemovalsAmongMany) {
