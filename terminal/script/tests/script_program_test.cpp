@@ -122,6 +122,62 @@ TEST_F(ScriptTest, SendsAndReceivesWithZmodem) {
   EXPECT_TRUE(UserFolder().Read("got.bin") == received);
 }
 
+// The library protocol's qualifiers reach the transfer: what to do with a file that the host has, which files of a
+// pattern take part, and which statements are malformed.
+TEST_F(ScriptTest, TheLibraryProtocolTakesItsQualifiers) {
+  const TelnetServer server;
+  server.Home().Write("keep.bin", "old");
+  server.Home().Write("over.bin", "old");
+  UserFolder().Write("keep.bin", "new");
+  UserFolder().Write("over.bin", "new");
+  UserFolder().Write("a1.dat", "a1");
+  UserFolder().Write("b1.dat", "b1");
+  UserFolder().Write("opts.txt", "line\r\nmore\r\n");
+  const std::string peer = testing::SourcePath("build/native/bin/unxpeer2");
+  // A syntax error is caught, and its code kept, one statement at a time.
+  std::string refused;
+  for (const char* statement :
+       {"SEND keep.bin IMAGE REC=80", "SEND keep.bin WITH-ATTRIBUTES IMAGE", "SEND keep.bin CCTL",
+        "RECEIVE keep.bin OVERWRITE", "RECEIVE keep.bin ATTRIBUTES-ONLY WITH-ATTRIBUTES", "SEND keep.bin COUNTED",
+        "SEND keep.bin PRINT SUBMIT", "SEND keep.bin BEFORE 31-02", "SEND keep.bin EXCLUDE b*",
+        "SEND keep.bin SKIP PURGE", "RECEIVE keep.bin USING \"x\""}) {
+    refused += "CONTINUE\r\n" + std::string{statement} + "\r\nLET V1 = ERROR-CODE\r\nWRITE 1 V1 & \" \"\r\n";
+  }
+  RunToTheEnd("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
+              "\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "SET TRANSFER-PROTOCOL ZYV\r\n"
+              "SET SYSTEM-TYPE UNIX\r\n"
+              "SET DEFAULT-TRANSFER-METHOD BINARY\r\n"
+              "SET HOST-START-ZYV \"" +
+              peer + "\"\r\nOPEN codes.txt AS 1 OUTPUT\r\n" + refused +
+              "SEND keep.bin SKIP\r\n"
+              "SEND over.bin OVERW\r\n"
+              "SEND *.dat EXCLUDE (b*) REC=80 BINARY COUNTED DATED\r\n"
+              "CONTINUE\r\n"
+              "SEND b1.dat SINCE 1-1-2099 12:00\r\n"
+              "CONTINUE\r\n"
+              "SEND b1.dat USING nothing.txt\r\n"
+              "LET V1 = ERROR-CODE\r\n"
+              "WRITE 1 \"|\" & V1 & \"|\"\r\n"
+              "SEND b1.dat TO using.dat USING opts.txt\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "SERVER\r\n"
+              "CONTINUE\r\n"
+              "SERVER\r\n"
+              "LET V1 = ERROR-CODE\r\n"
+              "WRITE 1 V1\r\n"
+              "FINISH\r\n"
+              "CLOSE 1\r\n"
+              "SHUTDOWN\r\n");
+  EXPECT_EQ(server.Home().Read("keep.bin"), "old");
+  EXPECT_EQ(server.Home().Read("over.bin"), "new");
+  EXPECT_EQ(server.Home().Read("a1.dat"), "a1");
+  EXPECT_EQ(server.Home().Read("b1.dat"), std::nullopt);
+  EXPECT_EQ(server.Home().Read("using.dat"), "b1");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "161 161 161 161 161 161 161 161 161 161 161 |162|162");
+}
+
 // The server is the user's own, started before and ended after the request. Qualifiers may be shortened while they
 // stay unique.
 TEST_F(ScriptTest, AsksAKermitServerForAFileAndEndsIt) {
