@@ -1,4 +1,6 @@
 // File transfers through the transfer libraries: Zmodem, X/Ymodem, Kermit and the library's own protocol.
+#include "terminal/connect/library_transfer/transfer_commands.h"
+
 #include <algorithm>
 #include <ctime>
 #include <memory>
@@ -13,8 +15,10 @@
 #include "terminal/common/shell_hooks.h"
 #include "terminal/common/ticks.h"
 #include "terminal/connect/connection/session_connection.h"
+#include "terminal/connect/host_transfer/host_file_dialog.h"
 #include "terminal/connect/host_transfer/host_transfer.h"
 #include "terminal/connect/library_transfer/library_transfer.h"
+#include "terminal/connect/library_transfer/local_file_dialog.h"
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
@@ -96,6 +100,7 @@ struct TransferTerms {
   std::optional<TransferDisposition> disposition;
   std::optional<TransferMethod> method;
   LibraryTerms library;
+  bool asks = false;  // a name was written "{}"
 };
 
 constexpr int kLongestRecord = 9999;
@@ -262,6 +267,13 @@ std::optional<TransferTerms> ReadTransferTerms(Statement& s, TransferProtocol pr
   TransferTerms terms;
   std::optional<std::string> name;
   std::string_view previous;
+  const auto readName = [&](std::optional<std::string>& slot) {
+    const std::string_view rest = s.Rest();
+    const size_t start = rest.find_first_not_of(kBlanks);
+    const bool braced = start != std::string_view::npos && rest.substr(start).starts_with("{}");
+    s.Once(slot, s.FileName({.expression = true, .slash = true}));
+    if (braced && slot && slot->empty()) terms.asks = true;
+  };
   while (s.More()) {
     const size_t before = s.Position();
     const std::optional<std::string_view> qualifier = TakeTransferQualifier(s);
@@ -276,7 +288,7 @@ std::optional<TransferTerms> ReadTransferTerms(Statement& s, TransferProtocol pr
       }
     };
     if (protocol != TransferProtocol::Xmodem && qualifier == (send ? "TO" : "FROM")) {
-      s.Once(terms.other, s.FileName({.expression = true, .slash = true}));
+      readName(terms.other);
       continue;
     }
     if (qualifier == "ASCII") {
@@ -297,10 +309,10 @@ std::optional<TransferTerms> ReadTransferTerms(Statement& s, TransferProtocol pr
     if (taken) continue;
     // A qualifier that this command does not take is a name, as it was written.
     s.Seek(before);
-    s.Once(name, s.FileName({.expression = true, .slash = true}));
+    readName(name);
   }
   terms.name = name.value_or("");
-  s.Require(!nameNeeded || !terms.name.empty());
+  s.Require(!nameNeeded || !terms.name.empty() || terms.asks);
   if (protocol == TransferProtocol::Zyv) CheckLibraryTerms(s, terms);
   if (!s.End()) return std::nullopt;
   return terms;
@@ -342,6 +354,42 @@ void ApplyLibraryTerms(LibraryTransfer& transfer, const LibraryTerms& library) {
 // How a Kermit receive finds its file: sent by the host's Kermit, or asked of a Kermit server.
 enum class KermitReceive { FromSender, FromServer };
 
+struct TransferNames {
+  std::string local;
+  std::string remote;
+};
+
+// RECEIVE with the library protocol names the host's file first and the local one after FROM, as the older protocol
+// does; the other receives name the local file first.
+TransferNames NamesOf(const TransferTerms& terms, TransferProtocol protocol, bool send, bool asksServer) {
+  if (!send && protocol == TransferProtocol::Zyv) {
+    const std::string derived = terms.name.empty() ? "" : std::string{base::FileNameOf(terms.name)};
+    return {terms.other.value_or(derived), terms.name};
+  }
+  return {terms.name, terms.other.value_or(asksServer ? std::string{base::FileNameOf(terms.name)} : "")};
+}
+
+// Asks for the names that were left to be asked for; false when the user cancelled.
+std::optional<TransferNames> AskForNames(const TransferNames& given, TransferProtocol protocol, bool send) {
+  SetSettingText(Id::LocalFileName, given.local);
+  SetSettingText(Id::HostFileName, given.remote);
+  const bool hasHostName = protocol != TransferProtocol::Xmodem;
+  if (send) {
+    if (given.local.empty() && !RunTransferDialog(true, false)) return std::nullopt;
+    if (hasHostName && given.remote.empty() && !RunHostFileDialog(true, false)) return std::nullopt;
+  } else {
+    if (hasHostName && given.remote.empty() && !RunHostFileDialog(false, given.local.empty())) return std::nullopt;
+    if (given.local.empty() && !RunTransferDialog(false, hasHostName)) return std::nullopt;
+  }
+  return TransferNames{GetSettingString(Id::LocalFileName), GetSettingString(Id::HostFileName)};
+}
+
+void ReportCancel(Statement& s) {
+  App().commandErrorStatus = CommandStatus::Cancelled;
+  Ycl().errorReported = true;
+  s.FailAtRuntime();
+}
+
 void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitReceive kermit = KermitReceive::FromSender) {
   const bool asksServer = kermit == KermitReceive::FromServer;
   const bool nameNeeded =
@@ -362,6 +410,17 @@ void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitRecei
   }
   // What the host has sent is left to the protocol: shown, a sender's start would begin a second, automatic transfer.
   const ScopedSetting using_{Id::TransferProtocol, protocol};
+  TransferNames names = NamesOf(*terms, protocol, send, asksServer);
+  if (terms->asks && protocol == TransferProtocol::Zyv && names.local.empty() && names.remote.empty()) {
+    // Both names left open: the library's own transfer dialog chooses the files and runs the transfers.
+    if (!RunTransferFileDialog()) ReportCancel(s);
+    return;
+  }
+  if (terms->asks) {
+    const std::optional<TransferNames> asked = AskForNames(names, protocol, send);
+    if (!asked) return ReportCancel(s);
+    names = *asked;
+  }
   LibraryTransfer transfer{protocol};
   const bool forgiving = IsForgiving() || Ycl().globalTolerance;
   transfer.Block().unattended = forgiving || !s.showMessages;
@@ -377,15 +436,13 @@ void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitRecei
   SetSetting(Id::TransferMethod, method);
   if (protocol == TransferProtocol::Zyv) ApplyLibraryTerms(transfer, terms->library);
   if (protocol == TransferProtocol::Kermit && !send) transfer.Block().Set(Id::KermitAutomaticServer, asksServer);
-  // The server is asked for the file by its own name unless FROM names another.
-  const std::string remote = terms->other.value_or(asksServer ? std::string{base::FileNameOf(terms->name)} : "");
   const int64_t start = CurrentTick();
   Status status = Status::Ok;
   if (send && protocol == TransferProtocol::Zmodem) {
-    status = transfer.Queue(terms->name, remote);
+    status = transfer.Queue(names.local, names.remote);
     if (status == Status::Ok) status = transfer.Send("", "");
   } else {
-    status = send ? transfer.Send(terms->name, remote) : transfer.Receive(terms->name, remote);
+    status = send ? transfer.Send(names.local, names.remote) : transfer.Receive(names.local, names.remote);
   }
   if (status != Status::Ok) {
     ReportTransferStatus(transfer, s.showMessages);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "terminal/resources/connection_ids.h"
+#include "terminal/resources/host_transfer_ids.h"
 #include "terminal/resources/script_ids.h"
 #include "terminal/testing/terminal_test.h"
 
@@ -176,6 +177,46 @@ TEST_F(ScriptTest, TheLibraryProtocolTakesItsQualifiers) {
   EXPECT_EQ(server.Home().Read("b1.dat"), std::nullopt);
   EXPECT_EQ(server.Home().Read("using.dat"), "b1");
   EXPECT_EQ(UserFolder().Read("codes.txt"), "161 161 161 161 161 161 161 161 161 161 161 |162|162");
+}
+
+// RECEIVE names the host's file first; "{}" asks for a name that was left open, and a cancel leaves its status.
+TEST_F(ScriptTest, TheLibraryProtocolReceivesAndAsksForNames) {
+  const TelnetServer server;
+  server.Home().Write("down.bin", "down");
+  server.Home().Write("asked.bin", "asked");
+  const testing::Program program = StartScript("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
+                                               "\r\n"
+                                               "WAIT 0:0:10 FOR \"$ \"\r\n"
+                                               "SET TRANSFER-PROTOCOL ZYV\r\n"
+                                               "SET SYSTEM-TYPE UNIX\r\n"
+                                               "SET DEFAULT-TRANSFER-METHOD BINARY\r\n"
+                                               "SET HOST-START-ZYV \"" +
+                                               testing::SourcePath("build/native/bin/unxpeer2") +
+                                               "\"\r\n"
+                                               "RECEIVE down.bin\r\n"
+                                               "RECEIVE down.bin FROM mine.bin\r\n"
+                                               "RECEIVE {} FROM chosen.bin\r\n"
+                                               "OPEN codes.txt AS 1 OUTPUT\r\n"
+                                               "CONTINUE\r\n"
+                                               "RECEIVE {} FROM never.bin\r\n"
+                                               "LET V1 = ERROR-CODE\r\n"
+                                               "CONTINUE\r\n"
+                                               "KSEND {}\r\n"
+                                               "LET V2 = ERROR-CODE\r\n"
+                                               "WRITE 1 V1 & \" \" & V2\r\n"
+                                               "CLOSE 1\r\n"
+                                               "SHUTDOWN\r\n");
+  const Window asked = Desktop::WaitForDialog("Receive from Host");
+  asked.Item(IDC_HOST_FILE_NAME).SetText("asked.bin");
+  asked.Command(testing::kIdOk);
+  Desktop::WaitForDialog("Receive from Host").Command(testing::kIdCancel);
+  Desktop::WaitForDialog("Send File").Command(testing::kIdCancel);
+  program.WaitForExit();
+  EXPECT_EQ(UserFolder().Read("down.bin"), "down");
+  EXPECT_EQ(UserFolder().Read("mine.bin"), "down");
+  EXPECT_EQ(UserFolder().Read("chosen.bin"), "asked");
+  EXPECT_EQ(UserFolder().Read("never.bin"), std::nullopt);
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "5 5");
 }
 
 // The server is the user's own, started before and ended after the request. Qualifiers may be shortened while they
