@@ -179,7 +179,7 @@ TEST_F(ScriptTest, TheLibraryProtocolTakesItsQualifiers) {
   EXPECT_EQ(UserFolder().Read("codes.txt"), "161 161 161 161 161 161 161 161 161 161 161 |162|162");
 }
 
-// RECEIVE names the host's file first; "{}" asks for a name that was left open, and a cancel leaves its status.
+// RECEIVE names the host's file first; "{}" asks for the names that were left open, and a cancel leaves its status.
 TEST_F(ScriptTest, TheLibraryProtocolReceivesAndAsksForNames) {
   const TelnetServer server;
   server.Home().Write("down.bin", "down");
@@ -203,7 +203,10 @@ TEST_F(ScriptTest, TheLibraryProtocolReceivesAndAsksForNames) {
                                                "CONTINUE\r\n"
                                                "KSEND {}\r\n"
                                                "LET V2 = ERROR-CODE\r\n"
-                                               "WRITE 1 V1 & \" \" & V2\r\n"
+                                               "CONTINUE\r\n"
+                                               "SEND {}\r\n"
+                                               "LET V3 = ERROR-CODE\r\n"
+                                               "WRITE 1 V1 & \" \" & V2 & \" \" & V3\r\n"
                                                "CLOSE 1\r\n"
                                                "SHUTDOWN\r\n");
   const Window asked = Desktop::WaitForDialog("Receive from Host");
@@ -211,12 +214,14 @@ TEST_F(ScriptTest, TheLibraryProtocolReceivesAndAsksForNames) {
   asked.Command(testing::kIdOk);
   Desktop::WaitForDialog("Receive from Host").Command(testing::kIdCancel);
   Desktop::WaitForDialog("Send File").Command(testing::kIdCancel);
+  // With both names open the library's own dialog chooses the files; closing it transfers nothing.
+  Desktop::WaitForDialog("File Transfer - Untitled - Kesta").Command(testing::kIdCancel);
   program.WaitForExit();
   EXPECT_EQ(UserFolder().Read("down.bin"), "down");
   EXPECT_EQ(UserFolder().Read("mine.bin"), "down");
   EXPECT_EQ(UserFolder().Read("chosen.bin"), "asked");
   EXPECT_EQ(UserFolder().Read("never.bin"), std::nullopt);
-  EXPECT_EQ(UserFolder().Read("codes.txt"), "5 5");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "5 5 5");
 }
 
 // The server is the user's own, started before and ended after the request. Qualifiers may be shortened while they
