@@ -524,13 +524,22 @@ void OldProtocolTransfer(Statement& s, bool send) {
   Ycl().errorReported |= GetSettingAs<peer::Result>(Id::TransferMessage) != peer::Result::Complete;
 }
 
+// SEND, RECEIVE and SERVER speak the library protocol, and leave it to an automation client that runs its server.
+bool RefusedOutsideLibraryProtocol(Statement& s) {
+  if (CurrentProtocol() == TransferProtocol::Zyv && !App().state.Has(AppState::AutomationServer)) return false;
+  if (s.showMessages) ShowMessage(IDS_YCL_TRANSFER_REFUSED, kError);
+  Ycl().errorReported = true;
+  s.FailAtRuntime();
+  return true;
+}
+
 void Send(Statement& s) {
   if (CurrentProtocol() == TransferProtocol::OldZyv) return OldProtocolTransfer(s, true);
-  RunTransfer(s, CurrentProtocol(), true);
+  if (!RefusedOutsideLibraryProtocol(s)) RunTransfer(s, TransferProtocol::Zyv, true);
 }
 void Receive(Statement& s) {
   if (CurrentProtocol() == TransferProtocol::OldZyv) return OldProtocolTransfer(s, false);
-  RunTransfer(s, CurrentProtocol(), false);
+  if (!RefusedOutsideLibraryProtocol(s)) RunTransfer(s, TransferProtocol::Zyv, false);
 }
 void ZSend(Statement& s) { RunTransfer(s, TransferProtocol::Zmodem, true); }
 void ZReceive(Statement& s) { RunTransfer(s, TransferProtocol::Zmodem, false); }
@@ -572,11 +581,7 @@ std::unique_ptr<LibraryTransfer>& Server() {
 void StartServer(Statement& s) {
   if (!s.End()) return;
   ResetOutcome();
-  if (CurrentProtocol() != TransferProtocol::Zyv || App().state.Has(AppState::AutomationServer)) {
-    if (s.showMessages) ShowMessage(IDS_YCL_TRANSFER_REFUSED, kError);
-    Ycl().errorReported = true;
-    return s.FailAtRuntime();
-  }
+  if (RefusedOutsideLibraryProtocol(s)) return;
   if (Server()) {
     if (s.showMessages) ShowMessage(IDS_YCL_SERVER_ELSEWHERE, kError);
     Ycl().errorReported = true;

@@ -169,6 +169,11 @@ TEST_F(ScriptTest, TheLibraryProtocolTakesItsQualifiers) {
               "LET V1 = ERROR-CODE\r\n"
               "WRITE 1 V1\r\n"
               "FINISH\r\n"
+              "SET TRANSFER-PROTOCOL ZMODEM\r\n"
+              "CONTINUE\r\n"
+              "SEND a1.dat\r\n"
+              "LET V1 = ERROR-CODE\r\n"
+              "WRITE 1 \" \" & V1\r\n"
               "CLOSE 1\r\n"
               "SHUTDOWN\r\n");
   EXPECT_EQ(server.Home().Read("keep.bin"), "old");
@@ -176,7 +181,7 @@ TEST_F(ScriptTest, TheLibraryProtocolTakesItsQualifiers) {
   EXPECT_EQ(server.Home().Read("a1.dat"), "a1");
   EXPECT_EQ(server.Home().Read("b1.dat"), std::nullopt);
   EXPECT_EQ(server.Home().Read("using.dat"), "b1");
-  EXPECT_EQ(UserFolder().Read("codes.txt"), "161 161 161 161 161 161 161 161 161 161 161 |162|162");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "161 161 161 161 161 161 161 161 161 161 161 |162|162 162");
 }
 
 // RECEIVE names the host's file first; "{}" asks for the names that were left open, and a cancel leaves its status.
