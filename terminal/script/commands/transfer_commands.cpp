@@ -351,6 +351,21 @@ void ApplyLibraryTerms(LibraryTransfer& transfer, const LibraryTerms& library) {
   base::CopyText(block.filter.exclude, library.exclude.value_or(""));
 }
 
+// The library protocol knows four methods, the others two.
+TransferMethod DefaultMethod(TransferProtocol protocol) {
+  const SettingId setting = xfer::SettingsOf(protocol).method;
+  if (protocol == TransferProtocol::Zyv) return GetSettingAs<TransferMethod>(setting);
+  return IsSettingOn(setting) ? TransferMethod::Binary : TransferMethod::Ascii;
+}
+
+// Hours, minutes, seconds and hundredths.
+std::string ElapsedText(int64_t ticks) {
+  return base::Format("%02d:%02d:%02d.%02d", static_cast<int>(ticks / (kTicksPerSecond * 3600)),
+                      static_cast<int>(ticks / (kTicksPerSecond * 60) % 60),
+                      static_cast<int>(ticks / kTicksPerSecond % 60),
+                      static_cast<int>(ticks % kTicksPerSecond * 100 / kTicksPerSecond));
+}
+
 // How a Kermit receive finds its file: sent by the host's Kermit, or asked of a Kermit server.
 enum class KermitReceive { FromSender, FromServer };
 
@@ -426,12 +441,7 @@ void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitRecei
   transfer.Block().unattended = forgiving || !s.showMessages;
   transfer.Block().Set(Id::TransferDisposition, terms->disposition.value_or(forgiving ? TransferDisposition::Cancel
                                                                                       : TransferDisposition::AskUser));
-  // The library protocol knows four methods, the others two.
-  const SettingId methodSetting = xfer::SettingsOf(protocol).method;
-  const TransferMethod fallback = protocol == TransferProtocol::Zyv
-                                      ? GetSettingAs<TransferMethod>(methodSetting)
-                                      : (IsSettingOn(methodSetting) ? TransferMethod::Binary : TransferMethod::Ascii);
-  const TransferMethod method = terms->method.value_or(fallback);
+  const TransferMethod method = terms->method.value_or(DefaultMethod(protocol));
   transfer.SetMethod(method);
   SetSetting(Id::TransferMethod, method);
   if (protocol == TransferProtocol::Zyv) ApplyLibraryTerms(transfer, terms->library);
@@ -451,12 +461,7 @@ void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitRecei
     return;
   }
   SetSetting(Id::TransferMessage, kTransferComplete);
-  const int64_t ticks = CurrentTick() - start;
-  SetSettingText(Id::TransferElapsedTime,
-                 base::Format("%02d:%02d:%02d.%02d", static_cast<int>(ticks / (kTicksPerSecond * 3600)),
-                              static_cast<int>(ticks / (kTicksPerSecond * 60) % 60),
-                              static_cast<int>(ticks / kTicksPerSecond % 60),
-                              static_cast<int>(ticks % kTicksPerSecond * 100 / kTicksPerSecond)));
+  SetSettingText(Id::TransferElapsedTime, ElapsedText(CurrentTick() - start));
   Shell().TerminalBeep();
 }
 
