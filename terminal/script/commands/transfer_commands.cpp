@@ -274,6 +274,8 @@ std::optional<TransferTerms> ReadTransferTerms(Statement& s, TransferProtocol pr
     s.Once(slot, s.FileName({.expression = true, .slash = true}));
     if (braced && slot && slot->empty()) terms.asks = true;
   };
+  // SEND and RECEIVE begin with the name, so that a file may be called like a qualifier.
+  if (protocol == TransferProtocol::Zyv && s.More()) readName(name);
   while (s.More()) {
     const size_t before = s.Position();
     const std::optional<std::string_view> qualifier = TakeTransferQualifier(s);

@@ -134,6 +134,7 @@ TEST_F(ScriptTest, TheLibraryProtocolTakesItsQualifiers) {
   UserFolder().Write("a1.dat", "a1");
   UserFolder().Write("b1.dat", "b1");
   UserFolder().Write("opts.txt", "line\r\nmore\r\n");
+  UserFolder().Write("k", "named like KEEP");
   const std::string peer = testing::SourcePath("build/native/bin/unxpeer2");
   // A syntax error is caught, and its code kept, one statement at a time.
   std::string refused;
@@ -162,6 +163,7 @@ TEST_F(ScriptTest, TheLibraryProtocolTakesItsQualifiers) {
               "LET V1 = ERROR-CODE\r\n"
               "WRITE 1 \"|\" & V1 & \"|\"\r\n"
               "SEND b1.dat TO using.dat USING opts.txt\r\n"
+              "SEND k TO k.dat\r\n"
               "WAIT 0:0:10 FOR \"$ \"\r\n"
               "SERVER\r\n"
               "CONTINUE\r\n"
@@ -181,6 +183,7 @@ TEST_F(ScriptTest, TheLibraryProtocolTakesItsQualifiers) {
   EXPECT_EQ(server.Home().Read("a1.dat"), "a1");
   EXPECT_EQ(server.Home().Read("b1.dat"), std::nullopt);
   EXPECT_EQ(server.Home().Read("using.dat"), "b1");
+  EXPECT_EQ(server.Home().Read("k.dat"), "named like KEEP");
   EXPECT_EQ(UserFolder().Read("codes.txt"), "161 161 161 161 161 161 161 161 161 161 161 |162|162 162");
 }
 
