@@ -69,7 +69,7 @@ const OptionGroup kOptionGroups[] = {
     {kReadOnly,
      {Id::KermitSendStartCharacter, Id::KermitSendEndCharacter, Id::KermitReceiveStartCharacter,
       Id::KermitReceiveEndCharacter, Id::EnableFileTransferReceive, Id::EnableFileTransferSend,
-      Id::HostTriggerCharacter, Id::EnqAck}},
+      Id::HostTriggerCharacter, Id::EnqAck, Id::ZyvTransferWithAttributes}},
 };
 
 // How packets are marked on each kind of link, in the order of TransferLink.

@@ -1,16 +1,24 @@
 // File transfers through the transfer libraries: Zmodem, X/Ymodem, Kermit and the library's own protocol.
+#include "terminal/connect/library_transfer/transfer_commands.h"
+
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "base/path.h"
 #include "base/text.h"
+#include "base/win/files.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/common/ticks.h"
 #include "terminal/connect/connection/session_connection.h"
+#include "terminal/connect/host_transfer/host_file_dialog.h"
 #include "terminal/connect/host_transfer/host_transfer.h"
 #include "terminal/connect/library_transfer/library_transfer.h"
+#include "terminal/connect/library_transfer/local_file_dialog.h"
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
@@ -39,12 +47,63 @@ constexpr DispositionWord kZmodemDispositions[] = {{"RESUME", TransferDispositio
                                                    {"UPDATE", TransferDisposition::Update},
                                                    {"USE-REMOTE", TransferDisposition::UseRemote}};
 
+// The existing-file words of SEND and RECEIVE with the library protocol; PURGE deletes a local file that is received
+// over, and purges a host file that is sent over.
+struct LibraryDispositionWord {
+  std::string_view word;
+  TransferDisposition sending;
+  TransferDisposition receiving;
+  bool sendOnly;
+};
+constexpr LibraryDispositionWord kLibraryDispositions[] = {
+    {"APPEND", TransferDisposition::Append, TransferDisposition::Append, false},
+    {"ASK-USER", TransferDisposition::AskUser, TransferDisposition::AskUser, false},
+    {"DELETE", TransferDisposition::Delete, TransferDisposition::Delete, false},
+    {"OVERWRITE", TransferDisposition::Overwrite, TransferDisposition::Overwrite, true},
+    {"RENAME", TransferDisposition::Rename, TransferDisposition::Rename, false},
+    {"SKIP", TransferDisposition::Skip, TransferDisposition::Skip, false},
+    {"PURGE", TransferDisposition::Purge, TransferDisposition::Delete, false},
+    {"UPDATE", TransferDisposition::Update, TransferDisposition::Update, false},
+};
+
+// The switches of the library protocol that a qualifier turns on for one transfer.
+struct LibrarySwitch {
+  std::string_view word;
+  SettingId id;
+  bool sendOnly;
+  bool receiveOnly;
+};
+constexpr LibrarySwitch kLibrarySwitches[] = {
+    {"WITH-ATTRIBUTES", Id::ZyvTransferWithAttributes, false, false},
+    {"CCTL", Id::ZyvTranslateCctl, false, true},
+    {"DATED", Id::ZyvPreserveDate, false, false},
+};
+
+// What only SEND and RECEIVE with the library protocol take.
+struct LibraryTerms {
+  std::vector<SettingId> switches;
+  bool attributesOnly = false;
+  std::optional<SettingId> hostJob;  // PRINT or SUBMIT
+  bool keep = false;
+  bool counted = false;
+  std::optional<int> recordSize;
+  std::optional<int64_t> before;
+  std::optional<int64_t> since;
+  std::optional<std::string> exclude;
+  std::optional<std::string> usingText;
+  std::optional<std::string> usingFile;
+};
+
 struct TransferTerms {
   std::string name;
   std::optional<std::string> other;  // TO when sending, FROM when receiving
   std::optional<TransferDisposition> disposition;
   std::optional<TransferMethod> method;
+  LibraryTerms library;
+  bool asks = false;  // a name was written "{}"
 };
+
+constexpr int kLongestRecord = 9999;
 
 // The qualifiers of the transfer commands, which may be shortened as long as one alone begins so.
 constexpr std::string_view kTransferQualifiers[] = {
@@ -59,7 +118,8 @@ std::optional<std::string_view> TakeTransferQualifier(Statement& s) {
   const size_t start = rest.find_first_not_of(kBlanks);
   if (start == std::string_view::npos || rest[start] == '"' || rest[start] == '\'' || rest[start] == '(')
     return std::nullopt;
-  const std::string_view word = rest.substr(start, rest.find_first_of(kBlanks, start) - start);
+  // "REC=80" is a qualifier and its value.
+  const std::string_view word = rest.substr(start, rest.find_first_of(" \t=", start) - start);
   const std::string upper = base::ToUpper(word);
   std::optional<std::string_view> found;
   for (const std::string_view qualifier : kTransferQualifiers) {
@@ -75,12 +135,151 @@ std::optional<std::string_view> TakeTransferQualifier(Statement& s) {
   return found;
 }
 
+// A date of BEFORE or SINCE: day, month and year separated by "-", "/" or ":", optionally followed by a time, or ":"
+// and a time for today. In seconds since 1970, local time.
+std::optional<int64_t> ReadTransferDate(Statement& s) {
+  const auto word = [&] {
+    const std::string_view rest = s.Rest();
+    const size_t start = rest.find_first_not_of(kBlanks);
+    if (start == std::string_view::npos) return std::string_view{};
+    const std::string_view taken = rest.substr(start, rest.find_first_of(kBlanks, start) - start);
+    s.Seek(s.Position() + start + taken.size());
+    return taken;
+  };
+  const auto numbers = [](std::string_view text, std::string_view separators) {
+    std::vector<int> values;
+    for (const std::string_view part : base::SplitWords(text, separators)) {
+      if (part.empty() || part.size() > 4 || part.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::vector<int>{};
+      values.push_back(std::stoi(std::string{part}));
+    }
+    return values;
+  };
+  const time_t now = time(nullptr);
+  std::tm when = *localtime(&now);
+  std::vector<int> clock;
+  const std::string_view first = word();
+  if (first.starts_with(':')) {
+    clock = numbers(first.substr(1), ":");
+    if (clock.empty()) return std::nullopt;
+  } else {
+    const std::vector<int> date = numbers(first, "-/:");
+    if (date.size() != 3) return std::nullopt;
+    when.tm_mday = date[0];
+    when.tm_mon = date[1] - 1;
+    when.tm_year = (date[2] < 100 ? date[2] + 1900 + (date[2] < 70 ? 100 : 0) : date[2]) - 1900;
+    const size_t mark = s.Position();
+    clock = numbers(word(), ":");
+    if (clock.empty()) s.Seek(mark);
+  }
+  if (clock.size() > 3) return std::nullopt;
+  clock.resize(3);
+  when.tm_hour = clock[0];
+  when.tm_min = clock[1];
+  when.tm_sec = clock[2];
+  when.tm_isdst = -1;
+  if (when.tm_mday < 1 || when.tm_mday > 31 || when.tm_mon < 0 || when.tm_mon > 11 || when.tm_hour > 23 ||
+      when.tm_min > 59 || when.tm_sec > 59)
+    return std::nullopt;
+  const time_t seconds = mktime(&when);
+  if (seconds == -1) return std::nullopt;
+  return seconds;
+}
+
+// The patterns of EXCLUDE, written in parentheses.
+std::optional<std::string> ReadParenthesised(Statement& s) {
+  const std::string_view rest = s.Rest();
+  const size_t open = rest.find_first_not_of(kBlanks);
+  if (open == std::string_view::npos || rest[open] != '(') return std::nullopt;
+  const size_t close = rest.find(')', open);
+  if (close == std::string_view::npos) return std::nullopt;
+  s.Seek(s.Position() + close + 1);
+  return std::string{rest.substr(open + 1, close - open - 1)};
+}
+
+// Reads one qualifier that only the library protocol takes; false when the qualifier is none of them.
+bool ReadLibraryQualifier(Statement& s, std::string_view qualifier, std::string_view previous, bool send,
+                          TransferTerms& terms) {
+  LibraryTerms& library = terms.library;
+  for (const LibraryDispositionWord& word : kLibraryDispositions) {
+    if (qualifier != word.word) continue;
+    s.Require(send || !word.sendOnly);
+    s.Once(terms.disposition, send ? word.sending : word.receiving);
+    return true;
+  }
+  for (const LibrarySwitch& entry : kLibrarySwitches) {
+    if (qualifier != entry.word) continue;
+    s.Require(!(send && entry.receiveOnly) && !(!send && entry.sendOnly));
+    s.Require(std::ranges::find(library.switches, entry.id) == library.switches.end());
+    library.switches.push_back(entry.id);
+    return true;
+  }
+  if (qualifier == "IMAGE") {
+    s.Once(terms.method, TransferMethod::Image);
+  } else if (qualifier == "COUNTED") {
+    s.Require(previous == "BINARY" && !library.counted);
+    library.counted = true;
+  } else if (qualifier == "ATTRIBUTES-ONLY") {
+    s.Require(!send && !library.attributesOnly);
+    library.attributesOnly = true;
+  } else if (qualifier == "PRINT" || qualifier == "SUBMIT") {
+    s.Require(send);
+    s.Once(library.hostJob, qualifier == "PRINT" ? Id::ZyvSubmitPrint : Id::ZyvSubmitBatch);
+  } else if (qualifier == "KEEP") {
+    s.Require((previous == "PRINT" || previous == "SUBMIT") && !library.keep);
+    library.keep = true;
+  } else if (qualifier == "REC") {
+    s.Require(send);
+    s.Expect('=');
+    s.Once(library.recordSize, s.Integer(0, kLongestRecord));
+  } else if (qualifier == "BEFORE" || qualifier == "SINCE") {
+    const std::optional<int64_t> date = ReadTransferDate(s);
+    s.Require(date.has_value());
+    s.Once(qualifier == "BEFORE" ? library.before : library.since, date.value_or(0));
+  } else if (qualifier == "EXCLUDE") {
+    std::optional<std::string> patterns = ReadParenthesised(s);
+    s.Require(patterns.has_value());
+    s.Once(library.exclude, patterns.value_or(""));
+  } else if (qualifier == "USING") {
+    s.Require(send && !library.usingText && !library.usingFile);
+    const std::string_view rest = s.Rest();
+    const size_t start = rest.find_first_not_of(kBlanks);
+    if (start != std::string_view::npos && (rest[start] == '"' || rest[start] == '\''))
+      library.usingText = s.String();
+    else
+      library.usingFile = s.FileName({.expression = true, .slash = true});
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// IMAGE moves records as they are, so that neither their size nor the file's attributes may be asked for.
+void CheckLibraryTerms(Statement& s, const TransferTerms& terms) {
+  const bool attributes =
+      std::ranges::find(terms.library.switches, Id::ZyvTransferWithAttributes) != terms.library.switches.end();
+  s.Require(!(attributes && terms.library.attributesOnly));
+  if (terms.method == TransferMethod::Image)
+    s.Require(!terms.library.recordSize && !attributes && !terms.library.attributesOnly);
+}
+
 std::optional<TransferTerms> ReadTransferTerms(Statement& s, TransferProtocol protocol, bool send, bool nameNeeded) {
   TransferTerms terms;
   std::optional<std::string> name;
+  std::string_view previous;
+  const auto readName = [&](std::optional<std::string>& slot) {
+    const std::string_view rest = s.Rest();
+    const size_t start = rest.find_first_not_of(kBlanks);
+    const bool braced = start != std::string_view::npos && rest.substr(start).starts_with("{}");
+    s.Once(slot, s.FileName({.expression = true, .slash = true}));
+    if (braced && slot && slot->empty()) terms.asks = true;
+  };
+  // SEND and RECEIVE begin with the name, so that a file may be called like a qualifier.
+  if (protocol == TransferProtocol::Zyv && s.More()) readName(name);
   while (s.More()) {
     const size_t before = s.Position();
     const std::optional<std::string_view> qualifier = TakeTransferQualifier(s);
+    const std::string_view last = std::exchange(previous, qualifier.value_or(""));
     bool taken = false;
     const auto takeDisposition = [&](std::span<const DispositionWord> words) {
       for (const DispositionWord& word : words) {
@@ -91,7 +290,7 @@ std::optional<TransferTerms> ReadTransferTerms(Statement& s, TransferProtocol pr
       }
     };
     if (protocol != TransferProtocol::Xmodem && qualifier == (send ? "TO" : "FROM")) {
-      s.Once(terms.other, s.FileName({.expression = true, .slash = true}));
+      readName(terms.other);
       continue;
     }
     if (qualifier == "ASCII") {
@@ -102,15 +301,21 @@ std::optional<TransferTerms> ReadTransferTerms(Statement& s, TransferProtocol pr
       s.Once(terms.method, TransferMethod::Binary);
       continue;
     }
-    takeDisposition(kCommonDispositions);
+    if (protocol == TransferProtocol::Zyv) {
+      if (qualifier && ReadLibraryQualifier(s, *qualifier, last, send, terms)) continue;
+      previous = "";
+    } else {
+      takeDisposition(kCommonDispositions);
+    }
     if (protocol == TransferProtocol::Zmodem) takeDisposition(kZmodemDispositions);
     if (taken) continue;
     // A qualifier that this command does not take is a name, as it was written.
     s.Seek(before);
-    s.Once(name, s.FileName({.expression = true, .slash = true}));
+    readName(name);
   }
   terms.name = name.value_or("");
-  s.Require(!nameNeeded || !terms.name.empty());
+  s.Require(!nameNeeded || !terms.name.empty() || terms.asks);
+  if (protocol == TransferProtocol::Zyv) CheckLibraryTerms(s, terms);
   if (!s.End()) return std::nullopt;
   return terms;
 }
@@ -122,15 +327,99 @@ void ResetOutcome() {
 }
 
 constexpr int kTransferComplete = 6;
+constexpr size_t kLongestUsingText = 1024;
+
+// The text of USING, from the statement or from the first bytes of a file without its line ends.
+std::optional<std::string> UsingText(const LibraryTerms& library) {
+  if (library.usingText) return library.usingText;
+  if (!library.usingFile) return "";
+  const auto bytes = win::ReadWholeFile(*library.usingFile);
+  if (!bytes) return std::nullopt;
+  std::string text{bytes->begin(), bytes->begin() + std::min(bytes->size(), kLongestUsingText)};
+  std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+  return text;
+}
+
+// Carries what SEND or RECEIVE asked of the library protocol into this transfer's block.
+void ApplyLibraryTerms(LibraryTransfer& transfer, const LibraryTerms& library) {
+  xfer::TransferServiceBlock& block = transfer.Block();
+  for (const SettingId id : library.switches) block.Set(id, true);
+  if (library.hostJob) block.Set(*library.hostJob, true);
+  if (library.keep) block.Set(Id::ZyvKeepFile, true);
+  if (library.counted) block.Set(Id::ZyvPreserveCounts, true);
+  if (library.recordSize) block.Set(Id::ZyvHostRecordSize, *library.recordSize);
+  block.filter.before = library.before.value_or(0);
+  block.filter.since = library.since.value_or(0);
+  base::CopyText(block.filter.exclude, library.exclude.value_or(""));
+}
+
+// The library protocol knows four methods, the others two.
+TransferMethod DefaultMethod(TransferProtocol protocol) {
+  const SettingId setting = xfer::SettingsOf(protocol).method;
+  if (protocol == TransferProtocol::Zyv) return GetSettingAs<TransferMethod>(setting);
+  return IsSettingOn(setting) ? TransferMethod::Binary : TransferMethod::Ascii;
+}
+
+// Hours, minutes, seconds and hundredths.
+std::string ElapsedText(int64_t ticks) {
+  return base::Format("%02d:%02d:%02d.%02d", static_cast<int>(ticks / (kTicksPerSecond * 3600)),
+                      static_cast<int>(ticks / (kTicksPerSecond * 60) % 60),
+                      static_cast<int>(ticks / kTicksPerSecond % 60),
+                      static_cast<int>(ticks % kTicksPerSecond * 100 / kTicksPerSecond));
+}
 
 // How a Kermit receive finds its file: sent by the host's Kermit, or asked of a Kermit server.
 enum class KermitReceive { FromSender, FromServer };
 
+struct TransferNames {
+  std::string local;
+  std::string remote;
+};
+
+// RECEIVE with the library protocol names the host's file first and the local one after FROM, as the older protocol
+// does; the other receives name the local file first.
+TransferNames NamesOf(const TransferTerms& terms, TransferProtocol protocol, bool send, bool asksServer) {
+  if (!send && protocol == TransferProtocol::Zyv) {
+    const std::string derived = terms.name.empty() ? "" : std::string{base::FileNameOf(terms.name)};
+    return {terms.other.value_or(derived), terms.name};
+  }
+  return {terms.name, terms.other.value_or(asksServer ? std::string{base::FileNameOf(terms.name)} : "")};
+}
+
+// Asks for the names that were left to be asked for; false when the user cancelled.
+std::optional<TransferNames> AskForNames(const TransferNames& given, TransferProtocol protocol, bool send) {
+  SetSettingText(Id::LocalFileName, given.local);
+  SetSettingText(Id::HostFileName, given.remote);
+  const bool hasHostName = protocol != TransferProtocol::Xmodem;
+  if (send) {
+    if (given.local.empty() && !RunTransferDialog(true, false)) return std::nullopt;
+    if (hasHostName && given.remote.empty() && !RunHostFileDialog(true, false)) return std::nullopt;
+  } else {
+    if (hasHostName && given.remote.empty() && !RunHostFileDialog(false, given.local.empty())) return std::nullopt;
+    if (given.local.empty() && !RunTransferDialog(false, hasHostName)) return std::nullopt;
+  }
+  return TransferNames{GetSettingString(Id::LocalFileName), GetSettingString(Id::HostFileName)};
+}
+
+void ReportCancel(Statement& s) {
+  App().commandErrorStatus = CommandStatus::Cancelled;
+  Ycl().errorReported = true;
+  s.FailAtRuntime();
+}
+
 void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitReceive kermit = KermitReceive::FromSender) {
   const bool asksServer = kermit == KermitReceive::FromServer;
-  const auto terms = ReadTransferTerms(s, protocol, send, send || asksServer || protocol == TransferProtocol::Xmodem);
+  const bool nameNeeded =
+      send || asksServer || protocol == TransferProtocol::Xmodem || protocol == TransferProtocol::Zyv;
+  const auto terms = ReadTransferTerms(s, protocol, send, nameNeeded);
   if (!terms) return;
   ResetOutcome();
+  const std::optional<std::string> usingText = UsingText(terms->library);
+  if (!usingText) {
+    if (s.showMessages) ShowMessage(IDS_YCL_USING_UNREADABLE, kError, {*terms->library.usingFile});
+    Ycl().errorReported = true;
+    return s.FailAtRuntime();
+  }
   if (!IsConnected()) {
     if (s.showMessages) ShowMessage(IDS_YCL_NOT_CONNECTED, kError);
     Ycl().errorReported = true;
@@ -138,25 +427,34 @@ void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitRecei
   }
   // What the host has sent is left to the protocol: shown, a sender's start would begin a second, automatic transfer.
   const ScopedSetting using_{Id::TransferProtocol, protocol};
+  TransferNames names = NamesOf(*terms, protocol, send, asksServer);
+  if (terms->asks && protocol == TransferProtocol::Zyv && names.local.empty() && names.remote.empty()) {
+    // Both names left open: the library's own transfer dialog chooses the files and runs the transfers.
+    if (!RunTransferFileDialog()) ReportCancel(s);
+    return;
+  }
+  if (terms->asks) {
+    const std::optional<TransferNames> asked = AskForNames(names, protocol, send);
+    if (!asked) return ReportCancel(s);
+    names = *asked;
+  }
   LibraryTransfer transfer{protocol};
   const bool forgiving = IsForgiving() || Ycl().globalTolerance;
   transfer.Block().unattended = forgiving || !s.showMessages;
   transfer.Block().Set(Id::TransferDisposition, terms->disposition.value_or(forgiving ? TransferDisposition::Cancel
                                                                                       : TransferDisposition::AskUser));
-  const TransferMethod method = terms->method.value_or(
-      IsSettingOn(xfer::SettingsOf(protocol).method) ? TransferMethod::Binary : TransferMethod::Ascii);
+  const TransferMethod method = terms->method.value_or(DefaultMethod(protocol));
   transfer.SetMethod(method);
   SetSetting(Id::TransferMethod, method);
+  if (protocol == TransferProtocol::Zyv) ApplyLibraryTerms(transfer, terms->library);
   if (protocol == TransferProtocol::Kermit && !send) transfer.Block().Set(Id::KermitAutomaticServer, asksServer);
-  // The server is asked for the file by its own name unless FROM names another.
-  const std::string remote = terms->other.value_or(asksServer ? std::string{base::FileNameOf(terms->name)} : "");
   const int64_t start = CurrentTick();
   Status status = Status::Ok;
   if (send && protocol == TransferProtocol::Zmodem) {
-    status = transfer.Queue(terms->name, remote);
+    status = transfer.Queue(names.local, names.remote);
     if (status == Status::Ok) status = transfer.Send("", "");
   } else {
-    status = send ? transfer.Send(terms->name, remote) : transfer.Receive(terms->name, remote);
+    status = send ? transfer.Send(names.local, names.remote) : transfer.Receive(names.local, names.remote);
   }
   if (status != Status::Ok) {
     ReportTransferStatus(transfer, s.showMessages);
@@ -165,12 +463,7 @@ void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitRecei
     return;
   }
   SetSetting(Id::TransferMessage, kTransferComplete);
-  const int64_t ticks = CurrentTick() - start;
-  SetSettingText(Id::TransferElapsedTime,
-                 base::Format("%02d:%02d:%02d.%02d", static_cast<int>(ticks / (kTicksPerSecond * 3600)),
-                              static_cast<int>(ticks / (kTicksPerSecond * 60) % 60),
-                              static_cast<int>(ticks / kTicksPerSecond % 60),
-                              static_cast<int>(ticks % kTicksPerSecond * 100 / kTicksPerSecond)));
+  SetSettingText(Id::TransferElapsedTime, ElapsedText(CurrentTick() - start));
   Shell().TerminalBeep();
 }
 
@@ -183,8 +476,6 @@ struct OldProtocolTerms {
   std::optional<IfExists> ifExists;
   std::optional<int> recordSize;
 };
-
-constexpr int kLongestRecord = 9999;
 
 std::optional<OldProtocolTerms> ReadOldProtocolTerms(Statement& s, bool send) {
   OldProtocolTerms terms;
@@ -240,13 +531,22 @@ void OldProtocolTransfer(Statement& s, bool send) {
   Ycl().errorReported |= GetSettingAs<peer::Result>(Id::TransferMessage) != peer::Result::Complete;
 }
 
+// SEND, RECEIVE and SERVER speak the library protocol, and leave it to an automation client that runs its server.
+bool RefusedOutsideLibraryProtocol(Statement& s) {
+  if (CurrentProtocol() == TransferProtocol::Zyv && !App().state.Has(AppState::AutomationServer)) return false;
+  if (s.showMessages) ShowMessage(IDS_YCL_TRANSFER_REFUSED, kError);
+  Ycl().errorReported = true;
+  s.FailAtRuntime();
+  return true;
+}
+
 void Send(Statement& s) {
   if (CurrentProtocol() == TransferProtocol::OldZyv) return OldProtocolTransfer(s, true);
-  RunTransfer(s, CurrentProtocol(), true);
+  if (!RefusedOutsideLibraryProtocol(s)) RunTransfer(s, TransferProtocol::Zyv, true);
 }
 void Receive(Statement& s) {
   if (CurrentProtocol() == TransferProtocol::OldZyv) return OldProtocolTransfer(s, false);
-  RunTransfer(s, CurrentProtocol(), false);
+  if (!RefusedOutsideLibraryProtocol(s)) RunTransfer(s, TransferProtocol::Zyv, false);
 }
 void ZSend(Statement& s) { RunTransfer(s, TransferProtocol::Zmodem, true); }
 void ZReceive(Statement& s) { RunTransfer(s, TransferProtocol::Zmodem, false); }
@@ -288,12 +588,12 @@ std::unique_ptr<LibraryTransfer>& Server() {
 void StartServer(Statement& s) {
   if (!s.End()) return;
   ResetOutcome();
-  if (CurrentProtocol() != TransferProtocol::Zyv || App().state.Has(AppState::AutomationServer)) {
-    if (s.showMessages) ShowMessage(IDS_YCL_TRANSFER_REFUSED, kError);
+  if (RefusedOutsideLibraryProtocol(s)) return;
+  if (Server()) {
+    if (s.showMessages) ShowMessage(IDS_YCL_SERVER_ELSEWHERE, kError);
     Ycl().errorReported = true;
     return s.FailAtRuntime();
   }
-  if (Server()) return;
   if (!IsConnected()) {
     if (s.showMessages) ShowMessage(IDS_YCL_NOT_CONNECTED, kError);
     Ycl().errorReported = true;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "terminal/resources/connection_ids.h"
+#include "terminal/resources/host_transfer_ids.h"
 #include "terminal/resources/script_ids.h"
 #include "terminal/testing/terminal_test.h"
 
@@ -120,6 +121,115 @@ TEST_F(ScriptTest, SendsAndReceivesWithZmodem) {
               "SHUTDOWN\r\n");
   EXPECT_TRUE(server.Home().Read("up.bin") == sent);
   EXPECT_TRUE(UserFolder().Read("got.bin") == received);
+}
+
+// The library protocol's qualifiers reach the transfer: what to do with a file that the host has, which files of a
+// pattern take part, and which statements are malformed.
+TEST_F(ScriptTest, TheLibraryProtocolTakesItsQualifiers) {
+  const TelnetServer server;
+  server.Home().Write("keep.bin", "old");
+  server.Home().Write("over.bin", "old");
+  UserFolder().Write("keep.bin", "new");
+  UserFolder().Write("over.bin", "new");
+  UserFolder().Write("a1.dat", "a1");
+  UserFolder().Write("b1.dat", "b1");
+  UserFolder().Write("opts.txt", "line\r\nmore\r\n");
+  UserFolder().Write("k", "named like KEEP");
+  const std::string peer = testing::SourcePath("build/native/bin/unxpeer2");
+  // A syntax error is caught, and its code kept, one statement at a time.
+  std::string refused;
+  for (const char* statement :
+       {"SEND keep.bin IMAGE REC=80", "SEND keep.bin WITH-ATTRIBUTES IMAGE", "SEND keep.bin CCTL",
+        "RECEIVE keep.bin OVERWRITE", "RECEIVE keep.bin ATTRIBUTES-ONLY WITH-ATTRIBUTES", "SEND keep.bin COUNTED",
+        "SEND keep.bin PRINT SUBMIT", "SEND keep.bin BEFORE 31-02", "SEND keep.bin EXCLUDE b*",
+        "SEND keep.bin SKIP PURGE", "RECEIVE keep.bin USING \"x\""}) {
+    refused += "CONTINUE\r\n" + std::string{statement} + "\r\nLET V1 = ERROR-CODE\r\nWRITE 1 V1 & \" \"\r\n";
+  }
+  RunToTheEnd("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
+              "\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "SET TRANSFER-PROTOCOL ZYV\r\n"
+              "SET SYSTEM-TYPE UNIX\r\n"
+              "SET DEFAULT-TRANSFER-METHOD BINARY\r\n"
+              "SET HOST-START-ZYV \"" +
+              peer + "\"\r\nOPEN codes.txt AS 1 OUTPUT\r\n" + refused +
+              "SEND keep.bin SKIP\r\n"
+              "SEND over.bin OVERW\r\n"
+              "SEND *.dat EXCLUDE (b*) REC=80 BINARY COUNTED DATED\r\n"
+              "CONTINUE\r\n"
+              "SEND b1.dat SINCE 1-1-2099 12:00\r\n"
+              "CONTINUE\r\n"
+              "SEND b1.dat USING nothing.txt\r\n"
+              "LET V1 = ERROR-CODE\r\n"
+              "WRITE 1 \"|\" & V1 & \"|\"\r\n"
+              "SEND b1.dat TO using.dat USING opts.txt\r\n"
+              "SEND k TO k.dat\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "SERVER\r\n"
+              "CONTINUE\r\n"
+              "SERVER\r\n"
+              "LET V1 = ERROR-CODE\r\n"
+              "WRITE 1 V1\r\n"
+              "FINISH\r\n"
+              "SET TRANSFER-PROTOCOL ZMODEM\r\n"
+              "CONTINUE\r\n"
+              "SEND a1.dat\r\n"
+              "LET V1 = ERROR-CODE\r\n"
+              "WRITE 1 \" \" & V1\r\n"
+              "CLOSE 1\r\n"
+              "SHUTDOWN\r\n");
+  EXPECT_EQ(server.Home().Read("keep.bin"), "old");
+  EXPECT_EQ(server.Home().Read("over.bin"), "new");
+  EXPECT_EQ(server.Home().Read("a1.dat"), "a1");
+  EXPECT_EQ(server.Home().Read("b1.dat"), std::nullopt);
+  EXPECT_EQ(server.Home().Read("using.dat"), "b1");
+  EXPECT_EQ(server.Home().Read("k.dat"), "named like KEEP");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "161 161 161 161 161 161 161 161 161 161 161 |162|162 162");
+}
+
+// RECEIVE names the host's file first; "{}" asks for the names that were left open, and a cancel leaves its status.
+TEST_F(ScriptTest, TheLibraryProtocolReceivesAndAsksForNames) {
+  const TelnetServer server;
+  server.Home().Write("down.bin", "down");
+  server.Home().Write("asked.bin", "asked");
+  const testing::Program program = StartScript("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
+                                               "\r\n"
+                                               "WAIT 0:0:10 FOR \"$ \"\r\n"
+                                               "SET TRANSFER-PROTOCOL ZYV\r\n"
+                                               "SET SYSTEM-TYPE UNIX\r\n"
+                                               "SET DEFAULT-TRANSFER-METHOD BINARY\r\n"
+                                               "SET HOST-START-ZYV \"" +
+                                               testing::SourcePath("build/native/bin/unxpeer2") +
+                                               "\"\r\n"
+                                               "RECEIVE down.bin\r\n"
+                                               "RECEIVE down.bin FROM mine.bin\r\n"
+                                               "RECEIVE {} FROM chosen.bin\r\n"
+                                               "OPEN codes.txt AS 1 OUTPUT\r\n"
+                                               "CONTINUE\r\n"
+                                               "RECEIVE {} FROM never.bin\r\n"
+                                               "LET V1 = ERROR-CODE\r\n"
+                                               "CONTINUE\r\n"
+                                               "KSEND {}\r\n"
+                                               "LET V2 = ERROR-CODE\r\n"
+                                               "CONTINUE\r\n"
+                                               "SEND {}\r\n"
+                                               "LET V3 = ERROR-CODE\r\n"
+                                               "WRITE 1 V1 & \" \" & V2 & \" \" & V3\r\n"
+                                               "CLOSE 1\r\n"
+                                               "SHUTDOWN\r\n");
+  const Window asked = Desktop::WaitForDialog("Receive from Host");
+  asked.Item(IDC_HOST_FILE_NAME).SetText("asked.bin");
+  asked.Command(testing::kIdOk);
+  Desktop::WaitForDialog("Receive from Host").Command(testing::kIdCancel);
+  Desktop::WaitForDialog("Send File").Command(testing::kIdCancel);
+  // With both names open the library's own dialog chooses the files; closing it transfers nothing.
+  Desktop::WaitForDialog("File Transfer - Untitled - Kesta").Command(testing::kIdCancel);
+  program.WaitForExit();
+  EXPECT_EQ(UserFolder().Read("down.bin"), "down");
+  EXPECT_EQ(UserFolder().Read("mine.bin"), "down");
+  EXPECT_EQ(UserFolder().Read("chosen.bin"), "asked");
+  EXPECT_EQ(UserFolder().Read("never.bin"), std::nullopt);
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "5 5 5");
 }
 
 // The server is the user's own, started before and ended after the request. Qualifiers may be shortened while they
