@@ -39,9 +39,10 @@ Error OpenLink(ConnectionSettings settings, std::unique_ptr<Link>& link) {
   }
 }
 
+// An empty name names nothing: every port without a connection name would otherwise match it.
 bool IsNamed(PortHandle port, const std::string& name) {
-  return base::EqualsIgnoringCase(FindPort(port)->settings.Text(Property::Name), name) ||
-         base::EqualsIgnoringCase(ConnectDetails(port), name);
+  return !name.empty() && (base::EqualsIgnoringCase(FindPort(port)->settings.Text(Property::Name), name) ||
+                           base::EqualsIgnoringCase(ConnectDetails(port), name));
 }
 
 }  // namespace

@@ -114,6 +114,21 @@ TEST_F(SessionTest, ASavedConnectionIsFoundByItsName) {
   EXPECT_EQ(CheckConnectAllowed(ConnectRequest::ByName), Error::DirectoryNotFound);
 }
 
+TEST_F(SessionTest, ClosingByNameTakesOnlyTheConnectionsOfThatName) {
+  const testing::TcpListener host;
+  ASSERT_EQ(ConnectTo(host.Port()), Error::None);
+  const vcom::PortHandle port = HostPort();
+  vcom::Connection other;
+  for (const char* name : {"", "elsewhere"}) {
+    other.SetText(vcom::Property::Name, name);
+    EXPECT_EQ(vcom::Disconnect(&other, vcom::DisconnectMode::ByName), Error::NotConnected) << name;
+    EXPECT_TRUE(vcom::IsPortKnown(port)) << name;
+  }
+  other.SetText(vcom::Property::Name, "127.0.0.1");
+  EXPECT_EQ(vcom::Disconnect(&other, vcom::DisconnectMode::ByName), Error::None);
+  EXPECT_FALSE(vcom::IsPortKnown(port));
+}
+
 TEST_F(SessionTest, ASerialConnectionCarriesAShell) {
   const testing::HostProcess line{"rm -f \"$WINEPREFIX/dosdevices/com9\"; cd " + local_.Path() +
                                   "; PS1='$ ' socat -d -d \"pty,rawer,link=$WINEPREFIX/dosdevices/com9\" "

@@ -31,7 +31,8 @@ void TextWriter::Filter(std::string_view text, std::string& out) {
       ++heldSpaces_;
       continue;
     }
-    if (byte == '\r' && rules_.dropTrailingSpaces) heldSpaces_ = 0;
+    // A line may end in a bare line feed as well as in CR LF.
+    if (EndsLine(byte) && rules_.dropTrailingSpaces) heldSpaces_ = 0;
     ReleaseSpaces(out);
     Put(byte, out);
   }

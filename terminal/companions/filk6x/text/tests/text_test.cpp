@@ -18,6 +18,8 @@ TEST(TextFilter, Writing) {
       {{.spacesToTabs = true}, "'         b\r\n        c", "'         b\r\n\tc"},
       {{.spacesToTabs = true}, "a  ", "a  "},
       {{.dropTrailingSpaces = true}, "a b  \r\nc  ", "a b\r\nc"},
+      {{.dropTrailingSpaces = true}, "a  \nb \t\n", "a\nb \t\n"},
+      {{.spacesToTabs = true, .dropTrailingSpaces = true}, "a          \nb", "a\nb"},
       {{.writeCtrlZ = true}, "a", "a\x1A"},
   };
   for (const auto& [rules, text, written] : cases) {
