@@ -100,6 +100,25 @@ TEST_F(UserProfile, TheAboutBoxNamesTheUserAndTheProfile) {
   EXPECT_EQ(lines[2], "Profile\talice");
 }
 
+// The report's lines are parted at "|" and its columns at tabs; a user name given on the command line makes neither.
+TEST_F(UserProfile, AUserNameAddsNoLinesToTheAboutBox) {
+  constexpr int kAboutList = 11011, kAboutPages = 11010;
+  server_.Start("-userid \"a||b\tc\"");
+  server_.WaitUntilReady();
+  EXPECT_EQ(server_.TheDesktop().Start("ZT.exe", "-fa").WaitForExit(), 1);
+  const Window about = Desktop::WaitForDialog("About Vantorel X");
+  about.Item(kAboutPages).Select("System");
+  WaitFor([&] {
+    const auto lines = about.Item(kAboutList).Items();
+    return !lines.empty() && lines[0].starts_with("User directory\t");
+  });
+  const auto lines = about.Item(kAboutList).Items();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "User\ta  b c");
+  EXPECT_TRUE(lines[2].starts_with("Profile\t")) << lines[2];
+  EXPECT_TRUE(lines[3].starts_with("Screen\t")) << lines[3];
+}
+
 // A change made in the settings dialog reaches the user's profile when the dialog closes, before the server ends.
 TEST_F(UserProfile, TheSettingsDialogWritesItsChangesIntoTheProfile) {
   constexpr int kPageList = 20101;
