@@ -240,15 +240,23 @@ std::string BuildNetworkReport() { return Report(kNetworkLines); }
 
 namespace {
 
+// A value of the report holds no "|", which ends a line, and no tab, which ends a column.
+std::string ReportValue(std::string_view text) {
+  std::string value{text};
+  for (char& c : value)
+    if (c == '|' || c == '\t') c = ' ';
+  return value;
+}
+
 // Who runs the server, when its settings are kept per user: the user, and the name of the profile.
 std::string IdentityLines() {
   const std::string& user = IdentifiedUser();
   if (user.empty()) return "";
-  std::string lines = '|' + FormatMessageString(Message::LabelUser) + '\t' + user;
+  std::string lines = '|' + FormatMessageString(Message::LabelUser) + '\t' + ReportValue(user);
   const std::string profile{base::FileNameOf(UserProfileFile())};
   if (profile.empty()) return lines;
   const size_t extension = base::ToLower(profile).find(".ini");
-  return lines + '|' + FormatMessageString(Message::LabelProfile) + '\t' + profile.substr(0, extension);
+  return lines + '|' + FormatMessageString(Message::LabelProfile) + '\t' + ReportValue(profile.substr(0, extension));
 }
 
 }  // namespace

@@ -22,6 +22,21 @@ class UserProfile : public ::testing::Test {
     server_.Process().WaitForExit();
   }
 
+  // The lines of the About box's system page, with the server started with these arguments.
+  std::vector<std::string> SystemPage(const std::string& arguments) {
+    constexpr int kAboutList = 11011, kAboutPages = 11010;
+    server_.Start(arguments);
+    server_.WaitUntilReady();
+    EXPECT_EQ(server_.TheDesktop().Start("ZT.exe", "-fa").WaitForExit(), 1);
+    const Window about = Desktop::WaitForDialog("About Vantorel X");
+    about.Item(kAboutPages).Select("System");
+    WaitFor([&] {
+      const auto lines = about.Item(kAboutList).Items();
+      return !lines.empty() && lines[0].starts_with("User directory\t");
+    });
+    return about.Item(kAboutList).Items();
+  }
+
   std::string Database() const { return server_.UserDirectory().Read("db/users.ini").value_or(""); }
   std::string AliceProfile() const { return server_.UserDirectory().Read("db/users/alice.ini").value_or(""); }
 
@@ -84,20 +99,19 @@ TEST_F(UserProfile, TheUsersOwnFolderComesFromTheDatabase) {
 
 // The About box says who runs the server, and with which profile.
 TEST_F(UserProfile, TheAboutBoxNamesTheUserAndTheProfile) {
-  constexpr int kAboutList = 11011, kAboutPages = 11010;
-  server_.Start("-userid alice");
-  server_.WaitUntilReady();
-  EXPECT_EQ(server_.TheDesktop().Start("ZT.exe", "-fa").WaitForExit(), 1);
-  const Window about = Desktop::WaitForDialog("About Vantorel X");
-  about.Item(kAboutPages).Select("System");
-  WaitFor([&] {
-    const auto lines = about.Item(kAboutList).Items();
-    return !lines.empty() && lines[0].starts_with("User directory\t");
-  });
-  const auto lines = about.Item(kAboutList).Items();
+  const auto lines = SystemPage("-userid alice");
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[1], "User\talice");
   EXPECT_EQ(lines[2], "Profile\talice");
+}
+
+// The report's lines are parted at "|" and its columns at tabs; a user name given on the command line makes neither.
+TEST_F(UserProfile, AUserNameAddsNoLinesToTheAboutBox) {
+  const auto lines = SystemPage("-userid \"a||b\tc\"");
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "User\ta  b c");
+  EXPECT_TRUE(lines[2].starts_with("Profile\t")) << lines[2];
+  EXPECT_TRUE(lines[3].starts_with("Screen\t")) << lines[3];
 }
 
 // A change made in the settings dialog reaches the user's profile when the dialog closes, before the server ends.

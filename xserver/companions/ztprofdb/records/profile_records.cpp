@@ -37,6 +37,13 @@ bool KnownFile(const ProfileDatabase& database, std::string_view path) {
 
 bool IsFileNameCharacter(char c) { return base::IsDigit(c) || base::IsLetter(c) || c == '-' || c == '_' || c == '.'; }
 
+// Windows takes these names for devices, whatever extension follows them.
+bool NamesDevice(std::string_view stem) {
+  const std::string name = base::ToLower(stem.substr(0, stem.find('.')));
+  if (name == "con" || name == "prn" || name == "aux" || name == "nul") return true;
+  return name.size() == 4 && (name.starts_with("com") || name.starts_with("lpt")) && base::IsDigit(name[3]);
+}
+
 }  // namespace
 
 bool IsValidUserName(std::string_view user) { return !base::Trim(user).empty() && FitsOneLine(user); }
@@ -94,8 +101,8 @@ const UserProfile* FindUser(const ProfileDatabase& database, std::string_view us
 std::string ProfileFileNameFor(std::string_view user) {
   std::string stem;
   for (const char c : base::Trim(user).substr(0, kMaxFileStem)) stem += IsFileNameCharacter(c) ? c : '_';
-  // Dots at either end could name the folder above or vanish from the name.
-  if (stem.empty() || stem.front() == '.') stem.insert(stem.begin(), '_');
+  // Dots at either end could name the folder above or vanish from the name; a device name would take the file.
+  if (stem.empty() || stem.front() == '.' || NamesDevice(stem)) stem.insert(stem.begin(), '_');
   if (stem.back() == '.') stem.back() = '_';
   return stem;
 }

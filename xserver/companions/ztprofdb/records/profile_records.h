@@ -37,7 +37,7 @@ const UserProfile* FindUser(const ProfileDatabase& database, std::string_view us
 bool IsValidUserName(std::string_view user);
 
 // A file name made from the user name that stays inside its folder: letters, digits, "-", "_" and inner dots are
-// kept, anything else becomes "_".
+// kept, anything else becomes "_"; a name that Windows keeps for a device gets a "_" in front.
 std::string ProfileFileNameFor(std::string_view user);
 
 // Adds the user with the default values: a profile file of its own in the folder (which ends without a separator),

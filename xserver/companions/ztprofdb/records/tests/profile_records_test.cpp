@@ -54,6 +54,23 @@ TEST(ProfileRecords, AProfileFileNameStaysInsideItsFolder) {
   for (const auto& [user, fileName] : cases) EXPECT_EQ(ProfileFileNameFor(user), fileName) << user;
 }
 
+// A name that Windows takes for a device, with or without an extension, would send the profile there.
+TEST(ProfileRecords, AProfileFileNameNamesNoDevice) {
+  const struct {
+    const char* user;
+    const char* fileName;
+  } cases[] = {
+      {"con", "_con"},           {"NUL", "_NUL"},      {"Aux", "_Aux"},        {"prn.x", "_prn.x"}, {"com1", "_com1"},
+      {"LPT9.doe", "_LPT9.doe"}, {"com0", "_com0"},    {"console", "console"}, {"com10", "com10"},  {"lpt", "lpt"},
+      {"x.con", "x.con"},        {"conin$", "conin_"},
+  };
+  for (const auto& [user, fileName] : cases) EXPECT_EQ(ProfileFileNameFor(user), fileName) << user;
+  ProfileDatabase database;
+  const UserProfile* added = AddUser(database, "nul", "C:\\p");
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->profileFile, "C:\\p\\_nul.ini");
+}
+
 TEST(ProfileRecords, ANewUserGetsAFileOfItsOwn) {
   ProfileDatabase database;
   const UserProfile* first = AddUser(database, "a:b", "C:\\p");
