@@ -112,7 +112,7 @@ void CBrowseView::CreateStripTip() {
   if (!tip_) return;
   // The list below the strip takes the mouse for itself, so only the strip reaches this window.
   TTTOOLINFOA tool{.cbSize = sizeof tool,
-                   .uFlags = TTF_IDISHWND | TTF_SUBCLASS,
+                   .uFlags = TTF_IDISHWND,
                    .hwnd = Hwnd(),
                    .uId = reinterpret_cast<UINT_PTR>(Hwnd()),
                    .lpszText = LPSTR_TEXTCALLBACKA};
@@ -131,6 +131,12 @@ void CBrowseView::OnDraw(HDC dc) { DrawCaptionStrip(Hwnd(), dc, Active(), icon_,
 
 LRESULT CBrowseView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (const auto coloured = CaptionColours(message, wParam, lParam)) return *coloured;
+  // The tip hears of the mouse from here rather than by subclassing the view, through which every
+  // notification of the list would then pass.
+  if (tip_ && message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
+    MSG relayed{.hwnd = Hwnd(), .message = message, .wParam = wParam, .lParam = lParam};
+    SendMessageA(tip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+  }
   switch (message) {
     case WM_CREATE: {
       HoldCaptionFonts(true);
