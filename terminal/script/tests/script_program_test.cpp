@@ -220,7 +220,10 @@ TEST_F(ScriptTest, TheLibraryProtocolReceivesAndAsksForNames) {
   const Window asked = Desktop::WaitForDialog("Receive from Host");
   asked.Item(IDC_HOST_FILE_NAME).SetText("asked.bin");
   asked.Command(testing::kIdOk);
-  Desktop::WaitForDialog("Receive from Host").Command(testing::kIdCancel);
+  asked.WaitUntilGone();  // else the next wait may find this one again as it closes
+  const Window never = Desktop::WaitForDialog("Receive from Host");
+  never.Command(testing::kIdCancel);
+  never.WaitUntilGone();
   Desktop::WaitForDialog("Send File").Command(testing::kIdCancel);
   // With both names open the library's own dialog chooses the files; closing it transfers nothing.
   Desktop::WaitForDialog("File Transfer - Untitled - Kesta").Command(testing::kIdCancel);
