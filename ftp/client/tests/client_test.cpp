@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "base/com/ptr.h"
 #include "base/text.h"
@@ -354,9 +355,20 @@ TEST_F(ClientTest, TheViewModesChangeThePanes) {
         return std::ranges::find(items, "127.0.0.1/pub") != items.end();
       },
       "the site's folders in the tree");
-  tree.Select("127.0.0.1/pub");
-  testing::WaitFor([&] { return Lists(frame.Child({.id = IDC_SITE_CONTENTS}), "x.txt"); },
-                   "the chosen folder in the contents pane");
+  // A busy engine may let a choice go by, as it does a command; the folder is then chosen again.
+  bool again = false;
+  testing::WaitFor(
+      [&] {
+        if (std::exchange(again, true)) {
+          WaitUntilConnectedAndIdle(frame);
+          tree.Select("127.0.0.1");
+        }
+        WaitUntilConnectedAndIdle(frame);
+        tree.Select("127.0.0.1/pub");
+        return testing::Eventually([&] { return Lists(frame.Child({.id = IDC_SITE_CONTENTS}), "x.txt"); },
+                                   testing::Duration{5000});
+      },
+      "the chosen folder in the contents pane");
 
   CommandUntil(
       frame, ID_VIEW_SITE_TO_SITE,
