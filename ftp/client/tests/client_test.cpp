@@ -72,17 +72,19 @@ void TypeCommand(const testing::Window& field, const testing::Window& output, co
             },
             "the command line to have the keyboard");
         const size_t before = output.Text().size();
+        field.SetText("");
         Desktop::Type(line + "\n");
         std::string shown;
         const auto echoed = [&] { return shown.find(line.substr(0, line.find(' '))); };
-        testing::WaitFor(
+        // Keys that went elsewhere are typed again.
+        const bool heard = testing::Eventually(
             [&] {
               shown = output.Text().substr(before);
               return shown.find(kRefused) != shown.npos ||
                      (echoed() != shown.npos && shown.find(answer, echoed()) != shown.npos);
             },
-            "the engine's answer to " + line);
-        return shown.find(kRefused) == shown.npos;
+            testing::Duration{10'000});
+        return heard && shown.find(kRefused) == shown.npos;
       },
       "the engine to take " + line);
 }

@@ -112,7 +112,7 @@ TEST_F(FontServer, ASilentServerHoldsUpOnlyItsClientAndIsConnectedAgain) {
   const FontClient other(server);
   const xcb_font_t partial = other.OpenFont("partial");
   EXPECT_EQ(other.PolyText(partial, "\1\0A"s, 8, 3), kWideA);
-  EXPECT_EQ(script_.Received(Script::kQueryXBitmaps16), 2);
+  EXPECT_TRUE(Eventually([&] { return script_.Received(Script::kQueryXBitmaps16) == 2; }));
 
   FontClient waiting(server);
   waiting.StartOpening("silent", waiting.NewId());
