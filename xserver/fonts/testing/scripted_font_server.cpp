@@ -54,11 +54,11 @@ void ScriptedFontServer::Serve(testing::TcpConnection& connection, const std::st
       const base::ByteReader body = in.Slice(in.U16() * 4 - kHeaderSize);
       if (!in) break;
       ++sequence_;
+      ++received_.at(opcode);  // before the answer, which a test may have waited for
       if (opcode == kListFontsWithXInfo && PatternOf(body) == "many")
         SendMany(connection);
       else if (!silent_)
         connection.Send(Answer(opcode, body));
-      ++received_.at(opcode);
       input.erase(0, in.Position());
     }
     if (auto next = listener_.TryAccept(testing::Duration{0})) return Serve(*next, stop);
