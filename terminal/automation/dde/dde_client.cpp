@@ -97,16 +97,21 @@ constexpr OperationText kOperationTexts[] = {
     {DdeClientOperation::Execute, IDS_DDE_CLIENT_EXECUTE},
 };
 
+// The text of the row of `rows` whose `field` is `key`, or the text for an unknown one.
+template <class Rows, class Key, class Field>
+UINT TextIn(const Rows& rows, Key key, Field field) {
+  const auto row = std::ranges::find(rows, key, field);
+  return row == std::end(rows) ? IDS_DDE_CLIENT_UNKNOWN : row->text;
+}
+
 UINT TextOfStatus(DdeClientOperation operation, DdeStatus status) {
   // An initiate that no server answered has a text of its own.
   if (operation == DdeClientOperation::Initiate && status == DdeStatus::NoConversation) return IDS_DDE_NO_SERVER;
-  const auto row = std::ranges::find(kStatusTexts, status, &StatusText::status);
-  return row == std::end(kStatusTexts) ? IDS_DDE_CLIENT_UNKNOWN : row->text;
+  return TextIn(kStatusTexts, status, &StatusText::status);
 }
 
 UINT TextOfOperation(DdeClientOperation operation) {
-  const auto row = std::ranges::find(kOperationTexts, operation, &OperationText::operation);
-  return row == std::end(kOperationTexts) ? IDS_DDE_CLIENT_UNKNOWN : row->text;
+  return TextIn(kOperationTexts, operation, &OperationText::operation);
 }
 
 ClientState& Client() {
