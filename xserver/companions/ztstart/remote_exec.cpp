@@ -117,6 +117,24 @@ void KeepOpen(const win::Socket& connection, const RemoteClientDefinition& defin
     ;
 }
 
+// A login's shell reads the command before the log-out, and the connection ends when the shell has gone.
+void LogOut(const win::Socket& connection, const RemoteClientDefinition& definition, const Note& note) {
+  if (!tcp_stream::SendAll(connection, base::AsBytes(std::string(kLogOutLine) + "\r"))) return;
+  const ULONGLONG deadline =
+      GetTickCount64() + static_cast<ULONGLONG>(definition.receiveTimeoutSeconds) * kMillisecondsPerSecond;
+  for (ULONGLONG now = GetTickCount64(); now < deadline; now = GetTickCount64()) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(connection.Get(), &readable);
+    const auto left = static_cast<long>(deadline - now);
+    timeval wait{left / kMillisecondsPerSecond, (left % kMillisecondsPerSecond) * 1000};
+    if (select(0, &readable, nullptr, nullptr, &wait) <= 0) return;
+    char block[kReceiveBlock];
+    if (recv(connection.Get(), block, sizeof block, 0) <= 0)
+      return note("The client starter has logged out of " + definition.host + ".");
+  }
+}
+
 std::string Request(std::initializer_list<std::string> fields) {
   std::string request;
   for (const std::string& field : fields) request += field + '\0';
@@ -184,13 +202,19 @@ bool RunRemoteExecution(const RemoteClientDefinition& definition, const std::str
       if (stored.type == LineType::UserName) continue;
       ScriptLine line = stored;
       if (line.type == LineType::Password) line.response = password;
-      if (&stored == commandLine) line.response = command;
+      if (&stored == commandLine)
+        line.response =
+            CommandWithDisplay(definition.neverCloseConnection ? stored.response : DetachedCommand(stored.response),
+                               LocalAddress(connection.Get()), displayNumber);
       script.push_back(std::move(line));
     }
     if (!PlayScript(connection, std::move(script), definition, note)) return false;
   }
   note("The command has been sent to " + definition.host + ".");
-  KeepOpen(connection, definition);
+  if (definition.method == StartMethod::Rlogin && !definition.neverCloseConnection)
+    LogOut(connection, definition, note);
+  else
+    KeepOpen(connection, definition);
   return true;
 }
 

@@ -64,10 +64,28 @@ std::optional<Received> ReceiveSome(const win::Socket& connection, telnet::Clien
   return Received{false, std::move(block)};
 }
 
+// The shell reads the command before the log-out, and the connection ends when the shell has gone.
+void LogOut(const win::Socket& connection, telnet::Client& client, const RemoteClientDefinition& definition,
+            const Note& note) {
+  client.Send(std::string(kLogOutLine) + "\r");
+  if (!Flush(connection, client)) return;
+  const ULONGLONG deadline =
+      GetTickCount64() + static_cast<ULONGLONG>(definition.receiveTimeoutSeconds) * kMillisecondsPerSecond;
+  for (ULONGLONG now = GetTickCount64(); now < deadline; now = GetTickCount64()) {
+    const std::optional<Received> received = ReceiveSome(connection, client, static_cast<int>(deadline - now));
+    if (!received) return note("The client starter has logged out of " + definition.host + ".");
+    if (received->timedOut || !Flush(connection, client)) return;
+  }
+}
+
 }  // namespace
 
 std::string CommandWithDisplay(const std::string& command, const std::string& address, int displayNumber) {
   return base::Format("DISPLAY=%s:%d; export DISPLAY; %s", address.c_str(), displayNumber, command.c_str());
+}
+
+std::string DetachedCommand(const std::string& command) {
+  return "(trap '' HUP; " + command + ") </dev/null >/dev/null 2>&1 &";
 }
 
 bool RunTelnetSession(const RemoteClientDefinition& definition, const std::string& password, int displayNumber,
@@ -84,7 +102,8 @@ bool RunTelnetSession(const RemoteClientDefinition& definition, const std::strin
     if (line.type == LineType::Password) line.response = password;
   if (const ScriptLine* command = FindCommandLine(definition.script)) {
     ScriptLine& line = script[static_cast<size_t>(command - definition.script.data())];
-    line.response = CommandWithDisplay(line.response, LocalAddress(connection), displayNumber);
+    const std::string started = definition.neverCloseConnection ? line.response : DetachedCommand(line.response);
+    line.response = CommandWithDisplay(started, LocalAddress(connection), displayNumber);
   }
   telnet::Client client;
   ScriptPlayer player{std::move(script)};
@@ -110,9 +129,12 @@ bool RunTelnetSession(const RemoteClientDefinition& definition, const std::strin
     if (!answer(received->timedOut ? player.TimedOut() : player.Receive(received->text))) return false;
   }
   note("The command has been sent to " + definition.host + ".");
-  while (definition.neverCloseConnection &&
-         ReceiveSome(connection, client, definition.receiveTimeoutSeconds * kMillisecondsPerSecond))
-    Flush(connection, client);
+  if (definition.neverCloseConnection) {
+    while (ReceiveSome(connection, client, definition.receiveTimeoutSeconds * kMillisecondsPerSecond))
+      Flush(connection, client);
+    return true;
+  }
+  LogOut(connection, client, definition, note);
   return true;
 }
 

@@ -19,4 +19,10 @@ bool RunTelnetSession(const RemoteClientDefinition& definition, const std::strin
 // "DISPLAY=ADDRESS:N; export DISPLAY; COMMAND"
 std::string CommandWithDisplay(const std::string& command, const std::string& address, int displayNumber);
 
+// The command of a login that ends once it has started: the host's shell runs it in the background, apart from the
+// terminal that goes with the login and deaf to the hang-up that ends it.
+std::string DetachedCommand(const std::string& command);
+// What logs out of the host's shell.
+inline constexpr char kLogOutLine[] = "exit";
+
 }  // namespace ztstart

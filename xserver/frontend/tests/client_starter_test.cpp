@@ -15,9 +15,11 @@ constexpr int kPasswordText = 102;
 constexpr int kRememberPassword = 103;
 constexpr int kStarterLog = 1;
 
-std::string RemoteClientDefinition(int port, const std::string& command) {
+std::string RemoteClientDefinition(int port, const std::string& command, bool keepOpen = true) {
   return "[ZT Connection]\r\nVersion=3\r\nType=1\r\nDescription=The logo\r\nHost=127.0.0.1:" + std::to_string(port) +
-         "\r\nMethod=telnet\r\nResponseTimeout=2\r\nReceiveTimeout=10\r\nNeverCloseConnection=1\r\n"
+         "\r\nMethod=telnet\r\nResponseTimeout=2\r\nReceiveTimeout=10\r\nNeverCloseConnection=" +
+         (keepOpen ? "1" : "0") +
+         "\r\n"
          "line1=1,0,login: ," +
          std::string(kPeerUser) + ",0,0\r\nline2=2,1,Password: ,,1,0\r\nline3=0,0,$ ," + command + ",0,1\r\n";
 }
@@ -50,6 +52,24 @@ TEST(ClientStarter, StartsARemoteClientOverTelnetWithThePasswordKeptApart) {
       "Password");
   ASSERT_TRUE(sealed);
   EXPECT_EQ(sealed->find(kPeerPassword), std::string::npos);
+}
+
+// Without "keep the connection open" the client starter logs out once the command has started; the X client that
+// the command started goes on without the login.
+TEST(ClientStarter, ARemoteClientOutlivesTheTelnetLoginThatStartedIt) {
+  const TelnetServer host{TelnetServer::Login::Required};
+  XServer server{{.start = false}};
+  server.UserDirectory().Write("logo.ztc", RemoteClientDefinition(host.Port(), "xlogo", false));
+  server.Start("-c logo.ztc");
+  server.WaitUntilReady();
+  const Window prompt = Desktop::WaitForDialog("Password");
+  prompt.Item(kPasswordText).SetText(kPeerPassword);
+  prompt.Item(kIdOk).Click();
+  const Window starter = Desktop::WaitForWindow({.className = "ZTStartClass", .hiddenToo = true});
+  const auto notes = [&] { return base::Join(starter.Child({.id = kStarterLog, .hiddenToo = true}).Items(), " / "); };
+  WaitFor([&] { return HasTopLevel(server, "xlogo"); }, "xlogo on the server; the client starter says: " + notes());
+  WaitFor([&] { return notes().find("logged out") != std::string::npos; }, "the log-out; the starter says: " + notes());
+  EXPECT_TRUE(HasTopLevel(server, "xlogo"));
 }
 
 TEST(ClientStarter, AnXdmcpDefinitionQueriesItsHost) {
@@ -292,8 +312,10 @@ TEST(ClientStarter, RloginLogsInAndThenPlaysTheLoginScript) {
   EXPECT_EQ(fields[3], "vt100/9600");
   line.Send(std::string(1, '\0'));
   EXPECT_EQ(line.ReceiveUntil("\r"), std::string(kPeerPassword) + "\r");
-  EXPECT_EQ(line.ReceiveUntil("\r"),
-            "DISPLAY=127.0.0.1:" + std::to_string(server.Port() - 6000) + "; export DISPLAY; xlogo\r");
+  // Without "keep the connection open" the command runs apart from the login, which then ends.
+  EXPECT_EQ(line.ReceiveUntil("\r"), "DISPLAY=127.0.0.1:" + std::to_string(server.Port() - 6000) +
+                                         "; export DISPLAY; (trap '' HUP; xlogo) </dev/null >/dev/null 2>&1 &\r");
+  EXPECT_EQ(line.ReceiveUntil("\r"), "exit\r");
 }
 
 TEST(ClientStarter, TheLogOpensInTheUsualEditorOrInTheOneOfTheSettings) {
