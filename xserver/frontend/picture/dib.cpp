@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "base/byte_reader.h"
 
@@ -58,7 +59,9 @@ std::optional<InfoHeader> ReadInfoHeader(base::ByteReader& in) {
   if (info.colours == 0) info.colours = ColoursByBitCount(info.bitCount);
   if (info.colours > kLargestColourTable) return std::nullopt;
   const uint64_t rowBytes = (static_cast<uint64_t>(info.width) * info.bitCount + 31) / 32 * 4;
-  const auto rowsSize = static_cast<uint32_t>(rowBytes * static_cast<uint64_t>(std::abs(info.height)));
+  const uint64_t allRows = rowBytes * static_cast<uint64_t>(std::abs(info.height));
+  if (allRows > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+  const auto rowsSize = static_cast<uint32_t>(allRows);
   // GDI reads every row of an uncompressed bitmap, whatever size the header states.
   const bool uncompressed = info.compression == kUncompressed || info.compression == kBitFields;
   if (uncompressed && info.imageSize != 0 && info.imageSize < rowsSize) return std::nullopt;

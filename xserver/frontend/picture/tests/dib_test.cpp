@@ -74,6 +74,9 @@ TEST(Dib, RefusesWhatIsNotAWholeBitmap) {
       {.imageSize = 0xFFFFFFF0},         // more bits than the file holds
       {.imageSize = 4, .bitsBytes = 4},  // fewer bits than its rows need
       {.colours = 4096, .tableEntries = 4096},
+      // rows of 4 GiB in all, a size that 32 bits cannot hold
+      {.width = 1 << 15, .height = 1 << 15, .bitCount = 32, .tableEntries = 0, .bitsBytes = 0},
+      {.width = 1 << 15, .height = 1 << 15, .bitCount = 32, .imageSize = 16, .tableEntries = 0, .bitsBytes = 16},
   };
   for (const Layout& layout : refused) EXPECT_FALSE(ReadDibFile(Bitmap(layout))) << layout.width;
   base::ByteVector notBm = Bitmap({});
