@@ -53,8 +53,8 @@ std::optional<InfoHeader> ReadInfoHeader(base::ByteReader& in) {
   info.imageSize = header.U32();
   header.Skip(8);  // resolution
   info.colours = header.U32();
-  if (!header || info.width <= 0 || info.width > kLargestSide || info.height == 0 ||
-      std::abs(info.height) > kLargestSide || info.bitCount == 0 || info.bitCount > 32)
+  if (!header || info.width <= 0 || info.width > kLargestSide || info.height == 0 || info.height < -kLargestSide ||
+      info.height > kLargestSide || info.bitCount == 0 || info.bitCount > 32)
     return std::nullopt;
   if (info.colours == 0) info.colours = ColoursByBitCount(info.bitCount);
   if (info.colours > kLargestColourTable) return std::nullopt;

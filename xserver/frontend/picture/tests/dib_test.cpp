@@ -71,6 +71,7 @@ TEST(Dib, RefusesWhatIsNotAWholeBitmap) {
       {.bitsBytes = 7},                  // bits cut short
       {.width = 0},                      // no pixels
       {.width = 1 << 20},                // absurd size
+      {.height = INT32_MIN},             // a height that has no positive counterpart
       {.imageSize = 0xFFFFFFF0},         // more bits than the file holds
       {.imageSize = 4, .bitsBytes = 4},  // fewer bits than its rows need
       {.colours = 4096, .tableEntries = 4096},
