@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "base/win/files.h"
 #include "base/win/module.h"
+#include "xserver/frontend/about/local_time.h"
 
 namespace xserver {
 namespace {
@@ -20,12 +21,12 @@ constexpr size_t kLongestLine = 519;  // before its line end
 
 int LeadingNumber(std::string_view text) { return std::atoi(std::string(text).c_str()); }
 
+// In the locale of the user-interface language; empty when the clock cannot be read.
 std::string TimeStampText() {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  char date[64] = "";
-  GetDateFormatA(LOCALE_USER_DEFAULT, 0, &now, "MMM d", date, sizeof date);
-  return base::Format("%s %02d:%02d:%02d", date, now.wHour, now.wMinute, now.wSecond);
+  const LocalTime now;
+  const std::optional<std::string> date = now.FormatDate(TimeStyle::Log);
+  const std::optional<std::string> time = now.FormatTime(TimeStyle::Log);
+  return date && time ? *date + ' ' + *time : "";
 }
 
 // A client's text must not be able to pass for a line of its own.

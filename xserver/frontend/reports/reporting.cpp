@@ -144,7 +144,9 @@ bool InitMessageReporting(HWND owner, const std::string& text) {
   EnableMessageBoxes(true);
   reportHooks.Report = &Report;
   reportHooks.Format = &Format;
+  std::unique_lock lock{logMutex};  // the select thread may be logging
   destination.emplace(text);
+  lock.unlock();
   const bool opened = text.empty() || !DestinationIs(LogDestination::Kind::None);
   if (!opened && !destination->Path().empty()) ShowLogFileFailure(destination->Path());
   return opened;
@@ -152,6 +154,7 @@ bool InitMessageReporting(HWND owner, const std::string& text) {
 
 void CloseMessageReporting() {
   reportHooks.Report = nullptr;
+  const std::scoped_lock lock{logMutex};
   destination.reset();
   defaultOwner = nullptr;
 }
