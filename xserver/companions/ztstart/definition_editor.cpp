@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "base/win/dialog.h"
 #include "xserver/companions/ztctrl/settings_store.h"
+#include "xserver/companions/ztstart/script_editor.h"
 #include "xserver/companions/ztstart/ztstart_ids.h"
 #include "xserver/frontend/definitions/client_definition.h"
 #include "xserver/frontend/definitions/message_text.h"
@@ -204,6 +205,7 @@ class DefinitionEditor final : public win::Dialog {
   // What the dialog shows is started as it stands; a definition that differs from its file goes as a temporary copy,
   // which leaves the file as it is.
   void OnCommand(int id, int code) override {
+    if (id == IDC_DEF_LOGIN_SCRIPT && code == BN_CLICKED) return EditScript();
     if (id != IDC_DEF_START || code != BN_CLICKED) return;
     TakeControls();
     if (const ValidationResult invalid = definition_.Validate()) {
@@ -224,6 +226,18 @@ class DefinitionEditor final : public win::Dialog {
       outcome_.start = parts.FullPath();
     }
     End(IDOK);
+  }
+
+  // The script holds the user name, the password and the command of the fields above, which show what it then holds.
+  void EditScript() {
+    auto& client = static_cast<ClientDefinition&>(definition_);
+    TakeValues();
+    std::vector<ScriptLine> script = client.Script();
+    if (!EditLoginScript(Hwnd(), script)) return;
+    client.SetScript(std::move(script));
+    Item(IDC_DEF_USER).SetText(client.GetString(Attribute::UserName));
+    Item(IDC_DEF_PASSWORD).SetText(client.GetString(Attribute::Password));
+    Item(IDC_DEF_COMMAND).SetText(client.GetString(Attribute::Command));
   }
 
   DefinitionBase& definition_;

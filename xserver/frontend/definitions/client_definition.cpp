@@ -9,6 +9,7 @@
 #include "xserver/frontend/definitions/message_text.h"
 #include "xserver/frontend/definitions/password_scrambler.h"
 #include "xserver/frontend/definitions/program_name.h"
+#include "xserver/frontend/definitions/script_editing.h"
 #include "xserver/frontend/definitions/start_methods.h"
 
 namespace xserver::definitions {
@@ -19,7 +20,6 @@ constexpr int kDefaultReceiveTimeout = 10;
 constexpr int16_t kScriptLineSize = 315;
 constexpr int16_t kOldScriptKeySize = 295;
 constexpr size_t kLongestScriptLine = kScriptLineSize - 1;
-constexpr size_t kLongestPrompt = 260;
 
 constexpr AttributeKey kClientKeys[] = {
     {Attribute::Host, "Host"},
@@ -57,25 +57,9 @@ bool RememberPassword(const std::string& host, const std::string& user, const st
 }
 
 ScriptLine DefaultScriptLine(LineType type) {
-  const auto prompt = [](Message message) { return DefinitionTexts().Text(message).substr(0, kLongestPrompt); };
   ScriptLine line;
-  line.type = type;
-  switch (type) {
-    case LineType::PromptAndResponse:
-      line.prompt = prompt(Message::DefaultPrompt);
-      line.optional = true;
-      break;
-    case LineType::UserName:
-      line.prompt = prompt(Message::DefaultUserPrompt);
-      break;
-    case LineType::Password:
-      line.prompt = prompt(Message::DefaultPasswordPrompt);
-      line.secret = true;
-      line.optional = true;
-      break;
-    case LineType::NoPrompt:
-      break;
-  }
+  SetLineType(line, type, true);
+  line.modified = false;
   return line;
 }
 

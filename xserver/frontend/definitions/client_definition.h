@@ -37,7 +37,7 @@ class ClientDefinition final : public DefinitionBase {
   std::unique_ptr<DefinitionBase> Clone() const override { return std::make_unique<ClientDefinition>(*this); }
 
   const std::vector<ScriptLine>& Script() const { return script_; }
-  // Replaces the lines other than the user, password and command lines, which the definition's values edit.
+  // Replaces the whole script; the user name, the password and the command are then the responses of its lines.
   void SetScript(std::vector<ScriptLine> script);
   // Fills in the user's stored password and time-outs for the host, once both are known.
   void FillCredentials();

@@ -203,6 +203,45 @@ TEST(ClientStarter, ADefinitionStartedFromItsDialogSaysWhatItLacks) {
   EXPECT_TRUE(server.UserDirectory().Read("nocommand.ztc")->find("xlogo") == std::string::npos);
 }
 
+// A host that asks for no login takes none: the user removes the login lines in the script's dialog, and changes
+// the prompt that the command waits for.
+TEST(ClientStarter, ALoginScriptEditedInItsDialogFitsAHostWithoutALogin) {
+  constexpr int kNewRemoteClient = 210, kHost = 312, kUserName = 314, kCommand = 316, kStart = 310, kEditScript = 328;
+  constexpr int kLines = 331, kDelete = 333, kPrompt = 334, kCommandFlag = 338;
+  const TelnetServer host;
+  XServer server;
+  XServer::LinkedClientStarter().Command(kNewRemoteClient);
+  const Window editor = Desktop::WaitForDialog("Remote X Client Definition");
+  editor.Item(kHost).SetText("127.0.0.1:" + std::to_string(host.Port()));
+  editor.Item(kUserName).SetText(kPeerUser);
+  editor.Item(kCommand).SetText("xlogo");
+  editor.Item(kEditScript).Click();
+
+  const Window script = Desktop::WaitForDialog("Login Script");
+  const Window lines = script.Item(kLines);
+  EXPECT_EQ(lines.Items(),
+            (std::vector<std::string>{"<User Prompt>\t" + std::string(kPeerUser), "<Password Prompt>\t", "$\txlogo"}));
+  for (const std::string prompt : {"<User Prompt>", "<Password Prompt>"}) {
+    const size_t before = lines.Items().size();
+    lines.Select(prompt);
+    script.Item(kDelete).Click();
+    WaitFor([&] { return lines.Items().size() == before - 1; }, "the line to go");
+  }
+  lines.Select("$");
+  EXPECT_TRUE(script.Item(kCommandFlag).Checked());
+  script.Item(kPrompt).SetText("$ ");
+  script.Item(kIdOk).Click();
+  script.WaitUntilGone();
+
+  EXPECT_EQ(editor.Item(kUserName).Text(), "");  // the script has no user line now
+  editor.Item(kStart).Click();
+  editor.WaitUntilGone();
+  const Window starter = Desktop::WaitForWindow({.className = "ZTStartClass", .hiddenToo = true});
+  WaitFor([&] { return HasTopLevel(server, "xlogo"); },
+          "xlogo on the server; the client starter says: " +
+              base::Join(starter.Child({.id = kStarterLog, .hiddenToo = true}).Items(), " / "));
+}
+
 // A description that follows the other values goes on following them when a start from the dialog was refused.
 TEST(ClientStarter, AGeneratedDescriptionFollowsTheValuesAfterARefusedStart) {
   constexpr int kNewXdmcpSession = 211, kStart = 310, kDescription = 311, kHost = 312, kQuery = 313;

@@ -16,6 +16,7 @@
 #include "xserver/frontend/definitions/path_parts.h"
 #include "xserver/frontend/definitions/profile.h"
 #include "xserver/frontend/definitions/program_name.h"
+#include "xserver/frontend/definitions/script_editing.h"
 #include "xserver/frontend/definitions/serial_definition.h"
 #include "xserver/frontend/definitions/start_methods.h"
 #include "xserver/frontend/definitions/xdm_definition.h"
@@ -341,6 +342,44 @@ TEST_F(Definitions, ANewRemoteClientStartsWithAUserAndAPasswordLine) {
   other.SetString(Attribute::Password, "pw", true);
   ASSERT_EQ(other.Script().size(), 3u);
   EXPECT_EQ(other.Script()[2].type, LineType::Password);
+}
+
+// The texts of the special types turn a line into that type with its defaults; a change marks the line.
+TEST_F(Definitions, ScriptLinesAreEditedAsTheirTypeAndPromptSay) {
+  ScriptLine line = DefaultScriptLine(LineType::PromptAndResponse);
+  EXPECT_EQ(line.prompt, "$");
+  EXPECT_TRUE(line.optional);
+  SetLinePrompt(line, "<password prompt>");
+  EXPECT_EQ(line.type, LineType::Password);
+  EXPECT_EQ(line.prompt, "Password:");
+  EXPECT_TRUE(line.secret && line.optional && line.modified);
+  EXPECT_EQ(DisplayPrompt(line), "<Password Prompt>");
+
+  SetLinePrompt(line, "<TIMEOUT>");
+  EXPECT_EQ(line.type, LineType::NoPrompt);
+  EXPECT_EQ(line.prompt, "");
+  EXPECT_FALSE(line.secret || line.optional);
+  EXPECT_EQ(DisplayPrompt(line), "<Timeout>");
+
+  // A prompt makes a line that waited for none wait for it, and keeps its flags.
+  line.secret = true;
+  SetLinePrompt(line, "Terminal type?");
+  EXPECT_EQ(line.type, LineType::PromptAndResponse);
+  EXPECT_TRUE(line.secret);
+  EXPECT_EQ(DisplayPrompt(line), "Terminal type?");
+
+  ScriptLine user = DefaultScriptLine(LineType::UserName);
+  EXPECT_EQ(DisplayPrompt(user), "<User Prompt>");
+  SetLineResponse(user, "tester");
+  SetLineResponse(user, "tester");
+  EXPECT_FALSE(user.modified);  // the first response was written where there was none, the second is the same
+  SetLineResponse(user, "other");
+  EXPECT_TRUE(user.modified);
+
+  ScriptLine command = DefaultScriptLine(LineType::PromptAndResponse);
+  SetLineCommand(command, true);
+  EXPECT_TRUE(command.command && command.modified);
+  EXPECT_FALSE(command.optional);
 }
 
 TEST_F(Definitions, AProfileReadsAndWritesOneSectionOfAnIniFile) {
