@@ -26,7 +26,9 @@ std::vector<std::string_view> Components(std::string_view path) {
 }  // namespace
 
 std::string ShortenDisplayPath(std::string_view path, size_t limit) {
-  if (limit >= path.size() || limit <= kSmallestLimit) return std::string(path.substr(0, limit ? limit - 1 : 0));
+  // The limit counts the end of a C text, so a path of the limit's own length does not fit.
+  if (limit > path.size()) return std::string(path);
+  if (limit <= kSmallestLimit) return std::string(path.substr(0, limit ? limit - 1 : 0));
   const size_t room = limit - kSmallestLimit;
   const std::vector<std::string_view> parts = Components(path);
   // A trailing component is taken with the separator before it, a leading one with the separator after it.

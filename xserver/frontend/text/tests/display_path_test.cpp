@@ -16,7 +16,8 @@ TEST(ShortenDisplayPath, KeepsTheDriveAndTheFileNameAroundTheEllipsis) {
 
 TEST(ShortenDisplayPath, StaysWithinTheLimit) {
   const std::string path = R"(C:\Program Files\Vantorel\X\traces\session-0001.trc)";
-  for (size_t limit = 5; limit < path.size(); ++limit) {
+  // A limit of the path's own length leaves room for one character less: the path is shortened, not cut.
+  for (size_t limit = 5; limit <= path.size(); ++limit) {
     const std::string shown = ShortenDisplayPath(path, limit);
     EXPECT_LE(shown.size(), limit - 1) << limit;
     EXPECT_NE(shown.find("..."), std::string::npos) << limit;
