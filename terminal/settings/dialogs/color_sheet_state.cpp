@@ -2,6 +2,7 @@
 
 #include "base/path.h"
 #include "terminal/engine/window/display_window.h"
+#include "terminal/settings/dialogs/color_documents.h"
 #include "terminal/settings/store/settings.h"
 
 namespace terminal {
@@ -66,12 +67,12 @@ void RestoreColorState(const ColorSnapshot& snapshot) {
   InvalidateTerminal();
 }
 
-void ClearColorSchemeName(ColorSnapshot& snapshot) {
+void ClearColorSchemeName(ColorSnapshot& snapshot, HWND sheet) {
   ColorSheetState& state = SheetColors();
   snapshot.schemeName = state.schemeName;
   state.schemeName.clear();
   PutSettingText(Id::ColorSchemeName, "", CurrentSettings(), StoreFlag::Internal);
-  if (!GetSettingString(Id::LinkedColors).empty()) SetSettingText(Id::LinkedColors, "");
+  UnlinkColors(sheet);
 }
 
 void ForgetSchemeName() { SheetColors().schemeName.clear(); }

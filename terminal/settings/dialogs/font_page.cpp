@@ -153,8 +153,12 @@ void TerminalFontPage::ChooseFace(const std::string& face) {
     faceList.Select(index);
   else
     Item(IDC_FONT_FACE).SetText(face);
-  PutSettingText(Id::FontName, spelled, record_, StoreFlag::Internal);
+  ShowFace(spelled);
+}
 
+// The record takes the face, and the lists offer its sizes and weights.
+void TerminalFontPage::ShowFace(const std::string& spelled) {
+  PutSettingText(Id::FontName, spelled, record_, StoreFlag::Internal);
   const FaceSizes sizes = ListFaceSizes(spelled);
   const win::ListControl sizeList = List(IDC_FONT_SIZE);
   sizeList.Clear();
@@ -172,6 +176,18 @@ void TerminalFontPage::ChooseFace(const std::string& face) {
   InvalidateRect(Item(IDC_FONT_PREVIEW), nullptr, TRUE);
 }
 
+// While the face is typed it is taken as it stands, so that Enter keeps it; a face of the list brings its sizes and
+// weights. The field is left as the user types it.
+void TerminalFontPage::TypedFace(const std::string& face) {
+  const win::ListControl faceList = List(IDC_FONT_FACE);
+  const int index = faceList.Find(face);
+  if (index < 0) {
+    PutSettingText(Id::FontName, face, record_, StoreFlag::Internal);
+    return;
+  }
+  ShowFace(faceList.ItemText(index));
+}
+
 void TerminalFontPage::ShowAutoSize() {
   const bool automatic = record_.IsOn(Id::AutoFontSize);
   Item(IDC_FONT_SIZE).SetText(automatic ? "" : std::to_string(record_.Number(Id::FontSize)));
@@ -184,6 +200,7 @@ void TerminalFontPage::OnCommand(int id, int code) {
     const win::ListControl list = List(IDC_FONT_FACE);
     if (list.Selection() >= 0) ChooseFace(list.ItemText(list.Selection()));
   }
+  if (id == IDC_FONT_FACE && code == CBN_EDITCHANGE) TypedFace(Item(IDC_FONT_FACE).Text());
   if (id == IDC_FONT_FACE && code == CBN_KILLFOCUS) ChooseFace(Item(IDC_FONT_FACE).Text());
   if (id == IDC_FONT_SIZE && (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)) {
     const win::ListControl list = List(IDC_FONT_SIZE);

@@ -39,6 +39,8 @@ class TerminalFontPage : public RecordPage {
 
   void ShowRecord();
   void ChooseFace(const std::string& face);
+  void TypedFace(const std::string& face);
+  void ShowFace(const std::string& spelled);
   void ShowAutoSize();
   int PreviewPoints() const;
   int SampleCharSet() const;

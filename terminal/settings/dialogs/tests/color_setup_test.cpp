@@ -303,6 +303,33 @@ TEST_F(TerminalTest, CancelLeavesTheSessionUnchangedSoThatItEndsWithoutAskingToS
   EXPECT_EQ(terminal.Process().WaitForExit(), 0);
 }
 
+void RestoreDefaults(const Window& sheet) {
+  sheet.Item(IDC_DEFAULTS).Click();
+  const Window question = Desktop::WaitForDialog("Restore Defaults");
+  question.Item(kIdOk).Click();
+  question.WaitUntilGone();
+}
+
+TEST_F(TerminalTest, DefaultsEndTheLinkToAColourDocumentAndTheCaptionSaysSo) {
+  Desktop::WriteRegistry("HKCU\\Software\\Vantorel\\Kesta\\Global Values", "DisplayLinkCheckBox", 1);
+  const TerminalProgram terminal = Start();
+  Window sheet = OpenColorPage(terminal);
+  sheet.Item(IDC_ATTRIBUTE_SAVE).Click();
+  AnswerFileDialog("Save As", "linked.kcr");
+  WaitFor([&] { return UserFolder().Has("linked.kcr"); }, "the colour document");
+  Close(sheet, kIdOk);
+  DocumentThroughFileMenu(terminal, CommandId::FileOpen, "Colors", "linked.kcr", true);
+
+  sheet = OpenColorPage(terminal);
+  ASSERT_TRUE(sheet.Text().starts_with("linked")) << sheet.Text();
+  RestoreDefaults(sheet);
+  WaitFor([&] { return sheet.Text() == "Display Setup"; }, "the caption without the document");
+  Close(sheet, kIdOk);
+  sheet = OpenColorPage(terminal);
+  EXPECT_EQ(sheet.Text(), "Display Setup");
+  Close(sheet, kIdCancel);
+}
+
 TEST_F(TerminalTest, WhatIsLockedIsGreyAndKeepsItsValueThroughDefaults) {
   LoadSettingTable();
   SettingsRecord settings = GetDefaultRecord(DefaultSet::BuiltIn);

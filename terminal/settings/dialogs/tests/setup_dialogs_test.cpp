@@ -160,6 +160,30 @@ TEST_F(TerminalTest, DefaultsOfAllPagesResetTheScreenAndTheWindowTitle) {
   Close(sheet, kIdCancel);
 }
 
+Window OpenFontPage(const TerminalProgram& terminal) {
+  const Window sheet = OpenSheet(terminal, "Setup/Display...", "Display Setup", "Font");
+  WaitFor([&] { return sheet.Item(IDC_FONT_FACE).Exists(); });
+  return sheet;
+}
+
+TEST_F(TerminalTest, AFaceTypedOnTheFontPageIsTakenWhenEnterEndsTheSheet) {
+  const TerminalProgram terminal = Start();
+  Window sheet = OpenFontPage(terminal);
+  const Window face = sheet.Item(IDC_FONT_FACE);
+  const std::vector<std::string> faces = face.Items();
+  const auto other = std::ranges::find_if(faces, [&](const std::string& name) { return name != face.Text(); });
+  ASSERT_NE(other, faces.end());
+  const Window field = face.Child({.className = "Edit"});
+  field.SetText("");
+  Desktop::Click(field.ToScreen({4, 4}));
+  Desktop::Type(*other + "\n");
+  sheet.WaitUntilGone();
+
+  sheet = OpenFontPage(terminal);
+  EXPECT_EQ(sheet.Item(IDC_FONT_FACE).Text(), *other);
+  Close(sheet, kIdCancel);
+}
+
 TEST_F(TerminalTest, TheTerminalTypeChosenDecidesWhatTheKeyboardPageOffers) {
   const TerminalProgram terminal = Start();
   Window sheet = OpenSheet(terminal, "Setup/Terminal...", "Terminal Setup", "Terminal Type");
@@ -230,6 +254,25 @@ TEST_F(TerminalTest, AnsiColorsChangeLiveAndCancelPutsThemBack) {
   sheet = open();
   sheet.Item(IDC_COLOR_FIRST_CELL + 1).Click();
   EXPECT_EQ(sheet.Item(IDC_COLOR_RED).Text(), changed);
+  Close(sheet, kIdCancel);
+}
+
+TEST_F(TerminalTest, TheOriginalAnsiColourIsTheOneTheSheetOpenedWithAfterAnotherPageWasShown) {
+  const TerminalProgram terminal = Start(WithSettings({{SettingId::UseAnsiColor, true}}));
+  const Window sheet = OpenSheet(terminal, "Setup/Display...", "Display Setup", "Colors");
+  WaitFor([&] { return sheet.Item(IDC_COLOR_RED).Exists(); });
+  sheet.Item(IDC_COLOR_FIRST_CELL + 1).Click();
+  const std::string red = sheet.Item(IDC_COLOR_RED).Text();
+  const std::string changed = red == "77" ? "78" : "77";
+  sheet.Item(IDC_COLOR_RED).SetText(changed);
+  sheet.Child({.className = "SysTabControl32"}).Select("Font");
+  WaitFor([&] { return sheet.Item(IDC_FONT_FACE).Exists(); });
+  sheet.Child({.className = "SysTabControl32"}).Select("Colors");
+  WaitFor([&] { return sheet.Item(IDC_COLOR_RED).Text() == changed; }, "the changed colour");
+  // Alt and the letter of the original colour's label bring it back.
+  sheet.Activate();
+  Desktop::Press({Key::Alt, Key{'O'}});
+  WaitFor([&] { return sheet.Item(IDC_COLOR_RED).Text() == red; }, "the colour that the sheet opened with");
   Close(sheet, kIdCancel);
 }
 
