@@ -66,8 +66,9 @@ class MenuItemDialog : public HelpedDialog {
     UpdateOk();
   }
 
+  // Also reached while OnInit fills the fields, before the chooser is there.
   void UpdateOk() {
-    const bool valid = !IsCommand() || chooser_->HoldsSomething();
+    const bool valid = !IsCommand() || (chooser_ && chooser_->HoldsSomething());
     Item(IDOK).Enable(!IsBlank(Item(IDC_MENU_ITEM_CAPTION).Text()) && valid);
   }
 
