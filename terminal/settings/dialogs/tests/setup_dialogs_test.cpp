@@ -3,6 +3,7 @@
 #include "terminal/resources/common_ids.h"
 #include "terminal/resources/setup_ids.h"
 #include "terminal/resources/usek6x_ids.h"
+#include "terminal/settings/format/section_contents.h"
 #include "terminal/testing/terminal_test.h"
 
 namespace terminal {
@@ -140,6 +141,23 @@ TEST_F(TerminalTest, TheScreenPageAppliesRowsOnOkOnlyAndRefusesTooMany) {
 
   sheet = OpenScreenPage(terminal);
   EXPECT_EQ(sheet.Item(IDC_SCREEN_ROWS).Text(), "30");
+  Close(sheet, kIdCancel);
+}
+
+TEST_F(TerminalTest, TheScreenPageGreysAGroupWhoseSettingsAreAllLocked) {
+  LoadSettingTable();
+  DocumentWriter out(DocumentType::Session);
+  WriteContents(out, GetDefaultRecord(DefaultSet::BuiltIn));
+  WriteContents(out, RestrictionContents{{}, {SettingId::DisplayColumns, SettingId::DisplayRows}});
+  UserFolder().Write("locked.ksw", base::AsText(out.Finish().value()));
+
+  const TerminalProgram terminal = Start('"' + UserFolder().WindowsPath("locked.ksw") + '"');
+  const Window sheet = OpenScreenPage(terminal);
+  EXPECT_FALSE(sheet.Item(IDC_SCREEN_80).Enabled());
+  EXPECT_FALSE(sheet.Item(IDC_SCREEN_ROWS).Enabled());
+  EXPECT_FALSE(sheet.Item(IDC_SCREEN_SIZE_GROUP).Enabled());
+  EXPECT_TRUE(sheet.Item(IDC_SCREEN_CURSOR_GROUP).Enabled());
+  EXPECT_TRUE(sheet.Item(IDC_SCREEN_OPTIONS_GROUP).Enabled());
   Close(sheet, kIdCancel);
 }
 
