@@ -42,9 +42,20 @@ int CALLBACK AddFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD type, LPARA
   return 1;
 }
 
+struct SizeSearch {
+  FaceSizes sizes;
+  int wanted;  // the character set to take where the face has it
+  bool any = false;
+  bool found = false;
+};
+
+// The face comes once for each character set that it has.
 int CALLBACK AddSize(const LOGFONTA* font, const TEXTMETRICA* metrics, DWORD type, LPARAM data) {
-  auto& sizes = *reinterpret_cast<FaceSizes*>(data);
-  sizes.charSet = font->lfCharSet;
+  auto& search = *reinterpret_cast<SizeSearch*>(data);
+  auto& sizes = search.sizes;
+  if (!search.found && (!search.any || font->lfCharSet == search.wanted)) sizes.charSet = font->lfCharSet;
+  search.any = true;
+  search.found = search.found || font->lfCharSet == search.wanted;
   if (font->lfWeight <= kNormalWeight) sizes.hasNormalWeight = true;
   if ((type & RASTER_FONTTYPE) == 0) {
     sizes.points.assign(std::begin(kScalableSizes), std::end(kScalableSizes));
@@ -108,13 +119,13 @@ std::vector<FontFace> ListTerminalFaces() {
   return faces;
 }
 
-FaceSizes ListFaceSizes(const std::string& face) {
-  FaceSizes sizes;
+FaceSizes ListFaceSizes(const std::string& face, int charset) {
+  SizeSearch search{.wanted = charset};
   const win::WindowDc screen;
   LOGFONTA wanted{.lfCharSet = DEFAULT_CHARSET};
   face.copy(wanted.lfFaceName, LF_FACESIZE - 1);
-  EnumFontFamiliesExA(screen, &wanted, AddSize, reinterpret_cast<LPARAM>(&sizes), 0);
-  return sizes;
+  EnumFontFamiliesExA(screen, &wanted, AddSize, reinterpret_cast<LPARAM>(&search), 0);
+  return search.sizes;
 }
 
 TerminalFontPage::TerminalFontPage(int number, SettingsRecord& record)
@@ -159,7 +170,7 @@ void TerminalFontPage::ChooseFace(const std::string& face) {
 // The record takes the face, and the lists offer its sizes and weights.
 void TerminalFontPage::ShowFace(const std::string& spelled) {
   PutSettingText(Id::FontName, spelled, record_, StoreFlag::Internal);
-  const FaceSizes sizes = ListFaceSizes(spelled);
+  const FaceSizes sizes = ListFaceSizes(spelled, record_.Number(Id::WindowsCharSet));
   const win::ListControl sizeList = List(IDC_FONT_SIZE);
   sizeList.Clear();
   for (const int points : sizes.points) sizeList.Add(std::to_string(points));

@@ -24,7 +24,8 @@ struct FaceSizes {
   int charSet = DEFAULT_CHARSET;
   bool hasNormalWeight = false;
 };
-FaceSizes ListFaceSizes(const std::string& face);
+// A face offered in several character sets has `charset` where it has it, else the first that it is offered in.
+FaceSizes ListFaceSizes(const std::string& face, int charset);
 
 class TerminalFontPage : public RecordPage {
  public:
