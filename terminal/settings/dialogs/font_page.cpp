@@ -139,12 +139,20 @@ void TerminalFontPage::OnStart() {
   for (const FontFace& face : faces_) list.Add(face.name);
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   Item(IDC_FONT_SIZE).Send(CB_LIMITTEXT, kSizeDigits);
+  // Only Thai text needs the spacing of proportional fonts made up.
+  for (const int id : {IDC_FONT_SPACING_LABEL, IDC_FONT_SPACING}) {
+    Item(id).Show(ThaiWindow());
+    Item(id).Enable(ThaiWindow());
+  }
   ShowRecord();
 }
+
+bool TerminalFontPage::ThaiWindow() { return GetSetting(Id::WindowsCharSet) == THAI_CHARSET; }
 
 void TerminalFontPage::ShowRecord() {
   const SettingControls bound = Controls();
   bound.CheckBoxFromSetting(IDC_FONT_AUTO_SIZE, Id::AutoFontSize);
+  bound.EditFromSetting(IDC_FONT_SPACING, Id::CompensateFrameSpaces);
   ChooseFace(record_.Text(Id::FontName));
   ShowAutoSize();
   DisableLocked({{IDC_FONT_FACE, Id::FontName},
@@ -152,7 +160,8 @@ void TerminalFontPage::ShowRecord() {
                  {IDC_FONT_SIZE, Id::FontSize},
                  {IDC_FONT_SIZE_LABEL, Id::FontSize},
                  {IDC_FONT_WEIGHT, Id::FontWeight},
-                 {IDC_FONT_AUTO_SIZE, Id::AutoFontSize}});
+                 {IDC_FONT_AUTO_SIZE, Id::AutoFontSize},
+                 {IDC_FONT_SPACING, Id::CompensateFrameSpaces}});
 }
 
 // The face's sizes and weights are listed again even when it is the face already chosen.
@@ -235,15 +244,20 @@ void TerminalFontPage::OnCommand(int id, int code) {
 }
 
 bool TerminalFontPage::OnStore() {
-  if (record_.IsOn(Id::AutoFontSize)) return true;
-  const std::string typed = Item(IDC_FONT_SIZE).Text();
-  const int points = ReadPoints(typed);
-  if (!base::Trim(typed).empty() && (points < kSmallestPoints || points > kLargestPoints)) {
-    ShowSettingRangeError(Id::FontSize, IDS_FONT_SIZE_FIELD);
-    Item(IDC_FONT_SIZE).Focus();
-    return false;
+  if (!record_.IsOn(Id::AutoFontSize)) {
+    const std::string typed = Item(IDC_FONT_SIZE).Text();
+    const int points = ReadPoints(typed);
+    if (!base::Trim(typed).empty() && (points < kSmallestPoints || points > kLargestPoints)) {
+      ShowSettingRangeError(Id::FontSize, IDS_FONT_SIZE_FIELD);
+      Item(IDC_FONT_SIZE).Focus();
+      return false;
+    }
+    PutSettingValue(Id::FontSize, points == 0 ? GetSetting(Id::FontSize) : points, record_, StoreFlag::Internal);
   }
-  PutSettingValue(Id::FontSize, points == 0 ? GetSetting(Id::FontSize) : points, record_, StoreFlag::Internal);
+  if (!ThaiWindow()) return true;
+  const SettingControls bound = Controls();
+  if (!bound.ValidateSettingField(IDC_FONT_SPACING, Id::CompensateFrameSpaces, IDS_SPACING_FIELD)) return false;
+  bound.SettingFromEdit(IDC_FONT_SPACING, Id::CompensateFrameSpaces);
   return true;
 }
 

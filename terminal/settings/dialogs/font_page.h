@@ -44,6 +44,8 @@ class TerminalFontPage : public RecordPage {
   void ShowFace(const std::string& spelled);
   void ShowAutoSize();
   int PreviewPoints() const;
+  // The session's window shows Thai text.
+  static bool ThaiWindow();
   int SampleCharSet() const;
   void PaintPreview(const DRAWITEMSTRUCT& item) const;
 

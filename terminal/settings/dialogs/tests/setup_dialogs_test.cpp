@@ -187,6 +187,8 @@ Window OpenFontPage(const TerminalProgram& terminal) {
 TEST_F(TerminalTest, AFaceTypedOnTheFontPageIsTakenWhenEnterEndsTheSheet) {
   const TerminalProgram terminal = Start();
   Window sheet = OpenFontPage(terminal);
+  // The spacing of proportional Thai fonts is offered only where the window shows Thai.
+  EXPECT_FALSE(sheet.Child({.id = IDC_FONT_SPACING, .hiddenToo = true}).Visible());
   const Window face = sheet.Item(IDC_FONT_FACE);
   const std::vector<std::string> faces = face.Items();
   const auto other = std::ranges::find_if(faces, [&](const std::string& name) { return name != face.Text(); });
