@@ -1,5 +1,7 @@
 #include "terminal/settings/dialogs/font_page.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -25,6 +27,11 @@ constexpr int kBoldWeight = 700;
 constexpr int kPointsPerInch = 72;
 constexpr size_t kSizeDigits = 2;
 constexpr int kFallbackPoints = 12;
+// The mark of a TrueType face in the list, and what is transparent in its picture.
+constexpr int kKindWidth = 16;
+constexpr int kKindHeight = 12;
+constexpr COLORREF kPictureBackground = RGB(192, 192, 192);
+constexpr size_t kLongestFaceText = 64;
 
 int CALLBACK AddFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD type, LPARAM data) {
   auto& faces = *reinterpret_cast<std::vector<FontFace>*>(data);
@@ -132,11 +139,16 @@ TerminalFontPage::TerminalFontPage(int number, SettingsRecord& record)
     : RecordPage(number, IDD_FONT_PAGE, IDS_FONT_PAGE, kFontHelp, record) {}
 
 void TerminalFontPage::OnStart() {
+  if (!kinds_) {
+    kinds_ = ImageList_Create(kKindWidth, kKindHeight, ILC_COLOR24 | ILC_MASK, 1, 0);
+    const win::Bitmap picture{LoadBitmapA(GetLangInstance(), MAKEINTRESOURCEA(IDB_FONT_TRUETYPE))};
+    if (kinds_ && picture) ImageList_AddMasked(kinds_, picture, kPictureBackground);
+  }
   faces_ = ListTerminalFaces();
   const win::ListControl list = List(IDC_FONT_FACE);
   SendMessageA(list, WM_SETREDRAW, FALSE, 0);
   list.Clear();
-  for (const FontFace& face : faces_) list.Add(face.name);
+  for (const FontFace& face : faces_) list.Add(face.name, face.trueType);
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   Item(IDC_FONT_SIZE).Send(CB_LIMITTEXT, kSizeDigits);
   // Only Thai text needs the spacing of proportional fonts made up.
@@ -302,9 +314,42 @@ void TerminalFontPage::PaintPreview(const DRAWITEMSTRUCT& item) const {
             DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
+void TerminalFontPage::OnEnd() {
+  if (kinds_) ImageList_Destroy(kinds_);
+  kinds_ = nullptr;
+}
+
+// A face of the list, with the mark of a TrueType face before its name.
+void TerminalFontPage::DrawFontListItem(const DRAWITEMSTRUCT& item) const {
+  if (item.itemID == static_cast<UINT>(-1)) return;
+  char name[kLongestFaceText + 2] = {};
+  const auto length = SendMessageA(item.hwndItem, CB_GETLBTEXTLEN, item.itemID, 0);
+  if (length < 0 || length > static_cast<LRESULT>(kLongestFaceText)) return;
+  SendMessageA(item.hwndItem, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(name));
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+  const win::SavedDc saved{item.hDC};
+  SetBkColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  SetTextColor(item.hDC, GetSysColor(disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  SelectObject(item.hDC, reinterpret_cast<HFONT>(SendMessageA(Hwnd(), WM_GETFONT, 0, 0)));
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(item.hDC, &metrics);
+  const RECT& box = item.rcItem;
+  const int textLeft = box.left + kKindWidth + 1;
+  ExtTextOutA(item.hDC, textLeft, box.top + (box.bottom - box.top - metrics.tmHeight) / 2, ETO_OPAQUE | ETO_CLIPPED,
+              &box, name, static_cast<UINT>(length), nullptr);
+  if (item.itemData && kinds_)
+    ImageList_Draw(kinds_, 0, item.hDC, box.left, box.top + (box.bottom - box.top - kKindHeight) / 2, ILD_TRANSPARENT);
+  if (item.itemState & ODS_FOCUS) DrawFocusRect(item.hDC, &box);
+}
+
 std::optional<LRESULT> TerminalFontPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DRAWITEM && wParam == IDC_FONT_PREVIEW) {
     PaintPreview(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    return TRUE;
+  }
+  if (message == WM_DRAWITEM && wParam == IDC_FONT_FACE) {
+    DrawFontListItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     return TRUE;
   }
   return RecordPage::OnMessage(message, wParam, lParam);

@@ -1,6 +1,10 @@
 // The terminal font page of the display setup sheet: face, size or sizing to the window, weight, and a preview.
 #pragma once
 
+#include <windows.h>
+
+#include <commctrl.h>
+
 #include <string>
 #include <vector>
 
@@ -33,6 +37,7 @@ class TerminalFontPage : public RecordPage {
 
  private:
   void OnStart() override;
+  void OnEnd() override;
   bool OnStore() override;
   void OnCommand(int id, int code) override;
   void OnDefaults(usek::DefaultsScope) override;
@@ -48,8 +53,10 @@ class TerminalFontPage : public RecordPage {
   static bool ThaiWindow();
   int SampleCharSet() const;
   void PaintPreview(const DRAWITEMSTRUCT& item) const;
+  void DrawFontListItem(const DRAWITEMSTRUCT& item) const;
 
   std::vector<FontFace> faces_;
+  HIMAGELIST kinds_ = nullptr;  // the TrueType mark
 };
 
 }  // namespace terminal
