@@ -192,6 +192,17 @@ TEST_F(TerminalTest, AMenuCommandOfTheMenuBarIsRenamedInItsItemDialog) {
   WaitFor([&] { return HasMenuItem(terminal, "File/Renamed"); });
 }
 
+TEST_F(TerminalTest, TheLastPopupOfTheMenuBarCannotMoveDownEvenWhenItIsOpen) {
+  const TerminalProgram terminal = Start();
+  const Window dialog = OpenMenuSetup(terminal);
+  const Window tree = dialog.Item(IDC_MENU_SETUP_MAIN);
+  tree.Select("&Help/" + ItemsUnder(tree, "&Help/").front());
+  tree.Select("&Help");
+  WaitFor([&] { return dialog.Item(IDC_MENU_SETUP_UP).Enabled(); });
+  EXPECT_FALSE(dialog.Item(IDC_MENU_SETUP_DOWN).Enabled());
+  Close(dialog, kIdCancel);
+}
+
 TEST_F(TerminalTest, ResetReturnsOnlyTheChosenMenuToItsDefaults) {
   const TerminalProgram terminal = Start();
   Window dialog = OpenMenuSetup(terminal);
