@@ -8,19 +8,18 @@
 namespace terminal {
 namespace {
 
+int CALLBACK AddCharset(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM found) {
+  reinterpret_cast<std::set<int>*>(found)->insert(font->lfCharSet);
+  return 1;
+}
+
 // The character sets in which the platform offers a face.
 std::set<int> CharsetsOf(const std::string& face) {
   std::set<int> charsets;
   const win::WindowDc screen;
   LOGFONTA wanted{.lfCharSet = DEFAULT_CHARSET};
   face.copy(wanted.lfFaceName, LF_FACESIZE - 1);
-  EnumFontFamiliesExA(
-      screen, &wanted,
-      [](const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM found) {
-        reinterpret_cast<std::set<int>*>(found)->insert(font->lfCharSet);
-        return 1;
-      },
-      reinterpret_cast<LPARAM>(&charsets), 0);
+  EnumFontFamiliesExA(screen, &wanted, AddCharset, reinterpret_cast<LPARAM>(&charsets), 0);
   return charsets;
 }
 
