@@ -21,7 +21,7 @@ inline constexpr unsigned kStoredFlags = kBlinkFlag | kUnderlineFlag | kBoldFlag
 
 struct ColorSheetState {
   unsigned flags = 0;
-  unsigned savedFlags = 0;  // as the sheet opened or was last applied
+  unsigned savedFlags = 0;  // the stored ones as the sheet opened or was last applied
   bool colorsChanged = false;
   std::string schemeName;
   std::string documentPath;  // of the colour document last opened or saved
