@@ -99,18 +99,18 @@ void AnsiColorPage::OnCommand(int id, int code) {
 
 void AnsiColorPage::OnDefaults(usek::DefaultsScope scope) {
   if (scope == usek::DefaultsScope::None) return;
-  ResetAnsiColors(snapshot_);
+  ResetAnsiColors(snapshot_, Sheet().Hwnd());
   ShowScheme();
   InvalidateTerminal();
   RefreshColors();
 }
 
-void ResetAnsiColors(ColorSnapshot& snapshot) {
+void ResetAnsiColors(ColorSnapshot& snapshot, HWND sheet) {
   const auto& site = SiteDefaultsRecord();
   const auto type = site ? site->As<TerminalType>(SettingId::TerminalType) : TerminalType{};
   if ((type == TerminalType::BbsAnsi || type == TerminalType::ScoAnsi) && LoadSitePart(DocumentKind::Colors)) return;
   ResetPalette();
-  ClearColorSchemeName(snapshot);
+  ClearColorSchemeName(snapshot, sheet);
 }
 
 std::optional<LRESULT> AnsiColorPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

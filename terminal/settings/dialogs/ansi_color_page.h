@@ -35,6 +35,6 @@ class AnsiColorPage : public usek::Page {
 };
 
 // The site's own ANSI colours where its sessions are of an ANSI type, else the standard ones.
-void ResetAnsiColors(ColorSnapshot& snapshot);
+void ResetAnsiColors(ColorSnapshot& snapshot, HWND sheet);
 
 }  // namespace terminal

@@ -393,11 +393,11 @@ void AttributeColorPage::ColorPicked(int picker, int color) {
 
 void AttributeColorPage::OnDefaults(usek::DefaultsScope scope) {
   if (scope == usek::DefaultsScope::None) return;
-  ResetAttributeColors(snapshot_);
+  ResetAttributeColors(snapshot_, Sheet().Hwnd());
   selected_ = 0;
 }
 
-void ResetAttributeColors(ColorSnapshot& snapshot) {
+void ResetAttributeColors(ColorSnapshot& snapshot, HWND sheet) {
   ColorSheetState& state = SheetColors();
   if (LoadSitePart(DocumentKind::Colors)) {
     state.flags = (state.flags & ~kStoredFlags) | (AttributeFlagsFromSettings() & kStoredFlags);
@@ -416,7 +416,7 @@ void ResetAttributeColors(ColorSnapshot& snapshot) {
   reset(kBoldFlag, Id::BoldCharacters, false);
   reset(kLightScreenFlag, Id::InverseVideo, false);
   state.savedFlags = state.flags & kStoredFlags;
-  ClearColorSchemeName(snapshot);
+  ClearColorSchemeName(snapshot, sheet);
   InvalidateTerminal();
 }
 

@@ -25,7 +25,7 @@ struct SampleItem {
 std::span<const SampleItem> SampleItems(bool all, bool bright);
 
 // The colours and options go back to the site's or the built-in ones, except the options that the site has locked.
-void ResetAttributeColors(ColorSnapshot& snapshot);
+void ResetAttributeColors(ColorSnapshot& snapshot, HWND sheet);
 
 class AttributeColorPage : public usek::Page, SampleScreenClient {
  public:

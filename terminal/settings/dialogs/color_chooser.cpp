@@ -151,6 +151,7 @@ class ChooserCore {
   std::array<HlsColor, kPaletteSize> startingColors_{};
   std::array<COLORREF, kPaletteSize> openingColors_{};  // exactly as they were, for Cancel
   std::array<COLORREF, kPaletteSize> liveColors_{};     // as the terminal shows them now
+  std::array<COLORREF, kPaletteSize> startingRgb_{};    // what the old-colour area brings back
   RECT spectrum_{}, luminance_{}, luminanceHit_{}, newColor_{}, oldColor_{};
   win::Bitmap spectrumPicture_;
   win::Palette palette_;
@@ -201,7 +202,8 @@ ChooserCore::ChooserCore(HWND host, int cell, const std::optional<ColorPalette>&
   for (int cell = 0; cell < kPaletteSize; ++cell) {
     openingColors_[cell] = liveColors_[cell] = GetPaletteColor(cell);
     current_[cell] = GetCellColorHls(cell);
-    startingColors_[cell] = starting ? RgbToHls(ToRgb((*starting)[cell])) : current_[cell];
+    startingRgb_[cell] = starting ? (*starting)[cell] : openingColors_[cell];
+    startingColors_[cell] = RgbToHls(ToRgb(startingRgb_[cell]));
   }
   selected_ = std::clamp(selected_, 0, kPaletteSize - 1);
   edited_ = current_[selected_];
@@ -512,7 +514,7 @@ void ChooserCore::Step(Field field, int by) {
   if (next != value) Item(kFieldIds[field]).SetNumber(next);
 }
 
-void ChooserCore::RestoreStarting() { ShowColor(starting_, openingColors_[selected_], true); }
+void ChooserCore::RestoreStarting() { ShowColor(starting_, startingRgb_[selected_], true); }
 
 // Follows the mouse until its button is let go; the rest of the program goes on meanwhile.
 void ChooserCore::Track(bool spectrum) {

@@ -2,6 +2,7 @@
 
 #include "base/path.h"
 #include "terminal/engine/window/display_window.h"
+#include "terminal/settings/dialogs/color_documents.h"
 #include "terminal/settings/store/settings.h"
 
 namespace terminal {
@@ -40,11 +41,12 @@ ColorSnapshot SaveColorState() {
                          GetSettingString(Id::LinkedColors),
                          0};
   for (int number = 0; number < kPaletteSize; ++number) snapshot.palette[number] = GetPaletteColor(number);
+  // A colour document opened on the ANSI page brings attribute colours and options too.
+  snapshot.flags = AttributeFlagsFromSettings() | (IsSettingOn(Id::InverseVideo) ? unsigned{kLightScreenFlag} : 0u);
   if (!IsSettingOn(Id::UseAnsiColor)) {
-    state.flags = state.savedFlags = AttributeFlagsFromSettings();
-    if (IsSettingOn(Id::InverseVideo)) state.flags |= kLightScreenFlag;
+    state.flags = snapshot.flags;
+    state.savedFlags = snapshot.flags & kStoredFlags;
   }
-  snapshot.flags = state.flags;
   return snapshot;
 }
 
@@ -56,22 +58,23 @@ void RestoreColorState(const ColorSnapshot& snapshot) {
   PutSettingText(Id::ColorSchemeName, snapshot.schemeSetting, CurrentSettings(), StoreFlag::Internal);
   SetSettingText(Id::LinkedColors, snapshot.linkedColors);
   for (int number = 0; number < kPaletteSize; ++number) SetPaletteEntry(number, snapshot.palette[number]);
+  Colors().attributeColors = snapshot.attributes;
   if (!IsSettingOn(Id::UseAnsiColor)) {
-    Colors().attributeColors = snapshot.attributes;
-    state.flags = state.savedFlags = snapshot.flags;
-    for (const auto& [flag, id] : kFlagSettings) SetSetting(id, (snapshot.flags & flag) != 0);
-    // The light screen is applied as soon as it is chosen, so it comes back with the colours.
-    SetSetting(Id::InverseVideo, (snapshot.flags & kLightScreenFlag) != 0);
+    state.flags = snapshot.flags;
+    state.savedFlags = snapshot.flags & kStoredFlags;
   }
+  for (const auto& [flag, id] : kFlagSettings) SetSetting(id, (snapshot.flags & flag) != 0);
+  // The light screen is applied as soon as it is chosen, so it comes back with the colours.
+  SetSetting(Id::InverseVideo, (snapshot.flags & kLightScreenFlag) != 0);
   InvalidateTerminal();
 }
 
-void ClearColorSchemeName(ColorSnapshot& snapshot) {
+void ClearColorSchemeName(ColorSnapshot& snapshot, HWND sheet) {
   ColorSheetState& state = SheetColors();
   snapshot.schemeName = state.schemeName;
   state.schemeName.clear();
   PutSettingText(Id::ColorSchemeName, "", CurrentSettings(), StoreFlag::Internal);
-  if (!GetSettingString(Id::LinkedColors).empty()) SetSettingText(Id::LinkedColors, "");
+  UnlinkColors(sheet);
 }
 
 void ForgetSchemeName() { SheetColors().schemeName.clear(); }

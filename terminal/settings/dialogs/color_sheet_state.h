@@ -21,7 +21,7 @@ inline constexpr unsigned kStoredFlags = kBlinkFlag | kUnderlineFlag | kBoldFlag
 
 struct ColorSheetState {
   unsigned flags = 0;
-  unsigned savedFlags = 0;  // as the sheet opened or was last applied
+  unsigned savedFlags = 0;  // the stored ones as the sheet opened or was last applied
   bool colorsChanged = false;
   std::string schemeName;
   std::string documentPath;  // of the colour document last opened or saved
@@ -45,8 +45,9 @@ struct ColorSnapshot {
 ColorSnapshot SaveColorState();
 void RestoreColorState(const ColorSnapshot& snapshot);
 
-// After a reset: the colours no longer are those of a scheme or a linked document.
-void ClearColorSchemeName(ColorSnapshot& snapshot);
+// After a reset: the colours no longer are those of a scheme or a linked document, and the caption of the sheet no
+// longer names one.
+void ClearColorSchemeName(ColorSnapshot& snapshot, HWND sheet);
 // After a change by hand: the colours no longer are a scheme's. A linked document stays linked, so that OK can ask
 // whether the change goes there.
 void ForgetSchemeName();

@@ -148,6 +148,12 @@ void ScreenSetupPage::ShowColumns() {
     bound.DisableIfLocked(off, id);
     bound.DisableIfLocked(on, id);
   }
+  GreyGroupUnlessAny(IDC_SCREEN_SIZE_GROUP, {IDC_SCREEN_80, IDC_SCREEN_ROWS});
+  GreyGroupUnlessAny(IDC_SCREEN_CURSOR_GROUP, {IDC_SCREEN_BLOCK, IDC_SCREEN_CURSOR_VISIBLE, IDC_SCREEN_CURSOR_BLINK});
+  GreyGroupUnlessAny(IDC_SCREEN_SCROLLING_GROUP, {IDC_SCREEN_JUMP});
+  GreyGroupUnlessAny(IDC_SCREEN_OPTIONS_GROUP,
+                     {IDC_SCREEN_PAGES, IDC_SCREEN_COMPRESS, IDC_SCREEN_CLEAR_SAVE, IDC_SCREEN_MARGIN_SAVE});
+  GreyGroupUnlessAny(IDC_SCREEN_CONTROLS_GROUP, {IDC_SCREEN_INTERPRET});
 }
 
 void ScreenSetupPage::EnableJumpAmount() {

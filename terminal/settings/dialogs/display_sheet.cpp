@@ -203,10 +203,10 @@ class DisplaySheet : public SetupSheet {
     ResetWindowOptions(*copy_);
     ResetScreenSetup(*copy_);
     if (IsSettingOn(Id::UseAnsiColor)) {
-      ResetAnsiColors(snapshot_);
+      ResetAnsiColors(snapshot_, Hwnd());
       InvalidateTerminal();
     } else {
-      ResetAttributeColors(snapshot_);
+      ResetAttributeColors(snapshot_, Hwnd());
     }
   }
 

@@ -1,5 +1,7 @@
 #include "terminal/settings/dialogs/font_page.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -25,6 +27,11 @@ constexpr int kBoldWeight = 700;
 constexpr int kPointsPerInch = 72;
 constexpr size_t kSizeDigits = 2;
 constexpr int kFallbackPoints = 12;
+// The mark of a TrueType face in the list, and what is transparent in its picture.
+constexpr int kKindWidth = 16;
+constexpr int kKindHeight = 12;
+constexpr COLORREF kPictureBackground = RGB(192, 192, 192);
+constexpr size_t kLongestFaceText = 64;
 
 int CALLBACK AddFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD type, LPARAM data) {
   auto& faces = *reinterpret_cast<std::vector<FontFace>*>(data);
@@ -42,9 +49,20 @@ int CALLBACK AddFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD type, LPARA
   return 1;
 }
 
+struct SizeSearch {
+  FaceSizes sizes;
+  int wanted;  // the character set to take where the face has it
+  bool any = false;
+  bool found = false;
+};
+
+// The face comes once for each character set that it has.
 int CALLBACK AddSize(const LOGFONTA* font, const TEXTMETRICA* metrics, DWORD type, LPARAM data) {
-  auto& sizes = *reinterpret_cast<FaceSizes*>(data);
-  sizes.charSet = font->lfCharSet;
+  auto& search = *reinterpret_cast<SizeSearch*>(data);
+  auto& sizes = search.sizes;
+  if (!search.found && (!search.any || font->lfCharSet == search.wanted)) sizes.charSet = font->lfCharSet;
+  search.any = true;
+  search.found = search.found || font->lfCharSet == search.wanted;
   if (font->lfWeight <= kNormalWeight) sizes.hasNormalWeight = true;
   if ((type & RASTER_FONTTYPE) == 0) {
     sizes.points.assign(std::begin(kScalableSizes), std::end(kScalableSizes));
@@ -108,32 +126,45 @@ std::vector<FontFace> ListTerminalFaces() {
   return faces;
 }
 
-FaceSizes ListFaceSizes(const std::string& face) {
-  FaceSizes sizes;
+FaceSizes ListFaceSizes(const std::string& face, int charset) {
+  SizeSearch search{.wanted = charset};
   const win::WindowDc screen;
   LOGFONTA wanted{.lfCharSet = DEFAULT_CHARSET};
   face.copy(wanted.lfFaceName, LF_FACESIZE - 1);
-  EnumFontFamiliesExA(screen, &wanted, AddSize, reinterpret_cast<LPARAM>(&sizes), 0);
-  return sizes;
+  EnumFontFamiliesExA(screen, &wanted, AddSize, reinterpret_cast<LPARAM>(&search), 0);
+  return search.sizes;
 }
 
 TerminalFontPage::TerminalFontPage(int number, SettingsRecord& record)
     : RecordPage(number, IDD_FONT_PAGE, IDS_FONT_PAGE, kFontHelp, record) {}
 
 void TerminalFontPage::OnStart() {
+  if (!kinds_) {
+    kinds_ = ImageList_Create(kKindWidth, kKindHeight, ILC_COLOR24 | ILC_MASK, 1, 0);
+    const win::Bitmap picture{LoadBitmapA(GetLangInstance(), MAKEINTRESOURCEA(IDB_FONT_TRUETYPE))};
+    if (kinds_ && picture) ImageList_AddMasked(kinds_, picture, kPictureBackground);
+  }
   faces_ = ListTerminalFaces();
   const win::ListControl list = List(IDC_FONT_FACE);
   SendMessageA(list, WM_SETREDRAW, FALSE, 0);
   list.Clear();
-  for (const FontFace& face : faces_) list.Add(face.name);
+  for (const FontFace& face : faces_) list.Add(face.name, face.trueType);
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   Item(IDC_FONT_SIZE).Send(CB_LIMITTEXT, kSizeDigits);
+  // Only Thai text needs the spacing of proportional fonts made up.
+  for (const int id : {IDC_FONT_SPACING_LABEL, IDC_FONT_SPACING}) {
+    Item(id).Show(ThaiWindow());
+    Item(id).Enable(ThaiWindow());
+  }
   ShowRecord();
 }
+
+bool TerminalFontPage::ThaiWindow() { return GetSetting(Id::WindowsCharSet) == THAI_CHARSET; }
 
 void TerminalFontPage::ShowRecord() {
   const SettingControls bound = Controls();
   bound.CheckBoxFromSetting(IDC_FONT_AUTO_SIZE, Id::AutoFontSize);
+  bound.EditFromSetting(IDC_FONT_SPACING, Id::CompensateFrameSpaces);
   ChooseFace(record_.Text(Id::FontName));
   ShowAutoSize();
   DisableLocked({{IDC_FONT_FACE, Id::FontName},
@@ -141,7 +172,8 @@ void TerminalFontPage::ShowRecord() {
                  {IDC_FONT_SIZE, Id::FontSize},
                  {IDC_FONT_SIZE_LABEL, Id::FontSize},
                  {IDC_FONT_WEIGHT, Id::FontWeight},
-                 {IDC_FONT_AUTO_SIZE, Id::AutoFontSize}});
+                 {IDC_FONT_AUTO_SIZE, Id::AutoFontSize},
+                 {IDC_FONT_SPACING, Id::CompensateFrameSpaces}});
 }
 
 // The face's sizes and weights are listed again even when it is the face already chosen.
@@ -153,9 +185,13 @@ void TerminalFontPage::ChooseFace(const std::string& face) {
     faceList.Select(index);
   else
     Item(IDC_FONT_FACE).SetText(face);
-  PutSettingText(Id::FontName, spelled, record_, StoreFlag::Internal);
+  ShowFace(spelled);
+}
 
-  const FaceSizes sizes = ListFaceSizes(spelled);
+// The record takes the face, and the lists offer its sizes and weights.
+void TerminalFontPage::ShowFace(const std::string& spelled) {
+  PutSettingText(Id::FontName, spelled, record_, StoreFlag::Internal);
+  const FaceSizes sizes = ListFaceSizes(spelled, record_.Number(Id::WindowsCharSet));
   const win::ListControl sizeList = List(IDC_FONT_SIZE);
   sizeList.Clear();
   for (const int points : sizes.points) sizeList.Add(std::to_string(points));
@@ -172,6 +208,18 @@ void TerminalFontPage::ChooseFace(const std::string& face) {
   InvalidateRect(Item(IDC_FONT_PREVIEW), nullptr, TRUE);
 }
 
+// While the face is typed it is taken as it stands, so that Enter keeps it; a face of the list brings its sizes and
+// weights. The field is left as the user types it.
+void TerminalFontPage::TypedFace(const std::string& face) {
+  const win::ListControl faceList = List(IDC_FONT_FACE);
+  const int index = faceList.Find(face);
+  if (index < 0) {
+    PutSettingText(Id::FontName, face, record_, StoreFlag::Internal);
+    return;
+  }
+  ShowFace(faceList.ItemText(index));
+}
+
 void TerminalFontPage::ShowAutoSize() {
   const bool automatic = record_.IsOn(Id::AutoFontSize);
   Item(IDC_FONT_SIZE).SetText(automatic ? "" : std::to_string(record_.Number(Id::FontSize)));
@@ -184,6 +232,7 @@ void TerminalFontPage::OnCommand(int id, int code) {
     const win::ListControl list = List(IDC_FONT_FACE);
     if (list.Selection() >= 0) ChooseFace(list.ItemText(list.Selection()));
   }
+  if (id == IDC_FONT_FACE && code == CBN_EDITCHANGE) TypedFace(Item(IDC_FONT_FACE).Text());
   if (id == IDC_FONT_FACE && code == CBN_KILLFOCUS) ChooseFace(Item(IDC_FONT_FACE).Text());
   if (id == IDC_FONT_SIZE && (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)) {
     const win::ListControl list = List(IDC_FONT_SIZE);
@@ -207,15 +256,20 @@ void TerminalFontPage::OnCommand(int id, int code) {
 }
 
 bool TerminalFontPage::OnStore() {
-  if (record_.IsOn(Id::AutoFontSize)) return true;
-  const std::string typed = Item(IDC_FONT_SIZE).Text();
-  const int points = ReadPoints(typed);
-  if (!base::Trim(typed).empty() && (points < kSmallestPoints || points > kLargestPoints)) {
-    ShowSettingRangeError(Id::FontSize, IDS_FONT_SIZE_FIELD);
-    Item(IDC_FONT_SIZE).Focus();
-    return false;
+  if (!record_.IsOn(Id::AutoFontSize)) {
+    const std::string typed = Item(IDC_FONT_SIZE).Text();
+    const int points = ReadPoints(typed);
+    if (!base::Trim(typed).empty() && (points < kSmallestPoints || points > kLargestPoints)) {
+      ShowSettingRangeError(Id::FontSize, IDS_FONT_SIZE_FIELD);
+      Item(IDC_FONT_SIZE).Focus();
+      return false;
+    }
+    PutSettingValue(Id::FontSize, points == 0 ? GetSetting(Id::FontSize) : points, record_, StoreFlag::Internal);
   }
-  PutSettingValue(Id::FontSize, points == 0 ? GetSetting(Id::FontSize) : points, record_, StoreFlag::Internal);
+  if (!ThaiWindow()) return true;
+  const SettingControls bound = Controls();
+  if (!bound.ValidateSettingField(IDC_FONT_SPACING, Id::CompensateFrameSpaces, IDS_SPACING_FIELD)) return false;
+  bound.SettingFromEdit(IDC_FONT_SPACING, Id::CompensateFrameSpaces);
   return true;
 }
 
@@ -260,9 +314,42 @@ void TerminalFontPage::PaintPreview(const DRAWITEMSTRUCT& item) const {
             DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
+void TerminalFontPage::OnEnd() {
+  if (kinds_) ImageList_Destroy(kinds_);
+  kinds_ = nullptr;
+}
+
+// A face of the list, with the mark of a TrueType face before its name.
+void TerminalFontPage::DrawFontListItem(const DRAWITEMSTRUCT& item) const {
+  if (item.itemID == static_cast<UINT>(-1)) return;
+  char name[kLongestFaceText + 2] = {};
+  const auto length = SendMessageA(item.hwndItem, CB_GETLBTEXTLEN, item.itemID, 0);
+  if (length < 0 || length > static_cast<LRESULT>(kLongestFaceText)) return;
+  SendMessageA(item.hwndItem, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(name));
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+  const win::SavedDc saved{item.hDC};
+  SetBkColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  SetTextColor(item.hDC, GetSysColor(disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  SelectObject(item.hDC, reinterpret_cast<HFONT>(SendMessageA(Hwnd(), WM_GETFONT, 0, 0)));
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(item.hDC, &metrics);
+  const RECT& box = item.rcItem;
+  const int textLeft = box.left + kKindWidth + 1;
+  ExtTextOutA(item.hDC, textLeft, box.top + (box.bottom - box.top - metrics.tmHeight) / 2, ETO_OPAQUE | ETO_CLIPPED,
+              &box, name, static_cast<UINT>(length), nullptr);
+  if (item.itemData && kinds_)
+    ImageList_Draw(kinds_, 0, item.hDC, box.left, box.top + (box.bottom - box.top - kKindHeight) / 2, ILD_TRANSPARENT);
+  if (item.itemState & ODS_FOCUS) DrawFocusRect(item.hDC, &box);
+}
+
 std::optional<LRESULT> TerminalFontPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DRAWITEM && wParam == IDC_FONT_PREVIEW) {
     PaintPreview(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    return TRUE;
+  }
+  if (message == WM_DRAWITEM && wParam == IDC_FONT_FACE) {
+    DrawFontListItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     return TRUE;
   }
   return RecordPage::OnMessage(message, wParam, lParam);

@@ -1,6 +1,10 @@
 // The terminal font page of the display setup sheet: face, size or sizing to the window, weight, and a preview.
 #pragma once
 
+#include <windows.h>
+
+#include <commctrl.h>
+
 #include <string>
 #include <vector>
 
@@ -24,7 +28,8 @@ struct FaceSizes {
   int charSet = DEFAULT_CHARSET;
   bool hasNormalWeight = false;
 };
-FaceSizes ListFaceSizes(const std::string& face);
+// A face offered in several character sets has `charset` where it has it, else the first that it is offered in.
+FaceSizes ListFaceSizes(const std::string& face, int charset);
 
 class TerminalFontPage : public RecordPage {
  public:
@@ -32,6 +37,7 @@ class TerminalFontPage : public RecordPage {
 
  private:
   void OnStart() override;
+  void OnEnd() override;
   bool OnStore() override;
   void OnCommand(int id, int code) override;
   void OnDefaults(usek::DefaultsScope) override;
@@ -39,12 +45,18 @@ class TerminalFontPage : public RecordPage {
 
   void ShowRecord();
   void ChooseFace(const std::string& face);
+  void TypedFace(const std::string& face);
+  void ShowFace(const std::string& spelled);
   void ShowAutoSize();
   int PreviewPoints() const;
+  // The session's window shows Thai text.
+  static bool ThaiWindow();
   int SampleCharSet() const;
   void PaintPreview(const DRAWITEMSTRUCT& item) const;
+  void DrawFontListItem(const DRAWITEMSTRUCT& item) const;
 
   std::vector<FontFace> faces_;
+  HIMAGELIST kinds_ = nullptr;  // the TrueType mark
 };
 
 }  // namespace terminal

@@ -66,8 +66,9 @@ class MenuItemDialog : public HelpedDialog {
     UpdateOk();
   }
 
+  // Also reached while OnInit fills the fields, before the chooser is there.
   void UpdateOk() {
-    const bool valid = !IsCommand() || chooser_->HoldsSomething();
+    const bool valid = !IsCommand() || (chooser_ && chooser_->HoldsSomething());
     Item(IDOK).Enable(!IsBlank(Item(IDC_MENU_ITEM_CAPTION).Text()) && valid);
   }
 
@@ -364,15 +365,20 @@ class MenuTreeDialog : public HelpedDialog {
     return {ParentOf(tree, decider), decider};
   }
 
+  // The item that decides where a move down goes: the one visible after the item and what it holds open.
+  static HTREEITEM ItemBelow(HWND tree, HTREEITEM item) {
+    HTREEITEM below = TreeView_GetNextVisible(tree, item);
+    if (below && ParentOf(tree, below) == item) {
+      below = TreeView_GetNextSibling(tree, item);
+      for (HTREEITEM up = item; !below && (up = ParentOf(tree, up));) below = TreeView_GetNextSibling(tree, up);
+    }
+    return below;
+  }
+
   void MoveDown() {
     const HWND tree = MenuTree();
     const HTREEITEM target = TreeView_GetSelection(tree);
-    if (!target) return;
-    HTREEITEM below = TreeView_GetNextVisible(tree, target);
-    if (below && ParentOf(tree, below) == target) {
-      below = TreeView_GetNextSibling(tree, target);
-      for (HTREEITEM up = target; !below && (up = ParentOf(tree, up));) below = TreeView_GetNextSibling(tree, up);
-    }
+    const HTREEITEM below = target ? ItemBelow(tree, target) : nullptr;
     if (!below) return;
     FinishMove(tree, target, DownPlace(tree, below));
   }
@@ -410,7 +416,7 @@ class MenuTreeDialog : public HelpedDialog {
     Item(IDC_MENU_SETUP_REMOVE).Enable(target != nullptr);
     Item(IDC_MENU_SETUP_EDIT).Enable(target && !separatorTarget);
     bool up = target && TreeView_GetPrevVisible(tree, target);
-    bool down = target && TreeView_GetNextVisible(tree, target);
+    bool down = target && ItemBelow(tree, target);
     if (separatorTarget) {
       up = up && TreeView_GetPrevSibling(tree, target);
       down = down && TreeView_GetNextSibling(tree, target);

@@ -7,6 +7,8 @@ namespace terminal {
 namespace {
 
 constexpr std::uint32_t kColorBits = 0xFFFFFF;
+// What may stand before a number.
+constexpr std::string_view kBlanks = " \t";
 // Version 0 had only the blink option, version 1 added underline and version 2 bold.
 constexpr int kOptionsVersion = 2;
 
@@ -56,7 +58,8 @@ std::optional<StoredAttributeColors> ParseAttributeColors(std::string_view text)
 }
 
 StoredAttributeOptions ParseAttributeOptions(std::string_view text) {
-  const std::vector<std::string_view> fields = base::Split(text, ',');
+  std::vector<std::string_view> fields = base::Split(text, ',');
+  for (std::string_view& field : fields) field = base::TrimLeft(field, kBlanks);
   const auto option = [&](size_t index) {
     return index >= fields.size() || fields[index].empty() || ParseSignedDecimal(fields[index]) != 0;
   };

@@ -1,5 +1,6 @@
 #include "terminal/shell/toolbar_setup/action_page.h"
 
+#include "base/scope_guard.h"
 #include "terminal/input/command_texts.h"
 #include "terminal/input/model/key_action.h"
 #include "terminal/resources/hotspots_ids.h"
@@ -21,6 +22,7 @@ ButtonActionPage::ButtonActionPage(int number, ToolbarEdits& edits)
     : Page(number, IDD_BUTTON_ACTION_PAGE, IDS_ACTION_PAGE), edits_(edits) {}
 
 void ButtonActionPage::OnStart() {
+  const base::ScopedValue showing{showing_, true};
   chooser_.emplace(*this, true);
   const win::ListControl categories = List(IDC_ACTION_CATEGORY);
   categories.Clear();
@@ -69,7 +71,10 @@ void ButtonActionPage::RefreshButtonActionPage() {
   for (const int id : kChooserControls) Item(id).Enable(button != nullptr);
   Item(IDC_ACTION_BUTTON_NAME).SetText(button ? (button->text.empty() ? button->tooltip : button->text) : "");
   const auto action = button && !button->action.empty() ? ActionFromBinary(button->action) : std::nullopt;
-  chooser_->ShowActionInChooser(action.value_or(KeyAction{}));
+  {
+    const base::ScopedValue showing{showing_, true};
+    chooser_->ShowActionInChooser(action.value_or(KeyAction{}));
+  }
   touched_ = false;
   // The group box stays behind the controls it frames.
   SetWindowPos(Item(IDC_ACTION_FRAME), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -94,7 +99,7 @@ void ButtonActionPage::OnCommand(int id, int code) {
     return AddCommand();
   if (!chooser_ || !chooser_->OnCommand(id, code)) return;
   SetWindowPos(Item(IDC_ACTION_FRAME), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  if (code != EN_CHANGE && code != BN_CLICKED && code != CBN_SELCHANGE) return;
+  if (showing_ || (code != EN_CHANGE && code != BN_CLICKED && code != CBN_SELCHANGE)) return;
   touched_ = true;
   Sheet().MarkChanged();
 }

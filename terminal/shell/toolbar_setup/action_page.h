@@ -26,6 +26,7 @@ class ButtonActionPage : public usek::Page {
   ToolbarEdits& edits_;
   std::optional<ActionChooser> chooser_;
   bool touched_ = false;  // the action shown has been changed
+  bool showing_ = false;  // while the page shows an action, which changes nothing
 };
 
 }  // namespace terminal

@@ -269,6 +269,26 @@ TEST_F(TerminalTest, AnsiColoursAreChosenLiveGoIntoADocumentAndComeBackFromItAft
   Close(sheet, kIdCancel);
 }
 
+TEST_F(TerminalTest, CancelTakesBackTheOptionsOfAColourDocumentOpenedOnTheAnsiPage) {
+  const TerminalProgram terminal = Start(WithSettings({{SettingId::UseAnsiColor, true}}));
+  terminal.Main().Choose("Setup/Display...");
+  const Window sheet = Desktop::WaitForDialog("Display Setup");
+  WaitFor([&] { return sheet.Item(IDC_COLOR_RED).Exists(); });
+  // A document saved from the ANSI colours holds bold off.
+  sheet.Item(IDC_ATTRIBUTE_SAVE).Click();
+  AnswerFileDialog("Save As", "ansi.kcr");
+  WaitFor([&] { return UserFolder().Has("ansi.kcr"); }, "the colour document");
+  sheet.Item(IDC_ATTRIBUTE_OPEN).Click();
+  AnswerFileDialog("Open", "ansi.kcr");
+  WaitFor([&] { return sheet.Item(IDC_ATTRIBUTE_SCHEME).Text() == "ansi"; }, "the document's colours");
+  Close(sheet, kIdCancel);
+
+  terminal.RunCommandLine("SET USE-ANSI-COLOR NO");
+  const Window page = OpenColorPage(terminal);
+  EXPECT_TRUE(page.Item(IDC_ATTRIBUTE_BOLD).Checked());
+  Close(page, kIdCancel);
+}
+
 TEST_F(TerminalTest, BlinkingTextBlinksInTheSampleAndShowsAtOnceWhenBlinkingIsSwitchedOff) {
   const TerminalProgram terminal = Start();
   const Window sheet = OpenColorPage(terminal);
@@ -299,6 +319,42 @@ TEST_F(TerminalTest, CancelLeavesTheSessionUnchangedSoThatItEndsWithoutAskingToS
   ClickColor(sheet.Item(IDC_ATTRIBUTE_FOREGROUND), kBlue);
   Close(sheet, kIdCancel);
 
+  terminal.Run(CommandId::ExitConfirmed);
+  EXPECT_EQ(terminal.Process().WaitForExit(), 0);
+}
+
+void RestoreDefaults(const Window& sheet) {
+  sheet.Item(IDC_DEFAULTS).Click();
+  const Window question = Desktop::WaitForDialog("Restore Defaults");
+  question.Item(kIdOk).Click();
+  question.WaitUntilGone();
+}
+
+TEST_F(TerminalTest, DefaultsEndTheLinkToAColourDocumentAndTheCaptionSaysSo) {
+  Desktop::WriteRegistry("HKCU\\Software\\Vantorel\\Kesta\\Global Values", "DisplayLinkCheckBox", 1);
+  const TerminalProgram terminal = Start();
+  Window sheet = OpenColorPage(terminal);
+  sheet.Item(IDC_ATTRIBUTE_SAVE).Click();
+  AnswerFileDialog("Save As", "linked.kcr");
+  WaitFor([&] { return UserFolder().Has("linked.kcr"); }, "the colour document");
+  Close(sheet, kIdOk);
+  DocumentThroughFileMenu(terminal, CommandId::FileOpen, "Colors", "linked.kcr", true);
+
+  sheet = OpenColorPage(terminal);
+  ASSERT_TRUE(sheet.Text().starts_with("linked")) << sheet.Text();
+  RestoreDefaults(sheet);
+  WaitFor([&] { return sheet.Text() == "Display Setup"; }, "the caption without the document");
+  Close(sheet, kIdOk);
+  sheet = OpenColorPage(terminal);
+  EXPECT_EQ(sheet.Text(), "Display Setup");
+  Close(sheet, kIdCancel);
+}
+
+TEST_F(TerminalTest, OkWithoutAChangeChangesNothingWhileAllAttributesAreEdited) {
+  const TerminalProgram terminal = Start(WithSettings({{SettingId::EditAllAttributes, true}}));
+  const Window sheet = OpenColorPage(terminal);
+  ASSERT_TRUE(sheet.Item(IDC_ATTRIBUTE_EDIT_ALL).Checked());
+  Close(sheet, kIdOk);
   terminal.Run(CommandId::ExitConfirmed);
   EXPECT_EQ(terminal.Process().WaitForExit(), 0);
 }

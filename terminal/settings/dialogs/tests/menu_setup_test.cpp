@@ -173,6 +173,36 @@ TEST_F(TerminalTest, NewMenusAndCommandsAreNamedInTheirItemDialogOrLeftOut) {
   WaitFor([&] { return HasMenuItem(terminal, "Extras/Greet"); });
 }
 
+TEST_F(TerminalTest, AMenuCommandOfTheMenuBarIsRenamedInItsItemDialog) {
+  const TerminalProgram terminal = Start();
+  const Window dialog = OpenMenuSetup(terminal);
+  const Window tree = dialog.Item(IDC_MENU_SETUP_MAIN);
+  const std::vector<std::string> file = ItemsUnder(tree, "&File/");
+  const auto command = std::ranges::find_if(file, [](const std::string& item) { return item != kSeparator; });
+  ASSERT_NE(command, file.end());
+  tree.Select("&File/" + *command);
+  dialog.Item(IDC_MENU_SETUP_EDIT).Click();
+  const Window item = Desktop::WaitForDialog("Menu Item");
+  EXPECT_EQ(item.Item(IDC_MENU_ITEM_CAPTION).Text(), *command);
+  EXPECT_TRUE(item.Item(kIdOk).Enabled());
+  item.Item(IDC_MENU_ITEM_CAPTION).SetText("&Renamed");
+  Close(item, kIdOk);
+  WaitFor([&] { return ItemsUnder(tree, "&File/").front() == "&Renamed"; });
+  Close(dialog, kIdOk);
+  WaitFor([&] { return HasMenuItem(terminal, "File/Renamed"); });
+}
+
+TEST_F(TerminalTest, TheLastPopupOfTheMenuBarCannotMoveDownEvenWhenItIsOpen) {
+  const TerminalProgram terminal = Start();
+  const Window dialog = OpenMenuSetup(terminal);
+  const Window tree = dialog.Item(IDC_MENU_SETUP_MAIN);
+  tree.Select("&Help/" + ItemsUnder(tree, "&Help/").front());
+  tree.Select("&Help");
+  WaitFor([&] { return dialog.Item(IDC_MENU_SETUP_UP).Enabled(); });
+  EXPECT_FALSE(dialog.Item(IDC_MENU_SETUP_DOWN).Enabled());
+  Close(dialog, kIdCancel);
+}
+
 TEST_F(TerminalTest, ResetReturnsOnlyTheChosenMenuToItsDefaults) {
   const TerminalProgram terminal = Start();
   Window dialog = OpenMenuSetup(terminal);

@@ -3,6 +3,7 @@
 #include "terminal/resources/common_ids.h"
 #include "terminal/resources/setup_ids.h"
 #include "terminal/resources/usek6x_ids.h"
+#include "terminal/settings/format/section_contents.h"
 #include "terminal/testing/terminal_test.h"
 
 namespace terminal {
@@ -143,6 +144,23 @@ TEST_F(TerminalTest, TheScreenPageAppliesRowsOnOkOnlyAndRefusesTooMany) {
   Close(sheet, kIdCancel);
 }
 
+TEST_F(TerminalTest, TheScreenPageGreysAGroupWhoseSettingsAreAllLocked) {
+  LoadSettingTable();
+  DocumentWriter out(DocumentType::Session);
+  WriteContents(out, GetDefaultRecord(DefaultSet::BuiltIn));
+  WriteContents(out, RestrictionContents{{}, {SettingId::DisplayColumns, SettingId::DisplayRows}});
+  UserFolder().Write("locked.ksw", base::AsText(out.Finish().value()));
+
+  const TerminalProgram terminal = Start('"' + UserFolder().WindowsPath("locked.ksw") + '"');
+  const Window sheet = OpenScreenPage(terminal);
+  EXPECT_FALSE(sheet.Item(IDC_SCREEN_80).Enabled());
+  EXPECT_FALSE(sheet.Item(IDC_SCREEN_ROWS).Enabled());
+  EXPECT_FALSE(sheet.Item(IDC_SCREEN_SIZE_GROUP).Enabled());
+  EXPECT_TRUE(sheet.Item(IDC_SCREEN_CURSOR_GROUP).Enabled());
+  EXPECT_TRUE(sheet.Item(IDC_SCREEN_OPTIONS_GROUP).Enabled());
+  Close(sheet, kIdCancel);
+}
+
 TEST_F(TerminalTest, DefaultsOfAllPagesResetTheScreenAndTheWindowTitle) {
   const TerminalProgram terminal = Start(WithSettings({{SettingId::DisplayRows, 30}}));
   Window sheet = OpenScreenPage(terminal);
@@ -157,6 +175,32 @@ TEST_F(TerminalTest, DefaultsOfAllPagesResetTheScreenAndTheWindowTitle) {
 
   sheet = OpenScreenPage(terminal);
   EXPECT_EQ(sheet.Item(IDC_SCREEN_ROWS).Text(), "24");
+  Close(sheet, kIdCancel);
+}
+
+Window OpenFontPage(const TerminalProgram& terminal) {
+  const Window sheet = OpenSheet(terminal, "Setup/Display...", "Display Setup", "Font");
+  WaitFor([&] { return sheet.Item(IDC_FONT_FACE).Exists(); });
+  return sheet;
+}
+
+TEST_F(TerminalTest, AFaceTypedOnTheFontPageIsTakenWhenEnterEndsTheSheet) {
+  const TerminalProgram terminal = Start();
+  Window sheet = OpenFontPage(terminal);
+  // The spacing of proportional Thai fonts is offered only where the window shows Thai.
+  EXPECT_FALSE(sheet.Child({.id = IDC_FONT_SPACING, .hiddenToo = true}).Visible());
+  const Window face = sheet.Item(IDC_FONT_FACE);
+  const std::vector<std::string> faces = face.Items();
+  const auto other = std::ranges::find_if(faces, [&](const std::string& name) { return name != face.Text(); });
+  ASSERT_NE(other, faces.end());
+  const Window field = face.Child({.className = "Edit"});
+  field.SetText("");
+  Desktop::Click(field.ToScreen({4, 4}));
+  Desktop::Type(*other + "\n");
+  sheet.WaitUntilGone();
+
+  sheet = OpenFontPage(terminal);
+  EXPECT_EQ(sheet.Item(IDC_FONT_FACE).Text(), *other);
   Close(sheet, kIdCancel);
 }
 
@@ -230,6 +274,25 @@ TEST_F(TerminalTest, AnsiColorsChangeLiveAndCancelPutsThemBack) {
   sheet = open();
   sheet.Item(IDC_COLOR_FIRST_CELL + 1).Click();
   EXPECT_EQ(sheet.Item(IDC_COLOR_RED).Text(), changed);
+  Close(sheet, kIdCancel);
+}
+
+TEST_F(TerminalTest, TheOriginalAnsiColourIsTheOneTheSheetOpenedWithAfterAnotherPageWasShown) {
+  const TerminalProgram terminal = Start(WithSettings({{SettingId::UseAnsiColor, true}}));
+  const Window sheet = OpenSheet(terminal, "Setup/Display...", "Display Setup", "Colors");
+  WaitFor([&] { return sheet.Item(IDC_COLOR_RED).Exists(); });
+  sheet.Item(IDC_COLOR_FIRST_CELL + 1).Click();
+  const std::string red = sheet.Item(IDC_COLOR_RED).Text();
+  const std::string changed = red == "77" ? "78" : "77";
+  sheet.Item(IDC_COLOR_RED).SetText(changed);
+  sheet.Child({.className = "SysTabControl32"}).Select("Font");
+  WaitFor([&] { return sheet.Item(IDC_FONT_FACE).Exists(); });
+  sheet.Child({.className = "SysTabControl32"}).Select("Colors");
+  WaitFor([&] { return sheet.Item(IDC_COLOR_RED).Text() == changed; }, "the changed colour");
+  // Alt and the letter of the original colour's label bring it back.
+  sheet.Activate();
+  Desktop::Press({Key::Alt, Key{'O'}});
+  WaitFor([&] { return sheet.Item(IDC_COLOR_RED).Text() == red; }, "the colour that the sheet opened with");
   Close(sheet, kIdCancel);
 }
 

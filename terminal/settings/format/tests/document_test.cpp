@@ -169,6 +169,13 @@ TEST(ColorScheme, OlderAttributeNumbersTakeTodaysNumbering) {
   EXPECT_EQ(RemapColorIndexText("6,5, 6,\t8,15,1,9,10"), "6,6, 3,\t7,15,1,9,10");
 }
 
+TEST(ColorScheme, OptionsSkipTheBlanksBeforeTheirNumbers) {
+  EXPECT_EQ(ParseAttributeOptions(" 2, 0,\t1, 1"), (StoredAttributeOptions{false, true, true}));
+  EXPECT_EQ(ParseAttributeOptions("1, 0, 1"), (StoredAttributeOptions{false, true, false}));
+  // A field of blanks only is a missing one, and a missing option is set.
+  EXPECT_EQ(ParseAttributeOptions("2, ,0,  "), (StoredAttributeOptions{true, false, true}));
+}
+
 TEST(ColorScheme, ReadsTheCurrentSectionsOrTheOlderOnes) {
   StoredPalette defaults{};
   std::iota(defaults.begin(), defaults.end(), 100u);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "terminal/resources/common_ids.h"
 #include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/toolbar_setup_ids.h"
 #include "terminal/testing/terminal_test.h"
@@ -95,6 +96,17 @@ TEST_F(TerminalTest, TheActionChosenOnTheActionPageIsWhatTheButtonDoes) {
   terminal.Main().Activate();
   Desktop::Click(terminal.Main().Child({"tbrk6xToolbar", "Mine"}).ToScreen({20, 12}));
   EXPECT_TRUE(host.ReceiveUntil("hi there").ends_with("hi there"));
+}
+
+TEST_F(TerminalTest, LookingAtTheActionPageChangesNothing) {
+  const TerminalProgram terminal = Start();
+  const Window sheet = OpenSheet(terminal);
+  sheet.Child({.className = "SysTabControl32"}).Select("Action");
+  WaitFor([&] { return sheet.Item(IDC_CHOOSER_FIELD).Exists(); });
+  EXPECT_FALSE(sheet.Item(IDC_APPLY).Enabled());
+  sheet.Item(IDC_CHOOSER_FIELD).SetText("Help");
+  WaitFor([&] { return sheet.Item(IDC_APPLY).Enabled(); }, "Apply after a change");
+  Close(sheet, kIdCancel);
 }
 
 TEST_F(TerminalTest, TheActionPageOffersCommandsByCategoryAndAddsTheChosenOne) {
