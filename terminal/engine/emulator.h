@@ -187,6 +187,8 @@ class Emulator {
   Seen ReadSettings() const;
   void InstallParserTables(bool newFamily);
   void ApplyGeometry(const Seen& before);
+  // Brings display memory to the configured number of blocks; the setting then tells the number in use.
+  void EnsureLineBlocks();
   void ApplyStatusLine(const Seen& before);
   void ApplyHostCharset(const Seen& before);
   void ApplyColorModel(const Seen& before);
