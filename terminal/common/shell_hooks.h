@@ -56,6 +56,8 @@ struct ShellHooks {
   Hook<int(StatusField, int value)> SetStatusField;
   Hook<StatusMode(StatusMode, std::string_view text)> SetStatusLineMode;
   Hook<StatusMode()> GetStatusLineMode;
+  // The text that the mode shows.
+  Hook<std::string()> GetStatusMessageText;
   // The cursor, a lock key or a mode that the status line shows has changed.
   Hook<void()> RefreshStatusLine;
 

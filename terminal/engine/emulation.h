@@ -22,6 +22,8 @@ class Emulation {
   virtual void ParserStep(uint8_t byte) = 0;
   // Resets what the family keeps beside the settings.
   virtual void Reset() = 0;
+  // The soft reset: DECSTR for the VT terminals and their ANSI relatives; the other families have their own.
+  virtual void SoftReset();
   virtual void HardReset() {}
   virtual bool AllowsScrolling() const { return true; }
 

@@ -101,7 +101,12 @@ class Emulator {
   void SnapshotTerminalState();
   // The host's reset stays within the terminal family; the user's recalls that too.
   void HardTerminalReset(bool byUser);
+  // Runs the reset of the terminal family.
   void SoftTerminalReset();
+  // What DECSTR resets: the modes, the margins, the saved cursors, the rendition and the character sets.
+  void ResetDecModes();
+  // The plain rendition in the configured colours.
+  void ResetRendition();
   void ReinitializeDisplayPages();
   void HomeCursorAndRefresh();
   void ResetSavedCursors() { savedCursors_ = {}; }
@@ -182,6 +187,8 @@ class Emulator {
   Seen ReadSettings() const;
   void InstallParserTables(bool newFamily);
   void ApplyGeometry(const Seen& before);
+  // Brings display memory to the configured number of blocks; the setting then tells the number in use.
+  void EnsureLineBlocks();
   void ApplyStatusLine(const Seen& before);
   void ApplyHostCharset(const Seen& before);
   void ApplyColorModel(const Seen& before);

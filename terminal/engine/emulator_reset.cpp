@@ -4,10 +4,9 @@
 namespace terminal {
 namespace {
 
-constexpr SettingId kOffAfterSoftReset[] = {
-    SettingId::StatusLineActive, SettingId::CursorKeyMode,  SettingId::InsertMode,      SettingId::KeyboardLocked,
-    SettingId::KeypadMode,       SettingId::OriginMode,     SettingId::SuspendDatacomm, SettingId::VerticalSplitMode,
-    SettingId::WyseWriteProtect, SettingId::WyseProtectMode};
+constexpr SettingId kOffAfterDecReset[] = {
+    SettingId::StatusLineActive, SettingId::CursorKeyMode, SettingId::InsertMode,      SettingId::KeyboardLocked,
+    SettingId::KeypadMode,       SettingId::OriginMode,    SettingId::SuspendDatacomm, SettingId::VerticalSplitMode};
 
 // The modes that only the host sets, and that no saved setup holds.
 constexpr SettingId kOffAfterHardReset[] = {SettingId::AttributeChangeExtent, SettingId::AnsiShowControls,
@@ -45,20 +44,32 @@ void Emulator::HardTerminalReset(bool byUser) {
   ReinitializeDisplayPages();
 }
 
+void Emulation::SoftReset() {
+  terminal.ResetDecModes();
+  Reset();
+}
+
 void Emulator::SoftTerminalReset() {
   ParserToGround();
-  for (const SettingId id : kOffAfterSoftReset) Set(id, false);
+  emulation_->SoftReset();
+  Synchronize();
+}
+
+void Emulator::ResetDecModes() {
+  for (const SettingId id : kOffAfterDecReset) Set(id, false);
   Set(SettingId::CursorVisible, true);
   screen.ResetMargins();
   PublishMargins();
   ResetSavedCursors();
   otherDisplay_.reset();
+  ResetRendition();
+  ResetCharsetDesignations();
+}
+
+void Emulator::ResetRendition() {
   colors.Reset(static_cast<uint8_t>(seen_.screenColor));
   if (colors.ansi) hooks.ResetAnsiPalette();
   SetRendition({0, colors.normal});
-  ResetCharsetDesignations();
-  emulation_->Reset();
-  Synchronize();
 }
 
 void Emulator::ReinitializeDisplayPages() {

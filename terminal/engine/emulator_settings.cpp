@@ -156,7 +156,7 @@ void Emulator::ApplyGeometry(const Seen& before) {
     view.TrackCursorInView();
     PublishMargins();
   }
-  if (seen_.blocks != before.blocks) screen.Memory().SetBlockBudget(seen_.blocks);
+  if (seen_.blocks != before.blocks) EnsureLineBlocks();
   if (seen_.coupling != before.coupling) view.FollowCursor(seen_.coupling);
   if (seen_.columnMargins == before.columnMargins) return;
   if (seen_.columnMargins) {
@@ -165,6 +165,13 @@ void Emulator::ApplyGeometry(const Seen& before) {
     screen.ResetColumnMargins();
     PublishMargins();
   }
+}
+
+void Emulator::EnsureLineBlocks() {
+  DisplayMemory& memory = screen.Memory();
+  if (!memory.SetBlockBudget(seen_.blocks)) hooks.ShowOutOfMemory();
+  seen_.blocks = std::min(memory.BlocksInUse(), DisplayMemory::kMaximumBlocks);
+  SetSettingInternal(SettingId::DisplayMemoryBlocks, seen_.blocks);
 }
 
 void Emulator::PublishMargins() {

@@ -28,6 +28,8 @@ struct EngineHooks {
 
   // Window.
   Hook<void()> TerminalBeep;
+  // Display memory could not be brought to its configured size; it keeps what it has.
+  Hook<void()> ShowOutOfMemory;
   Hook<void()> ResetAnsiPalette;
   // The rows, the columns or the number of status and label rows have changed.
   Hook<void()> GeometryChanged;

@@ -46,8 +46,6 @@ bool ConnectOnReturnKey() {
 bool SendKey(CommandId id, KeyBytes key) {
   const bool isReturn = id == Id::Return || id == Id::DGEnter || (id == Id::VtEnter && key.way == KeyBytes::Way::Line);
   if (isReturn && ConnectOnReturnKey()) return true;
-  const bool isBackArrow = id == Id::VtBackArrow || id == Id::VtNotBackArrow;
-  if (isBackArrow && Scripts().IsScriptRunning() && InputUp().ScriptWantsBackspace()) key.bytes = "\b";
   return TransmitKeyString(key);
 }
 

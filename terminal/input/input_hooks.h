@@ -13,8 +13,6 @@ struct InputHooks {
   // The recorder is ending the session itself, or the user has confirmed the exit.
   Hook<bool()> MayExitWhileRecording;
   Hook<void(Keystroke)> TraceKey;
-  // The running script wants the back arrow key to send BS.
-  Hook<bool()> ScriptWantsBackspace;
   Hook<void()> EndPrintJobOnClear;
 };
 

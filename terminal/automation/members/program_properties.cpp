@@ -34,9 +34,6 @@ constexpr char kSettingsExtension[] = "ksw";
 constexpr size_t kMostStatusText = 256;
 constexpr size_t kMostEngineVersion = 64;
 
-// What a script last showed on the status line.
-std::string statusBarText;
-
 enum class WindowState { Normal = 0, Minimized = 1, Maximized = 2 };
 
 // The codes by which scripts learn the language of the texts.
@@ -202,12 +199,12 @@ void ReadEngineVersion(Call& call) {
 }
 
 void ReadStatusBar(Call& call) {
-  call.ReturnText(Shell().GetStatusLineMode() == StatusMode::UserText ? statusBarText : std::string{});
+  call.ReturnText(Shell().GetStatusLineMode() == StatusMode::UserText ? Shell().GetStatusMessageText() : std::string{});
 }
 
 void WriteStatusBar(Call& call) {
-  statusBarText = call.NewText().substr(0, kMostStatusText);
-  Shell().SetStatusLineMode(statusBarText.empty() ? StatusMode::Normal : StatusMode::UserText, statusBarText);
+  const std::string text = call.NewText().substr(0, kMostStatusText);
+  Shell().SetStatusLineMode(text.empty() ? StatusMode::Normal : StatusMode::UserText, text);
 }
 
 void ReadFtpPassword(Call& call) { call.ReturnText(GetSettingString(SettingId::FtpPassword)); }

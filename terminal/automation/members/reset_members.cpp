@@ -29,7 +29,7 @@ void ResetTerminal(Call& call) {
       return;
     case ResetMode::Hard:
       Shell().TerminalBeep();
-      Engine().HardTerminalReset(true);
+      Engine().HardTerminalReset(false);
       return;
     case ResetMode::Port:
       ResetHostInput();

@@ -230,6 +230,15 @@ TEST_F(AutomationTest, ScreenTextIsReadAndFound) {
   EXPECT_NE(UserFolder().Read("memory.txt").value_or("").find("hello\r\naaab\r\nfrom a file"), std::string::npos);
 }
 
+// The object's hard reset is the host's: the saved setup of another terminal family is not brought back.
+TEST_F(AutomationTest, AHardResetStaysWithTheTerminalFamily) {
+  constexpr int kWyse60 = 231;
+  AutomationClient client = Client();
+  ASSERT_EQ(client.Put("TerminalType", com::Variant(kWyse60)).result, S_OK);
+  ASSERT_EQ(client.Call("ResetTerminal", {com::Variant(2)}).result, S_OK);
+  EXPECT_EQ(client.Get("TerminalType").Number(), kWyse60);
+}
+
 TEST_F(AutomationTest, TimesAndOutParametersAreCheckedBeforeAnythingRuns) {
   const AutomationClient client = Client();
   constexpr WORD kBadTime = 10015;

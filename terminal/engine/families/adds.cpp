@@ -76,6 +76,15 @@ constexpr ByteCommand<Adds> kCommands[] = {
 
 std::span<const ByteCommand<Adds>> Adds::Commands() { return kCommands; }
 
+// The keyboard unlocked, replacing and untagged characters, as the terminal starts.
+void Adds::SoftReset() {
+  terminal.Set(SettingId::KeyboardLocked, false);
+  terminal.Set(SettingId::InsertMode, false);
+  terminal.Set(SettingId::CursorVisible, true);
+  terminal.ResetRendition();
+  Reset();
+}
+
 std::span<const std::string_view> Adds::PrinterControllerEnds() const {
   static constexpr std::string_view kEnds[] = {"\0334"};
   return kEnds;

@@ -11,6 +11,7 @@ class Adds : public CommandEmulation<Adds> {
 
   static std::span<const ByteCommand<Adds>> Commands();
   void Reset() override { terminal.protectedLook = attribute::kReverse; }
+  void SoftReset() override;
   std::span<const std::string_view> PrinterControllerEnds() const override;
 };
 

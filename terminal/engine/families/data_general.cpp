@@ -129,7 +129,18 @@ void DataGeneral::ParserStep(uint8_t byte) {
 void DataGeneral::Reset() {
   ansiMode = false;
   rolls_ = true;
+  ansi_.Reset();
   terminal.Designate(1, CharsetCode::DgInternational);
+}
+
+// What the terminal's Reset command puts back: blinking allowed, the cursor shown, plain characters, the usual sets
+// and rolling. The command clears the screen as well.
+void DataGeneral::SoftReset() {
+  terminal.Set(SettingId::BlinkCharacters, true);
+  terminal.Set(SettingId::CursorVisible, true);
+  terminal.ResetRendition();
+  terminal.ResetCharsetDesignations();
+  Reset();
 }
 
 void DataGeneral::SetRolling(bool on) {

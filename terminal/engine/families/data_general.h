@@ -16,6 +16,7 @@ class DataGeneral : public CommandEmulation<DataGeneral> {
   void ParserToGround() override;
   void ParserStep(uint8_t byte) override;
   void Reset() override;
+  void SoftReset() override;
   bool AllowsScrolling() const override { return rolls_; }
   std::span<const std::string_view> PrinterControllerEnds() const override;
 

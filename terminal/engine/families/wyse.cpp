@@ -40,6 +40,16 @@ void Wyse::Reset() {
   SetSettingInternal(SettingId::WyseLineDrawing, false);
 }
 
+// The conversation state of a terminal just switched on; what the screen holds stays, protected or not.
+void Wyse::SoftReset() {
+  for (const SettingId id :
+       {SettingId::KeyboardLocked, SettingId::InsertMode, SettingId::WyseProtectMode, SettingId::WyseWriteProtect})
+    terminal.Set(id, false);
+  terminal.Set(SettingId::CursorVisible, true);
+  terminal.ResetRendition();
+  Reset();
+}
+
 // The Wyse 50 has no attributes of single characters.
 bool Wyse::UsesFields() const {
   return IsModel50() || GetSettingAs<WyseAttributeMode>(SettingId::WyseAttributeMode) != WyseAttributeMode::Character;

@@ -20,6 +20,7 @@ class Wyse : public CommandEmulation<Wyse> {
   void Print(uint8_t byte) override;
   void ParserStep(uint8_t byte) override;
   void Reset() override;
+  void SoftReset() override;
   bool AllowsScrolling() const override { return !IsProtecting(); }
   std::span<const std::string_view> PrinterControllerEnds() const override;
 

@@ -1,6 +1,7 @@
 #include "terminal/engine/memory/display_memory.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace terminal {
@@ -12,20 +13,27 @@ DisplayMemory::DisplayMemory() {
   At(blank_).line.length = 0;
 }
 
-void DisplayMemory::SetBlockBudget(int blocks) {
-  budget_ = std::clamp(blocks, kMinimumBlocks, kMaximumBlocks);
-  if (BlockCount() <= budget_) return;
-
-  DisplayMemory smaller;
-  smaller.budget_ = budget_;
-  smaller.discarded_ = discarded_;
-  smaller.CopyLine(*this, status_, smaller.status_);
-  for (int index = 0; index < LineCount(); ++index) {
-    smaller.AppendBlankLines(1);
-    smaller.CopyLine(*this, lines_[index], smaller.lines_.back());
-    if (index < scrollback_) ++smaller.scrollback_;
+bool DisplayMemory::SetBlockBudget(int blocks) {
+  const int budget = std::clamp(blocks, kMinimumBlocks, kMaximumBlocks);
+  if (BlockCount() <= budget) {
+    budget_ = budget;
+    return true;
   }
-  *this = std::move(smaller);
+  try {
+    DisplayMemory smaller;
+    smaller.budget_ = budget;
+    smaller.discarded_ = discarded_;
+    smaller.CopyLine(*this, status_, smaller.status_);
+    for (int index = 0; index < LineCount(); ++index) {
+      smaller.AppendBlankLines(1);
+      smaller.CopyLine(*this, lines_[index], smaller.lines_.back());
+      if (index < scrollback_) ++smaller.scrollback_;
+    }
+    *this = std::move(smaller);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 void DisplayMemory::CopyLine(const DisplayMemory& source, LineHandle from, LineHandle to) {

@@ -2,6 +2,7 @@
 // 32-byte chunks of a bounded pool; when the pool runs out, the oldest scrollback is given up.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -23,9 +24,12 @@ class DisplayMemory {
 
   DisplayMemory();
 
-  // The pool exceeds its budget only when the pages alone need more. Lowering it renews all handles.
-  void SetBlockBudget(int blocks);
+  // The pool exceeds its budget only when the pages alone need more. Lowering it renews all handles; false when
+  // there was no memory for that, and all stays as it was.
+  bool SetBlockBudget(int blocks);
   int BlockCount() const { return static_cast<int>(blocks_.size()); }
+  // The blocks that the pool may take without giving up scrollback, or takes already.
+  int BlocksInUse() const { return std::max(budget_, BlockCount()); }
 
   int LineCount() const { return static_cast<int>(lines_.size()); }
   int ScrollbackLines() const { return scrollback_; }

@@ -61,13 +61,6 @@ uint8_t Translation::TranslateIncomingByte(uint8_t byte) const {
 
 bool Translation::IsDbcsLeadByte(uint8_t byte) const { return sets_.doubleByte && IsLeadByte(sets_.local, byte); }
 
-bool Translation::IsDbcsKatakana(uint8_t byte) const {
-  constexpr uint8_t kFirst = 0xA0;
-  constexpr uint8_t kLast = 0xDF;
-  const bool japanese = sets_.host >= CharsetCode::ShiftJis && sets_.host <= CharsetCode::EucKanji;
-  return sets_.doubleByte && japanese && byte >= kFirst && byte <= kLast;
-}
-
 char Translation::MapCellCharForText(Cell cell) const {
   uint8_t local = cell.character;
   switch (cell.Class()) {

@@ -40,7 +40,6 @@ class Translation {
   const NationalTables& National() const { return national_; }
 
   bool IsDbcsLeadByte(uint8_t byte) const;
-  bool IsDbcsKatakana(uint8_t byte) const;
 
   // The cell's character in local text; line drawing becomes ASCII art.
   char MapCellCharForText(Cell cell) const;

@@ -36,6 +36,20 @@ TEST(DisplayMemory, GivesUpTheOldestLinesWithinItsBudget) {
   EXPECT_EQ(CheckDisplayMemory(terminal->screen, true), std::nullopt);
 }
 
+// Pages that need more than the configured blocks keep them, and the setting then tells how many are in use.
+TEST(DisplayMemory, TheBlocksSettingTellsTheBlocksInUse) {
+  TestTerminal terminal;
+  const DisplayMemory& memory = terminal->screen.Memory();
+  terminal.Send("\033[172t\033[999$|\033[7m\033[42$x");
+  terminal->Set(SettingId::DisplayMemoryBlocks, DisplayMemory::kMinimumBlocks);
+  EXPECT_GT(memory.BlockCount(), DisplayMemory::kMinimumBlocks);
+  EXPECT_EQ(GetSetting(SettingId::DisplayMemoryBlocks), memory.BlockCount());
+  EXPECT_EQ(terminal.At(171, 998), (Cell{'*', attribute::kReverse}));
+
+  terminal->Set(SettingId::DisplayMemoryBlocks, DisplayMemory::kMaximumBlocks);
+  EXPECT_EQ(GetSetting(SettingId::DisplayMemoryBlocks), DisplayMemory::kMaximumBlocks);
+}
+
 TEST(DisplayMemory, AViewScrolledBackKeepsItsLines) {
   TestTerminal terminal;
   SendLines(terminal, 0, 100);

@@ -78,3 +78,63 @@ TEST(Wyse, SendsAndProgramsKeys) {
 
 }  // namespace
 }  // namespace terminal
+
+namespace terminal {
+namespace {
+
+struct ResetCase {
+  TerminalType type;
+  std::string modes;  // what the host sets before the reset
+  std::vector<SettingId> offAfterReset;
+};
+
+// The VT modes mean nothing to these terminals, so their own resets leave them as they are.
+TEST(Families, EachHasItsOwnSoftReset) {
+  using enum SettingId;
+  const ResetCase cases[] = {
+      {TerminalType::AddsVp2, "\004\033q\016\027", {KeyboardLocked, InsertMode}},
+      {TerminalType::Wyse60,
+       "\033#\033q\033&\033)\033`0\033H\002",
+       {KeyboardLocked, InsertMode, WyseProtectMode, WyseWriteProtect}},
+      {TerminalType::Dg215, "\004\026\036FQ0", {}},
+  };
+  for (const ResetCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    TestTerminal terminal{c.type};
+    for (const SettingId id : {CursorKeyMode, KeypadMode, OriginMode}) SetSettingInternal(id, true);
+    terminal.Send(c.modes);
+    ASSERT_FALSE(IsSettingOn(CursorVisible));
+    for (const SettingId id : c.offAfterReset) ASSERT_TRUE(IsSettingOn(id)) << static_cast<int>(id);
+
+    terminal->SoftTerminalReset();
+    for (const SettingId id : c.offAfterReset) EXPECT_FALSE(IsSettingOn(id)) << static_cast<int>(id);
+    EXPECT_TRUE(IsSettingOn(CursorVisible));
+    for (const SettingId id : {CursorKeyMode, KeypadMode, OriginMode}) EXPECT_TRUE(IsSettingOn(id));
+    terminal.Send("\r\na");
+    EXPECT_EQ(terminal.At(terminal->screen.Row(), 0), Cell{'a'});
+  }
+
+  // The VT terminals reset the modes of DECSTR.
+  TestTerminal vt;
+  for (const SettingId id : {CursorKeyMode, KeypadMode, OriginMode}) SetSettingInternal(id, true);
+  vt->SoftTerminalReset();
+  for (const SettingId id : {CursorKeyMode, KeypadMode, OriginMode}) EXPECT_FALSE(IsSettingOn(id));
+}
+
+// The DASHER's own reset command puts the power-on state back: blinking allowed, rolling, the usual sets.
+TEST(DataGeneral, ResetCommandRestoresThePowerOnState) {
+  TestTerminal terminal{TerminalType::Dg215};
+  terminal.Send("\004\023\036F@\036FS15\036N");
+  ASSERT_FALSE(IsSettingOn(SettingId::BlinkCharacters));
+  terminal.Send("abc\036FA");
+  EXPECT_TRUE(IsSettingOn(SettingId::BlinkCharacters));
+  EXPECT_EQ(terminal.Page(), "");
+  EXPECT_EQ(terminal->GetDesignations().left, 0);
+  EXPECT_EQ(terminal->GetDesignations().slots[1], CharsetCode::DgInternational);
+  // Rolling again: the last row's line feed scrolls.
+  terminal.Send(std::string(23, '\n') + "x\ny");
+  EXPECT_EQ(terminal.Page(), EmptyRows(22) + "x|y");
+}
+
+}  // namespace
+}  // namespace terminal

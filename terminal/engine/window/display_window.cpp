@@ -346,6 +346,7 @@ void InstallEngineHooks() {
   EngineHooks& hooks = Engine().hooks;
   Shell().TerminalBeep = TerminalBeep;
   hooks.TerminalBeep = TerminalBeep;
+  hooks.ShowOutOfMemory = [] { ShowMessage(IDS_OUT_OF_MEMORY, kError); };
   hooks.ResetAnsiPalette = BuildStandardPalette;
   hooks.GeometryChanged = [] {
     CancelSelection();

@@ -68,13 +68,4 @@ void DisplayLocalText(std::string_view text) {
 
 void DisplayLocalHostText(std::string_view text) { DisplayLocalText(Engine().translation.TranslateLocalToHost(text)); }
 
-void DisplayLocalSpaces(int count) { DisplayLocalText(std::string(std::max(count, 0), ' ')); }
-
-void DisplayLocalNewLine() { DisplayLocalText("\r\n"); }
-
-void DisplayLocalPadded(std::string_view text, int column) {
-  DisplayLocalText(text);
-  DisplayLocalSpaces(column - static_cast<int>(text.size()));
-}
-
 }  // namespace terminal

@@ -22,10 +22,6 @@ void SetScreenHold(bool hold);
 void DisplayLocalText(std::string_view text);
 // The same for text in the local character set.
 void DisplayLocalHostText(std::string_view text);
-void DisplayLocalSpaces(int count);
-void DisplayLocalNewLine();
-// The text, and blanks after it up to a column.
-void DisplayLocalPadded(std::string_view text, int column);
 
 // The script recorder's view of the host's bytes, while it records.
 inline Hook<void(std::string_view bytes)> RecordReceivedBytes;

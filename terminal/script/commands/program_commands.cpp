@@ -334,7 +334,7 @@ void Accept(Statement& s) {
       if (c == '\r') key = Keystroke{CommandId::Return};
     }
     if (!line.AcceptEditKey(key)) {
-      MessageBeep(MB_OK);
+      Shell().TerminalBeep();
       continue;
     }
     if (!IsSettingOn(SettingId::QuietDisplay)) ExecuteKeystroke(key, KeySource::Program);

@@ -38,6 +38,7 @@ void InstallShell() {
   shell.SetStatusField = SetStatusField;
   shell.SetStatusLineMode = SetStatusLineMode;
   shell.GetStatusLineMode = GetStatusLineMode;
+  shell.GetStatusMessageText = GetStatusMessageText;
   shell.RefreshStatusLine = RefreshStatusLine;
   shell.ExpandTitleTemplate = ExpandTitleTemplate;
   shell.UpdateWindowTitle = UpdateWindowTitle;

@@ -2,6 +2,7 @@
 
 #include "base/win/guards.h"
 #include "base/win/window.h"
+#include "terminal/common/shell_hooks.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/frame/layout.h"
@@ -34,6 +35,15 @@ TEST_F(SessionTest, TheStatusLineIsAsHighAsItsOwnFontAndSixPixels) {
   const HWND commandLine = GetDlgItem(bar, IDC_COMMAND_LINE);
   ASSERT_TRUE(commandLine);
   EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(commandLine, WM_GETFONT, 0, 0)), font);
+}
+
+// The automation object's StatusBar property reads back what the status line shows, through the shell.
+TEST_F(SessionTest, TheStatusLineTellsTheTextThatItShows) {
+  Shell().SetStatusLineMode(StatusMode::UserText, "Logging in");
+  EXPECT_EQ(Shell().GetStatusLineMode(), StatusMode::UserText);
+  EXPECT_EQ(Shell().GetStatusMessageText(), "Logging in");
+  Shell().SetStatusLineMode(StatusMode::Normal, {});
+  EXPECT_EQ(Shell().GetStatusMessageText(), "");
 }
 
 }  // namespace
