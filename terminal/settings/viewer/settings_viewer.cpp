@@ -113,17 +113,12 @@ class SettingsViewer : public HelpedDialog {
  public:
   SettingsViewer() : HelpedDialog(IDD_SETTINGS_VIEWER, kViewerHelp), edited_(std::make_unique<SettingsRecord>()) {
     *edited_ = CurrentSettings();
-    // The settings that the registry or the connection keeps are edited here too, and reach their place on OK. They
-    // are taken as they are, without the follow-ups that storing some of them has.
+    // The settings that the registry or the connection keeps are edited here too, and reach their place on OK.
     edited_->holdsGlobals = true;
     for (const Id id : SettingOrder()) {
-      const auto index = static_cast<size_t>(id);
-      if (GetSettingItem(id).flags.Has(SettingFlag::PerSession)) continue;
-      if (IsTextSetting(id))
-        edited_->texts[index] = GetSettingTextIn(id, CurrentSettings());
-      else
-        edited_->numbers[index] = GetSettingValueIn(id, CurrentSettings());
+      if (!GetSettingItem(id).flags.Has(SettingFlag::PerSession)) TakeOutsideValue(id);
     }
+    opened_ = std::make_unique<SettingsRecord>(*edited_);
     SettingItem& ports = GetSettingItem(Id::NumberOfComPorts);
     if (!SettingIsDefault(Id::NumberOfComPorts, *edited_, DefaultSet::BuiltIn)) ports.flags.Set(SettingFlag::Named);
   }
@@ -174,8 +169,28 @@ class SettingsViewer : public HelpedDialog {
 
   bool OnOk() override {
     StorePendingEdit();
+    // What is kept outside the record and was not edited here keeps what it has now, which the connection or another
+    // program may have changed while the viewer was open.
+    for (const Id id : SettingOrder()) {
+      if (!GetSettingItem(id).flags.Has(SettingFlag::PerSession) && Unedited(id)) TakeOutsideValue(id);
+    }
     CopySettingsRecord(CurrentSettings(), *edited_);
     return true;
+  }
+
+  // Taken as it is, without the follow-ups that storing some of these settings has.
+  void TakeOutsideValue(Id id) {
+    const auto index = static_cast<size_t>(id);
+    if (IsTextSetting(id)) {
+      edited_->texts[index] = GetSettingTextIn(id, CurrentSettings());
+    } else {
+      edited_->numbers[index] = GetSettingValueIn(id, CurrentSettings());
+    }
+  }
+
+  bool Unedited(Id id) const {
+    const auto index = static_cast<size_t>(id);
+    return edited_->numbers[index] == opened_->numbers[index] && edited_->texts[index] == opened_->texts[index];
   }
 
   void OnCancel() override {
@@ -653,6 +668,7 @@ class SettingsViewer : public HelpedDialog {
   }
 
   std::unique_ptr<SettingsRecord> edited_;
+  std::unique_ptr<SettingsRecord> opened_;  // the edited record as the viewer opened
   Id shown_ = Id::None;
   win::Font textFont_;
 };

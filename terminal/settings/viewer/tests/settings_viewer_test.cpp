@@ -12,6 +12,8 @@ using testing::kIdCancel;
 using testing::kIdOk;
 
 constexpr unsigned kEmGetPasswordChar = 0x00D2;
+// Where the program keeps its own values.
+constexpr char kProductKey[] = "HKCU\\Software\\Vantorel\\Kesta\\Kesta";
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -158,7 +160,7 @@ TEST_F(TerminalTest, ASettingKeptOutsideTheRecordIsShownAndKeptByTheViewer) {
   viewer.Item(IDC_VIEWER_OFF).Click();
   ShowSetting(viewer, "Display rows");
   Close(viewer, kIdCancel);
-  EXPECT_NE(Desktop::ReadRegistry("HKCU\\Software\\Vantorel\\Kesta", "ConfirmExit"), "0");
+  EXPECT_NE(Desktop::ReadRegistry(kProductKey, "ConfirmExit"), "0");
 
   viewer = OpenViewer(terminal);
   ShowSetting(viewer, "Confirm exit");
@@ -168,7 +170,11 @@ TEST_F(TerminalTest, ASettingKeptOutsideTheRecordIsShownAndKeptByTheViewer) {
   viewer = OpenViewer(terminal);
   ShowSetting(viewer, "Confirm exit");
   EXPECT_TRUE(viewer.Item(IDC_VIEWER_OFF).Checked()) << "after OK";
-  Close(viewer, kIdCancel);
+
+  // What another program stores meanwhile is not undone by OK.
+  Desktop::WriteRegistry(kProductKey, "ConfirmExit", 1u);
+  Close(viewer, kIdOk);
+  EXPECT_EQ(Desktop::ReadRegistry(kProductKey, "ConfirmExit"), "1");
 }
 
 TEST_F(TerminalTest, AOneCharacterSettingIsShownAndEditedAsItsCharacter) {
