@@ -1,6 +1,11 @@
 #include "terminal/settings/documents/documents.h"
 
+#include <functional>
+
 #include "terminal/common/scrambler.h"
+#include "terminal/engine/emulator.h"
+#include "terminal/settings/documents/document_file.h"
+#include "terminal/settings/documents/session_parts.h"
 #include "terminal/shell/program/tests/session/session_test.h"
 
 namespace terminal {
@@ -14,10 +19,74 @@ class SettingsDocumentTest : public SessionTest {
   DocumentResult Save(const char* name, DocumentKind kind = DocumentKind::Session) const {
     return SaveDocumentFile(kind, Path(name), SaveOption::Quiet);
   }
-  DocumentResult Load(const char* name, DocumentKind kind = DocumentKind::Session) const {
-    return LoadDocumentFile(kind, Path(name), LoadOption::Quiet);
+  DocumentResult Load(const char* name, DocumentKind kind = DocumentKind::Session, LoadOptions options = {}) const {
+    return LoadDocumentFile(kind, Path(name), options | LoadOption::Quiet);
+  }
+
+  // A session document of a terminal section with 40 rows and VT100 identity, then the sections that `more` writes.
+  // `patch` may change the bytes before they are written.
+  void WriteSession(const char* name, const std::function<void(DocumentWriter&)>& more,
+                    const std::function<void(base::ByteVector&)>& patch = {}) const {
+    const auto record = std::make_unique<SettingsRecord>(GetDefaultRecord(DefaultSet::BuiltIn));
+    PutSettingValue(Id::DisplayRows, 40, *record, StoreFlag::Internal);
+    PutSettingValue(Id::TerminalId, static_cast<int>(TerminalId::Vt100), *record, StoreFlag::Internal);
+    DocumentWriter out(DocumentType::Session);
+    WriteContents(out, *record);
+    more(out);
+    auto bytes = out.Finish();
+    ASSERT_TRUE(bytes);
+    if (patch) patch(*bytes);
+    ASSERT_EQ(WriteDocumentBytes(Path(name), *bytes), DocumentError::None);
+  }
+
+  // Where the header of the first section of that kind begins.
+  static size_t SectionAt(base::ByteSpan bytes, SectionKind kind) {
+    constexpr size_t kHeaderSize = 16;
+    for (size_t at = 0; at + kHeaderSize <= bytes.size();) {
+      base::ByteReader header(bytes.subspan(at, kHeaderSize));
+      header.Skip(4);
+      const std::uint32_t length = header.U32();
+      if (SectionKind{header.U16()} == kind) return at;
+      at += kHeaderSize + length;
+    }
+    return bytes.size();
   }
 };
+
+TEST_F(SettingsDocumentTest, ASectionThatCannotBeReadCostsOnlyItself) {
+  PutTabStops({3});
+  constexpr size_t kVersionOffset = 14;
+  WriteSession(
+      "self.ksw",
+      [&](DocumentWriter& out) {
+        out.WriteLinkSection(SectionKind::KeyMap, Path("self.ksw"));
+        WriteContents(out, TabStopContents{std::vector<int>{7}});
+      },
+      [](base::ByteVector& bytes) { bytes[SectionAt(bytes, SectionKind::TabStops) + kVersionOffset] = 0; });
+  ASSERT_TRUE(Load("self.ksw"));
+  EXPECT_EQ(GetSetting(Id::DisplayRows), 40);
+  EXPECT_FALSE(IsSettingsPartLinked(SettingsPart::KeyMap));
+  EXPECT_EQ(TakeTabStops().columns, std::vector<int>{3}) << "a tab-stop section of the first version";
+}
+
+TEST_F(SettingsDocumentTest, TheTerminalIdentityOfTheFourthGenerationIsNotTakenOver) {
+  constexpr size_t kGeneration = 16;
+  WriteSession(
+      "third.ksw", [](DocumentWriter&) {}, [](base::ByteVector& bytes) { bytes[kGeneration] = 3; });
+  WriteSession(
+      "fourth.ksw", [](DocumentWriter&) {}, [](base::ByteVector& bytes) { bytes[kGeneration] = 4; });
+  ASSERT_TRUE(Load("third.ksw"));
+  EXPECT_EQ(GetSettingAs<TerminalId>(Id::TerminalId), TerminalId::Vt100);
+  ResetSessionToDefaults();
+  ASSERT_TRUE(Load("fourth.ksw"));
+  EXPECT_EQ(GetSetting(Id::DisplayRows), 40);
+  EXPECT_EQ(GetSetting(Id::TerminalId), GetSettingDefault(Id::TerminalId, DefaultSet::Site));
+}
+
+TEST_F(SettingsDocumentTest, SiteDefaultsMustBeASessionDocument) {
+  ASSERT_TRUE(Save("keys.kkm", DocumentKind::KeyMap));
+  EXPECT_EQ(Load("keys.kkm", DocumentKind::Session, LoadOption::SiteDefaults).error, DocumentError::NotSiteDefaults);
+}
 
 TEST_F(SettingsDocumentTest, ASavedFtpPasswordComesBackOnlyWhenPasswordsAreSaved) {
   SetSetting(Id::SavePasswords, true);
