@@ -1,6 +1,7 @@
 #include "terminal/settings/format/sections.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "terminal/common/text.h"
 
@@ -49,7 +50,8 @@ constexpr SectionInfo kSections[] = {
     {SectionKind::FunctionKeys, "[WYSE FUNCTION KEY SECTION]", 0, 259},
     {SectionKind::End, "[END SECTION]", 1, 0},
 };
-constexpr size_t kOneToolbarLimit = 2048;
+// A button's picture is carried as it is, and one from an older file can be of any size that an item can hold.
+constexpr size_t kOneToolbarLimit = UINT16_MAX + 1;
 
 struct KindInfo {
   DocumentKind kind;

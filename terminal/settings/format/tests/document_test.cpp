@@ -123,6 +123,9 @@ TEST(DocumentFormat, ReadsBackAllThatItWrites) {
       {.x = 3, .visible = true, .options = {.labels = true}, .dock = DockSide::Left, .version = 6, .name = "Mine"},
       {{"Go", "Tip", "Says go", {9, 0, 6, 0, 5, 0, 18, 1, 0}, {1, 2}, {}, ToolbarButton::kSeparator}}};
   EXPECT_EQ(RoundTrip(ToolbarContents{{toolbar}}).toolbars.at(0), toolbar);
+  // A picture from an older file may be larger than those of the program's own buttons.
+  toolbar.buttons.at(0).largePicture.assign(UINT16_MAX, 7);
+  EXPECT_EQ(RoundTrip(ToolbarContents{{toolbar}}).toolbars.at(0), toolbar);
 }
 
 TEST(DocumentFormat, KeepsAPasswordOnlyOnRequestAndScrambled) {
