@@ -4,6 +4,7 @@
 
 #include "terminal/common/scrambler.h"
 #include "terminal/engine/emulator.h"
+#include "terminal/input/model/key_map.h"
 #include "terminal/settings/documents/document_file.h"
 #include "terminal/settings/documents/session_parts.h"
 #include "terminal/shell/program/tests/session/session_test.h"
@@ -102,6 +103,17 @@ TEST_F(SettingsDocumentTest, ASavedFtpPasswordComesBackOnlyWhenPasswordsAreSaved
   ResetSessionToDefaults();
   ASSERT_TRUE(Load("without.ksw"));
   EXPECT_EQ(GetSettingString(Id::FtpPassword), "");
+}
+
+TEST_F(SettingsDocumentTest, AKeyThatTypesALongTextIsSavedAndComesBack) {
+  const Key key{VK_F9};
+  const KeyAction typing = *MakeAction({ActionItem::Of(ActionItem::Kind::Text, std::string(3000, 'x'))});
+  CurrentKeyMap().SetKeyMapEntry(key, typing);
+  ASSERT_TRUE(Save("long.ksw"));
+  ResetSessionToDefaults();
+  ASSERT_TRUE(Load("long.ksw"));
+  ASSERT_TRUE(CurrentKeyMap().FindKeyMapEntry(key));
+  EXPECT_EQ(*CurrentKeyMap().FindKeyMapEntry(key), typing);
 }
 
 }  // namespace
