@@ -4,10 +4,14 @@
 
 #include "terminal/common/scrambler.h"
 #include "terminal/engine/emulator.h"
+#include "terminal/input/model/command_table.h"
 #include "terminal/input/model/key_map.h"
+#include "terminal/resources/frame_ids.h"
 #include "terminal/settings/documents/document_file.h"
 #include "terminal/settings/documents/session_parts.h"
+#include "terminal/shell/frame/toolbars.h"
 #include "terminal/shell/program/tests/session/session_test.h"
+#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {
@@ -114,6 +118,61 @@ TEST_F(SettingsDocumentTest, AKeyThatTypesALongTextIsSavedAndComesBack) {
   ASSERT_TRUE(Load("long.ksw"));
   ASSERT_TRUE(CurrentKeyMap().FindKeyMapEntry(key));
   EXPECT_EQ(*CurrentKeyMap().FindKeyMapEntry(key), typing);
+}
+
+// An older settings file: the version record, then the records that `records` writes, then the end tag.
+base::ByteVector OlderFile(int format, const std::function<void(base::ByteWriter&)>& records) {
+  constexpr std::uint8_t kCurrentProduct = 6;
+  base::ByteWriter out;
+  out.U8(1).U16(3).U8(kCurrentProduct).U8(0).U8(static_cast<std::uint8_t>(format));
+  records(out);
+  return out.U8(0).Take();
+}
+
+void SettingRecord(base::ByteWriter& out, SettingId id, std::uint8_t value) {
+  out.U8(3).U16(3).U16(static_cast<std::uint16_t>(id)).U8(value);
+}
+
+TEST_F(SettingsDocumentTest, AnOlderSessionFileBringsItsSettingsTabStopsToolbarAndRestrictions) {
+  constexpr std::uint8_t kBuiltInButton = 16;
+  const base::ByteVector older = OlderFile(6, [](base::ByteWriter& out) {
+    SettingRecord(out, Id::DisplayRows, 33);
+    SettingRecord(out, Id::MarginBell, 1);
+    SettingRecord(out, Id::AutoLineFeed, 1);
+    out.U8(10).U16(2).U16(static_cast<std::uint16_t>(CommandId::FileSendMail));
+    // A toolbar without a name is the standard one; it holds one button that starts a new session.
+    out.U8(7).U16(0);
+    base::ByteWriter description;
+    description.Zeros(14).U16(1).Zeros(32).U16(6);
+    out.U8(1).U16(static_cast<std::uint16_t>(description.Size())).Bytes(description.View());
+    out.U8(2).U16(28).Zeros(14).U16(kBuiltInButton).Zeros(12);
+    out.U8(3).U16(11).Text("NewSession").U8(0);
+    out.U8(8).U16(4).Text("New").U8(0);
+    out.U8(255);
+    out.U8(4).U16(2).U8(4).U8(12);
+  });
+  // Older files are plain files.
+  folder_.Write("older.ksw", std::string(base::AsText(older)));
+  ASSERT_TRUE(Load("older.ksw"));
+  EXPECT_EQ(GetSetting(Id::DisplayRows), 33);
+  EXPECT_TRUE(IsSettingOn(Id::MarginBell));
+  EXPECT_EQ(TakeTabStops().columns, (std::vector<int>{4, 12}));
+  EXPECT_FALSE(FindCommandDescriptor(CommandId::FileSendMail).switchedOn);
+  const ToolbarData standard = DataOf(TbFindItem(LoadLangString(IDS_STANDARD_TOOLBAR)));
+  ASSERT_EQ(standard.buttons.size(), 1u);
+  EXPECT_EQ(standard.buttons[0].text, "New");
+  EXPECT_EQ(standard.buttons[0].action, ActionToBinary(KeyAction(CommandId::NewSession)));
+}
+
+TEST_F(SettingsDocumentTest, AnOlderFileThatIsRefusedChangesNothing) {
+  SetSetting(Id::DisplayRows, 30);
+  const base::ByteVector newer = OlderFile(7, [](base::ByteWriter& out) {
+    SettingRecord(out, Id::DisplayRows, 33);
+    out.U8(4).U16(1).U8(4);
+  });
+  folder_.Write("newer.ksw", std::string(base::AsText(newer)));
+  EXPECT_FALSE(Load("newer.ksw"));
+  EXPECT_EQ(GetSetting(Id::DisplayRows), 30);
 }
 
 }  // namespace
