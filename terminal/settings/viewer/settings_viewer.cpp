@@ -545,8 +545,14 @@ class SettingsViewer : public HelpedDialog {
   void UpdateButtons() {
     const bool editable = shown_ != Id::None && Editable(GetSettingItem(shown_));
     Item(IDC_VIEWER_RESET).Enable(editable && !SettingIsDefault(shown_, *edited_, ChosenSet()));
-    Item(IDC_VIEWER_RESTORE).Enable(editable && !SettingsEqual(shown_, *edited_, CurrentSettings()));
+    Item(IDC_VIEWER_RESTORE).Enable(editable && DiffersFromSession(shown_));
     Item(IDC_VIEWER_SETTING_HELP).Enable(shown_ != Id::None && HasHelp(GetSettingItem(shown_)));
+  }
+
+  // Whether the edited value is another than the session's, wherever the session keeps it.
+  bool DiffersFromSession(Id id) const {
+    if (IsTextSetting(id)) return GetSettingTextIn(id, *edited_) != GetSettingTextIn(id, CurrentSettings());
+    return GetSettingValueIn(id, *edited_) != GetSettingValueIn(id, CurrentSettings());
   }
 
   bool HasHelp(const SettingItem& item) const {

@@ -158,6 +158,7 @@ TEST_F(TerminalTest, ASettingKeptOutsideTheRecordIsShownAndKeptByTheViewer) {
   EXPECT_TRUE(Contains(viewer.Item(IDC_VIEWER_DETAILS).Text(), "Current value: " + viewer.Item(IDC_VIEWER_ON).Text()))
       << viewer.Item(IDC_VIEWER_DETAILS).Text();
   viewer.Item(IDC_VIEWER_OFF).Click();
+  WaitFor([&] { return viewer.Item(IDC_VIEWER_RESTORE).Enabled(); }, "the session's value to restore");
   ShowSetting(viewer, "Display rows");
   Close(viewer, kIdCancel);
   EXPECT_NE(Desktop::ReadRegistry(kProductKey, "ConfirmExit"), "0");
