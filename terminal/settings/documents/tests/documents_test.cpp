@@ -175,5 +175,29 @@ TEST_F(SettingsDocumentTest, AnOlderFileThatIsRefusedChangesNothing) {
   EXPECT_EQ(GetSetting(Id::DisplayRows), 30);
 }
 
+TEST_F(SettingsDocumentTest, AnOlderFileKeepsToTheSitesLocks) {
+  const SettingItem unlocked = GetSettingItem(Id::DisplayRows);
+  SetSetting(Id::DisplayRows, 30);
+  PutRestrictions({{}, {Id::DisplayRows}}, false);
+  ASSERT_TRUE(Save("site.ksw"));
+  ResetSessionToDefaults();
+  PutSettingText(Id::SiteDefaults, Path("site.ksw"), CurrentSettings(), StoreFlag::Internal);
+  LoadSiteDefaults();
+  ASSERT_EQ(GetSetting(Id::DisplayRows), 30);
+
+  folder_.Write("older.ksw", std::string(base::AsText(OlderFile(6, [](base::ByteWriter& out) {
+                  SettingRecord(out, Id::DisplayRows, 33);
+                  SettingRecord(out, Id::MarginBell, 1);
+                  SettingRecord(out, Id::AutoLineFeed, 1);
+                  out.U8(4).U16(1).U8(8);
+                }))));
+  ASSERT_TRUE(Load("older.ksw"));
+  EXPECT_TRUE(IsSettingOn(Id::MarginBell));
+  EXPECT_EQ(GetSetting(Id::DisplayRows), 30);
+
+  SiteDefaultsRecord().reset();
+  GetSettingItem(Id::DisplayRows) = unlocked;
+}
+
 }  // namespace
 }  // namespace terminal
