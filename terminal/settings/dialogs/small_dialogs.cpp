@@ -1,5 +1,6 @@
 #include "terminal/settings/dialogs/small_dialogs.h"
 
+#include "terminal/companions/usek6x/message_box.h"
 #include "terminal/resources/setup_ids.h"
 #include "terminal/shell/services/help.h"
 #include "terminal/shell/services/messages.h"
@@ -41,7 +42,8 @@ class PreferencesDialog : public HelpedDialog {
     const SettingControls bound = Controls();
     SetSettingText(Id::StartupConnection, "");
     if (IsSettingOn(Id::SavePasswords) && !Item(IDC_PREFERENCES_SAVE_PASSWORDS).Checked())
-      ShowMessage(IDS_PASSWORDS_FORGOTTEN, kInformation, {LoadLangString(IDS_PASSWORDS_WHERE)});
+      usek::MessageBoxById(Hwnd(), kInformation, IDS_PASSWORDS_TITLE, IDS_PASSWORDS_FORGOTTEN,
+                           {LoadLangString(IDS_PASSWORDS_WHERE)});
     for (const auto& [control, id] : kPreferenceBoxes) bound.SettingFromCheckBox(control, id);
     bound.SettingFromCombo(IDC_PREFERENCES_SAVE_CHANGES, Id::SaveChanges);
     bound.SettingFromCheckBox(IDC_PREFERENCES_CONFIRM_EXIT, Id::ConfirmExit);

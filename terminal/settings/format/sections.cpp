@@ -1,6 +1,7 @@
 #include "terminal/settings/format/sections.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "terminal/common/text.h"
 
@@ -19,6 +20,10 @@ constexpr size_t kLongestHeaderData = 256;
 // The longest name of a linked document, with room for its end.
 constexpr size_t kLinkLimit = 260;
 
+// Any item that a 16-bit length can give. The sections that carry actions take them whole, since an action list has
+// as many items as its owner gives it, and so do toolbars for their pictures, which an older file brings at any size.
+constexpr size_t kAnyItem = UINT16_MAX + 1;
+
 struct SectionInfo {
   SectionKind kind;
   std::string_view name;
@@ -31,10 +36,10 @@ constexpr SectionInfo kSections[] = {
     {SectionKind::Terminal, "[TERMINAL SECTION]", 0, 270},
     {SectionKind::Toolbars, "[TOOLBAR SECTION]", 1, 260},
     {SectionKind::KeyMap, "[KEYMAP SECTION]", 0, 260},
-    {SectionKind::KeyTable, "[VT KEYMAP SECTION]", 0, 1024},
+    {SectionKind::KeyTable, "[VT KEYMAP SECTION]", 0, kAnyItem},
     {SectionKind::HpKeyTable, "[HP KEYMAP SECTION]", 0, 0},
-    {SectionKind::MouseMap, "[MOUSEMAP SECTION]", 0, 1024},
-    {SectionKind::Hotspots, "[HOTSPOTS SECTION]", 0, 1024},
+    {SectionKind::MouseMap, "[MOUSEMAP SECTION]", 0, kAnyItem},
+    {SectionKind::Hotspots, "[HOTSPOTS SECTION]", 0, kAnyItem},
     {SectionKind::Connection, "[CONNECTION SECTION]", 0, 2049},
     {SectionKind::WindowPlacement, "[WINDOW POSITION SECTION]", 0, 272},
     {SectionKind::Colors, "[COLOR SECTION]", 0, 255},
@@ -44,12 +49,11 @@ constexpr SectionInfo kSections[] = {
     {SectionKind::FileTransfer, "[FILE TRANSFER SECTION]", 0, 0},
     {SectionKind::Debug, "[DEBUG SECTION]", 1, 0},
     {SectionKind::Menus, "[MENUMAP SECTION]", 0, 300},
-    {SectionKind::MainMenu, "[MAIN MENU SECTION]", 0, 1024},
-    {SectionKind::ContextMenu, "[CONTEXT MENU SECTION]", 0, 1024},
+    {SectionKind::MainMenu, "[MAIN MENU SECTION]", 0, kAnyItem},
+    {SectionKind::ContextMenu, "[CONTEXT MENU SECTION]", 0, kAnyItem},
     {SectionKind::FunctionKeys, "[WYSE FUNCTION KEY SECTION]", 0, 259},
     {SectionKind::End, "[END SECTION]", 1, 0},
 };
-constexpr size_t kOneToolbarLimit = 2048;
 
 struct KindInfo {
   DocumentKind kind;
@@ -79,7 +83,7 @@ KindInfo InfoOf(DocumentKind kind) {
 }
 
 size_t LimitOf(SectionKind kind, bool nested, bool linked) {
-  if (nested && kind == SectionKind::Toolbars) return kOneToolbarLimit;
+  if (nested && kind == SectionKind::Toolbars) return kAnyItem;
   return std::max(InfoOf(kind).limit, linked ? kLinkLimit : 0);
 }
 

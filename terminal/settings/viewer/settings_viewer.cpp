@@ -97,7 +97,7 @@ int DigitsOf(int number) { return static_cast<int>(std::to_string(number).size()
 // How many characters the edit control takes.
 int FieldWidth(const SettingItem& item) {
   if (IsNumberType(item.type)) return DigitsOf(item.maximum);
-  if (IsTextType(item.type)) return item.size - 1;
+  if (IsTextSetting(item.id)) return item.size - 1;
   return item.size;
 }
 
@@ -113,13 +113,20 @@ class SettingsViewer : public HelpedDialog {
  public:
   SettingsViewer() : HelpedDialog(IDD_SETTINGS_VIEWER, kViewerHelp), edited_(std::make_unique<SettingsRecord>()) {
     *edited_ = CurrentSettings();
+    // The settings that the registry or the connection keeps are edited here too, and reach their place on OK.
+    edited_->holdsGlobals = true;
+    for (const Id id : SettingOrder()) {
+      if (!GetSettingItem(id).flags.Has(SettingFlag::PerSession)) TakeOutsideValue(id);
+    }
+    opened_ = std::make_unique<SettingsRecord>(*edited_);
     SettingItem& ports = GetSettingItem(Id::NumberOfComPorts);
     if (!SettingIsDefault(Id::NumberOfComPorts, *edited_, DefaultSet::BuiltIn)) ports.flags.Set(SettingFlag::Named);
   }
 
  private:
   bool ScriptView() const { return Item(IDC_VIEWER_SCRIPT_NAMES).Checked(); }
-  ScriptForm Form() const { return ScriptForm::Basic; }
+  // Texts are written as the chosen view's scripts write them.
+  ScriptForm Form() const { return ScriptView() ? ScriptForm::Basic : ScriptForm::CommandLanguage; }
 
   DefaultSet ChosenSet() const {
     return Item(IDC_VIEWER_NOT_BUILT_IN).Checked() ? DefaultSet::BuiltIn : DefaultSet::Site;
@@ -162,8 +169,28 @@ class SettingsViewer : public HelpedDialog {
 
   bool OnOk() override {
     StorePendingEdit();
+    // What is kept outside the record and was not edited here keeps what it has now, which the connection or another
+    // program may have changed while the viewer was open.
+    for (const Id id : SettingOrder()) {
+      if (!GetSettingItem(id).flags.Has(SettingFlag::PerSession) && Unedited(id)) TakeOutsideValue(id);
+    }
     CopySettingsRecord(CurrentSettings(), *edited_);
     return true;
+  }
+
+  // Taken as it is, without the follow-ups that storing some of these settings has.
+  void TakeOutsideValue(Id id) {
+    const auto index = static_cast<size_t>(id);
+    if (IsTextSetting(id)) {
+      edited_->texts[index] = GetSettingTextIn(id, CurrentSettings());
+    } else {
+      edited_->numbers[index] = GetSettingValueIn(id, CurrentSettings());
+    }
+  }
+
+  bool Unedited(Id id) const {
+    const auto index = static_cast<size_t>(id);
+    return edited_->numbers[index] == opened_->numbers[index] && edited_->texts[index] == opened_->texts[index];
   }
 
   void OnCancel() override {
@@ -270,7 +297,7 @@ class SettingsViewer : public HelpedDialog {
           Item(item.type == SettingType::File || item.type == SettingType::Folder ? IDC_VIEWER_PATH : IDC_VIEWER_TEXT);
       if (!IsWindowEnabled(edit)) return;
       const std::string text = edit.Text();
-      if (static_cast<int>(text.size()) <= FieldWidth(item) && text != edited_->Text(shown_))
+      if (static_cast<int>(text.size()) <= FieldWidth(item) && text != GetSettingTextIn(shown_, *edited_))
         PutSettingText(shown_, text, *edited_);
       return;
     }
@@ -437,7 +464,7 @@ class SettingsViewer : public HelpedDialog {
         const win::Control edit = Item(IDC_VIEWER_TEXT);
         edit.Send(EM_SETPASSWORDCHAR, IsConcealed(*id) ? '*' : 0);
         edit.LimitText(FieldWidth(item));
-        edit.SetText(edited_->Text(*id));
+        edit.SetText(GetSettingTextIn(*id, *edited_));
         ShowControl(IDC_VIEWER_TEXT, editable);
         break;
       }
@@ -471,7 +498,7 @@ class SettingsViewer : public HelpedDialog {
     if (IsConcealed(id)) return LoadLangString(IDS_VIEWER_CONCEALED);
     if (item.type == SettingType::Boolean || item.type == SettingType::Enumeration)
       return ValueName(id, record.Number(id));
-    if (IsTextType(item.type)) return QuoteScriptText(record.Text(id), kScriptCapacity, Form());
+    if (IsTextType(item.type)) return QuoteScriptText(GetSettingTextIn(id, record), kScriptCapacity, Form());
     return GetSettingTextIn(id, record, NameForm::Display);
   }
 
@@ -518,8 +545,14 @@ class SettingsViewer : public HelpedDialog {
   void UpdateButtons() {
     const bool editable = shown_ != Id::None && Editable(GetSettingItem(shown_));
     Item(IDC_VIEWER_RESET).Enable(editable && !SettingIsDefault(shown_, *edited_, ChosenSet()));
-    Item(IDC_VIEWER_RESTORE).Enable(editable && !SettingsEqual(shown_, *edited_, CurrentSettings()));
+    Item(IDC_VIEWER_RESTORE).Enable(editable && DiffersFromSession(shown_));
     Item(IDC_VIEWER_SETTING_HELP).Enable(shown_ != Id::None && HasHelp(GetSettingItem(shown_)));
+  }
+
+  // Whether the edited value is another than the session's, wherever the session keeps it.
+  bool DiffersFromSession(Id id) const {
+    if (IsTextSetting(id)) return GetSettingTextIn(id, *edited_) != GetSettingTextIn(id, CurrentSettings());
+    return GetSettingValueIn(id, *edited_) != GetSettingValueIn(id, CurrentSettings());
   }
 
   bool HasHelp(const SettingItem& item) const {
@@ -641,6 +674,7 @@ class SettingsViewer : public HelpedDialog {
   }
 
   std::unique_ptr<SettingsRecord> edited_;
+  std::unique_ptr<SettingsRecord> opened_;  // the edited record as the viewer opened
   Id shown_ = Id::None;
   win::Font textFont_;
 };

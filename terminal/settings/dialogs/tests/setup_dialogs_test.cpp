@@ -326,6 +326,18 @@ TEST_F(TerminalTest, TheAnswerbackTakesControlCharactersOnlyWhenAskedTo) {
   Close(sheet, kIdCancel);
 }
 
+TEST_F(TerminalTest, PasswordsNoLongerSavedAreToldOfUnderTheirOwnTitle) {
+  const TerminalProgram terminal = Start(WithSettings({{SettingId::SavePasswords, true}}));
+  terminal.Run(CommandId::PreferencesSetup);
+  const Window dialog = Desktop::WaitForDialog("Preferences");
+  ASSERT_TRUE(dialog.Item(IDC_PREFERENCES_SAVE_PASSWORDS).Checked());
+  dialog.Item(IDC_PREFERENCES_SAVE_PASSWORDS).SetChecked(false);
+  dialog.Item(kIdOk).Click();
+  Desktop::WaitForDialog("Saved Passwords");
+  EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(), "the settings document"));
+  dialog.WaitUntilGone();
+}
+
 TEST_F(TerminalTest, TheDdeDialogStoresNothingUntilBothFieldsAreValid) {
   const TerminalProgram terminal = Start();
   terminal.Main().Choose("Setup/DDE...");

@@ -123,6 +123,19 @@ TEST(DocumentFormat, ReadsBackAllThatItWrites) {
       {.x = 3, .visible = true, .options = {.labels = true}, .dock = DockSide::Left, .version = 6, .name = "Mine"},
       {{"Go", "Tip", "Says go", {9, 0, 6, 0, 5, 0, 18, 1, 0}, {1, 2}, {}, ToolbarButton::kSeparator}}};
   EXPECT_EQ(RoundTrip(ToolbarContents{{toolbar}}).toolbars.at(0), toolbar);
+  // An action list of many items, and a picture from an older file, may be longer than what most items hold.
+  const base::ByteVector longAction(4000, 1);
+  const StoredKeyTable keys{258, 1, {{.code = 'A', .action = longAction}}};
+  const KeyMapContents keyMap{keys, {{.button = 1, .action = longAction}}};
+  const KeyMapContents readKeyMap = RoundTrip(keyMap);
+  EXPECT_EQ(readKeyMap.keys->keys.at(0).action, longAction);
+  EXPECT_EQ(readKeyMap.mouse.at(0).action, longAction);
+  MenuItem item{.kind = MenuItemKind::Command, .command = 5, .caption = "Go", .action = longAction};
+  EXPECT_EQ(RoundTrip(MenuContents{MenuModel{item}, {}}).main->at(0), item);
+  EXPECT_EQ(RoundTrip(HotspotContents{{{1, 2}, longAction}}).items.at(1), longAction);
+  toolbar.buttons.at(0).action = longAction;
+  toolbar.buttons.at(0).largePicture.assign(UINT16_MAX, 7);
+  EXPECT_EQ(RoundTrip(ToolbarContents{{toolbar}}).toolbars.at(0), toolbar);
 }
 
 TEST(DocumentFormat, KeepsAPasswordOnlyOnRequestAndScrambled) {

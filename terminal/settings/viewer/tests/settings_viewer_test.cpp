@@ -12,6 +12,8 @@ using testing::kIdCancel;
 using testing::kIdOk;
 
 constexpr unsigned kEmGetPasswordChar = 0x00D2;
+// Where the program keeps its own values.
+constexpr char kProductKey[] = "HKCU\\Software\\Vantorel\\Kesta\\Kesta";
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -143,6 +145,61 @@ TEST_F(TerminalTest, ATruthValueIsChosenByItsRadioButtonsAndKeptAfterOk) {
   ShowSetting(viewer, "Bell");
   EXPECT_TRUE(viewer.Item(IDC_VIEWER_OFF).Checked());
   EXPECT_FALSE(viewer.Item(IDC_VIEWER_RESTORE).Enabled());
+  Close(viewer, kIdCancel);
+}
+
+// Settings kept in the registry or by the connection are not in the session's record; the viewer shows their values
+// all the same, and leaves them as they are until OK.
+TEST_F(TerminalTest, ASettingKeptOutsideTheRecordIsShownAndKeptByTheViewer) {
+  const TerminalProgram terminal = Start();
+  Window viewer = OpenViewer(terminal);
+  ShowSetting(viewer, "Confirm exit");
+  EXPECT_TRUE(viewer.Item(IDC_VIEWER_ON).Checked());
+  EXPECT_TRUE(Contains(viewer.Item(IDC_VIEWER_DETAILS).Text(), "Current value: " + viewer.Item(IDC_VIEWER_ON).Text()))
+      << viewer.Item(IDC_VIEWER_DETAILS).Text();
+  viewer.Item(IDC_VIEWER_OFF).Click();
+  WaitFor([&] { return viewer.Item(IDC_VIEWER_RESTORE).Enabled(); }, "the session's value to restore");
+  ShowSetting(viewer, "Display rows");
+  Close(viewer, kIdCancel);
+  EXPECT_NE(Desktop::ReadRegistry(kProductKey, "ConfirmExit"), "0");
+
+  viewer = OpenViewer(terminal);
+  ShowSetting(viewer, "Confirm exit");
+  EXPECT_TRUE(viewer.Item(IDC_VIEWER_ON).Checked()) << "cancelled";
+  viewer.Item(IDC_VIEWER_OFF).Click();
+  Close(viewer, kIdOk);
+  viewer = OpenViewer(terminal);
+  ShowSetting(viewer, "Confirm exit");
+  EXPECT_TRUE(viewer.Item(IDC_VIEWER_OFF).Checked()) << "after OK";
+
+  // What another program stores meanwhile is not undone by OK.
+  Desktop::WriteRegistry(kProductKey, "ConfirmExit", 1u);
+  Close(viewer, kIdOk);
+  EXPECT_EQ(Desktop::ReadRegistry(kProductKey, "ConfirmExit"), "1");
+}
+
+TEST_F(TerminalTest, AOneCharacterSettingIsShownAndEditedAsItsCharacter) {
+  const TerminalProgram terminal = Start();
+  Window viewer = OpenViewer(terminal);
+  // The display names show a text as the command language writes it, the automation names as BASIC does.
+  ShowSetting(viewer, "Kermit receive end character");
+  EXPECT_TRUE(Contains(viewer.Item(IDC_VIEWER_DETAILS).Text(), "Current value: CR"));
+  EXPECT_FALSE(Contains(viewer.Item(IDC_VIEWER_DETAILS).Text(), "Chr$")) << viewer.Item(IDC_VIEWER_DETAILS).Text();
+  viewer.Item(IDC_VIEWER_SCRIPT_NAMES).Click();
+  ShowSetting(viewer, "KermitReceiveEndCharacter");
+  EXPECT_TRUE(Contains(viewer.Item(IDC_VIEWER_DETAILS).Text(), "Current value: Chr$(vcCR)"));
+  ShowSetting(viewer, "KermitReceiveStartCharacter");
+  EXPECT_TRUE(Contains(viewer.Item(IDC_VIEWER_DETAILS).Text(), "Chr$(1)")) << viewer.Item(IDC_VIEWER_DETAILS).Text();
+  // Wider than the field is not stored.
+  viewer.Item(IDC_VIEWER_TEXT).SetText("AB");
+  ShowSetting(viewer, "DisplayRows");
+  ShowSetting(viewer, "KermitReceiveStartCharacter");
+  EXPECT_TRUE(Contains(viewer.Item(IDC_VIEWER_DETAILS).Text(), ".KermitReceiveStartCharacter = Chr$(1)"));
+  viewer.Item(IDC_VIEWER_TEXT).SetText("A");
+  ShowSetting(viewer, "DisplayRows");
+  ShowSetting(viewer, "KermitReceiveStartCharacter");
+  EXPECT_TRUE(Contains(viewer.Item(IDC_VIEWER_DETAILS).Text(), ".KermitReceiveStartCharacter = \"A\""))
+      << viewer.Item(IDC_VIEWER_DETAILS).Text();
   Close(viewer, kIdCancel);
 }
 

@@ -1,0 +1,203 @@
+#include "terminal/settings/documents/documents.h"
+
+#include <functional>
+
+#include "terminal/common/scrambler.h"
+#include "terminal/engine/emulator.h"
+#include "terminal/input/model/command_table.h"
+#include "terminal/input/model/key_map.h"
+#include "terminal/resources/frame_ids.h"
+#include "terminal/settings/documents/document_file.h"
+#include "terminal/settings/documents/session_parts.h"
+#include "terminal/shell/frame/toolbars.h"
+#include "terminal/shell/program/tests/session/session_test.h"
+#include "terminal/shell/services/messages.h"
+
+namespace terminal {
+namespace {
+
+using Id = SettingId;
+
+class SettingsDocumentTest : public SessionTest {
+ protected:
+  std::string Path(const char* name) const { return folder_.WindowsPath(name); }
+  DocumentResult Save(const char* name, DocumentKind kind = DocumentKind::Session) const {
+    return SaveDocumentFile(kind, Path(name), SaveOption::Quiet);
+  }
+  DocumentResult Load(const char* name, DocumentKind kind = DocumentKind::Session, LoadOptions options = {}) const {
+    return LoadDocumentFile(kind, Path(name), options | LoadOption::Quiet);
+  }
+
+  // A session document of a terminal section with 40 rows and VT100 identity, then the sections that `more` writes.
+  // `patch` may change the bytes before they are written.
+  void WriteSession(const char* name, const std::function<void(DocumentWriter&)>& more,
+                    const std::function<void(base::ByteVector&)>& patch = {}) const {
+    const auto record = std::make_unique<SettingsRecord>(GetDefaultRecord(DefaultSet::BuiltIn));
+    PutSettingValue(Id::DisplayRows, 40, *record, StoreFlag::Internal);
+    PutSettingValue(Id::TerminalId, static_cast<int>(TerminalId::Vt100), *record, StoreFlag::Internal);
+    DocumentWriter out(DocumentType::Session);
+    WriteContents(out, *record);
+    more(out);
+    auto bytes = out.Finish();
+    ASSERT_TRUE(bytes);
+    if (patch) patch(*bytes);
+    ASSERT_EQ(WriteDocumentBytes(Path(name), *bytes), DocumentError::None);
+  }
+
+  // Where the header of the first section of that kind begins.
+  static size_t SectionAt(base::ByteSpan bytes, SectionKind kind) {
+    constexpr size_t kHeaderSize = 16;
+    for (size_t at = 0; at + kHeaderSize <= bytes.size();) {
+      base::ByteReader header(bytes.subspan(at, kHeaderSize));
+      header.Skip(4);
+      const std::uint32_t length = header.U32();
+      if (SectionKind{header.U16()} == kind) return at;
+      at += kHeaderSize + length;
+    }
+    return bytes.size();
+  }
+};
+
+TEST_F(SettingsDocumentTest, ASectionThatCannotBeReadCostsOnlyItself) {
+  PutTabStops({3});
+  constexpr size_t kVersionOffset = 14;
+  WriteSession(
+      "self.ksw",
+      [&](DocumentWriter& out) {
+        out.WriteLinkSection(SectionKind::KeyMap, Path("self.ksw"));
+        WriteContents(out, TabStopContents{std::vector<int>{7}});
+      },
+      [](base::ByteVector& bytes) { bytes[SectionAt(bytes, SectionKind::TabStops) + kVersionOffset] = 0; });
+  ASSERT_TRUE(Load("self.ksw"));
+  EXPECT_EQ(GetSetting(Id::DisplayRows), 40);
+  EXPECT_FALSE(IsSettingsPartLinked(SettingsPart::KeyMap));
+  EXPECT_EQ(TakeTabStops().columns, std::vector<int>{3}) << "a tab-stop section of the first version";
+}
+
+TEST_F(SettingsDocumentTest, TheTerminalIdentityOfTheFourthGenerationIsNotTakenOver) {
+  constexpr size_t kGeneration = 16;
+  WriteSession(
+      "third.ksw", [](DocumentWriter&) {}, [](base::ByteVector& bytes) { bytes[kGeneration] = 3; });
+  WriteSession(
+      "fourth.ksw", [](DocumentWriter&) {}, [](base::ByteVector& bytes) { bytes[kGeneration] = 4; });
+  ASSERT_TRUE(Load("third.ksw"));
+  EXPECT_EQ(GetSettingAs<TerminalId>(Id::TerminalId), TerminalId::Vt100);
+  ResetSessionToDefaults();
+  ASSERT_TRUE(Load("fourth.ksw"));
+  EXPECT_EQ(GetSetting(Id::DisplayRows), 40);
+  EXPECT_EQ(GetSetting(Id::TerminalId), GetSettingDefault(Id::TerminalId, DefaultSet::Site));
+}
+
+TEST_F(SettingsDocumentTest, SiteDefaultsMustBeASessionDocument) {
+  ASSERT_TRUE(Save("keys.kkm", DocumentKind::KeyMap));
+  EXPECT_EQ(Load("keys.kkm", DocumentKind::Session, LoadOption::SiteDefaults).error, DocumentError::NotSiteDefaults);
+}
+
+TEST_F(SettingsDocumentTest, ASavedFtpPasswordComesBackOnlyWhenPasswordsAreSaved) {
+  SetSetting(Id::SavePasswords, true);
+  SetSettingText(Id::FtpPassword, ScrambleSessionPassword("secret"));
+  ASSERT_TRUE(Save("with.ksw"));
+  SetSetting(Id::SavePasswords, false);
+  ASSERT_TRUE(Save("without.ksw"));
+
+  ResetSessionToDefaults();
+  ASSERT_EQ(GetSettingString(Id::FtpPassword), "");
+  ASSERT_TRUE(Load("with.ksw"));
+  EXPECT_EQ(UnscrambleSessionPassword(GetSettingString(Id::FtpPassword)), "secret");
+  ResetSessionToDefaults();
+  ASSERT_TRUE(Load("without.ksw"));
+  EXPECT_EQ(GetSettingString(Id::FtpPassword), "");
+}
+
+TEST_F(SettingsDocumentTest, AKeyThatTypesALongTextIsSavedAndComesBack) {
+  const Key key{VK_F9};
+  const KeyAction typing = *MakeAction({ActionItem::Of(ActionItem::Kind::Text, std::string(3000, 'x'))});
+  CurrentKeyMap().SetKeyMapEntry(key, typing);
+  ASSERT_TRUE(Save("long.ksw"));
+  ResetSessionToDefaults();
+  ASSERT_TRUE(Load("long.ksw"));
+  ASSERT_TRUE(CurrentKeyMap().FindKeyMapEntry(key));
+  EXPECT_EQ(*CurrentKeyMap().FindKeyMapEntry(key), typing);
+}
+
+// An older settings file: the version record, then the records that `records` writes, then the end tag.
+base::ByteVector OlderFile(int format, const std::function<void(base::ByteWriter&)>& records) {
+  constexpr std::uint8_t kCurrentProduct = 6;
+  base::ByteWriter out;
+  out.U8(1).U16(3).U8(kCurrentProduct).U8(0).U8(static_cast<std::uint8_t>(format));
+  records(out);
+  return out.U8(0).Take();
+}
+
+void SettingRecord(base::ByteWriter& out, SettingId id, std::uint8_t value) {
+  out.U8(3).U16(3).U16(static_cast<std::uint16_t>(id)).U8(value);
+}
+
+TEST_F(SettingsDocumentTest, AnOlderSessionFileBringsItsSettingsTabStopsToolbarAndRestrictions) {
+  constexpr std::uint8_t kBuiltInButton = 16;
+  const base::ByteVector older = OlderFile(6, [](base::ByteWriter& out) {
+    SettingRecord(out, Id::DisplayRows, 33);
+    SettingRecord(out, Id::MarginBell, 1);
+    SettingRecord(out, Id::AutoLineFeed, 1);
+    out.U8(10).U16(2).U16(static_cast<std::uint16_t>(CommandId::FileSendMail));
+    // A toolbar without a name is the standard one; it holds one button that starts a new session.
+    out.U8(7).U16(0);
+    base::ByteWriter description;
+    description.Zeros(14).U16(1).Zeros(32).U16(6);
+    out.U8(1).U16(static_cast<std::uint16_t>(description.Size())).Bytes(description.View());
+    out.U8(2).U16(28).Zeros(14).U16(kBuiltInButton).Zeros(12);
+    out.U8(3).U16(11).Text("NewSession").U8(0);
+    out.U8(8).U16(4).Text("New").U8(0);
+    out.U8(255);
+    out.U8(4).U16(2).U8(4).U8(12);
+  });
+  // Older files are plain files.
+  folder_.Write("older.ksw", std::string(base::AsText(older)));
+  ASSERT_TRUE(Load("older.ksw"));
+  EXPECT_EQ(GetSetting(Id::DisplayRows), 33);
+  EXPECT_TRUE(IsSettingOn(Id::MarginBell));
+  EXPECT_EQ(TakeTabStops().columns, (std::vector<int>{4, 12}));
+  EXPECT_FALSE(FindCommandDescriptor(CommandId::FileSendMail).switchedOn);
+  const ToolbarData standard = DataOf(TbFindItem(LoadLangString(IDS_STANDARD_TOOLBAR)));
+  ASSERT_EQ(standard.buttons.size(), 1u);
+  EXPECT_EQ(standard.buttons[0].text, "New");
+  EXPECT_EQ(standard.buttons[0].action, ActionToBinary(KeyAction(CommandId::NewSession)));
+}
+
+TEST_F(SettingsDocumentTest, AnOlderFileThatIsRefusedChangesNothing) {
+  SetSetting(Id::DisplayRows, 30);
+  const base::ByteVector newer = OlderFile(7, [](base::ByteWriter& out) {
+    SettingRecord(out, Id::DisplayRows, 33);
+    out.U8(4).U16(1).U8(4);
+  });
+  folder_.Write("newer.ksw", std::string(base::AsText(newer)));
+  EXPECT_FALSE(Load("newer.ksw"));
+  EXPECT_EQ(GetSetting(Id::DisplayRows), 30);
+}
+
+TEST_F(SettingsDocumentTest, AnOlderFileKeepsToTheSitesLocks) {
+  const SettingItem unlocked = GetSettingItem(Id::DisplayRows);
+  SetSetting(Id::DisplayRows, 30);
+  PutRestrictions({{}, {Id::DisplayRows}}, false);
+  ASSERT_TRUE(Save("site.ksw"));
+  ResetSessionToDefaults();
+  PutSettingText(Id::SiteDefaults, Path("site.ksw"), CurrentSettings(), StoreFlag::Internal);
+  LoadSiteDefaults();
+  ASSERT_EQ(GetSetting(Id::DisplayRows), 30);
+
+  folder_.Write("older.ksw", std::string(base::AsText(OlderFile(6, [](base::ByteWriter& out) {
+                  SettingRecord(out, Id::DisplayRows, 33);
+                  SettingRecord(out, Id::MarginBell, 1);
+                  SettingRecord(out, Id::AutoLineFeed, 1);
+                  out.U8(4).U16(1).U8(8);
+                }))));
+  ASSERT_TRUE(Load("older.ksw"));
+  EXPECT_TRUE(IsSettingOn(Id::MarginBell));
+  EXPECT_EQ(GetSetting(Id::DisplayRows), 30);
+
+  SiteDefaultsRecord().reset();
+  GetSettingItem(Id::DisplayRows) = unlocked;
+}
+
+}  // namespace
+}  // namespace terminal
