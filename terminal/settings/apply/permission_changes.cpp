@@ -24,6 +24,12 @@ void ApplyLanguageUse(const SettingChange& change, SettingId language) {
   if (change.InSession() && language == Id::EnableYcl) SetCommandState(CommandId::ConnectionDial, true, false);
 }
 
+// A language switched on serves the user again; the host gets it back only when that is allowed by itself.
+void ApplyLanguageSwitch(const SettingChange& change, SettingId local, SettingId host) {
+  change.Store(local, change.value);
+  if (!change.IsOn()) change.Store(host, false);
+}
+
 void KeepScriptLanguageUsable(const SettingChange& change) {
   if (!change.record.IsOn(Id::EnableYclLocal)) {
     change.Store(Id::DefaultScriptLanguage, ScriptLanguage::Basic);
@@ -67,13 +73,11 @@ void ApplySavePasswords(const SettingChange& change) {
 void ApplyPermissionChange(const SettingChange& change) {
   switch (change.id) {
     case Id::EnableYcl:
-      change.Store(Id::EnableYclLocal, change.value);
-      change.Store(Id::HostInitiatedCommands, change.value);
+      ApplyLanguageSwitch(change, Id::EnableYclLocal, Id::HostInitiatedCommands);
       if (change.InSession()) SetCommandState(CommandId::ConnectionDial, change.IsOn(), false);
       break;
     case Id::EnableBasic:
-      change.Store(Id::EnableBasicLocal, change.value);
-      return change.Store(Id::EnableBasicHost, change.value);
+      return ApplyLanguageSwitch(change, Id::EnableBasicLocal, Id::EnableBasicHost);
     case Id::HostInitiatedCommands:
     case Id::EnableYclLocal:
       ApplyLanguageUse(change, Id::EnableYcl);
