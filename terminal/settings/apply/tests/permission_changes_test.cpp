@@ -27,6 +27,11 @@ TEST_F(PermissionChanges, AllowingALanguageAgainLetsOnlyTheUserRunIt) {
     EXPECT_FALSE(IsSettingOn(use.host));
     SetSettingOn(use.host);
     EXPECT_TRUE(IsSettingOn(use.host) && IsSettingOn(use.language));
+
+    // Allowing the host allows the language, for the user as well.
+    SetSettingOff(use.language);
+    SetSettingOn(use.host);
+    EXPECT_TRUE(IsSettingOn(use.language) && IsSettingOn(use.local) && IsSettingOn(use.host));
   }
 }
 
