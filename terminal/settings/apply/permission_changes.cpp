@@ -15,13 +15,17 @@ constexpr SettingId kPermissions[] = {
     Id::EnableBasic, Id::EnableBasicLocal, Id::EnableBasicHost,     Id::EnableOleAutomation,   Id::ProfileUnlocked,
     Id::EnableYcl,   Id::EnableTracing,    Id::EnableHostDirectory, Id::HostInitiatedCommands, Id::EnableYclLocal};
 
+// A language switched on serves the user again; the host gets it back only when that is allowed by itself.
+void ApplyLanguageSwitch(const SettingChange& change, SettingId local, SettingId host) {
+  change.Store(local, change.value);
+  if (!change.IsOn()) change.Store(host, false);
+}
+
 // One use of a script language: switching it on needs the unlocked profile, and switches on the language.
 void ApplyLanguageUse(const SettingChange& change, SettingId language) {
   if (!change.IsOn()) return;
   if (!change.record.IsOn(Id::ProfileUnlocked)) return change.Store(change.id, false);
-  // Alone: its handler would let the host in too, when only local use was asked for.
-  change.StoreAlone(language, true);
-  if (change.InSession() && language == Id::EnableYcl) SetCommandState(CommandId::ConnectionDial, true, false);
+  change.Store(language, true);
 }
 
 void KeepScriptLanguageUsable(const SettingChange& change) {
@@ -67,13 +71,11 @@ void ApplySavePasswords(const SettingChange& change) {
 void ApplyPermissionChange(const SettingChange& change) {
   switch (change.id) {
     case Id::EnableYcl:
-      change.Store(Id::EnableYclLocal, change.value);
-      change.Store(Id::HostInitiatedCommands, change.value);
+      ApplyLanguageSwitch(change, Id::EnableYclLocal, Id::HostInitiatedCommands);
       if (change.InSession()) SetCommandState(CommandId::ConnectionDial, change.IsOn(), false);
       break;
     case Id::EnableBasic:
-      change.Store(Id::EnableBasicLocal, change.value);
-      return change.Store(Id::EnableBasicHost, change.value);
+      return ApplyLanguageSwitch(change, Id::EnableBasicLocal, Id::EnableBasicHost);
     case Id::HostInitiatedCommands:
     case Id::EnableYclLocal:
       ApplyLanguageUse(change, Id::EnableYcl);

@@ -352,7 +352,7 @@ constexpr SettingRow kRows[] = {
     {Id::StripIncomingNullsDels, "snuldel", "(StripIncomingNullsDels)", Boolean(true), kDocument},
     {Id::WriteSpacesAsTab, "sp2tab", "WriteSpacesAsTab", Boolean(false), kDocument},
     {Id::SpacesPerTab, "spert", "SpacesPerTab", Short(1, 20, 8), kDocument},
-    {Id::TransferStartTimeout, "stime", "TransferStartTimeout", Short(5, 9999, 30), kDocument},
+    {Id::TransferStartTimeout, "stime", "TransferStartTimeout", Short(5, 9999, 25), kDocument},
     {Id::StopBits, "stopbit", "", Code(2, 0), kConnection | kBound},
     {Id::StartupAction, "strtcnct", "StartupAction", Choice(kStartupAction, 0, IDS_STARTUP_ACTION_NAMES), kDocument},
     {Id::OldZyvSubBlockLength, "sublen", "(OldZYVSubBlockLength)", Short(0, 512, 0), kDocument},

@@ -78,8 +78,6 @@ inline void SetSettingInternal(SettingId id, SettingValue value) {
 inline SettingError SetSettingText(SettingId id, std::string_view text) {
   return PutSettingText(id, text, CurrentSettings());
 }
-// Runs the change handler of a numeric setting with its present value.
-void ReapplySetting(SettingId id);
 
 // Comparing. Settings that are not per-session count as equal in any two records.
 bool SettingsEqual(SettingId id, const SettingsRecord& a, const SettingsRecord& b);

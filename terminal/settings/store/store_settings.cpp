@@ -175,12 +175,6 @@ void SetSetting(SettingId id, SettingValue value) {
   PutSettingValue(id, value, CurrentSettings(), internal ? StoreFlag::Internal : StoreFlags{});
 }
 
-void ReapplySetting(SettingId id) {
-  if (IsTextSetting(id)) return;
-  const int value = GetSetting(id);
-  SettingStoreHooks().ApplySettingChange(id, value, value, CurrentSettings(), {});
-}
-
 void CopySetting(SettingId id, SettingsRecord& to, const SettingsRecord& from, StoreFlags flags) {
   const SettingItem& item = GetSettingItem(id);
   if (&to == &from || (!LiesInside(item, to) && !LiesInside(item, from))) return;

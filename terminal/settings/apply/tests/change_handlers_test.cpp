@@ -43,6 +43,7 @@ TEST_F(TerminalTest, ChangeHandlersKeepRelatedSettingsInStep) {
       {{"DISABLE TRACING"}, {{"CAPTURE", "NO"}}},
       {{"SET CAPTURE YES"}, {{"CAPTURE", "NO"}}},
       {{"SET HOST-INITIATED-COMMANDS YES"}, {{"HOST-INITIATED-COMMANDS", "YES"}}},
+      {{"DISABLE YCL", "ENABLE YCL"}, {{"HOST-INITIATED-COMMANDS", "NO"}}},
       {{"SET HOST-INITIATED-COMMANDS NO", "DISABLE ENABLE", "SET HOST-INITIATED-COMMANDS YES"},
        {{"HOST-INITIATED-COMMANDS", "NO"}}},
   };

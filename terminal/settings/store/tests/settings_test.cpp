@@ -71,6 +71,33 @@ TEST_F(Settings, TableHasItsOrderKeywordsAndUnixDefaults) {
   }
 }
 
+// The limits and defaults that the transfers, the command language and the DDE server work with.
+TEST_F(Settings, DefaultsAndLimitsAreThoseTheirUsersExpect) {
+  const struct {
+    SettingId id;
+    int minimum, maximum, initial;
+  } kRows[] = {
+      {Id::TransferStartTimeout, 5, 9999, 25},
+      {Id::TransferReceiveTimeout, 1, 9999, 15},
+      {Id::TransferRetryLimit, 1, 9999, 10},
+      {Id::OldZyvBlockSize, 64, 512, 478},
+      {Id::BreakLength, 0, 9999, 275},
+      {Id::DdeTimeout, 0, 255, 5},
+      {Id::VariableCount, 10, 800, 10},
+      {Id::VariableLength, 80, 32764, 80},
+      {Id::SpacesPerTab, 1, 20, 8},
+      {Id::FontSize, 5, 28, 12},
+      {Id::FontWeight, 0, 900, 400},
+      {Id::ZyvFrameSize, 32, 1024, 128},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(GetSettingKeyword(row.id));
+    EXPECT_EQ(GetSettingMinimum(row.id), row.minimum);
+    EXPECT_EQ(GetSettingMaximum(row.id), row.maximum);
+    EXPECT_EQ(GetSettingDefault(row.id), row.initial);
+  }
+}
+
 // Event traces and documents name settings by numbers that a damaged or later file may hold.
 TEST_F(Settings, ANumberOutsideTheTableNamesNoSettingAndHoldsNoValue) {
   for (const int number : {663, 30000, -1}) {
