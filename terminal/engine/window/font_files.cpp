@@ -20,20 +20,15 @@ namespace {
 struct FaceRow {
   ProgramFace face;
   std::string_view name;
-  std::string_view fileStem;  // of the bitmap font file; empty for a face without one
+  std::string_view fileStem;  // of the bitmap font file
 };
 
 constexpr FaceRow kFaces[] = {
-    {ProgramFace::Ansi, "v_ansi", "v_ansi_"},
-    {ProgramFace::Symbol, "v_symbol", "v_symbo_"},
-    {ProgramFace::Control, "v_control", "v_contr_"},
-    {ProgramFace::Thai, "V_thai", "V_thai"},
-    {ProgramFace::Dialog, "dialog", ""},
-    {ProgramFace::Greek, "v_greek", ""},
-    {ProgramFace::Turkish, "v_turkish", "v_turki_"},
-    {ProgramFace::EastEurope, "v_eeurope", "v_eeuro_"},
-    {ProgramFace::Cyrillic, "v_cyrillic", ""},
-    {ProgramFace::Hebrew, "v_hebrew", ""},
+    {ProgramFace::Ansi, "v_ansi", "v_ansi_"},          {ProgramFace::Symbol, "v_symbol", "v_symbo_"},
+    {ProgramFace::Control, "v_control", "v_contr_"},   {ProgramFace::Thai, "V_thai", "V_thai"},
+    {ProgramFace::Dialog, "dialog", "DIALOG"},         {ProgramFace::Greek, "v_greek", "v_greek_"},
+    {ProgramFace::Turkish, "v_turkish", "v_turki_"},   {ProgramFace::EastEurope, "v_eeurope", "v_eeuro_"},
+    {ProgramFace::Cyrillic, "v_cyrillic", "v_cyril_"}, {ProgramFace::Hebrew, "v_hebrew", "v_hebre_"},
 };
 
 constexpr size_t kShortStem = 8;
@@ -143,29 +138,38 @@ bool LoadBitmapFile(const std::string& path) {
   return true;
 }
 
-int CALLBACK NoteRaster(const LOGFONTA*, const TEXTMETRICA*, DWORD type, LPARAM found) {
-  if (type & RASTER_FONTTYPE) *reinterpret_cast<bool*>(found) = true;
+struct FaceTypeWanted {
+  DWORD type;  // RASTER_FONTTYPE or TRUETYPE_FONTTYPE
+  bool found = false;
+};
+
+int CALLBACK NoteFaceType(const LOGFONTA*, const TEXTMETRICA*, DWORD type, LPARAM wanted) {
+  auto& face = *reinterpret_cast<FaceTypeWanted*>(wanted);
+  if (type & face.type) face.found = true;
   return 1;
 }
 
-bool HasRasterFace(std::string_view name) {
-  LOGFONTA wanted{.lfCharSet = DEFAULT_CHARSET};
-  base::CopyText(wanted.lfFaceName, name);
-  bool found = false;
-  EnumFontFamiliesExA(win::WindowDc{}, &wanted, NoteRaster, reinterpret_cast<LPARAM>(&found), 0);
-  return found;
+// Whether the system has a font of the face of that kind. It goes by the fonts that are there now, where a font made
+// for a description may still be the one that the system made for it before another font came.
+bool HasFaceOfType(std::string_view name, DWORD type) {
+  LOGFONTA description{.lfCharSet = DEFAULT_CHARSET};
+  base::CopyText(description.lfFaceName, name);
+  FaceTypeWanted wanted{type};
+  EnumFontFamiliesExA(win::WindowDc{}, &description, NoteFaceType, reinterpret_cast<LPARAM>(&wanted), 0);
+  return wanted.found;
 }
+
+bool HasRasterFace(std::string_view name) { return HasFaceOfType(name, RASTER_FONTTYPE); }
 
 enum class LoadResult { Failed, Loaded, AlreadyThere };
 
-// The bitmap font files of the faces that have them; the terminal face's is needed, the others are taken when found.
+// The bitmap font files of the faces; the terminal face's is needed, the others are taken when found.
 // Each session adds the files itself, even when another has added them already, so that the system keeps them
 // until the last session has taken its own addition out again.
 LoadResult LoadBitmapFonts(const std::string& folder) {
   LoadedFonts& loaded = Loaded();
   const bool there = HasRasterFace(ProgramFaceName(ProgramFace::Ansi));
   for (int i = 0; i < kProgramFaceCount; ++i) {
-    if (RowOf(ProgramFace(i)).fileStem.empty()) continue;
     const std::string path = base::JoinPath(folder, BitmapFontFileName(ProgramFace(i)));
     const bool added = win::FileExists(path) && LoadBitmapFile(path);
     loaded.faces[i] = added || HasRasterFace(RowOf(ProgramFace(i)).name);
@@ -174,7 +178,7 @@ LoadResult LoadBitmapFonts(const std::string& folder) {
   loaded.folder = folder;
   if (there) {
     for (int i = 0; i < kFacesWithCopies; ++i)
-      loaded.trueTypeCopies[i] = loaded.faces[i] && IsFontAvailable(ProgramFace(i));
+      loaded.trueTypeCopies[i] = loaded.faces[i] && HasFaceOfType(RowOf(ProgramFace(i)).name, TRUETYPE_FONTTYPE);
     return LoadResult::AlreadyThere;
   }
   PostMessageA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
@@ -191,9 +195,7 @@ std::optional<ProgramFace> ProgramFaceNamed(std::string_view name) {
   return row == std::end(kFaces) ? std::nullopt : std::optional(row->face);
 }
 
-std::string BitmapFontFileName(ProgramFace face) {
-  return RowOf(face).fileStem.empty() ? "" : std::string{RowOf(face).fileStem} + ".FON";
-}
+std::string BitmapFontFileName(ProgramFace face) { return std::string{RowOf(face).fileStem} + ".FON"; }
 std::string TrueTypeFileName(ProgramFace face) { return std::string{RowOf(face).name.substr(0, kShortStem)} + ".TTF"; }
 std::string ResourceFileName(ProgramFace face) { return std::string{RowOf(face).name.substr(0, kShortStem)} + ".FOT"; }
 

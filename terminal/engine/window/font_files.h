@@ -14,13 +14,12 @@ namespace terminal {
 enum class ProgramFace { Ansi, Symbol, Control, Thai, Dialog, Greek, Turkish, EastEurope, Cyrillic, Hebrew };
 
 inline constexpr int kProgramFaceCount = 10;
-// Ansi to Thai have bitmap font files and TrueType copies, named after them; of the national faces, the Turkish and
-// the East European one have bitmap font files.
+// Every face has a bitmap font file; Ansi to Thai also have TrueType copies, named after them.
 inline constexpr int kFacesWithCopies = 4;
 
 std::string_view ProgramFaceName(ProgramFace face);
 std::optional<ProgramFace> ProgramFaceNamed(std::string_view name);
-// "v_ansi_.FON"; empty for a face without a bitmap font file.
+// "v_ansi_.FON".
 std::string BitmapFontFileName(ProgramFace face);
 // The face name cut to eight characters, with ".TTF" and ".FOT".
 std::string TrueTypeFileName(ProgramFace face);

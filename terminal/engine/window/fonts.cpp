@@ -50,6 +50,8 @@ constexpr char16_t kFirstControlPicture = u'\u2400';
 constexpr char16_t kLastControlPicture = u'\u2424';
 constexpr uint8_t kFirstControlCode = 0x40;
 
+constexpr UINT kHebrewCodePage = 1255;
+
 constexpr const char* kStandIns[] = {"Consolas", "Lucida Console", "DejaVu Sans Mono", "Liberation Mono",
                                      "Courier New"};
 
@@ -165,6 +167,7 @@ LOGFONTA DescribeSettingsFont(int height) {
 struct ShownCharacters {
   bool all = true;  // a TrueType font has every character that the terminal asks for
   UINT codePage = CP_ACP;
+  bool asBytes = false;  // the font takes the bytes of the code page as they are, and no characters
 };
 
 // A font for a variant of the cell, and how many times the text drawn with it must be stretched across.
@@ -253,9 +256,16 @@ VariantFont CreateVariant(LOGFONTA description, SIZE cell, const FontVariant& va
   return {win::Font{CreateFontIndirectA(&description)}};
 }
 
+// The Hebrew face is one of the OEM set, whose bytes the system hands to the font unchanged, with its letters at the
+// places of the Windows Hebrew code page.
+bool IsHebrewOemFace(const RealisedFont& font) {
+  return font.metrics.tmCharSet == OEM_CHARSET && ProgramFaceNamed(font.face) == ProgramFace::Hebrew;
+}
+
 ShownCharacters ShownBy(const LOGFONTA& description) {
   const RealisedFont font{description};
   if (font.metrics.tmPitchAndFamily & TMPF_TRUETYPE) return {};
+  if (IsHebrewOemFace(font)) return {.all = false, .codePage = kHebrewCodePage, .asBytes = true};
   CHARSETINFO info{};
   const auto charset = static_cast<DWORD_PTR>(font.metrics.tmCharSet);
   if (!TranslateCharsetInfo(reinterpret_cast<DWORD*>(charset), &info, TCI_SRCCHARSET)) return {};
@@ -362,16 +372,40 @@ CellFont GetTerminalFont(FontVariant variant) {
   return {font.font, font.stretch};
 }
 
-bool TerminalFontShows(char16_t character) {
+namespace {
+
+const ShownCharacters& ShownByTerminalFont() {
   CurrentFonts& fonts = Current();
   if (!fonts.shown) fonts.shown = ShownBy(fonts.plain);
-  if (fonts.shown->all) return true;
+  return *fonts.shown;
+}
+
+}  // namespace
+
+bool TerminalFontShows(char16_t character) {
+  const ShownCharacters& shown = ShownByTerminalFont();
+  if (shown.all) return true;
   char bytes[2];
   BOOL defaulted = FALSE;
   const wchar_t wide = character;
-  const int length = WideCharToMultiByte(fonts.shown->codePage, WC_NO_BEST_FIT_CHARS, &wide, 1, bytes, sizeof bytes,
-                                         nullptr, &defaulted);
+  const int length =
+      WideCharToMultiByte(shown.codePage, WC_NO_BEST_FIT_CHARS, &wide, 1, bytes, sizeof bytes, nullptr, &defaulted);
   return length > 0 && !defaulted;
+}
+
+std::optional<UINT> TerminalFontByteCodePage() {
+  const ShownCharacters& shown = ShownByTerminalFont();
+  return shown.asBytes ? std::optional{shown.codePage} : std::nullopt;
+}
+
+std::string TerminalFontBytes(std::wstring_view text) {
+  const auto codePage = TerminalFontByteCodePage();
+  if (!codePage || text.empty()) return {};
+  std::string bytes(text.size(), ' ');
+  const int length = WideCharToMultiByte(*codePage, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
+                                         static_cast<int>(bytes.size()), nullptr, nullptr);
+  bytes.resize(std::max(length, 0));
+  return bytes;
 }
 
 CellFont GetProgramFaceFont(ProgramFace face, FontVariant variant) {

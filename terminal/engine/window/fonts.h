@@ -66,6 +66,11 @@ struct CellFont {
 CellFont GetTerminalFont(FontVariant variant = {});
 // Whether the terminal font has a glyph for the character.
 bool TerminalFontShows(char16_t character);
+// The code page whose bytes the terminal font takes as they are, as the program's Hebrew face of the OEM set does;
+// none for a font that takes characters.
+std::optional<UINT> TerminalFontByteCodePage();
+// Text in that code page, a byte a character; empty for a font that takes characters.
+std::string TerminalFontBytes(std::wstring_view text);
 // The symbol or control face in the cell size; no font while its file is not loaded.
 CellFont GetProgramFaceFont(ProgramFace face, FontVariant variant = {});
 // A scalable installed font in the cell size, for characters that neither the terminal font nor the program's faces

@@ -21,13 +21,18 @@ COLORREF OnDevice(COLORREF color) {
   return GetAppPalette() ? PALETTERGB(GetRValue(color), GetGValue(color), GetBValue(color)) : color;
 }
 
+// Each character has its cell, in the order that the terminal keeps: the system is not to shape or reorder the text
+// of a script such as Thai or Hebrew, which it would do for a font of that script, and of which it draws nothing with
+// a bitmap font.
+constexpr UINT kCellTextOptions = ETO_OPAQUE | ETO_CLIPPED | ETO_IGNORELANGUAGE;
+
 void TextOutOpaque(HDC dc, int x, int y, const RECT& area, std::wstring_view text, const std::vector<int>& advances) {
-  ExtTextOutW(dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &area, text.data(), static_cast<UINT>(text.size()), advances.data());
+  ExtTextOutW(dc, x, y, kCellTextOptions, &area, text.data(), static_cast<UINT>(text.size()), advances.data());
 }
 
 // Bytes for a face whose glyphs are at codes of its own.
 void TextOutOpaque(HDC dc, int x, int y, const RECT& area, std::string_view text, const std::vector<int>& advances) {
-  ExtTextOutA(dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &area, text.data(), static_cast<UINT>(text.size()), advances.data());
+  ExtTextOutA(dc, x, y, kCellTextOptions, &area, text.data(), static_cast<UINT>(text.size()), advances.data());
 }
 
 bool LookAlike(const ShownCell& a, const ShownCell& b) {
@@ -64,7 +69,11 @@ class RunPainter {
       advances.push_back(cell_.cx);
     }
     text.erase(text.find_last_not_of(L' ') + 1);
-    DrawText(area, top, GetTerminalFont(font_), std::wstring_view{text}, advances);
+    if (TerminalFontByteCodePage()) {
+      DrawText(area, top, GetTerminalFont(font_), std::string_view{TerminalFontBytes(text)}, advances);
+    } else {
+      DrawText(area, top, GetTerminalFont(font_), std::wstring_view{text}, advances);
+    }
 
     for (const size_t i : special) {
       const int left = area.left + static_cast<int>(i - first) * cell_.cx;

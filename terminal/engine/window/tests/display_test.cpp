@@ -55,6 +55,33 @@ TEST_F(TerminalTest, DrawsWhatTheTerminalFaceLacksFromTheProgramsOtherFaces) {
   EXPECT_FALSE(inked(7));
 }
 
+// Hosts of Greek, Cyrillic, Hebrew and Thai get the program's face of their set, and see their letters, each in its
+// cell: the Hebrew face draws the bytes of its code page, and the Thai face, which the system would shape, does so
+// too with its vowels and marks.
+TEST_F(TerminalTest, HostsOfOtherScriptsSeeTheirLettersInTheProgramsFaces) {
+  struct Host {
+    const char* set;
+    const char* letters;  // three, in the host's set
+  };
+  constexpr Host kHosts[] = {{"ISO-Greek", "\xD9\xE1\xDC"},
+                             {"ISO-Cyrillic", "\xB6\xE4\xA1"},
+                             {"ISO-Hebrew", "\xE0\xF9\xFA"},
+                             {"Thai-TISO", "\xA1\xD1\xE8"}};
+  auto [terminal, host] = StartWithHost(WithSettings({{SettingId::DisplayRows, 24}}));
+  const Window display = terminal.Display();
+  const auto inked = [&](int row, int column) {
+    return display.Pixels().Crop(CellArea(display, row, column)).Count(kBlack) > 0;
+  };
+  Show(host, "\033[?25l");
+  for (int row = 0; row < static_cast<int>(std::size(kHosts)); ++row) {
+    terminal.RunCommandLine(std::string{"SET HOST-CHARACTER-SET "} + kHosts[row].set);
+    Show(host, "\033[" + std::to_string(row + 1) + ";1H" + kHosts[row].letters);
+    WaitFor([&] { return inked(row, 0) && inked(row, 1) && inked(row, 2); },
+            std::string{"ink in the three cells of "} + kHosts[row].set);
+    EXPECT_FALSE(inked(row, 3)) << kHosts[row].set;
+  }
+}
+
 // The first and the end column of the pixels of this colour on a line of the window.
 std::pair<int, int> Extent(const testing::Image& image, int y, testing::Rgb colour) {
   int first = -1;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,13 @@ struct FaceFile {
   BYTE charset;
 };
 
-constexpr FaceFile kBitmapFiles[] = {{"v_ansi_.FON", "v_ansi", ANSI_CHARSET},
-                                     {"v_symbo_.FON", "v_symbol", SYMBOL_CHARSET},
-                                     {"v_contr_.FON", "v_control", SYMBOL_CHARSET}};
-constexpr const char* kTrueTypeFiles[] = {"v_ansi.TTF", "v_symbol.TTF", "v_contro.TTF"};
+constexpr FaceFile kBitmapFiles[] = {
+    {"v_ansi_.FON", "v_ansi", ANSI_CHARSET},         {"v_symbo_.FON", "v_symbol", SYMBOL_CHARSET},
+    {"v_contr_.FON", "v_control", SYMBOL_CHARSET},   {"V_thai.FON", "V_thai", THAI_CHARSET},
+    {"DIALOG.FON", "dialog", ANSI_CHARSET},          {"v_greek_.FON", "v_greek", GREEK_CHARSET},
+    {"v_turki_.FON", "v_turkish", TURKISH_CHARSET},  {"v_eeuro_.FON", "v_eeurope", EASTEUROPE_CHARSET},
+    {"v_cyril_.FON", "v_cyrillic", RUSSIAN_CHARSET}, {"v_hebre_.FON", "v_hebrew", OEM_CHARSET}};
+constexpr const char* kTrueTypeFiles[] = {"v_ansi.TTF", "v_symbol.TTF", "v_contro.TTF", "V_thai.TTF"};
 
 // Every cell height from 10 to 36 pixels, with half its width rounded up; larger cells take the TrueType copy.
 constexpr int kSmallestHeight = 10;
@@ -91,7 +95,8 @@ std::vector<std::string> Glyph(const LOGFONTA& description, char character) {
   SetTextColor(dc, RGB(0, 0, 0));
   SetBkColor(dc, RGB(255, 255, 255));
   const RECT all{0, 0, width, height};
-  ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &all, &character, 1, nullptr);
+  // As the terminal draws its cells: the system neither shapes nor reorders the text of Thai or Hebrew.
+  ExtTextOutA(dc, 0, 0, ETO_OPAQUE | ETO_IGNORELANGUAGE, &all, &character, 1, nullptr);
   GdiFlush();
   std::vector<std::string> rows;
   const auto* pixels = static_cast<const uint32_t*>(bits);
@@ -173,6 +178,11 @@ TEST(ScreenFontFilesTest, AccentedCapitalsStayApartAtTheSmallestSizes) {
                              {"v_ansi_.FON", "v_ansi", ANSI_CHARSET, '\xCB', 'E'},
                              {"v_ansi_.FON", "v_ansi", ANSI_CHARSET, '\xC0', '\xC1'},
                              {"v_ansi_.FON", "v_ansi", ANSI_CHARSET, '\xD2', '\xD3'},
+                             {"v_ansi_.FON", "v_ansi", ANSI_CHARSET, '\xC2', '\xC5'},
+                             {"v_greek_.FON", "v_greek", GREEK_CHARSET, '\xA2', '\xC1'},
+                             {"v_greek_.FON", "v_greek", GREEK_CHARSET, '\xDA', '\xC9'},
+                             {"v_cyril_.FON", "v_cyrillic", RUSSIAN_CHARSET, '\xC9', '\xC8'},
+                             {"v_cyril_.FON", "v_cyrillic", RUSSIAN_CHARSET, '\xA8', '\xC5'},
                              {"v_turki_.FON", "v_turkish", TURKISH_CHARSET, '\xDD', 'I'},
                              {"v_eeuro_.FON", "v_eeurope", EASTEUROPE_CHARSET, '\xAF', 'Z'},
                              {"v_eeuro_.FON", "v_eeurope", EASTEUROPE_CHARSET, '\xC8', '\xC6'},
@@ -186,6 +196,43 @@ TEST(ScreenFontFilesTest, AccentedCapitalsStayApartAtTheSmallestSizes) {
                                       << int(BYTE(pair.other)));
       const LOGFONTA description = Describe(pair.face, height, pair.charset, OUT_RASTER_PRECIS);
       EXPECT_NE(Glyph(description, pair.one), Glyph(description, pair.other));
+    }
+    RemoveFontResourceA(path.c_str());
+  }
+}
+
+// Each letter, mark and figure of the script of a national face, at its byte of the face's Windows code page, is
+// drawn, and looks like no other of them, down to the smallest size.
+TEST(ScreenFontFilesTest, TheNationalFacesDrawEachCharacterOfTheirScriptsDifferently) {
+  struct Script {
+    const char* file;
+    const char* face;
+    BYTE charset;
+    UINT codePage;
+    int first;  // the bytes of the script's characters
+    int last;
+  };
+  constexpr Script kScripts[] = {{"v_greek_.FON", "v_greek", GREEK_CHARSET, 1253, 0xB8, 0xFE},
+                                 {"v_cyril_.FON", "v_cyrillic", RUSSIAN_CHARSET, 1251, 0xC0, 0xFF},
+                                 {"v_hebre_.FON", "v_hebrew", OEM_CHARSET, 1255, 0xC0, 0xFA},
+                                 {"V_thai.FON", "V_thai", THAI_CHARSET, 874, 0xA1, 0xFB}};
+  for (const Script& script : kScripts) {
+    const std::string path = DistFile(script.file);
+    ASSERT_GT(AddFontResourceA(path.c_str()), 0);
+    for (const int height : {kSmallestHeight, kSmallestHeight + 1, 16}) {
+      const LOGFONTA description = Describe(script.face, height, script.charset, OUT_RASTER_PRECIS);
+      std::map<std::vector<std::string>, int> seen;
+      for (int code = script.first; code <= script.last; ++code) {
+        const char byte = static_cast<char>(code);
+        wchar_t character = 0;
+        if (MultiByteToWideChar(script.codePage, MB_ERR_INVALID_CHARS, &byte, 1, &character, 1) != 1) continue;
+        if (character == 0xBB || character == 0xBD) continue;  // the Latin signs among the Greek letters
+        SCOPED_TRACE(testing::Message() << script.face << " " << height << " " << std::hex << code);
+        const std::vector<std::string> glyph = Glyph(description, byte);
+        EXPECT_TRUE(std::ranges::any_of(glyph, [](const std::string& row) { return row.find('#') != row.npos; }));
+        const auto [earlier, added] = seen.try_emplace(glyph, code);
+        EXPECT_TRUE(added) << "looks like " << earlier->second;
+      }
     }
     RemoveFontResourceA(path.c_str());
   }
@@ -238,14 +285,32 @@ class FontInstallationTest : public testing::Test {
   testing::TempFolder folder_;
 };
 
+// A session that finds the faces loaded by another takes a face's TrueType copy as registered only when the system
+// gives it; the Thai bitmap font has the copy's name, but is no copy. This comes before the tests that register the
+// Thai copy, since a registered resource file stays registered while the process runs.
+TEST_F(FontInstallationTest, ASessionThatFindsTheFacesLoadedTellsABitmapFaceFromItsTrueTypeCopy) {
+  const std::string ansi = base::JoinPath(FontsFolder(), "v_ansi_.FON");
+  const std::string thai = base::JoinPath(FontsFolder(), "V_thai.FON");
+  // As where no session has registered the copy yet; the system may know it by its resource file or by its own.
+  for (const char* file : {"V_thai.FOT", "V_thai.TTF"})
+    RemoveFontResourceA(base::JoinPath(FontsFolder(), file).c_str());
+  ASSERT_GT(AddFontResourceA(ansi.c_str()), 0);
+  ASSERT_GT(AddFontResourceA(thai.c_str()), 0);
+  ASSERT_TRUE(InstallBitmapFonts());
+  EXPECT_TRUE(IsBitmapFaceLoaded(ProgramFace::Thai));
+  EXPECT_FALSE(HasTrueTypeCopy(ProgramFace::Thai));
+  RemoveFontResourceA(thai.c_str());
+  RemoveFontResourceA(ansi.c_str());
+}
+
 TEST_F(FontInstallationTest, LoadsTheBitmapFacesAndRegistersTheTrueTypeCopiesOfTwo) {
   ASSERT_TRUE(InstallBitmapFonts());
-  for (const ProgramFace face : {ProgramFace::Ansi, ProgramFace::Symbol, ProgramFace::Control})
-    EXPECT_TRUE(IsBitmapFaceLoaded(face)) << ProgramFaceName(face);
-  EXPECT_FALSE(IsBitmapFaceLoaded(ProgramFace::Thai));
+  for (int face = 0; face < kProgramFaceCount; ++face)
+    EXPECT_TRUE(IsBitmapFaceLoaded(ProgramFace(face))) << ProgramFaceName(ProgramFace(face));
   EXPECT_TRUE(HasTrueTypeCopy(ProgramFace::Ansi));
   EXPECT_TRUE(HasTrueTypeCopy(ProgramFace::Symbol));
   EXPECT_FALSE(HasTrueTypeCopy(ProgramFace::Control));
+  EXPECT_FALSE(HasTrueTypeCopy(ProgramFace::Thai));
   EXPECT_TRUE(InFontsFolder("v_ansi.FOT"));
   EXPECT_TRUE(InFontsFolder("v_symbol.FOT"));
   EXPECT_TRUE(IsFontAvailable(ProgramFace::Ansi));
@@ -263,8 +328,12 @@ TEST_F(FontInstallationTest, RegistersAgainOverItsOwnFileAndNamesTheControlFaceB
   EXPECT_TRUE(IsTrueTypeFontInstalled(ProgramFace::Control));
   EXPECT_TRUE(InFontsFolder("v_contro.FOT"));
   EXPECT_TRUE(IsFontAvailable(ProgramFace::Control));
-  // The Thai face has no files of ours.
-  EXPECT_FALSE(IsTrueTypeFontInstalled(ProgramFace::Thai));
+  // The Thai face's resource file goes beside its bitmap font, where the default place is.
+  EXPECT_EQ(TrueTypeFileName(ProgramFace::Thai), "V_thai.TTF");
+  EXPECT_TRUE(IsTrueTypeFontInstalled(ProgramFace::Thai));
+  EXPECT_TRUE(InFontsFolder("V_thai.FOT"));
+  EXPECT_TRUE(HasTrueTypeCopy(ProgramFace::Thai));
+  EXPECT_EQ(GetFontVersion("V_thai"), "1.0");
 }
 
 TEST_F(FontInstallationTest, AResourceFileGoesToTheNextPlaceWhenTheDefaultFolderCannotTakeIt) {

@@ -1,4 +1,5 @@
 #include <array>
+#include <optional>
 
 #include "base/win/guards.h"
 #include "terminal/engine/window/font_files.h"
@@ -52,13 +53,47 @@ TEST_F(SessionTest, FitsCellsToTheSizesOfTheBitmapFaces) {
   EXPECT_EQ(std::pair(smallest.cx, smallest.cy), std::pair(5L, 10L));
 }
 
-TEST_F(SessionTest, OffersOnlyTheNationalFacesThatAreInstalled) {
-  EXPECT_EQ(GetProgramFaceForCharset(WinCharset::Ansi), "v_ansi");
-  EXPECT_EQ(GetProgramFaceForCharset(WinCharset::Turkish), "v_turkish");
-  EXPECT_EQ(GetProgramFaceForCharset(WinCharset::EastEurope), "v_eeurope");
-  // The program has no Greek or Thai face, so another font must be found for those sets.
-  EXPECT_EQ(GetProgramFaceForCharset(WinCharset::Greek), "");
-  EXPECT_EQ(GetProgramFaceForCharset(WinCharset::Thai), "");
+TEST_F(SessionTest, OffersItsNationalFacesForTheirCharacterSets) {
+  struct Offer {
+    WinCharset charset;
+    const char* face;
+  };
+  constexpr Offer kOffers[] = {{WinCharset::Ansi, "v_ansi"},       {WinCharset::Greek, "v_greek"},
+                               {WinCharset::Turkish, "v_turkish"}, {WinCharset::Cyrillic, "v_cyrillic"},
+                               {WinCharset::Hebrew, "v_hebrew"},   {WinCharset::EastEurope, "v_eeurope"},
+                               {WinCharset::Thai, "V_thai"},       {WinCharset::Arabic, ""}};
+  for (const Offer& offer : kOffers)
+    EXPECT_EQ(GetProgramFaceForCharset(offer.charset), offer.face) << static_cast<int>(offer.charset);
+  // The Thai face is offered once its TrueType copy is registered; the Hebrew face is one of the OEM set.
+  EXPECT_TRUE(HasTrueTypeCopy(ProgramFace::Thai));
+  const auto hebrew = GetFarEastFont(WinCharset::Hebrew);
+  ASSERT_TRUE(hebrew);
+  EXPECT_EQ(hebrew->face, "v_hebrew");
+  EXPECT_EQ(hebrew->charset, WinCharset::Oem);
+}
+
+// A host of a national set gets the program's face of that set, which draws its letters; the Hebrew face takes the
+// bytes of the Windows Hebrew code page.
+TEST_F(SessionTest, AHostOfANationalSetGetsTheFaceOfThatSet) {
+  struct Host {
+    HostCharacterSet set;
+    const char* face;
+    char16_t letter;
+    std::optional<UINT> byteCodePage;
+  };
+  const Host kHosts[] = {{HostCharacterSet::IsoGreek, "v_greek", u'\u03A9', std::nullopt},
+                         {HostCharacterSet::IsoCyrillic, "v_cyrillic", u'\u0416', std::nullopt},
+                         {HostCharacterSet::IsoHebrew, "v_hebrew", u'\u05D0', 1255},
+                         {HostCharacterSet::ThaiTiso, "V_thai", u'\u0E01', std::nullopt}};
+  for (const Host& host : kHosts) {
+    SetSetting(SettingId::HostCharacterSet, host.set);
+    EXPECT_EQ(GetSettingString(SettingId::FontName), host.face);
+    EXPECT_TRUE(TerminalFontShows(host.letter)) << host.face;
+    EXPECT_EQ(TerminalFontByteCodePage(), host.byteCodePage) << host.face;
+  }
+  SetSetting(SettingId::HostCharacterSet, HostCharacterSet::IsoLatin1);
+  EXPECT_EQ(GetSettingString(SettingId::FontName), "v_ansi");
+  EXPECT_EQ(TerminalFontByteCodePage(), std::nullopt);
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ class SessionTest : public testing::Test {
  private:
   static bool Create() {
     // The program takes these from its own folder.
-    for (const char* name : {"KESTAENU.NLR", "tbrk6x.dll", "v_ansi_.FON", "v_symbo_.FON", "v_contr_.FON",
-                             "v_turki_.FON", "v_eeuro_.FON", "v_ansi.TTF", "v_symbol.TTF", "v_contro.TTF"}) {
+    for (const char* name : {"KESTAENU.NLR", "tbrk6x.dll", "v_ansi_.FON", "v_symbo_.FON", "v_contr_.FON", "V_thai.FON",
+                             "DIALOG.FON", "v_greek_.FON", "v_turki_.FON", "v_eeuro_.FON", "v_cyril_.FON",
+                             "v_hebre_.FON", "v_ansi.TTF", "v_symbol.TTF", "v_contro.TTF", "V_thai.TTF"}) {
       CopyFileA(testing::DistPath(name).c_str(), base::JoinPath(win::ProgramFolder(), name).c_str(), FALSE);
     }
     CoInitialize(nullptr);
