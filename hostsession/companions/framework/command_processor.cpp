@@ -25,14 +25,21 @@ void CommandProcessor::Register(UINT command, CommandHandler handler) {
   table_.insert(place, Entry{command, handler, true});
 }
 
+// A command that a component registers later keeps the state that the session gave it before.
 bool CommandProcessor::Enable(UINT command, bool enable) {
-  Entry* entry = Find(command);
-  if (!entry) return false;
-  entry->enabled = enable;
+  if (Entry* entry = Find(command)) {
+    entry->enabled = enable;
+    return true;
+  }
+  const auto place = std::ranges::lower_bound(table_, command, {}, &Entry::id);
+  table_.insert(place, Entry{command, nullptr, enable});
   return true;
 }
 
-bool CommandProcessor::IsKnown(UINT command) const { return Find(command) != nullptr; }
+bool CommandProcessor::IsKnown(UINT command) const {
+  const Entry* entry = Find(command);
+  return entry && entry->handler;
+}
 
 bool CommandProcessor::IsEnabled(UINT command) const {
   const Entry* entry = Find(command);
@@ -41,18 +48,21 @@ bool CommandProcessor::IsEnabled(UINT command) const {
 
 std::vector<UINT> CommandProcessor::Ids() const {
   std::vector<UINT> ids;
-  for (const Entry& entry : table_) ids.push_back(entry.id);
+  for (const Entry& entry : table_) {
+    if (entry.handler) ids.push_back(entry.id);
+  }
   return ids;
 }
 
 INT_PTR CommandProcessor::RunNow(UINT command, Words& words) {
   const Entry* entry = Find(command);
-  if (!entry || !entry->handler) {
-    errors_(CoreError::UnknownCommand);
+  // A command that the session turned off says so, whether or not its component has come.
+  if (entry && !entry->enabled) {
+    errors_(CoreError::CommandDisabled);
     return 0;
   }
-  if (!entry->enabled) {
-    errors_(CoreError::CommandDisabled);
+  if (!entry || !entry->handler) {
+    errors_(CoreError::UnknownCommand);
     return 0;
   }
   const CommandHandler handler = entry->handler;  // the table may change while it runs

@@ -27,6 +27,7 @@ class CommandProcessor {
 
   // A second registration of an id replaces the handler and keeps the enabled flag.
   void Register(UINT command, CommandHandler handler);
+  // Also for an id that has no handler yet.
   bool Enable(UINT command, bool enable);
   bool IsKnown(UINT command) const;
   bool IsEnabled(UINT command) const;

@@ -14,11 +14,19 @@ namespace q7 {
 namespace {
 
 // The value a command stores, or the error that refuses it.
-CoreError CheckWritable(uint32_t setting, SettingKind kind) {
+CoreError CheckWritable(const Application& application, uint32_t setting, SettingKind kind) {
   const SettingRow* row = FindSetting(setting);
   if (!row) return CoreError::UnknownSetting;
   if (row->kind != kind) return CoreError::WrongKind;
-  if (row->flags & kReadOnly) return CoreError::ReadOnly;
+  switch (StateOf(application, setting)) {
+    case SettingState::ReadOnly:
+      return CoreError::ReadOnly;
+    case SettingState::Unavailable:
+      return CoreError::Unavailable;
+    case SettingState::Unknown:
+    case SettingState::Changeable:
+      break;
+  }
   return CoreError::None;
 }
 
@@ -36,7 +44,7 @@ INT_PTR WINAPI SetNumberCommand(Instance instance, UINT, INT_PTR* words) {
   Application* application = ApplicationOf(instance);
   if (!application) return 0;
   const uint32_t setting = uint32_t(words[0]);
-  if (const CoreError error = CheckWritable(setting, SettingKind::Number); error != CoreError::None) {
+  if (const CoreError error = CheckWritable(*application, setting, SettingKind::Number); error != CoreError::None) {
     return Fail(*application, error);
   }
   const SettingRow& row = *FindSetting(setting);
@@ -51,7 +59,7 @@ INT_PTR WINAPI SetTextCommand(Instance instance, UINT, INT_PTR* words) {
   Application* application = ApplicationOf(instance);
   if (!application) return 0;
   const uint32_t setting = uint32_t(words[0]);
-  if (const CoreError error = CheckWritable(setting, SettingKind::Text); error != CoreError::None) {
+  if (const CoreError error = CheckWritable(*application, setting, SettingKind::Text); error != CoreError::None) {
     return Fail(*application, error);
   }
   const char* text = reinterpret_cast<const char*>(words[1]);

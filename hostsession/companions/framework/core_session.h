@@ -7,6 +7,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@ struct Application {
   HWND mainWindow = nullptr;
   SettingStore store;
   std::multimap<uint32_t, SettingCallback> callbacks;
+  std::set<uint32_t> unavailable;  // settings whose feature is off for the session
   UINT commandError = 0;
   UINT lastDialogCode = 0;
   int dialogsBuilt = 0;
@@ -79,6 +81,9 @@ Session* FindSession(const Processor* processor);
 Session* FindSession(const FileServices* files);
 Session& OpenSession(Instance instance);
 void CloseSession(Instance instance);
+
+// What the session lets its user do with a setting.
+SettingState StateOf(const Application& application, uint32_t setting);
 
 // Runs the callbacks of a changed setting.
 void NotifySettingChanged(Application& application, uint32_t setting);

@@ -116,6 +116,7 @@ void ReadProfile(Session& session) {
   record.dropServer = ReadFlag(path, "DropServer", 0);
   record.splash = ReadFlag(path, "Splash", 1);
   record.passwordRequired = ReadFlag(path, "PasswordRequired", 0);
+  record.commandGroups = ReadFlag(path, "CommandGroups", 1);
   record.sessionKind = GetPrivateProfileIntA(kSessionSection, "Kind", 1, path.c_str());
   base::CopyText(record.productName, kProductName);
   base::CopyText(record.productVersion, kProductVersion);

@@ -32,7 +32,7 @@ struct SessionRecord {
   uint8_t dropServer;
   uint8_t splash;
   uint8_t passwordRequired;
-  uint8_t reserved;
+  uint8_t commandGroups;  // the session offers its command-group commands
   uint32_t sessionKind;
   char productName[64];
   char productVersion[32];
@@ -178,6 +178,10 @@ BOOL WINAPI SetBinary(Application* application, UINT setting, const void* bytes,
 BOOL WINAPI RegisterSettingCallback(Application* application, UINT setting, SettingCallback callback);
 BOOL WINAPI UnregisterSettingCallback(Application* application, UINT setting, SettingCallback callback);
 BOOL WINAPI CanChangeSetting(Application* application, UINT setting);
+UINT WINAPI GetSettingState(Application* application, UINT setting);  // SettingState
+// Makes a setting unavailable to the session's commands and dialogs, or available again; any id may be named, also
+// one that a component serves.
+BOOL WINAPI DisableSetting(Application* application, UINT setting, BOOL available);
 UINT WINAPI GetSettingKind(Instance instance, UINT setting);  // SettingKind
 BOOL WINAPI IsSettingViaCommand(Instance instance, UINT setting);
 BOOL WINAPI IsSettingPasswordLike(Instance instance, UINT setting);
@@ -228,6 +232,7 @@ void WINAPI FlushCommands(Processor* processor);
 BOOL WINAPI EnableCommand(Processor* processor, UINT command, BOOL enable);
 BOOL WINAPI IsCommandEnabled(Processor* processor, UINT command);
 BOOL WINAPI IsProcessorReady(Processor* processor);
+UINT WINAPI GetCommandKind(Application* application, UINT command);  // CommandKind
 // The number of parameters of a command, and their kinds (ParamType) in types[kParamTypes].
 UINT WINAPI GetCommandParamCount(Instance instance, UINT command, uint8_t* types);
 // Nonzero when word index of words is a fit value for the command's parameter of that index.

@@ -327,7 +327,8 @@ struct FileDialog {
         q7::MiscPlatformKind() == UINT(q7::PlatformKind::Windows95) && !q7::MiscIsNewLook()) {
       EnumChildWindows(frame, TakeSmallFont, 0);
     }
-    if (kind == kRunScriptToo && q7::GetNumber(client.application, kArgumentsOffered) != 1) {
+    if (kind == kRunScriptToo &&
+        q7::GetSettingState(client.application, kArgumentsOffered) != UINT(q7::SettingState::Changeable)) {
       EnableWindow(GetDlgItem(hook, kArgumentsLabel), FALSE);
       EnableWindow(GetDlgItem(hook, kArguments), FALSE);
     }

@@ -729,6 +729,10 @@ TEST_F(ControlsTest, CommandListBuildsItsPanelAndInsertsCommands) {
   ASSERT_GT(count, 0);
   const LRESULT row = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("SetNumber"));
   ASSERT_GE(row, 0);
+  for (const char* internal : {"PassThrough", "PasswordBox", "GetText"}) {
+    EXPECT_EQ(SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(internal)), LB_ERR)
+        << internal << " takes addresses, which no typed line gives";
+  }
   SendMessageA(list, LB_SETCURSEL, WPARAM(row), 0);
   SetWindowTextA(GetDlgItem(parent_, 703), "x");
   SendMessageA(GetDlgItem(parent_, 703), CB_SETEDITSEL, 0, MAKELPARAM(1, 1));

@@ -185,6 +185,58 @@ TEST_F(CoreTest, TheCoreCommandsSetAndCloseThroughTheRecord) {
   EXPECT_EQ(GetNumber(application_, UINT(Setting::Closing)), 1);
 }
 
+TEST_F(CoreTest, AnUnavailableSettingRefusesItsCommandsAndComesBack) {
+  const ApplicationRecord* names = GetApplicationRecord(kInstance);
+  constexpr UINT kMask = UINT(Setting::TraceMask);
+  EXPECT_EQ(GetSettingState(application_, kMask), UINT(SettingState::Changeable));
+  EXPECT_EQ(GetSettingState(application_, UINT(Setting::UserLanguage)), UINT(SettingState::ReadOnly));
+  EXPECT_EQ(GetSettingState(application_, 9999), UINT(SettingState::Unknown));
+  ASSERT_TRUE(DisableSetting(application_, kMask, FALSE));
+  EXPECT_EQ(GetSettingState(application_, kMask), UINT(SettingState::Unavailable));
+  EXPECT_FALSE(CanChangeSetting(application_, kMask));
+  INT_PTR set[kCommandWords] = {INT_PTR(kMask), 0x1F};
+  RunCommand(processor_, names->setNumberId, kOriginAutomation, UINT(CommandMode::Now), set);
+  EXPECT_EQ(GetCommandError(application_), UINT(CoreError::Unavailable));
+  EXPECT_EQ(GetNumber(application_, kMask), 0);
+  ASSERT_TRUE(DisableSetting(application_, kMask, TRUE));
+  RunCommand(processor_, names->setNumberId, kOriginAutomation, UINT(CommandMode::Now), set);
+  EXPECT_EQ(GetCommandError(application_), 0u);
+  EXPECT_EQ(GetNumber(application_, kMask), 0x1F);
+  // A setting that a component serves can be made unavailable before it is known here.
+  EXPECT_TRUE(DisableSetting(application_, 427, FALSE));
+  EXPECT_EQ(GetSettingState(application_, 427), UINT(SettingState::Unavailable));
+  EXPECT_FALSE(DisableSetting(nullptr, kMask, FALSE));
+}
+
+TEST_F(CoreTest, ACommandDisabledBeforeItsComponentRegistersItStaysDisabled) {
+  ran.clear();
+  EXPECT_FALSE(IsCommandEnabled(processor_, 31));
+  ASSERT_TRUE(EnableCommand(processor_, 31, FALSE));
+  INT_PTR words[kCommandWords] = {1};
+  EXPECT_EQ(RunCommand(processor_, 31, kOriginAutomation, UINT(CommandMode::Now), words), 0);
+  EXPECT_EQ(GetCommandError(application_), UINT(CoreError::CommandDisabled)) << "not merely unknown";
+  EXPECT_EQ(RunCommand(processor_, 31, kOriginAutomation, UINT(CommandMode::Queued), words), 0)
+      << "a command without a handler is not queued";
+  ASSERT_TRUE(RegisterCommand(processor_, 31, Record));
+  EXPECT_FALSE(IsCommandEnabled(processor_, 31));
+  EXPECT_EQ(RunCommand(processor_, 31, kOriginAutomation, UINT(CommandMode::Now), words), 0);
+  EXPECT_TRUE(ran.empty());
+  ASSERT_TRUE(EnableCommand(processor_, 31, TRUE));
+  EXPECT_EQ(RunCommand(processor_, 31, kOriginAutomation, UINT(CommandMode::Now), words), 2);
+  EXPECT_EQ(ran, std::vector<UINT>{31});
+}
+
+TEST_F(CoreTest, CommandsTellTheirKind) {
+  const ApplicationRecord* names = GetApplicationRecord(kInstance);
+  EXPECT_EQ(GetCommandKind(application_, names->aboutCommand), UINT(CommandKind::Action));
+  EXPECT_EQ(GetCommandKind(application_, names->setNumberId), UINT(CommandKind::Value));
+  EXPECT_EQ(GetCommandKind(application_, names->passThroughCommand), UINT(CommandKind::Internal));
+  EXPECT_EQ(GetCommandKind(application_, names->passwordBoxCommand), UINT(CommandKind::Internal));
+  EXPECT_NE(names->passwordBoxCommand, int32_t(Command::DdeService)) << "the DDE command has its own number";
+  EXPECT_EQ(GetCommandKind(application_, 9999), UINT(CommandKind::Unknown));
+  EXPECT_EQ(GetCommandKind(nullptr, names->aboutCommand), UINT(CommandKind::Unknown));
+}
+
 void WINAPI Completed(CommandCompletion* completion) { completion->value = completion->result; }
 
 TEST_F(CoreTest, CommandObjectsRunInOrderAndReportTheirCompletion) {
