@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "hostsession/companions/framework/core_commands.h"
+
 namespace q7 {
 
 CommandProcessor::CommandProcessor(Instance instance, ErrorSink errors, ClosingTest closing, QuitSink quit)
@@ -81,7 +83,7 @@ INT_PTR CommandProcessor::Run(UINT command, UINT flags, CommandMode mode, const 
       errors_(CoreError::UnknownCommand);
       return 0;
     }
-    queue_.push_back(Pending{command, flags, copy, nullptr});
+    queue_.push_back(MakePending(command, flags, copy, nullptr));
     return 1;
   }
   const INT_PTR result = RunNow(command, copy);
@@ -89,14 +91,27 @@ INT_PTR CommandProcessor::Run(UINT command, UINT flags, CommandMode mode, const 
   return result;
 }
 
+CommandProcessor::Pending CommandProcessor::MakePending(UINT command, UINT flags, const Words& words,
+                                                        CommandCompletion* completion) {
+  Pending pending{command, flags, words, completion, {}};
+  const auto params = CommandParams(command);
+  for (size_t i = 0; i < params.size() && i < pending.words.size(); ++i) {
+    if (params[i] != ParamType::Text || !pending.words[i]) continue;
+    auto& text =
+        pending.texts.emplace_back(std::make_unique<std::string>(reinterpret_cast<const char*>(pending.words[i])));
+    pending.words[i] = INT_PTR(text->c_str());
+  }
+  return pending;
+}
+
 void CommandProcessor::Queue(UINT command, UINT flags, const Words& words, CommandCompletion* completion) {
-  queue_.push_back(Pending{command, flags, words, completion});
+  queue_.push_back(MakePending(command, flags, words, completion));
 }
 
 void CommandProcessor::RunQueued() {
   // Only what was queued before this pass runs, so that a command that queues itself cannot hold the loop.
   for (size_t count = queue_.size(); count > 0 && !queue_.empty(); --count) {
-    Pending pending = queue_.front();
+    Pending pending = std::move(queue_.front());
     queue_.pop_front();
     const INT_PTR result = RunNow(pending.id, pending.words);
     if (CommandCompletion* completion = pending.completion) {

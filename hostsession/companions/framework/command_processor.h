@@ -7,6 +7,8 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "hostsession/companions/framework/q7rom.h"
@@ -53,7 +55,10 @@ class CommandProcessor {
     UINT flags;
     Words words;
     CommandCompletion* completion;
+    // The texts of the words, copied when the command was queued: the caller's may be gone when it runs.
+    std::vector<std::unique_ptr<std::string>> texts;
   };
+  static Pending MakePending(UINT command, UINT flags, const Words& words, CommandCompletion* completion);
 
   Entry* Find(UINT command);
   const Entry* Find(UINT command) const;

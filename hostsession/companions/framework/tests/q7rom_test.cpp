@@ -226,6 +226,18 @@ TEST_F(CoreTest, ACommandDisabledBeforeItsComponentRegistersItStaysDisabled) {
   EXPECT_EQ(ran, std::vector<UINT>{31});
 }
 
+TEST_F(CoreTest, AQueuedTextCommandKeepsItsOwnCopyOfTheText) {
+  const ApplicationRecord* names = GetApplicationRecord(kInstance);
+  char host[] = "alpha";
+  INT_PTR set[kCommandWords] = {INT_PTR(Setting::ProfileHost), INT_PTR(host)};
+  ASSERT_EQ(RunCommand(processor_, names->setTextId, kOriginDialog, UINT(CommandMode::Queued), set), 1);
+  lstrcpyA(host, "omega");  // the caller's buffer changes before the command runs
+  ProcessCommands(processor_, UINT(PumpMode::QueueOnly));
+  char text[64] = "";
+  GetString(application_, UINT(Setting::ProfileHost), text, sizeof text);
+  EXPECT_STREQ(text, "alpha");
+}
+
 TEST_F(CoreTest, CommandsTellTheirKind) {
   const ApplicationRecord* names = GetApplicationRecord(kInstance);
   EXPECT_EQ(GetCommandKind(application_, names->aboutCommand), UINT(CommandKind::Action));
