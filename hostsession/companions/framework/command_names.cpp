@@ -29,6 +29,7 @@ constexpr CommandName kNames[] = {
     {Command::Help, Action, "Help", "topic", "Opens a help topic"},
     {Command::PassThrough, Internal, "PassThrough", "command, arguments", "Hands a command to a component"},
     {Command::PasswordBox, Internal, "PasswordBox", "\"prompt\", \"title\"", "Asks for a password"},
+    {Command::QueueCommandText, Action, "QueueCommand", "\"statement\"", "Queues the command of a statement"},
     {Command::SetNumber, Value, "SetNumber", "setting, value", "Changes a number setting"},
     {Command::SetSettingsPassword, Action, "SetSettingsPassword", "", "Changes the password that guards the settings"},
     {Command::SetText, Value, "SetText", "setting, \"text\"", "Changes a text setting"},

@@ -136,6 +136,15 @@ INT_PTR WINAPI PassThroughCommand(Instance instance, UINT, INT_PTR* words) {
   return session->processor.commands.Run(UINT(words[0]), kOriginInternal, CommandMode::Now, rest);
 }
 
+// Queues the command that a statement such as SetNumber(91, 23) names, to run when the session pumps.
+INT_PTR WINAPI QueueCommandTextCommand(Instance instance, UINT, INT_PTR* words) {
+  Session* session = FindSession(instance);
+  if (!session) return 0;
+  CommandObject* object = ParseCommandText(instance, reinterpret_cast<const char*>(words[0]));
+  if (!object) return Fail(session->application, CoreError::BadParameter);
+  return QueueCommandObject(&session->processor, kOriginDialog, object);
+}
+
 // Texts of the settings password command, in the shell's group.
 enum PasswordText : UINT {
   kPasswordTitle = 230,
@@ -209,6 +218,7 @@ constexpr ParamType kSetTextParams[] = {Number, Text};
 constexpr ParamType kGetNumberParams[] = {Number, NumberAddress};
 constexpr ParamType kGetTextParams[] = {Number, TextBuffer, NumberAddress};
 constexpr ParamType kTraceParams[] = {Text};
+constexpr ParamType kQueueParams[] = {Text};
 
 struct CoreCommand {
   Command id;
@@ -225,6 +235,7 @@ constexpr CoreCommand kCoreCommands[] = {
     {Command::PassThrough, PassThroughCommand, {}},
     {Command::TraceToFile, TraceToFileCommand, kTraceParams},
     {Command::SetSettingsPassword, SetSettingsPasswordCommand, {}},
+    {Command::QueueCommandText, QueueCommandTextCommand, kQueueParams},
 };
 
 }  // namespace
@@ -253,6 +264,14 @@ void FillApplicationRecord(Session& session) {
   record.getNumberCommand = int32_t(Command::GetNumber);
   record.getTextCommand = int32_t(Command::GetText);
   record.passThroughCommand = int32_t(Command::PassThrough);
+  record.productVariant = int32_t(session.productVariant);
+  record.queueCommand = int32_t(Command::QueueCommandText);
+  record.saveTraceCommand = int32_t(Command::TraceToFile);
+  // This core has no trace player and no script recorder; components that bring them register their commands.
+  record.playbackTraceCommand = -1;
+  record.recordCommand = -1;
+  record.pauseRecordCommand = -1;
+  record.optionCommand = int32_t(Command::SetNumber);
   record.exitMode = 0;
   record.aboutCommand = int32_t(Command::About);
   record.setNumberId = int32_t(Command::SetNumber);

@@ -87,6 +87,7 @@ enum class Command : uint32_t {
   ViewSetupSettings = 21,
   DdeService = 22,  // served by the DDE component
   PasswordBox = 27,
+  QueueCommandText = 28,
   StartInternalTrace = 23,
   Help = 24,
   TraceToFile = 25,

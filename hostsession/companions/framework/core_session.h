@@ -69,6 +69,8 @@ struct Session {
   std::map<uint32_t, SavedValue> defaults;          // empty: the table's defaults
   std::map<uint32_t, SavedValue> startValues;       // as the profile left them
   std::array<FARPROC, size_t(CallbackSlot::Count)> callbacks{};
+  int productVariant = 1;  // from the profile: which edition of the product the session is
+  UINT productKind = 1;
   bool created = false;  // CreateSession has bound it to a window
   bool started = false;
 };
@@ -81,6 +83,7 @@ Session* FindSession(const Processor* processor);
 Session* FindSession(const FileServices* files);
 Session& OpenSession(Instance instance);
 void CloseSession(Instance instance);
+UINT ProductKindOfProcess();
 
 // What the session lets its user do with a setting.
 SettingState StateOf(const Application& application, uint32_t setting);

@@ -3,6 +3,7 @@
 #include <commdlg.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -250,7 +251,10 @@ TEST_F(PromptTest, TraceDialogListsTheCommandsRunAndQueuesThem) {
   q7::RunCommand(processor, UINT(names->startTraceCommand), q7::kOriginDialog, UINT(q7::CommandMode::Now), nullptr);
   EXPECT_GE(rows, 1) << "the set command at least";
   EXPECT_TRUE(q7::HasPendingCommands(processor)) << "OK queues the recorded commands";
-  q7::FlushCommands(processor);
+  q7::SetNumber(application_, UINT(q7::Setting::ProfilePort), 99);
+  q7::ProcessCommands(processor, UINT(q7::PumpMode::QueueOnly));
+  EXPECT_EQ(q7::GetNumber(application_, UINT(q7::Setting::ProfilePort)), 23)
+      << "the queued statement sets the port with its own value again";
 }
 
 TEST_F(PromptTest, OneClientPerSession) {
@@ -409,6 +413,89 @@ TEST_F(PromptTest, AboutSelectorSwitchesToTheModuleList) {
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   });
   helpAboutVantorel(kSession, 0);
+}
+
+// A session of another edition, registered to someone other than the user.
+class EditionTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    WriteKey("ProductVariant", "2");
+    WriteKey("ProductKind", "2");
+    WriteKey("Owner", "Ada Lovelace");
+    SessionTest::SetUp();
+  }
+  void TearDown() override {
+    SessionTest::TearDown();
+    for (const char* key : {"ProductVariant", "ProductKind", "Owner"}) WriteKey(key, nullptr);
+  }
+  static void WriteKey(const char* key, const char* value) {
+    char folder[MAX_PATH] = "";
+    ASSERT_NE(q7::GetUserDirectory(folder, sizeof folder), 0u);
+    const std::string profile = std::string{folder} + "dialogs.q7p";
+    WritePrivateProfileStringA("Session", key, value, profile.c_str());
+  }
+};
+
+TEST_F(EditionTest, TheAboutDialogNamesTheEditionAndItsOwner) {
+  constexpr int kTitle = 460, kOwner = 463;
+  std::string title, owner;
+  WhenDialogShows("About Vantorel Host Session Lite", [&](HWND dialog) {
+    char text[128] = "";
+    GetDlgItemTextA(dialog, kTitle, text, sizeof text);
+    title = text;
+    GetDlgItemTextA(dialog, kOwner, text, sizeof text);
+    owner = text;
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  helpAboutVantorel(kSession, 0);
+  EXPECT_EQ(title, "Vantorel Host Session Lite for Windows NT");
+  EXPECT_EQ(owner, "Ada Lovelace");
+}
+
+TEST_F(PromptTest, TheAboutDialogOfTheHostSessionNamesTheUser) {
+  constexpr int kTitle = 460, kOwner = 463;
+  std::string title, owner;
+  WhenDialogShows("About Vantorel Host Session", [&](HWND dialog) {
+    char text[128] = "";
+    GetDlgItemTextA(dialog, kTitle, text, sizeof text);
+    title = text;
+    GetDlgItemTextA(dialog, kOwner, text, sizeof text);
+    owner = text;
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  helpAboutVantorel(kSession, 0);
+  char user[256] = "";
+  DWORD size = sizeof user;
+  GetUserNameA(user, &size);
+  EXPECT_EQ(title, "Vantorel Host Session for Windows NT");
+  EXPECT_EQ(owner, user);
+}
+
+// The module names of a listing, without their lines' other columns.
+std::vector<std::string> ListedModules(int flag) {
+  char* text = nullptr;
+  listModuleVersions(flag, &text);
+  std::vector<std::string> names;
+  for (const char* at = text; at && *at;) {
+    const std::string line = at;
+    names.push_back(line.substr(0, line.find('\t')));
+    at += line.size() + 1;
+    at += strlen(at) + 1;
+  }
+  q7::MiscFree(text);
+  return names;
+}
+
+TEST_F(EditionTest, TheFrameworkAloneListsItsOwnModules) {
+  const auto programs = ListedModules(0);
+  EXPECT_EQ(programs, (std::vector<std::string>{"Q7ROM.DLL", "Q7MISC.DLL", "Q7DIALOG.DLL"}));
+  const auto system = ListedModules(1);
+  EXPECT_EQ(std::ranges::count(system, "OLEAUT32.DLL"), 0) << "the framework needs no automation";
+  EXPECT_EQ(std::ranges::count(system, "OLE32.DLL"), 1);
+}
+
+TEST_F(PromptTest, TheHostSessionListsItsAutomationModule) {
+  EXPECT_EQ(std::ranges::count(ListedModules(1), "OLEAUT32.DLL"), 1);
 }
 
 BOOL CALLBACK ChooseSelectedPart(HWND child, LPARAM) {
