@@ -122,8 +122,42 @@ enum TemplateControl : int {
   kReplace = 350,
 };
 enum DisplayText : UINT { kFirstFormatText = 222, kFormatTexts = 3, kFirstPartText = 180, kPartTexts = 2 };
+constexpr int kPlaybackTrace = 6;
 constexpr int kSaveDisplay = 7;
 constexpr int kFontFile = 9;
+// The controls that opening settings, recording a script and playing a trace back add.
+enum KindControl : int {
+  kOnePlace = 205,
+  kRecordButton = 200,
+  kPauseButton = 220,
+  kRecordKeys = 221,
+  kRecordWaits = 222,
+  kRecordMouse = 223,
+  kNoFile = 224,
+  kUseAsScript = 225,
+  kResumeButton = 235,
+  kIntoWindow = 240,
+};
+// The option words that the dialogs keep for a client.
+enum OptionWord : int {
+  kNoFileWord = 0,
+  kWaitsWord = 1,
+  kMouseWord = 2,
+  kPausedWord = 3,
+  kResumedWord = 5,
+  kEndedItselfWord = 6,
+};
+constexpr int kRecordedScriptsRow = 6;  // the class row whose files a recording can fill
+constexpr int kTraceFilesRow = 9;       // the class row whose traces play back into a window
+constexpr UINT kOnePlaceOffered = UINT(q7::Setting::OnePlaceOffered);
+constexpr UINT kPlaybackToWindow = UINT(q7::Setting::PlaybackToWindow);
+constexpr UINT kScriptFile = UINT(q7::Setting::ScriptFile);
+constexpr UINT kRecordingDepth = 114;  // a recording nested this deep takes in nothing more
+constexpr LONG kDeepestRecording = 40;
+constexpr UINT kDocumentState = 456;
+constexpr LONG kDocumentClosing = 3;  // a document that is closing cannot stop its recording
+// System controls that no-file mode turns off, besides the toolbar.
+constexpr int kSystemHelpButton = 0x40e;
 // The font files of the newer look add the .fnt files to the filter.
 constexpr UINT kNewLookFontFilter = 10192;
 constexpr UINT kNewLookFontPattern = 10194;
@@ -276,8 +310,78 @@ struct FileDialog {
   std::map<DWORD, std::string>& classFolder;
   DWORD saveResult = 1;
   int shownFilter = 0;  // as the dialog last reported it
+  bool noFile = false;  // kind 4 records without a file
+  bool endedItself = false;
+  std::string endedName;    // the name in the field when a button of the kind ended the dialog
+  bool intoWindow = false;  // kind 6: box 240 as OK found it
 
   bool MakesShortcuts() const { return kind == kSaveSettings || kind == kReceiveFile; }
+
+  bool SettingIs(UINT id, LONG value) const { return q7::GetNumber(client.application, id) == value; }
+  bool Available(UINT setting) const {
+    return q7::GetSettingState(client.application, setting) == UINT(q7::SettingState::Changeable);
+  }
+  // A command of the command table that the session has and has not turned off.
+  bool CommandAvailable(int32_t command) const {
+    return command != -1 && q7::IsCommandEnabled(q7::GetCommandProcessor(client.session), UINT(command));
+  }
+  const q7::ApplicationRecord* Names() const { return q7::GetApplicationRecord(client.session); }
+
+  // The controls of kinds 4 and 6 that only some filters offer.
+  void UpdateKindControls(HWND hook, int index) {
+    const int classRow = row.classes[size_t(index)];
+    if (kind == kRecordScript) {
+      const q7::ApplicationRecord* names = Names();
+      const bool offered = classRow == kRecordedScriptsRow && !noFile && names &&
+                           CommandAvailable(names->recordCommand) && CommandAvailable(names->pauseRecordCommand) &&
+                           q7::GetNumber(client.application, kRecordingDepth) < kDeepestRecording;
+      for (int id : {kRecordKeys, kRecordWaits, kRecordMouse, kUseAsScript}) {
+        EnableWindow(GetDlgItem(hook, id), offered);
+        if (!offered) CheckDlgButton(hook, id, BST_UNCHECKED);
+      }
+    }
+    if (kind == kPlaybackTrace) {
+      EnableWindow(GetDlgItem(hook, kIntoWindow), classRow == kTraceFilesRow && Available(kPlaybackToWindow));
+    }
+  }
+
+  // Recording without a file: the system dialog's file controls rest, and the Record button takes OK's place.
+  void SetNoFileMode(HWND hook, bool on) {
+    noFile = on;
+    const HWND frame = GetParent(hook);
+    for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      const int id = GetDlgCtrlID(child);
+      if (child == hook || id == IDCANCEL || id == kSystemHelpButton) continue;
+      EnableWindow(child, !on);
+    }
+    ShowWindow(GetDlgItem(frame, IDOK), on ? SW_HIDE : SW_SHOW);
+    ShowWindow(GetDlgItem(hook, kRecordButton), on ? SW_SHOW : SW_HIDE);
+    SendMessageA(on ? hook : frame, DM_SETDEFID, on ? kRecordButton : IDOK, 0);
+    UpdateKindControls(hook, shownFilter);
+  }
+
+  // The name in the name field as a full path: a relative one lies in the folder that the dialog shows.
+  static std::string TypedPath(HWND frame) {
+    char typed[MAX_PATH] = "", folder[MAX_PATH] = "";
+    if (SendMessageA(frame, CDM_GETSPEC, sizeof typed, LPARAM(typed)) <= 0 || !typed[0]) return {};
+    const std::string name = typed;
+    if (name.find(':') != std::string::npos || name.starts_with("\\")) return name;
+    if (SendMessageA(frame, CDM_GETFOLDERPATH, sizeof folder, LPARAM(folder)) <= 0) return name;
+    std::string path = folder;
+    if (!path.empty() && path.back() != '\\') path += '\\';
+    return path + name;
+  }
+
+  // A button of the kind ends the dialog as done: what the name field holds is kept, and Cancel closes it.
+  void EndItself(HWND hook, int id) {
+    if (id == kPauseButton) options[kPausedWord] = 1;
+    if (id == kResumeButton) options[kResumedWord] = 1;
+    options[kEndedItselfWord] = 1;
+    endedItself = true;
+    const HWND frame = GetParent(hook);
+    endedName = TypedPath(frame);
+    PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(frame, IDCANCEL)));
+  }
 
   // Where a shortcut goes is shown for settings while their own filter is chosen, and for transfers.
   void UpdateShortcut(HWND hook, int index) {
@@ -295,9 +399,30 @@ struct FileDialog {
     if (SendMessageA(GetParent(hook), CDM_GETFOLDERPATH, sizeof folder, LPARAM(folder)) > 0 && folder[0])
       classFolder[ClassAt(shownFilter).code] = folder;
     UpdateShortcut(hook, index);
+    UpdateKindControls(hook, index);
   }
 
   void Command(HWND hook, int id, int code) {
+    if (code == BN_CLICKED) {
+      const bool checked = IsDlgButtonChecked(hook, id) == BST_CHECKED;
+      switch (id) {
+        case kRecordWaits:
+          options[kWaitsWord] = checked;
+          break;
+        case kRecordMouse:
+          options[kMouseWord] = checked;
+          break;
+        case kNoFile:
+          options[kNoFileWord] = checked;
+          SetNoFileMode(hook, checked);
+          break;
+        case kRecordButton:
+        case kPauseButton:
+        case kResumeButton:
+          EndItself(hook, id);
+          break;
+      }
+    }
     if (id == kShortcutOptions && code == BN_CLICKED) {
       RunShortcutOptions(client, GetParent(hook));
       UpdateShortcut(hook, shownFilter);
@@ -314,6 +439,7 @@ struct FileDialog {
 
   void InitDone(HWND hook, const OPENFILENAMEA& open) {
     const HWND frame = GetParent(hook);
+    shownFilter = FilterIndex(open);
     std::string caption = Text(module, row.title + 1).substr(0, kCaptionRoom);
     if (kind == kRunScript) caption = Text(module, kRunText);
     if (kind == kEditScript) caption = Text(module, kEditText);
@@ -366,6 +492,29 @@ struct FileDialog {
       SendDlgItemMessageA(hook, kDirection, CB_SETCURSEL, options[kDirectionWord] ? 1 : 0, 0);
       AlignCombo(frame, hook, kNameField, kDirection);
     }
+    if (kind == kOpenSettings) {
+      // Every settings file here is of the plain type, for which the choice is offered.
+      CheckDlgButton(hook, kOnePlace, SettingIs(kSettingsInOnePlace, 1) ? BST_CHECKED : BST_UNCHECKED);
+      EnableWindow(GetDlgItem(hook, kOnePlace), SettingIs(kOnePlaceOffered, 1));
+    }
+    if (kind == kRecordScript) {
+      EnableWindow(GetDlgItem(frame, IDCANCEL), !SettingIs(kDocumentState, kDocumentClosing));
+      CheckDlgButton(hook, kRecordWaits, options[kWaitsWord] ? BST_CHECKED : BST_UNCHECKED);
+      CheckDlgButton(hook, kRecordMouse, options[kMouseWord] ? BST_CHECKED : BST_UNCHECKED);
+    }
+    if (kind == kSaveTrace || kind == kPlaybackTrace) {
+      const q7::ApplicationRecord* names = Names();
+      const int32_t command = !names ? -1 : kind == kSaveTrace ? names->saveTraceCommand : names->playbackTraceCommand;
+      EnableWindow(GetDlgItem(frame, IDOK), CommandAvailable(command));
+    }
+    if (kind == kPlaybackTrace) {
+      CheckDlgButton(hook, kIntoWindow, SettingIs(kPlaybackToWindow, 1) ? BST_CHECKED : BST_UNCHECKED);
+    }
+    UpdateKindControls(hook, FilterIndex(open));
+    if (kind == kRecordScript && options[kNoFileWord]) {
+      CheckDlgButton(hook, kNoFile, BST_CHECKED);
+      SetNoFileMode(hook, true);
+    }
     // The name field keeps the focus, as in the system's own dialog.
     if (const HWND name = GetDlgItem(frame, kNameField)) PostMessageA(frame, WM_NEXTDLGCTL, WPARAM(name), TRUE);
     UpdateShortcut(hook, FilterIndex(open));
@@ -394,6 +543,14 @@ struct FileDialog {
       GetDlgItemTextA(hook, kArguments, text, sizeof text);
       argument = text;
     }
+    if (kind == kRecordScript && IsWindowEnabled(GetDlgItem(hook, kUseAsScript)) &&
+        IsDlgButtonChecked(hook, kUseAsScript) == BST_CHECKED) {
+      q7::SetString(client.application, kScriptFile, open.lpstrFile);
+    }
+    if (kind == kOpenSettings) {
+      q7::SetNumber(client.application, kSettingsInOnePlace, IsDlgButtonChecked(hook, kOnePlace) == BST_CHECKED);
+    }
+    if (kind == kPlaybackTrace) intoWindow = IsDlgButtonChecked(hook, kIntoWindow) == BST_CHECKED;
     return true;
   }
 
@@ -583,6 +740,21 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
     if (GetDriveTypeA(root) == DRIVE_REMOVABLE) SetCurrentDirectoryA(currentFolder);
   }
   SetErrorMode(errorMode);
+  if (!chosen && dialog.endedItself) {
+    // A recording that keeps no file, or resumes one already open, names none.
+    const bool named = !dialog.noFile && !memory.options[kResumedWord] && !dialog.endedName.empty();
+    memory.lastFilter[size_t(kind)] = dialog.shownFilter;
+    if (copiesOptions) std::copy(memory.options.begin(), memory.options.end(), request.options);
+    request.classCode = dialog.ClassAt(dialog.shownFilter).code;
+    if (named) {
+      const std::string full = WithExtension(dialog.endedName, dialog.Extension(dialog.shownFilter));
+      if (const std::string chosenFolder = FolderOf(full); !chosenFolder.empty())
+        memory.classFolder[request.classCode] = chosenFolder;
+      base::CopyText(request.fileName, full);
+      if (row.save) request.saveResult = dialog.saveResult;
+    }
+    return 1;
+  }
   if (!chosen) {
     q7::NoteDialogCode(client.application, kCancelCode);
     memory.options[kCancelledWord] = 1;
@@ -610,6 +782,13 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
   }
   // No host type names settings files of its own here, so every settings file is of the plain type.
   if (kind == kOpenSettings && chosenFilter == 0) request.settingsFileType = kPlainSettingsFile;
+  if (kind == kPlaybackTrace && dialog.Available(kPlaybackToWindow)) {
+    if (const q7::ApplicationRecord* names = dialog.Names(); names && names->optionCommand != -1) {
+      INT_PTR words[q7::kCommandWords] = {INT_PTR(kPlaybackToWindow), dialog.intoWindow ? 1 : 0};
+      q7::RunCommand(q7::GetCommandProcessor(client.session), UINT(names->optionCommand), q7::kOriginDialog,
+                     UINT(q7::CommandMode::Now), words);
+    }
+  }
   request.classCode = fileClass.code;
   if (row.save) request.saveResult = dialog.saveResult;
   base::CopyText(request.fileName, chosenName);

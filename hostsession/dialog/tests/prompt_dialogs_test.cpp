@@ -377,6 +377,163 @@ TEST_F(PromptTest, RunScriptHandsBackTheTypedArguments) {
   DeleteFileA(script.c_str());
 }
 
+// A control of the file dialog's own part, found by its id.
+HWND PartControl(HWND dialog, int id) {
+  struct Search {
+    int id;
+    HWND found;
+  } search{id, nullptr};
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM context) {
+        auto* s = reinterpret_cast<Search*>(context);
+        if (GetDlgCtrlID(child) != s->id || GetParent(child) == GetAncestor(child, GA_ROOT)) return TRUE;
+        s->found = child;
+        return FALSE;
+      },
+      LPARAM(&search));
+  return search.found;
+}
+
+void Press(HWND button) { SendMessageA(button, BM_CLICK, 0, 0); }
+
+TEST_F(PromptTest, OpeningSettingsKeepsTheChoiceOfOneFolder) {
+  constexpr UINT kOnePlace = UINT(q7::Setting::SettingsInOnePlace);
+  const std::string settings = TempFolder() + "one.q7p";
+  CloseHandle(CreateFileA(settings.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  q7::SetNumber(application_, kOnePlace, 0);
+  for (const LONG offered : {0, 1}) {
+    q7::SetNumber(application_, UINT(q7::Setting::OnePlaceOffered), offered);
+    bool enabled = false, checked = true;
+    WhenDialogShows("Open Settings", [&](HWND dialog) {
+      const HWND box = PartControl(dialog, 205);
+      ASSERT_NE(box, nullptr);
+      enabled = IsWindowEnabled(box) != FALSE;
+      checked = SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+      if (enabled) Press(box);
+      ChooseName(dialog, settings);
+    });
+    FileRequest request{};
+    ASSERT_EQ(fileNameDialog(client_, 0, &request, 0), 1);
+    EXPECT_EQ(enabled, offered == 1);
+    EXPECT_FALSE(checked) << "the box starts as the setting is";
+    EXPECT_EQ(q7::GetNumber(application_, kOnePlace), offered) << "OK stores the box";
+  }
+  q7::SetNumber(application_, kOnePlace, 0);
+  DeleteFileA(settings.c_str());
+}
+
+// A recording can run without a file: the Record button takes OK's place and ends the dialog itself.
+TEST_F(PromptTest, RecordingWithoutAFileEndsThroughTheRecordButton) {
+  bool okShown = true, recordShown = false, keysOffered = true;
+  WhenDialogShows("Record Script", [&](HWND dialog) {
+    Press(PartControl(dialog, 224));
+    okShown = IsWindowVisible(GetDlgItem(dialog, IDOK)) != FALSE;
+    recordShown = IsWindowVisible(PartControl(dialog, 200)) != FALSE;
+    keysOffered = IsWindowEnabled(PartControl(dialog, 221)) != FALSE;
+    Press(PartControl(dialog, 200));
+  });
+  FileRequest request{};
+  ASSERT_EQ(fileNameDialog(client_, 4, &request, 0), 1) << "the dialog ended itself";
+  EXPECT_FALSE(okShown);
+  EXPECT_TRUE(recordShown);
+  EXPECT_FALSE(keysOffered) << "this session has no recorder to take in keys";
+  EXPECT_EQ(request.options[0], 1u) << "no-file mode";
+  EXPECT_EQ(request.options[6], 1u) << "ended itself";
+  EXPECT_EQ(request.options[7], 0u);
+  EXPECT_STREQ(request.fileName, "") << "no file is named";
+
+  // The next recording starts in no-file mode; Pause ends it too, and a name typed before it is handed back.
+  const std::string folder = TempFolder();
+  bool startsWithoutFile = false;
+  WhenDialogShows("Record Script", [&](HWND dialog) {
+    startsWithoutFile = SendMessageA(PartControl(dialog, 224), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    Press(PartControl(dialog, 224));
+    SetDlgItemTextA(dialog, 0x47c, (folder + "logon").c_str());
+    SetDlgItemTextA(dialog, 0x480, (folder + "logon").c_str());
+    Press(PartControl(dialog, 220));
+  });
+  request = FileRequest{};
+  ASSERT_EQ(fileNameDialog(client_, 4, &request, 0), 1);
+  EXPECT_TRUE(startsWithoutFile);
+  EXPECT_EQ(request.options[0], 0u);
+  EXPECT_EQ(request.options[3], 1u) << "paused";
+  EXPECT_EQ(std::string{request.fileName}, folder + "logon.q7s");
+  EXPECT_EQ(request.classCode, 8u);
+}
+
+TEST_F(PromptTest, TraceDialogsOfferOkOnlyWhileTheirCommandIsAvailable) {
+  const q7::ApplicationRecord* names = q7::GetApplicationRecord(kSession);
+  q7::Processor* processor = q7::GetCommandProcessor(kSession);
+  struct Row {
+    const char* title;
+    int kind;
+    bool enable;
+    bool ok;
+  };
+  const Row rows[] = {
+      {"Save Trace", 5, true, true},
+      {"Save Trace", 5, false, false},
+      {"Play Back Trace", 6, true, false},  // no command of this session plays a trace back
+  };
+  for (const Row& row : rows) {
+    q7::EnableCommand(processor, UINT(names->saveTraceCommand), row.enable);
+    bool ok = !row.ok;
+    WhenDialogShows(row.title, [&ok](HWND dialog) {
+      ok = IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE;
+      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDCANCEL)));
+    });
+    FileRequest request{};
+    EXPECT_EQ(fileNameDialog(client_, row.kind, &request, 0), 0);
+    EXPECT_EQ(ok, row.ok) << row.title << (row.enable ? "" : ", its command off");
+  }
+  q7::EnableCommand(processor, UINT(names->saveTraceCommand), TRUE);
+}
+
+TEST_F(PromptTest, PlayingBackIntoTheWindowFollowsItsSettingWhileTheSettingIsAvailable) {
+  const UINT setting = UINT(q7::Setting::PlaybackToWindow);
+  q7::SetNumber(application_, setting, 1);
+  for (const bool available : {true, false}) {
+    q7::DisableSetting(application_, setting, available);
+    bool checked = false, enabled = !available;
+    WhenDialogShows("Play Back Trace", [&](HWND dialog) {
+      const HWND box = PartControl(dialog, 240);
+      ASSERT_NE(box, nullptr);
+      checked = SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+      enabled = IsWindowEnabled(box) != FALSE;
+      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDCANCEL)));
+    });
+    FileRequest request{};
+    fileNameDialog(client_, 6, &request, 0);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(enabled, available);
+  }
+  q7::DisableSetting(application_, setting, TRUE);
+}
+
+TEST_F(PromptTest, EveryKindWithAPartOfItsOwnShowsIt) {
+  struct Row {
+    const char* title;
+    int kind;
+    int control;
+  };
+  for (const Row& row : {Row{"Open Settings", 0, 205}, Row{"Record Script", 4, 224}, Row{"Play Back Trace", 6, 240}}) {
+    bool shown = false;
+    WhenDialogShows(row.title, [&](HWND dialog) {
+      const HWND control = PartControl(dialog, row.control);
+      shown = control && IsWindowVisible(control);
+      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDCANCEL)));
+    });
+    FileRequest request{};
+    fileNameDialog(client_, row.kind, &request, 0);
+    EXPECT_TRUE(shown) << row.title;
+  }
+  for (const char* name : {"R32FILEOPEN", "R32FILEEDITSCRIPT", "R32FILEOPENRECSAVE", "R32FILESAVE",
+                           "R32FILEPLAYBACKTRACE", "R32PCSFILEOPEN", "R32STDFILEOPEN"}) {
+    EXPECT_NE(FindResourceA(GetModuleHandleA("Q7ROM.dll"), name, RT_DIALOG), nullptr) << name;
+  }
+}
+
 TEST_F(PromptTest, SavedSettingsGetAShortcutInTheChosenFolder) {
   const std::string folder = TempFolder() + "q7 shortcuts";
   RemoveDirectoryA(folder.c_str());
