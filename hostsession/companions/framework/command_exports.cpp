@@ -131,7 +131,7 @@ BOOL WINAPI ValidateCommandParam(Instance instance, UINT command, UINT index, co
   switch (params[index]) {
     case ParamType::Number:
       // The first parameter of the setting commands names the setting.
-      return index != 0 || FindSetting(uint32_t(word)) != nullptr;
+      return index != 0 || !NamesSetting(command) || FindSetting(uint32_t(word)) != nullptr;
     case ParamType::Boolean:
       return word == 0 || word == 1;
     case ParamType::Text:

@@ -136,6 +136,9 @@ INT_PTR WINAPI PassThroughCommand(Instance instance, UINT, INT_PTR* words) {
   return session->processor.commands.Run(UINT(words[0]), kOriginInternal, CommandMode::Now, rest);
 }
 
+// Opens the session's help at the topic of the first word; 0, as the Help menu gives it, is the contents.
+INT_PTR WINAPI HelpCommand(Instance instance, UINT, INT_PTR* words) { return ShowHelpTopic(instance, UINT(words[0])); }
+
 // Queues the command that a statement such as SetNumber(91, 23) names, to run when the session pumps.
 INT_PTR WINAPI QueueCommandTextCommand(Instance instance, UINT, INT_PTR* words) {
   Session* session = FindSession(instance);
@@ -219,6 +222,7 @@ constexpr ParamType kGetNumberParams[] = {Number, NumberAddress};
 constexpr ParamType kGetTextParams[] = {Number, TextBuffer, NumberAddress};
 constexpr ParamType kTraceParams[] = {Text};
 constexpr ParamType kQueueParams[] = {Text};
+constexpr ParamType kHelpParams[] = {Number};
 
 struct CoreCommand {
   Command id;
@@ -236,6 +240,7 @@ constexpr CoreCommand kCoreCommands[] = {
     {Command::TraceToFile, TraceToFileCommand, kTraceParams},
     {Command::SetSettingsPassword, SetSettingsPasswordCommand, {}},
     {Command::QueueCommandText, QueueCommandTextCommand, kQueueParams},
+    {Command::Help, HelpCommand, kHelpParams},
 };
 
 }  // namespace
@@ -251,6 +256,18 @@ std::span<const ParamType> CommandParams(UINT command) {
     if (UINT(row.id) == command) return row.params;
   }
   return {};
+}
+
+bool NamesSetting(UINT command) {
+  switch (Command(command)) {
+    case Command::SetNumber:
+    case Command::SetText:
+    case Command::GetNumber:
+    case Command::GetText:
+      return true;
+    default:
+      return false;
+  }
 }
 
 void FillApplicationRecord(Session& session) {

@@ -249,6 +249,67 @@ TEST_F(CoreTest, CommandsTellTheirKind) {
   EXPECT_EQ(GetCommandKind(nullptr, names->aboutCommand), UINT(CommandKind::Unknown));
 }
 
+std::string WindowText(HWND window) {
+  char text[2048] = "";
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+TEST_F(CoreTest, HelpShowsItsTopicsAndTheContentsForAnyOther) {
+  ASSERT_TRUE(ShowHelpTopic(kInstance, 101));
+  const HWND help = FindWindowA("Q7HelpWindow", nullptr);
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(WindowText(help), "Vantorel Host Session Help - Opening settings");
+  const HWND text = GetDlgItem(help, 101);
+  EXPECT_EQ(WindowText(text).rfind("Chooses a settings file for the session to open.", 0), 0u) << WindowText(text);
+  EXPECT_NE(WindowText(text).find("\r\n\r\nKeep settings files in one folder"), std::string::npos)
+      << "paragraphs stay apart";
+  const HWND contents = GetDlgItem(help, 100);
+  EXPECT_GT(SendMessageA(contents, LB_GETCOUNT, 0, 0), 10);
+  char selected[128] = "";
+  SendMessageA(contents, LB_GETTEXT, SendMessageA(contents, LB_GETCURSEL, 0, 0), LPARAM(selected));
+  EXPECT_STREQ(selected, "Opening settings");
+  EXPECT_EQ(SendMessageA(contents, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Information")), LB_ERR)
+      << "the texts of controls are no topics of the contents";
+
+  // The Help menu's command gives no topic, which is the contents; a topic that is not written is too.
+  const ApplicationRecord* names = GetApplicationRecord(kInstance);
+  INT_PTR words[kCommandWords] = {};
+  EXPECT_TRUE(RunCommand(processor_, UINT(Command::Help), kOriginOther, UINT(CommandMode::Now), words));
+  EXPECT_EQ(FindWindowA("Q7HelpWindow", nullptr), help) << "one help window";
+  EXPECT_EQ(WindowText(help), "Vantorel Host Session Help");
+  ASSERT_TRUE(ShowHelpTopic(kInstance, 4242));
+  EXPECT_EQ(WindowText(help), "Vantorel Host Session Help");
+  EXPECT_TRUE(ValidateCommandParam(kInstance, UINT(Command::Help), 0, words)) << "a topic is no setting";
+  EXPECT_NE(names, nullptr);
+  DestroyWindow(help);
+  EXPECT_FALSE(ShowHelpTopic(0x7999, 101)) << "no such session";
+}
+
+TEST_F(CoreTest, ContextHelpShowsTheTextOfTheControlUntilTheNextClick) {
+  const HWND dialog =
+      CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 10, 10, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  const HWND control = CreateWindowExA(0, "BUTTON", "Copy", WS_CHILD | WS_VISIBLE, 10, 10, 60, 20, dialog,
+                                       HMENU(INT_PTR(33)), nullptr, nullptr);
+  const HWND other = CreateWindowExA(0, "BUTTON", "Picture", WS_CHILD | WS_VISIBLE, 80, 10, 60, 20, dialog,
+                                     HMENU(INT_PTR(104)), nullptr, nullptr);
+  const DWORD table[] = {104, DWORD(-1), 33, 1233, 0, 0};
+  EXPECT_FALSE(ShowContextHelp(kInstance, other, HELP_WM_HELP, table)) << "a control without help";
+  EXPECT_EQ(FindWindowA("Q7HelpPopup", nullptr), nullptr);
+  ASSERT_TRUE(ShowContextHelp(kInstance, control, HELP_WM_HELP, table));
+  const HWND popup = FindWindowA("Q7HelpPopup", nullptr);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(WindowText(popup), "Copies the information shown into the clipboard.");
+  RECT under{}, shown{};
+  GetWindowRect(control, &under);
+  GetWindowRect(popup, &shown);
+  EXPECT_GE(shown.top, under.bottom) << "below the control";
+  SendMessageA(popup, WM_LBUTTONDOWN, 0, 0);
+  EXPECT_FALSE(IsWindow(popup)) << "a click ends it";
+  EXPECT_FALSE(ShowContextHelp(kInstance, control, 99, table));
+  DestroyWindow(dialog);
+}
+
 void WINAPI Completed(CommandCompletion* completion) { completion->value = completion->result; }
 
 TEST_F(CoreTest, CommandObjectsRunInOrderAndReportTheirCompletion) {
