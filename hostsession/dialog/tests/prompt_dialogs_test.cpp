@@ -593,39 +593,34 @@ class EditionTest : public SessionTest {
   }
 };
 
-TEST_F(EditionTest, TheAboutDialogNamesTheEditionAndItsOwner) {
+// The title and the owner that the About dialog of that caption shows.
+std::pair<std::string, std::string> AboutTexts(q7::Instance session, const char* caption) {
   constexpr int kTitle = 460, kOwner = 463;
-  std::string title, owner;
-  WhenDialogShows("About Vantorel Host Session Lite", [&](HWND dialog) {
+  std::pair<std::string, std::string> texts;
+  SessionTest::WhenDialogShows(caption, [&texts](HWND dialog) {
     char text[128] = "";
     GetDlgItemTextA(dialog, kTitle, text, sizeof text);
-    title = text;
+    texts.first = text;
     GetDlgItemTextA(dialog, kOwner, text, sizeof text);
-    owner = text;
+    texts.second = text;
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   });
-  helpAboutVantorel(kSession, 0);
+  helpAboutVantorel(session, 0);
+  return texts;
+}
+
+TEST_F(EditionTest, TheAboutDialogNamesTheEditionAndItsOwner) {
+  const auto [title, owner] = AboutTexts(kSession, "About Vantorel Host Session Lite");
   EXPECT_EQ(title, "Vantorel Host Session Lite for Windows NT");
   EXPECT_EQ(owner, "Ada Lovelace");
 }
 
 TEST_F(PromptTest, TheAboutDialogOfTheHostSessionNamesTheUser) {
-  constexpr int kTitle = 460, kOwner = 463;
-  std::string title, owner;
-  WhenDialogShows("About Vantorel Host Session", [&](HWND dialog) {
-    char text[128] = "";
-    GetDlgItemTextA(dialog, kTitle, text, sizeof text);
-    title = text;
-    GetDlgItemTextA(dialog, kOwner, text, sizeof text);
-    owner = text;
-    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-  });
-  helpAboutVantorel(kSession, 0);
   char user[256] = "";
   DWORD size = sizeof user;
   GetUserNameA(user, &size);
-  EXPECT_EQ(title, "Vantorel Host Session for Windows NT");
-  EXPECT_EQ(owner, user);
+  EXPECT_EQ(AboutTexts(kSession, "About Vantorel Host Session"),
+            std::make_pair(std::string{"Vantorel Host Session for Windows NT"}, std::string{user}));
 }
 
 // The module names of a listing, without their lines' other columns.
