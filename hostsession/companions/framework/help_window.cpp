@@ -101,6 +101,14 @@ LRESULT CALLBACK HelpWindowProcedure(HWND window, UINT message, WPARAM wParam, L
         }
       }
       return 0;
+    case WM_CTLCOLORSTATIC:
+      // The topic's text is read-only, but it reads as a page, not as a disabled field.
+      if (HWND(lParam) == GetDlgItem(window, kTopicText)) {
+        SetBkColor(HDC(wParam), GetSysColor(COLOR_WINDOW));
+        SetTextColor(HDC(wParam), GetSysColor(COLOR_WINDOWTEXT));
+        return LRESULT(GetSysColorBrush(COLOR_WINDOW));
+      }
+      break;
     case WM_SETFOCUS:
       SetFocus(GetDlgItem(window, kContentsList));
       return 0;

@@ -2,6 +2,7 @@
 // file classes, around the system's Open and Save As dialogs.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <commdlg.h>
 
 #include <algorithm>
@@ -628,9 +629,24 @@ struct FileDialog {
   }
 };
 
+// The system dialog's Help button: some versions of the dialog tell the hook (CDN_HELP), others only the owner, so
+// the frame's click is taken here and answered once.
+constexpr UINT_PTR kHelpSubclass = 1;
+LRESULT CALLBACK FrameProcedure(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR hook) {
+  if (message == WM_COMMAND && LOWORD(wParam) == kSystemHelpButton && HIWORD(wParam) == BN_CLICKED) {
+    if (auto* dialog = reinterpret_cast<FileDialog*>(GetWindowLongPtrA(HWND(hook), DWLP_USER))) {
+      dialog->Help(HWND(hook));
+      return 0;
+    }
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(frame, FrameProcedure, kHelpSubclass);
+  return DefSubclassProc(frame, message, wParam, lParam);
+}
+
 UINT_PTR CALLBACK FileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrA(hook, DWLP_USER, reinterpret_cast<const OPENFILENAMEA*>(lParam)->lCustData);
+    SetWindowSubclass(GetParent(hook), FrameProcedure, kHelpSubclass, DWORD_PTR(hook));
     return TRUE;
   }
   auto* dialog = reinterpret_cast<FileDialog*>(GetWindowLongPtrA(hook, DWLP_USER));

@@ -534,6 +534,24 @@ TEST_F(PromptTest, EveryKindWithAPartOfItsOwnShowsIt) {
   }
 }
 
+TEST_F(PromptTest, TheHelpButtonOfAFileDialogShowsTheHelpOfItsKind) {
+  constexpr int kHelpButton = 0x40e;
+  std::string shown;
+  WhenDialogShows("Run Script", [&shown](HWND dialog) {
+    SendMessageA(GetDlgItem(dialog, kHelpButton), BM_CLICK, 0, 0);
+    if (const HWND help = FindWindowA("Q7HelpWindow", nullptr)) {
+      char caption[128] = "";
+      GetWindowTextA(help, caption, sizeof caption);
+      shown = caption;
+      DestroyWindow(help);
+    }
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDCANCEL)));
+  });
+  FileRequest request{};
+  EXPECT_EQ(fileNameDialog(client_, 8, &request, 0), 0);
+  EXPECT_EQ(shown, "Vantorel Host Session Help - Running a script with arguments");
+}
+
 TEST_F(PromptTest, SavedSettingsGetAShortcutInTheChosenFolder) {
   const std::string folder = TempFolder() + "q7 shortcuts";
   RemoveDirectoryA(folder.c_str());
