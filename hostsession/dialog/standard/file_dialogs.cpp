@@ -511,6 +511,10 @@ struct FileDialog {
     if (kind == kPlaybackTrace) {
       CheckDlgButton(hook, kIntoWindow, SettingIs(kPlaybackToWindow, 1) ? BST_CHECKED : BST_UNCHECKED);
     }
+    // The boxes stand in the column of the name field, the buttons in the column of OK.
+    for (int id : {kOnePlace, kRecordKeys, kRecordWaits, kRecordMouse, kNoFile, kUseAsScript, kIntoWindow})
+      AlignSpan(frame, hook, kNameField, kNameField, id);
+    for (int id : {kPauseButton, kResumeButton, kRecordButton}) AlignWith(frame, hook, IDOK, id);
     UpdateKindControls(hook, FilterIndex(open));
     if (kind == kRecordScript && options[kNoFileWord]) {
       CheckDlgButton(hook, kNoFile, BST_CHECKED);
