@@ -119,9 +119,37 @@ LRESULT CALLBACK HelpWindowProcedure(HWND window, UINT message, WPARAM wParam, L
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// The pop-up paints its text and goes at the next click or key, also one in another window.
+// What a pop-up gives back when it goes: the focus, to the window that had it, unless the focus went elsewhere.
+struct PopupState {
+  HWND previousFocus;
+  bool closing = false;
+};
+
+// Ends the pop-up; with the focus given back, its owner is active again first, so that the owner's activation does
+// not move the focus after it.
+void ClosePopup(HWND window, PopupState* state, bool giveFocusBack) {
+  if (!state || state->closing) return;
+  state->closing = true;
+  if (giveFocusBack && IsWindow(state->previousFocus)) {
+    ShowWindow(window, SW_HIDE);
+    SetActiveWindow(GetAncestor(state->previousFocus, GA_ROOT));
+    SetFocus(state->previousFocus);
+  }
+  DestroyWindow(window);
+}
+
+// The pop-up paints its text and goes at the next click or key, also a click in another window.
 LRESULT CALLBACK PopupProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* state = reinterpret_cast<PopupState*>(GetWindowLongPtrA(window, GWLP_USERDATA));
   switch (message) {
+    case WM_NCCREATE:
+      SetWindowLongPtrA(window, GWLP_USERDATA,
+                        LONG_PTR(new PopupState{HWND(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams)}));
+      break;
+    case WM_NCDESTROY:
+      delete state;
+      SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+      break;
     case WM_PAINT: {
       PAINTSTRUCT paint;
       const HDC dc = BeginPaint(window, &paint);
@@ -144,10 +172,13 @@ LRESULT CALLBACK PopupProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_MBUTTONDOWN:
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      DestroyWindow(window);
+      ClosePopup(window, state, true);
+      return 0;
+    case WM_KILLFOCUS:
+      if (HWND(wParam) != window) ClosePopup(window, state, false);
       return 0;
     case WM_CAPTURECHANGED:
-      if (HWND(lParam) != window) DestroyWindow(window);
+      if (HWND(lParam) != window) ClosePopup(window, state, false);
       return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
@@ -219,10 +250,12 @@ bool ShowHelpPopup(HWND control, const HelpTopic& topic) {
       place.bottom + height <= work.bottom ? int(place.bottom) : std::max(int(work.top), int(place.top) - height);
   const HWND popup =
       CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kPopupClass, topic.text.c_str(), WS_POPUP | WS_BORDER, x, y,
-                      width, height, GetAncestor(control, GA_ROOT), nullptr, win::ThisModule(), nullptr);
+                      width, height, GetAncestor(control, GA_ROOT), nullptr, win::ThisModule(), GetFocus());
   if (!popup) return false;
-  ShowWindow(popup, SW_SHOWNA);
+  // The pop-up takes the keys while it shows, so that the key that ends it reaches no dialog.
+  ShowWindow(popup, SW_SHOW);
   UpdateWindow(popup);
+  SetFocus(popup);
   SetCapture(popup);
   return true;
 }

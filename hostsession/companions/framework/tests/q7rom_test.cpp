@@ -198,6 +198,9 @@ TEST_F(CoreTest, AnUnavailableSettingRefusesItsCommandsAndComesBack) {
   RunCommand(processor_, names->setNumberId, kOriginAutomation, UINT(CommandMode::Now), set);
   EXPECT_EQ(GetCommandError(application_), UINT(CoreError::Unavailable));
   EXPECT_EQ(GetNumber(application_, kMask), 0);
+  char reason[128] = "";
+  GetErrorText(kInstance, UINT(CoreError::Unavailable), reason, sizeof reason);
+  EXPECT_STREQ(reason, "The setting belongs to a feature that is off for this session.");
   ASSERT_TRUE(DisableSetting(application_, kMask, TRUE));
   RunCommand(processor_, names->setNumberId, kOriginAutomation, UINT(CommandMode::Now), set);
   EXPECT_EQ(GetCommandError(application_), 0u);
@@ -306,6 +309,14 @@ TEST_F(CoreTest, ContextHelpShowsTheTextOfTheControlUntilTheNextClick) {
   EXPECT_GE(shown.top, under.bottom) << "below the control";
   SendMessageA(popup, WM_LBUTTONDOWN, 0, 0);
   EXPECT_FALSE(IsWindow(popup)) << "a click ends it";
+  // A key ends it too, and does not reach the control, which has the focus again.
+  SetFocus(control);
+  ASSERT_TRUE(ShowContextHelp(kInstance, control, HELP_WM_HELP, table));
+  const HWND again = FindWindowA("Q7HelpPopup", nullptr);
+  EXPECT_EQ(GetFocus(), again);
+  SendMessageA(again, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_FALSE(IsWindow(again));
+  EXPECT_EQ(GetFocus(), control);
   EXPECT_FALSE(ShowContextHelp(kInstance, control, 99, table));
   DestroyWindow(dialog);
 }
