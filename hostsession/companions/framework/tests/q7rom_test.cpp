@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hostsession/companions/framework/misc/q7misc.h"
+#include "hostsession/companions/framework/shell_services.h"
 
 namespace q7 {
 namespace {
@@ -239,6 +240,28 @@ TEST_F(CoreTest, AQueuedTextCommandKeepsItsOwnCopyOfTheText) {
   char text[64] = "";
   GetString(application_, UINT(Setting::ProfileHost), text, sizeof text);
   EXPECT_STREQ(text, "alpha");
+}
+
+INT_PTR WINAPI AskWhileRunning(Instance, UINT, INT_PTR* words) {
+  return MayEndSession(reinterpret_cast<Processor*>(words[0]));
+}
+
+TEST_F(CoreTest, WindowsMayEndTheSessionOnlyWhileNoCommandRuns) {
+  EXPECT_TRUE(MayEndSession(processor_));
+  ASSERT_TRUE(RegisterCommand(processor_, 901, AskWhileRunning));
+  INT_PTR words[kCommandWords] = {INT_PTR(processor_)};
+  EXPECT_EQ(RunCommand(processor_, 901, kOriginInternal, UINT(CommandMode::Now), words), FALSE);
+  EXPECT_FALSE(MayEndSession(nullptr));
+}
+
+TEST_F(CoreTest, TheCursorWaitsWhileTheSessionIsBusy) {
+  SetNumber(application_, UINT(Setting::Busy), 1);
+  EXPECT_TRUE(SetSessionCursor(kInstance, HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_WAIT));
+  EXPECT_FALSE(SetSessionCursor(kInstance, HTCAPTION, WM_MOUSEMOVE)) << "the frame keeps its own cursors";
+  SetNumber(application_, UINT(Setting::Busy), 0);
+  EXPECT_FALSE(SetSessionCursor(kInstance, HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_FALSE(SetSessionCursor(0x7999, HTCLIENT, WM_MOUSEMOVE));
 }
 
 TEST_F(CoreTest, CommandsTellTheirKind) {
