@@ -43,6 +43,7 @@ enum class Setting : uint32_t {
   UserLanguage = 244,
   WindowVisible = 253,
   AnyCharacterSet = 266,
+  StatementStyle = 267,  // 0 statements are calls, as SetNumber(Port, 23); 1 assignments, as Port = 23
   SettingsInOnePlace = 316,
   SessionStarted = 334,
   Closing = 335,

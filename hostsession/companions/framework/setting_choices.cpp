@@ -27,6 +27,8 @@ constexpr SettingChoice kChoices[] = {
     {Setting::TerminalFontStyle, 3, "Bold italic"},
     {Setting::WindowVisible, 0, "Hidden"},
     {Setting::WindowVisible, 1, "Visible"},
+    {Setting::StatementStyle, 0, "Calls"},
+    {Setting::StatementStyle, 1, "Assignments"},
     {Setting::DownloadChoice, 0, "Open"},
     {Setting::DownloadChoice, 1, "Do not open"},
 };

@@ -43,6 +43,8 @@ constexpr SettingRow kSettings[] = {
     {Setting::WindowVisible, "Visible", "Window visible", Number, 1, "", 0, 1, kRanged | kViaCommand},
     {Setting::AnyCharacterSet, "AnyCharacterSet", "Fonts of any character set", Number, 0, "", 0, 1,
      kRanged | kViaCommand},
+    {Setting::StatementStyle, "StatementStyle", "Statements as assignments", Number, 0, "", 0, 1,
+     kRanged | kViaCommand},
     {Setting::SettingsInOnePlace, "SettingsInOnePlace", "Keep settings files in one folder", Number, 0, "", 0, 1,
      kRanged | kViaCommand},
     {Setting::SessionStarted, "SessionStarted", "Session started", Number, 0, "", 0, 1, kTransient},

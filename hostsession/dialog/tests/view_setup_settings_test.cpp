@@ -112,6 +112,20 @@ TEST_F(ViewSetupTest, ARowsTipGivesTheRangeTheReferenceValuesAndTheStatementThat
   EXPECT_EQ(language.find("Session."), std::string::npos) << "a setting that cannot change offers no statement";
 }
 
+TEST_F(ViewSetupTest, WithAssignmentsTheTipGivesTheAssignment) {
+  q7::SetNumber(application_, UINT(q7::Setting::ProfilePort), 2323);
+  q7::SetNumber(application_, UINT(q7::Setting::StatementStyle), 1);
+  std::string port;
+  WhenDialogShows("View Setup Settings", [&port](HWND dialog) {
+    port = TipOf(dialog, "Host port");
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunViewSetup(kSession);
+  q7::SetNumber(application_, UINT(q7::Setting::StatementStyle), 0);
+  const std::string last = port.substr(port.rfind('\n') + 1);
+  EXPECT_EQ(last, "Session.Port = 2323");
+}
+
 TEST_F(ViewSetupTest, TheSelectedSettingStaysSelectedWhenTheRowsAreShownAsStatements) {
   std::string selected;
   WhenDialogShows("View Setup Settings", [&selected](HWND dialog) {
