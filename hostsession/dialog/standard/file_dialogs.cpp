@@ -685,6 +685,75 @@ UINT_PTR CALLBACK FileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM 
   return 0;
 }
 
+// The filter of the kind's classes, with each class's pattern kept for the dialog.
+std::string BuildFilter(FileDialog& dialog, HMODULE module) {
+  std::string filter;
+  const bool newLookFonts = dialog.kind == kFontFile && q7::MiscIsNewLook();
+  for (int index : dialog.row.classes) {
+    std::string text = Text(module, newLookFonts ? kNewLookFontFilter : kClasses[index].filter);
+    if (text.empty()) text = "All files|*.*|";
+    for (char& c : text) c = c == '|' ? '\0' : c;
+    filter += text;
+    dialog.patterns.push_back(
+        Text(module, newLookFonts ? kNewLookFontPattern : kClasses[index].extension).substr(0, kPatternRoom));
+  }
+  return filter + '\0';
+}
+
+// A dialog that a button of its kind ended: a recording that keeps no file, or resumes one already open, names none.
+void HandBackEndedItself(FileDialog& dialog, ClientMemory& memory, bool copiesOptions) {
+  FileRequest& request = dialog.request;
+  const bool named = !dialog.noFile && !memory.options[kResumedWord] && !dialog.endedName.empty();
+  memory.lastFilter[size_t(dialog.kind)] = dialog.shownFilter;
+  if (copiesOptions) std::copy(memory.options.begin(), memory.options.end(), request.options);
+  request.classCode = dialog.ClassAt(dialog.shownFilter).code;
+  if (!named) return;
+  const std::string full = WithExtension(dialog.endedName, dialog.Extension(dialog.shownFilter));
+  if (const std::string chosenFolder = FolderOf(full); !chosenFolder.empty())
+    memory.classFolder[request.classCode] = chosenFolder;
+  base::CopyText(request.fileName, full);
+  if (dialog.row.save) request.saveResult = dialog.saveResult;
+}
+
+// A chosen name and what the kind's controls chose with it go back to the caller; the folder is remembered for the
+// class.
+void HandBackChosen(FileDialog& dialog, ClientMemory& memory, bool copiesOptions, const OPENFILENAMEA& open) {
+  FileRequest& request = dialog.request;
+  DialogClient& client = dialog.client;
+  const int kind = dialog.kind;
+  const int chosenFilter = dialog.FilterIndex(open);
+  const FileClass& fileClass = dialog.ClassAt(chosenFilter);
+  memory.lastFilter[size_t(kind)] = chosenFilter;
+  if (copiesOptions) std::copy(memory.options.begin(), memory.options.end(), request.options);
+  const std::string chosenName =
+      dialog.row.save ? WithExtension(open.lpstrFile, dialog.Extension(chosenFilter)) : std::string{open.lpstrFile};
+  const bool remembers = kind != kOpenSettings || q7::GetNumber(client.application, kSettingsInOnePlace) == 0;
+  if (const std::string chosenFolder = FolderOf(chosenName); remembers && !chosenFolder.empty())
+    memory.classFolder[fileClass.code] = chosenFolder;
+  if (kind == kRunScript || kind == kRunScriptToo) {
+    // The caller's text is taken over; the typed one is handed back in the framework's own memory.
+    if (request.argumentText) q7::MiscFree(request.argumentText);
+    request.argumentText = nullptr;
+    if (!dialog.argument.empty()) {
+      auto* copy = static_cast<char*>(q7::MiscAllocate(UINT(dialog.argument.size() + 1), TRUE));
+      if (copy) base::CopyText({copy, dialog.argument.size() + 1}, dialog.argument);
+      request.argumentText = copy;
+    }
+  }
+  // No host type names settings files of its own here, so every settings file is of the plain type.
+  if (kind == kOpenSettings && chosenFilter == 0) request.settingsFileType = kPlainSettingsFile;
+  if (kind == kPlaybackTrace && dialog.Available(kPlaybackToWindow)) {
+    if (const q7::ApplicationRecord* names = dialog.Names(); names && names->optionCommand != -1) {
+      INT_PTR words[q7::kCommandWords] = {INT_PTR(kPlaybackToWindow), dialog.intoWindow ? 1 : 0};
+      q7::RunCommand(q7::GetCommandProcessor(client.session), UINT(names->optionCommand), q7::kOriginDialog,
+                     UINT(q7::CommandMode::Now), words);
+    }
+  }
+  request.classCode = fileClass.code;
+  if (dialog.row.save) request.saveResult = dialog.saveResult;
+  base::CopyText(request.fileName, chosenName);
+}
+
 }  // namespace
 
 void ForgetFileDialogMemory(const DialogClient* client) { Memory().erase(client); }
@@ -696,17 +765,7 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
   const HMODULE module = q7::GetResourceModule(client.session);
   ClientMemory& memory = Memory()[&client];
   FileDialog dialog{client, kind, row, request, module, {}, {}, memory.options, memory.classFolder};
-  std::string filter;
-  const bool newLookFonts = kind == kFontFile && q7::MiscIsNewLook();
-  for (int index : row.classes) {
-    std::string text = Text(module, newLookFonts ? kNewLookFontFilter : kClasses[index].filter);
-    if (text.empty()) text = "All files|*.*|";
-    for (char& c : text) c = c == '|' ? '\0' : c;
-    filter += text;
-    dialog.patterns.push_back(
-        Text(module, newLookFonts ? kNewLookFontPattern : kClasses[index].extension).substr(0, kPatternRoom));
-  }
-  filter += '\0';
+  const std::string filter = BuildFilter(dialog, module);
   if ((kind == kRunScript || kind == kRunScriptToo) && request.argumentText) {
     dialog.argument = std::string{request.argumentText, strnlen(request.argumentText, kNameRoom)};
   }
@@ -761,18 +820,7 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
   }
   SetErrorMode(errorMode);
   if (!chosen && dialog.endedItself) {
-    // A recording that keeps no file, or resumes one already open, names none.
-    const bool named = !dialog.noFile && !memory.options[kResumedWord] && !dialog.endedName.empty();
-    memory.lastFilter[size_t(kind)] = dialog.shownFilter;
-    if (copiesOptions) std::copy(memory.options.begin(), memory.options.end(), request.options);
-    request.classCode = dialog.ClassAt(dialog.shownFilter).code;
-    if (named) {
-      const std::string full = WithExtension(dialog.endedName, dialog.Extension(dialog.shownFilter));
-      if (const std::string chosenFolder = FolderOf(full); !chosenFolder.empty())
-        memory.classFolder[request.classCode] = chosenFolder;
-      base::CopyText(request.fileName, full);
-      if (row.save) request.saveResult = dialog.saveResult;
-    }
+    HandBackEndedItself(dialog, memory, copiesOptions);
     return 1;
   }
   if (!chosen) {
@@ -782,36 +830,7 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
     request.options[kCancelledWord] = 1;
     return 0;
   }
-  const int chosenFilter = dialog.FilterIndex(open);
-  const FileClass& fileClass = dialog.ClassAt(chosenFilter);
-  memory.lastFilter[size_t(kind)] = chosenFilter;
-  if (copiesOptions) std::copy(memory.options.begin(), memory.options.end(), request.options);
-  const std::string chosenName = row.save ? WithExtension(name, dialog.Extension(chosenFilter)) : std::string{name};
-  const bool remembers = kind != kOpenSettings || q7::GetNumber(client.application, kSettingsInOnePlace) == 0;
-  if (const std::string chosenFolder = FolderOf(chosenName); remembers && !chosenFolder.empty())
-    memory.classFolder[fileClass.code] = chosenFolder;
-  if ((kind == kRunScript || kind == kRunScriptToo)) {
-    // The caller's text is taken over; the typed one is handed back in the framework's own memory.
-    if (request.argumentText) q7::MiscFree(request.argumentText);
-    request.argumentText = nullptr;
-    if (!dialog.argument.empty()) {
-      auto* copy = static_cast<char*>(q7::MiscAllocate(UINT(dialog.argument.size() + 1), TRUE));
-      if (copy) base::CopyText({copy, dialog.argument.size() + 1}, dialog.argument);
-      request.argumentText = copy;
-    }
-  }
-  // No host type names settings files of its own here, so every settings file is of the plain type.
-  if (kind == kOpenSettings && chosenFilter == 0) request.settingsFileType = kPlainSettingsFile;
-  if (kind == kPlaybackTrace && dialog.Available(kPlaybackToWindow)) {
-    if (const q7::ApplicationRecord* names = dialog.Names(); names && names->optionCommand != -1) {
-      INT_PTR words[q7::kCommandWords] = {INT_PTR(kPlaybackToWindow), dialog.intoWindow ? 1 : 0};
-      q7::RunCommand(q7::GetCommandProcessor(client.session), UINT(names->optionCommand), q7::kOriginDialog,
-                     UINT(q7::CommandMode::Now), words);
-    }
-  }
-  request.classCode = fileClass.code;
-  if (row.save) request.saveResult = dialog.saveResult;
-  base::CopyText(request.fileName, chosenName);
+  HandBackChosen(dialog, memory, copiesOptions, open);
   return 1;
 }
 
