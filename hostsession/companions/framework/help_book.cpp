@@ -28,13 +28,13 @@ HelpBook HelpBook::Parse(std::string_view text) {
   bool paragraphEnded = false;
   for (std::string_view line : base::Split(text, '\n')) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.starts_with('@')) {
+    if (line.starts_with('@') || line.starts_with('#')) {
       const std::string_view head = line.substr(1);
       const size_t blank = head.find(' ');
       const auto number = base::ParseNumber<uint32_t>(head.substr(0, blank));
       if (!number) continue;
       const std::string_view title = blank == std::string_view::npos ? std::string_view{} : head.substr(blank + 1);
-      book.topics_.push_back({*number, std::string{base::Trim(title)}, {}});
+      book.topics_.push_back({*number, std::string{base::Trim(title)}, {}, line.starts_with('@')});
       paragraphEnded = false;
       continue;
     }
@@ -54,7 +54,7 @@ const HelpTopic* HelpBook::Find(uint32_t number) const {
 std::vector<const HelpTopic*> HelpBook::Contents() const {
   std::vector<const HelpTopic*> contents;
   for (const HelpTopic& topic : topics_) {
-    if (topic.number < kFirstControlText) contents.push_back(&topic);
+    if (topic.inContents) contents.push_back(&topic);
   }
   return contents;
 }

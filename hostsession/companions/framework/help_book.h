@@ -1,5 +1,5 @@
 // The session's help: topics by number, each with a title and its text, read from the help text that the core
-// carries. Topics below 1000 make up the contents; the others are the short texts of dialog controls.
+// carries. Some topics make up the contents; the others are the short texts of dialog controls.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +13,13 @@ struct HelpTopic {
   uint32_t number;
   std::string title;
   std::string text;  // paragraphs divided by an empty line, each on one line
+  bool inContents;
 };
 
 class HelpBook {
  public:
-  // A line "@NUMBER Title" starts a topic, and the lines up to the next one are its text; a line that begins with
-  // ";" before the first topic is a remark.
+  // A line "@NUMBER Title" starts a topic of the contents, "#NUMBER Title" the text of a control; the lines up to
+  // the next topic are its text. Lines before the first topic are remarks.
   static HelpBook Parse(std::string_view text);
 
   const HelpTopic* Find(uint32_t number) const;
@@ -27,7 +28,6 @@ class HelpBook {
   bool Empty() const { return topics_.empty(); }
 
   static constexpr uint32_t kContents = 0;
-  static constexpr uint32_t kFirstControlText = 1000;
 
  private:
   std::vector<HelpTopic> topics_;

@@ -295,8 +295,10 @@ TEST_F(CoreTest, HelpShowsItsTopicsAndTheContentsForAnyOther) {
   char selected[128] = "";
   SendMessageA(contents, LB_GETTEXT, SendMessageA(contents, LB_GETCURSEL, 0, 0), LPARAM(selected));
   EXPECT_STREQ(selected, "Opening settings");
-  EXPECT_EQ(SendMessageA(contents, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Information")), LB_ERR)
-      << "the texts of controls are no topics of the contents";
+  for (const char* control : {"Information", "Prompt"}) {
+    EXPECT_EQ(SendMessageA(contents, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(control)), LB_ERR)
+        << "the texts of controls are no topics of the contents: " << control;
+  }
 
   // The Help menu's command gives no topic, which is the contents; a topic that is not written is too.
   const ApplicationRecord* names = GetApplicationRecord(kInstance);
