@@ -842,6 +842,11 @@ TEST_F(ControlsTest, HistoryComboCompletesCommandNamesAfterThePrefixAndAnyOtherK
   SetWindowTextA(edit, "Session.Zz");
   ControlChar(edit, kNext);
   EXPECT_EQ(EditText(edit), "Session.Zz") << "no name begins so";
+  SetWindowTextA(edit, "Session.Pass");
+  SendMessageA(edit, WM_CHAR, 'x', 1);
+  SetWindowTextA(edit, "Session.Pass");
+  ControlChar(edit, kNext);
+  EXPECT_EQ(EditText(edit), "Session.Pass") << "the commands that take addresses are not offered";
 
   // A key that the edit field takes without a character, such as Delete, ends the round too.
   SetWindowTextA(edit, "Session.Set");
