@@ -401,6 +401,13 @@ struct FileDialog {
       classFolder[ClassAt(shownFilter).code] = folder;
     UpdateShortcut(hook, index);
     UpdateKindControls(hook, index);
+    SetDefaultExtension(hook, index);
+  }
+
+  // A name typed without an extension takes the chosen filter's, as the system dialog adds it.
+  void SetDefaultExtension(HWND hook, int index) const {
+    const std::string extension = Extension(index);
+    SendMessageA(GetParent(hook), CDM_SETDEFEXT, 0, LPARAM(extension.empty() ? nullptr : extension.c_str()));
   }
 
   void Command(HWND hook, int id, int code) {
@@ -441,6 +448,7 @@ struct FileDialog {
   void InitDone(HWND hook, const OPENFILENAMEA& open) {
     const HWND frame = GetParent(hook);
     shownFilter = FilterIndex(open);
+    SetDefaultExtension(hook, shownFilter);
     std::string caption = Text(module, row.title + 1).substr(0, kCaptionRoom);
     if (kind == kRunScript) caption = Text(module, kRunText);
     if (kind == kEditScript) caption = Text(module, kEditText);
