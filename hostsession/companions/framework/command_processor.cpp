@@ -45,7 +45,7 @@ bool CommandProcessor::IsKnown(UINT command) const {
 
 bool CommandProcessor::IsEnabled(UINT command) const {
   const Entry* entry = Find(command);
-  return entry && entry->enabled;
+  return entry && entry->handler && entry->enabled;
 }
 
 std::vector<UINT> CommandProcessor::Ids() const {

@@ -89,6 +89,8 @@ enum class Command : uint32_t {
   DdeService = 22,  // served by the DDE component
   PasswordBox = 27,
   QueueCommandText = 28,
+  RecordScript = 85,  // served by the BASIC engine, as the next one
+  PauseRecording = 86,
   StartInternalTrace = 23,
   Help = 24,
   TraceToFile = 25,

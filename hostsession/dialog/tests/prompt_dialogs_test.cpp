@@ -462,6 +462,40 @@ TEST_F(PromptTest, RecordingWithoutAFileEndsThroughTheRecordButton) {
   EXPECT_EQ(request.classCode, 8u);
 }
 
+INT_PTR WINAPI Recorder(q7::Instance, UINT, INT_PTR*) { return 1; }
+
+// With a recorder in the session a recording offers what it takes in, for scripts alone, and can become the
+// session's script.
+TEST_F(PromptTest, ARecordingCanBecomeTheSessionsScriptWhileTheSessionHasARecorder) {
+  const q7::ApplicationRecord* names = q7::GetApplicationRecord(kSession);
+  q7::Processor* processor = q7::GetCommandProcessor(kSession);
+  ASSERT_TRUE(q7::RegisterCommand(processor, UINT(names->recordCommand), Recorder));
+  ASSERT_TRUE(q7::RegisterCommand(processor, UINT(names->pauseRecordCommand), Recorder));
+  const std::string script = TempFolder() + "session.q7s";
+  DeleteFileA(script.c_str());
+  bool offered = false, offeredForOthers = true;
+  WhenDialogShows("Record Script", [&](HWND dialog) {
+    offered = IsWindowEnabled(PartControl(dialog, 225)) != FALSE;
+    // The second file type is no script; back on the first the choice is offered again.
+    constexpr int kFileTypes = 0x470;
+    const HWND types = GetDlgItem(dialog, kFileTypes);
+    SendMessageA(types, CB_SETCURSEL, 1, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kFileTypes, CBN_SELENDOK), LPARAM(types));
+    offeredForOthers = IsWindowEnabled(PartControl(dialog, 225)) != FALSE;
+    SendMessageA(types, CB_SETCURSEL, 0, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kFileTypes, CBN_SELENDOK), LPARAM(types));
+    Press(PartControl(dialog, 225));
+    ChooseName(dialog, script);
+  });
+  FileRequest request{};
+  ASSERT_EQ(fileNameDialog(client_, 4, &request, 0), 1);
+  EXPECT_TRUE(offered);
+  EXPECT_FALSE(offeredForOthers);
+  char text[MAX_PATH] = "";
+  q7::GetString(application_, UINT(q7::Setting::ScriptFile), text, sizeof text);
+  EXPECT_EQ(std::string{text}, script);
+}
+
 TEST_F(PromptTest, TraceDialogsOfferOkOnlyWhileTheirCommandIsAvailable) {
   const q7::ApplicationRecord* names = q7::GetApplicationRecord(kSession);
   q7::Processor* processor = q7::GetCommandProcessor(kSession);

@@ -221,6 +221,8 @@ TEST_F(CoreTest, ACommandDisabledBeforeItsComponentRegistersItStaysDisabled) {
   EXPECT_EQ(GetCommandError(application_), UINT(CoreError::CommandDisabled)) << "not merely unknown";
   EXPECT_EQ(RunCommand(processor_, 31, kOriginAutomation, UINT(CommandMode::Queued), words), 0)
       << "a command without a handler is not queued";
+  ASSERT_TRUE(EnableCommand(processor_, 32, TRUE));
+  EXPECT_FALSE(IsCommandEnabled(processor_, 32)) << "enabled, but no component serves it";
   ASSERT_TRUE(RegisterCommand(processor_, 31, Record));
   EXPECT_FALSE(IsCommandEnabled(processor_, 31));
   EXPECT_EQ(RunCommand(processor_, 31, kOriginAutomation, UINT(CommandMode::Now), words), 0);
