@@ -284,9 +284,9 @@ void FillApplicationRecord(Session& session) {
   record.productVariant = int32_t(session.productVariant);
   record.queueCommand = int32_t(Command::QueueCommandText);
   record.saveTraceCommand = int32_t(Command::TraceToFile);
-  // This core has no trace player and no script recorder: the recorder's commands are the BASIC engine's, which
-  // registers them when it comes.
-  record.playbackTraceCommand = -1;
+  // This core has no trace player and no script recorder: their commands are the BASIC engine's, which registers
+  // them when it comes.
+  record.playbackTraceCommand = int32_t(Command::PlayBackTrace);
   record.recordCommand = int32_t(Command::RecordScript);
   record.pauseRecordCommand = int32_t(Command::PauseRecording);
   record.optionCommand = int32_t(Command::SetNumber);

@@ -91,6 +91,7 @@ enum class Command : uint32_t {
   QueueCommandText = 28,
   RecordScript = 85,  // served by the BASIC engine, as the next one
   PauseRecording = 86,
+  PlayBackTrace = 130,
   StartInternalTrace = 23,
   Help = 24,
   TraceToFile = 25,

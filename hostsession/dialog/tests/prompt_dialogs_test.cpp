@@ -462,15 +462,15 @@ TEST_F(PromptTest, RecordingWithoutAFileEndsThroughTheRecordButton) {
   EXPECT_EQ(request.classCode, 8u);
 }
 
-INT_PTR WINAPI Recorder(q7::Instance, UINT, INT_PTR*) { return 1; }
+INT_PTR WINAPI ServedByAComponent(q7::Instance, UINT, INT_PTR*) { return 1; }
 
 // With a recorder in the session a recording offers what it takes in, for scripts alone, and can become the
 // session's script.
 TEST_F(PromptTest, ARecordingCanBecomeTheSessionsScriptWhileTheSessionHasARecorder) {
   const q7::ApplicationRecord* names = q7::GetApplicationRecord(kSession);
   q7::Processor* processor = q7::GetCommandProcessor(kSession);
-  ASSERT_TRUE(q7::RegisterCommand(processor, UINT(names->recordCommand), Recorder));
-  ASSERT_TRUE(q7::RegisterCommand(processor, UINT(names->pauseRecordCommand), Recorder));
+  ASSERT_TRUE(q7::RegisterCommand(processor, UINT(names->recordCommand), ServedByAComponent));
+  ASSERT_TRUE(q7::RegisterCommand(processor, UINT(names->pauseRecordCommand), ServedByAComponent));
   const std::string script = TempFolder() + "session.q7s";
   DeleteFileA(script.c_str());
   bool offered = false, offeredForOthers = true;
@@ -508,7 +508,7 @@ TEST_F(PromptTest, TraceDialogsOfferOkOnlyWhileTheirCommandIsAvailable) {
   const Row rows[] = {
       {"Save Trace", 5, true, true},
       {"Save Trace", 5, false, false},
-      {"Play Back Trace", 6, true, false},  // no command of this session plays a trace back
+      {"Play Back Trace", 6, true, false},  // no player serves this session
   };
   for (const Row& row : rows) {
     q7::EnableCommand(processor, UINT(names->saveTraceCommand), row.enable);
@@ -522,6 +522,29 @@ TEST_F(PromptTest, TraceDialogsOfferOkOnlyWhileTheirCommandIsAvailable) {
     EXPECT_EQ(ok, row.ok) << row.title << (row.enable ? "" : ", its command off");
   }
   q7::EnableCommand(processor, UINT(names->saveTraceCommand), TRUE);
+}
+
+// The choice of playing back into the window reaches the session through the command table's option command.
+TEST_F(PromptTest, APlaybackSetsWhetherItPlaysIntoTheWindow) {
+  const q7::ApplicationRecord* names = q7::GetApplicationRecord(kSession);
+  ASSERT_TRUE(
+      q7::RegisterCommand(q7::GetCommandProcessor(kSession), UINT(names->playbackTraceCommand), ServedByAComponent));
+  const UINT setting = UINT(q7::Setting::PlaybackToWindow);
+  q7::SetNumber(application_, setting, 1);
+  const std::string trace = TempFolder() + "logon.trc";
+  CloseHandle(CreateFileA(trace.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  bool ok = false;
+  WhenDialogShows("Play Back Trace", [&](HWND dialog) {
+    ok = IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE;
+    Press(PartControl(dialog, 240));
+    ChooseName(dialog, trace);
+  });
+  FileRequest request{};
+  ASSERT_EQ(fileNameDialog(client_, 6, &request, 0), 1);
+  EXPECT_TRUE(ok) << "a player serves the session";
+  EXPECT_EQ(q7::GetNumber(application_, setting), 0) << "the cleared box";
+  EXPECT_EQ(request.classCode, 31u);
+  DeleteFileA(trace.c_str());
 }
 
 TEST_F(PromptTest, PlayingBackIntoTheWindowFollowsItsSettingWhileTheSettingIsAvailable) {
