@@ -328,6 +328,19 @@ TEST_F(ShellProgram, FeaturesThatTheProfileTurnsOffLeaveTheirCommandsDisabledAnd
   }
 }
 
+TEST_F(ShellProgram, HelpContentsOpensTheSessionsHelp) {
+  constexpr WPARAM kHelpContents = 24;  // the Help menu's first item
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain");
+  ASSERT_NE(main, nullptr);
+  PostMessageA(main, WM_COMMAND, kHelpContents, 0);
+  HWND help = nullptr;
+  ASSERT_TRUE(Eventually([&] { return (help = WindowOf(process_->id, "Q7HelpWindow")) != nullptr; }));
+  EXPECT_EQ(Text(help), "Vantorel Host Session Help");
+  PostMessageA(help, WM_CLOSE, 0, 0);
+  EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
+}
+
 TEST_F(ShellProgram, MadeByComItStartsHiddenAndEndsWithTheLastRelease) {
   WriteProfile("default", "Automation=1");
   com::Ptr<IDispatch> session;
