@@ -2,7 +2,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 
+#include "base/text.h"
 #include "hostsession/companions/framework/core_commands.h"
 #include "hostsession/companions/framework/core_session.h"
 
@@ -16,6 +18,31 @@ CommandProcessor* CommandsOf(Processor* processor) {
 }
 
 constexpr size_t kTraceLength = 64;
+
+// Name(arguments): numbers in decimal and texts in double quotes. A command that takes an address shows its name
+// alone, since no statement can give it again.
+std::string TraceStatement(Instance instance, UINT command, const INT_PTR* words) {
+  char name[32] = "";
+  if (!GetCommandName(instance, command, name, sizeof name)) return base::Format("Command %u", command);
+  const auto params = CommandParams(command);
+  std::string arguments;
+  for (size_t i = 0; i < params.size(); ++i) {
+    const INT_PTR word = words ? words[i] : 0;
+    std::string argument;
+    if (params[i] == ParamType::Number || params[i] == ParamType::Boolean) {
+      argument = std::to_string(int32_t(word));
+    } else if (params[i] == ParamType::Text && word) {
+      argument = "\"";
+      for (const char* c = reinterpret_cast<const char*>(word); *c; ++c)
+        argument += *c == '"' ? "\\\"" : std::string(1, *c);
+      argument += "\"";
+    } else {
+      return name;
+    }
+    arguments += (i ? ", " : "") + argument;
+  }
+  return std::string{name} + "(" + arguments + ")";
+}
 
 bool IsMode(UINT mode) {
   return mode == UINT(CommandMode::Now) || mode == UINT(CommandMode::Queued) || mode == UINT(CommandMode::NowOrQueued);
@@ -35,13 +62,11 @@ BOOL WINAPI RegisterCommand(Processor* processor, UINT command, CommandHandler h
 INT_PTR WINAPI RunCommand(Processor* processor, UINT command, UINT flags, UINT mode, INT_PTR* words) {
   CommandProcessor* commands = CommandsOf(processor);
   if (!commands || !IsMode(mode)) return 0;
-  // The session keeps the most recent commands for its trace.
+  // The session keeps the most recent commands for its trace, as the statements that would run them again.
   Session* session = FindSession(processor);
-  char name[32] = "";
-  if (!GetCommandName(session->instance, command, name, sizeof name)) wsprintfA(name, "Command %u", command);
   auto& trace = session->trace;
   if (trace.size() >= kTraceLength) trace.erase(trace.begin());
-  trace.emplace_back(command, name);
+  trace.emplace_back(command, TraceStatement(session->instance, command, words));
   return commands->Run(command, flags, CommandMode(mode), words);
 }
 
@@ -106,7 +131,7 @@ BOOL WINAPI ValidateCommandParam(Instance instance, UINT command, UINT index, co
   switch (params[index]) {
     case ParamType::Number:
       // The first parameter of the setting commands names the setting.
-      return index != 0 || FindSetting(uint32_t(word)) != nullptr;
+      return index != 0 || !NamesSetting(command) || FindSetting(uint32_t(word)) != nullptr;
     case ParamType::Boolean:
       return word == 0 || word == 1;
     case ParamType::Text:

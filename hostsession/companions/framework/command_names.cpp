@@ -10,8 +10,11 @@ namespace q7 {
 
 namespace {
 
+using enum CommandKind;
+
 struct CommandName {
   Command id;
+  CommandKind kind;
   std::string_view name;
   std::string_view arguments;    // the statement's argument template
   std::string_view description;  // one line for the command list's tip
@@ -19,19 +22,20 @@ struct CommandName {
 
 // In ascending order of name, without regard to case, as completion expects them.
 constexpr CommandName kNames[] = {
-    {Command::About, "About", "", "Shows the program's version and modules"},
-    {Command::Close, "Close", "", "Ends the session"},
-    {Command::GetNumber, "GetNumber", "setting", "Reads a number setting"},
-    {Command::GetText, "GetText", "setting", "Reads a text setting"},
-    {Command::Help, "Help", "topic", "Opens a help topic"},
-    {Command::PassThrough, "PassThrough", "command, arguments", "Hands a command to a component"},
-    {Command::PasswordBox, "PasswordBox", "\"prompt\", \"title\"", "Asks for a password"},
-    {Command::SetNumber, "SetNumber", "setting, value", "Changes a number setting"},
-    {Command::SetSettingsPassword, "SetSettingsPassword", "", "Changes the password that guards the settings"},
-    {Command::SetText, "SetText", "setting, \"text\"", "Changes a text setting"},
-    {Command::StartInternalTrace, "StartInternalTrace", "", "Shows the commands the session has run"},
-    {Command::TraceToFile, "TraceToFile", "\"file\"", "Writes the session's trace to a file"},
-    {Command::ViewSetupSettings, "ViewSetupSettings", "", "Lists the session's settings"},
+    {Command::About, Action, "About", "", "Shows the program's version and modules"},
+    {Command::Close, Action, "Close", "", "Ends the session"},
+    {Command::GetNumber, Internal, "GetNumber", "setting", "Reads a number setting"},
+    {Command::GetText, Internal, "GetText", "setting", "Reads a text setting"},
+    {Command::Help, Action, "Help", "topic", "Opens a help topic"},
+    {Command::PassThrough, Internal, "PassThrough", "command, arguments", "Hands a command to a component"},
+    {Command::PasswordBox, Internal, "PasswordBox", "\"prompt\", \"title\"", "Asks for a password"},
+    {Command::QueueCommandText, Action, "QueueCommand", "\"statement\"", "Queues the command of a statement"},
+    {Command::SetNumber, Value, "SetNumber", "setting, value", "Changes a number setting"},
+    {Command::SetSettingsPassword, Action, "SetSettingsPassword", "", "Changes the password that guards the settings"},
+    {Command::SetText, Value, "SetText", "setting, \"text\"", "Changes a text setting"},
+    {Command::StartInternalTrace, Action, "StartInternalTrace", "", "Shows the commands the session has run"},
+    {Command::TraceToFile, Action, "TraceToFile", "\"file\"", "Writes the session's trace to a file"},
+    {Command::ViewSetupSettings, Action, "ViewSetupSettings", "", "Lists the session's settings"},
 };
 
 constexpr char kObjectPrefix[] = "Session.";
@@ -63,6 +67,11 @@ UINT WINAPI GetCommandName(Instance instance, UINT command, char* buffer, UINT s
   const CommandName* row = FindSession(instance) ? Find(command) : nullptr;
   if (!row || !buffer || size == 0) return 0;
   return UINT(base::CopyText({buffer, size}, row->name));
+}
+
+UINT WINAPI GetCommandKind(Application* application, UINT command) {
+  const CommandName* row = FindSession(application) ? Find(command) : nullptr;
+  return UINT(row ? row->kind : Unknown);
 }
 
 UINT WINAPI GetCommandDescription(Instance instance, UINT command, char* buffer, UINT size) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "hostsession/companions/framework/core_commands.h"
+
 namespace q7 {
 
 CommandProcessor::CommandProcessor(Instance instance, ErrorSink errors, ClosingTest closing, QuitSink quit)
@@ -25,34 +27,44 @@ void CommandProcessor::Register(UINT command, CommandHandler handler) {
   table_.insert(place, Entry{command, handler, true});
 }
 
+// A command that a component registers later keeps the state that the session gave it before.
 bool CommandProcessor::Enable(UINT command, bool enable) {
-  Entry* entry = Find(command);
-  if (!entry) return false;
-  entry->enabled = enable;
+  if (Entry* entry = Find(command)) {
+    entry->enabled = enable;
+    return true;
+  }
+  const auto place = std::ranges::lower_bound(table_, command, {}, &Entry::id);
+  table_.insert(place, Entry{command, nullptr, enable});
   return true;
 }
 
-bool CommandProcessor::IsKnown(UINT command) const { return Find(command) != nullptr; }
+bool CommandProcessor::IsKnown(UINT command) const {
+  const Entry* entry = Find(command);
+  return entry && entry->handler;
+}
 
 bool CommandProcessor::IsEnabled(UINT command) const {
   const Entry* entry = Find(command);
-  return entry && entry->enabled;
+  return entry && entry->handler && entry->enabled;
 }
 
 std::vector<UINT> CommandProcessor::Ids() const {
   std::vector<UINT> ids;
-  for (const Entry& entry : table_) ids.push_back(entry.id);
+  for (const Entry& entry : table_) {
+    if (entry.handler) ids.push_back(entry.id);
+  }
   return ids;
 }
 
 INT_PTR CommandProcessor::RunNow(UINT command, Words& words) {
   const Entry* entry = Find(command);
-  if (!entry || !entry->handler) {
-    errors_(CoreError::UnknownCommand);
+  // A command that the session turned off says so, whether or not its component has come.
+  if (entry && !entry->enabled) {
+    errors_(CoreError::CommandDisabled);
     return 0;
   }
-  if (!entry->enabled) {
-    errors_(CoreError::CommandDisabled);
+  if (!entry || !entry->handler) {
+    errors_(CoreError::UnknownCommand);
     return 0;
   }
   const CommandHandler handler = entry->handler;  // the table may change while it runs
@@ -71,7 +83,7 @@ INT_PTR CommandProcessor::Run(UINT command, UINT flags, CommandMode mode, const 
       errors_(CoreError::UnknownCommand);
       return 0;
     }
-    queue_.push_back(Pending{command, flags, copy, nullptr});
+    queue_.push_back(MakePending(command, flags, copy, nullptr));
     return 1;
   }
   const INT_PTR result = RunNow(command, copy);
@@ -79,14 +91,27 @@ INT_PTR CommandProcessor::Run(UINT command, UINT flags, CommandMode mode, const 
   return result;
 }
 
+CommandProcessor::Pending CommandProcessor::MakePending(UINT command, UINT flags, const Words& words,
+                                                        CommandCompletion* completion) {
+  Pending pending{command, flags, words, completion, {}};
+  const auto params = CommandParams(command);
+  for (size_t i = 0; i < params.size() && i < pending.words.size(); ++i) {
+    if (params[i] != ParamType::Text || !pending.words[i]) continue;
+    auto& text =
+        pending.texts.emplace_back(std::make_unique<std::string>(reinterpret_cast<const char*>(pending.words[i])));
+    pending.words[i] = INT_PTR(text->c_str());
+  }
+  return pending;
+}
+
 void CommandProcessor::Queue(UINT command, UINT flags, const Words& words, CommandCompletion* completion) {
-  queue_.push_back(Pending{command, flags, words, completion});
+  queue_.push_back(MakePending(command, flags, words, completion));
 }
 
 void CommandProcessor::RunQueued() {
   // Only what was queued before this pass runs, so that a command that queues itself cannot hold the loop.
   for (size_t count = queue_.size(); count > 0 && !queue_.empty(); --count) {
-    Pending pending = queue_.front();
+    Pending pending = std::move(queue_.front());
     queue_.pop_front();
     const INT_PTR result = RunNow(pending.id, pending.words);
     if (CommandCompletion* completion = pending.completion) {

@@ -7,6 +7,8 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "hostsession/companions/framework/q7rom.h"
@@ -27,6 +29,7 @@ class CommandProcessor {
 
   // A second registration of an id replaces the handler and keeps the enabled flag.
   void Register(UINT command, CommandHandler handler);
+  // Also for an id that has no handler yet.
   bool Enable(UINT command, bool enable);
   bool IsKnown(UINT command) const;
   bool IsEnabled(UINT command) const;
@@ -52,7 +55,10 @@ class CommandProcessor {
     UINT flags;
     Words words;
     CommandCompletion* completion;
+    // The texts of the words, copied when the command was queued: the caller's may be gone when it runs.
+    std::vector<std::unique_ptr<std::string>> texts;
   };
+  static Pending MakePending(UINT command, UINT flags, const Words& words, CommandCompletion* completion);
 
   Entry* Find(UINT command);
   const Entry* Find(UINT command) const;

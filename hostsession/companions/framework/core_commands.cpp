@@ -14,11 +14,19 @@ namespace q7 {
 namespace {
 
 // The value a command stores, or the error that refuses it.
-CoreError CheckWritable(uint32_t setting, SettingKind kind) {
+CoreError CheckWritable(const Application& application, uint32_t setting, SettingKind kind) {
   const SettingRow* row = FindSetting(setting);
   if (!row) return CoreError::UnknownSetting;
   if (row->kind != kind) return CoreError::WrongKind;
-  if (row->flags & kReadOnly) return CoreError::ReadOnly;
+  switch (StateOf(application, setting)) {
+    case SettingState::ReadOnly:
+      return CoreError::ReadOnly;
+    case SettingState::Unavailable:
+      return CoreError::Unavailable;
+    case SettingState::Unknown:
+    case SettingState::Changeable:
+      break;
+  }
   return CoreError::None;
 }
 
@@ -36,7 +44,7 @@ INT_PTR WINAPI SetNumberCommand(Instance instance, UINT, INT_PTR* words) {
   Application* application = ApplicationOf(instance);
   if (!application) return 0;
   const uint32_t setting = uint32_t(words[0]);
-  if (const CoreError error = CheckWritable(setting, SettingKind::Number); error != CoreError::None) {
+  if (const CoreError error = CheckWritable(*application, setting, SettingKind::Number); error != CoreError::None) {
     return Fail(*application, error);
   }
   const SettingRow& row = *FindSetting(setting);
@@ -51,7 +59,7 @@ INT_PTR WINAPI SetTextCommand(Instance instance, UINT, INT_PTR* words) {
   Application* application = ApplicationOf(instance);
   if (!application) return 0;
   const uint32_t setting = uint32_t(words[0]);
-  if (const CoreError error = CheckWritable(setting, SettingKind::Text); error != CoreError::None) {
+  if (const CoreError error = CheckWritable(*application, setting, SettingKind::Text); error != CoreError::None) {
     return Fail(*application, error);
   }
   const char* text = reinterpret_cast<const char*>(words[1]);
@@ -128,6 +136,18 @@ INT_PTR WINAPI PassThroughCommand(Instance instance, UINT, INT_PTR* words) {
   return session->processor.commands.Run(UINT(words[0]), kOriginInternal, CommandMode::Now, rest);
 }
 
+// Opens the session's help at the topic of the first word; 0, as the Help menu gives it, is the contents.
+INT_PTR WINAPI HelpCommand(Instance instance, UINT, INT_PTR* words) { return ShowHelpTopic(instance, UINT(words[0])); }
+
+// Queues the command that a statement such as SetNumber(91, 23) names, to run when the session pumps.
+INT_PTR WINAPI QueueCommandTextCommand(Instance instance, UINT, INT_PTR* words) {
+  Session* session = FindSession(instance);
+  if (!session) return 0;
+  CommandObject* object = ParseCommandText(instance, reinterpret_cast<const char*>(words[0]));
+  if (!object) return Fail(session->application, CoreError::BadParameter);
+  return QueueCommandObject(&session->processor, kOriginDialog, object);
+}
+
 // Texts of the settings password command, in the shell's group.
 enum PasswordText : UINT {
   kPasswordTitle = 230,
@@ -201,6 +221,8 @@ constexpr ParamType kSetTextParams[] = {Number, Text};
 constexpr ParamType kGetNumberParams[] = {Number, NumberAddress};
 constexpr ParamType kGetTextParams[] = {Number, TextBuffer, NumberAddress};
 constexpr ParamType kTraceParams[] = {Text};
+constexpr ParamType kQueueParams[] = {Text};
+constexpr ParamType kHelpParams[] = {Number};
 
 struct CoreCommand {
   Command id;
@@ -217,6 +239,8 @@ constexpr CoreCommand kCoreCommands[] = {
     {Command::PassThrough, PassThroughCommand, {}},
     {Command::TraceToFile, TraceToFileCommand, kTraceParams},
     {Command::SetSettingsPassword, SetSettingsPasswordCommand, {}},
+    {Command::QueueCommandText, QueueCommandTextCommand, kQueueParams},
+    {Command::Help, HelpCommand, kHelpParams},
 };
 
 }  // namespace
@@ -234,6 +258,18 @@ std::span<const ParamType> CommandParams(UINT command) {
   return {};
 }
 
+bool NamesSetting(UINT command) {
+  switch (Command(command)) {
+    case Command::SetNumber:
+    case Command::SetText:
+    case Command::GetNumber:
+    case Command::GetText:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void FillApplicationRecord(Session& session) {
   ApplicationRecord& record = session.applicationRecord;
   record = ApplicationRecord{};
@@ -245,6 +281,15 @@ void FillApplicationRecord(Session& session) {
   record.getNumberCommand = int32_t(Command::GetNumber);
   record.getTextCommand = int32_t(Command::GetText);
   record.passThroughCommand = int32_t(Command::PassThrough);
+  record.productVariant = int32_t(session.productVariant);
+  record.queueCommand = int32_t(Command::QueueCommandText);
+  record.saveTraceCommand = int32_t(Command::TraceToFile);
+  // This core has no trace player and no script recorder: their commands are the BASIC engine's, which registers
+  // them when it comes.
+  record.playbackTraceCommand = int32_t(Command::PlayBackTrace);
+  record.recordCommand = int32_t(Command::RecordScript);
+  record.pauseRecordCommand = int32_t(Command::PauseRecording);
+  record.optionCommand = int32_t(Command::SetNumber);
   record.exitMode = 0;
   record.aboutCommand = int32_t(Command::About);
   record.setNumberId = int32_t(Command::SetNumber);

@@ -11,5 +11,7 @@ void RegisterCoreCommands(Session& session);
 void FillApplicationRecord(Session& session);
 // The parameters of a core command; an empty list for any other.
 std::span<const ParamType> CommandParams(UINT command);
+// True for the commands whose first word is the number of a setting.
+bool NamesSetting(UINT command);
 
 }  // namespace q7

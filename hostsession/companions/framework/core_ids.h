@@ -25,10 +25,17 @@ enum class Setting : uint32_t {
   ScriptLanguage = 37,
   ProfileUser = 40,
   WindowRectangle = 44,
+  ScriptFile = 50,       // the script that a recording writes or a run starts
+  ScriptArguments = 51,  // the words handed to that script
+  FontFile = 52,
+  OnePlaceOffered = 56,  // the Open dialog offers to keep settings files in one folder
   TransferStatus = 77,
+  PlaybackToWindow = 86,
+  RecordingStyle = 88,  // what a recording writes; the choices depend on the script language
   ProfilePort = 91,
   HostTypeList = 120,
   StatementPrefix = 177,
+  TraceMask = 188,
   ProfileHost = 203,
   ProfileService = 204,
   TerminalFace = 230,
@@ -36,6 +43,8 @@ enum class Setting : uint32_t {
   UserLanguage = 244,
   WindowVisible = 253,
   AnyCharacterSet = 266,
+  StatementStyle = 267,  // 0 statements are calls, as SetNumber(Port, 23); 1 assignments, as Port = 23
+  SettingsInOnePlace = 316,
   SessionStarted = 334,
   Closing = 335,
   HelpPending = 344,
@@ -55,6 +64,18 @@ enum class Setting : uint32_t {
 
 enum class SettingKind : uint32_t { None = 0, Number = 1, Text = 2, Binary = 3 };
 
+// What a session lets its user do with a setting (GetSettingState).
+enum class SettingState : uint32_t {
+  Unknown = 0,
+  Changeable = 1,
+  ReadOnly = 2,     // set by the core alone
+  Unavailable = 3,  // its feature is off for the session
+};
+
+// What a command is for (GetCommandKind). The command list offers every kind but Internal, whose words are
+// addresses that no typed line can give.
+enum class CommandKind : uint32_t { Unknown = 0, Action = 1, Value = 2, Internal = 3 };
+
 // The core's own commands. Components register more through the command processor.
 enum class Command : uint32_t {
   SetNumber = 1,
@@ -65,7 +86,12 @@ enum class Command : uint32_t {
   PassThrough = 6,
   About = 20,
   ViewSetupSettings = 21,
-  PasswordBox = 22,
+  DdeService = 22,  // served by the DDE component
+  PasswordBox = 27,
+  QueueCommandText = 28,
+  RecordScript = 85,  // served by the BASIC engine, as the next one
+  PauseRecording = 86,
+  PlayBackTrace = 130,
   StartInternalTrace = 23,
   Help = 24,
   TraceToFile = 25,
@@ -117,6 +143,7 @@ enum class CoreError : uint32_t {
   WrongKind = 4103,
   OutOfRange = 4104,
   ReadOnly = 4105,
+  Unavailable = 4106,
   BadParameter = 4132,  // plus the index of the parameter
 };
 

@@ -68,4 +68,10 @@ Session& OpenSession(Instance instance) {
 
 void CloseSession(Instance instance) { Sessions().erase(instance); }
 
+// The sessions of a process belong to one product, so the first one that is open tells its kind.
+UINT ProductKindOfProcess() {
+  const auto& sessions = Sessions();
+  return sessions.empty() ? 1 : sessions.begin()->second->productKind;
+}
+
 }  // namespace q7

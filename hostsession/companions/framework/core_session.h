@@ -7,6 +7,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@ struct Application {
   HWND mainWindow = nullptr;
   SettingStore store;
   std::multimap<uint32_t, SettingCallback> callbacks;
+  std::set<uint32_t> unavailable;  // settings whose feature is off for the session
   UINT commandError = 0;
   UINT lastDialogCode = 0;
   int dialogsBuilt = 0;
@@ -67,6 +69,8 @@ struct Session {
   std::map<uint32_t, SavedValue> defaults;          // empty: the table's defaults
   std::map<uint32_t, SavedValue> startValues;       // as the profile left them
   std::array<FARPROC, size_t(CallbackSlot::Count)> callbacks{};
+  int productVariant = 1;  // from the profile: which edition of the product the session is
+  UINT productKind = 1;
   bool created = false;  // CreateSession has bound it to a window
   bool started = false;
 };
@@ -79,6 +83,10 @@ Session* FindSession(const Processor* processor);
 Session* FindSession(const FileServices* files);
 Session& OpenSession(Instance instance);
 void CloseSession(Instance instance);
+UINT ProductKindOfProcess();
+
+// What the session lets its user do with a setting.
+SettingState StateOf(const Application& application, uint32_t setting);
 
 // Runs the callbacks of a changed setting.
 void NotifySettingChanged(Application& application, uint32_t setting);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <lmcons.h>
 #include <shlobj.h>
 #include <wincrypt.h>
 
@@ -116,6 +117,9 @@ void ReadProfile(Session& session) {
   record.dropServer = ReadFlag(path, "DropServer", 0);
   record.splash = ReadFlag(path, "Splash", 1);
   record.passwordRequired = ReadFlag(path, "PasswordRequired", 0);
+  record.commandGroups = ReadFlag(path, "CommandGroups", 1);
+  session.productVariant = int(GetPrivateProfileIntA(kSessionSection, "ProductVariant", 1, path.c_str()));
+  session.productKind = GetPrivateProfileIntA(kSessionSection, "ProductKind", 1, path.c_str());
   record.sessionKind = GetPrivateProfileIntA(kSessionSection, "Kind", 1, path.c_str());
   base::CopyText(record.productName, kProductName);
   base::CopyText(record.productVersion, kProductVersion);
@@ -124,6 +128,14 @@ void ReadProfile(Session& session) {
   base::CopyText(record.profileName, stem.substr(0, stem.rfind('.')));
   base::CopyText(record.password, Unprotect(ReadValue(path, kSessionSection, "Password")));
   base::CopyText(record.requiredFile, ReadValue(path, kSessionSection, "RequiredFile"));
+  // The product is registered to the user unless the profile names someone else.
+  std::string owner = ReadValue(path, kSessionSection, "Owner");
+  if (owner.empty()) {
+    char user[UNLEN + 1] = "";
+    DWORD size = sizeof user;
+    if (GetUserNameA(user, &size)) owner = user;
+  }
+  base::CopyText(record.owner, owner);
   ReadSettings(session);
   record.ready = 1;
 }

@@ -32,13 +32,14 @@ struct SessionRecord {
   uint8_t dropServer;
   uint8_t splash;
   uint8_t passwordRequired;
-  uint8_t reserved;
+  uint8_t commandGroups;  // the session offers its command-group commands
   uint32_t sessionKind;
   char productName[64];
   char productVersion[32];
   char profileName[58];
   char password[30];  // up to 29 characters; kept in memory only, and protected in the profile
   char requiredFile[MAX_PATH];
+  char owner[64];  // to whom the product is registered
 };
 static_assert(offsetof(SessionRecord, password) == 170);
 
@@ -53,7 +54,14 @@ struct ApplicationRecord {
   int32_t getNumberCommand;
   int32_t getTextCommand;
   int32_t passThroughCommand;
-  char reserved1[354 - 92];
+  int32_t productVariant;        // 1 the host session, 2 its viewer, other values the other editions
+  int32_t queueCommand;          // queues the command that its text names
+  int32_t saveTraceCommand;      // writes a trace to a file
+  int32_t playbackTraceCommand;  // plays a trace back
+  int32_t recordCommand;         // records a script, and pauses the recording; both take what is to be recorded
+  int32_t pauseRecordCommand;
+  int32_t optionCommand;  // sets an option of the command that a file dialog runs: (setting, value)
+  char reserved1[354 - 120];
   uint32_t exitMode;  // 2: the session has no exit dialog
   char reserved2[4326 - 358];
   int32_t aboutCommand;
@@ -73,6 +81,7 @@ struct ApplicationRecord {
   char reserved9[2];
   struct Extension* extension;  // null when the program has none
 };
+static_assert(offsetof(ApplicationRecord, productVariant) == 92);
 static_assert(offsetof(ApplicationRecord, exitMode) == 354);
 static_assert(offsetof(ApplicationRecord, aboutCommand) == 4326);
 static_assert(offsetof(ApplicationRecord, setNumberId) == 4498);
@@ -145,6 +154,8 @@ HWND WINAPI GetInstanceWindow(UINT kind);
 InstanceList* WINAPI ListInstances(UINT kind, UINT* count, Instance* first);
 void WINAPI FreeInstanceList(InstanceList* list);
 ApplicationRecord* WINAPI GetApplicationRecord(Instance instance);
+// Which product the process's sessions belong to: 1 the host session, 2 its framework alone.
+UINT WINAPI GetProductKind();
 Application* WINAPI GetApplicationObject(Instance instance);
 HWND WINAPI GetMainWindow(Application* application);
 Processor* WINAPI GetCommandProcessor(Instance instance);
@@ -178,6 +189,10 @@ BOOL WINAPI SetBinary(Application* application, UINT setting, const void* bytes,
 BOOL WINAPI RegisterSettingCallback(Application* application, UINT setting, SettingCallback callback);
 BOOL WINAPI UnregisterSettingCallback(Application* application, UINT setting, SettingCallback callback);
 BOOL WINAPI CanChangeSetting(Application* application, UINT setting);
+UINT WINAPI GetSettingState(Application* application, UINT setting);  // SettingState
+// Makes a setting unavailable to the session's commands and dialogs, or available again; any id may be named, also
+// one that a component serves.
+BOOL WINAPI DisableSetting(Application* application, UINT setting, BOOL available);
 UINT WINAPI GetSettingKind(Instance instance, UINT setting);  // SettingKind
 BOOL WINAPI IsSettingViaCommand(Instance instance, UINT setting);
 BOOL WINAPI IsSettingPasswordLike(Instance instance, UINT setting);
@@ -228,6 +243,7 @@ void WINAPI FlushCommands(Processor* processor);
 BOOL WINAPI EnableCommand(Processor* processor, UINT command, BOOL enable);
 BOOL WINAPI IsCommandEnabled(Processor* processor, UINT command);
 BOOL WINAPI IsProcessorReady(Processor* processor);
+UINT WINAPI GetCommandKind(Application* application, UINT command);  // CommandKind
 // The number of parameters of a command, and their kinds (ParamType) in types[kParamTypes].
 UINT WINAPI GetCommandParamCount(Instance instance, UINT command, uint8_t* types);
 // Nonzero when word index of words is a fit value for the command's parameter of that index.

@@ -168,6 +168,8 @@ BOOL WINAPI StoreProfilePassword(const char* profile, const char* password) {
   return StorePassword(ProfilePath(profile ? profile : ""), password ? password : "");
 }
 
+UINT WINAPI GetProductKind() { return ProductKindOfProcess(); }
+
 }  // extern "C"
 
 }  // namespace q7

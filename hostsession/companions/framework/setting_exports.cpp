@@ -81,8 +81,23 @@ BOOL WINAPI UnregisterSettingCallback(Application* application, UINT setting, Se
 }
 
 BOOL WINAPI CanChangeSetting(Application* application, UINT setting) {
-  const SettingRow* row = FindSession(application) ? FindSetting(setting) : nullptr;
-  return row && !(row->flags & kReadOnly);
+  return GetSettingState(application, setting) == UINT(SettingState::Changeable);
+}
+
+UINT WINAPI GetSettingState(Application* application, UINT setting) {
+  Session* session = FindSession(application);
+  return session ? UINT(StateOf(session->application, setting)) : UINT(SettingState::Unknown);
+}
+
+BOOL WINAPI DisableSetting(Application* application, UINT setting, BOOL available) {
+  Session* session = FindSession(application);
+  if (!session) return FALSE;
+  if (available) {
+    session->application.unavailable.erase(setting);
+  } else {
+    session->application.unavailable.insert(setting);
+  }
+  return TRUE;
 }
 
 UINT WINAPI GetSettingKind(Instance instance, UINT setting) {
@@ -122,5 +137,12 @@ LONG WINAPI GetSettingMaximum(Instance instance, UINT setting, LONG* maximum, vo
 }
 
 }  // extern "C"
+
+SettingState StateOf(const Application& application, uint32_t setting) {
+  if (application.unavailable.contains(setting)) return SettingState::Unavailable;
+  const SettingRow* row = FindSetting(setting);
+  if (!row) return SettingState::Unknown;
+  return row->flags & kReadOnly ? SettingState::ReadOnly : SettingState::Changeable;
+}
 
 }  // namespace q7

@@ -23,6 +23,21 @@ BOOL WINAPI IsProcessorActive(Processor* processor, UINT, UINT) {
   return session->processor.commands.IsRunning() || session->processor.commands.HasPending();
 }
 
+BOOL WINAPI MayEndSession(Processor* processor) {
+  Session* session = FindSession(processor);
+  return session && !session->processor.commands.IsRunning();
+}
+
+BOOL WINAPI SetSessionCursor(Instance instance, UINT hitTest, UINT) {
+  Session* session = FindSession(instance);
+  if (!session || hitTest != HTCLIENT) return FALSE;
+  const bool busy = session->processor.commands.IsRunning() ||
+                    session->application.store.Number(UINT(Setting::Busy)).value_or(0) != 0;
+  if (!busy) return FALSE;
+  SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+  return TRUE;
+}
+
 UINT WINAPI GetInstanceWindows(HWND* windows, UINT* kinds, UINT room) {
   if (!windows || !kinds) return 0;
   UINT count = 0;

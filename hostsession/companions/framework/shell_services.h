@@ -13,6 +13,11 @@ extern "C" {
 // Nonzero while a command of the processor is running or waiting, so that the session is in use.
 BOOL WINAPI IsProcessorActive(Processor* processor, UINT reserved1, UINT reserved2)
     SUITE_EXPORTED_AS(IsProcessorActive);
+// Nonzero when Windows may end the session now: no command of the processor is running.
+BOOL WINAPI MayEndSession(Processor* processor) SUITE_EXPORTED_AS(MayEndSession);
+// The core's cursor over the session's window: the wait cursor while the session is busy, over its client area.
+// Nonzero when it set the cursor.
+BOOL WINAPI SetSessionCursor(Instance instance, UINT hitTest, UINT mouseMessage) SUITE_EXPORTED_AS(SetSessionCursor);
 // The running sessions of other processes: up to room pairs of main window and session kind; the count written.
 UINT WINAPI GetInstanceWindows(HWND* windows, UINT* kinds, UINT room) SUITE_EXPORTED_AS(GetInstanceWindows);
 // A folder of the core by kind: 17 is where the user's downloads go. The length, 0 when there is none or it does

@@ -184,6 +184,8 @@ class CommandList : public ControlObject {
   }
 
   static BOOL WINAPI AddCommand(q7::Instance instance, UINT command, LPARAM context) {
+    // A command whose words are addresses is not one that a typed line can give.
+    if (q7::GetCommandKind(q7::GetApplicationObject(instance), command) == UINT(q7::CommandKind::Internal)) return TRUE;
     char name[kNameRoom] = "";
     q7::GetCommandName(instance, command, name, sizeof name);
     const HWND list = HWND(context);

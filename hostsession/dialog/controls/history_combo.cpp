@@ -38,6 +38,8 @@ std::map<SessionId, Names>& NameTables() {
 }
 
 BOOL WINAPI CollectName(q7::Instance instance, UINT command, LPARAM context) {
+  // A command whose words are addresses is not one that a typed line can give.
+  if (q7::GetCommandKind(q7::GetApplicationObject(instance), command) == UINT(q7::CommandKind::Internal)) return TRUE;
   char name[kNameRoom] = "";
   q7::GetCommandName(instance, command, name, kNameRoom - 1);
   reinterpret_cast<Names*>(context)->entries.emplace_back(name);

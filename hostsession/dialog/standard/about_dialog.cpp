@@ -38,6 +38,10 @@ enum Control : int {
 };
 enum Selection : int { kSystem = 61, kProgramModules = 62, kSystemModules = 63, kTextsA = 64, kTextsB = 65 };
 constexpr UINT kTitleBase = 58;
+constexpr UINT kEditionTitles = 35;  // the titles of the other editions follow the host session's at this distance
+constexpr UINT kViewerCaption = 95;
+constexpr int kHostSessionVariant = 1;
+constexpr int kViewerVariant = 2;
 constexpr UINT kTextsAFirst = 1240;
 constexpr UINT kTextsBFirst = 1260;
 constexpr int kTextsAMost = 20;
@@ -83,17 +87,20 @@ class AboutDialog : public DialogObject {
     vcSetStyle(GetDlgItem(window, kBitmap), 0x8);
     bmCreateBitmap(GetDlgItem(window, kBitmap), resources_, (1 << bits) < 17 ? kBitmap16 : kBitmap256);
     const q7::SessionRecord* record = q7::GetSessionRecord(session_);
-    SetItemText(kTitle, Text(kTitleBase + (q7::MiscPlatformKind() == 2 ? 0 : 1)).c_str());
+    // The editions other than the host session itself have titles of their own; one of them names its window too.
+    const q7::ApplicationRecord* names = q7::GetApplicationRecord(session_);
+    const int variant = names ? names->productVariant : kHostSessionVariant;
+    const UINT edition = variant == kHostSessionVariant ? 0 : kEditionTitles;
+    const UINT platform = q7::MiscPlatformKind() == UINT(q7::PlatformKind::WindowsNt) ? 0 : 1;
+    SetItemText(kTitle, Text(kTitleBase + edition + platform).c_str());
+    if (variant == kViewerVariant) SetWindowTextA(window, Text(kViewerCaption).c_str());
     char format[128] = "";
     GetDlgItemTextA(window, kVersion, format, sizeof format);
     char version[160] = "";
     wsprintfA(version, format, record ? record->productVersion : "");
     SetItemText(kVersion, version);
     SetItemText(kSecondText, record ? record->productName : "");
-    char user[128] = "";
-    DWORD size = sizeof user;
-    GetUserNameA(user, &size);
-    SetItemText(kOwner, user);
+    SetItemText(kOwner, record ? record->owner : "");
     const HWND selector = GetDlgItem(window, kSelector);
     for (int id : {int(kSystem), int(kProgramModules), int(kSystemModules), int(kTextsA), int(kTextsB)}) {
       const LRESULT row = SendMessageA(selector, CB_ADDSTRING, 0, LPARAM(Text(UINT(id)).c_str()));

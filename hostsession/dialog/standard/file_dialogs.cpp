@@ -2,6 +2,7 @@
 // file classes, around the system's Open and Save As dialogs.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <commdlg.h>
 
 #include <algorithm>
@@ -122,8 +123,42 @@ enum TemplateControl : int {
   kReplace = 350,
 };
 enum DisplayText : UINT { kFirstFormatText = 222, kFormatTexts = 3, kFirstPartText = 180, kPartTexts = 2 };
+constexpr int kPlaybackTrace = 6;
 constexpr int kSaveDisplay = 7;
 constexpr int kFontFile = 9;
+// The controls that opening settings, recording a script and playing a trace back add.
+enum KindControl : int {
+  kOnePlace = 205,
+  kRecordButton = 200,
+  kPauseButton = 220,
+  kRecordKeys = 221,
+  kRecordWaits = 222,
+  kRecordMouse = 223,
+  kNoFile = 224,
+  kUseAsScript = 225,
+  kResumeButton = 235,
+  kIntoWindow = 240,
+};
+// The option words that the dialogs keep for a client.
+enum OptionWord : int {
+  kNoFileWord = 0,
+  kWaitsWord = 1,
+  kMouseWord = 2,
+  kPausedWord = 3,
+  kResumedWord = 5,
+  kEndedItselfWord = 6,
+};
+constexpr int kRecordedScriptsRow = 6;  // the class row whose files a recording can fill
+constexpr int kTraceFilesRow = 9;       // the class row whose traces play back into a window
+constexpr UINT kOnePlaceOffered = UINT(q7::Setting::OnePlaceOffered);
+constexpr UINT kPlaybackToWindow = UINT(q7::Setting::PlaybackToWindow);
+constexpr UINT kScriptFile = UINT(q7::Setting::ScriptFile);
+constexpr UINT kRecordingDepth = 114;  // a recording nested this deep takes in nothing more
+constexpr LONG kDeepestRecording = 40;
+constexpr UINT kDocumentState = 456;
+constexpr LONG kDocumentClosing = 3;  // a document that is closing cannot stop its recording
+// System controls that no-file mode turns off, besides the toolbar.
+constexpr int kSystemHelpButton = 0x40e;
 // The font files of the newer look add the .fnt files to the filter.
 constexpr UINT kNewLookFontFilter = 10192;
 constexpr UINT kNewLookFontPattern = 10194;
@@ -276,8 +311,78 @@ struct FileDialog {
   std::map<DWORD, std::string>& classFolder;
   DWORD saveResult = 1;
   int shownFilter = 0;  // as the dialog last reported it
+  bool noFile = false;  // kind 4 records without a file
+  bool endedItself = false;
+  std::string endedName;    // the name in the field when a button of the kind ended the dialog
+  bool intoWindow = false;  // kind 6: box 240 as OK found it
 
   bool MakesShortcuts() const { return kind == kSaveSettings || kind == kReceiveFile; }
+
+  bool SettingIs(UINT id, LONG value) const { return q7::GetNumber(client.application, id) == value; }
+  bool Available(UINT setting) const {
+    return q7::GetSettingState(client.application, setting) == UINT(q7::SettingState::Changeable);
+  }
+  // A command of the command table that the session has and has not turned off.
+  bool CommandAvailable(int32_t command) const {
+    return command != -1 && q7::IsCommandEnabled(q7::GetCommandProcessor(client.session), UINT(command));
+  }
+  const q7::ApplicationRecord* Names() const { return q7::GetApplicationRecord(client.session); }
+
+  // The controls of kinds 4 and 6 that only some filters offer.
+  void UpdateKindControls(HWND hook, int index) {
+    const int classRow = row.classes[size_t(index)];
+    if (kind == kRecordScript) {
+      const q7::ApplicationRecord* names = Names();
+      const bool offered = classRow == kRecordedScriptsRow && !noFile && names &&
+                           CommandAvailable(names->recordCommand) && CommandAvailable(names->pauseRecordCommand) &&
+                           q7::GetNumber(client.application, kRecordingDepth) < kDeepestRecording;
+      for (int id : {kRecordKeys, kRecordWaits, kRecordMouse, kUseAsScript}) {
+        EnableWindow(GetDlgItem(hook, id), offered);
+        if (!offered) CheckDlgButton(hook, id, BST_UNCHECKED);
+      }
+    }
+    if (kind == kPlaybackTrace) {
+      EnableWindow(GetDlgItem(hook, kIntoWindow), classRow == kTraceFilesRow && Available(kPlaybackToWindow));
+    }
+  }
+
+  // Recording without a file: the system dialog's file controls rest, and the Record button takes OK's place.
+  void SetNoFileMode(HWND hook, bool on) {
+    noFile = on;
+    const HWND frame = GetParent(hook);
+    for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      const int id = GetDlgCtrlID(child);
+      if (child == hook || id == IDCANCEL || id == kSystemHelpButton) continue;
+      EnableWindow(child, !on);
+    }
+    ShowWindow(GetDlgItem(frame, IDOK), on ? SW_HIDE : SW_SHOW);
+    ShowWindow(GetDlgItem(hook, kRecordButton), on ? SW_SHOW : SW_HIDE);
+    SendMessageA(on ? hook : frame, DM_SETDEFID, on ? kRecordButton : IDOK, 0);
+    UpdateKindControls(hook, shownFilter);
+  }
+
+  // The name in the name field as a full path: a relative one lies in the folder that the dialog shows.
+  static std::string TypedPath(HWND frame) {
+    char typed[MAX_PATH] = "", folder[MAX_PATH] = "";
+    if (SendMessageA(frame, CDM_GETSPEC, sizeof typed, LPARAM(typed)) <= 0 || !typed[0]) return {};
+    const std::string name = typed;
+    if (name.find(':') != std::string::npos || name.starts_with("\\")) return name;
+    if (SendMessageA(frame, CDM_GETFOLDERPATH, sizeof folder, LPARAM(folder)) <= 0) return name;
+    std::string path = folder;
+    if (!path.empty() && path.back() != '\\') path += '\\';
+    return path + name;
+  }
+
+  // A button of the kind ends the dialog as done: what the name field holds is kept, and Cancel closes it.
+  void EndItself(HWND hook, int id) {
+    if (id == kPauseButton) options[kPausedWord] = 1;
+    if (id == kResumeButton) options[kResumedWord] = 1;
+    options[kEndedItselfWord] = 1;
+    endedItself = true;
+    const HWND frame = GetParent(hook);
+    endedName = TypedPath(frame);
+    PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(frame, IDCANCEL)));
+  }
 
   // Where a shortcut goes is shown for settings while their own filter is chosen, and for transfers.
   void UpdateShortcut(HWND hook, int index) {
@@ -295,9 +400,37 @@ struct FileDialog {
     if (SendMessageA(GetParent(hook), CDM_GETFOLDERPATH, sizeof folder, LPARAM(folder)) > 0 && folder[0])
       classFolder[ClassAt(shownFilter).code] = folder;
     UpdateShortcut(hook, index);
+    UpdateKindControls(hook, index);
+    SetDefaultExtension(hook, index);
+  }
+
+  // A name typed without an extension takes the chosen filter's, as the system dialog adds it.
+  void SetDefaultExtension(HWND hook, int index) const {
+    const std::string extension = Extension(index);
+    SendMessageA(GetParent(hook), CDM_SETDEFEXT, 0, LPARAM(extension.empty() ? nullptr : extension.c_str()));
   }
 
   void Command(HWND hook, int id, int code) {
+    if (code == BN_CLICKED) {
+      const bool checked = IsDlgButtonChecked(hook, id) == BST_CHECKED;
+      switch (id) {
+        case kRecordWaits:
+          options[kWaitsWord] = checked;
+          break;
+        case kRecordMouse:
+          options[kMouseWord] = checked;
+          break;
+        case kNoFile:
+          options[kNoFileWord] = checked;
+          SetNoFileMode(hook, checked);
+          break;
+        case kRecordButton:
+        case kPauseButton:
+        case kResumeButton:
+          EndItself(hook, id);
+          break;
+      }
+    }
     if (id == kShortcutOptions && code == BN_CLICKED) {
       RunShortcutOptions(client, GetParent(hook));
       UpdateShortcut(hook, shownFilter);
@@ -314,6 +447,8 @@ struct FileDialog {
 
   void InitDone(HWND hook, const OPENFILENAMEA& open) {
     const HWND frame = GetParent(hook);
+    shownFilter = FilterIndex(open);
+    SetDefaultExtension(hook, shownFilter);
     std::string caption = Text(module, row.title + 1).substr(0, kCaptionRoom);
     if (kind == kRunScript) caption = Text(module, kRunText);
     if (kind == kEditScript) caption = Text(module, kEditText);
@@ -327,7 +462,8 @@ struct FileDialog {
         q7::MiscPlatformKind() == UINT(q7::PlatformKind::Windows95) && !q7::MiscIsNewLook()) {
       EnumChildWindows(frame, TakeSmallFont, 0);
     }
-    if (kind == kRunScriptToo && q7::GetNumber(client.application, kArgumentsOffered) != 1) {
+    if (kind == kRunScriptToo &&
+        q7::GetSettingState(client.application, kArgumentsOffered) != UINT(q7::SettingState::Changeable)) {
       EnableWindow(GetDlgItem(hook, kArgumentsLabel), FALSE);
       EnableWindow(GetDlgItem(hook, kArguments), FALSE);
     }
@@ -365,6 +501,33 @@ struct FileDialog {
       SendDlgItemMessageA(hook, kDirection, CB_SETCURSEL, options[kDirectionWord] ? 1 : 0, 0);
       AlignCombo(frame, hook, kNameField, kDirection);
     }
+    if (kind == kOpenSettings) {
+      // Every settings file here is of the plain type, for which the choice is offered.
+      CheckDlgButton(hook, kOnePlace, SettingIs(kSettingsInOnePlace, 1) ? BST_CHECKED : BST_UNCHECKED);
+      EnableWindow(GetDlgItem(hook, kOnePlace), SettingIs(kOnePlaceOffered, 1));
+    }
+    if (kind == kRecordScript) {
+      EnableWindow(GetDlgItem(frame, IDCANCEL), !SettingIs(kDocumentState, kDocumentClosing));
+      CheckDlgButton(hook, kRecordWaits, options[kWaitsWord] ? BST_CHECKED : BST_UNCHECKED);
+      CheckDlgButton(hook, kRecordMouse, options[kMouseWord] ? BST_CHECKED : BST_UNCHECKED);
+    }
+    if (kind == kSaveTrace || kind == kPlaybackTrace) {
+      const q7::ApplicationRecord* names = Names();
+      const int32_t command = !names ? -1 : kind == kSaveTrace ? names->saveTraceCommand : names->playbackTraceCommand;
+      EnableWindow(GetDlgItem(frame, IDOK), CommandAvailable(command));
+    }
+    if (kind == kPlaybackTrace) {
+      CheckDlgButton(hook, kIntoWindow, SettingIs(kPlaybackToWindow, 1) ? BST_CHECKED : BST_UNCHECKED);
+    }
+    // The boxes stand in the column of the name field, the buttons in the column of OK.
+    for (int id : {kOnePlace, kRecordKeys, kRecordWaits, kRecordMouse, kNoFile, kUseAsScript, kIntoWindow})
+      AlignSpan(frame, hook, kNameField, kNameField, id);
+    for (int id : {kPauseButton, kResumeButton, kRecordButton}) AlignWith(frame, hook, IDOK, id);
+    UpdateKindControls(hook, FilterIndex(open));
+    if (kind == kRecordScript && options[kNoFileWord]) {
+      CheckDlgButton(hook, kNoFile, BST_CHECKED);
+      SetNoFileMode(hook, true);
+    }
     // The name field keeps the focus, as in the system's own dialog.
     if (const HWND name = GetDlgItem(frame, kNameField)) PostMessageA(frame, WM_NEXTDLGCTL, WPARAM(name), TRUE);
     UpdateShortcut(hook, FilterIndex(open));
@@ -393,6 +556,14 @@ struct FileDialog {
       GetDlgItemTextA(hook, kArguments, text, sizeof text);
       argument = text;
     }
+    if (kind == kRecordScript && IsWindowEnabled(GetDlgItem(hook, kUseAsScript)) &&
+        IsDlgButtonChecked(hook, kUseAsScript) == BST_CHECKED) {
+      q7::SetString(client.application, kScriptFile, open.lpstrFile);
+    }
+    if (kind == kOpenSettings) {
+      q7::SetNumber(client.application, kSettingsInOnePlace, IsDlgButtonChecked(hook, kOnePlace) == BST_CHECKED);
+    }
+    if (kind == kPlaybackTrace) intoWindow = IsDlgButtonChecked(hook, kIntoWindow) == BST_CHECKED;
     return true;
   }
 
@@ -470,9 +641,24 @@ struct FileDialog {
   }
 };
 
+// The system dialog's Help button: some versions of the dialog tell the hook (CDN_HELP), others only the owner, so
+// the frame's click is taken here and answered once.
+constexpr UINT_PTR kHelpSubclass = 1;
+LRESULT CALLBACK FrameProcedure(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR hook) {
+  if (message == WM_COMMAND && LOWORD(wParam) == kSystemHelpButton && HIWORD(wParam) == BN_CLICKED) {
+    if (auto* dialog = reinterpret_cast<FileDialog*>(GetWindowLongPtrA(HWND(hook), DWLP_USER))) {
+      dialog->Help(HWND(hook));
+      return 0;
+    }
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(frame, FrameProcedure, kHelpSubclass);
+  return DefSubclassProc(frame, message, wParam, lParam);
+}
+
 UINT_PTR CALLBACK FileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrA(hook, DWLP_USER, reinterpret_cast<const OPENFILENAMEA*>(lParam)->lCustData);
+    SetWindowSubclass(GetParent(hook), FrameProcedure, kHelpSubclass, DWORD_PTR(hook));
     return TRUE;
   }
   auto* dialog = reinterpret_cast<FileDialog*>(GetWindowLongPtrA(hook, DWLP_USER));
@@ -507,6 +693,75 @@ UINT_PTR CALLBACK FileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM 
   return 0;
 }
 
+// The filter of the kind's classes, with each class's pattern kept for the dialog.
+std::string BuildFilter(FileDialog& dialog, HMODULE module) {
+  std::string filter;
+  const bool newLookFonts = dialog.kind == kFontFile && q7::MiscIsNewLook();
+  for (int index : dialog.row.classes) {
+    std::string text = Text(module, newLookFonts ? kNewLookFontFilter : kClasses[index].filter);
+    if (text.empty()) text = "All files|*.*|";
+    for (char& c : text) c = c == '|' ? '\0' : c;
+    filter += text;
+    dialog.patterns.push_back(
+        Text(module, newLookFonts ? kNewLookFontPattern : kClasses[index].extension).substr(0, kPatternRoom));
+  }
+  return filter + '\0';
+}
+
+// A dialog that a button of its kind ended: a recording that keeps no file, or resumes one already open, names none.
+void HandBackEndedItself(FileDialog& dialog, ClientMemory& memory, bool copiesOptions) {
+  FileRequest& request = dialog.request;
+  const bool named = !dialog.noFile && !memory.options[kResumedWord] && !dialog.endedName.empty();
+  memory.lastFilter[size_t(dialog.kind)] = dialog.shownFilter;
+  if (copiesOptions) std::copy(memory.options.begin(), memory.options.end(), request.options);
+  request.classCode = dialog.ClassAt(dialog.shownFilter).code;
+  if (!named) return;
+  const std::string full = WithExtension(dialog.endedName, dialog.Extension(dialog.shownFilter));
+  if (const std::string chosenFolder = FolderOf(full); !chosenFolder.empty())
+    memory.classFolder[request.classCode] = chosenFolder;
+  base::CopyText(request.fileName, full);
+  if (dialog.row.save) request.saveResult = dialog.saveResult;
+}
+
+// A chosen name and what the kind's controls chose with it go back to the caller; the folder is remembered for the
+// class.
+void HandBackChosen(FileDialog& dialog, ClientMemory& memory, bool copiesOptions, const OPENFILENAMEA& open) {
+  FileRequest& request = dialog.request;
+  DialogClient& client = dialog.client;
+  const int kind = dialog.kind;
+  const int chosenFilter = dialog.FilterIndex(open);
+  const FileClass& fileClass = dialog.ClassAt(chosenFilter);
+  memory.lastFilter[size_t(kind)] = chosenFilter;
+  if (copiesOptions) std::copy(memory.options.begin(), memory.options.end(), request.options);
+  const std::string chosenName =
+      dialog.row.save ? WithExtension(open.lpstrFile, dialog.Extension(chosenFilter)) : std::string{open.lpstrFile};
+  const bool remembers = kind != kOpenSettings || q7::GetNumber(client.application, kSettingsInOnePlace) == 0;
+  if (const std::string chosenFolder = FolderOf(chosenName); remembers && !chosenFolder.empty())
+    memory.classFolder[fileClass.code] = chosenFolder;
+  if (kind == kRunScript || kind == kRunScriptToo) {
+    // The caller's text is taken over; the typed one is handed back in the framework's own memory.
+    if (request.argumentText) q7::MiscFree(request.argumentText);
+    request.argumentText = nullptr;
+    if (!dialog.argument.empty()) {
+      auto* copy = static_cast<char*>(q7::MiscAllocate(UINT(dialog.argument.size() + 1), TRUE));
+      if (copy) base::CopyText({copy, dialog.argument.size() + 1}, dialog.argument);
+      request.argumentText = copy;
+    }
+  }
+  // No host type names settings files of its own here, so every settings file is of the plain type.
+  if (kind == kOpenSettings && chosenFilter == 0) request.settingsFileType = kPlainSettingsFile;
+  if (kind == kPlaybackTrace && dialog.Available(kPlaybackToWindow)) {
+    if (const q7::ApplicationRecord* names = dialog.Names(); names && names->optionCommand != -1) {
+      INT_PTR words[q7::kCommandWords] = {INT_PTR(kPlaybackToWindow), dialog.intoWindow ? 1 : 0};
+      q7::RunCommand(q7::GetCommandProcessor(client.session), UINT(names->optionCommand), q7::kOriginDialog,
+                     UINT(q7::CommandMode::Now), words);
+    }
+  }
+  request.classCode = fileClass.code;
+  if (dialog.row.save) request.saveResult = dialog.saveResult;
+  base::CopyText(request.fileName, chosenName);
+}
+
 }  // namespace
 
 void ForgetFileDialogMemory(const DialogClient* client) { Memory().erase(client); }
@@ -518,17 +773,7 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
   const HMODULE module = q7::GetResourceModule(client.session);
   ClientMemory& memory = Memory()[&client];
   FileDialog dialog{client, kind, row, request, module, {}, {}, memory.options, memory.classFolder};
-  std::string filter;
-  const bool newLookFonts = kind == kFontFile && q7::MiscIsNewLook();
-  for (int index : row.classes) {
-    std::string text = Text(module, newLookFonts ? kNewLookFontFilter : kClasses[index].filter);
-    if (text.empty()) text = "All files|*.*|";
-    for (char& c : text) c = c == '|' ? '\0' : c;
-    filter += text;
-    dialog.patterns.push_back(
-        Text(module, newLookFonts ? kNewLookFontPattern : kClasses[index].extension).substr(0, kPatternRoom));
-  }
-  filter += '\0';
+  const std::string filter = BuildFilter(dialog, module);
   if ((kind == kRunScript || kind == kRunScriptToo) && request.argumentText) {
     dialog.argument = std::string{request.argumentText, strnlen(request.argumentText, kNameRoom)};
   }
@@ -582,6 +827,10 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
     if (GetDriveTypeA(root) == DRIVE_REMOVABLE) SetCurrentDirectoryA(currentFolder);
   }
   SetErrorMode(errorMode);
+  if (!chosen && dialog.endedItself) {
+    HandBackEndedItself(dialog, memory, copiesOptions);
+    return 1;
+  }
   if (!chosen) {
     q7::NoteDialogCode(client.application, kCancelCode);
     memory.options[kCancelledWord] = 1;
@@ -589,29 +838,7 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
     request.options[kCancelledWord] = 1;
     return 0;
   }
-  const int chosenFilter = dialog.FilterIndex(open);
-  const FileClass& fileClass = dialog.ClassAt(chosenFilter);
-  memory.lastFilter[size_t(kind)] = chosenFilter;
-  if (copiesOptions) std::copy(memory.options.begin(), memory.options.end(), request.options);
-  const std::string chosenName = row.save ? WithExtension(name, dialog.Extension(chosenFilter)) : std::string{name};
-  const bool remembers = kind != kOpenSettings || q7::GetNumber(client.application, kSettingsInOnePlace) == 0;
-  if (const std::string chosenFolder = FolderOf(chosenName); remembers && !chosenFolder.empty())
-    memory.classFolder[fileClass.code] = chosenFolder;
-  if ((kind == kRunScript || kind == kRunScriptToo)) {
-    // The caller's text is taken over; the typed one is handed back in the framework's own memory.
-    if (request.argumentText) q7::MiscFree(request.argumentText);
-    request.argumentText = nullptr;
-    if (!dialog.argument.empty()) {
-      auto* copy = static_cast<char*>(q7::MiscAllocate(UINT(dialog.argument.size() + 1), TRUE));
-      if (copy) base::CopyText({copy, dialog.argument.size() + 1}, dialog.argument);
-      request.argumentText = copy;
-    }
-  }
-  // No host type names settings files of its own here, so every settings file is of the plain type.
-  if (kind == kOpenSettings && chosenFilter == 0) request.settingsFileType = kPlainSettingsFile;
-  request.classCode = fileClass.code;
-  if (row.save) request.saveResult = dialog.saveResult;
-  base::CopyText(request.fileName, chosenName);
+  HandBackChosen(dialog, memory, copiesOptions, open);
   return 1;
 }
 

@@ -1,6 +1,7 @@
 #include "hostsession/dialog/standard/module_listing.h"
 
 #include <cstring>
+#include <span>
 
 #include "base/text.h"
 #include "base/win/module.h"
@@ -12,10 +13,19 @@ namespace q7dlg {
 
 namespace {
 
-constexpr const char* kProgramModules[] = {"q7win.exe", "Q7ROM.dll", "Q7MISC.dll", "q7dialog.dll"};
-constexpr const char* kSystemModules[] = {"kernel32.dll", "user32.dll",  "gdi32.dll",    "comctl32.dll",
-                                          "comdlg32.dll", "ole32.dll",   "oleaut32.dll", "shell32.dll",
-                                          "ctl3d32.dll",  "version.dll", "advapi32.dll"};
+// The host session: the shell, its framework, the BASIC-engine server and its components.
+constexpr const char* kSessionProgramModules[] = {
+    "q7win.exe",    "Q7ROM.dll",   "Q7MISC.dll", "q7dialog.dll", "NBLSRV.dll",   "Q7EMUAPP.dll", "Q7WIDGET.dll",
+    "Q7MENU.dll",   "Q7KEY.dll",   "Q7TISB.dll", "Q7DISP.dll",   "Q7BTNPAL.dll", "Q7CNNCT.dll",  "Q7DRESS.dll",
+    "Q7KEYPAL.dll", "Q7PRINT.dll", "Q7TERM.dll", "Q7XFRDLG.dll", "Q7XFER.dll",   "Q7DDE.dll",    "Q7EXT.dll"};
+constexpr const char* kSessionSystemModules[] = {"kernel32.dll", "user32.dll",  "gdi32.dll",    "comctl32.dll",
+                                                 "comdlg32.dll", "ole32.dll",   "oleaut32.dll", "shell32.dll",
+                                                 "ctl3d32.dll",  "version.dll", "advapi32.dll", "ws2_32.dll"};
+// The framework alone, as a program that carries it shows it.
+constexpr const char* kFrameworkProgramModules[] = {"Q7ROM.dll", "Q7MISC.dll", "q7dialog.dll"};
+constexpr const char* kFrameworkSystemModules[] = {"kernel32.dll", "user32.dll", "gdi32.dll",   "comctl32.dll",
+                                                   "comdlg32.dll", "ole32.dll",  "version.dll", "ctl3d32.dll"};
+constexpr UINT kFrameworkProduct = 2;
 constexpr const char* kExtensions[] = {".DLL", ".EXE", ".386", ".INI"};
 constexpr UINT kLoadedText = 55;
 constexpr UINT kOnDiskText = 56;
@@ -78,11 +88,12 @@ bool ListModuleVersions(int flag, std::vector<ModuleLine>& lines) {
     special |= !entry.specialBuild.empty();
     lines.push_back(std::move(entry));
   };
-  if (flag == 1) {
-    for (const char* name : kSystemModules) add(name);
-  } else {
-    for (const char* name : kProgramModules) add(name);
-  }
+  const bool framework = q7::GetProductKind() == kFrameworkProduct;
+  const std::span<const char* const> programs =
+      framework ? std::span<const char* const>{kFrameworkProgramModules} : kSessionProgramModules;
+  const std::span<const char* const> system =
+      framework ? std::span<const char* const>{kFrameworkSystemModules} : kSessionSystemModules;
+  for (const char* name : flag == 1 ? system : programs) add(name);
   return special;
 }
 

@@ -191,8 +191,13 @@ BOOL WINAPI queueCommandsCallback(SessionId session, HWND, int, LPARAM data) {
   if (!current.dialog || session != current.session) return FALSE;
   auto* node = reinterpret_cast<NodeData*>(data);
   if (node) {
-    q7::RunCommand(q7::GetCommandProcessor(session), node->command, q7::kOriginDialog, UINT(q7::CommandMode::Queued),
-                   nullptr);
+    // The core reads the node's statement again and queues what it names.
+    const q7::ApplicationRecord* names = q7::GetApplicationRecord(session);
+    INT_PTR words[q7::kCommandWords] = {INT_PTR(node->text.c_str())};
+    if (names && names->queueCommand != -1) {
+      q7::RunCommand(q7::GetCommandProcessor(session), UINT(names->queueCommand), q7::kOriginDialog,
+                     UINT(q7::CommandMode::Now), words);
+    }
     delete node;
   }
   return TRUE;

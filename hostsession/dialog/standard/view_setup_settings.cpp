@@ -1,16 +1,19 @@
 // The view-setup-settings dialog: every setting of the session with its value, by descriptive name or as the
 // statement that sets it, edited one at a time and written back through the core when the dialog ends with OK.
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "base/text.h"
+#include "hostsession/companions/framework/misc/q7misc.h"
 #include "hostsession/dialog/base/messages.h"
 #include "hostsession/dialog/base/text_utils.h"
 #include "hostsession/dialog/framework/dialog_object.h"
 #include "hostsession/dialog/q7dialog.h"
+#include "hostsession/dialog/standard/file_request.h"
 #include "hostsession/dialog/standard/standard_dialogs.h"
 
 namespace q7dlg {
@@ -38,7 +41,23 @@ constexpr UINT kFilterTexts[] = {11, 12, 13};
 constexpr UINT kModeTexts[] = {9, 10};
 constexpr UINT kHexSetting = 188;
 constexpr UINT kAlwaysChoices = 83;
-constexpr UINT kFileSettings[] = {50, 52};
+constexpr UINT kScriptSetting = 50;
+constexpr UINT kScriptArgumentsSetting = 51;
+constexpr UINT kFontSetting = 52;
+constexpr UINT kFileSettings[] = {kScriptSetting, kFontSetting};
+// The file dialogs that choose a script to run and a font file.
+constexpr int kScriptDialog = 8;
+constexpr int kFontDialog = 9;
+// The text whose first word the session's services convert and approve.
+constexpr UINT kCheckedText = UINT(q7::Setting::TransferStatus);
+constexpr UINT kRefusedMessage = 2;
+// What a recording may write depends on the script language.
+constexpr UINT kRecordingStyle = UINT(q7::Setting::RecordingStyle);
+constexpr UINT kScriptLanguage = UINT(q7::Setting::ScriptLanguage);
+constexpr LONG kBasicStyles[] = {0, 1, 2};
+constexpr LONG kCommandLanguageStyles[] = {3, 4};
+constexpr LONG kPlainStyles[] = {0};
+enum ScriptLanguageValue : LONG { kBasic = 1, kCommandLanguage = 2 };
 constexpr UINT kStatementStyle = 267;
 constexpr size_t kNameRoom = 110;
 constexpr DWORD kHelp = 264;
@@ -119,6 +138,8 @@ class ViewSetupSettings : public DialogObject {
     } else if (slot == kOnButton + (kCurrent - Q7_ID_BUTTON_FIRST)) {
       if (Entry* entry = Selected()) LoadCurrent(*entry);
       ShowEditor();
+    } else if (slot == kOnButton + (kBrowse - Q7_ID_BUTTON_FIRST)) {
+      Browse();
     } else if (slot == kOnButton + (kRevertAll - Q7_ID_BUTTON_FIRST)) {
       for (Entry& entry : entries_) {
         if (Changed(entry)) LoadReference(entry);
@@ -396,7 +417,9 @@ class ViewSetupSettings : public DialogObject {
       UINT_PTR cursor = 0;
       LONG value = 0;
       const q7::ApplicationRecord* names = q7::GetApplicationRecord(session_);
+      const std::span<const LONG> allowed = AllowedChoices(entry->id);
       while (q7::EnumerateChoice(session_, entry->id, &value, &cursor, 1)) {
+        if (!allowed.empty() && std::ranges::find(allowed, value) == allowed.end()) continue;
         char text[128] = "";
         INT_PTR pair[2] = {INT_PTR(entry->id), INT_PTR(value)};
         q7::GetValueName(session_, names ? names->setNumberId : 0, 1, pair, text, sizeof text);
@@ -443,10 +466,80 @@ class ViewSetupSettings : public DialogObject {
     } else {
       char text[261] = "";
       GetWindowTextA(window, text, sizeof text);
+      if (entry->id == kCheckedText && !CheckedTextAccepted(text)) {
+        SetFocus(window);
+        SendMessageA(window, EM_SETSEL, 0, -1);
+        return false;
+      }
       entry->text = text;
       if (entry->editor == Editor::Hidden) ScrambleString(0, entry->text.data());
     }
     return true;
+  }
+
+  // The values that a setting may take here; empty for every value it has.
+  std::span<const LONG> AllowedChoices(UINT setting) const {
+    if (setting != kRecordingStyle) return {};
+    switch (GetSettingNumber(kScriptLanguage)) {
+      case kBasic:
+        return kBasicStyles;
+      case kCommandLanguage:
+        return kCommandLanguageStyles;
+    }
+    return kPlainStyles;
+  }
+
+  // The session converts the text and approves its first word; a refused word is reported.
+  bool CheckedTextAccepted(const char* typed) const {
+    const q7::SessionServices* services = q7::GetSessionServices(session_);
+    char text[261] = "";
+    base::CopyText(text, typed);
+    if (!services || !services->convertText || !services->convertText(session_, text, sizeof text)) {
+      MessageBeep(MB_ICONEXCLAMATION);
+      return false;
+    }
+    DWORD first = 0;
+    std::memcpy(&first, text, sizeof first);
+    if (services->approveValue && !services->approveValue(session_, first)) {
+      q7::ShowCoreMessage(
+          session_, window_,
+          q7::FormatCoreMessage(Q7_GROUP_SHELL, kRefusedMessage, MB_ICONEXCLAMATION | MB_OK, 1, kCheckedText, 0));
+      return false;
+    }
+    return true;
+  }
+
+  Entry* EntryOf(UINT setting) {
+    const auto found = std::ranges::find(entries_, setting, &Entry::id);
+    return found != entries_.end() ? &*found : nullptr;
+  }
+
+  // Chooses the file of a file-name setting: a script with its arguments, or a font file. The name goes into the
+  // editor in lower case; a script's arguments go to their own setting's entry.
+  void Browse() {
+    Entry* entry = Selected();
+    if (!entry || entry->editor != Editor::FileName) return;
+    const bool script = entry->id == kScriptSetting;
+    FileRequest request{};
+    char typed[MAX_PATH] = "";
+    GetDlgItemTextA(window_, kText, typed, sizeof typed);
+    base::CopyText(request.fileName, typed);
+    Entry* arguments = script ? EntryOf(kScriptArgumentsSetting) : nullptr;
+    if (arguments && !arguments->text.empty()) {
+      // The dialog takes the text over and frees it.
+      const size_t size = arguments->text.size() + 1;
+      if (auto* copy = static_cast<char*>(q7::MiscAllocate(UINT(size), TRUE))) {
+        base::CopyText({copy, size}, arguments->text);
+        request.argumentText = copy;
+      }
+    }
+    const int chosen = fileNameDialog(&client_, script ? kScriptDialog : kFontDialog, &request, 0);
+    if (chosen && arguments && arguments->changeable) {
+      arguments->text = request.argumentText ? request.argumentText : "";
+    }
+    if (request.argumentText) q7::MiscFree(request.argumentText);
+    if (!chosen) return;
+    SetDlgItemTextA(window_, kText, base::ToLower(request.fileName).c_str());
   }
 
   DialogClient& client_;

@@ -729,6 +729,10 @@ TEST_F(ControlsTest, CommandListBuildsItsPanelAndInsertsCommands) {
   ASSERT_GT(count, 0);
   const LRESULT row = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("SetNumber"));
   ASSERT_GE(row, 0);
+  for (const char* internal : {"PassThrough", "PasswordBox", "GetText"}) {
+    EXPECT_EQ(SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(internal)), LB_ERR)
+        << internal << " takes addresses, which no typed line gives";
+  }
   SendMessageA(list, LB_SETCURSEL, WPARAM(row), 0);
   SetWindowTextA(GetDlgItem(parent_, 703), "x");
   SendMessageA(GetDlgItem(parent_, 703), CB_SETEDITSEL, 0, MAKELPARAM(1, 1));
@@ -838,6 +842,11 @@ TEST_F(ControlsTest, HistoryComboCompletesCommandNamesAfterThePrefixAndAnyOtherK
   SetWindowTextA(edit, "Session.Zz");
   ControlChar(edit, kNext);
   EXPECT_EQ(EditText(edit), "Session.Zz") << "no name begins so";
+  SetWindowTextA(edit, "Session.Pass");
+  SendMessageA(edit, WM_CHAR, 'x', 1);
+  SetWindowTextA(edit, "Session.Pass");
+  ControlChar(edit, kNext);
+  EXPECT_EQ(EditText(edit), "Session.Pass") << "the commands that take addresses are not offered";
 
   // A key that the edit field takes without a character, such as Delete, ends the round too.
   SetWindowTextA(edit, "Session.Set");

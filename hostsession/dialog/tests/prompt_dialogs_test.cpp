@@ -3,6 +3,7 @@
 #include <commdlg.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -250,7 +251,10 @@ TEST_F(PromptTest, TraceDialogListsTheCommandsRunAndQueuesThem) {
   q7::RunCommand(processor, UINT(names->startTraceCommand), q7::kOriginDialog, UINT(q7::CommandMode::Now), nullptr);
   EXPECT_GE(rows, 1) << "the set command at least";
   EXPECT_TRUE(q7::HasPendingCommands(processor)) << "OK queues the recorded commands";
-  q7::FlushCommands(processor);
+  q7::SetNumber(application_, UINT(q7::Setting::ProfilePort), 99);
+  q7::ProcessCommands(processor, UINT(q7::PumpMode::QueueOnly));
+  EXPECT_EQ(q7::GetNumber(application_, UINT(q7::Setting::ProfilePort)), 23)
+      << "the queued statement sets the port with its own value again";
 }
 
 TEST_F(PromptTest, OneClientPerSession) {
@@ -373,6 +377,238 @@ TEST_F(PromptTest, RunScriptHandsBackTheTypedArguments) {
   DeleteFileA(script.c_str());
 }
 
+// A control of the file dialog's own part, found by its id.
+HWND PartControl(HWND dialog, int id) {
+  struct Search {
+    int id;
+    HWND found;
+  } search{id, nullptr};
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM context) {
+        auto* s = reinterpret_cast<Search*>(context);
+        if (GetDlgCtrlID(child) != s->id || GetParent(child) == GetAncestor(child, GA_ROOT)) return TRUE;
+        s->found = child;
+        return FALSE;
+      },
+      LPARAM(&search));
+  return search.found;
+}
+
+void Press(HWND button) { SendMessageA(button, BM_CLICK, 0, 0); }
+
+TEST_F(PromptTest, OpeningSettingsKeepsTheChoiceOfOneFolder) {
+  constexpr UINT kOnePlace = UINT(q7::Setting::SettingsInOnePlace);
+  const std::string settings = TempFolder() + "one.q7p";
+  CloseHandle(CreateFileA(settings.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  q7::SetNumber(application_, kOnePlace, 0);
+  for (const LONG offered : {0, 1}) {
+    q7::SetNumber(application_, UINT(q7::Setting::OnePlaceOffered), offered);
+    bool enabled = false, checked = true;
+    WhenDialogShows("Open Settings", [&](HWND dialog) {
+      const HWND box = PartControl(dialog, 205);
+      ASSERT_NE(box, nullptr);
+      enabled = IsWindowEnabled(box) != FALSE;
+      checked = SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+      if (enabled) Press(box);
+      ChooseName(dialog, settings);
+    });
+    FileRequest request{};
+    ASSERT_EQ(fileNameDialog(client_, 0, &request, 0), 1);
+    EXPECT_EQ(enabled, offered == 1);
+    EXPECT_FALSE(checked) << "the box starts as the setting is";
+    EXPECT_EQ(q7::GetNumber(application_, kOnePlace), offered) << "OK stores the box";
+  }
+  q7::SetNumber(application_, kOnePlace, 0);
+  DeleteFileA(settings.c_str());
+}
+
+// A recording can run without a file: the Record button takes OK's place and ends the dialog itself.
+TEST_F(PromptTest, RecordingWithoutAFileEndsThroughTheRecordButton) {
+  bool okShown = true, recordShown = false, keysOffered = true;
+  WhenDialogShows("Record Script", [&](HWND dialog) {
+    Press(PartControl(dialog, 224));
+    okShown = IsWindowVisible(GetDlgItem(dialog, IDOK)) != FALSE;
+    recordShown = IsWindowVisible(PartControl(dialog, 200)) != FALSE;
+    keysOffered = IsWindowEnabled(PartControl(dialog, 221)) != FALSE;
+    Press(PartControl(dialog, 200));
+  });
+  FileRequest request{};
+  ASSERT_EQ(fileNameDialog(client_, 4, &request, 0), 1) << "the dialog ended itself";
+  EXPECT_FALSE(okShown);
+  EXPECT_TRUE(recordShown);
+  EXPECT_FALSE(keysOffered) << "this session has no recorder to take in keys";
+  EXPECT_EQ(request.options[0], 1u) << "no-file mode";
+  EXPECT_EQ(request.options[6], 1u) << "ended itself";
+  EXPECT_EQ(request.options[7], 0u);
+  EXPECT_STREQ(request.fileName, "") << "no file is named";
+
+  // The next recording starts in no-file mode; Pause ends it too, and a name typed before it is handed back.
+  const std::string folder = TempFolder();
+  bool startsWithoutFile = false;
+  WhenDialogShows("Record Script", [&](HWND dialog) {
+    startsWithoutFile = SendMessageA(PartControl(dialog, 224), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    Press(PartControl(dialog, 224));
+    SetDlgItemTextA(dialog, 0x47c, (folder + "logon").c_str());
+    SetDlgItemTextA(dialog, 0x480, (folder + "logon").c_str());
+    Press(PartControl(dialog, 220));
+  });
+  request = FileRequest{};
+  ASSERT_EQ(fileNameDialog(client_, 4, &request, 0), 1);
+  EXPECT_TRUE(startsWithoutFile);
+  EXPECT_EQ(request.options[0], 0u);
+  EXPECT_EQ(request.options[3], 1u) << "paused";
+  EXPECT_EQ(std::string{request.fileName}, folder + "logon.q7s");
+  EXPECT_EQ(request.classCode, 8u);
+}
+
+INT_PTR WINAPI ServedByAComponent(q7::Instance, UINT, INT_PTR*) { return 1; }
+
+// With a recorder in the session a recording offers what it takes in, for scripts alone, and can become the
+// session's script.
+TEST_F(PromptTest, ARecordingCanBecomeTheSessionsScriptWhileTheSessionHasARecorder) {
+  const q7::ApplicationRecord* names = q7::GetApplicationRecord(kSession);
+  q7::Processor* processor = q7::GetCommandProcessor(kSession);
+  ASSERT_TRUE(q7::RegisterCommand(processor, UINT(names->recordCommand), ServedByAComponent));
+  ASSERT_TRUE(q7::RegisterCommand(processor, UINT(names->pauseRecordCommand), ServedByAComponent));
+  const std::string script = TempFolder() + "session.q7s";
+  DeleteFileA(script.c_str());
+  bool offered = false, offeredForOthers = true;
+  WhenDialogShows("Record Script", [&](HWND dialog) {
+    offered = IsWindowEnabled(PartControl(dialog, 225)) != FALSE;
+    // The second file type is no script; back on the first the choice is offered again.
+    constexpr int kFileTypes = 0x470;
+    const HWND types = GetDlgItem(dialog, kFileTypes);
+    SendMessageA(types, CB_SETCURSEL, 1, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kFileTypes, CBN_SELENDOK), LPARAM(types));
+    offeredForOthers = IsWindowEnabled(PartControl(dialog, 225)) != FALSE;
+    SendMessageA(types, CB_SETCURSEL, 0, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kFileTypes, CBN_SELENDOK), LPARAM(types));
+    Press(PartControl(dialog, 225));
+    ChooseName(dialog, script);
+  });
+  FileRequest request{};
+  ASSERT_EQ(fileNameDialog(client_, 4, &request, 0), 1);
+  EXPECT_TRUE(offered);
+  EXPECT_FALSE(offeredForOthers);
+  char text[MAX_PATH] = "";
+  q7::GetString(application_, UINT(q7::Setting::ScriptFile), text, sizeof text);
+  EXPECT_EQ(std::string{text}, script);
+}
+
+TEST_F(PromptTest, TraceDialogsOfferOkOnlyWhileTheirCommandIsAvailable) {
+  const q7::ApplicationRecord* names = q7::GetApplicationRecord(kSession);
+  q7::Processor* processor = q7::GetCommandProcessor(kSession);
+  struct Row {
+    const char* title;
+    int kind;
+    bool enable;
+    bool ok;
+  };
+  const Row rows[] = {
+      {"Save Trace", 5, true, true},
+      {"Save Trace", 5, false, false},
+      {"Play Back Trace", 6, true, false},  // no player serves this session
+  };
+  for (const Row& row : rows) {
+    q7::EnableCommand(processor, UINT(names->saveTraceCommand), row.enable);
+    bool ok = !row.ok;
+    WhenDialogShows(row.title, [&ok](HWND dialog) {
+      ok = IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE;
+      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDCANCEL)));
+    });
+    FileRequest request{};
+    EXPECT_EQ(fileNameDialog(client_, row.kind, &request, 0), 0);
+    EXPECT_EQ(ok, row.ok) << row.title << (row.enable ? "" : ", its command off");
+  }
+  q7::EnableCommand(processor, UINT(names->saveTraceCommand), TRUE);
+}
+
+// The choice of playing back into the window reaches the session through the command table's option command.
+TEST_F(PromptTest, APlaybackSetsWhetherItPlaysIntoTheWindow) {
+  const q7::ApplicationRecord* names = q7::GetApplicationRecord(kSession);
+  ASSERT_TRUE(
+      q7::RegisterCommand(q7::GetCommandProcessor(kSession), UINT(names->playbackTraceCommand), ServedByAComponent));
+  const UINT setting = UINT(q7::Setting::PlaybackToWindow);
+  q7::SetNumber(application_, setting, 1);
+  const std::string trace = TempFolder() + "logon.trc";
+  CloseHandle(CreateFileA(trace.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  bool ok = false;
+  WhenDialogShows("Play Back Trace", [&](HWND dialog) {
+    ok = IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE;
+    Press(PartControl(dialog, 240));
+    ChooseName(dialog, trace);
+  });
+  FileRequest request{};
+  ASSERT_EQ(fileNameDialog(client_, 6, &request, 0), 1);
+  EXPECT_TRUE(ok) << "a player serves the session";
+  EXPECT_EQ(q7::GetNumber(application_, setting), 0) << "the cleared box";
+  EXPECT_EQ(request.classCode, 31u);
+  DeleteFileA(trace.c_str());
+}
+
+TEST_F(PromptTest, PlayingBackIntoTheWindowFollowsItsSettingWhileTheSettingIsAvailable) {
+  const UINT setting = UINT(q7::Setting::PlaybackToWindow);
+  q7::SetNumber(application_, setting, 1);
+  for (const bool available : {true, false}) {
+    q7::DisableSetting(application_, setting, available);
+    bool checked = false, enabled = !available;
+    WhenDialogShows("Play Back Trace", [&](HWND dialog) {
+      const HWND box = PartControl(dialog, 240);
+      ASSERT_NE(box, nullptr);
+      checked = SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+      enabled = IsWindowEnabled(box) != FALSE;
+      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDCANCEL)));
+    });
+    FileRequest request{};
+    fileNameDialog(client_, 6, &request, 0);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(enabled, available);
+  }
+  q7::DisableSetting(application_, setting, TRUE);
+}
+
+TEST_F(PromptTest, EveryKindWithAPartOfItsOwnShowsIt) {
+  struct Row {
+    const char* title;
+    int kind;
+    int control;
+  };
+  for (const Row& row : {Row{"Open Settings", 0, 205}, Row{"Record Script", 4, 224}, Row{"Play Back Trace", 6, 240}}) {
+    bool shown = false;
+    WhenDialogShows(row.title, [&](HWND dialog) {
+      const HWND control = PartControl(dialog, row.control);
+      shown = control && IsWindowVisible(control);
+      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDCANCEL)));
+    });
+    FileRequest request{};
+    fileNameDialog(client_, row.kind, &request, 0);
+    EXPECT_TRUE(shown) << row.title;
+  }
+  for (const char* name : {"R32FILEOPEN", "R32FILEEDITSCRIPT", "R32FILEOPENRECSAVE", "R32FILESAVE",
+                           "R32FILEPLAYBACKTRACE", "R32PCSFILEOPEN", "R32STDFILEOPEN"}) {
+    EXPECT_NE(FindResourceA(GetModuleHandleA("Q7ROM.dll"), name, RT_DIALOG), nullptr) << name;
+  }
+}
+
+TEST_F(PromptTest, TheHelpButtonOfAFileDialogShowsTheHelpOfItsKind) {
+  constexpr int kHelpButton = 0x40e;
+  std::string shown;
+  WhenDialogShows("Run Script", [&shown](HWND dialog) {
+    SendMessageA(GetDlgItem(dialog, kHelpButton), BM_CLICK, 0, 0);
+    if (const HWND help = FindWindowA("Q7HelpWindow", nullptr)) {
+      char caption[128] = "";
+      GetWindowTextA(help, caption, sizeof caption);
+      shown = caption;
+      DestroyWindow(help);
+    }
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDCANCEL)));
+  });
+  FileRequest request{};
+  EXPECT_EQ(fileNameDialog(client_, 8, &request, 0), 0);
+  EXPECT_EQ(shown, "Vantorel Host Session Help - Running a script with arguments");
+}
+
 TEST_F(PromptTest, SavedSettingsGetAShortcutInTheChosenFolder) {
   const std::string folder = TempFolder() + "q7 shortcuts";
   RemoveDirectoryA(folder.c_str());
@@ -409,6 +645,84 @@ TEST_F(PromptTest, AboutSelectorSwitchesToTheModuleList) {
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   });
   helpAboutVantorel(kSession, 0);
+}
+
+// A session of another edition, registered to someone other than the user.
+class EditionTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    WriteKey("ProductVariant", "2");
+    WriteKey("ProductKind", "2");
+    WriteKey("Owner", "Ada Lovelace");
+    SessionTest::SetUp();
+  }
+  void TearDown() override {
+    SessionTest::TearDown();
+    for (const char* key : {"ProductVariant", "ProductKind", "Owner"}) WriteKey(key, nullptr);
+  }
+  static void WriteKey(const char* key, const char* value) {
+    char folder[MAX_PATH] = "";
+    ASSERT_NE(q7::GetUserDirectory(folder, sizeof folder), 0u);
+    const std::string profile = std::string{folder} + "dialogs.q7p";
+    WritePrivateProfileStringA("Session", key, value, profile.c_str());
+  }
+};
+
+// The title and the owner that the About dialog of that caption shows.
+std::pair<std::string, std::string> AboutTexts(q7::Instance session, const char* caption) {
+  constexpr int kTitle = 460, kOwner = 463;
+  std::pair<std::string, std::string> texts;
+  SessionTest::WhenDialogShows(caption, [&texts](HWND dialog) {
+    char text[128] = "";
+    GetDlgItemTextA(dialog, kTitle, text, sizeof text);
+    texts.first = text;
+    GetDlgItemTextA(dialog, kOwner, text, sizeof text);
+    texts.second = text;
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  helpAboutVantorel(session, 0);
+  return texts;
+}
+
+TEST_F(EditionTest, TheAboutDialogNamesTheEditionAndItsOwner) {
+  const auto [title, owner] = AboutTexts(kSession, "About Vantorel Host Session Lite");
+  EXPECT_EQ(title, "Vantorel Host Session Lite for Windows NT");
+  EXPECT_EQ(owner, "Ada Lovelace");
+}
+
+TEST_F(PromptTest, TheAboutDialogOfTheHostSessionNamesTheUser) {
+  char user[256] = "";
+  DWORD size = sizeof user;
+  GetUserNameA(user, &size);
+  EXPECT_EQ(AboutTexts(kSession, "About Vantorel Host Session"),
+            std::make_pair(std::string{"Vantorel Host Session for Windows NT"}, std::string{user}));
+}
+
+// The module names of a listing, without their lines' other columns.
+std::vector<std::string> ListedModules(int flag) {
+  char* text = nullptr;
+  listModuleVersions(flag, &text);
+  std::vector<std::string> names;
+  for (const char* at = text; at && *at;) {
+    const std::string line = at;
+    names.push_back(line.substr(0, line.find('\t')));
+    at += line.size() + 1;
+    at += strlen(at) + 1;
+  }
+  q7::MiscFree(text);
+  return names;
+}
+
+TEST_F(EditionTest, TheFrameworkAloneListsItsOwnModules) {
+  const auto programs = ListedModules(0);
+  EXPECT_EQ(programs, (std::vector<std::string>{"Q7ROM.DLL", "Q7MISC.DLL", "Q7DIALOG.DLL"}));
+  const auto system = ListedModules(1);
+  EXPECT_EQ(std::ranges::count(system, "OLEAUT32.DLL"), 0) << "the framework needs no automation";
+  EXPECT_EQ(std::ranges::count(system, "OLE32.DLL"), 1);
+}
+
+TEST_F(PromptTest, TheHostSessionListsItsAutomationModule) {
+  EXPECT_EQ(std::ranges::count(ListedModules(1), "OLEAUT32.DLL"), 1);
 }
 
 BOOL CALLBACK ChooseSelectedPart(HWND child, LPARAM) {

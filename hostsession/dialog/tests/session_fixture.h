@@ -17,6 +17,12 @@ class SessionTest : public ::testing::Test {
  public:
   static constexpr q7::Instance kSession = 0x7201;
 
+  // Runs the action once the modal loop that the call opens is waiting, on the dialog with that caption.
+  static void WhenDialogShows(const char* caption, std::function<void(HWND)> action, UINT poll = 50) {
+    Pending() = {caption, std::move(action)};
+    SetTimer(nullptr, 0, poll, Poll);
+  }
+
  protected:
   void SetUp() override {
     ASSERT_TRUE(q7::StoreProfilePassword("dialogs", "Secret"));
@@ -34,12 +40,6 @@ class SessionTest : public ::testing::Test {
     q7::DeleteSession(session_);
     q7::CloseSessionRecord(kSession);
     DestroyWindow(main_);
-  }
-
-  // Runs the action once the modal loop that the call opens is waiting, on the dialog with that caption.
-  static void WhenDialogShows(const char* caption, std::function<void(HWND)> action, UINT poll = 50) {
-    Pending() = {caption, std::move(action)};
-    SetTimer(nullptr, 0, poll, Poll);
   }
 
   HWND main_ = nullptr;

@@ -112,6 +112,20 @@ TEST_F(ViewSetupTest, ARowsTipGivesTheRangeTheReferenceValuesAndTheStatementThat
   EXPECT_EQ(language.find("Session."), std::string::npos) << "a setting that cannot change offers no statement";
 }
 
+TEST_F(ViewSetupTest, WithAssignmentsTheTipGivesTheAssignment) {
+  q7::SetNumber(application_, UINT(q7::Setting::ProfilePort), 2323);
+  q7::SetNumber(application_, UINT(q7::Setting::StatementStyle), 1);
+  std::string port;
+  WhenDialogShows("View Setup Settings", [&port](HWND dialog) {
+    port = TipOf(dialog, "Host port");
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunViewSetup(kSession);
+  q7::SetNumber(application_, UINT(q7::Setting::StatementStyle), 0);
+  const std::string last = port.substr(port.rfind('\n') + 1);
+  EXPECT_EQ(last, "Session.Port = 2323");
+}
+
 TEST_F(ViewSetupTest, TheSelectedSettingStaysSelectedWhenTheRowsAreShownAsStatements) {
   std::string selected;
   WhenDialogShows("View Setup Settings", [&selected](HWND dialog) {
@@ -165,6 +179,120 @@ TEST_F(ViewSetupTest, AValueOutsideTheRangeKeepsTheDialogOpen) {
   RunViewSetup(kSession);
   EXPECT_TRUE(stayed);
   EXPECT_EQ(q7::GetNumber(application_, port), 23);
+}
+
+void Click(HWND dialog, int button) {
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(GetDlgItem(dialog, button)));
+}
+
+std::string ItemText(HWND dialog, int id) {
+  char text[261] = "";
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+std::vector<std::string> Choices(HWND dialog) {
+  const HWND choices = GetDlgItem(dialog, Q7_ID_COMBO_FIRST + 2);
+  std::vector<std::string> names;
+  for (int row = 0; row < int(SendMessageA(choices, CB_GETCOUNT, 0, 0)); ++row) {
+    char text[64] = "";
+    SendMessageA(choices, CB_GETLBTEXT, row, LPARAM(text));
+    names.emplace_back(text);
+  }
+  return names;
+}
+
+TEST_F(ViewSetupTest, TheTraceMaskIsShownInHexadecimal) {
+  q7::SetNumber(application_, UINT(q7::Setting::TraceMask), 0x1F);
+  std::string shown;
+  WhenDialogShows("View Setup Settings", [&shown](HWND dialog) {
+    SelectRow(dialog, "Kinds of traced events");
+    shown = ItemText(dialog, Q7_ID_EDIT_FIRST);
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunViewSetup(kSession);
+  EXPECT_EQ(shown, "0x1F");
+}
+
+// What a recording writes is chosen among the styles of the session's script language.
+TEST_F(ViewSetupTest, TheRecordingStylesFollowTheScriptLanguage) {
+  struct Row {
+    LONG language;
+    std::vector<std::string> styles;
+  };
+  const Row rows[] = {
+      {1, {"Statements", "Statements and waits", "Statements, waits and keys"}},
+      {2, {"Command lines", "Command lines and waits"}},
+      {0, {"Statements"}},
+  };
+  for (const Row& row : rows) {
+    q7::SetNumber(application_, UINT(q7::Setting::ScriptLanguage), row.language);
+    std::vector<std::string> names;
+    WhenDialogShows("View Setup Settings", [&names](HWND dialog) {
+      SelectRow(dialog, "What a recording writes");
+      names = Choices(dialog);
+      SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    RunViewSetup(kSession);
+    EXPECT_EQ(names, row.styles) << "language " << row.language;
+  }
+}
+
+TEST_F(ViewSetupTest, TheTransferBlockMustBeANumberThatTheSessionApproves) {
+  const UINT block = UINT(q7::Setting::TransferStatus);
+  q7::SetString(application_, block, "4096");
+  bool stayed = false;
+  WhenDialogShows("View Setup Settings", [&stayed, block](HWND dialog) {
+    SelectRow(dialog, "Transfer block size");
+    SetDlgItemTextA(dialog, Q7_ID_EDIT_FIRST + 1, "many");
+    Click(dialog, IDOK);
+    stayed = IsWindowVisible(dialog) != FALSE;
+    SetDlgItemTextA(dialog, Q7_ID_EDIT_FIRST + 1, "8192");
+    Click(dialog, IDOK);
+  });
+  EXPECT_EQ(RunViewSetup(kSession), IDOK);
+  EXPECT_TRUE(stayed) << "a text that is no number is refused";
+  char text[16] = "";
+  q7::GetString(application_, block, text, sizeof text);
+  EXPECT_STREQ(text, "8192");
+}
+
+// The script file is chosen with the run-script dialog, whose arguments go to their own setting.
+TEST_F(ViewSetupTest, BrowseChoosesTheScriptAndItsArguments) {
+  char folder[MAX_PATH] = "";
+  GetTempPathA(sizeof folder, folder);
+  const std::string script = std::string{folder} + "Logon.Q7S";
+  CloseHandle(CreateFileA(script.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  q7::SetString(application_, UINT(q7::Setting::ScriptArguments), "first");
+  std::string offered, shown;
+  WhenDialogShows("View Setup Settings", [&](HWND dialog) {
+    SelectRow(dialog, "Script file");
+    ASSERT_TRUE(IsWindowVisible(GetDlgItem(dialog, 301))) << "the browse button";
+    WhenDialogShows("Run Script", [&](HWND files) {
+      constexpr int kArguments = 231, kNameCombo = 0x47c, kNameEdit = 0x480;
+      const HWND custom = FindWindowExA(files, nullptr, "#32770", nullptr);
+      ASSERT_NE(custom, nullptr);
+      offered = ItemText(custom, kArguments);
+      SetDlgItemTextA(custom, kArguments, "-x two");
+      SetDlgItemTextA(files, kNameCombo, script.c_str());
+      SetDlgItemTextA(files, kNameEdit, script.c_str());
+      PostMessageA(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(files, IDOK)));
+    });
+    Click(dialog, 301);
+    shown = ItemText(dialog, Q7_ID_EDIT_FIRST + 1);
+    Click(dialog, IDOK);
+  });
+  EXPECT_EQ(RunViewSetup(kSession), IDOK);
+  DeleteFileA(script.c_str());
+  EXPECT_EQ(offered, "first") << "the arguments start as their setting holds them";
+  std::string lower = script;
+  for (char& c : lower) c = char(tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(shown, lower);
+  char text[MAX_PATH] = "";
+  q7::GetString(application_, UINT(q7::Setting::ScriptFile), text, sizeof text);
+  EXPECT_EQ(std::string{text}, lower);
+  q7::GetString(application_, UINT(q7::Setting::ScriptArguments), text, sizeof text);
+  EXPECT_STREQ(text, "-x two");
 }
 
 }  // namespace

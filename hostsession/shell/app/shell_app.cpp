@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <csignal>
 #include <cstring>
+#include <span>
 
 #include "base/win/guards.h"
 #include "hostsession/companions/framework/misc/q7misc.h"
@@ -396,11 +397,28 @@ bool ShellApp::StartOleLayer(bool automation) {
 void ShellApp::StopOleLayer() { ole_.reset(); }
 
 void ShellApp::DisableFeatureCommands() {
-  // The DDE command's number belongs to the settings password box in this core, which has no DDE command, so a
-  // session without DDE disables nothing for it.
-  constexpr int kBasicCommands[] = {29, 30, 85, 86, 152, 130};
-  if (!record_->basicEngine) {
-    for (const int command : kBasicCommands) core_.EnableCommand(command, false);
+  // What a session record turns off: its commands are disabled and its settings made unavailable.
+  struct Feature {
+    bool on;
+    std::span<const int> commands;
+    std::span<const int> settings;
+  };
+  static constexpr int kDdeCommands[] = {22};
+  static constexpr int kDdeSettings[] = {1, 12};
+  static constexpr int kGroupCommands[] = {31, 47, 69, 70, 71, 123, 125, 126, 127, 131, 78, 124, 128, 129};
+  static constexpr int kGroupSettings[] = {427};
+  static constexpr int kBasicCommands[] = {29, 30, 85, 86, 152, 130};
+  static constexpr int kDropServerSettings[] = {77, 188, 78};
+  const Feature features[] = {
+      {record_->dde != 0, kDdeCommands, kDdeSettings},
+      {record_->commandGroups != 0, kGroupCommands, kGroupSettings},
+      {record_->basicEngine != 0, kBasicCommands, {}},
+      {record_->dropServer != 0, {}, kDropServerSettings},
+  };
+  for (const Feature& feature : features) {
+    if (feature.on) continue;
+    for (const int command : feature.commands) core_.EnableCommand(command, false);
+    for (const int setting : feature.settings) core_.DisableSetting(setting);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "base/text.h"
+#include "hostsession/companions/framework/shell_services.h"
 #include "hostsession/shell/app/shell_app.h"
 
 namespace hostsession::shell {
@@ -293,6 +294,8 @@ LRESULT ShellApp::OnQueryEndSession() {
     }
     return FALSE;
   }
+  // A command that is running holds the session until it ends.
+  if (!q7::MayEndSession(core_.Processor())) return FALSE;
   core_.SetNumber(kEndingSession, 1);
   return TRUE;
 }
@@ -339,6 +342,7 @@ LRESULT ShellApp::OnActivateApp() {
 }
 
 LRESULT ShellApp::OnSetCursor() {
+  if (q7::SetSessionCursor(instance_, LOWORD(lParam_), HIWORD(lParam_))) return 1;
   auto cursor = components_.Operation<decltype(components::DisplaySetCursor)>(ComponentId::Display, "DisplaySetCursor");
   if (cursor && cursor(components_.Handle(ComponentId::Display), LOWORD(lParam_), HIWORD(lParam_))) return 1;
   return Default();

@@ -128,6 +128,8 @@ bool BoundCore::CommandEnabled(int command) { return q7::IsCommandEnabled(proces
 
 void BoundCore::EnableCommand(int command, bool enabled) { q7::EnableCommand(processor_, UINT(command), enabled); }
 
+void BoundCore::DisableSetting(int setting) { q7::DisableSetting(application_, UINT(setting), FALSE); }
+
 bool BoundCore::SettingIsBoolean(int setting) {
   // A number that can only be 0 or 1: typed within its range, or chosen between two named values.
   if (q7::GetSettingKind(instance_, UINT(setting)) != UINT(q7::SettingKind::Number)) return false;

@@ -41,6 +41,8 @@ class BoundCore : public Core {
   bool ValidateParameter(int command, int index, CommandWords words) override;
   bool CommandEnabled(int command) override;
   void EnableCommand(int command, bool enabled) override;
+  // Makes a setting unavailable to the session's commands and dialogs.
+  void DisableSetting(int setting);
   bool SettingIsBoolean(int setting) override;
   bool QueueCommand(int command, CommandOrigin origin, CommandWords words, CommandDone done, void* context) override;
   bool AutomationPermitted() override;

@@ -282,6 +282,65 @@ TEST_F(ShellProgram, WithoutPermissionADirectCommandRaises4915) {
   EXPECT_TRUE(IsWindow(main));
 }
 
+// The error code that a direct command raises, 0 when it raised none.
+int DirectCommandError(IDispatch* session, int command) {
+  DISPPARAMS none{};
+  EXCEPINFO exception{};
+  const HRESULT result =
+      session->Invoke(0x60028000 + command, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, &exception, nullptr);
+  SysFreeString(exception.bstrDescription);
+  SysFreeString(exception.bstrSource);
+  return result == DISP_E_EXCEPTION ? exception.wCode : 0;
+}
+
+int PutError(IDispatch* session, const wchar_t* name, LONG value) {
+  VARIANT argument{};
+  argument.vt = VT_I4;
+  argument.lVal = value;
+  DISPID named = DISPID_PROPERTYPUT;
+  DISPPARAMS parameters{&argument, &named, 1, 1};
+  EXCEPINFO exception{};
+  const HRESULT result = session->Invoke(IdOf(session, name), IID_NULL, 0, DISPATCH_PROPERTYPUT, &parameters, nullptr,
+                                         &exception, nullptr);
+  SysFreeString(exception.bstrDescription);
+  SysFreeString(exception.bstrSource);
+  return result == DISP_E_EXCEPTION ? exception.wCode : 0;
+}
+
+TEST_F(ShellProgram, FeaturesThatTheProfileTurnsOffLeaveTheirCommandsDisabledAndSettingsUnavailable) {
+  constexpr int kDisabled = 4101, kUnknown = 4100, kUnavailable = 4106;
+  for (const bool on : {false, true}) {
+    const std::string flag = on ? "1" : "0";
+    WriteProfile("features", "Automation=1;Dde=" + flag + ";CommandGroups=" + flag + ";DropServer=" + flag);
+    HWND main = Start("/n /profile=features");
+    ASSERT_NE(main, nullptr);
+    com::Ptr<IDispatch> session;
+    const std::string name = base::Format("_VHWND_%d", int(reinterpret_cast<INT_PTR>(main)));
+    ASSERT_TRUE(Eventually([&] { return bool(session = RunningObject(name)); }));
+    // No component of this suite serves the DDE or command-group commands, so with the features on they are
+    // merely unknown.
+    EXPECT_EQ(DirectCommandError(session.Get(), 22), on ? kUnknown : kDisabled) << "the DDE command, on " << on;
+    EXPECT_EQ(DirectCommandError(session.Get(), 124), on ? kUnknown : kDisabled) << "a command-group command";
+    EXPECT_EQ(DirectCommandError(session.Get(), 29), kDisabled) << "the BASIC engine is off in both";
+    EXPECT_EQ(PutError(session.Get(), L"Setting188", 0x21), on ? 0 : kUnavailable);
+    session.Reset();
+    EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
+  }
+}
+
+TEST_F(ShellProgram, HelpContentsOpensTheSessionsHelp) {
+  constexpr WPARAM kHelpContents = 24;  // the Help menu's first item
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain");
+  ASSERT_NE(main, nullptr);
+  PostMessageA(main, WM_COMMAND, kHelpContents, 0);
+  HWND help = nullptr;
+  ASSERT_TRUE(Eventually([&] { return (help = WindowOf(process_->id, "Q7HelpWindow")) != nullptr; }));
+  EXPECT_EQ(Text(help), "Vantorel Host Session Help");
+  PostMessageA(help, WM_CLOSE, 0, 0);
+  EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
+}
+
 TEST_F(ShellProgram, MadeByComItStartsHiddenAndEndsWithTheLastRelease) {
   WriteProfile("default", "Automation=1");
   com::Ptr<IDispatch> session;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hostsession/companions/framework/misc/q7misc.h"
+#include "hostsession/companions/framework/shell_services.h"
 
 namespace q7 {
 namespace {
@@ -183,6 +184,168 @@ TEST_F(CoreTest, TheCoreCommandsSetAndCloseThroughTheRecord) {
   EXPECT_EQ(GetNumber(application_, UINT(Setting::Closing)), 0);
   RunCommand(processor_, names->closeCommand, kOriginInternal, UINT(CommandMode::Now), nullptr);
   EXPECT_EQ(GetNumber(application_, UINT(Setting::Closing)), 1);
+}
+
+TEST_F(CoreTest, AnUnavailableSettingRefusesItsCommandsAndComesBack) {
+  const ApplicationRecord* names = GetApplicationRecord(kInstance);
+  constexpr UINT kMask = UINT(Setting::TraceMask);
+  EXPECT_EQ(GetSettingState(application_, kMask), UINT(SettingState::Changeable));
+  EXPECT_EQ(GetSettingState(application_, UINT(Setting::UserLanguage)), UINT(SettingState::ReadOnly));
+  EXPECT_EQ(GetSettingState(application_, 9999), UINT(SettingState::Unknown));
+  ASSERT_TRUE(DisableSetting(application_, kMask, FALSE));
+  EXPECT_EQ(GetSettingState(application_, kMask), UINT(SettingState::Unavailable));
+  EXPECT_FALSE(CanChangeSetting(application_, kMask));
+  INT_PTR set[kCommandWords] = {INT_PTR(kMask), 0x1F};
+  RunCommand(processor_, names->setNumberId, kOriginAutomation, UINT(CommandMode::Now), set);
+  EXPECT_EQ(GetCommandError(application_), UINT(CoreError::Unavailable));
+  EXPECT_EQ(GetNumber(application_, kMask), 0);
+  char reason[128] = "";
+  GetErrorText(kInstance, UINT(CoreError::Unavailable), reason, sizeof reason);
+  EXPECT_STREQ(reason, "The setting belongs to a feature that is off for this session.");
+  ASSERT_TRUE(DisableSetting(application_, kMask, TRUE));
+  RunCommand(processor_, names->setNumberId, kOriginAutomation, UINT(CommandMode::Now), set);
+  EXPECT_EQ(GetCommandError(application_), 0u);
+  EXPECT_EQ(GetNumber(application_, kMask), 0x1F);
+  // A setting that a component serves can be made unavailable before it is known here.
+  EXPECT_TRUE(DisableSetting(application_, 427, FALSE));
+  EXPECT_EQ(GetSettingState(application_, 427), UINT(SettingState::Unavailable));
+  EXPECT_FALSE(DisableSetting(nullptr, kMask, FALSE));
+}
+
+TEST_F(CoreTest, ACommandDisabledBeforeItsComponentRegistersItStaysDisabled) {
+  ran.clear();
+  EXPECT_FALSE(IsCommandEnabled(processor_, 31));
+  ASSERT_TRUE(EnableCommand(processor_, 31, FALSE));
+  INT_PTR words[kCommandWords] = {1};
+  EXPECT_EQ(RunCommand(processor_, 31, kOriginAutomation, UINT(CommandMode::Now), words), 0);
+  EXPECT_EQ(GetCommandError(application_), UINT(CoreError::CommandDisabled)) << "not merely unknown";
+  EXPECT_EQ(RunCommand(processor_, 31, kOriginAutomation, UINT(CommandMode::Queued), words), 0)
+      << "a command without a handler is not queued";
+  ASSERT_TRUE(EnableCommand(processor_, 32, TRUE));
+  EXPECT_FALSE(IsCommandEnabled(processor_, 32)) << "enabled, but no component serves it";
+  ASSERT_TRUE(RegisterCommand(processor_, 31, Record));
+  EXPECT_FALSE(IsCommandEnabled(processor_, 31));
+  EXPECT_EQ(RunCommand(processor_, 31, kOriginAutomation, UINT(CommandMode::Now), words), 0);
+  EXPECT_TRUE(ran.empty());
+  ASSERT_TRUE(EnableCommand(processor_, 31, TRUE));
+  EXPECT_EQ(RunCommand(processor_, 31, kOriginAutomation, UINT(CommandMode::Now), words), 2);
+  EXPECT_EQ(ran, std::vector<UINT>{31});
+}
+
+TEST_F(CoreTest, AQueuedTextCommandKeepsItsOwnCopyOfTheText) {
+  const ApplicationRecord* names = GetApplicationRecord(kInstance);
+  char host[] = "alpha";
+  INT_PTR set[kCommandWords] = {INT_PTR(Setting::ProfileHost), INT_PTR(host)};
+  ASSERT_EQ(RunCommand(processor_, names->setTextId, kOriginDialog, UINT(CommandMode::Queued), set), 1);
+  lstrcpyA(host, "omega");  // the caller's buffer changes before the command runs
+  ProcessCommands(processor_, UINT(PumpMode::QueueOnly));
+  char text[64] = "";
+  GetString(application_, UINT(Setting::ProfileHost), text, sizeof text);
+  EXPECT_STREQ(text, "alpha");
+}
+
+INT_PTR WINAPI AskWhileRunning(Instance, UINT, INT_PTR* words) {
+  return MayEndSession(reinterpret_cast<Processor*>(words[0]));
+}
+
+TEST_F(CoreTest, WindowsMayEndTheSessionOnlyWhileNoCommandRuns) {
+  EXPECT_TRUE(MayEndSession(processor_));
+  ASSERT_TRUE(RegisterCommand(processor_, 901, AskWhileRunning));
+  INT_PTR words[kCommandWords] = {INT_PTR(processor_)};
+  EXPECT_EQ(RunCommand(processor_, 901, kOriginInternal, UINT(CommandMode::Now), words), FALSE);
+  EXPECT_FALSE(MayEndSession(nullptr));
+}
+
+TEST_F(CoreTest, TheCursorWaitsWhileTheSessionIsBusy) {
+  SetNumber(application_, UINT(Setting::Busy), 1);
+  EXPECT_TRUE(SetSessionCursor(kInstance, HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_WAIT));
+  EXPECT_FALSE(SetSessionCursor(kInstance, HTCAPTION, WM_MOUSEMOVE)) << "the frame keeps its own cursors";
+  SetNumber(application_, UINT(Setting::Busy), 0);
+  EXPECT_FALSE(SetSessionCursor(kInstance, HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_FALSE(SetSessionCursor(0x7999, HTCLIENT, WM_MOUSEMOVE));
+}
+
+TEST_F(CoreTest, CommandsTellTheirKind) {
+  const ApplicationRecord* names = GetApplicationRecord(kInstance);
+  EXPECT_EQ(GetCommandKind(application_, names->aboutCommand), UINT(CommandKind::Action));
+  EXPECT_EQ(GetCommandKind(application_, names->setNumberId), UINT(CommandKind::Value));
+  EXPECT_EQ(GetCommandKind(application_, names->passThroughCommand), UINT(CommandKind::Internal));
+  EXPECT_EQ(GetCommandKind(application_, names->passwordBoxCommand), UINT(CommandKind::Internal));
+  EXPECT_NE(names->passwordBoxCommand, int32_t(Command::DdeService)) << "the DDE command has its own number";
+  EXPECT_EQ(GetCommandKind(application_, 9999), UINT(CommandKind::Unknown));
+  EXPECT_EQ(GetCommandKind(nullptr, names->aboutCommand), UINT(CommandKind::Unknown));
+}
+
+std::string WindowText(HWND window) {
+  char text[2048] = "";
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+TEST_F(CoreTest, HelpShowsItsTopicsAndTheContentsForAnyOther) {
+  ASSERT_TRUE(ShowHelpTopic(kInstance, 101));
+  const HWND help = FindWindowA("Q7HelpWindow", nullptr);
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(WindowText(help), "Vantorel Host Session Help - Opening settings");
+  const HWND text = GetDlgItem(help, 101);
+  EXPECT_EQ(WindowText(text).rfind("Chooses a settings file for the session to open.", 0), 0u) << WindowText(text);
+  EXPECT_NE(WindowText(text).find("\r\n\r\nKeep settings files in one folder"), std::string::npos)
+      << "paragraphs stay apart";
+  const HWND contents = GetDlgItem(help, 100);
+  EXPECT_GT(SendMessageA(contents, LB_GETCOUNT, 0, 0), 10);
+  char selected[128] = "";
+  SendMessageA(contents, LB_GETTEXT, SendMessageA(contents, LB_GETCURSEL, 0, 0), LPARAM(selected));
+  EXPECT_STREQ(selected, "Opening settings");
+  for (const char* control : {"Information", "Prompt"}) {
+    EXPECT_EQ(SendMessageA(contents, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(control)), LB_ERR)
+        << "the texts of controls are no topics of the contents: " << control;
+  }
+
+  // The Help menu's command gives no topic, which is the contents; a topic that is not written is too.
+  const ApplicationRecord* names = GetApplicationRecord(kInstance);
+  INT_PTR words[kCommandWords] = {};
+  EXPECT_TRUE(RunCommand(processor_, UINT(Command::Help), kOriginOther, UINT(CommandMode::Now), words));
+  EXPECT_EQ(FindWindowA("Q7HelpWindow", nullptr), help) << "one help window";
+  EXPECT_EQ(WindowText(help), "Vantorel Host Session Help");
+  ASSERT_TRUE(ShowHelpTopic(kInstance, 4242));
+  EXPECT_EQ(WindowText(help), "Vantorel Host Session Help");
+  EXPECT_TRUE(ValidateCommandParam(kInstance, UINT(Command::Help), 0, words)) << "a topic is no setting";
+  EXPECT_NE(names, nullptr);
+  DestroyWindow(help);
+  EXPECT_FALSE(ShowHelpTopic(0x7999, 101)) << "no such session";
+}
+
+TEST_F(CoreTest, ContextHelpShowsTheTextOfTheControlUntilTheNextClick) {
+  const HWND dialog =
+      CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 10, 10, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  const HWND control = CreateWindowExA(0, "BUTTON", "Copy", WS_CHILD | WS_VISIBLE, 10, 10, 60, 20, dialog,
+                                       HMENU(INT_PTR(33)), nullptr, nullptr);
+  const HWND other = CreateWindowExA(0, "BUTTON", "Picture", WS_CHILD | WS_VISIBLE, 80, 10, 60, 20, dialog,
+                                     HMENU(INT_PTR(104)), nullptr, nullptr);
+  const DWORD table[] = {104, DWORD(-1), 33, 1233, 0, 0};
+  EXPECT_FALSE(ShowContextHelp(kInstance, other, HELP_WM_HELP, table)) << "a control without help";
+  EXPECT_EQ(FindWindowA("Q7HelpPopup", nullptr), nullptr);
+  ASSERT_TRUE(ShowContextHelp(kInstance, control, HELP_WM_HELP, table));
+  const HWND popup = FindWindowA("Q7HelpPopup", nullptr);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(WindowText(popup), "Copies the information shown into the clipboard.");
+  RECT under{}, shown{};
+  GetWindowRect(control, &under);
+  GetWindowRect(popup, &shown);
+  EXPECT_GE(shown.top, under.bottom) << "below the control";
+  SendMessageA(popup, WM_LBUTTONDOWN, 0, 0);
+  EXPECT_FALSE(IsWindow(popup)) << "a click ends it";
+  // A key ends it too, and does not reach the control, which has the focus again.
+  SetFocus(control);
+  ASSERT_TRUE(ShowContextHelp(kInstance, control, HELP_WM_HELP, table));
+  const HWND again = FindWindowA("Q7HelpPopup", nullptr);
+  EXPECT_EQ(GetFocus(), again);
+  SendMessageA(again, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_FALSE(IsWindow(again));
+  EXPECT_EQ(GetFocus(), control);
+  EXPECT_FALSE(ShowContextHelp(kInstance, control, 99, table));
+  DestroyWindow(dialog);
 }
 
 void WINAPI Completed(CommandCompletion* completion) { completion->value = completion->result; }

@@ -1,10 +1,11 @@
 // Shows every control of the dialog library in one window, or one of its dialogs, so that they can be looked at.
 // The argument names what to show: controls (the default), password, download, close, exit, open, save, shortcut,
-// options, run, trace, about, modules, viewsetup, passwordbox, panels or start.
+// options, run, trace, about, modules, viewsetup, passwordbox, panels, start, or kindN for the file dialog of kind N.
 #include <windows.h>
 
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "hostsession/companions/framework/q7rom.h"
@@ -208,6 +209,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     q7::SetString(q7::GetApplicationObject(kSession), 466, desktop);
     q7dlg::FileRequest request{};
     fileNameDialog(client, what == "shortcut" ? 12 : 1, &request, 0);
+  } else if (what.starts_with("kind")) {
+    // Any kind of file dialog by its number, as "kind4".
+    q7dlg::FileRequest request{};
+    fileNameDialog(client, std::atoi(what.c_str() + 4), &request, 0);
   } else if (what == "display") {
     q7dlg::FileRequest request{};
     fileNameDialog(client, 7, &request, 0);
