@@ -51,7 +51,7 @@ enum class AboutPage {
 struct PageRow {
   AboutPage page;
   Message title;
-  Message tabStops;
+  std::optional<Message> tabStops;  // none: the list's own
 };
 
 constexpr PageRow kPages[] = {
@@ -62,11 +62,11 @@ constexpr PageRow kPages[] = {
     {AboutPage::Counters, Message::AboutCountersPage, Message::AboutCounterTabs},
     {AboutPage::Texts, Message::AboutNoticesPage, Message::AboutTextTabs},
     {AboutPage::MoreTexts, Message::AboutLicencePage, Message::AboutTextTabs},
-    {AboutPage::Credits, Message::AboutCreditsPage, Message::AboutTextTabs},
+    {AboutPage::Credits, Message::AboutCreditsPage, std::nullopt},
 };
 
 constexpr Message kNoticeTexts[] = {Message::AboutNotice1, Message::AboutNotice2};
-constexpr Message kLicenceTexts[] = {Message::AboutLicence1, Message::AboutLicence2, Message::AboutLicence3};
+constexpr Message kLicenceTexts[] = {Message::AboutLicence1, Message::AboutLicence2};
 constexpr Message kCreditTexts[] = {Message::AboutCredits};
 
 // The programs that ship beside the server.
@@ -311,12 +311,12 @@ class AboutBox final : public win::Dialog {
     return lines;
   }
 
-  void Show(const std::vector<std::string>& lines, Message tabMessage) {
+  void Show(const std::vector<std::string>& lines, std::optional<Message> tabMessage) {
     const win::ListControl list = List(IDC_ABOUT_LIST);
     const int top = static_cast<int>(list.Send(LB_GETTOPINDEX));
     const int selected = list.Selection();
     std::vector<int> tabs;
-    const std::string stops = FormatMessageString(tabMessage);
+    const std::string stops = tabMessage ? FormatMessageString(*tabMessage) : "";
     for (const std::string_view stop : base::Split(stops, ','))
       if (const auto number = base::ParseNumber(base::Trim(stop)); number && tabs.size() < kMostTabStops)
         tabs.push_back(*number);
