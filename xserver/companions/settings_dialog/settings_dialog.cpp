@@ -48,6 +48,13 @@ HMODULE thisLibrary = nullptr;
 
 HWND CommandWindow() { return FindWindowA(kCommandWindowClass, nullptr); }
 
+// The entry of a choice that shows a stored value; none selected for a value that it does not offer.
+int ChoiceIndex(const Field& field, int value) {
+  if (field.values.empty()) return value;
+  const auto found = std::ranges::find(field.values, value);
+  return found == field.values.end() ? -1 : static_cast<int>(found - field.values.begin());
+}
+
 LRESULT TellServer(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
   const HWND server = CommandWindow();
   return server ? SendMessageA(server, message, wParam, lParam) : 0;
@@ -311,7 +318,7 @@ class SettingsDialog {
         SendMessageA(row.control, BM_SETCHECK, number ? BST_CHECKED : BST_UNCHECKED, 0);
         break;
       case FieldKind::Choice:
-        SendMessageA(row.control, CB_SETCURSEL, number, 0);
+        SendMessageA(row.control, CB_SETCURSEL, ChoiceIndex(*row.field, number), 0);
         break;
       default:
         SetWindowTextA(row.control, text.c_str());
@@ -327,8 +334,11 @@ class SettingsDialog {
         return "";
       case FieldKind::Check:
         return SendMessageA(row.control, BM_GETCHECK, 0, 0) == BST_CHECKED ? "1" : "0";
-      case FieldKind::Choice:
-        return std::to_string(std::max<LRESULT>(0, SendMessageA(row.control, CB_GETCURSEL, 0, 0)));
+      case FieldKind::Choice: {
+        const auto index = static_cast<size_t>(std::max<LRESULT>(0, SendMessageA(row.control, CB_GETCURSEL, 0, 0)));
+        const auto& values = row.field->values;
+        return std::to_string(index < values.size() ? values[index] : static_cast<int32_t>(index));
+      }
       default:
         return win::Control{row.control}.Text();
     }

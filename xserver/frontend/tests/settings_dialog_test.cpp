@@ -3,6 +3,7 @@
 
 #include "base/text.h"
 #include "testing/pdf_printer.h"
+#include "xserver/desktop/tests/on_the_desktop.h"
 #include "xserver/testing/x_server.h"
 
 namespace testing {
@@ -263,6 +264,34 @@ TEST(SettingsDialog, TheKeyboardPageSwitchesTheLayerAndBackSpaceWhileClientsRun)
   EXPECT_NE(server.Run("xdpyinfo").output.find("DECWINDOWS compatibility. Vantorel"), std::string::npos);
   EXPECT_TRUE(client.Sync());  // taken without a reset
   EXPECT_EQ(XServer::Stored(static_cast<int>(Setting::KeyboardLayer)), "1");
+}
+
+// The code set chosen for clipboard text converts the next text that comes from Windows: Shift-JIS "a" in hiragana
+// becomes its EUC-JP bytes. The page shows the choice again when it is opened again.
+TEST(SettingsDialog, TheClipboardCodeSetIsChosenOnTheInputMethodPage) {
+  constexpr int kCodeSetField = 1;
+  OnTheDesktop x;
+  const Window dialog = OpenSettings(x.server, "Input method");
+  dialog.Item(FieldControl(kCodeSetField)).Select("EUC-JP");
+  dialog.Item(kIdOk).Click();
+  dialog.WaitUntilGone();
+  EXPECT_EQ(XServer::Stored(static_cast<int>(Setting::ClipboardCodeSet)), std::to_string(0x8E80));
+
+  const TopLevel window = x.Show(x.Prepare("Pastes"));
+  x.ShowOtherProgram();
+  Desktop::SetClipboard("\x82\xA0");
+  window.native.Activate();
+  const auto owner = [&] {
+    return x.client.Reply(xcb_get_selection_owner_reply, xcb_get_selection_owner(x.client, XCB_ATOM_PRIMARY))->owner;
+  };
+  WaitFor([&] { return owner() == x.client.Root(); }, "the server to own the selection");
+  xcb_convert_selection(x.client, window.id, XCB_ATOM_PRIMARY, x.client.Atom("TEXT"), XCB_ATOM_CUT_BUFFER1,
+                        XCB_CURRENT_TIME);
+  EXPECT_NE(x.client.WaitForEvent<xcb_selection_notify_event_t>(XCB_SELECTION_NOTIFY).property, XCB_NONE);
+  EXPECT_EQ(x.client.Property(window.id, XCB_ATOM_CUT_BUFFER1), "\xA4\xA2");
+
+  const Window again = OpenSettings(x.server, "Input method");
+  EXPECT_EQ(again.Item(FieldControl(kCodeSetField)).Text(), "EUC-JP");
 }
 
 std::string FontPathOf(const XServer& server) {
