@@ -16,6 +16,7 @@
 #include "base/text.h"
 #include "base/win/controls.h"
 #include "xserver/companions/settings_dialog/font_settings_record.h"
+#include "xserver/companions/settings_dialog/keyboard_tables_copy.h"
 #include "xserver/companions/settings_dialog/settings_dialog_ids.h"
 #include "xserver/companions/settings_dialog/settings_dialog_messages.h"
 #include "xserver/companions/settings_dialog/settings_fields.h"
@@ -37,12 +38,15 @@ constexpr int kCheckWidth = 254;
 constexpr int kControlHeight = 12;
 constexpr int kChoiceListHeight = 80;
 constexpr int kListRows = 5;
+constexpr int kPageBottom = 210;  // inside the page's frame
 constexpr int kCloseCodeAll = 0;
 constexpr int kPrinterDriverSetting = 2065;
 constexpr int kPrinterDeviceSetting = 2066;
 constexpr int kPrinterPortSetting = 2068;
 constexpr DWORD kHelpContext = 2000;
 constexpr char kCaption[] = "Vantorel X Settings";
+constexpr int kKeyLayerList = 6030;
+constexpr size_t kKeyLayerCount = 5;
 
 HMODULE thisLibrary = nullptr;
 
@@ -249,13 +253,16 @@ class SettingsDialog {
           row.control = MakeControl("Button", label, BS_PUSHBUTTON | WS_TABSTOP,
                                     DialogRect(kControlLeft, top, kControlWidth, kControlHeight + 2), controlId);
           break;
-        case FieldKind::List:
-          row.label = MakeControl("Static", label, 0, DialogRect(kLabelLeft, top + 2, kLabelWidth, kControlHeight), id);
+        case FieldKind::List: {
+          row.label = MakeControl("Static", label, 0, DialogRect(kLabelLeft, top + 2, kCheckWidth, kControlHeight), id);
           top += kRowHeight;
+          // As many rows as the page has room for below the fields before it.
+          const int height = std::min(kListRows * kRowHeight, kPageBottom - top);
           row.control = MakeControl("ListBox", "", WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT,
-                                    DialogRect(kLabelLeft, top, kCheckWidth, kListRows * kRowHeight), controlId);
-          top += (kListRows - 1) * kRowHeight;
+                                    DialogRect(kLabelLeft, top, kCheckWidth, height), controlId);
+          top += height - kRowHeight;
           break;
+        }
         case FieldKind::Check:
           row.control = MakeControl("Button", label, BS_AUTOCHECKBOX | WS_TABSTOP,
                                     DialogRect(kLabelLeft, top, kCheckWidth, kControlHeight), controlId);
@@ -282,6 +289,39 @@ class SettingsDialog {
       top += kRowHeight;
     }
     TellServer(xserver::kSettingsPageShown, static_cast<WPARAM>(page.page), reinterpret_cast<LPARAM>(window_));
+    if (page.page == SettingsPage::Keyboard) ShowKeyLayers();
+  }
+
+  // The keys that each layer of the keyboard map changes, and those that clients changed, by their key codes.
+  void ShowKeyLayers() const {
+    using namespace xserver;
+    const HWND list = GetDlgItem(window_, kKeyLayerList);
+    KeyboardTableRow row{};
+    if (!list || !TellServer(kSettingsKeyboardTables, 0, reinterpret_cast<LPARAM>(row)) || !row[kKeyboardShapeSlot])
+      return;
+    const auto& shape = *reinterpret_cast<const KeyboardShape*>(row[kKeyboardShapeSlot]);
+    const auto flags = [&](int32_t key) {
+      return key > 0 && key < kKeyFlagCount ? static_cast<uint32_t>(row[kFirstKeyFlagSlot + key]) : 0u;
+    };
+    const win::ListControl lines{list};
+    for (size_t layer = 0; layer < kKeyLayerCount; ++layer) {
+      const auto* entry = reinterpret_cast<const int32_t*>(row[kFirstLayerSlot + layer]);
+      if (!entry || !*entry) continue;
+      std::string codes;
+      // The layer is shown when it is the active one and its keys show it.
+      bool shown = ztctrl::GetNumeric(xserver::Setting::KeyboardLayer) == static_cast<int32_t>(layer + 1);
+      for (; *entry; entry += 1 + 2 * shape.width) {
+        codes += (codes.empty() ? "" : ", ") + std::to_string(*entry + shape.keyCodeOffset);
+        shown = shown && (flags(*entry) & kKeyShowsLayer);
+      }
+      lines.Add(base::Format("Layer %zu%s: %s", layer + 1, shown ? " (shown)" : "", codes.c_str()));
+    }
+    if (lines.Count() == 0) lines.Add("The keyboard map has no key layers.");
+    std::string changed;
+    for (int32_t key = 1; key < kKeyFlagCount; ++key)
+      if (flags(key) & kKeyChangedByClient)
+        changed += (changed.empty() ? "" : ", ") + std::to_string(key + shape.keyCodeOffset);
+    if (!changed.empty()) lines.Add("Changed by clients: " + changed);
   }
 
   // The printer's names go into the page's fields, stored with the page; its set-up goes to the server.

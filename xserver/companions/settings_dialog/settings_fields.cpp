@@ -61,6 +61,7 @@ constexpr Field kKeyboardFields[] = {
     {1068, Check, "Left Alt goes to Windows", {}, 6005},
     {1094, Check, "Right Alt goes to Windows", {}, 6004},
     {1139, Check, "Keep Num Lock in step"},
+    {0, List, "Keys of the key layers, by key code:", {}, 6030},
 };
 
 constexpr Field kFontFields[] = {

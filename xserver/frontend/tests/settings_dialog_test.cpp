@@ -1,6 +1,7 @@
 // The settings dialog, worked as a user would: a change reaches the running server, and the store keeps it.
 #include <gtest/gtest.h>
 
+#include "base/byte_writer.h"
 #include "base/text.h"
 #include "testing/pdf_printer.h"
 #include "xserver/desktop/tests/on_the_desktop.h"
@@ -292,6 +293,43 @@ TEST(SettingsDialog, TheClipboardCodeSetIsChosenOnTheInputMethodPage) {
 
   const Window again = OpenSettings(x.server, "Input method");
   EXPECT_EQ(again.Item(FieldControl(kCodeSetField)).Text(), "EUC-JP");
+}
+
+// The shipped keyboard map with a second key layer on the keys A and C, two symbols a key.
+std::string MapWithALayer() {
+  constexpr uint16_t kSecondLayer = 0xFE11;
+  constexpr size_t kEndMark = 2;
+  std::string map = ReadFileText(SourcePath("xserver/desktop/keymap/maps/us.kmp")).value();
+  base::ByteWriter layer;
+  for (const uint32_t key : {uint32_t{'A'}, uint32_t{'C'}}) layer.U32(key).U32('1').U32('2').U32(0).U32(0);
+  layer.U32(0);
+  base::ByteWriter record;
+  record.U16(kSecondLayer).U16(static_cast<uint16_t>(layer.Size())).Bytes(layer.View());
+  map.insert(map.size() - kEndMark, base::AsText(record.View()));
+  return map;
+}
+
+// The page lists the key codes of each layer, marks the one shown, and names the keys that a client changed. Layer 3
+// shares the keys of layer 2 in a map that gives it none of its own.
+TEST(SettingsDialog, TheKeyboardPageListsTheKeysOfTheLayers) {
+  constexpr int kKeyLayer = 3, kLayerList = 6030;
+  constexpr int kCodeOfA = 'A' + 8;
+  XServer server{{.files = {{"layers.kmp", MapWithALayer()}}, .start = false}};
+  XServer::Set(StringSetting::KeyMapFile, server.UserDirectory().WindowsPath("layers.kmp"));
+  server.Start();
+  server.WaitUntilReady();
+  const std::string keys = base::Format("%d, %d", kCodeOfA, kCodeOfA + 2);
+  Window dialog = OpenSettings(server, "Keyboard");
+  EXPECT_EQ(dialog.Item(kLayerList).Items(), (std::vector<std::string>{"Layer 2: " + keys, "Layer 3: " + keys}));
+
+  dialog.Item(FieldControl(kKeyLayer)).Select("Layer 2");
+  dialog.Item(kIdOk).Click();
+  dialog.WaitUntilGone();
+  EXPECT_EQ(server.Run(base::Format("xmodmap -e 'keycode %d = q Q'", kCodeOfA + 2)).status, 0);
+  dialog = OpenSettings(server, "Keyboard");
+  EXPECT_EQ(dialog.Item(kLayerList).Items(),
+            (std::vector<std::string>{"Layer 2 (shown): " + keys, "Layer 3: " + keys,
+                                      base::Format("Changed by clients: %d", kCodeOfA + 2)}));
 }
 
 std::string FontPathOf(const XServer& server) {
