@@ -17,6 +17,7 @@
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/companions/ztctrl/user_interface.h"
 #include "xserver/core/report/report.h"
+#include "xserver/desktop/resources/desktop_ids.h"
 #include "xserver/frontend/about/about_ids.h"
 #include "xserver/frontend/about/help.h"
 #include "xserver/frontend/about/support_info.h"
@@ -160,6 +161,10 @@ class AboutBox final : public win::Dialog {
 
  private:
   void OnInit() override {
+    const HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_X_WINDOW));
+    SendMessageA(Hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageA(Hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    UseLightFont();
     Item(IDC_ABOUT_TITLE).SetText(GetSupportInfo(SupportFact::ProductTitle));
     Item(IDC_ABOUT_VERSION).SetText(GetSupportInfo(SupportFact::ProductVersion));
     Item(IDC_ABOUT_BUILD).SetText(GetSupportInfo(SupportFact::BuildDate));
@@ -195,6 +200,19 @@ class AboutBox final : public win::Dialog {
     return std::nullopt;
   }
 
+  // The build date and the list in a lighter face of the title's font.
+  void UseLightFont() {
+    LOGFONTA face{};
+    const auto titleFont = reinterpret_cast<HFONT>(Item(IDC_ABOUT_TITLE).Send(WM_GETFONT));
+    if (!GetObjectA(titleFont ? static_cast<HGDIOBJ>(titleFont) : GetStockObject(SYSTEM_FONT), sizeof face, &face))
+      return;
+    face.lfWeight = FW_LIGHT;
+    lightFont_ = win::Font{CreateFontIndirectA(&face)};
+    if (!lightFont_) return;
+    for (const int id : {IDC_ABOUT_BUILD, IDC_ABOUT_LIST})
+      Item(id).Send(WM_SETFONT, reinterpret_cast<WPARAM>(lightFont_.Get()), FALSE);
+  }
+
   // Where the display is large and colourful enough for it, inside the frame of the template.
   void ShowLogo() {
     const HWND frame = GetDlgItem(Hwnd(), IDC_ABOUT_LOGO);
@@ -228,7 +246,8 @@ class AboutBox final : public win::Dialog {
         }
         break;
       case IDC_ABOUT_LIST:
-        if (code == LBN_DBLCLK) ShowDetail();
+        // The details are listed, and shown, while the box asks for them.
+        if (code == LBN_DBLCLK && Item(IDC_ABOUT_DETAILS).Checked()) ShowDetail();
         break;
       case IDC_ABOUT_DETAILS:
         Fill(page_);
@@ -369,6 +388,7 @@ class AboutBox final : public win::Dialog {
     OpenTextOutputDialog(std::move(text), std::move(clipboardText));
   }
 
+  win::Font lightFont_;  // of the build date and the list
   size_t page_ = 0;
   bool refreshRequested_ = false;
   HWND logo_ = nullptr;
