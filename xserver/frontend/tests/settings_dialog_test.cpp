@@ -240,6 +240,26 @@ TEST(SettingsDialog, TheResourceViewerGrowsAndReopensWhereItWasLeft) {
   EXPECT_EQ(again.Item(kList).Frame().width, list.width + kGrowth);
 }
 
+// The viewer saves the database as a text file of the system, one line a resource, which loads again as it was.
+TEST(SettingsDialog, TheResourceViewerSavesTheDatabase) {
+  constexpr int kFileName = 32405, kLoad = 32406, kView = 32409, kSave = 32429, kSavedName = 1148;
+  XServer server{{.files = {{"site.xrdb", "*background: grey\nxterm*font:\tfixed\n"}}}};
+  const Window dialog = OpenSettings(server, "Resources");
+  dialog.Item(kFileName).SetText(server.UserDirectory().WindowsPath("site.xrdb"));
+  dialog.Item(kLoad).Click();
+  Desktop::AnswerMessageBox(kXOk);
+  dialog.Item(kView).Click();
+  const Window viewer = Desktop::WaitForDialog("Resources of the Vantorel X Server");
+  viewer.Item(kSave).Click();
+  const Window save = Desktop::WaitForDialog("Save the Resources");
+  EXPECT_EQ(save.Child({.className = "Edit", .id = kSavedName}).Text(), "xrdb.sav");
+  // Its file list has the id of OK too.
+  save.Child({.className = "Button", .id = kIdOk}).Click();
+  save.WaitUntilGone();
+  EXPECT_EQ(server.UserDirectory().Read("xrdb.sav"), "*background:\tgrey\r\nxterm*font:\tfixed\r\n");
+  EXPECT_FALSE(Desktop::MessageBoxText());
+}
+
 std::string KeyRow(const XServer& server, int keyCode) {
   const std::string table = server.Run("xmodmap -pke").output;
   const std::string start = base::Format("keycode %3d =", keyCode);
