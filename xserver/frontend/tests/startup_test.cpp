@@ -208,23 +208,25 @@ TEST(Startup, TheSettingsAreLoggedWithoutSecrets) {
 }
 
 // The network page counts the clients as they come and go.
-TEST(Startup, TheAboutBoxFollowsTheConnectedClients) {
+// The system page follows the server's state: a window manager that makes itself known shows at once.
+TEST(Startup, TheAboutBoxFollowsTheWindowManager) {
   constexpr int kAboutList = 11011;
   const XServer server;
   EXPECT_EQ(server.TheDesktop().Start("ZT.exe", "-fa").WaitForExit(), 1);
   const Window about = Desktop::WaitForDialog("About Vantorel X");
-  const auto clients = [&] {
+  about.Item(kAboutPages).Select("System");
+  const auto manager = [&] {
     for (const std::string& line : about.Item(kAboutList).Items())
-      if (line.starts_with("Connected clients")) return std::string(base::Trim(line.substr(17)));
+      if (line.starts_with("Window manager\t")) return line.substr(line.find('\t') + 1);
     return std::string();
   };
-  WaitFor([&] { return clients() == "0"; }, "no client on the page");
-  {
-    const XClient client = server.Connect();
-    client.Sync();
-    WaitFor([&] { return clients() == "1"; }, "one client on the page");
-  }
-  WaitFor([&] { return clients() == "0"; }, "the client gone from the page");
+  WaitFor([&] { return manager() == "Windows desktop"; }, "the desktop as the manager");
+  const XClient client = server.Connect();
+  const std::string geometry = "0";
+  client.Check(xcb_change_property_checked(client, XCB_PROP_MODE_REPLACE, client.Root(),
+                                           client.Atom("DEC_WM_DECORATION_GEOMETRY"), XCB_ATOM_STRING, 8,
+                                           geometry.size(), geometry.data()));
+  WaitFor([&] { return manager() == "DECwindows"; }, "the DECwindows manager on the page");
 }
 
 // The counters page has a column for each transport that is up, and counts a connection as it comes and goes.
