@@ -304,6 +304,7 @@ class SettingsDialog {
       return key > 0 && key < kKeyFlagCount ? static_cast<uint32_t>(row[kFirstKeyFlagSlot + key]) : 0u;
     };
     const win::ListControl lines{list};
+    lines.Clear();
     for (size_t layer = 0; layer < kKeyLayerCount; ++layer) {
       const auto* entry = reinterpret_cast<const int32_t*>(row[kFirstLayerSlot + layer]);
       if (!entry || !*entry) continue;
@@ -393,6 +394,7 @@ class SettingsDialog {
     storedAny_ = false;
     StoreRows();
     const bool storedHere = std::exchange(storedAny_, storedBefore || storedAny_);
+    if (storedHere && SettingsPages()[page_].page == xserver::SettingsPage::Keyboard) ShowKeyLayers();
     if (!fontPage || !storedHere) return;
     xserver::FontSettingsRecord newFonts = StoredFontSettings();
     xserver::FontPageRequest request{&newFonts, &oldFonts, /*force=*/1, /*result=*/1};

@@ -343,6 +343,9 @@ TEST(SettingsDialog, TheKeyboardPageListsTheKeysOfTheLayers) {
   EXPECT_EQ(dialog.Item(kLayerList).Items(), (std::vector<std::string>{"Layer 2: " + keys, "Layer 3: " + keys}));
 
   dialog.Item(FieldControl(kKeyLayer)).Select("Layer 2");
+  dialog.Item(kApply).Click();
+  EXPECT_EQ(dialog.Item(kLayerList).Items(),
+            (std::vector<std::string>{"Layer 2 (shown): " + keys, "Layer 3: " + keys}));
   dialog.Item(kIdOk).Click();
   dialog.WaitUntilGone();
   EXPECT_EQ(server.Run(base::Format("xmodmap -e 'keycode %d = q Q'", kCodeOfA + 2)).status, 0);
