@@ -194,6 +194,9 @@ class SettingsDialog {
         break;
       case IDC_SETTINGS_APPLY:
         StorePage();
+        // What is stored now is what a later Cancel goes back to.
+        TellServer(xserver::kSettingsPageShown, static_cast<WPARAM>(SettingsPages()[page_].page),
+                   reinterpret_cast<LPARAM>(window_));
         break;
       case IDOK:
         LeavePage();

@@ -355,6 +355,23 @@ TEST(SettingsDialog, TheKeyboardPageListsTheKeysOfTheLayers) {
                                       base::Format("Changed by clients: %d", kCodeOfA + 2)}));
 }
 
+// Cancel goes back to what the page last stored: a layer applied before stays shown, as the settings keep it.
+TEST(SettingsDialog, CancelKeepsTheKeyLayerThatWasApplied) {
+  constexpr int kKeyLayer = 3;
+  constexpr int kCodeOfA = 'A' + 8;
+  XServer server{{.files = {{"layers.kmp", MapWithALayer()}}, .start = false}};
+  XServer::Set(StringSetting::KeyMapFile, server.UserDirectory().WindowsPath("layers.kmp"));
+  server.Start();
+  server.WaitUntilReady();
+  const Window dialog = OpenSettings(server, "Keyboard");
+  dialog.Item(FieldControl(kKeyLayer)).Select("Layer 2");
+  dialog.Item(kApply).Click();
+  dialog.Item(kIdCancel).Click();
+  dialog.WaitUntilGone();
+  EXPECT_EQ(XServer::Stored(static_cast<int>(Setting::KeyboardLayer)), "2");
+  EXPECT_NE(KeyRow(server, kCodeOfA).find("= 1 2"), std::string::npos) << KeyRow(server, kCodeOfA);
+}
+
 std::string FontPathOf(const XServer& server) {
   const std::string settings = server.Run("xset q").output;
   const size_t at = settings.find("Font Path:\n");
