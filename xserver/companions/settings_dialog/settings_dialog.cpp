@@ -46,6 +46,7 @@ constexpr int kPrinterPortSetting = 2068;
 constexpr DWORD kHelpContext = 2000;
 constexpr char kCaption[] = "Vantorel X Settings";
 constexpr int kKeyLayerList = 6030;
+constexpr int kKeyMapNameControl = 6010;
 constexpr size_t kKeyLayerCount = 5;
 
 HMODULE thisLibrary = nullptr;
@@ -418,6 +419,9 @@ class SettingsDialog {
       }
       row.shown = text;
       storedAny_ = true;
+      // A new keyboard map is loaded as its name is taken, as "Try this map" does.
+      if (row.field->control == kKeyMapNameControl)
+        TellServer(xserver::kSettingsCommand, kKeyMapNameControl, reinterpret_cast<LPARAM>(window_));
       TellServer(xserver::kSettingsApplied, static_cast<WPARAM>(row.field->setting));
     }
   }

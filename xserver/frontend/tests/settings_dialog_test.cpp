@@ -372,6 +372,21 @@ TEST(SettingsDialog, CancelKeepsTheKeyLayerThatWasApplied) {
   EXPECT_NE(KeyRow(server, kCodeOfA).find("= 1 2"), std::string::npos) << KeyRow(server, kCodeOfA);
 }
 
+// A keyboard map named on the page is loaded when the page is stored, with the key layer that is active.
+TEST(SettingsDialog, ANewKeyboardMapIsLoadedWhenItIsStored) {
+  constexpr int kMapName = 6010;
+  constexpr int kCodeOfA = 'A' + 8;
+  XServer server{{.numbers = {{Setting::KeyboardLayer, 2}}, .files = {{"layers.kmp", MapWithALayer()}}}};
+  XClient client = server.Connect();
+  ASSERT_NE(KeyRow(server, kCodeOfA).find("= a A"), std::string::npos) << KeyRow(server, kCodeOfA);
+  const Window dialog = OpenSettings(server, "Keyboard");
+  dialog.Item(kMapName).SetText(server.UserDirectory().WindowsPath("layers.kmp"));
+  dialog.Item(kIdOk).Click();
+  dialog.WaitUntilGone();
+  EXPECT_NE(KeyRow(server, kCodeOfA).find("= 1 2"), std::string::npos) << KeyRow(server, kCodeOfA);
+  EXPECT_TRUE(client.Sync());  // without a reset
+}
+
 std::string FontPathOf(const XServer& server) {
   const std::string settings = server.Run("xset q").output;
   const size_t at = settings.find("Font Path:\n");
