@@ -353,7 +353,7 @@ class AboutBox final : public win::Dialog {
     SelectObject(dc, earlier);
     ReleaseDC(list, dc);
     constexpr int kLetters = sizeof kAlphabet - 1;
-    return (size.cx / (kLetters / 2) + 1) / 2;
+    return (2 * size.cx / kLetters + 1) / 2;  // rounded to the nearest pixel
   }
 
   std::vector<VersionItem>& Items(AboutPage page) {
