@@ -66,8 +66,14 @@ std::vector<NamedValue> CodeSetNames() {
 
 void ScanClientOptions(const std::string& text) {
   ClientOptionScan scan = ScanServerResourceOptions(text, CodeSetNames());
-  for (const std::string& refused : scan.refused) LogInformationMessage(Message::ClientOptionRefused, refused);
-  if (!scan.options.empty()) LogInformationMessage(Message::ClientOptionsFound);
+  // In the order of the lines: the first option is announced where it was found.
+  for (size_t index = 0; index < scan.refused.size(); ++index) {
+    if (!scan.options.empty() && index == scan.refusedBeforeFirstOption)
+      LogInformationMessage(Message::ClientOptionsFound);
+    LogInformationMessage(Message::ClientOptionRefused, scan.refused[index]);
+  }
+  if (!scan.options.empty() && scan.refusedBeforeFirstOption == scan.refused.size())
+    LogInformationMessage(Message::ClientOptionsFound);
   clientOptions = std::move(scan.options);
 }
 
