@@ -16,6 +16,7 @@
 #include "base/text.h"
 #include "base/win/controls.h"
 #include "xserver/companions/settings_dialog/font_settings_record.h"
+#include "xserver/companions/settings_dialog/keyboard_tables_copy.h"
 #include "xserver/companions/settings_dialog/settings_dialog_ids.h"
 #include "xserver/companions/settings_dialog/settings_dialog_messages.h"
 #include "xserver/companions/settings_dialog/settings_fields.h"
@@ -37,16 +38,27 @@ constexpr int kCheckWidth = 254;
 constexpr int kControlHeight = 12;
 constexpr int kChoiceListHeight = 80;
 constexpr int kListRows = 5;
+constexpr int kPageBottom = 210;  // inside the page's frame
 constexpr int kCloseCodeAll = 0;
 constexpr int kPrinterDriverSetting = 2065;
 constexpr int kPrinterDeviceSetting = 2066;
 constexpr int kPrinterPortSetting = 2068;
 constexpr DWORD kHelpContext = 2000;
 constexpr char kCaption[] = "Vantorel X Settings";
+constexpr int kKeyLayerList = 6030;
+constexpr int kKeyMapNameControl = 6010;
+constexpr size_t kKeyLayerCount = 5;
 
 HMODULE thisLibrary = nullptr;
 
 HWND CommandWindow() { return FindWindowA(kCommandWindowClass, nullptr); }
+
+// The entry of a choice that shows a stored value; none selected for a value that it does not offer.
+int ChoiceIndex(const Field& field, int value) {
+  if (field.values.empty()) return value;
+  const auto found = std::ranges::find(field.values, value);
+  return found == field.values.end() ? -1 : static_cast<int>(found - field.values.begin());
+}
 
 LRESULT TellServer(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
   const HWND server = CommandWindow();
@@ -183,6 +195,9 @@ class SettingsDialog {
         break;
       case IDC_SETTINGS_APPLY:
         StorePage();
+        // What is stored now is what a later Cancel goes back to.
+        TellServer(xserver::kSettingsPageShown, static_cast<WPARAM>(SettingsPages()[page_].page),
+                   reinterpret_cast<LPARAM>(window_));
         break;
       case IDOK:
         LeavePage();
@@ -242,13 +257,16 @@ class SettingsDialog {
           row.control = MakeControl("Button", label, BS_PUSHBUTTON | WS_TABSTOP,
                                     DialogRect(kControlLeft, top, kControlWidth, kControlHeight + 2), controlId);
           break;
-        case FieldKind::List:
-          row.label = MakeControl("Static", label, 0, DialogRect(kLabelLeft, top + 2, kLabelWidth, kControlHeight), id);
+        case FieldKind::List: {
+          row.label = MakeControl("Static", label, 0, DialogRect(kLabelLeft, top + 2, kCheckWidth, kControlHeight), id);
           top += kRowHeight;
+          // As many rows as the page has room for below the fields before it.
+          const int height = std::min(kListRows * kRowHeight, kPageBottom - top);
           row.control = MakeControl("ListBox", "", WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT,
-                                    DialogRect(kLabelLeft, top, kCheckWidth, kListRows * kRowHeight), controlId);
-          top += (kListRows - 1) * kRowHeight;
+                                    DialogRect(kLabelLeft, top, kCheckWidth, height), controlId);
+          top += height - kRowHeight;
           break;
+        }
         case FieldKind::Check:
           row.control = MakeControl("Button", label, BS_AUTOCHECKBOX | WS_TABSTOP,
                                     DialogRect(kLabelLeft, top, kCheckWidth, kControlHeight), controlId);
@@ -275,6 +293,40 @@ class SettingsDialog {
       top += kRowHeight;
     }
     TellServer(xserver::kSettingsPageShown, static_cast<WPARAM>(page.page), reinterpret_cast<LPARAM>(window_));
+    if (page.page == SettingsPage::Keyboard) ShowKeyLayers();
+  }
+
+  // The keys that each layer of the keyboard map changes, and those that clients changed, by their key codes.
+  void ShowKeyLayers() const {
+    using namespace xserver;
+    const HWND list = GetDlgItem(window_, kKeyLayerList);
+    KeyboardTableRow row{};
+    if (!list || !TellServer(kSettingsKeyboardTables, 0, reinterpret_cast<LPARAM>(row)) || !row[kKeyboardShapeSlot])
+      return;
+    const auto& shape = *reinterpret_cast<const KeyboardShape*>(row[kKeyboardShapeSlot]);
+    const auto flags = [&](int32_t key) {
+      return key > 0 && key < kKeyFlagCount ? static_cast<uint32_t>(row[kFirstKeyFlagSlot + key]) : 0u;
+    };
+    const win::ListControl lines{list};
+    lines.Clear();
+    for (size_t layer = 0; layer < kKeyLayerCount; ++layer) {
+      const auto* entry = reinterpret_cast<const int32_t*>(row[kFirstLayerSlot + layer]);
+      if (!entry || !*entry) continue;
+      std::string codes;
+      // The layer is shown when it is the active one and its keys show it.
+      bool shown = ztctrl::GetNumeric(xserver::Setting::KeyboardLayer) == static_cast<int32_t>(layer + 1);
+      for (; *entry; entry += 1 + 2 * shape.width) {
+        codes += (codes.empty() ? "" : ", ") + std::to_string(*entry + shape.keyCodeOffset);
+        shown = shown && (flags(*entry) & kKeyShowsLayer);
+      }
+      lines.Add(base::Format("Layer %zu%s: %s", layer + 1, shown ? " (shown)" : "", codes.c_str()));
+    }
+    if (lines.Count() == 0) lines.Add("The keyboard map has no key layers.");
+    std::string changed;
+    for (int32_t key = 1; key < kKeyFlagCount; ++key)
+      if (flags(key) & kKeyChangedByClient)
+        changed += (changed.empty() ? "" : ", ") + std::to_string(key + shape.keyCodeOffset);
+    if (!changed.empty()) lines.Add("Changed by clients: " + changed);
   }
 
   // The printer's names go into the page's fields, stored with the page; its set-up goes to the server.
@@ -311,7 +363,7 @@ class SettingsDialog {
         SendMessageA(row.control, BM_SETCHECK, number ? BST_CHECKED : BST_UNCHECKED, 0);
         break;
       case FieldKind::Choice:
-        SendMessageA(row.control, CB_SETCURSEL, number, 0);
+        SendMessageA(row.control, CB_SETCURSEL, ChoiceIndex(*row.field, number), 0);
         break;
       default:
         SetWindowTextA(row.control, text.c_str());
@@ -327,8 +379,11 @@ class SettingsDialog {
         return "";
       case FieldKind::Check:
         return SendMessageA(row.control, BM_GETCHECK, 0, 0) == BST_CHECKED ? "1" : "0";
-      case FieldKind::Choice:
-        return std::to_string(std::max<LRESULT>(0, SendMessageA(row.control, CB_GETCURSEL, 0, 0)));
+      case FieldKind::Choice: {
+        const auto index = static_cast<size_t>(std::max<LRESULT>(0, SendMessageA(row.control, CB_GETCURSEL, 0, 0)));
+        const auto& values = row.field->values;
+        return std::to_string(index < values.size() ? values[index] : static_cast<int32_t>(index));
+      }
       default:
         return win::Control{row.control}.Text();
     }
@@ -343,6 +398,7 @@ class SettingsDialog {
     storedAny_ = false;
     StoreRows();
     const bool storedHere = std::exchange(storedAny_, storedBefore || storedAny_);
+    if (storedHere && SettingsPages()[page_].page == xserver::SettingsPage::Keyboard) ShowKeyLayers();
     if (!fontPage || !storedHere) return;
     xserver::FontSettingsRecord newFonts = StoredFontSettings();
     xserver::FontPageRequest request{&newFonts, &oldFonts, /*force=*/1, /*result=*/1};
@@ -363,6 +419,9 @@ class SettingsDialog {
       }
       row.shown = text;
       storedAny_ = true;
+      // A new keyboard map is loaded as its name is taken, as "Try this map" does.
+      if (row.field->control == kKeyMapNameControl)
+        TellServer(xserver::kSettingsCommand, kKeyMapNameControl, reinterpret_cast<LPARAM>(window_));
       TellServer(xserver::kSettingsApplied, static_cast<WPARAM>(row.field->setting));
     }
   }

@@ -61,6 +61,7 @@ constexpr Field kKeyboardFields[] = {
     {1068, Check, "Left Alt goes to Windows", {}, 6005},
     {1094, Check, "Right Alt goes to Windows", {}, 6004},
     {1139, Check, "Keep Num Lock in step"},
+    {0, List, "Keys of the key layers, by key code:", {}, 6030},
 };
 
 constexpr Field kFontFields[] = {
@@ -129,8 +130,14 @@ constexpr Field kNetworkFields[] = {
     {2061, Text, "Log:"},
 };
 
+// The clipboard bridge's code sets, by their numbers.
+constexpr int32_t kClipboardCodeSets[] = {0, 0x81EF, 0x8E80, 0x2022, 0x2440, 0x2442, 0x4042, 0x2230, 0x2431, 0x1B4B};
+
 constexpr Field kInputMethodFields[] = {
     {1053, Check, "Switch the local input method off", {}, 6506},
+    {1042, Choice, "Code set of clipboard text:",
+     "Not Japanese|Shift-JIS|EUC-JP|Compound Text|JIS 1978|JIS 1983|JIS 1990|DEC Kanji|DEC Kanji 1978|NEC JIS", 0,
+     kClipboardCodeSets},
     {1028, Check, "Use the detected code set for clipboard text"},
 };
 

@@ -1,6 +1,7 @@
 // What each page of the settings dialog shows: a labelled control for each setting, one row each.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -21,6 +22,8 @@ struct Field {
   std::string_view choices = {};
   // The control's id where the server reads or fills it; 0 for one of the dialog's own.
   int control = 0;
+  // For a choice whose values are not 0, 1, ...: the value of each text.
+  std::span<const int32_t> values = {};
 };
 
 struct PageFields {

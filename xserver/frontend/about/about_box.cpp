@@ -17,6 +17,7 @@
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/companions/ztctrl/user_interface.h"
 #include "xserver/core/report/report.h"
+#include "xserver/desktop/resources/desktop_ids.h"
 #include "xserver/frontend/about/about_ids.h"
 #include "xserver/frontend/about/help.h"
 #include "xserver/frontend/about/support_info.h"
@@ -51,7 +52,7 @@ enum class AboutPage {
 struct PageRow {
   AboutPage page;
   Message title;
-  Message tabStops;
+  std::optional<Message> tabStops;  // none: the list's own
 };
 
 constexpr PageRow kPages[] = {
@@ -62,11 +63,11 @@ constexpr PageRow kPages[] = {
     {AboutPage::Counters, Message::AboutCountersPage, Message::AboutCounterTabs},
     {AboutPage::Texts, Message::AboutNoticesPage, Message::AboutTextTabs},
     {AboutPage::MoreTexts, Message::AboutLicencePage, Message::AboutTextTabs},
-    {AboutPage::Credits, Message::AboutCreditsPage, Message::AboutTextTabs},
+    {AboutPage::Credits, Message::AboutCreditsPage, std::nullopt},
 };
 
 constexpr Message kNoticeTexts[] = {Message::AboutNotice1, Message::AboutNotice2};
-constexpr Message kLicenceTexts[] = {Message::AboutLicence1, Message::AboutLicence2, Message::AboutLicence3};
+constexpr Message kLicenceTexts[] = {Message::AboutLicence1, Message::AboutLicence2};
 constexpr Message kCreditTexts[] = {Message::AboutCredits};
 
 // The programs that ship beside the server.
@@ -94,14 +95,28 @@ std::vector<std::string> Pieces(const std::string& text) {
   return pieces;
 }
 
-// Under a line that names the transports, one column of counts for each.
-std::vector<std::string> CounterLines() {
-  const std::string names = BuildTransportNames();
-  std::string headers;
-  for (const std::string_view name : base::Split(names, '|')) headers += '\t' + std::string(name);
-  std::vector<std::string> lines{headers};
-  for (std::string& line : Pieces(BuildNetworkCounterLines())) lines.push_back(std::move(line));
-  return lines;
+// The names of the transports that are up, one for each column of counts.
+std::vector<std::string> TransportHeaders() {
+  std::vector<std::string> headers;
+  for (const std::string_view name : base::Split(BuildTransportNames(), '|'))
+    if (!name.empty()) headers.emplace_back(name);
+  return headers;
+}
+
+constexpr Message kVersionHeaders[] = {Message::AboutNameHeader, Message::AboutVersionHeader, Message::AboutSizeHeader,
+                                       Message::AboutPathHeader};
+constexpr int kHeaderCount = 4;
+constexpr int kNameHeaderIndent = 2;  // dialog units, as the list's own text
+constexpr int kHeaderHeight = 9;
+constexpr int kListBelowHeaders = 3;
+
+std::vector<int> TabStopsOf(std::optional<Message> message) {
+  std::vector<int> tabs;
+  const std::string stops = message ? FormatMessageString(*message) : "";
+  for (const std::string_view stop : base::Split(stops, ','))
+    if (const auto number = base::ParseNumber(base::Trim(stop)); number && tabs.size() < kMostTabStops)
+      tabs.push_back(*number);
+  return tabs;
 }
 
 std::optional<VersionItem> VersionLine(const std::string& path, int64_t size) {
@@ -160,6 +175,12 @@ class AboutBox final : public win::Dialog {
 
  private:
   void OnInit() override {
+    const HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_X_WINDOW));
+    SendMessageA(Hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageA(Hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    listPlace_ = win::WindowRect(GetDlgItem(Hwnd(), IDC_ABOUT_LIST));
+    MapWindowPoints(nullptr, Hwnd(), reinterpret_cast<POINT*>(&listPlace_), 2);
+    UseLightFont();
     Item(IDC_ABOUT_TITLE).SetText(GetSupportInfo(SupportFact::ProductTitle));
     Item(IDC_ABOUT_VERSION).SetText(GetSupportInfo(SupportFact::ProductVersion));
     Item(IDC_ABOUT_BUILD).SetText(GetSupportInfo(SupportFact::BuildDate));
@@ -195,6 +216,20 @@ class AboutBox final : public win::Dialog {
     return std::nullopt;
   }
 
+  // The build date and the list in a lighter face of the title's font.
+  void UseLightFont() {
+    LOGFONTA face{};
+    const auto titleFont = reinterpret_cast<HFONT>(Item(IDC_ABOUT_TITLE).Send(WM_GETFONT));
+    if (!GetObjectA(titleFont ? static_cast<HGDIOBJ>(titleFont) : GetStockObject(SYSTEM_FONT), sizeof face, &face))
+      return;
+    face.lfWeight = FW_LIGHT;
+    lightFont_ = win::Font{CreateFontIndirectA(&face)};
+    if (!lightFont_) return;
+    for (const int id : {IDC_ABOUT_BUILD, IDC_ABOUT_LIST, IDC_ABOUT_FIRST_HEADER, IDC_ABOUT_FIRST_HEADER + 1,
+                         IDC_ABOUT_FIRST_HEADER + 2, IDC_ABOUT_FIRST_HEADER + 3})
+      Item(id).Send(WM_SETFONT, reinterpret_cast<WPARAM>(lightFont_.Get()), FALSE);
+  }
+
   // Where the display is large and colourful enough for it, inside the frame of the template.
   void ShowLogo() {
     const HWND frame = GetDlgItem(Hwnd(), IDC_ABOUT_LOGO);
@@ -228,7 +263,8 @@ class AboutBox final : public win::Dialog {
         }
         break;
       case IDC_ABOUT_LIST:
-        if (code == LBN_DBLCLK) ShowDetail();
+        // The details are listed, and shown, while the box asks for them.
+        if (code == LBN_DBLCLK && Item(IDC_ABOUT_DETAILS).Checked()) ShowDetail();
         break;
       case IDC_ABOUT_DETAILS:
         Fill(page_);
@@ -258,9 +294,66 @@ class AboutBox final : public win::Dialog {
     const bool fixedText =
         row.page == AboutPage::Texts || row.page == AboutPage::MoreTexts || row.page == AboutPage::Credits;
     if (fixedText && refreshRequested_) return;
-    std::vector<std::string> lines = Lines(row.page);
-    if (versions) lines.insert(lines.begin(), FormatMessageString(Message::AboutVersionHeaders));
-    Show(lines, row.tabStops);
+    const std::vector<int> tabs = TabStopsOf(row.tabStops);
+    if (versions) {
+      std::vector<std::string> headers;
+      for (const Message header : kVersionHeaders) headers.push_back(FormatMessageString(header));
+      PlaceHeaders(headers, tabs, true);
+    } else {
+      PlaceHeaders(row.page == AboutPage::Counters ? TransportHeaders() : std::vector<std::string>{}, tabs, false);
+    }
+    Show(Lines(row.page), tabs);
+  }
+
+  // Column headers above the list, which moves down below them; without headers the list has its place again. The
+  // first header of the version pages stands over the names, the others over the tab stops.
+  void PlaceHeaders(const std::vector<std::string>& headers, const std::vector<int>& tabs, bool overNames) {
+    RECT list = listPlace_;
+    const int listTop = list.top;
+    if (!headers.empty()) {
+      RECT below{0, 0, 0, kHeaderHeight + kListBelowHeaders};
+      MapDialogRect(Hwnd(), &below);
+      list.top += below.bottom;
+    }
+    SetWindowPos(GetDlgItem(Hwnd(), IDC_ABOUT_LIST), nullptr, list.left, list.top, win::Width(list), win::Height(list),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    const int unit = ListCharacterWidth();  // the list's tab stops count quarters of it
+    std::vector<int> starts;
+    for (size_t index = 0; index < headers.size(); ++index) {
+      const bool name = overNames && index == 0;
+      const size_t tab = overNames ? index - 1 : index;
+      if (!name && tab >= tabs.size()) break;
+      starts.push_back((name ? kNameHeaderIndent : tabs[tab]) * unit / 4);
+    }
+    RECT height{0, 0, 0, kHeaderHeight};
+    MapDialogRect(Hwnd(), &height);
+    for (int index = 0; index < kHeaderCount; ++index) {
+      const HWND header = GetDlgItem(Hwnd(), IDC_ABOUT_FIRST_HEADER + index);
+      const bool shown = static_cast<size_t>(index) < starts.size();
+      if (shown) {
+        const int left = listPlace_.left + starts[index];
+        const int right =
+            static_cast<size_t>(index + 1) < starts.size() ? listPlace_.left + starts[index + 1] : listPlace_.right;
+        SetWindowTextA(header, headers[index].c_str());
+        SetWindowPos(header, nullptr, left, listTop, right - left, height.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      ShowWindow(header, shown ? SW_SHOWNA : SW_HIDE);
+    }
+    headersShown_ = !starts.empty();
+  }
+
+  // The average width of the list's characters, from which a list box reckons its tab stops.
+  int ListCharacterWidth() const {
+    const HWND list = GetDlgItem(Hwnd(), IDC_ABOUT_LIST);
+    const HDC dc = GetDC(list);
+    const HGDIOBJ earlier = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0)));
+    constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    SIZE size{};
+    GetTextExtentPoint32A(dc, kAlphabet, sizeof kAlphabet - 1, &size);
+    SelectObject(dc, earlier);
+    ReleaseDC(list, dc);
+    constexpr int kLetters = sizeof kAlphabet - 1;
+    return (2 * size.cx / kLetters + 1) / 2;  // rounded to the nearest pixel
   }
 
   std::vector<VersionItem>& Items(AboutPage page) {
@@ -288,7 +381,7 @@ class AboutBox final : public win::Dialog {
       case AboutPage::Network:
         return Pieces(BuildNetworkReport());
       case AboutPage::Counters:
-        return CounterLines();
+        return Pieces(BuildNetworkCounterLines());
       case AboutPage::System:
         return Pieces(BuildSystemReport());
       case AboutPage::Modules:
@@ -311,15 +404,10 @@ class AboutBox final : public win::Dialog {
     return lines;
   }
 
-  void Show(const std::vector<std::string>& lines, Message tabMessage) {
+  void Show(const std::vector<std::string>& lines, std::vector<int> tabs) {
     const win::ListControl list = List(IDC_ABOUT_LIST);
     const int top = static_cast<int>(list.Send(LB_GETTOPINDEX));
     const int selected = list.Selection();
-    std::vector<int> tabs;
-    const std::string stops = FormatMessageString(tabMessage);
-    for (const std::string_view stop : base::Split(stops, ','))
-      if (const auto number = base::ParseNumber(base::Trim(stop)); number && tabs.size() < kMostTabStops)
-        tabs.push_back(*number);
     list.Send(WM_SETREDRAW, FALSE);
     list.Clear();
     list.Send(LB_SETTABSTOPS, tabs.size(), reinterpret_cast<LPARAM>(tabs.data()));
@@ -359,6 +447,14 @@ class AboutBox final : public win::Dialog {
   void Copy() const {
     const win::ListControl list = List(IDC_ABOUT_LIST);
     std::vector<std::string> lines{List(IDC_ABOUT_PAGES).ItemText(List(IDC_ABOUT_PAGES).Selection())};
+    if (headersShown_) {
+      std::string headers;
+      for (int index = 0; index < kHeaderCount; ++index) {
+        const win::Control header = Item(IDC_ABOUT_FIRST_HEADER + index);
+        if (IsWindowVisible(header) && !header.Text().empty()) headers += header.Text() + '\t';
+      }
+      lines.push_back(headers);
+    }
     for (int index = 0; index < list.Count(); ++index) lines.push_back(list.ItemText(index));
     std::string text;
     std::string clipboardText;
@@ -369,6 +465,9 @@ class AboutBox final : public win::Dialog {
     OpenTextOutputDialog(std::move(text), std::move(clipboardText));
   }
 
+  win::Font lightFont_;  // of the build date, the list and its headers
+  RECT listPlace_{};     // the list's place in the template, in client coordinates
+  bool headersShown_ = false;
   size_t page_ = 0;
   bool refreshRequested_ = false;
   HWND logo_ = nullptr;

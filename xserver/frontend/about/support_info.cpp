@@ -23,28 +23,7 @@ namespace xserver {
 namespace {
 
 constexpr int kKilobyte = 1024;
-
-struct ReportLine {
-  Message label;
-  SupportFact fact;
-};
-
-constexpr ReportLine kNetworkLines[] = {
-    {Message::LabelInternetAddress, SupportFact::InternetAddress},
-    {Message::LabelTransports, SupportFact::Transports},
-    {Message::LabelSockets, SupportFact::SocketsDescription},
-    {Message::LabelClients, SupportFact::ConnectedClients},
-};
-
-constexpr ReportLine kSystemLines[] = {
-    {Message::LabelUserDirectory, SupportFact::UserDirectory},
-    {Message::LabelScreenSize, SupportFact::DisplaySize},
-    {Message::LabelDepth, SupportFact::DisplayDepth},
-    {Message::LabelProcessor, SupportFact::Processor},
-    {Message::LabelTotalMemory, SupportFact::TotalMemory},
-    {Message::LabelAvailableMemory, SupportFact::AvailableMemory},
-    {Message::LabelSystem, SupportFact::SystemVersion},
-};
+constexpr Message kNoneShown = Message::NoSocketLibrary;  // "None"
 
 struct TransportName {
   Transport transport;
@@ -128,16 +107,19 @@ std::string DisplaySize() {
   return FormatMessageString(Message::PixelSize, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 }
 
-std::string DisplayDepth() {
-  const HDC screen = GetDC(nullptr);
-  const int depth = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
-  ReleaseDC(nullptr, screen);
-  return std::to_string(depth);
-}
-
 constexpr int kPseudoColor = 3;
 constexpr int kMostSocketsShown = 64;
 constexpr int kDeepestPaletteDisplay = 8;
+constexpr int kDeepestDirectDepth = 23;  // beyond it the X screen's depth says more than the display's
+
+// The display's own depth where it is one that X clients see as it is; else the X screen's.
+std::string DisplayDepth() {
+  const int display = gdiGetScreenDepth();
+  if (display > kDeepestPaletteDisplay && display <= kDeepestDirectDepth &&
+      static_cast<int>(gdiDefaultVisualClass()) != kPseudoColor)
+    return std::to_string(display);
+  return std::to_string(ScreenWindow() && screenInfo.screen ? TheScreen().rootDepth : 0);
+}
 
 std::string DecnetAddress() {
   if (!transportStatus.Enabled(Transport::DECnet)) return FormatMessageString(Message::NoDecnetAddress);
@@ -146,7 +128,7 @@ std::string DecnetAddress() {
 }
 
 std::string MaxSockets() {
-  if (transportStatus.socketsDescription.empty()) return FormatMessageString(Message::NoSocketLibrary);
+  if (transportStatus.socketsDescription.empty()) return FormatMessageString(kNoneShown);
   return std::to_string(std::min(transportStatus.maxSockets, kMostSocketsShown));
 }
 
@@ -170,18 +152,8 @@ std::string DisplayDriver() {
 }
 
 std::string ScreenSize() {
-  if (!ScreenWindowMode() || !ScreenWindow() || !screenInfo.screen)
-    return FormatMessageString(Message::NoSocketLibrary);
+  if (!ScreenWindowMode() || !ScreenWindow() || !screenInfo.screen) return FormatMessageString(kNoneShown);
   return FormatMessageString(Message::PixelSize, TheScreen().width, TheScreen().height);
-}
-
-std::string Report(std::span<const ReportLine> lines) {
-  std::string report;
-  for (const auto& [label, fact] : lines) {
-    if (!report.empty()) report += '|';
-    report += FormatMessageString(label) + '\t' + GetSupportInfo(fact);
-  }
-  return report;
 }
 
 }  // namespace
@@ -236,8 +208,6 @@ void InstallSupportInfo() {
   trace::supportInfo = [](int fact) { return GetSupportInfo(SupportFact{fact}); };
 }
 
-std::string BuildNetworkReport() { return Report(kNetworkLines); }
-
 namespace {
 
 // A value of the report holds no "|", which ends a line, and no tab, which ends a column.
@@ -248,22 +218,90 @@ std::string ReportValue(std::string_view text) {
   return value;
 }
 
+// Lines of a label and a value, each line after the first preceded by "|".
+class ReportText {
+ public:
+  ReportText& Line(Message label, std::string_view value) {
+    return Raw(FormatMessageString(label) + '\t' + ReportValue(value));
+  }
+  ReportText& Line(Message label, SupportFact fact) { return Line(label, GetSupportInfo(fact)); }
+  // A line whose tabs are its own.
+  ReportText& Raw(const std::string& line) {
+    if (!text_.empty()) text_ += '|';
+    text_ += line;
+    return *this;
+  }
+  std::string Take() { return std::move(text_); }
+
+ private:
+  std::string text_;
+};
+
+struct TransportSockets {
+  Transport transport;
+  Message label;
+};
+
+constexpr TransportSockets kTransportSockets[] = {
+    {Transport::Tcp, Message::LabelTcpSockets},
+    {Transport::DECnet, Message::LabelDecnetSockets},
+    {Transport::Loopback, Message::LabelLoopbackSockets},
+};
+
 // Who runs the server, when its settings are kept per user: the user, and the name of the profile.
-std::string IdentityLines() {
+void AddIdentityLines(ReportText& report) {
   const std::string& user = IdentifiedUser();
-  if (user.empty()) return "";
-  std::string lines = '|' + FormatMessageString(Message::LabelUser) + '\t' + ReportValue(user);
+  if (user.empty()) return;
+  report.Line(Message::LabelUser, user);
   const std::string profile{base::FileNameOf(UserProfileFile())};
-  if (profile.empty()) return lines;
-  const size_t extension = base::ToLower(profile).find(".ini");
-  return lines + '|' + FormatMessageString(Message::LabelProfile) + '\t' + ReportValue(profile.substr(0, extension));
+  if (profile.empty()) return;
+  report.Line(Message::LabelProfile, profile.substr(0, base::ToLower(profile).find(".ini")));
 }
 
 }  // namespace
 
+std::string BuildNetworkReport() {
+  ReportText report;
+  const bool tcp = transportStatus.Enabled(Transport::Tcp);
+  if (tcp) report.Line(Message::LabelInternetAddress, SupportFact::InternetAddress);
+  if (transportStatus.Enabled(Transport::DECnet)) report.Line(Message::LabelDecnetAddress, SupportFact::DecnetAddress);
+  report.Line(Message::LabelTransports, SupportFact::Transports);
+  for (const auto& [transport, label] : kTransportSockets) {
+    if (transportStatus.Enabled(transport))
+      report.Line(label, FormatMessageString(transportStatus.libraryName[base::ToNumber(transport)]));
+  }
+  if (tcp) {
+    // Windows Sockets may describe itself in two lines; the second goes below the first.
+    const std::string description = GetSupportInfo(SupportFact::SocketsDescription);
+    const size_t end = description.find_first_of("\r\n");
+    report.Line(Message::LabelSockets, description.substr(0, end));
+    const size_t second = description.find_first_not_of("\r\n", end);
+    if (second != std::string::npos) {
+      const std::string rest = description.substr(second);
+      report.Raw('\t' + ReportValue(rest.substr(0, rest.find_first_of("\r\n"))));
+    }
+  }
+  if (!transportStatus.socketsDescription.empty()) report.Line(Message::LabelMostSockets, SupportFact::MaxSockets);
+  return report.Take();
+}
+
 std::string BuildSystemReport() {
-  const std::span<const ReportLine> lines{kSystemLines};
-  return Report(lines.first(1)) + IdentityLines() + '|' + Report(lines.subspan(1));
+  ReportText report;
+  report.Line(Message::LabelUserDirectory, SupportFact::UserDirectory);
+  report.Line(Message::LabelSettings, ztctrl::CurrentConfiguration());
+  AddIdentityLines(report);
+  report.Line(Message::LabelDisplayDriver, SupportFact::DisplayDriver);
+  report.Line(Message::LabelDefaultVisual, SupportFact::DefaultVisual);
+  report.Line(Message::LabelDepth, SupportFact::DisplayDepth);
+  if (ScreenWindowMode()) report.Line(Message::LabelScreenSize, SupportFact::ScreenSize);
+  report.Line(Message::LabelWindowMode,
+              FormatMessageString(ScreenWindowMode() ? Message::ScreenWindowWindowMode : Message::DesktopWindowMode));
+  report.Line(Message::LabelWindowManager, FormatMessageString(static_cast<Message>(desktop.wmKind)));
+  report.Line(Message::LabelProcessor, SupportFact::Processor);
+  report.Line(Message::LabelTotalMemory, SupportFact::TotalMemory);
+  report.Line(Message::LabelAvailableMemory, SupportFact::AvailableMemory);
+  report.Line(Message::LabelSystem, SupportFact::SystemVersion);
+  return report.Take();
 }
 
 std::string BuildNetworkCounterLines() {

@@ -50,13 +50,6 @@ DisplaySymbols SymbolsOf(const ScreenRec& screen) {
           .visualClass = visual ? static_cast<int32_t>(visual->visualClass) : 0};
 }
 
-std::optional<std::string> ResourceManagerText(const WindowRec& root) {
-  const PropertyRec* property = FindProperty(root, XA_RESOURCE_MANAGER);
-  if (!property) return std::nullopt;
-  const std::string text{base::AsText(property->data)};
-  return text.substr(0, text.find('\0'));
-}
-
 std::optional<std::string> ReadFile(const std::string& path) {
   std::ifstream file{path, std::ios::binary};
   if (!file) return std::nullopt;
@@ -73,8 +66,14 @@ std::vector<NamedValue> CodeSetNames() {
 
 void ScanClientOptions(const std::string& text) {
   ClientOptionScan scan = ScanServerResourceOptions(text, CodeSetNames());
-  for (const std::string& refused : scan.refused) LogInformationMessage(Message::ClientOptionRefused, refused);
-  if (!scan.options.empty()) LogInformationMessage(Message::ClientOptionsFound);
+  // In the order of the lines: the first option is announced where it was found.
+  for (size_t index = 0; index < scan.refused.size(); ++index) {
+    if (!scan.options.empty() && index == scan.refusedBeforeFirstOption)
+      LogInformationMessage(Message::ClientOptionsFound);
+    LogInformationMessage(Message::ClientOptionRefused, scan.refused[index]);
+  }
+  if (!scan.options.empty() && scan.refusedBeforeFirstOption == scan.refused.size())
+    LogInformationMessage(Message::ClientOptionsFound);
   clientOptions = std::move(scan.options);
 }
 
@@ -89,14 +88,15 @@ void ReportPreprocessing(const PreprocessResult& result) {
   }
 }
 
-bool Save(const std::string& path, const WindowRec& root) {
-  std::ofstream file{path, std::ios::binary};
-  if (!file) {
-    ReportWarningMessage(nullptr, Message::ResourceSaveFailed, path);
-    return false;
-  }
-  file << FormatResourceEntries(ParseResourceEntries(ResourceManagerText(root).value_or(""), false).entries);
-  return static_cast<bool>(file);
+// As a text file of the system, with CR LF line ends. One that cannot be written whole is as good as one that cannot
+// be made.
+bool Save(const std::string& path) {
+  const std::string text = FormatResourceEntries(ParseResourceEntries(ResourceText().value_or(""), false).entries);
+  std::ofstream file{path};
+  if (file) file << text << std::flush;
+  if (file) return true;
+  ReportWarningMessage(nullptr, Message::ResourceSaveFailed, path);
+  return false;
 }
 
 // The selected lines are left in the user's folder, where they show what the preprocessor made of the file.
@@ -168,6 +168,14 @@ std::string LanguageToggleKeys(WindowRec& window) {
 
 }  // namespace
 
+std::optional<std::string> ResourceText() {
+  const WindowRec* root = RootWindow();
+  const PropertyRec* property = root ? FindProperty(*root, XA_RESOURCE_MANAGER) : nullptr;
+  if (!property) return std::nullopt;
+  const std::string text{base::AsText(property->data)};
+  return text.substr(0, text.find('\0'));
+}
+
 bool LoadResourceDatabase(const std::string& path, ResourceCommand command) {
   if (path.empty()) {
     ReportWarningMessage(nullptr, Message::ResourceFileNotNamed);
@@ -180,7 +188,7 @@ bool LoadResourceDatabase(const std::string& path, ResourceCommand command) {
       DeleteProperty(*root, XA_RESOURCE_MANAGER);
       return true;
     case ResourceCommand::Save:
-      return Save(path, *root);
+      return Save(path);
     default:
       return Load(path, *root, TheScreen());
   }

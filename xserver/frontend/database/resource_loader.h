@@ -2,6 +2,7 @@
 // preprocessor, saved to a file, or removed; and the options for particular clients that it holds.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace xserver {
@@ -10,6 +11,8 @@ enum class ResourceCommand : int { Remove = 2, Save = 3, Load = 4 };
 
 // Warns and gives false when the file cannot be read or written; the property is then left as it was.
 bool LoadResourceDatabase(const std::string& path, ResourceCommand command);
+// The RESOURCE_MANAGER text of the root window; none without the property.
+std::optional<std::string> ResourceText();
 void FreeClientResourceOptions();
 // Fills the desktop's hooks that ask for a client's options.
 void InstallClientResourceOptions();

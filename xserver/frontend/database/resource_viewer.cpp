@@ -160,14 +160,6 @@ INT_PTR CALLBACK ViewerProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 }  // namespace
 
-std::optional<std::string> ResourceText() {
-  const WindowRec* root = RootWindow();
-  const PropertyRec* property = root ? FindProperty(*root, XA_RESOURCE_MANAGER) : nullptr;
-  if (!property) return std::nullopt;
-  const std::string text{base::AsText(property->data)};
-  return text.substr(0, text.find('\0'));
-}
-
 void FillResourceList(HWND list) {
   const win::ListControl lines{list};
   lines.Clear();

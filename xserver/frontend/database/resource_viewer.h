@@ -9,8 +9,6 @@
 
 namespace xserver {
 
-// The RESOURCE_MANAGER text of the root window; none without the property.
-std::optional<std::string> ResourceText();
 // One entry a non-empty line of the text, tabs expanded; each entry's data is its number, from 1.
 void FillResourceList(HWND list);
 

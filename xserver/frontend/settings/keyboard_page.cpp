@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "base/win/files.h"
 #include "base/win/window.h"
+#include "xserver/companions/settings_dialog/keyboard_tables_copy.h"
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/core/connection/connection_block.h"
 #include "xserver/core/input/device.h"
@@ -29,11 +30,19 @@ constexpr int kDecwindowsLayer = 1;
 constexpr size_t kLongestMapName = 261;
 constexpr int kUnnotifiedLayer = 3;  // it shares its keys with layer 2
 
+// The tables as the dialog reads them: runs of 32-bit words.
+struct TableCopies {
+  KeyboardShape shape{};
+  std::vector<int32_t> kindOverrides;
+  std::array<std::vector<int32_t>, kKeyLayerCount> layers;
+};
+
 struct KeyboardPage {
   int32_t rightAltAtSelection = 0;
   int32_t leftAltAtSelection = 0;
   int32_t layerAtSelection = 0;
   HWND toolWindow = nullptr;
+  TableCopies copies;  // what the dialog was given last
 };
 
 KeyboardPage page;
@@ -41,6 +50,42 @@ KeyboardPage page;
 KeySymsRec* KeySymbols() {
   DeviceIntRec* keyboard = inputInfo.keyboard;
   return keyboard && keyboard->key ? &keyboard->key->curKeySyms : nullptr;
+}
+
+// Each row of `width` symbols, padded with NoSymbol.
+void AppendSymbols(std::vector<int32_t>& table, const std::vector<KeySym>& symbols, size_t width) {
+  for (size_t column = 0; column < width; ++column)
+    table.push_back(static_cast<int32_t>(column < symbols.size() ? symbols[column] : kNoSymbol));
+}
+
+void CopyTables(const KeySymsRec& symbols, TableCopies& copies) {
+  const KeyboardTables& tables = keyboardState.tables;
+  copies = {
+      .shape = {symbols.minKeyCode, symbols.maxKeyCode, static_cast<int32_t>(symbols.mapWidth), tables.keyCodeOffset}};
+  for (const KeyOverride& entry : tables.kindOverrides) {
+    copies.kindOverrides.push_back(entry.key);
+    AppendSymbols(copies.kindOverrides, entry.symbols, symbols.mapWidth);
+  }
+  copies.kindOverrides.push_back(0);
+  for (int layer = 0; layer < kKeyLayerCount; ++layer) {
+    if (!tables.layers[layer]) continue;
+    std::vector<int32_t>& copy = copies.layers[layer];
+    for (const LayerKey& entry : *tables.layers[layer]) {
+      copy.push_back(entry.key);
+      AppendSymbols(copy, entry.symbols, symbols.mapWidth);
+      AppendSymbols(copy, entry.saved, symbols.mapWidth);
+    }
+    copy.push_back(0);
+  }
+}
+
+// The flags of a key number: whether it shows the active layer, and whether a client changed it.
+uint32_t KeyFlags(int key) {
+  const int keyCode = key + keyboardState.tables.keyCodeOffset;
+  uint32_t flags = keyboardState.layeredKeys.Test(static_cast<uint8_t>(key)) ? kKeyShowsLayer : 0;
+  if (keyCode < kKeyCodeCount && keyboardState.remappedKeys.Test(static_cast<uint8_t>(keyCode)))
+    flags |= kKeyChangedByClient;
+  return flags;
 }
 
 void NotifyWholeKeyboard() {
@@ -147,6 +192,26 @@ void SelectKeyboardPage(HWND) {
 void CloseKeyboardPage(int) {
   DeleteFileA((ActiveSetting(StringSetting::UserDirectory) + kSavedMapFile).c_str());
   keyboardState.overrideName.reset();
+  page.copies = {};
+}
+
+// The tables that are the server's own structures stay its own; the dialog is given the key symbols' shape, the key
+// flags, the kind overrides and the layers.
+LRESULT CopyKeyboardTables(LPARAM row) {
+  auto* slots = reinterpret_cast<intptr_t*>(row);
+  const KeySymsRec* symbols = KeySymbols();
+  if (!slots) return 1;
+  std::fill_n(slots, kKeyboardTableSlots, 0);
+  if (!symbols) return 1;
+  CopyTables(*symbols, page.copies);
+  slots[kKeyboardShapeSlot] = reinterpret_cast<intptr_t>(&page.copies.shape);
+  for (int key = 0; key < kKeyFlagCount; ++key) slots[kFirstKeyFlagSlot + key] = KeyFlags(key);
+  slots[kKindOverridesSlot] = reinterpret_cast<intptr_t>(page.copies.kindOverrides.data());
+  for (int layer = 0; layer < kKeyLayerCount; ++layer) {
+    if (!page.copies.layers[layer].empty())
+      slots[kFirstLayerSlot + layer] = reinterpret_cast<intptr_t>(page.copies.layers[layer].data());
+  }
+  return 1;
 }
 
 LRESULT KeyboardPageCommand(int id, LPARAM data) {

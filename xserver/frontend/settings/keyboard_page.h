@@ -31,6 +31,9 @@ LRESULT KeyboardPageCommand(int id, LPARAM data);
 LRESULT KeyboardPageQuery(int item, LPARAM data);
 bool ApplyKeyboardSetting(int setting);
 
+// Message 1152: fills the dialog's row with the server's keyboard tables, which stay until the page is left.
+LRESULT CopyKeyboardTables(LPARAM row);
+
 // Closes the key-map editor window that the page opened, before a reset or the end of the server.
 void CloseKeyboardToolWindow();
 

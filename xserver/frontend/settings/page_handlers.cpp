@@ -18,6 +18,7 @@
 #include "xserver/core/settings/settings.h"
 #include "xserver/desktop/capture/outputs.h"
 #include "xserver/desktop/clipboard/bridge.h"
+#include "xserver/desktop/clipboard/text_conversion.h"
 #include "xserver/desktop/desktop_state.h"
 #include "xserver/desktop/input/ime.h"
 #include "xserver/desktop/windows/screen_window.h"
@@ -134,7 +135,7 @@ constexpr ApplyRow kNetworkRows[] = {
     {2061, Answer::Restart, Message::ChangeLogDestination},
 };
 
-constexpr ApplyRow kInputMethodRows[] = {{1028, Answer::Take}, {1042, Answer::Take}, {1053, Answer::Take}};
+constexpr ApplyRow kInputMethodRows[] = {{1028, Answer::Take}, {1042, Answer::Act}, {1053, Answer::Take}};
 
 constexpr ApplyRow kResourceRows[] = {{1124, Answer::Take}, {2092, Answer::Take}};
 
@@ -225,6 +226,11 @@ void Act(int setting) {
     case Setting::FramedScreenWindow:
       Take(setting);
       if (SettingOn(Setting::ScreenWindowMode)) changes.NoteResetNeeded(Message::ChangeScreenFrame);
+      break;
+    // Mismatches of the new code set with the clipboard's text are worth telling again.
+    case Setting::ClipboardCodeSet:
+      ActiveSetting(Setting::ClipboardCodeSet) = static_cast<uint16_t>(Stored(Setting::ClipboardCodeSet));
+      ForgetCodeSetMismatches();
       break;
     case Setting::PrintMode: {
       const int32_t earlier = printModeInUse < 0 ? ActiveSetting(Setting::PrintMode) : printModeInUse;

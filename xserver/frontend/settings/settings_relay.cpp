@@ -8,6 +8,7 @@
 #include "xserver/desktop/frontend_link.h"
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/program/user_identity.h"
+#include "xserver/frontend/settings/keyboard_page.h"
 #include "xserver/frontend/settings/page_handlers.h"
 
 namespace xserver {
@@ -121,7 +122,7 @@ LRESULT RelaySettingsDialogMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kSettingsQuery:
       return state.current->query(id, lParam);
     case kSettingsKeyboardTables:
-      return 0;  // the keyboard page's tables are not offered; its dialog does not ask for them
+      return CopyKeyboardTables(lParam);
     case kSettingsSetValue:
       return state.current->set(id, lParam);
     default:

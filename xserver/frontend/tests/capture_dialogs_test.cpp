@@ -257,6 +257,21 @@ TEST(CopyOutput, TheAboutPageGoesToTheClipboardWithCarriageReturns) {
   EXPECT_EQ(Desktop::Clipboard(), expected);
 }
 
+// A page with columns has its headers, each followed by a tab, on the line after the title.
+TEST(CopyOutput, TheModulesPageIsCopiedWithItsColumnHeaders) {
+  const CopyingOut x;
+  x.server.CommandWindow().Post(kWmSysCommand, kAbout);
+  const Window about = Desktop::WaitForDialog("About Vantorel X");
+  about.Item(kAboutPages).Select("Modules in the server");
+  WaitFor([&] { return about.Item(kAboutList).Items().size() > 1; }, "the modules");
+  std::string expected = "Modules in the server\r\nName\tVersion\tSize\tPath\t\r\n";
+  for (const std::string& line : about.Item(kAboutList).Items()) expected += line + "\r\n";
+  const Window dialog = x.OpenOutput([&] { about.Item(kAboutCopy).Click(); }, "Copy Text", true, false);
+  dialog.Item(kIdOk).Click();
+  dialog.WaitUntilGone();
+  EXPECT_EQ(Desktop::Clipboard(), expected);
+}
+
 TEST(CaptureCommands, TheSystemMenuOfAnXWindowOpensTheExportDialogAndTheChooser) {
   const OnTheDesktop x;
   const TopLevel window = x.Show(x.Prepare("with a menu"));

@@ -1,6 +1,7 @@
 // The resource database that the server loads at each reset into the root window's RESOURCE_MANAGER.
 #include <gtest/gtest.h>
 
+#include "xserver/desktop/tests/on_the_desktop.h"
 #include "xserver/testing/x_server.h"
 
 namespace testing {
@@ -60,6 +61,41 @@ TEST(ResourceDatabase, ThirtyThreeOpenConditionsLoadNothing) {
   EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("(ZT5217)"), std::string::npos);
   server.WaitUntilReady();
   EXPECT_EQ(ResourceManager(server), std::nullopt);
+}
+
+// Text that comes from the Windows clipboard while a window of the client class named in the database has the focus
+// is converted to that client's code set; a window of another class gets it in the server's own.
+TEST(ResourceDatabase, AClientClassGetsItsOwnClipboardCodeSet) {
+  const TempFolder site;
+  site.Write("site.xrdb", "ZTServer.*.Pastes.clipboardtextformat: EUC-JP\n");
+  XServerOptions options{.numbers = {{Setting::LoadResourceDatabase, 1}}};
+  options.strings[StringSetting::ResourceDatabaseFile] = site.WindowsPath("site.xrdb");
+  const OnTheDesktop x{options};
+  const auto pasteInto = [&](const std::string& title, const std::string& instanceAndClass) {
+    const xcb_window_t id = x.Prepare(title);
+    x.client.Check(xcb_change_property_checked(x.client, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
+                                               8, instanceAndClass.size(), instanceAndClass.data()));
+    const TopLevel window = x.Show(id);
+    window.native.Activate();
+    WaitFor([&] { return x.Focus() == window.id; }, "the focus in the window");
+    const Window other = x.ShowOtherProgram();
+    Desktop::SetClipboard("\x82\xA0");  // the hiragana "a" in Shift-JIS
+    window.native.Activate();
+    WaitFor([&] {
+      return x.client.Reply(xcb_get_selection_owner_reply, xcb_get_selection_owner(x.client, XCB_ATOM_PRIMARY))
+                 ->owner == x.client.Root();
+    });
+    xcb_convert_selection(x.client, window.id, XCB_ATOM_PRIMARY, x.client.Atom("TEXT"), XCB_ATOM_CUT_BUFFER1,
+                          XCB_CURRENT_TIME);
+    x.client.WaitForEvent<xcb_selection_notify_event_t>(XCB_SELECTION_NOTIFY);
+    other.Close();
+    other.WaitUntilGone();
+    return x.client.Property(window.id, XCB_ATOM_CUT_BUFFER1);
+  };
+  EXPECT_EQ(pasteInto("named", std::string("pastes\0Pastes", 14)), "\xA4\xA2");
+  // Without a code set the text is Latin-1, and the default translation has no place for 0x82.
+  EXPECT_EQ(pasteInto("unnamed", std::string("other\0Other", 12)), ".\xA0");
+  EXPECT_NE(x.server.Log().find("(ZT1476)"), std::string::npos) << x.server.Log();
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The settings dialog, worked as a user would: a change reaches the running server, and the store keeps it.
 #include <gtest/gtest.h>
 
+#include "base/byte_writer.h"
 #include "base/text.h"
 #include "testing/pdf_printer.h"
+#include "xserver/desktop/tests/on_the_desktop.h"
 #include "xserver/testing/x_server.h"
 
 namespace testing {
@@ -238,6 +240,26 @@ TEST(SettingsDialog, TheResourceViewerGrowsAndReopensWhereItWasLeft) {
   EXPECT_EQ(again.Item(kList).Frame().width, list.width + kGrowth);
 }
 
+// The viewer saves the database as a text file of the system, one line a resource, which loads again as it was.
+TEST(SettingsDialog, TheResourceViewerSavesTheDatabase) {
+  constexpr int kFileName = 32405, kLoad = 32406, kView = 32409, kSave = 32429, kSavedName = 1148;
+  XServer server{{.files = {{"site.xrdb", "*background: grey\nxterm*font:\tfixed\n"}}}};
+  const Window dialog = OpenSettings(server, "Resources");
+  dialog.Item(kFileName).SetText(server.UserDirectory().WindowsPath("site.xrdb"));
+  dialog.Item(kLoad).Click();
+  Desktop::AnswerMessageBox(kXOk);
+  dialog.Item(kView).Click();
+  const Window viewer = Desktop::WaitForDialog("Resources of the Vantorel X Server");
+  viewer.Item(kSave).Click();
+  const Window save = Desktop::WaitForDialog("Save the Resources");
+  EXPECT_EQ(save.Child({.className = "Edit", .id = kSavedName}).Text(), "xrdb.sav");
+  // Its file list has the id of OK too.
+  save.Child({.className = "Button", .id = kIdOk}).Click();
+  save.WaitUntilGone();
+  EXPECT_EQ(server.UserDirectory().Read("xrdb.sav"), "*background:\tgrey\r\nxterm*font:\tfixed\r\n");
+  EXPECT_FALSE(Desktop::MessageBoxText());
+}
+
 std::string KeyRow(const XServer& server, int keyCode) {
   const std::string table = server.Run("xmodmap -pke").output;
   const std::string start = base::Format("keycode %3d =", keyCode);
@@ -263,6 +285,106 @@ TEST(SettingsDialog, TheKeyboardPageSwitchesTheLayerAndBackSpaceWhileClientsRun)
   EXPECT_NE(server.Run("xdpyinfo").output.find("DECWINDOWS compatibility. Vantorel"), std::string::npos);
   EXPECT_TRUE(client.Sync());  // taken without a reset
   EXPECT_EQ(XServer::Stored(static_cast<int>(Setting::KeyboardLayer)), "1");
+}
+
+// The code set chosen for clipboard text converts the next text that comes from Windows: Shift-JIS "a" in hiragana
+// becomes its EUC-JP bytes. The page shows the choice again when it is opened again.
+TEST(SettingsDialog, TheClipboardCodeSetIsChosenOnTheInputMethodPage) {
+  constexpr int kCodeSetField = 1;
+  OnTheDesktop x;
+  const Window dialog = OpenSettings(x.server, "Input method");
+  dialog.Item(FieldControl(kCodeSetField)).Select("EUC-JP");
+  dialog.Item(kIdOk).Click();
+  dialog.WaitUntilGone();
+  EXPECT_EQ(XServer::Stored(static_cast<int>(Setting::ClipboardCodeSet)), std::to_string(0x8E80));
+
+  const TopLevel window = x.Show(x.Prepare("Pastes"));
+  x.ShowOtherProgram();
+  Desktop::SetClipboard("\x82\xA0");
+  window.native.Activate();
+  const auto owner = [&] {
+    return x.client.Reply(xcb_get_selection_owner_reply, xcb_get_selection_owner(x.client, XCB_ATOM_PRIMARY))->owner;
+  };
+  WaitFor([&] { return owner() == x.client.Root(); }, "the server to own the selection");
+  xcb_convert_selection(x.client, window.id, XCB_ATOM_PRIMARY, x.client.Atom("TEXT"), XCB_ATOM_CUT_BUFFER1,
+                        XCB_CURRENT_TIME);
+  EXPECT_NE(x.client.WaitForEvent<xcb_selection_notify_event_t>(XCB_SELECTION_NOTIFY).property, XCB_NONE);
+  EXPECT_EQ(x.client.Property(window.id, XCB_ATOM_CUT_BUFFER1), "\xA4\xA2");
+
+  const Window again = OpenSettings(x.server, "Input method");
+  EXPECT_EQ(again.Item(FieldControl(kCodeSetField)).Text(), "EUC-JP");
+}
+
+// The shipped keyboard map with a second key layer on the keys A and C, two symbols a key.
+std::string MapWithALayer() {
+  constexpr uint16_t kSecondLayer = 0xFE11;
+  constexpr size_t kEndMark = 2;
+  std::string map = ReadFileText(SourcePath("xserver/desktop/keymap/maps/us.kmp")).value();
+  base::ByteWriter layer;
+  for (const uint32_t key : {uint32_t{'A'}, uint32_t{'C'}}) layer.U32(key).U32('1').U32('2').U32(0).U32(0);
+  layer.U32(0);
+  base::ByteWriter record;
+  record.U16(kSecondLayer).U16(static_cast<uint16_t>(layer.Size())).Bytes(layer.View());
+  map.insert(map.size() - kEndMark, base::AsText(record.View()));
+  return map;
+}
+
+// The page lists the key codes of each layer, marks the one shown, and names the keys that a client changed. Layer 3
+// shares the keys of layer 2 in a map that gives it none of its own.
+TEST(SettingsDialog, TheKeyboardPageListsTheKeysOfTheLayers) {
+  constexpr int kKeyLayer = 3, kLayerList = 6030;
+  constexpr int kCodeOfA = 'A' + 8;
+  XServer server{{.files = {{"layers.kmp", MapWithALayer()}}, .start = false}};
+  XServer::Set(StringSetting::KeyMapFile, server.UserDirectory().WindowsPath("layers.kmp"));
+  server.Start();
+  server.WaitUntilReady();
+  const std::string keys = base::Format("%d, %d", kCodeOfA, kCodeOfA + 2);
+  Window dialog = OpenSettings(server, "Keyboard");
+  EXPECT_EQ(dialog.Item(kLayerList).Items(), (std::vector<std::string>{"Layer 2: " + keys, "Layer 3: " + keys}));
+
+  dialog.Item(FieldControl(kKeyLayer)).Select("Layer 2");
+  dialog.Item(kApply).Click();
+  EXPECT_EQ(dialog.Item(kLayerList).Items(),
+            (std::vector<std::string>{"Layer 2 (shown): " + keys, "Layer 3: " + keys}));
+  dialog.Item(kIdOk).Click();
+  dialog.WaitUntilGone();
+  EXPECT_EQ(server.Run(base::Format("xmodmap -e 'keycode %d = q Q'", kCodeOfA + 2)).status, 0);
+  dialog = OpenSettings(server, "Keyboard");
+  EXPECT_EQ(dialog.Item(kLayerList).Items(),
+            (std::vector<std::string>{"Layer 2 (shown): " + keys, "Layer 3: " + keys,
+                                      base::Format("Changed by clients: %d", kCodeOfA + 2)}));
+}
+
+// Cancel goes back to what the page last stored: a layer applied before stays shown, as the settings keep it.
+TEST(SettingsDialog, CancelKeepsTheKeyLayerThatWasApplied) {
+  constexpr int kKeyLayer = 3;
+  constexpr int kCodeOfA = 'A' + 8;
+  XServer server{{.files = {{"layers.kmp", MapWithALayer()}}, .start = false}};
+  XServer::Set(StringSetting::KeyMapFile, server.UserDirectory().WindowsPath("layers.kmp"));
+  server.Start();
+  server.WaitUntilReady();
+  const Window dialog = OpenSettings(server, "Keyboard");
+  dialog.Item(FieldControl(kKeyLayer)).Select("Layer 2");
+  dialog.Item(kApply).Click();
+  dialog.Item(kIdCancel).Click();
+  dialog.WaitUntilGone();
+  EXPECT_EQ(XServer::Stored(static_cast<int>(Setting::KeyboardLayer)), "2");
+  EXPECT_NE(KeyRow(server, kCodeOfA).find("= 1 2"), std::string::npos) << KeyRow(server, kCodeOfA);
+}
+
+// A keyboard map named on the page is loaded when the page is stored, with the key layer that is active.
+TEST(SettingsDialog, ANewKeyboardMapIsLoadedWhenItIsStored) {
+  constexpr int kMapName = 6010;
+  constexpr int kCodeOfA = 'A' + 8;
+  XServer server{{.numbers = {{Setting::KeyboardLayer, 2}}, .files = {{"layers.kmp", MapWithALayer()}}}};
+  XClient client = server.Connect();
+  ASSERT_NE(KeyRow(server, kCodeOfA).find("= a A"), std::string::npos) << KeyRow(server, kCodeOfA);
+  const Window dialog = OpenSettings(server, "Keyboard");
+  dialog.Item(kMapName).SetText(server.UserDirectory().WindowsPath("layers.kmp"));
+  dialog.Item(kIdOk).Click();
+  dialog.WaitUntilGone();
+  EXPECT_NE(KeyRow(server, kCodeOfA).find("= 1 2"), std::string::npos) << KeyRow(server, kCodeOfA);
+  EXPECT_TRUE(client.Sync());  // without a reset
 }
 
 std::string FontPathOf(const XServer& server) {

@@ -13,6 +13,7 @@ namespace {
 constexpr int kAboutList = 11011;
 constexpr int kAboutPages = 11010;
 constexpr int kAboutBuildDate = 11003;
+constexpr int kAboutFirstHeader = 11022;
 constexpr int kFirstDisplayPort = 6000;
 
 TEST(Startup, ASecondStartShowsTheAboutBoxOfTheFirst) {
@@ -32,9 +33,12 @@ TEST(Startup, ASecondStartShowsTheAboutBoxOfTheFirst) {
   EXPECT_EQ(XServer::Stored(static_cast<int>(StringSetting::HostTcpAddress)),
             std::string(base::Trim(lines[0].substr(lines[0].find('\t') + 1))));
   about.Item(kAboutPages).Select("Modules in the server");
-  WaitFor([&] {
-    return !about.Item(kAboutList).Items().empty() && about.Item(kAboutList).Items()[0].starts_with("Name\t");
-  });
+  WaitFor([&] { return about.Item(kAboutFirstHeader).Visible() && !about.Item(kAboutList).Items().empty(); });
+  EXPECT_EQ(about.Item(kAboutFirstHeader).Text(), "Name");
+  EXPECT_EQ(about.Item(kAboutFirstHeader + 3).Text(), "Path");
+  // The list moves down below its headers.
+  EXPECT_GE(about.Item(kAboutList).Frame().y,
+            about.Item(kAboutFirstHeader).Frame().y + about.Item(kAboutFirstHeader).Frame().height);
   const auto modules = about.Item(kAboutList).Items();
   EXPECT_TRUE(std::ranges::any_of(modules, [](const std::string& line) { return line.starts_with("ZT\t"); }));
   about.Close();
@@ -208,23 +212,25 @@ TEST(Startup, TheSettingsAreLoggedWithoutSecrets) {
 }
 
 // The network page counts the clients as they come and go.
-TEST(Startup, TheAboutBoxFollowsTheConnectedClients) {
+// The system page follows the server's state: a window manager that makes itself known shows at once.
+TEST(Startup, TheAboutBoxFollowsTheWindowManager) {
   constexpr int kAboutList = 11011;
   const XServer server;
   EXPECT_EQ(server.TheDesktop().Start("ZT.exe", "-fa").WaitForExit(), 1);
   const Window about = Desktop::WaitForDialog("About Vantorel X");
-  const auto clients = [&] {
+  about.Item(kAboutPages).Select("System");
+  const auto manager = [&] {
     for (const std::string& line : about.Item(kAboutList).Items())
-      if (line.starts_with("Connected clients")) return std::string(base::Trim(line.substr(17)));
+      if (line.starts_with("Window manager\t")) return line.substr(line.find('\t') + 1);
     return std::string();
   };
-  WaitFor([&] { return clients() == "0"; }, "no client on the page");
-  {
-    const XClient client = server.Connect();
-    client.Sync();
-    WaitFor([&] { return clients() == "1"; }, "one client on the page");
-  }
-  WaitFor([&] { return clients() == "0"; }, "the client gone from the page");
+  WaitFor([&] { return manager() == "Windows desktop"; }, "the desktop as the manager");
+  const XClient client = server.Connect();
+  const std::string geometry = "0";
+  client.Check(xcb_change_property_checked(client, XCB_PROP_MODE_REPLACE, client.Root(),
+                                           client.Atom("DEC_WM_DECORATION_GEOMETRY"), XCB_ATOM_STRING, 8,
+                                           geometry.size(), geometry.data()));
+  WaitFor([&] { return manager() == "DECwindows"; }, "the DECwindows manager on the page");
 }
 
 // The counters page has a column for each transport that is up, and counts a connection as it comes and goes.
@@ -247,12 +253,14 @@ TEST(Startup, TheAboutBoxCountsTheConnectionsOfEachTransport) {
   };
   WaitFor([&] { return count("Connections accepted").has_value(); }, "the counters page");
   const std::vector<std::string> lines = about.Item(kAboutList).Items();
-  // A heading for each column of counts.
-  EXPECT_TRUE(lines[0].starts_with("\tTCP/IP\t")) << lines[0];
+  // A heading above each column of counts, beginning with TCP/IP.
   const auto sockets =
       std::ranges::find_if(lines, [](const std::string& line) { return line.starts_with("Open sockets"); });
   ASSERT_NE(sockets, lines.end());
-  EXPECT_EQ(std::ranges::count(lines[0], '\t'), std::ranges::count(*sockets, '\t')) << lines[0];
+  const auto columns = std::ranges::count(*sockets, '\t');
+  EXPECT_EQ(about.Item(kAboutFirstHeader).Text(), "TCP/IP");
+  for (int header = 0; header < columns; ++header) EXPECT_TRUE(about.Item(kAboutFirstHeader + header).Visible());
+  EXPECT_EQ(about.Item(kAboutFirstHeader + static_cast<int>(columns) - 1).Text(), "Loopback");
   const int accepted = *count("Connections accepted");
   const int open = *count("Open connections");
   {

@@ -100,18 +100,18 @@ TEST_F(UserProfile, TheUsersOwnFolderComesFromTheDatabase) {
 // The About box says who runs the server, and with which profile.
 TEST_F(UserProfile, TheAboutBoxNamesTheUserAndTheProfile) {
   const auto lines = SystemPage("-userid alice");
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[1], "User\talice");
-  EXPECT_EQ(lines[2], "Profile\talice");
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[2], "User\talice");
+  EXPECT_EQ(lines[3], "Profile\talice");
 }
 
 // The report's lines are parted at "|" and its columns at tabs; a user name given on the command line makes neither.
 TEST_F(UserProfile, AUserNameAddsNoLinesToTheAboutBox) {
   const auto lines = SystemPage("-userid \"a||b\tc\"");
-  ASSERT_GE(lines.size(), 4u);
-  EXPECT_EQ(lines[1], "User\ta  b c");
-  EXPECT_TRUE(lines[2].starts_with("Profile\t")) << lines[2];
-  EXPECT_TRUE(lines[3].starts_with("Screen\t")) << lines[3];
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[2], "User\ta  b c");
+  EXPECT_TRUE(lines[3].starts_with("Profile\t")) << lines[3];
+  EXPECT_TRUE(lines[4].starts_with("Display driver\t")) << lines[4];
 }
 
 // A change made in the settings dialog reaches the user's profile when the dialog closes, before the server ends.

@@ -79,10 +79,12 @@ ClientOptionScan ScanServerResourceOptions(std::string_view text, const std::vec
   for (size_t at = text.find(kPrefix); at != std::string_view::npos; at = text.find(kPrefix, at)) {
     const size_t end = std::min(text.find('\n', at), text.size());
     const std::string_view whole = text.substr(at, std::min(end - at, kLongestLine));
-    if (auto option = ParseServerResourceLine(whole.substr(kPrefix.size()), codeSets))
+    if (auto option = ParseServerResourceLine(whole.substr(kPrefix.size()), codeSets)) {
+      if (scan.options.empty()) scan.refusedBeforeFirstOption = scan.refused.size();
       scan.options.push_back(std::move(*option));
-    else
+    } else {
       scan.refused.emplace_back(whole);
+    }
     at = end;
   }
   return scan;

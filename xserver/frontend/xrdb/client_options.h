@@ -30,7 +30,8 @@ struct NamedValue {
 
 struct ClientOptionScan {
   std::vector<ClientOption> options;
-  std::vector<std::string> refused;  // from "ZTServer" on
+  std::vector<std::string> refused;     // from "ZTServer" on
+  size_t refusedBeforeFirstOption = 0;  // the lines refused before the first option was found
 };
 
 // `codeSets` names the values of clipboardtextformat.

@@ -125,6 +125,10 @@ TEST(ClientOptions, ScansTheLinesForTheServer) {
   EXPECT_EQ(scan.refused,
             (std::vector<std::string>{"ZTServer.*.*.disablelocalfep: 1", "ZTServer.a.b.clipboardtextformat: klingon",
                                       "ZTServer.a.b.unknown: 1"}));
+  EXPECT_EQ(scan.refusedBeforeFirstOption, 0u);
+  EXPECT_EQ(ScanServerResourceOptions("ZTServer.x: 1\nZTServer.h.n.fep: 1\nZTServer.y: 2\n", kCodeSets)
+                .refusedBeforeFirstOption,
+            1u);
 }
 
 TEST(ClientOptions, TheBestMatchWins) {
