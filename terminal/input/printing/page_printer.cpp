@@ -17,6 +17,7 @@
 #include "terminal/engine/window/fonts.h"
 #include "terminal/engine/window/palette.h"
 #include "terminal/input/printing/layout/grid_cells.h"
+#include "terminal/input/printing/layout/page_margins.h"
 #include "terminal/input/printing/print_dialogs.h"
 #include "terminal/input/printing/print_output.h"
 #include "terminal/input/printing/printer_selection.h"
@@ -32,35 +33,35 @@ namespace {
 
 using S = SettingId;
 
-constexpr int kTwipsPerInch = 1440;
 constexpr BYTE kFixedModern = FIXED_PITCH | FF_MODERN;
 constexpr int kRasterPrinter = DT_RASPRINTER;
 constexpr size_t kDocumentNameBytes = 32;
 
 PageLayout& Page() { return Printing().page; }
 
-int MarginPixels(HDC dc, int axis, SettingId margin) {
-  return MulDiv(GetDeviceCaps(dc, axis), GetSetting(margin), kTwipsPerInch);
+int MarginPixelsOf(HDC dc, int axis, SettingId margin) {
+  return MarginPixels(GetDeviceCaps(dc, axis), GetSetting(margin));
 }
 
-// A margin inside the printer's unprintable border counts as none.
 void ComputePageOffsets(HDC dc) {
   PageLayout& page = Page();
-  const int offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX);
-  const int offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
-  page.topEdge = std::max(0, page.topMarginPx - offsetY);
-  page.leftEdge = std::max(0, page.leftMarginPx - offsetX);
-  page.rightEdge = std::max(0, GetDeviceCaps(dc, PHYSICALWIDTH) - offsetX - page.rightMarginPx);
-  page.bottomEdge = std::max(0, GetDeviceCaps(dc, PHYSICALHEIGHT) - offsetY - page.bottomMarginPx);
+  const PageEdges edges =
+      ComputePageEdges({page.topMarginPx, page.leftMarginPx, page.rightMarginPx, page.bottomMarginPx},
+                       {GetDeviceCaps(dc, PHYSICALWIDTH), GetDeviceCaps(dc, PHYSICALHEIGHT),
+                        GetDeviceCaps(dc, PHYSICALOFFSETX), GetDeviceCaps(dc, PHYSICALOFFSETY)});
+  page.topEdge = edges.top;
+  page.leftEdge = edges.left;
+  page.rightEdge = edges.right;
+  page.bottomEdge = edges.bottom;
 }
 
 void ComputeMargins(HDC dc) {
   PageLayout& page = Page();
-  page.topMarginPx = MarginPixels(dc, LOGPIXELSY, S::PrinterMarginTop);
+  page.topMarginPx = MarginPixelsOf(dc, LOGPIXELSY, S::PrinterMarginTop);
   page.y = std::max(0, page.topMarginPx - GetDeviceCaps(dc, PHYSICALOFFSETY));
-  page.leftMarginPx = MarginPixels(dc, LOGPIXELSX, S::PrinterMarginLeft);
-  page.rightMarginPx = MarginPixels(dc, LOGPIXELSX, S::PrinterMarginRight);
-  page.bottomMarginPx = MarginPixels(dc, LOGPIXELSY, S::PrinterMarginBottom);
+  page.leftMarginPx = MarginPixelsOf(dc, LOGPIXELSX, S::PrinterMarginLeft);
+  page.rightMarginPx = MarginPixelsOf(dc, LOGPIXELSX, S::PrinterMarginRight);
+  page.bottomMarginPx = MarginPixelsOf(dc, LOGPIXELSY, S::PrinterMarginBottom);
 }
 
 LOGFONTA MakeLogFont(int height, int width) {
