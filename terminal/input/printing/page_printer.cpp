@@ -155,11 +155,22 @@ bool IsOwnPrinterFace(const std::string& face) {
   return base::EqualsIgnoringCase(face, "v_hebrew") || base::EqualsIgnoringCase(face, "V_thai");
 }
 
-int CALLBACK CollectFontFamily(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM list) {
+PrinterFontKind KindOf(DWORD fontType) {
+  if (fontType & TRUETYPE_FONTTYPE) return PrinterFontKind::TrueType;
+  if (fontType & DEVICE_FONTTYPE) return PrinterFontKind::Device;
+  return PrinterFontKind::Other;
+}
+
+// A face comes once for each of its character sets; it is listed once, with the first.
+int CALLBACK CollectFontFamily(const LOGFONTA* font, const TEXTMETRICA*, DWORD fontType, LPARAM list) {
   auto& fonts = *reinterpret_cast<std::vector<PrinterFont>*>(list);
-  const bool known =
-      std::any_of(fonts.begin(), fonts.end(), [&](const PrinterFont& f) { return f.face == font->lfFaceName; });
-  if (!known) fonts.push_back({font->lfFaceName, font->lfCharSet});
+  auto known =
+      std::find_if(fonts.begin(), fonts.end(), [&](const PrinterFont& f) { return f.face == font->lfFaceName; });
+  if (known == fonts.end()) {
+    fonts.push_back({font->lfFaceName, font->lfCharSet, KindOf(fontType)});
+    known = fonts.end() - 1;
+  }
+  if (font->lfCharSet == THAI_CHARSET) known->thai = true;
   return 1;
 }
 

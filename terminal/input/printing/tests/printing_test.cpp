@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -18,6 +19,12 @@ namespace {
 
 using testing::EnsurePdfQueue;
 using testing::kPdfQueue;
+
+// PRINTING_SCREENSHOT names a folder that gets pictures of the windows.
+void Photograph(const std::string& name) {
+  if (const char* folder = std::getenv("PRINTING_SCREENSHOT"))
+    Desktop::Screenshot().SavePng(std::string{folder} + "/" + name);
+}
 
 class PrintingTest : public TerminalTest {
  protected:
@@ -343,6 +350,36 @@ TEST_F(PrintingTest, TheLoggingDialogCopiesAutoPrintedLinesIntoAFile) {
   dialog.Command(testing::kIdOk);
   dialog.WaitUntilGone();
   testing::WaitFor([&] { return UserFolder().Read("log.txt") == "logged\r\n"; }, "the log file");
+}
+
+// The printer font list marks each face by how the printer makes it: TrueType faces and the printer's own fonts.
+TEST_F(PrintingTest, ThePrinterFontListMarksTrueTypeAndDeviceFaces) {
+  constexpr testing::Rgb kTrueTypeMark = 0x0000A0;
+  constexpr testing::Rgb kDeviceMark = 0xA00000;
+  constexpr int kListSetTopIndex = 0x197;
+  EnsurePdfQueue();
+  TerminalProgram terminal = Start(ToPdf());
+  terminal.Run(CommandId::PageSetup);
+  const testing::Window setup = Desktop::WaitForDialog("Setup Page");
+  setup.Item(IDC_PAGE_SETUP_FONT).Click();
+  const testing::Window dialog = Desktop::WaitForDialog("Printer Font");
+  const testing::Window list = dialog.Item(IDC_PRINTER_FONT_LIST);
+  const std::vector<std::string> faces = list.Items();
+  ASSERT_FALSE(faces.empty());
+  Photograph("printer_font.png");
+  size_t trueType = 0;
+  size_t device = 0;
+  for (size_t top = 0; top < faces.size(); ++top) {
+    list.Send(kListSetTopIndex, top, 0);
+    const testing::Image shown = list.Pixels();
+    trueType += shown.Count(kTrueTypeMark);
+    device += shown.Count(kDeviceMark);
+  }
+  EXPECT_GT(trueType, 0u);
+  EXPECT_GT(device, 0u);
+  dialog.Command(testing::kIdCancel);
+  dialog.WaitUntilGone();
+  setup.Command(testing::kIdCancel);
 }
 
 TEST_F(PrintingTest, PrintSetupSendsPrintingToAFile) {
