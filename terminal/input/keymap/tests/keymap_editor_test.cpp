@@ -306,9 +306,9 @@ TEST_F(KeyMapEditorTest, TheOnScreenKeyboardExplainsItsKeysAndFrame) {
   const testing::Rect frame = keyboard.Frame();
   const std::pair<testing::Point, std::string> kPlaces[] = {
       {KeyOnPicture(picture, "kbvtust", 'w'), "Click to type"},
-      {picture.ToScreen({2, 2}), "Right-click for the keyboard's colours"},
+      {picture.ToScreen({2, 2}), "Right-click for the keyboard's menu"},
       {{frame.x + frame.width / 2, frame.y + 12}, "Drag to move the keyboard"},
-      {{frame.x + frame.width - 2, frame.y + frame.height - 2}, "change the keyboard's size"},
+      {{frame.x + frame.width - 2, frame.y + frame.height - 2}, "Drag to size the keyboard"},
   };
   for (const auto& [at, hint] : kPlaces) {
     Desktop::MoveMouse(at);
