@@ -189,7 +189,7 @@ class KeyMapEditor : public win::Dialog {
   void KeyClicked() {
     const auto code = static_cast<KeyCodeValue>(Picture(kPictureGetClicked, 0, 0));
     if (terminalView_) return TerminalKeyClicked(code);
-    if (!code) return;  // a key that the PC keyboard has and Windows does not report
+    if (!code) return;  // a key without a code chooses nothing
     if (code == static_cast<KeyCodeValue>(ModifierKey::Shift) || code == static_cast<KeyCodeValue>(ModifierKey::Ctrl) ||
         code == static_cast<KeyCodeValue>(ModifierKey::Alt))
       return ToggleModifier(static_cast<ModifierKey>(code));
