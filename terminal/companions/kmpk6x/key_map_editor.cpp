@@ -206,7 +206,12 @@ class KeyMapEditor : public win::Dialog {
     if (terminalView_) return;
     const auto pressed = static_cast<DWORD>(Picture(kPictureGetPressed, 0, 0));
     const unsigned held = HIWORD(pressed);
-    if (!MayLeaveKey()) return;
+    unsigned bits = 0;
+    if (held & kHeldShift) bits |= kEditorShift;
+    if (held & kHeldCtrl) bits |= kEditorCtrl;
+    if (held & kHeldAlt) bits |= kEditorAlt;
+    const bool sameKey = LOWORD(pressed) == key_ && bits == Bits();
+    if (!sameKey && !MayLeaveKey()) return;
     CheckDlgButton(Hwnd(), texts_.shiftId, held & kHeldShift ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(Hwnd(), texts_.ctrlId, held & kHeldCtrl ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(Hwnd(), texts_.altId, held & kHeldAlt ? BST_CHECKED : BST_UNCHECKED);
