@@ -40,6 +40,7 @@ struct Picture {
   LRESULT pressed = 0;
   bool tracking = false;  // the picture is told when the pointer leaves
   bool inside = false;    // the pointer is over the picture
+  bool overKey = false;   // ... and over a key, which may have no code
   bool (*flatQuery)() = nullptr;
 };
 
@@ -240,9 +241,10 @@ LRESULT CALLBACK PictureProcedure(HWND window, UINT message, WPARAM wParam, LPAR
         TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, window, 0};
         picture.tracking = TrackMouseEvent(&leave);
       }
-      if (code != picture.hovered || !picture.inside) {
+      if (code != picture.hovered || !picture.inside || picture.overKey != (key != nullptr)) {
         picture.hovered = code;
         picture.inside = true;
+        picture.overKey = key != nullptr;
         Notify(window, kPictureKeyHovered);
       }
       return 0;
@@ -251,12 +253,13 @@ LRESULT CALLBACK PictureProcedure(HWND window, UINT message, WPARAM wParam, LPAR
       Picture& picture = *Of(window);
       picture.tracking = false;
       picture.inside = false;
+      picture.overKey = false;
       picture.hovered = 0;
       Notify(window, kPictureKeyHovered);
       return 0;
     }
     case kPictureIsPointerInside:
-      return Of(window)->inside;
+      return Of(window)->inside ? (Of(window)->overKey ? kPointerOverKey : kPointerBetweenKeys) : 0;
     case kPictureGetHovered:
       return Of(window)->hovered;
     case WM_GETDLGCODE:

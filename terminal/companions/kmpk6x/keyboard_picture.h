@@ -20,8 +20,10 @@ enum PictureMessage : UINT {
   kPictureSetColors = WM_USER + 7,     // wParam: KeyboardColors
   kPictureSetLabels = WM_USER + 8,     // wParam: KeyLabels
   kPictureSetFlatQuery = WM_USER + 9,  // lParam: a bool (*)() asked at each painting whether keys are flat; null never
-  kPictureIsPointerInside = WM_USER + 10,
+  kPictureIsPointerInside = WM_USER + 10,  // 0 outside, else one of the two below
 };
+inline constexpr LRESULT kPointerBetweenKeys = 1;
+inline constexpr LRESULT kPointerOverKey = 2;
 // The notification code of WM_COMMAND that the parent receives after a click on a key.
 inline constexpr WORD kPictureKeyClicked = 1;
 // ... and when the pointer comes to another key, into the picture or out of it.

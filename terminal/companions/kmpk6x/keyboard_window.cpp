@@ -106,8 +106,10 @@ void PointerAt(HWND window, PointerPlace place, KeyCodeValue code) {
 
 void PictureHovered(HWND window) {
   const HWND picture = PictureOf(window);
-  if (!SendMessageA(picture, kPictureIsPointerInside, 0, 0)) return PointerAt(window, PointerPlace::None, 0);
+  const LRESULT inside = SendMessageA(picture, kPictureIsPointerInside, 0, 0);
   const auto code = static_cast<KeyCodeValue>(SendMessageA(picture, kPictureGetHovered, 0, 0));
+  // A key without a function has nothing to say until it is clicked.
+  if (!inside || (inside == kPointerOverKey && !code)) return PointerAt(window, PointerPlace::None, 0);
   PointerAt(window, KeyPlaceOf(*Of(window)->layout, code), code);
 }
 

@@ -314,8 +314,13 @@ TEST_F(KeyMapEditorTest, TheOnScreenKeyboardExplainsItsKeysAndFrame) {
     Desktop::MoveMouse(at);
     WaitFor([&] { return terminal.Status().find(hint) != std::string::npos; }, hint);
   }
-  Desktop::MoveMouse(terminal.Display().ToScreen({20, 20}));
-  WaitFor([&] { return terminal.Status().find("keyboard") == std::string::npos; }, "the hint to go");
+  // Over a key without a function, and away from the keyboard, the hint goes.
+  for (const testing::Point away : {KeyOnPicture(picture, "kbvtust", 0), terminal.Display().ToScreen({20, 20})}) {
+    Desktop::MoveMouse(picture.ToScreen({2, 2}));
+    WaitFor([&] { return terminal.Status().find("keyboard") != std::string::npos; }, "the background's hint");
+    Desktop::MoveMouse(away);
+    WaitFor([&] { return terminal.Status().find("keyboard") == std::string::npos; }, "the hint to go");
+  }
 }
 
 TEST_F(KeyMapEditorTest, ALinkedKeyMapGetsTheChangeOrACancelledQuestionTakesItBack) {
