@@ -66,14 +66,43 @@ class KeyMapEditor : public win::Dialog {
     }
   }
 
+  // 1 when the user goes on, or for a notice.
+  bool Tell(EditorMessage message) {
+    return callbacks_.Notify(*this, EditorRequest::Message, static_cast<intptr_t>(message), nullptr) == 1;
+  }
+
+  // An action that the user typed or chose and did not set is lost only when the user agrees.
+  bool ComposedUnset() const {
+    return composed_ && !composedFromTerminal_ && callbacks_.Notify(*this, EditorRequest::ChooserHolds, 0, nullptr);
+  }
+
   void TerminalKeyClicked(KeyCodeValue code) {
+    if (!key_) {
+      Tell(EditorMessage::ChooseKeyFirst);
+      return;
+    }
+    if (!callbacks_.IsBindable(table_, key_, Bits())) {
+      Tell(EditorMessage::KeyCannotTakeCommand);
+      return;
+    }
     EditorAction action;
-    if (!callbacks_.CommandAction(code, action)) return;
+    if (!callbacks_.CommandAction(code, action)) {
+      Tell(EditorMessage::NoCommand);
+      return;
+    }
+    if (ComposedUnset() && !Tell(EditorMessage::ReplaceComposedQuestion)) {
+      callbacks_.FreeAction(action.action);
+      return;
+    }
     Picture(kPictureSetSelected, code, 0);
     ShowInChooser(action.action);
     callbacks_.FreeAction(action.action);
     Composed();
+    composedFromTerminal_ = composed_;
   }
+
+  // Before another key or other modifiers are chosen.
+  bool MayLeaveKey() { return !ComposedUnset() || Tell(EditorMessage::DropComposedQuestion); }
 
   unsigned Bits() const {
     unsigned bits = 0;
@@ -117,6 +146,7 @@ class KeyMapEditor : public win::Dialog {
   // The chosen key's action from the working table, and what may be done with it.
   void ShowKey() {
     composed_ = false;
+    composedFromTerminal_ = false;
     const bool chosen = key_ != 0;
     const bool bindable = chosen && callbacks_.IsBindable(table_, key_, Bits());
     EditorAction current;
@@ -144,11 +174,13 @@ class KeyMapEditor : public win::Dialog {
   void Composed() {
     if (showing_ || !key_ || !callbacks_.IsBindable(table_, key_, Bits())) return;
     composed_ = true;
+    composedFromTerminal_ = false;
     SetState(texts_.changedText, "");
     EnableWindow(GetDlgItem(Hwnd(), texts_.setId), TRUE);
   }
 
   void ToggleModifier(ModifierKey key) {
+    if (!MayLeaveKey()) return;
     const int id = key == ModifierKey::Shift ? texts_.shiftId : key == ModifierKey::Ctrl ? texts_.ctrlId : texts_.altId;
     CheckDlgButton(Hwnd(), id, IsDlgButtonChecked(Hwnd(), id) ? BST_UNCHECKED : BST_CHECKED);
     ShowKey();
@@ -157,9 +189,14 @@ class KeyMapEditor : public win::Dialog {
   void KeyClicked() {
     const auto code = static_cast<KeyCodeValue>(Picture(kPictureGetClicked, 0, 0));
     if (terminalView_) return TerminalKeyClicked(code);
+    if (!code) return;  // a key without a code chooses nothing
     if (code == static_cast<KeyCodeValue>(ModifierKey::Shift) || code == static_cast<KeyCodeValue>(ModifierKey::Ctrl) ||
         code == static_cast<KeyCodeValue>(ModifierKey::Alt))
       return ToggleModifier(static_cast<ModifierKey>(code));
+    if (code != key_ && !MayLeaveKey()) {
+      Picture(kPictureSetSelected, key_, 0);
+      return;
+    }
     key_ = code;
     ShowKey();
   }
@@ -169,6 +206,12 @@ class KeyMapEditor : public win::Dialog {
     if (terminalView_) return;
     const auto pressed = static_cast<DWORD>(Picture(kPictureGetPressed, 0, 0));
     const unsigned held = HIWORD(pressed);
+    unsigned bits = 0;
+    if (held & kHeldShift) bits |= kEditorShift;
+    if (held & kHeldCtrl) bits |= kEditorCtrl;
+    if (held & kHeldAlt) bits |= kEditorAlt;
+    const bool sameKey = LOWORD(pressed) == key_ && bits == Bits();
+    if (!sameKey && !MayLeaveKey()) return;
     CheckDlgButton(Hwnd(), texts_.shiftId, held & kHeldShift ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(Hwnd(), texts_.ctrlId, held & kHeldCtrl ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(Hwnd(), texts_.altId, held & kHeldAlt ? BST_CHECKED : BST_UNCHECKED);
@@ -198,7 +241,14 @@ class KeyMapEditor : public win::Dialog {
     if (id == texts_.pictureId && code == kPictureKeyClicked) return KeyClicked();
     if (id == texts_.pictureId && code == kPictureKeyPressed) return KeyPressed();
     if (id == texts_.pictureId) return;
-    if (id == texts_.shiftId || id == texts_.ctrlId || id == texts_.altId) return ShowKey();
+    if (id == texts_.shiftId || id == texts_.ctrlId || id == texts_.altId) {
+      // A refused change of modifiers takes the box back.
+      if (!MayLeaveKey())
+        CheckDlgButton(Hwnd(), id, IsDlgButtonChecked(Hwnd(), id) ? BST_UNCHECKED : BST_CHECKED);
+      else
+        ShowKey();
+      return;
+    }
     if (id == texts_.setId) {
       Bind();
       return;
@@ -262,6 +312,7 @@ class KeyMapEditor : public win::Dialog {
   KeyCodeValue key_ = 0;
   bool changed_ = false;
   bool composed_ = false;
+  bool composedFromTerminal_ = false;  // what the chooser holds is a terminal key's command, not the user's typing
   bool showing_ = false;
 };
 

@@ -30,7 +30,17 @@ enum class EditorRequest : unsigned {
   Closing = 20027,        // value: 1 when the table was changed; 1 when the editor may close
 };
 
-enum class EditorMessage : unsigned { KeyRefused = 5, KeyReserved = 6, RestoreLink = 8 };
+// What the editor tells the user or asks, through the program's message boxes; a question answers 1 for going on.
+enum class EditorMessage : unsigned {
+  ChooseKeyFirst = 1,        // a terminal key was clicked before a PC key was chosen
+  NoCommand = 2,             // the clicked terminal key has no command to give
+  KeyCannotTakeCommand = 3,  // the chosen PC key cannot be mapped
+  DropComposedQuestion = 4,  // another PC key is chosen while the action composed for this one is not set
+  KeyReserved = 5,
+  KeyRefused = 6,
+  ReplaceComposedQuestion = 7,  // a terminal key's command would replace an action composed and not set
+  RestoreLink = 8,
+};
 
 // Actions and tables belong to the program; the editor only holds them.
 using ActionHandle = void*;

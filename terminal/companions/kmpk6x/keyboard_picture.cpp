@@ -39,6 +39,9 @@ struct Picture {
   KeyCodeValue hovered = 0;
   LRESULT pressed = 0;
   bool tracking = false;  // the picture is told when the pointer leaves
+  bool inside = false;    // the pointer is over the picture
+  bool overKey = false;   // ... and over a key, which may have no code
+  bool (*flatQuery)() = nullptr;
 };
 
 Picture* Of(HWND window) { return reinterpret_cast<Picture*>(GetWindowLongPtrA(window, GWLP_USERDATA)); }
@@ -118,6 +121,9 @@ void DrawLabel(HDC dc, const std::wstring& label, const RECT& area, int largest,
   DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &text, DT_CENTER | DT_WORDBREAK | DT_NOCLIP);
 }
 
+void DrawKeyLabels(HDC dc, const LayoutKey& key, const RECT& top, bool lit, const KeyColors& colors,
+                   const Picture& picture, int unit);
+
 void DrawKey(HDC dc, const KeyboardLayout& layout, const KeyPlace& place, const Picture& picture, int unit) {
   const LayoutKey& key = *place.key;
   const KeyColors colors = ColorsOf(picture.colors);
@@ -127,6 +133,13 @@ void DrawKey(HDC dc, const KeyboardLayout& layout, const KeyPlace& place, const 
                                                    : colors.functionKey;
   RECT outer{place.left + kKeyInset, place.top + kKeyInset, place.right - kKeyInset, place.bottom - kKeyInset};
   const int round = std::max(2, static_cast<int>((place.bottom - place.top) / 6));
+  if (picture.flatQuery && picture.flatQuery()) {
+    // Flat, as flat toolbar buttons: the key's face alone, without its edge and shaded base.
+    win::Brush faceBrush{CreateSolidBrush(face)};
+    FillRect(dc, &outer, faceBrush);
+    InflateRect(&outer, -2, -1);
+    return DrawKeyLabels(dc, key, outer, lit, colors, picture, unit);
+  }
   {
     win::Brush shade{CreateSolidBrush(colors.keyShade)};
     win::Pen edge{CreatePen(PS_SOLID, 1, colors.keyEdge)};
@@ -144,9 +157,14 @@ void DrawKey(HDC dc, const KeyboardLayout& layout, const KeyPlace& place, const 
     win::Selected useBrush{dc, faceBrush};
     RoundRect(dc, top.left, top.top, top.right + 1, top.bottom + 1, round, round);
   }
+  InflateRect(&top, -1, 0);
+  DrawKeyLabels(dc, key, top, lit, colors, picture, unit);
+}
+
+void DrawKeyLabels(HDC dc, const LayoutKey& key, const RECT& top, bool lit, const KeyColors& colors,
+                   const Picture& picture, int unit) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, lit ? GetSysColor(COLOR_HIGHLIGHTTEXT) : colors.label);
-  InflateRect(&top, -1, 0);
   const std::wstring label = Wide(key.label);
   if (key.shifted.empty()) return DrawLabel(dc, label, top, std::max(8, unit * 3 / 2 + 2), picture.labels);
   // A key that types two characters shows the shifted one above the other.
@@ -223,8 +241,10 @@ LRESULT CALLBACK PictureProcedure(HWND window, UINT message, WPARAM wParam, LPAR
         TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, window, 0};
         picture.tracking = TrackMouseEvent(&leave);
       }
-      if (code != picture.hovered) {
+      if (code != picture.hovered || !picture.inside || picture.overKey != (key != nullptr)) {
         picture.hovered = code;
+        picture.inside = true;
+        picture.overKey = key != nullptr;
         Notify(window, kPictureKeyHovered);
       }
       return 0;
@@ -232,12 +252,14 @@ LRESULT CALLBACK PictureProcedure(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_MOUSELEAVE: {
       Picture& picture = *Of(window);
       picture.tracking = false;
-      if (picture.hovered) {
-        picture.hovered = 0;
-        Notify(window, kPictureKeyHovered);
-      }
+      picture.inside = false;
+      picture.overKey = false;
+      picture.hovered = 0;
+      Notify(window, kPictureKeyHovered);
       return 0;
     }
+    case kPictureIsPointerInside:
+      return Of(window)->inside ? (Of(window)->overKey ? kPointerOverKey : kPointerBetweenKeys) : 0;
     case kPictureGetHovered:
       return Of(window)->hovered;
     case WM_GETDLGCODE:
@@ -262,7 +284,7 @@ LRESULT CALLBACK PictureProcedure(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_LBUTTONDOWN: {
       if (GetWindowLongA(window, GWL_STYLE) & WS_TABSTOP) SetFocus(window);
       const LayoutKey* key = KeyUnder(window, lParam);
-      if (!key || !key->code) return 0;
+      if (!key) return 0;
       Of(window)->clicked = key->code;
       Notify(window, kPictureKeyClicked);
       return 0;
@@ -287,6 +309,10 @@ LRESULT CALLBACK PictureProcedure(HWND window, UINT message, WPARAM wParam, LPAR
       return 0;
     case kPictureSetLabels:
       Of(window)->labels = static_cast<KeyLabels>(wParam);
+      InvalidateRect(window, nullptr, FALSE);
+      return 0;
+    case kPictureSetFlatQuery:
+      Of(window)->flatQuery = reinterpret_cast<bool (*)()>(lParam);
       InvalidateRect(window, nullptr, FALSE);
       return 0;
   }

@@ -19,10 +19,14 @@ enum PictureMessage : UINT {
   kPictureGetPressed = WM_USER + 6,    // the code of the key last pressed, with its ModifierBits in the high word
   kPictureSetColors = WM_USER + 7,     // wParam: KeyboardColors
   kPictureSetLabels = WM_USER + 8,     // wParam: KeyLabels
+  kPictureSetFlatQuery = WM_USER + 9,  // lParam: a bool (*)() asked at each painting whether keys are flat; null never
+  kPictureIsPointerInside = WM_USER + 10,  // 0 outside, else one of the two below
 };
+inline constexpr LRESULT kPointerBetweenKeys = 1;
+inline constexpr LRESULT kPointerOverKey = 2;
 // The notification code of WM_COMMAND that the parent receives after a click on a key.
 inline constexpr WORD kPictureKeyClicked = 1;
-// ... and when the pointer comes to another key or leaves the picture.
+// ... and when the pointer comes to another key, into the picture or out of it.
 inline constexpr WORD kPictureKeyHovered = 2;
 // ... and when a key of the layout is pressed on the keyboard while the picture has the focus.
 inline constexpr WORD kPictureKeyPressed = 3;

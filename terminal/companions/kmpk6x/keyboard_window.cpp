@@ -26,6 +26,9 @@ struct KeyboardWindow {
   KeyLabels labels = KeyLabels::Plain;
   bool latch = false;
   bool placing = false;  // while the program places it, moves are not the user's
+  PointerPlace pointer = PointerPlace::None;
+  KeyCodeValue pointerKey = 0;
+  bool trackingFrame = false;  // the window is told when the pointer leaves its frame
 };
 
 KeyboardWindow* Of(HWND window) { return reinterpret_cast<KeyboardWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA)); }
@@ -49,6 +52,10 @@ void Clicked(HWND window) {
   KeyboardWindow& keyboard = *Of(window);
   const auto code = static_cast<KeyCodeValue>(SendMessageA(PictureOf(window), kPictureGetClicked, 0, 0));
   const auto modifier = static_cast<ModifierKey>(code);
+  if (!code) {
+    keyboard.callbacks.KeyWithoutFunction();
+    return;
+  }
   if (modifier == ModifierKey::Shift || modifier == ModifierKey::Ctrl || modifier == ModifierKey::Alt) {
     keyboard.held ^= modifier == ModifierKey::Shift ? kHeldShift : modifier == ModifierKey::Ctrl ? kHeldCtrl : kHeldAlt;
   } else {
@@ -58,6 +65,52 @@ void Clicked(HWND window) {
     keyboard.callbacks.KeyClicked(sent);
   }
   SendMessageA(PictureOf(window), kPictureSetModifiers, keyboard.held, 0);
+}
+
+PointerPlace KeyPlaceOf(const KeyboardLayout& layout, KeyCodeValue code) {
+  const auto modifier = static_cast<ModifierKey>(code);
+  if (modifier == ModifierKey::Shift || modifier == ModifierKey::Ctrl || modifier == ModifierKey::Alt)
+    return PointerPlace::ModifierKey;
+  if (code & kCommand) return PointerPlace::CommandKey;
+  if (!code) return PointerPlace::Background;
+  const KeyPlace place = FindKeyPlace(layout, 1, code);
+  return place.key && !place.key->shifted.empty() ? PointerPlace::ShiftedKey : PointerPlace::TypingKey;
+}
+
+PointerPlace FramePlaceOf(WPARAM hit) {
+  switch (hit) {
+    case HTCAPTION:
+      return PointerPlace::Caption;
+    case HTBOTTOMRIGHT:
+      return PointerPlace::SizeGrip;
+    case HTLEFT:
+    case HTRIGHT:
+    case HTTOP:
+    case HTBOTTOM:
+    case HTTOPLEFT:
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT:
+      return PointerPlace::Border;
+    default:
+      return PointerPlace::None;
+  }
+}
+
+void PointerAt(HWND window, PointerPlace place, KeyCodeValue code) {
+  KeyboardWindow& keyboard = *Of(window);
+  if (place == keyboard.pointer && code == keyboard.pointerKey) return;
+  keyboard.pointer = place;
+  keyboard.pointerKey = code;
+  keyboard.callbacks.PointerMoved(place, code);
+}
+
+void PictureHovered(HWND window) {
+  const HWND picture = PictureOf(window);
+  const LRESULT inside = SendMessageA(picture, kPictureIsPointerInside, 0, 0);
+  const auto code = static_cast<KeyCodeValue>(SendMessageA(picture, kPictureGetHovered, 0, 0));
+  // A key without a function has nothing to say until it is clicked.
+  if (!inside || (inside == kPointerOverKey && !code)) return PointerAt(window, PointerPlace::None, 0);
+  PointerAt(window, KeyPlaceOf(*Of(window)->layout, code), code);
 }
 
 HMENU BuildContextMenu(const KeyboardWindow& keyboard) {
@@ -125,9 +178,24 @@ LRESULT CALLBACK KeyboardProcedure(HWND window, UINT message, WPARAM wParam, LPA
       return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == kPictureId && HIWORD(wParam) == kPictureKeyClicked) Clicked(window);
-      if (LOWORD(wParam) == kPictureId && HIWORD(wParam) == kPictureKeyHovered) {
-        const auto code = static_cast<KeyCodeValue>(SendMessageA(PictureOf(window), kPictureGetHovered, 0, 0));
-        Of(window)->callbacks.KeyHovered(code);
+      if (LOWORD(wParam) == kPictureId && HIWORD(wParam) == kPictureKeyHovered) PictureHovered(window);
+      return 0;
+    case WM_NCHITTEST: {
+      // Asked at every move of the pointer over the window, for the part of the window under it.
+      const LRESULT hit = DefWindowProcA(window, message, wParam, lParam);
+      if (KeyboardWindow* keyboard = Of(window); keyboard && hit != HTCLIENT) {
+        if (!keyboard->trackingFrame) {
+          TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE | TME_NONCLIENT, window, 0};
+          keyboard->trackingFrame = TrackMouseEvent(&leave);
+        }
+        PointerAt(window, FramePlaceOf(static_cast<WPARAM>(hit)), 0);
+      }
+      return hit;
+    }
+    case WM_NCMOUSELEAVE:
+      if (KeyboardWindow* keyboard = Of(window)) {
+        keyboard->trackingFrame = false;
+        if (keyboard->pointer != PointerPlace::None) PictureHovered(window);
       }
       return 0;
     case WM_CONTEXTMENU: {
@@ -170,8 +238,9 @@ HWND CreateKeyboardWindow(HINSTANCE instance, const KeyboardCallbacks& callbacks
     delete keyboard;
     return nullptr;
   }
-  CreateWindowExA(0, kKeyboardPictureClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, window,
-                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPictureId)), instance, nullptr);
+  const HWND picture = CreateWindowExA(0, kKeyboardPictureClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, window,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPictureId)), instance, nullptr);
+  SendMessageA(picture, kPictureSetFlatQuery, 0, reinterpret_cast<LPARAM>(callbacks.FlatLook));
   SetKeyboardWindowLayout(window, layoutName);
   const SIZE size = NaturalKeyboardWindowSize(window);
   keyboard->placing = true;

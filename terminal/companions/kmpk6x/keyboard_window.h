@@ -11,6 +11,19 @@
 
 namespace kmp {
 
+// What the pointer is over, for the program's hint.
+enum class PointerPlace : int {
+  None = -1,  // it left the window
+  ModifierKey = 0,
+  CommandKey = 1,
+  TypingKey = 2,   // a key of one character
+  ShiftedKey = 3,  // a key of two characters, the upper one with Shift
+  Border = 4,
+  Caption = 5,
+  SizeGrip = 6,    // the lower right corner of the border
+  Background = 7,  // between the keys
+};
+
 struct KeyboardCallbacks {
   // A command with kCommand, or a character.
   void (*KeyClicked)(KeyCodeValue code);
@@ -20,8 +33,12 @@ struct KeyboardCallbacks {
   void (*Closed)();
   // The user chose the key-map editor from the keyboard's menu.
   void (*OpenEditor)();
-  // The pointer came to a key, or left the keys (0).
-  void (*KeyHovered)(KeyCodeValue code);
+  // The pointer came to another place of the window; the code is the key's, or 0.
+  void (*PointerMoved)(PointerPlace place, KeyCodeValue code);
+  // A key that has no function was clicked.
+  void (*KeyWithoutFunction)();
+  // Whether the keys are drawn flat, as the program's toolbar buttons are; asked at each painting.
+  bool (*FlatLook)();
   // The user chose colours, labels or how modifiers hold from the keyboard's menu; the window already shows them.
   void (*ColorsChosen)(KeyboardColors colors);
   void (*LabelsChosen)(KeyLabels labels);

@@ -96,18 +96,8 @@ void ApplyLookFromSettings(HWND window) {
 
 void OpenEditor() { RunKeyMapEditor(); }
 
-bool IsModifierKey(kmp::KeyCodeValue code) {
-  const auto key = static_cast<kmp::ModifierKey>(code);
-  return key == kmp::ModifierKey::Shift || key == kmp::ModifierKey::Ctrl || key == kmp::ModifierKey::Alt;
-}
-
-// What the status line says of a key: a command key's name and the PC key that sends the same; of Shift, Ctrl and
-// Alt how long a click holds them.
-std::string KeyHint(kmp::KeyCodeValue code) {
-  if (IsModifierKey(code))
-    return LoadLangString(GetSetting(SettingId::KeyboardWindowAnchor) ? IDS_KEYBOARD_HINT_LATCHED_MODIFIER
-                                                                      : IDS_KEYBOARD_HINT_MODIFIER);
-  if (!(code & kmp::kCommand)) return {};
+// A command key's name and the PC key that sends the same.
+std::string CommandKeyHint(kmp::KeyCodeValue code) {
   const auto command = static_cast<CommandId>(code & ~kmp::kCommand);
   std::string hint = GetCommandDisplayName(command);
   if (const auto key = CurrentKeyMap().FindKeyForAction(KeyAction{command}))
@@ -115,9 +105,33 @@ std::string KeyHint(kmp::KeyCodeValue code) {
   return hint;
 }
 
-void KeyHovered(kmp::KeyCodeValue code) {
+// What the status line says of the place under the pointer: of Shift, Ctrl and Alt how long a click holds them.
+std::string PointerHint(kmp::PointerPlace place, kmp::KeyCodeValue code) {
+  switch (place) {
+    case kmp::PointerPlace::ModifierKey:
+      return LoadLangString(GetSetting(SettingId::KeyboardWindowAnchor) ? IDS_KEYBOARD_HINT_LATCHED_MODIFIER
+                                                                        : IDS_KEYBOARD_HINT_MODIFIER);
+    case kmp::PointerPlace::CommandKey:
+      return CommandKeyHint(code);
+    case kmp::PointerPlace::TypingKey:
+    case kmp::PointerPlace::ShiftedKey:
+      return LoadLangString(IDS_KEYBOARD_HINT_TYPING);
+    case kmp::PointerPlace::Border:
+    case kmp::PointerPlace::SizeGrip:
+      return LoadLangString(IDS_KEYBOARD_HINT_FRAME);
+    case kmp::PointerPlace::Caption:
+      return LoadLangString(IDS_KEYBOARD_HINT_CAPTION);
+    case kmp::PointerPlace::Background:
+      return LoadLangString(IDS_KEYBOARD_HINT_BACKGROUND);
+    case kmp::PointerPlace::None:
+      break;
+  }
+  return {};
+}
+
+void PointerMoved(kmp::PointerPlace place, kmp::KeyCodeValue code) {
   OnScreenKeyboard& keyboard = State();
-  const std::string hint = KeyHint(code);
+  const std::string hint = PointerHint(place, code);
   if (hint.empty()) {
     if (keyboard.beforeHint) Shell().SetStatusLineMode(*std::exchange(keyboard.beforeHint, std::nullopt), {});
     return;
@@ -126,11 +140,17 @@ void KeyHovered(kmp::KeyCodeValue code) {
   if (!keyboard.beforeHint) keyboard.beforeHint = earlier;
 }
 
+void KeyWithoutFunction() { ShowMessage(IDS_KEYMAP_KEY_RESERVED, kWarning); }
+
+bool FlatLook() { return IsSettingOn(SettingId::ToolbarFlatLook); }
+
 constexpr kmp::KeyboardCallbacks kCallbacks = {.KeyClicked = KeyClicked,
                                                .Placed = Placed,
                                                .Closed = Closed,
                                                .OpenEditor = OpenEditor,
-                                               .KeyHovered = KeyHovered,
+                                               .PointerMoved = PointerMoved,
+                                               .KeyWithoutFunction = KeyWithoutFunction,
+                                               .FlatLook = FlatLook,
                                                .ColorsChosen = ColorsChosen,
                                                .LabelsChosen = LabelsChosen,
                                                .LatchChosen = LatchChosen};

@@ -139,6 +139,19 @@ intptr_t Notify(const win::Dialog& editor, EditorRequest request, intptr_t value
       return Asked(IDS_KEYMAP_LOSE_CHANGES);
     case EditorRequest::Message:
       switch (static_cast<kmp::EditorMessage>(value)) {
+        case kmp::EditorMessage::ChooseKeyFirst:
+          ShowMessage(IDS_KEYMAP_CHOOSE_KEY_FIRST, kInformation);
+          return 1;
+        case kmp::EditorMessage::NoCommand:
+          ShowMessage(IDS_KEYMAP_NO_COMMAND, kInformation);
+          return 1;
+        case kmp::EditorMessage::KeyCannotTakeCommand:
+          ShowMessage(IDS_KEYMAP_CANNOT_TAKE_COMMAND, kInformation);
+          return 1;
+        case kmp::EditorMessage::DropComposedQuestion:
+          return Asked(IDS_KEYMAP_DROP_COMPOSED);
+        case kmp::EditorMessage::ReplaceComposedQuestion:
+          return Asked(IDS_KEYMAP_REPLACE_COMPOSED);
         case kmp::EditorMessage::KeyRefused:
           ShowMessage(IDS_KEYMAP_KEY_REFUSED, kWarning);
           return 1;

@@ -17,6 +17,7 @@
 #include "terminal/engine/window/fonts.h"
 #include "terminal/engine/window/palette.h"
 #include "terminal/input/printing/layout/grid_cells.h"
+#include "terminal/input/printing/layout/page_margins.h"
 #include "terminal/input/printing/print_dialogs.h"
 #include "terminal/input/printing/print_output.h"
 #include "terminal/input/printing/printer_selection.h"
@@ -32,35 +33,35 @@ namespace {
 
 using S = SettingId;
 
-constexpr int kTwipsPerInch = 1440;
 constexpr BYTE kFixedModern = FIXED_PITCH | FF_MODERN;
 constexpr int kRasterPrinter = DT_RASPRINTER;
 constexpr size_t kDocumentNameBytes = 32;
 
 PageLayout& Page() { return Printing().page; }
 
-int MarginPixels(HDC dc, int axis, SettingId margin) {
-  return MulDiv(GetDeviceCaps(dc, axis), GetSetting(margin), kTwipsPerInch);
+int MarginPixelsOf(HDC dc, int axis, SettingId margin) {
+  return MarginPixels(GetDeviceCaps(dc, axis), GetSetting(margin));
 }
 
-// A margin inside the printer's unprintable border counts as none.
 void ComputePageOffsets(HDC dc) {
   PageLayout& page = Page();
-  const int offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX);
-  const int offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
-  page.topEdge = std::max(0, page.topMarginPx - offsetY);
-  page.leftEdge = std::max(0, page.leftMarginPx - offsetX);
-  page.rightEdge = std::max(0, GetDeviceCaps(dc, PHYSICALWIDTH) - offsetX - page.rightMarginPx);
-  page.bottomEdge = std::max(0, GetDeviceCaps(dc, PHYSICALHEIGHT) - offsetY - page.bottomMarginPx);
+  const PageEdges edges =
+      ComputePageEdges({page.topMarginPx, page.leftMarginPx, page.rightMarginPx, page.bottomMarginPx},
+                       {GetDeviceCaps(dc, PHYSICALWIDTH), GetDeviceCaps(dc, PHYSICALHEIGHT),
+                        GetDeviceCaps(dc, PHYSICALOFFSETX), GetDeviceCaps(dc, PHYSICALOFFSETY)});
+  page.topEdge = edges.top;
+  page.leftEdge = edges.left;
+  page.rightEdge = edges.right;
+  page.bottomEdge = edges.bottom;
 }
 
 void ComputeMargins(HDC dc) {
   PageLayout& page = Page();
-  page.topMarginPx = MarginPixels(dc, LOGPIXELSY, S::PrinterMarginTop);
+  page.topMarginPx = MarginPixelsOf(dc, LOGPIXELSY, S::PrinterMarginTop);
   page.y = std::max(0, page.topMarginPx - GetDeviceCaps(dc, PHYSICALOFFSETY));
-  page.leftMarginPx = MarginPixels(dc, LOGPIXELSX, S::PrinterMarginLeft);
-  page.rightMarginPx = MarginPixels(dc, LOGPIXELSX, S::PrinterMarginRight);
-  page.bottomMarginPx = MarginPixels(dc, LOGPIXELSY, S::PrinterMarginBottom);
+  page.leftMarginPx = MarginPixelsOf(dc, LOGPIXELSX, S::PrinterMarginLeft);
+  page.rightMarginPx = MarginPixelsOf(dc, LOGPIXELSX, S::PrinterMarginRight);
+  page.bottomMarginPx = MarginPixelsOf(dc, LOGPIXELSY, S::PrinterMarginBottom);
 }
 
 LOGFONTA MakeLogFont(int height, int width) {
@@ -154,11 +155,22 @@ bool IsOwnPrinterFace(const std::string& face) {
   return base::EqualsIgnoringCase(face, "v_hebrew") || base::EqualsIgnoringCase(face, "V_thai");
 }
 
-int CALLBACK CollectFontFamily(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM list) {
+PrinterFontKind KindOf(DWORD fontType) {
+  if (fontType & TRUETYPE_FONTTYPE) return PrinterFontKind::TrueType;
+  if (fontType & DEVICE_FONTTYPE) return PrinterFontKind::Device;
+  return PrinterFontKind::Other;
+}
+
+// A face comes once for each of its character sets; it is listed once, with the first.
+int CALLBACK CollectFontFamily(const LOGFONTA* font, const TEXTMETRICA*, DWORD fontType, LPARAM list) {
   auto& fonts = *reinterpret_cast<std::vector<PrinterFont>*>(list);
-  const bool known =
-      std::any_of(fonts.begin(), fonts.end(), [&](const PrinterFont& f) { return f.face == font->lfFaceName; });
-  if (!known) fonts.push_back({font->lfFaceName, font->lfCharSet});
+  auto known =
+      std::find_if(fonts.begin(), fonts.end(), [&](const PrinterFont& f) { return f.face == font->lfFaceName; });
+  if (known == fonts.end()) {
+    fonts.push_back({font->lfFaceName, font->lfCharSet, KindOf(fontType)});
+    known = fonts.end() - 1;
+  }
+  if (font->lfCharSet == THAI_CHARSET) known->thai = true;
   return 1;
 }
 
@@ -584,6 +596,49 @@ void PrintThaiLine(HDC dc, const PrintBand& band) {
   draw(piece, p.lineCount);
 }
 
+// The cells of the line: in one call when none needs a font or look of its own, else run by run.
+void PrintLineCells(HDC dc, const PrintBand& band) {
+  PrintState& p = Printing();
+  const PageLayout& page = p.page;
+  if (!page.lineHasAttrs && !page.lineHasSpecial && !page.lineHasColour) {
+    std::string text(p.lineCount, ' ');
+    for (int i = 0; i < p.lineCount; ++i) text[i] = static_cast<char>(p.lineBuffer[i].character);
+    std::vector<INT> widths(p.lineCount, band.cellWidth);
+    const RECT area{band.left, band.top, band.left + p.lineCount * band.cellWidth, band.bottom};
+    ExtTextOutA(dc, band.left, band.top, ETO_CLIPPED, &area, text.data(), p.lineCount, widths.data());
+    return;
+  }
+  for (int first = 0; first < p.lineCount;) {
+    const CellAttributes key = RunKey(p.lineBuffer[first].attributes, page.lineHasColour);
+    int end = first + 1;
+    while (end < p.lineCount && RunKey(p.lineBuffer[end].attributes, page.lineHasColour) == key) ++end;
+    PrintAttributedRun(dc, band, first, end);
+    first = end;
+  }
+}
+
+// A double-width line: drawn in the page font into a picture of its normal width, which is stretched to twice that
+// width on the page.
+void PrintStretchedLine(HDC dc, const PrintBand& band, int normalWidth) {
+  const PrintState& p = Printing();
+  const int width = std::max(1, p.lineCount * normalWidth);
+  const int height = std::max(1, band.bottom - band.top);
+  const win::Dc memory{CreateCompatibleDC(nullptr)};
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 24, BI_RGB};
+  void* bits = nullptr;
+  const win::Bitmap picture{CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0)};
+  if (!memory || !picture) return PrintLineCells(dc, band);
+  const win::Selected into{memory, picture};
+  FillSolid(memory, RECT{0, 0, width, height}, kPaper);
+  const HGDIOBJ pageFont = p.page.pageFont ? static_cast<HGDIOBJ>(p.page.pageFont) : GetStockObject(SYSTEM_FIXED_FONT);
+  const HGDIOBJ before = SelectObject(memory, pageFont);
+  SetBkMode(memory, TRANSPARENT);
+  PrintLineCells(memory, PrintBand{0, 0, height, normalWidth});
+  SelectObject(memory, before);
+  StretchBlt(dc, band.left, band.top, 2 * width, height, memory, 0, 0, width, height, SRCCOPY);
+}
+
 }  // namespace
 
 void FlushPrintLine() {
@@ -623,23 +678,14 @@ void FlushPrintLine() {
   const int bottom = top + page.lineHeight;
   if (p.lineSizeMode == PrintLineSize::DoubleHeight) top -= page.lineHeight;
   const int x = page.leftEdge + (p.selectionPrint ? p.selectionFirstColumn * cellWidth : 0);
+  const PrintBand band{x, top, bottom, cellWidth};
   if (cellWidth > 0 && GetSetting(S::PrinterFontCharSet) == THAI_CHARSET) {
-    PrintThaiLine(dc, PrintBand{x, top, bottom, cellWidth});
-  } else if (cellWidth > 0 && !page.lineHasAttrs && !page.lineHasSpecial && !page.lineHasColour) {
-    std::string text(p.lineCount, ' ');
-    for (int i = 0; i < p.lineCount; ++i) text[i] = static_cast<char>(p.lineBuffer[i].character);
-    std::vector<INT> widths(p.lineCount, cellWidth);
-    const RECT band{x, top, x + p.lineCount * cellWidth, bottom};
-    ExtTextOutA(dc, x, top, ETO_CLIPPED, &band, text.data(), p.lineCount, widths.data());
+    PrintThaiLine(dc, band);
+  } else if (p.lineSizeMode == PrintLineSize::DoubleWidth) {
+    // Printer drivers report a widened font and still draw its glyphs at their own width.
+    PrintStretchedLine(dc, band, cellWidth / 2);
   } else if (cellWidth > 0) {
-    const PrintBand band{x, top, bottom, cellWidth};
-    for (int first = 0; first < p.lineCount;) {
-      const CellAttributes key = RunKey(p.lineBuffer[first].attributes, page.lineHasColour);
-      int end = first + 1;
-      while (end < p.lineCount && RunKey(p.lineBuffer[end].attributes, page.lineHasColour) == key) ++end;
-      PrintAttributedRun(dc, band, first, end);
-      first = end;
-    }
+    PrintLineCells(dc, band);
   }
   if (temporary)
     SelectObject(dc, page.pageFont ? static_cast<HGDIOBJ>(page.pageFont) : GetStockObject(DEVICE_DEFAULT_FONT));

@@ -16,9 +16,14 @@ namespace terminal {
 inline constexpr int kPrintApplicationAbort = -2;
 inline constexpr int kPrintUserAbort = -3;
 
+// How the printer makes a font: the font lists mark TrueType and device fonts, and faces that carry Thai.
+enum class PrinterFontKind { Other, TrueType, Device };
+
 struct PrinterFont {
   std::string face;
   int charSet = 0;
+  PrinterFontKind kind = PrinterFontKind::Other;
+  bool thai = false;
 };
 // The font families of the configured printer, each once.
 std::vector<PrinterFont> EnumPrinterFonts();

@@ -7,12 +7,15 @@
 #include <commdlg.h>
 #include <dlgs.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/scope_guard.h"
 #include "base/win/dialog.h"
+#include "base/win/guards.h"
+#include "base/win/handles.h"
 #include "terminal/engine/window/selection.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/input/printing/page_printer.h"
@@ -238,6 +241,62 @@ class PrinterLoggingDialog : public win::Dialog {
   bool asked_ = false;
 };
 
+// The marks of the printer font list: TrueType and device fonts, and faces that carry Thai. Each is a picture on black
+// and a mask that is black where the picture is drawn.
+class FontListMarks {
+ public:
+  FontListMarks() {
+    const HINSTANCE resources = GetLangInstance();
+    const auto load = [&](LPCSTR name) { return win::Bitmap{LoadBitmapA(resources, name)}; };
+    trueType_ = {load(MAKEINTRESOURCEA(IDB_FONT_TRUETYPE)), load(MAKEINTRESOURCEA(IDB_FONT_TRUETYPE_MASK))};
+    device_ = {load(MAKEINTRESOURCEA(IDB_FONT_DEVICE)), load(MAKEINTRESOURCEA(IDB_FONT_DEVICE_MASK))};
+    thai_ = {load(kThaiMark), load(kThaiMarkMask)};
+    BITMAP size{};
+    if (trueType_.picture) GetObjectA(trueType_.picture.Get(), sizeof size, &size);
+    width_ = size.bmWidth;
+    height_ = size.bmHeight;
+  }
+
+  int Height() const { return height_; }
+  // The room that the marks take before a face's name.
+  int Width() const { return 2 * (width_ + kGap) + kGap; }
+
+  void Draw(HDC dc, const RECT& item, const PrinterFont& font) const {
+    const int top = item.top + (item.bottom - item.top - height_) / 2;
+    const Mark* kind = font.kind == PrinterFontKind::TrueType ? &trueType_
+                       : font.kind == PrinterFontKind::Device ? &device_
+                                                              : nullptr;
+    if (kind) DrawMark(dc, *kind, item.left + kGap, top);
+    if (font.thai) DrawMark(dc, thai_, item.left + 2 * kGap + width_, top);
+  }
+
+ private:
+  static constexpr int kGap = 2;
+  static constexpr LPCSTR kThaiMark = "fn_thai";
+  static constexpr LPCSTR kThaiMarkMask = "fn_thaimask";
+
+  struct Mark {
+    win::Bitmap picture;
+    win::Bitmap mask;
+  };
+
+  // The mask clears the picture's place, and the picture is laid into it: the item's colours stay around it.
+  void DrawMark(HDC dc, const Mark& mark, int x, int y) const {
+    if (!mark.picture || !mark.mask) return;
+    const win::Dc memory{CreateCompatibleDC(dc)};
+    {
+      const win::Selected mask{memory, mark.mask};
+      BitBlt(dc, x, y, width_, height_, memory, 0, 0, SRCAND);
+    }
+    const win::Selected picture{memory, mark.picture};
+    BitBlt(dc, x, y, width_, height_, memory, 0, 0, SRCPAINT);
+  }
+
+  Mark trueType_, device_, thai_;
+  int width_ = 0;
+  int height_ = 0;
+};
+
 class PrinterFontDialog : public win::Dialog {
  public:
   PrinterFontDialog() : Dialog(GetLangInstance(), IDD_PRINTER_FONT) {}
@@ -254,13 +313,26 @@ class PrinterFontDialog : public win::Dialog {
     SetUpNumber(IDC_PRINTER_FONT_COLUMNS, IDC_PRINTER_FONT_COLUMNS_SPIN, S::PrinterColumns);
     SetUpNumber(IDC_PRINTER_FONT_ROWS, IDC_PRINTER_FONT_ROWS_SPIN, S::PrinterRows);
     const win::ListControl list = List(IDC_PRINTER_FONT_LIST);
-    for (const PrinterFont& font : fonts_) list.Add(font.face);
+    TEXTMETRICA metrics{};
+    {
+      const win::WindowDc dc{list};
+      const win::Selected font{dc, reinterpret_cast<HFONT>(list.Send(WM_GETFONT, 0, 0))};
+      GetTextMetricsA(dc, &metrics);
+    }
+    list.Send(LB_SETITEMHEIGHT, 0, std::max(static_cast<int>(metrics.tmHeight) + 2, marks_.Height() + 2));
+    for (size_t i = 0; i < fonts_.size(); ++i) list.Add(fonts_[i].face, static_cast<LPARAM>(i));
     const int chosen = list.Find(GetSettingString(S::PrinterFontName));
     if (chosen >= 0) list.Select(chosen);
     if (fonts_.empty()) SetSettingInternal(S::UseDefaultPrinterFont, true);
     Item(IDC_PRINTER_FONT_DEFAULT).SetChecked(IsSettingOn(S::UseDefaultPrinterFont));
     Item(IDC_PRINTER_FONT_INVERSE).SetChecked(IsSettingOn(S::PrinterInverseFont));
     EnableGrid();
+  }
+
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != WM_DRAWITEM || wParam != IDC_PRINTER_FONT_LIST) return std::nullopt;
+    DrawFontItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    return TRUE;
   }
 
   void OnCommand(int id, int code) override {
@@ -306,6 +378,26 @@ class PrinterFontDialog : public win::Dialog {
   static constexpr int kNarrowColumns = 80;
   static constexpr int kWideColumns = 132;
 
+  // A face of the list: its marks, then its name, in the highlight's colours when it is chosen and in grey while the
+  // list is disabled.
+  void DrawFontItem(const DRAWITEMSTRUCT& item) const {
+    if (item.itemID == static_cast<UINT>(-1)) return;
+    const win::ListControl list = List(IDC_PRINTER_FONT_LIST);
+    const auto index = static_cast<size_t>(list.ItemData(static_cast<int>(item.itemID)));
+    const bool chosen = item.itemState & ODS_SELECTED;
+    const bool disabled = item.itemState & ODS_DISABLED;
+    SetBkColor(item.hDC, GetSysColor(chosen ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    SetTextColor(item.hDC, GetSysColor(disabled ? COLOR_GRAYTEXT : chosen ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    ExtTextOutA(item.hDC, 0, 0, ETO_OPAQUE, &item.rcItem, nullptr, 0, nullptr);
+    if (index < fonts_.size()) marks_.Draw(item.hDC, item.rcItem, fonts_[index]);
+    const std::string face = list.ItemText(static_cast<int>(item.itemID));
+    RECT text = item.rcItem;
+    text.left += marks_.Width();
+    DrawTextA(item.hDC, face.c_str(), static_cast<int>(face.size()), &text,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    if (item.itemState & ODS_FOCUS) DrawFocusRect(item.hDC, &item.rcItem);
+  }
+
   void SetUpNumber(int field, int spin, SettingId id) const {
     Item(field).LimitText(3);
     Item(spin).Send(UDM_SETRANGE32, GetSettingMinimum(id), GetSettingMaximum(id));
@@ -337,6 +429,7 @@ class PrinterFontDialog : public win::Dialog {
   }
 
   std::vector<PrinterFont> fonts_;
+  FontListMarks marks_;
   bool fontChanged_ = false;
 };
 

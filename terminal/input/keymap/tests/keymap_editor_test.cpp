@@ -20,6 +20,9 @@ constexpr kmp::KeyCodeValue kF11Key = 0x7A;
 constexpr int kFileTypeList = 0x470;
 constexpr int kWmCommand = 0x111;
 constexpr int kSelectionEndOk = 9;
+// The keyboard's own colours of a raised key's edge and of a typing key's face.
+constexpr testing::Rgb kRaisedKeyEdge = 0x404040;
+constexpr testing::Rgb kTypingKeyFace = 0xF4F2EC;
 
 // KEYMAP_SCREENSHOT names a folder that gets pictures of the windows.
 void Photograph(const std::string& name) {
@@ -240,6 +243,86 @@ TEST_F(KeyMapEditorTest, ATerminalKeyGivesItsCommandToThePcKey) {
   EXPECT_EQ(host.Receive(4), "\x1B[1~");
 }
 
+// A terminal key gives the PC key its command only when there is a key that can take one and a command to give; an
+// action that the user composed and did not set is lost only when the user agrees.
+TEST_F(KeyMapEditorTest, TheEditorSaysWhyATerminalKeyGivesNothingAndAsksBeforeAComposedActionIsLost) {
+  const TerminalProgram terminal = Start();
+  const Window editor = OpenEditor(terminal);
+  const Window picture = editor.Item(IDC_KEYMAP_PICTURE);
+  const auto vtF6 = kmp::kCommand | static_cast<kmp::KeyCodeValue>(CommandId::VtF6);
+  editor.Item(IDC_KEYMAP_TERMINAL_VIEW).Click();
+  Desktop::Click(KeyOnPicture(picture, "kbvtust", vtF6));
+  EXPECT_NE(Desktop::AnswerMessageBox().find("Choose a key of the PC keyboard first"), std::string::npos);
+
+  editor.Item(IDC_KEYMAP_PC_VIEW).Click();
+  ChooseKey(editor, kF7Key, "F7");
+  editor.Item(IDC_KEYMAP_TERMINAL_VIEW).Click();
+  // The VT keyboard's Data Talk has no command here.
+  Desktop::Click(KeyOnPicture(picture, "kbvtust", 0));
+  EXPECT_NE(Desktop::AnswerMessageBox().find("no command to give"), std::string::npos);
+
+  editor.Item(IDC_KEYMAP_PC_VIEW).Click();
+  editor.Item(IDC_CHOOSER_TEXT_KIND).Click();
+  editor.Item(IDC_CHOOSER_FIELD).SetText("xyz");
+  WaitFor([&] { return editor.Item(IDC_KEYMAP_SET).Enabled(); }, "Set to follow the composed action");
+  editor.Item(IDC_KEYMAP_TERMINAL_VIEW).Click();
+  Desktop::Click(KeyOnPicture(picture, "kbvtust", vtF6));
+  EXPECT_NE(Desktop::AnswerMessageBox(testing::kIdCancel).find("Replace it with the terminal key's command"),
+            std::string::npos);
+  EXPECT_EQ(editor.Item(IDC_CHOOSER_FIELD).Text(), "xyz");
+
+  editor.Item(IDC_KEYMAP_PC_VIEW).Click();
+  Desktop::Click(KeyOnPicture(picture, "kbpcus01", kF11Key));
+  EXPECT_NE(Desktop::AnswerMessageBox(testing::kIdCancel).find("will be lost"), std::string::npos);
+  EXPECT_TRUE(editor.Item(IDC_KEYMAP_STATE).Text().starts_with("F7:"));
+  EXPECT_EQ(editor.Item(IDC_CHOOSER_FIELD).Text(), "xyz");
+  editor.Item(IDC_KEYMAP_SHIFT).Click();
+  EXPECT_NE(Desktop::AnswerMessageBox(testing::kIdCancel).find("will be lost"), std::string::npos);
+  EXPECT_FALSE(editor.Item(IDC_KEYMAP_SHIFT).Checked());
+  Desktop::Click(KeyOnPicture(picture, "kbpcus01", kF11Key));
+  Desktop::AnswerMessageBox(testing::kIdOk);
+  WaitFor([&] { return editor.Item(IDC_KEYMAP_STATE).Text().starts_with("F11:"); }, "the other key");
+  editor.Item(testing::kIdCancel).Click();
+  editor.WaitUntilGone();
+}
+
+// A key of the terminal's keyboard that has no function says so and sends nothing. The status line tells what the
+// place under the pointer does; the keys are flat when the toolbar's buttons are.
+TEST_F(KeyMapEditorTest, TheOnScreenKeyboardExplainsItsKeysAndFrame) {
+  auto [terminal, host] =
+      StartWithHost(WithSettings({{SettingId::ShowTerminalKeyboard, 1}, {SettingId::ToolbarFlatLook, 1}}));
+  const Window keyboard = Desktop::WaitForWindow({.className = "KmpKeyboardWindow"});
+  const Window picture = keyboard.Child({.className = "KmpKeyboardPicture"});
+  // The keys' faces are drawn without the edges of raised keys.
+  WaitFor([&] { return picture.Pixels().Count(kTypingKeyFace) > 0; }, "the keys");
+  EXPECT_EQ(picture.Pixels().Count(kRaisedKeyEdge), 0u);
+  Photograph("flat_keyboard.png");
+
+  Desktop::Click(KeyOnPicture(picture, "kbvtust", 0));
+  EXPECT_NE(Desktop::AnswerMessageBox().find("kept for another use"), std::string::npos);
+  Desktop::Click(KeyOnPicture(picture, "kbvtust", 'q'));
+  EXPECT_EQ(host.Receive(1), "q");
+
+  const testing::Rect frame = keyboard.Frame();
+  const std::pair<testing::Point, std::string> kPlaces[] = {
+      {KeyOnPicture(picture, "kbvtust", 'w'), "Click to type"},
+      {picture.ToScreen({2, 2}), "Right-click for the keyboard's menu"},
+      {{frame.x + frame.width / 2, frame.y + 12}, "Drag to move the keyboard"},
+      {{frame.x + frame.width - 2, frame.y + frame.height - 2}, "Drag to size the keyboard"},
+  };
+  for (const auto& [at, hint] : kPlaces) {
+    Desktop::MoveMouse(at);
+    WaitFor([&] { return terminal.Status().find(hint) != std::string::npos; }, hint);
+  }
+  // Over a key without a function, and away from the keyboard, the hint goes.
+  for (const testing::Point away : {KeyOnPicture(picture, "kbvtust", 0), terminal.Display().ToScreen({20, 20})}) {
+    Desktop::MoveMouse(picture.ToScreen({2, 2}));
+    WaitFor([&] { return terminal.Status().find("keyboard") != std::string::npos; }, "the background's hint");
+    Desktop::MoveMouse(away);
+    WaitFor([&] { return terminal.Status().find("keyboard") == std::string::npos; }, "the hint to go");
+  }
+}
+
 TEST_F(KeyMapEditorTest, ALinkedKeyMapGetsTheChangeOrACancelledQuestionTakesItBack) {
   Desktop::WriteRegistry("HKCU\\Software\\Vantorel\\Kesta\\Global Values", "DisplayLinkCheckBox", 1);
   auto [terminal, host] = StartWithHost();
@@ -321,9 +404,12 @@ TEST_F(KeyMapEditorTest, TheOnScreenKeyboardsLookAndLatchAreTheSessions) {
   double plainWhite = 0;
   const auto shift = static_cast<kmp::KeyCodeValue>(kmp::ModifierKey::Shift);
   {
-    auto [terminal, host] = StartWithHost(WithSettings({{SettingId::ShowTerminalKeyboard, 1}}));
+    // Raised keys, unlike the toolbar's flat buttons.
+    auto [terminal, host] =
+        StartWithHost(WithSettings({{SettingId::ShowTerminalKeyboard, 1}, {SettingId::ToolbarFlatLook, 0}}));
     const Window keyboard = Desktop::WaitForWindow({.className = "KmpKeyboardWindow"});
     const Window picture = keyboard.Child({.className = "KmpKeyboardPicture"});
+    WaitFor([&] { return picture.Pixels().Count(kRaisedKeyEdge) > 0; }, "raised keys");
     EXPECT_LT(darkShare(picture), 0.1);
     Desktop::Click(picture.ToScreen({2, 2}), testing::Button::Right);
     Desktop::Press(Key{'H'});

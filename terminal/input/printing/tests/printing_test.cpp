@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -18,6 +19,12 @@ namespace {
 
 using testing::EnsurePdfQueue;
 using testing::kPdfQueue;
+
+// PRINTING_SCREENSHOT names a folder that gets pictures of the windows.
+void Photograph(const std::string& name) {
+  if (const char* folder = std::getenv("PRINTING_SCREENSHOT"))
+    Desktop::Screenshot().SavePng(std::string{folder} + "/" + name);
+}
 
 class PrintingTest : public TerminalTest {
  protected:
@@ -64,6 +71,41 @@ class PrintingTest : public TerminalTest {
       for (size_t i = 0; i + 2 < rgb.size(); i += 3)
         count += test(static_cast<uint8_t>(rgb[i]), static_cast<uint8_t>(rgb[i + 1]), static_cast<uint8_t>(rgb[i + 2]));
       return count;
+    }
+    struct Band {
+      int top, bottom, left, right;  // of the dark pixels, inclusive
+      int dark;                      // pixels
+    };
+    // The runs of rows that hold dark pixels, from the top, with how far their dark pixels reach.
+    std::vector<Band> DarkBands() const {
+      std::vector<Band> bands;
+      bool open = false;
+      for (int y = 0; y < height; ++y) {
+        int left = width;
+        int right = -1;
+        int dark = 0;
+        for (int x = 0; x < width; ++x) {
+          const size_t at = 3 * (static_cast<size_t>(y) * width + x);
+          if (static_cast<uint8_t>(rgb[at]) < 128 && static_cast<uint8_t>(rgb[at + 1]) < 128 &&
+              static_cast<uint8_t>(rgb[at + 2]) < 128) {
+            left = std::min(left, x);
+            right = x;
+            ++dark;
+          }
+        }
+        if (right < 0) {
+          open = false;
+          continue;
+        }
+        if (!open) bands.push_back({y, y, left, right, 0});
+        open = true;
+        Band& band = bands.back();
+        band.dark += dark;
+        band.bottom = y;
+        band.left = std::min(band.left, left);
+        band.right = std::max(band.right, right);
+      }
+      return bands;
     }
     // The longest run of dark pixels along one row.
     int LongestDarkRow() const {
@@ -272,6 +314,40 @@ TEST_F(PrintingTest, DrawnCellsPrintAsJoinedLines) {
   }
 }
 
+// A double-width line prints each character over two cells; of a double-height pair the top half prints nothing and
+// the bottom half the whole line at twice the height, over its own row and the one above. Colours and line graphics
+// on the same page keep theirs.
+TEST_F(PrintingTest, DoubleSizeLinesPrintTwiceAsLarge) {
+  EnsurePdfQueue();
+  auto [terminal, host] = StartWithHost(
+      WithPrintSettings({{SettingId::UseAnsiColor, 1}},
+                        {{SettingId::DefaultPrinter, std::string(kPdfQueue) + ",wineps.drv,CUPS:" + kPdfQueue}}));
+  const std::string kTen(10, 'W');
+  Set(host, "\033[2J\033[H" + kTen + "\r\n\r\n\033#6" + kTen + "\r\n\r\n\033#3WWWWW\r\n\033#4WWWWW\r\n\r\n" +
+                "\033(0lqqqqqqqqqqk\r\nx\033(B\033[1;31m red \033[32mgreen\033[34m blue\033[m\033(0x\r\n" +
+                "mqqqqqqqqqqj\033(B sizes\r\n");
+  host.Send("\033[i");
+  const testing::PrintedPdf printed = testing::WaitForPrintedPdf("*Kesta*.pdf", UserFolder().Path("marker"), "sizes");
+  if (const char* folder = std::getenv("PRINTING_SCREENSHOT"))
+    testing::RunCommand("cp " + testing::ShellQuote(printed.file) + " " + testing::ShellQuote(std::string{folder}));
+  const PageImage page = RenderFirstPage(printed.file);
+  const auto bands = page.DarkBands();
+  ASSERT_GE(bands.size(), 3u);
+  const auto width = [](const PageImage::Band& band) { return band.right - band.left + 1; };
+  const auto height = [](const PageImage::Band& band) { return band.bottom - band.top + 1; };
+  const PageImage::Band& normal = bands[0];
+  const PageImage::Band& wide = bands[1];
+  const PageImage::Band& tall = bands[2];
+  // Each character is twice as wide, not only twice as far from the next.
+  EXPECT_NEAR(width(wide), 2 * width(normal), width(normal) / 5);
+  EXPECT_GT(wide.dark, 3 * normal.dark / 2);
+  EXPECT_NEAR(height(wide), height(normal), 2);
+  EXPECT_NEAR(width(tall), width(normal), width(normal) / 5);
+  EXPECT_NEAR(height(tall), 2 * height(normal), height(normal) / 3);
+  EXPECT_GT(page.Count([](int r, int g, int b) { return r > 150 && g < 80 && b < 80; }), 20);
+  EXPECT_GT(page.Count([](int r, int g, int b) { return g > 100 && r < 80 && b < 80; }), 20);
+}
+
 // A national character keeps its own form whatever the character set of the printer font.
 TEST_F(PrintingTest, NationalCharactersPrintInTheirOwnForm) {
   EnsurePdfQueue();
@@ -343,6 +419,36 @@ TEST_F(PrintingTest, TheLoggingDialogCopiesAutoPrintedLinesIntoAFile) {
   dialog.Command(testing::kIdOk);
   dialog.WaitUntilGone();
   testing::WaitFor([&] { return UserFolder().Read("log.txt") == "logged\r\n"; }, "the log file");
+}
+
+// The printer font list marks each face by how the printer makes it: TrueType faces and the printer's own fonts.
+TEST_F(PrintingTest, ThePrinterFontListMarksTrueTypeAndDeviceFaces) {
+  constexpr testing::Rgb kTrueTypeMark = 0x0000A0;
+  constexpr testing::Rgb kDeviceMark = 0xA00000;
+  constexpr int kListSetTopIndex = 0x197;
+  EnsurePdfQueue();
+  TerminalProgram terminal = Start(ToPdf());
+  terminal.Run(CommandId::PageSetup);
+  const testing::Window setup = Desktop::WaitForDialog("Setup Page");
+  setup.Item(IDC_PAGE_SETUP_FONT).Click();
+  const testing::Window dialog = Desktop::WaitForDialog("Printer Font");
+  const testing::Window list = dialog.Item(IDC_PRINTER_FONT_LIST);
+  const std::vector<std::string> faces = list.Items();
+  ASSERT_FALSE(faces.empty());
+  Photograph("printer_font.png");
+  size_t trueType = 0;
+  size_t device = 0;
+  for (size_t top = 0; top < faces.size(); ++top) {
+    list.Send(kListSetTopIndex, top, 0);
+    const testing::Image shown = list.Pixels();
+    trueType += shown.Count(kTrueTypeMark);
+    device += shown.Count(kDeviceMark);
+  }
+  EXPECT_GT(trueType, 0u);
+  EXPECT_GT(device, 0u);
+  dialog.Command(testing::kIdCancel);
+  dialog.WaitUntilGone();
+  setup.Command(testing::kIdCancel);
 }
 
 TEST_F(PrintingTest, PrintSetupSendsPrintingToAFile) {
