@@ -9,6 +9,7 @@
 #include "base/win/guards.h"
 #include "base/win/handles.h"
 #include "terminal/engine/window/fonts.h"
+#include "terminal/resources/printing_ids.h"
 #include "terminal/resources/setup_ids.h"
 #include "terminal/settings/dialogs/host_sets.h"
 #include "terminal/shell/services/messages.h"
@@ -27,10 +28,11 @@ constexpr int kBoldWeight = 700;
 constexpr int kPointsPerInch = 72;
 constexpr size_t kSizeDigits = 2;
 constexpr int kFallbackPoints = 12;
-// The mark of a TrueType face in the list, and what is transparent in its picture.
+// The mark of a TrueType face in the list, the one that the printer font list shows, and what is transparent in its
+// picture.
 constexpr int kKindWidth = 16;
 constexpr int kKindHeight = 12;
-constexpr COLORREF kPictureBackground = RGB(192, 192, 192);
+constexpr COLORREF kPictureBackground = RGB(0, 0, 0);
 constexpr size_t kLongestFaceText = 64;
 
 int CALLBACK AddFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD type, LPARAM data) {
