@@ -89,6 +89,14 @@ TEST(AcrossPrograms, ADayFromTheDefinitionToTheUploadedFile) {
   transfer.Item(IDC_XFER_SEND).Click();
   WaitFor([&] { return transfer.Item(IDC_XFER_RESULT).Text() == "Transfer complete"; }, "the upload to end");
   EXPECT_TRUE(host.Home().Read("data.bin") == data);
+  transfer.Command(kIdCancel);
+  transfer.WaitUntilGone();
+
+  // At the end of the day the terminal asks before it leaves the host.
+  terminal.Main().Close();
+  EXPECT_EQ(Desktop::AnswerMessageBox(), "You are still connected. Do you want to disconnect and exit?");
+  EXPECT_EQ(Desktop::AnswerMessageBox(kIdNo), "Do you want to save your changed settings?");
+  terminal.Main().WaitUntilGone();
 }
 
 }  // namespace
