@@ -34,7 +34,7 @@ TEST(AcrossPrograms, ADayFromTheDefinitionToTheUploadedFile) {
   const TelnetServer host{TelnetServer::Login::Required};
   const FtpServer site;
   const std::string data = std::string{"\r\n\x1A\0\xFF", 5} + RandomBytes(1 << 20);
-  site.Home().Write("data.bin", data);
+  site.Home().Write("day one.bin", data);
 
   XServer server{{.start = false}};
   const TempFolder& folder = server.UserDirectory();
@@ -75,20 +75,20 @@ TEST(AcrossPrograms, ADayFromTheDefinitionToTheUploadedFile) {
   WaitFor([&] { return host.Home().Read("pasted.txt") == kCopied; }, "the pasted text on the host");
 
   // A new user's FTP client fetches the file as it stands.
-  folder.Write("fetch.vfs", "lcd " + folder.WindowsPath() + "\r\nget data.bin\r\n");
+  folder.Write("fetch.vfs", "lcd " + folder.WindowsPath() + "\r\nget \"day one.bin\"\r\n");
   const Program ftp =
       server.TheDesktop().Start("vFtpC.exe", "/W ftp://" + std::string{kPeerUser} + ":" + kPeerPassword +
                                                  "@127.0.0.1:" + std::to_string(site.Port()) + "/ /VFS fetch.vfs");
   EXPECT_EQ(ftp.WaitForExit(), 0);
-  ASSERT_TRUE(folder.Read("data.bin") == data);
+  ASSERT_TRUE(folder.Read("day one.bin") == data);
 
   terminal.Run(CommandId::FileTransfer);
   const Window transfer = Desktop::WaitForDialog("File Transfer");
   transfer.Item(IDC_XFER_PROTOCOL).Select("Zmodem");
-  transfer.Item(IDC_XFER_LOCAL_NAME).SetText(folder.WindowsPath("data.bin"));
+  transfer.Item(IDC_XFER_LOCAL_NAME).SetText(folder.WindowsPath("day one.bin"));
   transfer.Item(IDC_XFER_SEND).Click();
   WaitFor([&] { return transfer.Item(IDC_XFER_RESULT).Text() == "Transfer complete"; }, "the upload to end");
-  EXPECT_TRUE(host.Home().Read("data.bin") == data);
+  EXPECT_TRUE(host.Home().Read("day one.bin") == data);
   transfer.Command(kIdCancel);
   transfer.WaitUntilGone();
 
