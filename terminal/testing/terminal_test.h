@@ -27,6 +27,8 @@ class TerminalProgram {
  public:
   // Returns once the main window is shown. The desktop's folder is the user's folder.
   TerminalProgram(const Desktop& desktop, const std::string& arguments);
+  // One that another program started; the desktop sees its end only as the end of its windows.
+  explicit TerminalProgram(const Window& main) : process_(main.ProcessId()), main_(main) {}
 
   const testing::Program& Process() const { return process_; }
   const Window& Main() const { return main_; }
