@@ -23,6 +23,7 @@
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/window/selection.h"
 #include "terminal/input/executor.h"
+#include "terminal/resources/common_ids.h"
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/settings/store/settings.h"
@@ -276,7 +277,7 @@ class CommandWindow final : public win::Window {
 
   void SetTitle() {
     const std::string name = file_.empty() ? LoadLangString(IDS_CW_UNTITLED) : std::string{base::FileNameOf(file_)};
-    SetWindowTextA(Hwnd(), (name + " - " + LoadLangString(IDS_CW_TITLE)).c_str());
+    SetWindowTextA(Hwnd(), (name + " - " + LoadLangString(IDS_COMMAND_WINDOW_NAME)).c_str());
   }
 
   bool AskFileName(std::string& name, bool save) {
