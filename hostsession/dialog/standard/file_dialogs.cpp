@@ -103,6 +103,9 @@ enum DialogKind : int {
   kEditScript = 3,
   kRecordScript = 4,
   kSaveTrace = 5,
+  kPlaybackTrace = 6,
+  kSaveDisplay = 7,
+  kFontFile = 9,
   kReceiveFile = 12,
   kSaveTransferList = 14,
   kOpenProfileItem = 18,
@@ -123,9 +126,6 @@ enum TemplateControl : int {
   kReplace = 350,
 };
 enum DisplayText : UINT { kFirstFormatText = 222, kFormatTexts = 3, kFirstPartText = 180, kPartTexts = 2 };
-constexpr int kPlaybackTrace = 6;
-constexpr int kSaveDisplay = 7;
-constexpr int kFontFile = 9;
 // The controls that opening settings, recording a script and playing a trace back add.
 enum KindControl : int {
   kOnePlace = 205,
