@@ -200,6 +200,12 @@ class DocumentObject final : public IOleObject,
 
   bool AllowsClose() const { return !App().mode.Has(AppMode::Embedded) || closed_; }
 
+  // The focus has come to a session that the container has not shown yet.
+  void ShowInContainer() {
+    if (App().mode.Has(AppMode::Embedded) && !App().mode.Has(AppMode::ShownInPlace) && !IsWindowVisible(MainWindow()))
+      ShowInPlace();
+  }
+
   // A command of the program that the container carries out, when it offers to.
   bool ForwardToContainer() {
     if (!containerCommands_ || !App().mode.Has(AppMode::ContainerOpens)) return false;
@@ -521,7 +527,13 @@ class DocumentObject final : public IOleObject,
   HRESULT Activate(IOleClientSite* active, LPCRECT rectangle) {
     if (documentSite_) {
       documentSite_->ActivateMe(nullptr);
-      App().mode.Set(AppMode::PrimaryVerbDone);
+      if (!App().mode.Has(AppMode::PrimaryVerbDone)) {
+        App().mode.Set(AppMode::PrimaryVerbDone);
+        // A session that a container starts connects once it is shown, as one started alone connects at its start,
+        // unless its settings say that it does not connect at start. The main loop runs the command.
+        if (GetSettingAs<StartupAction>(SettingId::StartupAction) != StartupAction::NoConnect)
+          PendingKey() = Keystroke{CommandId::ConnectionConnect};
+      }
       return S_OK;
     }
     const auto site = com::Query<IOleInPlaceSite>(active, IID_IOleInPlaceSite);
@@ -599,13 +611,18 @@ class DocumentObject final : public IOleObject,
         editPlaced = true;
       } else if (!helpMet && text == PlainMenuText(helpText)) {
         helpMet = true;
-        // A container with a help menu of its own keeps it; the program's then joins its own group.
         if (width[5] == 0) {
           insert(objectEnd);
           width[5] = 1;
         } else {
-          insert(width[0] + width[1] + width[2] + width[3]);
-          ++width[3];
+          // A container with a help menu of its own keeps it, and the program's help becomes a submenu of it.
+          containerHelp_ = GetSubMenu(shared_, objectEnd);
+          if (containerHelp_) {
+            AppendMenuA(containerHelp_, MF_POPUP, reinterpret_cast<UINT_PTR>(submenu),
+                        LoadLangString(IDS_HELP_IN_CONTAINER).c_str());
+            programHelp_ = submenu;
+          }
+          ++width[4];
         }
       } else {
         insert(width[0] + width[1] + width[2] + width[3]);
@@ -622,6 +639,15 @@ class DocumentObject final : public IOleObject,
   void UnmergeMenus() {
     merged_ = false;
     if (!shared_) return;
+    if (containerHelp_ && programHelp_) {
+      for (int position = GetMenuItemCount(containerHelp_) - 1; position >= 0; --position) {
+        if (GetSubMenu(containerHelp_, position) == programHelp_) {
+          RemoveMenu(containerHelp_, static_cast<UINT>(position), MF_BYPOSITION);
+          break;
+        }
+      }
+    }
+    containerHelp_ = programHelp_ = nullptr;
     for (auto submenu = merge_.rbegin(); submenu != merge_.rend(); ++submenu) {
       for (int position = GetMenuItemCount(shared_) - 1; position >= 0; --position) {
         if (GetSubMenu(shared_, position) == *submenu) {
@@ -653,6 +679,8 @@ class DocumentObject final : public IOleObject,
   HostKind hostKind_ = HostKind::Unknown;
   int adviseCount_ = 0;
   HMENU shared_ = nullptr;
+  HMENU containerHelp_ = nullptr;  // the container's help menu, when the program's help was placed into it
+  HMENU programHelp_ = nullptr;
   HOLEMENU descriptor_ = nullptr;
   std::vector<HMENU> merge_;
   com::Ptr<IOleInPlaceSite> inPlaceSite_;
@@ -707,6 +735,10 @@ bool IsDocumentInterface(REFIID iid) {
 
 bool DocAllowsClose() { return !current || current->AllowsClose(); }
 
+void DocShowInContainer() {
+  if (current) current->ShowInContainer();
+}
+
 void DocContainerCommand() {
   if (!current || !App().mode.Has(AppMode::Embedded) || !current->ForwardToContainer()) Shell().TerminalBeep();
 }
@@ -718,7 +750,9 @@ constexpr UINT_PTR kCloseGuardId = 0x4443;
 LRESULT CALLBACK CloseGuard(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
   // While the container shows the session, only the container closes it.
   if (message == WM_CLOSE && !DocAllowsClose()) return 0;
-  return DefSubclassProc(window, message, wParam, lParam);
+  const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+  if (message == WM_SETFOCUS) DocShowInContainer();
+  return result;
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ bool IsDocumentInterface(REFIID iid);
 // Called on WM_CLOSE of the main window: false when the close is to be ignored while the container shows the session.
 bool DocAllowsClose();
 void InstallDocumentCloseGuard();
+// Shows the session in its container, when the focus comes to it before the container has shown it.
+void DocShowInContainer();
 // Hands a command to the container, or sounds the bell when there is none to take it.
 void DocContainerCommand();
 

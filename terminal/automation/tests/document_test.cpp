@@ -27,6 +27,17 @@ TEST_F(DocumentTest, AContainerShowsASessionDocumentInItsFrame) {
   if (const char* shot = std::getenv("AUTOMATION_SCREENSHOT")) Desktop::Screenshot().SavePng(shot);
 }
 
+// Started for a container, the session connects once the container has shown it; without a host it asks for one.
+TEST_F(DocumentTest, AShownDocumentConnectsAsASessionDoesAtItsStart) {
+  Start().Process().Kill();
+  desktop_.Start("doc_container.exe", WithSettings({{SettingId::StartupAction, StartupAction::Config}}));
+  const Window frame = Desktop::WaitForWindow({.className = "SuiteTestContainer"});
+  const Window setup = Desktop::WaitForDialog("Connection Setup");
+  setup.Child({.text = "Cancel"}).Click();
+  setup.WaitUntilGone();
+  EXPECT_TRUE(frame.Child({.className = "ksWindow"}).Visible());
+}
+
 TEST_F(DocumentTest, TheContainerOpensTheDocumentsProperties) {
   Start().Process().Kill();
   const std::string document = WithSettings({{SettingId::StartupAction, StartupAction::NoConnect}});
