@@ -105,6 +105,8 @@ bool ModemLineInUse() { return !vcom::IsModemLineFree(); }
 void RunModemRequest(vcom::Error (*request)(const vcom::ModemCall&), vcom::ModemCall& call) {
   call.connection = &CurrentConnection();
   if (const Error error = request(call); error != Error::None) RecordConnectionError(error);
+  // The status line told how to stop the request while it ran.
+  RefreshConnectionStatus();
 }
 
 void Hangup(Call& call) {

@@ -532,7 +532,7 @@ TEST_F(AutomationTest, ConnectionsAreOpenedOnceAndEnded) {
 // The modem's answers are its own: the member reports none, and a failed dial leaves its error where scripts read it.
 TEST_F(AutomationTest, AModemOnASerialLineDialsAnswersAndHangsUp) {
   const testing::ScriptedModem modem{"COM7", {"BUSY", "CONNECT 9600", "NO DIALTONE", "RING"}};
-  [[maybe_unused]] const TerminalProgram terminal = Start();
+  const TerminalProgram terminal = Start();
   const AutomationClient client = AutomationClient::Running();
   ASSERT_EQ(client.Put("ConnectionType", com::Variant("COM7")).result, S_OK);
   ASSERT_EQ(client.Call("Connect").result, S_OK);
@@ -546,6 +546,8 @@ TEST_F(AutomationTest, AModemOnASerialLineDialsAnswersAndHangsUp) {
                            com::Variant(1), com::Variant(0), com::Variant(1), com::Variant(6)});
   EXPECT_EQ(dialled.result, S_OK);
   EXPECT_EQ(client.Call("ReadLine", {com::Variant(10)}).Text(), "welcome");
+  // The status line tells how to stop a dial only while it runs.
+  EXPECT_EQ(terminal.Status().find("dialing"), std::string::npos) << terminal.Status();
   EXPECT_EQ(client.Call("Hangup").result, S_OK);
   EXPECT_TRUE(modem.WaitForLog("ATH0"));
   EXPECT_EQ(modem.Log(), "ready\nATZ\nATM2L3\nATDT5551234\nATDT5551234\nescape\nATH0\n");
