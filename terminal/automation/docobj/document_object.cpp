@@ -75,8 +75,18 @@ std::string MenuItemText(HMENU menu, int position) {
 
 class DocumentObject;
 
-// Paints nothing: the session's window waits here while no container shows it.
+// Asks the hidden window to hand the latest status text to the container.
+constexpr UINT kSendStatusText = WM_APP + 1;
+
+void SendPendingStatusText();
+
+// Paints nothing: the session's window waits here while no container shows it. It also carries out what may not be
+// done while another program waits for this one.
 LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kSendStatusText) {
+    SendPendingStatusText();
+    return 0;
+  }
   return message == WM_ERASEBKGND ? 1 : DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -199,6 +209,19 @@ class DocumentObject final : public IOleObject,
   }
 
   bool AllowsClose() const { return !App().mode.Has(AppMode::Embedded) || closed_; }
+
+  // A menu hint comes in a message that the container's frame sends, and the frame cannot be called back before it
+  // has been answered: then the text follows through the hidden window.
+  HRESULT SetContainerStatusText(const std::string& text) {
+    if (!frame_) return E_FAIL;
+    constexpr size_t kLongestStatusText = 256;
+    statusText_ = win::ToWide(text);
+    if (statusText_.size() > kLongestStatusText) statusText_.resize(kLongestStatusText);
+    if (!InSendMessage()) return SendStatusText();
+    PostMessageA(HiddenWindow(), kSendStatusText, 0, 0);
+    return S_OK;
+  }
+  HRESULT SendStatusText() { return frame_ ? frame_->SetStatusText(statusText_.c_str()) : E_FAIL; }
 
   // The focus has come to a session that the container has not shown yet.
   void ShowInContainer() {
@@ -683,6 +706,7 @@ class DocumentObject final : public IOleObject,
   HMENU programHelp_ = nullptr;
   HOLEMENU descriptor_ = nullptr;
   std::vector<HMENU> merge_;
+  std::wstring statusText_;
   com::Ptr<IOleInPlaceSite> inPlaceSite_;
   com::Ptr<IOleInPlaceFrame> frame_;
   com::Ptr<IOleInPlaceUIWindow> uiWindow_;
@@ -734,6 +758,18 @@ bool IsDocumentInterface(REFIID iid) {
 }
 
 bool DocAllowsClose() { return !current || current->AllowsClose(); }
+
+namespace {
+
+void SendPendingStatusText() {
+  if (current) current->SendStatusText();
+}
+
+}  // namespace
+
+HRESULT DocSetContainerStatusText(const std::string& text) {
+  return current ? current->SetContainerStatusText(text) : E_FAIL;
+}
 
 void DocShowInContainer() {
   if (current) current->ShowInContainer();

@@ -6,6 +6,8 @@
 
 #include <ole2.h>
 
+#include <string>
+
 namespace terminal::automation {
 
 // The inner unknown of a new document object whose outer object is `outer`.
@@ -18,6 +20,8 @@ bool DocAllowsClose();
 void InstallDocumentCloseGuard();
 // Shows the session in its container, when the focus comes to it before the container has shown it.
 void DocShowInContainer();
+// Hands the text to the status bar of the container's frame; E_FAIL when there is no document object or frame.
+HRESULT DocSetContainerStatusText(const std::string& text);
 // Hands a command to the container, or sounds the bell when there is none to take it.
 void DocContainerCommand();
 

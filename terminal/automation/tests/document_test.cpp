@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/com/registration.h"
@@ -24,6 +25,21 @@ TEST_F(DocumentTest, AContainerShowsASessionDocumentInItsFrame) {
   // Wine keeps a menu to the process that made it, so the session's menus cannot join the container's menu bar
   // here; the container keeps its own.
   EXPECT_EQ(frame.Menu().front().path, "File/Exit");
+  // The hint of a menu item of the session shows in the container's status bar as in the session's status line.
+  constexpr UINT kFirstItemOfFileMenu = 22;
+  const HWND session = reinterpret_cast<HWND>(terminal.Handle());
+  const HMENU anyMenu = CreatePopupMenu();
+  SendMessageA(session, WM_MENUSELECT, MAKEWPARAM(kFirstItemOfFileMenu, 0), reinterpret_cast<LPARAM>(anyMenu));
+  const auto bars = frame.FindAll({.className = "msctls_statusbar32"});
+  const auto own = std::ranges::find_if(bars, [&](const Window& bar) { return bar.Parent() == frame; });
+  const auto sessions = std::ranges::find_if(bars, [&](const Window& bar) { return bar.Parent() == terminal; });
+  ASSERT_TRUE(own != bars.end() && sessions != bars.end());
+  // The container hears of it once its own call has returned.
+  WaitFor([&] { return !own->Text().empty(); }, "the hint in the container");
+  EXPECT_EQ(own->Text(), sessions->Text());
+  SendMessageA(session, WM_EXITMENULOOP, 0, 0);
+  WaitFor([&] { return own->Text().empty(); }, "the end of the hint");
+  DestroyMenu(anyMenu);
   if (const char* shot = std::getenv("AUTOMATION_SCREENSHOT")) Desktop::Screenshot().SavePng(shot);
 }
 
