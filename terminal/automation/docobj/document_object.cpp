@@ -10,11 +10,14 @@
 
 #include "base/com/ptr.h"
 #include "base/text.h"
+#include "base/win/handles.h"
 #include "base/win/unicode.h"
 #include "terminal/automation/docobj/web_security.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/shell_hooks.h"
+#include "terminal/companions/usek6x/message_box.h"
+#include "terminal/connect/connection/session_connection.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/input/printing/print_dialogs.h"
@@ -25,6 +28,7 @@
 #include "terminal/settings/documents/summary_dialog.h"
 #include "terminal/settings/store/modified_parts.h"
 #include "terminal/settings/store/settings.h"
+#include "terminal/shell/frame/layout.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/messages.h"
 
@@ -222,6 +226,36 @@ class DocumentObject final : public IOleObject,
     return S_OK;
   }
   HRESULT SendStatusText() { return frame_ ? frame_->SetStatusText(statusText_.c_str()) : E_FAIL; }
+
+  // On WM_CLOSE of the main window: whether the normal close goes on. While the container shows the session only the
+  // container closes it; then the session either returns to a window of its own or ends.
+  bool CloseEmbedded() {
+    if (!App().mode.Has(AppMode::Embedded)) return true;
+    if (!closed_) return false;
+    const HWND container = containerWindow_ ? GetAncestor(containerWindow_, GA_ROOT) : nullptr;
+    const HWND owner = IsWindow(container) && IsWindowVisible(container) ? container : nullptr;
+    LeaveContainer();
+    RestoreOwnFrame();
+    if (!App().state.Has(AppState::Abandoning) && IsConnected() && IsSettingOn(SettingId::ConfirmExit) &&
+        AskKeepSession(owner)) {
+      ShowWindow(MainWindow(), ShowCommandOf(SessionPlacement().main.state));
+      PumpPendingMessages();
+      App().mode.Clear(AppMode::Embedded | AppMode::ShownInPlace | AppMode::PrivateContainer);
+      // The close that the container's release asked for is not carried out.
+      App().closeRequested = false;
+      return false;
+    }
+    App().mode.Clear(AppMode::ShownInPlace);
+    PumpPendingMessages();
+    // The window is hidden, so the normal close would save nothing without asking; the question comes here.
+    if (!App().state.Has(AppState::Abandoning) && AnySettingsModified() && IsCommandAvailable(CommandId::FileSave)) {
+      const auto policy = GetSettingAs<SaveChanges>(SettingId::SaveChanges);
+      if (policy == SaveChanges::Always) SaveDocument(DocumentKind::Session);
+      if (policy == SaveChanges::Ask) AskSaveChanges();
+    }
+    App().mode.Clear(AppMode::Embedded);
+    return true;
+  }
 
   // The focus has come to a session that the container has not shown yet.
   void ShowInContainer() {
@@ -575,6 +609,52 @@ class DocumentObject final : public IOleObject,
     return S_OK;
   }
 
+  // The main window leaves the container's frame; other processes of the program that leave theirs wait meanwhile.
+  void LeaveContainer() {
+    constexpr DWORD kLongestWaitMs = 10000;
+    const win::Handle mutex{CreateMutexA(nullptr, FALSE, "VantorelAdviseMutex")};
+    const DWORD waited = mutex ? WaitForSingleObject(mutex, kLongestWaitMs) : WAIT_FAILED;
+    ShowWindow(MainWindow(), SW_HIDE);
+    SetParent(MainWindow(), nullptr);
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) ReleaseMutex(mutex);
+    containerWindow_ = nullptr;
+  }
+
+  // The style, menu and place that the main window had before the container took it.
+  void RestoreOwnFrame() {
+    LONG style = savedStyle_ & ~WS_CHILD;
+    style = IsSettingOn(SettingId::ShowTitleBar) ? style | WS_CAPTION : style & ~WS_CAPTION;
+    SetWindowLongA(MainWindow(), GWL_STYLE, style);
+    if (IsSettingOn(SettingId::ShowMenuBar)) SetMenu(MainWindow(), programMenu_);
+    prepared_ = false;
+    const ScopedFlags<AppMode> notEmbedded(App().mode, AppMode::Embedded, false);
+    ApplyFullScreenLayout();
+  }
+
+  static bool AskKeepSession(HWND owner) {
+    char title[256] = "";
+    GetWindowTextA(MainWindow(), title, sizeof title);
+    const std::string caption = title[0] ? std::string{title} : LoadLangString(IDS_DOC_CLOSED_CAPTION);
+    const std::string text = LoadLangString(IDS_DOC_CLOSED_CONNECTED) + LoadLangString(IDS_DOC_CLOSED_KEEP) +
+                             LoadLangString(IDS_DOC_CLOSED_QUESTION);
+    return usek::ShowMessageBox(owner, usek::Question(usek::Buttons::DisconnectOrKeep), caption, text) ==
+           usek::Answer::Keep;
+  }
+
+  static int ShowCommandOf(ShowState state) {
+    return state == ShowState::Minimized   ? SW_SHOWMINIMIZED
+           : state == ShowState::Maximized ? SW_SHOWMAXIMIZED
+                                           : SW_SHOWNORMAL;
+  }
+
+  static void PumpPendingMessages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+
   // The main window becomes a child window without a menu of its own.
   void Prepare() {
     if (prepared_) return;
@@ -759,6 +839,8 @@ bool IsDocumentInterface(REFIID iid) {
 
 bool DocAllowsClose() { return !current || current->AllowsClose(); }
 
+bool DocCloseEmbedded() { return !current || current->CloseEmbedded(); }
+
 namespace {
 
 void SendPendingStatusText() {
@@ -785,7 +867,7 @@ constexpr UINT_PTR kCloseGuardId = 0x4443;
 
 LRESULT CALLBACK CloseGuard(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
   // While the container shows the session, only the container closes it.
-  if (message == WM_CLOSE && !DocAllowsClose()) return 0;
+  if (message == WM_CLOSE && !DocCloseEmbedded()) return 0;
   const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
   if (message == WM_SETFOCUS) DocShowInContainer();
   return result;

@@ -6,6 +6,7 @@
 #include "terminal/resources/automation_ids.h"
 #include "terminal/testing/terminal_test.h"
 #include "testing/container/container.h"
+#include "testing/tcp.h"
 
 namespace terminal::automation {
 namespace {
@@ -52,6 +53,30 @@ TEST_F(DocumentTest, AShownDocumentConnectsAsASessionDoesAtItsStart) {
   setup.Child({.text = "Cancel"}).Click();
   setup.WaitUntilGone();
   EXPECT_TRUE(frame.Child({.className = "ksWindow"}).Visible());
+}
+
+// When the container closes a document whose session is still connected, the user may keep the session.
+TEST_F(DocumentTest, AConnectedSessionOutlivesItsClosedDocumentWhenKept) {
+  const testing::TcpListener listener;
+  {
+    // A document that leads to the listener, which the session shown in the container connects to.
+    const TerminalProgram saver = StartConnected(listener.Port());
+    listener.Accept();
+    saver.SaveAs("host.ksw");
+    saver.Process().Kill();
+  }
+  ASSERT_TRUE(UserFolder().Has("host.ksw"));
+  desktop_.Start("doc_container.exe", '"' + UserFolder().WindowsPath("host.ksw") + '"');
+  const Window frame = Desktop::WaitForWindow({.className = "SuiteTestContainer"});
+  const Window terminal = frame.Child({.className = "ksWindow"});
+  testing::TcpConnection host = listener.Accept();
+  constexpr WPARAM kContainerExit = 100;
+  PostMessageA(reinterpret_cast<HWND>(frame.Handle()), WM_COMMAND, kContainerExit, 0);
+  const Window question = Desktop::WaitForWindow({testing::kDialogClass, "Kesta"});
+  question.Child({.className = "Button", .text = "Keep Session"}).Click();
+  question.WaitUntilGone();
+  WaitFor([&] { return terminal.Visible() && terminal.Parent() != frame; }, "the session in a window of its own");
+  EXPECT_FALSE(host.WaitForClose(std::chrono::milliseconds{500}));
 }
 
 TEST_F(DocumentTest, TheContainerOpensTheDocumentsProperties) {
