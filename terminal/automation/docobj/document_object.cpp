@@ -212,8 +212,6 @@ class DocumentObject final : public IOleObject,
     delete this;
   }
 
-  bool AllowsClose() const { return !App().mode.Has(AppMode::Embedded) || closed_; }
-
   // A menu hint comes in a message that the container's frame sends, and the frame cannot be called back before it
   // has been answered: then the text follows through the hidden window.
   HRESULT SetContainerStatusText(const std::string& text) {
@@ -836,8 +834,6 @@ bool IsDocumentInterface(REFIID iid) {
          iid == IID_IPersistFile || iid == IID_IPersistStorage || iid == IID_IDataObject || iid == IID_IEnumFORMATETC ||
          iid == kPrivateHost;
 }
-
-bool DocAllowsClose() { return !current || current->AllowsClose(); }
 
 bool DocCloseEmbedded() { return !current || current->CloseEmbedded(); }
 

@@ -15,10 +15,9 @@ HRESULT CreateDocObject(IUnknown* outer, IUnknown** inner);
 // Whether the interface is one of those that the document object answers.
 bool IsDocumentInterface(REFIID iid);
 
-// Called on WM_CLOSE of the main window: false when the close is to be ignored while the container shows the session.
-bool DocAllowsClose();
-// The same, and what follows once the container has closed the document: the session returns to a window of its own
-// when the user keeps it, else the close goes on.
+// Called on WM_CLOSE of the main window: whether the normal close goes on. While the container shows the session the
+// close is ignored; once the container has closed the document, the session returns to a window of its own when the
+// user keeps it, else the close goes on.
 bool DocCloseEmbedded();
 void InstallDocumentCloseGuard();
 // Shows the session in its container, when the focus comes to it before the container has shown it.
