@@ -40,4 +40,24 @@ class FtpServer : public Peer {
   explicit FtpServer(std::string_view configuration = {}) : Peer("vsftpd", configuration) {}
 };
 
+// A Hayes modem on a pseudo-terminal, reached by Windows programs as the serial port `port` ("COM7"). Each answer is
+// what one dial gets, in turn ("BUSY", "CONNECT 9600"); "RING" makes the phone ring while the modem waits for a call.
+// Wine maps its serial ports to host devices by HKLM\Software\Wine\Ports at start-up; the prefix is running
+// already, so the modem also makes the device link that the mapping would have made.
+class ScriptedModem {
+ public:
+  ScriptedModem(std::string_view port, std::initializer_list<std::string_view> answers = {});
+
+  // The command lines that the modem has received, one a line, with "escape" for each return to the command state
+  // and "data C" for each byte received online.
+  std::string Log() const { return process_->Output(); }
+  [[nodiscard]] bool WaitForLog(std::string_view text, Duration patience = kPatience) const {
+    return process_->WaitForOutput(text, patience);
+  }
+
+ private:
+  TempFolder work_;
+  std::optional<HostProcess> process_;
+};
+
 }  // namespace testing

@@ -21,6 +21,8 @@ struct AutomationHooks {
   Hook<std::vector<SuiteProgram>()> LocateSuitePrograms;
   // Forwards a command to the container of an embedded session.
   Hook<void(int commandId)> DocContainerCommand;
+  // Shows a text in the status bar of the container of an embedded session.
+  Hook<void(const std::string& text)> DocSetContainerStatusText;
 };
 
 inline AutomationHooks& Automation() {

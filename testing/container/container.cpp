@@ -1,5 +1,6 @@
 #include "testing/container/container.h"
 
+#include <commctrl.h>
 #include <docobj.h>
 
 #include "base/com/object.h"
@@ -15,7 +16,7 @@ enum DocumentCommand : UINT { kDocumentProperties = kDocumentPropertiesCommand }
 // The one site of the one document: client site, document site, in-place site and frame in one.
 class Site : public com::Object<IOleClientSite, IOleDocumentSite, IOleInPlaceSite, IOleInPlaceFrame> {
  public:
-  explicit Site(HWND frame) : frame_(frame) {}
+  Site(HWND frame, HWND statusBar) : frame_(frame), statusBar_(statusBar) {}
 
   void SetDocument(IUnknown* document) { document_ = document; }
   void CloseDocument() {
@@ -35,8 +36,8 @@ class Site : public com::Object<IOleClientSite, IOleDocumentSite, IOleInPlaceSit
       target->Exec(nullptr, command, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr);
   }
   void Resize() {
-    RECT client;
-    GetClientRect(frame_, &client);
+    SendMessageA(statusBar_, WM_SIZE, 0, 0);
+    RECT client = DocumentArea();
     if (view_) view_->SetRect(&client);
   }
 
@@ -128,11 +129,24 @@ class Site : public com::Object<IOleClientSite, IOleDocumentSite, IOleInPlaceSit
     ::SetMenu(frame_, ownMenu_);
     return S_OK;
   }
-  STDMETHODIMP SetStatusText(LPCOLESTR) override { return S_OK; }
+  STDMETHODIMP SetStatusText(LPCOLESTR text) override {
+    SetWindowTextW(statusBar_, text ? text : L"");
+    return S_OK;
+  }
   STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
   STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
 
   void KeepOwnMenu(HMENU menu) { ownMenu_ = menu; }
+
+  // The frame's client area above the status bar.
+  RECT DocumentArea() const {
+    RECT client;
+    RECT bar{};
+    GetClientRect(frame_, &client);
+    GetWindowRect(statusBar_, &bar);
+    client.bottom -= bar.bottom - bar.top;
+    return client;
+  }
 
  protected:
   void* FindInterface(REFIID iid) override {
@@ -143,6 +157,7 @@ class Site : public com::Object<IOleClientSite, IOleDocumentSite, IOleInPlaceSit
 
  private:
   HWND frame_;
+  HWND statusBar_;
   HMENU ownMenu_ = nullptr;
   com::Ptr<IUnknown> document_;
   com::Ptr<IOleDocumentView> view_;
@@ -197,10 +212,14 @@ int RunContainer(const std::string& file) {
       CreateWindowExA(0, kFrameClass, ("Test container - " + file).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40,
                       40, 800, 600, nullptr, menu, GetModuleHandleA(nullptr), nullptr);
   if (!frame) return 1;
+  const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
+  InitCommonControlsEx(&controls);
+  const HWND statusBar = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, frame, nullptr,
+                                         GetModuleHandleA(nullptr), nullptr);
   ShowWindow(frame, SW_SHOW);
   UpdateWindow(frame);
 
-  const auto own = com::Make<Site>(frame);
+  const auto own = com::Make<Site>(frame, statusBar);
   own->KeepOwnMenu(menu);
   site = own.Get();
   const std::wstring name = win::ToWide(file);
@@ -215,8 +234,7 @@ int RunContainer(const std::string& file) {
   const auto object = com::Query<IOleObject>(document.Get(), IID_IOleObject);
   if (!persist || !object || FAILED(persist->Load(name.c_str(), STGM_READ))) return 1;
   object->SetClientSite(own.Get());
-  RECT client;
-  GetClientRect(frame, &client);
+  RECT client = own->DocumentArea();
   object->DoVerb(OLEIVERB_SHOW, nullptr, own.Get(), 0, frame, &client);
 
   MSG message;

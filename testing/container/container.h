@@ -1,5 +1,6 @@
 // A small document container for tests: it opens a document file in the program that its class names and shows it
-// in place in its own frame, with the menus of both merged in the frame's menu bar.
+// in place in its own frame, with the menus of both merged in the frame's menu bar and the document's status texts in
+// the frame's status bar.
 #pragma once
 
 #include <windows.h>

@@ -25,6 +25,9 @@ constexpr char kClientClass[] = "Vantorel.DDEClient";
 constexpr size_t kSlotCount = 40;
 constexpr DWORD kMsPerSecond = 1000;
 constexpr size_t kHotLinkCount = 40;
+// How much of the names that a server answers with is kept.
+constexpr size_t kLongestServiceName = 19;
+constexpr size_t kLongestTopicName = 39;
 // Hot-link texts shorter than this lose a closing CR LF.
 constexpr size_t kShortLinkText = 10;
 
@@ -61,6 +64,7 @@ struct ClientState {
   std::array<std::optional<Conversation>, kSlotCount> slots;
   bool initiating = false;
   HWND initiatingWindow = nullptr;
+  bool refusedForRoom = false;  // a server answered the initiate when every slot was taken
 };
 
 struct StatusText {
@@ -255,11 +259,19 @@ LRESULT CALLBACK ClientWindowProc(HWND own, UINT message, WPARAM wParam, LPARAM 
         const ATOM topic = HIWORD(lParam);
         const auto free = std::ranges::find_if(client.slots, [](const auto& slot) { return !slot.has_value(); });
         if (free != client.slots.end())
-          *free = Conversation{own, partner, false, false, AtomText(service), AtomText(topic)};
+          *free = Conversation{own,
+                               partner,
+                               false,
+                               false,
+                               AtomText(service).substr(0, kLongestServiceName),
+                               AtomText(topic).substr(0, kLongestTopicName)};
         GlobalDeleteAtom(service);
         GlobalDeleteAtom(topic);
         // A server that found no room is told at once.
-        if (free == client.slots.end()) PostMessageA(partner, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(own), 0);
+        if (free == client.slots.end()) {
+          PostMessageA(partner, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(own), 0);
+          client.refusedForRoom = true;
+        }
         return 0;
       }
       if (const auto index = SlotOf(own, partner)) {
@@ -420,6 +432,9 @@ std::optional<HWND> Broadcast(const std::string& service, const std::string& top
   client.initiatingWindow = nullptr;
   if (serviceAtom) GlobalDeleteAtom(serviceAtom);
   if (topicAtom) GlobalDeleteAtom(topicAtom);
+  // Told only now: a message shown while the server's acknowledgement is being sent would hold the server too.
+  if (std::exchange(client.refusedForRoom, false))
+    DdeClientReportStatus(DdeClientOperation::Initiate, DdeStatus::NoSlot);
   if (std::ranges::none_of(client.slots, [&](const auto& slot) { return slot && slot->own == own; })) {
     DestroyWindow(own);
     status = DdeStatus::NoConversation;
@@ -611,12 +626,11 @@ DdeStatus DdeClientExecute(int conversation, const std::string& commands, bool t
 }
 
 DdeStatus DdeClientTerminate(int conversation) {
-  if (conversation < 0 || conversation >= static_cast<int>(kSlotCount) || !Client().slots[conversation])
-    return DdeStatus::NoConversation;
+  if (const DdeStatus usable = Usable(conversation); usable != DdeStatus::Success) return usable;
   Conversation& slot = *Client().slots[conversation];
-  if (slot.terminating) return DdeStatus::NoConversation;
   slot.terminating = true;
   if (!Post(slot, WM_DDE_TERMINATE, 0)) return DdeStatus::PostFailed;
+  const Waiting waiting(conversation);
   return WaitForAnswer(conversation, Awaited::Terminate, 0).status;
 }
 

@@ -494,9 +494,14 @@ DdeStatus RunCommands(const std::string& commands) {
   ServerState& server = Server();
   server.commandRunning = true;
   const base::ScopedValue skip(App().yieldSkipCount, 2);
+  ycl::YclState& ycl = ycl::Ycl();
+  ycl.errorWord = ycl::Error::None;  // a text that is refused runs no statement
   const bool ran = Scripts().RunScriptText(ScriptLanguage::Ycl, commands);
   server.commandRunning = false;
-  return ran ? DdeStatus::Success : DdeStatus::LanguageError;
+  if (ran) return DdeStatus::Success;
+  // The command's own failure is told apart from the language's refusal and its other errors.
+  if (ycl.errorWord != ycl::Error::Syntax && ycl.errorWord != ycl::Error::Runtime) return DdeStatus::LanguageError;
+  return ycl.tolerated || ycl.globalTolerance ? DdeStatus::Success : DdeStatus::CommandFailed;
 }
 
 void OnExecute(int conversation, HGLOBAL commands) {

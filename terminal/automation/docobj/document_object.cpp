@@ -10,11 +10,14 @@
 
 #include "base/com/ptr.h"
 #include "base/text.h"
+#include "base/win/handles.h"
 #include "base/win/unicode.h"
 #include "terminal/automation/docobj/web_security.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/shell_hooks.h"
+#include "terminal/companions/usek6x/message_box.h"
+#include "terminal/connect/connection/session_connection.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/input/printing/print_dialogs.h"
@@ -25,6 +28,7 @@
 #include "terminal/settings/documents/summary_dialog.h"
 #include "terminal/settings/store/modified_parts.h"
 #include "terminal/settings/store/settings.h"
+#include "terminal/shell/frame/layout.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/messages.h"
 
@@ -75,8 +79,18 @@ std::string MenuItemText(HMENU menu, int position) {
 
 class DocumentObject;
 
-// Paints nothing: the session's window waits here while no container shows it.
+// Asks the hidden window to hand the latest status text to the container.
+constexpr UINT kSendStatusText = WM_APP + 1;
+
+void SendPendingStatusText();
+
+// Paints nothing: the session's window waits here while no container shows it. It also carries out what may not be
+// done while another program waits for this one.
 LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kSendStatusText) {
+    SendPendingStatusText();
+    return 0;
+  }
   return message == WM_ERASEBKGND ? 1 : DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -198,7 +212,54 @@ class DocumentObject final : public IOleObject,
     delete this;
   }
 
-  bool AllowsClose() const { return !App().mode.Has(AppMode::Embedded) || closed_; }
+  // A menu hint comes in a message that the container's frame sends, and the frame cannot be called back before it
+  // has been answered: then the text follows through the hidden window.
+  HRESULT SetContainerStatusText(const std::string& text) {
+    if (!frame_) return E_FAIL;
+    constexpr size_t kLongestStatusText = 256;
+    statusText_ = win::ToWide(text);
+    if (statusText_.size() > kLongestStatusText) statusText_.resize(kLongestStatusText);
+    if (!InSendMessage()) return SendStatusText();
+    PostMessageA(HiddenWindow(), kSendStatusText, 0, 0);
+    return S_OK;
+  }
+  HRESULT SendStatusText() { return frame_ ? frame_->SetStatusText(statusText_.c_str()) : E_FAIL; }
+
+  // On WM_CLOSE of the main window: whether the normal close goes on. While the container shows the session only the
+  // container closes it; then the session either returns to a window of its own or ends.
+  bool CloseEmbedded() {
+    if (!App().mode.Has(AppMode::Embedded)) return true;
+    if (!closed_) return false;
+    const HWND container = containerWindow_ ? GetAncestor(containerWindow_, GA_ROOT) : nullptr;
+    const HWND owner = IsWindow(container) && IsWindowVisible(container) ? container : nullptr;
+    LeaveContainer();
+    RestoreOwnFrame();
+    if (!App().state.Has(AppState::Abandoning) && IsConnected() && IsSettingOn(SettingId::ConfirmExit) &&
+        AskKeepSession(owner)) {
+      ShowWindow(MainWindow(), ShowCommandOf(SessionPlacement().main.state));
+      PumpPendingMessages();
+      App().mode.Clear(AppMode::Embedded | AppMode::ShownInPlace | AppMode::PrivateContainer);
+      // The close that the container's release asked for is not carried out.
+      App().closeRequested = false;
+      return false;
+    }
+    App().mode.Clear(AppMode::ShownInPlace);
+    PumpPendingMessages();
+    // The window is hidden, so the normal close would save nothing without asking; the question comes here.
+    if (!App().state.Has(AppState::Abandoning) && AnySettingsModified() && IsCommandAvailable(CommandId::FileSave)) {
+      const auto policy = GetSettingAs<SaveChanges>(SettingId::SaveChanges);
+      if (policy == SaveChanges::Always) SaveDocument(DocumentKind::Session);
+      if (policy == SaveChanges::Ask) AskSaveChanges();
+    }
+    App().mode.Clear(AppMode::Embedded);
+    return true;
+  }
+
+  // The focus has come to a session that the container has not shown yet.
+  void ShowInContainer() {
+    if (App().mode.Has(AppMode::Embedded) && !App().mode.Has(AppMode::ShownInPlace) && !IsWindowVisible(MainWindow()))
+      ShowInPlace();
+  }
 
   // A command of the program that the container carries out, when it offers to.
   bool ForwardToContainer() {
@@ -521,7 +582,13 @@ class DocumentObject final : public IOleObject,
   HRESULT Activate(IOleClientSite* active, LPCRECT rectangle) {
     if (documentSite_) {
       documentSite_->ActivateMe(nullptr);
-      App().mode.Set(AppMode::PrimaryVerbDone);
+      if (!App().mode.Has(AppMode::PrimaryVerbDone)) {
+        App().mode.Set(AppMode::PrimaryVerbDone);
+        // A session that a container starts connects once it is shown, as one started alone connects at its start,
+        // unless its settings say that it does not connect at start. The main loop runs the command.
+        if (GetSettingAs<StartupAction>(SettingId::StartupAction) != StartupAction::NoConnect)
+          PendingKey() = Keystroke{CommandId::ConnectionConnect};
+      }
       return S_OK;
     }
     const auto site = com::Query<IOleInPlaceSite>(active, IID_IOleInPlaceSite);
@@ -538,6 +605,52 @@ class DocumentObject final : public IOleObject,
       ShowWindow(MainWindow(), SW_SHOWMAXIMIZED);
     }
     return S_OK;
+  }
+
+  // The main window leaves the container's frame; other processes of the program that leave theirs wait meanwhile.
+  void LeaveContainer() {
+    constexpr DWORD kLongestWaitMs = 10000;
+    const win::Handle mutex{CreateMutexA(nullptr, FALSE, "VantorelAdviseMutex")};
+    const DWORD waited = mutex ? WaitForSingleObject(mutex, kLongestWaitMs) : WAIT_FAILED;
+    ShowWindow(MainWindow(), SW_HIDE);
+    SetParent(MainWindow(), nullptr);
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) ReleaseMutex(mutex);
+    containerWindow_ = nullptr;
+  }
+
+  // The style, menu and place that the main window had before the container took it.
+  void RestoreOwnFrame() {
+    LONG style = savedStyle_ & ~WS_CHILD;
+    style = IsSettingOn(SettingId::ShowTitleBar) ? style | WS_CAPTION : style & ~WS_CAPTION;
+    SetWindowLongA(MainWindow(), GWL_STYLE, style);
+    if (IsSettingOn(SettingId::ShowMenuBar)) SetMenu(MainWindow(), programMenu_);
+    prepared_ = false;
+    const ScopedFlags<AppMode> notEmbedded(App().mode, AppMode::Embedded, false);
+    ApplyFullScreenLayout();
+  }
+
+  static bool AskKeepSession(HWND owner) {
+    char title[256] = "";
+    GetWindowTextA(MainWindow(), title, sizeof title);
+    const std::string caption = title[0] ? std::string{title} : LoadLangString(IDS_DOC_CLOSED_CAPTION);
+    const std::string text = LoadLangString(IDS_DOC_CLOSED_CONNECTED) + LoadLangString(IDS_DOC_CLOSED_KEEP) +
+                             LoadLangString(IDS_DOC_CLOSED_QUESTION);
+    return usek::ShowMessageBox(owner, usek::Question(usek::Buttons::DisconnectOrKeep), caption, text) ==
+           usek::Answer::Keep;
+  }
+
+  static int ShowCommandOf(ShowState state) {
+    return state == ShowState::Minimized   ? SW_SHOWMINIMIZED
+           : state == ShowState::Maximized ? SW_SHOWMAXIMIZED
+                                           : SW_SHOWNORMAL;
+  }
+
+  static void PumpPendingMessages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
   }
 
   // The main window becomes a child window without a menu of its own.
@@ -599,13 +712,18 @@ class DocumentObject final : public IOleObject,
         editPlaced = true;
       } else if (!helpMet && text == PlainMenuText(helpText)) {
         helpMet = true;
-        // A container with a help menu of its own keeps it; the program's then joins its own group.
         if (width[5] == 0) {
           insert(objectEnd);
           width[5] = 1;
         } else {
-          insert(width[0] + width[1] + width[2] + width[3]);
-          ++width[3];
+          // A container with a help menu of its own keeps it, and the program's help becomes a submenu of it.
+          containerHelp_ = GetSubMenu(shared_, objectEnd);
+          if (containerHelp_) {
+            AppendMenuA(containerHelp_, MF_POPUP, reinterpret_cast<UINT_PTR>(submenu),
+                        LoadLangString(IDS_HELP_IN_CONTAINER).c_str());
+            programHelp_ = submenu;
+          }
+          ++width[4];
         }
       } else {
         insert(width[0] + width[1] + width[2] + width[3]);
@@ -622,6 +740,15 @@ class DocumentObject final : public IOleObject,
   void UnmergeMenus() {
     merged_ = false;
     if (!shared_) return;
+    if (containerHelp_ && programHelp_) {
+      for (int position = GetMenuItemCount(containerHelp_) - 1; position >= 0; --position) {
+        if (GetSubMenu(containerHelp_, position) == programHelp_) {
+          RemoveMenu(containerHelp_, static_cast<UINT>(position), MF_BYPOSITION);
+          break;
+        }
+      }
+    }
+    containerHelp_ = programHelp_ = nullptr;
     for (auto submenu = merge_.rbegin(); submenu != merge_.rend(); ++submenu) {
       for (int position = GetMenuItemCount(shared_) - 1; position >= 0; --position) {
         if (GetSubMenu(shared_, position) == *submenu) {
@@ -653,8 +780,11 @@ class DocumentObject final : public IOleObject,
   HostKind hostKind_ = HostKind::Unknown;
   int adviseCount_ = 0;
   HMENU shared_ = nullptr;
+  HMENU containerHelp_ = nullptr;  // the container's help menu, when the program's help was placed into it
+  HMENU programHelp_ = nullptr;
   HOLEMENU descriptor_ = nullptr;
   std::vector<HMENU> merge_;
+  std::wstring statusText_;
   com::Ptr<IOleInPlaceSite> inPlaceSite_;
   com::Ptr<IOleInPlaceFrame> frame_;
   com::Ptr<IOleInPlaceUIWindow> uiWindow_;
@@ -705,7 +835,23 @@ bool IsDocumentInterface(REFIID iid) {
          iid == kPrivateHost;
 }
 
-bool DocAllowsClose() { return !current || current->AllowsClose(); }
+bool DocCloseEmbedded() { return !current || current->CloseEmbedded(); }
+
+namespace {
+
+void SendPendingStatusText() {
+  if (current) current->SendStatusText();
+}
+
+}  // namespace
+
+HRESULT DocSetContainerStatusText(const std::string& text) {
+  return current ? current->SetContainerStatusText(text) : E_FAIL;
+}
+
+void DocShowInContainer() {
+  if (current) current->ShowInContainer();
+}
 
 void DocContainerCommand() {
   if (!current || !App().mode.Has(AppMode::Embedded) || !current->ForwardToContainer()) Shell().TerminalBeep();
@@ -717,8 +863,10 @@ constexpr UINT_PTR kCloseGuardId = 0x4443;
 
 LRESULT CALLBACK CloseGuard(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
   // While the container shows the session, only the container closes it.
-  if (message == WM_CLOSE && !DocAllowsClose()) return 0;
-  return DefSubclassProc(window, message, wParam, lParam);
+  if (message == WM_CLOSE && !DocCloseEmbedded()) return 0;
+  const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+  if (message == WM_SETFOCUS) DocShowInContainer();
+  return result;
 }
 
 }  // namespace

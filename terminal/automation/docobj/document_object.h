@@ -6,6 +6,8 @@
 
 #include <ole2.h>
 
+#include <string>
+
 namespace terminal::automation {
 
 // The inner unknown of a new document object whose outer object is `outer`.
@@ -13,9 +15,15 @@ HRESULT CreateDocObject(IUnknown* outer, IUnknown** inner);
 // Whether the interface is one of those that the document object answers.
 bool IsDocumentInterface(REFIID iid);
 
-// Called on WM_CLOSE of the main window: false when the close is to be ignored while the container shows the session.
-bool DocAllowsClose();
+// Called on WM_CLOSE of the main window: whether the normal close goes on. While the container shows the session the
+// close is ignored; once the container has closed the document, the session returns to a window of its own when the
+// user keeps it, else the close goes on.
+bool DocCloseEmbedded();
 void InstallDocumentCloseGuard();
+// Shows the session in its container, when the focus comes to it before the container has shown it.
+void DocShowInContainer();
+// Hands the text to the status bar of the container's frame; E_FAIL when there is no document object or frame.
+HRESULT DocSetContainerStatusText(const std::string& text);
 // Hands a command to the container, or sounds the bell when there is none to take it.
 void DocContainerCommand();
 

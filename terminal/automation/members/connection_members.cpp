@@ -1,5 +1,7 @@
 // Members that connect, disconnect and start further sessions.
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <span>
 
 #include "base/text.h"
@@ -96,9 +98,24 @@ void DropDtr(Call& call) {
   DropDtrLine();
 }
 
+// The modem's line is taken while a dial, an answer or a hang-up talks to it; a nested call must not break in.
+bool ModemLineInUse() { return !vcom::IsModemLineFree(); }
+
+// How a modem request ended is no error of the member: the connection's error shows it, as a failed connect does.
+void RunModemRequest(vcom::Error (*request)(const vcom::ModemCall&), vcom::ModemCall& call) {
+  call.connection = &CurrentConnection();
+  if (const Error error = request(call); error != Error::None) RecordConnectionError(error);
+  // The status line told how to stop the request while it ran.
+  RefreshConnectionStatus();
+}
+
 void Hangup(Call& call) {
   if (!IsConnected()) return call.Raise(AutomationError::NotConnected);
-  HangUp();
+  if (ModemLineInUse()) return call.Raise(AutomationError::MethodNotValid);
+  // A network connection has no modem: hanging up ends it.
+  if (!vcom::IsModemTransport(CurrentConnection())) return HangUp();
+  vcom::ModemCall modem;
+  RunModemRequest(vcom::HangUpModem, modem);
 }
 
 void CloseAllConnections(Call& call) {
@@ -151,31 +168,67 @@ void WriteConnectionType(Call& call) {
   ResetConnectionTimers();
 }
 
-// The speaker settings of Dial, as scripts give them.
-constexpr int kSpeakerModes[] = {1, 2, 3};
+// The speaker settings of Dial, as scripts give them, in the order of the library's values.
+constexpr int kSpeakerModes[] = {2, 3, 1};
 constexpr int kSpeakerVolumes[] = {4, 5, 6};
 
-bool OneOf(std::span<const int> values, int value) { return std::ranges::find(values, value) != values.end(); }
+// The index of the value in the list, or nothing.
+std::optional<int> IndexIn(std::span<const int> values, int value) {
+  const auto found = std::ranges::find(values, value);
+  if (found == values.end()) return std::nullopt;
+  return static_cast<int>(found - values.begin());
+}
 
-// The error of the first bad argument of Dial, read in their order; nothing when all are good.
-std::optional<int> DialArgumentError(Call& call) {
+// A time-out argument in whole seconds; nothing when it does not convert or is negative.
+std::optional<int> OptionalSeconds(Call& call, int index) {
+  const auto milliseconds = OptionalMilliseconds(call, index, 0);
+  if (!milliseconds || *milliseconds < 0) return std::nullopt;
+  return static_cast<int>(std::min<std::int64_t>(*milliseconds / 1000, std::numeric_limits<int>::max()));
+}
+
+// Reads the optional arguments of Dial, in their order, into the request: each only when given. The error of the
+// first bad one, or nothing.
+std::optional<AutomationError> ReadDialArguments(Call& call, vcom::ModemCall& modem) {
   enum Argument { kDescription = 1, kInit, kAnswerTimeout, kRetries, kRetryInterval, kSpeaker, kVolume, kOff, kIgnore };
-  for (const int text : {kDescription, kInit}) {
-    if (!OptionalText(call, text)) return static_cast<int>(AutomationError::TypeMismatch);
+  const auto given = [&](int index) { return !call.IsLeftOut(index); };
+  for (const auto& [index, text] : {std::pair{kDescription, &modem.description}, std::pair{kInit, &modem.initText}}) {
+    const auto value = OptionalText(call, index);
+    if (!value) return AutomationError::TypeMismatch;
+    *text = *value;
   }
-  if (!OptionalMilliseconds(call, kAnswerTimeout, 0)) return static_cast<int>(AutomationError::BadTimeArgument);
-  const auto retries = OptionalInteger(call, kRetries, 0);
-  if (!retries) return static_cast<int>(AutomationError::TypeMismatch);
-  if (*retries < 0) return static_cast<int>(AutomationError::InvalidArgument);
-  if (!OptionalMilliseconds(call, kRetryInterval, 0)) return static_cast<int>(AutomationError::BadTimeArgument);
-  const auto mode = OptionalInteger(call, kSpeaker, kSpeakerModes[0]);
-  if (!mode) return static_cast<int>(AutomationError::TypeMismatch);
-  if (!OneOf(kSpeakerModes, *mode)) return static_cast<int>(AutomationError::InvalidArgument);
-  const auto volume = OptionalInteger(call, kVolume, kSpeakerVolumes[0]);
-  if (!volume) return static_cast<int>(AutomationError::TypeMismatch);
-  if (!OneOf(kSpeakerVolumes, *volume)) return static_cast<int>(AutomationError::InvalidArgument);
-  for (const int flag : {kOff, kIgnore}) {
-    if (!OptionalBool(call, flag, false)) return static_cast<int>(AutomationError::TypeMismatch);
+  if (given(kAnswerTimeout)) {
+    modem.answerTimeoutSeconds = OptionalSeconds(call, kAnswerTimeout);
+    if (!modem.answerTimeoutSeconds) return AutomationError::BadTimeArgument;
+  }
+  if (given(kRetries)) {
+    const auto retries = OptionalInteger(call, kRetries, 0);
+    if (!retries) return AutomationError::TypeMismatch;
+    if (*retries < 0) return AutomationError::InvalidArgument;
+    modem.retries = *retries;
+  }
+  if (given(kRetryInterval)) {
+    modem.retryIntervalSeconds = OptionalSeconds(call, kRetryInterval);
+    if (!modem.retryIntervalSeconds) return AutomationError::BadTimeArgument;
+  }
+  if (given(kSpeaker)) {
+    const auto mode = OptionalInteger(call, kSpeaker, 0);
+    if (!mode) return AutomationError::TypeMismatch;
+    const auto index = IndexIn(kSpeakerModes, *mode);
+    if (!index) return AutomationError::InvalidArgument;
+    modem.speakerMode = static_cast<vcom::SpeakerMode>(*index);
+  }
+  if (given(kVolume)) {
+    const auto volume = OptionalInteger(call, kVolume, 0);
+    if (!volume) return AutomationError::TypeMismatch;
+    const auto index = IndexIn(kSpeakerVolumes, *volume);
+    if (!index) return AutomationError::InvalidArgument;
+    modem.volume = static_cast<vcom::SpeakerVolume>(*index);
+  }
+  for (const auto& [index, flag] :
+       {std::pair{kOff, &modem.speakerOffAfterRedial}, std::pair{kIgnore, &modem.ignoreModemErrors}}) {
+    const auto value = OptionalBool(call, index, false);
+    if (!value) return AutomationError::TypeMismatch;
+    *flag = *value;
   }
   return std::nullopt;
 }
@@ -183,18 +236,22 @@ std::optional<int> DialArgumentError(Call& call) {
 void Dial(Call& call) {
   if (TransferServerActive()) return call.Raise(AutomationError::VantorelBusy);
   if (!IsConnected()) return call.Raise(AutomationError::NotConnected);
-  if (const auto error = DialArgumentError(call)) return call.Raise(*error);
-  // How the dial ends shows in the connection's status, not here.
-  vcom::RunModemRequest(nullptr, vcom::ModemRequest::Dial);
+  if (ModemLineInUse()) return call.Raise(AutomationError::MethodNotValid);
+  vcom::ModemCall modem;
+  if (const auto error = ReadDialArguments(call, modem)) return call.Raise(*error);
+  modem.number = call.Text(0);
+  RunModemRequest(vcom::Dial, modem);
 }
 
 void WaitForCall(Call& call) {
   if (!IsConnected()) return call.Raise(AutomationError::NotConnected);
+  vcom::ModemCall modem;
   const auto description = OptionalText(call, 0);
   const auto init = OptionalText(call, 1);
   if (!description || !init) return call.Raise(AutomationError::TypeMismatch);
-  if (const Error error = vcom::RunModemRequest(nullptr, vcom::ModemRequest::WaitForCall); error != Error::None)
-    call.Raise(ConnectionStatusToError(error));
+  modem.description = *description;
+  modem.initText = *init;
+  RunModemRequest(vcom::WaitForCall, modem);
 }
 
 // Line statistics exist for serial transports only.

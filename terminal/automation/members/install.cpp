@@ -106,6 +106,7 @@ void InstallAutomation() {
   InstallDdeForScripts();
   Automation().LocateSuitePrograms = LocateSuitePrograms;
   Automation().DocContainerCommand = [](int) { DocContainerCommand(); };
+  Automation().DocSetContainerStatusText = [](const std::string& text) { DocSetContainerStatusText(text); };
   ScriptUp().ResultCodeChanged = [](int resultCode) {
     if (DdeServerErrorCodeLinked()) DdeServerAdviseErrorCode(resultCode);
   };

@@ -11,6 +11,7 @@
 #include "terminal/common/scrambler.h"
 #include "terminal/companions/vlocate/locator.h"
 #include "terminal/testing/terminal_test.h"
+#include "testing/peers.h"
 #include "testing/tcp.h"
 
 namespace terminal::automation {
@@ -526,6 +527,37 @@ TEST_F(AutomationTest, ConnectionsAreOpenedOnceAndEnded) {
   EXPECT_TRUE(client.Call("Connect").Raised(10067));
   EXPECT_NE(client.Get("ConnectionError").Number(), 0);
   EXPECT_NE(client.Get("ConnectionErrorMessage").Text(), "");
+}
+
+// The modem's answers are its own: the member reports none, and a failed dial leaves its error where scripts read it.
+TEST_F(AutomationTest, AModemOnASerialLineDialsAnswersAndHangsUp) {
+  const testing::ScriptedModem modem{"COM7", {"BUSY", "CONNECT 9600", "NO DIALTONE", "RING"}};
+  const TerminalProgram terminal = Start();
+  const AutomationClient client = AutomationClient::Running();
+  ASSERT_EQ(client.Put("ConnectionType", com::Variant("COM7")).result, S_OK);
+  ASSERT_EQ(client.Call("Connect").result, S_OK);
+  ASSERT_EQ(client.Put("ProcessDataComm", com::Variant(false)).result, S_OK);
+  // A dial string is sent as it stands, so a line end in it is refused before the modem hears anything.
+  EXPECT_EQ(client.Call("Dial", {com::Variant("5551234\rATH")}).result, S_OK);
+  EXPECT_EQ(client.Get("ConnectionError").Number(), 59);
+  // One redial after the busy line, at once; speaker always on (1) at high volume (6).
+  const Answer dialled =
+      client.Call("Dial", {com::Variant("5551234"), com::Variant("Office"), LeftOut(), com::Variant(20),
+                           com::Variant(1), com::Variant(0), com::Variant(1), com::Variant(6)});
+  EXPECT_EQ(dialled.result, S_OK);
+  EXPECT_EQ(client.Call("ReadLine", {com::Variant(10)}).Text(), "welcome");
+  // The status line tells how to stop a dial only while it runs.
+  EXPECT_EQ(terminal.Status().find("dialing"), std::string::npos) << terminal.Status();
+  EXPECT_EQ(client.Call("Hangup").result, S_OK);
+  EXPECT_TRUE(modem.WaitForLog("ATH0"));
+  EXPECT_EQ(modem.Log(), "ready\nATZ\nATM2L3\nATDT5551234\nATDT5551234\nescape\nATH0\n");
+  EXPECT_EQ(client.Get("Connected").Number(), -1);
+  EXPECT_EQ(client.Call("Dial", {com::Variant("P42")}).result, S_OK);
+  EXPECT_EQ(client.Get("ConnectionError").Number(), 55);
+  EXPECT_NE(client.Get("ConnectionErrorMessage").Text(), "");
+  EXPECT_EQ(client.Call("WaitForCall", {com::Variant("Office"), com::Variant("&F")}).result, S_OK);
+  EXPECT_EQ(client.Call("ReadLine", {com::Variant(10)}).Text(), "welcome");
+  EXPECT_TRUE(modem.Log().ends_with("ATH0\nATZ\nATDP42\nAT&F\nATS0=0\nATA\n")) << modem.Log();
 }
 
 TEST_F(AutomationTest, FilesGoToAndFromAnFtpServer) {

@@ -1,5 +1,6 @@
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "terminal/automation/tests/dde_peers.h"
 #include "terminal/testing/terminal_test.h"
@@ -62,6 +63,45 @@ TEST_F(DdeClientTest, AFailureOfTheClientIsShown) {
   box.WaitUntilGone();
   EXPECT_EQ(ycl.Request("V0"), "-1");
   EXPECT_EQ(ycl.Request("Error-Code"), "203");
+}
+
+// The client keeps the first 19 characters of the name that a server answers with, and the first 39 of its topic.
+TEST_F(DdeClientTest, TheNamesThatAServerGivesAreCut) {
+  [[maybe_unused]] const TerminalProgram terminal = Start();
+  const std::string service(25, 'S');
+  const RawDdePeer peer{service, std::string(45, 't'), RawDdePeer::Terminate::Answered};
+  EXPECT_EQ(Run(peer, "[DDE-SERVER-TOPIC \"" + service + "\" \"\" V0]"), "0");
+  DdemlClient ycl;
+  ASSERT_TRUE(ycl.Connect("KESTA", "YCL"));
+  EXPECT_EQ(ycl.Request("V0"), std::string(19, 'S') + ", " + std::string(39, 't') + "\t");
+}
+
+// A server that answers when every conversation is taken is told why there is no room for it.
+TEST_F(DdeClientTest, AnInitiateBeyondTheFortiethConversationIsRefused) {
+  [[maybe_unused]] const TerminalProgram terminal = Start();
+  const RawDdePeer peer;
+  DdemlClient ycl;
+  ASSERT_TRUE(ycl.Connect("KESTA", "YCL"));
+  DdemlClient status;
+  ASSERT_TRUE(status.Connect("KESTA", "System"));
+  // Four at a time, as an execute string holds no more. The peer answers only while this thread pumps, so the
+  // commands end with a poke that it sees, and only then is the terminal asked whether they have ended.
+  const std::string initiate = std::string("[DDE-INITIATE \"") + RawDdePeer::kService + "\" \"Raw\" V1]";
+  for (int last = 3; last < 40; last += 4) {
+    const std::string round = std::to_string(last);
+    ASSERT_TRUE(ycl.Execute(initiate + initiate + initiate + initiate + "[DDE-POKE V1 \"i\" \"" + round + "\"]"));
+    PumpUntil([&] { return peer.Poked() == round; }, "the next conversations");
+    PumpUntil([&] { return status.Request("ExecuteStatusValue") == "0"; }, "the end of the commands");
+  }
+  EXPECT_EQ(peer.Initiates(), 40);
+  ASSERT_TRUE(ycl.Execute(std::string("[DDE-INITIATE \"") + RawDdePeer::kService + "\" \"Raw\" V2]"));
+  std::vector<Window> boxes;
+  PumpUntil([&] { return !(boxes = Desktop::FindAll({testing::kDialogClass, "Kesta"})).empty(); }, "the message");
+  constexpr int kMessageText = 0xFFFF;
+  EXPECT_EQ(boxes[0].Item(kMessageText).Text(),
+            "The DDE operation Initiate failed.\nAll DDE conversations are in use.");
+  boxes[0].Child({.text = "OK"}).Click();
+  PumpUntil([&] { return ycl.Request("V2") == "-1"; }, "the end of the initiate");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "testing/desktop.h"
 
@@ -175,13 +176,16 @@ class DdemlServer {
 };
 
 // A server that speaks the DDE messages itself, so that a test sees what the terminal's client sends and can leave
-// a message unanswered. It serves one topic and never answers a terminate.
+// a message unanswered. It serves one topic and, unless asked to, never answers a terminate.
 class RawDdePeer {
  public:
   static constexpr char kService[] = "RAWPEER";
   static constexpr char kTopic[] = "Raw";
+  enum class Terminate { Ignored, Answered };
 
-  RawDdePeer() {
+  explicit RawDdePeer(std::string service = kService, std::string topic = kTopic,
+                      Terminate terminate = Terminate::Ignored)
+      : service_(std::move(service)), topic_(std::move(topic)), answersTerminate_(terminate == Terminate::Answered) {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = Procedure;
     windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -194,6 +198,8 @@ class RawDdePeer {
   ~RawDdePeer() { DestroyWindow(window_); }
 
   bool Terminated() const { return terminated_; }
+  // How many initiates it has answered.
+  int Initiates() const { return initiates_; }
   const std::string& Poked() const { return poked_; }
 
  private:
@@ -206,10 +212,12 @@ class RawDdePeer {
     const HWND client = reinterpret_cast<HWND>(wParam);
     switch (message) {
       case WM_DDE_INITIATE:
-        if ((!LOWORD(lParam) || Name(LOWORD(lParam)) == kService) &&
-            (!HIWORD(lParam) || Name(HIWORD(lParam)) == kTopic))
+        if ((!LOWORD(lParam) || Name(LOWORD(lParam)) == service_) &&
+            (!HIWORD(lParam) || Name(HIWORD(lParam)) == topic_)) {
+          ++initiates_;
           SendMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_),
-                       MAKELPARAM(GlobalAddAtomA(kService), GlobalAddAtomA(kTopic)));
+                       MAKELPARAM(GlobalAddAtomA(service_.c_str()), GlobalAddAtomA(topic_.c_str())));
+        }
         return 0;
       case WM_DDE_POKE: {
         UINT_PTR data = 0;
@@ -227,7 +235,8 @@ class RawDdePeer {
         return 0;
       }
       case WM_DDE_TERMINATE:
-        terminated_ = true;  // and left unanswered
+        terminated_ = true;
+        if (answersTerminate_) PostMessageA(client, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window_), 0);
         return 0;
       default:
         return DefWindowProcA(window_, message, wParam, lParam);
@@ -239,8 +248,12 @@ class RawDdePeer {
     return self ? self->Handle(message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
   }
 
+  std::string service_;
+  std::string topic_;
+  bool answersTerminate_;
   HWND window_ = nullptr;
   bool terminated_ = false;
+  int initiates_ = 0;
   std::string poked_;
 };
 

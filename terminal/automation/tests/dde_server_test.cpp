@@ -86,8 +86,17 @@ TEST_F(DdeServerTest, ErrorCodeIsTheResultOfTheLastStatement) {
   [[maybe_unused]] const TerminalProgram terminal = Start();
   DdemlClient client;
   ASSERT_TRUE(client.Connect("KESTA", "YCL"));
+  DdemlClient status;
+  ASSERT_TRUE(status.Connect("KESTA", "System"));
   ASSERT_TRUE(client.Execute("[SET DISABLE-MESSAGES YES][LET]"));
   EXPECT_EQ(client.Request("Error-Code"), "161");  // a syntax error
+  EXPECT_EQ(status.Request("ExecuteStatusValue"), "216");
+  // Another error of the command language, here an unknown command, is no syntax or run-time error.
+  ASSERT_TRUE(client.Execute("[NO-SUCH-COMMAND]"));
+  EXPECT_EQ(client.Request("Error-Code"), "160");
+  EXPECT_EQ(status.Request("ExecuteStatusValue"), "214");
+  ASSERT_TRUE(client.Execute("[LET V1=\"x\"]"));
+  EXPECT_EQ(status.Request("ExecuteStatusValue"), "0");
 }
 
 TEST_F(DdeServerTest, OnlyThePartnerEndsAConversation) {

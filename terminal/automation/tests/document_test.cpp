@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/com/registration.h"
@@ -5,6 +6,7 @@
 #include "terminal/resources/automation_ids.h"
 #include "terminal/testing/terminal_test.h"
 #include "testing/container/container.h"
+#include "testing/tcp.h"
 
 namespace terminal::automation {
 namespace {
@@ -24,7 +26,57 @@ TEST_F(DocumentTest, AContainerShowsASessionDocumentInItsFrame) {
   // Wine keeps a menu to the process that made it, so the session's menus cannot join the container's menu bar
   // here; the container keeps its own.
   EXPECT_EQ(frame.Menu().front().path, "File/Exit");
+  // The hint of a menu item of the session shows in the container's status bar as in the session's status line.
+  constexpr UINT kFirstItemOfFileMenu = 22;
+  const HWND session = reinterpret_cast<HWND>(terminal.Handle());
+  const HMENU anyMenu = CreatePopupMenu();
+  SendMessageA(session, WM_MENUSELECT, MAKEWPARAM(kFirstItemOfFileMenu, 0), reinterpret_cast<LPARAM>(anyMenu));
+  const auto bars = frame.FindAll({.className = "msctls_statusbar32"});
+  const auto own = std::ranges::find_if(bars, [&](const Window& bar) { return bar.Parent() == frame; });
+  const auto sessions = std::ranges::find_if(bars, [&](const Window& bar) { return bar.Parent() == terminal; });
+  ASSERT_TRUE(own != bars.end() && sessions != bars.end());
+  // The container hears of it once its own call has returned.
+  WaitFor([&] { return !own->Text().empty(); }, "the hint in the container");
+  EXPECT_EQ(own->Text(), sessions->Text());
+  SendMessageA(session, WM_EXITMENULOOP, 0, 0);
+  WaitFor([&] { return own->Text().empty(); }, "the end of the hint");
+  DestroyMenu(anyMenu);
   if (const char* shot = std::getenv("AUTOMATION_SCREENSHOT")) Desktop::Screenshot().SavePng(shot);
+}
+
+// Started for a container, the session connects once the container has shown it; without a host it asks for one.
+TEST_F(DocumentTest, AShownDocumentConnectsAsASessionDoesAtItsStart) {
+  Start().Process().Kill();
+  desktop_.Start("doc_container.exe", WithSettings({{SettingId::StartupAction, StartupAction::Config}}));
+  const Window frame = Desktop::WaitForWindow({.className = "SuiteTestContainer"});
+  const Window setup = Desktop::WaitForDialog("Connection Setup");
+  setup.Child({.text = "Cancel"}).Click();
+  setup.WaitUntilGone();
+  EXPECT_TRUE(frame.Child({.className = "ksWindow"}).Visible());
+}
+
+// When the container closes a document whose session is still connected, the user may keep the session.
+TEST_F(DocumentTest, AConnectedSessionOutlivesItsClosedDocumentWhenKept) {
+  const testing::TcpListener listener;
+  {
+    // A document that leads to the listener, which the session shown in the container connects to.
+    const TerminalProgram saver = StartConnected(listener.Port());
+    listener.Accept();
+    saver.SaveAs("host.ksw");
+    saver.Process().Kill();
+  }
+  ASSERT_TRUE(UserFolder().Has("host.ksw"));
+  desktop_.Start("doc_container.exe", '"' + UserFolder().WindowsPath("host.ksw") + '"');
+  const Window frame = Desktop::WaitForWindow({.className = "SuiteTestContainer"});
+  const Window terminal = frame.Child({.className = "ksWindow"});
+  testing::TcpConnection host = listener.Accept();
+  constexpr WPARAM kContainerExit = 100;
+  PostMessageA(reinterpret_cast<HWND>(frame.Handle()), WM_COMMAND, kContainerExit, 0);
+  const Window question = Desktop::WaitForWindow({testing::kDialogClass, "Kesta"});
+  question.Child({.className = "Button", .text = "Keep Session"}).Click();
+  question.WaitUntilGone();
+  WaitFor([&] { return terminal.Visible() && terminal.Parent() != frame; }, "the session in a window of its own");
+  EXPECT_FALSE(host.WaitForClose(std::chrono::milliseconds{500}));
 }
 
 TEST_F(DocumentTest, TheContainerOpensTheDocumentsProperties) {

@@ -37,6 +37,9 @@ inline void WaitForEventOrMessage(std::span<const HANDLE> events, DWORD millisec
                               MWMO_INPUTAVAILABLE);
 }
 
+// For the loops that wait on a host or a modem: repaints, and answers whether the user has pressed Escape.
+bool RepaintAndCheckEscape();
+
 // Windows are repainted while it waits for the host, and the Escape key cancels.
 Error OpenTelnetLink(const ConnectionSettings& settings, std::unique_ptr<Link>& link);
 Error OpenSerialLink(const ConnectionSettings& settings, std::unique_ptr<Link>& link);

@@ -1,18 +1,46 @@
-// Modems. The library has no modem driver, so every request is answered with Error::ModemUnavailable.
+// Modems on serial lines, driven with the standard Hayes commands. A request talks to the modem on the port that the
+// connection has open. While it waits for the modem's answers windows are repainted, and the Escape key cancels.
 #pragma once
 
 #include <windows.h>
 
-#include "terminal/companions/vcomNGx/dialogs.h"
+#include <optional>
+#include <string>
+
+#include "terminal/companions/vcomNGx/connection.h"
 
 namespace terminal::vcom {
 
-enum class ModemRequest { ChooseDevice, Configure, Dial, WaitForCall, HangUp };
+enum class SpeakerMode { Off = 0, UntilConnected = 1, AlwaysOn = 2 };  // the digit of ATM
+enum class SpeakerVolume { Low = 0, Medium = 1, High = 2 };
 
-// With an owner, the user is told too.
-inline Error RunModemRequest(HWND owner, ModemRequest /*request*/) {
-  if (owner) ShowError(owner, Error::ModemUnavailable);
-  return Error::ModemUnavailable;
-}
+// What a caller gives for a request; what is left out takes the modem's own or the library's default.
+struct ModemCall {
+  Connection* connection = nullptr;
+  HWND owner = nullptr;  // told the errors, when there is one
+  std::string number;
+  std::string initText;  // with or without its leading "AT"; without one the modem is reset with ATZ
+  std::string description;
+  std::optional<int> answerTimeoutSeconds;
+  std::optional<int> retries;
+  std::optional<int> retryIntervalSeconds;
+  std::optional<SpeakerVolume> volume;
+  std::optional<SpeakerMode> speakerMode;
+  bool speakerOffAfterRedial = false;
+  bool ignoreModemErrors = false;  // the modem's ERROR to the set-up commands does not stop the request
+};
+
+// Dials the number and waits until the modem reports the connection, redialling a busy or silent line as asked.
+Error Dial(const ModemCall& call);
+// Waits for the phone to ring and answers the call.
+Error WaitForCall(const ModemCall& call);
+// Puts the modem on hook, from the command state or back from the online state.
+Error HangUpModem(const ModemCall& call);
+
+// Serial lines may have a modem on them; network connections have none.
+bool IsModemTransport(const Connection& connection);
+
+// False while a request is talking to the modem, so that a nested one cannot break in.
+bool IsModemLineFree();
 
 }  // namespace terminal::vcom

@@ -14,8 +14,9 @@ struct Port {
   ConnectionSettings settings;
   bool attached = false;
   std::vector<char> received = std::vector<char>(kReceiveSize);
-  std::string_view unread;  // the part of `received` that has not been consumed
-  std::string echo;         // typed bytes that are yet to be "received"
+  std::string_view unread;   // the part of `received` that has not been consumed
+  std::string echo;          // typed bytes that are yet to be "received"
+  bool modemOnline = false;  // a modem on the line has reported a connection and passes data through
 };
 
 std::map<PortHandle, Port>& OpenPorts();

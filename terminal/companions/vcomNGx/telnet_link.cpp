@@ -120,16 +120,6 @@ Error ConnectError(int socketError) {
   return socketError == WSAENETDOWN ? Error::NetworkUnavailable : Error::Unreachable;
 }
 
-// Other messages stay queued, so that nothing can close the connection object under the caller.
-bool RepaintAndCheckEscape() {
-  MSG message;
-  if (PeekMessageA(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageA(&message);
-  while (PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
-    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) return true;
-  }
-  return false;
-}
-
 Error ConnectTo(const addrinfo& address, win::Socket& connected) {
   connected.Reset(socket(address.ai_family, SOCK_STREAM, IPPROTO_TCP));
   if (!connected || !connected.SetNonBlocking()) return Error::NetworkUnavailable;
@@ -152,6 +142,16 @@ Error ConnectTo(const addrinfo& address, win::Socket& connected) {
 }
 
 }  // namespace
+
+// Other messages stay queued, so that nothing can close the connection object under the caller.
+bool RepaintAndCheckEscape() {
+  MSG message;
+  if (PeekMessageA(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageA(&message);
+  while (PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) return true;
+  }
+  return false;
+}
 
 Error OpenTelnetLink(const ConnectionSettings& settings, std::unique_ptr<Link>& link) {
   const addrinfo hints{.ai_socktype = SOCK_STREAM};

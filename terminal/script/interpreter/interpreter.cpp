@@ -145,6 +145,7 @@ bool ExecuteLine() {
   }
 
   const int before = ycl.resultCode;
+  ycl.errorWord = statement.GetError();
   if (statement) {
     ycl.resultCode = static_cast<int>(App().commandErrorStatus);
   } else {

@@ -60,6 +60,8 @@ struct YclState {
   bool showMessages = false;
   bool found = false;
   int resultCode = kSuccess;
+  // The error of the statement that ran last; none when it succeeded or only a service's status failed it.
+  Error errorWord = Error::None;
   int waitNesting = 0;
   unsigned unwindCount = 0;
   Command command = Command::NotLexed;

@@ -9,6 +9,8 @@
 #include "base/win/handles.h"
 #include "base/win/module.h"
 #include "base/win/window.h"
+#include "terminal/common/app_state.h"
+#include "terminal/common/automation_hooks.h"
 #include "terminal/common/text.h"
 #include "terminal/common/ticks.h"
 #include "terminal/connect/connection/session_connection.h"
@@ -246,6 +248,8 @@ StatusMode GetStatusLineMode() { return status.mode; }
 std::string GetStatusMessageText() { return status.message; }
 
 void ShowStatusHint(std::optional<std::string> hint) {
+  // An embedded session's menus are in the container's menu bar, so their hints go to its status bar too.
+  if (App().mode.Has(AppMode::ShownInPlace)) Automation().DocSetContainerStatusText(hint.value_or(std::string{}));
   status.hint = std::move(hint);
   RefreshStatusLine();
 }

@@ -1,0 +1,321 @@
+#include "terminal/companions/vcomNGx/modem.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "base/scope_guard.h"
+#include "base/text.h"
+#include "base/win/module.h"
+#include "terminal/companions/vcomNGx/dialogs.h"
+#include "terminal/companions/vcomNGx/environment.h"
+#include "terminal/companions/vcomNGx/port_table.h"
+#include "terminal/resources/connection_setup_ids.h"
+
+namespace terminal::vcom {
+namespace {
+
+constexpr ULONGLONG kCommandAnswerMs = 3000;
+// The Hayes escape needs a second of silence on each side of "+++"; a little more allows for the driver's queue.
+constexpr ULONGLONG kEscapeGuardMs = 1200;
+constexpr ULONGLONG kDtrDropMs = 2000;
+constexpr ULONGLONG kWaitSliceMs = 100;
+constexpr ULONGLONG kForever = ~0ULL;
+constexpr int kDefaultAnswerTimeoutSeconds = 60;
+constexpr int kDefaultRetryIntervalSeconds = 5;
+constexpr ULONGLONG kMillisecondsPerSecond = 1000;
+constexpr size_t kLongestAnswer = 256;
+
+// What a dial string may hold besides digits: the dial modifiers of the Hayes set and the usual punctuation.
+constexpr std::string_view kDialModifiers = "*#,;!@WPT ()-+/ABCD";
+
+enum class Answer { Ok, Connect, Ring, Busy, NoCarrier, NoDialTone, NoAnswer, Refused, Silence, Cancelled, LineLost };
+
+struct ResultWord {
+  std::string_view text;
+  Answer answer;
+};
+// "CONNECT" is followed by the speed and the protocol, so words match at the start of a line.
+constexpr ResultWord kResultWords[] = {
+    {"OK", Answer::Ok},
+    {"CONNECT", Answer::Connect},
+    {"RING", Answer::Ring},
+    {"BUSY", Answer::Busy},
+    {"NO CARRIER", Answer::NoCarrier},
+    {"NO DIALTONE", Answer::NoDialTone},
+    {"NO DIAL TONE", Answer::NoDialTone},
+    {"NO ANSWER", Answer::NoAnswer},
+    {"ERROR", Answer::Refused},
+};
+
+struct AnswerError {
+  Answer answer;
+  Error error;
+};
+constexpr AnswerError kAnswerErrors[] = {
+    {Answer::Busy, Error::LineBusy},         {Answer::NoCarrier, Error::NoCarrier},
+    {Answer::NoDialTone, Error::NoDialTone}, {Answer::NoAnswer, Error::NoAnswer},
+    {Answer::Refused, Error::ModemRefused},  {Answer::Silence, Error::ModemNotResponding},
+    {Answer::Cancelled, Error::Cancelled},   {Answer::LineLost, Error::ConnectionLost},
+};
+
+Error ErrorOf(Answer answer) {
+  const auto row = std::ranges::find(kAnswerErrors, answer, &AnswerError::answer);
+  return row == std::end(kAnswerErrors) ? Error::None : row->error;
+}
+
+bool lineInUse = false;
+
+std::optional<Answer> Classify(std::string_view line) {
+  const std::string upper = base::ToUpper(base::Trim(line));
+  for (const ResultWord& word : kResultWords) {
+    if (upper == word.text || (word.answer == Answer::Connect && upper.starts_with(word.text))) return word.answer;
+  }
+  return std::nullopt;  // an echoed command, a blank line or the modem's chatter
+}
+
+// A deadline in milliseconds of the tick count; kForever never comes.
+struct Deadline {
+  ULONGLONG start = GetTickCount64();
+  ULONGLONG length;
+
+  bool Passed() const { return length != kForever && GetTickCount64() - start >= length; }
+  DWORD Slice() const {
+    if (length == kForever) return static_cast<DWORD>(kWaitSliceMs);
+    const ULONGLONG spent = GetTickCount64() - start;
+    return static_cast<DWORD>(std::min(kWaitSliceMs, spent >= length ? 0 : length - spent));
+  }
+};
+
+class ModemLine {
+ public:
+  explicit ModemLine(PortHandle port) : port_(port) {}
+
+  Port& Record() const { return *FindPort(port_); }
+
+  void Send(std::string_view command) const { Write(port_, std::string{command} + '\r', Traffic::Exact); }
+
+  // The next result of the modem. Only whole lines are taken, so that what a host sends after CONNECT stays for the
+  // terminal.
+  Answer Read(ULONGLONG milliseconds) {
+    for (const Deadline deadline{.length = milliseconds};;) {
+      if (!IsPortKnown(port_)) return Answer::LineLost;
+      if (const auto answer = TakeLine()) return *answer;
+      if (deadline.Passed()) return Answer::Silence;
+      if (RepaintAndCheckEscape()) return Answer::Cancelled;
+      WaitForActivity(port_, std::chrono::milliseconds{deadline.Slice()});
+    }
+  }
+
+  Answer Command(std::string_view command, ULONGLONG milliseconds = kCommandAnswerMs) {
+    Send(command);
+    Answer answer;
+    // The echo of the command and unsolicited RINGs are no answer to it.
+    do answer = Read(milliseconds);
+    while (answer == Answer::Ring);
+    return answer;
+  }
+
+  // Leaves what arrives meanwhile unread. False when the user cancelled or the line went.
+  bool Pause(ULONGLONG milliseconds) const {
+    for (const Deadline deadline{.length = milliseconds}; !deadline.Passed();) {
+      if (!IsPortKnown(port_) || RepaintAndCheckEscape()) return false;
+      WaitForEventOrMessage({}, deadline.Slice());
+    }
+    return true;
+  }
+
+ private:
+  std::optional<Answer> TakeLine() {
+    for (std::string_view unread = Peek(port_); !unread.empty(); unread = Peek(port_)) {
+      const size_t end = unread.find_first_of("\r\n");
+      if (end == unread.npos) {
+        partial_.append(unread);
+        Consume(port_, unread.size());
+        if (partial_.size() > kLongestAnswer) partial_.clear();
+        continue;
+      }
+      // A line end pair counts once: the second half is taken with the first when it has come with it.
+      const size_t taken = end + (unread.substr(end).starts_with("\r\n") ? 2 : 1);
+      const std::string line = std::exchange(partial_, {}) + std::string{unread.substr(0, end)};
+      Consume(port_, taken);
+      if (const auto answer = Classify(line)) return answer;
+    }
+    return std::nullopt;
+  }
+
+  PortHandle port_;
+  std::string partial_;
+};
+
+// A command text reaches the modem as it stands, so no line end or other control may hide a command in it.
+bool IsPrintable(std::string_view text) {
+  return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) >= ' ' && c != 0x7f; });
+}
+
+bool IsDialString(std::string_view number) {
+  const auto allowed = [](char c) {
+    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return std::isdigit(static_cast<unsigned char>(c)) || kDialModifiers.find(upper) != std::string_view::npos;
+  };
+  return !number.empty() && std::ranges::all_of(number, allowed);
+}
+
+std::string InitCommand(const ModemCall& call) {
+  if (call.initText.empty()) return "ATZ";
+  return base::StartsWithIgnoringCase(call.initText, "AT") ? call.initText : "AT" + call.initText;
+}
+
+std::string SpeakerCommand(const ModemCall& call) {
+  std::string command;
+  if (call.speakerMode) command += "M" + std::to_string(static_cast<int>(*call.speakerMode));
+  // L0 and L1 are both low on most modems, so the three volumes are L1 to L3.
+  if (call.volume) command += "L" + std::to_string(static_cast<int>(*call.volume) + 1);
+  return command.empty() ? command : "AT" + command;
+}
+
+void ShowStatus(const ModemCall& call, UINT textId, std::string_view subject) {
+  const std::string text = win::LoadText(CurrentEnvironment().resources, textId) + std::string{subject};
+  SendRequest(call.connection->window, Request::DisplayConnectionStatus, call.owner, text.c_str());
+}
+
+// The error of a failed request, told to the owner when there is one.
+Error Failed(const ModemCall& call, Error error) {
+  if (call.owner) ShowError(call.owner, error);
+  return error;
+}
+
+Error RunSetUpCommand(const ModemCall& call, ModemLine& line, std::string_view command) {
+  if (command.empty()) return Error::None;
+  const Answer answer = line.Command(command);
+  if (answer == Answer::Ok) return Error::None;
+  const bool modemError = answer == Answer::Refused || answer == Answer::Silence;
+  return modemError && call.ignoreModemErrors ? Error::None : ErrorOf(answer);
+}
+
+// Holds the line for one request; `error` tells why there is none.
+struct LineClaim {
+  std::optional<ModemLine> line;
+  Error error = Error::None;
+  base::ScopedValue<bool> busy{lineInUse, true};
+};
+
+std::unique_ptr<LineClaim> ClaimLine(const ModemCall& call) {
+  const bool free = !lineInUse;
+  auto claim = std::make_unique<LineClaim>();
+  if (!free) {
+    claim->error = Error::PortInUse;
+  } else if (!call.connection || !call.connection->IsConnected()) {
+    claim->error = Error::NotConnected;
+  } else if (!IsModemTransport(*call.connection)) {
+    claim->error = Error::ModemUnavailable;
+  } else {
+    claim->line.emplace(call.connection->port);
+  }
+  return claim;
+}
+
+bool IsRetried(Answer answer) {
+  return answer == Answer::Busy || answer == Answer::NoAnswer || answer == Answer::NoCarrier ||
+         answer == Answer::Silence;
+}
+
+Answer DialOnce(ModemLine& line, const ModemCall& call) {
+  const bool modeGiven = call.number.find_first_of("TtPp") == 0;
+  const ULONGLONG answerMs =
+      static_cast<ULONGLONG>(call.answerTimeoutSeconds.value_or(kDefaultAnswerTimeoutSeconds)) * kMillisecondsPerSecond;
+  const Answer answer = line.Command((modeGiven ? "ATD" : "ATDT") + call.number, answerMs);
+  // Any character abandons a dial in progress; the modem answers NO CARRIER or OK to it.
+  if (answer == Answer::Silence || answer == Answer::Cancelled) {
+    line.Send("");
+    line.Read(kCommandAnswerMs);
+  }
+  return answer;
+}
+
+}  // namespace
+
+bool IsModemLineFree() { return !lineInUse; }
+
+bool IsModemTransport(const Connection& connection) {
+  const Transport transport = connection.Transport();
+  return transport == Transport::Serial || transport == Transport::Modem;
+}
+
+Error Dial(const ModemCall& call) {
+  const auto claim = ClaimLine(call);
+  if (!claim->line) return Failed(call, claim->error);
+  ModemLine& line = *claim->line;
+  if (call.number.empty()) return Failed(call, Error::NoNumber);
+  if (!IsDialString(call.number) || !IsPrintable(call.initText)) return Failed(call, Error::InvalidValue);
+  ShowStatus(call, IDS_DIALING, call.description.empty() ? call.number : call.description);
+  for (const std::string& command : {InitCommand(call), SpeakerCommand(call)}) {
+    if (const Error error = RunSetUpCommand(call, line, command); error != Error::None) return Failed(call, error);
+  }
+  const int attempts = 1 + std::max(call.retries.value_or(0), 0);
+  const ULONGLONG interval =
+      static_cast<ULONGLONG>(call.retryIntervalSeconds.value_or(kDefaultRetryIntervalSeconds)) * kMillisecondsPerSecond;
+  Answer answer = Answer::Silence;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    if (attempt > 0) {
+      if (!line.Pause(interval))
+        return Failed(call, IsPortKnown(call.connection->port) ? Error::Cancelled : Error::ConnectionLost);
+      if (call.speakerOffAfterRedial) RunSetUpCommand(call, line, "ATM0");
+    }
+    answer = DialOnce(line, call);
+    if (answer == Answer::Connect) {
+      line.Record().modemOnline = true;
+      Trace("dialled " + call.number);
+      return Error::None;
+    }
+    if (!IsRetried(answer)) break;
+  }
+  return Failed(call, answer == Answer::Silence ? Error::NoAnswer : ErrorOf(answer));
+}
+
+Error WaitForCall(const ModemCall& call) {
+  const auto claim = ClaimLine(call);
+  if (!claim->line) return Failed(call, claim->error);
+  ModemLine& line = *claim->line;
+  if (!IsPrintable(call.initText)) return Failed(call, Error::InvalidValue);
+  ShowStatus(call, IDS_WAITING_FOR_CALL, "");
+  // Answering is the program's choice, so the modem's own auto-answer is switched off.
+  for (const std::string& command : {InitCommand(call), SpeakerCommand(call), std::string{"ATS0=0"}}) {
+    if (const Error error = RunSetUpCommand(call, line, command); error != Error::None) return Failed(call, error);
+  }
+  const ULONGLONG patience = call.answerTimeoutSeconds
+                                 ? static_cast<ULONGLONG>(*call.answerTimeoutSeconds) * kMillisecondsPerSecond
+                                 : kForever;
+  Answer answer = line.Read(patience);
+  if (answer == Answer::Silence) return Failed(call, Error::TimedOut);
+  if (answer != Answer::Ring) return Failed(call, ErrorOf(answer));
+  answer = line.Command("ATA", static_cast<ULONGLONG>(kDefaultAnswerTimeoutSeconds) * kMillisecondsPerSecond);
+  if (answer != Answer::Connect) return Failed(call, answer == Answer::Silence ? Error::NoCarrier : ErrorOf(answer));
+  line.Record().modemOnline = true;
+  Trace("answered a call");
+  return Error::None;
+}
+
+Error HangUpModem(const ModemCall& call) {
+  const auto claim = ClaimLine(call);
+  if (!claim->line) return Failed(call, claim->error);
+  ModemLine& line = *claim->line;
+  if (line.Record().modemOnline) {
+    if (!line.Pause(kEscapeGuardMs)) return Failed(call, Error::Cancelled);
+    Write(call.connection->port, "+++", Traffic::Exact);
+    if (!line.Pause(kEscapeGuardMs)) return Failed(call, Error::Cancelled);
+    line.Read(kCommandAnswerMs);
+  }
+  const Answer answer = line.Command("ATH0");
+  if (answer == Answer::Cancelled || answer == Answer::LineLost) return Failed(call, ErrorOf(answer));
+  if (answer != Answer::Ok) {
+    // A modem that does not take commands still hangs up when the terminal drops its ready signal.
+    SetDisconnectSignal(call.connection->port, true);
+    line.Pause(kDtrDropMs);
+    SetDisconnectSignal(call.connection->port, false);
+  }
+  line.Record().modemOnline = false;
+  Trace("hung up");
+  return Error::None;
+}
+
+}  // namespace terminal::vcom
