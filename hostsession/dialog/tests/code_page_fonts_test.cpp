@@ -74,7 +74,9 @@ std::optional<WORD> StartedInLanguage() {
 // framework's terminals may use on this system.
 TEST_F(CodePageFonts, TheUsersLanguageBringsItsFaceFromItsOwnFile) {
   const WORD language = PRIMARYLANGID(GetUserDefaultLangID());
-  if (const auto started = StartedInLanguage()) ASSERT_EQ(language, *started) << "the locale was not taken";
+  if (const auto started = StartedInLanguage()) {
+    ASSERT_EQ(language, *started) << "the locale was not taken";
+  }
   const LanguageFont* expected = nullptr;
   for (const LanguageFont& row : kLanguageFonts) {
     if (row.language == language) expected = &row;
