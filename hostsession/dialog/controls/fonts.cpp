@@ -29,9 +29,10 @@ constexpr const char* kFaces[] = {"v_ibmasc", "v_ibmsl", "v_ibmhex", "v_apl"};
 constexpr int kFaceCount = 4;
 constexpr int kFaceRoom = 32;
 constexpr UINT kGroupFonts = Q7_GROUP_FONTS;
-constexpr UINT kFileFailed = 30;
-constexpr UINT kFamilyMissing = 31;
+constexpr UINT kFileFailedText = 30;
+constexpr UINT kFamilyMissingText = 31;
 constexpr char kSlashedFace[] = "v_ibmsl";
+constexpr char kAsciiFace[] = "v_ibmasc";
 constexpr int kSmallestWidth = 3;
 constexpr int kSmallestHeight = 6;
 constexpr BYTE kModernFixed = FIXED_PITCH | FF_MODERN;
@@ -72,7 +73,7 @@ constexpr const char* kStandIns[] = {"Courier New",      "Lucida Console", "Cons
                                      "DejaVu Sans Mono", "Courier",        "Tahoma"};
 
 struct FontState {
-  std::string defaultName = "v_ibmasc";
+  std::string defaultName = kAsciiFace;
   std::vector<std::string> added;
   std::map<std::string, std::string, base::LessIgnoringCase> standIns;
 };
@@ -126,8 +127,7 @@ std::string FontFolder() {
   return path.substr(0, path.rfind('\\') + 1);
 }
 
-// A file beside the library, or in its fonts folder, is registered; otherwise an installed face stands in.
-bool AddFontFile(const std::string& name, const std::string& extension) {
+bool RegisterFile(const std::string& name, const std::string& extension) {
   for (const std::string& folder : {FontFolder() + "fonts\\", FontFolder()}) {
     const std::string path = folder + name + extension;
     if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES && AddFontResourceA(path.c_str()) > 0) {
@@ -135,7 +135,12 @@ bool AddFontFile(const std::string& name, const std::string& extension) {
       return true;
     }
   }
-  if (Family(name).found) return true;
+  return false;
+}
+
+// A file beside the library, or in its fonts folder, is registered; otherwise an installed face stands in.
+bool AddFontFile(const std::string& name, const std::string& extension) {
+  if (RegisterFile(name, extension) || Family(name).found) return true;
   for (const char* standIn : kStandIns) {
     if (Family(standIn).found) {
       State().standIns[name] = standIn;
@@ -143,6 +148,16 @@ bool AddFontFile(const std::string& name, const std::string& extension) {
     }
   }
   return false;
+}
+
+// The code-page font is the eighth file, unless it is v_ansi, which is registered already. No face stands in for it,
+// since an installed one has not the letters of the code page: without its file the framework's ASCII face is the
+// default.
+void AddCodePageFont(UINT codePage) {
+  const CodePageFont& font = CodePageFontOf(codePage);
+  State().defaultName = font.face;
+  if (base::EqualsIgnoringCase(font.file, "v_ansi")) return;
+  if (!RegisterFile(font.file, ".fon")) State().defaultName = kAsciiFace;
 }
 
 int FaceKindOf(const std::string& face) {
@@ -229,6 +244,17 @@ constexpr LanguageRow kLanguages[] = {
 
 }  // namespace
 
+FontRegistration RegisterFontFiles(UINT codePage, std::string& failed) {
+  for (const FontFile& file : kFontFiles) {
+    if (!AddFontFile(file.name, file.extension)) {
+      failed = std::string{file.name} + file.extension;
+      return FontRegistration::FileFailed;
+    }
+  }
+  AddCodePageFont(codePage);
+  return Family(ResolveFace(kSlashedFace)).found ? FontRegistration::Registered : FontRegistration::FamilyMissing;
+}
+
 UINT UserLanguageCodePage() {
   const WORD primary = PRIMARYLANGID(GetUserDefaultLangID());
   for (const LanguageRow& row : kLanguages) {
@@ -261,29 +287,15 @@ const char* WINAPI getDefaultFontName() { return State().defaultName.c_str(); }
 
 int WINAPI initFonts(SessionId session, HWND owner) {
   std::string failed;
-  int result = 1;
-  for (const FontFile& file : kFontFiles) {
-    if (!AddFontFile(file.name, file.extension)) {
-      failed = std::string{file.name} + file.extension;
-      result = 0;
-      break;
-    }
-  }
-  if (result == 1) {
-    const CodePageFont& font = CodePageFontOf(UserCodePage());
-    State().defaultName = font.face;
-    // The code-page font is the eighth file, unless it is v_ansi, which is registered already.
-    if (!base::EqualsIgnoringCase(font.file, "v_ansi") && !AddFontFile(font.file, ".fon")) {
-      State().defaultName = "v_ibmasc";
-    }
-    if (!Family(ResolveFace(kSlashedFace)).found) result = 2;
-  }
-  if (result == 1) {
+  const FontRegistration result = RegisterFontFiles(UserCodePage(), failed);
+  if (result == FontRegistration::Registered) {
     PostMessageA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
     return 1;
   }
   char format[256] = "", text[512] = "";
-  q7::LoadCoreString(session, kGroupFonts, result == 0 ? kFileFailed : kFamilyMissing, format, sizeof format);
+  q7::LoadCoreString(session, kGroupFonts,
+                     result == FontRegistration::FileFailed ? kFileFailedText : kFamilyMissingText, format,
+                     sizeof format);
   wsprintfA(text, format, failed.c_str());
   MessageBeep(MB_ICONERROR);
   MessageBoxA(owner, text, "Vantorel", MB_ICONERROR | MB_OK);

@@ -8,6 +8,13 @@
 
 namespace q7dlg {
 
+// What registering the font files gives: a file could not be had, all are there, or the slashed face is missing.
+enum class FontRegistration { FileFailed, Registered, FamilyMissing };
+
+// Registers the framework's font files and the font of the code page, and makes its face the default; `failed`
+// receives the name of a file that could not be had.
+FontRegistration RegisterFontFiles(UINT codePage, std::string& failed);
+
 // The face that a framework face name stands for on this system: itself when registered, else an installed face.
 std::string ResolveFace(const std::string& face);
 

@@ -256,16 +256,10 @@ VariantFont CreateVariant(LOGFONTA description, SIZE cell, const FontVariant& va
   return {win::Font{CreateFontIndirectA(&description)}};
 }
 
-// The Hebrew face is one of the OEM set, whose bytes the system hands to the font unchanged, with its letters at the
-// places of the Windows Hebrew code page.
-bool IsHebrewOemFace(const RealisedFont& font) {
-  return font.metrics.tmCharSet == OEM_CHARSET && ProgramFaceNamed(font.face) == ProgramFace::Hebrew;
-}
-
 ShownCharacters ShownBy(const LOGFONTA& description) {
   const RealisedFont font{description};
   if (font.metrics.tmPitchAndFamily & TMPF_TRUETYPE) return {};
-  if (IsHebrewOemFace(font)) return {.all = false, .codePage = kHebrewCodePage, .asBytes = true};
+  if (const auto bytes = SelectedFontByteCodePage(font.dc)) return {.all = false, .codePage = *bytes, .asBytes = true};
   CHARSETINFO info{};
   const auto charset = static_cast<DWORD_PTR>(font.metrics.tmCharSet);
   if (!TranslateCharsetInfo(reinterpret_cast<DWORD*>(charset), &info, TCI_SRCCHARSET)) return {};
@@ -400,9 +394,24 @@ std::optional<UINT> TerminalFontByteCodePage() {
 
 std::string TerminalFontBytes(std::wstring_view text) {
   const auto codePage = TerminalFontByteCodePage();
-  if (!codePage || text.empty()) return {};
-  std::string bytes(text.size(), ' ');
-  const int length = WideCharToMultiByte(*codePage, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
+  return codePage ? CodePageBytes(*codePage, text) : std::string{};
+}
+
+// The Hebrew face is one of the OEM set, whose bytes the system hands to the font unchanged, with its letters at the
+// places of the Windows Hebrew code page.
+std::optional<UINT> SelectedFontByteCodePage(HDC dc) {
+  TEXTMETRICA metrics{};
+  std::array<char, LF_FACESIZE> face{};
+  if (!GetTextMetricsA(dc, &metrics) || !GetTextFaceA(dc, LF_FACESIZE, face.data())) return std::nullopt;
+  if (metrics.tmCharSet != OEM_CHARSET || ProgramFaceNamed(face.data()) != ProgramFace::Hebrew) return std::nullopt;
+  return kHebrewCodePage;
+}
+
+std::string CodePageBytes(UINT codePage, std::wstring_view text) {
+  if (text.empty()) return {};
+  // A character takes at most two bytes in a code page of the system.
+  std::string bytes(text.size() * 2, ' ');
+  const int length = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
                                          static_cast<int>(bytes.size()), nullptr, nullptr);
   bytes.resize(std::max(length, 0));
   return bytes;

@@ -71,6 +71,10 @@ bool TerminalFontShows(char16_t character);
 std::optional<UINT> TerminalFontByteCodePage();
 // Text in that code page, a byte a character; empty for a font that takes characters.
 std::string TerminalFontBytes(std::wstring_view text);
+// As TerminalFontByteCodePage, for the font selected into a device context.
+std::optional<UINT> SelectedFontByteCodePage(HDC dc);
+// Text in a code page; a character that it lacks becomes its default character.
+std::string CodePageBytes(UINT codePage, std::wstring_view text);
 // The symbol or control face in the cell size; no font while its file is not loaded.
 CellFont GetProgramFaceFont(ProgramFace face, FontVariant variant = {});
 // A scalable installed font in the cell size, for characters that neither the terminal font nor the program's faces

@@ -8,6 +8,8 @@
 #include "base/text.h"
 #include "base/win/guards.h"
 #include "base/win/handles.h"
+#include "base/win/window.h"
+#include "terminal/common/app_state.h"
 #include "terminal/engine/window/fonts.h"
 #include "terminal/resources/printing_ids.h"
 #include "terminal/resources/setup_ids.h"
@@ -87,21 +89,47 @@ int ReadPoints(const std::string& text) {
   return std::atoi(std::string(digits).c_str());
 }
 
-// A sample that the character set can show.
-std::wstring SampleText(int charSet) {
+// A sample that the character set can show, and the code page that it is written in. The sets for which the
+// program has faces of its own show four letters of their script after the Latin ones.
+struct Sample {
+  const wchar_t* text;
+  UINT codePage;
+};
+
+Sample SampleText(int charSet) {
   switch (charSet) {
     case SHIFTJIS_CHARSET:
-      return L"Aa\x3042\x3041\x30A2\x30A1\x4E9C\x5B87";
+      return {L"Aa\x3042\x3041\x30A2\x30A1\x4E9C\x5B87", 932};
     case HANGUL_CHARSET:
-      return L"\xAC00\xB098\xB2E4"
-             L"ABC123";
+      return {
+          L"\xAC00\xB098\xB2E4"
+          L"ABC123",
+          949};
     case CHINESEBIG5_CHARSET:
-      return L"\x4E2D\x6587\x5B57\x578B\x7BC4\x4F8B";
+      return {L"\x4E2D\x6587\x5B57\x578B\x7BC4\x4F8B", 950};
     case HEBREW_CHARSET:
-      return L"AaBbYyZz\x05D0\x05D1\x05E9\x05EA";
+      return {L"AaBbYyZz\x05D0\x05D1\x05E9\x05EA", 1255};
+    case THAI_CHARSET:
+      return {L"AaBbYyZz\x0E01\x0E02\x0E2D\x0E2E", 874};
+    case GREEK_CHARSET:
+      return {L"AaBbYyZz\x03B1\x03B2\x03C8\x03C9", 1253};
+    case RUSSIAN_CHARSET:
+      return {L"AaBbYyZz\x0430\x0431\x044E\x044F", 1251};
+    case TURKISH_CHARSET:
+      return {L"AaBbYyZz\x011E\x011F\x015E\x015F", 1254};
+    case EASTEUROPE_CHARSET:
+      return {L"AaBbYyZz\x010C\x010D\x0141\x0142", 1250};
     default:
-      return L"AaBbYyZz";
+      return {L"AaBbYyZz", 1252};
   }
+}
+
+// The OEM set shows the sample of the set that the face really has.
+int SampleCharSet(const FontPreview& preview) {
+  if (preview.charSet != OEM_CHARSET) return preview.charSet;
+  if (base::EqualsIgnoringCase(preview.face, "v_hebrew")) return HEBREW_CHARSET;
+  if (base::EqualsIgnoringCase(preview.face, "Terminal")) return ANSI_CHARSET;
+  return preview.windowCharSet;
 }
 
 }  // namespace
@@ -284,36 +312,50 @@ int TerminalFontPage::PreviewPoints() const {
   return std::clamp(GetSetting(Id::FontSize), kSmallestPoints, kLargestPoints);
 }
 
-// The OEM set shows the sample of the set that the face really has.
-int TerminalFontPage::SampleCharSet() const {
-  const int charSet = record_.Number(Id::FontCharSet);
-  if (charSet != OEM_CHARSET) return charSet;
-  const std::string face = record_.Text(Id::FontName);
-  if (base::EqualsIgnoringCase(face, "v_hebrew")) return HEBREW_CHARSET;
-  if (base::EqualsIgnoringCase(face, "Terminal")) return ANSI_CHARSET;
-  return record_.Number(Id::WindowsCharSet);
-}
-
-void TerminalFontPage::PaintPreview(const DRAWITEMSTRUCT& item) const {
-  const int points = PreviewPoints();
-  LOGFONTA wanted{.lfHeight = -MulDiv(points, GetDeviceCaps(item.hDC, LOGPIXELSY), kPointsPerInch),
-                  .lfWeight = record_.Number(Id::FontWeight),
-                  .lfCharSet = static_cast<BYTE>(record_.Number(Id::FontCharSet)),
+void PaintFontPreview(HDC dc, const RECT& box, const FontPreview& preview) {
+  LOGFONTA wanted{.lfHeight = -MulDiv(preview.points, GetDeviceCaps(dc, LOGPIXELSY), kPointsPerInch),
+                  .lfWeight = preview.weight,
+                  .lfCharSet = static_cast<BYTE>(preview.charSet),
                   .lfOutPrecision = OUT_RASTER_PRECIS,
                   .lfQuality = PROOF_QUALITY};
   // The program's own faces show as the installed font that the terminal draws them with.
-  InstalledFaceFor(record_.Text(Id::FontName)).copy(wanted.lfFaceName, LF_FACESIZE - 1);
+  InstalledFaceFor(preview.face).copy(wanted.lfFaceName, LF_FACESIZE - 1);
   const win::Font font{CreateFontIndirectA(&wanted)};
-  RECT area = item.rcItem;
-  FillRect(item.hDC, &area, GetSysColorBrush(COLOR_BTNFACE));
-  FrameRect(item.hDC, &area, GetSysColorBrush(COLOR_WINDOWFRAME));
+  RECT area = box;
+  FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
+  const bool outlined = App().mode.Has(AppMode::NewShell) || GetModuleHandleA("ctl3d32.dll");
+  FrameRect(dc, &area, GetSysColorBrush(outlined ? COLOR_WINDOWFRAME : COLOR_BTNFACE));
   InflateRect(&area, -1, -1);
-  const win::Selected inUse{item.hDC, font};
-  SetBkMode(item.hDC, TRANSPARENT);
-  SetTextColor(item.hDC, GetSysColor(COLOR_BTNTEXT));
-  const std::wstring sample = SampleText(SampleCharSet());
-  DrawTextW(item.hDC, sample.c_str(), static_cast<int>(sample.size()), &area,
-            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  const win::Selected inUse{dc, font};
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+
+  // The sample is centred by its length in its code page, where a double-byte character takes two cells.
+  const Sample sample = SampleText(SampleCharSet(preview));
+  const std::wstring_view text = sample.text;
+  const int length = static_cast<int>(CodePageBytes(sample.codePage, text).size());
+  const int left = area.left + (win::Width(area) - length * metrics.tmAveCharWidth) / 2;
+  const int top = area.top + (win::Height(area) - metrics.tmHeight) / 2;
+  // As in the terminal's cells, each character is drawn as it stands: the system shapes the text of a script such as
+  // Thai only for fonts that it can shape, and draws nothing with a bitmap font. A face that takes bytes gets them.
+  constexpr UINT kOptions = ETO_CLIPPED | ETO_IGNORELANGUAGE;
+  if (const auto codePage = SelectedFontByteCodePage(dc)) {
+    const std::string bytes = CodePageBytes(*codePage, text);
+    ExtTextOutA(dc, left, top, kOptions, &area, bytes.data(), static_cast<UINT>(bytes.size()), nullptr);
+  } else {
+    ExtTextOutW(dc, left, top, kOptions, &area, text.data(), static_cast<UINT>(text.size()), nullptr);
+  }
+}
+
+void TerminalFontPage::PaintPreview(const DRAWITEMSTRUCT& item) const {
+  PaintFontPreview(item.hDC, item.rcItem,
+                   {.face = record_.Text(Id::FontName),
+                    .charSet = record_.Number(Id::FontCharSet),
+                    .weight = record_.Number(Id::FontWeight),
+                    .points = PreviewPoints(),
+                    .windowCharSet = record_.Number(Id::WindowsCharSet)});
 }
 
 void TerminalFontPage::OnEnd() {

@@ -31,6 +31,18 @@ struct FaceSizes {
 // A face offered in several character sets has `charset` where it has it, else the first that it is offered in.
 FaceSizes ListFaceSizes(const std::string& face, int charset);
 
+// What the preview shows: a face of the settings at a size. An OEM face other than the program's Hebrew one and
+// "Terminal" shows the sample of the window's character set.
+struct FontPreview {
+  std::string face;
+  int charSet = ANSI_CHARSET;
+  int weight = FW_NORMAL;
+  int points = 12;
+  int windowCharSet = ANSI_CHARSET;
+};
+// Paints the preview box with a sample text that suits the character set, centred in it.
+void PaintFontPreview(HDC dc, const RECT& box, const FontPreview& preview);
+
 class TerminalFontPage : public RecordPage {
  public:
   TerminalFontPage(int number, SettingsRecord& record);
@@ -51,7 +63,6 @@ class TerminalFontPage : public RecordPage {
   int PreviewPoints() const;
   // The session's window shows Thai text.
   static bool ThaiWindow();
-  int SampleCharSet() const;
   void PaintPreview(const DRAWITEMSTRUCT& item) const;
   void DrawFontListItem(const DRAWITEMSTRUCT& item) const;
 

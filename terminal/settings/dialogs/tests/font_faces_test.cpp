@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 #include "base/win/guards.h"
+#include "base/win/handles.h"
 #include "terminal/settings/dialogs/font_page.h"
+#include "testing/temp_folder.h"
 
 namespace terminal {
 namespace {
@@ -35,6 +38,97 @@ TEST(FontFaces, AFaceOfSeveralCharacterSetsTakesTheWindowsOneWhereItHasIt) {
   }
   EXPECT_GT(several, 0) << "no installed face to try";
 }
+
+// The national faces of the terminal, as the font page takes them: the character set found for the face, in a window
+// of the set.
+struct NationalFace {
+  const char* file;
+  const char* face;
+  int charSet;
+  int windowCharSet;
+};
+
+constexpr NationalFace kNationalFaces[] = {{"v_hebre_.FON", "v_hebrew", OEM_CHARSET, HEBREW_CHARSET},
+                                           {"V_thai.FON", "V_thai", THAI_CHARSET, THAI_CHARSET},
+                                           {"v_greek_.FON", "v_greek", GREEK_CHARSET, GREEK_CHARSET},
+                                           {"v_cyril_.FON", "v_cyrillic", RUSSIAN_CHARSET, RUSSIAN_CHARSET},
+                                           {"v_turki_.FON", "v_turkish", TURKISH_CHARSET, TURKISH_CHARSET},
+                                           {"v_eeuro_.FON", "v_eeurope", EASTEUROPE_CHARSET, EASTEUROPE_CHARSET}};
+
+// A sample is "AaBbYyZz" followed by four letters of the face's own script.
+constexpr int kLatinLetters = 8;
+constexpr int kNationalLetters = 4;
+constexpr int kPoints = 12;
+constexpr RECT kBox{0, 0, 320, 48};
+
+class FontPreviewTest : public ::testing::TestWithParam<NationalFace> {
+ protected:
+  void SetUp() override {
+    file_ = ::testing::ToWindowsPath(::testing::DistPath(GetParam().file));
+    ASSERT_GT(AddFontResourceA(file_.c_str()), 0) << file_;
+  }
+  void TearDown() override { RemoveFontResourceA(file_.c_str()); }
+
+  std::string file_;
+};
+
+// The preview drawn into a bitmap, and how many pixels of the text colour each column has.
+std::vector<int> InkByColumn(const FontPreview& preview) {
+  const win::Dc dc{CreateCompatibleDC(nullptr)};
+  BITMAPINFO format{.bmiHeader = {.biSize = sizeof(BITMAPINFOHEADER),
+                                  .biWidth = kBox.right,
+                                  .biHeight = -kBox.bottom,
+                                  .biPlanes = 1,
+                                  .biBitCount = 32,
+                                  .biCompression = BI_RGB}};
+  void* bits = nullptr;
+  const win::Bitmap picture{CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0)};
+  const win::Selected drawn{dc, picture};
+  PaintFontPreview(dc, kBox, preview);
+  GdiFlush();
+  const COLORREF ink = GetSysColor(COLOR_BTNTEXT);
+  const uint32_t inkPixel = GetBValue(ink) | GetGValue(ink) << 8 | GetRValue(ink) << 16;
+  std::vector<int> columns(kBox.right);
+  const auto* pixels = static_cast<const uint32_t*>(bits);
+  // The frame's rows and columns are left out.
+  for (int y = 1; y < kBox.bottom - 1; ++y) {
+    for (int x = 1; x < kBox.right - 1; ++x) columns[x] += (pixels[y * kBox.right + x] & 0xFFFFFF) == inkPixel;
+  }
+  return columns;
+}
+
+// The width of a character of the face at the preview's size; the faces are of fixed pitch.
+int CharacterWidth(const char* face, int charSet) {
+  const win::WindowDc screen;
+  LOGFONTA wanted{.lfHeight = -MulDiv(kPoints, GetDeviceCaps(screen, LOGPIXELSY), 72),
+                  .lfCharSet = static_cast<BYTE>(charSet),
+                  .lfOutPrecision = OUT_RASTER_PRECIS};
+  lstrcpynA(wanted.lfFaceName, face, LF_FACESIZE);
+  const win::Font font{CreateFontIndirectA(&wanted)};
+  const win::Selected inUse{screen, font};
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(screen, &metrics);
+  return metrics.tmAveCharWidth;
+}
+
+// Each of the four letters after the Latin ones leaves ink in its cell of the centred sample.
+TEST_P(FontPreviewTest, ShowsTheLettersOfTheFacesOwnScript) {
+  const NationalFace& face = GetParam();
+  const std::vector<int> ink =
+      InkByColumn({.face = face.face, .charSet = face.charSet, .points = kPoints, .windowCharSet = face.windowCharSet});
+  const int width = CharacterWidth(face.face, face.charSet);
+  ASSERT_GT(width, 0);
+  const int left = (kBox.right - (kLatinLetters + kNationalLetters) * width) / 2;
+  for (int letter = 0; letter < kLatinLetters + kNationalLetters; ++letter) {
+    const int first = left + letter * width;
+    int inked = 0;
+    for (int x = first; x < first + width; ++x) inked += ink[x];
+    EXPECT_GT(inked, 0) << face.face << ": no ink in the cell of character " << letter;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(NationalFaces, FontPreviewTest, ::testing::ValuesIn(kNationalFaces),
+                         [](const auto& info) { return std::string{info.param.face}; });
 
 }  // namespace
 }  // namespace terminal

@@ -204,6 +204,35 @@ TEST_F(TerminalTest, AFaceTypedOnTheFontPageIsTakenWhenEnterEndsTheSheet) {
   Close(sheet, kIdCancel);
 }
 
+// The sample of a national face, "AaBbYyZz" and four letters of its script, is centred in the preview, so that its
+// ink reaches about as far right of the middle as left of it; blank letters would leave the right a third as wide.
+TEST_F(TerminalTest, TheFontPreviewShowsTheLettersOfEachNationalFace) {
+  const TerminalProgram terminal = Start();
+  const Window sheet = OpenFontPage(terminal);
+  const Window face = sheet.Item(IDC_FONT_FACE);
+  const Window preview = sheet.Item(IDC_FONT_PREVIEW);
+  for (const char* name : {"v_hebrew", "V_thai", "v_greek", "v_cyrillic"}) {
+    face.Select(name);
+    WaitFor([&] { return face.Text() == name; }, name);
+    const testing::Image pixels = preview.Pixels();
+    // The box is filled with the face colour; everything else that is drawn inside its frame is the sample.
+    const testing::Rgb background = pixels.At(pixels.width / 2, 1);
+    int left = pixels.width;
+    int right = -1;
+    for (int y = 2; y < pixels.height - 2; ++y) {
+      for (int x = 2; x < pixels.width - 2; ++x) {
+        if (pixels.At(x, y) == background) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+    ASSERT_LE(left, right) << name << ": no sample";
+    const int middle = pixels.width / 2;
+    EXPECT_GT(right - middle, (middle - left) * 2 / 3) << name << ": the letters after the Latin ones are missing";
+  }
+  Close(sheet, kIdCancel);
+}
+
 TEST_F(TerminalTest, TheTerminalTypeChosenDecidesWhatTheKeyboardPageOffers) {
   const TerminalProgram terminal = Start();
   Window sheet = OpenSheet(terminal, "Setup/Terminal...", "Terminal Setup", "Terminal Type");
