@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <climits>
+#include <map>
 #include <optional>
 #include <string_view>
 
@@ -12,7 +13,19 @@
 namespace nb230ex {
 namespace {
 
-VARIANT ToVariant(const nb::Value& value) {
+std::map<LONG, nb::ArrayRef>& LentArrays() {
+  static std::map<LONG, nb::ArrayRef> arrays;
+  return arrays;
+}
+
+// Lends an array for the length of one call; the number is never used twice.
+LONG LendArray(const nb::ArrayRef& array) {
+  static LONG next = 0;
+  LentArrays()[++next] = array;
+  return next;
+}
+
+VARIANT ToVariant(const nb::Value& value, std::vector<LONG>& lent) {
   VARIANT variant;
   VariantInit(&variant);
   if (const auto* integer = std::get_if<int64_t>(&value)) {
@@ -37,6 +50,10 @@ VARIANT ToVariant(const nb::Value& value) {
     variant.vt = VT_DISPATCH;
     variant.pdispVal = static_cast<IDispatch*>(object->handle);
     if (variant.pdispVal) variant.pdispVal->AddRef();
+  } else if (const auto* array = std::get_if<nb::ArrayRef>(&value)) {
+    variant.vt = terminal::nb::kEngineArrayType;
+    variant.lVal = LendArray(*array);
+    lent.push_back(variant.lVal);
   } else {
     // An argument left out.
     variant.vt = VT_ERROR;
@@ -154,6 +171,32 @@ std::optional<KeyPresses> TakeNamedKey(std::string_view& text) {
 
 }  // namespace
 
+const nb::ArrayRef* FindLentArray(const VARIANT& array) {
+  if (array.vt != terminal::nb::kEngineArrayType) return nullptr;
+  const auto found = LentArrays().find(array.lVal);
+  return found == LentArrays().end() ? nullptr : &found->second;
+}
+
+VARIANT ElementVariant(const nb::Value& value) {
+  if (std::holds_alternative<nb::Empty>(value)) {
+    VARIANT variant;
+    VariantInit(&variant);
+    variant.vt = VT_BSTR;
+    variant.bstrVal = SysAllocString(L"");
+    return variant;
+  }
+  // An array inside an array is not lent: its element reads as a type that no member takes.
+  if (std::holds_alternative<nb::ArrayRef>(value)) {
+    VARIANT variant;
+    VariantInit(&variant);
+    variant.vt = VT_ERROR;
+    variant.scode = DISP_E_TYPEMISMATCH;
+    return variant;
+  }
+  std::vector<LONG> unused;
+  return ToVariant(value, unused);
+}
+
 DispatchHost::~DispatchHost() {
   for (IDispatch* object : held_) object->Release();
 }
@@ -176,8 +219,9 @@ std::optional<nb::Value> DispatchHost::Invoke(nb::ObjectRef object, std::string_
   }
   // Automation takes the arguments last first.
   std::vector<VARIANT> variants;
+  std::vector<LONG> lent;
   for (auto argument = arguments.rbegin(); argument != arguments.rend(); ++argument)
-    variants.push_back(ToVariant(*argument));
+    variants.push_back(ToVariant(*argument, lent));
   DISPID putId = DISPID_PROPERTYPUT;
   DISPPARAMS parameters{variants.data(), nullptr, static_cast<UINT>(variants.size()), 0};
   WORD flags = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
@@ -191,8 +235,15 @@ std::optional<nb::Value> DispatchHost::Invoke(nb::ObjectRef object, std::string_
   EXCEPINFO exception{};
   const HRESULT status = dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters,
                                           access == nb::Access::Put ? nullptr : &result, &exception, nullptr);
-  for (VARIANT& variant : variants) VariantClear(&variant);
+  for (VARIANT& variant : variants) {
+    if (variant.vt == terminal::nb::kEngineArrayType) variant.vt = VT_EMPTY;
+    VariantClear(&variant);
+  }
+  for (const LONG number : lent) LentArrays().erase(number);
   if (FAILED(status)) {
+    // The program's members raise their errors by number, which is what scripts compare with the vcErr constants.
+    failureNumber_ = status == DISP_E_EXCEPTION && exception.wCode != 0 ? static_cast<int>(exception.wCode)
+                                                                        : static_cast<int>(nb::kErrorObjectFailed);
     if (status == DISP_E_EXCEPTION && exception.bstrDescription) {
       error = win::ToAnsi(std::wstring_view{exception.bstrDescription, SysStringLen(exception.bstrDescription)});
     } else {

@@ -190,6 +190,34 @@ int WINAPI AddObject(Session session, const char* name, void*, void** object) {
   return 0;
 }
 
+// The array services, for members that were given a script's array. The engine's arrays have one dimension.
+constexpr int kArrayFailed = 1;
+
+int WINAPI ArrayInfo(const VARIANT* array, VARIANT* result, int what) {
+  if (!array || !result || what != terminal::nb::kArrayDimensionCount || !FindLentArray(*array)) return kArrayFailed;
+  VariantInit(result);
+  result->vt = VT_I4;
+  result->lVal = 1;
+  return 0;
+}
+
+int WINAPI ArrayBounds(const VARIANT* array, LONG* bounds, int dimension) {
+  const nb::ArrayRef* found = array ? FindLentArray(*array) : nullptr;
+  if (!found || !bounds || dimension != terminal::nb::kFirstDimension) return kArrayFailed;
+  bounds[0] = (*found)->lower;
+  bounds[1] = (*found)->lower + static_cast<LONG>((*found)->items.size()) - 1;
+  return 0;
+}
+
+int WINAPI ArrayElement(const VARIANT* array, LONG index, int indexCount, VARIANT* result) {
+  const nb::ArrayRef* found = array ? FindLentArray(*array) : nullptr;
+  if (!found || !result || indexCount != terminal::nb::kOneIndex) return kArrayFailed;
+  const int64_t offset = static_cast<int64_t>(index) - (*found)->lower;
+  if (offset < 0 || offset >= static_cast<int64_t>((*found)->items.size())) return kArrayFailed;
+  *result = ElementVariant((*found)->items[static_cast<size_t>(offset)]);
+  return 0;
+}
+
 LRESULT WINAPI DefaultService(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 // The plain editor: the script's text, saved back to its file.
@@ -291,6 +319,9 @@ extern "C" int WINAPI nbGetFunctionPointers(terminal::nb::EntryTable* table, int
   Put(*table, Slot::IsScriptFile, IsScriptFile);
   Put(*table, Slot::RunSource, RunSource);
   Put(*table, Slot::AddObject, AddObject);
+  Put(*table, Slot::ArrayInfo, ArrayInfo);
+  Put(*table, Slot::ArrayBounds, ArrayBounds);
+  Put(*table, Slot::ArrayElement, ArrayElement);
   Put(*table, Slot::LoadConstants, LoadConstants);
   Put(*table, Slot::LoadMethods, LoadMethods);
   Put(*table, Slot::CompileSource, CompileSource);

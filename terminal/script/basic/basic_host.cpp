@@ -432,6 +432,29 @@ void NbFreeEngine(bool ending) {
   engine.tablesLoaded = false;
 }
 
+std::optional<int> NbArrayDims(const VARIANT& array) {
+  if (!Ready(false)) return std::nullopt;
+  const auto info = Entry<nb::ArrayInfoFunction>(Slot::ArrayInfo);
+  VARIANT result;
+  VariantInit(&result);
+  if (!info || info(&array, &result, nb::kArrayDimensionCount) != 0 || V_VT(&result) != VT_I4) return std::nullopt;
+  return static_cast<int>(V_I4(&result));
+}
+
+std::optional<std::pair<LONG, LONG>> NbArrayBounds(const VARIANT& array) {
+  if (!Ready(false)) return std::nullopt;
+  const auto bounds = Entry<nb::ArrayBoundsFunction>(Slot::ArrayBounds);
+  LONG both[2] = {0, -1};
+  if (!bounds || bounds(&array, both, nb::kFirstDimension) != 0) return std::nullopt;
+  return std::pair{both[0], both[1]};
+}
+
+bool NbArrayElement(const VARIANT& array, LONG index, VARIANT* element) {
+  if (!Ready(false)) return false;
+  const auto read = Entry<nb::ArrayElementFunction>(Slot::ArrayElement);
+  return read && read(&array, index, nb::kOneIndex, element) == 0;
+}
+
 HWND NbGetDialogWindow() {
   const auto get = Entry<nb::GetDialogWindowFunction>(Slot::GetDialogWindow);
   return TheEngine().session != 0 && get ? get(TheEngine().session) : nullptr;

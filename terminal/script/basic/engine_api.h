@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <oaidl.h>
+
 #include <cstdint>
 
 namespace terminal::nb {
@@ -77,6 +79,18 @@ struct ErrorBlock {
 };
 static_assert(offsetof(ErrorBlock, number) == 4 && offsetof(ErrorBlock, text) == 314);
 using GetLastErrorFunction = int(WINAPI*)(Session, ErrorBlock* block);
+
+// A script's array reaches an automation member as a Variant of this type, whose number names the array to the array
+// services while the call lasts; the member reads it through them.
+inline constexpr VARTYPE kEngineArrayType = VT_USERDEFINED;
+inline constexpr int kArrayDimensionCount = 10;
+inline constexpr int kFirstDimension = 1;
+inline constexpr int kOneIndex = 1;
+// ArrayInfo gives the number of dimensions as a VT_I4; ArrayBounds the lower and the upper bound of one dimension;
+// ArrayElement a copy of one element, a text as a BSTR.
+using ArrayInfoFunction = int(WINAPI*)(const VARIANT* array, VARIANT* result, int what);
+using ArrayBoundsFunction = int(WINAPI*)(const VARIANT* array, LONG* bounds, int dimension);
+using ArrayElementFunction = int(WINAPI*)(const VARIANT* array, LONG index, int indexCount, VARIANT* result);
 
 inline constexpr int kCompileFileFlags = 16387;
 inline constexpr int kCompileSourceFlags = 3;

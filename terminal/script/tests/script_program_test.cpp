@@ -27,6 +27,21 @@ class ScriptTest : public TerminalTest {
   // The same, and waits until the program has ended.
   int RunToTheEnd(const std::string& script) const { return StartScript(script).WaitForExit(); }
 
+  // Runs a BASIC script from the command line and answers the first message box that it shows, giving its text.
+  std::string AnswerBasicScriptsBox(const std::string& script, const std::string& arguments = {}) const {
+    UserFolder().Write("t.nbs", script);
+    [[maybe_unused]] const TerminalProgram terminal = Start("/NBS t.nbs" + arguments);
+    return Desktop::AnswerMessageBox();
+  }
+  // The lines of a BASIC script's With Application block that connect to the server.
+  static std::string BasicConnectLines(const TelnetServer& server) {
+    return "    .ConnectionType = \"TELNET\"\r\n"
+           "    .ConnectionSettings = \"Host 127.0.0.1 TelnetPort " +
+           std::to_string(server.Port()) +
+           "\"\r\n"
+           "    .Connect\r\n";
+  }
+
   // A BASIC script that computes and never waits, once the status line shows it running.
   TerminalProgram StartEndlessBasicScript() const {
     UserFolder().Write("loop.nbs",
@@ -423,21 +438,21 @@ TEST_F(ScriptTest, TheEventTraceKeepsWhatTheUserTypes) {
 }
 
 TEST_F(ScriptTest, RunsABasicScriptFromTheCommandLine) {
-  UserFolder().Write("t.nbs",
-                     "Option Explicit\r\n"
-                     "Function Greeting(who As String) As String\r\n"
-                     "  Greeting = \"Hello, \" & UCase$(who)\r\n"
-                     "End Function\r\n"
-                     "Sub Main\r\n"
-                     "  Dim i As Integer, text As String\r\n"
-                     "  For i = 1 To 3\r\n"
-                     "    text = text & i\r\n"
-                     "  Next\r\n"
-                     "  MsgBox Greeting(Command$) & \" \" & text & \" \" & vcErrNotInFTPServerMode & vcTrue\r\n"
-                     "End Sub\r\n");
-  [[maybe_unused]] const TerminalProgram terminal = Start("/NBS t.nbs world");
   // The first box is the script's own: the engine reaches the program's Application object without a complaint.
-  EXPECT_EQ(Desktop::AnswerMessageBox(), "Hello, WORLD 123 10094-1");
+  EXPECT_EQ(
+      AnswerBasicScriptsBox("Option Explicit\r\n"
+                            "Function Greeting(who As String) As String\r\n"
+                            "  Greeting = \"Hello, \" & UCase$(who)\r\n"
+                            "End Function\r\n"
+                            "Sub Main\r\n"
+                            "  Dim i As Integer, text As String\r\n"
+                            "  For i = 1 To 3\r\n"
+                            "    text = text & i\r\n"
+                            "  Next\r\n"
+                            "  MsgBox Greeting(Command$) & \" \" & text & \" \" & vcErrNotInFTPServerMode & vcTrue\r\n"
+                            "End Sub\r\n",
+                            " world"),
+      "Hello, WORLD 123 10094-1");
 }
 
 // The engine library's own version resource names its version, which the suite's build stamps on every module.
@@ -468,12 +483,10 @@ TEST_F(ScriptTest, TheEditScriptDialogStartsANewScript) {
 }
 
 TEST_F(ScriptTest, ABasicScriptReadsTheEngineVersion) {
-  UserFolder().Write("v.nbs",
-                     "Sub Main\r\n"
-                     "  MsgBox \"version \" & Application.NBVersionString\r\n"
-                     "End Sub\r\n");
-  [[maybe_unused]] const TerminalProgram terminal = Start("/NBS v.nbs");
-  EXPECT_EQ(Desktop::AnswerMessageBox(), "version 6.0.0");
+  EXPECT_EQ(AnswerBasicScriptsBox("Sub Main\r\n"
+                                  "  MsgBox \"version \" & Application.NBVersionString\r\n"
+                                  "End Sub\r\n"),
+            "version 6.0.0");
 }
 
 // A command that the user chooses while a BASIC script computes runs from the engine's yield, so that Stop Script
@@ -500,12 +513,8 @@ TEST_F(ScriptTest, ABasicScriptConnectsWaitsAndSavesTheScreen) {
   const TelnetServer server{TelnetServer::Login::Required};
   UserFolder().Write("t.nbs",
                      "Sub Main\r\n"
-                     "  With Application\r\n"
-                     "    .ConnectionType = \"TELNET\"\r\n"
-                     "    .ConnectionSettings = \"Host 127.0.0.1 TelnetPort " +
-                         std::to_string(server.Port()) +
-                         "\"\r\n"
-                         "    .Connect\r\n"
+                     "  With Application\r\n" +
+                         BasicConnectLines(server) +
                          "    If .WaitForString(\"login:\", 10) Then .SaveDisplayMemory \"out.txt\"\r\n"
                          "    .Quit\r\n"
                          "  End With\r\n"
@@ -516,6 +525,27 @@ TEST_F(ScriptTest, ABasicScriptConnectsWaitsAndSavesTheScreen) {
   const auto saved = UserFolder().Read("out.txt");
   ASSERT_TRUE(saved.has_value());
   EXPECT_TRUE(Contains(*saved, "login:")) << *saved;
+}
+
+// A script hands WaitForStrings an array of its own: the answer counts from the array's lower bound, an empty element
+// waits for nothing, and an array of numbers is refused with vcErrExpectStringArray.
+TEST_F(ScriptTest, ABasicScriptWaitsForTheTextsOfItsArray) {
+  const TelnetServer server{TelnetServer::Login::Required};
+  EXPECT_EQ(AnswerBasicScriptsBox("Sub Main\r\n"
+                                  "  Dim wanted(2 To 4) As String, numbers(1), found, refused\r\n"
+                                  "  wanted(2) = \"absent\"\r\n"
+                                  "  wanted(4) = \"login:\"\r\n"
+                                  "  numbers(0) = 7\r\n"
+                                  "  With Application\r\n" +
+                                  BasicConnectLines(server) +
+                                  "    found = .WaitForStrings(wanted, 10)\r\n"
+                                  "    On Error Resume Next\r\n"
+                                  "    .WaitForStrings numbers, 1\r\n"
+                                  "    refused = Err\r\n"
+                                  "  End With\r\n"
+                                  "  MsgBox \"found \" & found & \" refused \" & (refused = vcErrExpectStringArray)\r\n"
+                                  "End Sub\r\n"),
+            "found 3 refused True");
 }
 
 // A timed trace of the host traffic puts the time before each change of direction, as an untimed one does not.
