@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <climits>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -171,6 +172,33 @@ std::optional<KeyPresses> TakeNamedKey(std::string_view& text) {
 
 }  // namespace
 
+std::optional<terminal::nb::ServiceRecord> AskProgram(const SessionState& session, terminal::nb::ServiceRequest kind) {
+  using terminal::nb::ServiceRecord;
+  static const UINT message = RegisterWindowMessageA(terminal::nb::kServiceMessage);
+  if (!session.owner || !session.hostContext) return std::nullopt;
+  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(ServiceRecord));
+  if (!block) return std::nullopt;
+  if (auto* record = static_cast<ServiceRecord*>(GlobalLock(block))) {
+    // The engine frees its own block; the answer is copied out first.
+    record->requester = session.hostContext;
+    GlobalUnlock(block);
+  }
+  SendMessageA(session.owner, message, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(block));
+  std::optional<ServiceRecord> answer;
+  if (const auto* record = static_cast<const ServiceRecord*>(GlobalLock(block))) {
+    answer = *record;
+    GlobalUnlock(block);
+  }
+  GlobalFree(block);
+  return answer;
+}
+
+std::string ProgramName(const SessionState& session) {
+  const auto answer = AskProgram(session, terminal::nb::ServiceRequest::ProductName);
+  if (!answer) return "BASIC";
+  return std::string{answer->text, strnlen(answer->text, sizeof answer->text)};
+}
+
 const nb::ArrayRef* FindLentArray(const VARIANT& array) {
   if (array.vt != terminal::nb::kEngineArrayType) return nullptr;
   const auto found = LentArrays().find(array.lVal);
@@ -273,7 +301,8 @@ bool DispatchHost::MayGoOn() {
 }
 
 int DispatchHost::ShowMessage(const std::string& text, const std::string& title, int style) {
-  return MessageBoxA(session_.owner, text.c_str(), title.empty() ? "Kesta" : title.c_str(), static_cast<UINT>(style));
+  const std::string caption = title.empty() ? ProgramName(session_) : title;
+  return MessageBoxA(session_.owner, text.c_str(), caption.c_str(), static_cast<UINT>(style));
 }
 
 void DispatchHost::SendKeys(const std::string& keys) {

@@ -25,6 +25,11 @@ struct SessionState {
   HWND editor = nullptr;
 };
 
+// Asks the program for a service (see terminal::nb::ServiceRequest); nothing when there is no program to ask.
+std::optional<terminal::nb::ServiceRecord> AskProgram(const SessionState& session, terminal::nb::ServiceRequest kind);
+// The program's name, for the captions of the engine's boxes.
+std::string ProgramName(const SessionState& session);
+
 // The arrays that member calls in progress were given, by the number that their Variants carry. The array services
 // read them only while the call lasts; a number that is not lent names nothing.
 const nb::ArrayRef* FindLentArray(const VARIANT& array);

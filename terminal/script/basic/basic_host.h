@@ -24,6 +24,10 @@ bool NbIsEngineScript(const std::string& file);
 // Gives the reply for the host.
 std::string NbRunHostScript(const HostScript& script);
 
+// The engine's requests come as the registered message of this number.
+UINT NbServiceMessageId();
+LRESULT NbServiceRequest(WPARAM kind, LPARAM record);
+
 bool NbIsScriptRunning();
 bool NbIsHostScriptRunning();
 void NbStopScript();

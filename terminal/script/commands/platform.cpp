@@ -290,6 +290,11 @@ void InstallCommandLanguage() {
   };
   scripts.PrepareToClose = PrepareToClose;
   scripts.MayEndWindowsSession = [] { return NbQueryClose(true); };
+  scripts.EngineRequest = [](unsigned message, std::uintptr_t wParam,
+                             std::intptr_t lParam) -> std::optional<std::intptr_t> {
+    if (message != NbServiceMessageId()) return std::nullopt;
+    return NbServiceRequest(wParam, lParam);
+  };
   scripts.TrimStringVariables = TrimStringVariables;
   Engine().hooks.YclHostCommand = AnswerHostCommand;
   Engine().hooks.NbRunHostScript = NbRunHostScript;

@@ -5,6 +5,7 @@
 #include <regex>
 #include <sstream>
 
+#include "base/text.h"
 #include "terminal/resources/connection_ids.h"
 #include "terminal/resources/host_transfer_ids.h"
 #include "terminal/resources/script_ids.h"
@@ -472,14 +473,36 @@ TEST_F(ScriptTest, TheRunScriptDialogPassesTheArguments) {
   EXPECT_EQ(Desktop::AnswerMessageBox(), "[one two]");
 }
 
-// New Script in the Edit Script dialog opens the engine's editor on a script that has no file yet.
+// New Script in the Edit Script dialog opens the engine's editor on a script that has no file yet. Saving it asks for
+// a name, in the folder that the program gives for scripts: here the user's folder.
 TEST_F(ScriptTest, TheEditScriptDialogStartsANewScript) {
   const TerminalProgram terminal = Start();
   terminal.Run(CommandId::EditScript);
   const Window dialog = Desktop::WaitForDialog("Edit Script");
   dialog.Child({"Button", {}, IDC_SCRIPT_NEW}).Click();
   dialog.WaitUntilGone();
-  EXPECT_EQ(Desktop::WaitForWindow({"NB230EX.Editor"}).Text(), "BASIC - ");
+  const Window editor = Desktop::WaitForWindow({"NB230EX.Editor"});
+  EXPECT_EQ(editor.Text(), "BASIC - ");
+  editor.Child({.className = "Edit"}).SetText("Sub Main\r\nEnd Sub\r\n");
+  constexpr int kEditorSave = 1;
+  editor.Command(kEditorSave);
+  const Window save = Desktop::WaitForDialog("Save As");
+  save.Child({.className = "Edit"}).SetText("new.nbs");
+  save.Command(testing::kIdOk);
+  save.WaitUntilGone();
+  WaitFor([&] { return UserFolder().Read("new.nbs") == "Sub Main\r\nEnd Sub\r\n"; }, "the new script to be saved");
+  EXPECT_EQ(base::ToUpper(editor.Text()), base::ToUpper("BASIC - " + UserFolder().WindowsPath() + "\\new.nbs"));
+}
+
+// A message box of a script without a caption of its own takes the name that the program gives.
+TEST_F(ScriptTest, ABasicScriptsMessageBoxTakesTheProgramsName) {
+  UserFolder().Write("t.nbs",
+                     "Sub Main\r\n"
+                     "  MsgBox \"hello\"\r\n"
+                     "End Sub\r\n");
+  [[maybe_unused]] const TerminalProgram terminal = Start("/NBS t.nbs");
+  Desktop::WaitForDialog("Kesta");
+  EXPECT_EQ(Desktop::AnswerMessageBox(), "hello");
 }
 
 TEST_F(ScriptTest, ABasicScriptReadsTheEngineVersion) {
