@@ -188,6 +188,7 @@ bool RunText(ScriptLanguage language, std::string_view text) {
 }
 
 bool PrepareToClose() {
+  if (!ConfirmNoTransferRunning()) return false;
   YclState& ycl = Ycl();
   if (ycl.exitStatement.empty()) return true;
   const std::string statement = std::exchange(ycl.exitStatement, {});

@@ -407,6 +407,12 @@ void ReportCancel(Statement& s) {
   s.FailAtRuntime();
 }
 
+// The library protocol's server holds the connection between SERVER and FINISH.
+std::unique_ptr<LibraryTransfer>& Server() {
+  static std::unique_ptr<LibraryTransfer> server;
+  return server;
+}
+
 void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitReceive kermit = KermitReceive::FromSender) {
   const bool asksServer = kermit == KermitReceive::FromServer;
   const bool nameNeeded =
@@ -438,7 +444,11 @@ void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitRecei
     if (!asked) return ReportCancel(s);
     names = *asked;
   }
-  LibraryTransfer transfer{protocol};
+  // A transfer of the library protocol goes through the server that SERVER started, with this statement's options.
+  std::optional<LibraryTransfer> own;
+  const bool served = protocol == TransferProtocol::Zyv && Server();
+  if (served) Server()->RefreshSettings();
+  LibraryTransfer& transfer = served ? *Server() : own.emplace(protocol);
   const bool forgiving = IsForgiving() || Ycl().globalTolerance;
   transfer.Block().unattended = forgiving || !s.showMessages;
   transfer.Block().Set(Id::TransferDisposition, terms->disposition.value_or(forgiving ? TransferDisposition::Cancel
@@ -464,7 +474,8 @@ void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitRecei
   }
   SetSetting(Id::TransferMessage, kTransferComplete);
   SetSettingText(Id::TransferElapsedTime, ElapsedText(CurrentTick() - start));
-  Shell().TerminalBeep();
+  // The library protocol's own progress window has told of the end; the others ring.
+  if (protocol != TransferProtocol::Zyv) Shell().TerminalBeep();
 }
 
 TransferProtocol CurrentProtocol() { return GetSettingAs<TransferProtocol>(Id::TransferProtocol); }
@@ -579,12 +590,6 @@ void EndKermitServer(Statement& s, bool logOut) {
 void KBye(Statement& s) { EndKermitServer(s, true); }
 void KFinish(Statement& s) { EndKermitServer(s, false); }
 
-// The library protocol's server holds the connection between SERVER and FINISH.
-std::unique_ptr<LibraryTransfer>& Server() {
-  static std::unique_ptr<LibraryTransfer> server;
-  return server;
-}
-
 void StartServer(Statement& s) {
   if (!s.End()) return;
   ResetOutcome();
@@ -628,6 +633,12 @@ void KServer(Statement& s) {
 }
 
 }  // namespace
+
+bool ConfirmNoTransferRunning() {
+  if (!App().state.HasAny(AppState::ScriptServer | AppState::TransferDialog)) return true;
+  ShowMessage(IDS_YCL_SERVER_RUNNING, {.icon = usek::Icon::Warning, .systemModal = true});
+  return false;
+}
 
 void InstallTransferCommands() {
   SetHandlers({

@@ -186,6 +186,7 @@ TEST_F(ScriptTest, TheLibraryProtocolTakesItsQualifiers) {
               "SERVER\r\n"
               "LET V1 = ERROR-CODE\r\n"
               "WRITE 1 V1\r\n"
+              "SEND a1.dat TO served.dat\r\n"
               "FINISH\r\n"
               "SET TRANSFER-PROTOCOL ZMODEM\r\n"
               "CONTINUE\r\n"
@@ -200,7 +201,21 @@ TEST_F(ScriptTest, TheLibraryProtocolTakesItsQualifiers) {
   EXPECT_EQ(server.Home().Read("b1.dat"), std::nullopt);
   EXPECT_EQ(server.Home().Read("using.dat"), "b1");
   EXPECT_EQ(server.Home().Read("k.dat"), "named like KEEP");
+  EXPECT_EQ(server.Home().Read("served.dat"), "a1");
   EXPECT_EQ(UserFolder().Read("codes.txt"), "161 161 161 161 161 161 161 161 161 161 161 |162|162 162");
+}
+
+// While a transfer server that a script started holds the connection, the program does not close.
+TEST_F(ScriptTest, TheProgramStaysWhileAScriptsTransferServerRuns) {
+  const TelnetServer server;
+  const testing::Program program = StartScript("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
+                                               "\r\n"
+                                               "WAIT 0:0:10 FOR \"$ \"\r\n"
+                                               "SET TRANSFER-PROTOCOL ZYV\r\n"
+                                               "SERVER\r\n"
+                                               "SHUTDOWN\r\n");
+  EXPECT_EQ(Desktop::AnswerMessageBox(), "A file transfer server is running. Stop it first.");
+  EXPECT_EQ(program.ExitCode(), std::nullopt);
 }
 
 // RECEIVE names the host's file first; "{}" asks for the names that were left open, and a cancel leaves its status.
