@@ -109,6 +109,12 @@ void NoteConnect() {
   recorder.script->NoteConnected();
 }
 
+// The statement stands for all that the command does, so that nothing that it changes is recorded until it ends.
+void RecordClear(std::string_view what) {
+  recorder.script->Statement("Clear " + std::string{what}, "[Clear] " + std::string{what});
+  Scripts().recordingSuppressed = true;
+}
+
 void RecordKey(Keystroke key) {
   if (IsSuppressed()) return;
   // A quiet recording ends, without a script, when the user takes over.
@@ -137,9 +143,9 @@ void RecordKey(Keystroke key) {
     case CommandId::TerminalReset:
       return recorder.script->Statement("ResetTerminal vcSoftReset");
     case CommandId::EditClearDisplay:
-      return recorder.script->Statement("Clear vcScreen");
+      return RecordClear("vcScreen");
     case CommandId::EditClearAll:
-      return recorder.script->Statement("Clear vcAll");
+      return RecordClear("vcAll");
     case CommandId::EditPaste:
       return recorder.script->Statement("Paste");
     case CommandId::Return:

@@ -720,6 +720,7 @@ TEST_F(ScriptTest, RecordsTerminalKeysAndCommandsByTheirStatements) {
   EXPECT_EQ(host.ReceiveUntil("P"), "\x1BOP");
   terminal.Run(CommandId::TerminalReset);
   terminal.Run(CommandId::EditCopyTable);
+  terminal.Run(CommandId::EditClearDisplay);
   terminal.Run(CommandId::StopRecordingScript);
   const Window dialog = Desktop::WaitForDialog("Stop Recording");
   dialog.Child({.className = "Edit"}).SetText("keys.nbs");
@@ -727,8 +728,8 @@ TEST_F(ScriptTest, RecordsTerminalKeysAndCommandsByTheirStatements) {
   dialog.WaitUntilGone();
   WaitFor([&] { return Contains(UserFolder().Read("keys.nbs").value_or(""), "End Sub"); }, "the recording");
   const std::string script = UserFolder().Read("keys.nbs").value_or("");
-  for (const char* statement :
-       {".TransmitTerminalKey vcVtPF1Key", ".ResetTerminal vcSoftReset", ".Copy vcSelection, vcAsTableText"})
+  for (const char* statement : {".TransmitTerminalKey vcVtPF1Key", ".ResetTerminal vcSoftReset",
+                                ".Copy vcSelection, vcAsTableText", ".Clear vcScreen\r\n"})
     EXPECT_TRUE(Contains(script, statement)) << statement << " in\n" << script;
 }
 

@@ -89,10 +89,10 @@ void RecordedScript::Line(Sections& sections, std::string Sections::*section, in
   out += "\r\n";
 }
 
-void RecordedScript::BodyLine(std::string_view text, bool prefixed) {
+void RecordedScript::BodyLines(std::string_view inner, std::string_view outer, bool prefixed) {
   const int loop = inLoop_ ? 1 : 0;
-  Line(inner_, &Sections::body, 2 + loop, (prefixed ? "." : "") + std::string{text});
-  Line(outer_, &Sections::body, 1 + loop, (prefixed ? "Vantorel." : "") + std::string{text});
+  Line(inner_, &Sections::body, 2 + loop, (prefixed ? "." : "") + std::string{inner});
+  Line(outer_, &Sections::body, 1 + loop, (prefixed ? "Vantorel." : "") + std::string{outer});
 }
 
 void RecordedScript::LoopLine(std::string_view inner, std::string_view outer) {
@@ -110,6 +110,11 @@ bool RecordedScript::StartsLoop() const {
 void RecordedScript::Statement(std::string_view text) {
   Flush();
   BodyLine(text, true);
+}
+
+void RecordedScript::Statement(std::string_view inner, std::string_view outer) {
+  Flush();
+  BodyLines(inner, outer, true);
 }
 
 void RecordedScript::LocalStatement(std::string_view text) {

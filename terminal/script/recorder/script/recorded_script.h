@@ -32,6 +32,9 @@ class RecordedScript {
 
   // A statement of the automation object, such as "Disconnect"; it takes the object's prefix in each version.
   void Statement(std::string_view text);
+  // A statement that the two versions write differently: the outer one brackets a member whose name is also a word
+  // of the language, as in "[Clear] vcScreen".
+  void Statement(std::string_view inner, std::string_view outer);
   // A statement of a command that sends nothing to the host: it follows the typed text that is still waiting,
   // so that a selection or a copy in the middle of a typed line does not cut the line, nor a password, in two.
   void LocalStatement(std::string_view text);
@@ -73,7 +76,8 @@ class RecordedScript {
   };
 
   void Line(Sections& sections, std::string Sections::*section, int indent, std::string_view text) const;
-  void BodyLine(std::string_view text, bool prefixed);
+  void BodyLine(std::string_view text, bool prefixed) { BodyLines(text, text, prefixed); }
+  void BodyLines(std::string_view inner, std::string_view outer, bool prefixed);
   // A line at the body's own level, outside any loop: the loop's first and last lines.
   void LoopLine(std::string_view inner, std::string_view outer);
   bool StartsLoop() const;

@@ -54,6 +54,14 @@ TEST(RecordedScript, WaitsTransmitsAndKeepsNoPassword) {
   EXPECT_TRUE(Contains(outer, "Set Vantorel = GetObject(, \"Kesta.Application\")")) << outer;
 }
 
+// Clear is also a word of the language that drives the terminal from outside, which brackets the member's name.
+TEST(RecordedScript, TheOuterVersionBracketsClear) {
+  RecordedScript script{{}};
+  script.Statement("Clear vcScreen", "[Clear] vcScreen");
+  EXPECT_TRUE(Contains(script.Finish(Version::Inner), "\t\t.Clear vcScreen\r\n"));
+  EXPECT_TRUE(Contains(script.Finish(Version::Outer), "\tVantorel.[Clear] vcScreen\r\n"));
+}
+
 TEST(RecordedScript, SetsUpTheConnectionOnlyWhenNotConnected) {
   RecordedScript script{{}};
   script.ConnectionBlock("TELNET", {"HOST \"example\"", "TELNET-PORT \"23\""});
