@@ -329,6 +329,19 @@ TEST_F(ScriptTest, TheCommandWindowRunsWhatIsTypedInIt) {
   WaitFor([&] { return UserFolder().Read("cw2.txt") == "second"; });
 }
 
+// The status text under the pane tells where the caret is.
+TEST_F(ScriptTest, TheCommandWindowShowsTheCaretsPlace) {
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::CommandWindow);
+  const Window window = Desktop::WaitForWindow({"Vantorel.CmdWin"});
+  const Window status = window.Child({"Static", {}, 9464});
+  EXPECT_EQ(status.Text(), "Line 1   Col 1");
+  const Window edit = window.Child({"Edit", {}, 9463});
+  constexpr unsigned kWmChar = 0x0102;
+  for (const char c : std::string_view{"SHOW"}) edit.Post(kWmChar, c);
+  WaitFor([&] { return status.Text() == "Line 1   Col 5"; }, "the caret's column");
+}
+
 // Pasted text, like typed text, makes no line longer than a statement may be.
 TEST_F(ScriptTest, TheCommandWindowRefusesAPasteThatMakesALineTooLong) {
   const TerminalProgram terminal = Start();
