@@ -23,9 +23,11 @@
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/script_services.h"
 #include "terminal/engine/window/host_data.h"
+#include "terminal/input/command_texts.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/input_hooks.h"
 #include "terminal/input/model/command_table.h"
+#include "terminal/resources/script_ids.h"
 #include "terminal/script/basic/basic_host.h"
 #include "terminal/script/basic/script_files.h"
 #include "terminal/script/recorder/recorder_toolbar.h"
@@ -35,6 +37,7 @@
 #include "terminal/settings/store/setting_table.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
+#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {
@@ -128,6 +131,17 @@ void RecordKey(Keystroke key) {
   // Return sends its line end, which belongs to the typed line.
   if (key.command == CommandId::Return && IsSettingOn(SettingId::Online)) return script.Typed('\r');
   switch (key.command) {
+    case CommandId::Return:
+    case CommandId::StartRecordingScript:
+    case CommandId::StopRecordingScript:
+    case CommandId::PauseRecordingScript:
+      return;
+    default:
+      break;
+  }
+  script.CommandComment(LoadLangString(IDS_RECORDER_COMMAND_COMMENT,
+                                       {GetCommandDisplayName(key.command), GetCommandHelpText(key.command)}));
+  switch (key.command) {
     case CommandId::VtBreak:
       return recorder.script->Statement("Break");
     case CommandId::FileExit:
@@ -148,11 +162,6 @@ void RecordKey(Keystroke key) {
       return RecordClear("vcAll");
     case CommandId::EditPaste:
       return recorder.script->Statement("Paste");
-    case CommandId::Return:
-    case CommandId::StartRecordingScript:
-    case CommandId::StopRecordingScript:
-    case CommandId::PauseRecordingScript:
-      return;
     default:
       break;
   }

@@ -742,8 +742,18 @@ TEST_F(ScriptTest, RecordsTerminalKeysAndCommandsByTheirStatements) {
   WaitFor([&] { return Contains(UserFolder().Read("keys.nbs").value_or(""), "End Sub"); }, "the recording");
   const std::string script = UserFolder().Read("keys.nbs").value_or("");
   for (const char* statement : {".TransmitTerminalKey vcVtPF1Key", ".ResetTerminal vcSoftReset",
-                                ".Copy vcSelection, vcAsTableText", ".Clear vcScreen\r\n"})
-    EXPECT_TRUE(Contains(script, statement)) << statement << " in\n" << script;
+                                ".Copy vcSelection, vcAsTableText", ".Clear vcScreen\r\n"}) {
+    const size_t at = script.find(statement);
+    ASSERT_NE(at, std::string::npos) << statement << " in\n" << script;
+    // The line before the statement is the comment that names its command.
+    const size_t previousEnd = script.rfind("\r\n", at);
+    const size_t previousStart = script.rfind("\r\n", previousEnd - 1) + 2;
+    const std::string previous = script.substr(previousStart, previousEnd - previousStart);
+    EXPECT_TRUE(previous.find_first_not_of('\t') != std::string::npos &&
+                previous.substr(previous.find_first_not_of('\t')).starts_with("' "))
+        << statement << " in\n"
+        << script;
+  }
 }
 
 // A setting that a recorded command changes is recorded as its property with a value that the engine takes.
