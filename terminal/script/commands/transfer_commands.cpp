@@ -12,13 +12,17 @@
 #include "base/text.h"
 #include "base/win/files.h"
 #include "terminal/common/app_state.h"
+#include "terminal/common/session_state.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/common/ticks.h"
+#include "terminal/connect/channels/channels.h"
+#include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/host_transfer/host_file_dialog.h"
 #include "terminal/connect/host_transfer/host_transfer.h"
 #include "terminal/connect/library_transfer/library_transfer.h"
 #include "terminal/connect/library_transfer/local_file_dialog.h"
+#include "terminal/connect/script_services.h"
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
@@ -413,6 +417,38 @@ std::unique_ptr<LibraryTransfer>& Server() {
   return server;
 }
 
+constexpr char kEnq = 0x05;
+constexpr char kAck = 0x06;
+constexpr int64_t kMillisecondsPerSecond = 1000;
+
+// A host that starts a transfer by a command announces itself with the start character: its bytes are read, and shown,
+// for up to RECEIVE-TIMEOUT seconds until that character comes, and an enquiry is answered when ENQ-ACK is on. False
+// when the script was stopped meanwhile.
+bool AwaitHostStart() {
+  const auto start = static_cast<char>(GetSetting(Id::ZyvStartCharacter));
+  if (!App().state.Has(AppState::HostCommandRuns) || start == 0) return true;
+  const int64_t deadline = TickDeadline(GetSetting(Id::TransferReceiveTimeout) * kMillisecondsPerSecond);
+  std::string shown;
+  for (;;) {
+    ReceiveBuffer& receive = Session().receive;
+    if (receive.empty()) ReadHostData();
+    bool started = false;
+    while (!receive.empty() && !started) {
+      const auto c = static_cast<char>(receive.Take());
+      started = c == start;
+      if (c == kEnq && IsSettingOn(Id::EnqAck)) {
+        HostChannelWrite(std::string(1, kAck));
+        FlushChannel(kHostChannel);
+      } else if (!started) {
+        shown += c;
+      }
+    }
+    if (!shown.empty()) PassOnHostBytes(std::exchange(shown, {}));
+    if (started || TickDeadlinePassed(deadline)) return true;
+    if (PumpWhileBusy(true)) return false;
+  }
+}
+
 void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitReceive kermit = KermitReceive::FromSender) {
   const bool asksServer = kermit == KermitReceive::FromServer;
   const bool nameNeeded =
@@ -431,6 +467,7 @@ void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitRecei
     Ycl().errorReported = true;
     return s.FailAtRuntime();
   }
+  if (protocol == TransferProtocol::Zyv && !AwaitHostStart()) return;
   // What the host has sent is left to the protocol: shown, a sender's start would begin a second, automatic transfer.
   const ScopedSetting using_{Id::TransferProtocol, protocol};
   TransferNames names = NamesOf(*terms, protocol, send, asksServer);

@@ -316,6 +316,20 @@ TEST_F(ScriptTest, AnAllowedHostCommandRunsAndAnswers) {
   EXPECT_TRUE(host.ReceiveUntil("F\r").ends_with("F\r"));
 }
 
+// A transfer that a host command starts waits for the host's start character, and answers its enquiries meanwhile.
+TEST_F(ScriptTest, AHostStartedTransferWaitsForTheStartCharacter) {
+  auto [terminal, host] =
+      StartWithHost(WithSettings({{SettingId::HostInitiatedCommands, true}, {SettingId::EnqAck, true}}));
+  UserFolder().Write("up.bin", "up");
+  host.Send("\x1BP2001{ASET TRANSFER-PROTOCOL ZYV\rSET HOST-START-ZYV \"start-now\"\rSEND up.bin\x1B\\");
+  host.Send("\x05");
+  const std::string beforeStart = host.ReceiveUntil("\x06");
+  EXPECT_TRUE(beforeStart.ends_with("\x06")) << beforeStart;
+  EXPECT_FALSE(Contains(beforeStart, "start-now")) << beforeStart;
+  host.Send("\x02");
+  EXPECT_TRUE(Contains(host.ReceiveUntil("start-now"), "start-now"));
+}
+
 TEST_F(ScriptTest, TheCommandWindowRunsWhatIsTypedInIt) {
   const TerminalProgram terminal = Start();
   terminal.Run(CommandId::CommandWindow);
