@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "terminal/common/hook.h"
@@ -56,6 +57,8 @@ struct ScriptHooks {
   // Whether the Windows session may end now. A running BASIC script asks the user, and when it is to stop, the
   // program closes and ends the session once the script has ended.
   Hook<bool()> MayEndWindowsSession;
+  // A request of the BASIC engine to the main window; nothing for a message that is none.
+  Hook<std::optional<std::intptr_t>(unsigned message, std::uintptr_t wParam, std::intptr_t lParam)> EngineRequest;
   Hook<void()> ClearPendingScriptRequest;
   Hook<void()> TrimStringVariables;
   Hook<void()> CreateCommandWindow;

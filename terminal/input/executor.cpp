@@ -85,6 +85,8 @@ void RingMarginBell() {
 }
 
 bool PerformKey(Keystroke key) {
+  // The recorder may suppress what a command does once it has recorded the command; that ends with the command.
+  const base::ScopedValue recordingSuppressed{Scripts().recordingSuppressed, Scripts().recordingSuppressed};
   if (!RecordKey(key)) return false;
   if (key.IsCommand()) return RunBuiltInFunction(key.command);
   if (key.character >= ' ') RingMarginBell();

@@ -20,6 +20,8 @@
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/window/host_data.h"
 #include "terminal/engine/window/selection.h"
+#include "terminal/script/basic/basic_host.h"
+#include "terminal/script/basic/engine_api.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/product_folders.h"
 
@@ -293,6 +295,60 @@ void WaitForString(Call& call) {
   call.ReturnBool(result.found != 0);
 }
 
+// The elements of WaitForStrings' array, from the lower bound to the upper: a SAFEARRAY of an outside client, or a
+// BASIC script's own array, which only the engine can read.
+struct WantedTexts {
+  std::vector<std::string> texts;
+  AutomationError error = AutomationError::None;
+};
+
+WantedTexts ReadSafeArrayTexts(SAFEARRAY* array) {
+  if (!array || SafeArrayGetDim(array) != 1) return {.error = AutomationError::ExpectOneDArray};
+  VARTYPE type = VT_EMPTY;
+  SafeArrayGetVartype(array, &type);
+  if (type != VT_BSTR && type != VT_VARIANT) return {.error = AutomationError::ExpectStringArray};
+  LONG lower = 0;
+  LONG upper = -1;
+  SafeArrayGetLBound(array, 1, &lower);
+  SafeArrayGetUBound(array, 1, &upper);
+  WantedTexts wanted;
+  for (LONG i = lower; i <= upper; ++i) {
+    com::Variant element;
+    if (type == VT_BSTR) {
+      BSTR text = nullptr;
+      if (FAILED(SafeArrayGetElement(array, &i, &text))) return {.error = AutomationError::ResultNotRepresentable};
+      V_VT(&element) = VT_BSTR;
+      V_BSTR(&element) = text;
+    } else if (FAILED(SafeArrayGetElement(array, &i, element.Put()))) {
+      return {.error = AutomationError::ResultNotRepresentable};
+    }
+    const auto text = com::ToText(element);
+    if (!text) return {.error = AutomationError::ExpectStringArray};
+    wanted.texts.push_back(*text);
+  }
+  return wanted;
+}
+
+WantedTexts ReadEngineArrayTexts(const VARIANT& array) {
+  if (NbArrayDims(array) != 1) return {.error = AutomationError::ExpectOneDArray};
+  const auto bounds = NbArrayBounds(array);
+  if (!bounds) return {.error = AutomationError::ExpectOneDArray};
+  WantedTexts wanted;
+  for (LONG i = bounds->first; i <= bounds->second; ++i) {
+    com::Variant element;
+    if (!NbArrayElement(array, i, element.Put())) return {.error = AutomationError::ResultNotRepresentable};
+    if (V_VT(&element) != VT_BSTR && V_VT(&element) != VT_EMPTY) return {.error = AutomationError::ExpectStringArray};
+    wanted.texts.push_back(com::ToText(element).value_or(""));
+  }
+  return wanted;
+}
+
+WantedTexts ReadWantedTexts(const Call& call) {
+  const VARIANT* given = call.Reference(0);
+  if (given && call.IsEngineInstance() && V_VT(given) == nb::kEngineArrayType) return ReadEngineArrayTexts(*given);
+  return ReadSafeArrayTexts(call.StringArray(0));
+}
+
 void WaitForStrings(Call& call) {
   const auto timeout = OptionalMilliseconds(call, 1, 0);
   if (!timeout || *timeout < 0) return call.Raise(AutomationError::BadTimeArgument);
@@ -300,30 +356,11 @@ void WaitForStrings(Call& call) {
   if (!options) return call.Raise(AutomationError::TypeMismatch);
   if (*options < 0 || *options > (kNoTranslation | kNoDisplay | kAllowKeystrokes))
     return call.Raise(AutomationError::InvalidArgument);
-  SAFEARRAY* array = call.StringArray(0);
-  if (!array || SafeArrayGetDim(array) != 1) return call.Raise(AutomationError::ExpectOneDArray);
-  VARTYPE type = VT_EMPTY;
-  SafeArrayGetVartype(array, &type);
-  if (type != VT_BSTR && type != VT_VARIANT) return call.Raise(AutomationError::ExpectStringArray);
-  LONG lower = 0;
-  LONG upper = -1;
-  SafeArrayGetLBound(array, 1, &lower);
-  SafeArrayGetUBound(array, 1, &upper);
+  const WantedTexts wanted = ReadWantedTexts(call);
+  if (wanted.error != AutomationError::None) return call.Raise(wanted.error);
   std::vector<std::unique_ptr<HostMatcher>> matchers;
-  for (LONG i = lower; i <= upper; ++i) {
-    com::Variant element;
-    if (type == VT_BSTR) {
-      BSTR text = nullptr;
-      if (FAILED(SafeArrayGetElement(array, &i, &text))) return call.Raise(AutomationError::ResultNotRepresentable);
-      V_VT(&element) = VT_BSTR;
-      V_BSTR(&element) = text;
-    } else if (FAILED(SafeArrayGetElement(array, &i, element.Put()))) {
-      return call.Raise(AutomationError::ResultNotRepresentable);
-    }
-    const auto text = com::ToText(element);
-    if (!text) return call.Raise(AutomationError::ExpectStringArray);
-    matchers.push_back(text->empty() ? nullptr : std::make_unique<HostMatcher>(WantedHostText(*text, *options)));
-  }
+  for (const std::string& text : wanted.texts)
+    matchers.push_back(text.empty() ? nullptr : std::make_unique<HostMatcher>(WantedHostText(text, *options)));
   if (std::ranges::none_of(matchers, [](const auto& matcher) { return matcher != nullptr; }))
     return call.Raise(AutomationError::EmptyWaitForArray);
   const WaitResult result = WaitForMatches(call.Object(), matchers, false, *timeout, *options | DisplayOption());

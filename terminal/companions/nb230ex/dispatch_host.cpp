@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 #include <climits>
+#include <cstring>
+#include <map>
 #include <optional>
 #include <string_view>
 
@@ -12,7 +14,19 @@
 namespace nb230ex {
 namespace {
 
-VARIANT ToVariant(const nb::Value& value) {
+std::map<LONG, nb::ArrayRef>& LentArrays() {
+  static std::map<LONG, nb::ArrayRef> arrays;
+  return arrays;
+}
+
+// Lends an array for the length of one call; the number is never used twice.
+LONG LendArray(const nb::ArrayRef& array) {
+  static LONG next = 0;
+  LentArrays()[++next] = array;
+  return next;
+}
+
+VARIANT ToVariant(const nb::Value& value, std::vector<LONG>& lent) {
   VARIANT variant;
   VariantInit(&variant);
   if (const auto* integer = std::get_if<int64_t>(&value)) {
@@ -37,6 +51,10 @@ VARIANT ToVariant(const nb::Value& value) {
     variant.vt = VT_DISPATCH;
     variant.pdispVal = static_cast<IDispatch*>(object->handle);
     if (variant.pdispVal) variant.pdispVal->AddRef();
+  } else if (const auto* array = std::get_if<nb::ArrayRef>(&value)) {
+    variant.vt = terminal::nb::kEngineArrayType;
+    variant.lVal = LendArray(*array);
+    lent.push_back(variant.lVal);
   } else {
     // An argument left out.
     variant.vt = VT_ERROR;
@@ -154,6 +172,59 @@ std::optional<KeyPresses> TakeNamedKey(std::string_view& text) {
 
 }  // namespace
 
+std::optional<terminal::nb::ServiceRecord> AskProgram(const SessionState& session, terminal::nb::ServiceRequest kind) {
+  using terminal::nb::ServiceRecord;
+  static const UINT message = RegisterWindowMessageA(terminal::nb::kServiceMessage);
+  if (!session.owner || !session.hostContext) return std::nullopt;
+  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(ServiceRecord));
+  if (!block) return std::nullopt;
+  if (auto* record = static_cast<ServiceRecord*>(GlobalLock(block))) {
+    // The engine frees its own block; the answer is copied out first.
+    record->requester = session.hostContext;
+    GlobalUnlock(block);
+  }
+  SendMessageA(session.owner, message, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(block));
+  std::optional<ServiceRecord> answer;
+  if (const auto* record = static_cast<const ServiceRecord*>(GlobalLock(block))) {
+    answer = *record;
+    GlobalUnlock(block);
+  }
+  GlobalFree(block);
+  return answer;
+}
+
+std::string ProgramName(const SessionState& session) {
+  const auto answer = AskProgram(session, terminal::nb::ServiceRequest::ProductName);
+  if (!answer) return "BASIC";
+  return std::string{answer->text, strnlen(answer->text, sizeof answer->text)};
+}
+
+const nb::ArrayRef* FindLentArray(const VARIANT& array) {
+  if (array.vt != terminal::nb::kEngineArrayType) return nullptr;
+  const auto found = LentArrays().find(array.lVal);
+  return found == LentArrays().end() ? nullptr : &found->second;
+}
+
+VARIANT ElementVariant(const nb::Value& value) {
+  if (std::holds_alternative<nb::Empty>(value)) {
+    VARIANT variant;
+    VariantInit(&variant);
+    variant.vt = VT_BSTR;
+    variant.bstrVal = SysAllocString(L"");
+    return variant;
+  }
+  // An array inside an array is not lent: its element reads as a type that no member takes.
+  if (std::holds_alternative<nb::ArrayRef>(value)) {
+    VARIANT variant;
+    VariantInit(&variant);
+    variant.vt = VT_ERROR;
+    variant.scode = DISP_E_TYPEMISMATCH;
+    return variant;
+  }
+  std::vector<LONG> unused;
+  return ToVariant(value, unused);
+}
+
 DispatchHost::~DispatchHost() {
   for (IDispatch* object : held_) object->Release();
 }
@@ -176,8 +247,9 @@ std::optional<nb::Value> DispatchHost::Invoke(nb::ObjectRef object, std::string_
   }
   // Automation takes the arguments last first.
   std::vector<VARIANT> variants;
+  std::vector<LONG> lent;
   for (auto argument = arguments.rbegin(); argument != arguments.rend(); ++argument)
-    variants.push_back(ToVariant(*argument));
+    variants.push_back(ToVariant(*argument, lent));
   DISPID putId = DISPID_PROPERTYPUT;
   DISPPARAMS parameters{variants.data(), nullptr, static_cast<UINT>(variants.size()), 0};
   WORD flags = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
@@ -191,8 +263,15 @@ std::optional<nb::Value> DispatchHost::Invoke(nb::ObjectRef object, std::string_
   EXCEPINFO exception{};
   const HRESULT status = dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters,
                                           access == nb::Access::Put ? nullptr : &result, &exception, nullptr);
-  for (VARIANT& variant : variants) VariantClear(&variant);
+  for (VARIANT& variant : variants) {
+    if (variant.vt == terminal::nb::kEngineArrayType) variant.vt = VT_EMPTY;
+    VariantClear(&variant);
+  }
+  for (const LONG number : lent) LentArrays().erase(number);
   if (FAILED(status)) {
+    // The program's members raise their errors by number, which is what scripts compare with the vcErr constants.
+    failureNumber_ = status == DISP_E_EXCEPTION && exception.wCode != 0 ? static_cast<int>(exception.wCode)
+                                                                        : static_cast<int>(nb::kErrorObjectFailed);
     if (status == DISP_E_EXCEPTION && exception.bstrDescription) {
       error = win::ToAnsi(std::wstring_view{exception.bstrDescription, SysStringLen(exception.bstrDescription)});
     } else {
@@ -222,7 +301,8 @@ bool DispatchHost::MayGoOn() {
 }
 
 int DispatchHost::ShowMessage(const std::string& text, const std::string& title, int style) {
-  return MessageBoxA(session_.owner, text.c_str(), title.empty() ? "Kesta" : title.c_str(), static_cast<UINT>(style));
+  const std::string caption = title.empty() ? ProgramName(session_) : title;
+  return MessageBoxA(session_.owner, text.c_str(), caption.c_str(), static_cast<UINT>(style));
 }
 
 void DispatchHost::SendKeys(const std::string& keys) {

@@ -25,6 +25,17 @@ struct SessionState {
   HWND editor = nullptr;
 };
 
+// Asks the program for a service (see terminal::nb::ServiceRequest); nothing when there is no program to ask.
+std::optional<terminal::nb::ServiceRecord> AskProgram(const SessionState& session, terminal::nb::ServiceRequest kind);
+// The program's name, for the captions of the engine's boxes.
+std::string ProgramName(const SessionState& session);
+
+// The arrays that member calls in progress were given, by the number that their Variants carry. The array services
+// read them only while the call lasts; a number that is not lent names nothing.
+const nb::ArrayRef* FindLentArray(const VARIANT& array);
+// An array's element as a Variant, a text as a BSTR and nothing as an empty text.
+VARIANT ElementVariant(const nb::Value& value);
+
 class DispatchHost final : public nb::Host {
  public:
   explicit DispatchHost(SessionState& session) : session_(session) {}
@@ -33,6 +44,7 @@ class DispatchHost final : public nb::Host {
   std::optional<nb::ObjectRef> GlobalObject(std::string_view name) override;
   std::optional<nb::Value> Invoke(nb::ObjectRef object, std::string_view member, std::vector<nb::Value>& arguments,
                                   nb::Access access, std::string& error) override;
+  int LastFailureNumber() override { return failureNumber_; }
   std::optional<int64_t> Constant(std::string_view name) override;
   bool MayGoOn() override;
   int ShowMessage(const std::string& text, const std::string& title, int style) override;
@@ -40,7 +52,8 @@ class DispatchHost final : public nb::Host {
 
  private:
   SessionState& session_;
-  std::vector<IDispatch*> held_;  // objects that members gave, released at the end of the run
+  std::vector<IDispatch*> held_;
+  int failureNumber_ = nb::kErrorObjectFailed;  // objects that members gave, released at the end of the run
 };
 
 }  // namespace nb230ex

@@ -1,6 +1,8 @@
 // The engine's entry points, as the terminal's table of slots expects them, and its plain editor window.
 #include <windows.h>
 
+#include <commdlg.h>
+
 #include <cstring>
 #include <map>
 #include <memory>
@@ -190,13 +192,84 @@ int WINAPI AddObject(Session session, const char* name, void*, void** object) {
   return 0;
 }
 
+// The array services, for members that were given a script's array. The engine's arrays have one dimension.
+constexpr int kArrayFailed = 1;
+
+int WINAPI ArrayInfo(const VARIANT* array, VARIANT* result, int what) {
+  if (!array || !result || what != terminal::nb::kArrayDimensionCount || !FindLentArray(*array)) return kArrayFailed;
+  VariantInit(result);
+  result->vt = VT_I4;
+  result->lVal = 1;
+  return 0;
+}
+
+int WINAPI ArrayBounds(const VARIANT* array, LONG* bounds, int dimension) {
+  const nb::ArrayRef* found = array ? FindLentArray(*array) : nullptr;
+  if (!found || !bounds || dimension != terminal::nb::kFirstDimension) return kArrayFailed;
+  bounds[0] = (*found)->lower;
+  bounds[1] = (*found)->lower + static_cast<LONG>((*found)->items.size()) - 1;
+  return 0;
+}
+
+int WINAPI ArrayElement(const VARIANT* array, LONG index, int indexCount, VARIANT* result) {
+  const nb::ArrayRef* found = array ? FindLentArray(*array) : nullptr;
+  if (!found || !result || indexCount != terminal::nb::kOneIndex) return kArrayFailed;
+  const int64_t offset = static_cast<int64_t>(index) - (*found)->lower;
+  if (offset < 0 || offset >= static_cast<int64_t>((*found)->items.size())) return kArrayFailed;
+  *result = ElementVariant((*found)->items[static_cast<size_t>(offset)]);
+  return 0;
+}
+
 LRESULT WINAPI DefaultService(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 // The plain editor: the script's text, saved back to its file.
 struct Editor {
   std::string file;
+  const SessionState* session = nullptr;
   HWND edit = nullptr;
+  HFONT font = nullptr;
 };
+
+// The editor writes in the program's default screen font, of the size that the program gives.
+HFONT CreateEditorFont(const SessionState& session) {
+  const auto answer = AskProgram(session, terminal::nb::ServiceRequest::DefaultFont);
+  if (!answer || answer->font.face[0] == '\0') return nullptr;
+  LOGFONTA font{};
+  font.lfHeight = -static_cast<LONG>(answer->fontHeight);
+  font.lfWidth = static_cast<LONG>(answer->freeAfter);
+  font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+  base::CopyText(font.lfFaceName, std::string_view{answer->font.face, strnlen(answer->font.face, LF_FACESIZE)});
+  return CreateFontIndirectA(&font);
+}
+
+// Where a new script is saved first: the program's script folder, else the user's folder.
+std::string ScriptFolder(const SessionState& session) {
+  for (const auto kind : {terminal::nb::ServiceRequest::ScriptFolder, terminal::nb::ServiceRequest::UserFolder}) {
+    const auto answer = AskProgram(session, kind);
+    if (answer && answer->text[0] != '\0') return std::string{answer->text, strnlen(answer->text, MAX_PATH)};
+  }
+  return {};
+}
+
+// A script without a file is given one before it is saved; false when the user cancels.
+bool NameNewScript(HWND window, Editor& editor) {
+  if (!editor.file.empty()) return true;
+  char name[MAX_PATH] = "";
+  const std::string folder = ScriptFolder(*editor.session);
+  OPENFILENAMEA dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = window;
+  dialog.lpstrFilter = "BASIC scripts (*.nbs)\0*.nbs\0All files (*.*)\0*.*\0";
+  dialog.lpstrFile = name;
+  dialog.nMaxFile = sizeof name;
+  dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  dialog.lpstrDefExt = "nbs";
+  dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+  if (!GetSaveFileNameA(&dialog)) return false;
+  editor.file = name;
+  SetWindowTextA(window, ("BASIC - " + editor.file).c_str());
+  return true;
+}
 
 LRESULT CALLBACK EditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* editor = reinterpret_cast<Editor*>(GetWindowLongPtrA(window, GWLP_USERDATA));
@@ -208,7 +281,9 @@ LRESULT CALLBACK EditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                                      WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
                                          ES_AUTOHSCROLL | ES_WANTRETURN,
                                      0, 0, 0, 0, window, nullptr, nullptr, nullptr);
-      SendMessageA(editor->edit, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_FIXED_FONT)), TRUE);
+      editor->font = CreateEditorFont(*editor->session);
+      SendMessageA(editor->edit, WM_SETFONT,
+                   reinterpret_cast<WPARAM>(editor->font ? editor->font : GetStockObject(ANSI_FIXED_FONT)), TRUE);
       if (const auto text = ReadScript(editor->file.c_str())) SetWindowTextA(editor->edit, text->c_str());
       return 0;
     }
@@ -220,17 +295,20 @@ LRESULT CALLBACK EditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == kEditorSave) {
+        if (!NameNewScript(window, *editor)) return 0;
         const int length = GetWindowTextLengthA(editor->edit);
         std::string text(static_cast<size_t>(length) + 1, '\0');
         GetWindowTextA(editor->edit, text.data(), length + 1);
         text.resize(static_cast<size_t>(length));
         if (!win::ReplaceFileContents(editor->file, base::AsBytes(text)))
-          MessageBoxA(window, "The script could not be saved.", "Kesta", MB_OK | MB_ICONERROR);
+          MessageBoxA(window, "The script could not be saved.", ProgramName(*editor->session).c_str(),
+                      MB_OK | MB_ICONERROR);
       } else if (LOWORD(wParam) == kEditorClose) {
         DestroyWindow(window);
       }
       return 0;
     case WM_NCDESTROY:
+      if (editor && editor->font) DeleteObject(editor->font);
       delete editor;
       return 0;
     default:
@@ -253,7 +331,7 @@ int WINAPI EditFile(Session session, const char* file) {
   AppendMenuA(fileMenu, MF_STRING, kEditorSave, "&Save");
   AppendMenuA(fileMenu, MF_STRING, kEditorClose, "&Close");
   AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(fileMenu), "&File");
-  auto* editor = new Editor{file};
+  auto* editor = new Editor{file, state};
   state->editor = CreateWindowExA(0, kEditorClass, (std::string{"BASIC - "} + file).c_str(), WS_OVERLAPPEDWINDOW,
                                   CW_USEDEFAULT, CW_USEDEFAULT, 600, 400, state->owner, menu, nullptr, editor);
   if (!state->editor) {
@@ -291,6 +369,9 @@ extern "C" int WINAPI nbGetFunctionPointers(terminal::nb::EntryTable* table, int
   Put(*table, Slot::IsScriptFile, IsScriptFile);
   Put(*table, Slot::RunSource, RunSource);
   Put(*table, Slot::AddObject, AddObject);
+  Put(*table, Slot::ArrayInfo, ArrayInfo);
+  Put(*table, Slot::ArrayBounds, ArrayBounds);
+  Put(*table, Slot::ArrayElement, ArrayElement);
   Put(*table, Slot::LoadConstants, LoadConstants);
   Put(*table, Slot::LoadMethods, LoadMethods);
   Put(*table, Slot::CompileSource, CompileSource);

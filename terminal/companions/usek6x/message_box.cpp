@@ -113,7 +113,7 @@ UINT SystemStyle(MessageStyle style) {
                                                    : MB_ICONINFORMATION;
   // The plain sets of buttons are numbered as Windows numbers them.
   return icon | static_cast<UINT>(style.buttons) | (style.secondIsDefault ? MB_DEFBUTTON2 : 0) |
-         (style.topmost ? MB_TOPMOST | MB_SETFOREGROUND : 0);
+         (style.topmost ? MB_TOPMOST | MB_SETFOREGROUND : 0) | (style.systemModal ? MB_SYSTEMMODAL : 0);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ struct MessageStyle {
   Buttons buttons = Buttons::Ok;
   bool secondIsDefault = false;
   bool topmost = false;
+  bool systemModal = false;
 };
 
 inline constexpr MessageStyle kInformation{};

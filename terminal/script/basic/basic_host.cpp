@@ -13,13 +13,16 @@
 #include "terminal/engine/engine_hooks.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/model/command_table.h"
+#include "terminal/resources/common_ids.h"
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/basic/engine_api.h"
 #include "terminal/script/basic/host_reply.h"
 #include "terminal/script/basic/script_files.h"
 #include "terminal/script/script_up.h"
 #include "terminal/settings/store/settings.h"
+#include "terminal/shell/frame/title.h"
 #include "terminal/shell/services/app_windows.h"
+#include "terminal/shell/services/help.h"
 #include "terminal/shell/services/messages.h"
 #include "terminal/shell/services/product_folders.h"
 
@@ -307,14 +310,106 @@ void RequestStop(StopKind kind) {
   engine.stopKind = kind;
 }
 
-}  // namespace
-
-int NbRunScriptFile(const std::string& file, const std::string& arguments, bool report) {
+int RunScriptFile(const std::string& file, const std::string& arguments, bool report, int number) {
   return RunScript(report, [&] {
     const std::string path = LocateProductFile(ProductFolder::UserFiles, file).value_or(file);
     const auto run = Entry<nb::RunFileFunction>(Slot::RunFile);
-    return run && run(TheEngine().session, path.c_str(), arguments.c_str(), 0) != 0;
+    return run && run(TheEngine().session, path.c_str(), arguments.c_str(), number) != 0;
   });
+}
+
+// The program's default screen font, which the engine's windows take too.
+constexpr char kDefaultFontFace[] = "v_ansi";
+constexpr std::uint32_t kDefaultFontHeight = 12;
+constexpr std::uint32_t kDefaultFontWidth = 6;
+
+template <size_t N>
+void PutText(char (&field)[N], std::string_view text) {
+  base::CopyText(field, text);
+}
+
+// Fills in the answer to one request; false for a kind that the engine serves itself.
+bool Serve(nb::ServiceRequest kind, nb::ServiceRecord& record) {
+  using Request = nb::ServiceRequest;
+  switch (kind) {
+    case Request::RunScript: {
+      record.run.file[sizeof record.run.file - 1] = '\0';
+      record.run.arguments[sizeof record.run.arguments - 1] = '\0';
+      const std::string file = record.run.file;
+      const std::string arguments = record.run.arguments;
+      RunScriptFile(file, arguments, true, record.runNumber);
+      return true;
+    }
+    case Request::DefaultFont:
+      record.fontHeight = kDefaultFontHeight;
+      record.freeAfter = kDefaultFontWidth;
+      PutText(record.font.face, kDefaultFontFace);
+      return true;
+    case Request::HelpFile:
+      PutText(record.text, GetHelpFilePath(HelpFile::Automation));
+      return true;
+    case Request::ErrorText:
+      PutText(record.error.text, ScriptUp().LookupErrorMessage(record.errorCode));
+      return true;
+    case Request::ProductName: {
+      const std::string name = LoadLangString(IDS_PROGRAM_NAME);
+      PutText(record.product.nameAndVersion, name + " " + kProgramVersion);
+      PutText(record.text, name);
+      return true;
+    }
+    case Request::Stop:
+      // The engine's own stop button: no question of interruption.
+      TheEngine().stopRequested = true;
+      TheEngine().stopKind = StopKind::None;
+      return true;
+    case Request::UserFolder:
+      PutText(record.text, GetUserDirectory());
+      return true;
+    case Request::ScriptFolder:
+      PutText(record.text, GetSettingString(SettingId::ScriptFolder));
+      return true;
+  }
+  return false;
+}
+
+bool FreedAfterwards(nb::ServiceRequest kind) {
+  using Request = nb::ServiceRequest;
+  return kind == Request::RunScript || kind == Request::HelpFile || kind == Request::ErrorText ||
+         kind == Request::ProductName || kind == Request::Stop;
+}
+
+}  // namespace
+
+int NbRunScriptFile(const std::string& file, const std::string& arguments, bool report) {
+  return RunScriptFile(file, arguments, report, 0);
+}
+
+UINT NbServiceMessageId() {
+  static const UINT message = RegisterWindowMessageA(nb::kServiceMessage);
+  return message;
+}
+
+// Another program may post this message too, with any number; only a block of the record's size that names this
+// program's engine as its requester is read, written or freed.
+LRESULT NbServiceRequest(WPARAM kind, LPARAM lParam) {
+  const auto block = reinterpret_cast<HGLOBAL>(lParam);
+  if (!block || TheEngine().session == 0 || GlobalSize(block) != sizeof(nb::ServiceRecord)) return 0;
+  auto* record = static_cast<nb::ServiceRecord*>(GlobalLock(block));
+  if (!record) return 0;
+  if (record->requester != &TheEngine()) {
+    GlobalUnlock(block);
+    return 0;
+  }
+  const auto request = static_cast<nb::ServiceRequest>(kind);
+  if (!Serve(request, *record)) {
+    GlobalUnlock(block);
+    const auto fallback = Entry<nb::DefaultServiceFunction>(Slot::DefaultService);
+    return fallback ? fallback(MainWindow(), NbServiceMessageId(), kind, lParam) : 0;
+  }
+  const bool freeIt = FreedAfterwards(request) && record->freeAfter != 0;
+  GlobalUnlock(block);
+  if (freeIt) GlobalFree(block);
+  return 0;
 }
 
 int NbRunScriptText(std::string_view source, bool report) {
@@ -430,6 +525,29 @@ void NbFreeEngine(bool ending) {
   engine.library.Reset();
   engine.entries = {};
   engine.tablesLoaded = false;
+}
+
+std::optional<int> NbArrayDims(const VARIANT& array) {
+  if (!Ready(false)) return std::nullopt;
+  const auto info = Entry<nb::ArrayInfoFunction>(Slot::ArrayInfo);
+  VARIANT result;
+  VariantInit(&result);
+  if (!info || info(&array, &result, nb::kArrayDimensionCount) != 0 || V_VT(&result) != VT_I4) return std::nullopt;
+  return static_cast<int>(V_I4(&result));
+}
+
+std::optional<std::pair<LONG, LONG>> NbArrayBounds(const VARIANT& array) {
+  if (!Ready(false)) return std::nullopt;
+  const auto bounds = Entry<nb::ArrayBoundsFunction>(Slot::ArrayBounds);
+  LONG both[2] = {0, -1};
+  if (!bounds || bounds(&array, both, nb::kFirstDimension) != 0) return std::nullopt;
+  return std::pair{both[0], both[1]};
+}
+
+bool NbArrayElement(const VARIANT& array, LONG index, VARIANT* element) {
+  if (!Ready(false)) return false;
+  const auto read = Entry<nb::ArrayElementFunction>(Slot::ArrayElement);
+  return read && read(&array, index, nb::kOneIndex, element) == 0;
 }
 
 HWND NbGetDialogWindow() {

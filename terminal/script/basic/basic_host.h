@@ -4,9 +4,12 @@
 
 #include <windows.h>
 
+#include <oaidl.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace terminal {
 
@@ -21,6 +24,10 @@ bool NbIsEngineScript(const std::string& file);
 // Gives the reply for the host.
 std::string NbRunHostScript(const HostScript& script);
 
+// The engine's requests come as the registered message of this number.
+UINT NbServiceMessageId();
+LRESULT NbServiceRequest(WPARAM kind, LPARAM record);
+
 bool NbIsScriptRunning();
 bool NbIsHostScriptRunning();
 void NbStopScript();
@@ -28,6 +35,12 @@ bool NbStopRequested();
 // Whether the program, or with `ending` Windows, may close now. A running script is stopped, and the close follows.
 bool NbQueryClose(bool ending);
 void NbFreeEngine(bool ending);
+
+// A script's array that an automation member was given (a Variant of nb::kEngineArrayType), read through the engine.
+std::optional<int> NbArrayDims(const VARIANT& array);
+std::optional<std::pair<LONG, LONG>> NbArrayBounds(const VARIANT& array);
+// The element is a new Variant, which the caller clears.
+bool NbArrayElement(const VARIANT& array, LONG index, VARIANT* element);
 
 HWND NbGetDialogWindow();
 void NbKeepDialogOnTop();

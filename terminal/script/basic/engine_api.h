@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <oaidl.h>
+
 #include <cstdint>
 
 namespace terminal::nb {
@@ -67,6 +69,7 @@ using GetErrorTextFunction = int(WINAPI*)(Session, int error, char* text, int si
 using LoadConstantsFunction = int(WINAPI*)(Session, const void* image, int* result);
 using LoadMethodsFunction = int(WINAPI*)(Session, const char* name, const void* image, int flags, void** type);
 using AddObjectFunction = int(WINAPI*)(Session, const char* name, void* type, void** object);
+using DefaultServiceFunction = LRESULT(WINAPI*)(HWND owner, UINT message, WPARAM kind, LPARAM record);
 
 // What GetLastError fills.
 struct ErrorBlock {
@@ -77,6 +80,65 @@ struct ErrorBlock {
 };
 static_assert(offsetof(ErrorBlock, number) == 4 && offsetof(ErrorBlock, text) == 314);
 using GetLastErrorFunction = int(WINAPI*)(Session, ErrorBlock* block);
+
+// A script's array reaches an automation member as a Variant of this type, whose number names the array to the array
+// services while the call lasts; the member reads it through them.
+inline constexpr VARTYPE kEngineArrayType = VT_USERDEFINED;
+inline constexpr int kArrayDimensionCount = 10;
+inline constexpr int kFirstDimension = 1;
+inline constexpr int kOneIndex = 1;
+// ArrayInfo gives the number of dimensions as a VT_I4; ArrayBounds the lower and the upper bound of one dimension;
+// ArrayElement a copy of one element, a text as a BSTR.
+using ArrayInfoFunction = int(WINAPI*)(const VARIANT* array, VARIANT* result, int what);
+using ArrayBoundsFunction = int(WINAPI*)(const VARIANT* array, LONG* bounds, int dimension);
+using ArrayElementFunction = int(WINAPI*)(const VARIANT* array, LONG index, int indexCount, VARIANT* result);
+
+// The engine asks the program for services by sending its owner window the registered message kServiceMessage, with
+// the kind of request as wParam and a global memory block holding a ServiceRecord as lParam. The program fills in the
+// answer; it frees the block only when freeAfter is set (requests RunScript, HelpFile, ErrorText, ProductName and
+// Stop). A record counts only when its requester is the context that AttachHost gave the engine.
+inline constexpr char kServiceMessage[] = "WM_NB";
+
+enum class ServiceRequest : int {
+  RunScript = 1,
+  DefaultFont = 2,
+  HelpFile = 8,
+  ErrorText = 64,
+  ProductName = 256,
+  Stop = 512,
+  UserFolder = 1024,
+  ScriptFolder = 2048,
+};
+
+// The fields after the requester begin at byte 16 with 32-bit pointers; each kind of request uses some of them.
+struct ServiceRecord {
+  std::uint32_t fontHeight;  // DefaultFont: the answer
+  std::uint32_t freeAfter;   // DefaultFont: the font's width
+  std::uint32_t reserved;
+  void* requester;
+  union {
+    std::int32_t runNumber;   // RunScript: passed on to RunFile
+    std::uint16_t errorCode;  // ErrorText
+    char text[MAX_PATH];      // HelpFile, UserFolder, ScriptFolder, ProductName: the answer
+    struct {
+      char pad[2];
+      char text[128];
+    } error;  // ErrorText: the answer
+    struct {
+      char pad[4];
+      char file[261];
+      char arguments[261];
+    } run;  // RunScript
+    struct {
+      char pad[12];
+      char face[LF_FACESIZE];
+    } font;  // DefaultFont: the answer
+    struct {
+      char pad[32];
+      char nameAndVersion[64];
+    } product;  // ProductName: the answer, beside the name alone in text
+  };
+};
 
 inline constexpr int kCompileFileFlags = 16387;
 inline constexpr int kCompileSourceFlags = 3;

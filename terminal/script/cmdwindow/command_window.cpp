@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -38,6 +39,8 @@ constexpr char kFrameClass[] = "Vantorel.CmdWin";
 constexpr char kMarginClass[] = "Vantorel.CmdWinLMargin";
 constexpr int kEditId = 9463;
 constexpr int kMarginWidth = 16;
+constexpr int kStatusId = 9464;
+constexpr int kStatusHeight = 18;
 constexpr size_t kLongestLine = 160;
 constexpr int kTabColumns = 8;
 constexpr size_t kLongestHelpWord = 40;
@@ -61,6 +64,10 @@ class CommandWindow final : public win::Window {
                             GetModuleHandleA(nullptr), nullptr);
     margin_ = CreateWindowExA(0, kMarginClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Hwnd(), nullptr,
                               GetModuleHandleA(nullptr), nullptr);
+    status_ =
+        CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_SUNKEN | SS_LEFTNOWORDWRAP, 0, 0, 0, 0, Hwnd(),
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusId)), GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(status_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
     SendMessageA(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_FIXED_FONT)), TRUE);
     SetWindowSubclass();
     New();
@@ -74,6 +81,7 @@ class CommandWindow final : public win::Window {
     file_.clear();
     SendMessageA(edit_, EM_SETMODIFY, FALSE, 0);
     SetTitle();
+    ShowStatus();
   }
 
   bool Load(const std::string& name) {
@@ -119,6 +127,18 @@ class CommandWindow final : public win::Window {
   }
   int LineCount() const { return static_cast<int>(SendMessageA(edit_, EM_GETLINECOUNT, 0, 0)); }
   int CaretLine() const { return static_cast<int>(SendMessageA(edit_, EM_LINEFROMCHAR, -1, 0)); }
+
+  // The caret's line and column, counted from 1, and whether a script runs.
+  void ShowStatus() const {
+    DWORD start = 0;
+    SendMessageA(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+    const int line = CaretLine();
+    const auto lineStart = static_cast<int>(SendMessageA(edit_, EM_LINEINDEX, line, 0));
+    std::string text = LoadLangString(IDS_CW_LINE, {std::to_string(line + 1)}) + "   " +
+                       LoadLangString(IDS_CW_COLUMN, {std::to_string(static_cast<int>(start) - lineStart + 1)});
+    if (ycl::IsRunning()) text += "   " + LoadLangString(IDS_CW_RUNNING);
+    SetWindowTextA(status_, text.c_str());
+  }
 
   // The whole lines that the selection touches; nothing without a selection.
   std::optional<std::pair<int, int>> SelectedLines() const {
@@ -271,8 +291,10 @@ class CommandWindow final : public win::Window {
  private:
   void Layout() {
     const RECT client = win::ClientRect(Hwnd());
-    MoveWindow(margin_, 0, 0, kMarginWidth, client.bottom, TRUE);
-    MoveWindow(edit_, kMarginWidth, 0, client.right - kMarginWidth, client.bottom, TRUE);
+    const int pane = std::max(0, static_cast<int>(client.bottom) - kStatusHeight);
+    MoveWindow(margin_, 0, 0, kMarginWidth, pane, TRUE);
+    MoveWindow(edit_, kMarginWidth, 0, client.right - kMarginWidth, pane, TRUE);
+    MoveWindow(status_, 0, pane, client.right, client.bottom - pane, TRUE);
   }
 
   void SetTitle() {
@@ -396,6 +418,7 @@ class CommandWindow final : public win::Window {
 
   HWND edit_ = nullptr;
   HWND margin_ = nullptr;
+  HWND status_ = nullptr;
   std::string file_;
 };
 
@@ -434,7 +457,10 @@ LRESULT CALLBACK CommandWindow::EditProc(HWND window, UINT message, WPARAM wPara
     owner->Paste();
     return 0;
   }
-  return CallWindowProcA(original, window, message, wParam, lParam);
+  const LRESULT result = CallWindowProcA(original, window, message, wParam, lParam);
+  if (owner && (message == WM_KEYUP || message == WM_CHAR || message == WM_LBUTTONUP || message == EM_SETSEL))
+    owner->ShowStatus();
+  return result;
 }
 
 LRESULT CALLBACK MarginProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -549,7 +575,9 @@ void CommandWindowNew() {
 }
 
 void RefreshCommandWindow() {
-  if (TheWindow()) InvalidateRect(TheWindow()->Hwnd(), nullptr, TRUE);
+  if (!TheWindow()) return;
+  TheWindow()->ShowStatus();
+  InvalidateRect(TheWindow()->Hwnd(), nullptr, TRUE);
 }
 
 void InstallCommandWindow() {

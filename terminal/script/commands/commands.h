@@ -29,6 +29,9 @@ void InstallConnectionCommands();
 void InstallProgramCommands();
 void InstallSettingCommands();
 void InstallTransferCommands();
+// False, after telling the user, while a transfer server that a script started or the transfer dialog holds the
+// connection: the program may not close then.
+bool ConfirmNoTransferRunning();
 void InstallUtilityCommands();
 void InstallKeyCommands();
 

@@ -188,6 +188,7 @@ bool RunText(ScriptLanguage language, std::string_view text) {
 }
 
 bool PrepareToClose() {
+  if (!ConfirmNoTransferRunning()) return false;
   YclState& ycl = Ycl();
   if (ycl.exitStatement.empty()) return true;
   const std::string statement = std::exchange(ycl.exitStatement, {});
@@ -290,6 +291,11 @@ void InstallCommandLanguage() {
   };
   scripts.PrepareToClose = PrepareToClose;
   scripts.MayEndWindowsSession = [] { return NbQueryClose(true); };
+  scripts.EngineRequest = [](unsigned message, std::uintptr_t wParam,
+                             std::intptr_t lParam) -> std::optional<std::intptr_t> {
+    if (message != NbServiceMessageId()) return std::nullopt;
+    return NbServiceRequest(wParam, lParam);
+  };
   scripts.TrimStringVariables = TrimStringVariables;
   Engine().hooks.YclHostCommand = AnswerHostCommand;
   Engine().hooks.NbRunHostScript = NbRunHostScript;

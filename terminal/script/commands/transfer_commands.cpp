@@ -12,13 +12,17 @@
 #include "base/text.h"
 #include "base/win/files.h"
 #include "terminal/common/app_state.h"
+#include "terminal/common/session_state.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/common/ticks.h"
+#include "terminal/connect/channels/channels.h"
+#include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/host_transfer/host_file_dialog.h"
 #include "terminal/connect/host_transfer/host_transfer.h"
 #include "terminal/connect/library_transfer/library_transfer.h"
 #include "terminal/connect/library_transfer/local_file_dialog.h"
+#include "terminal/connect/script_services.h"
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
@@ -407,6 +411,44 @@ void ReportCancel(Statement& s) {
   s.FailAtRuntime();
 }
 
+// The library protocol's server holds the connection between SERVER and FINISH.
+std::unique_ptr<LibraryTransfer>& Server() {
+  static std::unique_ptr<LibraryTransfer> server;
+  return server;
+}
+
+constexpr char kEnq = 0x05;
+constexpr char kAck = 0x06;
+constexpr int64_t kMillisecondsPerSecond = 1000;
+
+// A host that starts a transfer by a command announces itself with the start character: its bytes are read, and shown,
+// for up to RECEIVE-TIMEOUT seconds until that character comes, and an enquiry is answered when ENQ-ACK is on. False
+// when the script was stopped meanwhile.
+bool AwaitHostStart() {
+  const auto start = static_cast<char>(GetSetting(Id::ZyvStartCharacter));
+  if (!App().state.Has(AppState::HostCommandRuns) || start == 0) return true;
+  const int64_t deadline = TickDeadline(GetSetting(Id::TransferReceiveTimeout) * kMillisecondsPerSecond);
+  std::string shown;
+  for (;;) {
+    ReceiveBuffer& receive = Session().receive;
+    if (receive.empty()) ReadHostData();
+    bool started = false;
+    while (!receive.empty() && !started) {
+      const auto c = static_cast<char>(receive.Take());
+      started = c == start;
+      if (c == kEnq && IsSettingOn(Id::EnqAck)) {
+        HostChannelWrite(std::string(1, kAck));
+        FlushChannel(kHostChannel);
+      } else if (!started) {
+        shown += c;
+      }
+    }
+    if (!shown.empty()) PassOnHostBytes(std::exchange(shown, {}));
+    if (started || TickDeadlinePassed(deadline)) return true;
+    if (PumpWhileBusy(true)) return false;
+  }
+}
+
 void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitReceive kermit = KermitReceive::FromSender) {
   const bool asksServer = kermit == KermitReceive::FromServer;
   const bool nameNeeded =
@@ -425,6 +467,7 @@ void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitRecei
     Ycl().errorReported = true;
     return s.FailAtRuntime();
   }
+  if (protocol == TransferProtocol::Zyv && !AwaitHostStart()) return;
   // What the host has sent is left to the protocol: shown, a sender's start would begin a second, automatic transfer.
   const ScopedSetting using_{Id::TransferProtocol, protocol};
   TransferNames names = NamesOf(*terms, protocol, send, asksServer);
@@ -438,7 +481,11 @@ void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitRecei
     if (!asked) return ReportCancel(s);
     names = *asked;
   }
-  LibraryTransfer transfer{protocol};
+  // A transfer of the library protocol goes through the server that SERVER started, with this statement's options.
+  std::optional<LibraryTransfer> own;
+  const bool served = protocol == TransferProtocol::Zyv && Server();
+  if (served) Server()->RefreshSettings();
+  LibraryTransfer& transfer = served ? *Server() : own.emplace(protocol);
   const bool forgiving = IsForgiving() || Ycl().globalTolerance;
   transfer.Block().unattended = forgiving || !s.showMessages;
   transfer.Block().Set(Id::TransferDisposition, terms->disposition.value_or(forgiving ? TransferDisposition::Cancel
@@ -464,7 +511,8 @@ void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitRecei
   }
   SetSetting(Id::TransferMessage, kTransferComplete);
   SetSettingText(Id::TransferElapsedTime, ElapsedText(CurrentTick() - start));
-  Shell().TerminalBeep();
+  // The library protocol's own progress window has told of the end; the others ring.
+  if (protocol != TransferProtocol::Zyv) Shell().TerminalBeep();
 }
 
 TransferProtocol CurrentProtocol() { return GetSettingAs<TransferProtocol>(Id::TransferProtocol); }
@@ -579,12 +627,6 @@ void EndKermitServer(Statement& s, bool logOut) {
 void KBye(Statement& s) { EndKermitServer(s, true); }
 void KFinish(Statement& s) { EndKermitServer(s, false); }
 
-// The library protocol's server holds the connection between SERVER and FINISH.
-std::unique_ptr<LibraryTransfer>& Server() {
-  static std::unique_ptr<LibraryTransfer> server;
-  return server;
-}
-
 void StartServer(Statement& s) {
   if (!s.End()) return;
   ResetOutcome();
@@ -628,6 +670,12 @@ void KServer(Statement& s) {
 }
 
 }  // namespace
+
+bool ConfirmNoTransferRunning() {
+  if (!App().state.HasAny(AppState::ScriptServer | AppState::TransferDialog)) return true;
+  ShowMessage(IDS_YCL_SERVER_RUNNING, {.icon = usek::Icon::Warning, .systemModal = true});
+  return false;
+}
 
 void InstallTransferCommands() {
   SetHandlers({

@@ -23,9 +23,11 @@
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/script_services.h"
 #include "terminal/engine/window/host_data.h"
+#include "terminal/input/command_texts.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/input_hooks.h"
 #include "terminal/input/model/command_table.h"
+#include "terminal/resources/script_ids.h"
 #include "terminal/script/basic/basic_host.h"
 #include "terminal/script/basic/script_files.h"
 #include "terminal/script/recorder/recorder_toolbar.h"
@@ -35,6 +37,7 @@
 #include "terminal/settings/store/setting_table.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
+#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {
@@ -109,6 +112,12 @@ void NoteConnect() {
   recorder.script->NoteConnected();
 }
 
+// The statement stands for all that the command does, so that nothing that it changes is recorded until it ends.
+void RecordClear(std::string_view what) {
+  recorder.script->Statement("Clear " + std::string{what}, "[Clear] " + std::string{what});
+  Scripts().recordingSuppressed = true;
+}
+
 void RecordKey(Keystroke key) {
   if (IsSuppressed()) return;
   // A quiet recording ends, without a script, when the user takes over.
@@ -121,6 +130,17 @@ void RecordKey(Keystroke key) {
   RecordedScript& script = *recorder.script;
   // Return sends its line end, which belongs to the typed line.
   if (key.command == CommandId::Return && IsSettingOn(SettingId::Online)) return script.Typed('\r');
+  switch (key.command) {
+    case CommandId::Return:
+    case CommandId::StartRecordingScript:
+    case CommandId::StopRecordingScript:
+    case CommandId::PauseRecordingScript:
+      return;
+    default:
+      break;
+  }
+  script.CommandComment(LoadLangString(IDS_RECORDER_COMMAND_COMMENT,
+                                       {GetCommandDisplayName(key.command), GetCommandHelpText(key.command)}));
   switch (key.command) {
     case CommandId::VtBreak:
       return recorder.script->Statement("Break");
@@ -137,16 +157,11 @@ void RecordKey(Keystroke key) {
     case CommandId::TerminalReset:
       return recorder.script->Statement("ResetTerminal vcSoftReset");
     case CommandId::EditClearDisplay:
-      return recorder.script->Statement("Clear vcScreen");
+      return RecordClear("vcScreen");
     case CommandId::EditClearAll:
-      return recorder.script->Statement("Clear vcAll");
+      return RecordClear("vcAll");
     case CommandId::EditPaste:
       return recorder.script->Statement("Paste");
-    case CommandId::Return:
-    case CommandId::StartRecordingScript:
-    case CommandId::StopRecordingScript:
-    case CommandId::PauseRecordingScript:
-      return;
     default:
       break;
   }

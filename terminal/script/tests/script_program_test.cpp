@@ -5,6 +5,7 @@
 #include <regex>
 #include <sstream>
 
+#include "base/text.h"
 #include "terminal/resources/connection_ids.h"
 #include "terminal/resources/host_transfer_ids.h"
 #include "terminal/resources/script_ids.h"
@@ -26,6 +27,21 @@ class ScriptTest : public TerminalTest {
   }
   // The same, and waits until the program has ended.
   int RunToTheEnd(const std::string& script) const { return StartScript(script).WaitForExit(); }
+
+  // Runs a BASIC script from the command line and answers the first message box that it shows, giving its text.
+  std::string AnswerBasicScriptsBox(const std::string& script, const std::string& arguments = {}) const {
+    UserFolder().Write("t.nbs", script);
+    [[maybe_unused]] const TerminalProgram terminal = Start("/NBS t.nbs" + arguments);
+    return Desktop::AnswerMessageBox();
+  }
+  // The lines of a BASIC script's With Application block that connect to the server.
+  static std::string BasicConnectLines(const TelnetServer& server) {
+    return "    .ConnectionType = \"TELNET\"\r\n"
+           "    .ConnectionSettings = \"Host 127.0.0.1 TelnetPort " +
+           std::to_string(server.Port()) +
+           "\"\r\n"
+           "    .Connect\r\n";
+  }
 
   // A BASIC script that computes and never waits, once the status line shows it running.
   TerminalProgram StartEndlessBasicScript() const {
@@ -170,6 +186,7 @@ TEST_F(ScriptTest, TheLibraryProtocolTakesItsQualifiers) {
               "SERVER\r\n"
               "LET V1 = ERROR-CODE\r\n"
               "WRITE 1 V1\r\n"
+              "SEND a1.dat TO served.dat\r\n"
               "FINISH\r\n"
               "SET TRANSFER-PROTOCOL ZMODEM\r\n"
               "CONTINUE\r\n"
@@ -184,7 +201,21 @@ TEST_F(ScriptTest, TheLibraryProtocolTakesItsQualifiers) {
   EXPECT_EQ(server.Home().Read("b1.dat"), std::nullopt);
   EXPECT_EQ(server.Home().Read("using.dat"), "b1");
   EXPECT_EQ(server.Home().Read("k.dat"), "named like KEEP");
+  EXPECT_EQ(server.Home().Read("served.dat"), "a1");
   EXPECT_EQ(UserFolder().Read("codes.txt"), "161 161 161 161 161 161 161 161 161 161 161 |162|162 162");
+}
+
+// While a transfer server that a script started holds the connection, the program does not close.
+TEST_F(ScriptTest, TheProgramStaysWhileAScriptsTransferServerRuns) {
+  const TelnetServer server;
+  const testing::Program program = StartScript("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
+                                               "\r\n"
+                                               "WAIT 0:0:10 FOR \"$ \"\r\n"
+                                               "SET TRANSFER-PROTOCOL ZYV\r\n"
+                                               "SERVER\r\n"
+                                               "SHUTDOWN\r\n");
+  EXPECT_EQ(Desktop::AnswerMessageBox(), "A file transfer server is running. Stop it first.");
+  EXPECT_EQ(program.ExitCode(), std::nullopt);
 }
 
 // RECEIVE names the host's file first; "{}" asks for the names that were left open, and a cancel leaves its status.
@@ -285,6 +316,20 @@ TEST_F(ScriptTest, AnAllowedHostCommandRunsAndAnswers) {
   EXPECT_TRUE(host.ReceiveUntil("F\r").ends_with("F\r"));
 }
 
+// A transfer that a host command starts waits for the host's start character, and answers its enquiries meanwhile.
+TEST_F(ScriptTest, AHostStartedTransferWaitsForTheStartCharacter) {
+  auto [terminal, host] =
+      StartWithHost(WithSettings({{SettingId::HostInitiatedCommands, true}, {SettingId::EnqAck, true}}));
+  UserFolder().Write("up.bin", "up");
+  host.Send("\x1BP2001{ASET TRANSFER-PROTOCOL ZYV\rSET HOST-START-ZYV \"start-now\"\rSEND up.bin\x1B\\");
+  host.Send("\x05");
+  const std::string beforeStart = host.ReceiveUntil("\x06");
+  EXPECT_TRUE(beforeStart.ends_with("\x06")) << beforeStart;
+  EXPECT_FALSE(Contains(beforeStart, "start-now")) << beforeStart;
+  host.Send("\x02");
+  EXPECT_TRUE(Contains(host.ReceiveUntil("start-now"), "start-now"));
+}
+
 TEST_F(ScriptTest, TheCommandWindowRunsWhatIsTypedInIt) {
   const TerminalProgram terminal = Start();
   terminal.Run(CommandId::CommandWindow);
@@ -296,6 +341,19 @@ TEST_F(ScriptTest, TheCommandWindowRunsWhatIsTypedInIt) {
   edit.SetText("OPEN cw2.txt AS 2 OUTPUT\r\nWRITE 2 \"second\"\r\nCLOSE 2");
   window.Choose("Run/Run");
   WaitFor([&] { return UserFolder().Read("cw2.txt") == "second"; });
+}
+
+// The status text under the pane tells where the caret is.
+TEST_F(ScriptTest, TheCommandWindowShowsTheCaretsPlace) {
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::CommandWindow);
+  const Window window = Desktop::WaitForWindow({"Vantorel.CmdWin"});
+  const Window status = window.Child({"Static", {}, 9464});
+  EXPECT_EQ(status.Text(), "Line 1   Col 1");
+  const Window edit = window.Child({"Edit", {}, 9463});
+  constexpr unsigned kWmChar = 0x0102;
+  for (const char c : std::string_view{"SHOW"}) edit.Post(kWmChar, c);
+  WaitFor([&] { return status.Text() == "Line 1   Col 5"; }, "the caret's column");
 }
 
 // Pasted text, like typed text, makes no line longer than a statement may be.
@@ -423,21 +481,21 @@ TEST_F(ScriptTest, TheEventTraceKeepsWhatTheUserTypes) {
 }
 
 TEST_F(ScriptTest, RunsABasicScriptFromTheCommandLine) {
-  UserFolder().Write("t.nbs",
-                     "Option Explicit\r\n"
-                     "Function Greeting(who As String) As String\r\n"
-                     "  Greeting = \"Hello, \" & UCase$(who)\r\n"
-                     "End Function\r\n"
-                     "Sub Main\r\n"
-                     "  Dim i As Integer, text As String\r\n"
-                     "  For i = 1 To 3\r\n"
-                     "    text = text & i\r\n"
-                     "  Next\r\n"
-                     "  MsgBox Greeting(Command$) & \" \" & text & \" \" & vcErrNotInFTPServerMode & vcTrue\r\n"
-                     "End Sub\r\n");
-  [[maybe_unused]] const TerminalProgram terminal = Start("/NBS t.nbs world");
   // The first box is the script's own: the engine reaches the program's Application object without a complaint.
-  EXPECT_EQ(Desktop::AnswerMessageBox(), "Hello, WORLD 123 10094-1");
+  EXPECT_EQ(
+      AnswerBasicScriptsBox("Option Explicit\r\n"
+                            "Function Greeting(who As String) As String\r\n"
+                            "  Greeting = \"Hello, \" & UCase$(who)\r\n"
+                            "End Function\r\n"
+                            "Sub Main\r\n"
+                            "  Dim i As Integer, text As String\r\n"
+                            "  For i = 1 To 3\r\n"
+                            "    text = text & i\r\n"
+                            "  Next\r\n"
+                            "  MsgBox Greeting(Command$) & \" \" & text & \" \" & vcErrNotInFTPServerMode & vcTrue\r\n"
+                            "End Sub\r\n",
+                            " world"),
+      "Hello, WORLD 123 10094-1");
 }
 
 // The engine library's own version resource names its version, which the suite's build stamps on every module.
@@ -457,23 +515,43 @@ TEST_F(ScriptTest, TheRunScriptDialogPassesTheArguments) {
   EXPECT_EQ(Desktop::AnswerMessageBox(), "[one two]");
 }
 
-// New Script in the Edit Script dialog opens the engine's editor on a script that has no file yet.
+// New Script in the Edit Script dialog opens the engine's editor on a script that has no file yet. Saving it asks for
+// a name, in the folder that the program gives for scripts: here the user's folder.
 TEST_F(ScriptTest, TheEditScriptDialogStartsANewScript) {
   const TerminalProgram terminal = Start();
   terminal.Run(CommandId::EditScript);
   const Window dialog = Desktop::WaitForDialog("Edit Script");
   dialog.Child({"Button", {}, IDC_SCRIPT_NEW}).Click();
   dialog.WaitUntilGone();
-  EXPECT_EQ(Desktop::WaitForWindow({"NB230EX.Editor"}).Text(), "BASIC - ");
+  const Window editor = Desktop::WaitForWindow({"NB230EX.Editor"});
+  EXPECT_EQ(editor.Text(), "BASIC - ");
+  editor.Child({.className = "Edit"}).SetText("Sub Main\r\nEnd Sub\r\n");
+  constexpr int kEditorSave = 1;
+  editor.Command(kEditorSave);
+  const Window save = Desktop::WaitForDialog("Save As");
+  save.Child({.className = "Edit"}).SetText("new.nbs");
+  save.Command(testing::kIdOk);
+  save.WaitUntilGone();
+  WaitFor([&] { return UserFolder().Read("new.nbs") == "Sub Main\r\nEnd Sub\r\n"; }, "the new script to be saved");
+  EXPECT_EQ(base::ToUpper(editor.Text()), base::ToUpper("BASIC - " + UserFolder().WindowsPath() + "\\new.nbs"));
+}
+
+// A message box of a script without a caption of its own takes the name that the program gives.
+TEST_F(ScriptTest, ABasicScriptsMessageBoxTakesTheProgramsName) {
+  UserFolder().Write("t.nbs",
+                     "Sub Main\r\n"
+                     "  MsgBox \"hello\"\r\n"
+                     "End Sub\r\n");
+  [[maybe_unused]] const TerminalProgram terminal = Start("/NBS t.nbs");
+  Desktop::WaitForDialog("Kesta");
+  EXPECT_EQ(Desktop::AnswerMessageBox(), "hello");
 }
 
 TEST_F(ScriptTest, ABasicScriptReadsTheEngineVersion) {
-  UserFolder().Write("v.nbs",
-                     "Sub Main\r\n"
-                     "  MsgBox \"version \" & Application.NBVersionString\r\n"
-                     "End Sub\r\n");
-  [[maybe_unused]] const TerminalProgram terminal = Start("/NBS v.nbs");
-  EXPECT_EQ(Desktop::AnswerMessageBox(), "version 6.0.0");
+  EXPECT_EQ(AnswerBasicScriptsBox("Sub Main\r\n"
+                                  "  MsgBox \"version \" & Application.NBVersionString\r\n"
+                                  "End Sub\r\n"),
+            "version 6.0.0");
 }
 
 // A command that the user chooses while a BASIC script computes runs from the engine's yield, so that Stop Script
@@ -500,12 +578,8 @@ TEST_F(ScriptTest, ABasicScriptConnectsWaitsAndSavesTheScreen) {
   const TelnetServer server{TelnetServer::Login::Required};
   UserFolder().Write("t.nbs",
                      "Sub Main\r\n"
-                     "  With Application\r\n"
-                     "    .ConnectionType = \"TELNET\"\r\n"
-                     "    .ConnectionSettings = \"Host 127.0.0.1 TelnetPort " +
-                         std::to_string(server.Port()) +
-                         "\"\r\n"
-                         "    .Connect\r\n"
+                     "  With Application\r\n" +
+                         BasicConnectLines(server) +
                          "    If .WaitForString(\"login:\", 10) Then .SaveDisplayMemory \"out.txt\"\r\n"
                          "    .Quit\r\n"
                          "  End With\r\n"
@@ -516,6 +590,27 @@ TEST_F(ScriptTest, ABasicScriptConnectsWaitsAndSavesTheScreen) {
   const auto saved = UserFolder().Read("out.txt");
   ASSERT_TRUE(saved.has_value());
   EXPECT_TRUE(Contains(*saved, "login:")) << *saved;
+}
+
+// A script hands WaitForStrings an array of its own: the answer counts from the array's lower bound, an empty element
+// waits for nothing, and an array of numbers is refused with vcErrExpectStringArray.
+TEST_F(ScriptTest, ABasicScriptWaitsForTheTextsOfItsArray) {
+  const TelnetServer server{TelnetServer::Login::Required};
+  EXPECT_EQ(AnswerBasicScriptsBox("Sub Main\r\n"
+                                  "  Dim wanted(2 To 4) As String, numbers(1), found, refused\r\n"
+                                  "  wanted(2) = \"absent\"\r\n"
+                                  "  wanted(4) = \"login:\"\r\n"
+                                  "  numbers(0) = 7\r\n"
+                                  "  With Application\r\n" +
+                                  BasicConnectLines(server) +
+                                  "    found = .WaitForStrings(wanted, 10)\r\n"
+                                  "    On Error Resume Next\r\n"
+                                  "    .WaitForStrings numbers, 1\r\n"
+                                  "    refused = Err\r\n"
+                                  "  End With\r\n"
+                                  "  MsgBox \"found \" & found & \" refused \" & (refused = vcErrExpectStringArray)\r\n"
+                                  "End Sub\r\n"),
+            "found 3 refused True");
 }
 
 // A timed trace of the host traffic puts the time before each change of direction, as an untimed one does not.
@@ -652,6 +747,7 @@ TEST_F(ScriptTest, RecordsTerminalKeysAndCommandsByTheirStatements) {
   EXPECT_EQ(host.ReceiveUntil("P"), "\x1BOP");
   terminal.Run(CommandId::TerminalReset);
   terminal.Run(CommandId::EditCopyTable);
+  terminal.Run(CommandId::EditClearDisplay);
   terminal.Run(CommandId::StopRecordingScript);
   const Window dialog = Desktop::WaitForDialog("Stop Recording");
   dialog.Child({.className = "Edit"}).SetText("keys.nbs");
@@ -659,9 +755,19 @@ TEST_F(ScriptTest, RecordsTerminalKeysAndCommandsByTheirStatements) {
   dialog.WaitUntilGone();
   WaitFor([&] { return Contains(UserFolder().Read("keys.nbs").value_or(""), "End Sub"); }, "the recording");
   const std::string script = UserFolder().Read("keys.nbs").value_or("");
-  for (const char* statement :
-       {".TransmitTerminalKey vcVtPF1Key", ".ResetTerminal vcSoftReset", ".Copy vcSelection, vcAsTableText"})
-    EXPECT_TRUE(Contains(script, statement)) << statement << " in\n" << script;
+  for (const char* statement : {".TransmitTerminalKey vcVtPF1Key", ".ResetTerminal vcSoftReset",
+                                ".Copy vcSelection, vcAsTableText", ".Clear vcScreen\r\n"}) {
+    const size_t at = script.find(statement);
+    ASSERT_NE(at, std::string::npos) << statement << " in\n" << script;
+    // The line before the statement is the comment that names its command.
+    const size_t previousEnd = script.rfind("\r\n", at);
+    const size_t previousStart = script.rfind("\r\n", previousEnd - 1) + 2;
+    const std::string previous = script.substr(previousStart, previousEnd - previousStart);
+    EXPECT_TRUE(previous.find_first_not_of('\t') != std::string::npos &&
+                previous.substr(previous.find_first_not_of('\t')).starts_with("' "))
+        << statement << " in\n"
+        << script;
+  }
 }
 
 // A setting that a recorded command changes is recorded as its property with a value that the engine takes.

@@ -1,6 +1,7 @@
 #include "terminal/shell/program/main_window.h"
 
 #include "base/win/module.h"
+#include "terminal/common/script_hooks.h"
 #include "terminal/connect/connection/library_requests.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/input/executor.h"
@@ -41,6 +42,7 @@ void FrameWindow::OnSize(WPARAM kind) {
 LRESULT FrameWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (const auto result = HandleMenuMessage(message, wParam, lParam)) return *result;
   if (const auto result = HandleConnectionRequest(message, wParam, lParam)) return *result;
+  if (const auto result = Scripts().EngineRequest(message, wParam, lParam)) return *result;
   switch (message) {
     case WM_CHAR:
     case WM_IME_CHAR:

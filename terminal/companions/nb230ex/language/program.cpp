@@ -348,7 +348,7 @@ class Runner {
     if (!reference || !reference->handle) Throw(kErrorObjectRequired, "Object required");
     std::string error;
     auto result = host_.Invoke(*reference, member, arguments, access, error);
-    if (!result) Throw(kErrorObjectFailed, error.empty() ? "The object refused " + member : error);
+    if (!result) Throw(host_.LastFailureNumber(), error.empty() ? "The object refused " + member : error);
     return *result;
   }
 

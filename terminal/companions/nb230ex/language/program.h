@@ -15,22 +15,6 @@ namespace nb {
 
 enum class Access { Get, Put, Call };
 
-// What a script reaches beyond itself.
-class Host {
- public:
-  virtual ~Host() = default;
-  // An object that scripts name directly, such as "Application".
-  virtual std::optional<ObjectRef> GlobalObject(std::string_view name) = 0;
-  // A member of an object. A failure is reported in `error`, and the script's error number is returned through it.
-  virtual std::optional<Value> Invoke(ObjectRef object, std::string_view member, std::vector<Value>& arguments,
-                                      Access access, std::string& error) = 0;
-  virtual std::optional<int64_t> Constant(std::string_view name) = 0;
-  // False when the script must end.
-  virtual bool MayGoOn() = 0;
-  virtual int ShowMessage(const std::string& text, const std::string& title, int style) = 0;
-  virtual void SendKeys(const std::string& keys) = 0;
-};
-
 struct ScriptError {
   int number = 0;
   int line = 0;
@@ -52,6 +36,24 @@ enum ErrorNumber : int {
   kErrorMemberMissing = 438,
   kErrorObjectFailed = 440,
   kErrorAborted = 1001,
+};
+
+// What a script reaches beyond itself.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // An object that scripts name directly, such as "Application".
+  virtual std::optional<ObjectRef> GlobalObject(std::string_view name) = 0;
+  // A member of an object. A failure is reported in `error`, and the script's error number is returned through it.
+  virtual std::optional<Value> Invoke(ObjectRef object, std::string_view member, std::vector<Value>& arguments,
+                                      Access access, std::string& error) = 0;
+  // The script's error number for the last member that failed: the object's own number when it gave one.
+  virtual int LastFailureNumber() { return kErrorObjectFailed; }
+  virtual std::optional<int64_t> Constant(std::string_view name) = 0;
+  // False when the script must end.
+  virtual bool MayGoOn() = 0;
+  virtual int ShowMessage(const std::string& text, const std::string& title, int style) = 0;
+  virtual void SendKeys(const std::string& keys) = 0;
 };
 
 struct Routine;

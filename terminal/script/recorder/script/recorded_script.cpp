@@ -89,10 +89,10 @@ void RecordedScript::Line(Sections& sections, std::string Sections::*section, in
   out += "\r\n";
 }
 
-void RecordedScript::BodyLine(std::string_view text, bool prefixed) {
+void RecordedScript::BodyLines(std::string_view inner, std::string_view outer, bool prefixed) {
   const int loop = inLoop_ ? 1 : 0;
-  Line(inner_, &Sections::body, 2 + loop, (prefixed ? "." : "") + std::string{text});
-  Line(outer_, &Sections::body, 1 + loop, (prefixed ? "Vantorel." : "") + std::string{text});
+  Line(inner_, &Sections::body, 2 + loop, (prefixed ? "." : "") + std::string{inner});
+  Line(outer_, &Sections::body, 1 + loop, (prefixed ? "Vantorel." : "") + std::string{outer});
 }
 
 void RecordedScript::LoopLine(std::string_view inner, std::string_view outer) {
@@ -107,17 +107,29 @@ bool RecordedScript::StartsLoop() const {
   return sinceTyping_.find(WithoutBackspaces(typed_)) == std::string::npos;
 }
 
-void RecordedScript::Statement(std::string_view text) {
+void RecordedScript::Statement(std::string_view text) { Statement(text, text); }
+
+void RecordedScript::Statement(std::string_view inner, std::string_view outer) {
   Flush();
-  BodyLine(text, true);
+  WriteCommandComment(std::exchange(commandComment_, {}));
+  BodyLines(inner, outer, true);
 }
 
 void RecordedScript::LocalStatement(std::string_view text) {
-  if (typed_.empty()) return BodyLine(text, true);
-  localStatements_.emplace_back(text);
+  std::string comment = std::exchange(commandComment_, {});
+  if (!typed_.empty()) return localStatements_.push_back({std::move(comment), std::string{text}});
+  WriteCommandComment(comment);
+  BodyLine(text, true);
 }
 
-void RecordedScript::Comment(std::string_view text) { BodyLine("' " + std::string{text}, false); }
+void RecordedScript::Comment(std::string_view text) {
+  WriteCommandComment(std::exchange(commandComment_, {}));
+  BodyLine("' " + std::string{text}, false);
+}
+
+void RecordedScript::WriteCommandComment(std::string_view comment) {
+  if (!comment.empty()) BodyLine("' " + std::string{comment}, false);
+}
 
 void RecordedScript::ConnectStatement() {
   Flush();
@@ -219,8 +231,8 @@ void RecordedScript::WaitFromHistory() {
   // Digits change from one run to the next (times, counts): the wait takes what follows the last of them.
   const size_t lastDigit = wait.find_last_of("0123456789");
   if (lastDigit != std::string::npos) {
-    Comment("The host's text held digits, which may differ from one run to the next:");
-    Comment("WaitForString " + Literal(wait) + ", NEVER_TIME_OUT, vcAllowKeystrokes");
+    WriteCommandComment("The host's text held digits, which may differ from one run to the next:");
+    WriteCommandComment("WaitForString " + Literal(wait) + ", NEVER_TIME_OUT, vcAllowKeystrokes");
     wait.erase(0, lastDigit + 1);
     if (wait.empty()) return;
   }
@@ -299,7 +311,10 @@ void RecordedScript::EmitTyped() {
   const size_t echo = sinceTyping_.find(sent);
   history_ = echo == std::string::npos ? sinceTyping_ : sinceTyping_.substr(echo + sent.size());
   sinceTyping_.clear();
-  for (const std::string& statement : std::exchange(localStatements_, {})) BodyLine(statement, true);
+  for (const LocalLine& local : std::exchange(localStatements_, {})) {
+    WriteCommandComment(local.comment);
+    BodyLine(local.statement, true);
+  }
 }
 
 std::string RecordedScript::Finish(Version version, std::string_view description) const {

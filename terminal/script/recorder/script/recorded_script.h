@@ -32,10 +32,16 @@ class RecordedScript {
 
   // A statement of the automation object, such as "Disconnect"; it takes the object's prefix in each version.
   void Statement(std::string_view text);
+  // A statement that the two versions write differently: the outer one brackets a member whose name is also a word
+  // of the language, as in "[Clear] vcScreen".
+  void Statement(std::string_view inner, std::string_view outer);
   // A statement of a command that sends nothing to the host: it follows the typed text that is still waiting,
   // so that a selection or a copy in the middle of a typed line does not cut the line, nor a password, in two.
   void LocalStatement(std::string_view text);
   void Comment(std::string_view text);
+  // A comment that names the command whose statement comes next; it goes before that statement, or before nothing
+  // when the command writes none.
+  void CommandComment(std::string_view text) { commandComment_ = text; }
   // Connects only when the terminal is not connected yet.
   void ConnectStatement();
   // Before that, and likewise only when not connected: the connection type when it changed, and each changed
@@ -73,11 +79,13 @@ class RecordedScript {
   };
 
   void Line(Sections& sections, std::string Sections::*section, int indent, std::string_view text) const;
-  void BodyLine(std::string_view text, bool prefixed);
+  void BodyLine(std::string_view text, bool prefixed) { BodyLines(text, text, prefixed); }
+  void BodyLines(std::string_view inner, std::string_view outer, bool prefixed);
   // A line at the body's own level, outside any loop: the loop's first and last lines.
   void LoopLine(std::string_view inner, std::string_view outer);
   bool StartsLoop() const;
   void WaitFromHistory();
+  void WriteCommandComment(std::string_view comment);
   void EmitTyped();
   std::string NewVariable();
 
@@ -89,7 +97,12 @@ class RecordedScript {
   std::string sinceTyping_;     // what the host sent since the typing began
   std::bitset<256> namedUsed_;  // control characters that the script names
   std::string variables_;       // names already used, upper case, each ended by CR
-  std::vector<std::string> localStatements_;
+  struct LocalLine {
+    std::string comment;
+    std::string statement;
+  };
+  std::vector<LocalLine> localStatements_;
+  std::string commandComment_;
   std::string prompt_;
   bool connected_ = false;
   bool inLoop_ = false;  // a Do loop is open, which the next wait ends

@@ -54,6 +54,34 @@ TEST(RecordedScript, WaitsTransmitsAndKeepsNoPassword) {
   EXPECT_TRUE(Contains(outer, "Set Vantorel = GetObject(, \"Kesta.Application\")")) << outer;
 }
 
+// Clear is also a word of the language that drives the terminal from outside, which brackets the member's name.
+TEST(RecordedScript, TheOuterVersionBracketsClear) {
+  RecordedScript script{{}};
+  script.Statement("Clear vcScreen", "[Clear] vcScreen");
+  EXPECT_TRUE(Contains(script.Finish(Version::Inner), "\t\t.Clear vcScreen\r\n"));
+  EXPECT_TRUE(Contains(script.Finish(Version::Outer), "\tVantorel.[Clear] vcScreen\r\n"));
+}
+
+// A command's comment goes with its statement, also when a statement that sends nothing waits for the typed line.
+TEST(RecordedScript, ACommandsCommentGoesBeforeItsStatement) {
+  RecordedScript script{{}};
+  script.Typed('a');
+  script.CommandComment("Copy: copies the selection");
+  script.LocalStatement("Copy vcSelection");
+  script.Received('a');
+  script.Typed('\r');
+  script.CommandComment("Reset: resets the terminal");
+  script.Statement("ResetTerminal vcSoftReset");
+  const std::string inner = script.Finish(Version::Inner);
+  EXPECT_TRUE(Contains(inner,
+                       "\t\t.Transmit \"a\" & CR\r\n"
+                       "\t\t' Copy: copies the selection\r\n"
+                       "\t\t.Copy vcSelection\r\n"
+                       "\t\t' Reset: resets the terminal\r\n"
+                       "\t\t.ResetTerminal vcSoftReset\r\n"))
+      << inner;
+}
+
 TEST(RecordedScript, SetsUpTheConnectionOnlyWhenNotConnected) {
   RecordedScript script{{}};
   script.ConnectionBlock("TELNET", {"HOST \"example\"", "TELNET-PORT \"23\""});
