@@ -117,6 +117,7 @@ constexpr Field kPrintingFields[] = {
     {2065, Text, "Printer driver:"},
     {2066, Text, "Printer:"},
     {2068, Text, "Printer port:"},
+    {1064, Check, "Fit a printed picture to the page"},
     {0, Button, "&Printer set-up...", {}, xserver::kSetPrinterSetup},
 };
 

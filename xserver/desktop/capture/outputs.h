@@ -22,7 +22,6 @@ struct CaptureOptions {
   std::string bitmapFileName;  // as proposed, and then as chosen
   std::string textFileName;
   base::ByteVector printerMode;  // a DEVMODE, or empty
-  bool fitToPage = false;
 };
 
 inline CaptureOptions captureOptions;

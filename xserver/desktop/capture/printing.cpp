@@ -94,9 +94,10 @@ void CopyGraphicsToPrinter(const CapturedImage& image) {
 
   const Offset picture{image.Info().bmiHeader.biWidth, image.Info().bmiHeader.biHeight};
   const Offset page = job.PageSize();
-  const Offset size = captureOptions.fitToPage ? FitToPage(picture, page) : picture;
+  const bool fitToPage = SettingOn(Setting::PrintScaling);
+  const Offset size = fitToPage ? FitToPage(picture, page) : picture;
   SetStretchBltMode(job, WHITEONBLACK);
-  if (!captureOptions.fitToPage) {
+  if (!fitToPage) {
     // The page stands for the whole screen.
     SetMapMode(job, MM_ISOTROPIC);
     SetWindowExtEx(job, Display().screenSize.x, Display().screenSize.y, nullptr);

@@ -66,7 +66,7 @@ constexpr ApplyRow kScreenRows[] = {
     {1118, Answer::Reset, Message::ChangeScreenWidth},
     {1119, Answer::Reset, Message::ChangeScreenHeight},
     {1121, Answer::Act},
-    {1152, Answer::Take},
+    {1152, Answer::Act},
     {1174, Answer::Take},
     {1175, Answer::Take},
     {1176, Answer::Take},
@@ -212,6 +212,11 @@ void Act(int setting) {
       ClientStarterUpdateState(kStateChanged, 0);
       break;
     }
+    // The client starter hears that the server's state has changed.
+    case Setting::SettingsPageOption:
+      Take(setting);
+      ClientStarterUpdateState(kStateChanged, 0);
+      break;
     case Setting::SaveUnders:
       if (Stored(Setting::SaveUnders) != ActiveSetting(Setting::SaveUnders))
         changes.NoteResetNeeded(Message::ChangeSaveUnders);

@@ -1,4 +1,7 @@
 // The capture dialogs: the export dialog, the output dialog and the selection chooser.
+#include <sstream>
+
+#include "base/text.h"
 #include "testing/pdf_printer.h"
 #include "xserver/desktop/tests/on_the_desktop.h"
 
@@ -304,6 +307,67 @@ TEST_F(ExportingToThePrinter, TheDefaultPrinterIsStoredAndPrintsTheText) {
   EXPECT_NE(printed.text.find("printed export text"), std::string::npos) << printed.text;
   EXPECT_EQ(Desktop::Clipboard(), "before");
 }
+
+// The horizontal resolution of the printed picture of that size in the first PDF file written since `marker`:
+// the smaller it is, the wider the picture is on the page.
+int PrintedPictureResolution(const std::string& marker, int width, int height) {
+  int resolution = 0;
+  WaitFor(
+      [&] {
+        const std::string files = RunCommand("find ~/PDF /var/spool/cups-pdf -name '*Vantorel*.pdf' -newer " +
+                                             ShellQuote(marker) + " 2>/dev/null")
+                                      .output;
+        for (const std::string_view name : base::Split(files, '\n')) {
+          const std::string file{name};
+          if (file.empty()) continue;
+          // page num type width height color comp bpc enc interp object ID x-ppi y-ppi ...
+          const std::string list = RunCommand("pdfimages -list " + ShellQuote(file)).output;
+          for (const std::string_view line : base::Split(list, '\n')) {
+            std::istringstream row{std::string{line}};
+            std::string page, number, type, object, id;
+            int imageWidth = 0, imageHeight = 0, xPpi = 0;
+            std::string colour, components, bits, encoding, interpolated;
+            row >> page >> number >> type >> imageWidth >> imageHeight >> colour >> components >> bits >> encoding >>
+                interpolated >> object >> id >> xPpi;
+            if (row && type == "image" && imageWidth == width && imageHeight == height) {
+              resolution = xPpi;
+              return true;
+            }
+          }
+        }
+        return false;
+      },
+      "the printed picture");
+  return resolution;
+}
+
+// Without PrintScaling the page stands for the screen, whose width of 1024 pixels takes a page of at most 8.5 inches,
+// so a picture has at least 1024 / 8.5 of its pixels an inch. With it, the picture fills the page's width. The two
+// pictures differ in size, so that neither case takes the other's file.
+struct PrintingAPicture : ::testing::TestWithParam<int> {
+  static void SetUpTestSuite() { EnsurePdfQueue(); }
+};
+
+TEST_P(PrintingAPicture, KeepsItsShareOfTheScreenOrFillsThePageWidth) {
+  const bool fitToPage = GetParam() != 0;
+  const xcb_rectangle_t place = fitToPage ? xcb_rectangle_t{100, 100, 180, 120} : xcb_rectangle_t{100, 100, 200, 150};
+  const CopyingOut x{{.numbers = {{Setting::PrintScaling, GetParam()}}}};
+  const TopLevel window = x.Show(x.Prepare("printed", place));
+  x.server.UserDirectory().Write("marker", "");
+  const Window dialog = x.OpenOutput([&] { x.CopyWindow(window); }, "Copy Window", false, false);
+  WaitFor([&] { return dialog.Item(kToPrinter).Enabled(); }, "the printer box to be enabled");
+  dialog.Item(kToPrinter).SetChecked(true);
+  dialog.Item(kIdOk).Click();
+  dialog.WaitUntilGone();
+  const int resolution = PrintedPictureResolution(x.server.UserDirectory().Path("marker"), place.width, place.height);
+  if (fitToPage) {
+    EXPECT_LE(resolution, place.width / 6) << "a page is wider than 6 inches";
+  } else {
+    EXPECT_GE(resolution, 1024 * 2 / 17);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PrintScaling, PrintingAPicture, ::testing::Values(0, 1));
 
 TEST(SelectionChooser, ListsTheSelectionsAndClosesOnOk) {
   XServer server;

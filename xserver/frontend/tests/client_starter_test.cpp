@@ -105,6 +105,26 @@ TEST(ClientStarter, ItsRequestsReachTheServerThroughItsLink) {
   starter.WaitUntilGone();  // it ends with the server
 }
 
+// The option that the screen page keeps for the keyboard page is taken at once, and the client starter is told.
+TEST(ClientStarter, HearsWhenTheScreenPageStoresItsKeyboardOption) {
+  constexpr unsigned kSettingApplied = 1145;
+  constexpr int kSettingsPageOption = 1152;
+  constexpr char kChanged[] = "The server's settings have changed.";
+  const XServer server;
+  const Window starter = XServer::LinkedClientStarter();
+  const auto told = [&] {
+    return std::ranges::count(starter.Child({.id = kStarterLog, .hiddenToo = true}).Items(), kChanged);
+  };
+  EXPECT_EQ(server.TheDesktop().Start("ZT.exe", "-fs").WaitForExit(), 1);
+  const Window dialog = Desktop::WaitForDialog("Vantorel X Settings");
+  dialog.Item(20101).Select("Screen");
+  const auto before = told();
+  server.CommandWindow().Send(kSettingApplied, kSettingsPageOption);
+  WaitFor([&] { return told() > before; }, "the client starter to hear of the change");
+  dialog.Item(kIdCancel).Click();
+  dialog.WaitUntilGone();
+}
+
 // A server that ends without saying so, killed or crashed, leaves no client starter behind.
 TEST(ClientStarter, EndsWhenTheServerThatItServesIsGone) {
   const XServer server;

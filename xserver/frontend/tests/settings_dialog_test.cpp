@@ -256,7 +256,9 @@ TEST(SettingsDialog, TheResourceViewerSavesTheDatabase) {
   // Its file list has the id of OK too.
   save.Child({.className = "Button", .id = kIdOk}).Click();
   save.WaitUntilGone();
-  EXPECT_EQ(server.UserDirectory().Read("xrdb.sav"), "*background:\tgrey\r\nxterm*font:\tfixed\r\n");
+  // The file is written after the dialog has gone.
+  const std::string expected = "*background:\tgrey\r\nxterm*font:\tfixed\r\n";
+  WaitFor([&] { return server.UserDirectory().Read("xrdb.sav") == expected; }, "the saved resources");
   EXPECT_FALSE(Desktop::MessageBoxText());
 }
 
