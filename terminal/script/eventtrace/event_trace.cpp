@@ -43,6 +43,8 @@ constexpr int kFirstUntraced = 219;
 constexpr int kLastUntraced = 221;
 // Commands from this number on take a second event for their high byte.
 constexpr int kFirstTwoByteCommand = 256;
+// How the trace commands open the trace file: they ask for its name.
+constexpr OpenFlags kByCommand = OpenFlag::Buffered | OpenFlag::ReportErrors;
 
 struct TraceState {
   trace::TraceWriter writer;
@@ -325,13 +327,18 @@ void InstallEventTrace() {
     state.logDirectionKnown = true;
     ChannelWriteByte(kLogChannel, static_cast<char>(byte));
   };
-  SetCommandHandler(CommandId::StartTrace, [](CommandId) {
+  SetCommandHandler(CommandId::StartTrace, [](CommandId) { BeginEventTrace({}, kByCommand); });
+  SetCommandHandler(CommandId::StopTrace, [](CommandId) { EndEventTrace(); });
+  SetCommandHandler(CommandId::ToggleTrace, [](CommandId) {
+    IsSettingOn(SettingId::EventTrace) ? EndEventTrace() : void(BeginEventTrace({}, kByCommand));
+  });
+  // A request switches the trace off again only when it was the one that switched it on.
+  SetCommandHandler(CommandId::ToggleTraceRequest, [](CommandId) {
     if (IsChannelOpen(kEventTraceChannel)) {
       if (std::exchange(state.switchedOnForRequest, false)) EndEventTrace();
       return;
     }
-    state.switchedOnForRequest =
-        BeginEventTrace({}, OpenFlag::Buffered | OpenFlag::ReportErrors) == TraceStart::Started;
+    state.switchedOnForRequest = BeginEventTrace({}, kByCommand) == TraceStart::Started;
   });
 }
 
