@@ -299,6 +299,16 @@ TEST_F(ScriptTest, TheCommandWindowRunsWhatIsTypedInIt) {
 }
 
 // Pasted text, like typed text, makes no line longer than a statement may be.
+TEST_F(ScriptTest, TheScriptEditorCommandRestoresTheCommandWindow) {
+  const TerminalProgram terminal = Start(WithSettings({{SettingId::DefaultScriptLanguage, 1}}));
+  terminal.Run(CommandId::CommandWindow);
+  const Window window = Desktop::WaitForWindow({"Vantorel.CmdWin"});
+  window.Send(testing::kWmSysCommand, testing::kScMinimize);
+  WaitFor([&] { return window.Minimized(); });
+  terminal.Run(CommandId::ScriptEditor);
+  WaitFor([&] { return !window.Minimized(); });
+}
+
 TEST_F(ScriptTest, TheCommandWindowRefusesAPasteThatMakesALineTooLong) {
   const TerminalProgram terminal = Start();
   terminal.Run(CommandId::CommandWindow);
