@@ -430,6 +430,7 @@ TEST_F(ScriptTest, TheEventTraceKeepsWhatTheUserTypes) {
     return keys == typed;
   })) << keys.size()
       << " key events";
+  EXPECT_TRUE(Contains(UserFolder().Read("keys.yev").value_or(""), "Product - Kesta 32bit "));
 }
 
 TEST_F(ScriptTest, RunsABasicScriptFromTheCommandLine) {
