@@ -49,7 +49,6 @@ struct ShellHooks {
   Hook<void()> ProcessHostInput;
   // Feeds everything that the host has sent to the emulator, without looking at window messages.
   Hook<void()> DrainHostInput;
-  Hook<void()> ReportOutOfMemory;
   Hook<void()> TerminalBeep;
 
   // Both give what was there before.

@@ -346,7 +346,7 @@ void InstallEngineHooks() {
   EngineHooks& hooks = Engine().hooks;
   Shell().TerminalBeep = TerminalBeep;
   hooks.TerminalBeep = TerminalBeep;
-  hooks.ShowOutOfMemory = [] { ShowMessage(IDS_OUT_OF_MEMORY, kError); };
+  hooks.ShowOutOfMemory = [] { usek::ShowOutOfMemory(DialogOwner()); };
   hooks.ResetAnsiPalette = BuildStandardPalette;
   hooks.GeometryChanged = [] {
     CancelSelection();

@@ -256,6 +256,7 @@ void InstallPrinting() {
   SetCommandHandler(Id::FileSaveDisplayAs, [](CommandId) { SaveDisplayAsCommand(); });
   SetCommandHandler(Id::PageSetup, [](CommandId) { PageSetupCommand(); });
   SetCommandHandler(Id::FileClosePrinter, [](CommandId) { ClosePrinterOutput(true); });
+  SetCommandHandler(Id::FileCloseDisk, [](CommandId) { ToggleLogFile(); });
   SetCommandHandler(Id::TogglePrintToDisk, [](CommandId) {
     ClosePrinterOutput(true);
     ToggleSetting(S::PrintToDisk);

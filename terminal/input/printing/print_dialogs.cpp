@@ -159,7 +159,7 @@ class PrinterLoggingDialog : public win::Dialog {
     printFile_ = GetSettingString(S::PrintFile);
     ShowPrinterInDialog(Hwnd(), IDC_LOGGING_PRINTER);
     Item(IDC_LOGGING_SETUP).Enable(FindCommandDescriptor(CommandId::FilePrintSetup).switchedOn);
-    Item(IDC_LOGGING_TO_PRINTER).SetChecked(GetSetting(S::PrinterMode) == 1);
+    Item(IDC_LOGGING_TO_PRINTER).SetChecked(GetSettingAs<PrinterMode>(S::PrinterMode) == PrinterMode::AutoPrint);
     Item(IDC_LOGGING_TO_PRINTER).Enable(IsSettingModifiable(S::PrinterLogging));
     Item(IDC_LOGGING_CELLS_TO_PRINTER).SetChecked(IsSettingOn(S::ToPrinter));
     Item(IDC_LOGGING_TO_FILE).SetChecked(IsSettingOn(S::ToDisk));

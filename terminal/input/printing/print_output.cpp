@@ -326,7 +326,7 @@ void PrintFileChar(uint8_t ch, CellAttributes attr) {
   } else {
     ++page.column;
   }
-  const bool oem = GetSetting(S::TextFileCharacterSet) != 1;
+  const bool oem = GetSettingAs<TextFileCharacterSet>(S::TextFileCharacterSet) != TextFileCharacterSet::Windows;
   const uint8_t c = TranslatePrintChar(ch, attr, PrintsUntranslated(), oem, &p.printXlat);
   WriteTranslated(kPrintFileChannel, c, p.printXlat);
 }
@@ -452,7 +452,7 @@ uint8_t TranslatePrintChar(uint8_t ch, CellAttributes attr, bool untranslated, b
 void LogCellToFile(uint8_t ch, CellAttributes attr) {
   if (!ChannelFileRecord(kLogChannel)) return;
   PrintState& p = Printing();
-  const bool oem = GetSetting(S::TextFileCharacterSet) != 1;
+  const bool oem = GetSettingAs<TextFileCharacterSet>(S::TextFileCharacterSet) != TextFileCharacterSet::Windows;
   const uint8_t c = TranslatePrintChar(ch, attr, PrintsUntranslated(), oem, &p.logXlat);
   WriteTranslated(kLogChannel, c, p.logXlat);
 }

@@ -36,10 +36,14 @@ ScriptKind ValidKind(ScriptKind kind) {
   return ScriptKind::Unknown;
 }
 
+ScriptKind DefaultKind() {
+  const bool ycl = GetSettingAs<ScriptLanguage>(SettingId::DefaultScriptLanguage) == ScriptLanguage::Ycl;
+  return ycl ? ScriptKind::Ycl : ScriptKind::Basic;
+}
+
 ScriptRequest DefaultRequest() {
   if (pending && ValidKind(pending->kind) == pending->kind) return *pending;
-  const bool yclFirst = GetSetting(SettingId::DefaultScriptLanguage) == 1;
-  return {.kind = ValidKind(yclFirst ? ScriptKind::Ycl : ScriptKind::Basic)};
+  return {.kind = ValidKind(DefaultKind())};
 }
 
 constexpr DWORD kRunScriptHelp = 361;
@@ -215,9 +219,7 @@ ScriptKind GetScriptType(const std::string& file) {
 
 void SetPendingScriptRequest(const std::optional<ScriptRequest>& request) {
   pending = request;
-  if (!request)
-    pending =
-        ScriptRequest{.kind = GetSetting(SettingId::DefaultScriptLanguage) == 1 ? ScriptKind::Ycl : ScriptKind::Basic};
+  if (!request) pending = ScriptRequest{.kind = DefaultKind()};
 }
 
 void StopAllScripts() {
@@ -231,8 +233,7 @@ bool IsScriptIdle() {
 }
 
 void ShowScriptWindow() {
-  const bool ycl = GetSetting(SettingId::DefaultScriptLanguage) == 1;
-  const HWND window = ycl ? CommandWindowHandle() : NbGetDialogWindow();
+  const HWND window = DefaultKind() == ScriptKind::Ycl ? CommandWindowHandle() : NbGetDialogWindow();
   if (!window || !IsWindowVisible(window)) return;
   if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
   BringWindowToTop(window);

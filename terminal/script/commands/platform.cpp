@@ -301,6 +301,7 @@ void InstallCommandLanguage() {
   Engine().hooks.NbRunHostScript = NbRunHostScript;
   SetCommandHandler(CommandId::RunScript, [](CommandId) { RunScriptDialog(MainWindow()); });
   SetCommandHandler(CommandId::EditScript, [](CommandId) { EditScriptDialog(MainWindow()); });
+  SetCommandHandler(CommandId::ScriptEditor, [](CommandId) { ShowScriptWindow(); });
 }
 
 }  // namespace terminal

@@ -21,6 +21,7 @@
 #include "terminal/input/executor.h"
 #include "terminal/input/input_hooks.h"
 #include "terminal/input/model/command_table.h"
+#include "terminal/resources/common_ids.h"
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/eventtrace/format/trace_format.h"
 #include "terminal/script/eventtrace/format/trace_report.h"
@@ -34,7 +35,6 @@ namespace {
 
 using trace::RecordType;
 
-constexpr UINT kProductName = 15004;
 constexpr size_t kLongestProduct = 78;
 constexpr size_t kLongestItem = 255;
 constexpr size_t kCutItem = 252;
@@ -43,6 +43,8 @@ constexpr int kFirstUntraced = 219;
 constexpr int kLastUntraced = 221;
 // Commands from this number on take a second event for their high byte.
 constexpr int kFirstTwoByteCommand = 256;
+// How the trace commands open the trace file: they ask for its name.
+constexpr OpenFlags kByCommand = OpenFlag::Buffered | OpenFlag::ReportErrors;
 
 struct TraceState {
   trace::TraceWriter writer;
@@ -141,7 +143,7 @@ bool ConvertTraceFileToScript() {
   if (!scriptName) return true;
   const trace::TraceFile file = trace::ReadTraceFile(*bytes);
   const std::string script = trace::ConvertTraceToScript(
-      file, {.date = CurrentDateText(), .time = CurrentTimeText(), .product = LoadLangString(kProductName)},
+      file, {.date = CurrentDateText(), .time = CurrentTimeText(), .product = LoadLangString(IDS_PRODUCT_NAME)},
       CommandNameOf);
   if (!win::ReplaceFileContents(*scriptName, base::AsBytes(script)))
     ShowMessage(IDS_YCL_RUNTIME, kError, {*scriptName});
@@ -198,12 +200,12 @@ bool PrintTraceReport(bool headerPage) {
   if (!bytes) return true;
   const trace::ReportOptions options{.headerPage = headerPage,
                                      .lineWidth = std::max(GetSetting(SettingId::PrinterColumns), 20),
-                                     .product = LoadLangString(kProductName),
+                                     .product = LoadLangString(IDS_PRODUCT_NAME),
                                      .changedSettings = headerPage ? ChangedSettings() : std::vector<std::string>{}};
   const trace::TraceReport report =
       trace::FormatTraceReport(trace::ReadTraceFile(*bytes), options, CommandNameOf, SettingNameOf, SettingOfRecord);
   if (report.otherFormat) {
-    ShowMessage(IDS_TRACE_OTHER_FORMAT, kError, {LoadLangString(kProductName)});
+    ShowMessage(IDS_TRACE_OTHER_FORMAT, kError, {LoadLangString(IDS_PRODUCT_NAME)});
     return true;
   }
   if (!Periphery().PrintText(report.text)) MessageBeep(MB_ICONERROR);
@@ -246,7 +248,8 @@ TraceStart BeginEventTrace(const std::string& name, OpenFlags flags) {
   const uint8_t format = trace::kFormatVersion;
   out.Record(RecordType::Format, base::ByteSpan{&format, 1});
   out.Record(RecordType::Version, std::string{"EXE version - 6.00"});
-  out.Record(RecordType::Product, "Product - " + LoadLangString(kProductName).substr(0, kLongestProduct) + " 32bit ");
+  out.Record(RecordType::Product,
+             "Product - " + LoadLangString(IDS_PRODUCT_NAME).substr(0, kLongestProduct) + " 32bit ");
   out.Record(RecordType::Configuration, "Configuration - " + ConfigurationText());
   WriteSnapshot();
   out.StartEvents();
@@ -325,13 +328,18 @@ void InstallEventTrace() {
     state.logDirectionKnown = true;
     ChannelWriteByte(kLogChannel, static_cast<char>(byte));
   };
-  SetCommandHandler(CommandId::StartTrace, [](CommandId) {
+  SetCommandHandler(CommandId::StartTrace, [](CommandId) { BeginEventTrace({}, kByCommand); });
+  SetCommandHandler(CommandId::StopTrace, [](CommandId) { EndEventTrace(); });
+  SetCommandHandler(CommandId::ToggleTrace, [](CommandId) {
+    IsSettingOn(SettingId::EventTrace) ? EndEventTrace() : void(BeginEventTrace({}, kByCommand));
+  });
+  // A request switches the trace off again only when it was the one that switched it on.
+  SetCommandHandler(CommandId::ToggleTraceRequest, [](CommandId) {
     if (IsChannelOpen(kEventTraceChannel)) {
       if (std::exchange(state.switchedOnForRequest, false)) EndEventTrace();
       return;
     }
-    state.switchedOnForRequest =
-        BeginEventTrace({}, OpenFlag::Buffered | OpenFlag::ReportErrors) == TraceStart::Started;
+    state.switchedOnForRequest = BeginEventTrace({}, kByCommand) == TraceStart::Started;
   });
 }
 

@@ -357,6 +357,16 @@ TEST_F(ScriptTest, TheCommandWindowShowsTheCaretsPlace) {
 }
 
 // Pasted text, like typed text, makes no line longer than a statement may be.
+TEST_F(ScriptTest, TheScriptEditorCommandRestoresTheCommandWindow) {
+  const TerminalProgram terminal = Start(WithSettings({{SettingId::DefaultScriptLanguage, 1}}));
+  terminal.Run(CommandId::CommandWindow);
+  const Window window = Desktop::WaitForWindow({"Vantorel.CmdWin"});
+  window.Send(testing::kWmSysCommand, testing::kScMinimize);
+  WaitFor([&] { return window.Minimized(); });
+  terminal.Run(CommandId::ScriptEditor);
+  WaitFor([&] { return !window.Minimized(); });
+}
+
 TEST_F(ScriptTest, TheCommandWindowRefusesAPasteThatMakesALineTooLong) {
   const TerminalProgram terminal = Start();
   terminal.Run(CommandId::CommandWindow);
@@ -460,24 +470,25 @@ std::vector<std::pair<int, int>> TracedKeys(const std::string& file) {
 // A typed character is event 1; a command of 256 or more is event 33 with its high byte, then event 2 with its low.
 TEST_F(ScriptTest, TheEventTraceKeepsWhatTheUserTypes) {
   auto [terminal, host] = StartWithHost();
-  terminal.Run(CommandId::StartTrace);
+  terminal.Main().Choose("Script/Tracing/Trace Events");
   const Window save = Desktop::WaitForDialog("Save As");
   save.Child({.className = "Edit"}).SetText(UserFolder().WindowsPath("keys.yev"));
   save.Command(testing::kIdOk);
   save.WaitUntilGone();
   terminal.Type("ab\n");
   host.ReceiveUntil("\r");
-  terminal.Run(CommandId::StartTrace);
+  terminal.Main().Choose("Script/Tracing/Trace Events");
   constexpr int kReturn = static_cast<int>(CommandId::Return);
-  constexpr int kStartTrace = static_cast<int>(CommandId::StartTrace);
+  constexpr int kToggleTrace = static_cast<int>(CommandId::ToggleTrace);
   const std::vector<std::pair<int, int>> typed = {
-      {1, 'a'}, {1, 'b'}, {33, kReturn >> 8}, {2, kReturn & 0xFF}, {33, kStartTrace >> 8}, {2, kStartTrace & 0xFF}};
+      {1, 'a'}, {1, 'b'}, {33, kReturn >> 8}, {2, kReturn & 0xFF}, {2, kToggleTrace}};
   std::vector<std::pair<int, int>> keys;
   EXPECT_TRUE(testing::Eventually([&] {
     keys = TracedKeys(UserFolder().Read("keys.yev").value_or(""));
     return keys == typed;
   })) << keys.size()
       << " key events";
+  EXPECT_TRUE(Contains(UserFolder().Read("keys.yev").value_or(""), "Product - Kesta 32bit "));
 }
 
 TEST_F(ScriptTest, RunsABasicScriptFromTheCommandLine) {

@@ -35,7 +35,8 @@ void InstallSetupDialogs() {
     SetCommandHandler(command, [page](CommandId) { ShowSetupSheet(page); });
   for (const auto& [command, page] : kDisplayEntries)
     SetCommandHandler(command, [page](CommandId) { ShowDisplaySheet(page); });
-  SetCommandHandler(CommandId::PreferencesSetup, [](CommandId) { ShowPreferencesDialog(); });
+  for (const CommandId command : {CommandId::PreferencesSetup, CommandId::ConnectPreferences})
+    SetCommandHandler(command, [](CommandId) { ShowPreferencesDialog(); });
   SetCommandHandler(CommandId::DDESetup, [](CommandId) { ShowDdeSetupDialog(); });
 }
 

@@ -95,7 +95,10 @@ class AdvancedTerminalDialog : public win::Dialog {
  private:
   SettingControls Controls() const { return SettingControls(Hwnd(), record_); }
   Type TypeNow() const { return TypeOf(record_); }
-  bool HostSetAllowsNrc() const { return record_.Number(Id::HostCharacterSet) <= 1; }
+  bool HostSetAllowsNrc() const {
+    const auto set = record_.As<HostCharacterSet>(Id::HostCharacterSet);
+    return set == HostCharacterSet::DecSupplemental || set == HostCharacterSet::IsoLatin1;
+  }
 
   void OnInit() override {
     const SettingControls bound = Controls();

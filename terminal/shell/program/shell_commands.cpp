@@ -11,6 +11,7 @@
 #include "terminal/connect/library_transfer/transfer_commands.h"
 #include "terminal/input/executor.h"
 #include "terminal/resources/frame_ids.h"
+#include "terminal/script/cmdwindow/command_window.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/frame/about.h"
 #include "terminal/shell/frame/command_states.h"
@@ -81,6 +82,32 @@ void ToggleTheConnection() {
   }
 }
 
+enum class Arrangement { Cascade, Tile };
+
+// Shows the command window with the terminal: overlapping it, one caption lower, or to its right in the rest of the
+// work area, which is halved between them when too little is left.
+void ArrangeWithCommandWindow(Arrangement arrangement) {
+  CreateCommandWindow();
+  const HWND commands = CommandWindowHandle();
+  if (!commands) return;
+  if (IsZoomed(MainWindow())) ShowWindow(MainWindow(), SW_RESTORE);
+  RECT main{};
+  RECT work{};
+  GetWindowRect(MainWindow(), &main);
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  if (arrangement == Arrangement::Cascade) {
+    const int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYSIZEFRAME);
+    SetWindowPos(commands, HWND_TOP, main.left + step, main.top + step, 0, 0, SWP_NOSIZE);
+    return;
+  }
+  constexpr int kLeastShare = 3;
+  const int width = work.right - work.left;
+  int split = work.left + (main.right - main.left);
+  if (work.right - split < width / kLeastShare) split = work.left + width / 2;
+  SetWindowPos(MainWindow(), nullptr, work.left, work.top, split - work.left, main.bottom - main.top, SWP_NOZORDER);
+  SetWindowPos(commands, HWND_TOP, split, work.top, work.right - split, main.bottom - main.top, 0);
+}
+
 struct Handler {
   CommandId command;
   void (*run)();
@@ -110,6 +137,8 @@ constexpr Handler kHandlers[] = {
     {FontGrow, GrowWindowToFit},
     {FontShrink, ShrinkWindowToFit},
     {FontDefault, FitWindowToTerminal},
+    {WindowCascade, [] { ArrangeWithCommandWindow(Arrangement::Cascade); }},
+    {WindowTile, [] { ArrangeWithCommandWindow(Arrangement::Tile); }},
     {ToolbarSetup, RunToolbarSetup},
     {ShowCommandLine, [] { SetStatusLineMode(StatusMode::CommandLine); }},
     {MousePopupMenu, ShowContextMenu},

@@ -34,7 +34,6 @@ namespace {
 
 void InstallShell() {
   ShellHooks& shell = Shell();
-  shell.ReportOutOfMemory = ReportOutOfMemory;
   shell.SetStatusField = SetStatusField;
   shell.SetStatusLineMode = SetStatusLineMode;
   shell.GetStatusLineMode = GetStatusLineMode;

@@ -25,12 +25,4 @@ void ReportError(int code) {
   Scripts().TraceEvent(high ? TraceType::ErrorHigh : TraceType::Error, high ? code - kFirstHighError : code);
 }
 
-void ReportOutOfMemory() {
-  if (App().state.Has(AppState::Abandoning)) return;
-  App().state.Set(AppState::Abandoning);
-  MessageBeep(MB_ICONWARNING);
-  usek::ShowOutOfMemory(DialogOwner());
-  App().closePending = true;
-}
-
 }  // namespace terminal

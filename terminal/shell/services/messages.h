@@ -24,7 +24,5 @@ Answer ShowMessage(UINT textId, MessageStyle style = kInformation, const Inserts
 
 // Reports an internal error by its number, and notes it in the event trace.
 void ReportError(int code);
-// Reports, once, that memory is exhausted; the program then closes without asking anything.
-void ReportOutOfMemory();
 
 }  // namespace terminal

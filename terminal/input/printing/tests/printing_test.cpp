@@ -151,6 +151,13 @@ class PrintingTest : public TerminalTest {
   }
 };
 
+TEST_F(PrintingTest, TheDiskCopyCommandOpensThePrintFile) {
+  const TerminalProgram terminal =
+      Start(WithPrintSettings({}, {{SettingId::PrintFile, UserFolder().WindowsPath("copy.prn")}}));
+  terminal.Run(CommandId::FileCloseDisk);
+  testing::WaitFor([&] { return UserFolder().Read("copy.prn").has_value(); }, "the copy file");
+}
+
 TEST_F(PrintingTest, HostPrinterOutputGoesToThePrintFile) {
   auto [terminal, host] = StartWithHost(ToFile(false));
   host.Send("\033[5ihello\r\n\033[4iseen");

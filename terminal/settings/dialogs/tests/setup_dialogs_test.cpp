@@ -367,6 +367,14 @@ TEST_F(TerminalTest, PasswordsNoLongerSavedAreToldOfUnderTheirOwnTitle) {
   dialog.WaitUntilGone();
 }
 
+TEST_F(TerminalTest, TheConnectionsPreferencesCommandOpensThePreferences) {
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::ConnectPreferences);
+  const Window dialog = Desktop::WaitForDialog("Preferences");
+  dialog.Item(kIdCancel).Click();
+  dialog.WaitUntilGone();
+}
+
 TEST_F(TerminalTest, TheDdeDialogStoresNothingUntilBothFieldsAreValid) {
   const TerminalProgram terminal = Start();
   terminal.Main().Choose("Setup/DDE...");

@@ -72,6 +72,24 @@ TEST_F(TerminalTest, KeepsItsRowsAndColumnsInASmallerWindow) {
   terminal.WaitForText("\r\n24 80");
 }
 
+TEST_F(TerminalTest, PutsTheCommandWindowBesideTheTerminalOrOverIt) {
+  const TerminalProgram terminal = Start();
+  terminal.Main().Choose("Window/Tile");
+  const Window commands = Desktop::WaitForWindow({"Vantorel.CmdWin"});
+  const auto beside = [&] {
+    const testing::Rect main = terminal.Main().Frame();
+    const testing::Rect other = commands.Frame();
+    return other.x == main.x + main.width && other.y == main.y && other.height == main.height;
+  };
+  WaitFor(beside);
+  terminal.Main().Choose("Window/Cascade");
+  WaitFor([&] {
+    const testing::Rect main = terminal.Main().Frame();
+    const testing::Rect other = commands.Frame();
+    return other.x > main.x && other.x < main.x + main.width && other.y > main.y && other.y < main.y + main.height;
+  });
+}
+
 TEST_F(TerminalTest, ReportsAnOptionThatItDoesNotKnow) {
   Start("/BOGUS");
   EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(), "/BOGUS"));
