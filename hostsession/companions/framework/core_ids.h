@@ -86,6 +86,7 @@ enum class Command : uint32_t {
   GetText = 4,
   Close = 5,
   PassThrough = 6,
+  OpenFile = 7,  // (kind, file name): what a drop or the command line opens
   ViewSetupSettings = 18,
   About = 20,
   DdeService = 22,  // served by the DDE component

@@ -247,6 +247,20 @@ TEST_F(ShellProgram, TheCoresTextsNumbersAndHelpReachAutomationClients) {
   EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
 }
 
+// A file named on the command line goes to the session's open command. No component of this suite opens files, so
+// the session says so, names the file, and goes on.
+TEST_F(ShellProgram, AFileThatNoPartOpensIsReported) {
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain C:\\nowhere\\keys.map");
+  ASSERT_NE(main, nullptr);
+  HWND box = nullptr;
+  ASSERT_TRUE(Eventually([&] { return (box = WindowOf(process_->id, "#32770")) && !MessageText(box).empty(); }));
+  EXPECT_NE(MessageText(box).find("C:\\nowhere\\keys.map"), std::string::npos) << MessageText(box);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(Eventually([&] { return !IsWindow(box); }));
+  EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
+}
+
 TEST_F(ShellProgram, CommandsOfTheCommandLineRunWithTheirArguments) {
   WriteProfile("plain", "Automation=1");
   HWND main =
