@@ -27,6 +27,7 @@ constexpr CommandName kNames[] = {
     {Command::GetNumber, Internal, "GetNumber", "setting", "Reads a number setting"},
     {Command::GetText, Internal, "GetText", "setting", "Reads a text setting"},
     {Command::Help, Action, "Help", "topic", "Opens a help topic"},
+    {Command::OpenFile, Action, "OpenFile", "kind, \"file\"", "Opens a file by its kind"},
     {Command::PassThrough, Internal, "PassThrough", "command, arguments", "Hands a command to a component"},
     {Command::PasswordBox, Internal, "PasswordBox", "\"prompt\", \"title\"", "Asks for a password"},
     {Command::QueueCommandText, Action, "QueueCommand", "\"statement\"", "Queues the command of a statement"},

@@ -148,6 +148,24 @@ INT_PTR WINAPI QueueCommandTextCommand(Instance instance, UINT, INT_PTR* words) 
   return QueueCommandObject(&session->processor, kOriginDialog, object);
 }
 
+// The message that names a file that no part of the session opens.
+constexpr UINT kNotOpened = 240;
+
+// Opens a file that a drop or the command line names, by its kind. The components that come with the core open no
+// files, so a session that is to show its window says so; one that runs hidden for automation only fails.
+INT_PTR WINAPI OpenFileCommand(Instance instance, UINT, INT_PTR* words) {
+  Session* session = FindSession(instance);
+  if (!session) return 0;
+  const char* name = reinterpret_cast<const char*>(words[1]);
+  if (!name || !*name) return Fail(session->application, CoreError(UINT(CoreError::BadParameter) + 1));
+  const HWND window = session->application.mainWindow;
+  if (session->application.store.Number(UINT(Setting::WindowVisible)).value_or(1) != 0) {
+    ShowCoreMessage(instance, window,
+                    FormatCoreMessage(Q7_GROUP_SHELL, kNotOpened, MB_OK | MB_ICONINFORMATION, 1, UINT_PTR(name), 0));
+  }
+  return Fail(session->application, CoreError(UINT(CoreError::BadParameter) + 1));
+}
+
 // Texts of the settings password command, in the shell's group.
 enum PasswordText : UINT {
   kPasswordTitle = 230,
@@ -223,6 +241,7 @@ constexpr ParamType kGetTextParams[] = {Number, TextBuffer, NumberAddress};
 constexpr ParamType kTraceParams[] = {Text};
 constexpr ParamType kQueueParams[] = {Text};
 constexpr ParamType kHelpParams[] = {Number};
+constexpr ParamType kOpenFileParams[] = {Number, Text};
 
 struct CoreCommand {
   Command id;
@@ -241,6 +260,7 @@ constexpr CoreCommand kCoreCommands[] = {
     {Command::SetSettingsPassword, SetSettingsPasswordCommand, {}},
     {Command::QueueCommandText, QueueCommandTextCommand, kQueueParams},
     {Command::Help, HelpCommand, kHelpParams},
+    {Command::OpenFile, OpenFileCommand, kOpenFileParams},
 };
 
 }  // namespace
@@ -274,7 +294,7 @@ void FillApplicationRecord(Session& session) {
   ApplicationRecord& record = session.applicationRecord;
   record = ApplicationRecord{};
   base::CopyText(record.name, "Q7WIN");
-  record.openCommand = -1;
+  record.openCommand = int32_t(Command::OpenFile);
   record.closeCommand = int32_t(Command::Close);
   record.setNumberCommand = int32_t(Command::SetNumber);
   record.setTextCommand = int32_t(Command::SetText);

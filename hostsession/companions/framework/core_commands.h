@@ -9,6 +9,8 @@ namespace q7 {
 
 void RegisterCoreCommands(Session& session);
 void FillApplicationRecord(Session& session);
+// Fills the callback table's entries that the core serves itself.
+void InstallCoreCallbacks(Session& session);
 // The parameters of a core command; an empty list for any other.
 std::span<const ParamType> CommandParams(UINT command);
 // True for the commands whose first word is the number of a setting.

@@ -76,7 +76,9 @@ enum class SettingState : uint32_t {
 // addresses that no typed line can give.
 enum class CommandKind : uint32_t { Unknown = 0, Action = 1, Value = 2, Internal = 3 };
 
-// The core's own commands. Components register more through the command processor.
+// The core's own commands. Components register more through the command processor. The shell runs some numbers
+// itself, as 15, 19, 21 and 63 for the window's clear, copy, cut and paste, 139 for a typed character and 107 and 119
+// for its place; the core's commands keep off them.
 enum class Command : uint32_t {
   SetNumber = 1,
   SetText = 2,
@@ -84,8 +86,9 @@ enum class Command : uint32_t {
   GetText = 4,
   Close = 5,
   PassThrough = 6,
+  OpenFile = 7,  // (kind, file name): what a drop or the command line opens
+  ViewSetupSettings = 18,
   About = 20,
-  ViewSetupSettings = 21,
   DdeService = 22,  // served by the DDE component
   PasswordBox = 27,
   QueueCommandText = 28,
@@ -122,13 +125,17 @@ enum class PumpMode : uint32_t {
   Session = 15,    // as OneMessage; the shell's main loop
 };
 
-// Slots of the callback table in which components hand the core their functions.
+// Slots of the callback table. The core fills its own entries, by which the shell reads texts and numbers of the
+// session; components hand the core their functions in the others.
 enum class CallbackSlot : uint32_t {
+  CoreText = 1,    // (instance, number, buffer, length word with its size): a core string, group * 1000 + number
+  CoreNumber = 2,  // (instance, setting, result word): a number setting
   DialogClient = 3,
   CommandFileName = 4,
   ExitDialog = 5,
   AboutVantorel = 6,
-  Count = 16,
+  LongText = 45,  // (instance, help topic, buffer, length word with its room): a text that does not fit is not cut
+  Count = 46,
 };
 
 // The platform query of the support library.

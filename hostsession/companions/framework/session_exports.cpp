@@ -29,6 +29,7 @@ SessionRecord* WINAPI OpenSessionRecord(const char* profile, Instance instance) 
   }
   FillApplicationRecord(session);
   RegisterCoreCommands(session);
+  InstallCoreCallbacks(session);
   AddInstance(instance, session.record.sessionKind);
   return &session.record;
 }

@@ -14,9 +14,9 @@ namespace {
 BoundCore* bound = nullptr;
 
 // Entries of the core's callback table that the automation members read.
-constexpr size_t kShortTextEntry = 1;
-constexpr size_t kNumberEntry = 2;
-constexpr size_t kLongTextEntry = 45;
+constexpr size_t kShortTextEntry = size_t(q7::CallbackSlot::CoreText);
+constexpr size_t kNumberEntry = size_t(q7::CallbackSlot::CoreNumber);
+constexpr size_t kLongTextEntry = size_t(q7::CallbackSlot::LongText);
 constexpr size_t kErrorTextSize = 132;
 constexpr size_t kStringSize = 261;
 constexpr UINT kMostInstances = 32;

@@ -217,6 +217,50 @@ TEST_F(ShellProgram, TheSettingsFileNamesTheSessionAndThePasswordStaysOffTheComm
   EXPECT_TRUE(RunningObject("C:\\sessions\\renamed.q7p"));
 }
 
+// A member with one number, as automation clients call it.
+com::Variant CallWithNumber(IDispatch* session, const wchar_t* name, LONG number) {
+  VARIANT argument{};
+  argument.vt = VT_I4;
+  argument.lVal = number;
+  DISPPARAMS parameters{&argument, nullptr, 1, 0};
+  com::Variant result;
+  EXPECT_EQ(session->Invoke(IdOf(session, name), IID_NULL, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &parameters,
+                            result.Put(), nullptr, nullptr),
+            S_OK)
+      << "member " << win::ToAnsi(name);
+  return result;
+}
+
+TEST_F(ShellProgram, TheCoresTextsNumbersAndHelpReachAutomationClients) {
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain /c SetNumber(91^~^ 2323)");
+  ASSERT_NE(main, nullptr);
+  com::Ptr<IDispatch> session;
+  const std::string name = base::Format("_VHWND_%d", int(reinterpret_cast<INT_PTR>(main)));
+  ASSERT_TRUE(Eventually([&] { return bool(session = RunningObject(name)); }));
+  EXPECT_EQ(com::BstrText(CallWithNumber(session.Get(), L"CoreText", 16001).bstrVal), "Vantorel Host Session");
+  EXPECT_EQ(CallWithNumber(session.Get(), L"CoreNumber", 91).lVal, 2323);
+  const std::string help = com::BstrText(CallWithNumber(session.Get(), L"LongText", 0).bstrVal);
+  EXPECT_TRUE(base::StartsWithIgnoringCase(help, "This is the help of the host session.")) << help;
+  EXPECT_GT(help.size(), 200u) << "the whole topic";
+  session.Reset();
+  EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
+}
+
+// A file named on the command line goes to the session's open command. No component of this suite opens files, so
+// the session says so, names the file, and goes on.
+TEST_F(ShellProgram, AFileThatNoPartOpensIsReported) {
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain C:\\nowhere\\keys.map");
+  ASSERT_NE(main, nullptr);
+  HWND box = nullptr;
+  ASSERT_TRUE(Eventually([&] { return (box = WindowOf(process_->id, "#32770")) && !MessageText(box).empty(); }));
+  EXPECT_NE(MessageText(box).find("C:\\nowhere\\keys.map"), std::string::npos) << MessageText(box);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(Eventually([&] { return !IsWindow(box); }));
+  EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
+}
+
 TEST_F(ShellProgram, CommandsOfTheCommandLineRunWithTheirArguments) {
   WriteProfile("plain", "Automation=1");
   HWND main =
@@ -338,6 +382,23 @@ TEST_F(ShellProgram, HelpContentsOpensTheSessionsHelp) {
   ASSERT_TRUE(Eventually([&] { return (help = WindowOf(process_->id, "Q7HelpWindow")) != nullptr; }));
   EXPECT_EQ(Text(help), "Vantorel Host Session Help");
   PostMessageA(help, WM_CLOSE, 0, 0);
+  EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
+}
+
+// Cut, copy, paste and clear sent to the window run the session's clipboard commands, which no component of this
+// suite serves: each returns at once and opens nothing.
+TEST_F(ShellProgram, ClipboardMessagesOpenNoDialog) {
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain");
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(Eventually([&] { return IsWindowVisible(main) != FALSE; }));
+  for (const UINT message : {WM_CUT, WM_COPY, WM_PASTE, WM_CLEAR}) {
+    DWORD_PTR result = 0;
+    EXPECT_NE(SendMessageTimeoutA(main, message, 0, 0, SMTO_ABORTIFHUNG, 5000, &result), 0) << "message " << message;
+    EXPECT_EQ(result, 1u) << "message " << message;
+    EXPECT_EQ(WindowOf(process_->id, "#32770"), nullptr) << "message " << message;
+  }
+  if (HWND dialog = WindowOf(process_->id, "#32770")) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
   EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
 }
 

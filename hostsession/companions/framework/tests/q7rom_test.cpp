@@ -406,6 +406,59 @@ TEST_F(CoreTest, StringsAndMessagesComeFromTheResourceModule) {
   EXPECT_EQ(ShowCoreMessage(kInstance, nullptr, nullptr), 0);
 }
 
+// The entries by which the shell reads a text, a number and a long text of the session by number.
+TEST_F(CoreTest, TheCallbackTableCarriesTheCoresTextNumberAndLongText) {
+  using TextEntry = void(WINAPI*)(Instance, int, char*, int*);
+  using NumberEntry = void(WINAPI*)(Instance, int, int*);
+  FARPROC* table = GetCallbackTable(kInstance);
+  ASSERT_NE(table, nullptr);
+  const auto text = reinterpret_cast<TextEntry>(reinterpret_cast<void (*)()>(table[UINT(CallbackSlot::CoreText)]));
+  const auto number =
+      reinterpret_cast<NumberEntry>(reinterpret_cast<void (*)()>(table[UINT(CallbackSlot::CoreNumber)]));
+  const auto longText = reinterpret_cast<TextEntry>(reinterpret_cast<void (*)()>(table[UINT(CallbackSlot::LongText)]));
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(number, nullptr);
+  ASSERT_NE(longText, nullptr);
+
+  // A text by its number, group * 1000 + number, as error texts are found.
+  char buffer[261] = {};
+  int length = sizeof buffer;
+  text(kInstance, Q7_CORE_STRING(Q7_GROUP_SHELL, 1), buffer, &length);
+  EXPECT_STREQ(buffer, "Vantorel Host Session");
+  EXPECT_EQ(length, 21);
+  char small[9] = {};
+  length = sizeof small;
+  text(kInstance, Q7_CORE_STRING(Q7_GROUP_SHELL, 1), small, &length);
+  EXPECT_STREQ(small, "Vantorel");
+  length = sizeof buffer;
+  text(kInstance, Q7_CORE_STRING(Q7_GROUP_SHELL, 999), buffer, &length);
+  EXPECT_EQ(length, 0);
+
+  // A number setting by its id, also one that has no property of its own; 0 for a text or no setting.
+  SetNumber(application_, UINT(Setting::CommandResult), 23);
+  int value = -1;
+  number(kInstance, int(Setting::CommandResult), &value);
+  EXPECT_EQ(value, 23);
+  number(kInstance, int(Setting::ProfileHost), &value);
+  EXPECT_EQ(value, 0);
+
+  // A help topic's text. A room too small leaves the buffer empty and gives the length that the text needs.
+  constexpr char kTitleBar[] =
+      "The title bar names the session. Drag it to move the window; double-click it to maximize or restore the window.";
+  std::vector<char> room(8, 'x');
+  length = 7;
+  longText(kInstance, 81, room.data(), &length);
+  EXPECT_EQ(room[0], 0);
+  ASSERT_EQ(length, int(sizeof kTitleBar - 1));
+  room.assign(size_t(length) + 1, 'x');
+  longText(kInstance, 81, room.data(), &length);
+  EXPECT_STREQ(room.data(), kTitleBar);
+  length = 7;
+  longText(kInstance, 9999, room.data(), &length);
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(room[0], 0);
+}
+
 TEST(InstanceTableTest, ThisProcessIsNoOtherInstance) {
   ASSERT_NE(OpenSessionRecord("", GetCurrentProcessId()), nullptr);
   EXPECT_EQ(CountInstances(1), 0u);
