@@ -7,6 +7,7 @@
 #   NAME.bitmap.svg     -> "NAME.bmp"  (24 bits; what is transparent becomes the button face, C0C0C0)
 #   NAME.bitmap-N.svg   -> "NAME.bmp"  (the same with a colour table of at most N entries)
 #   NAME.cursor-X-Y.svg -> "NAME.cur"  (32 pixels, hot spot at X, Y)
+#   NAME.animation.svg  -> "NAME.avi"  (a clip of its groups frame-1, frame-2, ..., for an animation control)
 # A NAME.mc there is compiled into a message table, which a script takes in with #include "NAME.rc".
 
 set(SUITE_TYPE_LIBRARIES ${PROJECT_BINARY_DIR}/generated/typelib)
@@ -22,6 +23,9 @@ function(_suite_convert_resource source folder out)
     set(extension_cursor cur)
     set(made ${folder}/${stem}.${extension_${CMAKE_MATCH_1}})
     set(command ${PROJECT_SOURCE_DIR}/cmake/convert-picture ${source} ${made})
+  elseif(source MATCHES "[.]animation[.]svg$")
+    set(made ${folder}/${stem}.avi)
+    set(command ${PROJECT_SOURCE_DIR}/cmake/make-animation ${source} ${made})
   else()
     set(${out} ${source} PARENT_SCOPE)
     return()

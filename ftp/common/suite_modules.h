@@ -25,10 +25,4 @@ bool RegisterEngineServer(HMODULE module);
 bool BindReportEvent(HMODULE module);
 inline bool BindReportEventForModule(HMODULE module) { return BindReportEvent(module); }
 
-// Leaves the pointer itself as it is.
-template <class Interface>
-void ReleaseHeldInterface(Interface* const* held) {
-  if (held && *held) (*held)->Release();
-}
-
 }  // namespace ftp

@@ -36,11 +36,7 @@ struct GdiHooks {
   Hook<Time()> NextEventTime;
   Hook<uint32_t(uint32_t)> JisToSjis;
   Hook<void(KeyCode first, int count)> KeyboardRemapped;  // by a client
-  Hook<void(ScreenRec&)> ScreenClosing;
-  // Around changes of the window tree that affect Windows windows; they may nest.
-  Hook<void()> BeginTreeWork;
-  Hook<void()> EndTreeWork;
-  Hook<int()> FreeGdiResourcesPercent{100};  // asked on Windows 95 and 98 only
+  Hook<int()> FreeGdiResourcesPercent{100};               // asked on Windows 95 and 98 only
 };
 
 inline GdiHooks gdiHooks;

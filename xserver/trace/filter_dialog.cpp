@@ -150,8 +150,7 @@ class FilterDialog final : public win::Dialog {
   void SaveAs() {
     if (!ReadRanges(true)) return;
     std::string path = Named() ? filterName_ : "";
-    while (ChooseTraceFile(Hwnd(), true, static_cast<int>(Message::TraceFilterTitle),
-                           static_cast<int>(Message::TraceFilterFiles), "flt", path)) {
+    while (ChooseTraceFile(Hwnd(), true, Message::TraceFilterTitle, Message::TraceFilterFiles, "flt", path)) {
       if (SaveTo(path, false)) {
         filterName_ = path;
         return End(static_cast<INT_PTR>(FilterDialogEnd::Saved));
@@ -228,24 +227,23 @@ bool FileCanBeWritten(const std::string& path) {
   return writable;
 }
 
-bool ChooseTraceFile(HWND owner, bool saving, int titleMessage, int filterMessage, const char* extension,
-                     std::string& path) {
-  const std::string title = FormatMessageString(Message(titleMessage));
-  std::string filter = FormatMessageString(Message(filterMessage));
-  std::ranges::replace(filter, '|', '\0');
-  filter.push_back('\0');
+bool ChooseTraceFile(HWND owner, bool saving, Message title, Message filter, const char* extension, std::string& path) {
+  const std::string titleText = FormatMessageString(title);
+  std::string filterText = FormatMessageString(filter);
+  std::ranges::replace(filterText, '|', '\0');
+  filterText.push_back('\0');
   std::string folder = StoredSetting(StringSetting::UserDirectory);
   folder = folder.substr(0, folder.rfind('\\') == std::string::npos ? 0 : folder.rfind('\\'));
   char file[MAX_PATH + 1] = "";
   if (saving) lstrcpynA(file, path.c_str(), sizeof file);
   OPENFILENAMEA dialog{sizeof dialog};
   dialog.hwndOwner = owner;
-  dialog.lpstrFilter = filter.c_str();
+  dialog.lpstrFilter = filterText.c_str();
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = file;
   dialog.nMaxFile = sizeof file;
   dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-  dialog.lpstrTitle = title.c_str();
+  dialog.lpstrTitle = titleText.c_str();
   dialog.lpstrDefExt = extension;
   dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | (saving ? OFN_OVERWRITEPROMPT : 0);
   if (!(saving ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog))) return false;

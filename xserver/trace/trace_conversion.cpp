@@ -126,9 +126,9 @@ struct FileCloser {
   void operator()(FILE* file) const { std::fclose(file); }
 };
 
-std::string FormatText(int message, const std::vector<std::string>& arguments) {
+std::string FormatText(Message message, const std::vector<std::string>& arguments) {
   std::vector<Insert> inserts(arguments.begin(), arguments.end());
-  return reportHooks.Format(Message(message), inserts);
+  return reportHooks.Format(message, inserts);
 }
 
 std::optional<std::string> SettingName(uint32_t id) {

@@ -180,7 +180,7 @@ class TraceDialog final : public win::Dialog {
 
   void Browse(int edit, bool saving, Message title, Message filter, const char* extension) {
     std::string path = saving ? Item(edit).Text() : "";
-    if (!ChooseTraceFile(Hwnd(), saving, static_cast<int>(title), static_cast<int>(filter), extension, path)) return;
+    if (!ChooseTraceFile(Hwnd(), saving, title, filter, extension, path)) return;
     lastChosen_ = path;
     Item(edit).SetText(path);
   }
@@ -190,9 +190,7 @@ class TraceDialog final : public win::Dialog {
     const bool named = !filterFile_.empty() && filterFile_[0] != '(';
     if (browseFirst || !named) {
       std::string path;
-      if (!ChooseTraceFile(Hwnd(), false, static_cast<int>(Message::TraceFilterTitle),
-                           static_cast<int>(Message::TraceFilterFiles), "flt", path))
-        return;
+      if (!ChooseTraceFile(Hwnd(), false, Message::TraceFilterTitle, Message::TraceFilterFiles, "flt", path)) return;
       lastChosen_ = filterFile_ = path;
       Item(IDC_FILTER_FILE).SetText(filterFile_);
     }

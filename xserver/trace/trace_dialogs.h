@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "xserver/core/report/message.h"
+
 namespace xserver::trace {
 
 enum class PickResult : INT_PTR { GaveUp = 0, Missed = 1, Picked = 2 };
@@ -24,7 +26,6 @@ void ShowTraceHelp(HWND owner);
 bool FileCanBeWritten(const std::string& path);
 
 // The file dialogs of the trace; false when the user cancels.
-bool ChooseTraceFile(HWND owner, bool saving, int titleMessage, int filterMessage, const char* extension,
-                     std::string& path);
+bool ChooseTraceFile(HWND owner, bool saving, Message title, Message filter, const char* extension, std::string& path);
 
 }  // namespace xserver::trace

@@ -42,7 +42,8 @@ double ConversionRate(const std::vector<uint8_t>& file) {
     TracePrinter printer{out, filter};
     printer.ResetForConversion();
     BytesInput input{file};
-    ReadTraceRecords(printer, input, {[](int, const std::vector<std::string>&) { return std::string(); }, nullptr});
+    ReadTraceRecords(printer, input,
+                     {[](xserver::Message, const std::vector<std::string>&) { return std::string(); }, nullptr});
   });
 }
 

@@ -85,7 +85,6 @@ class CInPlaceFrame final : public win::Window {
   // The container's frame changed its size: the tool bar moves along.
   HRESULT ResizeBorder(const RECT& border, BOOL isFrame);
   bool Active() const { return inPlaceActive_; }
-  bool UIActive() const { return uiActive_; }
 
  protected:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -1,6 +1,7 @@
 // The client's file panes and frame worked from outside, without a site.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
@@ -191,6 +192,21 @@ TEST_F(PanesTest, TheConnectedSitePaneTakesTheKeyboard) {
   testing::WaitFor([&] { return Desktop::Focused() == site; }, "the site pane to take the keyboard");
   const auto strip = [](const testing::Window& list) { return list.Parent().Pixels().At(2, 12); };
   EXPECT_NE(strip(site), strip(frame.Child({.id = IDC_LOCAL_LIST})));
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+// The site pane's busy animation, hidden between listings, finds its clip in the program.
+TEST_F(PanesTest, TheListingAnimationOpensItsClip) {
+  const testing::FtpServer server;
+  const auto frame = ConnectThroughTheSiteDialog(server);
+  testing::WaitFor([&] { return Lists(frame.Child({.id = IDC_SITE_CONTENTS}), "x.txt"); }, "the site pane to list");
+  const std::vector<testing::Window> animations =
+      frame.FindAll({.className = ANIMATE_CLASSA, .id = IDC_SITE_ANIMATION, .hiddenToo = true});
+  ASSERT_EQ(animations.size(), 1u);
+  const auto program = GetWindowLongPtrA(reinterpret_cast<HWND>(frame.Handle()), GWLP_HINSTANCE);
+  EXPECT_NE(animations[0].Send(ACM_OPENA, program, IDA_LISTING), 0);
+  animations[0].Send(ACM_OPENA, 0, 0);
   frame.Close();
   frame.WaitUntilGone();
 }

@@ -36,9 +36,6 @@ class FrameWindow : public win::Window, public CommandTarget {
   void SaveBarState(const std::string& section) const;
   void LoadBarState(const std::string& section);
 
-  ToolBar* GetToolBar() const { return toolBar_; }
-  StatusBar* GetStatusBar() const { return statusBar_; }
-
  protected:
   // The tool bar and status bar are the derived frame's members; it names them here.
   void SetBars(ToolBar* toolBar, StatusBar* statusBar) { toolBar_ = toolBar, statusBar_ = statusBar; }

@@ -46,7 +46,6 @@ class Splitter : public win::Window {
   // The current size is -1 before the first layout.
   void GetRowInfo(int row, int& current, int& minimum) const;
   void GetColumnInfo(int column, int& current, int& minimum) const;
-  bool HasLayoutInfo() const { return Hwnd() != nullptr; }
   void RecalcLayout();
   // Dynamic splitters only.
   void DeleteColumn(int column);

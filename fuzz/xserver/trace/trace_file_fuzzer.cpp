@@ -11,7 +11,9 @@ class NoOutput final : public ReportOutput {
   bool Write(std::string_view) override { return true; }
 };
 
-std::string Format(int, const std::vector<std::string>& arguments) { return arguments.empty() ? "" : arguments[0]; }
+std::string Format(xserver::Message, const std::vector<std::string>& arguments) {
+  return arguments.empty() ? "" : arguments[0];
+}
 
 }  // namespace
 

@@ -25,8 +25,6 @@
 namespace ztstartcfgdlg {
 namespace {
 
-using xserver::kFirstStringSetting;
-
 constexpr char kCommandWindowClass[] = "ZTCommandClass";
 constexpr int kRowHeight = 16;
 constexpr int kFirstRow = 14;
@@ -40,9 +38,6 @@ constexpr int kChoiceListHeight = 80;
 constexpr int kListRows = 5;
 constexpr int kPageBottom = 210;  // inside the page's frame
 constexpr int kCloseCodeAll = 0;
-constexpr int kPrinterDriverSetting = 2065;
-constexpr int kPrinterDeviceSetting = 2066;
-constexpr int kPrinterPortSetting = 2068;
 constexpr DWORD kHelpContext = 2000;
 constexpr char kCaption[] = "Vantorel X Settings";
 constexpr int kKeyLayerList = 6030;
@@ -66,16 +61,16 @@ LRESULT TellServer(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
 }
 
 std::string StoredText(const Field& field) {
-  if (field.setting >= kFirstStringSetting) return ztctrl::GetString(xserver::StringSetting{field.setting});
-  return std::to_string(ztctrl::GetNumeric(xserver::Setting{field.setting}));
+  if (field.setting.IsString()) return ztctrl::GetString(field.setting.String());
+  return std::to_string(ztctrl::GetNumeric(field.setting.Numeric()));
 }
 
 bool Store(const Field& field, const std::string& text) {
-  if (field.setting >= kFirstStringSetting) return ztctrl::SetString(xserver::StringSetting{field.setting}, text);
-  const auto* info = xserver::FindSetting(xserver::Setting{field.setting});
+  if (field.setting.IsString()) return ztctrl::SetString(field.setting.String(), text);
+  const auto* info = xserver::FindSetting(field.setting.Numeric());
   const auto number = base::ParseNumber<int32_t>(base::Trim(text));
   if (!info || !number || *number < info->lowest || *number > info->highest) return false;
-  return ztctrl::SetNumeric(xserver::Setting{field.setting}, *number);
+  return ztctrl::SetNumeric(field.setting.Numeric(), *number);
 }
 
 void CopyText(char (&field)[xserver::kFontRecordTextSize], const std::string& text) {
@@ -338,9 +333,9 @@ class SettingsDialog {
     if (!PrintDlgA(&setup)) return;
     if (const auto* names = static_cast<const DEVNAMES*>(setup.hDevNames ? GlobalLock(setup.hDevNames) : nullptr)) {
       const auto* base = reinterpret_cast<const char*>(names);
-      ShowText(kPrinterDriverSetting, base + names->wDriverOffset);
-      ShowText(kPrinterDeviceSetting, base + names->wDeviceOffset);
-      ShowText(kPrinterPortSetting, base + names->wOutputOffset);
+      ShowText(xserver::StringSetting::PrinterDriver, base + names->wDriverOffset);
+      ShowText(xserver::StringSetting::PrinterDevice, base + names->wDeviceOffset);
+      ShowText(xserver::StringSetting::PrinterPort, base + names->wOutputOffset);
       GlobalUnlock(setup.hDevNames);
     }
     if (!TellServer(xserver::kSettingsSetValue, xserver::kSetPrinterSetup, reinterpret_cast<LPARAM>(&setup))) {
@@ -349,9 +344,9 @@ class SettingsDialog {
     }
   }
 
-  void ShowText(int setting, const char* text) {
+  void ShowText(xserver::StringSetting setting, const char* text) {
     for (const Row& row : rows_)
-      if (row.field->setting == setting) SetWindowTextA(row.control, text);
+      if (row.field->setting == FieldSetting{setting}) SetWindowTextA(row.control, text);
   }
 
   void ShowValue(Row& row) const {

@@ -22,9 +22,6 @@ bool ClientOutputBlocked(const ClientRec& client);
 void SignalWhenOutputDrained(ClientRec& client);
 void FlushAllOutput();
 bool NewOutputPending();
-// Asks for a flush as soon as the pending input has been processed.
-void SetCriticalOutputPending();
-void FlushIfCriticalOutputPending();
 
 // Whether the keyboard focus is in one of the client's windows; the input code supplies it.
 inline Hook<bool(const ClientRec&)> ClientOwnsFocusWindow;

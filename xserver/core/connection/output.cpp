@@ -16,8 +16,6 @@ namespace {
 constexpr size_t kFlushThreshold = 32768;
 constexpr size_t kLargestKeptBuffer = 4 * kFlushThreshold;
 
-bool criticalOutputPending = false;
-
 // A client that hears from the server is probably in use, so it gets its full quota back.
 void RestoreQuota(ClientRec& client) {
   if (client.requestQuota == kUnlimitedQuota) return;
@@ -108,7 +106,6 @@ void FlushClient(ClientRec& client) {
 }
 
 void FlushAllOutput() {
-  criticalOutputPending = false;
   // A client with more requests at hand will soon have more output to send with this.
   const SocketSet busy = socketSets.withInput & socketSets.Attended();
   for (const int socket : socketSets.outputPending - socketSets.writeBlocked) {
@@ -135,11 +132,5 @@ void SignalWhenOutputDrained(ClientRec& client) {
 }
 
 bool NewOutputPending() { return !socketSets.outputPending.Empty(); }
-
-void SetCriticalOutputPending() { criticalOutputPending = true; }
-
-void FlushIfCriticalOutputPending() {
-  if (criticalOutputPending) FlushAllOutput();
-}
 
 }  // namespace xserver

@@ -32,7 +32,6 @@ ClientRec* ClientInTurn() {
 
 // False when the turn is over.
 bool ServeOneRequest() {
-  ProcessPendingInput();
   ClientRec* client = ClientInTurn();
   if (!client) return false;
   const int size = client->noClientException == Success ? client->readRequest(*client) : -1;
@@ -70,12 +69,6 @@ void RaiseDispatchException(uint8_t bits) {
   dispatchState.exception |= bits;
   dispatchState.isItTimeToYield = true;
   InterruptWait();
-}
-
-void ProcessPendingInput() {
-  if (!InputPending()) return;
-  desktopHooks.ProcessInputEvents();
-  FlushIfCriticalOutputPending();
 }
 
 void ServeReadyClients() {

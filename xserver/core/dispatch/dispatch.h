@@ -33,8 +33,6 @@ inline DispatchState dispatchState;
 // Sets the bits and wakes the request loop.
 void RaiseDispatchException(uint8_t bits);
 
-// Hands pending keyboard and pointer input to the devices.
-void ProcessPendingInput();
 // One pass: a turn for each of the ready clients of the highest priority. A client's read function may pass the turn
 // on, by making another client the table's requestingClient.
 void ServeReadyClients();

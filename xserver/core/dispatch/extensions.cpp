@@ -6,7 +6,6 @@
 
 #include "xserver/core/dispatch/reply.h"
 #include "xserver/core/dispatch/vectors.h"
-#include "xserver/core/hooks/extension_hooks.h"
 #include "xserver/core/protocol/server_requests.h"
 #include "xserver/core/settings/settings.h"
 
@@ -88,14 +87,10 @@ ExtensionEntry* AddExtension(const ExtensionSpec& spec) {
   extension.spec.name = extension.name;
   const RequestProc tableSwap = spec.requests.empty() ? nullptr : &SwapByTable;
   SetRequestHandler(extension.majorOpcode, spec.run ? spec.run : &RunByTable, spec.swap ? spec.swap : tableSwap);
-  lbxHooks.AddExtension(extension);
   return &extension;
 }
 
-void AddExtensionAlias(std::string_view alias, ExtensionEntry& extension) {
-  extension.aliases.emplace_back(alias);
-  lbxHooks.AddExtensionAlias(extension, alias);
-}
+void AddExtensionAlias(std::string_view alias, ExtensionEntry& extension) { extension.aliases.emplace_back(alias); }
 
 void DeclareExtensionSecurity(std::string_view name, bool secure) {
   ExtensionEntry* extension = FindExtension(name);
@@ -146,7 +141,6 @@ NamedProc LookupProc(std::string_view name) {
 }
 
 void CloseDownExtensions() {
-  lbxHooks.CloseDownExtensions();
   while (!registry.extensions.empty()) {
     ExtensionEntry& extension = registry.extensions.back();
     if (extension.spec.closeDown) extension.spec.closeDown(extension);

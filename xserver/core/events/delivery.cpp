@@ -1,7 +1,5 @@
 #include "xserver/core/events/delivery.h"
 
-#include <bitset>
-
 #include "xserver/core/connection/client_io.h"
 #include "xserver/core/dispatch/reply.h"
 #include "xserver/core/events/selection_masks.h"
@@ -72,14 +70,9 @@ constexpr Mask CoreFilter(EventType type) {
 struct EventTypes {
   EventTypes() {
     for (size_t type = 0; type < filters.size(); ++type) filters[type] = CoreFilter(EventType(type));
-    for (const EventType type :
-         {EventType::KeyPress, EventType::KeyRelease, EventType::ButtonPress, EventType::ButtonRelease}) {
-      critical.set(static_cast<size_t>(type));
-    }
   }
 
   std::array<Mask, kEventTypeCount> filters{};
-  std::bitset<kEventTypeCount> critical;  // these are flushed at once
   Mask lastEventMask = EventMask::OwnerGrabButton;
 };
 
@@ -117,13 +110,6 @@ void SetMaskForEvent(Mask mask, int eventType) {
   eventTypes.filters[static_cast<size_t>(eventType)] = mask;
 }
 
-void SetCriticalEvent(int eventType) {
-  if (eventType < 0 || eventType >= kEventTypeCount) {
-    ReportServerFatalError(Message::BadCriticalEvent);
-  }
-  eventTypes.critical.set(static_cast<size_t>(eventType));
-}
-
 Mask GetNextEventMask() { return eventTypes.lastEventMask <<= 1; }
 
 Mask AllEventMaskBits() { return eventTypes.lastEventMask | (eventTypes.lastEventMask - 1); }
@@ -144,7 +130,6 @@ Delivery TryClientEvents(ClientRec* client, EventBatch batch, Mask mask, Mask fi
   if (first.BaseType() != EventType::KeymapNotify) {
     for (EventRec& event : events) event.sequence = static_cast<uint16_t>(client->sequence);
   }
-  if (eventTypes.critical.test(static_cast<size_t>(first.BaseType()))) SetCriticalOutputPending();
   WriteEventsToClient(*client, events);
   return Delivery::Written;
 }

@@ -33,7 +33,6 @@ Mask EventFilter(EventType type);
 void SetMotionFilter(Mask filter);
 // For extensions.
 void SetMaskForEvent(Mask mask, int eventType);
-void SetCriticalEvent(int eventType);
 Mask GetNextEventMask();
 Mask AllEventMaskBits();
 

@@ -26,7 +26,6 @@ struct DesktopHooks {
   Hook<void()> UnregisterClientWindowClass;
 
   // Input.
-  Hook<void()> ProcessInputEvents;
   Hook<uint32_t()> TimeSinceLastInputEvent;
 
   // Clients.

@@ -3,7 +3,6 @@
 
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "xserver/core/protocol/constants.h"
@@ -17,7 +16,6 @@ struct ClientRec;
 struct ColormapRec;
 struct DeviceIntRec;
 struct DrawableRec;
-struct ExtensionEntry;
 struct FontRec;
 struct PropertyRec;
 struct WindowRec;
@@ -75,10 +73,6 @@ struct LbxHooks {
   Hook<void(ColormapRec&, Pixel)> AddFreeCellToEvent;
   Hook<void(ColormapRec&)> EndFreeCellsEvent;
   Hook<void(ColormapRec&)> DisableSmartGrab;
-
-  Hook<void(const ExtensionEntry&)> AddExtension;
-  Hook<void(const ExtensionEntry&, std::string_view alias)> AddExtensionAlias;
-  Hook<void()> CloseDownExtensions;
 };
 
 inline LbxHooks lbxHooks;

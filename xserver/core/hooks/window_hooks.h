@@ -49,7 +49,6 @@ struct WindowHooks {
   // True when the client's redirection of the root is to be granted later.
   Hook<bool(ClientRec&, Mask)> RequestWindowManagerHandover;
   Hook<void(const EventRec&)> NoticeSentEvent;
-  Hook<bool(KeyCode, DeviceIntRec&)> LegalModifier{true};
   Hook<void(size_t width)> KeySymsWidened;
 
   Hook<void(WindowRec&, PropertyRec&)> PropertyChanged;

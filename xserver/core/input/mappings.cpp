@@ -27,9 +27,7 @@ MappingStatus CheckModifierMap(const ModifierMap& wanted) {
   for (const KeyCode code : std::views::iota(0, kKeyCodeCount)) {
     if (Keys().down.Test(code) && wanted[code] != Keys().modifierMap[code]) return MappingStatus::Busy;
   }
-  for (const KeyCode code : std::views::iota(0, kKeyCodeCount)) {
-    if (wanted[code] && !windowHooks.LegalModifier(code, *inputInfo.keyboard)) return MappingStatus::Failed;
-  }
+  // Every key may be a modifier.
   return MappingStatus::Success;
 }
 

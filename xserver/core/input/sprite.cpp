@@ -149,7 +149,7 @@ bool CheckMotion(DeviceEvent* event) {
 
   WindowRec& previous = *std::exchange(sprite.window, &XYToWindow(sprite.hot));
   if (sprite.window == &previous) return true;
-  if (!event) UpdateCurrentTimeIf();
+  if (!event) UpdateCurrentTime();
   DoEnterLeaveEvents(previous, *sprite.window, NotifyMode::Normal);
   PostNewCursor();
   return false;

@@ -98,7 +98,6 @@ void HandleMessage(MSG& message) {
   if (!IsSelectMessage(message) && !PreFilterMessage(message)) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
-    ProcessPendingInput();
   }
   if (NewOutputPending()) FlushAllOutput();
 }
@@ -152,7 +151,7 @@ ServerLock::ServerLock() { EnterCriticalSection(&ServerSection()); }
 ServerLock::~ServerLock() {
   // A sent message is handled inside the main thread's wait, which would not notice the output that it caused.
   const bool outermost = ServerSection().RecursionCount == 1;
-  if (outermost && (NewOutputPending() || InputPending())) Interrupt();
+  if (outermost && NewOutputPending()) Interrupt();
   LeaveCriticalSection(&ServerSection());
 }
 

@@ -61,8 +61,6 @@ struct ScreenRec {
   Hook<bool(ScreenRec&, SaverAction)> SaveScreen{true};
   // `area` is relative to the drawable. XYPixmap is asked for one plane at a time.
   Hook<void(DrawableRec&, Rect area, ImageFormat, Pixel planeMask, std::span<uint8_t> out)> GetImage;
-  Hook<void(ScreenRec&, const BoxRec&)> PointerNonInterestBox;
-  Hook<void(DrawableRec&, int x, int y, int width, int height)> SourceValidate;
 
   // Windows.
   Hook<bool(WindowRec&)> CreateXWindow{true};

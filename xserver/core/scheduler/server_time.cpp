@@ -1,14 +1,9 @@
 #include "xserver/core/scheduler/server_time.h"
 
-#include "xserver/core/hooks/desktop_hooks.h"
-
 namespace xserver {
 namespace {
 
 constexpr uint32_t kHalfMonth = 0x80000000;
-
-const int* firstInputWord = nullptr;
-const int* secondInputWord = nullptr;
 
 TimeStamp Nearest(Time milliseconds) {
   TimeStamp stamp{currentTime.months, milliseconds};
@@ -33,19 +28,7 @@ TimeStamp ClientTimeToServerTime(Time time) { return time == kCurrentTime ? curr
 
 void UpdateCurrentTime() {
   const TimeStamp now = ReadClock();
-  if (InputPending()) desktopHooks.ProcessInputEvents();
   if (now > currentTime) currentTime = now;
 }
-
-void UpdateCurrentTimeIf() {
-  if (!InputPending()) UpdateCurrentTime();
-}
-
-void SetInputCheck(const int* first, const int* second) {
-  firstInputWord = first;
-  secondInputWord = second;
-}
-
-bool InputPending() { return firstInputWord && secondInputWord && *firstInputWord != *secondInputWord; }
 
 }  // namespace xserver

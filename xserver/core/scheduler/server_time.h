@@ -26,13 +26,8 @@ inline TimeStamp currentTime;
 // The time stamp nearest to the current time that has these milliseconds; kCurrentTime is now.
 TimeStamp ClientTimeToServerTime(Time time);
 
-// Processes pending input, so that it is stamped first, and then moves the time to the clock.
+// Moves the time to the clock. Input never waits for the dispatcher: the desktop delivers each event from the
+// window procedure that receives it.
 void UpdateCurrentTime();
-// Moves the time to the clock unless input is pending.
-void UpdateCurrentTimeIf();
-
-// Input is pending while the two words differ. Null means never.
-void SetInputCheck(const int* first, const int* second);
-bool InputPending();
 
 }  // namespace xserver

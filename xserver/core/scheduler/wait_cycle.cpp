@@ -67,7 +67,6 @@ void ServeClientsAndWork() {
     socketSets.readable = {};
     TimerCheck();
     ProcessWorkQueue();
-    ProcessPendingInput();
   } while (!socketSets.Ready().Empty() && !dispatchState.Ending() &&
            MillisBetween(start, GetTimeInMillis()) < kServingSliceMillis);
 }

@@ -125,7 +125,7 @@ void SaveScreens(SaverAction action, ScreenSaverMode mode) {
   const bool forced = action == SaverAction::Force;
   const bool on = forced ? mode == ScreenSaverMode::Active : action != SaverAction::Off;
   if (forced) {
-    UpdateCurrentTimeIf();
+    UpdateCurrentTime();
     screen.SaveScreen(screen, SaverAction::Force);
   }
 

@@ -26,7 +26,6 @@ class DeltaCache {
   DeltaCache(uint16_t count, uint16_t maxLength);
 
   bool Enabled() const { return !entries_.empty(); }
-  uint16_t MaxLength() const { return maxLength_; }
   bool IsCacheable(size_t length) const { return Enabled() && length > 8 && length <= maxLength_; }
 
   void Add(base::ByteSpan message);

@@ -132,7 +132,6 @@ void LbxNotePendingRequest(ClientRec& client);
 // The connection answer of a carried client, in the short form that a proxy expects.
 Status LbxSendConnSetup(ClientRec& client, std::optional<std::string_view> reason);
 // The request vector of a carried client while it sets up its connection.
-const RequestVector& LbxInitialVector();
 
 // Writes 16- and 32-bit values in the order of the proxy's own client.
 base::ByteWriter ProxyWriter(const LbxProxy& proxy);

@@ -122,7 +122,7 @@ class SyncAlarm : public SyncTrigger {
 
   void SendAlarmNotifyEvents() const {
     if (owner_.clientGone) return;
-    UpdateCurrentTimeIf();
+    UpdateCurrentTime();
     const AlarmNotifyEvent event{.type = registration.Event(kAlarmNotify),
                                  .alarm = id_,
                                  .counterValue = WireValue::From(Counter() ? Counter()->Value() : 0),

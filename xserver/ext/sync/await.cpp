@@ -61,7 +61,7 @@ class SyncAwait {
 
   void SendCounterNotifyEvents() const {
     auto following = std::ranges::count_if(conditions_, &Condition::IsWorthAnEvent);
-    UpdateCurrentTimeIf();
+    UpdateCurrentTime();
     for (const Condition& condition : conditions_) {
       if (!condition.IsWorthAnEvent()) continue;
       const SyncCounter& counter = *condition.Counter();

@@ -74,8 +74,6 @@ class FontTable {
   FontEntry* FindName(std::string_view pattern, const FontScalableRec* values = nullptr) const;
   // The entry added first under just this name, or null; found without holding the name against the others.
   FontEntry* FirstNamed(std::string_view name) const;
-  // Whether a name holds "*" or "?", so that it can match a pattern as a pattern itself.
-  bool HasWildcardNames() const { return hasWildcardNames_; }
   // Every entry that matches, such as one family at several resolutions.
   std::vector<FontEntry*> FindAll(std::string_view pattern) const;
   // At most `max` names that match, after the pattern's units were corrected.
@@ -100,7 +98,7 @@ class FontTable {
   std::vector<Row> rows_;    // in the order of entries_
   std::string sortedNames_;  // what the rows of a sorted table point to; later additions point to their entries
   std::unordered_map<std::string_view, FontEntry*> firstNamed_;  // keyed by the entries' own names
-  bool hasWildcardNames_ = false;
+  bool hasWildcardNames_ = false;  // a name holds "*" or "?", so that it can match a pattern as a pattern itself
   size_t sortedCount_ = 0;
 };
 

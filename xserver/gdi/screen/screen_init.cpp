@@ -76,8 +76,7 @@ void gdiQueryBestSize(SizeClass sizeClass, uint16_t& width, uint16_t& height, Sc
   height = static_cast<uint16_t>(best.y);
 }
 
-void gdiCloseScreen(ScreenRec& screen) {
-  gdiHooks.ScreenClosing(screen);
+void gdiCloseScreen(ScreenRec& /*screen*/) {
   RemoveRequestOverrides();
   ClearHwndResources();
   gdiFreeTextScratch();

@@ -14,35 +14,11 @@
 namespace xserver {
 namespace {
 
-// Work on windows that have Windows windows of their own is announced to the settings and control library.
-void BeginTreeWork(const WindowRec& window) {
-  if (!desktopState.screenWindowMode && window.windowMode != WindowMode::Inferior) gdiHooks.BeginTreeWork();
-}
-
-void EndTreeWork(const WindowRec& window) {
-  if (!desktopState.screenWindowMode && window.windowMode != WindowMode::Inferior) gdiHooks.EndTreeWork();
-}
-
 void gdiValidateTree(WindowRec& parent, WindowRec* child, ValidateKind kind) {
-  BeginTreeWork(parent);
   // Windows has already moved the top-level windows, and what they covered was saved before it did.
   std::optional<Nesting> tooLateToSave;
   if (!parent.parent && !desktopState.screenWindowMode) tooLateToSave.emplace(windowManagement.doomedAreaSaveDepth);
   miValidateTree(parent, child, kind);
-}
-
-void gdiPostValidateTree(WindowRec& parent, WindowRec* /*child*/, ValidateKind /*kind*/) { EndTreeWork(parent); }
-
-void gdiMoveWindow(WindowRec& window, int x, int y, WindowRec* nextSib, ValidateKind kind) {
-  BeginTreeWork(window);
-  miMoveWindow(window, x, y, nextSib, kind);
-  EndTreeWork(window);
-}
-
-void gdiResizeWindow(WindowRec& window, int x, int y, int width, int height, WindowRec* nextSib) {
-  BeginTreeWork(window);
-  miSlideAndSizeWindow(window, x, y, width, height, nextSib);
-  EndTreeWork(window);
 }
 
 }  // namespace
@@ -53,12 +29,11 @@ void InstallTreeProcedures(ScreenRec& screen) {
   screen.MarkUnrealizedWindow = miMarkUnrealizedWindow;
   screen.GetLayerWindow = miGetLayerWindow;
   screen.ValidateTree = gdiValidateTree;
-  screen.PostValidateTree = gdiPostValidateTree;
   screen.ChangeSaveUnder = miChangeSaveUnder;
   screen.PostChangeSaveUnder = miPostChangeSaveUnder;
 
-  screen.MoveWindow = gdiMoveWindow;
-  screen.ResizeWindow = gdiResizeWindow;
+  screen.MoveWindow = miMoveWindow;
+  screen.ResizeWindow = miSlideAndSizeWindow;
   screen.ChangeBorderWidth = miChangeBorderWidth;
   screen.SetShape = miSetShape;
   screen.CopyWindow = gdiCopyWindow;

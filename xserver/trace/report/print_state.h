@@ -69,7 +69,6 @@ class TracePrinter {
 
   void SetIndent(int level);
   void Indent(int delta) { SetIndent(indentLevel_ + delta); }
-  int IndentLevel() const { return indentLevel_; }
   const std::string& IndentText() const { return indent_; }
 
   void HexDump(const char* label, MessageView data);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <ctime>
+#include <optional>
 
 #include "xserver/trace/report/glx_records.h"
 #include "xserver/trace/report/record_printer.h"
@@ -12,11 +13,48 @@ namespace {
 // Clients are numbered from 1, and a long trace may number more of them than there are connection numbers.
 constexpr int kUnassigned = 0;
 
-// The message texts of the display facts, by fact id; 0 prints nothing of its own.
-constexpr std::array<int, 39> kFactMessages = {0,    2003, 2004, 2006, 0,    2009, 2010, 2016, 2017, 2015,
-                                               2014, 2018, 1705, 1706, 2011, 2012, 2013, 1707, 1708, 2005,
-                                               2036, 2037, 2038, 2039, 2040, 2045, 2046, 2047, 2048, 2049,
-                                               2050, 2051, 2052, 2053, 2054, 2055, 2056, 2057, 2058};
+// The message texts of the display facts, by fact id; none prints nothing of its own.
+constexpr std::array<std::optional<Message>, 39> kFactMessages = {
+    std::nullopt,
+    Message::TraceFactProduct,
+    Message::TraceFactVersion,
+    Message::TraceFactBuildDate,
+    std::nullopt,
+    Message::TraceFactProcessor,
+    Message::TraceFactSystemVersion,
+    Message::TraceFactTcpAddress,
+    Message::TraceFactDecnetAddress,
+    Message::TraceFactTransports,
+    Message::TraceFactSockets,
+    Message::TraceFactMostSockets,
+    Message::TraceFactClients,
+    Message::TraceFactVisualClass,
+    Message::TraceFactDisplayDriver,
+    Message::TraceFactDisplaySize,
+    Message::TraceFactXScreenDepth,
+    Message::TraceFactXScreenSize,
+    Message::TraceFactWindowMode,
+    Message::TraceFactBuild,
+    Message::TraceFactHorzSize,
+    Message::TraceFactVertSize,
+    Message::TraceFactHorzRes,
+    Message::TraceFactVertRes,
+    Message::TraceFactLogPixelsX,
+    Message::TraceFactLogPixelsY,
+    Message::TraceFactBitsPixel,
+    Message::TraceFactPlanes,
+    Message::TraceFactColors,
+    Message::TraceFactClipCaps,
+    Message::TraceFactSizePalette,
+    Message::TraceFactNumReserved,
+    Message::TraceFactColorRes,
+    Message::TraceFactRasterCaps,
+    Message::TraceFactCurveCaps,
+    Message::TraceFactLineCaps,
+    Message::TraceFactPolygonCaps,
+    Message::TraceFactTextCaps,
+    Message::TraceFactColourModel,
+};
 constexpr uint16_t kColourModelFact = 39;
 
 constexpr const char* kBanners[] = {
@@ -98,10 +136,10 @@ void RecordPrinter::PrintDisplayFact(MessageView fact) {
   const MessageView text = fact.From(4);
   const std::string value(reinterpret_cast<const char*>(text.Bytes().data()), text.Size());
   if (id == kColourModelFact) return;
-  if (id < kFactMessages.size() && kFactMessages[id] != 0)
-    Text(texts_.format(kFactMessages[id], {value}) + "\n");
+  if (id < kFactMessages.size() && kFactMessages[id])
+    Text(texts_.format(*kFactMessages[id], {value}) + "\n");
   else
-    Text(texts_.format(static_cast<int>(ReportMessage::UnknownFact), {std::to_string(id), value}) + "\n");
+    Text(texts_.format(Message::TraceFactOther, {std::to_string(id), value}) + "\n");
 }
 
 void RecordPrinter::PrintSetting(MessageView setting) {
@@ -113,7 +151,7 @@ void RecordPrinter::PrintSetting(MessageView setting) {
   if (!name) return;
   const bool changed = kind == SettingRecordKind::NumericChanged || kind == SettingRecordKind::StringChanged;
   if (changed && name->size() + 1 <= kLongestSettingText) *name = "*" + *name;
-  Text(texts_.format(static_cast<int>(ReportMessage::SettingLine), {*name, value}) + "\n");
+  Text(texts_.format(Message::TraceSettingLine, {*name, value}) + "\n");
 }
 
 bool RecordPrinter::Print(const TraceRecord& record) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "xserver/core/report/message.h"
 #include "xserver/trace/report/print_state.h"
 #include "xserver/trace/report/trace_records.h"
 
@@ -16,18 +17,10 @@ namespace xserver::trace {
 // The texts of the language library, the names of the settings store and the atoms of the running server.
 struct ConversionTexts {
   // The message text used as a format with the arguments; empty when there is none.
-  std::function<std::string(int message, const std::vector<std::string>& arguments)> format;
+  std::function<std::string(Message message, const std::vector<std::string>& arguments)> format;
   std::function<std::optional<std::string>(uint32_t settingId)> settingName;
   // The running server's name of an atom that the file does not name; empty when it has none.
   std::function<std::string(uint32_t atom)> serverAtomName;
-};
-
-enum class ReportMessage : int {
-  CannotOpen = 1701,
-  BadTraceFile = 1703,
-  UnknownFact = 1709,
-  WriteFailed = 1710,
-  SettingLine = 1711,
 };
 
 // The two heading lines.

@@ -56,8 +56,6 @@ class TraceRecordStream {
   RecordStatus Next(TraceRecord& record);
 
   uint8_t Version() const { return version_; }
-  TraceDataMode DataMode() const { return dataMode_; }
-  uint8_t LastOpcode() const { return lastOpcode_; }
 
  private:
   bool Fetch(uint64_t count);

@@ -40,7 +40,7 @@ Report Convert(const std::string& file) {
   TracePrinter printer{out, filter};
   printer.ResetForConversion();
   BytesInput input{base::AsBytes(file)};
-  const auto format = [](int, const std::vector<std::string>& arguments) {
+  const auto format = [](xserver::Message, const std::vector<std::string>& arguments) {
     return arguments.empty() ? std::string() : arguments.back();
   };
   const ConversionState state = ReadTraceRecords(printer, input, {format, nullptr});

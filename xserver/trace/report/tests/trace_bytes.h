@@ -9,8 +9,8 @@
 
 namespace xserver::trace {
 
-inline std::string Format(int message, const std::vector<std::string>& arguments) {
-  std::string text = "[" + std::to_string(message) + "]";
+inline std::string Format(Message message, const std::vector<std::string>& arguments) {
+  std::string text = "[" + std::to_string(static_cast<int>(message)) + "]";
   for (const std::string& argument : arguments) text += " " + argument;
   return text;
 }
