@@ -684,10 +684,17 @@ TEST_F(ScriptTest, ARecordedLoopPressesReturnUntilThePromptComes) {
 std::string TransmittedText(const std::string& script) {
   constexpr std::string_view kTransmit = ".Transmit \"";
   constexpr std::string_view kWithReturn = "\" & CR";
+  constexpr std::string_view kTransmitReturn = ".Transmit CR";
   std::string sent;
   std::istringstream lines{script};
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // A host's echo that came between the keys of a line is waited for between them, and the line's return then
+    // goes out on its own.
+    if (line.ends_with(kTransmitReturn)) {
+      sent += '\r';
+      continue;
+    }
     const size_t start = line.find(kTransmit);
     if (start == std::string::npos) continue;
     const std::string_view rest = std::string_view{line}.substr(start + kTransmit.size());

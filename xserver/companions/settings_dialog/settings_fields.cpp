@@ -145,6 +145,9 @@ constexpr int32_t kClipboardCodeSets[] = {0, 0x81EF, 0x8E80, 0x2022, 0x2440, 0x2
 
 constexpr Field kInputMethodFields[] = {
     {Setting::DisableLocalIme, Check, "Switch the local input method off", {}, 6506},
+    {Setting::ClipboardCodeSet, Choice, "Code set of clipboard text:",
+     "Not Japanese|Shift-JIS|EUC-JP|Compound Text|JIS 1978|JIS 1983|JIS 1990|DEC Kanji|DEC Kanji 1978|NEC JIS", 0,
+     kClipboardCodeSets},
     {Setting::UseDetectedCodeSet, Check, "Use the detected code set for clipboard text"},
 };
 
