@@ -118,6 +118,10 @@ clone_prefix() {
   ) 9>"$cache/template.lock"
   [[ -f $template/.prepared ]] || fail "cannot create a Wine prefix"
   cp -al "$template" "$1"
+  # Wine writes its fonts in place now and then; through a shared link that would change the fonts under every
+  # other prefix's mapped views.
+  rm -rf "$1/drive_c/windows/Fonts"
+  cp -a "$template/drive_c/windows/Fonts" "$1/drive_c/windows/"
   cp --remove-destination "$template"/*.reg "$1"
   cp --remove-destination "$template"/drive_c/windows/*.ini "$1/drive_c/windows"
   own_user_folders "$1"
