@@ -63,9 +63,10 @@ TEST_F(DocumentTest, AConnectedSessionOutlivesItsClosedDocumentWhenKept) {
     const TerminalProgram saver = StartConnected(listener.Port());
     listener.Accept();
     saver.SaveAs("host.ksw");
+    // The document is written once the dialog has gone.
+    WaitFor([&] { return UserFolder().Has("host.ksw"); }, "the saved document");
     saver.Process().Kill();
   }
-  ASSERT_TRUE(UserFolder().Has("host.ksw"));
   desktop_.Start("doc_container.exe", '"' + UserFolder().WindowsPath("host.ksw") + '"');
   const Window frame = Desktop::WaitForWindow({.className = "SuiteTestContainer"});
   const Window terminal = frame.Child({.className = "ksWindow"});
