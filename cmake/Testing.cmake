@@ -37,12 +37,14 @@ function(_suite_add_check name kind area)
   endif()
 endfunction()
 
-# suite_test(NAME [WINDOWS] [RUNS win64-targets...] [SHARDS n] [RESOURCES folders...] ...)
+# suite_test(NAME [WINDOWS] [RUNS win64-targets...] [SHARDS n] [RESOURCES folders...] [BESIDE files...] ...)
 # A GoogleTest program, by default from tests/*_test.cpp. It is built natively, with sanitizers, or with WINDOWS as a
 # Windows program. RUNS names the programs and DLLs that it starts or loads. A test that uses Wine gets a new prefix;
-# SHARDS splits a slow one over several, which run in parallel.
+# SHARDS splits a slow one over several, which run in parallel. BESIDE names files of the programs' folder that the
+# test takes from its own folder, as the program that it stands in for does: the test then lies in a folder of its
+# own with copies of them, so that what a test writes beside itself meets no other test.
 function(suite_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "WINDOWS" "SHARDS" "SOURCES;EXCLUDE;DEPENDS;RUNS;RESOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "WINDOWS" "SHARDS" "SOURCES;EXCLUDE;DEPENDS;RUNS;RESOURCES;BESIDE")
   if(NOT SUITE_TESTS OR (arg_WINDOWS AND NOT WIN32) OR (NOT arg_WINDOWS AND NOT SUITE_SANITIZE))
     return()
   endif()
@@ -56,6 +58,19 @@ function(suite_test name)
   _suite_add_check(${name} test ${area})
   target_link_libraries(${name} PRIVATE testing gtest_main)
   target_compile_options(${name} PRIVATE -O0 -Wno-sign-compare)
+
+  if(arg_BESIDE)
+    set(folder ${PROJECT_BINARY_DIR}/bin/${name})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${folder})
+    add_custom_target(${name}_files
+                      COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+                      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${arg_BESIDE} ${folder}
+                      WORKING_DIRECTORY ${SUITE_DIST})
+    if(arg_RUNS)
+      add_dependencies(${name}_files ${arg_RUNS})
+    endif()
+    add_dependencies(${name} ${name}_files)
+  endif()
 
   set(command $<TARGET_FILE:${name}>)
   if(WIN32)

@@ -1,6 +1,7 @@
 #include "terminal/settings/documents/documents.h"
 
 #include "base/scope_guard.h"
+#include "base/win/handles.h"
 #include "terminal/common/app_state.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/input/model/key_map.h"

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <ole2.h>
 
-#include "base/path.h"
-#include "base/win/module.h"
 #include "terminal/settings/documents/session_defaults.h"
 #include "terminal/settings/store/settings.h"
 #include "terminal/shell/program/startup.h"
@@ -26,13 +24,8 @@ class SessionTest : public testing::Test {
   testing::TempFolder folder_;
 
  private:
+  // The program's own files lie beside the test, as beside the program.
   static bool Create() {
-    // The program takes these from its own folder.
-    for (const char* name : {"KESTAENU.NLR", "tbrk6x.dll", "v_ansi_.FON", "v_symbo_.FON", "v_contr_.FON", "V_thai.FON",
-                             "DIALOG.FON", "v_greek_.FON", "v_turki_.FON", "v_eeuro_.FON", "v_cyril_.FON",
-                             "v_hebre_.FON", "v_ansi.TTF", "v_symbol.TTF", "v_contro.TTF", "V_thai.TTF"}) {
-      CopyFileA(testing::DistPath(name).c_str(), base::JoinPath(win::ProgramFolder(), name).c_str(), FALSE);
-    }
     CoInitialize(nullptr);
     return CreateSession(*new FrameWindow);
   }
