@@ -1,6 +1,7 @@
 // One source for every component library; COMPONENT_KIND says which one a library is. The display keeps an empty
 // session window over the main window's client area, the status bar a status line below it, and the menus a menu
-// bar whose items run the core's commands; the other components keep only their record.
+// bar whose items run the core's commands, and the BASIC server runs the session's scripts; the other components keep
+// only their record.
 #include "hostsession/companions/components/component.h"
 
 #include <commctrl.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "hostsession/companions/components/script_server.h"
 #include "hostsession/companions/framework/core_ids.h"
 #include "hostsession/companions/framework/q7rom.h"
 
@@ -28,7 +30,6 @@ struct Component {
   // The BASIC server's automation object of the session, and the last error reported to the running script.
   IDispatch* automation = nullptr;
   int lastError = 0;
-  bool scriptRunning = false;
 };
 
 namespace {
@@ -293,11 +294,13 @@ Component* WINAPI BasicCreate(DWORD instance, HWND mainWindow, IDispatch* automa
   basicServer = new Component{Kind::BasicServer, instance, mainWindow};
   basicServer->automation = automation;
   if (automation) automation->AddRef();
+  StartScriptService(instance, mainWindow, automation);
   return basicServer;
 }
 
 void WINAPI BasicDelete(Component* server, UINT) {
   if (!server || server != basicServer) return;
+  EndScriptService();
   if (server->automation) server->automation->Release();
   basicServer = nullptr;
   delete server;
@@ -307,7 +310,7 @@ UINT WINAPI BasicMessage(Component* server) {
   return server == basicServer && server ? RegisterWindowMessageA(kBasicMessageName) : 0;
 }
 
-// No script runs, so no request of one is waiting.
+// Scripts ask nothing of the shell through this message.
 LRESULT WINAPI BasicDispatch(Component*, WPARAM, LPARAM) { return 0; }
 
 void WINAPI BasicActivated(Component*, HWND) {}
@@ -323,7 +326,7 @@ void WINAPI BasicReportError(Component* errors, int error) {
 int WINAPI BasicLastError(Component* errors) { return errors && errors == basicServer ? errors->lastError : 0; }
 
 void WINAPI BasicAbortScript(DWORD instance) {
-  if (Component* server = BasicErrorObject(instance)) server->scriptRunning = false;
+  if (BasicErrorObject(instance)) StopRunningScript();
 }
 
 void WINAPI BasicSignal(DWORD, int, int) {}

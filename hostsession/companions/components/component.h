@@ -82,8 +82,8 @@ void WINAPI WidgetsClosePopups(Component* widgets);
 BOOL WINAPI WidgetsTakeFocus(Component* widgets);
 void WINAPI WidgetsColoursChanged(Component* widgets);
 
-// The BASIC-engine server. It runs no script; it holds the session's internal automation object for the engine and
-// keeps the errors that the object reports.
+// The BASIC-engine server. It serves the session's script command, holds the session's internal automation object,
+// through which scripts reach the session, and keeps the errors that the object reports.
 Component* WINAPI BasicCreate(DWORD instance, HWND mainWindow, IDispatch* automation);
 void WINAPI BasicDelete(Component* server, UINT flags);
 // The window message by which the engine asks the shell; 0 without a server.

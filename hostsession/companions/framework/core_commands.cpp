@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "hostsession/companions/framework/help_window.h"
 #include "hostsession/companions/framework/profile.h"
 
 namespace q7 {
@@ -136,8 +137,23 @@ INT_PTR WINAPI PassThroughCommand(Instance instance, UINT, INT_PTR* words) {
   return session->processor.commands.Run(UINT(words[0]), kOriginInternal, CommandMode::Now, rest);
 }
 
-// Opens the session's help at the topic of the first word; 0, as the Help menu gives it, is the contents.
-INT_PTR WINAPI HelpCommand(Instance instance, UINT, INT_PTR* words) { return ShowHelpTopic(instance, UINT(words[0])); }
+const char* TextWord(INT_PTR word) { return reinterpret_cast<const char*>(word); }
+
+// Opens the session's help at a topic: the one whose title the keyword names, else the one of the topic number; 0, as
+// the Help menu gives it, is the contents. The session carries no help but its own, so another file is refused.
+INT_PTR WINAPI HelpCommand(Instance instance, UINT, INT_PTR* words) {
+  Session* session = FindSession(instance);
+  if (!session) return 0;
+  const char* file = TextWord(words[0]);
+  if (file && *file) return Fail(session->application, CoreError::BadParameter);
+  const char* keyword = TextWord(words[2]);
+  UINT topic = UINT(words[1]);
+  if (keyword && *keyword) {
+    const HelpTopic* titled = SessionHelp().FindByTitle(keyword);
+    topic = titled ? titled->number : HelpBook::kContents;
+  }
+  return ShowHelpTopic(instance, topic);
+}
 
 // Queues the command that a statement such as SetNumber(91, 23) names, to run when the session pumps.
 INT_PTR WINAPI QueueCommandTextCommand(Instance instance, UINT, INT_PTR* words) {
@@ -240,8 +256,10 @@ constexpr ParamType kGetNumberParams[] = {Number, NumberAddress};
 constexpr ParamType kGetTextParams[] = {Number, TextBuffer, NumberAddress};
 constexpr ParamType kTraceParams[] = {Text};
 constexpr ParamType kQueueParams[] = {Text};
-constexpr ParamType kHelpParams[] = {Number};
+constexpr ParamType kHelpParams[] = {Text, Number, Text};
 constexpr ParamType kOpenFileParams[] = {Number, Text};
+// The arguments of a script are optional.
+constexpr ParamType kRunScriptParams[] = {Text};
 
 struct CoreCommand {
   Command id;
@@ -271,8 +289,22 @@ void RegisterCoreCommands(Session& session) {
   }
 }
 
+// The commands that components serve, whose words the core knows all the same: it checks them and keeps copies of
+// their texts while they wait in the queue.
+struct ServedCommand {
+  Command id;
+  std::span<const ParamType> params;
+};
+
+constexpr ServedCommand kServedCommands[] = {
+    {Command::RunScript, kRunScriptParams},
+};
+
 std::span<const ParamType> CommandParams(UINT command) {
   for (const CoreCommand& row : kCoreCommands) {
+    if (UINT(row.id) == command) return row.params;
+  }
+  for (const ServedCommand& row : kServedCommands) {
     if (UINT(row.id) == command) return row.params;
   }
   return {};
@@ -314,7 +346,7 @@ void FillApplicationRecord(Session& session) {
   record.aboutCommand = int32_t(Command::About);
   record.setNumberId = int32_t(Command::SetNumber);
   record.setTextId = int32_t(Command::SetText);
-  record.scriptCommand = -1;
+  record.scriptCommand = int32_t(Command::RunScript);
   record.startTraceCommand = int32_t(Command::StartInternalTrace);
   record.viewSetupSettingsCommand = int32_t(Command::ViewSetupSettings);
   record.traceToFileCommand = int32_t(Command::TraceToFile);

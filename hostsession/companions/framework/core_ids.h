@@ -91,12 +91,13 @@ enum class Command : uint32_t {
   About = 20,
   DdeService = 22,  // served by the DDE component
   PasswordBox = 27,
-  QueueCommandText = 28,
-  RecordScript = 85,  // served by the BASIC engine, as the next one
+  RunScript = 29,  // (file, arguments): served by the BASIC engine, as the recorder's commands
+  QueueCommandText = 56,
+  RecordScript = 85,
   PauseRecording = 86,
   PlayBackTrace = 130,
   StartInternalTrace = 23,
-  Help = 24,
+  Help = 24,  // (help file, topic, keyword): the session's help when no file is named
   TraceToFile = 25,
   SetSettingsPassword = 26,
 };
@@ -151,6 +152,7 @@ enum class CoreError : uint32_t {
   OutOfRange = 4104,
   ReadOnly = 4105,
   Unavailable = 4106,
+  ScriptFailed = 4107,  // the script did not run to its end
   BadParameter = 4132,  // plus the index of the parameter
 };
 

@@ -51,6 +51,13 @@ const HelpTopic* HelpBook::Find(uint32_t number) const {
   return nullptr;
 }
 
+const HelpTopic* HelpBook::FindByTitle(std::string_view title) const {
+  for (const HelpTopic& topic : topics_) {
+    if (base::EqualsIgnoringCase(topic.title, title)) return &topic;
+  }
+  return nullptr;
+}
+
 std::vector<const HelpTopic*> HelpBook::Contents() const {
   std::vector<const HelpTopic*> contents;
   for (const HelpTopic& topic : topics_) {

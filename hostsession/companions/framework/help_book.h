@@ -23,6 +23,8 @@ class HelpBook {
   static HelpBook Parse(std::string_view text);
 
   const HelpTopic* Find(uint32_t number) const;
+  // Without regard to case; null when no topic has that title.
+  const HelpTopic* FindByTitle(std::string_view title) const;
   // The topics of the contents, in the order of the text.
   std::vector<const HelpTopic*> Contents() const;
   bool Empty() const { return topics_.empty(); }

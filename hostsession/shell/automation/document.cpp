@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/win/unicode.h"
 #include "hostsession/shell/automation/conversions.h"
 
 namespace hostsession::automation {
@@ -159,8 +160,15 @@ HRESULT Document::GetTypeInfo(UINT index, LCID, ITypeInfo** out) {
 
 HRESULT Document::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
   if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-  if (!typeInfo_) return E_UNEXPECTED;
-  return DispGetIDsOfNames(typeInfo_.Get(), names, count, ids);
+  if (typeInfo_) return DispGetIDsOfNames(typeInfo_.Get(), names, count, ids);
+  // The internal object has no type information; its scripts name the members by the rows that the type library is
+  // made from. Parameters are not named.
+  if (!names || !ids || count == 0) return E_INVALIDARG;
+  std::fill_n(ids, count, DISPID_UNKNOWN);
+  const std::optional<int32_t> id = names[0] ? MemberIdNamed(win::ToAnsi(names[0])) : std::nullopt;
+  if (!id) return DISP_E_UNKNOWNNAME;
+  ids[0] = *id;
+  return count == 1 ? S_OK : DISP_E_UNKNOWNNAME;
 }
 
 bool Document::Refused() {

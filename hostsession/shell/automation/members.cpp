@@ -116,6 +116,13 @@ const Member* MemberPutting(int32_t id) {
   return setter && setter->propertyPut && setter->id == id ? setter : nullptr;
 }
 
+std::optional<int32_t> MemberIdNamed(std::string_view name) {
+  for (const Member& member : AllMembers()) {
+    if (!member.propertyPut && base::EqualsIgnoringCase(member.name, name)) return member.id;
+  }
+  return std::nullopt;
+}
+
 std::string InterfaceDescription() {
   std::string text =
       "// The automation interface of a host session.\n"

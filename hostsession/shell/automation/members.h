@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -82,6 +83,8 @@ const Member* MemberAtSlot(int slot);
 // Null when no member has that id.
 const Member* MemberGetting(int32_t id);
 const Member* MemberPutting(int32_t id);
+// The id of the member of that name, without regard to case.
+std::optional<int32_t> MemberIdNamed(std::string_view name);
 
 // The interface description that the type library is compiled from.
 std::string InterfaceDescription();

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <ole2.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/com/ptr.h"
 #include "base/com/variant.h"
@@ -12,6 +15,7 @@
 #include "base/win/process.h"
 #include "base/win/unicode.h"
 #include "hostsession/companions/framework/q7rom.h"
+#include "testing/temp_folder.h"
 #include "testing/wait.h"
 
 namespace hostsession::shell {
@@ -284,6 +288,103 @@ TEST_F(ShellProgram, CommandsOfTheCommandLineRunWithTheirArguments) {
       << "a command that the core does not know ends the line, not the session";
 }
 
+com::Variant GetProperty(IDispatch* session, const wchar_t* name) {
+  DISPPARAMS none{};
+  com::Variant value;
+  EXPECT_EQ(
+      session->Invoke(IdOf(session, name), IID_NULL, 0, DISPATCH_PROPERTYGET, &none, value.Put(), nullptr, nullptr),
+      S_OK)
+      << win::ToAnsi(name);
+  return value;
+}
+
+// Calls a member with its arguments in call order; the error code that it raised, 0 when none.
+int CallError(IDispatch* session, const wchar_t* name, std::vector<com::Variant> arguments) {
+  std::reverse(arguments.begin(), arguments.end());
+  DISPPARAMS parameters{arguments.data(), nullptr, UINT(arguments.size()), 0};
+  EXCEPINFO exception{};
+  const HRESULT result =
+      session->Invoke(IdOf(session, name), IID_NULL, 0, DISPATCH_METHOD, &parameters, nullptr, &exception, nullptr);
+  SysFreeString(exception.bstrDescription);
+  SysFreeString(exception.bstrSource);
+  return result == DISP_E_EXCEPTION ? exception.wCode : result == S_OK ? 0 : -1;
+}
+
+// The members of the help command and of the command that queues a statement give the words that the core's
+// commands take: a help file, a topic and a keyword; one statement.
+TEST_F(ShellProgram, TheHelpAndQueueMembersGiveTheirCommandsTheirWords) {
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain");
+  ASSERT_NE(main, nullptr);
+  com::Ptr<IDispatch> session;
+  const std::string name = base::Format("_VHWND_%d", int(reinterpret_cast<INT_PTR>(main)));
+  ASSERT_TRUE(Eventually([&] { return bool(session = RunningObject(name)); }));
+
+  EXPECT_EQ(
+      CallError(session.Get(), L"Command24", {com::Variant{""}, com::Variant{0}, com::Variant{"Running a script"}}), 0);
+  HWND help = nullptr;
+  ASSERT_TRUE(Eventually([&] { return (help = WindowOf(process_->id, "Q7HelpWindow")) != nullptr; }));
+  EXPECT_TRUE(Eventually([&] { return Text(help) == "Vantorel Host Session Help - Running a script"; })) << Text(help);
+  EXPECT_EQ(CallError(session.Get(), L"Command24", {com::Variant{""}, com::Variant{101}, com::Variant{""}}), 0);
+  EXPECT_TRUE(Eventually([&] { return Text(help) == "Vantorel Host Session Help - Opening settings"; })) << Text(help);
+  PostMessageA(help, WM_CLOSE, 0, 0);
+
+  EXPECT_EQ(CallError(session.Get(), L"Command56", {com::Variant{"SetNumber(91, 2727)"}}), 0);
+  EXPECT_TRUE(Eventually([&] { return GetProperty(session.Get(), L"Setting91").lVal == 2727; }));
+  EXPECT_EQ(CallError(session.Get(), L"Command56", {com::Variant{"Nothing(1)"}}), 4132) << "no command of that name";
+  EXPECT_EQ(CallError(session.Get(), L"Command28", {}), 4100) << "no command of the core takes that number";
+  session.Reset();
+  EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
+}
+
+// A BASIC script named on the command line runs in the engine, and reaches the session through its Application.
+TEST_F(ShellProgram, AScriptFileOnTheCommandLineRuns) {
+  testing::TempFolder folder;
+  folder.Write("setup.nbs",
+               "Sub Main\r\n"
+               "  Application.Setting91 = 2828\r\n"
+               "  Application.Setting203 = \"script host\"\r\n"
+               "End Sub\r\n");
+  WriteProfile("basic", "Automation=1;Basic=1");
+  HWND main = Start("/n /profile=basic \"" + folder.WindowsPath("setup.nbs") + "\"");
+  ASSERT_NE(main, nullptr);
+  com::Ptr<IDispatch> session;
+  const std::string name = base::Format("_VHWND_%d", int(reinterpret_cast<INT_PTR>(main)));
+  ASSERT_TRUE(Eventually([&] { return bool(session = RunningObject(name)); }));
+  EXPECT_EQ(GetProperty(session.Get(), L"Setting91").lVal, 2828);
+  EXPECT_EQ(com::BstrText(GetProperty(session.Get(), L"Setting203").bstrVal), "script host");
+
+  // The script command, by its member: a script that fails says where, and the caller hears it.
+  folder.Write("broken.nbs", "Sub Main\r\n  Application.NoSuchMember 1\r\nEnd Sub\r\n");
+  std::vector<com::Variant> arguments{com::Variant{folder.WindowsPath("broken.nbs").c_str()}};
+  DISPPARAMS parameters{arguments.data(), nullptr, 1, 0};
+  const DISPID run = IdOf(session.Get(), L"Command29");
+  IStream* marshalled = nullptr;
+  ASSERT_EQ(CoMarshalInterThreadInterfaceInStream(IID_IDispatch, session.Get(), &marshalled), S_OK);
+  // The member waits for the script, and the script waits for the box.
+  std::thread caller([&] {
+    OleInitialize(nullptr);
+    com::Ptr<IDispatch> here;
+    ASSERT_EQ(CoGetInterfaceAndReleaseStream(marshalled, IID_IDispatch, here.PutVoid()), S_OK);
+    EXCEPINFO exception{};
+    EXPECT_EQ(here->Invoke(run, IID_NULL, 0, DISPATCH_METHOD, &parameters, nullptr, &exception, nullptr),
+              DISP_E_EXCEPTION);
+    EXPECT_EQ(exception.wCode, 4107);
+    SysFreeString(exception.bstrDescription);
+    SysFreeString(exception.bstrSource);
+    here.Reset();
+    OleUninitialize();
+  });
+  HWND box = nullptr;
+  EXPECT_TRUE(Eventually([&] { return (box = WindowOf(process_->id, "#32770")) && !MessageText(box).empty(); }));
+  EXPECT_NE(MessageText(box).find("broken.nbs"), std::string::npos) << MessageText(box);
+  EXPECT_NE(base::ToUpper(MessageText(box)).find("NOSUCHMEMBER"), std::string::npos) << MessageText(box);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  caller.join();
+  session.Reset();
+  EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
+}
+
 TEST_F(ShellProgram, ASessionWithTheBasicEngineAndDdeStartsAndEnds) {
   WriteProfile("basic", "Automation=0;Basic=1;Dde=1");
   HWND main = Start("/n /profile=basic");
@@ -365,7 +466,7 @@ TEST_F(ShellProgram, FeaturesThatTheProfileTurnsOffLeaveTheirCommandsDisabledAnd
     // merely unknown.
     EXPECT_EQ(DirectCommandError(session.Get(), 22), on ? kUnknown : kDisabled) << "the DDE command, on " << on;
     EXPECT_EQ(DirectCommandError(session.Get(), 124), on ? kUnknown : kDisabled) << "a command-group command";
-    EXPECT_EQ(DirectCommandError(session.Get(), 29), kDisabled) << "the BASIC engine is off in both";
+    EXPECT_EQ(DirectCommandError(session.Get(), 30), kDisabled) << "the BASIC engine is off in both";
     EXPECT_EQ(PutError(session.Get(), L"Setting188", 0x21), on ? 0 : kUnavailable);
     session.Reset();
     EXPECT_EQ(CloseAndAgree(*process_, main), 0u);

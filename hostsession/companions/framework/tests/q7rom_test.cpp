@@ -310,8 +310,30 @@ TEST_F(CoreTest, HelpShowsItsTopicsAndTheContentsForAnyOther) {
   EXPECT_EQ(WindowText(help), "Vantorel Host Session Help");
   ASSERT_TRUE(ShowHelpTopic(kInstance, 4242));
   EXPECT_EQ(WindowText(help), "Vantorel Host Session Help");
-  EXPECT_TRUE(ValidateCommandParam(kInstance, UINT(Command::Help), 0, words)) << "a topic is no setting";
+  EXPECT_TRUE(ValidateCommandParam(kInstance, UINT(Command::Help), 1, words)) << "a topic is no setting";
   EXPECT_NE(names, nullptr);
+
+  // The words are the help file, the topic and a keyword, which names a topic by its title.
+  char noFile[] = "", keyword[] = "running a SCRIPT", lost[] = "nothing of that title";
+  INT_PTR byKeyword[kCommandWords] = {INT_PTR(noFile), 101, INT_PTR(keyword)};
+  EXPECT_TRUE(RunCommand(processor_, UINT(Command::Help), kOriginAutomation, UINT(CommandMode::Now), byKeyword));
+  EXPECT_EQ(WindowText(help), "Vantorel Host Session Help - Running a script");
+  INT_PTR byTopic[kCommandWords] = {INT_PTR(noFile), 101, INT_PTR(noFile)};
+  EXPECT_TRUE(RunCommand(processor_, UINT(Command::Help), kOriginAutomation, UINT(CommandMode::Now), byTopic));
+  EXPECT_EQ(WindowText(help), "Vantorel Host Session Help - Opening settings");
+  INT_PTR unknown[kCommandWords] = {0, 101, INT_PTR(lost)};
+  EXPECT_TRUE(RunCommand(processor_, UINT(Command::Help), kOriginAutomation, UINT(CommandMode::Now), unknown));
+  EXPECT_EQ(WindowText(help), "Vantorel Host Session Help");
+  char otherFile[] = "c:\\elsewhere\\other.hlp";
+  INT_PTR elsewhere[kCommandWords] = {INT_PTR(otherFile), 101, 0};
+  EXPECT_FALSE(RunCommand(processor_, UINT(Command::Help), kOriginAutomation, UINT(CommandMode::Now), elsewhere));
+  EXPECT_EQ(GetCommandError(application_), UINT(CoreError::BadParameter)) << "the session has no other help";
+  EXPECT_EQ(WindowText(help), "Vantorel Host Session Help");
+  uint8_t types[kParamTypes];
+  ASSERT_EQ(GetCommandParamCount(kInstance, UINT(Command::Help), types), 3u);
+  EXPECT_EQ(types[0], uint8_t(ParamType::Text));
+  EXPECT_EQ(types[1], uint8_t(ParamType::Number));
+  EXPECT_EQ(types[2], uint8_t(ParamType::Text));
   DestroyWindow(help);
   EXPECT_FALSE(ShowHelpTopic(0x7999, 101)) << "no such session";
 }
