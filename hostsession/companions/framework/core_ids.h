@@ -47,7 +47,7 @@ enum class Setting : uint32_t {
   SettingsInOnePlace = 316,
   SessionStarted = 334,
   Closing = 335,
-  HelpPending = 344,
+  HelpPending = 344,  // context-help mode: a click on a part of the window shows its help
   Busy = 351,
   Modified = 352,
   ModalRunning = 361,

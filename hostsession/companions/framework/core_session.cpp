@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "hostsession/companions/framework/context_help.h"
+
 namespace q7 {
 
 namespace {
@@ -32,6 +34,9 @@ Session::Session(Instance id) : instance(id), application(id), processor(applica
 }
 
 void NotifySettingChanged(Application& application, uint32_t setting) {
+  if (setting == UINT(Setting::HelpPending)) {
+    if (Session* session = FindSession(&application)) ContextHelpChanged(*session);
+  }
   // A callback may register or remove callbacks, so it runs from a copy.
   std::vector<SettingCallback> due;
   const auto [first, last] = application.callbacks.equal_range(setting);

@@ -10,6 +10,7 @@
 
 #include "base/text.h"
 #include "base/win/unicode.h"
+#include "hostsession/companions/framework/context_help.h"
 #include "hostsession/companions/framework/core_session.h"
 #include "hostsession/companions/framework/instance_table.h"
 
@@ -30,7 +31,12 @@ BOOL WINAPI MayEndSession(Processor* processor) {
 
 BOOL WINAPI SetSessionCursor(Instance instance, UINT hitTest, UINT) {
   Session* session = FindSession(instance);
-  if (!session || hitTest != HTCLIENT) return FALSE;
+  if (!session) return FALSE;
+  if (ContextHelpOn(*session) && hitTest != UINT(HTERROR)) {
+    SetCursor(LoadCursorA(nullptr, IDC_HELP));
+    return TRUE;
+  }
+  if (hitTest != HTCLIENT) return FALSE;
   const bool busy = session->processor.commands.IsRunning() ||
                     session->application.store.Number(UINT(Setting::Busy)).value_or(0) != 0;
   if (!busy) return FALSE;

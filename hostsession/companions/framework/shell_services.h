@@ -15,9 +15,14 @@ BOOL WINAPI IsProcessorActive(Processor* processor, UINT reserved1, UINT reserve
     SUITE_EXPORTED_AS(IsProcessorActive);
 // Nonzero when Windows may end the session now: no command of the processor is running.
 BOOL WINAPI MayEndSession(Processor* processor) SUITE_EXPORTED_AS(MayEndSession);
-// The core's cursor over the session's window: the wait cursor while the session is busy, over its client area.
-// Nonzero when it set the cursor.
+// The core's cursor over the session's window: the help cursor in context-help mode, but over an error; the wait
+// cursor while the session is busy, over its client area. Nonzero when it set the cursor.
 BOOL WINAPI SetSessionCursor(Instance instance, UINT hitTest, UINT mouseMessage) SUITE_EXPORTED_AS(SetSessionCursor);
+// The session's window was activated or deactivated (WA_INACTIVE); leaving it ends context-help mode.
+void WINAPI NoteSessionActivation(Instance instance, HWND window, UINT state) SUITE_EXPORTED_AS(NoteSessionActivation);
+// The keyboard timer of the session's window (401) with the keyboard's state, 256 bytes: Escape ends context-help
+// mode; while the mode lasts the timer starts again. Nonzero while it lasts.
+BOOL WINAPI SessionTimer(Instance instance, const BYTE* keys) SUITE_EXPORTED_AS(SessionTimer);
 // The running sessions of other processes: up to room pairs of main window and session kind; the count written.
 UINT WINAPI GetInstanceWindows(HWND* windows, UINT* kinds, UINT room) SUITE_EXPORTED_AS(GetInstanceWindows);
 // A folder of the core by kind: 17 is where the user's downloads go. The length, 0 when there is none or it does

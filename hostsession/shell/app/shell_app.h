@@ -128,6 +128,7 @@ class ShellApp : public ShellAppBase {
   LRESULT OnDestroy();
   LRESULT OnSize();
   LRESULT OnActivate();
+  LRESULT OnTimer();
   LRESULT OnSetFocus();
   LRESULT OnKillFocus();
   LRESULT OnPaint();

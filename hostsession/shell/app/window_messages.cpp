@@ -196,9 +196,7 @@ LRESULT ShellApp::Dispatch() {
     case WM_WININICHANGE:
       return OnWinIniChange();
     case WM_TIMER:
-      if (wParam_ != kKeyboardTimer) return 1;
-      KillTimer(window_, kKeyboardTimer);
-      return 0;
+      return OnTimer();
     default:
       return HandleRequestMessage();
   }
@@ -235,7 +233,19 @@ LRESULT ShellApp::OnActivate() {
       focus(components_.Handle(ComponentId::Display), FALSE);
     }
   }
+  q7::NoteSessionActivation(instance_, window_, LOWORD(wParam_));
   return Default();
+}
+
+LRESULT ShellApp::OnTimer() {
+  if (wParam_ != kKeyboardTimer) return 1;
+  KillTimer(window_, kKeyboardTimer);
+  const BYTE* keys = nullptr;
+  if (auto state = components_.Operation<decltype(components::KeyboardState)>(ComponentId::Keyboard, "KeyboardState")) {
+    keys = static_cast<const BYTE*>(state(components_.Handle(ComponentId::Keyboard)));
+  }
+  q7::SessionTimer(instance_, keys);
+  return 0;
 }
 
 LRESULT ShellApp::OnSetFocus() {

@@ -338,6 +338,37 @@ TEST_F(CoreTest, HelpShowsItsTopicsAndTheContentsForAnyOther) {
   EXPECT_FALSE(ShowHelpTopic(0x7999, 101)) << "no such session";
 }
 
+TEST_F(CoreTest, ContextHelpModeEndsWithEscapeOrWhenTheWindowIsLeft) {
+  constexpr UINT kMode = UINT(Setting::HelpPending);
+  constexpr UINT_PTR kKeyboardTimer = 401;
+  BYTE keys[256] = {};
+  EXPECT_FALSE(SessionTimer(kInstance, keys)) << "not in the mode";
+  EXPECT_FALSE(KillTimer(window_, kKeyboardTimer)) << "no timer without the mode";
+
+  SetNumber(application_, kMode, 1);
+  EXPECT_TRUE(KillTimer(window_, kKeyboardTimer)) << "the mode starts the keyboard timer";
+  EXPECT_TRUE(SetSessionCursor(kInstance, HTCAPTION, WM_MOUSEMOVE)) << "the help cursor on every part";
+  EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_HELP));
+  EXPECT_FALSE(SetSessionCursor(kInstance, UINT(HTERROR), WM_LBUTTONDOWN)) << "an error click is the display's";
+  keys[VK_SHIFT] = 0x80;
+  EXPECT_TRUE(SessionTimer(kInstance, keys)) << "other keys keep the mode";
+  EXPECT_TRUE(KillTimer(window_, kKeyboardTimer)) << "and the timer goes on";
+  EXPECT_TRUE(SessionTimer(kInstance, nullptr)) << "without a keyboard state";
+  keys[VK_ESCAPE] = 0x80;
+  EXPECT_FALSE(SessionTimer(kInstance, keys));
+  EXPECT_EQ(GetNumber(application_, kMode), 0) << "Escape ends it";
+  KillTimer(window_, kKeyboardTimer);
+  EXPECT_FALSE(SetSessionCursor(kInstance, HTCAPTION, WM_MOUSEMOVE));
+
+  SetNumber(application_, kMode, 1);
+  NoteSessionActivation(kInstance, window_, WA_ACTIVE);
+  EXPECT_EQ(GetNumber(application_, kMode), 1);
+  NoteSessionActivation(kInstance, window_, WA_INACTIVE);
+  EXPECT_EQ(GetNumber(application_, kMode), 0) << "leaving the window ends it";
+  NoteSessionActivation(0x7999, window_, WA_INACTIVE);
+  EXPECT_FALSE(SessionTimer(0x7999, keys)) << "no such session";
+}
+
 TEST_F(CoreTest, ContextHelpShowsTheTextOfTheControlUntilTheNextClick) {
   const HWND dialog =
       CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 10, 10, 200, 100, nullptr, nullptr, nullptr, nullptr);
