@@ -64,12 +64,19 @@ enum class Setting : uint32_t {
 
 enum class SettingKind : uint32_t { None = 0, Number = 1, Text = 2, Binary = 3 };
 
-// What a session lets its user do with a setting (GetSettingState).
+// What a session lets its user do with a setting (GetSettingState): bit 1 a setting of the session, with bit 2 its
+// feature is off, with bit 4 the core alone sets it.
 enum class SettingState : uint32_t {
   Unknown = 0,
   Changeable = 1,
-  ReadOnly = 2,     // set by the core alone
-  Unavailable = 3,  // its feature is off for the session
+  Unavailable = 3,
+  ReadOnly = 5,
+};
+
+// Why a statement that sets a setting does not run now (ReportSettingStatement); message numbers of the core.
+enum class StatementNote : uint32_t {
+  FeatureOff = 4090,  // of a setting in state Unavailable
+  SetByCore = 4096,   // of a setting in state ReadOnly
 };
 
 // What a command is for (GetCommandKind). The command list offers every kind but Internal, whose words are

@@ -217,6 +217,11 @@ UINT WINAPI GetSettingCount(Instance instance);
 UINT WINAPI EnumerateSettings(Instance instance, SettingVisitor visit, LPARAM context);
 UINT WINAPI GetSettingDescription(Instance instance, UINT setting, char* buffer, UINT size);
 UINT WINAPI GetSettingStatementName(Instance instance, UINT setting, UINT style, char* buffer, UINT size);
+// A statement for a setting that the session does not take now, with the note (StatementNote) that says why: the
+// core's text of the note, which names the statement, into the buffer; its length, 0 for another note, an unknown
+// session or setting.
+UINT WINAPI ReportSettingStatement(Instance instance, UINT setting, UINT note, const char* statement, char* buffer,
+                                   UINT size);
 // The default, and the value when the session record was opened; a number through number, a text into the buffer.
 BOOL WINAPI GetSettingDefault(Instance instance, UINT setting, LONG* number, char* buffer, UINT size);
 BOOL WINAPI GetSettingStartValue(Instance instance, UINT setting, LONG* number, char* buffer, UINT size);

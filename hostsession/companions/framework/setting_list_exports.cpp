@@ -67,6 +67,16 @@ UINT WINAPI GetSettingStatementName(Instance instance, UINT setting, UINT style,
   return UINT(base::CopyText({buffer, size}, name));
 }
 
+UINT WINAPI ReportSettingStatement(Instance instance, UINT setting, UINT note, const char* statement, char* buffer,
+                                   UINT size) {
+  if (!FindSession(instance) || !FindSetting(setting) || !buffer || size == 0) return 0;
+  buffer[0] = 0;
+  if (note != UINT(StatementNote::FeatureOff) && note != UINT(StatementNote::SetByCore)) return 0;
+  char text[512] = "";
+  GetErrorText(instance, note, text, sizeof text);
+  return UINT(base::CopyText({buffer, size}, base::ReplaceAll(text, "%s", statement ? statement : "")));
+}
+
 BOOL WINAPI GetSettingDefault(Instance instance, UINT setting, LONG* number, char* buffer, UINT size) {
   return ReferenceValue(instance, setting, number, buffer, size, ReferenceStore::Default);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,30 @@ TEST_F(CoreTest, AnUnavailableSettingRefusesItsCommandsAndComesBack) {
   EXPECT_TRUE(DisableSetting(application_, 427, FALSE));
   EXPECT_EQ(GetSettingState(application_, 427), UINT(SettingState::Unavailable));
   EXPECT_FALSE(DisableSetting(nullptr, kMask, FALSE));
+}
+
+// The states are bits: 1 a setting of the session, 2 its feature is off, 4 the core alone sets it.
+TEST_F(CoreTest, StatementsOfSettingsThatDoNotChangeAreReportedWithTheirReason) {
+  constexpr UINT kMask = UINT(Setting::TraceMask);
+  constexpr UINT kLanguage = UINT(Setting::UserLanguage);
+  EXPECT_EQ(GetSettingState(application_, kLanguage), 5u);
+  ASSERT_TRUE(DisableSetting(application_, kMask, FALSE));
+  EXPECT_EQ(GetSettingState(application_, kMask), 3u);
+
+  char note[256] = "";
+  const UINT length = ReportSettingStatement(kInstance, kMask, 4090, "TraceMask = 33", note, sizeof note);
+  EXPECT_EQ(length, std::strlen(note));
+  EXPECT_STREQ(note, "TraceMask = 33 does not run: the setting belongs to a feature that is off for this session.");
+  ReportSettingStatement(kInstance, kLanguage, 4096, "SetNumber(UserLanguage, 2)", note, sizeof note);
+  EXPECT_STREQ(note, "SetNumber(UserLanguage, 2) does not run: the session sets this value itself.");
+  char small[12] = "";
+  EXPECT_EQ(ReportSettingStatement(kInstance, kLanguage, 4096, "UserLanguage = 2", small, sizeof small), 11u);
+  EXPECT_STREQ(small, "UserLanguag") << "cut to the buffer";
+  EXPECT_EQ(ReportSettingStatement(kInstance, kLanguage, 4100, "x", note, sizeof note), 0u) << "no such note";
+  EXPECT_STREQ(note, "");
+  EXPECT_EQ(ReportSettingStatement(kInstance, 9999, 4090, "x", note, sizeof note), 0u) << "no such setting";
+  EXPECT_EQ(ReportSettingStatement(0x7999, kMask, 4090, "x", note, sizeof note), 0u) << "no such session";
+  DisableSetting(application_, kMask, TRUE);
 }
 
 TEST_F(CoreTest, ACommandDisabledBeforeItsComponentRegistersItStaysDisabled) {
