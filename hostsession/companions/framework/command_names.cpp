@@ -110,6 +110,16 @@ UINT WINAPI WriteStatementForm(Instance instance, UINT command, BOOL prefixed, c
   return UINT(base::CopyText({text, room}, form));
 }
 
+UINT WINAPI FormatProcedure(Instance instance, BOOL, UINT command, const char* procedure, char* text, UINT room) {
+  Session* session = FindSession(instance);
+  if (!session || !procedure || !text || room == 0) return 0;
+  text[0] = 0;
+  if (int32_t(command) != session->applicationRecord.scriptCommand) return 0;
+  const std::string argument = "\"" + std::string{procedure} + "\"";
+  if (argument.size() >= room) return 0;
+  return UINT(base::CopyText({text, room}, argument));
+}
+
 }  // extern "C"
 
 }  // namespace q7

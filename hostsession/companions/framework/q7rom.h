@@ -123,6 +123,8 @@ struct TraceNode {
   char text[128];
 };
 using TraceVisitor = INT_PTR(WINAPI*)(Instance instance, TraceNode* node);
+// One procedure of the session for a control that lists them; 0 ends the enumeration.
+using ProcedureVisitor = BOOL(WINAPI*)(Instance instance, HWND control, const char* procedure);
 
 struct SessionServices {
   // Converts the text in place; false when it cannot be converted.
@@ -134,6 +136,10 @@ struct SessionServices {
   void(WINAPI* popStatusText)(Instance instance, UINT_PTR token);
   // The commands that the session has run, as trace nodes, oldest first; the number visited.
   UINT(WINAPI* enumerateTrace)(Instance instance, TraceVisitor visit);
+  // The session's procedures: the BASIC scripts of the user's folder, which the script command of the application
+  // record runs. They are there while that command is; the number visited.
+  BOOL(WINAPI* proceduresAvailable)(Instance instance);
+  UINT(WINAPI* enumerateProcedures)(Instance instance, HWND control, ProcedureVisitor visit);
 };
 // A message that FormatCoreMessage has built; ShowCoreMessage shows and frees it.
 struct CoreMessage;
@@ -236,6 +242,10 @@ UINT WINAPI GetCommandDescription(Instance instance, UINT command, char* buffer,
 UINT WINAPI GetObjectPrefix(Instance instance, char* buffer, UINT size);
 UINT WINAPI FindCommandByName(Instance instance, Instance session, const char* word, BOOL* prefixed);
 UINT WINAPI WriteStatementForm(Instance instance, UINT command, BOOL prefixed, char* text, UINT room);
+// A procedure as the argument of the command that calls it (the script command): its file in double quotes. The length
+// written, 0 when the command calls no procedures or the text does not fit.
+UINT WINAPI FormatProcedure(Instance instance, BOOL alternate, UINT command, const char* procedure, char* text,
+                            UINT room);
 
 // Commands.
 BOOL WINAPI RegisterCommand(Processor* processor, UINT command, CommandHandler handler);

@@ -1,15 +1,21 @@
-// The services that a session offers its components: the transfer-status check and the status line.
+// The services that a session offers its components: the transfer-status check, the status line, its trace and its
+// procedures.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/text.h"
+#include "base/win/handles.h"
 #include "hostsession/companions/framework/core_session.h"
 
 namespace q7 {
 
 namespace {
+
+constexpr char kScriptExtension[] = ".nbs";
 
 // The transfer-status text holds a number of bytes per block first; it converts when that number parses.
 BOOL WINAPI ConvertText(Instance instance, char* text, UINT size) {
@@ -56,7 +62,40 @@ UINT WINAPI EnumerateTrace(Instance instance, TraceVisitor visit) {
   return count;
 }
 
-constexpr SessionServices kServices{ConvertText, ApproveValue, PushStatusText, PopStatusText, EnumerateTrace};
+BOOL WINAPI ProceduresAvailable(Instance instance) {
+  Session* session = FindSession(instance);
+  if (!session || session->applicationRecord.scriptCommand == -1) return FALSE;
+  return session->processor.commands.IsEnabled(UINT(session->applicationRecord.scriptCommand));
+}
+
+// In the order of their names, without regard to case.
+UINT WINAPI EnumerateProcedures(Instance instance, HWND control, ProcedureVisitor visit) {
+  if (!ProceduresAvailable(instance) || !visit) return 0;
+  char folder[MAX_PATH] = "";
+  if (!GetUserDirectory(folder, sizeof folder)) return 0;
+  std::vector<std::string> scripts;
+  WIN32_FIND_DATAA found{};
+  win::FindHandle search{FindFirstFileA((std::string{folder} + "*" + kScriptExtension).c_str(), &found)};
+  if (search) {
+    do {
+      // The pattern also finds longer extensions through their short names.
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+          base::EndsWithIgnoringCase(found.cFileName, kScriptExtension)) {
+        scripts.push_back(std::string{folder} + found.cFileName);
+      }
+    } while (FindNextFileA(search, &found));
+  }
+  std::ranges::sort(scripts, base::LessIgnoringCase{});
+  UINT count = 0;
+  for (const std::string& script : scripts) {
+    ++count;
+    if (!visit(instance, control, script.c_str())) break;
+  }
+  return count;
+}
+
+constexpr SessionServices kServices{ConvertText,    ApproveValue,        PushStatusText,     PopStatusText,
+                                    EnumerateTrace, ProceduresAvailable, EnumerateProcedures};
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 // buttons choosing the list shown, a command-history combo, a browse button and the list of commands.
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "base/text.h"
@@ -172,9 +174,10 @@ class CommandList : public ControlObject {
     panel_ = place;
     InflateRect(&panel_, 2, 2);
     MoveWindow(window_, 0, 0, 0, 0, FALSE);
-    // The core offers no second source of entries, so that choice stays off.
-    secondSource_ = false;
-    if (children_[3]) EnableWindow(children_[3], FALSE);
+    // The second source is the session's procedures, there while the command that calls them is.
+    const q7::SessionServices* services = q7::GetSessionServices(session_);
+    secondSource_ = services && services->proceduresAvailable && services->proceduresAvailable(session_);
+    if (children_[3]) EnableWindow(children_[3], secondSource_);
     CheckRadioButton(parent_, kFirstRadio, kSecondRadio, kFirstRadio);
     mode_ = 1;
     Fill();
@@ -199,7 +202,29 @@ class CommandList : public ControlObject {
     if (!list) return;
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
     vcSetElement(list, 12, mode_ == 1 ? (alternate_ ? 1 : 2) : (alternate_ ? 5 : 6));
-    if (mode_ == 1) q7::EnumerateCommands(session_, 0, AddCommand, LPARAM(list));
+    if (mode_ == 1) {
+      q7::EnumerateCommands(session_, 0, AddCommand, LPARAM(list));
+      return;
+    }
+    const q7::SessionServices* services = q7::GetSessionServices(session_);
+    if (secondSource_ && services && services->enumerateProcedures)
+      services->enumerateProcedures(session_, list, AddProcedure);
+  }
+
+  // The command that calls the session's procedures.
+  static UINT CallCommand(SessionId session) {
+    const q7::ApplicationRecord* names = q7::GetApplicationRecord(session);
+    return names ? UINT(names->scriptCommand) : UINT(-1);
+  }
+
+  // A procedure is listed as the argument that its call takes.
+  static BOOL WINAPI AddProcedure(q7::Instance instance, HWND list, const char* procedure) {
+    const bool alternate = q7::GetNumber(q7::GetApplicationObject(instance), 267) != 0;
+    char text[kTextRoom] = "";
+    if (!q7::FormatProcedure(instance, alternate, CallCommand(instance), procedure, text, sizeof text)) return TRUE;
+    const LRESULT row = SendMessageA(list, LB_ADDSTRING, 0, LPARAM(text));
+    if (row >= 0) SendMessageA(list, LB_SETITEMDATA, WPARAM(row), LPARAM(CallCommand(instance)));
+    return TRUE;
   }
 
   LRESULT InsertSelected() {
@@ -213,10 +238,20 @@ class CommandList : public ControlObject {
     const std::string current = text;
     std::string insertion;
     if (start > 0 && start == end && start <= current.size() && current[start - 1] != ' ') insertion = " ";
-    char form[kTextRoom] = "";
-    q7::WriteStatementForm(session_, UINT(SendMessageA(list, LB_GETITEMDATA, WPARAM(row), 0)), alternate_, form,
-                           sizeof form);
-    insertion += form;
+    const UINT command = UINT(SendMessageA(list, LB_GETITEMDATA, WPARAM(row), 0));
+    if (mode_ == 1) {
+      char form[kTextRoom] = "";
+      q7::WriteStatementForm(session_, command, alternate_, form, sizeof form);
+      insertion += form;
+    } else {
+      // The call of a procedure: the command, then its argument in parentheses, or after a blank.
+      char name[kNameRoom] = "";
+      q7::GetCommandName(session_, command, name, sizeof name);
+      std::string entry(size_t(std::max<LRESULT>(SendMessageA(list, LB_GETTEXTLEN, WPARAM(row), 0), 0)) + 1, '\0');
+      SendMessageA(list, LB_GETTEXT, WPARAM(row), LPARAM(entry.data()));
+      entry.resize(std::strlen(entry.c_str()));
+      insertion += std::string{name} + (alternate_ ? " " : "(") + entry + (alternate_ ? "" : ")");
+    }
     if (end < current.size() && current[end] != ' ') insertion += ' ';
     checReplaceSel(line, insertion.c_str());
     const int at = int(start) + (insertion[0] == ' ' ? 1 : 0);

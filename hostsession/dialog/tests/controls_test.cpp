@@ -11,6 +11,7 @@
 #include "base/win/clipboard.h"
 #include "hostsession/dialog/base/messages.h"
 #include "hostsession/dialog/tests/session_fixture.h"
+#include "testing/temp_folder.h"
 
 namespace q7dlg::testing {
 namespace {
@@ -750,6 +751,51 @@ TEST_F(ControlsTest, CommandListBuildsItsPanelAndInsertsCommands) {
   cmdlistList(placeholder, 1406, -1);
   vcGetTipText(list, text, sizeof text);
   EXPECT_EQ(std::string{text}, "") << "hovering off clears the tip";
+}
+
+INT_PTR WINAPI ScriptRuns(q7::Instance, UINT, INT_PTR*) { return 1; }
+
+// With a script command in the session its procedures, the BASIC scripts of the user's folder, are the second list,
+// and a procedure goes into the line as the argument of that command.
+TEST_F(ControlsTest, CommandListOffersTheSessionsProceduresWhileTheirCommandIsThere) {
+  char folder[MAX_PATH] = "";
+  ASSERT_NE(q7::GetUserDirectory(folder, sizeof folder), 0u);
+  const std::string first = std::string{folder} + "Logon.nbs", second = std::string{folder} + "backup.NBS";
+  for (const std::string& name : {first, second, std::string{folder} + "notes.txt"}) {
+    ::testing::WriteFileText(name, "Sub Main\r\nEnd Sub\r\n");
+  }
+  const q7::ApplicationRecord* names = q7::GetApplicationRecord(kSession);
+  ASSERT_NE(names, nullptr);
+  ASSERT_TRUE(q7::RegisterCommand(q7::GetCommandProcessor(kSession), UINT(names->scriptCommand), ScriptRuns));
+
+  const HWND placeholder = CreateWindowExA(0, "Q7commandlist32", "", WS_CHILD | WS_VISIBLE, 10, 10, 300, 200, parent_,
+                                           HMENU(INT_PTR(700)), nullptr, nullptr);
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(parent_, 702)));
+  cmdlistDisplayMode(placeholder, 702);
+  const HWND list = GetDlgItem(parent_, 705);
+  ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2) << "the scripts alone";
+  char text[512] = "";
+  SendMessageA(list, LB_GETTEXT, 0, LPARAM(text));
+  EXPECT_EQ(std::string{text}, "\"" + second + "\"");
+  SendMessageA(list, LB_SETCURSEL, 1, 0);
+  EXPECT_EQ(cmdlistList(placeholder, 1, 0), 1);
+  GetWindowTextA(GetDlgItem(parent_, 703), text, sizeof text);
+  EXPECT_EQ(std::string{text}, "RunScript(\"" + first + "\")");
+  EXPECT_EQ(cmdlistList(placeholder, 1406, 1), 1);
+  vcGetTipText(list, text, sizeof text);
+  EXPECT_EQ(std::string{text}, "RunScript: Runs a BASIC script");
+  DestroyWindow(placeholder);
+  for (int id : {701, 702, 703, 704, 705, 707}) DestroyWindow(GetDlgItem(parent_, id));
+
+  // Without the command the choice is off.
+  q7::EnableCommand(q7::GetCommandProcessor(kSession), UINT(names->scriptCommand), FALSE);
+  const HWND without = CreateWindowExA(0, "Q7commandlist32", "", WS_CHILD | WS_VISIBLE, 10, 10, 300, 200, parent_,
+                                       HMENU(INT_PTR(700)), nullptr, nullptr);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(parent_, 702)));
+  DestroyWindow(without);
+  q7::EnableCommand(q7::GetCommandProcessor(kSession), UINT(names->scriptCommand), TRUE);
+  for (const std::string& name : {first, second, std::string{folder} + "notes.txt"}) DeleteFileA(name.c_str());
 }
 
 TEST_F(ControlsTest, MousePickerKeepsItsChoiceInHiddenRadioButtons) {
