@@ -104,11 +104,12 @@ int WINAPI BetweenStatements(int, void*, int, int) {
   return service->stopRequested || closing ? engine::kAbort : 0;
 }
 
-// A session that shows its window tells the user why the script ended; the caller hears it as the command's error.
+// A session that shows its window, or is about to as a script of the command line runs, tells the user why the script
+// ended; the caller hears it as the command's error.
 void ReportFailure(const Service& server, const std::string& text) {
   q7::Application* application = ApplicationOf(server);
   q7::SetCommandError(application, UINT(q7::CoreError::ScriptFailed));
-  if (!server.mainWindow || !IsWindowVisible(server.mainWindow)) return;
+  if (q7::GetNumber(application, UINT(q7::Setting::WindowVisible)) == 0) return;
   char caption[128] = "";
   q7::LoadCoreString(server.instance, Q7_GROUP_SHELL, 1, caption, sizeof caption);
   MessageBoxA(server.mainWindow, text.c_str(), caption, MB_OK | MB_ICONEXCLAMATION);

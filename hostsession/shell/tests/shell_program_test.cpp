@@ -385,6 +385,23 @@ TEST_F(ShellProgram, AScriptFileOnTheCommandLineRuns) {
   EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
 }
 
+// The script of the command line runs before the window shows; when it fails the user hears it all the same.
+TEST_F(ShellProgram, AScriptOfTheCommandLineThatFailsSaysWhere) {
+  testing::TempFolder folder;
+  folder.Write("start.nbs", "Sub Main\r\n  Application.Setting91 = 1\r\n  Application.Missing\r\nEnd Sub\r\n");
+  WriteProfile("basic", "Automation=1;Basic=1");
+  process_ = win::StartProgram(Program(), "/n /profile=basic \"" + folder.WindowsPath("start.nbs") + "\"");
+  ASSERT_TRUE(process_);
+  HWND box = nullptr;
+  ASSERT_TRUE(Eventually([&] { return (box = WindowOf(process_->id, "#32770")) && !MessageText(box).empty(); }));
+  EXPECT_NE(MessageText(box).find("start.nbs: Line 3"), std::string::npos) << MessageText(box);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  HWND main = nullptr;
+  ASSERT_TRUE(Eventually([&] { return (main = WindowOf(process_->id, kMainWindowClass)) && IsWindowVisible(main); }))
+      << "the session goes on";
+  EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
+}
+
 TEST_F(ShellProgram, ASessionWithTheBasicEngineAndDdeStartsAndEnds) {
   WriteProfile("basic", "Automation=0;Basic=1;Dde=1");
   HWND main = Start("/n /profile=basic");
