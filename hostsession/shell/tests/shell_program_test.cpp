@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <ole2.h>
 
-#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -299,9 +298,10 @@ com::Variant GetProperty(IDispatch* session, const wchar_t* name) {
 }
 
 // Calls a member with its arguments in call order; the error code that it raised, 0 when none.
-int CallError(IDispatch* session, const wchar_t* name, std::vector<com::Variant> arguments) {
-  std::reverse(arguments.begin(), arguments.end());
-  DISPPARAMS parameters{arguments.data(), nullptr, UINT(arguments.size()), 0};
+int CallError(IDispatch* session, const wchar_t* name, const std::vector<com::Variant>& arguments) {
+  // Automation takes the last argument first.
+  std::vector<com::Variant> reversed(arguments.rbegin(), arguments.rend());
+  DISPPARAMS parameters{reversed.data(), nullptr, UINT(reversed.size()), 0};
   EXCEPINFO exception{};
   const HRESULT result =
       session->Invoke(IdOf(session, name), IID_NULL, 0, DISPATCH_METHOD, &parameters, nullptr, &exception, nullptr);
