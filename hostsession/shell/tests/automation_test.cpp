@@ -10,6 +10,7 @@
 #include "base/com/ptr.h"
 #include "base/com/variant.h"
 #include "base/win/module.h"
+#include "base/win/unicode.h"
 #include "hostsession/shell/automation/document.h"
 #include "hostsession/shell/tests/fake_core.h"
 
@@ -417,6 +418,19 @@ TEST(InternalAutomation, TheEnginesObjectIsNeverRefusedAndHandsItselfOutToNobody
   EXPECT_EQ(engine.aborts, 1);
   EXPECT_EQ(core.commands.back().origin, shell::CommandOrigin::Menu);
   EXPECT_EQ(engine.errors.back(), -1005);
+
+  // Without type information its members are found by the names that the type library gives them.
+  std::wstring names[] = {L"setting91", L"Command24", L"ClipboardText", L"Nothing"};
+  for (const auto& [name, id] : {std::pair{0, 409}, std::pair{1, 39}, std::pair{2, 7}}) {
+    OLECHAR* one[] = {names[name].data()};
+    DISPID found = 0;
+    EXPECT_EQ(object->GetIDsOfNames(IID_NULL, one, 1, 0, &found), S_OK) << win::ToAnsi(names[name]);
+    EXPECT_EQ(found, id) << win::ToAnsi(names[name]);
+  }
+  OLECHAR* unknown[] = {names[3].data()};
+  DISPID found = 0;
+  EXPECT_EQ(object->GetIDsOfNames(IID_NULL, unknown, 1, 0, &found), DISP_E_UNKNOWNNAME);
+  EXPECT_EQ(found, DISPID_UNKNOWN);
 }
 
 TEST(AutomationTypeLibrary, EachFunctionSitsInItsMembersSlot) {
