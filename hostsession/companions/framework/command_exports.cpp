@@ -31,7 +31,9 @@ std::string TraceStatement(Instance instance, UINT command, const INT_PTR* words
     std::string argument;
     if (params[i] == ParamType::Number || params[i] == ParamType::Boolean) {
       argument = std::to_string(int32_t(word));
-    } else if (params[i] == ParamType::Text && word) {
+    } else if (params[i] == ParamType::OptionalText && !word) {
+      argument = "\"\"";
+    } else if ((params[i] == ParamType::Text || params[i] == ParamType::OptionalText) && word) {
       argument = "\"";
       for (const char* c = reinterpret_cast<const char*>(word); *c; ++c)
         argument += *c == '"' ? "\\\"" : std::string(1, *c);
@@ -134,6 +136,8 @@ BOOL WINAPI ValidateCommandParam(Instance instance, UINT command, UINT index, co
       return index != 0 || !NamesSetting(command) || FindSetting(uint32_t(word)) != nullptr;
     case ParamType::Boolean:
       return word == 0 || word == 1;
+    case ParamType::OptionalText:
+      return TRUE;
     case ParamType::Text:
     case ParamType::TextBuffer:
     case ParamType::NumberAddress:

@@ -157,7 +157,7 @@ CommandObject* WINAPI ParseCommandText(Instance instance, const char* text) {
   if (arguments.size() > params.size()) return nullptr;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const bool number = params[i] == ParamType::Number || params[i] == ParamType::Boolean;
-    const bool text = params[i] == ParamType::Text;
+    const bool text = params[i] == ParamType::Text || params[i] == ParamType::OptionalText;
     if (arguments[i].text ? !text : !number) return nullptr;
   }
   auto* object = new CommandObject{instance, command, UINT(CommandMode::Now), {}, nullptr, nullptr};

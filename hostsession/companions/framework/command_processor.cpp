@@ -96,7 +96,8 @@ CommandProcessor::Pending CommandProcessor::MakePending(UINT command, UINT flags
   Pending pending{command, flags, words, completion, {}};
   const auto params = CommandParams(command);
   for (size_t i = 0; i < params.size() && i < pending.words.size(); ++i) {
-    if (params[i] != ParamType::Text || !pending.words[i]) continue;
+    const bool isText = params[i] == ParamType::Text || params[i] == ParamType::OptionalText;
+    if (!isText || !pending.words[i]) continue;
     auto& text =
         pending.texts.emplace_back(std::make_unique<std::string>(reinterpret_cast<const char*>(pending.words[i])));
     pending.words[i] = INT_PTR(text->c_str());

@@ -258,8 +258,7 @@ constexpr ParamType kTraceParams[] = {Text};
 constexpr ParamType kQueueParams[] = {Text};
 constexpr ParamType kHelpParams[] = {Text, Number, Text};
 constexpr ParamType kOpenFileParams[] = {Number, Text};
-// The arguments of a script are optional.
-constexpr ParamType kRunScriptParams[] = {Text};
+constexpr ParamType kRunScriptParams[] = {Text, OptionalText};
 
 struct CoreCommand {
   Command id;

@@ -111,7 +111,16 @@ struct CommandCompletion {
 // One command with its words; objects chain into lists that run in order.
 struct CommandObject;
 // The kinds of a command's parameters (GetCommandParamCount).
-enum class ParamType : uint8_t { None = 0, Number = 1, Text = 2, NumberAddress = 3, TextBuffer = 4, Boolean = 5 };
+// An optional text may be left out (a null word); when given it is a text as any other.
+enum class ParamType : uint8_t {
+  None = 0,
+  Number = 1,
+  Text = 2,
+  NumberAddress = 3,
+  TextBuffer = 4,
+  Boolean = 5,
+  OptionalText = 6,
+};
 inline constexpr int kParamTypes = 12;
 // The services of a session that components call back: the check of the transfer-status text (setting 77) and the
 // status line.

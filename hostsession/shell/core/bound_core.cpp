@@ -27,6 +27,7 @@ using NumberEntry = void(WINAPI*)(DWORD instance, int number, int* result);
 ParameterType FromCore(q7::ParamType type) {
   switch (type) {
     case q7::ParamType::Text:
+    case q7::ParamType::OptionalText:
       return ParameterType::Text;
     case q7::ParamType::NumberAddress:
       return ParameterType::Address;

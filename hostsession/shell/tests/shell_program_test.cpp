@@ -354,6 +354,16 @@ TEST_F(ShellProgram, AScriptFileOnTheCommandLineRuns) {
   EXPECT_EQ(GetProperty(session.Get(), L"Setting91").lVal, 2828);
   EXPECT_EQ(com::BstrText(GetProperty(session.Get(), L"Setting203").bstrVal), "script host");
 
+  // The script command by its number: its arguments are texts, and a number in their place runs nothing.
+  std::vector<com::Variant> mistaken{com::Variant{2}, com::Variant{folder.WindowsPath("setup.nbs").c_str()}};
+  DISPPARAMS direct{mistaken.data(), nullptr, 2, 0};
+  EXCEPINFO refused{};
+  EXPECT_EQ(session->Invoke(0x60028000 + 29, IID_NULL, 0, DISPATCH_METHOD, &direct, nullptr, &refused, nullptr),
+            DISP_E_EXCEPTION);
+  EXPECT_EQ(refused.wCode, 4133);
+  SysFreeString(refused.bstrDescription);
+  SysFreeString(refused.bstrSource);
+
   // The script command, by its member: a script that fails says where, and the caller hears it.
   folder.Write("broken.nbs", "Sub Main\r\n  Application.NoSuchMember 1\r\nEnd Sub\r\n");
   std::vector<com::Variant> arguments{com::Variant{folder.WindowsPath("broken.nbs").c_str()}};

@@ -355,6 +355,10 @@ TEST_F(CoreTest, HelpShowsItsTopicsAndTheContentsForAnyOther) {
   EXPECT_EQ(GetCommandError(application_), UINT(CoreError::BadParameter)) << "the session has no other help";
   EXPECT_EQ(WindowText(help), "Vantorel Host Session Help");
   uint8_t types[kParamTypes];
+  ASSERT_EQ(GetCommandParamCount(kInstance, UINT(Command::RunScript), types), 2u) << "a file and its arguments";
+  EXPECT_EQ(types[1], uint8_t(ParamType::OptionalText));
+  EXPECT_TRUE(ValidateCommandParam(kInstance, UINT(Command::RunScript), 1, words)) << "the arguments may be left out";
+  EXPECT_FALSE(ValidateCommandParam(kInstance, UINT(Command::RunScript), 0, words)) << "the file may not";
   ASSERT_EQ(GetCommandParamCount(kInstance, UINT(Command::Help), types), 3u);
   EXPECT_EQ(types[0], uint8_t(ParamType::Text));
   EXPECT_EQ(types[1], uint8_t(ParamType::Number));
