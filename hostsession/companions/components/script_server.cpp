@@ -58,7 +58,8 @@ struct Service {
   engine::EntryTable entries{};
   int running = 0;
   bool stopRequested = false;
-  // The server ended while a script ran; the last script to return frees it.
+  // The server ended while a script ran: it is no longer the server of the process, and the last script to return
+  // frees it.
   bool ended = false;
 };
 
@@ -85,8 +86,15 @@ bool BindEngine(Service& server) {
 
 q7::Application* ApplicationOf(const Service& server) { return q7::GetApplicationObject(server.instance); }
 
-// Between the script's statements the session's window keeps working. The script ends when it is stopped, when the
-// session is closing, or when the quit message comes.
+// Whether the running script is to end: it was stopped, the session is closing or its close waits for the script.
+bool StopDue(const Service& server) {
+  q7::Application* application = ApplicationOf(server);
+  return server.stopRequested || q7::GetNumber(application, UINT(q7::Setting::Closing)) != 0 ||
+         q7::GetNumber(application, UINT(q7::Setting::CloseWaiting)) != 0;
+}
+
+// Between the script's statements the session's window keeps working. The script ends when a stop is due or the quit
+// message comes.
 int WINAPI BetweenStatements(int, void*, int, int) {
   if (!service) return engine::kAbort;
   MSG message;
@@ -99,9 +107,7 @@ int WINAPI BetweenStatements(int, void*, int, int) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
-  if (!service) return engine::kAbort;
-  const bool closing = q7::GetNumber(ApplicationOf(*service), UINT(q7::Setting::Closing)) != 0;
-  return service->stopRequested || closing ? engine::kAbort : 0;
+  return !service || StopDue(*service) ? engine::kAbort : 0;
 }
 
 // A session that shows its window, or is about to as a script of the command line runs, tells the user why the script
@@ -119,7 +125,7 @@ void ReportFailure(const Service& server, const std::string& text) {
 
 // (file, arguments): runs the script's Main, with the arguments as its command text, and returns when it has ended.
 INT_PTR WINAPI RunScriptCommand(q7::Instance instance, UINT, INT_PTR* words) {
-  if (!service || service->instance != instance || service->ended) return 0;
+  if (!service || service->instance != instance) return 0;
   Service& server = *service;
   const char* file = reinterpret_cast<const char*>(words[0]);
   const char* arguments = reinterpret_cast<const char*>(words[1]);
@@ -144,9 +150,12 @@ INT_PTR WINAPI RunScriptCommand(q7::Instance instance, UINT, INT_PTR* words) {
   const int ran = Entry<engine::RunFile>(server, engine::kRunFile)(session, file, arguments ? arguments : "", 0);
   --server.running;
   if (server.ended) {
-    if (server.running == 0) EndScriptService();
+    Entry<engine::CloseSession>(server, engine::kCloseSession)(session, 0);
+    if (server.running == 0) delete &server;
     return ran;
   }
+  // A script that was stopped ends without a word to the user; its caller still hears of it.
+  const bool stopped = StopDue(server);
   std::string failure;
   if (!ran) {
     engine::ErrorBlock block{};
@@ -154,7 +163,8 @@ INT_PTR WINAPI RunScriptCommand(q7::Instance instance, UINT, INT_PTR* words) {
     failure = base::Format("%s: %s", file, std::string{block.text, strnlen(block.text, sizeof block.text)}.c_str());
   }
   Entry<engine::CloseSession>(server, engine::kCloseSession)(session, 0);
-  if (!ran) ReportFailure(server, failure);
+  if (!ran && stopped) q7::SetCommandError(ApplicationOf(server), UINT(q7::CoreError::ScriptFailed));
+  if (!ran && !stopped) ReportFailure(server, failure);
   return ran;
 }
 
@@ -174,9 +184,9 @@ void EndScriptService() {
   if (service->running) {
     service->ended = true;
     service->stopRequested = true;
-    return;
+  } else {
+    delete service;
   }
-  delete service;
   service = nullptr;
 }
 

@@ -69,7 +69,13 @@ INT_PTR WINAPI RunCommand(Processor* processor, UINT command, UINT flags, UINT m
   auto& trace = session->trace;
   if (trace.size() >= kTraceLength) trace.erase(trace.begin());
   trace.emplace_back(command, TraceStatement(session->instance, command, words));
-  return commands->Run(command, flags, CommandMode(mode), words);
+  // A close that has to wait for the running command tells it, so that a script can end and let the close run.
+  const bool waits = mode != UINT(CommandMode::Now) && commands->IsRunning();
+  const INT_PTR result = commands->Run(command, flags, CommandMode(mode), words);
+  if (waits && result && int32_t(command) == session->applicationRecord.closeCommand) {
+    session->application.store.SetNumber(UINT(Setting::CloseWaiting), 1);
+  }
+  return result;
 }
 
 UINT WINAPI GetCommandError(Application* application) {

@@ -108,6 +108,7 @@ bool UserAgreesToEnd(Session& session) {
 INT_PTR WINAPI CloseCommand(Instance instance, UINT, INT_PTR*) {
   Session* session = FindSession(instance);
   if (!session) return 0;
+  session->application.store.SetNumber(UINT(Setting::CloseWaiting), 0);
   if (!UserAgreesToEnd(*session)) return 0;
   session->application.store.SetNumber(UINT(Setting::Closing), 1);
   return 1;

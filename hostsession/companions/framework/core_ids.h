@@ -47,7 +47,8 @@ enum class Setting : uint32_t {
   SettingsInOnePlace = 316,
   SessionStarted = 334,
   Closing = 335,
-  HelpPending = 344,  // context-help mode: a click on a part of the window shows its help
+  CloseWaiting = 336,  // the close command waits for the running command, which is to end soon
+  HelpPending = 344,   // context-help mode: a click on a part of the window shows its help
   Busy = 351,
   Modified = 352,
   ModalRunning = 361,

@@ -49,6 +49,7 @@ constexpr SettingRow kSettings[] = {
      kRanged | kViaCommand},
     {Setting::SessionStarted, "SessionStarted", "Session started", Number, 0, "", 0, 1, kTransient},
     {Setting::Closing, "Closing", "Session closing", Number, 0, "", 0, 1, kTransient},
+    {Setting::CloseWaiting, "CloseWaiting", "Close waiting", Number, 0, "", 0, 1, kTransient},
     {Setting::HelpPending, "HelpPending", "Help key pending", Number, 0, "", 0, 1, kTransient},
     {Setting::Busy, "Busy", "Session busy", Number, 0, "", 0, 1, kTransient},
     {Setting::Modified, "Modified", "Settings modified", Number, 0, "", 0, 1, kTransient},

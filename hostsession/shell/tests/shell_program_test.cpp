@@ -395,6 +395,44 @@ TEST_F(ShellProgram, AScriptFileOnTheCommandLineRuns) {
   EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
 }
 
+// Closing the window stops a running script at its next statement; then the session asks and ends.
+TEST_F(ShellProgram, ClosingTheWindowStopsARunningScript) {
+  testing::TempFolder folder;
+  // The loop calls no member, so nothing but the stop lets the waiting close run.
+  folder.Write("forever.nbs",
+               "Sub Main\r\n  Application.Setting91 = 4040\r\n  Do\r\n    x = x + 1\r\n  Loop\r\nEnd Sub\r\n");
+  WriteProfile("basic", "Automation=1;Basic=1");
+  HWND main = Start("/n /profile=basic");
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(Eventually([&] { return IsWindowVisible(main) != FALSE; }));
+  com::Ptr<IDispatch> session;
+  const std::string name = base::Format("_VHWND_%d", int(reinterpret_cast<INT_PTR>(main)));
+  ASSERT_TRUE(Eventually([&] { return bool(session = RunningObject(name)); }));
+  IStream* marshalled = nullptr;
+  ASSERT_EQ(CoMarshalInterThreadInterfaceInStream(IID_IDispatch, session.Get(), &marshalled), S_OK);
+  const DISPID run = IdOf(session.Get(), L"Command29");
+  const std::string script = folder.WindowsPath("forever.nbs");
+  std::thread caller([&] {
+    OleInitialize(nullptr);
+    com::Ptr<IDispatch> here;
+    if (CoGetInterfaceAndReleaseStream(marshalled, IID_IDispatch, here.PutVoid()) == S_OK) {
+      com::Variant file{script.c_str()};
+      DISPPARAMS parameters{&file, nullptr, 1, 0};
+      EXCEPINFO exception{};
+      here->Invoke(run, IID_NULL, 0, DISPATCH_METHOD, &parameters, nullptr, &exception, nullptr);
+      SysFreeString(exception.bstrDescription);
+      SysFreeString(exception.bstrSource);
+    }
+    here.Reset();
+    OleUninitialize();
+  });
+  ASSERT_TRUE(Eventually([&] { return GetProperty(session.Get(), L"Setting91").lVal == 4040; })) << "the script runs";
+  session.Reset();
+  EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
+  // The close ran before the call returned, so the call reports the close's outcome, not the script's.
+  caller.join();
+}
+
 // The script of the command line runs before the window shows; when it fails the user hears it all the same.
 TEST_F(ShellProgram, AScriptOfTheCommandLineThatFailsSaysWhere) {
   testing::TempFolder folder;

@@ -162,6 +162,30 @@ TEST_F(CoreTest, CommandsRunNowOrFromTheQueue) {
   EXPECT_FALSE(HasPendingCommands(processor_));
 }
 
+// A command that closes the session from inside itself, as a user closes the window while a script runs.
+INT_PTR WINAPI CloseFromInside(Instance instance, UINT, INT_PTR* words) {
+  const ApplicationRecord* names = GetApplicationRecord(instance);
+  RunCommand(GetCommandProcessor(instance), names->closeCommand, kOriginOther, UINT(CommandMode::NowOrQueued), nullptr);
+  *reinterpret_cast<LONG*>(words[0]) = GetNumber(GetApplicationObject(instance), UINT(Setting::CloseWaiting));
+  return 1;
+}
+
+TEST_F(CoreTest, ACloseThatWaitsForTheRunningCommandSaysSo) {
+  const ApplicationRecord* names = GetApplicationRecord(kInstance);
+  ASSERT_TRUE(RegisterCommand(processor_, 901, CloseFromInside));
+  LONG waiting = 0;
+  INT_PTR words[kCommandWords] = {INT_PTR(&waiting)};
+  RunCommand(processor_, 901, kOriginDialog, UINT(CommandMode::Now), words);
+  EXPECT_EQ(waiting, 1) << "the close waits in the queue";
+  EXPECT_EQ(GetNumber(application_, UINT(Setting::Closing)), 0);
+  ProcessCommands(processor_, UINT(PumpMode::QueueOnly));
+  EXPECT_EQ(GetNumber(application_, UINT(Setting::Closing)), 1) << "then it runs";
+  EXPECT_EQ(GetNumber(application_, UINT(Setting::CloseWaiting)), 0);
+  SetNumber(application_, UINT(Setting::Closing), 0);
+  RunCommand(processor_, names->closeCommand, kOriginDialog, UINT(CommandMode::NowOrQueued), nullptr);
+  EXPECT_EQ(GetNumber(application_, UINT(Setting::CloseWaiting)), 0) << "a close that runs at once waits for nothing";
+}
+
 TEST_F(CoreTest, TheCoreCommandsSetAndCloseThroughTheRecord) {
   const ApplicationRecord* names = GetApplicationRecord(kInstance);
   INT_PTR set[kCommandWords] = {INT_PTR(Setting::ProfilePort), 2323};
