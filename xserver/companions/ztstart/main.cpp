@@ -18,6 +18,12 @@
 #include "base/win/registry.h"
 #include "base/win/unicode.h"
 #include "base/win/window.h"
+#include "xserver/companions/definitions/definition_factory.h"
+#include "xserver/companions/definitions/message_text.h"
+#include "xserver/companions/definitions/password_scrambler.h"
+#include "xserver/companions/definitions/serial_definition.h"
+#include "xserver/companions/definitions/start_methods.h"
+#include "xserver/companions/definitions/xdm_definition.h"
 #include "xserver/companions/ztctrl/history_list.h"
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/companions/ztstart/definition.h"
@@ -27,12 +33,6 @@
 #include "xserver/companions/ztstart/telnet_session.h"
 #include "xserver/companions/ztstart/ztstart_ids.h"
 #include "xserver/companions/ztstart_link/client_starter_link.h"
-#include "xserver/frontend/definitions/definition_factory.h"
-#include "xserver/frontend/definitions/message_text.h"
-#include "xserver/frontend/definitions/password_scrambler.h"
-#include "xserver/frontend/definitions/serial_definition.h"
-#include "xserver/frontend/definitions/start_methods.h"
-#include "xserver/frontend/definitions/xdm_definition.h"
 
 namespace ztstart {
 namespace {
