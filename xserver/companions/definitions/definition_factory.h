@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "xserver/frontend/definitions/definition_base.h"
-#include "xserver/frontend/definitions/profile.h"
+#include "xserver/companions/definitions/definition_base.h"
+#include "xserver/companions/definitions/profile.h"
 
 namespace xserver::definitions {
 

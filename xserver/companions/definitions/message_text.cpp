@@ -1,4 +1,4 @@
-#include "xserver/frontend/definitions/message_text.h"
+#include "xserver/companions/definitions/message_text.h"
 
 #include "base/path.h"
 #include "base/text.h"

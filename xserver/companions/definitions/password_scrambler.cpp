@@ -1,4 +1,4 @@
-#include "xserver/frontend/definitions/password_scrambler.h"
+#include "xserver/companions/definitions/password_scrambler.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // it opens.
 #pragma once
 
-#include "xserver/frontend/definitions/definition_base.h"
+#include "xserver/companions/definitions/definition_base.h"
 
 namespace xserver::definitions {
 

@@ -1,4 +1,4 @@
-#include "xserver/frontend/definitions/start_methods.h"
+#include "xserver/companions/definitions/start_methods.h"
 
 #include <windows.h>
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "xserver/companions/definitions/profile.h"
 #include "xserver/core/report/message.h"
-#include "xserver/frontend/definitions/profile.h"
 
 namespace xserver::definitions {
 

@@ -1,16 +1,16 @@
-#include "xserver/frontend/definitions/client_definition.h"
+#include "xserver/companions/definitions/client_definition.h"
 
 #include <algorithm>
 
 #include "base/text.h"
+#include "xserver/companions/definitions/message_text.h"
+#include "xserver/companions/definitions/password_scrambler.h"
+#include "xserver/companions/definitions/program_name.h"
+#include "xserver/companions/definitions/script_editing.h"
+#include "xserver/companions/definitions/start_methods.h"
 #include "xserver/companions/ztctrl/credentials.h"
 #include "xserver/companions/ztctrl/history_list.h"
 #include "xserver/companions/ztctrl/settings_store.h"
-#include "xserver/frontend/definitions/message_text.h"
-#include "xserver/frontend/definitions/password_scrambler.h"
-#include "xserver/frontend/definitions/program_name.h"
-#include "xserver/frontend/definitions/script_editing.h"
-#include "xserver/frontend/definitions/start_methods.h"
 
 namespace xserver::definitions {
 namespace {

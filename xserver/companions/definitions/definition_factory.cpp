@@ -1,12 +1,12 @@
-#include "xserver/frontend/definitions/definition_factory.h"
+#include "xserver/companions/definitions/definition_factory.h"
 
 #include <windows.h>
 
 #include "base/path.h"
 #include "base/win/files.h"
-#include "xserver/frontend/definitions/client_definition.h"
-#include "xserver/frontend/definitions/serial_definition.h"
-#include "xserver/frontend/definitions/xdm_definition.h"
+#include "xserver/companions/definitions/client_definition.h"
+#include "xserver/companions/definitions/serial_definition.h"
+#include "xserver/companions/definitions/xdm_definition.h"
 
 namespace xserver::definitions {
 namespace {

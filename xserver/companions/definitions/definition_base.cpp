@@ -1,12 +1,12 @@
-#include "xserver/frontend/definitions/definition_base.h"
+#include "xserver/companions/definitions/definition_base.h"
 
 #include <windows.h>
 
 #include "base/text.h"
 #include "base/win/files.h"
-#include "xserver/frontend/definitions/definition_factory.h"
-#include "xserver/frontend/definitions/message_text.h"
-#include "xserver/frontend/definitions/path_parts.h"
+#include "xserver/companions/definitions/definition_factory.h"
+#include "xserver/companions/definitions/message_text.h"
+#include "xserver/companions/definitions/path_parts.h"
 
 namespace xserver::definitions {
 namespace {

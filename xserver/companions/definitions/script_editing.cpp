@@ -1,7 +1,7 @@
-#include "xserver/frontend/definitions/script_editing.h"
+#include "xserver/companions/definitions/script_editing.h"
 
 #include "base/text.h"
-#include "xserver/frontend/definitions/message_text.h"
+#include "xserver/companions/definitions/message_text.h"
 
 namespace xserver::definitions {
 namespace {

@@ -1,4 +1,4 @@
-#include "xserver/frontend/definitions/program_name.h"
+#include "xserver/companions/definitions/program_name.h"
 
 #include <optional>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "xserver/frontend/definitions/xdm_definition.h"
+#include "xserver/companions/definitions/xdm_definition.h"
 
+#include "xserver/companions/definitions/message_text.h"
 #include "xserver/companions/ztctrl/credentials.h"
-#include "xserver/frontend/definitions/message_text.h"
 
 namespace xserver::definitions {
 namespace {

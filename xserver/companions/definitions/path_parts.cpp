@@ -1,4 +1,4 @@
-#include "xserver/frontend/definitions/path_parts.h"
+#include "xserver/companions/definitions/path_parts.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "xserver/frontend/definitions/serial_definition.h"
+#include "xserver/companions/definitions/serial_definition.h"
 
 #include <windows.h>
 
@@ -10,8 +10,8 @@
 #include "base/win/files.h"
 #include "base/win/module.h"
 #include "base/win/registry.h"
-#include "xserver/frontend/definitions/message_text.h"
-#include "xserver/frontend/definitions/path_parts.h"
+#include "xserver/companions/definitions/message_text.h"
+#include "xserver/companions/definitions/path_parts.h"
 
 namespace xserver::definitions {
 namespace {

@@ -1,9 +1,9 @@
-#include "xserver/frontend/definitions/profile.h"
+#include "xserver/companions/definitions/profile.h"
 
 #include <windows.h>
 
 #include "base/win/files.h"
-#include "xserver/frontend/definitions/path_parts.h"
+#include "xserver/companions/definitions/path_parts.h"
 
 namespace xserver::definitions {
 

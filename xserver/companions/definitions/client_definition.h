@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "xserver/companions/definitions/definition_base.h"
 #include "xserver/companions/ztstart/script/login_script.h"
-#include "xserver/frontend/definitions/definition_base.h"
 
 namespace xserver::definitions {
 
