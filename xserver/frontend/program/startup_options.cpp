@@ -86,13 +86,17 @@ void SelectConfiguration(const std::string& name) {
 }
 
 // The texts and dialogs follow the language of the configuration.
+void FollowLanguageChange(const std::string& earlierLanguage) {
+  if (base::EqualsIgnoringCase(ResourceLanguage(), earlierLanguage)) return;
+  ztctrl::ReleaseLanguageLibrary();
+  ztctrl::LoadLanguageResources(ztctrl::kLanguageLibraryBaseName);
+}
+
 void ApplySettingsOption(const std::string& name) {
   const std::string language = ResourceLanguage();
   startupDecisions.settingsOptionSeen = true;
   SelectConfiguration(name);
-  if (base::EqualsIgnoringCase(ResourceLanguage(), language)) return;
-  ztctrl::ReleaseLanguageLibrary();
-  ztctrl::LoadLanguageResources(ztctrl::kLanguageLibraryBaseName);
+  FollowLanguageChange(language);
 }
 
 void SetSwitch(OptionCode code) {
@@ -179,7 +183,10 @@ class StartupOptions {
   }
 
   void Finish(int showCommand) {
+    // A configuration taken over may bring another language.
+    const std::string language = ResourceLanguage();
     CheckMissingConfiguration(nullptr);
+    FollowLanguageChange(language);
     if (startupDecisions.clientStarterToFront) {
       if (frontendState.permissions.clientStarter)
         SendCommandWindowMessage(kServerCommandMessage, CommandOf(ServerCommand::ClientStarter), kShowOnly);
