@@ -83,6 +83,14 @@ std::optional<ConfigurationElsewhere> FindInOtherHives(const std::string& name, 
   return std::nullopt;
 }
 
+// The folder of an account's files and its secrets stay with the account.
+bool BelongsToTheAccount(const std::string& valueName) {
+  const auto id = base::ParseNumber<int>(valueName);
+  if (!id || *id < xserver::kFirstStringSetting) return false;
+  const StringSetting setting{*id};
+  return setting == StringSetting::UserDirectory || xserver::IsSecret(setting);
+}
+
 }  // namespace
 
 std::optional<ConfigurationElsewhere> FindConfigurationElsewhere(const std::string& name) {
@@ -100,11 +108,10 @@ bool ConfigurationExistsAnywhere(const std::string& name) {
 bool TakeOverConfiguration(const std::string& name, const ConfigurationElsewhere& found) {
   const win::RegistryKey own = win::RegistryKey::Create(HKEY_CURRENT_USER, ConfigurationKey(name));
   if (!own) return false;
-  const std::string userDirectory = std::to_string(static_cast<int>(StringSetting::UserDirectory));
-  const bool othersFiles = found.place != ConfigurationPlace::Computer;
+  const bool othersAccount = found.place != ConfigurationPlace::Computer;
   bool stored = true;
   for (const std::string& value : found.key.ValueNames()) {
-    if (value == kProgramFolderValue || (othersFiles && value == userDirectory)) continue;
+    if (value == kProgramFolderValue || (othersAccount && BelongsToTheAccount(value))) continue;
     const auto contents = found.key.Read(value);
     stored = contents && own.Write(value, contents->type, contents->bytes) && stored;
   }

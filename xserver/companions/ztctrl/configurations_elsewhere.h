@@ -31,8 +31,8 @@ std::optional<ConfigurationElsewhere> FindConfigurationElsewhere(const std::stri
 bool ConfigurationExistsAnywhere(const std::string& name);
 
 // Copies every value of the configuration into the user's own configuration of that name, which then belongs to this
-// copy of the server. Another account's user directory is not taken, since its files are that account's. True when
-// every value was stored.
+// copy of the server. Another account's user directory and secrets are not taken, since they are that account's. True
+// when every value was stored.
 bool TakeOverConfiguration(const std::string& name, const ConfigurationElsewhere& found);
 
 }  // namespace ztctrl

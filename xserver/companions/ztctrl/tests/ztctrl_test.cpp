@@ -57,6 +57,7 @@ class Configurations : public ::testing::Test {
     win::RegistryKey key = win::RegistryKey::Create(store.root, Below(store, ConfigurationKey(kName)));
     key.WriteNumber(Value(Setting::DisplayNumber), 42);
     key.WriteText(Value(StringSetting::UserDirectory), "C:\\users\\ann\\X\\");
+    key.WriteText(Value(StringSetting::LocalCookie), "0123456789abcdef");
     if (!folder.empty()) key.WriteText(kProgramFolderValue, folder);
     return key;
   }
@@ -138,8 +139,9 @@ TEST_F(Configurations, ATakenOverConfigurationReadsBackAndBelongsToThisCopy) {
     EXPECT_TRUE(ConfigurationExists(kName));
     EXPECT_EQ(GetNumeric(Setting::DisplayNumber), 42);
     EXPECT_EQ(GetString(StringSetting::ResourceLanguage), "DEU");
-    // Another account's folder holds that account's files.
+    // Another account's folder holds that account's files, and its cookie admits that account's clients.
     EXPECT_EQ(GetString(StringSetting::UserDirectory), fromComputer ? "C:\\users\\ann\\X\\" : ownDirectory);
+    EXPECT_EQ(GetString(StringSetting::LocalCookie), fromComputer ? "0123456789abcdef" : "");
     const auto own = win::RegistryKey::Open(HKEY_CURRENT_USER, ConfigurationKey(kName));
     EXPECT_EQ(own.ReadText(kProgramFolderValue), OwnProgramFolder());
     // The other store is left as it was.
