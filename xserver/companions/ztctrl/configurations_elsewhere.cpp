@@ -77,8 +77,11 @@ std::optional<ConfigurationElsewhere> FindInOtherHives(const std::string& name, 
     if (base::EqualsIgnoringCase(hive, own) || hive.ends_with(kClassesHiveEnd)) continue;
     const bool service = IsServiceAccount(hive);
     if (service != (place == ConfigurationPlace::SystemAccount)) continue;
-    const std::string location = AccountName(base::EqualsIgnoringCase(hive, kDefaultHive) ? kLocalSystem : hive);
-    if (auto found = OpenIn(users, hive + '\\' + ConfigurationKey(name), place, location)) return found;
+    if (auto found = OpenIn(users, hive + '\\' + ConfigurationKey(name), place, "")) {
+      // Naming an account may ask a domain controller, so only the one that holds the configuration is named.
+      found->location = AccountName(base::EqualsIgnoringCase(hive, kDefaultHive) ? kLocalSystem : hive);
+      return found;
+    }
   }
   return std::nullopt;
 }
