@@ -109,20 +109,30 @@ TEST(SettingsOption, AConfigurationMadeForThisCopyIsTakenOverWithoutAQuestion) {
   ExpectTakenOver();
 }
 
+// A file where the default user directory would be, in the prefix's application data folder.
+class BlockedUserFolder {
+ public:
+  explicit BlockedUserFolder(const Desktop& desktop) : desktop_(desktop) {
+    EXPECT_EQ(desktop_.Start("cmd.exe", "/c type nul > \"%APPDATA%\\Vantorel\"").WaitForExit(), 0);
+  }
+  ~BlockedUserFolder() { desktop_.Start("cmd.exe", "/c del \"%APPDATA%\\Vantorel\"").WaitForExit(); }
+
+ private:
+  const Desktop& desktop_;
+};
+
 // Without the configuration the server would take the default user directory; a file in its way makes the server
 // stop there and say so, before it listens anywhere.
 TEST(SettingsOption, CancellingTheTakeOverLeavesTheUsersSettingsAsTheyWere) {
-  constexpr char kBlockUserFolder[] = "/c type nul > \"%APPDATA%\\Vantorel\"";
   XServer server{{.start = false}};
   SetUpForEveryUser(server, "C:\\Program Files\\Other X");
-  ASSERT_EQ(server.TheDesktop().Start("cmd.exe", kBlockUserFolder).WaitForExit(), 0);
+  const BlockedUserFolder blocked{server.TheDesktop()};
   server.Start("-s office");
   Desktop::WaitForDialog(kDialogTitle).Item(kIdCancel).Click();
   std::optional<std::string> warning;
   WaitFor([&] { return (warning = Desktop::MessageBoxText()).has_value(); }, "the warning on the user directory");
   EXPECT_NE(warning->find("does not exist"), std::string::npos) << *warning;
   server.Process().Kill();
-  server.TheDesktop().Start("cmd.exe", "/c del \"%APPDATA%\\Vantorel\"").WaitForExit();
   for (const std::string& value : {Value(StringSetting::ConfigurationComment), std::string(kFolderValue)})
     EXPECT_FALSE(Desktop::ReadRegistry(kOwn, value)) << value;
   EXPECT_EQ(Desktop::ReadRegistry(kComputers, Value(StringSetting::ConfigurationComment)), kComment);
