@@ -129,7 +129,11 @@ void RecordKey(Keystroke key) {
   if (!key.IsCommand()) return;
   RecordedScript& script = *recorder.script;
   // Return sends its line end, which belongs to the typed line.
-  if (key.command == CommandId::Return && IsSettingOn(SettingId::Online)) return script.Typed('\r');
+  if (key.command == CommandId::Return && IsSettingOn(SettingId::Online)) {
+    script.Typed('\r');
+    if (IsSettingOn(SettingId::LocalEcho)) script.Echoed('\r');
+    return;
+  }
   switch (key.command) {
     case CommandId::Return:
     case CommandId::StartRecordingScript:
@@ -268,6 +272,8 @@ void RecorderStart(bool quiet, bool withToolbar) {
   }
   recorder.script = std::make_unique<RecordedScript>(recording::Texts{
       .dateAndTime = CurrentDateText() + " " + CurrentTimeText(),
+      .notUnique = LoadLangString(IDS_RECORDER_NOT_UNIQUE),
+      .digits = LoadLangString(IDS_RECORDER_DIGITS),
   });
   recorder.script->KeepPasswords(IsSettingOn(SettingId::SavePasswords), ScramblePassword);
   recorder.paused = false;
@@ -283,6 +289,8 @@ bool IsRecorderPaused() { return recorder.paused; }
 void RecorderTogglePause() {
   if (!IsOn()) return;
   recorder.paused = !recorder.paused;
+  // What the host sends during the pause is not seen, and no wait may reach across it.
+  recorder.script->ClearHistory();
   ShowIndicator();
 }
 
@@ -335,13 +343,18 @@ void InstallRecorder() {
   scripts.RecordConnectionSnapshot = RecordConnectionSnapshot;
   scripts.RecordConnectionSettings = RecordConnectionSettings;
   RecordReceivedBytes = [](std::string_view bytes) {
-    if (IsSuppressed()) return;
+    if (!IsOn()) return;
+    // A wait is for text that the host sends in one piece after the last statement.
+    if (IsSuppressed()) return recorder.script->ClearHistory();
     const recording::HostByteFilter filter{IsSettingOn(SettingId::EnqAck),
                                            IsSettingOn(SettingId::StripIncomingNullsDels)};
     for (const char byte : bytes) recorder.script->Received(byte, filter);
   };
   InputUp().RecordCharacter = [](std::uint8_t character) {
-    if (!IsSuppressed()) recorder.script->Typed(static_cast<char>(character));
+    if (IsSuppressed()) return;
+    recorder.script->Typed(static_cast<char>(character));
+    // The terminal shows the character itself, on the line of the host's text.
+    if (IsSettingOn(SettingId::LocalEcho)) recorder.script->Echoed(static_cast<char>(character));
   };
   InputUp().RecordKeyAction = RecordKey;
   InputUp().MayExitWhileRecording = [] { return true; };

@@ -1,0 +1,91 @@
+// A recording made against a real host runs again against it, and types each line when the host is ready for it.
+
+#include <sstream>
+
+#include "terminal/testing/terminal_test.h"
+
+namespace terminal {
+namespace {
+
+using testing::TelnetServer;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != text.npos; }
+
+// The waits that a script runs, as against those in its comments.
+std::vector<std::string> ActiveWaits(const std::string& script) {
+  std::vector<std::string> waits;
+  std::istringstream lines{script};
+  for (std::string line; std::getline(lines, line);) {
+    const size_t text = line.find_first_not_of('\t');
+    if (text != line.npos && line.compare(text, 15, ".WaitForString ") == 0) waits.push_back(line.substr(text));
+  }
+  return waits;
+}
+
+class RecorderPlaybackTest : public TerminalTest {
+ protected:
+  // Stops the recording into a script of the terminal's own engine, and gives its text.
+  std::string StopInto(const TerminalProgram& terminal, const std::string& name) const {
+    terminal.Run(CommandId::StopRecordingScript);
+    const Window dialog = Desktop::WaitForDialog("Stop Recording");
+    dialog.Child({.className = "Edit"}).SetText(name);
+    dialog.Command(testing::kIdOk);
+    dialog.WaitUntilGone();
+    WaitFor([&] { return Contains(UserFolder().Read(name).value_or(""), "End Sub"); }, "the recording");
+    return UserFolder().Read(name).value_or("");
+  }
+};
+
+// The passwords are kept, scrambled, so that the script logs in by itself. The shell's prompt shows a clock, whose
+// digits the script does not wait for.
+TEST_F(RecorderPlaybackTest, ARecordedLoginAndCommandPlayBack) {
+  const TelnetServer server{TelnetServer::Login::Required};
+  // The session knows its host, and connects when told to. Nothing follows an address on the command line.
+  const std::string settings = WithSettings({{SettingId::SavePasswords, true}});
+  const std::string address = " /NOCONNECT telnet://127.0.0.1:" + std::to_string(server.Port());
+  std::string script;
+  {
+    const TerminalProgram terminal = Start(settings + address);
+    terminal.Run(CommandId::StartRecordingScript);
+    WaitFor([&] { return Contains(terminal.Status(), "Recording"); }, "the recording indicator");
+    terminal.Run(CommandId::ConnectionConnect);
+    terminal.WaitForText("login:");
+    terminal.Type(std::string{testing::kPeerUser} + "\n");
+    terminal.WaitForText("Password:");
+    terminal.Type(std::string{testing::kPeerPassword} + "\n");
+    terminal.WaitForText("\r\n$");
+    terminal.Type("PS1='[\\t] $ '\n");
+    terminal.WaitForText("] $");
+    terminal.Type("echo run >>runs.txt\n");
+    // The screen's lines lose their trailing blanks.
+    WaitFor(
+        [&] {
+          const std::string text = terminal.Text();
+          const size_t command = text.find(">>runs.txt\r\n[");
+          return command != text.npos && text.find("] $", command) != text.npos;
+        },
+        "the prompt after the command");
+    script = StopInto(terminal, "login.nbs");
+    terminal.Process().Kill();
+  }
+  ASSERT_EQ(server.Home().Read("runs.txt"), "run\n");
+  EXPECT_FALSE(Contains(script, std::string{testing::kPeerPassword})) << script;
+  EXPECT_TRUE(Contains(script, ".Transmit \"echo run >>runs.txt\" & CR")) << script;
+  EXPECT_TRUE(Contains(script, ".Connect\r\n")) << script;
+  // The clock's digits are in comments only.
+  EXPECT_TRUE(Contains(script, "' The host's text held digits")) << script;
+  const std::vector<std::string> waits = ActiveWaits(script);
+  EXPECT_GE(waits.size(), 4u) << script;
+  for (const std::string& wait : waits) {
+    EXPECT_EQ(wait.find_first_of("0123456789"), wait.npos) << wait;
+  }
+
+  {
+    const TerminalProgram terminal = Start(settings + " /NBS login.nbs" + address);
+    WaitFor([&] { return server.Home().Read("runs.txt") == "run\nrun\n"; }, "the recorded command to run again");
+    terminal.WaitForText("] $");
+  }
+}
+
+}  // namespace
+}  // namespace terminal
