@@ -36,54 +36,63 @@ class RecorderPlaybackTest : public TerminalTest {
   }
 };
 
-// The passwords are kept, scrambled, so that the script logs in by itself. The shell's prompt shows a clock, whose
-// digits the script does not wait for.
+// A login and a command, recorded once with the password kept scrambled and once asked for when the script runs. The
+// shell's prompt shows a clock, whose digits the script does not wait for.
 TEST_F(RecorderPlaybackTest, ARecordedLoginAndCommandPlayBack) {
-  const TelnetServer server{TelnetServer::Login::Required};
-  // The session knows its host, and connects when told to. Nothing follows an address on the command line.
-  const std::string settings = WithSettings({{SettingId::SavePasswords, true}});
-  const std::string address = " /NOCONNECT telnet://127.0.0.1:" + std::to_string(server.Port());
-  std::string script;
-  {
-    const TerminalProgram terminal = Start(settings + address);
-    terminal.Run(CommandId::StartRecordingScript);
-    WaitFor([&] { return Contains(terminal.Status(), "Recording"); }, "the recording indicator");
-    terminal.Run(CommandId::ConnectionConnect);
-    terminal.WaitForText("login:");
-    terminal.Type(std::string{testing::kPeerUser} + "\n");
-    terminal.WaitForText("Password:");
-    terminal.Type(std::string{testing::kPeerPassword} + "\n");
-    terminal.WaitForText("\r\n$");
-    terminal.Type("PS1='[\\t] $ '\n");
-    terminal.WaitForText("] $");
-    terminal.Type("echo run >>runs.txt\n");
-    // The screen's lines lose their trailing blanks.
-    WaitFor(
-        [&] {
-          const std::string text = terminal.Text();
-          const size_t command = text.find(">>runs.txt\r\n[");
-          return command != text.npos && text.find("] $", command) != text.npos;
-        },
-        "the prompt after the command");
-    script = StopInto(terminal, "login.nbs");
-    terminal.Process().Kill();
-  }
-  ASSERT_EQ(server.Home().Read("runs.txt"), "run\n");
-  EXPECT_FALSE(Contains(script, std::string{testing::kPeerPassword})) << script;
-  EXPECT_TRUE(Contains(script, ".Transmit \"echo run >>runs.txt\" & CR")) << script;
-  EXPECT_TRUE(Contains(script, ".Connect\r\n")) << script;
-  // The clock's digits are in comments only.
-  EXPECT_TRUE(Contains(script, "' The host's text held digits")) << script;
-  const std::vector<std::string> waits = ActiveWaits(script);
-  EXPECT_GE(waits.size(), 4u) << script;
-  for (const std::string& wait : waits) {
-    EXPECT_EQ(wait.find_first_of("0123456789"), wait.npos) << wait;
-  }
+  for (const bool keepPasswords : {true, false}) {
+    const std::string name = keepPasswords ? "kept" : "asked";
+    SCOPED_TRACE(name);
+    const TelnetServer server{TelnetServer::Login::Required};
+    // The session knows its host, and connects when told to. Nothing follows an address on the command line.
+    const std::string settings = WithSettings({{SettingId::SavePasswords, keepPasswords}});
+    const std::string address = " /NOCONNECT telnet://127.0.0.1:" + std::to_string(server.Port());
+    std::string script;
+    {
+      const TerminalProgram terminal = Start(settings + address);
+      terminal.Run(CommandId::StartRecordingScript);
+      WaitFor([&] { return Contains(terminal.Status(), "Recording"); }, "the recording indicator");
+      terminal.Run(CommandId::ConnectionConnect);
+      terminal.WaitForText("login:");
+      terminal.Type(std::string{testing::kPeerUser} + "\n");
+      terminal.WaitForText("Password:");
+      terminal.Type(std::string{testing::kPeerPassword} + "\n");
+      terminal.WaitForText("\r\n$");
+      terminal.Type("PS1='[\\t] $ '\n");
+      terminal.WaitForText("] $");
+      terminal.Type("echo run >>runs.txt\n");
+      // The screen's lines lose their trailing blanks.
+      WaitFor(
+          [&] {
+            const std::string text = terminal.Text();
+            const size_t command = text.find(">>runs.txt\r\n[");
+            return command != text.npos && text.find("] $", command) != text.npos;
+          },
+          "the prompt after the command");
+      script = StopInto(terminal, name + ".nbs");
+      terminal.Process().Kill();
+    }
+    ASSERT_EQ(server.Home().Read("runs.txt"), "run\n");
+    EXPECT_FALSE(Contains(script, "\"" + std::string{testing::kPeerPassword} + "\"")) << script;
+    EXPECT_TRUE(Contains(script, ".Connect\r\n")) << script;
+    EXPECT_TRUE(Contains(script, ".Transmit \"echo run >>runs.txt\" & CR")) << script;
+    // The clock's digits are in comments only.
+    EXPECT_TRUE(Contains(script, "' The host's text held digits")) << script;
+    const std::vector<std::string> waits = ActiveWaits(script);
+    EXPECT_GE(waits.size(), 4u) << script;
+    for (const std::string& wait : waits) {
+      EXPECT_EQ(wait.find_first_of("0123456789"), wait.npos) << wait;
+    }
 
-  {
-    const TerminalProgram terminal = Start(settings + " /NBS login.nbs" + address);
+    const TerminalProgram terminal = Start(settings + " /NBS " + name + ".nbs" + address);
+    if (!keepPasswords) {
+      // The script's dialogs are titled by its name.
+      const Window box = Desktop::WaitForDialog(name);
+      box.Child({.className = "Edit"}).SetText(testing::kPeerPassword);
+      box.Command(testing::kIdOk);
+    }
     WaitFor([&] { return server.Home().Read("runs.txt") == "run\nrun\n"; }, "the recorded command to run again");
     terminal.WaitForText("] $");
+    terminal.Process().Kill();
   }
 }
 

@@ -324,9 +324,9 @@ void RecordedScript::EmitTyped() {
       }
     }
     if (!keepPasswords_) {
-      BodyLine(name + " = " + std::string{"PasswordBox("} + Literal(prompt_.empty() ? "Password:" : prompt_) +
-                   ", DIALOG_TITLE)",
-               false);
+      // The dialog is a member of the object, like every statement of the script.
+      const std::string ask = "PasswordBox(" + Literal(prompt_.empty() ? "Password:" : prompt_) + ", DIALOG_TITLE)";
+      BodyLines(name + " = ." + ask, name + " = Vantorel." + ask, false);
       Line(inner_, &Sections::body, 2, "If " + name + " = \"\" Then Exit Sub");
       Line(outer_, &Sections::body, 1, "If " + name + " = \"\" Then Exit Sub");
     }

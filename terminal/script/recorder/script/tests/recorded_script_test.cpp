@@ -34,9 +34,8 @@ TEST(RecordedScript, WaitsTransmitsAndKeepsNoPassword) {
                        "\t\t.WaitForString \" \", NEVER_TIME_OUT, vcAllowKeystrokes\r\n"
                        "\t\t.Transmit \"tester\" & CR\r\n"
                        "\t\t.WaitForString \" \", NEVER_TIME_OUT, vcAllowKeystrokes\r\n"
-                       "\t\tPassword = PasswordBox("))
+                       "\t\tPassword = .PasswordBox(\"Password:\", DIALOG_TITLE)\r\n"))
       << inner;
-  EXPECT_TRUE(Contains(inner, "PasswordBox(")) << inner;
   EXPECT_TRUE(Contains(inner, ".Transmit Password, vcDecodePassword")) << inner;
   EXPECT_FALSE(Contains(inner, "pw1")) << inner;
   EXPECT_TRUE(Contains(inner, "\tDim CR As String\r\n")) << inner;
@@ -55,6 +54,7 @@ TEST(RecordedScript, WaitsTransmitsAndKeepsNoPassword) {
 
   const std::string outer = script.Finish(Version::Outer);
   EXPECT_TRUE(Contains(outer, "\tVantorel.Transmit \"tester\" & CR\r\n")) << outer;
+  EXPECT_TRUE(Contains(outer, "\tPassword = Vantorel.PasswordBox(\"Password:\", DIALOG_TITLE)\r\n")) << outer;
   EXPECT_TRUE(Contains(outer, "Set Vantorel = GetObject(, \"Kesta.Application\")")) << outer;
 }
 
