@@ -752,8 +752,13 @@ TEST_F(ScriptTest, ARecordingBegunAtTheLoginPromptKeepsThePrompt) {
   dialog.WaitUntilGone();
   WaitFor([&] { return Contains(UserFolder().Read("prompt.nbs").value_or(""), "End Sub"); }, "the recording");
   const std::string script = UserFolder().Read("prompt.nbs").value_or("");
-  EXPECT_TRUE(Contains(script, ".WaitForString \" \", NEVER_TIME_OUT, vcAllowKeystrokes\r\n\t\t.Transmit \"" +
-                                   std::string{testing::kPeerUser} + "\" & CR"))
+  // The status line tells what the script waits for.
+  EXPECT_TRUE(Contains(script,
+                       ".StatusBar = \"Waiting for: login:\"\r\n"
+                       "\t\t.WaitForString \" \", NEVER_TIME_OUT, vcAllowKeystrokes\r\n"
+                       "\t\t.StatusBar = \"\"\r\n"
+                       "\t\t.Transmit \"" +
+                           std::string{testing::kPeerUser} + "\" & CR"))
       << script;
   EXPECT_TRUE(Contains(TransmittedText(script), std::string{testing::kPeerUser} + "\r")) << script;
 }

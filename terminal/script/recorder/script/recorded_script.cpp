@@ -207,6 +207,8 @@ void RecordedScript::Received(char byte, HostByteFilter filter) {
   EmitTyped();
 }
 
+void RecordedScript::SetPrompt(std::string_view prompt) { prompt_ = prompt.substr(0, kLongestPrompt); }
+
 void RecordedScript::Echoed(char character) {
   history_.Add(static_cast<uint8_t>(character), true);
   if (!typed_.empty()) typedHistory_.Add(static_cast<uint8_t>(character), true);
@@ -260,7 +262,7 @@ void RecordedScript::WaitFromHistory() {
 
 void RecordedScript::WriteWait(const std::string& text, bool& statusShown) {
   if (!prompt_.empty() && !statusShown) {
-    BodyLine("StatusBar = " + Literal("Waiting for: " + prompt_.substr(0, kLongestPrompt)), true);
+    BodyLine("StatusBar = " + Literal("Waiting for: " + prompt_), true);
     statusShown = true;
   }
   // The host's 8-bit bytes are waited for as they come, not as the local character set has them.

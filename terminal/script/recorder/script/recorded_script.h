@@ -67,7 +67,7 @@ class RecordedScript {
   bool SawModemConnect() const { return connectSeen_; }
   void SetEndTime(std::string_view time) { texts_.endTime = time; }
   // The prompt line of the screen when a wait is written.
-  void SetPrompt(std::string_view prompt) { prompt_ = prompt; }
+  void SetPrompt(std::string_view prompt);
   // Whether passwords are kept, scrambled by `scramble`, or asked for when the script runs.
   void KeepPasswords(bool keep, std::string (*scramble)(std::string_view)) {
     keepPasswords_ = keep;

@@ -78,6 +78,27 @@ TEST(RecordedScript, TheNextWaitLooksPastTheEchoOfTheTypedLine) {
       << inner;
 }
 
+// While a script waits, the status line shows the host's prompt, once for all the waits of one line.
+TEST(RecordedScript, ShowsThePromptWhileItWaits) {
+  RecordedScript script{{}};
+  Host(script, "\r\n[10:15] Password: ");
+  script.SetPrompt("[10:15] Password:");
+  for (const char c : std::string_view{"pw1\r"}) script.Typed(c);
+  Host(script, "\r");
+  script.Flush();
+  const std::string inner = script.Finish(Version::Inner);
+  EXPECT_TRUE(Contains(inner,
+                       "\t\t.StatusBar = \"Waiting for: [10:15] Password:\"\r\n"
+                       "\t\t.WaitForString \"[\", NEVER_TIME_OUT, vcAllowKeystrokes\r\n"))
+      << inner;
+  EXPECT_TRUE(Contains(inner,
+                       "\t\t.WaitForString \"] Password: \", NEVER_TIME_OUT, vcAllowKeystrokes\r\n"
+                       "\t\t.StatusBar = \"\"\r\n"
+                       "\t\tPassword = .PasswordBox(\"[10:15] Password:\", DIALOG_TITLE)\r\n"))
+      << inner;
+  EXPECT_EQ(inner.find("StatusBar = \"Waiting"), inner.rfind("StatusBar = \"Waiting")) << inner;
+}
+
 // Clear is also a word of the language that drives the terminal from outside, which brackets the member's name.
 TEST(RecordedScript, TheOuterVersionBracketsClear) {
   RecordedScript script{{}};
