@@ -8,6 +8,9 @@ namespace terminal::recording {
 namespace {
 
 constexpr size_t kLongestWait = 133;
+// How many digit groups back a text that the host repeated may be pinned; a host that repeats itself between every
+// group must not make the search deeper than the stack.
+constexpr int kDeepestPin = 8;
 constexpr uint8_t kEscape = 27;
 constexpr uint8_t kDelete = 127;
 constexpr char kHostDigit = '0';
@@ -158,13 +161,13 @@ class WaitBuilder {
   void Resolve(size_t start, size_t end) {
     size_t group = start;
     while (group < end && !Varies(group)) ++group;
-    if (group == end) return Unique(start, end);
-    if (group > start) Unique(start, group);
+    if (group == end) return Unique(start, end, 0);
+    if (group > start) Unique(start, group, 0);
     Sequence(group, end);
   }
 
   // A text without digits: its shortest end that the host sent once pins the place.
-  void Unique(size_t start, size_t end) {
+  void Unique(size_t start, size_t end, int depth) {
     for (size_t first = end; first-- > start;) {
       if (Occurrences(first, end) == 1) return Add(WaitLineKind::Wait, Text(first, end));
     }
@@ -179,12 +182,13 @@ class WaitBuilder {
     // From the start of the history, the first place where the text comes is this one.
     if (first == 0 || !Varies(first - 1)) return Add(WaitLineKind::Wait, Text(first, end));
     // Digits stand before: what precedes them pins the place, and the text follows them.
+    if (depth == kDeepestPin) return Add(WaitLineKind::Wait, Text(first, end));
     size_t group = first;
     while (group > 0 && Varies(group - 1)) --group;
     if (group > 0) {
       size_t before = group - 1;
       while (before > 0 && !Varies(before - 1) && group - before < kLongestWait) --before;
-      Unique(before, group);
+      Unique(before, group, depth + 1);
     }
     Sequence(group, end);
   }

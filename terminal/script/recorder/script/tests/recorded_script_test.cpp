@@ -78,6 +78,16 @@ TEST(RecordedScript, TheNextWaitLooksPastTheEchoOfTheTypedLine) {
       << inner;
 }
 
+// The host's 8-bit bytes are waited for as they come, untranslated.
+TEST(RecordedScript, WaitsForEightBitTextWithoutTranslation) {
+  RecordedScript script{{}};
+  Host(script, "\r\nEntr\xE9\x65 \xBB");
+  script.Typed('x');
+  const std::string inner = script.Finish(Version::Inner);
+  EXPECT_TRUE(Contains(inner, "\t\t.WaitForString Chr$(187), NEVER_TIME_OUT, vcAllowKeystrokes + vcNoTranslation\r\n"))
+      << inner;
+}
+
 // While a script waits, the status line shows the host's prompt, once for all the waits of one line.
 TEST(RecordedScript, ShowsThePromptWhileItWaits) {
   RecordedScript script{{}};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 namespace terminal::recording {
@@ -98,6 +99,18 @@ TEST(RecordedWaits, TakeNoMoreThanTheLastCharactersOfALongLine) {
   ASSERT_EQ(repeated.lines.size(), 3u);
   EXPECT_EQ(repeated.lines[1], Commented(std::string(133, '=')));
   EXPECT_EQ(repeated.lines[2], Wait(std::string(133, '=')));
+}
+
+// Each level looks for a unique text one digit group further back; a host that repeats itself all the way stops the
+// search after eight groups, with the text it has.
+TEST(RecordedWaits, GiveUpPinningARepeatedTextAfterEightGroups) {
+  std::string repeated;
+  for (int i = 0; i < 2000; ++i) repeated += "a1";
+  const HistoryWaits waits = WaitsFromHistory(History(repeated + "a"));
+  const auto notUnique = std::ranges::count(waits.lines, kNotUnique);
+  EXPECT_EQ(notUnique, 9);
+  ASSERT_FALSE(waits.lines.empty());
+  EXPECT_EQ(waits.lines.back(), Wait("a"));
 }
 
 TEST(RecordedWaits, NoteAModemsConnectLine) {
