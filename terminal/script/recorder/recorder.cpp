@@ -71,6 +71,7 @@ std::string CursorLine() {
 // A wait is written with the first key of a typed line, and shows what the host asked while it waits.
 void RecordTyped(char character) {
   recorder.script->SetPrompt(CursorLine());
+  recorder.script->UseDoubleByteText(IsSettingOn(SettingId::DoubleByteInUse));
   recorder.script->Typed(character);
   // The terminal shows the character itself, on the line of the host's text.
   if (IsSettingOn(SettingId::LocalEcho)) recorder.script->Echoed(character);

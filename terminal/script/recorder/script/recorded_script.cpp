@@ -188,6 +188,25 @@ std::string RecordedScript::Literal(std::string_view text) {
   return out;
 }
 
+std::string RecordedScript::EscapedLiteral(std::string_view text, bool& escaped) {
+  static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  escaped = false;
+  for (const char c : text) {
+    if (IsPrintable(c) && c != '"' && c != '\\') {
+      out += c;
+      continue;
+    }
+    // The wait's decoder takes three hexadecimal digits, the first of them 0.
+    const auto byte = static_cast<uint8_t>(c);
+    out += "\\x0";
+    out += kHexDigits[byte >> 4];
+    out += kHexDigits[byte & 0xF];
+    escaped = true;
+  }
+  return out + "\"";
+}
+
 void RecordedScript::Received(char byte, HostByteFilter filter) {
   if (byte == kEnq && filter.skipEnq) return;
   if ((byte == '\0' || byte == kDelete) && filter.skipNulsAndDels) return;
@@ -250,7 +269,7 @@ void RecordedScript::WaitFromHistory() {
         break;
       case WaitLineKind::CommentedWait:
         usesNeverTimeOut_ = true;
-        WriteCommandComment("WaitForString " + Literal(line.text) + ", NEVER_TIME_OUT, vcAllowKeystrokes");
+        WriteCommandComment("WaitForString " + WaitArguments(line.text, "NEVER_TIME_OUT"));
         break;
       case WaitLineKind::Wait:
         WriteWait(line.text, statusShown);
@@ -260,22 +279,28 @@ void RecordedScript::WaitFromHistory() {
   if (statusShown) BodyLine("StatusBar = \"\"", true);
 }
 
+std::string RecordedScript::WaitArguments(const std::string& text, std::string_view timeOut) {
+  bool escaped = false;
+  const std::string literal = doubleByte_ ? EscapedLiteral(text, escaped) : Literal(text);
+  // The host's 8-bit bytes are waited for as they come, not as the local character set has them.
+  const bool eightBit = std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  return literal + ", " + std::string{timeOut} + ", vcAllowKeystrokes" + (eightBit ? " + vcNoTranslation" : "") +
+         (escaped ? " + vcHexData" : "");
+}
+
 void RecordedScript::WriteWait(const std::string& text, bool& statusShown) {
   if (!prompt_.empty() && !statusShown) {
     BodyLine("StatusBar = " + Literal("Waiting for: " + prompt_), true);
     statusShown = true;
   }
-  // The host's 8-bit bytes are waited for as they come, not as the local character set has them.
-  const bool eightBit = std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  const std::string options = std::string{"vcAllowKeystrokes"} + (eightBit ? " + vcNoTranslation" : "");
   if (inLoop_) {
     // The wait ends the loop: the key is pressed again until the text has come.
-    const std::string until = "WaitForString(" + Literal(text) + ", 1, " + options + ")";
+    const std::string until = "WaitForString(" + WaitArguments(text, "1") + ")";
     inLoop_ = false;
     LoopLine("Loop Until ." + until, "Loop Until Vantorel." + until);
   } else {
     usesNeverTimeOut_ = true;
-    BodyLine("WaitForString " + Literal(text) + ", NEVER_TIME_OUT, " + options, true);
+    BodyLine("WaitForString " + WaitArguments(text, "NEVER_TIME_OUT"), true);
   }
 }
 

@@ -68,6 +68,8 @@ class RecordedScript {
   void SetEndTime(std::string_view time) { texts_.endTime = time; }
   // The prompt line of the screen when a wait is written.
   void SetPrompt(std::string_view prompt);
+  // With double-byte characters in use, a wait's text is one quoted string with escapes, which the wait decodes.
+  void UseDoubleByteText(bool on) { doubleByte_ = on; }
   // Whether passwords are kept, scrambled by `scramble`, or asked for when the script runs.
   void KeepPasswords(bool keep, std::string (*scramble)(std::string_view)) {
     keepPasswords_ = keep;
@@ -80,6 +82,9 @@ class RecordedScript {
 
   // A BASIC expression that gives the text: quoted runs, control characters by name or as Chr$.
   std::string Literal(std::string_view text);
+  // The same as one quoted string, with each byte that cannot stand in it as a backslash escape; `escaped` tells
+  // whether there was one.
+  static std::string EscapedLiteral(std::string_view text, bool& escaped);
 
  private:
   struct Sections {
@@ -96,6 +101,8 @@ class RecordedScript {
   bool StartsLoop() const;
   void WaitFromHistory();
   void WriteWait(const std::string& text, bool& statusShown);
+  // The wanted text and the options that a wait for it takes.
+  std::string WaitArguments(const std::string& text, std::string_view timeOut);
   void WriteCommandComment(std::string_view comment);
   void EmitTyped();
   std::string NewVariable();
@@ -118,6 +125,7 @@ class RecordedScript {
   std::string prompt_;
   bool connected_ = false;
   bool connectSeen_ = false;
+  bool doubleByte_ = false;
   bool inLoop_ = false;  // a Do loop is open, which the next wait ends
   bool usesDialogTitle_ = false;
   bool usesNeverTimeOut_ = false;

@@ -86,6 +86,20 @@ TEST(RecordedScript, WaitsForEightBitTextWithoutTranslation) {
   const std::string inner = script.Finish(Version::Inner);
   EXPECT_TRUE(Contains(inner, "\t\t.WaitForString Chr$(187), NEVER_TIME_OUT, vcAllowKeystrokes + vcNoTranslation\r\n"))
       << inner;
+  // With double-byte characters in use, the text is one string of escapes that the wait decodes.
+  bool escaped = false;
+  EXPECT_EQ(RecordedScript::EscapedLiteral("a\"\\\x1B\xE9", escaped), "\"a\\x022\\x05C\\x01B\\x0E9\"");
+  EXPECT_TRUE(escaped);
+  EXPECT_EQ(RecordedScript::EscapedLiteral("ok> ", escaped), "\"ok> \"");
+  EXPECT_FALSE(escaped);
+  RecordedScript doubleByte{{}};
+  doubleByte.UseDoubleByteText(true);
+  Host(doubleByte, "\r\nA\xA0");
+  doubleByte.Typed('x');
+  const std::string inner8 = doubleByte.Finish(Version::Inner);
+  EXPECT_TRUE(Contains(
+      inner8, "\t\t.WaitForString \"\\x0A0\", NEVER_TIME_OUT, vcAllowKeystrokes + vcNoTranslation + vcHexData\r\n"))
+      << inner8;
 }
 
 // While a script waits, the status line shows the host's prompt, once for all the waits of one line.
