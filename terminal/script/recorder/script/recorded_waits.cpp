@@ -50,12 +50,13 @@ class WaitBuilder {
 
   HistoryWaits Build() {
     const size_t end = history_.size();
+    const size_t first = history_.LineStart();
     size_t start = end;
-    while (start > 0 && end - start < kLongestWait && IsLineText(history_[start - 1].byte)) --start;
+    while (start > first && end - start < kLongestWait && IsLineText(history_[start - 1].byte)) --start;
     if (start == end) return {};
     // The line end before the line belongs to it; an escape sequence's start is the host's drawing, not its text.
     const bool lineStart =
-        start > 0 && end - start < kLongestWait && !history_[start - 1].echo && history_[start - 1].byte != kEscape;
+        start > first && end - start < kLongestWait && !history_[start - 1].echo && history_[start - 1].byte != kEscape;
     if (lineStart) --start;
     HistoryWaits waits;
     const std::string text = Text(start, end);

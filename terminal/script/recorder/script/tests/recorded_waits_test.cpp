@@ -88,6 +88,18 @@ TEST(RecordedWaits, WaitForTheShortestEndThatPinsThePlaceAndNeverForDigits) {
   }
 }
 
+// The echo of the line that the user typed is no text to wait for, but a wait sees it go by before the host's answer.
+TEST(RecordedWaits, TakeTheLineFromAfterTheEchoOfTheTypedLine) {
+  HostHistory history = History("ab");
+  history.StartLinesAt(history.size());
+  for (const char c : std::string_view{"ab"}) history.Add(static_cast<uint8_t>(c), false);
+  const std::vector<WaitLine> expected = {kNotUnique, Commented("ab"), Wait("bab")};
+  EXPECT_EQ(WaitsFromHistory(history).lines, expected);
+  // The place where the lines begin moves with the characters when the oldest go.
+  for (size_t i = 0; i < HostHistory::kPlaces; ++i) history.Add('c', false);
+  EXPECT_EQ(history.LineStart(), 0u);
+}
+
 TEST(RecordedWaits, TakeNoMoreThanTheLastCharactersOfALongLine) {
   const std::string line = "\r\n" + std::string(200, '=') + "x";
   const HistoryWaits waits = WaitsFromHistory(History(line));
