@@ -1,4 +1,5 @@
-// A recording made against a real host runs again against it, and types each line when the host is ready for it.
+// Recordings made in the running program: what they wait for, and that they run again against the host they were made
+// with, typing each line when the host is ready for it.
 
 #include <sstream>
 
@@ -10,6 +11,27 @@ namespace {
 using testing::TelnetServer;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != text.npos; }
+
+// What a script's literal Transmit statements send, in order, with CR as "\r". A host whose echo falls behind the
+// keys has a typed line recorded in pieces, with waits between them.
+std::string Transmitted(const std::string& script) {
+  std::string sent;
+  std::istringstream lines{script};
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t transmit = line.find(".Transmit ");
+    if (transmit == line.npos) continue;
+    std::string_view rest = std::string_view{line}.substr(transmit + 10);
+    if (rest.starts_with("\"")) {
+      rest.remove_prefix(1);
+      sent += rest.substr(0, rest.find('"'));
+      rest.remove_prefix(rest.find('"') + 1);
+      if (rest.starts_with(" & ")) rest.remove_prefix(3);
+    }
+    if (rest == "CR") sent += '\r';
+  }
+  return sent;
+}
 
 // The waits that a script runs, as against those in its comments.
 std::vector<std::string> ActiveWaits(const std::string& script) {
@@ -74,7 +96,7 @@ TEST_F(RecorderPlaybackTest, ARecordedLoginAndCommandPlayBack) {
     ASSERT_EQ(server.Home().Read("runs.txt"), "run\n");
     EXPECT_FALSE(Contains(script, "\"" + std::string{testing::kPeerPassword} + "\"")) << script;
     EXPECT_TRUE(Contains(script, ".Connect\r\n")) << script;
-    EXPECT_TRUE(Contains(script, ".Transmit \"echo run >>runs.txt\" & CR")) << script;
+    EXPECT_TRUE(Contains(Transmitted(script), "echo run >>runs.txt\r")) << script;
     // The clock's digits are in comments only.
     EXPECT_TRUE(Contains(script, "' The host's text held digits")) << script;
     const std::vector<std::string> waits = ActiveWaits(script);
@@ -93,6 +115,34 @@ TEST_F(RecorderPlaybackTest, ARecordedLoginAndCommandPlayBack) {
     WaitFor([&] { return server.Home().Read("runs.txt") == "run\nrun\n"; }, "the recorded command to run again");
     terminal.WaitForText("] $");
     terminal.Process().Kill();
+  }
+}
+
+// With local echo the terminal shows the typed digits itself; the host never sends them, and the script does not wait
+// for them.
+TEST_F(RecorderPlaybackTest, WaitsForNoDigitsThatTheTerminalEchoed) {
+  auto [terminal, host] = StartWithHost(WithSettings({{SettingId::LocalEcho, true}}));
+  terminal.Run(CommandId::StartRecordingScript);
+  WaitFor([&] { return Contains(terminal.Status(), "Recording"); }, "the recording indicator");
+  host.Send("\r\nCopies: ");
+  terminal.WaitForText("Copies:");
+  terminal.Type("12");
+  EXPECT_TRUE(host.ReceiveUntil("2").ends_with("12"));
+  terminal.WaitForText("Copies: 12");
+  // A key of the terminal's keyboard sends the typed digits before it.
+  terminal.Run(CommandId::VtPf1);
+  EXPECT_EQ(host.ReceiveUntil("P"), "\x1BOP");
+  host.Send(" of 40> ");
+  terminal.WaitForText(" of 40>");
+  terminal.Type("y");
+  EXPECT_EQ(host.ReceiveUntil("y"), "y");
+  const std::string script = StopInto(terminal, "echo.nbs");
+  const size_t echoed = script.find("\t\t' WaitForString \"12\", NEVER_TIME_OUT, vcAllowKeystrokes\r\n");
+  ASSERT_NE(echoed, script.npos) << script;
+  EXPECT_NE(script.find("\t\t.WaitForString \" of \", NEVER_TIME_OUT, vcAllowKeystrokes\r\n", echoed), script.npos)
+      << script;
+  for (const std::string& wait : ActiveWaits(script)) {
+    EXPECT_EQ(wait.find_first_of("0123456789"), wait.npos) << wait;
   }
 }
 
