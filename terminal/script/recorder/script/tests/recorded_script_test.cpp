@@ -123,6 +123,19 @@ TEST(RecordedScript, ShowsThePromptWhileItWaits) {
   EXPECT_EQ(inner.find("StatusBar = \"Waiting"), inner.rfind("StatusBar = \"Waiting")) << inner;
 }
 
+// What the host sent while nothing was recorded left a gap, so that no wait reaches back across it.
+TEST(RecordedScript, AWaitReachesNoFurtherBackThanAClearedHistory) {
+  RecordedScript script{{}};
+  Host(script, "\r\nhost> ");
+  script.ClearHistory();
+  Host(script, "> ");
+  script.Typed('x');
+  const std::string inner = script.Finish(Version::Inner);
+  // Seen twice, "> " would have needed the text before it; after the gap it came once.
+  EXPECT_TRUE(Contains(inner, "\t\t.WaitForString \" \", NEVER_TIME_OUT, vcAllowKeystrokes\r\n")) << inner;
+  EXPECT_FALSE(Contains(inner, "more than once")) << inner;
+}
+
 // Clear is also a word of the language that drives the terminal from outside, which brackets the member's name.
 TEST(RecordedScript, TheOuterVersionBracketsClear) {
   RecordedScript script{{}};
