@@ -257,7 +257,6 @@ void RecordedScript::Flush() {
 void RecordedScript::WaitFromHistory() {
   const HistoryWaits waits = WaitsFromHistory(history_);
   history_.Clear();
-  if (waits.connectSeen) connectSeen_ = true;
   bool statusShown = false;
   for (const WaitLine& line : waits.lines) {
     switch (line.kind) {

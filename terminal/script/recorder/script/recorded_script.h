@@ -63,8 +63,6 @@ class RecordedScript {
   // Once connected during the recording, the outer version creates its own terminal rather than attaching to one.
   void NoteConnected() { connected_ = true; }
   bool WasConnected() const { return connected_; }
-  // The host answered a modem dial with its CONNECT line.
-  bool SawModemConnect() const { return connectSeen_; }
   void SetEndTime(std::string_view time) { texts_.endTime = time; }
   // The prompt line of the screen when a wait is written.
   void SetPrompt(std::string_view prompt);
@@ -124,7 +122,6 @@ class RecordedScript {
   std::string commandComment_;
   std::string prompt_;
   bool connected_ = false;
-  bool connectSeen_ = false;
   bool doubleByte_ = false;
   bool inLoop_ = false;  // a Do loop is open, which the next wait ends
   bool usesDialogTitle_ = false;
