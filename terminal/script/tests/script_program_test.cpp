@@ -725,7 +725,8 @@ TEST_F(ScriptTest, RecordsATypedLoginWithoutItsPassword) {
   // The program writes the file once the dialog has gone.
   WaitFor([&] { return Contains(UserFolder().Read("login.nbs").value_or(""), "End Sub"); }, "the recording");
   const std::string script = UserFolder().Read("login.nbs").value_or("");
-  EXPECT_TRUE(Contains(script, ".WaitForString \"login: \"")) << script;
+  // The prompt's space is the only one that the host sent, and marks the moment to type.
+  EXPECT_TRUE(Contains(script, ".WaitForString \" \", NEVER_TIME_OUT")) << script;
   // The test reads the screen through the program's own commands, which the recorder takes down too, so a typed
   // line may be recorded in pieces around them.
   EXPECT_TRUE(Contains(TransmittedText(script), std::string{testing::kPeerUser} + "\r")) << script;
@@ -751,7 +752,14 @@ TEST_F(ScriptTest, ARecordingBegunAtTheLoginPromptKeepsThePrompt) {
   dialog.WaitUntilGone();
   WaitFor([&] { return Contains(UserFolder().Read("prompt.nbs").value_or(""), "End Sub"); }, "the recording");
   const std::string script = UserFolder().Read("prompt.nbs").value_or("");
-  EXPECT_TRUE(Contains(script, ".WaitForString \"login: \"")) << script;
+  // The status line tells what the script waits for.
+  EXPECT_TRUE(Contains(script,
+                       ".StatusBar = \"Waiting for: login:\"\r\n"
+                       "\t\t.WaitForString \" \", NEVER_TIME_OUT, vcAllowKeystrokes\r\n"
+                       "\t\t.StatusBar = \"\"\r\n"
+                       "\t\t.Transmit \"" +
+                           std::string{testing::kPeerUser} + "\" & CR"))
+      << script;
   EXPECT_TRUE(Contains(TransmittedText(script), std::string{testing::kPeerUser} + "\r")) << script;
 }
 
