@@ -199,6 +199,11 @@ void OleShutdown() {
   ole.messageFilter.Reset();
 }
 
+void RenewAutomationClass() {
+  RevokeAutomationClass();
+  RegisterAutomationClass(true);
+}
+
 bool RegisterInRot() {
   ApplicationObject* object = OutsideApplication();
   if (!object) return false;

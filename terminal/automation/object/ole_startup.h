@@ -16,6 +16,9 @@ void OleShutdown();
 // True when the registry describes the class, or now does. `force` writes it even when it seems complete.
 bool EnsureOleRegistration(bool force);
 
+// Offers the class to clients anew, so that the next one to ask for it reaches this program again.
+void RenewAutomationClass();
+
 // Enters the object in the running object table under the name of setting oleServerName; an empty name leaves it out.
 bool RegisterInRot();
 bool RevokeFromRot();

@@ -44,6 +44,42 @@ TEST_F(DocumentTest, AContainerShowsASessionDocumentInItsFrame) {
   if (const char* shot = std::getenv("AUTOMATION_SCREENSHOT")) Desktop::Screenshot().SavePng(shot);
 }
 
+// The keyboard and the toolbars of the session float above the container. They go out of sight with the document's
+// view and come back with it, the keyboard as far from its stored place as the container's window lies from where the
+// session's own window was.
+TEST_F(DocumentTest, FloatingPalettesGoAndComeWithTheView) {
+  testing::Rect own;
+  {
+    const TerminalProgram alone = Start();
+    own = alone.Main().Frame();
+    alone.Process().Kill();
+  }
+  constexpr int kKeyboardX = 100;
+  constexpr int kKeyboardY = 420;
+  const std::string document = WithSettings({{SettingId::StartupAction, StartupAction::NoConnect},
+                                             {SettingId::ShowTerminalKeyboard, 1},
+                                             {SettingId::KeyboardWindowPosition, (kKeyboardY << 16) | kKeyboardX}});
+  desktop_.Start("doc_container.exe", document);
+  const Window frame = Desktop::WaitForWindow({.className = "SuiteTestContainer"});
+  const Window terminal = frame.Child({.className = "ksWindow"});
+  const Window keyboard = Desktop::WaitForWindow({.className = "KmpKeyboardWindow"});
+  // The standard toolbar, docked in the session's own window, floats.
+  const Window toolbar = Desktop::WaitForWindow({.className = "tbrk6xToolbar", .text = "Standard"});
+  EXPECT_EQ(toolbar.Style() & WS_CHILD, 0u);
+  const auto placed = [&] {
+    const testing::Rect at = keyboard.Frame();
+    return at.x == kKeyboardX + frame.Frame().x - own.x && at.y == kKeyboardY + frame.Frame().y - own.y;
+  };
+  EXPECT_TRUE(placed());
+  if (const char* shot = std::getenv("AUTOMATION_SCREENSHOT")) Desktop::Screenshot().SavePng(shot);
+
+  frame.Command(testing::container::kHideDocumentCommand);
+  WaitFor([&] { return !terminal.Visible() && !keyboard.Visible() && !toolbar.Visible(); }, "the palettes to go");
+  frame.Command(testing::container::kShowDocumentCommand);
+  WaitFor([&] { return terminal.Visible() && keyboard.Visible() && toolbar.Visible(); }, "the palettes to return");
+  EXPECT_TRUE(placed());
+}
+
 // Started for a container, the session connects once the container has shown it; without a host it asks for one.
 TEST_F(DocumentTest, AShownDocumentConnectsAsASessionDoesAtItsStart) {
   Start().Process().Kill();
