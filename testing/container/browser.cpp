@@ -46,7 +46,7 @@ class Browser final : public com::Object<IWebBrowserApp, IConnectionPointContain
   }
 
   void Log(const std::string& fact) const {
-    std::ofstream log(logFile_, std::ios::app);
+    std::ofstream log(logFile_, std::ios::app | std::ios::binary);
     log << fact << '\n';
   }
 

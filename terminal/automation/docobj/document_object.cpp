@@ -414,6 +414,9 @@ class DocumentObject final : public IOleObject,
     }
     App().mode.Clear(AppMode::ShownInPlace);
     PumpPendingMessages();
+    // A keyboard that went with the document is still the session's, should its settings be saved now.
+    if (std::exchange(keyboardWasShown_, false))
+      PutSettingValue(SettingId::ShowTerminalKeyboard, true, CurrentSettings(), StoreFlag::Internal);
     // The window is hidden, so the normal close would save nothing without asking; the question comes here.
     if (!App().state.Has(AppState::Abandoning) && AnySettingsModified() && IsCommandAvailable(CommandId::FileSave)) {
       const auto policy = GetSettingAs<SaveChanges>(SettingId::SaveChanges);
@@ -1047,6 +1050,7 @@ class DocumentObject final : public IOleObject,
 
   // The session leaves a container that has gone: once only, the main window is asked to close.
   void CloseTerminalWindow() {
+    HidePalettes();
     closed_ = true;
     ShowWindow(MainWindow(), SW_HIDE);
     SetParent(MainWindow(), HiddenWindow());

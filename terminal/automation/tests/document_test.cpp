@@ -80,6 +80,78 @@ TEST_F(DocumentTest, FloatingPalettesGoAndComeWithTheView) {
   EXPECT_TRUE(placed());
 }
 
+// A session shown by a web browser listens to the browser's events; the test container plays the browser.
+class BrowserTest : public DocumentTest {
+ protected:
+  // Shows a document as a browser that logs what it sees of the event sink.
+  Window OpenInBrowser() {
+    Start().Process().Kill();
+    const std::string document = WithSettings({{SettingId::StartupAction, StartupAction::NoConnect}});
+    desktop_.Start("doc_container.exe", "/browser \"" + UserFolder().WindowsPath("browser.log") + "\" " + document);
+    frame_ = Desktop::WaitForWindow({.className = "SuiteTestContainer"});
+    return frame_.Child({.className = "ksWindow"});
+  }
+  bool Logged(const std::string& line) const {
+    const auto log = UserFolder().Read("browser.log");
+    return log && log->find(line + "\n") != std::string::npos;
+  }
+  void WaitForLog(const std::string& line) const {
+    WaitFor([&] { return Logged(line); }, line);
+  }
+
+  // The session ends; shown in the browser's frame, it has taken the frame's size and asks whether to keep it.
+  static void WaitForEnd(const Window& terminal) {
+    EXPECT_NE(Desktop::AnswerMessageBox(testing::kIdNo).find("save the changes"), std::string::npos);
+    terminal.WaitUntilGone();
+  }
+
+  Window frame_;
+};
+
+TEST_F(BrowserTest, TheDocumentsSinkDescribesTheBrowsersEvents) {
+  const Window terminal = OpenInBrowser();
+  WaitForLog("advised");
+  // The numbers of the browser's event interface.
+  constexpr char kBadIndex[] = "0x8002000B";
+  constexpr char kUnknownInterface[] = "0x80020001";
+  for (const std::string line :
+       {"type infos 1", "type info DWebBrowserEvents", "id of BeforeNavigate 100", "id of Quit 103"})
+    EXPECT_TRUE(Logged(line)) << line;
+  EXPECT_TRUE(Logged(std::string("type info 1 ") + kBadIndex));
+  EXPECT_TRUE(Logged(std::string("names of another interface ") + kUnknownInterface));
+  EXPECT_TRUE(Logged(std::string("call of another interface ") + kUnknownInterface));
+
+  // When the browser quits, the session ends.
+  frame_.Command(testing::container::kQuitBrowserCommand);
+  WaitForLog("event 103 0x00000000");
+  WaitForEnd(terminal);
+}
+
+// A browser that navigates away closes the document but keeps the session; coming back, it finds the same session.
+TEST_F(BrowserTest, ABrowserThatComesBackFindsTheSameSession) {
+  const Window terminal = OpenInBrowser();
+  WaitForLog("advised");
+  frame_.Command(testing::container::kLeaveDocumentCommand);
+  WaitFor([&] { return !terminal.Visible(); }, "the document to close");
+  // Its toolbar goes with it.
+  EXPECT_TRUE(Desktop::FindAll({.className = "tbrk6xToolbar"}).empty());
+  frame_.Command(testing::container::kReturnToDocumentCommand);
+  WaitForLog("cancelled no");
+  const Window back = frame_.Child({.className = "ksWindow"});
+  EXPECT_EQ(back, terminal);
+  WaitFor([&] { return back.Visible(); }, "the session in the browser again");
+  Desktop::WaitForWindow({.className = "tbrk6xToolbar", .text = "Standard"});
+  if (const char* shot = std::getenv("AUTOMATION_SCREENSHOT")) Desktop::Screenshot().SavePng(shot);
+}
+
+TEST_F(BrowserTest, TheSessionEndsWhenTheBrowserLetsGoOfIt) {
+  const Window terminal = OpenInBrowser();
+  WaitForLog("advised");
+  frame_.Command(testing::container::kDropEventSinksCommand);
+  WaitForLog("dropped 1");
+  WaitForEnd(terminal);
+}
+
 // Started for a container, the session connects once the container has shown it; without a host it asks for one.
 TEST_F(DocumentTest, AShownDocumentConnectsAsASessionDoesAtItsStart) {
   Start().Process().Kill();
