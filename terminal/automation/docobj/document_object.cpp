@@ -25,6 +25,7 @@
 #include "terminal/companions/usek6x/message_box.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/input/executor.h"
+#include "terminal/input/keymap/keyboard_window.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/input/printing/print_dialogs.h"
 #include "terminal/resources/automation_ids.h"
@@ -409,7 +410,7 @@ class DocumentObject final : public IOleObject,
       // The close that the container's release asked for is not carried out.
       App().closeRequested = false;
       Globals().closePosted = false;
-      UnlockApplication();
+      // A lock that a browser's close took now keeps the session, as it keeps one that the user started.
       return false;
     }
     App().mode.Clear(AppMode::ShownInPlace);
@@ -922,12 +923,16 @@ class DocumentObject final : public IOleObject,
     paletteOffset_ = {};
   }
 
-  // The keyboard's stored place moves with the container; an unset place follows the session's window by itself.
-  void MoveKeyboardPalette(POINT by) {
-    const int position = GetSetting(SettingId::KeyboardWindowPosition);
-    if (position == 0 || (by.x == 0 && by.y == 0)) return;
-    PutSettingValue(SettingId::KeyboardWindowPosition, MovedPosition(position, by), CurrentSettings(),
-                    StoreFlag::Unmarked);
+  // The keyboard's stored place moves with the container; while the user has not placed it, the keyboard itself
+  // moves from where it was put.
+  static void MoveKeyboardPalette(POINT by) {
+    if (by.x == 0 && by.y == 0) return;
+    if (const int position = GetSetting(SettingId::KeyboardWindowPosition); position != 0) {
+      PutSettingValue(SettingId::KeyboardWindowPosition, MovedPosition(position, by), CurrentSettings(),
+                      StoreFlag::Unmarked);
+    } else if (RECT frame{}; GetKeyboardWindow() && GetWindowRect(GetKeyboardWindow(), &frame)) {
+      PlaceKeyboardWindow(frame.left + by.x, frame.top + by.y, frame.right - frame.left, frame.bottom - frame.top);
+    }
   }
 
   // The floating palettes (the keyboard and the floating toolbars) go out of sight while the container does not show

@@ -45,39 +45,50 @@ TEST_F(DocumentTest, AContainerShowsASessionDocumentInItsFrame) {
 }
 
 // The keyboard and the toolbars of the session float above the container. They go out of sight with the document's
-// view and come back with it, the keyboard as far from its stored place as the container's window lies from where the
-// session's own window was.
+// view and come back with it, the keyboard as far from its own place as the container's window lies from where the
+// session's own window was: the place where the user put it, or where the session put it.
 TEST_F(DocumentTest, FloatingPalettesGoAndComeWithTheView) {
-  testing::Rect own;
-  {
-    const TerminalProgram alone = Start();
-    own = alone.Main().Frame();
-    alone.Process().Kill();
-  }
-  constexpr int kKeyboardX = 100;
-  constexpr int kKeyboardY = 420;
-  const std::string document = WithSettings({{SettingId::StartupAction, StartupAction::NoConnect},
-                                             {SettingId::ShowTerminalKeyboard, 1},
-                                             {SettingId::KeyboardWindowPosition, (kKeyboardY << 16) | kKeyboardX}});
-  desktop_.Start("doc_container.exe", document);
-  const Window frame = Desktop::WaitForWindow({.className = "SuiteTestContainer"});
-  const Window terminal = frame.Child({.className = "ksWindow"});
-  const Window keyboard = Desktop::WaitForWindow({.className = "KmpKeyboardWindow"});
-  // The standard toolbar, docked in the session's own window, floats.
-  const Window toolbar = Desktop::WaitForWindow({.className = "tbrk6xToolbar", .text = "Standard"});
-  EXPECT_EQ(toolbar.Style() & WS_CHILD, 0u);
-  const auto placed = [&] {
-    const testing::Rect at = keyboard.Frame();
-    return at.x == kKeyboardX + frame.Frame().x - own.x && at.y == kKeyboardY + frame.Frame().y - own.y;
-  };
-  EXPECT_TRUE(placed());
-  if (const char* shot = std::getenv("AUTOMATION_SCREENSHOT")) Desktop::Screenshot().SavePng(shot);
+  constexpr int kUserPlaced = (420 << 16) | 100;
+  constexpr int kUnplaced = 0;
+  for (const int place : {kUserPlaced, kUnplaced}) {
+    SCOPED_TRACE(place);
+    const std::string document = WithSettings({{SettingId::StartupAction, StartupAction::NoConnect},
+                                               {SettingId::ShowTerminalKeyboard, 1},
+                                               {SettingId::KeyboardWindowPosition, place}});
+    testing::Rect own;
+    testing::Rect ownKeyboard;
+    {
+      const TerminalProgram alone = Start(document);
+      own = alone.Main().Frame();
+      ownKeyboard = Desktop::WaitForWindow({.className = "KmpKeyboardWindow"}).Frame();
+      alone.Process().Kill();
+    }
+    const testing::Program container = desktop_.Start("doc_container.exe", document);
+    const Window frame = Desktop::WaitForWindow({.className = "SuiteTestContainer"});
+    const Window terminal = frame.Child({.className = "ksWindow"});
+    const Window keyboard = Desktop::WaitForWindow({.className = "KmpKeyboardWindow"});
+    // The standard toolbar, docked in the session's own window, floats.
+    const Window toolbar = Desktop::WaitForWindow({.className = "tbrk6xToolbar", .text = "Standard"});
+    EXPECT_EQ(toolbar.Style() & WS_CHILD, 0u);
+    const auto placed = [&] {
+      const testing::Rect at = keyboard.Frame();
+      return at.x == ownKeyboard.x + frame.Frame().x - own.x && at.y == ownKeyboard.y + frame.Frame().y - own.y;
+    };
+    EXPECT_TRUE(placed());
+    if (const char* shot = std::getenv("AUTOMATION_SCREENSHOT")) Desktop::Screenshot().SavePng(shot);
 
-  frame.Command(testing::container::kHideDocumentCommand);
-  WaitFor([&] { return !terminal.Visible() && !keyboard.Visible() && !toolbar.Visible(); }, "the palettes to go");
-  frame.Command(testing::container::kShowDocumentCommand);
-  WaitFor([&] { return terminal.Visible() && keyboard.Visible() && toolbar.Visible(); }, "the palettes to return");
-  EXPECT_TRUE(placed());
+    frame.Command(testing::container::kHideDocumentCommand);
+    WaitFor([&] { return !terminal.Visible() && !keyboard.Visible() && !toolbar.Visible(); }, "the palettes to go");
+    frame.Command(testing::container::kShowDocumentCommand);
+    WaitFor([&] { return terminal.Visible() && keyboard.Visible() && toolbar.Visible(); }, "the palettes to return");
+    EXPECT_TRUE(placed());
+
+    // Shown in the container's frame, the session has taken the frame's size, and asks whether to keep it.
+    frame.Close();
+    EXPECT_NE(Desktop::AnswerMessageBox(testing::kIdNo).find("save the changes"), std::string::npos);
+    terminal.WaitUntilGone();
+    container.WaitForExit();
+  }
 }
 
 // A session shown by a web browser listens to the browser's events; the test container plays the browser.
@@ -125,6 +136,8 @@ TEST_F(BrowserTest, TheDocumentsSinkDescribesTheBrowsersEvents) {
   frame_.Command(testing::container::kQuitBrowserCommand);
   WaitForLog("event 103 0x00000000");
   WaitForEnd(terminal);
+  // It has ended its connection on its way out.
+  EXPECT_TRUE(Logged("unadvised"));
 }
 
 // A browser that navigates away closes the document but keeps the session; coming back, it finds the same session.
