@@ -100,6 +100,8 @@ std::string MenuItemText(HMENU menu, int position) {
 }
 
 class DocumentObject;
+// The program's one document object, while it has one.
+DocumentObject* current = nullptr;
 
 // Hears the events of the browser that shows the document; only the start of a navigation and the browser's end
 // matter. It holds no reference to its owner, which detaches it before it goes.
@@ -410,7 +412,12 @@ class DocumentObject final : public IOleObject,
       // The close that the container's release asked for is not carried out.
       App().closeRequested = false;
       Globals().closePosted = false;
-      // A lock that a browser's close took now keeps the session, as it keeps one that the user started.
+      // The session is the user's now: it stays while clients come and go, as one that the user started. The
+      // container may still call the object, which leaves the session's window alone from now on.
+      LockApplication();
+      letGo_ = true;
+      current = nullptr;
+      ReleaseDocumentObject();  // may end this object
       return false;
     }
     App().mode.Clear(AppMode::ShownInPlace);
@@ -486,7 +493,7 @@ class DocumentObject final : public IOleObject,
       }
     }
     clientSite_ = site;
-    if (site && !cookie_) AttachBrowser(site);
+    if (site && !cookie_ && !letGo_) AttachBrowser(site);
     return S_OK;
   }
   STDMETHODIMP GetClientSite(IOleClientSite** site) override {
@@ -497,6 +504,7 @@ class DocumentObject final : public IOleObject,
   STDMETHODIMP SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
   // A browser that navigates away closes the document but may come back to it: the session waits for its events.
   STDMETHODIMP Close(DWORD) override {
+    if (letGo_) return S_OK;
     HidePalettes();
     if (cookie_ && hostKind_ != HostKind::Private && !(hostKind_ == HostKind::OldBrowser && notYetActivated_)) {
       LockApplication();
@@ -514,6 +522,7 @@ class DocumentObject final : public IOleObject,
   STDMETHODIMP InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
   STDMETHODIMP GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
   STDMETHODIMP DoVerb(LONG verb, LPMSG, IOleClientSite* active, LONG, HWND, LPCRECT rectangle) override {
+    if (letGo_) return OLE_E_NOT_INPLACEACTIVE;
     switch (verb) {
       case OLEIVERB_PRIMARY:
       case OLEIVERB_INPLACEACTIVATE:
@@ -601,6 +610,7 @@ class DocumentObject final : public IOleObject,
   }
   STDMETHODIMP SetRect(LPRECT rectangle) override {
     if (!rectangle) return E_POINTER;
+    if (letGo_) return S_OK;
     position_ = *rectangle;
     MoveWindow(MainWindow(), position_.left, position_.top, position_.right - position_.left,
                position_.bottom - position_.top, TRUE);
@@ -613,6 +623,7 @@ class DocumentObject final : public IOleObject,
   }
   STDMETHODIMP SetRectComplex(LPRECT, LPRECT, LPRECT, LPRECT) override { return E_NOTIMPL; }
   STDMETHODIMP Show(BOOL show) override {
+    if (letGo_) return show ? E_UNEXPECTED : S_OK;
     if (!show) {
       App().mode.Clear(AppMode::ShownInPlace);
       HidePalettes();
@@ -631,7 +642,7 @@ class DocumentObject final : public IOleObject,
     return ShowInPlace();
   }
   STDMETHODIMP UIActivate(BOOL activate) override {
-    if (!inPlaceSite_) return E_UNEXPECTED;
+    if (!inPlaceSite_ || (activate && letGo_)) return E_UNEXPECTED;
     if (activate && !merged_) MergeMenus();
     if (!activate && merged_) UnmergeMenus();
     return S_OK;
@@ -666,7 +677,7 @@ class DocumentObject final : public IOleObject,
   // IOleInPlaceActiveObject.
   STDMETHODIMP TranslateAccelerator(LPMSG) override { return S_FALSE; }
   STDMETHODIMP OnFrameWindowActivate(BOOL activate) override {
-    if (activate) Focus();
+    if (activate && !letGo_) Focus();
     return S_OK;
   }
   STDMETHODIMP OnDocWindowActivate(BOOL) override { return S_OK; }
@@ -1201,6 +1212,7 @@ class DocumentObject final : public IOleObject,
   com::Ptr<IConnectionPoint> connection_;
   DWORD cookie_ = 0;
   bool detaching_ = false;
+  bool letGo_ = false;  // the session has left the container for a window of its own
   int adviseCount_ = 0;
   HMENU shared_ = nullptr;
   HMENU containerHelp_ = nullptr;  // the container's help menu, when the program's help was placed into it
@@ -1215,8 +1227,6 @@ class DocumentObject final : public IOleObject,
   com::Ptr<IOleDocumentSite> documentSite_;
   com::Ptr<IOleCommandTarget> containerCommands_;
 };
-
-DocumentObject* current = nullptr;
 
 STDMETHODIMP_(ULONG) BrowserEventSink::Release() {
   const LONG left = --references_;

@@ -240,6 +240,8 @@ HRESULT QueryDocumentInterface(REFIID iid, void** out) {
 
 void SetDocumentFactory(DocumentFactory factory) { Ole().createDocument = factory; }
 
+void ReleaseDocumentObject() { Ole().document.Reset(); }
+
 bool WasStartedForAutomation() { return Ole().startedForAutomation; }
 
 void LockForVisibility(bool visible) {

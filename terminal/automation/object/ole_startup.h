@@ -33,6 +33,8 @@ struct DocumentFactory {
   explicit operator bool() const { return Create && IsDocumentInterface; }
 };
 void SetDocumentFactory(DocumentFactory factory);
+// Forgets the document object; a container that still holds it keeps it until it lets go.
+void ReleaseDocumentObject();
 
 // The Visible and WindowState writes of a program that a client started keep it alive while it shows.
 bool WasStartedForAutomation();

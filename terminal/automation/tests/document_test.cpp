@@ -3,6 +3,7 @@
 
 #include "base/com/registration.h"
 #include "terminal/automation/object/application.h"
+#include "terminal/automation/tests/dde_peers.h"
 #include "terminal/resources/automation_ids.h"
 #include "terminal/testing/terminal_test.h"
 #include "testing/container/container.h"
@@ -95,10 +96,13 @@ TEST_F(DocumentTest, FloatingPalettesGoAndComeWithTheView) {
 class BrowserTest : public DocumentTest {
  protected:
   // Shows a document as a browser that logs what it sees of the event sink.
-  Window OpenInBrowser() {
-    Start().Process().Kill();
-    const std::string document = WithSettings({{SettingId::StartupAction, StartupAction::NoConnect}});
-    desktop_.Start("doc_container.exe", "/browser \"" + UserFolder().WindowsPath("browser.log") + "\" " + document);
+  Window OpenInBrowser(std::string document = {}) {
+    if (document.empty()) {
+      Start().Process().Kill();
+      document = WithSettings({{SettingId::StartupAction, StartupAction::NoConnect}});
+    }
+    browser_ =
+        desktop_.Start("doc_container.exe", "/browser \"" + UserFolder().WindowsPath("browser.log") + "\" " + document);
     frame_ = Desktop::WaitForWindow({.className = "SuiteTestContainer"});
     return frame_.Child({.className = "ksWindow"});
   }
@@ -116,6 +120,7 @@ class BrowserTest : public DocumentTest {
     terminal.WaitUntilGone();
   }
 
+  testing::Program browser_;
   Window frame_;
 };
 
@@ -155,6 +160,38 @@ TEST_F(BrowserTest, ABrowserThatComesBackFindsTheSameSession) {
   WaitFor([&] { return back.Visible(); }, "the session in the browser again");
   Desktop::WaitForWindow({.className = "tbrk6xToolbar", .text = "Standard"});
   if (const char* shot = std::getenv("AUTOMATION_SCREENSHOT")) Desktop::Screenshot().SavePng(shot);
+}
+
+// A connected session may stay when the browser quits; it then has its own window with its toolbars docked again, and
+// it outlives the browser.
+TEST_F(BrowserTest, AConnectedSessionThatIsKeptOutlivesTheBrowser) {
+  const testing::TcpListener listener;
+  {
+    const TerminalProgram saver = StartConnected(listener.Port());
+    listener.Accept();
+    saver.SaveAs("host.ksw");
+    WaitFor([&] { return UserFolder().Has("host.ksw"); }, "the saved document");
+    saver.Process().Kill();
+  }
+  const Window terminal = OpenInBrowser('"' + UserFolder().WindowsPath("host.ksw") + '"');
+  testing::TcpConnection host = listener.Accept();
+  WaitForLog("advised");
+  frame_.Command(testing::container::kQuitBrowserCommand);
+  const Window question = Desktop::WaitForWindow({testing::kDialogClass, "Kesta"});
+  question.Child({.className = "Button", .text = "Keep Session"}).Click();
+  question.WaitUntilGone();
+  WaitFor([&] { return terminal.Visible() && terminal.Parent() != frame_; }, "the session in a window of its own");
+  EXPECT_NE(terminal.Child({.className = "tbrk6xToolbar", .text = "Standard"}).Style() & WS_CHILD, 0u);
+
+  frame_.Close();
+  browser_.WaitForExit();
+  // Whatever the browser's end asked of the session has been taken once the session answers a client.
+  DdemlClient client;
+  ASSERT_TRUE(client.Connect("KESTA", "System"));
+  EXPECT_TRUE(client.Request("Topics"));
+  EXPECT_FALSE(Desktop::MessageBoxText());
+  EXPECT_TRUE(terminal.Visible());
+  EXPECT_FALSE(host.WaitForClose(std::chrono::milliseconds{500}));
 }
 
 TEST_F(BrowserTest, TheSessionEndsWhenTheBrowserLetsGoOfIt) {
