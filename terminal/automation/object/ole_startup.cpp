@@ -199,6 +199,11 @@ void OleShutdown() {
   ole.messageFilter.Reset();
 }
 
+void RenewAutomationClass() {
+  RevokeAutomationClass();
+  RegisterAutomationClass(true);
+}
+
 bool RegisterInRot() {
   ApplicationObject* object = OutsideApplication();
   if (!object) return false;
@@ -234,6 +239,8 @@ HRESULT QueryDocumentInterface(REFIID iid, void** out) {
 }
 
 void SetDocumentFactory(DocumentFactory factory) { Ole().createDocument = factory; }
+
+void ReleaseDocumentObject() { Ole().document.Reset(); }
 
 bool WasStartedForAutomation() { return Ole().startedForAutomation; }
 
