@@ -1124,6 +1124,68 @@ TEST_F(ScriptTest, PrinterLoggingIsNotTheAutomaticPrinting) {
   EXPECT_EQ(UserFolder().Read("codes.txt"), "NO YES");
 }
 
+// A statement whose file is left to be asked for names the dialog after what it does.
+TEST_F(ScriptTest, AskedFilesAreAskedForByWhatTheStatementDoes) {
+  const struct {
+    const char* statement;
+    const char* title;
+  } asked[] = {
+      {"OPEN {} AS 1 INPUT", "Open File for Reading"},
+      {"OPEN {} AS 2 OUTPUT", "Open File for Writing"},
+      {"TYPE {}", "Type File"},
+      {"OPEN {} APPEND", "Open File for Writing"},
+      {"TRANSMIT {}", "Transmit File"},
+      {"MSAVE {} DELETE", "Save Display Memory"},
+  };
+  std::string script;
+  for (const auto& [statement, title] : asked) script += std::string{"CONTINUE\r\n"} + statement + "\r\n";
+  const testing::Program program = StartScript(script + "SHUTDOWN\r\n");
+  for (const auto& [statement, title] : asked) Desktop::WaitForDialog(title).Command(testing::kIdCancel);
+  program.WaitForExit();
+}
+
+// $MODIFIED is a name of the function table that no expression takes: wherever it stands it is a syntax error, and
+// nothing is stored.
+TEST_F(ScriptTest, ModifiedIsASyntaxErrorWhereverItStands) {
+  RunToTheEnd(
+      "LET V1 = \"kept\"\r\n"
+      "CONTINUE\r\n"
+      "LET V1 = $MODIFIED\r\n"
+      "LET V2 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "LET V1 = \"a\" & $MODIFIED\r\n"
+      "LET V3 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "LET V1 = LENGTH($MODIFIED) + 1\r\n"
+      "LET V4 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "LET V1 = $MODIFIED = \"\"\r\n"
+      "LET V5 = ERROR-CODE\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2 & \" \" & V3 & \" \" & V4 & \" \" & V5\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "kept 161 161 161 161");
+}
+
+// PRINTER-INTERFACE ends the print job that is open before it changes.
+TEST_F(ScriptTest, PrinterInterfaceEndsTheOpenJob) {
+  RunToTheEnd(
+      "SET PRINTER-FILE out.prn DELETE\r\n"
+      "SET PRINTER-INTERFACE DISK\r\n"
+      "SET PRINTER-CLOSE-MANUALLY YES\r\n"
+      "PRINT \"first\"\r\n"
+      "LET V1 = VALUE(PRINTER-OPEN)\r\n"
+      "SET PRINTER-INTERFACE DISK\r\n"
+      "LET V2 = VALUE(PRINTER-OPEN)\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "YES NO");
+  EXPECT_TRUE(Contains(UserFolder().Read("out.prn").value_or(""), "first"));
+}
+
 // Obsolete keywords do nothing, VARIABLE-LENGTH has a word for its longest value, texts may be expressions or words,
 // and CONTINUE-SET forgives an unknown keyword without a message.
 TEST_F(ScriptTest, SetTakesWhatOlderScriptsWrite) {
