@@ -547,6 +547,29 @@ TEST_F(ScriptTest, TheEditScriptDialogStartsANewScript) {
   EXPECT_EQ(base::ToUpper(editor.Text()), base::ToUpper("BASIC - " + UserFolder().WindowsPath() + "\\new.nbs"));
 }
 
+// The editor's Start has the program run the script that it shows, saved first; its Stop ends the script.
+TEST_F(ScriptTest, TheEngineEditorStartsAndStopsItsScriptThroughTheProgram) {
+  UserFolder().Write("edited.nbs", "Sub Main\r\nEnd Sub\r\n");
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::EditScript);
+  const Window dialog = Desktop::WaitForDialog("Edit Script");
+  dialog.Child({.className = "Edit"}).SetText("edited.nbs");
+  dialog.Command(testing::kIdOk);
+  dialog.WaitUntilGone();
+  const Window editor = Desktop::WaitForWindow({"NB230EX.Editor"});
+  constexpr int kEditorStart = 3;
+  constexpr int kEditorStop = 4;
+  editor.Child({.className = "Edit"}).SetText("Sub Main\r\n  MsgBox \"run from the editor\"\r\nEnd Sub\r\n");
+  editor.Command(kEditorStart);
+  EXPECT_EQ(Desktop::AnswerMessageBox(), "run from the editor");
+  EXPECT_EQ(UserFolder().Read("edited.nbs"), "Sub Main\r\n  MsgBox \"run from the editor\"\r\nEnd Sub\r\n");
+  editor.Child({.className = "Edit"}).SetText("Sub Main\r\n  Do\r\n  Loop\r\nEnd Sub\r\n");
+  editor.Command(kEditorStart);
+  WaitFor([&] { return Contains(terminal.Status(), "|Script|"); }, "the script to run");
+  editor.Command(kEditorStop);
+  WaitFor([&] { return !Contains(terminal.Status(), "|Script|"); }, "the script to stop");
+}
+
 // A message box of a script without a caption of its own takes the name that the program gives.
 TEST_F(ScriptTest, ABasicScriptsMessageBoxTakesTheProgramsName) {
   UserFolder().Write("t.nbs",
