@@ -1,7 +1,6 @@
 // Ids of the messages and dialogs of the command language.
 #pragma once
 
-#define IDS_YCL_NO_PRINTER 35015
 #define IDS_YCL_SYNTAX 12030
 #define IDS_YCL_KEY_MISSING 12031
 #define IDS_YCL_TO_MISSING 12032
@@ -50,7 +49,7 @@
 #define IDS_YCL_OPEN_INPUT_TITLE 16030
 #define IDS_YCL_OPEN_OUTPUT_TITLE 16031
 #define IDS_YCL_TYPE_TITLE 16041
-#define IDS_YCL_MSAVE_TITLE 35056
+#define IDS_YCL_MSAVE_TITLE 16056
 #define IDS_YCL_SHELL_TITLE 16062
 #define IDS_YCL_TRANSMIT_TITLE 16070
 #define IDS_YCL_KEY_MAP_FILE 16111

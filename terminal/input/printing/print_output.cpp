@@ -457,6 +457,13 @@ void LogCellToFile(uint8_t ch, CellAttributes attr) {
   WriteTranslated(kLogChannel, c, p.logXlat);
 }
 
+void SaveDisplayChar(uint8_t ch, CellAttributes attr) {
+  PrintState& p = Printing();
+  const bool oem = GetSettingAs<TextFileCharacterSet>(S::TextFileCharacterSet) != TextFileCharacterSet::Windows;
+  const uint8_t c = TranslatePrintChar(ch, attr, On(S::DisableTranslation), oem, &p.logXlat);
+  WriteTranslated(kTextChannel, c, p.logXlat);
+}
+
 bool ToggleLogFile() {
   PrintState& p = Printing();
   if (On(S::ToDisk)) {

@@ -46,6 +46,9 @@ std::span<const FeatureSetting> FeatureSettings();
 class Statement;
 void Verify(Statement& s);
 
+// Gives the file dialog that the next OpenChannel may show the title of this text id.
+void NameFileDialog(int titleId);
+
 // Pumps messages while a command waits; true when the script must stop. Without `block` it returns at once when no
 // message waits.
 bool PumpWhileBusy(bool block);

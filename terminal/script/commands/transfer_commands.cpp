@@ -352,6 +352,7 @@ void ApplyLibraryTerms(LibraryTransfer& transfer, const LibraryTerms& library) {
   if (library.keep) block.Set(Id::ZyvKeepFile, true);
   if (library.counted) block.Set(Id::ZyvPreserveCounts, true);
   if (library.recordSize) block.Set(Id::ZyvHostRecordSize, *library.recordSize);
+  block.attributesOnly = library.attributesOnly;
   block.filter.before = library.before.value_or(0);
   block.filter.since = library.since.value_or(0);
   base::CopyText(block.filter.exclude, library.exclude.value_or(""));

@@ -408,6 +408,21 @@ TEST_F(PrintingTest, SaveDisplayAsWritesTheScreenIntoTheFile) {
   EXPECT_EQ(UserFolder().Read("screen.txt")->find('\f'), std::string::npos);
 }
 
+// The selection goes into a file that the user is asked for.
+TEST_F(PrintingTest, SaveSelectionWritesTheSelectedLinesIntoAnAskedFile) {
+  auto [terminal, host] = StartWithHost();
+  Set(host, "\033[2J\033[Hkept one\r\nkept two\r\n");
+  terminal.Text();  // selects all of it
+  terminal.Run(CommandId::SaveSelection);
+  const testing::Window dialog = Desktop::WaitForDialog("Save As");
+  dialog.Child({.className = "Edit"}).SetText(UserFolder().WindowsPath("selection.txt"));
+  dialog.Command(testing::kIdOk);
+  dialog.WaitUntilGone();
+  testing::WaitFor(
+      [&] { return UserFolder().Read("selection.txt").value_or("").starts_with("kept one\r\nkept two\r\n"); },
+      "the saved selection");
+}
+
 TEST_F(PrintingTest, TheLoggingDialogCopiesAutoPrintedLinesIntoAFile) {
   auto [terminal, host] = StartWithHost();
   const auto logging = [&terminal](bool on) {
