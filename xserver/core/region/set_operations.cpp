@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <tuple>
 
-#include "xserver/mi/region/band_writer.h"
-#include "xserver/mi/region/region.h"
+#include "xserver/core/region/band_writer.h"
+#include "xserver/core/region/region.h"
 
 namespace xserver {
 namespace {

@@ -1,4 +1,4 @@
-#include "xserver/mi/region/band_writer.h"
+#include "xserver/core/region/band_writer.h"
 
 #include <algorithm>
 

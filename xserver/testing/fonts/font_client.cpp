@@ -1,4 +1,4 @@
-#include "xserver/fonts/testing/font_client.h"
+#include "xserver/testing/fonts/font_client.h"
 
 namespace xserver::samples {
 namespace {

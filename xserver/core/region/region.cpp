@@ -1,9 +1,9 @@
-#include "xserver/mi/region/region.h"
+#include "xserver/core/region/region.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "xserver/mi/region/band_writer.h"
+#include "xserver/core/region/band_writer.h"
 
 namespace xserver {
 namespace {

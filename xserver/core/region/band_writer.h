@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "xserver/mi/region/region.h"
+#include "xserver/core/region/region.h"
 
 namespace xserver {
 

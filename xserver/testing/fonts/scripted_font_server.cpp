@@ -1,4 +1,4 @@
-#include "xserver/fonts/testing/scripted_font_server.h"
+#include "xserver/testing/fonts/scripted_font_server.h"
 
 #include <sys/socket.h>
 

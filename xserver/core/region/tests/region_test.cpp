@@ -1,4 +1,4 @@
-#include "xserver/mi/region/region.h"
+#include "xserver/core/region/region.h"
 
 #include <gtest/gtest.h>
 
