@@ -4,6 +4,8 @@
 #include <array>
 
 #include "terminal/common/app_state.h"
+#include "terminal/common/settings/modified_parts.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/input/hotspots/action_chooser.h"
 #include "terminal/input/hotspots/hotspots.h"
@@ -11,8 +13,6 @@
 #include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/services_ids.h"
 #include "terminal/settings/documents/documents.h"
-#include "terminal/settings/store/modified_parts.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/help.h"
 #include "terminal/shell/services/linked_file_dialog.h"

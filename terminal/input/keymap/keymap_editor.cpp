@@ -5,6 +5,9 @@
 #include <string>
 
 #include "base/scope_guard.h"
+#include "terminal/common/settings/modified_parts.h"
+#include "terminal/common/settings/setting_table.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/companions/kmpk6x/key_map_editor.h"
 #include "terminal/companions/usek6x/appearance.h"
 #include "terminal/input/executor.h"
@@ -18,9 +21,6 @@
 #include "terminal/resources/keymap_editor_ids.h"
 #include "terminal/settings/documents/documents.h"
 #include "terminal/settings/documents/session_defaults.h"
-#include "terminal/settings/store/modified_parts.h"
-#include "terminal/settings/store/setting_table.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/help.h"
 #include "terminal/shell/services/linked_file_dialog.h"

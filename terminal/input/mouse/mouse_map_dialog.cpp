@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "terminal/common/settings/modified_parts.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/hotspots/action_chooser.h"
 #include "terminal/input/model/mouse_map.h"
@@ -13,8 +15,6 @@
 #include "terminal/resources/input_ids.h"
 #include "terminal/resources/mouse_map_ids.h"
 #include "terminal/settings/documents/documents.h"
-#include "terminal/settings/store/modified_parts.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/help.h"
 #include "terminal/shell/services/linked_file_dialog.h"
