@@ -33,6 +33,7 @@
 #include "terminal/shell/program/startup.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/messages.h"
+#include "terminal/shell/services/product_folders.h"
 
 namespace terminal {
 namespace {
@@ -80,6 +81,9 @@ void InstallDisplayHelpers() {
   DisplayHooks& display = Display();
   display.MainWindow = MainWindow;
   display.DialogOwner = DialogOwner;
+  display.FontsFolder = [] { return LocateProductDir(ProductFolder::Fonts); };
+  display.LocateFontFile = [](const std::string& name) { return LocateProductFile(ProductFolder::Fonts, name); };
+  display.UserDirectory = GetUserDirectory;
   display.IsTrafficTraced = IsTrafficTraced;
   display.TraceTraffic = TraceTraffic;
 }

@@ -3,7 +3,9 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "terminal/common/hook.h"
@@ -66,6 +68,11 @@ struct DisplayHooks {
   Hook<HWND()> MainWindow;
   // Shell: the owner for a message box.
   Hook<HWND()> DialogOwner;
+  // Shell: the program's folder for fonts, the full path of a font file found in the folders for fonts, and the
+  // user's folder. The folders are empty when there are none.
+  Hook<std::string()> FontsFolder;
+  Hook<std::optional<std::string>(const std::string& name)> LocateFontFile;
+  Hook<std::string()> UserDirectory;
   // Connection: whether the event trace or the traffic log takes what the host sends, and handing it to them.
   Hook<bool()> IsTrafficTraced;
   Hook<void(TraceType, std::string_view bytes)> TraceTraffic;

@@ -9,6 +9,7 @@
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/input/executor.h"
+#include "terminal/input/input_hooks.h"
 #include "terminal/input/model/mouse_map.h"
 #include "terminal/resources/documents_ids.h"
 #include "terminal/resources/frame_ids.h"
@@ -107,6 +108,8 @@ void InstallCommands() {
   SetCommandHandler(CommandId::Defaults, ResetCommand);
 }
 
+bool SaveLinkedDocument(DocumentKind kind, const std::string& path) { return SaveDocumentFile(kind, path).done; }
+
 }  // namespace
 
 bool OpenDocumentCommand() {
@@ -142,6 +145,7 @@ bool AskSaveChangesBeforeReset() {
 
 void InstallDocuments() {
   InstallCommands();
+  InputUp().SaveDocumentFile = SaveLinkedDocument;
   LoadSiteKeyMapDocument = [] { return LoadSitePart(DocumentKind::KeyMap); };
   ConnectHooks& connect = ConnectUp();
   connect.RunOpenFileDialog = RunOpenFileDialog;
@@ -151,9 +155,7 @@ void InstallDocuments() {
   connect.LoadSessionDocument = [](const std::string& path) {
     return LoadDocumentFile(DocumentKind::Session, path, LoadOption::NoReport | LoadOption::SkipConnection).done;
   };
-  connect.SaveDocumentFile = [](DocumentKind kind, const std::string& path) {
-    return SaveDocumentFile(kind, path).done;
-  };
+  connect.SaveDocumentFile = SaveLinkedDocument;
 }
 
 }  // namespace terminal
