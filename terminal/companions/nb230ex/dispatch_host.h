@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "terminal/companions/nb230ex/engine_api.h"
 #include "terminal/companions/nb230ex/language/program.h"
-#include "terminal/script/basic/engine_api.h"
 
 namespace nb230ex {
 

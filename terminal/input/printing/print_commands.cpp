@@ -5,6 +5,7 @@
 
 #include "terminal/common/periphery_hooks.h"
 #include "terminal/common/script_hooks.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/engine/ascii.h"
 #include "terminal/engine/emulator.h"
@@ -17,7 +18,6 @@
 #include "terminal/input/printing/print_dialogs.h"
 #include "terminal/input/printing/print_output.h"
 #include "terminal/input/printing/printer_selection.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal {
 namespace {

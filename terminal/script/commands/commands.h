@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/settings/store/settings.h"
+#include "terminal/common/settings/settings.h"
 
 namespace terminal::ycl {
 

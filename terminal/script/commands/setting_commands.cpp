@@ -7,6 +7,10 @@
 #include "base/text.h"
 #include "terminal/common/periphery_hooks.h"
 #include "terminal/common/scrambler.h"
+#include "terminal/common/settings/setting_keywords.h"
+#include "terminal/common/settings/setting_table.h"
+#include "terminal/common/settings/setting_values.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/input/model/action_text.h"
@@ -14,10 +18,6 @@
 #include "terminal/resources/printing_ids.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
-#include "terminal/settings/store/setting_keywords.h"
-#include "terminal/settings/store/setting_table.h"
-#include "terminal/settings/store/setting_values.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/messages.h"
 
 namespace terminal::ycl {

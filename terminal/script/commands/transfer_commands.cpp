@@ -13,6 +13,7 @@
 #include "base/win/files.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/session_state.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/common/ticks.h"
 #include "terminal/connect/channels/channels.h"
@@ -26,7 +27,6 @@
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/messages.h"
 
 namespace terminal::ycl {

@@ -5,11 +5,11 @@
 #include <iterator>
 
 #include "base/text.h"
-#include "terminal/engine/charsets/charset_code.h"
+#include "terminal/common/charsets/charset_code.h"
+#include "terminal/common/settings/setting_values.h"
 #include "terminal/resources/printing_ids.h"
 #include "terminal/settings/format/section_contents.h"
 #include "terminal/settings/format/sections.h"
-#include "terminal/settings/store/setting_values.h"
 #include "terminal/testing/terminal_test.h"
 #include "testing/host_process.h"
 #include "testing/pdf_printer.h"

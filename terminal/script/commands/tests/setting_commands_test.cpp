@@ -10,9 +10,9 @@
 
 #include "terminal/common/app_state.h"
 #include "terminal/common/periphery_hooks.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal::ycl {
 namespace {
