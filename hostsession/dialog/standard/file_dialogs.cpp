@@ -188,6 +188,8 @@ constexpr size_t kPatternRoom = 80;
 constexpr UINT kOverwriteGroup = 17;
 constexpr UINT kReadOnlyMessage = 4033;
 constexpr int kReplaceAnswer = IDYES;
+// What a save hands back: a name of no file yet, or of one that the user agreed to replace.
+enum SaveResult : DWORD { kNewFile = 1, kReplacedFile = 2 };
 constexpr int kKindCount = 47;
 constexpr int kCancelledWord = 7;
 constexpr UINT kCancelCode = 4390;
@@ -275,21 +277,23 @@ std::string FolderOf(const std::string& name) {
 // A save that would replace a file asks first; a read-only file is refused.
 bool AcceptSave(const DialogClient& client, HWND owner, const FileClass& fileClass, const std::string& name,
                 DWORD& saveResult) {
-  saveResult = 1;
+  saveResult = kNewFile;
   const DWORD attributes = GetFileAttributesA(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+  // The question asks whether to replace the file, so only Yes lets the name through; No, like Cancel, leaves the
+  // dialog open for another name.
   const int answer =
       q7::ShowCoreMessage(client.session, owner,
                           q7::FormatCoreMessage(kOverwriteGroup, fileClass.firstQuestion ? 3 : 4,
-                                                MB_ICONQUESTION | MB_YESNOCANCEL, 1, UINT_PTR(name.c_str()), 0));
-  if (answer == IDCANCEL) return false;
+                                                MB_ICONQUESTION | MB_YESNO, 1, UINT_PTR(name.c_str()), 0));
+  if (answer != kReplaceAnswer) return false;
   if (attributes & FILE_ATTRIBUTE_READONLY) {
     q7::ShowCoreMessage(client.session, owner,
                         q7::FormatCoreMessage(kReadOnlyMessage / 1000, kReadOnlyMessage % 1000,
                                               MB_ICONEXCLAMATION | MB_OK, 1, UINT_PTR(name.c_str()), 0));
     return false;
   }
-  saveResult = answer == kReplaceAnswer ? 2 : 1;
+  saveResult = kReplacedFile;
   return true;
 }
 
@@ -309,7 +313,7 @@ struct FileDialog {
   std::string argument;               // kinds 2 and 8
   std::array<DWORD, 9>& options;      // the client's option words
   std::map<DWORD, std::string>& classFolder;
-  DWORD saveResult = 1;
+  DWORD saveResult = kNewFile;
   int shownFilter = 0;  // as the dialog last reported it
   bool noFile = false;  // kind 4 records without a file
   bool endedItself = false;
@@ -748,8 +752,6 @@ void HandBackChosen(FileDialog& dialog, ClientMemory& memory, bool copiesOptions
       request.argumentText = copy;
     }
   }
-  // No host type names settings files of its own here, so every settings file is of the plain type.
-  if (kind == kOpenSettings && chosenFilter == 0) request.settingsFileType = kPlainSettingsFile;
   if (kind == kPlaybackTrace && dialog.Available(kPlaybackToWindow)) {
     if (const q7::ApplicationRecord* names = dialog.Names(); names && names->optionCommand != -1) {
       INT_PTR words[q7::kCommandWords] = {INT_PTR(kPlaybackToWindow), dialog.intoWindow ? 1 : 0};
@@ -784,6 +786,9 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
   // Without a name the field shows the filter's pattern, which lists the matching files as it is.
   if (!name[0]) base::CopyText(name, dialog.patterns[size_t(filterIndex)]);
   const auto folder = memory.classFolder.find(kClasses[row.classes[size_t(filterIndex)]].code);
+  // No host type names settings files of its own here, so every settings file is of the plain type, whichever
+  // filter chose it.
+  if (kind == kOpenSettings) request.settingsFileType = kPlainSettingsFile;
   const bool copiesOptions =
       kind == kOpenSettings || kind == kEditScript || kind == kRecordScript || kind == kReceiveFile;
   for (int word : kClearedWords) memory.options[size_t(word)] = 0;

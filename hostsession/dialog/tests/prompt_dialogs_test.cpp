@@ -631,6 +631,98 @@ TEST_F(PromptTest, SavedSettingsGetAShortcutInTheChosenFolder) {
   q7::SetNumber(application_, 465, 0);
 }
 
+// Each action goes to the next window of its caption that shows, in order.
+void ActInTurn(std::vector<std::pair<std::string, std::function<void(HWND)>>> actions) {
+  if (actions.empty()) return;
+  auto [caption, action] = actions.front();
+  actions.erase(actions.begin());
+  SessionTest::WhenDialogShows(caption.c_str(), [action, actions](HWND window) {
+    ActInTurn(actions);
+    action(window);
+  });
+}
+
+std::string MessageText(HWND box) {
+  constexpr int kMessageText = 0xFFFF;
+  char text[512] = "";
+  GetDlgItemTextA(box, kMessageText, text, sizeof text);
+  return text;
+}
+
+void PostButton(HWND window, int button) {
+  PostMessageA(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(GetDlgItem(window, button)));
+}
+
+// A file that is there is replaced only when the user says so; No keeps the dialog open for another name.
+TEST_F(PromptTest, AFileIsReplacedOnlyWhenTheUserSaysSo) {
+  constexpr const char* kSave = "Save Settings As";
+  constexpr const char* kMessage = "Vantorel Host Session";
+  const std::string present = TempFolder() + "present.q7p";
+  CloseHandle(CreateFileA(present.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  struct Row {
+    int answer;
+    int chosen;
+    DWORD saveResult;
+  };
+  for (const Row& row : {Row{IDNO, 0, 0}, Row{IDYES, 1, 2}}) {
+    std::string question;
+    bool stillOpen = false;
+    ActInTurn({{kSave, [&](HWND dialog) { ChooseName(dialog, present); }},
+               {kMessage,
+                [&](HWND box) {
+                  question = MessageText(box);
+                  PostButton(box, row.answer);
+                }},
+               {kSave, [&](HWND dialog) {
+                  stillOpen = true;
+                  PostButton(dialog, IDCANCEL);
+                }}});
+    FileRequest request{};
+    EXPECT_EQ(fileNameDialog(client_, 1, &request, 0), row.chosen) << row.answer;
+    EXPECT_EQ(question, present + " already exists. Replace it?");
+    EXPECT_EQ(stillOpen, row.answer == IDNO);
+    EXPECT_EQ(request.saveResult, row.saveResult) << "2 replaces the file";
+    WhenDialogShows("", {});
+  }
+  DeleteFileA(present.c_str());
+}
+
+// A shortcut that cannot be written says so, names it, and keeps the dialog open.
+TEST_F(PromptTest, AShortcutThatCannotBeWrittenIsReported) {
+  const std::string notAFolder = TempFolder() + "q7 not a folder";
+  CloseHandle(CreateFileA(notAFolder.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  ASSERT_EQ(setLastFileClass(client_, 1, 1), 0);
+  q7::SetNumber(application_, 465, 1);
+  q7::SetString(application_, 466, notAFolder.c_str());
+  std::string report;
+  ActInTurn({{"Save Settings As", [](HWND dialog) { ChooseName(dialog, TempFolder() + "unlinked"); }},
+             {"Vantorel Host Session",
+              [&report](HWND box) {
+                report = MessageText(box);
+                PostButton(box, IDOK);
+              }},
+             {"Save Settings As", [](HWND dialog) { PostButton(dialog, IDCANCEL); }}});
+  FileRequest request{};
+  EXPECT_EQ(fileNameDialog(client_, 1, &request, 0), 0);
+  EXPECT_EQ(report, "The shortcut " + notAFolder + "\\unlinked.lnk could not be made.");
+  WhenDialogShows("", {});
+  q7::SetNumber(application_, 465, 0);
+  DeleteFileA(notAFolder.c_str());
+}
+
+// Whatever filter opens settings, the type of the file goes back, the plain one where no host type claims it.
+TEST_F(PromptTest, OpeningSettingsHandsBackTheirTypeUnderEveryFilter) {
+  const std::string keys = TempFolder() + "keys.map";
+  CloseHandle(CreateFileA(keys.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  ASSERT_EQ(setLastFileClass(client_, 0, 2), 1);
+  WhenDialogShows("Open Settings", [&keys](HWND dialog) { ChooseName(dialog, keys); });
+  FileRequest request{};
+  ASSERT_EQ(fileNameDialog(client_, 0, &request, 0), 1);
+  EXPECT_EQ(request.classCode, 2u);
+  EXPECT_EQ(request.settingsFileType, 5u);
+  DeleteFileA(keys.c_str());
+}
+
 TEST_F(PromptTest, AboutSelectorSwitchesToTheModuleList) {
   constexpr int kSelector = 33, kFirstList = 98, kModuleList = 99;
   WhenDialogShows("About Vantorel Host Session", [](HWND dialog) {
