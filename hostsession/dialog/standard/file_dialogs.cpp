@@ -188,7 +188,9 @@ constexpr size_t kPatternRoom = 80;
 constexpr UINT kOverwriteGroup = 17;
 constexpr UINT kReadOnlyMessage = 4033;
 constexpr int kReplaceAnswer = IDYES;
-// What a save hands back: a name of no file yet, or of one that the user agreed to replace.
+constexpr int kAddAnswer = IDNO;
+enum OverwriteQuestion : UINT { kReplaceOrAddQuestion = 3, kReplaceQuestion = 4 };
+// What a save hands back: a name to write to, a new file or one to add to, or one that the user agreed to replace.
 enum SaveResult : DWORD { kNewFile = 1, kReplacedFile = 2 };
 constexpr int kKindCount = 47;
 constexpr int kCancelledWord = 7;
@@ -274,26 +276,27 @@ std::string FolderOf(const std::string& name) {
   return slash == std::string::npos ? std::string{} : name.substr(0, slash);
 }
 
-// A save that would replace a file asks first; a read-only file is refused.
+// A save that would replace a file asks first; a read-only file is refused. A file that can grow, as a log, may
+// also be added to: then No keeps it and the save result says so. Any other file is only replaced, or the dialog
+// stays open for another name.
 bool AcceptSave(const DialogClient& client, HWND owner, const FileClass& fileClass, const std::string& name,
                 DWORD& saveResult) {
   saveResult = kNewFile;
   const DWORD attributes = GetFileAttributesA(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return true;
-  // The question asks whether to replace the file, so only Yes lets the name through; No, like Cancel, leaves the
-  // dialog open for another name.
-  const int answer =
-      q7::ShowCoreMessage(client.session, owner,
-                          q7::FormatCoreMessage(kOverwriteGroup, fileClass.firstQuestion ? 3 : 4,
-                                                MB_ICONQUESTION | MB_YESNO, 1, UINT_PTR(name.c_str()), 0));
-  if (answer != kReplaceAnswer) return false;
+  const bool canGrow = fileClass.firstQuestion;
+  const int answer = q7::ShowCoreMessage(
+      client.session, owner,
+      q7::FormatCoreMessage(kOverwriteGroup, canGrow ? kReplaceOrAddQuestion : kReplaceQuestion,
+                            MB_ICONQUESTION | (canGrow ? MB_YESNOCANCEL : MB_YESNO), 1, UINT_PTR(name.c_str()), 0));
+  if (answer != kReplaceAnswer && !(canGrow && answer == kAddAnswer)) return false;
   if (attributes & FILE_ATTRIBUTE_READONLY) {
     q7::ShowCoreMessage(client.session, owner,
                         q7::FormatCoreMessage(kReadOnlyMessage / 1000, kReadOnlyMessage % 1000,
                                               MB_ICONEXCLAMATION | MB_OK, 1, UINT_PTR(name.c_str()), 0));
     return false;
   }
-  saveResult = kReplacedFile;
+  saveResult = answer == kReplaceAnswer ? kReplacedFile : kNewFile;
   return true;
 }
 

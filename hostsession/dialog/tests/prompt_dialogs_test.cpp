@@ -653,38 +653,50 @@ void PostButton(HWND window, int button) {
   PostMessageA(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(GetDlgItem(window, button)));
 }
 
-// A file that is there is replaced only when the user says so; No keeps the dialog open for another name.
+// A file that is there is replaced only when the user says so. A log can be added to instead; any other file is
+// only replaced, and No keeps the dialog open for another name.
 TEST_F(PromptTest, AFileIsReplacedOnlyWhenTheUserSaysSo) {
-  constexpr const char* kSave = "Save Settings As";
   constexpr const char* kMessage = "Vantorel Host Session";
-  const std::string present = TempFolder() + "present.q7p";
-  CloseHandle(CreateFileA(present.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  constexpr int kSaveSettings = 1, kSaveLog = 17;
   struct Row {
+    int kind;
+    const char* caption;
+    const char* file;
     int answer;
     int chosen;
     DWORD saveResult;
+    const char* question;
   };
-  for (const Row& row : {Row{IDNO, 0, 0}, Row{IDYES, 1, 2}}) {
+  const Row rows[] = {
+      {kSaveSettings, "Save Settings As", "present.q7p", IDNO, 0, 0, " already exists. Replace it?"},
+      {kSaveSettings, "Save Settings As", "present.q7p", IDYES, 1, 2, " already exists. Replace it?"},
+      {kSaveLog, "Save Log", "present.log", IDNO, 1, 1, " already exists. Yes replaces it, No adds to its end."},
+      {kSaveLog, "Save Log", "present.log", IDYES, 1, 2, " already exists. Yes replaces it, No adds to its end."},
+      {kSaveLog, "Save Log", "present.log", IDCANCEL, 0, 0, " already exists. Yes replaces it, No adds to its end."},
+  };
+  for (const Row& row : rows) {
+    const std::string present = TempFolder() + row.file;
+    CloseHandle(CreateFileA(present.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     std::string question;
     bool stillOpen = false;
-    ActInTurn({{kSave, [&](HWND dialog) { ChooseName(dialog, present); }},
+    ActInTurn({{row.caption, [&](HWND dialog) { ChooseName(dialog, present); }},
                {kMessage,
                 [&](HWND box) {
                   question = MessageText(box);
                   PostButton(box, row.answer);
                 }},
-               {kSave, [&](HWND dialog) {
+               {row.caption, [&](HWND dialog) {
                   stillOpen = true;
                   PostButton(dialog, IDCANCEL);
                 }}});
     FileRequest request{};
-    EXPECT_EQ(fileNameDialog(client_, 1, &request, 0), row.chosen) << row.answer;
-    EXPECT_EQ(question, present + " already exists. Replace it?");
-    EXPECT_EQ(stillOpen, row.answer == IDNO);
-    EXPECT_EQ(request.saveResult, row.saveResult) << "2 replaces the file";
+    EXPECT_EQ(fileNameDialog(client_, row.kind, &request, 0), row.chosen) << row.caption << " " << row.answer;
+    EXPECT_EQ(question, present + row.question);
+    EXPECT_EQ(stillOpen, row.chosen == 0) << row.caption << " " << row.answer;
+    EXPECT_EQ(request.saveResult, row.saveResult) << "2 replaces the file, 1 adds to it";
     WhenDialogShows("", {});
+    DeleteFileA(present.c_str());
   }
-  DeleteFileA(present.c_str());
 }
 
 // A shortcut that cannot be written says so, names it, and keeps the dialog open.

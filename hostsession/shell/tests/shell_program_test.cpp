@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <ole2.h>
 
+#include <cstring>
 #include <string>
 
 #include "base/com/ptr.h"
@@ -306,6 +307,40 @@ TEST_F(ShellProgram, RequestsWithPointersAreRefusedFromOtherProcesses) {
   ASSERT_TRUE(SendMessageTimeoutA(main, RegisterWindowMessageA("Q7SessionRequestB"), 0,
                                   reinterpret_cast<LPARAM>(&request), SMTO_ABORTIFHUNG, 10000, &answer));
   EXPECT_EQ(answer, 0u);
+}
+
+// A posted request is refused too, even when its addresses lie in the shell's own memory: there a transfer record
+// of an upload would get the session's owner and connection and its state word cleared.
+TEST_F(ShellProgram, RequestsPostedToTheShellAreNotHonoured) {
+  constexpr WPARAM kHelpContents = 24;
+  constexpr INT_PTR kUpload = 9;
+  constexpr size_t kRecordSize = 798, kState = 776, kRequestAt = 1024;
+  constexpr uint16_t kUntouched = 0xABCD;
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain");
+  ASSERT_NE(main, nullptr);
+  BYTE* remote =
+      static_cast<BYTE*>(VirtualAllocEx(process_->handle, nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  ASSERT_NE(remote, nullptr);
+  std::string record(kRecordSize, '\0');
+  std::memcpy(&record[kState], &kUntouched, sizeof kUntouched);
+  const struct {
+    INT_PTR type;
+    INT_PTR reserved;
+    void* argument;
+  } request{kUpload, 0, nullptr};
+  ASSERT_TRUE(WriteProcessMemory(process_->handle, remote, record.data(), record.size(), nullptr));
+  ASSERT_TRUE(WriteProcessMemory(process_->handle, remote + kRequestAt, &request, sizeof request, nullptr));
+  PostMessageA(main, RegisterWindowMessageA("Q7SessionRequestB"), WPARAM(remote), LPARAM(remote + kRequestAt));
+  // The help window opens once the message posted before it has been handled.
+  PostMessageA(main, WM_COMMAND, kHelpContents, 0);
+  HWND help = nullptr;
+  ASSERT_TRUE(Eventually([&] { return (help = WindowOf(process_->id, "Q7HelpWindow")) != nullptr; }));
+  uint16_t state = 0;
+  ASSERT_TRUE(ReadProcessMemory(process_->handle, remote + kState, &state, sizeof state, nullptr));
+  EXPECT_EQ(state, kUntouched);
+  PostMessageA(help, WM_CLOSE, 0, 0);
+  EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
 }
 
 TEST_F(ShellProgram, WithoutPermissionADirectCommandRaises4915) {
