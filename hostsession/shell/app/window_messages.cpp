@@ -64,7 +64,7 @@ constexpr FileKind kFileKinds[] = {{"MAP", 2}, {"BTP", 3}, {"CLR", 4}, {"HSP", 5
 constexpr int kPlainFile = 1;
 constexpr const char* kScriptExtension = ".NBS";
 // The core's text for a switch that the command line does not know.
-constexpr int kUnknownSwitchError = 4095;
+constexpr UINT kUnknownSwitchError = 4095;
 
 }  // namespace
 
@@ -561,7 +561,11 @@ void ShellApp::ProcessCommandLine() {
         if (!RunCommandText(word.text)) return;
         break;
       case CommandLineWord::Kind::Unknown:
-        core_.ShowError(mainWindow_, int(kUnknownSwitchError));
+        // The message names the switch, so that the user sees which word was taken amiss.
+        if (q7::CoreMessage* message = q7::FormatCoreMessage(kUnknownSwitchError / 1000, kUnknownSwitchError % 1000,
+                                                             MB_ICONEXCLAMATION, 1, UINT_PTR(word.text.c_str()), 0)) {
+          q7::ShowCoreMessage(instance_, mainWindow_, message);
+        }
         return;
     }
   }

@@ -262,6 +262,21 @@ TEST_F(ShellProgram, AFileThatNoPartOpensIsReported) {
   EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
 }
 
+// A switch that the command line does not know is named in the message, and the files after it stay closed.
+TEST_F(ShellProgram, AnUnknownSwitchIsNamedAndEndsTheLine) {
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain /q C:\\nowhere\\keys.map");
+  ASSERT_NE(main, nullptr);
+  HWND box = nullptr;
+  ASSERT_TRUE(Eventually([&] { return (box = WindowOf(process_->id, "#32770")) && !MessageText(box).empty(); }));
+  EXPECT_EQ(MessageText(box),
+            "The switch /q of the command line is not known; the rest of the command line is ignored.");
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(Eventually([&] { return !IsWindow(box); }));
+  EXPECT_EQ(WindowOf(process_->id, "#32770"), nullptr) << "the file after the switch is not opened";
+  EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
+}
+
 TEST_F(ShellProgram, CommandsOfTheCommandLineRunWithTheirArguments) {
   WriteProfile("plain", "Automation=1");
   HWND main =
