@@ -32,7 +32,7 @@ struct FileClass {
   UINT extension;
   DWORD code;
   int commandKind;  // -1 for none
-  bool firstQuestion;
+  bool mayGrow;     // a file of the class, as a log, can be added to instead of replaced
 };
 
 constexpr FileClass kClasses[] = {
@@ -284,7 +284,7 @@ bool AcceptSave(const DialogClient& client, HWND owner, const FileClass& fileCla
   saveResult = kNewFile;
   const DWORD attributes = GetFileAttributesA(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return true;
-  const bool canGrow = fileClass.firstQuestion;
+  const bool canGrow = fileClass.mayGrow;
   const int answer = q7::ShowCoreMessage(
       client.session, owner,
       q7::FormatCoreMessage(kOverwriteGroup, canGrow ? kReplaceOrAddQuestion : kReplaceQuestion,

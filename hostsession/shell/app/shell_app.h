@@ -148,6 +148,7 @@ class ShellApp : public ShellAppBase {
   LRESULT OnChar();
   LRESULT OnCommand();
   LRESULT OnSysCommand();
+  bool MenuSystemCommand();
   LRESULT OnInitMenuPopup();
   LRESULT OnMenuSelect();
   LRESULT OnDropFiles();

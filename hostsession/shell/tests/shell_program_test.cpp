@@ -422,16 +422,21 @@ TEST_F(ShellProgram, FeaturesThatTheProfileTurnsOffLeaveTheirCommandsDisabledAnd
   }
 }
 
+// Help > Contents opens the session's help; so does the same command from the system menu, where a component may
+// put its commands.
 TEST_F(ShellProgram, HelpContentsOpensTheSessionsHelp) {
   constexpr WPARAM kHelpContents = 24;  // the Help menu's first item
   WriteProfile("plain", "Automation=1");
   HWND main = Start("/n /profile=plain");
   ASSERT_NE(main, nullptr);
-  PostMessageA(main, WM_COMMAND, kHelpContents, 0);
-  HWND help = nullptr;
-  ASSERT_TRUE(Eventually([&] { return (help = WindowOf(process_->id, "Q7HelpWindow")) != nullptr; }));
-  EXPECT_EQ(Text(help), "Vantorel Host Session Help");
-  PostMessageA(help, WM_CLOSE, 0, 0);
+  for (const UINT message : {WM_COMMAND, WM_SYSCOMMAND}) {
+    PostMessageA(main, message, kHelpContents, 0);
+    HWND help = nullptr;
+    ASSERT_TRUE(Eventually([&] { return (help = WindowOf(process_->id, "Q7HelpWindow")) != nullptr; })) << message;
+    EXPECT_EQ(Text(help), "Vantorel Host Session Help");
+    PostMessageA(help, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(Eventually([&] { return !IsWindow(help); }));
+  }
   EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
 }
 
