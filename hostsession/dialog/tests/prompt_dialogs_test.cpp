@@ -302,6 +302,37 @@ TEST_F(PromptTest, SavedNamesTakeTheFilterExtensionUnlessTheyHaveOne) {
   EXPECT_EQ(request.classCode, 2u);
 }
 
+// The next dialog of a kind starts with the file type last chosen in it, in the folder last used for that type.
+TEST_F(PromptTest, TheNextDialogOfAKindStartsWithTheLastTypeAndItsFolder) {
+  constexpr int kFileTypes = 0x470;
+  const std::string folder = TempFolder() + "q7-maps";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  ASSERT_EQ(setLastFileClass(client_, 1, 1), 0);
+  WhenDialogShows("Save Settings As", [&](HWND dialog) {
+    const HWND types = GetDlgItem(dialog, kFileTypes);
+    SendMessageA(types, CB_SETCURSEL, 1, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kFileTypes, CBN_SELENDOK), LPARAM(types));
+    ChooseName(dialog, folder + "\\keys");
+  });
+  FileRequest request{};
+  ASSERT_EQ(fileNameDialog(client_, 1, &request, 0), 1);
+  EXPECT_EQ(std::string{request.fileName}, folder + "\\keys.map");
+  std::string type, shown;
+  WhenDialogShows("Save Settings As", [&](HWND dialog) {
+    char text[MAX_PATH] = "";
+    GetDlgItemTextA(dialog, kFileTypes, text, sizeof text);
+    type = text;
+    SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof text, LPARAM(text));
+    shown = text;
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDCANCEL)));
+  });
+  request = FileRequest{};
+  EXPECT_EQ(fileNameDialog(client_, 1, &request, 0), 0);
+  EXPECT_EQ(type, "Keyboard maps (*.map)");
+  EXPECT_TRUE(base::EqualsIgnoringCase(shown, folder)) << shown;
+  RemoveDirectoryA(folder.c_str());
+}
+
 // A class without a folder of its own starts in the session's current folder.
 TEST_F(PromptTest, FileDialogStartsInTheSessionsFolder) {
   char start[MAX_PATH] = "";
