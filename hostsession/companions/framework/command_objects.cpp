@@ -174,11 +174,10 @@ CommandObject* WINAPI ParseCommandText(Instance instance, const char* text) {
       ++at;
     }
   }
-  // Only the commands that set a setting take names, for their setting and its value.
-  const bool setsSetting = command == UINT(Command::SetNumber) || command == UINT(Command::SetText);
+  // Only the commands of a setting take names, for their setting and its value.
   for (size_t i = 0; i < arguments.size(); ++i) {
     if (!arguments[i].name) continue;
-    const auto number = setsSetting ? NamedNumber(arguments, i) : std::nullopt;
+    const auto number = NamesSetting(command) ? NamedNumber(arguments, i) : std::nullopt;
     if (!number) return nullptr;
     arguments[i].number = *number;
     arguments[i].name.reset();
