@@ -6,9 +6,9 @@
 #include <string>
 
 #include "terminal/common/hook.h"
+#include "terminal/common/settings/modified_parts.h"
 #include "terminal/companions/vcomNGx/settings/connection_settings.h"
 #include "terminal/connect/files/file_request.h"
-#include "terminal/settings/store/modified_parts.h"
 
 namespace terminal {
 

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "terminal/engine/charsets/national_sets.h"
-#include "terminal/settings/store/settings.h"
+#include "terminal/common/charsets/national_sets.h"
+#include "terminal/common/settings/settings.h"
 
 namespace terminal {
 namespace {

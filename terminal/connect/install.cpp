@@ -1,12 +1,12 @@
 #include "terminal/connect/install.h"
 
 #include "terminal/common/app_state.h"
+#include "terminal/common/settings/setting_hooks.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/library_transfer/transfer_commands.h"
 #include "terminal/connect/library_transfer/transfer_options.h"
 #include "terminal/engine/emulator.h"
-#include "terminal/settings/store/setting_hooks.h"
 
 namespace terminal {
 

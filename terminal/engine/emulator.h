@@ -10,7 +10,8 @@
 #include <utility>
 
 #include "base/bytes.h"
-#include "terminal/engine/charsets/double_byte.h"
+#include "terminal/common/charsets/double_byte.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/engine/emulation.h"
 #include "terminal/engine/engine_hooks.h"
 #include "terminal/engine/screen/screen.h"
@@ -21,7 +22,6 @@
 #include "terminal/engine/state/soft_font.h"
 #include "terminal/engine/state/tab_stops.h"
 #include "terminal/engine/state/translation.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal {
 

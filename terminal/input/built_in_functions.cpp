@@ -4,6 +4,7 @@
 
 #include "base/scope_guard.h"
 #include "terminal/common/app_state.h"
+#include "terminal/common/settings/modified_parts.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/connect/connection/connect_commands.h"
 #include "terminal/connect/connection/host_line.h"
@@ -19,7 +20,6 @@
 #include "terminal/input/input_hooks.h"
 #include "terminal/input/key_output.h"
 #include "terminal/input/paste.h"
-#include "terminal/settings/store/modified_parts.h"
 
 namespace terminal {
 namespace {

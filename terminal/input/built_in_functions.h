@@ -1,7 +1,7 @@
 // The functions of the commands: those of the keys, and the ones that have been registered.
 #pragma once
 
-#include "terminal/input/model/command_id.h"
+#include "terminal/common/command_id.h"
 
 namespace terminal {
 

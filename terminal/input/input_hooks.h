@@ -1,7 +1,10 @@
-// What the keyboard asks of the script recorder, the event trace, running scripts and printing.
+// What the keyboard asks of the script recorder, the event trace, running scripts, printing and settings documents.
 #pragma once
 
+#include <string>
+
 #include "terminal/common/hook.h"
+#include "terminal/common/settings/modified_parts.h"
 #include "terminal/input/executor.h"
 
 namespace terminal {
@@ -14,6 +17,8 @@ struct InputHooks {
   Hook<bool()> MayExitWhileRecording;
   Hook<void(Keystroke)> TraceKey;
   Hook<void()> EndPrintJobOnClear;
+  // Writes the part of the session that a linked document holds; false when it could not.
+  Hook<bool(DocumentKind, const std::string& path)> SaveDocumentFile;
 };
 
 inline InputHooks& InputUp() {

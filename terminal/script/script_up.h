@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/common/command_id.h"
 #include "terminal/common/hook.h"
-#include "terminal/input/model/command_id.h"
-#include "terminal/settings/store/setting_id.h"
+#include "terminal/common/settings/setting_id.h"
 
 struct IDispatch;
 

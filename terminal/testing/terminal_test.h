@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "terminal/input/model/command_id.h"
-#include "terminal/settings/store/settings.h"
+#include "terminal/common/command_id.h"
+#include "terminal/common/settings/settings.h"
 #include "testing/desktop.h"
 #include "testing/peers.h"
 #include "testing/tcp.h"

@@ -5,20 +5,51 @@
 
 #include "base/com/object.h"
 #include "base/win/unicode.h"
+#include "testing/container/browser.h"
 
 namespace testing::container {
 namespace {
 
 enum MenuCommand : UINT { kExit = 100 };
 // Commands that a test sends to the frame, which hands them to the document.
-enum DocumentCommand : UINT { kDocumentProperties = kDocumentPropertiesCommand };
+enum DocumentCommand : UINT {
+  kDocumentProperties = kDocumentPropertiesCommand,
+  kHideDocument = kHideDocumentCommand,
+  kShowDocument = kShowDocumentCommand,
+  kLeaveDocument = kLeaveDocumentCommand,
+  kReturnToDocument = kReturnToDocumentCommand,
+  kQuitBrowser = kQuitBrowserCommand,
+  kDropEventSinks = kDropEventSinksCommand,
+};
 
-// The one site of the one document: client site, document site, in-place site and frame in one.
-class Site : public com::Object<IOleClientSite, IOleDocumentSite, IOleInPlaceSite, IOleInPlaceFrame> {
+// The one site of the one document: client site, document site, in-place site and frame in one. As a browser's site
+// it also offers the browser as a service.
+class Site : public com::Object<IOleClientSite, IOleDocumentSite, IOleInPlaceSite, IOleInPlaceFrame, IServiceProvider> {
  public:
-  Site(HWND frame, HWND statusBar) : frame_(frame), statusBar_(statusBar) {}
+  Site(HWND frame, HWND statusBar, com::Ptr<IWebBrowserApp> browser)
+      : frame_(frame), statusBar_(statusBar), browser_(std::move(browser)) {}
 
-  void SetDocument(IUnknown* document) { document_ = document; }
+  IWebBrowserApp* Browser() const { return browser_.Get(); }
+
+  // Opens the file in the program of its class and asks the document to show itself.
+  bool OpenDocument(const std::string& file) {
+    const std::wstring name = win::ToWide(file);
+    CLSID clsid{};
+    if (FAILED(GetClassFile(name.c_str(), &clsid)) ||
+        FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER | CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                document_.PutVoid())))
+      return false;
+    const auto persist = com::Query<IPersistFile>(document_.Get(), IID_IPersistFile);
+    const auto object = com::Query<IOleObject>(document_.Get(), IID_IOleObject);
+    if (!persist || !object || FAILED(persist->Load(name.c_str(), STGM_READ))) return false;
+    object->SetClientSite(this);
+    RECT client = DocumentArea();
+    object->DoVerb(OLEIVERB_SHOW, nullptr, this, 0, frame_, &client);
+    return true;
+  }
+  void ShowView(bool show) {
+    if (view_) view_->Show(show);
+  }
   void CloseDocument() {
     if (view_) {
       view_->UIActivate(FALSE);
@@ -136,6 +167,14 @@ class Site : public com::Object<IOleClientSite, IOleDocumentSite, IOleInPlaceSit
   STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
   STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
 
+  // IServiceProvider: the browser, to a browser's document.
+  STDMETHODIMP QueryService(REFGUID service, REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!browser_ || service != IID_IWebBrowserApp) return E_NOINTERFACE;
+    return browser_->QueryInterface(iid, out);
+  }
+
   void KeepOwnMenu(HMENU menu) { ownMenu_ = menu; }
 
   // The frame's client area above the status bar.
@@ -152,6 +191,7 @@ class Site : public com::Object<IOleClientSite, IOleDocumentSite, IOleInPlaceSit
   void* FindInterface(REFIID iid) override {
     if (iid == IID_IOleWindow) return static_cast<IOleWindow*>(static_cast<IOleInPlaceSite*>(this));
     if (iid == IID_IOleInPlaceUIWindow) return static_cast<IOleInPlaceUIWindow*>(this);
+    if (iid == IID_IServiceProvider && !browser_) return nullptr;
     return Object::FindInterface(iid);
   }
 
@@ -159,12 +199,40 @@ class Site : public com::Object<IOleClientSite, IOleDocumentSite, IOleInPlaceSit
   HWND frame_;
   HWND statusBar_;
   HMENU ownMenu_ = nullptr;
+  com::Ptr<IWebBrowserApp> browser_;
   com::Ptr<IUnknown> document_;
   com::Ptr<IOleDocumentView> view_;
   com::Ptr<IOleInPlaceActiveObject> active_;
 };
 
 Site* site = nullptr;
+std::string documentFile;
+
+void RunDocumentCommand(UINT command) {
+  IWebBrowserApp* browser = site->Browser();
+  switch (command) {
+    case kDocumentProperties:
+      return site->Execute(OLECMDID_PROPERTIES);
+    case kHideDocument:
+    case kShowDocument:
+      return site->ShowView(command == kShowDocument);
+    case kLeaveDocument:
+      site->ShowView(false);
+      return site->CloseDocument();
+    case kReturnToDocument:
+      if (browser) FireBeforeNavigate(browser, documentFile);
+      site->OpenDocument(documentFile);
+      return;
+    case kQuitBrowser:
+      if (browser) FireQuit(browser);
+      return;
+    case kDropEventSinks:
+      if (browser) DropEventSinks(browser);
+      return;
+    default:
+      return;
+  }
+}
 
 LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -173,9 +241,11 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == kExit) PostMessageA(window, WM_CLOSE, 0, 0);
-      if (LOWORD(wParam) == kDocumentProperties && site) site->Execute(OLECMDID_PROPERTIES);
+      if (site) RunDocumentCommand(LOWORD(wParam));
       return 0;
     case WM_CLOSE:
+      // A browser that closes quits before its document goes.
+      if (site && site->Browser()) FireQuit(site->Browser());
       if (site) site->CloseDocument();
       DestroyWindow(window);
       return 0;
@@ -199,7 +269,7 @@ HMENU MakeOwnMenu() {
 
 }  // namespace
 
-int RunContainer(const std::string& file) {
+int RunContainer(const std::string& file, const ContainerOptions& options) {
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = FrameProc;
   windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -219,23 +289,12 @@ int RunContainer(const std::string& file) {
   ShowWindow(frame, SW_SHOW);
   UpdateWindow(frame);
 
-  const auto own = com::Make<Site>(frame, statusBar);
+  const auto own =
+      com::Make<Site>(frame, statusBar, options.browserLog.empty() ? nullptr : MakeBrowser(options.browserLog));
   own->KeepOwnMenu(menu);
   site = own.Get();
-  const std::wstring name = win::ToWide(file);
-  CLSID clsid{};
-  com::Ptr<IUnknown> document;
-  if (FAILED(GetClassFile(name.c_str(), &clsid)) ||
-      FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER | CLSCTX_INPROC_SERVER, IID_IUnknown,
-                              document.PutVoid())))
-    return 1;
-  own->SetDocument(document.Get());
-  const auto persist = com::Query<IPersistFile>(document.Get(), IID_IPersistFile);
-  const auto object = com::Query<IOleObject>(document.Get(), IID_IOleObject);
-  if (!persist || !object || FAILED(persist->Load(name.c_str(), STGM_READ))) return 1;
-  object->SetClientSite(own.Get());
-  RECT client = own->DocumentArea();
-  object->DoVerb(OLEIVERB_SHOW, nullptr, own.Get(), 0, frame, &client);
+  documentFile = file;
+  if (!own->OpenDocument(file)) return 1;
 
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {

@@ -1,6 +1,7 @@
 #include "xserver/desktop/desktop.h"
 
 #include "xserver/core/hooks/desktop_hooks.h"
+#include "xserver/desktop/capture/outputs.h"
 #include "xserver/desktop/clipboard/answers.h"
 #include "xserver/desktop/clipboard/bridge.h"
 #include "xserver/desktop/clipboard/ime_paste.h"
@@ -28,6 +29,7 @@
 #include "xserver/desktop/windows/screen_procedures.h"
 #include "xserver/desktop/windows/visibility.h"
 #include "xserver/desktop/windows/z_order.h"
+#include "xserver/ext/support/desktop_link.h"
 #include "xserver/gdi/screen/screen_init.h"
 #include "xserver/gdi/windows/backing_store.h"
 #include "xserver/mi/windows/desktop_clip.h"
@@ -129,12 +131,18 @@ void InstallGraphicsHooks() {
   gdiHooks.KeyboardRemapped = NoteKeyboardRemapped;
 }
 
+void InstallExtensionHooks() {
+  extensionDesktopLink.CreateWindowsForHwndChain = CreateWindowsForHwndChain;
+  extensionDesktopLink.PrinterSetupMode = [] { return captureOptions.printerMode; };
+}
+
 }  // namespace
 
 void InstallDesktop() {
   InstallGenerationHooks();
   InstallWindowHooks();
   InstallGraphicsHooks();
+  InstallExtensionHooks();
 }
 
 }  // namespace xserver

@@ -2,6 +2,7 @@
 
 #include "xserver/core/hooks/font_hooks.h"
 #include "xserver/core/hooks/frontend_hooks.h"
+#include "xserver/core/protocol/wire.h"
 #include "xserver/core/resources/resources.h"
 #include "xserver/fonts/conversion/font_cache.h"
 #include "xserver/fonts/element/font_lifetime.h"
@@ -10,11 +11,20 @@
 #include "xserver/fonts/layer/font_requests.h"
 #include "xserver/fonts/layer/font_settings.h"
 #include "xserver/fonts/layer/open_font.h"
+#include "xserver/fonts/record/font.h"
 
 namespace xserver {
 namespace {
 
 void InitFonts() { SetDeleteFunction(kFontResource, CloseFont); }
+
+std::optional<GlyphBox> GlyphBoxOf(FontRec& font, Char2B code) {
+  const GlyphRec* found = nullptr;
+  if (!font.info.CellIndex(code.row, code.column) || font.GetGlyphs(BytesOf(code), font.WideEncoding(), &found) == 0)
+    return std::nullopt;
+  const CharMetrics& metrics = found->metrics;
+  return GlyphBox{metrics.leftBearing, metrics.rightBearing, metrics.ascent, metrics.descent};
+}
 
 void FreeFonts() {
   fontNameCache.Clear();
@@ -33,6 +43,7 @@ void InstallFontServices() {
   fontHooks.CloseFont = CloseFont;
   fontHooks.OpenFont = OpenFont;
   fontHooks.DeleteClientFontStuff = DeleteClientFontStuff;
+  fontHooks.GlyphBoxOf = GlyphBoxOf;
   frontendHooks.ApplyFontSettings = ApplyFontSettings;
   RegisterFontRequests();
 }

@@ -19,11 +19,7 @@ size_t Occurrences(const std::string& text, std::string_view part) {
 }  // namespace
 
 XServer::XServer(const XServerOptions& options) : port_(FreePort()) {
-  Set(Setting::DisplayNumber, port_ - kFirstDisplayPort);
-  Set(Setting::BindAnyAddress, 0);
-  Set(StringSetting::LocalTcpAddress, "127.0.0.1");
-  Set(Setting::DisableSplash, 1);
-  Set(StringSetting::UserDirectory, UserDirectory().WindowsPath());
+  WriteSettingsInto(kSettingsKey);
   for (const auto& [id, value] : options.numbers) Set(id, value);
   for (const auto& [id, value] : options.strings) Set(id, value);
   for (const auto& [name, contents] : options.files) UserDirectory().Write(name, contents);
@@ -55,6 +51,15 @@ void XServer::Set(Setting id, int value) {
 
 void XServer::Set(StringSetting id, const std::string& value) {
   Desktop::WriteRegistry(kSettingsKey, std::to_string(static_cast<int>(id)), value);
+}
+
+void XServer::WriteSettingsInto(const std::string& key) const {
+  const auto name = [](auto id) { return std::to_string(static_cast<int>(id)); };
+  Desktop::WriteRegistry(key, name(Setting::DisplayNumber), static_cast<uint32_t>(port_ - kFirstDisplayPort));
+  Desktop::WriteRegistry(key, name(Setting::BindAnyAddress), 0u);
+  Desktop::WriteRegistry(key, name(StringSetting::LocalTcpAddress), "127.0.0.1");
+  Desktop::WriteRegistry(key, name(Setting::DisableSplash), 1u);
+  Desktop::WriteRegistry(key, name(StringSetting::UserDirectory), UserDirectory().WindowsPath());
 }
 
 std::optional<std::string> XServer::Stored(int id) { return Desktop::ReadRegistry(kSettingsKey, std::to_string(id)); }

@@ -42,6 +42,9 @@ class XServer {
   static void Set(Setting id, int value);
   static void Set(StringSetting id, const std::string& value);
   static std::optional<std::string> Stored(int id);
+  // Writes this server's display, address and user directory into another configuration's key, such as
+  // HKLM\Software\Vantorel\X\Configurations\office, for a start that takes that configuration.
+  void WriteSettingsInto(const std::string& key) const;
 
   int Port() const { return port_; }
   // As DISPLAY wants it.

@@ -12,14 +12,13 @@
 #include "base/win/files.h"
 #include "base/win/handles.h"
 #include "base/win/window.h"
-#include "xserver/companions/ztctrl/user_interface.h"
 #include "xserver/core/report/report.h"
 #include "xserver/core/resources/atoms.h"
 #include "xserver/core/settings/setting_table.h"
-#include "xserver/frontend/progress/progress_dialog.h"
 #include "xserver/trace/report/trace_converter.h"
 #include "xserver/trace/report/trace_filter.h"
 #include "xserver/trace/resources/trace_dialog_ids.h"
+#include "xserver/trace/trace_link.h"
 
 namespace xserver::trace {
 namespace {
@@ -35,31 +34,22 @@ bool converting = false;
 
 constexpr int kProgressSteps = 1000;
 
-void CancelFromProgress(HWND, UINT, int, ProgressDialog*, void*) { CancelTraceConversion(); }
-
 // The bar counts in thousandths of the file, so that a file of any size fits its range.
 class ConversionProgress {
  public:
   ConversionProgress(HINSTANCE instance, const std::string& input, const std::string& output, uint64_t size)
-      : size_(size) {
-    const std::string first = FormatMessageString(Message::TraceProgressInput);
-    const std::string second = FormatMessageString(Message::TraceProgressOutput);
-    record_ = CreateProgressDialog(instance, nullptr, FormatMessageString(Message::TraceProgressTitle), first.c_str(),
-                                   second.c_str(), 0, kProgressSteps, &CancelFromProgress, nullptr,
-                                   {FormatMessageString(Message::TraceProgressCancel)});
-    UpdateProgressDialog(record_, 0, input.c_str(), output.c_str());
-    ShowProgressDialog(record_, true);
-  }
-  ~ConversionProgress() { DestroyProgressDialog(record_); }
-  ConversionProgress(const ConversionProgress&) = delete;
-  ConversionProgress& operator=(const ConversionProgress&) = delete;
+      : view_(traceLink.OpenProgress(
+            {instance, FormatMessageString(Message::TraceProgressTitle),
+             FormatMessageString(Message::TraceProgressInput), input, FormatMessageString(Message::TraceProgressOutput),
+             output, FormatMessageString(Message::TraceProgressCancel), kProgressSteps, &CancelTraceConversion})),
+        size_(size) {}
 
   void Update(uint64_t done) {
-    UpdateProgressDialog(record_, size_ ? static_cast<int>(done * kProgressSteps / size_) : 0, nullptr, nullptr);
+    if (view_) view_->Update(size_ ? static_cast<int>(done * kProgressSteps / size_) : 0);
   }
 
  private:
-  ProgressDialog* record_ = nullptr;
+  const std::unique_ptr<ProgressView> view_;
   uint64_t size_;
 };
 
@@ -174,7 +164,7 @@ bool SaveTraceFilter(const std::string& path) {
 void PumpTraceMessages() {
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (ztctrl::PreFilterMessage(message)) continue;
+    if (traceLink.PreFilterMessage(message)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }

@@ -10,8 +10,6 @@
 #include "base/win/module.h"
 #include "base/win/process.h"
 #include "base/win/window.h"
-#include "xserver/companions/ztctrl/settings_store.h"
-#include "xserver/companions/ztctrl/user_interface.h"
 #include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/core/report/report.h"
 #include "xserver/core/settings/settings.h"
@@ -20,6 +18,7 @@
 #include "xserver/trace/resources/trace_dialog_ids.h"
 #include "xserver/trace/trace_conversion.h"
 #include "xserver/trace/trace_dialogs.h"
+#include "xserver/trace/trace_link.h"
 
 namespace xserver::trace {
 namespace {
@@ -45,7 +44,7 @@ class TraceDialog final : public win::Dialog {
     DeleteMenu(menu, SC_MAXIMIZE, MF_BYCOMMAND);
     LoadSettings();
     SetRunning(false, IDC_START);
-    ztctrl::RegisterModelessDialog(Hwnd());
+    traceLink.RegisterModelessDialog(Hwnd());
     win::CentreWindow(Hwnd());
     ShowWindow(Hwnd(), SW_SHOW);
   }
@@ -53,7 +52,7 @@ class TraceDialog final : public win::Dialog {
   static std::string Setting(StringSetting id, bool report) {
     const std::string stored = StoredSetting(id);
     const bool usable = report ? (win::FileExists(stored) || FileCanBeWritten(stored)) : win::FileExists(stored);
-    return !stored.empty() && usable ? stored : ztctrl::StringDefault(id);
+    return !stored.empty() && usable ? stored : traceLink.StringDefault(id);
   }
 
   void LoadSettings() {
@@ -167,7 +166,7 @@ class TraceDialog final : public win::Dialog {
   void Replay() {
     Read();
     MakeDefaultButton(IDC_START);
-    const std::string settings = ztctrl::CurrentConfiguration();
+    const std::string settings = traceLink.CurrentConfiguration();
     const std::string arguments = " -s\"" + settings + "\" " + " -f\"" + traceFile_ + "\"";
     // A quote in a name would change what the program is told.
     const bool safe = settings.find('"') == std::string::npos && traceFile_.find('"') == std::string::npos &&
@@ -270,7 +269,7 @@ void ShowTraceDialog(HWND owner, HINSTANCE instance) {
   // The command window says why when the trace is switched off.
   if (SettingOn(Setting::DisableTrace) || !frontendState.permissions.trace) return;
   if (dialog && dialog->Hwnd()) return dialog->BringToFront();
-  dialog = std::make_unique<TraceDialog>(instance ? instance : ztctrl::LanguageLibrary());
+  dialog = std::make_unique<TraceDialog>(instance ? instance : traceLink.LanguageLibrary());
   if (!dialog->CreateModeless(owner)) dialog.reset();
 }
 

@@ -3,10 +3,10 @@
 
 #include "base/win/handles.h"
 #include "base/win/module.h"
-#include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/core/report/report.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/trace/protocol_trace.h"
+#include "xserver/trace/trace_link.h"
 
 namespace xserver::trace {
 namespace {
@@ -116,8 +116,8 @@ bool StartProtocolTrace(const std::string& path, TraceStartFlags flags) {
     return false;
   }
   const HCURSOR earlier = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-  TraceStartInfo info{CollectDisplayFacts(), [](int id) { return ztctrl::NumericDefault(Setting(id)); },
-                      [](int id) { return ztctrl::StringDefault(StringSetting(id)); }};
+  TraceStartInfo info{CollectDisplayFacts(), [](int id) { return traceLink.NumericDefault(Setting(id)); },
+                      [](int id) { return traceLink.StringDefault(StringSetting(id)); }};
   const bool started = StartProtocolTrace(std::make_unique<FileSink>(std::move(file)), flags, info);
   SetCursor(earlier);
   return started;

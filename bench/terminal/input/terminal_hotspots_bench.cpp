@@ -5,9 +5,9 @@
 
 #include "bench/ratio.h"
 #include "bench/terminal/engine/sample_text.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/input/hotspots/model/stored_hotspots.h"
 #include "terminal/settings/format/section_contents.h"
-#include "terminal/settings/store/settings.h"
 #include "testing/desktop.h"
 #include "testing/tcp.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "bench/ratio.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
-#include "terminal/settings/store/settings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // x.regions: how the cost of one rectangle, or of mapping one window, holds up when there are many more of them.
 #include "bench/ratio.h"
-#include "xserver/mi/region/region.h"
+#include "xserver/core/region/region.h"
 #include "xserver/testing/x_server.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Opening fonts against the server's own round trips, and listing many fonts against listing few.
 #include "base/text.h"
 #include "bench/ratio.h"
-#include "xserver/fonts/testing/font_client.h"
+#include "xserver/testing/fonts/font_client.h"
 
 namespace {
 

@@ -29,6 +29,13 @@ constexpr int kTextOffset = 22;
 constexpr SFGAOF kAttributeMask = 0xF00F0000;
 constexpr int kFirstLevelIndent = 3;
 
+// Whether two lists hold the same bytes, which makes them the same folder without asking the shell.
+bool SameItemIdBytes(LPCITEMIDLIST one, LPCITEMIDLIST two) {
+  if (!one || !two) return one == two;
+  const UINT size = ILGetSize(one);
+  return size == ILGetSize(two) && std::memcmp(one, two, size) == 0;
+}
+
 int Indent(const std::string& text) {
   int blanks = 0;
   while (blanks < static_cast<int>(text.size()) && text[blanks] == ' ') ++blanks;
@@ -161,11 +168,15 @@ void CFolderToolBar::Update(int pane, int remote) {
   }
   pane_ = pane;
   remote_ = remote;
+  // Drawn once when filled: each new entry would draw the box's field again, with the shell's icon of its folder.
+  SendMessageA(box_, WM_SETREDRAW, FALSE, 0);
   if (remote)
     FillRemote(text);
   else
     FillLocal();
   SizeDropDown(box_, 10);
+  SendMessageA(box_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(box_, nullptr, TRUE);
 }
 
 void CFolderToolBar::FillRemote(const std::string& path) {
@@ -227,6 +238,17 @@ std::string CFolderToolBar::PrefixDisplayName(const CItemIdList& prefix) const {
   return folder ? last.GetDisplayName(folder.Get(), SHGDN_NORMAL) : std::string{};
 }
 
+const std::string& CFolderToolBar::LevelName(int depth, const CItemIdList& level) {
+  if (!SameItemIdBytes(namedFolderId_, currentFolderId_)) {
+    namedFolderId_ = currentFolderId_;
+    levelNames_.clear();
+  }
+  if (static_cast<int>(levelNames_.size()) <= depth) levelNames_.resize(depth + 1);
+  std::optional<std::string>& name = levelNames_[depth];
+  if (!name) name = PrefixDisplayName(level);
+  return *name;
+}
+
 void CFolderToolBar::FillLocal() {
   const std::string desktopName = CItemIdList{}.GetDisplayName(desktop_.Get(), SHGDN_NORMAL);
   CItemIdList desktopId;
@@ -252,7 +274,7 @@ void CFolderToolBar::FillLocal() {
     for (int n = depth + 1; n <= levels; ++n) {
       const auto level = Prefix(currentFolderId_, n);
       if (!level) break;
-      const std::string levelName = PrefixDisplayName(*level);
+      const std::string& levelName = LevelName(n, *level);
       if (levelName.empty()) break;
       indent += ' ';
       CItemIdList last;

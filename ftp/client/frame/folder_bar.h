@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "base/com/ptr.h"
@@ -41,6 +43,7 @@ class CFolderToolBar : public ToolBar {
   void FillLocal();
   void AddChildren(IShellFolder* folder, const CItemIdList& absolute, int depth);
   std::string PrefixDisplayName(const CItemIdList& prefix) const;
+  const std::string& LevelName(int depth, const CItemIdList& level);
   int AddEntry(const std::string& text, std::unique_ptr<FolderComboItem> record, int at = -1);
   FolderComboItem* Record(int index) const;
 
@@ -51,6 +54,10 @@ class CFolderToolBar : public ToolBar {
   com::Ptr<IShellFolder> currentFolder_;
   CItemIdList currentFolderId_;
   std::vector<std::string> levelPaths_;
+  // The names of the current local folder's levels by depth, for the folder they were asked for: the shell walks
+  // every folder above a level to name it, and the box is filled again each time the other pane was shown.
+  CItemIdList namedFolderId_;
+  std::vector<std::optional<std::string>> levelNames_;
   int pane_ = -1;
   int remote_ = -1;
   HWND returnFocus_ = nullptr;

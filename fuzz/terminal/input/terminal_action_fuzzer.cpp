@@ -2,10 +2,10 @@
 // accepted must survive both of its forms.
 #include <cstdlib>
 
+#include "terminal/common/settings/settings.h"
 #include "terminal/input/model/action_text.h"
 #include "terminal/input/model/key_text.h"
 #include "terminal/input/model/older_key_records.h"
-#include "terminal/settings/store/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace terminal;

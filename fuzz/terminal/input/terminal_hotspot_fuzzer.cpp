@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "terminal/common/settings/settings.h"
 #include "terminal/input/hotspots/model/hotspot_matching.h"
 #include "terminal/input/hotspots/model/stored_hotspots.h"
-#include "terminal/settings/store/settings.h"
 
 namespace {
 

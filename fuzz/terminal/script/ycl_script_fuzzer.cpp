@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal::ycl {
 namespace {

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "terminal/common/settings/settings.h"
 #include "terminal/companions/tbrk6x/packed_bitmap.h"
 #include "terminal/settings/format/section_contents.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal {
 namespace {

@@ -1,9 +1,9 @@
 // The reader of the settings files of earlier program generations.
 #include <memory>
 
+#include "terminal/common/settings/settings.h"
 #include "terminal/input/model/older_key_records.h"
 #include "terminal/settings/format/older_file.h"
-#include "terminal/settings/store/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace terminal;

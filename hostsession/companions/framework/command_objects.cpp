@@ -14,6 +14,8 @@
 #include "base/text.h"
 #include "hostsession/companions/framework/core_commands.h"
 #include "hostsession/companions/framework/core_session.h"
+#include "hostsession/companions/framework/setting_choices.h"
+#include "hostsession/companions/framework/setting_table.h"
 
 namespace q7 {
 
@@ -32,12 +34,15 @@ namespace {
 constexpr UINT kWordSize = sizeof(INT_PTR);
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsNameCharacter(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
 
-// One argument of a command text: a text between double quotes, in which \" stands for a quote, or a number in
-// decimal, in octal after "0" or in hexadecimal after "0x".
+// One argument of a command text: a text between double quotes, in which \" stands for a quote, a number in
+// decimal, in octal after "0" or in hexadecimal after "0x", or a name, which stands for a number.
 struct Argument {
   std::optional<std::string> text;
   INT_PTR number = 0;
+  std::optional<std::string> name;
 };
 
 std::optional<Argument> ReadArgument(std::string_view line, size_t& at) {
@@ -56,11 +61,29 @@ std::optional<Argument> ReadArgument(std::string_view line, size_t& at) {
   while (at < line.size() && line[at] != ',' && line[at] != ')') ++at;
   const std::string token{base::Trim(line.substr(start, at - start))};
   if (token.empty()) return std::nullopt;
+  if (IsNameStart(token.front())) {
+    if (!std::ranges::all_of(token, IsNameCharacter)) return std::nullopt;
+    return Argument{std::nullopt, 0, token};
+  }
   errno = 0;
   char* end = nullptr;
   const long long value = std::strtoll(token.c_str(), &end, 0);
   if (errno || *end || value < INT32_MIN || value > UINT32_MAX) return std::nullopt;
   return Argument{std::nullopt, INT_PTR(int32_t(value))};
+}
+
+// The number that a name stands for, as the setting dialogs write statements: the first word names a setting, a
+// later one a choice of that setting. None for any other name.
+std::optional<INT_PTR> NamedNumber(const std::vector<Argument>& arguments, size_t index) {
+  const std::string& name = *arguments[index].name;
+  if (index == 0) {
+    const SettingRow* setting = FindSetting(std::string_view{name});
+    return setting ? std::optional<INT_PTR>{INT_PTR(setting->id)} : std::nullopt;
+  }
+  for (const SettingChoice& choice : ChoicesOf(uint32_t(arguments[0].number))) {
+    if (base::EqualsIgnoringCase(choice.name, name)) return INT_PTR(choice.value);
+  }
+  return std::nullopt;
 }
 
 INT_PTR* WordAt(CommandObject* object, UINT offset) {
@@ -150,6 +173,14 @@ CommandObject* WINAPI ParseCommandText(Instance instance, const char* text) {
       if (!closed && line[at] != ',') return nullptr;
       ++at;
     }
+  }
+  // Only the commands of a setting take names, for their setting and its value.
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (!arguments[i].name) continue;
+    const auto number = NamesSetting(command) ? NamedNumber(arguments, i) : std::nullopt;
+    if (!number) return nullptr;
+    arguments[i].number = *number;
+    arguments[i].name.reset();
   }
   // Only a parameter that the core knows as a number or a text takes an argument from the line: an address
   // typed on a command line would be written through, so a command of unknown parameters takes none.

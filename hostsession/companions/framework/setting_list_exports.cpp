@@ -59,12 +59,12 @@ UINT WINAPI GetSettingDescription(Instance instance, UINT setting, char* buffer,
   return UINT(base::CopyText({buffer, size}, row->description));
 }
 
-// Style 2 gives the short form that an assignment uses, 0 the form of a call.
-UINT WINAPI GetSettingStatementName(Instance instance, UINT setting, UINT style, char* buffer, UINT size) {
+// Style 2 gives the name that an assignment uses, 0 the one that a call takes as its first argument; they are the
+// same, as in Port = 23 and SetNumber(Port, 23), so that a command text can name the setting either way.
+UINT WINAPI GetSettingStatementName(Instance instance, UINT setting, UINT, char* buffer, UINT size) {
   const SettingRow* row = FindSession(instance) ? FindSetting(setting) : nullptr;
   if (!row || !buffer || size == 0) return 0;
-  const std::string name = style == 2 ? std::string{row->name} : "Set" + std::string{row->name};
-  return UINT(base::CopyText({buffer, size}, name));
+  return UINT(base::CopyText({buffer, size}, row->name));
 }
 
 UINT WINAPI ReportSettingStatement(Instance instance, UINT setting, UINT note, const char* statement, char* buffer,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "base/text.h"
 #include "hostsession/companions/framework/misc/q7misc.h"
@@ -93,7 +94,10 @@ class CommandList : public ControlObject {
     DialogClient* client = ClientOf(session_);
     if (!client) return;
     FileRequest request{};
-    if (!fileNameDialog(client, 8, &request, 0)) return;
+    const int chosen = fileNameDialog(client, 8, &request, 0);
+    // The line takes only the script's name; the arguments typed with it are the dialog's memory to give back.
+    if (request.argumentText) q7::MiscFree(std::exchange(request.argumentText, nullptr));
+    if (!chosen) return;
     const std::string name = base::ToLower(request.fileName);
     checReplaceSel(children_[1], ("\"" + name + "\"").c_str());
     SetFocus(children_[1]);

@@ -32,7 +32,7 @@ struct FileClass {
   UINT extension;
   DWORD code;
   int commandKind;  // -1 for none
-  bool firstQuestion;
+  bool mayGrow;     // a file of the class, as a log, can be added to instead of replaced
 };
 
 constexpr FileClass kClasses[] = {
@@ -110,7 +110,7 @@ enum DialogKind : int {
   kSaveTransferList = 14,
   kOpenProfileItem = 18,
   kSaveProfileItem = 19,
-  kRunScriptToo = 8,
+  kPickScript = 8,  // the script of a setting or of a typed line, with arguments only where the session takes them
 };
 // Controls of the custom templates.
 enum TemplateControl : int {
@@ -188,6 +188,10 @@ constexpr size_t kPatternRoom = 80;
 constexpr UINT kOverwriteGroup = 17;
 constexpr UINT kReadOnlyMessage = 4033;
 constexpr int kReplaceAnswer = IDYES;
+constexpr int kAddAnswer = IDNO;
+enum OverwriteQuestion : UINT { kReplaceOrAddQuestion = 3, kReplaceQuestion = 4 };
+// What a save hands back: a name to write to, a new file or one to add to, or one that the user agreed to replace.
+enum SaveResult : DWORD { kNewFile = 1, kReplacedFile = 2 };
 constexpr int kKindCount = 47;
 constexpr int kCancelledWord = 7;
 constexpr UINT kCancelCode = 4390;
@@ -272,24 +276,27 @@ std::string FolderOf(const std::string& name) {
   return slash == std::string::npos ? std::string{} : name.substr(0, slash);
 }
 
-// A save that would replace a file asks first; a read-only file is refused.
+// A save that would replace a file asks first; a read-only file is refused. A file that can grow, as a log, may
+// also be added to: then No keeps it and the save result says so. Any other file is only replaced, or the dialog
+// stays open for another name.
 bool AcceptSave(const DialogClient& client, HWND owner, const FileClass& fileClass, const std::string& name,
                 DWORD& saveResult) {
-  saveResult = 1;
+  saveResult = kNewFile;
   const DWORD attributes = GetFileAttributesA(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return true;
-  const int answer =
-      q7::ShowCoreMessage(client.session, owner,
-                          q7::FormatCoreMessage(kOverwriteGroup, fileClass.firstQuestion ? 3 : 4,
-                                                MB_ICONQUESTION | MB_YESNOCANCEL, 1, UINT_PTR(name.c_str()), 0));
-  if (answer == IDCANCEL) return false;
+  const bool canGrow = fileClass.mayGrow;
+  const int answer = q7::ShowCoreMessage(
+      client.session, owner,
+      q7::FormatCoreMessage(kOverwriteGroup, canGrow ? kReplaceOrAddQuestion : kReplaceQuestion,
+                            MB_ICONQUESTION | (canGrow ? MB_YESNOCANCEL : MB_YESNO), 1, UINT_PTR(name.c_str()), 0));
+  if (answer != kReplaceAnswer && !(canGrow && answer == kAddAnswer)) return false;
   if (attributes & FILE_ATTRIBUTE_READONLY) {
     q7::ShowCoreMessage(client.session, owner,
                         q7::FormatCoreMessage(kReadOnlyMessage / 1000, kReadOnlyMessage % 1000,
                                               MB_ICONEXCLAMATION | MB_OK, 1, UINT_PTR(name.c_str()), 0));
     return false;
   }
-  saveResult = answer == kReplaceAnswer ? 2 : 1;
+  saveResult = answer == kReplaceAnswer ? kReplacedFile : kNewFile;
   return true;
 }
 
@@ -309,7 +316,7 @@ struct FileDialog {
   std::string argument;               // kinds 2 and 8
   std::array<DWORD, 9>& options;      // the client's option words
   std::map<DWORD, std::string>& classFolder;
-  DWORD saveResult = 1;
+  DWORD saveResult = kNewFile;
   int shownFilter = 0;  // as the dialog last reported it
   bool noFile = false;  // kind 4 records without a file
   bool endedItself = false;
@@ -445,62 +452,24 @@ struct FileDialog {
   const FileClass& ClassAt(int index) const { return kClasses[row.classes[size_t(index)]]; }
   std::string Extension(int index) const { return PatternExtension(patterns[size_t(index)]); }
 
+  // The system dialog is up: the kind's captions, its own controls and their places.
   void InitDone(HWND hook, const OPENFILENAMEA& open) {
     const HWND frame = GetParent(hook);
     shownFilter = FilterIndex(open);
     SetDefaultExtension(hook, shownFilter);
-    std::string caption = Text(module, row.title + 1).substr(0, kCaptionRoom);
-    if (kind == kRunScript) caption = Text(module, kRunText);
-    if (kind == kEditScript) caption = Text(module, kEditText);
-    if (!caption.empty()) SendMessageA(frame, CDM_SETCONTROLTEXT, IDOK, LPARAM(caption.c_str()));
-    if (kind == kRecordScript) {
-      const std::string stop = Text(module, kStopText);
-      if (!stop.empty()) SendMessageA(frame, CDM_SETCONTROLTEXT, IDCANCEL, LPARAM(stop.c_str()));
-    }
+    SetButtonCaptions(frame);
     // The system dialog's own controls take the small font where the platform draws in the older style.
     if (q7::GetNumber(client.application, kUserLanguage) != kLanguageWithOwnFonts &&
         q7::MiscPlatformKind() == UINT(q7::PlatformKind::Windows95) && !q7::MiscIsNewLook()) {
       EnumChildWindows(frame, TakeSmallFont, 0);
     }
-    if (kind == kRunScriptToo &&
-        q7::GetSettingState(client.application, kArgumentsOffered) != UINT(q7::SettingState::Changeable)) {
-      EnableWindow(GetDlgItem(hook, kArgumentsLabel), FALSE);
-      EnableWindow(GetDlgItem(hook, kArguments), FALSE);
-    }
-    if (kind == kRunScript || kind == kRunScriptToo) {
-      SendDlgItemMessageA(hook, kArguments, EM_LIMITTEXT, kNameRoom, 0);
-      SetDlgItemTextA(hook, kArguments, argument.c_str());
-      AlignWith(frame, hook, kNameLabel, kArgumentsLabel);
-      AlignWith(frame, hook, kNameField, kArguments);
-    }
+    if (kind == kRunScript || kind == kPickScript) SetUpArguments(frame, hook);
     if (MakesShortcuts()) {
       AlignSpan(frame, hook, kNameLabel, kNameField, kPlaceText);
       AlignWith(frame, hook, IDOK, kShortcutOptions);
     }
-    if (kind == kSaveDisplay) {
-      for (UINT i = 0; i < kFormatTexts; ++i)
-        SendDlgItemMessageA(hook, kFormat, CB_ADDSTRING, 0, LPARAM(Text(module, kFirstFormatText + i).c_str()));
-      for (UINT i = 0; i < kPartTexts; ++i)
-        SendDlgItemMessageA(hook, kPart, CB_ADDSTRING, 0, LPARAM(Text(module, kFirstPartText + i).c_str()));
-      SendDlgItemMessageA(hook, kFormat, CB_SETCURSEL, 0, 0);
-      SendDlgItemMessageA(hook, kPart, CB_SETCURSEL, 0, 0);
-      CheckDlgButton(hook, kReplace, BST_CHECKED);
-      const bool forms = q7::GetNumber(client.application, kFormsOffered) != 0 &&
-                         q7::GetNumber(client.application, UINT(q7::Setting::ScriptLanguage)) == kFormsLanguage;
-      EnableWindow(GetDlgItem(hook, kFormatLabel), forms);
-      EnableWindow(GetDlgItem(hook, kFormat), forms);
-      AlignWith(frame, hook, kNameLabel, kFormatLabel);
-      AlignWith(frame, hook, kNameLabel, kPartLabel);
-      AlignCombo(frame, hook, kNameField, kFormat);
-      AlignCombo(frame, hook, kNameField, kPart);
-      AlignSpan(frame, hook, kNameField, kNameField, kReplace);
-    }
-    if (kind == kReceiveFile) {
-      for (UINT text : {kReceiveText, kSendText})
-        SendDlgItemMessageA(hook, kDirection, CB_ADDSTRING, 0, LPARAM(Text(module, text).c_str()));
-      SendDlgItemMessageA(hook, kDirection, CB_SETCURSEL, options[kDirectionWord] ? 1 : 0, 0);
-      AlignCombo(frame, hook, kNameField, kDirection);
-    }
+    if (kind == kSaveDisplay) SetUpDisplayChoices(frame, hook);
+    if (kind == kReceiveFile) SetUpDirection(frame, hook);
     if (kind == kOpenSettings) {
       // Every settings file here is of the plain type, for which the choice is offered.
       CheckDlgButton(hook, kOnePlace, SettingIs(kSettingsInOnePlace, 1) ? BST_CHECKED : BST_UNCHECKED);
@@ -511,14 +480,7 @@ struct FileDialog {
       CheckDlgButton(hook, kRecordWaits, options[kWaitsWord] ? BST_CHECKED : BST_UNCHECKED);
       CheckDlgButton(hook, kRecordMouse, options[kMouseWord] ? BST_CHECKED : BST_UNCHECKED);
     }
-    if (kind == kSaveTrace || kind == kPlaybackTrace) {
-      const q7::ApplicationRecord* names = Names();
-      const int32_t command = !names ? -1 : kind == kSaveTrace ? names->saveTraceCommand : names->playbackTraceCommand;
-      EnableWindow(GetDlgItem(frame, IDOK), CommandAvailable(command));
-    }
-    if (kind == kPlaybackTrace) {
-      CheckDlgButton(hook, kIntoWindow, SettingIs(kPlaybackToWindow, 1) ? BST_CHECKED : BST_UNCHECKED);
-    }
+    if (kind == kSaveTrace || kind == kPlaybackTrace) SetUpTraceKinds(frame, hook);
     // The boxes stand in the column of the name field, the buttons in the column of OK.
     for (int id : {kOnePlace, kRecordKeys, kRecordWaits, kRecordMouse, kNoFile, kUseAsScript, kIntoWindow})
       AlignSpan(frame, hook, kNameField, kNameField, id);
@@ -532,6 +494,69 @@ struct FileDialog {
     if (const HWND name = GetDlgItem(frame, kNameField)) PostMessageA(frame, WM_NEXTDLGCTL, WPARAM(name), TRUE);
     UpdateShortcut(hook, FilterIndex(open));
     CentreOnParent(frame);
+  }
+
+  // OK takes the caption of the kind, or the word of what it does; a recording's Cancel stops it.
+  void SetButtonCaptions(HWND frame) const {
+    std::string caption = Text(module, row.title + 1).substr(0, kCaptionRoom);
+    if (kind == kRunScript) caption = Text(module, kRunText);
+    if (kind == kEditScript) caption = Text(module, kEditText);
+    if (!caption.empty()) SendMessageA(frame, CDM_SETCONTROLTEXT, IDOK, LPARAM(caption.c_str()));
+    if (kind == kRecordScript) {
+      const std::string stop = Text(module, kStopText);
+      if (!stop.empty()) SendMessageA(frame, CDM_SETCONTROLTEXT, IDCANCEL, LPARAM(stop.c_str()));
+    }
+  }
+
+  // A script to run takes the caller's arguments; kind 8 offers them only while the session does.
+  void SetUpArguments(HWND frame, HWND hook) const {
+    if (kind == kPickScript &&
+        q7::GetSettingState(client.application, kArgumentsOffered) != UINT(q7::SettingState::Changeable)) {
+      EnableWindow(GetDlgItem(hook, kArgumentsLabel), FALSE);
+      EnableWindow(GetDlgItem(hook, kArguments), FALSE);
+    }
+    SendDlgItemMessageA(hook, kArguments, EM_LIMITTEXT, kNameRoom, 0);
+    SetDlgItemTextA(hook, kArguments, argument.c_str());
+    AlignWith(frame, hook, kNameLabel, kArgumentsLabel);
+    AlignWith(frame, hook, kNameField, kArguments);
+  }
+
+  // Saving the display: what is written, of which part, and whether the file is replaced.
+  void SetUpDisplayChoices(HWND frame, HWND hook) const {
+    for (UINT i = 0; i < kFormatTexts; ++i)
+      SendDlgItemMessageA(hook, kFormat, CB_ADDSTRING, 0, LPARAM(Text(module, kFirstFormatText + i).c_str()));
+    for (UINT i = 0; i < kPartTexts; ++i)
+      SendDlgItemMessageA(hook, kPart, CB_ADDSTRING, 0, LPARAM(Text(module, kFirstPartText + i).c_str()));
+    SendDlgItemMessageA(hook, kFormat, CB_SETCURSEL, 0, 0);
+    SendDlgItemMessageA(hook, kPart, CB_SETCURSEL, 0, 0);
+    CheckDlgButton(hook, kReplace, BST_CHECKED);
+    const bool forms = q7::GetNumber(client.application, kFormsOffered) != 0 &&
+                       q7::GetNumber(client.application, UINT(q7::Setting::ScriptLanguage)) == kFormsLanguage;
+    EnableWindow(GetDlgItem(hook, kFormatLabel), forms);
+    EnableWindow(GetDlgItem(hook, kFormat), forms);
+    AlignWith(frame, hook, kNameLabel, kFormatLabel);
+    AlignWith(frame, hook, kNameLabel, kPartLabel);
+    AlignCombo(frame, hook, kNameField, kFormat);
+    AlignCombo(frame, hook, kNameField, kPart);
+    AlignSpan(frame, hook, kNameField, kNameField, kReplace);
+  }
+
+  // A transfer's shortcut sends or receives the file, as the option word last chose.
+  void SetUpDirection(HWND frame, HWND hook) const {
+    for (UINT text : {kReceiveText, kSendText})
+      SendDlgItemMessageA(hook, kDirection, CB_ADDSTRING, 0, LPARAM(Text(module, text).c_str()));
+    SendDlgItemMessageA(hook, kDirection, CB_SETCURSEL, options[kDirectionWord] ? 1 : 0, 0);
+    AlignCombo(frame, hook, kNameField, kDirection);
+  }
+
+  // Saving and playing a trace need their commands; a playback may go into the window.
+  void SetUpTraceKinds(HWND frame, HWND hook) const {
+    const q7::ApplicationRecord* names = Names();
+    const int32_t command = !names ? -1 : kind == kSaveTrace ? names->saveTraceCommand : names->playbackTraceCommand;
+    EnableWindow(GetDlgItem(frame, IDOK), CommandAvailable(command));
+    if (kind == kPlaybackTrace) {
+      CheckDlgButton(hook, kIntoWindow, SettingIs(kPlaybackToWindow, 1) ? BST_CHECKED : BST_UNCHECKED);
+    }
   }
 
   // False keeps the dialog open.
@@ -551,7 +576,7 @@ struct FileDialog {
       request.scopeChoice = DWORD(std::max<LRESULT>(0, SendDlgItemMessageA(hook, kPart, CB_GETCURSEL, 0, 0)));
       request.box350Clear = IsDlgButtonChecked(hook, kReplace) == BST_CHECKED ? 0 : 1;
     }
-    if (kind == kRunScript || kind == kRunScriptToo) {
+    if (kind == kRunScript || kind == kPickScript) {
       char text[kNameRoom + 1] = "";
       GetDlgItemTextA(hook, kArguments, text, sizeof text);
       argument = text;
@@ -738,7 +763,7 @@ void HandBackChosen(FileDialog& dialog, ClientMemory& memory, bool copiesOptions
   const bool remembers = kind != kOpenSettings || q7::GetNumber(client.application, kSettingsInOnePlace) == 0;
   if (const std::string chosenFolder = FolderOf(chosenName); remembers && !chosenFolder.empty())
     memory.classFolder[fileClass.code] = chosenFolder;
-  if (kind == kRunScript || kind == kRunScriptToo) {
+  if (kind == kRunScript || kind == kPickScript) {
     // The caller's text is taken over; the typed one is handed back in the framework's own memory.
     if (request.argumentText) q7::MiscFree(request.argumentText);
     request.argumentText = nullptr;
@@ -748,8 +773,6 @@ void HandBackChosen(FileDialog& dialog, ClientMemory& memory, bool copiesOptions
       request.argumentText = copy;
     }
   }
-  // No host type names settings files of its own here, so every settings file is of the plain type.
-  if (kind == kOpenSettings && chosenFilter == 0) request.settingsFileType = kPlainSettingsFile;
   if (kind == kPlaybackTrace && dialog.Available(kPlaybackToWindow)) {
     if (const q7::ApplicationRecord* names = dialog.Names(); names && names->optionCommand != -1) {
       INT_PTR words[q7::kCommandWords] = {INT_PTR(kPlaybackToWindow), dialog.intoWindow ? 1 : 0};
@@ -774,7 +797,7 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
   ClientMemory& memory = Memory()[&client];
   FileDialog dialog{client, kind, row, request, module, {}, {}, memory.options, memory.classFolder};
   const std::string filter = BuildFilter(dialog, module);
-  if ((kind == kRunScript || kind == kRunScriptToo) && request.argumentText) {
+  if ((kind == kRunScript || kind == kPickScript) && request.argumentText) {
     dialog.argument = std::string{request.argumentText, strnlen(request.argumentText, kNameRoom)};
   }
   char name[kNameRoom] = "";
@@ -784,6 +807,9 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
   // Without a name the field shows the filter's pattern, which lists the matching files as it is.
   if (!name[0]) base::CopyText(name, dialog.patterns[size_t(filterIndex)]);
   const auto folder = memory.classFolder.find(kClasses[row.classes[size_t(filterIndex)]].code);
+  // No host type names settings files of its own here, so every settings file is of the plain type, whichever
+  // filter chose it.
+  if (kind == kOpenSettings) request.settingsFileType = kPlainSettingsFile;
   const bool copiesOptions =
       kind == kOpenSettings || kind == kEditScript || kind == kRecordScript || kind == kReceiveFile;
   for (int word : kClearedWords) memory.options[size_t(word)] = 0;

@@ -346,7 +346,7 @@ class ViewSetupSettings : public DialogObject {
     char prefix[16] = "";
     q7::GetObjectPrefix(session_, prefix, sizeof prefix);
     char name[kNameRoom] = "";
-    q7::GetSettingStatementName(session_, entry.id, 2, name, sizeof name);
+    q7::GetSettingStatementName(session_, entry.id, GetSettingNumber(kStatementStyle) != 0 ? 2 : 0, name, sizeof name);
     const std::string value = ValueText(entry, entry.number, entry.text);
     if (GetSettingNumber(kStatementStyle) != 0) return std::string{prefix} + name + " = " + value;
     const q7::ApplicationRecord* names = q7::GetApplicationRecord(session_);

@@ -302,6 +302,37 @@ TEST_F(PromptTest, SavedNamesTakeTheFilterExtensionUnlessTheyHaveOne) {
   EXPECT_EQ(request.classCode, 2u);
 }
 
+// The next dialog of a kind starts with the file type last chosen in it, in the folder last used for that type.
+TEST_F(PromptTest, TheNextDialogOfAKindStartsWithTheLastTypeAndItsFolder) {
+  constexpr int kFileTypes = 0x470;
+  const std::string folder = TempFolder() + "q7-maps";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  ASSERT_EQ(setLastFileClass(client_, 1, 1), 0);
+  WhenDialogShows("Save Settings As", [&](HWND dialog) {
+    const HWND types = GetDlgItem(dialog, kFileTypes);
+    SendMessageA(types, CB_SETCURSEL, 1, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kFileTypes, CBN_SELENDOK), LPARAM(types));
+    ChooseName(dialog, folder + "\\keys");
+  });
+  FileRequest request{};
+  ASSERT_EQ(fileNameDialog(client_, 1, &request, 0), 1);
+  EXPECT_EQ(std::string{request.fileName}, folder + "\\keys.map");
+  std::string type, shown;
+  WhenDialogShows("Save Settings As", [&](HWND dialog) {
+    char text[MAX_PATH] = "";
+    GetDlgItemTextA(dialog, kFileTypes, text, sizeof text);
+    type = text;
+    SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof text, LPARAM(text));
+    shown = text;
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDCANCEL)));
+  });
+  request = FileRequest{};
+  EXPECT_EQ(fileNameDialog(client_, 1, &request, 0), 0);
+  EXPECT_EQ(type, "Keyboard maps (*.map)");
+  EXPECT_TRUE(base::EqualsIgnoringCase(shown, folder)) << shown;
+  RemoveDirectoryA(folder.c_str());
+}
+
 // A class without a folder of its own starts in the session's current folder.
 TEST_F(PromptTest, FileDialogStartsInTheSessionsFolder) {
   char start[MAX_PATH] = "";
@@ -629,6 +660,110 @@ TEST_F(PromptTest, SavedSettingsGetAShortcutInTheChosenFolder) {
   DeleteFileA(shortcut.c_str());
   RemoveDirectoryA(folder.c_str());
   q7::SetNumber(application_, 465, 0);
+}
+
+// Each action goes to the next window of its caption that shows, in order.
+void ActInTurn(std::vector<std::pair<std::string, std::function<void(HWND)>>> actions) {
+  if (actions.empty()) return;
+  auto [caption, action] = actions.front();
+  actions.erase(actions.begin());
+  SessionTest::WhenDialogShows(caption.c_str(), [action, actions](HWND window) {
+    ActInTurn(actions);
+    action(window);
+  });
+}
+
+std::string MessageText(HWND box) {
+  constexpr int kMessageText = 0xFFFF;
+  char text[512] = "";
+  GetDlgItemTextA(box, kMessageText, text, sizeof text);
+  return text;
+}
+
+void PostButton(HWND window, int button) {
+  PostMessageA(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(GetDlgItem(window, button)));
+}
+
+// A file that is there is replaced only when the user says so. A log can be added to instead; any other file is
+// only replaced, and No keeps the dialog open for another name.
+TEST_F(PromptTest, AFileIsReplacedOnlyWhenTheUserSaysSo) {
+  constexpr const char* kMessage = "Vantorel Host Session";
+  constexpr int kSaveSettings = 1, kSaveLog = 17;
+  struct Row {
+    int kind;
+    const char* caption;
+    const char* file;
+    int answer;
+    int chosen;
+    DWORD saveResult;
+    const char* question;
+  };
+  const Row rows[] = {
+      {kSaveSettings, "Save Settings As", "present.q7p", IDNO, 0, 0, " already exists. Replace it?"},
+      {kSaveSettings, "Save Settings As", "present.q7p", IDYES, 1, 2, " already exists. Replace it?"},
+      {kSaveLog, "Save Log", "present.log", IDNO, 1, 1, " already exists. Yes replaces it, No adds to its end."},
+      {kSaveLog, "Save Log", "present.log", IDYES, 1, 2, " already exists. Yes replaces it, No adds to its end."},
+      {kSaveLog, "Save Log", "present.log", IDCANCEL, 0, 0, " already exists. Yes replaces it, No adds to its end."},
+  };
+  for (const Row& row : rows) {
+    const std::string present = TempFolder() + row.file;
+    CloseHandle(CreateFileA(present.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    std::string question;
+    bool stillOpen = false;
+    ActInTurn({{row.caption, [&](HWND dialog) { ChooseName(dialog, present); }},
+               {kMessage,
+                [&](HWND box) {
+                  question = MessageText(box);
+                  PostButton(box, row.answer);
+                }},
+               {row.caption, [&](HWND dialog) {
+                  stillOpen = true;
+                  PostButton(dialog, IDCANCEL);
+                }}});
+    FileRequest request{};
+    EXPECT_EQ(fileNameDialog(client_, row.kind, &request, 0), row.chosen) << row.caption << " " << row.answer;
+    EXPECT_EQ(question, present + row.question);
+    EXPECT_EQ(stillOpen, row.chosen == 0) << row.caption << " " << row.answer;
+    EXPECT_EQ(request.saveResult, row.saveResult) << "2 replaces the file, 1 adds to it";
+    WhenDialogShows("", {});
+    DeleteFileA(present.c_str());
+  }
+}
+
+// A shortcut that cannot be written says so, names it, and keeps the dialog open.
+TEST_F(PromptTest, AShortcutThatCannotBeWrittenIsReported) {
+  const std::string notAFolder = TempFolder() + "q7 not a folder";
+  CloseHandle(CreateFileA(notAFolder.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  ASSERT_EQ(setLastFileClass(client_, 1, 1), 0);
+  q7::SetNumber(application_, 465, 1);
+  q7::SetString(application_, 466, notAFolder.c_str());
+  std::string report;
+  ActInTurn({{"Save Settings As", [](HWND dialog) { ChooseName(dialog, TempFolder() + "unlinked"); }},
+             {"Vantorel Host Session",
+              [&report](HWND box) {
+                report = MessageText(box);
+                PostButton(box, IDOK);
+              }},
+             {"Save Settings As", [](HWND dialog) { PostButton(dialog, IDCANCEL); }}});
+  FileRequest request{};
+  EXPECT_EQ(fileNameDialog(client_, 1, &request, 0), 0);
+  EXPECT_EQ(report, "The shortcut " + notAFolder + "\\unlinked.lnk could not be made.");
+  WhenDialogShows("", {});
+  q7::SetNumber(application_, 465, 0);
+  DeleteFileA(notAFolder.c_str());
+}
+
+// Whatever filter opens settings, the type of the file goes back, the plain one where no host type claims it.
+TEST_F(PromptTest, OpeningSettingsHandsBackTheirTypeUnderEveryFilter) {
+  const std::string keys = TempFolder() + "keys.map";
+  CloseHandle(CreateFileA(keys.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  ASSERT_EQ(setLastFileClass(client_, 0, 2), 1);
+  WhenDialogShows("Open Settings", [&keys](HWND dialog) { ChooseName(dialog, keys); });
+  FileRequest request{};
+  ASSERT_EQ(fileNameDialog(client_, 0, &request, 0), 1);
+  EXPECT_EQ(request.classCode, 2u);
+  EXPECT_EQ(request.settingsFileType, 5u);
+  DeleteFileA(keys.c_str());
 }
 
 TEST_F(PromptTest, AboutSelectorSwitchesToTheModuleList) {

@@ -110,6 +110,12 @@ TEST_F(ViewSetupTest, ARowsTipGivesTheRangeTheReferenceValuesAndTheStatementThat
   EXPECT_EQ(host, "Any value the setting accepts\nDefault: \"\", at the start of the session: \"" +
                       std::string{startHost} + "\"\nSession.SetText(HostName, \"alpha\")");
   EXPECT_EQ(language.find("Session."), std::string::npos) << "a setting that cannot change offers no statement";
+  // The statement runs as it stands.
+  q7::CommandObject* command = q7::ParseCommandText(kSession, port.substr(port.rfind('\n') + 1).c_str());
+  ASSERT_NE(command, nullptr);
+  EXPECT_EQ(q7::GetCommandObjectWord(command, 0), INT_PTR(q7::Setting::ProfilePort));
+  EXPECT_EQ(q7::GetCommandObjectWord(command, sizeof(INT_PTR)), 2323);
+  q7::FreeCommandObjects(command);
 }
 
 TEST_F(ViewSetupTest, WithAssignmentsTheTipGivesTheAssignment) {
@@ -140,7 +146,7 @@ TEST_F(ViewSetupTest, TheSelectedSettingStaysSelectedWhenTheRowsAreShownAsStatem
     SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
   });
   RunViewSetup(kSession);
-  EXPECT_EQ(selected, "SetPort");
+  EXPECT_EQ(selected, "Port") << "the name that the statement gives the setting";
 }
 
 TEST_F(ViewSetupTest, ASettingWhoseValuesHaveNamesIsChosenFromThem) {

@@ -84,11 +84,27 @@ void Write(BYTE* record, size_t offset, T value) {
   std::memcpy(record + offset, &value, sizeof value);
 }
 
+// The request message that the hook of this thread takes off the queue.
+thread_local UINT postedRequest = 0;
+
+LRESULT CALLBACK DropPostedRequest(int code, WPARAM removed, LPARAM lParam) {
+  if (code == HC_ACTION && postedRequest) {
+    auto* message = reinterpret_cast<MSG*>(lParam);
+    if (message->message == postedRequest) message->message = WM_NULL;
+  }
+  return CallNextHookEx(nullptr, code, removed, lParam);
+}
+
 }  // namespace
+
+void ShellAppBase::RefusePostedRequests() {
+  postedRequest = requestB_;
+  postedRequests_.Reset(SetWindowsHookExA(WH_GETMESSAGE, DropPostedRequest, nullptr, GetCurrentThreadId()));
+}
 
 LRESULT ShellApp::HandleRequestB() {
   // Only this process's own components may hand the shell pointers: a message sent from another thread, or one
-  // whose request is not this process's memory, is refused.
+  // whose request is not this process's memory, is refused, as a posted one never arrives.
   if (InSendMessageEx(nullptr) & ISMEX_SEND) return 0;
   auto* request = reinterpret_cast<Request*>(lParam_);
   if (!IsOwnMemory(request, sizeof *request)) return 0;

@@ -143,6 +143,7 @@ int ShellAppBase::Run() {
   if (!previous_ && !RegisterWindowClass()) return 1;
   requestA_ = q7::GetRequestMessageA();
   requestB_ = q7::GetRequestMessageB();
+  RefusePostedRequests();
 
   const bool created = CreateMainWindow(q7::CountInstances(record_->sessionKind) == 0);
   if (created) {

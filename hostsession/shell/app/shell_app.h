@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "base/win/handles.h"
 #include "hostsession/companions/framework/q7rom.h"
 #include "hostsession/shell/app/components.h"
 #include "hostsession/shell/app/switches.h"
@@ -59,6 +60,9 @@ class ShellAppBase {
   bool CheckFileAccess();
   bool CheckPassword();
   void ParseStartSwitches();
+  // Request message B carries addresses, which only a sender in this process can give: the copies that arrive
+  // through the queue, posted perhaps by another process, are taken off it before any loop dispatches them.
+  void RefusePostedRequests();
   void ShowShellMessage(int id, UINT style, HWND owner);
   void ShowFormattedMessage(int id, UINT style, UINT_PTR parameter);
   int Number(int setting) { return core_.GetNumber(setting); }
@@ -77,6 +81,7 @@ class ShellAppBase {
   q7::InstanceList* instances_ = nullptr;
   UINT requestA_ = 0;
   UINT requestB_ = 0;
+  win::Hook postedRequests_;
   StartSwitches switches_;
   bool ctl3d_ = false;
   bool fonts_ = false;
@@ -144,6 +149,7 @@ class ShellApp : public ShellAppBase {
   LRESULT OnChar();
   LRESULT OnCommand();
   LRESULT OnSysCommand();
+  bool MenuSystemCommand();
   LRESULT OnInitMenuPopup();
   LRESULT OnMenuSelect();
   LRESULT OnDropFiles();

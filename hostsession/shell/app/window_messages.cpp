@@ -21,6 +21,7 @@ constexpr int kInstanceCount = 418;
 // Settings that the handlers read.
 constexpr int kProcessorBusy = 36;
 constexpr int kSizeLocked = 321;
+constexpr int kPopupsCloseOnMenus = 326;
 constexpr int kContextHelp = 344;
 constexpr int kEndingSession = 346;
 constexpr int kInputLocked = 348;
@@ -64,7 +65,7 @@ constexpr FileKind kFileKinds[] = {{"MAP", 2}, {"BTP", 3}, {"CLR", 4}, {"HSP", 5
 constexpr int kPlainFile = 1;
 constexpr const char* kScriptExtension = ".NBS";
 // The core's text for a switch that the command line does not know.
-constexpr int kUnknownSwitchError = 4095;
+constexpr UINT kUnknownSwitchError = 4095;
 
 }  // namespace
 
@@ -460,14 +461,23 @@ LRESULT ShellApp::OnSysCommand() {
       }
       return result;
     }
-    default:
+    case SC_CLOSE:
+    case SC_KEYMENU:
       return Default();
+    default:
+      return MenuSystemCommand() ? 0 : Default();
   }
   // The window state goes through the core, which may refuse it; then Windows does nothing either.
   const bool changeable = q7::CanChangeSetting(core_.Application(), UINT(Setting::WindowState)) == 1;
   RunCommand(core_.Commands().setNumber, CommandOrigin::Window,
              changeable ? CommandMode::Deferred : CommandMode::Queued, {int(Setting::WindowState), state});
   return changeable ? Default() : 0;
+}
+
+// A command that a component put on the system menu runs as the menus' own.
+bool ShellApp::MenuSystemCommand() {
+  auto command = components_.Operation<decltype(components::MenuCommand)>(ComponentId::Menus, "MenuCommand");
+  return command && command(components_.Handle(ComponentId::Menus), UINT(wParam_));
 }
 
 LRESULT ShellApp::OnInitMenuPopup() {
@@ -487,6 +497,12 @@ LRESULT ShellApp::OnMenuSelect() {
     if (menuHelpShown_ && restore) restore(display, std::exchange(menuHelpToken_, 0));
     menuHelpShown_ = false;
     return 0;
+  }
+  if (core_.GetNumber(kPopupsCloseOnMenus)) {
+    if (auto close = components_.Operation<decltype(components::WidgetsClosePopups)>(ComponentId::Widgets,
+                                                                                     "WidgetsClosePopups")) {
+      close(components_.Handle(ComponentId::Widgets));
+    }
   }
   auto help = components_.Operation<decltype(components::MenuHelpText)>(ComponentId::Menus, "MenuHelpText");
   char text[components::kMenuHelpTextSize] = {};
@@ -571,7 +587,11 @@ void ShellApp::ProcessCommandLine() {
         if (!RunCommandText(word.text)) return;
         break;
       case CommandLineWord::Kind::Unknown:
-        core_.ShowError(mainWindow_, int(kUnknownSwitchError));
+        // The message names the switch, so that the user sees which word was taken amiss.
+        if (q7::CoreMessage* message = q7::FormatCoreMessage(kUnknownSwitchError / 1000, kUnknownSwitchError % 1000,
+                                                             MB_ICONEXCLAMATION, 1, UINT_PTR(word.text.c_str()), 0)) {
+          q7::ShowCoreMessage(instance_, mainWindow_, message);
+        }
         return;
     }
   }

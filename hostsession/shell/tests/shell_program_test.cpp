@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <ole2.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -264,6 +265,21 @@ TEST_F(ShellProgram, AFileThatNoPartOpensIsReported) {
   EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
 }
 
+// A switch that the command line does not know is named in the message, and the files after it stay closed.
+TEST_F(ShellProgram, AnUnknownSwitchIsNamedAndEndsTheLine) {
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain /q C:\\nowhere\\keys.map");
+  ASSERT_NE(main, nullptr);
+  HWND box = nullptr;
+  ASSERT_TRUE(Eventually([&] { return (box = WindowOf(process_->id, "#32770")) && !MessageText(box).empty(); }));
+  EXPECT_EQ(MessageText(box),
+            "The switch /q of the command line is not known; the rest of the command line is ignored.");
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(Eventually([&] { return !IsWindow(box); }));
+  EXPECT_EQ(WindowOf(process_->id, "#32770"), nullptr) << "the file after the switch is not opened";
+  EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
+}
+
 TEST_F(ShellProgram, CommandsOfTheCommandLineRunWithTheirArguments) {
   WriteProfile("plain", "Automation=1");
   HWND main =
@@ -474,6 +490,40 @@ TEST_F(ShellProgram, RequestsWithPointersAreRefusedFromOtherProcesses) {
   EXPECT_EQ(answer, 0u);
 }
 
+// A posted request is refused too, even when its addresses lie in the shell's own memory: there a transfer record
+// of an upload would get the session's owner and connection and its state word cleared.
+TEST_F(ShellProgram, RequestsPostedToTheShellAreNotHonoured) {
+  constexpr WPARAM kHelpContents = 24;
+  constexpr INT_PTR kUpload = 9;
+  constexpr size_t kRecordSize = 798, kState = 776, kRequestAt = 1024;
+  constexpr uint16_t kUntouched = 0xABCD;
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain");
+  ASSERT_NE(main, nullptr);
+  BYTE* remote =
+      static_cast<BYTE*>(VirtualAllocEx(process_->handle, nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  ASSERT_NE(remote, nullptr);
+  std::string record(kRecordSize, '\0');
+  std::memcpy(&record[kState], &kUntouched, sizeof kUntouched);
+  const struct {
+    INT_PTR type;
+    INT_PTR reserved;
+    void* argument;
+  } request{kUpload, 0, nullptr};
+  ASSERT_TRUE(WriteProcessMemory(process_->handle, remote, record.data(), record.size(), nullptr));
+  ASSERT_TRUE(WriteProcessMemory(process_->handle, remote + kRequestAt, &request, sizeof request, nullptr));
+  PostMessageA(main, RegisterWindowMessageA("Q7SessionRequestB"), WPARAM(remote), LPARAM(remote + kRequestAt));
+  // The help window opens once the message posted before it has been handled.
+  PostMessageA(main, WM_COMMAND, kHelpContents, 0);
+  HWND help = nullptr;
+  ASSERT_TRUE(Eventually([&] { return (help = WindowOf(process_->id, "Q7HelpWindow")) != nullptr; }));
+  uint16_t state = 0;
+  ASSERT_TRUE(ReadProcessMemory(process_->handle, remote + kState, &state, sizeof state, nullptr));
+  EXPECT_EQ(state, kUntouched);
+  PostMessageA(help, WM_CLOSE, 0, 0);
+  EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
+}
+
 TEST_F(ShellProgram, WithoutPermissionADirectCommandRaises4915) {
   WriteProfile("closed", "Automation=0;DocumentServer=1");
   HWND main = Start("/n /profile=closed");
@@ -538,16 +588,21 @@ TEST_F(ShellProgram, FeaturesThatTheProfileTurnsOffLeaveTheirCommandsDisabledAnd
   }
 }
 
+// Help > Contents opens the session's help; so does the same command from the system menu, where a component may
+// put its commands.
 TEST_F(ShellProgram, HelpContentsOpensTheSessionsHelp) {
   constexpr WPARAM kHelpContents = 24;  // the Help menu's first item
   WriteProfile("plain", "Automation=1");
   HWND main = Start("/n /profile=plain");
   ASSERT_NE(main, nullptr);
-  PostMessageA(main, WM_COMMAND, kHelpContents, 0);
-  HWND help = nullptr;
-  ASSERT_TRUE(Eventually([&] { return (help = WindowOf(process_->id, "Q7HelpWindow")) != nullptr; }));
-  EXPECT_EQ(Text(help), "Vantorel Host Session Help");
-  PostMessageA(help, WM_CLOSE, 0, 0);
+  for (const UINT message : {WM_COMMAND, WM_SYSCOMMAND}) {
+    PostMessageA(main, message, kHelpContents, 0);
+    HWND help = nullptr;
+    ASSERT_TRUE(Eventually([&] { return (help = WindowOf(process_->id, "Q7HelpWindow")) != nullptr; })) << message;
+    EXPECT_EQ(Text(help), "Vantorel Host Session Help");
+    PostMessageA(help, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(Eventually([&] { return !IsWindow(help); }));
+  }
   EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
 }
 

@@ -13,6 +13,9 @@
 #include "terminal/automation/dde/execute_text.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/script_hooks.h"
+#include "terminal/common/settings/setting_keywords.h"
+#include "terminal/common/settings/setting_table.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/connect/host_transfer/host_transfer.h"
 #include "terminal/connect/library_transfer/library_transfer.h"
 #include "terminal/engine/emulator.h"
@@ -20,9 +23,6 @@
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
-#include "terminal/settings/store/setting_keywords.h"
-#include "terminal/settings/store/setting_table.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/messages.h"
 
@@ -145,20 +145,51 @@ constexpr OperationText kOperationTexts[] = {
     {Operation::Poke, IDS_DDE_POKE},         {Operation::Execute, IDS_DDE_EXECUTE},
 };
 
-// What the application is doing, for "AppStatus".
+// What the application is doing, for "AppStatus" and "AppStatusValue"; the value is the enumerator's.
+enum class AppStatus {
+  Idle,
+  CommandRuns,
+  HostCommandRuns,
+  Hold,
+  TransferDialog,
+  TransferRuns,
+  Starting,
+  ExitStatementRuns,
+  Resetting,
+  OlderFileLoading,
+};
+
+// The first row whose bits are set tells, in this order.
 struct AppStatusRule {
   AppStateFlags bits;
-  int value;
+  AppStatus status;
 };
 constexpr AppStatusRule kAppStatusRules[] = {
-    {AppState::ExitStatementRuns, 7},
-    {AppState::Resetting, 8},
-    {AppState::OlderFileLoading, 9},
-    {AppState::Starting, 6},
-    {AppState::TransferRuns, 5},
-    {AppState::Transfer | AppState::TransferDialog, 4},
-    {AppState::Hold, 3},
-    {AppState::HostCommandRuns, 2},
+    {AppState::ExitStatementRuns, AppStatus::ExitStatementRuns},
+    {AppState::Resetting, AppStatus::Resetting},
+    {AppState::OlderFileLoading, AppStatus::OlderFileLoading},
+    {AppState::Starting, AppStatus::Starting},
+    {AppState::TransferRuns, AppStatus::TransferRuns},
+    {AppState::Transfer | AppState::TransferDialog, AppStatus::TransferDialog},
+    {AppState::Hold, AppStatus::Hold},
+    {AppState::HostCommandRuns, AppStatus::HostCommandRuns},
+};
+
+struct AppStatusText {
+  AppStatus status;
+  UINT text;
+};
+constexpr AppStatusText kAppStatusTexts[] = {
+    {AppStatus::Idle, IDS_DDE_APP_IDLE},
+    {AppStatus::CommandRuns, IDS_DDE_APP_COMMAND_LINE},
+    {AppStatus::HostCommandRuns, IDS_DDE_APP_HOST_COMMAND},
+    {AppStatus::Hold, IDS_DDE_APP_HOLD},
+    {AppStatus::TransferDialog, IDS_DDE_APP_TRANSFER},
+    {AppStatus::TransferRuns, IDS_DDE_APP_TRANSFER_RUNS},
+    {AppStatus::Starting, IDS_DDE_APP_STARTING},
+    {AppStatus::ExitStatementRuns, IDS_DDE_APP_EXIT},
+    {AppStatus::Resetting, IDS_DDE_APP_RESETTING},
+    {AppStatus::OlderFileLoading, IDS_DDE_APP_LOADING},
 };
 
 constexpr SettingId kSecretSettings[] = {SettingId::ConnectionPassword, SettingId::ProfilePassword,
@@ -179,12 +210,20 @@ UINT TextOfOperation(Operation operation) {
   return row == std::end(kOperationTexts) ? IDS_DDE_UNKNOWN_OPERATION : row->text;
 }
 
-int AppStatusValue() {
+AppStatus CurrentAppStatus() {
   const AppStateFlags state = App().state;
   for (const AppStatusRule& rule : kAppStatusRules)
-    if (state.HasAny(rule.bits)) return rule.value;
-  if (Scripts().IsScriptRunning() || state.HasAny(AppState::CommandLineRuns | AppState::CommandLineTyped)) return 1;
-  return 0;
+    if (state.HasAny(rule.bits)) return rule.status;
+  if (Scripts().IsScriptRunning() || state.HasAny(AppState::CommandLineRuns | AppState::CommandLineTyped))
+    return AppStatus::CommandRuns;
+  return AppStatus::Idle;
+}
+
+// "AppStatus": the value and what it means.
+std::string AppStatusText(AppStatus status) {
+  const auto row = std::ranges::find(kAppStatusTexts, status, &AppStatusText::status);
+  const std::string meaning = row == std::end(kAppStatusTexts) ? std::string{} : LoadLangString(row->text);
+  return LoadLangString(IDS_DDE_APP_STATUS, {std::to_string(static_cast<int>(status)), meaning});
 }
 
 // Every text that the server sends is in the local character set.
@@ -447,12 +486,9 @@ RequestAnswer Request(Topic topic, std::string_view item, int format) {
         case SystemItem::ExecuteStatusValue:
           return {server.executeStatusValue, DdeStatus::Success, true};
         case SystemItem::AppStatusValue:
-          return {std::to_string(AppStatusValue())};
-        case SystemItem::AppStatus: {
-          const int value = AppStatusValue();
-          return {
-              LoadLangString(IDS_DDE_APP_STATUS, {std::to_string(value), LoadLangString(IDS_DDE_APP_IDLE + value)})};
-        }
+          return {std::to_string(static_cast<int>(CurrentAppStatus()))};
+        case SystemItem::AppStatus:
+          return {AppStatusText(CurrentAppStatus())};
       }
       return {{}, DdeStatus::BadItem};
     }

@@ -2,8 +2,13 @@
 
 #include <commctrl.h>
 #include <docobj.h>
+#include <exdisp.h>
+#include <olectl.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,11 +19,15 @@
 #include "base/win/unicode.h"
 #include "terminal/automation/docobj/web_security.h"
 #include "terminal/automation/object/application.h"
+#include "terminal/automation/object/ole_startup.h"
 #include "terminal/common/app_state.h"
+#include "terminal/common/settings/modified_parts.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/companions/usek6x/message_box.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/input/executor.h"
+#include "terminal/input/keymap/keyboard_window.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/input/printing/print_dialogs.h"
 #include "terminal/resources/automation_ids.h"
@@ -26,9 +35,8 @@
 #include "terminal/settings/documents/document_commands.h"
 #include "terminal/settings/documents/documents.h"
 #include "terminal/settings/documents/summary_dialog.h"
-#include "terminal/settings/store/modified_parts.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/frame/layout.h"
+#include "terminal/shell/frame/toolbars.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/messages.h"
 
@@ -42,6 +50,20 @@ constexpr DWORD kChildStyleRemoved =
     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
 enum class HostKind { Unknown = 0, OldBrowser = 1, Private = 2, Browser471 = 3, Browser = 4 };
+
+// The browser's events that the document listens to.
+enum BrowserEvent : DISPID { kBeforeNavigate = 100, kFrameBeforeNavigate = 200, kQuit = 103 };
+constexpr WORD kBrowserTypesMajor = 1;
+constexpr WORD kBrowserTypesMinor = 0;
+constexpr LCID kBrowserTypesLocale = 1033;
+constexpr size_t kLongestBrowserName = 520;
+constexpr size_t kLongestUrl = 261;
+// The browser's version of the major number 4 tells which of its releases it is.
+constexpr WORD kBrowserMajorVersion = 4;
+constexpr WORD kLastOldBrowserMinor = 70;
+constexpr WORD kBrowser471Minor = 71;
+// A top-level window that reports this position for both coordinates is out of sight, not moved.
+constexpr LONG kUnplacedPosition = 10000;
 
 // The persistence states of a storage.
 enum class StorageState { Uninitialised, Normal, NoScribble, HandsOff };
@@ -78,11 +100,78 @@ std::string MenuItemText(HMENU menu, int position) {
 }
 
 class DocumentObject;
+// The program's one document object, while it has one.
+DocumentObject* current = nullptr;
+
+// Hears the events of the browser that shows the document; only the start of a navigation and the browser's end
+// matter. It holds no reference to its owner, which detaches it before it goes.
+class BrowserEventSink final : public IDispatch {
+ public:
+  explicit BrowserEventSink(DocumentObject& owner) : owner_(&owner) {}
+  BrowserEventSink(const BrowserEventSink&) = delete;
+  BrowserEventSink& operator=(const BrowserEventSink&) = delete;
+
+  bool HasTypeInfo() const { return static_cast<bool>(typeInfo_); }
+  void KeepTypeInfo(com::Ptr<ITypeInfo> info) { typeInfo_ = std::move(info); }
+  // The owner lets go of the sink, which may still be held by the browser for a while.
+  void Forget() {
+    owner_ = nullptr;
+    typeInfo_.Reset();
+  }
+
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != IID_IDispatch && iid != DIID_DWebBrowserEvents) return E_NOINTERFACE;
+    *out = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
+  STDMETHODIMP_(ULONG) Release() override;
+
+  STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+    if (!count) return E_POINTER;
+    *count = 1;
+    return S_OK;
+  }
+  STDMETHODIMP GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {
+    if (!info) return E_POINTER;
+    *info = nullptr;
+    if (index != 0) return DISP_E_BADINDEX;
+    return typeInfo_.CopyTo(info);
+  }
+  STDMETHODIMP GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+    if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+    if (!typeInfo_) return E_UNEXPECTED;
+    return typeInfo_->GetIDsOfNames(names, count, ids);
+  }
+  STDMETHODIMP Invoke(DISPID id, REFIID iid, LCID, WORD, DISPPARAMS* parameters, VARIANT*, EXCEPINFO*, UINT*) override;
+
+ private:
+  ~BrowserEventSink() = default;
+
+  DocumentObject* owner_;
+  LONG references_ = 1;  // the owner's
+  com::Ptr<ITypeInfo> typeInfo_;
+};
 
 // Asks the hidden window to hand the latest status text to the container.
 constexpr UINT kSendStatusText = WM_APP + 1;
 
 void SendPendingStatusText();
+
+// The values of the program that outlive one document object.
+struct DocumentGlobals {
+  HWND hidden = nullptr;        // the session's window waits here while no container shows it
+  bool palettesDirect = false;  // once palettes have been shown, their windows are hidden and shown as they stand
+  bool closePosted = false;     // the browser's end has asked the main window to close
+};
+
+DocumentGlobals& Globals() {
+  static DocumentGlobals globals;
+  return globals;
+}
 
 // Paints nothing: the session's window waits here while no container shows it. It also carries out what may not be
 // done while another program waits for this one.
@@ -92,6 +181,83 @@ LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     return 0;
   }
   return message == WM_ERASEBKGND ? 1 : DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND HiddenWindow() {
+  HWND& hidden = Globals().hidden;
+  if (hidden && IsWindow(hidden)) return hidden;
+  static const bool registered = [] {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = HiddenWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = kHiddenClass;
+    return RegisterClassA(&windowClass) != 0;
+  }();
+  if (!registered) return nullptr;
+  hidden =
+      CreateWindowExA(0, kHiddenClass, "", WS_POPUP, GetSystemMetrics(SM_CXSCREEN) / 2,
+                      GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  return hidden;
+}
+
+void DestroyHiddenWindow() {
+  if (HWND hidden = std::exchange(Globals().hidden, nullptr)) DestroyWindow(hidden);
+}
+
+// The browser's program file and its version tell which browser it is.
+HostKind BrowserKindOf(IWebBrowserApp& browser) {
+  BSTR name = nullptr;
+  if (FAILED(browser.get_FullName(&name)) || !name) return HostKind::Browser;
+  std::wstring file(name, std::min<size_t>(SysStringLen(name), kLongestBrowserName));
+  SysFreeString(name);
+  DWORD unused = 0;
+  std::vector<std::byte> version(GetFileVersionInfoSizeW(file.c_str(), &unused));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT size = 0;
+  if (version.empty() || !GetFileVersionInfoW(file.c_str(), 0, static_cast<DWORD>(version.size()), version.data()) ||
+      !VerQueryValueW(version.data(), L"\\", reinterpret_cast<void**>(&fixed), &size) || size < sizeof *fixed)
+    return HostKind::Browser;
+  if (HIWORD(fixed->dwFileVersionMS) != kBrowserMajorVersion) return HostKind::Browser;
+  const WORD minor = LOWORD(fixed->dwFileVersionMS);
+  return minor <= kLastOldBrowserMinor ? HostKind::OldBrowser
+         : minor == kBrowser471Minor   ? HostKind::Browser471
+                                       : HostKind::Browser;
+}
+
+com::Ptr<IWebBrowserApp> BrowserService(IUnknown* site) {
+  com::Ptr<IWebBrowserApp> browser;
+  if (const auto provider = com::Query<IServiceProvider>(site, IID_IServiceProvider))
+    provider->QueryService(IID_IWebBrowserApp, IID_IWebBrowserApp, browser.PutVoid());
+  return browser;
+}
+
+// A browser inside another one hands its events on; the outermost one is listened to.
+com::Ptr<IWebBrowserApp> OutermostBrowser(IWebBrowserApp& browser) {
+  com::Ptr<IDispatch> application;
+  if (FAILED(browser.get_Application(application.Put())) || !application) return {};
+  const auto object = com::Query<IOleObject>(application.Get(), IID_IOleObject);
+  com::Ptr<IOleClientSite> site;
+  if (!object || FAILED(object->GetClientSite(site.Put())) || !site) return {};
+  return BrowserService(site.Get());
+}
+
+std::optional<std::wstring> TextOf(const VARIANT& value) {
+  if (value.vt == VT_BSTR) return std::wstring(value.bstrVal ? value.bstrVal : L"");
+  if (value.vt == (VT_BSTR | VT_BYREF) && value.pbstrVal) return std::wstring(*value.pbstrVal ? *value.pbstrVal : L"");
+  if (value.vt == (VT_VARIANT | VT_BYREF) && value.pvarVal) return TextOf(*value.pvarVal);
+  return std::nullopt;
+}
+
+// A packed position, x in the low and y in the high 16 bits, moved by the offset.
+int MovedPosition(int packed, POINT by) {
+  const auto value = static_cast<std::uint32_t>(packed);
+  const int x = static_cast<std::int16_t>(value & 0xFFFF) + by.x;
+  const int y = static_cast<std::int16_t>(value >> 16) + by.y;
+  return static_cast<int>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) | static_cast<std::uint32_t>(x & 0xFFFF));
+}
+
+bool IsFloatingAndVisible(const ToolbarDescription& description) {
+  return description.dock == DockSide::Floating && description.visible;
 }
 
 // Persistence in a storage, which the container may ask for; nothing is stored in it.
@@ -202,6 +368,7 @@ class DocumentObject final : public IOleObject,
   }
 
   void Destroy() {
+    DetachBrowser();
     inPlaceSite_.Reset();
     frame_.Reset();
     uiWindow_.Reset();
@@ -238,13 +405,26 @@ class DocumentObject final : public IOleObject,
         AskKeepSession(owner)) {
       ShowWindow(MainWindow(), ShowCommandOf(SessionPlacement().main.state));
       PumpPendingMessages();
+      // The palettes come back through the toolbars' own showing, where the session's window is now.
+      Globals().palettesDirect = false;
+      ShowPalettes();
       App().mode.Clear(AppMode::Embedded | AppMode::ShownInPlace | AppMode::PrivateContainer);
       // The close that the container's release asked for is not carried out.
       App().closeRequested = false;
+      Globals().closePosted = false;
+      // The session is the user's now: it stays while clients come and go, as one that the user started. The
+      // container may still call the object, which leaves the session's window alone from now on.
+      LockApplication();
+      letGo_ = true;
+      current = nullptr;
+      ReleaseDocumentObject();  // may end this object
       return false;
     }
     App().mode.Clear(AppMode::ShownInPlace);
     PumpPendingMessages();
+    // A keyboard that went with the document is still the session's, should its settings be saved now.
+    if (std::exchange(keyboardWasShown_, false))
+      PutSettingValue(SettingId::ShowTerminalKeyboard, true, CurrentSettings(), StoreFlag::Internal);
     // The window is hidden, so the normal close would save nothing without asking; the question comes here.
     if (!App().state.Has(AppState::Abandoning) && AnySettingsModified() && IsCommandAvailable(CommandId::FileSave)) {
       const auto policy = GetSettingAs<SaveChanges>(SettingId::SaveChanges);
@@ -252,7 +432,31 @@ class DocumentObject final : public IOleObject,
       if (policy == SaveChanges::Ask) AskSaveChanges();
     }
     App().mode.Clear(AppMode::Embedded);
+    UnlockApplication();
     return true;
+  }
+
+  // The browser's events.
+  void BeforeNavigate(const std::wstring& url) {
+    std::string address = win::ToAnsi(url);
+    if (address.size() >= kLongestUrl) address.resize(kLongestUrl - 1);
+    if ((hostKind_ == HostKind::OldBrowser && notYetActivated_) || navigationIgnored_ ||
+        !App().mode.Has(AppMode::Embedded) || App().mode.Has(AppMode::ShownInPlace))
+      return;
+    if (!IsOwnDocument(address)) return;
+    // The browser comes back to this document: the next request for the class reaches this session.
+    RenewAutomationClass();
+    navigationIgnored_ = true;
+  }
+  void BrowserQuits() {
+    ForgetTopLevelContainer();
+    if (!App().mode.Has(AppMode::Windows95)) CloseTerminalWindow();
+  }
+  // The browser has let go of the sink: it shows the document no more.
+  void BrowserLetGo() {
+    if (!cookie_ || detaching_) return;
+    ForgetTopLevelContainer();
+    CloseTerminalWindow();
   }
 
   // The focus has come to a session that the container has not shown yet.
@@ -289,6 +493,7 @@ class DocumentObject final : public IOleObject,
       }
     }
     clientSite_ = site;
+    if (site && !cookie_ && !letGo_) AttachBrowser(site);
     return S_OK;
   }
   STDMETHODIMP GetClientSite(IOleClientSite** site) override {
@@ -297,7 +502,16 @@ class DocumentObject final : public IOleObject,
     return S_OK;
   }
   STDMETHODIMP SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
+  // A browser that navigates away closes the document but may come back to it: the session waits for its events.
   STDMETHODIMP Close(DWORD) override {
+    if (letGo_) return S_OK;
+    HidePalettes();
+    if (cookie_ && hostKind_ != HostKind::Private && !(hostKind_ == HostKind::OldBrowser && notYetActivated_)) {
+      LockApplication();
+      closed_ = false;
+      navigationIgnored_ = false;
+      return S_OK;
+    }
     closed_ = true;
     ShowWindow(MainWindow(), SW_HIDE);
     SetParent(MainWindow(), HiddenWindow());
@@ -308,6 +522,7 @@ class DocumentObject final : public IOleObject,
   STDMETHODIMP InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
   STDMETHODIMP GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
   STDMETHODIMP DoVerb(LONG verb, LPMSG, IOleClientSite* active, LONG, HWND, LPCRECT rectangle) override {
+    if (letGo_) return OLE_E_NOT_INPLACEACTIVE;
     switch (verb) {
       case OLEIVERB_PRIMARY:
       case OLEIVERB_INPLACEACTIVATE:
@@ -395,6 +610,7 @@ class DocumentObject final : public IOleObject,
   }
   STDMETHODIMP SetRect(LPRECT rectangle) override {
     if (!rectangle) return E_POINTER;
+    if (letGo_) return S_OK;
     position_ = *rectangle;
     MoveWindow(MainWindow(), position_.left, position_.top, position_.right - position_.left,
                position_.bottom - position_.top, TRUE);
@@ -407,8 +623,10 @@ class DocumentObject final : public IOleObject,
   }
   STDMETHODIMP SetRectComplex(LPRECT, LPRECT, LPRECT, LPRECT) override { return E_NOTIMPL; }
   STDMETHODIMP Show(BOOL show) override {
+    if (letGo_) return show ? E_UNEXPECTED : S_OK;
     if (!show) {
       App().mode.Clear(AppMode::ShownInPlace);
+      HidePalettes();
       ShowWindow(MainWindow(), SW_HIDE);
       SetParent(MainWindow(), HiddenWindow());
       return S_OK;
@@ -424,7 +642,7 @@ class DocumentObject final : public IOleObject,
     return ShowInPlace();
   }
   STDMETHODIMP UIActivate(BOOL activate) override {
-    if (!inPlaceSite_) return E_UNEXPECTED;
+    if (!inPlaceSite_ || (activate && letGo_)) return E_UNEXPECTED;
     if (activate && !merged_) MergeMenus();
     if (!activate && merged_) UnmergeMenus();
     return S_OK;
@@ -459,7 +677,7 @@ class DocumentObject final : public IOleObject,
   // IOleInPlaceActiveObject.
   STDMETHODIMP TranslateAccelerator(LPMSG) override { return S_FALSE; }
   STDMETHODIMP OnFrameWindowActivate(BOOL activate) override {
-    if (activate) SetFocus(MainWindow());
+    if (activate && !letGo_) Focus();
     return S_OK;
   }
   STDMETHODIMP OnDocWindowActivate(BOOL) override { return S_OK; }
@@ -519,7 +737,24 @@ class DocumentObject final : public IOleObject,
     } else {
       App().mode.Set(AppMode::DocumentRefused);
     }
+    loadedFromWeb_ = downloaded;
+    WINDOWPLACEMENT placement{.length = sizeof placement};
+    if (GetWindowPlacement(MainWindow(), &placement))
+      restoredPosition_ = {placement.rcNormalPosition.left, placement.rcNormalPosition.top};
     App().mode.Set(AppMode::Embedded);
+    const ScopedFlags<AppMode> unmarked(App().mode, AppMode::MarkingSuspended);
+    // The keyboard does not hold Shift, Ctrl and Alt for a click while the container has the session.
+    savedKeyboardLatch_ = GetSetting(SettingId::KeyboardWindowAnchor);
+    PutSettingValue(SettingId::KeyboardWindowAnchor, 0, CurrentSettings(), StoreFlag::Unmarked);
+    // The toolbars wait until the container shows the session; those shown come back as floating palettes.
+    loadedToolbars_.clear();
+    for (const Toolbar& toolbar : Toolbars()) {
+      ToolbarDescription description = GetToolbarPlacement(toolbar);
+      loadedToolbars_.push_back({toolbar, description});
+      if (!description.visible) continue;
+      description.visible = false;
+      toolbar->PutDescription(description);
+    }
     return S_OK;
   }
   // A save that fails is reported as such.
@@ -565,20 +800,6 @@ class DocumentObject final : public IOleObject,
     return std::nullopt;
   }
 
-  static HWND HiddenWindow() {
-    static HWND hidden = [] {
-      WNDCLASSA windowClass{};
-      windowClass.lpfnWndProc = HiddenWindowProc;
-      windowClass.hInstance = GetModuleHandleA(nullptr);
-      windowClass.lpszClassName = kHiddenClass;
-      RegisterClassA(&windowClass);
-      return CreateWindowExA(0, kHiddenClass, "", WS_POPUP, GetSystemMetrics(SM_CXSCREEN) / 2,
-                             GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr, nullptr, GetModuleHandleA(nullptr),
-                             nullptr);
-    }();
-    return hidden;
-  }
-
   HRESULT Activate(IOleClientSite* active, LPCRECT rectangle) {
     if (documentSite_) {
       documentSite_->ActivateMe(nullptr);
@@ -614,8 +835,11 @@ class DocumentObject final : public IOleObject,
     const DWORD waited = mutex ? WaitForSingleObject(mutex, kLongestWaitMs) : WAIT_FAILED;
     ShowWindow(MainWindow(), SW_HIDE);
     SetParent(MainWindow(), nullptr);
+    DestroyHiddenWindow();
+    DetachBrowser();
     if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) ReleaseMutex(mutex);
     containerWindow_ = nullptr;
+    ForgetTopLevelContainer();
   }
 
   // The style, menu and place that the main window had before the container took it.
@@ -625,6 +849,7 @@ class DocumentObject final : public IOleObject,
     SetWindowLongA(MainWindow(), GWL_STYLE, style);
     if (IsSettingOn(SettingId::ShowMenuBar)) SetMenu(MainWindow(), programMenu_);
     prepared_ = false;
+    RestoreLoadedToolbars();
     const ScopedFlags<AppMode> notEmbedded(App().mode, AppMode::Embedded, false);
     ApplyFullScreenLayout();
   }
@@ -656,10 +881,197 @@ class DocumentObject final : public IOleObject,
   // The main window becomes a child window without a menu of its own.
   void Prepare() {
     if (prepared_) return;
+    topLevelContainer_ = containerWindow_ ? GetAncestor(containerWindow_, GA_ROOT) : nullptr;
+    paletteOffset_ = {};
+    HidePalettes();
     SetMenu(MainWindow(), nullptr);
     const LONG style = GetWindowLongA(MainWindow(), GWL_STYLE);
     SetWindowLongA(MainWindow(), GWL_STYLE, static_cast<LONG>((style & ~kChildStyleRemoved) | WS_CHILD));
+    UndockLoadedToolbars();
     prepared_ = true;
+  }
+
+  // The toolbars that the session showed leave their docked places and come back as palettes, which float.
+  void UndockLoadedToolbars() {
+    const ScopedFlags<AppMode> unmarked(App().mode, AppMode::MarkingSuspended);
+    for (const LoadedToolbar& loaded : loadedToolbars_) {
+      if (!loaded.description.visible) continue;
+      ToolbarDescription description = GetToolbarPlacement(loaded.toolbar);
+      if (description.dock != DockSide::Floating) {
+        description.dock = DockSide::Floating;
+        // Below the corner of the session's window, as a toolbar that the user floats.
+        if (description.x == 0 && description.y == 0)
+          description.x = description.y = 4 * GetSystemMetrics(SM_CYCAPTION);
+        loaded.toolbar->PutDescription(description);
+      }
+      if (std::ranges::find(hiddenToolbars_, loaded.toolbar.Get(), &Toolbar::Get) == hiddenToolbars_.end())
+        hiddenToolbars_.push_back(loaded.toolbar);
+    }
+  }
+
+  // Back in its own window the session has its toolbars as they were before the container took it.
+  void RestoreLoadedToolbars() {
+    const ScopedFlags<AppMode> unmarked(App().mode, AppMode::MarkingSuspended);
+    for (const LoadedToolbar& loaded : loadedToolbars_) {
+      if (std::ranges::find(Toolbars(), loaded.toolbar.Get(), &Toolbar::Get) == Toolbars().end()) continue;
+      std::erase_if(hiddenToolbars_, [&](const Toolbar& hidden) { return hidden.Get() == loaded.toolbar.Get(); });
+      loaded.toolbar->PutDescription(loaded.description);
+    }
+    loadedToolbars_.clear();
+    PutSettingValue(SettingId::KeyboardWindowAnchor, savedKeyboardLatch_, CurrentSettings(), StoreFlag::Unmarked);
+  }
+
+  // How far the container's top-level window lies from where the session's own window was.
+  void TakePaletteOffset() {
+    RECT frame{};
+    if (!topLevelContainer_ || !GetWindowRect(topLevelContainer_, &frame)) return;
+    if (frame.left == kUnplacedPosition && frame.top == kUnplacedPosition) return;
+    paletteOffset_ = {frame.left - restoredPosition_.x, frame.top - restoredPosition_.y};
+  }
+
+  void ForgetTopLevelContainer() {
+    topLevelContainer_ = nullptr;
+    paletteOffset_ = {};
+  }
+
+  // The keyboard's stored place moves with the container; while the user has not placed it, the keyboard itself
+  // moves from where it was put.
+  static void MoveKeyboardPalette(POINT by) {
+    if (by.x == 0 && by.y == 0) return;
+    if (const int position = GetSetting(SettingId::KeyboardWindowPosition); position != 0) {
+      PutSettingValue(SettingId::KeyboardWindowPosition, MovedPosition(position, by), CurrentSettings(),
+                      StoreFlag::Unmarked);
+    } else if (RECT frame{}; GetKeyboardWindow() && GetWindowRect(GetKeyboardWindow(), &frame)) {
+      PlaceKeyboardWindow(frame.left + by.x, frame.top + by.y, frame.right - frame.left, frame.bottom - frame.top);
+    }
+  }
+
+  // The floating palettes (the keyboard and the floating toolbars) go out of sight while the container does not show
+  // the session, and return where the container is now. None of it counts as a change of the settings.
+  void HidePalettes() {
+    if (!palettesShown_) return;
+    const ScopedFlags<AppMode> moving(App().mode, AppMode::MarkingSuspended);
+    MoveKeyboardPalette({-paletteOffset_.x, -paletteOffset_.y});
+    if (IsSettingOn(SettingId::ShowTerminalKeyboard)) {
+      keyboardWasShown_ = true;
+      PutSettingValue(SettingId::ShowTerminalKeyboard, false, CurrentSettings(), StoreFlag::Unmarked);
+    }
+    for (const Toolbar& toolbar : Toolbars()) {
+      ToolbarDescription description = GetToolbarPlacement(toolbar);
+      if (!IsFloatingAndVisible(description)) continue;
+      if (Globals().palettesDirect && toolbar->Window()) {
+        ShowWindow(toolbar->Window(), SW_HIDE);
+      } else {
+        description.visible = false;
+        toolbar->PutDescription(description);
+      }
+      hiddenToolbars_.push_back(toolbar);
+    }
+    TakePaletteOffset();
+    palettesShown_ = false;
+  }
+
+  void ShowPalettes() {
+    if (palettesShown_) return;
+    const ScopedFlags<AppMode> moving(App().mode, AppMode::MarkingSuspended);
+    TakePaletteOffset();
+    MoveKeyboardPalette(paletteOffset_);
+    if (std::exchange(keyboardWasShown_, false))
+      PutSettingValue(SettingId::ShowTerminalKeyboard, true, CurrentSettings(), StoreFlag::Unmarked);
+    for (const Toolbar& toolbar : std::exchange(hiddenToolbars_, {})) {
+      ToolbarDescription description = GetToolbarPlacement(toolbar);
+      if (Globals().palettesDirect && description.visible && toolbar->Window()) {
+        ShowWindow(toolbar->Window(), SW_SHOWNOACTIVATE);
+        RedrawWindow(toolbar->Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      } else {
+        description.visible = true;
+        toolbar->PutDescription(description);
+      }
+    }
+    palettesShown_ = true;
+    Globals().palettesDirect = true;
+  }
+
+  // The focus goes to the session; the palettes come with it.
+  void Focus() {
+    SetFocus(MainWindow());
+    const HWND focus = GetFocus();
+    if (focus && (focus == MainWindow() || IsChild(MainWindow(), focus))) {
+      ShowPalettes();
+    } else {
+      PostMessageA(MainWindow(), WM_ACTIVATE, WA_ACTIVE, 0);
+    }
+  }
+
+  void LockApplication() {
+    if (applicationLocked_) return;
+    applicationLocked_ = SUCCEEDED(CoLockObjectExternal(outer_, TRUE, FALSE));
+  }
+  void UnlockApplication() {
+    if (std::exchange(applicationLocked_, false)) CoLockObjectExternal(outer_, FALSE, TRUE);
+  }
+
+  // Connects the sink to the events of the browser that the site belongs to; a site of no browser leaves it alone.
+  void AttachBrowser(IOleClientSite* site) {
+    if (hostKind_ == HostKind::Private) return;
+    if (!sink_) sink_ = new (std::nothrow) BrowserEventSink(*this);
+    if (!sink_) return;
+    if (!sink_->HasTypeInfo()) {
+      com::Ptr<ITypeLib> library;
+      com::Ptr<ITypeInfo> events;
+      if (FAILED(LoadRegTypeLib(LIBID_SHDocVw, kBrowserTypesMajor, kBrowserTypesMinor, kBrowserTypesLocale,
+                                library.Put())) ||
+          FAILED(library->GetTypeInfoOfGuid(DIID_DWebBrowserEvents, events.Put())))
+        return;
+      sink_->KeepTypeInfo(std::move(events));
+    }
+    com::Ptr<IWebBrowserApp> browser = BrowserService(site);
+    if (!browser) return;
+    hostKind_ = BrowserKindOf(*browser);
+    if (com::Ptr<IWebBrowserApp> outermost = OutermostBrowser(*browser)) browser = std::move(outermost);
+    const auto points = com::Query<IConnectionPointContainer>(browser.Get(), IID_IConnectionPointContainer);
+    com::Ptr<IConnectionPoint> point;
+    DWORD cookie = 0;
+    if (!points || FAILED(points->FindConnectionPoint(DIID_DWebBrowserEvents, point.Put())) ||
+        FAILED(point->Advise(sink_, &cookie)) || cookie == 0)
+      return;
+    connection_ = std::move(point);
+    cookie_ = cookie;
+  }
+
+  void DetachBrowser() {
+    detaching_ = true;
+    if (connection_) {
+      if (App().state.Has(AppState::WindowsNt)) connection_->Unadvise(cookie_);
+      connection_.Reset();
+    }
+    cookie_ = 0;
+    if (BrowserEventSink* sink = std::exchange(sink_, nullptr)) {
+      sink->Forget();
+      sink->Release();
+    }
+    detaching_ = false;
+  }
+
+  // The browser's document is this session's settings file: by its name, or by its address when it came from the
+  // web.
+  bool IsOwnDocument(const std::string& address) const {
+    const std::string& file = App().settingsFile;
+    if (file.empty()) return false;
+    if (base::EqualsIgnoringCase(address, file)) return true;
+    if (!loadedFromWeb_ || !base::StartsWithIgnoringCase(address, "http:")) return false;
+    const std::string name = file.substr(file.find_last_of("\\/:") + 1);
+    return base::EndsWithIgnoringCase(address, "\\" + name) || base::EndsWithIgnoringCase(address, "/" + name);
+  }
+
+  // The session leaves a container that has gone: once only, the main window is asked to close.
+  void CloseTerminalWindow() {
+    HidePalettes();
+    closed_ = true;
+    ShowWindow(MainWindow(), SW_HIDE);
+    SetParent(MainWindow(), HiddenWindow());
+    ForgetTopLevelContainer();
+    if (!std::exchange(Globals().closePosted, true)) PostMessageA(MainWindow(), WM_CLOSE, 0, 0);
   }
 
   HRESULT ShowInPlace() {
@@ -670,7 +1082,8 @@ class DocumentObject final : public IOleObject,
     App().mode.Set(AppMode::ShownInPlace);
     if (GetParent(MainWindow()) != containerWindow_) SetParent(MainWindow(), containerWindow_);
     ShowWindow(MainWindow(), SW_SHOWMAXIMIZED);
-    if (!SetFocus(MainWindow())) PostMessageA(MainWindow(), WM_ACTIVATE, WA_ACTIVE, 0);
+    ShowPalettes();
+    Focus();
     return S_OK;
   }
 
@@ -777,7 +1190,29 @@ class DocumentObject final : public IOleObject,
   bool prepared_ = false;
   bool merged_ = false;
   bool notYetActivated_ = true;
+  bool navigationIgnored_ = true;
+  bool loadedFromWeb_ = false;
+  bool applicationLocked_ = false;
   HostKind hostKind_ = HostKind::Unknown;
+  // The floating palettes.
+  struct LoadedToolbar {
+    Toolbar toolbar;
+    ToolbarDescription description;  // as the settings file left it
+  };
+  bool palettesShown_ = true;
+  bool keyboardWasShown_ = false;
+  POINT paletteOffset_{};
+  POINT restoredPosition_{};  // of the session's own window when the file was loaded
+  HWND topLevelContainer_ = nullptr;
+  int savedKeyboardLatch_ = 0;
+  std::vector<Toolbar> hiddenToolbars_;
+  std::vector<LoadedToolbar> loadedToolbars_;
+  // The browser's events.
+  BrowserEventSink* sink_ = nullptr;  // one reference
+  com::Ptr<IConnectionPoint> connection_;
+  DWORD cookie_ = 0;
+  bool detaching_ = false;
+  bool letGo_ = false;  // the session has left the container for a window of its own
   int adviseCount_ = 0;
   HMENU shared_ = nullptr;
   HMENU containerHelp_ = nullptr;  // the container's help menu, when the program's help was placed into it
@@ -793,7 +1228,37 @@ class DocumentObject final : public IOleObject,
   com::Ptr<IOleCommandTarget> containerCommands_;
 };
 
-DocumentObject* current = nullptr;
+STDMETHODIMP_(ULONG) BrowserEventSink::Release() {
+  const LONG left = --references_;
+  if (left == 0) {
+    delete this;
+  } else if (left == 1 && owner_) {
+    owner_->BrowserLetGo();
+  }
+  return static_cast<ULONG>(left);
+}
+
+STDMETHODIMP BrowserEventSink::Invoke(DISPID id, REFIID iid, LCID, WORD, DISPPARAMS* parameters, VARIANT*, EXCEPINFO*,
+                                      UINT*) {
+  if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+  if (!owner_) return S_OK;
+  switch (id) {
+    case kBeforeNavigate:
+    case kFrameBeforeNavigate: {
+      // The address is the first of six arguments, which come last first.
+      constexpr UINT kArguments = 6;
+      if (!parameters || parameters->cArgs < kArguments || !parameters->rgvarg) break;
+      if (const auto url = TextOf(parameters->rgvarg[parameters->cArgs - 1])) owner_->BeforeNavigate(*url);
+      break;
+    }
+    case kQuit:
+      owner_->BrowserQuits();
+      break;
+    default:
+      break;
+  }
+  return S_OK;
+}
 
 STDMETHODIMP StoragePart::QueryInterface(REFIID iid, void** out) { return owner_.QueryInterface(iid, out); }
 STDMETHODIMP_(ULONG) StoragePart::AddRef() { return owner_.AddRef(); }

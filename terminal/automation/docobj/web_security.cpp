@@ -4,10 +4,10 @@
 
 #include "base/text.h"
 #include "base/win/registry.h"
+#include "terminal/common/settings/setting_table.h"
+#include "terminal/common/settings/setting_values.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/resources/automation_ids.h"
-#include "terminal/settings/store/setting_table.h"
-#include "terminal/settings/store/setting_values.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/help.h"
 
 namespace terminal::automation {

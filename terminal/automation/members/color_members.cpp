@@ -3,10 +3,10 @@
 
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/object/application.h"
+#include "terminal/common/settings/modified_parts.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/palette.h"
-#include "terminal/settings/store/modified_parts.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal::automation {
 namespace {

@@ -10,6 +10,7 @@
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
 #include "terminal/common/app_state.h"
+#include "terminal/common/settings/setting_table.h"
 #include "terminal/companions/vcomNGx/connection.h"
 #include "terminal/companions/vcomNGx/modem.h"
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
@@ -17,7 +18,6 @@
 #include "terminal/connect/connection/connection_items.h"
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
-#include "terminal/settings/store/setting_table.h"
 #include "terminal/shell/frame/new_session.h"
 #include "terminal/shell/services/app_windows.h"
 

@@ -13,7 +13,9 @@
 #include "terminal/common/app_state.h"
 #include "terminal/common/scrambler.h"
 #include "terminal/common/session_state.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/ticks.h"
+#include "terminal/companions/nb230ex/engine_api.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
@@ -21,8 +23,6 @@
 #include "terminal/engine/window/host_data.h"
 #include "terminal/engine/window/selection.h"
 #include "terminal/script/basic/basic_host.h"
-#include "terminal/script/basic/engine_api.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/product_folders.h"
 
 namespace terminal::automation {

@@ -9,12 +9,12 @@
 #include "terminal/automation/support/product_locator.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/automation_hooks.h"
+#include "terminal/common/settings/setting_table.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/script/interpreter/variables.h"
 #include "terminal/script/script_up.h"
-#include "terminal/settings/store/setting_table.h"
 #include "terminal/shell/services/app_windows.h"
 
 namespace terminal::automation {

@@ -7,12 +7,12 @@
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
+#include "terminal/common/settings/modified_parts.h"
 #include "terminal/input/model/action_text.h"
 #include "terminal/input/model/key_map.h"
 #include "terminal/input/model/key_text.h"
 #include "terminal/input/model/mouse_map.h"
 #include "terminal/input/model/named_keys.h"
-#include "terminal/settings/store/modified_parts.h"
 
 namespace terminal::automation {
 namespace {

@@ -3,7 +3,7 @@
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
 #include "terminal/common/periphery_hooks.h"
-#include "terminal/settings/store/settings.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/shell/frame/about.h"
 
 namespace terminal::automation {

@@ -7,11 +7,11 @@
 #include "terminal/automation/members/setting_properties.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
+#include "terminal/common/settings/setting_table.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/input/model/action_text.h"
 #include "terminal/input/model/command_table.h"
-#include "terminal/settings/store/setting_table.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal::automation {
 namespace {

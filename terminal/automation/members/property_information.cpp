@@ -9,13 +9,13 @@
 #include "terminal/automation/members/setting_properties.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
+#include "terminal/common/settings/setting_keywords.h"
+#include "terminal/common/settings/setting_table.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/text.h"
 #include "terminal/companions/vcomNGx/settings/connection_settings.h"
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connection/session_connection.h"
-#include "terminal/settings/store/setting_keywords.h"
-#include "terminal/settings/store/setting_table.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/messages.h"
 
 namespace terminal::automation {

@@ -2,6 +2,8 @@
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/common/periphery_hooks.h"
+#include "terminal/common/settings/modified_parts.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
@@ -11,8 +13,6 @@
 #include "terminal/input/model/mouse_map.h"
 #include "terminal/settings/apply/apply_settings.h"
 #include "terminal/settings/documents/session_colors.h"
-#include "terminal/settings/store/modified_parts.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/frame/default_toolbars.h"
 #include "terminal/shell/frame/menus.h"
 

@@ -8,16 +8,16 @@
 #include "terminal/automation/object/arguments.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/script_hooks.h"
+#include "terminal/common/settings/settings.h"
+#include "terminal/companions/nb230ex/engine_api.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/model/action_text.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/script/basic/basic_host.h"
-#include "terminal/script/basic/engine_api.h"
 #include "terminal/script/basic/script_files.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/recorder/recorder.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal::automation {
 namespace {

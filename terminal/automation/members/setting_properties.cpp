@@ -4,8 +4,8 @@
 #include <array>
 
 #include "terminal/automation/object/application.h"
-#include "terminal/settings/store/setting_table.h"
-#include "terminal/settings/store/settings.h"
+#include "terminal/common/settings/setting_table.h"
+#include "terminal/common/settings/settings.h"
 
 namespace terminal::automation {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "terminal/automation/object/call.h"
-#include "terminal/settings/store/setting_id.h"
+#include "terminal/common/settings/setting_id.h"
 
 namespace terminal::automation {
 

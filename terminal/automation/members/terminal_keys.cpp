@@ -3,7 +3,7 @@
 
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/object/application.h"
-#include "terminal/input/model/command_id.h"
+#include "terminal/common/command_id.h"
 
 namespace terminal::automation {
 namespace {

@@ -13,12 +13,12 @@
 #include "terminal/automation/object/arguments.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/scrambler.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/library_transfer/library_transfer.h"
 #include "terminal/engine/window/host_data.h"
 #include "terminal/engine/window/selection.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal::automation {
 namespace {

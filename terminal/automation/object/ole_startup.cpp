@@ -11,9 +11,9 @@
 #include "base/win/unicode.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/registration_table.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/companions/usek6x/product_registry.h"
 #include "terminal/resources/automation_ids.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/messages.h"
 #include "terminal/shell/services/product_folders.h"
@@ -199,6 +199,11 @@ void OleShutdown() {
   ole.messageFilter.Reset();
 }
 
+void RenewAutomationClass() {
+  RevokeAutomationClass();
+  RegisterAutomationClass(true);
+}
+
 bool RegisterInRot() {
   ApplicationObject* object = OutsideApplication();
   if (!object) return false;
@@ -234,6 +239,8 @@ HRESULT QueryDocumentInterface(REFIID iid, void** out) {
 }
 
 void SetDocumentFactory(DocumentFactory factory) { Ole().createDocument = factory; }
+
+void ReleaseDocumentObject() { Ole().document.Reset(); }
 
 bool WasStartedForAutomation() { return Ole().startedForAutomation; }
 

@@ -16,6 +16,9 @@ void OleShutdown();
 // True when the registry describes the class, or now does. `force` writes it even when it seems complete.
 bool EnsureOleRegistration(bool force);
 
+// Offers the class to clients anew, so that the next one to ask for it reaches this program again.
+void RenewAutomationClass();
+
 // Enters the object in the running object table under the name of setting oleServerName; an empty name leaves it out.
 bool RegisterInRot();
 bool RevokeFromRot();
@@ -30,6 +33,8 @@ struct DocumentFactory {
   explicit operator bool() const { return Create && IsDocumentInterface; }
 };
 void SetDocumentFactory(DocumentFactory factory);
+// Forgets the document object; a container that still holds it keeps it until it lets go.
+void ReleaseDocumentObject();
 
 // The Visible and WindowState writes of a program that a client started keep it alive while it shows.
 bool WasStartedForAutomation();

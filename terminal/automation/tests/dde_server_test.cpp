@@ -22,6 +22,7 @@ TEST_F(DdeServerTest, TheSystemTopicDescribesTheServer) {
             "AppStatusValue");
   EXPECT_EQ(client.Request("Formats"), "TEXT");
   EXPECT_EQ(client.Request("AppStatusValue"), "0");
+  EXPECT_EQ(client.Request("AppStatus"), "0 Idle");
   EXPECT_FALSE(client.Request("Error-Code"));
 }
 
@@ -99,6 +100,20 @@ TEST_F(DdeServerTest, ErrorCodeIsTheResultOfTheLastStatement) {
   EXPECT_EQ(status.Request("ExecuteStatusValue"), "0");
 }
 
+// What the application does shows in words, and a hold that a client started ends at its request.
+TEST_F(DdeServerTest, TheApplicationStatusTellsOfAHold) {
+  [[maybe_unused]] const TerminalProgram terminal = Start();
+  DdemlClient status;
+  ASSERT_TRUE(status.Connect("KESTA", "System"));
+  DdemlClient commands;
+  ASSERT_TRUE(commands.Connect("KESTA", "YCL"));
+  ASSERT_TRUE(commands.Execute("[HOLD 0:10:00]"));
+  PumpUntil([&] { return status.Request("AppStatusValue") == "3"; }, "the hold");
+  EXPECT_EQ(status.Request("AppStatus"), "3 Holding");
+  ASSERT_TRUE(commands.Execute("[STOP]"));
+  PumpUntil([&] { return status.Request("AppStatus") == "0 Idle"; }, "the end of the hold");
+}
+
 TEST_F(DdeServerTest, OnlyThePartnerEndsAConversation) {
   [[maybe_unused]] const TerminalProgram terminal = Start();
   DdemlClient client;
@@ -168,8 +183,10 @@ TEST_F(StopScriptTest, TheCommandEndsTheWaitOfABasicScript) {
   DdemlClient status;
   ASSERT_TRUE(status.Connect("KESTA", "System"));
   EXPECT_EQ(status.Request("AppStatusValue"), "1");  // a script runs
+  EXPECT_EQ(status.Request("AppStatus"), "1 Running a command");
   terminal.Run(CommandId::StopScript);
   PumpUntil([&] { return status.Request("AppStatusValue") == "0"; }, "the end of the script");
+  EXPECT_EQ(status.Request("AppStatus"), "0 Idle");
   EXPECT_FALSE(UserFolder().Read("waited.txt").has_value());
 }
 

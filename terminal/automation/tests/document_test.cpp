@@ -3,6 +3,7 @@
 
 #include "base/com/registration.h"
 #include "terminal/automation/object/application.h"
+#include "terminal/automation/tests/dde_peers.h"
 #include "terminal/resources/automation_ids.h"
 #include "terminal/testing/terminal_test.h"
 #include "testing/container/container.h"
@@ -42,6 +43,163 @@ TEST_F(DocumentTest, AContainerShowsASessionDocumentInItsFrame) {
   WaitFor([&] { return own->Text().empty(); }, "the end of the hint");
   DestroyMenu(anyMenu);
   if (const char* shot = std::getenv("AUTOMATION_SCREENSHOT")) Desktop::Screenshot().SavePng(shot);
+}
+
+// The keyboard and the toolbars of the session float above the container. They go out of sight with the document's
+// view and come back with it, the keyboard as far from its own place as the container's window lies from where the
+// session's own window was: the place where the user put it, or where the session put it.
+TEST_F(DocumentTest, FloatingPalettesGoAndComeWithTheView) {
+  constexpr int kUserPlaced = (420 << 16) | 100;
+  constexpr int kUnplaced = 0;
+  for (const int place : {kUserPlaced, kUnplaced}) {
+    SCOPED_TRACE(place);
+    const std::string document = WithSettings({{SettingId::StartupAction, StartupAction::NoConnect},
+                                               {SettingId::ShowTerminalKeyboard, 1},
+                                               {SettingId::KeyboardWindowPosition, place}});
+    testing::Rect own;
+    testing::Rect ownKeyboard;
+    {
+      const TerminalProgram alone = Start(document);
+      own = alone.Main().Frame();
+      ownKeyboard = Desktop::WaitForWindow({.className = "KmpKeyboardWindow"}).Frame();
+      alone.Process().Kill();
+    }
+    const testing::Program container = desktop_.Start("doc_container.exe", document);
+    const Window frame = Desktop::WaitForWindow({.className = "SuiteTestContainer"});
+    const Window terminal = frame.Child({.className = "ksWindow"});
+    const Window keyboard = Desktop::WaitForWindow({.className = "KmpKeyboardWindow"});
+    // The standard toolbar, docked in the session's own window, floats.
+    const Window toolbar = Desktop::WaitForWindow({.className = "tbrk6xToolbar", .text = "Standard"});
+    EXPECT_EQ(toolbar.Style() & WS_CHILD, 0u);
+    const auto placed = [&] {
+      const testing::Rect at = keyboard.Frame();
+      return at.x == ownKeyboard.x + frame.Frame().x - own.x && at.y == ownKeyboard.y + frame.Frame().y - own.y;
+    };
+    EXPECT_TRUE(placed());
+    if (const char* shot = std::getenv("AUTOMATION_SCREENSHOT")) Desktop::Screenshot().SavePng(shot);
+
+    frame.Command(testing::container::kHideDocumentCommand);
+    WaitFor([&] { return !terminal.Visible() && !keyboard.Visible() && !toolbar.Visible(); }, "the palettes to go");
+    frame.Command(testing::container::kShowDocumentCommand);
+    WaitFor([&] { return terminal.Visible() && keyboard.Visible() && toolbar.Visible(); }, "the palettes to return");
+    EXPECT_TRUE(placed());
+
+    // Shown in the container's frame, the session has taken the frame's size, and asks whether to keep it.
+    frame.Close();
+    EXPECT_NE(Desktop::AnswerMessageBox(testing::kIdNo).find("save the changes"), std::string::npos);
+    terminal.WaitUntilGone();
+    container.WaitForExit();
+  }
+}
+
+// A session shown by a web browser listens to the browser's events; the test container plays the browser.
+class BrowserTest : public DocumentTest {
+ protected:
+  // Shows a document as a browser that logs what it sees of the event sink.
+  Window OpenInBrowser(std::string document = {}) {
+    if (document.empty()) {
+      Start().Process().Kill();
+      document = WithSettings({{SettingId::StartupAction, StartupAction::NoConnect}});
+    }
+    browser_ =
+        desktop_.Start("doc_container.exe", "/browser \"" + UserFolder().WindowsPath("browser.log") + "\" " + document);
+    frame_ = Desktop::WaitForWindow({.className = "SuiteTestContainer"});
+    return frame_.Child({.className = "ksWindow"});
+  }
+  bool Logged(const std::string& line) const {
+    const auto log = UserFolder().Read("browser.log");
+    return log && log->find(line + "\n") != std::string::npos;
+  }
+  void WaitForLog(const std::string& line) const {
+    WaitFor([&] { return Logged(line); }, line);
+  }
+
+  // The session ends; shown in the browser's frame, it has taken the frame's size and asks whether to keep it.
+  static void WaitForEnd(const Window& terminal) {
+    EXPECT_NE(Desktop::AnswerMessageBox(testing::kIdNo).find("save the changes"), std::string::npos);
+    terminal.WaitUntilGone();
+  }
+
+  testing::Program browser_;
+  Window frame_;
+};
+
+TEST_F(BrowserTest, TheDocumentsSinkDescribesTheBrowsersEvents) {
+  const Window terminal = OpenInBrowser();
+  WaitForLog("advised");
+  // The numbers of the browser's event interface.
+  constexpr char kBadIndex[] = "0x8002000B";
+  constexpr char kUnknownInterface[] = "0x80020001";
+  for (const std::string line :
+       {"type infos 1", "type info DWebBrowserEvents", "id of BeforeNavigate 100", "id of Quit 103"})
+    EXPECT_TRUE(Logged(line)) << line;
+  EXPECT_TRUE(Logged(std::string("type info 1 ") + kBadIndex));
+  EXPECT_TRUE(Logged(std::string("names of another interface ") + kUnknownInterface));
+  EXPECT_TRUE(Logged(std::string("call of another interface ") + kUnknownInterface));
+
+  // When the browser quits, the session ends.
+  frame_.Command(testing::container::kQuitBrowserCommand);
+  WaitForLog("event 103 0x00000000");
+  WaitForEnd(terminal);
+  // It has ended its connection on its way out.
+  EXPECT_TRUE(Logged("unadvised"));
+}
+
+// A browser that navigates away closes the document but keeps the session; coming back, it finds the same session.
+TEST_F(BrowserTest, ABrowserThatComesBackFindsTheSameSession) {
+  const Window terminal = OpenInBrowser();
+  WaitForLog("advised");
+  frame_.Command(testing::container::kLeaveDocumentCommand);
+  WaitFor([&] { return !terminal.Visible(); }, "the document to close");
+  // Its toolbar goes with it.
+  EXPECT_TRUE(Desktop::FindAll({.className = "tbrk6xToolbar"}).empty());
+  frame_.Command(testing::container::kReturnToDocumentCommand);
+  WaitForLog("cancelled no");
+  const Window back = frame_.Child({.className = "ksWindow"});
+  EXPECT_EQ(back, terminal);
+  WaitFor([&] { return back.Visible(); }, "the session in the browser again");
+  Desktop::WaitForWindow({.className = "tbrk6xToolbar", .text = "Standard"});
+  if (const char* shot = std::getenv("AUTOMATION_SCREENSHOT")) Desktop::Screenshot().SavePng(shot);
+}
+
+// A connected session may stay when the browser quits; it then has its own window with its toolbars docked again, and
+// it outlives the browser.
+TEST_F(BrowserTest, AConnectedSessionThatIsKeptOutlivesTheBrowser) {
+  const testing::TcpListener listener;
+  {
+    const TerminalProgram saver = StartConnected(listener.Port());
+    listener.Accept();
+    saver.SaveAs("host.ksw");
+    WaitFor([&] { return UserFolder().Has("host.ksw"); }, "the saved document");
+    saver.Process().Kill();
+  }
+  const Window terminal = OpenInBrowser('"' + UserFolder().WindowsPath("host.ksw") + '"');
+  testing::TcpConnection host = listener.Accept();
+  WaitForLog("advised");
+  frame_.Command(testing::container::kQuitBrowserCommand);
+  const Window question = Desktop::WaitForWindow({testing::kDialogClass, "Kesta"});
+  question.Child({.className = "Button", .text = "Keep Session"}).Click();
+  question.WaitUntilGone();
+  WaitFor([&] { return terminal.Visible() && terminal.Parent() != frame_; }, "the session in a window of its own");
+  EXPECT_NE(terminal.Child({.className = "tbrk6xToolbar", .text = "Standard"}).Style() & WS_CHILD, 0u);
+
+  frame_.Close();
+  browser_.WaitForExit();
+  // Whatever the browser's end asked of the session has been taken once the session answers a client.
+  DdemlClient client;
+  ASSERT_TRUE(client.Connect("KESTA", "System"));
+  EXPECT_TRUE(client.Request("Topics"));
+  EXPECT_FALSE(Desktop::MessageBoxText());
+  EXPECT_TRUE(terminal.Visible());
+  EXPECT_FALSE(host.WaitForClose(std::chrono::milliseconds{500}));
+}
+
+TEST_F(BrowserTest, TheSessionEndsWhenTheBrowserLetsGoOfIt) {
+  const Window terminal = OpenInBrowser();
+  WaitForLog("advised");
+  frame_.Command(testing::container::kDropEventSinksCommand);
+  WaitForLog("dropped 1");
+  WaitForEnd(terminal);
 }
 
 // Started for a container, the session connects once the container has shown it; without a host it asks for one.

@@ -172,7 +172,8 @@ std::optional<KeyPresses> TakeNamedKey(std::string_view& text) {
 
 }  // namespace
 
-std::optional<terminal::nb::ServiceRecord> AskProgram(const SessionState& session, terminal::nb::ServiceRequest kind) {
+std::optional<terminal::nb::ServiceRecord> AskProgram(const SessionState& session, terminal::nb::ServiceRequest kind,
+                                                      const terminal::nb::ServiceRecord& request) {
   using terminal::nb::ServiceRecord;
   static const UINT message = RegisterWindowMessageA(terminal::nb::kServiceMessage);
   if (!session.owner || !session.hostContext) return std::nullopt;
@@ -180,6 +181,8 @@ std::optional<terminal::nb::ServiceRecord> AskProgram(const SessionState& sessio
   if (!block) return std::nullopt;
   if (auto* record = static_cast<ServiceRecord*>(GlobalLock(block))) {
     // The engine frees its own block; the answer is copied out first.
+    *record = request;
+    record->freeAfter = 0;
     record->requester = session.hostContext;
     GlobalUnlock(block);
   }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "terminal/companions/nb230ex/engine_api.h"
 #include "terminal/companions/nb230ex/language/program.h"
-#include "terminal/script/basic/engine_api.h"
 
 namespace nb230ex {
 
@@ -25,8 +25,10 @@ struct SessionState {
   HWND editor = nullptr;
 };
 
-// Asks the program for a service (see terminal::nb::ServiceRequest); nothing when there is no program to ask.
-std::optional<terminal::nb::ServiceRecord> AskProgram(const SessionState& session, terminal::nb::ServiceRequest kind);
+// Asks the program for a service (see terminal::nb::ServiceRequest), with what the request carries; nothing when there
+// is no program to ask.
+std::optional<terminal::nb::ServiceRecord> AskProgram(const SessionState& session, terminal::nb::ServiceRequest kind,
+                                                      const terminal::nb::ServiceRecord& request = {});
 // The program's name, for the captions of the engine's boxes.
 std::string ProgramName(const SessionState& session);
 

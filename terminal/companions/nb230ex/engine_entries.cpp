@@ -3,7 +3,6 @@
 
 #include <commdlg.h>
 
-#include <cstring>
 #include <map>
 #include <memory>
 
@@ -27,6 +26,8 @@ constexpr int kFileError = 53;
 constexpr char kEditorClass[] = "NB230EX.Editor";
 constexpr int kEditorSave = 1;
 constexpr int kEditorClose = 2;
+constexpr int kEditorRun = 3;
+constexpr int kEditorStop = 4;
 
 std::map<Session, std::unique_ptr<SessionState>>& Sessions() {
   static std::map<Session, std::unique_ptr<SessionState>> sessions;
@@ -271,6 +272,25 @@ bool NameNewScript(HWND window, Editor& editor) {
   return true;
 }
 
+// False when the script has no file yet and the user gave it none, or the file could not be written.
+bool SaveScript(HWND window, Editor& editor) {
+  if (!NameNewScript(window, editor)) return false;
+  const int length = GetWindowTextLengthA(editor.edit);
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  GetWindowTextA(editor.edit, text.data(), length + 1);
+  text.resize(static_cast<size_t>(length));
+  if (win::ReplaceFileContents(editor.file, base::AsBytes(text))) return true;
+  MessageBoxA(window, "The script could not be saved.", ProgramName(*editor.session).c_str(), MB_OK | MB_ICONERROR);
+  return false;
+}
+
+// The program runs the script, as it runs any other, so that it shows it running and can stop it.
+void RunInProgram(const Editor& editor) {
+  terminal::nb::ServiceRecord request{};  // zeroed: the script gets no arguments
+  base::CopyText(request.run.file, editor.file);
+  AskProgram(*editor.session, terminal::nb::ServiceRequest::RunScript, request);
+}
+
 LRESULT CALLBACK EditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* editor = reinterpret_cast<Editor*>(GetWindowLongPtrA(window, GWLP_USERDATA));
   switch (message) {
@@ -294,17 +314,21 @@ LRESULT CALLBACK EditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       SetFocus(editor->edit);
       return 0;
     case WM_COMMAND:
-      if (LOWORD(wParam) == kEditorSave) {
-        if (!NameNewScript(window, *editor)) return 0;
-        const int length = GetWindowTextLengthA(editor->edit);
-        std::string text(static_cast<size_t>(length) + 1, '\0');
-        GetWindowTextA(editor->edit, text.data(), length + 1);
-        text.resize(static_cast<size_t>(length));
-        if (!win::ReplaceFileContents(editor->file, base::AsBytes(text)))
-          MessageBoxA(window, "The script could not be saved.", ProgramName(*editor->session).c_str(),
-                      MB_OK | MB_ICONERROR);
-      } else if (LOWORD(wParam) == kEditorClose) {
-        DestroyWindow(window);
+      switch (LOWORD(wParam)) {
+        case kEditorSave:
+          SaveScript(window, *editor);
+          break;
+        case kEditorRun:
+          if (SaveScript(window, *editor)) RunInProgram(*editor);
+          break;
+        case kEditorStop:
+          AskProgram(*editor->session, terminal::nb::ServiceRequest::Stop);
+          break;
+        case kEditorClose:
+          DestroyWindow(window);
+          break;
+        default:
+          break;
       }
       return 0;
     case WM_NCDESTROY:
@@ -331,6 +355,10 @@ int WINAPI EditFile(Session session, const char* file) {
   AppendMenuA(fileMenu, MF_STRING, kEditorSave, "&Save");
   AppendMenuA(fileMenu, MF_STRING, kEditorClose, "&Close");
   AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(fileMenu), "&File");
+  const HMENU runMenu = CreatePopupMenu();
+  AppendMenuA(runMenu, MF_STRING, kEditorRun, "&Start");
+  AppendMenuA(runMenu, MF_STRING, kEditorStop, "S&top");
+  AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(runMenu), "&Run");
   auto* editor = new Editor{file, state};
   state->editor = CreateWindowExA(0, kEditorClass, (std::string{"BASIC - "} + file).c_str(), WS_OVERLAPPEDWINDOW,
                                   CW_USEDEFAULT, CW_USEDEFAULT, 600, 400, state->owner, menu, nullptr, editor);

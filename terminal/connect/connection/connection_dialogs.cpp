@@ -1,9 +1,9 @@
 #include "terminal/connect/connection/connection_dialogs.h"
 
+#include "terminal/common/settings/settings.h"
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/resources/connection_ids.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/file_dialog.h"
 #include "terminal/shell/services/help.h"

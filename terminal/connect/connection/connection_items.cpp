@@ -2,12 +2,12 @@
 
 #include "terminal/common/app_state.h"
 #include "terminal/common/session_state.h"
+#include "terminal/common/settings/global_store.h"
+#include "terminal/common/settings/modified_parts.h"
 #include "terminal/companions/filk6x/names.h"
 #include "terminal/companions/vcomNGx/directory.h"
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connection/session_connection.h"
-#include "terminal/settings/store/global_store.h"
-#include "terminal/settings/store/modified_parts.h"
 
 namespace terminal {
 namespace {

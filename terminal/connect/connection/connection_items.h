@@ -3,8 +3,8 @@
 
 #include <optional>
 
+#include "terminal/common/settings/settings.h"
 #include "terminal/companions/vcomNGx/connection.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/engine/charsets/national_sets.h"
+#include "terminal/common/charsets/national_sets.h"
 
 namespace terminal {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "terminal/settings/store/settings.h"
+#include "terminal/common/settings/settings.h"
 
 namespace terminal {
 

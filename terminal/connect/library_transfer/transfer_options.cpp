@@ -3,12 +3,12 @@
 #include <set>
 
 #include "base/scope_guard.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/host_text.h"
 #include "terminal/connect/library_transfer/transfer_presets.h"
 #include "terminal/connect/library_transfer/transfer_services.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/product_folders.h"
 

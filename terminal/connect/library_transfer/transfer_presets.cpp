@@ -4,12 +4,12 @@
 
 #include "base/win/unicode.h"
 #include "terminal/common/automation_hooks.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/text.h"
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/library_transfer/transfer_options.h"
 #include "terminal/resources/library_transfer_ids.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/messages.h"
 #include "terminal/shell/services/product_folders.h"
 

@@ -1,8 +1,8 @@
+#include "terminal/common/settings/modified_parts.h"
 #include "terminal/companions/vcomNGx/directory.h"
 #include "terminal/connect/connection/connection_items.h"
 #include "terminal/connect/connection/national_output.h"
 #include "terminal/connect/tests/session_fixture.h"
-#include "terminal/settings/store/modified_parts.h"
 #include "testing/host_process.h"
 
 namespace terminal {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "terminal/common/charsets/charset_tables.h"
+#include "terminal/common/charsets/double_byte.h"
+#include "terminal/common/charsets/national_sets.h"
 #include "terminal/engine/ascii.h"
-#include "terminal/engine/charsets/charset_tables.h"
-#include "terminal/engine/charsets/double_byte.h"
-#include "terminal/engine/charsets/national_sets.h"
 
 namespace terminal {
 namespace {

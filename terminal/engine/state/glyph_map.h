@@ -5,7 +5,7 @@
 #include <map>
 
 #include "base/bytes.h"
-#include "terminal/engine/charsets/charset_code.h"
+#include "terminal/common/charsets/charset_code.h"
 #include "terminal/engine/memory/cell.h"
 
 namespace terminal {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <numeric>
 
+#include "terminal/common/charsets/code_page.h"
+#include "terminal/common/charsets/double_byte.h"
 #include "terminal/engine/ascii.h"
-#include "terminal/engine/charsets/code_page.h"
-#include "terminal/engine/charsets/double_byte.h"
 
 namespace terminal {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "terminal/engine/charsets/charset_tables.h"
-#include "terminal/engine/charsets/national_sets.h"
+#include "terminal/common/charsets/charset_tables.h"
+#include "terminal/common/charsets/national_sets.h"
 #include "terminal/engine/memory/cell.h"
 
 namespace terminal {

@@ -1,5 +1,5 @@
 // Designating, invoking and downloading character sets.
-#include "terminal/engine/charsets/national_sets.h"
+#include "terminal/common/charsets/national_sets.h"
 #include "terminal/engine/vt/vt_functions.h"
 
 namespace terminal::vt {

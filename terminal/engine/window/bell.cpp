@@ -8,8 +8,8 @@
 #include <numbers>
 
 #include "base/byte_writer.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/ticks.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal {
 namespace {

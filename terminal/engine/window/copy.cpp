@@ -6,10 +6,10 @@
 #include "base/text.h"
 #include "base/win/clipboard.h"
 #include "terminal/engine/emulator.h"
+#include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/fonts.h"
 #include "terminal/engine/window/palette.h"
 #include "terminal/engine/window/selection.h"
-#include "terminal/shell/services/app_windows.h"
 
 namespace terminal {
 namespace {
@@ -119,7 +119,7 @@ std::string PasteAsTable(std::string_view text) {
 
 bool CopyRange(const TextRange& range, CopyForm form) {
   const std::string text = RangeText(Engine().screen.Memory(), Engine().translation, range, {.trimLines = true});
-  const win::Clipboard clipboard{MainWindow()};
+  const win::Clipboard clipboard{Display().MainWindow()};
   if (!clipboard || !EmptyClipboard() ||
       !SetText(clipboard, CF_TEXT, form == CopyForm::Table ? PasteAsTable(text) : text))
     return false;

@@ -5,8 +5,11 @@
 #include "base/scope_guard.h"
 #include "base/win/guards.h"
 #include "base/win/window.h"
+#include "terminal/common/app_state.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/common/ticks.h"
+#include "terminal/companions/usek6x/language.h"
+#include "terminal/companions/usek6x/message_box.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/window/bell.h"
 #include "terminal/engine/window/display_layout.h"
@@ -15,8 +18,6 @@
 #include "terminal/engine/window/screen_image.h"
 #include "terminal/engine/window/selection.h"
 #include "terminal/resources/display_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {
@@ -157,15 +158,15 @@ void TerminalWindow::TellInputMethod() const {
   const Emulator& engine = Engine();
   POINT point{origin.x + (cursor_.column - engine.view.LeftColumn()) * GetCellSize().cx,
               origin.y + (engine.screen.ScreenTopLine() + cursor_.row - engine.view.TopLine()) * GetCellSize().cy};
-  MapWindowPoints(Hwnd(), MainWindow(), &point, 1);
-  SendFontToWindow(MainWindow(), point);
+  MapWindowPoints(Hwnd(), Display().MainWindow(), &point, 1);
+  SendFontToWindow(Display().MainWindow(), point);
 }
 
 void TerminalWindow::NotePrinterMode() {
   const auto mode = GetSettingAs<PrinterMode>(SettingId::PrinterMode);
   if (std::exchange(printerMode_, mode) == mode) return;
   Engine().indicatorText =
-      LoadLangString(IDS_INDICATOR_PRINTER, {LoadLangString(IDS_PRINTER_READY + base::ToNumber(mode))});
+      usek::TextById(IDS_INDICATOR_PRINTER, {usek::TextById(IDS_PRINTER_READY + base::ToNumber(mode))});
 }
 
 void TerminalWindow::Update() {
@@ -280,7 +281,7 @@ void TerminalWindow::OnScroll(int bar, int code) {
 void TerminalWindow::OnButtonDown(MouseEvent event, POINT point) {
   EndMouseSelection();
   lastClick = dragPoint_ = point;
-  if (GetFocus() != MainWindow()) SetFocus(MainWindow());
+  if (GetFocus() != Display().MainWindow()) SetFocus(Display().MainWindow());
   if (Display().ActivateHotspot(event, PointToCell(point))) return;
   Display().RunMouseAction(event);
   if (!IsTrackingMouseSelection()) return;
@@ -346,7 +347,7 @@ void InstallEngineHooks() {
   EngineHooks& hooks = Engine().hooks;
   Shell().TerminalBeep = TerminalBeep;
   hooks.TerminalBeep = TerminalBeep;
-  hooks.ShowOutOfMemory = [] { usek::ShowOutOfMemory(DialogOwner()); };
+  hooks.ShowOutOfMemory = [] { usek::ShowOutOfMemory(Display().DialogOwner()); };
   hooks.ResetAnsiPalette = BuildStandardPalette;
   hooks.GeometryChanged = [] {
     CancelSelection();

@@ -3,10 +3,14 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "terminal/common/hook.h"
 #include "terminal/common/mouse_event.h"
+#include "terminal/common/script_hooks.h"
 #include "terminal/engine/memory/cell.h"
 
 namespace terminal {
@@ -60,6 +64,18 @@ bool IsOnTerminalRows(POINT point);
 POINT LastMousePosition();
 
 struct DisplayHooks {
+  // Shell: the main window, which owns the clipboard and keeps the focus.
+  Hook<HWND()> MainWindow;
+  // Shell: the owner for a message box.
+  Hook<HWND()> DialogOwner;
+  // Shell: the program's folder for fonts, the full path of a font file found in the folders for fonts, and the
+  // user's folder. The folders are empty when there are none.
+  Hook<std::string()> FontsFolder;
+  Hook<std::optional<std::string>(const std::string& name)> LocateFontFile;
+  Hook<std::string()> UserDirectory;
+  // Connection: whether the event trace or the traffic log takes what the host sends, and handing it to them.
+  Hook<bool()> IsTrafficTraced;
+  Hook<void(TraceType, std::string_view bytes)> TraceTraffic;
   // Hotspots: true when the click was on one.
   Hook<bool(MouseEvent, CellPosition)> ActivateHotspot;
   // Hotspots: sets `marked` for the cells of a screen row that are to be drawn as hotspots.

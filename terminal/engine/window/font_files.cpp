@@ -12,7 +12,7 @@
 #include "base/win/handles.h"
 #include "terminal/companions/filk6x/names.h"
 #include "terminal/companions/usek6x/product_registry.h"
-#include "terminal/shell/services/product_folders.h"
+#include "terminal/engine/window/display_window.h"
 
 namespace terminal {
 namespace {
@@ -125,11 +125,10 @@ void StoreLocations(ProgramFace face, const std::string& resourceFolder, const s
 
 // The places where a .FOT file of a face may go when none is known, best first; empty where one cannot be formed.
 std::array<std::string, 4> ResourceCandidates(const std::string& name, const std::string& defaultFolder) {
-  const std::string fonts = LocateProductDir(ProductFolder::Fonts);
-  const std::string user = GetUserDirectory();
-  return {defaultFolder.empty() ? "" : base::JoinPath(defaultFolder, name),
-          LocateProductFile(ProductFolder::Fonts, name).value_or(""), fonts.empty() ? "" : fonts + "\\" + name,
-          user.empty() ? "" : user + "\\" + name};
+  const std::string fonts = Display().FontsFolder();
+  const std::string user = Display().UserDirectory();
+  return {defaultFolder.empty() ? "" : base::JoinPath(defaultFolder, name), Display().LocateFontFile(name).value_or(""),
+          fonts.empty() ? "" : fonts + "\\" + name, user.empty() ? "" : user + "\\" + name};
 }
 
 bool LoadBitmapFile(const std::string& path) {
@@ -200,7 +199,7 @@ std::string TrueTypeFileName(ProgramFace face) { return std::string{RowOf(face).
 std::string ResourceFileName(ProgramFace face) { return std::string{RowOf(face).name.substr(0, kShortStem)} + ".FOT"; }
 
 bool InstallBitmapFonts() {
-  const auto terminalFile = LocateProductFile(ProductFolder::Fonts, BitmapFontFileName(ProgramFace::Ansi));
+  const auto terminalFile = Display().LocateFontFile(BitmapFontFileName(ProgramFace::Ansi));
   if (!terminalFile) return false;
   const LoadResult result = LoadBitmapFonts(std::string{base::FolderOf(*terminalFile)});
   if (result == LoadResult::Failed || !IsBitmapFaceLoaded(ProgramFace::Symbol)) {
@@ -235,7 +234,7 @@ bool IsTrueTypeFontInstalled(ProgramFace face) {
   }
   if (!InstallFontFile(face, resourceFolder, trueTypeFolder, defaultFolder) || !IsFontAvailable(face)) return false;
   if (trueTypeFolder.empty()) {
-    trueTypeFolder = base::FolderOf(LocateProductFile(ProductFolder::Fonts, TrueTypeFileName(face)).value_or(""));
+    trueTypeFolder = base::FolderOf(Display().LocateFontFile(TrueTypeFileName(face)).value_or(""));
   }
   StoreLocations(face, resourceFolder, trueTypeFolder);
   Loaded().trueTypeCopies[IndexOf(face)] = true;
@@ -251,7 +250,7 @@ bool InstallFontFile(ProgramFace face, std::string& resourceFolder, const std::s
     const std::string path = base::JoinPath(trueTypeFolder, trueTypeName);
     if (win::FileExists(path)) trueTypePath = path;
   } else {
-    trueTypePath = LocateProductFile(ProductFolder::Fonts, trueTypeName);
+    trueTypePath = Display().LocateFontFile(trueTypeName);
   }
   if (!trueTypePath) return false;
 

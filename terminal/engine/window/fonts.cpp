@@ -11,10 +11,10 @@
 #include "base/text.h"
 #include "base/win/guards.h"
 #include "base/win/handles.h"
+#include "terminal/common/charsets/charset_tables.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/companions/usek6x/appearance.h"
-#include "terminal/engine/charsets/charset_tables.h"
 #include "terminal/engine/window/font_files.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal {
 namespace {

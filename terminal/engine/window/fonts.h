@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "base/win/handles.h"
-#include "terminal/engine/charsets/charset_code.h"
+#include "terminal/common/charsets/charset_code.h"
 #include "terminal/engine/window/font_files.h"
 
 namespace terminal {

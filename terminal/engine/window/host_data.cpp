@@ -1,7 +1,6 @@
 #include "terminal/engine/window/host_data.h"
 
 #include "terminal/common/session_state.h"
-#include "terminal/connect/connection/host_line.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/window/display_window.h"
 
@@ -14,9 +13,9 @@ constexpr size_t kEchoSize = 256;
 // Gives how many of the bytes are dealt with, apart from a request that they may have made.
 size_t TakeHostBytes(base::ByteSpan bytes) {
   // Reports are traced as they are sent, and must not come before their requests.
-  if (IsTrafficTraced()) {
+  if (Display().IsTrafficTraced()) {
     bytes = bytes.first(1);
-    TraceTraffic(TraceType::Received, base::AsText(bytes));
+    Display().TraceTraffic(TraceType::Received, base::AsText(bytes));
   }
   const size_t taken = IsSettingOn(SettingId::QuietDisplay) ? bytes.size() : Engine().Feed(bytes);
   if (Scripts().IsRecording()) RecordReceivedBytes(base::AsText(bytes.first(taken)));

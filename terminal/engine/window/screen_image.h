@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/win/handles.h"
-#include "terminal/engine/charsets/charset_code.h"
+#include "terminal/common/charsets/charset_code.h"
 #include "terminal/engine/window/palette.h"
 #include "terminal/engine/window/row_painter.h"
 

@@ -4,15 +4,15 @@
 #include <array>
 
 #include "terminal/common/app_state.h"
+#include "terminal/common/settings/modified_parts.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/input/hotspots/action_chooser.h"
 #include "terminal/input/hotspots/hotspots.h"
+#include "terminal/input/input_hooks.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/services_ids.h"
-#include "terminal/settings/documents/documents.h"
-#include "terminal/settings/store/modified_parts.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/help.h"
 #include "terminal/shell/services/linked_file_dialog.h"
@@ -370,7 +370,7 @@ class HotspotSheet : public SetupSheet {
         SetSettingsModified(SettingsPart::HotspotsLink);
         return true;
       case LinkedFileChoice::Save:
-        if (SaveDocumentFile(DocumentKind::Hotspots, linked)) ClearSettingsModified(SettingsPart::Hotspots);
+        if (InputUp().SaveDocumentFile(DocumentKind::Hotspots, linked)) ClearSettingsModified(SettingsPart::Hotspots);
         return true;
     }
     return true;

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "terminal/common/periphery_hooks.h"
+#include "terminal/common/settings/setting_table.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/selection.h"
@@ -13,8 +15,6 @@
 #include "terminal/input/hotspots/model/hotspot_matching.h"
 #include "terminal/input/hotspots/model/stored_hotspots.h"
 #include "terminal/resources/hotspots_ids.h"
-#include "terminal/settings/store/setting_table.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/messages.h"
 
 namespace terminal {

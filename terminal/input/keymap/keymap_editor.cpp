@@ -5,10 +5,14 @@
 #include <string>
 
 #include "base/scope_guard.h"
+#include "terminal/common/settings/modified_parts.h"
+#include "terminal/common/settings/setting_table.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/companions/kmpk6x/key_map_editor.h"
 #include "terminal/companions/usek6x/appearance.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/hotspots/action_chooser.h"
+#include "terminal/input/input_hooks.h"
 #include "terminal/input/keymap/system_keyboard.h"
 #include "terminal/input/model/action_text.h"
 #include "terminal/input/model/editor_keys.h"
@@ -16,11 +20,6 @@
 #include "terminal/input/model/mouse_map.h"
 #include "terminal/resources/input_ids.h"
 #include "terminal/resources/keymap_editor_ids.h"
-#include "terminal/settings/documents/documents.h"
-#include "terminal/settings/documents/session_defaults.h"
-#include "terminal/settings/store/modified_parts.h"
-#include "terminal/settings/store/setting_table.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/help.h"
 #include "terminal/shell/services/linked_file_dialog.h"
@@ -103,7 +102,7 @@ bool CloseEditor(const win::Dialog& editor) {
       SetSettingsModified(SettingsPart::KeyMapLink);
       return true;
     case LinkedFileChoice::Save:
-      if (SaveDocumentFile(DocumentKind::KeyMap, linked)) ClearSettingsModified(SettingsPart::KeyMap);
+      if (InputUp().SaveDocumentFile(DocumentKind::KeyMap, linked)) ClearSettingsModified(SettingsPart::KeyMap);
       return true;
   }
   return true;
@@ -202,7 +201,7 @@ kmp::TableHandle ResetTable() {
   const KeyMapTable kept = CurrentKeyMap();
   const MouseMap keptMouse = CurrentMouseMap();
   std::optional<KeyMapTable> reset;
-  if (SiteDefaultsRecord() && LoadSitePart(DocumentKind::KeyMap)) reset = CurrentKeyMap();
+  if (SiteDefaultsRecord() && LoadSiteKeyMapDocument()) reset = CurrentKeyMap();
   if (!reset) reset = KeyMapTable::LoadKeyMapResource(GetKeyMapResourceId());
   SetCurrentKeyMap(kept);
   CurrentMouseMap() = keptMouse;

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "terminal/common/app_state.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/engine/emulator.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal {
 namespace {

@@ -1,10 +1,10 @@
 #include "terminal/input/model/action_text.h"
 
 #include "base/text.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/text.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/input/model/key_text.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "base/text.h"
 #include "terminal/common/app_state.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal {
 namespace {

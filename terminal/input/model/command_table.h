@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/input/model/command_id.h"
+#include "terminal/common/command_id.h"
 
 namespace terminal {
 

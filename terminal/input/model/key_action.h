@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/bytes.h"
-#include "terminal/input/model/command_id.h"
+#include "terminal/common/command_id.h"
 
 namespace terminal {
 

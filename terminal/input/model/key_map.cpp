@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "terminal/common/app_state.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/input/model/named_keys.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal {
 namespace {

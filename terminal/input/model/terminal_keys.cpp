@@ -1,6 +1,6 @@
 #include "terminal/input/model/terminal_keys.h"
 
-#include "terminal/settings/store/settings.h"
+#include "terminal/common/settings/settings.h"
 
 namespace terminal {
 namespace {

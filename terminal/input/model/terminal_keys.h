@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "terminal/input/model/command_id.h"
+#include "terminal/common/command_id.h"
 
 namespace terminal {
 

@@ -4,17 +4,17 @@
 #include <optional>
 #include <string>
 
+#include "terminal/common/settings/modified_parts.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/hotspots/action_chooser.h"
+#include "terminal/input/input_hooks.h"
 #include "terminal/input/model/mouse_map.h"
 #include "terminal/input/mouse/modifier_button.h"
 #include "terminal/input/mouse/mouse_buttons.h"
 #include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/input_ids.h"
 #include "terminal/resources/mouse_map_ids.h"
-#include "terminal/settings/documents/documents.h"
-#include "terminal/settings/store/modified_parts.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/help.h"
 #include "terminal/shell/services/linked_file_dialog.h"
@@ -333,7 +333,7 @@ class MouseMapDialog : public HelpedDialog {
         SetSettingsModified(SettingsPart::KeyMapLink);
         return true;
       case LinkedFileChoice::Save:
-        if (SaveDocumentFile(DocumentKind::KeyMap, linked)) ClearSettingsModified(SettingsPart::KeyMap);
+        if (InputUp().SaveDocumentFile(DocumentKind::KeyMap, linked)) ClearSettingsModified(SettingsPart::KeyMap);
         return true;
     }
     return true;

@@ -5,10 +5,12 @@
 
 #include "terminal/common/periphery_hooks.h"
 #include "terminal/common/script_hooks.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/engine/ascii.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/screen/text_range.h"
+#include "terminal/engine/window/bell.h"
 #include "terminal/engine/window/selection.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/input_hooks.h"
@@ -16,7 +18,6 @@
 #include "terminal/input/printing/print_dialogs.h"
 #include "terminal/input/printing/print_output.h"
 #include "terminal/input/printing/printer_selection.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal {
 namespace {
@@ -168,6 +169,20 @@ void PrintSelectionCells() {
   }
 }
 
+namespace {
+
+// The selection into a text file that the user names; without a selection there is nothing to save.
+void SaveSelectionCommand() {
+  if (!CurrentSelection()) return TerminalBeep();
+  constexpr OpenFlags kAskedFile =
+      OpenFlag::Buffered | OpenFlag::AskName | OpenFlag::ReportErrors | OpenFlag::AskBeforeReplacing;
+  if (!OpenChannel(kTextChannel, ChannelKind::TextFile, ChannelMode::Output, kAskedFile)) return;
+  ForEachSelectionLine(SaveDisplayChar);
+  CloseChannel(kTextChannel);
+}
+
+}  // namespace
+
 bool PrintTextFile(const std::string& name, const std::string& folder) {
   if (!OpenChannel(kTextChannel, ChannelKind::TextFile, ChannelMode::Input, OpenFlag::Buffered | OpenFlag::ReportErrors,
                    name, folder))
@@ -264,6 +279,7 @@ void InstallPrinting() {
   SetCommandHandler(Id::VtPrintScreen, [](CommandId) { PrintScreenFromHost(); });
   SetCommandHandler(Id::PrintAll, [](CommandId) { PrintAllCommand(); });
   SetCommandHandler(Id::PrintSelection, [](CommandId) { PrintSelectionCells(); });
+  SetCommandHandler(Id::SaveSelection, [](CommandId) { SaveSelectionCommand(); });
   SetCommandHandler(Id::PrintTextFile, [](CommandId) { PrintTextFile(LastTextFile()); });
 }
 

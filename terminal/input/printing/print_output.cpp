@@ -9,6 +9,7 @@
 
 #include "terminal/common/app_state.h"
 #include "terminal/common/script_hooks.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/engine/ascii.h"
 #include "terminal/engine/emulator.h"
@@ -17,7 +18,6 @@
 #include "terminal/input/printing/printer_selection.h"
 #include "terminal/resources/common_ids.h"
 #include "terminal/resources/printing_ids.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/messages.h"
 
@@ -455,6 +455,13 @@ void LogCellToFile(uint8_t ch, CellAttributes attr) {
   const bool oem = GetSettingAs<TextFileCharacterSet>(S::TextFileCharacterSet) != TextFileCharacterSet::Windows;
   const uint8_t c = TranslatePrintChar(ch, attr, PrintsUntranslated(), oem, &p.logXlat);
   WriteTranslated(kLogChannel, c, p.logXlat);
+}
+
+void SaveDisplayChar(uint8_t ch, CellAttributes attr) {
+  PrintState& p = Printing();
+  const bool oem = GetSettingAs<TextFileCharacterSet>(S::TextFileCharacterSet) != TextFileCharacterSet::Windows;
+  const uint8_t c = TranslatePrintChar(ch, attr, On(S::DisableTranslation), oem, &p.logXlat);
+  WriteTranslated(kTextChannel, c, p.logXlat);
 }
 
 bool ToggleLogFile() {

@@ -43,6 +43,8 @@ void ClosePrintFile();
 // The byte that a cell prints as; `state` follows double-byte pairs and may be null.
 uint8_t TranslatePrintChar(uint8_t ch, CellAttributes attr, bool untranslated, bool oem, PrintTranslateState* state);
 void LogCellToFile(uint8_t ch, CellAttributes attr);
+// A cell into the text file of channel kTextChannel, as the session log would hold it.
+void SaveDisplayChar(uint8_t ch, CellAttributes attr);
 bool ToggleLogFile();
 
 void ShowPrintStatus();

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "terminal/common/settings/settings.h"
 #include "terminal/input/printing/print_output.h"
 #include "terminal/resources/printing_ids.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/settings/store/settings.h"
+#include "terminal/common/settings/settings.h"
 
 namespace terminal::ycl {
 
@@ -45,6 +45,9 @@ std::span<const FeatureSetting> FeatureSettings();
 // VERIFY, which the utility commands run.
 class Statement;
 void Verify(Statement& s);
+
+// Gives the file dialog that the next OpenChannel may show the title of this text id.
+void NameFileDialog(int titleId);
 
 // Pumps messages while a command waits; true when the script must stop. Without `block` it returns at once when no
 // message waits.

@@ -3,6 +3,7 @@
 
 #include "base/text.h"
 #include "terminal/common/app_state.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/connect/connection/connect_commands.h"
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
@@ -11,7 +12,6 @@
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
 #include "terminal/script/script_up.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal::ycl {
 namespace {

@@ -8,14 +8,16 @@
 #include "base/win/files.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/periphery_hooks.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/screen/text_range.h"
+#include "terminal/resources/script_ids.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
-#include "terminal/settings/store/settings.h"
+#include "terminal/shell/services/messages.h"
 
 namespace terminal::ycl {
 namespace {
@@ -89,6 +91,7 @@ void Open(Statement& s) {
   if (remove) flags.Set(OpenFlag::Replace);
   if (!channel) {
     if (IsChannelOpen(kLogChannel)) CloseChannel(kLogChannel);
+    NameFileDialog(IDS_YCL_OPEN_OUTPUT_TITLE);
     if (!OpenChannel(kLogChannel, ChannelKind::TextFile, ChannelMode::Output, flags, name)) return s.FailAtRuntime();
     SetSettingOn(SettingId::ToDisk);
     return;
@@ -97,6 +100,7 @@ void Open(Statement& s) {
   if (!binary) flags.Set(OpenFlag::Translate);
   if (input) flags.Clear(OpenFlag::Append | OpenFlag::Replace);
   const ChannelKind kind = binary ? ChannelKind::BinaryFile : ChannelKind::TextFile;
+  NameFileDialog(input ? IDS_YCL_OPEN_INPUT_TITLE : IDS_YCL_OPEN_OUTPUT_TITLE);
   if (!OpenChannel(IoChannel(*channel), kind, input ? ChannelMode::Input : ChannelMode::Output, flags, name))
     return s.FailAtRuntime();
   scriptChannels[*channel] = {input.has_value(), binary.has_value(), std::nullopt};
@@ -247,6 +251,7 @@ void MSave(Statement& s) {
   }
   flags.Set(ReportFlag(s));
   if (!s.End()) return;
+  NameFileDialog(IDS_YCL_MSAVE_TITLE);
   if (!OpenChannel(kRequestChannel, ChannelKind::TextFile, ChannelMode::Output, flags, name)) return;
   const bool written = ChannelWrite(kRequestChannel, DisplayMemoryText());
   if (!CloseChannel(kRequestChannel) || !written) s.FailAtRuntime();
@@ -258,6 +263,7 @@ void Type(Statement& s) {
   if (!s.End()) return;
   OpenFlags flags = OpenFlag::Buffered | OpenFlag::Translate;
   flags.Set(ReportFlag(s));
+  NameFileDialog(IDS_YCL_TYPE_TITLE);
   if (!OpenChannel(kRequestChannel, ChannelKind::TextFile, ChannelMode::Input, flags, name)) return s.FailAtRuntime();
   // The file is no host, so nothing answers what it holds.
   const ScopedSetting noAnswerback{SettingId::EnqAck, false};
@@ -315,6 +321,8 @@ std::optional<bool> FileCondition(const std::string& name, Statement& s) {
   }
   return std::nullopt;
 }
+
+void NameFileDialog(int titleId) { PendingDialogTexts() = {.title = LoadLangString(titleId)}; }
 
 void InstallFileCommands() {
   SetHandlers({

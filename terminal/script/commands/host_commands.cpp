@@ -5,6 +5,7 @@
 
 #include "terminal/common/app_state.h"
 #include "terminal/common/session_state.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/common/ticks.h"
 #include "terminal/connect/channels/channels.h"
@@ -12,10 +13,10 @@
 #include "terminal/connect/script_services.h"
 #include "terminal/engine/window/host_data.h"
 #include "terminal/input/executor.h"
+#include "terminal/resources/script_ids.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal::ycl {
 namespace {
@@ -254,6 +255,7 @@ constexpr size_t kTransmitBlock = 80;
 bool TransmitFile(const std::string& name, const LinePace& pace, bool report) {
   OpenFlags flags = OpenFlag::Buffered | OpenFlag::Translate;
   if (report) flags.Set(OpenFlag::ReportErrors);
+  NameFileDialog(IDS_YCL_TRANSMIT_TITLE);
   if (!OpenChannel(kRequestChannel, ChannelKind::TextFile, ChannelMode::Input, flags, name)) return false;
   const int tabWidth = std::max(1, GetSetting(SettingId::SpacesPerTab));
   std::array<char, kTransmitBlock> block;

@@ -3,6 +3,8 @@
 #include <set>
 
 #include "base/text.h"
+#include "terminal/common/settings/modified_parts.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/text.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/input/model/action_text.h"
@@ -11,8 +13,6 @@
 #include "terminal/input/model/key_text.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
-#include "terminal/settings/store/modified_parts.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal::ycl {
 namespace {

@@ -1,12 +1,12 @@
 // The functions that read the terminal: SCREEN, SCREENRECT, SCREENFIELD, SCREENFIND and VALUE.
 #include <optional>
 
+#include "terminal/common/settings/setting_keywords.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/screen/text_range.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
-#include "terminal/settings/store/setting_keywords.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal::ycl {
 namespace {

@@ -5,17 +5,20 @@
 #include <utility>
 
 #include "base/text.h"
+#include "terminal/common/periphery_hooks.h"
 #include "terminal/common/scrambler.h"
+#include "terminal/common/settings/setting_keywords.h"
+#include "terminal/common/settings/setting_table.h"
+#include "terminal/common/settings/setting_values.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/input/model/action_text.h"
 #include "terminal/input/model/command_table.h"
+#include "terminal/resources/printing_ids.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
-#include "terminal/settings/store/setting_keywords.h"
-#include "terminal/settings/store/setting_table.h"
-#include "terminal/settings/store/setting_values.h"
-#include "terminal/settings/store/settings.h"
+#include "terminal/shell/services/messages.h"
 
 namespace terminal::ycl {
 namespace {
@@ -102,12 +105,27 @@ bool CheckPrinterFile(Statement& s, const std::string& name, PrintFileExists& ex
   return opened;
 }
 
+// The values of PRINTER-INTERFACE.
+enum class PrintDestination { Printer, Disk };
+
+// PRINTER-INTERFACE: the printer is taken only when one is set up, and the output that is open now goes to where it
+// was begun. False, after telling the user, when there is no printer; that is no error of the script.
+bool ClosePrintOutputFor(PrintDestination destination) {
+  if (destination == PrintDestination::Printer && !Periphery().ValidatePrinterSelection()) {
+    ShowMessage(IDS_PRINTER_NAME_INCOMPLETE, kError);
+    return false;
+  }
+  Periphery().ClosePrinterOutput(true);
+  return true;
+}
+
 void SetValue(Statement& s, const SettingKeyword& found) {
   const SettingId id = found.id;
   if (IsNumber(id)) {
     const std::optional<int> number = ReadNumberValue(s, id);
     if (!s.Require(GetSettingItem(id).flags.Has(SettingFlag::Changeable)) || !s.End() || !s.Require(number.has_value()))
       return;
+    if (id == SettingId::PrintToDisk && !ClosePrintOutputFor(PrintDestination{*number})) return;
     return SetSetting(id, *number);
   }
   std::string value = ReadTextValue(s, id);

@@ -6,13 +6,13 @@
 #include <utility>
 
 #include "base/text.h"
+#include "terminal/common/settings/setting_keywords.h"
+#include "terminal/common/settings/setting_table.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/text.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
-#include "terminal/settings/store/setting_keywords.h"
-#include "terminal/settings/store/setting_table.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal::ycl {
 namespace {

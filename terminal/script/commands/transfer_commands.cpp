@@ -13,6 +13,7 @@
 #include "base/win/files.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/session_state.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/common/ticks.h"
 #include "terminal/connect/channels/channels.h"
@@ -26,7 +27,6 @@
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/messages.h"
 
 namespace terminal::ycl {
@@ -352,6 +352,7 @@ void ApplyLibraryTerms(LibraryTransfer& transfer, const LibraryTerms& library) {
   if (library.keep) block.Set(Id::ZyvKeepFile, true);
   if (library.counted) block.Set(Id::ZyvPreserveCounts, true);
   if (library.recordSize) block.Set(Id::ZyvHostRecordSize, *library.recordSize);
+  block.attributesOnly = library.attributesOnly;
   block.filter.before = library.before.value_or(0);
   block.filter.since = library.since.value_or(0);
   base::CopyText(block.filter.exclude, library.exclude.value_or(""));

@@ -13,6 +13,8 @@
 #include "base/win/window.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/periphery_hooks.h"
+#include "terminal/common/settings/setting_keywords.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/ticks.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/connect/connection/session_connection.h"
@@ -25,8 +27,6 @@
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/eventtrace/format/trace_format.h"
 #include "terminal/script/eventtrace/format/trace_report.h"
-#include "terminal/settings/store/setting_keywords.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/messages.h"
 

@@ -6,9 +6,9 @@
 #include "base/text.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/script_hooks.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal::ycl {
 namespace {

@@ -5,10 +5,10 @@
 #include "base/text.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/script_hooks.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/script/interpreter/variables.h"
 #include "terminal/script/script_up.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal::ycl {
 namespace {

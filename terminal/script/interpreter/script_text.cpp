@@ -6,8 +6,8 @@
 #include "base/byte_reader.h"
 #include "base/text.h"
 #include "terminal/common/scrambler.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/script/interpreter/variables.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal::ycl {
 namespace {

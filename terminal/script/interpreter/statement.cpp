@@ -5,10 +5,10 @@
 
 #include "base/text.h"
 #include "terminal/common/app_state.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/text.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal::ycl {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "terminal/common/settings/settings.h"
 #include "terminal/script/script_up.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal::ycl {
 namespace {

@@ -17,11 +17,15 @@
 #include "terminal/common/automation_hooks.h"
 #include "terminal/common/scrambler.h"
 #include "terminal/common/script_hooks.h"
+#include "terminal/common/settings/setting_table.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/companions/vcomNGx/directory.h"
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/script_services.h"
+#include "terminal/engine/emulator.h"
+#include "terminal/engine/screen/text_range.h"
 #include "terminal/engine/window/host_data.h"
 #include "terminal/input/command_texts.h"
 #include "terminal/input/executor.h"
@@ -34,8 +38,6 @@
 #include "terminal/script/recorder/script/recorded_script.h"
 #include "terminal/script/recorder/stop_recording_dialog.h"
 #include "terminal/script/script_up.h"
-#include "terminal/settings/store/setting_table.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/messages.h"
 
@@ -57,6 +59,23 @@ struct Recorder {
 } recorder;
 
 bool IsOn() { return recorder.script != nullptr; }
+
+// The screen line at the cursor, without its trailing blanks: the host's prompt, before the typed key shows.
+std::string CursorLine() {
+  const Screen& screen = Engine().screen;
+  const int row = screen.ScreenTopLine() + screen.PageCursor().row;
+  const TextRange range{row, 0, row, GetSetting(SettingId::DisplayColumns)};
+  return RangeText(screen.Memory(), Engine().translation, range, {.trimLines = true});
+}
+
+// A wait is written with the first key of a typed line, and shows what the host asked while it waits.
+void RecordTyped(char character) {
+  recorder.script->SetPrompt(CursorLine());
+  recorder.script->UseDoubleByteText(IsSettingOn(SettingId::DoubleByteInUse));
+  recorder.script->Typed(character);
+  // The terminal shows the character itself, on the line of the host's text.
+  if (IsSettingOn(SettingId::LocalEcho)) recorder.script->Echoed(character);
+}
 
 // Nothing is recorded while paused, while a script runs, or while a command records itself.
 bool IsSuppressed() {
@@ -129,7 +148,7 @@ void RecordKey(Keystroke key) {
   if (!key.IsCommand()) return;
   RecordedScript& script = *recorder.script;
   // Return sends its line end, which belongs to the typed line.
-  if (key.command == CommandId::Return && IsSettingOn(SettingId::Online)) return script.Typed('\r');
+  if (key.command == CommandId::Return && IsSettingOn(SettingId::Online)) return RecordTyped('\r');
   switch (key.command) {
     case CommandId::Return:
     case CommandId::StartRecordingScript:
@@ -268,6 +287,8 @@ void RecorderStart(bool quiet, bool withToolbar) {
   }
   recorder.script = std::make_unique<RecordedScript>(recording::Texts{
       .dateAndTime = CurrentDateText() + " " + CurrentTimeText(),
+      .notUnique = LoadLangString(IDS_RECORDER_NOT_UNIQUE),
+      .digits = LoadLangString(IDS_RECORDER_DIGITS),
   });
   recorder.script->KeepPasswords(IsSettingOn(SettingId::SavePasswords), ScramblePassword);
   recorder.paused = false;
@@ -283,6 +304,8 @@ bool IsRecorderPaused() { return recorder.paused; }
 void RecorderTogglePause() {
   if (!IsOn()) return;
   recorder.paused = !recorder.paused;
+  // What the host sends during the pause is not seen, and no wait may reach across it.
+  recorder.script->ClearHistory();
   ShowIndicator();
 }
 
@@ -335,13 +358,15 @@ void InstallRecorder() {
   scripts.RecordConnectionSnapshot = RecordConnectionSnapshot;
   scripts.RecordConnectionSettings = RecordConnectionSettings;
   RecordReceivedBytes = [](std::string_view bytes) {
-    if (IsSuppressed()) return;
+    if (!IsOn()) return;
+    // A wait is for text that the host sends in one piece after the last statement.
+    if (IsSuppressed()) return recorder.script->ClearHistory();
     const recording::HostByteFilter filter{IsSettingOn(SettingId::EnqAck),
                                            IsSettingOn(SettingId::StripIncomingNullsDels)};
     for (const char byte : bytes) recorder.script->Received(byte, filter);
   };
   InputUp().RecordCharacter = [](std::uint8_t character) {
-    if (!IsSuppressed()) recorder.script->Typed(static_cast<char>(character));
+    if (!IsSuppressed()) RecordTyped(static_cast<char>(character));
   };
   InputUp().RecordKeyAction = RecordKey;
   InputUp().MayExitWhileRecording = [] { return true; };

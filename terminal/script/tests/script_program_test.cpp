@@ -547,6 +547,29 @@ TEST_F(ScriptTest, TheEditScriptDialogStartsANewScript) {
   EXPECT_EQ(base::ToUpper(editor.Text()), base::ToUpper("BASIC - " + UserFolder().WindowsPath() + "\\new.nbs"));
 }
 
+// The editor's Start has the program run the script that it shows, saved first; its Stop ends the script.
+TEST_F(ScriptTest, TheEngineEditorStartsAndStopsItsScriptThroughTheProgram) {
+  UserFolder().Write("edited.nbs", "Sub Main\r\nEnd Sub\r\n");
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::EditScript);
+  const Window dialog = Desktop::WaitForDialog("Edit Script");
+  dialog.Child({.className = "Edit"}).SetText("edited.nbs");
+  dialog.Command(testing::kIdOk);
+  dialog.WaitUntilGone();
+  const Window editor = Desktop::WaitForWindow({"NB230EX.Editor"});
+  constexpr int kEditorStart = 3;
+  constexpr int kEditorStop = 4;
+  editor.Child({.className = "Edit"}).SetText("Sub Main\r\n  MsgBox \"run from the editor\"\r\nEnd Sub\r\n");
+  editor.Command(kEditorStart);
+  EXPECT_EQ(Desktop::AnswerMessageBox(), "run from the editor");
+  EXPECT_EQ(UserFolder().Read("edited.nbs"), "Sub Main\r\n  MsgBox \"run from the editor\"\r\nEnd Sub\r\n");
+  editor.Child({.className = "Edit"}).SetText("Sub Main\r\n  Do\r\n  Loop\r\nEnd Sub\r\n");
+  editor.Command(kEditorStart);
+  WaitFor([&] { return Contains(terminal.Status(), "|Script|"); }, "the script to run");
+  editor.Command(kEditorStop);
+  WaitFor([&] { return !Contains(terminal.Status(), "|Script|"); }, "the script to stop");
+}
+
 // A message box of a script without a caption of its own takes the name that the program gives.
 TEST_F(ScriptTest, ABasicScriptsMessageBoxTakesTheProgramsName) {
   UserFolder().Write("t.nbs",
@@ -725,7 +748,8 @@ TEST_F(ScriptTest, RecordsATypedLoginWithoutItsPassword) {
   // The program writes the file once the dialog has gone.
   WaitFor([&] { return Contains(UserFolder().Read("login.nbs").value_or(""), "End Sub"); }, "the recording");
   const std::string script = UserFolder().Read("login.nbs").value_or("");
-  EXPECT_TRUE(Contains(script, ".WaitForString \"login: \"")) << script;
+  // The prompt's space is the only one that the host sent, and marks the moment to type.
+  EXPECT_TRUE(Contains(script, ".WaitForString \" \", NEVER_TIME_OUT")) << script;
   // The test reads the screen through the program's own commands, which the recorder takes down too, so a typed
   // line may be recorded in pieces around them.
   EXPECT_TRUE(Contains(TransmittedText(script), std::string{testing::kPeerUser} + "\r")) << script;
@@ -751,7 +775,14 @@ TEST_F(ScriptTest, ARecordingBegunAtTheLoginPromptKeepsThePrompt) {
   dialog.WaitUntilGone();
   WaitFor([&] { return Contains(UserFolder().Read("prompt.nbs").value_or(""), "End Sub"); }, "the recording");
   const std::string script = UserFolder().Read("prompt.nbs").value_or("");
-  EXPECT_TRUE(Contains(script, ".WaitForString \"login: \"")) << script;
+  // The status line tells what the script waits for.
+  EXPECT_TRUE(Contains(script,
+                       ".StatusBar = \"Waiting for: login:\"\r\n"
+                       "\t\t.WaitForString \" \", NEVER_TIME_OUT, vcAllowKeystrokes\r\n"
+                       "\t\t.StatusBar = \"\"\r\n"
+                       "\t\t.Transmit \"" +
+                           std::string{testing::kPeerUser} + "\" & CR"))
+      << script;
   EXPECT_TRUE(Contains(TransmittedText(script), std::string{testing::kPeerUser} + "\r")) << script;
 }
 
@@ -1122,6 +1153,68 @@ TEST_F(ScriptTest, PrinterLoggingIsNotTheAutomaticPrinting) {
       "CLOSE 1\r\n"
       "SHUTDOWN\r\n");
   EXPECT_EQ(UserFolder().Read("codes.txt"), "NO YES");
+}
+
+// A statement whose file is left to be asked for names the dialog after what it does.
+TEST_F(ScriptTest, AskedFilesAreAskedForByWhatTheStatementDoes) {
+  const struct {
+    const char* statement;
+    const char* title;
+  } asked[] = {
+      {"OPEN {} AS 1 INPUT", "Open File for Reading"},
+      {"OPEN {} AS 2 OUTPUT", "Open File for Writing"},
+      {"TYPE {}", "Type File"},
+      {"OPEN {} APPEND", "Open File for Writing"},
+      {"TRANSMIT {}", "Transmit File"},
+      {"MSAVE {} DELETE", "Save Display Memory"},
+  };
+  std::string script;
+  for (const auto& [statement, title] : asked) script += std::string{"CONTINUE\r\n"} + statement + "\r\n";
+  const testing::Program program = StartScript(script + "SHUTDOWN\r\n");
+  for (const auto& [statement, title] : asked) Desktop::WaitForDialog(title).Command(testing::kIdCancel);
+  program.WaitForExit();
+}
+
+// $MODIFIED is a name of the function table that no expression takes: wherever it stands it is a syntax error, and
+// nothing is stored.
+TEST_F(ScriptTest, ModifiedIsASyntaxErrorWhereverItStands) {
+  RunToTheEnd(
+      "LET V1 = \"kept\"\r\n"
+      "CONTINUE\r\n"
+      "LET V1 = $MODIFIED\r\n"
+      "LET V2 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "LET V1 = \"a\" & $MODIFIED\r\n"
+      "LET V3 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "LET V1 = LENGTH($MODIFIED) + 1\r\n"
+      "LET V4 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "LET V1 = $MODIFIED = \"\"\r\n"
+      "LET V5 = ERROR-CODE\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2 & \" \" & V3 & \" \" & V4 & \" \" & V5\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "kept 161 161 161 161");
+}
+
+// PRINTER-INTERFACE ends the print job that is open before it changes.
+TEST_F(ScriptTest, PrinterInterfaceEndsTheOpenJob) {
+  RunToTheEnd(
+      "SET PRINTER-FILE out.prn DELETE\r\n"
+      "SET PRINTER-INTERFACE DISK\r\n"
+      "SET PRINTER-CLOSE-MANUALLY YES\r\n"
+      "PRINT \"first\"\r\n"
+      "LET V1 = VALUE(PRINTER-OPEN)\r\n"
+      "SET PRINTER-INTERFACE DISK\r\n"
+      "LET V2 = VALUE(PRINTER-OPEN)\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "YES NO");
+  EXPECT_TRUE(Contains(UserFolder().Read("out.prn").value_or(""), "first"));
 }
 
 // Obsolete keywords do nothing, VARIABLE-LENGTH has a word for its longest value, texts may be expressions or words,

@@ -4,6 +4,9 @@
 
 #include "base/path.h"
 #include "terminal/common/periphery_hooks.h"
+#include "terminal/common/settings/global_store.h"
+#include "terminal/common/settings/setting_hooks.h"
+#include "terminal/common/settings/setting_keywords.h"
 #include "terminal/companions/usek6x/appearance.h"
 #include "terminal/companions/usek6x/product_registry.h"
 #include "terminal/connect/connection/connection_items.h"
@@ -11,9 +14,6 @@
 #include "terminal/engine/window/fonts.h"
 #include "terminal/resources/documents_ids.h"
 #include "terminal/settings/apply/change.h"
-#include "terminal/settings/store/global_store.h"
-#include "terminal/settings/store/setting_hooks.h"
-#include "terminal/settings/store/setting_keywords.h"
 #include "terminal/shell/services/messages.h"
 #include "terminal/shell/services/product_folders.h"
 

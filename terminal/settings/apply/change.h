@@ -2,7 +2,7 @@
 // changed, and touches the running session only when that is the current one.
 #pragma once
 
-#include "terminal/settings/store/settings.h"
+#include "terminal/common/settings/settings.h"
 
 namespace terminal {
 

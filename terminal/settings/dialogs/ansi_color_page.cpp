@@ -1,6 +1,7 @@
 #include "terminal/settings/dialogs/ansi_color_page.h"
 
 #include "base/scope_guard.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/companions/usek6x/placement.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/palette.h"
@@ -9,7 +10,6 @@
 #include "terminal/resources/setup_ids.h"
 #include "terminal/settings/dialogs/color_documents.h"
 #include "terminal/settings/documents/session_defaults.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal {
 namespace {

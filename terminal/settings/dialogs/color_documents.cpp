@@ -1,6 +1,8 @@
 #include "terminal/settings/dialogs/color_documents.h"
 
 #include "base/path.h"
+#include "terminal/common/settings/modified_parts.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/engine/window/palette.h"
 #include "terminal/resources/color_setup_ids.h"
 #include "terminal/resources/documents_ids.h"
@@ -8,8 +10,6 @@
 #include "terminal/settings/dialogs/color_sheet_state.h"
 #include "terminal/settings/documents/documents.h"
 #include "terminal/settings/documents/session_colors.h"
-#include "terminal/settings/store/modified_parts.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/file_dialog.h"
 #include "terminal/shell/services/messages.h"
 #include "terminal/shell/services/product_folders.h"

@@ -1,9 +1,9 @@
 #include "terminal/settings/dialogs/color_sheet_state.h"
 
 #include "base/path.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/settings/dialogs/color_documents.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal {
 namespace {

@@ -1,7 +1,7 @@
 // Moving a setting from a sheet's working copy into the session.
 #pragma once
 
-#include "terminal/settings/store/settings.h"
+#include "terminal/common/settings/settings.h"
 
 namespace terminal {
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include "terminal/common/settings/modified_parts.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/palette.h"
 #include "terminal/input/model/command_table.h"
@@ -16,7 +17,6 @@
 #include "terminal/settings/dialogs/font_page.h"
 #include "terminal/settings/documents/documents.h"
 #include "terminal/settings/documents/session_colors.h"
-#include "terminal/settings/store/modified_parts.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/help.h"
 #include "terminal/shell/services/linked_file_dialog.h"

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "terminal/engine/charsets/charset_code.h"
-#include "terminal/settings/store/settings_record.h"
+#include "terminal/common/charsets/charset_code.h"
+#include "terminal/common/settings/settings_record.h"
 
 namespace terminal {
 

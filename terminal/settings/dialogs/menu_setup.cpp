@@ -8,14 +8,14 @@
 #include <deque>
 
 #include "base/win/handles.h"
+#include "terminal/common/settings/modified_parts.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/hotspots/action_chooser.h"
 #include "terminal/resources/menu_setup_ids.h"
 #include "terminal/resources/menus_ids.h"
 #include "terminal/settings/documents/documents.h"
 #include "terminal/settings/documents/session_defaults.h"
-#include "terminal/settings/store/modified_parts.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/frame/default_menus.h"
 #include "terminal/shell/frame/menus.h"
 #include "terminal/shell/services/help.h"

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "terminal/common/settings/modified_parts.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/setup_ids.h"
@@ -9,7 +10,6 @@
 #include "terminal/settings/dialogs/font_page.h"
 #include "terminal/settings/dialogs/tabs_page.h"
 #include "terminal/settings/dialogs/terminal_pages.h"
-#include "terminal/settings/store/modified_parts.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/help.h"
 #include "terminal/shell/services/messages.h"

@@ -4,10 +4,12 @@
 #include "base/win/files.h"
 #include "base/win/module.h"
 #include "terminal/common/automation_hooks.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/input/executor.h"
+#include "terminal/input/input_hooks.h"
 #include "terminal/input/model/mouse_map.h"
 #include "terminal/resources/documents_ids.h"
 #include "terminal/resources/frame_ids.h"
@@ -17,7 +19,6 @@
 #include "terminal/settings/documents/session_defaults.h"
 #include "terminal/settings/documents/shortcuts.h"
 #include "terminal/settings/documents/summary_dialog.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/frame/mail.h"
 #include "terminal/shell/frame/new_session.h"
 #include "terminal/shell/services/app_windows.h"
@@ -107,6 +108,8 @@ void InstallCommands() {
   SetCommandHandler(CommandId::Defaults, ResetCommand);
 }
 
+bool SaveLinkedDocument(DocumentKind kind, const std::string& path) { return SaveDocumentFile(kind, path).done; }
+
 }  // namespace
 
 bool OpenDocumentCommand() {
@@ -142,6 +145,7 @@ bool AskSaveChangesBeforeReset() {
 
 void InstallDocuments() {
   InstallCommands();
+  InputUp().SaveDocumentFile = SaveLinkedDocument;
   LoadSiteKeyMapDocument = [] { return LoadSitePart(DocumentKind::KeyMap); };
   ConnectHooks& connect = ConnectUp();
   connect.RunOpenFileDialog = RunOpenFileDialog;
@@ -151,9 +155,7 @@ void InstallDocuments() {
   connect.LoadSessionDocument = [](const std::string& path) {
     return LoadDocumentFile(DocumentKind::Session, path, LoadOption::NoReport | LoadOption::SkipConnection).done;
   };
-  connect.SaveDocumentFile = [](DocumentKind kind, const std::string& path) {
-    return SaveDocumentFile(kind, path).done;
-  };
+  connect.SaveDocumentFile = SaveLinkedDocument;
 }
 
 }  // namespace terminal

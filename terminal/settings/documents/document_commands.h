@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "terminal/settings/store/modified_parts.h"
+#include "terminal/common/settings/modified_parts.h"
 
 namespace terminal {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "terminal/settings/store/modified_parts.h"
+#include "terminal/common/settings/modified_parts.h"
 
 namespace terminal {
 

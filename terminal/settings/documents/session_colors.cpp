@@ -2,11 +2,11 @@
 
 #include "base/win/guards.h"
 #include "terminal/common/app_state.h"
+#include "terminal/common/settings/setting_table.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/palette.h"
 #include "terminal/resources/documents_ids.h"
 #include "terminal/settings/documents/session_parts.h"
-#include "terminal/settings/store/setting_table.h"
 #include "terminal/shell/services/messages.h"
 #include "terminal/shell/services/product_folders.h"
 

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "terminal/settings/store/modified_parts.h"
+#include "terminal/common/settings/modified_parts.h"
 #include "terminal/shell/model/menu_model.h"
 
 namespace terminal {

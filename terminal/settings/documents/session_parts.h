@@ -2,9 +2,9 @@
 // cannot be put in whole is refused, and the session keeps what it had.
 #pragma once
 
+#include "terminal/common/settings/settings.h"
 #include "terminal/companions/vcomNGx/settings/connection_settings.h"
 #include "terminal/settings/format/section_contents.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal {
 

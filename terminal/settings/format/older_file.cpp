@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/text.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal {
 namespace {

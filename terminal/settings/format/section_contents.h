@@ -2,10 +2,10 @@
 // and changes nothing but its result, which counts only when there was no error.
 #pragma once
 
+#include "terminal/common/settings/settings_record.h"
 #include "terminal/companions/tbrk6x/toolbar_data.h"
 #include "terminal/settings/format/color_texts.h"
 #include "terminal/settings/format/sections.h"
-#include "terminal/settings/store/settings_record.h"
 #include "terminal/shell/model/menu_model.h"
 #include "terminal/shell/model/window_placement.h"
 

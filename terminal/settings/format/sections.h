@@ -7,7 +7,7 @@
 
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
-#include "terminal/settings/store/modified_parts.h"
+#include "terminal/common/settings/modified_parts.h"
 
 namespace terminal {
 

@@ -1,6 +1,6 @@
 #include "terminal/common/scrambler.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/settings/format/section_contents.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal {
 namespace {

@@ -1,9 +1,9 @@
 #include "terminal/shell/frame/command_states.h"
 
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/text.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/input/executor.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/frame/status_line.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/help.h"

@@ -1,6 +1,6 @@
 #include "terminal/shell/frame/default_menus.h"
 
-#include "terminal/input/model/command_id.h"
+#include "terminal/common/command_id.h"
 #include "terminal/resources/menus_ids.h"
 
 namespace terminal {

@@ -2,10 +2,10 @@
 
 #include "base/path.h"
 #include "base/win/window.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/text.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/resources/frame_ids.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/model/title_template.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/messages.h"

@@ -2,6 +2,7 @@
 
 #include "terminal/common/automation_hooks.h"
 #include "terminal/common/periphery_hooks.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/connect/connection/connect_commands.h"
@@ -10,7 +11,6 @@
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/settings/documents/document_commands.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/frame/command_states.h"
 #include "terminal/shell/frame/session_table.h"
 #include "terminal/shell/frame/toolbars.h"

@@ -1,7 +1,7 @@
 // Ending the program: the questions that come first, and what is put away afterwards.
 #pragma once
 
-#include "terminal/input/model/command_id.h"
+#include "terminal/common/command_id.h"
 
 namespace terminal {
 

@@ -1,6 +1,7 @@
 #include "terminal/shell/program/main_loop.h"
 
 #include "terminal/common/session_state.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/common/ticks.h"
 #include "terminal/connect/connection/connect_commands.h"
@@ -9,7 +10,6 @@
 #include "terminal/input/executor.h"
 #include "terminal/input/keyboard.h"
 #include "terminal/input/paste.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/frame/status_line.h"
 #include "terminal/shell/frame/toolbars.h"
 #include "terminal/shell/program/shell_commands.h"

@@ -2,12 +2,12 @@
 
 #include "base/win/module.h"
 #include "terminal/common/script_hooks.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/connect/connection/library_requests.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/keyboard.h"
 #include "terminal/resources/frame_ids.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/frame/layout.h"
 #include "terminal/shell/frame/menus.h"
 #include "terminal/shell/frame/status_line.h"

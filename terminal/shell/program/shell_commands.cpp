@@ -5,14 +5,15 @@
 
 #include "base/win/module.h"
 #include "terminal/common/app_state.h"
+#include "terminal/common/script_hooks.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/companions/vcomNGx/dialogs.h"
+#include "terminal/connect/connect_hooks.h"
 #include "terminal/connect/connection/connect_commands.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/library_transfer/transfer_commands.h"
 #include "terminal/input/executor.h"
 #include "terminal/resources/frame_ids.h"
-#include "terminal/script/cmdwindow/command_window.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/frame/about.h"
 #include "terminal/shell/frame/command_states.h"
 #include "terminal/shell/frame/default_toolbars.h"
@@ -87,8 +88,8 @@ enum class Arrangement { Cascade, Tile };
 // Shows the command window with the terminal: overlapping it, one caption lower, or to its right in the rest of the
 // work area, which is halved between them when too little is left.
 void ArrangeWithCommandWindow(Arrangement arrangement) {
-  CreateCommandWindow();
-  const HWND commands = CommandWindowHandle();
+  Scripts().CreateCommandWindow();
+  const HWND commands = ConnectUp().CommandWindow();
   if (!commands) return;
   if (IsZoomed(MainWindow())) ShowWindow(MainWindow(), SW_RESTORE);
   RECT main{};

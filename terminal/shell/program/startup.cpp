@@ -7,7 +7,6 @@
 #include "base/text.h"
 #include "base/win/files.h"
 #include "base/win/guards.h"
-#include "terminal/automation/members/members.h"
 #include "terminal/common/periphery_hooks.h"
 #include "terminal/companions/usek6x/product_registry.h"
 #include "terminal/connect/channels/channels.h"
@@ -37,7 +36,6 @@
 #include "terminal/shell/frame/title.h"
 #include "terminal/shell/model/command_line.h"
 #include "terminal/shell/program/main_loop.h"
-#include "terminal/shell/program/wiring.h"
 #include "terminal/shell/services/app_windows.h"
 #include "terminal/shell/services/messages.h"
 #include "terminal/shell/services/product_folders.h"
@@ -137,9 +135,13 @@ void ConnectAtStart(const CommandLine& line) {
 
 }  // namespace
 
+StartupHooks& Startup() {
+  static constinit StartupHooks hooks;
+  return hooks;
+}
+
 bool CreateSession(FrameWindow& frame) {
-  InstallLayers();
-  automation::InstallAutomation();
+  Startup().InstallLayers();
   StartSettings();
   if (!CreateSessionConnection() || !OpenHostChannel()) return false;
   if (!InstallBitmapFonts()) {
@@ -183,7 +185,7 @@ int RunTerminal(std::string_view arguments, int show) {
     if (!apartment || !CreateSession(frame)) return EXIT_FAILURE;
   }
   LoadSettings(line);
-  if (!automation::StartAutomation(line.automation)) return EXIT_FAILURE;
+  if (!Startup().StartAutomation(line.automation)) return EXIT_FAILURE;
   if (!line.automation) ShowMainWindow(show);
   if (!line.rejected.empty()) ShowMessage(IDS_BAD_COMMAND_LINE, kWarning, {line.rejected});
   MarkTransportReady();
@@ -193,7 +195,7 @@ int RunTerminal(std::string_view arguments, int show) {
   ConnectAtStart(line);
 
   RunMainLoop();
-  automation::StopAutomation();
+  Startup().StopAutomation();
   RemoveBitmapFonts();
   if (App().endSession) ExitWindowsEx(EWX_LOGOFF, 0);
   return EXIT_SUCCESS;

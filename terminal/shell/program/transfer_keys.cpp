@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/connect/host_transfer/host_transfer.h"
 #include "terminal/input/built_in_functions.h"
 #include "terminal/input/executor.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal {
 namespace {

@@ -1,8 +1,8 @@
 #include "terminal/shell/services/messages.h"
 
 #include "terminal/common/script_hooks.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/services/app_windows.h"
 
 namespace terminal {

@@ -6,7 +6,7 @@
 #include "base/text.h"
 #include "base/win/files.h"
 #include "base/win/module.h"
-#include "terminal/settings/store/settings.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/shell/services/messages.h"
 
 namespace terminal {

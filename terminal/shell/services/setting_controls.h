@@ -2,7 +2,7 @@
 #pragma once
 
 #include "base/win/controls.h"
-#include "terminal/settings/store/settings.h"
+#include "terminal/common/settings/settings.h"
 
 namespace terminal {
 

@@ -6,12 +6,12 @@
 
 #include "base/text.h"
 #include "base/win/window.h"
+#include "terminal/common/settings/modified_parts.h"
 #include "terminal/resources/common_ids.h"
 #include "terminal/resources/documents_ids.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/resources/toolbar_setup_ids.h"
 #include "terminal/settings/documents/documents.h"
-#include "terminal/settings/store/modified_parts.h"
 #include "terminal/shell/services/file_dialog.h"
 #include "terminal/shell/services/messages.h"
 #include "terminal/shell/services/product_folders.h"

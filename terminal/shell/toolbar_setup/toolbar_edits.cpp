@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "terminal/settings/store/modified_parts.h"
+#include "terminal/common/settings/modified_parts.h"
 #include "terminal/shell/frame/layout.h"
 #include "terminal/shell/frame/toolbars.h"
 

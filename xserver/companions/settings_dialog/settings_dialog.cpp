@@ -21,6 +21,7 @@
 #include "xserver/companions/settings_dialog/settings_dialog_messages.h"
 #include "xserver/companions/settings_dialog/settings_fields.h"
 #include "xserver/companions/ztctrl/settings_store.h"
+#include "xserver/core/settings/settings.h"
 
 namespace ztstartcfgdlg {
 namespace {
@@ -37,11 +38,8 @@ constexpr int kControlHeight = 12;
 constexpr int kChoiceListHeight = 80;
 constexpr int kListRows = 5;
 constexpr int kPageBottom = 210;  // inside the page's frame
-constexpr int kCloseCodeAll = 0;
 constexpr DWORD kHelpContext = 2000;
 constexpr char kCaption[] = "Vantorel X Settings";
-constexpr int kKeyLayerList = 6030;
-constexpr int kKeyMapNameControl = 6010;
 constexpr size_t kKeyLayerCount = 5;
 
 HMODULE thisLibrary = nullptr;
@@ -294,7 +292,7 @@ class SettingsDialog {
   // The keys that each layer of the keyboard map changes, and those that clients changed, by their key codes.
   void ShowKeyLayers() const {
     using namespace xserver;
-    const HWND list = GetDlgItem(window_, kKeyLayerList);
+    const HWND list = GetDlgItem(window_, IDC_SETTINGS_KEY_LAYERS);
     KeyboardTableRow row{};
     if (!list || !TellServer(kSettingsKeyboardTables, 0, reinterpret_cast<LPARAM>(row)) || !row[kKeyboardShapeSlot])
       return;
@@ -415,8 +413,8 @@ class SettingsDialog {
       row.shown = text;
       storedAny_ = true;
       // A new keyboard map is loaded as its name is taken, as "Try this map" does.
-      if (row.field->control == kKeyMapNameControl)
-        TellServer(xserver::kSettingsCommand, kKeyMapNameControl, reinterpret_cast<LPARAM>(window_));
+      if (row.field->control == xserver::kKeyboardMapName)
+        TellServer(xserver::kSettingsCommand, xserver::kKeyboardMapName, reinterpret_cast<LPARAM>(window_));
       TellServer(xserver::kSettingsApplied, static_cast<WPARAM>(row.field->setting));
     }
   }
@@ -428,7 +426,7 @@ class SettingsDialog {
       DestroyWindow(row.control);
     }
     rows_.clear();
-    TellServer(xserver::kSettingsPageLeft, kCloseCodeAll);
+    TellServer(xserver::kSettingsPageLeft, static_cast<WPARAM>(xserver::SettingsGroup::All));
   }
 
   void Close(bool act);

@@ -1,5 +1,6 @@
-// The messages that the settings dialog sends to the server's command window, and the entry point of its library.
-// Shared with that library.
+// What the settings dialog and the server agree on: the messages that the dialog sends to the server's command window,
+// the entry point of its library, and the pages, items, commands and controls that those messages name. Shared with
+// that library.
 #pragma once
 
 #include <windows.h>
@@ -70,6 +71,36 @@ enum SettingsPageCommand : int {
   kCommandReadHostFile = 12005,
   kCommandResourceViewer = 17003,
   kCommandVisualsRestart = 32218,
+};
+
+// The keyboard page's commands (message 1150); the first ones are also its controls that the server reads, and items
+// of its queries (message 1151).
+enum KeyboardPageItem : int {
+  kKeyboardCancel = IDCANCEL,
+  kKeyboardRightAltCheck = 6004,
+  kKeyboardLeftAltCheck = 6005,
+  kKeyboardMapName = 6010,  // the control that holds the name, and the command that takes it
+  kKeyboardToolWindow = 6013,
+  kKeyboardLayerNone = 6015,  // 6016 to 6020 make layers 1 to 5 active
+  kKeyboardLayerLast = 6020,
+  kKeyboardKindStandard = 6021,
+  kKeyboardKindFirst = 6022,
+  kKeyboardTryMap = 22001,
+  kKeyboardModifierNotify = 22005,
+  kKeyboardTrialLoad = 22076,
+  kKeyboardKeyNotify = 22201,
+};
+
+// The input method page's check box, which the server disables when no input method is there.
+inline constexpr int kInputMethodOffCheck = 6506;
+
+// The resources page's controls; the server reads the file name, fills the list, and runs the buttons' commands.
+enum ResourcesPageControl : int {
+  kResourceFileEdit = 32405,
+  kResourceLoadButton = 32406,
+  kResourceViewButton = 32409,
+  kResourceRemoveButton = 32410,
+  kResourceList = 32426,
 };
 
 }  // namespace xserver

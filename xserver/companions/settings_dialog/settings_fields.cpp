@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "xserver/companions/settings_dialog/settings_dialog_ids.h"
+
 namespace ztstartcfgdlg {
 namespace {
 
@@ -60,16 +62,16 @@ constexpr Field kMouseFields[] = {
 };
 
 constexpr Field kKeyboardFields[] = {
-    {StringSetting::KeyMapFile, Text, "Keyboard map file:", {}, 6010},
-    {{}, Button, "&Try this map", {}, 22001},
+    {StringSetting::KeyMapFile, Text, "Keyboard map file:", {}, xserver::kKeyboardMapName},
+    {{}, Button, "&Try this map", {}, xserver::kKeyboardTryMap},
     {Setting::KeyboardKind, Choice, "Keyboard kind:", "Standard|First alternative|Second alternative"},
     {Setting::KeyboardLayer, Choice, "Key layer:", "None|Layer 1 (DECwindows)|Layer 2|Layer 3|Layer 4|Layer 5"},
     {Setting::AllowKeyboardRemapping, Check, "Clients may change the keyboard map"},
     {Setting::BackspaceSendsDelete, Check, "Backspace sends Delete"},
-    {Setting::LeftAltToWindows, Check, "Left Alt goes to Windows", {}, 6005},
-    {Setting::RightAltToWindows, Check, "Right Alt goes to Windows", {}, 6004},
+    {Setting::LeftAltToWindows, Check, "Left Alt goes to Windows", {}, xserver::kKeyboardLeftAltCheck},
+    {Setting::RightAltToWindows, Check, "Right Alt goes to Windows", {}, xserver::kKeyboardRightAltCheck},
     {Setting::SyncNumLock, Check, "Keep Num Lock in step"},
-    {{}, List, "Keys of the key layers, by key code:", {}, 6030},
+    {{}, List, "Keys of the key layers, by key code:", {}, IDC_SETTINGS_KEY_LAYERS},
 };
 
 constexpr Field kFontFields[] = {
@@ -144,7 +146,7 @@ constexpr Field kNetworkFields[] = {
 constexpr int32_t kClipboardCodeSets[] = {0, 0x81EF, 0x8E80, 0x2022, 0x2440, 0x2442, 0x4042, 0x2230, 0x2431, 0x1B4B};
 
 constexpr Field kInputMethodFields[] = {
-    {Setting::DisableLocalIme, Check, "Switch the local input method off", {}, 6506},
+    {Setting::DisableLocalIme, Check, "Switch the local input method off", {}, xserver::kInputMethodOffCheck},
     {Setting::ClipboardCodeSet, Choice, "Code set of clipboard text:",
      "Not Japanese|Shift-JIS|EUC-JP|Compound Text|JIS 1978|JIS 1983|JIS 1990|DEC Kanji|DEC Kanji 1978|NEC JIS", 0,
      kClipboardCodeSets},
@@ -153,11 +155,11 @@ constexpr Field kInputMethodFields[] = {
 
 constexpr Field kResourceFields[] = {
     {Setting::LoadResourceDatabase, Check, "Load the resource database at each reset"},
-    {StringSetting::ResourceDatabaseFile, Text, "Resource file:", {}, 32405},
-    {{}, Button, "&Load the file now", {}, 32406},
-    {{}, Button, "&View the resources...", {}, 32409},
-    {{}, Button, "&Remove the resources", {}, 32410},
-    {{}, List, "Resources of the server:", {}, 32426},
+    {StringSetting::ResourceDatabaseFile, Text, "Resource file:", {}, xserver::kResourceFileEdit},
+    {{}, Button, "&Load the file now", {}, xserver::kResourceLoadButton},
+    {{}, Button, "&View the resources...", {}, xserver::kResourceViewButton},
+    {{}, Button, "&Remove the resources", {}, xserver::kResourceRemoveButton},
+    {{}, List, "Resources of the server:", {}, xserver::kResourceList},
 };
 
 constexpr Field kExtensionFields[] = {

@@ -37,7 +37,7 @@ struct Field {
   std::string_view label;
   // For a choice, the texts of the values 0, 1, ... separated by "|".
   std::string_view choices = {};
-  // The control's id where the server reads or fills it; 0 for one of the dialog's own.
+  // The control's id, where the server or the dialog finds the control by it; 0 where nothing does.
   int control = 0;
   // For a choice whose values are not 0, 1, ...: the value of each text.
   std::span<const int32_t> values = {};

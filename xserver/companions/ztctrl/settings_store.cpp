@@ -39,7 +39,9 @@ const win::RegistryKey& KeyForReading() {
 }
 
 win::RegistryKey KeyForWriting() {
-  return win::RegistryKey::Create(HKEY_CURRENT_USER, ConfigurationKey(Current().name));
+  win::RegistryKey key = win::RegistryKey::Create(HKEY_CURRENT_USER, ConfigurationKey(Current().name));
+  if (!key.ReadText(kProgramFolderValue)) key.WriteText(kProgramFolderValue, OwnProgramFolder());
+  return key;
 }
 
 template <class Id>
@@ -70,6 +72,8 @@ std::string DefaultUserDirectory() {
 std::string ConfigurationKey(const std::string& name) { return std::string(kProductKey) + "\\Configurations\\" + name; }
 
 const std::string& CurrentConfiguration() { return Current().name; }
+
+std::string OwnProgramFolder() { return std::string{base::TrimRight(win::ProgramFolder(), "\\")}; }
 
 void UseConfiguration(const std::string& name) {
   Current() = {name};

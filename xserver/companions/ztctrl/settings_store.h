@@ -16,13 +16,18 @@ using xserver::StringSetting;
 // Below HKEY_CURRENT_USER.
 inline constexpr char kProductKey[] = "Software\\Vantorel\\X";
 inline constexpr char kDefaultConfiguration[] = "Default";
+// Beside the settings, each configuration notes the folder of the server program that made it.
+inline constexpr char kProgramFolderValue[] = "ProgramFolder";
 
 std::string ConfigurationKey(const std::string& name);
 const std::string& CurrentConfiguration();
 // For this process and the libraries and programs that it starts. The configuration is made when something is first
 // stored in it.
 void UseConfiguration(const std::string& name);
+// In the user's own settings.
 bool ConfigurationExists(const std::string& name);
+// Without a trailing backslash.
+std::string OwnProgramFolder();
 
 // An id that names no setting reads as 0 or empty, and is not stored.
 int32_t GetNumeric(Setting id);

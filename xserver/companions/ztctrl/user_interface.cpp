@@ -1,10 +1,13 @@
 #include "xserver/companions/ztctrl/user_interface.h"
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 #include "base/path.h"
+#include "base/text.h"
 #include "base/win/module.h"
+#include "xserver/companions/ztctrl/settings_store.h"
 
 namespace ztctrl {
 namespace {
@@ -25,6 +28,27 @@ constexpr LanguageCodeRow kLanguageCodes[] = {
 // The caption, string 100, stands for all texts of the library; it sits in string block 100 / 16 + 1.
 constexpr WORD kCaptionStringBlock = 7;
 
+struct LanguageResources {
+  std::mutex mutex;
+  HMODULE current = nullptr;
+  bool loaded = false;
+  std::vector<win::Library> libraries;  // every one loaded, kept to the end of the process
+};
+
+LanguageResources& Resources() {
+  // Never freed: windows made from its templates may outlive any static object.
+  static LanguageResources& resources = *new LanguageResources;
+  return resources;
+}
+
+win::Library LoadChosenLibrary(const std::string& baseName) {
+  const std::string language{base::Trim(GetString(xserver::StringSetting::ResourceLanguage))};
+  if (!language.empty()) {
+    if (win::Library chosen = win::LoadLanguageLibrary(baseName + language + ".dll")) return chosen;
+  }
+  return win::LoadLanguageLibrary(baseName + ".dll");
+}
+
 BOOL CALLBACK TakeFirstLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR found) {
   *reinterpret_cast<WORD*>(found) = language;
   return FALSE;
@@ -33,22 +57,43 @@ BOOL CALLBACK TakeFirstLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR
 }  // namespace
 
 HMODULE LanguageLibrary() {
-  static const win::Library library = win::LoadLanguageLibrary(kLanguageLibraryName);
-  return library;
+  LanguageResources& resources = Resources();
+  {
+    const std::scoped_lock lock{resources.mutex};
+    if (resources.loaded) return resources.current;
+  }
+  return LoadLanguageResources(kLanguageLibraryBaseName);
 }
 
-std::string LanguageLibraryPath() { return base::JoinPath(win::ProgramFolder(), kLanguageLibraryName); }
+std::string LanguageLibraryPath() {
+  const HMODULE library = LanguageLibrary();
+  return library ? win::ModulePath(library) : base::JoinPath(win::ProgramFolder(), kLanguageLibraryName);
+}
+
+void ReleaseLanguageLibrary() {
+  LanguageResources& resources = Resources();
+  const std::scoped_lock lock{resources.mutex};
+  resources.current = nullptr;
+  resources.loaded = false;
+}
+
+HMODULE LoadLanguageResources(const std::string& baseName) {
+  win::Library library = LoadChosenLibrary(baseName);
+  LanguageResources& resources = Resources();
+  const std::scoped_lock lock{resources.mutex};
+  resources.current = library;
+  resources.loaded = true;
+  if (library) resources.libraries.push_back(std::move(library));
+  return resources.current;
+}
 
 int UserInterfaceLanguageCode() {
-  static const int code = [] {
-    WORD language = LANG_NEUTRAL;
-    if (const HMODULE library = LanguageLibrary())
-      EnumResourceLanguagesA(library, RT_STRING, MAKEINTRESOURCEA(kCaptionStringBlock), &TakeFirstLanguage,
-                             reinterpret_cast<LONG_PTR>(&language));
-    const auto row = std::ranges::find(kLanguageCodes, PRIMARYLANGID(language), &LanguageCodeRow::primaryLanguage);
-    return row == std::end(kLanguageCodes) ? 0 : row->code;
-  }();
-  return code;
+  WORD language = LANG_NEUTRAL;
+  if (const HMODULE library = LanguageLibrary())
+    EnumResourceLanguagesA(library, RT_STRING, MAKEINTRESOURCEA(kCaptionStringBlock), &TakeFirstLanguage,
+                           reinterpret_cast<LONG_PTR>(&language));
+  const auto row = std::ranges::find(kLanguageCodes, PRIMARYLANGID(language), &LanguageCodeRow::primaryLanguage);
+  return row == std::end(kLanguageCodes) ? 0 : row->code;
 }
 
 void RegisterModelessDialog(HWND dialog) {

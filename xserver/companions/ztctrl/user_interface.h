@@ -9,10 +9,17 @@
 namespace ztctrl {
 
 inline constexpr char kLanguageLibraryName[] = "ztres.dll";
+inline constexpr char kLanguageLibraryBaseName[] = "ztres";
 
-// Loaded on first use; null when the file is missing.
+// Loaded on first use; null when the file is missing. The setting ResourceLanguage of the current configuration
+// chooses the file: "ztres" followed by it, as "ztresDEU.dll"; when it is empty or names no file, "ztres.dll".
 HMODULE LanguageLibrary();
 std::string LanguageLibraryPath();
+// After the configuration has changed: the next LanguageLibrary loads the file that the configuration chooses. A
+// library let go stays loaded, since windows made from its templates may still be open.
+void ReleaseLanguageLibrary();
+// Loads the library of that base name that the current configuration chooses, and makes it the language library.
+HMODULE LoadLanguageResources(const std::string& baseName);
 // The product's number for the language of the language library's texts: 3 for English, 30 for Japanese, 0 when
 // the library is missing or its language has no number.
 int UserInterfaceLanguageCode();

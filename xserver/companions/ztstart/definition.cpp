@@ -1,7 +1,7 @@
 #include "xserver/companions/ztstart/definition.h"
 
 #include "base/text.h"
-#include "xserver/frontend/definitions/definition_factory.h"
+#include "xserver/companions/definitions/definition_factory.h"
 
 namespace ztstart {
 

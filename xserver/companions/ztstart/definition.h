@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "xserver/companions/definitions/client_definition.h"
+#include "xserver/companions/definitions/start_methods.h"
 #include "xserver/companions/ztstart/script/login_script.h"
-#include "xserver/frontend/definitions/client_definition.h"
-#include "xserver/frontend/definitions/start_methods.h"
 
 namespace ztstart {
 

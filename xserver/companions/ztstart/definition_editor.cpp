@@ -5,15 +5,15 @@
 #include "base/path.h"
 #include "base/text.h"
 #include "base/win/dialog.h"
+#include "xserver/companions/definitions/client_definition.h"
+#include "xserver/companions/definitions/message_text.h"
+#include "xserver/companions/definitions/password_scrambler.h"
+#include "xserver/companions/definitions/path_parts.h"
+#include "xserver/companions/definitions/start_methods.h"
+#include "xserver/companions/definitions/xdm_definition.h"
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/companions/ztstart/script_editor.h"
 #include "xserver/companions/ztstart/ztstart_ids.h"
-#include "xserver/frontend/definitions/client_definition.h"
-#include "xserver/frontend/definitions/message_text.h"
-#include "xserver/frontend/definitions/password_scrambler.h"
-#include "xserver/frontend/definitions/path_parts.h"
-#include "xserver/frontend/definitions/start_methods.h"
-#include "xserver/frontend/definitions/xdm_definition.h"
 
 namespace ztstart {
 namespace {

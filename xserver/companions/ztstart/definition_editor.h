@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "xserver/frontend/definitions/definition_base.h"
+#include "xserver/companions/definitions/definition_base.h"
 
 namespace ztstart {
 

@@ -18,6 +18,12 @@
 #include "base/win/registry.h"
 #include "base/win/unicode.h"
 #include "base/win/window.h"
+#include "xserver/companions/definitions/definition_factory.h"
+#include "xserver/companions/definitions/message_text.h"
+#include "xserver/companions/definitions/password_scrambler.h"
+#include "xserver/companions/definitions/serial_definition.h"
+#include "xserver/companions/definitions/start_methods.h"
+#include "xserver/companions/definitions/xdm_definition.h"
 #include "xserver/companions/ztctrl/history_list.h"
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/companions/ztstart/definition.h"
@@ -26,12 +32,7 @@
 #include "xserver/companions/ztstart/starter_object.h"
 #include "xserver/companions/ztstart/telnet_session.h"
 #include "xserver/companions/ztstart/ztstart_ids.h"
-#include "xserver/frontend/definitions/definition_factory.h"
-#include "xserver/frontend/definitions/message_text.h"
-#include "xserver/frontend/definitions/password_scrambler.h"
-#include "xserver/frontend/definitions/serial_definition.h"
-#include "xserver/frontend/definitions/start_methods.h"
-#include "xserver/frontend/definitions/xdm_definition.h"
+#include "xserver/companions/ztstart_link/client_starter_link.h"
 
 namespace ztstart {
 namespace {
@@ -42,8 +43,6 @@ constexpr UINT kStartDefinitionMessage = WM_USER + 1;  // wParam: the atom of a 
 constexpr UINT kNoteMessage = WM_USER + 2;             // lParam: a std::string* that the window deletes
 constexpr UINT kEditMessage = WM_APP + 1;              // lParam: a std::string* path that the window deletes
 constexpr UINT kTakenMessage = WM_APP + 2;             // a server has taken the object
-constexpr WPARAM kServerEnding = 1084;
-constexpr WPARAM kServerReset = 1034;
 constexpr int kLogList = 1;
 constexpr int kWidth = 480;
 constexpr long kSettingsAtLastPage = 19;
@@ -177,7 +176,7 @@ class StarterWindow final : public win::Window {
   // Signalled when the server that registered has ended; null before.
   HANDLE ServerProcess() const { return serverProcess_; }
 
-  // The server says so when it ends in order (command 1084), but not when it is killed or crashes.
+  // The server says so when it ends in order (with a command), but not when it is killed or crashes.
   void ServerEnded() {
     serverProcess_.Reset();
     // A server started next gets a client starter of its own, not this one on its way out.
@@ -228,8 +227,8 @@ class StarterWindow final : public win::Window {
         return 0;
       }
       case WM_COMMAND:
-        if (wParam == kServerEnding) PostMessageA(Hwnd(), WM_CLOSE, 0, 0);
-        if (wParam == kServerReset) {
+        if (wParam == kServerEndingCommand) PostMessageA(Hwnd(), WM_CLOSE, 0, 0);
+        if (wParam == kServerResetCommand) {
           Note("The server has been reset.");
           return 0;
         }

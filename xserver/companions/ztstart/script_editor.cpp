@@ -4,9 +4,9 @@
 #include <string>
 
 #include "base/win/dialog.h"
+#include "xserver/companions/definitions/client_definition.h"
+#include "xserver/companions/definitions/script_editing.h"
 #include "xserver/companions/ztstart/ztstart_ids.h"
-#include "xserver/frontend/definitions/client_definition.h"
-#include "xserver/frontend/definitions/script_editing.h"
 
 namespace ztstart {
 namespace {

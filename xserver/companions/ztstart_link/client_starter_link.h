@@ -21,6 +21,11 @@ inline constexpr long kLinkVersion = 6;  // what the server passes to Register
 inline constexpr UINT kStarterSettingChanged = WM_USER + 3;
 inline constexpr UINT kStarterViewRequest = WM_USER + 11;
 
+// WM_COMMAND codes that the server sends to the client starter's window, and to the replay program's: the server has
+// been reset, and it is ending.
+inline constexpr WPARAM kServerResetCommand = 1034;
+inline constexpr WPARAM kServerEndingCommand = 1084;
+
 struct IZtClientStarter : IUnknown {
   STDMETHOD(Register)
   (long processId, LONGLONG instance, BSTR programPath, BSTR commandLine, BSTR profileFile, BSTR profileText,

@@ -10,7 +10,6 @@
 #include "xserver/core/input/sprite.h"
 #include "xserver/core/protocol/graphics_requests.h"
 #include "xserver/core/resources/lookups.h"
-#include "xserver/fonts/record/font.h"
 
 namespace xserver {
 namespace {
@@ -41,16 +40,12 @@ Bitmap ReadBitmap(PixmapRec& pixmap, const CursorBits& size) {
 
 // The glyph's box, widened to include its origin, which is the hot spot.
 bool CursorMetricsFromGlyph(const Glyph& glyph, CursorBits& bits) {
-  FontRec& font = *glyph.font;
-  const Char2B code = glyph.Code();
-  const GlyphRec* found = nullptr;
-  if (!font.info.CellIndex(code.row, code.column) || font.GetGlyphs(BytesOf(code), font.WideEncoding(), &found) == 0)
-    return false;
-  const CharMetrics& metrics = found->metrics;
-  bits.xhot = static_cast<uint16_t>(std::max(-metrics.leftBearing, 0));
-  bits.yhot = static_cast<uint16_t>(std::max<int>(metrics.ascent, 0));
-  bits.width = static_cast<uint16_t>(std::max(bits.xhot + std::max<int>(metrics.rightBearing, 0), 1));
-  bits.height = static_cast<uint16_t>(std::max(bits.yhot + std::max<int>(metrics.descent, 0), 1));
+  const std::optional<GlyphBox> box = fontHooks.GlyphBoxOf(*glyph.font, glyph.Code());
+  if (!box) return false;
+  bits.xhot = static_cast<uint16_t>(std::max(-box->leftBearing, 0));
+  bits.yhot = static_cast<uint16_t>(std::max(box->ascent, 0));
+  bits.width = static_cast<uint16_t>(std::max(bits.xhot + std::max(box->rightBearing, 0), 1));
+  bits.height = static_cast<uint16_t>(std::max(bits.yhot + std::max(box->descent, 0), 1));
   return true;
 }
 

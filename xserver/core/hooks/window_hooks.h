@@ -5,8 +5,8 @@
 #include <cstddef>
 
 #include "xserver/core/protocol/events.h"
+#include "xserver/core/region/geometry.h"
 #include "xserver/core/support/hook.h"
-#include "xserver/mi/region/geometry.h"
 
 namespace xserver {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "xserver/core/protocol/types.h"
-#include "xserver/mi/region/drawing_styles.h"
+#include "xserver/core/region/drawing_styles.h"
 
 namespace xserver {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "xserver/mi/region/geometry.h"
+#include "xserver/core/region/geometry.h"
 
 namespace xserver {
 

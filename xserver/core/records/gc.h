@@ -8,7 +8,7 @@
 
 #include "xserver/core/records/font_ref.h"
 #include "xserver/core/records/pixmap.h"
-#include "xserver/mi/region/region.h"
+#include "xserver/core/region/region.h"
 
 namespace xserver {
 

@@ -10,7 +10,7 @@
 #include "xserver/core/records/cursor.h"
 #include "xserver/core/records/pixmap.h"
 #include "xserver/core/records/property.h"
-#include "xserver/mi/region/region.h"
+#include "xserver/core/region/region.h"
 
 namespace xserver {
 

@@ -6,8 +6,8 @@
 
 #include <optional>
 
+#include "xserver/core/region/geometry.h"
 #include "xserver/desktop/capture/captured_image.h"
-#include "xserver/mi/region/geometry.h"
 
 namespace xserver {
 

@@ -3,7 +3,7 @@
 
 #include "base/win/guards.h"
 #include "base/win/handles.h"
-#include "xserver/mi/region/region.h"
+#include "xserver/core/region/region.h"
 
 namespace xserver {
 

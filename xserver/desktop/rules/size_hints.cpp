@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "xserver/mi/region/geometry.h"
+#include "xserver/core/region/geometry.h"
 
 namespace xserver {
 namespace {

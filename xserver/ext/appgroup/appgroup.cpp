@@ -11,9 +11,9 @@
 #include "xserver/core/records/screen.h"
 #include "xserver/core/resources/lookups.h"
 #include "xserver/core/settings/settings.h"
-#include "xserver/desktop/windows/outside_windows.h"
 #include "xserver/ext/appgroup/appgroup_protocol.h"
 #include "xserver/ext/security/authorizations.h"
+#include "xserver/ext/support/desktop_link.h"
 
 namespace xserver {
 
@@ -242,7 +242,7 @@ Status ProcXagCreateAssoc(ClientRec& client, const CreateAssocReq& request) {
   if (request.windowType != SystemWindowType::Win32 || request.window == kNone)
     return client.Fail(BadMatch, request.window);
   if (!LegalNewID(request.window, client)) return BadIDChoice;
-  return CreateWindowsForHwndChain(request.window, client, HandleOf(request.systemWindow));
+  return extensionDesktopLink.CreateWindowsForHwndChain(request.window, client, HandleOf(request.systemWindow));
 }
 
 Status ProcXagDestroyAssoc(ClientRec& client, const IdRequest<Minor::DestroyAssoc>& request) {

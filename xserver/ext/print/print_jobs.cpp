@@ -8,7 +8,7 @@
 #include "base/text.h"
 #include "xserver/core/report/report.h"
 #include "xserver/core/settings/settings.h"
-#include "xserver/desktop/capture/outputs.h"
+#include "xserver/ext/support/desktop_link.h"
 
 namespace xserver::print {
 namespace {
@@ -22,7 +22,7 @@ std::string DocumentName() {
 
 // The printer setup's DEVMODE, else the default printer's; a copy that the job may change.
 std::vector<uint8_t> PrinterMode() {
-  if (!captureOptions.printerMode.empty()) return captureOptions.printerMode;
+  if (std::vector<uint8_t> chosen = extensionDesktopLink.PrinterSetupMode(); !chosen.empty()) return chosen;
   PRINTDLGA dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.Flags = PD_RETURNDEFAULT;

@@ -2,8 +2,8 @@
 
 #include <future>
 
-#include "xserver/fonts/testing/font_client.h"
-#include "xserver/fonts/testing/scripted_font_server.h"
+#include "xserver/testing/fonts/font_client.h"
+#include "xserver/testing/fonts/scripted_font_server.h"
 
 namespace xserver {
 namespace {

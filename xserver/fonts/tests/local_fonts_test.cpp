@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "base/text.h"
-#include "xserver/fonts/testing/font_client.h"
+#include "xserver/testing/fonts/font_client.h"
 
 namespace xserver {
 namespace {

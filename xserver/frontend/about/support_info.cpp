@@ -15,6 +15,8 @@
 #include "xserver/core/transport/transport.h"
 #include "xserver/desktop/desktop_state.h"
 #include "xserver/frontend/about/local_time.h"
+#include "xserver/frontend/program/free_resources.h"
+#include "xserver/frontend/program/server_hooks.h"
 #include "xserver/frontend/program/user_identity.h"
 #include "xserver/gdi/display/display_metrics.h"
 #include "xserver/trace/protocol_trace.h"
@@ -101,6 +103,16 @@ std::string Memory(bool available) {
   if (!GlobalMemoryStatusEx(&memory)) return "";
   const auto kilobytes = (available ? memory.ullAvailPhys : memory.ullTotalPhys) / kKilobyte;
   return FormatMessageString(Message::Kilobytes, static_cast<int64_t>(kilobytes));
+}
+
+std::string FreeResources(zttc32::ResourceKind kind) {
+  const auto percent = FreeResourcesPercent(kind);
+  return percent ? base::Format("%2d%%", static_cast<int>(*percent)) : "";
+}
+
+std::string FreeMemory() {
+  const auto bytes = FreeMemoryBytes();
+  return bytes ? FormatMessageString(Message::Kilobytes, static_cast<int64_t>(*bytes / kKilobyte)) : "";
 }
 
 std::string DisplaySize() {
@@ -200,6 +212,12 @@ std::string GetSupportInfo(SupportFact fact) {
     case SupportFact::TotalMemory:
     case SupportFact::AvailableMemory:
       return Memory(fact == SupportFact::AvailableMemory);
+    case SupportFact::FreeGdiResources:
+      return FreeResources(zttc32::kGdiResources);
+    case SupportFact::FreeUserResources:
+      return FreeResources(zttc32::kUserResources);
+    case SupportFact::FreeMemory:
+      return FreeMemory();
   }
   return "";
 }
@@ -298,8 +316,15 @@ std::string BuildSystemReport() {
               FormatMessageString(ScreenWindowMode() ? Message::ScreenWindowWindowMode : Message::DesktopWindowMode));
   report.Line(Message::LabelWindowManager, FormatMessageString(static_cast<Message>(desktop.wmKind)));
   report.Line(Message::LabelProcessor, SupportFact::Processor);
-  report.Line(Message::LabelTotalMemory, SupportFact::TotalMemory);
-  report.Line(Message::LabelAvailableMemory, SupportFact::AvailableMemory);
+  if (GetWindowsPlatform() == WindowsPlatform::NT) {
+    report.Line(Message::LabelTotalMemory, SupportFact::TotalMemory);
+    report.Line(Message::LabelAvailableMemory, SupportFact::AvailableMemory);
+  } else {
+    report.Line(Message::LabelFreeGdiResources, SupportFact::FreeGdiResources);
+    report.Line(Message::LabelFreeUserResources, SupportFact::FreeUserResources);
+    report.Line(Message::LabelFreeMemory,
+                GetSupportInfo(SupportFact::FreeMemory) + FormatMessageString(Message::FreeMemoryNote));
+  }
   report.Line(Message::LabelSystem, SupportFact::SystemVersion);
   return report.Take();
 }

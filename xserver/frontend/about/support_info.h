@@ -26,6 +26,10 @@ enum class SupportFact {
   UserDirectory = 20,
   TotalMemory = 21,
   AvailableMemory = 22,
+  // Windows 95 and 98 only.
+  FreeGdiResources = 23,
+  FreeUserResources = 24,
+  FreeMemory = 25,
 };
 
 // Empty for a number that names no fact.

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "xserver/companions/ztstart_link/client_starter_link.h"
+
 namespace xserver {
 
 // Brings the command window to the top.
@@ -22,9 +24,8 @@ inline constexpr UINT kCheckWindowManagerMessage = 1085;
 inline constexpr UINT kClientStarterWindowMessage = 1086;
 inline constexpr UINT kGenerateCookieMessage = 1087;
 
-// WM_COMMAND codes that the client starter and the replay program get from the server.
-inline constexpr WPARAM kServerResetCommand = 1034;
-inline constexpr WPARAM kServerEndingCommand = 1084;
+using ztstart::kServerEndingCommand;
+using ztstart::kServerResetCommand;
 
 enum class XdmcpQueryType : WORD { Off, Direct, Indirect, Broadcast };
 

@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "base/win/controls.h"
+#include "xserver/companions/settings_dialog/settings_dialog_messages.h"
 #include "xserver/core/hooks/desktop_hooks.h"
 #include "xserver/core/report/report.h"
 #include "xserver/frontend/database/resource_loader.h"

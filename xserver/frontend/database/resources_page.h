@@ -6,14 +6,6 @@
 
 namespace xserver {
 
-enum ResourcesPageControl : int {
-  kResourceFileEdit = 32405,
-  kResourceLoadButton = 32406,
-  kResourceViewButton = 32409,
-  kResourceRemoveButton = 32410,
-  kResourceList = 32426,
-};
-
 void SelectResourcesPage(HWND page);
 LRESULT RunResourcesPageCommand(int id, HWND page);
 

@@ -26,6 +26,7 @@
 #include "xserver/frontend/program/performance_tuner.h"
 #include "xserver/frontend/program/serial_link.h"
 #include "xserver/frontend/program/startup_timer.h"
+#include "xserver/frontend/program/trace_services.h"
 #include "xserver/frontend/program/window_manager_timer.h"
 #include "xserver/frontend/reports/message_box.h"
 #include "xserver/frontend/reports/reporting.h"
@@ -132,6 +133,7 @@ void InstallServerHooks() {
   InstallFontServices();
   InstallExtensions();
   trace::InstallProtocolTrace();
+  InstallTraceServices();
 }
 
 }  // namespace xserver

@@ -19,6 +19,7 @@
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/dde/dde_service.h"
 #include "xserver/frontend/program/com_components.h"
+#include "xserver/frontend/program/free_resources.h"
 #include "xserver/frontend/program/serial_link.h"
 #include "xserver/frontend/program/server_hooks.h"
 #include "xserver/frontend/program/startup_options.h"
@@ -130,6 +131,7 @@ bool InitServerInstance(const std::string& commandLine, int showCommand, const s
   QueryRegistryObject();
   if (AsksToRegisterComponents(commandLine)) RegisterAllComComponents();
   CheckComComponents(GetModuleHandleA(nullptr));
+  if (!LoadFreeResourceLibrary()) return false;
   if (!CreateServerCommandWindow()) {
     ReportErrorMessage(nullptr, Message::StartWithoutCommandWindow);
     return false;
@@ -165,6 +167,7 @@ void ShutdownServerInstance() {
   CloseMessageReporting();
   CloseTransports();
   EndUserIdentity();
+  UnloadFreeResourceLibrary();
 }
 
 }  // namespace xserver

@@ -4,8 +4,10 @@
 
 #include "base/enums.h"
 #include "base/text.h"
+#include "xserver/companions/ztctrl/configurations_elsewhere.h"
 #include "xserver/companions/ztctrl/settings_import.h"
 #include "xserver/companions/ztctrl/settings_store.h"
+#include "xserver/companions/ztctrl/user_interface.h"
 #include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/core/xdmcp/xdmcp.h"
@@ -14,12 +16,14 @@
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/options/server_options.h"
 #include "xserver/frontend/program/initial_session.h"
+#include "xserver/frontend/program/missing_configuration.h"
 
 namespace xserver {
 namespace {
 
 constexpr LPARAM kShowOnly = 2;
 constexpr char kFallbackConfiguration[] = "config";
+constexpr size_t kLanguageNameLength = 19;
 
 bool IsMinimized(int showCommand) {
   return showCommand == SW_SHOWMINIMIZED || showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINNOACTIVE;
@@ -67,14 +71,32 @@ void ReportUnknown(const ParsedOption& option) {
   ReportWarningMessage(nullptr, option.plainWord ? Message::UnknownWord : Message::UnknownOption, option.argument);
 }
 
-void ApplySettingsOption(const std::string& name) {
-  startupDecisions.settingsOptionSeen = true;
-  if (ztctrl::ConfigurationExists(name)) return ztctrl::UseConfiguration(name);
+std::string ResourceLanguage() {
+  return ztctrl::GetString(StringSetting::ResourceLanguage).substr(0, kLanguageNameLength);
+}
+
+// A configuration that lives only elsewhere is chosen too; it is offered for taking over after the last option.
+void SelectConfiguration(const std::string& name) {
+  if (ztctrl::ConfigurationExistsAnywhere(name)) return ztctrl::UseConfiguration(name);
   const bool isPath = name.find_first_of(":\\/") != std::string::npos;
   const std::string path = isPath ? name : ztctrl::GetString(StringSetting::UserDirectory) + name;
   if (const auto imported = ztctrl::ImportSettingsFile(path)) return ztctrl::UseConfiguration(*imported);
   ztctrl::UseConfiguration(kFallbackConfiguration);
   if (name.find('.') != std::string::npos) ReportWarningMessage(nullptr, Message::SettingsFileMissing, path);
+}
+
+// The texts and dialogs follow the language of the configuration.
+void FollowLanguageChange(const std::string& earlierLanguage) {
+  if (base::EqualsIgnoringCase(ResourceLanguage(), earlierLanguage)) return;
+  ztctrl::ReleaseLanguageLibrary();
+  ztctrl::LoadLanguageResources(ztctrl::kLanguageLibraryBaseName);
+}
+
+void ApplySettingsOption(const std::string& name) {
+  const std::string language = ResourceLanguage();
+  startupDecisions.settingsOptionSeen = true;
+  SelectConfiguration(name);
+  FollowLanguageChange(language);
 }
 
 void SetSwitch(OptionCode code) {
@@ -161,6 +183,10 @@ class StartupOptions {
   }
 
   void Finish(int showCommand) {
+    // A configuration taken over may bring another language.
+    const std::string language = ResourceLanguage();
+    CheckMissingConfiguration(nullptr);
+    FollowLanguageChange(language);
     if (startupDecisions.clientStarterToFront) {
       if (frontendState.permissions.clientStarter)
         SendCommandWindowMessage(kServerCommandMessage, CommandOf(ServerCommand::ClientStarter), kShowOnly);

@@ -9,6 +9,7 @@
 #include "base/win/files.h"
 #include "base/win/window.h"
 #include "xserver/companions/settings_dialog/keyboard_tables_copy.h"
+#include "xserver/companions/settings_dialog/settings_dialog_messages.h"
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/core/connection/connection_block.h"
 #include "xserver/core/input/device.h"

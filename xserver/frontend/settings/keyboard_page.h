@@ -8,23 +8,6 @@
 
 namespace xserver {
 
-// The page's commands (message 1150).
-enum KeyboardPageCommand : int {
-  kKeyboardCancel = IDCANCEL,
-  kKeyboardRightAltCheck = 6004,
-  kKeyboardLeftAltCheck = 6005,
-  kKeyboardMapName = 6010,  // the control that holds the name, and the command that takes it
-  kKeyboardToolWindow = 6013,
-  kKeyboardLayerNone = 6015,  // 6016 to 6020 make layers 1 to 5 active
-  kKeyboardLayerLast = 6020,
-  kKeyboardKindStandard = 6021,
-  kKeyboardKindFirst = 6022,
-  kKeyboardTryMap = 22001,
-  kKeyboardModifierNotify = 22005,
-  kKeyboardTrialLoad = 22076,
-  kKeyboardKeyNotify = 22201,
-};
-
 void SelectKeyboardPage(HWND pageWindow);
 void CloseKeyboardPage(int closeCode);
 LRESULT KeyboardPageCommand(int id, LPARAM data);

@@ -36,8 +36,7 @@
 namespace xserver {
 namespace {
 
-constexpr long kStateChanged = 1;
-constexpr int kInputMethodOffControl = 6506;  // for the client starter: the window mode or state changed
+constexpr long kStateChanged = 1;  // for the client starter: the window mode or state changed
 
 // What a stored change means.
 enum class Answer : uint8_t {
@@ -328,7 +327,7 @@ LRESULT PrintingSet(int item, LPARAM data) {
 
 // Without an input method there is no local front end to switch off.
 void SelectInputMethodPage(HWND pageWindow) {
-  if (!ImeAvailable()) EnableWindow(GetDlgItem(pageWindow, kInputMethodOffControl), FALSE);
+  if (!ImeAvailable()) EnableWindow(GetDlgItem(pageWindow, kInputMethodOffCheck), FALSE);
 }
 
 LRESULT DrawingCommand(int id, LPARAM) {

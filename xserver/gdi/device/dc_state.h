@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "base/win/handles.h"
+#include "xserver/core/region/region.h"
 #include "xserver/gdi/device/selection.h"
-#include "xserver/mi/region/region.h"
 
 namespace xserver {
 

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "base/win/handles.h"
-#include "xserver/mi/region/region.h"
+#include "xserver/core/region/region.h"
 
 namespace xserver {
 

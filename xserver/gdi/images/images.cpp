@@ -1,13 +1,13 @@
 #include "xserver/gdi/images/images.h"
 
 #include "xserver/core/records/screen.h"
+#include "xserver/core/region/band_writer.h"
 #include "xserver/gdi/color/pixel_colors.h"
 #include "xserver/gdi/drawing/fills.h"
 #include "xserver/gdi/drawing/masks.h"
 #include "xserver/gdi/gc/gc_private.h"
 #include "xserver/gdi/gc/warnings.h"
 #include "xserver/gdi/images/transfer.h"
-#include "xserver/mi/region/band_writer.h"
 
 namespace xserver {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <numbers>
 
-#include "xserver/mi/region/geometry.h"
+#include "xserver/core/region/geometry.h"
 #include "xserver/mi/scan/arithmetic.h"
 
 namespace xserver {

@@ -3,7 +3,7 @@
 #include <numbers>
 #include <optional>
 
-#include "xserver/mi/region/geometry.h"
+#include "xserver/core/region/geometry.h"
 
 namespace xserver {
 namespace {

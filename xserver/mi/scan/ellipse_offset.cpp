@@ -1,6 +1,6 @@
 #include "xserver/mi/scan/ellipse_offset.h"
 
-#include "xserver/mi/region/geometry.h"
+#include "xserver/core/region/geometry.h"
 
 namespace xserver {
 namespace {

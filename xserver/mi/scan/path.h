@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "xserver/mi/region/drawing_styles.h"
-#include "xserver/mi/region/geometry.h"
+#include "xserver/core/region/drawing_styles.h"
+#include "xserver/core/region/geometry.h"
 
 namespace xserver {
 

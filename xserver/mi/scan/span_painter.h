@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "xserver/mi/region/geometry.h"
+#include "xserver/core/region/geometry.h"
 
 namespace xserver {
 

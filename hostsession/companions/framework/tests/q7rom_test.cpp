@@ -617,5 +617,27 @@ TEST_F(CoreTest, ACommandTextGivesTheCommandWithItsWordsOnlyWhereTheParametersTa
   FreeCommandObjects(command);
 }
 
+// The statements that the setting dialogs show run as they stand: a setting by its name, a value by the name of its
+// setting's choice.
+TEST_F(CoreTest, ACommandTextNamesSettingsAndTheirValues) {
+  struct Row {
+    const char* text;
+    INT_PTR setting;
+    INT_PTR value;
+  };
+  for (const Row& row : {Row{"Session.SetNumber(Port, 2323)", 91, 2323},
+                         Row{"SetNumber(windowstate, Maximized)", 29, 2}, Row{"SetNumber(WindowState, 1)", 29, 1}}) {
+    CommandObject* command = ParseCommandText(kInstance, row.text);
+    ASSERT_NE(command, nullptr) << row.text;
+    EXPECT_EQ(GetCommandObjectWord(command, 0), row.setting) << row.text;
+    EXPECT_EQ(GetCommandObjectWord(command, sizeof(INT_PTR)), row.value) << row.text;
+    FreeCommandObjects(command);
+  }
+  for (const char* refused :
+       {"SetNumber(Nowhere, 1)", "SetNumber(Port, Maximized)", "SetNumber(91, Normal)", "Help(Port)"}) {
+    EXPECT_EQ(ParseCommandText(kInstance, refused), nullptr) << refused;
+  }
+}
+
 }  // namespace
 }  // namespace q7

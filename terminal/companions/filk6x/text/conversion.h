@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/engine/charsets/charset_tables.h"
-#include "terminal/engine/charsets/double_byte.h"
+#include "terminal/common/charsets/charset_tables.h"
+#include "terminal/common/charsets/double_byte.h"
 
 namespace terminal::filk {
 

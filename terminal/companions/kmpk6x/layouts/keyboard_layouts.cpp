@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "terminal/input/model/command_id.h"
+#include "terminal/common/command_id.h"
 
 namespace kmp {
 namespace {

@@ -10,11 +10,11 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "terminal/common/settings/setting_id.h"
+#include "terminal/common/settings/setting_values.h"
 #include "terminal/companions/filk6x/text/conversion.h"
 #include "terminal/companions/filk6x/text/text_filter.h"
 #include "terminal/companions/xfrk6x/protocol/transfer_codes.h"
-#include "terminal/settings/store/setting_id.h"
-#include "terminal/settings/store/setting_values.h"
 
 namespace terminal::xfer {
 
@@ -125,7 +125,8 @@ struct TransferServiceBlock {
   filk::Conversion toHost;
   filk::Conversion toLocal;
   FileFilter filter;
-  char detail[256];  // from the library: what the host or the system said about a failure
+  bool attributesOnly;  // a receive asks for the host file's attributes and not for its data
+  char detail[256];     // from the library: what the host or the system said about a failure
 
   size_t optionCount;
   TransferOption options[kMostOptions];

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "terminal/common/settings/setting_values.h"
 #include "terminal/input/model/key_action.h"
-#include "terminal/settings/store/setting_values.h"
 
 namespace terminal {
 

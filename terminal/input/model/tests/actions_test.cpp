@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "terminal/common/settings/settings.h"
 #include "terminal/input/model/action_text.h"
 #include "terminal/input/model/command_table.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal {
 namespace {

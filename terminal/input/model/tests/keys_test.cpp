@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/byte_writer.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/input/model/action_text.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/input/model/compose.h"
@@ -9,7 +10,6 @@
 #include "terminal/input/model/mouse_map.h"
 #include "terminal/input/model/older_key_records.h"
 #include "terminal/input/model/terminal_keys.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal {
 namespace {

@@ -5,11 +5,11 @@
 #include <iterator>
 
 #include "base/text.h"
-#include "terminal/engine/charsets/charset_code.h"
+#include "terminal/common/charsets/charset_code.h"
+#include "terminal/common/settings/setting_values.h"
 #include "terminal/resources/printing_ids.h"
 #include "terminal/settings/format/section_contents.h"
 #include "terminal/settings/format/sections.h"
-#include "terminal/settings/store/setting_values.h"
 #include "terminal/testing/terminal_test.h"
 #include "testing/host_process.h"
 #include "testing/pdf_printer.h"
@@ -406,6 +406,21 @@ TEST_F(PrintingTest, SaveDisplayAsWritesTheScreenIntoTheFile) {
   testing::WaitFor([&] { return UserFolder().Read("screen.txt").value_or("").starts_with("saved line\r\n"); },
                    "the saved screen");
   EXPECT_EQ(UserFolder().Read("screen.txt")->find('\f'), std::string::npos);
+}
+
+// The selection goes into a file that the user is asked for.
+TEST_F(PrintingTest, SaveSelectionWritesTheSelectedLinesIntoAnAskedFile) {
+  auto [terminal, host] = StartWithHost();
+  Set(host, "\033[2J\033[Hkept one\r\nkept two\r\n");
+  terminal.Text();  // selects all of it
+  terminal.Run(CommandId::SaveSelection);
+  const testing::Window dialog = Desktop::WaitForDialog("Save As");
+  dialog.Child({.className = "Edit"}).SetText(UserFolder().WindowsPath("selection.txt"));
+  dialog.Command(testing::kIdOk);
+  dialog.WaitUntilGone();
+  testing::WaitFor(
+      [&] { return UserFolder().Read("selection.txt").value_or("").starts_with("kept one\r\nkept two\r\n"); },
+      "the saved selection");
 }
 
 TEST_F(PrintingTest, TheLoggingDialogCopiesAutoPrintedLinesIntoAFile) {

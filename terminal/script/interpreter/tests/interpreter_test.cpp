@@ -5,8 +5,8 @@
 #include <map>
 
 #include "terminal/common/app_state.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/script/interpreter/variables.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal::ycl {
 namespace {

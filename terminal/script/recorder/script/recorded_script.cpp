@@ -5,12 +5,12 @@
 #include <cctype>
 #include <utility>
 
+#include "terminal/script/recorder/script/recorded_waits.h"
+
 namespace terminal::recording {
 namespace {
 
-constexpr size_t kLongestHistory = 6142;
 constexpr size_t kLongestTyped = 132;
-constexpr size_t kLongestWait = 133;
 constexpr size_t kLongestPrompt = 79;
 constexpr char kBackspace = 8;
 constexpr char kDelete = 127;
@@ -188,15 +188,34 @@ std::string RecordedScript::Literal(std::string_view text) {
   return out;
 }
 
+std::string RecordedScript::EscapedLiteral(std::string_view text, bool& escaped) {
+  static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  escaped = false;
+  for (const char c : text) {
+    if (IsPrintable(c) && c != '"' && c != '\\') {
+      out += c;
+      continue;
+    }
+    // The wait's decoder takes three hexadecimal digits, the first of them 0.
+    const auto byte = static_cast<uint8_t>(c);
+    out += "\\x0";
+    out += kHexDigits[byte >> 4];
+    out += kHexDigits[byte & 0xF];
+    escaped = true;
+  }
+  return out + "\"";
+}
+
 void RecordedScript::Received(char byte, HostByteFilter filter) {
   if (byte == kEnq && filter.skipEnq) return;
   if ((byte == '\0' || byte == kDelete) && filter.skipNulsAndDels) return;
-  history_ += byte;
-  if (history_.size() > kLongestHistory) history_.erase(0, history_.size() - kLongestHistory);
+  history_.Add(static_cast<uint8_t>(byte), false);
   if (typed_.empty()) return;
   sinceTyping_ += byte;
+  typedHistory_.Add(static_cast<uint8_t>(byte), false);
   // While the host echoes what was typed, the typed text waits for more.
-  if (EndsWithIgnoringCase(history_, WithoutBackspaces(typed_))) return;
+  if (EndsWithIgnoringCase(sinceTyping_, WithoutBackspaces(typed_))) return;
   if (StartsLoop()) {
     // The repeats become one press.
     const size_t run = std::min(typed_.find_first_not_of(typed_[0]), typed_.size());
@@ -207,11 +226,25 @@ void RecordedScript::Received(char byte, HostByteFilter filter) {
   EmitTyped();
 }
 
+void RecordedScript::SetPrompt(std::string_view prompt) { prompt_ = prompt.substr(0, kLongestPrompt); }
+
+void RecordedScript::Echoed(char character) {
+  history_.Add(static_cast<uint8_t>(character), true);
+  if (!typed_.empty()) typedHistory_.Add(static_cast<uint8_t>(character), true);
+}
+
+void RecordedScript::ClearHistory() {
+  history_.Clear();
+  typedHistory_.Clear();
+  sinceTyping_.clear();
+}
+
 void RecordedScript::Typed(char character) {
   if (typed_.size() > kLongestTyped) EmitTyped();
   if (typed_.empty()) {
     WaitFromHistory();
     sinceTyping_.clear();
+    typedHistory_.Clear();
   }
   typed_ += character;
 }
@@ -220,33 +253,54 @@ void RecordedScript::Flush() {
   if (!typed_.empty()) EmitTyped();
 }
 
-// The last line of what the host sent is what the script waits for before it types.
+// What the host sent last is what the script waits for before it types.
 void RecordedScript::WaitFromHistory() {
-  size_t start = history_.size();
-  while (start > 0 && IsPrintable(history_[start - 1])) --start;
-  std::string wait = history_.substr(start);
-  if (wait.size() > kLongestWait) wait.erase(0, wait.size() - kLongestWait);
-  history_.clear();
-  if (wait.empty()) return;
-  // Digits change from one run to the next (times, counts): the wait takes what follows the last of them.
-  const size_t lastDigit = wait.find_last_of("0123456789");
-  if (lastDigit != std::string::npos) {
-    WriteCommandComment("The host's text held digits, which may differ from one run to the next:");
-    WriteCommandComment("WaitForString " + Literal(wait) + ", NEVER_TIME_OUT, vcAllowKeystrokes");
-    wait.erase(0, lastDigit + 1);
-    if (wait.empty()) return;
+  const HistoryWaits waits = WaitsFromHistory(history_);
+  history_.Clear();
+  bool statusShown = false;
+  for (const WaitLine& line : waits.lines) {
+    switch (line.kind) {
+      case WaitLineKind::NotUniqueComment:
+        WriteCommandComment(texts_.notUnique);
+        break;
+      case WaitLineKind::DigitsComment:
+        WriteCommandComment(texts_.digits);
+        break;
+      case WaitLineKind::CommentedWait:
+        usesNeverTimeOut_ = true;
+        WriteCommandComment("WaitForString " + WaitArguments(line.text, "NEVER_TIME_OUT"));
+        break;
+      case WaitLineKind::Wait:
+        WriteWait(line.text, statusShown);
+        break;
+    }
   }
-  if (!prompt_.empty()) BodyLine("StatusBar = " + Literal("Waiting for: " + prompt_.substr(0, kLongestPrompt)), true);
+  if (statusShown) BodyLine("StatusBar = \"\"", true);
+}
+
+std::string RecordedScript::WaitArguments(const std::string& text, std::string_view timeOut) {
+  bool escaped = false;
+  const std::string literal = doubleByte_ ? EscapedLiteral(text, escaped) : Literal(text);
+  // The host's 8-bit bytes are waited for as they come, not as the local character set has them.
+  const bool eightBit = std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  return literal + ", " + std::string{timeOut} + ", vcAllowKeystrokes" + (eightBit ? " + vcNoTranslation" : "") +
+         (escaped ? " + vcHexData" : "");
+}
+
+void RecordedScript::WriteWait(const std::string& text, bool& statusShown) {
+  if (!prompt_.empty() && !statusShown) {
+    BodyLine("StatusBar = " + Literal("Waiting for: " + prompt_), true);
+    statusShown = true;
+  }
   if (inLoop_) {
     // The wait ends the loop: the key is pressed again until the text has come.
-    const std::string until = "WaitForString(" + Literal(wait) + ", 1, vcAllowKeystrokes)";
+    const std::string until = "WaitForString(" + WaitArguments(text, "1") + ")";
     inLoop_ = false;
     LoopLine("Loop Until ." + until, "Loop Until Vantorel." + until);
   } else {
     usesNeverTimeOut_ = true;
-    BodyLine("WaitForString " + Literal(wait) + ", NEVER_TIME_OUT, vcAllowKeystrokes", true);
+    BodyLine("WaitForString " + WaitArguments(text, "NEVER_TIME_OUT"), true);
   }
-  if (!prompt_.empty()) BodyLine("StatusBar = \"\"", true);
 }
 
 std::string RecordedScript::NewVariable() {
@@ -269,7 +323,7 @@ void RecordedScript::EmitTyped() {
   std::string typed = std::exchange(typed_, {});
   const std::string sent = WithoutBackspaces(typed);
   if (sent.empty()) {
-    history_.clear();
+    history_.Clear();
     return;
   }
   if (typed.size() == 3 && typed[0] == typed[1] && typed[1] == typed[2]) BodyLine("Wait 1", true);
@@ -296,9 +350,9 @@ void RecordedScript::EmitTyped() {
       }
     }
     if (!keepPasswords_) {
-      BodyLine(name + " = " + std::string{"PasswordBox("} + Literal(prompt_.empty() ? "Password:" : prompt_) +
-                   ", DIALOG_TITLE)",
-               false);
+      // The dialog is a member of the object, like every statement of the script.
+      const std::string ask = "PasswordBox(" + Literal(prompt_.empty() ? "Password:" : prompt_) + ", DIALOG_TITLE)";
+      BodyLines(name + " = ." + ask, name + " = Vantorel." + ask, false);
       Line(inner_, &Sections::body, 2, "If " + name + " = \"\" Then Exit Sub");
       Line(outer_, &Sections::body, 1, "If " + name + " = \"\" Then Exit Sub");
     }
@@ -307,9 +361,17 @@ void RecordedScript::EmitTyped() {
   } else {
     BodyLine("Transmit " + Literal(typed.size() > 1 ? sent : typed), true);
   }
-  // What the host sent after the echo stays, for the next wait.
+  // What the host sent after the echo stays, for the next wait; the echo stays too, since the script's next wait
+  // sees it go by, and must not take it for the text that it waits for.
+  history_ = std::exchange(typedHistory_, {});
   const size_t echo = sinceTyping_.find(sent);
-  history_ = echo == std::string::npos ? sinceTyping_ : sinceTyping_.substr(echo + sent.size());
+  if (echo != std::string::npos) {
+    size_t after = 0;
+    for (size_t hostBytes = 0; after < history_.size() && hostBytes < echo + sent.size(); ++after) {
+      if (!history_[after].echo) ++hostBytes;
+    }
+    history_.StartLinesAt(after);
+  }
   sinceTyping_.clear();
   for (const LocalLine& local : std::exchange(localStatements_, {})) {
     WriteCommandComment(local.comment);

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "terminal/script/recorder/script/host_history.h"
+
 namespace terminal::recording {
 
 enum class Version { Inner = 1, Outer = 2 };
@@ -19,6 +21,8 @@ struct Texts {
   std::string product = "Kesta";
   std::string endTime;
   std::string passwordVariable = "Password";
+  std::string notUnique = "The host sent this text more than once before; the script waits for a longer one:";
+  std::string digits = "The host's text held digits, which may differ from one run to the next:";
 };
 
 struct HostByteFilter {
@@ -50,6 +54,10 @@ class RecordedScript {
   // What the host sent, and what the user typed while connected.
   void Received(char byte, HostByteFilter filter = {});
   void Typed(char character);
+  // What the terminal showed of a typed character itself: the host never sends it, so that no wait is for it.
+  void Echoed(char character);
+  // What the host sent while nothing was recorded is no part of any wait, and neither is what came before it.
+  void ClearHistory();
   // Emits what is waiting.
   void Flush();
   // Once connected during the recording, the outer version creates its own terminal rather than attaching to one.
@@ -57,7 +65,9 @@ class RecordedScript {
   bool WasConnected() const { return connected_; }
   void SetEndTime(std::string_view time) { texts_.endTime = time; }
   // The prompt line of the screen when a wait is written.
-  void SetPrompt(std::string_view prompt) { prompt_ = prompt; }
+  void SetPrompt(std::string_view prompt);
+  // With double-byte characters in use, a wait's text is one quoted string with escapes, which the wait decodes.
+  void UseDoubleByteText(bool on) { doubleByte_ = on; }
   // Whether passwords are kept, scrambled by `scramble`, or asked for when the script runs.
   void KeepPasswords(bool keep, std::string (*scramble)(std::string_view)) {
     keepPasswords_ = keep;
@@ -70,6 +80,9 @@ class RecordedScript {
 
   // A BASIC expression that gives the text: quoted runs, control characters by name or as Chr$.
   std::string Literal(std::string_view text);
+  // The same as one quoted string, with each byte that cannot stand in it as a backslash escape; `escaped` tells
+  // whether there was one.
+  static std::string EscapedLiteral(std::string_view text, bool& escaped);
 
  private:
   struct Sections {
@@ -85,6 +98,9 @@ class RecordedScript {
   void LoopLine(std::string_view inner, std::string_view outer);
   bool StartsLoop() const;
   void WaitFromHistory();
+  void WriteWait(const std::string& text, bool& statusShown);
+  // The wanted text and the options that a wait for it takes.
+  std::string WaitArguments(const std::string& text, std::string_view timeOut);
   void WriteCommandComment(std::string_view comment);
   void EmitTyped();
   std::string NewVariable();
@@ -92,9 +108,10 @@ class RecordedScript {
   Texts texts_;
   Sections inner_;
   Sections outer_;
-  std::string history_;         // what the host sent since the last statement
+  HostHistory history_;         // what the host sent since the last statement
   std::string typed_;           // typed and not yet written
   std::string sinceTyping_;     // what the host sent since the typing began
+  HostHistory typedHistory_;    // the same with the terminal's own echo, which becomes the history once it is written
   std::bitset<256> namedUsed_;  // control characters that the script names
   std::string variables_;       // names already used, upper case, each ended by CR
   struct LocalLine {
@@ -105,6 +122,7 @@ class RecordedScript {
   std::string commandComment_;
   std::string prompt_;
   bool connected_ = false;
+  bool doubleByte_ = false;
   bool inLoop_ = false;  // a Do loop is open, which the next wait ends
   bool usesDialogTitle_ = false;
   bool usesNeverTimeOut_ = false;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "terminal/settings/store/settings.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/shell/program/tests/session/session_test.h"
 
 namespace terminal {

@@ -5,9 +5,9 @@
 
 #include "base/text.h"
 #include "terminal/common/scrambler.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/settings/format/color_texts.h"
 #include "terminal/settings/format/older_file.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal {
 namespace {

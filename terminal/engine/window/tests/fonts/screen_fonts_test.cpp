@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "base/win/guards.h"
 #include "base/win/handles.h"
+#include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/font_files.h"
 #include "terminal/shell/services/product_folders.h"
 #include "testing/temp_folder.h"
@@ -271,7 +272,13 @@ class FontInstallationTest : public testing::Test {
     for (const FaceFile& file : kBitmapFiles) Copy(file.file);
     for (const char* file : kTrueTypeFiles) Copy(file);
   }
-  void SetUp() override { SetUserDirectory(folder_.WindowsPath()); }
+  void SetUp() override {
+    SetUserDirectory(folder_.WindowsPath());
+    DisplayHooks& display = Display();
+    display.FontsFolder = [] { return LocateProductDir(ProductFolder::Fonts); };
+    display.LocateFontFile = [](const std::string& name) { return LocateProductFile(ProductFolder::Fonts, name); };
+    display.UserDirectory = GetUserDirectory;
+  }
   void TearDown() override { RemoveBitmapFonts(); }
 
   static std::string FontsFolder() { return ShellFolder(CSIDL_FONTS); }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "base/text.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/input/hotspots/model/hotspot_matching.h"
 #include "terminal/input/hotspots/model/stored_hotspots.h"
 #include "terminal/input/model/command_table.h"
-#include "terminal/settings/store/settings.h"
 
 namespace terminal {
 namespace {

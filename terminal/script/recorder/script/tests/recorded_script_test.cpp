@@ -29,10 +29,13 @@ RecordedScript RecordLogin() {
 TEST(RecordedScript, WaitsTransmitsAndKeepsNoPassword) {
   RecordedScript script = RecordLogin();
   const std::string inner = script.Finish(Version::Inner);
-  EXPECT_TRUE(Contains(inner, "\t\t.WaitForString \"login: \", NEVER_TIME_OUT, vcAllowKeystrokes\r\n")) << inner;
-  EXPECT_TRUE(Contains(inner, "\t\t.Transmit \"tester\" & CR\r\n")) << inner;
-  EXPECT_TRUE(Contains(inner, "\t\t.WaitForString \"Password: \"")) << inner;
-  EXPECT_TRUE(Contains(inner, "PasswordBox(")) << inner;
+  // The space of each prompt is the only one that the host sent before the user typed.
+  EXPECT_TRUE(Contains(inner,
+                       "\t\t.WaitForString \" \", NEVER_TIME_OUT, vcAllowKeystrokes\r\n"
+                       "\t\t.Transmit \"tester\" & CR\r\n"
+                       "\t\t.WaitForString \" \", NEVER_TIME_OUT, vcAllowKeystrokes\r\n"
+                       "\t\tPassword = .PasswordBox(\"Password:\", DIALOG_TITLE)\r\n"))
+      << inner;
   EXPECT_TRUE(Contains(inner, ".Transmit Password, vcDecodePassword")) << inner;
   EXPECT_FALSE(Contains(inner, "pw1")) << inner;
   EXPECT_TRUE(Contains(inner, "\tDim CR As String\r\n")) << inner;
@@ -51,7 +54,86 @@ TEST(RecordedScript, WaitsTransmitsAndKeepsNoPassword) {
 
   const std::string outer = script.Finish(Version::Outer);
   EXPECT_TRUE(Contains(outer, "\tVantorel.Transmit \"tester\" & CR\r\n")) << outer;
+  EXPECT_TRUE(Contains(outer, "\tPassword = Vantorel.PasswordBox(\"Password:\", DIALOG_TITLE)\r\n")) << outer;
   EXPECT_TRUE(Contains(outer, "Set Vantorel = GetObject(, \"Kesta.Application\")")) << outer;
+}
+
+// A script that plays the recording sees the host's echo of the typed line go by before the answer, so that its
+// next wait must be for text that the echo does not hold either.
+TEST(RecordedScript, TheNextWaitLooksPastTheEchoOfTheTypedLine) {
+  RecordedScript script{{}};
+  Host(script, "$ ");
+  for (const char c : std::string_view{"ls -l\r"}) {
+    script.Typed(c);
+    script.Received(c);
+  }
+  Host(script, "\nfile\r\n$ ");
+  script.Typed('x');
+  script.Flush();
+  const std::string inner = script.Finish(Version::Inner);
+  EXPECT_TRUE(Contains(inner,
+                       "\t\t.Transmit \"ls -l\" & CR\r\n"
+                       "\t\t.WaitForString \"$ \", NEVER_TIME_OUT, vcAllowKeystrokes\r\n"
+                       "\t\t.Transmit \"x\"\r\n"))
+      << inner;
+}
+
+// The host's 8-bit bytes are waited for as they come, untranslated.
+TEST(RecordedScript, WaitsForEightBitTextWithoutTranslation) {
+  RecordedScript script{{}};
+  Host(script, "\r\nEntr\xE9\x65 \xBB");
+  script.Typed('x');
+  const std::string inner = script.Finish(Version::Inner);
+  EXPECT_TRUE(Contains(inner, "\t\t.WaitForString Chr$(187), NEVER_TIME_OUT, vcAllowKeystrokes + vcNoTranslation\r\n"))
+      << inner;
+  // With double-byte characters in use, the text is one string of escapes that the wait decodes.
+  bool escaped = false;
+  EXPECT_EQ(RecordedScript::EscapedLiteral("a\"\\\x1B\xE9", escaped), "\"a\\x022\\x05C\\x01B\\x0E9\"");
+  EXPECT_TRUE(escaped);
+  EXPECT_EQ(RecordedScript::EscapedLiteral("ok> ", escaped), "\"ok> \"");
+  EXPECT_FALSE(escaped);
+  RecordedScript doubleByte{{}};
+  doubleByte.UseDoubleByteText(true);
+  Host(doubleByte, "\r\nA\xA0");
+  doubleByte.Typed('x');
+  const std::string inner8 = doubleByte.Finish(Version::Inner);
+  EXPECT_TRUE(Contains(
+      inner8, "\t\t.WaitForString \"\\x0A0\", NEVER_TIME_OUT, vcAllowKeystrokes + vcNoTranslation + vcHexData\r\n"))
+      << inner8;
+}
+
+// While a script waits, the status line shows the host's prompt, once for all the waits of one line.
+TEST(RecordedScript, ShowsThePromptWhileItWaits) {
+  RecordedScript script{{}};
+  Host(script, "\r\n[10:15] Password: ");
+  script.SetPrompt("[10:15] Password:");
+  for (const char c : std::string_view{"pw1\r"}) script.Typed(c);
+  Host(script, "\r");
+  script.Flush();
+  const std::string inner = script.Finish(Version::Inner);
+  EXPECT_TRUE(Contains(inner,
+                       "\t\t.StatusBar = \"Waiting for: [10:15] Password:\"\r\n"
+                       "\t\t.WaitForString \"[\", NEVER_TIME_OUT, vcAllowKeystrokes\r\n"))
+      << inner;
+  EXPECT_TRUE(Contains(inner,
+                       "\t\t.WaitForString \"] Password: \", NEVER_TIME_OUT, vcAllowKeystrokes\r\n"
+                       "\t\t.StatusBar = \"\"\r\n"
+                       "\t\tPassword = .PasswordBox(\"[10:15] Password:\", DIALOG_TITLE)\r\n"))
+      << inner;
+  EXPECT_EQ(inner.find("StatusBar = \"Waiting"), inner.rfind("StatusBar = \"Waiting")) << inner;
+}
+
+// What the host sent while nothing was recorded left a gap, so that no wait reaches back across it.
+TEST(RecordedScript, AWaitReachesNoFurtherBackThanAClearedHistory) {
+  RecordedScript script{{}};
+  Host(script, "\r\nhost> ");
+  script.ClearHistory();
+  Host(script, "> ");
+  script.Typed('x');
+  const std::string inner = script.Finish(Version::Inner);
+  // Seen twice, "> " would have needed the text before it; after the gap it came once.
+  EXPECT_TRUE(Contains(inner, "\t\t.WaitForString \" \", NEVER_TIME_OUT, vcAllowKeystrokes\r\n")) << inner;
+  EXPECT_FALSE(Contains(inner, "more than once")) << inner;
 }
 
 // Clear is also a word of the language that drives the terminal from outside, which brackets the member's name.
@@ -126,8 +208,18 @@ TEST(RecordedScript, WritesLiteralsAndRepeatedKeys) {
   Host(script, "x");
   const std::string inner = script.Finish(Version::Inner);
   EXPECT_TRUE(Contains(inner, ".Wait 1\r\n\t\t.Transmit \"+++\"")) << inner;
-  EXPECT_TRUE(Contains(inner, ".WaitForString \" > \"")) << "the digits are left out of the wait: " << inner;
-  EXPECT_TRUE(Contains(inner, "' WaitForString \"time 12:30 > \"")) << inner;
+  // The digits are left out of the waits, and appear in comments only.
+  EXPECT_TRUE(Contains(inner,
+                       "\t\t.WaitForString \"e \", NEVER_TIME_OUT, vcAllowKeystrokes\r\n"
+                       "\t\t' The host's text held digits, which may differ from one run to the next:\r\n"
+                       "\t\t' WaitForString \"12\", NEVER_TIME_OUT, vcAllowKeystrokes\r\n"
+                       "\t\t.WaitForString \":\", NEVER_TIME_OUT, vcAllowKeystrokes\r\n"))
+      << inner;
+  EXPECT_TRUE(Contains(inner,
+                       "' WaitForString \"30\", NEVER_TIME_OUT, vcAllowKeystrokes\r\n"
+                       "\t\t.WaitForString \" > \", NEVER_TIME_OUT, vcAllowKeystrokes\r\n"
+                       "\t\t.Wait 1\r\n"))
+      << inner;
 }
 
 // Return pressed again and again before the host answers: the script presses it until the host's prompt comes.
@@ -144,14 +236,14 @@ TEST(RecordedScript, RepeatedReturnsBeforeAnAnswerBecomeALoop) {
   EXPECT_TRUE(Contains(inner,
                        "\t\tDo\r\n"
                        "\t\t\t.Transmit CR\r\n"
-                       "\t\tLoop Until .WaitForString(\"login: \", 1, vcAllowKeystrokes)\r\n"
+                       "\t\tLoop Until .WaitForString(\" \", 1, vcAllowKeystrokes)\r\n"
                        "\t\t.Transmit \"ab\"\r\n"))
       << inner;
   const std::string outer = script.Finish(Version::Outer);
   EXPECT_TRUE(Contains(outer,
                        "\tDo\r\n"
                        "\t\tVantorel.Transmit CR\r\n"
-                       "\tLoop Until Vantorel.WaitForString(\"login: \", 1, vcAllowKeystrokes)\r\n"))
+                       "\tLoop Until Vantorel.WaitForString(\" \", 1, vcAllowKeystrokes)\r\n"))
       << outer;
 
   // A loop that no host text ends still runs once.

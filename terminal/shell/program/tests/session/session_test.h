@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 #include <ole2.h>
 
+#include "terminal/common/settings/settings.h"
+#include "terminal/program/wiring.h"
 #include "terminal/settings/documents/session_defaults.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/program/startup.h"
 #include "terminal/shell/services/product_folders.h"
 #include "testing/temp_folder.h"
@@ -27,6 +28,7 @@ class SessionTest : public testing::Test {
   // The program's own files lie beside the test, as beside the program.
   static bool Create() {
     CoInitialize(nullptr);
+    InstallProgram();
     return CreateSession(*new FrameWindow);
   }
 };

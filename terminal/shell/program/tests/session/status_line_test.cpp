@@ -2,9 +2,9 @@
 
 #include "base/win/guards.h"
 #include "base/win/window.h"
+#include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/resources/frame_ids.h"
-#include "terminal/settings/store/settings.h"
 #include "terminal/shell/frame/layout.h"
 #include "terminal/shell/program/tests/session/session_test.h"
 #include "terminal/shell/services/app_windows.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "terminal/common/settings/modified_parts.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/input/executor.h"
-#include "terminal/settings/store/modified_parts.h"
 #include "terminal/shell/frame/default_toolbars.h"
 #include "terminal/shell/program/tests/session/session_test.h"
 

@@ -1,0 +1,76 @@
+// The fixed description of a setting: its names, its type, its limits and its default.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "terminal/common/flags.h"
+#include "terminal/common/settings/setting_id.h"
+
+namespace terminal {
+
+enum class SettingType : std::uint8_t {
+  Boolean = 0,
+  Enumeration = 1,
+  Byte = 2,
+  Short = 3,
+  Character = 4,
+  Long = 5,
+  Text = 6,
+  CountedText = 7,  // may hold zero bytes
+  Seconds = 8,
+  File = 9,
+  Folder = 10,
+};
+
+enum class SettingFlag : std::uint32_t {
+  ConnectionBound = 0x400,  // a change is applied to the connection at once
+  InDocument = 0x800,       // belongs to the terminal section of session documents
+  Saved = 0x1000,
+  Registry = 0x2000,
+  HardReset = 0x100000,       // a hard terminal reset restores it
+  ConnectionItem = 0x200000,  // the communications library holds the value
+  PerSession = 0x1000000,     // every record holds the value
+  InverseKeyword = 0x40000000,
+
+  // Worked out when the table is loaded.
+  HasKeyword = 0x4000,
+  Named = 0x2000000,
+  Listed = 0x4000000,
+  ReadableProperty = 0x8000000,
+  WritableProperty = 0x10000000,
+  HasHelp = 0x20000000,
+
+  // Changed while the program runs.
+  Changeable = 0x400000,  // clear: locked by a restriction
+  Unlockable = 0x800000,  // clear: locked by the site defaults
+};
+TERMINAL_FLAGS(SettingFlags, SettingFlag);
+
+using ValueNames = std::span<const std::string_view>;
+
+struct SettingShape {
+  SettingType type = SettingType::Boolean;
+  int size = 0;  // in bytes; a text has one less for its characters; 0: the setting holds no value
+  int minimum = 0;
+  int maximum = 0;
+  int defaultValue = 0;
+  std::string_view defaultText = {};
+  ValueNames valueNames = {};  // as scripts spell them
+  unsigned displayNames = 0;   // the language library's text for value 0, when the screen shows other names
+};
+
+struct SettingRow {
+  SettingId id;
+  std::string_view internalName;
+  // A first character that is no letter tells how the setting shows: "*" only in lists, "#" only as a property, "%" as
+  // a read-only property, "(" nowhere.
+  std::string_view externalName;
+  SettingShape shape;
+  SettingFlags flags;
+};
+
+std::span<const SettingRow> SettingRows();
+
+}  // namespace terminal

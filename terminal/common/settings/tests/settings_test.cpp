@@ -1,0 +1,193 @@
+#include "terminal/common/settings/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "terminal/common/settings/global_store.h"
+#include "terminal/common/settings/modified_parts.h"
+#include "terminal/common/settings/setting_hooks.h"
+#include "terminal/common/settings/setting_keywords.h"
+
+namespace terminal {
+namespace {
+
+using Id = SettingId;
+
+std::vector<std::string> events;
+
+void Note(const char* what, SettingId id, int value = 0) {
+  events.push_back(std::string(what) + ' ' + std::to_string(static_cast<int>(id)) + ' ' + std::to_string(value));
+}
+
+class FakeRegistry : public RegistrySettingStore {
+ public:
+  std::optional<int> ReadNumber(Scope scope, const char*, const char* name) override {
+    return scope == Scope::User && numbers.contains(name) ? std::optional(numbers[name]) : std::nullopt;
+  }
+  std::optional<std::string> ReadText(Scope, const char*, const char*) override { return std::nullopt; }
+  bool WriteNumber(const char*, const char* name, int value) override {
+    return numbers.insert_or_assign(name, value).second;
+  }
+  bool WriteText(const char*, const char*, std::string_view) override { return false; }
+  void Delete(const char*, const char* name) override { numbers.erase(name); }
+
+  std::map<std::string, int> numbers;
+};
+
+class Settings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LoadSettingTable();
+    ResetSettings(CurrentSettings(), DefaultSet::BuiltIn, StoreFlag::Internal);
+    ClearSettingsModified(SettingsPart::All);
+    events.clear();
+    SettingStores().registry = &registry_;
+    SettingStoreHooks().ReportValueOutOfRange = [](SettingId id, int value) { Note("range", id, value); };
+  }
+  void TearDown() override {
+    SettingStores() = {};
+    SettingStoreHooks() = {};
+    Scripts() = {};
+  }
+
+  FakeRegistry registry_;
+};
+
+TEST_F(Settings, TableHasItsOrderKeywordsAndUnixDefaults) {
+  EXPECT_EQ(SettingOrder().size(), 663);
+  EXPECT_EQ(SettingOrder()[1], Id{344});
+  EXPECT_EQ(SettingOrder().back(), Id{662});
+  EXPECT_EQ(GetSettingKeyword(Id{5}), "ALERT");
+  EXPECT_EQ(GetSettingKeyword(Id{106}), "Mode 106");
+  EXPECT_EQ(GetSettingString(Id{175}), "VT320");
+  EXPECT_EQ(GetSettingString(Id{299}), "unxpeer2");
+  EXPECT_FALSE(IsSettingOn(Id{97}) || IsSettingOn(Id{443}));
+  EXPECT_EQ(FindSettingByName("terminaltype"), Id{446});
+  EXPECT_EQ(FindSettingByName("EnableOLEAutomation"), Id::None);
+  for (const SettingId id : SettingOrder()) {
+    const SettingItem& item = GetSettingItem(id);
+    EXPECT_TRUE(item.defaultValue >= item.minimum && item.defaultValue <= item.maximum) << item.internalName;
+  }
+}
+
+// The limits and defaults that the transfers, the command language and the DDE server work with.
+TEST_F(Settings, DefaultsAndLimitsAreThoseTheirUsersExpect) {
+  const struct {
+    SettingId id;
+    int minimum, maximum, initial;
+  } kRows[] = {
+      {Id::TransferStartTimeout, 5, 9999, 25},
+      {Id::TransferReceiveTimeout, 1, 9999, 15},
+      {Id::TransferRetryLimit, 1, 9999, 10},
+      {Id::OldZyvBlockSize, 64, 512, 478},
+      {Id::BreakLength, 0, 9999, 275},
+      {Id::DdeTimeout, 0, 255, 5},
+      {Id::VariableCount, 10, 800, 10},
+      {Id::VariableLength, 80, 32764, 80},
+      {Id::SpacesPerTab, 1, 20, 8},
+      {Id::FontSize, 5, 28, 12},
+      {Id::FontWeight, 0, 900, 400},
+      {Id::ZyvFrameSize, 32, 1024, 128},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(GetSettingKeyword(row.id));
+    EXPECT_EQ(GetSettingMinimum(row.id), row.minimum);
+    EXPECT_EQ(GetSettingMaximum(row.id), row.maximum);
+    EXPECT_EQ(GetSettingDefault(row.id), row.initial);
+  }
+}
+
+// Event traces and documents name settings by numbers that a damaged or later file may hold.
+TEST_F(Settings, ANumberOutsideTheTableNamesNoSettingAndHoldsNoValue) {
+  for (const int number : {663, 30000, -1}) {
+    const auto id = static_cast<SettingId>(number);
+    EXPECT_EQ(GetSettingKeyword(id), "Mode " + std::to_string(number));
+    EXPECT_FALSE(IsTextSetting(id));
+    SetSetting(id, 5);
+    EXPECT_EQ(GetSetting(id), 0);
+    EXPECT_EQ(SetSettingText(id, "x"), SettingError::BadValue);
+  }
+}
+
+TEST_F(Settings, ClampsBeforeNarrowingAndReportsOnlyForTheSession) {
+  SetSetting(Id::FontSize, 256 + 12);
+  EXPECT_EQ(GetSetting(Id::FontSize), 28);
+  SettingsRecord copy = CurrentSettings();
+  PutSettingValue(Id::DdeTimeout, 300, copy);
+  EXPECT_EQ(copy.Number(Id::DdeTimeout), 255);
+  SetSetting(Id::VariableLength, 32767);
+  EXPECT_EQ(GetSetting(Id::VariableLength), 32764);
+  SetSetting(Id::TransferBytesTotal, 1 << 20);
+  EXPECT_EQ(GetSetting(Id::TransferBytesTotal), 1 << 20);
+  EXPECT_EQ(events, std::vector<std::string>{"range 424 268"});
+}
+
+TEST_F(Settings, ChecksAndCutsTexts) {
+  EXPECT_EQ(SetSettingText(Id::OleServerName, "A B"), SettingError::BadValue);
+  EXPECT_EQ(GetSettingString(Id::OleServerName), "KESTA");
+  SetSettingText(Id::DdeServerName, "0123456789");
+  EXPECT_EQ(GetSettingString(Id::DdeServerName), "01234567");
+  EXPECT_EQ(SetSettingText(Id::TerminalIdName, "vt220"), SettingError::None);
+  EXPECT_EQ(GetSettingAs<TerminalId>(Id::TerminalId), TerminalId::Vt220);
+  EXPECT_EQ(SetSettingText(Id::TerminalIdName, "VT999"), SettingError::BadValue);
+  SetSettingInternal(Id::G0, 255);
+  EXPECT_EQ(GetSettingString(Id::G0), "NRC");
+}
+
+TEST_F(Settings, RecordsAChangeButNotItsConsequencesNorARefusal) {
+  Scripts().IsRecording = [] { return true; };
+  Scripts().RecordSetting = [](SettingId id) { Note("record", id); };
+  SettingStoreHooks().ApplySettingChange = [](SettingId id, int, int old, SettingsRecord& record, StoreFlags) {
+    if (id == Id::LocalEcho) SetSettingOn(Id::MarginBell);
+    if (id == Id::SmoothScroll) PutSettingValue(id, old, record, StoreFlag::Internal);
+  };
+  SetSettingOff(Id::LocalEcho);
+  SetSettingOn(Id::LocalEcho);
+  SetSettingOn(Id::SmoothScroll);
+  EXPECT_EQ(events, std::vector<std::string>{"record 117 0"});
+}
+
+TEST_F(Settings, TracesAChangeOnlyWhenItHappensInTheSession) {
+  Scripts().TraceEvent = [](TraceType type, int value) {
+    events.push_back(std::to_string(int(type)) + '=' + std::to_string(value));
+  };
+  SetSettingOn(Id::EventTrace);
+  events.clear();
+  SetSetting(Id::TerminalType, TerminalType::Wyse60);
+  SetSettingOn(Id::LocalEcho);
+  SetSettingOn(Id::LocalEcho);
+  SetSetting(Id::ElapsedTime, 7);
+  SettingsRecord copy = CurrentSettings();
+  PutSettingValue(Id::MarginBell, true, copy);
+  EXPECT_EQ(events, (std::vector<std::string>{"31=1", "19=446", "19=117"}));
+}
+
+TEST_F(Settings, AChangeThatIsUndoneLeavesNothingToSave) {
+  SetSetting(Id::DisplayRows, 30);
+  EXPECT_TRUE(AnySettingsModified());
+  SetSetting(Id::DisplayRows, 24);
+  EXPECT_FALSE(AnySettingsModified());
+}
+
+TEST_F(Settings, RegistryKeepsOnlyValidValuesThatDiffer) {
+  registry_.numbers["SaveChanges"] = 7;
+  EXPECT_EQ(GetSettingAs<SaveChanges>(Id::SaveChanges), SaveChanges::Ask);
+  SetSettingOff(Id::ConfirmExit);
+  EXPECT_EQ(registry_.numbers.at("ConfirmExit"), 0);
+  SetSettingOn(Id::ConfirmExit);
+  EXPECT_FALSE(registry_.numbers.contains("ConfirmExit"));
+  EXPECT_EQ(SetSettingText(Id::CustomHelpFile, "x.hlp"), SettingError::BadValue);
+}
+
+TEST_F(Settings, ResetCanLeaveLockedSettings) {
+  SetSetting(Id::DisplayRows, 30);
+  SetSettingOn(Id::LocalEcho);
+  const ScopedFlags locked(GetSettingItem(Id::DisplayRows).flags, SettingFlag::Changeable, false);
+  ResetSettings(CurrentSettings(), DefaultSet::Site, StoreFlag::KeepLocked);
+  EXPECT_EQ(GetSetting(Id::DisplayRows), 30);
+  EXPECT_FALSE(IsSettingOn(Id::LocalEcho));
+}
+
+}  // namespace
+}  // namespace terminal

@@ -1,9 +1,0 @@
-// Joins the layers of the terminal: each installs its hooks and its commands here.
-#pragma once
-
-namespace terminal {
-
-// Before the settings are loaded; nothing may be read from them yet.
-void InstallLayers();
-
-}  // namespace terminal

@@ -1,0 +1,84 @@
+#include "xserver/companions/definitions/message_text.h"
+
+#include "base/path.h"
+#include "base/text.h"
+#include "base/win/module.h"
+#include "xserver/companions/ztctrl/settings_store.h"
+#include "xserver/companions/ztctrl/user_interface.h"
+
+namespace xserver::definitions {
+namespace {
+
+constexpr char kMessageTable[] = "MESSAGE_TABLE";
+constexpr size_t kLongestText = 260;
+constexpr WORD kBoxLanguage = 1033;
+
+void CALLBACK OpenHelpAtContext(LPHELPINFO help) {
+  const std::string file = ztctrl::GetString(StringSetting::HelpFile);
+  WinHelpA(static_cast<HWND>(help->hItemHandle), file.c_str(), HELP_CONTEXT, help->dwContextId);
+}
+
+}  // namespace
+
+MessageText::MessageText(HMODULE module, int captionId) : captionId_(captionId) { SetModule(module); }
+
+void MessageText::SetModule(HMODULE module) {
+  module_ = module;
+  caption_ = module ? win::LoadText(module, static_cast<UINT>(captionId_)) : "";
+  if (caption_.empty()) caption_ = std::string(base::FileNameOf(win::ModulePath(nullptr)));
+  if (tableLoaded_ || !module) return;
+  const base::ByteSpan table = win::ResourceBytes(module, kMessageTable, RT_RCDATA);
+  if (table.empty() || table.size() % 4 != 0) return;
+  for (size_t at = 0; at + 4 <= table.size(); at += 4)
+    helpContexts_.emplace_back(table[at] | table[at + 1] << 8, table[at + 2] | table[at + 3] << 8);
+  tableLoaded_ = true;
+}
+
+std::optional<int> MessageText::HelpContext(int id) const {
+  for (const auto& [message, context] : helpContexts_)
+    if (message == id) return context;
+  return std::nullopt;
+}
+
+MessageText::Formatted MessageText::Format(Message id, Inserts inserts, bool appendNumber) const {
+  const int number = static_cast<int>(id);
+  Formatted result;
+  if (id == Message::Literal) {
+    const std::string_view* text = inserts.empty() ? nullptr : inserts.front().Text();
+    result.found = true;
+    result.text = FillInserts(text ? *text : "", inserts.subspan(inserts.empty() ? 0 : 1));
+    return result;
+  }
+  const std::string format = module_ ? win::LoadText(module_, static_cast<UINT>(number)).substr(0, kLongestText) : "";
+  if (format.empty()) {
+    const std::string missing = module_ ? win::LoadText(module_, 0) : "";
+    result.text = missing.empty() ? std::to_string(number) : FillInserts(missing, InsertsOf(number));
+    return result;
+  }
+  result.found = true;
+  result.helpContext = HelpContext(number).value_or(0);
+  result.text = FillInserts(format, inserts);
+  if (appendNumber) result.text += base::Format(" (ZT%d)", number);
+  return result;
+}
+
+int MessageText::Box(HWND owner, UINT style, Message id, Inserts inserts) const {
+  const Formatted formatted = Format(id, inserts, true);
+  if (!formatted.found) return 0;
+  MSGBOXPARAMSA box{sizeof box};
+  box.hwndOwner = owner;
+  box.lpszText = formatted.text.c_str();
+  box.lpszCaption = caption_.c_str();
+  box.dwStyle = style | (formatted.helpContext ? MB_HELP : 0);
+  box.dwContextHelpId = static_cast<DWORD_PTR>(formatted.helpContext);
+  box.lpfnMsgBoxCallback = &OpenHelpAtContext;
+  box.dwLanguageId = kBoxLanguage;
+  return MessageBoxIndirectA(&box);
+}
+
+MessageText& DefinitionTexts() {
+  static MessageText texts{ztctrl::LanguageLibrary()};
+  return texts;
+}
+
+}  // namespace xserver::definitions

@@ -1,0 +1,49 @@
+// What the protocol trace asks of the server's front end, which fills these at start: the settings library's defaults,
+// configuration and dialog services, and a progress dialog for a long conversion. Unfilled, a default is 0 or empty,
+// no message is taken before the dialogs, and a conversion shows no progress.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "xserver/core/settings/setting_table.h"
+#include "xserver/core/support/hook.h"
+
+namespace xserver::trace {
+
+// A progress dialog with a bar of `steps` steps and two labelled lines of text; its Cancel button calls `cancel`.
+struct ProgressRequest {
+  HINSTANCE instance;
+  std::string title;
+  std::string firstLabel;
+  std::string firstText;
+  std::string secondLabel;
+  std::string secondText;
+  std::string cancelCaption;
+  int steps;
+  void (*cancel)();
+};
+
+class ProgressView {
+ public:
+  virtual ~ProgressView() = default;
+  virtual void Update(int step) = 0;
+};
+
+struct TraceLink {
+  Hook<int32_t(Setting)> NumericDefault;
+  Hook<std::string(StringSetting)> StringDefault;
+  Hook<std::string()> CurrentConfiguration;
+  Hook<HINSTANCE()> LanguageLibrary;
+  Hook<void(HWND)> RegisterModelessDialog;
+  // True when the message has been handled for a dialog and goes no further.
+  Hook<bool(MSG&)> PreFilterMessage;
+  // Shown at once; gone when the view is.
+  Hook<std::unique_ptr<ProgressView>(const ProgressRequest&)> OpenProgress;
+};
+
+inline TraceLink traceLink;
+
+}  // namespace xserver::trace
