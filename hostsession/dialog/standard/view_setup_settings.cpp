@@ -59,6 +59,7 @@ constexpr LONG kCommandLanguageStyles[] = {3, 4};
 constexpr LONG kPlainStyles[] = {0};
 enum ScriptLanguageValue : LONG { kBasic = 1, kCommandLanguage = 2 };
 constexpr UINT kStatementStyle = 267;
+constexpr size_t kNoteRoom = 512;
 constexpr size_t kNameRoom = 110;
 constexpr DWORD kHelp = 264;
 // The core's texts of a row's tip, in its shell group.
@@ -359,9 +360,31 @@ class ViewSetupSettings : public DialogObject {
     return std::string{prefix} + command + "(" + name + ", " + value + ")";
   }
 
+  // The statement of a setting that the session does not take now, with the core's reason: its feature is off
+  // (unless statements have a prefix of the session's own), or the core alone sets it.
+  std::string NoteOf(const Entry& entry) const {
+    const UINT state = q7::GetSettingState(q7::GetApplicationObject(session_), entry.id);
+    q7::StatementNote note{};
+    if (state == UINT(q7::SettingState::Unavailable)) {
+      if (!GetSettingText(UINT(q7::Setting::StatementPrefix)).empty()) return {};
+      note = q7::StatementNote::FeatureOff;
+    } else if (state == UINT(q7::SettingState::ReadOnly)) {
+      note = q7::StatementNote::SetByCore;
+    } else {
+      return {};
+    }
+    char text[kNoteRoom] = "";
+    q7::ReportSettingStatement(session_, entry.id, UINT(note), StatementOf(entry).c_str(), text, sizeof text);
+    return text;
+  }
+
   std::string TipOf(const Entry& entry) const {
     std::string tip = RangeLine(entry) + "\n" + ReferenceLine(entry);
-    if (entry.changeable) tip += "\n" + StatementOf(entry);
+    if (entry.changeable) {
+      tip += "\n" + StatementOf(entry);
+    } else if (const std::string note = NoteOf(entry); !note.empty()) {
+      tip += "\n" + note;
+    }
     return tip;
   }
 

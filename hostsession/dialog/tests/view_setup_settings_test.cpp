@@ -109,13 +109,40 @@ TEST_F(ViewSetupTest, ARowsTipGivesTheRangeTheReferenceValuesAndTheStatementThat
                       "\nSession.SetNumber(Port, 2323)");
   EXPECT_EQ(host, "Any value the setting accepts\nDefault: \"\", at the start of the session: \"" +
                       std::string{startHost} + "\"\nSession.SetText(HostName, \"alpha\")");
-  EXPECT_EQ(language.find("Session."), std::string::npos) << "a setting that cannot change offers no statement";
+  const std::string note = language.substr(language.rfind('\n') + 1);
+  EXPECT_EQ(note.rfind("Session.SetNumber(UserLanguage, ", 0), 0u) << "a setting that the session sets: " << note;
+  EXPECT_NE(note.find(") does not run: the session sets this value itself."), std::string::npos) << note;
   // The statement runs as it stands.
   q7::CommandObject* command = q7::ParseCommandText(kSession, port.substr(port.rfind('\n') + 1).c_str());
   ASSERT_NE(command, nullptr);
   EXPECT_EQ(q7::GetCommandObjectWord(command, 0), INT_PTR(q7::Setting::ProfilePort));
   EXPECT_EQ(q7::GetCommandObjectWord(command, sizeof(INT_PTR)), 2323);
   q7::FreeCommandObjects(command);
+}
+
+TEST_F(ViewSetupTest, TheTipOfASettingWhoseFeatureIsOffSaysWhyItsStatementDoesNotRun) {
+  constexpr UINT kMask = UINT(q7::Setting::TraceMask);
+  ASSERT_TRUE(q7::DisableSetting(application_, kMask, FALSE));
+  q7::SetNumber(application_, kMask, 0x21);
+  std::string plain, prefixed;
+  WhenDialogShows("View Setup Settings", [&plain](HWND dialog) {
+    plain = TipOf(dialog, "Kinds of traced events");
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunViewSetup(kSession);
+  q7::SetString(application_, UINT(q7::Setting::StatementPrefix), "Host.");
+  WhenDialogShows("View Setup Settings", [&prefixed](HWND dialog) {
+    prefixed = TipOf(dialog, "Kinds of traced events");
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunViewSetup(kSession);
+  q7::SetString(application_, UINT(q7::Setting::StatementPrefix), "");
+  q7::DisableSetting(application_, kMask, TRUE);
+  EXPECT_EQ(plain.substr(plain.rfind('\n') + 1),
+            "Session.SetNumber(TraceMask, 0x21) does not run: the setting belongs to a feature that is off for this "
+            "session.");
+  EXPECT_NE(prefixed.find("Default: "), std::string::npos) << prefixed;
+  EXPECT_EQ(prefixed.find("does not run"), std::string::npos) << "statements of the session's own prefix: " << prefixed;
 }
 
 TEST_F(ViewSetupTest, WithAssignmentsTheTipGivesTheAssignment) {
