@@ -145,8 +145,12 @@ void RecordKey(Keystroke key) {
     RecorderFree();
     return;
   }
-  if (!key.IsCommand()) return;
   RecordedScript& script = *recorder.script;
+  // Online, the transmit path records what a character sends; offline the character only shows.
+  if (!key.IsCommand()) {
+    if (!IsSettingOn(SettingId::Online)) script.Displayed(static_cast<char>(key.character));
+    return;
+  }
   // Return sends its line end, which belongs to the typed line.
   if (key.command == CommandId::Return && IsSettingOn(SettingId::Online)) return RecordTyped('\r');
   switch (key.command) {
