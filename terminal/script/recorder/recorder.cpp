@@ -49,6 +49,11 @@ using recording::RecordedScript;
 constexpr int kRecordingOn = 1;
 constexpr int kRecordingPaused = 2;
 constexpr int kSaveSettingsEvent = 280;
+constexpr const char* kPasteComments[] = {
+    "The script pastes what the clipboard holds when it runs,",
+    "which need not be what it held while the script was recorded.",
+    "To send the same text every time, put it in a Transmit statement instead.",
+};
 
 struct Recorder {
   std::unique_ptr<RecordedScript> script;
@@ -184,7 +189,9 @@ void RecordKey(Keystroke key) {
     case CommandId::EditClearAll:
       return RecordClear("vcAll");
     case CommandId::EditPaste:
-      return recorder.script->Statement("Paste");
+      script.Flush();
+      for (const char* line : kPasteComments) script.Comment(line);
+      return script.Statement("Paste");
     default:
       break;
   }

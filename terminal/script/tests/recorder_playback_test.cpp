@@ -167,5 +167,18 @@ TEST_F(RecorderPlaybackTest, TextTypedOfflineIsDisplayed) {
   EXPECT_FALSE(Contains(script, "Transmit")) << script;
 }
 
+// Paste sends what the clipboard holds when the script runs; the script says so before it.
+TEST_F(RecorderPlaybackTest, APasteIsRecordedWithAWarning) {
+  auto [terminal, host] = StartWithHost();
+  terminal.Run(CommandId::StartRecordingScript);
+  WaitFor([&] { return Contains(terminal.Status(), "Recording"); }, "the recording indicator");
+  terminal.Run(CommandId::EditPaste);
+  const std::string script = StopInto(terminal, "paste.nbs");
+  const size_t paste = script.find("\t\t.Paste\r\n");
+  ASSERT_NE(paste, script.npos) << script;
+  const size_t warning = script.find("\t\t' The script pastes what the clipboard holds when it runs,\r\n");
+  EXPECT_LT(warning, paste) << script;
+}
+
 }  // namespace
 }  // namespace terminal

@@ -441,7 +441,11 @@ std::string RecordedScript::Finish(Version version, std::string_view description
   if (usesNeverTimeOut_) declarations += "\tConst NEVER_TIME_OUT = 0\r\n";
   for (const ControlName& control : kControlNames) {
     if (!namedUsed_.test(control.byte)) continue;
-    declarations += "\tDim " + std::string{control.name} + " As String\r\n";
+    // The comment tells the reader which character the name stands for.
+    const std::string number = std::to_string(control.byte);
+    declarations += "\tDim " + std::string{control.name} + " As String ' Chr$(" + control.constant + ") = Chr$(" +
+                    number + ")" + (control.byte < 32 ? " = Control-" + std::string(1, char('@' + control.byte)) : "") +
+                    "\r\n";
     values += "\t" + std::string{control.name} + " = Chr$(" + control.constant + ")\r\n";
   }
   std::string text = sections.declarations + declarations;

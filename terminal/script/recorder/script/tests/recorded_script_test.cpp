@@ -38,7 +38,7 @@ TEST(RecordedScript, WaitsTransmitsAndKeepsNoPassword) {
       << inner;
   EXPECT_TRUE(Contains(inner, ".Transmit Password, vcDecodePassword")) << inner;
   EXPECT_FALSE(Contains(inner, "pw1")) << inner;
-  EXPECT_TRUE(Contains(inner, "\tDim CR As String\r\n")) << inner;
+  EXPECT_TRUE(Contains(inner, "\tDim CR As String ' Chr$(vcCR) = Chr$(13) = Control-M\r\n")) << inner;
   EXPECT_TRUE(Contains(inner, "\tCR = Chr$(vcCR)\r\n")) << inner;
   EXPECT_TRUE(Contains(inner, "Const NEVER_TIME_OUT = 0")) << inner;
   EXPECT_TRUE(inner.starts_with("' Recorded on d t\r\n")) << inner;
@@ -203,6 +203,8 @@ TEST(RecordedScript, WritesLiteralsAndRepeatedKeys) {
   EXPECT_EQ(script.Literal("A\r\nB"), "\"A\" & CR & LF & \"B\"");
   EXPECT_EQ(script.Literal("say \"hi\"\x01"), "\"say \"\"hi\"\"\" & Chr$(1)");
   EXPECT_EQ(script.Literal(""), "\"\"");
+  EXPECT_EQ(script.Literal("\x7F"), "DEL");
+  EXPECT_TRUE(Contains(script.Finish(Version::Inner), "\tDim DEL As String ' Chr$(vcDEL) = Chr$(127)\r\n"));
   Host(script, "time 12:30 > ");
   for (const char c : std::string_view{"+++"}) script.Typed(c);
   Host(script, "x");
