@@ -262,7 +262,7 @@ void RecordedScript::Displayed(char character) {
 
 void RecordedScript::EmitDisplayed() {
   if (displayed_.empty()) return;
-  WriteCommandComment(std::exchange(commandComment_, {}));
+  // A command's comment, when one waits, belongs to the command's statement that follows.
   BodyLine("Display " + Literal(std::exchange(displayed_, {})), true);
 }
 

@@ -327,6 +327,15 @@ TEST(RecordedScript, TextTypedOfflineIsDisplayed) {
       << inner;
   EXPECT_TRUE(Contains(script.Finish(Version::Outer), "\tVantorel.Display ESC & \"[1mc\" & CR\r\n"));
 
+  // A command after the text keeps its comment for its own statement.
+  RecordedScript command{{}};
+  command.Displayed('a');
+  command.CommandComment("Break: sends a break");
+  command.Statement("Break");
+  const std::string withCommand = command.Finish(Version::Inner);
+  EXPECT_TRUE(Contains(withCommand, "\t\t.Display \"a\"\r\n\t\t' Break: sends a break\r\n\t\t.Break\r\n"))
+      << withCommand;
+
   // A line goes out before it grows past 132 characters; what is typed next goes out after it.
   RecordedScript longLine{{}};
   for (int i = 0; i < 140; ++i) longLine.Displayed('x');
