@@ -49,6 +49,11 @@ using recording::RecordedScript;
 constexpr int kRecordingOn = 1;
 constexpr int kRecordingPaused = 2;
 constexpr int kSaveSettingsEvent = 280;
+constexpr const char* kPasteComments[] = {
+    "The script pastes what the clipboard holds when it runs,",
+    "which need not be what it held while the script was recorded.",
+    "To send the same text every time, put it in a Transmit statement instead.",
+};
 
 struct Recorder {
   std::unique_ptr<RecordedScript> script;
@@ -145,8 +150,12 @@ void RecordKey(Keystroke key) {
     RecorderFree();
     return;
   }
-  if (!key.IsCommand()) return;
   RecordedScript& script = *recorder.script;
+  // Online, the transmit path records what a character sends; offline the character only shows.
+  if (!key.IsCommand()) {
+    if (!IsSettingOn(SettingId::Online)) script.Displayed(static_cast<char>(key.character));
+    return;
+  }
   // Return sends its line end, which belongs to the typed line.
   if (key.command == CommandId::Return && IsSettingOn(SettingId::Online)) return RecordTyped('\r');
   switch (key.command) {
@@ -180,7 +189,9 @@ void RecordKey(Keystroke key) {
     case CommandId::EditClearAll:
       return RecordClear("vcAll");
     case CommandId::EditPaste:
-      return recorder.script->Statement("Paste");
+      script.Flush();
+      for (const char* line : kPasteComments) script.Comment(line);
+      return script.Statement("Paste");
     default:
       break;
   }

@@ -112,8 +112,9 @@ TEST_F(RecorderPlaybackTest, ARecordedLoginAndCommandPlayBack) {
       box.Child({.className = "Edit"}).SetText(testing::kPeerPassword);
       box.Command(testing::kIdOk);
     }
+    // The script copies the screen as the recording did, so that reading the screen through the clipboard here
+    // would contend with it.
     WaitFor([&] { return server.Home().Read("runs.txt") == "run\nrun\n"; }, "the recorded command to run again");
-    terminal.WaitForText("] $");
     terminal.Process().Kill();
   }
 }
@@ -144,6 +145,39 @@ TEST_F(RecorderPlaybackTest, WaitsForNoDigitsThatTheTerminalEchoed) {
   for (const std::string& wait : ActiveWaits(script)) {
     EXPECT_EQ(wait.find_first_of("0123456789"), wait.npos) << wait;
   }
+}
+
+// Offline, what the user types only shows; the script shows it again, and sends nothing.
+TEST_F(RecorderPlaybackTest, TextTypedOfflineIsDisplayed) {
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::TerminalOnline);
+  terminal.Run(CommandId::StartRecordingScript);
+  WaitFor([&] { return Contains(terminal.Status(), "Recording"); }, "the recording indicator");
+  terminal.Type("hi");
+  terminal.WaitForText("hi");
+  const std::string script = StopInto(terminal, "offline.nbs");
+  // The test's own look at the screen is recorded too, and may come between the two characters.
+  std::string shown;
+  std::istringstream lines{script};
+  for (std::string line; std::getline(lines, line);) {
+    const size_t display = line.find("\t\t.Display \"");
+    if (display != line.npos) shown += line.substr(display + 12, line.rfind('"') - display - 12);
+  }
+  EXPECT_EQ(shown, "hi") << script;
+  EXPECT_FALSE(Contains(script, "Transmit")) << script;
+}
+
+// Paste sends what the clipboard holds when the script runs; the script says so before it.
+TEST_F(RecorderPlaybackTest, APasteIsRecordedWithAWarning) {
+  auto [terminal, host] = StartWithHost();
+  terminal.Run(CommandId::StartRecordingScript);
+  WaitFor([&] { return Contains(terminal.Status(), "Recording"); }, "the recording indicator");
+  terminal.Run(CommandId::EditPaste);
+  const std::string script = StopInto(terminal, "paste.nbs");
+  const size_t paste = script.find("\t\t.Paste\r\n");
+  ASSERT_NE(paste, script.npos) << script;
+  const size_t warning = script.find("\t\t' The script pastes what the clipboard holds when it runs,\r\n");
+  EXPECT_LT(warning, paste) << script;
 }
 
 }  // namespace

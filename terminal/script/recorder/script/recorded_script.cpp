@@ -11,10 +11,12 @@ namespace terminal::recording {
 namespace {
 
 constexpr size_t kLongestTyped = 132;
+constexpr size_t kLongestDisplayed = 132;
 constexpr size_t kLongestPrompt = 79;
 constexpr char kBackspace = 8;
 constexpr char kDelete = 127;
 constexpr char kEnq = 5;
+constexpr char kEscape = 27;
 
 struct ControlName {
   uint8_t byte;
@@ -36,6 +38,15 @@ const ControlName* FindControlName(uint8_t byte) {
 bool IsPrintable(char c) {
   const auto byte = static_cast<uint8_t>(c);
   return byte >= 32 && byte < 127;
+}
+
+bool IsControl(char c) {
+  const auto byte = static_cast<uint8_t>(c);
+  return byte < 32 || byte == 127;
+}
+
+bool HasEightBitBytes(std::string_view text) {
+  return std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 // Backspaces take back what was typed before them; with nothing to take back the text stays as it is.
@@ -116,6 +127,7 @@ void RecordedScript::Statement(std::string_view inner, std::string_view outer) {
 }
 
 void RecordedScript::LocalStatement(std::string_view text) {
+  EmitDisplayed();
   std::string comment = std::exchange(commandComment_, {});
   if (!typed_.empty()) return localStatements_.push_back({std::move(comment), std::string{text}});
   WriteCommandComment(comment);
@@ -123,6 +135,7 @@ void RecordedScript::LocalStatement(std::string_view text) {
 }
 
 void RecordedScript::Comment(std::string_view text) {
+  EmitDisplayed();
   WriteCommandComment(std::exchange(commandComment_, {}));
   BodyLine("' " + std::string{text}, false);
 }
@@ -210,6 +223,7 @@ std::string RecordedScript::EscapedLiteral(std::string_view text, bool& escaped)
 void RecordedScript::Received(char byte, HostByteFilter filter) {
   if (byte == kEnq && filter.skipEnq) return;
   if ((byte == '\0' || byte == kDelete) && filter.skipNulsAndDels) return;
+  EmitDisplayed();
   history_.Add(static_cast<uint8_t>(byte), false);
   if (typed_.empty()) return;
   sinceTyping_ += byte;
@@ -239,7 +253,21 @@ void RecordedScript::ClearHistory() {
   sinceTyping_.clear();
 }
 
+// One statement for each line, and one for each escape sequence, as the user typed them.
+void RecordedScript::Displayed(char character) {
+  if (displayed_.size() >= kLongestDisplayed || (character == kEscape && !displayed_.empty())) EmitDisplayed();
+  displayed_ += character;
+  if (IsControl(character) && character != kEscape) EmitDisplayed();
+}
+
+void RecordedScript::EmitDisplayed() {
+  if (displayed_.empty()) return;
+  // A command's comment, when one waits, belongs to the command's statement that follows.
+  BodyLine("Display " + Literal(std::exchange(displayed_, {})), true);
+}
+
 void RecordedScript::Typed(char character) {
+  EmitDisplayed();
   if (typed_.size() > kLongestTyped) EmitTyped();
   if (typed_.empty()) {
     WaitFromHistory();
@@ -250,6 +278,7 @@ void RecordedScript::Typed(char character) {
 }
 
 void RecordedScript::Flush() {
+  EmitDisplayed();
   if (!typed_.empty()) EmitTyped();
 }
 
@@ -282,7 +311,7 @@ std::string RecordedScript::WaitArguments(const std::string& text, std::string_v
   bool escaped = false;
   const std::string literal = doubleByte_ ? EscapedLiteral(text, escaped) : Literal(text);
   // The host's 8-bit bytes are waited for as they come, not as the local character set has them.
-  const bool eightBit = std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  const bool eightBit = HasEightBitBytes(text);
   return literal + ", " + std::string{timeOut} + ", vcAllowKeystrokes" + (eightBit ? " + vcNoTranslation" : "") +
          (escaped ? " + vcHexData" : "");
 }
@@ -301,6 +330,11 @@ void RecordedScript::WriteWait(const std::string& text, bool& statusShown) {
     usesNeverTimeOut_ = true;
     BodyLine("WaitForString " + WaitArguments(text, "NEVER_TIME_OUT"), true);
   }
+}
+
+std::string RecordedScript::Untranslated(std::string_view text, std::string_view more) const {
+  if (doubleByte_ || !HasEightBitBytes(text)) return more.empty() ? "" : ", " + std::string{more};
+  return ", vcNoTranslation" + (more.empty() ? "" : " + " + std::string{more});
 }
 
 std::string RecordedScript::NewVariable() {
@@ -338,10 +372,11 @@ void RecordedScript::EmitTyped() {
       secret.pop_back();
     }
     const std::string name = NewVariable();
+    const bool keep = keepPasswords_ && scramble_;
     usesDialogTitle_ = true;
     for (Sections* sections : {&inner_, &outer_}) {
       Line(*sections, &Sections::declarations, 1, "Dim " + name + " As String");
-      if (keepPasswords_ && scramble_) {
+      if (keep) {
         Line(*sections, &Sections::assignments, 1, "' The password is kept scrambled.");
         Line(*sections, &Sections::assignments, 1, name + " = " + Literal(scramble_(secret)));
       } else {
@@ -349,17 +384,22 @@ void RecordedScript::EmitTyped() {
         Line(*sections, &Sections::assignments, 1, name + " = \"\"");
       }
     }
-    if (!keepPasswords_) {
-      // The dialog is a member of the object, like every statement of the script.
-      const std::string ask = "PasswordBox(" + Literal(prompt_.empty() ? "Password:" : prompt_) + ", DIALOG_TITLE)";
+    // The dialog is a member of the object, like every statement of the script.
+    const std::string ask = "PasswordBox(" + Literal(prompt_.empty() ? "Password:" : prompt_) + ", DIALOG_TITLE)";
+    if (keep) {
+      BodyLine("' " + name + " holds the password, kept scrambled; to ask for it instead:", false);
+      BodyLines("' " + name + " = ." + ask, "' " + name + " = Vantorel." + ask, false);
+    } else {
       BodyLines(name + " = ." + ask, name + " = Vantorel." + ask, false);
       Line(inner_, &Sections::body, 2, "If " + name + " = \"\" Then Exit Sub");
       Line(outer_, &Sections::body, 1, "If " + name + " = \"\" Then Exit Sub");
     }
-    BodyLine("Transmit " + name + ", vcDecodePassword", true);
-    if (!ending.empty()) BodyLine("Transmit " + Literal(ending), true);
+    // A kept password holds the bytes that were typed; one asked for is in the local code page, like any text.
+    BodyLine("Transmit " + name + Untranslated(keep ? secret : "", "vcDecodePassword"), true);
+    if (!ending.empty()) BodyLine("Transmit " + Literal(ending) + Untranslated(ending), true);
   } else {
-    BodyLine("Transmit " + Literal(typed.size() > 1 ? sent : typed), true);
+    const std::string text = typed.size() > 1 ? sent : typed;
+    BodyLine("Transmit " + Literal(text) + Untranslated(text), true);
   }
   // What the host sent after the echo stays, for the next wait; the echo stays too, since the script's next wait
   // sees it go by, and must not take it for the text that it waits for.
@@ -401,7 +441,11 @@ std::string RecordedScript::Finish(Version version, std::string_view description
   if (usesNeverTimeOut_) declarations += "\tConst NEVER_TIME_OUT = 0\r\n";
   for (const ControlName& control : kControlNames) {
     if (!namedUsed_.test(control.byte)) continue;
-    declarations += "\tDim " + std::string{control.name} + " As String\r\n";
+    // The comment tells the reader which character the name stands for.
+    const std::string number = std::to_string(control.byte);
+    declarations += "\tDim " + std::string{control.name} + " As String ' Chr$(" + control.constant + ") = Chr$(" +
+                    number + ")" + (control.byte < 32 ? " = Control-" + std::string(1, char('@' + control.byte)) : "") +
+                    "\r\n";
     values += "\t" + std::string{control.name} + " = Chr$(" + control.constant + ")\r\n";
   }
   std::string text = sections.declarations + declarations;

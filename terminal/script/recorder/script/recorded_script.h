@@ -54,6 +54,8 @@ class RecordedScript {
   // What the host sent, and what the user typed while connected.
   void Received(char byte, HostByteFilter filter = {});
   void Typed(char character);
+  // What the user typed while offline, which the terminal only shows.
+  void Displayed(char character);
   // What the terminal showed of a typed character itself: the host never sends it, so that no wait is for it.
   void Echoed(char character);
   // What the host sent while nothing was recorded is no part of any wait, and neither is what came before it.
@@ -103,6 +105,9 @@ class RecordedScript {
   std::string WaitArguments(const std::string& text, std::string_view timeOut);
   void WriteCommandComment(std::string_view comment);
   void EmitTyped();
+  void EmitDisplayed();
+  // The option that keeps Transmit from translating typed bytes, which are in the host's set already.
+  std::string Untranslated(std::string_view text, std::string_view more = {}) const;
   std::string NewVariable();
 
   Texts texts_;
@@ -110,6 +115,7 @@ class RecordedScript {
   Sections outer_;
   HostHistory history_;         // what the host sent since the last statement
   std::string typed_;           // typed and not yet written
+  std::string displayed_;       // typed while offline and not yet written
   std::string sinceTyping_;     // what the host sent since the typing began
   HostHistory typedHistory_;    // the same with the terminal's own echo, which becomes the history once it is written
   std::bitset<256> namedUsed_;  // control characters that the script names

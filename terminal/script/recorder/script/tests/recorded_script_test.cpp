@@ -38,7 +38,7 @@ TEST(RecordedScript, WaitsTransmitsAndKeepsNoPassword) {
       << inner;
   EXPECT_TRUE(Contains(inner, ".Transmit Password, vcDecodePassword")) << inner;
   EXPECT_FALSE(Contains(inner, "pw1")) << inner;
-  EXPECT_TRUE(Contains(inner, "\tDim CR As String\r\n")) << inner;
+  EXPECT_TRUE(Contains(inner, "\tDim CR As String ' Chr$(vcCR) = Chr$(13) = Control-M\r\n")) << inner;
   EXPECT_TRUE(Contains(inner, "\tCR = Chr$(vcCR)\r\n")) << inner;
   EXPECT_TRUE(Contains(inner, "Const NEVER_TIME_OUT = 0")) << inner;
   EXPECT_TRUE(inner.starts_with("' Recorded on d t\r\n")) << inner;
@@ -203,6 +203,8 @@ TEST(RecordedScript, WritesLiteralsAndRepeatedKeys) {
   EXPECT_EQ(script.Literal("A\r\nB"), "\"A\" & CR & LF & \"B\"");
   EXPECT_EQ(script.Literal("say \"hi\"\x01"), "\"say \"\"hi\"\"\" & Chr$(1)");
   EXPECT_EQ(script.Literal(""), "\"\"");
+  EXPECT_EQ(script.Literal("\x7F"), "DEL");
+  EXPECT_TRUE(Contains(script.Finish(Version::Inner), "\tDim DEL As String ' Chr$(vcDEL) = Chr$(127)\r\n"));
   Host(script, "time 12:30 > ");
   for (const char c : std::string_view{"+++"}) script.Typed(c);
   Host(script, "x");
@@ -252,6 +254,97 @@ TEST(RecordedScript, RepeatedReturnsBeforeAnAnswerBecomeALoop) {
   Host(unanswered, "\r\n");
   unanswered.Flush();
   EXPECT_TRUE(Contains(unanswered.Finish(Version::Inner), "\t\t\t.Transmit CR\r\n\t\tLoop Until TRUE\r\n"));
+}
+
+// Typed 8-bit characters are already in the host's character set, so that playing them back must not translate
+// them a second time.
+TEST(RecordedScript, SendsTypedEightBitTextUntranslated) {
+  RecordedScript script{{}};
+  Host(script, "\r\nName: ");
+  for (const char c : std::string_view{"Jos\xE9\r"}) {
+    script.Typed(c);
+    if (c != '\r') script.Received(c);
+  }
+  Host(script, "\r\nPassword: ");
+  for (const char c : std::string_view{"p\xE9ss\r"}) script.Typed(c);
+  Host(script, "\r");
+  script.Typed('x');
+  script.Flush();
+  const std::string inner = script.Finish(Version::Inner);
+  EXPECT_TRUE(Contains(inner, "\t\t.Transmit \"Jos\" & Chr$(233) & CR, vcNoTranslation\r\n")) << inner;
+  // A password asked for when the script runs is typed into a dialog, in the local code page.
+  EXPECT_TRUE(Contains(inner, "\t\t.Transmit Password, vcDecodePassword\r\n")) << inner;
+  EXPECT_TRUE(Contains(inner, "\t\t.Transmit \"x\"\r\n")) << inner;
+
+  // A kept password holds the bytes that were typed.
+  RecordedScript kept{{}};
+  kept.KeepPasswords(true, [](std::string_view text) { return std::string(text.size(), '*'); });
+  Host(kept, "Password: ");
+  for (const char c : std::string_view{"p\xE9ss\r"}) kept.Typed(c);
+  Host(kept, "\r");
+  kept.Flush();
+  const std::string keptText = kept.Finish(Version::Inner);
+  EXPECT_TRUE(Contains(keptText, "\t\t.Transmit Password, vcNoTranslation + vcDecodePassword\r\n")) << keptText;
+
+  // With double-byte characters in use the bytes are the local code page's, which Transmit translates.
+  RecordedScript doubleByte{{}};
+  doubleByte.UseDoubleByteText(true);
+  for (const char c : std::string_view{"\x82\xA0\r"}) doubleByte.Typed(c);
+  doubleByte.Flush();
+  const std::string local = doubleByte.Finish(Version::Inner);
+  EXPECT_TRUE(Contains(local, "\t\t.Transmit Chr$(130) & Chr$(160) & CR\r\n")) << local;
+}
+
+// A kept password needs no question when the script runs; the question stays as a comment for the reader.
+TEST(RecordedScript, AKeptPasswordLeavesItsQuestionAsAComment) {
+  RecordedScript script{{}};
+  script.KeepPasswords(true, [](std::string_view text) { return std::string(text.size(), '*'); });
+  Host(script, "Password: ");
+  for (const char c : std::string_view{"secret\r"}) script.Typed(c);
+  Host(script, "\r");
+  script.Flush();
+  const std::string inner = script.Finish(Version::Inner);
+  EXPECT_TRUE(Contains(inner,
+                       "\t\t' Password holds the password, kept scrambled; to ask for it instead:\r\n"
+                       "\t\t' Password = .PasswordBox(\"Password:\", DIALOG_TITLE)\r\n"
+                       "\t\t.Transmit Password, vcDecodePassword\r\n"))
+      << inner;
+  const std::string outer = script.Finish(Version::Outer);
+  EXPECT_TRUE(Contains(outer, "\t' Password = Vantorel.PasswordBox(\"Password:\", DIALOG_TITLE)\r\n")) << outer;
+}
+
+// What the user types while the terminal is offline only shows on the screen; the script shows it too, one
+// statement for each line and each escape sequence.
+TEST(RecordedScript, TextTypedOfflineIsDisplayed) {
+  RecordedScript script{{}};
+  for (const char c : std::string_view{"ab\x1B[1mc\rd"}) script.Displayed(c);
+  script.Flush();
+  const std::string inner = script.Finish(Version::Inner);
+  EXPECT_TRUE(Contains(inner,
+                       "\t\t.Display \"ab\"\r\n"
+                       "\t\t.Display ESC & \"[1mc\" & CR\r\n"
+                       "\t\t.Display \"d\"\r\n"))
+      << inner;
+  EXPECT_TRUE(Contains(script.Finish(Version::Outer), "\tVantorel.Display ESC & \"[1mc\" & CR\r\n"));
+
+  // A command after the text keeps its comment for its own statement.
+  RecordedScript command{{}};
+  command.Displayed('a');
+  command.CommandComment("Break: sends a break");
+  command.Statement("Break");
+  const std::string withCommand = command.Finish(Version::Inner);
+  EXPECT_TRUE(Contains(withCommand, "\t\t.Display \"a\"\r\n\t\t' Break: sends a break\r\n\t\t.Break\r\n"))
+      << withCommand;
+
+  // A line goes out before it grows past 132 characters; what is typed next goes out after it.
+  RecordedScript longLine{{}};
+  for (int i = 0; i < 140; ++i) longLine.Displayed('x');
+  longLine.Typed('y');
+  longLine.Flush();
+  const std::string text = longLine.Finish(Version::Inner);
+  const std::string first = "\t\t.Display \"" + std::string(132, 'x') + "\"\r\n";
+  const std::string second = "\t\t.Display \"" + std::string(8, 'x') + "\"\r\n";
+  EXPECT_TRUE(Contains(text, first + second + "\t\t.Transmit \"y\"\r\n")) << text;
 }
 
 }  // namespace
