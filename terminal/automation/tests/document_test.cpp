@@ -84,6 +84,26 @@ TEST_F(DocumentTest, FloatingPalettesGoAndComeWithTheView) {
     WaitFor([&] { return terminal.Visible() && keyboard.Visible() && toolbar.Visible(); }, "the palettes to return");
     EXPECT_TRUE(placed());
 
+    // A container that moves while it does not show the document takes the floating toolbar along as well as the
+    // keyboard.
+    const testing::Rect toolbarAt = toolbar.Frame();
+    const testing::Rect keyboardAt = keyboard.Frame();
+    constexpr int kMovedX = 40;
+    constexpr int kMovedY = -20;  // up: the keyboard stays clear of the bottom of the screen
+    frame.Command(testing::container::kHideDocumentCommand);
+    WaitFor([&] { return !terminal.Visible() && !toolbar.Visible(); }, "the palettes to go again");
+    testing::Rect moved = frame.Frame();
+    moved.x += kMovedX;
+    moved.y += kMovedY;
+    frame.Move(moved);
+    frame.Command(testing::container::kShowDocumentCommand);
+    WaitFor([&] { return terminal.Visible() && keyboard.Visible() && toolbar.Visible(); }, "the palettes to follow");
+    EXPECT_TRUE(placed());
+    EXPECT_EQ(keyboard.Frame().x, keyboardAt.x + kMovedX);
+    EXPECT_EQ(keyboard.Frame().y, keyboardAt.y + kMovedY);
+    EXPECT_EQ(toolbar.Frame().x, toolbarAt.x + kMovedX);
+    EXPECT_EQ(toolbar.Frame().y, toolbarAt.y + kMovedY);
+
     // Shown in the container's frame, the session has taken the frame's size, and asks whether to keep it.
     frame.Close();
     EXPECT_NE(Desktop::AnswerMessageBox(testing::kIdNo).find("save the changes"), std::string::npos);
