@@ -829,6 +829,8 @@ class DocumentObject final : public IOleObject,
         MoveWindow(MainWindow(), rectangle->left, rectangle->top, rectangle->right - rectangle->left,
                    rectangle->bottom - rectangle->top, FALSE);
       ShowWindow(MainWindow(), SW_SHOWMAXIMIZED);
+      // The palettes went out of sight while the window changed hands; they float above this container too.
+      ShowPalettes();
     }
     return S_OK;
   }

@@ -112,6 +112,25 @@ TEST_F(DocumentTest, FloatingPalettesGoAndComeWithTheView) {
   }
 }
 
+// A container without a document site activates the document in place as an OLE object; the keyboard floats above
+// it as above any other container.
+TEST_F(DocumentTest, AnObjectContainerShowsTheSessionWithItsKeyboard) {
+  Start().Process().Kill();
+  const std::string document =
+      WithSettings({{SettingId::StartupAction, StartupAction::NoConnect}, {SettingId::ShowTerminalKeyboard, 1}});
+  const testing::Program container = desktop_.Start("doc_container.exe", "/object " + document);
+  const Window frame = Desktop::WaitForWindow({.className = "SuiteTestContainer"});
+  const Window terminal = frame.Child({.className = "ksWindow"});
+  WaitFor([&] { return terminal.Visible(); }, "the session in the container");
+  const Window keyboard = Desktop::WaitForWindow({.className = "KmpKeyboardWindow"});
+  WaitFor([&] { return keyboard.Visible(); }, "the keyboard above the container");
+  // The session has taken the frame's size, and asks whether to keep it.
+  frame.Close();
+  EXPECT_NE(Desktop::AnswerMessageBox(testing::kIdNo).find("save the changes"), std::string::npos);
+  terminal.WaitUntilGone();
+  container.WaitForExit();
+}
+
 // A session shown by a web browser listens to the browser's events; the test container plays the browser.
 class BrowserTest : public DocumentTest {
  protected:
