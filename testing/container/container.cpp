@@ -26,8 +26,8 @@ enum DocumentCommand : UINT {
 // it also offers the browser as a service.
 class Site : public com::Object<IOleClientSite, IOleDocumentSite, IOleInPlaceSite, IOleInPlaceFrame, IServiceProvider> {
  public:
-  Site(HWND frame, HWND statusBar, com::Ptr<IWebBrowserApp> browser)
-      : frame_(frame), statusBar_(statusBar), browser_(std::move(browser)) {}
+  Site(HWND frame, HWND statusBar, com::Ptr<IWebBrowserApp> browser, bool documentSite)
+      : frame_(frame), statusBar_(statusBar), browser_(std::move(browser)), documentSite_(documentSite) {}
 
   IWebBrowserApp* Browser() const { return browser_.Get(); }
 
@@ -192,6 +192,7 @@ class Site : public com::Object<IOleClientSite, IOleDocumentSite, IOleInPlaceSit
     if (iid == IID_IOleWindow) return static_cast<IOleWindow*>(static_cast<IOleInPlaceSite*>(this));
     if (iid == IID_IOleInPlaceUIWindow) return static_cast<IOleInPlaceUIWindow*>(this);
     if (iid == IID_IServiceProvider && !browser_) return nullptr;
+    if (iid == IID_IOleDocumentSite && !documentSite_) return nullptr;
     return Object::FindInterface(iid);
   }
 
@@ -200,6 +201,7 @@ class Site : public com::Object<IOleClientSite, IOleDocumentSite, IOleInPlaceSit
   HWND statusBar_;
   HMENU ownMenu_ = nullptr;
   com::Ptr<IWebBrowserApp> browser_;
+  bool documentSite_;
   com::Ptr<IUnknown> document_;
   com::Ptr<IOleDocumentView> view_;
   com::Ptr<IOleInPlaceActiveObject> active_;
@@ -290,7 +292,8 @@ int RunContainer(const std::string& file, const ContainerOptions& options) {
   UpdateWindow(frame);
 
   const auto own =
-      com::Make<Site>(frame, statusBar, options.browserLog.empty() ? nullptr : MakeBrowser(options.browserLog));
+      com::Make<Site>(frame, statusBar, options.browserLog.empty() ? nullptr : MakeBrowser(options.browserLog),
+                      !options.withoutDocumentSite);
   own->KeepOwnMenu(menu);
   site = own.Get();
   documentFile = file;

@@ -28,6 +28,8 @@ inline constexpr int kDropEventSinksCommand = 107;
 struct ContainerOptions {
   // When set, the container plays a web browser and logs what it sees of the document's event sink in this file.
   std::string browserLog;
+  // When set, the container offers no document site: it activates the document in place as an OLE object.
+  bool withoutDocumentSite = false;
 };
 
 // Runs until the frame is closed; gives the exit code: 0, or 1 when the document could not be opened.

@@ -1,5 +1,5 @@
-// doc_container [/browser LOG] FILE: opens the document in a frame of its own, as a browser that logs what it sees of
-// the document's event sink in LOG when asked to.
+// doc_container [/browser LOG | /object] FILE: opens the document in a frame of its own, as a browser that logs what it
+// sees of the document's event sink in LOG when asked to, or as a container of OLE objects that has no document site.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -19,6 +19,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   if (count > next + 1 && lstrcmpiW(arguments[next], L"/browser") == 0) {
     options.browserLog = win::ToAnsi(arguments[next + 1]);
     next += 2;
+  } else if (count > next && lstrcmpiW(arguments[next], L"/object") == 0) {
+    options.withoutDocumentSite = true;
+    ++next;
   }
   // An unquoted name may hold blanks.
   std::string file;

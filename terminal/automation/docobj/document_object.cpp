@@ -369,12 +369,7 @@ class DocumentObject final : public IOleObject,
 
   void Destroy() {
     DetachBrowser();
-    inPlaceSite_.Reset();
-    frame_.Reset();
-    uiWindow_.Reset();
-    clientSite_.Reset();
-    documentSite_.Reset();
-    containerCommands_.Reset();
+    ReleaseContainer();
     closed_ = true;
     delete this;
   }
@@ -416,8 +411,9 @@ class DocumentObject final : public IOleObject,
       // container may still call the object, which leaves the session's window alone from now on.
       LockApplication();
       letGo_ = true;
+      ReleaseContainer();
       current = nullptr;
-      ReleaseDocumentObject();  // may end this object
+      ReleaseDocumentObject();
       return false;
     }
     App().mode.Clear(AppMode::ShownInPlace);
@@ -794,6 +790,15 @@ class DocumentObject final : public IOleObject,
  private:
   ~DocumentObject() = default;
 
+  void ReleaseContainer() {
+    inPlaceSite_.Reset();
+    frame_.Reset();
+    uiWindow_.Reset();
+    clientSite_.Reset();
+    documentSite_.Reset();
+    containerCommands_.Reset();
+  }
+
   static std::optional<CommandId> CommandOf(DWORD id) {
     for (const ContainerCommand& row : kContainerCommands)
       if (static_cast<DWORD>(row.id) == id) return row.command;
@@ -824,6 +829,8 @@ class DocumentObject final : public IOleObject,
         MoveWindow(MainWindow(), rectangle->left, rectangle->top, rectangle->right - rectangle->left,
                    rectangle->bottom - rectangle->top, FALSE);
       ShowWindow(MainWindow(), SW_SHOWMAXIMIZED);
+      // The palettes went out of sight while the window changed hands; they float above this container too.
+      ShowPalettes();
     }
     return S_OK;
   }
@@ -957,14 +964,8 @@ class DocumentObject final : public IOleObject,
       PutSettingValue(SettingId::ShowTerminalKeyboard, false, CurrentSettings(), StoreFlag::Unmarked);
     }
     for (const Toolbar& toolbar : Toolbars()) {
-      ToolbarDescription description = GetToolbarPlacement(toolbar);
-      if (!IsFloatingAndVisible(description)) continue;
-      if (Globals().palettesDirect && toolbar->Window()) {
-        ShowWindow(toolbar->Window(), SW_HIDE);
-      } else {
-        description.visible = false;
-        toolbar->PutDescription(description);
-      }
+      if (!IsFloatingAndVisible(GetToolbarPlacement(toolbar))) continue;
+      MoveToolbar(toolbar, {-paletteOffset_.x, -paletteOffset_.y}, false);
       hiddenToolbars_.push_back(toolbar);
     }
     TakePaletteOffset();
@@ -978,18 +979,29 @@ class DocumentObject final : public IOleObject,
     MoveKeyboardPalette(paletteOffset_);
     if (std::exchange(keyboardWasShown_, false))
       PutSettingValue(SettingId::ShowTerminalKeyboard, true, CurrentSettings(), StoreFlag::Unmarked);
-    for (const Toolbar& toolbar : std::exchange(hiddenToolbars_, {})) {
-      ToolbarDescription description = GetToolbarPlacement(toolbar);
-      if (Globals().palettesDirect && description.visible && toolbar->Window()) {
-        ShowWindow(toolbar->Window(), SW_SHOWNOACTIVATE);
-        RedrawWindow(toolbar->Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-      } else {
-        description.visible = true;
-        toolbar->PutDescription(description);
-      }
-    }
+    for (const Toolbar& toolbar : std::exchange(hiddenToolbars_, {})) MoveToolbar(toolbar, paletteOffset_, true);
     palettesShown_ = true;
     Globals().palettesDirect = true;
+  }
+
+  // A floating toolbar moves by the container's offset as it goes or comes. Once palettes have been shown, a toolbar
+  // that the session still counts as visible is moved and shown as its window stands.
+  static void MoveToolbar(const Toolbar& toolbar, POINT by, bool show) {
+    ToolbarDescription description = GetToolbarPlacement(toolbar);
+    const HWND window = toolbar->Window();
+    if (Globals().palettesDirect && description.visible && window) {
+      RECT frame{};
+      if ((by.x != 0 || by.y != 0) && GetWindowRect(window, &frame))
+        SetWindowPos(window, nullptr, frame.left + by.x, frame.top + by.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      ShowWindow(window, show ? SW_SHOWNOACTIVATE : SW_HIDE);
+      if (show) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      return;
+    }
+    description.x += by.x;
+    description.y += by.y;
+    description.visible = show;
+    toolbar->PutDescription(description);
   }
 
   // The focus goes to the session; the palettes come with it.
@@ -1003,12 +1015,17 @@ class DocumentObject final : public IOleObject,
     }
   }
 
+  // The lock falls on the program's outside application object as it is now: the one that aggregates this object
+  // may already have gone with its last client, which is how a container's end reaches the session.
   void LockApplication() {
-    if (applicationLocked_) return;
-    applicationLocked_ = SUCCEEDED(CoLockObjectExternal(outer_, TRUE, FALSE));
+    if (lockedApplication_) return;
+    if (FAILED(CreateOutsideApplication()) || !OutsideApplication()) return;
+    IUnknown* application = OutsideApplication();
+    if (SUCCEEDED(CoLockObjectExternal(application, TRUE, FALSE))) lockedApplication_ = application;
   }
   void UnlockApplication() {
-    if (std::exchange(applicationLocked_, false)) CoLockObjectExternal(outer_, FALSE, TRUE);
+    if (IUnknown* application = std::exchange(lockedApplication_, nullptr))
+      CoLockObjectExternal(application, FALSE, TRUE);
   }
 
   // Connects the sink to the events of the browser that the site belongs to; a site of no browser leaves it alone.
@@ -1192,7 +1209,7 @@ class DocumentObject final : public IOleObject,
   bool notYetActivated_ = true;
   bool navigationIgnored_ = true;
   bool loadedFromWeb_ = false;
-  bool applicationLocked_ = false;
+  IUnknown* lockedApplication_ = nullptr;  // held by the lock itself
   HostKind hostKind_ = HostKind::Unknown;
   // The floating palettes.
   struct LoadedToolbar {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "base/com/object.h"
 #include "base/com/registration.h"
@@ -33,6 +34,9 @@ struct OleState {
   bool filterRegistered = false;
   DocumentFactory createDocument;
   com::Ptr<IUnknown> document;  // the inner unknown of the document object
+  // Document objects that the program has let go of while a container may still hold their interfaces, which count
+  // on the application object: they last as long as it does.
+  std::vector<com::Ptr<IUnknown>> formerDocuments;
 };
 
 OleState& Ole() {
@@ -192,6 +196,7 @@ void OleShutdown() {
   RevokeFromRot();
   RevokeAutomationClass();
   ole.document.Reset();
+  ole.formerDocuments.clear();
   ReleaseOutsideApplication();
   FreeEngineApplication();
   if (ole.filterRegistered) CoRegisterMessageFilter(nullptr, nullptr);
@@ -240,7 +245,10 @@ HRESULT QueryDocumentInterface(REFIID iid, void** out) {
 
 void SetDocumentFactory(DocumentFactory factory) { Ole().createDocument = factory; }
 
-void ReleaseDocumentObject() { Ole().document.Reset(); }
+void ReleaseDocumentObject() {
+  OleState& ole = Ole();
+  if (ole.document) ole.formerDocuments.push_back(std::move(ole.document));
+}
 
 bool WasStartedForAutomation() { return Ole().startedForAutomation; }
 

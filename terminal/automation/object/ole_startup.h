@@ -33,7 +33,8 @@ struct DocumentFactory {
   explicit operator bool() const { return Create && IsDocumentInterface; }
 };
 void SetDocumentFactory(DocumentFactory factory);
-// Forgets the document object; a container that still holds it keeps it until it lets go.
+// Forgets the document object: the next request makes a new one. A container may still hold the interfaces of the
+// old one, which stays until the application object goes.
 void ReleaseDocumentObject();
 
 // The Visible and WindowState writes of a program that a client started keep it alive while it shows.

@@ -84,12 +84,51 @@ TEST_F(DocumentTest, FloatingPalettesGoAndComeWithTheView) {
     WaitFor([&] { return terminal.Visible() && keyboard.Visible() && toolbar.Visible(); }, "the palettes to return");
     EXPECT_TRUE(placed());
 
+    // A container that moves while it does not show the document takes the floating toolbar along as well as the
+    // keyboard.
+    const testing::Rect toolbarAt = toolbar.Frame();
+    const testing::Rect keyboardAt = keyboard.Frame();
+    constexpr int kMovedX = 40;
+    constexpr int kMovedY = -20;  // up: the keyboard stays clear of the bottom of the screen
+    frame.Command(testing::container::kHideDocumentCommand);
+    WaitFor([&] { return !terminal.Visible() && !toolbar.Visible(); }, "the palettes to go again");
+    testing::Rect moved = frame.Frame();
+    moved.x += kMovedX;
+    moved.y += kMovedY;
+    frame.Move(moved);
+    frame.Command(testing::container::kShowDocumentCommand);
+    WaitFor([&] { return terminal.Visible() && keyboard.Visible() && toolbar.Visible(); }, "the palettes to follow");
+    EXPECT_TRUE(placed());
+    EXPECT_EQ(keyboard.Frame().x, keyboardAt.x + kMovedX);
+    EXPECT_EQ(keyboard.Frame().y, keyboardAt.y + kMovedY);
+    EXPECT_EQ(toolbar.Frame().x, toolbarAt.x + kMovedX);
+    EXPECT_EQ(toolbar.Frame().y, toolbarAt.y + kMovedY);
+
     // Shown in the container's frame, the session has taken the frame's size, and asks whether to keep it.
     frame.Close();
     EXPECT_NE(Desktop::AnswerMessageBox(testing::kIdNo).find("save the changes"), std::string::npos);
     terminal.WaitUntilGone();
     container.WaitForExit();
   }
+}
+
+// A container without a document site activates the document in place as an OLE object; the keyboard floats above
+// it as above any other container.
+TEST_F(DocumentTest, AnObjectContainerShowsTheSessionWithItsKeyboard) {
+  Start().Process().Kill();
+  const std::string document =
+      WithSettings({{SettingId::StartupAction, StartupAction::NoConnect}, {SettingId::ShowTerminalKeyboard, 1}});
+  const testing::Program container = desktop_.Start("doc_container.exe", "/object " + document);
+  const Window frame = Desktop::WaitForWindow({.className = "SuiteTestContainer"});
+  const Window terminal = frame.Child({.className = "ksWindow"});
+  WaitFor([&] { return terminal.Visible(); }, "the session in the container");
+  const Window keyboard = Desktop::WaitForWindow({.className = "KmpKeyboardWindow"});
+  WaitFor([&] { return keyboard.Visible(); }, "the keyboard above the container");
+  // The session has taken the frame's size, and asks whether to keep it.
+  frame.Close();
+  EXPECT_NE(Desktop::AnswerMessageBox(testing::kIdNo).find("save the changes"), std::string::npos);
+  terminal.WaitUntilGone();
+  container.WaitForExit();
 }
 
 // A session shown by a web browser listens to the browser's events; the test container plays the browser.
