@@ -26,7 +26,9 @@ std::optional<int32_t> startupItem;
 int32_t TakeStartupDefinitionSetting() {
   if (!startupItem) {
     const int32_t stored = StoredSetting(Setting::TuneAtNextStart);
-    const bool allowed = frontendState.permissions.settingsDialog && StoredSetting(Setting::DisableTuning) != 1;
+    // The settings may switch the dialog off that asked for it; they are applied only after the options.
+    const bool allowed = frontendState.permissions.settingsDialog && !StoredSetting(Setting::DisableSettingsDialog) &&
+                         StoredSetting(Setting::DisableTuning) != 1;
     if (stored != 0) StoreSetting(Setting::TuneAtNextStart, 0);
     startupItem = allowed ? stored : 0;
   }

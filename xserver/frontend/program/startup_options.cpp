@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "base/enums.h"
 #include "base/text.h"
 #include "xserver/companions/ztctrl/configurations_elsewhere.h"
@@ -198,7 +201,7 @@ class StartupOptions {
     initialSession.forceInitialSession = startupDecisions.initialSessionAnyway;
     if (queried_) return;
     const std::string startup{base::Trim(StoredSetting(StringSetting::StartupDefinition))};
-    if (!startup.empty()) {
+    if (!startup.empty() && !StartupItemPending()) {
       SendCommandWindowMessage(kOpenDefinitionMessage, AtomOf(startup));
       initialSession.commandLineStart = true;
       TurnOffStartupBroadcast();
@@ -217,15 +220,19 @@ class StartupOptions {
     ApplySettingsOption(name);
   }
 
+  // A tuning that the settings dialog asked for comes first; the definitions and queries of the command line wait.
+  static bool StartupItemPending() { return TakeStartupDefinitionSetting() != 0; }
+
   void Definition(const std::string& file) {
     if (queried_) return;
     if (file.empty()) return ReportWarningMessage(nullptr, Message::DefinitionOptionWithoutFile);
+    if (StartupItemPending()) return;
     definitionGiven_ = true;
     SendCommandWindowMessage(kOpenDefinitionMessage, AtomOf(file));
   }
 
   void Query(const ParsedOption& option, XdmcpQueryType type) {
-    if (queried_ || definitionGiven_ || !CheckQueryHost(option)) return;
+    if (queried_ || definitionGiven_ || StartupItemPending() || !CheckQueryHost(option)) return;
     queried_ = true;
     if (type == XdmcpQueryType::Indirect) {
       xdmcpOptions.takeFirstHost = true;
@@ -242,8 +249,13 @@ class StartupOptions {
 }  // namespace
 
 void ApplyStartupOptions(const std::string& commandLine, int showCommand) {
+  const std::vector<ParsedOption> parsed = ParseServerOptions(commandLine);
+  // Whether a tuning is pending depends on the dialog being allowed, wherever the line switches it off.
+  if (std::ranges::any_of(parsed,
+                          [](const ParsedOption& option) { return option.code == OptionCode::NoSettingsDialog; }))
+    frontendState.permissions.settingsDialog = false;
   StartupOptions options;
-  for (const ParsedOption& option : ParseServerOptions(commandLine)) options.Apply(option);
+  for (const ParsedOption& option : parsed) options.Apply(option);
   options.Finish(showCommand);
 }
 
@@ -270,21 +282,23 @@ void ForwardOptionsToRunningServer(const std::string& commandLine) {
       post(kServerCommandMessage, CommandOf(*view), 0);
       forwarded = true;
     } else if (option.code == OptionCode::Definition && !queried) {
-      forwarded = true;
       if (option.argument.empty()) {
         ReportWarningMessage(nullptr, Message::DefinitionOptionWithoutFile);
         continue;
       }
+      forwarded = true;
       definitionGiven = true;
       post(kOpenDefinitionMessage, AtomOf(option.argument), 0);
     } else if (const auto type = QueryTypeOf(option.code); type && !queried && !definitionGiven) {
-      forwarded = true;
       if (!CheckQueryHost(option)) continue;
+      forwarded = true;
       queried = true;
       const WPARAM host = *type == XdmcpQueryType::Broadcast ? 0 : AtomOf(option.argument);
       post(kForwardedXdmcpMessage, host, base::ToNumber(*type));
     }
   }
+  // An option that asked for nothing, as one without its file or host, leaves the running server's client starter to
+  // come forward.
   if (!forwarded) post(kServerCommandMessage, CommandOf(ServerCommand::ClientStarter), kShowOnly);
 }
 

@@ -48,100 +48,140 @@ enum class Answer : uint8_t {
   Act,           // the page's own procedure
 };
 
+// A numeric or a string setting, by its id.
+struct SettingId {
+  constexpr SettingId(Setting id) : value(static_cast<int>(id)) {}
+  constexpr SettingId(StringSetting id) : value(static_cast<int>(id)) {}
+  constexpr explicit SettingId(int id) : value(id) {}
+  constexpr bool operator==(int id) const { return value == id; }
+
+  int value;
+};
+
 struct ApplyRow {
-  int setting;
+  SettingId setting;
   Answer answer;
   Message change = Message::Literal;
 };
 
+// The desktop-windows page's options 1079 to 1084 belong to the settings library alone; the server keeps no working
+// copy of them.
+constexpr SettingId kFirstLibraryDesktopOption{1079};
+constexpr SettingId kLastLibraryDesktopOption{1084};
+
 constexpr ApplyRow kWindowManagerRows[] = {
-    {1036, Answer::Restart, Message::ChangeWindowManagerDisplay},
+    {Setting::WindowManagerDisplay, Answer::Restart, Message::ChangeWindowManagerDisplay},
 };
 
 constexpr ApplyRow kScreenRows[] = {
-    {1073, Answer::Reset, Message::ChangeScreenHeightMm},
-    {1074, Answer::Reset, Message::ChangeScreenWidthMm},
-    {1100, Answer::Nothing},
-    {1118, Answer::Reset, Message::ChangeScreenWidth},
-    {1119, Answer::Reset, Message::ChangeScreenHeight},
-    {1121, Answer::Act},
-    {1152, Answer::Act},
-    {1174, Answer::Take},
-    {1175, Answer::Take},
-    {1176, Answer::Take},
+    {Setting::ScreenHeightMm, Answer::Reset, Message::ChangeScreenHeightMm},
+    {Setting::ScreenWidthMm, Answer::Reset, Message::ChangeScreenWidthMm},
+    {Setting::KeepWindowsInWorkArea, Answer::Nothing},
+    {Setting::ScreenWidth, Answer::Reset, Message::ChangeScreenWidth},
+    {Setting::ScreenHeight, Answer::Reset, Message::ChangeScreenHeight},
+    {Setting::ShowScreenWindow, Answer::Act},
+    {Setting::SettingsPageOption, Answer::Act},
+    {Setting::AttentionNotify, Answer::Take},
+    {Setting::AttentionBeeps, Answer::Take},
+    {Setting::AttentionRepeatTicks, Answer::Take},
 };
 
-// 1031 is the backing-store mode and 1103 the save-unders, as the server's settings define them.
 constexpr ApplyRow kServerRows[] = {
-    {1031, Answer::Reset, Message::ChangeBackingStore},
-    {1044, Answer::Nothing},
-    {1059, Answer::Take},
-    {1092, Answer::Take},
-    {1093, Answer::Take},
-    {1103, Answer::Act},
-    {1113, Answer::Take},
-    {1156, Answer::TakeAndReset, Message::ChangeGlx},
-    {1158, Answer::TakeAndReset, Message::ChangeXie},
-    {2062, Answer::Restart, Message::ChangeInterfaceLanguage},
+    {Setting::BackingStoreMode, Answer::Reset, Message::ChangeBackingStore},
+    {Setting::ConfirmExit, Answer::Nothing},
+    {Setting::KeepRunningAfterLastClient, Answer::Take},
+    {Setting::PermitOldBugs, Answer::Take},
+    {Setting::BackingStoreWithoutExposures, Answer::Take},
+    {Setting::SaveUnders, Answer::Act},
+    {Setting::ExitWithLastClient, Answer::Take},
+    {Setting::EnableGlx, Answer::TakeAndReset, Message::ChangeGlx},
+    {Setting::EnableXie, Answer::TakeAndReset, Message::ChangeXie},
+    {StringSetting::InterfaceLanguage, Answer::Restart, Message::ChangeInterfaceLanguage},
 };
 
 constexpr ApplyRow kDrawingRows[] = {
-    {1040, Answer::Take}, {1086, Answer::Nothing}, {1067, Answer::Take}, {1072, Answer::Take},
-    {1085, Answer::Take}, {1087, Answer::Take},    {1088, Answer::Take}, {1144, Answer::Take},
-    {1145, Answer::Take}, {1149, Answer::Take},    {1150, Answer::Take}, {1116, Answer::Take},
+    {Setting::GdiLines, Answer::Take},
+    {Setting::ThinWidthOneLines, Answer::Nothing},
+    {Setting::CopyBatching, Answer::Take},
+    {Setting::FreeGdiThreshold, Answer::Take},
+    {Setting::RepeatedRectangleShortcuts, Answer::Take},
+    {Setting::RepeatBatching, Answer::Take},
+    {Setting::BackingStoreAllPlanes, Answer::Take},
+    {Setting::BatchDrawCount, Answer::Take},
+    {Setting::BatchPeriod, Answer::Take},
+    {Setting::GdiCircles, Answer::Take},
+    {Setting::GdiEllipses, Answer::Take},
+    {Setting::GdiWholeEllipses, Answer::Take},
 };
 
-constexpr ApplyRow kMouseRows[] = {{1077, Answer::Take}, {1114, Answer::Take}, {1115, Answer::Take}};
+constexpr ApplyRow kMouseRows[] = {{Setting::AltClickCopiesGraphics, Answer::Take},
+                                   {Setting::Emulate3Buttons, Answer::Take},
+                                   {Setting::Emulate3Timeout, Answer::Take}};
 
 constexpr ApplyRow kClipboardRows[] = {
-    {1041, Answer::Take}, {1104, Answer::Act}, {1106, Answer::Take}, {1107, Answer::Act},
-    {1108, Answer::Act},  {1109, Answer::Act}, {1110, Answer::Act},  {2075, Answer::Take},
+    {Setting::ClipboardConvertLineEnds, Answer::Take},
+    {Setting::MainSelection, Answer::Act},
+    {Setting::NumberCaptureFiles, Answer::Take},
+    {Setting::CaptureToClipboard, Answer::Act},
+    {Setting::CaptureToFile, Answer::Act},
+    {Setting::CaptureToPrinter, Answer::Act},
+    {Setting::ImportClipboard, Answer::Act},
+    {StringSetting::CaptureFileName, Answer::Take},
 };
 
 constexpr ApplyRow kColourRows[] = {
-    {1029, Answer::Take},
-    {1030, Answer::Take},
-    {1057, Answer::Reset, Message::ChangeDefaultVisual},
-    {1098, Answer::Reset, Message::ChangeStaticColors},
-    {1143, Answer::Reset, Message::ChangeStaticColors},
-    {2074, Answer::Restart, Message::ChangeColorDatabase},
+    {Setting::DirectColormapWrites, Answer::Take},
+    {Setting::FitSystemPalette, Answer::Take},
+    {Setting::DefaultVisualClass, Answer::Reset, Message::ChangeDefaultVisual},
+    {Setting::KeepStaticColors, Answer::Reset, Message::ChangeStaticColors},
+    {Setting::PresetStaticCells, Answer::Reset, Message::ChangeStaticColors},
+    {StringSetting::ColorDatabaseFile, Answer::Restart, Message::ChangeColorDatabase},
 };
 
 constexpr ApplyRow kHostAccessRows[] = {
-    {1148, Answer::Act},
-    {2082, Answer::Reset, Message::ChangeHostList},
-    {1240, Answer::Take},
+    {Setting::AccessControl, Answer::Act},
+    {StringSetting::HostAccessFile, Answer::Reset, Message::ChangeHostList},
+    {Setting::UnauthorizedClientPolicy, Answer::Take},
 };
 
-constexpr ApplyRow kDesktopWindowRows[] = {
-    {1078, Answer::Act}, {1079, Answer::Nothing}, {1241, Answer::Take}, {1246, Answer::Take}, {1099, Answer::Take}};
+constexpr ApplyRow kDesktopWindowRows[] = {{Setting::FramedScreenWindow, Answer::Act},
+                                           {Setting::FramesInTaskBar, Answer::Take},
+                                           {Setting::FrameEmbeddedWindows, Answer::Take},
+                                           {Setting::HonourProgramPosition, Answer::Take}};
 
 constexpr ApplyRow kPrintingRows[] = {
-    {1064, Answer::Take}, {1090, Answer::Act},  {2065, Answer::Take}, {2066, Answer::Take},
-    {2067, Answer::Take}, {2068, Answer::Take}, {2069, Answer::Take},
+    {Setting::PrintScaling, Answer::Take},
+    {Setting::PrintMode, Answer::Act},
+    {StringSetting::PrinterDriver, Answer::Take},
+    {StringSetting::PrinterDevice, Answer::Take},
+    {StringSetting::PrinterSpoolerDriver, Answer::Take},
+    {StringSetting::PrinterPort, Answer::Take},
+    {StringSetting::PrintAccessText, Answer::Take},
 };
 
-// The transports as the server's settings define them.
 constexpr ApplyRow kNetworkRows[] = {
-    {1066, Answer::Restart, Message::ChangeBindAnyAddress},
-    {1112, Answer::Restart, Message::ChangeDisableTcp},
-    {1046, Answer::Restart, Message::ChangeDecnet},
-    {1038, Answer::Restart, Message::ChangeHideTerminalEmulator},
-    {2083, Answer::Restart, Message::ChangeTcpAddress},
-    {2084, Answer::Restart, Message::ChangeLoopbackAddress},
-    {1058, Answer::Restart, Message::ChangeDisplayNumber},
-    {1069, Answer::Restart, Message::ChangeListenBacklog},
-    {2061, Answer::Restart, Message::ChangeLogDestination},
+    {Setting::BindAnyAddress, Answer::Restart, Message::ChangeBindAnyAddress},
+    {Setting::DisableTcp, Answer::Restart, Message::ChangeDisableTcp},
+    {Setting::DisableDecnet, Answer::Restart, Message::ChangeDecnet},
+    {Setting::HideTerminalEmulator, Answer::Restart, Message::ChangeHideTerminalEmulator},
+    {StringSetting::LocalTcpAddress, Answer::Restart, Message::ChangeTcpAddress},
+    {StringSetting::LocalLoopbackAddress, Answer::Restart, Message::ChangeLoopbackAddress},
+    {Setting::DisplayNumber, Answer::Restart, Message::ChangeDisplayNumber},
+    {Setting::ListenBacklog, Answer::Restart, Message::ChangeListenBacklog},
+    {StringSetting::LogDestination, Answer::Restart, Message::ChangeLogDestination},
 };
 
-constexpr ApplyRow kInputMethodRows[] = {{1028, Answer::Take}, {1042, Answer::Act}, {1053, Answer::Take}};
+constexpr ApplyRow kInputMethodRows[] = {{Setting::UseDetectedCodeSet, Answer::Take},
+                                         {Setting::ClipboardCodeSet, Answer::Act},
+                                         {Setting::DisableLocalIme, Answer::Take}};
 
-constexpr ApplyRow kResourceRows[] = {{1124, Answer::Take}, {2092, Answer::Take}};
+constexpr ApplyRow kResourceRows[] = {{Setting::LoadResourceDatabase, Answer::Take},
+                                      {StringSetting::ResourceDatabaseFile, Answer::Take}};
 
 constexpr ApplyRow kExtensionRows[] = {
-    {1188, Answer::Reset, Message::ChangeInsecureExtensions},
-    {1245, Answer::Take},
-    {1159, Answer::Reset, Message::ChangeAdminExtension},
+    {Setting::HideInsecureExtensions, Answer::Reset, Message::ChangeInsecureExtensions},
+    {Setting::KeepApplicationGroupMembers, Answer::Take},
+    {Setting::EnableAdminExtension, Answer::Reset, Message::ChangeAdminExtension},
 };
 
 int32_t printModeInUse = -1;
@@ -250,7 +290,7 @@ void Act(int setting) {
 }
 
 bool ApplyFrom(std::span<const ApplyRow> rows, int setting) {
-  const auto row = std::ranges::find(rows, setting, &ApplyRow::setting);
+  const auto row = std::ranges::find_if(rows, [setting](const ApplyRow& each) { return each.setting == setting; });
   if (row == rows.end()) return false;
   PendingChanges& changes = SettingsChanges();
   switch (row->answer) {
@@ -285,6 +325,11 @@ LRESULT NoSet(int, LPARAM) { return 1; }
 template <const auto& rows>
 bool ApplyRows(int setting) {
   return ApplyFrom(rows, setting);
+}
+
+bool ApplyDesktopWindowSetting(int setting) {
+  if (setting >= kFirstLibraryDesktopOption.value && setting <= kLastLibraryDesktopOption.value) return true;
+  return ApplyFrom(kDesktopWindowRows, setting);
 }
 
 bool ApplyWindowManagerPageSetting(int setting) {
@@ -364,7 +409,7 @@ constexpr PageHandlers kPageTable[] = {
     {SettingsPage::Screen, NoSelect, NoClose, NoCommand, ScreenQuery, NoSet, ApplyRows<kScreenRows>},
     {SettingsPage::Server, NoSelect, NoClose, NoCommand, ServerQuery, NoSet, ApplyRows<kServerRows>},
     {SettingsPage::Fonts, NoSelect, NoClose, NoCommand, FontPageQuery, NoSet, ApplyFontSetting},
-    {SettingsPage::DesktopWindows, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kDesktopWindowRows>},
+    {SettingsPage::DesktopWindows, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyDesktopWindowSetting},
     {SettingsPage::Colours, NoSelect, NoClose, ColourCommand, ColourQuery, NoSet, ApplyRows<kColourRows>},
     {SettingsPage::Drawing, NoSelect, NoClose, DrawingCommand, NoQuery, NoSet, ApplyRows<kDrawingRows>},
     {SettingsPage::HostAccess, NoSelect, NoClose, HostAccessCommand, NoQuery, NoSet, ApplyRows<kHostAccessRows>},

@@ -156,6 +156,20 @@ TEST(ClientStarter, ASecondStartBringsBackAClientStarterThatWasClosed) {
   XServer::LinkedClientStarter();
 }
 
+// An option that lacks its file asks the running server for nothing, so its client starter comes forward as after a
+// plain second start.
+TEST(ClientStarter, ASecondStartWithADefinitionOptionWithoutItsFileBringsBackTheClientStarter) {
+  const XServer server;
+  const Window closed = XServer::LinkedClientStarter();
+  closed.Close();
+  closed.WaitUntilGone();
+  const Program second = server.TheDesktop().Start("ZT.exe", "-c");
+  EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("needs the name of a client definition file"), std::string::npos);
+  EXPECT_EQ(second.WaitForExit(), 1);
+  const Window starter = Desktop::WaitForWindow({.className = "ZTStartClass"});
+  EXPECT_NE(starter.ProcessId(), closed.ProcessId());
+}
+
 // Another program hands the server a definition to edit, which goes on to the client starter when it exists; there
 // the user edits it in its dialog and saves it.
 TEST(ClientStarter, ADefinitionToEditIsHandedOnToTheClientStarterAndSavedFromItsDialog) {

@@ -30,5 +30,16 @@ TEST(PerformanceTuner, IsNotRunWhenTheUserDeclines) {
   EXPECT_FALSE(XServer::Stored(static_cast<int>(Setting::GdiLines)));
 }
 
+// The tuning that the settings asked for comes first: the definition named on the command line is not opened, which
+// for a missing file would be reported in a box.
+TEST(PerformanceTuner, IsOfferedInsteadOfTheDefinitionOfTheCommandLine) {
+  XServer server{{.numbers = {{Setting::TuneAtNextStart, 1}}, .start = false}};
+  server.Start("-c missing.ztc");
+  Desktop::WaitForDialog("Vantorel X Performance Tuner").Item(kIdCancel).Click();
+  server.WaitUntilReady();
+  EXPECT_TRUE(server.Connect().Sync());
+  EXPECT_EQ(XServer::Stored(static_cast<int>(Setting::TuneAtNextStart)), "0");
+}
+
 }  // namespace
 }  // namespace testing
