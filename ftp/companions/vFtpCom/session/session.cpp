@@ -97,7 +97,7 @@ void Session::ReportFailure(const Status& outcome, const std::string& command, D
     boxText = "The server did not accept the login for " + site.address.String() + ":\r\n" + outcome.Text() +
               "\r\n\r\nCheck the user name and password in the site's properties, then connect again.";
   else if (outcome.Kind() == Error::Refused && !command.empty())
-    boxText = "The server refused the command \"" + command + "\":\r\n" + outcome.Text();
+    boxText = "The server refused this command:\r\n" + command + "\r\n\r\n" + outcome.Text();
   if (boxText.empty() || !(errorRoutes & kRouteErrorQueue)) {
     events.Say(EngineEvent::Error, outcome.Text(), errorRoutes);
     return;

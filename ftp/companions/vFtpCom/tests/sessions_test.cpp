@@ -75,7 +75,7 @@ TEST_F(SessionTest, AsksForAMissingPasswordAndReportsAWrongOne) {
   EXPECT_EQ(ftp.Run("cd missing"), E_FAIL);
   const std::string missing = ftp.Errors();
   EXPECT_TRUE(missing.starts_with("550")) << missing;
-  EXPECT_NE(missing.find("The server refused the command \"cd missing\":\r\n550"), std::string::npos) << missing;
+  EXPECT_NE(missing.find("The server refused this command:\r\ncd missing\r\n\r\n550"), std::string::npos) << missing;
   CFtpSite site;
   ftp.engine->GetSite(&site);
   EXPECT_FALSE(site.anonymous || site.savePassword);
