@@ -42,6 +42,8 @@ std::string OperatingSystem() {
 std::string Processor() {
   SYSTEM_INFO system;
   GetSystemInfo(&system);
+  // The "i" and the number name an Intel generation (i386, i486); a 64-bit processor's type is no such number.
+  if (system.dwProcessorType == PROCESSOR_AMD_X8664) return "x64";
   return system.dwProcessorType == PROCESSOR_INTEL_PENTIUM ? "Pentium" : 'i' + to_string(system.dwProcessorType);
 }
 

@@ -297,6 +297,8 @@ TEST_F(DialogsTest, AboutShowsOnePaneAtATime) {
                           EXPECT_EQ(sheet.Item(IDC_ABOUT_FACTS).Items().back(),
                                     "Display Capabilities\t1024x768 pixels, 32-bit color");
                           EXPECT_EQ(sheet.Item(IDC_ABOUT_FACTS).Items().size(), 4);
+                          // These tests run as a 64-bit program on an x86-64 machine.
+                          EXPECT_EQ(sheet.Item(IDC_ABOUT_FACTS).Items().at(1), "CPU\tx64");
                           sheet.Item(IDC_ABOUT_PANE).Select("Modules");
                           const auto isEngine = [](const std::string& row) { return row.starts_with("vFtpCom\t6."); };
                           EXPECT_TRUE(std::ranges::any_of(sheet.Item(IDC_ABOUT_MODULES).Items(), isEngine));

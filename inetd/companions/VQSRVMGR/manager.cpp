@@ -37,6 +37,14 @@ constexpr std::pair<int, FunctionName> kLibraryButtons[] = {
     {IDC_HIDE_WINDOW, &ServerStatusEntry::hideWindowName},
 };
 
+// What each button's failure means and what the user can do about it; a button not named here calls its library.
+constexpr std::pair<int, UINT> kFailureTexts[] = {
+    {IDC_START, IDS_REQUEST_FAILED},           {IDC_STOP, IDS_REQUEST_FAILED},
+    {IDC_AUTOMATIC, IDS_REQUEST_FAILED},       {IDC_START_DAEMON, IDS_START_DAEMON_FAILED},
+    {IDC_STOP_DAEMON, IDS_STOP_DAEMON_FAILED}, {IDC_INSTALL, IDS_INSTALL_FAILED},
+    {IDC_REMOVE, IDS_REMOVE_FAILED},           {IDC_SERVICE_AUTOMATIC, IDS_START_TYPE_FAILED},
+};
+
 // A column's title, and its share of the width in percent.
 constexpr std::pair<UINT, int> kColumns[] = {
     {IDS_COLUMN_SERVER, 37}, {IDS_COLUMN_STATUS, 15}, {IDS_COLUMN_STARTUP, 17}, {IDS_COLUMN_LAST_ACTIVE, 31}};
@@ -106,9 +114,15 @@ class Manager : public win::Dialog {
   }
 
   void OnCommand(int id, int) override {
+    SetLastError(ERROR_SUCCESS);
     if (!Perform(id)) {
-      const std::string reason = win::SystemErrorText();
-      MessageBoxA(Hwnd(), (Text(IDS_FAILED) + "\n\n" + reason).c_str(), win::WindowText(Hwnd()).c_str(), MB_ICONERROR);
+      const DWORD error = GetLastError();
+      UINT text = IDS_LIBRARY_FAILED;
+      for (const auto& [button, failure] : kFailureTexts)
+        if (button == id) text = failure;
+      std::string message = Text(text);
+      if (error != ERROR_SUCCESS) message += "\n\n" + win::SystemErrorText(error);
+      MessageBoxA(Hwnd(), message.c_str(), win::WindowText(Hwnd()).c_str(), MB_ICONERROR);
     }
     ShowServiceState();
   }

@@ -69,16 +69,16 @@ HRESULT Session::Run(const std::string& command, const std::function<Status()>& 
   if (!command.empty()) events.Say(EngineEvent::Command, command);
 
   const Status outcome = work();
-  Finish(outcome, errorRoutes);
+  Finish(outcome, command, errorRoutes);
   if (outcome) return S_OK;
   return outcome.Kind() == Error::Stopped ? kEngineCancelled : E_FAIL;
 }
 
 // Callers act on the last events at once, so the engine is free again before them.
-void Session::Finish(const Status& outcome, DWORD errorRoutes) {
+void Session::Finish(const Status& outcome, const std::string& command, DWORD errorRoutes) {
   // Nobody needs a message box about their own Stop.
   if (outcome.Kind() == Error::Stopped) errorRoutes &= ~kRouteErrorQueue;
-  if (!outcome) events.Say(EngineEvent::Error, outcome.Text(), errorRoutes);
+  if (!outcome) ReportFailure(outcome, command, errorRoutes);
   if (disconnectWanted_) client_.Disconnect();
   disconnectWanted_ = false;
   progress_.reset();
@@ -87,6 +87,23 @@ void Session::Finish(const Status& outcome, DWORD errorRoutes) {
   if (changed && Connected() && settings.autoHostUpdate) events.Raise(EngineEvent::RemoteContents, *changed);
   if (!Connected() && std::exchange(announced_, false)) events.Raise(EngineEvent::Disconnected);
   events.Raise(EngineEvent::Idle);
+}
+
+// The command window and the log show the server's own words; the message box also says what failed and, for a
+// refused login, what to do next.
+void Session::ReportFailure(const Status& outcome, const std::string& command, DWORD errorRoutes) {
+  std::string boxText;
+  if (outcome.Kind() == Error::LoginRefused)
+    boxText = "The server did not accept the login for " + site.address.String() + ":\r\n" + outcome.Text() +
+              "\r\n\r\nCheck the user name and password in the site's properties, then connect again.";
+  else if (outcome.Kind() == Error::Refused && !command.empty())
+    boxText = "The server refused this command:\r\n" + command + "\r\n\r\n" + outcome.Text();
+  if (boxText.empty() || !(errorRoutes & kRouteErrorQueue)) {
+    events.Say(EngineEvent::Error, outcome.Text(), errorRoutes);
+    return;
+  }
+  events.Say(EngineEvent::Error, outcome.Text(), errorRoutes & ~kRouteErrorQueue);
+  events.Say(EngineEvent::Error, boxText, kRouteErrorQueue);
 }
 
 void Session::Stop() {

@@ -73,7 +73,8 @@ class Session {
  private:
   ClientHooks MakeHooks();
   bool KeepWindowsAlive();
-  void Finish(const Status& outcome, DWORD errorRoutes);
+  void Finish(const Status& outcome, const std::string& command, DWORD errorRoutes);
+  void ReportFailure(const Status& outcome, const std::string& command, DWORD errorRoutes);
   bool CompleteLogin(ConnectOptions& options);
   Status SettleIn(const ConnectOptions& options);
   void AnnounceConnection();

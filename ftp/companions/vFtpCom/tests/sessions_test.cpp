@@ -68,8 +68,14 @@ TEST_F(SessionTest, AsksForAMissingPasswordAndReportsAWrongOne) {
                     });
   };
   EXPECT_EQ(logIn("wrong"), E_FAIL);
-  EXPECT_TRUE(ftp.Errors().starts_with("530"));
+  const std::string refusal = ftp.Errors();
+  EXPECT_TRUE(refusal.starts_with("530")) << refusal;
+  EXPECT_NE(refusal.find("Check the user name and password"), std::string::npos) << refusal;
   EXPECT_EQ(logIn("pw"), S_OK);
+  EXPECT_EQ(ftp.Run("cd missing"), E_FAIL);
+  const std::string missing = ftp.Errors();
+  EXPECT_TRUE(missing.starts_with("550")) << missing;
+  EXPECT_NE(missing.find("The server refused this command:\r\ncd missing\r\n\r\n550"), std::string::npos) << missing;
   CFtpSite site;
   ftp.engine->GetSite(&site);
   EXPECT_FALSE(site.anonymous || site.savePassword);
