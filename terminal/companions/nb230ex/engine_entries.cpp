@@ -347,6 +347,9 @@ int WINAPI EditFile(Session session, const char* file) {
   windowClass.lpfnWndProc = EditorProc;
   windowClass.hInstance = GetModuleHandleA(nullptr);
   windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  // The editor belongs to its host program and wears the host's icon.
+  const auto hostIcon = state->owner ? reinterpret_cast<HICON>(GetClassLongPtrA(state->owner, GCLP_HICON)) : nullptr;
+  windowClass.hIcon = hostIcon ? hostIcon : LoadIconA(nullptr, IDI_APPLICATION);
   windowClass.lpszClassName = kEditorClass;
   RegisterClassA(&windowClass);
   if (IsWindow(state->editor)) DestroyWindow(state->editor);

@@ -24,7 +24,10 @@ TEST_F(TerminalTest, TheSetupDialogConnectsSavesAndExplainsARefusal) {
   setup.Item(IDC_CONNECTION_HOST).SetText("127.0.0.1");
   setup.Item(IDC_CONNECTION_PORT).SetText(std::to_string(testing::FreePort()));
   setup.Item(IDC_CONNECTION_CONNECT).Click();
-  EXPECT_EQ(Desktop::AnswerMessageBox(), "The host refused the connection.");
+  EXPECT_EQ(
+      Desktop::AnswerMessageBox(),
+      "The host refused the connection. Check the port in Connection Setup, and that the host accepts connections "
+      "on it.");
 
   setup.Item(IDC_CONNECTION_PORT).SetText(std::to_string(server.Port()));
   setup.Item(IDC_CONNECTION_NAME).SetText("Home");

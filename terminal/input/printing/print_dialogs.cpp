@@ -515,7 +515,12 @@ void AddSetupOptions(HWND dialog) {
   }
   RECT padding{0, 0, 7, 0};
   MapDialogRect(dialog, &padding);
-  const int groupRight = client.right - padding.right;
+  // The group lines up with the right edges of the dialog's own groups, which Cancel shares.
+  RECT cancel{};
+  HWND cancelButton = GetDlgItem(dialog, IDCANCEL);
+  GetWindowRect(cancelButton, &cancel);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&cancel), 2);
+  const int groupRight = cancelButton ? cancel.right : client.right - padding.right;
   const auto font = SendMessageA(dialog, WM_GETFONT, 0, 0);
   int buttonWidth = 0;
   for (const SetupControl& control : kSetupControls) {

@@ -57,6 +57,10 @@ class CommandWindow final : public win::Window {
                             .height = 76 * 4,
                             .menu = LoadMenuA(GetLangInstance(), MAKEINTRESOURCEA(IDM_COMMAND_WINDOW))};
     if (!Create(creation)) return false;
+    // The terminal's own icon, so that the task bar and Alt+Tab tell the window apart from a stranger's.
+    const auto icon = static_cast<LPARAM>(GetClassLongPtrA(MainWindow(), GCLP_HICON));
+    SendMessageA(Hwnd(), WM_SETICON, ICON_BIG, icon);
+    SendMessageA(Hwnd(), WM_SETICON, ICON_SMALL, icon);
     edit_ = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
                             WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
                                 ES_AUTOHSCROLL | ES_WANTRETURN | ES_NOHIDESEL,

@@ -64,6 +64,8 @@ class AboutDialog : public HelpedDialog {
   void OnInit() override {
     Item(IDC_ABOUT_VERSION).SetText(LoadLangString(IDS_VERSION, {kProgramVersion}));
     Item(IDC_ABOUT_REPORT).SetText(SupportReport());
+    // The report comes first in the tab order, but opens unselected at its top, with OK taking Enter.
+    Item(IDOK).Focus();
   }
 
   void OnCommand(int id, int) override {
