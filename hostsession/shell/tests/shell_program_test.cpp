@@ -353,6 +353,35 @@ TEST_F(ShellProgram, TheHelpAndQueueMembersGiveTheirCommandsTheirWords) {
   EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
 }
 
+// The core's value commands lie where their members give them their words: a setting and a value, a setting and a
+// text, a setting and a result, a setting and a text result; the pass-through command takes a command and its words.
+TEST_F(ShellProgram, TheValueCommandsGetTheirWordsFromTheirMembers) {
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain");
+  ASSERT_NE(main, nullptr);
+  com::Ptr<IDispatch> session;
+  const std::string name = base::Format("_VHWND_%d", int(reinterpret_cast<INT_PTR>(main)));
+  ASSERT_TRUE(Eventually([&] { return bool(session = RunningObject(name)); }));
+
+  EXPECT_EQ(CallError(session.Get(), L"Command107", {com::Variant{91}, com::Variant{2626}}), 0);
+  EXPECT_EQ(GetProperty(session.Get(), L"Setting91").lVal, 2626);
+  EXPECT_EQ(CallWithNumber(session.Get(), L"Command211", 91).lVal, 2626);
+  EXPECT_EQ(CallError(session.Get(), L"Command112", {com::Variant{203}, com::Variant{"member host"}}), 0);
+  EXPECT_EQ(com::BstrText(GetProperty(session.Get(), L"Setting203").bstrVal), "member host");
+  EXPECT_EQ(com::BstrText(CallWithNumber(session.Get(), L"Command213", 203).bstrVal), "member host");
+  std::vector<com::Variant> passed{com::Variant{107}, com::Variant{91}, com::Variant{2525}};
+  for (int i = 0; i < 8; ++i) passed.emplace_back(0);
+  EXPECT_EQ(CallError(session.Get(), L"Command65", passed), 0);
+  EXPECT_EQ(GetProperty(session.Get(), L"Setting91").lVal, 2525);
+  // The members of the lowest numbers give no words, or one number; the core has no command there.
+  for (const wchar_t* member : {L"Command1", L"Command2", L"Command3"}) {
+    EXPECT_EQ(CallError(session.Get(), member, {}), 4100) << win::ToAnsi(member);
+  }
+  EXPECT_EQ(CallError(session.Get(), L"Command4", {com::Variant{0}}), 4100);
+  session.Reset();
+  EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
+}
+
 // A BASIC script named on the command line runs in the engine, and reaches the session through its Application.
 TEST_F(ShellProgram, AScriptFileOnTheCommandLineRuns) {
   testing::TempFolder folder;
