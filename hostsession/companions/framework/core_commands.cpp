@@ -260,6 +260,8 @@ constexpr ParamType kQueueParams[] = {Text};
 constexpr ParamType kHelpParams[] = {Text, Number, Text};
 constexpr ParamType kOpenFileParams[] = {Number, Text};
 constexpr ParamType kRunScriptParams[] = {Text, OptionalText};
+// A prompt, a title, the buffer that receives the typed text and the address of its size.
+constexpr ParamType kPasswordBoxParams[] = {OptionalText, OptionalText, TextBuffer, NumberAddress};
 
 struct CoreCommand {
   Command id;
@@ -298,6 +300,7 @@ struct ServedCommand {
 
 constexpr ServedCommand kServedCommands[] = {
     {Command::RunScript, kRunScriptParams},
+    {Command::PasswordBox, kPasswordBoxParams},
 };
 
 std::span<const ParamType> CommandParams(UINT command) {

@@ -582,6 +582,31 @@ int DirectCommandError(IDispatch* session, int command) {
   return result == DISP_E_EXCEPTION ? exception.wCode : 0;
 }
 
+// A command whose words are addresses takes none from plain numbers of an outside caller: the password box reads a
+// prompt and a title and writes the typed text through its words.
+TEST_F(ShellProgram, ThePasswordBoxTakesNoNumbersForItsAddresses) {
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain");
+  ASSERT_NE(main, nullptr);
+  com::Ptr<IDispatch> session;
+  const std::string name = base::Format("_VHWND_%d", int(reinterpret_cast<INT_PTR>(main)));
+  ASSERT_TRUE(Eventually([&] { return bool(session = RunningObject(name)); }));
+  constexpr int kPasswordBox = 27;
+  std::vector<com::Variant> numbers{com::Variant{16}, com::Variant{32}, com::Variant{48}, com::Variant{64}};
+  std::vector<com::Variant> reversed(numbers.rbegin(), numbers.rend());
+  DISPPARAMS parameters{reversed.data(), nullptr, UINT(reversed.size()), 0};
+  EXCEPINFO exception{};
+  EXPECT_EQ(session->Invoke(0x60028000 + kPasswordBox, IID_NULL, 0, DISPATCH_METHOD, &parameters, nullptr, &exception,
+                            nullptr),
+            DISP_E_EXCEPTION);
+  EXPECT_EQ(exception.wCode, 4132);
+  SysFreeString(exception.bstrDescription);
+  SysFreeString(exception.bstrSource);
+  EXPECT_TRUE(IsWindow(main));
+  session.Reset();
+  EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
+}
+
 int PutError(IDispatch* session, const wchar_t* name, LONG value) {
   VARIANT argument{};
   argument.vt = VT_I4;
