@@ -129,10 +129,17 @@ INT_PTR WINAPI TraceToFileCommand(Instance instance, UINT, INT_PTR* words) {
   return 1;
 }
 
-// The first word names the command; the others are its arguments, handed on as they are.
+// The first word names the command; the others are its arguments, handed on as they are. Nothing can tell a number
+// from an address in them, so a command that the core knows to take texts or addresses is not handed on.
 INT_PTR WINAPI PassThroughCommand(Instance instance, UINT, INT_PTR* words) {
   Session* session = FindSession(instance);
   if (!session || UINT(words[0]) == UINT(Command::PassThrough)) return 0;
+  const auto params = CommandParams(UINT(words[0]));
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (params[i] != ParamType::Number && params[i] != ParamType::Boolean) {
+      return Fail(session->application, CoreError(UINT(CoreError::BadParameter) + 1 + i));
+    }
+  }
   INT_PTR rest[kCommandWords]{};
   std::copy(words + 1, words + kCommandWords, rest);
   return session->processor.commands.Run(UINT(words[0]), kOriginInternal, CommandMode::Now, rest);

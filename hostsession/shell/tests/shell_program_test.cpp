@@ -602,6 +602,11 @@ TEST_F(ShellProgram, ThePasswordBoxTakesNoNumbersForItsAddresses) {
   EXPECT_EQ(exception.wCode, 4132);
   SysFreeString(exception.bstrDescription);
   SysFreeString(exception.bstrSource);
+  // Nor through the pass-through command, which hands its words on as they are.
+  std::vector<com::Variant> passed{com::Variant{kPasswordBox}};
+  passed.insert(passed.end(), numbers.begin(), numbers.end());
+  while (passed.size() < 11) passed.emplace_back(0);
+  EXPECT_EQ(CallError(session.Get(), L"Command65", passed), 4133) << "the prompt, the second word";
   EXPECT_TRUE(IsWindow(main));
   session.Reset();
   EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
