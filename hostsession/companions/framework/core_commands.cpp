@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "base/byte_writer.h"
 #include "base/text.h"
 #include "hostsession/companions/framework/help_window.h"
 #include "hostsession/companions/framework/profile.h"
@@ -172,6 +173,32 @@ INT_PTR WINAPI QueueCommandTextCommand(Instance instance, UINT, INT_PTR* words) 
   return QueueCommandObject(&session->processor, kOriginDialog, object);
 }
 
+// Places the main window at (left, top, width, height) and keeps the place as the window's rectangle, (left, top,
+// right, bottom). After the user moved the window it is there already; a minimised or maximised window keeps its
+// state and only the place is kept.
+INT_PTR WINAPI PlaceWindowCommand(Instance instance, UINT, INT_PTR* words) {
+  Session* session = FindSession(instance);
+  if (!session) return 0;
+  const auto left = int32_t(words[0]);
+  const auto top = int32_t(words[1]);
+  const auto width = int32_t(words[2]);
+  const auto height = int32_t(words[3]);
+  if (width < 0) return Fail(session->application, CoreError(UINT(CoreError::BadParameter) + 2));
+  if (height < 0) return Fail(session->application, CoreError(UINT(CoreError::BadParameter) + 3));
+  const HWND window = session->application.mainWindow;
+  if (window && IsWindow(window) && !IsIconic(window) && !IsZoomed(window)) {
+    RECT now{};
+    GetWindowRect(window, &now);
+    if (now.left != left || now.top != top || now.right - now.left != width || now.bottom - now.top != height) {
+      SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  base::ByteWriter place;
+  for (const int32_t value : {left, top, left + width, top + height}) place.I32(value);
+  session->application.store.SetBinary(UINT(Setting::WindowRectangle), place.View());
+  return 1;
+}
+
 // The message that names a file that no part of the session opens.
 constexpr UINT kNotOpened = 240;
 
@@ -266,6 +293,7 @@ constexpr ParamType kTraceParams[] = {Text};
 constexpr ParamType kQueueParams[] = {Text};
 constexpr ParamType kHelpParams[] = {Text, Number, Text};
 constexpr ParamType kOpenFileParams[] = {Number, Text};
+constexpr ParamType kPlaceParams[] = {Number, Number, Number, Number};
 constexpr ParamType kRunScriptParams[] = {Text, OptionalText};
 // A prompt, a title, the buffer that receives the typed text and the address of its size.
 constexpr ParamType kPasswordBoxParams[] = {OptionalText, OptionalText, TextBuffer, NumberAddress};
@@ -288,6 +316,7 @@ constexpr CoreCommand kCoreCommands[] = {
     {Command::QueueCommandText, QueueCommandTextCommand, kQueueParams},
     {Command::Help, HelpCommand, kHelpParams},
     {Command::OpenFile, OpenFileCommand, kOpenFileParams},
+    {Command::PlaceWindow, PlaceWindowCommand, kPlaceParams},
 };
 
 }  // namespace
@@ -352,6 +381,7 @@ void FillApplicationRecord(Session& session) {
   record.recordCommand = int32_t(Command::RecordScript);
   record.pauseRecordCommand = int32_t(Command::PauseRecording);
   record.optionCommand = int32_t(Command::SetNumber);
+  record.moveCommand = int32_t(Command::PlaceWindow);
   record.exitMode = 0;
   record.aboutCommand = int32_t(Command::About);
   record.setNumberId = int32_t(Command::SetNumber);

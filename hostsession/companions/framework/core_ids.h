@@ -85,8 +85,8 @@ enum class StatementNote : uint32_t {
 enum class CommandKind : uint32_t { Unknown = 0, Action = 1, Value = 2, Internal = 3 };
 
 // The core's own commands. Components register more through the command processor. The shell runs some numbers
-// itself, as 15, 19, 21 and 63 for the window's clear, copy, cut and paste, 139 for a typed character and 119 for its
-// place; the core's commands keep off them. Each number lies where the automation member that runs it gives the words
+// itself, as 15, 19, 21 and 63 for the window's clear, copy, cut and paste and 139 for a typed character; the core's
+// commands keep off them. Each number lies where the automation member that runs it gives the words
 // that the command takes: the value commands a setting and a value or a result, the pass-through command a command
 // and ten words. Numbers 1 to 4 and 6 are no command's, for their members give no such words.
 enum class Command : uint32_t {
@@ -106,6 +106,7 @@ enum class Command : uint32_t {
   RecordScript = 85,
   PauseRecording = 86,
   PlayBackTrace = 130,
+  PlaceWindow = 119,  // (left, top, width, height): served by the display component when it comes
   StartInternalTrace = 23,
   Help = 24,  // (help file, topic, keyword): the session's help when no file is named
   TraceToFile = 25,

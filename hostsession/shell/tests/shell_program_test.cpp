@@ -582,6 +582,31 @@ int DirectCommandError(IDispatch* session, int command) {
   return result == DISP_E_EXCEPTION ? exception.wCode : 0;
 }
 
+// The command that places the main window moves it and keeps its place; its enabling lets the user drag the caption.
+TEST_F(ShellProgram, ThePlaceCommandMovesTheMainWindow) {
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain");
+  ASSERT_NE(main, nullptr);
+  com::Ptr<IDispatch> session;
+  const std::string name = base::Format("_VHWND_%d", int(reinterpret_cast<INT_PTR>(main)));
+  ASSERT_TRUE(Eventually([&] { return bool(session = RunningObject(name)); }));
+  EXPECT_EQ(CallError(session.Get(), L"Command119",
+                      {com::Variant{30}, com::Variant{40}, com::Variant{500}, com::Variant{300}}),
+            0);
+  RECT place{};
+  ASSERT_TRUE(GetWindowRect(main, &place));
+  EXPECT_EQ(place.left, 30);
+  EXPECT_EQ(place.top, 40);
+  EXPECT_EQ(place.right, 530);
+  EXPECT_EQ(place.bottom, 340);
+  EXPECT_EQ(
+      CallError(session.Get(), L"Command119", {com::Variant{0}, com::Variant{0}, com::Variant{-5}, com::Variant{9}}),
+      4134)
+      << "no window has a negative width";
+  session.Reset();
+  EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
+}
+
 // A command whose words are addresses takes none from plain numbers of an outside caller: the password box reads a
 // prompt and a title and writes the typed text through its words.
 TEST_F(ShellProgram, ThePasswordBoxTakesNoNumbersForItsAddresses) {
