@@ -54,7 +54,13 @@ INT_PTR WINAPI SetNumberCommand(Instance instance, UINT, INT_PTR* words) {
   if ((row.flags & kRanged) && (value < row.minimum || value > row.maximum)) {
     return Fail(*application, CoreError::OutOfRange);
   }
-  return *application->store.SetNumber(setting, value);
+  const int32_t previous = *application->store.SetNumber(setting, value);
+  // The visible setting, set by a command, shows or hides the window at once; the shell's own start-up and exit set
+  // the stored value alone.
+  if (setting == UINT(Setting::WindowVisible) && application->mainWindow && IsWindow(application->mainWindow)) {
+    ShowWindow(application->mainWindow, value ? SW_SHOW : SW_HIDE);
+  }
+  return previous;
 }
 
 INT_PTR WINAPI SetTextCommand(Instance instance, UINT, INT_PTR* words) {

@@ -651,6 +651,23 @@ int PutError(IDispatch* session, const wchar_t* name, LONG value) {
   return result == DISP_E_EXCEPTION ? exception.wCode : 0;
 }
 
+// The visible setting, put by an automation client, hides and shows the session's window.
+TEST_F(ShellProgram, TheVisibleSettingShowsAndHidesTheWindow) {
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain");
+  ASSERT_NE(main, nullptr);
+  com::Ptr<IDispatch> session;
+  const std::string name = base::Format("_VHWND_%d", int(reinterpret_cast<INT_PTR>(main)));
+  ASSERT_TRUE(Eventually([&] { return bool(session = RunningObject(name)); }));
+  ASSERT_TRUE(IsWindowVisible(main));
+  EXPECT_EQ(PutError(session.Get(), L"Setting253", 0), 0);
+  EXPECT_FALSE(IsWindowVisible(main));
+  EXPECT_EQ(PutError(session.Get(), L"Setting253", VARIANT_TRUE), 0);
+  EXPECT_TRUE(IsWindowVisible(main));
+  session.Reset();
+  EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
+}
+
 TEST_F(ShellProgram, FeaturesThatTheProfileTurnsOffLeaveTheirCommandsDisabledAndSettingsUnavailable) {
   constexpr int kDisabled = 4101, kUnknown = 4100, kUnavailable = 4106;
   for (const bool on : {false, true}) {
