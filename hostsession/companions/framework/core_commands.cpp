@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "base/byte_writer.h"
 #include "base/text.h"
 #include "hostsession/companions/framework/help_window.h"
 #include "hostsession/companions/framework/profile.h"
@@ -53,7 +54,13 @@ INT_PTR WINAPI SetNumberCommand(Instance instance, UINT, INT_PTR* words) {
   if ((row.flags & kRanged) && (value < row.minimum || value > row.maximum)) {
     return Fail(*application, CoreError::OutOfRange);
   }
-  return *application->store.SetNumber(setting, value);
+  const int32_t previous = *application->store.SetNumber(setting, value);
+  // The visible setting, set by a command, shows or hides the window at once; the shell's own start-up and exit set
+  // the stored value alone.
+  if (setting == UINT(Setting::WindowVisible) && application->mainWindow && IsWindow(application->mainWindow)) {
+    ShowWindow(application->mainWindow, value ? SW_SHOW : SW_HIDE);
+  }
+  return previous;
 }
 
 INT_PTR WINAPI SetTextCommand(Instance instance, UINT, INT_PTR* words) {
@@ -129,10 +136,17 @@ INT_PTR WINAPI TraceToFileCommand(Instance instance, UINT, INT_PTR* words) {
   return 1;
 }
 
-// The first word names the command; the others are its arguments, handed on as they are.
+// The first word names the command; the others are its arguments, handed on as they are. Nothing can tell a number
+// from an address in them, so a command that the core knows to take texts or addresses is not handed on.
 INT_PTR WINAPI PassThroughCommand(Instance instance, UINT, INT_PTR* words) {
   Session* session = FindSession(instance);
   if (!session || UINT(words[0]) == UINT(Command::PassThrough)) return 0;
+  const auto params = CommandParams(UINT(words[0]));
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (params[i] != ParamType::Number && params[i] != ParamType::Boolean) {
+      return Fail(session->application, CoreError(UINT(CoreError::BadParameter) + 1 + i));
+    }
+  }
   INT_PTR rest[kCommandWords]{};
   std::copy(words + 1, words + kCommandWords, rest);
   return session->processor.commands.Run(UINT(words[0]), kOriginInternal, CommandMode::Now, rest);
@@ -163,6 +177,32 @@ INT_PTR WINAPI QueueCommandTextCommand(Instance instance, UINT, INT_PTR* words) 
   CommandObject* object = ParseCommandText(instance, reinterpret_cast<const char*>(words[0]));
   if (!object) return Fail(session->application, CoreError::BadParameter);
   return QueueCommandObject(&session->processor, kOriginDialog, object);
+}
+
+// Places the main window at (left, top, width, height) and keeps the place as the window's rectangle, (left, top,
+// right, bottom). After the user moved the window it is there already; a minimised or maximised window keeps its
+// state and only the place is kept.
+INT_PTR WINAPI PlaceWindowCommand(Instance instance, UINT, INT_PTR* words) {
+  Session* session = FindSession(instance);
+  if (!session) return 0;
+  const auto left = int32_t(words[0]);
+  const auto top = int32_t(words[1]);
+  const auto width = int32_t(words[2]);
+  const auto height = int32_t(words[3]);
+  if (width < 0) return Fail(session->application, CoreError(UINT(CoreError::BadParameter) + 2));
+  if (height < 0) return Fail(session->application, CoreError(UINT(CoreError::BadParameter) + 3));
+  const HWND window = session->application.mainWindow;
+  if (window && IsWindow(window) && !IsIconic(window) && !IsZoomed(window)) {
+    RECT now{};
+    GetWindowRect(window, &now);
+    if (now.left != left || now.top != top || now.right - now.left != width || now.bottom - now.top != height) {
+      SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  base::ByteWriter place;
+  for (const int32_t value : {left, top, left + width, top + height}) place.I32(value);
+  session->application.store.SetBinary(UINT(Setting::WindowRectangle), place.View());
+  return 1;
 }
 
 // The message that names a file that no part of the session opens.
@@ -259,7 +299,10 @@ constexpr ParamType kTraceParams[] = {Text};
 constexpr ParamType kQueueParams[] = {Text};
 constexpr ParamType kHelpParams[] = {Text, Number, Text};
 constexpr ParamType kOpenFileParams[] = {Number, Text};
+constexpr ParamType kPlaceParams[] = {Number, Number, Number, Number};
 constexpr ParamType kRunScriptParams[] = {Text, OptionalText};
+// A prompt, a title, the buffer that receives the typed text and the address of its size.
+constexpr ParamType kPasswordBoxParams[] = {OptionalText, OptionalText, TextBuffer, NumberAddress};
 
 struct CoreCommand {
   Command id;
@@ -279,6 +322,7 @@ constexpr CoreCommand kCoreCommands[] = {
     {Command::QueueCommandText, QueueCommandTextCommand, kQueueParams},
     {Command::Help, HelpCommand, kHelpParams},
     {Command::OpenFile, OpenFileCommand, kOpenFileParams},
+    {Command::PlaceWindow, PlaceWindowCommand, kPlaceParams},
 };
 
 }  // namespace
@@ -298,6 +342,7 @@ struct ServedCommand {
 
 constexpr ServedCommand kServedCommands[] = {
     {Command::RunScript, kRunScriptParams},
+    {Command::PasswordBox, kPasswordBoxParams},
 };
 
 std::span<const ParamType> CommandParams(UINT command) {
@@ -342,6 +387,7 @@ void FillApplicationRecord(Session& session) {
   record.recordCommand = int32_t(Command::RecordScript);
   record.pauseRecordCommand = int32_t(Command::PauseRecording);
   record.optionCommand = int32_t(Command::SetNumber);
+  record.moveCommand = int32_t(Command::PlaceWindow);
   record.exitMode = 0;
   record.aboutCommand = int32_t(Command::About);
   record.setNumberId = int32_t(Command::SetNumber);

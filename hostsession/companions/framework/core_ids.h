@@ -85,16 +85,18 @@ enum class StatementNote : uint32_t {
 enum class CommandKind : uint32_t { Unknown = 0, Action = 1, Value = 2, Internal = 3 };
 
 // The core's own commands. Components register more through the command processor. The shell runs some numbers
-// itself, as 15, 19, 21 and 63 for the window's clear, copy, cut and paste, 139 for a typed character and 107 and 119
-// for its place; the core's commands keep off them.
+// itself, as 15, 19, 21 and 63 for the window's clear, copy, cut and paste and 139 for a typed character; the core's
+// commands keep off them. Each number lies where the automation member that runs it gives the words
+// that the command takes: the value commands a setting and a value or a result, the pass-through command a command
+// and ten words. Numbers 1 to 4 and 6 are no command's, for their members give no such words.
 enum class Command : uint32_t {
-  SetNumber = 1,
-  SetText = 2,
-  GetNumber = 3,
-  GetText = 4,
   Close = 5,
-  PassThrough = 6,
-  OpenFile = 7,  // (kind, file name): what a drop or the command line opens
+  SetNumber = 107,   // (setting, value): also the window's state and place when the shell restores it
+  SetText = 112,     // (setting, text)
+  GetNumber = 211,   // (setting, result)
+  GetText = 213,     // (setting, buffer, its size)
+  PassThrough = 65,  // (command, its words)
+  OpenFile = 7,      // (kind, file name): what a drop or the command line opens
   ViewSetupSettings = 18,
   About = 20,
   DdeService = 22,  // served by the DDE component
@@ -104,6 +106,7 @@ enum class Command : uint32_t {
   RecordScript = 85,
   PauseRecording = 86,
   PlayBackTrace = 130,
+  PlaceWindow = 119,  // (left, top, width, height): served by the display component when it comes
   StartInternalTrace = 23,
   Help = 24,  // (help file, topic, keyword): the session's help when no file is named
   TraceToFile = 25,

@@ -61,7 +61,8 @@ struct ApplicationRecord {
   int32_t recordCommand;         // records a script, and pauses the recording; both take what is to be recorded
   int32_t pauseRecordCommand;
   int32_t optionCommand;  // sets an option of the command that a file dialog runs: (setting, value)
-  char reserved1[354 - 120];
+  int32_t moveCommand;    // places the main window: (left, top, width, height); while disabled it stays put
+  char reserved1[354 - 124];
   uint32_t exitMode;  // 2: the session has no exit dialog
   char reserved2[4326 - 358];
   int32_t aboutCommand;
@@ -82,6 +83,7 @@ struct ApplicationRecord {
   struct Extension* extension;  // null when the program has none
 };
 static_assert(offsetof(ApplicationRecord, productVariant) == 92);
+static_assert(offsetof(ApplicationRecord, moveCommand) == 120);
 static_assert(offsetof(ApplicationRecord, exitMode) == 354);
 static_assert(offsetof(ApplicationRecord, aboutCommand) == 4326);
 static_assert(offsetof(ApplicationRecord, setNumberId) == 4498);

@@ -95,6 +95,7 @@ CommandIds BoundCore::Commands() {
     ids.passThrough = record->passThroughCommand;
     ids.openFile = record->openCommand;
     ids.runScript = record->scriptCommand;
+    ids.move = record->moveCommand;
   }
   return ids;
 }

@@ -353,6 +353,35 @@ TEST_F(ShellProgram, TheHelpAndQueueMembersGiveTheirCommandsTheirWords) {
   EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
 }
 
+// The core's value commands lie where their members give them their words: a setting and a value, a setting and a
+// text, a setting and a result, a setting and a text result; the pass-through command takes a command and its words.
+TEST_F(ShellProgram, TheValueCommandsGetTheirWordsFromTheirMembers) {
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain");
+  ASSERT_NE(main, nullptr);
+  com::Ptr<IDispatch> session;
+  const std::string name = base::Format("_VHWND_%d", int(reinterpret_cast<INT_PTR>(main)));
+  ASSERT_TRUE(Eventually([&] { return bool(session = RunningObject(name)); }));
+
+  EXPECT_EQ(CallError(session.Get(), L"Command107", {com::Variant{91}, com::Variant{2626}}), 0);
+  EXPECT_EQ(GetProperty(session.Get(), L"Setting91").lVal, 2626);
+  EXPECT_EQ(CallWithNumber(session.Get(), L"Command211", 91).lVal, 2626);
+  EXPECT_EQ(CallError(session.Get(), L"Command112", {com::Variant{203}, com::Variant{"member host"}}), 0);
+  EXPECT_EQ(com::BstrText(GetProperty(session.Get(), L"Setting203").bstrVal), "member host");
+  EXPECT_EQ(com::BstrText(CallWithNumber(session.Get(), L"Command213", 203).bstrVal), "member host");
+  std::vector<com::Variant> passed{com::Variant{107}, com::Variant{91}, com::Variant{2525}};
+  for (int i = 0; i < 8; ++i) passed.emplace_back(0);
+  EXPECT_EQ(CallError(session.Get(), L"Command65", passed), 0);
+  EXPECT_EQ(GetProperty(session.Get(), L"Setting91").lVal, 2525);
+  // The members of the lowest numbers give no words, or one number; the core has no command there.
+  for (const wchar_t* member : {L"Command1", L"Command2", L"Command3"}) {
+    EXPECT_EQ(CallError(session.Get(), member, {}), 4100) << win::ToAnsi(member);
+  }
+  EXPECT_EQ(CallError(session.Get(), L"Command4", {com::Variant{0}}), 4100);
+  session.Reset();
+  EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
+}
+
 // A BASIC script named on the command line runs in the engine, and reaches the session through its Application.
 TEST_F(ShellProgram, AScriptFileOnTheCommandLineRuns) {
   testing::TempFolder folder;
@@ -553,6 +582,61 @@ int DirectCommandError(IDispatch* session, int command) {
   return result == DISP_E_EXCEPTION ? exception.wCode : 0;
 }
 
+// The command that places the main window moves it and keeps its place; its enabling lets the user drag the caption.
+TEST_F(ShellProgram, ThePlaceCommandMovesTheMainWindow) {
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain");
+  ASSERT_NE(main, nullptr);
+  com::Ptr<IDispatch> session;
+  const std::string name = base::Format("_VHWND_%d", int(reinterpret_cast<INT_PTR>(main)));
+  ASSERT_TRUE(Eventually([&] { return bool(session = RunningObject(name)); }));
+  EXPECT_EQ(CallError(session.Get(), L"Command119",
+                      {com::Variant{30}, com::Variant{40}, com::Variant{500}, com::Variant{300}}),
+            0);
+  RECT place{};
+  ASSERT_TRUE(GetWindowRect(main, &place));
+  EXPECT_EQ(place.left, 30);
+  EXPECT_EQ(place.top, 40);
+  EXPECT_EQ(place.right, 530);
+  EXPECT_EQ(place.bottom, 340);
+  EXPECT_EQ(
+      CallError(session.Get(), L"Command119", {com::Variant{0}, com::Variant{0}, com::Variant{-5}, com::Variant{9}}),
+      4134)
+      << "no window has a negative width";
+  session.Reset();
+  EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
+}
+
+// A command whose words are addresses takes none from plain numbers of an outside caller: the password box reads a
+// prompt and a title and writes the typed text through its words.
+TEST_F(ShellProgram, ThePasswordBoxTakesNoNumbersForItsAddresses) {
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain");
+  ASSERT_NE(main, nullptr);
+  com::Ptr<IDispatch> session;
+  const std::string name = base::Format("_VHWND_%d", int(reinterpret_cast<INT_PTR>(main)));
+  ASSERT_TRUE(Eventually([&] { return bool(session = RunningObject(name)); }));
+  constexpr int kPasswordBox = 27;
+  std::vector<com::Variant> numbers{com::Variant{16}, com::Variant{32}, com::Variant{48}, com::Variant{64}};
+  std::vector<com::Variant> reversed(numbers.rbegin(), numbers.rend());
+  DISPPARAMS parameters{reversed.data(), nullptr, UINT(reversed.size()), 0};
+  EXCEPINFO exception{};
+  EXPECT_EQ(session->Invoke(0x60028000 + kPasswordBox, IID_NULL, 0, DISPATCH_METHOD, &parameters, nullptr, &exception,
+                            nullptr),
+            DISP_E_EXCEPTION);
+  EXPECT_EQ(exception.wCode, 4132);
+  SysFreeString(exception.bstrDescription);
+  SysFreeString(exception.bstrSource);
+  // Nor through the pass-through command, which hands its words on as they are.
+  std::vector<com::Variant> passed{com::Variant{kPasswordBox}};
+  passed.insert(passed.end(), numbers.begin(), numbers.end());
+  while (passed.size() < 11) passed.emplace_back(0);
+  EXPECT_EQ(CallError(session.Get(), L"Command65", passed), 4133) << "the prompt, the second word";
+  EXPECT_TRUE(IsWindow(main));
+  session.Reset();
+  EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
+}
+
 int PutError(IDispatch* session, const wchar_t* name, LONG value) {
   VARIANT argument{};
   argument.vt = VT_I4;
@@ -565,6 +649,23 @@ int PutError(IDispatch* session, const wchar_t* name, LONG value) {
   SysFreeString(exception.bstrDescription);
   SysFreeString(exception.bstrSource);
   return result == DISP_E_EXCEPTION ? exception.wCode : 0;
+}
+
+// The visible setting, put by an automation client, hides and shows the session's window.
+TEST_F(ShellProgram, TheVisibleSettingShowsAndHidesTheWindow) {
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain");
+  ASSERT_NE(main, nullptr);
+  com::Ptr<IDispatch> session;
+  const std::string name = base::Format("_VHWND_%d", int(reinterpret_cast<INT_PTR>(main)));
+  ASSERT_TRUE(Eventually([&] { return bool(session = RunningObject(name)); }));
+  ASSERT_TRUE(IsWindowVisible(main));
+  EXPECT_EQ(PutError(session.Get(), L"Setting253", 0), 0);
+  EXPECT_FALSE(IsWindowVisible(main));
+  EXPECT_EQ(PutError(session.Get(), L"Setting253", VARIANT_TRUE), 0);
+  EXPECT_TRUE(IsWindowVisible(main));
+  session.Reset();
+  EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
 }
 
 TEST_F(ShellProgram, FeaturesThatTheProfileTurnsOffLeaveTheirCommandsDisabledAndSettingsUnavailable) {

@@ -315,6 +315,13 @@ TEST_F(CoreTest, TheCursorWaitsWhileTheSessionIsBusy) {
   EXPECT_FALSE(SetSessionCursor(0x7999, HTCLIENT, WM_MOUSEMOVE));
 }
 
+// The shell gates caption and border drags on the command that places the main window, and tells it the window's
+// new place after a move or a resize.
+TEST_F(CoreTest, TheApplicationRecordNamesTheCommandThatPlacesTheWindow) {
+  constexpr int32_t kPlaceMainWindow = 119;
+  EXPECT_EQ(GetApplicationRecord(kInstance)->moveCommand, kPlaceMainWindow);
+}
+
 TEST_F(CoreTest, CommandsTellTheirKind) {
   const ApplicationRecord* names = GetApplicationRecord(kInstance);
   EXPECT_EQ(GetCommandKind(application_, names->aboutCommand), UINT(CommandKind::Action));
