@@ -163,7 +163,11 @@ STDMETHODIMP_(ULONG) ApplicationObject::Release() {
     App().closeRequested = true;
     PostMessageA(MainWindow(), WM_CLOSE, 0, 0);
   }
-  if (outsideApplication == this) outsideApplication = nullptr;
+  if (outsideApplication == this) {
+    outsideApplication = nullptr;
+    // The document object is aggregated in this object; a later request makes a new one in the next.
+    ReleaseDocumentObject();
+  }
   delete this;
   return 0;
 }
