@@ -4,6 +4,9 @@
 #include "base/win/files.h"
 #include "base/win/module.h"
 #include "terminal/automation/members/members.h"
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/messages.h"
+#include "terminal/common/services/product_folders.h"
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/connect/connection/host_line.h"
@@ -31,9 +34,6 @@
 #include "terminal/shell/program/main_loop.h"
 #include "terminal/shell/program/shell_commands.h"
 #include "terminal/shell/program/startup.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
 
 namespace terminal {
 namespace {

@@ -21,6 +21,8 @@
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/ole_startup.h"
 #include "terminal/common/app_state.h"
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
@@ -37,8 +39,6 @@
 #include "terminal/settings/documents/summary_dialog.h"
 #include "terminal/shell/frame/layout.h"
 #include "terminal/shell/frame/toolbars.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal::automation {
 namespace {

@@ -10,6 +10,7 @@
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
 #include "terminal/common/app_state.h"
+#include "terminal/common/services/app_windows.h"
 #include "terminal/common/settings/setting_table.h"
 #include "terminal/companions/vcomNGx/connection.h"
 #include "terminal/companions/vcomNGx/modem.h"
@@ -19,7 +20,6 @@
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/shell/frame/new_session.h"
-#include "terminal/shell/services/app_windows.h"
 
 namespace terminal::automation {
 namespace {

@@ -9,6 +9,9 @@
 #include "terminal/automation/object/ole_startup.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/scrambler.h"
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/messages.h"
+#include "terminal/common/services/product_folders.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/companions/usek6x/language.h"
@@ -18,9 +21,6 @@
 #include "terminal/resources/common_ids.h"
 #include "terminal/script/basic/basic_host.h"
 #include "terminal/script/cmdwindow/command_window.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
 
 namespace terminal::automation {
 namespace {

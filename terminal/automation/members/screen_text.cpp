@@ -6,6 +6,7 @@
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
 #include "terminal/automation/object/host_matcher.h"
+#include "terminal/common/services/app_windows.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/screen/text_range.h"
@@ -14,7 +15,6 @@
 #include "terminal/engine/window/host_data.h"
 #include "terminal/engine/window/selection.h"
 #include "terminal/input/executor.h"
-#include "terminal/shell/services/app_windows.h"
 
 namespace terminal::automation {
 namespace {

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "base/path.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/companions/filk6x/names.h"
 #include "terminal/connect/connect_hooks.h"
@@ -11,7 +12,6 @@
 #include "terminal/connect/host_text.h"
 #include "terminal/resources/channel_files_ids.h"
 #include "terminal/resources/common_ids.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -1,5 +1,7 @@
 #include "terminal/connect/connection/connect_commands.h"
 
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/common/session_state.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/companions/vcomNGx/dialogs.h"
@@ -13,8 +15,6 @@
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/resources/connection_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -5,6 +5,7 @@
 #include "base/bytes.h"
 #include "base/win/unicode.h"
 #include "terminal/common/app_state.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/common/session_state.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/common/text.h"
@@ -20,7 +21,6 @@
 #include "terminal/connect/host_transfer/time_estimate.h"
 #include "terminal/resources/host_transfer_ids.h"
 #include "terminal/resources/setting_texts_ids.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -1,5 +1,7 @@
 #include "terminal/connect/library_transfer/transfer_commands.h"
 
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/companions/filk6x/names.h"
@@ -11,8 +13,6 @@
 #include "terminal/connect/library_transfer/local_file_dialog.h"
 #include "terminal/connect/library_transfer/transfer_options.h"
 #include "terminal/resources/library_transfer_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -4,6 +4,10 @@
 #include <array>
 
 #include "terminal/common/app_state.h"
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/help.h"
+#include "terminal/common/services/linked_file_dialog.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/engine/window/display_window.h"
@@ -13,10 +17,6 @@
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/services_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/linked_file_dialog.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

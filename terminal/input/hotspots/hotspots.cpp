@@ -5,6 +5,7 @@
 #include <string>
 
 #include "terminal/common/periphery_hooks.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/setting_table.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/engine/emulator.h"
@@ -15,7 +16,6 @@
 #include "terminal/input/hotspots/model/hotspot_matching.h"
 #include "terminal/input/hotspots/model/stored_hotspots.h"
 #include "terminal/resources/hotspots_ids.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

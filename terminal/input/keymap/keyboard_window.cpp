@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "terminal/common/periphery_hooks.h"
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/setting_table.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
@@ -15,8 +17,6 @@
 #include "terminal/input/model/key_map.h"
 #include "terminal/input/model/key_text.h"
 #include "terminal/resources/keymap_editor_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -5,6 +5,10 @@
 #include <string>
 
 #include "base/scope_guard.h"
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/help.h"
+#include "terminal/common/services/linked_file_dialog.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/common/settings/setting_table.h"
 #include "terminal/common/settings/settings.h"
@@ -20,10 +24,6 @@
 #include "terminal/input/model/mouse_map.h"
 #include "terminal/resources/input_ids.h"
 #include "terminal/resources/keymap_editor_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/linked_file_dialog.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

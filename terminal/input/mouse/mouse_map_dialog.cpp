@@ -4,6 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/help.h"
+#include "terminal/common/services/linked_file_dialog.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/input/executor.h"
@@ -15,10 +19,6 @@
 #include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/input_ids.h"
 #include "terminal/resources/mouse_map_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/linked_file_dialog.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -10,6 +10,8 @@
 #include "base/win/guards.h"
 #include "base/win/handles.h"
 #include "terminal/common/charsets/double_byte.h"
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/setting_values.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/engine/ascii.h"
@@ -25,8 +27,6 @@
 #include "terminal/input/printing/printer_selection.h"
 #include "terminal/resources/common_ids.h"
 #include "terminal/resources/printing_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -16,6 +16,9 @@
 #include "base/win/dialog.h"
 #include "base/win/guards.h"
 #include "base/win/handles.h"
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/file_dialog.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/engine/window/selection.h"
 #include "terminal/input/model/command_table.h"
@@ -25,9 +28,6 @@
 #include "terminal/input/printing/printer_selection.h"
 #include "terminal/resources/common_ids.h"
 #include "terminal/resources/printing_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/file_dialog.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -9,6 +9,10 @@
 #include "base/win/module.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/script_hooks.h"
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/help.h"
+#include "terminal/common/services/messages.h"
+#include "terminal/common/services/product_folders.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/companions/nb230ex/engine_api.h"
@@ -21,10 +25,6 @@
 #include "terminal/script/basic/script_files.h"
 #include "terminal/script/script_up.h"
 #include "terminal/shell/frame/title.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
 
 namespace terminal {
 namespace {

@@ -12,6 +12,8 @@
 #include "base/win/handles.h"
 #include "base/win/window.h"
 #include "terminal/common/app_state.h"
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/connect/script_services.h"
 #include "terminal/engine/window/host_data.h"
@@ -25,8 +27,6 @@
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
 #include "terminal/settings/documents/file_prompts.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal::ycl {
 namespace {

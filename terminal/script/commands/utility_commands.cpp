@@ -6,6 +6,9 @@
 #include "base/win/files.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/periphery_hooks.h"
+#include "terminal/common/services/help.h"
+#include "terminal/common/services/messages.h"
+#include "terminal/common/services/product_folders.h"
 #include "terminal/common/settings/setting_keywords.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/connect/connect_hooks.h"
@@ -22,9 +25,6 @@
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/settings/documents/documents.h"
 #include "terminal/settings/documents/file_prompts.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
 
 namespace terminal::ycl {
 namespace {

@@ -4,14 +4,14 @@
 
 #include "base/text.h"
 #include "base/win/window.h"
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/common/text.h"
 #include "terminal/input/model/key_action.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/resources/script_ids.h"
 #include "terminal/shell/frame/default_toolbars.h"
 #include "terminal/shell/frame/toolbars.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -13,6 +13,9 @@
 #include "base/win/files.h"
 #include "base/win/window.h"
 #include "terminal/common/app_state.h"
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/file_dialog.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/common/text.h"
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connection/session_connection.h"
@@ -22,9 +25,6 @@
 #include "terminal/resources/script_ids.h"
 #include "terminal/shell/frame/default_toolbars.h"
 #include "terminal/shell/frame/toolbars.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/file_dialog.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

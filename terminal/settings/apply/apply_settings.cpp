@@ -4,6 +4,8 @@
 
 #include "base/path.h"
 #include "terminal/common/periphery_hooks.h"
+#include "terminal/common/services/messages.h"
+#include "terminal/common/services/product_folders.h"
 #include "terminal/common/settings/global_store.h"
 #include "terminal/common/settings/setting_hooks.h"
 #include "terminal/common/settings/setting_keywords.h"
@@ -14,8 +16,6 @@
 #include "terminal/engine/window/fonts.h"
 #include "terminal/resources/documents_ids.h"
 #include "terminal/settings/apply/change.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
 
 namespace terminal {
 namespace {

@@ -2,6 +2,7 @@
 #include "base/win/module.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/periphery_hooks.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/input/keyboard.h"
@@ -12,7 +13,6 @@
 #include "terminal/shell/frame/status_line.h"
 #include "terminal/shell/frame/title.h"
 #include "terminal/shell/frame/toolbars.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

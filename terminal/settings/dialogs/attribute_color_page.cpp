@@ -7,6 +7,7 @@
 #include "base/win/guards.h"
 #include "base/win/handles.h"
 #include "terminal/common/app_state.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/companions/usek6x/appearance.h"
 #include "terminal/engine/emulator.h"
@@ -21,7 +22,6 @@
 #include "terminal/settings/dialogs/color_documents.h"
 #include "terminal/settings/documents/session_colors.h"
 #include "terminal/settings/documents/session_defaults.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -1,6 +1,9 @@
 #include "terminal/settings/dialogs/color_documents.h"
 
 #include "base/path.h"
+#include "terminal/common/services/file_dialog.h"
+#include "terminal/common/services/messages.h"
+#include "terminal/common/services/product_folders.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/engine/window/palette.h"
@@ -10,9 +13,6 @@
 #include "terminal/settings/dialogs/color_sheet_state.h"
 #include "terminal/settings/documents/documents.h"
 #include "terminal/settings/documents/session_colors.h"
-#include "terminal/shell/services/file_dialog.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
 
 namespace terminal {
 namespace {

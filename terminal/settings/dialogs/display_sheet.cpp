@@ -3,6 +3,10 @@
 #include <array>
 #include <memory>
 
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/help.h"
+#include "terminal/common/services/linked_file_dialog.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/palette.h"
@@ -17,10 +21,6 @@
 #include "terminal/settings/dialogs/font_page.h"
 #include "terminal/settings/documents/documents.h"
 #include "terminal/settings/documents/session_colors.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/linked_file_dialog.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

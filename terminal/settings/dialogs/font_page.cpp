@@ -10,11 +10,11 @@
 #include "base/win/handles.h"
 #include "base/win/window.h"
 #include "terminal/common/app_state.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/engine/window/fonts.h"
 #include "terminal/resources/printing_ids.h"
 #include "terminal/resources/setup_ids.h"
 #include "terminal/settings/dialogs/host_sets.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -8,6 +8,9 @@
 #include <deque>
 
 #include "base/win/handles.h"
+#include "terminal/common/services/help.h"
+#include "terminal/common/services/linked_file_dialog.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/input/executor.h"
@@ -18,9 +21,6 @@
 #include "terminal/settings/documents/session_defaults.h"
 #include "terminal/shell/frame/default_menus.h"
 #include "terminal/shell/frame/menus.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/linked_file_dialog.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
+#include "terminal/common/services/help.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/companions/usek6x/language.h"
 #include "terminal/resources/setup_ids.h"
 #include "terminal/settings/dialogs/host_sets.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/help.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/input/model/command_table.h"
@@ -10,9 +13,6 @@
 #include "terminal/settings/dialogs/font_page.h"
 #include "terminal/settings/dialogs/tabs_page.h"
 #include "terminal/settings/dialogs/terminal_pages.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -4,6 +4,8 @@
 #include "base/win/files.h"
 #include "base/win/module.h"
 #include "terminal/common/automation_hooks.h"
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/connect/connect_hooks.h"
@@ -21,8 +23,6 @@
 #include "terminal/settings/documents/summary_dialog.h"
 #include "terminal/shell/frame/mail.h"
 #include "terminal/shell/frame/new_session.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -8,6 +8,11 @@
 #include "base/win/files.h"
 #include "base/win/guards.h"
 #include "base/win/window.h"
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/file_dialog.h"
+#include "terminal/common/services/messages.h"
+#include "terminal/common/services/product_folders.h"
+#include "terminal/common/services/setting_controls.h"
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/input/model/command_table.h"
@@ -17,11 +22,6 @@
 #include "terminal/settings/documents/summary_dialog.h"
 #include "terminal/settings/format/older_file.h"
 #include "terminal/shell/frame/new_session.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/file_dialog.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
-#include "terminal/shell/services/setting_controls.h"
 
 namespace terminal {
 namespace {

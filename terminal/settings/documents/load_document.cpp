@@ -3,6 +3,7 @@
 #include "base/path.h"
 #include "base/text.h"
 #include "base/win/files.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/connect/connection/connect_commands.h"
 #include "terminal/connect/connection/connection_items.h"
 #include "terminal/connect/connection/session_connection.h"
@@ -17,7 +18,6 @@
 #include "terminal/shell/frame/menus.h"
 #include "terminal/shell/frame/title.h"
 #include "terminal/shell/frame/toolbars.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/companions/tbrk6x/packed_bitmap.h"
 #include "terminal/connect/connection/connection_items.h"
 #include "terminal/input/model/action_text.h"
@@ -15,7 +16,6 @@
 #include "terminal/settings/format/older_file.h"
 #include "terminal/shell/frame/default_toolbars.h"
 #include "terminal/shell/frame/toolbars.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

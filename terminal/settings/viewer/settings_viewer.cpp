@@ -12,6 +12,11 @@
 #include "base/win/clipboard.h"
 #include "base/win/guards.h"
 #include "base/win/handles.h"
+#include "terminal/common/services/file_dialog.h"
+#include "terminal/common/services/help.h"
+#include "terminal/common/services/messages.h"
+#include "terminal/common/services/product_folders.h"
+#include "terminal/common/services/shell_items.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/common/settings/setting_keywords.h"
 #include "terminal/common/settings/setting_table.h"
@@ -27,11 +32,6 @@
 #include "terminal/resources/viewer_ids.h"
 #include "terminal/settings/viewer/listing_modes.h"
 #include "terminal/settings/viewer/script/script_text.h"
-#include "terminal/shell/services/file_dialog.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
-#include "terminal/shell/services/shell_items.h"
 
 namespace terminal {
 namespace {

@@ -5,6 +5,11 @@
 #include "base/win/clipboard.h"
 #include "base/win/files.h"
 #include "base/win/module.h"
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/help.h"
+#include "terminal/common/services/messages.h"
+#include "terminal/common/services/module_files.h"
+#include "terminal/common/services/product_folders.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/engine/window/font_files.h"
@@ -12,11 +17,6 @@
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/shell/frame/title.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/module_files.h"
-#include "terminal/shell/services/product_folders.h"
 
 namespace terminal {
 namespace {

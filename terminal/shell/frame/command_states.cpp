@@ -1,12 +1,12 @@
 #include "terminal/shell/frame/command_states.h"
 
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/help.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/text.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/input/executor.h"
 #include "terminal/shell/frame/status_line.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/help.h"
 
 namespace terminal {
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/win/window.h"
+#include "terminal/common/services/app_windows.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/companions/usek6x/placement.h"
 #include "terminal/engine/window/display_window.h"
@@ -10,7 +11,6 @@
 #include "terminal/shell/frame/menus.h"
 #include "terminal/shell/frame/status_line.h"
 #include "terminal/shell/frame/toolbars.h"
-#include "terminal/shell/services/app_windows.h"
 
 namespace terminal {
 namespace {

@@ -6,6 +6,8 @@
 #include "base/text.h"
 #include "base/win/handles.h"
 #include "base/win/window.h"
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/companions/usek6x/appearance.h"
 #include "terminal/input/executor.h"
@@ -15,8 +17,6 @@
 #include "terminal/shell/frame/session_table.h"
 #include "terminal/shell/frame/status_line.h"
 #include "terminal/shell/frame/toolbars.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -10,11 +10,11 @@
 #include "base/win/module.h"
 #include "base/win/process.h"
 #include "terminal/common/automation_hooks.h"
+#include "terminal/common/services/help.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/companions/usek6x/placement.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/settings/format/sections.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -11,6 +11,10 @@
 #include "base/win/window.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/automation_hooks.h"
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/help.h"
+#include "terminal/common/services/messages.h"
+#include "terminal/common/services/setting_controls.h"
 #include "terminal/common/text.h"
 #include "terminal/common/ticks.h"
 #include "terminal/connect/connection/session_connection.h"
@@ -18,10 +22,6 @@
 #include "terminal/engine/window/fonts.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/shell/frame/layout.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/setting_controls.h"
 
 namespace terminal {
 namespace {

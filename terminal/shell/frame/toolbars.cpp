@@ -4,6 +4,8 @@
 
 #include "base/text.h"
 #include "base/win/module.h"
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
@@ -12,8 +14,6 @@
 #include "terminal/shell/frame/layout.h"
 #include "terminal/shell/frame/menus.h"
 #include "terminal/shell/frame/status_line.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -2,6 +2,9 @@
 
 #include "terminal/common/automation_hooks.h"
 #include "terminal/common/periphery_hooks.h"
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/help.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/connect/channels/channels.h"
@@ -14,9 +17,6 @@
 #include "terminal/shell/frame/command_states.h"
 #include "terminal/shell/frame/session_table.h"
 #include "terminal/shell/frame/toolbars.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -1,5 +1,6 @@
 #include "terminal/shell/program/main_loop.h"
 
+#include "terminal/common/services/app_windows.h"
 #include "terminal/common/session_state.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
@@ -14,7 +15,6 @@
 #include "terminal/shell/frame/toolbars.h"
 #include "terminal/shell/program/shell_commands.h"
 #include "terminal/shell/program/transfer_keys.h"
-#include "terminal/shell/services/app_windows.h"
 
 namespace terminal {
 namespace {

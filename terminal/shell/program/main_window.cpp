@@ -2,6 +2,7 @@
 
 #include "base/win/module.h"
 #include "terminal/common/script_hooks.h"
+#include "terminal/common/services/app_windows.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/connect/connection/library_requests.h"
 #include "terminal/engine/window/display_window.h"
@@ -13,7 +14,6 @@
 #include "terminal/shell/frame/status_line.h"
 #include "terminal/shell/frame/toolbars.h"
 #include "terminal/shell/program/closing.h"
-#include "terminal/shell/services/app_windows.h"
 
 namespace terminal {
 

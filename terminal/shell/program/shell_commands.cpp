@@ -6,6 +6,9 @@
 #include "base/win/module.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/script_hooks.h"
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/help.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/companions/vcomNGx/dialogs.h"
 #include "terminal/connect/connect_hooks.h"
@@ -24,9 +27,6 @@
 #include "terminal/shell/frame/status_line.h"
 #include "terminal/shell/frame/toolbars.h"
 #include "terminal/shell/program/closing.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
 #include "terminal/shell/toolbar_setup/toolbar_sheet.h"
 
 namespace terminal {

@@ -8,6 +8,9 @@
 #include "base/win/files.h"
 #include "base/win/guards.h"
 #include "terminal/common/periphery_hooks.h"
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/messages.h"
+#include "terminal/common/services/product_folders.h"
 #include "terminal/companions/usek6x/product_registry.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/connect/connection/connect_commands.h"
@@ -36,9 +39,6 @@
 #include "terminal/shell/frame/title.h"
 #include "terminal/shell/model/command_line.h"
 #include "terminal/shell/program/main_loop.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
 
 namespace terminal {
 namespace {

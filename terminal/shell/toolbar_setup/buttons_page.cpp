@@ -4,11 +4,11 @@
 
 #include "base/scope_guard.h"
 #include "base/win/window.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/companions/tbrk6x/packed_bitmap.h"
 #include "terminal/input/model/action_text.h"
 #include "terminal/resources/toolbar_setup_ids.h"
 #include "terminal/shell/frame/default_toolbars.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -6,16 +6,16 @@
 
 #include "base/text.h"
 #include "base/win/window.h"
+#include "terminal/common/services/file_dialog.h"
+#include "terminal/common/services/messages.h"
+#include "terminal/common/services/product_folders.h"
+#include "terminal/common/services/setting_controls.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/resources/common_ids.h"
 #include "terminal/resources/documents_ids.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/resources/toolbar_setup_ids.h"
 #include "terminal/settings/documents/documents.h"
-#include "terminal/shell/services/file_dialog.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
-#include "terminal/shell/services/setting_controls.h"
 
 namespace terminal {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "terminal/common/services/app_windows.h"
+#include "terminal/common/services/help.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/resources/toolbar_setup_ids.h"
 #include "terminal/shell/frame/default_toolbars.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
 #include "terminal/shell/toolbar_setup/action_page.h"
 #include "terminal/shell/toolbar_setup/buttons_page.h"
 #include "terminal/shell/toolbar_setup/toolbars_page.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/resources/toolbar_setup_ids.h"
-#include "terminal/shell/services/messages.h"
 #include "terminal/shell/toolbar_setup/toolbar_documents.h"
 
 namespace terminal {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "terminal/common/scrambler.h"
+#include "terminal/common/services/messages.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/input/model/key_map.h"
@@ -11,7 +12,6 @@
 #include "terminal/settings/documents/session_parts.h"
 #include "terminal/shell/frame/toolbars.h"
 #include "terminal/shell/program/tests/session/session_test.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

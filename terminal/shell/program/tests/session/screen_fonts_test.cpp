@@ -2,13 +2,13 @@
 #include <optional>
 
 #include "base/win/guards.h"
+#include "terminal/common/services/app_windows.h"
 #include "terminal/engine/window/font_files.h"
 #include "terminal/engine/window/fonts.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/shell/frame/about.h"
 #include "terminal/shell/frame/layout.h"
 #include "terminal/shell/program/tests/session/session_test.h"
-#include "terminal/shell/services/app_windows.h"
 
 namespace terminal {
 namespace {

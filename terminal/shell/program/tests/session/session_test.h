@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 #include <ole2.h>
 
+#include "terminal/common/services/product_folders.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/program/wiring.h"
 #include "terminal/settings/documents/session_defaults.h"
 #include "terminal/shell/program/startup.h"
-#include "terminal/shell/services/product_folders.h"
 #include "testing/temp_folder.h"
 
 namespace terminal {

@@ -2,12 +2,12 @@
 
 #include "base/win/guards.h"
 #include "base/win/window.h"
+#include "terminal/common/services/app_windows.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/shell/frame/layout.h"
 #include "terminal/shell/program/tests/session/session_test.h"
-#include "terminal/shell/services/app_windows.h"
 
 namespace terminal {
 namespace {

@@ -1,4 +1,4 @@
-#include "terminal/shell/services/shell_items.h"
+#include "terminal/common/services/shell_items.h"
 
 #include <shlobj.h>
 

@@ -1,9 +1,9 @@
-#include "terminal/shell/services/messages.h"
+#include "terminal/common/services/messages.h"
 
 #include "terminal/common/script_hooks.h"
+#include "terminal/common/services/app_windows.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
-#include "terminal/shell/services/app_windows.h"
 
 namespace terminal {
 namespace {

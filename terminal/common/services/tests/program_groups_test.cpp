@@ -1,4 +1,4 @@
-#include "terminal/shell/services/program_groups.h"
+#include "terminal/common/services/program_groups.h"
 
 #include <ddeml.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "terminal/shell/services/app_windows.h"
+#include "terminal/common/services/app_windows.h"
 
 #include <vector>
 
