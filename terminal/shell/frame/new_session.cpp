@@ -12,9 +12,9 @@
 #include "terminal/common/automation_hooks.h"
 #include "terminal/common/services/help.h"
 #include "terminal/common/services/messages.h"
+#include "terminal/common/settings/modified_parts.h"
 #include "terminal/companions/usek6x/placement.h"
 #include "terminal/resources/frame_ids.h"
-#include "terminal/settings/format/sections.h"
 
 namespace terminal {
 namespace {
