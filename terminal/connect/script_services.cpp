@@ -2,8 +2,8 @@
 
 #include "base/text.h"
 #include "base/win/window.h"
-#include "terminal/common/services/app_windows.h"
 #include "terminal/connect/connect_hooks.h"
+#include "terminal/services/app_windows.h"
 
 namespace terminal {
 namespace {

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "base/text.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/input/model/key_text.h"
 #include "terminal/resources/commands_ids.h"
 #include "terminal/resources/input_ids.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -3,8 +3,6 @@
 #include <utility>
 
 #include "base/scope_guard.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/engine/emulator.h"
@@ -17,6 +15,8 @@
 #include "terminal/input/key_output.h"
 #include "terminal/input/model/compose.h"
 #include "terminal/resources/input_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

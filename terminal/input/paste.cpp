@@ -4,13 +4,13 @@
 
 #include "base/text.h"
 #include "base/win/clipboard.h"
-#include "terminal/common/services/app_windows.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/ticks.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/engine/window/bell.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/key_output.h"
+#include "terminal/services/app_windows.h"
 
 namespace terminal {
 namespace {

@@ -7,8 +7,6 @@
 #include "base/text.h"
 #include "terminal/automation/dde/dde_server.h"
 #include "terminal/common/app_state.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/engine/emulator.h"
@@ -17,6 +15,8 @@
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 
 namespace terminal::automation {
 namespace {

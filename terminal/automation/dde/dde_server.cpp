@@ -13,8 +13,6 @@
 #include "terminal/automation/dde/execute_text.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/script_hooks.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/setting_keywords.h"
 #include "terminal/common/settings/setting_table.h"
 #include "terminal/common/settings/settings.h"
@@ -25,6 +23,8 @@
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 
 namespace terminal::automation {
 namespace {

@@ -9,10 +9,10 @@
 #include "base/win/guards.h"
 #include "base/win/unicode.h"
 #include "terminal/common/app_state.h"
-#include "terminal/common/services/app_windows.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/selection.h"
 #include "terminal/input/paste.h"
+#include "terminal/services/app_windows.h"
 #include "terminal/settings/documents/document_commands.h"
 #include "terminal/settings/format/sections.h"
 

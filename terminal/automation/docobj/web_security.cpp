@@ -4,11 +4,11 @@
 
 #include "base/text.h"
 #include "base/win/registry.h"
-#include "terminal/common/services/help.h"
 #include "terminal/common/settings/setting_table.h"
 #include "terminal/common/settings/setting_values.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/resources/automation_ids.h"
+#include "terminal/services/help.h"
 
 namespace terminal::automation {
 namespace {

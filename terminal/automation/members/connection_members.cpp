@@ -10,7 +10,6 @@
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
 #include "terminal/common/app_state.h"
-#include "terminal/common/services/app_windows.h"
 #include "terminal/common/settings/setting_table.h"
 #include "terminal/companions/vcomNGx/connection.h"
 #include "terminal/companions/vcomNGx/modem.h"
@@ -19,6 +18,7 @@
 #include "terminal/connect/connection/connection_items.h"
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
+#include "terminal/services/app_windows.h"
 #include "terminal/shell/frame/new_session.h"
 
 namespace terminal::automation {

@@ -14,11 +14,11 @@
 #include "terminal/automation/object/arguments.h"
 #include "terminal/automation/object/program_header.h"
 #include "terminal/common/app_state.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/help.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/companions/usek6x/message_box.h"
 #include "terminal/resources/common_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
 
 namespace terminal::automation {
 namespace {

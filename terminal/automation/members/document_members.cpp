@@ -4,8 +4,8 @@
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
-#include "terminal/common/services/product_folders.h"
 #include "terminal/script/basic/script_files.h"
+#include "terminal/services/product_folders.h"
 #include "terminal/settings/documents/documents.h"
 #include "terminal/settings/format/sections.h"
 

@@ -8,10 +8,10 @@
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/messages.h"
-#include "terminal/common/services/shell_items.h"
 #include "terminal/resources/common_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/shell_items.h"
 
 namespace terminal::automation {
 namespace {

@@ -7,7 +7,6 @@
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
-#include "terminal/common/services/product_folders.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/engine/emulator.h"
@@ -15,6 +14,7 @@
 #include "terminal/engine/window/copy.h"
 #include "terminal/engine/window/host_data.h"
 #include "terminal/script/eventtrace/event_trace.h"
+#include "terminal/services/product_folders.h"
 
 namespace terminal::automation {
 namespace {

@@ -12,7 +12,6 @@
 #include "terminal/automation/object/host_matcher.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/scrambler.h"
-#include "terminal/common/services/product_folders.h"
 #include "terminal/common/session_state.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/ticks.h"
@@ -24,6 +23,7 @@
 #include "terminal/engine/window/host_data.h"
 #include "terminal/engine/window/selection.h"
 #include "terminal/script/basic/basic_host.h"
+#include "terminal/services/product_folders.h"
 
 namespace terminal::automation {
 namespace {

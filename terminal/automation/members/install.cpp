@@ -9,13 +9,13 @@
 #include "terminal/automation/support/product_locator.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/automation_hooks.h"
-#include "terminal/common/services/app_windows.h"
 #include "terminal/common/settings/setting_table.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/script/interpreter/variables.h"
 #include "terminal/script/script_up.h"
+#include "terminal/services/app_windows.h"
 
 namespace terminal::automation {
 

@@ -9,9 +9,6 @@
 #include "terminal/automation/object/ole_startup.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/scrambler.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/messages.h"
-#include "terminal/common/services/product_folders.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/companions/usek6x/language.h"
@@ -21,6 +18,9 @@
 #include "terminal/resources/common_ids.h"
 #include "terminal/script/basic/basic_host.h"
 #include "terminal/script/cmdwindow/command_window.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
 
 namespace terminal::automation {
 namespace {

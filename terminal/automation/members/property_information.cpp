@@ -9,7 +9,6 @@
 #include "terminal/automation/members/setting_properties.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/setting_keywords.h"
 #include "terminal/common/settings/setting_table.h"
 #include "terminal/common/settings/settings.h"
@@ -17,6 +16,7 @@
 #include "terminal/companions/vcomNGx/settings/connection_settings.h"
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connection/session_connection.h"
+#include "terminal/services/messages.h"
 
 namespace terminal::automation {
 namespace {

@@ -6,7 +6,6 @@
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
 #include "terminal/automation/object/host_matcher.h"
-#include "terminal/common/services/app_windows.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/screen/text_range.h"
@@ -15,6 +14,7 @@
 #include "terminal/engine/window/host_data.h"
 #include "terminal/engine/window/selection.h"
 #include "terminal/input/executor.h"
+#include "terminal/services/app_windows.h"
 
 namespace terminal::automation {
 namespace {

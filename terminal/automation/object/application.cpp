@@ -9,15 +9,15 @@
 #include "base/win/unicode.h"
 #include "terminal/automation/object/ole_startup.h"
 #include "terminal/common/app_state.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/help.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/automation_ids.h"
 #include "terminal/resources/common_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
 
 namespace terminal::automation {
 namespace {

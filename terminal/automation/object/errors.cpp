@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "terminal/common/services/messages.h"
 #include "terminal/resources/automation_ids.h"
+#include "terminal/services/messages.h"
 
 namespace terminal::automation {
 namespace {

@@ -11,12 +11,12 @@
 #include "base/win/unicode.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/registration_table.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/messages.h"
-#include "terminal/common/services/product_folders.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/companions/usek6x/product_registry.h"
 #include "terminal/resources/automation_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
 
 namespace terminal::automation {
 namespace {

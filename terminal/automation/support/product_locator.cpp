@@ -4,9 +4,9 @@
 #include "base/com/variant.h"
 #include "base/path.h"
 #include "base/win/module.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/companions/vlocate/locator.h"
 #include "terminal/resources/frame_ids.h"
+#include "terminal/services/messages.h"
 
 namespace terminal::automation {
 namespace {

@@ -3,7 +3,6 @@
 #include <map>
 
 #include "base/path.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/companions/filk6x/names.h"
 #include "terminal/connect/connect_hooks.h"
@@ -12,6 +11,7 @@
 #include "terminal/connect/host_text.h"
 #include "terminal/resources/channel_files_ids.h"
 #include "terminal/resources/common_ids.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -3,11 +3,11 @@
 #include <array>
 #include <memory>
 
-#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/host_text.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

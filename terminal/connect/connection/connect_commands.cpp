@@ -1,7 +1,5 @@
 #include "terminal/connect/connection/connect_commands.h"
 
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/session_state.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/companions/vcomNGx/dialogs.h"
@@ -15,6 +13,8 @@
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/resources/connection_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -1,16 +1,16 @@
 #include "terminal/connect/connection/connection_dialogs.h"
 
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/file_dialog.h"
-#include "terminal/common/services/help.h"
-#include "terminal/common/services/linked_file_dialog.h"
-#include "terminal/common/services/messages.h"
-#include "terminal/common/services/product_folders.h"
-#include "terminal/common/services/setting_controls.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/resources/connection_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/file_dialog.h"
+#include "terminal/services/help.h"
+#include "terminal/services/linked_file_dialog.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
+#include "terminal/services/setting_controls.h"
 
 namespace terminal {
 namespace {

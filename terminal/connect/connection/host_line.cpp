@@ -1,13 +1,13 @@
 #include "terminal/connect/connection/host_line.h"
 
 #include "base/bytes.h"
-#include "terminal/common/services/app_windows.h"
 #include "terminal/common/session_state.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/ticks.h"
 #include "terminal/connect/connection/national_output.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/host_text.h"
+#include "terminal/services/app_windows.h"
 
 namespace terminal {
 namespace {

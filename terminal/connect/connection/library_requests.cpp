@@ -3,9 +3,6 @@
 #include "base/path.h"
 #include "base/text.h"
 #include "base/win/window.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/messages.h"
-#include "terminal/common/services/product_folders.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/companions/filk6x/names.h"
@@ -14,6 +11,9 @@
 #include "terminal/connect/connection/connection_dialogs.h"
 #include "terminal/resources/channel_files_ids.h"
 #include "terminal/resources/connection_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
 
 namespace terminal {
 namespace {

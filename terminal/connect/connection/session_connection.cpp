@@ -2,9 +2,6 @@
 
 #include "base/path.h"
 #include "base/text.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/messages.h"
-#include "terminal/common/services/product_folders.h"
 #include "terminal/common/session_state.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/common/ticks.h"
@@ -13,6 +10,9 @@
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/resources/common_ids.h"
 #include "terminal/resources/connection_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
 
 namespace terminal {
 namespace {

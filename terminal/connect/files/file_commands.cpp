@@ -3,13 +3,13 @@
 #include "base/path.h"
 #include "base/text.h"
 #include "terminal/common/script_hooks.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/companions/filk6x/file.h"
 #include "terminal/companions/filk6x/names.h"
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/connect/files/file_errors.h"
 #include "terminal/resources/channel_files_ids.h"
 #include "terminal/resources/common_ids.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -4,10 +4,10 @@
 
 #include "base/path.h"
 #include "base/text.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/companions/filk6x/names.h"
 #include "terminal/resources/channel_files_ids.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

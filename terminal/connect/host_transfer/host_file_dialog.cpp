@@ -4,14 +4,14 @@
 #include "base/text.h"
 #include "base/win/unicode.h"
 #include "base/win/window.h"
-#include "terminal/common/services/help.h"
-#include "terminal/common/services/messages.h"
-#include "terminal/common/services/setting_controls.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/common/text.h"
 #include "terminal/connect/files/file_commands.h"
 #include "terminal/connect/host_transfer/status_window.h"
 #include "terminal/resources/host_transfer_ids.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/setting_controls.h"
 
 namespace terminal {
 namespace {

@@ -5,7 +5,6 @@
 #include "base/bytes.h"
 #include "base/win/unicode.h"
 #include "terminal/common/app_state.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/session_state.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/common/text.h"
@@ -21,6 +20,7 @@
 #include "terminal/connect/host_transfer/time_estimate.h"
 #include "terminal/resources/host_transfer_ids.h"
 #include "terminal/resources/setting_texts_ids.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

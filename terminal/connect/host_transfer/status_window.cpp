@@ -4,14 +4,14 @@
 
 #include "base/win/dialog.h"
 #include "base/win/window.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/common/text.h"
 #include "terminal/companions/usek6x/appearance.h"
 #include "terminal/companions/usek6x/placement.h"
 #include "terminal/connect/host_transfer/host_transfer.h"
 #include "terminal/resources/host_transfer_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -1,8 +1,6 @@
 #include "terminal/connect/library_transfer/library_transfer.h"
 
 #include "base/bytes.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/session_state.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/common/text.h"
@@ -13,6 +11,8 @@
 #include "terminal/connect/library_transfer/transfer_options.h"
 #include "terminal/resources/host_transfer_ids.h"
 #include "terminal/resources/library_transfer_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

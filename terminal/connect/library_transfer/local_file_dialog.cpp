@@ -8,15 +8,15 @@
 
 #include "base/path.h"
 #include "base/text.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/file_dialog.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/companions/filk6x/names.h"
 #include "terminal/connect/files/file_commands.h"
 #include "terminal/connect/host_transfer/host_transfer.h"
 #include "terminal/resources/host_transfer_ids.h"
 #include "terminal/resources/library_transfer_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/file_dialog.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -3,14 +3,14 @@
 #include <set>
 
 #include "base/scope_guard.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/product_folders.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/host_text.h"
 #include "terminal/connect/library_transfer/transfer_presets.h"
 #include "terminal/connect/library_transfer/transfer_services.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/product_folders.h"
 
 namespace terminal {
 namespace {

@@ -4,14 +4,14 @@
 
 #include "base/win/unicode.h"
 #include "terminal/common/automation_hooks.h"
-#include "terminal/common/services/messages.h"
-#include "terminal/common/services/product_folders.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/text.h"
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/library_transfer/transfer_options.h"
 #include "terminal/resources/library_transfer_ids.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
 
 namespace terminal {
 namespace {

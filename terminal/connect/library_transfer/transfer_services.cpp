@@ -1,10 +1,6 @@
 #include "terminal/connect/library_transfer/transfer_services.h"
 
 #include "terminal/common/scrambler.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/help.h"
-#include "terminal/common/services/product_folders.h"
-#include "terminal/common/services/setting_controls.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/connect/library_transfer/transfer_commands.h"
@@ -12,6 +8,10 @@
 #include "terminal/connect/library_transfer/transfer_presets.h"
 #include "terminal/resources/host_transfer_ids.h"
 #include "terminal/resources/library_transfer_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/help.h"
+#include "terminal/services/product_folders.h"
+#include "terminal/services/setting_controls.h"
 
 namespace terminal {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "terminal/common/services/messages.h"
 #include "terminal/input/model/action_text.h"
 #include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/script_ids.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

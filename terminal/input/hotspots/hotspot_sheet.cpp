@@ -4,10 +4,6 @@
 #include <array>
 
 #include "terminal/common/app_state.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/help.h"
-#include "terminal/common/services/linked_file_dialog.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/engine/window/display_window.h"
@@ -17,6 +13,10 @@
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/services_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/help.h"
+#include "terminal/services/linked_file_dialog.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

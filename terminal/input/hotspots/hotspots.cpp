@@ -5,7 +5,6 @@
 #include <string>
 
 #include "terminal/common/periphery_hooks.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/setting_table.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/engine/emulator.h"
@@ -16,6 +15,7 @@
 #include "terminal/input/hotspots/model/hotspot_matching.h"
 #include "terminal/input/hotspots/model/stored_hotspots.h"
 #include "terminal/resources/hotspots_ids.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -4,8 +4,6 @@
 #include <utility>
 
 #include "terminal/common/periphery_hooks.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/setting_table.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
@@ -17,6 +15,8 @@
 #include "terminal/input/model/key_map.h"
 #include "terminal/input/model/key_text.h"
 #include "terminal/resources/keymap_editor_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

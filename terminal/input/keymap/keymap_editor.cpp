@@ -5,10 +5,6 @@
 #include <string>
 
 #include "base/scope_guard.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/help.h"
-#include "terminal/common/services/linked_file_dialog.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/common/settings/setting_table.h"
 #include "terminal/common/settings/settings.h"
@@ -24,6 +20,10 @@
 #include "terminal/input/model/mouse_map.h"
 #include "terminal/resources/input_ids.h"
 #include "terminal/resources/keymap_editor_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/help.h"
+#include "terminal/services/linked_file_dialog.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -4,10 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/help.h"
-#include "terminal/common/services/linked_file_dialog.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/input/executor.h"
@@ -19,6 +15,10 @@
 #include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/input_ids.h"
 #include "terminal/resources/mouse_map_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/help.h"
+#include "terminal/services/linked_file_dialog.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -10,8 +10,6 @@
 #include "base/win/guards.h"
 #include "base/win/handles.h"
 #include "terminal/common/charsets/double_byte.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/setting_values.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/engine/ascii.h"
@@ -27,6 +25,8 @@
 #include "terminal/input/printing/printer_selection.h"
 #include "terminal/resources/common_ids.h"
 #include "terminal/resources/printing_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -16,9 +16,6 @@
 #include "base/win/dialog.h"
 #include "base/win/guards.h"
 #include "base/win/handles.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/file_dialog.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/engine/window/selection.h"
 #include "terminal/input/model/command_table.h"
@@ -28,6 +25,9 @@
 #include "terminal/input/printing/printer_selection.h"
 #include "terminal/resources/common_ids.h"
 #include "terminal/resources/printing_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/file_dialog.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

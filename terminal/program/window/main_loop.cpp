@@ -1,6 +1,5 @@
 #include "terminal/program/window/main_loop.h"
 
-#include "terminal/common/services/app_windows.h"
 #include "terminal/common/session_state.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
@@ -13,6 +12,7 @@
 #include "terminal/input/paste.h"
 #include "terminal/program/window/shell_commands.h"
 #include "terminal/program/window/transfer_keys.h"
+#include "terminal/services/app_windows.h"
 #include "terminal/shell/frame/status_line.h"
 #include "terminal/shell/frame/toolbars.h"
 

@@ -2,7 +2,6 @@
 
 #include "base/win/module.h"
 #include "terminal/common/script_hooks.h"
-#include "terminal/common/services/app_windows.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/connect/connection/library_requests.h"
 #include "terminal/engine/window/display_window.h"
@@ -10,6 +9,7 @@
 #include "terminal/input/keyboard.h"
 #include "terminal/program/window/closing.h"
 #include "terminal/resources/frame_ids.h"
+#include "terminal/services/app_windows.h"
 #include "terminal/shell/frame/layout.h"
 #include "terminal/shell/frame/menus.h"
 #include "terminal/shell/frame/status_line.h"

@@ -9,10 +9,6 @@
 #include "base/win/module.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/script_hooks.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/help.h"
-#include "terminal/common/services/messages.h"
-#include "terminal/common/services/product_folders.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/companions/nb230ex/engine_api.h"
@@ -24,6 +20,10 @@
 #include "terminal/script/basic/host_reply.h"
 #include "terminal/script/basic/script_files.h"
 #include "terminal/script/script_up.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
 #include "terminal/shell/frame/title.h"
 
 namespace terminal {

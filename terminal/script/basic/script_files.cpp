@@ -8,9 +8,6 @@
 #include "base/path.h"
 #include "base/text.h"
 #include "terminal/common/app_state.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/file_dialog.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/engine/window/host_data.h"
 #include "terminal/engine/window/selection.h"
@@ -18,6 +15,9 @@
 #include "terminal/script/basic/basic_host.h"
 #include "terminal/script/cmdwindow/command_window.h"
 #include "terminal/script/interpreter/interpreter.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/file_dialog.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

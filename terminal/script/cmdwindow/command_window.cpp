@@ -17,9 +17,6 @@
 #include "terminal/common/app_state.h"
 #include "terminal/common/periphery_hooks.h"
 #include "terminal/common/script_hooks.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/help.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/connect/connect_hooks.h"
@@ -31,6 +28,9 @@
 #include "terminal/resources/common_ids.h"
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/interpreter/interpreter.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

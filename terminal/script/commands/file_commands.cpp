@@ -8,7 +8,6 @@
 #include "base/win/files.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/periphery_hooks.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/connect/connection/session_connection.h"
@@ -18,6 +17,7 @@
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
+#include "terminal/services/messages.h"
 
 namespace terminal::ycl {
 namespace {

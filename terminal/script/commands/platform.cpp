@@ -7,9 +7,6 @@
 #include "base/win/module.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/script_hooks.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/messages.h"
-#include "terminal/common/services/product_folders.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/connect/connection/session_connection.h"
@@ -28,6 +25,9 @@
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
 #include "terminal/script/recorder/recorder.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
 
 namespace terminal::ycl {
 

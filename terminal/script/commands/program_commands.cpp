@@ -12,8 +12,6 @@
 #include "base/win/handles.h"
 #include "base/win/window.h"
 #include "terminal/common/app_state.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/connect/script_services.h"
 #include "terminal/engine/window/host_data.h"
@@ -26,6 +24,8 @@
 #include "terminal/script/commands/program_start.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 #include "terminal/settings/documents/file_prompts.h"
 
 namespace terminal::ycl {

@@ -6,9 +6,9 @@
 #include "base/win/files.h"
 #include "base/win/handles.h"
 #include "terminal/common/app_state.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/resources/script_ids.h"
+#include "terminal/services/messages.h"
 
 namespace terminal::ycl {
 namespace {

@@ -7,7 +7,6 @@
 #include "base/text.h"
 #include "terminal/common/periphery_hooks.h"
 #include "terminal/common/scrambler.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/setting_keywords.h"
 #include "terminal/common/settings/setting_table.h"
 #include "terminal/common/settings/setting_values.h"
@@ -19,6 +18,7 @@
 #include "terminal/resources/printing_ids.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
+#include "terminal/services/messages.h"
 
 namespace terminal::ycl {
 namespace {

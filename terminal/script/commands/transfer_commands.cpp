@@ -12,7 +12,6 @@
 #include "base/text.h"
 #include "base/win/files.h"
 #include "terminal/common/app_state.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/session_state.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
@@ -28,6 +27,7 @@
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
+#include "terminal/services/messages.h"
 
 namespace terminal::ycl {
 namespace {

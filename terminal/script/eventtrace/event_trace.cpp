@@ -13,8 +13,6 @@
 #include "base/win/window.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/periphery_hooks.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/setting_keywords.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/ticks.h"
@@ -29,6 +27,8 @@
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/eventtrace/format/trace_format.h"
 #include "terminal/script/eventtrace/format/trace_report.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

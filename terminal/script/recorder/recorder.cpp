@@ -17,8 +17,6 @@
 #include "terminal/common/automation_hooks.h"
 #include "terminal/common/scrambler.h"
 #include "terminal/common/script_hooks.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/setting_table.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
@@ -40,6 +38,8 @@
 #include "terminal/script/recorder/script/recorded_script.h"
 #include "terminal/script/recorder/stop_recording_dialog.h"
 #include "terminal/script/script_up.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -4,12 +4,12 @@
 
 #include "base/text.h"
 #include "base/win/window.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/text.h"
 #include "terminal/input/model/key_action.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/resources/script_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 #include "terminal/shell/frame/default_toolbars.h"
 #include "terminal/shell/frame/toolbars.h"
 

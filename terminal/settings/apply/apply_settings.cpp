@@ -4,8 +4,6 @@
 
 #include "base/path.h"
 #include "terminal/common/periphery_hooks.h"
-#include "terminal/common/services/messages.h"
-#include "terminal/common/services/product_folders.h"
 #include "terminal/common/settings/global_store.h"
 #include "terminal/common/settings/setting_hooks.h"
 #include "terminal/common/settings/setting_keywords.h"
@@ -15,6 +13,8 @@
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/window/fonts.h"
 #include "terminal/resources/documents_ids.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
 #include "terminal/settings/apply/change.h"
 
 namespace terminal {

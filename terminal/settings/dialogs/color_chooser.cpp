@@ -12,13 +12,13 @@
 #include "base/win/guards.h"
 #include "base/win/handles.h"
 #include "base/win/window.h"
-#include "terminal/common/services/help.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/companions/usek6x/placement.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/palette.h"
 #include "terminal/resources/color_setup_ids.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -6,13 +6,13 @@
 
 #include "base/win/window.h"
 #include "terminal/common/app_state.h"
-#include "terminal/common/services/help.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/companions/usek6x/language.h"
 #include "terminal/companions/usek6x/placement.h"
 #include "terminal/companions/usek6x/product_registry.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/resources/setup_ids.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

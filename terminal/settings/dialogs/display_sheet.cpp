@@ -3,15 +3,15 @@
 #include <array>
 #include <memory>
 
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/help.h"
-#include "terminal/common/services/linked_file_dialog.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/palette.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/setup_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/help.h"
+#include "terminal/services/linked_file_dialog.h"
+#include "terminal/services/messages.h"
 #include "terminal/settings/dialogs/ansi_color_page.h"
 #include "terminal/settings/dialogs/attribute_color_page.h"
 #include "terminal/settings/dialogs/color_documents.h"

@@ -10,10 +10,10 @@
 #include "base/win/handles.h"
 #include "base/win/window.h"
 #include "terminal/common/app_state.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/engine/window/fonts.h"
 #include "terminal/resources/printing_ids.h"
 #include "terminal/resources/setup_ids.h"
+#include "terminal/services/messages.h"
 #include "terminal/settings/dialogs/host_sets.h"
 
 namespace terminal {

@@ -8,15 +8,15 @@
 #include <deque>
 
 #include "base/win/handles.h"
-#include "terminal/common/services/help.h"
-#include "terminal/common/services/linked_file_dialog.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/hotspots/action_chooser.h"
 #include "terminal/resources/menu_setup_ids.h"
 #include "terminal/resources/menus_ids.h"
+#include "terminal/services/help.h"
+#include "terminal/services/linked_file_dialog.h"
+#include "terminal/services/messages.h"
 #include "terminal/settings/documents/documents.h"
 #include "terminal/settings/documents/session_defaults.h"
 #include "terminal/shell/frame/default_menus.h"

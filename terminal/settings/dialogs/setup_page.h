@@ -3,8 +3,8 @@
 
 #include <initializer_list>
 
-#include "terminal/common/services/setting_controls.h"
 #include "terminal/companions/usek6x/property_sheet.h"
+#include "terminal/services/setting_controls.h"
 
 namespace terminal {
 

@@ -1,10 +1,10 @@
 #include "terminal/settings/dialogs/small_dialogs.h"
 
-#include "terminal/common/services/help.h"
-#include "terminal/common/services/messages.h"
-#include "terminal/common/services/setting_controls.h"
 #include "terminal/companions/usek6x/message_box.h"
 #include "terminal/resources/setup_ids.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/setting_controls.h"
 
 namespace terminal {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "terminal/common/services/help.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/companions/usek6x/language.h"
 #include "terminal/resources/setup_ids.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
 #include "terminal/settings/dialogs/host_sets.h"
 
 namespace terminal {

@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/help.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/setup_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
 #include "terminal/settings/dialogs/copy_back.h"
 #include "terminal/settings/dialogs/font_page.h"
 #include "terminal/settings/dialogs/tabs_page.h"

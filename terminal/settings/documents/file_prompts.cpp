@@ -3,14 +3,14 @@
 #include "base/scope_guard.h"
 #include "base/text.h"
 #include "base/win/files.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/file_dialog.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/resources/channel_files_ids.h"
 #include "terminal/resources/documents_ids.h"
 #include "terminal/resources/library_transfer_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/file_dialog.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

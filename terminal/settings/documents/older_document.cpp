@@ -2,13 +2,13 @@
 #include <algorithm>
 
 #include "base/text.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/companions/tbrk6x/packed_bitmap.h"
 #include "terminal/connect/connection/connection_items.h"
 #include "terminal/input/model/action_text.h"
 #include "terminal/input/model/older_key_records.h"
 #include "terminal/resources/documents_ids.h"
 #include "terminal/resources/frame_ids.h"
+#include "terminal/services/messages.h"
 #include "terminal/settings/apply/apply_settings.h"
 #include "terminal/settings/documents/loaded_parts.h"
 #include "terminal/settings/documents/session_colors.h"

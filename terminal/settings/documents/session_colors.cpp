@@ -2,12 +2,12 @@
 
 #include "base/win/guards.h"
 #include "terminal/common/app_state.h"
-#include "terminal/common/services/messages.h"
-#include "terminal/common/services/product_folders.h"
 #include "terminal/common/settings/setting_table.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/palette.h"
 #include "terminal/resources/documents_ids.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
 #include "terminal/settings/documents/session_parts.h"
 
 namespace terminal {

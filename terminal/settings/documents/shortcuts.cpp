@@ -9,14 +9,14 @@
 #include "base/text.h"
 #include "base/win/files.h"
 #include "terminal/common/app_state.h"
-#include "terminal/common/services/help.h"
-#include "terminal/common/services/messages.h"
-#include "terminal/common/services/product_folders.h"
-#include "terminal/common/services/program_groups.h"
-#include "terminal/common/services/shell_items.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/companions/usek6x/product_registry.h"
 #include "terminal/resources/documents_ids.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
+#include "terminal/services/program_groups.h"
+#include "terminal/services/shell_items.h"
 
 namespace terminal {
 namespace {

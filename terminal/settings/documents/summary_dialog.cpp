@@ -6,13 +6,13 @@
 #include "base/win/registry.h"
 #include "base/win/window.h"
 #include "terminal/common/app_state.h"
-#include "terminal/common/services/help.h"
-#include "terminal/common/services/setting_controls.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/common/text.h"
 #include "terminal/companions/usek6x/appearance.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/resources/documents_ids.h"
+#include "terminal/services/help.h"
+#include "terminal/services/setting_controls.h"
 
 namespace terminal {
 namespace {

@@ -1,11 +1,11 @@
 #include "terminal/settings/toolbar_setup/action_page.h"
 
 #include "base/scope_guard.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/input/command_texts.h"
 #include "terminal/input/model/key_action.h"
 #include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/toolbar_setup_ids.h"
+#include "terminal/services/messages.h"
 #include "terminal/settings/toolbar_setup/toolbar_filters.h"
 
 namespace terminal {

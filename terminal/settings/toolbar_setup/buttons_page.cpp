@@ -4,10 +4,10 @@
 
 #include "base/scope_guard.h"
 #include "base/win/window.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/companions/tbrk6x/packed_bitmap.h"
 #include "terminal/input/model/action_text.h"
 #include "terminal/resources/toolbar_setup_ids.h"
+#include "terminal/services/messages.h"
 #include "terminal/shell/frame/default_toolbars.h"
 
 namespace terminal {

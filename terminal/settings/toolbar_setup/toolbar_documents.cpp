@@ -6,15 +6,15 @@
 
 #include "base/text.h"
 #include "base/win/window.h"
-#include "terminal/common/services/file_dialog.h"
-#include "terminal/common/services/messages.h"
-#include "terminal/common/services/product_folders.h"
-#include "terminal/common/services/setting_controls.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/resources/common_ids.h"
 #include "terminal/resources/documents_ids.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/resources/toolbar_setup_ids.h"
+#include "terminal/services/file_dialog.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
+#include "terminal/services/setting_controls.h"
 #include "terminal/settings/documents/documents.h"
 
 namespace terminal {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "terminal/common/services/messages.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/commands_ids.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

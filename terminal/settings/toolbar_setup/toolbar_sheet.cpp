@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/help.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/resources/toolbar_setup_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
 #include "terminal/settings/toolbar_setup/action_page.h"
 #include "terminal/settings/toolbar_setup/buttons_page.h"
 #include "terminal/settings/toolbar_setup/toolbars_page.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "base/text.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/resources/toolbar_setup_ids.h"
+#include "terminal/services/messages.h"
 #include "terminal/settings/toolbar_setup/toolbar_documents.h"
 
 namespace terminal {

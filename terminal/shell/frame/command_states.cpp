@@ -1,11 +1,11 @@
 #include "terminal/shell/frame/command_states.h"
 
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/help.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/text.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/input/executor.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/help.h"
 #include "terminal/shell/frame/status_line.h"
 
 namespace terminal {

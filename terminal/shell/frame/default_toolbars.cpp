@@ -2,13 +2,13 @@
 
 #include "base/text.h"
 #include "base/win/module.h"
-#include "terminal/common/services/help.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/text.h"
 #include "terminal/input/model/key_action.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/resources/menus_ids.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
 #include "terminal/shell/frame/toolbars.h"
 
 namespace terminal {

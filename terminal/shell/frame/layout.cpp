@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "base/win/window.h"
-#include "terminal/common/services/app_windows.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/companions/usek6x/placement.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/fonts.h"
+#include "terminal/services/app_windows.h"
 #include "terminal/shell/frame/menus.h"
 #include "terminal/shell/frame/status_line.h"
 #include "terminal/shell/frame/toolbars.h"

@@ -3,12 +3,12 @@
 #include <functional>
 
 #include "terminal/common/scrambler.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/input/model/key_map.h"
 #include "terminal/program/window/tests/session/session_test.h"
 #include "terminal/resources/frame_ids.h"
+#include "terminal/services/messages.h"
 #include "terminal/settings/documents/document_file.h"
 #include "terminal/settings/documents/session_parts.h"
 #include "terminal/shell/frame/toolbars.h"

@@ -13,9 +13,9 @@
 #include "base/text.h"
 #include "base/win/guards.h"
 #include "base/win/handles.h"
-#include "terminal/common/services/product_folders.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/font_files.h"
+#include "terminal/services/product_folders.h"
 #include "testing/temp_folder.h"
 
 namespace terminal {

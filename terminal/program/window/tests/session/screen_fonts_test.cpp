@@ -2,11 +2,11 @@
 #include <optional>
 
 #include "base/win/guards.h"
-#include "terminal/common/services/app_windows.h"
 #include "terminal/engine/window/font_files.h"
 #include "terminal/engine/window/fonts.h"
 #include "terminal/program/window/tests/session/session_test.h"
 #include "terminal/resources/frame_ids.h"
+#include "terminal/services/app_windows.h"
 #include "terminal/shell/frame/about.h"
 #include "terminal/shell/frame/layout.h"
 

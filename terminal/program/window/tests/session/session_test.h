@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <ole2.h>
 
-#include "terminal/common/services/product_folders.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/program/window/startup.h"
 #include "terminal/program/wiring.h"
+#include "terminal/services/product_folders.h"
 #include "terminal/settings/documents/session_defaults.h"
 #include "testing/temp_folder.h"
 

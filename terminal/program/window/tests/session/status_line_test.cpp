@@ -2,11 +2,11 @@
 
 #include "base/win/guards.h"
 #include "base/win/window.h"
-#include "terminal/common/services/app_windows.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/program/window/tests/session/session_test.h"
 #include "terminal/resources/frame_ids.h"
+#include "terminal/services/app_windows.h"
 #include "terminal/shell/frame/layout.h"
 
 namespace terminal {

@@ -1,4 +1,4 @@
-#include "terminal/common/services/shell_items.h"
+#include "terminal/services/shell_items.h"
 
 #include <shlobj.h>
 

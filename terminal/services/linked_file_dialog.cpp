@@ -1,10 +1,10 @@
-#include "terminal/common/services/linked_file_dialog.h"
+#include "terminal/services/linked_file_dialog.h"
 
 #include "base/path.h"
-#include "terminal/common/services/help.h"
-#include "terminal/common/services/messages.h"
-#include "terminal/common/services/product_folders.h"
 #include "terminal/resources/services_ids.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
 
 namespace terminal {
 namespace {

@@ -1,4 +1,4 @@
-#include "terminal/common/services/product_folders.h"
+#include "terminal/services/product_folders.h"
 
 #include <shlobj.h>
 
@@ -6,8 +6,8 @@
 #include "base/text.h"
 #include "base/win/files.h"
 #include "base/win/module.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/settings/settings.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -1,9 +1,9 @@
-#include "terminal/common/services/messages.h"
+#include "terminal/services/messages.h"
 
 #include "terminal/common/script_hooks.h"
-#include "terminal/common/services/app_windows.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
+#include "terminal/services/app_windows.h"
 
 namespace terminal {
 namespace {

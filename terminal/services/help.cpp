@@ -1,14 +1,14 @@
-#include "terminal/common/services/help.h"
+#include "terminal/services/help.h"
 
 #include "base/path.h"
 #include "base/win/files.h"
 #include "base/win/window.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/messages.h"
-#include "terminal/common/services/product_folders.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/common/text.h"
 #include "terminal/resources/services_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
 
 namespace terminal {
 namespace {

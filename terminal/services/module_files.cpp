@@ -1,4 +1,4 @@
-#include "terminal/common/services/module_files.h"
+#include "terminal/services/module_files.h"
 
 #include <array>
 
@@ -6,8 +6,8 @@
 #include "base/text.h"
 #include "base/win/files.h"
 #include "base/win/module.h"
-#include "terminal/common/services/product_folders.h"
 #include "terminal/companions/filk6x/names.h"
+#include "terminal/services/product_folders.h"
 
 namespace terminal {
 namespace {

@@ -1,12 +1,12 @@
-#include "terminal/common/services/program_groups.h"
+#include "terminal/services/program_groups.h"
 
 #include <ddeml.h>
 
 #include <algorithm>
 
 #include "base/text.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/resources/program_groups_ids.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

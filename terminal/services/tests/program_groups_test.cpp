@@ -1,4 +1,4 @@
-#include "terminal/common/services/program_groups.h"
+#include "terminal/services/program_groups.h"
 
 #include <ddeml.h>
 #include <gtest/gtest.h>

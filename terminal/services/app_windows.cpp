@@ -1,4 +1,4 @@
-#include "terminal/common/services/app_windows.h"
+#include "terminal/services/app_windows.h"
 
 #include <vector>
 

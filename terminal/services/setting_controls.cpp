@@ -1,11 +1,11 @@
-#include "terminal/common/services/setting_controls.h"
+#include "terminal/services/setting_controls.h"
 
 #include "base/text.h"
 #include "base/win/files.h"
-#include "terminal/common/services/app_windows.h"
-#include "terminal/common/services/messages.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/resources/services_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {
