@@ -3,7 +3,7 @@
 #include "base/text.h"
 #include "base/win/window.h"
 #include "terminal/connect/connect_hooks.h"
-#include "terminal/shell/services/app_windows.h"
+#include "terminal/services/app_windows.h"
 
 namespace terminal {
 namespace {

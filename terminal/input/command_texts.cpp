@@ -6,7 +6,7 @@
 #include "terminal/input/model/key_text.h"
 #include "terminal/resources/commands_ids.h"
 #include "terminal/resources/input_ids.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -15,8 +15,8 @@
 #include "terminal/input/key_output.h"
 #include "terminal/input/model/compose.h"
 #include "terminal/resources/input_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

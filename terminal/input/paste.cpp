@@ -10,7 +10,7 @@
 #include "terminal/engine/window/bell.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/key_output.h"
-#include "terminal/shell/services/app_windows.h"
+#include "terminal/services/app_windows.h"
 
 namespace terminal {
 namespace {

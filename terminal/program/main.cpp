@@ -1,5 +1,5 @@
+#include "terminal/program/window/startup.h"
 #include "terminal/program/wiring.h"
-#include "terminal/shell/program/startup.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR arguments, int show) {
   terminal::InstallProgram();

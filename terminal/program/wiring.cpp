@@ -13,7 +13,14 @@
 #include "terminal/input/keymap/keyboard_window.h"
 #include "terminal/input/keymap/keymap_editor.h"
 #include "terminal/input/mouse/mouse_map_dialog.h"
+#include "terminal/program/window/closing.h"
+#include "terminal/program/window/main_loop.h"
+#include "terminal/program/window/shell_commands.h"
+#include "terminal/program/window/startup.h"
 #include "terminal/script/commands/commands.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
 #include "terminal/settings/dialogs/menu_setup.h"
 #include "terminal/settings/dialogs/setup_commands.h"
 #include "terminal/settings/documents/document_commands.h"
@@ -27,13 +34,6 @@
 #include "terminal/shell/frame/status_line.h"
 #include "terminal/shell/frame/title.h"
 #include "terminal/shell/frame/toolbars.h"
-#include "terminal/shell/program/closing.h"
-#include "terminal/shell/program/main_loop.h"
-#include "terminal/shell/program/shell_commands.h"
-#include "terminal/shell/program/startup.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
 
 namespace terminal {
 namespace {

@@ -23,8 +23,8 @@
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 
 namespace terminal::automation {
 namespace {

@@ -32,13 +32,13 @@
 #include "terminal/input/printing/print_dialogs.h"
 #include "terminal/resources/automation_ids.h"
 #include "terminal/resources/menus_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 #include "terminal/settings/documents/document_commands.h"
 #include "terminal/settings/documents/documents.h"
 #include "terminal/settings/documents/summary_dialog.h"
 #include "terminal/shell/frame/layout.h"
 #include "terminal/shell/frame/toolbars.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal::automation {
 namespace {

@@ -12,9 +12,9 @@
 #include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/selection.h"
 #include "terminal/input/paste.h"
+#include "terminal/services/app_windows.h"
 #include "terminal/settings/documents/document_commands.h"
 #include "terminal/settings/format/sections.h"
-#include "terminal/shell/services/app_windows.h"
 
 namespace terminal::automation {
 namespace {

@@ -8,7 +8,7 @@
 #include "terminal/common/settings/setting_values.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/resources/automation_ids.h"
-#include "terminal/shell/services/help.h"
+#include "terminal/services/help.h"
 
 namespace terminal::automation {
 namespace {

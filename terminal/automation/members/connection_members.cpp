@@ -18,8 +18,8 @@
 #include "terminal/connect/connection/connection_items.h"
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
+#include "terminal/services/app_windows.h"
 #include "terminal/shell/frame/new_session.h"
-#include "terminal/shell/services/app_windows.h"
 
 namespace terminal::automation {
 namespace {

@@ -16,9 +16,9 @@
 #include "terminal/common/app_state.h"
 #include "terminal/companions/usek6x/message_box.h"
 #include "terminal/resources/common_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
 
 namespace terminal::automation {
 namespace {

@@ -5,9 +5,9 @@
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
 #include "terminal/script/basic/script_files.h"
+#include "terminal/services/product_folders.h"
 #include "terminal/settings/documents/documents.h"
 #include "terminal/settings/format/sections.h"
-#include "terminal/shell/services/product_folders.h"
 
 namespace terminal::automation {
 namespace {

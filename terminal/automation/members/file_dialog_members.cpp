@@ -9,9 +9,9 @@
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
 #include "terminal/resources/common_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/shell_items.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/shell_items.h"
 
 namespace terminal::automation {
 namespace {

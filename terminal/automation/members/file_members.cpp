@@ -14,7 +14,7 @@
 #include "terminal/engine/window/copy.h"
 #include "terminal/engine/window/host_data.h"
 #include "terminal/script/eventtrace/event_trace.h"
-#include "terminal/shell/services/product_folders.h"
+#include "terminal/services/product_folders.h"
 
 namespace terminal::automation {
 namespace {

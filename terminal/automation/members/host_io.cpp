@@ -23,7 +23,7 @@
 #include "terminal/engine/window/host_data.h"
 #include "terminal/engine/window/selection.h"
 #include "terminal/script/basic/basic_host.h"
-#include "terminal/shell/services/product_folders.h"
+#include "terminal/services/product_folders.h"
 
 namespace terminal::automation {
 namespace {

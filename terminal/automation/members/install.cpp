@@ -15,7 +15,7 @@
 #include "terminal/input/model/command_table.h"
 #include "terminal/script/interpreter/variables.h"
 #include "terminal/script/script_up.h"
-#include "terminal/shell/services/app_windows.h"
+#include "terminal/services/app_windows.h"
 
 namespace terminal::automation {
 

@@ -18,9 +18,9 @@
 #include "terminal/resources/common_ids.h"
 #include "terminal/script/basic/basic_host.h"
 #include "terminal/script/cmdwindow/command_window.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
 
 namespace terminal::automation {
 namespace {

@@ -16,7 +16,7 @@
 #include "terminal/companions/vcomNGx/settings/connection_settings.h"
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connection/session_connection.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/messages.h"
 
 namespace terminal::automation {
 namespace {

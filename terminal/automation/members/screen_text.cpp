@@ -14,7 +14,7 @@
 #include "terminal/engine/window/host_data.h"
 #include "terminal/engine/window/selection.h"
 #include "terminal/input/executor.h"
-#include "terminal/shell/services/app_windows.h"
+#include "terminal/services/app_windows.h"
 
 namespace terminal::automation {
 namespace {

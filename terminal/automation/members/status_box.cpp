@@ -4,8 +4,8 @@
 #include "terminal/automation/object/arguments.h"
 #include "terminal/resources/automation_ids.h"
 #include "terminal/script/script_up.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 
 namespace terminal::automation {
 namespace {

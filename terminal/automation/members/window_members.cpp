@@ -2,7 +2,7 @@
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/common/app_state.h"
-#include "terminal/shell/services/app_windows.h"
+#include "terminal/services/app_windows.h"
 
 namespace terminal::automation {
 namespace {

@@ -15,9 +15,9 @@
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/automation_ids.h"
 #include "terminal/resources/common_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
 
 namespace terminal::automation {
 namespace {

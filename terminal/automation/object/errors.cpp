@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "terminal/resources/automation_ids.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/messages.h"
 
 namespace terminal::automation {
 namespace {

@@ -15,9 +15,9 @@
 #include "terminal/common/settings/settings.h"
 #include "terminal/companions/usek6x/product_registry.h"
 #include "terminal/resources/automation_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
 
 namespace terminal::automation {
 namespace {

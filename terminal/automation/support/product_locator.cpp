@@ -6,7 +6,7 @@
 #include "base/win/module.h"
 #include "terminal/companions/vlocate/locator.h"
 #include "terminal/resources/frame_ids.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/messages.h"
 
 namespace terminal::automation {
 namespace {

@@ -24,6 +24,17 @@ constexpr LinkablePart kLinkableParts[] = {
     {SettingsPart::Menus, DocumentKind::Menus, SettingId::LinkedMenumap, SettingsPart::MenusLink},
 };
 
+struct KindExtension {
+  DocumentKind kind;
+  std::string_view extension;
+};
+
+constexpr KindExtension kExtensions[] = {
+    {DocumentKind::Session, ".ksw"},  {DocumentKind::Toolbars, ".ktb"}, {DocumentKind::KeyMap, ".kkm"},
+    {DocumentKind::MouseMap, ".kkm"}, {DocumentKind::Hotspots, ".khs"}, {DocumentKind::Connection, ".kco"},
+    {DocumentKind::Colors, ".kcr"},   {DocumentKind::Menus, ".kmu"},
+};
+
 const LinkablePart* FindLinkable(SettingsPart part) {
   const auto* found = std::ranges::find(kLinkableParts, part, &LinkablePart::part);
   return found == std::end(kLinkableParts) ? nullptr : found;
@@ -63,6 +74,11 @@ bool AnySettingsModified() {
     ClearSettingsModified(SettingsPart::Terminal);
   }
   return SettingsModifiedMask() != 0;
+}
+
+std::string_view DocumentExtension(DocumentKind kind) {
+  const auto* found = std::ranges::find(kExtensions, kind, &KindExtension::kind);
+  return found == std::end(kExtensions) ? std::string_view{} : found->extension;
 }
 
 SettingsPart DocumentKindToSettingsPart(DocumentKind kind) {

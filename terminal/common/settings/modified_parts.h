@@ -1,8 +1,9 @@
 // Which parts of the session's settings document have changed since it was loaded or saved, and which parts are kept
-// in documents of their own.
+// in documents of their own, with the extension of each kind of document.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "terminal/common/settings/setting_id.h"
 
@@ -45,6 +46,9 @@ enum class DocumentKind : std::uint16_t {
   TabStops = 112,  // read from a session document; never written alone
   Menus = 119,
 };
+
+// Such as ".ksw"; empty for a kind that is not written.
+std::string_view DocumentExtension(DocumentKind kind);
 
 std::uint32_t& SettingsModifiedMask();
 void SetSettingsModified(SettingsPart part);

@@ -11,7 +11,7 @@
 #include "terminal/connect/host_text.h"
 #include "terminal/resources/channel_files_ids.h"
 #include "terminal/resources/common_ids.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

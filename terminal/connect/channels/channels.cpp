@@ -7,7 +7,7 @@
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/host_text.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -13,8 +13,8 @@
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/resources/connection_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

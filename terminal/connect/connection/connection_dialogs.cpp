@@ -4,13 +4,13 @@
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/resources/connection_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/file_dialog.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/linked_file_dialog.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
-#include "terminal/shell/services/setting_controls.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/file_dialog.h"
+#include "terminal/services/help.h"
+#include "terminal/services/linked_file_dialog.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
+#include "terminal/services/setting_controls.h"
 
 namespace terminal {
 namespace {

@@ -7,7 +7,7 @@
 #include "terminal/connect/connection/national_output.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/host_text.h"
-#include "terminal/shell/services/app_windows.h"
+#include "terminal/services/app_windows.h"
 
 namespace terminal {
 namespace {

@@ -11,9 +11,9 @@
 #include "terminal/connect/connection/connection_dialogs.h"
 #include "terminal/resources/channel_files_ids.h"
 #include "terminal/resources/connection_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
 
 namespace terminal {
 namespace {

@@ -10,9 +10,9 @@
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/resources/common_ids.h"
 #include "terminal/resources/connection_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
 
 namespace terminal {
 namespace {

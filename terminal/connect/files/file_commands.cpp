@@ -9,7 +9,7 @@
 #include "terminal/connect/files/file_errors.h"
 #include "terminal/resources/channel_files_ids.h"
 #include "terminal/resources/common_ids.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -7,7 +7,7 @@
 #include "terminal/common/shell_hooks.h"
 #include "terminal/companions/filk6x/names.h"
 #include "terminal/resources/channel_files_ids.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -9,9 +9,9 @@
 #include "terminal/connect/files/file_commands.h"
 #include "terminal/connect/host_transfer/status_window.h"
 #include "terminal/resources/host_transfer_ids.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/setting_controls.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/setting_controls.h"
 
 namespace terminal {
 namespace {

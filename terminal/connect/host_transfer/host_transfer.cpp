@@ -20,7 +20,7 @@
 #include "terminal/connect/host_transfer/time_estimate.h"
 #include "terminal/resources/host_transfer_ids.h"
 #include "terminal/resources/setting_texts_ids.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

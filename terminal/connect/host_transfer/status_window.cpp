@@ -10,8 +10,8 @@
 #include "terminal/companions/usek6x/placement.h"
 #include "terminal/connect/host_transfer/host_transfer.h"
 #include "terminal/resources/host_transfer_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

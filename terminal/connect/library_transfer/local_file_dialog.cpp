@@ -14,9 +14,9 @@
 #include "terminal/connect/host_transfer/host_transfer.h"
 #include "terminal/resources/host_transfer_ids.h"
 #include "terminal/resources/library_transfer_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/file_dialog.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/file_dialog.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -11,8 +11,8 @@
 #include "terminal/connect/library_transfer/local_file_dialog.h"
 #include "terminal/connect/library_transfer/transfer_options.h"
 #include "terminal/resources/library_transfer_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -9,8 +9,8 @@
 #include "terminal/connect/host_text.h"
 #include "terminal/connect/library_transfer/transfer_presets.h"
 #include "terminal/connect/library_transfer/transfer_services.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/product_folders.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/product_folders.h"
 
 namespace terminal {
 namespace {

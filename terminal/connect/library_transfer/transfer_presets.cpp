@@ -10,8 +10,8 @@
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/library_transfer/transfer_options.h"
 #include "terminal/resources/library_transfer_ids.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
 
 namespace terminal {
 namespace {

@@ -8,10 +8,10 @@
 #include "terminal/connect/library_transfer/transfer_presets.h"
 #include "terminal/resources/host_transfer_ids.h"
 #include "terminal/resources/library_transfer_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/product_folders.h"
-#include "terminal/shell/services/setting_controls.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/help.h"
+#include "terminal/services/product_folders.h"
+#include "terminal/services/setting_controls.h"
 
 namespace terminal {
 namespace {

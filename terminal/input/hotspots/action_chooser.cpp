@@ -5,7 +5,7 @@
 #include "terminal/input/model/action_text.h"
 #include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/script_ids.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

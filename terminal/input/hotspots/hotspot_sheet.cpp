@@ -13,10 +13,10 @@
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/services_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/linked_file_dialog.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/help.h"
+#include "terminal/services/linked_file_dialog.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -15,7 +15,7 @@
 #include "terminal/input/hotspots/model/hotspot_matching.h"
 #include "terminal/input/hotspots/model/stored_hotspots.h"
 #include "terminal/resources/hotspots_ids.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -15,8 +15,8 @@
 #include "terminal/input/model/key_map.h"
 #include "terminal/input/model/key_text.h"
 #include "terminal/resources/keymap_editor_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -15,10 +15,10 @@
 #include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/input_ids.h"
 #include "terminal/resources/mouse_map_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/linked_file_dialog.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/help.h"
+#include "terminal/services/linked_file_dialog.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -18,8 +18,8 @@
 #include "terminal/input/printing/printer_selection.h"
 #include "terminal/resources/common_ids.h"
 #include "terminal/resources/printing_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 

@@ -20,11 +20,11 @@
 #include "terminal/script/basic/host_reply.h"
 #include "terminal/script/basic/script_files.h"
 #include "terminal/script/script_up.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
 #include "terminal/shell/frame/title.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
 
 namespace terminal {
 namespace {

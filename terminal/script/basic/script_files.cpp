@@ -15,9 +15,9 @@
 #include "terminal/script/basic/basic_host.h"
 #include "terminal/script/cmdwindow/command_window.h"
 #include "terminal/script/interpreter/interpreter.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/file_dialog.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/file_dialog.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

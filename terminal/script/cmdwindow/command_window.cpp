@@ -28,9 +28,9 @@
 #include "terminal/resources/common_ids.h"
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/interpreter/interpreter.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

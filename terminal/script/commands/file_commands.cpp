@@ -17,7 +17,7 @@
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/messages.h"
 
 namespace terminal::ycl {
 namespace {

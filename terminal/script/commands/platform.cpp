@@ -25,9 +25,9 @@
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
 #include "terminal/script/recorder/recorder.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
 
 namespace terminal::ycl {
 

@@ -24,9 +24,9 @@
 #include "terminal/script/commands/program_start.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 #include "terminal/settings/documents/file_prompts.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal::ycl {
 namespace {

@@ -8,7 +8,7 @@
 #include "terminal/common/app_state.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/resources/script_ids.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/messages.h"
 
 namespace terminal::ycl {
 namespace {

@@ -18,7 +18,7 @@
 #include "terminal/resources/printing_ids.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/messages.h"
 
 namespace terminal::ycl {
 namespace {

@@ -20,11 +20,11 @@
 #include "terminal/script/basic/script_files.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
 #include "terminal/settings/documents/documents.h"
 #include "terminal/settings/documents/file_prompts.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
 
 namespace terminal::ycl {
 namespace {

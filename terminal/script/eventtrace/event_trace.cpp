@@ -27,8 +27,8 @@
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/eventtrace/format/trace_format.h"
 #include "terminal/script/eventtrace/format/trace_report.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

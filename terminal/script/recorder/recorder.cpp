@@ -38,8 +38,8 @@
 #include "terminal/script/recorder/script/recorded_script.h"
 #include "terminal/script/recorder/stop_recording_dialog.h"
 #include "terminal/script/script_up.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -8,10 +8,10 @@
 #include "terminal/input/model/key_action.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/resources/script_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 #include "terminal/shell/frame/default_toolbars.h"
 #include "terminal/shell/frame/toolbars.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

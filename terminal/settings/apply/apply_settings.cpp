@@ -13,9 +13,9 @@
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/window/fonts.h"
 #include "terminal/resources/documents_ids.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
 #include "terminal/settings/apply/change.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
 
 namespace terminal {
 namespace {

@@ -6,13 +6,13 @@
 #include "terminal/engine/window/display_window.h"
 #include "terminal/input/keyboard.h"
 #include "terminal/resources/frame_ids.h"
+#include "terminal/services/messages.h"
 #include "terminal/settings/apply/change.h"
 #include "terminal/shell/frame/command_states.h"
 #include "terminal/shell/frame/layout.h"
 #include "terminal/shell/frame/status_line.h"
 #include "terminal/shell/frame/title.h"
 #include "terminal/shell/frame/toolbars.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -17,11 +17,11 @@
 #include "terminal/resources/frame_ids.h"
 #include "terminal/resources/menus_ids.h"
 #include "terminal/resources/setup_ids.h"
+#include "terminal/services/messages.h"
 #include "terminal/settings/dialogs/color_chooser.h"
 #include "terminal/settings/dialogs/color_documents.h"
 #include "terminal/settings/documents/session_colors.h"
 #include "terminal/settings/documents/session_defaults.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

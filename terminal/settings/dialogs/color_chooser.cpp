@@ -17,8 +17,8 @@
 #include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/palette.h"
 #include "terminal/resources/color_setup_ids.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

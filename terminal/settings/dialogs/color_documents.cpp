@@ -7,12 +7,12 @@
 #include "terminal/resources/color_setup_ids.h"
 #include "terminal/resources/documents_ids.h"
 #include "terminal/resources/setup_ids.h"
+#include "terminal/services/file_dialog.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
 #include "terminal/settings/dialogs/color_sheet_state.h"
 #include "terminal/settings/documents/documents.h"
 #include "terminal/settings/documents/session_colors.h"
-#include "terminal/shell/services/file_dialog.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
 
 namespace terminal {
 namespace {

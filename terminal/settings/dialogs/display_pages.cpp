@@ -11,8 +11,8 @@
 #include "terminal/companions/usek6x/product_registry.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/resources/setup_ids.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

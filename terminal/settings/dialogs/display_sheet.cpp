@@ -8,6 +8,10 @@
 #include "terminal/engine/window/palette.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/setup_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/help.h"
+#include "terminal/services/linked_file_dialog.h"
+#include "terminal/services/messages.h"
 #include "terminal/settings/dialogs/ansi_color_page.h"
 #include "terminal/settings/dialogs/attribute_color_page.h"
 #include "terminal/settings/dialogs/color_documents.h"
@@ -17,10 +21,6 @@
 #include "terminal/settings/dialogs/font_page.h"
 #include "terminal/settings/documents/documents.h"
 #include "terminal/settings/documents/session_colors.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/linked_file_dialog.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -13,8 +13,8 @@
 #include "terminal/engine/window/fonts.h"
 #include "terminal/resources/printing_ids.h"
 #include "terminal/resources/setup_ids.h"
+#include "terminal/services/messages.h"
 #include "terminal/settings/dialogs/host_sets.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -14,13 +14,13 @@
 #include "terminal/input/hotspots/action_chooser.h"
 #include "terminal/resources/menu_setup_ids.h"
 #include "terminal/resources/menus_ids.h"
+#include "terminal/services/help.h"
+#include "terminal/services/linked_file_dialog.h"
+#include "terminal/services/messages.h"
 #include "terminal/settings/documents/documents.h"
 #include "terminal/settings/documents/session_defaults.h"
 #include "terminal/shell/frame/default_menus.h"
 #include "terminal/shell/frame/menus.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/linked_file_dialog.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

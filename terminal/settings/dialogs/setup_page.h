@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "terminal/companions/usek6x/property_sheet.h"
-#include "terminal/shell/services/setting_controls.h"
+#include "terminal/services/setting_controls.h"
 
 namespace terminal {
 

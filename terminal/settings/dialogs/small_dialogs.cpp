@@ -2,9 +2,9 @@
 
 #include "terminal/companions/usek6x/message_box.h"
 #include "terminal/resources/setup_ids.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/setting_controls.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/setting_controls.h"
 
 namespace terminal {
 namespace {

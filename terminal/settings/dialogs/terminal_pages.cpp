@@ -6,9 +6,9 @@
 
 #include "terminal/companions/usek6x/language.h"
 #include "terminal/resources/setup_ids.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
 #include "terminal/settings/dialogs/host_sets.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -6,13 +6,13 @@
 #include "terminal/engine/emulator.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/setup_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
 #include "terminal/settings/dialogs/copy_back.h"
 #include "terminal/settings/dialogs/font_page.h"
 #include "terminal/settings/dialogs/tabs_page.h"
 #include "terminal/settings/dialogs/terminal_pages.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

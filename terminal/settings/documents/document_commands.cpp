@@ -13,6 +13,8 @@
 #include "terminal/input/model/mouse_map.h"
 #include "terminal/resources/documents_ids.h"
 #include "terminal/resources/frame_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 #include "terminal/settings/documents/document_dialogs.h"
 #include "terminal/settings/documents/documents.h"
 #include "terminal/settings/documents/file_prompts.h"
@@ -21,8 +23,6 @@
 #include "terminal/settings/documents/summary_dialog.h"
 #include "terminal/shell/frame/mail.h"
 #include "terminal/shell/frame/new_session.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -12,16 +12,16 @@
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/documents_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/file_dialog.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
+#include "terminal/services/setting_controls.h"
 #include "terminal/settings/documents/documents.h"
 #include "terminal/settings/documents/shortcuts.h"
 #include "terminal/settings/documents/summary_dialog.h"
 #include "terminal/settings/format/older_file.h"
 #include "terminal/shell/frame/new_session.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/file_dialog.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
-#include "terminal/shell/services/setting_controls.h"
 
 namespace terminal {
 namespace {

@@ -8,9 +8,9 @@
 #include "terminal/resources/channel_files_ids.h"
 #include "terminal/resources/documents_ids.h"
 #include "terminal/resources/library_transfer_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/file_dialog.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/file_dialog.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

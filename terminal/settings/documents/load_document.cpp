@@ -8,6 +8,7 @@
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/documents_ids.h"
+#include "terminal/services/messages.h"
 #include "terminal/settings/documents/document_file.h"
 #include "terminal/settings/documents/loaded_parts.h"
 #include "terminal/settings/documents/session_colors.h"
@@ -17,7 +18,6 @@
 #include "terminal/shell/frame/menus.h"
 #include "terminal/shell/frame/title.h"
 #include "terminal/shell/frame/toolbars.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -8,6 +8,7 @@
 #include "terminal/input/model/older_key_records.h"
 #include "terminal/resources/documents_ids.h"
 #include "terminal/resources/frame_ids.h"
+#include "terminal/services/messages.h"
 #include "terminal/settings/apply/apply_settings.h"
 #include "terminal/settings/documents/loaded_parts.h"
 #include "terminal/settings/documents/session_colors.h"
@@ -15,7 +16,6 @@
 #include "terminal/settings/format/older_file.h"
 #include "terminal/shell/frame/default_toolbars.h"
 #include "terminal/shell/frame/toolbars.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -4,6 +4,9 @@
 #include "base/text.h"
 #include "base/win/files.h"
 #include "terminal/common/periphery_hooks.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/setting_controls.h"
 #include "terminal/settings/documents/document_file.h"
 #include "terminal/settings/documents/documents.h"
 #include "terminal/settings/documents/session_colors.h"
@@ -11,9 +14,6 @@
 #include "terminal/shell/frame/layout.h"
 #include "terminal/shell/frame/menus.h"
 #include "terminal/shell/frame/title.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/setting_controls.h"
 
 namespace terminal {
 namespace {

@@ -6,9 +6,9 @@
 #include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/palette.h"
 #include "terminal/resources/documents_ids.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
 #include "terminal/settings/documents/session_parts.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
 
 namespace terminal {
 namespace {

@@ -12,11 +12,11 @@
 #include "terminal/common/settings/settings.h"
 #include "terminal/companions/usek6x/product_registry.h"
 #include "terminal/resources/documents_ids.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
-#include "terminal/shell/services/program_groups.h"
-#include "terminal/shell/services/shell_items.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
+#include "terminal/services/program_groups.h"
+#include "terminal/services/shell_items.h"
 
 namespace terminal {
 namespace {

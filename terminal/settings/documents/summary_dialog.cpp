@@ -11,8 +11,8 @@
 #include "terminal/companions/usek6x/appearance.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/resources/documents_ids.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/setting_controls.h"
+#include "terminal/services/help.h"
+#include "terminal/services/setting_controls.h"
 
 namespace terminal {
 namespace {

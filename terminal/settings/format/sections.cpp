@@ -58,18 +58,13 @@ constexpr SectionInfo kSections[] = {
 struct KindInfo {
   DocumentKind kind;
   DocumentType type;
-  std::string_view extension;
 };
 
 constexpr KindInfo kKinds[] = {
-    {DocumentKind::Session, DocumentType::Session, ".ksw"},
-    {DocumentKind::Toolbars, DocumentType::Toolbars, ".ktb"},
-    {DocumentKind::KeyMap, DocumentType::KeyMap, ".kkm"},
-    {DocumentKind::MouseMap, DocumentType::KeyMap, ".kkm"},
-    {DocumentKind::Hotspots, DocumentType::Hotspots, ".khs"},
-    {DocumentKind::Connection, DocumentType::Connection, ".kco"},
-    {DocumentKind::Colors, DocumentType::Colors, ".kcr"},
-    {DocumentKind::Menus, DocumentType::Menus, ".kmu"},
+    {DocumentKind::Session, DocumentType::Session},   {DocumentKind::Toolbars, DocumentType::Toolbars},
+    {DocumentKind::KeyMap, DocumentType::KeyMap},     {DocumentKind::MouseMap, DocumentType::KeyMap},
+    {DocumentKind::Hotspots, DocumentType::Hotspots}, {DocumentKind::Connection, DocumentType::Connection},
+    {DocumentKind::Colors, DocumentType::Colors},     {DocumentKind::Menus, DocumentType::Menus},
 };
 
 SectionInfo InfoOf(SectionKind kind) {
@@ -79,7 +74,7 @@ SectionInfo InfoOf(SectionKind kind) {
 
 KindInfo InfoOf(DocumentKind kind) {
   const auto* found = std::ranges::find(kKinds, kind, &KindInfo::kind);
-  return found == std::end(kKinds) ? KindInfo{kind, DocumentType::Unknown, {}} : *found;
+  return found == std::end(kKinds) ? KindInfo{kind, DocumentType::Unknown} : *found;
 }
 
 size_t LimitOf(SectionKind kind, bool nested, bool linked) {
@@ -112,8 +107,6 @@ DocumentKind KindOfType(DocumentType type) {
   const auto* found = std::ranges::find(kKinds, type, &KindInfo::type);
   return found == std::end(kKinds) ? DocumentKind::Session : found->kind;
 }
-
-std::string_view DocumentExtension(DocumentKind kind) { return InfoOf(kind).extension; }
 
 std::string_view SectionName(SectionKind kind) { return InfoOf(kind).name; }
 

@@ -115,8 +115,6 @@ enum class DocumentType : std::uint8_t {
 DocumentType TypeOfKind(DocumentKind kind);
 // A session document for every type that names no part.
 DocumentKind KindOfType(DocumentType type);
-// Such as ".ksw"; empty for a kind that is not written.
-std::string_view DocumentExtension(DocumentKind kind);
 // What messages call a section.
 std::string_view SectionName(SectionKind kind);
 

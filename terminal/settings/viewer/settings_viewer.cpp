@@ -25,13 +25,13 @@
 #include "terminal/resources/documents_ids.h"
 #include "terminal/resources/library_transfer_ids.h"
 #include "terminal/resources/viewer_ids.h"
+#include "terminal/services/file_dialog.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
+#include "terminal/services/shell_items.h"
 #include "terminal/settings/viewer/listing_modes.h"
 #include "terminal/settings/viewer/script/script_text.h"
-#include "terminal/shell/services/file_dialog.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
-#include "terminal/shell/services/shell_items.h"
 
 namespace terminal {
 namespace {

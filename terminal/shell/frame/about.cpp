@@ -11,12 +11,12 @@
 #include "terminal/engine/window/fonts.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/frame_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/module_files.h"
+#include "terminal/services/product_folders.h"
 #include "terminal/shell/frame/title.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/module_files.h"
-#include "terminal/shell/services/product_folders.h"
 
 namespace terminal {
 namespace {

@@ -4,9 +4,9 @@
 #include "terminal/common/text.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/input/executor.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/help.h"
 #include "terminal/shell/frame/status_line.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/help.h"
 
 namespace terminal {
 namespace {

@@ -7,9 +7,9 @@
 #include "terminal/input/model/key_action.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/resources/menus_ids.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
 #include "terminal/shell/frame/toolbars.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -7,10 +7,10 @@
 #include "terminal/companions/usek6x/placement.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/fonts.h"
+#include "terminal/services/app_windows.h"
 #include "terminal/shell/frame/menus.h"
 #include "terminal/shell/frame/status_line.h"
 #include "terminal/shell/frame/toolbars.h"
-#include "terminal/shell/services/app_windows.h"
 
 namespace terminal {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "base/win/module.h"
 #include "terminal/resources/frame_ids.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 

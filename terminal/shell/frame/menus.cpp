@@ -10,13 +10,13 @@
 #include "terminal/companions/usek6x/appearance.h"
 #include "terminal/input/executor.h"
 #include "terminal/resources/menus_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 #include "terminal/shell/frame/command_states.h"
 #include "terminal/shell/frame/default_menus.h"
 #include "terminal/shell/frame/session_table.h"
 #include "terminal/shell/frame/status_line.h"
 #include "terminal/shell/frame/toolbars.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -10,11 +10,11 @@
 #include "base/win/module.h"
 #include "base/win/process.h"
 #include "terminal/common/automation_hooks.h"
+#include "terminal/common/settings/modified_parts.h"
 #include "terminal/companions/usek6x/placement.h"
 #include "terminal/resources/frame_ids.h"
-#include "terminal/settings/format/sections.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "base/win/guards.h"
 #include "base/win/handles.h"
-#include "terminal/shell/services/app_windows.h"
+#include "terminal/services/app_windows.h"
 
 namespace terminal {
 namespace {

@@ -17,11 +17,11 @@
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/window/fonts.h"
 #include "terminal/resources/frame_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/setting_controls.h"
 #include "terminal/shell/frame/layout.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/help.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/setting_controls.h"
 
 namespace terminal {
 namespace {

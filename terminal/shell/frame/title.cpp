@@ -6,10 +6,10 @@
 #include "terminal/common/text.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/resources/frame_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
 #include "terminal/shell/model/title_template.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
-#include "terminal/shell/services/product_folders.h"
 
 namespace terminal {
 namespace {

@@ -8,12 +8,12 @@
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/resources/frame_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 #include "terminal/shell/frame/command_states.h"
 #include "terminal/shell/frame/layout.h"
 #include "terminal/shell/frame/menus.h"
 #include "terminal/shell/frame/status_line.h"
-#include "terminal/shell/services/app_windows.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

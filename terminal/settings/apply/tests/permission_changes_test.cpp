@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "terminal/common/settings/settings.h"
-#include "terminal/shell/program/tests/session/session_test.h"
+#include "terminal/program/window/tests/session/session_test.h"
 
 namespace terminal {
 namespace {

@@ -6,12 +6,12 @@
 #include "terminal/engine/emulator.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/input/model/key_map.h"
+#include "terminal/program/window/tests/session/session_test.h"
 #include "terminal/resources/frame_ids.h"
+#include "terminal/services/messages.h"
 #include "terminal/settings/documents/document_file.h"
 #include "terminal/settings/documents/session_parts.h"
 #include "terminal/shell/frame/toolbars.h"
-#include "terminal/shell/program/tests/session/session_test.h"
-#include "terminal/shell/services/messages.h"
 
 namespace terminal {
 namespace {

@@ -15,7 +15,7 @@
 #include "base/win/handles.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/font_files.h"
-#include "terminal/shell/services/product_folders.h"
+#include "terminal/services/product_folders.h"
 #include "testing/temp_folder.h"
 
 namespace terminal {

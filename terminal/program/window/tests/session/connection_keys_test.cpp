@@ -1,0 +1,33 @@
+#include "terminal/common/app_state.h"
+#include "terminal/common/shell_hooks.h"
+#include "terminal/input/executor.h"
+#include "terminal/program/window/shell_commands.h"
+#include "terminal/program/window/tests/session/session_test.h"
+
+namespace terminal {
+namespace {
+
+// With no suspended connection, a connection key sounds the bell.
+int beeps = 0;
+
+TEST_F(SessionTest, AConnectionKeyWaitsUntilTheHostDataAreProcessed) {
+  Shell().TerminalBeep = [] { ++beeps; };
+  beeps = 0;
+  for (const CommandId key : {CommandId::Connection1, CommandId::Connection17}) {
+    App().state.Set(AppState::HostDataPending);
+    ExecuteCommandId(key);
+    RunDeferredConnectionKey();
+    EXPECT_EQ(beeps, 0);
+    App().state.Clear(AppState::HostDataPending);
+    RunDeferredConnectionKey();
+    EXPECT_EQ(beeps, 1);
+    RunDeferredConnectionKey();
+    EXPECT_EQ(beeps, 1);
+    beeps = 0;
+  }
+  ExecuteCommandId(CommandId::Connection2);
+  EXPECT_EQ(beeps, 1);
+}
+
+}  // namespace
+}  // namespace terminal

@@ -1,0 +1,63 @@
+#include "terminal/services/app_windows.h"
+
+#include <vector>
+
+#include "terminal/companions/usek6x/progress_window.h"
+
+namespace terminal {
+namespace {
+
+struct ModelessWindow {
+  HWND window;
+  MessageFilter filter;
+};
+
+struct AppWindows {
+  HWND main = nullptr;
+  HWND standIn = nullptr;
+  std::vector<ModelessWindow> modeless;
+} windows;
+
+}  // namespace
+
+HWND MainWindow() { return windows.main; }
+
+void SetMainWindow(HWND window) { windows.main = window; }
+
+HWND GetTopLevelWindow(bool bringToFront) {
+  const HWND top = windows.main ? GetAncestor(windows.main, GA_ROOT) : nullptr;
+  if (top && bringToFront) SetForegroundWindow(top);
+  return top;
+}
+
+HWND DialogOwner() {
+  if (windows.standIn) return windows.standIn;
+  const HWND active = GetActiveWindow();
+  if (active) return active;
+  const HWND top = GetTopLevelWindow();
+  const HWND popup = top ? GetLastActivePopup(top) : nullptr;
+  return IsWindowVisible(popup) ? popup : top;
+}
+
+base::ScopedValue<HWND> UseDialogOwner(HWND standIn) { return {windows.standIn, standIn}; }
+
+void AddModelessWindow(HWND window, MessageFilter filter) {
+  std::erase_if(windows.modeless, [](const ModelessWindow& entry) { return !IsWindow(entry.window); });
+  windows.modeless.push_back({window, filter});
+}
+
+bool FilterModelessMessage(MSG& message) {
+  if (const HWND progress = usek::ProgressWindow::Active(); progress && IsDialogMessageA(progress, &message))
+    return true;
+  for (const ModelessWindow entry : windows.modeless) {
+    if (entry.window != message.hwnd && !IsChild(entry.window, message.hwnd)) continue;
+    return entry.filter ? entry.filter(entry.window, message) : IsDialogMessageA(entry.window, &message) != FALSE;
+  }
+  return false;
+}
+
+BusyCursor::BusyCursor() : earlier_(SetCursor(LoadCursorA(nullptr, IDC_WAIT))) {}
+
+BusyCursor::~BusyCursor() { SetCursor(earlier_); }
+
+}  // namespace terminal

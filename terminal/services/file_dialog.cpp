@@ -1,0 +1,168 @@
+#include "terminal/services/file_dialog.h"
+
+#include <cderr.h>
+#include <dlgs.h>
+
+#include <algorithm>
+
+#include "base/path.h"
+#include "base/text.h"
+#include "base/win/files.h"
+#include "base/win/unicode.h"
+#include "base/win/window.h"
+#include "terminal/common/text.h"
+#include "terminal/resources/services_ids.h"
+#include "terminal/services/app_windows.h"
+#include "terminal/services/help.h"
+#include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
+
+namespace terminal {
+namespace {
+
+constexpr char kOwnerProperty[] = "KestaFileDialog";
+constexpr size_t kLongestExtension = 3;
+
+std::string LoadFilter(UINT id) {
+  std::string filter = LoadLangString(id);
+  if (!filter.empty()) std::ranges::replace(filter, char{filter.back()}, '\0');
+  return filter + '\0';
+}
+
+bool NamesOnlyADrive(std::string_view name) {
+  return name.empty() || (name.size() >= 2 && (name.substr(1) == ":" || name.substr(1) == ":\\"));
+}
+
+}  // namespace
+
+std::string GetFilterExtension(UINT filterId, int number) {
+  const std::string filter = LoadFilter(filterId);
+  const auto fields = base::Split(filter, '\0');
+  const auto index = static_cast<size_t>(2 * number - 1);
+  if (index >= fields.size()) return {};
+  const std::string_view extension = base::ExtensionOf(TruncateAtChar(fields[index], ';', win::IsAnsiLeadByte));
+  return extension.empty() || extension == ".*" ? "" : std::string(extension.substr(1, kLongestExtension));
+}
+
+UINT FilterForShell(UINT firstId) { return ExplorerHidesExtensions() ? firstId : firstId + 1; }
+
+bool FileDialog::Run(HWND owner) {
+  const bool explorer = App().mode.Has(AppMode::NewShell) && !olderStyle;
+  if (RunInStyle(owner, explorer)) return true;
+  if (CommDlgExtendedError() == FNERR_INVALIDFILENAME) {
+    name.clear();
+    if (RunInStyle(owner, explorer)) return true;
+  }
+  const bool cameUp = hooked_ != nullptr;
+  return explorer && !cameUp && RunInStyle(owner, false);
+}
+
+bool FileDialog::RunInStyle(HWND owner, bool explorer) {
+  const std::string filter = LoadFilter(filterId);
+  const int extra = explorer ? explorerTemplate : olderTemplate;
+  char chosen[MAX_PATH];
+  base::CopyText(chosen, name);
+  explorer_ = explorer;
+  extension_ = GetFilterExtension(filterId, filterIndex);
+  request_ = {
+      .lStructSize = sizeof request_,
+      .hwndOwner = owner,
+      .hInstance = GetLangInstance(),
+      .lpstrFilter = filter.c_str(),
+      .nFilterIndex = static_cast<DWORD>(filterIndex),
+      .lpstrFile = chosen,
+      .nMaxFile = MAX_PATH,
+      .lpstrInitialDir = folder.empty() ? nullptr : folder.c_str(),
+      .lpstrTitle = title.empty() ? nullptr : title.c_str(),
+      .Flags = flags | OFN_HIDEREADONLY | OFN_SHOWHELP | OFN_ENABLEHOOK | OFN_PATHMUSTEXIST |
+               (explorer ? OFN_EXPLORER : OFN_LONGNAMES) | (save ? OFN_NOREADONLYRETURN : 0) |
+               (!save && mustExist ? OFN_FILEMUSTEXIST : 0) | (extra != 0 ? OFN_ENABLETEMPLATE : 0),
+      .lpstrDefExt = extension_.c_str(),
+      .lCustData = win::ToParam(this),
+      .lpfnHook = Hook,
+      .lpTemplateName = MAKEINTRESOURCEA(extra),
+  };
+  if (!(save ? GetSaveFileNameA(&request_) : GetOpenFileNameA(&request_))) return false;
+  name = chosen;
+  return true;
+}
+
+UINT_PTR CALLBACK FileDialog::Hook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG)
+    SetPropA(window, kOwnerProperty, win::FromParam<void>(win::FromParam<OPENFILENAMEA>(lParam)->lCustData));
+  auto* self = static_cast<FileDialog*>(GetPropA(window, kOwnerProperty));
+  if (!self) return FALSE;
+  self->hooked_ = window;
+  if (message == WM_DESTROY) RemovePropA(window, kOwnerProperty);
+  if (self->OnMessage(message, wParam, lParam)) return TRUE;
+  if (message == WM_COMMAND) self->OnCommand(LOWORD(wParam), HIWORD(wParam));
+  if (message == WM_HELP) self->ShowDialogHelp();
+  if (!self->explorer_) return self->HandleOlder(message, wParam);
+  const bool refused = message == WM_NOTIFY && self->HandleExplorer(*win::FromParam<OFNOTIFYA>(lParam));
+  if (refused) SetWindowLongPtrA(window, DWLP_MSGRESULT, TRUE);
+  return refused;
+}
+
+// Tells whether the file was refused.
+bool FileDialog::HandleExplorer(const OFNOTIFYA& notice) {
+  const UINT code = notice.hdr.code;
+  if (code == CDN_INITDONE) Prepare();
+  if (code == CDN_TYPECHANGE) ChangeType(static_cast<int>(notice.lpOFN->nFilterIndex));
+  if (code == CDN_SELCHANGE) OnSelectionChanged();
+  if (code == CDN_HELP) ShowDialogHelp();
+  return code == CDN_FILEOK && !OnFileOk(notice.lpOFN->lpstrFile);
+}
+
+bool FileDialog::HandleOlder(UINT message, WPARAM wParam) {
+  static const UINT fileOk = RegisterWindowMessageA(FILEOKSTRINGA);
+  const int command = message == WM_COMMAND ? LOWORD(wParam) : 0;
+  if (message == fileOk) return !OnFileOk(request_.lpstrFile);
+  if (message == WM_INITDIALOG) Prepare();
+  if (message == WM_QUERYENDSESSION) {
+    ShowMessage(IDS_CLOSE_DIALOG_FIRST, kWarning, {StripAmpersands(win::WindowText(GetDlgItem(Dialog(), IDOK)))});
+    SetWindowLongPtrA(hooked_, DWLP_MSGRESULT, FALSE);
+  }
+  if (command == pshHelp) ShowDialogHelp();
+  if (command == cmb1 && HIWORD(wParam) == CBN_SELCHANGE) ChangeType(win::ListControl{Item(cmb1)}.Selection() + 1);
+  if (command == edt1 && HIWORD(wParam) == EN_CHANGE) OnSelectionChanged();
+  if (command == IDOK) {
+    // This dialog knows only the extension that it was started with.
+    const std::string typed = Item(edt1).Text();
+    if (NamesOnlyADrive(typed)) return true;
+    if (base::ExtensionOf(typed).empty() && !win::FolderExists(typed)) Item(edt1).SetText(typed + '.' + extension_);
+  }
+  return message == WM_INITDIALOG || message == WM_QUERYENDSESSION || command == pshHelp;
+}
+
+void FileDialog::Prepare() {
+  if (!button.empty()) SetDlgItemTextA(Dialog(), IDOK, button.c_str());
+  OnReady();
+  OnTypeChanged();
+  win::CentreWindow(Dialog());
+}
+
+void FileDialog::ChangeType(int index) {
+  filterIndex = index;
+  extension_ = GetFilterExtension(filterId, index);
+  request_.lpstrDefExt = extension_.c_str();
+  if (explorer_) SendMessageA(Dialog(), CDM_SETDEFEXT, 0, win::ToParam(extension_.c_str()));
+  OnTypeChanged();
+}
+
+void FileDialog::ShowDialogHelp() const {
+  helpContext != 0 ? ShowHelpContext(helpContext) : HelpOnWindowText(Dialog());
+}
+
+std::string FileDialog::TypedPath() const {
+  if (!explorer_) return win::FullPath(Item(edt1).Text());
+  char path[MAX_PATH] = {};
+  SendMessageA(Dialog(), CDM_GETFILEPATH, sizeof path, win::ToParam(path));
+  return path;
+}
+
+void FileDialog::ProposeName(const std::string& proposal) const {
+  if (!explorer_) return Item(edt1).SetText(proposal);
+  SendMessageA(Dialog(), CDM_SETCONTROLTEXT, edt1, win::ToParam(proposal.c_str()));
+}
+
+}  // namespace terminal

@@ -1,0 +1,107 @@
+#include "terminal/settings/toolbar_setup/action_page.h"
+
+#include "base/scope_guard.h"
+#include "terminal/input/command_texts.h"
+#include "terminal/input/model/key_action.h"
+#include "terminal/resources/hotspots_ids.h"
+#include "terminal/resources/toolbar_setup_ids.h"
+#include "terminal/services/messages.h"
+#include "terminal/settings/toolbar_setup/toolbar_filters.h"
+
+namespace terminal {
+namespace {
+
+constexpr int kChooserControls[] = {
+    IDC_CHOOSER_TEXT_KIND, IDC_CHOOSER_COMMANDS_KIND, IDC_CHOOSER_KIND_LIST, IDC_CHOOSER_FIELD,
+    IDC_ACTION_FRAME,      IDC_ACTION_CATEGORY,       IDC_ACTION_COMMANDS,   IDC_ACTION_ADD};
+constexpr size_t kFilterTextLength = 100;
+
+}  // namespace
+
+ButtonActionPage::ButtonActionPage(int number, ToolbarEdits& edits)
+    : Page(number, IDD_BUTTON_ACTION_PAGE, IDS_ACTION_PAGE), edits_(edits) {}
+
+void ButtonActionPage::OnStart() {
+  const base::ScopedValue showing{showing_, true};
+  chooser_.emplace(*this, true);
+  const win::ListControl categories = List(IDC_ACTION_CATEGORY);
+  categories.Clear();
+  std::vector<std::uint16_t> masks(QueryTableCount());
+  QueryTableIds(masks);
+  for (size_t index = 0; index < masks.size(); ++index) {
+    char text[kFilterTextLength] = {};
+    if (QueryTableText(index, text, sizeof text)) categories.Add(text, masks[index]);
+  }
+  categories.Select(categories.Count() - 1);
+  ShowCommands();
+  RefreshButtonActionPage();
+}
+
+// The commands of the chosen category, which Add puts at the end of the action.
+void ButtonActionPage::ShowCommands() {
+  const win::ListControl list = List(IDC_ACTION_COMMANDS);
+  list.Clear();
+  const auto mask = List(IDC_ACTION_CATEGORY).SelectedData();
+  if (!mask) return;
+  for (const CommandId id : CommandsInCategory(static_cast<CommandCategory>(*mask)))
+    list.Add(GetCommandDisplayName(id), static_cast<LPARAM>(id));
+  list.Select(0);
+}
+
+void ButtonActionPage::AddCommand() {
+  const auto id = List(IDC_ACTION_COMMANDS).SelectedData();
+  if (!id) return;
+  if (!Item(IDC_CHOOSER_COMMANDS_KIND).Checked()) {
+    Item(IDC_CHOOSER_TEXT_KIND).SetChecked(false);
+    Item(IDC_CHOOSER_COMMANDS_KIND).SetChecked(true);
+    chooser_->OnCommand(IDC_CHOOSER_COMMANDS_KIND, BN_CLICKED);
+  }
+  std::string text = Item(IDC_CHOOSER_FIELD).Text();
+  if (!text.empty() && text.back() != ' ') text += ' ';
+  Item(IDC_CHOOSER_FIELD).SetText(text + std::string(GetCommandName(static_cast<CommandId>(*id))));
+  touched_ = true;
+  Sheet().MarkChanged();
+}
+
+void ButtonActionPage::OnEnd() { chooser_.reset(); }
+
+// The chooser shows the current button's action; without a button there is nothing to choose.
+void ButtonActionPage::RefreshButtonActionPage() {
+  const ToolbarButton* const button = edits_.CurrentButton();
+  for (const int id : kChooserControls) Item(id).Enable(button != nullptr);
+  Item(IDC_ACTION_BUTTON_NAME).SetText(button ? (button->text.empty() ? button->tooltip : button->text) : "");
+  const auto action = button && !button->action.empty() ? ActionFromBinary(button->action) : std::nullopt;
+  {
+    const base::ScopedValue showing{showing_, true};
+    chooser_->ShowActionInChooser(action.value_or(KeyAction{}));
+  }
+  touched_ = false;
+  // The group box stays behind the controls it frames.
+  SetWindowPos(Item(IDC_ACTION_FRAME), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+// StoreButtonAction: only with a current button, and only what the chooser can read.
+bool ButtonActionPage::OnStore() {
+  ToolbarButton* const button = edits_.CurrentButton();
+  if (!button || !chooser_ || !touched_) return true;
+  const std::optional<KeyAction> action = chooser_->ReadActionChooser();
+  if (!action) {
+    Item(IDC_CHOOSER_FIELD).Focus();
+    return false;
+  }
+  button->action = *action ? ActionToBinary(*action) : base::ByteVector{};
+  return true;
+}
+
+void ButtonActionPage::OnCommand(int id, int code) {
+  if (id == IDC_ACTION_CATEGORY && code == CBN_SELCHANGE) return ShowCommands();
+  if ((id == IDC_ACTION_ADD && code == BN_CLICKED) || (id == IDC_ACTION_COMMANDS && code == LBN_DBLCLK))
+    return AddCommand();
+  if (!chooser_ || !chooser_->OnCommand(id, code)) return;
+  SetWindowPos(Item(IDC_ACTION_FRAME), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (showing_ || (code != EN_CHANGE && code != BN_CLICKED && code != CBN_SELCHANGE)) return;
+  touched_ = true;
+  Sheet().MarkChanged();
+}
+
+}  // namespace terminal

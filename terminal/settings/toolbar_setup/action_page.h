@@ -1,0 +1,32 @@
+// The page on which the action of the current toolbar button is chosen with the action chooser.
+#pragma once
+
+#include <optional>
+
+#include "terminal/companions/usek6x/property_sheet.h"
+#include "terminal/input/hotspots/action_chooser.h"
+#include "terminal/settings/toolbar_setup/toolbar_edits.h"
+
+namespace terminal {
+
+class ButtonActionPage : public usek::Page {
+ public:
+  ButtonActionPage(int number, ToolbarEdits& edits);
+
+ private:
+  void OnStart() override;
+  bool OnStore() override;
+  void OnEnd() override;
+  void OnCommand(int id, int code) override;
+
+  void RefreshButtonActionPage();
+  void ShowCommands();
+  void AddCommand();
+
+  ToolbarEdits& edits_;
+  std::optional<ActionChooser> chooser_;
+  bool touched_ = false;  // the action shown has been changed
+  bool showing_ = false;  // while the page shows an action, which changes nothing
+};
+
+}  // namespace terminal
