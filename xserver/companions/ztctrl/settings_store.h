@@ -26,6 +26,9 @@ const std::string& CurrentConfiguration();
 void UseConfiguration(const std::string& name);
 // In the user's own settings.
 bool ConfigurationExists(const std::string& name);
+// Whether a configuration is named by a settings file of its own. Here each is a registry key, and a settings file is
+// only imported into one.
+constexpr bool ConfigurationsAreFiles() { return false; }
 // Without a trailing backslash.
 std::string OwnProgramFolder();
 

@@ -19,6 +19,7 @@
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/dde/dde_service.h"
 #include "xserver/frontend/program/com_components.h"
+#include "xserver/frontend/program/command_line_copy.h"
 #include "xserver/frontend/program/free_resources.h"
 #include "xserver/frontend/program/serial_link.h"
 #include "xserver/frontend/program/server_hooks.h"
@@ -91,12 +92,11 @@ void StartLog(const std::string& commandLine) {
 
 constexpr char kRestartProgram[] = "ztrestart.exe";
 
-std::string startCommandLine;
-
 // The new server gets this one's command line, so that it starts with the same configuration.
 void RestartServerProgram() {
   const std::string program = base::JoinPath(win::ProgramFolder(), kRestartProgram);
-  if (!win::StartProgram(program, startCommandLine)) ReportErrorMessage(nullptr, Message::RestartFailed, program);
+  if (!win::StartProgram(program, CommandLineCopy().value_or("")))
+    ReportErrorMessage(nullptr, Message::RestartFailed, program);
 }
 
 // The broadcast at start is asked for once. When a display manager answered it and nothing else was started, the next
@@ -120,7 +120,7 @@ void ShowSplashIfWanted() {
 
 bool InitServerInstance(const std::string& commandLine, int showCommand, const std::function<void()>& mailboxOpen) {
   frontendState.programName = base::FileNameOf(win::ModulePath());
-  startCommandLine = commandLine;
+  KeepCommandLineCopy(commandLine);
   frontendLink.RestartServerProgram = &RestartServerProgram;
   if (!ztctrl::LanguageLibrary()) {
     ShowNotFound(ztctrl::kLanguageLibraryName);

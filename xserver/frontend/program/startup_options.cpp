@@ -7,6 +7,7 @@
 
 #include "base/enums.h"
 #include "base/text.h"
+#include "base/win/files.h"
 #include "xserver/companions/ztctrl/configurations_elsewhere.h"
 #include "xserver/companions/ztctrl/settings_import.h"
 #include "xserver/companions/ztctrl/settings_store.h"
@@ -18,6 +19,7 @@
 #include "xserver/frontend/command/command_messages.h"
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/options/server_options.h"
+#include "xserver/frontend/program/command_line_copy.h"
 #include "xserver/frontend/program/initial_session.h"
 #include "xserver/frontend/program/missing_configuration.h"
 
@@ -78,14 +80,31 @@ std::string ResourceLanguage() {
   return ztctrl::GetString(StringSetting::ResourceLanguage).substr(0, kLanguageNameLength);
 }
 
+// The text that names the file on the command line gives way to the configuration's name. A plain word is matched in
+// any case, since it reaches here in lower case, and becomes an "s" option, which a plain configuration name is not.
+void NameConfigurationOnCommandLine(const std::string& name, bool plainWord, const std::string& configuration) {
+  if (!plainWord) {
+    ReplaceInCommandLine(name, configuration);
+    return;
+  }
+  const std::string line = CommandLineCopy().value_or("");
+  const size_t at = base::ToLower(line).find(name);
+  if (at != std::string::npos) ReplaceInCommandLine(line.substr(at, name.size()), "-s " + configuration);
+}
+
 // A configuration that lives only elsewhere is chosen too; it is offered for taking over after the last option.
-void SelectConfiguration(const std::string& name) {
+void SelectConfiguration(const std::string& name, bool plainWord) {
   if (ztctrl::ConfigurationExistsAnywhere(name)) return ztctrl::UseConfiguration(name);
   const bool isPath = name.find_first_of(":\\/") != std::string::npos;
   const std::string path = isPath ? name : ztctrl::GetString(StringSetting::UserDirectory) + name;
-  if (const auto imported = ztctrl::ImportSettingsFile(path)) return ztctrl::UseConfiguration(*imported);
+  if (const auto imported = ztctrl::ImportSettingsFile(path)) {
+    NameConfigurationOnCommandLine(name, plainWord, *imported);
+    return ztctrl::UseConfiguration(*imported);
+  }
   ztctrl::UseConfiguration(kFallbackConfiguration);
-  if (name.find('.') != std::string::npos) ReportWarningMessage(nullptr, Message::SettingsFileMissing, path);
+  // Where configurations are settings files, a name that is none was mistyped.
+  if (ztctrl::ConfigurationsAreFiles() && !win::FileExists(path))
+    ReportWarningMessage(nullptr, Message::SettingsFileMissing, path);
 }
 
 // The texts and dialogs follow the language of the configuration.
@@ -95,10 +114,10 @@ void FollowLanguageChange(const std::string& earlierLanguage) {
   ztctrl::LoadLanguageResources(ztctrl::kLanguageLibraryBaseName);
 }
 
-void ApplySettingsOption(const std::string& name) {
+void ApplySettingsOption(const std::string& name, bool plainWord) {
   const std::string language = ResourceLanguage();
   startupDecisions.settingsOptionSeen = true;
-  SelectConfiguration(name);
+  SelectConfiguration(name, plainWord);
   FollowLanguageChange(language);
 }
 
@@ -171,7 +190,7 @@ class StartupOptions {
       case OptionCode::Unknown:
         return ReportUnknown(option);
       case OptionCode::Settings:
-        return Settings(option.argument);
+        return Settings(option.argument, option.plainWord);
       case OptionCode::Definition:
         return Definition(option.argument);
       case OptionCode::SettingsText:
@@ -214,10 +233,10 @@ class StartupOptions {
   }
 
  private:
-  void Settings(const std::string& name) {
+  void Settings(const std::string& name, bool plainWord) {
     if (name.empty()) return ReportWarningMessage(nullptr, Message::SettingsOptionWithoutName);
     if (startupDecisions.settingsOptionSeen) return ReportWarningMessage(nullptr, Message::SecondSettingsOption, name);
-    ApplySettingsOption(name);
+    ApplySettingsOption(name, plainWord);
   }
 
   // A tuning that the settings dialog asked for comes first; the definitions and queries of the command line wait.

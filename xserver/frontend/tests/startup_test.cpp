@@ -192,6 +192,57 @@ TEST(Startup, ASettingsFileBecomesAConfiguration) {
   EXPECT_TRUE(FileIsThere(server.UserDirectory().Path("site.000")));
 }
 
+// The settings file that a server needs on this test's display, in its user directory.
+std::string SettingsFileFor(const XServer& server, int displayPort) {
+  return "[Settings]\nDisplayNumber=" + std::to_string(displayPort - kFirstDisplayPort) +
+         "\nBindAnyAddress=0\n2083=127.0.0.1\nUserDirectory=" + server.UserDirectory().WindowsPath() + "\n";
+}
+
+std::vector<std::string> LoggedCommandLines(const std::string& log) {
+  static const std::regex kLine{"Command line: (.*) \\(ZT280\\)\r\n"};
+  std::vector<std::string> lines;
+  for (std::sregex_iterator at{log.begin(), log.end(), kLine}, end; at != end; ++at) lines.push_back((*at)[1]);
+  return lines;
+}
+
+// The settings file has been renamed by then; the new server must find the configuration by its name.
+TEST(Startup, ARestartNamesTheConfigurationThatTheSettingsFileBecame) {
+  constexpr int kPageList = 20101;
+  constexpr int kDisplayField = 20201;
+  for (const std::string& option : {"-s site.ini", "Site.INI"}) {
+    SCOPED_TRACE(option);
+    XServer server{{.start = false}};
+    server.UserDirectory().Write("site.ini", SettingsFileFor(server, server.Port()));
+    server.Start(option);
+    server.WaitUntilReady();
+    const int newPort = FreePort();
+    EXPECT_EQ(server.TheDesktop().Start("ZT.exe", "-fs").WaitForExit(), 1);
+    const Window dialog = Desktop::WaitForDialog("Vantorel X Settings");
+    dialog.Item(kPageList).Select("Network");
+    dialog.Item(kDisplayField).SetText(std::to_string(newPort - kFirstDisplayPort));
+    dialog.Item(kIdOk).Click();
+    EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("the display number"), std::string::npos);
+    server.Process().WaitForExit();
+    WaitFor([&] { return TcpConnection::TryConnect(newPort).has_value(); }, "the new server on its new display");
+    const std::vector<std::string> lines = LoggedCommandLines(server.Log());
+    ASSERT_FALSE(lines.empty()) << server.Log();
+    EXPECT_TRUE(std::regex_match(lines.back(), std::regex("-nfcs -nm -s config[0-9][0-9]"))) << lines.back();
+    EXPECT_FALSE(Desktop::MessageBoxText());
+  }
+}
+
+// A file that names no setting, like a missing one, leaves the server with the fallback configuration, and no warning
+// says that the file is missing, since configurations are no files here.
+TEST(Startup, ASettingsFileWithoutSettingsGivesTheFallbackConfiguration) {
+  XServer server{{.start = false}};
+  server.WriteSettingsInto("HKCU\\Software\\Vantorel\\X\\Configurations\\config");
+  server.UserDirectory().Write("empty.ini", "[Settings]\n; nothing yet\n");
+  server.Start("-s empty.ini");
+  server.WaitUntilReady();
+  EXPECT_FALSE(Desktop::MessageBoxText());
+  EXPECT_TRUE(FileIsThere(server.UserDirectory().Path("empty.ini")));
+}
+
 }  // namespace
 }  // namespace testing
 
