@@ -1,12 +1,12 @@
 #include "xserver/desktop/desktop.h"
 
+#include "xserver/codecs/codeset/shift_jis.h"
 #include "xserver/core/hooks/desktop_hooks.h"
 #include "xserver/desktop/capture/outputs.h"
 #include "xserver/desktop/clipboard/answers.h"
 #include "xserver/desktop/clipboard/bridge.h"
 #include "xserver/desktop/clipboard/ime_paste.h"
 #include "xserver/desktop/clipboard/to_windows.h"
-#include "xserver/desktop/codeset/shift_jis.h"
 #include "xserver/desktop/desktop_state.h"
 #include "xserver/desktop/frontend_link.h"
 #include "xserver/desktop/input/ime.h"

@@ -1,5 +1,5 @@
 // Text of a selection, between any two Japanese code sets.
-#include "xserver/desktop/codeset/tests/host_code_pages.h"
+#include "xserver/codecs/codeset/tests/host_code_pages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using enum xserver::CodeSet;

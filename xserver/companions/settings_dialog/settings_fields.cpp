@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "xserver/codecs/codeset/code_set.h"
 #include "xserver/companions/settings_dialog/settings_dialog_ids.h"
 
 namespace ztstartcfgdlg {
@@ -142,8 +143,14 @@ constexpr Field kNetworkFields[] = {
     {StringSetting::LogDestination, Text, "Log:"},
 };
 
-// The clipboard bridge's code sets, by their numbers.
-constexpr int32_t kClipboardCodeSets[] = {0, 0x81EF, 0x8E80, 0x2022, 0x2440, 0x2442, 0x4042, 0x2230, 0x2431, 0x1B4B};
+// The clipboard bridge's code sets, in the order of the choices.
+using xserver::CodeSet;
+
+constexpr int32_t Value(CodeSet set) { return static_cast<int32_t>(set); }
+constexpr int32_t kClipboardCodeSets[] = {
+    Value(CodeSet::Unset),        Value(CodeSet::ShiftJis), Value(CodeSet::EucJp),   Value(CodeSet::CompoundText),
+    Value(CodeSet::Jis1978),      Value(CodeSet::Jis1983),  Value(CodeSet::Jis1990), Value(CodeSet::DecKanji),
+    Value(CodeSet::DecKanji1978), Value(CodeSet::NecJis)};
 
 constexpr Field kInputMethodFields[] = {
     {Setting::DisableLocalIme, Check, "Switch the local input method off", {}, xserver::kInputMethodOffCheck},

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "xserver/codecs/codeset/code_set.h"
 #include "xserver/core/records/property.h"
-#include "xserver/desktop/codeset/code_set.h"
 
 namespace xserver {
 

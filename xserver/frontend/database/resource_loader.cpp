@@ -8,6 +8,7 @@
 #include "base/bytes.h"
 #include "base/text.h"
 #include "base/win/files.h"
+#include "xserver/codecs/codeset/code_set.h"
 #include "xserver/core/properties/properties.h"
 #include "xserver/core/protocol/predefined_atoms.h"
 #include "xserver/core/records/colormap.h"
@@ -28,14 +29,15 @@ constexpr size_t kLongestToggleKeys = 261;
 
 struct CodeSetName {
   Message name;
-  int32_t codeSet;
+  CodeSet codeSet;
 };
 
 constexpr CodeSetName kCodeSetNames[] = {
-    {Message::CodeSetDecKanji, 0x2230}, {Message::CodeSetDecKanji1978, 0x2431}, {Message::CodeSetEuc, 0x8E80},
-    {Message::CodeSetJis1978, 0x2440},  {Message::CodeSetJis1983, 0x2442},      {Message::CodeSetJis1990, 0x4042},
-    {Message::CodeSetNecJis, 0x1B4B},   {Message::CodeSetIso2022, 0x2022},      {Message::CodeSetShiftJis, 0x81EF},
-    {Message::CodeSetUnknown, 0},
+    {Message::CodeSetDecKanji, CodeSet::DecKanji}, {Message::CodeSetDecKanji1978, CodeSet::DecKanji1978},
+    {Message::CodeSetEuc, CodeSet::EucJp},         {Message::CodeSetJis1978, CodeSet::Jis1978},
+    {Message::CodeSetJis1983, CodeSet::Jis1983},   {Message::CodeSetJis1990, CodeSet::Jis1990},
+    {Message::CodeSetNecJis, CodeSet::NecJis},     {Message::CodeSetIso2022, CodeSet::CompoundText},
+    {Message::CodeSetShiftJis, CodeSet::ShiftJis}, {Message::CodeSetUnknown, CodeSet::Unset},
 };
 
 std::vector<ClientOption> clientOptions;
@@ -60,7 +62,8 @@ std::optional<std::string> ReadFile(const std::string& path) {
 
 std::vector<NamedValue> CodeSetNames() {
   std::vector<NamedValue> names;
-  for (const auto& [name, codeSet] : kCodeSetNames) names.push_back({FormatMessageString(name), codeSet});
+  for (const auto& [name, codeSet] : kCodeSetNames)
+    names.push_back({FormatMessageString(name), static_cast<int32_t>(codeSet)});
   return names;
 }
 

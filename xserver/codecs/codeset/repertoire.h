@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "xserver/desktop/codeset/character.h"
+#include "xserver/codecs/codeset/character.h"
 
 namespace xserver::codeset {
 

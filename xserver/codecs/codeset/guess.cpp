@@ -1,5 +1,5 @@
-#include "xserver/desktop/codeset/character.h"
-#include "xserver/desktop/codeset/code_set.h"
+#include "xserver/codecs/codeset/character.h"
+#include "xserver/codecs/codeset/code_set.h"
 
 namespace xserver {
 namespace {

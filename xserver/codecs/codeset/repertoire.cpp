@@ -1,8 +1,8 @@
-#include "xserver/desktop/codeset/repertoire.h"
+#include "xserver/codecs/codeset/repertoire.h"
 
 #include <utility>
 
-#include "xserver/desktop/codeset/shift_jis.h"
+#include "xserver/codecs/codeset/shift_jis.h"
 
 namespace xserver::codeset {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "xserver/desktop/codeset/character.h"
+#include "xserver/codecs/codeset/character.h"
 
 namespace xserver::codeset {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "xserver/desktop/codeset/shift_jis.h"
-#include "xserver/desktop/codeset/tests/host_code_pages.h"
+#include "xserver/codecs/codeset/shift_jis.h"
+#include "xserver/codecs/codeset/tests/host_code_pages.h"
 
 namespace testing {
 namespace {

@@ -1,7 +1,7 @@
-#include "xserver/desktop/codeset/decoder.h"
+#include "xserver/codecs/codeset/decoder.h"
 
-#include "xserver/desktop/codeset/repertoire.h"
-#include "xserver/desktop/codeset/shift_jis.h"
+#include "xserver/codecs/codeset/repertoire.h"
+#include "xserver/codecs/codeset/shift_jis.h"
 
 namespace xserver::codeset {
 namespace {

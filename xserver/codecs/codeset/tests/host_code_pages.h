@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "xserver/desktop/codeset/code_set.h"
+#include "xserver/codecs/codeset/code_set.h"
 
 namespace testing {
 

@@ -1,7 +1,7 @@
-#include "xserver/desktop/codeset/code_set.h"
+#include "xserver/codecs/codeset/code_set.h"
 
-#include "xserver/desktop/codeset/decoder.h"
-#include "xserver/desktop/codeset/encoder.h"
+#include "xserver/codecs/codeset/decoder.h"
+#include "xserver/codecs/codeset/encoder.h"
 
 namespace xserver {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "xserver/desktop/codeset/code_set.h"
+#include "xserver/codecs/codeset/code_set.h"
 
 namespace xserver::codeset {
 

@@ -1,6 +1,6 @@
-#include "xserver/desktop/codeset/encoder.h"
+#include "xserver/codecs/codeset/encoder.h"
 
-#include "xserver/desktop/codeset/repertoire.h"
+#include "xserver/codecs/codeset/repertoire.h"
 
 namespace xserver::codeset {
 namespace {
