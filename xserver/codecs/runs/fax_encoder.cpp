@@ -17,6 +17,10 @@ void FaxEncoder::EncodeLine(base::ByteSpan line, base::ByteVector& out) {
 }
 
 void FaxEncoder::Finish(base::ByteVector& out) {
+  if (format_.coding == RunCoding::G42D && format_.endOfBlock) {
+    writer_.Put(kEolCode);
+    writer_.Put(kEolCode);
+  }
   writer_.Pad();
   writer_.Drain(out);
 }

@@ -20,6 +20,7 @@ struct RunFormat {
   bool codeLsFirst = false;
   bool pixelsLsFirst = false;
   bool uncompressedMode = false;  // decoding G4 only: the extension of T.6 for uncompressed pixels is accepted
+  bool endOfBlock = false;        // encoding G4 only: EOFB, two EOLs, follows the last line before the padding
 
   size_t LineBytes() const { return width / 8 + (width % 8 != 0); }
 };
@@ -30,7 +31,7 @@ class RunEncoder {
 
   // Appends the whole bytes that the line completes. The line has at least LineBytes().
   virtual void EncodeLine(base::ByteSpan line, base::ByteVector& out) = 0;
-  // Appends the last, partial byte, its free bits 0. No RTC or EOFB is written.
+  // Appends the last, partial byte, its free bits 0. No RTC is written, and EOFB only where the format asks for it.
   virtual void Finish(base::ByteVector& out) = 0;
 };
 

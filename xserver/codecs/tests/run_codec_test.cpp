@@ -109,6 +109,17 @@ TEST(RunCodec, AgreesWithTiffcpBothWays) {
   }
 }
 
+// tiffcp ends a G4 strip with EOFB: with it asked for, the coded bytes are the peer's own.
+TEST(RunCodec, G4EndOfBlockIsTiffcps) {
+  for (const uint32_t width : {kWidth, 1728u, 8u}) {
+    SCOPED_TRACE(width);
+    const ByteVector image = SampleImage(width, 40);
+    RunFormat format{RunCoding::G42D, width};
+    format.endOfBlock = true;
+    EXPECT_TRUE(Encode(format, image) == Recode(Tiff(image, 1, 0, width, 40), "g4"));
+  }
+}
+
 TEST(RunCodec, ReversesTheBitsOfEitherSide) {
   const ByteVector image = SampleImage();
   ByteVector reversed = image;

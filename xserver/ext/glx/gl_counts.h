@@ -46,7 +46,7 @@ enum class ParamFamily : uint8_t { Fog, Light, LightModel, Material, TexParamete
 // The values that a name of the family stands for; 0 for a name outside it.
 uint32_t FamilyCount(ParamFamily family, uint32_t name);
 
-// The values that glGet* writes for a state name. Names that GL 1.1 has no list for are scalars.
+// The values that glGet* answers for a state name: 16 for a name outside the table.
 uint32_t GetParamCount(uint32_t name);
 
 // Bytes of a GL component type (the display-list name types too); 0 for an unknown type.

@@ -53,6 +53,7 @@ struct State {
   bool windowFormats = false;  // the configs' formats are the display's, which windows take; else a DIB's
   bool probed = false;         // the configs and the GL's version, found at the first GLX request
   uint32_t minorVersion = 0;
+  int32_t maxTextureStackDepth = kDefaultTextureStackDepth;  // bounds the texture levels of TexImage and GetTexImage
   bool redFirst = false;  // the GL writes a DIB's pixels as R, G, B rather than as B, G, R
 };
 
@@ -156,6 +157,12 @@ void Present(Context& context) {
   if (drawable)
     ShowInDrawable(*context.surface, *drawable, drawable->screen->FindVisual(context.visual), state.redFirst);
 }
+
+}  // namespace
+
+bool TextureLevelInRange(int32_t level) { return level >= 0 && level < state.maxTextureStackDepth; }
+
+namespace {
 
 // The X-thread requests.
 
@@ -476,6 +483,16 @@ bool EmulatesSingleBuffer(const Context& context) {
   return context.surface && context.surface->OnScreen() && !ConfigDoubleBuffered(context.visual);
 }
 
+// TexImage1D and TexImage2D of a level below 0 or not below the GL's texture stack depth do nothing.
+bool TextureLevelAllowed(uint16_t opcode, std::span<const uint8_t> fields) {
+  constexpr uint16_t kTexImage1D = 109;
+  constexpr uint16_t kTexImage2D = 110;
+  constexpr size_t kLevelAt = 24;
+  if (opcode != kTexImage1D && opcode != kTexImage2D) return true;
+  if (fields.size() < kLevelAt + sizeof(int32_t)) return true;
+  return TextureLevelInRange(Field<int32_t>(fields, kLevelAt, false));
+}
+
 // Where single buffering is emulated, what display lists and evaluators draw is shown at once,
 // and the rest at the end of the request.
 Status RenderCommands(ClientRec& client, Context& context, std::span<uint8_t> commands) {
@@ -483,6 +500,7 @@ Status RenderCommands(ClientRec& client, Context& context, std::span<uint8_t> co
   GlSurface* const shown = EmulatesSingleBuffer(context) ? context.surface.get() : nullptr;
   bool swappedLast = false;
   const auto execute = [&](const GlCommandLayout& command, std::span<const uint8_t> fields) {
+    if (!TextureLevelAllowed(command.opcode, fields)) return;
     swappedLast = ExecuteGlCommand(command.opcode, fields, swapped) == CommandEffect::DrewLists && shown;
     if (swappedLast) shown->SwapBuffers();
   };
@@ -548,7 +566,8 @@ Status RenderLarge(ClientRec& client, Context& context, std::span<uint8_t> body)
   const GlCommandLayout* command = FindGlCommand(opcode);
   const std::span<uint8_t> commandFields = std::span(whole).subspan(kLargeHeaderBytes, length - kLargeHeaderBytes);
   if (!command || !PrepareCommand(*command, commandFields, client.swapped)) return Error(client, kBadLargeRequest, 0);
-  ExecuteGlCommand(command->opcode, commandFields, client.swapped);
+  if (TextureLevelAllowed(command->opcode, commandFields))
+    ExecuteGlCommand(command->opcode, commandFields, client.swapped);
   return Success;
 }
 
@@ -813,6 +832,9 @@ void ProbeOpenGl() {
   glClear(GL_COLOR_BUFFER_BIT);
   glFinish();
   state.redFirst = probe->Pixels()[0] == 0xFF;
+  GLint depth = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_STACK_DEPTH, &depth);
+  if (depth > 0) state.maxTextureStackDepth = depth;
   const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   if (!version || !std::strchr(version, '.')) {
     state.minorVersion = 0;

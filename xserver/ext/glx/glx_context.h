@@ -66,6 +66,10 @@ void ForceRebind(XID window);
 // The window of this surface is going: no context draws there any more.
 void ForgetSurface(const GlSurface& surface);
 
+// The GL's texture stack depth, 10 until the GL is probed, bounds the levels that texture commands reach.
+inline constexpr int32_t kDefaultTextureStackDepth = 10;
+bool TextureLevelInRange(int32_t level);
+
 // A GLX error with its value.
 Status GlxError(ClientRec& client, ErrorNumber number, XID value);
 

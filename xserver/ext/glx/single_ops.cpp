@@ -224,7 +224,9 @@ Status ReadPixels(ClientRec& client, const Params& params) {
   return Reply(client, {}, *image);
 }
 
-// The size is GL's own, whatever bound the texture since.
+// The size is GL's own, whatever bound the texture since: GL writes the image of the texture that is
+// bound now, and a size remembered from an earlier TexImage could be that of another texture object.
+// A level outside the texture stack depth answers an empty image.
 Status GetTexImage(ClientRec& client, const Params& params) {
   constexpr size_t kFlagsAt = 16;
   if (!params.Has(4)) return BadLength;
@@ -232,6 +234,7 @@ Status GetTexImage(ClientRec& client, const Params& params) {
   const auto level = params.At<GLint>(1);
   const GLenum format = params.At(2);
   const GLenum type = params.At(3);
+  if (!TextureLevelInRange(level)) return Reply(client, {});
   GLint width = 0;
   GLint height = 0;
   glGetTexLevelParameteriv(target, level, GL_TEXTURE_WIDTH, &width);
@@ -273,6 +276,8 @@ Status GetString(ClientRec& client, const ClientGl& gl, const Params& params) {
   const GLenum name = params.At(0);
   const auto* text = reinterpret_cast<const char*>(glGetString(name));
   std::string answer = text ? text : "";
+  // A client library told of a later GL, or of extensions whose commands the server does not carry,
+  // sends requests that the server must refuse; it is told of GL 1.1 and of what the server carries.
   if (name == GL_VERSION && text) answer = CarriedVersion(answer);
   if (name == GL_EXTENSIONS && text) answer = CarriedExtensions(answer);
   if (name == GL_EXTENSIONS && text && gl.hasClientInfo) answer = IntersectExtensions(answer, gl.clientInfo);
@@ -280,7 +285,18 @@ Status GetString(ClientRec& client, const ClientGl& gl, const Params& params) {
   return Reply(client, {.count = static_cast<uint32_t>(answer.size())}, BytesOfList(answer));
 }
 
-constexpr GLenum kFeedbackTypes[] = {GL_2D, GL_3D, GL_3D_COLOR, GL_3D_COLOR_TEXTURE, GL_4D_COLOR_TEXTURE};
+// The values that a vertex of each feedback type takes; the buffer has room for size times as many.
+struct FeedbackType {
+  GLenum type;
+  uint32_t values;
+};
+constexpr FeedbackType kFeedbackTypes[] = {
+    {GL_2D, 2}, {GL_3D, 3}, {GL_3D_COLOR, 7}, {GL_3D_COLOR_TEXTURE, 11}, {GL_4D_COLOR_TEXTURE, 12}};
+
+uint32_t FeedbackValues(GLenum type) {
+  const auto found = std::ranges::find(kFeedbackTypes, type, &FeedbackType::type);
+  return found == std::end(kFeedbackTypes) ? 0 : found->values;
+}
 
 GLint RenderModeNow() {
   GLint mode = GL_RENDER;
@@ -289,22 +305,27 @@ GLint RenderModeNow() {
 }
 
 // GL keeps the buffer that it was given until it takes another, so a buffer moves only when GL
-// takes the new one: in render mode, for a size and type that it accepts. False when it cannot grow.
+// takes the new one: in render mode, for a size and type that it accepts. The buffer grows to `room`
+// values; GL is told `size`. False when it cannot grow, which leaves the buffer as it was.
 template <class T>
-bool PrepareBuffer(std::vector<T>& buffer, GLsizei& recorded, GLsizei size, bool validType) {
+bool PrepareBuffer(std::vector<T>& buffer, GLsizei& recorded, GLsizei size, uint64_t room, bool validType) {
   if (!validType || size < 0 || RenderModeNow() != GL_RENDER) return true;
-  if (uint64_t(size) * sizeof(T) > kLongestReply) return false;
-  if (buffer.size() < size_t(size)) buffer.assign(size_t(size), T{});
+  if (room * sizeof(T) > kLongestReply) return false;
+  if (buffer.size() < room) buffer.assign(static_cast<size_t>(room), T{});
   recorded = size;
   return true;
 }
 
+// The client's size is the count of values that its own buffer holds, so that is what GL may write
+// and what RenderMode can answer.
 Status FeedbackBuffer(ClientRec& client, Context& context, const Params& params) {
   if (!params.Has(2)) return BadLength;
   const auto size = params.At<GLsizei>(0);
   const GLenum type = params.At(1);
-  const bool valid = std::ranges::find(kFeedbackTypes, type) != std::end(kFeedbackTypes);
-  if (!PrepareBuffer(context.feedback, context.feedbackSize, size, valid)) return client.Fail(BadAlloc, size);
+  const uint32_t values = FeedbackValues(type);
+  const uint64_t room = uint64_t(std::max(size, 0)) * values;
+  if (!PrepareBuffer(context.feedback, context.feedbackSize, size, room, values != 0))
+    return client.Fail(BadAlloc, static_cast<XID>(room));
   glFeedbackBuffer(size, type, context.feedback.data());
   context.finished = false;
   return Success;
@@ -313,7 +334,8 @@ Status FeedbackBuffer(ClientRec& client, Context& context, const Params& params)
 Status SelectBuffer(ClientRec& client, Context& context, const Params& params) {
   if (!params.Has(1)) return BadLength;
   const auto size = params.At<GLsizei>(0);
-  if (!PrepareBuffer(context.selection, context.selectionSize, size, true)) return client.Fail(BadAlloc, size);
+  if (!PrepareBuffer(context.selection, context.selectionSize, size, uint64_t(std::max(size, 0)), true))
+    return client.Fail(BadAlloc, size);
   glSelectBuffer(size, context.selection.data());
   context.finished = false;
   return Success;

@@ -9,11 +9,8 @@
 namespace xserver::lbx {
 namespace {
 
-// Two EOL codes, 000000000001 each, end the coded image.
-constexpr uint8_t kEndOfFacsimileBlock[] = {0x00, 0x10, 0x01};
-
 codecs::RunFormat FormatOf(const BitmapLayout& layout) {
-  return {.coding = codecs::RunCoding::G42D, .width = layout.width, .whiteIsOne = true};
+  return {.coding = codecs::RunCoding::G42D, .width = layout.width, .whiteIsOne = true, .endOfBlock = true};
 }
 
 bool Fits(const BitmapLayout& layout) {
@@ -34,8 +31,8 @@ std::optional<base::ByteVector> LbxImageEncodeFaxG42D(base::ByteSpan image, cons
     if (layout.reverse) codecs::ReverseBits(line);
     encoder->EncodeLine(line, out);
   }
+  // EOFB follows the last line's codes directly; only the last byte is padded.
   encoder->Finish(out);
-  out.insert(out.end(), std::begin(kEndOfFacsimileBlock), std::end(kEndOfFacsimileBlock));
   // A byte of the output must stay unused.
   if (out.size() >= outSize) return std::nullopt;
   return out;

@@ -18,6 +18,7 @@ enum Op : uint8_t {
   kRenderMode = 107,
   kPixelStorei = 110,
   kGetError = 115,
+  kGetFloatv = 116,
   kGetIntegerv = 117,
   kGetLightfv = 118,
   kGetString = 129,
@@ -81,6 +82,7 @@ constexpr uint32_t kRenderModeFeedback = 0x1C01;
 constexpr uint32_t kRenderModeSelect = 0x1C02;
 constexpr uint32_t kPackAlignment = 0x0D05;
 constexpr uint32_t kExtensions = 0x1F03;
+constexpr uint32_t kModelviewMatrix = 0x0BA6;
 constexpr uint32_t kVertexArray = 0x8074;
 constexpr uint32_t kViewportName = 0x0BA2;
 constexpr uint32_t kColorArray = 0x8076;
@@ -381,6 +383,22 @@ TEST_P(Glx, TexturesKeepTheirImages) {
   ASSERT_TRUE(image.IsReply()) << image.ErrorCode();
   EXPECT_EQ(std::tuple(image.U32(4), image.U32(16), image.U32(20)), std::tuple(4, 2, 2));
   EXPECT_EQ(image.Text(32, 16), texels);
+  // A level below 0 answers an empty image.
+  const XPacket below = client_.AskMinor(
+      kGetTexImage, client_.Body().U32(tag).U32(kTexture2D).U32(-1).U32(kRgba).U32(kUnsignedByte).U8(0).Zeros(3));
+  EXPECT_EQ(std::tuple(below.U32(4), below.U32(16), below.U32(20)), std::tuple(0, 0, 0));
+}
+
+// A name outside the table of counts answers 16 values, as a matrix has.
+TEST_P(Glx, GetsAnswerByTheTableOfCounts) {
+  uint32_t window = 0;
+  const uint32_t tag = Current(window);
+  const XPacket matrix = client_.AskMinor(kGetFloatv, client_.Body().U32(tag).U32(kModelviewMatrix));
+  ASSERT_TRUE(matrix.IsReply()) << matrix.ErrorCode();
+  EXPECT_EQ(std::tuple(matrix.U32(12), matrix.U32(4), matrix.At(32).F32(), matrix.At(36).F32(), matrix.At(92).F32()),
+            std::tuple(16, 16, 1.0f, 0.0f, 1.0f));  // the identity
+  const XPacket viewport = client_.AskMinor(kGetIntegerv, client_.Body().U32(tag).U32(kViewportName));
+  EXPECT_EQ(std::tuple(viewport.U32(12), viewport.U32(4)), std::tuple(4, 4));
 }
 
 // ReadPixels packs by the modes that the client set, and pads the last row.

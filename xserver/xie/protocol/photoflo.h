@@ -219,6 +219,16 @@ struct DataInterface {
   bool (*output)(FloDef& flo, PEDef& element, uint8_t band, uint32_t maxBytes, bool terminate) = nullptr;
 };
 
+// The photoflo's manager vector, installed by the element analysis: create makes the elements'
+// execution contexts (after a modification), start initialises them and runs the scheduler, stop
+// ends an execution and destroy frees the execution state.
+struct FloManager {
+  bool (*create)(FloDef& flo) = nullptr;
+  bool (*start)(FloDef& flo) = nullptr;
+  void (*stop)(FloDef& flo) = nullptr;
+  void (*destroy)(FloDef& flo) = nullptr;
+};
+
 struct FloDef : Counted {
   FloDef();
   FloDef(const FloDef&) = delete;
@@ -242,6 +252,7 @@ struct FloDef : Counted {
   uint32_t pendingImports = 0;
   uint32_t pendingExports = 0;
   uint32_t yieldCount = 0;
+  const FloManager* manager = nullptr;
   DataInterface dataInterface;
   std::unique_ptr<FloTex, ExecutionDeleter> tex;
 

@@ -53,9 +53,15 @@ void SendErrorPacket(CoreClient& client, auto&& fill) {
   Core().EndTurn();
 }
 
-// Element analysis runs at every execution, so that a stored photoflo follows resources whose
-// contents changed since its last run.
+bool CreateFloTex(FloDef& flo);
+bool StartFlo(FloDef& flo);
+void DestroyFloTex(FloDef& flo);
+
+constexpr FloManager kFloManager{CreateFloTex, StartFlo, StopFlo, DestroyFloTex};
+
+// Installs the manager vector, then each element's implementation for its formats and techniques.
 bool AnalyzeElements(FloDef& flo) {
+  flo.manager = &kFloManager;
   for (PEDef* element : flo.list) {
     const AnalyzeProc analyze = element->type <= kLastElementType ? elementTable[element->type].analyze : nullptr;
     if (!analyze) {
@@ -67,24 +73,40 @@ bool AnalyzeElements(FloDef& flo) {
   return true;
 }
 
-void DestroyContexts(FloDef& flo) {
-  for (PEDef* element : flo.list) {
-    if (!std::exchange(element->created, false)) continue;
-    if (element->execution.destroy) element->execution.destroy(flo, *element);
-    element->context.reset();
-  }
-  FreeFloTex(flo);
+// The destroy entry frees what create made; the element keeps the implementation that its
+// analysis chose, for the create that follows.
+void DestroyContext(FloDef& flo, PEDef& element) {
+  if (!std::exchange(element.created, false)) return;
+  const ExecutionVector execution = element.execution;
+  if (execution.destroy) execution.destroy(flo, element);
+  element.execution = execution;
+  element.context.reset();
 }
 
-// The execution contexts are made anew at every execution, as the analysis may have chosen
-// other implementations.
-bool CreateContexts(FloDef& flo) {
-  DestroyContexts(flo);
+// Run after a modification: every element's context is made again.
+bool CreateFloTex(FloDef& flo) {
+  if (!InitFloTex(flo)) return false;
   for (PEDef* element : flo.list) {
+    DestroyContext(flo, *element);
     if (element->execution.create && !element->execution.create(flo, *element)) return false;
     element->created = true;
   }
   return true;
+}
+
+void DestroyFloTex(FloDef& flo) {
+  for (PEDef* element : flo.list) DestroyContext(flo, *element);
+  FreeFloTex(flo);
+  flo.manager = nullptr;
+  flo.dataInterface = {};
+}
+
+// A photoflo that reads a resource or a drawable is analysed again at every execution, and its
+// contexts made again: what it reads may have another format or technique than at the last run,
+// and an implementation chosen for the old one would misread the new data.
+bool ReadsChangingSources(const FloDef& flo) {
+  return std::ranges::any_of(
+      flo.list, [](const PEDef* element) { return element->Is(kImportElement) && !element->Is(kClientImport); });
 }
 
 bool StartFlo(FloDef& flo) {
@@ -211,9 +233,13 @@ XStatus ExecuteFlo(CoreClient& client, FloDef& flo) {
   flo.owner = &client;
   flo.current = &client;
   if (!flo.Failed()) PrepFlo(flo);
-  if (!flo.Failed()) AnalyzeElements(flo);
-  if (!flo.Failed()) CreateContexts(flo);
-  if (!flo.Failed() && StartFlo(flo)) return XStatus::Success;
+  if (!flo.manager || ReadsChangingSources(flo)) flo.flags |= kFloModified;
+  // The contexts go with the implementation that made them, before the analysis chooses again.
+  if (!flo.Failed() && flo.Is(kFloModified))
+    for (PEDef* element : flo.list) DestroyContext(flo, *element);
+  if (!flo.Failed() && flo.Is(kFloModified)) AnalyzeElements(flo);
+  if (!flo.Failed() && flo.Is(kFloModified)) flo.manager->create(flo);
+  if (!flo.Failed() && flo.manager->start(flo)) return XStatus::Success;
   FloDone(flo);
   return XStatus::Success;
 }
@@ -247,7 +273,7 @@ void FloDone(FloDef& flo) {
   for (PEDef* element : flo.list)
     if (!element->Is(kImportElement)) ok = Debrief(flo, *element, ok);
   if (flo.Failed()) {
-    if (flo.Is(kFloActive)) StopFlo(flo);
+    if (flo.manager && flo.Is(kFloActive)) flo.manager->stop(flo);
     if (Reachable(flo.owner)) SendFloError(*flo.owner, flo);
     if (Reachable(flo.current) && flo.current != flo.owner) SendFloError(*flo.current, flo);
   }
@@ -258,7 +284,7 @@ void FloDone(FloDef& flo) {
     flo.event = {XieEvent::PhotofloDone, static_cast<uint8_t>(outcome), {}};
     XieSendEvent(flo);
   }
-  if (flo.Is(kFloActive)) StopFlo(flo);
+  if (flo.manager && flo.Is(kFloActive)) flo.manager->stop(flo);
   if (flo.nameSpace != 0) DestroyImmediateFlo(flo);
 }
 
@@ -275,7 +301,7 @@ void AbortQuietly(FloDef& flo) {
   flo.current = flo.owner;
   flo.flags &= ~kFloNotify;
   flo.flags |= kFloAborted;
-  StopFlo(flo);
+  if (flo.manager) flo.manager->stop(flo);
   flo.error = {};
   FloDone(flo);
 }
@@ -286,7 +312,7 @@ void DeletePhotoflo(FloDef* flo, uint32_t) {
 }
 
 void FreeFlo(FloDef* flo) {
-  DestroyContexts(*flo);
+  DestroyFloTex(*flo);
   std::erase(liveFlos, flo);
   delete flo;
 }
@@ -367,7 +393,7 @@ XStatus ProcAbort(CoreClient& client, std::span<uint8_t> request) {
   if (!flo || !flo->Is(kFloActive)) return XStatus::Success;
   flo->current = &client;
   flo->flags |= kFloAborted;
-  StopFlo(*flo);
+  if (flo->manager) flo->manager->stop(*flo);
   FloDone(*flo);
   return XStatus::Success;
 }

@@ -89,6 +89,53 @@ TEST_P(DataFlow, ClientBytesComeBackThroughTheElements) {
   EXPECT_EQ(Get(b_, id, 64).first.size(), 12u) << "a second run";
 }
 
+int contextsMade = 0;
+bool CountingCreate(FloDef& flo, PEDef& element) {
+  ++contextsMade;
+  return FlowCreate(flo, element);
+}
+bool CountingAnalyze(FloDef& flo, PEDef& element) {
+  FlowAnalyze(flo, element);
+  element.execution.create = CountingCreate;
+  return true;
+}
+
+// The execution contexts stay from one execution of a stored photoflo to the next, and are made
+// again only after a modification.
+TEST_P(DataFlow, ContextsAreMadeAgainOnlyAfterAModification) {
+  for (uint16_t type : {kFlowImport, kFlowInvert, kFlowExport}) elementTable[type].analyze = CountingAnalyze;
+  contextsMade = 0;
+  const uint32_t id = IdOf(a_, 5);
+  const auto elements = [](base::ByteWriter& out) {
+    for (const auto [type, source] : {std::pair{kFlowImport, 0}, {kFlowInvert, 1}, {kFlowExport, 2}})
+      out.U16(type).U16(2).U16(static_cast<uint16_t>(source)).U16(0);
+  };
+  base::ByteWriter out = Request(a_, Minor::CreatePhotoflo);
+  out.U32(id).U16(3).U16(0);
+  elements(out);
+  ASSERT_EQ(Send(a_, std::move(out)), XStatus::Success);
+  const uint8_t image[kFlowWidth * kFlowHeight] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  const auto run = [&] {
+    EXPECT_EQ(Send(a_, Request(a_, Minor::ExecutePhotoflo).U32(id).U8(0)), XStatus::Success);
+    EXPECT_EQ(Put(b_, id, image, true), XStatus::Success);
+    const std::vector<uint8_t> result = Get(b_, id, 64).first;
+    ASSERT_EQ(result.size(), 12u);
+    EXPECT_EQ(result.front(), 255);
+    EXPECT_EQ(result.back(), 244);
+  };
+  run();
+  EXPECT_EQ(contextsMade, 3);
+  run();
+  EXPECT_EQ(contextsMade, 3) << "the same contexts";
+  base::ByteWriter modify = Request(a_, Minor::ModifyPhotoflo);
+  modify.U32(id).U16(1).U16(3);
+  elements(modify);
+  ASSERT_EQ(Send(a_, std::move(modify)), XStatus::Success);
+  ASSERT_TRUE(a_.output.empty());
+  run();
+  EXPECT_EQ(contextsMade, 6) << "made again after the modification";
+}
+
 TEST_P(DataFlow, AnAbortedPhotofloHoldsNoStrips) {
   const uint32_t id = IdOf(a_, 3);
   base::ByteWriter out = Request(a_, Minor::CreatePhotoflo);

@@ -51,8 +51,15 @@ TEST(GlCounts, ImagesTakeWhatTheModesSay) {
 TEST(GlCounts, NamesStandForTheirValues) {
   EXPECT_EQ(GetParamCount(0x0BA6), 16);  // the modelview matrix
   EXPECT_EQ(GetParamCount(0x0B00), 4);
-  EXPECT_EQ(GetParamCount(0x8069), 1);  // the 1D texture binding of GL 1.1
-  EXPECT_EQ(GetParamCount(0x4000), 1);  // a light's switch
+  EXPECT_EQ(GetParamCount(0x0B02), 3);
+  EXPECT_EQ(GetParamCount(0x0DD3), 2);
+  EXPECT_EQ(GetParamCount(0x0D1F), 1);  // the ends of ranges
+  EXPECT_EQ(GetParamCount(0x808C), 1);
+  EXPECT_EQ(GetParamCount(0x8069), 1);   // the 2D texture binding of GL 1.1
+  EXPECT_EQ(GetParamCount(0x2A00), 1);   // the polygon offset units of GL 1.1
+  EXPECT_EQ(GetParamCount(0x808B), 16);  // a name between two ranges
+  EXPECT_EQ(GetParamCount(0x4000), 1);   // a light's switch
+  EXPECT_EQ(GetParamCount(0x1234), 16);  // a name outside the table
   EXPECT_EQ(FamilyCount(ParamFamily::Light, 0x1204), 3);
   EXPECT_EQ(FamilyCount(ParamFamily::Material, 0x1602), 4);
   EXPECT_EQ(FamilyCount(ParamFamily::TexParameter, 0x8066), 1);

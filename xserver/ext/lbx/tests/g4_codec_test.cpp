@@ -10,8 +10,6 @@ namespace {
 
 using namespace xserver::lbx;
 
-constexpr uint8_t kEndOfBlock[] = {0x00, 0x10, 0x01};
-
 base::ByteVector Pattern(size_t lines, size_t bytesPerLine) {
   base::ByteVector image(lines * bytesPerLine);
   for (size_t index = 0; index < image.size(); ++index) image[index] = static_cast<uint8_t>(index * 37 % 253);
@@ -19,15 +17,13 @@ base::ByteVector Pattern(size_t lines, size_t bytesPerLine) {
 }
 
 TEST(LbxG4, CodesFollowTheStandard) {
+  // EOFB, 000000000001 twice, follows the codes at once, and only the last byte is padded.
   // A white line matches the white reference line: V0, a single 1 bit.
-  const auto white = LbxImageEncodeFaxG42D(base::ByteVector{0xFF, 0xFF, 0, 0}, {16, 4, false}, 64);
-  ASSERT_TRUE(white);
-  EXPECT_EQ((*white)[0], 0x80);
+  EXPECT_EQ(LbxImageEncodeFaxG42D(base::ByteVector{0xFF, 0xFF, 0, 0}, {16, 4, false}, 64),
+            (base::ByteVector{0x80, 0x08, 0x00, 0x80}));
   // A black line of 8: horizontal 001, white run 0 00110101, black run 8 000101.
-  const auto black = LbxImageEncodeFaxG42D(base::ByteVector{0, 0, 0, 0}, {8, 4, false}, 64);
-  ASSERT_TRUE(black);
-  EXPECT_EQ(base::ByteVector(black->begin(), black->begin() + 3), (base::ByteVector{0x26, 0xA2, 0x80}));
-  EXPECT_TRUE(std::equal(std::begin(kEndOfBlock), std::end(kEndOfBlock), black->end() - 3));
+  EXPECT_EQ(LbxImageEncodeFaxG42D(base::ByteVector{0, 0, 0, 0}, {8, 4, false}, 64),
+            (base::ByteVector{0x26, 0xA2, 0x80, 0x08, 0x00, 0x80}));
 }
 
 TEST(LbxG4, ImagesComeBackAsTheyWere) {
