@@ -35,6 +35,11 @@ function(_suite_add_check name kind area)
   if(arg_RUNS OR WIN32)
     _suite_index(${kind} ${area} win64 desktop_agent)
   endif()
+  # Building a Windows check alone builds what it starts or loads: the programs it runs, and the probe that it puts
+  # into them. A native one reaches these in the other build, through the index above.
+  if(WIN32)
+    add_dependencies(${name} desktop_probe ${arg_RUNS})
+  endif()
 endfunction()
 
 # suite_test(NAME [WINDOWS] [RUNS win64-targets...] [SHARDS n] [RESOURCES folders...] [BESIDE files...] ...)

@@ -89,8 +89,10 @@ class Client {
   // The text of LIST, or of NLST; the argument may be empty.
   Result<std::string> List(const std::string& argument) { return Listing("LIST", argument); }
   Result<std::string> ListNames(const std::string& argument) { return Listing("NLST", argument); }
-  // Both give the number of bytes that crossed the data connection.
-  Result<std::uint64_t> Download(const std::string& path, DataType type, ByteSink& file);
+  // Both give the number of bytes that crossed the data connection. A binary download that ends short
+  // of the size announced when it began, or else of `expectedSize` (from SIZE or a listing), fails.
+  Result<std::uint64_t> Download(const std::string& path, DataType type, ByteSink& file,
+                                 std::optional<std::uint64_t> expectedSize = std::nullopt);
   Result<std::uint64_t> Upload(const std::string& path, DataType type, StoreMode mode, ByteSource& file);
 
  private:

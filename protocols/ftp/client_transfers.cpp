@@ -155,14 +155,20 @@ Result<std::string> Client::Listing(const std::string& verb, const std::string& 
   return hooks_.fromServer ? hooks_.fromServer(listing.text) : std::move(listing.text);
 }
 
-Result<std::uint64_t> Client::Download(const std::string& path, DataType type, ByteSink& file) {
+Result<std::uint64_t> Client::Download(const std::string& path, DataType type, ByteSink& file,
+                                       std::optional<std::uint64_t> expectedSize) {
   auto transfer = BeginTransfer("RETR " + path, type);
   if (!transfer) return transfer.Outcome();
   if (!transfer->connection) return Status{Error::Protocol, "The server did not send the file."};
+  // The server's word at the start of the transfer is the latest.
+  if (!transfer->announcedSize) transfer->announcedSize = expectedSize;
   const auto received = ReceiveData(*transfer, file, true);
-  // A text's size on the server says nothing about its size on the wire.
-  if (received && type != DataType::Ascii && *received < transfer->announcedSize.value_or(0))
-    return Status{Error::Protocol, "The server sent only a part of the file."};
+  // A text's size on the server says nothing about its size on the wire. A server may end the data
+  // connection early and still report success.
+  const std::uint64_t announced = transfer->announcedSize.value_or(0);
+  if (received && type != DataType::Ascii && *received < announced)
+    return Status{Error::Protocol, "The server sent only a part of the file: " + std::to_string(*received) + " of " +
+                                       std::to_string(announced) + " bytes."};
   return received;
 }
 

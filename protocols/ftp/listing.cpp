@@ -93,6 +93,7 @@ std::optional<ListingEntry> ParseVms(const Words& words, const ListingTime& toda
     } else if (const auto blocks = base::ParseNumber<std::uint32_t>(word.substr(0, word.find('/'))); blocks && i == 1) {
       entry.sizeText = word;
       entry.size = *blocks * kVmsBlockSize;
+      entry.sizeInBytes = false;
     }
   }
   return entry;

@@ -20,6 +20,8 @@ struct ListingEntry {
   std::string attributes;
   std::string sizeText;
   std::optional<std::uint64_t> size;
+  // False where the size is counted in blocks, or in a unit that a listing rule does not name.
+  bool sizeInBytes = true;
   std::string timeText;
   std::optional<ListingTime> time;
 

@@ -111,6 +111,7 @@ std::vector<ListingEntry> ListingRule::Parse(std::string_view listing, const Lis
     const std::string_view marker = Find(ListingField::DirectoryMarker, line);
     if (!marker.empty() && marker == directoryMarker_) entry.kind = ListingEntry::Kind::Directory;
     entry.SetSize(Find(ListingField::Size, line));
+    entry.sizeInBytes = false;
     entry.SetTime(Find(ListingField::Time, line), today);
     entries.push_back(std::move(entry));
   }

@@ -1,4 +1,5 @@
 // Listing a folder: layouts, column texts, icons and sorting.
+#include <algorithm>
 #include <cstdio>
 
 #include "base/text.h"
@@ -25,18 +26,40 @@ constexpr SFGAOF kAttributeMask = 0xF00F0000;
 constexpr SHCONTF kEnumFlags = SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN;
 constexpr UINT kLinkOverlay = 2;
 
+// The list leaves this much of a cell beside its text, on both sides together.
+constexpr int kCellMargin = 12;
+
+std::string Grouped(uint64_t number) {
+  CFtpString text;
+  text.FormatInt64(static_cast<int64_t>(number));
+  return text.String();
+}
+
+// The widest texts that the columns of sizes and times are likely to hold, in the user's formats: a file just short
+// of a terabyte, and the widest digits of a date and a time.
+std::string WidestSize() { return Grouped(999'999'999'999); }
+
+std::string WidestTime() {
+  const SYSTEMTIME widest{.wYear = 2000, .wMonth = 12, .wDay = 28, .wHour = 22, .wMinute = 58, .wSecond = 58};
+  FILETIME time{};
+  char text[64] = "";
+  if (SystemTimeToFileTime(&widest, &time)) FormatFileTime(time, text, sizeof text, true);
+  return text;
+}
+
 struct ColumnSpec {
   Column column;
   int textId;
-  int width;
+  int width;  // at least
   int format;
+  std::string (*widest)() = nullptr;
 };
 
 constexpr ColumnSpec kFileColumns[] = {
     {Column::Name, IDS_COLUMN_NAME, 175, LVCFMT_LEFT},
-    {Column::Size, IDS_COLUMN_SIZE, 60, LVCFMT_RIGHT},
+    {Column::Size, IDS_COLUMN_SIZE, 60, LVCFMT_RIGHT, WidestSize},
     {Column::Type, IDS_COLUMN_TYPE, 80, LVCFMT_LEFT},
-    {Column::Modified, IDS_COLUMN_MODIFIED, 110, LVCFMT_LEFT},
+    {Column::Modified, IDS_COLUMN_MODIFIED, 110, LVCFMT_LEFT, WidestTime},
     {Column::Attributes, IDS_COLUMN_ATTRIBUTES, 60, LVCFMT_LEFT},
 };
 constexpr ColumnSpec kDriveColumns[] = {
@@ -73,12 +96,6 @@ std::optional<std::string> PathOf(LPCITEMIDLIST list) {
   char path[MAX_PATH] = "";
   if (!list || !SHGetPathFromIDListA(list, path) || !*path) return std::nullopt;
   return std::string{path};
-}
-
-std::string Grouped(uint64_t number) {
-  CFtpString text;
-  text.FormatInt64(static_cast<int64_t>(number));
-  return text.String();
 }
 
 }  // namespace
@@ -254,9 +271,15 @@ void CContentCtrl::SetupColumns() {
   for (int i = 0; i < columnCount_; ++i) {
     columnMap_[static_cast<int>(columns[i].column)] = i;
     std::string text = UiText(columns[i].textId);
+    // Wide enough for the heading, and for the widest value where that can be told.
+    int width = columns[i].width;
+    for (const std::string& shown : {text, columns[i].widest ? columns[i].widest() : std::string{}}) {
+      const auto measured = Send(LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+      width = std::max(width, static_cast<int>(measured) + kCellMargin);
+    }
     LVCOLUMNA spec{.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM,
                    .fmt = columns[i].format,
-                   .cx = columns[i].width,
+                   .cx = width,
                    .pszText = text.data(),
                    .iSubItem = i};
     Send(LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&spec));

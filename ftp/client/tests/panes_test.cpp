@@ -155,6 +155,39 @@ TEST_F(PanesTest, ANewFolderShowsItsTypeAndTimeWhileItIsNamed) {
   frame.WaitUntilGone();
 }
 
+// Sizes and times are given room for their widest digits. The texts are measured in the font that a list takes when
+// nobody sets one, which the panes keep, and with the margin that a list leaves beside a cell's text.
+TEST_F(PanesTest, TheDetailsColumnsHoldLargeSizesAndLateTimesWhole) {
+  constexpr unsigned kGetColumnWidth = 0x101D;  // LVM_GETCOLUMNWIDTH
+  constexpr int kCellMargin = 12;
+  SaveViewType(ViewType::LocalAndSite, PaneType::Details);
+  testing::RunCommand(base::Format("head -c 20971520 /dev/zero >%s && touch -d '2000-12-28 22:58' %s",
+                                   desktop.Folder().Path("big.bin").c_str(), desktop.Folder().Path("big.bin").c_str()));
+  const auto frame = StartWithoutSite();
+  const auto local = frame.Child({.id = IDC_LOCAL_LIST});
+  testing::WaitFor([&] { return Lists(local, "big.bin"); }, "the local pane to list");
+  const std::vector<std::string> row = Row(local, "big.bin");
+  ASSERT_EQ(row.size(), 5u);
+  EXPECT_EQ(row[1], "20,971,520");
+  EXPECT_NE(row[3].find("2000"), std::string::npos) << row[3];
+
+  LOGFONTA face{};
+  SystemParametersInfoA(SPI_GETICONTITLELOGFONT, sizeof face, &face, 0);
+  const HFONT font = CreateFontIndirectA(&face);
+  const HDC screen = GetDC(nullptr);
+  const HGDIOBJ before = SelectObject(screen, font);
+  for (const int column : {1, 3}) {
+    SIZE extent{};
+    GetTextExtentPoint32A(screen, row[column].c_str(), static_cast<int>(row[column].size()), &extent);
+    EXPECT_GE(local.Send(kGetColumnWidth, column), extent.cx + kCellMargin) << row[column];
+  }
+  SelectObject(screen, before);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(font);
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
 // The caption strip, which may cut its text, shows it as a tip. The tip's text comes by callback,
 // which its window text does not give, so the tip is known by its place and by the text drawn in it.
 TEST_F(PanesTest, TheCaptionStripShowsATip) {

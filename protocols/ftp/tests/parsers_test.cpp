@@ -10,12 +10,14 @@ namespace {
 
 constexpr ListingTime kToday{2001, 3, 10};
 
-// "name|kind|size|year-month-day hour:minute" for each entry; a text where there is no number.
+// "name|kind|size|year-month-day hour:minute" for each entry; a text where there is no number, and "~" before a size
+// that is not counted in bytes.
 std::string Describe(const std::vector<ListingEntry>& entries) {
   std::ostringstream out;
   for (const ListingEntry& entry : entries) {
     out << entry.name << '|' << "fdl"[static_cast<int>(entry.kind)] << '|';
-    out << (entry.size ? std::to_string(*entry.size) : entry.sizeText) << '|';
+    out << (entry.size && !entry.sizeInBytes ? "~" : "") << (entry.size ? std::to_string(*entry.size) : entry.sizeText)
+        << '|';
     if (const auto& time = entry.time) {
       out << time->year << '-' << time->month << '-' << time->day << ' ' << time->hour << ':' << time->minute;
     } else {
@@ -70,8 +72,8 @@ TEST(Listings, ReadEachStyle) {
       {"03-05-97  12:30AM       <DIR>          My Files", "My Files|d||1997-3-5 0:30\n"},
       {"02-30-2000  02:30PM   1,234 a.txt", "a.txt|f|1234|02-30-2000  02:30PM\n"},
       {"Directory DISK:[A]\r\n\r\nSUB.DIR;1  1/3  5-MAR-1997 14:30:00 [G,O] (RWE,,,)\r\nTotal of 1 file.",
-       "SUB|d|512|1997-3-5 14:30\n"},
-      {"A_LONG_NAME.TXT;12\r\n     2  15-JAN-2000 01:02", "A_LONG_NAME.TXT;12|f|1024|2000-1-15 1:2\n"},
+       "SUB|d|~512|1997-3-5 14:30\n"},
+      {"A_LONG_NAME.TXT;12\r\n     2  15-JAN-2000 01:02", "A_LONG_NAME.TXT;12|f|~1024|2000-1-15 1:2\n"},
   };
   for (const auto& [listing, expected] : cases) EXPECT_EQ(Describe(ParseListing(listing, kToday)), expected) << listing;
 }
@@ -87,10 +89,10 @@ ListingRule Learn(const std::vector<std::string>& samples, std::initializer_list
 TEST(ListingRules, GeneraliseFromOneLine) {
   EXPECT_EQ(Describe(Learn({"docs 0 1999/01/02 DIR"}, {"docs", "0", "1999/01/02", "DIR"})
                          .Parse("my notes 123 2000/03/04 FILE\r\nsub 0 2000/03/05 DIR", kToday)),
-            "my notes|f|123|2000-3-4 0:0\nsub|d|0|2000-3-5 0:0\n");
-  EXPECT_EQ(Describe(Learn({"F|12|a b"}, {"a b", "12"}).Parse("F|7|c", kToday)), "c|f|7|\n");
+            "my notes|f|~123|2000-3-4 0:0\nsub|d|~0|2000-3-5 0:0\n");
+  EXPECT_EQ(Describe(Learn({"F|12|a b"}, {"a b", "12"}).Parse("F|7|c", kToday)), "c|f|~7|\n");
   const std::vector<std::string> ragged{"  10 x  first", "2000    second one two"};
-  EXPECT_EQ(Describe(Learn(ragged, {"first", "10"}).Parse(ragged[1], kToday)), "second one two|f|2000|\n");
+  EXPECT_EQ(Describe(Learn(ragged, {"first", "10"}).Parse(ragged[1], kToday)), "second one two|f|~2000|\n");
 }
 
 TEST(RemotePaths, FollowTheServersForm) {

@@ -63,7 +63,11 @@ RemoteItem ResolveRemote(const Session& session, std::string_view path, bool fol
 }
 
 RemoteItem ItemIn(const std::string& directory, const ListingEntry& entry) {
-  return {directory, entry.name, entry.kind == ListingEntry::Kind::Directory, entry.kind == ListingEntry::Kind::Link};
+  using Kind = ListingEntry::Kind;
+  RemoteItem item{directory, entry.name, entry.kind == Kind::Directory, entry.kind == Kind::Link};
+  // A link's size is that of the link.
+  if (entry.kind == Kind::File && entry.sizeInBytes) item.size = entry.size;
+  return item;
 }
 
 bool LeadsToFolder(Session& session, const std::string& directory, const std::string& name) {

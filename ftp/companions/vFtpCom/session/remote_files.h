@@ -13,7 +13,8 @@ struct RemoteItem {
   std::string directory;
   std::string name;
   bool folder = false;
-  bool link = false;  // is deleted itself, never what it leads to
+  bool link = false;                  // is deleted itself, never what it leads to
+  std::optional<std::uint64_t> size;  // of a file, where a listing gave it in bytes
 
   std::string Path() const { return folder ? JoinRemotePath(directory, name) : JoinRemoteFile(directory, name); }
 };

@@ -132,14 +132,21 @@ Status TransferBatch::DownloadFile(const RemoteItem& item, const std::string& lo
 
   FileSink file;
   Status status = session_.Enter(item.directory);
-  if (status) status = file.Open(pathOf(target->name), target->mode);
   if (!status) return status;
+  // What the server says the file holds, so that a transfer that it ends early is not taken as
+  // complete. Asked only where no listing told, for every question costs a round trip.
+  std::optional<uint64_t> expectedSize = item.size;
+  if (!expectedSize && *type != DataType::Ascii) {
+    if (const auto size = session_.Server().Size(item.name)) expectedSize = *size;
+  }
+  if (Status opened = file.Open(pathOf(target->name), target->mode); !opened) return opened;
   std::optional<ConvertingSink> text;
   if (*type == DataType::Ascii) text.emplace(file, FileConverter(session_.site.translation, Direction::FromServer));
 
   session_.Progress().Describe("Receiving " + item.name);
   const auto start = Statistics::Clock::now();
-  const auto bytes = session_.Server().Download(item.name, *type, text ? static_cast<ByteSink&>(*text) : file);
+  const auto bytes =
+      session_.Server().Download(item.name, *type, text ? static_cast<ByteSink&>(*text) : file, expectedSize);
   status = bytes.Outcome();
   if (status && text) status = text->Finish();
   if (status) status = file.Commit();

@@ -75,6 +75,43 @@ TEST_F(BadServerTest, ABrokenDownloadLeavesNoNewFile) {
   }
 }
 
+// The server ends the data connection half way and reports success; the size that it gave before, in
+// its listing or its answer to SIZE, shows the lie. Overwriting is allowed, and the file stays.
+TEST_F(BadServerTest, AShortDownloadThatTheServerCallsCompleteFails) {
+  const auto half = [](ScriptedServer& s) { s.OpenData().Send(std::string(5000, 'h')), s.Say("226 Done"); };
+  const auto dropOnTarget = [&](EngineDriver& driver) {
+    const auto data = UiObjectOf<IDataObject>(driver.Folder().Get(), "f");
+    com::Ptr<IFtpDropHandler> dropper;
+    CoCreateInstance(kDropHandlerClassId, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IFtpDropHandler), dropper.PutVoid());
+    const CItemIdList target{PathToItemIdList(local.WindowsPath("target")).get()};
+    return dropper->DropData(data.Get(), DesktopFolder().Get(), target, nullptr, driver.engine.Get());
+  };
+  const struct {
+    const char* route;
+    const char* listedSize;
+    const char* sizeReply;
+    std::function<HRESULT(EngineDriver&)> download;
+  } cases[] = {
+      {"get, told by SIZE", "10", "213 10000", [](EngineDriver& d) { return d.Run("get f"); }},
+      {"mget, told by the listing", "10000", "502 Unknown", [](EngineDriver& d) { return d.Run("mget f"); }},
+      {"a drop from the site's folder, told by SIZE", "10", "213 10000", dropOnTarget},
+  };
+  for (const auto& row : cases) {
+    const std::string listing = std::string{"-rw-r--r-- 1 a b "} + row.listedSize + " Jan 1 2000 f\r\n";
+    ScriptedServer server{{{"LIST", [&](ScriptedServer& s) { s.SendData(listing); }},
+                           {"SIZE", [&](ScriptedServer& s) { s.Say(row.sizeReply); }},
+                           {"RETR", half}}};
+    ASSERT_EQ(ftp.Connect(server.Site()), S_OK);
+    ftp.engine->SetIfExistsMode(IfExists::Overwrite);
+    EXPECT_EQ(row.download(ftp), E_FAIL) << row.route;
+    const std::string errors = ftp.Errors();
+    EXPECT_NE(errors.find("only a part of the file: 5000 of 10000 bytes"), errors.npos) << row.route << ": " << errors;
+    EXPECT_EQ(ftp.events->texts[EngineEvent::Progress].find("Received"), std::string::npos) << row.route;
+    EXPECT_NE(server.Commands().find("RETR f"), std::string::npos) << row.route;
+    ftp.engine->Disconnect();
+  }
+}
+
 TEST_F(BadServerTest, ListedNamesNeverLeaveTheTargetFolder) {
   for (const std::string name : {"..\\x", "../x", "C:\\x", ".. "}) {
     ScriptedServer server{
