@@ -1,8 +1,10 @@
 // The whole server, against Debian's X clients and against clients that misbehave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <iostream>
 #include <thread>
 
 #include "xserver/testing/request_soup.h"
@@ -95,6 +97,56 @@ TEST(Clients, AClientThatNeverReadsHoldsUpNobody) {
     deaf.Send(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP, deaf.Body().U32(pixmap).U32(0).U16(1000).U16(1000).U32(~0u));
   EXPECT_TRUE(server.Connect().Sync());
   for (int count = 0; count < 5; ++count) EXPECT_EQ(deaf.Read().bytes.size(), 32 + 4'000'000);
+}
+
+TEST(Clients, AClientThatAsksForImagesAndNeverReadsIsHeldBack) {
+  // Seconds of asking; each second the server could make gigabytes of replies.
+  constexpr auto kFlood = std::chrono::seconds{8};
+  constexpr auto kPrompt = std::chrono::milliseconds{50};
+  constexpr int64_t kMostMemory = int64_t{300} << 20;
+  constexpr uint16_t kSide = 400;
+  constexpr int kPairsPerSend = 64;
+  const XServer server;
+  RawClient deaf = server.ConnectRaw();
+  const uint32_t pixmap = deaf.NewId();
+  deaf.Send(XCB_CREATE_PIXMAP, 24, deaf.Body().U32(pixmap).U32(deaf.Root()).U16(kSide).U16(kSide));
+  ASSERT_TRUE(deaf.RoundTrip());
+  base::ByteWriter requests;
+  for (int count = 0; count < kPairsPerSend; ++count) {
+    requests.U8(XCB_GET_IMAGE).U8(XCB_IMAGE_FORMAT_Z_PIXMAP).U16(5).U32(pixmap).U32(0).U16(kSide).U16(kSide).U32(~0u);
+    requests.U8(XCB_GET_INPUT_FOCUS).U8(0).U16(1);
+  }
+  const std::string burst{base::AsText(requests.View())};
+  std::thread sender{[&] {
+    while (deaf.Connection().Send(burst)) {
+    }
+  }};
+
+  RawClient bystander = server.ConnectRaw();
+  std::vector<std::chrono::microseconds> trips;
+  int64_t mostMemory = 0;
+  const auto end = std::chrono::steady_clock::now() + kFlood;
+  for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+    const bool answered = bystander.Ask(XCB_GET_INPUT_FOCUS).IsReply();
+    trips.push_back(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - now));
+    if (!answered) break;
+    if (trips.size() % 100 == 1) mostMemory = std::max(mostMemory, server.Process().CurrentUsage().memoryBytes);
+  }
+  deaf.Connection().FinishSending();
+  sender.join();
+  ASSERT_TRUE(bystander.RoundTrip());
+  std::ranges::sort(trips);
+  const auto median = trips[trips.size() / 2];
+  std::cout << trips.size() << " round trips, median " << median.count() << " us, 99th percentile "
+            << trips[trips.size() * 99 / 100].count() << " us, worst " << trips.back().count()
+            << " us; the server used at most " << (mostMemory >> 20) << " MB\n";
+  EXPECT_LT(median, kPrompt);
+  EXPECT_LT(mostMemory, kMostMemory);
+
+  // The server notices the client go, although it no longer reads from it.
+  deaf.Connection().Close();
+  EXPECT_TRUE(Eventually(
+      [&] { return bystander.Ask(XCB_GET_GEOMETRY, 0, bystander.Body().U32(pixmap)).ErrorCode() == XCB_DRAWABLE; }));
 }
 
 // A busy client sends a stream of requests as fast as the server takes them, and reads no reply.

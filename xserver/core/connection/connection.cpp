@@ -53,8 +53,8 @@ void CloseDownFileDescriptor(ClientRec& client) {
   TransClose(socket);
   SocketSets& sets = socketSets;
   sets.clientOfSocket[socket] = 0;
-  for (SocketSet* set : {&sets.clients, &sets.ignored, &sets.impervious, &sets.readable, &sets.withInput, &sets.broken,
-                         &sets.outputPending, &sets.writeBlocked})
+  for (SocketSet* set : {&sets.clients, &sets.ignored, &sets.flooded, &sets.impervious, &sets.readable, &sets.withInput,
+                         &sets.broken, &sets.outputPending, &sets.writeBlocked})
     set->Remove(socket);
   InterruptWait();
 }

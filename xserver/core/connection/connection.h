@@ -36,6 +36,7 @@ struct SocketSets {
   SocketSet devices;
   SocketSet clients;
   SocketSet ignored;
+  SocketSet flooded;  // hold more unsent output than a client may, and are not read until the socket takes it
   SocketSet impervious;
   SocketSet readable;   // by the last select
   SocketSet withInput;  // a whole request is buffered
@@ -48,7 +49,7 @@ struct SocketSets {
 
   // The clients whose requests may be read now.
   SocketSet Attended() const {
-    const SocketSet heard = clients - ignored;
+    const SocketSet heard = clients - ignored - flooded;
     return grabbingClient == 0 ? heard : heard & (impervious | SocketSet::Of(grabbingSocket));
   }
 

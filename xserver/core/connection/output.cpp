@@ -5,6 +5,7 @@
 #include "xserver/core/connection/client_io.h"
 #include "xserver/core/connection/connection.h"
 #include "xserver/core/connection/proxy_link.h"
+#include "xserver/core/dispatch/dispatch.h"
 #include "xserver/core/scheduler/wait_handlers.h"
 #include "xserver/core/scheduler/work_queue.h"
 #include "xserver/core/transport/transport.h"
@@ -15,6 +16,11 @@ namespace {
 // Output is gathered up to this size, because a send costs far more than a copy.
 constexpr size_t kFlushThreshold = 32768;
 constexpr size_t kLargestKeptBuffer = 4 * kFlushThreshold;
+// A client that does not read what it asks for would otherwise have the server keep all of it. Past this much
+// unsent output its requests wait, and they are read again once its socket has taken half of it: far more than any
+// client that reads can leave behind, so that none of them is ever held back.
+constexpr size_t kMostUnsentOutput = 4 << 20;
+constexpr size_t kUnsentOutputToResume = kMostUnsentOutput / 2;
 
 // A client that hears from the server is probably in use, so it gets its full quota back.
 void RestoreQuota(ClientRec& client) {
@@ -36,6 +42,22 @@ void KeepUnsentOutput(OsCommRec& connection) {
   connection.output.erase(connection.output.begin(), connection.output.begin() + sent);
 }
 
+size_t UnsentOutput(const OsCommRec& connection) { return connection.output.size() - connection.outputSent; }
+
+void HoldBackIfFlooded(ClientRec& client) {
+  const OsCommRec& connection = *client.osPrivate;
+  if (connection.proxy || !socketSets.writeBlocked.Has(connection.fd)) return;
+  if (UnsentOutput(connection) <= kMostUnsentOutput || socketSets.flooded.Has(connection.fd)) return;
+  socketSets.flooded.Add(connection.fd);
+  if (&client == clientTable.requestingClient) dispatchState.isItTimeToYield = true;
+}
+
+void ResumeIfDrained(const OsCommRec& connection) {
+  if (!socketSets.flooded.Has(connection.fd) || UnsentOutput(connection) > kUnsentOutputToResume) return;
+  socketSets.flooded.Remove(connection.fd);
+  InterruptWait();
+}
+
 void FlushOwnSocket(ClientRec& client) {
   OsCommRec& connection = *client.osPrivate;
   const std::optional<size_t> sent =
@@ -44,7 +66,9 @@ void FlushOwnSocket(ClientRec& client) {
   connection.outputSent += sent.value_or(0);
   const bool blocked = sent && connection.outputSent < connection.output.size();
   SetWriteBlocked(connection.fd, blocked);
-  if (blocked) return KeepUnsentOutput(connection);
+  if (blocked) KeepUnsentOutput(connection);
+  ResumeIfDrained(connection);
+  if (blocked) return;
   DropOutput(connection);
   if (std::exchange(connection.signalWhenDrained, false)) ClientSignal(client);
 }
@@ -93,6 +117,7 @@ bool WriteToClient(ClientRec& client, std::span<const uint8_t> data) {
   const bool canFlush = !connection.proxy || client.replyBytesRemaining == 0;
   if (connection.output.size() >= kFlushThreshold && canFlush && !socketSets.writeBlocked.Has(connection.fd))
     FlushClient(client);
+  if (client.osPrivate) HoldBackIfFlooded(client);
   return client.noClientException == Success;
 }
 

@@ -43,8 +43,12 @@ bool SameFolder(std::string_view a, std::string_view b) {
   return base::EqualsIgnoringCase(base::TrimRight(a, "/"), base::TrimRight(b, "/"));
 }
 
+// A drive may be followed by either separator: names are shown with '/', and are copied back into the setting so.
+// Put below the base folder, such a name could never be found.
 bool IsAbsolute(std::string_view name) {
-  return IsFontServerName(name) || name.starts_with('\\') || name.substr(1).starts_with(":\\");
+  const std::string_view afterDrive = name.substr(std::min<size_t>(1, name.size()));
+  return IsFontServerName(name) || name.starts_with('\\') || afterDrive.starts_with(":\\") ||
+         afterDrive.starts_with(":/");
 }
 
 std::vector<std::string> SplitPathSetting(std::string_view text) {

@@ -307,5 +307,22 @@ TEST_F(LocalFonts, TheFontsOfWindowsAreListedAndDrawn) {
   EXPECT_EQ(path.back(), "c:/windows/system32/");
 }
 
+// The setting names a folder outside the base folder by its drive, whichever separator it uses.
+TEST_F(LocalFonts, AnElementWithADriveIsAbsolute) {
+  folder_.Write("Other/fonts.dir", "1\nwide.bdf other\n");
+  folder_.Write("Other/wide.bdf", WideBdf());
+  Write("fonts.dir", "2\nterm.bdf "s + kTerminalName + "\nwide.bdf " + kWideName + '\n');
+  const std::string other = folder_.WindowsPath("Other");
+  for (const std::string& element : {other, base::ReplaceAll(other, "\\", "/")}) {
+    server_.emplace(
+        testing::XServerOptions{.strings = {{StringSetting::FontBaseDirectory, folder_.WindowsPath("my fonts")},
+                                            {StringSetting::FontPath, "own;misc;" + element},
+                                            {StringSetting::FontCacheDirectory, folder_.WindowsPath("cache")}}});
+    const FontClient client(*server_);
+    EXPECT_EQ(client.FontPath().back(), base::ReplaceAll(other, "\\", "/")) << element;
+    EXPECT_EQ(client.List("other"), std::vector{"other"s}) << element;
+  }
+}
+
 }  // namespace
 }  // namespace xserver
