@@ -88,6 +88,26 @@ TEST(Clients, AResetForgetsClientsAndTheirAtoms) {
   ExpectOutput(server, "xlsfonts -fn fixed", {"fixed"});
 }
 
+// Every client takes an entry of the socket table, and the listening socket one more.
+TEST(Clients, AClientBeyondTheSocketTableIsClosedAtOnceAndTheNextFreeEntryServes) {
+  constexpr size_t kSocketTableSize = 64;
+  const XServer server;
+  std::vector<std::unique_ptr<RawClient>> admitted;
+  const auto connect = [&](ByteOrder order) {
+    auto client = std::make_unique<RawClient>(server.Port(), order);
+    const SetupAnswer answer = client->SetUp();
+    if (answer.Accepted()) admitted.push_back(std::move(client));
+    return answer;
+  };
+  while (connect(ByteOrder::Little).Accepted()) ASSERT_LT(admitted.size(), kSocketTableSize);
+  EXPECT_EQ(admitted.size(), kSocketTableSize - 1);
+  EXPECT_EQ(connect(ByteOrder::Big).bytes, "");
+  EXPECT_TRUE(admitted.front()->RoundTrip());
+  admitted.pop_back();
+  WaitFor([&] { return connect(ByteOrder::Big).Accepted(); }, "a client in the freed entry");
+  EXPECT_TRUE(admitted.back()->RoundTrip());
+}
+
 TEST(Clients, AClientThatNeverReadsHoldsUpNobody) {
   const XServer server;
   RawClient deaf = server.ConnectRaw();

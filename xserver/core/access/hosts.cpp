@@ -36,7 +36,7 @@ struct HostAccess {
   HostList ownHosts;
   HostList sessionHosts;  // counted as own hosts for this generation
   HostList admitted;
-  AccessControl configured = AccessControl::Off;
+  int32_t configured = 0;  // setting 1148 as the last reset read it, the automatic value decided
   bool enabled = false;
   bool localHostsEnabled = false;
   bool usingXdmcp = false;
@@ -74,7 +74,10 @@ Host HostAt(uint32_t address, Transport transport) {
                                                      : SocketAddress::Internet(address, 0));
 }
 
-bool IsKnownHost(const Host& host) { return Contains(state.admitted, host) || Contains(SelfHosts(), host); }
+bool IsKnownHost(const Host& host) {
+  const auto equal = [&](std::span<const uint8_t> address) { return std::ranges::equal(address, host.address); };
+  return ForEachHostInFamily(host.family, equal) || Contains(SelfHosts(), host);
+}
 
 std::optional<HostEntry> LookUpOwnHost(Transport transport) {
   const std::optional<std::string> name = TransGetHostName(transport);
@@ -92,7 +95,7 @@ void DefineDecnetSelf() {
 const char* NameOf(Transport transport) { return transport == Transport::DECnet ? "DECnet" : "TCP"; }
 
 void AdmitHostLines(std::span<const HostLine> lines) {
-  const bool warn = state.configured == AccessControl::HostsOrAuthorization;
+  const bool warn = state.configured == static_cast<int32_t>(AccessControl::HostsOrAuthorization);
   for (const auto& [transport, name] : lines) {
     if (!transportStatus.Enabled(transport)) continue;
     if (const std::optional<HostEntry> host = TransGetHostByName(name, transport))
@@ -108,9 +111,11 @@ void AdmitHostLines(std::span<const HostLine> lines) {
   }
 }
 
+// An untrusted client may not even list the hosts, so it may not change them or switch checking off either.
 bool AuthorizedClient(const ClientRec& client) {
   if (!client.Trusted()) return false;
-  if (state.configured == AccessControl::Off || client.osPrivate->authId != kNoAuthorization) return true;
+  if (state.configured == static_cast<int32_t>(AccessControl::Off) || client.osPrivate->authId != kNoAuthorization)
+    return true;
   const std::optional<SocketAddress> peer = TransGetPeerName(client.osPrivate->fd);
   const std::optional<Host> host = peer ? ConvertAddr(*peer) : std::nullopt;
   return host && (host->family == HostFamily::Local || IsKnownHost(*host));
@@ -175,15 +180,14 @@ Status ProcSetAccessControl(ClientRec& client, const SetAccessControlReq& reques
 AccessControl AccessControlMode() {
   const AccessControl mode{StoredSetting(Setting::AccessControl)};
   if (mode == AccessControl::HostsOrAuthorization || mode == AccessControl::AuthorizationOnly) return mode;
-  const bool switchedOn = state.configured == AccessControl::Off && state.enabled;
-  return switchedOn ? AccessControl::HostsOrAuthorization : AccessControl::Off;
+  return AccessControl::Off;
 }
 
 bool GetAccessControl() { return state.enabled; }
 
 void ResetHosts() {
   const int32_t setting = StoredSetting(Setting::AccessControl);
-  state.configured = AccessControl{setting};
+  state.configured = setting;
   state.localHostsEnabled = false;
   state.admitted.clear();
   const std::optional<FileContents> file = ReadFileContents(StoredSetting(StringSetting::HostAccessFile));
@@ -191,7 +195,7 @@ void ResetHosts() {
   state.enabled = setting == kAutomaticAccessControl ? !lines.empty() : setting != 0;
   AdmitHostLines(lines);
   if (setting != kAutomaticAccessControl) return;
-  state.configured = AccessControl{state.enabled};
+  state.configured = state.enabled;
   StoreSetting(Setting::AccessControl, state.enabled);
 }
 
@@ -200,15 +204,16 @@ void FreeHostList() {
   state.sessionHosts.clear();
 }
 
-void DefineSelf(Transport transport) {
+void DefineSelf(int socket, Transport transport) {
   if (transport == Transport::DECnet) return DefineDecnetSelf();
-  Add(state.ownHosts, HostAt(kLoopbackAddress, transport));
+  if (!TransGetSockName(socket)) return;
+  if (transport == Transport::Tcp) Add(state.ownHosts, HostAt(kLoopbackAddress, transport));
   uint32_t& address = transportStatus.internetAddress;
   if (address == 0) {
     if (const std::optional<HostEntry> own = LookUpOwnHost(transport)) address = own->addresses.front();
   }
   if (address == 0 && transport == Transport::Tcp) {
-    LogInformationMessage(Message::NoOwnAddress);
+    LogInformationMessage(Message::NoOwnAddress);  // as XDMCP's warnings are
     address = kUnknownOwnAddress;
   }
   if (address != 0) Add(state.ownHosts, HostAt(address, transport));
@@ -241,7 +246,7 @@ void HostAccessUsingXdmcp() {
 }
 
 bool InvalidHost(const SocketAddress& peer) {
-  if (!state.enabled) return false;
+  if (!state.enabled || state.configured == static_cast<int32_t>(AccessControl::Off)) return false;
   const std::optional<Host> host = ConvertAddr(peer);
   if (!host) return true;
   if (host->family != HostFamily::Local) return !IsKnownHost(*host);

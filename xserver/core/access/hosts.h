@@ -11,7 +11,8 @@ namespace xserver {
 
 enum class AccessControl : int { Off = 0, HostsOrAuthorization = 1, AuthorizationOnly = 2 };
 
-// How a new connection is checked: by the setting, unless that is off and a client has switched checking on.
+// How a new connection is checked. A client that switches checking on while the setting has it off changes only
+// what ListHosts reports.
 AccessControl AccessControlMode();
 // What ListHosts reports.
 bool GetAccessControl();
@@ -22,7 +23,7 @@ void ResetHosts();
 void FreeHostList();
 
 // Adds the addresses of this host on a transport that now listens. They are always admitted.
-void DefineSelf(Transport transport);
+void DefineSelf(int socket, Transport transport);
 // Counts the peer as this host until the generation ends.
 void AugmentSelf(const SocketAddress& peer);
 

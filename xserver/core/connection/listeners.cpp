@@ -113,7 +113,7 @@ void CreateListener(Transport transport) {
   } else if (transport == Transport::DECnet ? ListenOnDecnet(socket) : ListenOnTcp(socket, transport)) {
     TransSetNonBlocking(socket);  // a peer may give up between the select and the accept
     socketSets.listeners.Add(socket);
-    return DefineSelf(transport);
+    return DefineSelf(socket, transport);
   }
   TransClose(socket);
   transportStatus.enabled &= ~TransportBit(transport);

@@ -222,12 +222,18 @@ TEST(Hosts, ClientsChangeAndListThem) {
   EXPECT_EQ(client.Ask(XCB_LIST_HOSTS).ErrorCode(), XCB_ACCESS);
 }
 
-TEST(Hosts, SwitchingAccessControlOnHoldsUntilTheReset) {
-  SimulatedServer server{{.numbers = {{Setting::AccessControl, 0}}}};
-  server.Connect().Check(XCB_SET_ACCESS_CONTROL, 1);
-  EXPECT_FALSE(Admits(server, kStranger));
-  server.Reset();
-  EXPECT_TRUE(Admits(server, kStranger));
+TEST(Hosts, SwitchingAccessControlChecksConnectionsOnlyWhereTheSettingAllows) {
+  for (const int setting : {0, 1}) {
+    SCOPED_TRACE(setting);
+    SimulatedServer server{{.numbers = {{Setting::AccessControl, setting}}}};
+    SimulatedClient client = server.Connect();
+    client.Check(XCB_SET_ACCESS_CONTROL, 0);
+    EXPECT_EQ(client.Ask(XCB_LIST_HOSTS).U8(1), 0);
+    EXPECT_TRUE(Admits(server, kStranger));
+    client.Check(XCB_SET_ACCESS_CONTROL, 1);
+    EXPECT_EQ(client.Ask(XCB_LIST_HOSTS).U8(1), 1);
+    EXPECT_EQ(Admits(server, kStranger), setting == 0);
+  }
 }
 
 TEST(Hosts, TheAutomaticModeFollowsTheFile) {
@@ -243,11 +249,12 @@ TEST(Hosts, TheAutomaticModeFollowsTheFile) {
   }
 }
 
-TEST(HostFile, TellsTheKindsOfLineApartAndDropsLongTails) {
+TEST(HostFile, TellsTheKindsOfLineApartAndGoesOnWithLongTails) {
   using enum xserver::Transport;
-  const std::string text = "node::0\n\thost:0\r\n#" + std::string(118, '-') + "intruder\n\n;x\nlast ";
+  const std::string text =
+      "node::0\n\thost:0\r\n#" + std::string(118, '-') + "  further\n\n;x\n" + std::string(119, ' ') + "#\nlast ";
   EXPECT_EQ(xserver::ParseHostFile(text),
-            (std::vector<xserver::HostLine>{{DECnet, "node"}, {Tcp, "host:0"}, {Tcp, "last "}}));
+            (std::vector<xserver::HostLine>{{DECnet, "node"}, {Tcp, "host:0"}, {Tcp, "further"}, {Tcp, "last "}}));
 }
 
 }  // namespace

@@ -53,7 +53,9 @@ class FakeNetwork final : public xserver::SocketLibrary {
   bool SetNonBlocking(Handle) override { return true; }
   bool SetOption(Handle, xserver::SocketOption, int) override { return true; }
   std::optional<Address> PeerName(Handle socket) override { return streams_.at(socket)->peer; }
-  std::optional<Address> SocketName(Handle) override { return std::nullopt; }
+  std::optional<Address> SocketName(Handle socket) override {
+    return socket == kListener ? std::optional{Address::Internet(0, 0)} : std::nullopt;
+  }
   int Read(Handle socket, std::span<uint8_t> buffer) override;
   int Write(Handle socket, std::span<const uint8_t> data) override;
   int ReceiveFrom(Handle, std::span<uint8_t> buffer, Address& sender) override;
