@@ -74,14 +74,23 @@ void FollowLogicalScreen() {
   if (!sprite.trace.empty() && sprite.screen && sprite.screen->root) sprite.trace.front() = sprite.screen->root;
 }
 
+// Where a confined pointer may be: the window and its border. A window that the desktop frames has a
+// border-size region that covers the frame too, and the frame is no part of the X window.
+RegionRec ConfiningRegion(const WindowRec& window) {
+  RegionRec region = window.borderSize;
+  region &= RegionRec{WindowExtents(window)};
+  return region;
+}
+
 // Moves the spot onto the window's screen first.
 void ConfineLogicalSpot(const WindowRec& window) {
   if (sprite.screen != window.screen) {
     sprite.screen = window.screen;
     sprite.hot = {};
   }
-  sprite.hot = ClampToBox(sprite.hot, window.borderSize.Extents());
-  if (window.BoundingShape()) sprite.hot = ConfineToShape(window.borderSize, sprite.hot);
+  const RegionRec confining = ConfiningRegion(window);
+  sprite.hot = ClampToBox(sprite.hot, confining.Extents());
+  if (window.BoundingShape()) sprite.hot = ConfineToShape(confining, sprite.hot);
   FollowLogicalScreen();
 }
 
@@ -177,8 +186,9 @@ void ConfineCursorToWindow(WindowRec& window, bool generateEvents, bool confineT
     SyntheticMotion(sprite.hot);
     return;
   }
-  sprite.hotLimits = window.borderSize.Extents();
-  sprite.hotShape = window.BoundingShape() ? std::optional{window.borderSize} : std::nullopt;
+  RegionRec confining = ConfiningRegion(window);
+  sprite.hotLimits = confining.Extents();
+  sprite.hotShape = window.BoundingShape() ? std::optional{std::move(confining)} : std::nullopt;
   CheckPhysLimits(sprite.cursor.get(), generateEvents, confineToScreen, window.screen);
 }
 

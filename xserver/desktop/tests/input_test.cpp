@@ -206,6 +206,49 @@ TEST(Mouse, ThePointerIsFollowedOutOfAWindowAndWarped) {
   EXPECT_EQ(x.client.WaitForEvent<xcb_button_press_event_t>(XCB_BUTTON_PRESS).event_y, 40);
 }
 
+// The Windows frame of a top-level window is no part of the X window, so a confined pointer stays out of it.
+TEST(Mouse, AConfinedPointerStaysInsideTheWindow) {
+  const OnTheDesktop x;
+  const TopLevel window = x.ShowForInput(0);
+  const Rect inside = x.Place(window.id);
+  const auto pointerIn = [&](Point at) {
+    const auto pointer = x.client.Reply(xcb_query_pointer_reply, xcb_query_pointer(x.client, x.client.Root()));
+    EXPECT_EQ(std::pair(int{pointer->root_x}, int{pointer->root_y}), std::pair(at.x, at.y));
+    return pointer->child == window.id;
+  };
+  const Point bottomRight{inside.x + inside.width - 1, inside.y + inside.height - 1};
+  const auto grabPointer = [&](xcb_window_t confineTo) {
+    return x.client
+        .Reply(xcb_grab_pointer_reply, xcb_grab_pointer(x.client, false, x.client.Root(), 0, XCB_GRAB_MODE_ASYNC,
+                                                        XCB_GRAB_MODE_ASYNC, confineTo, XCB_NONE, XCB_CURRENT_TIME))
+        ->status;
+  };
+
+  x.PointAt({900, 700});
+  ASSERT_EQ(grabPointer(window.id), XCB_GRAB_STATUS_SUCCESS);
+  EXPECT_TRUE(pointerIn(bottomRight));
+  x.client.Check(xcb_warp_pointer_checked(x.client, XCB_NONE, x.client.Root(), 0, 0, 0, 0, 0, 0));
+  EXPECT_TRUE(pointerIn({inside.x, inside.y}));
+  x.client.Check(xcb_warp_pointer_checked(x.client, XCB_NONE, window.id, 0, 0, 0, 0, 5, -3));
+  EXPECT_TRUE(pointerIn({inside.x + 5, inside.y}));
+  x.client.Check(xcb_ungrab_pointer_checked(x.client, XCB_CURRENT_TIME));
+  x.client.Check(xcb_warp_pointer_checked(x.client, XCB_NONE, x.client.Root(), 0, 0, 0, 0, 900, 700));
+  EXPECT_FALSE(pointerIn({900, 700}));
+
+  // A grab that a button activates confines in the same way.
+  const xcb_window_t other =
+      x.client.CreateWindow(x.client.Root(), {600, 400, 100, 100}, {{XCB_CW_OVERRIDE_REDIRECT, 1}});
+  x.client.MapAndWait(other);
+  x.client.Check(xcb_grab_button_checked(x.client, false, other, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC,
+                                         XCB_GRAB_MODE_ASYNC, window.id, XCB_NONE, 1, XCB_MOD_MASK_ANY));
+  x.PointAt({650, 450});
+  Desktop::ButtonDown();
+  x.client.WaitForEvent(XCB_BUTTON_PRESS);
+  EXPECT_TRUE(pointerIn(bottomRight));
+  Desktop::ButtonUp();
+  EXPECT_EQ(grabPointer(XCB_NONE), XCB_GRAB_STATUS_SUCCESS);
+}
+
 TEST(Mouse, XkillEndsTheClientClicked) {
   const XServer server;
   const auto logo = server.StartClient("xlogo -title Victim -geometry 200x200+100+100");

@@ -255,7 +255,9 @@ class BdfReader {
     const std::vector<GlyphRec> oldGlyphs = bitmap.glyphs;
     const std::vector<uint8_t> oldPool = std::move(bitmap.bitmaps);  // keeps the old glyphs' bits alive
     const int16_t width = info_.minBounds.width;
+    // A character whose metrics are all zero does not exist, and must not become a blank cell.
     for (GlyphRec& glyph : bitmap.glyphs) {
+      if (glyph.metrics.AllZero()) continue;
       glyph.metrics = {0, width, width, info_.fontAscent, info_.fontDescent, glyph.metrics.attributes};
     }
     if (!AllocateGlyphBitmaps(bitmap, font_.format.glyphPad)) return false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 
 #include "base/text.h"
 #include "xserver/testing/fonts/font_client.h"
@@ -201,6 +202,37 @@ TEST_F(LocalFonts, TextItemsSwitchFontsAndAreChecked) {
   EXPECT_EQ(polyText("\xFF\0\0\1\2"s).ErrorValue(), 0x102);
   EXPECT_EQ(polyText("\5\0ab"s).ErrorCode(), XCB_LENGTH);
   EXPECT_EQ(raw.Ask(XCB_QUERY_FONT, 0, raw.Body().U32(gc)).U16(52), 11);
+}
+
+// The bounds are those of the characters that exist: a character whose metrics are all zero does not.
+TEST_F(LocalFonts, BoundsLeaveOutCharactersThatDoNotExist) {
+  const std::string name = "-test-cell-medium-r-normal--5-50-72-72-c-30-iso8859-1";
+  Write("cell.bdf", Bdf(name, 4, 1,
+                        {{'?', 3, 0, 0, {"##"}},
+                         {'A', 3, 0, 0, {"##", "#.", "##"}},
+                         {'B', 0, 0, 0, {}},
+                         {'C', 3, 1, 1, {"#", "#"}}}));
+  Start({}, "cell.bdf " + name + '\n');
+  const FontClient client(*server_);
+  const auto box = [](const xcb_charinfo_t& c) {
+    return std::tuple(c.left_side_bearing, c.right_side_bearing, c.character_width, c.ascent, c.descent);
+  };
+  using Box = std::tuple<int16_t, int16_t, int16_t, int16_t, int16_t>;
+  const Box smallest{0, 2, 3, 1, 0};
+  const Box largest{1, 2, 3, 3, 1};
+
+  const auto font = client.Query(client.OpenFont(name));
+  EXPECT_EQ(box(font->min_bounds), smallest);
+  EXPECT_EQ(box(font->max_bounds), largest);
+  const std::span characters(xcb_query_font_char_infos(font.get()), font->char_infos_len);
+  ASSERT_EQ(characters.size(), 'C' - '?' + 1);
+  EXPECT_EQ(box(characters['B' - '?']), Box{});
+  EXPECT_EQ(box(characters['A' - '?']), (Box{0, 2, 3, 3, 0}));
+
+  const auto listing = xcb_list_fonts_with_info(client, 1, name.size(), name.c_str());
+  const auto listed = client.Reply(xcb_list_fonts_with_info_reply, listing);
+  EXPECT_EQ(box(listed->min_bounds), smallest);
+  EXPECT_EQ(box(listed->max_bounds), largest);
 }
 
 TEST_F(LocalFonts, ScaledFontsAreTemporaryOrCached) {

@@ -79,6 +79,26 @@ TEST(WindowContents, TilesOfParentRelativeWindowsFollowTheParent) {
   }));
 }
 
+// The border's tile has the origin of the background, which for a top-level window is the root's, wherever it moves.
+TEST(WindowContents, BordersOfParentRelativeTopLevelsFollowTheRoot) {
+  const Painter x;
+  const xcb_window_t top = x.client.CreateWindow(x.client.Root(), {40, 41, 20, 20},
+                                                 {{XCB_CW_BACK_PIXMAP, XCB_BACK_PIXMAP_PARENT_RELATIVE},
+                                                  {XCB_CW_BORDER_PIXMAP, x.Pixmap(50, 7, Noise(2))},
+                                                  {XCB_CW_OVERRIDE_REDIRECT, 1}},
+                                                 3);
+  x.client.MapAndWait(top);
+  for (const int16_t moved : {0, 1, 5}) {
+    const uint32_t corner[] = {40u + moved, 41u + moved};
+    xcb_configure_window(x.client, top, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, corner);
+    const Image image = x.client.Pixels(top, {-3, -3, 26, 26});
+    EXPECT_TRUE(Matches(image, [&](int i, int j) {
+      const bool border = !Inside({3, 3, 20, 20}, i, j);
+      return border ? Repeated(Noise(2), 50, 7)(40 + moved + i, 41 + moved + j) : image.At(i, j);
+    })) << moved;
+  }
+}
+
 // Windows that a client keeps tiled with a pattern, redrawing only what is exposed, while the tree changes at random.
 class RestlessTree {
  public:

@@ -57,8 +57,10 @@ void gdiPaintWindow(WindowRec& window, const RegionRec& region, PaintWhat what) 
     return gdiFillBoxesWithPixel(dc, window, region, fill.pixel);
   }
 
-  // Windows carries a window's pixels along when it moves, so a tile cannot be aligned with anything outside it.
-  const WindowRec& anchor = HwndOf(owner) == HwndOf(window) ? owner : window;
+  // Windows carries a window's pixels along when it moves, so a background tile cannot be aligned with anything
+  // outside it. A parent-relative border is painted again after every move, so its tile keeps the origin of the
+  // background that it borrows, in whatever Windows window that background is drawn.
+  const WindowRec& anchor = border || HwndOf(owner) == HwndOf(window) ? owner : window;
   FillPattern(dc, PatternFill::Tile(*fill.pixmap, PositionOf(anchor)), region.Boxes());
 }
 
