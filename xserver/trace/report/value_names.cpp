@@ -241,6 +241,8 @@ const Table kTables[] = {
 #undef NAMES
 
 const Table kInstallStateNames{"**Invalid**", {"InstallComplete", "BeginInstall"}, 2};
+// The input modes of _MOTIF_WM_HINTS as clients send them: 1 primary-application modal, 2 system modal,
+// 3 full-application modal, each with a name of its own.
 const Table kMotifInputModeNames{"**INVALID**", {"ModelessInput", "PrimaryAppModal", "SystemModal", "FullAppModal"}, 4};
 
 std::string Formatted(const char* format, uint32_t value) {

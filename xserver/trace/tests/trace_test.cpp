@@ -2,6 +2,8 @@
 // report, and the filter dialog saves filter files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "xserver/testing/x_server.h"
 
 namespace testing {
@@ -372,6 +374,32 @@ TEST(Trace, ClientsOfBothByteOrdersGiveTheSameLines) {
   for (const std::string& line : differing)
     EXPECT_TRUE(Has(line, "byte-order") || Has(line, "resource-id-base")) << line;
   EXPECT_TRUE(Has(report, "                data: 07 00 00 00 78 56 34 12 \n"));
+}
+
+// GLX requests and replies are recorded as GLX records for clients of either byte order, in the server's order.
+TEST(Trace, GlxRequestsAndRepliesOfBothByteOrdersAreRecorded) {
+  constexpr uint8_t kQueryServerString = 19;
+  constexpr uint32_t kVersionName = 2;
+  const XServer server;
+  const TraceSession trace{server};
+  trace.Start(true);
+  for (const base::ByteOrder order : {base::ByteOrder::Little, base::ByteOrder::Big}) {
+    RawClient client = server.ConnectRaw(order);
+    const XPacket glx = client.QueryExtension("GLX");
+    ASSERT_EQ(glx.U8(8), 1) << "GLX is there";
+    const XPacket version = client.Ask(glx.U8(9), kQueryServerString, client.Body().U32(0).U32(kVersionName));
+    ASSERT_EQ(version.U32(12), 4u);  // "1.0" and its terminating zero
+  }
+  trace.Stop();
+  const std::string report = trace.Convert();
+  for (const int client : {1, 2}) {
+    SCOPED_TRACE(client);
+    const std::vector<std::string> lines = FieldLines(report, client);
+    for (const std::string_view expected :
+         {".....REQUEST: GLXQueryServerString", ".......REPLY: GLXQueryServerString", "server string: 31 2e 30 00 "}) {
+      EXPECT_TRUE(std::ranges::any_of(lines, [&](const std::string& line) { return Has(line, expected); })) << expected;
+    }
+  }
 }
 
 TEST(Trace, CancelAndCloseEndALongConversionEarly) {

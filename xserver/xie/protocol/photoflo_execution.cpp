@@ -101,12 +101,19 @@ void DestroyFloTex(FloDef& flo) {
   flo.dataInterface = {};
 }
 
-// A photoflo that reads a resource or a drawable is analysed again at every execution, and its
-// contexts made again: what it reads may have another format or technique than at the last run,
-// and an implementation chosen for the old one would misread the new data.
-bool ReadsChangingSources(const FloDef& flo) {
-  return std::ranges::any_of(
-      flo.list, [](const PEDef* element) { return element->Is(kImportElement) && !element->Is(kClientImport); });
+// A photoflo that reads a resource or a drawable, draws into a drawable or converts through a colormap
+// is analysed again at every execution, and its contexts made again: what it reads may have another
+// format or technique than at the last run, the drawable another depth, the colormap another visual,
+// and an implementation or a context made for the old ones would misread the new data or overrun
+// its rows.
+bool MeetsChangingResources(const FloDef& flo) {
+  constexpr ElementType kResourceUsers[] = {ElementType::ExportDrawable, ElementType::ExportDrawablePlane,
+                                            ElementType::ConvertFromIndex, ElementType::ConvertToIndex};
+  return std::ranges::any_of(flo.list, [&](const PEDef* element) {
+    const bool user =
+        std::ranges::find(kResourceUsers, static_cast<ElementType>(element->type)) != std::end(kResourceUsers);
+    return user || (element->Is(kImportElement) && !element->Is(kClientImport));
+  });
 }
 
 bool StartFlo(FloDef& flo) {
@@ -233,7 +240,7 @@ XStatus ExecuteFlo(CoreClient& client, FloDef& flo) {
   flo.owner = &client;
   flo.current = &client;
   if (!flo.Failed()) PrepFlo(flo);
-  if (!flo.manager || ReadsChangingSources(flo)) flo.flags |= kFloModified;
+  if (!flo.manager || MeetsChangingResources(flo)) flo.flags |= kFloModified;
   // The contexts go with the implementation that made them, before the analysis chooses again.
   if (!flo.Failed() && flo.Is(kFloModified))
     for (PEDef* element : flo.list) DestroyContext(flo, *element);

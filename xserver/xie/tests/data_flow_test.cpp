@@ -136,6 +136,27 @@ TEST_P(DataFlow, ContextsAreMadeAgainOnlyAfterAModification) {
   EXPECT_EQ(contextsMade, 6) << "made again after the modification";
 }
 
+// An element that converts through a colormap may meet another colormap at the next execution.
+TEST_P(DataFlow, ContextsThatUseAColormapAreMadeAgainAtEveryExecution) {
+  constexpr uint16_t kThroughColormap = static_cast<uint16_t>(ElementType::ConvertToIndex);
+  elementTable[kThroughColormap] = {MakeFlowElement, CountingAnalyze};
+  for (uint16_t type : {kFlowImport, kFlowExport}) elementTable[type].analyze = CountingAnalyze;
+  contextsMade = 0;
+  const uint32_t id = IdOf(a_, 6);
+  base::ByteWriter out = Request(a_, Minor::CreatePhotoflo);
+  out.U32(id).U16(3).U16(0);
+  for (const auto [type, source] : {std::pair{kFlowImport, 0}, {kThroughColormap, 1}, {kFlowExport, 2}})
+    out.U16(type).U16(2).U16(static_cast<uint16_t>(source)).U16(0);
+  ASSERT_EQ(Send(a_, std::move(out)), XStatus::Success);
+  const uint8_t image[kFlowWidth * kFlowHeight] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  for (int execution = 1; execution <= 2; ++execution) {
+    ASSERT_EQ(Send(a_, Request(a_, Minor::ExecutePhotoflo).U32(id).U8(0)), XStatus::Success);
+    ASSERT_EQ(Put(b_, id, image, true), XStatus::Success);
+    EXPECT_EQ(Get(b_, id, 64).first, std::vector<uint8_t>(std::begin(image), std::end(image)));
+    EXPECT_EQ(contextsMade, 3 * execution);
+  }
+}
+
 TEST_P(DataFlow, AnAbortedPhotofloHoldsNoStrips) {
   const uint32_t id = IdOf(a_, 3);
   base::ByteWriter out = Request(a_, Minor::CreatePhotoflo);
