@@ -7,18 +7,19 @@
 namespace xserver {
 namespace {
 
-// The area of the window whose device context draws on the drawable, in that context's coordinates. None where
-// Windows may show the context beyond it.
+// The area of the window whose device context draws the drawable, in the context's coordinates; none when unknown.
 std::optional<BoxRec> DeviceWindowArea(const DrawableRec& drawable) {
   const BoxRec whole = BoxAt(0, 0, drawable.width, drawable.height);
   if (drawable.IsPixmap()) return whole;
   if (desktopState.screenWindowMode) return std::nullopt;
+  // The root may be drawn through the device context of the whole Windows screen, which can be larger.
   const WindowRec& window = AsWindow(drawable);
-  if (!window.parent) return whole;
+  const HWND hwnd = window.parent ? HwndOf(window) : GetDesktopWindow();
   RECT client;
-  const HWND hwnd = HwndOf(window);
   if (!hwnd || !GetClientRect(hwnd, &client)) return std::nullopt;
-  return BoxAt(0, 0, client.right, client.bottom);
+  const BoxRec area = BoxAt(0, 0, client.right, client.bottom);
+  if (!window.parent && area != whole) return std::nullopt;
+  return area;
 }
 
 }  // namespace
