@@ -101,7 +101,9 @@ TEST(Clients, AClientBeyondTheSocketTableIsClosedAtOnceAndTheNextFreeEntryServes
   };
   while (connect(ByteOrder::Little).Accepted()) ASSERT_LT(admitted.size(), kSocketTableSize);
   EXPECT_EQ(admitted.size(), kSocketTableSize - 1);
-  EXPECT_EQ(connect(ByteOrder::Big).bytes, "");
+  RawClient refused{server.Port(), ByteOrder::Big};
+  EXPECT_EQ(refused.SetUp().bytes, "");
+  EXPECT_TRUE(refused.Connection().WaitForClose());
   EXPECT_TRUE(admitted.front()->RoundTrip());
   admitted.pop_back();
   WaitFor([&] { return connect(ByteOrder::Big).Accepted(); }, "a client in the freed entry");

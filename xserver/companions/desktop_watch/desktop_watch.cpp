@@ -28,6 +28,7 @@ struct Watch {
   UINT_PTR timer = 0;
   int ticks = 0;
   bool pointerGrabbed = false;
+  bool serverGrabbed = false;
   bool followAll = false;
   bool clickHeld = false;
   HWND pointerWindow = nullptr;
@@ -107,7 +108,7 @@ void SurveyWindows() {
 
 void CALLBACK Look(HWND, UINT, UINT_PTR, DWORD) {
   if (watch.interests.pointer) LookAtPointer();
-  if (!watch.interests.windows) return;
+  if (!watch.interests.windows || watch.serverGrabbed) return;
   std::erase_if(watch.followed, [](Sighting& sighting) { return !LookAtFollowed(sighting); });
   if (watch.followAll && ++watch.ticks % kTicksBetweenSurveys == 0) SurveyWindows();
 }
@@ -144,6 +145,8 @@ std::optional<WINDOWPOS> TakeWindowPosition() {
 }
 
 void SetPointerGrabbed(bool grabbed) { watch.pointerGrabbed = grabbed; }
+
+void SetServerGrabbed(bool grabbed) { watch.serverGrabbed = grabbed; }
 
 void NoticePointer(HWND window, POINT position) {
   if (!watch.interests.pointer || watch.pointerGrabbed) return;

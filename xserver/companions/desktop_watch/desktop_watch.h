@@ -38,6 +38,8 @@ std::optional<WINDOWPOS> TakeWindowPosition();
 
 // While the server holds the mouse capture, the pointer needs no reports.
 void SetPointerGrabbed(bool grabbed);
+// While the server listens to one client only, changes of windows are held back, and reported when it ends.
+void SetServerGrabbed(bool grabbed);
 // The server has seen the pointer here itself; all that may be left to do is pointer focus.
 void NoticePointer(HWND window, POINT position);
 // Activates the window without raising it, unless it is active or the user is dragging.

@@ -50,7 +50,10 @@ RegionRec RegionRec::Translated(int dx, int dy) const {
   return moved;
 }
 
-bool RegionRec::operator==(const RegionRec& other) const { return std::ranges::equal(Boxes(), other.Boxes()); }
+// `miRegionEqual`: the same extents and the same boxes in the same order.
+bool RegionRec::operator==(const RegionRec& other) const {
+  return extents_ == other.extents_ && std::ranges::equal(Boxes(), other.Boxes());
+}
 
 std::span<const BoxRec> FirstBand(std::span<const BoxRec> boxes) {
   std::size_t count = 0;

@@ -134,8 +134,15 @@ RegionRec miRegionOp(const RegionRec& first, const RegionRec& second, bool* over
   return out.Finish();
 }
 
+// A box without width or without height is not empty, and takes part as it stands.
 bool Disjoint(const RegionRec& a, const RegionRec& b) {
-  return !a.Extents().HasArea() || !b.Extents().HasArea() || !a.Extents().Overlaps(b.Extents());
+  return a.Empty() || b.Empty() || !a.Extents().Overlaps(b.Extents());
+}
+
+RegionRec OneBox(const BoxRec& box) {
+  RegionRec region;
+  region.Reset(box);
+  return region;
 }
 
 // Whether `outer` is a single box around all of `inner`.
@@ -165,7 +172,7 @@ RegionRec TakeBandedRun(std::span<const BoxRec>& sorted, bool& overlapped) {
 
 RegionRec miIntersect(const RegionRec& a, const RegionRec& b) {
   if (Disjoint(a, b)) return {};
-  if (a.BoxCount() == 1 && b.BoxCount() == 1) return RegionRec{IntersectBoxes(a.Extents(), b.Extents())};
+  if (a.BoxCount() == 1 && b.BoxCount() == 1) return OneBox(IntersectBoxes(a.Extents(), b.Extents()));
   if (&a == &b || Encloses(b, a)) return a;
   if (Encloses(a, b)) return b;
   return miRegionOp<Intersection>(a, b);
@@ -173,8 +180,8 @@ RegionRec miIntersect(const RegionRec& a, const RegionRec& b) {
 
 RegionRec miUnion(const RegionRec& a, const RegionRec& b) {
   if (a.Empty()) return b;
-  if (&a == &b || !b.Extents().HasArea() || Encloses(a, b)) return a;
-  if (!a.Extents().HasArea() || Encloses(b, a)) return b;
+  if (&a == &b || b.Empty() || Encloses(a, b)) return a;
+  if (Encloses(b, a)) return b;
   return miRegionOp<Union>(a, b);
 }
 

@@ -226,10 +226,16 @@ TEST_F(Windows, ATransientStaysAboveItsOwner) {
   const xcb_window_t dialog = Prepare("Dialog", {150, 150, 100, 80});
   SetWords(dialog, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, {owner.id});
   Show(dialog);
-  Show(Prepare("Other", {300, 120, 200, 150}));
+  const TopLevel other = Show(Prepare("Other", {300, 120, 200, 150}));
   EXPECT_TRUE(Eventually([&] { return TitlesInWindows() == "OtherDialogOwner"; })) << TitlesInWindows();
   owner.native.Activate();
   EXPECT_TRUE(Eventually([&] { return TitlesInWindows() == "DialogOwnerOther"; })) << TitlesInWindows();
+
+  other.native.Activate();
+  EXPECT_TRUE(Eventually([&] { return TitlesInWindows() == "OtherDialogOwner"; })) << TitlesInWindows();
+  Configure(owner.id, XCB_CONFIG_WINDOW_STACK_MODE, {XCB_STACK_MODE_ABOVE});
+  EXPECT_TRUE(Eventually([&] { return TitlesInWindows() == "DialogOwnerOther" && TitlesInX() == "DialogOwnerOther"; }))
+      << "Windows has " << TitlesInWindows() << " and X " << TitlesInX();
 }
 
 // The hidden screen window stands behind a full-screen backdrop, and behind a pointer grab that Windows would

@@ -3,6 +3,7 @@
 #include "xserver/companions/desktop_watch/desktop_watch.h"
 #include "xserver/core/input/sprite.h"
 #include "xserver/desktop/desktop_state.h"
+#include "xserver/desktop/frontend_link.h"
 #include "xserver/desktop/windows/screen_window.h"
 
 namespace xserver {
@@ -32,14 +33,14 @@ void CaptureMouse() {
     SetForegroundWindow(ScreenWindow());
   }
   SetCapture(desktop.captureWindow);
-  desktop_watch::SetPointerGrabbed(true);
+  if (frontendLink.watchPointer) desktop_watch::SetPointerGrabbed(true);
 }
 
 void ReleaseMouse() {
   ReleaseCapture();
   desktop.captureWindow = nullptr;
   if (std::exchange(grabShowedScreenWindow, false) && desktopState.screenWindowShown) ToggleScreenWindow(false);
-  desktop_watch::SetPointerGrabbed(false);
+  if (frontendLink.watchPointer) desktop_watch::SetPointerGrabbed(false);
 }
 
 }  // namespace
@@ -47,12 +48,14 @@ void ReleaseMouse() {
 void BeginGrabMode(GrabKind kind) {
   if (ScreenWindowMode() || kind == GrabKind::Keyboard) return;
   desktop.grabs.Set(kind);
+  if (kind == GrabKind::Server) desktop_watch::SetServerGrabbed(true);
   if (kind == GrabKind::Pointer) CaptureMouse();
 }
 
 void EndGrabMode(GrabKind kind) {
   if (!desktop.grabs.Has(kind)) return;
   desktop.grabs.Clear(kind);
+  if (kind == GrabKind::Server) desktop_watch::SetServerGrabbed(false);
   if (kind == GrabKind::Pointer) ReleaseMouse();
 }
 

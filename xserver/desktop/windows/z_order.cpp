@@ -77,6 +77,26 @@ void PutBelow(WINDOWPOS& position, HWND above) {
   position.flags &= ~SWP_NOZORDER;
 }
 
+// `LastTopmostWindow`: the last of the windows at the top that stay on top; null when the top one does not.
+HWND LastTopmostWindow() {
+  HWND last = nullptr;
+  for (HWND hwnd = GetTopWindow(nullptr); hwnd && IsTopmost(hwnd); hwnd = GetWindow(hwnd, GW_HWNDNEXT)) last = hwnd;
+  return last;
+}
+
+// A group raise shows the top X window without activating it; it goes no higher than the windows that stay on top.
+bool PlaceBelowTopmost(const WindowRec& window, WINDOWPOS& position) {
+  const bool showing = position.flags & SWP_SHOWWINDOW;
+  if (!SettingOn(Setting::RaiseWindowGroups) || window.windowMode != WindowMode::TopLevel || !showing ||
+      window.parent->firstChild != &window || IsTopmost(position.hwnd) ||
+      GetWindow(position.hwndInsertAfter, GW_OWNER) == position.hwnd)
+    return false;
+  const HWND last = LastTopmostWindow();
+  position.hwndInsertAfter = last ? last : HWND_TOP;
+  position.flags &= ~SWP_NOZORDER;
+  return true;
+}
+
 // True when the client has been asked to take the focus itself, in place of an activation.
 bool OfferActivation(WindowRec& window, WINDOWPOS& position) {
   const bool showing = position.flags & SWP_SHOWWINDOW;
@@ -95,25 +115,37 @@ bool OwnMenuIsOpen(const WindowRec& window) {
          ClientIndexOf(active->id) == ClientIndexOf(window.id);
 }
 
-// The owner then goes below the last of them.
+// The owner then goes below the last of them. They move in one batch, so that Windows shows no step between.
 void RaiseTransientsFirst(WindowRec& owner, WINDOWPOS& position) {
+  constexpr int kBatchSize = 8;
   const base::ScopedValue restacking{restackingTransients, true};
-  const Nesting changing{desktop.serverChange};
-  for (WindowRec* window : ChildrenOf(*owner.parent)) {
-    if (window == &owner || !IsStacked(*window) || TransientFor(*window) != owner.id) continue;
-    PlaceBelow(HwndOf(*window), position.hwndInsertAfter);
-    position.hwndInsertAfter = HwndOf(*window);
+  HDWP batch = BeginDeferWindowPos(kBatchSize);
+  // From the very top: a transient there would otherwise end up below its owner.
+  for (HWND hwnd = GetTopWindow(nullptr); hwnd && batch; hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
+    WindowRec* window = LookupWindowByHwndNoCheck(hwnd);
+    if (!window || window == &owner || !window->realized || TransientFor(*window) != owner.id) continue;
+    if (hwnd != position.hwndInsertAfter &&
+        !(batch = DeferWindowPos(batch, hwnd, position.hwndInsertAfter, 0, 0, 0, 0, kOnlyRestack)))
+      break;
+    position.hwndInsertAfter = hwnd;
   }
+  // A batch that could not take a window is given up by Windows, and nothing of it is done.
+  if (!batch) return;
+  const Nesting changing{desktop.serverChange};
+  EndDeferWindowPos(batch);
 }
 
 void CorrectZOrder(WindowRec& window, WINDOWPOS& position) {
   const bool activating = !(position.flags & SWP_NOACTIVATE);
-  const bool tookFocus = OfferActivation(window, position);
+  const bool inactive = (position.flags & (SWP_HIDEWINDOW | SWP_NOACTIVATE)) || IsIconic(position.hwnd);
+  const bool belowTopmost = inactive && PlaceBelowTopmost(window, position);
+  const bool tookFocus = !belowTopmost && OfferActivation(window, position);
   const WindowRec* above = StackedAtOrAbove(window.prevSib);
   const bool clientDecides =
       !WindowsManages() || tookFocus || (desktop.pendingTakeFocus > 0 && desktop.grabs.Has(GrabKind::Server));
   if (position.flags & SWP_SHOWWINDOW) {
-    if (!HasState(window, WindowState::Iconic)) PutBelow(position, above ? HwndOf(*above) : HWND_TOP);
+    if (!HasState(window, WindowState::Iconic) && (above || !belowTopmost))
+      PutBelow(position, above ? HwndOf(*above) : HWND_TOP);
   } else if (activating && (clientDecides ? above != nullptr : OwnMenuIsOpen(window))) {
     position.flags |= SWP_NOZORDER;
   }
@@ -157,6 +189,8 @@ WindowRec* gdiRestackHook(WindowRec& window, WindowRec* nextSib) {
   if (inWindows) RestackInWindows(window, nextSib);
   WindowRec* firstChange = MoveWindowInStack(window, nextSib);
   if (inWindows && !nextSib) CheckBackdropWindow(window);
+  // Windows has raised its transients with it; X follows once this change is done.
+  if (inWindows && HasState(window, WindowState::OwnsTransients)) ScheduleCatchUp();
   return firstChange;
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "base/win/guards.h"
+#include "xserver/core/report/report.h"
 #include "xserver/fonts/names/xlfd.h"
 
 namespace xserver {
@@ -15,6 +16,7 @@ constexpr int kTenthsPerPixel = 10;
 constexpr BYTE kFamilyBits = 0xF0;
 constexpr BYTE kScalablePitch = 0x6;
 constexpr char kVerticalFaceMark = '@';
+constexpr size_t kNameLimit = 256;  // a name of this length or more is refused
 
 struct NamedValue {
   std::string_view name;
@@ -137,7 +139,10 @@ std::string WinFontToXLFD(const TEXTMETRICA& metrics, std::string_view faceName)
       std::to_string(metrics.tmAveCharWidth * kTenthsPerPixel),
       NameOfValue(kCharacterSets, metrics.tmCharSet, "iso8859-1"),
   };
-  return base::Join(fields, "-");
+  std::string name = base::Join(fields, "-");
+  if (name.size() < kNameLimit) return name;
+  ReportErrorMessage(nullptr, Message::WindowsFontNameTooLong, name);
+  return {};
 }
 
 std::optional<LOGFONTA> XlfdToWinFont(std::string_view name, bool scalable) {

@@ -5,6 +5,7 @@
 #include "base/path.h"
 #include "base/text.h"
 #include "base/win/guards.h"
+#include "xserver/core/support/latin1.h"
 
 namespace xserver {
 namespace {
@@ -13,13 +14,13 @@ constexpr size_t kRowsKeptPerFont = 3;
 constexpr int64_t kWeightAfterFailure = -1;
 
 struct FaceSearch {
-  const std::string& name;
+  std::string lowered;  // the name asked for
   std::optional<LOGFONTA> found;
 };
 
 int CALLBACK TakeMatchingFace(const LOGFONTA* face, const TEXTMETRICA*, DWORD, LPARAM data) {
   auto& search = *reinterpret_cast<FaceSearch*>(data);
-  if (base::EqualsIgnoringCase(face->lfFaceName, search.name)) search.found = *face;
+  if (CopyISOLatin1Lowered(face->lfFaceName) == search.lowered) search.found = *face;
   return !search.found;
 }
 
@@ -27,8 +28,9 @@ int CALLBACK TakeMatchingFace(const LOGFONTA* face, const TEXTMETRICA*, DWORD, L
 
 std::optional<LOGFONTA> EnumWinFonts(const std::string& faceName) {
   if (faceName.empty() || faceName.size() >= LF_FACESIZE) return std::nullopt;
-  FaceSearch search{faceName, {}};
-  EnumFontsA(win::WindowDc(), faceName.c_str(), TakeMatchingFace, reinterpret_cast<LPARAM>(&search));
+  // Every face is looked at, since Windows compares the names of faces by rules of its own.
+  FaceSearch search{CopyISOLatin1Lowered(faceName), {}};
+  EnumFontsA(win::WindowDc(), nullptr, TakeMatchingFace, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 

@@ -22,7 +22,12 @@ DeviceClip DeviceClip::From(const RegionRec& region, Offset shift) {
 }
 
 HDC GdiDCState::Detach() {
-  if (!dc_) return nullptr;
+  Restore();
+  return std::exchange(dc_, nullptr);
+}
+
+void GdiDCState::Restore() {
+  if (!dc_) return;
   pen_.Restore();
   font_.Restore();
   brush_.Restore();
@@ -34,7 +39,6 @@ HDC GdiDCState::Detach() {
   brushOrigin_.reset();
   textColor_ = backgroundColor_ = std::nullopt;
   backgroundMode_ = mix_ = std::nullopt;
-  return std::exchange(dc_, nullptr);
 }
 
 bool GdiDCState::SelectPatternBrush(GdiObject& brush, Offset origin) {

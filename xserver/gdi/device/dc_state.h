@@ -30,6 +30,8 @@ class GdiDCState {
   void Attach(HDC dc) { dc_ = dc; }
   // Puts back everything that was selected, and hands the device context to the caller for releasing.
   HDC Detach();
+  // `gdiRestoreDC`: puts back everything that was selected, and keeps the device context.
+  void Restore();
 
   bool SelectPen(GdiObject& pen) { return pen_.Select(dc_, pen); }
   bool SelectBrush(GdiObject& brush) { return brush_.Select(dc_, brush); }

@@ -13,7 +13,7 @@ struct RasterOps {
   DWORD source;        // f(source, destination)
   DWORD maskedSource;  // the same where the brush has 1 bits, elsewhere the destination
   DWORD pattern;       // f(brush, destination)
-  int mix;             // f(pen or brush, destination), for figures
+  int mix;             // f(pen or brush, destination), for figures: the pattern operation as ROP2 (`gdiRop3ToRop2`)
 };
 
 inline constexpr std::array<RasterOps, 16> kRasterOps{{

@@ -5,6 +5,7 @@
 #include <list>
 
 #include "xserver/core/records/gc.h"
+#include "xserver/core/resources/ids.h"
 #include "xserver/gdi/device/dc_state.h"
 
 namespace xserver {
@@ -52,6 +53,9 @@ struct GdiGCPriv {
   const DeviceClip* ClipFor(const DrawableRec& drawable, Offset fromScreen);
 
   RegionRec compositeClip;  // in screen coordinates
+  // What the GC was validated for last.
+  XID lastDrawable = kNone;
+  TypeWord lastDrawableType = 0;
   std::optional<DeviceClip> deviceClip;
   Offset deviceClipShift;
   RecentObjects<COLORREF> brushes;

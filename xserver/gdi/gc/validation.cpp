@@ -2,12 +2,17 @@
 
 #include "xserver/core/hooks/graphics_hooks.h"
 #include "xserver/core/hooks/trace_hooks.h"
+#include "xserver/core/resources/resources.h"
 #include "xserver/core/windows/window_geometry.h"
 #include "xserver/gdi/color/pixel_colors.h"
+#include "xserver/gdi/desktop_link.h"
 #include "xserver/gdi/device/raster_ops.h"
+#include "xserver/gdi/display/display_metrics.h"
 #include "xserver/gdi/gc/gc_private.h"
 #include "xserver/gdi/gc/operation_tables.h"
 #include "xserver/gdi/gc/warnings.h"
+#include "xserver/gdi/pixmaps/pixmaps.h"
+#include "xserver/gdi/windows/window_private.h"
 #include "xserver/mi/backing_store/backing_store.h"
 
 namespace xserver {
@@ -32,6 +37,36 @@ void ComputeCompositeClip(GCRec& gc, const DrawableRec& drawable) {
   record.deviceClip.reset();
 }
 
+// The device context that the drawable holds now; none is opened for the asking.
+GdiDCState* HeldDC(DrawableRec& drawable) {
+  GdiDCState* state = nullptr;
+  if (drawable.IsPixmap()) {
+    if (GdiPixmapPriv* record = gdiPixmapKey.Find(AsPixmap(drawable))) state = &record->dc;
+  } else if (GdiWindowPriv* record = WindowPrivate(AsWindow(drawable))) {
+    state = &record->dc;
+  }
+  return state && state->Dc() ? state : nullptr;
+}
+
+// Windows 95 cannot delete an object that a device context holds, so the drawable that the GC drew on before gets its
+// own objects back (`gdiRestoreDC`) before the GC draws elsewhere.
+void LeaveLastDrawable(GCRec& gc, const DrawableRec& drawable) {
+  GdiGCPriv& record = GCPrivate(gc);
+  if (OnWindows95() && !desktopState.screenWindowMode && record.lastDrawable != kNone &&
+      record.lastDrawable != drawable.id) {
+    DrawableRec* last = nullptr;
+    if (record.lastDrawableType == kPixmapResource)
+      last = LookupIDByType(record.lastDrawable, kPixmapResource);
+    else
+      last = LookupIDByType(record.lastDrawable, kWindowResource);
+    if (last) {
+      if (GdiDCState* dc = HeldDC(*last)) dc->Restore();
+    }
+  }
+  record.lastDrawable = drawable.id;
+  record.lastDrawableType = drawable.IsPixmap() ? TypeWord{kPixmapResource} : TypeWord{kWindowResource};
+}
+
 // Colours that stand for pixels cannot be combined bit by bit, except by inverting them all.
 void WarnOfInexactFunction(const GCRec& gc, DrawableRec& drawable) {
   if (!IsEmulatedDepth(gc.depth) || IgnoresDestination(gc.alu) || gc.alu == GX::Noop) return;
@@ -43,6 +78,7 @@ void gdiValidateGC(GCRec& gc, Mask changes, DrawableRec& drawable) {
   FlushBatchedDrawing();
   traceHooks.ValidateGC();
   gc.lastWinOrg = {drawable.x, drawable.y};
+  LeaveLastDrawable(gc, drawable);
   if ((changes & kClipComponents) || (gc.serialNumber & ~kGCChangedBit) != drawable.serialNumber) {
     ComputeCompositeClip(gc, drawable);
   }

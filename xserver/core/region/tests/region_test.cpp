@@ -127,6 +127,16 @@ TEST(Region, DegenerateBoxes) {
   region.Reset({5, 0, 5, 10});
   EXPECT_FALSE(region.Empty());
   EXPECT_EQ(miUnion(region, RegionRec({20, 0, 30, 5})), RegionRec({20, 0, 30, 5}));
+  const RegionRec across = miIntersect(region, RegionRec({0, 0, 10, 10}));
+  EXPECT_FALSE(across.Empty());
+  EXPECT_EQ(across.Extents(), (BoxRec{5, 0, 5, 10}));
+  EXPECT_TRUE(miIntersect(region, RegionRec({6, 0, 10, 10})).Empty());
+
+  // Equal regions have equal extents, and an emptied region keeps its corner.
+  RegionRec emptied{{3, 4, 10, 10}};
+  emptied.Clear();
+  EXPECT_TRUE(emptied.Empty());
+  EXPECT_NE(emptied, RegionRec{});
 
   const Rect rects[] = {{1, 1, 0, 5}, {32000, 0, 60000, 1}};
   EXPECT_EQ(miRectsToRegion(rects), RegionRec({32000, 0, 32767, 1}));

@@ -3,6 +3,7 @@
 #include "base/win/files.h"
 #include "base/win/guards.h"
 #include "testing/temp_folder.h"
+#include "xserver/core/report/report.h"
 #include "xserver/fonts/formats/fon_writer.h"
 #include "xserver/fonts/testing/sample_fonts.h"
 #include "xserver/fonts/windows/face_names.h"
@@ -27,6 +28,13 @@ Picture Drawn(HFONT font, char character, int width, int height) {
     for (int x = 0; x < width; ++x) picture[y] += GetPixel(dc, x, y) == 0 ? '#' : '.';
   }
   return picture;
+}
+
+std::optional<xserver::Message> lastReport;
+
+Answer NoteReport(ReportKind, WindowHandle, xserver::Message message, Inserts) {
+  lastReport = message;
+  return Answer::None;
 }
 
 class ConvertedFont : public testing::Test {
@@ -69,6 +77,14 @@ TEST_F(ConvertedFont, HasAFontForEachRowAndLeavesNothingBehind) {
   EXPECT_FALSE(folder_.Has("tmp2.fon"));
 }
 
+TEST_F(ConvertedFont, IsFoundByItsFaceNameInEitherCaseOfLatin1) {
+  const auto resources = Install(*ReadBdf(WideBdf(1)), "tmp4\xE9.fon");
+  const std::optional<LOGFONTA> face = EnumWinFonts("TMP4\xC9_0");
+  ASSERT_TRUE(face);
+  EXPECT_STREQ(face->lfFaceName, "tmp4\xE9_0");
+  EXPECT_FALSE(EnumWinFonts("tmp4\xE9_"));
+}
+
 TEST_F(ConvertedFont, TheLeastUsedRowsAreTrimmed) {
   const auto resources =
       Install(*ReadBdf(Bdf("rows", 2, 0, {{0x2141, 2, 0, 0, {"#"}}, {0x2441, 3, 0, 0, {"#"}}})), "tmp3.fon");
@@ -96,6 +112,13 @@ TEST(WindowsFaces, AreNamedAndFoundAgain) {
   EXPECT_EQ(WinFontToXLFD(metrics, "\x9B???"), "");
   EXPECT_EQ(WinFontToXLFD(metrics, "Split-Face"), "");
   EXPECT_TRUE(WinFontToXLFD(metrics, "\x95\x57\x8F\x80\x96\xBE\x92\xA9").starts_with("-hyojun-mincho-bold"));
+  // The name of "Some Face" has 72 characters; 256 is too many.
+  reportHooks.Report = &NoteReport;
+  EXPECT_EQ(WinFontToXLFD(metrics, std::string(192, 'F')).size(), 255u);
+  EXPECT_EQ(lastReport, std::nullopt);
+  EXPECT_EQ(WinFontToXLFD(metrics, std::string(193, 'F')), "");
+  EXPECT_EQ(lastReport, xserver::Message::WindowsFontNameTooLong);
+  reportHooks.Report = nullptr;
 
   const LOGFONTA face = XlfdToWinFont(name, false).value();
   EXPECT_EQ(
