@@ -37,6 +37,7 @@ HRESULT CreateObject(REFIID iid, void** out) {
 
 // Sessions and views count as live objects, so none is left when the library is unloaded.
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, void* processEnding) {
+  if (reason == DLL_PROCESS_ATTACH) ftp::RegisterViewWindowClass();
   if (reason == DLL_PROCESS_DETACH && !processEnding) {
     UnregisterClassA(ftp::kViewWindowClass, module);
     nlr::FreeLanguageResources();

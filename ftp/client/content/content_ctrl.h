@@ -110,6 +110,7 @@ class CContentCtrl final : public SubclassedControl, public DropOwner {
   std::optional<LRESULT> OnBeginLabelEdit(NMLVDISPINFOA& info);
   void OnEndLabelEdit(NMLVDISPINFOA& info);
   void OnGetDispInfo(NMLVDISPINFOA& info) const;
+  LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw) const;
   bool RunLocalCommand(const std::string& line) const;
 
   CBrowseView* owner_ = nullptr;

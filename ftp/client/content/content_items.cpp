@@ -518,8 +518,49 @@ std::optional<LRESULT> CContentCtrl::OnNotify(NMHDR& header) {
     case LVN_COLUMNCLICK:
       SetSortKeyFromColumn(reinterpret_cast<NMLISTVIEW&>(header).iSubItem);
       return 0;
+    case NM_CUSTOMDRAW:
+      return OnCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW&>(header));
   }
   return std::nullopt;
+}
+
+// Right-aligned cells are drawn here: the list clips a text at the edge where it measured it to end,
+// and some fonts draw a few pixels beyond that, which cut the last digit of a size.
+LRESULT CContentCtrl::OnCustomDraw(NMLVCUSTOMDRAW& draw) const {
+  constexpr int kTextMargin = 6;  // on each side of a cell's text
+  const DWORD stage = draw.nmcd.dwDrawStage;
+  if (stage == CDDS_PREPAINT)
+    return (GetWindowLongA(Hwnd(), GWL_STYLE) & LVS_TYPEMASK) == LVS_REPORT ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
+  if (stage == CDDS_ITEMPREPAINT) return CDRF_NOTIFYSUBITEMDRAW;
+  if (stage != (CDDS_ITEMPREPAINT | CDDS_SUBITEM) || draw.iSubItem <= 0) return CDRF_DODEFAULT;
+  LVCOLUMNA column{.mask = LVCF_FMT};
+  if (!Send(LVM_GETCOLUMNA, draw.iSubItem, reinterpret_cast<LPARAM>(&column)) ||
+      (column.fmt & LVCFMT_JUSTIFYMASK) != LVCFMT_RIGHT)
+    return CDRF_DODEFAULT;
+
+  const int row = static_cast<int>(draw.nmcd.dwItemSpec);
+  RECT cell{.left = LVIR_BOUNDS, .top = draw.iSubItem};
+  char text[MAX_PATH] = "";
+  LVITEMA item{.iSubItem = draw.iSubItem, .pszText = text, .cchTextMax = sizeof text};
+  if (!Send(LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(&cell))) return CDRF_DODEFAULT;
+  Send(LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+  // The whole row shows the selection, as the other cells do, while the list has the keyboard.
+  const auto state = Send(LVM_GETITEMSTATE, row, LVIS_SELECTED | LVIS_DROPHILITED);
+  const bool marked = (state & LVIS_DROPHILITED) || ((state & LVIS_SELECTED) && GetFocus() == Hwnd());
+  const COLORREF listText = static_cast<COLORREF>(Send(LVM_GETTEXTCOLOR));
+  const COLORREF listBack = static_cast<COLORREF>(Send(LVM_GETTEXTBKCOLOR));
+  const COLORREF back = marked ? GetSysColor(COLOR_HIGHLIGHT) : listBack == CLR_NONE ? CLR_NONE : listBack;
+  if (back != CLR_NONE) {
+    const win::Brush brush{CreateSolidBrush(back == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : back)};
+    FillRect(draw.nmcd.hdc, &cell, brush);
+  }
+  SetBkMode(draw.nmcd.hdc, TRANSPARENT);
+  SetTextColor(draw.nmcd.hdc, marked                    ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                              : listText == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT)
+                                                        : listText);
+  cell.right -= kTextMargin;
+  DrawTextA(draw.nmcd.hdc, text, -1, &cell, DT_RIGHT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP);
+  return CDRF_SKIPDEFAULT;
 }
 
 LRESULT CContentCtrl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

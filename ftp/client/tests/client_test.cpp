@@ -316,6 +316,8 @@ TEST_F(ClientTest, TypedCommandsShowAndAreRecordedAsAScript) {
   frame.Command(ID_REFRESH);
   TypeCommand(field, output, "pwd", "/");
   TypeCommand(field, output, "cd nowhere", "550");
+  TypeCommand(field, output, "binary", "Binary");
+  TypeCommand(field, output, "ifexists skip", "Skip");
 
   frame.Command(ID_STOP_RECORDING);
   const auto save = Desktop::WaitForDialog("Save Script");
@@ -326,7 +328,9 @@ TEST_F(ClientTest, TypedCommandsShowAndAreRecordedAsAScript) {
   EXPECT_NE(script.find("pwd\r\n"), std::string::npos) << script;
   EXPECT_NE(script.find("cd nowhere\r\n; "), std::string::npos) << script;
   for (const std::string_view line : base::Split(script, '\n'))
-    EXPECT_TRUE(line.empty() || line.starts_with("pwd") || line.starts_with("cd ") || line.starts_with("; ")) << line;
+    EXPECT_TRUE(line.empty() || line.starts_with("pwd") || line.starts_with("cd ") || line.starts_with("; ") ||
+                line.starts_with("binary") || line.starts_with("ifexists"))
+        << line;
   frame.Close();
   frame.WaitUntilGone();
 }

@@ -195,9 +195,12 @@ bool CServerPropSheet::Apply() {
     *callersSite_ = site_;
     return true;
   }
-  if (!IsDefaultSiteName(site_.name.View()) && !site_.SaveUnlessDefault()) {
+  // The engine takes the record even when it cannot be stored, for the name is not the user's to
+  // change here, so the sheet could never be left with OK. A store that fails is told once: OK applies
+  // each page that was shown.
+  if (!IsDefaultSiteName(site_.name.View()) && !site_.SaveUnlessDefault() && !saveFailureTold_) {
+    saveFailureTold_ = true;
     ShowMessage(Hwnd(), UiText(IDS_SITE_NOT_SAVED));
-    return false;
   }
   if (engine_) engine_->SetSite(&site_);
   return true;

@@ -19,6 +19,7 @@ class CServerPropSheet final : public CPropertySheet {
   IFtpEngine* engine_;
   CFtpSite* callersSite_;
   CFtpSite site_;
+  bool saveFailureTold_ = false;
 };
 
 }  // namespace ftp

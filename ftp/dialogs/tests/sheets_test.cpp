@@ -211,13 +211,22 @@ TEST_F(DialogsTest, AConnectedSiteHasAnInformationPageAndIsStored) {
   EXPECT_TRUE(stored.Load("Test") && stored.anonymous && stored.homeDirectory.View() == "/" && stored.Equals(engines));
 }
 
-TEST_F(DialogsTest, AFailedSaveKeepsTheSheetOpen) {
+// A name that cannot be a key is refused by the store, which the user is told once; the engine still takes the
+// edited record, and the sheet counts as applied.
+TEST_F(DialogsTest, AFailedSaveIsToldAndTheEngineStillTakesTheSite) {
   const CFtpSite site = LoopbackSite(21, "a\\Test");
   engine->SetSite(&site);
-  EXPECT_FALSE(EditSite(nullptr, [](const Window& sheet) {
+  EXPECT_TRUE(EditSite(nullptr, [](const Window& sheet) {
+    sheet.Item(IDC_SITE_ADDRESS).SetText("edited.example");
+    Tabs(sheet).Select("Advanced");
     EXPECT_EQ(Refusal(sheet), "The site could not be saved.");
-    sheet.Item(IDCANCEL).Click();
+    sheet.WaitUntilGone();
   }));
+  CFtpSite engines;
+  engine->GetSite(&engines);
+  EXPECT_EQ(engines.address.View(), "edited.example");
+  EXPECT_FALSE(SiteExists("a\\Test") || SiteExists("a") || SiteExists("Test"));
+  EXPECT_FALSE(Desktop::MessageBoxText()) << "told once";
 }
 
 TEST_F(DialogsTest, OptionsCheckTheFolderAndFileTypes) {

@@ -27,6 +27,21 @@ std::string AnswerDialog(const std::string& title, int button) {
   return text;
 }
 
+// The view's window class is there from the loading of the module, before any view asks for it, until its unloading.
+TEST(ViewWindowClass, LivesWithTheModule) {
+  constexpr char kViewClass[] = "VantorelFTP_DefView";
+  const HMODULE module = LoadLibraryA(testing::ToWindowsPath(testing::DistPath("vFtpExt.dll")).c_str());
+  ASSERT_TRUE(module);
+  WNDCLASSA found{};
+  EXPECT_TRUE(GetClassInfoA(module, kViewClass, &found));
+  EXPECT_EQ(found.style, static_cast<UINT>(CS_PARENTDC));
+  EXPECT_EQ(found.cbWndExtra, 4);
+  EXPECT_EQ(found.hbrBackground, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
+  FreeLibrary(module);
+  EXPECT_FALSE(GetModuleHandleA("vFtpExt.dll"));
+  EXPECT_FALSE(GetClassInfoA(module, kViewClass, &found));
+}
+
 // At the end everything has to be released.
 class NamespaceTest : public testing::Test {
  protected:

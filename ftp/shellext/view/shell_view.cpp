@@ -109,11 +109,6 @@ HRESULT CFtpShellView::CreateViewWindow(IShellView* previous, LPCFOLDERSETTINGS 
   browser->GetWindow(&browserWindow_);
   RegisterView(browserWindow_, browser, *this, EngineOf(folder_.Get()).Get());
 
-  Register({.style = CS_PARENTDC,
-            .cbWndExtra = sizeof(LONG),
-            .hCursor = LoadCursorA(nullptr, IDC_ARROW),
-            .hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1),
-            .lpszClassName = kViewWindowClass});
   if (!Create({.className = kViewWindowClass,
                .style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP,
                .x = place->left,
@@ -361,6 +356,14 @@ void CFtpShellView::ShowConnection(bool connected) {
   const HTREEITEM root = FindTreeChild(tree, TreeView_GetRoot(tree), GetNamespaceDisplayName());
   const HTREEITEM site = FindTreeChild(tree, root, session->SiteName());
   if (root) TreeView_Expand(tree, site ? site : root, TVE_COLLAPSE | TVE_COLLAPSERESET);
+}
+
+bool RegisterViewWindowClass() {
+  return win::Window::Register({.style = CS_PARENTDC,
+                                .cbWndExtra = sizeof(LONG),
+                                .hCursor = LoadCursorA(nullptr, IDC_ARROW),
+                                .hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1),
+                                .lpszClassName = kViewWindowClass});
 }
 
 }  // namespace ftp

@@ -15,6 +15,9 @@ namespace ftp {
 
 inline constexpr char kViewWindowClass[] = "VantorelFTP_DefView";
 
+// Once, when the module is loaded; it is removed when the module is unloaded.
+bool RegisterViewWindowClass();
+
 class CFtpShellView final : public com::Object<IShellView, IFtpViewInit, IDropTarget>,
                             private win::Window,
                             private SessionView {

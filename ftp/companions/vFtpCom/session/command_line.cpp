@@ -191,47 +191,60 @@ Status PutMatching(const Call& call) {
 
 // Settings
 
+// `shown`, where there is one, answers the command that chose the value: the words of the client's status bar.
 template <class Value>
 struct Named {
   const char* name;
   Value value;
+  const char* shown = nullptr;
 };
 
-constexpr Named<TransferType> kTypes[] = {{"ascii", TransferType::Ascii},
-                                          {"binary", TransferType::Binary},
-                                          {"tenex", TransferType::Tenex},
-                                          {"smart", TransferType::Smart}};
-constexpr Named<IfExists> kIfExists[] = {{"ask", IfExists::AskUser},   {"overwrite", IfExists::Overwrite},
-                                         {"append", IfExists::Append}, {"cancel", IfExists::Cancel},
-                                         {"skip", IfExists::Skip},     {"unique", IfExists::Unique}};
+constexpr Named<TransferType> kTypes[] = {{"ascii", TransferType::Ascii, "ASCII"},
+                                          {"binary", TransferType::Binary, "Binary"},
+                                          {"tenex", TransferType::Tenex, "Tenex"},
+                                          {"smart", TransferType::Smart, "Smart"}};
+constexpr Named<IfExists> kIfExists[] = {
+    {"ask", IfExists::AskUser, "Ask User"}, {"overwrite", IfExists::Overwrite, "Overwrite"},
+    {"append", IfExists::Append, "Append"}, {"cancel", IfExists::Cancel, "Cancel"},
+    {"skip", IfExists::Skip, "Skip"},       {"unique", IfExists::Unique, "Unique"}};
 constexpr Named<ScriptErrorMode> kErrorModes[] = {{"stop", ScriptErrorMode::Stop},
                                                   {"continue", ScriptErrorMode::Continue}};
 constexpr Named<BOOL> kSwitch[] = {{"on", TRUE}, {"off", FALSE}, {"", TRUE}};
 
+Status NotAChoice(const Call& call) {
+  return Invalid('"' + call[0] + "\" is not one of the choices. Type HELP to see them.");
+}
+
 template <class Value, size_t kCount>
 Status Choose(const Call& call, const Named<Value> (&choices)[kCount], Value& setting) {
-  for (const auto& [name, value] : choices) {
+  for (const auto& [name, value, shown] : choices) {
     if (!base::EqualsIgnoringCase(call[0], name)) continue;
     setting = value;
-    return {};
+    return shown ? call.Print(shown) : Status{};
   }
-  return Invalid('"' + call[0] + "\" is not one of the choices. Type HELP to see them.");
+  return NotAChoice(call);
 }
 
 Status SetType(const Call& call, TransferType type) {
   call.session.view.transferType = type;
   call.session.events.Raise(EngineEvent::TransferTypeChanged, static_cast<LPARAM>(type));
-  return {};
+  const auto named = std::ranges::find(kTypes, type, &Named<TransferType>::value);
+  return call.Print(named->shown);
 }
 
 Status ChooseType(const Call& call) {
-  TransferType type{};
-  const Status status = Choose(call, kTypes, type);
-  return status ? SetType(call, type) : status;
+  const auto named = std::ranges::find_if(
+      kTypes, [&](const Named<TransferType>& choice) { return base::EqualsIgnoringCase(call[0], choice.name); });
+  if (named == std::end(kTypes)) return NotAChoice(call);
+  return SetType(call, named->value);
 }
 
+// Either way the answer is the folder where the user now stands.
 Status LocalDirectory(const Call& call) {
-  return call[0].empty() ? call.Print(win::CurrentFolder()) : ChangeLocalDirectory(call.session, call[0]);
+  if (!call[0].empty()) {
+    if (Status status = ChangeLocalDirectory(call.session, call[0]); !status) return status;
+  }
+  return call.Print(win::CurrentFolder());
 }
 
 Status Help(const Call& call);

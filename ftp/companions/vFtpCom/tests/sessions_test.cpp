@@ -141,6 +141,32 @@ TEST_F(SessionTest, CommandLines) {
   EXPECT_NE(ftp.events->texts[EngineEvent::Listing].find(" one.txt\r\n"), std::string::npos);
 }
 
+// A choice is answered with the words that the client's status bar gives it, a local folder with its full path.
+TEST_F(SessionTest, SettingCommandsAnswerWithWhatTheyChose) {
+  desktop.Folder().MakeFolder("sub");
+  const std::pair<std::string, std::string> lines[] = {
+      {"binary", "Binary"},
+      {"type tenex", "Tenex"},
+      {"ASCII", "ASCII"},
+      {"smart", "Smart"},
+      {"ifexists overwrite", "Overwrite"},
+      {"ifexists ASK", "Ask User"},
+      {"ifexists unique", "Unique"},
+      {"lcd " + desktop.Folder().WindowsPath("sub"), desktop.Folder().WindowsPath("sub")},
+      {"lcd ..", desktop.Folder().WindowsPath()},
+      {"lcd", desktop.Folder().WindowsPath()},
+      {"type nothing", ""},
+      {"ifexists nothing", ""},
+      {"lcd nowhere", ""},
+  };
+  for (const auto& [line, answer] : lines) {
+    ftp.events->texts[EngineEvent::Listing].clear();
+    EXPECT_EQ(ftp.Run(line) == S_OK, !answer.empty()) << line;
+    EXPECT_EQ(ftp.events->texts[EngineEvent::Listing], answer.empty() ? "" : answer + "\r\n") << line;
+  }
+  SetCurrentDirectoryA("C:\\");
+}
+
 TEST_F(SessionTest, DeletesLocalFilesOnlyByFullPath) {
   desktop.Folder().Write("x", "");
   ftp.shell->SetLocalDirectory(desktop.Folder().WindowsPath().c_str());
