@@ -235,6 +235,70 @@ TEST(Clients, DepartedClientsLeaveNothingBehind) {
   EXPECT_EQ(windowsAfter, windowsBefore);
 }
 
+// Requests made up from the bytes, and the rest of the bytes as a request cut short. Whatever the skipped opcodes,
+// a client neither grabs the server nor changes its access control.
+void SendSoup(RawClient& client, const std::string& bytes, int round, int opcodes, int requestsPerOpcode,
+              std::initializer_list<int> skipped = {}) {
+  const RequestSoup soup{client};
+  base::ByteReader in{base::AsBytes(bytes)};
+  for (int count = 0; count < opcodes * requestsPerOpcode; ++count) {
+    // The order differs from round to round, since early requests destroy what later ones name.
+    const int opcode = (count * 7 + round * 31) % opcodes;
+    if (opcode == XCB_SET_ACCESS_CONTROL || opcode == XCB_GRAB_SERVER || std::ranges::count(skipped, opcode) != 0)
+      continue;
+    soup.Send(client, opcode, in);
+  }
+  client.SendBytes(in.Bytes(3));
+}
+
+TEST(Clients, HostileClientsLeaveTheServerAsTheyFoundIt) {
+  constexpr int kRounds = 100;
+  constexpr int kRequestsPerOpcode = 3;
+  constexpr int kOpcodes = 150;
+  constexpr int64_t kAllowedGrowth = int64_t{50} << 20;
+  // Pixmaps as large as clients may ask for, hundreds of megabytes each, made last: none made later takes their place.
+  constexpr std::pair<uint8_t, uint16_t> kHugePixmaps[] = {{1, 32767}, {24, 8000}, {1, 32000}, {24, 7000}};
+  const XServer server{{.numbers = {{Setting::EnableAdminExtension, 0}, {Setting::PrintMode, 0}}}};
+  XServer::LinkedClientStarter();  // its windows and COM's memory are no client's
+  const auto cleanClient = [&] {
+    const XClient client = server.Connect();
+    const xcb_window_t window = client.CreateWindow(client.Root(), {0, 0, 50, 50}, {{XCB_CW_BACK_PIXEL, 0}});
+    xcb_map_window(client, window);
+    xcb_copy_area(client, client.CreatePixmap(50, 50), window, client.CreateGC(window), 0, 0, 0, 0, 50, 50);
+    EXPECT_TRUE(client.Sync());
+    return server.Process().CurrentUsage().memoryBytes;
+  };
+  // The server loads the GL when a client first uses GLX, and keeps it.
+  EXPECT_EQ(server.Run("glxinfo -B").status, 0);
+  const int64_t memoryBefore = cleanClient();
+
+  for (int round = 0; round < kRounds; ++round) {
+    RawClient client = server.ConnectRaw(round % 2 == 0 ? ByteOrder::Little : ByteOrder::Big);
+    // A client that retains its resources leaves them by right.
+    SendSoup(client, RandomBytes(100'000, round + GTEST_FLAG_GET(random_seed)), round, kOpcodes, kRequestsPerOpcode,
+             {XCB_SET_CLOSE_DOWN_MODE});
+    client.Connection().FinishSending();
+    client.Connection().ReceiveToEnd(Duration{2000});
+  }
+  uint32_t pixmap = XCB_NONE;
+  for (const auto& [depth, side] : kHugePixmaps) {
+    RawClient client = server.ConnectRaw();
+    pixmap = client.NewId();
+    client.Send(XCB_CREATE_PIXMAP, depth, client.Body().U32(pixmap).U32(client.Root()).U16(side).U16(side));
+    const uint32_t gc = client.NewId();
+    client.Send(XCB_CREATE_GC, 0, client.Body().U32(gc).U32(pixmap).U32(0));
+    client.Send(XCB_POLY_FILL_RECTANGLE, 0, client.Body().U32(pixmap).U32(gc).U16(0).U16(0).U16(side).U16(side));
+    ASSERT_EQ(client.Ask(XCB_GET_GEOMETRY, 0, client.Body().U32(pixmap)).U16(16), side);
+  }
+  RawClient watcher = server.ConnectRaw();
+  ASSERT_TRUE(Eventually(
+      [&] { return watcher.Ask(XCB_GET_GEOMETRY, 0, watcher.Body().U32(pixmap)).ErrorCode() == XCB_DRAWABLE; }));
+  const int64_t memoryAfter = cleanClient();
+  std::cout << "after the first clean client " << (memoryBefore >> 20) << " MB, after the hostile ones "
+            << (memoryAfter >> 20) << " MB\n";
+  EXPECT_LT(memoryAfter - memoryBefore, kAllowedGrowth);
+}
+
 class Nonsense : public TestWithParam<ByteOrder> {};
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, Nonsense, Values(ByteOrder::Little, ByteOrder::Big));
@@ -248,15 +312,7 @@ TEST_P(Nonsense, OfEveryOpcodeLeavesTheServerAnsweringOthers) {
   const XClient bystander = server.Connect();
   for (int round = 0; round < kRounds; ++round) {
     RawClient client = server.ConnectRaw(GetParam());
-    const RequestSoup soup{client};
-    const std::string bytes = RandomBytes(100'000, round + GTEST_FLAG_GET(random_seed));
-    base::ByteReader in{base::AsBytes(bytes)};
-    for (int count = 0; count < kOpcodes * kRequestsPerOpcode; ++count) {
-      // The order differs from round to round, since early requests destroy what later ones name.
-      const int opcode = (count * 7 + round * 31) % kOpcodes;
-      if (opcode != XCB_SET_ACCESS_CONTROL && opcode != XCB_GRAB_SERVER) soup.Send(client, opcode, in);
-    }
-    client.SendBytes(in.Bytes(3));
+    SendSoup(client, RandomBytes(100'000, round + GTEST_FLAG_GET(random_seed)), round, kOpcodes, kRequestsPerOpcode);
     client.Connection().FinishSending();
     client.Connection().ReceiveToEnd(Duration{2000});  // a request may have put the client to sleep for good
     ASSERT_TRUE(bystander.Sync()) << "round " << round << "\n" << server.Log();
