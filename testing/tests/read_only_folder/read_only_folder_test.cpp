@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 
+#include "inetd/resources/ids.h"
 #include "terminal/testing/terminal_test.h"
 #include "testing/peers.h"
 #include "xserver/testing/x_server.h"
@@ -17,8 +18,6 @@ namespace testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kOpenManager = 501;  // the daemon's tray command that opens the server manager
 
 // Marks a file or folder unchangeable, or changeable again. Unlike the permission bits, the mark holds for the
 // superuser too, which the tests may run as.
@@ -178,7 +177,7 @@ TEST_F(ReadOnlyFolder, TheHostSessionShellOpensItsWindow) {
 TEST_F(ReadOnlyFolder, TheDaemonOpensTheServerManager) {
   const Desktop desktop;
   desktop.Start(suite_->Path("VQINETD.exe"), "/x");
-  Desktop::WaitForWindow({.className = "SERVERMANAGER", .hiddenToo = true}).Command(kOpenManager);
+  Desktop::WaitForWindow({.className = "SERVERMANAGER", .hiddenToo = true}).Command(IDM_OPEN_MANAGER);
   const Window manager = Desktop::WaitForDialog("Vantorel Server Manager");
   EXPECT_TRUE(manager.Visible());
 }
