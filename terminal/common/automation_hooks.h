@@ -25,9 +25,8 @@ struct AutomationHooks {
   Hook<void(const std::string& text)> DocSetContainerStatusText;
 };
 
-inline AutomationHooks& Automation() {
-  static constinit AutomationHooks hooks;
-  return hooks;
-}
+// Out of line, so that the table has one definition: the copies of an inline function's table, one in each object,
+// may be given different alignments where the compiler vectorises the stores to it.
+AutomationHooks& Automation();
 
 }  // namespace terminal

@@ -26,7 +26,9 @@ struct DesktopWindowState {
   Offset ScrollPosition() const { return SettingOn(Setting::FramedScreenWindow) ? Offset{} : scroll; }
 };
 
-inline DesktopWindowState desktopState;
+// Defined once: the copies of an inline variable, one in each object, may be given different alignments where the
+// compiler vectorises the stores to it.
+extern DesktopWindowState desktopState;
 
 struct GdiHooks {
   // The region, in client coordinates, is to be invalidated when Windows has finished moving or sizing.

@@ -1,5 +1,7 @@
 #include "terminal/engine/window/font_files.h"
 
+#include <shlobj.h>
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "terminal/companions/filk6x/names.h"
 #include "terminal/companions/usek6x/product_registry.h"
 #include "terminal/engine/window/display_window.h"
+#include "terminal/services/product_folders.h"
 
 namespace terminal {
 namespace {
@@ -33,6 +36,7 @@ constexpr FaceRow kFaces[] = {
 
 constexpr size_t kShortStem = 8;
 constexpr char kLocationsSection[] = "Font Locations";
+constexpr char kOwnFolder[] = "Vantorel\\Kesta";  // in the user's local application data
 
 // Where a face's files were registered from, as the registry keeps it.
 enum class Location { Default, ResourceFile, TrueTypeFile };
@@ -108,10 +112,20 @@ bool RegisterResourceFile(const std::string& resourcePath, const std::string& tr
   return AddFontResourceA(resourcePath.c_str()) > 0;
 }
 
+// A resource file is written, so by default it goes to the user's own folder rather than beside the bitmap fonts,
+// whose folder the user may not be allowed to write.
+std::optional<std::string> DefaultResourceFolder() {
+  const std::string applicationData = ShellFolder(CSIDL_LOCAL_APPDATA);
+  if (applicationData.empty()) return std::nullopt;
+  const std::string folder = base::JoinPath(applicationData, kOwnFolder);
+  return win::CreateFolders(folder) ? std::optional(folder) : std::nullopt;
+}
+
 std::optional<std::string> StoredLocation(ProgramFace face, Location kind) {
   if (kind == Location::Default) {
-    if (Loaded().folder.empty()) return std::nullopt;
-    return base::JoinPath(Loaded().folder, TrueTypeFileName(face));
+    const auto folder = DefaultResourceFolder();
+    if (Loaded().folder.empty() || !folder) return std::nullopt;
+    return base::JoinPath(*folder, TrueTypeFileName(face));
   }
   return usek::ReadRegistryText(usek::RegistryScope::User, kLocationsSection, LocationName(face, kind));
 }

@@ -56,6 +56,8 @@ void WalkScreens(std::span<uint8_t> block, Visitor visit) {
 
 }  // namespace
 
+std::vector<uint8_t> connectionInfo;
+
 std::vector<uint8_t> BuildConnectionBlock(std::string_view vendor, const InputFacts& input) {
   const ScreenRec& screen = TheScreen();
   base::ByteWriter block;

@@ -17,7 +17,7 @@ struct InputFacts {
 };
 
 // In the server's byte order, without the fields that differ between clients.
-inline std::vector<uint8_t> connectionInfo;
+extern std::vector<uint8_t> connectionInfo;
 
 // Describes the screen.
 std::vector<uint8_t> BuildConnectionBlock(std::string_view vendor, const InputFacts& input);

@@ -14,6 +14,8 @@ PixmapFormat FormatOf(int depth) {
 
 }  // namespace
 
+ScreenInfo screenInfo;
+
 const VisualRec* ScreenRec::FindVisual(VisualID id) const {
   const auto visual = std::ranges::find(visuals, id, &VisualRec::id);
   return visual == visuals.end() ? nullptr : &*visual;

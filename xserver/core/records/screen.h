@@ -138,7 +138,7 @@ struct ScreenInfo {
   ScreenRec* screen = nullptr;
 };
 
-inline ScreenInfo screenInfo;
+extern ScreenInfo screenInfo;
 
 inline ScreenRec& TheScreen() { return *screenInfo.screen; }
 

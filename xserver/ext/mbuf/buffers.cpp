@@ -210,6 +210,8 @@ void DeleteOtherClient(Buffer& buffer, XID id) {
 
 }  // namespace
 
+Registration registration;
+
 bool CreateResourceTypes() {
   registration.drawable = CreateNewResourceType(&DeleteDrawable, ResourceClass::Drawable | ResourceClass::Cached);
   registration.buffer = CreateNewResourceType(&DeleteBuffer);

@@ -55,7 +55,7 @@ struct Registration {
   uint8_t errorBase = 0;
 };
 
-inline Registration registration;
+extern Registration registration;
 
 bool CreateResourceTypes();
 // Wraps the screen's PositionWindow, so that the buffers follow a window's size.

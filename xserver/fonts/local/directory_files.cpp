@@ -5,6 +5,7 @@
 #include "base/path.h"
 #include "base/win/files.h"
 #include "xserver/core/hooks/frontend_hooks.h"
+#include "xserver/fonts/conversion/font_cache.h"
 #include "xserver/fonts/directory/compiled_directory.h"
 #include "xserver/fonts/directory/index_files.h"
 #include "xserver/fonts/element/font_environment.h"
@@ -39,24 +40,43 @@ std::optional<int64_t> ModificationTime(const std::string& path) {
 
 enum class CompiledState { NoDirectory, Missing, Stale, Current };
 
-CompiledState StateOfCompiledFile(const std::string& folder) {
+CompiledState StateOfCompiledFile(const std::string& folder, const std::string& compiledPath) {
   const auto dirTime = ModificationTime(PathIn(folder, kFontsDirFile));
   if (!dirTime) return CompiledState::NoDirectory;
-  const auto time = ModificationTime(PathIn(folder, kCompiledDirFile));
+  const auto time = ModificationTime(compiledPath);
   if (!time) return CompiledState::Missing;
   const int64_t aliasTime = ModificationTime(PathIn(folder, kFontsAliasFile)).value_or(0);
   return *time > std::max(*dirTime, aliasTime) ? CompiledState::Current : CompiledState::Stale;
 }
 
-std::unique_ptr<FontDirectory> ReadCompiledFontDir(const std::string& folder, FolderOrigin origin) {
-  if (!SettingOn(Setting::ReadFontDirectoryCache)) return nullptr;
-  const CompiledState state = StateOfCompiledFile(folder);
+std::string OwnCompiledPath(const std::string& folder) { return PathIn(folder, kCompiledDirFile); }
+
+// A folder that the user may not write, such as the fonts beside the program in Program Files, has its compiled
+// directory in the user's font cache folder instead, named after the whole folder name. Empty without that folder.
+std::string UsersCompiledPath(const std::string& folder) {
+  const std::string cacheFolder = FontCacheFolder();
+  if (cacheFolder.empty()) return {};
+  std::string name = base::ToLower(base::TrimRight(WithBackslashes(folder), "\\"));
+  std::ranges::replace_if(
+      name, [](char c) { return c == '\\' || c == ':'; }, '_');
+  return base::JoinPath(base::JoinPath(cacheFolder, "compiled"), name + ".fnt");
+}
+
+std::unique_ptr<FontDirectory> ReadCompiledFile(const std::string& folder, const std::string& path,
+                                                FolderOrigin origin) {
+  const CompiledState state = StateOfCompiledFile(folder, path);
   if (state == CompiledState::NoDirectory || state == CompiledState::Missing) return nullptr;
-  const std::string path = PathIn(folder, kCompiledDirFile);
   const auto bytes = state == CompiledState::Current ? win::ReadWholeFile(path, kMaxIndexBytes) : std::nullopt;
   auto directory = bytes ? ParseCompiledFontDirectory(*bytes, folder) : nullptr;
   if (!directory && origin == FolderOrigin::Configured) DeleteFileA(path.c_str());
   return directory;
+}
+
+std::unique_ptr<FontDirectory> ReadCompiledFontDir(const std::string& folder, FolderOrigin origin) {
+  if (!SettingOn(Setting::ReadFontDirectoryCache)) return nullptr;
+  if (auto directory = ReadCompiledFile(folder, OwnCompiledPath(folder), origin)) return directory;
+  const std::string users = UsersCompiledPath(folder);
+  return users.empty() ? nullptr : ReadCompiledFile(folder, users, origin);
 }
 
 std::optional<base::ByteVector> ReadFontsDir(const std::string& path, FolderOrigin origin) {
@@ -133,10 +153,16 @@ void FontFileReadAlias(FontDirectory& directory, std::span<const FontDirectory* 
 }
 
 void WriteCompiledFontDir(const FontDirectory& directory) {
-  const CompiledState state = StateOfCompiledFile(directory.directory);
+  const std::string& folder = directory.directory;
+  const CompiledState state = StateOfCompiledFile(folder, OwnCompiledPath(folder));
   if (state == CompiledState::NoDirectory || state == CompiledState::Current) return;
-  LogInformationMessage(Message::FontDirectoryCompiling, directory.directory);
-  win::ReplaceFileContents(PathIn(directory.directory, kCompiledDirFile), CompileFontDirectory(directory));
+  const std::string users = UsersCompiledPath(folder);
+  if (StateOfCompiledFile(folder, users) == CompiledState::Current) return;
+  LogInformationMessage(Message::FontDirectoryCompiling, folder);
+  const auto compiled = CompileFontDirectory(directory);
+  if (win::ReplaceFileContents(OwnCompiledPath(folder), compiled)) return;
+  if (!users.empty() && win::CreateFolders(std::string{base::FolderOf(users)}))
+    win::ReplaceFileContents(users, compiled);
 }
 
 }  // namespace xserver

@@ -285,8 +285,11 @@ class FontInstallationTest : public testing::Test {
   static void Copy(const char* name) {
     ASSERT_TRUE(CopyFileA(testing::DistPath(name).c_str(), base::JoinPath(FontsFolder(), name).c_str(), FALSE));
   }
-  static bool InFontsFolder(const char* name) {
-    return GetFileAttributesA(base::JoinPath(FontsFolder(), name).c_str()) != INVALID_FILE_ATTRIBUTES;
+  // Where the resource files go when no place is stored: the user's own, not the folder of the bitmap fonts.
+  static bool InUsersOwnFolder(const char* name) {
+    const std::string own = base::JoinPath(ShellFolder(CSIDL_LOCAL_APPDATA), "Vantorel\\Kesta");
+    return GetFileAttributesA(base::JoinPath(own, name).c_str()) != INVALID_FILE_ATTRIBUTES &&
+           GetFileAttributesA(base::JoinPath(FontsFolder(), name).c_str()) == INVALID_FILE_ATTRIBUTES;
   }
 
   testing::TempFolder folder_;
@@ -318,8 +321,8 @@ TEST_F(FontInstallationTest, LoadsTheBitmapFacesAndRegistersTheTrueTypeCopiesOfT
   EXPECT_TRUE(HasTrueTypeCopy(ProgramFace::Symbol));
   EXPECT_FALSE(HasTrueTypeCopy(ProgramFace::Control));
   EXPECT_FALSE(HasTrueTypeCopy(ProgramFace::Thai));
-  EXPECT_TRUE(InFontsFolder("v_ansi.FOT"));
-  EXPECT_TRUE(InFontsFolder("v_symbol.FOT"));
+  EXPECT_TRUE(InUsersOwnFolder("v_ansi.FOT"));
+  EXPECT_TRUE(InUsersOwnFolder("v_symbol.FOT"));
   EXPECT_TRUE(IsFontAvailable(ProgramFace::Ansi));
 
   EXPECT_EQ(GetFontVersion("v_symbo_"), "1.0");
@@ -333,12 +336,12 @@ TEST_F(FontInstallationTest, RegistersAgainOverItsOwnFileAndNamesTheControlFaceB
   EXPECT_EQ(TrueTypeFileName(ProgramFace::Control), "v_contro.TTF");
   EXPECT_EQ(BitmapFontFileName(ProgramFace::Control), "v_contr_.FON");
   EXPECT_TRUE(IsTrueTypeFontInstalled(ProgramFace::Control));
-  EXPECT_TRUE(InFontsFolder("v_contro.FOT"));
+  EXPECT_TRUE(InUsersOwnFolder("v_contro.FOT"));
   EXPECT_TRUE(IsFontAvailable(ProgramFace::Control));
-  // The Thai face's resource file goes beside its bitmap font, where the default place is.
+  // The Thai face's resource file goes to the default place too, which is the only one that it tries.
   EXPECT_EQ(TrueTypeFileName(ProgramFace::Thai), "V_thai.TTF");
   EXPECT_TRUE(IsTrueTypeFontInstalled(ProgramFace::Thai));
-  EXPECT_TRUE(InFontsFolder("V_thai.FOT"));
+  EXPECT_TRUE(InUsersOwnFolder("V_thai.FOT"));
   EXPECT_TRUE(HasTrueTypeCopy(ProgramFace::Thai));
   EXPECT_EQ(GetFontVersion("V_thai"), "1.0");
 }

@@ -1,0 +1,10 @@
+#include "terminal/common/automation_hooks.h"
+
+namespace terminal {
+
+AutomationHooks& Automation() {
+  static constinit AutomationHooks hooks;
+  return hooks;
+}
+
+}  // namespace terminal
