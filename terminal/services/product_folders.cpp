@@ -51,11 +51,9 @@ std::string FindUserDirectory() {
   const std::string beside = InProgramFolder(kMakerProfile);
   const std::string named = ReadProfile(win::FileExists(beside) ? beside : kMakerProfile, "Kesta", "UserDirectory");
   if (!named.empty() && win::CreateFolders(named)) return named;
-  // The program's folder may be one that the user cannot write, so a User folder there is taken only when it has
-  // been made already.
+  // The program's folder may be one that the user cannot write; then the user's Documents folder serves.
   const std::string own = InProgramFolder("User");
-  if (win::FolderExists(own)) return own;
-  return ShellFolder(CSIDL_PERSONAL);
+  return win::CreateFolders(own) ? own : ShellFolder(CSIDL_PERSONAL);
 }
 
 std::vector<std::string> SearchFolders(ProductFolder kind) {
