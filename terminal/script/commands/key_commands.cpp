@@ -177,7 +177,7 @@ void Keymap(Statement& s) {
   }
   const auto action = ReadActionItems(s);
   if (!action || !s) return;
-  if (!CurrentKeyMap().SetKeyMapEntry(spec.key, *action)) return s.Fail(Error::KeyReserved);
+  if (!CurrentKeyMap().SetKeyMapEntry(spec.key, *action, true)) return s.Fail(Error::KeyReserved);
   SetSettingsModified(SettingsPart::KeyMap);
 }
 
