@@ -175,7 +175,9 @@ class OptionsPage final : public usek::Page {
     } else {
       option.number = control.Number().value_or(before);
     }
-    if (option.number != before) services_.ApplySideEffects(block_, field.id);
+    if (option.number == before) return true;
+    block_.Set(field.id, option.number);  // keeps the fixed part's codes in step
+    services_.ApplySideEffects(block_, field.id);
     return true;
   }
 

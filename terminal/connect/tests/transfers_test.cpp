@@ -223,6 +223,40 @@ TEST_F(SessionTest, APresetIsAppliedRecognisedAndStored) {
   EXPECT_EQ(GetSettingAs<KermitChecksum>(Id::KermitChecksum), KermitChecksum::Crc);
 }
 
+// The fixed part of the block carries the settings in the codes that every transfer library knows.
+TEST_F(SessionTest, TheBlockCarriesTheLibrariesCodes) {
+  SetSetting(Id::TransferProtocol, Protocol::Xmodem);
+  SetSetting(Id::XmodemExtension, XmodemExtension::None);
+  SetSettingOn(Id::XmodemCrc);
+  SetSetting(Id::TransferDisposition, TransferDisposition::Rename);
+  SetSetting(Id::ZyvFastFileTransfer, FastFileTransfer::Always);
+  SetSetting(Id::ZyvHostSystem, HostSystem::Vms);
+  SetSettingText(Id::KermitPreset, "To UNIX");
+  auto block = NewTransferServiceBlock();
+  const xfer::BlockLayout& layout = block->layout;
+  EXPECT_EQ(layout.size, 6888);
+  EXPECT_EQ(layout.protocolCode, 3);
+  EXPECT_EQ(block->Protocol(), Protocol::Xmodem);
+  EXPECT_EQ(layout.xmodemExtension, 1);
+  EXPECT_EQ(layout.dispositionCode, 8);
+  EXPECT_EQ(block->recordB.dispositionCode, 8);
+  EXPECT_EQ(block->recordA.fastTransferBits, 0x04);
+  EXPECT_EQ(block->recordA.hostKind, 1);
+  EXPECT_STREQ(layout.presets[2], "To UNIX");
+  EXPECT_EQ(layout.six, 6);
+  EXPECT_EQ(layout.ten, 10);
+  EXPECT_EQ(layout.recordB, &block->recordB);
+  EXPECT_EQ(block->recordD.logonText, block->logonText);
+
+  // A change of protocol in the block keeps the code in step, and the block's first bytes are the fixed part.
+  block->Set(Id::TransferProtocol, Protocol::Kermit);
+  EXPECT_EQ(layout.protocolCode, 2);
+  EXPECT_EQ(reinterpret_cast<const xfer::BlockLayout*>(block.get()), &layout);
+
+  SetSetting(Id::TransferProtocol, Protocol::OldZyv);
+  EXPECT_EQ(NewTransferServiceBlock()->layout.protocolCode, 0);
+}
+
 TEST_F(SessionTest, NamesAndListsAreTakenApartWithCare) {
   EXPECT_TRUE(MatchTransferFileType("c,h", Id::AutoDetectAsciiList));
   for (const char* refused : {"c,C", "EXE", "html"})

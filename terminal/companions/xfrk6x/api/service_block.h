@@ -14,7 +14,9 @@
 #include "terminal/common/settings/setting_values.h"
 #include "terminal/companions/filk6x/text/conversion.h"
 #include "terminal/companions/filk6x/text/text_filter.h"
+#include "terminal/companions/xfrk6x/api/block_layout.h"
 #include "terminal/companions/xfrk6x/protocol/transfer_codes.h"
+#include "terminal/companions/xfrk6x/protocol/transfer_values.h"
 
 namespace terminal::xfer {
 
@@ -112,6 +114,15 @@ struct TransferOption {
 
 struct TransferServiceBlock {
   static constexpr size_t kMostOptions = 112;
+  static constexpr size_t kLogonTextLength = 512;
+
+  // First, so that a library that knows only the fixed part finds it where the block begins.
+  BlockLayout layout;
+  RecordA recordA;
+  RecordB recordB;
+  RecordC recordC;
+  RecordD recordD;
+  char logonText[kLogonTextLength];
 
   HWND owner;
   TransferServices* services;
@@ -145,11 +156,25 @@ struct TransferServiceBlock {
     return static_cast<Enumeration>(Number(id));
   }
   const char* Text(SettingId id) const { return Find(id)->text; }
-  TransferProtocol Protocol() const { return As<TransferProtocol>(SettingId::TransferProtocol); }
+  // Points the fixed part at this block's own records; again after the block is copied.
+  void LinkRecords() {
+    layout.recordA = &recordA;
+    layout.recordB = &recordB;
+    layout.recordC = &recordC;
+    layout.recordD = &recordD;
+    recordD.logonText = logonText;
+  }
+
+  // The protocol as the fixed part gives it, in the libraries' code.
+  TransferProtocol Protocol() const {
+    return static_cast<TransferProtocol>(FromTransferValue(SettingId::TransferProtocol, layout.protocolCode));
+  }
 
   template <class Value>
   void Set(SettingId id, Value value) {
     At(id).number = static_cast<int>(value);
+    if (id == SettingId::TransferProtocol)
+      layout.protocolCode = static_cast<std::uint16_t>(ToTransferValue(id, static_cast<int>(value)));
   }
   void SetText(SettingId id, std::string_view text) { base::CopyText(At(id).text, text); }
 };
