@@ -176,6 +176,9 @@ constexpr Id kLockedSettings[xfer::BlockLayout::kLockCount] = {
     Id::AutoDetectDefaultType,
 };
 
+// Of record B's host-option word, the bit that the log-on keeps.
+constexpr std::uint32_t kKeptLogonBit = 1u << 11;
+
 // The language code of the fixed part, by the primary language of the language library.
 std::uint16_t LanguageCode() {
   switch (PRIMARYLANGID(usek::LibraryLanguage())) {
@@ -220,6 +223,13 @@ void InitTransferServiceBlock(TransferServiceBlock& block, bool hostStarted) {
   base::CopyText(layout.logonTexts[2], kept.ftpPassword);
   base::CopyText(layout.keptTexts[0], kept.localName);
   base::CopyText(layout.keptTexts[1], kept.hostName);
+  layout.callback = TransferServiceCallback;
+  const KeptLogonRecord& logon = KeptLogon();
+  block.recordD.logonValue1 = logon.value1;
+  std::ranges::copy(logon.bytes1, block.recordD.logonBytes1);
+  block.recordD.logonValue2 = logon.value2;
+  std::ranges::copy(logon.bytes2, block.recordD.logonBytes2);
+  base::CopyText(block.logonText, logon.text);
   layout.language = LanguageCode();
   layout.hostStarted = hostStarted ? 1 : 0;
 
@@ -235,7 +245,7 @@ void InitTransferServiceBlock(TransferServiceBlock& block, bool hostStarted) {
         Id::ZyvUseBlockReads, Id::ZyvTranslateCctl, Id::ZyvPreserveDate}) {
     hostOptions = xfer::ToTransferValue(id, GetSetting(id), hostOptions);
   }
-  block.recordB.hostOptionBits = hostOptions;
+  block.recordB.hostOptionBits = hostOptions | (logon.hostOptionBits & kKeptLogonBit);
   CopySetting(block.recordA.startupCommand, Id::ZyvStartupCommand);
   block.recordA.startCharacter = static_cast<std::uint8_t>(GetSetting(Id::ZyvStartCharacter));
   block.recordA.endCharacter = static_cast<std::uint8_t>(GetSetting(Id::ZyvEndCharacter));

@@ -59,6 +59,35 @@ struct RecordD {
   std::uint32_t reserved32;
 };
 
+// What a library asks of the terminal through the block's callback. `in` and `out` are as each request says; for
+// the requests about the block, `out` is the block.
+enum class ServiceRequest : std::uint32_t {
+  FillList = 0,  // in: control; out: low word the option code, high word the combo flag
+  Beep = 1,
+  ClearPending = 2,
+  ClearPendingToo = 3,
+  ValidateField = 4,  // in: control; out: low word the option code; gives 1 when the field is good
+  ShowFieldError = 5,
+  StoreOptions = 7,
+  KeepLogonTexts = 8,
+  StoreHostOptions = 9,
+  KeepLogonRecord = 10,
+  ResetCategory = 11,  // in: the category
+  PresetMatches = 12,  // gives 1 when the block is as its preset
+  ApplyPreset = 13,
+  WindowTitle = 18,           // in: the buffer's size; out: the buffer; gives the length
+  HelpFile = 19,              // the same
+  LocalizePresetName = 20,    // in: the buffer's size; out: the name, replaced
+  DelocalizePresetName = 21,  // the same
+  ScramblePassword = 22,      // in: the password; out: at least 266 bytes
+  UnscramblePassword = 23,    // in: the scrambled password, unscrambled in place
+  KeepTexts = 24,             // in: 1 keeps the block's two texts, 0 gives the kept ones back
+  StoreExtensionLists = 25,
+};
+
+using ServiceCallback = std::uint32_t WINAPI(HWND context, ServiceRequest request, std::uintptr_t in,
+                                             std::uintptr_t out);
+
 // Bits of the word at offset 10.
 enum BlockFlags : std::uint16_t { kUnattended = 1, kRecording = 2, kUpdateHostDirectory = 4 };
 
@@ -81,7 +110,7 @@ struct BlockLayout {
   std::uint16_t dispositionCode;
   std::uint16_t language;  // 1 French, 2 German, 3 Swedish, 4 Japanese, 0 other
   void* traceProcedure;
-  void* callback;
+  ServiceCallback* callback;
   void* subclassDialog;
   std::uint16_t textConversionBits;
   std::uint16_t spacesPerTab;
