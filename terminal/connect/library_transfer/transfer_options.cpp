@@ -267,6 +267,14 @@ void InitTransferServiceBlock(TransferServiceBlock& block, bool hostStarted) {
   layout.startTimeout = Word(Id::TransferStartTimeout);
   layout.retryLimit = Word(Id::TransferRetryLimit);
   layout.dispositionCode = Code(Id::TransferDisposition);
+  const vcom::Connection& connection = CurrentConnection();
+  if (base::StartsWithIgnoringCase(connection.Text(vcom::Property::Type), "COM"))
+    layout.lineSpeed = static_cast<std::uint16_t>(connection.Number(vcom::Property::Baud));
+  layout.connection = const_cast<vcom::Connection*>(&connection);
+  if (IsSettingOn(Id::EventTrace) || GetSettingAs<TrafficTrace>(Id::Trace) != TrafficTrace::Off) {
+    layout.traceProcedure = TransferTraceProc;
+    block.recordA.traceProcedure = reinterpret_cast<void*>(TransferTraceProc);
+  }
   CopySetting(layout.downloadFolder, Id::TransferDownloadDirectory);
   layout.six = 6;
   layout.textConversionBits =

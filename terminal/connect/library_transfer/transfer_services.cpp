@@ -158,6 +158,13 @@ void ForgetTransferLogon() {
   SecureZeroMemory(&keptLogon, sizeof keptLogon);
 }
 
+void WINAPI TransferTraceProc(std::uint32_t type, std::uint32_t value) {
+  const auto kind = static_cast<TraceType>(type);
+  if (IsSettingOn(Id::EventTrace)) Scripts().TraceEvent(kind, static_cast<int>(value));
+  if (GetSettingAs<TrafficTrace>(Id::Trace) != TrafficTrace::Off)
+    Scripts().LogTrafficByte(kind, static_cast<int>(value));
+}
+
 std::uint32_t WINAPI TransferServiceCallback(HWND context, xfer::ServiceRequest request, std::uintptr_t in,
                                              std::uintptr_t out) {
   using enum xfer::ServiceRequest;

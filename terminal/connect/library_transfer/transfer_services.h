@@ -21,6 +21,8 @@ KeptLogonRecord& KeptLogon();
 
 // The terminal's side of the block's callback, which the libraries call on the user-interface thread while their
 // dialogs and protocols run.
+// Passes what a library reports of a transfer to the event trace and the traffic log, as far as each is on.
+void WINAPI TransferTraceProc(std::uint32_t type, std::uint32_t value);
 std::uint32_t WINAPI TransferServiceCallback(HWND context, xfer::ServiceRequest request, std::uintptr_t in,
                                              std::uintptr_t out);
 

@@ -248,6 +248,9 @@ TEST_F(SessionTest, TheBlockCarriesTheLibrariesCodes) {
   EXPECT_EQ(layout.ten, 10);
   EXPECT_EQ(layout.recordB, &block->recordB);
   EXPECT_EQ(block->recordD.logonText, block->logonText);
+  EXPECT_NE(layout.connection, nullptr);
+  EXPECT_EQ(layout.traceProcedure, nullptr);
+  EXPECT_EQ(layout.locks[0], 0u);
 
   // A change of protocol in the block keeps the code in step, and the block's first bytes are the fixed part.
   block->Set(Id::TransferProtocol, Protocol::Kermit);

@@ -28,7 +28,7 @@ struct RecordA {
   std::uint16_t hostKind;  // 2 HP3000 and HP1000, 1 VAX/VMS, 3 UNIX and other
   std::uint16_t fastTransferBits;
   std::uint8_t reserved346[262];
-  void* traceProcedure;
+  void* traceProcedure;  // the same as the fixed part's
 };
 
 struct RecordB {
@@ -87,6 +87,8 @@ enum class ServiceRequest : std::uint32_t {
 
 using ServiceCallback = std::uint32_t WINAPI(HWND context, ServiceRequest request, std::uintptr_t in,
                                              std::uintptr_t out);
+// What happens on the line during a transfer, for the event trace and the traffic log: a trace type and its value.
+using TraceProcedure = void WINAPI(std::uint32_t type, std::uint32_t value);
 
 // Bits of the word at offset 10.
 enum BlockFlags : std::uint16_t { kUnattended = 1, kRecording = 2, kUpdateHostDirectory = 4 };
@@ -106,10 +108,10 @@ struct BlockLayout {
   std::uint16_t receiveTimeout;
   std::uint16_t startTimeout;
   std::uint16_t retryLimit;
-  std::uint16_t portNumber;  // of a COM connection; else 0
+  std::uint16_t lineSpeed;  // property 0 of a connection whose type begins with "COM"; else 0
   std::uint16_t dispositionCode;
-  std::uint16_t language;  // 1 French, 2 German, 3 Swedish, 4 Japanese, 0 other
-  void* traceProcedure;
+  std::uint16_t language;          // 1 French, 2 German, 3 Swedish, 4 Japanese, 0 other
+  TraceProcedure* traceProcedure;  // none while neither the event trace nor the traffic log is on
   ServiceCallback* callback;
   void* subclassDialog;
   std::uint16_t textConversionBits;
