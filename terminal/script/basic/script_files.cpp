@@ -2,6 +2,7 @@
 
 #include <cderr.h>
 #include <commdlg.h>
+#include <dlgs.h>
 
 #include <array>
 
@@ -83,6 +84,7 @@ class ScriptDialog final : public FileDialog {
 
  protected:
   void OnReady() override {
+    SetDlgItemTextA(Dialog(), stc2, LoadLangString(IDS_SCRIPT_TYPE_LABEL).c_str());
     const win::Control field = Item(IDC_SCRIPT_ARGUMENTS);
     if (!field) return;
     field.LimitText(ScriptRequest::kLongestArguments);
