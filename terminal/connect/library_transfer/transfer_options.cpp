@@ -176,22 +176,25 @@ constexpr Id kLockedSettings[xfer::BlockLayout::kLockCount] = {
     Id::AutoDetectDefaultType,
 };
 
-// Of record B's host-option word, the bit that the log-on keeps.
-constexpr std::uint32_t kKeptLogonBit = 1u << 11;
-
-// The language code of the fixed part, by the primary language of the language library.
-std::uint16_t LanguageCode() {
-  switch (PRIMARYLANGID(usek::LibraryLanguage())) {
+// The language of the language library: French and German in their first five countries, Swedish of Sweden and
+// Japanese give their own; any other, none.
+xfer::BlockLanguage LanguageCode() {
+  constexpr int kCountries = 5;
+  const LANGID language = usek::LibraryLanguage();
+  const int country = SUBLANGID(language);
+  switch (PRIMARYLANGID(language)) {
     case LANG_FRENCH:
-      return 1;
+      return country >= SUBLANG_FRENCH && country < SUBLANG_FRENCH + kCountries ? xfer::BlockLanguage::French
+                                                                                : xfer::BlockLanguage::Other;
     case LANG_GERMAN:
-      return 2;
+      return country >= SUBLANG_GERMAN && country < SUBLANG_GERMAN + kCountries ? xfer::BlockLanguage::German
+                                                                                : xfer::BlockLanguage::Other;
     case LANG_SWEDISH:
-      return 3;
+      return country == SUBLANG_SWEDISH ? xfer::BlockLanguage::Swedish : xfer::BlockLanguage::Other;
     case LANG_JAPANESE:
-      return 4;
+      return xfer::BlockLanguage::Japanese;
     default:
-      return 0;
+      return xfer::BlockLanguage::Other;
   }
 }
 
@@ -245,7 +248,7 @@ void InitTransferServiceBlock(TransferServiceBlock& block, bool hostStarted) {
         Id::ZyvUseBlockReads, Id::ZyvTranslateCctl, Id::ZyvPreserveDate}) {
     hostOptions = xfer::ToTransferValue(id, GetSetting(id), hostOptions);
   }
-  block.recordB.hostOptionBits = hostOptions | (logon.hostOptionBits & kKeptLogonBit);
+  block.recordB.hostOptionBits = hostOptions | (logon.hostOptionBits & xfer::kKeptLogonBit);
   CopySetting(block.recordA.startupCommand, Id::ZyvStartupCommand);
   block.recordA.startCharacter = static_cast<std::uint8_t>(GetSetting(Id::ZyvStartCharacter));
   block.recordA.endCharacter = static_cast<std::uint8_t>(GetSetting(Id::ZyvEndCharacter));

@@ -66,7 +66,6 @@ constexpr OptionCode kCheckedCodes[] = {
 
 constexpr std::uint16_t kExtensionsCode = 22;
 constexpr std::size_t kScrambledRoom = 266;
-constexpr std::uint32_t kKeptLogonBit = 1u << 11;
 
 template <std::size_t N>
 std::optional<SettingId> SettingOfCode(const OptionCode (&table)[N], std::uint16_t code) {

@@ -90,6 +90,12 @@ using ServiceCallback = std::uint32_t WINAPI(HWND context, ServiceRequest reques
 // What happens on the line during a transfer, for the event trace and the traffic log: a trace type and its value.
 using TraceProcedure = void WINAPI(std::uint32_t type, std::uint32_t value);
 
+// The language of the terminal's texts, as the libraries choose theirs.
+enum class BlockLanguage : std::uint16_t { Other = 0, French = 1, German = 2, Swedish = 3, Japanese = 4 };
+
+// Of record B's host-option word, the bit that the built-in protocol's log-on keeps for the next transfer.
+constexpr std::uint32_t kKeptLogonBit = 1u << 11;
+
 // Bits of the word at offset 10.
 enum BlockFlags : std::uint16_t { kUnattended = 1, kRecording = 2, kUpdateHostDirectory = 4 };
 
@@ -110,7 +116,7 @@ struct BlockLayout {
   std::uint16_t retryLimit;
   std::uint16_t lineSpeed;  // property 0 of a connection whose type begins with "COM"; else 0
   std::uint16_t dispositionCode;
-  std::uint16_t language;          // 1 French, 2 German, 3 Swedish, 4 Japanese, 0 other
+  BlockLanguage language;
   TraceProcedure* traceProcedure;  // none while neither the event trace nor the traffic log is on
   ServiceCallback* callback;
   void* subclassDialog;
