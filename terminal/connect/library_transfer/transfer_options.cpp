@@ -382,9 +382,15 @@ void ResetTransferCategory(TransferServiceBlock& block, Category category) {
       block.SetText(option.id,
                     option.id == Id::TransferDownloadDirectory ? GetUserDirectory() : GetSettingDefaultText(option.id));
   }
+  if (category == Category::Ftp) block.layout.ftpAnonymous = 0;
   if (category != Category::BuiltIn) return;
   ApplyPresetSideEffects(block, Id::ZyvTransferLink);
-  ForgetTransferLogon();
+  // The log-on that this block would keep for the next transfer starts afresh; what is kept now stays until the
+  // library hands the block's back.
+  for (auto& text : block.layout.logonTexts) text[0] = '\0';
+  block.recordD = {.logonText = block.logonText};
+  block.logonText[0] = '\0';
+  block.recordB.hostOptionBits &= ~xfer::kKeptLogonBit;
 }
 
 void ApplyPresetSideEffects(TransferServiceBlock& block, SettingId changed) {
