@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "terminal/common/hook.h"
@@ -46,7 +47,11 @@ struct ScriptHooks {
   bool IsScriptIdle() const { return !IsUnattended(); }
   // Gives whether a stop was requested.
   Hook<bool()> YclPumpWhileBusy;
-  Hook<void()> StopAllScripts;
+  Hook<int()> StopAllScripts;  // 1 when a command-language script was stopped
+  // The BASIC engine's dialog or the command window, by the default language.
+  Hook<bool()> IsScriptWindowVisible;
+  // The most significant half of a file's version, the other through the argument; 0 when it has none.
+  Hook<std::uint32_t(const std::string& moduleFile, std::uint32_t& low)> GetFileVersionNumber;
 
   // A line typed on the status line.
   Hook<void(std::string_view line)> RunCommandLine;

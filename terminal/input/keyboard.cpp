@@ -145,17 +145,32 @@ std::optional<Keystroke> KeystrokeOfCharacter(uint8_t character) {
 
 }  // namespace
 
-void InitKeyboard() {
+bool InitKeyboard() {
   constexpr int kJapaneseKeyboard = 7;
   constexpr int kOwnTablesMaker = 0x0D;
-  Keyboard().japaneseKeyboard =
-      GetKeyboardType(0) == kJapaneseKeyboard && HIBYTE(GetKeyboardType(1)) == kOwnTablesMaker;
-  SetSettingInternal(SettingId::CapsLock, IsToggled(VK_CAPITAL));
-  ReloadKeyMapTable();
-  ResetMouseMap();
-  InstallBuiltInFunctions();
-  Display().RunMouseAction = RunMouseAction;
-  Display().SpecialPointer = [] { return IsHelpMode() ? LoadCursorA(nullptr, IDC_HELP) : nullptr; };
+  KeyboardState& keyboard = Keyboard();
+  if (!keyboard.initialised) {
+    keyboard.japaneseKeyboard =
+        GetKeyboardType(0) == kJapaneseKeyboard && HIBYTE(GetKeyboardType(1)) == kOwnTablesMaker;
+    ReloadKeyMapTable();
+    ResetMouseMap();
+    InstallBuiltInFunctions();
+    Display().RunMouseAction = RunMouseAction;
+    Display().SpecialPointer = [] { return IsHelpMode() ? LoadCursorA(nullptr, IDC_HELP) : nullptr; };
+    keyboard.locksAtStart = {IsToggled(VK_NUMLOCK), IsToggled(VK_SCROLL), IsToggled(VK_CAPITAL)};
+    SetSettingInternal(SettingId::CapsLock, keyboard.locksAtStart.capsLock);
+    keyboard.initialised = true;
+  }
+  loneCtrl.reset();
+  return keyboard.initialised;
+}
+
+void EndKeyboard() {
+  KeyboardState& keyboard = Keyboard();
+  if (!keyboard.initialised) return;
+  keyboard.table = KeyMapTable{};
+  FreeKeyNames();
+  keyboard.initialised = false;
 }
 
 std::optional<Key> KeyOfMessage(WPARAM virtualKey, LPARAM flags) {

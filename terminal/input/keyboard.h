@@ -10,8 +10,11 @@
 namespace terminal {
 
 // Loads the key map and the mouse map, registers the commands of the keyboard, the mouse and the
-// display, and connects the display window's clicks. Once, after the settings are loaded.
-void InitKeyboard();
+// display, and connects the display window's clicks, the first time, after the settings are loaded;
+// every call forgets a lone Ctrl key. True when the keyboard is ready.
+bool InitKeyboard();
+// At exit: lets the key map go, so that a later InitKeyboard starts afresh.
+void EndKeyboard();
 
 // For every message of the main window, before TranslateMessage. True when the key map took it.
 // A key may leave a pending key, which the main loop runs with RunPendingKey.

@@ -9,7 +9,7 @@
 #define IDS_NEW_BUTTON 30505
 #define IDS_BAD_BUTTON_ACTION 30506
 #define IDS_ACTION_PAGE 30507
-#define IDS_TOOLBAR_FILTER 17060
+#define IDS_TOOLBAR_FILTER 17084
 // Five, in the order of DockSide.
 #define IDS_DOCK_SIDES 30510
 

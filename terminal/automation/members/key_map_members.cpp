@@ -184,8 +184,9 @@ void SetKeyMap(Call& call) {
   if (!key || !FillAction(call, *made)) return;
   if (!made->action) {
     CurrentKeyMap().ResetKeyMapEntry(*key);
-  } else if (!CurrentKeyMap().SetKeyMapEntry(*key, *made->action)) {
-    return call.Raise(AutomationError::KeyReserved);
+  } else if (!CurrentKeyMap().SetKeyMapEntry(*key, *made->action, true)) {
+    const bool full = CurrentKeyMap().GetKeyMapInfo() == KeyMapStatus::NoMemory;
+    return call.Raise(full ? AutomationError::OutOfMemory : AutomationError::KeyReserved);
   }
   SetSettingsModified(SettingsPart::KeyMap);
 }

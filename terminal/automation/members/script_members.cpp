@@ -62,9 +62,16 @@ void CompileScript(Call& call) {
   call.ReturnInteger(NbCompileScriptFile(file, false));
 }
 
+// A command-language script is edited in the command window, as RunScript runs it in its own language; the BASIC
+// engine's editor would take it for BASIC.
 void EditScript(Call& call) {
   if (App().mode.Has(AppMode::Embedded)) return call.Raise(AutomationError::OperationFailed);
-  NbEditScript(call.Text(0));
+  const std::string file = call.Text(0);
+  if (GetScriptType(file) == ScriptKind::Ycl) {
+    EditScriptRequest({.file = file, .kind = ScriptKind::Ycl});
+    return;
+  }
+  NbEditScript(file);
 }
 
 // A recording already under way goes on; a quiet one, of a log-in, becomes an explicit one.

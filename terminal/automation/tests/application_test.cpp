@@ -435,6 +435,12 @@ TEST_F(AutomationTest, BasicScriptsAreCompiledAndEdited) {
   ASSERT_EQ(client.Call("EditScript", {com::Variant(UserFolder().WindowsPath("good.nbs").c_str())}).result, S_OK);
   const Window editor = Desktop::WaitForWindow({.className = "NB230EX.Editor", .text = "good.nbs"});
   EXPECT_EQ(editor.Child({.className = "Edit"}).Text(), "Sub Main\r\n  Dim i As Integer\r\n  i = 1\r\nEnd Sub\r\n");
+
+  // A command-language script goes to the command window instead.
+  UserFolder().Write("words.ycl", "SHOW 1\r\n");
+  ASSERT_EQ(client.Call("EditScript", {com::Variant(UserFolder().WindowsPath("words.ycl").c_str())}).result, S_OK);
+  const Window commands = Desktop::WaitForWindow({.className = "Vantorel.CmdWin", .text = "words.ycl"});
+  EXPECT_EQ(commands.Child({"Edit", {}, 9463}).Text(), "SHOW 1\r\n");
 }
 
 TEST_F(AutomationTest, RecordingsGoToTheirTargetsAndKeepExistingFiles) {

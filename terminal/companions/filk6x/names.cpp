@@ -60,6 +60,14 @@ std::string RelativeName(const std::string& path, const std::string& folder) {
 
 bool Exists(const std::string& name) { return win::FileExists(name); }
 
+std::optional<std::string> FullNameOfExisting(std::string_view folder, std::string_view name) {
+  const std::string canonical = CanonicalName(name);
+  if (canonical.empty()) return std::nullopt;
+  const std::string path = base::IsAbsolutePath(canonical) ? canonical : base::JoinPath(folder, canonical);
+  if (!Exists(path)) return std::nullopt;
+  return FullName(path);
+}
+
 std::optional<std::string> SearchFile(const std::string& name) {
   if (Exists(name)) return FullName(name);
   if (name.empty() || base::FileNameOf(name) != name) return std::nullopt;

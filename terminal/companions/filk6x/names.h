@@ -27,6 +27,9 @@ std::string ShortenedName(const std::string& path, size_t length);
 std::string RelativeName(const std::string& path, const std::string& folder);
 
 bool Exists(const std::string& name);
+// The full name of an existing file that `name` means as seen from `folder` (a full name stands for itself);
+// nothing when there is no such file.
+std::optional<std::string> FullNameOfExisting(std::string_view folder, std::string_view name);
 // The full path of a file that is at that name, or, for a bare name, where Windows looks for programs.
 std::optional<std::string> SearchFile(const std::string& name);
 // The names, without folder and in order, of the files that match a pattern.

@@ -123,7 +123,7 @@ class FileDialog final : public win::Dialog {
   bool Transfer(Direction direction, const std::string& local, const std::string& remote) {
     base::CopyText(services_.Kept().localName, Item(IDC_XFER_LOCAL_NAME).Text());
     base::CopyText(services_.Kept().hostName, Item(IDC_XFER_HOST_NAME).Text());
-    services_.StoreOptions(block_);
+    block_.Ask(ServiceRequest::StoreOptions);
     const HWND owner = std::exchange(block_.owner, Hwnd());
     const bool succeeded = services_.RunTransfer(block_, direction, local.c_str(), remote.c_str()) == Status::Ok;
     block_.owner = owner;

@@ -142,7 +142,7 @@ class OptionsPage final : public usek::Page {
   void FillPresets() {
     const win::ListControl list = List(IDC_OPTION_PRESET);
     const std::string_view current =
-        services_.PresetMatches(block_) ? block_.Text(SettingsOf(block_.Protocol()).preset) : "";
+        block_.Ask(ServiceRequest::PresetMatches) != 0 ? block_.Text(SettingsOf(block_.Protocol()).preset) : "";
     list.Clear();
     list.Select(list.Add(usek::TextById(IDS_XFER_CUSTOM_PRESET)));
     char name[MAX_PATH];
@@ -172,14 +172,19 @@ class OptionsPage final : public usek::Page {
     } else if (option.isText) {
       base::CopyText(option.text, control.Text());
       if (field.id == Id::FtpPassword) services_.ScramblePassword(option.text);
+      block_.SetText(field.id, std::string{option.text});  // keeps the fixed part in step
     } else {
       option.number = control.Number().value_or(before);
     }
-    if (option.number != before) services_.ApplySideEffects(block_, field.id);
+    if (option.number == before) return true;
+    block_.Set(field.id, option.number);  // keeps the fixed part's codes in step
+    services_.ApplySideEffects(block_, field.id);
     return true;
   }
 
-  void OnDefaults(usek::DefaultsScope) override { services_.ResetCategory(block_, category_); }
+  void OnDefaults(usek::DefaultsScope) override {
+    block_.Ask(ServiceRequest::ResetCategory, static_cast<std::uintptr_t>(category_));
+  }
 
   void OnCommand(int id, int code) override {
     Page::OnCommand(id, code);
@@ -187,7 +192,7 @@ class OptionsPage final : public usek::Page {
     char name[MAX_PATH];
     if (id == IDC_OPTION_PRESET && services_.PresetName(block_.Protocol(), List(id).Selection() - 1, name)) {
       block_.SetText(SettingsOf(block_.Protocol()).preset, name);
-      services_.ApplyPreset(block_);
+      block_.Ask(ServiceRequest::ApplyPreset);
     }
     OnStart();
   }

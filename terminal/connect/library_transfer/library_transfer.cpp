@@ -101,6 +101,7 @@ LibraryTransfer::~LibraryTransfer() {
 
 void LibraryTransfer::RefreshSettings() {
   *block_ = *NewTransferServiceBlock();
+  block_->LinkRecords();
   block_->Set(Id::TransferProtocol, protocol_);
 }
 

@@ -110,6 +110,7 @@ void RunHostStartedTransfer(bool send, bool automatic) {
   const TransferInProgress inProgress{AppState::TransferDialog};
   LibraryTransfer transfer{TransferProtocol::Zmodem};
   transfer.Block().hostStarted = automatic;
+  transfer.Block().layout.hostStarted = automatic ? 1 : 0;
   transfer.SetMethod(IsSettingOn(Id::TransferMethod) ? TransferMethod::Binary : TransferMethod::Ascii);
   transfer.AlwaysShowWindow();
   const std::string local = GetSettingString(Id::LocalFileName);

@@ -4,6 +4,7 @@
 
 #include "base/scope_guard.h"
 #include "terminal/common/settings/settings.h"
+#include "terminal/companions/usek6x/language.h"
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/host_text.h"
@@ -99,7 +100,242 @@ void StoreOption(const TransferOption& option) {
   if (!SettingTextEquals(option.id, option.text)) SetSettingText(option.id, option.text);
 }
 
+// The settings whose locks the fixed part carries, in the order of its lock words.
+constexpr Id kLockedSettings[xfer::BlockLayout::kLockCount] = {
+    Id::TransferProtocol,
+    Id::TransferReceiveTimeout,
+    Id::TransferStartTimeout,
+    Id::TransferRetryLimit,
+    Id::TransferDisposition,
+    Id::TransferDownloadDirectory,
+    Id::TransferUnderscoresToSpaces,
+    Id::TransferSpacesToUnderscores,
+    Id::Transfer8Dot3FilenameCase,
+    Id::TransferReceiveAs8Dot3,
+    Id::ZyvMpeFilenames,
+    Id::ZyvMpeStream,
+    Id::ZyvQeditFormat,
+    Id::ZyvSendSpooled,
+    Id::ZyvRemoveExtension,
+    Id::ZyvTransferLink,
+    Id::ZyvFrameSize,
+    Id::ZyvWindowSize,
+    Id::ZyvTransferType,
+    Id::ZyvCompression,
+    Id::ZyvFastCompression,
+    Id::ZyvFastFileTransfer,
+    Id::ZyvPreserveDate,
+    Id::ZyvStartupCommand,
+    Id::ZyvHostSystem,
+    Id::ZyvHostRecordSize,
+    Id::ZyvShowHidden,
+    Id::ZyvSubmitBatch,
+    Id::ZyvSubmitPrint,
+    Id::ZyvKeepFile,
+    Id::ZyvPreserveCounts,
+    Id::ZyvUseBlockReads,
+    Id::ZyvTranslateCctl,
+    Id::FtpTranslateCharacters,
+    Id::FtpTransferType,
+    Id::FtpUserName,
+    Id::FtpPassword,
+    Id::FtpHostName,
+    Id::ZmodemTransferType,
+    Id::ZmodemPacketSize,
+    Id::ZmodemTranslateCharacters,
+    Id::ZmodemAutoDownload,
+    Id::ZmodemDeleteCancelledReceives,
+    Id::ZmodemReceiveStartupCommand,
+    Id::ZmodemSendStartupCommand,
+    Id::ZmodemTranslateFilenames,
+    Id::KermitTransferType,
+    Id::KermitChecksum,
+    Id::KermitPacketSize,
+    Id::KermitWindowSize,
+    Id::KermitTranslateCharacters,
+    Id::KermitAutomaticServer,
+    Id::KermitReceiveStartupCommand,
+    Id::KermitSendStartupCommand,
+    Id::KermitServerStartupCommand,
+    Id::KermitTranslateFilenames,
+    Id::XmodemTransferType,
+    Id::XmodemExtension,
+    Id::XmodemTranslateCharacters,
+    Id::ConvertEolToSeparator,
+    Id::ConvertSeparatorToEol,
+    Id::ReadTabAsSpaces,
+    Id::WriteSpacesAsTab,
+    Id::ReadCtrlZAsEof,
+    Id::WriteCtrlZAsEof,
+    Id::DeleteTrailingSpaces,
+    Id::SpacesPerTab,
+    Id::AutoDetectAsciiList,
+    Id::AutoDetectBinaryList,
+    Id::AutoDetectImageList,
+    Id::AutoDetectScanList,
+    Id::AutoDetectDefaultType,
+};
+
+// The language of the language library: French and German in their first five countries, Swedish of Sweden and
+// Japanese give their own; any other, none.
+xfer::BlockLanguage LanguageCode() {
+  constexpr int kCountries = 5;
+  const LANGID language = usek::LibraryLanguage();
+  const int country = SUBLANGID(language);
+  switch (PRIMARYLANGID(language)) {
+    case LANG_FRENCH:
+      return country >= SUBLANG_FRENCH && country < SUBLANG_FRENCH + kCountries ? xfer::BlockLanguage::French
+                                                                                : xfer::BlockLanguage::Other;
+    case LANG_GERMAN:
+      return country >= SUBLANG_GERMAN && country < SUBLANG_GERMAN + kCountries ? xfer::BlockLanguage::German
+                                                                                : xfer::BlockLanguage::Other;
+    case LANG_SWEDISH:
+      return country == SUBLANG_SWEDISH ? xfer::BlockLanguage::Swedish : xfer::BlockLanguage::Other;
+    case LANG_JAPANESE:
+      return xfer::BlockLanguage::Japanese;
+    default:
+      return xfer::BlockLanguage::Other;
+  }
+}
+
+std::uint16_t Word(Id id) { return static_cast<std::uint16_t>(GetSetting(id)); }
+std::uint16_t Code(Id id) { return static_cast<std::uint16_t>(xfer::ToTransferValue(id, GetSetting(id))); }
+
+template <std::size_t N>
+void CopySetting(char (&target)[N], Id id) {
+  base::CopyText(target, GetSettingString(id));
+}
+
+// The bits of several settings in one word.
+std::uint16_t Bits(std::initializer_list<Id> ids) {
+  std::uint32_t word = 0;
+  for (const Id id : ids) word = xfer::ToTransferValue(id, GetSetting(id) != 0 ? 1 : 0, word);
+  return static_cast<std::uint16_t>(word);
+}
+
 }  // namespace
+
+void InitTransferServiceBlock(TransferServiceBlock& block, bool hostStarted) {
+  xfer::BlockLayout& layout = block.layout;
+  block.LinkRecords();
+  layout.size = xfer::BlockLayout::kSize;
+  layout.owner = block.owner;
+  const xfer::KeptTexts& kept = TerminalTransferServices().Kept();
+  base::CopyText(layout.logonTexts[0], kept.ftpHost);
+  base::CopyText(layout.logonTexts[1], kept.ftpUser);
+  base::CopyText(layout.logonTexts[2], kept.ftpPassword);
+  base::CopyText(layout.keptTexts[0], kept.localName);
+  base::CopyText(layout.keptTexts[1], kept.hostName);
+  layout.callback = TransferServiceCallback;
+  const KeptLogonRecord& logon = KeptLogon();
+  block.recordD.logonValue1 = logon.value1;
+  std::ranges::copy(logon.bytes1, block.recordD.logonBytes1);
+  block.recordD.logonValue2 = logon.value2;
+  std::ranges::copy(logon.bytes2, block.recordD.logonBytes2);
+  base::CopyText(block.logonText, logon.text);
+  layout.language = LanguageCode();
+  layout.hostStarted = hostStarted ? 1 : 0;
+
+  block.recordB.methodCode = Code(Id::ZyvTransferType);
+  block.recordB.dispositionCode = xfer::SecondDispositionCode(GetSetting(Id::TransferDisposition));
+  block.recordB.compression = Word(Id::ZyvCompression);
+  block.recordB.recordSize = Word(Id::ZyvHostRecordSize);
+  block.recordB.fastCompression = Word(Id::ZyvFastCompression);
+  std::uint32_t hostOptions = 0;
+  for (const Id id :
+       {Id::ZyvMpeFilenames, Id::ZyvMpeStream, Id::ZyvQeditFormat, Id::ZyvSendSpooled, Id::ZyvRemoveExtension,
+        Id::ZyvShowHidden, Id::ZyvSubmitPrint, Id::ZyvSubmitBatch, Id::ZyvKeepFile, Id::ZyvPreserveCounts,
+        Id::ZyvUseBlockReads, Id::ZyvTranslateCctl, Id::ZyvPreserveDate}) {
+    hostOptions = xfer::ToTransferValue(id, GetSetting(id), hostOptions);
+  }
+  block.recordB.hostOptionBits = hostOptions | (logon.hostOptionBits & xfer::kKeptLogonBit);
+  CopySetting(block.recordA.startupCommand, Id::ZyvStartupCommand);
+  block.recordA.startCharacter = static_cast<std::uint8_t>(GetSetting(Id::ZyvStartCharacter));
+  block.recordA.endCharacter = static_cast<std::uint8_t>(GetSetting(Id::ZyvEndCharacter));
+  block.recordA.frameSize = Word(Id::ZyvFrameSize);
+  block.recordA.presentation = static_cast<char>(GetSetting(Id::ZyvPresentation));
+  block.recordA.windowSize = static_cast<std::uint8_t>(GetSetting(Id::ZyvWindowSize));
+  block.recordA.hostKind = xfer::HostKindCode(GetSetting(Id::ZyvHostSystem));
+  block.recordA.fastTransferBits =
+      static_cast<std::uint16_t>(xfer::ToTransferValue(Id::ZyvFastFileTransfer, GetSetting(Id::ZyvFastFileTransfer)));
+
+  layout.flags = (block.unattended ? xfer::kUnattended : 0) | (Scripts().IsRecording() ? xfer::kRecording : 0) |
+                 Bits({Id::ZyvUpdateHostDirectory});
+  layout.setupDisabled = block.setupDisabled ? 1 : 0;
+  layout.protocolCode = Code(Id::TransferProtocol);
+  layout.newTransferDialog = GetSetting(Id::NewTransferDialog);
+  const Id presets[] = {Id::ZyvPreset, Id::ZmodemPreset, Id::KermitPreset, Id::XmodemPreset, Id::FtpPreset};
+  for (size_t i = 0; i < std::size(presets); ++i) CopySetting(layout.presets[i], presets[i]);
+  layout.receiveTimeout = Word(Id::TransferReceiveTimeout);
+  layout.startTimeout = Word(Id::TransferStartTimeout);
+  layout.retryLimit = Word(Id::TransferRetryLimit);
+  layout.dispositionCode = Code(Id::TransferDisposition);
+  const vcom::Connection& connection = CurrentConnection();
+  if (base::StartsWithIgnoringCase(connection.Text(vcom::Property::Type), "COM"))
+    layout.lineSpeed = static_cast<std::uint16_t>(connection.Number(vcom::Property::Baud));
+  layout.connection = const_cast<vcom::Connection*>(&connection);
+  if (IsSettingOn(Id::EventTrace) || GetSettingAs<TrafficTrace>(Id::Trace) != TrafficTrace::Off) {
+    layout.traceProcedure = TransferTraceProc;
+    block.recordA.traceProcedure = reinterpret_cast<void*>(TransferTraceProc);
+  }
+  CopySetting(layout.downloadFolder, Id::TransferDownloadDirectory);
+  layout.six = 6;
+  layout.textConversionBits =
+      Bits({Id::ConvertEolToSeparator, Id::ConvertSeparatorToEol, Id::ReadTabAsSpaces, Id::WriteSpacesAsTab,
+            Id::ReadCtrlZAsEof, Id::WriteCtrlZAsEof, Id::DeleteTrailingSpaces});
+  layout.spacesPerTab = Word(Id::SpacesPerTab);
+  layout.fileNameBits =
+      Bits({Id::TransferSpacesToUnderscores, Id::TransferUnderscoresToSpaces, Id::TransferReceiveAs8Dot3});
+  layout.fileNameCase = Word(Id::Transfer8Dot3FilenameCase);
+  layout.hostSystem = Word(Id::ZyvHostSystem);
+  layout.showRecordSize = GetSetting(Id::ZyvShowRecordSize);
+
+  layout.zmodemMethodCode = Code(Id::ZmodemTransferType);
+  layout.zmodemAsciiTranslated = GetSettingAs<TransferMethod>(Id::ZmodemTransferType) == TransferMethod::Ascii &&
+                                 IsSettingOn(Id::ZmodemTranslateCharacters);
+  CopySetting(layout.zmodemRemoteReceive, Id::ZmodemReceiveStartupCommand);
+  CopySetting(layout.zmodemRemoteSend, Id::ZmodemSendStartupCommand);
+  layout.zmodemPacketSize = Word(Id::ZmodemPacketSize);
+  layout.zmodemBits = Bits({Id::ZmodemEscapeControlChars, Id::ZmodemAutoDownload, Id::ZmodemDeleteCancelledReceives,
+                            Id::ZmodemTranslateCharacters, Id::ZmodemTranslateFilenames});
+  layout.ten = 10;
+  layout.kermitMethodCode = Code(Id::KermitTransferType);
+  layout.kermitChecksum = Word(Id::KermitChecksum);
+  layout.kermitPacketSize = Word(Id::KermitPacketSize);
+  layout.kermitWindowSize = Word(Id::KermitWindowSize);
+  layout.kermitBits = Bits({Id::KermitTranslateCharacters, Id::KermitAutomaticServer, Id::KermitTranslateFilenames});
+  layout.kermitSendStart = Word(Id::KermitSendStartCharacter);
+  layout.kermitSendEnd = Word(Id::KermitSendEndCharacter);
+  layout.kermitReceiveStart = Word(Id::KermitReceiveStartCharacter);
+  layout.kermitReceiveEnd = Word(Id::KermitReceiveEndCharacter);
+  CopySetting(layout.kermitRemoteReceive, Id::KermitReceiveStartupCommand);
+  CopySetting(layout.kermitRemoteSend, Id::KermitSendStartupCommand);
+  CopySetting(layout.kermitRemoteServer, Id::KermitServerStartupCommand);
+  layout.xmodemMethodCode = Code(Id::XmodemTransferType);
+  const auto extension = GetSettingAs<XmodemExtension>(Id::XmodemExtension);
+  const bool crc =
+      extension == XmodemExtension::Crc || (extension == XmodemExtension::None && IsSettingOn(Id::XmodemCrc));
+  layout.xmodemExtension = static_cast<std::uint16_t>(extension == XmodemExtension::OneK ? XmodemExtension::OneK
+                                                      : crc                              ? XmodemExtension::Crc
+                                                                                         : XmodemExtension::None);
+  layout.xmodemBits = Bits({Id::XmodemTranslateCharacters});
+  CopySetting(layout.ftpUserName, Id::FtpUserName);
+  CopySetting(layout.ftpPassword, Id::FtpPassword);
+  CopySetting(layout.ftpHostName, Id::FtpHostName);
+  layout.ftpAnonymous = GetSetting(Id::FtpAnonymous);
+  layout.ftpUseSuiteClient = GetSetting(Id::FtpUseSuiteClient);
+  layout.ftpTypeCode = Code(Id::FtpTransferType);
+  layout.ftpBits = Bits({Id::FtpTranslateCharacters, Id::FtpUpdateHostDirectory});
+  layout.savePasswords = GetSetting(Id::SavePasswords);
+  layout.autoDetectDefault = static_cast<std::uint8_t>(GetSetting(Id::AutoDetectDefaultType));
+  for (size_t i = 0; i < std::size(kExtensionLists); ++i) CopySetting(layout.extensionLists[i], kExtensionLists[i]);
+  layout.allowReceive = GetSetting(Id::EnableFileTransferReceive);
+  layout.allowSend = GetSetting(Id::EnableFileTransferSend);
+  layout.disconnectWhenDone = GetSetting(Id::TransferDisconnectWhenDone);
+  layout.change = Word(Id::TransferChange);
+  for (size_t i = 0; i < std::size(kLockedSettings); ++i)
+    layout.locks[i] = IsSettingModifiable(kLockedSettings[i]) ? 0 : 1;
+}
 
 std::unique_ptr<TransferServiceBlock> NewTransferServiceBlock() {
   auto block = std::make_unique<TransferServiceBlock>();
@@ -118,7 +354,9 @@ std::unique_ptr<TransferServiceBlock> NewTransferServiceBlock() {
       if (IsTextSetting(id)) block->SetText(id, GetSettingString(id));
     }
   }
-  if (block->Protocol() == TransferProtocol::OldZyv) block->Set(Id::TransferProtocol, TransferProtocol::Zyv);
+  InitTransferServiceBlock(*block, false);
+  if (block->As<TransferProtocol>(Id::TransferProtocol) == TransferProtocol::OldZyv)
+    block->Set(Id::TransferProtocol, TransferProtocol::Zyv);
   if (!block->IsOn(Id::XmodemExtension) && IsSettingOn(Id::XmodemCrc))
     block->Set(Id::XmodemExtension, XmodemExtension::Crc);
   return block;
@@ -144,9 +382,15 @@ void ResetTransferCategory(TransferServiceBlock& block, Category category) {
       block.SetText(option.id,
                     option.id == Id::TransferDownloadDirectory ? GetUserDirectory() : GetSettingDefaultText(option.id));
   }
+  if (category == Category::Ftp) block.layout.ftpAnonymous = 0;
   if (category != Category::BuiltIn) return;
   ApplyPresetSideEffects(block, Id::ZyvTransferLink);
-  ForgetTransferLogon();
+  // The log-on that this block would keep for the next transfer starts afresh; what is kept now stays until the
+  // library hands the block's back.
+  for (auto& text : block.layout.logonTexts) text[0] = '\0';
+  block.recordD = {.logonText = block.logonText};
+  block.logonText[0] = '\0';
+  block.recordB.hostOptionBits &= ~xfer::kKeptLogonBit;
 }
 
 void ApplyPresetSideEffects(TransferServiceBlock& block, SettingId changed) {

@@ -9,6 +9,9 @@ namespace terminal {
 
 // A block with the session's present settings and the terminal's services, but no line yet.
 std::unique_ptr<xfer::TransferServiceBlock> NewTransferServiceBlock();
+// Fills the fixed part of a zero-filled block, and its records, from the session's settings and what the earlier
+// transfers kept; the block's owner and flags are set first.
+void InitTransferServiceBlock(xfer::TransferServiceBlock& block, bool hostStarted);
 void StoreTransferOptions(const xfer::TransferServiceBlock& block);
 void ResetTransferCategory(xfer::TransferServiceBlock& block, xfer::Category category);
 // Changes the options that follow from one that has been changed.

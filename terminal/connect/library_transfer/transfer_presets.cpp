@@ -116,6 +116,16 @@ std::string LocalizePresetName(const std::string& name) {
                                           : LoadLangString(IDS_PRESET_NAMES + static_cast<UINT>(known - kEnglishNames));
 }
 
+std::string DelocalizePresetName(const std::string& name) {
+  const auto stem = [](const std::string& text) { return text.substr(0, text.find('{')); };
+  const std::string wanted = stem(name);
+  for (size_t i = 0; i < std::size(kEnglishNames); ++i) {
+    if (stem(LoadLangString(IDS_PRESET_NAMES + static_cast<UINT>(i))) == wanted)
+      return stem(std::string{kEnglishNames[i]});
+  }
+  return wanted;
+}
+
 bool PresetMatchesBlock(const TransferServiceBlock& block) {
   return std::ranges::all_of(ReadPreset(block),
                              [&](const auto& entry) { return ValueInForce(block, entry.first) == entry.second; });

@@ -12,6 +12,8 @@ namespace terminal {
 // In English, as the settings hold them.
 std::vector<std::string> PresetNames(TransferProtocol protocol);
 std::string LocalizePresetName(const std::string& name);
+// The English name of a name in the user's language; both are compared without what follows a "{".
+std::string DelocalizePresetName(const std::string& name);
 
 // Both are about the preset that the block names for its protocol.
 bool PresetMatchesBlock(const xfer::TransferServiceBlock& block);

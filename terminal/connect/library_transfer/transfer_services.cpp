@@ -1,5 +1,7 @@
 #include "terminal/connect/library_transfer/transfer_services.h"
 
+#include <cstring>
+
 #include "terminal/common/scrambler.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/common/shell_hooks.h"
@@ -39,6 +41,42 @@ constexpr NumberField kNumberFields[] = {
 };
 
 xfer::KeptTexts keptTexts;
+KeptLogonRecord keptLogon;
+
+// The option codes by which the libraries name a field of their dialogs.
+struct OptionCode {
+  std::uint16_t code;
+  SettingId id;
+};
+
+constexpr OptionCode kListCodes[] = {
+    {1, Id::TransferDisposition}, {3, Id::ZyvTransferType},     {4, Id::ZyvTransferLink},
+    {5, Id::ZyvCompression},      {6, Id::ZyvFastFileTransfer}, {7, Id::ZyvHostSystem},
+    {8, Id::ZmodemTransferType},  {9, Id::KermitTransferType},  {10, Id::KermitChecksum},
+    {11, Id::XmodemTransferType}, {12, Id::ZyvFrameSize},       {13, Id::ZyvWindowSize},
+    {14, Id::ZmodemPacketSize},   {15, Id::KermitPacketSize},   {23, Id::Transfer8Dot3FilenameCase},
+    {24, Id::FtpTransferType},
+};
+
+constexpr OptionCode kCheckedCodes[] = {
+    {16, Id::TransferReceiveTimeout}, {17, Id::TransferStartTimeout}, {18, Id::TransferRetryLimit},
+    {19, Id::SpacesPerTab},           {12, Id::ZyvFrameSize},         {20, Id::ZyvHostRecordSize},
+    {14, Id::ZmodemPacketSize},       {15, Id::KermitPacketSize},     {21, Id::KermitWindowSize},
+};
+
+constexpr std::uint16_t kExtensionsCode = 22;
+constexpr std::size_t kScrambledRoom = 266;
+
+template <std::size_t N>
+std::optional<SettingId> SettingOfCode(const OptionCode (&table)[N], std::uint16_t code) {
+  const auto found = std::ranges::find(table, code, &OptionCode::code);
+  return found == std::end(table) ? std::nullopt : std::optional{found->id};
+}
+
+std::uint32_t FillBuffer(std::uintptr_t size, std::uintptr_t buffer, std::string_view text) {
+  if (buffer == 0 || size == 0) return 0;
+  return static_cast<std::uint32_t>(base::CopyText({reinterpret_cast<char*>(buffer), size}, text));
+}
 
 NumberField FieldOf(SettingId id) {
   const auto found = std::ranges::find(kNumberFields, id, &NumberField::id);
@@ -112,7 +150,133 @@ xfer::TransferServices& TerminalTransferServices() {
   return services;
 }
 
-void ForgetTransferLogon() { SecureZeroMemory(&keptTexts, sizeof keptTexts); }
+KeptLogonRecord& KeptLogon() { return keptLogon; }
+
+void ForgetTransferLogon() {
+  SecureZeroMemory(&keptTexts, sizeof keptTexts);
+  SecureZeroMemory(&keptLogon, sizeof keptLogon);
+}
+
+void WINAPI TransferTraceProc(std::uint32_t type, std::uint32_t value) {
+  const auto kind = static_cast<TraceType>(type);
+  if (IsSettingOn(Id::EventTrace)) Scripts().TraceEvent(kind, static_cast<int>(value));
+  if (GetSettingAs<TrafficTrace>(Id::Trace) != TrafficTrace::Off)
+    Scripts().LogTrafficByte(kind, static_cast<int>(value));
+}
+
+std::uint32_t WINAPI TransferServiceCallback(HWND context, xfer::ServiceRequest request, std::uintptr_t in,
+                                             std::uintptr_t out) {
+  using enum xfer::ServiceRequest;
+  xfer::TransferServices& services = TerminalTransferServices();
+  auto* block = reinterpret_cast<TransferServiceBlock*>(out);
+  const auto control = static_cast<int>(in);
+  switch (request) {
+    case FillList:
+      if (const auto id = SettingOfCode(kListCodes, LOWORD(out))) services.FillList(context, control, *id);
+      return 0;
+    case Beep:
+      services.Beep();
+      return 0;
+    case ClearPending:
+    case ClearPendingToo:
+      terminal::ClearPendingSettings();
+      return 0;
+    case ValidateField: {
+      const auto id = SettingOfCode(kCheckedCodes, LOWORD(out));
+      if (!id) return 1;
+      const auto standIn = UseDialogOwner(context);
+      return SettingControls{context}.ValidateSettingField(control, *id, FieldOf(*id).nameId) ? 1 : 0;
+    }
+    case ShowFieldError:
+      if (LOWORD(out) != kExtensionsCode) return 0;
+      {
+        const auto standIn = UseDialogOwner(context);
+        ShowSettingValueError(IDS_FIELD_EXTENSIONS);
+      }
+      SetFocus(GetDlgItem(context, control));
+      return 0;
+    case StoreOptions:
+      if (!block) return 0;
+      block->TakeFromLayout();
+      StoreTransferOptions(*block);
+      return 0;
+    case KeepLogonTexts:
+      if (!block) return 0;
+      base::CopyText(keptTexts.ftpHost, block->layout.logonTexts[0]);
+      base::CopyText(keptTexts.ftpUser, block->layout.logonTexts[1]);
+      base::CopyText(keptTexts.ftpPassword, block->layout.logonTexts[2]);
+      return 0;
+    case StoreHostOptions:
+      if (!block) return 0;
+      for (const Id id : {Id::ZyvMpeFilenames, Id::ZyvMpeStream, Id::ZyvQeditFormat, Id::ZyvSendSpooled,
+                          Id::ZyvRemoveExtension, Id::ZyvShowHidden, Id::ZyvSubmitPrint, Id::ZyvSubmitBatch,
+                          Id::ZyvKeepFile, Id::ZyvPreserveCounts, Id::ZyvUseBlockReads, Id::ZyvTranslateCctl}) {
+        SetSetting(id, xfer::FromTransferValue(id, block->recordB.hostOptionBits));
+      }
+      return 0;
+    case KeepLogonRecord:
+      if (!block) return 0;
+      keptLogon.value1 = block->recordD.logonValue1;
+      std::ranges::copy(block->recordD.logonBytes1, keptLogon.bytes1);
+      keptLogon.value2 = block->recordD.logonValue2;
+      std::ranges::copy(block->recordD.logonBytes2, keptLogon.bytes2);
+      base::CopyText(keptLogon.text, block->logonText);
+      keptLogon.hostOptionBits = block->recordB.hostOptionBits;
+      return 0;
+    case ResetCategory:
+      if (block) ResetTransferCategory(*block, static_cast<xfer::Category>(in));
+      return 0;
+    case PresetMatches:
+      if (!block) return 0;
+      block->TakeFromLayout();
+      return PresetMatchesBlock(*block) ? 1 : 0;
+    case ApplyPreset:
+      if (!block) return 0;
+      block->TakeFromLayout();
+      ApplyPresetToBlock(*block);
+      return 0;
+    case WindowTitle:
+      return FillBuffer(in, out, Shell().ExpandTitleTemplate());
+    case HelpFile:
+      return FillBuffer(in, out, GetHelpFilePath());
+    case LocalizePresetName:
+      return out ? FillBuffer(in, out, terminal::LocalizePresetName(reinterpret_cast<const char*>(out))) : 0;
+    case DelocalizePresetName:
+      return out ? FillBuffer(in, out, terminal::DelocalizePresetName(reinterpret_cast<const char*>(out))) : 0;
+    case ScramblePassword: {
+      const auto* password = reinterpret_cast<const char*>(in);
+      if (out == 0) return 0;
+      if (!password || !*password) return FillBuffer(kScrambledRoom, out, "");
+      return FillBuffer(kScrambledRoom, out, ScrambleSessionPassword(password));
+    }
+    case UnscramblePassword:
+      if (auto* scrambled = reinterpret_cast<char*>(in); scrambled && *scrambled) {
+        const std::string plain = UnscrambleSessionPassword(scrambled);
+        base::CopyText({scrambled, std::strlen(scrambled) + 1}, plain);
+      }
+      return 0;
+    case KeepTexts:
+      if (!block) return 0;
+      if (in != 0) {
+        base::CopyText(keptTexts.localName, block->layout.keptTexts[0]);
+        base::CopyText(keptTexts.hostName, block->layout.keptTexts[1]);
+      } else {
+        base::CopyText(block->layout.keptTexts[0], keptTexts.localName);
+        base::CopyText(block->layout.keptTexts[1], keptTexts.hostName);
+      }
+      return 0;
+    case StoreExtensionLists:
+      if (!block) return 0;
+      SetSetting(Id::AutoDetectDefaultType, block->layout.autoDetectDefault);
+      for (size_t i = 0; i < std::size(block->layout.extensionLists); ++i) {
+        const Id list = static_cast<Id>(base::ToNumber(Id::AutoDetectAsciiList) + static_cast<int>(i));
+        SetSettingText(list, block->layout.extensionLists[i]);
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
 
 void ResetTransferLogonStrings() {
   ForgetTransferLogon();

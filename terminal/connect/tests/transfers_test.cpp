@@ -1,5 +1,6 @@
 // Transfers with the real libraries, over Telnet, against the programs that hosts run.
 
+#include <array>
 #include <numeric>
 
 #include "terminal/common/scrambler.h"
@@ -221,6 +222,100 @@ TEST_F(SessionTest, APresetIsAppliedRecognisedAndStored) {
   StoreTransferOptions(*block);
   EXPECT_EQ(GetSetting(Id::KermitPacketSize), 2048);
   EXPECT_EQ(GetSettingAs<KermitChecksum>(Id::KermitChecksum), KermitChecksum::Crc);
+}
+
+// The fixed part of the block carries the settings in the codes that every transfer library knows.
+TEST_F(SessionTest, TheBlockCarriesTheLibrariesCodes) {
+  SetSetting(Id::TransferProtocol, Protocol::Xmodem);
+  SetSetting(Id::XmodemExtension, XmodemExtension::None);
+  SetSettingOn(Id::XmodemCrc);
+  SetSetting(Id::TransferDisposition, TransferDisposition::Rename);
+  SetSetting(Id::ZyvFastFileTransfer, FastFileTransfer::Always);
+  SetSetting(Id::ZyvHostSystem, HostSystem::Vms);
+  SetSettingText(Id::KermitPreset, "To UNIX");
+  auto block = NewTransferServiceBlock();
+  const xfer::BlockLayout& layout = block->layout;
+  EXPECT_EQ(layout.size, 6888);
+  EXPECT_EQ(layout.protocolCode, 3);
+  EXPECT_EQ(block->Protocol(), Protocol::Xmodem);
+  EXPECT_EQ(layout.xmodemExtension, 1);
+  EXPECT_EQ(layout.dispositionCode, 8);
+  EXPECT_EQ(block->recordB.dispositionCode, 8);
+  EXPECT_EQ(block->recordA.fastTransferBits, 0x04);
+  EXPECT_EQ(block->recordA.hostKind, 1);
+  EXPECT_STREQ(layout.presets[2], "To UNIX");
+  EXPECT_EQ(layout.six, 6);
+  EXPECT_EQ(layout.ten, 10);
+  EXPECT_EQ(layout.recordB, &block->recordB);
+  EXPECT_EQ(block->recordD.logonText, block->logonText);
+  EXPECT_NE(layout.connection, nullptr);
+  EXPECT_EQ(layout.traceProcedure, nullptr);
+  EXPECT_EQ(layout.locks[0], 0u);
+
+  // A change of protocol in the block keeps the code in step, and the block's first bytes are the fixed part.
+  block->Set(Id::TransferProtocol, Protocol::Kermit);
+  EXPECT_EQ(layout.protocolCode, 2);
+  EXPECT_EQ(reinterpret_cast<const xfer::BlockLayout*>(block.get()), &layout);
+
+  SetSetting(Id::TransferProtocol, Protocol::OldZyv);
+  EXPECT_EQ(NewTransferServiceBlock()->layout.protocolCode, 0);
+}
+
+// A library that knows only the fixed part writes its codes there and asks the terminal through the callback.
+TEST_F(SessionTest, ALibraryThatKnowsOnlyTheFixedPartIsServed) {
+  SetSetting(Id::TransferProtocol, Protocol::Zmodem);
+  auto block = NewTransferServiceBlock();
+  xfer::BlockLayout& layout = *reinterpret_cast<xfer::BlockLayout*>(block.get());
+  ASSERT_NE(layout.callback, nullptr);
+  const auto ask = [&](xfer::ServiceRequest request, std::uintptr_t in, std::uintptr_t out) {
+    return layout.callback(nullptr, request, in, out);
+  };
+  const auto self = reinterpret_cast<std::uintptr_t>(block.get());
+
+  layout.protocolCode = 3;
+  layout.zmodemPacketSize = 512;
+  layout.dispositionCode = 9;
+  layout.zmodemBits = 0x2;  // automatic download alone
+  base::CopyText(layout.kermitRemoteServer, "kermit -x");
+  EXPECT_EQ(ask(xfer::ServiceRequest::StoreOptions, 0, self), 0u);
+  EXPECT_EQ(GetSettingAs<Protocol>(Id::TransferProtocol), Protocol::Xmodem);
+  EXPECT_EQ(GetSetting(Id::ZmodemPacketSize), 512);
+  EXPECT_EQ(GetSettingAs<TransferDisposition>(Id::TransferDisposition), TransferDisposition::Resume);
+  EXPECT_TRUE(IsSettingOn(Id::ZmodemAutoDownload));
+  EXPECT_FALSE(IsSettingOn(Id::ZmodemEscapeControlChars));
+  EXPECT_EQ(GetSettingString(Id::KermitServerStartupCommand), "kermit -x");
+
+  // The kept texts go out and come back.
+  base::CopyText(layout.keptTexts[0], "local.txt");
+  ask(xfer::ServiceRequest::KeepTexts, 1, self);
+  const auto next = NewTransferServiceBlock();
+  EXPECT_STREQ(next->layout.keptTexts[0], "local.txt");
+
+  // A password is scrambled for storage and back in place; an empty one stays empty.
+  std::array<char, 266> scrambled{};
+  EXPECT_GT(ask(xfer::ServiceRequest::ScramblePassword, reinterpret_cast<std::uintptr_t>("secret"),
+                reinterpret_cast<std::uintptr_t>(scrambled.data())),
+            0u);
+  EXPECT_STRNE(scrambled.data(), "secret");
+  ask(xfer::ServiceRequest::UnscramblePassword, reinterpret_cast<std::uintptr_t>(scrambled.data()), 0);
+  EXPECT_STREQ(scrambled.data(), "secret");
+  EXPECT_EQ(ask(xfer::ServiceRequest::ScramblePassword, reinterpret_cast<std::uintptr_t>(""),
+                reinterpret_cast<std::uintptr_t>(scrambled.data())),
+            0u);
+  EXPECT_STREQ(scrambled.data(), "");
+
+  // A preset named in the fixed part is applied and then recognised.
+  layout.protocolCode = 2;
+  base::CopyText(layout.presets[2], "To UNIX");
+  EXPECT_EQ(ask(xfer::ServiceRequest::PresetMatches, 0, self), 0u);
+  ask(xfer::ServiceRequest::ApplyPreset, 0, self);
+  EXPECT_EQ(ask(xfer::ServiceRequest::PresetMatches, 0, self), 1u);
+  EXPECT_EQ(layout.kermitPacketSize, 2048);
+
+  char name[80] = "To UNIX{Kermit}";
+  EXPECT_EQ(ask(xfer::ServiceRequest::DelocalizePresetName, sizeof name, reinterpret_cast<std::uintptr_t>(name)), 7u);
+  EXPECT_STREQ(name, "To UNIX");
+  EXPECT_EQ(ask(static_cast<xfer::ServiceRequest>(99), 0, self), 0u);
 }
 
 TEST_F(SessionTest, NamesAndListsAreTakenApartWithCare) {

@@ -1,6 +1,7 @@
 #include "terminal/input/model/key_map.h"
 
 #include <algorithm>
+#include <new>
 
 #include "terminal/common/app_state.h"
 #include "terminal/common/settings/settings.h"
@@ -10,6 +11,29 @@ namespace terminal {
 namespace {
 
 constexpr uint8_t kOldest = 0xFF;
+constexpr std::size_t kGrowth = 10;
+
+// The room that each built-in table has beyond its entries, as the resources give it.
+std::size_t CapacityOf(KeyTableId id) {
+  switch (id) {
+    case KeyTableId::Ansi:
+    case KeyTableId::Wyse60:
+      return 130;
+    case KeyTableId::Vt:
+    case KeyTableId::DataGeneral:
+      return 170;
+    case KeyTableId::VtKeyboard:
+    case KeyTableId::Adds:
+      return 120;
+    case KeyTableId::Wyse50:
+      return 140;
+    case KeyTableId::Japanese95:
+    case KeyTableId::JapaneseNt:
+      return 160;
+    default:
+      return 0;
+  }
+}
 
 const KeyMapEntry* FindEntry(std::span<const KeyMapEntry> entries, Key key) {
   const auto entry = std::ranges::find(entries, key, &KeyMapEntry::key);
@@ -33,6 +57,7 @@ std::optional<KeyMapTable> KeyMapTable::LoadKeyMapResource(KeyTableId id) {
   KeyMapTable table;
   table.base_ = id;
   table.entries_.assign(entries.begin(), entries.end());
+  table.capacity_ = std::max(CapacityOf(id), table.entries_.size());
   return table;
 }
 
@@ -70,20 +95,38 @@ bool KeyMapTable::IsKeyBindable(Key key) const {
   return !IsReservedKey(key) && (!entry || entry->action);
 }
 
-bool KeyMapTable::SetKeyMapEntry(Key key, KeyAction action) {
-  if (!IsKeyBindable(key)) return false;
-  for (KeyMapEntry& other : entries_) {
-    if (other.recency < kOldest && other.action == action) ++other.recency;
+bool KeyMapTable::Grow() {
+  try {
+    entries_.reserve(capacity_ + kGrowth);
+  } catch (const std::bad_alloc&) {
+    status_ = KeyMapStatus::NoMemory;
+    return false;
   }
+  capacity_ += kGrowth;
+  return true;
+}
+
+bool KeyMapTable::SetKeyMapEntry(Key key, KeyAction action, bool force) {
   auto entry = std::ranges::find(entries_, key, &KeyMapEntry::key);
-  if (entry == entries_.end()) entry = entries_.emplace(entries_.begin());
-  *entry = {key, std::move(action)};
+  const bool held = entry != entries_.end() && !entry->action;
+  if (IsReservedKey(key) || (held && !force)) {
+    status_ = KeyMapStatus::Refused;
+    return false;
+  }
+  if (entry == entries_.end()) {
+    if (entries_.size() >= capacity_ && !Grow()) return false;
+    entry = entries_.emplace(entries_.begin());
+  }
+  *entry = {key, std::move(action), 0};
+  for (KeyMapEntry& other : entries_) {
+    if (other.recency < kOldest && other.action == entry->action) ++other.recency;
+  }
   return true;
 }
 
 void KeyMapTable::ResetKeyMapEntry(Key key) {
   if (const KeyMapEntry* builtIn = FindEntry(BuiltInKeyTable(base_), key)) {
-    SetKeyMapEntry(key, builtIn->action);
+    SetKeyMapEntry(key, builtIn->action, true);
   } else {
     RemoveKeyMapEntry(key);
   }

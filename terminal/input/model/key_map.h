@@ -30,6 +30,9 @@ struct KeyMapEntry {
   std::uint8_t recency = 1;  // 1 for the newest key of an action
 };
 
+// What the last failed change of a table found; the caller reads it after SetKeyMapEntry fails.
+enum class KeyMapStatus : std::uint32_t { Ok = 0, NoMemory = 1, Refused = 2 };
+
 // Empty for an id that names no table.
 std::span<const KeyMapEntry> BuiltInKeyTable(KeyTableId id);
 
@@ -41,6 +44,9 @@ class KeyMapTable {
   static std::optional<KeyMapTable> LoadKeyMapResource(KeyTableId id);
 
   KeyTableId BaseTable() const { return base_; }
+  // The entries that the table has room for before it grows, by 10 at a time.
+  std::size_t Capacity() const { return capacity_; }
+  KeyMapStatus GetKeyMapInfo() const { return status_; }
   std::span<const KeyMapEntry> Entries() const { return entries_; }
   // The entries that the built-in table does not have like this, newest first.
   std::vector<KeyMapEntry> ChangedEntries() const;
@@ -51,18 +57,32 @@ class KeyMapTable {
   std::optional<Key> FindKeyForAction(const KeyAction& action) const;
   bool IsKeyBindable(Key key) const;
 
-  // False when the key is not bindable.
-  bool SetKeyMapEntry(Key key, KeyAction action);
+  // False when the key is reserved, or held by the table and the change is not forced (status Refused),
+  // or when the table cannot grow (status NoMemory); the table is then as it was.
+  bool SetKeyMapEntry(Key key, KeyAction action, bool force = false);
   void ResetKeyMapEntry(Key key);
   void RemoveKeyMapEntry(Key key);
 
  private:
+  bool Grow();
+
   KeyTableId base_ = KeyTableId::None;
   std::vector<KeyMapEntry> entries_;
+  std::size_t capacity_ = 0;
+  KeyMapStatus status_ = KeyMapStatus::Ok;
+};
+
+// The toggle states of the lock keys when the keyboard was started.
+struct LockKeys {
+  bool numLock = false;
+  bool scrollLock = false;
+  bool capsLock = false;
 };
 
 struct KeyboardState {
   KeyMapTable table;
+  bool initialised = false;
+  LockKeys locksAtStart;
   bool tableReplaced = false;     // for the on-screen keyboard, which clears it
   bool japaneseKeyboard = false;  // of the kind that has tables of its own
 };

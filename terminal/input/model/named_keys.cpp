@@ -7,27 +7,43 @@
 namespace terminal {
 namespace {
 
-// In the order of their key codes.
-std::vector<NamedKeyDefinition> definitions;
+struct NamedKeys {
+  std::vector<NamedKeyDefinition> definitions;  // in the order of their key codes
+  // One counter for the program's life: a code once given never names another key, even after the
+  // definitions are freed, since key maps and mouse maps may still hold it.
+  KeyCode nextCode = key::kFirstNamed;
+};
+
+NamedKeys& Named() {
+  static NamedKeys named;
+  return named;
+}
 
 template <typename Matches>
-std::optional<KeyCode> FindNewest(Matches matches) {
+const NamedKeyDefinition* FindNewest(Matches matches) {
+  const auto& definitions = Named().definitions;
   for (size_t index = definitions.size(); index-- > 0;) {
-    if (matches(definitions[index])) return static_cast<KeyCode>(key::kFirstNamed + index);
+    if (matches(definitions[index])) return &definitions[index];
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+std::optional<KeyCode> CodeOf(const NamedKeyDefinition* definition) {
+  return definition ? std::optional{definition->code} : std::nullopt;
 }
 
 }  // namespace
 
 std::optional<KeyCode> DefineKeyName(std::string_view name, ScanCode scan) {
-  if (const auto code = FindKeyNameId(name)) {
-    definitions[*code - key::kFirstNamed].scan = scan;
-    return code;
+  NamedKeys& named = Named();
+  for (NamedKeyDefinition& definition : named.definitions) {
+    if (definition.name != name) continue;
+    definition.scan = scan;
+    return definition.code;
   }
-  if (key::kFirstNamed + definitions.size() > key::kLast) return std::nullopt;
-  definitions.push_back({std::string{name}, scan});
-  return FindKeyNameId(name);
+  if (named.nextCode > key::kLast) return std::nullopt;
+  named.definitions.push_back({std::string{name}, scan, named.nextCode++});
+  return named.definitions.back().code;
 }
 
 std::optional<KeyCode> DefineScanCodeKey(ScanCode scan) {
@@ -35,18 +51,18 @@ std::optional<KeyCode> DefineScanCodeKey(ScanCode scan) {
 }
 
 std::optional<KeyCode> FindKeyNameByCode(ScanCode scan) {
-  return FindNewest([=](const NamedKeyDefinition& definition) { return definition.scan == scan; });
+  return CodeOf(FindNewest([=](const NamedKeyDefinition& definition) { return definition.scan == scan; }));
 }
 
 std::optional<KeyCode> FindKeyNameId(std::string_view name) {
-  return FindNewest([=](const NamedKeyDefinition& definition) { return definition.name == name; });
+  return CodeOf(FindNewest([=](const NamedKeyDefinition& definition) { return definition.name == name; }));
 }
 
 const NamedKeyDefinition* FindNamedKey(KeyCode code) {
-  const bool known = code >= key::kFirstNamed && code - key::kFirstNamed < std::ssize(definitions);
-  return known ? &definitions[code - key::kFirstNamed] : nullptr;
+  if (code < key::kFirstNamed) return nullptr;
+  return FindNewest([=](const NamedKeyDefinition& definition) { return definition.code == code; });
 }
 
-void FreeKeyNames() { definitions.clear(); }
+void FreeKeyNames() { Named().definitions.clear(); }
 
 }  // namespace terminal

@@ -18,9 +18,11 @@ struct ScanCode {
 struct NamedKeyDefinition {
   std::string name;
   ScanCode scan;
+  KeyCode code = 0;
 };
 
-// A name that exists keeps its key code. Nothing when the key codes have run out.
+// A name that exists keeps its key code. Nothing when the key codes have run out: they are given
+// once each for the program's life, from 1792 up.
 std::optional<KeyCode> DefineKeyName(std::string_view name, ScanCode scan);
 // The same under the name that documents give a scan code.
 std::optional<KeyCode> DefineScanCodeKey(ScanCode scan);

@@ -8,6 +8,7 @@
 #include "terminal/connect/connection/connect_commands.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/library_transfer/transfer_services.h"
+#include "terminal/input/keyboard.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/services/app_windows.h"
@@ -89,6 +90,7 @@ void EndSession() {
   }
   ForgetTransferLogon();
   DestroyAllToolbars();
+  EndKeyboard();
   LeaveSessionTable();
   CloseHelp();
 }

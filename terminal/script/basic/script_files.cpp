@@ -2,11 +2,13 @@
 
 #include <cderr.h>
 #include <commdlg.h>
+#include <dlgs.h>
 
 #include <array>
 
 #include "base/path.h"
 #include "base/text.h"
+#include "base/win/module.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/engine/window/host_data.h"
@@ -82,6 +84,7 @@ class ScriptDialog final : public FileDialog {
 
  protected:
   void OnReady() override {
+    SetDlgItemTextA(Dialog(), stc2, LoadLangString(IDS_SCRIPT_TYPE_LABEL).c_str());
     const win::Control field = Item(IDC_SCRIPT_ARGUMENTS);
     if (!field) return;
     field.LimitText(ScriptRequest::kLongestArguments);
@@ -169,7 +172,8 @@ int RunScriptRequest(const ScriptRequest& request) {
   if (line.size() > kLongestCommandLine) return kScriptTooLong;
   CancelSelection();
   SetScreenHold(false);
-  switch (ycl::RunCommandLine("CALL " + line)) {
+  // A first word that is no keyword names a script to call, with the rest as its arguments.
+  switch (ycl::RunCommandLine(line)) {
     case ycl::RunOutcome::Refused:
       return kScriptsDisabled;
     case ycl::RunOutcome::Busy:
@@ -222,9 +226,9 @@ void SetPendingScriptRequest(const std::optional<ScriptRequest>& request) {
   if (!request) pending = ScriptRequest{.kind = DefaultKind()};
 }
 
-void StopAllScripts() {
+int StopAllScripts() {
   NbStopScript();
-  ycl::StopScript();
+  return ycl::StopScript() ? 1 : 0;
 }
 
 bool IsScriptIdle() {
@@ -232,9 +236,26 @@ bool IsScriptIdle() {
   return !ycl::IsRunning() || ycl::Ycl().showMessages;
 }
 
+namespace {
+
+HWND ScriptWindow() { return DefaultKind() == ScriptKind::Ycl ? CommandWindowHandle() : NbGetDialogWindow(); }
+
+}  // namespace
+
+bool IsScriptWindowVisible() {
+  const HWND window = ScriptWindow();
+  return window && IsWindowVisible(window);
+}
+
+uint32_t GetFileVersionNumber(const std::string& moduleFile, uint32_t& low) {
+  const auto version = win::FileVersion(moduleFile);
+  low = version ? version->dwFileVersionLS : 0;
+  return version ? version->dwFileVersionMS : 0;
+}
+
 void ShowScriptWindow() {
-  const HWND window = DefaultKind() == ScriptKind::Ycl ? CommandWindowHandle() : NbGetDialogWindow();
-  if (!window || !IsWindowVisible(window)) return;
+  if (!IsScriptWindowVisible()) return;
+  const HWND window = ScriptWindow();
   if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
   BringWindowToTop(window);
 }

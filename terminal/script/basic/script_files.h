@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,8 +37,14 @@ ScriptKind GetScriptType(const std::string& file);
 // What the Run and Edit dialogs propose next.
 void SetPendingScriptRequest(const std::optional<ScriptRequest>& request);
 
-void StopAllScripts();
+// Stops the BASIC script and then the command-language script; 1 when the latter was stopped.
+int StopAllScripts();
 bool IsScriptIdle();
+// The window of the default language: the BASIC engine's dialog or the command window.
+bool IsScriptWindowVisible();
 void ShowScriptWindow();
+// The file version's most significant 32 bits (major in the high word), the least significant through low;
+// 0 and 0 when the file has no version resource.
+uint32_t GetFileVersionNumber(const std::string& moduleFile, uint32_t& low);
 
 }  // namespace terminal

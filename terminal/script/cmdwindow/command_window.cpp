@@ -1,7 +1,5 @@
 #include "terminal/script/cmdwindow/command_window.h"
 
-#include <commdlg.h>
-
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -31,6 +29,7 @@
 #include "terminal/services/app_windows.h"
 #include "terminal/services/help.h"
 #include "terminal/services/messages.h"
+#include "terminal/settings/documents/file_prompts.h"
 
 namespace terminal {
 namespace {
@@ -44,7 +43,6 @@ constexpr int kStatusHeight = 18;
 constexpr size_t kLongestLine = 160;
 constexpr int kTabColumns = 8;
 constexpr size_t kLongestHelpWord = 40;
-constexpr char kFilter[] = "Command-language scripts (*.ycl)\0*.ycl\0All files\0*.*\0";
 
 class CommandWindow final : public win::Window {
  public:
@@ -88,10 +86,11 @@ class CommandWindow final : public win::Window {
     ShowStatus();
   }
 
-  bool Load(const std::string& name) {
-    const auto bytes = win::ReadWholeFile(name);
-    if (!bytes) return false;
-    std::string text(bytes->begin(), bytes->end());
+  // An empty name is asked for. A file larger than the window may hold is refused with a message.
+  bool Load(std::string name) {
+    const auto loaded = LoadCommandWindowText(edit_, name);
+    if (!loaded) return false;
+    std::string text = *loaded;
     // The edit control wants CR LF; a script may have CR alone.
     text = base::ReplaceAll(base::ReplaceAll(base::ReplaceAll(text, "\r\n", "\n"), "\r", "\n"), "\n", "\r\n");
     SetWindowTextA(edit_, text.c_str());
@@ -103,11 +102,7 @@ class CommandWindow final : public win::Window {
 
   bool Save(bool askName) {
     std::string name = file_;
-    if (askName || name.empty()) {
-      if (!AskFileName(name, true)) return false;
-    }
-    const std::string text = win::WindowText(edit_);
-    if (!win::ReplaceFileContents(name, base::AsBytes(text))) return false;
+    if (SaveCommandWindowText(edit_, win::WindowText(edit_), name, askName) != TextSaved::Done) return false;
     file_ = name;
     SendMessageA(edit_, EM_SETMODIFY, FALSE, 0);
     SetTitle();
@@ -306,22 +301,6 @@ class CommandWindow final : public win::Window {
     SetWindowTextA(Hwnd(), (name + " - " + LoadLangString(IDS_COMMAND_WINDOW_NAME)).c_str());
   }
 
-  bool AskFileName(std::string& name, bool save) {
-    std::array<char, MAX_PATH> buffer{};
-    base::CopyText(buffer, name);
-    OPENFILENAMEA dialog{.lStructSize = sizeof dialog};
-    dialog.hwndOwner = Hwnd();
-    dialog.lpstrFilter = kFilter;
-    dialog.lpstrFile = buffer.data();
-    dialog.nMaxFile = static_cast<DWORD>(buffer.size());
-    dialog.lpstrDefExt = "ycl";
-    dialog.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER |
-                   (save ? OFN_OVERWRITEPROMPT : static_cast<DWORD>(OFN_FILEMUSTEXIST));
-    if (!(save ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog))) return false;
-    name = buffer.data();
-    return true;
-  }
-
   void MenuState(HMENU menu) {
     const auto check = [&](UINT id, bool on) { CheckMenuItem(menu, id, on ? MF_CHECKED : MF_UNCHECKED); };
     const auto enable = [&](UINT id, bool on) { EnableMenuItem(menu, id, on ? MF_ENABLED : MF_GRAYED); };
@@ -347,8 +326,7 @@ class CommandWindow final : public win::Window {
         if (QuerySave()) New();
         break;
       case IDM_CW_OPEN: {
-        std::string name = file_;
-        if (QuerySave() && AskFileName(name, false)) Load(name);
+        if (QuerySave()) Load({});
         break;
       }
       case IDM_CW_SAVE:

@@ -177,7 +177,10 @@ void Keymap(Statement& s) {
   }
   const auto action = ReadActionItems(s);
   if (!action || !s) return;
-  if (!CurrentKeyMap().SetKeyMapEntry(spec.key, *action)) return s.Fail(Error::KeyReserved);
+  // A key that the table holds for Windows is taken over only while scripts may remap Windows keystrokes.
+  KeyMapTable& keys = CurrentKeyMap();
+  if (!keys.SetKeyMapEntry(spec.key, *action, IsSettingOn(SettingId::KeyboardMapRestrictedKeys)))
+    return s.Fail(keys.GetKeyMapInfo() == KeyMapStatus::Refused ? Error::KeyReserved : Error::NoRoom);
   SetSettingsModified(SettingsPart::KeyMap);
 }
 

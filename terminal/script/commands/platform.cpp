@@ -282,6 +282,8 @@ void InstallCommandLanguage() {
   scripts.IsUnattended = [] { return !terminal::IsScriptIdle(); };
   scripts.YclPumpWhileBusy = [] { return PumpWhileBusy(false); };
   scripts.StopAllScripts = terminal::StopAllScripts;
+  scripts.IsScriptWindowVisible = terminal::IsScriptWindowVisible;
+  scripts.GetFileVersionNumber = terminal::GetFileVersionNumber;
   scripts.ClearPendingScriptRequest = [] { SetPendingScriptRequest(std::nullopt); };
   scripts.RunCommandLine = [](std::string_view line) { RunCommandLine(ToHost(line)); };
   scripts.RunScriptText = RunText;

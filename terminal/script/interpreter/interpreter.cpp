@@ -318,9 +318,10 @@ std::optional<std::string> EvaluateExpression(std::string_view text) {
   return value;
 }
 
-void StopScript() {
-  if (IsSettingOn(SettingId::DisableInterrupt)) return;
+bool StopScript() {
+  if (IsSettingOn(SettingId::DisableInterrupt)) return false;
   Ycl().stop = true;
+  return IsRunning();
 }
 
 std::vector<std::string> FirstWords(std::string_view text) {

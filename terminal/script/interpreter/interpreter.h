@@ -132,8 +132,8 @@ enum class RunOutcome { Finished, Ended, Busy, Refused };
 // The text is in the host's character set. After Finished and Ended, Ycl().resultCode is that of its last statement.
 RunOutcome RunCommandLine(std::string_view text);
 std::optional<std::string> EvaluateExpression(std::string_view text);
-// Does nothing while scripts may not be interrupted.
-void StopScript();
+// Does nothing while scripts may not be interrupted. True when a running script was told to stop.
+bool StopScript();
 
 // The first word of each statement of a text, in lower case.
 std::vector<std::string> FirstWords(std::string_view text);

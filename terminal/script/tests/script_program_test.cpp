@@ -343,6 +343,36 @@ TEST_F(ScriptTest, TheCommandWindowRunsWhatIsTypedInIt) {
   WaitFor([&] { return UserFolder().Read("cw2.txt") == "second"; });
 }
 
+// The command window holds at most 32,000 bytes: a file of that size opens, a larger one is refused with a message
+// and leaves the window as it was.
+TEST_F(ScriptTest, TheCommandWindowOpensAFileOfItsSizeAndNoLarger) {
+  const std::string line = std::string(98, 'x') + "\r\n";
+  std::string fits;
+  while (fits.size() < 32000) fits += line;
+  fits.resize(32000);
+  UserFolder().Write("fits.ycl", fits);
+  UserFolder().Write("large.ycl", fits + "x");
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::CommandWindow);
+  const Window window = Desktop::WaitForWindow({"Vantorel.CmdWin"});
+  const Window edit = window.Child({"Edit", {}, 9463});
+  const auto open = [&](const std::string& name) {
+    window.Choose("File/Open...");
+    const Window dialog = Desktop::WaitForDialog("Open");
+    dialog.Child({.className = "Edit"}).SetText(name);
+    dialog.Command(testing::kIdOk);
+    dialog.WaitUntilGone();
+  };
+  open("large.ycl");
+  const std::string refusal = Desktop::AnswerMessageBox();
+  EXPECT_TRUE(refusal.starts_with("The file ") && refusal.ends_with("large.ycl is too large for the command window."))
+      << refusal;
+  EXPECT_EQ(edit.Text(), "");
+  open("fits.ycl");
+  WaitFor([&] { return edit.Text().size() == fits.size(); }, "the file to be shown");
+  EXPECT_EQ(edit.Text(), fits);
+}
+
 // The status text under the pane tells where the caret is.
 TEST_F(ScriptTest, TheCommandWindowShowsTheCaretsPlace) {
   const TerminalProgram terminal = Start();
@@ -524,6 +554,20 @@ TEST_F(ScriptTest, TheRunScriptDialogPassesTheArguments) {
   dialog.Child({.className = "Edit"}).SetText("args.nbs");
   dialog.Command(testing::kIdOk);
   EXPECT_EQ(Desktop::AnswerMessageBox(), "[one two]");
+}
+
+// A command-language script runs as a call of its braced name, which may hold blanks; V0 has the whole argument
+// text and V1, V2 its words.
+TEST_F(ScriptTest, TheRunScriptDialogCallsACommandLanguageScriptWithItsArguments) {
+  UserFolder().Write("my args.ycl", "OPEN r.txt AS 1 OUTPUT\r\nWRITE 1 \"[\" & V0 & \"|\" & V2 & \"]\"\r\nCLOSE 1\r\n");
+  const TerminalProgram terminal = Start(WithSettings({{SettingId::DefaultScriptLanguage, 1}}));
+  terminal.Run(CommandId::RunScript);
+  const Window dialog = Desktop::WaitForDialog("Run Script");
+  dialog.Child({"Edit", {}, IDC_SCRIPT_ARGUMENTS}).SetText("one two");
+  dialog.Child({.className = "Edit"}).SetText("my args.ycl");
+  dialog.Command(testing::kIdOk);
+  WaitFor([&] { return UserFolder().Read("r.txt").has_value(); }, "the script to write");
+  EXPECT_EQ(UserFolder().Read("r.txt"), "[one two|two]");
 }
 
 // New Script in the Edit Script dialog opens the engine's editor on a script that has no file yet. Saving it asks for

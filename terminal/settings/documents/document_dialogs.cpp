@@ -28,6 +28,7 @@ namespace {
 
 constexpr DWORD kSaveHelp = 301;
 constexpr DWORD kOpenHelp = 303;
+constexpr size_t kLongestSummaryTitle = 31;
 constexpr std::string_view kWidestShortName = "wwwwwwww.www ";
 
 // In the order of the type list.
@@ -149,8 +150,10 @@ class SaveDialog : public DocumentDialog {
   }
 
   void OnCommand(int id, int) override {
-    if (id == IDC_SAVE_SUMMARY)
-      ShowSummaryInfoDialog(Dialog(), TypedPath(), GetSettingString(SettingId::ConnectionName));
+    if (id == IDC_SAVE_SUMMARY) {
+      std::string title = GetSettingString(SettingId::ConnectionName).substr(0, kLongestSummaryTitle);
+      ShowSummaryInfoDialog(Dialog(), TypedPath(), &title);
+    }
     if (id != IDC_SAVE_SHORTCUT_FOLDER) return;
     ShowShortcutFolderDialog(Dialog());
     ShowShortcutLine();

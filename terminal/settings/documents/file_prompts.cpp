@@ -61,13 +61,16 @@ class FilePrompt : public FileDialog {
  private:
   bool OnFileOk(const std::string& path) override {
     if (!save) return true;
-    Answer answer = Answer::Ok;
-    if (win::FileExists(path)) {
-      const bool mayAppend =
-          request_.subtype != FileSubtype::EventTrace && request_.subtype != FileSubtype::OlderSettings;
-      answer = usek::MessageBoxById(Dialog(), Question(mayAppend ? Buttons::ReplaceAppend : Buttons::Replace),
-                                    IDS_PROGRAM_NAME, IDS_FILE_EXISTS, {path});
+    // Without a file to replace, the choice that the caller started with stands: appending to nothing creates.
+    if (!win::FileExists(path)) {
+      if (request_.disposition != FileDisposition::Append) request_.disposition = FileDisposition::Replace;
+      return true;
     }
+    const bool mayAppend =
+        request_.subtype != FileSubtype::EventTrace && request_.subtype != FileSubtype::OlderSettings;
+    const Answer answer =
+        usek::MessageBoxById(Dialog(), Question(mayAppend ? Buttons::ReplaceAppend : Buttons::Replace),
+                             IDS_PROGRAM_NAME, IDS_FILE_EXISTS, {path});
     if (answer == Answer::Cancel) return false;
     request_.disposition = answer == Answer::Append ? FileDisposition::Append : FileDisposition::Replace;
     return true;
@@ -114,6 +117,8 @@ std::optional<std::string> LoadCommandWindowText(HWND window, std::string& fileN
 TextSaved SaveCommandWindowText(HWND window, const std::string& text, std::string& fileName, bool saveAs) {
   const base::ScopeExit refocus([window] { SetFocus(window); });
   FileRequest request{.name = fileName};
+  // Save As starts from appending; the dialog asks when the file exists, and a new file is the same either way.
+  if (saveAs) request.disposition = FileDisposition::Append;
   if ((saveAs || fileName.empty()) && !AskForCommandFile(window, request, true)) return TextSaved::Cancelled;
   const OpenFlag existing = request.disposition == FileDisposition::Append ? OpenFlag::Append : OpenFlag::Replace;
   if (!OpenChannel(kTextChannel, ChannelKind::BinaryFile, ChannelMode::Output, existing | OpenFlag::ReportErrors,

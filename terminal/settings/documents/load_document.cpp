@@ -3,6 +3,7 @@
 #include "base/path.h"
 #include "base/text.h"
 #include "base/win/files.h"
+#include "terminal/companions/filk6x/names.h"
 #include "terminal/connect/connection/connect_commands.h"
 #include "terminal/connect/connection/connection_items.h"
 #include "terminal/connect/connection/session_connection.h"
@@ -107,9 +108,10 @@ class Loader {
     if (const DocumentError error = ReadLink(section, name); error != kNoError) return error;
     // The links of a linked document are not followed.
     if (name.empty() || inLinked_) return kNoError;
-    const std::string path = base::IsAbsolutePath(name) ? name : base::JoinPath(base::FolderOf(path_), name);
-    if (!win::FileExists(path)) return DocumentError::LinkMissing;
-    if (base::EqualsIgnoringCase(win::FullPath(path), path_)) return DocumentError::CircularLink;
+    const auto found = filk::FullNameOfExisting(base::FolderOf(path_), name);
+    if (!found) return DocumentError::LinkMissing;
+    const std::string& path = *found;
+    if (base::EqualsIgnoringCase(path, path_)) return DocumentError::CircularLink;
     const base::ScopedValue linked(inLinked_, true);
     Document document;
     DocumentError error = document.Open(path, static_cast<DocumentKind>(section.kind));

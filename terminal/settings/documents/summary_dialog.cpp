@@ -17,6 +17,8 @@
 namespace terminal {
 namespace {
 
+constexpr size_t kLongestTitle = 31;
+
 struct Field {
   int control;
   int label;
@@ -38,23 +40,28 @@ std::string RegisteredOwner() {
 
 class SummaryDialog : public HelpedDialog {
  public:
-  SummaryDialog(const std::string& document, const std::string& defaultTitle)
-      : HelpedDialog(IDD_SUMMARY, static_cast<DWORD>(SettingId::SettingsTitle)),
-        document_(document),
-        defaultTitle_(defaultTitle) {}
+  SummaryDialog(const std::string& document, std::string* title)
+      : HelpedDialog(IDD_SUMMARY, static_cast<DWORD>(SettingId::SettingsTitle)), document_(document), title_(title) {}
 
  private:
   void OnInit() override {
     ShowPath();
+    if (GetSettingString(SettingId::SettingsAuthor).empty()) {
+      if (const std::string owner = RegisteredOwner(); !owner.empty()) SetSettingText(SettingId::SettingsAuthor, owner);
+    }
     const SettingControls controls(Hwnd());
     for (const Field& field : kFields) {
+      Item(field.control).Send(WM_SETFONT, reinterpret_cast<WPARAM>(usek::DialogFont()));
       controls.EditFromSetting(field.control, field.setting);
       controls.DisableIfLocked(field.control, field.setting);
       controls.DisableIfLocked(field.label, field.setting);
     }
-    const bool described = CurrentConnection().IsSetUp() && defaultTitle_.empty();
-    Propose(IDC_SUMMARY_TITLE, SettingId::SettingsTitle, described ? CurrentConnection().Description() : defaultTitle_);
-    Propose(IDC_SUMMARY_AUTHOR, SettingId::SettingsAuthor, RegisteredOwner());
+    const bool given = title_ && !title_->empty();
+    const bool described = CurrentConnection().IsSetUp() && !given;
+    Propose(IDC_SUMMARY_TITLE, SettingId::SettingsTitle,
+            described ? CurrentConnection().Description()
+            : given   ? *title_
+                      : std::string{});
   }
 
   void Propose(int control, SettingId setting, const std::string& text) {
@@ -80,19 +87,20 @@ class SummaryDialog : public HelpedDialog {
     };
     if (!std::ranges::all_of(kFields, valid)) return false;
     for (const Field& field : kFields) controls.SettingFromEdit(field.control, field.setting);
+    if (title_) *title_ = Item(IDC_SUMMARY_TITLE).Text().substr(0, kLongestTitle);
     SetSettingsModified(SettingsPart::Terminal);
     return true;
   }
 
   const std::string& document_;
-  const std::string& defaultTitle_;
+  std::string* title_;
   win::Font font_;
 };
 
 }  // namespace
 
-bool ShowSummaryInfoDialog(HWND owner, const std::string& document, const std::string& defaultTitle) {
-  return SummaryDialog(document, defaultTitle).RunModal(owner) == IDOK;
+bool ShowSummaryInfoDialog(HWND owner, const std::string& document, std::string* title) {
+  return SummaryDialog(document, title).RunModal(owner) == IDOK;
 }
 
 }  // namespace terminal

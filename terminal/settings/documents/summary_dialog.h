@@ -7,7 +7,8 @@
 
 namespace terminal {
 
-// `defaultTitle` is proposed while the document has no title; without one, the connection's description is.
-bool ShowSummaryInfoDialog(HWND owner, const std::string& document, const std::string& defaultTitle = {});
+// `title` is proposed while the document has no title, and receives the title chosen; without one, the
+// connection's description is proposed.
+bool ShowSummaryInfoDialog(HWND owner, const std::string& document, std::string* title = nullptr);
 
 }  // namespace terminal

@@ -5,6 +5,7 @@
 #include "base/win/clipboard.h"
 #include "base/win/files.h"
 #include "base/win/module.h"
+#include "terminal/common/script_hooks.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/engine/window/font_files.h"
@@ -25,8 +26,18 @@ constexpr const char* kModulePatterns[] = {"KESTA*.exe", "KESTA*.NLR", "*k6x.dll
 
 constexpr const char* kSystemModules[] = {"USER32.DLL", "COMCTL32.DLL", "COMDLG32.DLL", "WSOCK32.DLL"};
 
+// A module without a version text is shown by the numbers of its fixed version information.
+std::string VersionOf(const std::string& path) {
+  std::string text = win::FileVersionText(path, "FileVersion");
+  if (!text.empty()) return text;
+  std::uint32_t low = 0;
+  const std::uint32_t high = Scripts().GetFileVersionNumber(path, low);
+  if (high == 0 && low == 0) return text;
+  return base::Format("%u.%u.%u.%u", HIWORD(high), LOWORD(high), HIWORD(low), LOWORD(low));
+}
+
 std::string VersionLine(const std::string& name, const std::string& path) {
-  return base::Format("  %s  %s\r\n", name.c_str(), win::FileVersionText(path, "FileVersion").c_str());
+  return base::Format("  %s  %s\r\n", name.c_str(), VersionOf(path).c_str());
 }
 
 std::string ModuleVersions() {

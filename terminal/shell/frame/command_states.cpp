@@ -35,6 +35,8 @@ bool HasSomethingToDo(CommandId id) {
       return IsConnected();
     case StopScript:
       return Scripts().IsScriptRunning();
+    case ScriptEditor:
+      return Scripts().IsScriptWindowVisible();
     case StartRecordingScript:
       return !recording;
     case PauseRecordingScript:

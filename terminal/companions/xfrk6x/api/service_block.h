@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "base/text.h"
@@ -14,7 +15,10 @@
 #include "terminal/common/settings/setting_values.h"
 #include "terminal/companions/filk6x/text/conversion.h"
 #include "terminal/companions/filk6x/text/text_filter.h"
+#include "terminal/companions/xfrk6x/api/block_layout.h"
+#include "terminal/companions/xfrk6x/api/block_places.h"
 #include "terminal/companions/xfrk6x/protocol/transfer_codes.h"
+#include "terminal/companions/xfrk6x/protocol/transfer_values.h"
 
 namespace terminal::xfer {
 
@@ -112,6 +116,15 @@ struct TransferOption {
 
 struct TransferServiceBlock {
   static constexpr size_t kMostOptions = 112;
+  static constexpr size_t kLogonTextLength = 512;
+
+  // First, so that a library that knows only the fixed part finds it where the block begins.
+  BlockLayout layout;
+  RecordA recordA;
+  RecordB recordB;
+  RecordC recordC;
+  RecordD recordD;
+  char logonText[kLogonTextLength];
 
   HWND owner;
   TransferServices* services;
@@ -145,13 +158,49 @@ struct TransferServiceBlock {
     return static_cast<Enumeration>(Number(id));
   }
   const char* Text(SettingId id) const { return Find(id)->text; }
-  TransferProtocol Protocol() const { return As<TransferProtocol>(SettingId::TransferProtocol); }
+  // Points the fixed part at this block's own records; again after the block is copied.
+  void LinkRecords() {
+    layout.recordA = &recordA;
+    layout.recordB = &recordB;
+    layout.recordC = &recordC;
+    layout.recordD = &recordD;
+    recordD.logonText = logonText;
+  }
 
+  // The protocol as the fixed part gives it, in the libraries' code.
+  TransferProtocol Protocol() const {
+    return static_cast<TransferProtocol>(FromTransferValue(SettingId::TransferProtocol, layout.protocolCode));
+  }
+
+  // Each keeps the fixed part in step.
   template <class Value>
   void Set(SettingId id, Value value) {
     At(id).number = static_cast<int>(value);
+    PutNumber(PlaceOf(Places(), id), id, static_cast<int>(value));
   }
-  void SetText(SettingId id, std::string_view text) { base::CopyText(At(id).text, text); }
+  void SetText(SettingId id, std::string_view text) {
+    base::CopyText(At(id).text, text);
+    PutText(PlaceOf(Places(), id), At(id).text);
+  }
+
+  // What a library has written into the fixed part becomes the block's options.
+  void TakeFromLayout() {
+    for (TransferOption& option : std::span(options, optionCount)) {
+      const Place place = PlaceOf(Places(), option.id);
+      if (place.form == PlaceForm::Text) {
+        base::CopyText(option.text, std::string_view{static_cast<const char*>(place.at)});
+      } else {
+        option.number = TakeNumber(place, option.id, option.number);
+      }
+    }
+  }
+  Records Places() { return {layout, recordA, recordB}; }
+
+  // A request about this block to the terminal, through the callback of the fixed part.
+  std::uint32_t Ask(ServiceRequest request, std::uintptr_t in = 0, HWND context = nullptr) {
+    if (!layout.callback) return 0;
+    return layout.callback(context ? context : owner, request, in, reinterpret_cast<std::uintptr_t>(this));
+  }
 };
 
 // The settings in which each protocol keeps what they all have; SettingId::None where it has no such choice.

@@ -93,12 +93,54 @@ TEST_F(Keys, Names) {
   EXPECT_FALSE(ParseScanCodeSpec(text = "000028"));
 }
 
-TEST_F(Keys, NamedKeyCodesStayInTheirRange) {
-  for (uint16_t scan = 0; scan < 256; ++scan) EXPECT_EQ(DefineScanCodeKey({scan}), 1792 + scan);
-  EXPECT_FALSE(DefineScanCodeKey({29, true}));
+// Key maps and mouse maps may still hold a code after the names are freed, so no code is given twice.
+TEST_F(Keys, NamedKeyCodesAreGivenOnceForTheProgramsLife) {
+  const auto first = DefineScanCodeKey({29, true});
+  ASSERT_TRUE(first);
+  EXPECT_GE(*first, 1792);
+  EXPECT_EQ(DefineScanCodeKey({29, true}), first);
+  EXPECT_EQ(KeyNamed("[SCANCODE_EX_29]").code, *first);
   FreeKeyNames();
-  EXPECT_EQ(DefineScanCodeKey({29, true}), 1792);
-  EXPECT_EQ(KeyNamed("[SCANCODE_EX_29]").code, 1792);
+  EXPECT_FALSE(FindNamedKey(*first));
+  const auto second = DefineScanCodeKey({30});
+  const auto again = DefineScanCodeKey({29, true});
+  EXPECT_EQ(second, *first + 1);
+  EXPECT_EQ(again, *first + 2);
+  EXPECT_EQ(FindKeyNameByCode({29, true}), again);
+}
+
+TEST_F(Keys, TheTableGrowsByTenAndReportsWhatItRefused) {
+  KeyMapTable& table = CurrentKeyMap();
+  EXPECT_EQ(table.Capacity(), 170u);
+  EXPECT_TRUE(table.SetKeyMapEntry(KeyNamed("Ctrl+F13"), KeyAction{CommandId::EditCopy}));
+  EXPECT_EQ(table.Capacity(), 170u);
+  EXPECT_TRUE(table.SetKeyMapEntry(KeyNamed("Ctrl+F14"), KeyAction{CommandId::EditCopy}));
+  EXPECT_EQ(table.Capacity(), 180u);
+  EXPECT_EQ(table.Entries().size(), 171u);
+  EXPECT_EQ(table.GetKeyMapInfo(), KeyMapStatus::Ok);
+
+  // The newest key of a command is the one shown for it; the older keys age.
+  EXPECT_EQ(table.FindKeyForAction(KeyAction{CommandId::EditCopy}), KeyNamed("Ctrl+F14"));
+  EXPECT_EQ(table.Entries()[0].recency, 1);
+  EXPECT_EQ(table.Entries()[1].recency, 2);
+
+  for (const char* reserved : {"Alt+Tab", "Ctrl+Esc", "Ctrl+Alt+Del", "Alt+Space", "Shift+CapsLock"}) {
+    EXPECT_FALSE(table.SetKeyMapEntry(KeyNamed(reserved), KeyAction{CommandId::EditCopy}, true)) << reserved;
+  }
+  EXPECT_EQ(table.GetKeyMapInfo(), KeyMapStatus::Refused);
+}
+
+TEST_F(Keys, AHeldKeyTakesABindingOnlyWhenForced) {
+  KeyMapTable table = *KeyMapTable::LoadKeyMapResource(KeyTableId::None);
+  EXPECT_EQ(table.Capacity(), 0u);
+  EXPECT_TRUE(table.SetKeyMapEntry(KeyNamed("F7"), KeyAction{}));
+  EXPECT_EQ(table.Capacity(), 10u);
+  EXPECT_FALSE(table.IsKeyBindable(KeyNamed("F7")));
+  EXPECT_FALSE(table.SetKeyMapEntry(KeyNamed("F7"), KeyAction{CommandId::EditCopy}));
+  EXPECT_EQ(table.GetKeyMapInfo(), KeyMapStatus::Refused);
+  EXPECT_TRUE(table.SetKeyMapEntry(KeyNamed("F7"), KeyAction{CommandId::EditCopy}, true));
+  ASSERT_TRUE(table.FindKeyMapEntry(KeyNamed("F7")));
+  EXPECT_EQ(*table.FindKeyMapEntry(KeyNamed("F7")), KeyAction{CommandId::EditCopy});
 }
 
 TEST_F(Keys, AnOlderRecordIsReadWholeOrNotAtAll) {

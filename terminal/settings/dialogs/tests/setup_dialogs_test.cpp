@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "terminal/resources/common_ids.h"
+#include "terminal/resources/documents_ids.h"
 #include "terminal/resources/setup_ids.h"
 #include "terminal/resources/usek6x_ids.h"
 #include "terminal/settings/format/section_contents.h"
@@ -44,6 +45,34 @@ Window OpenTabsPage(const TerminalProgram& terminal) {
   const Window sheet = Desktop::WaitForDialog("Terminal Setup");
   WaitFor([&] { return sheet.Item(IDC_TABS_LIST).Exists(); }, "the tabs page");
   return sheet;
+}
+
+// The document's title, author and comments are the settings that the fields show; OK stores what was typed, Cancel
+// leaves them as they were.
+TEST_F(TerminalTest, TheSummaryDialogStoresItsFieldsOnOkOnly) {
+  const TerminalProgram terminal = Start();
+  const auto open = [&] {
+    terminal.Run(CommandId::FileProperties);
+    return Desktop::WaitForDialog("Settings File Properties");
+  };
+  const auto close = [](const Window& dialog, int button) {
+    dialog.Item(button).Click();
+    dialog.WaitUntilGone();
+  };
+  Window dialog = open();
+  dialog.Item(IDC_SUMMARY_TITLE).SetText("Payroll host");
+  dialog.Item(IDC_SUMMARY_AUTHOR).SetText("Ada");
+  dialog.Item(IDC_SUMMARY_COMMENTS).SetText("first");
+  close(dialog, kIdOk);
+
+  dialog = open();
+  EXPECT_EQ(dialog.Item(IDC_SUMMARY_TITLE).Text(), "Payroll host");
+  EXPECT_EQ(dialog.Item(IDC_SUMMARY_AUTHOR).Text(), "Ada");
+  dialog.Item(IDC_SUMMARY_COMMENTS).SetText("not kept");
+  close(dialog, kIdCancel);
+  dialog = open();
+  EXPECT_EQ(dialog.Item(IDC_SUMMARY_COMMENTS).Text(), "first");
+  close(dialog, kIdCancel);
 }
 
 TEST_F(TerminalTest, TabStopsChosenOnTheTabsPageReachTheTerminalOnOkOnly) {
