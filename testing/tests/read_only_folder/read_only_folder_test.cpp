@@ -113,12 +113,12 @@ std::map<std::string, std::string> CompiledFontFolders(const TempFolder& userFol
 // directories in the user's font cache folder, where it finds them at the next start.
 TEST_F(ReadOnlyFolder, TheXServerServesAClientAndCompilesItsFontFoldersForTheUser) {
   XServer server{{.start = false}};
-  const auto start = [&](const std::string& arguments) {
+  const auto start = [&](const std::string& arguments, int port) {
     const Program program = server.TheDesktop().Start(suite_->Path("ZT.exe"), arguments);
-    WaitFor([&] { return TcpConnection::TryConnect(server.Port()).has_value(); }, "the X server to listen");
+    WaitFor([&] { return TcpConnection::TryConnect(port).has_value(); }, "the X server to listen");
     return program;
   };
-  const Program first = start("-nm");
+  const Program first = start("-nm", server.Port());
   XServer::LinkedClientStarter();
   const CommandResult fonts = server.Run("xlsfonts -fn fixed");
   EXPECT_EQ(fonts.status, 0);
@@ -137,9 +137,14 @@ TEST_F(ReadOnlyFolder, TheXServerServesAClientAndCompilesItsFontFoldersForTheUse
   for (const auto& entry : fs::recursive_directory_iterator(server.UserDirectory().Path())) {
     if (entry.path().filename() == misc) WriteFileText(entry.path().string(), "damaged");
   }
-  start("-nm -nfcs");
+  // The address of a server that was ended may stay taken for a while, so the second start has a display of its own.
+  constexpr int kFirstDisplayPort = 6000;
+  const int secondPort = FreePort();
+  XServer::Set(Setting::DisplayNumber, secondPort - kFirstDisplayPort);
+  start("-nm -nfcs", secondPort);
   WaitFor([&] { return CompiledFontFolders(server.UserDirectory()) == compiled; }, "the copy to be written anew");
-  EXPECT_EQ(server.Run("xlsfonts -fn fixed").output, "fixed\n");
+  const std::string secondDisplay = "127.0.0.1:" + std::to_string(secondPort - kFirstDisplayPort);
+  EXPECT_EQ(server.Run("DISPLAY=" + secondDisplay + " xlsfonts -fn fixed").output, "fixed\n");
 }
 
 // The terminal registers its TrueType faces through files of the user's own, and the session is one of a new user.
