@@ -55,9 +55,14 @@ void Triangles(const XServer& server) {
   client.Send(major, kCreateContext, client.Body().U32(context).U32(visual).U32(0).U32(0).U32(0));
   const uint32_t tag = client.Ask(major, kMakeCurrent, client.Body().U32(window).U32(context).U32(0)).U32(8);
   const std::vector<std::string> requests = BatchRequests(major, tag);
+  // The baseline reads as many bytes as the server before it draws: the batch and its Finish.
+  std::string batch;
+  for (const std::string& request : requests) batch += request;
+  constexpr uint16_t kFinishUnits = 2;
+  batch += base::AsText(client.Body().U8(major).U8(kFinish).U16(kFinishUnits).U32(tag).View());
 
   const int port = FreePort();
-  server.TheDesktop().Start("bare_gl.exe", std::to_string(port));
+  server.TheDesktop().Start("bare_gl.exe", std::to_string(port) + " " + std::to_string(batch.size()));
   TcpConnection bare = TcpConnection::Connect(port);
 
   double ours = 0;
@@ -71,7 +76,7 @@ void Triangles(const XServer& server) {
       }
     });
     baseline += bench::Seconds([&] {
-      bare.Send("d");
+      bare.Send(batch);
       bare.Receive(32);
     });
   }

@@ -1,4 +1,5 @@
-// Opening fonts against the server's own round trips, and listing many fonts against listing few.
+// Opening fonts against a bare server that reads a font file for each round trip, opening a font again against the
+// server's own round trips, and listing many fonts against listing few.
 #include "base/text.h"
 #include "bench/ratio.h"
 #include "xserver/testing/fonts/font_client.h"
@@ -28,6 +29,17 @@ double ListingRate(const FontClient& client, int fontCount) {
   return bench::Rate(fontCount, [&] { client.List("*"); });
 }
 
+// Round trips a second of a bare server that reads the next file of the font path for each.
+double FileReadingRoundTrips(const testing::XServer& server, const FontClient& client) {
+  const int port = testing::FreePort();
+  server.TheDesktop().Start("bare_echo.exe", std::to_string(port) + " " + base::Join(client.FontPath(), "|"));
+  testing::TcpConnection bare = testing::TcpConnection::Connect(port);
+  return bench::Rate(1, [&] {
+    bare.Send("font");
+    bare.Receive(32);
+  });
+}
+
 }  // namespace
 
 int main() {
@@ -39,7 +51,7 @@ int main() {
   const auto openAll = [&] {
     for (const std::string& name : names) OpenAndQuery(client, name);
   };
-  bench::PrintRatio("x.fontopen", bench::Rate(names.size(), openAll), roundTrips);
+  bench::PrintRatio("x.fontopen", bench::Rate(names.size(), openAll), FileReadingRoundTrips(server, client));
   bench::PrintRatio("x.fontopen.cached", bench::Rate(1, [&] { OpenAndQuery(client, "fixed"); }), roundTrips);
   bench::PrintRatio("x.fontlist", ListingRate(client, 16000), ListingRate(client, 2000));
 }
