@@ -146,7 +146,6 @@ constexpr ApplyRow kHostAccessRows[] = {
 };
 
 constexpr ApplyRow kDesktopWindowRows[] = {{Setting::FramedScreenWindow, Answer::Act},
-                                           {Setting::FramesInTaskBar, Answer::Take},
                                            {Setting::FrameEmbeddedWindows, Answer::Take},
                                            {Setting::HonourProgramPosition, Answer::Take}};
 
