@@ -26,8 +26,9 @@ std::string TakeArgument(std::string_view& line) {
 
 }  // namespace
 
-std::string QuoteArgument(std::string_view argument) {
-  if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == argument.npos) return std::string{argument};
+std::string QuoteArgument(std::string_view argument, Quoting quoting) {
+  const bool plain = !argument.empty() && argument.find_first_of(" \t\n\v\"") == argument.npos;
+  if (plain && quoting == Quoting::WhenNeeded) return std::string{argument};
   std::string quoted = "\"";
   size_t backslashes = 0;
   for (const char c : argument) {

@@ -38,6 +38,9 @@ TEST(CommandLine, QuotedArgumentsComeBackUnchanged) {
   EXPECT_EQ(QuoteArgument(R"(a "b\" c\)"), R"("a \"b\\\" c\\")");
   const std::vector<std::string> arguments{"", "plain", "C:\\a b\\", "\"", "x\\\\\"y", "a\\b"};
   EXPECT_EQ(SplitCommandLine(JoinCommandLine(arguments)), arguments);
+  EXPECT_EQ(QuoteArgument("plain", Quoting::Always), "\"plain\"");
+  EXPECT_EQ(QuoteArgument("C:\\logs\\", Quoting::Always), "\"C:\\logs\\\\\"");
+  EXPECT_EQ(SplitCommandLine(QuoteArgument("C:\\logs\\", Quoting::Always)), std::vector<std::string>{"C:\\logs\\"});
 }
 
 }  // namespace

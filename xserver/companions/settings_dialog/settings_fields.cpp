@@ -15,11 +15,12 @@ using xserver::StringSetting;
 constexpr Field kWindowManagerFields[] = {
     {Setting::StartWindowManager, Check, "Start the local window manager"},
     {Setting::AllowWindowManagerHandover, Check, "Let another window manager take over"},
-    {Setting::WindowManagerDisplay, Number, "Display of the window manager:"},
+    {Setting::ScreenWindowMode, Choice, "Window mode:", "Desktop|Screen window"},
+    {Setting::FramesInTaskBar, Check, "Show framed windows in the task bar"},
 };
 
 constexpr Field kScreenFields[] = {
-    {Setting::ScreenWindowMode, Choice, "Window mode:", "Desktop|Screen window"},
+    {Setting::WindowManagerDisplay, Number, "Display of the window manager:"},
     {Setting::ShowScreenWindow, Check, "Show the screen window"},
     {Setting::ScreenWidthMm, Number, "Screen width (mm):"},
     {Setting::ScreenHeightMm, Number, "Screen height (mm):"},
@@ -120,7 +121,6 @@ constexpr Field kHostAccessFields[] = {
 constexpr Field kDesktopWindowFields[] = {
     {Setting::FramedScreenWindow, Check, "Frame the screen window"},
     {Setting::HonourProgramPosition, Check, "Honour the positions that programs ask for"},
-    {Setting::FramesInTaskBar, Check, "Show framed windows in the task bar"},
     {Setting::FrameEmbeddedWindows, Check, "Frame embedded windows"},
 };
 

@@ -12,6 +12,7 @@
 #include "base/win/window.h"
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/core/access/authorization.h"
+#include "xserver/core/dispatch/client.h"
 #include "xserver/core/dispatch/dispatch.h"
 #include "xserver/core/dispatch/extensions.h"
 #include "xserver/core/hooks/desktop_hooks.h"
@@ -30,6 +31,7 @@
 #include "xserver/frontend/settings/settings_relay.h"
 #include "xserver/frontend/starter/client_starter_link.h"
 #include "xserver/frontend/starter/start_definition.h"
+#include "xserver/gdi/color/foreground_palette.h"
 #include "xserver/gdi/display/display_metrics.h"
 
 namespace xserver {
@@ -44,6 +46,7 @@ constexpr char kClientStarterProgram[] = "ztstart.exe";
 constexpr char kReplayClass[] = "ZTReplayClass";
 constexpr DWORD kIdleWaitMillis = 30000;
 constexpr char kGlxExtensionName[] = "GLX";
+constexpr DWORD kCopyWindowDelayMillis = 250;
 
 struct QueuedMessage {
   UINT message;
@@ -72,21 +75,60 @@ class CommandWindow final : public win::Window {
   void Send(UINT message, WPARAM wParam, LPARAM lParam) {
     if (!deferring_)
       SendMessageA(Hwnd(), message, wParam, lParam);
-    else if (queue_.size() < kQueueSize)
-      queue_.push_back({message, wParam, lParam});
+    else
+      Queue(message, wParam, lParam);
+  }
+
+  bool Queue(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (queue_.size() >= kQueueSize) return false;
+    queue_.push_back({message, wParam, lParam});
+    return true;
   }
 
  private:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    const bool isCommand = message == WM_CLOSE || message == WM_SYSCOMMAND || message >= WM_USER;
-    if (!isCommand) return Window::OnMessage(message, wParam, lParam);
+    if (!IsCommandWindowMessage(message)) return Window::OnMessage(message, wParam, lParam);
     const ServerLock lock;
     if (IsSettingsDialogMessage(message)) return RelaySettingsDialogMessage(message, wParam, lParam);
-    if (deferring_)
-      Send(message, wParam, lParam);
-    else
-      Run(message, wParam, lParam);
+    Run(message, wParam, lParam);
     return 0;
+  }
+
+  static bool IsCommandWindowMessage(UINT message) {
+    switch (message) {
+      case WM_CLOSE:
+      case WM_SYSCOMMAND:
+      case kShowCommandWindowMessage:
+      case kOpenDefinitionMessage:
+      case kStartXdmcpMessage:
+      case kForwardedXdmcpMessage:
+      case kServerCommandMessage:
+      case kEditDefinitionMessage:
+      case kCheckWindowManagerMessage:
+      case kClientStarterWindowMessage:
+      case kGenerateCookieMessage:
+        return true;
+      default:
+        return IsSettingsDialogMessage(message);
+    }
+  }
+
+  // The commands that wait in the queue while there is no root window; the others are dropped meanwhile.
+  static bool WaitsForTheRootWindow(ServerCommand command) {
+    switch (command) {
+      case ServerCommand::About:
+      case ServerCommand::Settings:
+      case ServerCommand::Trace:
+      case ServerCommand::Reset:
+      case ServerCommand::Export:
+      case ServerCommand::CopyGraphics:
+      case ServerCommand::ChooseSelection:
+      case ServerCommand::ToggleScreenWindow:
+      case ServerCommand::DisplayChanged:
+        return true;
+      default:
+        return false;
+    }
   }
 
   void Run(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -95,7 +137,10 @@ class CommandWindow final : public win::Window {
         SendMessageA(SelectMessageWindow(), WM_CLOSE, 0, 0);
         break;
       case WM_SYSCOMMAND:
-        RunServerCommand(ServerCommand(wParam & kCommandBits), lParam);
+        if (!deferring_)
+          RunServerCommand(ServerCommand(wParam & kCommandBits), lParam);
+        else if (WaitsForTheRootWindow(ServerCommand(wParam & kCommandBits)))
+          Queue(message, wParam, lParam);
         break;
       case kServerCommandMessage:
         SendCommandWindowMessage(WM_SYSCOMMAND, wParam, lParam);
@@ -165,6 +210,8 @@ class CommandWindow final : public win::Window {
           if (const auto start = TrackSelectionRect(owner)) CopyGraphicsTrack(owner, *start);
         return;
       case ServerCommand::CopyWindow:
+        // The menu that asked for it has closed, and the window has repainted where it was.
+        Sleep(kCopyWindowDelayMillis);
         if (IsWindow(owner)) CopyWindowClientArea(owner);
         return;
       case ServerCommand::Export:
@@ -212,6 +259,8 @@ class CommandWindow final : public win::Window {
       return;
     frontendState.resetConfirmed = false;
     RaiseDispatchException(DispatchException::Reset);
+    if (clientTable.nClients > 0) KillAllClients();
+    gdiPaletteActivate(Hwnd(), nullptr);
   }
 
   // A new work area or colour depth takes a reset, which the user is asked for.
@@ -282,8 +331,6 @@ bool StartClientStarterProgram(const std::string& extra) {
   return WaitForInputIdle(process, kIdleWaitMillis) == 0;
 }
 
-namespace {}  // namespace
-
 bool CreateServerCommandWindow() {
   if (commandWindow.Hwnd()) return true;
   if (!win::Window::Register({.lpszClassName = kCommandWindowClass})) return false;
@@ -306,6 +353,7 @@ void DestroyServerCommandWindow() {
       if (const HWND window = FindWindowA(program, nullptr)) PostMessageA(window, WM_COMMAND, kServerEndingCommand, 0);
   }
   commandWindow.Destroy();
+  UnregisterClassA(kCommandWindowClass, GetModuleHandleA(nullptr));
   frontendState.commandWindow = nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include "xserver/frontend/starter/client_starter_link.h"
 #include "xserver/frontend/starter/start_definition.h"
 #include "xserver/frontend/text/display_path.h"
+#include "xserver/frontend/text/quoted_text.h"
 
 namespace xserver {
 namespace {
@@ -23,7 +24,8 @@ constexpr UINT kFirstHistoryCommand = 0x910;
 constexpr UINT kHistoryCommandStep = 0x10;
 constexpr size_t kHistoryNameLength = 30;
 
-enum class Group : uint8_t { Pictures, Programs, About };
+// A separator goes before each group that has an entry shown.
+enum class Group : uint8_t { Pictures, Programs };
 
 struct MenuRow {
   ServerCommand command;
@@ -48,12 +50,13 @@ constexpr MenuRow kRows[] = {
     {ServerCommand::Help, Message::MenuHelp, Group::Programs, [] { return Never(Setting::HideHelpCommand); }},
     {ServerCommand::SiteHelp, Message::MenuSiteHelp, Group::Programs,
      [] { return win::FileExists(ActiveSetting(StringSetting::SiteHelpFile)); }},
-    {ServerCommand::About, Message::MenuAbout, Group::About, [] { return Never(Setting::HideAboutCommand); }},
+    {ServerCommand::About, Message::MenuAbout, Group::Programs, [] { return Never(Setting::HideAboutCommand); }},
 };
 
 std::string TextOf(const MenuRow& row) {
   if (row.command == ServerCommand::SiteHelp) {
-    const std::string title{base::Trim(ActiveSetting(StringSetting::SiteHelpTitle), " \t\"")};
+    const std::string title =
+        ScanQuotedString(ActiveSetting(StringSetting::SiteHelpTitle), kMaxSettingLength + 1).value_or("");
     if (!title.empty()) return title;
   }
   return FormatMessageString(row.text);

@@ -118,7 +118,7 @@ bool Load(const std::string& path, WindowRec& root, const ScreenRec& screen) {
   }
   const PreprocessResult selected = PreprocessResourceFile(*file, SymbolsOf(screen));
   ReportPreprocessing(selected);
-  if (selected.error == PreprocessError::TooManyConditions || !WriteTemporaryFile(selected.text)) return false;
+  if (!WriteTemporaryFile(selected.text)) return false;
   // As the selected lines are read back: a backslash at a line's end joins the next line to it.
   const ParsedEntries parsed = ParseResourceEntries(base::ReplaceAll(selected.text, "\\\n", ""), true);
   for (const EntryNotice& notice : parsed.notices) {

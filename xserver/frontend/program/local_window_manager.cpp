@@ -1,8 +1,7 @@
 #include "xserver/frontend/program/local_window_manager.h"
 
-#include "base/command_line.h"
+#include "base/bytes.h"
 #include "base/path.h"
-#include "base/text.h"
 #include "base/win/files.h"
 #include "base/win/module.h"
 #include "base/win/process.h"
@@ -16,6 +15,7 @@
 #include "xserver/core/resources/atoms.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/core/transport/transport.h"
+#include "xserver/frontend/text/window_manager_command.h"
 
 namespace xserver {
 namespace {
@@ -33,16 +33,18 @@ bool OnlyDecnet() {
 
 }  // namespace
 
-// The display is the one the server listens on, which under Terminal Server can differ from the setting.
+// The display is the one that this server listens on, which under Terminal Server can differ from the settings: the
+// window manager is to manage this server's screen, and its stop request reaches it through this server's root.
 bool StartLocalWindowManager() {
   const std::string path = base::JoinPath(win::ProgramFolder(), kProgram);
   programFound = win::FileExists(path);
   if (!programFound) return false;
-  std::string arguments = "-l " + base::QuoteArgument(StoredSetting(StringSetting::LogDestination));
-  const std::string resources{base::Trim(StoredSetting(StringSetting::WindowManagerResourceFile))};
-  if (!resources.empty()) arguments += " -n " + base::QuoteArgument(resources);
-  arguments += " -L " + std::to_string(ztctrl::UserInterfaceLanguageCode());
-  arguments += base::Format(OnlyDecnet() ? " -d ::%d" : " -d :%d", listenerStatus.activeDisplayNumber);
+  const std::string arguments =
+      WindowManagerArguments({.logDestination = StoredSetting(StringSetting::LogDestination),
+                              .resourceFile = StoredSetting(StringSetting::WindowManagerResourceFile),
+                              .languageCode = ztctrl::UserInterfaceLanguageCode(),
+                              .display = listenerStatus.activeDisplayNumber,
+                              .decnetOnly = OnlyDecnet()});
   return win::StartProgram(path, arguments).has_value();
 }
 

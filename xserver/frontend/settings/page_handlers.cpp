@@ -70,10 +70,11 @@ constexpr SettingId kFirstLibraryDesktopOption{1079};
 constexpr SettingId kLastLibraryDesktopOption{1084};
 
 constexpr ApplyRow kWindowManagerRows[] = {
-    {Setting::WindowManagerDisplay, Answer::Restart, Message::ChangeWindowManagerDisplay},
+    {Setting::FramesInTaskBar, Answer::Reset, Message::ChangeFramesInTaskBar},
 };
 
 constexpr ApplyRow kScreenRows[] = {
+    {Setting::WindowManagerDisplay, Answer::Restart, Message::ChangeWindowManagerDisplay},
     {Setting::ScreenHeightMm, Answer::Reset, Message::ChangeScreenHeightMm},
     {Setting::ScreenWidthMm, Answer::Reset, Message::ChangeScreenWidthMm},
     {Setting::KeepWindowsInWorkArea, Answer::Nothing},
@@ -145,7 +146,6 @@ constexpr ApplyRow kHostAccessRows[] = {
 };
 
 constexpr ApplyRow kDesktopWindowRows[] = {{Setting::FramedScreenWindow, Answer::Act},
-                                           {Setting::FramesInTaskBar, Answer::Take},
                                            {Setting::FrameEmbeddedWindows, Answer::Take},
                                            {Setting::HonourProgramPosition, Answer::Take}};
 

@@ -64,6 +64,10 @@ bool ApplyWindowManagerSetting(int setting) {
       if (!SetRootIconSizeHints(SettingOn(Setting::AllowWindowManagerHandover) || page.start))
         SettingsChanges().NoteResetNeeded(Message::ChangeWindowManagerHandover);
       return true;
+    case Setting::ScreenWindowMode:
+      SettingsChanges().NoteResetNeeded(Message::ChangeWindowMode);
+      ClientStarterUpdateState(kStateChanged, 0);
+      return true;
     case Setting::PointerFocus:
     case Setting::RaiseWindowGroups:
       TakeOption(Setting{setting});

@@ -24,6 +24,7 @@
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/program/serial_link.h"
 #include "xserver/frontend/starter/client_starter_link.h"
+#include "xserver/frontend/text/host_address.h"
 
 namespace xserver {
 namespace {
@@ -55,12 +56,13 @@ bool StartRemoteClient(const std::string& path) {
   return PostMessageA(starter, kStarterStartDefinition, GlobalAddAtomA(path.c_str()), 0);
 }
 
-// Numbers and dots are an address, even an incomplete one; anything else names a host, which gives its first address.
-// A name that is not found stays as it is, and is reported as no address.
+// A word that is not a dotted address names a host, which gives its first address. A name that is not found stays as
+// it is, and is reported as no address.
 std::string BroadcastAddressText(std::string_view word) {
-  if (word.find_first_not_of("0123456789.") == std::string_view::npos) return std::string(word);
-  const std::optional<HostEntry> host = TransGetHostByName(std::string(word), Transport::Tcp);
-  return host ? DottedAddress(host->addresses.front()) : std::string(word);
+  std::string text{word};
+  if (!CheckHostAddressText(text)) return text;
+  const std::optional<HostEntry> host = TransGetHostByName(text, Transport::Tcp);
+  return host ? DottedAddress(host->addresses.front()) : text;
 }
 
 bool StartXdmcpSession(DefinitionBase& definition) {

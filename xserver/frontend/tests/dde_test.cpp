@@ -34,6 +34,36 @@ TEST(Dde, AnswersTheColormapVisualAndPlaneMaskOfResources) {
   EXPECT_EQ(Ask(server, "Query PlaneMask", std::to_string(gc)).text, std::to_string(planeMask) + '\0');
 }
 
+// A window without a colormap of its own answers that of its nearest ancestor with one; an InputOnly window has none.
+TEST(Dde, AClientWindowAnswersTheColormapItUses) {
+  const XServer server;
+  const XClient client = server.Connect();
+  const xcb_screen_t& screen = client.Screen();
+  const xcb_colormap_t colormap = client.NewId();
+  client.Check(xcb_create_colormap_checked(client, XCB_COLORMAP_ALLOC_NONE, colormap, screen.root, screen.root_visual));
+  const xcb_window_t plain = client.CreateWindow(screen.root, {0, 0, 20, 20});
+  const xcb_window_t own = client.CreateWindow(screen.root, {0, 0, 20, 20}, {{XCB_CW_COLORMAP, colormap}});
+  const xcb_window_t inside = client.CreateWindow(own, {0, 0, 10, 10});
+  const xcb_window_t inputOnly = client.NewId();
+  client.Check(xcb_create_window_checked(client, 0, inputOnly, own, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                                         XCB_COPY_FROM_PARENT, 0, nullptr));
+  EXPECT_EQ(Ask(server, "Query Colormap", std::to_string(plain)).text, std::to_string(screen.default_colormap) + '\0');
+  EXPECT_EQ(Ask(server, "Query Colormap", std::to_string(own)).text, std::to_string(colormap) + '\0');
+  EXPECT_EQ(Ask(server, "Query Colormap", std::to_string(inside)).text, std::to_string(colormap) + '\0');
+  EXPECT_EQ(Ask(server, "Query Colormap", std::to_string(inputOnly)).text, std::string("0") + '\0');
+}
+
+// Names are atoms, which keep the spelling that came first: a topic compared with its case would be refused for good
+// once another program had spelled it otherwise.
+TEST(Dde, ATopicSpelledOtherwiseFirstStillAnswers) {
+  const XServer server;
+  const XClient client = server.Connect();
+  const std::string root = std::to_string(client.Root());
+  const std::string colormap = std::to_string(client.Screen().default_colormap) + '\0';
+  EXPECT_EQ(Ask(server, "QUERY COLORMAP", root).text, colormap);
+  EXPECT_EQ(Ask(server, "Query Colormap", root).text, colormap);
+}
+
 TEST(Dde, RefusesWhatItDoesNotKnow) {
   const XServer server;
   const XClient client = server.Connect();

@@ -53,14 +53,19 @@ TEST(ResourceDatabase, AContinuedValueIsOneLine) {
   EXPECT_EQ(ResourceManager(server), "*title:\tone    two\n*b:\t3\n");
 }
 
-TEST(ResourceDatabase, ThirtyThreeOpenConditionsLoadNothing) {
+// As after any other error of the preprocessor, the lines before it are loaded.
+TEST(ResourceDatabase, AThirtyThirdOpenConditionEndsTheFile) {
   std::string deep;
-  for (int depth = 0; depth < 33; ++depth) deep += "#if WIDTH\n";
-  XServer server{WithDatabase(deep + "a: 1\n")};
+  for (int depth = 0; depth < 33; ++depth) deep += "#if WIDTH\nz" + std::to_string(depth) + ": 1\n";
+  XServer server{WithDatabase("a: 0\n" + deep)};
   StartWithDatabase(server);
   EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("(ZT5217)"), std::string::npos);
   server.WaitUntilReady();
-  EXPECT_EQ(ResourceManager(server), std::nullopt);
+  const std::optional<std::string> loaded = ResourceManager(server);
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(loaded->starts_with("a:\t0\nz0:\t1\n"));
+  EXPECT_NE(loaded->find("z31:\t1\n"), std::string::npos);
+  EXPECT_EQ(loaded->find("z32:"), std::string::npos);
 }
 
 // Text that comes from the Windows clipboard while a window of the client class named in the database has the focus

@@ -61,6 +61,21 @@ TEST(SettingsDialog, WithClientsTheResetIsToldAndAsked) {
   EXPECT_TRUE(client.Sync());
 }
 
+// The window mode and the frames in the task bar are read as the screen is made; the window manager's page knows them.
+TEST(SettingsDialog, TheWindowManagerPageNotesTheWindowModeForTheReset) {
+  const XServer server;
+  XClient client = server.Connect();
+  const Window dialog = OpenSettings(server, "Window manager");
+  dialog.Item(FieldControl(2)).Select("Screen window");
+  dialog.Item(FieldControl(3)).SetChecked(false);
+  dialog.Item(kIdOk).Click();
+  const std::string notice = Desktop::AnswerMessageBox(kXOk);
+  EXPECT_NE(notice.find("the window mode"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("whether framed windows are shown in the task bar"), std::string::npos) << notice;
+  EXPECT_NE(Desktop::AnswerMessageBox(kXNo).find("Do you want to reset the server?"), std::string::npos);
+  EXPECT_TRUE(client.Sync());
+}
+
 TEST(SettingsDialog, ReadingTheHostListAgainWaitsForTheReset) {
   constexpr int kReadHostList = 12005;
   const XServer server;

@@ -117,13 +117,13 @@ TEST_F(UserProfile, AUserNameAddsNoLinesToTheAboutBox) {
 // A change made in the settings dialog reaches the user's profile when the dialog closes, before the server ends.
 TEST_F(UserProfile, TheSettingsDialogWritesItsChangesIntoTheProfile) {
   constexpr int kPageList = 20101;
-  constexpr int kFramesInTaskBarControl = 20200 + 2 * 2 + 1;  // the third field of the page
+  constexpr int kFramesInTaskBarControl = 20200 + 2 * 3 + 1;  // the fourth field of the page
   XServer::Set(Setting::FramesInTaskBar, 1);
   server_.Start("-userid alice");
   server_.WaitUntilReady();
   EXPECT_EQ(server_.TheDesktop().Start("ZT.exe", "-fs").WaitForExit(), 1);
   const Window dialog = Desktop::WaitForDialog("Vantorel X Settings");
-  dialog.Item(kPageList).Select("Desktop windows");
+  dialog.Item(kPageList).Select("Window manager");
   dialog.Item(kFramesInTaskBarControl).SetChecked(false);
   dialog.Item(kIdOk).Click();
   dialog.WaitUntilGone();

@@ -127,9 +127,8 @@ class Preprocessor {
   }
 
  private:
-  bool Active() const {
-    return std::ranges::all_of(conditions_, [](const Condition& condition) { return condition.holds; });
-  }
+  // Only the innermost condition counts: a block whose condition holds is written inside one whose condition does not.
+  bool Active() const { return conditions_.empty() || conditions_.back().holds; }
 
   void Fail(PreprocessError error) {
     result_.error = error;

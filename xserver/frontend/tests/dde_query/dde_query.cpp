@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
     }
     DdeDisconnect(conversation);
   }
+  // String handles are global atoms, which outlive the process unless freed.
+  for (const HSZ name : {item, topic, service}) DdeFreeStringHandle(instance, name);
   DdeUninitialize(instance);
   return result;
 }

@@ -24,8 +24,9 @@ TEST(ResourcePreprocessor, SelectsLinesByTheDisplay) {
       {"#if WIDTH >= 1280\na: 1\n#else\na: 2\n#endif\n", "a: 2\n"},
       {"#if CLASS == TrueColor\nc: t\n#endif\n#if CLASS <> 4\nc: x\n#endif\n", "c: t\n"},
       {"#ifdef COLOR\nc: 1\n#endif\n#if PLANES<8\nd: 1\n#endif\n", "c: 1\n"},
-      // A condition that holds inside one that does not selects nothing.
-      {"#if WIDTH > 5000\n#if HEIGHT > 1\nx: 1\n#endif\n#endif\ny: 2\n", "y: 2\n"},
+      // Only the innermost condition counts, even inside one that does not hold.
+      {"#if WIDTH > 5000\n#if HEIGHT > 1\nx: 1\n#endif\nz: 3\n#endif\ny: 2\n", "x: 1\ny: 2\n"},
+      {"#if WIDTH >= 1\n#if HEIGHT > 5000\nx: 1\n#else\nx: 2\n#endif\nz: 3\n#endif\n", "x: 2\nz: 3\n"},
       // Comments only at the start of a line; a colon anywhere makes a resource line.
       {"! a: b\n; c: d\nx ! y: z\n#if nothing: here\n", "x ! y: z\n#if nothing: here\n"},
       {"/*...*/\n/**\n*/\n*font: fixed\n  continued\n\n", "*font: fixed\n  continued\n"},

@@ -1,0 +1,28 @@
+// The hidden command window, through which other programs give the server commands.
+#include <gtest/gtest.h>
+
+#include "xserver/testing/x_server.h"
+
+namespace testing {
+namespace {
+
+constexpr unsigned kShowCommandWindow = 1075;
+constexpr int kAboutCommand = 0x30;
+
+// A warning about an option holds the start before the root window is made: meanwhile a command for the screen waits,
+// and the other messages are handled at once.
+TEST(CommandWindow, BeforeTheRootWindowOnlyTheScreensCommandsWait) {
+  XServer server{{.start = false}};
+  server.Start("-zz");
+  WaitFor([] { return Desktop::MessageBoxText().has_value(); }, "the warning about the option");
+  const Window command = server.CommandWindow();
+  command.Post(kWmSysCommand, kAboutCommand);
+  command.Post(kShowCommandWindow);
+  WaitFor([&] { return command.Visible(); }, "the command window to be shown");
+  EXPECT_TRUE(Desktop::FindAll({.className = kDialogClass, .text = "About Vantorel X"}).empty());
+  EXPECT_EQ(Desktop::AnswerMessageBox(kXOk), "The option -zz is not known and has been ignored. (ZT264)");
+  EXPECT_EQ(Desktop::WaitForDialog("About Vantorel X").ProcessId(), server.Process().Id());
+}
+
+}  // namespace
+}  // namespace testing
