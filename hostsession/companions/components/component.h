@@ -34,6 +34,21 @@ enum class ComponentKind {
   BasicServer,
 };
 
+// The BASIC-engine server's operations, by the ordinals through which the shell binds them; its export table lists
+// them in this order.
+enum class BasicOrdinal : WORD {
+  Create = 1,
+  Delete,
+  Message,
+  Dispatch,
+  Activated,
+  ErrorObject,
+  ReportError,
+  LastError,
+  AbortScript,
+  Signal,
+};
+
 // The menu bar's items run the core command of their id.
 inline constexpr UINT kMenuHelpTextSize = 164;
 

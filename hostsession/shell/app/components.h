@@ -54,9 +54,9 @@ class BasicServer {
 
  private:
   template <class Function>
-  Function* Operation(const char* name) const {
+  Function* Operation(components::BasicOrdinal ordinal) const {
     return reinterpret_cast<Function*>(
-        reinterpret_cast<void (*)()>(library_ ? GetProcAddress(library_, name) : nullptr));
+        reinterpret_cast<void (*)()>(library_ ? GetProcAddress(library_, MAKEINTRESOURCEA(WORD(ordinal))) : nullptr));
   }
 
   win::Library library_;
