@@ -8,6 +8,7 @@
 #include "base/win/module.h"
 #include "base/win/registry.h"
 #include "base/win/unicode.h"
+#include "ftp/common/registry_values.h"
 
 namespace ftp {
 namespace {
@@ -134,10 +135,12 @@ int CFtpString::LoadFromResource(HMODULE module, UINT id) {
   return static_cast<int>(View().size());
 }
 
+// The value's type is not checked: whatever it holds, up to its first NUL, is the text.
 bool CFtpString::ReadRegString(HKEY root, const std::string& path, const char* name) {
-  const auto text = win::RegistryKey::Open(root, path).ReadText(name ? name : "");
-  *this = text.value_or("");
-  return text.has_value();
+  char buffer[kRegTextRoom + 1] = {};
+  const bool found = ReadRegValue(root, path, name ? name : "", buffer, kRegTextRoom);
+  *this = found ? buffer : "";
+  return found;
 }
 
 const char* CFtpString::NextToken(int index, const char* separators, CFtpString& token, char quote) const {

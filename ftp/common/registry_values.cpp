@@ -32,12 +32,19 @@ bool ReadRegDword(HKEY root, const std::string& path, const char* name, DWORD& n
   return value.has_value();
 }
 
+std::optional<std::string> ReadRegText(const win::RegistryKey& key, const char* name) {
+  auto text = key.ReadText(name);
+  if (text && text->size() + 1 > kRegTextRoom) return std::nullopt;
+  return text;
+}
+
 bool ValueReader::operator()(const char* name, CFtpString& field) const {
-  const auto text = key_.ReadText(name);
+  const auto text = ReadRegText(key_, name);
   if (text) field = *text;
   return text || skipMissing_;
 }
 
+// A scrambled password is twice as long as the clear one and more, so it is read whatever its length.
 bool ValueReader::operator()(const char* name, StoredPassword field) const {
   const auto text = key_.ReadText(name);
   if (text) UnscramblePassword(field.text = *text);

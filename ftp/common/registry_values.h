@@ -3,6 +3,8 @@
 #pragma once
 
 #include <concepts>
+#include <optional>
+#include <string>
 
 #include "base/win/registry.h"
 #include "ftp/common/ftp_string.h"
@@ -15,12 +17,17 @@ inline constexpr char kSitesKey[] = "SOFTWARE\\Vantorel\\FTP Vicinity\\Ftp Sites
 inline constexpr char kFtpSettingsKey[] = "SOFTWARE\\Vantorel\\FTP Vicinity\\Ftp Settings";
 inline constexpr char kClientSettingsKey[] = "SOFTWARE\\Vantorel\\FTP Vicinity\\Vantorel FTP Client\\Settings";
 
+// A stored text is read through a buffer of this many bytes, its NUL included: a longer one reads as missing.
+inline constexpr DWORD kRegTextRoom = MAX_PATH;
+
 // Single values. Writing creates the key; a failed read leaves the caller's data as it was.
 bool WriteRegValue(HKEY root, const std::string& path, const char* name, const void* data, DWORD size, DWORD type);
 bool WriteRegString(HKEY root, const std::string& path, const char* name, const char* text);
 bool WriteRegDword(HKEY root, const std::string& path, const char* name, DWORD number);
 bool ReadRegValue(HKEY root, const std::string& path, const char* name, void* buffer, DWORD size);
 bool ReadRegDword(HKEY root, const std::string& path, const char* name, DWORD& number);
+// A text of the records: absent, of another type, or longer than the text room reads as missing.
+std::optional<std::string> ReadRegText(const win::RegistryKey& key, const char* name);
 
 template <class T>
 concept StoredNumber = std::integral<T> || std::is_enum_v<T>;
@@ -38,7 +45,7 @@ class ValueReader {
   ValueReader(const std::string& path, Missing missing)
       : key_(win::RegistryKey::Open(HKEY_CURRENT_USER, path)), skipMissing_(missing == Missing::Skip) {}
 
-  bool HasText(const char* name) const { return key_.ReadText(name).has_value(); }
+  bool HasText(const char* name) const { return ReadRegText(key_, name).has_value(); }
   bool HasNumber(const char* name) const { return key_.ReadNumber(name).has_value(); }
 
   bool operator()(const char* name, CFtpString& field) const;

@@ -28,24 +28,24 @@ void StartServerManager() {
 
 bool MainWindow::Open() {
   if (!CreateHidden(kMainWindowClass, nullptr, CS_HREDRAW | CS_VREDRAW)) return false;
-  AddTrayIcon();
+  ShowTrayIcon(true);
   return true;
 }
 
 LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_DESTROY:
-      RemoveTrayIcon();
+      ShowTrayIcon(false);
       return 0;
     case WM_ENDSESSION:
       // A log-off takes the taskbar away, and the daemon runs on.
-      if (wParam && lParam) RemoveTrayIcon();
+      if (wParam && lParam) ShowTrayIcon(false);
       return 0;
     case WM_USERCHANGED:
       SetRetryTimer(trayAllowed_);
       return 0;
     case WM_TIMER:
-      AddTrayIcon();
+      if (wParam == kRetryTimer && ShowTrayIcon(true)) SetRetryTimer(false);
       return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDM_OPEN_MANAGER) StartServerManager();
@@ -60,22 +60,24 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 // Until there is a taskbar, the timer tries again.
-void MainWindow::AddTrayIcon() {
-  if (!trayAllowed_) return;
+bool MainWindow::ShowTrayIcon(bool show) {
+  if (!trayAllowed_) return true;
+  if (!show) {
+    NOTIFYICONDATAA data{NOTIFYICONDATAA_V1_SIZE, Hwnd(), kTrayIconId};
+    if (iconShown_ && Shell_NotifyIconA(NIM_DELETE, &data)) iconShown_ = false;
+    return !iconShown_;
+  }
   if (!icon_) {
     icon_.Reset(static_cast<HICON>(LoadImageA(win::ThisModule(), MAKEINTRESOURCEA(IDI_DAEMON), IMAGE_ICON,
                                               kTrayIconSize, kTrayIconSize, LR_DEFAULTCOLOR)));
   }
+  if (iconShown_) return true;
   NOTIFYICONDATAA data{NOTIFYICONDATAA_V1_SIZE, Hwnd(), kTrayIconId, NIF_MESSAGE | NIF_ICON | NIF_TIP,
                        kTrayNotification,       icon_};
   base::CopyText({data.szTip, kTrayTipSize}, win::LoadText(nlr::GetResourceInstance(), IDS_TRAY_TIP));
-  iconShown_ = iconShown_ || Shell_NotifyIconA(NIM_ADD, &data);
-  SetRetryTimer(!iconShown_);
-}
-
-void MainWindow::RemoveTrayIcon() {
-  NOTIFYICONDATAA data{NOTIFYICONDATAA_V1_SIZE, Hwnd(), kTrayIconId};
-  iconShown_ = iconShown_ && !Shell_NotifyIconA(NIM_DELETE, &data);
+  iconShown_ = Shell_NotifyIconA(NIM_ADD, &data) != FALSE;
+  if (!iconShown_) SetRetryTimer(true);
+  return iconShown_;
 }
 
 void MainWindow::SetRetryTimer(bool armed) {

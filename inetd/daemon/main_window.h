@@ -15,8 +15,8 @@ class MainWindow : public HiddenWindow {
  private:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  void AddTrayIcon();
-  void RemoveTrayIcon();
+  // True once the icon is shown (or removed), and always when the tray is not allowed.
+  bool ShowTrayIcon(bool show);
   void SetRetryTimer(bool armed);
   void ShowTrayMenu();
 

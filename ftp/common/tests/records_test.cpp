@@ -139,13 +139,27 @@ TEST_F(RecordsTest, NamesAreDerivedFromAddresses) {
 }
 
 TEST_F(RecordsTest, SettingsFallBackWhenValuesAreMissingOrOfTheWrongType) {
+  // A text is read through 260 bytes, its NUL included.
+  constexpr size_t kLongestText = 259;
   CFtpSettings settings;
-  settings.smartTypes.tenex = std::string(400, 'x');
+  settings.smartTypes.tenex = std::string(kLongestText, 'x');
   settings.smartTypes.ascii = "c";
   ASSERT_TRUE(settings.Save());
-  EXPECT_EQ(CFtpSettings{}.smartTypes.tenex.View().size(), 400);
+  EXPECT_EQ(CFtpSettings{}.smartTypes.tenex.View().size(), kLongestText);
+  for (const size_t length : {kLongestText + 1, size_t{400}}) {
+    Key(kFtpSettingsKey).WriteText("Smart Tenex", std::string(length, 'x'));
+    EXPECT_EQ(CSmartTypes{}.ascii.View(), "txt,bat,htm,html,ini") << length;
+    EXPECT_EQ(CSmartTypes{}.tenex.View(), "") << length;
+  }
   Key(kFtpSettingsKey).DeleteValue("Smart Tenex");
   EXPECT_EQ(CSmartTypes{}.ascii.View(), "txt,bat,htm,html,ini");
+  // Without stored settings the anonymous password is the older key's.
+  win::DeleteRegistryTree(HKEY_CURRENT_USER, kFtpSettingsKey);
+  const auto older = Key("SOFTWARE\\Vantorel\\FTP Client\\Settings");
+  older.WriteText("EMAIL-ADDRESS", std::string(kLongestText, 'm'));
+  EXPECT_EQ(CFtpSettings{}.emailAddress.View().size(), kLongestText);
+  older.WriteText("EMAIL-ADDRESS", std::string(kLongestText + 1, 'm'));
+  EXPECT_EQ(CFtpSettings{}.emailAddress.View(), "");
 
   Key(kClientSettingsKey).WriteNumber("IfFileExists Type", 12);
   EXPECT_EQ(CClientViewSettings{}.ifExists, IfExists::AskUser);

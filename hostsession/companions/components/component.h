@@ -34,6 +34,51 @@ enum class ComponentKind {
   BasicServer,
 };
 
+// The operations that the shell forwards to a component, by the ordinals through which it binds them; every
+// component library's export table lists them in this order.
+enum class ComponentOrdinal : WORD {
+  DisplayWindowMoved = 100,
+  DisplayResize,
+  DisplayFocus,
+  DisplayPaint,
+  DisplayMouse,
+  DisplayLimits,
+  DisplaySetCursor,
+  DisplayColoursChanged,
+  DisplaySettingsChanged,
+  DisplayWindow,
+  DisplayTakeFocus,
+  DisplayStatusText,
+  DisplayRestoreStatus,
+  KeyboardFocusLost,
+  KeyboardState,
+  PaletteEnable,
+  PaletteColoursChanged,
+  MenuBar,
+  MenuCommand,
+  MenuPopupOpening,
+  MenuHelpText,
+  WidgetsHitTest,
+  WidgetsClosePopups,
+  WidgetsTakeFocus,
+  WidgetsColoursChanged,
+};
+
+// The BASIC-engine server's operations, by the ordinals through which the shell binds them; its export table lists
+// them in this order.
+enum class BasicOrdinal : WORD {
+  Create = 1,
+  Delete,
+  Message,
+  Dispatch,
+  Activated,
+  ErrorObject,
+  ReportError,
+  LastError,
+  AbortScript,
+  Signal,
+};
+
 // The menu bar's items run the core command of their id.
 inline constexpr UINT kMenuHelpTextSize = 164;
 

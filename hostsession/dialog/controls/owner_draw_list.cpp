@@ -30,6 +30,7 @@ constexpr DWORD kNumericEdit = kStyle2;
 constexpr int kSecondColumnGap = 8;
 constexpr int kCombo596 = 596;
 constexpr size_t kCopyRoom = 260;
+constexpr int kWindowTextRoom = 512;
 constexpr LONG kJapanese = 5;
 constexpr LRESULT kHandled = -2;
 constexpr char kEditProcedureProperty[] = "Q7ComboEdit";
@@ -635,11 +636,19 @@ bool OwnerDrawList::Intercept(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     case WM_COMPAREITEM: {
       const auto* compare = reinterpret_cast<const COMPAREITEMSTRUCT*>(lParam);
       const ListItemRecord* second = FromData(LRESULT(compare->itemData2));
-      const ListItemRecord* first = FromData(LRESULT(compare->itemData1));
-      std::string firstText = first ? first->text : "";
-      if (int(compare->itemID1) == -1) {
-        firstText =
-            reinterpret_cast<const char*>(compare->itemData1) ? reinterpret_cast<const char*>(compare->itemData1) : "";
+      std::string firstText;
+      if (int(compare->itemID1) != -1) {
+        const ListItemRecord* first = FromData(LRESULT(compare->itemData1));
+        firstText = first ? first->text : "";
+      } else if (combo && (GetWindowLongPtrA(window_, GWL_STYLE) & CBS_DROPDOWN)) {
+        // A text not yet in the list: in a drop-down combo what the user typed, else the caller's.
+        char typed[kWindowTextRoom + 1] = {};
+        GetWindowTextA(window_, typed, sizeof typed);
+        firstText = typed;
+      } else {
+        // Its item data is the text itself, not a record.
+        const auto* given = reinterpret_cast<const char*>(compare->itemData1);
+        firstText = given ? given : "";
       }
       result = CompareItems(firstText, second ? second->text : "");
       return true;
@@ -881,6 +890,10 @@ void OwnerDrawList::ShowReticle() {
   }
   if (area.bottom <= area.top || area.right <= area.left) return;
   MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&area), 2);
+  // A list that begins left of the screen: an overlay at the screen's edge starts where the list does.
+  RECT list;
+  GetWindowRect(window_, &list);
+  if (area.left == 0 && list.left < 0) area.left = list.left;
   if (!reticle_) {
     reticle_ =
         CreateWindowExA(WS_EX_NOPARENTNOTIFY, "Q7reticle32", "", WS_POPUP, area.left, area.top, area.right - area.left,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,18 @@ class AboutDialog : public DialogObject {
     return driver;
   }
 
+  // The free physical memory and the free room in the page file. Windows NT counts the physical memory into the
+  // page file's figure already (it is the free commit); Windows 95 gives the page file alone.
+  static long FreeMemoryKb(UINT platformKind) {
+    MEMORYSTATUSEX memory{sizeof memory};
+    if (!GlobalMemoryStatusEx(&memory)) return 0;
+    const DWORDLONG bytes = platformKind == UINT(q7::PlatformKind::WindowsNt)
+                                ? memory.ullAvailPageFile
+                                : memory.ullAvailPageFile + memory.ullAvailPhys;
+    // The text shows a long; a larger figure is shown as the largest it can hold rather than wrapped.
+    return long(std::min<DWORDLONG>(bytes / 1024, DWORDLONG(LONG_MAX)));
+  }
+
   void SystemInformation() {
     lines_.push_back(base::Format(Text(kProcessorText).c_str(), ProcessorName()));
     OSVERSIONINFOA version{sizeof version};
@@ -353,10 +366,7 @@ class AboutDialog : public DialogObject {
     char folder[MAX_PATH] = "";
     GetWindowsDirectoryA(folder, MAX_PATH);
     lines_.push_back(base::Format(Text(kWindowsText).c_str(), base::ToLower(folder).c_str()));
-    MEMORYSTATUSEX memory{sizeof memory};
-    GlobalMemoryStatusEx(&memory);
-    lines_.push_back(
-        base::Format(Text(kMemoryText).c_str(), long((memory.ullAvailPageFile + memory.ullAvailPhys) / 1024)));
+    lines_.push_back(base::Format(Text(kMemoryText).c_str(), FreeMemoryKb(kind)));
     const HDC dc = GetDC(window_);
     const int bits = std::min(GetDeviceCaps(dc, PLANES) * GetDeviceCaps(dc, BITSPIXEL), 24);
     ReleaseDC(window_, dc);

@@ -264,6 +264,23 @@ TEST_F(ControlsTest, SortedListOrdersNumbersByValue) {
   EXPECT_TRUE(GetWindowLongA(list, GWL_STYLE) & LBS_OWNERDRAWFIXED);
 }
 
+// A text not yet in the list is compared as the caller gives it, or in a drop-down combo as the user typed it.
+TEST_F(ControlsTest, ANewTextOfADropDownComboIsItsWindowText) {
+  WNDCLASSA system{};
+  ASSERT_TRUE(GetClassInfoA(nullptr, "ComboBox", &system));
+  for (const auto& [style, typedFirst] : {std::pair{CBS_DROPDOWN, true}, {CBS_SIMPLE, false}}) {
+    const HWND combo = Make("Q7combobox32", DWORD(style) | CBS_SORT);
+    SendMessageA(combo, CB_ADDSTRING, 0, LPARAM("Item 10"));
+    SetWindowTextA(combo, "Item 9");
+    COMPAREITEMSTRUCT compare{ODT_COMBOBOX, 100, combo, UINT(-1), ULONG_PTR("Item 11"), 0, 0, 0};
+    // The item's own record is the system's item data.
+    compare.itemData2 = ULONG_PTR(CallWindowProcA(system.lpfnWndProc, combo, CB_GETITEMDATA, 0, 0));
+    const LRESULT order = SendMessageA(combo, WM_COMPAREITEM, 100, LPARAM(&compare));
+    EXPECT_EQ(order < 0, typedFirst) << "Item 9 sorts before Item 10, Item 11 after it; style " << style;
+    DestroyWindow(combo);
+  }
+}
+
 TEST_F(ControlsTest, ListTextQueriesAndSearches) {
   const HWND list = Make("Q7listbox32");
   for (const char* text : {"FILE", "files", "Beta"}) SendMessageA(list, LB_ADDSTRING, 0, LPARAM(text));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -780,6 +781,30 @@ TEST_F(PromptTest, AboutSelectorSwitchesToTheModuleList) {
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   });
   helpAboutVantorel(kSession, 0);
+}
+
+// The free memory is the machine's free physical memory and page file, each counted once.
+TEST_F(PromptTest, AboutShowsTheFreeMemoryOfTheMachine) {
+  constexpr int kFirstList = 98;
+  std::string line;
+  WhenDialogShows("About Vantorel Host Session", [&line](HWND dialog) {
+    const int rows = int(SendDlgItemMessageA(dialog, kFirstList, LB_GETCOUNT, 0, 0));
+    for (int row = 0; row < rows; ++row) {
+      char text[512] = "";
+      SendDlgItemMessageA(dialog, kFirstList, LB_GETTEXT, WPARAM(row), LPARAM(text));
+      if (std::string_view{text}.starts_with("Free memory:")) line = text;
+    }
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  helpAboutVantorel(kSession, 0);
+  MEMORYSTATUSEX machine{sizeof machine};
+  ASSERT_TRUE(GlobalMemoryStatusEx(&machine));
+  long long shown = 0;
+  ASSERT_EQ(std::sscanf(line.c_str(), "Free memory:\t%lld KB", &shown), 1) << line;
+  // On Windows NT the free room of the page file holds the free physical memory too.
+  const long long free = (long long)(machine.ullAvailPageFile / 1024);
+  EXPECT_LE(shown, (long long)(machine.ullTotalPageFile / 1024)) << "no more than the machine has";
+  EXPECT_NEAR(double(shown), double(free), double(free) / 10) << line;
 }
 
 // A session of another edition, registered to someone other than the user.

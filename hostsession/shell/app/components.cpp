@@ -85,45 +85,49 @@ void Components::Delete() {
   }
 }
 
+using BasicOrdinal = components::BasicOrdinal;
+
 BasicServer::BasicServer() : library_(win::LoadSuiteLibrary("NBLSRV.dll")) {}
 
 bool BasicServer::Create(DWORD instance, HWND mainWindow, IDispatch* automation) {
-  const auto create = Operation<decltype(components::BasicCreate)>("BasicCreate");
+  const auto create = Operation<decltype(components::BasicCreate)>(BasicOrdinal::Create);
   client_ = create ? create(instance, mainWindow, automation) : nullptr;
   if (!client_) return false;
-  if (const auto message = Operation<decltype(components::BasicMessage)>("BasicMessage")) message_ = message(client_);
+  if (const auto message = Operation<decltype(components::BasicMessage)>(BasicOrdinal::Message))
+    message_ = message(client_);
   return true;
 }
 
 void BasicServer::Delete() {
-  if (const auto remove = Operation<decltype(components::BasicDelete)>("BasicDelete")) remove(client_, 1);
+  if (const auto remove = Operation<decltype(components::BasicDelete)>(BasicOrdinal::Delete)) remove(client_, 1);
   client_ = nullptr;
   message_ = 0;
 }
 
 LRESULT BasicServer::Dispatch(WPARAM wParam, LPARAM lParam) const {
-  const auto dispatch = Operation<decltype(components::BasicDispatch)>("BasicDispatch");
+  const auto dispatch = Operation<decltype(components::BasicDispatch)>(BasicOrdinal::Dispatch);
   return dispatch ? dispatch(client_, wParam, lParam) : 0;
 }
 
 void BasicServer::Activated(HWND mainWindow) const {
-  if (const auto activated = Operation<decltype(components::BasicActivated)>("BasicActivated")) {
+  if (const auto activated = Operation<decltype(components::BasicActivated)>(BasicOrdinal::Activated)) {
     activated(client_, mainWindow);
   }
 }
 
 void BasicServer::ReportError(DWORD instance, int error) const {
-  const auto find = Operation<decltype(components::BasicErrorObject)>("BasicErrorObject");
-  const auto report = Operation<decltype(components::BasicReportError)>("BasicReportError");
+  const auto find = Operation<decltype(components::BasicErrorObject)>(BasicOrdinal::ErrorObject);
+  const auto report = Operation<decltype(components::BasicReportError)>(BasicOrdinal::ReportError);
   if (find && report) report(find(instance), error);
 }
 
 void BasicServer::AbortScript(DWORD instance) const {
-  if (const auto abort = Operation<decltype(components::BasicAbortScript)>("BasicAbortScript")) abort(instance);
+  if (const auto abort = Operation<decltype(components::BasicAbortScript)>(BasicOrdinal::AbortScript)) abort(instance);
 }
 
 void BasicServer::Signal(DWORD instance, int signal, int code) const {
-  if (const auto notify = Operation<decltype(components::BasicSignal)>("BasicSignal")) notify(instance, signal, code);
+  if (const auto notify = Operation<decltype(components::BasicSignal)>(BasicOrdinal::Signal))
+    notify(instance, signal, code);
 }
 
 }  // namespace hostsession::shell

@@ -14,6 +14,7 @@ namespace hostsession::shell {
 using components::Component;
 
 using ComponentId = components::ComponentKind;
+using ComponentOrdinal = components::ComponentOrdinal;
 inline constexpr size_t kComponentCount = 16;
 
 class Components {
@@ -29,9 +30,10 @@ class Components {
 
   // A forwarded operation of the library that owns the concern; null when the library lacks it.
   template <class Function>
-  Function* Operation(ComponentId id, const char* name) const {
+  Function* Operation(ComponentId id, components::ComponentOrdinal ordinal) const {
+    const HMODULE library = libraries_[size_t(id)];
     return reinterpret_cast<Function*>(
-        reinterpret_cast<void (*)()>(libraries_[size_t(id)] ? GetProcAddress(libraries_[size_t(id)], name) : nullptr));
+        reinterpret_cast<void (*)()>(library ? GetProcAddress(library, MAKEINTRESOURCEA(WORD(ordinal))) : nullptr));
   }
 
  private:
@@ -54,9 +56,9 @@ class BasicServer {
 
  private:
   template <class Function>
-  Function* Operation(const char* name) const {
+  Function* Operation(components::BasicOrdinal ordinal) const {
     return reinterpret_cast<Function*>(
-        reinterpret_cast<void (*)()>(library_ ? GetProcAddress(library_, name) : nullptr));
+        reinterpret_cast<void (*)()>(library_ ? GetProcAddress(library_, MAKEINTRESOURCEA(WORD(ordinal))) : nullptr));
   }
 
   win::Library library_;

@@ -117,12 +117,12 @@ LRESULT ShellApp::Dispatch() {
     case WM_DROPFILES:
       return OnDropFiles();
     case WM_ENABLE: {
-      if (auto enable =
-              components_.Operation<decltype(components::PaletteEnable)>(ComponentId::ButtonPalette, "PaletteEnable")) {
+      if (auto enable = components_.Operation<decltype(components::PaletteEnable)>(ComponentId::ButtonPalette,
+                                                                                   ComponentOrdinal::PaletteEnable)) {
         enable(components_.Handle(ComponentId::ButtonPalette), BOOL(wParam_));
       }
       if (auto enable = components_.Operation<decltype(components::PaletteEnable)>(ComponentId::KeyboardPalette,
-                                                                                   "PaletteEnable")) {
+                                                                                   ComponentOrdinal::PaletteEnable)) {
         enable(components_.Handle(ComponentId::KeyboardPalette), BOOL(wParam_));
       }
       return 0;
@@ -132,8 +132,8 @@ LRESULT ShellApp::Dispatch() {
       return Default();
     case WM_GETMINMAXINFO:
       mainWindow_ = window_;
-      if (auto limits =
-              components_.Operation<decltype(components::DisplayLimits)>(ComponentId::Display, "DisplayLimits")) {
+      if (auto limits = components_.Operation<decltype(components::DisplayLimits)>(ComponentId::Display,
+                                                                                   ComponentOrdinal::DisplayLimits)) {
         limits(components_.Handle(ComponentId::Display), reinterpret_cast<MINMAXINFO*>(lParam_));
       }
       return 1;
@@ -150,8 +150,8 @@ LRESULT ShellApp::Dispatch() {
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
     case WM_MBUTTONDBLCLK:
-      if (auto mouse =
-              components_.Operation<decltype(components::DisplayMouse)>(ComponentId::Display, "DisplayMouse")) {
+      if (auto mouse = components_.Operation<decltype(components::DisplayMouse)>(ComponentId::Display,
+                                                                                 ComponentOrdinal::DisplayMouse)) {
         mouse(components_.Handle(ComponentId::Display), message_, wParam_, lParam_);
       }
       return 0;
@@ -160,14 +160,14 @@ LRESULT ShellApp::Dispatch() {
     case WM_MENUSELECT:
       return OnMenuSelect();
     case WM_MOVE:
-      if (auto moved = components_.Operation<decltype(components::DisplayWindowMoved)>(ComponentId::Display,
-                                                                                       "DisplayWindowMoved")) {
+      if (auto moved = components_.Operation<decltype(components::DisplayWindowMoved)>(
+              ComponentId::Display, ComponentOrdinal::DisplayWindowMoved)) {
         moved(components_.Handle(ComponentId::Display));
       }
       return 0;
     case WM_NCHITTEST:
-      if (auto hit =
-              components_.Operation<decltype(components::WidgetsHitTest)>(ComponentId::Widgets, "WidgetsHitTest")) {
+      if (auto hit = components_.Operation<decltype(components::WidgetsHitTest)>(ComponentId::Widgets,
+                                                                                 ComponentOrdinal::WidgetsHitTest)) {
         return hit(components_.Handle(ComponentId::Widgets), window_, lParam_);
       }
       return Default();
@@ -218,7 +218,8 @@ LRESULT ShellApp::OnDestroy() {
 }
 
 LRESULT ShellApp::OnSize() {
-  if (auto resize = components_.Operation<decltype(components::DisplayResize)>(ComponentId::Display, "DisplayResize")) {
+  if (auto resize = components_.Operation<decltype(components::DisplayResize)>(ComponentId::Display,
+                                                                               ComponentOrdinal::DisplayResize)) {
     resize(components_.Handle(ComponentId::Display), UINT(wParam_), LOWORD(lParam_), HIWORD(lParam_));
   }
   return 0;
@@ -226,11 +227,12 @@ LRESULT ShellApp::OnSize() {
 
 LRESULT ShellApp::OnActivate() {
   if (LOWORD(wParam_) == WA_INACTIVE) {
-    if (auto lost = components_.Operation<decltype(components::KeyboardFocusLost)>(ComponentId::Keyboard,
-                                                                                   "KeyboardFocusLost")) {
+    if (auto lost = components_.Operation<decltype(components::KeyboardFocusLost)>(
+            ComponentId::Keyboard, ComponentOrdinal::KeyboardFocusLost)) {
       lost(components_.Handle(ComponentId::Keyboard));
     }
-    if (auto focus = components_.Operation<decltype(components::DisplayFocus)>(ComponentId::Display, "DisplayFocus")) {
+    if (auto focus = components_.Operation<decltype(components::DisplayFocus)>(ComponentId::Display,
+                                                                               ComponentOrdinal::DisplayFocus)) {
       focus(components_.Handle(ComponentId::Display), FALSE);
     }
   }
@@ -242,7 +244,8 @@ LRESULT ShellApp::OnTimer() {
   if (wParam_ != kKeyboardTimer) return 1;
   KillTimer(window_, kKeyboardTimer);
   const BYTE* keys = nullptr;
-  if (auto state = components_.Operation<decltype(components::KeyboardState)>(ComponentId::Keyboard, "KeyboardState")) {
+  if (auto state = components_.Operation<decltype(components::KeyboardState)>(ComponentId::Keyboard,
+                                                                              ComponentOrdinal::KeyboardState)) {
     keys = static_cast<const BYTE*>(state(components_.Handle(ComponentId::Keyboard)));
   }
   q7::SessionTimer(instance_, keys);
@@ -254,14 +257,15 @@ LRESULT ShellApp::OnSetFocus() {
     SetFocus(kept);
     return 1;
   }
-  auto widgets =
-      components_.Operation<decltype(components::WidgetsTakeFocus)>(ComponentId::Widgets, "WidgetsTakeFocus");
+  auto widgets = components_.Operation<decltype(components::WidgetsTakeFocus)>(ComponentId::Widgets,
+                                                                               ComponentOrdinal::WidgetsTakeFocus);
   if (widgets && widgets(components_.Handle(ComponentId::Widgets))) return 1;
-  auto window = components_.Operation<decltype(components::DisplayWindow)>(ComponentId::Display, "DisplayWindow");
+  auto window =
+      components_.Operation<decltype(components::DisplayWindow)>(ComponentId::Display, ComponentOrdinal::DisplayWindow);
   if (HWND display = window ? window(components_.Handle(ComponentId::Display)) : nullptr) {
     SetFocus(display);
-  } else if (auto take = components_.Operation<decltype(components::DisplayTakeFocus)>(ComponentId::Display,
-                                                                                       "DisplayTakeFocus")) {
+  } else if (auto take = components_.Operation<decltype(components::DisplayTakeFocus)>(
+                 ComponentId::Display, ComponentOrdinal::DisplayTakeFocus)) {
     take(components_.Handle(ComponentId::Display));
   }
   return 1;
@@ -269,12 +273,13 @@ LRESULT ShellApp::OnSetFocus() {
 
 LRESULT ShellApp::OnKillFocus() {
   if (core_.GetNumber(int(Setting::DocumentState))) {
-    if (auto lost = components_.Operation<decltype(components::KeyboardFocusLost)>(ComponentId::Keyboard,
-                                                                                   "KeyboardFocusLost")) {
+    if (auto lost = components_.Operation<decltype(components::KeyboardFocusLost)>(
+            ComponentId::Keyboard, ComponentOrdinal::KeyboardFocusLost)) {
       lost(components_.Handle(ComponentId::Keyboard));
     }
   }
-  if (auto focus = components_.Operation<decltype(components::DisplayFocus)>(ComponentId::Display, "DisplayFocus")) {
+  if (auto focus = components_.Operation<decltype(components::DisplayFocus)>(ComponentId::Display,
+                                                                             ComponentOrdinal::DisplayFocus)) {
     focus(components_.Handle(ComponentId::Display), FALSE);
   }
   return 1;
@@ -282,7 +287,8 @@ LRESULT ShellApp::OnKillFocus() {
 
 LRESULT ShellApp::OnPaint() {
   if (IsIconic(window_)) return Default();
-  auto paint = components_.Operation<decltype(components::DisplayPaint)>(ComponentId::Display, "DisplayPaint");
+  auto paint =
+      components_.Operation<decltype(components::DisplayPaint)>(ComponentId::Display, ComponentOrdinal::DisplayPaint);
   if (!paint) return Default();
   paint(components_.Handle(ComponentId::Display));
   return 1;
@@ -323,16 +329,16 @@ LRESULT ShellApp::OnEndSession() {
 LRESULT ShellApp::OnSysColorChange() {
   dialogs_.Ctl3dColorChange();
   dialogs_.SysColorChange(dialogClient_);
-  if (auto changed = components_.Operation<decltype(components::DisplayColoursChanged)>(ComponentId::Display,
-                                                                                        "DisplayColoursChanged")) {
+  if (auto changed = components_.Operation<decltype(components::DisplayColoursChanged)>(
+          ComponentId::Display, ComponentOrdinal::DisplayColoursChanged)) {
     changed(components_.Handle(ComponentId::Display));
   }
-  if (auto changed = components_.Operation<decltype(components::WidgetsColoursChanged)>(ComponentId::Widgets,
-                                                                                        "WidgetsColoursChanged")) {
+  if (auto changed = components_.Operation<decltype(components::WidgetsColoursChanged)>(
+          ComponentId::Widgets, ComponentOrdinal::WidgetsColoursChanged)) {
     changed(components_.Handle(ComponentId::Widgets));
   }
-  if (auto changed = components_.Operation<decltype(components::PaletteColoursChanged)>(ComponentId::ButtonPalette,
-                                                                                        "PaletteColoursChanged")) {
+  if (auto changed = components_.Operation<decltype(components::PaletteColoursChanged)>(
+          ComponentId::ButtonPalette, ComponentOrdinal::PaletteColoursChanged)) {
     changed(components_.Handle(ComponentId::ButtonPalette));
   }
   return 1;
@@ -340,8 +346,8 @@ LRESULT ShellApp::OnSysColorChange() {
 
 LRESULT ShellApp::OnWinIniChange() {
   const char* section = reinterpret_cast<const char*>(lParam_);
-  if (auto changed = components_.Operation<decltype(components::DisplaySettingsChanged)>(ComponentId::Display,
-                                                                                         "DisplaySettingsChanged")) {
+  if (auto changed = components_.Operation<decltype(components::DisplaySettingsChanged)>(
+          ComponentId::Display, ComponentOrdinal::DisplaySettingsChanged)) {
     changed(components_.Handle(ComponentId::Display), section && lstrcmpiA(section, "intl") == 0);
   }
   return 1;
@@ -354,7 +360,8 @@ LRESULT ShellApp::OnActivateApp() {
 
 LRESULT ShellApp::OnSetCursor() {
   if (q7::SetSessionCursor(instance_, LOWORD(lParam_), HIWORD(lParam_))) return 1;
-  auto cursor = components_.Operation<decltype(components::DisplaySetCursor)>(ComponentId::Display, "DisplaySetCursor");
+  auto cursor = components_.Operation<decltype(components::DisplaySetCursor)>(ComponentId::Display,
+                                                                              ComponentOrdinal::DisplaySetCursor);
   if (cursor && cursor(components_.Handle(ComponentId::Display), LOWORD(lParam_), HIWORD(lParam_))) return 1;
   return Default();
 }
@@ -383,8 +390,8 @@ bool ShellApp::ContextHelp(UINT hitTest) {
 }
 
 LRESULT ShellApp::OnNcButton() {
-  if (auto close =
-          components_.Operation<decltype(components::WidgetsClosePopups)>(ComponentId::Widgets, "WidgetsClosePopups")) {
+  if (auto close = components_.Operation<decltype(components::WidgetsClosePopups)>(
+          ComponentId::Widgets, ComponentOrdinal::WidgetsClosePopups)) {
     close(components_.Handle(ComponentId::Widgets));
   }
   const UINT hitTest = UINT(wParam_);
@@ -408,7 +415,8 @@ LRESULT ShellApp::OnChar() {
 }
 
 LRESULT ShellApp::OnCommand() {
-  if (auto command = components_.Operation<decltype(components::MenuCommand)>(ComponentId::Menus, "MenuCommand")) {
+  if (auto command =
+          components_.Operation<decltype(components::MenuCommand)>(ComponentId::Menus, ComponentOrdinal::MenuCommand)) {
     command(components_.Handle(ComponentId::Menus), LOWORD(wParam_));
   }
   return 1;
@@ -476,22 +484,24 @@ LRESULT ShellApp::OnSysCommand() {
 
 // A command that a component put on the system menu runs as the menus' own.
 bool ShellApp::MenuSystemCommand() {
-  auto command = components_.Operation<decltype(components::MenuCommand)>(ComponentId::Menus, "MenuCommand");
+  auto command =
+      components_.Operation<decltype(components::MenuCommand)>(ComponentId::Menus, ComponentOrdinal::MenuCommand);
   return command && command(components_.Handle(ComponentId::Menus), UINT(wParam_));
 }
 
 LRESULT ShellApp::OnInitMenuPopup() {
-  if (auto opening =
-          components_.Operation<decltype(components::MenuPopupOpening)>(ComponentId::Menus, "MenuPopupOpening")) {
+  if (auto opening = components_.Operation<decltype(components::MenuPopupOpening)>(
+          ComponentId::Menus, ComponentOrdinal::MenuPopupOpening)) {
     opening(components_.Handle(ComponentId::Menus), reinterpret_cast<HMENU>(wParam_));
   }
   return 0;
 }
 
 LRESULT ShellApp::OnMenuSelect() {
-  auto show = components_.Operation<decltype(components::DisplayStatusText)>(ComponentId::Display, "DisplayStatusText");
-  auto restore =
-      components_.Operation<decltype(components::DisplayRestoreStatus)>(ComponentId::Display, "DisplayRestoreStatus");
+  auto show = components_.Operation<decltype(components::DisplayStatusText)>(ComponentId::Display,
+                                                                             ComponentOrdinal::DisplayStatusText);
+  auto restore = components_.Operation<decltype(components::DisplayRestoreStatus)>(
+      ComponentId::Display, ComponentOrdinal::DisplayRestoreStatus);
   Component* display = components_.Handle(ComponentId::Display);
   if (HIWORD(wParam_) == kMenuClosed && lParam_ == 0) {
     if (menuHelpShown_ && restore) restore(display, std::exchange(menuHelpToken_, 0));
@@ -499,12 +509,13 @@ LRESULT ShellApp::OnMenuSelect() {
     return 0;
   }
   if (core_.GetNumber(kPopupsCloseOnMenus)) {
-    if (auto close = components_.Operation<decltype(components::WidgetsClosePopups)>(ComponentId::Widgets,
-                                                                                     "WidgetsClosePopups")) {
+    if (auto close = components_.Operation<decltype(components::WidgetsClosePopups)>(
+            ComponentId::Widgets, ComponentOrdinal::WidgetsClosePopups)) {
       close(components_.Handle(ComponentId::Widgets));
     }
   }
-  auto help = components_.Operation<decltype(components::MenuHelpText)>(ComponentId::Menus, "MenuHelpText");
+  auto help =
+      components_.Operation<decltype(components::MenuHelpText)>(ComponentId::Menus, ComponentOrdinal::MenuHelpText);
   char text[components::kMenuHelpTextSize] = {};
   if (help) help(components_.Handle(ComponentId::Menus), LOWORD(wParam_), HIWORD(wParam_), text, sizeof text);
   if (!show) return 0;
@@ -602,7 +613,7 @@ LRESULT ShellApp::HandleRequestMessage() {
     switch (wParam_) {
       case kSessionUpdate:
         if (auto changed = components_.Operation<decltype(components::DisplaySettingsChanged)>(
-                ComponentId::Display, "DisplaySettingsChanged")) {
+                ComponentId::Display, ComponentOrdinal::DisplaySettingsChanged)) {
           changed(components_.Handle(ComponentId::Display), TRUE);
         }
         break;
