@@ -57,7 +57,10 @@ void ProcessHostData() {
     const base::ByteSpan pending = receive.Pending();
     receive.Consume(TakeHostBytes(pending.first(std::min(pending.size(), IsPrinting() ? kPrintingSlice : kSlice))));
     Engine().RunPendingRequest();
-    if (Engine().TakePaintRequest()) return UpdateTerminal();
+    // A scroll asks to be seen; while each line is shown, as in insert mode, the paints are paced by what they cost.
+    // Smooth scrolling shows every line, which is what slows it.
+    if (Engine().TakePaintRequest() && (IsSettingOn(SettingId::SmoothScroll) || IsTerminalUpdateDue()))
+      return UpdateTerminal();
     if (NowMilliseconds() >= deadline) break;
   }
   PaintAfter(waiting);
