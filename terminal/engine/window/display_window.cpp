@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "base/scope_guard.h"
 #include "base/win/guards.h"
 #include "base/win/window.h"
@@ -25,6 +27,11 @@ namespace {
 enum Timer : UINT_PTR { kBlinkTimer = 1, kUpdateTimer, kDragTimer };
 constexpr UINT kBlinkMilliseconds = 500;
 constexpr UINT kFrameMilliseconds = 16;
+// A screen of many colours, faces and drawn glyphs can take longer to paint than a frame lasts. During a flood the
+// next paint then waits this many times as long as the last one took, so that painting keeps no more than a share of
+// the time and the rest goes to the host's data; but the screen is never left for longer than the longest gap.
+constexpr int64_t kPaintShare = 4;
+constexpr int64_t kLongestPaintGap = 250;
 constexpr UINT kDragMilliseconds = 50;
 
 struct ScrollRange {
@@ -56,6 +63,7 @@ class TerminalWindow : public win::Window {
   void LayOut();
   void Update();
   void UpdateSoon();
+  bool IsUpdateDue() const { return NowMilliseconds() - updatedAt_ >= updateGap_; }
   void Invalidate();
   SIZE OuterSize() const;
 
@@ -93,6 +101,7 @@ class TerminalWindow : public win::Window {
   Cursor cursor_;
   std::optional<PrinterMode> printerMode_;
   int64_t updatedAt_ = 0;
+  int64_t updateGap_ = kFrameMilliseconds;
   bool updateTimerSet_ = false;
   std::array<ScrollRange, 2> scrollRanges_;
   POINT dragPoint_{};
@@ -171,6 +180,7 @@ void TerminalWindow::NotePrinterMode() {
 
 void TerminalWindow::Update() {
   if (!Hwnd() || layingOut_) return;
+  const int64_t started = NowMilliseconds();
   if (grid_ != Grid()) LayOut();
   NoteCursor();
   NotePrinterMode();
@@ -180,11 +190,15 @@ void TerminalWindow::Update() {
   ShowScrollRange(SB_VERT, {Engine().screen.Memory().LineCount(), view.Rows(), view.TopLine()});
   ShowScrollRange(SB_HORZ, {Engine().screen.Columns(), view.Columns(), view.LeftColumn()});
   updatedAt_ = NowMilliseconds();
+  updateGap_ = std::clamp<int64_t>(kPaintShare * (updatedAt_ - started), kFrameMilliseconds, kLongestPaintGap);
 }
 
 void TerminalWindow::UpdateSoon() {
-  if (NowMilliseconds() - updatedAt_ >= kFrameMilliseconds) return Update();
-  if (Hwnd() && !std::exchange(updateTimerSet_, true)) SetTimer(Hwnd(), kUpdateTimer, kFrameMilliseconds, nullptr);
+  const int64_t waited = NowMilliseconds() - updatedAt_;
+  if (waited >= updateGap_) return Update();
+  if (Hwnd() && !std::exchange(updateTimerSet_, true))
+    SetTimer(Hwnd(), kUpdateTimer, static_cast<UINT>(std::max<int64_t>(updateGap_ - waited, USER_TIMER_MINIMUM)),
+             nullptr);
 }
 
 void TerminalWindow::Show(const ScreenImage::Change& change) {
@@ -408,6 +422,7 @@ void FitTerminalToWindow() {
 
 void UpdateTerminal() { TheWindow().Update(); }
 void UpdateTerminalSoon() { TheWindow().UpdateSoon(); }
+bool IsTerminalUpdateDue() { return TheWindow().IsUpdateDue(); }
 void InvalidateTerminal() { TheWindow().Invalidate(); }
 
 POINT LastMousePosition() { return TheWindow().lastClick; }

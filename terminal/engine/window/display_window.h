@@ -41,6 +41,9 @@ void FitTerminalToWindow();
 void UpdateTerminal();
 // The same, but during a flood not more often than the eye can follow.
 void UpdateTerminalSoon();
+// Whether the flood's next paint is due: during a flood the screen is painted no oftener than a frame, and no oftener
+// than its paints leave most of the time to the host's data.
+bool IsTerminalUpdateDue();
 // Repaints everything, as after a change of colours.
 void InvalidateTerminal();
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <map>
 #include <utility>
 
@@ -168,6 +169,10 @@ struct ShownCharacters {
   bool all = true;  // a TrueType font has every character that the terminal asks for
   UINT codePage = CP_ACP;
   bool asBytes = false;  // the font takes the bytes of the code page as they are, and no characters
+  // The code page's answers so far, character by character: asking it costs more than painting a cell, and the
+  // answer holds as long as the font does.
+  std::bitset<0x10000> asked;
+  std::bitset<0x10000> has;
 };
 
 // A font for a variant of the cell, and how many times the text drawn with it must be stretched across.
@@ -368,7 +373,7 @@ CellFont GetTerminalFont(FontVariant variant) {
 
 namespace {
 
-const ShownCharacters& ShownByTerminalFont() {
+ShownCharacters& ShownByTerminalFont() {
   CurrentFonts& fonts = Current();
   if (!fonts.shown) fonts.shown = ShownBy(fonts.plain);
   return *fonts.shown;
@@ -377,14 +382,18 @@ const ShownCharacters& ShownByTerminalFont() {
 }  // namespace
 
 bool TerminalFontShows(char16_t character) {
-  const ShownCharacters& shown = ShownByTerminalFont();
+  ShownCharacters& shown = ShownByTerminalFont();
   if (shown.all) return true;
-  char bytes[2];
-  BOOL defaulted = FALSE;
-  const wchar_t wide = character;
-  const int length =
-      WideCharToMultiByte(shown.codePage, WC_NO_BEST_FIT_CHARS, &wide, 1, bytes, sizeof bytes, nullptr, &defaulted);
-  return length > 0 && !defaulted;
+  if (!shown.asked[character]) {
+    char bytes[2];
+    BOOL defaulted = FALSE;
+    const wchar_t wide = character;
+    const int length =
+        WideCharToMultiByte(shown.codePage, WC_NO_BEST_FIT_CHARS, &wide, 1, bytes, sizeof bytes, nullptr, &defaulted);
+    shown.asked[character] = true;
+    shown.has[character] = length > 0 && !defaulted;
+  }
+  return shown.has[character];
 }
 
 std::optional<UINT> TerminalFontByteCodePage() {

@@ -1,6 +1,10 @@
 #include "terminal/engine/window/host_data.h"
 
+#include <algorithm>
+
 #include "terminal/common/session_state.h"
+#include "terminal/common/settings/setting_values.h"
+#include "terminal/common/ticks.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/window/display_window.h"
 
@@ -9,6 +13,18 @@ namespace {
 
 // No more than this arrives in answer to a key, and is painted without any delay.
 constexpr size_t kEchoSize = 256;
+// The window's messages wait no longer than this for the host's bytes. What is left stays in the receive buffer,
+// and the connection holds the host back until it is taken.
+constexpr std::int64_t kLongestTakeMs = 50;
+// The emulator is fed in slices of this many bytes, so that the time is looked at between them; while the printer
+// takes the bytes, each of them may cost a driver call, and the slices are smaller.
+constexpr size_t kSlice = 4096;
+constexpr size_t kPrintingSlice = 256;
+
+bool IsPrinting() {
+  return IsSettingOn(SettingId::PrinterOpen) ||
+         GetSettingAs<PrinterMode>(SettingId::PrinterMode) != PrinterMode::Normal;
+}
 
 // Gives how many of the bytes are dealt with, apart from a request that they may have made.
 size_t TakeHostBytes(base::ByteSpan bytes) {
@@ -36,10 +52,16 @@ void ProcessHostData() {
   ReceiveBuffer& receive = Session().receive;
   const size_t waiting = receive.size();
   if (waiting == 0 || IsHostDataHeld()) return;
+  const std::int64_t deadline = NowMilliseconds() + kLongestTakeMs;
   while (!receive.empty() && !IsHostDataHeld()) {
-    receive.Consume(TakeHostBytes(receive.Pending()));
+    const base::ByteSpan pending = receive.Pending();
+    receive.Consume(TakeHostBytes(pending.first(std::min(pending.size(), IsPrinting() ? kPrintingSlice : kSlice))));
     Engine().RunPendingRequest();
-    if (Engine().TakePaintRequest()) return UpdateTerminal();
+    // A scroll asks to be seen; while each line is shown, as in insert mode, the paints are paced by what they cost.
+    // Smooth scrolling shows every line, which is what slows it.
+    if (Engine().TakePaintRequest() && (IsSettingOn(SettingId::SmoothScroll) || IsTerminalUpdateDue()))
+      return UpdateTerminal();
+    if (NowMilliseconds() >= deadline) break;
   }
   PaintAfter(waiting);
 }

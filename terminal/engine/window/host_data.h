@@ -7,8 +7,9 @@
 
 namespace terminal {
 
-// Feeds the receive buffer to the emulator and paints. It stops early while the screen is held, and
-// after a scroll that must be seen; the main loop calls again while bytes are left. During a flood
+// Feeds the receive buffer to the emulator and paints. It stops early while the screen is held, after
+// a scroll that must be seen, and when the window's messages have waited long enough; the main loop
+// calls again while bytes are left. During a flood
 // painting is put off for a few milliseconds, and a timer sees to the last of it.
 void ProcessHostData();
 // The same road for bytes that a wait or a read has taken from the buffer. Gives the number of bytes

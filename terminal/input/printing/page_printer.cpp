@@ -176,15 +176,15 @@ int CALLBACK CollectFontFamily(const LOGFONTA* font, const TEXTMETRICA*, DWORD f
 
 }  // namespace
 
-std::vector<PrinterFont> EnumPrinterFonts() {
+std::vector<PrinterFont> EnumPrinterFonts(HDC jobDC) {
   std::vector<PrinterFont> fonts;
-  HDC dc = CreatePrinterDC(true);
+  HDC dc = jobDC ? jobDC : CreatePrinterDC(true);
   if (!dc) return fonts;
   LOGFONTA all{};
   all.lfCharSet = DEFAULT_CHARSET;
   EnumFontFamiliesExA(dc, &all, CollectFontFamily, reinterpret_cast<LPARAM>(&fonts), 0);
   if (GetDeviceCaps(dc, TECHNOLOGY) != kRasterPrinter) SetSettingInternal(S::PrintUseProgramFont, false);
-  DeleteDC(dc);
+  if (dc != jobDC) DeleteDC(dc);
   return fonts;
 }
 
@@ -195,8 +195,8 @@ int GetPrinterFontCharset() {
   return DEFAULT_CHARSET;
 }
 
-bool SetupPrinterFonts() {
-  const std::vector<PrinterFont> fonts = EnumPrinterFonts();
+bool SetupPrinterFonts(HDC jobDC) {
+  const std::vector<PrinterFont> fonts = EnumPrinterFonts(jobDC);
   const auto has = [&](const std::string& face) {
     return std::any_of(fonts.begin(), fonts.end(),
                        [&](const PrinterFont& f) { return lstrcmpiA(f.face.c_str(), face.c_str()) == 0; });
@@ -314,7 +314,7 @@ bool PrintStartJob() {
   }
   HDC dc = page.printerDC;
   ComputeMargins(dc);
-  if (GetSettingString(S::PrinterFontName).empty() && !SetupPrinterFonts())
+  if (GetSettingString(S::PrinterFontName).empty() && !SetupPrinterFonts(dc))
     SetSettingInternal(S::UseDefaultPrinterFont, true);
   HGDIOBJ font = GetStockObject(DEVICE_DEFAULT_FONT);
   if (IsSettingOn(S::UseDefaultPrinterFont)) {

@@ -25,10 +25,11 @@ struct PrinterFont {
   PrinterFontKind kind = PrinterFontKind::Other;
   bool thai = false;
 };
-// The font families of the configured printer, each once.
-std::vector<PrinterFont> EnumPrinterFonts();
+// The font families of the configured printer, each once. A job that opens gives its own device context, so that the
+// driver is not started twice for it.
+std::vector<PrinterFont> EnumPrinterFonts(HDC jobDC = nullptr);
 // Names a font of the printer in PrinterFontName when none of its fonts is named; false when it has none.
-bool SetupPrinterFonts();
+bool SetupPrinterFonts(HDC jobDC = nullptr);
 // The character set of the printer font; the default set when the printer does not list it.
 int GetPrinterFontCharset();
 

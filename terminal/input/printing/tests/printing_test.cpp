@@ -10,6 +10,7 @@
 #include "terminal/resources/printing_ids.h"
 #include "terminal/settings/format/section_contents.h"
 #include "terminal/settings/format/sections.h"
+#include "terminal/testing/hostile_host.h"
 #include "terminal/testing/terminal_test.h"
 #include "testing/host_process.h"
 #include "testing/pdf_printer.h"
@@ -168,6 +169,21 @@ TEST_F(PrintingTest, HostPrinterOutputGoesToThePrintFile) {
 
 // The horizontal and vertical lines print as the PC's line-drawing characters, or their ANSI forms where saved text
 // is ANSI; the diamond has neither and prints blank.
+// Random bytes after the printer-controller sequence all go to the printer, which takes them at its own pace: the
+// connection holds the host back meanwhile, and the window keeps answering. The rate is reported, not held to a figure.
+TEST_F(PrintingTest, APrinterControllerFloodLeavesTheWindowAnswering) {
+  using namespace std::chrono_literals;
+  constexpr size_t kBytes = 192 << 10;
+  constexpr uint32_t kSeed = 5;
+  EnsurePdfQueue();
+  auto [terminal, host] = StartWithHost(ToPdf());
+  const FloodResult flood = FloodWhileProbing(terminal.Main(), host, "\033[5i" + RandomBytes(kBytes, kSeed), 240s);
+  std::printf("printer controller: %.0f kB/s; the window answered %d times, at most in %lld ms\n",
+              flood.BytesPerSecond(kBytes) / 1000, flood.answers, static_cast<long long>(flood.longestAnswer.count()));
+  EXPECT_TRUE(flood.allTaken);
+  EXPECT_LT(flood.longestAnswer, 1s);
+}
+
 TEST_F(PrintingTest, LineDrawingPrintsInTheCodePageOfTextFiles) {
   const std::pair<int, std::string> kCases[] = {{0, "\xC4 \xB3\r\n"}, {1, "- \xA6\r\n"}};
   for (const auto& [characterSet, printed] : kCases) {
