@@ -1,6 +1,8 @@
 // The hidden command window, through which other programs give the server commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "xserver/testing/x_server.h"
 
 namespace testing {
@@ -8,6 +10,7 @@ namespace {
 
 constexpr unsigned kShowCommandWindow = 1075;
 constexpr int kAboutCommand = 0x30;
+constexpr int kSiteHelpCommand = 0xE0;
 
 // A warning about an option holds the start before the root window is made: meanwhile a command for the screen waits,
 // and the other messages are handled at once.
@@ -22,6 +25,21 @@ TEST(CommandWindow, BeforeTheRootWindowOnlyTheScreensCommandsWait) {
   EXPECT_TRUE(Desktop::FindAll({.className = kDialogClass, .text = "About Vantorel X"}).empty());
   EXPECT_EQ(Desktop::AnswerMessageBox(kXOk), "The option -zz is not known and has been ignored. (ZT264)");
   EXPECT_EQ(Desktop::WaitForDialog("About Vantorel X").ProcessId(), server.Process().Id());
+}
+
+// The title of the site's help may be quoted, with backslash escapes, as other texts of the settings.
+TEST(CommandWindow, TheSiteHelpEntryShowsItsTitleDecoded) {
+  const TempFolder site;
+  site.Write("site.hlp", "help");
+  XServerOptions options;
+  options.strings[StringSetting::SiteHelpFile] = site.WindowsPath("site.hlp");
+  options.strings[StringSetting::SiteHelpTitle] = R"("Our \"site\" help")";
+  const XServer server{options};
+  const auto logo = server.StartClient("xlogo");
+  const std::vector<MenuItem> menu = XServer::TopLevel("xlogo").Menu();
+  const auto entry = std::ranges::find(menu, kSiteHelpCommand, &MenuItem::command);
+  ASSERT_NE(entry, menu.end());
+  EXPECT_EQ(entry->path, R"(Our "site" help)");
 }
 
 }  // namespace
