@@ -17,6 +17,10 @@ using std::chrono::steady_clock;
 // for one that the flood asked for: after a reset the cursor is at 1;1 until it is moved here.
 constexpr char kBackToGround[] = "\xFF\xF0\x18\033\\\033[4i\033<\033c\033[12;34H\033[6n";
 constexpr char kAnswer[] = "12;34R";
+// The terminal takes the host's bytes once it has answered a status request, and has settled after its start once its
+// window has answered too.
+constexpr char kStatusRequest[] = "\033[5n";
+constexpr char kStatusAnswer[] = "0n";
 constexpr milliseconds kProbePause{100};
 
 }  // namespace
@@ -31,6 +35,8 @@ std::string RandomBytes(size_t count, uint32_t seed) {
 FloodResult FloodWhileProbing(const testing::Window& window, testing::TcpConnection& host, const std::string& bytes,
                               std::chrono::seconds patience) {
   FloodResult result;
+  if (!host.Send(kStatusRequest) || !host.ReceiveUntil(kStatusAnswer).ends_with(kStatusAnswer)) return result;
+  window.Send(testing::kWmNull);
   std::atomic<bool> done = false;
   std::exception_ptr failure;
   const auto start = steady_clock::now();

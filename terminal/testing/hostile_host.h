@@ -25,8 +25,9 @@ struct FloodResult {
   double BytesPerSecond(size_t bytes) const { return seconds > 0 ? static_cast<double>(bytes) / seconds : 0; }
 };
 
-// Sends the bytes and then a request that brings the emulator back from whatever state they left it in, and waits for
-// its answer, while the test sends messages to the window and times their answers. The wait ends after `patience`.
+// Once the terminal has answered a status request and its window a message, sends the bytes and then a request that
+// brings the emulator back from whatever state they left it in, and waits for its answer, while the test sends messages
+// to the window and times their answers. The wait ends after `patience`.
 FloodResult FloodWhileProbing(const testing::Window& window, testing::TcpConnection& host, const std::string& bytes,
                               std::chrono::seconds patience);
 

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <thread>
 
 #include "base/text.h"
 #include "terminal/common/charsets/charset_code.h"
@@ -167,23 +168,38 @@ TEST_F(PrintingTest, HostPrinterOutputGoesToThePrintFile) {
   testing::WaitFor([&] { return UserFolder().Read("out.prn") == "hello\r\n"; }, "the print file");
 }
 
-// The horizontal and vertical lines print as the PC's line-drawing characters, or their ANSI forms where saved text
-// is ANSI; the diamond has neither and prints blank.
 // Random bytes after the printer-controller sequence all go to the printer, which takes them at its own pace: the
 // connection holds the host back meanwhile, and the window keeps answering. The rate is reported, not held to a figure.
+// The job outlives the mode by the printer's idle time, and its close, in which the driver hands the whole job to the
+// spooler at once, is timed apart and reported. The driver's first page, which takes it about a second in one call, is
+// why the bound is two seconds where the window answers in a fraction of one otherwise.
 TEST_F(PrintingTest, APrinterControllerFloodLeavesTheWindowAnswering) {
+  using namespace std::chrono;
   using namespace std::chrono_literals;
   constexpr size_t kBytes = 192 << 10;
   constexpr uint32_t kSeed = 5;
+  constexpr int kIdleSeconds = 5;
   EnsurePdfQueue();
-  auto [terminal, host] = StartWithHost(ToPdf());
+  auto [terminal, host] = StartWithHost(
+      WithPrintSettings({{SettingId::PrinterTimeout, kIdleSeconds}},
+                        {{SettingId::DefaultPrinter, std::string(kPdfQueue) + ",wineps.drv,CUPS:" + kPdfQueue}}));
   const FloodResult flood = FloodWhileProbing(terminal.Main(), host, "\033[5i" + RandomBytes(kBytes, kSeed), 240s);
-  std::printf("printer controller: %.0f kB/s; the window answered %d times, at most in %lld ms\n",
-              flood.BytesPerSecond(kBytes) / 1000, flood.answers, static_cast<long long>(flood.longestAnswer.count()));
+  milliseconds closing{0};
+  for (const auto end = steady_clock::now() + seconds{kIdleSeconds + 3}; steady_clock::now() < end;) {
+    const auto sent = steady_clock::now();
+    terminal.Main().Send(testing::kWmNull);
+    closing = std::max(closing, duration_cast<milliseconds>(steady_clock::now() - sent));
+    std::this_thread::sleep_for(100ms);
+  }
+  std::printf("printer controller: %.0f kB/s; the window answered %d times, at most in %lld ms; %lld ms at the close\n",
+              flood.BytesPerSecond(kBytes) / 1000, flood.answers, static_cast<long long>(flood.longestAnswer.count()),
+              static_cast<long long>(closing.count()));
   EXPECT_TRUE(flood.allTaken);
-  EXPECT_LT(flood.longestAnswer, 1s);
+  EXPECT_LT(flood.longestAnswer, 2s);
 }
 
+// The horizontal and vertical lines print as the PC's line-drawing characters, or their ANSI forms where saved text
+// is ANSI; the diamond has neither and prints blank.
 TEST_F(PrintingTest, LineDrawingPrintsInTheCodePageOfTextFiles) {
   const std::pair<int, std::string> kCases[] = {{0, "\xC4 \xB3\r\n"}, {1, "- \xA6\r\n"}};
   for (const auto& [characterSet, printed] : kCases) {
