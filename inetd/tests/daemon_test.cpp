@@ -313,6 +313,25 @@ TEST_F(Daemon, TheTrayOpensTheManagerWhichControlsTheServers) {
   EXPECT_EQ(daemon.WaitForExit(), 0);
 }
 
+// The icon's double click opens the manager; a log-off takes the icon away, and the daemon serves on.
+TEST_F(Daemon, TheTrayIconOpensTheManagerAndALogOffLeavesTheDaemonRunning) {
+  constexpr unsigned kTrayNotification = 8989;
+  constexpr int kTrayIcon = 1;
+  const int port = AddListener("echo", "TCPecho");
+  const Program daemon = StartDaemon();
+  const Window main = desktop.WaitForWindow({.className = "SERVERMANAGER", .hiddenToo = true});
+  main.Post(kTrayNotification, kTrayIcon, WM_LBUTTONDBLCLK);
+  const Window manager = desktop.WaitForDialog("Vantorel Server Manager");
+  manager.Close();
+  manager.WaitUntilGone();
+
+  main.Send(WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  auto line = TcpConnection::Connect(port);
+  EXPECT_TRUE(Echoes(line));
+  desktop.Start("VQINETD.exe", "/U");
+  EXPECT_EQ(daemon.WaitForExit(), 0);
+}
+
 TEST_F(Daemon, RegistryValuesAreReadLenientlyAndFallBackToTheDefaultUser) {
   for (const auto& [text, value] : {std::pair{"TRUE", true}, {"false", false}}) {
     WriteSuiteText(Root::User, "Test", "flag", text);

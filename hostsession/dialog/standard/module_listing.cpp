@@ -13,11 +13,12 @@ namespace q7dlg {
 
 namespace {
 
-// The host session: the shell, its framework, the BASIC-engine server and its components.
+// The host session: the shell, its framework and object heap, the BASIC-engine server and its components.
 constexpr const char* kSessionProgramModules[] = {
-    "q7win.exe",    "Q7ROM.dll",   "Q7MISC.dll", "q7dialog.dll", "NBLSRV.dll",   "Q7EMUAPP.dll", "Q7WIDGET.dll",
-    "Q7MENU.dll",   "Q7KEY.dll",   "Q7TISB.dll", "Q7DISP.dll",   "Q7BTNPAL.dll", "Q7CNNCT.dll",  "Q7DRESS.dll",
-    "Q7KEYPAL.dll", "Q7PRINT.dll", "Q7TERM.dll", "Q7XFRDLG.dll", "Q7XFER.dll",   "Q7DDE.dll",    "Q7EXT.dll"};
+    "q7win.exe",    "Q7ROM.dll",    "Q7MISC.dll",  "DU33V32.dll",  "q7dialog.dll", "NBLSRV.dll",
+    "Q7EMUAPP.dll", "Q7WIDGET.dll", "Q7MENU.dll",  "Q7KEY.dll",    "Q7TISB.dll",   "Q7DISP.dll",
+    "Q7BTNPAL.dll", "Q7CNNCT.dll",  "Q7DRESS.dll", "Q7KEYPAL.dll", "Q7PRINT.dll",  "Q7TERM.dll",
+    "Q7XFRDLG.dll", "Q7XFER.dll",   "Q7DDE.dll",   "Q7EXT.dll"};
 constexpr const char* kSessionSystemModules[] = {"kernel32.dll", "user32.dll",  "gdi32.dll",    "comctl32.dll",
                                                  "comdlg32.dll", "ole32.dll",   "oleaut32.dll", "shell32.dll",
                                                  "ctl3d32.dll",  "version.dll", "advapi32.dll", "ws2_32.dll"};
