@@ -8,6 +8,8 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "xserver/core/connection/request_reader.h"
 #include "xserver/core/dispatch/extensions.h"
@@ -130,9 +132,11 @@ void FreeClientThread(ClientGl& gl, XID) {
     if (context && !context->resourceExists) FreeContext(*std::exchange(context, nullptr));
 }
 
+// A thread that cannot be started leaves the client without one.
 bool StartThread(ClientRec& client, ClientGl& gl) {
   if (gl.thread) return true;
-  gl.thread = std::make_unique<GlThread>();
+  gl.thread = GlThread::Start();
+  if (!gl.thread) return false;
   gl.thread->SetFinalJob([&gl] {
     for (Context* context : gl.withWgl) {
       DeleteWgl(gl, *context);
@@ -175,8 +179,9 @@ Status ProcCreateContext(ClientRec& client, const CreateContextReq& request) {
     return Error(client, kBadContext, request.shareList);
   if (request.screen != 0) return client.Fail(BadValue, request.screen);
   if (!LegalNewID(request.context, client)) return Error(client, kBadContext, request.context);
-  auto* context =
-      new Context{.id = request.context, .owner = &client, .visual = request.visual, .shareList = request.shareList};
+  auto* context = new (std::nothrow)
+      Context{.id = request.context, .owner = &client, .visual = request.visual, .shareList = request.shareList};
+  if (!context) return Error(client, kBadContext, request.context);
   return AddResource(request.context, state.contextType, context) ? Success : BadAlloc;
 }
 
@@ -193,9 +198,10 @@ Status ProcCreateGLXPixmap(ClientRec& client, const CreateGLXPixmapReq& request)
   if (request.screen != 0) return client.Fail(BadValue, request.screen);
   const VisualRec* visual = drawable->screen->FindVisual(request.visual);
   if (!visual) return client.Fail(BadValue, request.visual);
-  if (drawable->depth != visual->planes && drawable->depth != drawable->screen->rootDepth) return BadMatch;
+  if (drawable->depth != visual->planes) return BadMatch;
   if (!LegalNewID(request.glxPixmap, client)) return BadIDChoice;
-  auto* pixmap = new GlxPixmap{PixmapRef(&AsPixmap(*drawable)), request.visual};
+  auto* pixmap = new (std::nothrow) GlxPixmap{PixmapRef(&AsPixmap(*drawable)), request.visual};
+  if (!pixmap) return BadAlloc;
   return AddResource(request.glxPixmap, state.pixmapType, pixmap) ? Success : BadAlloc;
 }
 
@@ -229,13 +235,12 @@ Status SendText(ClientRec& client, std::string_view text) {
   return SendReply(client, CountedReply{.count = static_cast<uint32_t>(terminated.size())}, terminated);
 }
 
-Status ProcQueryExtensionsString(ClientRec& client, const WordReq<GlxOpcode::QueryExtensionsString>& request) {
-  if (request.word != 0) return client.Fail(BadValue, request.word);
+// Both texts are the server's, whatever the screen asked about.
+Status ProcQueryExtensionsString(ClientRec& client, const WordReq<GlxOpcode::QueryExtensionsString>&) {
   return SendText(client, kExtensionsText);
 }
 
 Status ProcQueryServerString(ClientRec& client, const TwoWordReq<GlxOpcode::QueryServerString>& request) {
-  if (request.first != 0) return client.Fail(BadValue, request.first);
   std::string_view text;
   switch (static_cast<ServerString>(request.second)) {
     case ServerString::Vendor:
@@ -384,9 +389,18 @@ void PutBack(Context& context, const DrawingPlace& place) {
   context.pixmapSurface = place.pixmapSurface;
 }
 
+// 0 when the table cannot grow.
 uint32_t AssignTag(ClientGl& gl, Context& context) {
   auto free = std::ranges::find(gl.tags, nullptr);
-  if (free == gl.tags.end()) free = gl.tags.insert(gl.tags.end(), nullptr);
+  if (free == gl.tags.end()) {
+    try {
+      free = gl.tags.insert(gl.tags.end(), nullptr);
+    } catch (const std::bad_alloc&) {
+      return 0;
+    } catch (const std::length_error&) {
+      return 0;
+    }
+  }
   *free = &context;
   return static_cast<uint32_t>(free - gl.tags.begin()) + 1;
 }
@@ -441,6 +455,7 @@ Status ProcMakeCurrent(ClientRec& client, const MakeCurrentReq& request) {
     }
   } else if (context) {
     tag = AssignTag(gl, *context);
+    if (tag == 0) return BadAlloc;
   }
   if (context) {
     context->current = true;
@@ -545,9 +560,16 @@ Status RenderLarge(ClientRec& client, Context& context, std::span<uint8_t> body)
     const auto length = Field<uint32_t>(piece, 0, client.swapped);
     if (length < kLargeHeaderBytes || length > kLongestCommand || piece.size() > (uint64_t{length} + 3) / 4 * 4)
       return fail(fields.length);
+    // Room for the whole command now, so that the later pieces never move it.
+    try {
+      context.large.reserve((size_t{length} + 3) / 4 * 4);
+    } catch (const std::bad_alloc&) {
+      return BadAlloc;
+    } catch (const std::length_error&) {
+      return BadAlloc;
+    }
     context.largeLength = length;
     context.pieces = fields.pieces;
-    context.large.reserve(length);
   } else if (fields.piece != context.lastPiece + 1) {
     return fail(fields.piece);
   } else if (fields.pieces != context.pieces) {
@@ -852,9 +874,12 @@ void LoadOpenGl() {
   ProbeOpenGl();
 }
 
+// The minor version stays what the last probe found, for a generation whose probe finds nothing.
 void GlxReset(ExtensionEntry&) {
   StopFollowingWindows();
+  const uint32_t minorVersion = state.minorVersion;
   state = {};
+  state.minorVersion = minorVersion;
 }
 
 // Every client's contexts that are tagged, with the client's GL.
@@ -902,14 +927,14 @@ void GlxExtensionInit() {
   state.contextType = CreateNewResourceType(&ContextResourceGone, ResourceClass::NeverRetain);
   state.pixmapType = CreateNewResourceType(&FreeGlxPixmap, ResourceClass::NeverRetain);
   state.threadType = CreateNewResourceType(&FreeClientThread, ResourceClass::NeverRetain);
-  if (!state.contextType || !state.pixmapType || !state.threadType) return;
+  if (!state.contextType || !state.pixmapType || !state.threadType) return UnregisterGlWindowClass();
   ExtensionEntry* entry = AddExtension({.name = "GLX",
                                         .eventCount = kEventCount,
                                         .errorCount = kErrorCount,
                                         .run = ProcGlxDispatch,
                                         .swap = SwapGlxRequest,
                                         .closeDown = GlxReset});
-  if (!entry) return;
+  if (!entry) return UnregisterGlWindowClass();
   AddExtensionAlias("SGI-GLX", *entry);
   state.majorOpcode = entry->majorOpcode;
   state.errorBase = entry->errorBase;

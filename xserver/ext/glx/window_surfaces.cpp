@@ -295,6 +295,11 @@ bool RegisterGlWindowClass() {
   return followed.classRegistered;
 }
 
+void UnregisterGlWindowClass() {
+  if (followed.classRegistered) UnregisterClassA(kClassName, win::ThisModule());
+  followed.classRegistered = false;
+}
+
 std::shared_ptr<GlSurface> WindowSurfaceFor(WindowRec& window, int configFormat) {
   if (const auto found = followed.surfaces.find(&window); found != followed.surfaces.end()) return found->second;
   const HWND parent = HwndOf(window);
@@ -345,7 +350,7 @@ void StopFollowingWindows() {
     if (screen->RealizeWindow == &GlxRealizeWindow) screen->RealizeWindow = followed.realizeWindow;
     if (screen->UnrealizeWindow == &GlxUnrealizeWindow) screen->UnrealizeWindow = followed.unrealizeWindow;
   }
-  if (followed.classRegistered) UnregisterClassA(kClassName, win::ThisModule());
+  UnregisterGlWindowClass();
   followed = {};
 }
 

@@ -145,9 +145,15 @@ TEST_P(Glx, AnswersItsQueries) {
   const XPacket version = client_.AskMinor(kQueryServerString, client_.Body().U32(0).U32(2));
   EXPECT_EQ(std::tuple(version.U32(12), version.U32(4), version.Text(32, 4)), std::tuple(4, 1, std::string("1.0", 4)));
   EXPECT_EQ(client_.AskMinor(kQueryServerString, client_.Body().U32(0).U32(9)).ErrorValue(), 9);
-  EXPECT_EQ(client_.AskMinor(kQueryServerString, client_.Body().U32(1).U32(2)).ErrorCode(), XCB_VALUE);
   const XPacket counted = client_.AskMinor(kQueryExtensionsString, client_.Body().U32(0));
   EXPECT_EQ(std::tuple(counted.U32(12), counted.U32(4)), std::tuple(42, 11));
+  // The texts are the server's whatever the screen: a screen that the server does not have gets them too.
+  const XPacket otherScreen = client_.AskMinor(kQueryServerString, client_.Body().U32(1).U32(2));
+  ASSERT_TRUE(otherScreen.IsReply()) << otherScreen.ErrorCode();
+  EXPECT_EQ(otherScreen.Text(32, 3), "1.0");
+  const XPacket otherExtensions = client_.AskMinor(kQueryExtensionsString, client_.Body().U32(5));
+  ASSERT_TRUE(otherExtensions.IsReply()) << otherExtensions.ErrorCode();
+  EXPECT_EQ(otherExtensions.Text(32, 41), "GLX_EXT_visual_info GLX_EXT_visual_rating");
 
   const XPacket configs = client_.AskMinor(kGetVisualConfigs, client_.Body().U32(0));
   ASSERT_GE(configs.U32(8), 1);
@@ -269,6 +275,10 @@ TEST_P(Glx, DrawsIntoAGlxPixmapAndCopiesItToTheXPixmap) {
   };
   EXPECT_EQ(createGlxPixmap(client_.Root(), client_.NewId()), XCB_PIXMAP);
   EXPECT_EQ(createGlxPixmap(pixmap, 0x1234), XCB_ID_CHOICE);
+  // A pixmap's depth must be the visual's plane count.
+  const uint32_t bitmap = client_.NewId();
+  client_.Send(XCB_CREATE_PIXMAP, 1, client_.Body().U32(bitmap).U32(client_.Root()).U16(8).U16(8));
+  EXPECT_EQ(createGlxPixmap(bitmap, client_.NewId()), XCB_MATCH);
   const uint32_t glxPixmap = client_.NewId();
   ASSERT_EQ(createGlxPixmap(pixmap, glxPixmap), 0);
 
