@@ -221,6 +221,15 @@ Status ProcDestroyGLXPixmap(ClientRec& client, const WordReq<GlxOpcode::DestroyG
 
 Status ProcVendorPrivate(ClientRec&, const TailReq<GlxOpcode::VendorPrivate>&, std::span<uint8_t>) { return Success; }
 
+// The vendor's code is a word; what follows it is the vendor's own.
+template <class Record>
+Status SwapVendorRequest(ClientRec& client) {
+  if (const Status status = SwapRequest<Record>(client); status != Success) return status;
+  const std::span<uint8_t> tail = TailBytes<Record>(client);
+  if (tail.size() >= kUnitSize) SwapBytesAs<uint32_t>(tail.first(kUnitSize));
+  return Success;
+}
+
 // A client waits for the reply, so it is told that there will be none.
 Status ProcVendorPrivateWithReply(ClientRec& client, const TailReq<GlxOpcode::VendorPrivateWithReply>&,
                                   std::span<uint8_t>) {
@@ -464,19 +473,20 @@ Status ProcMakeCurrent(ClientRec& client, const MakeCurrentReq& request) {
   return SendReply(client, WordsReply{.first = context ? tag : 0});
 }
 
-constexpr RequestEntry kXRequests[] = {Handle<ProcCreateContext>(),
-                                       Handle<ProcMakeCurrent>(),
-                                       Handle<ProcIsDirect>(),
-                                       Handle<ProcQueryVersion>(),
-                                       Handle<ProcWaitX>(),
-                                       Handle<ProcCreateGLXPixmap>(),
-                                       Handle<ProcGetVisualConfigs>(),
-                                       Handle<ProcDestroyGLXPixmap>(),
-                                       Handle<ProcVendorPrivate>(),
-                                       Handle<ProcVendorPrivateWithReply>(),
-                                       Handle<ProcQueryExtensionsString>(),
-                                       Handle<ProcQueryServerString>(),
-                                       Handle<ProcClientInfo>()};
+constexpr RequestEntry kXRequests[] = {
+    Handle<ProcCreateContext>(),
+    Handle<ProcMakeCurrent>(),
+    Handle<ProcIsDirect>(),
+    Handle<ProcQueryVersion>(),
+    Handle<ProcWaitX>(),
+    Handle<ProcCreateGLXPixmap>(),
+    Handle<ProcGetVisualConfigs>(),
+    Handle<ProcDestroyGLXPixmap>(),
+    Handle<ProcVendorPrivate>(&SwapVendorRequest<TailReq<GlxOpcode::VendorPrivate>>),
+    Handle<ProcVendorPrivateWithReply>(&SwapVendorRequest<TailReq<GlxOpcode::VendorPrivateWithReply>>),
+    Handle<ProcQueryExtensionsString>(),
+    Handle<ProcQueryServerString>(),
+    Handle<ProcClientInfo>()};
 
 // The GL-thread requests.
 
@@ -744,14 +754,15 @@ size_t TrailingFlagBytes(uint8_t op, size_t bytes) {
   return bytes > words * kUnitSize ? bytes - words * kUnitSize : 0;
 }
 
-// The words after the header, but those that the request carries as bytes: render commands are
-// turned one by one as they are read, and the last word of ReadPixels holds two flags.
+// The header's length and the words after it, but those that the request carries as bytes: render
+// commands are turned one by one as they are read, and the last word of ReadPixels holds two flags.
 Status SwapGlxRequest(ClientRec& client) {
   const uint8_t op = client.MinorOpcode();
   if (RunsOnXThread(op)) return SwapMinorRequest(kXRequests, client);
   if (!RunsOnGlThread(op)) return BadRequest;
   std::span<uint8_t> words = client.Request().subspan(kUnitSize);
   if (words.empty()) return BadLength;
+  SwapBytesAs<uint16_t>(client.Request().subspan(2, 2));
   switch (static_cast<GlxOpcode>(op)) {
     case GlxOpcode::Render:
       words = words.first(kUnitSize);
