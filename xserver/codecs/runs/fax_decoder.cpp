@@ -76,6 +76,8 @@ void FaxDecoder::ReadRunCode() {
 
 void FaxDecoder::EndRun() {
   AddChange(std::max<LinePosition>(a0_, 0) + std::exchange(run_, 0));
+  const bool horizontal = phase_ == Phase::FirstHorizontalRun || phase_ == Phase::SecondHorizontalRun;
+  if (format_.cutLongRuns && horizontal && a0_ > format_.width) a0_ = format_.width;
   if (phase_ == Phase::FirstHorizontalRun) {
     phase_ = Phase::SecondHorizontalRun;
   } else if (phase_ == Phase::SecondHorizontalRun) {
