@@ -182,7 +182,7 @@ bool GlxCreateColormap(ColormapRec& colormap) {
   constexpr uint16_t kCubeStep = 0x3300;
   ScreenRec& screen = *followed.screen;
   screen.CreateColormap = followed.createColormap;
-  const bool made = screen.CreateColormap(colormap);
+  const bool made = screen.CreateColormap ? screen.CreateColormap(colormap) : true;
   screen.CreateColormap = &GlxCreateColormap;
   const ColormapRec* standard = LookupIDByType(screen.defColormap, kColormapResource);
   std::vector<ColorEntry>& entries = colormap.red.entries;
