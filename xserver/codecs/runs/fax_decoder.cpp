@@ -77,10 +77,14 @@ void FaxDecoder::ReadRunCode() {
 void FaxDecoder::EndRun() {
   AddChange(std::max<LinePosition>(a0_, 0) + std::exchange(run_, 0));
   if (phase_ == Phase::FirstHorizontalRun) {
+    if (a0_ > format_.width && format_.cutLongRuns) a0_ = format_.width;
     phase_ = Phase::SecondHorizontalRun;
   } else if (phase_ == Phase::SecondHorizontalRun) {
     phase_ = Phase::Mode;
-    if (a0_ > format_.width) return BadTwoDimensionalLine(RunError::LineTooLong);
+    if (a0_ > format_.width) {
+      if (!format_.cutLongRuns) return BadTwoDimensionalLine(RunError::LineTooLong);
+      a0_ = format_.width;
+    }
     if (a0_ == format_.width) EndLine();
   } else if (format_.coding == RunCoding::G32D && a0_ == 0 && Colour() == kWhite) {
     error_ = RunError::BadPass;

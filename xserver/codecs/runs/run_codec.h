@@ -21,6 +21,7 @@ struct RunFormat {
   bool pixelsLsFirst = false;
   bool uncompressedMode = false;  // decoding G4 only: the extension of T.6 for uncompressed pixels is accepted
   bool endOfBlock = false;        // encoding G4 only: EOFB, two EOLs, follows the last line before the padding
+  bool cutLongRuns = false;       // decoding G4 only: a horizontal run past the line's end ends there, not the line
 
   size_t LineBytes() const { return width / 8 + (width % 8 != 0); }
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <tuple>
 #include <vector>
@@ -196,20 +197,23 @@ CommandEffect RunTexSubImage2D(std::span<const uint8_t> fields, bool swapped) {
   return CommandEffect::None;
 }
 
-// Values of the command, copied to their own boundary (GLX doubles are unaligned).
+// Values of the command where they stand, or copied to their own boundary into `copy` where they
+// are not on it (GLX doubles mostly are not).
 template <class T>
-std::vector<T> CopyValues(std::span<const uint8_t> fields, size_t at, size_t count) {
-  std::vector<T> points(count);
-  std::memcpy(points.data(), fields.data() + at, count * sizeof(T));
-  return points;
+const T* ValuesAt(std::span<const uint8_t> fields, size_t at, size_t count, std::vector<T>& copy) {
+  const uint8_t* values = fields.data() + at;
+  if (reinterpret_cast<uintptr_t>(values) % alignof(T) == 0) return reinterpret_cast<const T*>(values);
+  copy.resize(count);
+  std::memcpy(copy.data(), values, count * sizeof(T));
+  return copy.data();
 }
 
 template <class T, void(APIENTRY* Function)(GLenum, T, T, GLint, GLint, const T*)>
 void Map1(GLenum target, T u1, T u2, GLint order, std::span<const uint8_t> fields, size_t at) {
   const GLint components = static_cast<GLint>(MapComponents(target));
   if (order <= 0 || components <= 0) return;
-  const std::vector<T> points = CopyValues<T>(fields, at, size_t(components) * size_t(order));
-  Function(target, u1, u2, components, order, points.data());
+  std::vector<T> copy;
+  Function(target, u1, u2, components, order, ValuesAt<T>(fields, at, size_t(components) * size_t(order), copy));
 }
 
 CommandEffect RunMap1d(std::span<const uint8_t> fields, bool) {
@@ -229,8 +233,9 @@ void Map2(GLenum target, T u1, T u2, GLint uOrder, T v1, T v2, GLint vOrder, std
           size_t at) {
   const GLint components = static_cast<GLint>(MapComponents(target));
   if (uOrder <= 0 || vOrder <= 0 || components <= 0) return;
-  const std::vector<T> points = CopyValues<T>(fields, at, size_t(components) * size_t(uOrder) * size_t(vOrder));
-  Function(target, u1, u2, components * vOrder, uOrder, v1, v2, components, vOrder, points.data());
+  std::vector<T> copy;
+  const T* points = ValuesAt<T>(fields, at, size_t(components) * size_t(uOrder) * size_t(vOrder), copy);
+  Function(target, u1, u2, components * vOrder, uOrder, v1, v2, components, vOrder, points);
 }
 
 CommandEffect RunMap2d(std::span<const uint8_t> fields, bool) {
@@ -251,8 +256,8 @@ CommandEffect RunMap2f(std::span<const uint8_t> fields, bool) {
 template <class T, void(APIENTRY* Function)(GLenum, GLsizei, const T*)>
 CommandEffect RunPixelMap(std::span<const uint8_t> fields, bool) {
   const auto size = ReadField<GLsizei>(fields, 4);
-  const std::vector<T> values = CopyValues<T>(fields, 8, size_t(std::max(size, 0)));
-  Function(ReadField<GLenum>(fields, 0), size, values.data());
+  std::vector<T> copy;
+  Function(ReadField<GLenum>(fields, 0), size, ValuesAt<T>(fields, 8, size_t(std::max(size, 0)), copy));
   return CommandEffect::None;
 }
 
@@ -309,9 +314,10 @@ CommandEffect RunPrioritizeTextures(std::span<const uint8_t> fields, bool) {
   const auto function = OptionalEntryPoints().prioritizeTextures;
   const auto n = ReadField<GLsizei>(fields, 0);
   if (!function || n <= 0) return CommandEffect::None;
-  const std::vector<GLuint> names = CopyValues<GLuint>(fields, 4, size_t(n));
-  const std::vector<GLclampf> priorities = CopyValues<GLclampf>(fields, 4 + size_t(n) * 4, size_t(n));
-  function(n, names.data(), priorities.data());
+  std::vector<GLuint> namesCopy;
+  std::vector<GLclampf> prioritiesCopy;
+  function(n, ValuesAt<GLuint>(fields, 4, size_t(n), namesCopy),
+           ValuesAt<GLclampf>(fields, 4 + size_t(n) * 4, size_t(n), prioritiesCopy));
   return CommandEffect::None;
 }
 

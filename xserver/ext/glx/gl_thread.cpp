@@ -1,6 +1,8 @@
 #include "xserver/ext/glx/gl_thread.h"
 
 #include <chrono>
+#include <new>
+#include <system_error>
 #include <utility>
 
 namespace xserver::glx {
@@ -45,9 +47,19 @@ void HandOver::Wait() {
   posted_.store(false);
 }
 
-GlThread::GlThread() : thread_([this] { Loop(); }) {}
+std::unique_ptr<GlThread> GlThread::Start() {
+  std::unique_ptr<GlThread> made(new (std::nothrow) GlThread);
+  if (!made || !made->request_.Ready() || !made->done_.Ready()) return nullptr;
+  try {
+    made->thread_ = std::thread([thread = made.get()] { thread->Loop(); });
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
+  return made;
+}
 
 GlThread::~GlThread() {
+  if (!thread_.joinable()) return;
   stop_ = true;
   request_.Post();
   thread_.join();

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "base/win/handles.h"
@@ -20,6 +21,7 @@ namespace xserver::glx {
 class HandOver {
  public:
   explicit HandOver(bool takeSentMessages);
+  bool Ready() const { return wake_.Get() != nullptr; }
   void Post();
   void Wait();
 
@@ -32,7 +34,8 @@ class HandOver {
 
 class GlThread {
  public:
-  GlThread();
+  // Null when the thread or its events cannot be made; what was made is gone again by then.
+  static std::unique_ptr<GlThread> Start();
   GlThread(const GlThread&) = delete;
   GlThread& operator=(const GlThread&) = delete;
   // Runs `atEnd` on the thread, then ends it.
@@ -43,6 +46,7 @@ class GlThread {
   void SetFinalJob(std::function<void()> atEnd) { atEnd_ = std::move(atEnd); }
 
  private:
+  GlThread() = default;
   void Loop();
 
   HandOver request_{false};

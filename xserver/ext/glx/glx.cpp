@@ -8,6 +8,8 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "xserver/core/connection/request_reader.h"
 #include "xserver/core/dispatch/extensions.h"
@@ -130,9 +132,11 @@ void FreeClientThread(ClientGl& gl, XID) {
     if (context && !context->resourceExists) FreeContext(*std::exchange(context, nullptr));
 }
 
+// A thread that cannot be started leaves the client without one.
 bool StartThread(ClientRec& client, ClientGl& gl) {
   if (gl.thread) return true;
-  gl.thread = std::make_unique<GlThread>();
+  gl.thread = GlThread::Start();
+  if (!gl.thread) return false;
   gl.thread->SetFinalJob([&gl] {
     for (Context* context : gl.withWgl) {
       DeleteWgl(gl, *context);
@@ -175,8 +179,9 @@ Status ProcCreateContext(ClientRec& client, const CreateContextReq& request) {
     return Error(client, kBadContext, request.shareList);
   if (request.screen != 0) return client.Fail(BadValue, request.screen);
   if (!LegalNewID(request.context, client)) return Error(client, kBadContext, request.context);
-  auto* context =
-      new Context{.id = request.context, .owner = &client, .visual = request.visual, .shareList = request.shareList};
+  auto* context = new (std::nothrow)
+      Context{.id = request.context, .owner = &client, .visual = request.visual, .shareList = request.shareList};
+  if (!context) return Error(client, kBadContext, request.context);
   return AddResource(request.context, state.contextType, context) ? Success : BadAlloc;
 }
 
@@ -193,9 +198,10 @@ Status ProcCreateGLXPixmap(ClientRec& client, const CreateGLXPixmapReq& request)
   if (request.screen != 0) return client.Fail(BadValue, request.screen);
   const VisualRec* visual = drawable->screen->FindVisual(request.visual);
   if (!visual) return client.Fail(BadValue, request.visual);
-  if (drawable->depth != visual->planes && drawable->depth != drawable->screen->rootDepth) return BadMatch;
+  if (drawable->depth != visual->planes) return BadMatch;
   if (!LegalNewID(request.glxPixmap, client)) return BadIDChoice;
-  auto* pixmap = new GlxPixmap{PixmapRef(&AsPixmap(*drawable)), request.visual};
+  auto* pixmap = new (std::nothrow) GlxPixmap{PixmapRef(&AsPixmap(*drawable)), request.visual};
+  if (!pixmap) return BadAlloc;
   return AddResource(request.glxPixmap, state.pixmapType, pixmap) ? Success : BadAlloc;
 }
 
@@ -215,6 +221,15 @@ Status ProcDestroyGLXPixmap(ClientRec& client, const WordReq<GlxOpcode::DestroyG
 
 Status ProcVendorPrivate(ClientRec&, const TailReq<GlxOpcode::VendorPrivate>&, std::span<uint8_t>) { return Success; }
 
+// The vendor's code is a word; what follows it is the vendor's own.
+template <class Record>
+Status SwapVendorRequest(ClientRec& client) {
+  if (const Status status = SwapRequest<Record>(client); status != Success) return status;
+  const std::span<uint8_t> tail = TailBytes<Record>(client);
+  if (tail.size() >= kUnitSize) SwapBytesAs<uint32_t>(tail.first(kUnitSize));
+  return Success;
+}
+
 // A client waits for the reply, so it is told that there will be none.
 Status ProcVendorPrivateWithReply(ClientRec& client, const TailReq<GlxOpcode::VendorPrivateWithReply>&,
                                   std::span<uint8_t>) {
@@ -229,13 +244,12 @@ Status SendText(ClientRec& client, std::string_view text) {
   return SendReply(client, CountedReply{.count = static_cast<uint32_t>(terminated.size())}, terminated);
 }
 
-Status ProcQueryExtensionsString(ClientRec& client, const WordReq<GlxOpcode::QueryExtensionsString>& request) {
-  if (request.word != 0) return client.Fail(BadValue, request.word);
+// Both texts are the server's, whatever the screen asked about.
+Status ProcQueryExtensionsString(ClientRec& client, const WordReq<GlxOpcode::QueryExtensionsString>&) {
   return SendText(client, kExtensionsText);
 }
 
 Status ProcQueryServerString(ClientRec& client, const TwoWordReq<GlxOpcode::QueryServerString>& request) {
-  if (request.first != 0) return client.Fail(BadValue, request.first);
   std::string_view text;
   switch (static_cast<ServerString>(request.second)) {
     case ServerString::Vendor:
@@ -384,9 +398,18 @@ void PutBack(Context& context, const DrawingPlace& place) {
   context.pixmapSurface = place.pixmapSurface;
 }
 
+// 0 when the table cannot grow.
 uint32_t AssignTag(ClientGl& gl, Context& context) {
   auto free = std::ranges::find(gl.tags, nullptr);
-  if (free == gl.tags.end()) free = gl.tags.insert(gl.tags.end(), nullptr);
+  if (free == gl.tags.end()) {
+    try {
+      free = gl.tags.insert(gl.tags.end(), nullptr);
+    } catch (const std::bad_alloc&) {
+      return 0;
+    } catch (const std::length_error&) {
+      return 0;
+    }
+  }
   *free = &context;
   return static_cast<uint32_t>(free - gl.tags.begin()) + 1;
 }
@@ -441,6 +464,7 @@ Status ProcMakeCurrent(ClientRec& client, const MakeCurrentReq& request) {
     }
   } else if (context) {
     tag = AssignTag(gl, *context);
+    if (tag == 0) return BadAlloc;
   }
   if (context) {
     context->current = true;
@@ -449,19 +473,20 @@ Status ProcMakeCurrent(ClientRec& client, const MakeCurrentReq& request) {
   return SendReply(client, WordsReply{.first = context ? tag : 0});
 }
 
-constexpr RequestEntry kXRequests[] = {Handle<ProcCreateContext>(),
-                                       Handle<ProcMakeCurrent>(),
-                                       Handle<ProcIsDirect>(),
-                                       Handle<ProcQueryVersion>(),
-                                       Handle<ProcWaitX>(),
-                                       Handle<ProcCreateGLXPixmap>(),
-                                       Handle<ProcGetVisualConfigs>(),
-                                       Handle<ProcDestroyGLXPixmap>(),
-                                       Handle<ProcVendorPrivate>(),
-                                       Handle<ProcVendorPrivateWithReply>(),
-                                       Handle<ProcQueryExtensionsString>(),
-                                       Handle<ProcQueryServerString>(),
-                                       Handle<ProcClientInfo>()};
+constexpr RequestEntry kXRequests[] = {
+    Handle<ProcCreateContext>(),
+    Handle<ProcMakeCurrent>(),
+    Handle<ProcIsDirect>(),
+    Handle<ProcQueryVersion>(),
+    Handle<ProcWaitX>(),
+    Handle<ProcCreateGLXPixmap>(),
+    Handle<ProcGetVisualConfigs>(),
+    Handle<ProcDestroyGLXPixmap>(),
+    Handle<ProcVendorPrivate>(&SwapVendorRequest<TailReq<GlxOpcode::VendorPrivate>>),
+    Handle<ProcVendorPrivateWithReply>(&SwapVendorRequest<TailReq<GlxOpcode::VendorPrivateWithReply>>),
+    Handle<ProcQueryExtensionsString>(),
+    Handle<ProcQueryServerString>(),
+    Handle<ProcClientInfo>()};
 
 // The GL-thread requests.
 
@@ -545,9 +570,16 @@ Status RenderLarge(ClientRec& client, Context& context, std::span<uint8_t> body)
     const auto length = Field<uint32_t>(piece, 0, client.swapped);
     if (length < kLargeHeaderBytes || length > kLongestCommand || piece.size() > (uint64_t{length} + 3) / 4 * 4)
       return fail(fields.length);
+    // Room for the whole command now, so that the later pieces never move it.
+    try {
+      context.large.reserve((size_t{length} + 3) / 4 * 4);
+    } catch (const std::bad_alloc&) {
+      return BadAlloc;
+    } catch (const std::length_error&) {
+      return BadAlloc;
+    }
     context.largeLength = length;
     context.pieces = fields.pieces;
-    context.large.reserve(length);
   } else if (fields.piece != context.lastPiece + 1) {
     return fail(fields.piece);
   } else if (fields.pieces != context.pieces) {
@@ -722,14 +754,15 @@ size_t TrailingFlagBytes(uint8_t op, size_t bytes) {
   return bytes > words * kUnitSize ? bytes - words * kUnitSize : 0;
 }
 
-// The words after the header, but those that the request carries as bytes: render commands are
-// turned one by one as they are read, and the last word of ReadPixels holds two flags.
+// The header's length and the words after it, but those that the request carries as bytes: render
+// commands are turned one by one as they are read, and the last word of ReadPixels holds two flags.
 Status SwapGlxRequest(ClientRec& client) {
   const uint8_t op = client.MinorOpcode();
   if (RunsOnXThread(op)) return SwapMinorRequest(kXRequests, client);
   if (!RunsOnGlThread(op)) return BadRequest;
   std::span<uint8_t> words = client.Request().subspan(kUnitSize);
   if (words.empty()) return BadLength;
+  SwapBytesAs<uint16_t>(client.Request().subspan(2, 2));
   switch (static_cast<GlxOpcode>(op)) {
     case GlxOpcode::Render:
       words = words.first(kUnitSize);
@@ -852,9 +885,12 @@ void LoadOpenGl() {
   ProbeOpenGl();
 }
 
+// The minor version stays what the last probe found, for a generation whose probe finds nothing.
 void GlxReset(ExtensionEntry&) {
   StopFollowingWindows();
+  const uint32_t minorVersion = state.minorVersion;
   state = {};
+  state.minorVersion = minorVersion;
 }
 
 // Every client's contexts that are tagged, with the client's GL.
@@ -902,14 +938,14 @@ void GlxExtensionInit() {
   state.contextType = CreateNewResourceType(&ContextResourceGone, ResourceClass::NeverRetain);
   state.pixmapType = CreateNewResourceType(&FreeGlxPixmap, ResourceClass::NeverRetain);
   state.threadType = CreateNewResourceType(&FreeClientThread, ResourceClass::NeverRetain);
-  if (!state.contextType || !state.pixmapType || !state.threadType) return;
+  if (!state.contextType || !state.pixmapType || !state.threadType) return UnregisterGlWindowClass();
   ExtensionEntry* entry = AddExtension({.name = "GLX",
                                         .eventCount = kEventCount,
                                         .errorCount = kErrorCount,
                                         .run = ProcGlxDispatch,
                                         .swap = SwapGlxRequest,
                                         .closeDown = GlxReset});
-  if (!entry) return;
+  if (!entry) return UnregisterGlWindowClass();
   AddExtensionAlias("SGI-GLX", *entry);
   state.majorOpcode = entry->majorOpcode;
   state.errorBase = entry->errorBase;

@@ -182,7 +182,7 @@ bool GlxCreateColormap(ColormapRec& colormap) {
   constexpr uint16_t kCubeStep = 0x3300;
   ScreenRec& screen = *followed.screen;
   screen.CreateColormap = followed.createColormap;
-  const bool made = screen.CreateColormap(colormap);
+  const bool made = screen.CreateColormap ? screen.CreateColormap(colormap) : true;
   screen.CreateColormap = &GlxCreateColormap;
   const ColormapRec* standard = LookupIDByType(screen.defColormap, kColormapResource);
   std::vector<ColorEntry>& entries = colormap.red.entries;
@@ -295,6 +295,11 @@ bool RegisterGlWindowClass() {
   return followed.classRegistered;
 }
 
+void UnregisterGlWindowClass() {
+  if (followed.classRegistered) UnregisterClassA(kClassName, win::ThisModule());
+  followed.classRegistered = false;
+}
+
 std::shared_ptr<GlSurface> WindowSurfaceFor(WindowRec& window, int configFormat) {
   if (const auto found = followed.surfaces.find(&window); found != followed.surfaces.end()) return found->second;
   const HWND parent = HwndOf(window);
@@ -345,7 +350,7 @@ void StopFollowingWindows() {
     if (screen->RealizeWindow == &GlxRealizeWindow) screen->RealizeWindow = followed.realizeWindow;
     if (screen->UnrealizeWindow == &GlxUnrealizeWindow) screen->UnrealizeWindow = followed.unrealizeWindow;
   }
-  if (followed.classRegistered) UnregisterClassA(kClassName, win::ThisModule());
+  UnregisterGlWindowClass();
   followed = {};
 }
 

@@ -11,6 +11,8 @@
 namespace xserver::glx {
 
 bool RegisterGlWindowClass();
+// For a start-up that fails after the class was registered.
+void UnregisterGlWindowClass();
 
 // The surface of the window's child window, made at the first binding with the pixel format of the
 // window's config (0: the closest RGBA format); null when the window is not shown by a Windows window

@@ -10,7 +10,12 @@ namespace xserver::lbx {
 namespace {
 
 codecs::RunFormat FormatOf(const BitmapLayout& layout) {
-  return {.coding = codecs::RunCoding::G42D, .width = layout.width, .whiteIsOne = true, .endOfBlock = true};
+  return {.coding = codecs::RunCoding::G42D,
+          .width = layout.width,
+          .whiteIsOne = true,
+          .uncompressedMode = true,
+          .endOfBlock = true,
+          .cutLongRuns = true};
 }
 
 bool Fits(const BitmapLayout& layout) {

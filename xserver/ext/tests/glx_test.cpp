@@ -145,9 +145,15 @@ TEST_P(Glx, AnswersItsQueries) {
   const XPacket version = client_.AskMinor(kQueryServerString, client_.Body().U32(0).U32(2));
   EXPECT_EQ(std::tuple(version.U32(12), version.U32(4), version.Text(32, 4)), std::tuple(4, 1, std::string("1.0", 4)));
   EXPECT_EQ(client_.AskMinor(kQueryServerString, client_.Body().U32(0).U32(9)).ErrorValue(), 9);
-  EXPECT_EQ(client_.AskMinor(kQueryServerString, client_.Body().U32(1).U32(2)).ErrorCode(), XCB_VALUE);
   const XPacket counted = client_.AskMinor(kQueryExtensionsString, client_.Body().U32(0));
   EXPECT_EQ(std::tuple(counted.U32(12), counted.U32(4)), std::tuple(42, 11));
+  // The texts are the server's whatever the screen: a screen that the server does not have gets them too.
+  const XPacket otherScreen = client_.AskMinor(kQueryServerString, client_.Body().U32(1).U32(2));
+  ASSERT_TRUE(otherScreen.IsReply()) << otherScreen.ErrorCode();
+  EXPECT_EQ(otherScreen.Text(32, 3), "1.0");
+  const XPacket otherExtensions = client_.AskMinor(kQueryExtensionsString, client_.Body().U32(5));
+  ASSERT_TRUE(otherExtensions.IsReply()) << otherExtensions.ErrorCode();
+  EXPECT_EQ(otherExtensions.Text(32, 41), "GLX_EXT_visual_info GLX_EXT_visual_rating");
 
   const XPacket configs = client_.AskMinor(kGetVisualConfigs, client_.Body().U32(0));
   ASSERT_GE(configs.U32(8), 1);
@@ -269,6 +275,10 @@ TEST_P(Glx, DrawsIntoAGlxPixmapAndCopiesItToTheXPixmap) {
   };
   EXPECT_EQ(createGlxPixmap(client_.Root(), client_.NewId()), XCB_PIXMAP);
   EXPECT_EQ(createGlxPixmap(pixmap, 0x1234), XCB_ID_CHOICE);
+  // A pixmap's depth must be the visual's plane count.
+  const uint32_t bitmap = client_.NewId();
+  client_.Send(XCB_CREATE_PIXMAP, 1, client_.Body().U32(bitmap).U32(client_.Root()).U16(8).U16(8));
+  EXPECT_EQ(createGlxPixmap(bitmap, client_.NewId()), XCB_MATCH);
   const uint32_t glxPixmap = client_.NewId();
   ASSERT_EQ(createGlxPixmap(pixmap, glxPixmap), 0);
 
@@ -387,6 +397,46 @@ TEST_P(Glx, TexturesKeepTheirImages) {
   const XPacket below = client_.AskMinor(
       kGetTexImage, client_.Body().U32(tag).U32(kTexture2D).U32(-1).U32(kRgba).U32(kUnsignedByte).U8(0).Zeros(3));
   EXPECT_EQ(std::tuple(below.U32(4), below.U32(16), below.U32(20)), std::tuple(0, 0, 0));
+}
+
+// Maps, pixel maps and texture priorities take their values from the command, and GL gives them back.
+TEST_P(Glx, MapsAndPrioritiesComeBackAsSent) {
+  constexpr uint16_t kMap1f = 144;
+  constexpr uint16_t kPixelMapfv = 168;
+  constexpr uint16_t kPrioritizeTextures = 4118;
+  constexpr uint8_t kGetMapfv = 121;
+  constexpr uint8_t kGetPixelMapfv = 125;
+  constexpr uint8_t kGetTexParameterfv = 136;
+  constexpr uint32_t kMap1Vertex3 = 0x0D97;
+  constexpr uint32_t kCoefficients = 0x0A00;
+  constexpr uint32_t kPixelMapIToR = 0x0C72;
+  constexpr uint32_t kTexturePriority = 0x8066;
+  uint32_t window = 0;
+  const uint32_t tag = Current(window);
+  const XPacket names = client_.AskMinor(kGenTextures, client_.Body().U32(tag).U32(1));
+  ASSERT_TRUE(names.IsReply()) << names.ErrorCode();
+  const uint32_t texture = names.U32(32);
+  const float points[] = {1, 2, 3, 4, 5, 6};
+  base::ByteWriter commands = client_.Body();
+  commands.U16(44).U16(kMap1f).U32(kMap1Vertex3).F32(0).F32(1).U32(2);
+  for (const float point : points) commands.F32(point);
+  commands.U16(20).U16(kPixelMapfv).U32(kPixelMapIToR).U32(2).F32(0.25f).F32(0.75f);
+  commands.U16(12).U16(kBindTexture).U32(kTexture2D).U32(texture);
+  commands.U16(16).U16(kPrioritizeTextures).U32(1).U32(texture).F32(0.5f);
+  EXPECT_EQ(Render(tag, commands).ErrorCode(), 0);
+
+  const XPacket map = client_.AskMinor(kGetMapfv, client_.Body().U32(tag).U32(kMap1Vertex3).U32(kCoefficients));
+  ASSERT_TRUE(map.IsReply()) << map.ErrorCode();
+  ASSERT_EQ(map.U32(12), 6);
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(map.At(32 + 4 * i).F32(), points[i]) << i;
+  const XPacket pixelMap = client_.AskMinor(kGetPixelMapfv, client_.Body().U32(tag).U32(kPixelMapIToR));
+  ASSERT_TRUE(pixelMap.IsReply()) << pixelMap.ErrorCode();
+  ASSERT_EQ(pixelMap.U32(12), 2);
+  EXPECT_EQ(std::tuple(pixelMap.At(32).F32(), pixelMap.At(36).F32()), std::tuple(0.25f, 0.75f));
+  const XPacket priority =
+      client_.AskMinor(kGetTexParameterfv, client_.Body().U32(tag).U32(kTexture2D).U32(kTexturePriority));
+  ASSERT_TRUE(priority.IsReply()) << priority.ErrorCode();
+  EXPECT_EQ(std::tuple(priority.U32(12), priority.At(16).F32()), std::tuple(1, 0.5f));
 }
 
 // A name outside the table of counts answers 16 values, as a matrix has.

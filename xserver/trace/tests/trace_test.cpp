@@ -380,6 +380,9 @@ TEST(Trace, ClientsOfBothByteOrdersGiveTheSameLines) {
 TEST(Trace, GlxRequestsAndRepliesOfBothByteOrdersAreRecorded) {
   constexpr uint8_t kQueryServerString = 19;
   constexpr uint32_t kVersionName = 2;
+  constexpr uint8_t kWaitGl = 8;
+  constexpr uint8_t kVendorPrivate = 16;
+  constexpr int kBadContextTag = 4;
   const XServer server;
   const TraceSession trace{server};
   trace.Start(true);
@@ -389,14 +392,27 @@ TEST(Trace, GlxRequestsAndRepliesOfBothByteOrdersAreRecorded) {
     ASSERT_EQ(glx.U8(8), 1) << "GLX is there";
     const XPacket version = client.Ask(glx.U8(9), kQueryServerString, client.Body().U32(0).U32(kVersionName));
     ASSERT_EQ(version.U32(12), 4u);  // "1.0" and its terminating zero
+    // A request of the GL thread, and the vendor's code of a vendor's request.
+    EXPECT_EQ(client.Check(glx.U8(9), kWaitGl, client.Body().U32(0x00000007)).ErrorCode(), glx.U8(11) + kBadContextTag);
+    EXPECT_EQ(client.Check(glx.U8(9), kVendorPrivate, client.Body().U32(0x12345678).U32(0)).ErrorCode(), 0);
   }
   trace.Stop();
   const std::string report = trace.Convert();
+  // The requests' lengths and the vendor's code read as the server's order has them.
+  const auto glxWords = [&](int client) {
+    std::vector<std::string> words;
+    for (const std::string& line : FieldLines(report, client))
+      if (Has(line, "request length") || Has(line, "vender-specific")) words.push_back(line);
+    return words;
+  };
+  ASSERT_FALSE(glxWords(1).empty());
+  EXPECT_EQ(glxWords(2), glxWords(1));
   for (const int client : {1, 2}) {
     SCOPED_TRACE(client);
     const std::vector<std::string> lines = FieldLines(report, client);
     for (const std::string_view expected :
-         {".....REQUEST: GLXQueryServerString", ".......REPLY: GLXQueryServerString", "server string: 31 2e 30 00 "}) {
+         {".....REQUEST: GLXQueryServerString", ".......REPLY: GLXQueryServerString", "server string: 31 2e 30 00 ",
+          ".....REQUEST: GLXWaitGL", ".....REQUEST: GLXVendorPrivate", "0x12345678"}) {
       EXPECT_TRUE(std::ranges::any_of(lines, [&](const std::string& line) { return Has(line, expected); })) << expected;
     }
   }

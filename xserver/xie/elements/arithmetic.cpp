@@ -463,7 +463,7 @@ PEDef* MakeMath(FloDef& flo, uint16_t tag, const RawElement& raw) {
   return element;
 }
 
-bool AnalyzeArithmetic(FloDef&, PEDef& element) {
+bool miAnalyzeArithmetic(FloDef&, PEDef& element) {
   element.execution = {CreateArithmetic, InitializeArithmetic,     ActivateArithmetic,
                        nullptr,          ResetReceptorsAndEmitter, nullptr};
   return true;
@@ -472,8 +472,8 @@ bool AnalyzeArithmetic(FloDef&, PEDef& element) {
 }  // namespace
 
 void AddArithmeticElements() {
-  elementTable[static_cast<uint16_t>(ElementType::Arithmetic)] = {MakeArithmetic, AnalyzeArithmetic};
-  elementTable[static_cast<uint16_t>(ElementType::Math)] = {MakeMath, AnalyzeArithmetic};
+  elementTable[static_cast<uint16_t>(ElementType::Arithmetic)] = {MakeArithmetic, miAnalyzeArithmetic};
+  elementTable[static_cast<uint16_t>(ElementType::Math)] = {MakeMath, miAnalyzeArithmetic};
 }
 
 }  // namespace xserver::xie

@@ -482,19 +482,19 @@ void ResetBandExtract(FloDef& flo, PEDef& element) {
   ResetReceptorsAndEmitter(flo, element);
 }
 
-bool AnalyzeBandSelect(FloDef&, PEDef& element) {
+bool miAnalyzeBandSelect(FloDef&, PEDef& element) {
   element.execution = {CreateBandElement, InitializeBandSelect,     ActivateBandSelect,
                        nullptr,           ResetReceptorsAndEmitter, nullptr};
   return true;
 }
 
-bool AnalyzeBandCombine(FloDef&, PEDef& element) {
+bool miAnalyzeBandCombine(FloDef&, PEDef& element) {
   element.execution = {CreateBandElement, InitializeBandCombine,    ActivateBandCombine,
                        nullptr,           ResetReceptorsAndEmitter, nullptr};
   return true;
 }
 
-bool AnalyzeBandExtract(FloDef&, PEDef& element) {
+bool miAnalyzeBandExtract(FloDef&, PEDef& element) {
   element.execution = {CreateBandExtract, InitializeBandExtract, ActivateBandExtract,
                        nullptr,           ResetBandExtract,      nullptr};
   return true;
@@ -503,9 +503,9 @@ bool AnalyzeBandExtract(FloDef&, PEDef& element) {
 }  // namespace
 
 void AddBandElements() {
-  elementTable[static_cast<uint16_t>(ElementType::BandCombine)] = {MakeBandCombine, AnalyzeBandCombine};
-  elementTable[static_cast<uint16_t>(ElementType::BandExtract)] = {MakeBandExtract, AnalyzeBandExtract};
-  elementTable[static_cast<uint16_t>(ElementType::BandSelect)] = {MakeBandSelect, AnalyzeBandSelect};
+  elementTable[static_cast<uint16_t>(ElementType::BandCombine)] = {MakeBandCombine, miAnalyzeBandCombine};
+  elementTable[static_cast<uint16_t>(ElementType::BandExtract)] = {MakeBandExtract, miAnalyzeBandExtract};
+  elementTable[static_cast<uint16_t>(ElementType::BandSelect)] = {MakeBandSelect, miAnalyzeBandSelect};
 }
 
 }  // namespace xserver::xie

@@ -265,13 +265,13 @@ bool ActivateBlend(FloDef& flo, PEDef& element) {
   return ActivatePixelwise(flo, element, state.layout, state.kernel);
 }
 
-bool AnalyzeBlend(FloDef&, PEDef& element) {
+bool miAnalyzeBlend(FloDef&, PEDef& element) {
   element.execution = {CreateBlend, InitializeBlend, ActivateBlend, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;
 }
 
 }  // namespace
 
-void AddBlendElement() { elementTable[static_cast<uint16_t>(ElementType::Blend)] = {MakeBlend, AnalyzeBlend}; }
+void AddBlendElement() { elementTable[static_cast<uint16_t>(ElementType::Blend)] = {MakeBlend, miAnalyzeBlend}; }
 
 }  // namespace xserver::xie

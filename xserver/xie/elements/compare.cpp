@@ -374,13 +374,15 @@ bool ActivateCompare(FloDef& flo, PEDef& element) {
   return ActivatePixelwise(flo, element, state.layout, state.kernel);
 }
 
-bool AnalyzeCompare(FloDef&, PEDef& element) {
+bool miAnalyzeCompare(FloDef&, PEDef& element) {
   element.execution = {CreateCompare, InitializeCompare, ActivateCompare, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;
 }
 
 }  // namespace
 
-void AddCompareElement() { elementTable[static_cast<uint16_t>(ElementType::Compare)] = {MakeCompare, AnalyzeCompare}; }
+void AddCompareElement() {
+  elementTable[static_cast<uint16_t>(ElementType::Compare)] = {MakeCompare, miAnalyzeCompare};
+}
 
 }  // namespace xserver::xie

@@ -443,7 +443,7 @@ bool ActivateConstrain(FloDef& flo, PEDef& element) {
   return ActivatePixelwise(flo, element, kernels, state.kernel);
 }
 
-bool AnalyzeConstrain(FloDef& flo, PEDef& element) {
+bool miAnalyzeConstrain(FloDef& flo, PEDef& element) {
   const bool unconstrain = element.type == static_cast<uint16_t>(ElementType::Unconstrain);
   if (!unconstrain &&
       (!element.technique || (element.technique->number != kClipScale && element.technique->number != kHardClip))) {
@@ -458,8 +458,8 @@ bool AnalyzeConstrain(FloDef& flo, PEDef& element) {
 }  // namespace
 
 void AddConstrainElements() {
-  elementTable[static_cast<uint16_t>(ElementType::Constrain)] = {MakeConstrain, AnalyzeConstrain};
-  elementTable[static_cast<uint16_t>(ElementType::Unconstrain)] = {MakeUnconstrain, AnalyzeConstrain};
+  elementTable[static_cast<uint16_t>(ElementType::Constrain)] = {MakeConstrain, miAnalyzeConstrain};
+  elementTable[static_cast<uint16_t>(ElementType::Unconstrain)] = {MakeUnconstrain, miAnalyzeConstrain};
 }
 
 }  // namespace xserver::xie

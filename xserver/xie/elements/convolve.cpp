@@ -316,7 +316,7 @@ void ResetConvolve(FloDef& flo, PEDef& element) {
   ResetReceptorsAndEmitter(flo, element);
 }
 
-bool AnalyzeConvolve(FloDef& flo, PEDef& element) {
+bool miAnalyzeConvolve(FloDef& flo, PEDef& element) {
   bool supported = element.technique && element.technique->number == kConstantEdges;
   for (int b = 0; b < element.bandCount; ++b)
     if (ParamsOf(element).bandMask & (1u << b)) supported = supported && KernelFor(element.format[b].dataClass);
@@ -331,7 +331,7 @@ bool AnalyzeConvolve(FloDef& flo, PEDef& element) {
 }  // namespace
 
 void AddConvolveElement() {
-  elementTable[static_cast<uint16_t>(ElementType::Convolve)] = {MakeConvolve, AnalyzeConvolve};
+  elementTable[static_cast<uint16_t>(ElementType::Convolve)] = {MakeConvolve, miAnalyzeConvolve};
 }
 
 }  // namespace xserver::xie

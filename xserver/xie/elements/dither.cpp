@@ -364,7 +364,7 @@ void ResetDither(FloDef& flo, PEDef& element) {
   ResetReceptorsAndEmitter(flo, element);
 }
 
-bool AnalyzeDither(FloDef& flo, PEDef& element) {
+bool miAnalyzeDither(FloDef& flo, PEDef& element) {
   const uint16_t number = element.technique ? element.technique->number : 0;
   if (number != static_cast<uint16_t>(DitherTechnique::ErrorDiffusion) &&
       number != static_cast<uint16_t>(DitherTechnique::Ordered)) {
@@ -377,6 +377,6 @@ bool AnalyzeDither(FloDef& flo, PEDef& element) {
 
 }  // namespace
 
-void AddDitherElement() { elementTable[static_cast<uint16_t>(ElementType::Dither)] = {MakeDither, AnalyzeDither}; }
+void AddDitherElement() { elementTable[static_cast<uint16_t>(ElementType::Dither)] = {MakeDither, miAnalyzeDither}; }
 
 }  // namespace xserver::xie

@@ -246,12 +246,12 @@ bool ActivateDraw(FloDef& flo, PEDef& element) {
   return false;
 }
 
-bool AnalyzeExportDrawable(FloDef&, PEDef& element) {
+bool miAnalyzeExportDrawable(FloDef&, PEDef& element) {
   element.execution = {CreateExportDrawable, InitializeDraw, ActivateDraw, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;
 }
 
-bool AnalyzeExportDrawablePlane(FloDef&, PEDef& element) {
+bool miAnalyzeExportDrawablePlane(FloDef&, PEDef& element) {
   element.execution = {CreateExportDrawablePlane, InitializeDraw, ActivateDraw, nullptr,
                        ResetReceptorsAndEmitter,  nullptr};
   return true;
@@ -509,7 +509,7 @@ void ResetImportDrawable(FloDef& flo, PEDef& element) {
   ResetEmitter(element);
 }
 
-bool AnalyzeImportDrawable(FloDef&, PEDef& element) {
+bool miAnalyzeImportDrawable(FloDef&, PEDef& element) {
   element.execution = {
       CreateImportDrawable, InitializeImportDrawable, ActivateImportDrawable, nullptr, ResetImportDrawable, nullptr};
   return true;
@@ -518,12 +518,12 @@ bool AnalyzeImportDrawable(FloDef&, PEDef& element) {
 }  // namespace
 
 void AddDrawableElements() {
-  elementTable[static_cast<uint16_t>(ElementType::ImportDrawable)] = {MakeImportDrawable, AnalyzeImportDrawable};
+  elementTable[static_cast<uint16_t>(ElementType::ImportDrawable)] = {MakeImportDrawable, miAnalyzeImportDrawable};
   elementTable[static_cast<uint16_t>(ElementType::ImportDrawablePlane)] = {MakeImportDrawablePlane,
-                                                                           AnalyzeImportDrawable};
-  elementTable[static_cast<uint16_t>(ElementType::ExportDrawable)] = {MakeExportDrawable, AnalyzeExportDrawable};
+                                                                           miAnalyzeImportDrawable};
+  elementTable[static_cast<uint16_t>(ElementType::ExportDrawable)] = {MakeExportDrawable, miAnalyzeExportDrawable};
   elementTable[static_cast<uint16_t>(ElementType::ExportDrawablePlane)] = {MakeExportDrawablePlane,
-                                                                           AnalyzeExportDrawablePlane};
+                                                                           miAnalyzeExportDrawablePlane};
 }
 
 }  // namespace xserver::xie

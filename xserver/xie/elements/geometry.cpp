@@ -471,7 +471,7 @@ bool ActivateGeometry(FloDef& flo, PEDef& element) {
   return blocked;
 }
 
-bool AnalyzeGeometry(FloDef& flo, PEDef& element) {
+bool miAnalyzeGeometry(FloDef& flo, PEDef& element) {
   switch (static_cast<Sampling>(element.technique ? element.technique->number : 0)) {
     case Sampling::Antialias:
     case Sampling::Bilinear:
@@ -490,7 +490,7 @@ bool AnalyzeGeometry(FloDef& flo, PEDef& element) {
 }  // namespace
 
 void AddGeometryElement() {
-  elementTable[static_cast<uint16_t>(ElementType::Geometry)] = {MakeGeometry, AnalyzeGeometry};
+  elementTable[static_cast<uint16_t>(ElementType::Geometry)] = {MakeGeometry, miAnalyzeGeometry};
 }
 
 }  // namespace xserver::xie

@@ -196,7 +196,7 @@ bool ActivateHistogram(FloDef& flo, PEDef& element) {
   return false;
 }
 
-bool AnalyzeExportClientHistogram(FloDef&, PEDef& element) {
+bool miAnalyzeExportClientHistogram(FloDef&, PEDef& element) {
   element.execution = {CreateHistogram, InitializeHistogram,      ActivateHistogram,
                        nullptr,         ResetReceptorsAndEmitter, nullptr};
   return true;
@@ -206,7 +206,7 @@ bool AnalyzeExportClientHistogram(FloDef&, PEDef& element) {
 
 void AddHistogramElement() {
   elementTable[static_cast<uint16_t>(ElementType::ExportClientHistogram)] = {MakeExportClientHistogram,
-                                                                             AnalyzeExportClientHistogram};
+                                                                             miAnalyzeExportClientHistogram};
 }
 
 }  // namespace xserver::xie

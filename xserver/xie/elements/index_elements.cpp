@@ -319,7 +319,7 @@ void ResetConvertFromIndex(FloDef& flo, PEDef& element) {
   ResetReceptorsAndEmitter(flo, element);
 }
 
-bool AnalyzeConvertFromIndex(FloDef&, PEDef& element) {
+bool miAnalyzeConvertFromIndex(FloDef&, PEDef& element) {
   element.execution = {CreateConvertFromIndex,   InitializeConvertFromIndex,
                        ActivateConvertFromIndex, nullptr,
                        ResetConvertFromIndex,    nullptr};
@@ -857,7 +857,7 @@ PEDef* MakeConvertToIndex(FloDef& flo, uint16_t tag, const RawElement& raw) {
   return element;
 }
 
-bool AnalyzeConvertToIndex(FloDef& flo, PEDef& element) {
+bool miAnalyzeConvertToIndex(FloDef& flo, PEDef& element) {
   if (!element.technique || element.technique->number != kAllocAll) {
     const auto& params = static_cast<const ToIndexParams&>(*element.privateBlock);
     FloTechniqueError(flo, element, static_cast<uint16_t>(TechniqueGroup::ColorAlloc), params.techniqueNumber,
@@ -872,8 +872,9 @@ bool AnalyzeConvertToIndex(FloDef& flo, PEDef& element) {
 }  // namespace
 
 void AddIndexElements() {
-  elementTable[static_cast<uint16_t>(ElementType::ConvertFromIndex)] = {MakeConvertFromIndex, AnalyzeConvertFromIndex};
-  elementTable[static_cast<uint16_t>(ElementType::ConvertToIndex)] = {MakeConvertToIndex, AnalyzeConvertToIndex};
+  elementTable[static_cast<uint16_t>(ElementType::ConvertFromIndex)] = {MakeConvertFromIndex,
+                                                                        miAnalyzeConvertFromIndex};
+  elementTable[static_cast<uint16_t>(ElementType::ConvertToIndex)] = {MakeConvertToIndex, miAnalyzeConvertToIndex};
 }
 
 }  // namespace xserver::xie

@@ -177,13 +177,15 @@ bool ActivateLogical(FloDef& flo, PEDef& element) {
   return ActivatePixelwise(flo, element, state.layout, state.kernel);
 }
 
-bool AnalyzeLogical(FloDef&, PEDef& element) {
+bool miAnalyzeLogical(FloDef&, PEDef& element) {
   element.execution = {CreateLogical, InitializeLogical, ActivateLogical, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;
 }
 
 }  // namespace
 
-void AddLogicalElement() { elementTable[static_cast<uint16_t>(ElementType::Logical)] = {MakeLogical, AnalyzeLogical}; }
+void AddLogicalElement() {
+  elementTable[static_cast<uint16_t>(ElementType::Logical)] = {MakeLogical, miAnalyzeLogical};
+}
 
 }  // namespace xserver::xie

@@ -158,7 +158,7 @@ bool ActivateImportClientLUT(FloDef& flo, PEDef& element) {
   return false;
 }
 
-bool AnalyzeImportClientLUT(FloDef&, PEDef& element) {
+bool miAnalyzeImportClientLUT(FloDef&, PEDef& element) {
   element.execution = {CreateStd, InitializeStd, ActivateImportClientLUT, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;
 }
@@ -270,7 +270,7 @@ bool ActivateExportClientLUT(FloDef& flo, PEDef& element) {
   return false;
 }
 
-bool AnalyzeExportClientLUT(FloDef&, PEDef& element) {
+bool miAnalyzeExportClientLUT(FloDef&, PEDef& element) {
   element.execution = {CreateStd, InitializeStd, ActivateExportClientLUT, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;
 }
@@ -388,7 +388,7 @@ bool ActivateImportLUT(FloDef& flo, PEDef& element) {
   return false;
 }
 
-bool AnalyzeImportLUT(FloDef&, PEDef& element) {
+bool miAnalyzeImportLUT(FloDef&, PEDef& element) {
   element.execution = {CreateStd, InitializeImportLUT, ActivateImportLUT, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;
 }
@@ -502,7 +502,7 @@ bool ActivateExportLUT(FloDef& flo, PEDef& element) {
   return false;
 }
 
-bool AnalyzeExportLUT(FloDef&, PEDef& element) {
+bool miAnalyzeExportLUT(FloDef&, PEDef& element) {
   element.execution = {CreateStd, InitializeStd, ActivateExportLUT, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;
 }
@@ -510,10 +510,10 @@ bool AnalyzeExportLUT(FloDef&, PEDef& element) {
 }  // namespace
 
 void AddLutElements() {
-  elementTable[static_cast<uint16_t>(ElementType::ImportLUT)] = {MakeImportLUT, AnalyzeImportLUT};
-  elementTable[static_cast<uint16_t>(ElementType::ExportLUT)] = {MakeExportLUT, AnalyzeExportLUT};
-  elementTable[static_cast<uint16_t>(ElementType::ImportClientLUT)] = {MakeImportClientLUT, AnalyzeImportClientLUT};
-  elementTable[static_cast<uint16_t>(ElementType::ExportClientLUT)] = {MakeExportClientLUT, AnalyzeExportClientLUT};
+  elementTable[static_cast<uint16_t>(ElementType::ImportLUT)] = {MakeImportLUT, miAnalyzeImportLUT};
+  elementTable[static_cast<uint16_t>(ElementType::ExportLUT)] = {MakeExportLUT, miAnalyzeExportLUT};
+  elementTable[static_cast<uint16_t>(ElementType::ImportClientLUT)] = {MakeImportClientLUT, miAnalyzeImportClientLUT};
+  elementTable[static_cast<uint16_t>(ElementType::ExportClientLUT)] = {MakeExportClientLUT, miAnalyzeExportClientLUT};
 }
 
 }  // namespace xserver::xie

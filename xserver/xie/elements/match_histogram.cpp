@@ -355,7 +355,7 @@ void ResetMatchHistogram(FloDef& flo, PEDef& element) {
   ResetReceptorsAndEmitter(flo, element);
 }
 
-bool AnalyzeMatchHistogram(FloDef&, PEDef& element) {
+bool miAnalyzeMatchHistogram(FloDef&, PEDef& element) {
   element.execution = {
       CreateMatchHistogram, InitializeMatchHistogram, ActivateMatchHistogram, nullptr, ResetMatchHistogram, nullptr};
   return true;
@@ -364,7 +364,7 @@ bool AnalyzeMatchHistogram(FloDef&, PEDef& element) {
 }  // namespace
 
 void AddMatchHistogramElement() {
-  elementTable[static_cast<uint16_t>(ElementType::MatchHistogram)] = {MakeMatchHistogram, AnalyzeMatchHistogram};
+  elementTable[static_cast<uint16_t>(ElementType::MatchHistogram)] = {MakeMatchHistogram, miAnalyzeMatchHistogram};
 }
 
 }  // namespace xserver::xie

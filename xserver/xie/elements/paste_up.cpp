@@ -287,13 +287,15 @@ void ResetPasteUp(FloDef& flo, PEDef& element) {
   ResetReceptorsAndEmitter(flo, element);
 }
 
-bool AnalyzePasteUp(FloDef&, PEDef& element) {
+bool miAnalyzePasteUp(FloDef&, PEDef& element) {
   element.execution = {CreatePasteUp, InitializePasteUp, ActivatePasteUp, nullptr, ResetPasteUp, nullptr};
   return true;
 }
 
 }  // namespace
 
-void AddPasteUpElement() { elementTable[static_cast<uint16_t>(ElementType::PasteUp)] = {MakePasteUp, AnalyzePasteUp}; }
+void AddPasteUpElement() {
+  elementTable[static_cast<uint16_t>(ElementType::PasteUp)] = {MakePasteUp, miAnalyzePasteUp};
+}
 
 }  // namespace xserver::xie

@@ -419,7 +419,7 @@ bool InstallImportKernels(FloDef& flo, PEDef& element) {
   return true;
 }
 
-bool AnalyzeImportClientPhoto(FloDef& flo, PEDef& element) {
+bool miAnalyzeImportClientPhoto(FloDef& flo, PEDef& element) {
   const DecodeChoice choice = AnalyzeEncodedImport(flo, element);
   if (choice != DecodeChoice::Uncompressed) return choice == DecodeChoice::Installed;
   return InstallImportKernels(flo, element);
@@ -675,7 +675,7 @@ bool InstallExportKernels(FloDef& flo, PEDef& element) {
   return true;
 }
 
-bool AnalyzeExportClientPhoto(FloDef& flo, PEDef& element) {
+bool miAnalyzeExportClientPhoto(FloDef& flo, PEDef& element) {
   const EncodeChoice choice = AnalyzeEncodedExport(flo, element);
   if (choice != EncodeChoice::Uncompressed) return choice == EncodeChoice::Installed;
   return InstallExportKernels(flo, element);
@@ -688,9 +688,9 @@ bool InstallUncompressedEncoder(FloDef& flo, PEDef& element) { return InstallExp
 
 void AddPhotoElements() {
   elementTable[static_cast<uint16_t>(ElementType::ImportClientPhoto)] = {MakeImportClientPhoto,
-                                                                         AnalyzeImportClientPhoto};
+                                                                         miAnalyzeImportClientPhoto};
   elementTable[static_cast<uint16_t>(ElementType::ExportClientPhoto)] = {MakeExportClientPhoto,
-                                                                         AnalyzeExportClientPhoto};
+                                                                         miAnalyzeExportClientPhoto};
 }
 
 }  // namespace xserver::xie

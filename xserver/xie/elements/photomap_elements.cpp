@@ -167,7 +167,7 @@ bool ActivateImportPhotomap(FloDef& flo, PEDef& element) {
   return false;
 }
 
-bool AnalyzeImportPhotomap(FloDef& flo, PEDef& element) {
+bool miAnalyzeImportPhotomap(FloDef& flo, PEDef& element) {
   // Encoded streams are decoded, or handed on to consumers that want them encoded.
   if (!element.inputs[0].format[0].Canonic()) {
     const DecodeChoice choice = AnalyzeEncodedImport(flo, element);
@@ -378,7 +378,7 @@ bool InitializeExportPhotomap(FloDef& flo, PEDef& element) {
   return InitReceptor(flo, element, context.receptors[0], 0, 1, 0, static_cast<uint8_t>(bands & kAllBands));
 }
 
-bool AnalyzeExportPhotomap(FloDef& flo, PEDef& element) {
+bool miAnalyzeExportPhotomap(FloDef& flo, PEDef& element) {
   const EncodeChoice choice = AnalyzeEncodedExport(flo, element);
   if (choice != EncodeChoice::Uncompressed) return choice == EncodeChoice::Installed;
   // Uncompressed layouts are packed; canonical lines (ServerChoice, unconstrained data) are kept.
@@ -391,8 +391,8 @@ bool AnalyzeExportPhotomap(FloDef& flo, PEDef& element) {
 }  // namespace
 
 void AddPhotomapElements() {
-  elementTable[static_cast<uint16_t>(ElementType::ImportPhotomap)] = {MakeImportPhotomap, AnalyzeImportPhotomap};
-  elementTable[static_cast<uint16_t>(ElementType::ExportPhotomap)] = {MakeExportPhotomap, AnalyzeExportPhotomap};
+  elementTable[static_cast<uint16_t>(ElementType::ImportPhotomap)] = {MakeImportPhotomap, miAnalyzeImportPhotomap};
+  elementTable[static_cast<uint16_t>(ElementType::ExportPhotomap)] = {MakeExportPhotomap, miAnalyzeExportPhotomap};
 }
 
 }  // namespace xserver::xie

@@ -472,7 +472,7 @@ bool ActivatePoint(FloDef& flo, PEDef& element) {
   return ActivatePointBandwise(flo, element);
 }
 
-bool AnalyzePoint(FloDef& flo, PEDef& element) {
+bool miAnalyzePoint(FloDef& flo, PEDef& element) {
   const InputRec& source = element.inputs[kSourceInput];
   bool supported = true;
   for (int b = 0; b < source.bandCount; ++b)
@@ -489,6 +489,6 @@ bool AnalyzePoint(FloDef& flo, PEDef& element) {
 
 }  // namespace
 
-void AddPointElement() { elementTable[static_cast<uint16_t>(ElementType::Point)] = {MakePoint, AnalyzePoint}; }
+void AddPointElement() { elementTable[static_cast<uint16_t>(ElementType::Point)] = {MakePoint, miAnalyzePoint}; }
 
 }  // namespace xserver::xie

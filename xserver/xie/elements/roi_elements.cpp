@@ -115,7 +115,7 @@ bool ActivateImportClientROI(FloDef& flo, PEDef& element) {
   return false;
 }
 
-bool AnalyzeImportClientROI(FloDef&, PEDef& element) {
+bool miAnalyzeImportClientROI(FloDef&, PEDef& element) {
   element.execution = {CreateImportClientROI,   InitializeImportClientROI,
                        ActivateImportClientROI, nullptr,
                        ResetImportClientROI,    nullptr};
@@ -227,7 +227,7 @@ bool ActivateExportClientROI(FloDef& flo, PEDef& element) {
   return false;
 }
 
-bool AnalyzeExportClientROI(FloDef&, PEDef& element) {
+bool miAnalyzeExportClientROI(FloDef&, PEDef& element) {
   element.execution = {CreateStd, InitializeStd, ActivateExportClientROI, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;
 }
@@ -314,7 +314,7 @@ bool ActivateImportROI(FloDef& flo, PEDef& element) {
   return false;
 }
 
-bool AnalyzeImportROI(FloDef&, PEDef& element) {
+bool miAnalyzeImportROI(FloDef&, PEDef& element) {
   element.execution = {CreateStd, InitializeImportROI, ActivateImportROI, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;
 }
@@ -367,7 +367,7 @@ bool InitializeExportROI(FloDef& flo, PEDef& element) {
   return InitReceptor(flo, element, context.receptors[0], 0, 1, 0, 1);
 }
 
-bool AnalyzeExportROI(FloDef&, PEDef& element) {
+bool miAnalyzeExportROI(FloDef&, PEDef& element) {
   element.execution = {CreateStd, InitializeExportROI, nullptr, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;
 }
@@ -375,10 +375,10 @@ bool AnalyzeExportROI(FloDef&, PEDef& element) {
 }  // namespace
 
 void AddRoiElements() {
-  elementTable[static_cast<uint16_t>(ElementType::ExportClientROI)] = {MakeExportClientROI, AnalyzeExportClientROI};
-  elementTable[static_cast<uint16_t>(ElementType::ImportROI)] = {MakeImportROI, AnalyzeImportROI};
-  elementTable[static_cast<uint16_t>(ElementType::ExportROI)] = {MakeExportROI, AnalyzeExportROI};
-  elementTable[static_cast<uint16_t>(ElementType::ImportClientROI)] = {MakeImportClientROI, AnalyzeImportClientROI};
+  elementTable[static_cast<uint16_t>(ElementType::ExportClientROI)] = {MakeExportClientROI, miAnalyzeExportClientROI};
+  elementTable[static_cast<uint16_t>(ElementType::ImportROI)] = {MakeImportROI, miAnalyzeImportROI};
+  elementTable[static_cast<uint16_t>(ElementType::ExportROI)] = {MakeExportROI, miAnalyzeExportROI};
+  elementTable[static_cast<uint16_t>(ElementType::ImportClientROI)] = {MakeImportClientROI, miAnalyzeImportClientROI};
 }
 
 }  // namespace xserver::xie

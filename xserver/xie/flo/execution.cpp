@@ -50,6 +50,9 @@ uint8_t* MapCurrent(BandRec& band, uint32_t count) {
   return band.line;
 }
 
+bool FlushStrips(FloDef& flo, PETex& context, BandRec& band, bool all);
+bool PurgeOutput(FloDef& flo, PETex& context, BandRec& band);
+
 // A strip that nobody holds any more gives its standard-size buffer to the cache.
 void Recycle(FloDef& flo, StripPtr strip) {
   if (!flo.tex || strip.use_count() != 1 || !strip->buffer || !CanWriteInPlace(*strip)) return;
@@ -134,12 +137,19 @@ void Unschedule(FloTex& tex, PETex& context) {
   context.scheduled = 0;
 }
 
-// Makes count units from the band's current line contiguous in one strip of its own.
+// Makes count units from the band's current line contiguous in one strip of its own. An output
+// band's units past its end of data are new ones, in a buffer that later space can extend, and
+// its data end with them: what was allocated beyond them goes.
 bool MergeStrips(FloDef& flo, PETex& context, BandRec& band, uint32_t count) {
-  if (uint64_t{band.current} + count > band.endOfData) return false;  // not all here yet
+  const bool output = !band.input;
+  if (output ? band.current >= band.endOfData : uint64_t{band.current} + count > band.endOfData)
+    return false;  // not all here yet
   const size_t first = StripHolding(band, band.current);
   if (first == band.strips.size()) return false;
-  StripPtr merged = MakeStrip(*band.format, band.current, count, size_t{count} * band.pitch);
+  const size_t bytes = size_t{count} * band.pitch;
+  StripPtr merged =
+      MakeStrip(*band.format, band.current, count,
+                output ? (bytes + kStandardStripSize - 1) / kStandardStripSize * kStandardStripSize : bytes);
   if (!merged) {
     FloError(flo, *context.element, FloErrorCode::Alloc);
     return false;
@@ -147,16 +157,21 @@ bool MergeStrips(FloDef& flo, PETex& context, BandRec& band, uint32_t count) {
   uint8_t* out = merged->Data();
   uint32_t line = band.current;
   const uint32_t end = band.current + count;
+  const uint32_t copied = std::min(end, band.endOfData);
   merged->final = false;
   size_t index = first;
-  while (line < end) {
+  while (line < copied) {
     StripRec& strip = *band.strips[index];
-    const uint32_t take = std::min(end, strip.end + 1) - line;
+    const uint32_t take = std::min(copied, strip.end + 1) - line;
     std::memcpy(out, LineAddress(strip, line, band.pitch), size_t{take} * band.pitch);
     out += size_t{take} * band.pitch;
     line += take;
     merged->final = merged->final || (strip.final && line == strip.end + 1);
     ++index;
+  }
+  if (output) {
+    merged->final = false;
+    index = band.strips.size();  // the strips past the merged units go with them
   }
   // Cut what was copied out of the strips that held it.
   for (size_t i = first; i < index; ++i) {
@@ -166,7 +181,7 @@ bool MergeStrips(FloDef& flo, PETex& context, BandRec& band, uint32_t count) {
     if (keepFront != 0) {
       strip.length = keepFront;
       strip.end = strip.start + keepFront - 1;
-    } else if (cutEnd <= strip.end) {
+    } else if (cutEnd <= strip.end && !output) {
       const uint32_t dropped = cutEnd - strip.start;
       strip.bitOffset += dropped * band.pitch * 8;
       strip.start = cutEnd;
@@ -186,6 +201,10 @@ bool MergeStrips(FloDef& flo, PETex& context, BandRec& band, uint32_t count) {
   band.strips.insert(band.strips.begin() + static_cast<std::ptrdiff_t>(std::min(position, band.strips.size())), merged);
   std::sort(band.strips.begin(), band.strips.end(),
             [](const StripPtr& a, const StripPtr& b) { return a->start < b->start; });
+  if (output) {
+    band.available = band.available + end - band.endOfData;
+    band.endOfData = end;
+  }
   return true;
 }
 
@@ -366,7 +385,7 @@ uint8_t* GetSourceLine(FloDef& flo, PETex& context, BandRec& band, uint32_t coun
 }
 
 uint8_t* GetOutputLine(FloDef& flo, PETex& context, BandRec& band, bool purge) {
-  if (purge && (band.strips.empty() || band.strips.front()->end < band.current) && FlushOutput(flo, context, band))
+  if (purge && (band.strips.empty() || band.strips.front()->end < band.current) && PurgeOutput(flo, context, band))
     return band.line = nullptr;
   if (band.current < band.endOfData && MapCurrent(band, 1)) return band.line;
   const BandFormat& format = *band.format;
@@ -407,12 +426,16 @@ uint8_t* GetOutputSpace(FloDef& flo, PETex& context, BandRec& band, uint32_t cou
     const StripRec& last = *band.strips.back();
     return uint64_t{band.current} + count <= uint64_t{last.start} + last.BufferSize();
   };
-  if (purge && !fitsLast() && FlushOutput(flo, context, band)) return band.line = nullptr;
-  if (uint64_t{band.current} + count <= band.endOfData) return MapCurrent(band, count);
-  if (fitsLast()) {
+  if (purge && !fitsLast() && PurgeOutput(flo, context, band)) return band.line = nullptr;
+  if (uint64_t{band.current} + count <= band.endOfData && MapCurrent(band, count)) return band.line;
+  if (fitsLast() && band.current >= band.strips.back()->start) {
     StripRec& last = *band.strips.back();
     last.end = band.current + count - 1;
     last.length = last.end - last.start + 1;
+  } else if (band.current < band.endOfData) {
+    // Allocated data that one strip does not hold from here on become one strip.
+    if (!MergeStrips(flo, context, band, count)) return band.line = nullptr;
+    return MapCurrent(band, count);
   } else {
     const uint32_t start = band.endOfData;
     const uint32_t length = band.current + count - start;
@@ -448,9 +471,20 @@ bool MapLines(FloDef& flo, PETex& context, BandRec& band, size_t index, uint32_t
   return true;
 }
 
-bool FlushOutput(FloDef& flo, PETex& context, BandRec& band) {
+bool FlushOutput(FloDef& flo, PETex& context, BandRec& band) { return FlushStrips(flo, context, band, band.final); }
+
+namespace {
+
+// The flush of an element that asks for more room: a final band's strips from the current line on
+// are still being written.
+bool PurgeOutput(FloDef& flo, PETex& context, BandRec& band) {
+  return FlushStrips(flo, context, band, band.final && band.current >= band.endOfData);
+}
+
+// The strips before the current line, or all of them.
+bool FlushStrips(FloDef& flo, PETex& context, BandRec& band, bool all) {
   uint8_t ready = 0;
-  while (!band.strips.empty() && (band.strips.front()->end < band.current || band.final)) {
+  while (!band.strips.empty() && (band.strips.front()->end < band.current || all)) {
     StripPtr strip = band.strips.front();
     band.strips.pop_front();
     strip->inList = false;
@@ -466,6 +500,8 @@ bool FlushOutput(FloDef& flo, PETex& context, BandRec& band) {
   }
   return ready != 0;
 }
+
+}  // namespace
 
 void ReleaseSourceLines(FloDef& flo, PETex& context, BandRec& band) {
   ReceptorRec& receptor = *band.receptor;
@@ -519,7 +555,8 @@ bool ImportStrips(FloDef& flo, PETex& context, BandRec& band, const StripList& s
     band.available += clone->length;
     band.strips.push_back(std::move(clone));
   }
-  band.final = true;
+  // A list whose last strip is not the band's last leaves the band open; an empty one ends it.
+  band.final = strips.empty() || band.strips.back()->final;
   if (!band.strips.empty()) band.endOfData = band.strips.back()->end + 1;
   ReceptorRec& receptor = *band.receptor;
   if (receptor.active & band.Bit()) {

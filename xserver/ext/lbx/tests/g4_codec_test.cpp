@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "xserver/codecs/bit_order.h"
 
 namespace testing {
@@ -59,6 +62,45 @@ TEST(LbxG4, ReversedDecodingReversesEachByte) {
   LbxImageDecodeFaxG42D(*coded, reversed, {32, 4, true});
   xserver::codecs::ReverseBits(plain);
   EXPECT_EQ(reversed, plain);
+}
+
+// Bits written as 0s and 1s, spaces between codes, the last byte padded with 0s.
+base::ByteVector Bits(std::string_view bits) {
+  base::ByteVector bytes;
+  int used = 0;
+  for (const char bit : bits) {
+    if (bit == ' ') continue;
+    if (used % 8 == 0) bytes.push_back(0);
+    if (bit == '1') bytes.back() |= static_cast<uint8_t>(0x80 >> used % 8);
+    ++used;
+  }
+  return bytes;
+}
+
+constexpr std::string_view kEndOfBlock = " 000000000001 000000000001";
+
+TEST(LbxG4, DecodesWhatOtherEncodersMayWrite) {
+  struct Case {
+    std::string_view codes;
+    base::ByteVector image;
+  };
+  const Case cases[] = {
+      // Horizontal, white 4 (1011), black 6 (0010): the black run is cut at the line's end; the next line is
+      // V0 V0 against it.
+      {"001 1011 0010  1 1", {0xF0, 0xF0}},
+      // A white run of 10 past the line's end, then black 0, make a white line.
+      {"001 00111 0000110111  1", {0xFF, 0xFF}},
+      // Uncompressed mode (0000001111): W B, B, W W B, then the exit after one white (00000001) going on in
+      // white (0); V0 ends the line. The next line matches it: V0 at each of its four changes and at its end.
+      {"0000001111 01 1 001 00000001 0 1  1 1 1 1 1", {0x9B, 0x9B}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.codes);
+    const base::ByteVector coded = Bits(std::string(test.codes) + std::string(kEndOfBlock));
+    base::ByteVector decoded(2);
+    EXPECT_EQ(LbxImageDecodeFaxG42D(coded, decoded, {8, 1, false}), 2u);
+    EXPECT_EQ(decoded, test.image);
+  }
 }
 
 TEST(LbxG4, OutputMustBeShorterThanItsRoom) {
