@@ -94,6 +94,7 @@ class CContentCtrl final : public SubclassedControl, public DropOwner {
   int FtpItemIcon(const CFtpItemData& data, UINT flags) const;
   std::string ColumnText(LPCITEMIDLIST absolute, const ContentItem& item, int column, CFtpItemData& data) const;
   std::string LocalColumnText(LPCITEMIDLIST absolute, int column) const;
+  std::string Grouped(uint64_t number) const;
   std::string FtpColumnText(CFtpItemData& data, const ContentItem& item, int column) const;
   static int CALLBACK CompareItems(LPARAM first, LPARAM second, LPARAM self);
 
@@ -131,6 +132,7 @@ class CContentCtrl final : public SubclassedControl, public DropOwner {
   // For one listing: the icons of FTP items by extension, and the settings that the columns use.
   mutable std::map<std::string, int> iconsByExtension_;
   BOOL hostDateLikeDos_ = FALSE;
+  mutable std::optional<FtpWholeNumbers> numbers_;
   ArrangeType sortKey_ = ArrangeType::Name;
 };
 

@@ -29,11 +29,7 @@ constexpr UINT kLinkOverlay = 2;
 // The list leaves this much of a cell beside its text, on both sides together.
 constexpr int kCellMargin = 12;
 
-std::string Grouped(uint64_t number) {
-  CFtpString text;
-  text.FormatInt64(static_cast<int64_t>(number));
-  return text.String();
-}
+std::string Grouped(uint64_t number) { return FtpWholeNumbers{}.Format(static_cast<int64_t>(number)); }
 
 // The widest texts that the columns of sizes and times are likely to hold, in the user's formats: a file just short
 // of a terabyte, and the widest digits of a date and a time.
@@ -205,6 +201,7 @@ bool CContentCtrl::FillFolder(IShellFolder* folder, LPCITEMIDLIST folderId) {
   currentFolderId_.Set(folderId);
   iconsByExtension_.clear();
   if (ftpMode) hostDateLikeDos_ = CFtpSettings{}.hostDateLikeDos;
+  numbers_.emplace();
 
   com::Ptr<IEnumIDList> enumerator;
   if (folder->EnumObjects(GetParent(Hwnd()), kEnumFlags, enumerator.Put()) != S_OK || !enumerator) return true;
@@ -289,6 +286,11 @@ void CContentCtrl::SetupColumns() {
 void CContentCtrl::RemoveColumns() {
   for (int i = 0; i < columnCount_; ++i) Send(LVM_DELETECOLUMN, 0);
   columnCount_ = 0;
+}
+
+std::string CContentCtrl::Grouped(uint64_t number) const {
+  if (!numbers_) numbers_.emplace();
+  return numbers_->Format(static_cast<int64_t>(number));
 }
 
 std::string CContentCtrl::ColumnText(LPCITEMIDLIST absolute, const ContentItem& item, int column,
