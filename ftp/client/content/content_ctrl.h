@@ -8,7 +8,9 @@
 #include <shellapi.h>
 
 #include <map>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "base/com/ptr.h"
 #include "ftp/client/content/drop_target.h"
@@ -87,6 +89,8 @@ class CContentCtrl final : public SubclassedControl, public DropOwner {
  private:
   CVFtpCDoc& Doc() const;
   ContentItem* ItemAt(int row) const;
+  // Keeps a row's record, which the row then holds by its address.
+  LPARAM Keep(std::unique_ptr<ContentItem> record);
   int HitTest() const;
   void SetupColumns();
   void RemoveColumns();
@@ -129,6 +133,8 @@ class CContentCtrl final : public SubclassedControl, public DropOwner {
   bool stopped_ = false;
   std::string systemFolderText_;
   mutable std::string dispText_;
+  // The records of the rows, freed with their rows; all at once when the list is emptied.
+  std::unordered_map<const ContentItem*, std::unique_ptr<ContentItem>> records_;
   // For one listing: the icons of FTP items by extension, and the settings that the columns use.
   mutable std::map<std::string, int> iconsByExtension_;
   BOOL hostDateLikeDos_ = FALSE;

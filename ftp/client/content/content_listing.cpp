@@ -133,6 +133,12 @@ ContentItem* CContentCtrl::ItemAt(int row) const {
   return win::FromParam<ContentItem>(item.lParam);
 }
 
+LPARAM CContentCtrl::Keep(std::unique_ptr<ContentItem> record) {
+  const ContentItem* address = record.get();
+  records_[address] = std::move(record);
+  return win::ToParam(address);
+}
+
 bool CContentCtrl::OpenFolder(IShellFolder* folder, LPCITEMIDLIST folderId) {
   if (!InitFolders()) return false;
   Refill(folder, folderId);
@@ -240,14 +246,17 @@ bool CContentCtrl::FillFolder(IShellFolder* folder, LPCITEMIDLIST folderId) {
     entry.pszText = name;
     entry.iImage = ftpMode ? FtpItemIcon(data, SHGFI_SYSICONINDEX | SHGFI_SMALLICON)
                            : GetItemIcon(absolute.get(), SHGFI_SYSICONINDEX | SHGFI_PIDL | SHGFI_SMALLICON);
-    entry.lParam = win::ToParam(record.get());
+    const ContentItem& kept = *record;
+    entry.lParam = Keep(std::move(record));
     if (attributes & SFGAO_LINK) {
       entry.state = INDEXTOOVERLAYMASK(kLinkOverlay);
       entry.stateMask = LVIS_OVERLAYMASK;
     }
     const int inserted = static_cast<int>(Send(LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&entry)));
-    if (inserted < 0) break;
-    const ContentItem& kept = *record.release();
+    if (inserted < 0) {
+      records_.erase(&kept);
+      break;
+    }
     for (int column = 1; column < columnCount_; ++column) {
       std::string text = ColumnText(absolute.get(), kept, column, data);
       LVITEMA sub{.iSubItem = column, .pszText = text.data()};
