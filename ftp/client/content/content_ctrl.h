@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 
 #include "base/com/ptr.h"
@@ -52,7 +53,8 @@ class CContentCtrl final : public SubclassedControl, public DropOwner {
   bool Refill(IShellFolder* folder, LPCITEMIDLIST folderId);
   bool FillFolder(IShellFolder* folder, LPCITEMIDLIST folderId);
   void SetViewStyle(PaneType type, BOOL autoArrange) const;
-  void Sort();
+  // Rows given in the order in which they fill the whole list need no sorting when they are in order already.
+  void Sort(std::span<const ContentItem* const> rows = {});
   void SetSortKeyFromColumn(int column);
   void UpdateFrame() const;
   void LoadInitialFolder();

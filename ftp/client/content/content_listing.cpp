@@ -1,6 +1,8 @@
 // Listing a folder: layouts, column texts, icons and sorting.
 #include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "base/text.h"
 #include "base/win/guards.h"
@@ -212,6 +214,7 @@ bool CContentCtrl::FillFolder(IShellFolder* folder, LPCITEMIDLIST folderId) {
   com::Ptr<IEnumIDList> enumerator;
   if (folder->EnumObjects(GetParent(Hwnd()), kEnumFlags, enumerator.Put()) != S_OK || !enumerator) return true;
   int row = 0;
+  std::vector<const ContentItem*> rows;
   for (;;) {
     if (stopped_) break;
     LPITEMIDLIST raw = nullptr;
@@ -257,6 +260,7 @@ bool CContentCtrl::FillFolder(IShellFolder* folder, LPCITEMIDLIST folderId) {
       records_.erase(&kept);
       break;
     }
+    rows.push_back(&kept);
     for (int column = 1; column < columnCount_; ++column) {
       std::string text = ColumnText(absolute.get(), kept, column, data);
       LVITEMA sub{.iSubItem = column, .pszText = text.data()};
@@ -265,7 +269,7 @@ bool CContentCtrl::FillFolder(IShellFolder* folder, LPCITEMIDLIST folderId) {
     ++row;
   }
   if (stopped_) return false;
-  Sort();
+  Sort(rows);
   if (Doc().viewSettings.viewType == ViewType::SiteOnly && ftpMode) owner_->RefreshCaption();
   return true;
 }
@@ -437,8 +441,15 @@ int CALLBACK CContentCtrl::CompareItems(LPARAM first, LPARAM second, LPARAM self
   return static_cast<short>(HRESULT_CODE(result));
 }
 
-void CContentCtrl::Sort() {
+void CContentCtrl::Sort(std::span<const ContentItem* const> rows) {
   sortKey_ = Doc().PaneArrange(GetPaneIndex());
+  // Most servers list a folder by name already.
+  const auto later = [&](const ContentItem* one, const ContentItem* two) {
+    return CompareItems(win::ToParam(one), win::ToParam(two), win::ToParam(this)) > 0;
+  };
+  if (!rows.empty() && std::cmp_equal(rows.size(), Send(LVM_GETITEMCOUNT)) &&
+      std::ranges::adjacent_find(rows, later) == rows.end())
+    return;
   Send(LVM_SORTITEMS, win::ToParam(this), reinterpret_cast<LPARAM>(CompareItems));
 }
 
