@@ -1,6 +1,7 @@
 #include "base/text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 
@@ -58,13 +59,22 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   return fields;
 }
 
+// Lines of listings and logs are split by the thousand, so the separators are looked up in a table, and room for
+// a line's few words is made at once.
 std::vector<std::string_view> SplitWords(std::string_view text, std::string_view separators) {
+  constexpr size_t kUsualWords = 8;
+  std::array<bool, 256> separates{};
+  for (const char c : separators) separates[static_cast<unsigned char>(c)] = true;
+  const auto isSeparator = [&](size_t at) { return separates[static_cast<unsigned char>(text[at])]; };
   std::vector<std::string_view> words;
-  while (!(text = TrimLeft(text, separators)).empty()) {
-    words.push_back(text.substr(0, text.find_first_of(separators)));
-    text.remove_prefix(words.back().size());
+  words.reserve(kUsualWords);
+  for (size_t at = 0;;) {
+    while (at < text.size() && isSeparator(at)) ++at;
+    if (at == text.size()) return words;
+    const size_t start = at;
+    while (at < text.size() && !isSeparator(at)) ++at;
+    words.push_back(text.substr(start, at - start));
   }
-  return words;
 }
 
 std::string Join(std::span<const std::string> fields, std::string_view separator) {

@@ -114,20 +114,25 @@ void FtpStringFormat(CFtpString& target, const char* format, ...) {
   va_end(arguments);
 }
 
-const char* CFtpString::FormatInt64(int64_t value) {
+FtpWholeNumbers::FtpWholeNumbers()
+    : decimal_(LocaleText(LOCALE_SDECIMAL)),
+      thousand_(LocaleText(LOCALE_STHOUSAND)),
+      format_{.NumDigits = 0,
+              .LeadingZero = 1,
+              .Grouping = LocaleGrouping(),
+              .lpDecimalSep = decimal_.data(),
+              .lpThousandSep = thousand_.data(),
+              .NegativeOrder = base::ParseNumber<UINT>(LocaleText(LOCALE_INEGNUMBER)).value_or(1)} {}
+
+std::string FtpWholeNumbers::Format(int64_t value) const {
   const std::string digits = std::to_string(value);
-  std::string decimal = LocaleText(LOCALE_SDECIMAL);
-  std::string thousand = LocaleText(LOCALE_STHOUSAND);
-  const NUMBERFMTA wholeNumber{.NumDigits = 0,
-                               .LeadingZero = 1,
-                               .Grouping = LocaleGrouping(),
-                               .lpDecimalSep = decimal.data(),
-                               .lpThousandSep = thousand.data(),
-                               .NegativeOrder = base::ParseNumber<UINT>(LocaleText(LOCALE_INEGNUMBER)).value_or(1)};
   char grouped[96];
-  const bool done = GetNumberFormatA(LOCALE_USER_DEFAULT, 0, digits.c_str(), &wholeNumber, grouped, sizeof grouped);
-  return Set(done ? grouped : digits.c_str());
+  NUMBERFMTA format = format_;
+  const bool done = GetNumberFormatA(LOCALE_USER_DEFAULT, 0, digits.c_str(), &format, grouped, sizeof grouped);
+  return done ? grouped : digits;
 }
+
+const char* CFtpString::FormatInt64(int64_t value) { return Set(FtpWholeNumbers{}.Format(value).c_str()); }
 
 int CFtpString::LoadFromResource(HMODULE module, UINT id) {
   const std::string text = win::LoadText(module, id);

@@ -82,6 +82,21 @@ class CFtpString {
   void* converted_ = nullptr;  // room for a converted copy that another module may leave here
 };
 
+// Whole numbers with the user's digit grouping, as the user's settings stand when it is made: read once for a
+// run of numbers.
+class FtpWholeNumbers {
+ public:
+  FtpWholeNumbers();
+  FtpWholeNumbers(const FtpWholeNumbers&) = delete;
+  FtpWholeNumbers& operator=(const FtpWholeNumbers&) = delete;
+  std::string Format(int64_t value) const;
+
+ private:
+  std::string decimal_;
+  std::string thousand_;
+  NUMBERFMTA format_{};
+};
+
 void FtpStringFormat(CFtpString& target, const char* format, ...);
 bool FtpCharInSet(const char* set, char character);
 // Behind the last backslash or colon that something other than a backslash follows.

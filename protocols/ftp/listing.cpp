@@ -136,6 +136,7 @@ std::string_view WithoutVersion(std::string_view name) {
 std::vector<ListingEntry> ParseListing(std::string_view text, const ListingTime& today) {
   std::vector<ListingEntry> entries;
   const auto lines = SplitLines(text);
+  entries.reserve(lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::optional<ListingEntry> entry;
     if (i + 1 < lines.size() && IsWrappedVmsEntry(lines[i], lines[i + 1])) {

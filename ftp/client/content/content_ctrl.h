@@ -8,7 +8,10 @@
 #include <shellapi.h>
 
 #include <map>
+#include <memory>
 #include <optional>
+#include <span>
+#include <unordered_map>
 
 #include "base/com/ptr.h"
 #include "ftp/client/content/drop_target.h"
@@ -50,7 +53,8 @@ class CContentCtrl final : public SubclassedControl, public DropOwner {
   bool Refill(IShellFolder* folder, LPCITEMIDLIST folderId);
   bool FillFolder(IShellFolder* folder, LPCITEMIDLIST folderId);
   void SetViewStyle(PaneType type, BOOL autoArrange) const;
-  void Sort();
+  // Rows given in the order in which they fill the whole list need no sorting when they are in order already.
+  void Sort(std::span<const ContentItem* const> rows = {});
   void SetSortKeyFromColumn(int column);
   void UpdateFrame() const;
   void LoadInitialFolder();
@@ -87,6 +91,8 @@ class CContentCtrl final : public SubclassedControl, public DropOwner {
  private:
   CVFtpCDoc& Doc() const;
   ContentItem* ItemAt(int row) const;
+  // Keeps a row's record, which the row then holds by its address.
+  LPARAM Keep(std::unique_ptr<ContentItem> record);
   int HitTest() const;
   void SetupColumns();
   void RemoveColumns();
@@ -94,6 +100,7 @@ class CContentCtrl final : public SubclassedControl, public DropOwner {
   int FtpItemIcon(const CFtpItemData& data, UINT flags) const;
   std::string ColumnText(LPCITEMIDLIST absolute, const ContentItem& item, int column, CFtpItemData& data) const;
   std::string LocalColumnText(LPCITEMIDLIST absolute, int column) const;
+  std::string Grouped(uint64_t number) const;
   std::string FtpColumnText(CFtpItemData& data, const ContentItem& item, int column) const;
   static int CALLBACK CompareItems(LPARAM first, LPARAM second, LPARAM self);
 
@@ -128,9 +135,12 @@ class CContentCtrl final : public SubclassedControl, public DropOwner {
   bool stopped_ = false;
   std::string systemFolderText_;
   mutable std::string dispText_;
+  // The records of the rows, freed with their rows; all at once when the list is emptied.
+  std::unordered_map<const ContentItem*, std::unique_ptr<ContentItem>> records_;
   // For one listing: the icons of FTP items by extension, and the settings that the columns use.
   mutable std::map<std::string, int> iconsByExtension_;
   BOOL hostDateLikeDos_ = FALSE;
+  mutable std::optional<FtpWholeNumbers> numbers_;
   ArrangeType sortKey_ = ArrangeType::Name;
 };
 

@@ -303,10 +303,13 @@ void CContentCtrl::NewFolder() {
   LVITEMA entry{.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, .iItem = static_cast<int>(Send(LVM_GETITEMCOUNT))};
   entry.pszText = name.data();
   entry.iImage = I_IMAGECALLBACK;
-  entry.lParam = win::ToParam(record.get());
+  const ContentItem* kept = record.get();
+  entry.lParam = Keep(std::move(record));
   const int row = static_cast<int>(Send(LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&entry)));
-  if (row < 0) return;
-  record.release();
+  if (row < 0) {
+    records_.erase(kept);
+    return;
+  }
   // Its other columns are asked for when they are drawn.
   for (int column = 1; column < columnCount_; ++column) {
     LVITEMA sub{.iSubItem = column, .pszText = LPSTR_TEXTCALLBACKA};
@@ -513,8 +516,12 @@ std::optional<LRESULT> CContentCtrl::OnNotify(NMHDR& header) {
       OnGetDispInfo(reinterpret_cast<NMLVDISPINFOA&>(header));
       return 0;
     case LVN_DELETEITEM:
-      delete win::FromParam<ContentItem>(reinterpret_cast<NMLISTVIEW&>(header).lParam);
+      records_.erase(win::FromParam<ContentItem>(reinterpret_cast<NMLISTVIEW&>(header).lParam));
       return 0;
+    case LVN_DELETEALLITEMS:
+      // Every record goes at once, and the list need not tell of each row.
+      records_.clear();
+      return TRUE;
     case LVN_COLUMNCLICK:
       SetSortKeyFromColumn(reinterpret_cast<NMLISTVIEW&>(header).iSubItem);
       return 0;

@@ -1,6 +1,8 @@
 // Listing a folder: layouts, column texts, icons and sorting.
 #include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "base/text.h"
 #include "base/win/guards.h"
@@ -29,11 +31,7 @@ constexpr UINT kLinkOverlay = 2;
 // The list leaves this much of a cell beside its text, on both sides together.
 constexpr int kCellMargin = 12;
 
-std::string Grouped(uint64_t number) {
-  CFtpString text;
-  text.FormatInt64(static_cast<int64_t>(number));
-  return text.String();
-}
+std::string Grouped(uint64_t number) { return FtpWholeNumbers{}.Format(static_cast<int64_t>(number)); }
 
 // The widest texts that the columns of sizes and times are likely to hold, in the user's formats: a file just short
 // of a terabyte, and the widest digits of a date and a time.
@@ -137,6 +135,12 @@ ContentItem* CContentCtrl::ItemAt(int row) const {
   return win::FromParam<ContentItem>(item.lParam);
 }
 
+LPARAM CContentCtrl::Keep(std::unique_ptr<ContentItem> record) {
+  const ContentItem* address = record.get();
+  records_[address] = std::move(record);
+  return win::ToParam(address);
+}
+
 bool CContentCtrl::OpenFolder(IShellFolder* folder, LPCITEMIDLIST folderId) {
   if (!InitFolders()) return false;
   Refill(folder, folderId);
@@ -205,10 +209,12 @@ bool CContentCtrl::FillFolder(IShellFolder* folder, LPCITEMIDLIST folderId) {
   currentFolderId_.Set(folderId);
   iconsByExtension_.clear();
   if (ftpMode) hostDateLikeDos_ = CFtpSettings{}.hostDateLikeDos;
+  numbers_.emplace();
 
   com::Ptr<IEnumIDList> enumerator;
   if (folder->EnumObjects(GetParent(Hwnd()), kEnumFlags, enumerator.Put()) != S_OK || !enumerator) return true;
   int row = 0;
+  std::vector<const ContentItem*> rows;
   for (;;) {
     if (stopped_) break;
     LPITEMIDLIST raw = nullptr;
@@ -243,14 +249,18 @@ bool CContentCtrl::FillFolder(IShellFolder* folder, LPCITEMIDLIST folderId) {
     entry.pszText = name;
     entry.iImage = ftpMode ? FtpItemIcon(data, SHGFI_SYSICONINDEX | SHGFI_SMALLICON)
                            : GetItemIcon(absolute.get(), SHGFI_SYSICONINDEX | SHGFI_PIDL | SHGFI_SMALLICON);
-    entry.lParam = win::ToParam(record.get());
+    const ContentItem& kept = *record;
+    entry.lParam = Keep(std::move(record));
     if (attributes & SFGAO_LINK) {
       entry.state = INDEXTOOVERLAYMASK(kLinkOverlay);
       entry.stateMask = LVIS_OVERLAYMASK;
     }
     const int inserted = static_cast<int>(Send(LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&entry)));
-    if (inserted < 0) break;
-    const ContentItem& kept = *record.release();
+    if (inserted < 0) {
+      records_.erase(&kept);
+      break;
+    }
+    rows.push_back(&kept);
     for (int column = 1; column < columnCount_; ++column) {
       std::string text = ColumnText(absolute.get(), kept, column, data);
       LVITEMA sub{.iSubItem = column, .pszText = text.data()};
@@ -259,7 +269,7 @@ bool CContentCtrl::FillFolder(IShellFolder* folder, LPCITEMIDLIST folderId) {
     ++row;
   }
   if (stopped_) return false;
-  Sort();
+  Sort(rows);
   if (Doc().viewSettings.viewType == ViewType::SiteOnly && ftpMode) owner_->RefreshCaption();
   return true;
 }
@@ -289,6 +299,11 @@ void CContentCtrl::SetupColumns() {
 void CContentCtrl::RemoveColumns() {
   for (int i = 0; i < columnCount_; ++i) Send(LVM_DELETECOLUMN, 0);
   columnCount_ = 0;
+}
+
+std::string CContentCtrl::Grouped(uint64_t number) const {
+  if (!numbers_) numbers_.emplace();
+  return numbers_->Format(static_cast<int64_t>(number));
 }
 
 std::string CContentCtrl::ColumnText(LPCITEMIDLIST absolute, const ContentItem& item, int column,
@@ -426,8 +441,15 @@ int CALLBACK CContentCtrl::CompareItems(LPARAM first, LPARAM second, LPARAM self
   return static_cast<short>(HRESULT_CODE(result));
 }
 
-void CContentCtrl::Sort() {
+void CContentCtrl::Sort(std::span<const ContentItem* const> rows) {
   sortKey_ = Doc().PaneArrange(GetPaneIndex());
+  // Most servers list a folder by name already.
+  const auto later = [&](const ContentItem* one, const ContentItem* two) {
+    return CompareItems(win::ToParam(one), win::ToParam(two), win::ToParam(this)) > 0;
+  };
+  if (!rows.empty() && std::cmp_equal(rows.size(), Send(LVM_GETITEMCOUNT)) &&
+      std::ranges::adjacent_find(rows, later) == rows.end())
+    return;
   Send(LVM_SORTITEMS, win::ToParam(this), reinterpret_cast<LPARAM>(CompareItems));
 }
 

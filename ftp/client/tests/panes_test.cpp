@@ -229,6 +229,31 @@ TEST_F(PanesTest, TheConnectedSitePaneTakesTheKeyboard) {
   frame.WaitUntilGone();
 }
 
+// The site pane shows folders first and then the names without regard to case, whether the server's order is that
+// one already or not, and a refresh keeps it.
+TEST_F(PanesTest, TheSitePaneListsFoldersFirstAndNamesInOrder) {
+  const testing::FtpServer server;
+  server.Home().MakeFolder("zdir");
+  server.Home().Write("B.txt", "b");
+  server.Home().Write("a.txt", "a");
+  const auto frame = ConnectThroughTheSiteDialog(server);
+  const auto site = frame.Child({.id = IDC_SITE_CONTENTS});
+  testing::WaitFor([&] { return Lists(site, "x.txt"); }, "the site pane to list");
+  const auto names = [&] {
+    std::vector<std::string> shown;
+    for (const std::string& row : site.Items()) shown.emplace_back(base::Split(row, '\t').front());
+    return shown;
+  };
+  const std::vector<std::string> sorted{"zdir", "a.txt", "B.txt", "x.txt"};
+  EXPECT_EQ(names(), sorted);
+  server.Home().Write("c.txt", "c");
+  frame.Send(WM_COMMAND, ID_REFRESH);
+  testing::WaitFor([&] { return Lists(site, "c.txt"); }, "the site pane to list again");
+  EXPECT_EQ(names(), (std::vector<std::string>{"zdir", "a.txt", "B.txt", "c.txt", "x.txt"}));
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
 // The site pane's busy animation, hidden between listings, finds its clip in the program.
 TEST_F(PanesTest, TheListingAnimationOpensItsClip) {
   const testing::FtpServer server;

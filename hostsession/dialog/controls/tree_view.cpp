@@ -269,7 +269,7 @@ class TreeView : public OwnerDrawList {
   // The row where a new node shows: below its previous sibling's branch, else below its parent.
   int RowFor(const TreeNode& node) const {
     const auto& siblings = node.parent->children;
-    const auto self = std::ranges::find_if(siblings, [&](const auto& child) { return child.get() == &node; });
+    const auto self = siblings.begin() + SiblingIndex(node);
     for (auto previous = self; previous != siblings.begin();) {
       --previous;
       if ((*previous)->visible) return RowAfterBranch(**previous);
@@ -278,6 +278,22 @@ class TreeView : public OwnerDrawList {
     const int parentRow = RowOf(node.parent);
     return parentRow < 0 ? count_ : parentRow + 1;
   }
+
+  // The node's place among its siblings. Those of a sorted tree are in name order, so it is looked for among its
+  // equals first.
+  int SiblingIndex(const TreeNode& node) const {
+    const auto& siblings = node.parent->children;
+    if (tree_->sorted) {
+      const auto [first, last] = std::equal_range(
+          siblings.begin(), siblings.end(), node.name,
+          [](const auto& one, const auto& other) { return base::CompareIgnoringCase(NameOf(one), NameOf(other)) < 0; });
+      const auto self = std::find_if(first, last, [&](const auto& child) { return child.get() == &node; });
+      if (self != last) return int(self - siblings.begin());
+    }
+    return IndexOf(node);
+  }
+  static const std::string& NameOf(const std::string& name) { return name; }
+  static const std::string& NameOf(const std::unique_ptr<TreeNode>& node) { return node->name; }
 
   // In a sorted tree the rows of the top level are in name order, so a top-level node's row is found by halving.
   int TopLevelRow(const TreeNode& top) const {
