@@ -1,4 +1,5 @@
 // The X server's request loop, lookups and idling.
+#include <deque>
 #include <random>
 
 #include "bench/ratio.h"
@@ -70,11 +71,18 @@ void Resources(const XServer& server) {
   Lookups("x.resources", client, add, [&](size_t n) { xcb_change_gc(client, gcs[n], 0, nullptr); });
 }
 
+// The replies are taken in order, a window of them behind the requests. Discarding them instead would leave the
+// client looking through its own list of pending replies for each request, at a cost that grows with the list.
 void Atoms(const XServer& server) {
+  constexpr size_t kRepliesInFlight = 1'000;
   const XClient client = server.Connect();
+  std::deque<xcb_intern_atom_cookie_t> pending;
   const auto intern = [&](size_t n) {
     const std::string name = "BENCH_ATOM_" + std::to_string(n);
-    xcb_discard_reply(client, xcb_intern_atom(client, false, name.size(), name.data()).sequence);
+    pending.push_back(xcb_intern_atom(client, false, name.size(), name.data()));
+    for (; pending.size() > kRepliesInFlight; pending.pop_front()) {
+      const XcbPtr<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(client, pending.front(), nullptr)};
+    }
   };
   Lookups("x.atoms", client, intern, intern);
 }

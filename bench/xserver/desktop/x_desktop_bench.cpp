@@ -52,11 +52,16 @@ void Keys(const XServer& server) {
     AwaitEvent(client, XCB_KEY_RELEASE);
   });
 
+  // The bare window is sent its keys the same way, and answers each on its socket.
   const int port = FreePort();
-  server.TheDesktop().Start("bare_echo.exe", std::to_string(port));
+  server.TheDesktop().Start("bare_keys.exe", std::to_string(port));
   TcpConnection bare = TcpConnection::Connect(port);
-  bench::PrintRatio("x.keylatency", ours, bench::Rate(1, [&] {
-                      bare.Send("ping");
+  const Window bareWindow = Desktop::WaitForWindow({"BareKeys", "BareKeys"});
+  bareWindow.Activate();
+  bench::PrintRatio("x.keylatency", ours, bench::Rate(2, [&] {
+                      bareWindow.Post(kKeyDown, 'A', kScanCodeOfA);
+                      bare.Receive(32);
+                      bareWindow.Post(kKeyUp, 'A', kScanCodeOfA);
                       bare.Receive(32);
                     }));
 }

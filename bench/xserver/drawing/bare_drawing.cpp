@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,18 @@ void DrawItem(HDC dc, Item item, int number, const char* request) {
     case Item::Copy:
       BitBlt(dc, x, y, kItemSide, kItemSide, dc, y, x + 1, SRCCOPY);
       break;
-    case Item::Image:
-      SetDIBitsToDevice(dc, x, y, kItemSide, kItemSide, 0, 0, 0, kItemSide, request + 24, &kImage, DIB_RGB_COLORS);
+    case Item::Image: {
+      // The server's pixels have red in the low byte, as GDI's colours do, and a DIB has it in the third.
+      constexpr size_t kPixels = kItemSide * kItemSide;
+      static uint32_t pixels[kPixels];
+      for (size_t i = 0; i < kPixels; ++i) {
+        uint32_t pixel;
+        std::memcpy(&pixel, request + 24 + i * sizeof pixel, sizeof pixel);
+        pixels[i] = (pixel & 0xFF00) | (pixel & 0xFF) << 16 | (pixel >> 16 & 0xFF);
+      }
+      SetDIBitsToDevice(dc, x, y, kItemSide, kItemSide, 0, 0, 0, kItemSide, pixels, &kImage, DIB_RGB_COLORS);
       break;
+    }
     case Item::Text:
       ExtTextOutA(dc, 5, y, 0, nullptr, request + 18, kTextLength, nullptr);
       break;
