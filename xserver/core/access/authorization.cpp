@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <new>
 
 #include "base/text.h"
 #include "xserver/core/access/hosts.h"
@@ -55,10 +56,15 @@ void LoadAuthorizationIfChanged() {
     EnableLocalHosts();
 }
 
-std::string FormatCookieHex(std::span<const uint8_t> data) {
-  std::string text = std::string(kCookieProtocol) + "  ";
-  for (const uint8_t byte : data) text += base::Format("%02X", byte);
-  return text;
+// Nothing when memory runs out.
+std::optional<std::string> FormatCookieHex(std::span<const uint8_t> data) {
+  try {
+    std::string text = std::string(kCookieProtocol) + "  ";
+    for (const uint8_t byte : data) text += base::Format("%02X", byte);
+    return text;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -76,7 +82,11 @@ void ResetAuthorization() {
 
 bool AddAuthorization(std::string_view protocol, std::span<const uint8_t> data) {
   if (protocol != kCookieProtocol) return false;
-  cookies.push_front({{data.begin(), data.end()}, FakeClientID(0)});
+  try {
+    cookies.push_front({{data.begin(), data.end()}, FakeClientID(0)});
+  } catch (const std::bad_alloc&) {
+    return false;  // nothing was added
+  }
   return true;
 }
 
@@ -101,11 +111,18 @@ std::optional<AuthRecord> AuthorizationFromID(XID id) {
 bool MitHasCookies() { return !cookies.empty(); }
 
 std::optional<GeneratedAuthorization> GenerateAuthorization(std::string_view protocol, std::span<const uint8_t> seed) {
-  std::vector<uint8_t> data(kCookieSize);
+  GeneratedAuthorization generated{};
+  try {
+    generated.data.resize(kCookieSize);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+  std::vector<uint8_t>& data = generated.data;
   if (!GenerateRandomData(data)) return std::nullopt;
   for (size_t i = 0; i < seed.size(); ++i) data[i % kCookieSize] += seed[i];
   if (!AddAuthorization(protocol, data)) return std::nullopt;
-  return GeneratedAuthorization{cookies.front().id, data};
+  generated.id = cookies.front().id;
+  return generated;
 }
 
 bool GenerateLocalCookie() {
@@ -117,7 +134,8 @@ bool GenerateLocalCookie() {
     return false;
   }
   LogInformationMessage(Message::LocalCookieGenerated, cookie->id, timeout);
-  return StoreSetting(StringSetting::LocalCookie, FormatCookieHex(cookie->data));
+  const std::optional<std::string> text = FormatCookieHex(cookie->data);
+  return text && StoreSetting(StringSetting::LocalCookie, *text);
 }
 
 }  // namespace xserver

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <new>
 
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
@@ -46,8 +47,15 @@ HostAccess state;
 
 bool Contains(const HostList& list, const Host& host) { return std::ranges::count(list, host) != 0; }
 
-void Add(HostList& list, const Host& host) {
-  if (!Contains(list, host)) list.push_front(host);
+// True when the host is listed afterwards; false when the list could not grow, which leaves it as it was.
+bool NewHost(HostList& list, const Host& host) {
+  if (Contains(list, host)) return true;
+  try {
+    list.push_front(host);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
 HostList SelfHosts() {
@@ -89,7 +97,7 @@ void DefineDecnetSelf() {
   if (!own) return ReportServerWarning(Message::NoDecnetNode);
   transportStatus.decnetNodeName = own->name;
   transportStatus.decnetAddress = static_cast<uint16_t>(own->addresses.front());
-  Add(state.ownHosts, HostAt(own->addresses.front(), Transport::DECnet));
+  NewHost(state.ownHosts, HostAt(own->addresses.front(), Transport::DECnet));
 }
 
 const char* NameOf(Transport transport) { return transport == Transport::DECnet ? "DECnet" : "TCP"; }
@@ -99,7 +107,7 @@ void AdmitHostLines(std::span<const HostLine> lines) {
   for (const auto& [transport, name] : lines) {
     if (!transportStatus.Enabled(transport)) continue;
     if (const std::optional<HostEntry> host = TransGetHostByName(name, transport))
-      Add(state.admitted, HostAt(host->addresses.front(), transport));
+      NewHost(state.admitted, HostAt(host->addresses.front(), transport));
     else if (warn)
       ReportWarningMessage(nullptr, Message::HostFileUnknownHost, NameOf(transport), name);
   }
@@ -139,11 +147,11 @@ Status ProcChangeHosts(ClientRec& client, const ChangeHostsReq& request, std::sp
   const auto address = CheckAddr(family, tail.first(request.addressLength));
   if (!address) return client.Fail(BadValue, request.addressLength);
   const Host host{family, {address->begin(), address->end()}};
-  if (request.mode == SetMode::Insert)
-    Add(state.admitted, host);
-  else
+  if (request.mode == SetMode::Delete) {
     std::erase(state.admitted, host);
-  return Success;
+    return Success;
+  }
+  return NewHost(state.admitted, host) ? Success : BadAlloc;
 }
 
 void SwapHostList(std::span<uint8_t> list) {
@@ -207,7 +215,7 @@ void FreeHostList() {
 void DefineSelf(int socket, Transport transport) {
   if (transport == Transport::DECnet) return DefineDecnetSelf();
   if (!TransGetSockName(socket)) return;
-  if (transport == Transport::Tcp) Add(state.ownHosts, HostAt(kLoopbackAddress, transport));
+  if (transport == Transport::Tcp) NewHost(state.ownHosts, HostAt(kLoopbackAddress, transport));
   uint32_t& address = transportStatus.internetAddress;
   if (address == 0) {
     if (const std::optional<HostEntry> own = LookUpOwnHost(transport)) address = own->addresses.front();
@@ -216,13 +224,13 @@ void DefineSelf(int socket, Transport transport) {
     LogInformationMessage(Message::NoOwnAddress);  // as XDMCP's warnings are
     address = kUnknownOwnAddress;
   }
-  if (address != 0) Add(state.ownHosts, HostAt(address, transport));
+  if (address != 0) NewHost(state.ownHosts, HostAt(address, transport));
   if (transport == Transport::Tcp) XdmcpRegisterConnection(address);
 }
 
 void AugmentSelf(const SocketAddress& peer) {
   const std::optional<Host> host = ConvertAddr(peer);
-  if (host && host->family != HostFamily::Local && !Contains(state.ownHosts, *host)) Add(state.sessionHosts, *host);
+  if (host && host->family != HostFamily::Local && !Contains(state.ownHosts, *host)) NewHost(state.sessionHosts, *host);
 }
 
 void EnableLocalHosts() {
@@ -237,7 +245,7 @@ void DisableLocalHosts() {
 }
 
 void AddLocalHosts() {
-  for (const Host& host : SelfHosts()) Add(state.admitted, host);
+  for (const Host& host : SelfHosts()) NewHost(state.admitted, host);
 }
 
 void HostAccessUsingXdmcp() {

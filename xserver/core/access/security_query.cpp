@@ -1,6 +1,7 @@
 #include "xserver/core/access/security_query.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/byte_reader.h"
 #include "xserver/core/access/hosts.h"
@@ -51,10 +52,12 @@ bool AuthSecurityCheck(std::span<const uint8_t> data, ClientRec& client) {
     LogInformationMessage(*objection);
     return false;
   }
-  client.clientState = ClientState::CheckingSecurity;
+  const ClientState before = std::exchange(client.clientState, ClientState::CheckingSecurity);
   WriteConnSetupPrefix(client, {.result = SetupResult::Authenticate});
-  ExpectConnectionPrefix(client);
-  return true;
+  if (ExpectConnectionPrefix(client)) return true;
+  // An internal error: the client is not authorized, and its set-up goes on as for any refused check.
+  client.clientState = before;
+  return false;
 }
 
 }  // namespace xserver

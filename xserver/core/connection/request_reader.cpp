@@ -158,11 +158,16 @@ int ReadRequestFromClient(ClientRec& client) {
 
 bool HasWholeRequest(const ClientRec& client) { return IsWhole(client, FrameNextRequest(client)); }
 
-void InsertFakeRequest(ClientRec& client, std::span<const uint8_t> bytes) {
+bool InsertFakeRequest(ClientRec& client, std::span<const uint8_t> bytes) {
   FlushBatchedDrawing();
-  client.osPrivate->input.Prepend(bytes);
+  try {
+    client.osPrivate->input.Prepend(bytes);
+  } catch (const std::bad_alloc&) {
+    return false;  // the input is as it was
+  }
   // The proxy's socket may hold more for others, so only a direct client's input decides alone.
   if (client.osPrivate->direct) NoteInput(client, HasWholeRequest(client));
+  return true;
 }
 
 void AppendFakeRequest(ClientRec& client, std::span<const uint8_t> bytes) {

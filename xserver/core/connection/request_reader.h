@@ -14,8 +14,9 @@ inline constexpr int kMaxBigRequestLength = 1048575;
 // The usual ClientRec::readRequest.
 int ReadRequestFromClient(ClientRec& client);
 
-// Put whole units before, or any bytes behind, the client's unread input, in the client's byte order.
-void InsertFakeRequest(ClientRec& client, std::span<const uint8_t> bytes);
+// Put whole units before, or any bytes behind, the client's unread input, in the client's byte order. The insertion
+// fails only when memory runs out.
+bool InsertFakeRequest(ClientRec& client, std::span<const uint8_t> bytes);
 void AppendFakeRequest(ClientRec& client, std::span<const uint8_t> bytes);
 bool HasWholeRequest(const ClientRec& client);
 

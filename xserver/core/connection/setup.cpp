@@ -125,10 +125,14 @@ Status Refuse(ClientRec& client, std::string_view reason) {
 
 }  // namespace
 
-void ExpectConnectionPrefix(ClientRec& client) {
-  client.swapped = false;
-  client.requestVector = &kInitialVector;
-  InsertFakeRequest(client, BytesOf(RequestHeader{kInitialConnection, 0, UnitsOf(sizeof(ConnectionReq))}));
+bool ExpectConnectionPrefix(ClientRec& client) {
+  const bool swapped = std::exchange(client.swapped, false);
+  const RequestVector* vector = std::exchange(client.requestVector, &kInitialVector);
+  if (InsertFakeRequest(client, BytesOf(RequestHeader{kInitialConnection, 0, UnitsOf(sizeof(ConnectionReq))})))
+    return true;
+  client.swapped = swapped;
+  client.requestVector = vector;
+  return false;
 }
 
 Admission ClientAuthorized(ClientRec& client, std::string_view protocol, std::span<const uint8_t> data) {

@@ -17,8 +17,9 @@ enum class Admission : uint8_t {
   Refused,
 };
 
-// Has the client's next bytes read as a connection prefix, of either byte order.
-void ExpectConnectionPrefix(ClientRec& client);
+// Has the client's next bytes read as a connection prefix, of either byte order. False, and the client as it was, when
+// memory runs out.
+bool ExpectConnectionPrefix(ClientRec& client);
 
 // Decides on the client and records its authorization id: that of its cookie, 0 for an admitted host, or
 // kNoAuthorization.

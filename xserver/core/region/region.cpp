@@ -42,6 +42,7 @@ void RegionRec::Translate(int dx, int dy) {
   std::vector<BoxRec> kept;
   for (const BoxRec& box : Boxes()) kept.push_back(MoveBox(box, by));
   *this = FromBoxes(std::move(kept));
+  if (Empty()) Reset({moved.x1, moved.y1, moved.x1, moved.y1});  // all of it went beyond the range
 }
 
 RegionRec RegionRec::Translated(int dx, int dy) const {

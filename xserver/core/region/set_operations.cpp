@@ -104,6 +104,15 @@ class BandCursor {
   std::int16_t doneTo_ = INT16_MIN;
 };
 
+RegionRec OneBox(const BoxRec& box) {
+  RegionRec region;
+  region.Reset(box);
+  return region;
+}
+
+// An operation that empties a region keeps its first operand's corner, as Clear does.
+RegionRec EmptyAt(const BoxRec& from) { return OneBox({from.x1, from.y1, from.x1, from.y1}); }
+
 // Both regions must have area.
 template <typename Operation>
 RegionRec miRegionOp(const RegionRec& first, const RegionRec& second, bool* overlapped = nullptr) {
@@ -131,18 +140,14 @@ RegionRec miRegionOp(const RegionRec& first, const RegionRec& second, bool* over
   if (keepSecond) b.AdvanceTo(kMaxCoordinate, keepSecond);
 
   if (overlapped) *overlapped |= out.Overlapped();
-  return out.Finish();
+  RegionRec result = out.Finish();
+  if (result.Empty()) return EmptyAt(first.Extents());
+  return result;
 }
 
 // A box without width or without height is not empty, and takes part as it stands.
 bool Disjoint(const RegionRec& a, const RegionRec& b) {
   return a.Empty() || b.Empty() || !a.Extents().Overlaps(b.Extents());
-}
-
-RegionRec OneBox(const BoxRec& box) {
-  RegionRec region;
-  region.Reset(box);
-  return region;
 }
 
 // Whether `outer` is a single box around all of `inner`.
@@ -171,7 +176,7 @@ RegionRec TakeBandedRun(std::span<const BoxRec>& sorted, bool& overlapped) {
 }  // namespace
 
 RegionRec miIntersect(const RegionRec& a, const RegionRec& b) {
-  if (Disjoint(a, b)) return {};
+  if (Disjoint(a, b)) return EmptyAt(a.Extents());
   if (a.BoxCount() == 1 && b.BoxCount() == 1) return OneBox(IntersectBoxes(a.Extents(), b.Extents()));
   if (&a == &b || Encloses(b, a)) return a;
   if (Encloses(a, b)) return b;
@@ -187,7 +192,7 @@ RegionRec miUnion(const RegionRec& a, const RegionRec& b) {
 
 RegionRec miSubtract(const RegionRec& minuend, const RegionRec& subtrahend) {
   if (Disjoint(minuend, subtrahend)) return minuend;
-  if (&minuend == &subtrahend || Encloses(subtrahend, minuend)) return {};
+  if (&minuend == &subtrahend || Encloses(subtrahend, minuend)) return EmptyAt(minuend.Extents());
   return miRegionOp<Difference>(minuend, subtrahend);
 }
 

@@ -160,24 +160,27 @@ void CorrectZOrder(WindowRec& window, WINDOWPOS& position) {
   }
 }
 
-void FollowZOrder(WindowRec& parent, WindowRec* changed, WindowChanges* changes) {
+// The walk ends at the changed window, or after `stopAt`, a top-level Windows window that need show no X window.
+void FollowZOrder(WindowRec& parent, WindowRec* changed, WindowChanges* changes, HWND stopAt = nullptr) {
   WindowRec* expected = StackedAtOrBelow(FirstRealChild(parent));
   if (!expected || !StackedAtOrBelow(expected->nextSib)) return;
   const WindowRec* previous = nullptr;
   for (HWND hwnd = GetTopWindow(parent.parent ? HwndOf(parent) : nullptr); hwnd && expected;
        hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
     WindowRec* window = LookupWindowByHwndNoCheck(hwnd);
-    if (!window || window->parent != &parent || !IsStacked(*window)) continue;
-    if (window != expected) {
-      WindowChanges own;
-      WindowChanges& restack = window == changed && changes ? *changes : own;
-      restack.stackMode = previous ? StackMode::Below : StackMode::Above;
-      if (previous) restack.sibling = previous->id;
-      ConfigureFromWindows(*window, own);
+    if (window && window->parent == &parent && IsStacked(*window)) {
+      if (window != expected) {
+        WindowChanges own;
+        WindowChanges& restack = window == changed && changes ? *changes : own;
+        restack.stackMode = previous ? StackMode::Below : StackMode::Above;
+        if (previous) restack.sibling = previous->id;
+        ConfigureFromWindows(*window, own);
+      }
+      if (window == changed) return;
+      previous = window;
+      expected = StackedAtOrBelow(window->nextSib);
     }
-    if (window == changed) return;
-    previous = window;
-    expected = StackedAtOrBelow(window->nextSib);
+    if (hwnd == stopAt) return;
   }
 }
 
@@ -196,7 +199,12 @@ WindowRec* gdiRestackHook(WindowRec& window, WindowRec* nextSib) {
 
 void RestackWin32Windows(WindowRec* changed, WindowChanges* changes) {
   if (ScreenWindowMode() || desktop.serverChange > 0 || !RootWindow()) return;
-  FollowZOrder(changed ? *changed->parent : *RootWindow(), changed, changes);
+  if (changed && WindowLacksOwnHwnd(*changed)) {
+    // Another program's window: its top-level ancestor is what stands among the root's children in Windows.
+    FollowZOrder(*RootWindow(), changed, changes, GetAncestor(HwndOf(*changed), GA_ROOT));
+  } else {
+    FollowZOrder(changed ? *changed->parent : *RootWindow(), changed, changes);
+  }
   KeepScreenWindowAtBottom();
 }
 

@@ -1,6 +1,7 @@
 #include "xserver/ext/security/authorizations.h"
 
 #include <algorithm>
+#include <new>
 
 #include "xserver/core/access/authorization.h"
 #include "xserver/core/access/hosts.h"
@@ -141,8 +142,9 @@ void NoteClientState(ClientRec& client) {
 }
 
 bool AddTimedAuthorization(XID authId, uint32_t timeout) {
-  auto* record = new SecurityAuthorization{.id = authId, .timeout = timeout, .trustLevel = TrustLevel::Trusted};
-  if (!AddResource(authId, authorizationTypes.authorization, record)) return false;
+  auto* record =
+      new (std::nothrow) SecurityAuthorization{.id = authId, .timeout = timeout, .trustLevel = TrustLevel::Trusted};
+  if (!record || !AddResource(authId, authorizationTypes.authorization, record)) return false;
   StartAuthorizationTimer(*record);
   return true;
 }

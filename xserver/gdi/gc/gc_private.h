@@ -60,7 +60,8 @@ struct GdiGCPriv {
   Offset deviceClipShift;
   RecentObjects<COLORREF> brushes;
   RecentObjects<PenSpec> pens;
-  GCOps ops{};  // used when no shared table fits
+  GCOps ops{};              // used when no shared table fits
+  uint8_t opsSettings = 0;  // the settings that chose the operations
 };
 
 inline const PrivateKey<GCRec, GdiGCPriv> gdiGCKey;

@@ -103,6 +103,11 @@ auto gdiChooseFillPolygon(const GCRec& gc) {
 
 }  // namespace
 
+uint8_t gdiOpsSettings() {
+  return static_cast<uint8_t>(SettingOn(Setting::GdiLines) | SettingOn(Setting::ThinWidthOneLines) << 1 |
+                              SettingOn(Setting::GdiPatternFills) << 2);
+}
+
 void gdiChooseGCOps(GCRec& gc) {
   const bool solid = gc.lineStyle == LineStyle::Solid && gc.fillStyle == FillStyle::Solid;
   if (solid && SettingOn(Setting::GdiLines) && (CoversAllPlanes(gc) || gc.alu == GX::Copy)) {

@@ -7,5 +7,7 @@ namespace xserver {
 
 // Sets the GC's operations. Where a width of 1 and of 0 are drawn alike, the GC's line width is changed to match.
 void gdiChooseGCOps(GCRec& gc);
+// The settings that the choice follows, which a settings page may change at any time, as one value.
+uint8_t gdiOpsSettings();
 
 }  // namespace xserver

@@ -74,7 +74,16 @@ void WarnOfInexactFunction(const GCRec& gc, DrawableRec& drawable) {
   gdiWarnOnce(drawable, Message::FunctionNotEmulated, gc.alu);
 }
 
+// Nothing changed when the GC was last validated for this drawable as it stands, and nothing of it or of the
+// drawable's clip and place has changed since, nor the settings that choose the operations.
+bool StillValid(const GCRec& gc, Mask changes, const DrawableRec& drawable) {
+  const GdiGCPriv& record = GCPrivate(gc);
+  return changes == 0 && gc.serialNumber == drawable.serialNumber && record.lastDrawable == drawable.id &&
+         record.opsSettings == gdiOpsSettings();
+}
+
 void gdiValidateGC(GCRec& gc, Mask changes, DrawableRec& drawable) {
+  if (StillValid(gc, changes, drawable)) return;
   FlushBatchedDrawing();
   traceHooks.ValidateGC();
   gc.lastWinOrg = {drawable.x, drawable.y};
@@ -85,8 +94,15 @@ void gdiValidateGC(GCRec& gc, Mask changes, DrawableRec& drawable) {
 
   for (Pixel* pixel : {&gc.planemask, &gc.fgPixel, &gc.bgPixel}) *pixel &= FullPlaneMask(gc.depth);
   if (changes & GCMask::Function) WarnOfInexactFunction(gc, drawable);
-  // Choosing is cheap, and doing it every time also follows the settings when they change.
+  GCPrivate(gc).opsSettings = gdiOpsSettings();
   gdiChooseGCOps(gc);
+}
+
+// The private record frees the rest with the GC; a GC that is destroyed but kept must not pass for validated.
+void gdiDestroyGC(GCRec& gc) {
+  gdiReleaseGCClip(gc);
+  GCPrivate(gc).compositeClip = {};
+  gc.serialNumber = 0;
 }
 
 void gdiChangeClip(GCRec& gc, ClientClip clip) {
@@ -99,7 +115,7 @@ constexpr GCFuncs kGCFuncs{
     .ValidateGC = gdiValidateGC,
     .ChangeGC = [](GCRec&, Mask) {},
     .CopyGC = [](GCRec&, Mask, GCRec&) {},
-    .DestroyGC = [](GCRec&) {},  // the private record owns everything
+    .DestroyGC = gdiDestroyGC,
     .ChangeClip = gdiChangeClip,
     .DestroyClip = [](GCRec& gc) { gc.clientClip = {}; },
     .CopyClip = [](GCRec& destination, GCRec& source) { gdiChangeClip(destination, source.clientClip); },

@@ -107,6 +107,42 @@ TEST_F(Figures, ArcsRespectTheFillStyleAndTheirAngles) {
   }
 }
 
+// The same request with the same GC is drawn after each change of the GC, of its drawable and of the drawable's clip.
+TEST_F(Figures, AGCFollowsEveryChangeBetweenTwoEqualDrawings) {
+  constexpr uint32_t kOtherInk = 0x00C020;
+  const Painter x;
+  const xcb_gcontext_t gc = Pen(x, {});
+  const xcb_rectangle_t whole{0, 0, 64, 64};
+  const auto fill = [&](xcb_drawable_t drawable) {
+    xcb_clear_area(x.client, false, window_, 0, 0, 0, 0);
+    xcb_poly_fill_rectangle(x.client, drawable, gc, 1, &whole);
+  };
+  const auto around = [](xcb_rectangle_t hole, uint32_t ink) {
+    return [=](int px, int py) { return Inside(hole, px, py) ? 0 : ink; };
+  };
+  fill(window_);
+  EXPECT_TRUE(Matches(Picture(x), Only(whole)));
+
+  xcb_rectangle_t child{10, 12, 20, 16};
+  const xcb_window_t inside = x.client.CreateWindow(window_, child, {{XCB_CW_BACK_PIXEL, 0}});
+  x.client.MapAndWait(inside);
+  fill(window_);
+  EXPECT_TRUE(Matches(Picture(x), around(child, kInk)));
+
+  const xcb_pixmap_t pixmap = x.client.CreatePixmap(8, 8);
+  x.client.ChangeGC(gc, {{XCB_GC_FOREGROUND, kOtherInk}});
+  fill(pixmap);
+  EXPECT_TRUE(Matches(x.client.Pixels(pixmap, {0, 0, 8, 8}), [](int, int) { return kOtherInk; }));
+  fill(window_);
+  EXPECT_TRUE(Matches(Picture(x), around(child, kOtherInk)));
+
+  child.x = 40;
+  const uint32_t left = child.x;
+  xcb_configure_window(x.client, inside, XCB_CONFIG_WINDOW_X, &left);
+  fill(window_);
+  EXPECT_TRUE(Matches(Picture(x), around(child, kOtherInk)));
+}
+
 TEST_F(Figures, PensDrawWhenGdiLinesAreOn) {
   const Painter x{{{Setting::GdiLines, 1}, {Setting::GdiCircles, 1}, {Setting::GdiPartialArcs, 1}}};
   Line(x, Pen(x, {}), {{0, 3}, {10, 3}});

@@ -138,6 +138,21 @@ TEST(Region, DegenerateBoxes) {
   EXPECT_TRUE(emptied.Empty());
   EXPECT_NE(emptied, RegionRec{});
 
+  // So does a region that an operation empties: the first operand's corner stays, with no width and no height.
+  const auto pair = RegionRec::FromBoxes({{2, 3, 10, 10}, {20, 3, 30, 10}});
+  const auto corner = [](const RegionRec& result) {
+    EXPECT_TRUE(result.Empty());
+    return result.Extents();
+  };
+  EXPECT_EQ(corner(miIntersect(pair, RegionRec({40, 40, 50, 50}))), (BoxRec{2, 3, 2, 3}));
+  EXPECT_EQ(corner(miIntersect(pair, RegionRec({12, 0, 18, 20}))), (BoxRec{2, 3, 2, 3}));
+  EXPECT_EQ(corner(miSubtract(pair, RegionRec({0, 0, 40, 40}))), (BoxRec{2, 3, 2, 3}));
+  EXPECT_EQ(corner(miSubtract(pair, pair)), (BoxRec{2, 3, 2, 3}));
+  EXPECT_EQ(corner(miSubtract(pair, RegionRec::FromBoxes({{0, 0, 15, 12}, {18, 0, 40, 12}}))), (BoxRec{2, 3, 2, 3}));
+  EXPECT_EQ(corner(miInverse(RegionRec({0, 0, 40, 40}), {5, 6, 9, 9})), (BoxRec{5, 6, 5, 6}));
+  EXPECT_EQ(corner(pair.Translated(40000, 5)), (BoxRec{32767, 8, 32767, 8}));
+  EXPECT_EQ(corner(pair.Translated(-5, -40000)), (BoxRec{-3, -32767, -3, -32767}));
+
   const Rect rects[] = {{1, 1, 0, 5}, {32000, 0, 60000, 1}};
   EXPECT_EQ(miRectsToRegion(rects), RegionRec({32000, 0, 32767, 1}));
 }
