@@ -1,8 +1,9 @@
 #include "xserver/core/resources/atoms.h"
 
+#include <algorithm>
 #include <deque>
-#include <new>
-#include <unordered_map>
+#include <functional>
+#include <vector>
 
 #include "xserver/core/dispatch/reply.h"
 #include "xserver/core/dispatch/vectors.h"
@@ -18,7 +19,67 @@ constexpr std::string_view kPredefinedNames[] = {
 };
 
 std::deque<std::string> names;  // of atom 1 onwards; a deque never moves them
-std::unordered_map<std::string_view, Atom> atoms;
+
+// Open addressing, with the name's place and hash in the slot: a lookup among many atoms then touches one slot and
+// the name's bytes, where a map of nodes also touches its bucket and node.
+class AtomIndex {
+ public:
+  static uint32_t Hash(std::string_view name) { return static_cast<uint32_t>(std::hash<std::string_view>{}(name)); }
+
+  Atom Find(std::string_view name, uint32_t hash) const {
+    if (slots_.empty()) return kNone;
+    for (size_t at = hash & Mask();; at = (at + 1) & Mask()) {
+      const Slot& slot = slots_[at];
+      if (slot.atom == kNone) return kNone;
+      if (slot.hash == hash && slot.Name() == name) return slot.atom;
+    }
+  }
+
+  // Makes room for one more, so that adding it cannot fail.
+  void Reserve() {
+    if (2 * (count_ + 1) <= slots_.size()) return;
+    std::vector<Slot> grown(std::max(kFirstSlots, 2 * slots_.size()));
+    std::swap(grown, slots_);
+    for (const Slot& slot : grown) {
+      if (slot.atom != kNone) Place(slot);
+    }
+  }
+
+  // `name` must outlive the index, and must not be in it yet.
+  void Add(std::string_view name, uint32_t hash, Atom atom) {
+    Place({name.data(), static_cast<uint32_t>(name.size()), hash, atom});
+    ++count_;
+  }
+
+  void Clear() {
+    slots_ = {};
+    count_ = 0;
+  }
+
+ private:
+  static constexpr size_t kFirstSlots = 256;
+
+  struct Slot {
+    const char* data = nullptr;
+    uint32_t size = 0;
+    uint32_t hash = 0;
+    Atom atom = kNone;
+    std::string_view Name() const { return {data, size}; }
+  };
+
+  size_t Mask() const { return slots_.size() - 1; }
+
+  void Place(const Slot& slot) {
+    size_t at = slot.hash & Mask();
+    while (slots_[at].atom != kNone) at = (at + 1) & Mask();
+    slots_[at] = slot;
+  }
+
+  std::vector<Slot> slots_;  // a power of two, at most half of them used
+  size_t count_ = 0;
+};
+
+AtomIndex atoms;
 
 Status ProcInternAtom(ClientRec& client, const InternAtomReq& request, std::span<uint8_t> tail) {
   const auto name = ExactText(tail, request.nameLength);
@@ -36,16 +97,15 @@ Status ProcGetAtomName(ClientRec& client, const GetAtomNameReq& request) {
 }  // namespace
 
 Atom MakeAtom(std::string_view name, bool create) {
-  if (const auto known = atoms.find(name); known != atoms.end()) return known->second;
+  const uint32_t hash = AtomIndex::Hash(name);
+  if (const Atom known = atoms.Find(name, hash); known != kNone) return known;
   if (!create) return kNone;
-  names.emplace_back(name);
   // Running out of memory here must not leave a number that no name leads to.
-  try {
-    return atoms[names.back()] = static_cast<Atom>(names.size());
-  } catch (const std::bad_alloc&) {
-    names.pop_back();
-    throw;
-  }
+  atoms.Reserve();
+  names.emplace_back(name);
+  const auto atom = static_cast<Atom>(names.size());
+  atoms.Add(names.back(), hash, atom);
+  return atom;
 }
 
 const std::string* NameForAtom(Atom atom) { return ValidAtom(atom) ? &names[atom - 1] : nullptr; }
@@ -58,7 +118,7 @@ void InitAtoms() {
 }
 
 void FreeAllAtoms() {
-  atoms = {};
+  atoms.Clear();
   names = {};
 }
 
