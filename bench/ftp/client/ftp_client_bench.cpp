@@ -116,6 +116,9 @@ double BareListRate(int port, const std::string& folder, int rows) {
       }
     }
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    // The client's pane is drawn once it has been filled; this thread does not take messages between rounds.
+    InvalidateRect(list, nullptr, TRUE);
+    UpdateWindow(list);
   });
   DestroyWindow(list);
   return rate;
