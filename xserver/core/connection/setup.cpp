@@ -178,9 +178,10 @@ std::vector<uint8_t> PrepareConnSetup(ClientRec& client) {
   return block;
 }
 
-void CompleteConnSetup(ClientRec& client) {
+void CompleteConnSetup(ClientRec& client, const ConnSetupPrefix& prefix, std::span<const uint8_t> block) {
   client.clientState = ClientState::Running;
-  clientStateCallbacks.Call(client);
+  const ConnectionAnswer answer{BytesOf(prefix), block};
+  clientStateCallbacks.Call(client, &answer);
 }
 
 Status SendConnSetup(ClientRec& client, std::optional<std::string_view> reason) {
@@ -188,10 +189,15 @@ Status SendConnSetup(ClientRec& client, std::optional<std::string_view> reason) 
   std::vector<uint8_t> block = PrepareConnSetup(client);
   const ConnSetupPrefix prefix{.result = SetupResult::Accepted, .length = static_cast<uint16_t>(UnitsOf(block.size()))};
   if (traceHooks.traceRunning) traceHooks.TraceConnSetup(client, BytesOf(prefix), block);
-  if (client.swapped) SwapConnSetupInfo(block);
   WriteConnSetupPrefix(client, prefix);
-  WriteToClient(client, block);
-  CompleteConnSetup(client);
+  if (client.swapped) {
+    std::vector<uint8_t> swapped = block;
+    SwapConnSetupInfo(swapped);
+    WriteToClient(client, swapped);
+  } else {
+    WriteToClient(client, block);
+  }
+  CompleteConnSetup(client, prefix, block);
   return Success;
 }
 

@@ -35,7 +35,8 @@ void WriteConnSetupPrefix(ClientRec& client, const ConnSetupPrefix& prefix);
 // The first half of admitting a client, for one whose answer an LBX proxy gets in a form of its own: counts it, gives
 // it its request vector, and gives its connection block in the server's byte order.
 std::vector<uint8_t> PrepareConnSetup(ClientRec& client);
-// The second half, after the answer has been written.
-void CompleteConnSetup(ClientRec& client);
+// The second half, after the answer has been written: the client runs, and the client-state callbacks are given the
+// prefix and block in the server's byte order.
+void CompleteConnSetup(ClientRec& client, const ConnSetupPrefix& prefix, std::span<const uint8_t> block);
 
 }  // namespace xserver

@@ -23,7 +23,7 @@ namespace {
 
 void EnterState(ClientRec& client, ClientState state) {
   client.clientState = state;
-  clientStateCallbacks.Call(client);
+  clientStateCallbacks.Call(client, nullptr);
 }
 
 void Disconnect(ClientRec& client, bool retainResources) {
@@ -103,7 +103,7 @@ ClientRec* NextAvailableClient(std::unique_ptr<OsCommRec> connection) {
   traceHooks.InitClientTrace(client);
   InitClientResources(client);
   ExpectConnectionPrefix(client);
-  clientStateCallbacks.Call(client);
+  clientStateCallbacks.Call(client, nullptr);
   return &client;
 }
 

@@ -136,8 +136,15 @@ void ForEachClient(Visitor visit) {
   }
 }
 
-// Told of every change of a client's state; emptied at the end of each generation.
-inline CallbackList<ClientRec&> clientStateCallbacks;
+// What a client that starts to run was sent: the set-up prefix and the connection block, in the server's byte order.
+struct ConnectionAnswer {
+  std::span<const uint8_t> prefix;
+  std::span<const uint8_t> block;
+};
+
+// Told of every change of a client's state, with the answer when the client starts to run and none otherwise; emptied
+// at the end of each generation.
+inline CallbackList<ClientRec&, const ConnectionAnswer*> clientStateCallbacks;
 
 // What the window and input code does for a departing client.
 struct ClientCleanupHooks {

@@ -147,6 +147,36 @@ TEST(Setup, AGeneratedCookieIsFreshAndAdmits) {
   EXPECT_TRUE(Admits(server, kStranger, cookie));
 }
 
+TEST(Setup, ARunningClientsStateCallbacksGetItsAnswerInTheServersOrder) {
+  SimulatedServer server;
+  std::vector<std::string> answers;
+  int runningWithoutAnswer = 0;
+  const auto callback =
+      xserver::clientStateCallbacks.Add([&](xserver::ClientRec& client, const xserver::ConnectionAnswer* answer) {
+        if (!answer) {
+          runningWithoutAnswer += client.clientState == xserver::ClientState::Running;
+          return;
+        }
+        EXPECT_EQ(client.clientState, xserver::ClientState::Running);
+        answers.push_back(std::string(base::AsText(answer->prefix)) + std::string(base::AsText(answer->block)));
+      });
+  const SetupAnswer little = server.Open(kLoopback, ByteOrder::Little).SetUp();
+  const SetupAnswer big = server.Open(kLoopback, ByteOrder::Big).SetUp();
+  xserver::clientStateCallbacks.Delete(callback);
+
+  ASSERT_EQ(answers.size(), 2);
+  EXPECT_EQ(runningWithoutAnswer, 0);
+  EXPECT_EQ(answers[0], little.bytes);
+  const XPacket seen{answers[1], ByteOrder::Little};
+  EXPECT_EQ(seen.U8(0), 1);
+  EXPECT_EQ(seen.U16(2), 11);
+  EXPECT_EQ(seen.U16(6) * 4u + 8, seen.bytes.size());
+  EXPECT_EQ(seen.bytes.size(), big.bytes.size());
+  EXPECT_EQ(seen.U32(offsetof(xcb_setup_t, resource_id_base)), big.U32(offsetof(xcb_setup_t, resource_id_base)));
+  EXPECT_EQ(seen.U16(offsetof(xcb_setup_t, maximum_request_length)),
+            big.U16(offsetof(xcb_setup_t, maximum_request_length)));
+}
+
 TEST(Setup, ASecurityQueryLeadsToASecondPrefixAndCountsAsNoClient) {
   SimulatedServer server;
   xserver::securityHooks.GetSitePolicyStrings = [] { return std::vector{"site"s}; };

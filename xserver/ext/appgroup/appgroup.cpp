@@ -199,7 +199,9 @@ Status ProcXagCreate(ClientRec& client, const CreateReq& request, std::span<uint
   AppGroupRec* made = group.release();
   state.groups.insert(state.groups.begin(), made);
   if (!AddResource(made->id, state.type, made)) return BadAlloc;  // which freed it
-  if (state.groups.size() == 1) state.clientStateCallback = clientStateCallbacks.Add(&ClientStateChanged);
+  if (state.groups.size() == 1)
+    state.clientStateCallback =
+        clientStateCallbacks.Add([](ClientRec& client, const ConnectionAnswer*) { ClientStateChanged(client); });
   return Success;
 }
 

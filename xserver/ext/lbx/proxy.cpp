@@ -437,7 +437,8 @@ Status LbxSendConnSetup(ClientRec& client, std::optional<std::string_view> reaso
   TraceOutput(client, bytes);
   WriteToClient(client, bytes);
   proxy.ForceOutput();
-  CompleteConnSetup(client);
+  CompleteConnSetup(client, {.result = SetupResult::Accepted, .length = static_cast<uint16_t>(UnitsOf(block.size()))},
+                    block);
   return Success;
 }
 

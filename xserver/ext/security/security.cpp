@@ -137,7 +137,8 @@ void SecurityExtensionInit() {
   if (!entry) return;
   registration = {entry->majorOpcode, entry->eventBase, entry->errorBase};
   eventSwapVector[entry->eventBase + kAuthorizationRevoked] = SwapBytesAs<AuthorizationRevokedEvent>;
-  clientStateCallback = clientStateCallbacks.Add(&NoteClientState);
+  clientStateCallback =
+      clientStateCallbacks.Add([](ClientRec& client, const ConnectionAnswer*) { NoteClientState(client); });
 
   securityHooks.CheckPropertyAccess = &CheckPropertyAccess;
   securityHooks.CheckDeviceAccess = &CheckDeviceAccess;

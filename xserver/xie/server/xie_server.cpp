@@ -254,7 +254,8 @@ void XieInit() {
                                         .closeDown = ResetXie});
   if (!entry || !resourceClass) serverCore.ReportFatal(" could not add Xie as an extension\n");
   serverState.majorOpcode = entry->majorOpcode;
-  serverState.clientCallback = clientStateCallbacks.Add(NoteClientState);
+  serverState.clientCallback =
+      clientStateCallbacks.Add([](ClientRec& client, const ConnectionAnswer*) { NoteClientState(client); });
   xie::XieStart(serverCore, entry->eventBase, entry->errorBase);
 }
 
