@@ -154,6 +154,8 @@ class Emulator {
   void SendAnswerback();
   // Has the caller of Feed run something once the bytes so far are taken.
   void Request(std::function<void()> request);
+  // Has the caller of Feed look at its clock before the next byte is taken, as after a step that took long.
+  void YieldFeed() { yield_ = true; }
   bool IsFedLocally() const { return fedLocally_; }
 
  private:

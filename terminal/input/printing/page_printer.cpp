@@ -236,11 +236,18 @@ void StartNextPage() {
   SelectObject(dc, page.pageFont ? static_cast<HGDIOBJ>(page.pageFont) : GetStockObject(DEVICE_DEFAULT_FONT));
 }
 
+// A line or a page may keep the driver busy for long, as when it sends a font with a page's first line; host data
+// that printer output brings is then taken no further before the receive path has looked at its clock.
+void HandBackToHostData() { Engine().YieldFeed(); }
+
 // Only a started page is ended: form feeds before any text start none.
 void EndCurrentPage() {
   PrintState& p = Printing();
   PageLayout& page = p.page;
-  if (p.pageStarted) CheckPrintResult(EndPage(page.printerDC), 1);
+  if (p.pageStarted) {
+    CheckPrintResult(EndPage(page.printerDC), 1);
+    HandBackToHostData();
+  }
   p.pageStarted = false;
   page.currentLine = 0;
   page.y = page.topEdge;
@@ -690,6 +697,7 @@ void FlushPrintLine() {
   if (temporary)
     SelectObject(dc, page.pageFont ? static_cast<HGDIOBJ>(page.pageFont) : GetStockObject(DEVICE_DEFAULT_FONT));
   reset();
+  HandBackToHostData();
 }
 
 void EndPrintJob() {

@@ -171,8 +171,8 @@ TEST_F(PrintingTest, HostPrinterOutputGoesToThePrintFile) {
 // Random bytes after the printer-controller sequence all go to the printer, which takes them at its own pace: the
 // connection holds the host back meanwhile, and the window keeps answering. The rate is reported, not held to a figure.
 // The job outlives the mode by the printer's idle time, and its close, in which the driver hands the whole job to the
-// spooler at once, is timed apart and reported. The driver's first page, which takes it about a second in one call, is
-// why the bound is two seconds where the window answers in a fraction of one otherwise.
+// spooler at once, is timed apart and reported. The sequence comes in the first slice of host data, so the job opens
+// and its first pages are drawn within that slice, which must end as soon as a line is drawn.
 TEST_F(PrintingTest, APrinterControllerFloodLeavesTheWindowAnswering) {
   using namespace std::chrono;
   using namespace std::chrono_literals;
@@ -195,7 +195,7 @@ TEST_F(PrintingTest, APrinterControllerFloodLeavesTheWindowAnswering) {
               flood.BytesPerSecond(kBytes) / 1000, flood.answers, static_cast<long long>(flood.longestAnswer.count()),
               static_cast<long long>(closing.count()));
   EXPECT_TRUE(flood.allTaken);
-  EXPECT_LT(flood.longestAnswer, 2s);
+  EXPECT_LT(flood.longestAnswer, 1s);
 }
 
 // The horizontal and vertical lines print as the PC's line-drawing characters, or their ANSI forms where saved text
