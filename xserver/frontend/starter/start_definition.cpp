@@ -78,7 +78,7 @@ bool StartXdmcpSession(DefinitionBase& definition) {
   WPARAM host = 0;
   if (method == XdmcpMethod::Direct || method == XdmcpMethod::Indirect) {
     host = GlobalAddAtomA(std::string(base::Trim(definition.GetString(Attribute::Host))).c_str());
-  } else {
+  } else if (method == XdmcpMethod::Broadcast) {
     const HCURSOR cursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     XdmcpRegisterBroadcastAddress(std::nullopt);
     const std::string mask = definition.GetString(Attribute::BroadcastAddressMask).substr(0, kLongestBroadcastMask);
@@ -90,10 +90,8 @@ bool StartXdmcpSession(DefinitionBase& definition) {
     if (!added) XdmcpParseBroadcastAddress("", false);
     SetCursor(cursor);
   }
-  const auto type = method == XdmcpMethod::Direct     ? XdmcpQueryType::Direct
-                    : method == XdmcpMethod::Indirect ? XdmcpQueryType::Indirect
-                                                      : XdmcpQueryType::Broadcast;
-  return SendCommandWindowMessage(kStartXdmcpMessage, host, base::ToNumber(type));
+  // The command window takes the method as the kind of query; any other switches XDMCP off.
+  return SendCommandWindowMessage(kStartXdmcpMessage, host, base::ToNumber(method));
 }
 
 bool StartTerminalSession(DefinitionBase& definition) {
