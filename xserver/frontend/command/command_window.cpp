@@ -206,8 +206,9 @@ class CommandWindow final : public win::Window {
         ShowHelp(owner, ActiveSetting(StringSetting::SiteHelpFile), HELP_CONTENTS, 0);
         return;
       case ServerCommand::CopyGraphics:
-        if (IsWindow(owner) && !IsIconic(owner))
-          if (const auto start = TrackSelectionRect(owner)) CopyGraphicsTrack(owner, *start);
+        // The rectangle is always dragged on the screen window: the client starter asks with no window.
+        if (const HWND screen = ScreenWindow(); IsWindow(screen) && !IsIconic(screen))
+          if (const auto start = TrackSelectionRect(screen)) CopyGraphicsTrack(screen, *start);
         return;
       case ServerCommand::CopyWindow:
         // The menu that asked for it has closed, and the window has repainted where it was.
