@@ -192,8 +192,8 @@ class MessageDialog final : public win::Dialog {
 }  // namespace
 
 Message ShowMessageBox(HWND owner, const MessageBoxSpec& spec) {
-  messageBoxHooks.CloseSplashWindow();
   if (!messageBoxHooks.UseOwnBox()) return ShowSystemBox(owner, spec);
+  messageBoxHooks.CloseSplashWindow();
   const INT_PTR button = MessageDialog{spec}.RunModal(owner);
   return button < 0 ? ShowSystemBox(owner, spec) : Message{static_cast<int>(button)};
 }
