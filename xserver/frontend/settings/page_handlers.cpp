@@ -248,7 +248,6 @@ void Act(int setting) {
       const HWND screen = ScreenWindow();
       if (screen && (Stored(Setting::ShowScreenWindow) != 0) != (IsWindowVisible(screen) != FALSE))
         ToggleScreenWindow();
-      ClientStarterUpdateState(kStateChanged, 0);
       break;
     }
     // The client starter hears that the server's state has changed.
