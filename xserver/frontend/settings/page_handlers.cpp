@@ -186,11 +186,17 @@ constexpr ApplyRow kExtensionRows[] = {
 
 int32_t printModeInUse = -1;
 
+// Working copies that keep only the low 16 bits of the stored value.
+constexpr Setting kSixteenBitCopies[] = {Setting::FreeGdiThreshold, Setting::PrintMode, Setting::ClipboardCodeSet};
+
 void Take(int setting) {
-  if (setting >= kFirstStringSetting)
+  if (setting >= kFirstStringSetting) {
     ActiveSetting(StringSetting{setting}) = ztctrl::GetString(StringSetting{setting});
-  else
-    ActiveSetting(Setting{setting}) = ztctrl::GetNumeric(Setting{setting});
+    return;
+  }
+  const int32_t value = ztctrl::GetNumeric(Setting{setting});
+  const bool sixteenBits = std::ranges::count(kSixteenBitCopies, Setting{setting}) != 0;
+  ActiveSetting(Setting{setting}) = sixteenBits ? static_cast<uint16_t>(value) : value;
 }
 
 int32_t Stored(Setting id) { return ztctrl::GetNumeric(id); }
@@ -272,7 +278,7 @@ void Act(int setting) {
       break;
     // Mismatches of the new code set with the clipboard's text are worth telling again.
     case Setting::ClipboardCodeSet:
-      ActiveSetting(Setting::ClipboardCodeSet) = static_cast<uint16_t>(Stored(Setting::ClipboardCodeSet));
+      Take(setting);
       ForgetCodeSetMismatches();
       break;
     case Setting::PrintMode: {
