@@ -108,11 +108,6 @@ constexpr ApplyRow kDrawingRows[] = {
     {Setting::RepeatedRectangleShortcuts, Answer::Take},
     {Setting::RepeatBatching, Answer::Take},
     {Setting::BackingStoreAllPlanes, Answer::Take},
-    {Setting::BatchDrawCount, Answer::Take},
-    {Setting::BatchPeriod, Answer::Take},
-    {Setting::GdiCircles, Answer::Take},
-    {Setting::GdiEllipses, Answer::Take},
-    {Setting::GdiWholeEllipses, Answer::Take},
 };
 
 constexpr ApplyRow kMouseRows[] = {{Setting::AltClickCopiesGraphics, Answer::Take},
@@ -142,12 +137,9 @@ constexpr ApplyRow kColourRows[] = {
 constexpr ApplyRow kHostAccessRows[] = {
     {Setting::AccessControl, Answer::Act},
     {StringSetting::HostAccessFile, Answer::Reset, Message::ChangeHostList},
-    {Setting::UnauthorizedClientPolicy, Answer::Take},
 };
 
-constexpr ApplyRow kDesktopWindowRows[] = {{Setting::FramedScreenWindow, Answer::Act},
-                                           {Setting::FrameEmbeddedWindows, Answer::Take},
-                                           {Setting::HonourProgramPosition, Answer::Take}};
+constexpr ApplyRow kDesktopWindowRows[] = {{Setting::FramedScreenWindow, Answer::Act}};
 
 constexpr ApplyRow kPrintingRows[] = {
     {Setting::PrintScaling, Answer::Take},
@@ -166,9 +158,6 @@ constexpr ApplyRow kNetworkRows[] = {
     {Setting::HideTerminalEmulator, Answer::Restart, Message::ChangeHideTerminalEmulator},
     {StringSetting::LocalTcpAddress, Answer::Restart, Message::ChangeTcpAddress},
     {StringSetting::LocalLoopbackAddress, Answer::Restart, Message::ChangeLoopbackAddress},
-    {Setting::DisplayNumber, Answer::Restart, Message::ChangeDisplayNumber},
-    {Setting::ListenBacklog, Answer::Restart, Message::ChangeListenBacklog},
-    {StringSetting::LogDestination, Answer::Restart, Message::ChangeLogDestination},
 };
 
 constexpr ApplyRow kInputMethodRows[] = {{Setting::UseDetectedCodeSet, Answer::Take},
