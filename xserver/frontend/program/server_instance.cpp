@@ -16,6 +16,7 @@
 #include "xserver/desktop/frontend_link.h"
 #include "xserver/frontend/about/help.h"
 #include "xserver/frontend/about/status_notice.h"
+#include "xserver/frontend/attention/iconic_windows.h"
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/dde/dde_service.h"
 #include "xserver/frontend/program/com_components.h"
@@ -137,6 +138,7 @@ bool InitServerInstance(const std::string& commandLine, int showCommand, const s
     return false;
   }
   mailboxOpen();
+  ResetIconicWindows();
   ApplyStartupOptions(commandLine, showCommand);
   frontendState.startMinimized =
       showCommand == SW_SHOWMINIMIZED || showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINNOACTIVE;
@@ -163,6 +165,7 @@ void ShutdownServerInstance() {
   EndStartupBroadcast();
   ReleaseSerialLinkInfo();
   StopDdeServer();
+  ResetIconicWindows();
   DestroyServerCommandWindow();
   CloseMessageReporting();
   CloseTransports();
