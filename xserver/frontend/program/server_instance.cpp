@@ -145,8 +145,12 @@ bool InitServerInstance(const std::string& commandLine, int showCommand, const s
   if (!EstablishUserIdentity(startupDecisions.userId)) return false;
   CheckUserDirectory();
   LoadConnectionSettings();
-  if (!StartTransports()) return false;
+  // A slow start of the transports shows the splash window meanwhile.
   ShowSplashIfWanted();
+  if (!StartTransports()) {
+    CloseSplashWindow();
+    return false;
+  }
   StartLog(commandLine);
   if (!StartDdeServer()) {
     CloseSplashWindow();
