@@ -14,6 +14,7 @@
 #include "xserver/core/settings/settings.h"
 #include "xserver/core/transport/transport.h"
 #include "xserver/desktop/frontend_link.h"
+#include "xserver/frontend/about/about_box.h"
 #include "xserver/frontend/about/help.h"
 #include "xserver/frontend/about/status_notice.h"
 #include "xserver/frontend/attention/iconic_windows.h"
@@ -166,6 +167,7 @@ void ShutdownServerInstance() {
   CloseProgressNotice();
   CloseSplashWindow();
   ReleaseClientStarter();
+  FreeAboutBoxLists();
   EndStartupBroadcast();
   ReleaseSerialLinkInfo();
   StopDdeServer();
