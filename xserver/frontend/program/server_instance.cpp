@@ -124,15 +124,17 @@ bool InitServerInstance(const std::string& commandLine, int showCommand, const s
   frontendState.programName = base::FileNameOf(win::ModulePath());
   KeepCommandLineCopy(commandLine);
   frontendLink.RestartServerProgram = &RestartServerProgram;
-  if (!ztctrl::LanguageLibrary()) {
-    ShowNotFound(ztctrl::kLanguageLibraryName);
-    return false;
-  }
+  // Without its language library the settings library cannot start; the components are checked all the same.
+  const bool settingsReady = ztctrl::LanguageLibrary() != nullptr;
   InstallServerHooks();
-  InitMessageReporting(nullptr, "");
+  if (settingsReady) InitMessageReporting(nullptr, "");
   QueryRegistryObject();
   if (AsksToRegisterComponents(commandLine)) RegisterAllComComponents();
   CheckComComponents(GetModuleHandleA(nullptr));
+  if (!settingsReady) {
+    ShowNotFound(ztctrl::kLanguageLibraryName);
+    return false;
+  }
   if (!LoadFreeResourceLibrary()) return false;
   if (!CreateServerCommandWindow()) {
     ReportErrorMessage(nullptr, Message::StartWithoutCommandWindow);
