@@ -47,6 +47,7 @@ constexpr char kReplayClass[] = "ZTReplayClass";
 constexpr DWORD kIdleWaitMillis = 30000;
 constexpr char kGlxExtensionName[] = "GLX";
 constexpr DWORD kCopyWindowDelayMillis = 250;
+constexpr size_t kLongestXdmcpHost = 39;
 
 struct QueuedMessage {
   UINT message;
@@ -162,7 +163,7 @@ class CommandWindow final : public win::Window {
       case kStartXdmcpMessage: {
         const XdmcpQueryType type{LOWORD(lParam)};
         const bool namesHost = type == XdmcpQueryType::Direct || type == XdmcpQueryType::Indirect;
-        StartXdmcp(type, namesHost ? TakeAtomText(wParam) : "", !namesHost && wParam != 0);
+        StartXdmcp(type, namesHost ? TakeAtomText(wParam).substr(0, kLongestXdmcpHost) : "", !namesHost && wParam != 0);
         break;
       }
       case kEditDefinitionMessage:
