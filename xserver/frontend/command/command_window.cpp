@@ -77,7 +77,7 @@ class CommandWindow final : public win::Window {
     if (!deferring_)
       SendMessageA(Hwnd(), message, wParam, lParam);
     else
-      Queue(message, wParam, lParam);
+      QueueCommandWindowMessage(message, wParam, lParam);
   }
 
   bool Queue(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -141,7 +141,7 @@ class CommandWindow final : public win::Window {
         if (!deferring_)
           RunServerCommand(ServerCommand(wParam & kCommandBits), lParam);
         else if (WaitsForTheRootWindow(ServerCommand(wParam & kCommandBits)))
-          Queue(message, wParam, lParam);
+          QueueCommandWindowMessage(message, wParam, lParam);
         break;
       case kServerCommandMessage:
         SendCommandWindowMessage(WM_SYSCOMMAND, wParam, lParam);
@@ -231,12 +231,12 @@ class CommandWindow final : public win::Window {
       if (startupDecisions.clientStarterToFront) ReportWarningMessage(nullptr, Message::ClientStarterDisabled);
       return;
     }
-    if (how != kShowOnly && !FindWindowA(kClientStarterClass, nullptr)) StartClientStarterProgram("");
+    if (how != kShowOnly && !FindStarterProgramWindow()) StartClientStarterProgram("");
     if (how == kStartOnly) return;
     // The link may still be owed from start-up, and a client starter that has ended since is made again.
     LinkClientStarterIfWanted();
     ConnectClientStarter(GetModuleHandleA(nullptr));
-    if (const HWND starter = FindWindowA(kClientStarterClass, nullptr)) {
+    if (const HWND starter = FindStarterProgramWindow()) {
       ShowWindow(starter, StoredSetting(Setting::ClientStarterShowCommand));
       SetForegroundWindow(starter);
     }
@@ -313,7 +313,7 @@ void ReportStarterLaunchFailure(const std::string& program, const std::string& a
 
 bool StartClientStarterProgram(const std::string& extra) {
   // The link that start-up still owes starts the client starter through COM, and the program is then running.
-  if (extra.empty() && LinkClientStarterIfWanted() && FindWindowA(kClientStarterClass, nullptr)) return true;
+  if (extra.empty() && LinkClientStarterIfWanted() && FindStarterProgramWindow()) return true;
   const std::string program = base::JoinPath(win::ProgramFolder(), kClientStarterProgram);
   if (!win::FileExists(program)) {
     ReportErrorMessage(nullptr, Message::ClientStarterMissing, base::ToUpper(program));
@@ -351,17 +351,26 @@ bool CreateServerCommandWindow() {
 // The programs that work with the server end with it.
 void DestroyServerCommandWindow() {
   if (commandWindow.Hwnd()) {
-    for (const char* program : {kClientStarterClass, kReplayClass})
-      if (const HWND window = FindWindowA(program, nullptr)) PostMessageA(window, WM_COMMAND, kServerEndingCommand, 0);
+    PostToClientStarterProgram(WM_COMMAND, kServerEndingCommand);
+    PostToReplayProgram(WM_COMMAND, kServerEndingCommand);
   }
   commandWindow.Destroy();
   UnregisterClassA(kCommandWindowClass, GetModuleHandleA(nullptr));
   frontendState.commandWindow = nullptr;
 }
 
+HWND FindStarterProgramWindow() { return FindWindowA(kClientStarterClass, nullptr); }
+
+HWND FindReplayWindow() { return FindWindowA(kReplayClass, nullptr); }
+
 bool PostToClientStarterProgram(UINT message, WPARAM wParam, LPARAM lParam) {
-  const HWND starter = FindWindowA(kClientStarterClass, nullptr);
+  const HWND starter = FindStarterProgramWindow();
   return starter && PostMessageA(starter, message, wParam, lParam);
+}
+
+bool PostToReplayProgram(UINT message, WPARAM wParam, LPARAM lParam) {
+  const HWND replay = FindReplayWindow();
+  return replay && PostMessageA(replay, message, wParam, lParam);
 }
 
 HWND FindServerCommandWindow() { return FindWindowA(kCommandWindowClass, nullptr); }
@@ -373,6 +382,10 @@ bool SendCommandWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool PostCommandWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return commandWindow.Hwnd() && PostMessageA(commandWindow.Hwnd(), message, wParam, lParam);
+}
+
+bool QueueCommandWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  return commandWindow.Hwnd() && commandWindow.Queue(message, wParam, lParam);
 }
 
 bool DeferCommandWindowMessages(bool on) { return commandWindow.Defer(on); }

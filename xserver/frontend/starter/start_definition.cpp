@@ -35,7 +35,6 @@ using definitions::DefinitionBase;
 using definitions::DefinitionType;
 using definitions::XdmcpMethod;
 
-constexpr char kClientStarterClass[] = "ZTStartClass";
 constexpr UINT kStarterStartDefinition = WM_USER + 1;
 constexpr size_t kLongestBroadcastMask = 255;
 
@@ -47,14 +46,12 @@ std::string ResolveUserPath(const std::string& path) {
 }
 
 bool StartRemoteClient(const std::string& path) {
-  HWND starter = FindWindowA(kClientStarterClass, nullptr);
-  if (!starter && !StartClientStarterProgram("")) return false;
-  starter = FindWindowA(kClientStarterClass, nullptr);
-  if (!starter) {
+  if (!FindStarterProgramWindow() && !StartClientStarterProgram("")) return false;
+  if (!FindStarterProgramWindow()) {
     ReportErrorMessage(nullptr, Message::ClientStarterUnreachable, path, 1);
     return false;
   }
-  return PostMessageA(starter, kStarterStartDefinition, GlobalAddAtomA(path.c_str()), 0);
+  return PostToClientStarterProgram(kStarterStartDefinition, GlobalAddAtomA(path.c_str()), 0);
 }
 
 // A word that is not a dotted address names a host, which gives its first address. A name that is not found stays as
