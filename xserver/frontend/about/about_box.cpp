@@ -487,6 +487,8 @@ void ShowAboutBox(HWND owner) {
   if (!aboutBox->CreateModeless(owner)) aboutBox.reset();
 }
 
+void FreeAboutBoxLists() { remembered.components = {}; }
+
 void RefreshAboutBoxList() {
   if (refreshEnabled && aboutBox && IsWindow(aboutBox->Hwnd())) aboutBox->Refresh();
 }

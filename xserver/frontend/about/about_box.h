@@ -15,5 +15,7 @@ void NoteSocketsChanged();
 // Refilling needs the screen window, which is gone between server generations.
 void EnableAboutBoxRefresh(bool enabled);
 HWND AboutBoxWindow();
+// Lets go of the list of the programs beside the server, which the box keeps between openings.
+void FreeAboutBoxLists();
 
 }  // namespace xserver

@@ -47,6 +47,7 @@ constexpr char kReplayClass[] = "ZTReplayClass";
 constexpr DWORD kIdleWaitMillis = 30000;
 constexpr char kGlxExtensionName[] = "GLX";
 constexpr DWORD kCopyWindowDelayMillis = 250;
+constexpr size_t kLongestXdmcpHost = 39;
 
 struct QueuedMessage {
   UINT message;
@@ -76,7 +77,7 @@ class CommandWindow final : public win::Window {
     if (!deferring_)
       SendMessageA(Hwnd(), message, wParam, lParam);
     else
-      Queue(message, wParam, lParam);
+      QueueCommandWindowMessage(message, wParam, lParam);
   }
 
   bool Queue(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -140,7 +141,7 @@ class CommandWindow final : public win::Window {
         if (!deferring_)
           RunServerCommand(ServerCommand(wParam & kCommandBits), lParam);
         else if (WaitsForTheRootWindow(ServerCommand(wParam & kCommandBits)))
-          Queue(message, wParam, lParam);
+          QueueCommandWindowMessage(message, wParam, lParam);
         break;
       case kServerCommandMessage:
         SendCommandWindowMessage(WM_SYSCOMMAND, wParam, lParam);
@@ -162,7 +163,7 @@ class CommandWindow final : public win::Window {
       case kStartXdmcpMessage: {
         const XdmcpQueryType type{LOWORD(lParam)};
         const bool namesHost = type == XdmcpQueryType::Direct || type == XdmcpQueryType::Indirect;
-        StartXdmcp(type, namesHost ? TakeAtomText(wParam) : "", !namesHost && wParam != 0);
+        StartXdmcp(type, namesHost ? TakeAtomText(wParam).substr(0, kLongestXdmcpHost) : "", !namesHost && wParam != 0);
         break;
       }
       case kEditDefinitionMessage:
@@ -206,8 +207,9 @@ class CommandWindow final : public win::Window {
         ShowHelp(owner, ActiveSetting(StringSetting::SiteHelpFile), HELP_CONTENTS, 0);
         return;
       case ServerCommand::CopyGraphics:
-        if (IsWindow(owner) && !IsIconic(owner))
-          if (const auto start = TrackSelectionRect(owner)) CopyGraphicsTrack(owner, *start);
+        // The rectangle is always dragged on the screen window: the client starter asks with no window.
+        if (const HWND screen = ScreenWindow(); IsWindow(screen) && !IsIconic(screen))
+          if (const auto start = TrackSelectionRect(screen)) CopyGraphicsTrack(screen, *start);
         return;
       case ServerCommand::CopyWindow:
         // The menu that asked for it has closed, and the window has repainted where it was.
@@ -229,12 +231,12 @@ class CommandWindow final : public win::Window {
       if (startupDecisions.clientStarterToFront) ReportWarningMessage(nullptr, Message::ClientStarterDisabled);
       return;
     }
-    if (how != kShowOnly && !FindWindowA(kClientStarterClass, nullptr)) StartClientStarterProgram("");
+    if (how != kShowOnly && !FindStarterProgramWindow()) StartClientStarterProgram("");
     if (how == kStartOnly) return;
     // The link may still be owed from start-up, and a client starter that has ended since is made again.
     LinkClientStarterIfWanted();
     ConnectClientStarter(GetModuleHandleA(nullptr));
-    if (const HWND starter = FindWindowA(kClientStarterClass, nullptr)) {
+    if (const HWND starter = FindStarterProgramWindow()) {
       ShowWindow(starter, StoredSetting(Setting::ClientStarterShowCommand));
       SetForegroundWindow(starter);
     }
@@ -311,7 +313,7 @@ void ReportStarterLaunchFailure(const std::string& program, const std::string& a
 
 bool StartClientStarterProgram(const std::string& extra) {
   // The link that start-up still owes starts the client starter through COM, and the program is then running.
-  if (extra.empty() && LinkClientStarterIfWanted() && FindWindowA(kClientStarterClass, nullptr)) return true;
+  if (extra.empty() && LinkClientStarterIfWanted() && FindStarterProgramWindow()) return true;
   const std::string program = base::JoinPath(win::ProgramFolder(), kClientStarterProgram);
   if (!win::FileExists(program)) {
     ReportErrorMessage(nullptr, Message::ClientStarterMissing, base::ToUpper(program));
@@ -349,17 +351,26 @@ bool CreateServerCommandWindow() {
 // The programs that work with the server end with it.
 void DestroyServerCommandWindow() {
   if (commandWindow.Hwnd()) {
-    for (const char* program : {kClientStarterClass, kReplayClass})
-      if (const HWND window = FindWindowA(program, nullptr)) PostMessageA(window, WM_COMMAND, kServerEndingCommand, 0);
+    PostToClientStarterProgram(WM_COMMAND, kServerEndingCommand);
+    PostToReplayProgram(WM_COMMAND, kServerEndingCommand);
   }
   commandWindow.Destroy();
   UnregisterClassA(kCommandWindowClass, GetModuleHandleA(nullptr));
   frontendState.commandWindow = nullptr;
 }
 
+HWND FindStarterProgramWindow() { return FindWindowA(kClientStarterClass, nullptr); }
+
+HWND FindReplayWindow() { return FindWindowA(kReplayClass, nullptr); }
+
 bool PostToClientStarterProgram(UINT message, WPARAM wParam, LPARAM lParam) {
-  const HWND starter = FindWindowA(kClientStarterClass, nullptr);
+  const HWND starter = FindStarterProgramWindow();
   return starter && PostMessageA(starter, message, wParam, lParam);
+}
+
+bool PostToReplayProgram(UINT message, WPARAM wParam, LPARAM lParam) {
+  const HWND replay = FindReplayWindow();
+  return replay && PostMessageA(replay, message, wParam, lParam);
 }
 
 HWND FindServerCommandWindow() { return FindWindowA(kCommandWindowClass, nullptr); }
@@ -371,6 +382,10 @@ bool SendCommandWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool PostCommandWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return commandWindow.Hwnd() && PostMessageA(commandWindow.Hwnd(), message, wParam, lParam);
+}
+
+bool QueueCommandWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  return commandWindow.Hwnd() && commandWindow.Queue(message, wParam, lParam);
 }
 
 bool DeferCommandWindowMessages(bool on) { return commandWindow.Defer(on); }

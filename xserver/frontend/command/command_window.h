@@ -19,11 +19,16 @@ HWND FindServerCommandWindow();
 
 bool SendCommandWindowMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 bool PostCommandWindowMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+// Keeps the message for when deferral ends; false when the queue is full or there is no command window.
+bool QueueCommandWindowMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 // While there is no root window, commands are queued. Switching that off posts them. Gives the earlier state.
 bool DeferCommandWindowMessages(bool on);
 
-// To the client-starter program's window, when it runs.
+// The windows of the client-starter program and of the replay program, when they run.
+HWND FindStarterProgramWindow();
+HWND FindReplayWindow();
 bool PostToClientStarterProgram(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+bool PostToReplayProgram(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
 // "ztstart.exe" beside the server, with the current configuration and `extra` on its command line.
 bool StartClientStarterProgram(const std::string& extra);

@@ -84,8 +84,6 @@ void ReportPreprocessing(const PreprocessResult& result) {
   switch (result.error) {
     case PreprocessError::None:
       return;
-    case PreprocessError::TooManyConditions:
-      return ReportWarningMessage(nullptr, Message::ResourceConditionsTooDeep, result.errorLine);
     default:
       return ReportWarningMessage(nullptr, Message::ResourceSyntaxError, result.errorLine);
   }

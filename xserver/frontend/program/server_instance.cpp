@@ -14,8 +14,10 @@
 #include "xserver/core/settings/settings.h"
 #include "xserver/core/transport/transport.h"
 #include "xserver/desktop/frontend_link.h"
+#include "xserver/frontend/about/about_box.h"
 #include "xserver/frontend/about/help.h"
 #include "xserver/frontend/about/status_notice.h"
+#include "xserver/frontend/attention/iconic_windows.h"
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/dde/dde_service.h"
 #include "xserver/frontend/program/com_components.h"
@@ -122,29 +124,36 @@ bool InitServerInstance(const std::string& commandLine, int showCommand, const s
   frontendState.programName = base::FileNameOf(win::ModulePath());
   KeepCommandLineCopy(commandLine);
   frontendLink.RestartServerProgram = &RestartServerProgram;
-  if (!ztctrl::LanguageLibrary()) {
-    ShowNotFound(ztctrl::kLanguageLibraryName);
-    return false;
-  }
+  // Without its language library the settings library cannot start; the components are checked all the same.
+  const bool settingsReady = ztctrl::LanguageLibrary() != nullptr;
   InstallServerHooks();
-  InitMessageReporting(nullptr, "");
+  if (settingsReady) InitMessageReporting(nullptr, "");
   QueryRegistryObject();
   if (AsksToRegisterComponents(commandLine)) RegisterAllComComponents();
   CheckComComponents(GetModuleHandleA(nullptr));
+  if (!settingsReady) {
+    ShowNotFound(ztctrl::kLanguageLibraryName);
+    return false;
+  }
   if (!LoadFreeResourceLibrary()) return false;
   if (!CreateServerCommandWindow()) {
     ReportErrorMessage(nullptr, Message::StartWithoutCommandWindow);
     return false;
   }
   mailboxOpen();
+  ResetIconicWindows();
   ApplyStartupOptions(commandLine, showCommand);
   frontendState.startMinimized =
       showCommand == SW_SHOWMINIMIZED || showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINNOACTIVE;
   if (!EstablishUserIdentity(startupDecisions.userId)) return false;
   CheckUserDirectory();
   LoadConnectionSettings();
-  if (!StartTransports()) return false;
+  // A slow start of the transports shows the splash window meanwhile.
   ShowSplashIfWanted();
+  if (!StartTransports()) {
+    CloseSplashWindow();
+    return false;
+  }
   StartLog(commandLine);
   if (!StartDdeServer()) {
     CloseSplashWindow();
@@ -160,9 +169,11 @@ void ShutdownServerInstance() {
   CloseProgressNotice();
   CloseSplashWindow();
   ReleaseClientStarter();
+  FreeAboutBoxLists();
   EndStartupBroadcast();
   ReleaseSerialLinkInfo();
   StopDdeServer();
+  ResetIconicWindows();
   DestroyServerCommandWindow();
   CloseMessageReporting();
   CloseTransports();

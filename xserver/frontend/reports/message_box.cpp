@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/enums.h"
+#include "base/text.h"
 #include "base/win/dialog.h"
 #include "base/win/guards.h"
 #include "base/win/module.h"
@@ -126,12 +127,18 @@ class MessageDialog final : public win::Dialog {
     SetFocus(DefaultButton());
   }
 
-  // A long text is spread evenly over as many lines as the width needs.
+  // A long text is spread evenly over as many lines as the width needs, but a line that the text ends with a line
+  // feed and that fits the width is never broken.
   SIZE FitText(int widest) const {
     const SIZE unbroken = Measure(spec_.text);
     if (unbroken.cx <= widest) return unbroken;
     const int lines = (unbroken.cx + widest - 1) / widest;
-    return Measure(spec_.text, (unbroken.cx + kLineSlackUnits * unit_.cx) / lines + unit_.cx);
+    int width = (unbroken.cx + kLineSlackUnits * unit_.cx) / lines;
+    for (const std::string_view line : base::Split(spec_.text, '\n')) {
+      const int lineWidth = Measure(std::string(line)).cx;
+      if (lineWidth <= widest) width = std::max(width, lineWidth);
+    }
+    return Measure(spec_.text, width);
   }
 
   void PlaceIcon(int x, int y) const {
@@ -185,8 +192,8 @@ class MessageDialog final : public win::Dialog {
 }  // namespace
 
 Message ShowMessageBox(HWND owner, const MessageBoxSpec& spec) {
-  messageBoxHooks.CloseSplashWindow();
   if (!messageBoxHooks.UseOwnBox()) return ShowSystemBox(owner, spec);
+  messageBoxHooks.CloseSplashWindow();
   const INT_PTR button = MessageDialog{spec}.RunModal(owner);
   return button < 0 ? ShowSystemBox(owner, spec) : Message{static_cast<int>(button)};
 }

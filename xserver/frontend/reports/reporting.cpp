@@ -68,11 +68,10 @@ std::string StandInText(Message message) {
   return Formatted(standIn, InsertsOf(number)).value_or(std::to_string(number));
 }
 
-// The number survives even when the text is cut.
+// The number follows the text as it stands, and the whole is cut to the longest text.
 std::string WithNumber(std::string_view text, Message message) {
   if (message == Message::Literal) return std::string(text);
-  const std::string number = base::Format(" (ZT%d)", base::ToNumber(message));
-  return std::string(base::TrimRight(text).substr(0, kLongestText - number.size())) + number;
+  return (std::string(text) + base::Format(" (ZT%d)", base::ToNumber(message))).substr(0, kLongestText);
 }
 
 // The language library may list messages with the topics that explain them.

@@ -108,11 +108,6 @@ constexpr ApplyRow kDrawingRows[] = {
     {Setting::RepeatedRectangleShortcuts, Answer::Take},
     {Setting::RepeatBatching, Answer::Take},
     {Setting::BackingStoreAllPlanes, Answer::Take},
-    {Setting::BatchDrawCount, Answer::Take},
-    {Setting::BatchPeriod, Answer::Take},
-    {Setting::GdiCircles, Answer::Take},
-    {Setting::GdiEllipses, Answer::Take},
-    {Setting::GdiWholeEllipses, Answer::Take},
 };
 
 constexpr ApplyRow kMouseRows[] = {{Setting::AltClickCopiesGraphics, Answer::Take},
@@ -142,12 +137,9 @@ constexpr ApplyRow kColourRows[] = {
 constexpr ApplyRow kHostAccessRows[] = {
     {Setting::AccessControl, Answer::Act},
     {StringSetting::HostAccessFile, Answer::Reset, Message::ChangeHostList},
-    {Setting::UnauthorizedClientPolicy, Answer::Take},
 };
 
-constexpr ApplyRow kDesktopWindowRows[] = {{Setting::FramedScreenWindow, Answer::Act},
-                                           {Setting::FrameEmbeddedWindows, Answer::Take},
-                                           {Setting::HonourProgramPosition, Answer::Take}};
+constexpr ApplyRow kDesktopWindowRows[] = {{Setting::FramedScreenWindow, Answer::Act}};
 
 constexpr ApplyRow kPrintingRows[] = {
     {Setting::PrintScaling, Answer::Take},
@@ -166,9 +158,6 @@ constexpr ApplyRow kNetworkRows[] = {
     {Setting::HideTerminalEmulator, Answer::Restart, Message::ChangeHideTerminalEmulator},
     {StringSetting::LocalTcpAddress, Answer::Restart, Message::ChangeTcpAddress},
     {StringSetting::LocalLoopbackAddress, Answer::Restart, Message::ChangeLoopbackAddress},
-    {Setting::DisplayNumber, Answer::Restart, Message::ChangeDisplayNumber},
-    {Setting::ListenBacklog, Answer::Restart, Message::ChangeListenBacklog},
-    {StringSetting::LogDestination, Answer::Restart, Message::ChangeLogDestination},
 };
 
 constexpr ApplyRow kInputMethodRows[] = {{Setting::UseDetectedCodeSet, Answer::Take},
@@ -186,11 +175,17 @@ constexpr ApplyRow kExtensionRows[] = {
 
 int32_t printModeInUse = -1;
 
+// Working copies that keep only the low 16 bits of the stored value.
+constexpr Setting kSixteenBitCopies[] = {Setting::FreeGdiThreshold, Setting::PrintMode, Setting::ClipboardCodeSet};
+
 void Take(int setting) {
-  if (setting >= kFirstStringSetting)
+  if (setting >= kFirstStringSetting) {
     ActiveSetting(StringSetting{setting}) = ztctrl::GetString(StringSetting{setting});
-  else
-    ActiveSetting(Setting{setting}) = ztctrl::GetNumeric(Setting{setting});
+    return;
+  }
+  const int32_t value = ztctrl::GetNumeric(Setting{setting});
+  const bool sixteenBits = std::ranges::count(kSixteenBitCopies, Setting{setting}) != 0;
+  ActiveSetting(Setting{setting}) = sixteenBits ? static_cast<uint16_t>(value) : value;
 }
 
 int32_t Stored(Setting id) { return ztctrl::GetNumeric(id); }
@@ -248,7 +243,6 @@ void Act(int setting) {
       const HWND screen = ScreenWindow();
       if (screen && (Stored(Setting::ShowScreenWindow) != 0) != (IsWindowVisible(screen) != FALSE))
         ToggleScreenWindow();
-      ClientStarterUpdateState(kStateChanged, 0);
       break;
     }
     // The client starter hears that the server's state has changed.
@@ -273,7 +267,7 @@ void Act(int setting) {
       break;
     // Mismatches of the new code set with the clipboard's text are worth telling again.
     case Setting::ClipboardCodeSet:
-      ActiveSetting(Setting::ClipboardCodeSet) = static_cast<uint16_t>(Stored(Setting::ClipboardCodeSet));
+      Take(setting);
       ForgetCodeSetMismatches();
       break;
     case Setting::PrintMode: {

@@ -57,7 +57,6 @@ bool ApplyWindowManagerSetting(int setting) {
     case Setting::StartWindowManager:
       Take(Setting::StartWindowManager);
       page.start = SettingOn(Setting::StartWindowManager);
-      ClientStarterUpdateState(kStateChanged, 0);
       return true;
     case Setting::AllowWindowManagerHandover:
       Take(Setting::AllowWindowManagerHandover);

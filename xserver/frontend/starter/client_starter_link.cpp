@@ -40,7 +40,6 @@ constexpr HRESULT kServerUnavailable = static_cast<HRESULT>(0x800706BA);
 constexpr long kSettingsAtLastPage = 19;
 constexpr UINT kPostToCommandWindow = 1086;  // (code, value) for ClientStarterUpdateWindow, outside SendMessage
 constexpr char kStarterObjectName[] = "ZtClientStarterUI Object";
-constexpr char kClientStarterWindowClass[] = "ZTStartClass";
 constexpr size_t kSinkCount = 4;
 // COM starts the client starter's process and waits for it, which takes many times as long as the server needs to
 // answer its first client. The link is therefore made once the request loop has been running this long; the timer's
@@ -154,8 +153,8 @@ HRESULT Posted(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
 HRESULT PostedSystemCommand(ServerCommand command) { return Posted(WM_SYSCOMMAND, base::ToNumber(command)); }
 
 HWND StarterWindow(bool start) {
-  HWND window = FindWindowA(kClientStarterWindowClass, nullptr);
-  if (!window && start && StartClientStarterProgram("")) window = FindWindowA(kClientStarterWindowClass, nullptr);
+  HWND window = FindStarterProgramWindow();
+  if (!window && start && StartClientStarterProgram("")) window = FindStarterProgramWindow();
   return window;
 }
 

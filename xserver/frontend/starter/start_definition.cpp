@@ -25,6 +25,7 @@
 #include "xserver/frontend/program/serial_link.h"
 #include "xserver/frontend/starter/client_starter_link.h"
 #include "xserver/frontend/text/host_address.h"
+#include "xserver/frontend/text/terminal_command.h"
 
 namespace xserver {
 namespace {
@@ -34,7 +35,6 @@ using definitions::DefinitionBase;
 using definitions::DefinitionType;
 using definitions::XdmcpMethod;
 
-constexpr char kClientStarterClass[] = "ZTStartClass";
 constexpr UINT kStarterStartDefinition = WM_USER + 1;
 constexpr size_t kLongestBroadcastMask = 255;
 
@@ -46,14 +46,12 @@ std::string ResolveUserPath(const std::string& path) {
 }
 
 bool StartRemoteClient(const std::string& path) {
-  HWND starter = FindWindowA(kClientStarterClass, nullptr);
-  if (!starter && !StartClientStarterProgram("")) return false;
-  starter = FindWindowA(kClientStarterClass, nullptr);
-  if (!starter) {
+  if (!FindStarterProgramWindow() && !StartClientStarterProgram("")) return false;
+  if (!FindStarterProgramWindow()) {
     ReportErrorMessage(nullptr, Message::ClientStarterUnreachable, path, 1);
     return false;
   }
-  return PostMessageA(starter, kStarterStartDefinition, GlobalAddAtomA(path.c_str()), 0);
+  return PostToClientStarterProgram(kStarterStartDefinition, GlobalAddAtomA(path.c_str()), 0);
 }
 
 // A word that is not a dotted address names a host, which gives its first address. A name that is not found stays as
@@ -77,7 +75,7 @@ bool StartXdmcpSession(DefinitionBase& definition) {
   WPARAM host = 0;
   if (method == XdmcpMethod::Direct || method == XdmcpMethod::Indirect) {
     host = GlobalAddAtomA(std::string(base::Trim(definition.GetString(Attribute::Host))).c_str());
-  } else {
+  } else if (method == XdmcpMethod::Broadcast) {
     const HCURSOR cursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     XdmcpRegisterBroadcastAddress(std::nullopt);
     const std::string mask = definition.GetString(Attribute::BroadcastAddressMask).substr(0, kLongestBroadcastMask);
@@ -89,18 +87,8 @@ bool StartXdmcpSession(DefinitionBase& definition) {
     if (!added) XdmcpParseBroadcastAddress("", false);
     SetCursor(cursor);
   }
-  const auto type = method == XdmcpMethod::Direct     ? XdmcpQueryType::Direct
-                    : method == XdmcpMethod::Indirect ? XdmcpQueryType::Indirect
-                                                      : XdmcpQueryType::Broadcast;
-  return SendCommandWindowMessage(kStartXdmcpMessage, host, base::ToNumber(type));
-}
-
-// A file name is passed in quotes, as stored when the user quoted it already, so that it can add no switches.
-std::string Quoted(std::string_view text) {
-  text = base::Trim(text);
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"' && text.find('"', 1) == text.size() - 1)
-    return std::string(text);
-  return "\"" + base::ReplaceAll(base::Trim(text, "\""), "\"", "") + "\"";
+  // The command window takes the method as the kind of query; any other switches XDMCP off.
+  return SendCommandWindowMessage(kStartXdmcpMessage, host, base::ToNumber(method));
 }
 
 bool StartTerminalSession(DefinitionBase& definition) {
@@ -110,29 +98,19 @@ bool StartTerminalSession(DefinitionBase& definition) {
   }
   // The terminal emulator reaches the server through the serial link, which another server may hold.
   if (!IsSerialLinkActive()) return false;
-  const std::string stored{base::Trim(definition.GetString(Attribute::ExeFile))};
-  std::string program = stored;
-  if (program.starts_with('"')) {
-    const std::string_view inside = base::Trim(std::string_view(program).substr(1));
-    const size_t end = inside.find('"');
-    if (end == std::string_view::npos || end == 0) {
-      ReportErrorMessage(nullptr, Message::TerminalProgramBadlyQuoted, stored);
-      return false;
-    }
-    program = std::string(inside.substr(0, end));
+  const std::string exeFile = definition.GetString(Attribute::ExeFile);
+  const std::optional<TerminalProgram> found = TerminalProgramOf(exeFile);
+  if (!found) {
+    ReportErrorMessage(nullptr, Message::TerminalProgramBadlyQuoted, std::string(base::Trim(exeFile)));
+    return false;
   }
+  const std::string& program = found->program;
   if (!definitions::IsWin32Executable(program)) {
     ReportErrorMessage(nullptr, Message::TerminalNotAProgram, program);
     return false;
   }
-  std::string commandLine = Quoted(program);
-  const std::string settings = definition.GetString(Attribute::SettingsFile);
-  if (!base::Trim(settings).empty()) commandLine += " /S " + Quoted(settings);
-  const std::string script = definition.GetString(Attribute::ScriptFile);
-  if (!base::Trim(script).empty()) {
-    const bool nbs = base::ToUpper(script).find(".NBS") != std::string::npos;
-    commandLine += (nbs ? " /NBS " : " /YCLS ") + Quoted(script);
-  }
+  std::string commandLine = TerminalCommandLine(exeFile, definition.GetString(Attribute::SettingsFile),
+                                                definition.GetString(Attribute::ScriptFile));
   STARTUPINFOA startup{sizeof startup};
   PROCESS_INFORMATION started{};
   if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,

@@ -11,6 +11,7 @@ namespace {
 constexpr unsigned kShowCommandWindow = 1075;
 constexpr int kAboutCommand = 0x30;
 constexpr int kSiteHelpCommand = 0xE0;
+constexpr int kCopyGraphicsCommand = 0x80;
 
 // A warning about an option holds the start before the root window is made: meanwhile a command for the screen waits,
 // and the other messages are handled at once.
@@ -40,6 +41,25 @@ TEST(CommandWindow, TheSiteHelpEntryShowsItsTitleDecoded) {
   const auto entry = std::ranges::find(menu, kSiteHelpCommand, &MenuItem::command);
   ASSERT_NE(entry, menu.end());
   EXPECT_EQ(entry->path, R"(Our "site" help)");
+}
+
+// The client starter asks for copy graphics with no window: the rectangle is dragged on the screen window, unless that
+// is iconic.
+TEST(CommandWindow, CopyGraphicsTracksTheScreenWindow) {
+  const XServer server{{.numbers = {{Setting::ScreenWindowMode, 1}}}};
+  const Window command = server.CommandWindow();
+  const Window screen = Desktop::WaitForWindow({.className = "ZTClientClass"});
+  screen.Send(kWmSysCommand, kScMinimize);
+  WaitFor([&] { return screen.Minimized(); }, "the screen window to be iconic");
+  command.Post(kWmSysCommand, kCopyGraphicsCommand, 0);
+  command.Post(kWmSysCommand, kAboutCommand);
+  Desktop::WaitForDialog("About Vantorel X").Close();
+  EXPECT_TRUE(Desktop::FindAll({.className = "ZtCopyGraphicsClass"}).empty());
+  screen.Send(kWmSysCommand, kScRestore);
+  WaitFor([&] { return !screen.Minimized(); }, "the screen window to be restored");
+  command.Post(kWmSysCommand, kCopyGraphicsCommand, 0);
+  Desktop::WaitForWindow({.className = "ZtCopyGraphicsClass"});
+  Desktop::Press(Key::Escape);
 }
 
 }  // namespace

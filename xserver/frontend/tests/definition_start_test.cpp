@@ -44,6 +44,18 @@ TEST(DefinitionStart, AStartedSessionTakesItsTemporaryCopyAlong) {
   EXPECT_TRUE(server.UserDirectory().Has("session.ztc"));
 }
 
+// A method that is neither a query nor a broadcast switches XDMCP off: nothing waits for a host.
+TEST(DefinitionStart, AnUnknownXdmcpMethodQueriesNoHost) {
+  constexpr int kAboutCommand = 0x30;
+  XServer server{{.files = {{"other.ztc", Definition("Type=2\r\nHost=127.0.0.1\r\nMethod=4\r\n")}}, .start = false}};
+  server.Start("-c other.ztc");
+  server.WaitUntilReady();
+  // The command window takes its messages in turn, so the definition has been started once the About box is up.
+  server.CommandWindow().Post(kWmSysCommand, kAboutCommand);
+  Desktop::WaitForDialog("About Vantorel X").Close();
+  EXPECT_TRUE(Desktop::FindAll({kDialogClass, "Vantorel X"}).empty());
+}
+
 // Temporary copies that an earlier run left behind are cleared at the start; other files stay.
 TEST(DefinitionStart, TheServerClearsAwayLeftOverTemporaryCopiesAsItStarts) {
   const XServer server{{.files = {{"client00.ztt", Definition("Type=1\r\nTemporary=1\r\n")},

@@ -36,6 +36,16 @@ TEST(Reports, AWarningIsShownAndLoggedWithItsNumber) {
   EXPECT_NE(server.Log().find(text + "\r\n"), std::string::npos);
 }
 
+// The number is appended to the formatted text, and the whole is then cut to 521 characters.
+TEST(Reports, ALongTextIsCutAfterItsNumberIsAppended) {
+  const std::string option = "-" + std::string(600, 'z');
+  XServer server{{.start = false}};
+  server.Start(option);
+  const std::string expected = ("The option " + option + " is not known and has been ignored. (ZT264)").substr(0, 521);
+  EXPECT_EQ(Desktop::AnswerMessageBox(kXOk), expected);
+  server.WaitUntilReady();
+}
+
 TEST(Reports, ALogFileThatCannotBeMadeIsNamedAndTheServerRuns) {
   XServer server{{.strings = {{StringSetting::LogDestination, "%USERS_PATH%\\nowhere\\x.log"}}, .start = false}};
   server.Start();

@@ -59,7 +59,8 @@ TEST(ResourceDatabase, AThirtyThirdOpenConditionEndsTheFile) {
   for (int depth = 0; depth < 33; ++depth) deep += "#if WIDTH\nz" + std::to_string(depth) + ": 1\n";
   XServer server{WithDatabase("a: 0\n" + deep)};
   StartWithDatabase(server);
-  EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("(ZT5217)"), std::string::npos);
+  EXPECT_EQ(Desktop::AnswerMessageBox(kXOk),
+            "The resource database file has an error in line 66; the lines before it have been loaded. (ZT5206)");
   server.WaitUntilReady();
   const std::optional<std::string> loaded = ResourceManager(server);
   ASSERT_TRUE(loaded);

@@ -107,16 +107,29 @@ TEST(SettingsDialog, AValueOutOfRangeIsNotStored) {
 }
 
 TEST(SettingsDialog, AChangeThatNeedsARestartStartsTheServerAgain) {
-  constexpr int kFirstDisplayPort = 6000;
   const XServer server;
-  const int newPort = FreePort();
   const Window dialog = OpenSettings(server, "Network");
-  dialog.Item(FieldControl(0)).SetText(std::to_string(newPort - kFirstDisplayPort));
+  dialog.Item(FieldControl(3)).SetText("127.0.0.001");  // the same address, written otherwise
   dialog.Item(kIdOk).Click();
-  EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("the display number"), std::string::npos);
+  EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("the local TCP/IP address"), std::string::npos);
   // Without clients, and without setting 1044, the server ends without asking.
   server.Process().WaitForExit();
-  WaitFor([&] { return TcpConnection::TryConnect(newPort).has_value(); }, "the new server on its new display");
+  WaitFor([&] { return TcpConnection::TryConnect(server.Port()).has_value(); }, "the new server");
+}
+
+// The network page acts on its transports alone: a new display number is stored for the next start and noted nowhere.
+TEST(SettingsDialog, ANewDisplayNumberWaitsForTheNextStart) {
+  constexpr int kFirstDisplayPort = 6000;
+  const XServer server;
+  XClient client = server.Connect();
+  const int newDisplay = FreePort() - kFirstDisplayPort;
+  const Window dialog = OpenSettings(server, "Network");
+  dialog.Item(FieldControl(0)).SetText(std::to_string(newDisplay));
+  dialog.Item(kIdOk).Click();
+  dialog.WaitUntilGone();
+  WaitFor([&] { return XServer::Stored(static_cast<int>(Setting::DisplayNumber)) == std::to_string(newDisplay); });
+  EXPECT_TRUE(client.Sync());
+  EXPECT_FALSE(Desktop::MessageBoxText());
 }
 
 TEST(SettingsDialog, TheResourcesPageLoadsShowsAndRemovesTheDatabase) {

@@ -208,22 +208,21 @@ std::vector<std::string> LoggedCommandLines(const std::string& log) {
 // The settings file has been renamed by then; the new server must find the configuration by its name.
 TEST(Startup, ARestartNamesTheConfigurationThatTheSettingsFileBecame) {
   constexpr int kPageList = 20101;
-  constexpr int kDisplayField = 20201;
+  constexpr int kTcpAddressField = 20207;
   for (const std::string& option : {"-s site.ini", "Site.INI"}) {
     SCOPED_TRACE(option);
     XServer server{{.start = false}};
     server.UserDirectory().Write("site.ini", SettingsFileFor(server, server.Port()));
     server.Start(option);
     server.WaitUntilReady();
-    const int newPort = FreePort();
     EXPECT_EQ(server.TheDesktop().Start("ZT.exe", "-fs").WaitForExit(), 1);
     const Window dialog = Desktop::WaitForDialog("Vantorel X Settings");
     dialog.Item(kPageList).Select("Network");
-    dialog.Item(kDisplayField).SetText(std::to_string(newPort - kFirstDisplayPort));
+    dialog.Item(kTcpAddressField).SetText("127.0.0.001");  // the same address, written otherwise
     dialog.Item(kIdOk).Click();
-    EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("the display number"), std::string::npos);
+    EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("the local TCP/IP address"), std::string::npos);
     server.Process().WaitForExit();
-    WaitFor([&] { return TcpConnection::TryConnect(newPort).has_value(); }, "the new server on its new display");
+    WaitFor([&] { return TcpConnection::TryConnect(server.Port()).has_value(); }, "the new server");
     const std::vector<std::string> lines = LoggedCommandLines(server.Log());
     ASSERT_FALSE(lines.empty()) << server.Log();
     EXPECT_TRUE(std::regex_match(lines.back(), std::regex("-nfcs -nm -s config[0-9][0-9]"))) << lines.back();

@@ -37,9 +37,10 @@ struct PreprocessResult {
 };
 
 inline constexpr size_t kMostOpenConditions = 32;
+inline constexpr size_t kLongestToken = 999;  // characters; a longer one ends the preprocessing
 
-// Lines inside a condition are kept only when it and every enclosing condition hold. After an error, the lines
-// selected until then are kept.
+// Lines inside a condition are kept when the innermost open condition holds; enclosing ones are not consulted.
+// After an error, the lines selected until then are kept.
 PreprocessResult PreprocessResourceFile(std::string_view file, const DisplaySymbols& symbols);
 
 struct ResourceEntry {

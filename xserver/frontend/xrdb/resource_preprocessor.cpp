@@ -8,7 +8,6 @@ namespace xserver {
 namespace {
 
 constexpr std::string_view kBlanks = " \t\r";
-constexpr size_t kLongestToken = 999;
 constexpr int32_t kResolutionScale = 100000;
 constexpr int32_t kResolutionRounding = 50;
 constexpr int32_t kResolutionDivisor = 100;
@@ -114,11 +113,11 @@ class Preprocessor {
     const std::vector<std::string_view> lines = base::Split(file, '\n');
     for (size_t index = 0; index < lines.size() && result_.error == PreprocessError::None; ++index) {
       line_ = static_cast<int>(index) + 1;
-      if (inComment_) {
-        EndComment(lines[index]);
-        continue;
-      }
-      Line(base::TrimRight(lines[index], "\r"));
+      const std::string_view line = base::TrimRight(lines[index], "\r");
+      if (inComment_)
+        ContinueComment(line);
+      else
+        Line(line);
     }
     if (result_.error != PreprocessError::None || (conditions_.empty() && !inComment_)) return std::move(result_);
     line_ = static_cast<int>(lines.size()) - (lines.back().empty() ? 1 : 0);
@@ -140,29 +139,81 @@ class Preprocessor {
     if (Active()) result_.text.append(line).append("\n");
   }
 
+  // A token that writes nothing is held to the same length as one that does.
+  void Drop(size_t length) {
+    if (length > kLongestToken) Fail(PreprocessError::TokenTooLong);
+  }
+
   void Line(std::string_view line) {
-    if (line.starts_with('!') || line.starts_with(';')) return;
+    if (line.starts_with('!') || line.starts_with(';')) return Drop(line.size());
     if (line.find(':') != std::string_view::npos) return Emit(line);
     const std::string_view content = base::TrimLeft(line, kBlanks);
-    if (content.empty()) return;
-    if (content.starts_with("/*")) return StartComment(content.substr(2));
-    if (content.size() != line.size()) return Emit(line);
-    Directive(line);
+    if (content.size() == line.size()) return Tokens(line);
+    // An indented line is text, whatever it holds; only blanks write nothing.
+    return content.empty() ? Drop(line.size()) : Emit(line);
   }
 
-  // A comment holds only dots, stars and line ends.
-  void StartComment(std::string_view rest) {
-    inComment_ = true;
-    EndComment(rest);
+  // What follows a comment that ended on this line: no longer at a line's start.
+  void Rest(std::string_view rest) {
+    if (rest.find(':') != std::string_view::npos) return Emit(rest);
+    Tokens(rest);
   }
 
-  void EndComment(std::string_view rest) {
+  // Comments may stand anywhere between the tokens of a directive; each separates the tokens around it.
+  void Tokens(std::string_view rest) {
+    std::string directive;
+    for (;;) {
+      const size_t open = rest.find("/*");
+      const std::string_view piece = rest.substr(0, open);
+      if (LongestRun(piece) > kLongestToken) return Fail(PreprocessError::TokenTooLong);
+      directive.append(piece);
+      if (open == std::string_view::npos) break;
+      directive += ' ';
+      commentLength_ = 2;
+      inComment_ = true;
+      rest = rest.substr(open + 2);
+      const std::optional<size_t> after = EndComment(rest);
+      if (!after) break;
+      rest = rest.substr(*after);
+    }
+    if (result_.error != PreprocessError::None) return;
+    const std::string_view text = base::Trim(directive, kBlanks);
+    if (!text.empty()) Directive(text);
+  }
+
+  // A comment holds only dots, stars and line ends. The position after its end on this line, none while it goes on.
+  std::optional<size_t> EndComment(std::string_view rest) {
     const size_t end = rest.find("*/");
     const std::string_view inside = rest.substr(0, end);
-    if (inside.find_first_not_of(".*\r") != std::string_view::npos) return Fail(PreprocessError::Syntax);
-    if (end == std::string_view::npos) return;
+    commentLength_ += inside.size() + (end == std::string_view::npos ? 1 : 2);
+    if (inside.find_first_not_of(".*\r") != std::string_view::npos) {
+      Fail(PreprocessError::Syntax);
+      return std::nullopt;
+    }
+    if (commentLength_ > kLongestToken) {
+      Fail(PreprocessError::TokenTooLong);
+      return std::nullopt;
+    }
+    if (end == std::string_view::npos) return std::nullopt;
     inComment_ = false;
-    if (!base::Trim(rest.substr(end + 2), kBlanks).empty()) Fail(PreprocessError::Syntax);
+    return end + 2;
+  }
+
+  void ContinueComment(std::string_view line) {
+    if (const std::optional<size_t> after = EndComment(line)) Rest(line.substr(*after));
+  }
+
+  // The longest run of blanks or of digits: the only tokens of a directive line whose length is not fixed.
+  static size_t LongestRun(std::string_view text) {
+    size_t longest = 0;
+    size_t run = 0;
+    for (size_t index = 0; index < text.size(); ++index) {
+      const auto kind = [](char c) { return kBlanks.find(c) != std::string_view::npos ? 1 : base::IsDigit(c) ? 2 : 0; };
+      const int current = kind(text[index]);
+      run = current != 0 && index > 0 && kind(text[index - 1]) == current ? run + 1 : current != 0 ? 1 : 0;
+      longest = std::max(longest, run);
+    }
+    return longest;
   }
 
   void Directive(std::string_view line) {
@@ -188,6 +239,7 @@ class Preprocessor {
   PreprocessResult result_;
   int line_ = 0;
   bool inComment_ = false;
+  size_t commentLength_ = 0;  // of the comment that is open, with its line ends
 };
 
 }  // namespace

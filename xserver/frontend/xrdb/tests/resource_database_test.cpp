@@ -38,6 +38,13 @@ TEST(ResourcePreprocessor, SelectsLinesByTheDisplay) {
       {"#if WIDTH\n#else\n#else\n#endif\n", "", PreprocessError::Syntax, 3},
       {"#ifndef WIDTH\n#endif\n", "", PreprocessError::Syntax, 1},
       {"/* a comment with words */\n", "", PreprocessError::Syntax, 1},
+      // A comment may stand between the tokens of a directive, and an indented one is an indented line.
+      {"#if WIDTH /**/\na: 1\n#endif /*.*/\n/**/#if/**/HEIGHT/**/> 5000\nb: 2\n#endif\n", "a: 1\n"},
+      {"   /**/\n\t/*.*/ x\n", "   /**/\n\t/*.*/ x\n"},
+      {"#if WIDTH /*.\n..*/\na: 1\n#endif\n/*\n*/ b: 2\n", "a: 1\n b: 2\n"},
+      {"#if WIDTH /* x */\n#endif\n", "", PreprocessError::Syntax, 1},
+      {"/**/ word\n", "", PreprocessError::Syntax, 1},
+      {"a: 1\n/*..\n", "a: 1\n", PreprocessError::Syntax, 2},
   };
   for (const PreprocessCase& test : cases) {
     const PreprocessResult result = PreprocessResourceFile(test.file, kDisplay);
@@ -53,8 +60,30 @@ TEST(ResourcePreprocessor, RefusesA33rdOpenConditionAndOverlongLines) {
   const PreprocessResult deep = PreprocessResourceFile(nested, kDisplay);
   EXPECT_EQ(deep.error, PreprocessError::TooManyConditions);
   EXPECT_EQ(deep.errorLine, 33);
-  EXPECT_EQ(PreprocessResourceFile("a: " + std::string(1000, 'x') + "\n", kDisplay).error,
-            PreprocessError::TokenTooLong);
+  // A token of 999 characters is the longest, also of a comment, a run of blanks or a number in a directive.
+  const std::string longest(kLongestToken, '.');
+  const std::string tooLong(kLongestToken + 1, '.');
+  struct Row {
+    std::string file;
+    PreprocessError error;
+  };
+  const Row rows[] = {
+      {"a: " + std::string(996, 'x') + "\n", PreprocessError::None},
+      {"a: " + std::string(997, 'x') + "\n", PreprocessError::TokenTooLong},
+      {"!" + longest.substr(1) + "\n", PreprocessError::None},
+      {"!" + tooLong.substr(1) + "\n", PreprocessError::TokenTooLong},
+      {"/*" + longest.substr(4) + "*/\n", PreprocessError::None},
+      {"/*" + tooLong.substr(4) + "*/\n", PreprocessError::TokenTooLong},
+      {"/*" + longest.substr(599) + "\n" + longest.substr(404) + "*/\n", PreprocessError::TokenTooLong},
+      {"#if WIDTH" + std::string(kLongestToken, ' ') + "\n#endif\n", PreprocessError::None},
+      {"#if WIDTH" + std::string(kLongestToken + 1, ' ') + "\n#endif\n", PreprocessError::TokenTooLong},
+      {"#if WIDTH > " + std::string(kLongestToken + 1, '0') + "\n#endif\n", PreprocessError::TokenTooLong},
+      {std::string(kLongestToken + 1, ' ') + "\n", PreprocessError::TokenTooLong},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file.substr(0, 12));
+    EXPECT_EQ(PreprocessResourceFile(row.file, kDisplay).error, row.error);
+  }
 }
 
 TEST(ResourcePreprocessor, ComputesResolutionInPixelsAMetre) {
