@@ -718,7 +718,7 @@ void OwnerDrawList::SetElement(int kind, LPARAM value) {
 void OwnerDrawList::OnCreate(const CREATESTRUCTA& creation) {
   if (!itemHeight_) itemHeight_ = StandardItemHeight();
   ControlObject::OnCreate(creation);
-  normalFont_ = q7::GetNumber(q7::GetApplicationObject(Session()), UINT(q7::Setting::UserLanguage)) == kJapanese;
+  normalFont_ = q7::GetNumber(q7::GetSettings(Session()), UINT(q7::Setting::UserLanguage)) == kJapanese;
 }
 
 void OwnerDrawList::AfterCreate() {
