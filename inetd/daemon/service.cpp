@@ -82,6 +82,7 @@ void WINAPI ServiceMain(DWORD, char**) {
 
   const std::lock_guard lock{service.lock};
   service.worker.reset();
+  service.stopEvent.Reset();
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, kServiceKey);
   SetServiceState(SERVICE_STOPPED);
 }

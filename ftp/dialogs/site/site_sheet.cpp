@@ -139,10 +139,13 @@ class CSiteInfoPage final : public CHelpPropertyPage {
 
   void OnCommand(int id, int) override {
     if (id != IDC_INFO_RESET) return;
+    // The page shows the reset figures whether or not the engine took them.
     engine_->SetLastTransferRate(0);
+    Item(IDC_INFO_LAST_RATE).SetText(UiText(IDS_RATE, {"0"}));
     engine_->SetLastTransferTime(com::MakeBstr(""));
+    Item(IDC_INFO_LAST_TIME).SetText("");
     engine_->SetAverageRate(0);
-    ShowTransfers();
+    Item(IDC_INFO_AVERAGE_RATE).SetText(UiText(IDS_RATE, {"0"}));
   }
 
   void ShowTransfers() const {

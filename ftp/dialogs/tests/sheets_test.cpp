@@ -204,6 +204,10 @@ TEST_F(DialogsTest, AConnectedSiteHasAnInformationPageAndIsStored) {
     EXPECT_EQ(sheet.Item(IDC_SITE_PASSWORD).Text(), "");
     Tabs(sheet).Select("Information");
     EXPECT_TRUE(sheet.Item(IDC_INFO_BANNER).Text().starts_with("(vsFTPd"));
+    sheet.Item(IDC_INFO_RESET).Click();
+    WaitFor([&] { return sheet.Item(IDC_INFO_AVERAGE_RATE).Text() == "0 KB per second"; });
+    EXPECT_EQ(sheet.Item(IDC_INFO_LAST_RATE).Text(), "0 KB per second");
+    EXPECT_EQ(sheet.Item(IDC_INFO_LAST_TIME).Text(), "");
     sheet.Item(IDOK).Click();
   }));
   CFtpSite stored, engines;

@@ -95,6 +95,19 @@ TEST_F(NamespaceTest, TheRootListsSitesAndOpensThem) {
   EXPECT_EQ(browser->List().Cell(1, 4), "Connected");
 }
 
+// The server lists a folder by name; the first item it gives keeps the focus when the view sorts by size.
+TEST_F(NamespaceTest, TheFirstListedItemHasTheFocusWhereverTheSortPutsIt) {
+  server.Home().Write("big.bin", std::string(50, 'x'));
+  OpenRoot();
+  browser->Open("A");
+  browser->Command(258);
+  ASSERT_EQ(browser->Rows(), (Texts{"pub|", "readme.txt|", "big.bin|"}));
+  browser->view->Refresh();
+  const int focused = browser->List().Next(LVNI_FOCUSED);
+  ASSERT_GE(focused, 0);
+  EXPECT_EQ(browser->List().Cell(focused, 0), "big.bin");
+}
+
 // Each thread of the shell is an apartment with its own sessions: a site open in one is not connected in the other.
 TEST_F(NamespaceTest, EachThreadHasItsOwnSessions) {
   OpenRoot();

@@ -77,8 +77,9 @@ void CFtpShellView::Fill() {
     more = items->Next(kBatch, batch, &count) == S_OK && count > 0;
     for (const LPITEMIDLIST item : std::span{batch, count}) InsertItem(TaskIdList{item});
   }
-  Sort();
+  // The first item as the folder gave it keeps the focus wherever the sort puts it.
   list_.SetState(0, LVIS_FOCUSED, LVIS_FOCUSED);
+  Sort();
   list_.Send(WM_SETREDRAW, TRUE);
   InvalidateRect(list_, nullptr, TRUE);
   UpdateWindow(list_);

@@ -84,7 +84,7 @@ bool BindEngine(Service& server) {
   return true;
 }
 
-q7::Application* ApplicationOf(const Service& server) { return q7::GetApplicationObject(server.instance); }
+q7::Application* ApplicationOf(const Service& server) { return q7::GetSettings(server.instance); }
 
 // Whether the running script is to end: it was stopped, the session is closing or its close waits for the script.
 bool StopDue(const Service& server) {

@@ -173,7 +173,7 @@ void WINAPI FreeInstanceList(InstanceList* list);
 ApplicationRecord* WINAPI GetApplicationRecord(Instance instance);
 // Which product the process's sessions belong to: 1 the host session, 2 its framework alone.
 UINT WINAPI GetProductKind();
-Application* WINAPI GetApplicationObject(Instance instance);
+Application* WINAPI GetSettings(Instance instance);
 HWND WINAPI GetMainWindow(Application* application);
 Processor* WINAPI GetCommandProcessor(Instance instance);
 HMODULE WINAPI GetResourceModule(Instance instance);

@@ -102,7 +102,7 @@ ApplicationRecord* WINAPI GetApplicationRecord(Instance instance) {
   return session ? &session->applicationRecord : nullptr;
 }
 
-Application* WINAPI GetApplicationObject(Instance instance) {
+Application* WINAPI GetSettings(Instance instance) {
   Session* session = FindSession(instance);
   return session ? &session->application : nullptr;
 }

@@ -472,7 +472,7 @@ SessionId ControlObject::Session() const { return parent_ ? SessionId(SendMessag
 
 HMODULE ControlObject::ResourceModule() const { return q7::GetResourceModule(Session()); }
 
-HWND ControlObject::MainWindow() const { return q7::GetMainWindow(q7::GetApplicationObject(Session())); }
+HWND ControlObject::MainWindow() const { return q7::GetMainWindow(q7::GetSettings(Session())); }
 
 void ControlObject::ResizeWithin(RECT rect) {
   if (parent_) MapWindowPoints(window_, parent_, reinterpret_cast<POINT*>(&rect), 2);
@@ -565,7 +565,7 @@ void ControlObject::ShowStatusHelp() {
       statusToken_ = services->pushStatusText(session, statusText_.c_str());
     }
   }
-  if (q7::GetNumber(q7::GetApplicationObject(Session()), UINT(q7::Setting::HelpPending)) != 0) {
+  if (q7::GetNumber(q7::GetSettings(Session()), UINT(q7::Setting::HelpPending)) != 0) {
     SendToParent(kStatusHelpNotify, 0);
   }
 }

@@ -156,7 +156,7 @@ INT_PTR CALLBACK testFontProc(HWND window, UINT message, WPARAM, LPARAM) {
 VDIALOGCLIENT* WINAPI newVDIALOGCLIENT(SessionId session, HWND owner) {
   Remembered& pair = Pair();
   if (pair.client && pair.session == session) return nullptr;
-  q7::Application* application = q7::GetApplicationObject(session);
+  q7::Application* application = q7::GetSettings(session);
   q7::Processor* processor = q7::GetCommandProcessor(session);
   if (!application || !processor) return nullptr;
   auto* client = new (std::nothrow) DialogClient{nullptr, nullptr, session, owner, application, processor};
@@ -226,9 +226,7 @@ BYTE WINAPI getResCharSet() { return SharedObjects().resourceCharSet; }
 BYTE WINAPI getWinCharSet() { return SharedObjects().windowsCharSet; }
 q7dlg::GdiObjects* WINAPI getGDIObjects() { return &SharedObjects(); }
 
-BYTE WINAPI determineResCharSet(SessionId session) {
-  return Japanese(q7::GetApplicationObject(session)) ? kShiftJis : 0;
-}
+BYTE WINAPI determineResCharSet(SessionId session) { return Japanese(q7::GetSettings(session)) ? kShiftJis : 0; }
 
 INT_PTR WINAPI _execCommandMethod(SessionId session, UINT command, INT_PTR* arguments) {
   DialogClient* client = ClientOf(session);

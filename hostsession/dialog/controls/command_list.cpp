@@ -38,7 +38,7 @@ class CommandList : public ControlObject {
 
   void AfterCreate() override {
     session_ = Session();
-    application_ = q7::GetApplicationObject(session_);
+    application_ = q7::GetSettings(session_);
     alternate_ = q7::GetNumber(application_, 267) != 0;
     normalFont_ = q7::GetNumber(application_, UINT(q7::Setting::UserLanguage)) == kJapanese;
     Build();
@@ -192,7 +192,7 @@ class CommandList : public ControlObject {
 
   static BOOL WINAPI AddCommand(q7::Instance instance, UINT command, LPARAM context) {
     // A command whose words are addresses is not one that a typed line can give.
-    if (q7::GetCommandKind(q7::GetApplicationObject(instance), command) == UINT(q7::CommandKind::Internal)) return TRUE;
+    if (q7::GetCommandKind(q7::GetSettings(instance), command) == UINT(q7::CommandKind::Internal)) return TRUE;
     char name[kNameRoom] = "";
     q7::GetCommandName(instance, command, name, sizeof name);
     const HWND list = HWND(context);
@@ -223,7 +223,7 @@ class CommandList : public ControlObject {
 
   // A procedure is listed as the argument that its call takes.
   static BOOL WINAPI AddProcedure(q7::Instance instance, HWND list, const char* procedure) {
-    const bool alternate = q7::GetNumber(q7::GetApplicationObject(instance), 267) != 0;
+    const bool alternate = q7::GetNumber(q7::GetSettings(instance), 267) != 0;
     char text[kTextRoom] = "";
     if (!q7::FormatProcedure(instance, alternate, CallCommand(instance), procedure, text, sizeof text)) return TRUE;
     const LRESULT row = SendMessageA(list, LB_ADDSTRING, 0, LPARAM(text));

@@ -169,7 +169,7 @@ int FaceKindOf(const std::string& face) {
 }
 
 bool Bold(SessionId session) {
-  return session && (q7::GetNumber(q7::GetApplicationObject(session), UINT(q7::Setting::TerminalFontStyle)) & 1);
+  return session && (q7::GetNumber(q7::GetSettings(session), UINT(q7::Setting::TerminalFontStyle)) & 1);
 }
 
 TEXTMETRICA Measure(const std::string& face, int width, int height, bool bold, BYTE charSet, int& widest) {
@@ -315,8 +315,7 @@ void WINAPI getFaceName(SessionId session, char* buffer, int index) {
   std::string face = kFaces[index];
   if (index == 0 && session) {
     char stored[kFaceRoom] = "";
-    if (q7::GetString(q7::GetApplicationObject(session), UINT(q7::Setting::TerminalFace), stored, sizeof stored) &&
-        *stored) {
+    if (q7::GetString(q7::GetSettings(session), UINT(q7::Setting::TerminalFace), stored, sizeof stored) && *stored) {
       face = stored;
     }
   }
@@ -324,7 +323,7 @@ void WINAPI getFaceName(SessionId session, char* buffer, int index) {
 }
 
 BOOL WINAPI isFontDisplayable(SessionId session, BYTE charSet, BYTE pitchAndFamily) {
-  const bool any = session && q7::GetNumber(q7::GetApplicationObject(session), UINT(q7::Setting::AnyCharacterSet));
+  const bool any = session && q7::GetNumber(q7::GetSettings(session), UINT(q7::Setting::AnyCharacterSet));
   if (any || charSet == OEM_CHARSET || charSet == getWinCharSet() || charSet == determineSystemCharSet()) {
     return (pitchAndFamily & 0x3) == FIXED_PITCH;
   }

@@ -39,7 +39,7 @@ std::map<SessionId, Names>& NameTables() {
 
 BOOL WINAPI CollectName(q7::Instance instance, UINT command, LPARAM context) {
   // A command whose words are addresses is not one that a typed line can give.
-  if (q7::GetCommandKind(q7::GetApplicationObject(instance), command) == UINT(q7::CommandKind::Internal)) return TRUE;
+  if (q7::GetCommandKind(q7::GetSettings(instance), command) == UINT(q7::CommandKind::Internal)) return TRUE;
   char name[kNameRoom] = "";
   q7::GetCommandName(instance, command, name, kNameRoom - 1);
   reinterpret_cast<Names*>(context)->entries.emplace_back(name);
@@ -80,8 +80,7 @@ class HistoryCombo : public OwnerDrawList {
 
   void AfterCreate() override {
     session_ = Session();
-    const bool japanese =
-        q7::GetNumber(q7::GetApplicationObject(session_), UINT(q7::Setting::UserLanguage)) == kJapanese;
+    const bool japanese = q7::GetNumber(q7::GetSettings(session_), UINT(q7::Setting::UserLanguage)) == kJapanese;
     const HFONT font = japanese ? SharedObjects().smallAplFont : SharedObjects().smallFont;
     if (font) SendMessageA(window_, WM_SETFONT, WPARAM(font), FALSE);
     if (hasEditField_) {
@@ -123,7 +122,7 @@ class HistoryCombo : public OwnerDrawList {
 
   // In context-help mode a click shows the combo's help page instead of acting.
   bool HelpClick() {
-    q7::Application* application = q7::GetApplicationObject(session_);
+    q7::Application* application = q7::GetSettings(session_);
     if (!application || !q7::GetNumber(application, UINT(q7::Setting::HelpPending))) return false;
     q7::SetNumber(application, UINT(q7::Setting::HelpPending), 0);
     q7::ShowHelpTopic(session_, kHelpTopic);
@@ -243,7 +242,7 @@ class HistoryCombo : public OwnerDrawList {
       }
       std::string word = typed_.substr(wordStart_);
       if (word.empty()) {
-        const std::string lead = q7::GetNumber(q7::GetApplicationObject(session_), 267) ? "." : names.prefix;
+        const std::string lead = q7::GetNumber(q7::GetSettings(session_), 267) ? "." : names.prefix;
         typed_ += lead;
         word = lead;
       }

@@ -88,13 +88,10 @@ OwnerDrawList::OwnerDrawList(HWND window, ControlType kind) : ControlObject(wind
     else
       style |= CBS_AUTOHSCROLL | CBS_DROPDOWN;
     if (style & CBS_SORT) sortMode_ = kNatural;
-    // The system would sort by its own order; the control keeps its own.
-    style &= ~LONG_PTR(CBS_SORT);
   } else {
     style |= WS_VSCROLL | WS_TABSTOP | LBS_WANTKEYBOARDINPUT | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS |
              LBS_OWNERDRAWFIXED | LBS_NOTIFY;
     if (style & LBS_SORT) sortMode_ = kNatural;
-    style &= ~LONG_PTR(LBS_SORT);
   }
   SetWindowLongPtrA(window, GWL_STYLE, style);
   itemHeight_ = StandardItemHeight();
@@ -289,7 +286,9 @@ LRESULT OwnerDrawList::SetItemElement(int index, int element, LPARAM value) {
     return 1;
   }
   if (element == kSwatch || element == kShadow) {
-    if (!swatchesOn_ && element == kSwatch) {
+    // The first swatch colour in the control's life makes room for the swatches, whatever came before it.
+    if (!swatchSet_ && element == kSwatch) {
+      swatchSet_ = true;
       itemHeight_ = swatchHeight_ + shadowX_ + 2;
       ApplyItemHeight();
     }
@@ -339,6 +338,8 @@ LRESULT OwnerDrawList::SetItemElement(int index, int element, LPARAM value) {
 }
 
 LRESULT OwnerDrawList::GetItemElement(int index, int element) const {
+  if (element == kEditField) return editFieldId_;
+  if (element == kCopySuffix) return LRESULT(copySuffix_.c_str());
   const ListItemRecord* record = Record(index);
   if (!record) return -1;
   switch (element) {
@@ -394,7 +395,8 @@ void OwnerDrawList::DrawItem(const DRAWITEMSTRUCT& draw) {
   const ListItemRecord* record = int(draw.itemID) < 0 ? nullptr : Record(int(draw.itemID));
   if (int(draw.itemID) < 0) {
     RECT item = draw.rcItem;
-    if (draw.itemState & ODS_FOCUS) DrawFocusRect(dc, &item);
+    // The rectangle is drawn by inversion: a change of focus draws it again, which takes it away.
+    if (draw.itemAction == ODA_FOCUS || (draw.itemState & ODS_FOCUS)) DrawFocusRect(dc, &item);
     return;
   }
   if (draw.itemAction == ODA_FOCUS) {
@@ -714,11 +716,9 @@ void OwnerDrawList::SetElement(int kind, LPARAM value) {
 }
 
 void OwnerDrawList::OnCreate(const CREATESTRUCTA& creation) {
-  windowStyle_ = DWORD(creation.style);
-  createdWith20_ = (creation.style & 0x20) != 0;
-  normalFont_ = q7::GetNumber(q7::GetApplicationObject(Session()), UINT(q7::Setting::UserLanguage)) == kJapanese;
   if (!itemHeight_) itemHeight_ = StandardItemHeight();
-  UpdateRect();
+  ControlObject::OnCreate(creation);
+  normalFont_ = q7::GetNumber(q7::GetSettings(Session()), UINT(q7::Setting::UserLanguage)) == kJapanese;
 }
 
 void OwnerDrawList::AfterCreate() {
@@ -740,8 +740,34 @@ void OwnerDrawList::DrawFrame3d() {
   MapWindowPoints(nullptr, parent_, reinterpret_cast<POINT*>(&frame), 2);
   InflateRect(&frame, 1, 1);
   const HDC dc = GetDC(parent_);
-  DrawSunkenBorder(dc, frame);
+  DrawListFrame(dc, frame);
   ReleaseDC(parent_, dc);
+}
+
+// The sunken frame, two pixels wide, outside the rectangle: the outer top and left lines in the dark-shadow pen, the
+// inner ones in the shadow pen, the bottom and right lines in the highlight pen, and for a combo box an inner
+// bottom-right line in the light pen.
+void OwnerDrawList::DrawListFrame(HDC dc, const RECT& r) const {
+  const GdiObjects& o = SharedObjects();
+  const auto line = [dc](int x1, int y1, int x2, int y2) {
+    MoveToEx(dc, x1, y1, nullptr);
+    LineTo(dc, x2, y2);
+  };
+  const HGDIOBJ before = SelectObject(dc, o.framePen);
+  line(r.left - 2, r.bottom, r.left - 2, r.top - 2);
+  line(r.left - 2, r.top - 2, r.right + 1, r.top - 2);
+  SelectObject(dc, o.shadowPen);
+  line(r.left - 1, r.bottom - 1, r.left - 1, r.top - 1);
+  line(r.left - 1, r.top - 1, r.right, r.top - 1);
+  SelectObject(dc, o.lightPen);
+  line(r.left - 2, r.bottom + 1, r.right + 1, r.bottom + 1);
+  line(r.right + 1, r.bottom + 1, r.right + 1, r.top - 3);
+  if (IsCombo()) {
+    SelectObject(dc, o.facePen);
+    line(r.left - 1, r.bottom, r.right, r.bottom);
+    line(r.right, r.bottom, r.right, r.top - 2);
+  }
+  SelectObject(dc, before);
 }
 
 // The rows paint themselves and the background is never erased, so the room below the last row is filled here.
@@ -785,10 +811,8 @@ LRESULT OwnerDrawList::OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT OwnerDrawList::OnLButtonUp(UINT message, WPARAM wParam, LPARAM lParam) {
   if (StyleFlag(kCopyStyle) && editFieldId_) CopyToEditField();
   const LRESULT result = ControlObject::OnLButtonUp(message, wParam, lParam);
-  if (HotTracking()) {
-    ResetHotTracking();
-    OnMouseMove(lParam);
-  }
+  ResetHotTracking();
+  OnMouseMove(lParam);
   return result;
 }
 

@@ -117,6 +117,7 @@ class OwnerDrawList : public ControlObject {
   int DrawSwatches(const DRAWITEMSTRUCT& draw, const ListItemRecord& record, int column);
   void DrawItemText(const DRAWITEMSTRUCT& draw, const ListItemRecord& record, int column);
   void DrawFrame3d();
+  void DrawListFrame(HDC dc, const RECT& frame) const;
   void FillBelowItems();
   // Hot tracking: the item under the pointer is shown at its full width in the reticle.
   bool HotTracking() const;
@@ -142,6 +143,8 @@ class OwnerDrawList : public ControlObject {
   int widestBitmap_ = 0;
   int textOffset_ = 0;
   bool swatchesOn_ = false;
+  // Whether a swatch colour was ever set, which raised the item height once.
+  bool swatchSet_ = false;
   int swatchWidth_, swatchHeight_, shadowX_, shadowY_, swatchMargin_;
   int dropTarget_ = -1;
   bool simpleCombo_ = false;

@@ -37,7 +37,7 @@ constexpr DWORD kDefaultHelp = 60;
 DialogObject::DialogObject(SessionId session, HWND parent)
     : session_(session),
       parent_(parent),
-      application_(q7::GetApplicationObject(session)),
+      application_(q7::GetSettings(session)),
       processor_(q7::GetCommandProcessor(session)),
       mainWindow_(q7::GetMainWindow(application_)),
       resources_(q7::GetResourceModule(session)) {

@@ -363,7 +363,7 @@ class ViewSetupSettings : public DialogObject {
   // The statement of a setting that the session does not take now, with the core's reason: its feature is off
   // (unless statements have a prefix of the session's own), or the core alone sets it.
   std::string NoteOf(const Entry& entry) const {
-    const UINT state = q7::GetSettingState(q7::GetApplicationObject(session_), entry.id);
+    const UINT state = q7::GetSettingState(q7::GetSettings(session_), entry.id);
     q7::StatementNote note{};
     if (state == UINT(q7::SettingState::Unavailable)) {
       if (!GetSettingText(UINT(q7::Setting::StatementPrefix)).empty()) return {};

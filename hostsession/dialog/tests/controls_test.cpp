@@ -262,6 +262,17 @@ TEST_F(ControlsTest, SortedListOrdersNumbersByValue) {
   SendMessageA(list, LB_ADDSTRING, 0, LPARAM("&Open"));
   EXPECT_EQ(Rows(list).back(), "&Open");
   EXPECT_TRUE(GetWindowLongA(list, GWL_STYLE) & LBS_OWNERDRAWFIXED);
+  EXPECT_TRUE(GetWindowLongA(list, GWL_STYLE) & LBS_SORT) << "the style keeps asking for sorting";
+  EXPECT_EQ(SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("item 9")), 1);
+  EXPECT_EQ(SendMessageA(list, LB_SELECTSTRING, WPARAM(-1), LPARAM("Item 10")), 2);
+
+  const HWND combo = Make("Q7combobox32", CBS_DROPDOWNLIST | CBS_SORT);
+  for (const char* text : {"Item 10", "Item 9", "Item 1"}) SendMessageA(combo, CB_ADDSTRING, 0, LPARAM(text));
+  char text[32] = "";
+  SendMessageA(combo, CB_GETLBTEXT, 2, LPARAM(text));
+  EXPECT_STREQ(text, "Item 10");
+  EXPECT_TRUE(GetWindowLongA(combo, GWL_STYLE) & CBS_SORT);
+  EXPECT_EQ(SendMessageA(combo, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Item 9")), 1);
 }
 
 // A text not yet in the list is compared as the caller gives it, or in a drop-down combo as the user typed it.
@@ -298,6 +309,11 @@ TEST_F(ControlsTest, ListTextQueriesAndSearches) {
   EXPECT_EQ(itemSetElement(list, 5, 7, 10), -1);
   EXPECT_EQ(itemSetElement(list, 0, 7, 10), 1);
   EXPECT_EQ(itemGetElement(list, 0, 7), 10);
+  // The control-wide elements read back whatever the index.
+  EXPECT_EQ(itemSetElement(list, 0, 5, 703), 1);
+  EXPECT_EQ(itemGetElement(list, -1, 5), 703);
+  EXPECT_EQ(itemSetElement(list, 0, 6, LPARAM(":x")), 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(itemGetElement(list, 5, 6)), ":x");
 
   // The system's list empties itself as its last row goes.
   for (int left = 1; left >= 0; --left) EXPECT_EQ(SendMessageA(list, LB_DELETESTRING, 0, 0), left);
@@ -406,10 +422,73 @@ TEST_F(ControlsTest, HotTrackingOverlaysTheItemUnderThePointer) {
 }
 
 TEST_F(ControlsTest, FirstSwatchRaisesTheItemHeight) {
+  const int expected = GetSystemMetrics(SM_CXSCREEN) > 800 ? 20 : 17;
   const HWND list = Make("Q7listbox32");
   itemSetElement(list, -1, 3, 2);
-  const int expected = GetSystemMetrics(SM_CXSCREEN) > 800 ? 20 : 17;
   EXPECT_EQ(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0), expected);
+  // A shadow colour before it switches the swatches on, but only the swatch colour makes their room.
+  const HWND shadowFirst = Make("Q7listbox32");
+  SendMessageA(shadowFirst, LB_ADDSTRING, 0, LPARAM("red"));
+  itemSetElement(shadowFirst, 0, 4, 1);
+  itemSetElement(shadowFirst, 0, 3, 2);
+  EXPECT_EQ(SendMessageA(shadowFirst, LB_GETITEMHEIGHT, 0, 0), expected);
+}
+
+TEST_F(ControlsTest, ListsAndCombosKeepTheTipAndHelpOfTheirCreationText) {
+  for (const char* name : {"Q7listbox32", "Q7combobox32"}) {
+    const HWND control = Make(name, 0, "%tip%Pick one%help%The choices");
+    char tip[64] = "";
+    EXPECT_EQ(vcGetTipText(control, tip, sizeof tip), 8) << name;
+    EXPECT_STREQ(tip, "Pick one") << name;
+    DestroyWindow(control);
+  }
+}
+
+// The focus rectangle of an empty list is drawn by inversion: the drawing when the focus goes takes it away again.
+TEST_F(ControlsTest, AnEmptyListLeavesNoFocusRectangleWhenTheFocusGoes) {
+  const HWND list = Make("Q7listbox32");
+  constexpr int kWidth = 40, kHeight = 16;
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  const HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  std::fill_n(static_cast<uint32_t*>(bits), kWidth * kHeight, 0xFFFFFFu);
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const HGDIOBJ before = SelectObject(dc, dib);
+  const auto draw = [&](UINT state) {
+    DRAWITEMSTRUCT item{ODT_LISTBOX, 100, UINT(-1), ODA_FOCUS, state, list, dc, {0, 0, kWidth, kHeight}, 0};
+    vcParentMessage(list, parent_, WM_DRAWITEM, 100, LPARAM(&item));
+    GdiFlush();
+    const auto* pixels = static_cast<const uint32_t*>(bits);
+    return size_t(
+        std::count_if(pixels, pixels + kWidth * kHeight, [](uint32_t p) { return (p & 0xFFFFFF) != 0xFFFFFF; }));
+  };
+  EXPECT_NE(draw(ODS_FOCUS), 0u) << "the rectangle is shown";
+  EXPECT_EQ(draw(0), 0u) << "and taken away";
+  SelectObject(dc, before);
+  DeleteDC(dc);
+  DeleteObject(dib);
+}
+
+// The frame of a list, drawn into its parent two pixels wide outside the window rectangle enlarged by one: the outer
+// left line dark, the inner one in the shadow colour, the bottom in the highlight colour.
+TEST_F(ControlsTest, TheSunkenFrameOfAListIsDarkOutsideAndShadowInside) {
+  ShowWindow(parent_, SW_SHOWNA);
+  UpdateWindow(parent_);
+  const HWND list = Make("Q7listbox32");
+  vcSetStyle(list, 0);
+  RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  RECT r;
+  GetWindowRect(list, &r);
+  MapWindowPoints(nullptr, parent_, reinterpret_cast<POINT*>(&r), 2);
+  InflateRect(&r, 1, 1);
+  const HDC dc = GetDC(parent_);
+  const int y = (r.top + r.bottom) / 2;
+  EXPECT_EQ(GetPixel(dc, r.left - 2, y), GetSysColor(COLOR_WINDOWFRAME));
+  EXPECT_EQ(GetPixel(dc, r.left - 1, y), GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(GetPixel(dc, r.left + 4, r.bottom + 1), GetSysColor(COLOR_BTNHIGHLIGHT));
+  ReleaseDC(parent_, dc);
 }
 
 TEST_F(ControlsTest, RadioBoxMakesAButtonForEachPiece) {

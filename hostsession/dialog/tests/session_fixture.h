@@ -33,7 +33,7 @@ class SessionTest : public ::testing::Test {
     ASSERT_NE(session_, nullptr);
     client_ = newVDIALOGCLIENT(kSession, main_);
     ASSERT_NE(client_, nullptr);
-    application_ = q7::GetApplicationObject(kSession);
+    application_ = q7::GetSettings(kSession);
   }
   void TearDown() override {
     deleteVDIALOGCLIENT(client_);

@@ -93,6 +93,11 @@ ShellApp::~ShellApp() {
   if (fonts_) dialogs_.UninitFonts();
 }
 
+bool ShellApp::InitFonts() {
+  fonts_ = dialogs_.InitFonts(instance_, nullptr);
+  return fonts_;
+}
+
 void ShellAppBase::RunCommand(int command, CommandOrigin origin, CommandMode mode,
                               std::initializer_list<intptr_t> words) {
   intptr_t all[q7::kCommandWords] = {};
@@ -116,7 +121,6 @@ int ShellAppBase::Run() {
   std::string profile = GetDefaultProfile();
   std::string value;
   if (!commandLine_.empty() && GetSwitchValue(commandLine_, value, "/profile", " =", true)) profile = value;
-  GetSwitchValue(commandLineCopy_, value, "/profile", " =", true);
   record_ = q7::OpenSessionRecord(profile.c_str(), instance_);
   if (!record_) return 1;
   core_.Bind();

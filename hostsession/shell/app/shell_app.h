@@ -119,6 +119,8 @@ class ShellApp : public ShellAppBase {
   bool CreateComponents() override;
   void DeleteComponents() override;
   bool InstallSignalHandler() override;
+  // The suite's own fonts, for as long as the program runs.
+  bool InitFonts() override;
   void CreateOleState() override;
   bool StartOleLayer(bool automation) override;
   void StopOleLayer() override;

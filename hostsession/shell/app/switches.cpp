@@ -2,6 +2,10 @@
 
 #include "base/text.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace hostsession::shell {
 namespace {
 
@@ -52,8 +56,17 @@ StartSwitches ParseSwitches(std::string_view line) {
   return switches;
 }
 
+bool SystemLeadByte(unsigned char byte) {
+#ifdef _WIN32
+  return IsDBCSLeadByte(byte) != 0;
+#else
+  (void)byte;
+  return false;
+#endif
+}
+
 bool GetSwitchValue(std::string& line, std::string& value, std::string_view pattern, std::string_view separators,
-                    bool stripPath) {
+                    bool stripPath, LeadBytePredicate isLeadByte) {
   value.clear();
   if (pattern.empty()) return false;
   const std::string lower = base::ToLower(line);
@@ -72,11 +85,18 @@ bool GetSwitchValue(std::string& line, std::string& value, std::string_view patt
     value = lower.substr(at, end - at);
   }
   if (stripPath) {
-    const size_t slash = value.rfind('\\');
+    // The last backslash that is a character of its own, never the second byte of a double-byte character.
+    size_t slash = std::string::npos;
+    for (size_t i = 0; i < value.size(); ++i) {
+      if (isLeadByte(static_cast<unsigned char>(value[i])) && i + 1 < value.size()) {
+        ++i;
+      } else if (value[i] == '\\') {
+        slash = i;
+      }
+    }
+    // A path that ends in its folder leaves an empty file part, which is still the switch's value.
     if (slash != std::string::npos) value.erase(0, slash + 1);
   }
-  // A path that ends in its folder names no file: the value is missing, and the line stays as it was.
-  if (value.empty()) return false;
   line.erase(start, end - start);
   return true;
 }

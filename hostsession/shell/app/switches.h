@@ -20,10 +20,14 @@ StartSwitches ParseSwitches(std::string_view commandLine);
 
 // Finds the switch (given in lower case) in a lower-cased copy of the line; its value is the next token after the
 // separators, or a quoted text without its quotes, taken from the lower-cased copy. With stripPath only the part
-// after the last backslash remains. The switch and its value leave the line. False when the switch or a value is
-// missing.
+// after the last backslash remains, which is empty for a path that ends in a backslash; the second byte of a
+// double-byte character is never taken for a backslash. The switch and its value leave the line. False when the
+// switch or a value is missing.
+using LeadBytePredicate = bool (*)(unsigned char byte);
+// The first byte of a double-byte character of the system's code page.
+bool SystemLeadByte(unsigned char byte);
 bool GetSwitchValue(std::string& commandLine, std::string& value, std::string_view pattern, std::string_view separators,
-                    bool stripPath);
+                    bool stripPath, LeadBytePredicate isLeadByte = &SystemLeadByte);
 
 // The words of the second pass, in order. A switch other than the known ones ends the line.
 struct CommandLineWord {

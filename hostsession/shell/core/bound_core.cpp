@@ -4,6 +4,7 @@
 #include <array>
 
 #include "base/path.h"
+#include "base/win/module.h"
 #include "hostsession/companions/framework/misc/q7misc.h"
 #include "hostsession/companions/framework/shell_services.h"
 
@@ -60,7 +61,7 @@ BoundCore::~BoundCore() {
 }
 
 void BoundCore::Bind() {
-  application_ = q7::GetApplicationObject(instance_);
+  application_ = q7::GetSettings(instance_);
   processor_ = q7::GetCommandProcessor(instance_);
 }
 
@@ -285,8 +286,10 @@ Core::CommandObject BoundCore::AppendCommandObject(CommandObject list, CommandOb
   return q7::AppendCommandObject(static_cast<q7::CommandObject*>(list), static_cast<q7::CommandObject*>(object));
 }
 
+// The one export of the core that the shell finds by its name rather than by its ordinal.
 Core::CommandObject BoundCore::NextCommandObject(CommandObject object) {
-  return q7::nextCmd(static_cast<q7::CommandObject*>(object));
+  static const auto next = win::FindExport<decltype(q7::nextCmd)>(GetModuleHandleA("Q7ROM.dll"), "_nextCmd");
+  return next ? next(static_cast<q7::CommandObject*>(object)) : nullptr;
 }
 
 int BoundCore::CommandObjectId(CommandObject object) {

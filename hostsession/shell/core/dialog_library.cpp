@@ -5,27 +5,28 @@
 namespace hostsession::shell {
 namespace {
 
+// The library's exports are bound by their ordinals.
 template <class Function>
-void Bind(HMODULE library, Function*& function, const char* name) {
-  function = win::FindExport<Function>(library, name);
+void Bind(HMODULE library, Function*& function, WORD ordinal) {
+  function = win::FindExport<Function>(library, MAKEINTRESOURCEA(ordinal));
 }
 
 }  // namespace
 
 DialogLibrary::DialogLibrary() : library_(win::LoadSuiteLibrary("q7dialog.dll")) {
-  Bind(library_, newClient_, "newVDIALOGCLIENT");
-  Bind(library_, deleteClient_, "deleteVDIALOGCLIENT");
-  Bind(library_, startScreen_, "bmCreateStartScreen");
-  Bind(library_, checkPassword_, "checkUserPasswordDlg");
-  Bind(library_, closePrompt_, "browserClosePromptDlg");
-  Bind(library_, downloadPrompt_, "browserDownloadPromptDlg");
-  Bind(library_, ctl3dRegister_, "q7_Ctl3dRegister");
-  Bind(library_, ctl3dAutoSubclass_, "q7_Ctl3dAutoSubclass");
-  Bind(library_, ctl3dUnregister_, "q7_Ctl3dUnregister");
-  Bind(library_, ctl3dColorChange_, "q7_Ctl3dColorChange");
-  Bind(library_, sysColorChange_, "dlgSysColorChange");
-  Bind(library_, initFonts_, "initFonts");
-  Bind(library_, uninitFonts_, "uninitFonts");
+  Bind(library_, newClient_, 23);          // newVDIALOGCLIENT
+  Bind(library_, deleteClient_, 24);       // deleteVDIALOGCLIENT
+  Bind(library_, startScreen_, 99);        // bmCreateStartScreen
+  Bind(library_, checkPassword_, 95);      // checkUserPasswordDlg
+  Bind(library_, closePrompt_, 93);        // browserClosePromptDlg
+  Bind(library_, downloadPrompt_, 94);     // browserDownloadPromptDlg
+  Bind(library_, ctl3dRegister_, 85);      // q7_Ctl3dRegister
+  Bind(library_, ctl3dAutoSubclass_, 87);  // q7_Ctl3dAutoSubclass
+  Bind(library_, ctl3dUnregister_, 86);    // q7_Ctl3dUnregister
+  Bind(library_, ctl3dColorChange_, 91);   // q7_Ctl3dColorChange
+  Bind(library_, sysColorChange_, 26);     // dlgSysColorChange
+  Bind(library_, initFonts_, 103);         // initFonts
+  Bind(library_, uninitFonts_, 104);       // uninitFonts
 }
 
 void* DialogLibrary::NewClient(DWORD instance, HWND mainWindow) const {

@@ -1,4 +1,4 @@
-// The dialog-services library as the shell uses it: its exports, found by name when the library is loaded.
+// The dialog-services library as the shell uses it: its exports, found by ordinal when the library is loaded.
 #pragma once
 
 #include <windows.h>

@@ -208,7 +208,7 @@ TEST_F(ShellProgram, TheSettingsFileNamesTheSessionAndThePasswordStaysOffTheComm
                             nullptr, nullptr),
             S_OK);
   const std::string copy = com::BstrText(line.bstrVal);
-  EXPECT_NE(copy.find("/n"), std::string::npos) << copy;
+  EXPECT_NE(copy.find("/n /profile=plain"), std::string::npos) << copy;
   EXPECT_EQ(copy.find("hidden"), std::string::npos) << copy;
 
   // A new settings file name re-registers the session under it.

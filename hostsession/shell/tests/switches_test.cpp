@@ -40,11 +40,27 @@ TEST(Switches, ASwitchValueLeavesTheLine) {
 
   line = "/password=";
   EXPECT_FALSE(GetSwitchValue(line, value, "/password", " =", false));
-  line = "/profile=C:\\folder\\ x";
-  EXPECT_FALSE(GetSwitchValue(line, value, "/profile", " =", true));
-  EXPECT_EQ(line, "/profile=C:\\folder\\ x");
   line = "x";
   EXPECT_FALSE(GetSwitchValue(line, value, "/password", " =", false));
+}
+
+TEST(Switches, APathThatEndsInItsFolderGivesAnEmptyFileAndLeavesTheLine) {
+  std::string line = "/profile=C:\\folder\\ x.q7s";
+  std::string value = "stale";
+  ASSERT_TRUE(GetSwitchValue(line, value, "/profile", " =", true));
+  EXPECT_EQ(value, "");
+  EXPECT_EQ(line, " x.q7s");
+}
+
+// In code page 932 the second byte of a double-byte character may be 0x5C, the backslash.
+bool ShiftJisLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+
+TEST(Switches, TheSecondByteOfADoubleByteCharacterIsNoSeparator) {
+  std::string line = "/profile C:\\a\\\x95\x5C.q7p";
+  std::string value;
+  ASSERT_TRUE(GetSwitchValue(line, value, "/profile", " =", true, &ShiftJisLeadByte));
+  EXPECT_EQ(value, "\x95\x5C.q7p");
+  EXPECT_EQ(line, "");
 }
 
 TEST(Switches, TheSecondPassNamesFilesAndStopsAtAnUnknownSwitch) {

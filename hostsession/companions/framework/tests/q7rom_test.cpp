@@ -25,7 +25,7 @@ class CoreTest : public ::testing::Test {
     window_ = CreateWindowExA(0, "STATIC", "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     session_ = CreateSession(kInstance, window_);
     ASSERT_NE(session_, nullptr);
-    application_ = GetApplicationObject(kInstance);
+    application_ = GetSettings(kInstance);
     processor_ = GetCommandProcessor(kInstance);
   }
   void TearDown() override {
@@ -79,7 +79,7 @@ TEST_F(CoreTest, PartsOfTheSessionAreFoundByInstance) {
 
 TEST_F(CoreTest, WrongHandlesGiveTheFailureValue) {
   auto* stranger = reinterpret_cast<Application*>(window_);
-  EXPECT_EQ(GetApplicationObject(0x9999), nullptr);
+  EXPECT_EQ(GetSettings(0x9999), nullptr);
   EXPECT_EQ(GetNumber(stranger, UINT(Setting::WindowState)), 0);
   EXPECT_EQ(GetMainWindow(stranger), nullptr);
   EXPECT_FALSE(SetString(stranger, UINT(Setting::ProfileHost), "x"));
@@ -166,7 +166,7 @@ TEST_F(CoreTest, CommandsRunNowOrFromTheQueue) {
 INT_PTR WINAPI CloseFromInside(Instance instance, UINT, INT_PTR* words) {
   const ApplicationRecord* names = GetApplicationRecord(instance);
   RunCommand(GetCommandProcessor(instance), names->closeCommand, kOriginOther, UINT(CommandMode::NowOrQueued), nullptr);
-  *reinterpret_cast<LONG*>(words[0]) = GetNumber(GetApplicationObject(instance), UINT(Setting::CloseWaiting));
+  *reinterpret_cast<LONG*>(words[0]) = GetNumber(GetSettings(instance), UINT(Setting::CloseWaiting));
   return 1;
 }
 
@@ -476,6 +476,11 @@ TEST_F(CoreTest, CommandObjectsRunInOrderAndReportTheirCompletion) {
   CommandObject* list = AppendCommandObject(AppendCommandObject(nullptr, first), second);
   EXPECT_EQ(nextCmd(list), second);
   EXPECT_EQ(GetCommandObjectId(nextCmd(list)), 401u);
+  // The shell finds this step by its name.
+  const auto named = reinterpret_cast<decltype(&nextCmd)>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("Q7ROM.dll"), "_nextCmd")));
+  ASSERT_NE(named, nullptr);
+  EXPECT_EQ(named(list), second);
   EXPECT_EQ(GetCommandObjectWord(second, 0), 9);
   CommandCompletion completion{Completed, 0, FALSE, 0};
   ASSERT_TRUE(AttachCommandCompletion(second, &completion));

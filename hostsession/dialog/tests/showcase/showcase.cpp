@@ -203,10 +203,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     getCommandFileName(client, 1, name, &saveResult);
   } else if (what == "save" || what == "shortcut" || what == "options") {
     if (what == "options") SetTimer(nullptr, 0, 1000, OpenShortcutOptions);
-    q7::SetNumber(q7::GetApplicationObject(kSession), 465, 1);
+    q7::SetNumber(q7::GetSettings(kSession), 465, 1);
     char desktop[MAX_PATH] = "";
     GetTempPathA(sizeof desktop, desktop);
-    q7::SetString(q7::GetApplicationObject(kSession), 466, desktop);
+    q7::SetString(q7::GetSettings(kSession), 466, desktop);
     q7dlg::FileRequest request{};
     fileNameDialog(client, what == "shortcut" ? 12 : 1, &request, 0);
   } else if (what.starts_with("kind")) {
