@@ -135,22 +135,22 @@ void ExecuteYclCommand(Call& call) {
   }
 }
 
-// A BASIC script's failure is the engine's error, raised as it is and not shown to the user.
+// A BASIC script's failure is the engine's error, raised as it is and not shown to the user. A command-language
+// script, told by its name as GetFileType tells it, runs through the script request, whose refusal is raised.
 void RunScript(Call& call) {
   const std::string file = call.IsLeftOut(0) ? std::string{} : call.Text(0);
   if (file.empty()) return call.Raise(AutomationError::InvalidArgument);
   const auto arguments = OptionalText(call, 1);
   if (!arguments) return call.Raise(AutomationError::TypeMismatch);
   if (!Scripts().RunScriptFile) return call.Raise(AutomationError::NotImplemented);
-  const bool basic = !file.ends_with(".ycl") && !file.ends_with(".YCL");
-  if (!IsSettingOn(basic ? SettingId::EnableBasic : SettingId::EnableYcl))
-    return call.Raise(AutomationError::CommandDisabled);
-  if (basic) {
-    if (const int error = NbRunScriptFile(file, *arguments, false); error != 0)
+  if (GetScriptType(file) == ScriptKind::Ycl) {
+    if (const int error = Scripts().RunScriptFile(ScriptLanguage::Ycl, file, *arguments); error != 0)
       call.Raise(static_cast<std::uint16_t>(error));
     return;
   }
-  if (!Scripts().RunScriptFile(ScriptLanguage::Ycl, file, *arguments)) call.Raise(AutomationError::OperationFailed);
+  if (!IsSettingOn(SettingId::EnableBasic)) return call.Raise(AutomationError::CommandDisabled);
+  if (const int error = NbRunScriptFile(file, *arguments, false); error != 0)
+    call.Raise(static_cast<std::uint16_t>(error));
 }
 
 void StopScript(Call& call) {

@@ -396,6 +396,14 @@ TEST_F(AutomationTest, CommandLanguageTextIsEvaluatedAndRun) {
   ASSERT_EQ(client.Call("RunScript", {com::Variant(UserFolder().WindowsPath("ycl.nbs").c_str())}).result, S_OK);
   WaitFor([&] { return client.Call("EvaluateYCLExpression", {com::Variant("V7")}).Text() == "from basic"; },
           "the script's statement");
+
+  // A command-language script is known by its name in any case, and runs as a script request, whose limits hold.
+  UserFolder().Write("words.Yc2", "LET V8 = \"from ycl\"\r\n");
+  ASSERT_EQ(client.Call("RunScript", {com::Variant(UserFolder().WindowsPath("words.Yc2").c_str())}).result, S_OK);
+  EXPECT_EQ(client.Call("EvaluateYCLExpression", {com::Variant("V8")}).Text(), "from ycl");
+  constexpr WORD kTooLong = 10040;
+  const std::string longName = std::string(155, 'n') + ".ycl";
+  EXPECT_TRUE(client.Call("RunScript", {com::Variant(longName.c_str())}).Raised(kTooLong));
 }
 
 TEST_F(AutomationTest, BuiltInFunctionsRunWithinTheCallUnlessSwitchedOff) {
