@@ -23,7 +23,7 @@ namespace terminal::automation {
 namespace {
 
 // The recording targets of StopRecording.
-enum RecordingTargetCode : int { kBasicSource = 8, kOuterSource = 9 };
+enum RecordingTargetCode : int { kBasicSource = 8, kOuterSource = 9, kYclSource = 13 };
 enum IfFileExists : int { kOverwrite = 1, kCancel = 4 };
 enum TranslationOption : int { kTranslate = 0, kNoTranslation = 1 };
 
@@ -90,11 +90,14 @@ void StopRecording(Call& call) {
   if (!ifExists) return call.Raise(AutomationError::TypeMismatch);
   if (*ifExists != kCancel && *ifExists != kOverwrite) return call.Raise(AutomationError::InvalidIfFileExists);
   const int target = call.Integer(1);
-  if (target != kBasicSource && target != kOuterSource) return call.Raise(AutomationError::InvalidTarget);
+  if (target != kBasicSource && target != kOuterSource && target != kYclSource)
+    return call.Raise(AutomationError::InvalidTarget);
   if (!IsRecorderOn()) return;
   const std::string file = call.Text(0);
   if (file.empty()) return call.Raise(AutomationError::CantCreateLocalFile);
-  const RecordingTarget kind = target == kBasicSource ? RecordingTarget::Inner : RecordingTarget::Outer;
+  const RecordingTarget kind = target == kBasicSource   ? RecordingTarget::Inner
+                               : target == kOuterSource ? RecordingTarget::Outer
+                                                        : RecordingTarget::YclSource;
   App().commandErrorStatus = CommandStatus::Success;
   if (RecorderStop(file, kind, *ifExists == kOverwrite)) {
     SetPendingScriptRequest(std::nullopt);
