@@ -9,6 +9,7 @@
 #include "terminal/connect/library_transfer/local_file_dialog.h"
 #include "terminal/connect/library_transfer/transfer_options.h"
 #include "terminal/connect/library_transfer/transfer_presets.h"
+#include "terminal/connect/library_transfer/transfer_services.h"
 #include "terminal/connect/tests/session_fixture.h"
 
 namespace terminal {
@@ -259,6 +260,55 @@ TEST_F(SessionTest, TheBlockCarriesTheLibrariesCodes) {
 
   SetSetting(Id::TransferProtocol, Protocol::OldZyv);
   EXPECT_EQ(NewTransferServiceBlock()->layout.protocolCode, 0);
+}
+
+// Records A and B hold some values in forms of their own; a preset or a default of the option changes them too.
+TEST_F(SessionTest, PresetsAndDefaultsKeepTheRecordsInStep) {
+  SetSetting(Id::ZyvHostSystem, HostSystem::Unix);
+  SetSettingOn(Id::XmodemCrc);
+  auto block = NewTransferServiceBlock();
+  ASSERT_EQ(block->recordA.hostKind, 3);
+  const struct {
+    Id id;
+    int value;
+  } changes[] = {{Id::ZyvHostSystem, static_cast<int>(HostSystem::Hp1000)},
+                 {Id::TransferDisposition, static_cast<int>(TransferDisposition::Rename)},
+                 {Id::ZyvMpeFilenames, static_cast<int>(MpeFilenames::Posix)},
+                 {Id::XmodemExtension, static_cast<int>(XmodemExtension::None)}};
+  for (const auto& change : changes) {
+    block->Set(change.id, change.value);
+    ApplyPresetSideEffects(*block, change.id);
+  }
+  EXPECT_EQ(block->recordA.hostKind, 2);
+  EXPECT_EQ(block->recordB.dispositionCode, 8);
+  EXPECT_EQ(block->recordB.hostOptionBits & (3u << 18), 1u << 18);
+  EXPECT_FALSE(IsSettingOn(Id::XmodemCrc));
+
+  // The built-in protocol's defaults (the connection's host system among them), and the host options start afresh.
+  block->recordB.hostOptionBits |= xfer::kKeptLogonBit;
+  ResetTransferCategory(*block, xfer::Category::BuiltIn);
+  constexpr std::uint16_t kHostKinds[] = {2, 2, 1, 3, 3};  // HP3000, HP1000, VAX/VMS, UNIX, OTHER
+  EXPECT_EQ(block->recordA.hostKind, kHostKinds[GetSettingDefault(Id::ZyvHostSystem)]);
+  EXPECT_EQ(block->recordB.hostOptionBits, 512u);
+}
+
+// Every block points at the terminal's transfer status word, which the reset of the kept data clears; the 3-D
+// subclassing function is there only while its library is loaded.
+TEST_F(SessionTest, TheBlockCarriesTheStatusWordAndTheSubclassingFunction) {
+  auto block = NewTransferServiceBlock();
+  ASSERT_NE(block->layout.statusWord, nullptr);
+  *block->layout.statusWord = 7;
+  EXPECT_EQ(NewTransferServiceBlock()->layout.statusWord, block->layout.statusWord);
+  ResetTransferLogonStrings();
+  EXPECT_EQ(*block->layout.statusWord, 0);
+
+  ASSERT_EQ(GetModuleHandleA("ctl3d32.dll"), nullptr);
+  EXPECT_EQ(block->layout.subclassDialog, nullptr);
+  const HMODULE ctl3d = LoadLibraryA("ctl3d32.dll");
+  ASSERT_NE(ctl3d, nullptr);
+  EXPECT_EQ(NewTransferServiceBlock()->layout.subclassDialog,
+            reinterpret_cast<void*>(GetProcAddress(ctl3d, "Ctl3dSubclassDlgEx")));
+  FreeLibrary(ctl3d);
 }
 
 // A library that knows only the fixed part writes its codes there and asks the terminal through the callback.
