@@ -7,6 +7,7 @@
 #include "terminal/connect/host_transfer/host_transfer.h"
 #include "terminal/connect/library_transfer/library_transfer.h"
 #include "terminal/connect/library_transfer/local_file_dialog.h"
+#include "terminal/connect/library_transfer/transfer_commands.h"
 #include "terminal/connect/library_transfer/transfer_options.h"
 #include "terminal/connect/library_transfer/transfer_presets.h"
 #include "terminal/connect/library_transfer/transfer_services.h"
@@ -80,6 +81,18 @@ TEST_F(Transfers, EveryProtocolMovesBinaryDataBothWays) {
     EXPECT_EQ(Receive(protocol, name, "back" + name), Status::Ok) << name;
     EXPECT_TRUE(local_.Read("back" + name) == contents) << name;
   }
+}
+
+// The status that scripts read is set after every transfer of the library's dialog, a successful one too.
+TEST_F(Transfers, ADialogsTransferSetsTheStatusWhenItSucceeds) {
+  local_.Write("status", "contents");
+  App().commandErrorStatus = CommandStatus::FileNotFound;
+  auto block = NewTransferServiceBlock();
+  block->Set(Id::TransferProtocol, Protocol::Kermit);
+  EXPECT_EQ(RunDialogTransfer(*block, xfer::Direction::Send, "status", "status"), Status::Ok);
+  AwaitShell();
+  EXPECT_TRUE(Host().Read("status") == "contents");
+  EXPECT_EQ(App().commandErrorStatus, CommandStatus::Success);
 }
 
 TEST_F(Transfers, XmodemAddsOnlyPadding) {
