@@ -2,6 +2,7 @@
 
 #include <array>
 #include <numeric>
+#include <thread>
 
 #include "terminal/common/scrambler.h"
 #include "terminal/connect/host_transfer/host_transfer.h"
@@ -379,6 +380,34 @@ TEST_F(SessionTest, ALibraryThatKnowsOnlyTheFixedPartIsServed) {
   EXPECT_EQ(ask(xfer::ServiceRequest::DelocalizePresetName, sizeof name, reinterpret_cast<std::uintptr_t>(name)), 7u);
   EXPECT_STREQ(name, "To UNIX");
   EXPECT_EQ(ask(static_cast<xfer::ServiceRequest>(99), 0, self), 0u);
+}
+
+// The local name is the setting's before the dialog opens: derived from the host's name when that is to be kept,
+// else emptied (Zmodem's stays), so that a cancelled dialog leaves no name of an earlier transfer.
+TEST_F(SessionTest, TheLocalFileDialogSetsTheNameBeforeItAsks) {
+  const auto cancelled = [](const char* title, bool send, bool keepName) {
+    std::thread answer{[title] {
+      HWND dialog = nullptr;
+      if (testing::Eventually([&] { return (dialog = FindWindowA(nullptr, title)) != nullptr; }))
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    }};
+    const bool chosen = RunTransferDialog(send, keepName);
+    answer.join();
+    return !chosen;
+  };
+  SetSetting(Id::TransferProtocol, TransferProtocol::Kermit);
+  SetSettingText(Id::LocalFileName, "earlier.bin");
+  ASSERT_TRUE(cancelled("Send File", true, false));
+  EXPECT_EQ(GetSettingString(Id::LocalFileName), "");
+
+  SetSettingText(Id::HostFileName, "[USER.SUB]NOTES.HTML;3");
+  ASSERT_TRUE(cancelled("Receive File", false, true));
+  EXPECT_EQ(GetSettingString(Id::LocalFileName), filk::FullName("NOTES.HTM"));
+
+  SetSetting(Id::TransferProtocol, TransferProtocol::Zmodem);
+  SetSettingText(Id::LocalFileName, "earlier.bin");
+  ASSERT_TRUE(cancelled("Send File", true, false));
+  EXPECT_EQ(GetSettingString(Id::LocalFileName), "earlier.bin");
 }
 
 TEST_F(SessionTest, NamesAndListsAreTakenApartWithCare) {
