@@ -39,6 +39,8 @@ class Control {
 class ListControl : public Control {
  public:
   explicit ListControl(HWND window);
+  // For a caller that says which of the two the control is.
+  ListControl(HWND window, bool combo) : Control(window), combo_(combo) {}
 
   void Clear() const;
   int Add(const std::string& text, LPARAM data = 0) const;

@@ -56,7 +56,8 @@ struct ScriptHooks {
   // A line typed on the status line.
   Hook<void(std::string_view line)> RunCommandLine;
   Hook<bool(ScriptLanguage, std::string_view text)> RunScriptText;
-  Hook<bool(ScriptLanguage, std::string_view file, std::string_view arguments)> RunScriptFile;
+  // 0, or the automation error of a refused request (a language switched off, a name or arguments too long, busy).
+  Hook<int(ScriptLanguage, std::string_view file, std::string_view arguments)> RunScriptFile;
   // Runs the ON EXIT statement; gives false when the program has to stay.
   Hook<bool()> PrepareToClose;
   // Whether the Windows session may end now. A running BASIC script asks the user, and when it is to stop, the

@@ -4,13 +4,16 @@
 #include <dlgs.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "base/path.h"
 #include "base/text.h"
 #include "base/win/files.h"
 #include "base/win/unicode.h"
 #include "base/win/window.h"
+#include "terminal/common/app_state.h"
 #include "terminal/common/text.h"
+#include "terminal/companions/usek6x/appearance.h"
 #include "terminal/resources/services_ids.h"
 #include "terminal/services/app_windows.h"
 #include "terminal/services/help.h"
@@ -134,7 +137,27 @@ bool FileDialog::HandleOlder(UINT message, WPARAM wParam) {
   return message == WM_INITDIALOG || message == WM_QUERYENDSESSION || command == pshHelp;
 }
 
+void SetDialogFont(HWND dialog) {
+  if (!App().state.Has(AppState::WindowsNt) || App().mode.Has(AppMode::NewShell)) return;
+  const HFONT own = win::FromParam<HFONT__>(SendDlgItemMessageA(dialog, edt1, WM_GETFONT, 0, 0));
+  const HFONT wanted = usek::DialogFont();
+  LOGFONTA ownFont{};
+  LOGFONTA wantedFont{};
+  if (!own || !GetObjectA(own, sizeof ownFont, &ownFont) || !GetObjectA(wanted, sizeof wantedFont, &wantedFont)) return;
+  const bool replaced =
+      ownFont.lfCharSet == ANSI_CHARSET || (ownFont.lfCharSet == SHIFTJIS_CHARSET && usek::IsDoubleByteSystem());
+  if (!replaced || std::abs(ownFont.lfHeight) >= std::abs(wantedFont.lfHeight)) return;
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM font) {
+        SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+        return TRUE;
+      },
+      win::ToParam(wanted));
+}
+
 void FileDialog::Prepare() {
+  if (!explorer_) SetDialogFont(Dialog());
   if (!button.empty()) SetDlgItemTextA(Dialog(), IDOK, button.c_str());
   OnReady();
   OnTypeChanged();

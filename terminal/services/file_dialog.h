@@ -17,6 +17,9 @@ namespace terminal {
 std::string GetFilterExtension(UINT filterId, int number = 1);
 // Filters come in twos: the one for a shell that hides extensions, then the one that shows the patterns.
 UINT FilterForShell(UINT firstId);
+// The older dialogs on Windows NT keep a font of their own; where that is smaller than the user-interface font, every
+// control of the dialog gets the latter.
+void SetDialogFont(HWND dialog);
 
 class FileDialog {
  public:

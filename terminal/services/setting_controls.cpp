@@ -38,8 +38,8 @@ void SettingControls::StoreText(SettingId id, const std::string& text) const {
   PutSettingText(id, text, record_, IsCurrent(record_) ? StoreFlags{} : StoreFlag::Internal);
 }
 
-void SettingControls::FillComboFromSetting(int control, SettingId id) const {
-  const win::ListControl list{Item(control)};
+void SettingControls::FillComboFromSetting(int control, SettingId id, std::optional<bool> combo) const {
+  const win::ListControl list = combo ? win::ListControl{Item(control), *combo} : win::ListControl{Item(control)};
   const int minimum = GetSettingMinimum(id);
   for (int value = list.Count() == 0 ? minimum : INT_MAX; value <= GetSettingMaximum(id); ++value) {
     const std::string name = GetSettingText(NameForm::Display, id, value);
@@ -91,10 +91,11 @@ void SettingControls::SettingFromEdit(int control, SettingId id) const {
   StoreNumber(id, Item(control).Number().value_or(0));
 }
 
-bool SettingControls::ValidateSettingField(int control, SettingId id, UINT fieldNameId) const {
+bool SettingControls::ValidateSettingField(int control, SettingId id, UINT fieldNameId,
+                                           std::optional<bool> number) const {
   const win::Control field = Item(control);
   const auto owner = UseDialogOwner(GetAncestor(dialog_, GA_ROOT));
-  if (TakesText(id)) {
+  if (!number.value_or(!TakesText(id))) {
     const std::string text = field.Text();
     if (text.size() <= LongestText(id)) return SettingAccepts(id, text, record_);
     ShowSettingLengthError(id, fieldNameId, text.size());

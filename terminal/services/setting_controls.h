@@ -1,6 +1,8 @@
 // Moves values between a dialog's controls and settings: the session's, or those of a working copy.
 #pragma once
 
+#include <optional>
+
 #include "base/win/controls.h"
 #include "terminal/common/settings/settings.h"
 
@@ -12,7 +14,8 @@ class SettingControls {
       : dialog_(dialog), record_(record) {}
 
   // A list or combo box gets the names of the setting's values, if it is still empty, and the value is selected.
-  void FillComboFromSetting(int control, SettingId id) const;
+  // A caller may say which of the two the control is; otherwise its class tells.
+  void FillComboFromSetting(int control, SettingId id, std::optional<bool> combo = std::nullopt) const;
   // Adds the first values that are offered for a number.
   void FillComboFromList(int control, SettingId id, int count) const;
   void SettingFromCombo(int control, SettingId id) const;
@@ -26,7 +29,9 @@ class SettingControls {
   void EditFromSetting(int control, SettingId id) const;
   void SettingFromEdit(int control, SettingId id) const;
   // Reports a number out of range or a text that is too long, naming the field by that text, and gives it the focus.
-  bool ValidateSettingField(int control, SettingId id, UINT fieldNameId) const;
+  // A caller may say whether the field holds a number; otherwise the setting's type tells.
+  bool ValidateSettingField(int control, SettingId id, UINT fieldNameId,
+                            std::optional<bool> number = std::nullopt) const;
 
   void DisableIfLocked(int control, SettingId id) const;
 

@@ -23,7 +23,7 @@ namespace terminal::automation {
 namespace {
 
 // The recording targets of StopRecording.
-enum RecordingTargetCode : int { kBasicSource = 8, kOuterSource = 9 };
+enum RecordingTargetCode : int { kBasicSource = 8, kOuterSource = 9, kYclSource = 13 };
 enum IfFileExists : int { kOverwrite = 1, kCancel = 4 };
 enum TranslationOption : int { kTranslate = 0, kNoTranslation = 1 };
 
@@ -90,11 +90,14 @@ void StopRecording(Call& call) {
   if (!ifExists) return call.Raise(AutomationError::TypeMismatch);
   if (*ifExists != kCancel && *ifExists != kOverwrite) return call.Raise(AutomationError::InvalidIfFileExists);
   const int target = call.Integer(1);
-  if (target != kBasicSource && target != kOuterSource) return call.Raise(AutomationError::InvalidTarget);
+  if (target != kBasicSource && target != kOuterSource && target != kYclSource)
+    return call.Raise(AutomationError::InvalidTarget);
   if (!IsRecorderOn()) return;
   const std::string file = call.Text(0);
   if (file.empty()) return call.Raise(AutomationError::CantCreateLocalFile);
-  const RecordingTarget kind = target == kBasicSource ? RecordingTarget::Inner : RecordingTarget::Outer;
+  const RecordingTarget kind = target == kBasicSource   ? RecordingTarget::Inner
+                               : target == kOuterSource ? RecordingTarget::Outer
+                                                        : RecordingTarget::YclSource;
   App().commandErrorStatus = CommandStatus::Success;
   if (RecorderStop(file, kind, *ifExists == kOverwrite)) {
     SetPendingScriptRequest(std::nullopt);
@@ -135,22 +138,22 @@ void ExecuteYclCommand(Call& call) {
   }
 }
 
-// A BASIC script's failure is the engine's error, raised as it is and not shown to the user.
+// A BASIC script's failure is the engine's error, raised as it is and not shown to the user. A command-language
+// script, told by its name as GetFileType tells it, runs through the script request, whose refusal is raised.
 void RunScript(Call& call) {
   const std::string file = call.IsLeftOut(0) ? std::string{} : call.Text(0);
   if (file.empty()) return call.Raise(AutomationError::InvalidArgument);
   const auto arguments = OptionalText(call, 1);
   if (!arguments) return call.Raise(AutomationError::TypeMismatch);
   if (!Scripts().RunScriptFile) return call.Raise(AutomationError::NotImplemented);
-  const bool basic = !file.ends_with(".ycl") && !file.ends_with(".YCL");
-  if (!IsSettingOn(basic ? SettingId::EnableBasic : SettingId::EnableYcl))
-    return call.Raise(AutomationError::CommandDisabled);
-  if (basic) {
-    if (const int error = NbRunScriptFile(file, *arguments, false); error != 0)
+  if (GetScriptType(file) == ScriptKind::Ycl) {
+    if (const int error = Scripts().RunScriptFile(ScriptLanguage::Ycl, file, *arguments); error != 0)
       call.Raise(static_cast<std::uint16_t>(error));
     return;
   }
-  if (!Scripts().RunScriptFile(ScriptLanguage::Ycl, file, *arguments)) call.Raise(AutomationError::OperationFailed);
+  if (!IsSettingOn(SettingId::EnableBasic)) return call.Raise(AutomationError::CommandDisabled);
+  if (const int error = NbRunScriptFile(file, *arguments, false); error != 0)
+    call.Raise(static_cast<std::uint16_t>(error));
 }
 
 void StopScript(Call& call) {

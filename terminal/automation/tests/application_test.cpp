@@ -396,6 +396,14 @@ TEST_F(AutomationTest, CommandLanguageTextIsEvaluatedAndRun) {
   ASSERT_EQ(client.Call("RunScript", {com::Variant(UserFolder().WindowsPath("ycl.nbs").c_str())}).result, S_OK);
   WaitFor([&] { return client.Call("EvaluateYCLExpression", {com::Variant("V7")}).Text() == "from basic"; },
           "the script's statement");
+
+  // A command-language script is known by its name in any case, and runs as a script request, whose limits hold.
+  UserFolder().Write("words.Yc2", "LET V8 = \"from ycl\"\r\n");
+  ASSERT_EQ(client.Call("RunScript", {com::Variant(UserFolder().WindowsPath("words.Yc2").c_str())}).result, S_OK);
+  EXPECT_EQ(client.Call("EvaluateYCLExpression", {com::Variant("V8")}).Text(), "from ycl");
+  constexpr WORD kTooLong = 10040;
+  const std::string longName = std::string(155, 'n') + ".ycl";
+  EXPECT_TRUE(client.Call("RunScript", {com::Variant(longName.c_str())}).Raised(kTooLong));
 }
 
 TEST_F(AutomationTest, BuiltInFunctionsRunWithinTheCallUnlessSwitchedOff) {
@@ -451,7 +459,8 @@ TEST_F(AutomationTest, RecordingsGoToTheirTargetsAndKeepExistingFiles) {
     return V_VT(&found.value);
   };
   // Not recording: the arguments are checked all the same, and nothing else happens.
-  EXPECT_TRUE(client.Call("StopRecording", {file, com::Variant(13)}).Raised(10050));
+  EXPECT_TRUE(client.Call("StopRecording", {file, com::Variant(10)}).Raised(10050));
+  EXPECT_EQ(client.Call("StopRecording", {file, com::Variant(13)}).result, S_OK);
   EXPECT_TRUE(client.Call("StopRecording", {file, com::Variant(8), com::Variant(2)}).Raised(10019));
   EXPECT_EQ(client.Call("StopRecording", {com::Variant(""), com::Variant(8)}).result, S_OK);
 
@@ -459,6 +468,10 @@ TEST_F(AutomationTest, RecordingsGoToTheirTargetsAndKeepExistingFiles) {
   EXPECT_EQ(client.Get("Recording").Number(), -1);
   EXPECT_EQ(recorderToolbar(), VT_DISPATCH);
   EXPECT_TRUE(client.Call("StopRecording", {com::Variant(""), com::Variant(8)}).Raised(10044));
+  // The recorder writes BASIC: a command-language target fails, and the recording goes on.
+  EXPECT_TRUE(client.Call("StopRecording", {file, com::Variant(13)}).Raised(10009));
+  EXPECT_EQ(client.Get("Recording").Number(), -1);
+  EXPECT_FALSE(UserFolder().Read("recorded.nbs").has_value());
   ASSERT_EQ(client.Call("StopRecording", {file, com::Variant(8)}).result, S_OK);
   EXPECT_EQ(client.Get("Recording").Number(), 0);
   EXPECT_TRUE(UserFolder().Read("recorded.nbs").value_or("").starts_with("' Recorded on "));

@@ -1,6 +1,7 @@
 #include "terminal/connect/library_transfer/library_transfer.h"
 
 #include "base/bytes.h"
+#include "base/scope_guard.h"
 #include "terminal/common/session_state.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/common/text.h"
@@ -222,6 +223,10 @@ void ReportTransferStatus(const LibraryTransfer& transfer, bool show) {
   SetSettingText(zyv ? Id::ZyvHostErrorMessage : Id::TransferFailureText, hostSaidWhy ? detail : transfer.StatusText());
   SetSetting(Id::TransferMessage, zyv ? kZyvFailed : kLibraryFailed);
   if (!show || transfer.LastStatus() == Status::Cancelled) return;
+  // The box may belong to a library's dialog; the main window waits for it all the same.
+  const HWND main = MainWindow();
+  const bool wasDisabled = EnableWindow(main, false);
+  const base::ScopeExit enable{[&] { EnableWindow(main, !wasDisabled); }};
   ShowMessage(IDS_TRANSFER_FAILED, kError, {'\r' + transfer.StatusText(), detail.empty() ? "" : " - " + detail});
 }
 

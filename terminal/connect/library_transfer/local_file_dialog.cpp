@@ -12,6 +12,7 @@
 #include "terminal/companions/filk6x/names.h"
 #include "terminal/connect/files/file_commands.h"
 #include "terminal/connect/host_transfer/host_transfer.h"
+#include "terminal/resources/documents_ids.h"
 #include "terminal/resources/host_transfer_ids.h"
 #include "terminal/resources/library_transfer_ids.h"
 #include "terminal/services/app_windows.h"
@@ -27,6 +28,14 @@ class LocalFileDialog final : public FileDialog {
   std::string typedNames;
 
  private:
+  void OnReady() override {
+    // A template that carries the shortcut box of the settings dialogs has no use for it here.
+    if (const win::Control shortcut = Item(IDC_SAVE_SHORTCUT)) {
+      shortcut.Show(false);
+      shortcut.Enable(false);
+    }
+  }
+
   bool OnMessage(UINT message, WPARAM wParam, LPARAM) override {
     if (save || message != WM_COMMAND || LOWORD(wParam) != IDOK) return false;
     const std::string typed = TypedPath();
@@ -47,8 +56,14 @@ bool RunTransferDialog(bool send, bool keepName) {
   LocalFileDialog dialog;
   dialog.save = !send;
   dialog.olderStyle = true;
-  if (protocol == TransferProtocol::Zmodem) dialog.name = GetSettingString(SettingId::LocalFileName);
-  if (keepName) dialog.name = filk::FullName(DeriveLocalName(GetSettingString(SettingId::HostFileName)));
+  // The local name is the setting's from here on: a cancelled dialog leaves it as proposed.
+  if (keepName) {
+    SetSettingText(SettingId::LocalFileName,
+                   filk::FullName(DeriveLocalName(GetSettingString(SettingId::HostFileName))));
+  } else if (protocol != TransferProtocol::Zmodem) {
+    SetSettingText(SettingId::LocalFileName, "");
+  }
+  dialog.name = GetSettingString(SettingId::LocalFileName);
   dialog.folder = base::JoinPath(GetCurrentDirectoryLower(), "");
   dialog.title = LoadLangString(send ? IDS_SEND_FILE_TITLE : IDS_RECEIVE_FILE_TITLE);
   dialog.filterId = FilterForShell(IDS_ALL_FILES_FILTER_PLAIN);

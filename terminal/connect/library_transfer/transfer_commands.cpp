@@ -56,6 +56,7 @@ void ResetOutcome() {
 
 void Conclude(const LibraryTransfer& transfer, bool show) {
   if (transfer.LastStatus() != Status::Ok) return ReportTransferStatus(transfer, show);
+  App().commandErrorStatus = TransferStatusCode(Status::Ok);
   SetSetting(Id::TransferMessage, peer::Result::Complete);
   Shell().TerminalBeep();
 }

@@ -81,6 +81,9 @@ struct LinkMarks {
 };
 constexpr LinkMarks kLinkMarks[] = {{'C', '(', ')'}, {'A', 2, 3}, {'B', 0, 0}};
 
+// Record B's host-option word after the built-in protocol's options return to their defaults.
+constexpr std::uint32_t kDefaultHostOptionBits = 512;
+
 std::span<const TransferOption> OptionsOf(const TransferServiceBlock& block) {
   return {block.options, block.optionCount};
 }
@@ -206,6 +209,13 @@ void CopySetting(char (&target)[N], Id id) {
   base::CopyText(target, GetSettingString(id));
 }
 
+// The 3-D look of the older systems' dialogs, for a library that wants its dialogs to match; only where the library
+// that gives it is loaded already.
+void* DialogSubclassing() {
+  const HMODULE ctl3d = GetModuleHandleA("ctl3d32.dll");
+  return ctl3d ? reinterpret_cast<void*>(GetProcAddress(ctl3d, "Ctl3dSubclassDlgEx")) : nullptr;
+}
+
 // The bits of several settings in one word.
 std::uint16_t Bits(std::initializer_list<Id> ids) {
   std::uint32_t word = 0;
@@ -227,12 +237,14 @@ void InitTransferServiceBlock(TransferServiceBlock& block, bool hostStarted) {
   base::CopyText(layout.keptTexts[0], kept.localName);
   base::CopyText(layout.keptTexts[1], kept.hostName);
   layout.callback = TransferServiceCallback;
+  layout.statusWord = &TransferStatusWord();
   const KeptLogonRecord& logon = KeptLogon();
   block.recordD.logonValue1 = logon.value1;
   std::ranges::copy(logon.bytes1, block.recordD.logonBytes1);
   block.recordD.logonValue2 = logon.value2;
   std::ranges::copy(logon.bytes2, block.recordD.logonBytes2);
   base::CopyText(block.logonText, logon.text);
+  layout.subclassDialog = DialogSubclassing();
   layout.language = LanguageCode();
   layout.hostStarted = hostStarted ? 1 : 0;
 
@@ -382,20 +394,43 @@ void ResetTransferCategory(TransferServiceBlock& block, Category category) {
       block.SetText(option.id,
                     option.id == Id::TransferDownloadDirectory ? GetUserDirectory() : GetSettingDefaultText(option.id));
   }
+  // Once all are back: the marks of the link win over the defaults of the marks themselves.
+  for (const TransferOption& option : OptionsOf(block)) {
+    if (option.category == category && !option.locked && !option.isText) ApplyPresetSideEffects(block, option.id);
+  }
   if (category == Category::Ftp) block.layout.ftpAnonymous = 0;
   if (category != Category::BuiltIn) return;
-  ApplyPresetSideEffects(block, Id::ZyvTransferLink);
   // The log-on that this block would keep for the next transfer starts afresh; what is kept now stays until the
   // library hands the block's back.
   for (auto& text : block.layout.logonTexts) text[0] = '\0';
   block.recordD = {.logonText = block.logonText};
   block.logonText[0] = '\0';
-  block.recordB.hostOptionBits &= ~xfer::kKeptLogonBit;
+  block.recordB.hostOptionBits = kDefaultHostOptionBits;
 }
 
+// Record A and B hold a few values in a form of their own, which follows the option when a preset or a default
+// changes it.
 void ApplyPresetSideEffects(TransferServiceBlock& block, SettingId changed) {
-  if (changed != Id::ZyvTransferLink) return;
-  const LinkMarks& marks = kLinkMarks[block.Number(changed)];
+  const int value = block.Number(changed);
+  switch (changed) {
+    case Id::ZyvHostSystem:
+      block.recordA.hostKind = xfer::HostKindCode(value);
+      return;
+    case Id::ZyvMpeFilenames:
+      block.recordB.hostOptionBits = xfer::ToTransferValue(changed, value, block.recordB.hostOptionBits);
+      return;
+    case Id::TransferDisposition:
+      block.recordB.dispositionCode = xfer::SecondDispositionCode(value);
+      return;
+    case Id::XmodemExtension:
+      if (static_cast<XmodemExtension>(value) == XmodemExtension::None) SetSettingOff(Id::XmodemCrc);
+      return;
+    case Id::ZyvTransferLink:
+      break;
+    default:
+      return;
+  }
+  const LinkMarks& marks = kLinkMarks[value];
   block.Set(Id::ZyvPresentation, marks.presentation);
   if (marks.start == 0) return;
   block.Set(Id::ZyvStartCharacter, marks.start);

@@ -42,6 +42,7 @@ constexpr NumberField kNumberFields[] = {
 
 xfer::KeptTexts keptTexts;
 KeptLogonRecord keptLogon;
+std::uint16_t statusWord = 0;
 
 // The option codes by which the libraries name a field of their dialogs.
 struct OptionCode {
@@ -87,10 +88,10 @@ void Fill(char* buffer, std::string_view text) { base::CopyText({buffer, MAX_PAT
 
 class Services final : public xfer::TransferServices {
  public:
-  void FillList(HWND dialog, int control, SettingId id) override {
+  void FillList(HWND dialog, int control, SettingId id, std::optional<bool> combo) override {
     const SettingControls controls{dialog};
     if (const int count = FieldOf(id).offeredValues) return controls.FillComboFromList(control, id, count);
-    controls.FillComboFromSetting(control, id);
+    controls.FillComboFromSetting(control, id, combo);
     // The libraries know only the newer ZYV.
     if (id == Id::TransferProtocol)
       win::ListControl{GetDlgItem(dialog, control)}.Remove(base::ToNumber(TransferProtocol::OldZyv));
@@ -152,9 +153,12 @@ xfer::TransferServices& TerminalTransferServices() {
 
 KeptLogonRecord& KeptLogon() { return keptLogon; }
 
+std::uint16_t& TransferStatusWord() { return statusWord; }
+
 void ForgetTransferLogon() {
   SecureZeroMemory(&keptTexts, sizeof keptTexts);
   SecureZeroMemory(&keptLogon, sizeof keptLogon);
+  statusWord = 0;
 }
 
 void WINAPI TransferTraceProc(std::uint32_t type, std::uint32_t value) {
@@ -172,7 +176,8 @@ std::uint32_t WINAPI TransferServiceCallback(HWND context, xfer::ServiceRequest 
   const auto control = static_cast<int>(in);
   switch (request) {
     case FillList:
-      if (const auto id = SettingOfCode(kListCodes, LOWORD(out))) services.FillList(context, control, *id);
+      if (const auto id = SettingOfCode(kListCodes, LOWORD(out)))
+        services.FillList(context, control, *id, HIWORD(out) != 0);
       return 0;
     case Beep:
       services.Beep();
@@ -185,7 +190,8 @@ std::uint32_t WINAPI TransferServiceCallback(HWND context, xfer::ServiceRequest 
       const auto id = SettingOfCode(kCheckedCodes, LOWORD(out));
       if (!id) return 1;
       const auto standIn = UseDialogOwner(context);
-      return SettingControls{context}.ValidateSettingField(control, *id, FieldOf(*id).nameId) ? 1 : 0;
+      const bool number = HIWORD(out) != 0;
+      return SettingControls{context}.ValidateSettingField(control, *id, FieldOf(*id).nameId, number) ? 1 : 0;
     }
     case ShowFieldError:
       if (LOWORD(out) != kExtensionsCode) return 0;

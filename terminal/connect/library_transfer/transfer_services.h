@@ -18,6 +18,8 @@ struct KeptLogonRecord {
   std::uint32_t hostOptionBits;
 };
 KeptLogonRecord& KeptLogon();
+// A word that a library may set for the terminal; every block carries its address. Cleared with the kept texts.
+std::uint16_t& TransferStatusWord();
 
 // The terminal's side of the block's callback, which the libraries call on the user-interface thread while their
 // dialogs and protocols run.
@@ -26,7 +28,7 @@ void WINAPI TransferTraceProc(std::uint32_t type, std::uint32_t value);
 std::uint32_t WINAPI TransferServiceCallback(HWND context, xfer::ServiceRequest request, std::uintptr_t in,
                                              std::uintptr_t out);
 
-// Wipes the kept texts.
+// Wipes the kept texts and clears the status word.
 void ForgetTransferLogon();
 // The same, and points the download folders at the user's folder without marking the settings as modified.
 void ResetTransferLogonStrings();

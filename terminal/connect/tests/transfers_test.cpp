@@ -2,13 +2,16 @@
 
 #include <array>
 #include <numeric>
+#include <thread>
 
 #include "terminal/common/scrambler.h"
 #include "terminal/connect/host_transfer/host_transfer.h"
 #include "terminal/connect/library_transfer/library_transfer.h"
 #include "terminal/connect/library_transfer/local_file_dialog.h"
+#include "terminal/connect/library_transfer/transfer_commands.h"
 #include "terminal/connect/library_transfer/transfer_options.h"
 #include "terminal/connect/library_transfer/transfer_presets.h"
+#include "terminal/connect/library_transfer/transfer_services.h"
 #include "terminal/connect/tests/session_fixture.h"
 
 namespace terminal {
@@ -79,6 +82,18 @@ TEST_F(Transfers, EveryProtocolMovesBinaryDataBothWays) {
     EXPECT_EQ(Receive(protocol, name, "back" + name), Status::Ok) << name;
     EXPECT_TRUE(local_.Read("back" + name) == contents) << name;
   }
+}
+
+// The status that scripts read is set after every transfer of the library's dialog, a successful one too.
+TEST_F(Transfers, ADialogsTransferSetsTheStatusWhenItSucceeds) {
+  local_.Write("status", "contents");
+  App().commandErrorStatus = CommandStatus::FileNotFound;
+  auto block = NewTransferServiceBlock();
+  block->Set(Id::TransferProtocol, Protocol::Kermit);
+  EXPECT_EQ(RunDialogTransfer(*block, xfer::Direction::Send, "status", "status"), Status::Ok);
+  AwaitShell();
+  EXPECT_TRUE(Host().Read("status") == "contents");
+  EXPECT_EQ(App().commandErrorStatus, CommandStatus::Success);
 }
 
 TEST_F(Transfers, XmodemAddsOnlyPadding) {
@@ -261,6 +276,55 @@ TEST_F(SessionTest, TheBlockCarriesTheLibrariesCodes) {
   EXPECT_EQ(NewTransferServiceBlock()->layout.protocolCode, 0);
 }
 
+// Records A and B hold some values in forms of their own; a preset or a default of the option changes them too.
+TEST_F(SessionTest, PresetsAndDefaultsKeepTheRecordsInStep) {
+  SetSetting(Id::ZyvHostSystem, HostSystem::Unix);
+  SetSettingOn(Id::XmodemCrc);
+  auto block = NewTransferServiceBlock();
+  ASSERT_EQ(block->recordA.hostKind, 3);
+  const struct {
+    Id id;
+    int value;
+  } changes[] = {{Id::ZyvHostSystem, static_cast<int>(HostSystem::Hp1000)},
+                 {Id::TransferDisposition, static_cast<int>(TransferDisposition::Rename)},
+                 {Id::ZyvMpeFilenames, static_cast<int>(MpeFilenames::Posix)},
+                 {Id::XmodemExtension, static_cast<int>(XmodemExtension::None)}};
+  for (const auto& change : changes) {
+    block->Set(change.id, change.value);
+    ApplyPresetSideEffects(*block, change.id);
+  }
+  EXPECT_EQ(block->recordA.hostKind, 2);
+  EXPECT_EQ(block->recordB.dispositionCode, 8);
+  EXPECT_EQ(block->recordB.hostOptionBits & (3u << 18), 1u << 18);
+  EXPECT_FALSE(IsSettingOn(Id::XmodemCrc));
+
+  // The built-in protocol's defaults (the connection's host system among them), and the host options start afresh.
+  block->recordB.hostOptionBits |= xfer::kKeptLogonBit;
+  ResetTransferCategory(*block, xfer::Category::BuiltIn);
+  constexpr std::uint16_t kHostKinds[] = {2, 2, 1, 3, 3};  // HP3000, HP1000, VAX/VMS, UNIX, OTHER
+  EXPECT_EQ(block->recordA.hostKind, kHostKinds[GetSettingDefault(Id::ZyvHostSystem)]);
+  EXPECT_EQ(block->recordB.hostOptionBits, 512u);
+}
+
+// Every block points at the terminal's transfer status word, which the reset of the kept data clears; the 3-D
+// subclassing function is there only while its library is loaded.
+TEST_F(SessionTest, TheBlockCarriesTheStatusWordAndTheSubclassingFunction) {
+  auto block = NewTransferServiceBlock();
+  ASSERT_NE(block->layout.statusWord, nullptr);
+  *block->layout.statusWord = 7;
+  EXPECT_EQ(NewTransferServiceBlock()->layout.statusWord, block->layout.statusWord);
+  ResetTransferLogonStrings();
+  EXPECT_EQ(*block->layout.statusWord, 0);
+
+  ASSERT_EQ(GetModuleHandleA("ctl3d32.dll"), nullptr);
+  EXPECT_EQ(block->layout.subclassDialog, nullptr);
+  const HMODULE ctl3d = LoadLibraryA("ctl3d32.dll");
+  ASSERT_NE(ctl3d, nullptr);
+  EXPECT_EQ(NewTransferServiceBlock()->layout.subclassDialog,
+            reinterpret_cast<void*>(GetProcAddress(ctl3d, "Ctl3dSubclassDlgEx")));
+  FreeLibrary(ctl3d);
+}
+
 // A library that knows only the fixed part writes its codes there and asks the terminal through the callback.
 TEST_F(SessionTest, ALibraryThatKnowsOnlyTheFixedPartIsServed) {
   SetSetting(Id::TransferProtocol, Protocol::Zmodem);
@@ -316,6 +380,34 @@ TEST_F(SessionTest, ALibraryThatKnowsOnlyTheFixedPartIsServed) {
   EXPECT_EQ(ask(xfer::ServiceRequest::DelocalizePresetName, sizeof name, reinterpret_cast<std::uintptr_t>(name)), 7u);
   EXPECT_STREQ(name, "To UNIX");
   EXPECT_EQ(ask(static_cast<xfer::ServiceRequest>(99), 0, self), 0u);
+}
+
+// The local name is the setting's before the dialog opens: derived from the host's name when that is to be kept,
+// else emptied (Zmodem's stays), so that a cancelled dialog leaves no name of an earlier transfer.
+TEST_F(SessionTest, TheLocalFileDialogSetsTheNameBeforeItAsks) {
+  const auto cancelled = [](const char* title, bool send, bool keepName) {
+    std::thread answer{[title] {
+      HWND dialog = nullptr;
+      if (testing::Eventually([&] { return (dialog = FindWindowA(nullptr, title)) != nullptr; }))
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    }};
+    const bool chosen = RunTransferDialog(send, keepName);
+    answer.join();
+    return !chosen;
+  };
+  SetSetting(Id::TransferProtocol, TransferProtocol::Kermit);
+  SetSettingText(Id::LocalFileName, "earlier.bin");
+  ASSERT_TRUE(cancelled("Send File", true, false));
+  EXPECT_EQ(GetSettingString(Id::LocalFileName), "");
+
+  SetSettingText(Id::HostFileName, "[USER.SUB]NOTES.HTML;3");
+  ASSERT_TRUE(cancelled("Receive File", false, true));
+  EXPECT_EQ(GetSettingString(Id::LocalFileName), filk::FullName("NOTES.HTM"));
+
+  SetSetting(Id::TransferProtocol, TransferProtocol::Zmodem);
+  SetSettingText(Id::LocalFileName, "earlier.bin");
+  ASSERT_TRUE(cancelled("Send File", true, false));
+  EXPECT_EQ(GetSettingString(Id::LocalFileName), "earlier.bin");
 }
 
 TEST_F(SessionTest, NamesAndListsAreTakenApartWithCare) {

@@ -61,10 +61,22 @@ std::optional<KeyMapTable> KeyMapTable::LoadKeyMapResource(KeyTableId id) {
   return table;
 }
 
+std::optional<KeyMapTable> KeyMapTable::NewKeyMapTable(std::size_t capacity) {
+  KeyMapTable table;
+  try {
+    table.entries_.reserve(capacity);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+  table.capacity_ = capacity;
+  return table;
+}
+
 std::vector<KeyMapEntry> KeyMapTable::ChangedEntries() const {
   std::vector<KeyMapEntry> changed;
-  std::ranges::copy_if(entries_, std::back_inserter(changed), [this](const KeyMapEntry& entry) {
-    return entry.action && entry.action != GetDefaultKeyAction(entry.key);
+  const auto builtIn = BuiltInKeyTable(base_);
+  std::ranges::copy_if(entries_, std::back_inserter(changed), [&](const KeyMapEntry& entry) {
+    return entry.action != GetDefaultKeyAction(entry.key) || !FindEntry(builtIn, entry.key);
   });
   return changed;
 }
@@ -165,9 +177,12 @@ KeyTableId GetKeyMapResourceId() {
   }
 }
 
-void ReloadKeyMapTable() {
+bool ReloadKeyMapTable() {
   FreeKeyNames();
-  SetCurrentKeyMap(*KeyMapTable::LoadKeyMapResource(GetKeyMapResourceId()));
+  std::optional<KeyMapTable> table = KeyMapTable::LoadKeyMapResource(GetKeyMapResourceId());
+  const bool loaded = table.has_value();
+  SetCurrentKeyMap(loaded ? std::move(*table) : KeyMapTable{});
+  return loaded;
 }
 
 }  // namespace terminal

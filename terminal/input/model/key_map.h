@@ -42,13 +42,15 @@ class KeyMapTable {
   KeyMapTable() = default;
   // Nothing for an id that names no table; None gives an empty one.
   static std::optional<KeyMapTable> LoadKeyMapResource(KeyTableId id);
+  // An empty table with room for that many entries; nothing when the memory cannot be had.
+  static std::optional<KeyMapTable> NewKeyMapTable(std::size_t capacity);
 
   KeyTableId BaseTable() const { return base_; }
   // The entries that the table has room for before it grows, by 10 at a time.
   std::size_t Capacity() const { return capacity_; }
   KeyMapStatus GetKeyMapInfo() const { return status_; }
   std::span<const KeyMapEntry> Entries() const { return entries_; }
-  // The entries that the built-in table does not have like this, newest first.
+  // The entries that the built-in table does not have like this, held keys too, newest first.
   std::vector<KeyMapEntry> ChangedEntries() const;
 
   // Null when the key is not bound.
@@ -92,7 +94,8 @@ inline KeyMapTable& CurrentKeyMap() { return Keyboard().table; }
 void SetCurrentKeyMap(KeyMapTable table);
 // The built-in table for the terminal type and the PC keyboard.
 KeyTableId GetKeyMapResourceId();
-// Returns to that table, and forgets the named keys.
-void ReloadKeyMapTable();
+// Returns to that table, and forgets the named keys; false when the table could not be loaded (the key map is then
+// empty).
+bool ReloadKeyMapTable();
 
 }  // namespace terminal

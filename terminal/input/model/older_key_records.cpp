@@ -52,8 +52,11 @@ class RecordReader {
   RecordReader(int tag, base::ByteReader& in) : narrow_{tag != kWide}, in_{in} {}
 
   std::optional<OlderRecord> Read() {
-    auto table = KeyMapTable::LoadKeyMapResource(KeyTableId{in_.U16()});
-    ReadEntries(in_.U16());
+    const KeyTableId base{in_.U16()};
+    const uint16_t count = in_.U16();
+    // Without a built-in table the record's own entries make the table, with room for as many.
+    auto table = base == KeyTableId::None ? KeyMapTable::NewKeyMapTable(count) : KeyMapTable::LoadKeyMapResource(base);
+    ReadEntries(count);
     ReadNames();
     ReadLists();
     if (!in_ || !table) return std::nullopt;

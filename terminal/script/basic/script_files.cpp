@@ -13,6 +13,7 @@
 #include "terminal/common/settings/settings.h"
 #include "terminal/engine/window/host_data.h"
 #include "terminal/engine/window/selection.h"
+#include "terminal/resources/connection_ids.h"
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/basic/basic_host.h"
 #include "terminal/script/cmdwindow/command_window.h"
@@ -26,6 +27,7 @@ namespace {
 
 constexpr size_t kLongestName = 159;
 constexpr size_t kLongestCommandLine = 160;
+constexpr size_t kLongestTitle = 80;
 constexpr std::string_view kYclExtensions[] = {".YCL", ".YC1", ".YC2", ".YC4"};
 
 std::optional<ScriptRequest> pending;
@@ -64,8 +66,8 @@ class ScriptDialog final : public FileDialog {
   ScriptDialog(ScriptRequest& request, int templateId, UINT titleId, UINT buttonId, DWORD help)
       : request_(request), both_(IsSettingOn(SettingId::EnableYclLocal) && IsSettingOn(SettingId::EnableBasicLocal)) {
     name = request.file;
-    title = LoadLangString(titleId);
-    if (buttonId != 0) button = LoadLangString(buttonId);
+    title = LoadLangString(titleId).substr(0, kLongestTitle);
+    button = LoadLangString(buttonId);
     filterId = ScriptFilter();
     filterIndex = both_ ? static_cast<int>(request.kind) : 1;
     helpContext = help;
@@ -155,7 +157,8 @@ void EditScriptDialog(HWND owner) {
 
 bool ChooseScriptForSetting(HWND owner, ScriptRequest& request, DWORD helpContext) {
   if (request.kind == ScriptKind::None) request.kind = DefaultRequest().kind;
-  return ScriptFileDialog(owner, request, IDD_CHOOSE_SCRIPT, IDS_CHOOSE_SCRIPT_TITLE, 0, helpContext);
+  return ScriptFileDialog(owner, request, IDD_CHOOSE_SCRIPT, IDS_CHOOSE_SCRIPT_TITLE, IDS_CHOOSE_SETTINGS_BUTTON,
+                          helpContext);
 }
 
 int RunScriptRequest(const ScriptRequest& request) {

@@ -166,23 +166,6 @@ std::optional<bool> ConditionFunction(const std::string& name, Statement& s) {
   return FileCondition(name, s);
 }
 
-// A script file runs as a command line of its own.
-bool RunScriptFile(const std::string& file, const std::string& arguments) {
-  AppStateFlags& state = App().state;
-  if (state.Has(AppState::CommandLineRuns) && !state.Has(AppState::CommandLineReentry)) return false;
-  Statement statement{""};
-  statement.showMessages = !IsSettingOn(SettingId::DisableMessages);
-  Ycl().errorReported = false;
-  App().commandErrorStatus = CommandStatus::Success;
-  if (!OpenScript(statement, file, {}, false)) {
-    if (!statement && statement.showMessages) ShowError(statement.GetError(), file);
-    return false;
-  }
-  StoreArguments(ToHost(arguments));
-  const ScopedFlags running{state, AppState::CommandLineRuns};
-  return RunLoop();
-}
-
 bool RunText(ScriptLanguage language, std::string_view text) {
   return terminal::RunScriptText(text, language == ScriptLanguage::Ycl ? ScriptKind::Ycl : ScriptKind::Basic);
 }
@@ -287,9 +270,11 @@ void InstallCommandLanguage() {
   scripts.ClearPendingScriptRequest = [] { SetPendingScriptRequest(std::nullopt); };
   scripts.RunCommandLine = [](std::string_view line) { RunCommandLine(ToHost(line)); };
   scripts.RunScriptText = RunText;
+  // Key actions, connection scripts and start-up: a BASIC script goes to the engine, a command-language one through
+  // the request, which checks the language, the lengths and clears the selection as the Run Script dialog does.
   scripts.RunScriptFile = [](ScriptLanguage language, std::string_view file, std::string_view arguments) {
-    if (language == ScriptLanguage::Basic) return NbRunScriptFile(std::string{file}, std::string{arguments}, true) == 0;
-    return RunScriptFile(std::string{file}, std::string{arguments});
+    if (language == ScriptLanguage::Basic) return NbRunScriptFile(std::string{file}, std::string{arguments}, true);
+    return RunScriptRequest({std::string{file}, ToHost(arguments), ScriptKind::Ycl});
   };
   scripts.PrepareToClose = PrepareToClose;
   scripts.MayEndWindowsSession = [] { return NbQueryClose(true); };

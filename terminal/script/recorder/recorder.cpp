@@ -343,6 +343,10 @@ bool RecorderStop() {
 
 bool RecorderStop(const std::string& file, RecordingTarget target, bool overwrite) {
   if (!IsOn()) return true;
+  if (target == RecordingTarget::YclSource) {
+    App().commandErrorStatus = CommandStatus::Success;
+    return false;
+  }
   if (!overwrite && win::FileExists(file)) {
     App().commandErrorStatus = CommandStatus::FileExists;
     return false;

@@ -5,8 +5,9 @@
 
 namespace terminal {
 
-// A script for the terminal's own engine, or a program that drives the terminal from outside.
-enum class RecordingTarget { Inner = 1, Outer = 2 };
+// A script for the terminal's own engine, a program that drives the terminal from outside, or a command-language
+// script. The recorder writes BASIC only: a command-language target is refused and the recording goes on.
+enum class RecordingTarget { Inner = 1, Outer = 2, YclSource = 3 };
 
 // A quiet recording captures a log-in, and ends by itself when the user takes over. An explicit recording shows the
 // recorder toolbar unless `withToolbar` is off; then it stays hidden until the recording ends.

@@ -570,6 +570,28 @@ TEST_F(ScriptTest, TheRunScriptDialogCallsACommandLanguageScriptWithItsArguments
   EXPECT_EQ(UserFolder().Read("r.txt"), "[one two|two]");
 }
 
+// A command-language script named at start-up is a script request like the Run Script dialog's: it runs nothing
+// with the language switched off or with a name of 159 characters or more, and the BASIC script after it still runs.
+TEST_F(ScriptTest, AStartUpCommandLanguageScriptIsRefusedLikeTheDialogsRequest) {
+  const std::string longName = std::string(155, 'n') + ".ycl";
+  const struct {
+    const char* why;
+    std::string file;
+    int enabled;
+  } cases[] = {{"switched off", "off.ycl", 0}, {"159 characters", longName, 1}};
+  UserFolder().Write("after.nbs", "Sub Main\r\n  MsgBox \"after\"\r\nEnd Sub\r\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string ran = "ran " + c.file.substr(0, 3) + ".txt";
+    UserFolder().Write(c.file, "OPEN {" + ran + "} AS 1 OUTPUT\r\nCLOSE 1\r\n");
+    [[maybe_unused]] const TerminalProgram terminal =
+        Start(WithSettings({{SettingId::EnableYcl, c.enabled}, {SettingId::EnableYclLocal, c.enabled}}) + " /YCLS \"" +
+              c.file + "\" /NBS after.nbs");
+    EXPECT_EQ(Desktop::AnswerMessageBox(), "after");
+    EXPECT_FALSE(UserFolder().Read(ran).has_value());
+  }
+}
+
 // New Script in the Edit Script dialog opens the engine's editor on a script that has no file yet. Saving it asks for
 // a name, in the folder that the program gives for scripts: here the user's folder.
 TEST_F(ScriptTest, TheEditScriptDialogStartsANewScript) {

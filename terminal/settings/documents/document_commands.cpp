@@ -46,12 +46,16 @@ bool Open(const DocumentToOpen& document) {
   if (session && asks && !AskSaveChanges()) return false;
 
   const base::ScopedValue connect(App().connectAfterOpen, App().connectAfterOpen && document.connect);
-  if (!LoadDocumentFile(document.kind, document.path)) return false;
-  App().lastChosenFile = document.path;
-  if (const SettingsPart part = DocumentKindToSettingsPart(session ? LoadedDocumentKind() : document.kind);
-      part != SettingsPart::All) {
-    if (document.link) SetSettingText(SettingsPartFileSetting(part), win::FullPath(document.path));
-    SetSettingsModified(IsSettingsPartLinked(part) ? LinkOfSettingsPart(part) : part);
+  {
+    // What the load stores is the document's, not the user's: a recording gets the File Open alone.
+    const base::ScopedValue unrecorded{Scripts().recordingSuppressed, true};
+    if (!LoadDocumentFile(document.kind, document.path)) return false;
+    App().lastChosenFile = document.path;
+    if (const SettingsPart part = DocumentKindToSettingsPart(session ? LoadedDocumentKind() : document.kind);
+        part != SettingsPart::All) {
+      if (document.link) SetSettingText(SettingsPartFileSetting(part), win::FullPath(document.path));
+      SetSettingsModified(IsSettingsPartLinked(part) ? LinkOfSettingsPart(part) : part);
+    }
   }
   Record(CommandId::FileOpen);
   return true;

@@ -11,6 +11,7 @@
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/input/model/command_table.h"
+#include "terminal/resources/channel_files_ids.h"
 #include "terminal/resources/documents_ids.h"
 #include "terminal/services/app_windows.h"
 #include "terminal/services/file_dialog.h"
@@ -120,6 +121,7 @@ class SaveDialog : public DocumentDialog {
   SaveDialog() {
     save = true;
     title = LoadLangString(App().mode.Has(AppMode::Embedded) ? IDS_SAVE_COPY_TITLE : IDS_SAVE_SETTINGS_TITLE);
+    button = LoadLangString(IDS_OK_BUTTON);
     helpContext = kSaveHelp;
     explorerTemplate = IDD_SAVE_SETTINGS;
     olderTemplate = IDD_SAVE_SETTINGS_OLDER;
@@ -150,10 +152,8 @@ class SaveDialog : public DocumentDialog {
   }
 
   void OnCommand(int id, int) override {
-    if (id == IDC_SAVE_SUMMARY) {
-      std::string title = GetSettingString(SettingId::ConnectionName).substr(0, kLongestSummaryTitle);
-      ShowSummaryInfoDialog(Dialog(), TypedPath(), &title);
-    }
+    // The summary belongs to the current document; the title chosen there is proposed when it opens again.
+    if (id == IDC_SAVE_SUMMARY) ShowSummaryInfoDialog(Dialog(), App().settingsFile, &summaryTitle_);
     if (id != IDC_SAVE_SHORTCUT_FOLDER) return;
     ShowShortcutFolderDialog(Dialog());
     ShowShortcutLine();
@@ -173,6 +173,8 @@ class SaveDialog : public DocumentDialog {
     shortcut = Item(IDC_SAVE_SHORTCUT).Checked();
     return ConfirmOverwrite(Dialog(), path, IDS_FILE_EXISTS);
   }
+
+  std::string summaryTitle_ = GetSettingString(SettingId::ConnectionName).substr(0, kLongestSummaryTitle);
 };
 
 }  // namespace

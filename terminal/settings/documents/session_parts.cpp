@@ -105,7 +105,10 @@ KeyMapContents TakeKeyMap() {
 DocumentError PutKeyMap(const KeyMapContents& contents) {
   std::optional<KeyMapTable> table;
   if (contents.keys) {
-    table = KeyMapTable::LoadKeyMapResource(KeyTableId{contents.keys->baseTable});
+    // A document's own table, based on no built-in one, says how many entries it has room for.
+    const KeyTableId base{contents.keys->baseTable};
+    table = base == KeyTableId::None ? KeyMapTable::NewKeyMapTable(contents.keys->size)
+                                     : KeyMapTable::LoadKeyMapResource(base);
     if (!table) return DocumentError::NoKeyTable;
     // The newest key was written first, and has to be bound last.
     for (auto key = contents.keys->keys.rbegin(); key != contents.keys->keys.rend(); ++key) {

@@ -66,7 +66,7 @@ enum class ServiceRequest : std::uint32_t {
   Beep = 1,
   ClearPending = 2,
   ClearPendingToo = 3,
-  ValidateField = 4,  // in: control; out: low word the option code; gives 1 when the field is good
+  ValidateField = 4,  // in: control; out: low word the option code, high word the number flag; 1 when the field is good
   ShowFieldError = 5,
   StoreOptions = 7,
   KeepLogonTexts = 8,

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -66,7 +67,9 @@ struct KeptTexts {
 // A buffer given to any of these holds MAX_PATH characters.
 class TransferServices {
  public:
-  virtual void FillList(HWND dialog, int control, SettingId id) = 0;
+  // A caller of the service request says whether the control is a combo box; the library's own dialogs leave it to
+  // the control's class.
+  virtual void FillList(HWND dialog, int control, SettingId id, std::optional<bool> combo = std::nullopt) = 0;
   // Tells the user what is wrong, and gives the field the focus.
   virtual bool ValidateField(HWND dialog, int control, SettingId id, const TransferServiceBlock& block) = 0;
   virtual void Beep() = 0;

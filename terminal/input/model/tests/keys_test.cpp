@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/byte_writer.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/input/model/action_text.h"
@@ -25,7 +27,7 @@ class Keys : public testing::Test {
 
   static void Choose(TerminalType type) {
     SetSettingInternal(SettingId::TerminalType, type);
-    ReloadKeyMapTable();
+    ASSERT_TRUE(ReloadKeyMapTable());
   }
 
   static std::string BoundTo(std::string_view key) {
@@ -81,6 +83,34 @@ TEST_F(Keys, BindingAndResetting) {
   table.ResetKeyMapEntry(KeyNamed("F6"));
   EXPECT_EQ(BoundTo("Ctrl+C"), "");
   EXPECT_EQ(BoundTo("F6"), "VtF6");
+}
+
+// A key held by a document (bound to no action) that the built-in table does not have is a change to keep; a held
+// key that the built-in table holds too is none.
+TEST_F(Keys, HeldKeysThatTheBuiltInTableLacksAreChanges) {
+  KeyMapTable table = *KeyMapTable::LoadKeyMapResource(KeyTableId::Vt);
+  const auto builtIn = BuiltInKeyTable(KeyTableId::Vt);
+  ASSERT_EQ(std::ranges::count(builtIn, KeyNamed("Shift+Ctrl+Alt+F12"), &KeyMapEntry::key), 0);
+  ASSERT_TRUE(table.SetKeyMapEntry(KeyNamed("Shift+Ctrl+Alt+F12"), KeyAction{}));
+  const std::vector<KeyMapEntry> changed = table.ChangedEntries();
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(changed[0].key, KeyNamed("Shift+Ctrl+Alt+F12"));
+  EXPECT_FALSE(changed[0].action);
+  EXPECT_FALSE(table.IsKeyBindable(KeyNamed("Shift+Ctrl+Alt+F12")));
+}
+
+// A table of no built-in one has the room it was made with, and grows by 10 entries when that is full.
+TEST_F(Keys, AnEmptyTableHasTheRoomAskedFor) {
+  KeyMapTable table = *KeyMapTable::NewKeyMapTable(3);
+  EXPECT_EQ(table.BaseTable(), KeyTableId::None);
+  EXPECT_EQ(table.Capacity(), 3u);
+  EXPECT_TRUE(table.Entries().empty());
+  for (const char* key : {"F1", "F2", "F3"})
+    ASSERT_TRUE(table.SetKeyMapEntry(KeyNamed(key), KeyAction{CommandId::EditCopy}));
+  EXPECT_EQ(table.Capacity(), 3u);
+  ASSERT_TRUE(table.SetKeyMapEntry(KeyNamed("F4"), KeyAction{CommandId::EditCopy}));
+  EXPECT_EQ(table.Capacity(), 13u);
+  EXPECT_EQ(table.ChangedEntries().size(), 4u);
 }
 
 TEST_F(Keys, Names) {

@@ -1,3 +1,4 @@
+#include "terminal/resources/documents_ids.h"
 #include "terminal/resources/toolbar_setup_ids.h"
 #include "terminal/testing/terminal_test.h"
 
@@ -23,6 +24,23 @@ TEST_F(TerminalTest, ASavedSessionConnectsWhenItIsOpened) {
   line = listener.Accept();
   line.Send("two");
   second.WaitForText("two");
+}
+
+// The save dialog's button says OK; its summary belongs to the document that is open, whatever name is typed.
+TEST_F(TerminalTest, TheSaveDialogsSummaryShowsTheCurrentDocument) {
+  const TerminalProgram terminal = Start(WithSettings({}));
+  WaitFor([&] { return Contains(terminal.Main().Text(), "test"); });
+  terminal.Run(CommandId::FileSaveAs);
+  const Window save = Desktop::WaitForDialog("Save Settings");
+  const Window ok = save.Child({"Button", {}, kIdOk});
+  WaitFor([&] { return ok.Text() == "OK"; }, "the button's text");
+  save.Child({.className = "Edit"}).SetText("other");
+  save.Item(IDC_SAVE_SUMMARY).Click();
+  const Window summary = Desktop::WaitForDialog("Settings File Properties");
+  EXPECT_TRUE(Contains(summary.Item(IDC_SUMMARY_PATH).Text(), "test.ksw")) << summary.Item(IDC_SUMMARY_PATH).Text();
+  summary.Command(testing::kIdCancel);
+  summary.WaitUntilGone();
+  save.Command(testing::kIdCancel);
 }
 
 TEST_F(TerminalTest, RefusesAnOlderFileOfAnUnknownFormat) {
