@@ -65,10 +65,10 @@ Status ProcSetDashes(ClientRec& client, const SetDashesReq& request, std::span<u
 }
 
 Status ProcSetClipRectangles(ClientRec& client, const SetClipRectanglesReq& request, std::span<Rect> rectangles) {
+  if (!TailIsWhole<SetClipRectanglesReq>(client)) return BadLength;
   if (request.ordering > ClipOrdering::YXBanded) return client.Fail(BadValue, request.ordering);
   GCRec* gc = SecurityLookupGC(request.gc, client, Access::Write);
   if (!gc) return BadGC;
-  if (!TailIsWhole<SetClipRectanglesReq>(client)) return BadLength;
   return SetClipRects(*gc, {request.xOrigin, request.yOrigin}, rectangles, request.ordering);
 }
 
