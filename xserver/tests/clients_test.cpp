@@ -299,6 +299,49 @@ TEST(Clients, HostileClientsLeaveTheServerAsTheyFoundIt) {
   EXPECT_LT(memoryAfter - memoryBefore, kAllowedGrowth);
 }
 
+class Malformed : public TestWithParam<ByteOrder> {};
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, Malformed, Values(ByteOrder::Little, ByteOrder::Big));
+
+TEST_P(Malformed, GCRequestsAreMeasuredBeforeAnythingElse) {
+  constexpr uint8_t kYXBanded = 3;
+  const XServer server;
+  RawClient client = server.ConnectRaw(GetParam());
+  const uint32_t gc = client.NewId();
+  const auto createGC = [&](uint32_t id, uint32_t drawable, bool withValue) {
+    base::ByteWriter body = client.Body().U32(id).U32(drawable).U32(XCB_GC_FOREGROUND);
+    if (withValue) body.U32(5);
+    return body;
+  };
+  const auto clip = [&](uint32_t context, size_t extra) {
+    return client.Body().U32(context).I16(0).I16(0).U16(1).U16(2).U16(3).U16(4).Zeros(extra);
+  };
+  const struct {
+    uint8_t opcode;
+    uint8_t data;
+    base::ByteWriter body;
+    int error;
+    uint32_t value;
+  } cases[] = {
+      // A value list one short, with a foreign id and no drawable.
+      {XCB_CREATE_GC, 0, createGC(0x1, 0, false), XCB_LENGTH, 0},
+      {XCB_CREATE_GC, 0, createGC(0x1, 0, true), XCB_ID_CHOICE, 0x1},
+      {XCB_CREATE_GC, 0, createGC(gc, 0, true), XCB_DRAWABLE, 0},
+      {XCB_CREATE_GC, 0, createGC(gc, client.Root(), true), 0, 0},
+      // Half a rectangle, with an ordering beyond YXBanded and no GC.
+      {XCB_SET_CLIP_RECTANGLES, kYXBanded + 1, clip(0x77, 4), XCB_LENGTH, 0},
+      {XCB_SET_CLIP_RECTANGLES, kYXBanded + 1, clip(0x77, 0), XCB_VALUE, kYXBanded + 1},
+      {XCB_SET_CLIP_RECTANGLES, kYXBanded, clip(0x77, 0), XCB_G_CONTEXT, 0x77},
+      {XCB_SET_CLIP_RECTANGLES, kYXBanded, clip(gc, 4), XCB_LENGTH, 0},
+      {XCB_SET_CLIP_RECTANGLES, kYXBanded, clip(gc, 0), 0, 0},
+  };
+  for (const auto& [opcode, data, body, error, value] : cases) {
+    const XPacket answer = client.Check(opcode, data, body);
+    EXPECT_EQ(answer.ErrorCode(), error) << "opcode " << int{opcode} << " " << answer.Sequence();
+    if (error != 0 && error != XCB_LENGTH) EXPECT_EQ(answer.ErrorValue(), value) << answer.Sequence();
+  }
+}
+
 class Nonsense : public TestWithParam<ByteOrder> {};
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, Nonsense, Values(ByteOrder::Little, ByteOrder::Big));

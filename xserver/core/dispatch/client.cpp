@@ -1,6 +1,7 @@
 #include "xserver/core/dispatch/client.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "xserver/core/connection/connection.h"
 #include "xserver/core/connection/request_reader.h"
@@ -97,11 +98,14 @@ ClientRec* NextAvailableClient(std::unique_ptr<OsCommRec> connection) {
   const auto slot = std::find(clientTable.slots.begin() + 1, clientTable.slots.end(), nullptr);
   if (slot == clientTable.slots.end()) return nullptr;
   ClientRec& client = *(*slot = new ClientRec(static_cast<int>(slot - clientTable.slots.begin())));
+  if (!InitClientResources(client)) {
+    delete std::exchange(*slot, nullptr);  // the caller refuses the connection
+    return nullptr;
+  }
   clientTable.currentMaxClients = std::max(clientTable.currentMaxClients, client.index + 1);
   client.osPrivate = std::move(connection);
   client.readRequest = &ReadRequestFromClient;
   traceHooks.InitClientTrace(client);
-  InitClientResources(client);
   ExpectConnectionPrefix(client);
   clientStateCallbacks.Call(client, nullptr);
   return &client;

@@ -33,11 +33,11 @@ Status ProcFreePixmap(ClientRec& client, const FreePixmapReq& request) {
 }
 
 Status ProcCreateGC(ClientRec& client, const CreateGCReq& request, std::span<uint32_t> values) {
+  if (!ValueListFits(request.mask, values)) return BadLength;
   if (!LegalNewID(request.gc, client)) return BadIDChoice;
   DrawableRec* drawable = SecurityLookupGeometrable(request.drawable, client, Access::Read);
   if (!drawable) return BadDrawable;
   if (drawable->type == DrawableType::UndrawableWindow) return BadMatch;
-  if (!ValueListFits(request.mask, values)) return BadLength;
   auto [status, gc] = CreateGC(*drawable, request.mask, values, &client);
   if (!gc) return status;
   return AddResource(request.gc, kGCResource, gc.release()) ? Success : BadAlloc;
@@ -65,10 +65,10 @@ Status ProcSetDashes(ClientRec& client, const SetDashesReq& request, std::span<u
 }
 
 Status ProcSetClipRectangles(ClientRec& client, const SetClipRectanglesReq& request, std::span<Rect> rectangles) {
+  if (!TailIsWhole<SetClipRectanglesReq>(client)) return BadLength;
   if (request.ordering > ClipOrdering::YXBanded) return client.Fail(BadValue, request.ordering);
   GCRec* gc = SecurityLookupGC(request.gc, client, Access::Write);
   if (!gc) return BadGC;
-  if (!TailIsWhole<SetClipRectanglesReq>(client)) return BadLength;
   return SetClipRects(*gc, {request.xOrigin, request.yOrigin}, rectangles, request.ordering);
 }
 

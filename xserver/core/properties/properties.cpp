@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "xserver/core/events/delivery.h"
 #include "xserver/core/hooks/extension_hooks.h"
@@ -30,16 +31,25 @@ void CountUnits(PropertyRec& property) {
   property.size = static_cast<uint32_t>(property.data.size() / (property.format / 8));
 }
 
+// The new value is made and its tag taken before anything of the old one goes, so that a failure leaves the
+// property as it was.
 bool Replace(ClientRec* client, PropertyRec& property, const PropertyChange& change) {
-  property.data = std::vector<uint8_t>{change.data.begin(), change.data.end()};
+  std::vector<uint8_t> data{change.data.begin(), change.data.end()};
+  const uint32_t oldTag = std::exchange(property.tagId, 0);
+  const uint16_t oldOwner = std::exchange(property.ownerProxy, 0);
+  if (change.unitsHeldByProxy &&
+      !lbxHooks.SavePropertyTag(*client, property, uint64_t{*change.unitsHeldByProxy} * change.format / 8)) {
+    property.tagId = oldTag;
+    property.ownerProxy = oldOwner;
+    return false;
+  }
+  if (oldTag != 0) lbxHooks.DeleteTag(oldTag);
+  property.data = std::move(data);
   property.type = change.type;
   property.format = change.format;
   property.fromClipboard = change.fromClipboard;
   CountUnits(property);
-  if (!change.unitsHeldByProxy) return true;
-  if (!lbxHooks.SavePropertyTag(*client, property, uint64_t{*change.unitsHeldByProxy} * change.format / 8))
-    return false;
-  property.size = *change.unitsHeldByProxy;
+  if (change.unitsHeldByProxy) property.size = *change.unitsHeldByProxy;
   return true;
 }
 
@@ -47,6 +57,7 @@ bool Extend(PropertyRec& property, const PropertyChange& change) {
   std::vector<uint8_t>& data = property.data;
   if (change.data.size() > std::numeric_limits<uint32_t>::max() - data.size()) return false;
   data.insert(change.mode == PropertyMode::Prepend ? data.begin() : data.end(), change.data.begin(), change.data.end());
+  DropTag(property);
   property.fromClipboard = change.fromClipboard;
   CountUnits(property);
   return true;
@@ -90,7 +101,6 @@ PropertyChangeResult LbxChangeWindowProperty(ClientRec* client, WindowRec& windo
     property = &MakeWindowOptional(window).userProps.emplace_front();
     property->name = change.name;
   }
-  DropTag(*property);
   if (!(extend ? Extend(*property, change) : Replace(client, *property, change))) {
     if (isNew) Remove(window, change.name);
     return {BadAlloc};

@@ -8,6 +8,7 @@
 #include "xserver/core/dispatch/reply.h"
 #include "xserver/core/dispatch/vectors.h"
 #include "xserver/core/protocol/window_requests.h"
+#include "xserver/core/report/report.h"
 
 namespace xserver {
 namespace {
@@ -94,6 +95,17 @@ Status ProcGetAtomName(ClientRec& client, const GetAtomNameReq& request) {
   return SendReply(client, GetAtomNameReply{.nameLength = static_cast<uint16_t>(name->size())}, *name);
 }
 
+// Clients and the desktop count on the predefined numbers; without them the server cannot go on.
+[[noreturn]] void AtomError() { ReportServerFatalError(Message::AtomsNotInitialized); }
+
+// Each name must get the number of its place: a repeated name would shift every later one.
+void MakePredeclaredAtoms() {
+  Atom expected = kNone;
+  for (const std::string_view name : kPredefinedNames) {
+    if (MakeAtom(name) != ++expected) AtomError();
+  }
+}
+
 }  // namespace
 
 Atom MakeAtom(std::string_view name, bool create) {
@@ -114,7 +126,12 @@ bool ValidAtom(Atom atom) { return atom != kNone && atom <= names.size(); }
 
 void InitAtoms() {
   FreeAllAtoms();
-  for (const std::string_view name : kPredefinedNames) MakeAtom(name);
+  try {
+    MakePredeclaredAtoms();
+  } catch (const std::bad_alloc&) {
+    AtomError();
+  }
+  if (names.size() != kLastPredefinedAtom) AtomError();
 }
 
 void FreeAllAtoms() {

@@ -118,7 +118,11 @@ namespace untyped {
 TypeWord CreateNewResourceType(DeleteFunction deleteFunction) {
   const TypeWord next = types.LastType() + 1;
   if (next & types.lastClass) return 0;
-  types.deleteFunctions.push_back(std::move(deleteFunction));
+  try {
+    types.deleteFunctions.push_back(std::move(deleteFunction));
+  } catch (const std::bad_alloc&) {
+    return 0;  // the table could not grow
+  }
   return next;
 }
 
@@ -218,9 +222,15 @@ std::vector<XID> GetXIDList(const ClientRec& client, size_t count) {
   return ids;
 }
 
-void InitClientResources(ClientRec& client) {
-  if (client.IsServer()) types = {};
-  clientResources[client.index] = {{}, WholeServerMadeRange(client.index), client.clientAsMask};
+bool InitClientResources(ClientRec& client) {
+  try {
+    if (client.IsServer()) types = {};
+    clientResources[client.index] = {{}, WholeServerMadeRange(client.index), client.clientAsMask};
+  } catch (const std::bad_alloc&) {
+    clientResources[client.index].reset();
+    return false;
+  }
+  return true;
 }
 
 void FreeClientNeverRetainResources(ClientRec& client) {

@@ -120,8 +120,9 @@ XID FakeClientID(int clientIndex);
 // The first `count` unused ids of the client's own range.
 std::vector<XID> GetXIDList(const ClientRec& client, size_t count);
 
-// Gives the client an empty table. For the server client it also forgets the last generation's types.
-void InitClientResources(ClientRec& client);
+// Gives the client an empty table. For the server client it also forgets the last generation's types. False when
+// memory ran out; the client then has no table.
+bool InitClientResources(ClientRec& client);
 void FreeClientNeverRetainResources(ClientRec& client);
 void FreeClientResources(ClientRec& client);
 void FreeAllResources();

@@ -102,7 +102,7 @@ void FreeServer() {
 void StartGeneration() {
   const bool first = ++dispatchState.serverGeneration == 1;
   if (!first) ResetOsState();
-  InitClientResources(ServerClient());
+  Require(InitClientResources(ServerClient()), Message::NoServerResources);
   SetDeleteFunction(kFontResource, &DeleteFont);
   InitWindowSystem();
   InitAtoms();

@@ -2,7 +2,9 @@
 #include "xserver/core/records/screen.h"
 #include "xserver/core/records/window.h"
 #include "xserver/core/resources/resources.h"
+#include "xserver/core/scheduler/server_time.h"
 #include "xserver/core/tests/watching_client.h"
+#include "xserver/core/windows/screen_saver.h"
 
 namespace testing {
 namespace {
@@ -206,6 +208,14 @@ TEST_F(WindowTree, TheSaverCoversTheScreenUnlistedAndShiftsWhenForcedAgain) {
   client.Do(XCB_FORCE_SCREEN_SAVER, kReset, {});
   EXPECT_EQ(topmostAt(5, 5), window);
   EXPECT_EQ(client.ErrorOf(XCB_GET_GEOMETRY, 0, {saver}), XCB_DRAWABLE);
+
+  // Forcing the saver counts as input for whoever asks how long the user has been away (the XDMCP keep-alive).
+  server.AdvanceClock(5000);
+  const xserver::Time before = xserver::lastDeviceEventTime;
+  client.Do(XCB_FORCE_SCREEN_SAVER, kReset, {});
+  EXPECT_NE(xserver::lastDeviceEventTime, before);
+  EXPECT_EQ(xserver::lastDeviceEventTime, xserver::GetTimeInMillis());
+  EXPECT_EQ(xserver::lastDeviceEventTime, xserver::currentTime.milliseconds);
 }
 
 TEST_F(WindowTree, AVeryDeepTreeIsMappedAndDestroyed) {

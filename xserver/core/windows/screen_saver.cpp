@@ -126,6 +126,7 @@ void SaveScreens(SaverAction action, ScreenSaverMode mode) {
   const bool on = forced ? mode == ScreenSaverMode::Active : action != SaverAction::Off;
   if (forced) {
     UpdateCurrentTime();
+    lastDeviceEventTime = currentTime.milliseconds;
     screen.SaveScreen(screen, SaverAction::Force);
   }
 

@@ -26,6 +26,9 @@ struct ScreenSaver {
 
 inline ScreenSaver screenSaver;
 
+// The time of the last keyboard or pointer event, which the desktop notes; forcing the saver counts as one.
+inline Time lastDeviceEventTime = 0;
+
 // `mode` says what Force does.
 void SaveScreens(SaverAction action, ScreenSaverMode mode = ScreenSaverMode::Reset);
 

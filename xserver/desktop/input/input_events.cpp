@@ -10,7 +10,6 @@ namespace xserver {
 namespace {
 
 std::optional<Time> lastTimeGiven;
-Time lastEventTime = 0;
 
 }  // namespace
 
@@ -27,12 +26,12 @@ Time NextEventTime() {
 }
 
 uint32_t TimeSinceLastInputEvent() {
-  return static_cast<uint32_t>(std::max(MillisBetween(lastEventTime, GetTimeInMillis()), 0));
+  return static_cast<uint32_t>(std::max(MillisBetween(lastDeviceEventTime, GetTimeInMillis()), 0));
 }
 
 void DeliverInputEvent(DeviceIntRec& device, const DeviceEvent& event) {
   if (screenSaver.on) SaveScreens(SaverAction::Off);
-  lastEventTime = event.time;
+  lastDeviceEventTime = event.time;
   device.processInputProc(event, device);
 }
 

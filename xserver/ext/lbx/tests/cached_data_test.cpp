@@ -332,6 +332,14 @@ TEST_F(LbxCachedData, AValueThatStaysWithTheProxyMustFitInARequest) {
   EXPECT_EQ(change(32, 0x3FFFFFFA), XCB_LENGTH);
   EXPECT_EQ(change(32, 0x3FFFFFF9), XCB_ALLOC);
   EXPECT_EQ(change(8, 100), 0);
+
+  // A refused value leaves the one before it; asked for another type, the server tells its size without the proxy.
+  EXPECT_EQ(change(32, 0x3FFFFFF9), XCB_ALLOC);
+  const XPacket reply = other_.Ask(XCB_GET_PROPERTY, 0,
+                                   other_.Body().U32(window).U32(XCB_ATOM_WM_NAME).U32(XCB_ATOM_INTEGER).U32(0).U32(0));
+  EXPECT_EQ(reply.U8(1), 8);
+  EXPECT_EQ(reply.U32(8), XCB_ATOM_STRING);
+  EXPECT_EQ(reply.U32(12), 100);
 }
 
 // Widths 8 to 10, left bearings 0 to 1, right bearings 7 to 9, ascent 12 and descent 3, all inked in full.
