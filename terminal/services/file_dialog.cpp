@@ -137,6 +137,15 @@ bool FileDialog::HandleOlder(UINT message, WPARAM wParam) {
   return message == WM_INITDIALOG || message == WM_QUERYENDSESSION || command == pshHelp;
 }
 
+namespace {
+
+BOOL CALLBACK SetChildFont(HWND child, LPARAM font) {
+  SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+  return TRUE;
+}
+
+}  // namespace
+
 void SetDialogFont(HWND dialog) {
   if (!App().state.Has(AppState::WindowsNt) || App().mode.Has(AppMode::NewShell)) return;
   const HFONT own = win::FromParam<HFONT__>(SendDlgItemMessageA(dialog, edt1, WM_GETFONT, 0, 0));
@@ -147,13 +156,7 @@ void SetDialogFont(HWND dialog) {
   const bool replaced =
       ownFont.lfCharSet == ANSI_CHARSET || (ownFont.lfCharSet == SHIFTJIS_CHARSET && usek::IsDoubleByteSystem());
   if (!replaced || std::abs(ownFont.lfHeight) >= std::abs(wantedFont.lfHeight)) return;
-  EnumChildWindows(
-      dialog,
-      [](HWND child, LPARAM font) {
-        SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
-        return TRUE;
-      },
-      win::ToParam(wanted));
+  EnumChildWindows(dialog, SetChildFont, win::ToParam(wanted));
 }
 
 void FileDialog::Prepare() {
