@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "base/win/window.h"
+#include "xserver/companions/ztctrl/credentials.h"
 #include "xserver/companions/ztctrl/user_interface.h"
 #include "xserver/core/hooks/desktop_hooks.h"
 #include "xserver/core/hooks/frontend_hooks.h"
@@ -65,6 +66,8 @@ bool AddHostLine(HWND list, size_t index) {
   if (!base::Trim(host.status).empty()) line += " \t(" + host.status + ")";
   const LRESULT added = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
   if (added >= 0) SendMessageA(list, LB_SETITEMDATA, added, static_cast<LPARAM>(index));
+  // The host offered at start is then known to the client starter's logins.
+  if (AtStartup() && !base::Trim(host.name).empty()) ztctrl::RegisterCredentialHost(std::string(base::Trim(host.name)));
   const std::string last{base::Trim(StoredSetting(StringSetting::LastChosenHost))};
   return !last.empty() && last == address;
 }

@@ -9,12 +9,14 @@
 #include "base/path.h"
 #include "base/text.h"
 #include "base/win/files.h"
+#include "base/win/guards.h"
 #include "xserver/companions/definitions/definition_factory.h"
 #include "xserver/companions/definitions/serial_definition.h"
 #include "xserver/companions/definitions/start_methods.h"
 #include "xserver/companions/definitions/xdm_definition.h"
 #include "xserver/core/dispatch/client.h"
 #include "xserver/core/hooks/desktop_hooks.h"
+#include "xserver/core/os/transports.h"
 #include "xserver/core/report/report.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/core/transport/address.h"
@@ -44,6 +46,9 @@ std::string ResolveUserPath(const std::string& path) {
   const bool absolute = path.size() > 1 && (path[1] == ':' || path.starts_with("\\\\"));
   return absolute ? path : StoredSetting(StringSetting::UserDirectory) + path;
 }
+
+// A method is offered for a transport that this machine can use and that is switched on.
+bool Usable(Transport transport) { return !TransportUnavailable(transport) && transportStatus.Enabled(transport); }
 
 bool StartRemoteClient(const std::string& path) {
   if (!FindStarterProgramWindow() && !StartClientStarterProgram("")) return false;
@@ -113,9 +118,15 @@ bool StartTerminalSession(DefinitionBase& definition) {
                                                 definition.GetString(Attribute::ScriptFile));
   STARTUPINFOA startup{sizeof startup};
   PROCESS_INFORMATION started{};
-  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &started)) {
-    const DWORD error = GetLastError();
+  // The reason of a failure, before the cursor is put back.
+  const DWORD error = [&]() -> DWORD {
+    const win::WaitCursor waiting;
+    return CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &started)
+               ? ERROR_SUCCESS
+               : GetLastError();
+  }();
+  if (error != ERROR_SUCCESS) {
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
       ReportErrorMessage(nullptr, Message::TerminalProgramMissing, base::ToUpper(commandLine));
     else if (error == ERROR_BAD_EXE_FORMAT)
@@ -171,9 +182,9 @@ bool StartDefinitionFile(const std::string& given) {
 bool DefinitionStarted() { return definitionStarted; }
 
 void PrepareDefinitions() {
-  definitions::BuildStartMethodTable(
-      {.tcp = transportStatus.Enabled(Transport::Tcp), .decnet = transportStatus.Enabled(Transport::DECnet)},
-      transportStatus.Enabled(Transport::Tcp) && definitions::ProbeKerberos());
+  const bool tcp = Usable(Transport::Tcp);
+  definitions::BuildStartMethodTable({.tcp = tcp, .decnet = Usable(Transport::DECnet)},
+                                     tcp && definitions::ProbeKerberos());
   definitions::DeleteTemporaryDefinitions(StoredSetting(StringSetting::UserDirectory));
 }
 
