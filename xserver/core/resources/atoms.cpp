@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <new>
 #include <vector>
 
 #include "xserver/core/dispatch/reply.h"
