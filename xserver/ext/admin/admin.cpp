@@ -13,6 +13,8 @@ namespace {
 constexpr std::string_view kLoopbackAddress = "127.0.0.1";
 constexpr uint32_t kMajorVersion = 1;
 constexpr uint32_t kMinorVersion = 1;
+// A setting's text is read into a buffer of 261 characters and a terminator; a longer one is refused.
+constexpr size_t kLongestTextRead = kMaxSettingLength + 1;
 
 enum class Minor : uint8_t {
   SetStringSetting,
@@ -122,7 +124,7 @@ Status ProcGetStringSetting(ClientRec& client, const GetStringSettingReq& reques
   const auto id = StringId(request.id);
   if (!id) return client.Fail(BadValue, request.id);
   const std::string text = StoredSetting(*id);
-  if (text.size() > kMaxSettingLength) return BadLength;
+  if (text.size() > kLongestTextRead) return BadLength;
   return SendReply(client, GetStringSettingReply{.length = static_cast<uint32_t>(text.size())}, text);
 }
 

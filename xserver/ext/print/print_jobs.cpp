@@ -20,7 +20,7 @@ std::string DocumentName() {
   return FormatMessageString(Message::Caption) + " " + FormatMessageString(Message::VersionFormat, "7", "00");
 }
 
-// The printer setup's DEVMODE, else the default printer's; a copy that the job may change.
+// The printer setup's DEVMODE, else the default printer's (empty when neither is had); a copy the job may change.
 std::vector<uint8_t> PrinterMode() {
   if (std::vector<uint8_t> chosen = extensionDesktopLink.PrinterSetupMode(); !chosen.empty()) return chosen;
   PRINTDLGA dialog{};
@@ -69,9 +69,11 @@ std::unique_ptr<PrintJob> PrintJob::Open(uint32_t flags, uint16_t copies, const 
 PrintJob::~PrintJob() { End(); }
 
 bool PrintJob::OpenText(uint16_t copies, const std::string& printer) {
+  // Without printer settings to write the flags into, the job is not opened.
   std::vector<uint8_t> mode = PrinterMode();
-  DEVMODEA* devmode = mode.size() >= sizeof(DEVMODEA) ? reinterpret_cast<DEVMODEA*>(mode.data()) : nullptr;
-  if (devmode) ApplyFlags(*devmode, flags_, copies);
+  if (mode.size() < sizeof(DEVMODEA)) return false;
+  auto* devmode = reinterpret_cast<DEVMODEA*>(mode.data());
+  ApplyFlags(*devmode, flags_, copies);
   const std::string& driver = ActiveSetting(StringSetting::PrinterDriver);
   const std::string device = PrinterName(printer);
   dc_.Reset(CreateDCA(driver.empty() ? nullptr : driver.c_str(), device.c_str(), nullptr, devmode));

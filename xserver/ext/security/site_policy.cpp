@@ -134,15 +134,24 @@ std::string_view TakeLine(std::string_view& text) {
   return line;
 }
 
+// The file is read kLongestPolicyLine characters at most at a time: each piece of a longer line is a line of its own.
+std::string_view TakePiece(std::string_view& line) {
+  const std::string_view piece = line.substr(0, kLongestPolicyLine);
+  line.remove_prefix(piece.size());
+  return piece;
+}
+
 }  // namespace
 
 SitePolicy ParseSitePolicy(std::string_view text) {
   SitePolicy policy;
-  std::string_view first = TakeLine(text);
-  if (first.size() > kLongestPolicyLine || TakeToken(first) != kVersion) return policy;
-  while (!text.empty()) {
-    const std::string_view line = TakeLine(text);
-    if (line.size() <= kLongestPolicyLine) ParseLine(line, policy);
+  std::string_view line = TakeLine(text);
+  std::string_view first = TakePiece(line);
+  if (TakeToken(first) != kVersion) return policy;
+  while (true) {
+    while (!line.empty()) ParseLine(TakePiece(line), policy);
+    if (text.empty()) break;
+    line = TakeLine(text);
   }
   return policy;
 }

@@ -55,6 +55,9 @@ TEST_P(Admin, ChecksLengthsAndIds) {
   EXPECT_EQ(client_.CheckMinor(kSetString, client_.Body().U16(2111).U16(5)).ErrorCode(), XCB_LENGTH);
   EXPECT_EQ(client_.CheckMinor(kNoEffect, client_.Body().U16(2111).U16(5)).ErrorCode(), XCB_LENGTH);
   EXPECT_EQ(SetString(2111, std::string(261, 'x')).ErrorCode(), XCB_LENGTH);
+  // The longest text that the store keeps comes back whole.
+  EXPECT_EQ(SetString(2111, std::string(260, 'y')).ErrorCode(), 0);
+  EXPECT_EQ(GetString(2111), std::string(260, 'y'));
   EXPECT_EQ(SetString(1200, "x").ErrorValue(), 1200);
   EXPECT_EQ(client_.CheckMinor(kSetNumeric, client_.Body().U16(2111).U16(1)).ErrorCode(), XCB_VALUE);
   EXPECT_EQ(client_.AskMinor(kGetNumeric, client_.Body().U16(3000).U16(0)).ErrorValue(), 3000);

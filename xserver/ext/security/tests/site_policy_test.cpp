@@ -41,16 +41,34 @@ TEST(SitePolicy, ReadsRulesAndPolicies) {
   }
 }
 
-TEST(SitePolicy, NeedsItsVersionAndSkipsOverlongLines) {
-  EXPECT_TRUE(ParseSitePolicy("version-2\nproperty P any ar\n").rules.empty());
-  EXPECT_TRUE(ParseSitePolicy("\nproperty P any ar\n").rules.empty());
-  EXPECT_EQ(ParseSitePolicy("  version-1 trailing\r\nproperty P any ar").rules.size(), 1);
+// The text padded with blanks to a whole piece of the reading.
+std::string Piece(const std::string& text) { return text + std::string(kLongestPolicyLine - text.size(), ' '); }
 
-  // The tail of a long line is not a rule of its own.
-  const std::string padding(kLongestPolicyLine, ' ');
-  const SitePolicy policy = ParseSitePolicy("version-1\nproperty A any ar" + padding +
-                                            "property B any ar\nsitepolicy 'one site'\nsitepolicy\n");
-  EXPECT_TRUE(policy.rules.empty());
+std::vector<std::string> RuleNames(const SitePolicy& policy) {
+  std::vector<std::string> names;
+  for (const PropertyRuleText& rule : policy.rules) names.push_back(rule.name);
+  return names;
+}
+
+TEST(SitePolicy, NeedsItsVersionAndReadsLongLinesInPieces) {
+  const struct {
+    std::string text;
+    std::vector<std::string> rules;
+  } kCases[] = {
+      {"version-2\nproperty P any ar\n", {}},
+      {"\nproperty P any ar\n", {}},
+      {"  version-1 trailing\r\nproperty P any ar", {"P"}},
+      // Each piece of a long line is parsed as a line of its own, the first line's too.
+      {"version-1\n" + Piece("property A any ar") + "property B any ar\nproperty C any ar\n", {"A", "B", "C"}},
+      {Piece("version-1") + "property F any ar\n", {"F"}},
+      {"version-1\n" + Piece("property A any ar") + "\nproperty B any ar", {"A", "B"}},
+      // A rule cut by the end of a piece is lost, and so is a version token.
+      {"version-1\n" + std::string(kLongestPolicyLine - 9, ' ') + "property B any ar\n", {}},
+      {std::string(kLongestPolicyLine - 4, ' ') + "version-1\nproperty P any ar\n", {}},
+  };
+  for (const auto& [text, rules] : kCases) EXPECT_EQ(RuleNames(ParseSitePolicy(text)), rules) << text;
+
+  const SitePolicy policy = ParseSitePolicy("version-1\nsitepolicy 'one site'\nsitepolicy\n");
   EXPECT_EQ(policy.sitePolicies, std::vector<std::string>{"one site"});
 }
 
