@@ -40,6 +40,18 @@ std::string FullPath(const std::string& path) {
   return QueryPath([&](DWORD size, char* buffer) { return GetFullPathNameA(path.c_str(), size, buffer, nullptr); });
 }
 
+std::string ShortPath(const std::string& path) {
+  const std::string shortPath =
+      QueryPath([&](DWORD size, char* buffer) { return GetShortPathNameA(path.c_str(), buffer, size); });
+  return shortPath.empty() ? path : shortPath;
+}
+
+std::string LongPath(const std::string& path) {
+  const std::string longPath =
+      QueryPath([&](DWORD size, char* buffer) { return GetLongPathNameA(path.c_str(), buffer, size); });
+  return longPath.empty() ? path : longPath;
+}
+
 std::string CurrentFolder() { return QueryPath(GetCurrentDirectoryA); }
 
 std::string TempFolder() { return QueryPath(GetTempPathA); }

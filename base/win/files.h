@@ -16,6 +16,9 @@ bool FolderExists(const std::string& path);
 // Creates the folder and those above it that are missing.
 bool CreateFolders(const std::string& path);
 std::string FullPath(const std::string& path);
+// The 8.3 form of an existing file's path and back; the path as given where the file system has no other form.
+std::string ShortPath(const std::string& path);
+std::string LongPath(const std::string& path);
 std::string CurrentFolder();
 std::string TempFolder();
 

@@ -1,6 +1,7 @@
 #include "terminal/services/linked_file_dialog.h"
 
 #include "base/path.h"
+#include "base/win/files.h"
 #include "terminal/resources/services_ids.h"
 #include "terminal/services/help.h"
 #include "terminal/services/messages.h"
@@ -20,7 +21,7 @@ class LinkedFileDialog : public HelpedDialog {
 
  private:
   void OnInit() override {
-    std::string name(base::StemOf(path_));
+    std::string name(base::StemOf(win::LongPath(path_)));
     if (name.size() > kLongestName) name.replace(kLongestName - 3, name.npos, "...");
     const DWORD attributes = GetFileAttributesA(path_.c_str());
     const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
@@ -50,8 +51,10 @@ LinkedFileChoice AskAboutLinkedFile(HWND owner, const std::string& path, DWORD h
 
 std::string LinkedTitle(const std::string& path, const std::string& title) {
   if (path.empty()) return title;
-  std::string name(base::FileNameOf(path));
-  if (ExplorerHidesExtensions() || name.size() > kLongestName) name = base::StemOf(path);
+  // A link is kept in the short form; the user knows the file by its long name.
+  const std::string longPath = win::LongPath(path);
+  std::string name(base::FileNameOf(longPath));
+  if (ExplorerHidesExtensions() || name.size() > kLongestName) name = base::StemOf(longPath);
   if (name.size() > kLongestName) name.replace(kLongestName, name.npos, "...");
   return name + " - " + title;
 }

@@ -53,7 +53,11 @@ bool Open(const DocumentToOpen& document) {
     App().lastChosenFile = document.path;
     if (const SettingsPart part = DocumentKindToSettingsPart(session ? LoadedDocumentKind() : document.kind);
         part != SettingsPart::All) {
-      if (document.link) SetSettingText(SettingsPartFileSetting(part), win::FullPath(document.path));
+      // A part chosen by its own type is linked to the file, or no longer linked at all.
+      if (!session) {
+        SetSettingText(SettingsPartFileSetting(part),
+                       document.link ? win::ShortPath(win::FullPath(document.path)) : "");
+      }
       SetSettingsModified(IsSettingsPartLinked(part) ? LinkOfSettingsPart(part) : part);
     }
   }

@@ -202,6 +202,9 @@ std::string DefaultDocumentName() {
   const vcom::Connection& connection = CurrentConnection();
   std::string name(base::StemOf(connection.Text(Property::ConnectScript)));
   if (name.empty()) name = connection.Text(Property::Host);
+  if (name.empty() && vcom::Describe(Property::ModemPhoneNumber).AppliesTo(connection.Transport())) {
+    name = connection.Text(Property::ModemPhoneNumber);
+  }
   if (name.empty() && vcom::Describe(Property::Baud).AppliesTo(connection.Transport())) {
     name = connection.Text(Property::Type) + " at " + vcom::ValueText(connection, Property::Baud);
   }

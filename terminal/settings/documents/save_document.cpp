@@ -130,8 +130,8 @@ void AdoptDocument(const std::string& path, SaveOptions options) {
 
 bool IsLinkedFileName(const std::string& path) {
   return std::ranges::any_of(kLinkableKinds, [&](DocumentKind kind) {
-    return !LinkedFileOf(kind).empty() &&
-           base::EqualsIgnoringCase(win::FullPath(LinkedFileOf(kind)), win::FullPath(path));
+    return !LinkedFileOf(kind).empty() && base::EqualsIgnoringCase(win::LongPath(win::FullPath(LinkedFileOf(kind))),
+                                                                   win::LongPath(win::FullPath(path)));
   });
 }
 

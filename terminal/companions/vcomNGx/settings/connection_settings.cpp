@@ -20,6 +20,7 @@ constexpr int kLongestName = 80;
 constexpr int kLongestPath = 259;
 constexpr int kLongestArguments = 127;
 constexpr int kHighestPort = 65535;
+constexpr int kLongestPhoneNumber = 63;
 
 constexpr SettingInfo Flag(Property property, std::string_view keyword, unsigned on, bool value) {
   return {property, keyword, SettingKind::Boolean, on, value};
@@ -84,6 +85,7 @@ constexpr SettingInfo kNamed[] = {
     Words(ConnectScriptArguments, "ConnectScriptArguments", kAll, kLongestArguments),
     Path(DisconnectScript, "DisconnectScript"),
     Words(DisconnectScriptArguments, "DisconnectScriptArguments", kAll, kLongestArguments),
+    Words(ModemPhoneNumber, "ModemPhoneNumber", kSerial, kLongestPhoneNumber),
 };
 
 constexpr SettingInfo kUnnamed[] = {

@@ -53,6 +53,7 @@ enum class Property {
   TelnetEcho = 54,
   TelnetUseEmulatorTerminal = 55,
   TelnetSetWindowSize = 56,
+  ModemPhoneNumber = 57,  // the number that a modem on the line dials
 };
 
 enum class SettingKind { Integer, Text, Boolean, Enumeration, File };
@@ -111,7 +112,7 @@ class ConnectionSettings {
   const Value& Slot(Property property) const { return values_[static_cast<int>(property)]; }
   Value& Slot(Property property) { return values_[static_cast<int>(property)]; }
 
-  std::array<Value, static_cast<int>(Property::TelnetSetWindowSize) + 1> values_;
+  std::array<Value, static_cast<int>(Property::ModemPhoneNumber) + 1> values_;
 };
 
 }  // namespace terminal::vcom

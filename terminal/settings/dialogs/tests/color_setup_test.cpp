@@ -350,6 +350,27 @@ TEST_F(TerminalTest, DefaultsEndTheLinkToAColourDocumentAndTheCaptionSaysSo) {
   Close(sheet, kIdCancel);
 }
 
+// The link is kept in the file system's short form, and the caption still names the file as the user knows it.
+TEST_F(TerminalTest, OpeningAColourDocumentWithTheLinkBoxClearedEndsTheLink) {
+  Desktop::WriteRegistry("HKCU\\Software\\Vantorel\\Kesta\\Global Values", "DisplayLinkCheckBox", 1);
+  const TerminalProgram terminal = Start();
+  Window sheet = OpenColorPage(terminal);
+  sheet.Item(IDC_ATTRIBUTE_SAVE).Click();
+  AnswerFileDialog("Save As", "colours of the session.kcr");
+  WaitFor([&] { return UserFolder().Has("colours of the session.kcr"); }, "the colour document");
+  Close(sheet, kIdOk);
+
+  DocumentThroughFileMenu(terminal, CommandId::FileOpen, "Colors", "colours of the session.kcr", true);
+  sheet = OpenColorPage(terminal);
+  EXPECT_TRUE(sheet.Text().starts_with("colours of the session")) << sheet.Text();
+  Close(sheet, kIdCancel);
+
+  DocumentThroughFileMenu(terminal, CommandId::FileOpen, "Colors", "colours of the session.kcr", false);
+  sheet = OpenColorPage(terminal);
+  EXPECT_EQ(sheet.Text(), "Display Setup");
+  Close(sheet, kIdCancel);
+}
+
 TEST_F(TerminalTest, OkWithoutAChangeChangesNothingWhileAllAttributesAreEdited) {
   const TerminalProgram terminal = Start(WithSettings({{SettingId::EditAllAttributes, true}}));
   const Window sheet = OpenColorPage(terminal);

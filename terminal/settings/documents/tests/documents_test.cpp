@@ -3,12 +3,14 @@
 #include <functional>
 
 #include "terminal/common/scrambler.h"
+#include "terminal/connect/connection/session_connection.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/input/model/key_map.h"
 #include "terminal/program/window/tests/session/session_test.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/services/messages.h"
+#include "terminal/settings/documents/document_dialogs.h"
 #include "terminal/settings/documents/document_file.h"
 #include "terminal/settings/documents/session_parts.h"
 #include "terminal/shell/frame/toolbars.h"
@@ -199,5 +201,29 @@ TEST_F(SettingsDocumentTest, AnOlderFileKeepsToTheSitesLocks) {
   GetSettingItem(Id::DisplayRows) = unlocked;
 }
 
+// The name that the save dialog proposes for a new session: the connect script, the host, the number that a modem
+// dials, or the line and its speed, in that order.
+TEST_F(SettingsDocumentTest, ANewSessionIsNamedAfterItsConnection) {
+  const struct {
+    const char* type;
+    const char* settings;
+    const char* name;
+  } cases[] = {
+      {"telnet", "Host alpha ConnectScript \"C:\\scripts\\log in.ycl\"", "log in"},
+      {"telnet", "Host alpha", "alpha"},
+      {"com1", "ModemPhoneNumber 5551234 Baud 2400", "5551234"},
+      {"com1", "Baud 2400", "COM1 at 2400"},
+      {"NONE", "", ""},
+  };
+  const vcom::Connection before = CurrentConnection();
+  for (const auto& [type, settings, name] : cases) {
+    vcom::Connection& connection = CurrentConnection();
+    connection = vcom::Connection{};
+    ASSERT_EQ(vcom::SetConnectionType(connection, type), vcom::Error::None) << type;
+    ASSERT_EQ(vcom::ApplySettings(connection, settings), vcom::Error::None) << settings;
+    EXPECT_EQ(DefaultDocumentName(), name) << settings;
+  }
+  CurrentConnection() = before;
+}
 }  // namespace
 }  // namespace terminal
