@@ -79,6 +79,7 @@ TEST(DialogueTextTest, EveryErrorLineIsAComment) {
   EXPECT_EQ(RecordedError("550 No such file\r\nget x\r\n"), "; 550 No such file\r\n; get x\r\n");
   EXPECT_TRUE(IsRepeatWord("apgcqujipphrh"));
   EXPECT_FALSE(IsRepeatWord("get ApgcquJipphrh"));
+  EXPECT_FALSE(IsRepeatWord(" ApgcquJipphrh "));  // the whole line is the word
 }
 
 TEST(DialogueTextTest, NamesForFilesAndCommands) {
