@@ -143,6 +143,12 @@ bool CMainFrame::ActionCommand(UINT id) {
 bool CMainFrame::UpdateAction(CommandUi& ui) {
   for (const auto& [command, action] : kActions) {
     if (command != ui.Id()) continue;
+    if (action == ViewAction::DeletePermanently) {
+      // Shift+Delete has no rule of its own: it is always on. The pane decides what it deletes, and
+      // does nothing without a selection, in the site pane, while a name is edited or a script runs.
+      ui.Enable(true);
+      return true;
+    }
     if (CommandGate(ui)) return true;
     CBrowseView* view = ActiveBrowseView();
     const bool commandView = dynamic_cast<CCommandView*>(ActiveView()) != nullptr;
@@ -157,10 +163,6 @@ bool CMainFrame::UpdateAction(CommandUi& ui) {
         break;
       case ViewAction::Paste:
         ui.Enable(view && (!local || localPath) && view->CanDoAction(action));
-        break;
-      case ViewAction::DeletePermanently:
-        // Shift+Delete is possible where Delete is; the pane itself says whether it deletes at all.
-        ui.Enable(view && view->CanDoAction(ViewAction::Delete));
         break;
       case ViewAction::Delete:
       case ViewAction::Rename:
