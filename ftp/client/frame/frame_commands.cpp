@@ -362,7 +362,11 @@ bool CMainFrame::OnUpdateCommand(CommandUi& ui) {
   if (UpdateAction(ui)) return true;
   // The pop-up entries of their groups.
   if (ui.ForPopup()) {
-    ui.Enable(!app.engineBusy && !ScriptRunning());
+    bool enable = !app.engineBusy && !ScriptRunning();
+    // The "Arrange &Icons" pop-ups are also off while their pane's stored type is 4.
+    if (id == ID_LEFT_BY_NAME || id == ID_RIGHT_BY_NAME)
+      enable = enable && static_cast<int>(document_.PaneStyle(id == ID_LEFT_BY_NAME ? kLeftPane : kRightPane)) != 4;
+    ui.Enable(enable);
     return true;
   }
   for (const auto& [command, pane, style] : kStyles)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <optional>
+
 #include "base/com/ptr.h"
 #include "base/text.h"
 #include "ftp/common/settings.h"
@@ -342,6 +344,22 @@ TEST_F(PanesTest, TheLogIsNotWrittenByOthersWhileItIsKept) {
   if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
   dialog.Item(IDCANCEL).Click();
   const auto frame = Desktop::WaitForWindow({.className = "VantorelFtpFrame"});
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+// A stored pane type of 4 turns off that pane's "Arrange Icons" pop-up and leaves the other's on.
+TEST_F(PanesTest, AStoredPaneTypeOfFourTurnsOffItsArrangePopup) {
+  SaveViewType(ViewType::LocalAndSite, static_cast<PaneType>(4));
+  const auto frame = StartWithoutSite();
+  const auto enabled = [&](const std::string& path) {
+    for (const testing::MenuItem& item : frame.Menu())
+      if (item.path == path) return std::optional{item.enabled};
+    return std::optional<bool>{};
+  };
+  EXPECT_EQ(enabled("View/Left Pane/Arrange Icons/"), false);
+  EXPECT_EQ(enabled("View/Right Pane/Arrange Icons/"), true);
+  EXPECT_EQ(enabled("View/Left Pane/"), true);
   frame.Close();
   frame.WaitUntilGone();
 }
