@@ -168,7 +168,10 @@ bool CVFtpCApp::OpenFromShell(const std::string& file) const {
 }
 
 void CVFtpCApp::ConvertSettings(const std::string& file) {
-  if (ShowMessage(MainWindow(), UiText(IDS_CONVERT_SETTINGS, {file}), MB_ICONQUESTION | MB_YESNO) != IDYES) return;
+  constexpr DWORD kConvertHelp = 1000;
+  if (ShowMessage(MainWindow(), UiText(IDS_CONVERT_SETTINGS, {file}), MB_ICONQUESTION | MB_YESNO, kConvertHelp) !=
+      IDYES)
+    return;
   const auto shell = Shell1();
   if (!shell || shell->ConvertSettingsFile(file.c_str()) != S_OK) {
     ShowMessage(MainWindow(), UiText(IDS_CANNOT_CONVERT));
