@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -414,6 +415,24 @@ TEST_F(PanesTest, FOneInTheConversionQuestionOpensItsHelpTopic) {
   question.Item(IDNO).Click();
   Desktop::WaitForDialog("Connect to FTP Site").Item(IDCANCEL).Click();
   const auto frame = Desktop::WaitForWindow({.className = "VantorelFtpFrame"});
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+// While the pointer is over a tool-bar button, the status bar's message pane gives its prompt.
+TEST_F(PanesTest, AToolBarButtonGivesItsPromptWhileThePointerIsOverIt) {
+  const auto frame = StartWithoutSite();
+  frame.Activate();
+  const auto bar = frame.Child({.className = "ToolbarWindow32"});
+  const auto status = frame.Child({.className = "msctls_statusbar32"});
+  const auto area = bar.ClientArea();
+  for (int x = 4; x < std::min(area.width, 400); x += 6) {
+    Desktop::MoveMouse(bar.ToScreen({x, area.height / 2}));
+    if (testing::Eventually([&] { return status.Text() == "Connects to an FTP site"; }, testing::Duration{300})) break;
+  }
+  EXPECT_EQ(status.Text(), "Connects to an FTP site");
+  Desktop::MoveMouse(bar.ToScreen({area.width / 2, area.height + 80}));
+  testing::WaitFor([&] { return status.Text() != "Connects to an FTP site"; }, "the prompt to go with the pointer");
   frame.Close();
   frame.WaitUntilGone();
 }
