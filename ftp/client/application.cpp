@@ -106,6 +106,11 @@ bool CVFtpCApp::InitInstance(const std::vector<std::string>& words, int showComm
   startupDirectory = directory;
 
   const ClientCommandLine line = ParseClientCommandLine(words);
+  if (line.unregister) {
+    // Nothing else runs: the program ends once its registration is gone.
+    UnregisterDocumentServer();
+    return false;
+  }
   if (line.script) scriptFile = line.scriptFile;
 
   if (!CreateEngine(kEngineClassId, __uuidof(IFtpEngine), engine1_.PutVoid())) return false;

@@ -437,5 +437,23 @@ TEST_F(PanesTest, AToolBarButtonGivesItsPromptWhileThePointerIsOverIt) {
   frame.WaitUntilGone();
 }
 
+// "/Unregserver" and "/Unregister" remove what a start registered, and the program ends without a window.
+TEST_F(PanesTest, UnregisteringRemovesTheDocumentTypeAndEnds) {
+  const auto registered = [] {
+    return Desktop::ReadRegistry("HKLM\\Software\\Classes\\VFtpC.Document", "").has_value() ||
+           Desktop::ReadRegistry("HKCU\\Software\\Classes\\VFtpC.Document", "").has_value();
+  };
+  for (const std::string word : {"/Unregserver", "-unregister"}) {
+    const auto frame = StartWithoutSite();
+    EXPECT_TRUE(registered());
+    frame.Close();
+    frame.WaitUntilGone();
+    EXPECT_EQ(desktop.Start("vFtpC.exe", word).WaitForExit(), 0);
+    EXPECT_FALSE(registered()) << word;
+    EXPECT_FALSE(Desktop::ReadRegistry("HKLM\\Software\\Classes\\.VFC", "").has_value());
+    EXPECT_FALSE(Desktop::ReadRegistry("HKCU\\Software\\Classes\\.VFC", "").has_value());
+  }
+}
+
 }  // namespace
 }  // namespace ftp

@@ -64,6 +64,9 @@ TEST(ClientCommandLineTest, SwitchesFillTheirSlots) {
   EXPECT_EQ(convert.mode, ConnectionMode::ConvertSettings);
   EXPECT_EQ(convert.settingsFile, "old.ini");
   EXPECT_TRUE(ParseClientCommandLine({"/Embedding"}).embedding);
+  EXPECT_TRUE(ParseClientCommandLine({"/Unregister"}).unregister);
+  EXPECT_TRUE(ParseClientCommandLine({"-unregserver"}).unregister);
+  EXPECT_FALSE(ParseClientCommandLine({"Unregister"}).unregister);
 }
 
 TEST(DialogueTextTest, SecretsNeverLeave) {
