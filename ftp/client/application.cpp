@@ -100,6 +100,8 @@ bool CVFtpCApp::InitInstance(const std::vector<std::string>& words, int showComm
   InitCommonControlsEx(&controls);
   nlr::InitLanguageResources(win::ThisModule(), "vftpc_");
   SetRegistryKey(kRegistryKey, UiText(IDS_APP_TITLE));
+  constexpr size_t kRecentFiles = 4;
+  LoadStandardProfileSettings(kRecentFiles);
   BindReportEventForModule(win::ThisModule());
   char directory[MAX_PATH] = "";
   GetCurrentDirectoryA(MAX_PATH, directory);
