@@ -89,7 +89,8 @@ class Window {
   void Click() const;
   void SetChecked(bool on) const;
 
-  // The menu bar's items; for a window without a bar, those of its system menu.
+  // The menu bar's items, then its pop-up entries (a path ending in "/", command -1); for a window
+  // without a bar, those of its system menu.
   std::vector<MenuItem> Menu() const;
   // Chooses an enabled item by its path, without waiting for what follows.
   void Choose(const std::string& path) const;

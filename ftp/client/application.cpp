@@ -100,12 +100,19 @@ bool CVFtpCApp::InitInstance(const std::vector<std::string>& words, int showComm
   InitCommonControlsEx(&controls);
   nlr::InitLanguageResources(win::ThisModule(), "vftpc_");
   SetRegistryKey(kRegistryKey, UiText(IDS_APP_TITLE));
+  constexpr size_t kRecentFiles = 4;
+  LoadStandardProfileSettings(kRecentFiles);
   BindReportEventForModule(win::ThisModule());
   char directory[MAX_PATH] = "";
   GetCurrentDirectoryA(MAX_PATH, directory);
   startupDirectory = directory;
 
   const ClientCommandLine line = ParseClientCommandLine(words);
+  if (line.unregister) {
+    // Nothing else runs: the program ends once its registration is gone.
+    UnregisterDocumentServer();
+    return false;
+  }
   if (line.script) scriptFile = line.scriptFile;
 
   if (!CreateEngine(kEngineClassId, __uuidof(IFtpEngine), engine1_.PutVoid())) return false;
@@ -168,7 +175,10 @@ bool CVFtpCApp::OpenFromShell(const std::string& file) const {
 }
 
 void CVFtpCApp::ConvertSettings(const std::string& file) {
-  if (ShowMessage(MainWindow(), UiText(IDS_CONVERT_SETTINGS, {file}), MB_ICONQUESTION | MB_YESNO) != IDYES) return;
+  constexpr DWORD kConvertHelp = 1000;
+  if (ShowMessage(MainWindow(), UiText(IDS_CONVERT_SETTINGS, {file}), MB_ICONQUESTION | MB_YESNO, kConvertHelp) !=
+      IDYES)
+    return;
   const auto shell = Shell1();
   if (!shell || shell->ConvertSettingsFile(file.c_str()) != S_OK) {
     ShowMessage(MainWindow(), UiText(IDS_CANNOT_CONVERT));

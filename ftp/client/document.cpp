@@ -59,6 +59,7 @@ void CVFtpCDoc::SaveDocument(bool choose) {
     return;
   }
   savedPath_ = path;
+  TheApp().AddRecentFile(path);
 }
 
 void CVFtpCDoc::SetPaneFolder(int pane, const CItemIdList& list, IShellFolder* folder) {

@@ -26,9 +26,15 @@ std::string UiText(UINT id, std::initializer_list<std::string_view> inserts) {
   return text;
 }
 
-int ShowMessage(HWND owner, const std::string& text, UINT style) {
-  return MessageBoxA(owner ? GetAncestor(owner, GA_ROOT) : GetActiveWindow(), text.c_str(),
-                     UiText(IDS_APP_TITLE).c_str(), style);
+int ShowMessage(HWND owner, const std::string& text, UINT style, DWORD helpId) {
+  const std::string title = UiText(IDS_APP_TITLE);
+  MSGBOXPARAMSA box{.cbSize = sizeof box,
+                    .hwndOwner = owner ? GetAncestor(owner, GA_ROOT) : GetActiveWindow(),
+                    .lpszText = text.c_str(),
+                    .lpszCaption = title.c_str(),
+                    .dwStyle = style,
+                    .dwContextHelpId = helpId};
+  return MessageBoxIndirectA(&box);
 }
 
 }  // namespace ftp

@@ -115,22 +115,33 @@ Packet SelectByText(win::Control control, const std::string& wanted) {
   return {{false}};
 }
 
-// Lets the window bring each menu up to date, as it does when a person opens it.
-void AddMenuItems(HWND window, HMENU menu, const std::string& path, Packet& answer) {
+// Lets the window bring each menu up to date, as it does when a person opens it. The pop-up
+// entries themselves, named with a closing "/" and command -1, go to `popups`.
+void AddMenuItems(HWND window, HMENU menu, const std::string& path, Packet& answer, Packet& popups) {
   for (int i = 0; i < GetMenuItemCount(menu); ++i) {
     TextBuffer text = "";
     GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
     const std::string label = base::ReplaceAll(base::Split(text, '\t').front(), "&", "");
+    const UINT state = GetMenuState(menu, i, MF_BYPOSITION);
+    const bool enabled = !(state & (MF_GRAYED | MF_DISABLED));
     if (const HMENU popup = GetSubMenu(menu, i)) {
+      popups.numbers.insert(popups.numbers.end(), {int64_t{-1}, enabled, false});
+      popups.texts.push_back(path + label + '/');
       SendMessageA(window, WM_INITMENUPOPUP, ToParam(popup), i);
-      AddMenuItems(window, popup, path + label + '/', answer);
+      AddMenuItems(window, popup, path + label + '/', answer, popups);
     } else if (!label.empty()) {
-      const UINT state = GetMenuState(menu, i, MF_BYPOSITION);
-      answer.numbers.insert(answer.numbers.end(),
-                            {GetMenuItemID(menu, i), !(state & (MF_GRAYED | MF_DISABLED)), (state & MF_CHECKED) != 0});
+      answer.numbers.insert(answer.numbers.end(), {GetMenuItemID(menu, i), enabled, (state & MF_CHECKED) != 0});
       answer.texts.push_back(path + label);
     }
   }
+}
+
+// The items first, then the pop-up entries.
+void AddMenu(HWND window, HMENU menu, Packet& answer) {
+  Packet popups;
+  AddMenuItems(window, menu, "", answer, popups);
+  answer.numbers.insert(answer.numbers.end(), popups.numbers.begin(), popups.numbers.end());
+  answer.texts.insert(answer.texts.end(), popups.texts.begin(), popups.texts.end());
 }
 
 Packet Answer(HWND window, const Packet& request) {
@@ -141,12 +152,12 @@ Packet Answer(HWND window, const Packet& request) {
     for (const Item& item : ReadItems(win::Control{window})) answer.texts.push_back(item.text);
   } else if (const HMENU bar = GetMenu(window)) {
     SendMessageA(window, WM_INITMENU, ToParam(bar), 0);
-    AddMenuItems(window, bar, "", answer);
+    AddMenu(window, bar, answer);
   } else if (const HMENU system =
                  GetWindowLongA(window, GWL_STYLE) & WS_SYSMENU ? GetSystemMenu(window, FALSE) : nullptr) {
     SendMessageA(window, WM_INITMENU, ToParam(system), 0);
     SendMessageA(window, WM_INITMENUPOPUP, ToParam(system), MAKELPARAM(0, TRUE));
-    AddMenuItems(window, system, "", answer);
+    AddMenu(window, system, answer);
   }
   return answer;
 }

@@ -143,6 +143,12 @@ bool CMainFrame::ActionCommand(UINT id) {
 bool CMainFrame::UpdateAction(CommandUi& ui) {
   for (const auto& [command, action] : kActions) {
     if (command != ui.Id()) continue;
+    if (action == ViewAction::DeletePermanently) {
+      // Shift+Delete has no rule of its own: it is always on. The pane decides what it deletes, and
+      // does nothing without a selection, in the site pane, while a name is edited or a script runs.
+      ui.Enable(true);
+      return true;
+    }
     if (CommandGate(ui)) return true;
     CBrowseView* view = ActiveBrowseView();
     const bool commandView = dynamic_cast<CCommandView*>(ActiveView()) != nullptr;
@@ -157,10 +163,6 @@ bool CMainFrame::UpdateAction(CommandUi& ui) {
         break;
       case ViewAction::Paste:
         ui.Enable(view && (!local || localPath) && view->CanDoAction(action));
-        break;
-      case ViewAction::DeletePermanently:
-        // Shift+Delete is possible where Delete is; the pane itself says whether it deletes at all.
-        ui.Enable(view && view->CanDoAction(ViewAction::Delete));
         break;
       case ViewAction::Delete:
       case ViewAction::Rename:
@@ -360,7 +362,11 @@ bool CMainFrame::OnUpdateCommand(CommandUi& ui) {
   if (UpdateAction(ui)) return true;
   // The pop-up entries of their groups.
   if (ui.ForPopup()) {
-    ui.Enable(!app.engineBusy && !ScriptRunning());
+    bool enable = !app.engineBusy && !ScriptRunning();
+    // The "Arrange &Icons" pop-ups are also off while their pane's stored type is 4.
+    if (id == ID_LEFT_BY_NAME || id == ID_RIGHT_BY_NAME)
+      enable = enable && static_cast<int>(document_.PaneStyle(id == ID_LEFT_BY_NAME ? kLeftPane : kRightPane)) != 4;
+    ui.Enable(enable);
     return true;
   }
   for (const auto& [command, pane, style] : kStyles)

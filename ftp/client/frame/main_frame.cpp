@@ -411,6 +411,13 @@ LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case kFrameQuery:
       return 1;
+    case WM_HELP:
+      // F1 in a message box that was given a help context.
+      if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam); info && info->dwContextId) {
+        help_.HelpTopics(Hwnd(), HELP_CONTEXT, info->dwContextId);
+        return TRUE;
+      }
+      break;
     case WM_DESTROY:
       // The box is still there: its entries hold folders to release.
       toolBar_.ClearEntries();

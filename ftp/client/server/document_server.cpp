@@ -270,6 +270,17 @@ bool RegisterDocumentServer() {
   return written;
 }
 
+bool UnregisterDocumentServer() {
+  bool removed = com::DeleteClassesKey("CLSID\\" + com::GuidText(kDocumentClassId));
+  removed = com::DeleteClassesKey(kDocumentProgId) && removed;
+  for (const HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    const std::string path = std::string{"Software\\Classes\\"} + kFileExtension;
+    const auto type = win::RegistryKey::Open(root, path).ReadText("");
+    if (type && *type == kDocumentProgId) removed = win::DeleteRegistryTree(root, path) && removed;
+  }
+  return removed;
+}
+
 bool DocumentClassFactory::Register() {
   const auto factory = com::MakeClassFactory<CVFtpCSrvrItem>();
   return SUCCEEDED(

@@ -16,6 +16,8 @@ inline constexpr char kDocumentProgId[] = "VFtpC.Document";
 
 // Registers the document class, its file type ".VFC" and its ProgID for the user.
 bool RegisterDocumentServer();
+// Removes what RegisterDocumentServer wrote; the file type only while it still names the ProgID.
+bool UnregisterDocumentServer();
 
 // Makes the class known to containers while the program runs.
 class DocumentClassFactory {

@@ -166,6 +166,8 @@ TEST_F(ClientTest, ARepeatingScriptRunsUntilStopScript) {
 
 // Save asks once for the file, Save As again; the file holds the connected site's name after its length.
 TEST_F(ClientTest, SaveStoresTheSiteNameInTheChosenFile) {
+  const std::string recent = "HKCU\\Software\\Vantorel\\FTP Vicinity\\Vantorel FTP Client\\Recent File List";
+  Desktop::WriteRegistry(recent, "File1", "C:\\earlier.vfc");
   desktop.Start("vFtpC.exe", "/W " + Address(""));
   const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
   WaitUntilConnectedAndIdle(frame);
@@ -196,6 +198,11 @@ TEST_F(ClientTest, SaveStoresTheSiteNameInTheChosenFile) {
   EXPECT_TRUE(Desktop::FindAll({testing::kDialogClass, "Save As"}).empty());
   saveAs(ID_FILE_SAVE_AS, "other.vfc");
   testing::WaitFor([&] { return desktop.Folder().Read("other.vfc") == stored; }, "the document under its new name");
+  // The profile's recent files, the latest first, each once, after those of earlier runs.
+  EXPECT_EQ(Desktop::ReadRegistry(recent, "File1"), desktop.Folder().WindowsPath("other.vfc"));
+  EXPECT_EQ(Desktop::ReadRegistry(recent, "File2"), desktop.Folder().WindowsPath("site.vfc"));
+  EXPECT_EQ(Desktop::ReadRegistry(recent, "File3"), "C:\\earlier.vfc");
+  EXPECT_EQ(Desktop::ReadRegistry(recent, "File4"), std::nullopt);
   frame.Close();
   frame.WaitUntilGone();
 }

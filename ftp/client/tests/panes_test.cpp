@@ -5,6 +5,12 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <utility>
+
 #include "base/com/ptr.h"
 #include "base/text.h"
 #include "ftp/common/settings.h"
@@ -27,6 +33,40 @@ std::vector<std::string> Row(const testing::Window& list, const std::string& nam
 }
 
 bool Lists(const testing::Window& list, const std::string& name) { return !Row(list, name).empty(); }
+
+// Stands in for the help program: takes the requests that WinHelp hands to it.
+class HelpCatcher {
+ public:
+  HelpCatcher() {
+    WNDCLASSA type{.lpfnWndProc = Procedure, .hInstance = GetModuleHandleA(nullptr), .lpszClassName = "MS_WINHELP"};
+    RegisterClassA(&type);
+    window_ = CreateWindowA("MS_WINHELP", "", 0, 0, 0, 0, 0, nullptr, nullptr, type.hInstance, nullptr);
+  }
+  ~HelpCatcher() { DestroyWindow(window_); }
+
+  // The command and its number of the latest request, once one came.
+  std::optional<std::pair<int, long>> Latest() const {
+    for (MSG message; PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);) DispatchMessageA(&message);
+    return latest_;
+  }
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (message != WM_COPYDATA || !copy || copy->cbData < 8) return DefWindowProcA(window, message, wParam, lParam);
+    // The request begins with its size and command (16 bits each) and the command's number (32 bits).
+    const auto* bytes = static_cast<const uint8_t*>(copy->lpData);
+    uint16_t command = 0;
+    int32_t data = 0;
+    std::memcpy(&command, bytes + 2, sizeof command);
+    std::memcpy(&data, bytes + 4, sizeof data);
+    latest_ = std::pair{static_cast<int>(command), static_cast<long>(data)};
+    return TRUE;
+  }
+
+  static inline std::optional<std::pair<int, long>> latest_;
+  HWND window_ = nullptr;
+};
 
 class PanesTest : public ::testing::Test {
  protected:
@@ -344,6 +384,75 @@ TEST_F(PanesTest, TheLogIsNotWrittenByOthersWhileItIsKept) {
   const auto frame = Desktop::WaitForWindow({.className = "VantorelFtpFrame"});
   frame.Close();
   frame.WaitUntilGone();
+}
+
+// A stored pane type of 4 turns off that pane's "Arrange Icons" pop-up and leaves the other's on.
+TEST_F(PanesTest, AStoredPaneTypeOfFourTurnsOffItsArrangePopup) {
+  SaveViewType(ViewType::LocalAndSite, static_cast<PaneType>(4));
+  const auto frame = StartWithoutSite();
+  const auto enabled = [&](const std::string& path) {
+    for (const testing::MenuItem& item : frame.Menu())
+      if (item.path == path) return std::optional{item.enabled};
+    return std::optional<bool>{};
+  };
+  EXPECT_EQ(enabled("View/Left Pane/Arrange Icons/"), false);
+  EXPECT_EQ(enabled("View/Right Pane/Arrange Icons/"), true);
+  EXPECT_EQ(enabled("View/Left Pane/"), true);
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+// F1 in the question of a settings conversion opens the help at its topic.
+TEST_F(PanesTest, FOneInTheConversionQuestionOpensItsHelpTopic) {
+  const HelpCatcher help;
+  desktop.Folder().Write("old.ini", "[Site]\n");
+  desktop.Start("vFtpC.exe", "/VFW " + desktop.Folder().WindowsPath("old.ini"));
+  const auto question = Desktop::WaitForDialog("Vantorel FTP Client");
+  EXPECT_TRUE(question.Child({.text = "Do you want to upgrade FTP settings contained in"}).Handle());
+  question.Activate();
+  Desktop::Press(testing::Key::F1);
+  testing::WaitFor([&] { return help.Latest() == std::pair{HELP_CONTEXT, 1000L}; }, "help topic 1000");
+  question.Item(IDNO).Click();
+  Desktop::WaitForDialog("Connect to FTP Site").Item(IDCANCEL).Click();
+  const auto frame = Desktop::WaitForWindow({.className = "VantorelFtpFrame"});
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+// While the pointer is over a tool-bar button, the status bar's message pane gives its prompt.
+TEST_F(PanesTest, AToolBarButtonGivesItsPromptWhileThePointerIsOverIt) {
+  const auto frame = StartWithoutSite();
+  frame.Activate();
+  const auto bar = frame.Child({.className = "ToolbarWindow32"});
+  const auto status = frame.Child({.className = "msctls_statusbar32"});
+  const auto area = bar.ClientArea();
+  for (int x = 4; x < std::min(area.width, 400); x += 6) {
+    Desktop::MoveMouse(bar.ToScreen({x, area.height / 2}));
+    if (testing::Eventually([&] { return status.Text() == "Connects to an FTP site"; }, testing::Duration{300})) break;
+  }
+  EXPECT_EQ(status.Text(), "Connects to an FTP site");
+  Desktop::MoveMouse(bar.ToScreen({area.width / 2, area.height + 80}));
+  testing::WaitFor([&] { return status.Text() != "Connects to an FTP site"; }, "the prompt to go with the pointer");
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+// "/Unregserver" and "/Unregister" remove what a start registered, and the program ends without a window.
+TEST_F(PanesTest, UnregisteringRemovesTheDocumentTypeAndEnds) {
+  const auto registered = [] {
+    return Desktop::ReadRegistry("HKLM\\Software\\Classes\\VFtpC.Document", "").has_value() ||
+           Desktop::ReadRegistry("HKCU\\Software\\Classes\\VFtpC.Document", "").has_value();
+  };
+  for (const std::string word : {"/Unregserver", "-unregister"}) {
+    const auto frame = StartWithoutSite();
+    EXPECT_TRUE(registered());
+    frame.Close();
+    frame.WaitUntilGone();
+    EXPECT_EQ(desktop.Start("vFtpC.exe", word).WaitForExit(), 0);
+    EXPECT_FALSE(registered()) << word;
+    EXPECT_FALSE(Desktop::ReadRegistry("HKLM\\Software\\Classes\\.VFC", "").has_value());
+    EXPECT_FALSE(Desktop::ReadRegistry("HKCU\\Software\\Classes\\.VFC", "").has_value());
+  }
 }
 
 }  // namespace

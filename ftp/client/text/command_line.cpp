@@ -12,6 +12,8 @@ void TakeSwitch(ClientCommandLine& line, std::string_view name) {
   if (base::EqualsIgnoringCase(name, "VFW")) line.mode = ConnectionMode::ConvertSettings;
   if (base::EqualsIgnoringCase(name, "Embedding")) line.embedding = true;
   if (base::EqualsIgnoringCase(name, "Automation")) line.automation = true;
+  if (base::EqualsIgnoringCase(name, "Unregister") || base::EqualsIgnoringCase(name, "Unregserver"))
+    line.unregister = true;
 }
 
 void TakeWord(ClientCommandLine& line, const std::string& word) {

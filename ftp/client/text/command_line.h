@@ -19,6 +19,7 @@ struct ClientCommandLine {
   std::string fileName;  // the plain word that filled no slot
   bool embedding = false;
   bool automation = false;
+  bool unregister = false;  // "Unregister" or "Unregserver": remove the registration and end
 };
 
 // Switches begin with "/" or "-" and ignore case. A plain word fills every pending slot that is

@@ -69,7 +69,7 @@ std::string RecordedError(std::string_view text) {
   return recorded;
 }
 
-bool IsRepeatWord(std::string_view line) { return base::EqualsIgnoringCase(base::Trim(line), kRepeatWord); }
+bool IsRepeatWord(std::string_view line) { return base::EqualsIgnoringCase(line, kRepeatWord); }
 
 std::string MakeValidFileName(std::string_view text, bool keepDots) {
   const auto replaced = [keepDots](char c) {

@@ -25,6 +25,7 @@ constexpr int kHistoryRows = 10;
 struct CommandFonts {
   int users = 0;
   win::Font caption;
+  win::Font boldCaption;
   win::Font history;
   win::Font output;
 };
@@ -49,8 +50,12 @@ LRESULT CALLBACK HistoryEditProc(HWND window, UINT message, WPARAM wParam, LPARA
 void MakeFonts(HWND view) {
   CommandFonts& fonts = Fonts();
   if (fonts.users++ > 0) return;
-  fonts.caption.Reset(CreateFontA(15, 0, 0, 0, 200, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, ""));
+  const auto captionFont = [](int weight) {
+    return CreateFontA(15, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "");
+  };
+  fonts.caption.Reset(captionFont(200));
+  fonts.boldCaption.Reset(captionFont(700));
   const win::WindowDc dc{view};
   TEXTMETRICA metrics{};
   GetTextMetricsA(dc, &metrics);
@@ -72,6 +77,7 @@ void DropFonts() {
   CommandFonts& fonts = Fonts();
   if (--fonts.users > 0) return;
   fonts.caption.Reset();
+  fonts.boldCaption.Reset();
   fonts.history.Reset();
   fonts.output.Reset();
 }

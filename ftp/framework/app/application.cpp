@@ -1,5 +1,8 @@
 #include "ftp/framework/app/application.h"
 
+#include <utility>
+
+#include "base/text.h"
 #include "base/win/registry.h"
 #include "ftp/framework/app/frame.h"
 
@@ -35,6 +38,27 @@ std::string Application::GetProfileString(const std::string& section, const std:
 bool Application::WriteProfileInt(const std::string& section, const std::string& name, int value) const {
   return win::RegistryKey::Create(HKEY_CURRENT_USER, profileKey_ + "\\" + section)
       .WriteNumber(name, static_cast<DWORD>(value));
+}
+
+namespace {
+constexpr char kRecentFiles[] = "Recent File List";
+std::string RecentName(size_t index) { return "File" + std::to_string(index + 1); }
+}  // namespace
+
+void Application::LoadStandardProfileSettings(size_t recentFiles) {
+  recentLimit_ = recentFiles;
+  recentFiles_.clear();
+  for (size_t i = 0; i < recentLimit_; ++i)
+    if (std::string path = GetProfileString(kRecentFiles, RecentName(i)); !path.empty())
+      recentFiles_.push_back(std::move(path));
+}
+
+void Application::AddRecentFile(const std::string& path) {
+  if (recentLimit_ == 0 || path.empty()) return;
+  std::erase_if(recentFiles_, [&](const std::string& earlier) { return base::EqualsIgnoringCase(earlier, path); });
+  recentFiles_.insert(recentFiles_.begin(), path);
+  if (recentFiles_.size() > recentLimit_) recentFiles_.resize(recentLimit_);
+  for (size_t i = 0; i < recentFiles_.size(); ++i) WriteProfileString(kRecentFiles, RecentName(i), recentFiles_[i]);
 }
 
 bool Application::WriteProfileString(const std::string& section, const std::string& name,

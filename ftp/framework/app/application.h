@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ftp/framework/app/command_target.h"
 
@@ -25,6 +26,12 @@ class Application : public CommandTarget {
                                const std::string& fallback = {}) const;
   bool WriteProfileInt(const std::string& section, const std::string& name, int value) const;
   bool WriteProfileString(const std::string& section, const std::string& name, const std::string& value) const;
+  // The standard settings of the profile: the list of recently used files, at most `recentFiles`
+  // long, most recent first ("Recent File List", "File1" and on).
+  void LoadStandardProfileSettings(size_t recentFiles);
+  // Puts the file at the head of the list, once; the profile keeps the list at once.
+  void AddRecentFile(const std::string& path);
+  const std::vector<std::string>& RecentFiles() const { return recentFiles_; }
 
   HWND MainWindow() const { return mainWindow_; }
   void SetMainWindow(HWND window) { mainWindow_ = window; }
@@ -45,6 +52,8 @@ class Application : public CommandTarget {
 
  private:
   std::string profileKey_;
+  std::vector<std::string> recentFiles_;
+  size_t recentLimit_ = 0;
   HWND mainWindow_ = nullptr;
   HACCEL accelerators_ = nullptr;
   int showCommand_ = SW_SHOWNORMAL;

@@ -185,6 +185,12 @@ LRESULT FrameWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
+      if (header->code == TBN_HOTITEMCHANGE && toolBar_ && header->hwndFrom == toolBar_->Hwnd()) {
+        // Fly-by help: the button under the pointer gives its prompt, as a menu item does.
+        const auto* hot = reinterpret_cast<const NMTBHOTITEM*>(lParam);
+        ShowPrompt(hot->dwFlags & HICF_LEAVING ? 0 : static_cast<UINT>(hot->idNew));
+        return 0;
+      }
       if (header->code == TTN_GETDISPINFOA) {
         auto* tip = reinterpret_cast<NMTTDISPINFOA*>(lParam);
         static std::string text;

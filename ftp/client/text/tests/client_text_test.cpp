@@ -64,6 +64,9 @@ TEST(ClientCommandLineTest, SwitchesFillTheirSlots) {
   EXPECT_EQ(convert.mode, ConnectionMode::ConvertSettings);
   EXPECT_EQ(convert.settingsFile, "old.ini");
   EXPECT_TRUE(ParseClientCommandLine({"/Embedding"}).embedding);
+  EXPECT_TRUE(ParseClientCommandLine({"/Unregister"}).unregister);
+  EXPECT_TRUE(ParseClientCommandLine({"-unregserver"}).unregister);
+  EXPECT_FALSE(ParseClientCommandLine({"Unregister"}).unregister);
 }
 
 TEST(DialogueTextTest, SecretsNeverLeave) {
@@ -79,6 +82,7 @@ TEST(DialogueTextTest, EveryErrorLineIsAComment) {
   EXPECT_EQ(RecordedError("550 No such file\r\nget x\r\n"), "; 550 No such file\r\n; get x\r\n");
   EXPECT_TRUE(IsRepeatWord("apgcqujipphrh"));
   EXPECT_FALSE(IsRepeatWord("get ApgcquJipphrh"));
+  EXPECT_FALSE(IsRepeatWord(" ApgcquJipphrh "));  // the whole line is the word
 }
 
 TEST(DialogueTextTest, NamesForFilesAndCommands) {
