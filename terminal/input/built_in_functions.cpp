@@ -118,6 +118,8 @@ void ResetTerminal(CommandId id) {
   if (id == Id::TerminalReset) return Engine().SoftTerminalReset();
   CancelSelection();
   Engine().HardTerminalReset(true);
+  // The second beep tells that the reset has ended.
+  TerminalBeep();
   ClearSettingsModified(SettingsPart::All);
 }
 

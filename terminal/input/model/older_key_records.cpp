@@ -180,7 +180,8 @@ bool ReadKeyMapSection(int tag, base::ByteReader& in) {
   for (OlderEntry& entry : record->entries) {
     const auto code = KeyCodeOf(entry, record->names);
     if (code)
-      record->table.SetKeyMapEntry({*code, Modifiers::FromBits(entry.flags & kModifierBits)}, std::move(entry.action));
+      record->table.SetKeyMapEntry({*code, Modifiers::FromBits(entry.flags & kModifierBits)}, std::move(entry.action),
+                                   /*force*/ true);
   }
   SetCurrentKeyMap(std::move(record->table));
   return true;

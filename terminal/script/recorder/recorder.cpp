@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/path.h"
+#include "base/scope_guard.h"
 #include "base/text.h"
 #include "base/win/clipboard.h"
 #include "base/win/files.h"
@@ -60,6 +61,7 @@ struct Recorder {
   bool paused = false;
   bool quiet = false;
   bool connectedAtStart = false;
+  bool ending = false;  // the recorder runs commands of its own while it stops, an exit among them
   std::optional<vcom::ConnectionSettings> snapshot;  // the connection as it was before the user changed it
 } recorder;
 
@@ -322,6 +324,7 @@ void RecorderTogglePause() {
 
 bool RecorderStop() {
   if (!IsOn()) return true;
+  const base::ScopedValue ending{recorder.ending, true};
   recorder.script->Flush();
   HideRecorderToolbar();
   RecordingOutput output;
@@ -343,6 +346,7 @@ bool RecorderStop() {
 
 bool RecorderStop(const std::string& file, RecordingTarget target, bool overwrite) {
   if (!IsOn()) return true;
+  const base::ScopedValue ending{recorder.ending, true};
   if (target == RecordingTarget::YclSource) {
     App().commandErrorStatus = CommandStatus::Success;
     return false;
@@ -384,7 +388,8 @@ void InstallRecorder() {
     if (!IsSuppressed()) RecordTyped(static_cast<char>(character));
   };
   InputUp().RecordKeyAction = RecordKey;
-  InputUp().MayExitWhileRecording = [] { return true; };
+  // An exit that the user confirmed comes as its own command, which the executor never holds back.
+  InputUp().MayExitWhileRecording = [] { return recorder.ending; };
   SetCommandHandler(CommandId::StartRecordingScript, [](CommandId) { RecorderStart(false); });
   SetCommandHandler(CommandId::StopRecordingScript, [](CommandId) { RecorderStop(); });
   SetCommandHandler(CommandId::PauseRecordingScript, [](CommandId) { RecorderTogglePause(); });

@@ -885,6 +885,17 @@ TEST_F(ScriptTest, RecordsTerminalKeysAndCommandsByTheirStatements) {
   }
 }
 
+// File Exit does not end the program while a script is being recorded: the user is told to stop the recording first.
+TEST_F(ScriptTest, ExitWhileRecordingIsHeldBack) {
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::StartRecordingScript);
+  WaitFor([&] { return Contains(terminal.Status(), "Recording"); }, "the recording indicator");
+  terminal.Run(CommandId::FileExit);
+  EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(), "Stop the recording before you exit"));
+  // The program still runs, and still records.
+  EXPECT_TRUE(Contains(terminal.Status(), "Recording")) << terminal.Status();
+}
+
 // A setting that a recorded command changes is recorded as its property with a value that the engine takes.
 TEST_F(ScriptTest, RecordsAChangedSettingAsItsProperty) {
   auto [terminal, host] = StartWithHost();
