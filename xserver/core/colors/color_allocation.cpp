@@ -133,21 +133,37 @@ void StoreSharingCells(ColormapRec& colormap, const ColorItem& stored) {
   }
 }
 
-// Completes the item with the components that it leaves alone.
+// Whether the pixel's cell in the channel can be stored into.
+Status CheckCell(const Channel& channel, Pixel pixel) {
+  if (channel.IndexOf(pixel) >= channel.Entries().size()) return BadValue;
+  return channel.Entries()[channel.IndexOf(pixel)].refcnt == kAllocPrivate ? Success : BadAccess;
+}
+
+void StoreInCell(ColormapRec& colormap, const Channel& channel, const ColorItem& item) {
+  ColorEntry& entry = channel.Entries()[channel.IndexOf(item.pixel)];
+  for (int component = 0; component < kComponentCount; ++component) {
+    if (!(item.flags & channel.components & ComponentFlag(component))) continue;
+    (entry.IsShared() ? *entry.shared[component] : entry.local.*kComponents[component]) =
+        item.color.*kComponents[component];
+  }
+  if (entry.IsShared()) StoreSharingCells(colormap, item);
+}
+
+// Completes the item with the components that it leaves alone. The cells of a decomposed pixel are
+// checked and stored one channel after the other, so a cell that fails leaves the earlier channels
+// stored, as the protocol allows; the item is then not passed on to the screen.
 Status StoreColor(ColormapRec& colormap, const Channels& channels, ColorItem& item) {
   if (!channels.Contains(item.pixel)) return BadValue;
-  for (const Channel& channel : channels) {
-    if (channel.Entries()[channel.IndexOf(item.pixel)].refcnt != kAllocPrivate) return BadAccess;
-  }
-  colormap.screen->ResolveColor(item.color, *colormap.visual);
-  for (const Channel& channel : channels) {
-    ColorEntry& entry = channel.Entries()[channel.IndexOf(item.pixel)];
-    for (int component = 0; component < kComponentCount; ++component) {
-      if (!(item.flags & channel.components & ComponentFlag(component))) continue;
-      (entry.IsShared() ? *entry.shared[component] : entry.local.*kComponents[component]) =
-          item.color.*kComponents[component];
+  if (channels.size() == 1) {
+    if (const Status status = CheckCell(channels[0], item.pixel)) return status;
+    colormap.screen->ResolveColor(item.color, *colormap.visual);
+    StoreInCell(colormap, channels[0], item);
+  } else {
+    colormap.screen->ResolveColor(item.color, *colormap.visual);
+    for (const Channel& channel : channels) {
+      if (const Status status = CheckCell(channel, item.pixel)) return status;
+      StoreInCell(colormap, channel, item);
     }
-    if (entry.IsShared()) StoreSharingCells(colormap, item);
   }
   item.color = channels.ColorOf(item.pixel);
   return Success;
