@@ -65,29 +65,36 @@ std::optional<Pixel> FindColor(ColormapRec& colormap, const Channel& channel, co
   return index;
 }
 
-// Frees cells of one channel, and keeps an LBX proxy informed of those that become free.
+// Frees cells of one channel, and keeps an LBX proxy informed of those that become free: a proxy
+// that holds the colormap is sent the freed cells, and one that does not loses its smart grab when a
+// red cell becomes free. Freeing a client's whole list reports its red cells only.
 class CellRelease {
  public:
-  CellRelease(ColormapRec& colormap, ColorChannel& channel) : colormap_(colormap), channel_(channel) {}
+  CellRelease(ColormapRec& colormap, const Channel& channel, bool everyChannel)
+      : colormap_(colormap), channel_(channel), reported_(everyChannel || channel.cells == &colormap.red) {}
 
   void Free(Pixel index) {
     if (!IsDynamicClass(colormap_.visualClass)) return;
-    FreeCell(channel_, index);
-    if (channel_.entries[index].refcnt == 0 && &channel_ == &colormap_.red) freed_.push_back(index);
+    FreeCell(*channel_.cells, index);
+    if (channel_.cells->entries[index].refcnt == 0 && reported_) freed_.push_back(channel_.PixelOf(index));
   }
 
   void Report() {
     if (freed_.empty()) return;
-    if (!lbxHooks.CheckCmapGrabbed(colormap_)) return lbxHooks.DisableSmartGrab(colormap_);
+    if (!lbxHooks.CheckCmapGrabbed(colormap_)) {
+      if (channel_.cells == &colormap_.red) lbxHooks.DisableSmartGrab(colormap_);
+      return;
+    }
     std::ranges::sort(freed_);
     lbxHooks.BeginFreeCellsEvent(colormap_);
-    for (const Pixel index : freed_) lbxHooks.AddFreeCellToEvent(colormap_, index);
+    for (const Pixel pixel : freed_) lbxHooks.AddFreeCellToEvent(colormap_, pixel);
     lbxHooks.EndFreeCellsEvent(colormap_);
   }
 
  private:
   ColormapRec& colormap_;
-  ColorChannel& channel_;
+  const Channel& channel_;
+  bool reported_;
   std::vector<Pixel> freed_;
 };
 
@@ -98,7 +105,7 @@ void FreeCo(ColormapRec& colormap, const Channel& channel, int client, std::span
   for (const Pixel index : list) ++held[index];
 
   const Channels channels{colormap};
-  CellRelease release{colormap, *channel.cells};
+  CellRelease release{colormap, channel, true};
   ForEachSubset(mask & channel.mask, [&](Pixel bits) {
     for (const Pixel base : pixels) {
       const Pixel pixel = base | bits;
@@ -239,7 +246,7 @@ ColorStatus FreeColors(ColormapRec& colormap, int client, std::span<const Pixel>
 
 void FreePixels(ColormapRec& colormap, int client) {
   for (const Channel& channel : Channels{colormap}) {
-    CellRelease release{colormap, *channel.cells};
+    CellRelease release{colormap, channel, false};
     for (const Pixel index : std::exchange(channel.cells->clientPixels[client], {})) release.Free(index);
     release.Report();
   }

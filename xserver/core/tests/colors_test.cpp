@@ -1,6 +1,8 @@
 // Colormaps, colour names, and the resources that GCs and cursors hold on to.
+#include "base/scope_guard.h"
 #include "xserver/core/colors/color_names.h"
 #include "xserver/core/colors/colormaps.h"
+#include "xserver/core/hooks/extension_hooks.h"
 #include "xserver/core/records/screen.h"
 #include "xserver/core/tests/watching_client.h"
 
@@ -105,6 +107,7 @@ struct DirectColors : TwoClients {
                                                  .offsetGreen = 4,
                                                  .offsetBlue = 8};
   static inline std::vector<uint32_t> shownPixels;
+  static inline std::vector<uint32_t> freedCells;
 
   DirectColors() {
     screen.StoreColors = [](xserver::ColormapRec&, std::span<const xserver::ColorItem> items) {
@@ -156,6 +159,30 @@ TEST_F(DirectColors, StoresAreMadeChannelByChannel) {
                              return words;
                            }()),
             XCB_VALUE);
+}
+
+// A proxy that holds the colormap hears of every channel's freed cells; one that does not loses its
+// smart grab for the red cell only.
+TEST_F(DirectColors, AProxyHearsOfTheFreedCellsOfEachChannel) {
+  ASSERT_EQ(client.ErrorOf(XCB_ALLOC_COLOR, 0, {map, 0, 0}), 0);
+  const uint32_t pixel = client.Query(XCB_ALLOC_COLOR_CELLS, false, {map, Halves(1, 0)}).U32(32);
+  ASSERT_EQ(pixel, 0x111);
+  const base::ScopedValue hooks{xserver::lbxHooks, xserver::LbxHooks{}};
+  static bool grabbed;
+  static int disabled;
+  grabbed = true;
+  disabled = 0;
+  freedCells.clear();
+  xserver::lbxHooks.CheckCmapGrabbed = [](xserver::ColormapRec&) { return grabbed; };
+  xserver::lbxHooks.AddFreeCellToEvent = [](xserver::ColormapRec&, uint32_t cell) { freedCells.push_back(cell); };
+  xserver::lbxHooks.DisableSmartGrab = [](xserver::ColormapRec&) { ++disabled; };
+  client.Do(XCB_FREE_COLORS, 0, {map, 0, pixel});
+  EXPECT_EQ(freedCells, (Words{0x001, 0x010, 0x100}));
+
+  grabbed = false;
+  const uint32_t again = client.Query(XCB_ALLOC_COLOR_CELLS, false, {map, Halves(1, 0)}).U32(32);
+  client.Do(XCB_FREE_COLORS, 0, {map, 0, again});
+  EXPECT_EQ(disabled, 1);
 }
 
 TEST(ColorNames, IgnoreCaseAndBadLines) {
