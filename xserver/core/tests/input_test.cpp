@@ -1,6 +1,7 @@
 // Delivery of device events, the focus, grabs and the devices' maps.
 #include "xserver/core/input/device.h"
 #include "xserver/core/input/sprite.h"
+#include "xserver/core/resources/resources.h"
 #include "xserver/core/tests/watching_client.h"
 
 namespace testing {
@@ -68,6 +69,29 @@ TEST_F(Input, EventsRiseToAWindowThatWantsThemUnlessStopped) {
   client.Do(XCB_CHANGE_WINDOW_ATTRIBUTES, 0, {inner, XCB_CW_DONT_PROPAGATE, kButtons});
   Click();
   EXPECT_EQ(client.Take(), Events{});
+}
+
+// Seven masks fill the shared slots; an eighth is the window's own until it changes to a shared one.
+TEST_F(Input, ADoNotPropagateMaskOfItsOwnIsDroppedWhenShared) {
+  const auto optional = [](uint32_t id) {
+    return xserver::LookupIDByType(id, xserver::kWindowResource)->optional != nullptr;
+  };
+  const auto suppress = [&](uint32_t window, uint32_t mask) {
+    client.Do(XCB_CHANGE_WINDOW_ATTRIBUTES, 0, {window, XCB_CW_DONT_PROPAGATE, mask});
+    return client.Query(XCB_GET_WINDOW_ATTRIBUTES, 0, {window}).U16(40);
+  };
+  constexpr uint32_t kMasks[] = {0x1, 0x2, 0x4, 0x8, 0x40, 0x100, 0x200, 0x400};
+  std::vector<uint32_t> windows;
+  for (const uint32_t mask : kMasks) {
+    windows.push_back(client.CreateWindow(root, {0, 0, 1, 1}));
+    EXPECT_EQ(suppress(windows.back(), mask), mask);
+  }
+  EXPECT_FALSE(optional(windows.front()));
+  EXPECT_TRUE(optional(windows.back()));
+  EXPECT_EQ(suppress(windows.back(), kMasks[0]), kMasks[0]);
+  EXPECT_FALSE(optional(windows.back()));
+  EXPECT_EQ(client.ErrorOf(XCB_CHANGE_WINDOW_ATTRIBUTES, 0, {windows.back(), XCB_CW_DONT_PROPAGATE, 0x10}), XCB_VALUE);
+  EXPECT_EQ(suppress(windows.back(), 0), 0);
 }
 
 TEST_F(Input, APressHoldsThePointerUntilTheRelease) {
