@@ -1,7 +1,9 @@
 // Delivery of device events, the focus, grabs and the devices' maps.
+#include "xserver/core/grabs/freezing.h"
 #include "xserver/core/input/device.h"
 #include "xserver/core/input/sprite.h"
 #include "xserver/core/resources/resources.h"
+#include "xserver/core/scheduler/server_time.h"
 #include "xserver/core/tests/watching_client.h"
 
 namespace testing {
@@ -193,6 +195,32 @@ TEST_F(Input, APointerGrabCanHoldTheKeyboardTooUntilBothAreAllowed) {
   EXPECT_EQ(client.Take(), Events{});
   other.Do(XCB_ALLOW_EVENTS, XCB_ALLOW_ASYNC_BOTH, {XCB_CURRENT_TIME});
   EXPECT_EQ(client.Take(), (Events{{XCB_KEY_PRESS, inner, kKey}}));
+}
+
+// No request asks for it: the grabbed device stays frozen while the ones that its grab froze go on.
+TEST_F(Input, ThawingTheOthersLeavesTheGrabbedDeviceFrozen) {
+  MoveTo(25, 25);
+  client.Select(inner, XCB_EVENT_MASK_KEY_PRESS);
+  client.Do(XCB_SET_INPUT_FOCUS, 0, {inner, XCB_CURRENT_TIME});
+  ASSERT_EQ(other
+                .Query(XCB_GRAB_POINTER, false,
+                       {beside, Halves(kButtons, XCB_GRAB_MODE_SYNC | XCB_GRAB_MODE_SYNC << 8), XCB_NONE, XCB_NONE,
+                        XCB_CURRENT_TIME})
+                .U8(1),
+            XCB_GRAB_STATUS_SUCCESS);
+  client.Take();
+  Inject(XCB_KEY_PRESS, kKey);
+  EXPECT_EQ(client.Take(), Events{});
+  xserver::AllowSome(client.Record(), xserver::currentTime, *xserver::inputInfo.pointer,
+                     xserver::SyncState::ThawOthers);
+  EXPECT_EQ(client.Take(), Events{});
+
+  xserver::AllowSome(other.Record(), xserver::currentTime, *xserver::inputInfo.pointer, xserver::SyncState::ThawOthers);
+  EXPECT_EQ(client.Take(), (Events{{XCB_KEY_PRESS, inner, kKey}}));
+  Inject(XCB_BUTTON_PRESS, 1);
+  EXPECT_EQ(other.Take(), Events{});
+  other.Do(XCB_ALLOW_EVENTS, XCB_ALLOW_ASYNC_POINTER, {XCB_CURRENT_TIME});
+  EXPECT_EQ(other.Take(), (Events{{XCB_BUTTON_PRESS, beside, 1}}));
 }
 
 TEST_F(Input, AGrabConfinesThePointerAndEndsWithThatWindow) {
