@@ -1,4 +1,5 @@
 // Delivery of device events, the focus, grabs and the devices' maps.
+#include "xserver/core/events/delivery.h"
 #include "xserver/core/grabs/freezing.h"
 #include "xserver/core/input/device.h"
 #include "xserver/core/input/sprite.h"
@@ -221,6 +222,18 @@ TEST_F(Input, ThawingTheOthersLeavesTheGrabbedDeviceFrozen) {
   EXPECT_EQ(other.Take(), Events{});
   other.Do(XCB_ALLOW_EVENTS, XCB_ALLOW_ASYNC_POINTER, {XCB_CURRENT_TIME});
   EXPECT_EQ(other.Take(), (Events{{XCB_BUTTON_PRESS, beside, 1}}));
+}
+
+// The device event types are critical from the start; an extension may add its own.
+TEST(CriticalEvents, AreTheDeviceEventsAndWhatIsAdded) {
+  using enum xserver::EventType;
+  for (const xserver::EventType type : {KeyPress, KeyRelease, ButtonPress, ButtonRelease})
+    EXPECT_TRUE(xserver::IsCriticalEvent(type));
+  EXPECT_FALSE(xserver::IsCriticalEvent(MotionNotify));
+  constexpr auto kExtensionEvent = xserver::EventType{100};
+  EXPECT_FALSE(xserver::IsCriticalEvent(kExtensionEvent));
+  xserver::SetCriticalEvent(100);
+  EXPECT_TRUE(xserver::IsCriticalEvent(kExtensionEvent));
 }
 
 TEST_F(Input, AGrabConfinesThePointerAndEndsWithThatWindow) {
