@@ -55,6 +55,21 @@ struct Input : TwoClients {
                       {root, Halves(modifiers, key | XCB_GRAB_MODE_ASYNC << 8), XCB_GRAB_MODE_ASYNC});
   }
   int SetShiftKey(uint8_t key) { return client.Query(XCB_SET_MODIFIER_MAPPING, 1, {key, 0}).U8(1); }
+  // The other client's pointer grab freezes both devices, and holds back a key press for the focus.
+  void FreezeBothWithAKeyHeld() {
+    MoveTo(25, 25);
+    client.Select(inner, XCB_EVENT_MASK_KEY_PRESS);
+    client.Do(XCB_SET_INPUT_FOCUS, 0, {inner, XCB_CURRENT_TIME});
+    ASSERT_EQ(other
+                  .Query(XCB_GRAB_POINTER, false,
+                         {beside, Halves(kButtons, XCB_GRAB_MODE_SYNC | XCB_GRAB_MODE_SYNC << 8), XCB_NONE, XCB_NONE,
+                          XCB_CURRENT_TIME})
+                  .U8(1),
+              XCB_GRAB_STATUS_SUCCESS);
+    client.Take();
+    Inject(XCB_KEY_PRESS, kKey);
+    EXPECT_EQ(client.Take(), Events{});
+  }
 
   xserver::Point pointer{};
   const uint32_t outer = client.Show(root, {10, 10, 100, 100});
@@ -173,18 +188,7 @@ TEST_F(Input, AFrozenPointerKeepsItsEventsUntilItsGrabberGoes) {
 }
 
 TEST_F(Input, APointerGrabCanHoldTheKeyboardTooUntilBothAreAllowed) {
-  MoveTo(25, 25);
-  client.Select(inner, XCB_EVENT_MASK_KEY_PRESS);
-  client.Do(XCB_SET_INPUT_FOCUS, 0, {inner, XCB_CURRENT_TIME});
-  ASSERT_EQ(other
-                .Query(XCB_GRAB_POINTER, false,
-                       {beside, Halves(kButtons, XCB_GRAB_MODE_SYNC | XCB_GRAB_MODE_SYNC << 8), XCB_NONE, XCB_NONE,
-                        XCB_CURRENT_TIME})
-                .U8(1),
-            XCB_GRAB_STATUS_SUCCESS);
-  client.Take();
-  Inject(XCB_KEY_PRESS, kKey);
-  EXPECT_EQ(client.Take(), Events{});
+  ASSERT_NO_FATAL_FAILURE(FreezeBothWithAKeyHeld());
   other.Do(XCB_ALLOW_EVENTS, XCB_ALLOW_SYNC_BOTH, {XCB_CURRENT_TIME});
   EXPECT_EQ(client.Take(), (Events{{XCB_KEY_PRESS, inner, kKey}}));
 
@@ -200,18 +204,7 @@ TEST_F(Input, APointerGrabCanHoldTheKeyboardTooUntilBothAreAllowed) {
 
 // No request asks for it: the grabbed device stays frozen while the ones that its grab froze go on.
 TEST_F(Input, ThawingTheOthersLeavesTheGrabbedDeviceFrozen) {
-  MoveTo(25, 25);
-  client.Select(inner, XCB_EVENT_MASK_KEY_PRESS);
-  client.Do(XCB_SET_INPUT_FOCUS, 0, {inner, XCB_CURRENT_TIME});
-  ASSERT_EQ(other
-                .Query(XCB_GRAB_POINTER, false,
-                       {beside, Halves(kButtons, XCB_GRAB_MODE_SYNC | XCB_GRAB_MODE_SYNC << 8), XCB_NONE, XCB_NONE,
-                        XCB_CURRENT_TIME})
-                .U8(1),
-            XCB_GRAB_STATUS_SUCCESS);
-  client.Take();
-  Inject(XCB_KEY_PRESS, kKey);
-  EXPECT_EQ(client.Take(), Events{});
+  ASSERT_NO_FATAL_FAILURE(FreezeBothWithAKeyHeld());
   xserver::AllowSome(client.Record(), xserver::currentTime, *xserver::inputInfo.pointer,
                      xserver::SyncState::ThawOthers);
   EXPECT_EQ(client.Take(), Events{});
