@@ -65,29 +65,36 @@ std::optional<Pixel> FindColor(ColormapRec& colormap, const Channel& channel, co
   return index;
 }
 
-// Frees cells of one channel, and keeps an LBX proxy informed of those that become free.
+// Frees cells of one channel, and keeps an LBX proxy informed of those that become free: a proxy
+// that holds the colormap is sent the freed cells, and one that does not loses its smart grab when a
+// red cell becomes free. Freeing a client's whole list reports its red cells only.
 class CellRelease {
  public:
-  CellRelease(ColormapRec& colormap, ColorChannel& channel) : colormap_(colormap), channel_(channel) {}
+  CellRelease(ColormapRec& colormap, const Channel& channel, bool everyChannel)
+      : colormap_(colormap), channel_(channel), reported_(everyChannel || channel.cells == &colormap.red) {}
 
   void Free(Pixel index) {
     if (!IsDynamicClass(colormap_.visualClass)) return;
-    FreeCell(channel_, index);
-    if (channel_.entries[index].refcnt == 0 && &channel_ == &colormap_.red) freed_.push_back(index);
+    FreeCell(*channel_.cells, index);
+    if (channel_.cells->entries[index].refcnt == 0 && reported_) freed_.push_back(channel_.PixelOf(index));
   }
 
   void Report() {
     if (freed_.empty()) return;
-    if (!lbxHooks.CheckCmapGrabbed(colormap_)) return lbxHooks.DisableSmartGrab(colormap_);
+    if (!lbxHooks.CheckCmapGrabbed(colormap_)) {
+      if (channel_.cells == &colormap_.red) lbxHooks.DisableSmartGrab(colormap_);
+      return;
+    }
     std::ranges::sort(freed_);
     lbxHooks.BeginFreeCellsEvent(colormap_);
-    for (const Pixel index : freed_) lbxHooks.AddFreeCellToEvent(colormap_, index);
+    for (const Pixel pixel : freed_) lbxHooks.AddFreeCellToEvent(colormap_, pixel);
     lbxHooks.EndFreeCellsEvent(colormap_);
   }
 
  private:
   ColormapRec& colormap_;
-  ColorChannel& channel_;
+  const Channel& channel_;
+  bool reported_;
   std::vector<Pixel> freed_;
 };
 
@@ -98,7 +105,7 @@ void FreeCo(ColormapRec& colormap, const Channel& channel, int client, std::span
   for (const Pixel index : list) ++held[index];
 
   const Channels channels{colormap};
-  CellRelease release{colormap, *channel.cells};
+  CellRelease release{colormap, channel, true};
   ForEachSubset(mask & channel.mask, [&](Pixel bits) {
     for (const Pixel base : pixels) {
       const Pixel pixel = base | bits;
@@ -133,21 +140,37 @@ void StoreSharingCells(ColormapRec& colormap, const ColorItem& stored) {
   }
 }
 
-// Completes the item with the components that it leaves alone.
+// Whether the pixel's cell in the channel can be stored into.
+Status CheckCell(const Channel& channel, Pixel pixel) {
+  if (channel.IndexOf(pixel) >= channel.Entries().size()) return BadValue;
+  return channel.Entries()[channel.IndexOf(pixel)].refcnt == kAllocPrivate ? Success : BadAccess;
+}
+
+void StoreInCell(ColormapRec& colormap, const Channel& channel, const ColorItem& item) {
+  ColorEntry& entry = channel.Entries()[channel.IndexOf(item.pixel)];
+  for (int component = 0; component < kComponentCount; ++component) {
+    if (!(item.flags & channel.components & ComponentFlag(component))) continue;
+    (entry.IsShared() ? *entry.shared[component] : entry.local.*kComponents[component]) =
+        item.color.*kComponents[component];
+  }
+  if (entry.IsShared()) StoreSharingCells(colormap, item);
+}
+
+// Completes the item with the components that it leaves alone. The cells of a decomposed pixel are
+// checked and stored one channel after the other, so a cell that fails leaves the earlier channels
+// stored, as the protocol allows; the item is then not passed on to the screen.
 Status StoreColor(ColormapRec& colormap, const Channels& channels, ColorItem& item) {
   if (!channels.Contains(item.pixel)) return BadValue;
-  for (const Channel& channel : channels) {
-    if (channel.Entries()[channel.IndexOf(item.pixel)].refcnt != kAllocPrivate) return BadAccess;
-  }
-  colormap.screen->ResolveColor(item.color, *colormap.visual);
-  for (const Channel& channel : channels) {
-    ColorEntry& entry = channel.Entries()[channel.IndexOf(item.pixel)];
-    for (int component = 0; component < kComponentCount; ++component) {
-      if (!(item.flags & channel.components & ComponentFlag(component))) continue;
-      (entry.IsShared() ? *entry.shared[component] : entry.local.*kComponents[component]) =
-          item.color.*kComponents[component];
+  if (channels.size() == 1) {
+    if (const Status status = CheckCell(channels[0], item.pixel)) return status;
+    colormap.screen->ResolveColor(item.color, *colormap.visual);
+    StoreInCell(colormap, channels[0], item);
+  } else {
+    colormap.screen->ResolveColor(item.color, *colormap.visual);
+    for (const Channel& channel : channels) {
+      if (const Status status = CheckCell(channel, item.pixel)) return status;
+      StoreInCell(colormap, channel, item);
     }
-    if (entry.IsShared()) StoreSharingCells(colormap, item);
   }
   item.color = channels.ColorOf(item.pixel);
   return Success;
@@ -223,7 +246,7 @@ ColorStatus FreeColors(ColormapRec& colormap, int client, std::span<const Pixel>
 
 void FreePixels(ColormapRec& colormap, int client) {
   for (const Channel& channel : Channels{colormap}) {
-    CellRelease release{colormap, *channel.cells};
+    CellRelease release{colormap, channel, false};
     for (const Pixel index : std::exchange(channel.cells->clientPixels[client], {})) release.Free(index);
     release.Report();
   }

@@ -1,5 +1,7 @@
 #include "xserver/core/events/delivery.h"
 
+#include <bitset>
+
 #include "xserver/core/connection/client_io.h"
 #include "xserver/core/dispatch/reply.h"
 #include "xserver/core/events/selection_masks.h"
@@ -73,6 +75,10 @@ struct EventTypes {
   }
 
   std::array<Mask, kEventTypeCount> filters{};
+  // Types whose delivery the output should not keep waiting.
+  std::bitset<kEventTypeCount> critical{
+      1ULL << static_cast<int>(EventType::KeyPress) | 1ULL << static_cast<int>(EventType::KeyRelease) |
+      1ULL << static_cast<int>(EventType::ButtonPress) | 1ULL << static_cast<int>(EventType::ButtonRelease)};
   Mask lastEventMask = EventMask::OwnerGrabButton;
 };
 
@@ -109,6 +115,13 @@ void SetMaskForEvent(Mask mask, int eventType) {
   }
   eventTypes.filters[static_cast<size_t>(eventType)] = mask;
 }
+
+void SetCriticalEvent(int eventType) {
+  if (eventType < 0 || eventType >= kEventTypeCount) ReportServerFatalError(Message::BadCriticalEvent);
+  eventTypes.critical.set(static_cast<size_t>(eventType));
+}
+
+bool IsCriticalEvent(EventType type) { return eventTypes.critical.test(static_cast<size_t>(type) % kEventTypeCount); }
 
 Mask GetNextEventMask() { return eventTypes.lastEventMask <<= 1; }
 

@@ -33,6 +33,8 @@ Mask EventFilter(EventType type);
 void SetMotionFilter(Mask filter);
 // For extensions.
 void SetMaskForEvent(Mask mask, int eventType);
+void SetCriticalEvent(int eventType);
+bool IsCriticalEvent(EventType type);
 Mask GetNextEventMask();
 Mask AllEventMaskBits();
 

@@ -1,6 +1,7 @@
 #include "xserver/core/events/selection_masks.h"
 
 #include <algorithm>
+#include <new>
 
 #include "xserver/core/events/delivery.h"
 #include "xserver/core/grabs/passive_grabs.h"
@@ -119,15 +120,31 @@ void OtherClientGone(WindowRec& window, XID id) {
   CheckWindowOptionalNeed(window);
 }
 
-Status EventSuppressForWindow(WindowRec& window, ClientRec& client, Mask mask) {
+Status EventSuppressForWindow(WindowRec& window, ClientRec& client, Mask mask, bool& checkOptional) {
   if ((mask & ~kPropagating) && !SettingOn(Setting::PermitOldBugs)) return client.Fail(BadValue, mask);
+  const uint8_t oldSlot = window.dontPropagate;
   LeaveSharedMask(window);
-  if (const uint8_t slot = mask != 0 ? SlotFor(mask) : 0) {
-    sharedMasks[slot].mask = mask;
-    ++sharedMasks[slot].users;
-    window.dontPropagate = slot;
+  const uint8_t slot = mask != 0 ? SlotFor(mask) : 0;
+  if (slot != 0 || mask == 0) {
+    if (slot != 0) {
+      sharedMasks[slot].mask = mask;
+      ++sharedMasks[slot].users;
+      window.dontPropagate = slot;
+    }
+    if (window.optional) {
+      window.optional->dontPropagateMask = mask;
+      checkOptional = true;
+    }
+  } else {
+    // Every slot holds another mask; this one is the window's own.
+    try {
+      MakeWindowOptional(window).dontPropagateMask = mask;
+    } catch (const std::bad_alloc&) {
+      window.dontPropagate = oldSlot;
+      if (oldSlot != 0) ++sharedMasks[oldSlot].users;
+      return BadAlloc;
+    }
   }
-  if (window.optional || SharedDontPropagateMask(window) != mask) MakeWindowOptional(window).dontPropagateMask = mask;
   RecalculateDeliverableEvents(window);
   return Success;
 }

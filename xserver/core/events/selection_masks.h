@@ -11,8 +11,9 @@ Mask EventMaskForClient(const WindowRec& window, const ClientRec& client);
 // The delete function of the selections of clients other than the window's creator.
 void OtherClientGone(WindowRec& window, XID id);
 
-// Sets the do-not-propagate mask. The caller checks whether the optional record is still needed.
-Status EventSuppressForWindow(WindowRec& window, ClientRec& client, Mask mask);
+// Sets the do-not-propagate mask. Sets `checkOptional` when the window's optional record may no longer
+// be needed, which the caller then checks.
+Status EventSuppressForWindow(WindowRec& window, ClientRec& client, Mask mask, bool& checkOptional);
 Mask DontPropagateMask(const WindowRec& window);
 // The mask in the window's shared slot, which a window without an optional record goes by.
 Mask SharedDontPropagateMask(const WindowRec& window);

@@ -87,8 +87,10 @@ OtherDevices SurveyOtherDevices(const DeviceIntRec& device, const ClientRec& cli
   return others;
 }
 
-void AllowAllDevices(const ClientRec& client, SyncState state) {
+// `except` keeps its state and what freezes it.
+void AllowAllDevices(const ClientRec& client, SyncState state, const DeviceIntRec* except = nullptr) {
   for (DeviceIntRec& device : inputInfo.devices) {
+    if (&device == except) continue;
     if (device.GrabbedBy(client)) device.sync.state = state;
     if (FrozenByGrabOf(device, client)) device.sync.other = nullptr;
   }
@@ -168,6 +170,10 @@ void AllowSome(ClientRec& client, TimeStamp time, DeviceIntRec& device, SyncStat
 
   if (newState == SyncState::ThawedBoth || newState == SyncState::FreezeBothNextEvent) {
     if (others.allFrozen) AllowAllDevices(client, newState == SyncState::ThawedBoth ? SyncState::Thawed : newState);
+    return;
+  }
+  if (newState == SyncState::ThawOthers) {
+    if (others.allFrozen) AllowAllDevices(client, SyncState::Thawed, &device);
     return;
   }
   if (!grabbed && newState != SyncState::Thawed) return;

@@ -68,6 +68,7 @@ enum class SyncState : uint8_t {
   FreezeBothNextEvent,
   FrozenNoEvent,
   FrozenWithEvent,
+  ThawOthers,  // no AllowEvents mode asks for it
 };
 
 struct DeviceSync {

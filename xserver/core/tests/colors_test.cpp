@@ -1,5 +1,8 @@
 // Colormaps, colour names, and the resources that GCs and cursors hold on to.
+#include "base/scope_guard.h"
 #include "xserver/core/colors/color_names.h"
+#include "xserver/core/colors/colormaps.h"
+#include "xserver/core/hooks/extension_hooks.h"
 #include "xserver/core/records/screen.h"
 #include "xserver/core/tests/watching_client.h"
 
@@ -87,6 +90,99 @@ TEST_F(Colors, AWindowLosesAFreedColormap) {
   const std::vector<XPacket> events = other.TakePackets();
   ASSERT_EQ(events.size(), 2);
   EXPECT_EQ((Words{events[0].U32(8), events[1].U32(8)}), (Words{map, XCB_NONE}));
+}
+
+// The simulated screen offers no DirectColor visual, so the colormap is made on one of its own: four
+// bits a channel, red lowest.
+struct DirectColors : TwoClients {
+  static inline const xserver::VisualRec kVisual{.id = 0x7777,
+                                                 .visualClass = xserver::VisualClass::DirectColor,
+                                                 .bitsPerRgb = 8,
+                                                 .colormapEntries = 16,
+                                                 .planes = 12,
+                                                 .redMask = 0x00F,
+                                                 .greenMask = 0x0F0,
+                                                 .blueMask = 0xF00,
+                                                 .offsetRed = 0,
+                                                 .offsetGreen = 4,
+                                                 .offsetBlue = 8};
+  static inline std::vector<uint32_t> shownPixels;
+  static inline std::vector<uint32_t> freedCells;
+
+  DirectColors() {
+    screen.StoreColors = [](xserver::ColormapRec&, std::span<const xserver::ColorItem> items) {
+      for (const xserver::ColorItem& item : items) shownPixels.push_back(item.pixel);
+    };
+    EXPECT_EQ(xserver::CreateColormap(map, screen, kVisual, xserver::ColormapAlloc::None, client.Record().index).status,
+              xserver::Success);
+  }
+  ~DirectColors() override { screen.StoreColors = nullptr; }
+
+  Words Query(uint32_t pixel) {
+    const XPacket reply = client.Query(XCB_QUERY_COLORS, 0, {map, pixel});
+    return {reply.U16(32), reply.U16(34), reply.U16(36)};
+  }
+  static Words Item(uint32_t pixel, int red, int green, int blue) {
+    return {pixel, Halves(red, green), Halves(blue, XCB_COLOR_FLAG_RED | XCB_COLOR_FLAG_GREEN | XCB_COLOR_FLAG_BLUE)};
+  }
+
+  xserver::ScreenRec& screen = *xserver::RootWindow()->screen;
+  const uint32_t map = client.NewId();
+};
+
+// Index 0 of each channel is read-only and index 1 writable. A pixel that fails on its green or blue
+// cell keeps what was stored in the channels before it, and is not shown.
+TEST_F(DirectColors, StoresAreMadeChannelByChannel) {
+  ASSERT_EQ(client.Query(XCB_ALLOC_COLOR, 0, {map, Halves(0x1000, 0x2000), Halves(0x3000, 0)}).U32(16), 0);
+  const XPacket cells = client.Query(XCB_ALLOC_COLOR_CELLS, false, {map, Halves(1, 0)});
+  ASSERT_EQ(cells.U32(32), 0x111);
+  shownPixels.clear();
+
+  Words items = Item(0x111, 0x4000, 0x5000, 0x6000);
+  for (const Words& item : {Item(0x101, 0x7000, 0x7100, 0x7200), Item(0x011, 0x8000, 0x8100, 0x8200)})
+    items.insert(items.end(), item.begin(), item.end());
+  const XPacket error = client.Query(XCB_STORE_COLORS, 0, [&] {
+    Words words{map};
+    words.insert(words.end(), items.begin(), items.end());
+    return words;
+  }());
+  EXPECT_EQ(error.ErrorCode(), XCB_ACCESS);
+  EXPECT_EQ(error.U32(4), 0x011);
+  EXPECT_EQ(Query(0x111), (Words{0x8000, 0x8100, 0x6000}));
+  EXPECT_EQ(Query(0), (Words{0x1000, 0x2000, 0x3000}));
+  EXPECT_EQ(shownPixels, Words{0x111});
+  EXPECT_EQ(client.ErrorOf(XCB_STORE_COLORS, 0,
+                           [&] {
+                             Words words{map};
+                             const Words outside = Item(0x1111, 0, 0, 0);
+                             words.insert(words.end(), outside.begin(), outside.end());
+                             return words;
+                           }()),
+            XCB_VALUE);
+}
+
+// A proxy that holds the colormap hears of every channel's freed cells; one that does not loses its
+// smart grab for the red cell only.
+TEST_F(DirectColors, AProxyHearsOfTheFreedCellsOfEachChannel) {
+  ASSERT_EQ(client.ErrorOf(XCB_ALLOC_COLOR, 0, {map, 0, 0}), 0);
+  const uint32_t pixel = client.Query(XCB_ALLOC_COLOR_CELLS, false, {map, Halves(1, 0)}).U32(32);
+  ASSERT_EQ(pixel, 0x111);
+  const base::ScopedValue hooks{xserver::lbxHooks, xserver::LbxHooks{}};
+  static bool grabbed;
+  static int disabled;
+  grabbed = true;
+  disabled = 0;
+  freedCells.clear();
+  xserver::lbxHooks.CheckCmapGrabbed = [](xserver::ColormapRec&) { return grabbed; };
+  xserver::lbxHooks.AddFreeCellToEvent = [](xserver::ColormapRec&, uint32_t cell) { freedCells.push_back(cell); };
+  xserver::lbxHooks.DisableSmartGrab = [](xserver::ColormapRec&) { ++disabled; };
+  client.Do(XCB_FREE_COLORS, 0, {map, 0, pixel});
+  EXPECT_EQ(freedCells, (Words{0x001, 0x010, 0x100}));
+
+  grabbed = false;
+  const uint32_t again = client.Query(XCB_ALLOC_COLOR_CELLS, false, {map, Halves(1, 0)}).U32(32);
+  client.Do(XCB_FREE_COLORS, 0, {map, 0, again});
+  EXPECT_EQ(disabled, 1);
 }
 
 TEST(ColorNames, IgnoreCaseAndBadLines) {

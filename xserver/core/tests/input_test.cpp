@@ -1,6 +1,10 @@
 // Delivery of device events, the focus, grabs and the devices' maps.
+#include "xserver/core/events/delivery.h"
+#include "xserver/core/grabs/freezing.h"
 #include "xserver/core/input/device.h"
 #include "xserver/core/input/sprite.h"
+#include "xserver/core/resources/resources.h"
+#include "xserver/core/scheduler/server_time.h"
 #include "xserver/core/tests/watching_client.h"
 
 namespace testing {
@@ -51,6 +55,21 @@ struct Input : TwoClients {
                       {root, Halves(modifiers, key | XCB_GRAB_MODE_ASYNC << 8), XCB_GRAB_MODE_ASYNC});
   }
   int SetShiftKey(uint8_t key) { return client.Query(XCB_SET_MODIFIER_MAPPING, 1, {key, 0}).U8(1); }
+  // The other client's pointer grab freezes both devices, and holds back a key press for the focus.
+  void FreezeBothWithAKeyHeld() {
+    MoveTo(25, 25);
+    client.Select(inner, XCB_EVENT_MASK_KEY_PRESS);
+    client.Do(XCB_SET_INPUT_FOCUS, 0, {inner, XCB_CURRENT_TIME});
+    ASSERT_EQ(other
+                  .Query(XCB_GRAB_POINTER, false,
+                         {beside, Halves(kButtons, XCB_GRAB_MODE_SYNC | XCB_GRAB_MODE_SYNC << 8), XCB_NONE, XCB_NONE,
+                          XCB_CURRENT_TIME})
+                  .U8(1),
+              XCB_GRAB_STATUS_SUCCESS);
+    client.Take();
+    Inject(XCB_KEY_PRESS, kKey);
+    EXPECT_EQ(client.Take(), Events{});
+  }
 
   xserver::Point pointer{};
   const uint32_t outer = client.Show(root, {10, 10, 100, 100});
@@ -68,6 +87,29 @@ TEST_F(Input, EventsRiseToAWindowThatWantsThemUnlessStopped) {
   client.Do(XCB_CHANGE_WINDOW_ATTRIBUTES, 0, {inner, XCB_CW_DONT_PROPAGATE, kButtons});
   Click();
   EXPECT_EQ(client.Take(), Events{});
+}
+
+// Seven masks fill the shared slots; an eighth is the window's own until it changes to a shared one.
+TEST_F(Input, ADoNotPropagateMaskOfItsOwnIsDroppedWhenShared) {
+  const auto optional = [](uint32_t id) {
+    return xserver::LookupIDByType(id, xserver::kWindowResource)->optional != nullptr;
+  };
+  const auto suppress = [&](uint32_t window, uint32_t mask) {
+    client.Do(XCB_CHANGE_WINDOW_ATTRIBUTES, 0, {window, XCB_CW_DONT_PROPAGATE, mask});
+    return client.Query(XCB_GET_WINDOW_ATTRIBUTES, 0, {window}).U16(40);
+  };
+  constexpr uint32_t kMasks[] = {0x1, 0x2, 0x4, 0x8, 0x40, 0x100, 0x200, 0x400};
+  std::vector<uint32_t> windows;
+  for (const uint32_t mask : kMasks) {
+    windows.push_back(client.CreateWindow(root, {0, 0, 1, 1}));
+    EXPECT_EQ(suppress(windows.back(), mask), mask);
+  }
+  EXPECT_FALSE(optional(windows.front()));
+  EXPECT_TRUE(optional(windows.back()));
+  EXPECT_EQ(suppress(windows.back(), kMasks[0]), kMasks[0]);
+  EXPECT_FALSE(optional(windows.back()));
+  EXPECT_EQ(client.ErrorOf(XCB_CHANGE_WINDOW_ATTRIBUTES, 0, {windows.back(), XCB_CW_DONT_PROPAGATE, 0x10}), XCB_VALUE);
+  EXPECT_EQ(suppress(windows.back(), 0), 0);
 }
 
 TEST_F(Input, APressHoldsThePointerUntilTheRelease) {
@@ -146,18 +188,7 @@ TEST_F(Input, AFrozenPointerKeepsItsEventsUntilItsGrabberGoes) {
 }
 
 TEST_F(Input, APointerGrabCanHoldTheKeyboardTooUntilBothAreAllowed) {
-  MoveTo(25, 25);
-  client.Select(inner, XCB_EVENT_MASK_KEY_PRESS);
-  client.Do(XCB_SET_INPUT_FOCUS, 0, {inner, XCB_CURRENT_TIME});
-  ASSERT_EQ(other
-                .Query(XCB_GRAB_POINTER, false,
-                       {beside, Halves(kButtons, XCB_GRAB_MODE_SYNC | XCB_GRAB_MODE_SYNC << 8), XCB_NONE, XCB_NONE,
-                        XCB_CURRENT_TIME})
-                .U8(1),
-            XCB_GRAB_STATUS_SUCCESS);
-  client.Take();
-  Inject(XCB_KEY_PRESS, kKey);
-  EXPECT_EQ(client.Take(), Events{});
+  ASSERT_NO_FATAL_FAILURE(FreezeBothWithAKeyHeld());
   other.Do(XCB_ALLOW_EVENTS, XCB_ALLOW_SYNC_BOTH, {XCB_CURRENT_TIME});
   EXPECT_EQ(client.Take(), (Events{{XCB_KEY_PRESS, inner, kKey}}));
 
@@ -169,6 +200,33 @@ TEST_F(Input, APointerGrabCanHoldTheKeyboardTooUntilBothAreAllowed) {
   EXPECT_EQ(client.Take(), Events{});
   other.Do(XCB_ALLOW_EVENTS, XCB_ALLOW_ASYNC_BOTH, {XCB_CURRENT_TIME});
   EXPECT_EQ(client.Take(), (Events{{XCB_KEY_PRESS, inner, kKey}}));
+}
+
+// No request asks for it: the grabbed device stays frozen while the ones that its grab froze go on.
+TEST_F(Input, ThawingTheOthersLeavesTheGrabbedDeviceFrozen) {
+  ASSERT_NO_FATAL_FAILURE(FreezeBothWithAKeyHeld());
+  xserver::AllowSome(client.Record(), xserver::currentTime, *xserver::inputInfo.pointer,
+                     xserver::SyncState::ThawOthers);
+  EXPECT_EQ(client.Take(), Events{});
+
+  xserver::AllowSome(other.Record(), xserver::currentTime, *xserver::inputInfo.pointer, xserver::SyncState::ThawOthers);
+  EXPECT_EQ(client.Take(), (Events{{XCB_KEY_PRESS, inner, kKey}}));
+  Inject(XCB_BUTTON_PRESS, 1);
+  EXPECT_EQ(other.Take(), Events{});
+  other.Do(XCB_ALLOW_EVENTS, XCB_ALLOW_ASYNC_POINTER, {XCB_CURRENT_TIME});
+  EXPECT_EQ(other.Take(), (Events{{XCB_BUTTON_PRESS, beside, 1}}));
+}
+
+// The device event types are critical from the start; an extension may add its own.
+TEST(CriticalEvents, AreTheDeviceEventsAndWhatIsAdded) {
+  using enum xserver::EventType;
+  for (const xserver::EventType type : {KeyPress, KeyRelease, ButtonPress, ButtonRelease})
+    EXPECT_TRUE(xserver::IsCriticalEvent(type));
+  EXPECT_FALSE(xserver::IsCriticalEvent(MotionNotify));
+  constexpr auto kExtensionEvent = xserver::EventType{100};
+  EXPECT_FALSE(xserver::IsCriticalEvent(kExtensionEvent));
+  xserver::SetCriticalEvent(100);
+  EXPECT_TRUE(xserver::IsCriticalEvent(kExtensionEvent));
 }
 
 TEST_F(Input, AGrabConfinesThePointerAndEndsWithThatWindow) {

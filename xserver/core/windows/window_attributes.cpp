@@ -30,8 +30,8 @@ class AttributeChange {
   }
 
   void Finish() {
-    if (mask_ & (Attribute::BackingPlanes | Attribute::BackingPixel | Attribute::DontPropagate | Attribute::Colormap |
-                 Attribute::Cursor)) {
+    if (checkOptional_ ||
+        (mask_ & (Attribute::BackingPlanes | Attribute::BackingPixel | Attribute::Colormap | Attribute::Cursor))) {
       CheckWindowOptionalNeed(window_);
     }
     window_.screen->ChangeWindowAttributes(window_, applied_);
@@ -75,7 +75,7 @@ class AttributeChange {
       case Attribute::EventMask:
         return EventSelectForWindow(window_, client_, value);
       case Attribute::DontPropagate:
-        return EventSuppressForWindow(window_, client_, value);
+        return EventSuppressForWindow(window_, client_, value, checkOptional_);
       case Attribute::Colormap:
         return SetColormap(value);
       case Attribute::Cursor:
@@ -206,6 +206,7 @@ class AttributeChange {
   ClientRec& client_;
   Mask applied_ = 0;  // what the screen is told of
   bool borderRelative_ = false;
+  bool checkOptional_ = false;  // the do-not-propagate mask may have left the optional record unneeded
 };
 
 MapState MapStateOf(const WindowRec& window) {
