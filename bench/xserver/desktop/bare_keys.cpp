@@ -2,7 +2,7 @@
 // messages, and each one is answered on the socket with 32 bytes.
 #include <cstdlib>
 
-#include "base/win/socket.h"
+#include "bench/xserver/desktop/bare_client.h"
 
 namespace {
 
@@ -23,13 +23,8 @@ LRESULT CALLBACK KeyWindow(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   const win::Winsock winsock;
-  const win::Socket listener{socket(AF_INET, SOCK_STREAM, 0)};
-  sockaddr_in address{AF_INET, htons(static_cast<u_short>(std::atoi(commandLine)))};
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 1;
-  listen(listener.Get(), 1);
-  const win::Socket accepted{accept(listener.Get(), nullptr, nullptr)};
-  accepted.SetOption(IPPROTO_TCP, TCP_NODELAY, 1);
+  const win::Socket accepted = bench::AcceptClient(std::atoi(commandLine));
+  if (!accepted) return 1;
   client = accepted.Get();
 
   const WNDCLASSA keys{.lpfnWndProc = KeyWindow, .hInstance = instance, .lpszClassName = "BareKeys"};

@@ -1,22 +1,49 @@
-// bare_windows COUNT: makes, shows and destroys that many framed windows. The exit code is the milliseconds taken.
-#include <windows.h>
-
+// bare_windows PORT: what a server needs to make a framed window for a client and tell it that the window is shown.
+// Each request of kRequestBytes that arrives destroys the window of the request before; a request that starts with a
+// non-zero byte then makes and shows a new one. Each is answered with 32 bytes once its windows are done.
 #include <cstdlib>
 
+#include "bench/xserver/desktop/bare_client.h"
+
+namespace {
+
+constexpr int kRequestBytes = 48;  // a CreateWindow with two values and a MapWindow
+constexpr int kEventBytes = 32;
+
+bool ReceiveRequest(SOCKET client, char (&request)[kRequestBytes]) {
+  for (int held = 0; held < kRequestBytes;) {
+    const int got = recv(client, request + held, kRequestBytes - held, 0);
+    if (got <= 0) return false;
+    held += got;
+  }
+  return true;
+}
+
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+  const win::Winsock winsock;
+  const win::Socket client = bench::AcceptClient(std::atoi(commandLine));
+  if (!client) return 1;
+
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = DefWindowProcA;
   windowClass.hInstance = instance;
   windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   windowClass.lpszClassName = "Bare";
   RegisterClassA(&windowClass);
-  const DWORD start = GetTickCount();
-  for (int left = std::atoi(commandLine); left > 0; --left) {
-    const HWND window =
-        CreateWindowA("Bare", "Bare", WS_OVERLAPPEDWINDOW, 100, 100, 208, 177, nullptr, nullptr, instance, nullptr);
-    ShowWindow(window, SW_SHOW);
-    for (MSG message; PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);) DispatchMessageA(&message);
-    DestroyWindow(window);
+  HWND window = nullptr;
+  for (char request[kRequestBytes]; ReceiveRequest(client.Get(), request);) {
+    if (window) DestroyWindow(window);
+    window = nullptr;
+    if (request[0] != 0) {
+      window =
+          CreateWindowA("Bare", "Bare", WS_OVERLAPPEDWINDOW, 100, 100, 208, 177, nullptr, nullptr, instance, nullptr);
+      ShowWindow(window, SW_SHOW);
+      for (MSG message; PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);) DispatchMessageA(&message);
+    }
+    const char event[kEventBytes] = {1};
+    send(client.Get(), event, sizeof event, 0);
   }
-  return static_cast<int>(GetTickCount() - start);
+  return 0;
 }

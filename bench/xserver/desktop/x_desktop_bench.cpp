@@ -29,7 +29,22 @@ void TopLevels(const XServer& server) {
     }
     client.Sync();
   });
-  const double bare = server.TheDesktop().Start("bare_windows.exe", std::to_string(kCount)).WaitForExit() / 1000.0;
+
+  // The bare program is asked for each window on a socket and answers once it is shown, as the server is.
+  constexpr size_t kRequestBytes = 48;
+  const std::string makeWindow(kRequestBytes, '\1');
+  const std::string destroyWindow(kRequestBytes, '\0');
+  const int port = FreePort();
+  server.TheDesktop().Start("bare_windows.exe", std::to_string(port));
+  TcpConnection bareClient = TcpConnection::Connect(port);
+  const double bare = bench::Seconds([&] {
+    for (int made = 0; made < kCount; ++made) {
+      bareClient.Send(makeWindow);
+      bareClient.Receive(32);
+    }
+    bareClient.Send(destroyWindow);
+    bareClient.Receive(32);
+  });
   bench::PrintRatio("x.toplevel", kCount / ours, kCount / bare);
 }
 
