@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/byte_writer.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/input/model/action_text.h"
 #include "terminal/input/model/command_table.h"
@@ -28,6 +29,50 @@ TEST_F(Actions, StoredForm) {
       {20, 0, 6, 0, 5, 0, 18, 230, 0},                      // cut short
   };
   for (const base::ByteVector& bytes : kDamaged) EXPECT_FALSE(ActionFromBinary(bytes));
+}
+
+// A stored script's first text is its file, cut at 256 characters; its second text may be missing or damaged.
+TEST_F(Actions, StoredScriptsWithoutTheirTexts) {
+  const auto data = [](uint8_t tag, std::string_view text, size_t length) {
+    return base::ByteWriter{}.U16(static_cast<uint16_t>(length)).U8(tag).Text(text).Take();
+  };
+  const auto element = [](uint8_t tag, const std::vector<base::ByteVector>& parts) {
+    base::ByteWriter payload;
+    for (const base::ByteVector& part : parts) payload.Bytes(part);
+    return base::ByteWriter{}.U16(static_cast<uint16_t>(3 + payload.Size())).U8(tag).Bytes(payload.View()).Take();
+  };
+  const auto stored = [](const std::vector<base::ByteVector>& elements) {
+    base::ByteWriter body;
+    for (const base::ByteVector& part : elements) body.Bytes(part);
+    return base::ByteWriter{}.U16(static_cast<uint16_t>(4 + body.Size())).U16(6).Bytes(body.View()).Take();
+  };
+  const base::ByteVector paste = base::ByteWriter{}.U16(5).U8(18).U16(uint16_t(CommandId::EditPaste)).Take();
+  const std::string longName(300, 'n');
+  const struct {
+    const char* what;
+    base::ByteVector bytes;
+    std::optional<std::vector<ActionItem>> items;
+  } kCases[] = {
+      {"a BASIC script without its file", stored({element(21, {}), paste}), {{ActionItem::Of(CommandId::EditPaste)}}},
+      {"a BASIC script whose file is not data",
+       stored({element(21, {data('X', "f", 4)}), paste}),
+       {{ActionItem::Of(CommandId::EditPaste)}}},
+      {"a macro that runs past its element",
+       stored({element(21, {data('D', "f.nbs", 8), data('D', "m", 50)})}),
+       {{ActionItem::Of(Kind::BasicScript, "f.nbs", "")}}},
+      {"arguments that are not data",
+       stored({element(34, {data('D', "g.ycl", 8), data('X', "a", 4)}), paste}),
+       {{ActionItem::Of(Kind::YclScript, "g.ycl", ""), ActionItem::Of(CommandId::EditPaste)}}},
+      {"a long file",
+       stored({element(34, {data('D', longName, 303), data('D', "a", 4)})}),
+       {{ActionItem::Of(Kind::YclScript, longName.substr(0, 256), "a")}}},
+      {"a command-language script without its file", stored({element(34, {}), paste}), std::nullopt},
+  };
+  for (const auto& [what, bytes, items] : kCases) {
+    const auto action = ActionFromBinary(bytes);
+    ASSERT_EQ(action.has_value(), items.has_value()) << what;
+    if (items) EXPECT_EQ(action->Items(), *items) << what;
+  }
 }
 
 TEST_F(Actions, EveryKindOfItemSurvivesBothForms) {
