@@ -78,18 +78,52 @@ TEST_F(Actions, StoredScriptsWithoutTheirTexts) {
 TEST_F(Actions, EveryKindOfItemSurvivesBothForms) {
   const KeyAction action =
       *MakeAction({ActionItem::Of(CommandId::EditCopy), ActionItem::Of(Kind::Text, "a\r\"^\\$1\xE4"),
-                   ActionItem::Of(Kind::Text, "b"), ActionItem::Of(Kind::BasicScript, "c:\\a\"b.nbs"),
+                   ActionItem::Of(Kind::Text, "b"), ActionItem::Of(Kind::BasicScript, "c:\\a b.nbs"),
                    ActionItem::Of(Kind::YclScript, "x", "y z"), ActionItem::Of(Kind::YclCommand, "DISPLAY \"^M\""),
                    ActionItem::Of(Kind::BasicCommand, "Beep"), ActionItem::Of(CommandId::ToggleConnection)});
   EXPECT_EQ(ActionFromBinary(ActionToBinary(action)), action);
   EXPECT_EQ(ParseActionList(ActionToText(action)), action);
 }
 
+// A script is written as its command, its file as it stands and, when it has any, its macro or arguments.
+TEST_F(Actions, TextFormOfScripts) {
+  const struct {
+    std::vector<ActionItem> items;
+    std::string text;
+  } kCases[] = {
+      {{ActionItem::Of(Kind::BasicScript, "c:\\dir\\a.nbs")}, "NBScript \"c:\\dir\\a.nbs\" "},
+      {{ActionItem::Of(Kind::BasicScript, "a.nbs", "Main")}, "NBScript \"a.nbs\" \"Main\" "},
+      {{ActionItem::Of(Kind::YclScript, "\\\\host\\s.ycl")}, "YCLScript \"\\\\host\\s.ycl\" "},
+      {{ActionItem::Of(Kind::YclScript, "s.ycl", "1 \"two\""), ActionItem::Of(CommandId::EditCopy)},
+       "YCLScript \"s.ycl\" \"1 \"\"two\"\"\" EditCopy "},
+      // A text after the script would be taken for its macro.
+      {{ActionItem::Of(Kind::BasicScript, "a.nbs"), ActionItem::Of(Kind::Text, "hi")},
+       "NBScript \"a.nbs\" \"\" \"hi\" "},
+  };
+  for (const auto& [items, text] : kCases) {
+    const KeyAction action = *MakeAction(items);
+    EXPECT_EQ(ActionToText(action), text);
+    ASSERT_TRUE(ParseActionList(text)) << text;
+    EXPECT_EQ(ParseActionList(text)->Items(), items) << text;
+  }
+  // Texts written earlier doubled the escape characters of the file and always gave the second text.
+  for (const auto& [old, file] : {std::pair{"NBScript \"c:\\\\dir\\\\a.nbs\" \"\" ", "c:\\dir\\a.nbs"},
+                                  std::pair{"YCLScript \"s.ycl\" \"\" EditCopy ", "s.ycl"}}) {
+    ASSERT_TRUE(ParseActionList(old)) << old;
+    const std::vector<ActionItem> items = ParseActionList(old)->Items();
+    EXPECT_EQ(items[0].text, file) << old;
+    EXPECT_EQ(items[0].argument, "") << old;
+  }
+}
+
 TEST_F(Actions, TextForm) {
   EXPECT_EQ(ActionToText(*ParseActionList("editcopy 'ab'")), "EditCopy \"ab\" ");
   EXPECT_EQ(ParseActionList("\"^M^(27)x''\"")->Items()[0].text, "\r\033x''");
   size_t position = 0;
+  // A script needs no macro, so the fault is the 7 after it.
   EXPECT_FALSE(ParseActionList("VtUp NBScript \"a\" 7", &position));
+  EXPECT_EQ(position, 18u);
+  EXPECT_FALSE(ParseActionList("VtUp NBScript 7", &position));
   EXPECT_EQ(position, 5u);
   EXPECT_FALSE(ParseActionList("\"^(27\""));
   EXPECT_FALSE(ParseActionList("\"^(300)\""));  // no byte has that number
