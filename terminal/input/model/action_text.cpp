@@ -45,12 +45,36 @@ std::string NameOrNumber(CommandId id) {
   return name.empty() ? kNumberMark + std::to_string(base::ToNumber(id)) : std::string{name};
 }
 
-std::string ItemText(const ActionItem& item, bool escapeTexts) {
+// A script's file is written as it stands: a file name holds no quote. Its macro or its arguments follow only when
+// there are any, or when a text follows the script, which would otherwise be read as them.
+std::string ItemText(const ActionItem& item, bool escapeTexts, const ActionItem* next) {
   if (item.kind == ActionItem::Kind::Command) return NameOrNumber(item.command) + " ";
   if (item.kind == ActionItem::Kind::Text)
     return "\"" + (escapeTexts ? EscapeControlChars(item.text, EscapeCharacter()) : item.text) + "\" ";
-  return NameOrNumber(*ScriptCommandOf(item.kind)) + " " + Quoted(item.text) +
-         (item.HasArgument() ? Quoted(item.argument) : "");
+  const std::string name = NameOrNumber(*ScriptCommandOf(item.kind)) + " ";
+  if (!item.HasArgument()) return name + Quoted(item.text);
+  const bool textFollows = next && next->kind == ActionItem::Kind::Text;
+  return name + "\"" + item.text + "\" " + (item.argument.empty() && !textFollows ? "" : Quoted(item.argument));
+}
+
+// Earlier texts doubled each escape character of a script's file, as in any quoted text.
+bool HasDoubledEscapes(std::string_view file) {
+  for (size_t i = 0; i < file.size(); ++i) {
+    if (file[i] != EscapeCharacter()) continue;
+    if (i + 1 == file.size() || file[i + 1] != EscapeCharacter()) return false;
+    ++i;
+  }
+  return true;
+}
+
+std::optional<std::string> ParseScriptFile(std::string_view& text) {
+  std::string_view rest = base::TrimLeft(text, kBlanks);
+  if (!rest.starts_with('"') && !rest.starts_with('\'')) return std::nullopt;
+  const size_t close = rest.find(rest.front(), 1);
+  const std::string_view file = rest.substr(1, close == rest.npos ? rest.npos : close - 1);
+  if (HasDoubledEscapes(file)) return ParseQuotedString(text, false);
+  text = close == rest.npos ? rest.substr(rest.size()) : rest.substr(close + 1);
+  return std::string{file};
 }
 
 std::optional<ActionItem> ParseItem(std::string_view& text) {
@@ -58,13 +82,12 @@ std::optional<ActionItem> ParseItem(std::string_view& text) {
   const auto kind = command ? ScriptKindOf(*command) : ActionItem::Kind::Text;
   if (!kind) return ActionItem::Of(*command);
 
-  const auto first = ParseQuotedString(text, !command);
+  const bool isScript = ActionItem::Of(*kind, "").HasArgument();
+  const auto first = isScript ? ParseScriptFile(text) : ParseQuotedString(text, !command);
   if (!first) return std::nullopt;
   ActionItem item = ActionItem::Of(*kind, *first);
-  if (!item.HasArgument()) return item;
-  const auto second = ParseQuotedString(text, false);
-  if (!second) return std::nullopt;
-  item.argument = *second;
+  if (!isScript) return item;
+  if (auto second = ParseQuotedString(text, false)) item.argument = std::move(*second);
   return item;
 }
 
@@ -105,7 +128,9 @@ std::optional<std::string> ParseQuotedString(std::string_view& text, bool caretM
 std::string ActionToText(const KeyAction& action, bool escapeTexts) {
   if (action.IsSingleCommand()) return NameOrNumber(action.Command());
   std::string text;
-  for (const ActionItem& item : action.Items()) text += ItemText(item, escapeTexts);
+  const std::vector<ActionItem> items = action.Items();
+  for (size_t i = 0; i < items.size(); ++i)
+    text += ItemText(items[i], escapeTexts, i + 1 < items.size() ? &items[i + 1] : nullptr);
   return text;
 }
 

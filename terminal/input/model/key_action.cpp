@@ -27,6 +27,7 @@ constexpr uint16_t kStoredActionType = 6;
 constexpr uint8_t kDataTag = 'D';
 constexpr size_t kHeaderSize = 4;
 constexpr size_t kElementHeadSize = 3;
+constexpr size_t kScriptFileLimit = 256;  // characters of a script's file that a stored form gives
 
 const ItemForm& FormOf(Kind kind) { return *std::ranges::find(kForms, kind, &ItemForm::kind); }
 
@@ -94,11 +95,14 @@ std::optional<ActionItem> ReadItem(Kind kind, base::ByteReader& payload) {
     const CommandId command{payload.U16()};
     return payload ? std::optional{ActionItem::Of(command)} : std::nullopt;
   }
-  const auto text = ReadData(payload);
+  auto text = ReadData(payload);
   if (!text) return std::nullopt;
-  ActionItem item = ActionItem::Of(kind, *text);
-  if (item.HasArgument() && !payload.AtEnd()) item.argument = ReadData(payload).value_or("");
-  return payload ? std::optional{item} : std::nullopt;
+  ActionItem item = ActionItem::Of(kind, std::move(*text));
+  if (!item.HasArgument()) return item;
+  if (item.text.size() > kScriptFileLimit) item.text.resize(kScriptFileLimit);
+  // A script's second text is optional: one that is missing or damaged reads as none.
+  if (base::ByteReader second = payload; !second.AtEnd()) item.argument = ReadData(second).value_or("");
+  return item;
 }
 
 }  // namespace
@@ -205,6 +209,8 @@ std::optional<KeyAction> ActionFromBinary(base::ByteSpan bytes) {
     const auto form = std::ranges::find(kForms, tag, &ItemForm::tag);
     if (form == std::end(kForms)) continue;
     auto item = ReadItem(form->kind, payload);
+    // A BASIC script without its file is left out; every other damaged item refuses the form.
+    if (!item && form->kind == Kind::BasicScript) continue;
     if (!item) return std::nullopt;
     items.push_back(std::move(*item));
   }
