@@ -13,7 +13,7 @@ namespace xserver {
 namespace {
 
 constexpr int kFirstExtensionError = 128;
-constexpr int kErrorLimit = 255;
+constexpr int kErrorCodeCount = 256;  // an error code is one byte, so the last is 255
 
 struct Registry {
   std::deque<ExtensionEntry> extensions;
@@ -74,7 +74,7 @@ ExtensionEntry* AddExtension(const ExtensionSpec& spec) {
   const int index = static_cast<int>(registry.extensions.size());
   const bool codesLeft = kFirstExtensionOpcode + index < kOpcodeCount &&
                          registry.nextEvent + spec.eventCount <= kEventTypeCount &&
-                         registry.nextError + spec.errorCount <= kErrorLimit;
+                         registry.nextError + spec.errorCount <= kErrorCodeCount;
   if (!codesLeft || (!spec.run && spec.requests.empty())) return nullptr;
 
   ExtensionEntry& extension = registry.extensions.emplace_back();

@@ -94,7 +94,7 @@ struct ScreenRec {
   Hook<PixmapRef(ScreenRec&, int width, int height, int depth)> CreatePixmap;
   Hook<void(PixmapRec&)> DestroyPixmap;  // the last reference is gone
   Hook<bool(GCRec&)> CreateGC;
-  Hook<RegionRec(PixmapRec&)> BitmapToRegion;
+  Hook<std::optional<RegionRec>(PixmapRec&)> BitmapToRegion;  // none when memory is short
   // A null or empty region sends NoExpose.
   Hook<void(ClientRec&, const RegionRec*, XID drawable, int major, int minor)> SendGraphicsExpose;
 

@@ -296,6 +296,11 @@ TEST_F(Dispatch, ExtensionsGetCodesInOrderAndLoseThemAtAReset) {
   EXPECT_EQ(client.QueryExtension("ALIAS").Text(8, 4), "\1\x81\x4A\x80");
   EXPECT_EQ(client.QueryExtension("full").U8(8), 0);
   EXPECT_EQ(client.Ask(XCB_LIST_EXTENSIONS).bytes.substr(32), "\4ECHO\4FULL\5ALIAS");
+  // Error codes are one byte: the last extension may take 255, and none may pass it.
+  const ExtensionEntry* last = AddExtension({.name = "LAST", .errorCount = 126, .requests = kEchoRequests});
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->errorBase, 130);
+  EXPECT_EQ(AddExtension({.name = "PAST", .errorCount = 1, .requests = kEchoRequests}), nullptr);
   server.Reset();
   EXPECT_EQ(server.Connect().Check(kEcho + 1, EchoReq::kOpcode).ErrorCode(), XCB_REQUEST);
 }

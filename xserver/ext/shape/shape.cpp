@@ -95,7 +95,8 @@ std::optional<RegionRec> Combined(const WindowRec& window, Kind kind, Operation 
   }
 }
 
-// Without a source the window loses its shape. The root window cannot be shaped, but that is no error.
+// Without a source the window loses its shape, except that Invert gives an unshaped window an empty one, whatever
+// the source. The root window cannot be shaped, but that is no error.
 template <class Request>
 Status ShapeRegionOperate(ClientRec& client, WindowRec& window, const Request& request,
                           std::optional<RegionRec> source) {
@@ -103,6 +104,8 @@ Status ShapeRegionOperate(ClientRec& client, WindowRec& window, const Request& r
   if (request.operation > Operation::Invert) return client.Fail(BadValue, request.operation);
   if (source)
     source = Combined(window, request.kind, request.operation, source->Translated(request.offset.x, request.offset.y));
+  else if (request.operation == Operation::Invert && !ShapeOf(window, request.kind))
+    source = RegionRec{};
   ShapeSlot(window, request.kind) = std::move(source);
   TheScreen().SetShape(window);
   SendShapeNotify(window, request.kind);
@@ -142,7 +145,9 @@ Status ProcShapeMask(ClientRec& client, const MaskReq& request) {
   PixmapRec* bitmap = LookupIDByType(request.bitmap, kPixmapResource);
   if (!bitmap) return client.Fail(BadPixmap, request.bitmap);
   if (bitmap->depth != 1) return BadMatch;
-  return ShapeRegionOperate(client, *window, request, TheScreen().BitmapToRegion(*bitmap));
+  std::optional<RegionRec> region = TheScreen().BitmapToRegion(*bitmap);
+  if (!region) return BadAlloc;
+  return ShapeRegionOperate(client, *window, request, std::move(region));
 }
 
 Status ProcShapeCombine(ClientRec& client, const CombineReq& request) {

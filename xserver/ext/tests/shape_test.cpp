@@ -42,13 +42,14 @@ TEST_P(Shape, CombinesWithShapedAndUnshapedWindows) {
   const struct {
     Operation operation;
     Rects onUnshaped;
-    Rects onShaped;  // whose shape is 0, -2, 20, 54
-  } kCases[] = {{kSet, source, source},
-                {kUnion, whole, {{0, -2, 210, 54}}},
-                {kIntersect, source, {{10, -2, 10, 54}}},
-                {kSubtract, {{-2, -2, 12, 54}}, {{0, -2, 10, 54}}},
-                {kInvert, {}, {{20, -2, 190, 54}}}};
-  for (const auto& [operation, onUnshaped, onShaped] : kCases) {
+    Rects onShaped;        // whose shape is 0, -2, 20, 54
+    Rects noneOnUnshaped;  // a mask of None
+  } kCases[] = {{kSet, source, source, whole},
+                {kUnion, whole, {{0, -2, 210, 54}}, whole},
+                {kIntersect, source, {{10, -2, 10, 54}}, whole},
+                {kSubtract, {{-2, -2, 12, 54}}, {{0, -2, 10, 54}}, whole},
+                {kInvert, {}, {{20, -2, 190, 54}}, {}}};
+  for (const auto& [operation, onUnshaped, onShaped, noneOnUnshaped] : kCases) {
     const uint32_t window = NewWindow();
     Apply(window, operation, source);
     EXPECT_EQ(Get(window), onUnshaped) << operation;
@@ -57,6 +58,8 @@ TEST_P(Shape, CombinesWithShapedAndUnshapedWindows) {
     EXPECT_EQ(Get(window), onShaped) << operation;
     client_.SendMinor(kMask, Head(window, operation, kBounding).U32(0));
     EXPECT_EQ(Get(window), whole) << operation;
+    client_.SendMinor(kMask, Head(window, operation, kBounding).U32(0));
+    EXPECT_EQ(Get(window), noneOnUnshaped) << operation;
   }
 
   const uint32_t window = NewWindow();

@@ -27,7 +27,8 @@ RegionRec DrawableClip(const DrawableRec& drawable, SubwindowMode mode) {
 }
 
 void ComputeCompositeClip(GCRec& gc, const DrawableRec& drawable) {
-  if (const auto* bitmap = std::get_if<PixmapRef>(&gc.clientClip)) gc.clientClip = gc.screen->BitmapToRegion(**bitmap);
+  if (const auto* bitmap = std::get_if<PixmapRef>(&gc.clientClip))
+    gc.clientClip = gc.screen->BitmapToRegion(**bitmap).value_or(RegionRec{});
 
   GdiGCPriv& record = GCPrivate(gc);
   record.compositeClip = DrawableClip(drawable, gc.subWindowMode);

@@ -81,10 +81,11 @@ void gdiGetImage(DrawableRec& drawable, Rect area, ImageFormat format, Pixel pla
   }
 }
 
-RegionRec gdiBitmapToRegion(PixmapRec& bitmap) {
+std::optional<RegionRec> gdiBitmapToRegion(PixmapRec& bitmap) {
   const auto bits = gdiExtractPlane(bitmap, BoxAt(0, 0, bitmap.width, bitmap.height), 1);
+  if (!bits) return std::nullopt;
   BandWriter region;
-  for (int y = 0; bits && y < bitmap.height; ++y) {
+  for (int y = 0; y < bitmap.height; ++y) {
     region.BeginBand(ClampCoordinate(y), ClampCoordinate(y + 1));
     bits->View().ForEachRun(y, [&](int x, int width) { region.Add(ClampCoordinate(x), ClampCoordinate(x + width)); });
   }

@@ -10,6 +10,7 @@ bool gdiPutImage(DrawableRec& drawable, GCRec& gc, int x, int y, const ImageRec&
 // Gives zeros when memory is short, since the reply has been begun.
 void gdiGetImage(DrawableRec& drawable, Rect area, ImageFormat format, Pixel planeMask, std::span<uint8_t> out);
 
-RegionRec gdiBitmapToRegion(PixmapRec& bitmap);
+// None when the bitmap's bits cannot be read for want of memory.
+std::optional<RegionRec> gdiBitmapToRegion(PixmapRec& bitmap);
 
 }  // namespace xserver
