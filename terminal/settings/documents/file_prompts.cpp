@@ -45,6 +45,10 @@ class FilePrompt : public FileDialog {
     title = !texts.title.empty() ? texts.title : LoadLangString(save ? IDS_SAVE_FILE_TITLE : IDS_OPEN_FILE_TITLE);
     button = !texts.button.empty() ? texts.button : LoadLangString(save ? IDS_OK_BUTTON : IDS_SELECT_BUTTON);
     filterId = FilterOf(request.subtype);
+    const FileSubtype subtype = request.subtype;
+    if (subtype == FileSubtype::EventTrace || subtype == FileSubtype::Text || subtype == FileSubtype::Log) {
+      helpContext = kHelpOnOwnerTitle;
+    }
   }
 
   bool Ask(HWND owner) {
