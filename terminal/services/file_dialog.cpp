@@ -176,6 +176,7 @@ void FileDialog::ChangeType(int index) {
 }
 
 void FileDialog::ShowDialogHelp() const {
+  if (helpContext == kHelpOnOwnerTitle) return HelpOnWindowText(GetParent(Dialog()));
   helpContext != 0 ? ShowHelpContext(helpContext) : HelpOnWindowText(Dialog());
 }
 

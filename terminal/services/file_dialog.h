@@ -21,6 +21,9 @@ UINT FilterForShell(UINT firstId);
 // control of the dialog gets the latter.
 void SetDialogFont(HWND dialog);
 
+// The help of a file dialog that serves whatever window asked for the file: the keyword is that window's title.
+constexpr DWORD kHelpOnOwnerTitle = 530;
+
 class FileDialog {
  public:
   virtual ~FileDialog() = default;
@@ -35,7 +38,7 @@ class FileDialog {
   UINT filterId = 0;
   int filterIndex = 1;
   DWORD flags = 0;
-  DWORD helpContext = 0;     // 0: help on the title
+  DWORD helpContext = 0;     // 0: help on the title; kHelpOnOwnerTitle: help on the title of the window below
   int explorerTemplate = 0;  // the controls that are added below the system's
   int olderTemplate = 0;     // a whole dialog in the older style
 

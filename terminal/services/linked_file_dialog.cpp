@@ -44,6 +44,7 @@ class LinkedFileDialog : public HelpedDialog {
 }  // namespace
 
 LinkedFileChoice AskAboutLinkedFile(HWND owner, const std::string& path, DWORD helpContext) {
+  if (!owner) return LinkedFileChoice::Unasked;
   LinkedFileDialog dialog(path, helpContext);
   dialog.RunModal(owner);
   return dialog.choice;

@@ -7,7 +7,8 @@
 
 namespace terminal {
 
-enum class LinkedFileChoice { Cancel, Save, Unlink };
+// Unasked: there was no window to ask over; the change stays in the session and the link stands.
+enum class LinkedFileChoice { Cancel, Save, Unlink, Unasked };
 
 LinkedFileChoice AskAboutLinkedFile(HWND owner, const std::string& path, DWORD helpContext);
 // A dialog's own title with the linked document's name before it.

@@ -363,6 +363,8 @@ class HotspotSheet : public SetupSheet {
     const std::string linked = GetSettingString(SettingId::LinkedHotspots);
     if (linked.empty()) return true;
     switch (AskAboutLinkedFile(Hwnd(), linked, kHelpLinkedHotspots)) {
+      case LinkedFileChoice::Unasked:
+        return true;
       case LinkedFileChoice::Cancel:
         return false;
       case LinkedFileChoice::Unlink:

@@ -94,6 +94,8 @@ bool CloseEditor(const win::Dialog& editor) {
   const std::string linked = GetSettingString(SettingId::LinkedKeymap);
   if (linked.empty()) return true;
   switch (AskAboutLinkedFile(editor.Hwnd(), linked, kHelpLinkedKeyMap)) {
+    case LinkedFileChoice::Unasked:
+      return true;
     case LinkedFileChoice::Cancel:
       if (!session.wasModified) ClearSettingsModified(SettingsPart::KeyMap);
       return false;

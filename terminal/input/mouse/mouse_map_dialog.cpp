@@ -324,6 +324,8 @@ class MouseMapDialog : public HelpedDialog {
     const std::string linked = GetSettingString(SettingId::LinkedKeymap);
     if (linked.empty()) return true;
     switch (AskAboutLinkedFile(Hwnd(), linked, kHelpMouseMap)) {
+      case LinkedFileChoice::Unasked:
+        return true;
       case LinkedFileChoice::Cancel:
         CurrentMouseMap() = before;
         pending_ = kept;

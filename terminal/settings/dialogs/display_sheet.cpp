@@ -128,6 +128,8 @@ class DisplaySheet : public SetupSheet {
     const std::string linked = GetSettingString(Id::LinkedColors);
     if (!state.colorsChanged || linked.empty()) return true;
     switch (AskAboutLinkedFile(Hwnd(), linked, kLinkedColorsHelp)) {
+      case LinkedFileChoice::Unasked:
+        return true;
       case LinkedFileChoice::Cancel:
         return false;
       case LinkedFileChoice::Save:

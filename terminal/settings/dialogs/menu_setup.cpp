@@ -478,6 +478,8 @@ class MenuTreeDialog : public HelpedDialog {
     const std::string linked = GetSettingString(SettingId::LinkedMenumap);
     if (linked.empty()) return true;
     switch (AskAboutLinkedFile(Hwnd(), linked, kLinkedMenusHelp)) {
+      case LinkedFileChoice::Unasked:
+        return true;
       case LinkedFileChoice::Cancel:
         return false;
       case LinkedFileChoice::Save:

@@ -5,6 +5,7 @@
 #include "base/win/files.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/connect/channels/channels.h"
+#include "terminal/connect/files/file_commands.h"
 #include "terminal/resources/channel_files_ids.h"
 #include "terminal/resources/documents_ids.h"
 #include "terminal/resources/library_transfer_ids.h"
@@ -44,6 +45,10 @@ class FilePrompt : public FileDialog {
     title = !texts.title.empty() ? texts.title : LoadLangString(save ? IDS_SAVE_FILE_TITLE : IDS_OPEN_FILE_TITLE);
     button = !texts.button.empty() ? texts.button : LoadLangString(save ? IDS_OK_BUTTON : IDS_SELECT_BUTTON);
     filterId = FilterOf(request.subtype);
+    const FileSubtype subtype = request.subtype;
+    if (subtype == FileSubtype::EventTrace || subtype == FileSubtype::Text || subtype == FileSubtype::Log) {
+      helpContext = kHelpOnOwnerTitle;
+    }
   }
 
   bool Ask(HWND owner) {
@@ -87,11 +92,18 @@ bool AskForCommandFile(HWND window, FileRequest& request, bool save) {
   return prompt.Ask(window);
 }
 
+// The channels' prompts: where the user went becomes where the next file is looked for.
+bool RunFilePrompt(FileRequest& request, bool save) {
+  if (!FilePrompt(request, save).Ask(DialogOwner())) return false;
+  SetTransferDirectories(request.name);
+  return true;
+}
+
 }  // namespace
 
-bool RunOpenFileDialog(FileRequest& request) { return FilePrompt(request, false).Ask(DialogOwner()); }
+bool RunOpenFileDialog(FileRequest& request) { return RunFilePrompt(request, false); }
 
-bool RunSaveFileDialog(FileRequest& request) { return FilePrompt(request, true).Ask(DialogOwner()); }
+bool RunSaveFileDialog(FileRequest& request) { return RunFilePrompt(request, true); }
 
 std::optional<std::string> LoadCommandWindowText(HWND window, std::string& fileName) {
   const base::ScopeExit refocus([window] { SetFocus(window); });

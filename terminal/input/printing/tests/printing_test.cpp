@@ -455,6 +455,26 @@ TEST_F(PrintingTest, SaveSelectionWritesTheSelectedLinesIntoAnAskedFile) {
       "the saved selection");
 }
 
+// The file chosen at one prompt is what the next prompt proposes.
+TEST_F(PrintingTest, TheNextAskedFileStartsFromTheOneChosenLast) {
+  auto [terminal, host] = StartWithHost();
+  Set(host, "\033[2J\033[Hkept one\r\n");
+  terminal.Text();  // selects all of it
+  terminal.Run(CommandId::SaveSelection);
+  testing::Window dialog = Desktop::WaitForDialog("Save As");
+  EXPECT_EQ(dialog.Child({.className = "Edit"}).Text(), "");
+  dialog.Child({.className = "Edit"}).SetText(UserFolder().WindowsPath("chosen.txt"));
+  dialog.Command(testing::kIdOk);
+  dialog.WaitUntilGone();
+  testing::WaitFor([&] { return UserFolder().Has("chosen.txt"); }, "the saved selection");
+
+  terminal.Run(CommandId::SaveSelection);
+  dialog = Desktop::WaitForDialog("Save As");
+  EXPECT_EQ(dialog.Child({.className = "Edit"}).Text(), "chosen.txt");
+  dialog.Command(testing::kIdCancel);
+  dialog.WaitUntilGone();
+}
+
 TEST_F(PrintingTest, TheLoggingDialogCopiesAutoPrintedLinesIntoAFile) {
   auto [terminal, host] = StartWithHost();
   const auto logging = [&terminal](bool on) {

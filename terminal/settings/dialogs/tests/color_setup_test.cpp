@@ -330,17 +330,25 @@ void RestoreDefaults(const Window& sheet) {
   question.WaitUntilGone();
 }
 
-TEST_F(TerminalTest, DefaultsEndTheLinkToAColourDocumentAndTheCaptionSaysSo) {
-  Desktop::WriteRegistry("HKCU\\Software\\Vantorel\\Kesta\\Global Values", "DisplayLinkCheckBox", 1);
-  const TerminalProgram terminal = Start();
-  Window sheet = OpenColorPage(terminal);
-  sheet.Item(IDC_ATTRIBUTE_SAVE).Click();
-  AnswerFileDialog("Save As", "linked.kcr");
-  WaitFor([&] { return UserFolder().Has("linked.kcr"); }, "the colour document");
-  Close(sheet, kIdOk);
-  DocumentThroughFileMenu(terminal, CommandId::FileOpen, "Colors", "linked.kcr", true);
+class LinkedColorsTest : public TerminalTest {
+ protected:
+  // A session whose colours went into the document of that name, opened again with the link box checked.
+  TerminalProgram StartLinkedTo(const std::string& name) const {
+    Desktop::WriteRegistry("HKCU\\Software\\Vantorel\\Kesta\\Global Values", "DisplayLinkCheckBox", 1);
+    TerminalProgram terminal = Start();
+    const Window sheet = OpenColorPage(terminal);
+    sheet.Item(IDC_ATTRIBUTE_SAVE).Click();
+    AnswerFileDialog("Save As", name);
+    WaitFor([&] { return UserFolder().Has(name); }, "the colour document");
+    Close(sheet, kIdOk);
+    DocumentThroughFileMenu(terminal, CommandId::FileOpen, "Colors", name, true);
+    return terminal;
+  }
+};
 
-  sheet = OpenColorPage(terminal);
+TEST_F(LinkedColorsTest, DefaultsEndTheLinkToAColourDocumentAndTheCaptionSaysSo) {
+  const TerminalProgram terminal = StartLinkedTo("linked.kcr");
+  Window sheet = OpenColorPage(terminal);
   ASSERT_TRUE(sheet.Text().starts_with("linked")) << sheet.Text();
   RestoreDefaults(sheet);
   WaitFor([&] { return sheet.Text() == "Display Setup"; }, "the caption without the document");
@@ -351,17 +359,9 @@ TEST_F(TerminalTest, DefaultsEndTheLinkToAColourDocumentAndTheCaptionSaysSo) {
 }
 
 // The link is kept in the file system's short form, and the caption still names the file as the user knows it.
-TEST_F(TerminalTest, OpeningAColourDocumentWithTheLinkBoxClearedEndsTheLink) {
-  Desktop::WriteRegistry("HKCU\\Software\\Vantorel\\Kesta\\Global Values", "DisplayLinkCheckBox", 1);
-  const TerminalProgram terminal = Start();
+TEST_F(LinkedColorsTest, OpeningAColourDocumentWithTheLinkBoxClearedEndsTheLink) {
+  const TerminalProgram terminal = StartLinkedTo("colours of the session.kcr");
   Window sheet = OpenColorPage(terminal);
-  sheet.Item(IDC_ATTRIBUTE_SAVE).Click();
-  AnswerFileDialog("Save As", "colours of the session.kcr");
-  WaitFor([&] { return UserFolder().Has("colours of the session.kcr"); }, "the colour document");
-  Close(sheet, kIdOk);
-
-  DocumentThroughFileMenu(terminal, CommandId::FileOpen, "Colors", "colours of the session.kcr", true);
-  sheet = OpenColorPage(terminal);
   EXPECT_TRUE(sheet.Text().starts_with("colours of the session")) << sheet.Text();
   Close(sheet, kIdCancel);
 
