@@ -52,7 +52,10 @@ TEST(DefinitionStart, AnUnknownXdmcpMethodQueriesNoHost) {
   server.WaitUntilReady();
   // The command window takes its messages in turn, so the definition has been started once the About box is up.
   server.CommandWindow().Post(kWmSysCommand, kAboutCommand);
-  Desktop::WaitForDialog("About Vantorel X").Close();
+  const Window about = Desktop::WaitForDialog("About Vantorel X");
+  about.Close();
+  // The About box's own title holds the notice's, so it must be gone first.
+  ASSERT_TRUE(Eventually([&] { return !about.Exists(); }));
   EXPECT_TRUE(Desktop::FindAll({kDialogClass, "Vantorel X"}).empty());
 }
 
