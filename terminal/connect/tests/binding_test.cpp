@@ -8,6 +8,10 @@
 
 #include "base/enums.h"
 #include "base/win/module.h"
+#include "base/win/window.h"
+#include "terminal/companions/usek6x/progress_window.h"
+#include "terminal/connect/tests/session_fixture.h"
+#include "terminal/resources/usek6x_ids.h"
 
 namespace terminal {
 namespace {
@@ -69,6 +73,20 @@ TEST(TransferBinding, APortIsHeldOnlyWhileAServerHasIt) {
       CallTransferExport<X::TqlSendFile>(server, "a", "", "a", nullptr, nullptr, nullptr, 1, 0, nullptr, 0);
   EXPECT_EQ(CallTransferExport<X::TqlGetStatusCode>(refused), base::ToNumber(xfer::Status::LinkFailed));
   CallTransferExport<X::TqlStopServer>(server);
+}
+
+// Each protocol's own status procedure draws the window that the terminal opened.
+TEST_F(SessionTest, TheLibrarysStatusProcedureDrawsTheProgressWindow) {
+  const usek::ProgressWindow window{nullptr, usek::ProgressStyle::Transfer, usek::ProgressWindow::kCentered, {}};
+  const xfer::StatusReport report{
+      .fileName = "report.txt", .activity = "Receiving", .done = 10, .total = 20, .errors = 3};
+  CallTransferExport<X::ZmodemDefStatusProc>(window.Hwnd(), xfer::StatusEvent::Progress, &report);
+  EXPECT_EQ(win::WindowText(GetDlgItem(window.Hwnd(), IDC_PROGRESS_FILE)), "report.txt");
+  EXPECT_EQ(win::WindowText(GetDlgItem(window.Hwnd(), IDC_PROGRESS_STATUS)), "Receiving");
+  EXPECT_EQ(win::WindowText(GetDlgItem(window.Hwnd(), IDC_PROGRESS_ERRORS)), "3");
+  const xfer::StatusReport next{.fileName = "next.txt", .activity = "Sending"};
+  CallTransferExport<X::TqlDefXferStatusProc>(window.Hwnd(), xfer::StatusEvent::Progress, 0, &next);
+  EXPECT_EQ(win::WindowText(GetDlgItem(window.Hwnd(), IDC_PROGRESS_FILE)), "next.txt");
 }
 
 }  // namespace
