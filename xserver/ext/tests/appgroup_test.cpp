@@ -1,5 +1,6 @@
 // XC-APPGROUP: groups, their members, and windows that stand for other programs' windows.
 #include "xserver/ext/tests/extension_client.h"
+#include "xserver/ext/tests/lbx_wire_proxy.h"
 
 namespace testing {
 namespace {
@@ -28,8 +29,8 @@ class AppGroup : public TestWithParam<base::ByteOrder> {
     return creator_.CheckMinor(kCreate, body);
   }
 
-  // A client that connects with a trusted authorization that names the group.
-  std::pair<RawClient, SetupAnswer> Member(uint32_t group) {
+  // A trusted authorization that names the group.
+  std::string GroupCookie(uint32_t group) {
     ExtensionClient security{*server_, GetParam(), "SECURITY"};
     const std::string_view protocol = kCookieProtocol;
     const XPacket made = security.AskMinor(1, security.Body()
@@ -41,8 +42,13 @@ class AppGroup : public TestWithParam<base::ByteOrder> {
                                                   .U32(0)
                                                   .U32(group));
     EXPECT_TRUE(made.IsReply());
+    return made.Text(32, made.U16(12));
+  }
+
+  // A client that connects with such an authorization.
+  std::pair<RawClient, SetupAnswer> Member(uint32_t group) {
     RawClient member{server_->Port(), GetParam()};
-    SetupAnswer answer = member.SetUp({.authName = kCookieProtocol, .authData = made.Text(32, made.U16(12))});
+    SetupAnswer answer = member.SetUp({.authName = kCookieProtocol, .authData = GroupCookie(group)});
     EXPECT_TRUE(answer.Accepted());
     return {std::move(member), answer};
   }
@@ -117,6 +123,27 @@ TEST_P(AppGroup, AMembersMapGoesToTheLeader) {
   const XPacket state = member.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, member.Body().U32(window));
   EXPECT_EQ(state.U8(26), XCB_MAP_STATE_UNMAPPED);
   (void)setup;
+}
+
+// A member that a proxy carries is told its group's screen in the short answer: the group's colormap and pixels,
+// and the screen's root visual where the group names none.
+TEST_P(AppGroup, AMemberBehindAProxyIsToldTheGroupsScreen) {
+  const uint32_t rootVisual = creator_.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, creator_.Body().U32(creator_.Root())).U32(8);
+  const uint32_t colormap = creator_.NewId();
+  creator_.Send(XCB_CREATE_COLORMAP, 0, creator_.Body().U32(colormap).U32(creator_.Root()).U32(rootVisual));
+  const uint32_t group = creator_.NewId();
+  ASSERT_EQ(Create(group, kDefaultRoot | kColormap | kBlack | kWhite, {creator_.Root(), colormap, 7, 9}).ErrorCode(),
+            0);
+  RawClient wire{server_->Port(), GetParam()};
+  ASSERT_TRUE(wire.SetUp().Accepted());
+  WireProxy proxy{wire, GetParam()};
+  ASSERT_EQ(proxy.Start(base::ByteVector{0}, false).size(), 32u);
+  const ProxyMessage answer = proxy.AddClient(5, std::nullopt, kCookieProtocol, GroupCookie(group));
+  ASSERT_EQ(std::tuple(answer.U8(0), answer.U8(1), answer.U16(6)), std::tuple(1, 2, 8));
+  EXPECT_EQ(std::tuple(answer.U32(16), answer.U32(20), answer.U32(24), answer.U32(28), answer.U32(32)),
+            std::tuple(creator_.Root(), rootVisual, colormap, 7, 9));
+  EXPECT_EQ(creator_.AskMinor(kQuery, creator_.Body().U32(answer.U32(12))).U32(8), group);
+  EXPECT_EQ(creator_.CheckMinor(kDestroy, creator_.Body().U32(group)).ErrorCode(), 0);
 }
 
 TEST_P(AppGroup, AssociatesOnlyWin32WindowsUnderNewIds) {
