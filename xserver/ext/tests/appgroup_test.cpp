@@ -20,7 +20,10 @@ constexpr char kCookieProtocol[] = "MIT-MAGIC-COOKIE-1";
 
 class AppGroup : public TestWithParam<base::ByteOrder> {
  protected:
-  static void SetUpTestSuite() { server_.emplace(XServerOptions{.numbers = {{Setting::ScreenWindowMode, 0}}}); }
+  // Without access control, a client that a proxy carries takes the proxy's authorization.
+  static void SetUpTestSuite() {
+    server_.emplace(XServerOptions{.numbers = {{Setting::ScreenWindowMode, 0}, {Setting::AccessControl, 0}}});
+  }
   static void TearDownTestSuite() { server_.reset(); }
 
   XPacket Create(uint32_t group, uint32_t mask, const std::vector<uint32_t>& values) {
@@ -29,8 +32,8 @@ class AppGroup : public TestWithParam<base::ByteOrder> {
     return creator_.CheckMinor(kCreate, body);
   }
 
-  // A trusted authorization that names the group.
-  std::string GroupCookie(uint32_t group) {
+  // A client that connects with a trusted authorization that names the group.
+  std::pair<RawClient, SetupAnswer> Member(uint32_t group) {
     ExtensionClient security{*server_, GetParam(), "SECURITY"};
     const std::string_view protocol = kCookieProtocol;
     const XPacket made = security.AskMinor(1, security.Body()
@@ -42,13 +45,8 @@ class AppGroup : public TestWithParam<base::ByteOrder> {
                                                   .U32(0)
                                                   .U32(group));
     EXPECT_TRUE(made.IsReply());
-    return made.Text(32, made.U16(12));
-  }
-
-  // A client that connects with such an authorization.
-  std::pair<RawClient, SetupAnswer> Member(uint32_t group) {
     RawClient member{server_->Port(), GetParam()};
-    SetupAnswer answer = member.SetUp({.authName = kCookieProtocol, .authData = GroupCookie(group)});
+    SetupAnswer answer = member.SetUp({.authName = kCookieProtocol, .authData = made.Text(32, made.U16(12))});
     EXPECT_TRUE(answer.Accepted());
     return {std::move(member), answer};
   }
@@ -134,16 +132,16 @@ TEST_P(AppGroup, AMemberBehindAProxyIsToldTheGroupsScreen) {
   const uint32_t group = creator_.NewId();
   ASSERT_EQ(Create(group, kDefaultRoot | kColormap | kBlack | kWhite, {creator_.Root(), colormap, 7, 9}).ErrorCode(),
             0);
-  RawClient wire{server_->Port(), GetParam()};
-  ASSERT_TRUE(wire.SetUp().Accepted());
+  auto [wire, setup] = Member(group);
   WireProxy proxy{wire, GetParam()};
   ASSERT_EQ(proxy.Start(base::ByteVector{0}, false).size(), 32u);
-  const ProxyMessage answer = proxy.AddClient(5, std::nullopt, kCookieProtocol, GroupCookie(group));
+  const ProxyMessage answer = proxy.AddClient(5);
   ASSERT_EQ(std::tuple(answer.U8(0), answer.U8(1), answer.U16(6)), std::tuple(1, 2, 8));
   EXPECT_EQ(std::tuple(answer.U32(16), answer.U32(20), answer.U32(24), answer.U32(28), answer.U32(32)),
             std::tuple(creator_.Root(), rootVisual, colormap, 7, 9));
   EXPECT_EQ(creator_.AskMinor(kQuery, creator_.Body().U32(answer.U32(12))).U32(8), group);
   EXPECT_EQ(creator_.CheckMinor(kDestroy, creator_.Body().U32(group)).ErrorCode(), 0);
+  (void)setup;
 }
 
 TEST_P(AppGroup, AssociatesOnlyWin32WindowsUnderNewIds) {

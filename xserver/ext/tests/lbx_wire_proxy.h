@@ -100,15 +100,11 @@ class WireProxy {
     --sequences_[client];
   }
 
-  // Carries a new client, of the proxy's byte order unless told otherwise, with the authorization if one is given;
-  // gives its connection answer.
-  ProxyMessage AddClient(uint32_t id, std::optional<base::ByteOrder> clientOrder = std::nullopt,
-                         std::string_view authName = {}, std::string_view authData = {}) {
+  // Carries a new client, of the proxy's byte order unless told otherwise; gives its connection answer.
+  ProxyMessage AddClient(uint32_t id, std::optional<base::ByteOrder> clientOrder = std::nullopt) {
     const base::ByteOrder order = clientOrder.value_or(order_);
     base::ByteWriter prefix{order};
-    prefix.U8(order == base::ByteOrder::Little ? 'l' : 'B').U8(0).U16(11).U16(0);
-    prefix.U16(static_cast<uint16_t>(authName.size())).U16(static_cast<uint16_t>(authData.size())).U16(0);
-    prefix.Text(authName).Align(4).Text(authData).Align(4);
+    prefix.U8(order == base::ByteOrder::Little ? 'l' : 'B').U8(0).U16(11).U16(0).U16(0).U16(0).U16(0);
     base::ByteWriter body{order_};
     body.U32(id).Bytes(prefix.View());
     SwitchTo(0);
