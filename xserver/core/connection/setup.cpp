@@ -96,6 +96,11 @@ bool HostIsAdmitted(int socket) {
   return peer && !InvalidHost(*peer);
 }
 
+bool PeerIsThisHost(int socket) {
+  const std::optional<SocketAddress> peer = TransGetPeerName(socket);
+  return peer && IsOwnInternetAddress(*peer);
+}
+
 Admission PolicyForUnauthorizedClients() {
   constexpr Admission kPolicies[] = {Admission::AdmittedAnyway, Admission::AskUser, Admission::Refused};
   const auto policy = static_cast<size_t>(StoredSetting(Setting::UnauthorizedClientPolicy));
@@ -143,6 +148,7 @@ Admission ClientAuthorized(ClientRec& client, std::string_view protocol, std::sp
   if (!connection.direct) id = AuthorizationBehindProxy(client, id);
 
   const AccessControl mode = AccessControlMode();
+  client.admittedAsLocal = id == kNoAuthorization && connection.direct && PeerIsThisHost(connection.fd);
   if (id == kNoAuthorization && mode != AccessControl::AuthorizationOnly && HostIsAdmitted(connection.fd))
     id = kAdmittedByHost;
   connection.authId = id;
@@ -159,7 +165,10 @@ std::optional<std::string> RefusalReason(const ClientRec& client, Admission admi
   return reason;
 }
 
-XID AuthorizationIDOfClient(const ClientRec& client) { return client.osPrivate ? client.osPrivate->authId : kNone; }
+XID AuthorizationIDOfClient(const ClientRec& client) {
+  if (client.admittedAsLocal || !client.osPrivate) return kNone;
+  return client.osPrivate->authId;
+}
 
 void WriteConnSetupPrefix(ClientRec& client, const ConnSetupPrefix& prefix) {
   WriteToClient(client, BytesOf(client.swapped ? Swapped(prefix) : prefix));

@@ -30,31 +30,18 @@ constexpr uint8_t kGroupChange = 2;      // the client belongs to an application
 constexpr size_t kSetupPrefixSize = 12;  // the short connection answer before its data words
 constexpr size_t kEventSize = 32;
 
-// What a client of an application group sees of the screen, from its connection block.
-struct GroupRoot {
-  XID root;
-  VisualID visual;
-  XID colormap;
-  Pixel black;
-  Pixel white;
-};
-
-std::optional<GroupRoot> GroupRootOf(base::ByteSpan block) {
-  base::ByteReader in{block};
-  in.Skip(16);
-  const uint16_t vendor = in.U16();
-  in.Skip(3);
-  const uint8_t formats = in.U8();
-  in.Skip(10 + PadToUnit(size_t{vendor}) + 8u * formats);
-  GroupRoot group{};
-  group.root = in.U32();
-  group.colormap = in.U32();
-  group.white = in.U32();
-  group.black = in.U32();
-  in.Skip(16);  // the input masks, the sizes and the counts of installed maps
-  group.visual = in.U32();
-  if (!in) return std::nullopt;
-  return group;
+// What a member of an application group sees of the screen: the group's values, and the screen's where the group
+// names no visual or colormap of its own, as a direct connection's block shows them.
+GroupDeltaInfo MemberView(ClientRec& client) {
+  GroupDeltaInfo view = appGroupHooks.GetDeltaInfo(client);
+  const ScreenRec& screen = TheScreen();
+  if (view.rootVisual == kNone) view.rootVisual = screen.rootVisual;
+  if (view.defaultColormap == kNone) {
+    view.defaultColormap = screen.defColormap;
+    view.blackPixel = screen.blackPixel;
+    view.whitePixel = screen.whitePixel;
+  }
+  return view;
 }
 
 // Minor opcodes whose requests go into the incoming delta cache.
@@ -417,15 +404,17 @@ Status LbxSendConnSetup(ClientRec& client, std::optional<std::string_view> reaso
   }
   const std::vector<uint8_t> block = PrepareConnSetup(client);
   const WindowRec* root = RootWindow();
-  const std::optional<GroupRoot> group = appGroupHooks.Id(client) != 0 ? GroupRootOf(block) : std::nullopt;
+  const std::optional<GroupDeltaInfo> group =
+      appGroupHooks.Id(client) != 0 ? std::optional(MemberView(client)) : std::nullopt;
   base::ByteWriter answer{OrderOf(client)};
   answer.U8(kConnectionAccepted).U8(group ? kGroupChange : kNormalChange).U16(kProtocolMajor).U16(kProtocolMinor);
   const size_t lengthAt = answer.Size();
   answer.U16(0).U32(0);  // no tag
   answer.U32(client.clientAsMask);
   if (group) {
-    answer.U32(group->root).U32(group->visual).U32(group->colormap).U32(group->black).U32(group->white);
-    answer.U32(root && root->id == group->root ? root->AllEventMasks() : 0);
+    answer.U32(group->defaultRoot).U32(group->rootVisual).U32(group->defaultColormap);
+    answer.U32(group->blackPixel).U32(group->whitePixel);
+    answer.U32(root && root->id == group->defaultRoot ? root->AllEventMasks() : 0);
   } else {
     answer.U32(root ? root->AllEventMasks() : 0);
   }

@@ -61,17 +61,21 @@ TEST_P(Admin, ChecksLengthsAndIds) {
   EXPECT_EQ(SetString(1200, "x").ErrorValue(), 1200);
   EXPECT_EQ(client_.CheckMinor(kSetNumeric, client_.Body().U16(2111).U16(1)).ErrorCode(), XCB_VALUE);
   EXPECT_EQ(client_.AskMinor(kGetNumeric, client_.Body().U16(3000).U16(0)).ErrorValue(), 3000);
-  EXPECT_EQ(client_.CheckMinor(kApply, client_.Body().U16(5000).U16(1)).ErrorCode(), XCB_VALUE);
+  EXPECT_EQ(client_.CheckMinor(kApply, client_.Body().U16(5000).U16(1)).ErrorCode(), 0) << "changes nothing";
   EXPECT_EQ(client_.CheckMinor(9, client_.Body()).ErrorCode(), XCB_REQUEST);
 }
 
-TEST(AdminShutDown, EndsTheServerWithoutAsking) {
+// The session ends as a reset ends it: every client goes, without a question, and the next generation serves.
+TEST(AdminShutDown, EndsTheSessionWithoutAsking) {
   XServer server;
   ExtensionClient admin{server, base::ByteOrder::Little, "ZYV-ADMIN"};
   const XClient other = server.Connect();
+  other.Atom("MORTAL");
   admin.SendMinor(kShutDown, admin.Body());
-  WaitFor([&] { return server.Process().ExitCode().has_value(); }, "the server to end");
-  EXPECT_FALSE(other.Sync());
+  WaitFor([&] { return !other.Sync(); }, "the clients to be closed");
+  const XClient later = server.Connect();
+  EXPECT_EQ(later.Reply(xcb_intern_atom_reply, xcb_intern_atom(later, true, 6, "MORTAL"))->atom, XCB_NONE);
+  EXPECT_FALSE(server.Process().ExitCode().has_value());
 }
 
 }  // namespace
