@@ -141,10 +141,11 @@ Status ProcGetNumericSetting(ClientRec& client, const NumericRequest<Minor::GetN
   return SendReply(client, GetNumericSettingReply{.value = static_cast<uint16_t>(StoredSetting(*id))});
 }
 
-// The server's generation ends after this pass of its loop, without asking, whoever is connected.
+// The server ends after this pass of its loop, without asking, whoever is connected. Ending it through the reset
+// command would only start the next generation, so the command window is asked to close, with the question answered.
 Status ProcShutDown(ClientRec&, const BareRequest<Minor::ShutDown>&, std::span<uint8_t>) {
   frontendState.resetConfirmed = true;
-  frontendHooks.PostResetCommand();
+  frontendHooks.PostCloseCommand();
   return Success;
 }
 

@@ -65,17 +65,13 @@ TEST_P(Admin, ChecksLengthsAndIds) {
   EXPECT_EQ(client_.CheckMinor(9, client_.Body()).ErrorCode(), XCB_REQUEST);
 }
 
-// The session ends as a reset ends it: every client goes, without a question, and the next generation serves.
-TEST(AdminShutDown, EndsTheSessionWithoutAsking) {
+TEST(AdminShutDown, EndsTheServerWithoutAsking) {
   XServer server;
   ExtensionClient admin{server, base::ByteOrder::Little, "ZYV-ADMIN"};
   const XClient other = server.Connect();
-  other.Atom("MORTAL");
   admin.SendMinor(kShutDown, admin.Body());
-  WaitFor([&] { return !other.Sync(); }, "the clients to be closed");
-  const XClient later = server.Connect();
-  EXPECT_EQ(later.Reply(xcb_intern_atom_reply, xcb_intern_atom(later, true, 6, "MORTAL"))->atom, XCB_NONE);
-  EXPECT_FALSE(server.Process().ExitCode().has_value());
+  WaitFor([&] { return server.Process().ExitCode().has_value(); }, "the server to end");
+  EXPECT_FALSE(other.Sync());
 }
 
 }  // namespace
