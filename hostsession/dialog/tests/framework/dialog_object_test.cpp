@@ -22,6 +22,7 @@ namespace {
 constexpr UINT kRunAction = kCustomFirst + 6;
 constexpr LPARAM kActionMark = 0x5EED;
 constexpr UINT kSetting88 = 88;
+constexpr int kMessageTextId = 0xFFFF;  // the text of a message box
 
 std::string Text(HWND dialog, int id) {
   char text[128] = "";
@@ -118,7 +119,7 @@ TEST_F(DialogObjectTest, ShowsAndReadsNumbersInTheirRadixes) {
     std::string said;
     SessionTest::WhenDialogShows("Vantorel Host Session", [&said](HWND box) {
       char text[128] = "";
-      GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+      GetDlgItemTextA(box, kMessageTextId, text, sizeof text);
       said = text;
       SendMessageA(box, WM_COMMAND, IDOK, 0);
     });
