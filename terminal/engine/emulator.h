@@ -108,6 +108,8 @@ class Emulator {
   // The plain rendition in the configured colours.
   void ResetRendition();
   void ReinitializeDisplayPages();
+  // An empty tab-stop table gets the stops of a terminal just switched on, where the family expects them.
+  void GiveUsualTabStops();
   void HomeCursorAndRefresh();
   void ResetSavedCursors() { savedCursors_ = {}; }
   void ResetCharsetDesignations();

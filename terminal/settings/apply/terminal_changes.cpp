@@ -97,11 +97,9 @@ void SelectKeyboard(const SettingChange& change, TerminalType type) {
   Engine().functionKeys.InitFunctionKeyStrings();
   for (const SettingId id : kKeyboardLanguageSettings)
     ResetSettingToDefault(id, change.record, DefaultSet::BuiltIn, change.flags);
-  // Only the families that clear the tab stops can do without them.
-  const bool needsTabs = FamilyOf(type) == TerminalFamily::Vt || FamilyOf(type) == TerminalFamily::Ansi;
-  if (needsTabs && Engine().tabs.IsEmpty()) Engine().tabs = {};
   ReloadKeyMapTable();
   Engine().Synchronize();
+  Engine().GiveUsualTabStops();
   Engine().ReinitializeDisplayPages();
   Engine().ResetSavedCursors();
 }
