@@ -481,6 +481,8 @@ TEST_F(AutomationTest, RecordingsGoToTheirTargetsAndKeepExistingFiles) {
   // A silent recording shows no recorder toolbar; an ordinary one does.
   EXPECT_EQ(recorderToolbar(), VT_EMPTY);
   EXPECT_TRUE(client.Call("StopRecording", {file, com::Variant(9)}).Raised(10039));
+  // An existing file is kept for every target, before the target is looked at.
+  EXPECT_TRUE(client.Call("StopRecording", {file, com::Variant(13)}).Raised(10039));
   UserFolder().Write("recorded.nbs", "");
   ASSERT_EQ(client.Call("StopRecording", {file, com::Variant(9), com::Variant(1)}).result, S_OK);
   // The script for another program names the terminal's object itself.

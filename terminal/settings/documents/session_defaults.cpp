@@ -29,7 +29,7 @@ void ResetEmulator() {
   Emulator& engine = Engine();
   engine.ParserToGround();
   engine.SoftTerminalReset();
-  engine.tabs = {};
+  engine.GiveUsualTabStops();
   engine.softFont = {};
   engine.userKeys = {};
   engine.functionKeys.InitFunctionKeyStrings();
@@ -69,6 +69,7 @@ void ResetTerminalDefaults() {
   ResetSettings(CurrentSettings(), DefaultSet::Site, StoreFlag::KeepSiteLocked);
   ResetSettings(CurrentSettings(), DefaultSet::Site, StoreFlag::KeepSiteLocked);
   Engine().ResetSavedCursors();
+  Engine().tabs.ClearAll();
   ResetConnectionTimers();
 }
 
