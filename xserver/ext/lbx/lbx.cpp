@@ -78,6 +78,7 @@ Status ProcLbxStartProxy(ClientRec& client) {
 
   // From here on the connection is the proxy's stream.
   auto& proxies = lbxState.proxies;
+  if (proxies.empty()) lbxState.replyCallback = replyCallbacks.Add(&LbxReplyCallback);
   proxies.push_front(std::make_unique<LbxProxy>(client, proxyId, ++lbxState.proxySerialCounter, negotiation->options,
                                                 std::move(compressor)));
   return Success;
@@ -374,6 +375,7 @@ void LbxResetProc(ExtensionEntry&) {
 void LbxExtensionInit() {
   lbxState.proxies.clear();
   lbxState.proxySerialCounter = 0;
+  lbxState.replyCallback = CallbackId::None;  // the core empties its callback lists with each generation
   const ExtensionEntry* extension = AddExtension({.name = kName,
                                                   .eventCount = kEventCount,
                                                   .errorCount = kErrorCount,

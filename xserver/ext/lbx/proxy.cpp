@@ -148,20 +148,11 @@ bool DecodeDelta(LbxProxy& proxy, ClientRec& client, LbxClient& lbxClient) {
 
 void SwapLengthField(ClientRec& client) { std::swap(client.requestBuffer[2], client.requestBuffer[3]); }
 
-// The reply to a core request is cleaned of its unused bytes by the request's opcode.
-int NoteRequest(ClientRec& client, LbxClient& lbxClient, int size) {
-  if (size > 0) lbxClient.requestMajors[(client.sequence + 1) & 0xFF] = client.MajorOpcode();
-  return size;
-}
-
 int ReadStashedRequest(ClientRec& client, LbxClient& lbxClient) {
-  const int size = ReadRequestFromClient(client);
+  int size = ReadRequestFromClient(client);
   if (size > 0 && client.MajorOpcode() == lbxState.majorOpcode &&
       client.MinorOpcode() == static_cast<uint8_t>(Minor::EndLargeRequest)) {
-    if (const int large = FinishLargeRequest(client); large > 0) {
-      --lbxClient.stashedRequests;
-      return large;
-    }
+    if (const int large = FinishLargeRequest(client); large > 0) size = large;
   }
   if (--lbxClient.stashedRequests == 0 && &lbxClient != lbxClient.proxy->StreamClient())
     lbxClient.proxy->SwitchInput(lbxClient.proxy->StreamClient());
@@ -218,6 +209,11 @@ LbxProxy::LbxProxy(ClientRec& proxyClient, int proxyId, int serial, const Negoti
       inDeltas_(options.proxyDeltaCount, options.proxyDeltaMaxLength),
       outDeltas_(options.serverDeltaCount, options.serverDeltaMaxLength) {
   streamClient_ = inputClient_ = AddClient(proxyClient, 0);
+  if (!compressor_) return;
+  // A proxy may send compressed requests right behind StartProxy, without waiting for its reply; those already read
+  // belong to the decompressor.
+  compressor_->Feed(TakeUnreadInput(proxyClient));
+  SwitchClientInput(proxyClient, HasBufferedInput());
 }
 
 base::ByteOrder LbxProxy::Order() const { return OrderOf(OwnClient()); }
@@ -330,6 +326,7 @@ void LbxProxy::Shutdown() {
   auto& proxies = lbxState.proxies;
   const auto self = std::ranges::find_if(proxies, [this](const auto& proxy) { return proxy.get() == this; });
   if (self != proxies.end()) proxies.erase(self);  // the proxy is gone now
+  if (proxies.empty()) replyCallbacks.Delete(std::exchange(lbxState.replyCallback, CallbackId::None));
 }
 
 std::vector<uint8_t> LbxProxy::SwitchEvent(ClientRec& client) {
@@ -363,7 +360,7 @@ int LbxReadRequestFromClient(ClientRec& client) {
   if (GrabInProgress() != 0 && GrabInProgress() != proxy.announcedGrab) proxy.AnnounceGrab();
   const bool blocked = IsBlocked(*lbxClient);
   if (lbxClient->stashedRequests > 0 && !blocked) {
-    if (HasWholeRequest(client)) return NoteRequest(client, *lbxClient, ReadStashedRequest(client, *lbxClient));
+    if (HasWholeRequest(client)) return ReadStashedRequest(client, *lbxClient);
     lbxClient->stashedRequests = 0;
   }
 
@@ -393,9 +390,9 @@ int LbxReadRequestFromClient(ClientRec& client) {
     if (own.swapped != client.swapped) SwapLengthField(client);
     if (!blocked && client.MajorOpcode() == lbxState.majorOpcode &&
         client.MinorOpcode() == static_cast<uint8_t>(Minor::EndLargeRequest)) {
-      if (const int large = FinishLargeRequest(client); large > 0) return NoteRequest(client, *lbxClient, large);
+      if (const int large = FinishLargeRequest(client); large > 0) return large;
     }
-    if (!blocked) return NoteRequest(client, *lbxClient, static_cast<int>(length));
+    if (!blocked) return static_cast<int>(length);
     AppendFakeRequest(client, client.Request());
     LbxNotePendingRequest(client);
   }

@@ -10,6 +10,7 @@
 #include "base/byte_writer.h"
 #include "xserver/core/connection/proxy_link.h"
 #include "xserver/core/dispatch/client.h"
+#include "xserver/core/dispatch/reply.h"
 #include "xserver/ext/lbx/delta_cache.h"
 #include "xserver/ext/lbx/lbx_protocol.h"
 #include "xserver/ext/lbx/options.h"
@@ -31,8 +32,7 @@ struct LbxClient {
   int stashedRequests = 0;  // taken out of the stream, not yet run
   std::array<XID, kCompactIdCacheSize> drawableCache{};
   std::array<XID, kCompactIdCacheSize> gcCache{};
-  base::ByteVector decoded;                  // the request that a Delta stands for
-  std::array<uint8_t, 256> requestMajors{};  // by the low byte of the sequence number, for the replies
+  base::ByteVector decoded;  // the request that a Delta stands for
 };
 
 // The last MotionNotify sent, for coding the next as a small change.
@@ -90,7 +90,8 @@ class LbxProxy final : public ProxyLink {
 
   void FreeClient(LbxClient& client);
   size_t ReencodeEvent(ClientRec& client, std::span<uint8_t> event);
-  size_t ComposeDelta(std::span<const uint8_t> message, base::ByteVector& out);
+  // The delta event that stands for the message, written to `out`, and its size; 0 when there is none.
+  size_t ComposeDelta(std::span<const uint8_t> message, std::span<uint8_t> out);
 
   const int proxyId_;
   const int serial_;
@@ -117,9 +118,13 @@ struct LbxState {
   int proxySerialCounter = 0;
   std::list<std::unique_ptr<LbxProxy>> proxies;   // newest first
   std::array<LbxClient*, kMaxClients> clients{};  // by the server's client index
+  CallbackId replyCallback = CallbackId::None;    // LbxReplyCallback's entry while a proxy exists
 };
 
 inline LbxState lbxState;
+
+// Cleans the unused bytes of a reply to a carried client's core request, while any proxy exists.
+void LbxReplyCallback(const ReplyInfo& info);
 
 inline LbxClient* LbxClientOf(const ClientRec& client) { return lbxState.clients[client.index]; }
 LbxProxy* LbxFindProxy(int proxyId);

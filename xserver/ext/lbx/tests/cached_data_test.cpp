@@ -3,7 +3,9 @@
 #include <xcb/xproto.h>
 
 #include "xserver/core/hooks/trace_hooks.h"
+#include "xserver/core/input/device.h"
 #include "xserver/core/resources/resources.h"
+#include "xserver/core/scheduler/server_time.h"
 #include "xserver/ext/lbx/lbx.h"
 #include "xserver/ext/lbx/lbx_protocol.h"
 #include "xserver/ext/tests/lbx_wire_proxy.h"
@@ -401,35 +403,55 @@ TEST_F(LbxCachedData, MotionGoesOutOnlyAsAllowedAndAsSmallChanges) {
                    .U32(0)
                    .U32(XCB_CW_EVENT_MASK)
                    .U32(XCB_EVENT_MASK_POINTER_MOTION));
+  proxy_->Send(1, XCB_MAP_WINDOW, 0, base::ByteWriter{}.U32(window));
   const uint16_t created = proxy_->Send(1, XCB_GET_INPUT_FOCUS, 0);
   ASSERT_EQ(proxy_->AnswerTo(1, created).U8(0), 1);
+  const uint32_t start = xserver::GetTimeInMillis();
+  // The pointer itself moves over the window.
   const auto move = [&](uint32_t time, int16_t x, int16_t y) {
+    xserver::DeviceIntRec& pointer = *xserver::inputInfo.pointer;
+    pointer.processInputProc({.type = xserver::EventType::MotionNotify, .time = start + time, .rootX = x, .rootY = y},
+                             pointer);
+    ASSERT_TRUE(other_.RoundTrip());
+  };
+  // A client sends one, which goes out as it was sent, whatever the allowance.
+  const auto send = [&](uint32_t time) {
     base::ByteWriter body = other_.Body();
     body.U32(window).U32(XCB_EVENT_MASK_POINTER_MOTION);
     body.U8(XCB_MOTION_NOTIFY).U8(0).U16(0).U32(time).U32(other_.Root()).U32(window).U32(0);
-    body.I16(x).I16(y).I16(x).I16(y).U16(0).U8(1).U8(0);
+    body.I16(9).I16(9).I16(9).I16(9).U16(0).U8(1).U8(0);
     other_.Send(XCB_SEND_EVENT, 0, body);
     ASSERT_TRUE(other_.RoundTrip());
   };
   move(1000, 5, 5);  // before any AllowMotion: dropped
+  send(1500);
   proxy_->SendUncounted(1, proxy_->Major(), Code(Minor::AllowMotion), base::ByteWriter{}.U32(3));
   const uint16_t allowed = proxy_->Send(1, XCB_GET_INPUT_FOCUS, 0);
+  const ProxyMessage early = proxy_->Next(1);
+  ASSERT_EQ(early.bytes.size(), 32u);
+  EXPECT_EQ(std::tuple(early.U8(0), early.U32(4), early.U16(24)), std::tuple(XCB_MOTION_NOTIFY | 0x80, 1500u, 9));
   ASSERT_EQ(proxy_->AnswerTo(1, allowed).U8(0), 1);
-  move(2000, 5, 5);
-  move(2003, 7, 5);
-  move(2303, 7, 6);
-  move(2400, 8, 6);  // beyond the allowance
+  move(2000, 5, 6);
+  move(2003, 7, 6);
+  move(2303, 7, 7);
+  move(2400, 8, 7);  // beyond the allowance
+  send(2500);
   const uint16_t done = proxy_->Send(1, XCB_GET_INPUT_FOCUS, 0);
 
-  const ProxyMessage full = proxy_->Next(1);
-  EXPECT_EQ(full.U8(0), XCB_MOTION_NOTIFY | 0x80);
-  EXPECT_EQ(full.U32(4), 2000u);
-  const ProxyMessage quick = proxy_->Next(1);  // 3 ms later, 2 right, with the same sequence number
+  const auto next = [&] { return proxy_->Next(1); };
+  const ProxyMessage full = next();
+  ASSERT_EQ(full.bytes.size(), 32u);
+  EXPECT_EQ(std::tuple(full.U8(0), full.U32(4), full.U16(20), full.U16(22)),
+            std::tuple(XCB_MOTION_NOTIFY, start + 2000, 5, 6));
+  const ProxyMessage quick = next();  // 3 ms later, 2 right, with the same sequence number
   EXPECT_EQ(quick.bytes, std::string({char(proxy_->EventBase() + 1), 3, 2, 0}));
-  const ProxyMessage delta = proxy_->Next(1);  // 300 ms later, 1 down
+  const ProxyMessage delta = next();  // 300 ms later, 1 down
   ASSERT_EQ(delta.bytes.size(), 8u);
   EXPECT_EQ(std::tuple(delta.U8(1), delta.U8(2), delta.U8(3), delta.U16(4), delta.U16(6)), std::tuple(7, 0, 1, 300, 0));
-  const ProxyMessage reply = proxy_->Next(1);
+  const ProxyMessage late = next();  // sent with no allowance left, and not made a delta of the one before
+  ASSERT_EQ(late.bytes.size(), 32u);
+  EXPECT_EQ(std::tuple(late.U8(0), late.U32(4)), std::tuple(XCB_MOTION_NOTIFY | 0x80, 2500u));
+  const ProxyMessage reply = next();
   EXPECT_EQ(std::tuple(reply.U8(0), reply.U16(2)), std::tuple(1, done));
 }
 

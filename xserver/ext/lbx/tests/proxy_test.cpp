@@ -12,6 +12,8 @@ namespace {
 
 constexpr uint8_t kGetModifierMapping = 10;
 constexpr uint8_t kPolyFillRectangle = 19;
+constexpr uint8_t kBeginLargeRequest = 35;
+constexpr uint8_t kLargeRequestData = 36;
 constexpr uint8_t kEndLargeRequest = 37;
 constexpr uint8_t kBadAlloc = 11;
 
@@ -50,6 +52,11 @@ uint32_t MakeFilledWindow(WireProxy& proxy, Carried client, uint32_t root, uint3
     proxy.Send(client.id, XCB_POLY_FILL_RECTANGLE, 0, proxy.Body().U32(window).U32(gc).U16(0).U16(0).U16(20).U16(10));
   }
   return window;
+}
+
+// InternAtom of a four-letter name: 12 bytes, the name from byte 8.
+base::ByteWriter AtomName(const WireProxy& proxy, std::string_view name) {
+  return proxy.Body().U16(static_cast<uint16_t>(name.size())).U16(0).Text(name);
 }
 
 // Runs until the client's requests so far are done.
@@ -124,11 +131,6 @@ TEST_P(LbxProxyTest, RefusesWhatDoesNotFit) {
   EXPECT_EQ(error.U8(0), 0);
   EXPECT_EQ(error.U8(1), kBadAlloc);
   EXPECT_EQ(proxy.AnswerTo(5, after).U8(0), 1);
-}
-
-// InternAtom of a four-letter name: 12 bytes, the name from byte 8.
-base::ByteWriter AtomName(const WireProxy& proxy, std::string_view name) {
-  return proxy.Body().U16(static_cast<uint16_t>(name.size())).U16(0).Text(name);
 }
 
 // A Delta request: the cached message at that index with some bytes changed.
@@ -211,6 +213,79 @@ TEST_P(LbxProxyTest, CarriesAClientOfTheOtherByteOrder) {
   EXPECT_EQ(name.U32(4), 1u);
   EXPECT_EQ(in(name, 8).U16(), 4);
   EXPECT_EQ(name.bytes.substr(32, 4), "MIXD");
+}
+
+TEST_P(LbxProxyTest, RequestsSentRightBehindStartProxyAreDecompressed) {
+  SimulatedClient wire = server_.Connect(GetParam());
+  WireProxy proxy{wire, GetParam()};
+  uint16_t asked = 0;
+  const std::string reply = proxy.Start(Options(true), true, [&] {
+    proxy.SendNewClient(1);
+    asked = proxy.Send(1, XCB_GET_INPUT_FOCUS, 0);
+  });
+  ASSERT_EQ(reply[0], 1);
+  ASSERT_EQ(reply[1], 4);
+  EXPECT_EQ(proxy.Next(1).U8(0), 1);  // the connection answer
+  EXPECT_EQ(proxy.AnswerTo(1, asked).U8(0), 1);
+}
+
+TEST_P(LbxProxyTest, RepliesKeepTheirFieldsWhileTheProxyReadsNothing) {
+  SimulatedClient wire = server_.Connect(GetParam());
+  SimulatedClient bystander = server_.Connect();
+  WireProxy proxy{wire, GetParam()};
+  ASSERT_EQ(proxy.Start(Options(false), false)[0], 1);
+  ASSERT_EQ(proxy.AddClient(1).U8(0), 1);
+  const XPacket expected = bystander.Ask(XCB_GET_GEOMETRY, 0, bystander.Body().U32(wire.Root()));
+  ASSERT_EQ(expected.U8(0), 1);
+
+  // The proxy stops reading, so that the output of many requests waits for it.
+  wire.socket->capacity = wire.socket->fromServer.size();
+  proxy.Send(1, XCB_GET_INPUT_FOCUS, 0);
+  SimulatedServer::Run();
+  const uint16_t geometry = proxy.Send(1, XCB_GET_GEOMETRY, 0, proxy.Body().U32(wire.Root()));
+  for (int request = 0; request < 255; ++request) proxy.Send(1, XCB_NO_OPERATION, 0);
+  const uint16_t atom = proxy.Send(1, XCB_INTERN_ATOM, 0, AtomName(proxy, "WAIT"));  // 256 requests later
+  SimulatedServer::Run();
+  wire.socket->capacity = SIZE_MAX;
+
+  const ProxyMessage reply = proxy.AnswerTo(1, geometry);
+  ASSERT_EQ(reply.U8(0), 1);
+  // Depth, root, position, size and border width; only the unused bytes from 22 on are cleaned.
+  EXPECT_EQ(reply.U8(1), expected.U8(1));
+  EXPECT_EQ(reply.U32(8), expected.U32(8));
+  for (const size_t offset : {12, 14, 16, 18, 20})
+    EXPECT_EQ(reply.U16(offset), expected.U16(offset)) << "at " << offset;
+  EXPECT_EQ(reply.bytes.substr(22, 10), std::string(10, '\0'));
+  EXPECT_EQ(proxy.AnswerTo(1, atom).U8(0), 1);
+}
+
+TEST_P(LbxProxyTest, ALargeRequestReadWhileWaitingGivesTheStreamBackToItsClient) {
+  SimulatedClient wire = server_.Connect(GetParam());
+  SimulatedClient bystander = server_.Connect();
+  WireProxy proxy{wire, GetParam()};
+  ASSERT_EQ(proxy.Start(Options(false), false)[0], 1);
+  ASSERT_EQ(proxy.AddClient(1).U8(0), 1);
+  ASSERT_EQ(proxy.AddClient(2).U8(0), 1);
+  bystander.Send(XCB_GRAB_SERVER);
+  ASSERT_TRUE(bystander.RoundTrip());
+
+  // Client 1 sends an InternAtom in pieces while it must wait; then the stream goes on with client 2.
+  base::ByteWriter large = proxy.Body();
+  large.U8(XCB_INTERN_ATOM).U8(0).U16(3).Bytes(AtomName(proxy, "LARG").View());
+  proxy.SendUncounted(1, proxy.Major(), kBeginLargeRequest, proxy.Body().U32(3));
+  proxy.SendUncounted(1, proxy.Major(), kLargeRequestData, large);
+  const uint16_t interned = proxy.Send(1, proxy.Major(), kEndLargeRequest);
+  proxy.SwitchTo(2);
+  EXPECT_EQ(proxy.Next(0).U32(4), 0xFFFFFFFFu);  // told to listen to the grabbing client only
+  bystander.Send(XCB_UNGRAB_SERVER);
+  ASSERT_TRUE(bystander.RoundTrip());
+
+  const ProxyMessage atom = proxy.AnswerTo(1, interned);
+  ASSERT_EQ(atom.U8(0), 1) << "error " << int(atom.U8(1));
+  EXPECT_EQ(atom.U32(8), bystander.Ask(XCB_INTERN_ATOM, 1, bystander.Body().U16(4).U16(0).Text("LARG")).U32(8));
+  const uint16_t focus = proxy.Send(2, XCB_GET_INPUT_FOCUS, 0);
+  const ProxyMessage answer = proxy.AnswerTo(2, focus);
+  EXPECT_EQ(answer.U8(0), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, LbxProxyTest, Values(base::ByteOrder::Little, base::ByteOrder::Big));
