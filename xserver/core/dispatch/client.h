@@ -63,6 +63,7 @@ struct ClientRec {
   bool closeOnWakeup = false;
   bool bigRequests = false;
   bool traced = false;
+  bool admittedAsLocal = false;  // admitted without authorization for its address, this host's own
   bool appGroupLeader = false;
   Status noClientException = Success;  // CloseClient once it must be closed
 

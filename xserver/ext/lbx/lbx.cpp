@@ -92,7 +92,13 @@ Status ProcLbxStopProxy(ClientRec& client) {
   return CloseClient;
 }
 
+// The answers of the policy for clients that failed authorization.
+bool IsUnauthorizedPolicy(Admission admission) {
+  return admission == Admission::AdmittedAnyway || admission == Admission::AskUser || admission == Admission::Refused;
+}
+
 Status ProcLbxEstablishConnection(ClientRec& client) {
+  client.admittedAsLocal = false;
   base::ByteReader in = RequestReader(client);
   in.Skip(6);  // the header, the byte order and a pad
   const uint16_t major = in.U16();
@@ -116,7 +122,8 @@ Status ProcLbxEstablishConnection(ClientRec& client) {
   if (major != kProtocolMajor || minor != kProtocolMinor)
     return LbxSendConnSetup(client, FormatMessageString(Message::ProtocolVersionMismatch));
   // Admission as for any client; one behind a proxy is never more trusted than the proxy.
-  const Admission admission = ClientAuthorized(client, protocol, data);
+  Admission admission = ClientAuthorized(client, protocol, data);
+  if (IsUnauthorizedPolicy(admission) && AdmitIfLocal(client)) admission = Admission::Admitted;
   if (client.clientState == ClientState::CheckingSecurity) {
     client.clientState = ClientState::CheckedSecurity;
     return Success;

@@ -108,11 +108,14 @@ class WireProxy {
     return Next(id);
   }
 
-  // The same, without waiting for the answer.
-  void SendNewClient(uint32_t id, std::optional<base::ByteOrder> clientOrder = std::nullopt) {
+  // The same, without waiting for the answer, and with the client's authorization when it has one.
+  void SendNewClient(uint32_t id, std::optional<base::ByteOrder> clientOrder = std::nullopt,
+                     std::string_view authName = {}, std::string_view authData = {}) {
     const base::ByteOrder order = clientOrder.value_or(order_);
     base::ByteWriter prefix{order};
-    prefix.U8(order == base::ByteOrder::Little ? 'l' : 'B').U8(0).U16(11).U16(0).U16(0).U16(0).U16(0);
+    prefix.U8(order == base::ByteOrder::Little ? 'l' : 'B').U8(0).U16(11).U16(0);
+    prefix.U16(static_cast<uint16_t>(authName.size())).U16(static_cast<uint16_t>(authData.size())).U16(0);
+    prefix.Text(authName).Align(4).Text(authData).Align(4);
     base::ByteWriter body{order_};
     body.U32(id).Bytes(prefix.View());
     SwitchTo(0);
