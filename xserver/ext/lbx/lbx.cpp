@@ -44,7 +44,7 @@ uint32_t FirstWord(const ClientRec& client) {
 
 Status ProcLbxQueryVersion(ClientRec& client) {
   if (client.requestLength != 1) return BadLength;
-  base::ByteWriter reply = ReplyWriter(client);
+  LbxReply reply = ReplyWriter(client);
   reply.U16(kMajorVersion).U16(kMinorVersion);
   return FinishReply(client, reply);
 }
@@ -71,7 +71,7 @@ Status ProcLbxStartProxy(ClientRec& client) {
   }
   MakeClientGrabImpervious(client);
 
-  base::ByteWriter reply =
+  LbxReply reply =
       ReplyWriter(client, malformed ? kMalformedOptionCount : static_cast<uint8_t>(negotiation->options.optionCount));
   reply.Bytes(negotiation->reply);
   FinishReply(client, reply);
@@ -191,7 +191,7 @@ Status ProcLbxQueryExtension(ClientRec& client) {
   if (!in) return BadLength;
   // The registry keeps names and aliases in registration order.
   const ExtensionEntry* entry = FindExtension(name);
-  base::ByteWriter reply = ReplyWriter(client);
+  LbxReply reply = ReplyWriter(client);
   // Hidden extensions stay hidden, as they do from the core request.
   if (entry && ExtensionVisibleTo(*entry, client))
     reply.U8(1).U8(entry->majorOpcode).U8(entry->eventBase).U8(entry->errorBase);
@@ -233,7 +233,7 @@ Status ProcLbxInternAtoms(ClientRec& client) {
     if (atom == kNone) return BadAlloc;
     atoms.push_back(atom);
   }
-  base::ByteWriter reply = ReplyWriter(client);
+  LbxReply reply = ReplyWriter(client);
   for (const Atom atom : atoms) reply.U32(atom);
   return FinishReply(client, reply);
 }
@@ -243,7 +243,7 @@ Status ProcLbxGetWinAttrAndGeom(ClientRec& client) {
   WindowRec* window = SecurityLookupWindow(FirstWord(client), client, Access::Read);
   if (!window) return BadWindow;
   const GetWindowAttributesReply attributes = GetWindowAttributes(*window, client);
-  base::ByteWriter reply = ReplyWriter(client, static_cast<uint8_t>(attributes.backingStore));
+  LbxReply reply = ReplyWriter(client, static_cast<uint8_t>(attributes.backingStore));
   reply.U32(attributes.visual).U16(static_cast<uint16_t>(attributes.windowClass));
   reply.U8(static_cast<uint8_t>(attributes.bitGravity)).U8(static_cast<uint8_t>(attributes.winGravity));
   reply.U32(attributes.backingPlanes).U32(attributes.backingPixel);
@@ -260,7 +260,7 @@ Status ProcLbxGetWinAttrAndGeom(ClientRec& client) {
 
 Status ProcLbxSync(ClientRec& client) {
   --client.sequence;
-  base::ByteWriter reply = ReplyWriter(client);
+  LbxReply reply = ReplyWriter(client);
   return FinishReply(client, reply);
 }
 

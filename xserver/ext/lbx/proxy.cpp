@@ -26,9 +26,11 @@ namespace {
 constexpr size_t kRawReadSize = 8192;
 constexpr uint8_t kConnectionAccepted = 1;
 constexpr uint8_t kNormalChange = 1;
-constexpr uint8_t kGroupChange = 2;      // the client belongs to an application group, whose screen it sees
-constexpr size_t kSetupPrefixSize = 12;  // the short connection answer before its data words
+constexpr uint8_t kGroupChange = 2;         // the client belongs to an application group, whose screen it sees
+constexpr uint16_t kGroupAnswerLength = 8;  // the id base, five words of the group's screen and its root's masks
+constexpr uint16_t kNormalAnswerWords = 2;  // the id base and the masks of the one root
 constexpr size_t kEventSize = 32;
+constexpr base::ByteOrder kServerOrder = base::ByteOrder::Little;
 
 // What a client of an application group sees of the screen, from its connection block.
 struct GroupRoot {
@@ -163,25 +165,25 @@ int ReadStashedRequest(ClientRec& client, LbxClient& lbxClient) {
 
 base::ByteWriter ProxyWriter(const LbxProxy& proxy) { return base::ByteWriter{proxy.Order()}; }
 
-base::ByteWriter ReplyWriter(const ClientRec& client, uint8_t data) {
-  base::ByteWriter reply{OrderOf(client)};
-  reply.U8(kReplyType).U8(data).U16(static_cast<uint16_t>(client.sequence)).U32(0);
-  return reply;
+LbxReply::LbxReply(const ClientRec& client, uint8_t data) : wire_(OrderOf(client)), trace_(kServerOrder) {
+  U8(kReplyType).U8(data).U16(static_cast<uint16_t>(client.sequence)).U32(0);
 }
 
+LbxReply ReplyWriter(const ClientRec& client, uint8_t data) { return LbxReply{client, data}; }
+
 void TraceOutput(ClientRec& client, base::ByteSpan message) {
-  // The trace takes the server's byte order, which these bytes are in only for a client that shares it.
-  if (!traceHooks.traceRunning || !client.traced || client.swapped) return;
+  if (!traceHooks.traceRunning || !client.traced) return;
   traceHooks.TraceReply(client, message.first(std::min(message.size(), kReplySize)));
+  // TraceMessageDataPadded: the data go with the padding that they are sent with.
   if (message.size() > kReplySize) traceHooks.TraceMessageData(client, message.subspan(kReplySize));
 }
 
-Status FinishReply(ClientRec& client, base::ByteWriter& reply) {
+Status FinishReply(ClientRec& client, LbxReply& reply) {
   if (reply.Size() < kReplySize) reply.Zeros(kReplySize - reply.Size());
-  reply.Align(kUnitSize);
+  reply.Zeros(PadToUnit(reply.Size()) - reply.Size());
   reply.PatchU32(4, static_cast<uint32_t>((reply.Size() - kReplySize) / kUnitSize));
-  TraceOutput(client, reply.View());
-  WriteToClient(client, reply.View());
+  TraceOutput(client, reply.Trace().View());
+  WriteToClient(client, reply.Wire().View());
   return client.noClientException;
 }
 
@@ -247,12 +249,15 @@ void LbxProxy::SwitchInput(LbxClient* client) {
 
 void LbxProxy::SendEvent(EventKind kind, std::initializer_list<uint32_t> words) {
   ClientRec& own = OwnClient();
-  base::ByteWriter event = ProxyWriter(*this);
-  event.U8(lbxState.eventBase).U8(static_cast<uint8_t>(kind)).U16(static_cast<uint16_t>(own.sequence));
-  for (const uint32_t word : words) event.U32(word);
-  event.Zeros(kEventSize - event.Size());
-  TraceOutput(own, event.View());
-  WriteToClient(own, event.View());
+  const auto write = [&](base::ByteOrder order) {
+    base::ByteWriter event{order};
+    event.U8(lbxState.eventBase).U8(static_cast<uint8_t>(kind)).U16(static_cast<uint16_t>(own.sequence));
+    for (const uint32_t word : words) event.U32(word);
+    event.Zeros(kEventSize - event.Size());
+    return event.Take();
+  };
+  if (traceHooks.traceRunning) TraceOutput(own, write(kServerOrder));
+  WriteToClient(own, write(Order()));
 }
 
 void LbxProxy::AnnounceGrab() {
@@ -415,24 +420,24 @@ Status LbxSendConnSetup(ClientRec& client, std::optional<std::string_view> reaso
   const std::vector<uint8_t> block = PrepareConnSetup(client);
   const WindowRec* root = RootWindow();
   const std::optional<GroupRoot> group = appGroupHooks.Id(client) != 0 ? GroupRootOf(block) : std::nullopt;
-  base::ByteWriter answer{OrderOf(client)};
-  answer.U8(kConnectionAccepted).U8(group ? kGroupChange : kNormalChange).U16(kProtocolMajor).U16(kProtocolMinor);
-  const size_t lengthAt = answer.Size();
-  answer.U16(0).U32(0);  // no tag
-  answer.U32(client.clientAsMask);
-  if (group) {
-    answer.U32(group->root).U32(group->visual).U32(group->colormap).U32(group->black).U32(group->white);
-    answer.U32(root && root->id == group->root ? root->AllEventMasks() : 0);
-  } else {
-    answer.U32(root ? root->AllEventMasks() : 0);
-  }
-  base::ByteWriter length = ProxyWriter(proxy);
   // The prefix's length counts the data words and one more: 2 + screens, or 8 for a group.
-  length.U16(static_cast<uint16_t>((answer.Size() - kSetupPrefixSize) / kUnitSize + 1));
-  base::ByteVector bytes = answer.Take();
-  std::ranges::copy(length.View(), bytes.begin() + static_cast<ptrdiff_t>(lengthAt));
-  TraceOutput(client, bytes);
-  WriteToClient(client, bytes);
+  const uint16_t length = group ? kGroupAnswerLength : static_cast<uint16_t>(kNormalAnswerWords + 1);
+  const auto write = [&](base::ByteOrder order, base::ByteOrder lengthOrder) {
+    base::ByteWriter answer{order};
+    answer.U8(kConnectionAccepted).U8(group ? kGroupChange : kNormalChange).U16(kProtocolMajor).U16(kProtocolMinor);
+    base::ByteWriter words{lengthOrder};
+    answer.Bytes(words.U16(length).View()).U32(0);  // no tag
+    answer.U32(client.clientAsMask);
+    if (group) {
+      answer.U32(group->root).U32(group->visual).U32(group->colormap).U32(group->black).U32(group->white);
+      answer.U32(root && root->id == group->root ? root->AllEventMasks() : 0);
+    } else {
+      answer.U32(root ? root->AllEventMasks() : 0);
+    }
+    return answer.Take();
+  };
+  if (traceHooks.traceRunning) TraceOutput(client, write(kServerOrder, kServerOrder));
+  WriteToClient(client, write(OrderOf(client), proxy.Order()));
   proxy.ForceOutput();
   CompleteConnSetup(client, {.result = SetupResult::Accepted, .length = static_cast<uint16_t>(UnitsOf(block.size()))},
                     block);

@@ -141,11 +141,56 @@ Status LbxSendConnSetup(ClientRec& client, std::optional<std::string_view> reaso
 // Writes 16- and 32-bit values in the order of the proxy's own client.
 base::ByteWriter ProxyWriter(const LbxProxy& proxy);
 
-// A reply in the client's byte order: the header, then the caller's fields. FinishReply pads it to 32 bytes at least,
-// fills in the length and sends it.
-base::ByteWriter ReplyWriter(const ClientRec& client, uint8_t data = 0);
-Status FinishReply(ClientRec& client, base::ByteWriter& reply);
-// Gives a reply or event to the protocol trace, when it records the client.
+// A reply of the extension, written at once in the client's byte order for the wire and in the server's for the
+// protocol trace. Bytes without a byte order go to both; data in units of the client's order go to each writer.
+class LbxReply {
+ public:
+  LbxReply(const ClientRec& client, uint8_t data);
+
+  LbxReply& U8(uint8_t value) {
+    return Both([&](base::ByteWriter& out) { out.U8(value); });
+  }
+  LbxReply& U16(uint16_t value) {
+    return Both([&](base::ByteWriter& out) { out.U16(value); });
+  }
+  LbxReply& I16(int16_t value) {
+    return Both([&](base::ByteWriter& out) { out.I16(value); });
+  }
+  LbxReply& U32(uint32_t value) {
+    return Both([&](base::ByteWriter& out) { out.U32(value); });
+  }
+  LbxReply& Zeros(size_t count) {
+    return Both([&](base::ByteWriter& out) { out.Zeros(count); });
+  }
+  LbxReply& Bytes(base::ByteSpan bytes) {
+    return Both([&](base::ByteWriter& out) { out.Bytes(bytes); });
+  }
+  void PatchU32(size_t position, uint32_t value) {
+    wire_.PatchU32(position, value);
+    trace_.PatchU32(position, value);
+  }
+
+  size_t Size() const { return wire_.Size(); }
+  base::ByteWriter& Wire() { return wire_; }
+  base::ByteWriter& Trace() { return trace_; }
+
+ private:
+  template <class Write>
+  LbxReply& Both(Write write) {
+    write(wire_);
+    write(trace_);
+    return *this;
+  }
+
+  base::ByteWriter wire_;
+  base::ByteWriter trace_;
+};
+
+// The header, then the caller's fields. FinishReply pads it to 32 bytes at least, fills in the length and sends it.
+LbxReply ReplyWriter(const ClientRec& client, uint8_t data = 0);
+Status FinishReply(ClientRec& client, LbxReply& reply);
+// Gives a reply or event, in the server's byte order, to the protocol trace when it records the client: the first 32
+// bytes as the reply, the rest with its padding as the reply's data.
 void TraceOutput(ClientRec& client, base::ByteSpan message);
 // The fields of the current request, which is in the server's byte order.
 base::ByteReader RequestReader(const ClientRec& client);

@@ -476,5 +476,40 @@ TEST_F(LbxCachedData, TheTraceRecordsTheRepliesOfTracedClients) {
   EXPECT_EQ(traced[0], map.bytes.substr(0, 32));
 }
 
+TEST_F(LbxCachedData, TheTraceRecordsRepliesInTheServersByteOrderForClientsOfEither) {
+  Start();
+  ASSERT_EQ(proxy_->AddClient(2, base::ByteOrder::Big).U8(0), 1);
+  other_.Send(XCB_CHANGE_KEYBOARD_MAPPING, 2, other_.Body().U8(8).U8(1).U16(0).U32('a').U32('b'));
+  ASSERT_TRUE(other_.RoundTrip());
+  const xserver::TraceHooks saved = xserver::traceHooks;
+  xserver::traceHooks.TraceReply = [](xserver::ClientRec&, std::span<const uint8_t> fixed) {
+    traced.emplace_back(base::AsText(fixed));
+  };
+  xserver::traceHooks.TraceMessageData = [](xserver::ClientRec&, std::span<const uint8_t> data) {
+    traced.emplace_back(base::AsText(data));
+  };
+  xserver::traceHooks.traceRunning = true;
+  for (int index = 1; index < xserver::clientTable.currentMaxClients; ++index) {
+    if (xserver::clientTable.slots[index]) xserver::clientTable.slots[index]->traced = true;
+  }
+  // Two keys of the map: a part of it, which carries no tag, so that both clients get the key symbols.
+  const base::ByteWriter keys = base::ByteWriter{}.U8(8).U8(2).Zeros(2);
+  const ProxyMessage little = Ask(Code(Minor::GetKeyboardMapping), keys);
+  proxy_->Send(2, proxy_->Major(), Code(Minor::GetKeyboardMapping), keys);
+  traced.clear();
+  ProxyMessage big;
+  do {
+    big = proxy_->Next(2);
+  } while (!big.bytes.empty() && big.U8(0) != 1);
+  xserver::traceHooks = saved;
+  ASSERT_EQ(little.U8(0), 1);
+  ASSERT_EQ(big.bytes.size(), little.bytes.size());
+  ASSERT_GT(little.bytes.size(), 32u);
+  ASSERT_EQ(traced.size(), 2u);
+  EXPECT_EQ(traced[0].substr(4), little.bytes.substr(4, 28));
+  EXPECT_EQ(traced[1], little.bytes.substr(32));
+  EXPECT_NE(big.bytes.substr(32), little.bytes.substr(32));  // the client has its own order
+}
+
 }  // namespace
 }  // namespace testing
