@@ -22,6 +22,7 @@
 #include "xserver/core/windows/window_attributes.h"
 #include "xserver/ext/lbx/colormaps.h"
 #include "xserver/ext/lbx/compact_requests.h"
+#include "xserver/ext/lbx/extension_record.h"
 #include "xserver/ext/lbx/proxy.h"
 #include "xserver/ext/lbx/tags.h"
 
@@ -189,13 +190,33 @@ Status ProcLbxQueryExtension(ClientRec& client) {
   in.Skip(4);
   const std::string_view name = in.Text(in.U32());
   if (!in) return BadLength;
-  // The registry keeps names and aliases in registration order.
-  const ExtensionEntry* entry = FindExtension(name);
-  LbxReply reply = ReplyWriter(client);
+  const LbxExtensionRecord* record = LbxFindExtension(name);
   // Hidden extensions stay hidden, as they do from the core request.
-  if (entry && ExtensionVisibleTo(*entry, client))
-    reply.U8(1).U8(entry->majorOpcode).U8(entry->eventBase).U8(entry->errorBase);
-  return FinishReply(client, reply);
+  const ExtensionEntry* entry = record ? ExtensionOfOpcode(static_cast<uint8_t>(record->opcode)) : nullptr;
+  if (entry && !ExtensionVisibleTo(*entry, client)) record = nullptr;
+  const int requestCount = record ? record->requestCount : 0;
+  LbxReply reply = ReplyWriter(client, static_cast<uint8_t>(requestCount));
+  if (record) {
+    reply.U8(1).U8(static_cast<uint8_t>(record->opcode)).U8(static_cast<uint8_t>(record->eventBase));
+    reply.U8(static_cast<uint8_t>(record->errorBase));
+  }
+  reply.Zeros(kReplySize - reply.Size());
+  // Each mask takes a bit a request, padded to whole units.
+  const size_t maskSize = (static_cast<size_t>(requestCount) + 7) / 8;
+  const size_t paddedMask = PadToUnit(maskSize);
+  if (requestCount > 0) {
+    for (const std::vector<uint8_t>* mask : {&record->replyMask, &record->eventMask})
+      reply.Bytes(std::span(*mask).first(maskSize)).Zeros(paddedMask - maskSize);
+    reply.PatchU32(4, static_cast<uint32_t>(2 * paddedMask / kUnitSize));
+  }
+  if (traceHooks.traceRunning && client.traced) {
+    const base::ByteSpan traced = reply.Trace().View();
+    traceHooks.TraceReply(client, traced.first(kReplySize));
+    for (size_t mask = 0; requestCount > 0 && mask < 2; ++mask)
+      traceHooks.TraceMessageData(client, traced.subspan(kReplySize + mask * paddedMask, maskSize));
+  }
+  WriteToClient(client, reply.Wire().View());
+  return client.noClientException;
 }
 
 Status ProcLbxBeginLargeRequest(ClientRec& client) {
@@ -380,6 +401,7 @@ void LbxResetProc(ExtensionEntry&) {
 }  // namespace
 
 void LbxExtensionInit() {
+  LbxInstallExtensionRecord();  // for a server whose start-up has not done so
   lbxState.proxies.clear();
   lbxState.proxySerialCounter = 0;
   lbxState.replyCallback = CallbackId::None;  // the core empties its callback lists with each generation

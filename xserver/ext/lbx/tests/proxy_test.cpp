@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <xcb/xproto.h>
 
+#include "xserver/core/dispatch/extensions.h"
+#include "xserver/ext/lbx/extension_record.h"
 #include "xserver/ext/lbx/lbx.h"
 #include "xserver/ext/tests/lbx_wire_proxy.h"
 #include "xserver/testing/simulation/blank_screen.h"
@@ -286,6 +288,48 @@ TEST_P(LbxProxyTest, ALargeRequestReadWhileWaitingGivesTheStreamBackToItsClient)
   const uint16_t focus = proxy.Send(2, XCB_GET_INPUT_FOCUS, 0);
   const ProxyMessage answer = proxy.AnswerTo(2, focus);
   EXPECT_EQ(answer.U8(0), 1);
+}
+
+TEST_P(LbxProxyTest, QueryExtensionAnswersFromTheListOfExtensionsWithTheirMasks) {
+  constexpr uint8_t kQueryExtension = 32;
+  const auto start = [&](SimulatedClient& wire) {
+    auto proxy = std::make_unique<WireProxy>(wire, GetParam());
+    EXPECT_EQ(proxy->Start(Options(false), false)[0], 1);
+    EXPECT_EQ(proxy->AddClient(1).U8(0), 1);
+    return proxy;
+  };
+  const auto query = [](WireProxy& proxy, std::string_view name) {
+    base::ByteWriter body = proxy.Body();
+    body.U32(static_cast<uint32_t>(name.size())).Text(name);
+    return proxy.AnswerTo(1, proxy.Send(1, proxy.Major(), kQueryExtension, body));
+  };
+  SimulatedClient wire = server_.Connect(GetParam());
+  std::unique_ptr<WireProxy> proxy = start(wire);
+  const ProxyMessage lbx = query(*proxy, "LBX");
+  EXPECT_EQ(std::tuple(lbx.U8(1), lbx.U32(4), lbx.U8(8), lbx.U8(9), lbx.U8(10), lbx.U8(11)),
+            std::tuple(0, 0u, 1, proxy->Major(), proxy->EventBase(), proxy->ErrorBase()));
+  EXPECT_EQ(query(*proxy, "LB").U8(8), 0);  // a prefix names nothing
+  xserver::AddExtensionAlias("LOW-BANDWIDTH", *xserver::FindExtension("LBX"));
+  EXPECT_EQ(query(*proxy, "LOW-BANDWIDTH").U8(9), proxy->Major());
+
+  // 44 requests: the masks take 6 bytes each, padded to 8.
+  const xserver::lbx::LbxExtensionRecord* record = xserver::lbx::LbxFindExtension("LBX");
+  ASSERT_NE(record, nullptr);
+  const base::ByteVector replies{1, 2, 3, 4, 5, 0xF6};
+  const base::ByteVector events{0x10, 0, 0, 0, 0, 0x08};
+  ASSERT_TRUE(xserver::lbx::LbxRegisterExtensionMasks(record->index, 44, replies, events));
+  const ProxyMessage masked = query(*proxy, "LBX");
+  EXPECT_EQ(std::tuple(masked.U8(1), masked.U32(4), masked.U8(9)), std::tuple(44, 4u, proxy->Major()));
+  EXPECT_EQ(masked.bytes.substr(32), std::string("\1\2\3\4\5\xF6\0\0\x10\0\0\0\0\x08\0\0", 16));
+  EXPECT_FALSE(xserver::lbx::LbxRegisterExtensionMasks(record->index, 48, replies, events));  // 7 bytes needed
+
+  // A new generation lists only what it registered.
+  server_.Reset();
+  SimulatedClient again = server_.Connect(GetParam());
+  std::unique_ptr<WireProxy> next = start(again);
+  const ProxyMessage plain = query(*next, "LBX");
+  EXPECT_EQ(std::tuple(plain.U8(1), plain.U32(4), plain.U8(8)), std::tuple(0, 0u, 1));
+  EXPECT_EQ(query(*next, "LOW-BANDWIDTH").U8(8), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, LbxProxyTest, Values(base::ByteOrder::Little, base::ByteOrder::Big));
