@@ -89,8 +89,8 @@ Status ProcLbxStopProxy(ClientRec& client) {
   if (client.requestLength != 1) return BadLength;
   const LbxClient* lbxClient = LbxClientOf(client);
   if (!lbxClient || lbxClient->id != 0) return lbxState.badLbxClient;
-  // The stream cannot turn back into a plain connection, so the connection ends with the proxy.
-  return CloseClient;
+  lbxClient->proxy->Stop();
+  return Success;
 }
 
 // The answers of the policy for clients that failed authorization.

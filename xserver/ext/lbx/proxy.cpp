@@ -134,17 +134,19 @@ void RunSwitch(LbxProxy& proxy, ClientRec& requester) {
 }
 
 // Delta: the request is a cached one with a few bytes changed.
-bool DecodeDelta(LbxProxy& proxy, ClientRec& client, LbxClient& lbxClient) {
+bool DecodeDelta(LbxProxy& proxy, ClientRec& client) {
   base::ByteReader in{client.Request()};
   in.Skip(4);
   const uint8_t differences = in.U8();
   const uint8_t index = in.U8();
   const std::optional<base::ByteSpan> message = proxy.InDeltas().Decode(in.Rest(), differences, index);
   if (!message || message->size() < kUnitSize) return false;
-  lbxClient.decoded.assign(message->begin(), message->end());
-  lbxClient.decoded.resize(PadToUnit(lbxClient.decoded.size()));
-  client.requestBuffer = lbxClient.decoded.data();
-  client.requestLength = static_cast<uint32_t>(lbxClient.decoded.size() / kUnitSize);
+  // The buffer was made for the longest message at the start, so this allocates nothing.
+  base::ByteVector& decoded = proxy.InDeltaBuffer();
+  decoded.assign(message->begin(), message->end());
+  decoded.resize(PadToUnit(decoded.size()));
+  client.requestBuffer = decoded.data();
+  client.requestLength = static_cast<uint32_t>(decoded.size() / kUnitSize);
   return true;
 }
 
@@ -210,6 +212,7 @@ LbxProxy::LbxProxy(ClientRec& proxyClient, int proxyId, int serial, const Negoti
       compressor_(std::move(compressor)),
       inDeltas_(options.proxyDeltaCount, options.proxyDeltaMaxLength),
       outDeltas_(options.serverDeltaCount, options.serverDeltaMaxLength) {
+  inDeltaBuffer_.reserve(PadToUnit(std::max(options.proxyDeltaMaxLength, options.serverDeltaMaxLength)));
   streamClient_ = inputClient_ = AddClient(proxyClient, 0);
   if (!compressor_) return;
   // A proxy may send compressed requests right behind StartProxy, without waiting for its reply; those already read
@@ -227,12 +230,13 @@ LbxClient* LbxProxy::AddClient(ClientRec& client, uint32_t id) {
   client.readRequest = &LbxReadRequestFromClient;
   lbxState.clients[client.index] = slot->get();
   ++clientCount_;
+  highestSlot_ = std::max(highestSlot_, static_cast<int>(slot - clients_.begin()));
   return slot->get();
 }
 
 LbxClient* LbxProxy::FindClient(uint32_t id) const {
-  for (const auto& client : clients_) {
-    if (client && client->id == id) return client.get();
+  for (int slot = 0; slot <= highestSlot_; ++slot) {
+    if (clients_[slot] && clients_[slot]->id == id) return clients_[slot].get();
   }
   return nullptr;
 }
@@ -297,6 +301,7 @@ void LbxProxy::FreeClient(LbxClient& client) {
   lbxState.clients[client.client->index] = nullptr;
   --clientCount_;
   std::ranges::find_if(clients_, [&](const auto& slot) { return slot.get() == &client; })->reset();
+  while (highestSlot_ > 0 && !clients_[highestSlot_]) --highestSlot_;
 }
 
 void LbxProxy::CloseClient(ClientRec& client) {
@@ -321,13 +326,30 @@ void LbxProxy::ClientAttended(ClientRec& client) {
   if (lbxClient && lbxClient->stashedRequests > 0) QueueWakeup(*lbxClient);
 }
 
-void LbxProxy::Shutdown() {
+void LbxProxy::Stop() {
+  ClientRec& own = OwnClient();
+  FreeClient(*clients_[0]);
+  if (compressor_) {
+    // What was already decompressed follows as plain input. The current request lies in the input buffer, which
+    // may move now, so it is kept apart.
+    static std::array<uint8_t, kUnitSize> stopRequest;
+    std::copy_n(own.requestBuffer, stopRequest.size(), stopRequest.begin());
+    own.requestBuffer = stopRequest.data();
+    std::array<uint8_t, kRawReadSize> decoded;
+    for (int count; (count = compressor_->Read(decoded)) > 0;)
+      own.osPrivate->input.Append(std::span(decoded).first(static_cast<size_t>(count)));
+  }
+  Shutdown(true);
+}
+
+void LbxProxy::Shutdown(bool keepConnection) {
   if (std::exchange(shuttingDown_, true)) return;
   ReleaseProxyColormaps(*this);
   for (auto& slot : clients_) {
     if (slot && !slot->client->clientGone) CloseDownClient(*slot->client);
   }
   LbxFlushProxyTags(proxyId_);
+  if (keepConnection) ReturnConnection();
   auto& proxies = lbxState.proxies;
   const auto self = std::ranges::find_if(proxies, [this](const auto& proxy) { return proxy.get() == this; });
   if (self != proxies.end()) proxies.erase(self);  // the proxy is gone now
@@ -388,7 +410,7 @@ int LbxReadRequestFromClient(ClientRec& client) {
       }
       // What a delta decodes to is cached already; one that does not decode is refused and kept nowhere, as the
       // proxy keeps it nowhere either.
-      if (minor == static_cast<uint8_t>(Minor::Delta)) DecodeDelta(proxy, client, *lbxClient);
+      if (minor == static_cast<uint8_t>(Minor::Delta)) DecodeDelta(proxy, client);
     }
     const size_t length = client.Request().size();
     if (cacheable) proxy.InDeltas().Add(client.Request());

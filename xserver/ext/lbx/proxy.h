@@ -32,7 +32,6 @@ struct LbxClient {
   int stashedRequests = 0;  // taken out of the stream, not yet run
   std::array<XID, kCompactIdCacheSize> drawableCache{};
   std::array<XID, kCompactIdCacheSize> gcCache{};
-  base::ByteVector decoded;  // the request that a Delta stands for
 };
 
 // The last MotionNotify sent, for coding the next as a small change.
@@ -58,6 +57,8 @@ class LbxProxy final : public ProxyLink {
   base::ByteOrder Order() const;
   const NegotiatedOptions& Options() const { return options_; }
   DeltaCache& InDeltas() { return inDeltas_; }
+  // Where a decoded Delta request is kept while it is the current request.
+  base::ByteVector& InDeltaBuffer() { return inDeltaBuffer_; }
 
   LbxClient* AddClient(ClientRec& client, uint32_t id);
   LbxClient* FindClient(uint32_t id) const;
@@ -74,8 +75,10 @@ class LbxProxy final : public ProxyLink {
 
   int& motionAllowance() { return motionAllowance_; }
 
-  // Closes the carried clients and frees the proxy.
-  void Shutdown();
+  // Closes the carried clients and frees the proxy; `keepConnection`: its own client stays, with its socket.
+  void Shutdown(bool keepConnection = false);
+  // StopProxy: the proxy ends, and its own client goes on as an ordinary client on its connection.
+  void Stop();
 
   bool HasBufferedInput() const override;
   int Read(std::span<uint8_t> buffer) override;
@@ -98,11 +101,13 @@ class LbxProxy final : public ProxyLink {
   NegotiatedOptions options_;
   std::unique_ptr<ZlibStream> compressor_;
   std::array<std::unique_ptr<LbxClient>, kMaxProxyClients> clients_;
-  int clientCount_ = 0;
+  int clientCount_ = 0;  // occupied slots
+  int highestSlot_ = 0;  // the highest occupied slot; searches go no further
   LbxClient* streamClient_ = nullptr;
   LbxClient* inputClient_ = nullptr;
   DeltaCache inDeltas_;
   DeltaCache outDeltas_;
+  base::ByteVector inDeltaBuffer_;
   int motionAllowance_ = 0;
   LastMotion lastMotion_;
   bool shuttingDown_ = false;
