@@ -140,8 +140,9 @@ Status ProcLbxNewClient(ClientRec& client) {
   if (!proxy) return lbxState.badLbxClient;
   if (client.requestLength < 2) return BadLength;
   const uint32_t id = FirstWord(client);
-  if (id == 0 || proxy->FindClient(id)) return client.Fail(lbxState.badLbxClient, id);
+  if (id == 0) return client.Fail(lbxState.badLbxClient, id);
   if (proxy->IsFull()) return BadAlloc;
+  if (proxy->FindClient(id)) return client.Fail(lbxState.badLbxClient, id);
   ClientRec* carried = proxy->AllocClientConnection();
   if (!carried) return BadAlloc;
   // The core has it expect its connection prefix, which is answered here in the proxy's short form.
