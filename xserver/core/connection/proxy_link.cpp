@@ -95,8 +95,9 @@ void ProxyLink::ReturnConnection() {
   connection.output = std::move(unsent);
   connection.outputSent = 0;
   connection.proxy = nullptr;
-  socketSets.clientOfSocket[socket_] = proxyClient_.index;
   if (!connection.output.empty()) socketSets.outputPending.Add(socket_);
+  // Requests may already wait in its buffer, where the socket would not tell of them.
+  SwitchClientInput(proxyClient_, HasWholeRequest(proxyClient_));
 }
 
 int ProxyLink::Read(std::span<uint8_t> buffer) { return TransRead(socket_, buffer); }

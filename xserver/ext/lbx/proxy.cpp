@@ -330,14 +330,12 @@ void LbxProxy::Stop() {
   ClientRec& own = OwnClient();
   FreeClient(*clients_[0]);
   if (compressor_) {
-    // What was already decompressed follows as plain input. The current request lies in the input buffer, which
-    // may move now, so it is kept apart.
+    // What the stream still holds follows as plain input. The current request lies in the input buffer, which may
+    // move now, so it is kept apart.
     static std::array<uint8_t, kUnitSize> stopRequest;
     std::copy_n(own.requestBuffer, stopRequest.size(), stopRequest.begin());
     own.requestBuffer = stopRequest.data();
-    std::array<uint8_t, kRawReadSize> decoded;
-    for (int count; (count = compressor_->Read(decoded)) > 0;)
-      own.osPrivate->input.Append(std::span(decoded).first(static_cast<size_t>(count)));
+    own.osPrivate->input.Append(compressor_->TakeRest());
   }
   Shutdown(true);
 }

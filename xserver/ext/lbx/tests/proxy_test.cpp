@@ -334,28 +334,32 @@ TEST_P(LbxProxyTest, QueryExtensionAnswersFromTheListOfExtensionsWithTheirMasks)
 
 TEST_P(LbxProxyTest, StopProxyEndsTheCarriedClientsAndLeavesAnOrdinaryConnection) {
   constexpr uint8_t kStopProxy = 2;
-  SimulatedClient wire = server_.Connect(GetParam());
-  SimulatedClient bystander = server_.Connect();
-  WireProxy proxy{wire, GetParam()};
-  ASSERT_EQ(proxy.Start(Options(false), false)[0], 1);
-  const ProxyMessage answer = proxy.AddClient(1);
-  ASSERT_EQ(answer.U8(0), 1);
-  const uint32_t window = MakeFilledWindow(proxy, {1, answer.U32(12)}, wire.Root(), 0xFF, false);
-  Sync(proxy, 1);
-  // Only the proxy's own client may stop it.
-  const uint16_t refused = proxy.Send(1, proxy.Major(), kStopProxy);
-  EXPECT_EQ(proxy.AnswerTo(1, refused).U8(1), proxy.ErrorBase());
+  for (const bool compressed : {false, true}) {
+    SCOPED_TRACE(compressed);
+    SimulatedClient wire = server_.Connect(GetParam());
+    SimulatedClient bystander = server_.Connect();
+    WireProxy proxy{wire, GetParam()};
+    ASSERT_EQ(proxy.Start(Options(compressed), compressed)[0], 1);
+    const ProxyMessage answer = proxy.AddClient(1);
+    ASSERT_EQ(answer.U8(0), 1);
+    const uint32_t window = MakeFilledWindow(proxy, {1, answer.U32(12)}, wire.Root(), 0xFF, false);
+    Sync(proxy, 1);
+    // Only the proxy's own client may stop it.
+    const uint16_t refused = proxy.Send(1, proxy.Major(), kStopProxy);
+    EXPECT_EQ(proxy.AnswerTo(1, refused).U8(1), proxy.ErrorBase());
 
-  proxy.Send(0, proxy.Major(), kStopProxy);
-  base::ByteWriter focus{GetParam()};
-  focus.U8(XCB_GET_INPUT_FOCUS).U8(0).U16(1);
-  wire.SendBytes(focus.View());
-  const std::string reply = wire.ReceiveBytes(32);
-  ASSERT_EQ(reply.size(), 32u);
-  EXPECT_EQ(reply[0], 1);
-  EXPECT_EQ(base::ByteReader(base::AsBytes(reply).subspan(2), GetParam()).U16(), proxy.Sequence(0) + 1);
-  EXPECT_EQ(bystander.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, bystander.Body().U32(window)).ErrorCode(), XCB_WINDOW);
-  EXPECT_FALSE(wire.IsClosed());
+    // The stream ends with StopProxy; what follows it is plain, even when it arrives with it.
+    proxy.Send(0, proxy.Major(), kStopProxy);
+    base::ByteWriter focus{GetParam()};
+    focus.U8(XCB_GET_INPUT_FOCUS).U8(0).U16(1);
+    wire.SendBytes(focus.View());
+    const std::string reply = wire.ReceiveBytes(32);
+    ASSERT_EQ(reply.size(), 32u);
+    EXPECT_EQ(reply[0], 1);
+    EXPECT_EQ(base::ByteReader(base::AsBytes(reply).subspan(2), GetParam()).U16(), proxy.Sequence(0) + 1);
+    EXPECT_EQ(bystander.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, bystander.Body().U32(window)).ErrorCode(), XCB_WINDOW);
+    EXPECT_FALSE(wire.IsClosed());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, LbxProxyTest, Values(base::ByteOrder::Little, base::ByteOrder::Big));
