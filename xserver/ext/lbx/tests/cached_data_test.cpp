@@ -455,6 +455,43 @@ TEST_F(LbxCachedData, MotionGoesOutOnlyAsAllowedAndAsSmallChanges) {
   EXPECT_EQ(std::tuple(reply.U8(0), reply.U16(2)), std::tuple(1, done));
 }
 
+TEST_F(LbxCachedData, MotionOfClientsOfBothByteOrdersIsCodedAgainstTheSameLastEvent) {
+  Start(false, true);
+  ASSERT_EQ(proxy_->AddClient(2, base::ByteOrder::Big).U8(0), 1);
+  const uint32_t window = idBase_ + 1;
+  proxy_->Send(1, XCB_CREATE_WINDOW, 0,
+               base::ByteWriter{}
+                   .U32(window)
+                   .U32(wire_.Root())
+                   .U32(0)
+                   .U16(30)
+                   .U16(20)
+                   .U16(0)
+                   .U16(1)
+                   .U32(0)
+                   .U32(XCB_CW_EVENT_MASK)
+                   .U32(XCB_EVENT_MASK_POINTER_MOTION));
+  proxy_->Send(1, XCB_MAP_WINDOW, 0, base::ByteWriter{}.U32(window));
+  const base::ByteWriter wanted =
+      base::ByteWriter{base::ByteOrder::Big}.U32(window).U32(XCB_CW_EVENT_MASK).U32(XCB_EVENT_MASK_POINTER_MOTION);
+  proxy_->Send(2, XCB_CHANGE_WINDOW_ATTRIBUTES, 0, wanted);
+  proxy_->Send(2, XCB_NO_OPERATION, 0);  // both have sent three requests then
+  proxy_->SendUncounted(1, proxy_->Major(), Code(Minor::AllowMotion), base::ByteWriter{}.U32(2));
+  ASSERT_EQ(proxy_->AnswerTo(1, proxy_->Send(1, XCB_GET_INPUT_FOCUS, 0)).U8(0), 1);
+  proxy_->Send(2, XCB_GET_INPUT_FOCUS, 0);
+  ASSERT_EQ(proxy_->Next(2).U8(0), 1);
+  xserver::DeviceIntRec& pointer = *xserver::inputInfo.pointer;
+  pointer.processInputProc(
+      {.type = xserver::EventType::MotionNotify, .time = xserver::GetTimeInMillis() + 10, .rootX = 5, .rootY = 5},
+      pointer);
+  ASSERT_TRUE(other_.RoundTrip());
+  // One goes out whole; the other, the same event in the other byte order, as a quick motion delta.
+  std::vector<size_t> sizes;
+  for (const uint32_t client : {1u, 2u}) sizes.push_back(proxy_->Next(client).bytes.size());
+  std::ranges::sort(sizes);
+  EXPECT_EQ(sizes, (std::vector<size_t>{4, 32}));
+}
+
 std::vector<std::string> traced;
 
 TEST_F(LbxCachedData, TheTraceRecordsTheRepliesOfTracedClients) {
