@@ -782,7 +782,8 @@ TEST_F(ShellProgram, TheSettingsPasswordIsCheckedWithoutRegardToCase) {
   PostMessageA(box, WM_COMMAND, IDOK, 0);
   EXPECT_EQ(ExitCode(*process_), 1u);
 
-  // Without the switch the user is asked; cancelling ends the program without a message.
+  // Without the switch the user is asked; the dialog answers only whether the password was given, so a cancel is
+  // refused as a wrong one.
   process_ = win::StartProgram(Program(), "/n /profile=guarded");
   ASSERT_TRUE(process_);
   HWND dialog = nullptr;
@@ -790,6 +791,11 @@ TEST_F(ShellProgram, TheSettingsPasswordIsCheckedWithoutRegardToCase) {
   ASSERT_TRUE(Eventually(
       [&] { return (dialog = WindowOf(process_->id, "#32770")) && FindWindowExA(dialog, nullptr, "Edit", nullptr); }));
   PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(Eventually(
+      [&] { return (box = WindowOf(process_->id, "#32770")) && box != dialog && !MessageText(box).empty(); }));
+  EXPECT_TRUE(base::StartsWithIgnoringCase(MessageText(box), "Wrong value for the session password"))
+      << MessageText(box);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
   EXPECT_EQ(ExitCode(*process_), 1u);
 }
 

@@ -102,6 +102,11 @@ bool HostIsAdmitted(int socket) {
   return peer && !InvalidHost(*peer);
 }
 
+bool PeerIsThisHost(int socket) {
+  const std::optional<SocketAddress> peer = TransGetPeerName(socket);
+  return peer && IsOwnInternetAddress(*peer);
+}
+
 Admission PolicyForUnauthorizedClients() {
   constexpr Admission kPolicies[] = {Admission::AdmittedAnyway, Admission::AskUser, Admission::Refused};
   const auto policy = static_cast<size_t>(StoredSetting(Setting::UnauthorizedClientPolicy));
@@ -158,6 +163,7 @@ Admission ClientAuthorized(ClientRec& client, std::string_view protocol, std::sp
   }
 
   const AccessControl mode = AccessControlMode();
+  client.admittedAsLocal = id == kNoAuthorization && connection.direct && PeerIsThisHost(connection.fd);
   if (id == kNoAuthorization && mode != AccessControl::AuthorizationOnly && HostIsAdmitted(connection.fd))
     id = kAdmittedByHost;
   connection.authId = id;
@@ -175,7 +181,10 @@ std::optional<std::string> RefusalReason(const ClientRec& client, Admission admi
   return reason;
 }
 
-XID AuthorizationIDOfClient(const ClientRec& client) { return client.osPrivate ? client.osPrivate->authId : kNone; }
+XID AuthorizationIDOfClient(const ClientRec& client) {
+  if (client.admittedAsLocal || !client.osPrivate) return kNone;
+  return client.osPrivate->authId;
+}
 
 bool AdmitIfLocal(ClientRec& client) {
   // A proxy's address speaks for every client that it carries, so it is worth nothing where cookies alone count.

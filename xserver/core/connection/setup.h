@@ -24,10 +24,11 @@ enum class Admission : uint8_t {
 bool ExpectConnectionPrefix(ClientRec& client);
 
 // Decides on the client and records its authorization id: that of its cookie, 0 for an admitted host, or
-// kNoAuthorization.
+// kNoAuthorization; and whether a client without a valid one came from this host itself.
 Admission ClientAuthorized(ClientRec& client, std::string_view protocol, std::span<const uint8_t> data);
 // Turns the decision into a reason for refusal, or nothing. It may ask the user, and the client may be freed meanwhile.
 std::optional<std::string> RefusalReason(const ClientRec& client, Admission admission);
+// The recorded id; 0 for a client admitted by its host, admitted as local, or without a connection.
 XID AuthorizationIDOfClient(const ClientRec& client);
 // For a client that failed authorization: admits it, and marks it admitted as local, when its address is this host's
 // own. An address admits no one while only authorization counts.

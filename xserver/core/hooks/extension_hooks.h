@@ -41,6 +41,15 @@ struct SecurityHooks {
 
 inline SecurityHooks securityHooks;
 
+// What an application group shows its members of the screen, in the order that LBX's connection answer sends it.
+struct GroupDeltaInfo {
+  XID defaultRoot = kNone;
+  VisualID rootVisual = kNone;
+  XID defaultColormap = kNone;
+  Pixel blackPixel = 0;
+  Pixel whitePixel = 0;
+};
+
 // Each gives nothing for a client outside an application group.
 struct AppGroupHooks {
   Hook<void(ClientRec&, std::vector<uint8_t>& connectionBlock)> ConnectionInfo;  // may replace it
@@ -50,6 +59,7 @@ struct AppGroupHooks {
   Hook<ClientRec*(ClientRec&)> Leader;
   Hook<bool(ClientRec&, WindowRec& parent)> IsControlledRoot;
   Hook<XID(ClientRec&)> Id;
+  Hook<GroupDeltaInfo(ClientRec&)> GetDeltaInfo;
 };
 
 inline AppGroupHooks appGroupHooks;

@@ -32,31 +32,18 @@ constexpr uint16_t kNormalAnswerWords = 2;  // the id base and the masks of the 
 constexpr size_t kEventSize = 32;
 constexpr base::ByteOrder kServerOrder = base::ByteOrder::Little;
 
-// What a client of an application group sees of the screen, from its connection block.
-struct GroupRoot {
-  XID root;
-  VisualID visual;
-  XID colormap;
-  Pixel black;
-  Pixel white;
-};
-
-std::optional<GroupRoot> GroupRootOf(base::ByteSpan block) {
-  base::ByteReader in{block};
-  in.Skip(16);
-  const uint16_t vendor = in.U16();
-  in.Skip(3);
-  const uint8_t formats = in.U8();
-  in.Skip(10 + PadToUnit(size_t{vendor}) + 8u * formats);
-  GroupRoot group{};
-  group.root = in.U32();
-  group.colormap = in.U32();
-  group.white = in.U32();
-  group.black = in.U32();
-  in.Skip(16);  // the input masks, the sizes and the counts of installed maps
-  group.visual = in.U32();
-  if (!in) return std::nullopt;
-  return group;
+// What a member of an application group sees of the screen: the group's values, and the screen's where the group
+// names no visual or colormap of its own, as a direct connection's block shows them.
+GroupDeltaInfo MemberView(ClientRec& client) {
+  GroupDeltaInfo view = appGroupHooks.GetDeltaInfo(client);
+  const ScreenRec& screen = TheScreen();
+  if (view.rootVisual == kNone) view.rootVisual = screen.rootVisual;
+  if (view.defaultColormap == kNone) {
+    view.defaultColormap = screen.defColormap;
+    view.blackPixel = screen.blackPixel;
+    view.whitePixel = screen.whitePixel;
+  }
+  return view;
 }
 
 // Minor opcodes whose requests go into the incoming delta cache.
@@ -439,7 +426,8 @@ Status LbxSendConnSetup(ClientRec& client, std::optional<std::string_view> reaso
   }
   const std::vector<uint8_t> block = PrepareConnSetup(client);
   const WindowRec* root = RootWindow();
-  const std::optional<GroupRoot> group = appGroupHooks.Id(client) != 0 ? GroupRootOf(block) : std::nullopt;
+  const std::optional<GroupDeltaInfo> group =
+      appGroupHooks.Id(client) != 0 ? std::optional(MemberView(client)) : std::nullopt;
   // The prefix's length counts the data words and one more: 2 + screens, or 8 for a group.
   const uint16_t length = group ? kGroupAnswerLength : static_cast<uint16_t>(kNormalAnswerWords + 1);
   const auto write = [&](base::ByteOrder order, base::ByteOrder lengthOrder) {
@@ -449,8 +437,9 @@ Status LbxSendConnSetup(ClientRec& client, std::optional<std::string_view> reaso
     answer.Bytes(words.U16(length).View()).U32(0);  // no tag
     answer.U32(client.clientAsMask);
     if (group) {
-      answer.U32(group->root).U32(group->visual).U32(group->colormap).U32(group->black).U32(group->white);
-      answer.U32(root && root->id == group->root ? root->AllEventMasks() : 0);
+      answer.U32(group->defaultRoot).U32(group->rootVisual).U32(group->defaultColormap);
+      answer.U32(group->blackPixel).U32(group->whitePixel);
+      answer.U32(root && root->id == group->defaultRoot ? root->AllEventMasks() : 0);
     } else {
       answer.U32(root ? root->AllEventMasks() : 0);
     }
