@@ -85,6 +85,17 @@ class LbxCachedData : public Test {
     return proxy_->AnswerTo(1, proxy_->Send(1, proxy_->Major(), minor, body));
   }
 
+  // A mapped window of client 1, 30 by 20 at the root's corner, that selects the events of the mask.
+  uint32_t MapOwnWindow(uint32_t eventMask) {
+    const uint32_t window = idBase_ + 1;
+    base::ByteWriter body;
+    body.U32(window).U32(wire_.Root()).U32(0).U16(30).U16(20).U16(0).U16(1).U32(0);
+    body.U32(XCB_CW_EVENT_MASK).U32(eventMask);
+    proxy_->Send(1, XCB_CREATE_WINDOW, 0, body);
+    proxy_->Send(1, XCB_MAP_WINDOW, 0, base::ByteWriter{}.U32(window));
+    return window;
+  }
+
   // The next event of the extension to the proxy itself.
   ProxyMessage ProxyEvent() {
     for (;;) {
@@ -292,20 +303,7 @@ TEST_F(LbxCachedData, RepliesThatDifferInAFewBytesTravelAsDeltas) {
 TEST_F(LbxCachedData, EventsLoseTheBytesThatTheyDoNotUse) {
   Start(false, true);
   proxy_->ExpectTrimmed(XCB_EXPOSE, 20);
-  const uint32_t window = idBase_ + 1;
-  proxy_->Send(1, XCB_CREATE_WINDOW, 0,
-               base::ByteWriter{}
-                   .U32(window)
-                   .U32(wire_.Root())
-                   .U32(0)
-                   .U16(30)
-                   .U16(20)
-                   .U16(0)
-                   .U16(1)
-                   .U32(0)
-                   .U32(XCB_CW_EVENT_MASK)
-                   .U32(XCB_EVENT_MASK_EXPOSURE));
-  proxy_->Send(1, XCB_MAP_WINDOW, 0, base::ByteWriter{}.U32(window));
+  const uint32_t window = MapOwnWindow(XCB_EVENT_MASK_EXPOSURE);
   const ProxyMessage expose = proxy_->Next(1);
   ASSERT_EQ(expose.U8(0), XCB_EXPOSE);
   ASSERT_EQ(expose.bytes.size(), 20u);
@@ -390,20 +388,7 @@ TEST_F(LbxCachedData, FontInformationIsPackedWhenItsFieldsAreSmall) {
 
 TEST_F(LbxCachedData, MotionGoesOutOnlyAsAllowedAndAsSmallChanges) {
   Start(false, true);
-  const uint32_t window = idBase_ + 1;
-  proxy_->Send(1, XCB_CREATE_WINDOW, 0,
-               base::ByteWriter{}
-                   .U32(window)
-                   .U32(wire_.Root())
-                   .U32(0)
-                   .U16(30)
-                   .U16(20)
-                   .U16(0)
-                   .U16(1)
-                   .U32(0)
-                   .U32(XCB_CW_EVENT_MASK)
-                   .U32(XCB_EVENT_MASK_POINTER_MOTION));
-  proxy_->Send(1, XCB_MAP_WINDOW, 0, base::ByteWriter{}.U32(window));
+  const uint32_t window = MapOwnWindow(XCB_EVENT_MASK_POINTER_MOTION);
   const uint16_t created = proxy_->Send(1, XCB_GET_INPUT_FOCUS, 0);
   ASSERT_EQ(proxy_->AnswerTo(1, created).U8(0), 1);
   const uint32_t start = xserver::GetTimeInMillis();
@@ -458,20 +443,7 @@ TEST_F(LbxCachedData, MotionGoesOutOnlyAsAllowedAndAsSmallChanges) {
 TEST_F(LbxCachedData, MotionOfClientsOfBothByteOrdersIsCodedAgainstTheSameLastEvent) {
   Start(false, true);
   ASSERT_EQ(proxy_->AddClient(2, base::ByteOrder::Big).U8(0), 1);
-  const uint32_t window = idBase_ + 1;
-  proxy_->Send(1, XCB_CREATE_WINDOW, 0,
-               base::ByteWriter{}
-                   .U32(window)
-                   .U32(wire_.Root())
-                   .U32(0)
-                   .U16(30)
-                   .U16(20)
-                   .U16(0)
-                   .U16(1)
-                   .U32(0)
-                   .U32(XCB_CW_EVENT_MASK)
-                   .U32(XCB_EVENT_MASK_POINTER_MOTION));
-  proxy_->Send(1, XCB_MAP_WINDOW, 0, base::ByteWriter{}.U32(window));
+  const uint32_t window = MapOwnWindow(XCB_EVENT_MASK_POINTER_MOTION);
   const base::ByteWriter wanted =
       base::ByteWriter{base::ByteOrder::Big}.U32(window).U32(XCB_CW_EVENT_MASK).U32(XCB_EVENT_MASK_POINTER_MOTION);
   proxy_->Send(2, XCB_CHANGE_WINDOW_ATTRIBUTES, 0, wanted);
@@ -494,8 +466,8 @@ TEST_F(LbxCachedData, MotionOfClientsOfBothByteOrdersIsCodedAgainstTheSameLastEv
 
 std::vector<std::string> traced;
 
-TEST_F(LbxCachedData, TheTraceRecordsTheRepliesOfTracedClients) {
-  Start();
+// Has the trace record every client into `traced`; gives the hooks to put back.
+xserver::TraceHooks TraceEveryClient() {
   const xserver::TraceHooks saved = xserver::traceHooks;
   xserver::traceHooks.TraceReply = [](xserver::ClientRec&, std::span<const uint8_t> fixed) {
     traced.emplace_back(base::AsText(fixed));
@@ -507,6 +479,12 @@ TEST_F(LbxCachedData, TheTraceRecordsTheRepliesOfTracedClients) {
   for (int index = 1; index < xserver::clientTable.currentMaxClients; ++index) {
     if (xserver::clientTable.slots[index]) xserver::clientTable.slots[index]->traced = true;
   }
+  return saved;
+}
+
+TEST_F(LbxCachedData, TheTraceRecordsTheRepliesOfTracedClients) {
+  Start();
+  const xserver::TraceHooks saved = TraceEveryClient();
   const ProxyMessage map = Ask(kGetModifierMapping);
   xserver::traceHooks = saved;
   ASSERT_EQ(traced.size(), map.bytes.size() > 32 ? 2u : 1u);
@@ -518,17 +496,7 @@ TEST_F(LbxCachedData, TheTraceRecordsRepliesInTheServersByteOrderForClientsOfEit
   ASSERT_EQ(proxy_->AddClient(2, base::ByteOrder::Big).U8(0), 1);
   other_.Send(XCB_CHANGE_KEYBOARD_MAPPING, 2, other_.Body().U8(8).U8(1).U16(0).U32('a').U32('b'));
   ASSERT_TRUE(other_.RoundTrip());
-  const xserver::TraceHooks saved = xserver::traceHooks;
-  xserver::traceHooks.TraceReply = [](xserver::ClientRec&, std::span<const uint8_t> fixed) {
-    traced.emplace_back(base::AsText(fixed));
-  };
-  xserver::traceHooks.TraceMessageData = [](xserver::ClientRec&, std::span<const uint8_t> data) {
-    traced.emplace_back(base::AsText(data));
-  };
-  xserver::traceHooks.traceRunning = true;
-  for (int index = 1; index < xserver::clientTable.currentMaxClients; ++index) {
-    if (xserver::clientTable.slots[index]) xserver::clientTable.slots[index]->traced = true;
-  }
+  const xserver::TraceHooks saved = TraceEveryClient();
   // Two keys of the map: a part of it, which carries no tag, so that both clients get the key symbols.
   const base::ByteWriter keys = base::ByteWriter{}.U8(8).U8(2).Zeros(2);
   const ProxyMessage little = Ask(Code(Minor::GetKeyboardMapping), keys);
