@@ -10,7 +10,6 @@
 #include "xserver/core/dispatch/request.h"
 #include "xserver/core/dispatch/vectors.h"
 #include "xserver/core/drawing/images.h"
-#include "xserver/core/hooks/trace_hooks.h"
 #include "xserver/core/protocol/opcodes.h"
 #include "xserver/core/records/screen.h"
 #include "xserver/ext/lbx/compact_codes.h"
@@ -286,7 +285,7 @@ Status ProcLbxGetImage(ClientRec& client) {
   reply.PatchU32(4, static_cast<uint32_t>(sentWords));
   // Data that compress well are not worth the stream compressor's time.
   if (compressed && sentWords <= plainWords / 4) {
-    if (traceHooks.traceRunning) {
+    if (reply.Tracing()) {
       base::ByteVector traced(reply.Trace().View().begin(), reply.Trace().View().end());
       traced.insert(traced.end(), sent.begin(), sent.end());
       TraceOutput(client, traced);
@@ -297,7 +296,7 @@ Status ProcLbxGetImage(ClientRec& client) {
   }
   reply.Bytes(sent);
   reply.Zeros(PadToUnit(reply.Size()) - reply.Size());
-  TraceOutput(client, reply.Trace().View());
+  if (reply.Tracing()) TraceOutput(client, reply.Trace().View());
   WriteToClient(client, reply.Wire().View());
   return client.noClientException;
 }

@@ -210,7 +210,7 @@ Status ProcLbxQueryExtension(ClientRec& client) {
       reply.Bytes(std::span(*mask).first(maskSize)).Zeros(paddedMask - maskSize);
     reply.PatchU32(4, static_cast<uint32_t>(2 * paddedMask / kUnitSize));
   }
-  if (traceHooks.traceRunning && client.traced) {
+  if (reply.Tracing()) {
     const base::ByteSpan traced = reply.Trace().View();
     traceHooks.TraceReply(client, traced.first(kReplySize));
     for (size_t mask = 0; requestCount > 0 && mask < 2; ++mask)

@@ -154,7 +154,8 @@ int ReadStashedRequest(ClientRec& client, LbxClient& lbxClient) {
 
 base::ByteWriter ProxyWriter(const LbxProxy& proxy) { return base::ByteWriter{proxy.Order()}; }
 
-LbxReply::LbxReply(const ClientRec& client, uint8_t data) : wire_(OrderOf(client)), trace_(kServerOrder) {
+LbxReply::LbxReply(const ClientRec& client, uint8_t data)
+    : wire_(OrderOf(client)), trace_(kServerOrder), tracing_(traceHooks.traceRunning && client.traced) {
   U8(kReplyType).U8(data).U16(static_cast<uint16_t>(client.sequence)).U32(0);
 }
 
@@ -171,7 +172,7 @@ Status FinishReply(ClientRec& client, LbxReply& reply) {
   if (reply.Size() < kReplySize) reply.Zeros(kReplySize - reply.Size());
   reply.Zeros(PadToUnit(reply.Size()) - reply.Size());
   reply.PatchU32(4, static_cast<uint32_t>((reply.Size() - kReplySize) / kUnitSize));
-  TraceOutput(client, reply.Trace().View());
+  if (reply.Tracing()) TraceOutput(client, reply.Trace().View());
   WriteToClient(client, reply.Wire().View());
   return client.noClientException;
 }

@@ -146,8 +146,9 @@ Status LbxSendConnSetup(ClientRec& client, std::optional<std::string_view> reaso
 // Writes 16- and 32-bit values in the order of the proxy's own client.
 base::ByteWriter ProxyWriter(const LbxProxy& proxy);
 
-// A reply of the extension, written at once in the client's byte order for the wire and in the server's for the
-// protocol trace. Bytes without a byte order go to both; data in units of the client's order go to each writer.
+// A reply of the extension, written at once in the client's byte order for the wire and, while the trace records the
+// client, in the server's for the trace. Bytes without a byte order go to both; data in units of the client's order
+// go to each writer.
 class LbxReply {
  public:
   LbxReply(const ClientRec& client, uint8_t data);
@@ -172,23 +173,26 @@ class LbxReply {
   }
   void PatchU32(size_t position, uint32_t value) {
     wire_.PatchU32(position, value);
-    trace_.PatchU32(position, value);
+    if (tracing_) trace_.PatchU32(position, value);
   }
 
   size_t Size() const { return wire_.Size(); }
+  bool Tracing() const { return tracing_; }
   base::ByteWriter& Wire() { return wire_; }
+  // Empty unless Tracing.
   base::ByteWriter& Trace() { return trace_; }
 
  private:
   template <class Write>
   LbxReply& Both(Write write) {
     write(wire_);
-    write(trace_);
+    if (tracing_) write(trace_);
     return *this;
   }
 
   base::ByteWriter wire_;
   base::ByteWriter trace_;
+  bool tracing_;
 };
 
 // The header, then the caller's fields. FinishReply pads it to 32 bytes at least, fills in the length and sends it.

@@ -343,7 +343,7 @@ Status ProcLbxQueryFont(ClientRec& client) {
   reply.U32(tag ? info.tag : 0).Zeros(20);
   if (send) {
     WriteFontInfo(reply.Wire(), info, client.swapped);
-    WriteFontInfo(reply.Trace(), info, false);
+    if (reply.Tracing()) WriteFontInfo(reply.Trace(), info, false);
   }
   return FinishReply(client, reply);
 }
@@ -487,7 +487,7 @@ Status ProcLbxGetProperty(ClientRec& client) {
   reply.U32(tag ? property->tagId : 0).Zeros(8);
   base::ByteVector value(property->data.begin() + static_cast<ptrdiff_t>(from),
                          property->data.begin() + static_cast<ptrdiff_t>(from + length));
-  reply.Trace().Bytes(value);
+  if (reply.Tracing()) reply.Trace().Bytes(value);
   if (client.swapped) SwapUnits(value, property->format);
   reply.Wire().Bytes(value);
   const bool deleting = remove && after == 0;
