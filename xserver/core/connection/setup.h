@@ -15,6 +15,8 @@ enum class Admission : uint8_t {
   AdmittedAnyway,
   AskUser,
   Refused,
+  // A client carried by an LBX proxy whose trust level is not the proxy's.
+  TrustLevelDiffers,
 };
 
 // Has the client's next bytes read as a connection prefix, of either byte order. False, and the client as it was, when
@@ -28,6 +30,9 @@ Admission ClientAuthorized(ClientRec& client, std::string_view protocol, std::sp
 std::optional<std::string> RefusalReason(const ClientRec& client, Admission admission);
 // The recorded id; 0 for a client admitted by its host, admitted as local, or without a connection.
 XID AuthorizationIDOfClient(const ClientRec& client);
+// For a client that failed authorization: admits it, and marks it admitted as local, when its address is this host's
+// own. An address admits no one while only authorization counts.
+bool AdmitIfLocal(ClientRec& client);
 
 // With a reason it refuses the client and gives CloseClient; without one the client starts to run.
 Status SendConnSetup(ClientRec& client, std::optional<std::string_view> reason);

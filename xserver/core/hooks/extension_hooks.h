@@ -3,6 +3,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "xserver/core/protocol/constants.h"
@@ -64,6 +65,12 @@ struct AppGroupHooks {
 inline AppGroupHooks appGroupHooks;
 
 struct LbxHooks {
+  // The registry tells LBX's own list of extensions of each change.
+  Hook<bool(std::string_view name, int opcode, int eventBase, int errorBase)> AddExtension;
+  Hook<bool(int index, std::string_view alias)> AddExtensionAlias;
+  Hook<void(std::string_view name, bool secure)> DeclareExtensionSecurity;
+  Hook<void()> CloseDownExtensions;
+
   Hook<void()> RemoveClosedClients;
   Hook<void(ClientRec&)> NotePendingRequest;  // a proxied client's request is to run again
 
