@@ -3,7 +3,9 @@
 #include "terminal/common/settings/settings.h"
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/connect/connection/session_connection.h"
+#include "terminal/resources/channel_files_ids.h"
 #include "terminal/resources/connection_ids.h"
+#include "terminal/resources/documents_ids.h"
 #include "terminal/services/app_windows.h"
 #include "terminal/services/file_dialog.h"
 #include "terminal/services/help.h"
@@ -74,17 +76,18 @@ void SettleLinkedConnection(HWND owner) {
 
 bool AskSettingsFile(HWND owner, vcom::SettingsFileRequest& request) {
   FileDialog dialog;
-  dialog.name = request.name;
+  dialog.name = request.Name();
   dialog.folder = GetUserDirectory();
   dialog.title = LoadLangString(IDS_CHOOSE_SETTINGS_TITLE);
   dialog.button = LoadLangString(IDS_CHOOSE_SETTINGS_BUTTON);
-  dialog.filterId = IDS_CONNECTION_SETTINGS_FILTER;
-  dialog.filterIndex = request.filterIndex;
+  dialog.filterId = FilterForShell(IDS_SESSION_FILTER);
+  dialog.nameIfInvalid = LoadLangString(IDS_SETTINGS_PATTERN);
+  dialog.filterIndex = request.FilterIndex();
   dialog.helpContext = kHelpSettingsFile;
   // The document may be one that is yet to be saved for the connection.
   dialog.mustExist = false;
   const bool chosen = dialog.Run(owner);
-  request.name = chosen ? dialog.name : "";
+  request.SetName(chosen ? dialog.name : "");
   return chosen;
 }
 
