@@ -93,6 +93,9 @@ TEST_F(TerminalTest, TheTransferDialogSendsWithTheChosenProtocolAndSettings) {
   setup.Command(testing::kIdOk);
   setup.WaitUntilGone();
 
+  // The dialog hands the recorder the statement of each transfer that succeeds.
+  terminal.Run(CommandId::StartRecordingScript);
+  WaitFor([&] { return Contains(terminal.Status(), "Recording"); }, "the recording indicator");
   terminal.Run(CommandId::FileTransfer);
   const Window dialog = Desktop::WaitForDialog("File Transfer");
   EXPECT_EQ(dialog.Item(IDC_XFER_PROTOCOL).Text(), "Kermit");
@@ -104,6 +107,19 @@ TEST_F(TerminalTest, TheTransferDialogSendsWithTheChosenProtocolAndSettings) {
   dialog.Item(IDC_XFER_LOCAL_NAME).SetText("absent");
   dialog.Item(IDC_XFER_SEND).Click();
   EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(), "The local file does not exist."));
+  dialog.Command(testing::kIdCancel);
+  dialog.WaitUntilGone();
+
+  terminal.Run(CommandId::StopRecordingScript);
+  const Window stop = Desktop::WaitForDialog("Stop Recording");
+  stop.Child({.className = "Edit"}).SetText("dialog.nbs");
+  stop.Command(testing::kIdOk);
+  stop.WaitUntilGone();
+  WaitFor([&] { return Contains(UserFolder().Read("dialog.nbs").value_or(""), "End Sub"); }, "the recording");
+  const std::string script = UserFolder().Read("dialog.nbs").value_or("");
+  EXPECT_TRUE(Contains(script, "KermitSendFile \"")) << script;
+  EXPECT_TRUE(Contains(script, "\\two words.bin\", \"\", vc")) << script;
+  EXPECT_FALSE(Contains(script, "absent")) << script;
 }
 
 // A script that logs in to the host and names the host's peer of the older protocol; `server` is the host.

@@ -3,7 +3,9 @@
 #include <array>
 #include <numeric>
 #include <thread>
+#include <tuple>
 
+#include "base/text.h"
 #include "terminal/common/scrambler.h"
 #include "terminal/connect/host_transfer/host_transfer.h"
 #include "terminal/connect/library_transfer/library_transfer.h"
@@ -313,8 +315,16 @@ TEST_F(SessionTest, TheBlockCarriesTheStatusWordAndTheSubclassingFunction) {
   ASSERT_NE(block->layout.statusWord, nullptr);
   *block->layout.statusWord = 7;
   EXPECT_EQ(NewTransferServiceBlock()->layout.statusWord, block->layout.statusWord);
+  KeptLogon().value1 = 5;
+  KeptLogon().hostOptionBits = xfer::kKeptLogonBit;
+  base::CopyText(KeptLogon().text, "kept");
   ResetTransferLogonStrings();
   EXPECT_EQ(*block->layout.statusWord, 0);
+  // The logon record's text survives the reset; its numbers do not.
+  EXPECT_EQ(std::tuple(KeptLogon().value1, KeptLogon().hostOptionBits, std::string{KeptLogon().text}),
+            std::tuple(0u, 0u, std::string{"kept"}));
+  ForgetTransferLogon();
+  EXPECT_EQ(std::string{KeptLogon().text}, "");
 
   ASSERT_EQ(GetModuleHandleA("ctl3d32.dll"), nullptr);
   EXPECT_EQ(block->layout.subclassDialog, nullptr);
