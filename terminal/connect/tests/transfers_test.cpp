@@ -170,6 +170,24 @@ TEST_F(Transfers, ACutConnectionLeavesTheExistingFileUnchanged) {
   EXPECT_EQ(filk::MatchingFiles("*"), std::vector<std::string>{"big"});
 }
 
+// A cancel asks the library to stop with the host, and an abort after it stops the transfer at once.
+TEST_F(Transfers, ACancelAndThenAnAbortEndALibraryTransfer) {
+  for (const Protocol protocol : {Protocol::Zyv, Protocol::Zmodem}) {
+    local_.Write("big", RandomBytes(8 << 20));
+    static int ticks = 0;
+    ticks = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+      ++ticks;
+      if (ticks == 1) AbortActiveTransfer(true);
+      if (ticks == 20) AbortActiveTransfer(false);
+    });
+    const Status status = Send(protocol, "big", "big");
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(status, Status::Cancelled) << base::ToNumber(protocol);
+    EXPECT_GE(ticks, 1);
+  }
+}
+
 TEST_F(Transfers, TheOlderProtocolRoundTripsAndReports) {
   std::string allBytes(256, '\0');
   std::iota(allBytes.begin(), allBytes.end(), '\0');
