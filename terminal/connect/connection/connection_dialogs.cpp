@@ -1,5 +1,8 @@
 #include "terminal/connect/connection/connection_dialogs.h"
 
+#include <dlgs.h>
+
+#include "base/win/window.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/connect/connection/session_connection.h"
@@ -74,8 +77,34 @@ void SettleLinkedConnection(HWND owner) {
   }
 }
 
+// The explorer-style dialog's buttons stand in a column at the right, level with the top of its file list.
+class SettingsFileDialog final : public FileDialog {
+ public:
+  SettingsFileDialog() { explorerTemplate = IDD_SETTINGS_FILE_PROMPT; }
+
+ private:
+  void OnReady() override {
+    const win::Control place = Item(IDC_PROMPT_BUTTONS_PLACE);
+    const HWND dialog = Dialog();
+    const HWND ok = GetDlgItem(dialog, IDOK);
+    const HWND files = GetDlgItem(dialog, lst1);
+    if (!place || !ok || !files) return;
+    place.Show(false);
+    const int right = win::WindowRect(place).left - win::WindowRect(ok).left;
+    const int down = win::WindowRect(files).top - win::WindowRect(ok).top;
+    for (const int id : {IDOK, IDCANCEL, pshHelp}) {
+      const HWND button = GetDlgItem(dialog, id);
+      if (!button) continue;
+      const RECT was = win::WindowRect(button);
+      POINT corner{was.left + right, was.top + down};
+      ScreenToClient(dialog, &corner);
+      SetWindowPos(button, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+};
+
 bool AskSettingsFile(HWND owner, vcom::SettingsFileRequest& request) {
-  FileDialog dialog;
+  SettingsFileDialog dialog;
   dialog.name = request.Name();
   dialog.folder = GetUserDirectory();
   dialog.title = LoadLangString(IDS_CHOOSE_SETTINGS_TITLE);

@@ -14,6 +14,10 @@ namespace {
 using testing::RandomBytes;
 using testing::TelnetServer;
 
+// The system's open dialog: its file list and its file-name box.
+constexpr int kFileList = 0x460;
+constexpr int kFileNameBox = 0x47C;
+
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != text.npos; }
 
 TEST_F(TerminalTest, TheSetupDialogConnectsSavesAndExplainsARefusal) {
@@ -53,6 +57,33 @@ TEST_F(TerminalTest, TheSetupDialogConnectsSavesAndExplainsARefusal) {
   directory.WaitUntilGone();
   terminal.Type("echo $((6*7))\n");
   terminal.WaitForText("42");
+}
+
+// The library asks for the connection's settings file: the dialog's buttons stand in the template's column, level
+// with the file list, and the chosen name goes back into the library's dialog.
+TEST_F(TerminalTest, TheSettingsFileDialogStandsItsButtonsBesideTheFileList) {
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::ConnectionConnect);
+  const Window setup = Desktop::WaitForDialog("Connection Setup");
+  setup.Item(IDC_CONNECTION_BROWSE).Click();
+  const Window dialog = Desktop::WaitForDialog("Settings File for the Connection");
+  const testing::Rect ok = dialog.Child({.className = "Button", .id = testing::kIdOk}).Frame();
+  const testing::Rect files = dialog.Child({.id = kFileList, .hiddenToo = true}).Frame();
+  const Window placeholder = dialog.Child({.id = IDC_PROMPT_BUTTONS_PLACE, .hiddenToo = true});
+  const testing::Rect place = placeholder.Frame();
+  EXPECT_FALSE(placeholder.Visible());
+  EXPECT_EQ(ok.x, place.x);
+  EXPECT_EQ(ok.y, files.y);
+  EXPECT_GE(ok.x, files.x + files.width);
+  EXPECT_EQ(dialog.Child({.className = "Button", .id = testing::kIdCancel}).Frame().x, ok.x);
+
+  dialog.Child({.className = "Edit", .id = kFileNameBox}).SetText("two.ksw");
+  dialog.Command(testing::kIdOk);
+  dialog.WaitUntilGone();
+  EXPECT_TRUE(setup.Item(IDC_CONNECTION_SETTINGS_FILE).Text().ends_with("\\two.ksw"))
+      << setup.Item(IDC_CONNECTION_SETTINGS_FILE).Text();
+  setup.Command(testing::kIdCancel);
+  setup.WaitUntilGone();
 }
 
 TEST_F(TerminalTest, AZmodemDownloadStartsByItselfAndCanBeCancelled) {
