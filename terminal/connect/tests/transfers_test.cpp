@@ -15,6 +15,7 @@
 #include "terminal/connect/library_transfer/transfer_presets.h"
 #include "terminal/connect/library_transfer/transfer_services.h"
 #include "terminal/connect/tests/session_fixture.h"
+#include "terminal/engine/emulator.h"
 
 namespace terminal {
 namespace {
@@ -192,6 +193,11 @@ TEST_F(Transfers, TheOlderProtocolRoundTripsAndReports) {
   std::string allBytes(256, '\0');
   std::iota(allBytes.begin(), allBytes.end(), '\0');
   SetSetting(Id::TransferMethod, TransferMethod::Binary);
+  // The line and the character sets that the transfer borrows are given back as they were.
+  SetSetting(Id::TerminalType, TerminalType::Vt102);
+  SetSettingOn(Id::NationalSetActive);
+  Engine().Designate(1, CharsetCode::SpecialGraphics);
+  const Designations designations = Engine().GetDesignations();
   for (const std::string& contents : {allBytes, std::string(230, 'x'), std::string{}}) {
     local_.Write("f", contents);
     EXPECT_EQ(TransferWithOlderProtocol(peer::Operation::Upload, "f", "h"), "Transfer complete");
@@ -199,6 +205,16 @@ TEST_F(Transfers, TheOlderProtocolRoundTripsAndReports) {
     EXPECT_EQ(TransferWithOlderProtocol(peer::Operation::Download, "back", "h"), "Transfer complete");
     EXPECT_EQ(local_.Read("back"), contents);
   }
+  // In eight-bit mode the transfer sets a terminal type of eight bits for a while.
+  SetSettingText(Id::HostStartCommand, GetSettingString(Id::ZyvStartupCommand) + " -8");
+  local_.Write("f", allBytes);
+  EXPECT_EQ(TransferWithOlderProtocol(peer::Operation::Upload, "f", "h8"), "Transfer complete");
+  EXPECT_EQ(Host().Read("h8"), allBytes);
+  SetSettingText(Id::HostStartCommand, GetSettingString(Id::ZyvStartupCommand));
+  EXPECT_EQ(GetSettingAs<TerminalType>(Id::TerminalType), TerminalType::Vt102);
+  EXPECT_TRUE(IsSettingOn(Id::NationalSetActive));
+  EXPECT_EQ(Engine().GetDesignations(), designations);
+
   local_.Write("f", "new");
   SetSettingText(Id::LocalFileName, "f");
   ASSERT_TRUE(HostTransferSetup(peer::Operation::Upload, IfExists::Cancel, false, false));
