@@ -2,6 +2,8 @@
 
 #include <dlgs.h>
 
+#include <algorithm>
+
 #include "base/win/window.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/connect/connect_hooks.h"
@@ -92,6 +94,7 @@ class SettingsFileDialog final : public FileDialog {
     place.Show(false);
     const int right = win::WindowRect(place).left - win::WindowRect(ok).left;
     const int down = win::WindowRect(files).top - win::WindowRect(ok).top;
+    LONG reach = 0;
     for (const int id : {IDOK, IDCANCEL, pshHelp}) {
       const HWND button = GetDlgItem(dialog, id);
       if (!button) continue;
@@ -99,7 +102,16 @@ class SettingsFileDialog final : public FileDialog {
       POINT corner{was.left + right, was.top + down};
       ScreenToClient(dialog, &corner);
       SetWindowPos(button, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      reach = std::max<LONG>(reach, corner.x + win::Width(was));
     }
+    // A system whose dialog does not grow with the template gets it wider here, so that the column is seen.
+    RECT client{};
+    GetClientRect(dialog, &client);
+    const int margin = win::Height(win::WindowRect(place));
+    if (reach + margin <= client.right) return;
+    const RECT frame = win::WindowRect(dialog);
+    SetWindowPos(dialog, nullptr, 0, 0, win::Width(frame) + reach + margin - client.right, win::Height(frame),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 };
 

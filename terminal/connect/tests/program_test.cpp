@@ -75,6 +75,7 @@ TEST_F(TerminalTest, TheSettingsFileDialogStandsItsButtonsBesideTheFileList) {
   EXPECT_EQ(ok.x, place.x);
   EXPECT_EQ(ok.y, files.y);
   EXPECT_GE(ok.x, files.x + files.width);
+  EXPECT_LE(ok.x + ok.width, dialog.Frame().x + dialog.Frame().width);
   EXPECT_EQ(dialog.Child({.className = "Button", .id = testing::kIdCancel}).Frame().x, ok.x);
 
   dialog.Child({.className = "Edit", .id = kFileNameBox}).SetText("two.ksw");
