@@ -47,7 +47,7 @@ void ShowTerminalWindow() { Activate(MainWindow()); }
 
 void MinimiseAndActivate(const std::string& title) {
   ShowWindow(MainWindow(), SW_MINIMIZE);
-  if (const HWND commandWindow = ConnectUp().CommandWindow(); IsWindowVisible(commandWindow)) {
+  if (const HWND commandWindow = ConnectUp().CommandWindow(); IsWindow(commandWindow)) {
     ShowWindow(commandWindow, SW_MINIMIZE);
   }
   if (!title.empty()) EnumWindows(ActivateIfTitled, win::ToParam(&title));

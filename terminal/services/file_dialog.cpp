@@ -53,7 +53,7 @@ bool FileDialog::Run(HWND owner) {
   const bool explorer = App().mode.Has(AppMode::NewShell) && !olderStyle;
   if (RunInStyle(owner, explorer)) return true;
   if (CommDlgExtendedError() == FNERR_INVALIDFILENAME) {
-    name.clear();
+    name = nameIfInvalid;
     if (RunInStyle(owner, explorer)) return true;
   }
   const bool cameUp = hooked_ != nullptr;

@@ -29,9 +29,10 @@ class FileDialog {
   virtual ~FileDialog() = default;
 
   bool save = false;
-  bool mustExist = true;    // when opening
-  bool olderStyle = false;  // whatever the shell has
-  std::string name;         // the proposal, then the choice
+  bool mustExist = true;      // when opening
+  bool olderStyle = false;    // whatever the shell has
+  std::string name;           // the proposal, then the choice
+  std::string nameIfInvalid;  // what replaces a name that the system refuses, before the second try
   std::string folder;
   std::string title;
   std::string button;

@@ -443,7 +443,7 @@ void KermitStopServer(Call& call) {
 // Both end the running transfer; Abort also ends a server mode whose transfer it ended.
 void AbortTransfer(Call&) {
   Servers().aborted = true;
-  AbortActiveTransfer();
+  AbortActiveTransfer(false);
 }
 
 void CancelTransfer(Call&) {

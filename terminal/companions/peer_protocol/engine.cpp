@@ -1,5 +1,6 @@
 #include "terminal/companions/peer_protocol/engine.h"
 
+#include <new>
 #include <utility>
 
 namespace terminal::peer {
@@ -20,6 +21,8 @@ constexpr std::string_view kEightBitWakeUp = "\x02\x03\x00\x00\x00\x02\x4E\x10"s
 constexpr size_t kBurstBeforeInit = 112;
 constexpr size_t kBurstLine = 20;
 constexpr int kVmsBurstPause = 72;
+// One payload being sent and the next being encoded.
+constexpr size_t kPayloadBuffers = 2 * 528;
 
 }  // namespace
 
@@ -62,6 +65,12 @@ void Engine::NoteCancel() {
 
 void Engine::Start(std::string_view& input) {
   if (settings_.operation == Operation::Other) return Abort(Result::ProtocolError);
+  if (!settings_.crcTable) return Abort(Result::OutOfMemory);
+  try {
+    unsent_.reserve(kPayloadBuffers);
+  } catch (const std::bad_alloc&) {
+    return Abort(Result::OutOfMemory);
+  }
   progress_.shown = settings_.waitForPrompt ? Result::WaitingForPrompt : Result::Connecting;
   wait_ = settings_.waitForPrompt ? Wait::Prompt : Wait::FirstByte;
   if (!settings_.waitForPrompt) environment_.Send(settings_.startCommand);
@@ -130,7 +139,7 @@ void Engine::TakeFirstByte(char byte) {
 }
 
 void Engine::BeginPacket() {
-  assembler_ = PacketAssembler{SevenBit(), refuseFirstPacket_ ? 1u : 0u};
+  assembler_ = PacketAssembler{SevenBit(), refuseFirstPacket_ ? 1u : 0u, *settings_.crcTable};
   Await(Wait::PacketBytes);
 }
 
@@ -196,7 +205,7 @@ void Engine::OnSilence() {
   if (startByte_ == 0) return Abort(Result::CannotStartHost);
   const bool opening = phase_ == Phase::StartUp || phase_ == Phase::HeaderSent;
   if (wait_ == Wait::Handshake && !opening) return Finish();
-  CountError();
+  CountError(Error::Timeout);
   if (progress_.errorsInARow > settings_.retries) return Fail(Result::TooManyTimeouts);
   progress_.shown = Result::Timeout;
   BeginBurst();

@@ -62,6 +62,7 @@ struct Settings {
   bool receiveSeparators = true;
   bool vmsHost = false;
   bool nullEndsStart = false;
+  std::optional<CrcTable> crcTable = StandardCrcTable();  // nothing when it could not be loaded
 };
 
 enum class LineMode { CommandEchoed, SevenBit, EightBit };
@@ -83,7 +84,10 @@ struct Progress {
   Result shown = Result::None;  // in the end, the outcome
   uint64_t bytesDone = 0;
   uint64_t bytesTotal = 0;
-  int errors = 0;  // refusals, retransmissions and time-outs
+  int errors = 0;  // refusals, retransmissions and time-outs together
+  int refusals = 0;
+  int retransmissions = 0;
+  int timeouts = 0;
   int errorsInARow = 0;
   int hostRecordSize = 0;
   std::string hostMessage;
@@ -161,7 +165,8 @@ class Engine {
   void Send(Packet packet, Phase phase);
   void Transmit();
   void Reply(char letter);
-  void CountError();
+  enum class Error { Refusal, Retransmission, Timeout };
+  void CountError(Error kind);
   void Record(Result failure);
   void Fail(Result failure);
   void Finish();

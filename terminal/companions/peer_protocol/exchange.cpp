@@ -48,7 +48,7 @@ void Engine::OnPacket() {
 
 void Engine::RefusePacket() {
   Reply(kRefuse);
-  CountError();
+  CountError(Error::Refusal);
   if (progress_.errorsInARow > settings_.retries) return Fail(Result::TooManyErrors);
   progress_.shown = Result::Recovering;
   Receive(expected_);
@@ -170,7 +170,7 @@ void Engine::OnAccepted() {
 }
 
 void Engine::Retransmit() {
-  CountError();
+  CountError(Error::Retransmission);
   if (progress_.errorsInARow >= settings_.retries) return Fail(Result::TooManyErrors);
   // After a wake-up burst the numbering starts afresh.
   if (nextSequence_ == 0) return Send(sent_, phase_);
@@ -216,7 +216,7 @@ void Engine::Send(Packet packet, Phase phase) {
 }
 
 void Engine::Transmit() {
-  std::string packet = FormatPacket(sent_, startByte_);
+  std::string packet = FormatPacket(sent_, startByte_, *settings_.crcTable);
   if (!SevenBit()) {
     const bool opening = !sent_.Is(PacketType::FileHeader) && (phase_ == Phase::StartUp || phase_ == Phase::InitSent);
     packet.resize(std::max<size_t>(packet.size(), opening ? kOpeningPacketSize : settings_.frameSize + kFrameOverhead));
@@ -239,9 +239,12 @@ void Engine::Transmit() {
 
 void Engine::Reply(char letter) { environment_.Send(SevenBit() ? std::string{letter, '\r'} : std::string{letter}); }
 
-void Engine::CountError() {
+void Engine::CountError(Error kind) {
   ++progress_.errors;
   ++progress_.errorsInARow;
+  ++(kind == Error::Refusal          ? progress_.refusals
+     : kind == Error::Retransmission ? progress_.retransmissions
+                                     : progress_.timeouts);
 }
 
 // The first failure is the one that the user needs to hear of.

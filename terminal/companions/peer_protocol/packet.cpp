@@ -5,7 +5,6 @@
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
 #include "base/enums.h"
-#include "terminal/companions/xfrk6x/protocol/checksums.h"
 
 namespace terminal::peer {
 namespace {
@@ -29,7 +28,25 @@ void AppendEscaped(std::string& out, uint8_t byte) {
   out += static_cast<char>(control ? byte ^ kControlMask : byte);
 }
 
+constexpr CrcTable kStandardTable = [] {
+  CrcTable table{};
+  for (unsigned byte = 0; byte < table.size(); ++byte) {
+    unsigned crc = byte << 8;
+    for (int bit = 0; bit < 8; ++bit) crc = crc & 0x8000 ? crc << 1 ^ 0x1021 : crc << 1;
+    table[byte] = static_cast<uint16_t>(crc);
+  }
+  return table;
+}();
+
 }  // namespace
+
+const CrcTable& StandardCrcTable() { return kStandardTable; }
+
+uint16_t Crc(const CrcTable& table, std::string_view bytes) {
+  uint16_t crc = 0;
+  for (const uint8_t byte : bytes) crc = static_cast<uint16_t>(crc << 8 ^ table[(crc >> 8 ^ byte) & 0xFF]);
+  return crc;
+}
 
 Packet Packet::OfData(std::string_view payload) {
   base::ByteWriter body{base::ByteOrder::Big};
@@ -44,14 +61,14 @@ std::optional<std::string_view> Packet::Payload() const {
   return payload;
 }
 
-std::string FormatPacket(const Packet& packet, char startByte) {
+std::string FormatPacket(const Packet& packet, char startByte, const CrcTable& table) {
   base::ByteWriter plain{base::ByteOrder::Big};
   plain.U8(base::ToNumber(packet.packetClass)).U16(static_cast<uint16_t>(packet.body.size() + kCrcSize));
   plain.U16(packet.sequence);
   if (packet.packetClass != PacketClass::RetransmitRequest) {
     plain.U16(packet.typeField).Text(packet.body).Zeros(packet.body.size() % 2);
   }
-  plain.U16(xfer::CrcXmodem(base::AsText(plain.View())));
+  plain.U16(Crc(table, base::AsText(plain.View())));
   std::string wire{startByte};
   if (startByte == kEightBitStart) return wire.append(base::AsText(plain.View()));
   for (const uint8_t byte : plain.View()) AppendEscaped(wire, byte);
@@ -83,7 +100,7 @@ size_t PacketAssembler::ExpectedSize() const {
 }
 
 std::optional<Packet> PacketAssembler::Result() const {
-  if (xfer::CrcXmodem(bytes_) != 0) return std::nullopt;
+  if (Crc(*table_, bytes_) != 0) return std::nullopt;
   base::ByteReader in{base::AsBytes(bytes_), base::ByteOrder::Big};
   Packet packet{PacketClass{in.U8()}};
   const size_t length = std::clamp<size_t>(in.U16(), kCrcSize, kLongestRest);

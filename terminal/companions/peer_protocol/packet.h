@@ -2,6 +2,7 @@
 // VAXPEER2. docs/host-transfer.md describes the exchange.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -68,13 +69,19 @@ struct Packet {
 // Number 0 restarts the numbering, so counting skips it.
 constexpr uint16_t NextSequence(uint16_t sequence) { return sequence == 0xFFFF ? 1 : sequence + 1; }
 
+// The CRC's table of polynomial 0x1021, most significant bit first. The terminal loads its copy from its resources.
+using CrcTable = std::array<uint16_t, 256>;
+const CrcTable& StandardCrcTable();
+uint16_t Crc(const CrcTable& table, std::string_view bytes);
+
 // From the start byte to the CRC, escaped unless the start byte is the eight-bit one. The trailer is the sender's.
-std::string FormatPacket(const Packet& packet, char startByte);
+std::string FormatPacket(const Packet& packet, char startByte, const CrcTable& table = StandardCrcTable());
 
 // Collects one packet, from the byte after its start byte.
 class PacketAssembler {
  public:
-  explicit PacketAssembler(bool sevenBit = true, size_t shortBy = 0) : sevenBit_(sevenBit), shortBy_(shortBy) {}
+  explicit PacketAssembler(bool sevenBit = true, size_t shortBy = 0, const CrcTable& table = StandardCrcTable())
+      : sevenBit_(sevenBit), shortBy_(shortBy), table_(&table) {}
 
   // True when the packet is complete.
   bool Take(char byte);
@@ -86,6 +93,7 @@ class PacketAssembler {
 
   bool sevenBit_;
   size_t shortBy_;
+  const CrcTable* table_;
   bool quoted_ = false;
   bool high_ = false;
   std::string bytes_;

@@ -1,7 +1,11 @@
 #include "base/win/socket.h"
 // Windows Sockets must come before the other Windows headers.
+#include <algorithm>
 #include <optional>
+#include <span>
 
+#include "base/byte_reader.h"
+#include "base/byte_writer.h"
 #include "base/enums.h"
 #include "base/win/window.h"
 #include "terminal/companions/vcomNGx/environment.h"
@@ -27,6 +31,32 @@ void Release() {
 }
 
 const Environment& CurrentEnvironment() { return environment; }
+
+SettingsFileRequest SettingsFileRequest::Of(std::string_view name, int filterIndex) {
+  SettingsFileRequest request;
+  request.SetName(name);
+  base::ByteWriter index;
+  index.U32(static_cast<uint32_t>(filterIndex));
+  std::ranges::copy(index.View(), request.bytes.begin() + kFilterIndexAt);
+  return request;
+}
+
+std::string SettingsFileRequest::Name() const {
+  base::ByteReader in{bytes};
+  return std::string{in.FixedText(kNameField)};
+}
+
+void SettingsFileRequest::SetName(std::string_view name) {
+  const auto field = std::span{bytes}.first(kNameField);
+  std::ranges::fill(field, 0);
+  std::ranges::copy(name.substr(0, kNameField - 1), field.begin());
+}
+
+int SettingsFileRequest::FilterIndex() const {
+  base::ByteReader in{bytes};
+  in.Seek(kFilterIndexAt);
+  return static_cast<int>(in.U32());
+}
 
 void SetTracingOff(bool off) { tracingOff = off; }
 

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -46,9 +48,19 @@ enum class Request {
   SetupConfirmed,            // lParam: Connection*, as the setup dialog has changed it
 };
 
+// The settings-file question as it travels: a block of 392 bytes, the file name (in and out) in the first 260, and
+// the index of the file-type filter as a 32-bit value at byte 388.
 struct SettingsFileRequest {
-  std::string name;
-  int filterIndex = 1;
+  static constexpr size_t kSize = 392;
+  static constexpr size_t kNameField = 260;
+  static constexpr size_t kFilterIndexAt = 388;
+
+  static SettingsFileRequest Of(std::string_view name, int filterIndex = 1);
+  std::string Name() const;
+  void SetName(std::string_view name);  // cut to the field, which keeps its terminator
+  int FilterIndex() const;
+
+  std::array<uint8_t, kSize> bytes{};
 };
 
 enum class SaveAnswer { Done = 0, Cancelled = 0x8000, BadName = 0x8001 };

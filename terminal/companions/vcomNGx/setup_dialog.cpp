@@ -165,8 +165,8 @@ class SetupDialog final : public win::Dialog {
   void BrowseForSettingsFile() {
     const win::Control field = Item(IDC_CONNECTION_SETTINGS_FILE);
     if (field.Text().empty()) Ask(Request::GenerateSettingsFileName);
-    SettingsFileRequest request{field.Text().empty() ? edited_.Text(Property::SettingsFile) : field.Text()};
-    if (SendRequest(connection_.window, Request::AskSettingsFile, Hwnd(), &request)) field.SetText(request.name);
+    auto request = SettingsFileRequest::Of(field.Text().empty() ? edited_.Text(Property::SettingsFile) : field.Text());
+    if (SendRequest(connection_.window, Request::AskSettingsFile, Hwnd(), &request)) field.SetText(request.Name());
   }
 
   void SaveInDirectory() {

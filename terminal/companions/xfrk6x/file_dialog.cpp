@@ -2,6 +2,7 @@
 
 #include "base/enums.h"
 #include "base/path.h"
+#include "base/text.h"
 #include "base/win/dialog.h"
 #include "base/win/window.h"
 #include "terminal/companions/filk6x/names.h"
@@ -15,10 +16,31 @@ namespace {
 
 using Id = SettingId;
 
+// In the order of TransferProtocol and of TransferMethod, as scripts spell them.
+constexpr std::string_view kMemberPrefixes[] = {"ZYV", "Zmodem", "Xmodem", "Kermit", "FTP"};
+constexpr std::string_view kMethodConstants[] = {"vcASCII", "vcBinary", "vcImage", "vcAutoDetect"};
+
+std::string BasicString(const std::string& text) { return '"' + base::ReplaceAll(text, "\"", "\"\"") + '"'; }
+
+// The statements of a script that repeat a transfer of the dialog: FTP needs its server around the transfer.
+std::vector<std::string> StatementsOf(const TransferServiceBlock& block, Direction direction, const std::string& local,
+                                      const std::string& remote) {
+  std::string statement{kMemberPrefixes[base::ToNumber(block.Protocol())]};
+  statement +=
+      (direction == Direction::Send ? "SendFile " : "ReceiveFile ") + BasicString(filk::FullName(local)) + ", ";
+  if (block.Protocol() != TransferProtocol::Xmodem) statement += BasicString(remote) + ", ";
+  statement += kMethodConstants[block.Number(SettingsOf(block.Protocol()).method)];
+  if (block.Protocol() != TransferProtocol::Ftp) return {statement};
+  return {"FTPStartServer", statement, "FTPStopServer"};
+}
+
 class FileDialog final : public win::Dialog {
  public:
-  explicit FileDialog(TransferServiceBlock& block)
-      : Dialog(usek::LanguageLibrary(), IDD_XFER_FILES), block_(block), services_(*block.services) {}
+  FileDialog(TransferServiceBlock& block, DialogCallbackProcedure* callback)
+      : Dialog(usek::LanguageLibrary(), IDD_XFER_FILES),
+        block_(block),
+        services_(*block.services),
+        callback_(callback) {}
 
   bool transferred = false;
 
@@ -129,6 +151,10 @@ class FileDialog final : public win::Dialog {
     const bool succeeded = services_.RunTransfer(block_, direction, local.c_str(), remote.c_str()) == Status::Ok;
     block_.owner = owner;
     transferred |= succeeded;
+    if (succeeded && callback_) {
+      for (const std::string& statement : StatementsOf(block_, direction, local, remote))
+        callback_(0, DialogCallback::Statement, 0, statement.c_str());
+    }
     Item(IDC_XFER_RESULT).SetText(succeeded ? usek::TextById(IDS_XFER_COMPLETE) : "");
     return succeeded;
   }
@@ -138,6 +164,7 @@ class FileDialog final : public win::Dialog {
 
   TransferServiceBlock& block_;
   TransferServices& services_;
+  DialogCallbackProcedure* const callback_;
 };
 
 }  // namespace
@@ -145,11 +172,12 @@ class FileDialog final : public win::Dialog {
 // The dialog starts in `folder`, and leaves current the folder that it shows at the end. It transfers through the
 // block's services; the port and the transfer objects are theirs to choose.
 extern "C" BOOL WINAPI xferFileDialog(UINT_PTR, Port, HWND owner, UINT_PTR, UINT_PTR, const char* folder, UINT_PTR,
-                                      TransferServiceBlock* block, UINT_PTR, UINT_PTR, UINT_PTR) {
+                                      TransferServiceBlock* block, UINT_PTR, DialogCallbackProcedure* callback,
+                                      UINT_PTR) {
   if (!block) return FALSE;
   if (owner) block->owner = owner;
   if (folder && *folder) filk::ChangeFolder(folder);
-  FileDialog dialog{*block};
+  FileDialog dialog{*block, callback};
   dialog.RunModal(block->owner);
   return dialog.transferred;
 }

@@ -1,9 +1,16 @@
 #include "terminal/connect/connection/connection_dialogs.h"
 
+#include <dlgs.h>
+
+#include <algorithm>
+
+#include "base/win/window.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/connect/connection/session_connection.h"
+#include "terminal/resources/channel_files_ids.h"
 #include "terminal/resources/connection_ids.h"
+#include "terminal/resources/documents_ids.h"
 #include "terminal/services/app_windows.h"
 #include "terminal/services/file_dialog.h"
 #include "terminal/services/help.h"
@@ -72,19 +79,56 @@ void SettleLinkedConnection(HWND owner) {
   }
 }
 
+// The explorer-style dialog's buttons stand in a column at the right, level with the top of its file list.
+class SettingsFileDialog final : public FileDialog {
+ public:
+  SettingsFileDialog() { explorerTemplate = IDD_SETTINGS_FILE_PROMPT; }
+
+ private:
+  void OnReady() override {
+    const win::Control place = Item(IDC_PROMPT_BUTTONS_PLACE);
+    const HWND dialog = Dialog();
+    const HWND ok = GetDlgItem(dialog, IDOK);
+    const HWND files = GetDlgItem(dialog, lst1);
+    if (!place || !ok || !files) return;
+    place.Show(false);
+    const int right = win::WindowRect(place).left - win::WindowRect(ok).left;
+    const int down = win::WindowRect(files).top - win::WindowRect(ok).top;
+    LONG reach = 0;
+    for (const int id : {IDOK, IDCANCEL, pshHelp}) {
+      const HWND button = GetDlgItem(dialog, id);
+      if (!button) continue;
+      const RECT was = win::WindowRect(button);
+      POINT corner{was.left + right, was.top + down};
+      ScreenToClient(dialog, &corner);
+      SetWindowPos(button, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      reach = std::max<LONG>(reach, corner.x + win::Width(was));
+    }
+    // A system whose dialog does not grow with the template gets it wider here, so that the column is seen.
+    RECT client{};
+    GetClientRect(dialog, &client);
+    const int margin = win::Height(win::WindowRect(place));
+    if (reach + margin <= client.right) return;
+    const RECT frame = win::WindowRect(dialog);
+    SetWindowPos(dialog, nullptr, 0, 0, win::Width(frame) + reach + margin - client.right, win::Height(frame),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+};
+
 bool AskSettingsFile(HWND owner, vcom::SettingsFileRequest& request) {
-  FileDialog dialog;
-  dialog.name = request.name;
+  SettingsFileDialog dialog;
+  dialog.name = request.Name();
   dialog.folder = GetUserDirectory();
   dialog.title = LoadLangString(IDS_CHOOSE_SETTINGS_TITLE);
   dialog.button = LoadLangString(IDS_CHOOSE_SETTINGS_BUTTON);
-  dialog.filterId = IDS_CONNECTION_SETTINGS_FILTER;
-  dialog.filterIndex = request.filterIndex;
+  dialog.filterId = FilterForShell(IDS_SESSION_FILTER);
+  dialog.nameIfInvalid = LoadLangString(IDS_SETTINGS_PATTERN);
+  dialog.filterIndex = request.FilterIndex();
   dialog.helpContext = kHelpSettingsFile;
   // The document may be one that is yet to be saved for the connection.
   dialog.mustExist = false;
   const bool chosen = dialog.Run(owner);
-  request.name = chosen ? dialog.name : "";
+  request.SetName(chosen ? dialog.name : "");
   return chosen;
 }
 

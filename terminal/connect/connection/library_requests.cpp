@@ -36,11 +36,16 @@ void ProposeSettingsFileName(vcom::Connection& connection) {
   connection.SetText(Property::SettingsFile, LocateProductFile(ProductFolder::Settings, name).value_or(name));
 }
 
+// An earlier stamp gives way to the new one, together with the line break that led to it.
 void StampComments() {
   const std::string marker = LoadLangString(IDS_SAVED_FOR_CONNECTION);
   std::string comments = GetSettingString(SettingId::SettingsComments);
-  comments = comments.substr(0, comments.find(marker));
-  if (!comments.empty() && !comments.ends_with("\r\n")) comments += "\r\n";
+  const size_t stamp = comments.find(marker);
+  if (stamp != std::string::npos) {
+    comments.erase(stamp);
+    if (comments.ends_with("\r\n")) comments.erase(comments.size() - 2);
+  }
+  if (!comments.empty()) comments += "\r\n";
   const SYSTEMTIME now = filk::Now();
   SetSettingText(SettingId::SettingsComments,
                  comments + marker + filk::DateText(now) + ' ' + filk::TimeText(now) + ' ');
@@ -52,6 +57,10 @@ SaveAnswer SaveSettingsFile(const vcom::Connection& connection) {
   if (base::ExtensionOf(name).empty())
     name += '.' + std::string{base::TrimLeft(LoadLangString(IDS_SETTINGS_EXTENSION), ".")};
   if (filk::Exists(name)) return SaveAnswer::Done;
+  if (name.find('\\') == std::string::npos) {
+    name = GetUserDirectory() + '\\' + name;
+    if (filk::Exists(name)) return SaveAnswer::Done;
+  }
   const Answer answer = ShowMessage(IDS_CREATE_SETTINGS_FILE, Question(Buttons::YesNoCancel), {name});
   if (answer != Answer::Yes) return answer == Answer::No ? SaveAnswer::Done : SaveAnswer::Cancelled;
   StampComments();

@@ -1,5 +1,7 @@
 #include "terminal/connect/files/file_commands.h"
 
+#include <new>
+
 #include "base/path.h"
 #include "base/text.h"
 #include "terminal/common/script_hooks.h"
@@ -15,6 +17,7 @@ namespace terminal {
 namespace {
 
 constexpr size_t kCopyBlock = 32768;
+constexpr size_t kCopyBlockStep = 1024;  // taken off while that much memory is not to be had
 constexpr size_t kRootLength = 3;
 
 std::string transferPath;
@@ -31,13 +34,25 @@ bool AskName(const Hook<bool(FileRequest&)>& dialog, std::string& name, UINT tit
   return true;
 }
 
+std::string CopyBuffer() {
+  std::string block;
+  for (size_t size = kCopyBlock; size > 0 && block.empty(); size -= kCopyBlockStep) {
+    try {
+      block.resize(size);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  return block;
+}
+
 bool CopyOneFile(bool report, const std::string& from, const std::string& to) {
   auto source = filk::File::Open(from, filk::OpenMode::Read);
   if (!source) return KeepFileError(report, from);
   if (filk::IsSameFile(from, to)) return ReportFileError(report, IDS_COPY_ONTO_ITSELF, CommandStatus::ReadOnlyFile, to);
   auto copy = filk::File::Open(to, filk::OpenMode::Replace);
   if (!copy) return ReportFileError(report, IDS_FILE_CANNOT_CREATE, CommandStatus::CannotCreate, to);
-  std::string block(kCopyBlock, '\0');
+  std::string block = CopyBuffer();
+  if (block.empty()) return KeepFileError(report, from, filk::FileError::OutOfMemory);
   for (std::optional<size_t> count; (count = source->Read(block)) != 0u; Scripts().YclPumpWhileBusy()) {
     if (!count || !copy->Write({block.data(), *count})) return KeepFileError(report, from);
   }
@@ -60,7 +75,7 @@ bool CopyMatchingFiles(bool report, const std::string& pattern, const std::strin
 
 void SetTransferDirectories(const std::string& path) {
   transferPath = path;
-  transferName = base::FileNameOf(path);
+  transferName = path.substr(path.find_last_of("\\:") + 1);
 }
 
 std::string GetTransferDirectory(bool whole) { return whole ? transferPath : transferName; }

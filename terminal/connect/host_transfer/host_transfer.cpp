@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "base/byte_reader.h"
 #include "base/bytes.h"
+#include "base/win/module.h"
 #include "base/win/unicode.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/session_state.h"
@@ -18,6 +20,7 @@
 #include "terminal/connect/host_transfer/host_file_dialog.h"
 #include "terminal/connect/host_transfer/status_window.h"
 #include "terminal/connect/host_transfer/time_estimate.h"
+#include "terminal/engine/emulator.h"
 #include "terminal/resources/host_transfer_ids.h"
 #include "terminal/resources/setting_texts_ids.h"
 #include "terminal/services/messages.h"
@@ -63,19 +66,27 @@ void PublishText(SettingId id, const std::string& text) {
   ShowTransferStatusItem(id);
 }
 
-// The session's line settings, as they were before the transfer borrowed them.
+// The session's line settings and character sets, as they were before the transfer borrowed them.
 class SavedLine {
  public:
   SavedLine() {
     for (auto& [id, value] : saved_) value = GetSetting(id);
-    for (const Id id : {Id::InhibitHandshake, Id::InhibitDc2, Id::NationalSetActive}) SetSettingInternal(id, false);
+    SaveCharsets();
+    for (const Id id : {Id::InhibitHandshake, Id::InhibitDc2}) SetSettingInternal(id, false);
   }
   SavedLine(const SavedLine&) = delete;
   ~SavedLine() { Restore(); }
 
   void Restore() {
     for (const auto& [id, value] : saved_) SetSettingInternal(id, value);
+    RestoreCharsets();
     ResetConnectionTimers();
+  }
+
+  // Seven-bit packets are text to the terminal: they pass without the national set.
+  void SaveCharsetsForLocal() {
+    SaveCharsets();
+    SetSettingInternal(Id::NationalSetActive, false);
   }
 
   static void SwitchToEightBits() {
@@ -84,13 +95,44 @@ class SavedLine {
       if (GetSettingAs<vcom::Pacing>(id) == vcom::Pacing::XonXoff) SetSettingInternal(id, vcom::Pacing::None);
     }
     SetSettingInternal(Id::DataBitsParity, vcom::kEightBitFormat);
+    SetSettingInternal(Id::TerminalType, TerminalType::Vt400Eight);
   }
 
  private:
-  std::pair<Id, int> saved_[7] = {{Id::EightBitsNoParity, 0}, {Id::TransmitPacing, 0}, {Id::ReceivePacing, 0},
-                                  {Id::InhibitHandshake, 0},  {Id::InhibitDc2, 0},     {Id::DataBitsParity, 0},
-                                  {Id::NationalSetActive, 0}};
+  void SaveCharsets() {
+    const Emulator& terminal = Engine();
+    designations_ = terminal.GetDesignations();
+    for (int slot = 0; slot < kCharsetSlots; ++slot) userPreferred_[slot] = terminal.IsUserPreferred(slot);
+  }
+
+  void RestoreCharsets() {
+    Emulator& terminal = Engine();
+    for (int slot = 0; slot < kCharsetSlots; ++slot)
+      terminal.Designate(slot, designations_.slots[slot], userPreferred_[slot]);
+    terminal.InvokeLeft(designations_.left);
+    terminal.InvokeRight(designations_.right);
+  }
+
+  std::pair<Id, int> saved_[8] = {{Id::EightBitsNoParity, 0}, {Id::TransmitPacing, 0},   {Id::ReceivePacing, 0},
+                                  {Id::InhibitHandshake, 0},  {Id::InhibitDc2, 0},       {Id::DataBitsParity, 0},
+                                  {Id::TerminalType, 0},      {Id::NationalSetActive, 0}};
+  Designations designations_;
+  std::array<bool, kCharsetSlots> userPreferred_{};
 };
+
+// Custom resource type 265 of the program holds the protocol's CRC table as 256 words.
+constexpr int kCrcTableType = 265;
+constexpr int kCrcTableId = 256;
+
+std::optional<peer::CrcTable> LoadCrcTable() {
+  const base::ByteSpan bytes =
+      win::ResourceBytes(win::ThisModule(), MAKEINTRESOURCEA(kCrcTableId), MAKEINTRESOURCEA(kCrcTableType));
+  base::ByteReader in{bytes};
+  peer::CrcTable table;
+  for (uint16_t& entry : table) entry = in.U16();
+  if (!in) return std::nullopt;
+  return table;
+}
 
 peer::Settings EngineSettings(Operation operation) {
   const bool builtIn = Protocol() == TransferProtocol::Zyv || Protocol() == TransferProtocol::OldZyv;
@@ -120,6 +162,7 @@ peer::Settings EngineSettings(Operation operation) {
       .receiveSeparators = IsSettingOn(Id::ConvertSeparatorToEol),
       .vmsHost = GetSettingAs<HostSystem>(Id::ZyvHostSystem) == HostSystem::Vms,
       .nullEndsStart = IsSettingOn(Id::ZyvTerminateOnNull),
+      .crcTable = LoadCrcTable(),
   };
 }
 
@@ -140,7 +183,10 @@ class Transfer final : peer::Environment {
   bool Write(std::string_view bytes) override { return ChannelWriteFlush(kTransferChannel, bytes); }
   void SetLineMode(peer::LineMode mode) override {
     if (mode == peer::LineMode::CommandEchoed) SetSettingInternal(Id::EightBitsNoParity, true);
-    if (mode == peer::LineMode::SevenBit) line_.Restore();
+    if (mode == peer::LineMode::SevenBit) {
+      line_.Restore();
+      line_.SaveCharsetsForLocal();
+    }
     if (mode == peer::LineMode::EightBit) SavedLine::SwitchToEightBits();
   }
   void WaitOutPacing() override {
@@ -192,7 +238,8 @@ void Transfer::Idle() {
   App().closePending = false;
   const bool hostIgnoresCancel =
       cancelDeadline_ && (idleTick_ >= *cancelDeadline_ || engine_.Status().errors > errorsAtCancel_);
-  if (hostIgnoresCancel && !std::exchange(cancelOffered_, true)) EnableTransferCancelButton();
+  if (hostIgnoresCancel && !IsSettingOn(Id::DisableInterrupt) && !std::exchange(cancelOffered_, true))
+    EnableTransferCancelButton();
 }
 
 void Transfer::RequestCancel() {

@@ -4,6 +4,7 @@
 
 #include "base/win/dialog.h"
 #include "base/win/window.h"
+#include "terminal/common/app_state.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/common/text.h"
 #include "terminal/companions/usek6x/appearance.h"
@@ -42,7 +43,9 @@ std::string MethodLine() {
   std::string line;
   if (method != TransferMethod::AutoDetect)
     line = LoadLangString(method == TransferMethod::Ascii ? IDS_ASCII : IDS_BINARY);
-  if (protocol != TransferProtocol::Zyv) line += ' ' + TransferProtocolName(protocol);
+  // The built-in protocol and FTP go unnamed.
+  if (protocol != TransferProtocol::Zyv && protocol != TransferProtocol::Ftp)
+    line += ' ' + TransferProtocolName(protocol);
   line += ' ' + LoadLangString(IDS_TRANSFER_WORD);
   if (!IsOldProtocol() || !Sending()) return line;
   return line + LoadLangString(IDS_LIST_SEPARATOR) + LoadLangString(IsVmsHost() ? IDS_VMS_RECORD : IDS_HOST_RECORD) +
@@ -183,9 +186,11 @@ void StatusWindow::DrawLine(HDC dc, int control) const {
   const win::Bitmap bitmap{CreateCompatibleBitmap(dc, area.right, area.bottom)};
   const win::Selected target{memory, bitmap};
   const win::Selected font{memory, heading ? GetStockObject(SYSTEM_FONT) : usek::DialogFont()};
-  FillRect(memory, &area, GetSysColorBrush(COLOR_BTNFACE));
-  SetBkColor(memory, GetSysColor(COLOR_BTNFACE));
-  SetTextColor(memory, GetSysColor(COLOR_BTNTEXT));
+  // The flat look of the newer shell has dialogs in the button face; the older one in the window colour.
+  const int background = App().mode.Has(AppMode::NewShell) ? COLOR_BTNFACE : COLOR_WINDOW;
+  FillRect(memory, &area, GetSysColorBrush(background));
+  SetBkColor(memory, GetSysColor(background));
+  SetTextColor(memory, GetSysColor(background == COLOR_BTNFACE ? COLOR_BTNTEXT : COLOR_WINDOWTEXT));
   DrawTextA(memory, Item(control).Text().c_str(), -1, &area, alignment | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   BitBlt(dc, place.left, place.top, area.right, area.bottom, memory, 0, 0, SRCCOPY);
 }
@@ -244,7 +249,7 @@ void CloseTransferStatusWindow() {
 }
 
 void EnableTransferCancelButton() {
-  if (!open || IsSettingOn(Id::DisableInterrupt)) return;
+  if (!open) return;
   open->window.Item(IDCANCEL).SetText(LoadLangString(IDS_STOP_NOW));
   open->window.Item(IDCANCEL).Show(true);
 }

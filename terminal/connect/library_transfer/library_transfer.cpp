@@ -60,6 +60,17 @@ constexpr std::pair<int, int> kZyvCommandStatuses[] = {{10, 8},  {14, 12}, {16, 
                                                        {19, 10}, {20, 10}, {37, 17}, {38, 15}, {40, 15},
                                                        {41, 9},  {43, 9},  {52, 18}, {54, 24}};
 
+// The options of a ZYV transfer, and what the kind of host that the library found adds to them.
+constexpr UINT_PTR kZyvTransferOptions = 0x1;
+constexpr UINT_PTR kUnixHostKind = 3;
+constexpr UINT_PTR kUnixHostOption = 0x10000;
+constexpr UINT_PTR kHp3000HostKind = 1;
+constexpr UINT_PTR kHp3000HostOption = 0x1;
+
+UINT_PTR HostKindOptions(UINT_PTR hostKind) {
+  return hostKind == kUnixHostKind ? kUnixHostOption : hostKind == kHp3000HostKind ? kHp3000HostOption : 0;
+}
+
 LibraryTransfer* active = nullptr;
 POINT windowPosition = usek::ProgressWindow::kCentered;
 
@@ -202,12 +213,14 @@ LibraryTransfer::Answer LibraryTransfer::Perform(Operation operation, const std:
     default:
       if (send || operation == Operation::Receive) {
         CallTransferExport<X::TqlResetConnectionStatus>(session_, 1);
+        const UINT_PTR options =
+            kZyvTransferOptions | HostKindOptions(CallTransferExport<X::TqlGetHostInfo>(session_, nullptr, 0));
         if (send) {
           return {CallTransferExport<X::TqlSendFile>(session_, from, "", to, &block.recordB, &block.recordD,
-                                                     &block.recordC, 1, 0, &StatusForwarder, this)};
+                                                     &block.recordC, options, 0, &StatusForwarder, this)};
         }
         return {CallTransferExport<X::TqlReceiveFile>(session_, from, "", to, &block.recordB, &block.recordD,
-                                                      &block.recordC, 1, 0, &StatusForwarder, this)};
+                                                      &block.recordC, options, 0, &StatusForwarder, this)};
       }
       if (operation == Operation::StartServer) return {};  // connected on opening
       if (operation == Operation::StopServer) return {CallTransferExport<X::TqlDisconnect>(session_)};
@@ -241,6 +254,7 @@ Status LibraryTransfer::Conclude(const Answer& answer) {
 
 Status LibraryTransfer::Call(Operation operation, const std::string& local, const std::string& remote, bool logOut) {
   block_->line = this;
+  const base::ScopedValue stage{stage_, Stage::Connecting};
   if (!session_) {
     const Answer opened = Open();
     if (opened.status || opened.object) return Conclude(opened);
@@ -252,6 +266,7 @@ Status LibraryTransfer::Call(Operation operation, const std::string& local, cons
       return Conclude({failed});
     }
   }
+  stage_ = operation == Operation::StopServer ? Stage::Disconnecting : Stage::Transferring;
   const Answer answer = Perform(operation, local, remote, logOut);
   // The program takes the port back from a server that has disconnected.
   if (IsZyv() && operation == Operation::StopServer) {
@@ -268,6 +283,8 @@ Status LibraryTransfer::Run(usek::ProgressStyle style, Operation operation, cons
   const base::ScopedValue current{active, this};
   const HWND owner = block_->owner;
   aborted_ = false;
+  cancelled_ = false;
+  connectionAborted_ = false;
   if (alwaysShowsWindow_ || !IsSettingOn(Id::QuietStatus)) {
     window_.emplace(owner, style, windowPosition,
                     [this] { IsSettingOn(Id::DisableInterrupt) ? Shell().TerminalBeep() : Abort(); });
@@ -299,7 +316,11 @@ Status LibraryTransfer::StopServer(bool logOut) {
   return Run(usek::ProgressStyle::Server, Operation::StopServer, {}, {}, logOut);
 }
 
-void LibraryTransfer::Abort() {
+// While the library connects or disconnects, only that is broken off, once. Otherwise a first cancel asks the
+// library to stop with the host's agreement, and an abort, or a cancel after that, stops at once.
+void LibraryTransfer::Abort(bool cancel) {
+  const bool connecting = stage_ == Stage::Connecting || stage_ == Stage::Disconnecting;
+  const bool atOnce = !cancel || cancelled_;
   if (session_) {
     switch (protocol_) {
       case TransferProtocol::Zmodem:
@@ -312,12 +333,22 @@ void LibraryTransfer::Abort() {
         CallTransferExport<X::KermitAbort>(session_);
         break;
       case TransferProtocol::Ftp:
-        CallTransferExport<X::FtpAbortXfer>(session_);
+        if (connecting) {
+          if (!std::exchange(connectionAborted_, true)) CallTransferExport<X::FtpAbortConnection>(session_);
+        } else {
+          atOnce ? CallTransferExport<X::FtpAbortXfer>(session_) : CallTransferExport<X::FtpReleaseXfer>(session_);
+        }
         break;
       default:
-        CallTransferExport<X::TqlAbortXfer>(session_, 0);
+        if (connecting) {
+          if (!std::exchange(connectionAborted_, true)) CallTransferExport<X::TqlAbortConnection>(session_);
+        } else {
+          atOnce ? CallTransferExport<X::TqlReleaseXfer>(session_)
+                 : CallTransferExport<X::TqlAbortXfer>(session_, lastProgress_);
+        }
     }
   }
+  cancelled_ = true;
   aborted_ = true;
   if (window_) window_->ShowCancelling();
 }
@@ -329,6 +360,7 @@ void WINAPI LibraryTransfer::StatusForwarder(UINT_PTR context, xfer::StatusEvent
 
 // The library's own status procedure draws the progress window.
 void LibraryTransfer::OnStatus(xfer::StatusEvent event, UINT_PTR value, const xfer::StatusReport& report) {
+  if (event == xfer::StatusEvent::Progress) lastProgress_ = value;
   SetSettingInternal(Id::TransferErrorsTotal, report.errors);
   if (window_ && !aborted_ && !IsSettingOn(Id::QuietStatus)) {
     const HWND window = window_->Hwnd();
@@ -386,8 +418,8 @@ void LibraryTransfer::PumpMessages() {
 
 bool IsTransferActive() { return active != nullptr; }
 
-void AbortActiveTransfer() {
-  if (active) active->Abort();
+void AbortActiveTransfer(bool cancel) {
+  if (active) active->Abort(cancel);
 }
 
 CommandStatus TransferStatusCode(Status status) { return CodesOf(status).command; }

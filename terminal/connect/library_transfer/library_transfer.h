@@ -50,8 +50,9 @@ class LibraryTransfer final : xfer::HostLine {
   // ZYV, Kermit and FTP. The caller takes the port from the session while a server holds it.
   xfer::Status StartServer();
   xfer::Status StopServer(bool logOut = false);
-  // From a message that the running transfer dispatches. A second call does not wait for the host.
-  void Abort();
+  // From a message that the running transfer dispatches. A cancel waits for the host, unless one came before; an
+  // abort does not.
+  void Abort(bool cancel = true);
 
   vcom::PortHandle Port() const { return port_; }
   TransferProtocol Protocol() const { return protocol_; }
@@ -63,6 +64,7 @@ class LibraryTransfer final : xfer::HostLine {
 
  private:
   enum class Operation { Send, Receive, Queue, StartServer, StopServer };
+  enum class Stage { Idle, Connecting, Transferring, Disconnecting };
 
   // Each gives the status object that the library answered, or the status that the terminal found itself.
   struct Answer {
@@ -99,11 +101,15 @@ class LibraryTransfer final : xfer::HostLine {
   std::optional<usek::ProgressWindow> window_;
   bool alwaysShowsWindow_ = false;
   bool aborted_ = false;
+  Stage stage_ = Stage::Idle;
+  bool cancelled_ = false;          // a cancel or an abort was asked for during this call
+  bool connectionAborted_ = false;  // connecting or disconnecting was broken off
+  UINT_PTR lastProgress_ = 0;       // what the last progress event carried, for the library's own cancel
 };
 
 // Whether a LibraryTransfer is at work, and aborting that one.
 bool IsTransferActive();
-void AbortActiveTransfer();
+void AbortActiveTransfer(bool cancel = true);
 
 CommandStatus TransferStatusCode(xfer::Status status);
 // The number by which scripts know the status of a ZYV transfer.

@@ -68,7 +68,13 @@ bool RunTransferDialog(bool send, bool keepName) {
   dialog.title = LoadLangString(send ? IDS_SEND_FILE_TITLE : IDS_RECEIVE_FILE_TITLE);
   dialog.filterId = FilterForShell(IDS_ALL_FILES_FILTER_PLAIN);
   if (!send && protocol == TransferProtocol::OldZyv) dialog.flags = OFN_OVERWRITEPROMPT;
-  if (!dialog.Run(MainWindow()) && dialog.typedNames.empty()) return false;
+  bool chose = false;
+  {
+    // Whatever the dialog makes the owner of messages while it is open, the earlier owner returns afterwards.
+    const auto keptOwner = UseDialogOwner(DialogOwner());
+    chose = dialog.Run(MainWindow());
+  }
+  if (!chose && dialog.typedNames.empty()) return false;
   const std::string& chosen = dialog.typedNames.empty() ? dialog.name : dialog.typedNames;
   SetSettingText(SettingId::LocalFileName, chosen);
   SetTransferDirectories(chosen);

@@ -22,31 +22,12 @@ using Id = SettingId;
 using xfer::Direction;
 using xfer::Status;
 
-// In the order of TransferProtocol and of TransferMethod, as scripts spell them.
-constexpr std::string_view kMemberPrefixes[] = {"ZYV", "Zmodem", "Xmodem", "Kermit", "FTP"};
-constexpr std::string_view kMethodConstants[] = {"vcASCII", "vcBinary", "vcImage", "vcAutoDetect"};
-
 TransferProtocol Protocol() { return GetSettingAs<TransferProtocol>(Id::TransferProtocol); }
 
 bool AskOldProtocol() {
   if (Protocol() != TransferProtocol::OldZyv) return true;
   return ShowMessage(IDS_OLD_PROTOCOL_QUESTION, Question(Buttons::OkCancel),
                      {LoadLangString(IDS_OLD_PROTOCOL_DETAIL)}) != Answer::Cancel;
-}
-
-std::string BasicString(const std::string& text) { return '"' + base::ReplaceAll(text, "\"", "\"\"") + '"'; }
-
-void RecordTransfer(const xfer::TransferServiceBlock& block, Direction direction, const std::string& local,
-                    const std::string& remote) {
-  std::string statement{kMemberPrefixes[base::ToNumber(block.Protocol())]};
-  statement +=
-      (direction == Direction::Send ? "SendFile " : "ReceiveFile ") + BasicString(filk::FullName(local)) + ", ";
-  if (block.Protocol() != TransferProtocol::Xmodem) statement += BasicString(remote) + ", ";
-  statement += kMethodConstants[block.Number(xfer::SettingsOf(block.Protocol()).method)];
-  const bool needsServer = block.Protocol() == TransferProtocol::Ftp;
-  if (needsServer) Scripts().RecordStatement("FTPStartServer");
-  Scripts().RecordStatement(statement);
-  if (needsServer) Scripts().RecordStatement("FTPStopServer");
 }
 
 void ResetOutcome() {
@@ -87,8 +68,15 @@ void TurnAwayZmodemSender() {
 
 }  // namespace
 
+// What the dialog says for the recorder: the statement that repeats one of its transfers, or other text, which the
+// recorder has no use for.
+UINT_PTR WINAPI TransferStatusCallback(UINT_PTR, xfer::DialogCallback type, UINT_PTR, const char* text) {
+  if (type == xfer::DialogCallback::Statement && text && Scripts().IsRecording()) Scripts().RecordStatement(text);
+  return 0;
+}
+
 // Without the library the dialog answers 0, as if it had been cancelled.
-bool RunTransferFileDialog() {
+bool RunTransferFileDialog(const void* request) {
   if (!AskOldProtocol()) return false;
   Shell().DrainHostInput();
   const auto block = NewTransferServiceBlock();
@@ -97,9 +85,11 @@ bool RunTransferFileDialog() {
   const std::string folder = kept.empty() ? before : std::string{kept};
   const TransferInProgress inProgress{AppState::TransferDialog};
   block->owner = MainWindow();
-  // The dialog's transfers lend themselves the line through the block's services.
-  const bool transferred = CallTransferExport<TransferExport::XferFileDialog>(0, 0, MainWindow(), 0, 0, folder.c_str(),
-                                                                              0, block.get(), 0, 0, 0) != 0;
+  // The dialog's transfers lend themselves the line through the block's services, so it is given no transfer object
+  // and no port of its own.
+  const bool transferred =
+      CallTransferExport<TransferExport::XferFileDialog>(0, 0, MainWindow(), 0, 0, folder.c_str(), 0, block.get(),
+                                                         request, &TransferStatusCallback, 0) != 0;
   SetSettingText(Id::CurrentDownloadDirectory, filk::CurrentFolder());
   filk::ChangeFolder(before);
   return transferred;
@@ -122,7 +112,10 @@ void RunHostStartedTransfer(bool send, bool automatic) {
   LibraryTransfer transfer{TransferProtocol::Zmodem};
   transfer.Block().hostStarted = automatic;
   transfer.Block().layout.hostStarted = automatic ? 1 : 0;
-  transfer.SetMethod(IsSettingOn(Id::TransferMethod) ? TransferMethod::Binary : TransferMethod::Ascii);
+  // Only a text transfer translates characters.
+  const bool text = !IsSettingOn(Id::TransferMethod);
+  transfer.SetMethod(text ? TransferMethod::Ascii : TransferMethod::Binary);
+  transfer.Block().layout.zmodemAsciiTranslated = text && IsSettingOn(Id::ZmodemTranslateCharacters);
   transfer.AlwaysShowWindow();
   const std::string local = GetSettingString(Id::LocalFileName);
   const std::string remote = GetSettingString(Id::HostFileName);
@@ -141,7 +134,6 @@ Status RunDialogTransfer(const xfer::TransferServiceBlock& block, Direction dire
   LibraryTransfer transfer{block.Protocol()};
   transfer.Block() = block;
   const Status status = direction == Direction::Send ? transfer.Send(local, remote) : transfer.Receive(local, remote);
-  if (status == Status::Ok && Scripts().IsRecording()) RecordTransfer(block, direction, local, remote);
   Conclude(transfer, true);
   return status;
 }

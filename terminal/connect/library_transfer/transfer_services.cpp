@@ -1,5 +1,6 @@
 #include "terminal/connect/library_transfer/transfer_services.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "terminal/common/scrambler.h"
@@ -284,8 +285,15 @@ std::uint32_t WINAPI TransferServiceCallback(HWND context, xfer::ServiceRequest 
   }
 }
 
+// The logon record's text outlives a reset; its numbers, the kept texts and the status word do not.
 void ResetTransferLogonStrings() {
-  ForgetTransferLogon();
+  SecureZeroMemory(&keptTexts, sizeof keptTexts);
+  keptLogon.value1 = 0;
+  keptLogon.value2 = 0;
+  std::ranges::fill(keptLogon.bytes1, 0);
+  std::ranges::fill(keptLogon.bytes2, 0);
+  keptLogon.hostOptionBits = 0;
+  statusWord = 0;
   if (App().state.Has(AppState::Starting) && !GetSettingString(Id::TransferDownloadDirectory).empty()) return;
   const uint32_t modified = SettingsModifiedMask();
   for (const Id id : {Id::TransferDownloadDirectory, Id::CurrentDownloadDirectory})

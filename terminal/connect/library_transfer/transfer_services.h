@@ -28,9 +28,10 @@ void WINAPI TransferTraceProc(std::uint32_t type, std::uint32_t value);
 std::uint32_t WINAPI TransferServiceCallback(HWND context, xfer::ServiceRequest request, std::uintptr_t in,
                                              std::uintptr_t out);
 
-// Wipes the kept texts and clears the status word.
+// Wipes the kept texts and the logon record, and clears the status word: at exit.
 void ForgetTransferLogon();
-// The same, and points the download folders at the user's folder without marking the settings as modified.
+// Empties the kept texts, the status word and the logon record's numbers, keeping its text, and points the download
+// folders at the user's folder without marking the settings as modified.
 void ResetTransferLogonStrings();
 
 }  // namespace terminal

@@ -97,6 +97,23 @@ TEST_F(Files, CopyRenameAndDelete) {
   EXPECT_EQ(GetCurrentDirectoryPath(), before);
 }
 
+// The name of the last transfer's file begins after the last backslash or colon of its path.
+TEST(TransferPath, TheNameFollowsTheLastBackslashOrColon) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\up\\report.txt", "report.txt"},
+      {"C:report.txt", "report.txt"},
+      {"SYS$DISK:[A]B.C", "[A]B.C"},
+      {"host:dir:file", "file"},
+      {"plain", "plain"},
+      {"folder\\", ""},
+  };
+  for (const auto& [path, name] : cases) {
+    SetTransferDirectories(path);
+    EXPECT_EQ(GetTransferDirectory(false), name) << path;
+    EXPECT_EQ(GetTransferDirectory(true), path);
+  }
+}
+
 TEST(Deadlines, ATimeOfDayThatHasPassedMeansTomorrow) {
   constexpr int kDay = 24 * 3600 * 1000;
   const int64_t ticks = TickDeadline((MillisecondsOfDay() + kDay - 60'000) % kDay, true) - CurrentTick();

@@ -14,6 +14,10 @@ namespace {
 using testing::RandomBytes;
 using testing::TelnetServer;
 
+// The system's open dialog: its file list and its file-name box.
+constexpr int kFileList = 0x460;
+constexpr int kFileNameBox = 0x47C;
+
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != text.npos; }
 
 TEST_F(TerminalTest, TheSetupDialogConnectsSavesAndExplainsARefusal) {
@@ -55,6 +59,34 @@ TEST_F(TerminalTest, TheSetupDialogConnectsSavesAndExplainsARefusal) {
   terminal.WaitForText("42");
 }
 
+// The library asks for the connection's settings file: the dialog's buttons stand in the template's column, level
+// with the file list, and the chosen name goes back into the library's dialog.
+TEST_F(TerminalTest, TheSettingsFileDialogStandsItsButtonsBesideTheFileList) {
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::ConnectionConnect);
+  const Window setup = Desktop::WaitForDialog("Connection Setup");
+  setup.Item(IDC_CONNECTION_BROWSE).Click();
+  const Window dialog = Desktop::WaitForDialog("Settings File for the Connection");
+  const testing::Rect ok = dialog.Child({.className = "Button", .id = testing::kIdOk}).Frame();
+  const testing::Rect files = dialog.Child({.id = kFileList, .hiddenToo = true}).Frame();
+  const Window placeholder = dialog.Child({.id = IDC_PROMPT_BUTTONS_PLACE, .hiddenToo = true});
+  const testing::Rect place = placeholder.Frame();
+  EXPECT_FALSE(placeholder.Visible());
+  EXPECT_EQ(ok.x, place.x);
+  EXPECT_EQ(ok.y, files.y);
+  EXPECT_GE(ok.x, files.x + files.width);
+  EXPECT_LE(ok.x + ok.width, dialog.Frame().x + dialog.Frame().width);
+  EXPECT_EQ(dialog.Child({.className = "Button", .id = testing::kIdCancel}).Frame().x, ok.x);
+
+  dialog.Child({.className = "Edit", .id = kFileNameBox}).SetText("two.ksw");
+  dialog.Command(testing::kIdOk);
+  dialog.WaitUntilGone();
+  EXPECT_TRUE(setup.Item(IDC_CONNECTION_SETTINGS_FILE).Text().ends_with("\\two.ksw"))
+      << setup.Item(IDC_CONNECTION_SETTINGS_FILE).Text();
+  setup.Command(testing::kIdCancel);
+  setup.WaitUntilGone();
+}
+
 TEST_F(TerminalTest, AZmodemDownloadStartsByItselfAndCanBeCancelled) {
   const TelnetServer server;
   const std::string contents = RandomBytes(1 << 20);
@@ -93,6 +125,9 @@ TEST_F(TerminalTest, TheTransferDialogSendsWithTheChosenProtocolAndSettings) {
   setup.Command(testing::kIdOk);
   setup.WaitUntilGone();
 
+  // The dialog hands the recorder the statement of each transfer that succeeds.
+  terminal.Run(CommandId::StartRecordingScript);
+  WaitFor([&] { return Contains(terminal.Status(), "Recording"); }, "the recording indicator");
   terminal.Run(CommandId::FileTransfer);
   const Window dialog = Desktop::WaitForDialog("File Transfer");
   EXPECT_EQ(dialog.Item(IDC_XFER_PROTOCOL).Text(), "Kermit");
@@ -104,6 +139,19 @@ TEST_F(TerminalTest, TheTransferDialogSendsWithTheChosenProtocolAndSettings) {
   dialog.Item(IDC_XFER_LOCAL_NAME).SetText("absent");
   dialog.Item(IDC_XFER_SEND).Click();
   EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(), "The local file does not exist."));
+  dialog.Command(testing::kIdCancel);
+  dialog.WaitUntilGone();
+
+  terminal.Run(CommandId::StopRecordingScript);
+  const Window stop = Desktop::WaitForDialog("Stop Recording");
+  stop.Child({.className = "Edit"}).SetText("dialog.nbs");
+  stop.Command(testing::kIdOk);
+  stop.WaitUntilGone();
+  WaitFor([&] { return Contains(UserFolder().Read("dialog.nbs").value_or(""), "End Sub"); }, "the recording");
+  const std::string script = UserFolder().Read("dialog.nbs").value_or("");
+  EXPECT_TRUE(Contains(script, "KermitSendFile \"")) << script;
+  EXPECT_TRUE(Contains(script, "\\two words.bin\", \"\", vc")) << script;
+  EXPECT_FALSE(Contains(script, "absent")) << script;
 }
 
 // A script that logs in to the host and names the host's peer of the older protocol; `server` is the host.

@@ -3,7 +3,9 @@
 #include <array>
 #include <numeric>
 #include <thread>
+#include <tuple>
 
+#include "base/text.h"
 #include "terminal/common/scrambler.h"
 #include "terminal/connect/host_transfer/host_transfer.h"
 #include "terminal/connect/library_transfer/library_transfer.h"
@@ -13,6 +15,7 @@
 #include "terminal/connect/library_transfer/transfer_presets.h"
 #include "terminal/connect/library_transfer/transfer_services.h"
 #include "terminal/connect/tests/session_fixture.h"
+#include "terminal/engine/emulator.h"
 
 namespace terminal {
 namespace {
@@ -168,10 +171,33 @@ TEST_F(Transfers, ACutConnectionLeavesTheExistingFileUnchanged) {
   EXPECT_EQ(filk::MatchingFiles("*"), std::vector<std::string>{"big"});
 }
 
+// A cancel asks the library to stop with the host, and an abort after it stops the transfer at once.
+TEST_F(Transfers, ACancelAndThenAnAbortEndALibraryTransfer) {
+  for (const Protocol protocol : {Protocol::Zyv, Protocol::Zmodem}) {
+    local_.Write("big", RandomBytes(8 << 20));
+    static int ticks = 0;
+    ticks = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+      ++ticks;
+      if (ticks == 1) AbortActiveTransfer(true);
+      if (ticks == 20) AbortActiveTransfer(false);
+    });
+    const Status status = Send(protocol, "big", "big");
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(status, Status::Cancelled) << base::ToNumber(protocol);
+    EXPECT_GE(ticks, 1);
+  }
+}
+
 TEST_F(Transfers, TheOlderProtocolRoundTripsAndReports) {
   std::string allBytes(256, '\0');
   std::iota(allBytes.begin(), allBytes.end(), '\0');
   SetSetting(Id::TransferMethod, TransferMethod::Binary);
+  // The line and the character sets that the transfer borrows are given back as they were.
+  SetSetting(Id::TerminalType, TerminalType::Vt102);
+  SetSettingOn(Id::NationalSetActive);
+  Engine().Designate(1, CharsetCode::SpecialGraphics);
+  const Designations designations = Engine().GetDesignations();
   for (const std::string& contents : {allBytes, std::string(230, 'x'), std::string{}}) {
     local_.Write("f", contents);
     EXPECT_EQ(TransferWithOlderProtocol(peer::Operation::Upload, "f", "h"), "Transfer complete");
@@ -179,6 +205,16 @@ TEST_F(Transfers, TheOlderProtocolRoundTripsAndReports) {
     EXPECT_EQ(TransferWithOlderProtocol(peer::Operation::Download, "back", "h"), "Transfer complete");
     EXPECT_EQ(local_.Read("back"), contents);
   }
+  // In eight-bit mode the transfer sets a terminal type of eight bits for a while.
+  SetSettingText(Id::HostStartCommand, GetSettingString(Id::ZyvStartupCommand) + " -8");
+  local_.Write("f", allBytes);
+  EXPECT_EQ(TransferWithOlderProtocol(peer::Operation::Upload, "f", "h8"), "Transfer complete");
+  EXPECT_EQ(Host().Read("h8"), allBytes);
+  SetSettingText(Id::HostStartCommand, GetSettingString(Id::ZyvStartupCommand));
+  EXPECT_EQ(GetSettingAs<TerminalType>(Id::TerminalType), TerminalType::Vt102);
+  EXPECT_TRUE(IsSettingOn(Id::NationalSetActive));
+  EXPECT_EQ(Engine().GetDesignations(), designations);
+
   local_.Write("f", "new");
   SetSettingText(Id::LocalFileName, "f");
   ASSERT_TRUE(HostTransferSetup(peer::Operation::Upload, IfExists::Cancel, false, false));
@@ -313,8 +349,16 @@ TEST_F(SessionTest, TheBlockCarriesTheStatusWordAndTheSubclassingFunction) {
   ASSERT_NE(block->layout.statusWord, nullptr);
   *block->layout.statusWord = 7;
   EXPECT_EQ(NewTransferServiceBlock()->layout.statusWord, block->layout.statusWord);
+  KeptLogon().value1 = 5;
+  KeptLogon().hostOptionBits = xfer::kKeptLogonBit;
+  base::CopyText(KeptLogon().text, "kept");
   ResetTransferLogonStrings();
   EXPECT_EQ(*block->layout.statusWord, 0);
+  // The logon record's text survives the reset; its numbers do not.
+  EXPECT_EQ(std::tuple(KeptLogon().value1, KeptLogon().hostOptionBits, std::string{KeptLogon().text}),
+            std::tuple(0u, 0u, std::string{"kept"}));
+  ForgetTransferLogon();
+  EXPECT_EQ(std::string{KeptLogon().text}, "");
 
   ASSERT_EQ(GetModuleHandleA("ctl3d32.dll"), nullptr);
   EXPECT_EQ(block->layout.subclassDialog, nullptr);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include "terminal/companions/peer_protocol/tests/memory_environment.h"
@@ -132,6 +133,41 @@ TEST_F(ScriptedHost, SilenceBringsTheWakeUpBurstAndANewNumbering) {
   EXPECT_TRUE(burst.starts_with("#B#C#@#@#@#CN#P\0\0\0\0\0\r"s));
   EXPECT_EQ(burst.size(), 128u + 7);
   EXPECT_EQ(Say("F\r"), Wire(Packet::OfData("data"), 0));
+  EXPECT_EQ(engine_->Status().timeouts, 1);
+  EXPECT_EQ(engine_->Status().retransmissions, 1);
+  EXPECT_EQ(engine_->Status().errors, 2);
+}
+
+TEST_F(ScriptedHost, RefusalsAndRetransmissionsAreCountedApart) {
+  ReachData(Operation::Download);
+  std::string damaged = Wire(Packet::OfData("hello"), 3);
+  damaged[damaged.find('h')] = 'j';
+  EXPECT_EQ(Say(damaged + damaged), "F\rF\r");
+  EXPECT_EQ(Say(Packet::OfData("hello"), 3), "S\r");
+  EXPECT_EQ(std::tuple(engine_->Status().refusals, engine_->Status().retransmissions, engine_->Status().errors),
+            std::tuple(2, 0, 2));
+  local_.file = "data";
+  ReachData(Operation::Upload);
+  EXPECT_EQ(Say("F\r"), Say("F\r"));
+  const Progress& status = engine_->Status();
+  EXPECT_EQ(std::tuple(status.refusals, status.retransmissions, status.timeouts, status.errorsInARow),
+            std::tuple(0, 2, 0, 2));
+}
+
+TEST_F(ScriptedHost, WithoutItsCrcTableATransferEndsAtOnceShortOfMemory) {
+  engine_.emplace(Settings{.operation = Operation::Download, .startCommand = "go", .crcTable = std::nullopt}, local_);
+  EXPECT_EQ(Say(""), "");
+  EXPECT_EQ(code_, Engine::StepCode::Finished);
+  EXPECT_EQ(engine_->Status().shown, Result::OutOfMemory);
+}
+
+TEST(PeerWire, AnotherCrcTableChangesOnlyTheCheck) {
+  CrcTable zeros{};
+  const Packet end = Packet::Of(PacketType::End);
+  EXPECT_EQ(FormatPacket(end, kEightBitStart, zeros), "\x02\x01\0\x02\0\0\0\x09\0\0"s);
+  PacketAssembler assembler{false, 0, zeros};
+  for (const char byte : FormatPacket(end, kEightBitStart, zeros).substr(1)) assembler.Take(byte);
+  EXPECT_TRUE(assembler.Result());
 }
 
 TEST_F(ScriptedHost, AHostThatNeverStartsIsGivenUp) {

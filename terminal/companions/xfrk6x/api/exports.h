@@ -28,6 +28,11 @@ using DefaultStatusProcedure = void WINAPI(HWND window, StatusEvent event, const
 // A library's traces, for the event trace and the traffic log.
 using TraceProcedure = void WINAPI(std::uint32_t type, std::uint32_t value);
 
+// What the transfer dialog tells the procedure that its caller hands it: a statement that repeats a finished
+// transfer, for a script being recorded, or other text for the recorder. The first and third words mean nothing.
+enum class DialogCallback : UINT_PTR { Statement = 14, Text = 15 };
+using DialogCallbackProcedure = UINT_PTR WINAPI(UINT_PTR, DialogCallback type, UINT_PTR, const char* text);
+
 // What tqlVcomCall is asked about a port.
 enum class PortRequest : UINT_PTR {
   IsHeld = 1,   // 1 when a server of the library has the port
