@@ -95,7 +95,12 @@ LRESULT CALLBACK ControlProcedure(HWND window, UINT message, WPARAM wParam, LPAR
     return CallWindowProcA(system, window, message, wParam, lParam);
   }
   if (!object) return CallWindowProcA(system, window, message, wParam, lParam);
-  return object->ControlMessage(message, wParam, lParam);
+  // A control that runs out of memory fails the one message, and the program goes on.
+  try {
+    return object->ControlMessage(message, wParam, lParam);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
 }
 
 // Tips draw for the control whose object they were made with.

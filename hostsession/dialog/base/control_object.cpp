@@ -60,6 +60,8 @@ ControlObject::ControlObject(HWND window, ControlType type)
       id_(int(GetWindowLongPtrA(window, GWLP_ID))),
       font_(SharedObjects().normalFont),
       enabled_(IsWindowEnabled(window) != FALSE) {
+  // Room for a whole section of each text now, so that splitting a text later never needs memory.
+  for (std::string* text : {&displayText_, &tipText_, &statusText_}) text->reserve(kSectionBuffer);
   ControlRegistry().Add(this, window);
 }
 
@@ -138,7 +140,7 @@ void ControlObject::SplitSections(const char* text) {
     }
     // Each section passes through a working buffer of 128 bytes, so longer ones are cut.
     const std::string_view section = rest.substr(0, next);
-    *target = std::string{section.substr(0, kSectionBuffer - 1)};
+    target->assign(section.substr(0, kSectionBuffer - 1));
     if (next == std::string_view::npos) break;
     rest.remove_prefix(next + markerLength);
     target = nextTarget;
@@ -298,6 +300,14 @@ LRESULT ControlObject::OnTimer(UINT message, WPARAM timer, LPARAM lParam) {
     return 0;
   }
   return CallBase(message, timer, lParam);
+}
+
+void ControlObject::SetTipText(const char* text) noexcept {
+  try {
+    tipText_ = text ? text : "";
+  } catch (const std::bad_alloc&) {
+    tipText_.clear();
+  }
 }
 
 LRESULT ControlObject::OnSetText(UINT message, WPARAM wParam, const char* text) {

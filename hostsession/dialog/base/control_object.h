@@ -92,7 +92,8 @@ class ControlObject {
   HWND Parent() const { return parent_; }
   int Id() const { return id_; }
   const std::string& TipText() const { return tipText_; }
-  void SetTipText(const char* text) { tipText_ = text ? text : ""; }
+  // A tip that cannot be copied leaves the empty tip.
+  void SetTipText(const char* text) noexcept;
   void SetTipPosition(int x, int y) { tipX_ = x, tipY_ = y; }
   const std::string& DisplayText() const { return displayText_; }
   HFONT Font() const { return font_; }

@@ -19,9 +19,9 @@ int RadixOfText(std::string_view text) {
 }
 
 // Computed in 64 bits, so that every overflow of the width is seen, and the lowest signed value of each width fits.
+// A refused text stores nothing, so the result keeps what the caller put there.
 ParseResult ParseNumber(int width, int radix, bool isSigned, std::string_view text, DWORD& result) {
   text = base::Trim(text, " \t");
-  result = 0;
   bool negative = false;
   if (isSigned && !text.empty() && text[0] == '-') {
     if (radix == 8 || radix == 16) return ParseResult::BadCharacter;

@@ -105,7 +105,9 @@ void DialogObject::ShowContextHelp(HWND window, UINT command) {
 
 LRESULT DialogObject::DispatchToItem(HWND key, UINT message, WPARAM wParam, LPARAM lParam) {
   if (DialogItem* item = FindItem(key)) return item->ParentMessage(window_, message, wParam, lParam);
-  // A control of the library without item of its own still draws itself.
+  // A control of the library without item of its own still draws itself. So does one whose item is not made yet: the
+  // items are attached at the first control's WM_MEASUREITEM and only rebound at the later ones', so the lists and
+  // combo boxes that a template creates after the first owner-drawn control measure before they have items.
   return vcParentMessage(key, window_, message, wParam, lParam);
 }
 

@@ -346,6 +346,10 @@ void ComboItem::Show() {
     if (setting_ == kSetting88) {
       if (const std::vector<LONG>* list = owner_->AllowedValues()) allowed = *list;
     }
+    // The core may take a while over the choices: the dialog shows the wait cursor and takes no input meanwhile. A
+    // set-up that is already busy keeps its own bracket.
+    const bool bracket = !owner_->Busy();
+    if (bracket) owner_->BeginBusy();
     ComboReset();
     const bool fromMinimum = std::ranges::find(kFromMinimum, setting_) != std::end(kFromMinimum);
     LONG value = 0;
@@ -363,6 +367,7 @@ void ComboItem::Show() {
     }
     ComboSetSelection(RowOfData(number_));
     FitDropHeight();
+    if (bracket) owner_->EndBusy();
   } else if (setting_) {
     LONG length = 0;
     q7::GetSettingMaximum(session_, setting_, &length, nullptr, nullptr);

@@ -71,6 +71,10 @@ DialogObject* DialogObject::FindDialog(HWND window) {
   return pending;
 }
 
+bool DialogObject::IsCurrent() const {
+  return window_ && WindowMap().FindObjectByKey(window_) == static_cast<const void*>(this);
+}
+
 void DialogObject::AttachWindow(DialogObject* object, HWND window) {
   WindowMap().RemoveByObject(WindowMap().FindObjectByKey(window));
   WindowMap().RemoveByObject(object);

@@ -129,7 +129,9 @@ class DialogObject {
   void ShowItem(int id, bool show) const;
   bool IsItemVisible(int id) const { return IsWindowVisible(GetDlgItem(window_, id)) != FALSE; }
   int FocusedItemId() const;
-  bool IsCurrent() const { return FindDialog(window_) == this; }
+  // Only asks the window map: a pending object is never attached here.
+  bool IsCurrent() const;
+  bool Busy() const { return busy_; }
   DialogItem* DefaultButton() const;
   void SetDefaultButton(int id) const;
   void CheckRadio(int group, int id) const;

@@ -7,12 +7,14 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "hostsession/dialog/base/gdi_objects.h"
+#include "hostsession/dialog/containers/pointer_map.h"
 #include "hostsession/dialog/tests/framework/framework_ids.h"
 #include "hostsession/dialog/tests/session_fixture.h"
 
@@ -170,6 +172,34 @@ TEST_F(DialogObjectTest, BoundItemsShowTheSettingsAndStoreWhatTheUserChose) {
   EXPECT_EQ(q7::GetNumber(application_, UINT(q7::Setting::WindowState)), 2);
   EXPECT_EQ(q7::GetNumber(application_, kSetting88), 2);
   EXPECT_EQ(q7::GetNumber(application_, UINT(q7::Setting::UserLanguage)), language) << "a disabled item stores nothing";
+}
+
+// A text refused at its first character stores the setting's minimum, not 0.
+TEST_F(DialogObjectTest, ANumberFieldRefusedAtOnceStoresTheMinimum) {
+  const UINT setting = UINT(q7::Setting::CommandResult);  // INT32_MIN to INT32_MAX
+  q7::SetNumber(application_, setting, 42);
+  RunItems([setting](TestDialog& d) { d.Item(kSlotEdit)->Bind(setting); },
+           [](TestDialog& d) {
+             EXPECT_EQ(Text(d.Window(), Q7_ID_EDIT_FIRST), "42");
+             SetDlgItemTextA(d.Window(), Q7_ID_EDIT_FIRST, "x");
+             d.CollectItems();
+             d.CommitItems();
+           });
+  EXPECT_EQ(q7::GetNumber(application_, setting), INT32_MIN);
+}
+
+// Asking whether a dialog is current leaves the object built last waiting for its own window.
+TEST_F(DialogObjectTest, AskingWhetherADialogIsCurrentAttachesNoPendingObject) {
+  RunItems(nullptr, [this](TestDialog& d) {
+    const HWND w = d.Window();
+    EXPECT_TRUE(d.IsCurrent());
+    TestDialog later{kSession, main_};
+    WindowMap().RemoveByObject(&d);  // as when the window has left the map
+    EXPECT_FALSE(d.IsCurrent());
+    EXPECT_EQ(WindowMap().FindObjectByKey(w), nullptr) << "the later object was not given this window";
+    EXPECT_EQ(WindowMap().FindKeyByObject(&later), nullptr);
+    DialogObject::AttachWindow(&d, w);
+  });
 }
 
 TEST_F(DialogObjectTest, ASpinButtonStepsTheFieldBeforeIt) {
