@@ -191,6 +191,7 @@ void WINAPI deleteVDIALOGCLIENT(VDIALOGCLIENT* client) {
   if (!IsLiveClient(client)) return;
   LiveClients().erase(client);
   ForgetFileDialogMemory(client);
+  ForgetViewSetupMemory(client);
   // The shared objects serve every client, so the last one frees them.
   if (LiveClients().empty()) {
     DeleteControlFonts();

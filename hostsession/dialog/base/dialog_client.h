@@ -24,6 +24,9 @@ DialogClient* ClientOf(SessionId session);
 bool IsLiveClient(const DialogClient* client);
 // What the file dialogs remember for a client; forgotten when the client is deleted.
 void ForgetFileDialogMemory(const DialogClient* client);
+// What the View Setup dialog remembers for a client (its display mode and row); forgotten when the client is deleted,
+// so that a later client made at the same address starts afresh.
+void ForgetViewSetupMemory(const DialogClient* client);
 // The light or bold dialog font of the client whose session a control's parent names; null when there is none.
 HFONT DialogFontOf(HWND control, bool light);
 // The item height of the library's lists and combo boxes, as the TESTFONT dialog measured it; 0 before that.

@@ -91,6 +91,12 @@ std::map<const DialogClient*, Remembered>& Memory() {
   return memory;
 }
 
+}  // namespace
+
+void ForgetViewSetupMemory(const DialogClient* client) { Memory().erase(client); }
+
+namespace {
+
 class ViewSetupSettings : public DialogObject {
  public:
   ViewSetupSettings(DialogClient& client) : DialogObject(client.session, client.owner), client_(client) {}
