@@ -26,6 +26,7 @@ bool AskToRestart(Message question) { return AskYesNoMessage(frontendLink.GetCli
 
 bool AskToExit(HWND owner) {
   if (exitConfirmed) return true;
+  if (frontendState.shutDownRequested) return AgreeToEnd();
   if (!frontendState.permissions.endServer) {
     ReportNoticeMessage(owner, Message::ExitNotAllowed);
     return false;

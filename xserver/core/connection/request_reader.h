@@ -20,7 +20,8 @@ bool InsertFakeRequest(ClientRec& client, std::span<const uint8_t> bytes);
 void AppendFakeRequest(ClientRec& client, std::span<const uint8_t> bytes);
 bool HasWholeRequest(const ClientRec& client);
 
-// For the dispatcher: notes the request as it was sent, and puts that back in front of the input.
+// For the dispatcher: notes the request as it was sent, and puts that back in front of the input. A handler that
+// turns the request back into the client's byte order itself notes it again before putting it back.
 void RememberCurrentRequest(ClientRec& client);
 void UnreadCurrentRequest(ClientRec& client);
 

@@ -31,6 +31,7 @@ struct FrontendState {
   bool logAllSettings = false;
   bool debugSockets = false;
   bool resetConfirmed = false;        // the next reset or close asks no question
+  bool shutDownRequested = false;     // an administrator ends the server: no setting makes the close ask or refuse
   bool windowManagerPending = false;  // start it when the next client connects
   bool trapExtension = true;          // the options "xtrap" and "xtrap-" set and clear it
   int openConnectionQuestions = 0;    // the user is being asked whether to admit a connection

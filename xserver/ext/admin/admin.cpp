@@ -95,62 +95,46 @@ bool IsLocal(const ClientRec& client) {
   return *peer == kLoopbackAddress || (!host.empty() && *peer == host);
 }
 
-std::optional<Setting> NumericId(uint16_t id) {
-  if (id < kFirstNumericSetting || id >= kFirstNumericSetting + kSettingsOfEachKind) return std::nullopt;
-  return Setting{id};
-}
+// Ids go to the store as they are: one that names no setting of the kind is not stored, and reads as 0 or as no
+// text. Nor does the store's refusal of a text longer than a setting holds reach the client.
+Setting NumericId(uint16_t id) { return Setting{id}; }
+StringSetting StringId(uint16_t id) { return StringSetting{id}; }
 
-std::optional<StringSetting> StringId(uint16_t id) {
-  if (id < kFirstStringSetting || id >= kFirstStringSetting + kSettingsOfEachKind) return std::nullopt;
-  return StringSetting{id};
-}
-
-// The text that a request of this layout carries, when its length is right.
-std::optional<std::string_view> TextOfRequest(std::span<uint8_t> tail, uint16_t length) {
-  return ExactText(tail, length);
-}
-
-Status ProcSetStringSetting(ClientRec& client, const TextRequest<Minor::SetStringSetting>& request,
-                            std::span<uint8_t> tail) {
-  const auto text = TextOfRequest(tail, request.length);
-  if (!text || text->size() > kMaxSettingLength) return BadLength;
-  const auto id = StringId(request.id);
-  if (!id) return client.Fail(BadValue, request.id);
-  StoreSetting(*id, std::string(*text));
+Status ProcSetStringSetting(ClientRec&, const TextRequest<Minor::SetStringSetting>& request, std::span<uint8_t> tail) {
+  const auto text = ExactText(tail, request.length);
+  if (!text) return BadLength;
+  StoreSetting(StringId(request.id), std::string(*text));
   return Success;
 }
 
 Status ProcGetStringSetting(ClientRec& client, const GetStringSettingReq& request) {
-  const auto id = StringId(request.id);
-  if (!id) return client.Fail(BadValue, request.id);
-  const std::string text = StoredSetting(*id);
+  const std::string text = StoredSetting(StringId(request.id));
   if (text.size() > kLongestTextRead) return BadLength;
   return SendReply(client, GetStringSettingReply{.length = static_cast<uint32_t>(text.size())}, text);
 }
 
-Status ProcSetNumericSetting(ClientRec& client, const NumericRequest<Minor::SetNumericSetting>& request) {
-  const auto id = NumericId(request.id);
-  if (!id) return client.Fail(BadValue, request.id);
-  StoreSetting(*id, request.value);
+Status ProcSetNumericSetting(ClientRec&, const NumericRequest<Minor::SetNumericSetting>& request) {
+  StoreSetting(NumericId(request.id), request.value);
   return Success;
 }
 
 Status ProcGetNumericSetting(ClientRec& client, const NumericRequest<Minor::GetNumericSetting>& request) {
-  const auto id = NumericId(request.id);
-  if (!id) return client.Fail(BadValue, request.id);
-  return SendReply(client, GetNumericSettingReply{.value = static_cast<uint16_t>(StoredSetting(*id))});
+  return SendReply(client,
+                   GetNumericSettingReply{.value = static_cast<uint16_t>(StoredSetting(NumericId(request.id)))});
 }
 
-// The server ends after this pass of its loop, without asking, whoever is connected. Ending it through the reset
-// command would only start the next generation, so the command window is asked to close, with the question answered.
+// The server ends after this pass of its loop, without asking, whoever is connected and whatever the settings say
+// of ending it. Ending it through the reset command would only start the next generation, so the command window is
+// asked to close, with every question answered.
 Status ProcShutDown(ClientRec&, const BareRequest<Minor::ShutDown>&, std::span<uint8_t>) {
   frontendState.resetConfirmed = true;
+  frontendState.shutDownRequested = true;
   frontendHooks.PostCloseCommand();
   return Success;
 }
 
 Status ProcNoEffect(ClientRec&, const TextRequest<Minor::NoEffect>& request, std::span<uint8_t> tail) {
-  return TextOfRequest(tail, request.length) ? Success : BadLength;
+  return ExactText(tail, request.length) ? Success : BadLength;
 }
 
 Status ProcReloadSettings(ClientRec& client, const BareRequest<Minor::ReloadSettings>&, std::span<uint8_t>) {
@@ -160,7 +144,7 @@ Status ProcReloadSettings(ClientRec& client, const BareRequest<Minor::ReloadSett
 
 Status ProcApplyNumericSetting(ClientRec&, const NumericRequest<Minor::ApplyNumericSetting>& request) {
   // An id of which the running server keeps nothing changes nothing.
-  if (const auto id = NumericId(request.id)) UpdateCachedSetting(*id, request.value);
+  UpdateCachedSetting(NumericId(request.id), request.value);
   return Success;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "xserver/core/connection/setup.h"
 #include "xserver/core/dispatch/extensions.h"
@@ -266,9 +267,10 @@ constexpr RequestEntry kRequests[] = {
     Handle<ProcXagQuery>(),        Handle<ProcXagCreateAssoc>(), Handle<ProcXagDestroyAssoc>()};
 
 void XagReset(ExtensionEntry&) {
+  // Each group goes through its resource, so that none stays behind for the sweep of the retained clients.
+  for (const AppGroupRec* group : std::vector(state.groups)) FreeResource(group->id);
   clientStateCallbacks.Delete(state.clientStateCallback);
   appGroupHooks = {};
-  // The groups are resources of their creators, all of whom have gone by now.
   state = {};
 }
 

@@ -1,6 +1,8 @@
 #include "xserver/ext/security/access_checks.h"
 
 #include <algorithm>
+#include <new>
+#include <optional>
 
 #include "xserver/core/dispatch/extensions.h"
 #include "xserver/core/input/device.h"
@@ -248,11 +250,18 @@ void CensorImage(ClientRec&, const RegionRec& visible, size_t rowBytes, Drawable
                  ImageFormat format, std::span<uint8_t> image) {
   const BoxRec box{band.x, band.y, static_cast<int16_t>(band.x + band.width),
                    static_cast<int16_t>(band.y + band.height)};
-  const RegionRec censored = miSubtract(RegionRec(box), visible);
+  std::optional<RegionRec> censored;
+  try {
+    censored = miSubtract(RegionRec(box), visible);
+  } catch (const std::bad_alloc&) {
+    // Without the region nothing of the band may be shown.
+    std::ranges::fill(image.first(std::min(image.size(), rowBytes * band.height)), 0);
+    return;
+  }
   const int bitsPerPixel = format == ImageFormat::ZPixmap ? drawable.bitsPerPixel : 1;
   const bool msbFirst =
       (bitsPerPixel == 1 ? screenInfo.bitmapBitOrder : screenInfo.imageByteOrder) == BitOrder::MsbFirst;
-  for (const BoxRec& part : censored.Boxes()) {
+  for (const BoxRec& part : censored->Boxes()) {
     for (int y = part.y1 - band.y; y < part.y2 - band.y; ++y) {
       const std::span<uint8_t> row = image.subspan(static_cast<size_t>(y) * rowBytes, rowBytes);
       const int first = part.x1 - band.x;

@@ -54,7 +54,7 @@ void DeleteAuthorization(SecurityAuthorization& record, XID id) {
   ForEachClient([&](ClientRec& client) {
     if (client.authId == id && !client.clientGone) CloseDownClient(client);
   });
-  LogInformationMessage(Message::AuthorizationRevoked, id);
+  if (record.handedOut) LogInformationMessage(Message::AuthorizationRevoked, id);
   delete &record;
 }
 
@@ -144,8 +144,8 @@ void NoteClientState(ClientRec& client) {
 }
 
 bool AddTimedAuthorization(XID authId, uint32_t timeout) {
-  auto* record =
-      new (std::nothrow) SecurityAuthorization{.id = authId, .timeout = timeout, .trustLevel = TrustLevel::Trusted};
+  auto* record = new (std::nothrow)
+      SecurityAuthorization{.id = authId, .timeout = timeout, .trustLevel = TrustLevel::Trusted, .handedOut = true};
   if (!record || !AddResource(authId, authorizationTypes.authorization, record)) return false;
   StartAuthorizationTimer(*record);
   return true;

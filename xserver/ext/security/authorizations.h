@@ -24,6 +24,7 @@ struct SecurityAuthorization {
   uint32_t secondsRemaining = 0;
   Timer timer;
   std::vector<RevocationClient> eventClients;  // newest first
+  bool handedOut = false;  // one that never reached a client is withdrawn without a revocation notice
 };
 
 struct AuthorizationTypes {

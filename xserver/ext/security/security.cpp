@@ -1,6 +1,7 @@
 #include "xserver/ext/security/security.h"
 
 #include <bit>
+#include <new>
 
 #include "xserver/core/access/authorization.h"
 #include "xserver/core/dispatch/extensions.h"
@@ -15,8 +16,6 @@ namespace security {
 namespace {
 
 constexpr uint32_t kDefaultTimeout = 60;
-
-CallbackId clientStateCallback{};
 
 Status ProcSecurityQueryVersion(ClientRec& client, const QueryVersionReq&) {
   return SendReply(client, QueryVersionReply{});
@@ -64,14 +63,19 @@ Status ProcSecurityGenerateAuthorization(ClientRec& client, const GenerateAuthor
   const std::optional<GeneratedAuthorization> generated = GenerateAuthorization(protocol, seed);
   if (!generated) return registration.Error(kBadAuthorizationProtocol);
 
-  auto* record = new SecurityAuthorization{
+  auto* record = new (std::nothrow) SecurityAuthorization{
       .id = generated->id, .timeout = values.timeout, .trustLevel = values.trustLevel, .group = values.group};
+  if (!record) {
+    RemoveAuthorization(protocol, generated->data);
+    return BadAlloc;
+  }
   if (!AddResource(record->id, authorizationTypes.authorization, record)) return BadAlloc;  // and it is removed
   if (const Status selected = SelectRevocationEvents(client, *record, values.eventMask); selected != Success) {
     FreeResource(generated->id);
     return selected;
   }
   if (record->timeout != 0) StartAuthorizationTimer(*record);
+  record->handedOut = true;
 
   SendReply(
       client,
@@ -117,7 +121,8 @@ Status SwapSecurityRequest(ClientRec& client) {
 
 void SecurityReset(ExtensionEntry&) {
   FreeSitePolicy();
-  clientStateCallbacks.Delete(clientStateCallback);
+  // Every client has gone, and each extension adds its callback again in the next generation.
+  clientStateCallbacks.Clear();
   securityHooks = {};
   registration = {};
 }
@@ -137,8 +142,7 @@ void SecurityExtensionInit() {
   if (!entry) return;
   registration = {entry->majorOpcode, entry->eventBase, entry->errorBase};
   eventSwapVector[entry->eventBase + kAuthorizationRevoked] = SwapBytesAs<AuthorizationRevokedEvent>;
-  clientStateCallback =
-      clientStateCallbacks.Add([](ClientRec& client, const ConnectionAnswer*) { NoteClientState(client); });
+  clientStateCallbacks.Add([](ClientRec& client, const ConnectionAnswer*) { NoteClientState(client); });
 
   securityHooks.CheckPropertyAccess = &CheckPropertyAccess;
   securityHooks.CheckDeviceAccess = &CheckDeviceAccess;

@@ -76,8 +76,14 @@ bool ClientSleepUntil(ClientRec& client, TimeStamp revive, SleepNotify notify, v
   }
   auto* record = new (std::nothrow) SleepUntilRec{revive, &client, FakeClientID(client.index)};
   if (!record) return false;
-  if (sleepers.handlers == WaitHandlerId::None)
-    sleepers.handlers = RegisterBlockAndWakeupHandlers(&SleepUntilBlockHandler, &SleepUntilWakeupHandler);
+  if (sleepers.handlers == WaitHandlerId::None) {
+    try {
+      sleepers.handlers = RegisterBlockAndWakeupHandlers(&SleepUntilBlockHandler, &SleepUntilWakeupHandler);
+    } catch (const std::bad_alloc&) {
+      delete record;
+      return false;
+    }
+  }
   if (!AddResource(record->id, sleepers.type, record)) return false;  // which deleted the record
   record->notify = notify ? notify : &ClientAwaken;
   record->closure = closure;

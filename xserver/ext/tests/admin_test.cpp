@@ -50,17 +50,23 @@ TEST_P(Admin, ReadsAndWritesSettings) {
   EXPECT_TRUE(client_.AskMinor(kReload, client_.Body()).IsReply());
 }
 
-TEST_P(Admin, ChecksLengthsAndIds) {
+TEST_P(Admin, ChecksLengthsAndLeavesIdsToTheStore) {
   EXPECT_EQ(SetString(2111, "abcde", 1).ErrorCode(), XCB_LENGTH);
   EXPECT_EQ(client_.CheckMinor(kSetString, client_.Body().U16(2111).U16(5)).ErrorCode(), XCB_LENGTH);
   EXPECT_EQ(client_.CheckMinor(kNoEffect, client_.Body().U16(2111).U16(5)).ErrorCode(), XCB_LENGTH);
-  EXPECT_EQ(SetString(2111, std::string(261, 'x')).ErrorCode(), XCB_LENGTH);
-  // The longest text that the store keeps comes back whole.
+  // The longest text that the store keeps comes back whole; a longer one the store refuses, without a word.
   EXPECT_EQ(SetString(2111, std::string(260, 'y')).ErrorCode(), 0);
   EXPECT_EQ(GetString(2111), std::string(260, 'y'));
-  EXPECT_EQ(SetString(1200, "x").ErrorValue(), 1200);
-  EXPECT_EQ(client_.CheckMinor(kSetNumeric, client_.Body().U16(2111).U16(1)).ErrorCode(), XCB_VALUE);
-  EXPECT_EQ(client_.AskMinor(kGetNumeric, client_.Body().U16(3000).U16(0)).ErrorValue(), 3000);
+  EXPECT_EQ(SetString(2111, std::string(261, 'x')).ErrorCode(), 0);
+  EXPECT_EQ(GetString(2111), std::string(260, 'y'));
+
+  // An id that names no setting of the kind is stored nowhere and reads as nothing.
+  EXPECT_EQ(SetString(1200, "x").ErrorCode(), 0);
+  EXPECT_EQ(GetString(1200), "");
+  EXPECT_EQ(client_.CheckMinor(kSetNumeric, client_.Body().U16(2111).U16(1)).ErrorCode(), 0);
+  EXPECT_EQ(GetString(2111), std::string(260, 'y'));
+  const XPacket unknown = client_.AskMinor(kGetNumeric, client_.Body().U16(3000).U16(0));
+  EXPECT_EQ(std::tuple(unknown.IsReply(), unknown.U16(8)), std::tuple(true, 0));
   EXPECT_EQ(client_.CheckMinor(kApply, client_.Body().U16(5000).U16(1)).ErrorCode(), 0) << "changes nothing";
   EXPECT_EQ(client_.CheckMinor(9, client_.Body()).ErrorCode(), XCB_REQUEST);
 }
@@ -72,6 +78,14 @@ TEST(AdminShutDown, EndsTheServerWithoutAsking) {
   admin.SendMinor(kShutDown, admin.Body());
   WaitFor([&] { return server.Process().ExitCode().has_value(); }, "the server to end");
   EXPECT_FALSE(other.Sync());
+}
+
+// Neither the question before ending nor a user's lack of the right to end stops it.
+TEST(AdminShutDown, EndsTheServerWhateverTheExitSettingsSay) {
+  XServer server{XServerOptions{.numbers = {{Setting::ConfirmExit, 1}, {Setting::DisableExit, 1}}}};
+  ExtensionClient admin{server, base::ByteOrder::Big, "ZYV-ADMIN"};
+  admin.SendMinor(kShutDown, admin.Body());
+  WaitFor([&] { return server.Process().ExitCode().has_value(); }, "the server to end");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "xserver/core/connection/request_reader.h"
 #include "xserver/core/dispatch/dispatch.h"
 #include "xserver/core/dispatch/extensions.h"
 #include "xserver/core/dispatch/reply.h"
@@ -52,9 +53,6 @@ struct FakeInputReq {
   RequestHeader header;
   DeviceEvent event;  // its time is a delay
 };
-
-// Set while a delayed request waits to be read again, so that it is not delayed a second time.
-const PrivateKey<ClientRec, bool> delayedKey;
 
 Status ProcXTestGetVersion(ClientRec& client, const GetVersionReq&) { return SendReply(client, GetVersionReply{}); }
 
@@ -108,9 +106,13 @@ Status ProcXTestFakeInput(ClientRec& client, const FakeInputReq& request) {
   if (event.type < EventType::KeyPress || event.type > EventType::MotionNotify) {
     return client.Fail(BadValue, request.event.type);
   }
-  if (event.time != 0 && !std::exchange(delayedKey.GetOrEmplace(client), false)) {
+  if (event.time != 0) {
     if (!ClientSleepUntil(client, TimeStampAfter(currentTime, event.time))) return BadAlloc;
-    delayedKey.Get(client) = true;
+    // The request is read again once the client wakes: without its delay, and in the client's own byte order.
+    FakeInputReq& pushedBack = RequestAs<FakeInputReq>(client);
+    pushedBack.event.time = 0;
+    if (client.swapped) SwapFields(pushedBack);
+    RememberCurrentRequest(client);
     ResetCurrentRequest(client);
     return Success;
   }

@@ -279,7 +279,8 @@ void ResetJpegEncode(FloDef& flo, PEDef& element) {
 bool InstallEncoder(FloDef&, PEDef& element) {
   const uint16_t technique = element.technique->number;
   if (technique == static_cast<uint16_t>(EncodeTechnique::JpegBaseline)) {
-    // The bands' byte class, which makes every value an 8-bit sample, was checked at preparation.
+    // Preparation refused bands of bits, and bands narrower than band 0 in one stream: the encoder reads a sample
+    // byte for every pixel of band 0's rows.
     element.execution = {CreateJpegEncode, InitializeJpegEncode, ActivateJpegEncode, nullptr, ResetJpegEncode, nullptr};
     return true;
   }

@@ -742,7 +742,7 @@ bool InitFloTex(FloDef& flo) {
   for (PEDef* element : flo.list)
     if (element->Is(kClientExport)) flo.tex->clientExports.push_back(element);
   flo.tex->roomChanged = true;
-  flo.dataInterface = {ClientDataInput, ClientDataOutput};
+  flo.dataInterface = {ClientDataInput, ClientDataOutput, ClientDataQuery};
   return true;
 }
 

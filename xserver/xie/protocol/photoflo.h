@@ -17,6 +17,7 @@
 
 namespace xserver::xie {
 
+struct ClientDataTags;
 struct FloDef;
 struct FloTex;
 struct PEDef;
@@ -217,6 +218,7 @@ struct PEDef : Counted {
 struct DataInterface {
   bool (*input)(FloDef& flo, PEDef& element, uint8_t band, std::span<uint8_t> data, bool final) = nullptr;
   bool (*output)(FloDef& flo, PEDef& element, uint8_t band, uint32_t maxBytes, bool terminate) = nullptr;
+  bool (*query)(FloDef& flo, ClientDataTags& tags) = nullptr;  // false after recording FloAlloc
 };
 
 // The photoflo's manager vector, installed by the element analysis: create makes the elements'

@@ -314,10 +314,8 @@ XStatus ProcModifyPhotoflo(CoreClient& client, std::span<uint8_t> request) {
     flo->error = std::move(kept);
     return XStatus::Success;
   }
-  // The photoflo is as it was; the error is sent once and not kept.
-  const XStatus status = SendFloError(client, *flo);
-  flo->error = std::move(kept);
-  return status;
+  // The photoflo is as it was; the error stays recorded until its next execution clears it.
+  return SendFloError(client, *flo);
 }
 
 }  // namespace xserver::xie

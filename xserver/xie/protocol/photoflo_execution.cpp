@@ -359,7 +359,8 @@ XStatus ProcQueryPhotoflo(CoreClient& client, std::span<uint8_t> request) {
   FloDef* flo = LookupFlo(nameSpace, id);
   const State state = !flo ? State::Nonexistent : flo->Is(kFloActive) ? State::Active : State::Inactive;
   ClientDataTags tags;
-  if (state == State::Active && !ClientDataQuery(*flo, tags)) return SendFloError(client, *flo);
+  if (state == State::Active && flo->dataInterface.query && !flo->dataInterface.query(*flo, tags))
+    return SendFloError(client, *flo);
   const auto even = [](size_t count) { return (count + 1) / 2 * 2; };
   const size_t entries = even(tags.expected.size()) + even(tags.available.size());
   SendToClient(client, TracedAs::Reply, [&](ByteWriter& out) {

@@ -428,7 +428,8 @@ bool DecodeUncompressedTriple(FloDef&, PEDef& element, const PrepContext& contex
     return true;
   }
   if (interleave != 2) return false;
-  // Stream k carries band k, or band 2 - k with band order MSFirst, and takes that band's sizes.
+  // Stream k carries band k, or band 2 - k with band order MSFirst, and takes that band's sizes; its stride must
+  // hold a pixel of the band it carries, or the decoder would read past the end of each scanline.
   const auto bands = formats;
   const auto bandOf = [&](int k) { return bandOrder == 1 ? k : 2 - k; };
   for (int k = 0; k < 3; ++k) {
@@ -448,16 +449,13 @@ bool DecodeUncompressedTriple(FloDef&, PEDef& element, const PrepContext& contex
   return true;
 }
 
-// CCITT and TIFF-2 streams: one bit band; PackBits: one band of any depth, its lines' bits coded as
-// they are. The encodedOrder must be valid.
+// CCITT, TIFF-2 and PackBits streams: the encodedOrder must be valid. The decoders make one band, of bits but
+// for PackBits, and their installation refuses any other output.
 bool DecodeRuns(FloDef&, PEDef& element, const PrepContext&) {
   const auto* bytes = StoredBytes(element);
   if (!bytes || bytes->empty() || element.inputs.empty() || !ValidOrder((*bytes)[0])) return false;
   InputRec& input = element.inputs[0];
-  const bool packBits =
-      element.technique && element.technique->number == static_cast<uint16_t>(DecodeTechnique::TiffPackBits);
-  if (input.bandCount != 1 || (!packBits && input.format[0].depth != 1)) return false;
-  if (!FinishDecode(element, 1)) return false;
+  if (!FinishDecode(element, input.bandCount)) return false;
   MakeStream(input.format[0], false);
   return true;
 }
@@ -468,8 +466,6 @@ bool DecodeJpeg(FloDef&, PEDef& element, const PrepContext& context) {
   const uint8_t interleave = (*bytes)[0], bandOrder = (*bytes)[1];
   InputRec& input = element.inputs[0];
   const int bands = input.bandCount;
-  for (int b = 0; b < bands; ++b)
-    if (input.format[b].dataClass != DataClass::Byte) return false;  // the baseline codes bytes only
   if (context.photoClass == 2 && (!ValidOrder(bandOrder) || !ValidInterleave(interleave))) return false;
   if (!FinishDecode(element, bands)) return false;
   if (context.photoClass == 2) {
@@ -519,7 +515,8 @@ bool EncodeUncompressedTriple(FloDef&, PEDef& element, const PrepContext&) {
     return PaddedPitch(uint64_t{formats[0].width} * pixelStride[0], scanlinePad[0], formats[0].pitch);
   }
   if (interleave != 2) return false;
-  // Stream k takes band k, or band 2 - k with band order MSFirst.
+  // Stream k takes band k, or band 2 - k with band order MSFirst, and its sizes; its stride must hold a pixel of that
+  // band, or the encoder would write past the end of its scanline.
   const auto bands = formats;
   const auto bandOf = [&](int k) { return bandOrder == 1 ? k : 2 - k; };
   for (int k = 0; k < 3; ++k) {
@@ -534,24 +531,10 @@ bool EncodeUncompressedTriple(FloDef&, PEDef& element, const PrepContext&) {
   return true;
 }
 
+// CCITT, TIFF-2 and PackBits: the encoders code band 0, reading no more of a line than its bits.
 bool EncodeRuns(FloDef&, PEDef& element, const PrepContext&) {
   const auto* bytes = StoredBytes(element);
   if (!bytes || bytes->empty() || !ValidOrder((*bytes)[0])) return false;
-  if (element.bandCount != 1 || element.format[0].dataClass != DataClass::Bit) return false;
-  MakeStream(element.format[0], false);
-  return true;
-}
-
-bool EncodeG32D(FloDef& flo, PEDef& element, const PrepContext& context) {
-  const auto* bytes = StoredBytes(element);
-  if (!bytes || bytes->size() < 8) return false;
-  const uint32_t kFactor = ByteReader{std::span(*bytes).subspan(4), kServerOrder}.U32();
-  return kFactor != 0 && EncodeRuns(flo, element, context);
-}
-
-bool EncodePackBits(FloDef&, PEDef& element, const PrepContext&) {
-  const auto* bytes = StoredBytes(element);
-  if (!bytes || bytes->empty() || !ValidOrder((*bytes)[0]) || element.bandCount != 1) return false;
   MakeStream(element.format[0], false);
   return true;
 }
@@ -561,13 +544,13 @@ bool EncodeJpeg(FloDef&, PEDef& element, const PrepContext&) {
   if (!bytes || bytes->size() < 2) return false;
   const uint8_t interleave = (*bytes)[0], bandOrder = (*bytes)[1];
   auto& formats = element.format;
+  // The encoder takes a sample byte for every pixel of a row, and in one stream as many of every band as of band 0:
+  // a line of bits, or a narrower band, would be read past its end.
   for (int b = 0; b < element.bandCount; ++b)
-    if (formats[b].dataClass != DataClass::Byte) return false;
+    if (formats[b].dataClass == DataClass::Bit) return false;
   if (element.bandCount == 3) {
     if (!ValidOrder(bandOrder) || !ValidInterleave(interleave)) return false;
-    if (interleave == 1 && (formats[1].width != formats[0].width || formats[2].width != formats[0].width ||
-                            formats[1].height != formats[0].height || formats[2].height != formats[0].height))
-      return false;
+    if (interleave == 1 && (formats[1].width < formats[0].width || formats[2].width < formats[0].width)) return false;
     for (auto& format : formats) format.interleaved = interleave == 1;
     if (interleave == 1) {
       element.bandCount = 1;
@@ -614,11 +597,11 @@ std::array<TechniqueRecord, 41> techniqueTable{{
     TECHNIQUE(G::Encode, 2, "UNCOMPRESSED-SINGLE", false, true, 1, CopyStored, EncodeUncompressedSingle),
     TECHNIQUE(G::Encode, 3, "UNCOMPRESSED-TRIPLE", false, true, 3, CopyStored, EncodeUncompressedTriple),
     TECHNIQUE(G::Encode, 4, "CCITT-G31D", false, true, 1, CopyStored, EncodeRuns),
-    TECHNIQUE(G::Encode, 6, "CCITT-G32D", false, true, 2, CopyG32DEncode, EncodeG32D),
+    TECHNIQUE(G::Encode, 6, "CCITT-G32D", false, true, 2, CopyG32DEncode, EncodeRuns),
     TECHNIQUE(G::Encode, 8, "CCITT-G42D", false, true, 1, CopyStored, EncodeRuns),
     TECHNIQUE(G::Encode, 10, "JPEG-BASELINE", false, false, 4, CopyJpegEncode, EncodeJpeg),
     TECHNIQUE(G::Encode, 14, "TIFF-2", false, true, 1, CopyStored, EncodeRuns),
-    TECHNIQUE(G::Encode, 16, "TIFF-PACKBITS", false, true, 1, CopyStored, EncodePackBits),
+    TECHNIQUE(G::Encode, 16, "TIFF-PACKBITS", false, true, 1, CopyStored, EncodeRuns),
     TECHNIQUE(G::Gamut, 1, "NONE", true, true, 0, CopyNothing, nullptr),
     TECHNIQUE(G::Gamut, 2, "CLIP-RGB", true, true, 0, CopyNothing, nullptr),
     TECHNIQUE(G::Geometry, 2, "ANTIALIAS", true, true, 0, CopyNothing, nullptr),

@@ -372,12 +372,48 @@ TEST_P(PhotoCoding, JpegImagesComeBackCloseFromPiecesOfAnySize) {
   // A frame of another size than the element's is refused before any row.
   Decode({16, 8, 256}, coded, JpegDecode(), UncompressedOut(8), coded.size());
   EXPECT_NE(Packet(kFloImplementation, true), nullptr);
-  // The baseline codes bytes: bitonal bands are not JPEG data.
+  // The baseline codes bytes: the decoder makes no bitonal band, and says so when the photoflo runs.
+  packets_.clear();
   Execute([&](base::ByteWriter& request) {
     Import(request, {16, 16, 2}, JpegDecode());
     Export(request, 1, UncompressedOut());
   });
-  EXPECT_NE(Packet(kFloTechnique, true), nullptr);
+  EXPECT_NE(Packet(kFloImplementation, true), nullptr);
+  EXPECT_EQ(Packet(kFloTechnique, true), nullptr);
+}
+
+// The codings refuse only what their coders cannot run on: the run decoders make a single bit band, and say so when
+// the photoflo runs; a JPEG stream of three bands needs every band as wide as band 0.
+TEST_P(PhotoCoding, CodersRefuseOnlyWhatTheyCannotRun) {
+  Execute([&](base::ByteWriter& request) {
+    Import(request, {24, 20, 256}, RunDecode(kG31D));
+    Export(request, 1, UncompressedOut(8));
+  });
+  EXPECT_NE(Packet(kFloImplementation, true), nullptr);
+  EXPECT_EQ(Packet(kFloTechnique, true), nullptr);
+  packets_.clear();
+
+  // kFactor 0 codes as 1: every line one-dimensional.
+  const auto g32d = [](uint32_t kFactor) {
+    return Coding{kG32D, 2, [=](base::ByteWriter& out) { out.U8(kMSFirst).U8(0).U8(0).U8(0).U32(kFactor); }};
+  };
+  const std::vector<uint8_t> pixels = Diagonal();
+  const std::vector<uint8_t> coded = Encode({24, 20}, pixels, Uncompressed(), g32d(0));
+  EXPECT_FALSE(coded.empty());
+  EXPECT_EQ(coded, Encode({24, 20}, pixels, Uncompressed(), g32d(1)));
+  EXPECT_EQ(AnyFloError(), nullptr);
+
+  for (const uint32_t middleWidth : {8u, 16u}) {
+    packets_.clear();
+    Execute([&](base::ByteWriter& request) {
+      request.U16(kImportClientPhoto).U16(16).U8(0).U8(2).U16(0);
+      request.U32(16).U32(middleWidth).U32(16).U32(16).U32(16).U32(16).U32(256).U32(256).U32(256);
+      request.U16(kUncompressedTriple).U16(4);
+      ByPlane().params(request);
+      Export(request, 1, JpegEncode(1));
+    });
+    EXPECT_EQ(Packet(kFloTechnique, true) != nullptr, middleWidth < 16) << middleWidth;
+  }
 }
 
 // Bytes of fewer than 256 levels are 8-bit samples too.

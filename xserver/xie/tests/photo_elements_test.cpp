@@ -208,26 +208,32 @@ TEST_P(PhotoElements, ThreeBandsInterleavedByPixelKeepTheirFieldsInBandOrder) {
   }
 }
 
+// A refused encoding answers the execution with FloTechnique at once; an accepted one waits for the data.
 TEST_P(PhotoElements, EncodingsAreCheckedWhenThePhotofloIsPrepared) {
-  constexpr uint16_t kG32D = 6;
+  constexpr uint16_t kG32D = 6, kJpeg = 10;
+  constexpr uint8_t kAccepted = 0, kRefused = 17;
   const struct {
     uint16_t technique;
     std::vector<uint32_t> words;
+    uint32_t levels;
     uint8_t floCode;
   } kCases[] = {
-      {kG32D, {0x00010102, 0}, 17},                // kFactor 0
-      {kG32D, {0x00010102, 4}, 17},                // a 12-bit band is not bitonal
-      {kUncompressedSingle, {0x01080202}, 17},     // stride 8 holds no 12-bit pixel
-      {kUncompressedSingle, {0x01100203}, 17},     // pixel order 3
-      {kUncompressedSingle, {0x01100202, 0}, 17},  // a word too many
-      {10, {0x01010101, 0x01010101, 0, 0}, 17},    // JPEG codes bytes only
+      {kG32D, {0x01000000, 0}, 2, kAccepted},                    // kFactor 0 codes as 1
+      {kG32D, {0x01000000, 4}, 4096, kAccepted},                 // the bits of a 12-bit band's lines
+      {kG32D, {0x00000000, 4}, 2, kRefused},                     // encoded order 0
+      {kUncompressedSingle, {0x01080202}, 4096, kRefused},       // stride 8 holds no 12-bit pixel
+      {kUncompressedSingle, {0x01100203}, 4096, kRefused},       // pixel order 3
+      {kUncompressedSingle, {0x01100202, 0}, 4096, kRefused},    // a word too many
+      {kJpeg, {0x01010101, 0x01010101, 0, 0}, 4096, kAccepted},  // a line of 12-bit pixels has a byte for each
+      {kJpeg, {0x01010101, 0x01010101, 0, 0}, 2, kRefused},      // a line of bits has not
   };
   ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space_)), XStatus::Success);
+  uint32_t flo = kFlo;
   for (const auto& row : kCases) {
     base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
-    request.U32(space_).U32(kFlo).U16(2).U8(0).U8(0);
+    request.U32(space_).U32(++flo).U16(2).U8(0).U8(0);
     request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
-    request.U32(3).U32(0).U32(0).U32(2).U32(0).U32(0).U32(4096).U32(0).U32(0);
+    request.U32(3).U32(0).U32(0).U32(2).U32(0).U32(0).U32(row.levels).U32(0).U32(0);
     request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(12).U8(0).U8(0).Zeros(3);
     request.U16(kExportClientPhoto).U16(static_cast<uint16_t>(3 + row.words.size())).U16(1).U8(1).U8(0);
     request.U16(row.technique).U16(static_cast<uint16_t>(row.words.size()));
@@ -239,8 +245,14 @@ TEST_P(PhotoElements, EncodingsAreCheckedWhenThePhotofloIsPrepared) {
         request.U8(row.words[i] >> 24).U8(row.words[i] >> 16).U8(row.words[i] >> 8).U8(row.words[i]);
     }
     ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+    if (row.floCode == kAccepted) {
+      EXPECT_TRUE(a_.output.empty()) << row.technique << " of " << row.levels << " levels";
+      a_.output.clear();
+      continue;
+    }
     ASSERT_EQ(a_.output.size(), 32u) << row.technique;
     EXPECT_EQ(a_.output[11], row.floCode) << row.technique << " " << row.words.size();
+    a_.output.clear();
   }
 }
 
