@@ -1,14 +1,20 @@
 #include "ftp/client/server/document_server.h"
 
+#include <oleauto.h>
+
+#include <span>
 #include <string>
 
 #include "base/com/registration.h"
 #include "base/com/variant.h"
 #include "base/win/module.h"
+#include "base/win/unicode.h"
 #include "ftp/client/application.h"
 #include "ftp/client/document.h"
 #include "ftp/client/server/container_item.h"
+#include "ftp/client/server/document_file.h"
 #include "ftp/client/server/in_place_frame.h"
+#include "ftp/client/views/runtime_classes.h"
 #include "ftp/common/engine_access.h"
 #include "ftp/framework/messages.h"
 #include "ftp/resources/client/ids.h"
@@ -18,7 +24,6 @@ namespace {
 
 // HIMETRIC: the picture of the item is 3 by 3 centimetres.
 constexpr LONG kItemExtent = 3000;
-constexpr wchar_t kContentsStream[] = L"Contents";
 constexpr char kDocumentType[] = "VFtpC Document";
 constexpr char kFileExtension[] = ".VFC";
 
@@ -34,8 +39,9 @@ void DrawFirstEmbedded(HDC dc) {
 // The items that containers hold. A program that a container started ends with the last one.
 int liveItems = 0;
 
+// Towards other programs it is the document: it answers the document's dispatch interface.
 class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersistStorage, IViewObject2,
-                                                IOleInPlaceObject, IOleInPlaceActiveObject> {
+                                                IOleInPlaceObject, IOleInPlaceActiveObject, EmptyDispatch> {
  public:
   CVFtpCSrvrItem() { ++liveItems; }
   ~CVFtpCSrvrItem() override {
@@ -138,19 +144,18 @@ class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersis
   STDMETHODIMP DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
   STDMETHODIMP EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
 
-  // IPersistStorage: the document stores the site's name and reads nothing back.
+  // IPersistStorage: the document stores the site's name. Loading takes nothing up; a storage
+  // that holds no document of ours is refused.
   STDMETHODIMP GetClassID(CLSID* id) override { return GetUserClassID(id); }
   STDMETHODIMP IsDirty() override { return S_OK; }
   STDMETHODIMP InitNew(IStorage*) override { return S_OK; }
-  STDMETHODIMP Load(IStorage*) override { return S_OK; }
+  STDMETHODIMP Load(IStorage* storage) override {
+    if (!storage) return E_POINTER;
+    return LoadDocumentContents(*storage) ? S_OK : STG_E_READFAULT;
+  }
   STDMETHODIMP Save(IStorage* storage, BOOL) override {
-    com::Ptr<IStream> stream;
-    if (FAILED(storage->CreateStream(kContentsStream, STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
-                                     stream.Put())))
-      return STG_E_WRITEFAULT;
-    const std::string contents = CVFtpCDoc::StoredContents();
-    ULONG written = 0;
-    return stream->Write(contents.data(), static_cast<ULONG>(contents.size()), &written);
+    if (!storage) return E_POINTER;
+    return SaveDocumentContents(*storage, CVFtpCDoc::StoredSiteName());
   }
   STDMETHODIMP SaveCompleted(IStorage*) override { return S_OK; }
   STDMETHODIMP HandsOffStorage() override { return S_OK; }
@@ -220,6 +225,7 @@ class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersis
     if (iid == IID_IPersist) return static_cast<IPersistStorage*>(this);
     if (iid == IID_IOleWindow) return static_cast<IOleInPlaceObject*>(this);
     if (iid == IID_IViewObject) return static_cast<IViewObject2*>(this);
+    if (iid == kDocumentDispatchId) return static_cast<IDispatch*>(this);
     return Object::FindInterface(iid);
   }
 
@@ -244,9 +250,37 @@ class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersis
 
 }  // namespace
 
+namespace {
+
+bool WriteClassesKeys(std::span<const std::pair<std::string, std::string>> values) {
+  bool written = true;
+  for (const auto& [path, value] : values) written = com::CreateClassesKey(path).WriteText("", value) && written;
+  return written;
+}
+
+}  // namespace
+
+bool RegisterShellFileTypes() {
+  const std::string program = win::ModulePath(nullptr);
+  const std::string type{kDocumentProgId};
+  const std::pair<std::string, std::string> values[] = {
+      {type, kDocumentType},
+      {type + "\\DefaultIcon", program + ",0"},
+      // A running program is asked through its DDE service; the shell starts one first when none runs.
+      {type + "\\shell\\open\\command", '"' + program + "\" /dde"},
+      {type + "\\shell\\open\\ddeexec", "[open(\"%1\")]"},
+      // Printing starts a copy of its own, which prints the file and ends.
+      {type + "\\shell\\print\\command", '"' + program + "\" /p \"%1\""},
+      {type + "\\shell\\printto\\command", '"' + program + "\" /pt \"%1\" \"%2\" \"%3\" \"%4\""},
+      {kFileExtension, kDocumentProgId},
+  };
+  return WriteClassesKeys(values);
+}
+
 bool RegisterDocumentServer() {
   const std::string classKey = "CLSID\\" + com::GuidText(kDocumentClassId);
   const std::string program = win::ModulePath(nullptr);
+  const std::string type{kDocumentProgId};
   const std::pair<std::string, std::string> values[] = {
       {classKey, kDocumentType},
       {classKey + "\\LocalServer32", program},
@@ -256,22 +290,24 @@ bool RegisterDocumentServer() {
       {classKey + "\\DefaultIcon", program + ",0"},
       {classKey + "\\DocObject", "0"},
       {classKey + "\\Insertable", ""},
-      {std::string{kDocumentProgId}, kDocumentType},
-      {std::string{kDocumentProgId} + "\\CLSID", com::GuidText(kDocumentClassId)},
-      {std::string{kDocumentProgId} + "\\Insertable", ""},
-      {std::string{kDocumentProgId} + "\\DefaultIcon", program + ",0"},
-      // A running program is asked through its DDE service; the shell starts one first when none runs.
-      {std::string{kDocumentProgId} + "\\shell\\open\\command", '"' + program + "\" /dde"},
-      {std::string{kDocumentProgId} + "\\shell\\open\\ddeexec", "[open(\"%1\")]"},
-      {kFileExtension, kDocumentProgId},
+      {type + "\\CLSID", com::GuidText(kDocumentClassId)},
+      {type + "\\Insertable", ""},
   };
-  bool written = true;
-  for (const auto& [path, value] : values) written = com::CreateClassesKey(path).WriteText("", value) && written;
-  return written;
+  const bool written = WriteClassesKeys(values);
+  const std::wstring path = win::ToWide(program);
+  com::Ptr<ITypeLib> library;
+  if (FAILED(LoadTypeLibEx(path.c_str(), REGKIND_NONE, library.Put()))) return false;
+  std::wstring file = path;
+  return SUCCEEDED(RegisterTypeLib(library.Get(), file.data(), nullptr)) && written;
 }
 
 bool UnregisterDocumentServer() {
-  bool removed = com::DeleteClassesKey("CLSID\\" + com::GuidText(kDocumentClassId));
+  // Registered for the program's own width.
+  constexpr SYSKIND kSystem = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
+  const HRESULT library =
+      UnRegisterTypeLib(kTypeLibraryId, kTypeLibraryMajor, kTypeLibraryMinor, LOCALE_NEUTRAL, kSystem);
+  bool removed = SUCCEEDED(library) || library == TYPE_E_REGISTRYACCESS;
+  removed = com::DeleteClassesKey("CLSID\\" + com::GuidText(kDocumentClassId)) && removed;
   removed = com::DeleteClassesKey(kDocumentProgId) && removed;
   for (const HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
     const std::string path = std::string{"Software\\Classes\\"} + kFileExtension;
@@ -284,7 +320,7 @@ bool UnregisterDocumentServer() {
 bool DocumentClassFactory::Register() {
   const auto factory = com::MakeClassFactory<CVFtpCSrvrItem>();
   return SUCCEEDED(
-      CoRegisterClassObject(kDocumentClassId, factory->Unknown(), CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie_));
+      CoRegisterClassObject(kDocumentClassId, factory->Unknown(), CLSCTX_LOCAL_SERVER, REGCLS_SINGLEUSE, &cookie_));
 }
 
 void DocumentClassFactory::Revoke() {

@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 #include <ole2.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "base/com/object.h"
 #include "base/com/ptr.h"
+#include "base/win/unicode.h"
 #include "ftp/common/settings.h"
 #include "ftp/resources/client/ids.h"
 #include "testing/desktop.h"
@@ -30,6 +33,31 @@ void ReleaseAndWaitForTheServerToEnd(com::Ptr<IOleObject>& item) {
         return testing::Desktop::FindAll({.className = "VantorelFtpFrame", .hiddenToo = true}).empty();
       },
       "the object's server to end");
+}
+
+com::Ptr<IStorage> NewStorage() {
+  com::Ptr<ILockBytes> bytes;
+  com::Ptr<IStorage> storage;
+  if (SUCCEEDED(CreateILockBytesOnHGlobal(nullptr, TRUE, bytes.Put())))
+    StgCreateDocfileOnILockBytes(bytes.Get(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, storage.Put());
+  return storage;
+}
+
+std::string ReadContents(IStorage& storage) {
+  com::Ptr<IStream> stream;
+  if (FAILED(storage.OpenStream(L"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Put()))) return {};
+  std::string contents(4096, '\0');
+  ULONG read = 0;
+  stream->Read(contents.data(), static_cast<ULONG>(contents.size()), &read);
+  contents.resize(read);
+  return contents;
+}
+
+void WriteContents(IStorage& storage, const std::string& contents) {
+  com::Ptr<IStream> stream;
+  ULONG written = 0;
+  if (SUCCEEDED(storage.CreateStream(L"Contents", STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.Put())))
+    stream->Write(contents.data(), static_cast<ULONG>(contents.size()), &written);
 }
 
 TEST(DocumentServerTest, AContainerGetsAnItemThatStoresItself) {
@@ -58,17 +86,65 @@ TEST(DocumentServerTest, AContainerGetsAnItemThatStoresItself) {
   auto persist = com::Query<IPersistStorage>(item.Get());
   ASSERT_TRUE(persist);
   EXPECT_EQ(persist->Save(storage.Get(), FALSE), S_OK);
-  com::Ptr<IStream> stream;
-  ASSERT_EQ(storage->OpenStream(L"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Put()), S_OK);
-  uint32_t length = 1;
-  ULONG read = 0;
-  EXPECT_EQ(stream->Read(&length, sizeof length, &read), S_OK);
-  std::string name(length, '\0');
-  EXPECT_EQ(stream->Read(name.data(), length, &read), S_OK);
+  // The document's class, and the site's name as an archived string: its length in one byte first.
+  CLSID stored{};
+  EXPECT_EQ(ReadClassStg(storage.Get(), &stored), S_OK);
+  EXPECT_EQ(stored, kDocumentClassId);
   // Not connected, the engine stands on the template of new sites.
-  EXPECT_EQ(name, "Default");
+  EXPECT_EQ(ReadContents(*storage),
+            "\x07"
+            "Default");
+
+  // What earlier versions stored, the name after its length in 32 bits, is still taken; a stream of
+  // neither kind, or none, is refused.
+  const struct {
+    std::optional<std::string> contents;
+    HRESULT loaded;
+  } kStored[] = {
+      {"\x07"
+       "Default",
+       S_OK},
+      {std::string{"\x07\0\0\0", 4} + "Default", S_OK},
+      {"\x08"
+       "Default",
+       STG_E_READFAULT},
+      {std::nullopt, STG_E_READFAULT},
+  };
+  for (const auto& [contents, loaded] : kStored) {
+    const auto other = NewStorage();
+    if (contents) WriteContents(*other, *contents);
+    EXPECT_EQ(persist->Load(other.Get()), loaded) << contents.value_or("no stream");
+  }
+
+  // Towards other programs the item is the document, with its dispatch interface and no members.
+  constexpr IID kDocumentDispatch = {0x7899B5A2, 0x601A, 0x11D0, {0xB8, 0x39, 0x00, 0xC0, 0x4F, 0xD9, 0x08, 0x44}};
+  auto dispatch = com::Query<IDispatch>(item.Get(), kDocumentDispatch);
+  ASSERT_TRUE(dispatch);
+  UINT count = 1;
+  EXPECT_EQ(dispatch->GetTypeInfoCount(&count), S_OK);
+  EXPECT_EQ(count, 0u);
+  LPOLESTR name = const_cast<LPOLESTR>(L"SiteName");
+  DISPID member = 0;
+  EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &member), DISP_E_UNKNOWNNAME);
+
+  // Each object comes from a copy of the program of its own.
+  const auto servers = [] {
+    std::set<uint32_t> processes;
+    for (const auto& frame : testing::Desktop::FindAll({.className = "VantorelFtpFrame", .hiddenToo = true}))
+      processes.insert(frame.ProcessId());
+    return processes;
+  };
+  const std::set<uint32_t> before = servers();
+  com::Ptr<IOleObject> second;
+  ASSERT_EQ(CoCreateInstance(kDocumentClassId, nullptr, CLSCTX_LOCAL_SERVER, IID_IOleObject, second.PutVoid()), S_OK);
+  testing::WaitFor([&] { return std::ranges::any_of(servers(), [&](uint32_t id) { return !before.contains(id); }); },
+                   "a second server");
+  second->Close(OLECLOSE_NOSAVE);
+  second.Reset();
+
   item->Close(OLECLOSE_NOSAVE);
   persist.Reset();
+  dispatch.Reset();
   ReleaseAndWaitForTheServerToEnd(item);
 }
 
@@ -371,6 +447,45 @@ TEST(DocumentServerTest, ThePlaceholderPanePrints) {
   EXPECT_EQ(printed.pages, 1);
   frame.Close();
   frame.WaitUntilGone();
+}
+
+// As the shell's print and print-to commands start the client: it prints the document, named after
+// its file, and ends. A document saved by an earlier version prints as well.
+TEST(DocumentServerTest, TheCommandLinePrintsADocumentAndEnds) {
+  testing::EnsurePdfQueue();
+  const com::Apartment apartment;
+  const testing::Desktop desktop;
+  desktop.Folder().Write("marker", "");
+  {
+    com::Ptr<IStorage> storage;
+    ASSERT_EQ(StgCreateDocfile(win::ToWide(desktop.Folder().WindowsPath("printed.vfc")).c_str(),
+                               STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, storage.Put()),
+              S_OK);
+    ASSERT_EQ(WriteClassStg(storage.Get(), kDocumentClassId), S_OK);
+    WriteContents(*storage,
+                  "\x07"
+                  "My Site");
+  }
+  desktop.Folder().Write("earlier.vfc", std::string{"\x07\0\0\0", 4} + "My Site");
+  desktop.Folder().Write("broken.vfc",
+                         "\x07"
+                         "My Site");
+
+  EXPECT_EQ(desktop.Start("vFtpC.exe", "/p \"" + desktop.Folder().WindowsPath("printed.vfc") + '"').WaitForExit(), 0);
+  EXPECT_EQ(testing::WaitForPrintedPdf("*printed*.pdf", desktop.Folder().Path("marker"), "").pages, 1);
+  const std::string printTo = " \"" + std::string{testing::kPdfQueue} + "\" winspool \"\"";
+  EXPECT_EQ(
+      desktop.Start("vFtpC.exe", "/pt \"" + desktop.Folder().WindowsPath("earlier.vfc") + '"' + printTo).WaitForExit(),
+      0);
+  EXPECT_EQ(testing::WaitForPrintedPdf("*earlier*.pdf", desktop.Folder().Path("marker"), "").pages, 1);
+
+  const auto refused = desktop.Start("vFtpC.exe", "/p \"" + desktop.Folder().WindowsPath("broken.vfc") + '"');
+  EXPECT_EQ(testing::Desktop::AnswerMessageBox(), "Failed to open document.");
+  EXPECT_EQ(refused.WaitForExit(), 0);
+  // Nothing stays behind to serve containers or the shell.
+  testing::WaitFor(
+      [] { return testing::Desktop::FindAll({.className = "VantorelFtpFrame", .hiddenToo = true}).empty(); },
+      "no client left");
 }
 
 }  // namespace

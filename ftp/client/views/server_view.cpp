@@ -57,6 +57,22 @@ constexpr RECT kItemPlace{10, 10, 210, 210};
 
 }  // namespace
 
+namespace {
+
+std::string JobTitle(const CVFtpCDoc& document) {
+  const std::string title = document.Title();
+  return title.empty() ? UiText(IDS_APP_TITLE) : title;
+}
+
+}  // namespace
+
+// As a new view draws it, with none of its items selected yet.
+bool PrintDocumentPage(const CVFtpCDoc& document, HDC printer) {
+  return PrintPage(printer, JobTitle(document), [&](HDC dc) {
+    if (!document.items.empty()) document.items.front()->Draw(dc, kItemPlace);
+  });
+}
+
 void CVFtpCView::OnDraw(HDC dc) {
   auto& document = static_cast<CVFtpCDoc&>(GetDocument());
   const auto kept = std::ranges::find(document.items, selection_, &com::Ptr<CVFtpCCntrItem>::Get);
@@ -79,7 +95,7 @@ void CVFtpCView::Print() {
   const win::Dc printer = PrinterChoice::Current().Choose(Hwnd());
   if (!printer) return;
   const win::WaitCursor wait;
-  if (!PrintPage(printer, UiText(IDS_APP_TITLE), [&](HDC dc) { OnDraw(dc); }))
+  if (!PrintPage(printer, JobTitle(static_cast<CVFtpCDoc&>(GetDocument())), [&](HDC dc) { OnDraw(dc); }))
     ShowMessage(Hwnd(), UiText(IDS_PRINT_FAILED));
 }
 

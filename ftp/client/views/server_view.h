@@ -7,6 +7,11 @@
 namespace ftp {
 
 class CVFtpCCntrItem;
+class CVFtpCDoc;
+
+// One page of what a new placeholder pane shows, the document's first embedded object, in a job
+// named after the document. False when the printer refused it.
+bool PrintDocumentPage(const CVFtpCDoc& document, HDC printer);
 
 class CServerView final : public View {
  public:
