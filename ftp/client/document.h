@@ -47,6 +47,8 @@ class CVFtpCDoc : public Document {
   bool offerConnection = false;
   // Objects of other programs embedded in the document, in the order they were made.
   std::vector<com::Ptr<CVFtpCCntrItem>> items;
+  // The one of them that is edited in place in the placeholder pane, if any.
+  CVFtpCCntrItem* inPlaceItem = nullptr;
 
   // The storage of the next embedded object, inside the document's own, which lives as long as it.
   com::Ptr<IStorage> NewItemStorage();

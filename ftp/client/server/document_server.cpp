@@ -4,6 +4,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/com/registration.h"
 #include "base/com/variant.h"
@@ -36,17 +37,20 @@ void DrawFirstEmbedded(HDC dc) {
 
 // The embedded item. Its picture draws the document's first embedded object; its storage holds the
 // name of the engine's site.
+class CVFtpCSrvrItem;
+
 // The items that containers hold. A program that a container started ends with the last one.
-int liveItems = 0;
+std::vector<CVFtpCSrvrItem*> liveItems;
 
 // Towards other programs it is the document: it answers the document's dispatch interface.
 class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersistStorage, IViewObject2,
                                                 IOleInPlaceObject, IOleInPlaceActiveObject, EmptyDispatch> {
  public:
-  CVFtpCSrvrItem() { ++liveItems; }
+  CVFtpCSrvrItem() { liveItems.push_back(this); }
   ~CVFtpCSrvrItem() override {
     inPlace_.reset();
-    if (--liveItems == 0) TheApp().OnLastEmbeddedItemGone();
+    std::erase(liveItems, this);
+    if (liveItems.empty()) TheApp().OnLastEmbeddedItemGone();
   }
 
   // IOleObject
@@ -259,6 +263,10 @@ bool WriteClassesKeys(std::span<const std::pair<std::string, std::string>> value
 }
 
 }  // namespace
+
+void DeactivateServerInPlaceUi() {
+  for (CVFtpCSrvrItem* item : std::vector{liveItems}) item->UIDeactivate();
+}
 
 bool RegisterShellFileTypes() {
   const std::string program = win::ModulePath(nullptr);

@@ -26,6 +26,9 @@ bool RegisterDocumentServer();
 // Removes what both wrote; the file type only while it still names the ProgID.
 bool UnregisterDocumentServer();
 
+// Every item that a container edits in place puts its menus and tools away; the items stay in place.
+void DeactivateServerInPlaceUi();
+
 // Makes the class known to containers while the program runs. Each container's request starts a
 // copy of the program of its own.
 class DocumentClassFactory {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/com/object.h"
 #include "base/com/ptr.h"
@@ -400,24 +401,47 @@ struct PlaceholderActive {
   testing::Window frame;
 };
 
-TEST(DocumentServerTest, InsertNewObjectEmbedsAnObjectOfAnotherProgram) {
+// Where the object's server can, the object is edited in the placeholder pane; cancelling the editing
+// as container closes the object there. (Wine shows no menu of another process on a window, so the
+// shared menu is not looked at here.)
+TEST(DocumentServerTest, InsertNewObjectEditsAnObjectOfAnotherProgramInThePane) {
   const testing::Desktop desktop;
   const PlaceholderActive client{desktop};
   const testing::Window& frame = client.frame;
+  const auto tops = [&] {
+    std::vector<std::string> names;
+    for (const auto& item : frame.Menu())
+      if (item.path.ends_with('/') && item.path.find('/') == item.path.size() - 1) names.push_back(item.path);
+    return names;
+  };
+  const auto own = tops();
   frame.Command(ID_INSERT_OBJECT);
 
   const auto dialog = testing::Desktop::WaitForDialog("Insert Object");
   dialog.Child({.className = "ListBox"}).Select("VFtpC Document");
   dialog.Item(IDOK).Click();
-  // The object's server is another copy of the client, which shows its window for the new object.
-  testing::WaitFor([] { return testing::Desktop::FindAll({.className = "VantorelFtpFrame"}).size() == 2; },
-                   "the object's server to show its window");
+  // The object's server is another copy of the client, whose own window stays hidden.
+  const auto inPlace = frame.Child({.className = "VantorelFtpInPlaceFrame"});
+  EXPECT_NE(inPlace.ProcessId(), frame.ProcessId());
+  EXPECT_EQ(inPlace.Parent().ClassName(), "VantorelFtpView");
+  // The object stands at its place in the pane, inside its hatched border of 4 pixels.
+  const testing::Rect pane = inPlace.Parent().Frame();
+  const testing::Rect object = inPlace.Frame();
+  EXPECT_EQ(object.x - pane.x, 10 - 4);
+  EXPECT_EQ(object.y - pane.y, 10 - 4);
+  EXPECT_EQ(object.width, 200 + 8);
+  EXPECT_EQ(object.height, 200 + 8);
+  EXPECT_EQ(testing::Desktop::FindAll({.className = "VantorelFtpFrame"}).size(), 1u);
+
+  frame.Command(ID_CANCEL_EDIT_CONTAINER);
+  inPlace.WaitUntilGone();
+  EXPECT_EQ(tops(), own);
+  // Its window never shown, the server ends once the object is closed.
+  testing::WaitFor(
+      [] { return testing::Desktop::FindAll({.className = "VantorelFtpFrame", .hiddenToo = true}).size() == 1; },
+      "the object's server to end");
   frame.Close();
   frame.WaitUntilGone();
-  // The server's window was shown, so it stays when the container lets the object go.
-  const auto server = testing::Desktop::WaitForWindow({.className = "VantorelFtpFrame"});
-  server.Close();
-  server.WaitUntilGone();
 }
 
 // The placeholder pane prints on the printer that the print dialog offers, one page a job.

@@ -9,6 +9,7 @@
 #include "ftp/client/document.h"
 #include "ftp/client/frame/main_frame.h"
 #include "ftp/client/server/container_item.h"
+#include "ftp/client/server/document_server.h"
 #include "ftp/framework/app/printing.h"
 #include "ftp/framework/messages.h"
 #include "ftp/framework/resources/ids.h"
@@ -80,14 +81,45 @@ void CVFtpCView::OnDraw(HDC dc) {
   if (selection_) selection_->Draw(dc, kItemPlace);
 }
 
+CVFtpCDoc& CVFtpCView::Doc() const { return static_cast<CVFtpCDoc&>(GetDocument()); }
+
 bool CVFtpCView::OnCommand(UINT id) {
-  if (id == ID_FILE_PRINT) {
-    Print();
-    return true;
+  switch (id) {
+    case ID_FILE_PRINT:
+      Print();
+      return true;
+    case ID_CANCEL_EDIT_CONTAINER:
+      if (Doc().inPlaceItem) Doc().inPlaceItem->CloseInPlace();
+      return true;
+    case ID_CANCEL_EDIT_SERVER:
+      DeactivateServerInPlaceUi();
+      return true;
   }
   if (id != ID_INSERT_OBJECT) return false;
   InsertObject();
   return true;
+}
+
+LRESULT CVFtpCView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SETFOCUS:
+      // The object edited in place takes the keyboard while its menus are shown.
+      if (const HWND object = Doc().inPlaceItem ? Doc().inPlaceItem->ActiveWindow() : nullptr) {
+        SetFocus(object);
+        return 0;
+      }
+      break;
+    case WM_SIZE: {
+      const LRESULT result = View::OnMessage(message, wParam, lParam);
+      if (Doc().inPlaceItem) Doc().inPlaceItem->UpdateRects();
+      return result;
+    }
+    case WM_DESTROY:
+      // The object cannot stay in a window that goes.
+      if (Doc().inPlaceItem) Doc().inPlaceItem->CloseInPlace();
+      break;
+  }
+  return View::OnMessage(message, wParam, lParam);
 }
 
 // The page shows what the pane shows: the first embedded object, in its place.

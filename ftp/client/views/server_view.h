@@ -32,8 +32,10 @@ class CVFtpCView final : public View {
  protected:
   int BackgroundColour() const override { return COLOR_WINDOW; }
   void OnDraw(HDC dc) override;
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  CVFtpCDoc& Doc() const;
   void InsertObject();
   void Print();
 
