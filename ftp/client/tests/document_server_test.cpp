@@ -473,6 +473,44 @@ TEST(DocumentServerTest, ThePlaceholderPanePrints) {
   frame.WaitUntilGone();
 }
 
+// The preview shows the page on a white sheet over the disabled client; Close leaves it, and Print
+// leaves it for the print dialog, which prints the page.
+TEST(DocumentServerTest, ThePrintPreviewShowsTheSheetAndPrintsIt) {
+  testing::EnsurePdfQueue();
+  const testing::Desktop desktop;
+  desktop.Folder().Write("marker", "");
+  const PlaceholderActive client{desktop};
+  const testing::Window& frame = client.frame;
+  constexpr int kPrintButton = 101;
+  constexpr int kCloseButton = 102;
+
+  frame.Command(ID_FILE_PRINT_PREVIEW);
+  auto preview = testing::Desktop::WaitForWindow({.text = "Print Preview"});
+  EXPECT_FALSE(frame.Enabled());
+  EXPECT_EQ(preview.Item(kPrintButton).Text(), "&Print...");
+  EXPECT_EQ(preview.Item(kCloseButton).Text(), "&Close");
+  // The sheet is white in the middle of the area below the buttons.
+  const testing::Rect area = preview.ClientArea();
+  const testing::Image picture = preview.Pixels();
+  EXPECT_EQ(picture.At(area.width / 2, area.height / 2), testing::Rgb{0xFFFFFF});
+  EXPECT_NE(picture.At(2, area.height - 2), testing::Rgb{0xFFFFFF});
+  preview.Item(kCloseButton).Click();
+  preview.WaitUntilGone();
+  testing::WaitFor([&] { return frame.Enabled(); }, "the client to take input again");
+
+  frame.Command(ID_FILE_PRINT_PREVIEW);
+  preview = testing::Desktop::WaitForWindow({.text = "Print Preview"});
+  preview.Item(kPrintButton).Click();
+  preview.WaitUntilGone();
+  const auto print = testing::Desktop::WaitForDialog("Print");
+  print.Item(IDOK).Click();
+  print.WaitUntilGone();
+  EXPECT_EQ(testing::WaitForPrintedPdf("*FTP*Client*.pdf", desktop.Folder().Path("marker"), "").pages, 1);
+  EXPECT_TRUE(frame.Enabled());
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
 // As the shell's print and print-to commands start the client: it prints the document, named after
 // its file, and ends. A document saved by an earlier version prints as well.
 TEST(DocumentServerTest, TheCommandLinePrintsADocumentAndEnds) {

@@ -10,6 +10,7 @@
 #include "ftp/client/frame/main_frame.h"
 #include "ftp/client/server/container_item.h"
 #include "ftp/client/server/document_server.h"
+#include "ftp/framework/app/print_preview.h"
 #include "ftp/framework/app/printing.h"
 #include "ftp/framework/messages.h"
 #include "ftp/framework/resources/ids.h"
@@ -74,11 +75,15 @@ bool PrintDocumentPage(const CVFtpCDoc& document, HDC printer) {
   });
 }
 
+CVFtpCCntrItem* CVFtpCView::Shown() {
+  const auto& items = Doc().items;
+  const auto kept = std::ranges::find(items, selection_, &com::Ptr<CVFtpCCntrItem>::Get);
+  if (kept == items.end()) selection_ = items.empty() ? nullptr : items.front().Get();
+  return selection_;
+}
+
 void CVFtpCView::OnDraw(HDC dc) {
-  auto& document = static_cast<CVFtpCDoc&>(GetDocument());
-  const auto kept = std::ranges::find(document.items, selection_, &com::Ptr<CVFtpCCntrItem>::Get);
-  if (kept == document.items.end()) selection_ = document.items.empty() ? nullptr : document.items.front().Get();
-  if (selection_) selection_->Draw(dc, kItemPlace);
+  if (CVFtpCCntrItem* shown = Shown()) shown->Draw(dc, kItemPlace);
 }
 
 CVFtpCDoc& CVFtpCView::Doc() const { return static_cast<CVFtpCDoc&>(GetDocument()); }
@@ -87,6 +92,9 @@ bool CVFtpCView::OnCommand(UINT id) {
   switch (id) {
     case ID_FILE_PRINT:
       Print();
+      return true;
+    case ID_FILE_PRINT_PREVIEW:
+      Preview();
       return true;
     case ID_CANCEL_EDIT_CONTAINER:
       if (Doc().inPlaceItem) Doc().inPlaceItem->CloseInPlace();
@@ -122,12 +130,31 @@ LRESULT CVFtpCView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return View::OnMessage(message, wParam, lParam);
 }
 
-// The page shows what the pane shows: the first embedded object, in its place.
-void CVFtpCView::Print() {
-  const win::Dc printer = PrinterChoice::Current().Choose(Hwnd());
+namespace {
+
+// The print dialog, then one page.
+void PrintWithDialog(HWND owner, const CVFtpCDoc& document, const PrintPreview::Draw& draw) {
+  const win::Dc printer = PrinterChoice::Current().Choose(owner);
   if (!printer) return;
   const win::WaitCursor wait;
-  if (!PrintPage(printer, JobTitle(static_cast<CVFtpCDoc&>(GetDocument())), [&](HDC dc) { OnDraw(dc); }))
+  if (!PrintPage(printer, JobTitle(document), draw)) ShowMessage(owner, UiText(IDS_PRINT_FAILED));
+}
+
+}  // namespace
+
+// The page shows what the pane shows: the selected embedded object, in its place.
+void CVFtpCView::Print() {
+  PrintWithDialog(Hwnd(), Doc(), [this](HDC dc) { OnDraw(dc); });
+}
+
+// The preview may outlive the pane, so it keeps the object that it shows.
+void CVFtpCView::Preview() {
+  const com::Ptr<CVFtpCCntrItem> shown{Shown()};
+  const PrintPreview::Draw draw = [shown](HDC dc) {
+    if (shown) shown->Draw(dc, kItemPlace);
+  };
+  const HWND main = TheApp().MainWindow();
+  if (!PrintPreview::Open(main, draw, [main, draw, &document = Doc()] { PrintWithDialog(main, document, draw); }))
     ShowMessage(Hwnd(), UiText(IDS_PRINT_FAILED));
 }
 

@@ -36,8 +36,11 @@ class CVFtpCView final : public View {
 
  private:
   CVFtpCDoc& Doc() const;
+  // The selected object; the first of the document when none is.
+  CVFtpCCntrItem* Shown();
   void InsertObject();
   void Print();
+  void Preview();
 
   CVFtpCCntrItem* selection_ = nullptr;
 };
