@@ -262,7 +262,11 @@ bool CVFtpCApp::OnCommand(UINT id) {
     PrinterChoice::Current().Setup(MainWindow());
     return true;
   }
-  return id == ID_FILE_OPEN || id == ID_FILE_NEW;
+  if (id == ID_FILE_NEW) {
+    if (document) document->OnNewDocument();
+    return true;
+  }
+  return id == ID_FILE_OPEN;
 }
 
 bool CVFtpCApp::OnUpdateCommand(CommandUi& ui) {

@@ -71,6 +71,11 @@ bool CVFtpCDoc::OpenDocument(const std::string& path) {
   return true;
 }
 
+void CVFtpCDoc::OnNewDocument() {
+  savedPath_.clear();
+  if (CMainFrame* frame = TheApp().MainFrame()) frame->ResetRightPane(false);
+}
+
 std::string CVFtpCDoc::Title() const {
   const size_t slash = savedPath_.find_last_of("\\/");
   return slash == std::string::npos ? savedPath_ : savedPath_.substr(slash + 1);

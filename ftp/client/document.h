@@ -59,6 +59,9 @@ class CVFtpCDoc : public Document {
   // Opens a saved document, of this version or an earlier one: later saves go to it. The site's
   // name that it holds is not taken up. False, and the user told, when it is no document of ours.
   bool OpenDocument(const std::string& path);
+  // New: the document names no file, and the site is let go; the panes stay until the engine says
+  // it is disconnected.
+  void OnNewDocument();
   // The file's name for titles and print jobs; empty for a document never saved or opened.
   std::string Title() const;
   const std::string& PathName() const { return savedPath_; }

@@ -584,6 +584,22 @@ TEST_F(ClientTest, TheShellOpensADocumentInTheRunningClient) {
       "the opened document saved");
   EXPECT_TRUE(Desktop::FindAll({testing::kDialogClass, "Save As"}).empty());
   EXPECT_TRUE(open("saved.vfc"));
+  // A new document names no file: Save asks for one again.
+  frame.Command(ID_FILE_NEW);
+  // A command that arrives while the engine is busy is let go by.
+  testing::WaitFor(
+      [&] {
+        frame.Command(ID_FILE_SAVE);
+        return testing::Eventually(
+            [] {
+              return !Desktop::FindAll({testing::kDialogClass, "Save As"}).empty();
+            },
+            testing::Duration{2000});
+      },
+      "the Save As dialog");
+  const auto dialog = Desktop::WaitForDialog("Save As");
+  dialog.Command(IDCANCEL);
+  dialog.WaitUntilGone();
   frame.Close();
   frame.WaitUntilGone();
 }
