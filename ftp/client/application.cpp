@@ -142,6 +142,10 @@ bool CVFtpCApp::InitInstance(const std::vector<std::string>& words, int showComm
     PrintFromCommandLine(line);
     return false;
   }
+  frame_->SetTitleText(nullptr);
+  if (shell) shell->SetUiWindow(frame_->Hwnd());
+  // Started by a container, the program does no more until the container asks for its document.
+  if (embedded) return true;
 
   if (line.log) frame_->StartLog(line.logFile);
   if (line.mode == ConnectionMode::ConvertSettings) ConvertSettings(line.settingsFile);
@@ -151,14 +155,12 @@ bool CVFtpCApp::InitInstance(const std::vector<std::string>& words, int showComm
   }
   if (line.mode == ConnectionMode::Plain && startupConnection.empty()) startupConnection = line.fileName;
 
-  if (!line.embedding && !line.automation && !line.script && !anotherInstance) {
+  if (!line.script && !anotherInstance) {
     // Once up, the picture's window deletes itself.
     auto splash = std::make_unique<CSplashWindow>();
     if (splash->CreateSplash()) splash.release();
   }
-  frame_->SetTitleText(nullptr);
-  if (shell) shell->SetUiWindow(frame_->Hwnd());
-  if (!embedded) PostMessageA(frame_->Hwnd(), WM_COMMAND, ID_CONNECT, 0);
+  PostMessageA(frame_->Hwnd(), WM_COMMAND, ID_CONNECT, 0);
   return true;
 }
 
