@@ -110,6 +110,14 @@ TEST(StoredDocumentTest, TheNameIsOneArchivedString) {
     EXPECT_EQ(stored, head + name) << length;
     EXPECT_EQ(ReadDocumentContents(base::AsBytes(stored)), name) << length;
   }
+  // A short length written in a longer form is read as well.
+  for (const std::string& longer : {std::string("\xFF\x01\x00"
+                                                "a",
+                                                4),
+                                    std::string("\xFF\xFF\xFF\x01\x00\x00\x00"
+                                                "a",
+                                                8)})
+    EXPECT_EQ(ReadDocumentContents(base::AsBytes(longer)), "a");
 }
 
 TEST(StoredDocumentTest, ContentsThatAreNotOneStringAreRefused) {
