@@ -1,5 +1,6 @@
 #include "ftp/client/server/document_server.h"
 
+#include <docobj.h>
 #include <oleauto.h>
 
 #include <span>
@@ -43,8 +44,10 @@ class CVFtpCSrvrItem;
 std::vector<CVFtpCSrvrItem*> liveItems;
 
 // Towards other programs it is the document: it answers the document's dispatch interface.
-class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersistStorage, IViewObject2,
-                                                IOleInPlaceObject, IOleInPlaceActiveObject, EmptyDispatch> {
+// An ActiveX document container gets the item as its document, with one view: the item itself.
+class CVFtpCSrvrItem final
+    : public com::Object<IOleObject, IDataObject, IPersistStorage, IViewObject2, IOleInPlaceObject,
+                         IOleInPlaceActiveObject, EmptyDispatch, IOleDocument, IOleDocumentView> {
  public:
   CVFtpCSrvrItem() { liveItems.push_back(this); }
   ~CVFtpCSrvrItem() override {
@@ -77,7 +80,12 @@ class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersis
       return S_OK;
     }
     if (verb == OLEIVERB_OPEN && inPlace_) inPlace_->Deactivate();
-    if (verb != OLEIVERB_OPEN && SUCCEEDED(ActivateInPlace(active ? active : site_.Get(), verb))) return S_OK;
+    IOleClientSite* site = active ? active : site_.Get();
+    // A document container activates the item's view itself.
+    if (verb != OLEIVERB_OPEN)
+      if (const auto documentSite = com::Query<IOleDocumentSite>(site))
+        return documentSite->ActivateMe(static_cast<IOleDocumentView*>(this));
+    if (verb != OLEIVERB_OPEN && SUCCEEDED(ActivateInPlace(site, verb))) return S_OK;
     if (verb == OLEIVERB_INPLACEACTIVATE || verb == OLEIVERB_UIACTIVATE) return OLEOBJ_S_CANNOT_DOVERB_NOW;
     if (const HWND main = TheApp().MainWindow()) {
       ShowWindow(main, SW_SHOWNORMAL);
@@ -224,6 +232,77 @@ class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersis
   }
   STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
 
+  // IOleDocument
+  STDMETHODIMP CreateView(IOleInPlaceSite* site, IStream*, DWORD, IOleDocumentView** view) override {
+    if (!view) return E_POINTER;
+    *view = nullptr;
+    if (site) SetInPlaceSite(site);
+    return ThisView(view);
+  }
+  STDMETHODIMP GetDocMiscStatus(DWORD* status) override {
+    if (!status) return E_POINTER;
+    *status = 0;
+    return S_OK;
+  }
+  STDMETHODIMP EnumViews(IEnumOleDocumentViews** views, IOleDocumentView** view) override {
+    if (!views || !view) return E_POINTER;
+    *views = nullptr;  // the one view comes alone
+    return ThisView(view);
+  }
+
+  // IOleDocumentView: the view fills the rectangle that the container gives.
+  STDMETHODIMP SetInPlaceSite(IOleInPlaceSite* site) override {
+    if (inPlace_ && site != viewSite_.Get()) {
+      inPlace_->Deactivate();
+      inPlace_.reset();
+    }
+    viewSite_ = site;
+    return S_OK;
+  }
+  STDMETHODIMP GetInPlaceSite(IOleInPlaceSite** site) override {
+    if (!site) return E_POINTER;
+    *site = com::Ptr<IOleInPlaceSite>{viewSite_}.Detach();
+    return S_OK;
+  }
+  STDMETHODIMP GetDocument(IUnknown** document) override {
+    if (!document) return E_POINTER;
+    *document = Unknown();
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP SetRect(LPRECT place) override {
+    if (!place) return E_POINTER;
+    viewPlace_ = *place;
+    return inPlace_ ? inPlace_->SetObjectRects(*place, *place) : S_OK;
+  }
+  STDMETHODIMP GetRect(LPRECT place) override {
+    if (!place) return E_POINTER;
+    *place = viewPlace_;
+    return S_OK;
+  }
+  STDMETHODIMP SetRectComplex(LPRECT, LPRECT, LPRECT, LPRECT) override { return E_NOTIMPL; }
+  STDMETHODIMP Show(BOOL show) override {
+    if (show) return viewSite_ ? ActivateView(false) : E_UNEXPECTED;
+    if (inPlace_) inPlace_->Deactivate();
+    return S_OK;
+  }
+  STDMETHODIMP UIActivate(BOOL activate) override {
+    if (activate) return viewSite_ ? ActivateView(true) : E_UNEXPECTED;
+    return inPlace_ ? inPlace_->UIDeactivate() : S_OK;
+  }
+  STDMETHODIMP Open() override { return E_NOTIMPL; }
+  STDMETHODIMP CloseView(DWORD) override {
+    Show(FALSE);
+    return SetInPlaceSite(nullptr);
+  }
+  // The view keeps no state of its own.
+  STDMETHODIMP SaveViewState(LPSTREAM) override { return S_OK; }
+  STDMETHODIMP ApplyViewState(LPSTREAM) override { return S_OK; }
+  STDMETHODIMP Clone(IOleInPlaceSite*, IOleDocumentView** view) override {
+    if (view) *view = nullptr;
+    return E_NOTIMPL;
+  }
+
  protected:
   void* FindInterface(REFIID iid) override {
     if (iid == IID_IPersist) return static_cast<IPersistStorage*>(this);
@@ -234,19 +313,38 @@ class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersis
   }
 
  private:
-  // Not while the document itself is shown in the client's own window.
   HRESULT ActivateInPlace(IOleClientSite* site, LONG verb) {
     const auto inPlaceSite = com::Query<IOleInPlaceSite>(site);
     if (!inPlaceSite) return E_NOINTERFACE;
-    if (const HWND main = TheApp().MainWindow(); main && IsWindowVisible(main)) return E_FAIL;
-    if (!inPlace_ || !inPlace_->Active()) inPlace_ = std::make_unique<CInPlaceFrame>(inPlaceSite.Get());
-    const HRESULT activated = inPlace_->Activate(this, verb != OLEIVERB_INPLACEACTIVATE);
-    if (FAILED(activated) && !inPlace_->Active()) inPlace_.reset();
+    const HRESULT activated = ActivateIn(inPlaceSite.Get(), verb != OLEIVERB_INPLACEACTIVATE);
     if (SUCCEEDED(activated) && site_) site_->ShowObject();
     return activated;
   }
 
+  HRESULT ActivateView(bool uiActivate) {
+    const HRESULT activated = ActivateIn(viewSite_.Get(), uiActivate);
+    if (SUCCEEDED(activated) && inPlace_ && !IsRectEmpty(&viewPlace_)) inPlace_->SetObjectRects(viewPlace_, viewPlace_);
+    return activated;
+  }
+
+  // Not while the document itself is shown in the client's own window.
+  HRESULT ActivateIn(IOleInPlaceSite* inPlaceSite, bool uiActivate) {
+    if (const HWND main = TheApp().MainWindow(); main && IsWindowVisible(main)) return E_FAIL;
+    if (!inPlace_ || !inPlace_->Active()) inPlace_ = std::make_unique<CInPlaceFrame>(inPlaceSite);
+    const HRESULT activated = inPlace_->Activate(this, uiActivate);
+    if (FAILED(activated) && !inPlace_->Active()) inPlace_.reset();
+    return activated;
+  }
+
+  HRESULT ThisView(IOleDocumentView** view) {
+    *view = this;
+    AddRef();
+    return S_OK;
+  }
+
   std::unique_ptr<CInPlaceFrame> inPlace_;
+  com::Ptr<IOleInPlaceSite> viewSite_;
+  RECT viewPlace_{};
   com::Ptr<IOleClientSite> site_;
   com::Ptr<IOleAdviseHolder> advise_;
   com::Ptr<IAdviseSink> viewSink_;

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <docobj.h>
 #include <gtest/gtest.h>
 #include <ole2.h>
 
@@ -150,9 +151,19 @@ TEST(DocumentServerTest, AContainerGetsAnItemThatStoresItself) {
 }
 
 // A container that shows the item in place in a window of its own, and notes what the item asks.
-class Container final : public com::Object<IOleClientSite, IOleInPlaceSite, IOleInPlaceFrame> {
+// As a container of ActiveX documents it shows the item's view in the whole of its place.
+class Container final : public com::Object<IOleClientSite, IOleInPlaceSite, IOleInPlaceFrame, IOleDocumentSite> {
  public:
-  explicit Container(HWND window) : window_(window) {}
+  explicit Container(HWND window, bool ofDocuments = false) : window_(window), ofDocuments_(ofDocuments) {}
+
+  // IOleDocumentSite
+  STDMETHODIMP ActivateMe(IOleDocumentView* shown) override {
+    view = shown;
+    Note("document|");
+    if (FAILED(shown->SetInPlaceSite(this)) || FAILED(shown->UIActivate(TRUE)) || FAILED(shown->SetRect(&place)))
+      return E_FAIL;
+    return shown->Show(TRUE);
+  }
 
   // IOleClientSite
   STDMETHODIMP SaveObject() override { return S_OK; }
@@ -225,6 +236,7 @@ class Container final : public com::Object<IOleClientSite, IOleInPlaceSite, IOle
   STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
 
   RECT place{20, 60, 220, 210};
+  com::Ptr<IOleDocumentView> view;
   std::string calls;
   std::optional<RECT> asked;
   BORDERWIDTHS toolSpace{};
@@ -234,6 +246,7 @@ class Container final : public com::Object<IOleClientSite, IOleInPlaceSite, IOle
   void* FindInterface(REFIID iid) override {
     if (iid == IID_IOleWindow) return static_cast<IOleInPlaceSite*>(this);
     if (iid == IID_IOleInPlaceUIWindow) return static_cast<IOleInPlaceFrame*>(this);
+    if (iid == __uuidof(IOleDocumentSite) && !ofDocuments_) return nullptr;
     return Object::FindInterface(iid);
   }
 
@@ -244,6 +257,7 @@ class Container final : public com::Object<IOleClientSite, IOleInPlaceSite, IOle
   }
 
   HWND window_;
+  bool ofDocuments_;
 };
 
 testing::Rect ChildRect(HWND parent, HWND child) {
@@ -374,6 +388,51 @@ TEST(DocumentServerTest, TheItemIsEditedInPlaceWithItsToolBarAndMenus) {
   item->Close(OLECLOSE_NOSAVE);
   item->SetClientSite(nullptr);
   inPlace.Reset();
+  ReleaseAndWaitForTheServerToEnd(item);
+  DestroyWindow(window);
+}
+
+// An ActiveX document container gets the document's one view, which fills the place it is given
+// and goes when the view is closed.
+TEST(DocumentServerTest, ADocumentContainerShowsTheDocumentsView) {
+  const com::Apartment apartment;
+  const testing::Desktop desktop;
+  desktop.Start("vFtpC.exe", "/VFS none.vfs");
+  EXPECT_EQ(testing::Desktop::AnswerMessageBox(), "Error opening script file.");
+  const HWND window = CreateWindowExA(0, "STATIC", "Container", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0,
+                                      0, 500, 400, nullptr, nullptr, nullptr, nullptr);
+  const auto container = com::Make<Container>(window, true);
+  com::Ptr<IOleObject> item;
+  ASSERT_EQ(CoCreateInstance(kDocumentClassId, nullptr, CLSCTX_LOCAL_SERVER, IID_IOleObject, item.PutVoid()), S_OK);
+  auto document = com::Query<IOleDocument>(item.Get());
+  ASSERT_TRUE(document);
+  DWORD status = 1;
+  EXPECT_EQ(document->GetDocMiscStatus(&status), S_OK);
+  EXPECT_EQ(status, 0u);
+  ASSERT_EQ(item->SetClientSite(container.Get()), S_OK);
+  ASSERT_EQ(item->DoVerb(OLEIVERB_SHOW, nullptr, container.Get(), 0, window, &container->place), S_OK);
+  EXPECT_EQ(container->calls.substr(0, 19), "document|in place|u") << container->calls;
+  ASSERT_TRUE(container->view);
+  com::Ptr<IUnknown> shown;
+  EXPECT_EQ(container->view->GetDocument(shown.Put()), S_OK);
+  EXPECT_EQ(com::Query<IUnknown>(shown.Get()).Get(), com::Query<IUnknown>(item.Get()).Get());
+  RECT place{};
+  EXPECT_EQ(container->view->GetRect(&place), S_OK);
+  EXPECT_TRUE(EqualRect(&place, &container->place));
+
+  const HWND frame = FindWindowExA(window, nullptr, "VantorelFtpInPlaceFrame", nullptr);
+  ASSERT_TRUE(frame);
+  EXPECT_TRUE(IsWindowVisible(frame));
+  EXPECT_EQ(container->view->UIActivate(FALSE), S_OK);
+  EXPECT_EQ(container->view->CloseView(0), S_OK);
+  testing::WaitFor([&] { return !IsWindow(frame) || !IsWindowVisible(frame); }, "the view to go");
+  EXPECT_NE(container->calls.find("in place off|"), std::string::npos) << container->calls;
+
+  container->view.Reset();
+  shown.Reset();
+  document.Reset();
+  item->Close(OLECLOSE_NOSAVE);
+  item->SetClientSite(nullptr);
   ReleaseAndWaitForTheServerToEnd(item);
   DestroyWindow(window);
 }
