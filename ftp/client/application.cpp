@@ -8,6 +8,7 @@
 #include "ftp/client/frame/main_frame.h"
 #include "ftp/client/frame/splash_window.h"
 #include "ftp/client/server/document_server.h"
+#include "ftp/client/views/server_view.h"
 #include "ftp/common/engine_access.h"
 #include "ftp/common/suite_modules.h"
 #include "ftp/dialogs/exports.h"
@@ -121,19 +122,30 @@ bool CVFtpCApp::InitInstance(const std::vector<std::string>& words, int showComm
   const auto shell = Shell1();
   if (shell) shell->SetOption(EngineOption::ConnectOnDemand, 0);
 
+  // The shell's requests to open documents are heard in every start, also one by a container.
+  shellOpen_.Start([this](const std::string& file) { return OpenFromShell(file); });
+  RegisterShellFileTypes();
   // Started by a container, the program shows its window only when the embedded item asks.
   const bool embedded = line.embedding || line.automation;
   startedEmbedded_ = embedded;
-  if (embedded) {
+  if (embedded)
     documentServer_.Register();
-  } else {
+  else
     RegisterDocumentServer();
-    shellOpen_.Start([this](const std::string& file) { return OpenFromShell(file); });
-  }
   documentOwner_ = std::make_unique<CVFtpCDoc>();
   frame_ = std::make_unique<CMainFrame>(*documentOwner_);
-  if (!frame_->CreateMainFrame(embedded ? SW_HIDE : showCommand)) return false;
+  const bool printing = !embedded && line.print != PrintCommand::None;
+  if (!frame_->CreateMainFrame(embedded || printing ? SW_HIDE : showCommand)) return false;
   SetMainWindow(frame_->Hwnd());
+  // A document printed from the command line ends the program.
+  if (printing) {
+    PrintFromCommandLine(line);
+    return false;
+  }
+  frame_->SetTitleText(nullptr);
+  if (shell) shell->SetUiWindow(frame_->Hwnd());
+  // Started by a container, the program does no more until the container asks for its document.
+  if (embedded) return true;
 
   if (line.log) frame_->StartLog(line.logFile);
   if (line.mode == ConnectionMode::ConvertSettings) ConvertSettings(line.settingsFile);
@@ -143,14 +155,12 @@ bool CVFtpCApp::InitInstance(const std::vector<std::string>& words, int showComm
   }
   if (line.mode == ConnectionMode::Plain && startupConnection.empty()) startupConnection = line.fileName;
 
-  if (!line.embedding && !line.automation && !line.script && !anotherInstance) {
+  if (!line.script && !anotherInstance) {
     // Once up, the picture's window deletes itself.
     auto splash = std::make_unique<CSplashWindow>();
     if (splash->CreateSplash()) splash.release();
   }
-  frame_->SetTitleText(nullptr);
-  if (shell) shell->SetUiWindow(frame_->Hwnd());
-  if (!embedded) PostMessageA(frame_->Hwnd(), WM_COMMAND, ID_CONNECT, 0);
+  PostMessageA(frame_->Hwnd(), WM_COMMAND, ID_CONNECT, 0);
   return true;
 }
 
@@ -164,14 +174,21 @@ void CVFtpCApp::OnLastEmbeddedItemGone() const {
   if (startedEmbedded_ && main && !IsWindowVisible(main)) PostMessageA(main, WM_CLOSE, 0, 0);
 }
 
-// A document keeps nothing of its own but the name of the engine's site, which opening does not read
-// back; so opening an existing one brings the program to the user.
+// A document keeps nothing of its own but the name of the engine's site, which opening does not take
+// up; so opening one brings the program to the user, and later saves go to the file.
 bool CVFtpCApp::OpenFromShell(const std::string& file) const {
   const HWND main = MainWindow();
-  if (!main || GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+  if (!main || !document || !document->OpenDocument(file)) return false;
   ShowWindow(main, IsIconic(main) ? SW_RESTORE : SW_SHOW);
   SetForegroundWindow(main);
   return true;
+}
+
+void CVFtpCApp::PrintFromCommandLine(const ClientCommandLine& line) const {
+  if (!document->OpenDocument(line.fileName)) return;
+  win::Dc printer = line.print == PrintCommand::PrintTo ? NamedPrinter(line.printer, line.driver, line.port)
+                                                        : PrinterChoice::Current().Default();
+  if (!printer || !PrintDocumentPage(*document, printer)) ShowMessage(MainWindow(), UiText(IDS_PRINT_FAILED));
 }
 
 void CVFtpCApp::ConvertSettings(const std::string& file) {
@@ -247,7 +264,11 @@ bool CVFtpCApp::OnCommand(UINT id) {
     PrinterChoice::Current().Setup(MainWindow());
     return true;
   }
-  return id == ID_FILE_OPEN || id == ID_FILE_NEW;
+  if (id == ID_FILE_NEW) {
+    if (document) document->OnNewDocument();
+    return true;
+  }
+  return id == ID_FILE_OPEN;
 }
 
 bool CVFtpCApp::OnUpdateCommand(CommandUi& ui) {

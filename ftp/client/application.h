@@ -69,6 +69,7 @@ class CVFtpCApp : public Application {
  private:
   void ConvertSettings(const std::string& file);
   bool OpenFromShell(const std::string& file) const;
+  void PrintFromCommandLine(const ClientCommandLine& line) const;
 
   std::deque<std::string> errorQueue_;
   com::Ptr<IFtpEngine> engine1_;

@@ -1,11 +1,11 @@
 #include "ftp/client/document.h"
 
-#include <fstream>
-
+#include "base/win/files.h"
 #include "ftp/client/application.h"
 #include "ftp/client/dialogs/path_utilities.h"
 #include "ftp/client/frame/main_frame.h"
 #include "ftp/client/server/container_item.h"
+#include "ftp/client/server/document_file.h"
 #include "ftp/client/views/command_view.h"
 #include "ftp/client/views/content_view.h"
 #include "ftp/client/views/site_content_view.h"
@@ -15,6 +15,12 @@
 #include "ftp/resources/client/ids.h"
 
 namespace ftp {
+namespace {
+
+// A document holds a site's name; a larger file is not one.
+constexpr size_t kLongestDocument = 1 << 20;
+
+}  // namespace
 
 CVFtpCDoc::CVFtpCDoc() { TheApp().document = this; }
 
@@ -32,12 +38,7 @@ com::Ptr<IStorage> CVFtpCDoc::NewItemStorage() {
   return storage;
 }
 
-std::string CVFtpCDoc::StoredContents() {
-  const std::string name = EngineText(TheApp().Engine1(), &IFtpEngine::GetSiteName);
-  std::string contents;
-  for (int shift = 0; shift < 32; shift += 8) contents += static_cast<char>((name.size() >> shift) & 0xFF);
-  return contents + name;
-}
+std::string CVFtpCDoc::StoredSiteName() { return EngineText(TheApp().Engine1(), &IFtpEngine::GetSiteName); }
 
 bool CVFtpCDoc::OnCommand(UINT id) {
   if (id != ID_FILE_SAVE && id != ID_FILE_SAVE_AS) return false;
@@ -50,16 +51,34 @@ void CVFtpCDoc::SaveDocument(bool choose) {
   if ((choose || path.empty()) && !BrowseForFile(false, IDS_SAVE_DOCUMENT, IDS_DOCUMENT_EXTENSION, IDS_DOCUMENT_FILTER,
                                                  OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, path))
     return;
-  const std::string contents = StoredContents();
-  std::ofstream file{path, std::ios::out | std::ios::trunc | std::ios::binary};
-  file.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-  file.close();
-  if (!file) {
+  const auto file = DocumentFile(StoredSiteName());
+  if (!file || !win::ReplaceFileContents(path, *file)) {
     ShowMessage(TheApp().MainWindow(), UiText(IDS_CANNOT_SAVE_DOCUMENT), MB_OK | MB_ICONERROR);
     return;
   }
   savedPath_ = path;
   TheApp().AddRecentFile(path);
+}
+
+bool CVFtpCDoc::OpenDocument(const std::string& path) {
+  const auto file = win::ReadWholeFile(path, kLongestDocument);
+  if (!file || !ReadDocumentFile(*file)) {
+    ShowMessage(TheApp().MainWindow(), UiText(IDS_CANNOT_OPEN_DOCUMENT), MB_OK | MB_ICONERROR);
+    return false;
+  }
+  savedPath_ = win::FullPath(path);
+  TheApp().AddRecentFile(savedPath_);
+  return true;
+}
+
+void CVFtpCDoc::OnNewDocument() {
+  savedPath_.clear();
+  if (CMainFrame* frame = TheApp().MainFrame()) frame->ResetRightPane(false);
+}
+
+std::string CVFtpCDoc::Title() const {
+  const size_t slash = savedPath_.find_last_of("\\/");
+  return slash == std::string::npos ? savedPath_ : savedPath_.substr(slash + 1);
 }
 
 void CVFtpCDoc::SetPaneFolder(int pane, const CItemIdList& list, IShellFolder* folder) {

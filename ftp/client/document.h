@@ -47,14 +47,24 @@ class CVFtpCDoc : public Document {
   bool offerConnection = false;
   // Objects of other programs embedded in the document, in the order they were made.
   std::vector<com::Ptr<CVFtpCCntrItem>> items;
+  // The one of them that is edited in place in the placeholder pane, if any.
+  CVFtpCCntrItem* inPlaceItem = nullptr;
 
   // The storage of the next embedded object, inside the document's own, which lives as long as it.
   com::Ptr<IStorage> NewItemStorage();
-  // What a stored document holds: the connected site's name, its length first (32 bits, low byte
-  // first). Nothing is read back.
-  static std::string StoredContents();
+  // What a stored document holds: the name of the engine's current site.
+  static std::string StoredSiteName();
   // Save and Save As.
   bool OnCommand(UINT id) override;
+  // Opens a saved document, of this version or an earlier one: later saves go to it. The site's
+  // name that it holds is not taken up. False, and the user told, when it is no document of ours.
+  bool OpenDocument(const std::string& path);
+  // New: the document names no file, and the site is let go; the panes stay until the engine says
+  // it is disconnected.
+  void OnNewDocument();
+  // The file's name for titles and print jobs; empty for a document never saved or opened.
+  std::string Title() const;
+  const std::string& PathName() const { return savedPath_; }
 
   // A pane's folder pair; pane 1 is the site's.
   void SetPaneFolder(int pane, const CItemIdList& list, IShellFolder* folder);

@@ -9,6 +9,7 @@
 #include "ftp/client/document.h"
 #include "ftp/client/views/command_view.h"
 #include "ftp/client/views/content_view.h"
+#include "ftp/client/views/runtime_classes.h"
 #include "ftp/client/views/server_view.h"
 #include "ftp/client/views/site_content_view.h"
 #include "ftp/client/views/site_view.h"
@@ -147,7 +148,7 @@ bool CMainFrame::OnCreateClient() {
   if (!mainSplitter_.CreateStatic(Hwnd(), 2, 1)) return false;
   SetClient(mainSplitter_.Hwnd());
   if (!fileSplitter_.CreateStatic(mainSplitter_.Hwnd(), 1, 2, Splitter::PaneId(0, 0))) return false;
-  if (!commandSplitter_.CreateDynamic(mainSplitter_.Hwnd(), 2, {3, 1}, document_, ViewOf<CCommandView>(),
+  if (!commandSplitter_.CreateDynamic(mainSplitter_.Hwnd(), 2, {3, 1}, document_, ViewOf(kCommandViewClass),
                                       Splitter::PaneId(1, 0)))
     return false;
   for (int column = 0; column < 2; ++column)
@@ -207,8 +208,8 @@ bool CMainFrame::ResetRightPane(bool replace) {
 
 void CMainFrame::ShowSiteViews(int column) {
   if (document_.viewSettings.viewType == ViewType::SiteOnly)
-    fileSplitter_.ReplaceView(0, 0, ViewOf<CSiteView>(), document_);
-  fileSplitter_.ReplaceView(0, column, ViewOf<CSiteContentView>(), document_);
+    fileSplitter_.ReplaceView(0, 0, ViewOf(kSiteViewClass), document_);
+  fileSplitter_.ReplaceView(0, column, ViewOf(kSiteContentViewClass), document_);
 }
 
 void CMainFrame::UpdateTransferPane() {

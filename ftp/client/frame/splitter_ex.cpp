@@ -1,5 +1,6 @@
 #include "ftp/client/frame/splitter_ex.h"
 
+#include "ftp/client/views/runtime_classes.h"
 #include "ftp/framework/app/application.h"
 #include "ftp/framework/app/frame.h"
 
@@ -62,7 +63,17 @@ LRESULT CSplitterWndEx::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return Splitter::OnMessage(message, wParam, lParam);
 }
 
+bool CCommandSplitter::CreateView(int row, int column, const ViewFactory&, Document& document, SIZE size) {
+  return CSplitterWndEx::CreateView(row, column, ViewOf(kCommandViewClass), document, size);
+}
+
+// The width is measured from the column's own left edge.
 void CCommandSplitter::TrackColumnSize(int x, int column) {
+  if (const View* pane = PaneView(0, column); pane && pane->Hwnd()) {
+    POINT at{x, 0};
+    MapWindowPoints(Hwnd(), pane->Hwnd(), &at, 1);
+    x = at.x;
+  }
   int current = 0;
   int minimum = 0;
   GetColumnInfo(column, current, minimum);

@@ -23,6 +23,10 @@ class CSplitterWndEx : public Splitter {
 
 // The command row: every pane is a command view, and a column dragged below its minimum closes.
 class CCommandSplitter : public CSplitterWndEx {
+ public:
+  // A command view, whatever view the caller asks for.
+  bool CreateView(int row, int column, const ViewFactory& factory, Document& document, SIZE size) override;
+
  protected:
   void TrackColumnSize(int x, int column) override;
 };

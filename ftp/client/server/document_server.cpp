@@ -1,14 +1,22 @@
 #include "ftp/client/server/document_server.h"
 
+#include <docobj.h>
+#include <oleauto.h>
+
+#include <span>
 #include <string>
+#include <vector>
 
 #include "base/com/registration.h"
 #include "base/com/variant.h"
 #include "base/win/module.h"
+#include "base/win/unicode.h"
 #include "ftp/client/application.h"
 #include "ftp/client/document.h"
 #include "ftp/client/server/container_item.h"
+#include "ftp/client/server/document_file.h"
 #include "ftp/client/server/in_place_frame.h"
+#include "ftp/client/views/runtime_classes.h"
 #include "ftp/common/engine_access.h"
 #include "ftp/framework/messages.h"
 #include "ftp/resources/client/ids.h"
@@ -18,7 +26,6 @@ namespace {
 
 // HIMETRIC: the picture of the item is 3 by 3 centimetres.
 constexpr LONG kItemExtent = 3000;
-constexpr wchar_t kContentsStream[] = L"Contents";
 constexpr char kDocumentType[] = "VFtpC Document";
 constexpr char kFileExtension[] = ".VFC";
 
@@ -31,16 +38,22 @@ void DrawFirstEmbedded(HDC dc) {
 
 // The embedded item. Its picture draws the document's first embedded object; its storage holds the
 // name of the engine's site.
-// The items that containers hold. A program that a container started ends with the last one.
-int liveItems = 0;
+class CVFtpCSrvrItem;
 
-class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersistStorage, IViewObject2,
-                                                IOleInPlaceObject, IOleInPlaceActiveObject> {
+// The items that containers hold. A program that a container started ends with the last one.
+std::vector<CVFtpCSrvrItem*> liveItems;
+
+// Towards other programs it is the document: it answers the document's dispatch interface.
+// An ActiveX document container gets the item as its document, with one view: the item itself.
+class CVFtpCSrvrItem final
+    : public com::Object<IOleObject, IDataObject, IPersistStorage, IViewObject2, IOleInPlaceObject,
+                         IOleInPlaceActiveObject, EmptyDispatch, IOleDocument, IOleDocumentView> {
  public:
-  CVFtpCSrvrItem() { ++liveItems; }
+  CVFtpCSrvrItem() { liveItems.push_back(this); }
   ~CVFtpCSrvrItem() override {
     inPlace_.reset();
-    if (--liveItems == 0) TheApp().OnLastEmbeddedItemGone();
+    std::erase(liveItems, this);
+    if (liveItems.empty()) TheApp().OnLastEmbeddedItemGone();
   }
 
   // IOleObject
@@ -67,7 +80,12 @@ class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersis
       return S_OK;
     }
     if (verb == OLEIVERB_OPEN && inPlace_) inPlace_->Deactivate();
-    if (verb != OLEIVERB_OPEN && SUCCEEDED(ActivateInPlace(active ? active : site_.Get(), verb))) return S_OK;
+    IOleClientSite* site = active ? active : site_.Get();
+    // A document container activates the item's view itself.
+    if (verb != OLEIVERB_OPEN)
+      if (const auto documentSite = com::Query<IOleDocumentSite>(site))
+        return documentSite->ActivateMe(static_cast<IOleDocumentView*>(this));
+    if (verb != OLEIVERB_OPEN && SUCCEEDED(ActivateInPlace(site, verb))) return S_OK;
     if (verb == OLEIVERB_INPLACEACTIVATE || verb == OLEIVERB_UIACTIVATE) return OLEOBJ_S_CANNOT_DOVERB_NOW;
     if (const HWND main = TheApp().MainWindow()) {
       ShowWindow(main, SW_SHOWNORMAL);
@@ -138,19 +156,18 @@ class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersis
   STDMETHODIMP DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
   STDMETHODIMP EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
 
-  // IPersistStorage: the document stores the site's name and reads nothing back.
+  // IPersistStorage: the document stores the site's name. Loading takes nothing up; a storage
+  // that holds no document of ours is refused.
   STDMETHODIMP GetClassID(CLSID* id) override { return GetUserClassID(id); }
   STDMETHODIMP IsDirty() override { return S_OK; }
   STDMETHODIMP InitNew(IStorage*) override { return S_OK; }
-  STDMETHODIMP Load(IStorage*) override { return S_OK; }
+  STDMETHODIMP Load(IStorage* storage) override {
+    if (!storage) return E_POINTER;
+    return LoadDocumentContents(*storage) ? S_OK : STG_E_READFAULT;
+  }
   STDMETHODIMP Save(IStorage* storage, BOOL) override {
-    com::Ptr<IStream> stream;
-    if (FAILED(storage->CreateStream(kContentsStream, STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
-                                     stream.Put())))
-      return STG_E_WRITEFAULT;
-    const std::string contents = CVFtpCDoc::StoredContents();
-    ULONG written = 0;
-    return stream->Write(contents.data(), static_cast<ULONG>(contents.size()), &written);
+    if (!storage) return E_POINTER;
+    return SaveDocumentContents(*storage, CVFtpCDoc::StoredSiteName());
   }
   STDMETHODIMP SaveCompleted(IStorage*) override { return S_OK; }
   STDMETHODIMP HandsOffStorage() override { return S_OK; }
@@ -215,28 +232,119 @@ class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersis
   }
   STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
 
+  // IOleDocument
+  STDMETHODIMP CreateView(IOleInPlaceSite* site, IStream*, DWORD, IOleDocumentView** view) override {
+    if (!view) return E_POINTER;
+    *view = nullptr;
+    if (site) SetInPlaceSite(site);
+    return ThisView(view);
+  }
+  STDMETHODIMP GetDocMiscStatus(DWORD* status) override {
+    if (!status) return E_POINTER;
+    *status = 0;
+    return S_OK;
+  }
+  STDMETHODIMP EnumViews(IEnumOleDocumentViews** views, IOleDocumentView** view) override {
+    if (!views || !view) return E_POINTER;
+    *views = nullptr;  // the one view comes alone
+    return ThisView(view);
+  }
+
+  // IOleDocumentView: the view fills the rectangle that the container gives.
+  STDMETHODIMP SetInPlaceSite(IOleInPlaceSite* site) override {
+    if (inPlace_ && site != viewSite_.Get()) {
+      inPlace_->Deactivate();
+      inPlace_.reset();
+    }
+    viewSite_ = site;
+    return S_OK;
+  }
+  STDMETHODIMP GetInPlaceSite(IOleInPlaceSite** site) override {
+    if (!site) return E_POINTER;
+    *site = com::Ptr<IOleInPlaceSite>{viewSite_}.Detach();
+    return S_OK;
+  }
+  STDMETHODIMP GetDocument(IUnknown** document) override {
+    if (!document) return E_POINTER;
+    *document = Unknown();
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP SetRect(LPRECT place) override {
+    if (!place) return E_POINTER;
+    viewPlace_ = *place;
+    return inPlace_ ? inPlace_->SetObjectRects(*place, *place) : S_OK;
+  }
+  STDMETHODIMP GetRect(LPRECT place) override {
+    if (!place) return E_POINTER;
+    *place = viewPlace_;
+    return S_OK;
+  }
+  STDMETHODIMP SetRectComplex(LPRECT, LPRECT, LPRECT, LPRECT) override { return E_NOTIMPL; }
+  STDMETHODIMP Show(BOOL show) override {
+    if (show) return viewSite_ ? ActivateView(false) : E_UNEXPECTED;
+    if (inPlace_) inPlace_->Deactivate();
+    return S_OK;
+  }
+  STDMETHODIMP UIActivate(BOOL activate) override {
+    if (activate) return viewSite_ ? ActivateView(true) : E_UNEXPECTED;
+    return inPlace_ ? inPlace_->UIDeactivate() : S_OK;
+  }
+  STDMETHODIMP Open() override { return E_NOTIMPL; }
+  STDMETHODIMP CloseView(DWORD) override {
+    Show(FALSE);
+    return SetInPlaceSite(nullptr);
+  }
+  // The view keeps no state of its own.
+  STDMETHODIMP SaveViewState(LPSTREAM) override { return S_OK; }
+  STDMETHODIMP ApplyViewState(LPSTREAM) override { return S_OK; }
+  STDMETHODIMP Clone(IOleInPlaceSite*, IOleDocumentView** view) override {
+    if (view) *view = nullptr;
+    return E_NOTIMPL;
+  }
+
  protected:
   void* FindInterface(REFIID iid) override {
     if (iid == IID_IPersist) return static_cast<IPersistStorage*>(this);
     if (iid == IID_IOleWindow) return static_cast<IOleInPlaceObject*>(this);
     if (iid == IID_IViewObject) return static_cast<IViewObject2*>(this);
+    if (iid == kDocumentDispatchId) return static_cast<IDispatch*>(this);
     return Object::FindInterface(iid);
   }
 
  private:
-  // Not while the document itself is shown in the client's own window.
   HRESULT ActivateInPlace(IOleClientSite* site, LONG verb) {
     const auto inPlaceSite = com::Query<IOleInPlaceSite>(site);
     if (!inPlaceSite) return E_NOINTERFACE;
-    if (const HWND main = TheApp().MainWindow(); main && IsWindowVisible(main)) return E_FAIL;
-    if (!inPlace_ || !inPlace_->Active()) inPlace_ = std::make_unique<CInPlaceFrame>(inPlaceSite.Get());
-    const HRESULT activated = inPlace_->Activate(this, verb != OLEIVERB_INPLACEACTIVATE);
-    if (FAILED(activated) && !inPlace_->Active()) inPlace_.reset();
+    const HRESULT activated = ActivateIn(inPlaceSite.Get(), verb != OLEIVERB_INPLACEACTIVATE);
     if (SUCCEEDED(activated) && site_) site_->ShowObject();
     return activated;
   }
 
+  HRESULT ActivateView(bool uiActivate) {
+    const HRESULT activated = ActivateIn(viewSite_.Get(), uiActivate);
+    if (SUCCEEDED(activated) && inPlace_ && !IsRectEmpty(&viewPlace_)) inPlace_->SetObjectRects(viewPlace_, viewPlace_);
+    return activated;
+  }
+
+  // Not while the document itself is shown in the client's own window.
+  HRESULT ActivateIn(IOleInPlaceSite* inPlaceSite, bool uiActivate) {
+    if (const HWND main = TheApp().MainWindow(); main && IsWindowVisible(main)) return E_FAIL;
+    if (!inPlace_ || !inPlace_->Active()) inPlace_ = std::make_unique<CInPlaceFrame>(inPlaceSite);
+    const HRESULT activated = inPlace_->Activate(this, uiActivate);
+    if (FAILED(activated) && !inPlace_->Active()) inPlace_.reset();
+    return activated;
+  }
+
+  HRESULT ThisView(IOleDocumentView** view) {
+    *view = this;
+    AddRef();
+    return S_OK;
+  }
+
   std::unique_ptr<CInPlaceFrame> inPlace_;
+  com::Ptr<IOleInPlaceSite> viewSite_;
+  RECT viewPlace_{};
   com::Ptr<IOleClientSite> site_;
   com::Ptr<IOleAdviseHolder> advise_;
   com::Ptr<IAdviseSink> viewSink_;
@@ -244,9 +352,41 @@ class CVFtpCSrvrItem final : public com::Object<IOleObject, IDataObject, IPersis
 
 }  // namespace
 
+namespace {
+
+bool WriteClassesKeys(std::span<const std::pair<std::string, std::string>> values) {
+  bool written = true;
+  for (const auto& [path, value] : values) written = com::CreateClassesKey(path).WriteText("", value) && written;
+  return written;
+}
+
+}  // namespace
+
+void DeactivateServerInPlaceUi() {
+  for (CVFtpCSrvrItem* item : std::vector{liveItems}) item->UIDeactivate();
+}
+
+bool RegisterShellFileTypes() {
+  const std::string program = win::ModulePath(nullptr);
+  const std::string type{kDocumentProgId};
+  const std::pair<std::string, std::string> values[] = {
+      {type, kDocumentType},
+      {type + "\\DefaultIcon", program + ",0"},
+      // A running program is asked through its DDE service; the shell starts one first when none runs.
+      {type + "\\shell\\open\\command", '"' + program + "\" /dde"},
+      {type + "\\shell\\open\\ddeexec", "[open(\"%1\")]"},
+      // Printing starts a copy of its own, which prints the file and ends.
+      {type + "\\shell\\print\\command", '"' + program + "\" /p \"%1\""},
+      {type + "\\shell\\printto\\command", '"' + program + "\" /pt \"%1\" \"%2\" \"%3\" \"%4\""},
+      {kFileExtension, kDocumentProgId},
+  };
+  return WriteClassesKeys(values);
+}
+
 bool RegisterDocumentServer() {
   const std::string classKey = "CLSID\\" + com::GuidText(kDocumentClassId);
   const std::string program = win::ModulePath(nullptr);
+  const std::string type{kDocumentProgId};
   const std::pair<std::string, std::string> values[] = {
       {classKey, kDocumentType},
       {classKey + "\\LocalServer32", program},
@@ -256,22 +396,24 @@ bool RegisterDocumentServer() {
       {classKey + "\\DefaultIcon", program + ",0"},
       {classKey + "\\DocObject", "0"},
       {classKey + "\\Insertable", ""},
-      {std::string{kDocumentProgId}, kDocumentType},
-      {std::string{kDocumentProgId} + "\\CLSID", com::GuidText(kDocumentClassId)},
-      {std::string{kDocumentProgId} + "\\Insertable", ""},
-      {std::string{kDocumentProgId} + "\\DefaultIcon", program + ",0"},
-      // A running program is asked through its DDE service; the shell starts one first when none runs.
-      {std::string{kDocumentProgId} + "\\shell\\open\\command", '"' + program + "\" /dde"},
-      {std::string{kDocumentProgId} + "\\shell\\open\\ddeexec", "[open(\"%1\")]"},
-      {kFileExtension, kDocumentProgId},
+      {type + "\\CLSID", com::GuidText(kDocumentClassId)},
+      {type + "\\Insertable", ""},
   };
-  bool written = true;
-  for (const auto& [path, value] : values) written = com::CreateClassesKey(path).WriteText("", value) && written;
-  return written;
+  const bool written = WriteClassesKeys(values);
+  const std::wstring path = win::ToWide(program);
+  com::Ptr<ITypeLib> library;
+  if (FAILED(LoadTypeLibEx(path.c_str(), REGKIND_NONE, library.Put()))) return false;
+  std::wstring file = path;
+  return SUCCEEDED(RegisterTypeLib(library.Get(), file.data(), nullptr)) && written;
 }
 
 bool UnregisterDocumentServer() {
-  bool removed = com::DeleteClassesKey("CLSID\\" + com::GuidText(kDocumentClassId));
+  // Registered for the program's own width.
+  constexpr SYSKIND kSystem = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
+  const HRESULT library =
+      UnRegisterTypeLib(kTypeLibraryId, kTypeLibraryMajor, kTypeLibraryMinor, LOCALE_NEUTRAL, kSystem);
+  bool removed = SUCCEEDED(library) || library == TYPE_E_REGISTRYACCESS;
+  removed = com::DeleteClassesKey("CLSID\\" + com::GuidText(kDocumentClassId)) && removed;
   removed = com::DeleteClassesKey(kDocumentProgId) && removed;
   for (const HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
     const std::string path = std::string{"Software\\Classes\\"} + kFileExtension;
@@ -284,7 +426,7 @@ bool UnregisterDocumentServer() {
 bool DocumentClassFactory::Register() {
   const auto factory = com::MakeClassFactory<CVFtpCSrvrItem>();
   return SUCCEEDED(
-      CoRegisterClassObject(kDocumentClassId, factory->Unknown(), CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie_));
+      CoRegisterClassObject(kDocumentClassId, factory->Unknown(), CLSCTX_LOCAL_SERVER, REGCLS_SINGLEUSE, &cookie_));
 }
 
 void DocumentClassFactory::Revoke() {

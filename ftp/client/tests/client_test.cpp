@@ -3,14 +3,18 @@
 
 #include <ddeml.h>
 #include <gtest/gtest.h>
+#include <oleacc.h>
 #include <shlobj.h>
 
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <utility>
 
 #include "base/com/ptr.h"
 #include "base/text.h"
+#include "base/win/unicode.h"
+#include "ftp/client/server/document_server.h"
 #include "ftp/common/settings.h"
 #include "ftp/common/socks_settings.h"
 #include "ftp/companions/vFtpCom/tests/engine_fixture.h"
@@ -89,6 +93,25 @@ void TypeCommand(const testing::Window& field, const testing::Window& output, co
       "the engine to take " + line);
 }
 
+// The "Contents" stream of a saved document, which names the document's class; nothing when the file
+// is no compound file of that class.
+std::optional<std::string> StoredContents(const std::string& path) {
+  com::Ptr<IStorage> storage;
+  if (FAILED(StgOpenStorage(win::ToWide(path).c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                            storage.Put())))
+    return std::nullopt;
+  CLSID kind{};
+  if (FAILED(ReadClassStg(storage.Get(), &kind)) || kind != kDocumentClassId) return std::nullopt;
+  com::Ptr<IStream> stream;
+  if (FAILED(storage->OpenStream(L"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Put())))
+    return std::nullopt;
+  std::string contents(4096, '\0');
+  ULONG read = 0;
+  stream->Read(contents.data(), static_cast<ULONG>(contents.size()), &read);
+  contents.resize(read);
+  return contents;
+}
+
 class ClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -164,7 +187,8 @@ TEST_F(ClientTest, ARepeatingScriptRunsUntilStopScript) {
   EXPECT_EQ(program.WaitForExit(), 0);
 }
 
-// Save asks once for the file, Save As again; the file holds the connected site's name after its length.
+// Save asks once for the file, Save As again; the file is a compound file whose "Contents" stream holds
+// the connected site's name as an archived string: its length in one byte, then the name.
 TEST_F(ClientTest, SaveStoresTheSiteNameInTheChosenFile) {
   const std::string recent = "HKCU\\Software\\Vantorel\\FTP Vicinity\\Vantorel FTP Client\\Recent File List";
   Desktop::WriteRegistry(recent, "File1", "C:\\earlier.vfc");
@@ -188,16 +212,21 @@ TEST_F(ClientTest, SaveStoresTheSiteNameInTheChosenFile) {
     dialog.Command(IDOK);
     dialog.WaitUntilGone();
   };
-  const std::string stored = std::string{"\x09\0\0\0", 4} + "127.0.0.1";
+  const std::string stored =
+      "\x09"
+      "127.0.0.1";
+  const auto holds = [&](const std::string& name) {
+    return StoredContents(desktop.Folder().WindowsPath(name)) == stored;
+  };
   saveAs(ID_FILE_SAVE, "site.vfc");
-  testing::WaitFor([&] { return desktop.Folder().Read("site.vfc") == stored; }, "the document");
+  testing::WaitFor([&] { return holds("site.vfc"); }, "the document");
   // Again without a dialog, into the same file.
   desktop.Folder().Write("site.vfc", "");
   CommandUntil(
-      frame, ID_FILE_SAVE, [&] { return desktop.Folder().Read("site.vfc") == stored; }, "the document saved again");
+      frame, ID_FILE_SAVE, [&] { return holds("site.vfc"); }, "the document saved again");
   EXPECT_TRUE(Desktop::FindAll({testing::kDialogClass, "Save As"}).empty());
   saveAs(ID_FILE_SAVE_AS, "other.vfc");
-  testing::WaitFor([&] { return desktop.Folder().Read("other.vfc") == stored; }, "the document under its new name");
+  testing::WaitFor([&] { return holds("other.vfc"); }, "the document under its new name");
   // The profile's recent files, the latest first, each once, after those of earlier runs.
   EXPECT_EQ(Desktop::ReadRegistry(recent, "File1"), desktop.Folder().WindowsPath("other.vfc"));
   EXPECT_EQ(Desktop::ReadRegistry(recent, "File2"), desktop.Folder().WindowsPath("site.vfc"));
@@ -392,6 +421,64 @@ TEST_F(ClientTest, TheViewModesChangeThePanes) {
   frame.WaitUntilGone();
 }
 
+// What another program finds behind a pane's window: the view's object model, through IDispatch under
+// the view's own interface, with no members.
+struct ViewObject {
+  explicit ViewObject(const testing::Window& view) {
+    AccessibleObjectFromWindow(reinterpret_cast<HWND>(view.Handle()), static_cast<DWORD>(OBJID_NATIVEOM), IID_IDispatch,
+                               dispatch.PutVoid());
+  }
+  bool Answers(REFIID iid) const { return static_cast<bool>(com::Query<IUnknown>(dispatch.Get(), iid)); }
+  bool HasNoMembers() const {
+    UINT count = 1;
+    DISPID id = 0;
+    LPOLESTR name = const_cast<LPOLESTR>(L"Refresh");
+    VARIANT result;
+    VariantInit(&result);
+    DISPPARAMS none{};
+    return dispatch->GetTypeInfoCount(&count) == S_OK && count == 0 &&
+           dispatch->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id) == DISP_E_UNKNOWNNAME &&
+           dispatch->Invoke(1, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, &result, nullptr, nullptr) ==
+               DISP_E_MEMBERNOTFOUND;
+  }
+  com::Ptr<IDispatch> dispatch;
+};
+
+TEST_F(ClientTest, ThePanesAnswerAnotherProgramThroughTheirDispatchInterfaces) {
+  // The site panes and the command window share no interface.
+  constexpr IID kSitePane = {0x31F16133, 0x22FC, 0x11D0, {0xB8, 0x25, 0x00, 0xC0, 0x4F, 0xD9, 0x08, 0x44}};
+  constexpr IID kCommandWindow = {0x60FD7523, 0x246F, 0x11D0, {0xB8, 0x25, 0x00, 0xC0, 0x4F, 0xD9, 0x08, 0x44}};
+  const com::Apartment apartment;
+  desktop.Start("vFtpC.exe", "/W " + Address(""));
+  const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
+  WaitUntilConnectedAndIdle(frame);
+  CommandUntil(
+      frame, ID_VIEW_SITE_ONLY,
+      [&] {
+        return !frame.FindAll({.id = IDC_SITE_TREE}).empty() && !frame.FindAll({.id = IDC_SITE_CONTENTS}).empty();
+      },
+      "the site's tree and contents");
+  if (frame.FindAll({.id = IDC_COMMAND_OUTPUT}).empty()) frame.Command(ID_VIEW_COMMAND_WINDOW);
+  const struct {
+    int child;
+    IID own;
+    IID other;
+  } kPanes[] = {
+      {IDC_SITE_TREE, kSitePane, kCommandWindow},
+      {IDC_SITE_CONTENTS, kSitePane, kCommandWindow},
+      {IDC_COMMAND_OUTPUT, kCommandWindow, kSitePane},
+  };
+  for (const auto& [child, own, other] : kPanes) {
+    const ViewObject view{frame.Child({.id = child}).Parent()};
+    ASSERT_TRUE(view.dispatch) << child;
+    EXPECT_TRUE(view.Answers(own)) << child;
+    EXPECT_FALSE(view.Answers(other)) << child;
+    EXPECT_TRUE(view.HasNoMembers()) << child;
+  }
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
 TEST_F(ClientTest, TheRightCommandWindowOfSiteToSiteWorksTheSecondEngine) {
   CClientViewSettings view;
   view.viewType = ViewType::SiteToSite;
@@ -452,24 +539,67 @@ bool ExecuteThroughDde(const std::string& commands) {
   return answer != nullptr;
 }
 
+// Files that earlier versions saved, the site's name after its length in 32 bits, are still opened; a
+// file that is no document is refused aloud. Later saves go to the opened file.
 TEST_F(ClientTest, TheShellOpensADocumentInTheRunningClient) {
-  desktop.Folder().Write("saved.vfc", "");
+  desktop.Folder().Write("saved.vfc", std::string{"\x07\0\0\0", 4} + "My Site");
+  desktop.Folder().Write("broken.vfc", std::string{"\x09\0\0\0", 4} + "My Site");
   desktop.Start("vFtpC.exe", "/W " + Address(""));
   const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
   WaitUntilConnectedAndIdle(frame);
   // The machine's classes where they may be written, else the user's.
-  const std::string key = "\\Software\\Classes\\VFtpC.Document\\shell\\open\\ddeexec";
-  EXPECT_EQ(Desktop::ReadRegistry("HKLM" + key, "").value_or(Desktop::ReadRegistry("HKCU" + key, "").value_or("")),
-            "[open(\"%1\")]");
+  const auto classes = [](const std::string& key) {
+    const std::string path = "\\Software\\Classes\\VFtpC.Document\\shell\\" + key;
+    return Desktop::ReadRegistry("HKLM" + path, "").value_or(Desktop::ReadRegistry("HKCU" + path, "").value_or(""));
+  };
+  EXPECT_EQ(classes("open\\ddeexec"), "[open(\"%1\")]");
+  EXPECT_NE(classes("print\\command").find(" /p \"%1\""), std::string::npos);
+  EXPECT_NE(classes("printto\\command").find(" /pt \"%1\" \"%2\" \"%3\" \"%4\""), std::string::npos);
   frame.Post(testing::kWmSysCommand, testing::kScMinimize);
   testing::WaitFor([&] { return frame.Minimized(); }, "the window to be minimised");
 
-  EXPECT_FALSE(ExecuteThroughDde("[open(\"" + desktop.Folder().WindowsPath("missing.vfc") + "\")]"));
+  const auto open = [&](const std::string& name) {
+    return ExecuteThroughDde("[open(\"" + desktop.Folder().WindowsPath(name) + "\")]");
+  };
+  // The message box holds the answer back, so the request waits beside it.
+  for (const char* name : {"missing.vfc", "broken.vfc"}) {
+    std::future<bool> refused = std::async(std::launch::async, [&] { return open(name); });
+    EXPECT_EQ(Desktop::AnswerMessageBox(), "Failed to open document.") << name;
+    EXPECT_FALSE(refused.get()) << name;
+  }
   EXPECT_FALSE(ExecuteThroughDde("[print(\"" + desktop.Folder().WindowsPath("saved.vfc") + "\")]"));
   EXPECT_FALSE(ExecuteThroughDde("open"));
   EXPECT_TRUE(frame.Minimized());
-  EXPECT_TRUE(ExecuteThroughDde("[open(\"" + desktop.Folder().WindowsPath("saved.vfc") + "\")]"));
+
+  EXPECT_TRUE(open("saved.vfc"));
   testing::WaitFor([&] { return !frame.Minimized() && frame.Visible(); }, "the window to be restored");
+  // Saved again, in this version's form, without asking for a file.
+  CommandUntil(
+      frame, ID_FILE_SAVE,
+      [&] {
+        return StoredContents(desktop.Folder().WindowsPath("saved.vfc")) ==
+               "\x09"
+               "127.0.0.1";
+      },
+      "the opened document saved");
+  EXPECT_TRUE(Desktop::FindAll({testing::kDialogClass, "Save As"}).empty());
+  EXPECT_TRUE(open("saved.vfc"));
+  // A new document names no file: Save asks for one again.
+  frame.Command(ID_FILE_NEW);
+  // A command that arrives while the engine is busy is let go by.
+  testing::WaitFor(
+      [&] {
+        frame.Command(ID_FILE_SAVE);
+        return testing::Eventually(
+            [] {
+              return !Desktop::FindAll({testing::kDialogClass, "Save As"}).empty();
+            },
+            testing::Duration{2000});
+      },
+      "the Save As dialog");
+  const auto dialog = Desktop::WaitForDialog("Save As");
+  dialog.Command(IDCANCEL);
+  dialog.WaitUntilGone();
   frame.Close();
   frame.WaitUntilGone();
 }

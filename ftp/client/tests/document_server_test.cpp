@@ -4,15 +4,20 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <docobj.h>
 #include <gtest/gtest.h>
 #include <ole2.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "base/com/object.h"
 #include "base/com/ptr.h"
+#include "base/win/unicode.h"
 #include "ftp/common/settings.h"
 #include "ftp/resources/client/ids.h"
 #include "testing/desktop.h"
@@ -30,6 +35,31 @@ void ReleaseAndWaitForTheServerToEnd(com::Ptr<IOleObject>& item) {
         return testing::Desktop::FindAll({.className = "VantorelFtpFrame", .hiddenToo = true}).empty();
       },
       "the object's server to end");
+}
+
+com::Ptr<IStorage> NewStorage() {
+  com::Ptr<ILockBytes> bytes;
+  com::Ptr<IStorage> storage;
+  if (SUCCEEDED(CreateILockBytesOnHGlobal(nullptr, TRUE, bytes.Put())))
+    StgCreateDocfileOnILockBytes(bytes.Get(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, storage.Put());
+  return storage;
+}
+
+std::string ReadContents(IStorage& storage) {
+  com::Ptr<IStream> stream;
+  if (FAILED(storage.OpenStream(L"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Put()))) return {};
+  std::string contents(4096, '\0');
+  ULONG read = 0;
+  stream->Read(contents.data(), static_cast<ULONG>(contents.size()), &read);
+  contents.resize(read);
+  return contents;
+}
+
+void WriteContents(IStorage& storage, const std::string& contents) {
+  com::Ptr<IStream> stream;
+  ULONG written = 0;
+  if (SUCCEEDED(storage.CreateStream(L"Contents", STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.Put())))
+    stream->Write(contents.data(), static_cast<ULONG>(contents.size()), &written);
 }
 
 TEST(DocumentServerTest, AContainerGetsAnItemThatStoresItself) {
@@ -58,24 +88,82 @@ TEST(DocumentServerTest, AContainerGetsAnItemThatStoresItself) {
   auto persist = com::Query<IPersistStorage>(item.Get());
   ASSERT_TRUE(persist);
   EXPECT_EQ(persist->Save(storage.Get(), FALSE), S_OK);
-  com::Ptr<IStream> stream;
-  ASSERT_EQ(storage->OpenStream(L"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Put()), S_OK);
-  uint32_t length = 1;
-  ULONG read = 0;
-  EXPECT_EQ(stream->Read(&length, sizeof length, &read), S_OK);
-  std::string name(length, '\0');
-  EXPECT_EQ(stream->Read(name.data(), length, &read), S_OK);
+  // The document's class, and the site's name as an archived string: its length in one byte first.
+  CLSID stored{};
+  EXPECT_EQ(ReadClassStg(storage.Get(), &stored), S_OK);
+  EXPECT_EQ(stored, kDocumentClassId);
   // Not connected, the engine stands on the template of new sites.
-  EXPECT_EQ(name, "Default");
+  EXPECT_EQ(ReadContents(*storage),
+            "\x07"
+            "Default");
+
+  // What earlier versions stored, the name after its length in 32 bits, is still taken; a stream of
+  // neither kind, or none, is refused.
+  const struct {
+    std::optional<std::string> contents;
+    HRESULT loaded;
+  } kStored[] = {
+      {"\x07"
+       "Default",
+       S_OK},
+      {std::string{"\x07\0\0\0", 4} + "Default", S_OK},
+      {"\x08"
+       "Default",
+       STG_E_READFAULT},
+      {std::nullopt, STG_E_READFAULT},
+  };
+  for (const auto& [contents, loaded] : kStored) {
+    const auto other = NewStorage();
+    if (contents) WriteContents(*other, *contents);
+    EXPECT_EQ(persist->Load(other.Get()), loaded) << contents.value_or("no stream");
+  }
+
+  // Towards other programs the item is the document, with its dispatch interface and no members.
+  constexpr IID kDocumentDispatch = {0x7899B5A2, 0x601A, 0x11D0, {0xB8, 0x39, 0x00, 0xC0, 0x4F, 0xD9, 0x08, 0x44}};
+  auto dispatch = com::Query<IDispatch>(item.Get(), kDocumentDispatch);
+  ASSERT_TRUE(dispatch);
+  UINT count = 1;
+  EXPECT_EQ(dispatch->GetTypeInfoCount(&count), S_OK);
+  EXPECT_EQ(count, 0u);
+  LPOLESTR name = const_cast<LPOLESTR>(L"SiteName");
+  DISPID member = 0;
+  EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &member), DISP_E_UNKNOWNNAME);
+
+  // Each object comes from a copy of the program of its own.
+  const auto servers = [] {
+    std::set<uint32_t> processes;
+    for (const auto& frame : testing::Desktop::FindAll({.className = "VantorelFtpFrame", .hiddenToo = true}))
+      processes.insert(frame.ProcessId());
+    return processes;
+  };
+  const std::set<uint32_t> before = servers();
+  com::Ptr<IOleObject> second;
+  ASSERT_EQ(CoCreateInstance(kDocumentClassId, nullptr, CLSCTX_LOCAL_SERVER, IID_IOleObject, second.PutVoid()), S_OK);
+  testing::WaitFor([&] { return std::ranges::any_of(servers(), [&](uint32_t id) { return !before.contains(id); }); },
+                   "a second server");
+  second->Close(OLECLOSE_NOSAVE);
+  second.Reset();
+
   item->Close(OLECLOSE_NOSAVE);
   persist.Reset();
+  dispatch.Reset();
   ReleaseAndWaitForTheServerToEnd(item);
 }
 
 // A container that shows the item in place in a window of its own, and notes what the item asks.
-class Container final : public com::Object<IOleClientSite, IOleInPlaceSite, IOleInPlaceFrame> {
+// As a container of ActiveX documents it shows the item's view in the whole of its place.
+class Container final : public com::Object<IOleClientSite, IOleInPlaceSite, IOleInPlaceFrame, IOleDocumentSite> {
  public:
-  explicit Container(HWND window) : window_(window) {}
+  explicit Container(HWND window, bool ofDocuments = false) : window_(window), ofDocuments_(ofDocuments) {}
+
+  // IOleDocumentSite
+  STDMETHODIMP ActivateMe(IOleDocumentView* shown) override {
+    view = shown;
+    Note("document|");
+    if (FAILED(shown->SetInPlaceSite(this)) || FAILED(shown->UIActivate(TRUE)) || FAILED(shown->SetRect(&place)))
+      return E_FAIL;
+    return shown->Show(TRUE);
+  }
 
   // IOleClientSite
   STDMETHODIMP SaveObject() override { return S_OK; }
@@ -148,6 +236,7 @@ class Container final : public com::Object<IOleClientSite, IOleInPlaceSite, IOle
   STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
 
   RECT place{20, 60, 220, 210};
+  com::Ptr<IOleDocumentView> view;
   std::string calls;
   std::optional<RECT> asked;
   BORDERWIDTHS toolSpace{};
@@ -157,6 +246,7 @@ class Container final : public com::Object<IOleClientSite, IOleInPlaceSite, IOle
   void* FindInterface(REFIID iid) override {
     if (iid == IID_IOleWindow) return static_cast<IOleInPlaceSite*>(this);
     if (iid == IID_IOleInPlaceUIWindow) return static_cast<IOleInPlaceFrame*>(this);
+    if (iid == __uuidof(IOleDocumentSite) && !ofDocuments_) return nullptr;
     return Object::FindInterface(iid);
   }
 
@@ -167,6 +257,7 @@ class Container final : public com::Object<IOleClientSite, IOleInPlaceSite, IOle
   }
 
   HWND window_;
+  bool ofDocuments_;
 };
 
 testing::Rect ChildRect(HWND parent, HWND child) {
@@ -301,6 +392,51 @@ TEST(DocumentServerTest, TheItemIsEditedInPlaceWithItsToolBarAndMenus) {
   DestroyWindow(window);
 }
 
+// An ActiveX document container gets the document's one view, which fills the place it is given
+// and goes when the view is closed.
+TEST(DocumentServerTest, ADocumentContainerShowsTheDocumentsView) {
+  const com::Apartment apartment;
+  const testing::Desktop desktop;
+  desktop.Start("vFtpC.exe", "/VFS none.vfs");
+  EXPECT_EQ(testing::Desktop::AnswerMessageBox(), "Error opening script file.");
+  const HWND window = CreateWindowExA(0, "STATIC", "Container", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0,
+                                      0, 500, 400, nullptr, nullptr, nullptr, nullptr);
+  const auto container = com::Make<Container>(window, true);
+  com::Ptr<IOleObject> item;
+  ASSERT_EQ(CoCreateInstance(kDocumentClassId, nullptr, CLSCTX_LOCAL_SERVER, IID_IOleObject, item.PutVoid()), S_OK);
+  auto document = com::Query<IOleDocument>(item.Get());
+  ASSERT_TRUE(document);
+  DWORD status = 1;
+  EXPECT_EQ(document->GetDocMiscStatus(&status), S_OK);
+  EXPECT_EQ(status, 0u);
+  ASSERT_EQ(item->SetClientSite(container.Get()), S_OK);
+  ASSERT_EQ(item->DoVerb(OLEIVERB_SHOW, nullptr, container.Get(), 0, window, &container->place), S_OK);
+  EXPECT_EQ(container->calls.substr(0, 19), "document|in place|u") << container->calls;
+  ASSERT_TRUE(container->view);
+  com::Ptr<IUnknown> shown;
+  EXPECT_EQ(container->view->GetDocument(shown.Put()), S_OK);
+  EXPECT_EQ(com::Query<IUnknown>(shown.Get()).Get(), com::Query<IUnknown>(item.Get()).Get());
+  RECT place{};
+  EXPECT_EQ(container->view->GetRect(&place), S_OK);
+  EXPECT_TRUE(EqualRect(&place, &container->place));
+
+  const HWND frame = FindWindowExA(window, nullptr, "VantorelFtpInPlaceFrame", nullptr);
+  ASSERT_TRUE(frame);
+  EXPECT_TRUE(IsWindowVisible(frame));
+  EXPECT_EQ(container->view->UIActivate(FALSE), S_OK);
+  EXPECT_EQ(container->view->CloseView(0), S_OK);
+  testing::WaitFor([&] { return !IsWindow(frame) || !IsWindowVisible(frame); }, "the view to go");
+  EXPECT_NE(container->calls.find("in place off|"), std::string::npos) << container->calls;
+
+  container->view.Reset();
+  shown.Reset();
+  document.Reset();
+  item->Close(OLECLOSE_NOSAVE);
+  item->SetClientSite(nullptr);
+  ReleaseAndWaitForTheServerToEnd(item);
+  DestroyWindow(window);
+}
+
 // The client in site-only mode and not connected, with its placeholder pane on the right active.
 // The mode is put back when the test ends, after the client has stored its own.
 struct PlaceholderActive {
@@ -324,24 +460,47 @@ struct PlaceholderActive {
   testing::Window frame;
 };
 
-TEST(DocumentServerTest, InsertNewObjectEmbedsAnObjectOfAnotherProgram) {
+// Where the object's server can, the object is edited in the placeholder pane; cancelling the editing
+// as container closes the object there. (Wine shows no menu of another process on a window, so the
+// shared menu is not looked at here.)
+TEST(DocumentServerTest, InsertNewObjectEditsAnObjectOfAnotherProgramInThePane) {
   const testing::Desktop desktop;
   const PlaceholderActive client{desktop};
   const testing::Window& frame = client.frame;
+  const auto tops = [&] {
+    std::vector<std::string> names;
+    for (const auto& item : frame.Menu())
+      if (item.path.ends_with('/') && item.path.find('/') == item.path.size() - 1) names.push_back(item.path);
+    return names;
+  };
+  const auto own = tops();
   frame.Command(ID_INSERT_OBJECT);
 
   const auto dialog = testing::Desktop::WaitForDialog("Insert Object");
   dialog.Child({.className = "ListBox"}).Select("VFtpC Document");
   dialog.Item(IDOK).Click();
-  // The object's server is another copy of the client, which shows its window for the new object.
-  testing::WaitFor([] { return testing::Desktop::FindAll({.className = "VantorelFtpFrame"}).size() == 2; },
-                   "the object's server to show its window");
+  // The object's server is another copy of the client, whose own window stays hidden.
+  const auto inPlace = frame.Child({.className = "VantorelFtpInPlaceFrame"});
+  EXPECT_NE(inPlace.ProcessId(), frame.ProcessId());
+  EXPECT_EQ(inPlace.Parent().ClassName(), "VantorelFtpView");
+  // The object stands at its place in the pane, inside its hatched border of 4 pixels.
+  const testing::Rect pane = inPlace.Parent().Frame();
+  const testing::Rect object = inPlace.Frame();
+  EXPECT_EQ(object.x - pane.x, 10 - 4);
+  EXPECT_EQ(object.y - pane.y, 10 - 4);
+  EXPECT_EQ(object.width, 200 + 8);
+  EXPECT_EQ(object.height, 200 + 8);
+  EXPECT_EQ(testing::Desktop::FindAll({.className = "VantorelFtpFrame"}).size(), 1u);
+
+  frame.Command(ID_CANCEL_EDIT_CONTAINER);
+  inPlace.WaitUntilGone();
+  EXPECT_EQ(tops(), own);
+  // Its window never shown, the server ends once the object is closed.
+  testing::WaitFor(
+      [] { return testing::Desktop::FindAll({.className = "VantorelFtpFrame", .hiddenToo = true}).size() == 1; },
+      "the object's server to end");
   frame.Close();
   frame.WaitUntilGone();
-  // The server's window was shown, so it stays when the container lets the object go.
-  const auto server = testing::Desktop::WaitForWindow({.className = "VantorelFtpFrame"});
-  server.Close();
-  server.WaitUntilGone();
 }
 
 // The placeholder pane prints on the printer that the print dialog offers, one page a job.
@@ -371,6 +530,83 @@ TEST(DocumentServerTest, ThePlaceholderPanePrints) {
   EXPECT_EQ(printed.pages, 1);
   frame.Close();
   frame.WaitUntilGone();
+}
+
+// The preview shows the page on a white sheet over the disabled client; Close leaves it, and Print
+// leaves it for the print dialog, which prints the page.
+TEST(DocumentServerTest, ThePrintPreviewShowsTheSheetAndPrintsIt) {
+  testing::EnsurePdfQueue();
+  const testing::Desktop desktop;
+  desktop.Folder().Write("marker", "");
+  const PlaceholderActive client{desktop};
+  const testing::Window& frame = client.frame;
+  constexpr int kPrintButton = 101;
+  constexpr int kCloseButton = 102;
+
+  frame.Command(ID_FILE_PRINT_PREVIEW);
+  auto preview = testing::Desktop::WaitForWindow({.text = "Print Preview"});
+  EXPECT_FALSE(frame.Enabled());
+  EXPECT_EQ(preview.Item(kPrintButton).Text(), "&Print...");
+  EXPECT_EQ(preview.Item(kCloseButton).Text(), "&Close");
+  // The sheet is white in the middle of the area below the buttons.
+  const testing::Rect area = preview.ClientArea();
+  const testing::Image picture = preview.Pixels();
+  EXPECT_EQ(picture.At(area.width / 2, area.height / 2), testing::Rgb{0xFFFFFF});
+  EXPECT_NE(picture.At(2, area.height - 2), testing::Rgb{0xFFFFFF});
+  preview.Item(kCloseButton).Click();
+  preview.WaitUntilGone();
+  testing::WaitFor([&] { return frame.Enabled(); }, "the client to take input again");
+
+  frame.Command(ID_FILE_PRINT_PREVIEW);
+  preview = testing::Desktop::WaitForWindow({.text = "Print Preview"});
+  preview.Item(kPrintButton).Click();
+  preview.WaitUntilGone();
+  const auto print = testing::Desktop::WaitForDialog("Print");
+  print.Item(IDOK).Click();
+  print.WaitUntilGone();
+  EXPECT_EQ(testing::WaitForPrintedPdf("*FTP*Client*.pdf", desktop.Folder().Path("marker"), "").pages, 1);
+  EXPECT_TRUE(frame.Enabled());
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+// As the shell's print and print-to commands start the client: it prints the document, named after
+// its file, and ends. A document saved by an earlier version prints as well.
+TEST(DocumentServerTest, TheCommandLinePrintsADocumentAndEnds) {
+  testing::EnsurePdfQueue();
+  const com::Apartment apartment;
+  const testing::Desktop desktop;
+  desktop.Folder().Write("marker", "");
+  {
+    com::Ptr<IStorage> storage;
+    ASSERT_EQ(StgCreateDocfile(win::ToWide(desktop.Folder().WindowsPath("printed.vfc")).c_str(),
+                               STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, storage.Put()),
+              S_OK);
+    ASSERT_EQ(WriteClassStg(storage.Get(), kDocumentClassId), S_OK);
+    WriteContents(*storage,
+                  "\x07"
+                  "My Site");
+  }
+  desktop.Folder().Write("earlier.vfc", std::string{"\x07\0\0\0", 4} + "My Site");
+  desktop.Folder().Write("broken.vfc",
+                         "\x07"
+                         "My Site");
+
+  EXPECT_EQ(desktop.Start("vFtpC.exe", "/p \"" + desktop.Folder().WindowsPath("printed.vfc") + '"').WaitForExit(), 0);
+  EXPECT_EQ(testing::WaitForPrintedPdf("*printed*.pdf", desktop.Folder().Path("marker"), "").pages, 1);
+  const std::string printTo = " \"" + std::string{testing::kPdfQueue} + "\" winspool \"\"";
+  EXPECT_EQ(
+      desktop.Start("vFtpC.exe", "/pt \"" + desktop.Folder().WindowsPath("earlier.vfc") + '"' + printTo).WaitForExit(),
+      0);
+  EXPECT_EQ(testing::WaitForPrintedPdf("*earlier*.pdf", desktop.Folder().Path("marker"), "").pages, 1);
+
+  const auto refused = desktop.Start("vFtpC.exe", "/p \"" + desktop.Folder().WindowsPath("broken.vfc") + '"');
+  EXPECT_EQ(testing::Desktop::AnswerMessageBox(), "Failed to open document.");
+  EXPECT_EQ(refused.WaitForExit(), 0);
+  // Nothing stays behind to serve containers or the shell.
+  testing::WaitFor(
+      [] { return testing::Desktop::FindAll({.className = "VantorelFtpFrame", .hiddenToo = true}).empty(); },
+      "no client left");
 }
 
 }  // namespace

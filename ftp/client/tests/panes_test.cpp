@@ -439,17 +439,21 @@ TEST_F(PanesTest, AToolBarButtonGivesItsPromptWhileThePointerIsOverIt) {
 
 // "/Unregserver" and "/Unregister" remove what a start registered, and the program ends without a window.
 TEST_F(PanesTest, UnregisteringRemovesTheDocumentTypeAndEnds) {
-  const auto registered = [] {
-    return Desktop::ReadRegistry("HKLM\\Software\\Classes\\VFtpC.Document", "").has_value() ||
-           Desktop::ReadRegistry("HKCU\\Software\\Classes\\VFtpC.Document", "").has_value();
+  const auto registered = [](const std::string& key) {
+    return Desktop::ReadRegistry("HKLM\\Software\\Classes\\" + key, "").has_value() ||
+           Desktop::ReadRegistry("HKCU\\Software\\Classes\\" + key, "").has_value();
   };
+  // The type library of the dispatch interfaces goes with the class.
+  const std::string library = "TypeLib\\{484F11CF-A7E4-45FE-9A3A-49CFA7C35ED4}\\1.0";
   for (const std::string word : {"/Unregserver", "-unregister"}) {
     const auto frame = StartWithoutSite();
-    EXPECT_TRUE(registered());
+    EXPECT_TRUE(registered("VFtpC.Document"));
+    EXPECT_TRUE(registered(library));
     frame.Close();
     frame.WaitUntilGone();
     EXPECT_EQ(desktop.Start("vFtpC.exe", word).WaitForExit(), 0);
-    EXPECT_FALSE(registered()) << word;
+    EXPECT_FALSE(registered("VFtpC.Document")) << word;
+    EXPECT_FALSE(registered(library)) << word;
     EXPECT_FALSE(Desktop::ReadRegistry("HKLM\\Software\\Classes\\.VFC", "").has_value());
     EXPECT_FALSE(Desktop::ReadRegistry("HKCU\\Software\\Classes\\.VFC", "").has_value());
   }

@@ -12,6 +12,8 @@ void TakeSwitch(ClientCommandLine& line, std::string_view name) {
   if (base::EqualsIgnoringCase(name, "VFW")) line.mode = ConnectionMode::ConvertSettings;
   if (base::EqualsIgnoringCase(name, "Embedding")) line.embedding = true;
   if (base::EqualsIgnoringCase(name, "Automation")) line.automation = true;
+  if (base::EqualsIgnoringCase(name, "P")) line.print = PrintCommand::Print;
+  if (base::EqualsIgnoringCase(name, "PT")) line.print = PrintCommand::PrintTo;
   if (base::EqualsIgnoringCase(name, "Unregister") || base::EqualsIgnoringCase(name, "Unregserver"))
     line.unregister = true;
 }
@@ -28,7 +30,17 @@ void TakeWord(ClientCommandLine& line, const std::string& word) {
   fill(line.log, line.logFile);
   fill(line.mode == ConnectionMode::Address, line.site);
   fill(line.mode == ConnectionMode::ConvertSettings, line.settingsFile);
-  if (!filled && line.fileName.empty()) line.fileName = word;
+  if (filled) return;
+  if (line.fileName.empty()) {
+    line.fileName = word;
+    return;
+  }
+  if (line.print != PrintCommand::PrintTo) return;
+  for (std::string* slot : {&line.printer, &line.driver, &line.port})
+    if (slot->empty()) {
+      *slot = word;
+      return;
+    }
 }
 
 }  // namespace
@@ -42,7 +54,9 @@ ClientCommandLine ParseClientCommandLine(const std::vector<std::string>& words) 
       TakeWord(line, word);
   }
   // A plain file name never opens a document; it names the site to connect to.
-  if (line.mode == ConnectionMode::None && !line.embedding && !line.automation) line.mode = ConnectionMode::Plain;
+  // A document named for printing is opened and printed.
+  if (line.mode == ConnectionMode::None && !line.embedding && !line.automation && line.print == PrintCommand::None)
+    line.mode = ConnectionMode::Plain;
   return line;
 }
 

@@ -69,7 +69,7 @@ void MakeFonts(HWND view) {
   face.lfFaceName[0] = '\0';
   face.lfPitchAndFamily = FF_SWISS;
   fonts.history.Reset(CreateFontIndirectA(&face));
-  face.lfPitchAndFamily = FF_MODERN | FIXED_PITCH;
+  face.lfPitchAndFamily = FF_MODERN;
   fonts.output.Reset(CreateFontIndirectA(&face));
 }
 

@@ -39,6 +39,7 @@ class CCommandView final : public CCaptionView {
   IFtpEngine* PaneEngine() const;
   void OnUpdate(View*, LPARAM, void*) override {}
   void OnInitialUpdate() override {}
+  const RuntimeClass* GetRuntimeClass() const override;
 
  protected:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -9,6 +9,8 @@
 #include "ftp/client/document.h"
 #include "ftp/client/frame/main_frame.h"
 #include "ftp/client/server/container_item.h"
+#include "ftp/client/server/document_server.h"
+#include "ftp/framework/app/print_preview.h"
 #include "ftp/framework/app/printing.h"
 #include "ftp/framework/messages.h"
 #include "ftp/framework/resources/ids.h"
@@ -57,29 +59,102 @@ constexpr RECT kItemPlace{10, 10, 210, 210};
 
 }  // namespace
 
-void CVFtpCView::OnDraw(HDC dc) {
-  auto& document = static_cast<CVFtpCDoc&>(GetDocument());
-  const auto kept = std::ranges::find(document.items, selection_, &com::Ptr<CVFtpCCntrItem>::Get);
-  if (kept == document.items.end()) selection_ = document.items.empty() ? nullptr : document.items.front().Get();
-  if (selection_) selection_->Draw(dc, kItemPlace);
+namespace {
+
+std::string JobTitle(const CVFtpCDoc& document) {
+  const std::string title = document.Title();
+  return title.empty() ? UiText(IDS_APP_TITLE) : title;
 }
 
+}  // namespace
+
+// As a new view draws it, with none of its items selected yet.
+bool PrintDocumentPage(const CVFtpCDoc& document, HDC printer) {
+  return PrintPage(printer, JobTitle(document), [&](HDC dc) {
+    if (!document.items.empty()) document.items.front()->Draw(dc, kItemPlace);
+  });
+}
+
+CVFtpCCntrItem* CVFtpCView::Shown() {
+  const auto& items = Doc().items;
+  const auto kept = std::ranges::find(items, selection_, &com::Ptr<CVFtpCCntrItem>::Get);
+  if (kept == items.end()) selection_ = items.empty() ? nullptr : items.front().Get();
+  return selection_;
+}
+
+void CVFtpCView::OnDraw(HDC dc) {
+  if (CVFtpCCntrItem* shown = Shown()) shown->Draw(dc, kItemPlace);
+}
+
+CVFtpCDoc& CVFtpCView::Doc() const { return static_cast<CVFtpCDoc&>(GetDocument()); }
+
 bool CVFtpCView::OnCommand(UINT id) {
-  if (id == ID_FILE_PRINT) {
-    Print();
-    return true;
+  switch (id) {
+    case ID_FILE_PRINT:
+      Print();
+      return true;
+    case ID_FILE_PRINT_PREVIEW:
+      Preview();
+      return true;
+    case ID_CANCEL_EDIT_CONTAINER:
+      if (Doc().inPlaceItem) Doc().inPlaceItem->CloseInPlace();
+      return true;
+    case ID_CANCEL_EDIT_SERVER:
+      DeactivateServerInPlaceUi();
+      return true;
   }
   if (id != ID_INSERT_OBJECT) return false;
   InsertObject();
   return true;
 }
 
-// The page shows what the pane shows: the first embedded object, in its place.
-void CVFtpCView::Print() {
-  const win::Dc printer = PrinterChoice::Current().Choose(Hwnd());
+LRESULT CVFtpCView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SETFOCUS:
+      // The object edited in place takes the keyboard while its menus are shown.
+      if (const HWND object = Doc().inPlaceItem ? Doc().inPlaceItem->ActiveWindow() : nullptr) {
+        SetFocus(object);
+        return 0;
+      }
+      break;
+    case WM_SIZE: {
+      const LRESULT result = View::OnMessage(message, wParam, lParam);
+      if (Doc().inPlaceItem) Doc().inPlaceItem->UpdateRects();
+      return result;
+    }
+    case WM_DESTROY:
+      // The object cannot stay in a window that goes.
+      if (Doc().inPlaceItem) Doc().inPlaceItem->CloseInPlace();
+      break;
+  }
+  return View::OnMessage(message, wParam, lParam);
+}
+
+namespace {
+
+// The print dialog, then one page.
+void PrintWithDialog(HWND owner, const CVFtpCDoc& document, const PrintPreview::Draw& draw) {
+  const win::Dc printer = PrinterChoice::Current().Choose(owner);
   if (!printer) return;
   const win::WaitCursor wait;
-  if (!PrintPage(printer, UiText(IDS_APP_TITLE), [&](HDC dc) { OnDraw(dc); }))
+  if (!PrintPage(printer, JobTitle(document), draw)) ShowMessage(owner, UiText(IDS_PRINT_FAILED));
+}
+
+}  // namespace
+
+// The page shows what the pane shows: the selected embedded object, in its place.
+void CVFtpCView::Print() {
+  PrintWithDialog(Hwnd(), Doc(), [this](HDC dc) { OnDraw(dc); });
+}
+
+// The preview may outlive the pane, so it keeps the object that it shows.
+void CVFtpCView::Preview() {
+  const com::Ptr<CVFtpCCntrItem> shown{Shown()};
+  const PrintPreview::Draw draw = [shown](HDC dc) {
+    if (shown) shown->Draw(dc, kItemPlace);
+  };
+  const HWND main = TheApp().MainWindow();
+  if (!PrintPreview::Open(main, draw, [main, draw, &document = Doc()] { PrintWithDialog(main, document, draw); }))
     ShowMessage(Hwnd(), UiText(IDS_PRINT_FAILED));
 }
 

@@ -7,6 +7,11 @@
 namespace ftp {
 
 class CVFtpCCntrItem;
+class CVFtpCDoc;
+
+// One page of what a new placeholder pane shows, the document's first embedded object, in a job
+// named after the document. False when the printer refused it.
+bool PrintDocumentPage(const CVFtpCDoc& document, HDC printer);
 
 class CServerView final : public View {
  public:
@@ -27,10 +32,15 @@ class CVFtpCView final : public View {
  protected:
   int BackgroundColour() const override { return COLOR_WINDOW; }
   void OnDraw(HDC dc) override;
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  CVFtpCDoc& Doc() const;
+  // The selected object; the first of the document when none is.
+  CVFtpCCntrItem* Shown();
   void InsertObject();
   void Print();
+  void Preview();
 
   CVFtpCCntrItem* selection_ = nullptr;
 };

@@ -14,6 +14,7 @@ class CSiteContentView final : public CContentsPane {
   bool CreateContentWindow(DWORD style, const RECT& place) override;
   // Lists the engine's current remote folder.
   void RefreshContents();
+  const RuntimeClass* GetRuntimeClass() const override;
 };
 
 }  // namespace ftp

@@ -397,10 +397,9 @@ std::string CSiteView::GetCaptionText() { return EngineText(TheApp().Engine1(), 
 
 int CSiteView::GetCaptionIconId() const { return IDI_SITE_PANE; }
 
-bool CSiteView::CreateContentWindow(DWORD, const RECT& place) {
+bool CSiteView::CreateContentWindow(DWORD style, const RECT& place) {
   tree_.ftpMode = 1;
-  return tree_.CreateTree(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, place, *this,
-                          IDC_SITE_TREE);
+  return tree_.CreateTree(style, place, *this, IDC_SITE_TREE);
 }
 
 LRESULT CSiteView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

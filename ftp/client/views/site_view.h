@@ -75,6 +75,7 @@ class CSiteView final : public CBrowseView {
   void FocusContent() override { SetFocus(tree_.Hwnd()); }
   void OnUpdate(View*, LPARAM, void*) override {}
   void OnInitialUpdate() override {}
+  const RuntimeClass* GetRuntimeClass() const override;
 
  protected:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

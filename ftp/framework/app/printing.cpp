@@ -31,6 +31,32 @@ win::Dc PrinterChoice::Choose(HWND owner) {
   return win::Dc{dialog.hDC};
 }
 
+win::Dc PrinterChoice::Default() {
+  PRINTDLGA dialog{.lStructSize = sizeof dialog, .Flags = PD_RETURNDEFAULT | PD_RETURNDC};
+  if (devNames_) {
+    const auto* names = static_cast<const DEVNAMES*>(GlobalLock(devNames_.Get()));
+    const auto* mode = devMode_ ? static_cast<const DEVMODEA*>(GlobalLock(devMode_.Get())) : nullptr;
+    const char* base = reinterpret_cast<const char*>(names);
+    const HDC dc =
+        names ? CreateDCA(base + names->wDriverOffset, base + names->wDeviceOffset, base + names->wOutputOffset, mode)
+              : nullptr;
+    if (mode) GlobalUnlock(devMode_.Get());
+    if (names) GlobalUnlock(devNames_.Get());
+    if (dc) return win::Dc{dc};
+  }
+  if (!PrintDlgA(&dialog)) return win::Dc{};
+  // The default printer is kept as the choice.
+  devMode_.Reset(dialog.hDevMode);
+  devNames_.Reset(dialog.hDevNames);
+  return win::Dc{dialog.hDC};
+}
+
+win::Dc NamedPrinter(const std::string& printer, const std::string& driver, const std::string& port) {
+  if (printer.empty()) return win::Dc{};
+  return win::Dc{CreateDCA(driver.empty() ? "WINSPOOL" : driver.c_str(), printer.c_str(),
+                           port.empty() ? nullptr : port.c_str(), nullptr)};
+}
+
 bool StartPrintedPage(HDC printer, const std::string& title) {
   const DOCINFOA document{.cbSize = sizeof document, .lpszDocName = title.c_str()};
   if (StartDocA(printer, &document) <= 0) return false;

@@ -23,6 +23,8 @@ class PrinterChoice {
   // The print dialog from the kept choice; a device context of the printer chosen, or none when the
   // user cancelled. A confirmed choice is kept.
   win::Dc Choose(HWND owner);
+  // The kept choice without asking, or the system's default printer; none when there is no printer.
+  win::Dc Default();
 
   // The process's one choice.
   static PrinterChoice& Current();
@@ -33,6 +35,10 @@ class PrinterChoice {
   win::GlobalMemory devMode_;
   win::GlobalMemory devNames_;
 };
+
+// A printer named as the shell names it to a program: the printer, its driver (the spooler's when
+// empty) and its port.
+win::Dc NamedPrinter(const std::string& printer, const std::string& driver, const std::string& port);
 
 bool StartPrintedPage(HDC printer, const std::string& title);
 bool EndPrintedPage(HDC printer);

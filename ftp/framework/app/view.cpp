@@ -34,6 +34,13 @@ void View::OnUpdate(View*, LPARAM, void*) {
 
 LRESULT View::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_GETOBJECT: {
+      const RuntimeClass* kind = GetRuntimeClass();
+      if (!kind || !kind->dispatchId) break;
+      if (!automation_) automation_ = std::make_unique<Automation>(*kind->dispatchId);
+      if (const auto answer = automation_->OnGetObject(wParam, lParam)) return *answer;
+      break;
+    }
     case WM_PAINT: {
       const win::PaintDc dc{Hwnd()};
       OnDraw(dc);

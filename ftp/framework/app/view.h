@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/win/window.h"
+#include "ftp/framework/app/automation.h"
 #include "ftp/framework/app/document.h"
 
 namespace ftp {
@@ -35,6 +36,8 @@ class View : public win::Window, public CommandTarget {
   virtual void OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
   // The frame made this view active or took that away.
   virtual void OnActivateView(bool /*active*/) {}
+  // The row through which the view was made; none for a view made by its class alone.
+  virtual const RuntimeClass* GetRuntimeClass() const { return nullptr; }
 
  protected:
   virtual void OnDraw(HDC /*dc*/) {}
@@ -45,6 +48,8 @@ class View : public win::Window, public CommandTarget {
 
  private:
   Document& document_;
+  // Made when another program first asks for the view's object model.
+  std::unique_ptr<Automation> automation_;
 };
 
 using ViewFactory = std::function<std::unique_ptr<View>(Document&)>;
@@ -53,5 +58,8 @@ template <class Kind>
 ViewFactory ViewOf() {
   return [](Document& document) { return std::make_unique<Kind>(document); };
 }
+
+// Makes the view of a run-time class.
+inline ViewFactory ViewOf(const RuntimeClass& kind) { return kind.create; }
 
 }  // namespace ftp

@@ -5,6 +5,7 @@
 #include "ftp/client/text/dialogue_text.h"
 #include "ftp/client/text/disk_space.h"
 #include "ftp/client/text/shell_commands.h"
+#include "ftp/client/text/stored_document.h"
 
 namespace ftp {
 namespace {
@@ -67,6 +68,82 @@ TEST(ClientCommandLineTest, SwitchesFillTheirSlots) {
   EXPECT_TRUE(ParseClientCommandLine({"/Unregister"}).unregister);
   EXPECT_TRUE(ParseClientCommandLine({"-unregserver"}).unregister);
   EXPECT_FALSE(ParseClientCommandLine({"Unregister"}).unregister);
+}
+
+TEST(ClientCommandLineTest, PrintSwitchesNameTheDocumentAndThePrinter) {
+  // As the shell's print and print-to commands give them.
+  const auto print = ParseClientCommandLine({"/p", "C:\\docs\\site.vfc"});
+  EXPECT_EQ(print.print, PrintCommand::Print);
+  EXPECT_EQ(print.fileName, "C:\\docs\\site.vfc");
+  // A document to print names no site to connect to.
+  EXPECT_EQ(print.mode, ConnectionMode::None);
+
+  const auto printTo = ParseClientCommandLine({"/PT", "site.vfc", "Office Laser", "winspool", "LPT1:"});
+  EXPECT_EQ(printTo.print, PrintCommand::PrintTo);
+  EXPECT_EQ(printTo.fileName, "site.vfc");
+  EXPECT_EQ(printTo.printer, "Office Laser");
+  EXPECT_EQ(printTo.driver, "winspool");
+  EXPECT_EQ(printTo.port, "LPT1:");
+
+  // Without print-to, words after the file name name no printer.
+  EXPECT_EQ(ParseClientCommandLine({"/p", "a.vfc", "b"}).printer, "");
+  EXPECT_EQ(ParseClientCommandLine({"p", "a.vfc"}).print, PrintCommand::None);
+}
+
+TEST(StoredDocumentTest, TheNameIsOneArchivedString) {
+  // The length's form changes at 255 and at 65534 bytes.
+  const struct {
+    size_t length;
+    std::string head;
+  } kCases[] = {
+      {0, {"\x00", 1}},
+      {7, "\x07"},
+      {254, "\xFE"},
+      {255, {"\xFF\xFF\x00", 3}},
+      {65533, "\xFF\xFD\xFF"},
+      {65534, {"\xFF\xFF\xFF\xFE\xFF\x00\x00", 7}},
+      {70000, {"\xFF\xFF\xFF\x70\x11\x01\x00", 7}},
+  };
+  for (const auto& [length, head] : kCases) {
+    const std::string name(length, 'n');
+    const std::string stored = ArchivedString(name);
+    EXPECT_EQ(stored, head + name) << length;
+    EXPECT_EQ(ReadDocumentContents(base::AsBytes(stored)), name) << length;
+  }
+  // A short length written in a longer form is read as well.
+  for (const std::string& longer : {std::string("\xFF\x01\x00"
+                                                "a",
+                                                4),
+                                    std::string("\xFF\xFF\xFF\x01\x00\x00\x00"
+                                                "a",
+                                                8)})
+    EXPECT_EQ(ReadDocumentContents(base::AsBytes(longer)), "a");
+}
+
+TEST(StoredDocumentTest, ContentsThatAreNotOneStringAreRefused) {
+  const std::string kWrong[] = {
+      "",
+      "\x05"
+      "abc",  // shorter than its length
+      "\x03"
+      "abcd",  // something after the string
+      {"\xFF\xFE\xFF\x01"
+       "a",
+       5},  // the mark of wide characters
+      {"\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 7},
+      // A file of the earlier kind is not an archived string.
+      EarlierDocument("My Site"),
+  };
+  for (const std::string& contents : kWrong) EXPECT_FALSE(ReadDocumentContents(base::AsBytes(contents))) << contents;
+}
+
+TEST(StoredDocumentTest, EarlierFilesHoldTheNameAfterItsLength) {
+  EXPECT_EQ(EarlierDocument("My Site"), std::string("\x07\x00\x00\x00My Site", 11));
+  EXPECT_EQ(ReadEarlierDocument(base::AsBytes(EarlierDocument("My Site"))), "My Site");
+  EXPECT_EQ(ReadEarlierDocument(base::AsBytes(EarlierDocument(""))), "");
+  for (const std::string& wrong : {std::string("\x08\x00\x00\x00My Site", 11), std::string("\x07\x00\x00", 3),
+                                   std::string("\x06\x00\x00\x00My Site", 11), ArchivedString("My Site")})
+    EXPECT_FALSE(ReadEarlierDocument(base::AsBytes(wrong))) << wrong;
 }
 
 TEST(DialogueTextTest, SecretsNeverLeave) {

@@ -1,0 +1,21 @@
+// The client's dynamically made views, by run-time class name, and the dispatch interfaces of the
+// views and of the document.
+#pragma once
+
+#include "ftp/framework/app/automation.h"
+
+namespace ftp {
+
+inline constexpr IID kDocumentDispatchId = {
+    0x7899B5A2, 0x601A, 0x11D0, {0xB8, 0x39, 0x00, 0xC0, 0x4F, 0xD9, 0x08, 0x44}};
+// The site tree and the site contents share one.
+inline constexpr IID kSiteViewDispatchId = {
+    0x31F16133, 0x22FC, 0x11D0, {0xB8, 0x25, 0x00, 0xC0, 0x4F, 0xD9, 0x08, 0x44}};
+inline constexpr IID kCommandViewDispatchId = {
+    0x60FD7523, 0x246F, 0x11D0, {0xB8, 0x25, 0x00, 0xC0, 0x4F, 0xD9, 0x08, 0x44}};
+
+extern const RuntimeClass kCommandViewClass;
+extern const RuntimeClass kSiteViewClass;
+extern const RuntimeClass kSiteContentViewClass;
+
+}  // namespace ftp
