@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/path.h"
 #include "base/scope_guard.h"
 #include "base/text.h"
+#include "base/win/files.h"
 #include "base/win/module.h"
 #include "terminal/companions/vcomNGx/dialogs.h"
 #include "terminal/companions/vcomNGx/environment.h"
@@ -97,6 +99,7 @@ class ModemLine {
   // The next result of the modem. Only whole lines are taken, so that what a host sends after CONNECT stays for the
   // terminal.
   Answer Read(ULONGLONG milliseconds) {
+    const PortRequest waiting{port_, true};
     for (const Deadline deadline{.length = milliseconds};;) {
       if (!IsPortKnown(port_)) return Answer::LineLost;
       if (const auto answer = TakeLine()) return *answer;
@@ -117,6 +120,7 @@ class ModemLine {
 
   // Leaves what arrives meanwhile unread. False when the user cancelled or the line went.
   bool Pause(ULONGLONG milliseconds) const {
+    const PortRequest waiting{port_, true};
     for (const Deadline deadline{.length = milliseconds}; !deadline.Passed();) {
       if (!IsPortKnown(port_) || RepaintAndCheckEscape()) return false;
       WaitForEventOrMessage({}, deadline.Slice());
@@ -195,6 +199,7 @@ Error RunSetUpCommand(const ModemCall& call, ModemLine& line, std::string_view c
 // Holds the line for one request; `error` tells why there is none.
 struct LineClaim {
   std::optional<ModemLine> line;
+  std::optional<PortRequest> request;
   Error error = Error::None;
   base::ScopedValue<bool> busy{lineInUse, true};
 };
@@ -210,6 +215,7 @@ std::unique_ptr<LineClaim> ClaimLine(const ModemCall& call) {
     claim->error = Error::ModemUnavailable;
   } else {
     claim->line.emplace(call.connection->port);
+    claim->request.emplace(call.connection->port);
   }
   return claim;
 }
@@ -232,7 +238,86 @@ Answer DialOnce(ModemLine& line, const ModemCall& call) {
   return answer;
 }
 
+constexpr char kModemSection[] = "Modem";
+constexpr char kInitKey[] = "Init";
+constexpr char kAnswerTimeoutKey[] = "AnswerTimeout";
+constexpr char kRetriesKey[] = "Retries";
+constexpr char kRetryIntervalKey[] = "RetryInterval";
+constexpr char kVolumeKey[] = "Volume";
+constexpr char kSpeakerKey[] = "Speaker";
+constexpr char kSpeakerOffKey[] = "SpeakerOffAfterRedial";
+constexpr char kIgnoreErrorsKey[] = "IgnoreModemErrors";
+constexpr DWORD kLongestValue = 256;
+
+std::string ReadValue(const char* key) {
+  std::string value(kLongestValue, '\0');
+  value.resize(GetPrivateProfileStringA(kModemSection, key, "", value.data(), kLongestValue,
+                                        CurrentEnvironment().directoryFile.c_str()));
+  return value;
+}
+
+// A value that is not a number within the limits is as good as none.
+std::optional<int> ReadNumber(const char* key, int most) {
+  const auto number = base::ParseNumber<int>(ReadValue(key));
+  return number && *number >= 0 && *number <= most ? number : std::nullopt;
+}
+
+bool WriteValue(const char* key, const std::optional<std::string>& value) {
+  const std::string& file = CurrentEnvironment().directoryFile;
+  win::CreateFolders(std::string{base::FolderOf(file)});
+  return WritePrivateProfileStringA(kModemSection, key, value ? value->c_str() : nullptr, file.c_str());
+}
+
+std::optional<std::string> TextOf(std::optional<int> number) {
+  return number ? std::optional{std::to_string(*number)} : std::nullopt;
+}
+
+std::optional<std::string> TextOf(bool on) { return on ? std::optional<std::string>{"1"} : std::nullopt; }
+
 }  // namespace
+
+ModemDefaults ReadModemDefaults() {
+  ModemDefaults defaults;
+  defaults.initText = ReadValue(kInitKey).substr(0, kLongestInitText);
+  if (!IsPrintable(defaults.initText)) defaults.initText.clear();
+  defaults.answerTimeoutSeconds = ReadNumber(kAnswerTimeoutKey, kLongestModemSeconds);
+  defaults.retries = ReadNumber(kRetriesKey, kMostModemRetries);
+  defaults.retryIntervalSeconds = ReadNumber(kRetryIntervalKey, kLongestModemSeconds);
+  if (const auto volume = ReadNumber(kVolumeKey, static_cast<int>(SpeakerVolume::High)))
+    defaults.volume = static_cast<SpeakerVolume>(*volume);
+  if (const auto mode = ReadNumber(kSpeakerKey, static_cast<int>(SpeakerMode::AlwaysOn)))
+    defaults.speakerMode = static_cast<SpeakerMode>(*mode);
+  defaults.speakerOffAfterRedial = ReadNumber(kSpeakerOffKey, 1).value_or(0) != 0;
+  defaults.ignoreModemErrors = ReadNumber(kIgnoreErrorsKey, 1).value_or(0) != 0;
+  return defaults;
+}
+
+bool SaveModemDefaults(const ModemDefaults& defaults) {
+  const auto number = [](auto value) { return value ? std::optional{static_cast<int>(*value)} : std::nullopt; };
+  bool saved = WriteValue(kInitKey, defaults.initText.empty() ? std::nullopt : std::optional{defaults.initText});
+  saved &= WriteValue(kAnswerTimeoutKey, TextOf(defaults.answerTimeoutSeconds));
+  saved &= WriteValue(kRetriesKey, TextOf(defaults.retries));
+  saved &= WriteValue(kRetryIntervalKey, TextOf(defaults.retryIntervalSeconds));
+  saved &= WriteValue(kVolumeKey, TextOf(number(defaults.volume)));
+  saved &= WriteValue(kSpeakerKey, TextOf(number(defaults.speakerMode)));
+  saved &= WriteValue(kSpeakerOffKey, TextOf(defaults.speakerOffAfterRedial));
+  saved &= WriteValue(kIgnoreErrorsKey, TextOf(defaults.ignoreModemErrors));
+  return saved;
+}
+
+ModemCall WithModemDefaults(ModemCall call, const ModemDefaults& defaults) {
+  if (call.initText.empty()) call.initText = defaults.initText;
+  if (!call.answerTimeoutSeconds) call.answerTimeoutSeconds = defaults.answerTimeoutSeconds;
+  if (!call.retries) call.retries = defaults.retries;
+  if (!call.retryIntervalSeconds) call.retryIntervalSeconds = defaults.retryIntervalSeconds;
+  if (!call.volume) call.volume = defaults.volume;
+  if (!call.speakerMode) call.speakerMode = defaults.speakerMode;
+  call.speakerOffAfterRedial |= defaults.speakerOffAfterRedial;
+  call.ignoreModemErrors |= defaults.ignoreModemErrors;
+  return call;
+}
+
+bool IsModemCommandText(std::string_view text) { return IsPrintable(text); }
 
 bool IsModemLineFree() { return !lineInUse; }
 
@@ -241,7 +326,8 @@ bool IsModemTransport(const Connection& connection) {
   return transport == Transport::Serial || transport == Transport::Modem;
 }
 
-Error Dial(const ModemCall& call) {
+Error Dial(const ModemCall& given) {
+  const ModemCall call = WithModemDefaults(given, ReadModemDefaults());
   const auto claim = ClaimLine(call);
   if (!claim->line) return Failed(call, claim->error);
   ModemLine& line = *claim->line;
@@ -272,7 +358,8 @@ Error Dial(const ModemCall& call) {
   return Failed(call, answer == Answer::Silence ? Error::NoAnswer : ErrorOf(answer));
 }
 
-Error WaitForCall(const ModemCall& call) {
+Error WaitForCall(const ModemCall& given) {
+  const ModemCall call = WithModemDefaults(given, ReadModemDefaults());
   const auto claim = ClaimLine(call);
   if (!claim->line) return Failed(call, claim->error);
   ModemLine& line = *claim->line;

@@ -30,6 +30,33 @@ struct ModemCall {
   bool ignoreModemErrors = false;  // the modem's ERROR to the set-up commands does not stop the request
 };
 
+// The library's own defaults for what a request leaves out, which the modem dialog sets and the connection directory
+// keeps across runs. What none has set is the modem's own.
+struct ModemDefaults {
+  std::string initText;
+  std::optional<int> answerTimeoutSeconds;
+  std::optional<int> retries;
+  std::optional<int> retryIntervalSeconds;
+  std::optional<SpeakerVolume> volume;
+  std::optional<SpeakerMode> speakerMode;
+  bool speakerOffAfterRedial = false;
+  bool ignoreModemErrors = false;
+
+  bool operator==(const ModemDefaults&) const = default;
+};
+
+inline constexpr int kLongestModemSeconds = 3600;
+inline constexpr int kMostModemRetries = 99;
+inline constexpr size_t kLongestInitText = 80;
+
+// No line end or other control can hide a further command in a text that reaches the modem as it stands.
+bool IsModemCommandText(std::string_view text);
+
+ModemDefaults ReadModemDefaults();
+bool SaveModemDefaults(const ModemDefaults& defaults);
+// What the call gives, with the defaults in the places that it leaves out.
+ModemCall WithModemDefaults(ModemCall call, const ModemDefaults& defaults);
+
 // Dials the number and waits until the modem reports the connection, redialling a busy or silent line as asked.
 Error Dial(const ModemCall& call);
 // Waits for the phone to ring and answers the call.

@@ -125,7 +125,7 @@ constexpr Handler kHandlers[] = {
     {ConnectionNext, NextConnection},
     {ConnectionReset, [] {}},
     {ConnectionStatistics, ShowStatusLineDialog},
-    {AdvancedModemConfig, [] { vcom::ShowError(DialogOwner(), vcom::Error::ModemUnavailable); }},
+    {AdvancedModemConfig, [] { vcom::RunModemDialog(DialogOwner()); }},
 
     {FileTransfer, [] { RunTransferFileDialog(); }},
     {FileReceive, [] { RunTransferFileDialog(); }},
