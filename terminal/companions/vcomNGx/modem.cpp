@@ -9,6 +9,7 @@
 #include "base/win/files.h"
 #include "base/win/module.h"
 #include "terminal/companions/vcomNGx/dialogs.h"
+#include "terminal/companions/vcomNGx/directory.h"
 #include "terminal/companions/vcomNGx/environment.h"
 #include "terminal/companions/vcomNGx/port_table.h"
 #include "terminal/resources/connection_setup_ids.h"
@@ -247,25 +248,15 @@ constexpr char kVolumeKey[] = "Volume";
 constexpr char kSpeakerKey[] = "Speaker";
 constexpr char kSpeakerOffKey[] = "SpeakerOffAfterRedial";
 constexpr char kIgnoreErrorsKey[] = "IgnoreModemErrors";
-constexpr DWORD kLongestValue = 256;
-
-std::string ReadValue(const char* key) {
-  std::string value(kLongestValue, '\0');
-  value.resize(GetPrivateProfileStringA(kModemSection, key, "", value.data(), kLongestValue,
-                                        CurrentEnvironment().directoryFile.c_str()));
-  return value;
-}
-
 // A value that is not a number within the limits is as good as none.
 std::optional<int> ReadNumber(const char* key, int most) {
-  const auto number = base::ParseNumber<int>(ReadValue(key));
+  const auto number = base::ParseNumber<int>(ReadDirectoryValue(kModemSection, key));
   return number && *number >= 0 && *number <= most ? number : std::nullopt;
 }
 
-bool WriteValue(const char* key, const std::optional<std::string>& value) {
-  const std::string& file = CurrentEnvironment().directoryFile;
-  win::CreateFolders(std::string{base::FolderOf(file)});
-  return WritePrivateProfileStringA(kModemSection, key, value ? value->c_str() : nullptr, file.c_str());
+bool WriteModemValue(const char* key, const std::optional<std::string>& value) {
+  // There is nothing to remove from a directory that has no such value.
+  return WriteDirectoryValue(kModemSection, key, value ? value->c_str() : nullptr) || !value;
 }
 
 std::optional<std::string> TextOf(std::optional<int> number) {
@@ -278,7 +269,7 @@ std::optional<std::string> TextOf(bool on) { return on ? std::optional<std::stri
 
 ModemDefaults ReadModemDefaults() {
   ModemDefaults defaults;
-  defaults.initText = ReadValue(kInitKey).substr(0, kLongestInitText);
+  defaults.initText = ReadDirectoryValue(kModemSection, kInitKey).substr(0, kLongestInitText);
   if (!IsPrintable(defaults.initText)) defaults.initText.clear();
   defaults.answerTimeoutSeconds = ReadNumber(kAnswerTimeoutKey, kLongestModemSeconds);
   defaults.retries = ReadNumber(kRetriesKey, kMostModemRetries);
@@ -294,14 +285,14 @@ ModemDefaults ReadModemDefaults() {
 
 bool SaveModemDefaults(const ModemDefaults& defaults) {
   const auto number = [](auto value) { return value ? std::optional{static_cast<int>(*value)} : std::nullopt; };
-  bool saved = WriteValue(kInitKey, defaults.initText.empty() ? std::nullopt : std::optional{defaults.initText});
-  saved &= WriteValue(kAnswerTimeoutKey, TextOf(defaults.answerTimeoutSeconds));
-  saved &= WriteValue(kRetriesKey, TextOf(defaults.retries));
-  saved &= WriteValue(kRetryIntervalKey, TextOf(defaults.retryIntervalSeconds));
-  saved &= WriteValue(kVolumeKey, TextOf(number(defaults.volume)));
-  saved &= WriteValue(kSpeakerKey, TextOf(number(defaults.speakerMode)));
-  saved &= WriteValue(kSpeakerOffKey, TextOf(defaults.speakerOffAfterRedial));
-  saved &= WriteValue(kIgnoreErrorsKey, TextOf(defaults.ignoreModemErrors));
+  bool saved = WriteModemValue(kInitKey, defaults.initText.empty() ? std::nullopt : std::optional{defaults.initText});
+  saved &= WriteModemValue(kAnswerTimeoutKey, TextOf(defaults.answerTimeoutSeconds));
+  saved &= WriteModemValue(kRetriesKey, TextOf(defaults.retries));
+  saved &= WriteModemValue(kRetryIntervalKey, TextOf(defaults.retryIntervalSeconds));
+  saved &= WriteModemValue(kVolumeKey, TextOf(number(defaults.volume)));
+  saved &= WriteModemValue(kSpeakerKey, TextOf(number(defaults.speakerMode)));
+  saved &= WriteModemValue(kSpeakerOffKey, TextOf(defaults.speakerOffAfterRedial));
+  saved &= WriteModemValue(kIgnoreErrorsKey, TextOf(defaults.ignoreModemErrors));
   return saved;
 }
 
