@@ -20,7 +20,7 @@ struct DirectoryOptions {
 // The chosen entry's settings are left in `connection`.
 DirectoryResult RunDirectoryDialog(HWND owner, Connection& connection, DirectoryKind kind, DirectoryOptions options);
 
-// The defaults of modem requests, for every connection; true when they were changed.
+// The settings that modem requests take where their caller gives none; true when they were changed.
 bool RunModemDialog(HWND owner);
 
 // Shows the text of an error, unless it is none or the user's own cancel.

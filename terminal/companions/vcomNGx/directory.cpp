@@ -18,14 +18,27 @@ constexpr char kOptionsSection[] = "Communications";
 constexpr char kHostsFileKey[] = "HostsFile";
 constexpr DWORD kLongestValue = 32767;
 
+// With no section, the names of all sections, each followed by a NUL.
+std::string ReadValue(const char* section, const char* key) {
+  std::string value(kLongestValue, '\0');
+  value.resize(GetPrivateProfileStringA(section, key, "", value.data(), kLongestValue,
+                                        CurrentEnvironment().directoryFile.c_str()));
+  return value;
+}
+
+bool WriteValue(const char* section, const char* key, const char* value) {
+  const std::string& file = CurrentEnvironment().directoryFile;
+  win::CreateFolders(std::string{base::FolderOf(file)});
+  return WritePrivateProfileStringA(section, key, value, file.c_str());
+}
+
 std::string SectionOf(const std::string& name) { return std::string{kSectionPrefix} + name; }
 
 std::optional<ConnectionSettings> ReadConnection(const std::string& section) {
   ConnectionSettings settings;
-  const std::string type = ReadDirectoryValue(section.c_str(), kTypeKey);
+  const std::string type = ReadValue(section.c_str(), kTypeKey);
   if (type.empty() || settings.SetText(Property::Type, type) != Error::None) return std::nullopt;
-  if (ApplySettingsText(settings, ReadDirectoryValue(section.c_str(), kSettingsKey)) != Error::None)
-    return std::nullopt;
+  if (ApplySettingsText(settings, ReadValue(section.c_str(), kSettingsKey)) != Error::None) return std::nullopt;
   settings.SetText(Property::Name, section.substr(kSectionPrefix.size()));
   return settings;
 }
@@ -59,22 +72,9 @@ Error LeadToTelnetHost(ConnectionSettings& settings, const std::string& name) {
 
 }  // namespace
 
-std::string ReadDirectoryValue(const char* section, const char* key) {
-  std::string value(kLongestValue, '\0');
-  value.resize(GetPrivateProfileStringA(section, key, "", value.data(), kLongestValue,
-                                        CurrentEnvironment().directoryFile.c_str()));
-  return value;
-}
-
-bool WriteDirectoryValue(const char* section, const char* key, const char* value) {
-  const std::string& file = CurrentEnvironment().directoryFile;
-  win::CreateFolders(std::string{base::FolderOf(file)});
-  return WritePrivateProfileStringA(section, key, value, file.c_str());
-}
-
 std::vector<ConnectionSettings> ListConnections() {
   std::vector<ConnectionSettings> connections;
-  const std::string sections = ReadDirectoryValue(nullptr, nullptr);
+  const std::string sections = ReadValue(nullptr, nullptr);
   for (const std::string_view section : base::Split(sections, '\0')) {
     if (!section.starts_with(kSectionPrefix)) continue;
     if (auto settings = ReadConnection(std::string{section})) connections.push_back(std::move(*settings));
@@ -98,13 +98,13 @@ Error SaveConnection(const ConnectionSettings& settings) {
   if (name.empty() || name.find(']') != name.npos || text.find_first_of("\r\n") != text.npos)
     return Error::InvalidValue;
   const std::string section = SectionOf(name);
-  const bool written = WriteDirectoryValue(section.c_str(), kTypeKey, settings.Text(Property::Type).c_str()) &&
-                       WriteDirectoryValue(section.c_str(), kSettingsKey, text.c_str());
+  const bool written = WriteValue(section.c_str(), kTypeKey, settings.Text(Property::Type).c_str()) &&
+                       WriteValue(section.c_str(), kSettingsKey, text.c_str());
   return written ? Error::None : Error::DirectoryNotWritable;
 }
 
 Error DeleteConnection(const std::string& name) {
-  return WriteDirectoryValue(SectionOf(name).c_str(), nullptr, nullptr) ? Error::None : Error::DirectoryNotWritable;
+  return WriteValue(SectionOf(name).c_str(), nullptr, nullptr) ? Error::None : Error::DirectoryNotWritable;
 }
 
 Error ResolveHost(ConnectionSettings& settings, const std::string& name) {
@@ -114,9 +114,9 @@ Error ResolveHost(ConnectionSettings& settings, const std::string& name) {
   return Error::None;
 }
 
-bool SetHostsFile(const std::string& path) { return WriteDirectoryValue(kOptionsSection, kHostsFileKey, path.c_str()); }
+bool SetHostsFile(const std::string& path) { return WriteValue(kOptionsSection, kHostsFileKey, path.c_str()); }
 
-std::string HostsFile() { return ReadDirectoryValue(kOptionsSection, kHostsFileKey); }
+std::string HostsFile() { return ReadValue(kOptionsSection, kHostsFileKey); }
 
 std::vector<std::string> ListHostNames() {
   const std::string chosen = HostsFile();

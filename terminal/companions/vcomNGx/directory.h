@@ -10,11 +10,6 @@
 
 namespace terminal::vcom {
 
-// The directory's own values. With no section, the names of all sections, each followed by a NUL.
-std::string ReadDirectoryValue(const char* section, const char* key);
-// A null value removes the key.
-bool WriteDirectoryValue(const char* section, const char* key, const char* value);
-
 std::vector<ConnectionSettings> ListConnections();
 // A saved connection, or else a Telnet connection to a host of the hosts file.
 std::optional<ConnectionSettings> FindConnection(const std::string& name);

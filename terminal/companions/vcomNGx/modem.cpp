@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
-#include "base/path.h"
+#include "base/enums.h"
 #include "base/scope_guard.h"
 #include "base/text.h"
-#include "base/win/files.h"
 #include "base/win/module.h"
+#include "base/win/registry.h"
 #include "terminal/companions/vcomNGx/dialogs.h"
-#include "terminal/companions/vcomNGx/directory.h"
 #include "terminal/companions/vcomNGx/environment.h"
 #include "terminal/companions/vcomNGx/port_table.h"
 #include "terminal/resources/connection_setup_ids.h"
@@ -24,9 +23,16 @@ constexpr ULONGLONG kDtrDropMs = 2000;
 constexpr ULONGLONG kWaitSliceMs = 100;
 constexpr ULONGLONG kForever = ~0ULL;
 constexpr int kDefaultAnswerTimeoutSeconds = 60;
-constexpr int kDefaultRetryIntervalSeconds = 5;
 constexpr ULONGLONG kMillisecondsPerSecond = 1000;
 constexpr size_t kLongestAnswer = 256;
+
+// The values of the library's key.
+constexpr char kInitTextValue[] = "ModemInit";
+constexpr char kAnswerTimeoutValue[] = "ModemAnswerTimeout";
+constexpr char kRetriesValue[] = "ModemRetries";
+constexpr char kRetryIntervalValue[] = "ModemRetryInterval";
+constexpr char kVolumeValue[] = "ModemVolume";
+constexpr char kSpeakerModeValue[] = "ModemSpeaker";
 
 // What a dial string may hold besides digits: the dial modifiers of the Hayes set and the usual punctuation.
 constexpr std::string_view kDialModifiers = "*#,;!@WPT ()-+/ABCD";
@@ -239,61 +245,58 @@ Answer DialOnce(ModemLine& line, const ModemCall& call) {
   return answer;
 }
 
-constexpr char kModemSection[] = "Modem";
-constexpr char kInitKey[] = "Init";
-constexpr char kAnswerTimeoutKey[] = "AnswerTimeout";
-constexpr char kRetriesKey[] = "Retries";
-constexpr char kRetryIntervalKey[] = "RetryInterval";
-constexpr char kVolumeKey[] = "Volume";
-constexpr char kSpeakerKey[] = "Speaker";
-constexpr char kSpeakerOffKey[] = "SpeakerOffAfterRedial";
-constexpr char kIgnoreErrorsKey[] = "IgnoreModemErrors";
-// A value that is not a number within the limits is as good as none.
-std::optional<int> ReadNumber(const char* key, int most) {
-  const auto number = base::ParseNumber<int>(ReadDirectoryValue(kModemSection, key));
-  return number && *number >= 0 && *number <= most ? number : std::nullopt;
-}
-
-bool WriteModemValue(const char* key, const std::optional<std::string>& value) {
-  // There is nothing to remove from a directory that has no such value.
-  return WriteDirectoryValue(kModemSection, key, value ? value->c_str() : nullptr) || !value;
-}
-
-std::optional<std::string> TextOf(std::optional<int> number) {
-  return number ? std::optional{std::to_string(*number)} : std::nullopt;
-}
-
-std::optional<std::string> TextOf(bool on) { return on ? std::optional<std::string>{"1"} : std::nullopt; }
-
 }  // namespace
 
-ModemDefaults ReadModemDefaults() {
+bool IsModemLineFree() { return !lineInUse; }
+
+bool IsModemTransport(const Connection& connection) {
+  const Transport transport = connection.Transport();
+  return transport == Transport::Serial || transport == Transport::Modem;
+}
+
+ModemDefaults LoadModemDefaults() {
   ModemDefaults defaults;
-  defaults.initText = ReadDirectoryValue(kModemSection, kInitKey).substr(0, kLongestInitText);
-  if (!IsPrintable(defaults.initText)) defaults.initText.clear();
-  defaults.answerTimeoutSeconds = ReadNumber(kAnswerTimeoutKey, kLongestModemSeconds);
-  defaults.retries = ReadNumber(kRetriesKey, kMostModemRetries);
-  defaults.retryIntervalSeconds = ReadNumber(kRetryIntervalKey, kLongestModemSeconds);
-  if (const auto volume = ReadNumber(kVolumeKey, static_cast<int>(SpeakerVolume::High)))
+  const std::string& path = CurrentEnvironment().registryKey;
+  if (path.empty()) return defaults;
+  const auto key = win::RegistryKey::Open(HKEY_CURRENT_USER, path);
+  const auto number = [&](const char* name, ModemLimits limits) -> std::optional<int> {
+    const auto value = key.ReadNumber(name);
+    if (!value || static_cast<int>(*value) < limits.lowest || static_cast<int>(*value) > limits.highest)
+      return std::nullopt;
+    return static_cast<int>(*value);
+  };
+  const std::string initText = key.ReadText(kInitTextValue).value_or("");
+  if (IsModemCommandText(initText)) defaults.initText = initText;
+  defaults.answerTimeoutSeconds =
+      number(kAnswerTimeoutValue, kAnswerTimeoutLimits).value_or(defaults.answerTimeoutSeconds);
+  defaults.retries = number(kRetriesValue, kRetryLimits).value_or(defaults.retries);
+  defaults.retryIntervalSeconds =
+      number(kRetryIntervalValue, kRetryIntervalLimits).value_or(defaults.retryIntervalSeconds);
+  if (const auto volume = number(kVolumeValue, {0, base::ToNumber(SpeakerVolume::High)}))
     defaults.volume = static_cast<SpeakerVolume>(*volume);
-  if (const auto mode = ReadNumber(kSpeakerKey, static_cast<int>(SpeakerMode::AlwaysOn)))
+  if (const auto mode = number(kSpeakerModeValue, {0, base::ToNumber(SpeakerMode::AlwaysOn)}))
     defaults.speakerMode = static_cast<SpeakerMode>(*mode);
-  defaults.speakerOffAfterRedial = ReadNumber(kSpeakerOffKey, 1).value_or(0) != 0;
-  defaults.ignoreModemErrors = ReadNumber(kIgnoreErrorsKey, 1).value_or(0) != 0;
   return defaults;
 }
 
 bool SaveModemDefaults(const ModemDefaults& defaults) {
-  const auto number = [](auto value) { return value ? std::optional{static_cast<int>(*value)} : std::nullopt; };
-  bool saved = WriteModemValue(kInitKey, defaults.initText.empty() ? std::nullopt : std::optional{defaults.initText});
-  saved &= WriteModemValue(kAnswerTimeoutKey, TextOf(defaults.answerTimeoutSeconds));
-  saved &= WriteModemValue(kRetriesKey, TextOf(defaults.retries));
-  saved &= WriteModemValue(kRetryIntervalKey, TextOf(defaults.retryIntervalSeconds));
-  saved &= WriteModemValue(kVolumeKey, TextOf(number(defaults.volume)));
-  saved &= WriteModemValue(kSpeakerKey, TextOf(number(defaults.speakerMode)));
-  saved &= WriteModemValue(kSpeakerOffKey, TextOf(defaults.speakerOffAfterRedial));
-  saved &= WriteModemValue(kIgnoreErrorsKey, TextOf(defaults.ignoreModemErrors));
-  return saved;
+  const auto within = [](int value, ModemLimits limits) { return value >= limits.lowest && value <= limits.highest; };
+  if (!IsModemCommandText(defaults.initText) || !within(defaults.answerTimeoutSeconds, kAnswerTimeoutLimits) ||
+      !within(defaults.retries, kRetryLimits) || !within(defaults.retryIntervalSeconds, kRetryIntervalLimits))
+    return false;
+  const std::string& path = CurrentEnvironment().registryKey;
+  if (path.empty()) return true;
+  const auto key = win::RegistryKey::Create(HKEY_CURRENT_USER, path);
+  const auto optional = [&](const char* name, auto value) {
+    value ? key.WriteNumber(name, static_cast<DWORD>(*value)) : key.DeleteValue(name);
+  };
+  key.WriteText(kInitTextValue, defaults.initText);
+  key.WriteNumber(kAnswerTimeoutValue, static_cast<DWORD>(defaults.answerTimeoutSeconds));
+  key.WriteNumber(kRetriesValue, static_cast<DWORD>(defaults.retries));
+  key.WriteNumber(kRetryIntervalValue, static_cast<DWORD>(defaults.retryIntervalSeconds));
+  optional(kVolumeValue, defaults.volume);
+  optional(kSpeakerModeValue, defaults.speakerMode);
+  return true;
 }
 
 ModemCall WithModemDefaults(ModemCall call, const ModemDefaults& defaults) {
@@ -303,22 +306,13 @@ ModemCall WithModemDefaults(ModemCall call, const ModemDefaults& defaults) {
   if (!call.retryIntervalSeconds) call.retryIntervalSeconds = defaults.retryIntervalSeconds;
   if (!call.volume) call.volume = defaults.volume;
   if (!call.speakerMode) call.speakerMode = defaults.speakerMode;
-  call.speakerOffAfterRedial |= defaults.speakerOffAfterRedial;
-  call.ignoreModemErrors |= defaults.ignoreModemErrors;
   return call;
 }
 
 bool IsModemCommandText(std::string_view text) { return IsPrintable(text); }
 
-bool IsModemLineFree() { return !lineInUse; }
-
-bool IsModemTransport(const Connection& connection) {
-  const Transport transport = connection.Transport();
-  return transport == Transport::Serial || transport == Transport::Modem;
-}
-
 Error Dial(const ModemCall& given) {
-  const ModemCall call = WithModemDefaults(given, ReadModemDefaults());
+  const ModemCall call = WithModemDefaults(given, LoadModemDefaults());
   const auto claim = ClaimLine(call);
   if (!claim->line) return Failed(call, claim->error);
   ModemLine& line = *claim->line;
@@ -330,7 +324,7 @@ Error Dial(const ModemCall& given) {
   }
   const int attempts = 1 + std::max(call.retries.value_or(0), 0);
   const ULONGLONG interval =
-      static_cast<ULONGLONG>(call.retryIntervalSeconds.value_or(kDefaultRetryIntervalSeconds)) * kMillisecondsPerSecond;
+      static_cast<ULONGLONG>(std::max(call.retryIntervalSeconds.value_or(0), 0)) * kMillisecondsPerSecond;
   Answer answer = Answer::Silence;
   for (int attempt = 0; attempt < attempts; ++attempt) {
     if (attempt > 0) {
@@ -350,7 +344,9 @@ Error Dial(const ModemCall& given) {
 }
 
 Error WaitForCall(const ModemCall& given) {
-  const ModemCall call = WithModemDefaults(given, ReadModemDefaults());
+  ModemCall call = WithModemDefaults(given, LoadModemDefaults());
+  // A wait for a call has no time-out of its own unless the caller gives one.
+  call.answerTimeoutSeconds = given.answerTimeoutSeconds;
   const auto claim = ClaimLine(call);
   if (!claim->line) return Failed(call, claim->error);
   ModemLine& line = *claim->line;

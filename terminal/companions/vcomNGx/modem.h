@@ -30,32 +30,33 @@ struct ModemCall {
   bool ignoreModemErrors = false;  // the modem's ERROR to the set-up commands does not stop the request
 };
 
-// The library's own defaults for what a request leaves out, which the modem dialog sets and the connection directory
-// keeps across runs. What none has set is the modem's own.
+// What the library takes for the parts of a request that its caller leaves out; the user sets them in the modem
+// dialog. A volume or speaker mode left out here is the modem's own.
 struct ModemDefaults {
   std::string initText;
-  std::optional<int> answerTimeoutSeconds;
-  std::optional<int> retries;
-  std::optional<int> retryIntervalSeconds;
+  int answerTimeoutSeconds = 60;
+  int retries = 0;
+  int retryIntervalSeconds = 5;
   std::optional<SpeakerVolume> volume;
   std::optional<SpeakerMode> speakerMode;
-  bool speakerOffAfterRedial = false;
-  bool ignoreModemErrors = false;
 
   bool operator==(const ModemDefaults&) const = default;
 };
 
-inline constexpr int kLongestModemSeconds = 3600;
-inline constexpr int kMostModemRetries = 99;
-inline constexpr size_t kLongestInitText = 80;
+struct ModemLimits {
+  int lowest;
+  int highest;
+};
+inline constexpr ModemLimits kAnswerTimeoutLimits{1, 255};
+inline constexpr ModemLimits kRetryLimits{0, 99};
+inline constexpr ModemLimits kRetryIntervalLimits{0, 255};
 
-// No line end or other control can hide a further command in a text that reaches the modem as it stands.
-bool IsModemCommandText(std::string_view text);
-
-ModemDefaults ReadModemDefaults();
+ModemDefaults LoadModemDefaults();
+// False when a value is out of its limits or the initialisation text holds a control character; nothing is stored.
 bool SaveModemDefaults(const ModemDefaults& defaults);
-// What the call gives, with the defaults in the places that it leaves out.
+// Fills what the call leaves out from the defaults.
 ModemCall WithModemDefaults(ModemCall call, const ModemDefaults& defaults);
+bool IsModemCommandText(std::string_view text);
 
 // Dials the number and waits until the modem reports the connection, redialling a busy or silent line as asked.
 Error Dial(const ModemCall& call);

@@ -1,6 +1,8 @@
-#include <array>
-#include <span>
+#include <optional>
+#include <string>
 
+#include "base/enums.h"
+#include "base/text.h"
 #include "base/win/dialog.h"
 #include "base/win/module.h"
 #include "terminal/companions/vcomNGx/dialogs.h"
@@ -11,82 +13,75 @@
 namespace terminal::vcom {
 namespace {
 
-// The first entry of each list leaves the choice to the modem.
-constexpr std::array<UINT, 4> kSpeakerModeTexts = {IDS_MODEM_OWN_CHOICE, IDS_SPEAKER_OFF, IDS_SPEAKER_UNTIL_CONNECTED,
-                                                   IDS_SPEAKER_ALWAYS_ON};
-constexpr std::array<UINT, 4> kVolumeTexts = {IDS_MODEM_OWN_CHOICE, IDS_VOLUME_LOW, IDS_VOLUME_MEDIUM, IDS_VOLUME_HIGH};
+constexpr size_t kLongestInitText = 60;
+constexpr int kChoices = 3;  // both of volumes and of speaker modes
 
 struct NumberField {
-  int id;
-  std::optional<int> ModemDefaults::*value;
-  int most;
+  int control;
+  int ModemDefaults::*value;
+  ModemLimits limits;
 };
+
 constexpr NumberField kNumberFields[] = {
-    {IDC_MODEM_ANSWER_TIMEOUT, &ModemDefaults::answerTimeoutSeconds, kLongestModemSeconds},
-    {IDC_MODEM_RETRIES, &ModemDefaults::retries, kMostModemRetries},
-    {IDC_MODEM_RETRY_INTERVAL, &ModemDefaults::retryIntervalSeconds, kLongestModemSeconds},
+    {IDC_MODEM_ANSWER_TIMEOUT, &ModemDefaults::answerTimeoutSeconds, kAnswerTimeoutLimits},
+    {IDC_MODEM_RETRIES, &ModemDefaults::retries, kRetryLimits},
+    {IDC_MODEM_RETRY_INTERVAL, &ModemDefaults::retryIntervalSeconds, kRetryIntervalLimits},
 };
+
+// A choice list whose first entry leaves the choice to the modem.
+template <class Choice>
+void FillChoices(const win::ListControl& list, int firstText, const std::optional<Choice>& chosen) {
+  const HMODULE resources = CurrentEnvironment().resources;
+  list.Add(win::LoadText(resources, IDS_MODEM_OWN_SETTING));
+  for (int value = 0; value < kChoices; ++value) list.Add(win::LoadText(resources, firstText + value));
+  list.Select(chosen ? base::ToNumber(*chosen) + 1 : 0);
+}
+
+template <class Choice>
+std::optional<Choice> ReadChoice(const win::ListControl& list) {
+  const int selection = list.Selection();
+  return selection > 0 ? std::optional{static_cast<Choice>(selection - 1)} : std::nullopt;
+}
 
 class ModemDialog final : public win::Dialog {
  public:
-  ModemDialog() : Dialog(CurrentEnvironment().resources, IDD_MODEM_SETTINGS) {}
+  ModemDialog() : Dialog(CurrentEnvironment().resources, IDD_MODEM_SETUP), defaults_(LoadModemDefaults()) {}
 
  private:
   void OnInit() override {
-    const ModemDefaults defaults = ReadModemDefaults();
     Item(IDC_MODEM_INIT).LimitText(kLongestInitText);
-    Item(IDC_MODEM_INIT).SetText(defaults.initText);
-    for (const NumberField& field : kNumberFields) {
-      if (const auto value = defaults.*field.value) Item(field.id).SetNumber(*value);
-    }
-    Fill(IDC_MODEM_SPEAKER, kSpeakerModeTexts, defaults.speakerMode);
-    Fill(IDC_MODEM_VOLUME, kVolumeTexts, defaults.volume);
-    Item(IDC_MODEM_SPEAKER_OFF_AFTER_REDIAL).SetChecked(defaults.speakerOffAfterRedial);
-    Item(IDC_MODEM_IGNORE_ERRORS).SetChecked(defaults.ignoreModemErrors);
+    Item(IDC_MODEM_INIT).SetText(defaults_.initText);
+    for (const NumberField& field : kNumberFields) Item(field.control).SetNumber(defaults_.*field.value);
+    FillChoices(List(IDC_MODEM_VOLUME), IDS_MODEM_VOLUME_FIRST, defaults_.volume);
+    FillChoices(List(IDC_MODEM_SPEAKER), IDS_MODEM_SPEAKER_FIRST, defaults_.speakerMode);
   }
 
-  template <class Choice>
-  void Fill(int id, std::span<const UINT> texts, std::optional<Choice> chosen) const {
-    const win::ListControl list = List(id);
-    for (const UINT text : texts) list.Add(win::LoadText(Resources(), text));
-    list.Select(chosen ? static_cast<int>(*chosen) + 1 : 0);
-  }
-
-  template <class Choice>
-  std::optional<Choice> Chosen(int id) const {
-    const int index = List(id).Selection();
-    return index > 0 ? std::optional{static_cast<Choice>(index - 1)} : std::nullopt;
+  // A field that cannot be taken says why and gets the focus.
+  bool Refuse(int control) const {
+    ShowError(Hwnd(), Error::InvalidValue);
+    Item(control).Focus();
+    return false;
   }
 
   bool OnOk() override {
-    ModemDefaults defaults;
-    defaults.initText = Item(IDC_MODEM_INIT).Text();
-    // The text goes to the modem as it stands, so it may hold no line end or other control.
-    if (!IsModemCommandText(defaults.initText)) return Refuse(IDC_MODEM_INIT);
+    ModemDefaults edited = defaults_;
+    edited.initText = std::string{base::Trim(Item(IDC_MODEM_INIT).Text())};
+    if (!IsModemCommandText(edited.initText)) return Refuse(IDC_MODEM_INIT);
     for (const NumberField& field : kNumberFields) {
-      if (Item(field.id).Text().empty()) continue;
-      const auto value = Item(field.id).Number();
-      if (!value || *value < 0 || *value > field.most) return Refuse(field.id);
-      defaults.*field.value = *value;
+      const auto number = Item(field.control).Number();
+      if (!number || *number < field.limits.lowest || *number > field.limits.highest) return Refuse(field.control);
+      edited.*field.value = *number;
     }
-    defaults.speakerMode = Chosen<SpeakerMode>(IDC_MODEM_SPEAKER);
-    defaults.volume = Chosen<SpeakerVolume>(IDC_MODEM_VOLUME);
-    defaults.speakerOffAfterRedial = Item(IDC_MODEM_SPEAKER_OFF_AFTER_REDIAL).Checked();
-    defaults.ignoreModemErrors = Item(IDC_MODEM_IGNORE_ERRORS).Checked();
-    if (SaveModemDefaults(defaults)) return true;
-    ShowError(Hwnd(), Error::DirectoryNotWritable);
-    return false;
+    edited.volume = ReadChoice<SpeakerVolume>(List(IDC_MODEM_VOLUME));
+    edited.speakerMode = ReadChoice<SpeakerMode>(List(IDC_MODEM_SPEAKER));
+    return SaveModemDefaults(edited) || Refuse(IDC_MODEM_INIT);
   }
 
-  bool Refuse(int id) const {
-    MessageBeep(MB_ICONWARNING);
-    Item(id).Focus();
-    return false;
-  }
+  ModemDefaults defaults_;
 };
 
 }  // namespace
 
-bool RunModemDialog(HWND owner) { return ModemDialog{}.RunModal(owner) == IDOK; }
+bool RunModemDialog(HWND owner) { return ModemDialog().RunModal(owner) == IDOK; }
 
 }  // namespace terminal::vcom

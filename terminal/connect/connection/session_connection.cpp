@@ -5,6 +5,7 @@
 #include "terminal/common/session_state.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/common/ticks.h"
+#include "terminal/companions/usek6x/product_registry.h"
 #include "terminal/companions/vcomNGx/environment.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/connect/connect_hooks.h"
@@ -24,6 +25,8 @@ using vcom::Error;
 using vcom::Property;
 
 constexpr char kDirectoryFile[] = "vantor.ini";
+// The communications library keeps its own values here.
+constexpr char kCommunicationsSection[] = "\\Communications";
 constexpr UINT kFlashes = 3;
 
 // In the order of TerminalType. Hosts often lack a description of the later VT models, and the VT220's suits them all.
@@ -82,8 +85,9 @@ vcom::Connection& CurrentConnection() {
 }
 
 bool CreateSessionConnection() {
-  const Error error =
-      vcom::Initialise({GetLangInstance(), base::JoinPath(GetUserDirectory(), kDirectoryFile), ReadLimits}, LineCode());
+  const Error error = vcom::Initialise({GetLangInstance(), base::JoinPath(GetUserDirectory(), kDirectoryFile),
+                                        ReadLimits, std::string{usek::kProductKey} + kCommunicationsSection},
+                                       LineCode());
   ReportConnectionError(error);
   InstallConnectionItems();
   return error == Error::None;

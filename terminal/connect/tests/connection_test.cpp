@@ -1,3 +1,4 @@
+#include "base/scope_guard.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/companions/vcomNGx/directory.h"
 #include "terminal/companions/vcomNGx/modem.h"
@@ -170,13 +171,14 @@ TEST_F(SessionTest, ADialTakesWhatItLeavesOutFromTheModemDefaults) {
   const testing::ScriptedModem modem{"COM8", {"BUSY", "CONNECT 9600"}};
   SetSettingText(Id::ConnectionType, "COM8");
   ASSERT_EQ(CheckConnectAllowed(), Error::None);
+  const base::ScopeExit forget{[] { vcom::SaveModemDefaults({}); }};
   const vcom::ModemDefaults defaults{.initText = "&F",
                                      .retries = 1,
                                      .retryIntervalSeconds = 0,
                                      .volume = vcom::SpeakerVolume::Low,
                                      .speakerMode = vcom::SpeakerMode::AlwaysOn};
   ASSERT_TRUE(vcom::SaveModemDefaults(defaults));
-  EXPECT_EQ(vcom::ReadModemDefaults(), defaults);
+  EXPECT_EQ(vcom::LoadModemDefaults(), defaults);
   EXPECT_EQ(vcom::Dial({.connection = &CurrentConnection(), .number = "42", .volume = vcom::SpeakerVolume::High}),
             Error::None);
   ASSERT_TRUE(modem.WaitForLog("ATDT42\nATDT42\n")) << modem.Log();
@@ -191,9 +193,6 @@ TEST_F(SessionTest, ADialTakesWhatItLeavesOutFromTheModemDefaults) {
   }
   EXPECT_FALSE(ConnectionIdle());
   EXPECT_EQ(vcom::WaitState(HostPort()), 0);
-
-  ASSERT_TRUE(vcom::SaveModemDefaults({}));
-  EXPECT_EQ(vcom::ReadModemDefaults(), vcom::ModemDefaults{});
 }
 
 }  // namespace

@@ -4,33 +4,38 @@
 namespace terminal {
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+// Where the terminal keeps the values of its communications.
+constexpr char kCommunicationsKey[] = "HKCU\\Software\\Vantorel\\Kesta\\Communications";
 
-// The modem dialog refuses a value beyond its limits, keeps what it is given for later runs and shows it again.
+// The modem dialog stores nothing while a value is refused, keeps what it is given for later runs and shows it again.
 TEST_F(TerminalTest, TheModemDialogKeepsTheDefaultsOfModemRequests) {
   const TerminalProgram terminal = Start();
   terminal.Run(CommandId::AdvancedModemConfig);
-  const Window dialog = Desktop::WaitForDialog("Modem Settings");
+  const Window dialog = Desktop::WaitForDialog("Advanced Modem Settings");
   dialog.Item(IDC_MODEM_INIT).SetText("&F");
   dialog.Item(IDC_MODEM_RETRIES).SetText("3");
   dialog.Item(IDC_MODEM_SPEAKER).Select("Always on");
-  dialog.Item(IDC_MODEM_ANSWER_TIMEOUT).SetText("4000");
-  dialog.Send(testing::kWmCommand, testing::kIdOk);
+  dialog.Item(IDC_MODEM_RETRY_INTERVAL).SetText("256");
+  dialog.Command(testing::kIdOk);
+  EXPECT_FALSE(Desktop::AnswerMessageBox().empty());
   EXPECT_TRUE(dialog.Exists());
-  EXPECT_FALSE(Contains(UserFolder().Read("vantor.ini").value_or(""), "Init="));
-  dialog.Item(IDC_MODEM_ANSWER_TIMEOUT).SetText("");
+  EXPECT_EQ(Desktop::ReadRegistry(kCommunicationsKey, "ModemInit"), std::nullopt);
+  dialog.Item(IDC_MODEM_RETRY_INTERVAL).SetText("10");
   dialog.Command(testing::kIdOk);
   dialog.WaitUntilGone();
 
-  const std::string kept = UserFolder().Read("vantor.ini").value_or("");
-  for (const char* line : {"Init=&F", "Retries=3", "Speaker=2"}) EXPECT_TRUE(Contains(kept, line)) << kept;
-  EXPECT_FALSE(Contains(kept, "AnswerTimeout")) << kept;
+  EXPECT_EQ(Desktop::ReadRegistry(kCommunicationsKey, "ModemInit"), "&F");
+  EXPECT_EQ(Desktop::ReadRegistry(kCommunicationsKey, "ModemRetries"), "3");
+  EXPECT_EQ(Desktop::ReadRegistry(kCommunicationsKey, "ModemRetryInterval"), "10");
+  EXPECT_EQ(Desktop::ReadRegistry(kCommunicationsKey, "ModemSpeaker"), "2");
+  EXPECT_EQ(Desktop::ReadRegistry(kCommunicationsKey, "ModemVolume"), std::nullopt);
 
   terminal.Run(CommandId::AdvancedModemConfig);
-  const Window again = Desktop::WaitForDialog("Modem Settings");
+  const Window again = Desktop::WaitForDialog("Advanced Modem Settings");
   EXPECT_EQ(again.Item(IDC_MODEM_INIT).Text(), "&F");
+  EXPECT_EQ(again.Item(IDC_MODEM_RETRIES).Text(), "3");
   EXPECT_EQ(again.Item(IDC_MODEM_SPEAKER).Text(), "Always on");
-  EXPECT_EQ(again.Item(IDC_MODEM_VOLUME).Text(), "Modem's own");
+  EXPECT_EQ(again.Item(IDC_MODEM_VOLUME).Text(), "The modem's own");
   again.Command(testing::kIdCancel);
   again.WaitUntilGone();
 }
