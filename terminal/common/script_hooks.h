@@ -45,6 +45,9 @@ struct ScriptHooks {
   // Errors go to the script, not to the user.
   Hook<bool()> IsUnattended;
   bool IsScriptIdle() const { return !IsUnattended(); }
+  // Whether an error of the running script's current command may be shown to the user: the script shows errors and
+  // has shown none for the command. A yes counts as the one shown.
+  Hook<bool()> TakeCommandErrorReport;
   // Gives whether a stop was requested.
   Hook<bool()> YclPumpWhileBusy;
   Hook<int()> StopAllScripts;  // 1 when a command-language script was stopped

@@ -36,7 +36,8 @@ struct ConnectHooks {
   // Whether the command is switched off, as opposed to being locked for the moment.
   Hook<bool(ConnectCommand)> IsCommandDisabled;
   Hook<void(ConnectCommand)> RunCommand;
-  Hook<void(const vcom::ConnectionSettings&)> StartSessionWithConnection;
+  // The session list gains a session of the connection's kind: a new session that takes the connection.
+  Hook<void(HWND owner, const vcom::ConnectionSettings&)> FillSessionList;
   // The command window, when it exists.
   Hook<HWND()> CommandWindow;
 };

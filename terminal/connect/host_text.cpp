@@ -25,6 +25,16 @@ ByteTable Chain(ByteTable first, const ByteTable& second) {
   return first;
 }
 
+// The Windows letters that are two letters, which a 7-bit set that has no place for them sends as those two.
+struct Ligature {
+  uint8_t character;
+  char first;
+  char second;
+};
+constexpr Ligature kLigatures[] = {
+    {0x8C, 'O', 'E'}, {0x9C, 'o', 'e'}, {0xC6, 'A', 'E'}, {0xDF, 's', 's'}, {0xE6, 'a', 'e'},
+};
+
 void AddNationalSet(filk::Conversion& conversion) {
   const int set = GetSetting(SettingId::NationalReplacementSet);
   const bool toHost = conversion.direction == Direction::ToHost;
@@ -33,6 +43,13 @@ void AddNationalSet(filk::Conversion& conversion) {
   for (size_t byte = 0; byte < conversion.table.size(); ++byte) {
     if (toHost && national.outgoing[byte] != 0) conversion.table[byte] = national.outgoing[byte];
     if (!toHost && byte < kUpperHalf && national.incoming[byte] != 0) conversion.table[byte] = national.incoming[byte];
+  }
+  if (!toHost) return;
+  for (const Ligature& ligature : kLigatures) {
+    // A set that shows the letter has a 7-bit code for it.
+    if (national.outgoing[ligature.character] != 0) continue;
+    conversion.table[ligature.character] = static_cast<uint8_t>(ligature.first);
+    conversion.secondBytes[ligature.character] = static_cast<uint8_t>(ligature.second);
   }
 }
 
@@ -54,6 +71,7 @@ filk::Conversion TextFileConversion(Direction direction, HostSide host) {
   if (GetSettingAs<TextFileCharacterSet>(SettingId::TextFileCharacterSet) == TextFileCharacterSet::Dos) {
     const ByteTable dos = DosTable(direction);
     conversion.table = direction == Direction::ToHost ? Chain(dos, conversion.table) : Chain(conversion.table, dos);
+    if (direction == Direction::ToHost) conversion.secondBytes = Chain(dos, conversion.secondBytes);
   }
   return conversion;
 }

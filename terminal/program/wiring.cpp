@@ -56,7 +56,7 @@ void InstallShell() {
 }
 
 // The new session reads the connection from a document, and removes that.
-void StartSessionWithConnection(const vcom::ConnectionSettings& settings) {
+void FillSessionList(HWND, const vcom::ConnectionSettings& settings) {
   DocumentWriter out(DocumentType::Connection);
   WriteContents(out, ConnectionContents{settings.Text(vcom::Property::Type), vcom::ChangedSettingsText(settings)});
   const auto bytes = out.Finish();
@@ -74,7 +74,7 @@ void InstallConnectionHelpers() {
     return !FindCommandDescriptor(static_cast<CommandId>(command)).switchedOn;
   };
   connect.RunCommand = [](ConnectCommand command) { ExecuteAction(KeyAction(static_cast<CommandId>(command))); };
-  connect.StartSessionWithConnection = StartSessionWithConnection;
+  connect.FillSessionList = FillSessionList;
 }
 
 void InstallDisplayHelpers() {

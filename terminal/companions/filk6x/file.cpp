@@ -124,13 +124,13 @@ std::optional<FILETIME> File::Time() const {
   return time;
 }
 
-bool File::Close() {
+bool File::Close(bool complete) {
   std::string tail;
   if (writing_) {
     std::string held;
     converter_.Finish(held);
     writer_.Filter(held, tail);
-    writer_.Finish(tail);
+    writer_.Finish(tail, complete);
   }
   bool closed = tail.empty() || WriteRaw(tail);
   if (time_) SetFileTime(Handle(), nullptr, nullptr, &*time_);

@@ -48,8 +48,9 @@ class File {
   // Takes effect at Close, which a later write would otherwise undo.
   void SetTime(FILETIME time) { time_ = time; }
 
-  // Finishes what was written. A replacement that is not closed is given up.
-  bool Close();
+  // Finishes what was written; a text that is not `complete` gets no end mark. A replacement that is not closed is
+  // given up.
+  bool Close(bool complete = true);
   // Closes, and undoes what was written as far as that can be done: a replaced or appended file is as it was.
   void Discard();
 

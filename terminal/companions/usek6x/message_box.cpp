@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/scope_guard.h"
 #include "base/win/dialog.h"
 #include "base/win/guards.h"
 #include "base/win/window.h"
@@ -116,12 +117,32 @@ UINT SystemStyle(MessageStyle style) {
          (style.topmost ? MB_TOPMOST | MB_SETFOREGROUND : 0) | (style.systemModal ? MB_SYSTEMMODAL : 0);
 }
 
+// The system calls back without a word of the caller's; boxes are modal, so the one on show is the last one opened.
+void (*helpOfBoxOnShow)(DWORD context) = nullptr;
+
+void CALLBACK OnBoxHelp(LPHELPINFO help) {
+  if (helpOfBoxOnShow) helpOfBoxOnShow(static_cast<DWORD>(help->dwContextId));
+}
+
+INT_PTR SystemBoxWithHelp(HWND owner, MessageStyle style, const std::string& caption, const std::string& text) {
+  const base::ScopedValue shown{helpOfBoxOnShow, style.showHelp};
+  MSGBOXPARAMSA box{.cbSize = sizeof box,
+                    .hwndOwner = owner,
+                    .lpszText = text.c_str(),
+                    .lpszCaption = caption.c_str(),
+                    .dwStyle = SystemStyle(style) | MB_HELP,
+                    .dwContextHelpId = style.helpContext,
+                    .lpfnMsgBoxCallback = OnBoxHelp};
+  return MessageBoxIndirectA(&box);
+}
+
 }  // namespace
 
 Answer ShowMessageBox(HWND owner, MessageStyle style, const std::string& caption, const std::string& text) {
-  const INT_PTR answer = style.buttons >= Buttons::Replace
-                             ? ChoiceBox(style.buttons, caption, text).RunModal(owner)
-                             : MessageBoxA(owner, text.c_str(), caption.c_str(), SystemStyle(style));
+  const bool helped = style.helpContext != 0 && style.showHelp;
+  const INT_PTR answer = style.buttons >= Buttons::Replace ? ChoiceBox(style.buttons, caption, text).RunModal(owner)
+                         : helped                          ? SystemBoxWithHelp(owner, style, caption, text)
+                                  : MessageBoxA(owner, text.c_str(), caption.c_str(), SystemStyle(style));
   return answer > 0 ? static_cast<Answer>(answer) : Answer::Cancel;
 }
 

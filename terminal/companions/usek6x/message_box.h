@@ -31,6 +31,9 @@ struct MessageStyle {
   bool secondIsDefault = false;
   bool topmost = false;
   bool systemModal = false;
+  // With both, the box has a Help button that opens this topic.
+  DWORD helpContext = 0;
+  void (*showHelp)(DWORD context) = nullptr;
 };
 
 inline constexpr MessageStyle kInformation{};

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/scope_guard.h"
 #include "base/text.h"
 #include "base/win/module.h"
 #include "terminal/companions/vcomNGx/dialogs.h"
@@ -14,8 +13,6 @@
 
 namespace terminal::vcom {
 namespace {
-
-bool busy = false;
 
 bool TelnetLimitReached() {
   const auto isTelnet = [](PortHandle port) { return PortTypeName(port) == kTelnetConnectionType; };
@@ -52,7 +49,10 @@ void Connection::AdoptSettings(const ConnectionSettings& settings) {
   ConnectionSettings::operator=(settings);
   SetText(Property::EmulatorTerminal, before.Text(Property::EmulatorTerminal));
   SetNumber(Property::HostTriggerCharacter, before.Number(Property::HostTriggerCharacter));
-  SetNumber(Property::Indicator, before.Number(Property::Indicator));
+  for (const Property told : {Property::Indicator, Property::ProgramKind, Property::ProgramLevel,
+                              Property::DialogOptions, Property::ProgramVersion}) {
+    SetNumber(told, before.Number(told));
+  }
 }
 
 Error Connect(HWND owner, Connection& connection, Interaction interaction) {
@@ -61,7 +61,8 @@ Error Connect(HWND owner, Connection& connection, Interaction interaction) {
     if (interaction == Interaction::None) return Error::NoHostName;
     return RunSetupDialog(owner, connection) == SetupResult::Connected ? Error::None : Error::Cancelled;
   }
-  const base::ScopedValue waiting{busy, true};
+  // The connection's port, or kNoPort, is the one that the wait is for until the new one takes its place.
+  const PortRequest waiting{connection.port, true};
   const std::string status = win::LoadText(CurrentEnvironment().resources, IDS_CONNECTING) + connection.Description();
   SendRequest(connection.window, Request::DisplayConnectionStatus, owner, status.c_str());
   std::unique_ptr<Link> link;
@@ -82,8 +83,6 @@ Error ConnectByName(HWND owner, Connection& connection, Interaction interaction,
   connection.AdoptSettings(*settings);
   return connectNow ? Connect(owner, connection, interaction) : Error::None;
 }
-
-bool IsBusy() { return busy; }
 
 Error Open(Connection& connection) {
   if (connection.port == kNoPort) return Error::None;

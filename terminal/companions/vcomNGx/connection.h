@@ -25,8 +25,6 @@ enum class Interaction { None, Full, ScriptAllows };
 Error Connect(HWND owner, Connection& connection, Interaction interaction);
 // Takes the settings that the directory or the hosts file has for the connection's name, then connects if asked to.
 Error ConnectByName(HWND owner, Connection& connection, Interaction interaction, bool connectNow);
-// Whether Connect is waiting for a host.
-bool IsBusy();
 
 // Attaches the connection to the port that it names, whose settings it takes. Nothing to do without one.
 Error Open(Connection& connection);

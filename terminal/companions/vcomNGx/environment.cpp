@@ -20,8 +20,9 @@ bool tracingOff = false;
 
 }  // namespace
 
-Error Initialise(Environment given) {
+Error Initialise(Environment given, DataFormat& lineCode) {
   environment = std::move(given);
+  lineCode = kEightBitFormat;
   return winsock.emplace() ? Error::None : Error::NetworkUnavailable;
 }
 

@@ -28,7 +28,8 @@ struct Environment {
 // The format that carries all eight bits of a byte.
 inline constexpr DataFormat kEightBitFormat = DataFormat::None8;
 
-Error Initialise(Environment environment);
+// Gives the line code: the data format that a file transfer is to switch the line to.
+Error Initialise(Environment environment, DataFormat& lineCode);
 // Ends every connection.
 void Release();
 const Environment& CurrentEnvironment();

@@ -106,6 +106,7 @@ class ModemLine {
   // The next result of the modem. Only whole lines are taken, so that what a host sends after CONNECT stays for the
   // terminal.
   Answer Read(ULONGLONG milliseconds) {
+    const PortRequest waiting{port_, true};
     for (const Deadline deadline{.length = milliseconds};;) {
       if (!IsPortKnown(port_)) return Answer::LineLost;
       if (const auto answer = TakeLine()) return *answer;
@@ -126,6 +127,7 @@ class ModemLine {
 
   // Leaves what arrives meanwhile unread. False when the user cancelled or the line went.
   bool Pause(ULONGLONG milliseconds) const {
+    const PortRequest waiting{port_, true};
     for (const Deadline deadline{.length = milliseconds}; !deadline.Passed();) {
       if (!IsPortKnown(port_) || RepaintAndCheckEscape()) return false;
       WaitForEventOrMessage({}, deadline.Slice());
@@ -204,6 +206,7 @@ Error RunSetUpCommand(const ModemCall& call, ModemLine& line, std::string_view c
 // Holds the line for one request; `error` tells why there is none.
 struct LineClaim {
   std::optional<ModemLine> line;
+  std::optional<PortRequest> request;
   Error error = Error::None;
   base::ScopedValue<bool> busy{lineInUse, true};
 };
@@ -219,6 +222,7 @@ std::unique_ptr<LineClaim> ClaimLine(const ModemCall& call) {
     claim->error = Error::ModemUnavailable;
   } else {
     claim->line.emplace(call.connection->port);
+    claim->request.emplace(call.connection->port);
   }
   return claim;
 }

@@ -39,6 +39,8 @@ struct ModemDefaults {
   int retryIntervalSeconds = 5;
   std::optional<SpeakerVolume> volume;
   std::optional<SpeakerMode> speakerMode;
+
+  bool operator==(const ModemDefaults&) const = default;
 };
 
 struct ModemLimits {

@@ -1,6 +1,8 @@
 #include "terminal/companions/vcomNGx/port.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "base/text.h"
 #include "terminal/companions/vcomNGx/environment.h"
@@ -142,6 +144,47 @@ int TransmitRoom(PortHandle handle) {
   Port* port = FindPort(handle);
   if (!port) return -1;
   return kIdleTransmitRoom - static_cast<int>(std::min<size_t>(port->link->Queued(), kIdleTransmitRoom));
+}
+
+namespace {
+
+struct Requests {
+  int running = 0;
+  int waiting = 0;
+};
+
+std::map<PortHandle, Requests>& RequestsUnderWay() {
+  static std::map<PortHandle, Requests> requests;
+  return requests;
+}
+
+const Requests* RequestsOn(PortHandle port) {
+  const auto found = RequestsUnderWay().find(port);
+  return found == RequestsUnderWay().end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+PortRequest::PortRequest(PortHandle port, bool waiting) : port_(port) {
+  ++RequestsUnderWay()[port_].running;
+  SetWaiting(waiting);
+}
+
+PortRequest::~PortRequest() {
+  SetWaiting(false);
+  if (--RequestsUnderWay()[port_].running == 0) RequestsUnderWay().erase(port_);
+}
+
+void PortRequest::SetWaiting(bool waiting) {
+  if (waiting == std::exchange(waiting_, waiting)) return;
+  RequestsUnderWay()[port_].waiting += waiting ? 1 : -1;
+}
+
+bool IsBusy(PortHandle port) { return RequestsOn(port) != nullptr; }
+
+int WaitState(PortHandle port) {
+  const Requests* requests = RequestsOn(port);
+  return requests && requests->waiting > 0 ? kWaitingState : 0;
 }
 
 void SetBreak(PortHandle handle, bool on) {

@@ -47,6 +47,27 @@ inline constexpr int kIdleTransmitRoom = 32767;
 // How many more bytes may be queued without running ahead of the line; -1 when the port is gone.
 int TransmitRoom(PortHandle port);
 
+// A request of the library that is under way on a port, for as long as it lives; kNoPort stands for a connection that
+// has no port yet. While `waiting` it waits for the line, the modem or the host.
+class [[nodiscard]] PortRequest {
+ public:
+  explicit PortRequest(PortHandle port, bool waiting = false);
+  ~PortRequest();
+  PortRequest(const PortRequest&) = delete;
+  PortRequest& operator=(const PortRequest&) = delete;
+
+  void SetWaiting(bool waiting);
+
+ private:
+  PortHandle port_;
+  bool waiting_ = false;
+};
+
+bool IsBusy(PortHandle port);
+inline constexpr int kWaitingState = 32;
+// kWaitingState while a request on the port waits, else 0.
+int WaitState(PortHandle port);
+
 void SetBreak(PortHandle port, bool on);
 // Drops or raises the data-terminal-ready signal; a network connection ends. False when the port is gone.
 bool SetDisconnectSignal(PortHandle port, bool on);

@@ -120,6 +120,7 @@ OpenMode WritingMode(const ChannelFile& file) {
 bool OpenForWriting(ChannelFile& file) {
   if (file.flags.Has(OpenFlag::AskName) && !ConnectUp().RunSaveFileDialog(file)) return false;
   if (!SettleNameForWriting(file)) return false;
+  file.hadEarlierFile = filk::Exists(file.name);
   file.file = filk::File::Open(file.name, WritingMode(file));
   if (file.file) return true;
   if (filk::Exists(file.name)) return FileError(file);
@@ -150,6 +151,8 @@ size_t ChannelFileRead(ChannelFile& file, std::span<char> buffer) {
   const std::optional<size_t> count = file.file->Read(buffer);
   if (!count) FileError(file);
   file.endOfData = !count || file.file->AtEnd();
+  // A short read has met the end of the file, and the count becomes the place where it ended.
+  if (count && *count < buffer.size()) file.count = file.file->Position();
   return count.value_or(0);
 }
 
@@ -167,8 +170,16 @@ bool ChannelFileCommit(ChannelFile& file) {
 bool CloseChannelFile(ChannelFile& file) {
   file.endOfData = true;
   if (!IsDownload(file) || (file.downloadComplete && !file.failed)) return file.file->Close() || FileError(file);
-  file.file->Discard();
-  return !file.failed;
+  // A download that did not complete never costs the user the file that was there before. Without one, what has come
+  // is kept, unless nothing has.
+  if (file.hadEarlierFile) {
+    file.file->Discard();
+    return !file.failed;
+  }
+  const bool closed = file.file->Close(false);
+  auto written = filk::File::Open(file.name, OpenMode::Read);
+  if (written && written->Size() == 0 && written->Close()) filk::Delete(file.name);
+  return closed && !file.failed;
 }
 
 std::string ReadTextChunk(ChannelFile& file, std::string_view chunk, uint64_t offset) {

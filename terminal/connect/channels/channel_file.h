@@ -21,6 +21,7 @@ struct ChannelFile : FileRequest {
   bool failed = false;
   // A download takes the place of the old file only if this has been set when it is closed.
   bool downloadComplete = false;
+  bool hadEarlierFile = false;     // writing: the file existed when it was opened
   std::optional<char> pushedBack;  // for the line reader of the command language
 };
 

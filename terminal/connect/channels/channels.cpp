@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include "terminal/common/charsets/glyph_codes.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
@@ -21,6 +22,7 @@ enum ChannelError {
 };
 
 constexpr size_t kHostBuffer = 256;
+constexpr size_t kHostInputBuffer = 1;
 constexpr size_t kFileBuffer = 512;
 constexpr size_t kUnflushedBuffer = 2048;
 constexpr size_t kFilePiece = 256;
@@ -43,9 +45,9 @@ std::optional<filk::Converter> hostConverter;
 
 bool IsChannelNumber(int number) { return number >= 0 && number < kChannelCount; }
 
-size_t BufferSize(ChannelKind kind) {
+size_t BufferSize(ChannelKind kind, ChannelMode mode) {
   if (kind == ChannelKind::Null) return 0;
-  if (kind == ChannelKind::Host) return kHostBuffer;
+  if (kind == ChannelKind::Host) return mode == ChannelMode::Input ? kHostInputBuffer : kHostBuffer;
   return kind == ChannelKind::InternalUnflushed ? kUnflushedBuffer : kFileBuffer;
 }
 
@@ -108,7 +110,10 @@ bool EnqueueForHost(Channel& channel, std::string_view bytes, Convert convert) {
     if (HostIsShifted()) hostConverter->ShiftBack(channel.buffer);
     return Enqueue(channel, bytes);
   }
-  if (!hostConverter) hostConverter.emplace(HostConversion(filk::Direction::ToHost));
+  if (!hostConverter) {
+    hostConverter.emplace(HostConversion(filk::Direction::ToHost));
+    hostConverter->SetGlyphCodes(&DownloadedGlyphCodes());
+  }
   for (const char byte : bytes) {
     if (!MakeRoom(channel, kRoomForCharacter)) return false;
     hostConverter->Convert({&byte, 1}, channel.buffer);
@@ -143,7 +148,9 @@ bool OpenChannel(int number, ChannelKind kind, ChannelMode mode, OpenFlags flags
   FileDialogTexts texts = std::exchange(PendingDialogTexts(), {});
   if (!IsChannelNumber(number)) return false;
   CloseChannel(number);
-  Channel channel{.kind = kind, .mode = mode, .capacity = flags.Has(OpenFlag::Buffered) ? BufferSize(kind) : 0};
+  Channel channel{.kind = kind, .mode = mode, .capacity = flags.Has(OpenFlag::Buffered) ? BufferSize(kind, mode) : 0};
+  // The older settings loader's buffer is a fixed block of the session, which no other size can replace.
+  if (number == kOlderSettingsChannel && channel.capacity != 0 && channel.capacity != kFileBuffer) return false;
   if (kind >= ChannelKind::TextFile) {
     const FileSubtype subtype{base::ToNumber(kind) - base::ToNumber(ChannelKind::TextFile)};
     channel.file = std::make_unique<ChannelFile>(ChannelFile{

@@ -1,5 +1,6 @@
 #include "terminal/connect/connection/connect_commands.h"
 
+#include "base/enums.h"
 #include "terminal/common/session_state.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/companions/vcomNGx/dialogs.h"
@@ -77,17 +78,17 @@ void RunStartupAction() {
   BindConnectionToWindow();
 }
 
-// Gives whether the session has been connected.
-bool RunDirectory(Kind kind) {
+// Works on a copy, which becomes the session's connection when the user connects with it.
+vcom::DirectoryResult RunDirectory(Kind kind) {
   vcom::Connection chosen = CurrentConnection();
   const vcom::DirectoryOptions options{!ConnectUp().IsCommandDisabled(ConnectCommand::ConnectionSetup),
                                        !ConnectUp().IsCommandDisabled(ConnectCommand::FileNewSession)};
   const auto directory = kind == Kind::PhoneDirectory ? vcom::DirectoryKind::Phone : vcom::DirectoryKind::Connections;
   const auto dialogOpen = NoteConnectionDialogOpen();
   const vcom::DirectoryResult result = vcom::RunDirectoryDialog(MainWindow(), chosen, directory, options);
-  if (result == vcom::DirectoryResult::NewSession) ConnectUp().StartSessionWithConnection(chosen);
+  if (result == vcom::DirectoryResult::NewSession) ConnectUp().FillSessionList(MainWindow(), chosen);
   if (result == vcom::DirectoryResult::Connected) CurrentConnection() = chosen;
-  return result == vcom::DirectoryResult::Connected;
+  return result;
 }
 
 }  // namespace
@@ -137,11 +138,23 @@ void RunConnectionSetup(Kind kind) {
     return ConnectUp().OpenDocumentCommand();
   }
   if (Scripts().IsRecording()) Scripts().RecordConnectionSnapshot();
-  const bool connected = kind == Kind::Setup
-                             ? vcom::RunSetupDialog(MainWindow(), CurrentConnection()) == vcom::SetupResult::Connected
-                             : RunDirectory(kind);
+  bool connected = false;
+  if (kind == Kind::Setup) {
+    connected = vcom::RunSetupDialog(MainWindow(), CurrentConnection()) == vcom::SetupResult::Connected;
+  } else if (const vcom::DirectoryResult result = RunDirectory(kind); result == vcom::DirectoryResult::NewSession) {
+    // The connection went to the new session; this one is left as it was.
+    if (Scripts().IsRecording()) Scripts().RecordConnectionSettings();
+    return;
+  } else {
+    connected = result == vcom::DirectoryResult::Connected;
+  }
   if (Scripts().IsRecording()) Scripts().RecordConnectionSettings();
-  if (connected) return FinishConnecting();
+  if (connected) {
+    // A replay that finds no connection has to set one up, as the user did.
+    if (Scripts().IsRecording() && !IsConnected())
+      Scripts().RecordCommand(base::ToNumber(ConnectCommand::ConnectionSetup));
+    return FinishConnecting();
+  }
   if (CurrentConnection().Text(Property::Type).empty())
     CurrentConnection().SetText(Property::Type, vcom::kNoConnectionType);
   ApplyConnectionSettingChange();

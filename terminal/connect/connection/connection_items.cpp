@@ -132,6 +132,9 @@ std::optional<Property> ConnectionPropertyId(SettingId id) {
 vcom::ValueClass ConnectionSettingClass(SettingId id) { return InfoOf(id).values; }
 
 std::optional<int> FindConnectionEnumValue(SettingId id, std::string_view name) {
+  const SettingItem& item = GetSettingItem(id);
+  const bool held = item.flags.Has(SettingFlag::ConnectionItem) && ConnectionPropertyId(id).has_value();
+  if (!held || item.type != SettingType::Enumeration) return std::nullopt;
   return vcom::FindValue(ConnectionSettingClass(id), name);
 }
 

@@ -136,6 +136,8 @@ bool TakePacingHandshake() { return std::exchange(pacingTookHandshake, false); }
 
 bool IsCarrierPresent() { return vcom::ReadSignals(HostPort()).carrier; }
 
+bool ConnectionIdle() { return vcom::IsBusy(HostPort()); }
+
 int ReadLineStatus() {
   const int room = vcom::TransmitRoom(HostPort());
   return room < 0 ? kLineStatusUnknown : room;

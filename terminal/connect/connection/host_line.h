@@ -47,5 +47,8 @@ bool IsCarrierPresent();
 inline constexpr int kLineStatusUnknown = 0xFFFF;
 // The room in the line's transmit queue.
 int ReadLineStatus();
+// True, despite its name, while the communications library is busy with the session's port; the main window shows the
+// wait cursor meanwhile.
+bool ConnectionIdle();
 
 }  // namespace terminal

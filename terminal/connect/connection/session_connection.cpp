@@ -7,11 +7,14 @@
 #include "terminal/common/ticks.h"
 #include "terminal/companions/usek6x/product_registry.h"
 #include "terminal/companions/vcomNGx/environment.h"
+#include "terminal/connect/channels/channels.h"
+#include "terminal/connect/connect_hooks.h"
 #include "terminal/connect/connection/connection_items.h"
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/resources/common_ids.h"
 #include "terminal/resources/connection_ids.h"
 #include "terminal/services/app_windows.h"
+#include "terminal/services/help.h"
 #include "terminal/services/messages.h"
 #include "terminal/services/product_folders.h"
 
@@ -29,6 +32,11 @@ constexpr UINT kFlashes = 3;
 // In the order of TerminalType. Hosts often lack a description of the later VT models, and the VT220's suits them all.
 constexpr std::string_view kHostTerminalNames[] = {"vt52",    "vt102",     "vt220", "vt220", "ansi",
                                                    "scoansi", "viewpoint", "wy50",  "wy60",  "d215"};
+
+vcom::DataFormat& LineCode() {
+  static vcom::DataFormat code = vcom::kEightBitFormat;
+  return code;
+}
 
 bool announceDisconnect = false;
 bool transportReady = false;
@@ -69,6 +77,8 @@ void ShowIndicator() {
 
 }  // namespace
 
+vcom::DataFormat TransferLineCode() { return LineCode(); }
+
 vcom::Connection& CurrentConnection() {
   static vcom::Connection connection;
   return connection;
@@ -76,7 +86,8 @@ vcom::Connection& CurrentConnection() {
 
 bool CreateSessionConnection() {
   const Error error = vcom::Initialise({GetLangInstance(), base::JoinPath(GetUserDirectory(), kDirectoryFile),
-                                        ReadLimits, std::string{usek::kProductKey} + kCommunicationsSection});
+                                        ReadLimits, std::string{usek::kProductKey} + kCommunicationsSection},
+                                       LineCode());
   ReportConnectionError(error);
   InstallConnectionItems();
   return error == Error::None;
@@ -97,6 +108,11 @@ void BindConnectionToWindow() {
                      type < std::size(kHostTerminalNames) ? kHostTerminalNames[type] : "vt220");
   connection.SetNumber(Property::HostTriggerCharacter, GetSetting(SettingId::HostTriggerCharacter));
   connection.SetNumber(Property::Indicator, GetSetting(SettingId::ConnectionIndicator));
+  connection.SetNumber(Property::ProgramLevel, vcom::kProgramLevel);
+  connection.SetNumber(Property::ProgramKind, vcom::kProgramKind | (Scripts().IsUnattended() ? vcom::kUnattended : 0));
+  const bool noDirectory = ConnectUp().IsCommandDisabled(ConnectCommand::ConnectionDirectory);
+  connection.SetNumber(Property::DialogOptions, noDirectory ? vcom::kNoDirectoryDialog : 0);
+  connection.SetNumber(Property::ProgramVersion, vcom::kProgramVersion);
 }
 
 void NotifyTransportReady(bool tracingOff) {
@@ -118,6 +134,8 @@ Error OpenConnection(vcom::PortHandle port) {
   if (error == Error::PortUnusable) connection.port = vcom::kNoPort;
   ReportConnectionError(error);
   if (connection.IsConnected()) {
+    connection.SetNumber(Property::HostTriggerCharacter, GetSetting(SettingId::HostTriggerCharacter));
+    connection.SetNumber(Property::ProgramLevel, vcom::kProgramLevel);
     ShowConnectMessage();
     ResetConnectionTimers();
     SendWindowSize();
@@ -207,11 +225,23 @@ void ReportConnectionError(Error error) {
   if (Scripts().IsScriptRunning()) {
     App().commandErrorStatus =
         CommandStatus{base::ToNumber(CommandStatus::FirstConnectionError) + base::ToNumber(error)};
+    if (!Scripts().TakeCommandErrorReport()) return;
   }
-  if (!Scripts().IsScriptIdle() || error == Error::Cancelled) return;
   Shell().TerminalBeep();
-  const UINT caption = error == Error::TransportUnavailable ? IDS_TRANSPORT_UNAVAILABLE : IDS_PROGRAM_NAME;
-  usek::ShowMessageBox(DialogOwner(), kError, LoadLangString(caption), std::string{vcom::ErrorText(error)});
+  usek::MessageStyle style = kError;
+  UINT caption = IDS_PROGRAM_NAME;
+  if (error == Error::TransportUnavailable) {
+    caption = IDS_TRANSPORT_UNAVAILABLE;
+    style.helpContext = IDS_TRANSPORT_UNAVAILABLE;
+    style.showHelp = ShowHelpContext;
+  }
+  usek::ShowMessageBox(DialogOwner(), style, LoadLangString(caption), std::string{vcom::ErrorText(error)});
+}
+
+void SignalTransferEvent(HANDLE event, int kind) {
+  if (kind != kSetEvent && kind != kFlushThenSetEvent) return;
+  if (kind == kFlushThenSetEvent) FlushAllChannels();
+  SetEvent(event);
 }
 
 void RecordConnectionError(Error error) {

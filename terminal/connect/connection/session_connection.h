@@ -11,6 +11,8 @@ inline bool IsConnected() { return CurrentConnection().IsConnected(); }
 
 // Starts the communications library. After a failure, which is reported, the program must end.
 bool CreateSessionConnection();
+// The data format that the library gave at its start for the line of a file transfer.
+vcom::DataFormat TransferLineCode();
 void DestroySessionConnection();
 // Tells the connection what it needs to know of the session: its window, terminal type and trigger character.
 void BindConnectionToWindow();
@@ -37,6 +39,12 @@ void RefreshConnectionStatus();
 void ShowConnectMessage();
 void ShowDisconnectMessage();
 void ReportConnectionError(vcom::Error error);
+// How a transfer partner is to be told that the session has come to a point: kSetEvent sets the event at once,
+// kFlushThenSetEvent first hands every channel's waiting bytes on; any other kind does nothing.
+inline constexpr int kSetEvent = 1;
+inline constexpr int kFlushThenSetEvent = 4;
+void SignalTransferEvent(HANDLE event, int kind);
+
 // Keeps the error and its text in the settings where automation reads them.
 void RecordConnectionError(vcom::Error error);
 

@@ -94,7 +94,7 @@ class SavedLine {
     for (const Id id : {Id::TransmitPacing, Id::ReceivePacing}) {
       if (GetSettingAs<vcom::Pacing>(id) == vcom::Pacing::XonXoff) SetSettingInternal(id, vcom::Pacing::None);
     }
-    SetSettingInternal(Id::DataBitsParity, vcom::kEightBitFormat);
+    SetSettingInternal(Id::DataBitsParity, TransferLineCode());
     SetSettingInternal(Id::TerminalType, TerminalType::Vt400Eight);
   }
 
@@ -341,7 +341,12 @@ bool HostTransferSetup(Operation operation, IfExists ifExists, bool report, bool
   const bool sending = operation == Operation::Upload;
   if (sending && (ask || Protocol() != TransferProtocol::Kermit)) {
     const std::string name = GetSettingString(Id::LocalFileName);
-    if (!OpenLocalFile(kRequestChannel, ChannelKind::BinaryFile, ChannelMode::Input, flags, name)) return false;
+    // An ASCII file whose name is settled is read as the transfer will read it, in the host's character set.
+    const bool plainText = Method() == TransferMethod::Ascii && !ask;
+    OpenFlags requestFlags = flags;
+    requestFlags.Set(OpenFlag::Translate, plainText);
+    const ChannelKind kind = plainText ? ChannelKind::TextFile : ChannelKind::BinaryFile;
+    if (!OpenLocalFile(kRequestChannel, kind, ChannelMode::Input, requestFlags, name)) return false;
     CloseChannel(kRequestChannel);
   }
   const bool needsHostName = Protocol() == TransferProtocol::OldZyv && GetSettingString(Id::HostFileName).empty();

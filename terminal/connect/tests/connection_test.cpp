@@ -1,5 +1,7 @@
+#include "base/scope_guard.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/companions/vcomNGx/directory.h"
+#include "terminal/companions/vcomNGx/modem.h"
 #include "terminal/connect/connection/connection_items.h"
 #include "terminal/connect/connection/national_output.h"
 #include "terminal/connect/tests/session_fixture.h"
@@ -139,6 +141,58 @@ TEST_F(SessionTest, ASerialConnectionCarriesAShell) {
   ASSERT_EQ(CheckConnectAllowed(), Error::None);
   Type("echo $((6*7)); stty -F \"$WINEPREFIX/dosdevices/com9\" speed");
   ReadUntil("42\r\n19200\r\n");
+}
+
+// Names of values are looked up only for the enumerations that the communications library holds.
+TEST_F(SessionTest, OnlyTheLibrarysEnumerationsHaveNamedValues) {
+  const auto baud = FindConnectionEnumValue(Id::Baud, "19200");
+  ASSERT_TRUE(baud.has_value());
+  EXPECT_EQ(vcom::ValueName(vcom::ValueClass::Baud, *baud), "19200");
+  EXPECT_EQ(FindConnectionEnumValue(Id::Baud, "19201"), std::nullopt);
+  EXPECT_EQ(FindConnectionEnumValue(Id::ConnectionType, "TELNET"), std::nullopt);
+  EXPECT_EQ(FindConnectionEnumValue(Id::TerminalType, "VT220"), std::nullopt);
+}
+
+TEST_F(SessionTest, ATransferEventIsSetOnceWhatWaitsHasGoneToTheHost) {
+  const testing::TcpListener host;
+  ASSERT_EQ(ConnectTo(host.Port()), Error::None);
+  testing::TcpConnection line = host.Accept();
+  const win::Handle event{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+  SignalTransferEvent(event.Get(), 2);
+  EXPECT_EQ(WaitForSingleObject(event.Get(), 0), WAIT_TIMEOUT);
+  EXPECT_TRUE(HostChannelWrite("queued!"));
+  SignalTransferEvent(event.Get(), kFlushThenSetEvent);
+  EXPECT_EQ(WaitForSingleObject(event.Get(), 0), WAIT_OBJECT_0);
+  EXPECT_EQ(line.ReceiveUntil("!"), "queued!");
+}
+
+// What a dial leaves out comes from the modem defaults, and the session's port is busy while the modem is asked.
+TEST_F(SessionTest, ADialTakesWhatItLeavesOutFromTheModemDefaults) {
+  const testing::ScriptedModem modem{"COM8", {"BUSY", "CONNECT 9600"}};
+  SetSettingText(Id::ConnectionType, "COM8");
+  ASSERT_EQ(CheckConnectAllowed(), Error::None);
+  const base::ScopeExit forget{[] { vcom::SaveModemDefaults({}); }};
+  const vcom::ModemDefaults defaults{.initText = "&F",
+                                     .retries = 1,
+                                     .retryIntervalSeconds = 0,
+                                     .volume = vcom::SpeakerVolume::Low,
+                                     .speakerMode = vcom::SpeakerMode::AlwaysOn};
+  ASSERT_TRUE(vcom::SaveModemDefaults(defaults));
+  EXPECT_EQ(vcom::LoadModemDefaults(), defaults);
+  EXPECT_EQ(vcom::Dial({.connection = &CurrentConnection(), .number = "42", .volume = vcom::SpeakerVolume::High}),
+            Error::None);
+  ASSERT_TRUE(modem.WaitForLog("ATDT42\nATDT42\n")) << modem.Log();
+  EXPECT_EQ(modem.Log(), "ready\nAT&F\nATM2L3\nATDT42\nATDT42\n");
+
+  EXPECT_FALSE(ConnectionIdle());
+  {
+    const vcom::PortRequest request{HostPort(), true};
+    EXPECT_TRUE(ConnectionIdle());
+    EXPECT_EQ(vcom::WaitState(HostPort()), vcom::kWaitingState);
+    EXPECT_FALSE(vcom::IsBusy(HostPort() + 1));
+  }
+  EXPECT_FALSE(ConnectionIdle());
+  EXPECT_EQ(vcom::WaitState(HostPort()), 0);
 }
 
 }  // namespace

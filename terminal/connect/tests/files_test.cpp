@@ -61,7 +61,9 @@ TEST_F(Files, TextEndsAtCtrlZAndIsReadInTheRightCharacterSet) {
   EXPECT_EQ(local_.Read("t"), "a\x84\x1Axy");
 }
 
-TEST_F(Files, ADownloadThatIsNotCompleteLeavesNoTrace) {
+// A download that does not complete never costs the user a file that was there; where there was none, what came is
+// kept without an end mark, and nothing at all leaves no file.
+TEST_F(Files, ADownloadThatDoesNotCompleteKeepsTheOldFileOrWhatCame) {
   local_.Write("old", "old");
   for (const OpenFlag flag : {OpenFlag::Replace, OpenFlag::Append}) {
     for (const char* name : {"old", "new"}) {
@@ -70,8 +72,60 @@ TEST_F(Files, ADownloadThatIsNotCompleteLeavesNoTrace) {
       CloseChannel(kTransferChannel);
     }
   }
-  EXPECT_EQ(filk::MatchingFiles("*"), std::vector<std::string>{"old"});
+  SetSettingOn(Id::WriteCtrlZAsEof);
+  ASSERT_TRUE(OpenChannel(kTransferChannel, ChannelKind::TextFile, ChannelMode::Output, OpenFlag::Replace, "text"));
+  ChannelWriteFlush(kTransferChannel, "line\r\n");
+  CloseChannel(kTransferChannel);
+  ASSERT_TRUE(OpenChannel(kTransferChannel, ChannelKind::BinaryFile, ChannelMode::Output, OpenFlag::Replace, "none"));
+  CloseChannel(kTransferChannel);
+
+  EXPECT_EQ(filk::MatchingFiles("*"), (std::vector<std::string>{"new", "old", "text"}));
   EXPECT_EQ(local_.Read("old"), "old");
+  EXPECT_EQ(local_.Read("new"), "part");
+  EXPECT_EQ(local_.Read("text"), "line\r\n");
+}
+
+// A file that grows while it is read: the count follows to where a short read ended.
+TEST_F(Files, AShortReadTakesTheCountToTheEndOfTheFile) {
+  local_.Write("log", "12");
+  ASSERT_TRUE(OpenChannel(kChannel, ChannelKind::BinaryFile, ChannelMode::Input, {}, "log"));
+  EXPECT_EQ(ChannelFileRecord(kChannel)->count, 2u);
+  local_.Write("log", "12345");
+  EXPECT_EQ(ReadAll(kChannel), "12345");
+  EXPECT_EQ(ChannelFileRecord(kChannel)->count, 5u);
+  EXPECT_TRUE(ChannelFileRecord(kChannel)->endOfFile);
+}
+
+// The older settings loader's channel has a buffer of one fixed size.
+TEST_F(Files, TheOlderSettingsChannelTakesNoOtherBufferSize) {
+  local_.Write("s", "s");
+  EXPECT_FALSE(
+      OpenChannel(kOlderSettingsChannel, ChannelKind::InternalUnflushed, ChannelMode::Output, OpenFlag::Buffered, ""));
+  EXPECT_FALSE(IsChannelOpen(kOlderSettingsChannel));
+  EXPECT_TRUE(OpenChannel(kOlderSettingsChannel, ChannelKind::InternalUnflushed, ChannelMode::Output, {}, ""));
+  EXPECT_TRUE(
+      OpenChannel(kOlderSettingsChannel, ChannelKind::OlderSettingsFile, ChannelMode::Input, OpenFlag::Buffered, "s"));
+  EXPECT_EQ(ReadAll(kOlderSettingsChannel), "s");
+}
+
+// Sent text goes through the national set, which spells out as two letters a letter that it has no place for.
+TEST_F(Files, AnUploadSpellsOutTheLettersThatTheNationalSetLacks) {
+  local_.Write("up", "\xC6s\xDF\xE9\r\n");  // Windows: AE ligature, s, sharp s, e acute
+  SetSetting(Id::TextFileCharacterSet, TextFileCharacterSet::Windows);
+  SetSettingOn(Id::ConvertMcsToNrc);
+  const struct {
+    NationalSet set;
+    std::string sent;
+  } cases[] = {
+      {NationalSet::French, "AEsss{\r\n"},
+      {NationalSet::German, "AEs~\xE9\r\n"},
+  };
+  for (const auto& [set, sent] : cases) {
+    SetSetting(Id::NationalReplacementSet, set);
+    ASSERT_TRUE(OpenChannel(kTransferChannel, ChannelKind::TextFile, ChannelMode::Input, {}, "up"));
+    EXPECT_EQ(ReadAll(kTransferChannel), sent) << base::ToNumber(set);
+    CloseChannel(kTransferChannel);
+  }
 }
 
 TEST_F(Files, CopyRenameAndDelete) {

@@ -223,5 +223,15 @@ TEST_F(TerminalTest, WithoutTheTransferLibraryADownloadFailsOpenly) {
   EXPECT_TRUE(host.ReceiveUntil(cancel).ends_with(cancel));
 }
 
+// A connection type that the library does not carry is explained under its own caption, with help on it.
+TEST_F(TerminalTest, AScriptThatConnectsByAnUnavailableTypeIsToldWhyWithHelp) {
+  const TerminalProgram terminal = Start();
+  terminal.RunCommandLine("CONNECT alpha USING LAT");
+  const Window box = Desktop::WaitForDialog("Connection Type Unavailable");
+  EXPECT_TRUE(box.Child({.className = "Button", .text = "Help"}).Exists());
+  box.Command(testing::kIdOk);
+  box.WaitUntilGone();
+}
+
 }  // namespace
 }  // namespace terminal

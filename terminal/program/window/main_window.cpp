@@ -3,6 +3,7 @@
 #include "base/win/module.h"
 #include "terminal/common/script_hooks.h"
 #include "terminal/common/settings/settings.h"
+#include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/library_requests.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/input/executor.h"
@@ -74,7 +75,7 @@ LRESULT FrameWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (lParam == -1) ExecuteCommandId(CommandId::MousePopupMenu);
       return 0;
     case WM_SETCURSOR:
-      if (!App().state.Has(AppState::Busy)) break;
+      if (!App().state.Has(AppState::Busy) && !ConnectionIdle()) break;
       SetCursor(LoadCursorA(nullptr, IDC_WAIT));
       return TRUE;
     case WM_PALETTECHANGED:

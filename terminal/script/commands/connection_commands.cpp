@@ -5,6 +5,7 @@
 #include "terminal/common/app_state.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/connect/connection/connect_commands.h"
+#include "terminal/connect/connection/connection_items.h"
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/engine/emulator.h"
@@ -72,8 +73,8 @@ void Connect(Statement& s) {
   s.Require(!terms.port || port.has_value());
   if (!terms.transport) s.Require(terms.host && !terms.baud && !terms.parity && !terms.password);
   std::optional<int> baud, parity;
-  if (terms.baud) s.Require((baud = vcom::FindValue(vcom::ValueClass::Baud, *terms.baud)).has_value());
-  if (terms.parity) s.Require((parity = vcom::FindValue(vcom::ValueClass::Parity, *terms.parity)).has_value());
+  if (terms.baud) s.Require((baud = FindConnectionEnumValue(SettingId::Baud, *terms.baud)).has_value());
+  if (terms.parity) s.Require((parity = FindConnectionEnumValue(SettingId::DataBitsParity, *terms.parity)).has_value());
   if (!s.End()) return;
 
   vcom::ConnectionSettings settings = CurrentConnection();

@@ -263,6 +263,11 @@ void InstallCommandLanguage() {
   scripts.IsScriptRunning = [] { return IsRunning() || NbIsScriptRunning(); };
   scripts.IsYclRunning = [] { return IsRunning(); };
   scripts.IsUnattended = [] { return !terminal::IsScriptIdle(); };
+  scripts.TakeCommandErrorReport = [] {
+    if (NbIsScriptRunning() || (IsRunning() && (!Ycl().showMessages || Ycl().errorReported))) return false;
+    if (IsRunning()) Ycl().errorReported = true;
+    return true;
+  };
   scripts.YclPumpWhileBusy = [] { return PumpWhileBusy(false); };
   scripts.StopAllScripts = terminal::StopAllScripts;
   scripts.IsScriptWindowVisible = terminal::IsScriptWindowVisible;

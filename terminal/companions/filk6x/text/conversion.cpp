@@ -23,6 +23,8 @@ void Converter::Convert(std::string_view text, std::string& out) {
   for (const uint8_t byte : text) {
     if (!doubleByte) {
       if (byte == 0 || conversion_.table[byte] != 0) Append(out, conversion_.table[byte]);
+      if (conversion_.table[byte] != 0 && conversion_.secondBytes[byte] != 0)
+        Append(out, conversion_.secondBytes[byte]);
     } else if (conversion_.direction == Direction::ToHost) {
       ToHost(byte, out);
     } else if (!TakeShiftSequence(byte, out)) {
@@ -52,6 +54,11 @@ void Converter::ShiftTo(Shift shift, std::string& out) {
 void Converter::ToHost(uint8_t byte, std::string& out) {
   const CharsetCode host = conversion_.host;
   if (const uint8_t lead = std::exchange(lead_, 0)) {
+    if (const auto glyph = DownloadedGlyph({lead, byte})) {
+      ShiftTo(Shift::TwoByte, out);
+      Append(out, glyph->lead);
+      return Append(out, glyph->trail);
+    }
     const auto pair = LocalPairToHost(host, {lead, byte});
     const bool supplementary = pair && IsJis(host) && (pair->lead & kTopBit);
     ShiftTo(!pair ? Shift::SingleByte : supplementary ? Shift::Supplementary : Shift::TwoByte, out);
@@ -66,6 +73,12 @@ void Converter::ToHost(uint8_t byte, std::string& out) {
   const bool katakana = conversion_.local == CharsetCode::ShiftJis && byte >= kFirstKatakana && byte <= kLastKatakana;
   ShiftTo(katakana ? Shift::Katakana : Shift::SingleByte, out);
   Append(out, katakana && IsJis(host) ? byte & ~kTopBit : byte);
+}
+
+std::optional<BytePair> Converter::DownloadedGlyph(BytePair pair) const {
+  if (conversion_.host != kGlyphTableCharset || !glyphs_) return std::nullopt;
+  const auto index = glyphs_->GlyphIndexForCode(pair);
+  return index ? std::optional{glyphs_->GlyphCodeAt(*index)} : std::nullopt;
 }
 
 bool Converter::TakeShiftSequence(uint8_t byte, std::string& out) {

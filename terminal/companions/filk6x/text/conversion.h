@@ -1,11 +1,13 @@
 // Character conversion of text on its way between a local file and the host.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "terminal/common/charsets/charset_tables.h"
 #include "terminal/common/charsets/double_byte.h"
+#include "terminal/common/charsets/glyph_codes.h"
 
 namespace terminal::filk {
 
@@ -21,6 +23,8 @@ enum class Direction : uint8_t { ToHost, ToLocal };
 struct Conversion {
   Direction direction = Direction::ToHost;
   ByteTable table = IdentityTable();  // a byte that it turns into 0 is dropped
+  // A second byte that follows the table's for a character that takes two; 0 for none.
+  ByteTable secondBytes{};
   // When the host's set is a double-byte one, these decide instead of the table.
   CharsetCode local = CharsetCode::Ascii;
   CharsetCode host = CharsetCode::Ascii;
@@ -30,6 +34,9 @@ struct Conversion {
 class Converter {
  public:
   explicit Converter(const Conversion& conversion = {});
+
+  // For the host set that has downloaded glyphs: a pair found in the table goes as the host's code for the glyph.
+  void SetGlyphCodes(const GlyphCodeTable* glyphs) { glyphs_ = glyphs; }
 
   void Convert(std::string_view text, std::string& out);
   // Gives up what is held back, and returns the host to single-byte characters.
@@ -45,6 +52,7 @@ class Converter {
   std::string_view Sequence(Shift shift) const;
   void ShiftTo(Shift shift, std::string& out);
   void ToHost(uint8_t byte, std::string& out);
+  std::optional<BytePair> DownloadedGlyph(BytePair pair) const;
   void ToLocal(uint8_t byte, std::string& out);
   bool TakeShiftSequence(uint8_t byte, std::string& out);
 
@@ -53,6 +61,7 @@ class Converter {
   Shift shift_ = Shift::SingleByte;
   std::string sequence_;  // what has been seen of a shift sequence
   uint8_t lead_ = 0;
+  const GlyphCodeTable* glyphs_ = nullptr;
 };
 
 std::string ConvertText(const Conversion& conversion, std::string_view text);

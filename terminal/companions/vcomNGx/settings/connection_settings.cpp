@@ -93,6 +93,10 @@ constexpr SettingInfo kUnnamed[] = {
     Integer(HostTriggerCharacter, "", kAll, 0, 0, 255),
     Words(EmulatorTerminal, "", kAll, 40, "vt220"),
     Integer(Indicator, "", kAll, 0, 0, 3),
+    Integer(ProgramKind, "", kAll, 0, 0, kProgramKind | kUnattended),
+    Integer(ProgramLevel, "", kAll, 0, 0, kProgramLevel),
+    Integer(DialogOptions, "", kAll, 0, 0, kNoDirectoryDialog),
+    Integer(ProgramVersion, "", kAll, 0, 0, kProgramVersion),
 };
 
 }  // namespace

@@ -16,10 +16,12 @@ enum class Property {
   CharacterDelay = 2,  // milliseconds between blocks of transmitted characters
   CheckParity = 3,
   Login = 5,
+  ProgramKind = 6,  // what the program told of itself: kProgramKind, with kUnattended while scripts answer for it
   CtsRequired = 7,
   DisconnectOnExit = 8,
   DsrRequired = 9,
   EnhancedSerial = 10,
+  ProgramLevel = 11,  // kProgramLevel
   Host = 13,
   HostTriggerCharacter = 14,
   LatDestinationPort = 15,
@@ -31,6 +33,8 @@ enum class Property {
   Password = 25,
   Type = 26,
   ReceivePacing = 27,
+  DialogOptions = 28,   // kNoDirectoryDialog
+  ProgramVersion = 29,  // kProgramVersion
   ConnectScript = 30,
   SessionNumber = 31,
   SettingsFile = 32,
@@ -55,6 +59,13 @@ enum class Property {
   TelnetSetWindowSize = 56,
   ModemPhoneNumber = 57,  // the number that a modem on the line dials
 };
+
+// The values that the terminal gives the fixed options of its connection.
+inline constexpr int kProgramKind = 2;
+inline constexpr int kUnattended = 0x8000;
+inline constexpr int kProgramLevel = 191;
+inline constexpr int kNoDirectoryDialog = 2;
+inline constexpr int kProgramVersion = 1536;
 
 enum class SettingKind { Integer, Text, Boolean, Enumeration, File };
 

@@ -50,5 +50,28 @@ TEST(Conversion, JapaneseTextRoundTrips) {
   }
 }
 
+// A character whose glyph the host has downloaded goes back under the host's code for it, and only to the host set
+// that keeps such a table; every other character is converted.
+TEST(Conversion, DownloadedGlyphsGoUnderTheHostsCode) {
+  GlyphCodeTable glyphs;
+  glyphs.Add({0xF0, 0x40}, {0xA1, 0x21});
+  glyphs.Add({0xF0, 0x40}, {0xFE, 0xA1});        // a later download under the same code takes the place of the first
+  const std::string local = "\xF0\x40\x88\x9F";  // a user-defined character and the first kanji of the JIS table
+  const auto sent = [&](CharsetCode host) {
+    Converter converter{{.local = CharsetCode::ShiftJis, .host = host}};
+    converter.SetGlyphCodes(&glyphs);
+    std::string out;
+    converter.Convert(local, out);
+    converter.Finish(out);
+    return out;
+  };
+  EXPECT_EQ(sent(CharsetCode::DecKanji1983), "\xFE\xA1\xB0\xA1");
+  EXPECT_EQ(sent(CharsetCode::EucKanji),
+            ConvertText({.local = CharsetCode::ShiftJis, .host = CharsetCode::EucKanji}, local));
+  glyphs.Clear();
+  EXPECT_EQ(sent(CharsetCode::DecKanji1983),
+            ConvertText({.local = CharsetCode::ShiftJis, .host = CharsetCode::DecKanji1983}, local));
+}
+
 }  // namespace
 }  // namespace terminal::filk
