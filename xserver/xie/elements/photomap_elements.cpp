@@ -364,8 +364,9 @@ PEDef* MakeExportPhotomap(FloDef& flo, uint16_t tag, const RawElement& raw) {
     element->inputs[0].sourceTag = source;
     return element;
   }
+  // The Encode group belongs to ExportClientPhoto, and an allocation failure names that owner here too.
   const TechniqueParams params{raw.bytes.subspan(kExportParamsAt, size_t{lenParams} * 4), raw.order, lenParams, false,
-                               type};
+                               static_cast<uint16_t>(ElementType::ExportClientPhoto)};
   if (CopyTechnique(flo, *element, static_cast<uint8_t>(TechniqueGroup::Encode), technique, params))
     element->inputs[0].sourceTag = source;
   return element;
