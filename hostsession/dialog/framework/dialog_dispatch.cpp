@@ -436,9 +436,9 @@ INT_PTR DialogObject::OnCommandMessage(int id, int code, HWND control) {
       return code == 1 ? itemThen(kOnButton585) : 0;
     case 590:
       if (code == 1) return itemThen(kOnList590);
-      if (code == 2) return itemThen(kOnList590Double);
-      if (code == kListNotifyA) return itemThen(kOnList590NotifyA, LPARAM(control));
-      if (code == kListNotifyB) return itemThen(kOnList590NotifyB);
+      if (code == 2) return OnSlot(kOnList590Double, 0, 0);
+      if (code == kListNotifyA) return OnSlot(kOnList590NotifyA, LPARAM(control), 0);
+      if (code == kListNotifyB) return OnSlot(kOnList590NotifyB, 0, 0);
       return 0;
     case Q7_ID_COMBO_596:
       return code == 1 ? OnSlot(kOnCombo596Select, 0, 0) : 0;
