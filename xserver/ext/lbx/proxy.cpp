@@ -303,7 +303,7 @@ void LbxProxy::CloseClient(ClientRec& client) {
     CloseDownFileDescriptor(client);
     return Shutdown();
   }
-  if (clients_[0] && !OwnClient().clientGone && !shuttingDown_) {
+  if (HasOwnClient() && !OwnClient().clientGone && !shuttingDown_) {
     SendEvent(EventKind::Close, {id});
     ForceOutput();
   }

@@ -54,6 +54,8 @@ class LbxProxy final : public ProxyLink {
   int ProxyId() const { return proxyId_; }
   int Serial() const { return serial_; }
   ClientRec& OwnClient() const { return *clients_[0]->client; }
+  // False once the proxy's own client has gone, while the proxy ends: nothing can be sent to it then.
+  bool HasOwnClient() const { return clients_[0] != nullptr; }
   base::ByteOrder Order() const;
   const NegotiatedOptions& Options() const { return options_; }
   DeltaCache& InDeltas() { return inDeltas_; }
