@@ -65,6 +65,8 @@ Status ProcLbxStartProxy(ClientRec& client) {
   std::optional<Negotiation> negotiation = LbxOptionParse(client.Request().subspan(4));
   const bool malformed = !negotiation;
   if (malformed) negotiation.emplace();
+  std::optional<DeltaCaches> caches = DeltaCaches::Make(negotiation->options);
+  if (!caches) return BadAlloc;
   std::unique_ptr<ZlibStream> compressor;
   if (negotiation->options.streamLevel) {
     compressor = ZlibStream::Create(*negotiation->options.streamLevel);
@@ -81,7 +83,7 @@ Status ProcLbxStartProxy(ClientRec& client) {
   auto& proxies = lbxState.proxies;
   if (proxies.empty()) lbxState.replyCallback = replyCallbacks.Add(&LbxReplyCallback);
   proxies.push_front(std::make_unique<LbxProxy>(client, proxyId, ++lbxState.proxySerialCounter, negotiation->options,
-                                                std::move(compressor)));
+                                                std::move(*caches), std::move(compressor)));
   return Success;
 }
 

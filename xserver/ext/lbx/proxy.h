@@ -46,9 +46,20 @@ struct LastMotion {
   uint8_t sameScreen = 0;
 };
 
+// The delta caches of both directions and the buffer of a decoded request, of the negotiated sizes. They are made
+// before the proxy is, so that a proxy whose caches cannot be had is refused.
+struct DeltaCaches {
+  DeltaCache in;
+  DeltaCache out;
+  base::ByteVector inDeltaBuffer;
+
+  // Nothing when the memory cannot be had.
+  static std::optional<DeltaCaches> Make(const NegotiatedOptions& options);
+};
+
 class LbxProxy final : public ProxyLink {
  public:
-  LbxProxy(ClientRec& proxyClient, int proxyId, int serial, const NegotiatedOptions& options,
+  LbxProxy(ClientRec& proxyClient, int proxyId, int serial, const NegotiatedOptions& options, DeltaCaches caches,
            std::unique_ptr<ZlibStream> compressor);
 
   int ProxyId() const { return proxyId_; }
