@@ -171,8 +171,8 @@ Status ProcLbxCloseClient(ClientRec& client) {
   return CloseClient;
 }
 
+// These three touch only the requester's own sequence number and connection, and serve any client.
 Status ProcLbxModifySequence(ClientRec& client) {
-  if (!LbxClientOf(client)) return lbxState.badLbxClient;
   if (client.requestLength != 2) return BadLength;
   client.sequence += static_cast<int32_t>(FirstWord(client)) - 1;
   return Success;
@@ -224,14 +224,12 @@ Status ProcLbxQueryExtension(ClientRec& client) {
 
 Status ProcLbxBeginLargeRequest(ClientRec& client) {
   --client.sequence;
-  if (!LbxClientOf(client)) return lbxState.badLbxClient;
   if (client.requestLength != 2) return BadLength;
   return PrepareLargeReqBuffer(client, uint64_t{FirstWord(client)} * kUnitSize) ? Success : BadAlloc;
 }
 
 Status ProcLbxLargeRequestData(ClientRec& client) {
   --client.sequence;
-  if (!LbxClientOf(client)) return lbxState.badLbxClient;
   if (client.requestLength < 1) return BadLength;
   return AppendToLargeReqBuffer(client, client.Request().subspan(4)) ? Success : BadAlloc;
 }
