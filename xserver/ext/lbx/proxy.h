@@ -70,6 +70,8 @@ class LbxProxy final : public ProxyLink {
   base::ByteOrder Order() const;
   const NegotiatedOptions& Options() const { return options_; }
   DeltaCache& InDeltas() { return inDeltas_; }
+  // Whether a message of that size to the proxy goes into both sides' caches.
+  bool IsCacheableOutput(size_t size) const { return outDeltas_.IsCacheable(size); }
   // Where a decoded Delta request is kept while it is the current request.
   base::ByteVector& InDeltaBuffer() { return inDeltaBuffer_; }
 
