@@ -6,6 +6,7 @@
 
 #include "xserver/core/connection/input_buffer.h"
 #include "xserver/core/dispatch/client.h"
+#include "xserver/core/transport/address.h"
 #include "xserver/core/transport/socket_set.h"
 
 namespace xserver {
@@ -18,7 +19,8 @@ struct OsCommRec {
   bool ignored = false;        // by IgnoreClient
   ProxyLink* proxy = nullptr;  // carries its input and output
   XID authId = kNoAuthorization;
-  std::optional<Time> waitingSince;  // until its authorization is decided
+  Transport countedOn = Transport::None;  // whose connections count it, once it is set up
+  std::optional<Time> waitingSince;       // until its authorization is decided
 
   InputBuffer input;
   std::span<const uint8_t> currentRequest;  // as the client sent it

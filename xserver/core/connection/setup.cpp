@@ -22,6 +22,13 @@
 namespace xserver {
 namespace {
 
+// A client connected directly or through a proxy counts on the transport that it came in on, until it closes.
+void NoteClientConnected(ClientRec& client) {
+  OsCommRec& connection = *client.osPrivate;
+  connection.countedOn = TransportOfSocket(connection.fd);
+  IncrementTransportUse(connection.countedOn);
+}
+
 constexpr uint8_t kInitialConnection = 1;
 constexpr uint8_t kEstablishConnection = 2;
 constexpr size_t kLongestReason = 255;
@@ -204,7 +211,7 @@ void WriteConnSetupPrefix(ClientRec& client, const ConnSetupPrefix& prefix) {
 std::vector<uint8_t> PrepareConnSetup(ClientRec& client) {
   if (!std::exchange(client.counted, true)) {
     ++clientTable.nClients;
-    IncrementTransportUse(client.osPrivate->fd);
+    NoteClientConnected(client);
   }
   client.requestVector = &ProcVector(client.swapped);
   client.sequence = 0;

@@ -32,7 +32,7 @@ void Disconnect(ClientRec& client, bool retainResources) {
   clientCleanupHooks.ReleaseHolds(client);
   fontHooks.DeleteClientFontStuff(client);
   traceHooks.TraceClientGone(client);
-  if (client.counted) DecrementTransportUse(client.osPrivate->fd);
+  if (client.counted) DecrementTransportUse(client.osPrivate->countedOn);
   if (retainResources) {
     FreeClientNeverRetainResources(client);
     EnterState(client, ClientState::Retained);

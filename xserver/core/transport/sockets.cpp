@@ -56,8 +56,8 @@ int Enter(const SocketEntry& entry, SocketError errorWhenFull) {
   return static_cast<int>(free - socketTable.entries.begin());
 }
 
-void CountConnection(int socket, int change) {
-  transportStatus.Counters(TransportOfSocket(socket)).openConnections += change;
+void CountConnection(Transport transport, int change) {
+  transportStatus.Counters(transport).openConnections += change;
   frontendHooks.TransportCountersChanged();
 }
 
@@ -162,8 +162,8 @@ int TransSendTo(int socket, std::span<const uint8_t> data, const SocketAddress& 
   return Call(socket, SocketOperation::SendTo, &SocketLibrary::SendTo, data, receiver);
 }
 
-void IncrementTransportUse(int socket) { CountConnection(socket, +1); }
+void IncrementTransportUse(Transport transport) { CountConnection(transport, +1); }
 
-void DecrementTransportUse(int socket) { CountConnection(socket, -1); }
+void DecrementTransportUse(Transport transport) { CountConnection(transport, -1); }
 
 }  // namespace xserver

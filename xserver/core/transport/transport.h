@@ -86,9 +86,10 @@ std::optional<HostEntry> TransGetHostByName(const std::string& name, Transport t
 std::optional<HostEntry> TransGetHostByAddr(uint32_t address, Transport transport);
 std::optional<std::string> TransGetHostName(Transport transport);
 
-// Count a client connection on the socket's transport.
-void IncrementTransportUse(int socket);
-void DecrementTransportUse(int socket);
+// Count a client connection on a transport. A client is counted off the transport that it was counted on: a proxy's
+// socket closes before the clients that it carries.
+void IncrementTransportUse(Transport transport);
+void DecrementTransportUse(Transport transport);
 
 // The folder for cached fonts: the configured one, or one named after this host's address.
 std::string GetFontCacheDirectory();

@@ -283,8 +283,10 @@ Status ProcLbxGetImage(ClientRec& client) {
   reply.U32(static_cast<uint32_t>(plainWords)).U32(captured.reply.visual);
   reply.U8(compressed ? methods.front() : 0).Zeros(15);
   reply.PatchU32(4, static_cast<uint32_t>(sentWords));
-  // Data that compress well are not worth the stream compressor's time.
-  if (compressed && sentWords <= plainWords / 4) {
+  // Data that compress well are not worth the stream compressor's time. A reply small enough for the delta caches
+  // goes whole through the re-encoder instead, which codes and caches it as the proxy caches it.
+  const size_t replySize = kReplySize + sentWords * kUnitSize;
+  if (compressed && sentWords <= plainWords / 4 && !lbxClient->proxy->IsCacheableOutput(replySize)) {
     if (reply.Tracing()) {
       base::ByteVector traced(reply.Trace().View().begin(), reply.Trace().View().end());
       traced.insert(traced.end(), sent.begin(), sent.end());

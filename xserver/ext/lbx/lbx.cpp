@@ -65,6 +65,8 @@ Status ProcLbxStartProxy(ClientRec& client) {
   std::optional<Negotiation> negotiation = LbxOptionParse(client.Request().subspan(4));
   const bool malformed = !negotiation;
   if (malformed) negotiation.emplace();
+  std::optional<DeltaCaches> caches = DeltaCaches::Make(negotiation->options);
+  if (!caches) return BadAlloc;
   std::unique_ptr<ZlibStream> compressor;
   if (negotiation->options.streamLevel) {
     compressor = ZlibStream::Create(*negotiation->options.streamLevel);
@@ -81,7 +83,7 @@ Status ProcLbxStartProxy(ClientRec& client) {
   auto& proxies = lbxState.proxies;
   if (proxies.empty()) lbxState.replyCallback = replyCallbacks.Add(&LbxReplyCallback);
   proxies.push_front(std::make_unique<LbxProxy>(client, proxyId, ++lbxState.proxySerialCounter, negotiation->options,
-                                                std::move(compressor)));
+                                                std::move(*caches), std::move(compressor)));
   return Success;
 }
 
@@ -169,8 +171,8 @@ Status ProcLbxCloseClient(ClientRec& client) {
   return CloseClient;
 }
 
+// These three touch only the requester's own sequence number and connection, and serve any client.
 Status ProcLbxModifySequence(ClientRec& client) {
-  if (!LbxClientOf(client)) return lbxState.badLbxClient;
   if (client.requestLength != 2) return BadLength;
   client.sequence += static_cast<int32_t>(FirstWord(client)) - 1;
   return Success;
@@ -222,14 +224,12 @@ Status ProcLbxQueryExtension(ClientRec& client) {
 
 Status ProcLbxBeginLargeRequest(ClientRec& client) {
   --client.sequence;
-  if (!LbxClientOf(client)) return lbxState.badLbxClient;
   if (client.requestLength != 2) return BadLength;
   return PrepareLargeReqBuffer(client, uint64_t{FirstWord(client)} * kUnitSize) ? Success : BadAlloc;
 }
 
 Status ProcLbxLargeRequestData(ClientRec& client) {
   --client.sequence;
-  if (!LbxClientOf(client)) return lbxState.badLbxClient;
   if (client.requestLength < 1) return BadLength;
   return AppendToLargeReqBuffer(client, client.Request().subspan(4)) ? Success : BadAlloc;
 }

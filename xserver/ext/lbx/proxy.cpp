@@ -1,6 +1,7 @@
 #include "xserver/ext/lbx/proxy.h"
 
 #include <algorithm>
+#include <new>
 
 #include "base/byte_reader.h"
 #include "xserver/core/connection/client_io.h"
@@ -191,16 +192,25 @@ LbxProxy* ProxyOfRequester(const ClientRec& client) {
   return lbxClient ? lbxClient->proxy : nullptr;
 }
 
+std::optional<DeltaCaches> DeltaCaches::Make(const NegotiatedOptions& options) try {
+  DeltaCaches caches{.in = DeltaCache(options.proxyDeltaCount, options.proxyDeltaMaxLength),
+                     .out = DeltaCache(options.serverDeltaCount, options.serverDeltaMaxLength)};
+  caches.inDeltaBuffer.reserve(PadToUnit(std::max(options.proxyDeltaMaxLength, options.serverDeltaMaxLength)));
+  return caches;
+} catch (const std::bad_alloc&) {
+  return std::nullopt;
+}
+
 LbxProxy::LbxProxy(ClientRec& proxyClient, int proxyId, int serial, const NegotiatedOptions& options,
-                   std::unique_ptr<ZlibStream> compressor)
+                   DeltaCaches caches, std::unique_ptr<ZlibStream> compressor)
     : ProxyLink(proxyClient),
       proxyId_(proxyId),
       serial_(serial),
       options_(options),
       compressor_(std::move(compressor)),
-      inDeltas_(options.proxyDeltaCount, options.proxyDeltaMaxLength),
-      outDeltas_(options.serverDeltaCount, options.serverDeltaMaxLength) {
-  inDeltaBuffer_.reserve(PadToUnit(std::max(options.proxyDeltaMaxLength, options.serverDeltaMaxLength)));
+      inDeltas_(std::move(caches.in)),
+      outDeltas_(std::move(caches.out)),
+      inDeltaBuffer_(std::move(caches.inDeltaBuffer)) {
   streamClient_ = inputClient_ = AddClient(proxyClient, 0);
   if (!compressor_) return;
   // A proxy may send compressed requests right behind StartProxy, without waiting for its reply; those already read
@@ -303,7 +313,7 @@ void LbxProxy::CloseClient(ClientRec& client) {
     CloseDownFileDescriptor(client);
     return Shutdown();
   }
-  if (clients_[0] && !OwnClient().clientGone && !shuttingDown_) {
+  if (HasOwnClient() && !OwnClient().clientGone && !shuttingDown_) {
     SendEvent(EventKind::Close, {id});
     ForceOutput();
   }

@@ -46,17 +46,32 @@ struct LastMotion {
   uint8_t sameScreen = 0;
 };
 
+// The delta caches of both directions and the buffer of a decoded request, of the negotiated sizes. They are made
+// before the proxy is, so that a proxy whose caches cannot be had is refused.
+struct DeltaCaches {
+  DeltaCache in;
+  DeltaCache out;
+  base::ByteVector inDeltaBuffer;
+
+  // Nothing when the memory cannot be had.
+  static std::optional<DeltaCaches> Make(const NegotiatedOptions& options);
+};
+
 class LbxProxy final : public ProxyLink {
  public:
-  LbxProxy(ClientRec& proxyClient, int proxyId, int serial, const NegotiatedOptions& options,
+  LbxProxy(ClientRec& proxyClient, int proxyId, int serial, const NegotiatedOptions& options, DeltaCaches caches,
            std::unique_ptr<ZlibStream> compressor);
 
   int ProxyId() const { return proxyId_; }
   int Serial() const { return serial_; }
   ClientRec& OwnClient() const { return *clients_[0]->client; }
+  // False once the proxy's own client has gone, while the proxy ends: nothing can be sent to it then.
+  bool HasOwnClient() const { return clients_[0] != nullptr; }
   base::ByteOrder Order() const;
   const NegotiatedOptions& Options() const { return options_; }
   DeltaCache& InDeltas() { return inDeltas_; }
+  // Whether a message of that size to the proxy goes into both sides' caches.
+  bool IsCacheableOutput(size_t size) const { return outDeltas_.IsCacheable(size); }
   // Where a decoded Delta request is kept while it is the current request.
   base::ByteVector& InDeltaBuffer() { return inDeltaBuffer_; }
 

@@ -204,7 +204,9 @@ void LbxProxy::Reencode(ClientRec& client, std::vector<uint8_t>& block) {
     if (message[0] == kReplyType) {
       const uint32_t units = base::ByteReader{message.subspan(4), OrderOf(client)}.U32();
       if (reorder) std::reverse(message.begin() + 4, message.begin() + 8);
-      if (units > (block.size() - at - kMessageSize) / kUnitSize) break;  // its data bypass the re-encoding
+      // The core holds a carried client's output until its reply is whole. A reply that still ends beyond the block
+      // has its data sent past the stream compressor, and is too long for either side's cache: it goes out as it is.
+      if (units > (block.size() - at - kMessageSize) / kUnitSize) break;
       size += units * kUnitSize;
     } else if (message[0] >= kFirstCoreEvent && message[0] <= kLastCoreEvent) {
       // A sent event has the top bit of its code set, and goes out as it was sent.

@@ -86,7 +86,9 @@ void TagDeleteTag(uint32_t id) {
   if (!tag) return;
   for (int proxyId = 1; proxyId <= kMaxProxies; ++proxyId) {
     if (!tag->holders.test(proxyId)) continue;
-    if (LbxProxy* proxy = LbxFindProxy(proxyId)) {
+    // A proxy that is ending has no own client left, while the properties of its carried clients go.
+    LbxProxy* proxy = LbxFindProxy(proxyId);
+    if (proxy && proxy->HasOwnClient()) {
       proxy->SendEvent(EventKind::InvalidateTag, {id, static_cast<uint32_t>(tag->type)});
       proxy->ForceOutput();
     }

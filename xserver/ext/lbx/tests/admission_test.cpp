@@ -7,7 +7,9 @@
 #include "xserver/core/connection/setup.h"
 #include "xserver/core/hooks/extension_hooks.h"
 #include "xserver/core/hooks/frontend_hooks.h"
+#include "xserver/core/transport/transport.h"
 #include "xserver/ext/lbx/lbx.h"
+#include "xserver/ext/lbx/lbx_protocol.h"
 #include "xserver/ext/tests/lbx_wire_proxy.h"
 #include "xserver/testing/simulation/simulated_server.h"
 
@@ -109,6 +111,35 @@ TEST_F(LbxAdmission, AClientOfAnotherTrustLevelThanItsProxyIsRefused) {
   proxy.SendNewClient(2, std::nullopt, kCookieName, "right");
   EXPECT_EQ(Refusal(proxy.Next(2)), "Client trust level differs from that of LBX Proxy");
   xserver::securityHooks.SameLevel = decltype(xserver::securityHooks.SameLevel){true};
+}
+
+// A client let in behind a proxy counts as a connection, as one connected directly does, and stops counting when it
+// goes, alone or with its proxy; one refused never counts.
+TEST_F(LbxAdmission, AClientBehindAProxyCountsAsAConnectionWhileItIsIn) {
+  using xserver::clientTable;
+  const auto connections = [] { return xserver::transportStatus.Counters(xserver::Transport::Tcp).openConnections; };
+  for (const bool proxyEnds : {false, true}) {
+    SCOPED_TRACE(proxyEnds);
+    const int before = connections();
+    const int clientsBefore = clientTable.nClients;
+    WireProxy& proxy = ProxyFrom(kStranger, kRefuse);
+    EXPECT_EQ(std::tuple(connections(), clientTable.nClients), std::tuple(before + 1, clientsBefore + 1));
+    ASSERT_TRUE(Refusal(proxy.AddClient(1)));
+    EXPECT_EQ(std::tuple(connections(), clientTable.nClients), std::tuple(before + 1, clientsBefore + 1));
+    xserver::StoreSetting(Setting::UnauthorizedClientPolicy, 0);
+    ASSERT_EQ(Refusal(proxy.AddClient(2)), std::nullopt);
+    EXPECT_EQ(std::tuple(connections(), clientTable.nClients), std::tuple(before + 2, clientsBefore + 2));
+    if (proxyEnds) {
+      wire_->Disconnect();
+    } else {
+      proxy.Send(2, proxy.Major(), static_cast<uint8_t>(xserver::lbx::Minor::CloseClient), proxy.Body().U32(2));
+    }
+    SimulatedServer::Run();
+    const int left = proxyEnds ? 0 : 1;
+    EXPECT_EQ(std::tuple(connections(), clientTable.nClients), std::tuple(before + left, clientsBefore + left));
+    if (!proxyEnds) wire_->Disconnect();
+    SimulatedServer::Run();
+  }
 }
 
 }  // namespace

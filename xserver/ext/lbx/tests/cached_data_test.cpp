@@ -180,6 +180,37 @@ TEST_F(LbxCachedData, APropertyValueGoesOnceToEachProxyAndComesBackFromTheOneTha
   EXPECT_EQ(value2.Text(32, value2.U32(16)), "hello");
 }
 
+// A proxy that ends, by its connection or by StopProxy, takes its carried clients with it. Their windows' properties
+// go then, and so do the tags that the proxy held for them; the proxy, without its own client by then, is told nothing.
+TEST_F(LbxCachedData, AProxyThatEndsDropsTheTagsOfItsClientsProperties) {
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop);
+    if (stop) wire_ = server_.Connect();
+    Start();
+    const uint32_t window = MapOwnWindow(0);
+    proxy_->Send(
+        1, XCB_CHANGE_PROPERTY, XCB_PROP_MODE_REPLACE,
+        base::ByteWriter{}.U32(window).U32(XCB_ATOM_WM_NAME).U32(XCB_ATOM_STRING).U8(8).Zeros(3).U32(4).Text("name"));
+    const ProxyMessage tagged =
+        Ask(kGetProperty, base::ByteWriter{}.U32(window).U32(XCB_ATOM_WM_NAME).U32(0).U8(0).Zeros(3).U32(0).U32(1));
+    ASSERT_NE(tagged.U32(20), 0u);  // the proxy holds the value's tag
+
+    if (stop) {
+      proxy_->Send(0, proxy_->Major(), Code(Minor::StopProxy));
+      // An ordinary connection now, that hears its reply and no event of the extension.
+      wire_.SendBytes(base::ByteWriter{}.U8(XCB_GET_INPUT_FOCUS).U8(0).U16(1).View());
+      const std::string reply = wire_.ReceiveBytes(32);
+      ASSERT_EQ(reply.size(), 32u);
+      EXPECT_EQ(reply[0], 1);
+    } else {
+      wire_.Disconnect();
+      SimulatedServer::Run();
+    }
+    const XPacket gone = other_.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, other_.Body().U32(window));
+    EXPECT_EQ(gone.ErrorCode(), XCB_WINDOW);
+  }
+}
+
 // The value comes back in the byte order of the client that sends it, as its fields do, whatever the proxy's order.
 TEST_F(LbxCachedData, AValueComesBackInTheOrderOfTheClientThatSendsIt) {
   constexpr base::ByteOrder kOther = base::ByteOrder::Big;

@@ -16,11 +16,12 @@ constexpr uint8_t kFaxG42D = 2;
 constexpr uint8_t kListenToOne = 5;
 constexpr uint8_t kListenToAll = 6;
 
-base::ByteVector Options() {
+// Without delta caches, unless the server's is asked for: 16 messages of up to 255 words.
+base::ByteVector Options(bool serverDeltas = false) {
   base::ByteWriter list;
   list.U8(4);
   list.U8(0).U8(8).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0);
-  list.U8(1).U8(8).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0);
+  list.U8(1).U8(8).U8(0).U8(0).U8(serverDeltas ? 16 : 0).U8(0).U8(0).U8(serverDeltas ? 255 : 0);
   list.U8(5).U8(3).U8(0);
   list.U8(3).U8(14).U8(1).U8(10).Text("XC-FaxG42D");
   return list.Take();
@@ -140,6 +141,31 @@ TEST_P(LbxCompact, BitmapsTravelInG4BothWays) {
   EXPECT_EQ(image.U8(16), kFaxG42D);
   EXPECT_LT(image.U32(4), 128u);
   EXPECT_EQ(image.bytes.size(), 32 + 4 * image.U32(4));
+}
+
+// An image reply that fits the proxy's cache goes as a whole through the cache like any other, so that both sides
+// keep the same entries; the second of two equal ones is a delta.
+TEST_P(LbxCompact, ASmallCompressedImageIsCachedAsAWholeReply) {
+  SimulatedClient wire = server_.Connect(GetParam());
+  WireProxy proxy{wire, GetParam()};
+  ASSERT_EQ(proxy.Start(Options(true), false)[0], 1);
+  const uint32_t bitmap = proxy.AddClient(1).U32(12) + 1;
+  proxy.Send(1, XCB_CREATE_PIXMAP, 1, proxy.Body().U32(bitmap).U32(wire.Root()).U16(1024).U16(48));
+  // The simulated screen's images hold the plane mask in every byte: none here, so the lines are white.
+  const auto getImage = [&] {
+    return proxy.Send(
+        1, proxy.Major(), kGetImage,
+        proxy.Body().U32(bitmap).U16(0).U16(0).U16(1024).U16(48).U32(0).U8(XCB_IMAGE_FORMAT_Z_PIXMAP).Zeros(3));
+  };
+  const ProxyMessage image = proxy.AnswerTo(1, getImage());
+  ASSERT_EQ(image.U8(0), 1);
+  EXPECT_EQ(image.U8(16), kFaxG42D);
+  // Small enough for the cache, and sent past the stream compressor.
+  ASSERT_LE(image.bytes.size(), 1020u);
+  ASSERT_LE(image.U32(4), image.U32(8) / 4);
+  getImage();
+  const ProxyMessage again = proxy.Next(1);
+  EXPECT_EQ(std::tuple(again.U8(0), again.U8(1), again.U8(4)), std::tuple(proxy.EventBase(), 2, 1));
 }
 
 TEST_P(LbxCompact, RequestsWaitWhileAnotherClientHoldsTheServer) {

@@ -290,6 +290,26 @@ TEST_P(LbxProxyTest, ALargeRequestReadWhileWaitingGivesTheStreamBackToItsClient)
   EXPECT_EQ(answer.U8(0), 1);
 }
 
+// The requests that set the sequence number and pass a request in pieces serve any client; an ordinary one never has
+// its pieces put together.
+TEST_P(LbxProxyTest, AnOrdinaryClientMayMoveItsSequenceAndSendPiecesOfARequest) {
+  constexpr uint8_t kModifySequence = 6;
+  SimulatedClient client = server_.Connect(GetParam());
+  const uint8_t major = client.QueryExtension("LBX").U8(9);    // request 1
+  client.Send(major, kModifySequence, client.Body().U32(11));  // request 2, and 10 more
+  client.Send(major, kBeginLargeRequest, client.Body().U32(3));
+  client.Send(major, kLargeRequestData, client.Body().U32(0));
+  client.Send(major, kEndLargeRequest);
+  client.Send(XCB_GET_INPUT_FOCUS);
+  std::vector<std::tuple<int, int, uint16_t>> answers;  // error code, reply, sequence
+  for (XPacket packet = client.Read(); !packet.bytes.empty(); packet = client.Read()) {
+    answers.emplace_back(packet.ErrorCode(), packet.IsReply(), packet.Sequence());
+    if (packet.IsReply()) break;
+  }
+  const std::vector<std::tuple<int, int, uint16_t>> expected{{kBadAlloc, 0, 12}, {0, 1, 13}};
+  EXPECT_EQ(answers, expected);
+}
+
 TEST_P(LbxProxyTest, QueryExtensionAnswersFromTheListOfExtensionsWithTheirMasks) {
   constexpr uint8_t kQueryExtension = 32;
   const auto start = [&](SimulatedClient& wire) {
