@@ -190,6 +190,11 @@ void CreateWellKnownSockets() {
   ResetHosts();
 }
 
+void OsInit() {
+  CreateWellKnownSockets();
+  RecordStartTime();
+}
+
 void EstablishNewConnections(SocketSet ready) {
   ready &= socketSets.listeners;
   if (ready.Empty()) return;

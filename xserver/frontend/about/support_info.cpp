@@ -222,6 +222,50 @@ std::string GetSupportInfo(SupportFact fact) {
   return "";
 }
 
+namespace {
+
+struct LoggedFact {
+  SupportFact fact;
+  Message message;
+};
+
+constexpr SupportFact kBuildNumber{19};  // no fact of this build; its line stays empty
+
+constexpr LoggedFact kStartingFacts[] = {
+    {SupportFact::ProductTitle, Message::TraceFactProduct},
+    {SupportFact::ProductVersion, Message::TraceFactVersion},
+    {kBuildNumber, Message::TraceFactBuild},
+    {SupportFact::BuildDate, Message::TraceFactBuildDate},
+};
+
+constexpr LoggedFact kRunningFacts[] = {
+    {SupportFact::Processor, Message::TraceFactProcessor},
+    {SupportFact::SystemVersion, Message::TraceFactSystemVersion},
+    {SupportFact::DisplayDriver, Message::TraceFactDisplayDriver},
+    {SupportFact::DisplaySize, Message::TraceFactDisplaySize},
+    {SupportFact::DisplayDepth, Message::TraceFactXScreenDepth},
+    {SupportFact::SocketsDescription, Message::TraceFactSockets},
+    {SupportFact::Transports, Message::TraceFactTransports},
+    {SupportFact::InternetAddress, Message::TraceFactTcpAddress},
+    {SupportFact::DecnetAddress, Message::TraceFactDecnetAddress},
+    {SupportFact::MaxSockets, Message::TraceFactMostSockets},
+};
+
+}  // namespace
+
+void LogStartingFacts() {
+  for (const auto& [fact, message] : kStartingFacts) LogInformationMessage(message, GetSupportInfo(fact));
+}
+
+void LogRunningFacts() {
+  LogInformationMessage(Message::ServerRunning, GetSupportInfo(SupportFact::BuildDate));
+  for (const auto& [fact, message] : kRunningFacts) {
+    const std::string text = GetSupportInfo(fact);
+    // A display driver that names itself with nothing is left out.
+    if (!text.empty() || fact != SupportFact::DisplayDriver) LogInformationMessage(message, text);
+  }
+}
+
 void InstallSupportInfo() {
   trace::supportInfo = [](int fact) { return GetSupportInfo(SupportFact{fact}); };
 }
