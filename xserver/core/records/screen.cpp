@@ -60,16 +60,19 @@ const VisualRec* ScreenRec::FindVisual(VisualID id) const {
 }
 
 bool AddScreen(bool (*initialize)(ScreenRec&)) {
-  if (screenInfo.screen) return false;
+  if (screenInfo.screen || screenInfo.numScreens >= screenInfo.arraySize) return false;
   screenInfo.screen = new ScreenRec;
+  ++screenInfo.numScreens;
   if (initialize(*screenInfo.screen)) return true;
   FreeScreen();
   return false;
 }
 
 void FreeScreen() {
+  if (!screenInfo.screen) return;
   delete screenInfo.screen;
   screenInfo.screen = nullptr;
+  --screenInfo.numScreens;
 }
 
 uint8_t BitsPerPixel(int depth) { return FormatOf(depth).bitsPerPixel; }

@@ -191,6 +191,9 @@ struct ScreenInfo {
   uint8_t bitmapScanlinePad = 32;
   BitOrder bitmapBitOrder = BitOrder::MsbFirst;
   std::vector<PixmapFormat> formats;
+  int arraySize = 1;  // the most screens there can be
+  int numScreens = 0;
+  int numVideoScreens = -1;  // until the screens are made; then their number
   ScreenRec* screen = nullptr;
 };
 

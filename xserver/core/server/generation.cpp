@@ -64,7 +64,8 @@ void ResetOsState() {
 void CreateScreen() {
   screenInfo = {};
   desktopHooks.InitOutput();
-  Require(screenInfo.screen != nullptr, Message::NoScreens);
+  Require(screenInfo.numScreens >= 1, Message::NoScreens);
+  if (screenInfo.numVideoScreens < 0) screenInfo.numVideoScreens = screenInfo.numScreens;
   InitExtensions();
   Require(CreateGCperDepth(TheScreen()), Message::NoScratchGCs);
   Require(CreateDefaultStipple(TheScreen()), Message::NoDefaultStipple);
