@@ -145,8 +145,9 @@ void EndGeneration() {
   FreeRetainedClients();
   connectionInfo.clear();
   frontendHooks.GenerationEnded();
-  // Whoever waits for the next generation is told that it is coming.
-  if (!(dispatchState.exception & DispatchException::Terminate)) frontendHooks.ShowProgressNotice(Message::Literal);
+  // The user sees that the next generation is coming.
+  if (!(dispatchState.exception & DispatchException::Terminate))
+    frontendHooks.ShowProgressNotice(Message::ServerResetting);
 
   FreeAllAtoms();
   FreeHostList();

@@ -8,6 +8,7 @@
 #include "base/enums.h"
 #include "base/path.h"
 #include "base/text.h"
+#include "base/win/module.h"
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/core/dispatch/dispatch.h"
 #include "xserver/core/records/screen.h"
@@ -194,6 +195,8 @@ std::string GetSupportInfo(SupportFact fact) {
       return DisplayDriver();
     case SupportFact::ScreenSize:
       return ScreenSize();
+    case SupportFact::Build:
+      return win::FileVersionText(win::ModulePath(nullptr), "FileVersion");
     case SupportFact::WindowMode:
       return FormatMessageString(ScreenWindowMode() ? Message::ScreenWindowModeName : Message::DesktopModeName);
     case SupportFact::Transports:
@@ -229,12 +232,10 @@ struct LoggedFact {
   Message message;
 };
 
-constexpr SupportFact kBuildNumber{19};  // no fact of this build; its line stays empty
-
 constexpr LoggedFact kStartingFacts[] = {
     {SupportFact::ProductTitle, Message::TraceFactProduct},
     {SupportFact::ProductVersion, Message::TraceFactVersion},
-    {kBuildNumber, Message::TraceFactBuild},
+    {SupportFact::Build, Message::TraceFactBuild},
     {SupportFact::BuildDate, Message::TraceFactBuildDate},
 };
 

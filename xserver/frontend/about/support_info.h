@@ -23,6 +23,7 @@ enum class SupportFact {
   DisplayDepth = 16,
   ScreenSize = 17,
   WindowMode = 18,
+  Build = 19,  // the version of the program's file
   UserDirectory = 20,
   TotalMemory = 21,
   AvailableMemory = 22,
