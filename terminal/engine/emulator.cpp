@@ -127,9 +127,10 @@ SavedCursor Emulator::CaptureCursor() const {
 
 SavedCursor Emulator::InitSavedCursor() const {
   SavedCursor saved{.rendition = {0, colors.normal}, .designations = DefaultDesignations()};
-  for (int slot = 0; slot < kCharsetSlots; ++slot) {
-    saved.userPreferred[slot] = saved.designations.slots[slot] == seen_.environment.host;
-  }
+  // Of a terminal just switched on, only G3 holds the user-preferred set as such; G2 holds the host's set by its own
+  // name, and keeps it when the preference changes.
+  constexpr int kPreferredSlot = 3;
+  saved.userPreferred[kPreferredSlot] = saved.designations.slots[kPreferredSlot] == seen_.environment.host;
   return saved;
 }
 

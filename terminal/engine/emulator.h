@@ -108,6 +108,8 @@ class Emulator {
   // The plain rendition in the configured colours.
   void ResetRendition();
   void ReinitializeDisplayPages();
+  // An empty tab-stop table gets the stops of a terminal just switched on, where the family expects them.
+  void GiveUsualTabStops();
   void HomeCursorAndRefresh();
   void ResetSavedCursors() { savedCursors_ = {}; }
   void ResetCharsetDesignations();
@@ -156,6 +158,8 @@ class Emulator {
   void Request(std::function<void()> request);
   // Has the caller of Feed look at its clock before the next byte is taken, as after a step that took long.
   void YieldFeed() { yield_ = true; }
+  // Whether what changes now was asked for by the host, in the bytes that Feed is taking.
+  bool IsTakingHostData() const { return feeding_ && !fedLocally_; }
   bool IsFedLocally() const { return fedLocally_; }
 
  private:
@@ -227,6 +231,7 @@ class Emulator {
 
   Road road_ = Road::Parser;
   bool fedLocally_ = false;
+  bool feeding_ = false;
   uint8_t lastByte_ = 0;
   std::string held_;  // the start of what may be the Zmodem start or the end of a mode
   uint8_t leadByte_ = 0;

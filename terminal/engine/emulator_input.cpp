@@ -23,6 +23,7 @@ bool IsAny(std::span<const std::string_view> sequences, std::string_view text) {
 }  // namespace
 
 size_t Emulator::Feed(base::ByteSpan bytes) {
+  const base::ScopedValue feeding{feeding_, true};
   Synchronize();
   yield_ = false;
   size_t taken = 0;

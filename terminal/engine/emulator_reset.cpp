@@ -36,6 +36,7 @@ void Emulator::HardTerminalReset(bool byUser) {
   SoftTerminalReset();
   RestoreSnapshot(byUser);
   softFont.ClearSoftFonts();
+  GiveUsualTabStops();
   userKeys = {};
   labels = {};
   for (const auto& emulation : emulations_) {
@@ -81,9 +82,13 @@ void Emulator::ReinitializeDisplayPages() {
   otherDisplay_.reset();
   SetRendition({0, colors.normal});
   ResetCharsetDesignations();
-  // Hosts count on the usual stops, whatever cleared the table.
-  if (tabs.IsEmpty()) tabs = {};
   view.TrackCursorInView();
+}
+
+void Emulator::GiveUsualTabStops() {
+  // Hosts of these families count on the stops of a terminal just switched on; Wyse and ADDS hosts set their own.
+  const bool expected = Family() == TerminalFamily::Vt || Family() == TerminalFamily::Ansi;
+  if (expected && tabs.IsEmpty()) tabs = {};
 }
 
 void Emulator::HomeCursorAndRefresh() {

@@ -242,7 +242,8 @@ bool RunBuiltInFunction(CommandId id) {
 
   const auto handler = Handlers().find(id);
   if (handler == Handlers().end()) {
-    TerminalBeep();
+    // Through the shell's hook, which every layer's refusals take.
+    Shell().TerminalBeep();
     return false;
   }
   handler->second(id);

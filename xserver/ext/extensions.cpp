@@ -7,6 +7,7 @@
 #include "xserver/ext/appgroup/appgroup.h"
 #include "xserver/ext/bigreq/big_requests.h"
 #include "xserver/ext/glx/glx.h"
+#include "xserver/ext/lbx/extension_record.h"
 #include "xserver/ext/lbx/lbx.h"
 #include "xserver/ext/mbuf/mbuf.h"
 #include "xserver/ext/print/print.h"
@@ -46,6 +47,9 @@ void StartExtensions() {
 
 }  // namespace
 
-void InstallExtensions() { InitExtensions = StartExtensions; }
+void InstallExtensions() {
+  InitExtensions = StartExtensions;
+  lbx::LbxInstallExtensionRecord();  // it hears of every extension, those before LBX too
+}
 
 }  // namespace xserver

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t index = items.U8();
         cache.Decode(items.Bytes(2u * (differences % 9)), differences % 9, index);
         if (const auto match = cache.MinDiffs(message, 8)) {
-          base::ByteVector out;
+          base::ByteVector out(2 * match->differences);
           cache.Encode(message, match->index, out);
         }
       }

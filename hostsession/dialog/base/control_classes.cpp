@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <map>
+#include <new>
 #include <string>
 
 #include "base/text.h"
@@ -66,13 +67,22 @@ const Registered* RowOf(HWND window) {
   return found == Atoms().end() ? nullptr : &found->second;
 }
 
+// The control's object, or null when memory ran out while it was made: its window is then not created.
+ControlObject* MakeObject(const ControlClass& row, HWND window) {
+  try {
+    return row.factory(window);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 LRESULT CALLBACK ControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   const Registered* registered = RowOf(window);
   if (!registered) return DefWindowProcA(window, message, wParam, lParam);
   const WNDPROC system = registered->system;
   if (message == WM_NCCREATE) {
     if (GetControlObject(window)) return FALSE;
-    ControlObject* object = registered->row->factory(window);
+    ControlObject* object = MakeObject(*registered->row, window);
     if (!object) return FALSE;
     object->SetBaseProcedure(system);
     // The system procedure reads the style from the creation record, so the object's changes go there too.

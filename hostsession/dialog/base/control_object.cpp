@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 
 #include "base/text.h"
 #include "hostsession/companions/framework/misc/q7misc.h"
@@ -82,7 +84,7 @@ void ControlObject::SetElement(int kind, LPARAM value) {
 
 void ControlObject::SetStyle(DWORD bits) {
   const bool hadCustom = privateStyle_ & kCustomDragCursors;
-  privateStyle_ = bits;
+  privateStyle_ = bits & (kBaseStyleBits | OwnStyleBits());
   if ((bits & kCustomDragCursors) && !hadCustom) {
     const HMODULE module = ResourceModule();
     dragCursors_[1] = LoadCursorA(module, "CURSOR_NO_WAY");
@@ -91,12 +93,13 @@ void ControlObject::SetStyle(DWORD bits) {
   }
 }
 
-DWORD ControlObject::GetStyle() { return privateStyle_; }
+DWORD ControlObject::GetStyle() { return privateStyle_ & (kBaseStyleBits | OwnStyleBits()); }
 
 void ControlObject::PlayAnimation(UINT resource) {
   StopAnimation();
-  animation_ = std::make_unique<AnimationPlayer>(window_, Session(), resource);
-  if (animation_->Valid()) animation_->Play();
+  // Without memory for a player no animation runs.
+  animation_.reset(new (std::nothrow) AnimationPlayer(window_, Session(), resource));
+  if (animation_ && animation_->Valid()) animation_->Play();
 }
 
 void ControlObject::StopAnimation() {
@@ -180,8 +183,8 @@ bool ControlObject::OnMouseMove(LPARAM position) {
 bool ControlObject::TipsAllowed() const {
   const HWND focus = GetFocus();
   const HWND main = MainWindow();
-  if (!focus) return false;
-  return !main || GetWindowThreadProcessId(focus, nullptr) == GetWindowThreadProcessId(main, nullptr);
+  if (!focus || !main) return false;
+  return GetWindowThreadProcessId(focus, nullptr) == GetWindowThreadProcessId(main, nullptr);
 }
 
 LRESULT ControlObject::OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -303,10 +306,11 @@ LRESULT ControlObject::OnSetText(UINT message, WPARAM wParam, const char* text) 
   return 1;
 }
 
-// A short buffer gets as much as fits, terminated.
+// A buffer too short for the whole text gets nothing.
 LRESULT ControlObject::OnGetText(UINT, WPARAM size, char* buffer) {
-  if (!buffer || size == 0) return 0;
-  return LRESULT(base::CopyText({buffer, size_t(size)}, displayText_));
+  if (!buffer || displayText_.size() >= size_t(size)) return 0;
+  std::memcpy(buffer, displayText_.c_str(), displayText_.size() + 1);
+  return LRESULT(displayText_.size());
 }
 
 LRESULT ControlObject::OnSetFont(UINT message, WPARAM font, LPARAM redraw) {
@@ -470,6 +474,10 @@ LRESULT ControlObject::ControlMessage(UINT message, WPARAM wParam, LPARAM lParam
 
 SessionId ControlObject::Session() const { return parent_ ? SessionId(SendMessageA(parent_, kSessionQuery, 0, 0)) : 0; }
 
+bool ControlObject::QueryParentFlag() const {
+  return parent_ && SendMessageA(parent_, kParentFlagQuery, WPARAM(id_), 0) != 0;
+}
+
 HMODULE ControlObject::ResourceModule() const { return q7::GetResourceModule(Session()); }
 
 HWND ControlObject::MainWindow() const { return q7::GetMainWindow(q7::GetSettings(Session())); }
@@ -548,11 +556,16 @@ void ControlObject::PaintTip(HWND tip) {
   const HGDIOBJ before = SelectObject(dc, SharedObjects().statusFont);
   SetBkMode(dc, TRANSPARENT);
   if (q7::MiscIsNewLook()) SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
-  // A tip of several lines reads from the left; a tip of one line is centred in its window.
-  const bool lines = tipText_.find('\n') != std::string::npos;
-  InflateRect(&client, lines ? -2 : 0, 0);
-  DrawTextA(dc, tipText_.c_str(), -1, &client,
-            DT_NOPREFIX | (lines ? DT_LEFT : DT_CENTER | DT_VCENTER | DT_SINGLELINE));
+  // Centred both ways; a text of several lines is centred vertically by its measured height.
+  if (tipText_.find('\n') == std::string::npos) {
+    DrawTextA(dc, tipText_.c_str(), -1, &client, DT_NOPREFIX | DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  } else {
+    RECT measure = client;
+    DrawTextA(dc, tipText_.c_str(), -1, &measure, DT_NOPREFIX | DT_CENTER | DT_CALCRECT);
+    const int height = measure.bottom - measure.top;
+    client.top += std::max<LONG>(0, (client.bottom - client.top - height) / 2);
+    DrawTextA(dc, tipText_.c_str(), -1, &client, DT_NOPREFIX | DT_CENTER);
+  }
   SelectObject(dc, before);
   EndPaint(tip, &paint);
 }

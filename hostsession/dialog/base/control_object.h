@@ -31,6 +31,8 @@ class ControlObject {
   virtual void SetElement(int kind, LPARAM value);
   virtual void SetStyle(DWORD bits);
   virtual DWORD GetStyle();
+  // The private style bits that a derived control reads beyond the base's own.
+  virtual DWORD OwnStyleBits() const { return 0; }
   virtual void CreateBitmap(LPARAM, LPARAM, LPARAM) {}
   virtual void CreateRectRegion(LPARAM, LPARAM, LPARAM, LPARAM, LPARAM) {}
   virtual void EnableSplitRight(BOOL) {}
@@ -100,6 +102,8 @@ class ControlObject {
   virtual void PaintReticle(HWND) {}
 
   SessionId Session() const;
+  // Whether the parent dialog is busy.
+  bool QueryParentFlag() const;
   HMODULE ResourceModule() const;
   HWND MainWindow() const;
   void ResizeWithin(RECT rect);

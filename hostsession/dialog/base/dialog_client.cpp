@@ -88,10 +88,7 @@ void RegisterCommands(DialogClient& client) {
 class TestFontDialog : public DialogObject {
  public:
   using DialogObject::DialogObject;
-  void OnInitDialog(HWND window) override {
-    testFontProc(window, WM_INITDIALOG, 0, 0);
-    EndDialog(window, IDOK);
-  }
+  void OnInitDialog(HWND window) override { testFontProc(window, WM_INITDIALOG, 0, 0); }
 };
 
 }  // namespace
@@ -150,6 +147,7 @@ INT_PTR CALLBACK testFontProc(HWND window, UINT message, WPARAM, LPARAM) {
     GetWindowRect(combo, &rect);
     ComboHeight() = rect.bottom - rect.top;
   }
+  EndDialog(window, IDOK);
   return 1;
 }
 

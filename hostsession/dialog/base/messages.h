@@ -66,4 +66,9 @@ enum StyleBit : DWORD {
   kStyle200000 = 0x200000,
 };
 
+// Only these bits are kept by vcSetStyle and given back by vcGetStyle, beyond those a control reads itself.
+inline constexpr DWORD kBaseStyleBits = kDragEnabled | kStyle2 | kStyle10 | kStyle20 | kStyle40 | kCustomDragCursors |
+                                        kStyle4000 | kStyle8000 | kStyle10000 | kStyle20000 | kStyle80000 |
+                                        kStyle100000 | kStyle200000;
+
 }  // namespace q7dlg

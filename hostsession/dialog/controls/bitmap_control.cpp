@@ -55,6 +55,7 @@ SIZE_T ReadableBytes(const void* address) {
 
 class BitmapControl : public ControlObject {
  public:
+  DWORD OwnStyleBits() const override { return kStretched; }
   explicit BitmapControl(HWND window) : ControlObject(window, ControlType::Bitmap) {}
   ~BitmapControl() override {
     if (device_) DeleteObject(device_);

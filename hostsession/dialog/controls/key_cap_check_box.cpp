@@ -29,6 +29,8 @@ class KeyCapCheckBox : public ControlObject {
     CallBase(WM_SETTEXT, 0, LPARAM(displayText_.c_str()));
   }
 
+  DWORD OwnStyleBits() const override { return kStretched | kKeyCaps; }
+
   void SetStyle(DWORD bits) override {
     const bool had = StyleFlag(kKeyCaps);
     ControlObject::SetStyle(bits);

@@ -78,6 +78,8 @@ class PushButton : public ControlObject {
     }
   }
 
+  DWORD OwnStyleBits() const override { return kCentred | kStretched | kSplit | kUpDown | kRadioGroup; }
+
   // The up/down split is a split, and a stretched picture is centred.
   void SetStyle(DWORD bits) override {
     if (bits & kUpDown) bits |= kSplit;

@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <map>
 #include <tuple>
 
 #include "base/text.h"
@@ -36,14 +37,17 @@ constexpr UINT kHelpCommandMenu = 10;
 
 bool InRange(int id, int first, int last) { return id >= first && id <= last; }
 
-// The record that a property-sheet page is created with: byte 28 points to the page record.
-struct PageRecord {
-  char reserved[40];
-  DWORD flag;
-  DWORD reserved2;
-  void* object;
-  DialogObject* dialog;
-};
+// The page record of a property-sheet page is the parameter of the page's creation record.
+const PageRecord* PageRecordOf(LPARAM creation) {
+  return creation ? reinterpret_cast<const PageRecord*>(reinterpret_cast<const PROPSHEETPAGEA*>(creation)->lParam)
+                  : nullptr;
+}
+
+// The apply hooking that a page suspended when it was left, per panel frame, until the next page is active.
+std::map<HWND, int>& SuspendedByPages() {
+  static std::map<HWND, int> suspended;
+  return suspended;
+}
 
 }  // namespace
 
@@ -59,6 +63,14 @@ INT_PTR CALLBACK DialogObject::DialogProc(HWND window, UINT message, WPARAM wPar
       return 1;
     }
     return page->Dispatch(window, message, wParam, lParam);
+  }
+  if (message == WM_INITDIALOG && lParam) {
+    // A property-sheet page names its dialog object in its page record.
+    const PageRecord* record = PageRecordOf(lParam);
+    if (record && IsLive(record->dialog)) {
+      AttachWindow(record->dialog, window);
+      return record->dialog->Dispatch(window, message, wParam, lParam);
+    }
   }
   DialogObject* dialog = FindDialog(window);
   if (!dialog) return message == WM_COMMAND ? 1 : 0;
@@ -100,15 +112,8 @@ LRESULT DialogObject::DispatchToItem(HWND key, UINT message, WPARAM wParam, LPAR
 INT_PTR DialogObject::Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
-      if (lParam) {
-        const auto* page = *reinterpret_cast<PageRecord* const*>(reinterpret_cast<const char*>(lParam) + 28);
-        const HWND sheet = GetParent(window);
-        CentreWindow(sheet, GetParent(sheet));
-        (void)page;
-        BeginBusy();
-        OnInitDialog(window);
-        EndBusy();
-        ++setups_;
+      if (const PageRecord* record = PageRecordOf(lParam)) {
+        InitialisePage(window, record);
       } else {
         CentreWindow(window, GetParent(window) ? GetParent(window) : parent_);
         RunInitialisation(window);
@@ -121,6 +126,7 @@ INT_PTR DialogObject::Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM 
       return 1;
     }
     case WM_DESTROY:
+      SuspendedByPages().erase(window);
       OnDestroy();
       return 1;
     case WM_SIZE:
@@ -256,38 +262,71 @@ INT_PTR DialogObject::Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM 
     case kSetEraseFlag:
       erase_ = wParam != 0;
       return 1;
-    case kPanelActive: {
-      // A page of a panel dialog: its controls exist now, so it sets itself up as a dialog does.
-      auto* page = reinterpret_cast<DialogObject*>(lParam);
-      if (page != this) return 0;
-      initialFocus_ = 0;
-      BeginBusy();
-      OnInitDialog(window);
-      EndBusy();
-      ++setups_;
-      if (initialFocus_) SetFocus(GetDlgItem(window, initialFocus_));
-      SetSettingNumber(UINT(q7::Setting::Busy), 0);
+    case kPanelActive:
+      if (reinterpret_cast<DialogObject*>(lParam) != this) return 0;
+      ActivatePage(window);
       return 0;
-    }
-    case kPanelQueryLeave: {
-      const bool stay = !ValidateItems();
-      if (!stay) {
-        CollectItems();
-        OnPageLeave();
-      }
-      SetResult(stay ? 1 : 0);
-      return 1;
-    }
+    case kPanelQueryLeave:
+      if (reinterpret_cast<DialogObject*>(lParam) != this) return 0;
+      return QueryPageLeave(window);
     case kPanelDestroy:
       return 1;
     default:
       if (message >= kCustomFirst && message <= kCustomLast) {
-        const INT_PTR answer = OnSlot(kOnCustomMessage, INT_PTR(message), INT_PTR(wParam));
+        const INT_PTR answer = OnSlot(kOnCustomMessage, INT_PTR(message), INT_PTR(wParam), lParam);
         SetResult(answer);
         return answer;
       }
       return 0;
   }
+}
+
+void DialogObject::InitialisePage(HWND window, const PageRecord* record) {
+  const HWND sheet = GetParent(window);
+  CentreWindow(sheet, GetParent(sheet));
+  if (record->tellOwner == 1 && record->owner) record->owner->TakeSheet(sheet);
+  AttachWindow(this, window);
+  BeginBusy();
+  OnInitDialog(window);
+  EndBusy();
+  ++setups_;
+}
+
+// A page of a panel dialog: its controls exist now, so it sets itself up as a dialog does.
+void DialogObject::ActivatePage(HWND frame) {
+  initialFocus_ = 0;
+  AttachWindow(this, frame);
+  BeginBusy();
+  OnInitDialog(frame);
+  EndBusy();
+  ++setups_;
+  if (sharedOwner_) sharedOwner_->currentPage_ = this;
+  // The hooking that the page left before suspended ends once this page is set up; the first page has none to end.
+  if (auto found = SuspendedByPages().find(frame); found != SuspendedByPages().end()) {
+    ResumeApplyHooking(frame);
+    if (--found->second == 0) SuspendedByPages().erase(found);
+  }
+  if (initialFocus_) SetFocus(GetDlgItem(frame, initialFocus_));
+  SetSettingNumber(UINT(q7::Setting::Busy), 0);
+}
+
+// Non-zero keeps the page. A page that may go suspends apply hooking while the engine makes the next page's controls;
+// a page that stays undoes it at once, so that the user's changes on it still count.
+INT_PTR DialogObject::QueryPageLeave(HWND frame) {
+  const bool stay = !ValidateItems();
+  if (!stay) {
+    CollectItems();
+    OnPageLeave();
+  }
+  if (SuspendApplyHooking(frame)) {
+    if (stay) {
+      ResumeApplyHooking(frame);
+    } else {
+      ++SuspendedByPages()[frame];
+    }
+  }
+  SetResult(stay ? 1 : 0);
+  return stay ? 1 : 0;
 }
 
 INT_PTR DialogObject::OnCommandMessage(int id, int code, HWND control) {

@@ -149,6 +149,75 @@ LRESULT DialogItem::Send(UINT message, WPARAM wParam, LPARAM lParam) const {
   return control_ ? SendMessageA(control_, message, wParam, lParam) : 0;
 }
 
+void DialogItem::ShowControl(bool show) const {
+  if (control_) ShowWindow(control_, show ? SW_SHOW : SW_HIDE);
+}
+
+void DialogItem::InvalidateControl() const {
+  if (control_) InvalidateRect(control_, nullptr, FALSE);
+}
+
+void DialogItem::UpdateControl() const {
+  if (control_) UpdateWindow(control_);
+}
+
+void DialogItem::Focus() const {
+  if (control_) SetFocus(control_);
+}
+
+RECT DialogItem::RectInDialog() const {
+  RECT rect{};
+  if (!control_) return rect;
+  GetWindowRect(control_, &rect);
+  MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+void DialogItem::SetWidth(int width) const {
+  const RECT rect = RectInDialog();
+  if (control_) SetWindowPos(control_, nullptr, 0, 0, width, rect.bottom - rect.top, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void DialogItem::SetLeftAndWidth(int left, int width) const {
+  const RECT rect = RectInDialog();
+  if (control_) SetWindowPos(control_, nullptr, left, rect.top, width, rect.bottom - rect.top, SWP_NOZORDER);
+}
+
+void DialogItem::SetSigned(bool isSigned) const { ebSetSigned(control_, isSigned); }
+
+void DialogItem::SetMinimum(LONG minimum) const { ebSetMinimum(control_, minimum); }
+
+void DialogItem::SetMaximum(LONG maximum) const { ebSetMaximum(control_, maximum); }
+
+void DialogItem::SetWrap(bool wrap) const { ebSetWrap(control_, wrap); }
+
+void DialogItem::SetFormatMask(const char* mask) const { ebSetFormatMask(control_, mask); }
+
+std::string DialogItem::ListRowText(int row) const {
+  const LRESULT length = Send(LB_GETTEXTLEN, WPARAM(row));
+  if (length <= 0) return {};
+  std::string text(size_t(length) + 1, '\0');
+  const LRESULT copied = Send(LB_GETTEXT, WPARAM(row), LPARAM(text.data()));
+  text.resize(size_t(std::max<LRESULT>(copied, 0)));
+  return text;
+}
+
+std::string DialogItem::ComboRowText(int row) const {
+  const LRESULT length = Send(CB_GETLBTEXTLEN, WPARAM(row));
+  if (length <= 0) return {};
+  std::string text(size_t(length) + 1, '\0');
+  const LRESULT copied = Send(CB_GETLBTEXT, WPARAM(row), LPARAM(text.data()));
+  text.resize(size_t(std::max<LRESULT>(copied, 0)));
+  return text;
+}
+
+void DialogItem::FitDropHeight() const {
+  const bool quiet = owner_->RedrawSuppressed();
+  if (quiet) SetRedraw(false);
+  FitComboDropHeight(control_);
+  if (quiet) SetRedraw(true);
+}
+
 void CheckItem::Collect() {
   if (setting_ && enabled_) number_ = GetCheck();
 }
@@ -204,17 +273,17 @@ void EditItem::Show() {
       char low[16], high[16];
       std::snprintf(low, sizeof low, isSigned ? "%ld" : "%lu", static_cast<long>(minimum));
       std::snprintf(high, sizeof high, isSigned ? "%ld" : "%lu", static_cast<long>(maximum));
-      Send(EM_LIMITTEXT, std::max(strlen(low), strlen(high)));
+      LimitText(int(std::max(strlen(low), strlen(high))));
       vcSetStyle(control_, vcGetStyle(control_) | kStyle2);
-      ebSetSigned(control_, isSigned);
+      SetSigned(isSigned);
       owner_->ShowNumber(id_, 10, isSigned, DWORD(number_));
-      ebSetMinimum(control_, minimum);
-      ebSetMaximum(control_, maximum);
-      ebSetWrap(control_, TRUE);
+      SetMinimum(minimum);
+      SetMaximum(maximum);
+      SetWrap(true);
     } else {
       LONG length = 0;
       q7::GetSettingMaximum(session_, setting_, &length, nullptr, nullptr);
-      Send(EM_LIMITTEXT, WPARAM(std::max<LONG>(length, 0)));
+      LimitText(int(length));
       SetControlText(text_.c_str());
     }
   }
@@ -252,8 +321,8 @@ bool EditItem::Validate() {
       valid = false;
     }
   }
-  if (!valid && control_) {
-    SetFocus(control_);
+  if (!valid) {
+    Focus();
     SelectAll();
   }
   return valid;
@@ -264,10 +333,10 @@ void EditItem::Enable(bool enable) {
   if (buddy_) EnableWindow(buddy_, enable);
 }
 
-int ComboItem::RowOfData(LPARAM data) const {
+int DialogItem::RowOfData(LPARAM data) const {
   const int count = int(Send(CB_GETCOUNT));
   for (int row = 0; row < count; ++row) {
-    if (Send(CB_GETITEMDATA, row) == data) return row;
+    if (ComboData(row) == data) return row;
   }
   return -1;
 }
@@ -277,7 +346,7 @@ void ComboItem::Show() {
     if (setting_ == kSetting88) {
       if (const std::vector<LONG>* list = owner_->AllowedValues()) allowed = *list;
     }
-    Send(CB_RESETCONTENT);
+    ComboReset();
     const bool fromMinimum = std::ranges::find(kFromMinimum, setting_) != std::end(kFromMinimum);
     LONG value = 0;
     if (fromMinimum) q7::GetSettingMinimum(session_, setting_, &value, nullptr, nullptr);
@@ -289,17 +358,15 @@ void ComboItem::Show() {
       const q7::ApplicationRecord* names = q7::GetApplicationRecord(session_);
       INT_PTR pair[2] = {INT_PTR(setting_), INT_PTR(value)};
       q7::GetValueName(session_, names ? names->setNumberId : 0, 1, pair, text, sizeof text);
-      const LRESULT row = Send(CB_ADDSTRING, 0, LPARAM(text));
-      if (row >= 0) Send(CB_SETITEMDATA, WPARAM(row), LPARAM(value));
+      const int row = ComboAdd(text);
+      if (row >= 0) ComboSetData(row, LPARAM(value));
     }
-    Send(CB_SETCURSEL, WPARAM(RowOfData(number_)));
-    if (owner_->RedrawSuppressed()) SetRedraw(false);
-    FitComboDropHeight(control_);
-    if (owner_->RedrawSuppressed()) SetRedraw(true);
+    ComboSetSelection(RowOfData(number_));
+    FitDropHeight();
   } else if (setting_) {
     LONG length = 0;
     q7::GetSettingMaximum(session_, setting_, &length, nullptr, nullptr);
-    Send(CB_LIMITTEXT, WPARAM(std::max<LONG>(length, 0)));
+    ComboLimitText(int(length));
     SetControlText(text_.c_str());
   }
   DialogItem::Show();
@@ -309,8 +376,8 @@ void ComboItem::Show() {
 void ComboItem::Collect() {
   if (!setting_ || !enabled_) return;
   if (!IsText()) {
-    const LRESULT row = Send(CB_GETCURSEL);
-    if (row >= 0) number_ = LONG(Send(CB_GETITEMDATA, WPARAM(row)));
+    const int row = ComboSelection();
+    if (row >= 0) number_ = LONG(ComboData(row));
   } else {
     SetValueText(ControlText());
   }

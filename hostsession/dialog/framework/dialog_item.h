@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,14 +51,54 @@ class DialogItem {
   int BuddyId() const { return buddyId_; }
   void SetBuddy(int id);
 
-  // Wrappers on the control.
+  // Wrappers on the control: any control.
   std::string ControlText() const;
   void SetControlText(const char* text) const;
   LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+  int TextLength() const { return int(Send(WM_GETTEXTLENGTH)); }
+  void ShowControl(bool show) const;
+  void InvalidateControl() const;  // without erase
+  void UpdateControl() const;      // paint at once
+  void Focus() const;
+  void SetWidth(int width) const;
+  void SetLeftAndWidth(int left, int width) const;
+  RECT RectInDialog() const;
+  void SetRedraw(bool on) const { Send(WM_SETREDRAW, on); }
+  void SelectAll() const { Send(EM_SETSEL, 0, 32767); }
+  // Buttons.
   int GetCheck() const { return int(Send(BM_GETCHECK)); }
   void SetCheck(int state) const { Send(BM_SETCHECK, WPARAM(state)); }
-  void SelectAll() const { Send(EM_SETSEL, 0, 32767); }
-  void SetRedraw(bool on) const { Send(WM_SETREDRAW, on); }
+  // Edit fields and the framework's edit box.
+  void LimitText(int length) const { Send(EM_LIMITTEXT, WPARAM(std::max(length, 0))); }
+  void SetSigned(bool isSigned) const;
+  void SetMinimum(LONG minimum) const;
+  void SetMaximum(LONG maximum) const;
+  void SetWrap(bool wrap) const;
+  void SetFormatMask(const char* mask) const;
+  // List boxes.
+  void ListReset() const { Send(LB_RESETCONTENT); }
+  int ListAdd(const char* text) const { return int(Send(LB_ADDSTRING, 0, LPARAM(text))); }
+  void ListSetSelection(int row) const { Send(LB_SETCURSEL, WPARAM(row)); }
+  int ListSelection() const { return int(Send(LB_GETCURSEL)); }
+  int ListSelectString(const char* text) const { return int(Send(LB_SELECTSTRING, WPARAM(-1), LPARAM(text))); }
+  void ListSetData(int row, LPARAM data) const { Send(LB_SETITEMDATA, WPARAM(row), data); }
+  LPARAM ListData(int row) const { return LPARAM(Send(LB_GETITEMDATA, WPARAM(row))); }
+  std::string ListRowText(int row) const;
+  int ListCount() const { return int(Send(LB_GETCOUNT)); }
+  void ListSetTabStops(int count, const int* stops) const { Send(LB_SETTABSTOPS, WPARAM(count), LPARAM(stops)); }
+  // Combo boxes.
+  void ComboLimitText(int length) const { Send(CB_LIMITTEXT, WPARAM(std::max(length, 0))); }
+  void ComboReset() const { Send(CB_RESETCONTENT); }
+  int ComboAdd(const char* text) const { return int(Send(CB_ADDSTRING, 0, LPARAM(text))); }
+  void ComboSetSelection(int row) const { Send(CB_SETCURSEL, WPARAM(row)); }
+  int ComboSelection() const { return int(Send(CB_GETCURSEL)); }
+  // The row whose item data is the value; -1 when none is.
+  int RowOfData(LPARAM data) const;
+  void ComboSetData(int row, LPARAM data) const { Send(CB_SETITEMDATA, WPARAM(row), data); }
+  LPARAM ComboData(int row) const { return LPARAM(Send(CB_GETITEMDATA, WPARAM(row))); }
+  std::string ComboRowText(int row) const;
+  // Fits the drop-down to the rows, with redraw off while the dialog asks for it.
+  void FitDropHeight() const;
 
  protected:
   SessionId Session() const { return session_; }
@@ -114,7 +155,6 @@ class ComboItem : public DialogItem {
   using DialogItem::DialogItem;
   void Collect() override;
   void Show() override;
-  int RowOfData(LPARAM data) const;
 
   std::vector<LONG> allowed;  // empty: every choice
 };

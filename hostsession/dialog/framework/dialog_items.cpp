@@ -1,6 +1,6 @@
 // The items of a dialog: made for each well-known id that the template holds, shared with a panel's owner where the
 // dialog asks for it, and kept in one table of slots.
-#include <memory>
+#include <new>
 
 #include "hostsession/dialog/framework/dialog_object.h"
 
@@ -10,23 +10,24 @@ namespace {
 
 enum class Kind { Plain, Check, Edit, Spin, Combo, List, ListView };
 
-std::unique_ptr<DialogItem> MakeItem(Kind kind, HWND window, int id, DialogObject* owner) {
+// Null when memory ran out: the slot stays empty and the dialog works without the item.
+DialogItem* MakeItem(Kind kind, HWND window, int id, DialogObject* owner) {
   switch (kind) {
     case Kind::Check:
-      return std::make_unique<CheckItem>(window, id, owner);
+      return new (std::nothrow) CheckItem(window, id, owner);
     case Kind::Edit:
-      return std::make_unique<EditItem>(window, id, owner);
+      return new (std::nothrow) EditItem(window, id, owner);
     case Kind::Spin:
-      return std::make_unique<SpinItem>(window, id, owner);
+      return new (std::nothrow) SpinItem(window, id, owner);
     case Kind::Combo:
-      return std::make_unique<ComboItem>(window, id, owner);
+      return new (std::nothrow) ComboItem(window, id, owner);
     case Kind::ListView:
-      return std::make_unique<ListViewItem>(window, id, owner);
+      return new (std::nothrow) ListViewItem(window, id, owner);
     case Kind::Plain:
     case Kind::List:
       break;
   }
-  return std::make_unique<DialogItem>(window, id, owner);
+  return new (std::nothrow) DialogItem(window, id, owner);
 }
 
 struct Range {
@@ -108,7 +109,8 @@ void DialogObject::AttachItems(HWND window) {
       return true;
     }
     if (items_[size_t(slot)]) return true;
-    DialogItem* item = MakeItem(kind, window, id, this).release();
+    DialogItem* item = MakeItem(kind, window, id, this);
+    if (!item) return true;
     items_[size_t(slot)] = item;
     ownsItem_[size_t(slot)] = true;
     if (shared && owner) {
@@ -127,13 +129,14 @@ void DialogObject::AttachItems(HWND window) {
   range(kChecks);
   range(kEdits);
   range(kSpins);
+  LinkSpinButtons();
   for (size_t group = 0; group < std::size(kRadioGroups); ++group) {
     const RadioGroup& g = kRadioGroups[group];
     for (int id = g.first; id <= g.last && GetDlgItem(window, id); ++id) {
       const int slot = g.slot + id - g.first;
       if (!items_[size_t(slot)]) {
-        items_[size_t(slot)] = new RadioGroupItem(window, id, this, g.first, g.last);
-        ownsItem_[size_t(slot)] = true;
+        items_[size_t(slot)] = new (std::nothrow) RadioGroupItem(window, id, this, g.first, g.last);
+        ownsItem_[size_t(slot)] = items_[size_t(slot)] != nullptr;
       }
       lastRadio_[group] = id;
     }
@@ -143,6 +146,17 @@ void DialogObject::AttachItems(HWND window) {
     for (const Single& single : kCommandListGroup) place(single.id, single.slot, single.kind, single.shared);
   }
   range(kCombos);
+}
+
+// A spin button steps the edit field just before it in the template, as the system's own up-down buttons do.
+void DialogObject::LinkSpinButtons() {
+  for (int slot = kSlotSpin; slot < kSlotSpin + (Q7_ID_SPIN_LAST - Q7_ID_SPIN_FIRST + 1); ++slot) {
+    auto* spin = dynamic_cast<SpinItem*>(items_[size_t(slot)]);
+    if (!spin || spin->BuddyId() || !spin->Control()) continue;
+    const HWND before = GetWindow(spin->Control(), GW_HWNDPREV);
+    const int editId = before ? GetDlgCtrlID(before) : 0;
+    if (editId >= Q7_ID_EDIT_FIRST && editId <= Q7_ID_EDIT_LAST && ItemById(editId)) spin->LinkBuddy(editId);
+  }
 }
 
 void DialogObject::RebindItems() {

@@ -71,6 +71,13 @@ DialogObject* DialogObject::FindDialog(HWND window) {
   return pending;
 }
 
+void DialogObject::AttachWindow(DialogObject* object, HWND window) {
+  WindowMap().RemoveByObject(WindowMap().FindObjectByKey(window));
+  WindowMap().RemoveByObject(object);
+  WindowMap().Add(object, window);
+  Pending() = nullptr;
+}
+
 INT_PTR DialogObject::RunModal(const char* name) {
   savedModal_ = SetSettingNumber(UINT(q7::Setting::ModalRunning), 1);
   Pending() = this;
@@ -196,7 +203,7 @@ LRESULT DialogObject::OnEraseBackground(HDC) {
   return erase_ ? 0 : 1;
 }
 
-INT_PTR DialogObject::OnSlot(int, INT_PTR, INT_PTR) { return 0; }
+INT_PTR DialogObject::OnSlot(int, INT_PTR, INT_PTR, INT_PTR) { return 0; }
 
 void DialogObject::SetBackgroundBitmap(HBITMAP bitmap) {
   if (background_) DeleteObject(background_);

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <array>
+#include <cstdarg>
 #include <string>
 
 #include "hostsession/companions/framework/q7rom.h"
@@ -18,6 +19,26 @@ namespace q7dlg {
 class PointerMap;
 // The process-wide map of (dialog object, dialog window).
 PointerMap& WindowMap();
+class DialogObject;
+
+// The owner of a property-sheet page, which may ask to learn the window of the sheet that holds the page.
+class PageOwner {
+ public:
+  virtual void Reserved() {}
+  // The second operation: the sheet's window, once the page exists.
+  virtual void TakeSheet(HWND sheet) = 0;
+
+ protected:
+  ~PageOwner() = default;
+};
+
+// The record that a property-sheet page carries as its parameter: the page's owner and its dialog object.
+struct PageRecord {
+  char reserved[40];
+  DWORD tellOwner;  // 1: the owner gets the sheet's window
+  PageOwner* owner;
+  DialogObject* dialog;
+};
 
 class DialogObject {
  public:
@@ -65,11 +86,14 @@ class DialogObject {
   // A notification of a control whose id has no operation of its own; the answer is the message's.
   virtual INT_PTR OnOtherControl(int, int, HWND) { return 0; }
   // Operations 35 to 225, for the controls of the well-known ids.
-  virtual INT_PTR OnSlot(int slot, INT_PTR a, INT_PTR b);
+  // Most take one or two values; the private messages 1524 to 1574 (slot 225) take message, wParam and lParam.
+  virtual INT_PTR OnSlot(int slot, INT_PTR a, INT_PTR b, INT_PTR c = 0);
 
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
   static DialogObject* FindDialog(HWND window);
   static bool IsLive(const DialogObject* object);
+  // Maps the object to the window in place of any other, and leaves no object pending.
+  static void AttachWindow(DialogObject* object, HWND window);
 
   void EndDialogWith(INT_PTR result) const { EndDialog(window_, result); }
   HWND Window() const { return window_; }
@@ -90,6 +114,17 @@ class DialogObject {
   void SetItemText(int id, const char* text) const { SetDlgItemTextA(window_, id, text); }
   std::string GetItemText(int id, int size = 261) const;
   void SetTitle(const char* text) const { SetWindowTextA(window_, text); }
+  // Formats as wvsprintf does, into a buffer of at least 1024 bytes; the length written.
+  int FormatText(char* buffer, const char* format, va_list values) const;
+  int FormatText(char* buffer, const char* format, ...) const;
+  // The timers of the dialog window (named so as not to hide the system's SetTimer and KillTimer).
+  UINT_PTR StartTimer(UINT_PTR id, UINT period) const;
+  bool StopTimer(UINT_PTR id) const;
+  // The whole dialog invalidated with erase; painted at once.
+  void Invalidate() const;
+  void Update() const;
+  // The item's window rectangle in dialog client coordinates; false without such an item.
+  bool GetItemRect(int id, RECT& rect) const;
   void EnableItem(int id, bool enable);
   void ShowItem(int id, bool show) const;
   bool IsItemVisible(int id) const { return IsWindowVisible(GetDlgItem(window_, id)) != FALSE; }
@@ -110,6 +145,10 @@ class DialogObject {
   void SetNoContextHelp(bool set) { noContextHelp_ = set; }
   int SetupCount() const { return setups_; }
   void SetSharedOwner(DialogObject* owner, bool share) { sharedOwner_ = owner, share_ = share; }
+  // The page of a panel dialog that was activated last, on the dialog object whose items the pages share.
+  DialogObject* CurrentPage() const { return currentPage_; }
+  void SetRedrawSuppressed(bool set) { suppressRedraw_ = set; }
+  void SetAllowedValues(std::vector<LONG> values) { allowed_ = std::move(values); }
 
   LONG GetSettingNumber(UINT setting) const { return q7::GetNumber(application_, setting); }
   std::string GetSettingText(UINT setting) const;
@@ -118,6 +157,7 @@ class DialogObject {
 
  protected:
   void AttachItems(HWND window);
+  void LinkSpinButtons();
   void RebindItems();
   void RefreshItems();
   void ReleaseItems();
@@ -128,6 +168,9 @@ class DialogObject {
   void CloseComboDropDown() const;
   void ShowContextHelp(HWND window, UINT command);
   void RunInitialisation(HWND window);
+  void InitialisePage(HWND window, const PageRecord* record);
+  void ActivatePage(HWND frame);
+  INT_PTR QueryPageLeave(HWND frame);
 
   SessionId session_;
   HWND parent_;
@@ -138,6 +181,7 @@ class DialogObject {
   HMODULE resources_;
   HBITMAP background_ = nullptr;
   DialogObject* sharedOwner_ = nullptr;
+  DialogObject* currentPage_ = nullptr;
   bool share_ = false;
   bool busy_ = false;
   bool starting_ = false;

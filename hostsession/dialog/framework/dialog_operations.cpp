@@ -1,5 +1,6 @@
 // The operations through which a dialog works on its own window and items: texts, numbers, enabling with the focus
 // and default button kept right, radio groups and fonts.
+#include <cstdarg>
 #include <cstdio>
 
 #include "base/text.h"
@@ -46,7 +47,39 @@ void DialogObject::EnableItem(int id, bool enable) {
     return;
   }
   if ((IsWindowEnabled(control) != FALSE) == enable) return;
+  if (!enable) {
+    // A control without item of its own still hands the focus on before it goes grey.
+    DialogItem stand(window_, id, this);
+    MoveFocusFrom(stand);
+  }
   EnableWindow(control, enable);
+}
+
+int DialogObject::FormatText(char* buffer, const char* format, va_list values) const {
+  return buffer && format ? wvsprintfA(buffer, format, values) : 0;
+}
+
+int DialogObject::FormatText(char* buffer, const char* format, ...) const {
+  va_list values;
+  va_start(values, format);
+  const int length = FormatText(buffer, format, values);
+  va_end(values);
+  return length;
+}
+
+UINT_PTR DialogObject::StartTimer(UINT_PTR id, UINT period) const { return SetTimer(window_, id, period, nullptr); }
+
+bool DialogObject::StopTimer(UINT_PTR id) const { return KillTimer(window_, id) != FALSE; }
+
+void DialogObject::Invalidate() const { InvalidateRect(window_, nullptr, TRUE); }
+
+void DialogObject::Update() const { UpdateWindow(window_); }
+
+bool DialogObject::GetItemRect(int id, RECT& rect) const {
+  const HWND control = GetDlgItem(window_, id);
+  if (!control || !GetWindowRect(control, &rect)) return false;
+  MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&rect), 2);
+  return true;
 }
 
 void DialogObject::MoveFocusFrom(DialogItem& item) {
@@ -93,8 +126,10 @@ int DialogObject::FocusedItemId() const {
 }
 
 DialogItem* DialogObject::DefaultButton() const {
+  // The button type is the low four bits of the style; a check box or radio button is never the default.
   const auto isDefault = [](DialogItem* item) {
-    return item && item->Control() && (GetWindowLongA(item->Control(), GWL_STYLE) & BS_DEFPUSHBUTTON);
+    return item && item->Control() && IsButton(item->Control()) &&
+           (GetWindowLongA(item->Control(), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
   };
   for (int slot : {int(kSlotOk), int(kSlotCancel), int(kSlotOkAgain), int(kSlot704)}) {
     if (isDefault(Item(slot))) return Item(slot);

@@ -111,11 +111,11 @@ class AboutDialog : public DialogObject {
     ShowSelection();
   }
 
-  INT_PTR OnSlot(int slot, INT_PTR a, INT_PTR b) override {
+  INT_PTR OnSlot(int slot, INT_PTR a, INT_PTR b, INT_PTR c) override {
     if (slot == kOnComboSelect + (kSelector - Q7_ID_COMBO_FIRST)) ShowSelection();
     if (slot == kOnButton + (kCopy - Q7_ID_BUTTON_FIRST)) Copy();
     if (slot == kOnCheck) ShowSelection();
-    return DialogObject::OnSlot(slot, a, b);
+    return DialogObject::OnSlot(slot, a, b, c);
   }
 
   void OnCommand(int id) override {

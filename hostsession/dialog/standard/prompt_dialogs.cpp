@@ -47,11 +47,11 @@ class ClosePrompt : public DialogObject {
     SetForegroundWindow(window);
     MessageBeep(MB_ICONEXCLAMATION);
   }
-  INT_PTR OnSlot(int slot, INT_PTR a, INT_PTR b) override {
+  INT_PTR OnSlot(int slot, INT_PTR a, INT_PTR b, INT_PTR c) override {
     if (slot == kOnButton + kContinueButton - Q7_ID_BUTTON_FIRST) choice = kContinueButton;
     if (slot == kOnButton + kCloseButton - Q7_ID_BUTTON_FIRST) choice = kCloseButton;
     if (choice && slot < kOnAnyButton) OnOK();
-    return DialogObject::OnSlot(slot, a, b);
+    return DialogObject::OnSlot(slot, a, b, c);
   }
   DWORD GetHelpContext() override { return kCloseHelp; }
   const DWORD* GetHelpTable() override { return kCloseTable; }
@@ -121,9 +121,8 @@ class PasswordBox : public DialogObject {
   void OnInitDialog(HWND window) override {
     DialogObject::OnInitDialog(window);
     SetIcon(window, Q7_ID_ICON_BIG, IDI_QUESTION);
-    // A caller that gives no texts, as the menu command does, gets the template's own.
-    if (!title_.empty()) SetTitle(title_.c_str());
-    if (!prompt_.empty()) SetItemText(Q7_ID_TEXT1, prompt_.c_str());
+    SetTitle(title_.c_str());
+    SetItemText(Q7_ID_TEXT1, prompt_.c_str());
   }
   void OnOK() override {
     if (buffer_ && size_ > 0) base::CopyText({buffer_, size_}, GetItemText(kPasswordEdit, int(size_)));
@@ -166,13 +165,12 @@ int WINAPI browserDownloadPromptDlg(SessionId session, HWND owner, const char* t
   return prompt.RunModal("BROWSERDOWNLOADPROMPT") == 1 ? 1 : 0;
 }
 
-// 1 when the typed text is the settings password, 0 when it is not, 2 when the user cancelled.
+// 1 when the typed text is the settings password, else 0 (a cancelled dialog too).
 int WINAPI checkUserPasswordDlg(SessionId session) {
   DialogClient* client = ClientOf(session);
   if (!client) return 0;
   PasswordCheck check{session, client->owner};
-  const INT_PTR result = check.RunModal("USERPASSWORD");
-  return result == IDCANCEL ? 2 : result == 1 ? 1 : 0;
+  return check.RunModal("USERPASSWORD") == 1 ? 1 : 0;
 }
 
 }  // extern "C"

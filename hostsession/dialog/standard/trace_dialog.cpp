@@ -66,7 +66,7 @@ class TraceDialog : public DialogObject {
     if (const HWND first = GetNextDlgTabItem(window, nullptr, FALSE)) SetFocus(first);
   }
 
-  INT_PTR OnSlot(int slot, INT_PTR a, INT_PTR b) override {
+  INT_PTR OnSlot(int slot, INT_PTR a, INT_PTR b, INT_PTR c) override {
     if (slot == kOnButton + (kBrowse - Q7_ID_BUTTON_FIRST)) Browse();
     if (slot == kOnButton + (kTraceToFile - Q7_ID_BUTTON_FIRST)) TraceToFile();
     if (slot == kOnCheck) {
@@ -84,7 +84,7 @@ class TraceDialog : public DialogObject {
       BOOL parentIncluded = TRUE;
       if (row >= 0) treeEnableItem(Tree(), row, treeItemSelected(Tree(), row, &parentIncluded) != 1);
     }
-    return DialogObject::OnSlot(slot, a, b);
+    return DialogObject::OnSlot(slot, a, b, c);
   }
 
   void OnOK() override {

@@ -112,7 +112,7 @@ class ViewSetupSettings : public DialogObject {
     FillList(memory.setting);
   }
 
-  INT_PTR OnSlot(int slot, INT_PTR a, INT_PTR b) override {
+  INT_PTR OnSlot(int slot, INT_PTR a, INT_PTR b, INT_PTR c) override {
     if (slot == kOnListNotifyA) {
       ShowTipOf(int(a));
     } else if (slot == kOnListSelect) {
@@ -147,7 +147,7 @@ class ViewSetupSettings : public DialogObject {
       }
       FillList(SelectedSetting());
     }
-    return DialogObject::OnSlot(slot, a, b);
+    return DialogObject::OnSlot(slot, a, b, c);
   }
 
   void OnOK() override {

@@ -78,9 +78,11 @@ TEST_F(ControlsTest, TextSectionsSplitIntoLabelTipAndHelp) {
   EXPECT_STREQ(tip, "");
 
   SetWindowTextA(button, "Plain label");
-  char shortBuffer[6];
-  EXPECT_EQ(GetWindowTextA(button, shortBuffer, sizeof shortBuffer), 5) << "a short buffer still gets text";
-  EXPECT_STREQ(shortBuffer, "Plain");
+  char shortBuffer[12] = "untouched";
+  EXPECT_EQ(SendMessageA(button, WM_GETTEXT, 11, LPARAM(shortBuffer)), 0) << "no room for the terminator";
+  EXPECT_STREQ(shortBuffer, "untouched");
+  EXPECT_EQ(SendMessageA(button, WM_GETTEXT, 12, LPARAM(shortBuffer)), 11);
+  EXPECT_STREQ(shortBuffer, "Plain label");
   SetWindowTextA(button, "%text%");
   GetWindowTextA(button, text, sizeof text);
   EXPECT_STREQ(text, "");
@@ -207,6 +209,22 @@ TEST_F(ControlsTest, ExportsOnForeignWindowsAnswerTheirFailureValue) {
   EXPECT_EQ(vcGetStyle(button), 0u);
   char tip[8] = "x";
   EXPECT_EQ(vcGetTipText(nullptr, tip, sizeof tip), 0);
+}
+
+// The base keeps only its listed bits; a control keeps the further bits that it reads itself.
+TEST_F(ControlsTest, PrivateStyleKeepsOnlyTheBitsThatAControlReads) {
+  struct Row {
+    const char* className;
+    DWORD set;
+    DWORD got;
+  };
+  for (const Row& row : {Row{"Q7listbox32", 0x1 | 0x4 | 0x100 | 0x20000, 0x1 | 0x20000},
+                         Row{"Q7button32", 0x40000 | 0x100 | 0x400000, 0x40000}}) {
+    const HWND control = Make(row.className);
+    vcSetStyle(control, row.set);
+    EXPECT_EQ(vcGetStyle(control), row.got) << row.className;
+    DestroyWindow(control);
+  }
 }
 
 TEST_F(ControlsTest, ListViewCopiesSelectedRowsAsTabbedText) {

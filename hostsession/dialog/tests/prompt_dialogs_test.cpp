@@ -27,18 +27,36 @@ void Type(HWND dialog, const char* password, int button) {
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(GetDlgItem(dialog, button)));
 }
 
-TEST_F(PromptTest, PasswordCheckIgnoresCaseAndTellsCancelApart) {
+TEST_F(PromptTest, PasswordCheckIgnoresCaseAndCountsCancelAsRefused) {
   struct Row {
     const char* typed;
     int button;
     int answer;
   };
   for (const Row& row :
-       {Row{"SECRET", IDOK, 1}, Row{"secret", IDOK, 1}, Row{"x", IDOK, 0}, Row{"Secret", IDCANCEL, 2}}) {
+       {Row{"SECRET", IDOK, 1}, Row{"secret", IDOK, 1}, Row{"x", IDOK, 0}, Row{"Secret", IDCANCEL, 0}}) {
     WhenDialogShows("Session Password", [row](HWND dialog) { Type(dialog, row.typed, row.button); });
     EXPECT_EQ(checkUserPasswordDlg(kSession), row.answer) << row.typed;
   }
   EXPECT_EQ(checkUserPasswordDlg(0x9999), 0) << "no client for that session";
+}
+
+// The measuring dialog ends itself once it has measured, whoever runs it; the guard ends one left open.
+constexpr INT_PTR kLeftOpen = 99;
+
+BOOL CALLBACK EndOpenDialog(HWND window, LPARAM) {
+  char name[16] = "";
+  GetClassNameA(window, name, sizeof name);
+  if (std::string{name} == "#32770") EndDialog(window, kLeftOpen);
+  return TRUE;
+}
+
+void CALLBACK EndOpenDialogs(HWND, UINT, UINT_PTR, DWORD) { EnumThreadWindows(GetCurrentThreadId(), EndOpenDialog, 0); }
+
+TEST_F(PromptTest, TheFontMeasuringProcedureEndsItsDialog) {
+  const UINT_PTR guard = SetTimer(nullptr, 0, 3000, EndOpenDialogs);
+  EXPECT_EQ(DialogBoxParamA(q7::GetResourceModule(kSession), "TESTFONT", main_, testFontProc, 0), IDOK);
+  KillTimer(nullptr, guard);
 }
 
 std::string StoredPassword(const char* profile) {
@@ -103,8 +121,8 @@ TEST_F(SettingsPasswordTest, ChangesOnlyAfterTheCurrentOneAndTwoEqualNewOnes) {
   EXPECT_EQ(q7::GetSessionRecord(kSession)->passwordRequired, 0);
 }
 
-// The password box from the menu gets no texts: it keeps the template's caption and prompt then.
-TEST_F(PromptTest, PasswordBoxHandsBackTheTypedTextAndKeepsItsOwnTextsWhenGivenNone) {
+// The caption and the prompt are the caller's, empty when it gives none.
+TEST_F(PromptTest, PasswordBoxHandsBackTheTypedTextAndShowsTheCallersTexts) {
   const q7::ApplicationRecord* names = q7::GetApplicationRecord(kSession);
   ASSERT_NE(names, nullptr);
   struct Row {
@@ -113,8 +131,8 @@ TEST_F(PromptTest, PasswordBoxHandsBackTheTypedTextAndKeepsItsOwnTextsWhenGivenN
     const char* caption;
     const char* shownPrompt;
   };
-  for (const Row& row : {Row{"Password for host A:", "Host A", "Host A", "Password for host A:"},
-                         Row{nullptr, nullptr, "Password", "Type the password:"}}) {
+  for (const Row& row :
+       {Row{"Password for host A:", "Host A", "Host A", "Password for host A:"}, Row{nullptr, nullptr, "", ""}}) {
     char typed[8] = "";
     UINT size = sizeof typed;
     INT_PTR arguments[4] = {INT_PTR(row.prompt), INT_PTR(row.title), INT_PTR(typed), INT_PTR(&size)};

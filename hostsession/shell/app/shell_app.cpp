@@ -328,15 +328,10 @@ bool ShellAppBase::CheckPassword() {
     ShowFormattedMessage(kWrongValue, MB_ICONEXCLAMATION, kPasswordWords);
     return false;
   }
-  switch (dialogs_.CheckUserPassword(instance_)) {
-    case 1:
-      return true;
-    case 2:
-      return false;
-    default:
-      ShowFormattedMessage(kWrongValue, MB_ICONEXCLAMATION, kPasswordWords);
-      return false;
-  }
+  // The dialog answers 1 for the right password only; a cancelled dialog is refused as a wrong one.
+  if (dialogs_.CheckUserPassword(instance_) == 1) return true;
+  ShowFormattedMessage(kWrongValue, MB_ICONEXCLAMATION, kPasswordWords);
+  return false;
 }
 
 void ShellAppBase::ShowMainWindow() {

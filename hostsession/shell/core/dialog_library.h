@@ -15,7 +15,7 @@ class DialogLibrary {
   void* NewClient(DWORD instance, HWND mainWindow) const;
   void DeleteClient(void* client) const;
   HWND CreateStartScreen(const char* bitmap, HWND parent) const;
-  // 1 equal, 0 not, 2 cancelled.
+  // 1 equal, 0 not or cancelled.
   int CheckUserPassword(DWORD instance) const;
   bool BrowserClosePrompt(DWORD instance, HWND owner) const;
   bool BrowserDownloadPrompt(DWORD instance, HWND owner, const char* fileName) const;

@@ -3,8 +3,10 @@
 #include <ole2.h>
 
 #include <cstring>
+#include <future>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/com/ptr.h"
@@ -95,6 +97,24 @@ DWORD ExitCode(const win::Process& process) {
   DWORD code = 0;
   GetExitCodeProcess(process.handle, &code);
   return code;
+}
+
+BOOL CALLBACK AddWindowText(HWND window, LPARAM context) {
+  auto* search = reinterpret_cast<std::pair<DWORD, std::string>*>(context);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (owner == search->first && IsWindowVisible(window))
+    search->second += std::string("\n  ") + name + " '" + Text(window) + "' " + MessageText(window);
+  return TRUE;
+}
+
+// What a process shows, for a test that waited in vain.
+std::string ShownWindows(DWORD process) {
+  std::pair<DWORD, std::string> search{process, ""};
+  EnumWindows(&AddWindowText, reinterpret_cast<LPARAM>(&search));
+  return search.second;
 }
 
 // The question that a shown session asks before it ends.
@@ -457,6 +477,8 @@ TEST_F(ShellProgram, ClosingTheWindowStopsARunningScript) {
   ASSERT_EQ(CoMarshalInterThreadInterfaceInStream(IID_IDispatch, session.Get(), &marshalled), S_OK);
   const DISPID run = IdOf(session.Get(), L"Command29");
   const std::string script = folder.WindowsPath("forever.nbs");
+  std::promise<void> returned;
+  std::future<void> callReturned = returned.get_future();
   std::thread caller([&] {
     OleInitialize(nullptr);
     com::Ptr<IDispatch> here;
@@ -470,12 +492,24 @@ TEST_F(ShellProgram, ClosingTheWindowStopsARunningScript) {
     }
     here.Reset();
     OleUninitialize();
+    returned.set_value();
   });
-  ASSERT_TRUE(Eventually([&] { return GetProperty(session.Get(), L"Setting91").lVal == 4040; })) << "the script runs";
+  // A session that is stuck must fail the test, not hold it: the call returns once the session is gone.
+  const auto endTheCall = [&] {
+    if (callReturned.wait_for(::testing::kPatience) != std::future_status::ready) {
+      ADD_FAILURE() << "the script's call did not return; shown:" << ShownWindows(process_->id);
+      TerminateProcess(process_->handle, 9);
+    }
+    caller.join();
+  };
+  const bool runs = Eventually([&] { return GetProperty(session.Get(), L"Setting91").lVal == 4040; });
+  EXPECT_TRUE(runs) << "the script runs";
   session.Reset();
-  EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
+  if (runs) {
+    EXPECT_EQ(CloseAndAgree(*process_, main), 0u) << "shown:" << ShownWindows(process_->id);
+  }
   // The close ran before the call returned, so the call reports the close's outcome, not the script's.
-  caller.join();
+  endTheCall();
 }
 
 // The script of the command line runs before the window shows; when it fails the user hears it all the same.
@@ -782,7 +816,8 @@ TEST_F(ShellProgram, TheSettingsPasswordIsCheckedWithoutRegardToCase) {
   PostMessageA(box, WM_COMMAND, IDOK, 0);
   EXPECT_EQ(ExitCode(*process_), 1u);
 
-  // Without the switch the user is asked; cancelling ends the program without a message.
+  // Without the switch the user is asked; the dialog answers only whether the password was given, so a cancel is
+  // refused as a wrong one.
   process_ = win::StartProgram(Program(), "/n /profile=guarded");
   ASSERT_TRUE(process_);
   HWND dialog = nullptr;
@@ -790,6 +825,11 @@ TEST_F(ShellProgram, TheSettingsPasswordIsCheckedWithoutRegardToCase) {
   ASSERT_TRUE(Eventually(
       [&] { return (dialog = WindowOf(process_->id, "#32770")) && FindWindowExA(dialog, nullptr, "Edit", nullptr); }));
   PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(Eventually(
+      [&] { return (box = WindowOf(process_->id, "#32770")) && box != dialog && !MessageText(box).empty(); }));
+  EXPECT_TRUE(base::StartsWithIgnoringCase(MessageText(box), "Wrong value for the session password"))
+      << MessageText(box);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
   EXPECT_EQ(ExitCode(*process_), 1u);
 }
 

@@ -10,6 +10,7 @@
 #include "terminal/automation/tests/automation_client.h"
 #include "terminal/common/scrambler.h"
 #include "terminal/companions/vlocate/locator.h"
+#include "terminal/resources/connection_setup_ids.h"
 #include "terminal/testing/terminal_test.h"
 #include "testing/peers.h"
 #include "testing/tcp.h"
@@ -480,6 +481,8 @@ TEST_F(AutomationTest, RecordingsGoToTheirTargetsAndKeepExistingFiles) {
   // A silent recording shows no recorder toolbar; an ordinary one does.
   EXPECT_EQ(recorderToolbar(), VT_EMPTY);
   EXPECT_TRUE(client.Call("StopRecording", {file, com::Variant(9)}).Raised(10039));
+  // An existing file is kept for every target, before the target is looked at.
+  EXPECT_TRUE(client.Call("StopRecording", {file, com::Variant(13)}).Raised(10039));
   UserFolder().Write("recorded.nbs", "");
   ASSERT_EQ(client.Call("StopRecording", {file, com::Variant(9), com::Variant(1)}).result, S_OK);
   // The script for another program names the terminal's object itself.
@@ -577,6 +580,34 @@ TEST_F(AutomationTest, AModemOnASerialLineDialsAnswersAndHangsUp) {
   EXPECT_EQ(client.Call("WaitForCall", {com::Variant("Office"), com::Variant("&F")}).result, S_OK);
   EXPECT_EQ(client.Call("ReadLine", {com::Variant(10)}).Text(), "welcome");
   EXPECT_TRUE(modem.Log().ends_with("ATH0\nATZ\nATDP42\nAT&F\nATS0=0\nATA\n")) << modem.Log();
+}
+
+// What a dial leaves out comes from the settings of the modem dialog, which refuses a value beyond its limits.
+TEST_F(AutomationTest, ADialTakesWhatItLeavesOutFromTheModemSettings) {
+  const testing::ScriptedModem modem{"COM7", {"BUSY", "CONNECT 9600"}};
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::AdvancedModemConfig);
+  const Window dialog = Desktop::WaitForDialog("Advanced Modem Settings");
+  dialog.Item(IDC_MODEM_INIT).SetText("&F1");
+  dialog.Item(IDC_MODEM_RETRIES).SetText("1");
+  dialog.Item(IDC_MODEM_RETRY_INTERVAL).SetText("0");
+  dialog.Item(IDC_MODEM_VOLUME).Select("Low");
+  dialog.Item(IDC_MODEM_SPEAKER).Select("Off");
+  dialog.Item(IDC_MODEM_ANSWER_TIMEOUT).SetText("999");
+  dialog.Item(testing::kIdOk).Click();
+  EXPECT_FALSE(Desktop::AnswerMessageBox().empty());
+  EXPECT_TRUE(dialog.Exists());
+  dialog.Item(IDC_MODEM_ANSWER_TIMEOUT).SetText("30");
+  dialog.Item(testing::kIdOk).Click();
+  dialog.WaitUntilGone();
+
+  const AutomationClient client = AutomationClient::Running();
+  ASSERT_EQ(client.Put("ConnectionType", com::Variant("COM7")).result, S_OK);
+  ASSERT_EQ(client.Call("Connect").result, S_OK);
+  ASSERT_EQ(client.Put("ProcessDataComm", com::Variant(false)).result, S_OK);
+  EXPECT_EQ(client.Call("Dial", {com::Variant("5551234")}).result, S_OK);
+  EXPECT_EQ(client.Call("ReadLine", {com::Variant(10)}).Text(), "welcome");
+  EXPECT_EQ(modem.Log(), "ready\nAT&F1\nATM0L1\nATDT5551234\nATDT5551234\n");
 }
 
 TEST_F(AutomationTest, FilesGoToAndFromAnFtpServer) {

@@ -111,14 +111,24 @@ bool IsAcceptable(SettingId id, std::string_view text) {
   }
 }
 
+// A terminal name in small letters is stored in capitals, and the store that gave it so is told that its name was
+// not one of the names.
+bool StoredInCapitals(const SettingItem& item, const std::string& text, SettingsRecord& record, StoreFlags flags) {
+  if (item.id != Id::TerminalIdName) return false;
+  const std::string capitals = base::ToUpper(text);
+  if (capitals == text) return false;
+  PutSettingText(item.id, capitals, record, flags);
+  return true;
+}
+
 std::string FitText(const SettingItem& item, std::string_view text) {
   if (item.type != SettingType::CountedText) text = TruncateAtChar(text, '\0');
-  text = text.substr(0, static_cast<std::size_t>(item.size - 1));
-  return item.id == Id::TerminalIdName ? base::ToUpper(text) : std::string(text);
+  return std::string(text.substr(0, static_cast<std::size_t>(item.size - 1)));
 }
 
 SettingError StoreText(SettingItem& item, const std::string& text, SettingsRecord& record, StoreFlags flags) {
   if (record.Text(item.id) == text) return SettingError::None;
+  if (StoredInCapitals(item, text, record, flags)) return SettingError::BadValue;
   // The lists of one record are judged against each other, so only the session's can be checked.
   const bool isList = item.id >= Id::AutoDetectAsciiList && item.id <= Id::AutoDetectScanList;
   const bool checked = !isList || (IsCurrent(record) && !flags.Has(StoreFlag::DocumentOnly));

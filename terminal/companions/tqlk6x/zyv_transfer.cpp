@@ -5,6 +5,7 @@
 #include "terminal/companions/peer_protocol/engine.h"
 #include "terminal/companions/xfrk6x/support/downloads.h"
 #include "terminal/companions/xfrk6x/support/file_rules.h"
+#include "terminal/companions/xfrk6x/support/status_calls.h"
 #include "terminal/companions/xfrk6x/support/uploads.h"
 #include "terminal/resources/library_transfer_ids.h"
 
@@ -118,20 +119,20 @@ Status Transfer::Run() {
   return status == Status::HostError ? session_.Fail(status, engine_.Status().hostMessage) : status;
 }
 
-}  // namespace
-
-extern "C" {
-
-Session* WINAPI tqlStartServer(TransferServiceBlock* block) { return new Session{*block, TransferProtocol::Zyv}; }
-void WINAPI tqlStopServer(Session* session) { delete session; }
-// The first request tells the host; a second one stops at once.
-void WINAPI tqlAbortXfer(Session* session) { ++session->abortRequests; }
-Status WINAPI tqlConnect(Session* session) {
-  return session->block.line->TransmitRoom() < 0 ? Status::LinkFailed : Status::Ok;
+// The servers that have been started and not stopped, for the questions about their ports.
+std::vector<Session*>& Servers() {
+  static std::vector<Session*> servers;
+  return servers;
 }
-Status WINAPI tqlDisconnect(Session*, BOOL) { return Status::Ok; }
 
-Status WINAPI tqlSendFile(Session* session, const char* local, const char* remote) {
+Session* Start(Session** slot, TransferServiceBlock* block) {
+  if (!slot || !block) return nullptr;
+  *slot = new (std::nothrow) Session{*block, TransferProtocol::Zyv};
+  if (*slot) Servers().push_back(*slot);
+  return *slot;
+}
+
+StatusObject* SendFiles(Session* session, const char* local, const char* remote) {
   Status status = session->Begin(Direction::Send);
   if (status == Status::Ok) status = QueueFiles(*session, local, remote);
   Uploads files{*session};
@@ -140,16 +141,118 @@ Status WINAPI tqlSendFile(Session* session, const char* local, const char* remot
     if (status == Status::Ok) status = Transfer{*session, file, &files, nullptr}.Run();
     if (status == Status::HostRefusedFile) status = Status::Ok;
   }
-  return status;
+  return session->Outcome(status);
 }
 
-Status WINAPI tqlReceiveFile(Session* session, const char* local, const char* remote) {
-  if (const Status status = session->Begin(Direction::Receive); status != Status::Ok) return status;
+StatusObject* ReceiveFile(Session* session, const char* local, const char* remote) {
+  if (const Status status = session->Begin(Direction::Receive); status != Status::Ok) return session->Outcome(status);
   Downloads files{*session, local};
   const Sink::Answer answer = files.Begin({.name = remote});
-  if (answer.status != Status::Ok || answer.skip) return answer.status;
+  if (answer.status != Status::Ok || answer.skip) return session->Outcome(answer.status);
   const Status status = Transfer{*session, {.name = remote, .text = answer.text}, nullptr, &files}.Run();
-  return status != Status::Ok || files.Commit() ? status : Status::WriteFailed;
+  return session->Outcome(status != Status::Ok || files.Commit() ? status : Status::WriteFailed);
+}
+
+}  // namespace
+
+extern "C" {
+
+StatusObject* WINAPI tqlStartServer(HWND, Session** slot, TransferServiceBlock* block, UINT_PTR) {
+  return Start(slot, block) ? nullptr : FailureWithoutSession(Status::OutOfMemory);
+}
+// The same; the flags are for servers of other kinds.
+StatusObject* WINAPI tqlStartServerEx(HWND owner, Session** slot, TransferServiceBlock* block, UINT_PTR reserved,
+                                      UINT_PTR) {
+  return tqlStartServer(owner, slot, block, reserved);
+}
+
+UINT_PTR WINAPI tqlStopServer(Session* session) {
+  std::erase(Servers(), session);
+  delete session;
+  return 0;
+}
+
+UINT_PTR WINAPI tqlSetConnectionCallback(Session* session, StatusProcedure* procedure, UINT_PTR context, UINT_PTR,
+                                         UINT_PTR) {
+  if (session) session->Lend(nullptr, procedure, context);
+  return 0;
+}
+
+// The host program runs once for each file, so there is nothing to keep connected: this only takes the port.
+StatusObject* WINAPI tqlConnect(Session* session, Port port, const RecordA*) {
+  session->Lend(port, session->statusProcedure, session->statusContext);
+  const bool lineUp = session->block.line && session->block.line->TransmitRoom() >= 0;
+  return session->Outcome(lineUp ? Status::Ok : Status::LinkFailed);
+}
+
+StatusObject* WINAPI tqlDisconnect(Session*) { return nullptr; }
+
+UINT_PTR WINAPI tqlResetConnectionStatus(Session* session, UINT_PTR) {
+  if (!session) return 0;
+  session->abortRequests = 0;
+  session->outcome = {};
+  return 1;
+}
+
+// The kind of host, as record A gives it (1 VAX/VMS, 2 HP, 3 UNIX and others), with its name in the buffer.
+UINT_PTR WINAPI tqlGetHostInfo(Session* session, char* buffer, UINT_PTR size) {
+  if (!session) return 0;
+  if (buffer && size) {
+    const std::string_view host = session->block.connectedHost;
+    const size_t length = std::min<size_t>(host.size(), size - 1);
+    std::copy_n(host.data(), length, buffer);
+    buffer[length] = '\0';
+  }
+  return session->block.recordA.hostKind;
+}
+
+// The records are those of the block that the server was started with, which carries them too.
+StatusObject* WINAPI tqlSendFile(Session* session, const char* local, const char* folder, const char* remote,
+                                 const RecordB*, const RecordD*, const RecordC*, UINT_PTR, UINT_PTR,
+                                 StatusProcedure* procedure, UINT_PTR context) {
+  if (procedure) session->Lend(nullptr, procedure, context);
+  return SendFiles(session, InFolder(folder, local).c_str(), remote ? remote : "");
+}
+
+StatusObject* WINAPI tqlReceiveFile(Session* session, const char* local, const char* folder, const char* remote,
+                                    const RecordB*, const RecordD*, const RecordC*, UINT_PTR, UINT_PTR,
+                                    StatusProcedure* procedure, UINT_PTR context) {
+  if (procedure) session->Lend(nullptr, procedure, context);
+  return ReceiveFile(session, InFolder(folder, local).c_str(), remote ? remote : "");
+}
+
+// The first request tells the host; a second one stops at once.
+UINT_PTR WINAPI tqlAbortXfer(Session* session, UINT_PTR) {
+  if (session) ++session->abortRequests;
+  return 0;
+}
+UINT_PTR WINAPI tqlReleaseXfer(Session* session) {
+  if (session) session->abortRequests += 2;
+  return 0;
+}
+UINT_PTR WINAPI tqlAbortConnection(Session* session) { return tqlReleaseXfer(session); }
+
+UINT_PTR WINAPI tqlGetStatusCode(const StatusObject* object) { return StatusCode(object); }
+UINT_PTR WINAPI tqlGetStatusString(const StatusObject* object, char* buffer, UINT_PTR size, UINT_PTR) {
+  return StatusText(object, buffer, size);
+}
+UINT_PTR WINAPI tqlGetExtStatusCode(const StatusObject* object) { return ExtendedStatusCode(object); }
+UINT_PTR WINAPI tqlGetExtStatusString(const StatusObject* object, char* buffer, UINT_PTR size, UINT_PTR) {
+  return ExtendedStatusText(object, buffer, size);
+}
+
+void WINAPI tqlDefXferStatusProc(HWND window, StatusEvent event, UINT_PTR, const StatusReport* report) {
+  ShowInProgressWindow(window, event, report);
+}
+
+UINT_PTR WINAPI tqlVcomCall(Port port, PortRequest request) {
+  UINT_PTR holding = 0;
+  for (Session* server : Servers()) {
+    if (!port || server->block.line != port) continue;
+    ++holding;
+    if (request == PortRequest::Release) server->block.line = nullptr;
+  }
+  return request == PortRequest::IsHeld || request == PortRequest::Release ? holding : 0;
 }
 
 }  // extern "C"

@@ -89,6 +89,13 @@ void ProgressWindow::ShowCancelling() {
   Item(IDC_PROGRESS_BAR).Send(PBM_SETPOS, 0);
 }
 
+std::optional<LRESULT> ProgressWindow::OnMessage(UINT message, WPARAM, LPARAM lParam) {
+  if (message != kShowProgress || lParam == 0) return std::nullopt;
+  const auto& shown = *reinterpret_cast<const ProgressMessage*>(lParam);
+  Show({shown.fileName ? shown.fileName : "", shown.status ? shown.status : "", shown.done, shown.total, shown.errors});
+  return 0;
+}
+
 void ProgressWindow::OnCancel() {
   if (cancel_) cancel_();
 }

@@ -19,6 +19,17 @@ struct Progress {
   int errors = 0;
 };
 
+// What another module sends to the window to show a transfer's progress: kShowProgress, with the address of a
+// ProgressMessage in lParam. Its texts are copied.
+inline constexpr UINT kShowProgress = WM_APP + 0x61;
+struct ProgressMessage {
+  const char* fileName;
+  const char* status;
+  std::int64_t done;
+  std::int64_t total;
+  int errors;
+};
+
 class ProgressWindow : public win::Dialog {
  public:
   static constexpr POINT kCentered = {-1, -1};
@@ -41,6 +52,7 @@ class ProgressWindow : public win::Dialog {
 
  private:
   void OnCancel() override;
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void ShowCounts(const Progress& progress, DWORD now);
 
   std::function<void()> cancel_;

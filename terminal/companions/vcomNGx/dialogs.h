@@ -20,6 +20,9 @@ struct DirectoryOptions {
 // The chosen entry's settings are left in `connection`.
 DirectoryResult RunDirectoryDialog(HWND owner, Connection& connection, DirectoryKind kind, DirectoryOptions options);
 
+// The settings that modem requests take where their caller gives none; true when they were changed.
+bool RunModemDialog(HWND owner);
+
 // Shows the text of an error, unless it is none or the user's own cancel.
 void ShowError(HWND owner, Error error);
 

@@ -20,6 +20,7 @@ struct Environment {
   HMODULE resources = nullptr;  // holds the library's dialogs
   std::string directoryFile;    // the connection directory
   std::function<Limits()> limits = [] { return Limits{}; };
+  std::string registryKey;  // under HKEY_CURRENT_USER, where the library keeps its own values; empty: nowhere
 };
 
 // The format that carries all eight bits of a byte.

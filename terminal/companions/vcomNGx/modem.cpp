@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/enums.h"
 #include "base/scope_guard.h"
 #include "base/text.h"
 #include "base/win/module.h"
+#include "base/win/registry.h"
 #include "terminal/companions/vcomNGx/dialogs.h"
 #include "terminal/companions/vcomNGx/environment.h"
 #include "terminal/companions/vcomNGx/port_table.h"
@@ -21,9 +23,16 @@ constexpr ULONGLONG kDtrDropMs = 2000;
 constexpr ULONGLONG kWaitSliceMs = 100;
 constexpr ULONGLONG kForever = ~0ULL;
 constexpr int kDefaultAnswerTimeoutSeconds = 60;
-constexpr int kDefaultRetryIntervalSeconds = 5;
 constexpr ULONGLONG kMillisecondsPerSecond = 1000;
 constexpr size_t kLongestAnswer = 256;
+
+// The values of the library's key.
+constexpr char kInitTextValue[] = "ModemInit";
+constexpr char kAnswerTimeoutValue[] = "ModemAnswerTimeout";
+constexpr char kRetriesValue[] = "ModemRetries";
+constexpr char kRetryIntervalValue[] = "ModemRetryInterval";
+constexpr char kVolumeValue[] = "ModemVolume";
+constexpr char kSpeakerModeValue[] = "ModemSpeaker";
 
 // What a dial string may hold besides digits: the dial modifiers of the Hayes set and the usual punctuation.
 constexpr std::string_view kDialModifiers = "*#,;!@WPT ()-+/ABCD";
@@ -241,7 +250,65 @@ bool IsModemTransport(const Connection& connection) {
   return transport == Transport::Serial || transport == Transport::Modem;
 }
 
-Error Dial(const ModemCall& call) {
+ModemDefaults LoadModemDefaults() {
+  ModemDefaults defaults;
+  const std::string& path = CurrentEnvironment().registryKey;
+  if (path.empty()) return defaults;
+  const auto key = win::RegistryKey::Open(HKEY_CURRENT_USER, path);
+  const auto number = [&](const char* name, ModemLimits limits) -> std::optional<int> {
+    const auto value = key.ReadNumber(name);
+    if (!value || static_cast<int>(*value) < limits.lowest || static_cast<int>(*value) > limits.highest)
+      return std::nullopt;
+    return static_cast<int>(*value);
+  };
+  const std::string initText = key.ReadText(kInitTextValue).value_or("");
+  if (IsModemCommandText(initText)) defaults.initText = initText;
+  defaults.answerTimeoutSeconds =
+      number(kAnswerTimeoutValue, kAnswerTimeoutLimits).value_or(defaults.answerTimeoutSeconds);
+  defaults.retries = number(kRetriesValue, kRetryLimits).value_or(defaults.retries);
+  defaults.retryIntervalSeconds =
+      number(kRetryIntervalValue, kRetryIntervalLimits).value_or(defaults.retryIntervalSeconds);
+  if (const auto volume = number(kVolumeValue, {0, base::ToNumber(SpeakerVolume::High)}))
+    defaults.volume = static_cast<SpeakerVolume>(*volume);
+  if (const auto mode = number(kSpeakerModeValue, {0, base::ToNumber(SpeakerMode::AlwaysOn)}))
+    defaults.speakerMode = static_cast<SpeakerMode>(*mode);
+  return defaults;
+}
+
+bool SaveModemDefaults(const ModemDefaults& defaults) {
+  const auto within = [](int value, ModemLimits limits) { return value >= limits.lowest && value <= limits.highest; };
+  if (!IsModemCommandText(defaults.initText) || !within(defaults.answerTimeoutSeconds, kAnswerTimeoutLimits) ||
+      !within(defaults.retries, kRetryLimits) || !within(defaults.retryIntervalSeconds, kRetryIntervalLimits))
+    return false;
+  const std::string& path = CurrentEnvironment().registryKey;
+  if (path.empty()) return true;
+  const auto key = win::RegistryKey::Create(HKEY_CURRENT_USER, path);
+  const auto optional = [&](const char* name, auto value) {
+    value ? key.WriteNumber(name, static_cast<DWORD>(*value)) : key.DeleteValue(name);
+  };
+  key.WriteText(kInitTextValue, defaults.initText);
+  key.WriteNumber(kAnswerTimeoutValue, static_cast<DWORD>(defaults.answerTimeoutSeconds));
+  key.WriteNumber(kRetriesValue, static_cast<DWORD>(defaults.retries));
+  key.WriteNumber(kRetryIntervalValue, static_cast<DWORD>(defaults.retryIntervalSeconds));
+  optional(kVolumeValue, defaults.volume);
+  optional(kSpeakerModeValue, defaults.speakerMode);
+  return true;
+}
+
+ModemCall WithModemDefaults(ModemCall call, const ModemDefaults& defaults) {
+  if (call.initText.empty()) call.initText = defaults.initText;
+  if (!call.answerTimeoutSeconds) call.answerTimeoutSeconds = defaults.answerTimeoutSeconds;
+  if (!call.retries) call.retries = defaults.retries;
+  if (!call.retryIntervalSeconds) call.retryIntervalSeconds = defaults.retryIntervalSeconds;
+  if (!call.volume) call.volume = defaults.volume;
+  if (!call.speakerMode) call.speakerMode = defaults.speakerMode;
+  return call;
+}
+
+bool IsModemCommandText(std::string_view text) { return IsPrintable(text); }
+
+Error Dial(const ModemCall& given) {
+  const ModemCall call = WithModemDefaults(given, LoadModemDefaults());
   const auto claim = ClaimLine(call);
   if (!claim->line) return Failed(call, claim->error);
   ModemLine& line = *claim->line;
@@ -253,7 +320,7 @@ Error Dial(const ModemCall& call) {
   }
   const int attempts = 1 + std::max(call.retries.value_or(0), 0);
   const ULONGLONG interval =
-      static_cast<ULONGLONG>(call.retryIntervalSeconds.value_or(kDefaultRetryIntervalSeconds)) * kMillisecondsPerSecond;
+      static_cast<ULONGLONG>(std::max(call.retryIntervalSeconds.value_or(0), 0)) * kMillisecondsPerSecond;
   Answer answer = Answer::Silence;
   for (int attempt = 0; attempt < attempts; ++attempt) {
     if (attempt > 0) {
@@ -272,7 +339,10 @@ Error Dial(const ModemCall& call) {
   return Failed(call, answer == Answer::Silence ? Error::NoAnswer : ErrorOf(answer));
 }
 
-Error WaitForCall(const ModemCall& call) {
+Error WaitForCall(const ModemCall& given) {
+  ModemCall call = WithModemDefaults(given, LoadModemDefaults());
+  // A wait for a call has no time-out of its own unless the caller gives one.
+  call.answerTimeoutSeconds = given.answerTimeoutSeconds;
   const auto claim = ClaimLine(call);
   if (!claim->line) return Failed(call, claim->error);
   ModemLine& line = *claim->line;

@@ -30,6 +30,32 @@ struct ModemCall {
   bool ignoreModemErrors = false;  // the modem's ERROR to the set-up commands does not stop the request
 };
 
+// What the library takes for the parts of a request that its caller leaves out; the user sets them in the modem
+// dialog. A volume or speaker mode left out here is the modem's own.
+struct ModemDefaults {
+  std::string initText;
+  int answerTimeoutSeconds = 60;
+  int retries = 0;
+  int retryIntervalSeconds = 5;
+  std::optional<SpeakerVolume> volume;
+  std::optional<SpeakerMode> speakerMode;
+};
+
+struct ModemLimits {
+  int lowest;
+  int highest;
+};
+inline constexpr ModemLimits kAnswerTimeoutLimits{1, 255};
+inline constexpr ModemLimits kRetryLimits{0, 99};
+inline constexpr ModemLimits kRetryIntervalLimits{0, 255};
+
+ModemDefaults LoadModemDefaults();
+// False when a value is out of its limits or the initialisation text holds a control character; nothing is stored.
+bool SaveModemDefaults(const ModemDefaults& defaults);
+// Fills what the call leaves out from the defaults.
+ModemCall WithModemDefaults(ModemCall call, const ModemDefaults& defaults);
+bool IsModemCommandText(std::string_view text);
+
 // Dials the number and waits until the modem reports the connection, redialling a busy or silent line as asked.
 Error Dial(const ModemCall& call);
 // Waits for the phone to ring and answers the call.

@@ -6,6 +6,7 @@
 #include "base/win/window.h"
 #include "terminal/companions/filk6x/names.h"
 #include "terminal/companions/usek6x/language.h"
+#include "terminal/companions/xfrk6x/api/exports.h"
 #include "terminal/companions/xfrk6x/setup_sheet.h"
 #include "terminal/resources/library_transfer_ids.h"
 
@@ -141,13 +142,30 @@ class FileDialog final : public win::Dialog {
 
 }  // namespace
 
-// The current folder is the one that the dialog shows, before and after.
-extern "C" BOOL WINAPI xferFileDialog(TransferServiceBlock* block) {
+// The dialog starts in `folder`, and leaves current the folder that it shows at the end. It transfers through the
+// block's services; the port and the transfer objects are theirs to choose.
+extern "C" BOOL WINAPI xferFileDialog(UINT_PTR, Port, HWND owner, UINT_PTR, UINT_PTR, const char* folder, UINT_PTR,
+                                      TransferServiceBlock* block, UINT_PTR, UINT_PTR, UINT_PTR) {
+  if (!block) return FALSE;
+  if (owner) block->owner = owner;
+  if (folder && *folder) filk::ChangeFolder(folder);
   FileDialog dialog{*block};
   dialog.RunModal(block->owner);
   return dialog.transferred;
 }
 
-extern "C" BOOL WINAPI xferFileSetup(TransferServiceBlock* block) { return RunSetupSheet(block->owner, *block); }
+extern "C" BOOL WINAPI xferFileSetup(HINSTANCE, HWND owner, TransferServiceBlock* block, std::uint16_t*, UINT_PTR) {
+  if (!block) return FALSE;
+  if (owner) block->owner = owner;
+  return RunSetupSheet(block->owner, *block);
+}
+
+// Forgets the names that the dialog offers again.
+extern "C" UINT_PTR WINAPI xferClearStoredNames(TransferServiceBlock* block) {
+  if (!block || !block->services) return 0;
+  block->services->Kept().localName[0] = '\0';
+  block->services->Kept().hostName[0] = '\0';
+  return 1;
+}
 
 }  // namespace terminal::xfer

@@ -7,6 +7,7 @@
 #include "terminal/companions/xfrk6x/ftp_logon.h"
 #include "terminal/companions/xfrk6x/support/downloads.h"
 #include "terminal/companions/xfrk6x/support/file_rules.h"
+#include "terminal/companions/xfrk6x/support/status_calls.h"
 #include "terminal/companions/xfrk6x/support/uploads.h"
 #include "terminal/resources/library_transfer_ids.h"
 
@@ -45,6 +46,7 @@ class FtpSession final : public Session {
   explicit FtpSession(TransferServiceBlock& given) : Session(given, TransferProtocol::Ftp) {}
 
   Status Connect();
+  bool passive = true;
   void Disconnect() { client_.Disconnect(); }
   Status SendFiles(const char* local, const char* remote);
   Status ReceiveFiles(const char* local, const std::string& remote);
@@ -93,7 +95,7 @@ Status FtpSession::Connect() {
   const Status status = Outcome(client_.Connect({.host = logon->host.substr(0, colon),
                                                  .port = *port,
                                                  .login = {logon->user, logon->password},
-                                                 .passive = true,
+                                                 .passive = passive,
                                                  .connectTimeout = limits.startTimeout,
                                                  .sessionTimeout = limits.timeout * limits.retries}),
                                 Status::CannotConnect);
@@ -187,31 +189,68 @@ Status FtpSession::ReceiveFiles(const char* local, const std::string& remote) {
 
 FtpSession& Ftp(Session* session) { return static_cast<FtpSession&>(*session); }
 
+void TakeText(TransferServiceBlock& block, SettingId id, const char* text) {
+  if (text && *text && block.Find(id)) block.SetText(id, text);
+}
+
 }  // namespace
 
 extern "C" {
 
-Session* WINAPI ftpOpenInternetSession(TransferServiceBlock* block) { return new FtpSession{*block}; }
-void WINAPI ftpAbortXfer(Session* session) { ++session->abortRequests; }
-Status WINAPI ftpConnect(Session* session) { return Ftp(session).Connect(); }
-
-Status WINAPI ftpDisconnect(Session* session, BOOL) {
-  Ftp(session).Disconnect();
-  return Status::Ok;
+StatusObject* WINAPI ftpOpenInternetSession(HWND, Port port, TransferServiceBlock* block, Session** slot, UINT_PTR) {
+  if (!slot || !block) return FailureWithoutSession(Status::InternalError);
+  *slot = new (std::nothrow) FtpSession{*block};
+  if (!*slot) return FailureWithoutSession(Status::OutOfMemory);
+  (*slot)->Lend(port, nullptr, 0);
+  return nullptr;
 }
 
-void WINAPI ftpCloseInternetSession(Session* session) {
+// Texts that are given replace the block's; the status procedure serves every later call of the session.
+StatusObject* WINAPI ftpConnect(Session* session, const char* user, const char* password, const char* host,
+                                UINT_PTR flags, BOOL anonymous, StatusProcedure* procedure, UINT_PTR context,
+                                UINT_PTR) {
+  TakeText(session->block, SettingId::FtpUserName, user);
+  TakeText(session->block, SettingId::FtpPassword, password);
+  TakeText(session->block, SettingId::FtpHostName, host);
+  if (anonymous && session->block.Find(SettingId::FtpAnonymous)) session->block.Set(SettingId::FtpAnonymous, 1);
+  session->Lend(nullptr, procedure, context);
+  Ftp(session).passive = (flags & kFtpPassive) != 0;
+  return session->Outcome(Ftp(session).Connect());
+}
+
+UINT_PTR WINAPI ftpAbortXfer(Session* session) {
+  if (session) ++session->abortRequests;
+  return 0;
+}
+// A first request to stop: the transfer ends after the file at hand.
+UINT_PTR WINAPI ftpReleaseXfer(Session* session) { return ftpAbortXfer(session); }
+UINT_PTR WINAPI ftpAbortConnection(Session* session) {
+  if (session) session->abortRequests += 2;
+  return 0;
+}
+
+StatusObject* WINAPI ftpDisconnect(Session* session) {
+  Ftp(session).Disconnect();
+  return nullptr;
+}
+
+UINT_PTR WINAPI ftpCloseInternetSession(Session* session) {
+  if (!session) return 0;
   Ftp(session).Disconnect();
   delete session;
+  return 0;
 }
 
-// Both connect first if that has not been done.
-Status WINAPI ftpSendFile(Session* session, const char* local, const char* remote) {
-  return Ftp(session).SendFiles(local, remote);
+// Both connect first if that has not been done. Which files take part is the filter's business, which the block
+// carries.
+StatusObject* WINAPI ftpSendFile(Session* session, const char* local, const char* folder, const char* remote, UINT_PTR,
+                                 UINT_PTR, const void*) {
+  return session->Outcome(Ftp(session).SendFiles(InFolder(folder, local).c_str(), remote ? remote : ""));
 }
 
-Status WINAPI ftpReceiveFile(Session* session, const char* local, const char* remote) {
-  return Ftp(session).ReceiveFiles(local, remote);
+StatusObject* WINAPI ftpReceiveFile(Session* session, const char* local, const char* folder, const char* remote,
+                                    const void*) {
+  return session->Outcome(Ftp(session).ReceiveFiles(InFolder(folder, local).c_str(), remote ? remote : ""));
 }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 #include "terminal/companions/xfrk6x/protocol/xmodem.h"
 #include "terminal/companions/xfrk6x/protocol/zmodem.h"
 #include "terminal/companions/xfrk6x/support/downloads.h"
+#include "terminal/companions/xfrk6x/support/status_calls.h"
 #include "terminal/companions/xfrk6x/support/uploads.h"
 
 namespace terminal::xfer {
@@ -62,92 +63,162 @@ Status RunKermit(Session& session, Machine& machine, bool ownServer) {
   return session.Fail(status, detail);
 }
 
+// Makes a session for the handle slot of an initialise call.
+StatusObject* Open(Session** slot, TransferServiceBlock* block, TransferProtocol protocol, Port port = nullptr) {
+  if (!slot || !block) return FailureWithoutSession(Status::InternalError);
+  *slot = new (std::nothrow) Session{*block, protocol};
+  if (!*slot) return FailureWithoutSession(Status::OutOfMemory);
+  (*slot)->Lend(port, nullptr, 0);
+  return nullptr;
+}
+
+// The Kermit session that initialise made last and finish has not ended: the one that a server command goes to.
+Session* openKermit = nullptr;
+
 }  // namespace
 
 extern "C" {
 
-Session* WINAPI zmodemInitialize(TransferServiceBlock* block) { return new Session{*block, TransferProtocol::Zmodem}; }
-void WINAPI zmodemFinish(Session* session) { delete session; }
-void WINAPI zmodemAbort(Session* session) { ++session->abortRequests; }
-
-Status WINAPI zmodemQueueFile(Session* session, const char* local, const char* remote) {
-  return QueueFiles(*session, local, remote);
+StatusObject* WINAPI zmodemInitialize(HWND, Session** slot, TransferServiceBlock* block) {
+  return Open(slot, block, TransferProtocol::Zmodem);
+}
+UINT_PTR WINAPI zmodemFinish(Session* session) {
+  delete session;
+  return 0;
+}
+UINT_PTR WINAPI zmodemAbort(Session* session) {
+  if (session) ++session->abortRequests;
+  return 0;
+}
+void WINAPI zmodemDefStatusProc(HWND window, StatusEvent event, const StatusReport* report) {
+  ShowInProgressWindow(window, event, report);
 }
 
-Status WINAPI zmodemSendFile(Session* session, const char* local, const char* remote) {
-  if (const Status status = BeginSend(*session, local, remote); status != Status::Ok) return status;
+StatusObject* WINAPI zmodemQueueFile(Session* session, const char* local, const char* remote) {
+  return session->Outcome(QueueFiles(*session, local, remote ? remote : ""));
+}
+
+// The files go that were queued.
+StatusObject* WINAPI zmodemSendFile(Port port, Session* session, StatusProcedure* procedure, UINT_PTR context) {
+  session->Lend(port, procedure, context);
+  if (const Status status = BeginSend(*session, "", ""); status != Status::Ok) return session->Outcome(status);
   Uploads files{*session};
   zmodem::Sender sender{files, StartHost(*session, Id::ZmodemReceiveStartupCommand), ZmodemOptions(session->block)};
-  return files.Outcome(session->Run(sender));
+  return session->Outcome(files.Outcome(session->Run(sender)));
 }
 
-Status WINAPI zmodemReceiveFile(Session* session, const char* local, const char* remote) {
+StatusObject* WINAPI zmodemReceiveFile(Port port, Session* session, StatusProcedure* procedure, UINT_PTR context,
+                                       const char* local, const char* remote) {
+  session->Lend(port, procedure, context);
   const Status permission = session->Begin(Direction::Receive);
-  if (permission != Status::Ok && !session->block.hostStarted) return permission;
-  Downloads files{*session, local};
-  zmodem::Receiver receiver{files, StartHostSending(*session, Id::ZmodemSendStartupCommand, remote),
+  if (permission != Status::Ok && !session->block.hostStarted) return session->Outcome(permission);
+  Downloads files{*session, local ? local : ""};
+  zmodem::Receiver receiver{files, StartHostSending(*session, Id::ZmodemSendStartupCommand, remote ? remote : ""),
                             ZmodemOptions(session->block)};
   // A sender that is already waiting has to be told.
   if (permission != Status::Ok) receiver.Fail(permission);
-  return files.Outcome(session->Run(receiver));
+  return session->Outcome(files.Outcome(session->Run(receiver)));
 }
 
-Session* WINAPI xymodemInitialize(TransferServiceBlock* block) { return new Session{*block, TransferProtocol::Xmodem}; }
-void WINAPI xymodemFinish(Session* session) { delete session; }
-void WINAPI xymodemAbort(Session* session) { ++session->abortRequests; }
+StatusObject* WINAPI xymodemInitialize(Port port, HWND, Session** slot, TransferServiceBlock* block) {
+  return Open(slot, block, TransferProtocol::Xmodem, port);
+}
+UINT_PTR WINAPI xymodemFinish(Session* session) {
+  delete session;
+  return 0;
+}
+UINT_PTR WINAPI xymodemAbort(Session* session) {
+  if (session) ++session->abortRequests;
+  return 0;
+}
+void WINAPI xymodemDefStatusProc(HWND window, StatusEvent event, const StatusReport* report) {
+  ShowInProgressWindow(window, event, report);
+}
 
-// Several files go as a Ymodem batch.
-Status WINAPI xymodemSendFile(Session* session, const char* local, const char* remote) {
-  if (const Status status = BeginSend(*session, local, remote); status != Status::Ok) return status;
+// Several files go as a Ymodem batch. The host names its files itself.
+StatusObject* WINAPI xymodemSendFile(Port port, Session* session, StatusProcedure* procedure, UINT_PTR context,
+                                     const char* local, const char*) {
+  session->Lend(port, procedure, context);
+  if (const Status status = BeginSend(*session, local, ""); status != Status::Ok) return session->Outcome(status);
   Uploads files{*session};
   const bool batch = std::string_view{local}.find_first_of("*?") != std::string_view::npos;
   xmodem::Sender sender{files, session->TimeLimits(), XmodemExtensionOf(session->block), batch};
-  return session->Run(sender);
+  return session->Outcome(session->Run(sender));
 }
 
-Status WINAPI xymodemReceiveFile(Session* session, const char* local, const char*) {
-  if (const Status status = session->Begin(Direction::Receive); status != Status::Ok) return status;
-  Downloads files{*session, local};
+StatusObject* WINAPI xymodemReceiveFile(Port port, Session* session, StatusProcedure* procedure, UINT_PTR context,
+                                        const char* local, const char*) {
+  session->Lend(port, procedure, context);
+  if (const Status status = session->Begin(Direction::Receive); status != Status::Ok) return session->Outcome(status);
+  Downloads files{*session, local ? local : ""};
   // The user or a script has only just typed the host's command.
   Limits limits = session->TimeLimits();
   limits.hostStarting = true;
   xmodem::Receiver receiver{files, limits, XmodemExtensionOf(session->block)};
-  return files.Outcome(session->Run(receiver));
+  return session->Outcome(files.Outcome(session->Run(receiver)));
 }
 
-Session* WINAPI kermitInitialize(TransferServiceBlock* block) { return new Session{*block, TransferProtocol::Kermit}; }
-void WINAPI kermitFinish(Session* session) { delete session; }
-void WINAPI kermitAbort(Session* session) { ++session->abortRequests; }
-
-Status WINAPI kermitStartup(Session* session) {
-  if (session->TypeCommand(session->block.Text(Id::KermitServerStartupCommand))) session->Drain();
-  return session->block.line->TransmitRoom() < 0 ? Status::LinkFailed : Status::Ok;
+StatusObject* WINAPI kermitInitialize(Port port, HWND, Session** slot, TransferServiceBlock* block) {
+  StatusObject* const failure = Open(slot, block, TransferProtocol::Kermit, port);
+  if (!failure) openKermit = *slot;
+  return failure;
+}
+UINT_PTR WINAPI kermitFinish(Session* session, UINT_PTR) {
+  if (openKermit == session) openKermit = nullptr;
+  delete session;
+  return 0;
+}
+UINT_PTR WINAPI kermitAbort(Session* session) {
+  if (session) ++session->abortRequests;
+  return 0;
+}
+void WINAPI kermitDefStatusProc(HWND window, StatusEvent event, const StatusReport* report) {
+  ShowInProgressWindow(window, event, report);
 }
 
-Status WINAPI kermitShutdown(Session* session, BOOL logOut) {
-  session->abortRequests = 0;
-  const Status status = EndKermitServer(*session, logOut);
-  return logOut && status == Status::LinkFailed ? Status::Ok : status;
+// Starts the host's server, with the settings of the block; the trace goes through the block.
+StatusObject* WINAPI kermitStartup(Port port, TransferServiceBlock* block, TraceProcedure*) {
+  if (!port || !block) return FailureWithoutSession(Status::LinkFailed);
+  Session session{*block, TransferProtocol::Kermit};
+  session.Lend(port, nullptr, 0);
+  if (session.TypeCommand(block->Text(Id::KermitServerStartupCommand))) session.Drain();
+  return port->TransmitRoom() < 0 ? FailureWithoutSession(Status::LinkFailed) : nullptr;
+}
+
+// Asks the host's server to finish, or with `logOut` to log out, over the open Kermit session's settings.
+StatusObject* WINAPI kermitShutdown(Port port, BOOL logOut, TraceProcedure*) {
+  if (!openKermit) return FailureWithoutSession(Status::InternalError);
+  Session& session = *openKermit;
+  session.Lend(port, session.statusProcedure, session.statusContext);
+  session.abortRequests = 0;
+  const Status status = EndKermitServer(session, logOut);
+  return session.Outcome(logOut && status == Status::LinkFailed ? Status::Ok : status);
 }
 
 // With KermitAutomaticServer the other side is a server: one that is running already when there is no command for it.
-Status WINAPI kermitSendFile(Session* session, const char* local, const char* remote) {
-  if (const Status status = BeginSend(*session, local, remote); status != Status::Ok) return status;
+StatusObject* WINAPI kermitSendFile(Port port, Session* session, StatusProcedure* procedure, UINT_PTR context,
+                                    const char* local, const char* remote) {
+  session->Lend(port, procedure, context);
+  if (const Status status = BeginSend(*session, local, remote ? remote : ""); status != Status::Ok)
+    return session->Outcome(status);
   const bool server = session->block.IsOn(Id::KermitAutomaticServer);
   const Limits limits = StartHost(*session, server ? Id::KermitServerStartupCommand : Id::KermitReceiveStartupCommand);
   Uploads files{*session};
   kermit::Sender sender{files, limits, KermitOptions(session->block)};
-  return files.Outcome(RunKermit(*session, sender, server && limits.hostStarting));
+  return session->Outcome(files.Outcome(RunKermit(*session, sender, server && limits.hostStarting)));
 }
 
-Status WINAPI kermitReceiveFile(Session* session, const char* local, const char* remote) {
-  if (const Status status = session->Begin(Direction::Receive); status != Status::Ok) return status;
+StatusObject* WINAPI kermitReceiveFile(Port port, Session* session, StatusProcedure* procedure, UINT_PTR context,
+                                       const char* local, const char* remote) {
+  session->Lend(port, procedure, context);
+  if (!remote) remote = "";
+  if (const Status status = session->Begin(Direction::Receive); status != Status::Ok) return session->Outcome(status);
   const bool server = session->block.IsOn(Id::KermitAutomaticServer) && *remote;
   const Limits limits = server ? StartHost(*session, Id::KermitServerStartupCommand)
                                : StartHostSending(*session, Id::KermitSendStartupCommand, remote);
-  Downloads files{*session, local};
+  Downloads files{*session, local ? local : ""};
   kermit::Receiver receiver{files, limits, KermitOptions(session->block), server ? remote : ""};
-  return files.Outcome(RunKermit(*session, receiver, server && limits.hostStarting));
+  return session->Outcome(files.Outcome(RunKermit(*session, receiver, server && limits.hostStarting)));
 }
 
 }  // extern "C"

@@ -60,10 +60,13 @@ const vcom::SettingInfo& InfoOf(SettingId id) {
   return vcom::Describe(ConnectionPropertyId(id).value_or(Property::Type));
 }
 
-void MarkModified(const vcom::Connection& connection, StoreFlags flags) {
+void MarkModified(const vcom::Connection& connection, StoreFlags flags, bool wholeText = false) {
   const bool quiet =
       flags.HasAny(StoreFlag::Internal | StoreFlag::Unmarked) || App().mode.Has(AppMode::MarkingSuspended);
-  if (&connection == &CurrentConnection() && !quiet) SetSettingsModified(SettingsPart::Connection);
+  if (&connection != &CurrentConnection() || quiet) return;
+  SetSettingsModified(SettingsPart::Connection);
+  // The whole settings text is one of the session's terminal settings as well.
+  if (wholeText) SetSettingsModified(SettingsPart::Terminal);
 }
 
 SettingError Outcome(SettingId id, bool stored) {
@@ -93,7 +96,7 @@ class ConnectionItems final : public ConnectionSettingStore {
     if (id == Id::ConnectionType && connection.IsConnected()) return SettingError::BadValue;
     if (id != Id::ConnectionSettings) return Outcome(id, SetConnectionSettingText(connection, id, text, flags));
     const bool stored = !text.empty() && vcom::ApplySettings(connection, text) == Error::None;
-    if (stored) MarkModified(connection, flags);
+    if (stored) MarkModified(connection, flags, true);
     return Outcome(id, stored);
   }
 

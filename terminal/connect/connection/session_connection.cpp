@@ -5,6 +5,7 @@
 #include "terminal/common/session_state.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/common/ticks.h"
+#include "terminal/companions/usek6x/product_registry.h"
 #include "terminal/companions/vcomNGx/environment.h"
 #include "terminal/connect/connection/connection_items.h"
 #include "terminal/connect/connection/host_line.h"
@@ -21,6 +22,8 @@ using vcom::Error;
 using vcom::Property;
 
 constexpr char kDirectoryFile[] = "vantor.ini";
+// The communications library keeps its own values here.
+constexpr char kCommunicationsSection[] = "\\Communications";
 constexpr UINT kFlashes = 3;
 
 // In the order of TerminalType. Hosts often lack a description of the later VT models, and the VT220's suits them all.
@@ -72,8 +75,8 @@ vcom::Connection& CurrentConnection() {
 }
 
 bool CreateSessionConnection() {
-  const Error error =
-      vcom::Initialise({GetLangInstance(), base::JoinPath(GetUserDirectory(), kDirectoryFile), ReadLimits});
+  const Error error = vcom::Initialise({GetLangInstance(), base::JoinPath(GetUserDirectory(), kDirectoryFile),
+                                        ReadLimits, std::string{usek::kProductKey} + kCommunicationsSection});
   ReportConnectionError(error);
   InstallConnectionItems();
   return error == Error::None;

@@ -10,6 +10,7 @@
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/host_transfer/status_window.h"
 #include "terminal/connect/library_transfer/transfer_options.h"
+#include "terminal/connect/library_transfer/transfer_services.h"
 #include "terminal/resources/host_transfer_ids.h"
 #include "terminal/resources/library_transfer_ids.h"
 #include "terminal/services/app_windows.h"
@@ -20,6 +21,7 @@ namespace {
 
 using Id = SettingId;
 using xfer::Status;
+using X = TransferExport;
 
 // Values of the setting TransferMessage.
 constexpr int kZyvFailed = 42;
@@ -97,7 +99,23 @@ LibraryTransfer::LibraryTransfer(TransferProtocol protocol)
 }
 
 LibraryTransfer::~LibraryTransfer() {
-  if (xfer::SessionAction* close = session_ ? ExportsOf(protocol_).close.Get() : nullptr) close(session_);
+  if (!session_) return;
+  switch (protocol_) {
+    case TransferProtocol::Zmodem:
+      CallTransferExport<X::ZmodemFinish>(session_);
+      break;
+    case TransferProtocol::Xmodem:
+      CallTransferExport<X::XymodemFinish>(session_);
+      break;
+    case TransferProtocol::Kermit:
+      CallTransferExport<X::KermitFinish>(session_, 0);
+      break;
+    case TransferProtocol::Ftp:
+      CallTransferExport<X::FtpCloseInternetSession>(session_);
+      break;
+    default:
+      CallTransferExport<X::TqlStopServer>(session_);
+  }
 }
 
 void LibraryTransfer::RefreshSettings() {
@@ -106,18 +124,145 @@ void LibraryTransfer::RefreshSettings() {
   block_->Set(Id::TransferProtocol, protocol_);
 }
 
-template <class Function, class... Arguments>
-Status LibraryTransfer::Call(LazyExport<Function>& function, Arguments... arguments) {
-  block_->line = this;
-  xfer::OpenSession* open = ExportsOf(protocol_).open.Get();
-  if (!session_ && open) session_ = open(block_.get());
-  return status_ = session_ && function.Get() ? function.Get()(session_, arguments...) : Status::LibraryMissing;
+// The library leaves the handle slot empty when it could not be reached at all.
+LibraryTransfer::Answer LibraryTransfer::Open() {
+  const HWND owner = block_->owner;
+  xfer::TransferServiceBlock* const block = block_.get();
+  const xfer::Port line = this;
+  UINT_PTR object = 0;
+  switch (protocol_) {
+    case TransferProtocol::Zmodem:
+      object = CallTransferExport<X::ZmodemInitialize>(owner, &session_, block);
+      break;
+    case TransferProtocol::Xmodem:
+      object = CallTransferExport<X::XymodemInitialize>(line, owner, &session_, block);
+      break;
+    case TransferProtocol::Kermit:
+      object = CallTransferExport<X::KermitInitialize>(line, owner, &session_, block);
+      break;
+    case TransferProtocol::Ftp:
+      object = CallTransferExport<X::FtpOpenInternetSession>(owner, line, block, &session_, 0);
+      if (session_ && !object) {
+        object = CallTransferExport<X::FtpConnect>(session_, nullptr, nullptr, nullptr, xfer::kFtpPassive, FALSE,
+                                                   &StatusForwarder, this, 0);
+      }
+      break;
+    default:
+      object = CallTransferExport<X::TqlStartServer>(owner, &session_, block, 0);
+      if (session_ && !object) {
+        CallTransferExport<X::TqlSetConnectionCallback>(session_, &StatusForwarder, this, 0, 0);
+        object = CallTransferExport<X::TqlConnect>(session_, line, &block->recordA);
+      }
+  }
+  if (!session_ && !object) return {0, Status::LibraryMissing};
+  return {object};
 }
 
-template <class Function, class... Arguments>
-Status LibraryTransfer::Run(usek::ProgressStyle style, LazyExport<Function>& function, Arguments... arguments) {
-  if (!function.Get()) return status_ = Status::LibraryMissing;
-  if (protocol_ != TransferProtocol::Ftp && !vcom::IsPortKnown(port_)) return status_ = Status::LinkFailed;
+LibraryTransfer::Answer LibraryTransfer::Perform(Operation operation, const std::string& local,
+                                                 const std::string& remote, bool logOut) {
+  const bool send = operation == Operation::Send;
+  const xfer::Port line = this;
+  xfer::TransferServiceBlock& block = *block_;
+  xfer::TraceProcedure* const trace = block.layout.traceProcedure ? &TransferTraceProc : nullptr;
+  const char* const from = local.c_str();
+  const char* const to = remote.c_str();
+  switch (protocol_) {
+    case TransferProtocol::Zmodem:
+      if (operation == Operation::Queue || (send && !local.empty())) {
+        const UINT_PTR queued = CallTransferExport<X::ZmodemQueueFile>(session_, from, to);
+        if (queued || operation == Operation::Queue) return {queued};
+      }
+      if (send) return {CallTransferExport<X::ZmodemSendFile>(line, session_, &StatusForwarder, this)};
+      if (operation == Operation::Receive) {
+        return {CallTransferExport<X::ZmodemReceiveFile>(line, session_, &StatusForwarder, this, from, to)};
+      }
+      break;
+    case TransferProtocol::Xmodem:
+      if (send) return {CallTransferExport<X::XymodemSendFile>(line, session_, &StatusForwarder, this, from, to)};
+      if (operation == Operation::Receive) {
+        return {CallTransferExport<X::XymodemReceiveFile>(line, session_, &StatusForwarder, this, from, to)};
+      }
+      break;
+    case TransferProtocol::Kermit:
+      if (send) return {CallTransferExport<X::KermitSendFile>(line, session_, &StatusForwarder, this, from, to)};
+      if (operation == Operation::Receive) {
+        return {CallTransferExport<X::KermitReceiveFile>(line, session_, &StatusForwarder, this, from, to)};
+      }
+      if (operation == Operation::StartServer) return {CallTransferExport<X::KermitStartup>(line, &block, trace)};
+      if (operation == Operation::StopServer) return {CallTransferExport<X::KermitShutdown>(line, logOut, trace)};
+      break;
+    case TransferProtocol::Ftp:
+      if (send) return {CallTransferExport<X::FtpSendFile>(session_, from, "", to, 0, 255, &block.recordD)};
+      if (operation == Operation::Receive) {
+        return {CallTransferExport<X::FtpReceiveFile>(session_, from, "", to, &block.recordD)};
+      }
+      if (operation == Operation::StartServer) return {};  // connected on opening
+      if (operation == Operation::StopServer) return {CallTransferExport<X::FtpDisconnect>(session_)};
+      break;
+    default:
+      if (send || operation == Operation::Receive) {
+        CallTransferExport<X::TqlResetConnectionStatus>(session_, 1);
+        if (send) {
+          return {CallTransferExport<X::TqlSendFile>(session_, from, "", to, &block.recordB, &block.recordD,
+                                                     &block.recordC, 1, 0, &StatusForwarder, this)};
+        }
+        return {CallTransferExport<X::TqlReceiveFile>(session_, from, "", to, &block.recordB, &block.recordD,
+                                                      &block.recordC, 1, 0, &StatusForwarder, this)};
+      }
+      if (operation == Operation::StartServer) return {};  // connected on opening
+      if (operation == Operation::StopServer) return {CallTransferExport<X::TqlDisconnect>(session_)};
+  }
+  return {0, Status::LibraryMissing};  // the protocol has no such operation
+}
+
+Status LibraryTransfer::Conclude(const Answer& answer) {
+  status_ = answer.status.value_or(Status::Ok);
+  detail_.clear();
+  char text[256] = "";
+  if (answer.object) {
+    const UINT_PTR code = IsZyv() ? CallTransferExport<X::TqlGetStatusCode>(answer.object)
+                                  : CallTransferExport<X::XferGetStatusCode>(answer.object);
+    status_ = static_cast<Status>(code & 0xFF);
+    IsZyv() ? CallTransferExport<X::TqlGetStatusString>(answer.object, text, sizeof text, 0)
+            : CallTransferExport<X::XferGetStatusString>(answer.object, text, sizeof text);
+    statusText_ = text;
+    const UINT_PTR extended = IsZyv() ? CallTransferExport<X::TqlGetExtStatusCode>(answer.object)
+                                      : CallTransferExport<X::XferGetExtStatusCode>(answer.object);
+    *text = '\0';
+    if (extended & 0xFF) {
+      IsZyv() ? CallTransferExport<X::TqlGetExtStatusString>(answer.object, text, sizeof text, 0)
+              : CallTransferExport<X::XferGetExtStatusString>(answer.object, text, sizeof text);
+    }
+    detail_ = text;
+  }
+  if (!answer.object || statusText_.empty()) statusText_ = LoadLangString(IDS_XFER_STATUSES + base::ToNumber(status_));
+  return status_;
+}
+
+Status LibraryTransfer::Call(Operation operation, const std::string& local, const std::string& remote, bool logOut) {
+  block_->line = this;
+  if (!session_) {
+    const Answer opened = Open();
+    if (opened.status || opened.object) return Conclude(opened);
+  } else if (IsZyv() && operation != Operation::StopServer &&
+             !CallTransferExport<X::TqlVcomCall>(static_cast<xfer::Port>(this), xfer::PortRequest::IsHeld)) {
+    // A stopped server gave the line back; it takes it again for the next transfer.
+    if (const UINT_PTR failed =
+            CallTransferExport<X::TqlConnect>(session_, static_cast<xfer::Port>(this), &block_->recordA)) {
+      return Conclude({failed});
+    }
+  }
+  const Answer answer = Perform(operation, local, remote, logOut);
+  // The program takes the port back from a server that has disconnected.
+  if (IsZyv() && operation == Operation::StopServer) {
+    CallTransferExport<X::TqlVcomCall>(static_cast<xfer::Port>(this), xfer::PortRequest::Release);
+  }
+  return Conclude(answer);
+}
+
+Status LibraryTransfer::Run(usek::ProgressStyle style, Operation operation, const std::string& local,
+                            const std::string& remote, bool logOut) {
+  if (protocol_ != TransferProtocol::Ftp && !vcom::IsPortKnown(port_)) return Conclude({0, Status::LinkFailed});
   FlushChannel(kHostChannel);
   const ScopedFlags busy{App().state, AppState::Transfer};
   const base::ScopedValue current{active, this};
@@ -128,7 +273,7 @@ Status LibraryTransfer::Run(usek::ProgressStyle style, LazyExport<Function>& fun
                     [this] { IsSettingOn(Id::DisableInterrupt) ? Shell().TerminalBeep() : Abort(); });
   }
   const bool wasDisabled = window_ ? EnableWindow(owner, false) : true;
-  Call(function, arguments...);
+  Call(operation, local, remote, logOut);
   if (!wasDisabled) EnableWindow(owner, true);
   if (window_) windowPosition = window_->Position();
   window_.reset();
@@ -136,30 +281,74 @@ Status LibraryTransfer::Run(usek::ProgressStyle style, LazyExport<Function>& fun
 }
 
 Status LibraryTransfer::Send(const std::string& local, const std::string& remote) {
-  return Run(usek::ProgressStyle::Transfer, ExportsOf(protocol_).send, local.c_str(), remote.c_str());
+  return Run(usek::ProgressStyle::Transfer, Operation::Send, local, remote);
 }
 
 Status LibraryTransfer::Receive(const std::string& local, const std::string& remote) {
-  return Run(usek::ProgressStyle::Transfer, ExportsOf(protocol_).receive, local.c_str(), remote.c_str());
+  return Run(usek::ProgressStyle::Transfer, Operation::Receive, local, remote);
 }
 
 Status LibraryTransfer::Queue(const std::string& local, const std::string& remote) {
-  return Call(ExportsOf(protocol_).queue, local.c_str(), remote.c_str());
+  if (protocol_ != TransferProtocol::Zmodem) return Conclude({0, Status::LibraryMissing});
+  return Call(Operation::Queue, local, remote);
 }
 
-Status LibraryTransfer::StartServer() { return Run(usek::ProgressStyle::Server, ExportsOf(protocol_).startServer); }
+Status LibraryTransfer::StartServer() { return Run(usek::ProgressStyle::Server, Operation::StartServer); }
 
 Status LibraryTransfer::StopServer(bool logOut) {
-  return Run(usek::ProgressStyle::Server, ExportsOf(protocol_).stopServer, BOOL{logOut});
+  return Run(usek::ProgressStyle::Server, Operation::StopServer, {}, {}, logOut);
 }
 
 void LibraryTransfer::Abort() {
-  if (xfer::SessionAction* abort = session_ ? ExportsOf(protocol_).abort.Get() : nullptr) abort(session_);
+  if (session_) {
+    switch (protocol_) {
+      case TransferProtocol::Zmodem:
+        CallTransferExport<X::ZmodemAbort>(session_);
+        break;
+      case TransferProtocol::Xmodem:
+        CallTransferExport<X::XymodemAbort>(session_);
+        break;
+      case TransferProtocol::Kermit:
+        CallTransferExport<X::KermitAbort>(session_);
+        break;
+      case TransferProtocol::Ftp:
+        CallTransferExport<X::FtpAbortXfer>(session_);
+        break;
+      default:
+        CallTransferExport<X::TqlAbortXfer>(session_, 0);
+    }
+  }
   aborted_ = true;
   if (window_) window_->ShowCancelling();
 }
 
-std::string LibraryTransfer::StatusText() const { return LoadLangString(IDS_XFER_STATUSES + base::ToNumber(status_)); }
+void WINAPI LibraryTransfer::StatusForwarder(UINT_PTR context, xfer::StatusEvent event, UINT_PTR value,
+                                             const xfer::StatusReport* report) {
+  if (context && report) reinterpret_cast<LibraryTransfer*>(context)->OnStatus(event, value, *report);
+}
+
+// The library's own status procedure draws the progress window.
+void LibraryTransfer::OnStatus(xfer::StatusEvent event, UINT_PTR value, const xfer::StatusReport& report) {
+  SetSettingInternal(Id::TransferErrorsTotal, report.errors);
+  if (window_ && !aborted_ && !IsSettingOn(Id::QuietStatus)) {
+    const HWND window = window_->Hwnd();
+    switch (protocol_) {
+      case TransferProtocol::Zmodem:
+        CallTransferExport<X::ZmodemDefStatusProc>(window, event, &report);
+        break;
+      case TransferProtocol::Xmodem:
+        CallTransferExport<X::XymodemDefStatusProc>(window, event, &report);
+        break;
+      case TransferProtocol::Kermit:
+      case TransferProtocol::Ftp:  // which has no status procedure of its own: Kermit's draws the same window
+        CallTransferExport<X::KermitDefStatusProc>(window, event, &report);
+        break;
+      default:
+        CallTransferExport<X::TqlDefXferStatusProc>(window, event, value, &report);
+    }
+  }
+  PumpMessages();
+}
 
 // What the session had read before the transfer began comes first.
 size_t LibraryTransfer::Peek(const char*& bytes) {
@@ -183,16 +372,6 @@ void LibraryTransfer::Write(const char* bytes, size_t count) {
 void LibraryTransfer::WaitForActivity(DWORD milliseconds) {
   vcom::WaitForActivity(port_, std::chrono::milliseconds{milliseconds});
   if (const char* bytes; Peek(bytes) == 0) PumpMessages();
-}
-
-void LibraryTransfer::Report(const xfer::StatusReport& report) {
-  SetSettingInternal(Id::TransferErrorsTotal, report.errors);
-  if (window_ && !aborted_ && !IsSettingOn(Id::QuietStatus)) {
-    const UINT activity = report.direction == xfer::Direction::Send ? IDS_XFER_SENDING : IDS_XFER_RECEIVING;
-    window_->Show({report.fileName, *report.fileName ? LoadLangString(activity, {TransferProtocolName(protocol_)}) : "",
-                   static_cast<int64_t>(report.done), static_cast<int64_t>(report.total), report.errors});
-  }
-  PumpMessages();
 }
 
 // Keys are for the progress window alone: in the terminal they would land in the middle of the transfer.

@@ -56,29 +56,46 @@ class LibraryTransfer final : xfer::HostLine {
   vcom::PortHandle Port() const { return port_; }
   TransferProtocol Protocol() const { return protocol_; }
   xfer::Status LastStatus() const { return status_; }
-  std::string StatusText() const;
+  // The library's words for the last status.
+  std::string StatusText() const { return statusText_; }
   // What the host or the system said about the last failure; may be empty.
-  std::string Detail() const { return block_->detail; }
+  std::string Detail() const { return detail_; }
 
  private:
-  template <class Function, class... Arguments>
-  xfer::Status Call(LazyExport<Function>& function, Arguments... arguments);
-  template <class Function, class... Arguments>
-  xfer::Status Run(usek::ProgressStyle style, LazyExport<Function>& function, Arguments... arguments);
+  enum class Operation { Send, Receive, Queue, StartServer, StopServer };
+
+  // Each gives the status object that the library answered, or the status that the terminal found itself.
+  struct Answer {
+    UINT_PTR object = 0;
+    std::optional<xfer::Status> status;
+  };
+  Answer Open();
+  Answer Perform(Operation operation, const std::string& local, const std::string& remote, bool logOut);
+  xfer::Status Call(Operation operation, const std::string& local = {}, const std::string& remote = {},
+                    bool logOut = false);
+  xfer::Status Run(usek::ProgressStyle style, Operation operation, const std::string& local = {},
+                   const std::string& remote = {}, bool logOut = false);
+  xfer::Status Conclude(const Answer& answer);
+  bool IsZyv() const { return protocol_ == TransferProtocol::Zyv || protocol_ == TransferProtocol::OldZyv; }
+
+  static void WINAPI StatusForwarder(UINT_PTR context, xfer::StatusEvent event, UINT_PTR value,
+                                     const xfer::StatusReport* report);
+  void OnStatus(xfer::StatusEvent event, UINT_PTR value, const xfer::StatusReport& report);
 
   size_t Peek(const char*& bytes) override;
   void Consume(size_t count) override;
   void Write(const char* bytes, size_t count) override;
   int TransmitRoom() override { return vcom::TransmitRoom(port_); }
   void WaitForActivity(DWORD milliseconds) override;
-  void Report(const xfer::StatusReport& report) override;
   void PumpMessages();
 
   const TransferProtocol protocol_;
   const vcom::PortHandle port_;
   std::unique_ptr<xfer::TransferServiceBlock> block_;
-  xfer::Session* session_ = nullptr;
+  UINT_PTR session_ = 0;  // the library's handle
   xfer::Status status_ = xfer::Status::Ok;
+  std::string statusText_;
+  std::string detail_;
   std::optional<usek::ProgressWindow> window_;
   bool alwaysShowsWindow_ = false;
   bool aborted_ = false;

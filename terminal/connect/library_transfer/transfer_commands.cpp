@@ -10,6 +10,7 @@
 #include "terminal/connect/library_transfer/library_transfer.h"
 #include "terminal/connect/library_transfer/local_file_dialog.h"
 #include "terminal/connect/library_transfer/transfer_options.h"
+#include "terminal/connect/library_transfer/transfer_services.h"
 #include "terminal/resources/library_transfer_ids.h"
 #include "terminal/services/app_windows.h"
 #include "terminal/services/messages.h"
@@ -86,21 +87,30 @@ void TurnAwayZmodemSender() {
 
 }  // namespace
 
+// Without the library the dialog answers 0, as if it had been cancelled.
 bool RunTransferFileDialog() {
-  if (!AskOldProtocol() || !TransferDialogExport()) return false;
+  if (!AskOldProtocol()) return false;
   Shell().DrainHostInput();
   const auto block = NewTransferServiceBlock();
   const std::string before = filk::CurrentFolder();
-  filk::ChangeFolder(std::string{base::Trim(GetSettingString(Id::CurrentDownloadDirectory))});
+  const std::string_view kept = base::Trim(GetSettingString(Id::CurrentDownloadDirectory));
+  const std::string folder = kept.empty() ? before : std::string{kept};
   const TransferInProgress inProgress{AppState::TransferDialog};
-  const bool transferred = TransferDialogExport()(block.get());
+  block->owner = MainWindow();
+  // The dialog's transfers lend themselves the line through the block's services.
+  const bool transferred = CallTransferExport<TransferExport::XferFileDialog>(0, 0, MainWindow(), 0, 0, folder.c_str(),
+                                                                              0, block.get(), 0, 0, 0) != 0;
   SetSettingText(Id::CurrentDownloadDirectory, filk::CurrentFolder());
   filk::ChangeFolder(before);
   return transferred;
 }
 
 void RunTransferSetupDialog() {
-  if (AskOldProtocol() && SetupDialogExport()) SetupDialogExport()(NewTransferServiceBlock().get());
+  if (!AskOldProtocol()) return;
+  const auto block = NewTransferServiceBlock();
+  block->owner = MainWindow();
+  CallTransferExport<TransferExport::XferFileSetup>(GetModuleHandleA(nullptr), MainWindow(), block.get(),
+                                                    &TransferStatusWord(), 0);
 }
 
 void RunHostStartedTransfer(bool send, bool automatic) {

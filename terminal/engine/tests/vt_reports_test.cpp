@@ -18,7 +18,7 @@ TEST(VtReports, Answer) {
       {"\033[1;7m\033P$qm\033\\", "\033P1$r0;1;7m\033\\"},
       {"\033[3;9r\033P$qr\033\\\033P$qz\033\\", "\033P1$r3;9r\033\\\033P0$r\033\\"},
       {"\033P2$t5/12\033\\\033[2$w", "\033P2$u5/12\033\\"},
-      {"\033[2;3H\033[4m\033)0\016\033[1$w", "\033P1$u2;3;1;B;@;@;1;2;@;B0<<\033\\"},
+      {"\033[2;3H\033[4m\033)0\016\033[1$w", "\033P1$u2;3;1;B;@;@;1;2;@;B0%5<\033\\"},
       {"\033P1$t4;5;1;A;A;@;0;1;B;0ABB\033\\\033[1$w", "\033P1$u4;5;1;A;A;@;0;1;B;0ABB\033\\"},
       {"A\033[1mB\033[7;1;1;1;1;9*y", "\033P7!~FEFD\033\\"},  // -(0x41 + 0x42 + 0x80)
       {"\033[36t\033[132$|\033[\"v", "\033[36;132;1;1;1\"w"},
@@ -26,6 +26,15 @@ TEST(VtReports, Answer) {
       {"\033[?2l\033Z", "\033/Z"},
   };
   for (const auto& [request, answer] : kCases) EXPECT_EQ(TestTerminal{}.Send(request), answer) << request;
+}
+
+// G2 and G3 both hold the host's set at first, but only G3 holds it as the user-preferred set: a new preference
+// reaches G3 alone.
+TEST(VtReports, OnlyG3FollowsTheUserPreferredSet) {
+  TestTerminal terminal;
+  EXPECT_EQ(terminal.Send("\033[1$w"), "\033P1$u1;1;1;@;@;@;0;2;@;BB%5<\033\\");
+  SetSettingInternal(SettingId::HostCharacterSet, HostCharacterSet::IsoLatin1);
+  EXPECT_EQ(terminal.Send("\033[1$w"), "\033P1$u1;1;1;@;@;@;0;2;H;BB%5<\033\\");
 }
 
 TEST(VtReports, TerminalStateRestoresModes) {

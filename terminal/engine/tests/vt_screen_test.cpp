@@ -83,10 +83,17 @@ TEST(VtScreen, KeepsTheCursorWithinItsBounds) {
 }
 
 TEST(VtScreen, ShowsTheDesignatedSets) {
-  const std::pair<std::string, char16_t> kCases[] = {
-      {"\033(0q", u'─'},       {"\033)0\016l", u'┌'}, {"\033*>\033ND", u'Δ'},           {"\033(K[", u'Ä'},
-      {"\033(A#", u'£'},       {"\327", u'Œ'},        {"\033-A\033~\327", u'×'},        {"\033P1!uA\033\\\327", u'×'},
-      {"\033+%6\033o{", u'ã'}, {"\033[3h\t", u'␉'},   {"\033(0\0337\033(B\0338x", u'│'}};
+  const std::pair<std::string, char16_t> kCases[] = {{"\033(0q", u'─'},
+                                                     {"\033)0\016l", u'┌'},
+                                                     {"\033*>\033ND", u'Δ'},
+                                                     {"\033(K[", u'Ä'},
+                                                     {"\033(A#", u'£'},
+                                                     {"\327", u'Œ'},
+                                                     {"\033-A\033~\327", u'×'},
+                                                     {"\033P1!uA\033\\\033|\327", u'×'},
+                                                     {"\033+%6\033o{", u'ã'},
+                                                     {"\033[3h\t", u'␉'},
+                                                     {"\033(0\0337\033(B\0338x", u'│'}};
   for (const auto& [input, glyph] : kCases) {
     TestTerminal terminal;
     terminal.Send(input);
@@ -127,6 +134,16 @@ TEST(VtScreen, KeepsRenditions) {
   EXPECT_EQ(terminal.At(0, 1).attributes, kUnderline | kReverse);
   EXPECT_EQ(terminal.At(0, 2).attributes, kReverse);
   EXPECT_EQ(terminal.At(0, 3).attributes, 0);
+}
+
+// Clearing the display leaves the tab stops as the host set them, even none; a reset gives the usual ones back.
+TEST(VtScreen, TabStopsOutliveAClearedDisplay) {
+  TestTerminal terminal;
+  terminal.Send("\033[3g");
+  terminal->ReinitializeDisplayPages();
+  EXPECT_TRUE(terminal->tabs.IsEmpty());
+  terminal.Send("\033c\tX");
+  EXPECT_EQ(terminal.Page(), "        X");
 }
 
 TEST(VtScreen, PagesKeepTheirText) {

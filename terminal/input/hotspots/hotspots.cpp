@@ -189,9 +189,8 @@ void InstallHotspots() {
   };
   Display().MarkHotspots = MarkHotspots;
   Display().ActivateHotspot = ActivateHotspot;
+  // HotspotsDefined and HotspotsSettings only say which pages the sheet has; run as commands they beep.
   SetCommandHandler(CommandId::HotspotsSetup, [](CommandId) { ShowHotspotSheet(); });
-  SetCommandHandler(CommandId::HotspotsDefined, [](CommandId) { ShowHotspotSheet(2); });
-  SetCommandHandler(CommandId::HotspotsSettings, [](CommandId) { ShowHotspotSheet(1); });
 }
 
 }  // namespace terminal

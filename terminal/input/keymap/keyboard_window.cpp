@@ -13,7 +13,6 @@
 #include "terminal/input/keymap/keymap_editor.h"
 #include "terminal/input/keymap/system_keyboard.h"
 #include "terminal/input/model/key_map.h"
-#include "terminal/input/model/key_text.h"
 #include "terminal/resources/keymap_editor_ids.h"
 #include "terminal/services/app_windows.h"
 #include "terminal/services/messages.h"
@@ -101,7 +100,7 @@ std::string CommandKeyHint(kmp::KeyCodeValue code) {
   const auto command = static_cast<CommandId>(code & ~kmp::kCommand);
   std::string hint = GetCommandDisplayName(command);
   if (const auto key = CurrentKeyMap().FindKeyForAction(KeyAction{command}))
-    hint += LoadLangString(IDS_KEYBOARD_KEY_HINT, {KeyNameVirtKey(*key)});
+    hint += LoadLangString(IDS_KEYBOARD_KEY_HINT, {KeyNameScanCode(*key)});
   return hint;
 }
 

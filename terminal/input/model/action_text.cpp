@@ -77,8 +77,8 @@ std::optional<std::string> ParseScriptFile(std::string_view& text) {
   return std::string{file};
 }
 
-std::optional<ActionItem> ParseItem(std::string_view& text) {
-  const auto command = ParseCommandName(text);
+std::optional<ActionItem> ParseItem(std::string_view& text, CommandLookup lookup) {
+  const auto command = ParseCommandName(text, lookup);
   const auto kind = command ? ScriptKindOf(*command) : ActionItem::Kind::Text;
   if (!kind) return ActionItem::Of(*command);
 
@@ -93,10 +93,10 @@ std::optional<ActionItem> ParseItem(std::string_view& text) {
 
 }  // namespace
 
-std::optional<CommandId> ParseCommandName(std::string_view& text) {
+std::optional<CommandId> ParseCommandName(std::string_view& text, CommandLookup lookup) {
   std::string_view rest = text;
   const std::string_view token = NextToken(rest);
-  std::optional<CommandId> id = FindCommandByName(token);
+  std::optional<CommandId> id = lookup(token);
   if (token.starts_with(kNumberMark)) {
     if (const auto number = base::ParseNumber<uint16_t>(token.substr(1))) id = CommandId{*number};
   }
@@ -134,11 +134,11 @@ std::string ActionToText(const KeyAction& action, bool escapeTexts) {
   return text;
 }
 
-std::optional<KeyAction> ParseActionList(std::string_view text, size_t* errorPosition) {
+std::optional<KeyAction> ParseActionList(std::string_view text, size_t* errorPosition, CommandLookup lookup) {
   KeyAction action = KeyAction::Empty();
   for (std::string_view rest = text; !(rest = base::TrimLeft(rest, kBlanks)).empty();) {
     const size_t position = text.size() - rest.size();
-    auto item = ParseItem(rest);
+    auto item = ParseItem(rest, lookup);
     if (item && action.Append(std::move(*item))) continue;
     if (errorPosition) *errorPosition = position;
     return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/common/settings/settings.h"
+#include "terminal/input/command_texts.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/hotspots/action_chooser.h"
 #include "terminal/input/input_hooks.h"
@@ -64,16 +65,6 @@ bool Contains(const Band& band, POINT point) {
   return point.x >= band.left && point.x < band.right && point.y >= band.top && point.y < band.bottom;
 }
 
-// The name of the event as the dialog shows it: "Ctrl+Alt+Shift+Left Button".
-std::string MouseEventName(const MouseEvent& event) {
-  std::string name;
-  if (event.modifiers.Has(Modifier::Ctrl)) name += LoadLangString(IDS_CTRL) + "+";
-  if (event.modifiers.Has(Modifier::Alt)) name += LoadLangString(IDS_ALT) + "+";
-  if (event.modifiers.Has(Modifier::Shift)) name += LoadLangString(IDS_SHIFT) + "+";
-  constexpr UINT kButtonNames[] = {IDS_LEFT_BUTTON, IDS_MIDDLE_BUTTON, IDS_RIGHT_BUTTON};
-  return name + LoadLangString(kButtonNames[static_cast<int>(event.button)]);
-}
-
 std::string GetChooserKindTitle(const KeyAction& action) {
   switch (ActionChooser::ChooserKindOfAction(action)) {
     case ActionChooser::Kind::None:
@@ -96,7 +87,7 @@ class MouseMapDialog : public HelpedDialog {
  private:
   void OnInit() override {
     linkedAtOpening_ = GetSettingString(SettingId::LinkedKeymap);
-    chooser_.emplace(*this, true);
+    chooser_.emplace(*this, true, /*offerMouseCommands*/ true);
     const MouseButtonLayout layout = GetMouseButtonLayout();
     swapped_ = layout.swapped;
     threeButtons_ = layout.threeButtons;
@@ -188,7 +179,7 @@ class MouseMapDialog : public HelpedDialog {
     Item(IDC_MOUSE_CLEAR).Enable(state != EventState::NoAction);
     Item(IDC_MOUSE_DEFAULT).Enable(true);
     Item(IDC_MOUSE_THREE_BUTTONS).Enable(event_.button != MouseButton::Middle);
-    const std::string name = MouseEventName(event_);
+    const std::string name = MouseEventName(event_.modifiers, event_.button);
     UINT text = IDS_MOUSE_CURRENT;
     std::string kind;
     if (changed) {
@@ -295,7 +286,8 @@ class MouseMapDialog : public HelpedDialog {
       case IDC_MOUSE_RESET:
         return ResetAll();
     }
-    if (chooser_->OnCommand(id, code) && !showing_ &&
+    // Choosing a category alone changes no action.
+    if (chooser_->OnCommand(id, code) && !showing_ && id != IDC_CHOOSER_CATEGORY &&
         (code == EN_CHANGE || code == CBN_SELCHANGE || code == BN_CLICKED))
       MouseActionForButton(ActionMode::Edited);
   }

@@ -55,11 +55,19 @@ void HandleCommandKey(CommandId command) {
     return;
   }
   const std::vector<vcom::PortHandle> ports = SuspendedPorts();
-  const auto index =
-      static_cast<size_t>(command >= Connection17 ? kFirstRun + (command - Connection17) : command - Connection1);
+  const auto index = static_cast<size_t>(command - Connection1);
   if (index >= ports.size()) return Shell().TerminalBeep();
   OpenConnection(ports[index]);
+}
+
+void ConnectionKey(CommandId command) {
+  HandleCommandKey(command);
   Record(command);
+}
+
+// The exit is asked for only once the connection may end.
+void ExitCommand(CommandId command) {
+  if (RequestDisconnect(true)) RequestExit(command);
 }
 
 void NextConnection() {
@@ -125,7 +133,7 @@ constexpr Handler kHandlers[] = {
     {ConnectionNext, NextConnection},
     {ConnectionReset, [] {}},
     {ConnectionStatistics, ShowStatusLineDialog},
-    {AdvancedModemConfig, [] { vcom::ShowError(DialogOwner(), vcom::Error::ModemUnavailable); }},
+    {AdvancedModemConfig, [] { vcom::RunModemDialog(DialogOwner()); }},
 
     {FileTransfer, [] { RunTransferFileDialog(); }},
     {FileReceive, [] { RunTransferFileDialog(); }},
@@ -162,11 +170,12 @@ void RunDeferredConnectionKey() {
 
 void InstallShellCommands() {
   for (const auto [command, run] : kHandlers) SetCommandHandler(command, [run](CommandId) { run(); });
-  for (const CommandId command : {FileExit, ExitConfirmed, ExitAtOnce}) SetCommandHandler(command, RequestExit);
+  for (const CommandId command : {FileExit, ExitConfirmed}) SetCommandHandler(command, ExitCommand);
+  SetCommandHandler(ExitAtOnce, RequestExit);
   SetCommandHandler(Window1, Window16, ActivateSession);
   SetCommandHandler(Window17, Window32, ActivateSession);
-  SetCommandHandler(Connection1, Connection16, HandleCommandKey);
-  SetCommandHandler(Connection17, Connection32, HandleCommandKey);
+  // Connection17 to Connection32 have no handler, and beep: the Connection menu lists sixteen connections.
+  SetCommandHandler(Connection1, Connection16, ConnectionKey);
   SetCommandHandler(Toolbar1, Toolbar16,
                     [](CommandId command) { RemoveToolbarByIndex(static_cast<size_t>(command - Toolbar1)); });
 }

@@ -18,7 +18,6 @@ namespace terminal::ycl {
 namespace {
 
 constexpr size_t kLongestScanName = 32;
-constexpr int kLongestScanDigits = 5;
 
 enum class ListForm { Plain, Commands, Macros };
 
@@ -189,17 +188,13 @@ void ScanCodeCommand(Statement& s) {
     s.End();
     return;
   }
-  const bool extended = s.AcceptAlone("EXTENDED");
-  std::string digits;
-  while (!s.AtEnd() && base::IsDigit(s.Peek()) && digits.size() <= kLongestScanDigits) {
-    digits += s.Peek();
-    s.Seek(s.Position() + 1);
-  }
-  if (!s.Require(!digits.empty() && digits.size() <= kLongestScanDigits && !s.AtEnd() && IsBlank(s.Peek()))) return;
+  std::string_view rest = s.Rest();
+  const auto scan = ParseScanCodeSpec(rest);
+  if (!s.Require(scan && !rest.empty() && IsBlank(rest.front()))) return;
+  s.Seek(s.Position() + (s.Rest().size() - rest.size()));
   const std::string name = s.WordValue().substr(0, kLongestScanName);
   if (!s.Require(!name.empty()) || !s.End()) return;
-  const auto number = base::ParseNumber(digits).value_or(0);
-  DefineKeyName(name, ScanCode{static_cast<uint16_t>(number & 0xFF), extended});
+  DefineKeyName(name, ScanCode{static_cast<uint16_t>(scan->code & 0xFF), scan->extended});
 }
 
 }  // namespace

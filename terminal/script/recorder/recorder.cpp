@@ -347,12 +347,12 @@ bool RecorderStop() {
 bool RecorderStop(const std::string& file, RecordingTarget target, bool overwrite) {
   if (!IsOn()) return true;
   const base::ScopedValue ending{recorder.ending, true};
-  if (target == RecordingTarget::YclSource) {
-    App().commandErrorStatus = CommandStatus::Success;
-    return false;
-  }
   if (!overwrite && win::FileExists(file)) {
     App().commandErrorStatus = CommandStatus::FileExists;
+    return false;
+  }
+  if (target == RecordingTarget::YclSource) {
+    App().commandErrorStatus = CommandStatus::Success;
     return false;
   }
   recorder.script->Flush();

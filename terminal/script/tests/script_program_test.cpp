@@ -1074,16 +1074,19 @@ TEST_F(ScriptTest, ChangesAndListsTheKeyMap) {
       "LET V2 = ERROR-CODE\r\n"
       "SCANCODE 87 MYKEY\r\n"
       "KEYMAP CTRL+MYKEY TO EditCopy\r\n"
+      "SCANCODE extended 88 MYEXT\r\n"
+      "KEYMAP MYEXT TO EditPaste\r\n"
       "KEYMAP CHANGED COMMANDS\r\n"
       "LET V3 = SCREENFIND(\"TO \"\"hello\"\"\")\r\n"
       "LET V4 = SCREENFIND(\"MYKEY\")\r\n"
+      "LET V5 = SCREENFIND(\"MYEXT\")\r\n"
       "OPEN r.txt AS 1 OUTPUT\r\n"
-      "WRITE 1 V1 & \"|\" & V2 & \"|\" & V3 & \"|\" & V4\r\n"
+      "WRITE 1 V1 & \"|\" & V2 & \"|\" & V3 & \"|\" & V4 & \"|\" & V5\r\n"
       "CLOSE 1\r\n"
       "SHUTDOWN\r\n");
   const std::string result = UserFolder().Read("r.txt").value_or("");
   EXPECT_TRUE(result.starts_with("162|162|")) << result;
-  EXPECT_EQ(result.find("|0"), std::string::npos) << "both assignments are listed: " << result;
+  EXPECT_EQ(result.find("|0"), std::string::npos) << "every assignment is listed: " << result;
 }
 
 TEST_F(ScriptTest, LocksAndUnlocksTheProfileWithItsPassword) {

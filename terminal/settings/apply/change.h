@@ -24,6 +24,9 @@ struct SettingChange {
     PutSettingValue(other, number, record, flags | StoreFlag::Internal);
   }
   void StoreDefault(SettingId other) const { Store(other, GetSettingDefault(other)); }
+  // The handlers of the terminal's modes and printer modes work only for the one class of terminal that this program
+  // emulates; a record of another class keeps what it was given.
+  bool InDecClass() const { return record.Number(SettingId::TerminalClass) == 0; }
 };
 
 // The handlers of each subject pass over the settings that are not theirs.

@@ -50,7 +50,7 @@ void ApplyNationalSet(const SettingChange& change) {
   const TerminalFamily family = FamilyOf(change.record.As<TerminalType>(Id::TerminalType));
   const bool allowed = (family == TerminalFamily::Vt || family == TerminalFamily::Wyse) &&
                        IsLatinHost(change.record.Number(Id::HostCharacterSet));
-  if (!change.IsOn()) change.Store(Id::UseNrc, false);
+  if (!change.IsOn() && change.InDecClass()) change.Store(Id::UseNrc, false);
   if (!allowed) change.Store(Id::NationalReplacementSet, NationalSet::None);
   UpdateNationalSet(change);
 }
@@ -135,7 +135,7 @@ void ApplyCharsetChange(const SettingChange& change) {
     case Id::SevenBit:
       return UpdateNationalSet(change);
     case Id::NationalSetActive:
-      if (change.IsOn()) change.Store(Id::UseNrc, true);
+      if (change.IsOn() && change.InDecClass()) change.Store(Id::UseNrc, true);
       break;
     case Id::InSingleShift2:
     case Id::InSingleShift3:

@@ -28,12 +28,20 @@ void ApplyLanguageUse(const SettingChange& change, SettingId language) {
   change.Store(language, true);
 }
 
-void KeepScriptLanguageUsable(const SettingChange& change) {
-  if (!change.record.IsOn(Id::EnableYclLocal)) {
-    change.Store(Id::DefaultScriptLanguage, ScriptLanguage::Basic);
-  } else if (!change.record.IsOn(Id::EnableBasicLocal)) {
+// The language that the user chooses by default must be one that the user may run.
+void KeepYclChoosable(const SettingChange& change) {
+  if (!change.record.IsOn(Id::EnableYclLocal)) change.Store(Id::DefaultScriptLanguage, ScriptLanguage::Basic);
+}
+
+void KeepBasicChoosable(const SettingChange& change) {
+  if (!change.record.IsOn(Id::EnableBasicLocal) && change.record.IsOn(Id::EnableYclLocal))
     change.Store(Id::DefaultScriptLanguage, ScriptLanguage::Ycl);
-  }
+}
+
+void KeepScriptLanguageUsable(const SettingChange& change) {
+  const auto language = change.record.As<ScriptLanguage>(Id::DefaultScriptLanguage);
+  if (language == ScriptLanguage::Ycl) return KeepYclChoosable(change);
+  KeepBasicChoosable(change);
 }
 
 void ApplyTraceSwitch(const SettingChange& change) {
@@ -75,15 +83,17 @@ void ApplyPermissionChange(const SettingChange& change) {
       if (change.InSession()) SetCommandState(CommandId::ConnectionDial, change.IsOn(), false);
       break;
     case Id::EnableBasic:
-      return ApplyLanguageSwitch(change, Id::EnableBasicLocal, Id::EnableBasicHost);
+      // The one switch of the language: its local and its host use follow it both ways.
+      change.Store(Id::EnableBasicLocal, change.value);
+      return change.Store(Id::EnableBasicHost, change.value);
     case Id::HostInitiatedCommands:
     case Id::EnableYclLocal:
       ApplyLanguageUse(change, Id::EnableYcl);
-      return KeepScriptLanguageUsable(change);
+      return KeepYclChoosable(change);
     case Id::EnableBasicHost:
     case Id::EnableBasicLocal:
       ApplyLanguageUse(change, Id::EnableBasic);
-      return KeepScriptLanguageUsable(change);
+      return KeepBasicChoosable(change);
     case Id::DefaultScriptLanguage:
       KeepScriptLanguageUsable(change);
       if (change.InSession()) Scripts().ClearPendingScriptRequest();

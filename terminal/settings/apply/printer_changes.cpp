@@ -1,5 +1,6 @@
 // The printer's mode, its page and its job.
 #include "terminal/common/periphery_hooks.h"
+#include "terminal/engine/emulator.h"
 #include "terminal/settings/apply/change.h"
 
 namespace terminal {
@@ -24,12 +25,21 @@ void ApplyBypass(const SettingChange& change) {
   SetSettingInternal(change.id, change.value);
 }
 
+// A page size that the host sets while it prints reshapes the open job; any other closes the job, so that the next
+// one is laid out anew.
+void ApplyPageSize() {
+  if (Engine().IsTakingHostData() && IsSettingOn(Id::PrinterOpen)) {
+    if (!IsSettingOn(Id::PrintToDisk)) Periphery().PrinterPageSizeChanged();
+    return;
+  }
+  Periphery().ClosePrinterOutput(false);
+}
+
 void ApplyToJob(const SettingChange& change) {
   switch (change.id) {
     case Id::PrinterColumns:
     case Id::PrinterRows:
-      if (IsSettingOn(Id::PrinterOpen)) Periphery().PrinterPageSizeChanged();
-      break;
+      return ApplyPageSize();
     case Id::PrinterMode:
     case Id::PrinterFontSize:
     case Id::PrinterSkipLines:
@@ -59,6 +69,9 @@ void ApplyToJob(const SettingChange& change) {
 }  // namespace
 
 void ApplyPrinterChange(const SettingChange& change) {
+  const bool printerMode =
+      change.id == Id::PrinterLogging || change.id == Id::PrinterController || change.id == Id::PrinterMode;
+  if (printerMode && !change.InDecClass()) return;
   switch (change.id) {
     case Id::PrinterLogging:
       return ApplyModeSwitch(change, PrinterMode::AutoPrint);

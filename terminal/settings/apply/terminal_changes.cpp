@@ -97,11 +97,9 @@ void SelectKeyboard(const SettingChange& change, TerminalType type) {
   Engine().functionKeys.InitFunctionKeyStrings();
   for (const SettingId id : kKeyboardLanguageSettings)
     ResetSettingToDefault(id, change.record, DefaultSet::BuiltIn, change.flags);
-  // Only the families that clear the tab stops can do without them.
-  const bool needsTabs = FamilyOf(type) == TerminalFamily::Vt || FamilyOf(type) == TerminalFamily::Ansi;
-  if (needsTabs && Engine().tabs.IsEmpty()) Engine().tabs = {};
   ReloadKeyMapTable();
   Engine().Synchronize();
+  Engine().GiveUsualTabStops();
   Engine().ReinitializeDisplayPages();
   Engine().ResetSavedCursors();
 }
@@ -124,6 +122,10 @@ void ApplyTerminalClass(const SettingChange& change) {
   const TerminalType old = StoredType(TerminalType{change.oldValue});
   TerminalType type = StoredType(TerminalType{change.value});
   change.StoreAlone(Id::TerminalType, type);
+  if (!change.InDecClass()) {
+    if (change.InSession()) Shell().SetStatusLineMode(StatusMode::Normal, {});
+    return;
+  }
   const bool sharesKeyboard =
       FamilyOf(type) == FamilyOf(old) && (FamilyOf(type) != TerminalFamily::Wyse || type == old);
   if (change.InSession() && !sharesKeyboard) SelectKeyboard(change, type);
@@ -204,6 +206,7 @@ void ApplyTerminalChange(const SettingChange& change) {
       if (change.IsOn()) change.Store(Id::TerminalType, TerminalType::AddsVp2);
       break;
     case Id::TerminalId:
+      if (!change.InDecClass()) return;
       return change.StoreText(Id::TerminalIdName, GetSettingText(NameForm::Script, change.id, change.value));
     case Id::CursorBlink:
       return change.Store(Id::WindowsTimer, true);

@@ -1,5 +1,7 @@
 #include "terminal/settings/documents/session_defaults.h"
 
+#include "terminal/common/settings/setting_hooks.h"
+#include "terminal/companions/vcomNGx/settings/value_names.h"
 #include "terminal/connect/connection/connection_items.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/library_transfer/transfer_services.h"
@@ -27,12 +29,18 @@ void ResetEmulator() {
   Emulator& engine = Engine();
   engine.ParserToGround();
   engine.SoftTerminalReset();
-  engine.tabs = {};
+  engine.GiveUsualTabStops();
   engine.softFont = {};
   engine.userKeys = {};
   engine.functionKeys.InitFunctionKeyStrings();
   engine.screen.ClearStatusLine();
   engine.ReinitializeDisplayPages();
+}
+
+// Loading the site's document leaves the status line as the reset made it; its type is set up again.
+void ReapplyHostStatusLine() {
+  const int type = GetSetting(SettingId::HostStatusLine);
+  if (type != 0) SettingStoreHooks().ApplySettingChange(SettingId::HostStatusLine, type, 0, CurrentSettings(), {});
 }
 
 }  // namespace
@@ -61,6 +69,7 @@ void ResetTerminalDefaults() {
   ResetSettings(CurrentSettings(), DefaultSet::Site, StoreFlag::KeepSiteLocked);
   ResetSettings(CurrentSettings(), DefaultSet::Site, StoreFlag::KeepSiteLocked);
   Engine().ResetSavedCursors();
+  Engine().tabs.ClearAll();
   ResetConnectionTimers();
 }
 
@@ -82,19 +91,24 @@ void ResetSessionToDefaults() {
     CancelPaste();
     DisconnectSession(&CurrentConnection(), vcom::DisconnectMode::ThisConnection, true);
     CurrentConnection().ResetSettings();
+    // At start-up the command line may already have chosen the connection's type.
+    if (!App().state.Has(AppState::Starting)) SetSettingText(SettingId::ConnectionPort, vcom::kNoConnectionType);
     ResetTerminalDefaults();
     ResetEmulator();
     UseBuiltInColors();
     ResetTransferLogonStrings();
     Periphery().CreateDefaultHotspots();
-    CurrentMouseMap() = {};
+    ResetMouseMap();
     ReloadKeyMapTable();
     ResetToolbars();
     ResetMenusToDefault();
     ClearRestrictions();
   }
   if (!App().mode.Has(AppMode::Embedded)) App().settingsFile.clear();
-  LoadSitePart(DocumentKind::Session);
+  if (SiteDefaultsRecord()) {
+    LoadSitePart(DocumentKind::Session);
+    ReapplyHostStatusLine();
+  }
   ApplyConnectionSettingChange();
   FitWindowToTerminal();
   InvalidateTerminal();

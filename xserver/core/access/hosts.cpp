@@ -228,6 +228,14 @@ void DefineSelf(int socket, Transport transport) {
   if (transport == Transport::Tcp) XdmcpRegisterConnection(address);
 }
 
+bool IsOwnInternetAddress(const SocketAddress& peer) {
+  const std::optional<Host> host = ConvertAddr(peer);
+  if (!host || host->family != HostFamily::Internet) return false;
+  const uint32_t own = transportStatus.internetAddress;
+  const bool ownKnown = own != 0 && own != kUnknownOwnAddress;
+  return *host == HostAt(kLoopbackAddress, Transport::Tcp) || (ownKnown && *host == HostAt(own, Transport::Tcp));
+}
+
 void AugmentSelf(const SocketAddress& peer) {
   const std::optional<Host> host = ConvertAddr(peer);
   if (host && host->family != HostFamily::Local && !Contains(state.ownHosts, *host)) NewHost(state.sessionHosts, *host);

@@ -35,6 +35,8 @@ void AddLocalHosts();
 void HostAccessUsingXdmcp();
 
 bool InvalidHost(const SocketAddress& peer);
+// Whether the peer is this host: 127.0.0.1 or the server's own Internet address.
+bool IsOwnInternetAddress(const SocketAddress& peer);
 // Stops when the function gives true, and says whether it did.
 bool ForEachHostInFamily(HostFamily family, const std::function<bool(std::span<const uint8_t> address)>& function);
 

@@ -81,6 +81,25 @@ void ProxyLink::Flush() {
   SetWriteBlocked(socket_, !queue_.empty());
 }
 
+void ProxyLink::ReturnConnection() {
+  ForceOutput();
+  Enqueue(FinishPacking());
+  std::vector<uint8_t> unsent;
+  for (const std::vector<uint8_t>& block : queue_) {
+    const size_t from = &block == &queue_.front() ? frontSent_ : 0;
+    unsent.insert(unsent.end(), block.begin() + static_cast<ptrdiff_t>(from), block.end());
+  }
+  queue_.clear();
+  frontSent_ = 0;
+  OsCommRec& connection = *proxyClient_.osPrivate;
+  connection.output = std::move(unsent);
+  connection.outputSent = 0;
+  connection.proxy = nullptr;
+  if (!connection.output.empty()) socketSets.outputPending.Add(socket_);
+  // Requests may already wait in its buffer, where the socket would not tell of them.
+  SwitchClientInput(proxyClient_, HasWholeRequest(proxyClient_));
+}
+
 int ProxyLink::Read(std::span<uint8_t> buffer) { return TransRead(socket_, buffer); }
 
 void ProxyLink::ForgetClient(const ClientRec& client) {

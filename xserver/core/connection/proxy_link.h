@@ -34,6 +34,9 @@ class ProxyLink {
   void UncompressedWriteToClient(ClientRec& client, std::span<const uint8_t> data);
   // Sends all that is pending, as far as the socket takes it.
   void Flush();
+  // Gives the socket back to the proxy's own client as a connection of its own; what is still queued goes out first.
+  // The carried clients must be gone.
+  void ReturnConnection();
 
   // As TransRead.
   virtual int Read(std::span<uint8_t> buffer);

@@ -11,6 +11,7 @@
 #include "xserver/core/dispatch/dispatch.h"
 #include "xserver/core/dispatch/vectors.h"
 #include "xserver/core/hooks/extension_hooks.h"
+#include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/core/hooks/trace_hooks.h"
 #include "xserver/core/report/report.h"
 #include "xserver/core/settings/settings.h"
@@ -80,20 +81,30 @@ constexpr RequestVector kInitialVector = [] {
   return vector;
 }();
 
-// A client behind a proxy can be no more trusted than the proxy itself.
-XID AuthorizationBehindProxy(const ClientRec& client, XID id) {
+constexpr std::string_view kTrustLevelDiffers = "Client trust level differs from that of LBX Proxy";
+constexpr std::string_view kLoopbackPrefix = "127.0.0.1";
+
+// A client behind a proxy can be no more trusted than the proxy itself; nothing when its cookie gives it another
+// trust level than the proxy's.
+std::optional<XID> AuthorizationBehindProxy(const ClientRec& client, XID id) {
   ClientRec* proxy = nullptr;
   ForEachClient([&](ClientRec& other) {
     if (other.osPrivate && other.osPrivate->direct && other.osPrivate->fd == client.osPrivate->fd) proxy = &other;
   });
   if (!proxy) return kNoAuthorization;
   if (id == kNoAuthorization) return GetAccessControl() ? id : proxy->osPrivate->authId;
-  return securityHooks.SameLevel(*proxy, id) ? id : kNoAuthorization;
+  if (!securityHooks.SameLevel(*proxy, id)) return std::nullopt;
+  return id;
 }
 
 bool HostIsAdmitted(int socket) {
   const std::optional<SocketAddress> peer = TransGetPeerName(socket);
   return peer && !InvalidHost(*peer);
+}
+
+bool PeerIsThisHost(int socket) {
+  const std::optional<SocketAddress> peer = TransGetPeerName(socket);
+  return peer && IsOwnInternetAddress(*peer);
 }
 
 Admission PolicyForUnauthorizedClients() {
@@ -104,6 +115,7 @@ Admission PolicyForUnauthorizedClients() {
 
 bool UserAdmits(const ClientRec& client, const std::string& reason) {
   const Nesting pump{dispatchState.messagePumpDepth};
+  const Nesting asking{frontendState.openConnectionQuestions};
   const std::optional<std::string> peer = ClientPeerAddress(client);
   if (!peer) return AskYesNoMessage(nullptr, Message::AskAdmitClient, reason);
   return AskYesNoMessage(nullptr, Message::AskAdmitClientFrom, reason,
@@ -140,9 +152,18 @@ Admission ClientAuthorized(ClientRec& client, std::string_view protocol, std::sp
   XID id = CheckAuthorization(protocol, data, client);
   if (client.clientState == ClientState::CheckingSecurity) return Admission::Admitted;  // its next prefix decides
   if (connection.direct) XdmcpOpenDisplay(connection.fd, id != kNoAuthorization);
-  if (!connection.direct) id = AuthorizationBehindProxy(client, id);
+  if (!connection.direct) {
+    const std::optional<XID> behind = AuthorizationBehindProxy(client, id);
+    if (!behind) {
+      connection.authId = kNoAuthorization;
+      connection.waitingSince.reset();
+      return Admission::TrustLevelDiffers;
+    }
+    id = *behind;
+  }
 
   const AccessControl mode = AccessControlMode();
+  client.admittedAsLocal = id == kNoAuthorization && connection.direct && PeerIsThisHost(connection.fd);
   if (id == kNoAuthorization && mode != AccessControl::AuthorizationOnly && HostIsAdmitted(connection.fd))
     id = kAdmittedByHost;
   connection.authId = id;
@@ -152,6 +173,7 @@ Admission ClientAuthorized(ClientRec& client, std::string_view protocol, std::sp
 }
 
 std::optional<std::string> RefusalReason(const ClientRec& client, Admission admission) {
+  if (admission == Admission::TrustLevelDiffers) return std::string{kTrustLevelDiffers};
   if (admission == Admission::Refused) return FormatMessageString(Message::ClientRefused);
   if (admission != Admission::AskUser) return std::nullopt;
   const std::string reason = FormatMessageString(Message::ClientNeedsConsent);
@@ -159,7 +181,21 @@ std::optional<std::string> RefusalReason(const ClientRec& client, Admission admi
   return reason;
 }
 
-XID AuthorizationIDOfClient(const ClientRec& client) { return client.osPrivate ? client.osPrivate->authId : kNone; }
+XID AuthorizationIDOfClient(const ClientRec& client) {
+  if (client.admittedAsLocal || !client.osPrivate) return kNone;
+  return client.osPrivate->authId;
+}
+
+bool AdmitIfLocal(ClientRec& client) {
+  // A proxy's address speaks for every client that it carries, so it is worth nothing where cookies alone count.
+  if (AccessControlMode() == AccessControl::AuthorizationOnly) return false;
+  const std::optional<std::string> peer = ClientPeerAddress(client);
+  if (!peer) return false;
+  if (*peer != StoredSetting(StringSetting::HostTcpAddress) && !peer->starts_with(kLoopbackPrefix)) return false;
+  client.admittedAsLocal = true;
+  client.osPrivate->authId = kAdmittedByHost;
+  return true;
+}
 
 void WriteConnSetupPrefix(ClientRec& client, const ConnSetupPrefix& prefix) {
   WriteToClient(client, BytesOf(client.swapped ? Swapped(prefix) : prefix));

@@ -93,6 +93,8 @@ struct ClientRec {
   uint32_t warningsLogged = 0;  // a bit for each message that is logged once per client
 
   XID authId = kNone;
+  // Its authorization failed, and it came from this host itself; SECURITY's access modes count it as local.
+  bool admittedAsLocal = false;
   TrustLevel trustLevel = TrustLevel::Trusted;
   // Whether the client may use a resource that a lookup found. `type` may be a class mask.
   bool (*CheckAccess)(ClientRec&, XID id, TypeWord type, Access access, void* value) = nullptr;

@@ -6,6 +6,7 @@
 
 #include "xserver/core/dispatch/reply.h"
 #include "xserver/core/dispatch/vectors.h"
+#include "xserver/core/hooks/extension_hooks.h"
 #include "xserver/core/protocol/server_requests.h"
 #include "xserver/core/settings/settings.h"
 
@@ -87,12 +88,17 @@ ExtensionEntry* AddExtension(const ExtensionSpec& spec) {
   extension.spec.name = extension.name;
   const RequestProc tableSwap = spec.requests.empty() ? nullptr : &SwapByTable;
   SetRequestHandler(extension.majorOpcode, spec.run ? spec.run : &RunByTable, spec.swap ? spec.swap : tableSwap);
+  lbxHooks.AddExtension(extension.name, extension.majorOpcode, extension.eventBase, extension.errorBase);
   return &extension;
 }
 
-void AddExtensionAlias(std::string_view alias, ExtensionEntry& extension) { extension.aliases.emplace_back(alias); }
+void AddExtensionAlias(std::string_view alias, ExtensionEntry& extension) {
+  extension.aliases.emplace_back(alias);
+  lbxHooks.AddExtensionAlias(extension.index, alias);
+}
 
 void DeclareExtensionSecurity(std::string_view name, bool secure) {
+  lbxHooks.DeclareExtensionSecurity(name, secure);
   ExtensionEntry* extension = FindExtension(name);
   if (!extension) return;
   extension->secure = secure;
@@ -150,6 +156,7 @@ void CloseDownExtensions() {
     registry.extensions.pop_back();
   }
   std::fill(eventSwapVector.begin() + kFirstExtensionEvent, eventSwapVector.end(), &NotImplemented);
+  lbxHooks.CloseDownExtensions();
   registry = {};
 }
 

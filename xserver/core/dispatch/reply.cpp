@@ -62,8 +62,8 @@ constexpr std::pair<EventType, SwapProc> kCoreEventSwappers[] = {
     SwapperOf<MappingNotifyEvent>(),
 };
 
-void TellReplyCallbacks(ClientRec& client, std::span<const uint8_t> data, bool startOfReply) {
-  if (!replyCallbacks.Empty()) replyCallbacks.Call({client, data, client.replyBytesRemaining, startOfReply});
+void TellReplyCallbacks(ClientRec& client, std::span<const uint8_t> data, std::span<uint8_t> header = {}) {
+  if (!replyCallbacks.Empty()) replyCallbacks.Call({client, data, client.replyBytesRemaining, !header.empty(), header});
 }
 
 }  // namespace
@@ -89,8 +89,8 @@ void WriteReplyHeader(ClientRec& client, std::span<uint8_t> fixedPart, size_t da
   header.sequence = static_cast<uint16_t>(client.sequence);
   header.length = static_cast<uint32_t>(UnitsOf(fixedPart.size() - kReplySize + dataBytes));
   client.replyBytesRemaining = PadToUnit(dataBytes);
+  TellReplyCallbacks(client, fixedPart, fixedPart);
   if (traceHooks.traceRunning) traceHooks.TraceReply(client, fixedPart);
-  TellReplyCallbacks(client, fixedPart, true);
   if (client.swapped && !client.clientGone) (swap ? swap : replySwapVector[client.MajorOpcode()])(fixedPart);
   WriteToClient(client, fixedPart);
 }
@@ -99,7 +99,7 @@ void WriteReplyBytes(ClientRec& client, std::span<const uint8_t> data, SwapProc 
   if (data.empty()) return;
   client.replyBytesRemaining -= std::min(client.replyBytesRemaining, PadToUnit(data.size()));
   if (traceHooks.traceRunning) traceHooks.TraceMessageData(client, data);
-  TellReplyCallbacks(client, data, false);
+  TellReplyCallbacks(client, data);
   if (client.swapped && swap) {
     std::vector<uint8_t> copy(data.begin(), data.end());
     swap(copy);

@@ -69,6 +69,7 @@ struct ReplyInfo {
   std::span<const uint8_t> data;
   size_t bytesRemaining;
   bool startOfReply;
+  std::span<uint8_t> header;  // at the start of a reply its fixed part, which a callback may clean; else empty
 };
 
 // Emptied at the end of each generation.

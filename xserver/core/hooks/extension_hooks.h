@@ -3,6 +3,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "xserver/core/protocol/constants.h"
@@ -40,6 +41,15 @@ struct SecurityHooks {
 
 inline SecurityHooks securityHooks;
 
+// What an application group shows its members of the screen, in the order that LBX's connection answer sends it.
+struct GroupDeltaInfo {
+  XID defaultRoot = kNone;
+  VisualID rootVisual = kNone;
+  XID defaultColormap = kNone;
+  Pixel blackPixel = 0;
+  Pixel whitePixel = 0;
+};
+
 // Each gives nothing for a client outside an application group.
 struct AppGroupHooks {
   Hook<void(ClientRec&, std::vector<uint8_t>& connectionBlock)> ConnectionInfo;  // may replace it
@@ -49,11 +59,18 @@ struct AppGroupHooks {
   Hook<ClientRec*(ClientRec&)> Leader;
   Hook<bool(ClientRec&, WindowRec& parent)> IsControlledRoot;
   Hook<XID(ClientRec&)> Id;
+  Hook<GroupDeltaInfo(ClientRec&)> GetDeltaInfo;
 };
 
 inline AppGroupHooks appGroupHooks;
 
 struct LbxHooks {
+  // The registry tells LBX's own list of extensions of each change.
+  Hook<bool(std::string_view name, int opcode, int eventBase, int errorBase)> AddExtension;
+  Hook<bool(int index, std::string_view alias)> AddExtensionAlias;
+  Hook<void(std::string_view name, bool secure)> DeclareExtensionSecurity;
+  Hook<void()> CloseDownExtensions;
+
   Hook<void()> RemoveClosedClients;
   Hook<void(ClientRec&)> NotePendingRequest;  // a proxied client's request is to run again
 

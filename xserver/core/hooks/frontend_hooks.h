@@ -33,6 +33,7 @@ struct FrontendState {
   bool resetConfirmed = false;        // the next reset or close asks no question
   bool windowManagerPending = false;  // start it when the next client connects
   bool trapExtension = true;          // the options "xtrap" and "xtrap-" set and clear it
+  int openConnectionQuestions = 0;    // the user is being asked whether to admit a connection
 };
 
 inline FrontendState frontendState;

@@ -130,6 +130,8 @@ TEST(Keyboard, AltTabToAnotherProgramAndBackLeavesNoKeyDown) {
   window.native.Activate();
   Desktop::Press(Key{'A'});
   EXPECT_EQ(x.client.WaitForEvent<xcb_key_press_event_t>(XCB_KEY_PRESS).state, 0);
+  // The A itself is down until its release has come.
+  x.client.WaitForEvent(XCB_KEY_RELEASE);
   const auto down = x.client.Reply(xcb_query_keymap_reply, xcb_query_keymap(x.client));
   EXPECT_TRUE(std::ranges::all_of(down->keys, [](uint8_t bits) { return bits == 0; }));
 }

@@ -141,7 +141,8 @@ Status ProcGetNumericSetting(ClientRec& client, const NumericRequest<Minor::GetN
   return SendReply(client, GetNumericSettingReply{.value = static_cast<uint16_t>(StoredSetting(*id))});
 }
 
-// The server ends after this pass of its loop, without asking, whoever is connected.
+// The server ends after this pass of its loop, without asking, whoever is connected. Ending it through the reset
+// command would only start the next generation, so the command window is asked to close, with the question answered.
 Status ProcShutDown(ClientRec&, const BareRequest<Minor::ShutDown>&, std::span<uint8_t>) {
   frontendState.resetConfirmed = true;
   frontendHooks.PostCloseCommand();
@@ -157,10 +158,9 @@ Status ProcReloadSettings(ClientRec& client, const BareRequest<Minor::ReloadSett
   return SendReply(client, ReloadSettingsReply{});
 }
 
-Status ProcApplyNumericSetting(ClientRec& client, const NumericRequest<Minor::ApplyNumericSetting>& request) {
-  const auto id = NumericId(request.id);
-  if (!id) return client.Fail(BadValue, request.id);
-  UpdateCachedSetting(*id, request.value);
+Status ProcApplyNumericSetting(ClientRec&, const NumericRequest<Minor::ApplyNumericSetting>& request) {
+  // An id of which the running server keeps nothing changes nothing.
+  if (const auto id = NumericId(request.id)) UpdateCachedSetting(*id, request.value);
   return Success;
 }
 

@@ -156,6 +156,13 @@ XID GroupId(ClientRec& client) {
   return group ? group->id : kNone;
 }
 
+// The group's own values as they stand, with 0 for a root visual or colormap it was not given.
+GroupDeltaInfo GetDeltaInfo(ClientRec& client) {
+  const AppGroupRec* group = GroupOf(client);
+  if (!group) return {};
+  return {group->defaultRoot, group->rootVisual, group->defaultColormap, group->blackPixel, group->whitePixel};
+}
+
 Status ProcXagQueryVersion(ClientRec& client, const QueryVersionReq&) { return SendReply(client, QueryVersionReply{}); }
 
 void TakeAttributes(ClientRec& client, AppGroupRec& group, Mask mask, std::span<const uint32_t> values) {
@@ -282,6 +289,7 @@ void XagExtensionInit() {
   appGroupHooks.Leader = &Leader;
   appGroupHooks.IsControlledRoot = &IsControlledRoot;
   appGroupHooks.Id = &GroupId;
+  appGroupHooks.GetDeltaInfo = &GetDeltaInfo;
 }
 
 }  // namespace xserver

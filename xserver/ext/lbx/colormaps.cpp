@@ -304,8 +304,12 @@ Status ProcLbxGrabCmap(ClientRec& client) {
   } else {
     smart = false;
   }
-  base::ByteWriter reply = ReplyWriter(client, smart ? uint8_t{kSmartGrab} : flags);
-  if (!smart) WriteContents(reply, *colormap);
+  LbxReply reply = ReplyWriter(client, smart ? uint8_t{kSmartGrab} : flags);
+  if (!smart) {
+    base::ByteWriter contents;  // bytes alone, in no byte order
+    WriteContents(contents, *colormap);
+    reply.Bytes(contents.View());
+  }
   return FinishReply(client, reply);
 }
 

@@ -279,23 +279,25 @@ Status ProcLbxGetImage(ClientRec& client) {
   }
   const base::ByteVector& sent = compressed ? *compressed : captured.data;
   const size_t sentWords = PadToUnit(sent.size()) / kUnitSize;
-  base::ByteWriter reply = ReplyWriter(client, depth);
+  LbxReply reply = ReplyWriter(client, depth);
   reply.U32(static_cast<uint32_t>(plainWords)).U32(captured.reply.visual);
   reply.U8(compressed ? methods.front() : 0).Zeros(15);
   reply.PatchU32(4, static_cast<uint32_t>(sentWords));
   // Data that compress well are not worth the stream compressor's time.
   if (compressed && sentWords <= plainWords / 4) {
-    base::ByteVector traced(reply.View().begin(), reply.View().end());
-    traced.insert(traced.end(), sent.begin(), sent.end());
-    TraceOutput(client, traced);
-    WriteToClient(client, reply.View());
+    if (reply.Tracing()) {
+      base::ByteVector traced(reply.Trace().View().begin(), reply.Trace().View().end());
+      traced.insert(traced.end(), sent.begin(), sent.end());
+      TraceOutput(client, traced);
+    }
+    WriteToClient(client, reply.Wire().View());
     lbxClient->proxy->UncompressedWriteToClient(client, sent);
     return client.noClientException;
   }
   reply.Bytes(sent);
-  reply.Align(kUnitSize);
-  TraceOutput(client, reply.View());
-  WriteToClient(client, reply.View());
+  reply.Zeros(PadToUnit(reply.Size()) - reply.Size());
+  if (reply.Tracing()) TraceOutput(client, reply.Trace().View());
+  WriteToClient(client, reply.Wire().View());
   return client.noClientException;
 }
 

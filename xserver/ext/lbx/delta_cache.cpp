@@ -39,25 +39,29 @@ std::optional<DeltaMatch> DeltaCache::MinDiffs(base::ByteSpan message, size_t ma
   return best;
 }
 
-void DeltaCache::Encode(base::ByteSpan message, size_t index, base::ByteVector& out) const {
+void DeltaCache::Encode(base::ByteSpan message, size_t index, std::span<uint8_t> out) const {
   const base::ByteVector& cached = entries_[index].data;
-  for (size_t offset = 0; offset < message.size(); ++offset) {
+  size_t at = 0;
+  for (size_t offset = 0; offset < message.size() && at + 2 <= out.size(); ++offset) {
     if (cached[offset] == message[offset]) continue;
-    out.push_back(static_cast<uint8_t>(offset));
-    out.push_back(static_cast<uint8_t>(message[offset] - cached[offset]));
+    out[at++] = static_cast<uint8_t>(offset);
+    out[at++] = static_cast<uint8_t>(message[offset] - cached[offset]);
   }
 }
 
 std::optional<base::ByteSpan> DeltaCache::Decode(base::ByteSpan items, size_t differences, size_t index) {
   if (index >= entries_.size() || !entries_[index].used || items.size() < 2 * differences) return std::nullopt;
-  base::ByteVector message = entries_[index].data;
+  const size_t length = entries_[index].data.size();
   for (size_t item = 0; item < differences; ++item) {
-    const uint8_t offset = items[2 * item];
-    if (offset >= message.size()) return std::nullopt;
-    message[offset] = static_cast<uint8_t>(message[offset] + items[2 * item + 1]);
+    if (items[2 * item] >= length) return std::nullopt;
   }
+  // The result is built in the entry that it then fills, whose buffer was made for the longest message.
   Entry& newest = entries_[next_];
-  newest.data = std::move(message);
+  if (index != next_) newest.data.assign(entries_[index].data.begin(), entries_[index].data.end());
+  for (size_t item = 0; item < differences; ++item) {
+    uint8_t& byte = newest.data[items[2 * item]];
+    byte = static_cast<uint8_t>(byte + items[2 * item + 1]);
+  }
   newest.used = true;
   next_ = (next_ + 1) % entries_.size();
   return newest.data;

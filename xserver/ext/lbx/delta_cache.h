@@ -32,8 +32,8 @@ class DeltaCache {
   // The newest of the cached messages of the same length that differ from it in the fewest bytes, but no more than
   // maxDiffs; nothing when none does.
   std::optional<DeltaMatch> MinDiffs(base::ByteSpan message, size_t maxDiffs) const;
-  // The items {offset, change} of every byte that differs from the entry, in ascending order.
-  void Encode(base::ByteSpan message, size_t index, base::ByteVector& out) const;
+  // The items {offset, change} of every byte that differs from the entry, in ascending order, as far as `out` holds.
+  void Encode(base::ByteSpan message, size_t index, std::span<uint8_t> out) const;
   // Applies the items to a copy of the entry, which becomes the newest entry. Nothing when the entry is empty or an
   // offset lies outside it.
   std::optional<base::ByteSpan> Decode(base::ByteSpan items, size_t differences, size_t index);

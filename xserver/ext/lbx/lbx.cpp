@@ -22,6 +22,7 @@
 #include "xserver/core/windows/window_attributes.h"
 #include "xserver/ext/lbx/colormaps.h"
 #include "xserver/ext/lbx/compact_requests.h"
+#include "xserver/ext/lbx/extension_record.h"
 #include "xserver/ext/lbx/proxy.h"
 #include "xserver/ext/lbx/tags.h"
 
@@ -44,7 +45,7 @@ uint32_t FirstWord(const ClientRec& client) {
 
 Status ProcLbxQueryVersion(ClientRec& client) {
   if (client.requestLength != 1) return BadLength;
-  base::ByteWriter reply = ReplyWriter(client);
+  LbxReply reply = ReplyWriter(client);
   reply.U16(kMajorVersion).U16(kMinorVersion);
   return FinishReply(client, reply);
 }
@@ -71,13 +72,14 @@ Status ProcLbxStartProxy(ClientRec& client) {
   }
   MakeClientGrabImpervious(client);
 
-  base::ByteWriter reply =
+  LbxReply reply =
       ReplyWriter(client, malformed ? kMalformedOptionCount : static_cast<uint8_t>(negotiation->options.optionCount));
   reply.Bytes(negotiation->reply);
   FinishReply(client, reply);
 
   // From here on the connection is the proxy's stream.
   auto& proxies = lbxState.proxies;
+  if (proxies.empty()) lbxState.replyCallback = replyCallbacks.Add(&LbxReplyCallback);
   proxies.push_front(std::make_unique<LbxProxy>(client, proxyId, ++lbxState.proxySerialCounter, negotiation->options,
                                                 std::move(compressor)));
   return Success;
@@ -87,11 +89,17 @@ Status ProcLbxStopProxy(ClientRec& client) {
   if (client.requestLength != 1) return BadLength;
   const LbxClient* lbxClient = LbxClientOf(client);
   if (!lbxClient || lbxClient->id != 0) return lbxState.badLbxClient;
-  // The stream cannot turn back into a plain connection, so the connection ends with the proxy.
-  return CloseClient;
+  lbxClient->proxy->Stop();
+  return Success;
+}
+
+// The answers of the policy for clients that failed authorization.
+bool IsUnauthorizedPolicy(Admission admission) {
+  return admission == Admission::AdmittedAnyway || admission == Admission::AskUser || admission == Admission::Refused;
 }
 
 Status ProcLbxEstablishConnection(ClientRec& client) {
+  client.admittedAsLocal = false;
   base::ByteReader in = RequestReader(client);
   in.Skip(6);  // the header, the byte order and a pad
   const uint16_t major = in.U16();
@@ -115,7 +123,8 @@ Status ProcLbxEstablishConnection(ClientRec& client) {
   if (major != kProtocolMajor || minor != kProtocolMinor)
     return LbxSendConnSetup(client, FormatMessageString(Message::ProtocolVersionMismatch));
   // Admission as for any client; one behind a proxy is never more trusted than the proxy.
-  const Admission admission = ClientAuthorized(client, protocol, data);
+  Admission admission = ClientAuthorized(client, protocol, data);
+  if (IsUnauthorizedPolicy(admission) && AdmitIfLocal(client)) admission = Admission::Admitted;
   if (client.clientState == ClientState::CheckingSecurity) {
     client.clientState = ClientState::CheckedSecurity;
     return Success;
@@ -131,8 +140,9 @@ Status ProcLbxNewClient(ClientRec& client) {
   if (!proxy) return lbxState.badLbxClient;
   if (client.requestLength < 2) return BadLength;
   const uint32_t id = FirstWord(client);
-  if (id == 0 || proxy->FindClient(id)) return client.Fail(lbxState.badLbxClient, id);
+  if (id == 0) return client.Fail(lbxState.badLbxClient, id);
   if (proxy->IsFull()) return BadAlloc;
+  if (proxy->FindClient(id)) return client.Fail(lbxState.badLbxClient, id);
   ClientRec* carried = proxy->AllocClientConnection();
   if (!carried) return BadAlloc;
   // The core has it expect its connection prefix, which is answered here in the proxy's short form.
@@ -181,13 +191,33 @@ Status ProcLbxQueryExtension(ClientRec& client) {
   in.Skip(4);
   const std::string_view name = in.Text(in.U32());
   if (!in) return BadLength;
-  // The registry keeps names and aliases in registration order.
-  const ExtensionEntry* entry = FindExtension(name);
-  base::ByteWriter reply = ReplyWriter(client);
+  const LbxExtensionRecord* record = LbxFindExtension(name);
   // Hidden extensions stay hidden, as they do from the core request.
-  if (entry && ExtensionVisibleTo(*entry, client))
-    reply.U8(1).U8(entry->majorOpcode).U8(entry->eventBase).U8(entry->errorBase);
-  return FinishReply(client, reply);
+  const ExtensionEntry* entry = record ? ExtensionOfOpcode(static_cast<uint8_t>(record->opcode)) : nullptr;
+  if (entry && !ExtensionVisibleTo(*entry, client)) record = nullptr;
+  const int requestCount = record ? record->requestCount : 0;
+  LbxReply reply = ReplyWriter(client, static_cast<uint8_t>(requestCount));
+  if (record) {
+    reply.U8(1).U8(static_cast<uint8_t>(record->opcode)).U8(static_cast<uint8_t>(record->eventBase));
+    reply.U8(static_cast<uint8_t>(record->errorBase));
+  }
+  reply.Zeros(kReplySize - reply.Size());
+  // Each mask takes a bit a request, padded to whole units.
+  const size_t maskSize = (static_cast<size_t>(requestCount) + 7) / 8;
+  const size_t paddedMask = PadToUnit(maskSize);
+  if (requestCount > 0) {
+    for (const std::vector<uint8_t>* mask : {&record->replyMask, &record->eventMask})
+      reply.Bytes(std::span(*mask).first(maskSize)).Zeros(paddedMask - maskSize);
+    reply.PatchU32(4, static_cast<uint32_t>(2 * paddedMask / kUnitSize));
+  }
+  if (reply.Tracing()) {
+    const base::ByteSpan traced = reply.Trace().View();
+    traceHooks.TraceReply(client, traced.first(kReplySize));
+    for (size_t mask = 0; requestCount > 0 && mask < 2; ++mask)
+      traceHooks.TraceMessageData(client, traced.subspan(kReplySize + mask * paddedMask, maskSize));
+  }
+  WriteToClient(client, reply.Wire().View());
+  return client.noClientException;
 }
 
 Status ProcLbxBeginLargeRequest(ClientRec& client) {
@@ -225,7 +255,7 @@ Status ProcLbxInternAtoms(ClientRec& client) {
     if (atom == kNone) return BadAlloc;
     atoms.push_back(atom);
   }
-  base::ByteWriter reply = ReplyWriter(client);
+  LbxReply reply = ReplyWriter(client);
   for (const Atom atom : atoms) reply.U32(atom);
   return FinishReply(client, reply);
 }
@@ -235,7 +265,7 @@ Status ProcLbxGetWinAttrAndGeom(ClientRec& client) {
   WindowRec* window = SecurityLookupWindow(FirstWord(client), client, Access::Read);
   if (!window) return BadWindow;
   const GetWindowAttributesReply attributes = GetWindowAttributes(*window, client);
-  base::ByteWriter reply = ReplyWriter(client, static_cast<uint8_t>(attributes.backingStore));
+  LbxReply reply = ReplyWriter(client, static_cast<uint8_t>(attributes.backingStore));
   reply.U32(attributes.visual).U16(static_cast<uint16_t>(attributes.windowClass));
   reply.U8(static_cast<uint8_t>(attributes.bitGravity)).U8(static_cast<uint8_t>(attributes.winGravity));
   reply.U32(attributes.backingPlanes).U32(attributes.backingPixel);
@@ -252,7 +282,7 @@ Status ProcLbxGetWinAttrAndGeom(ClientRec& client) {
 
 Status ProcLbxSync(ClientRec& client) {
   --client.sequence;
-  base::ByteWriter reply = ReplyWriter(client);
+  LbxReply reply = ReplyWriter(client);
   return FinishReply(client, reply);
 }
 
@@ -372,8 +402,10 @@ void LbxResetProc(ExtensionEntry&) {
 }  // namespace
 
 void LbxExtensionInit() {
+  LbxInstallExtensionRecord();  // for a server whose start-up has not done so
   lbxState.proxies.clear();
   lbxState.proxySerialCounter = 0;
+  lbxState.replyCallback = CallbackId::None;  // the core empties its callback lists with each generation
   const ExtensionEntry* extension = AddExtension({.name = kName,
                                                   .eventCount = kEventCount,
                                                   .errorCount = kErrorCount,

@@ -26,35 +26,24 @@ namespace {
 constexpr size_t kRawReadSize = 8192;
 constexpr uint8_t kConnectionAccepted = 1;
 constexpr uint8_t kNormalChange = 1;
-constexpr uint8_t kGroupChange = 2;      // the client belongs to an application group, whose screen it sees
-constexpr size_t kSetupPrefixSize = 12;  // the short connection answer before its data words
+constexpr uint8_t kGroupChange = 2;         // the client belongs to an application group, whose screen it sees
+constexpr uint16_t kGroupAnswerLength = 8;  // the id base, five words of the group's screen and its root's masks
+constexpr uint16_t kNormalAnswerWords = 2;  // the id base and the masks of the one root
 constexpr size_t kEventSize = 32;
+constexpr base::ByteOrder kServerOrder = base::ByteOrder::Little;
 
-// What a client of an application group sees of the screen, from its connection block.
-struct GroupRoot {
-  XID root;
-  VisualID visual;
-  XID colormap;
-  Pixel black;
-  Pixel white;
-};
-
-std::optional<GroupRoot> GroupRootOf(base::ByteSpan block) {
-  base::ByteReader in{block};
-  in.Skip(16);
-  const uint16_t vendor = in.U16();
-  in.Skip(3);
-  const uint8_t formats = in.U8();
-  in.Skip(10 + PadToUnit(size_t{vendor}) + 8u * formats);
-  GroupRoot group{};
-  group.root = in.U32();
-  group.colormap = in.U32();
-  group.white = in.U32();
-  group.black = in.U32();
-  in.Skip(16);  // the input masks, the sizes and the counts of installed maps
-  group.visual = in.U32();
-  if (!in) return std::nullopt;
-  return group;
+// What a member of an application group sees of the screen: the group's values, and the screen's where the group
+// names no visual or colormap of its own, as a direct connection's block shows them.
+GroupDeltaInfo MemberView(ClientRec& client) {
+  GroupDeltaInfo view = appGroupHooks.GetDeltaInfo(client);
+  const ScreenRec& screen = TheScreen();
+  if (view.rootVisual == kNone) view.rootVisual = screen.rootVisual;
+  if (view.defaultColormap == kNone) {
+    view.defaultColormap = screen.defColormap;
+    view.blackPixel = screen.blackPixel;
+    view.whitePixel = screen.whitePixel;
+  }
+  return view;
 }
 
 // Minor opcodes whose requests go into the incoming delta cache.
@@ -132,36 +121,29 @@ void RunSwitch(LbxProxy& proxy, ClientRec& requester) {
 }
 
 // Delta: the request is a cached one with a few bytes changed.
-bool DecodeDelta(LbxProxy& proxy, ClientRec& client, LbxClient& lbxClient) {
+bool DecodeDelta(LbxProxy& proxy, ClientRec& client) {
   base::ByteReader in{client.Request()};
   in.Skip(4);
   const uint8_t differences = in.U8();
   const uint8_t index = in.U8();
   const std::optional<base::ByteSpan> message = proxy.InDeltas().Decode(in.Rest(), differences, index);
   if (!message || message->size() < kUnitSize) return false;
-  lbxClient.decoded.assign(message->begin(), message->end());
-  lbxClient.decoded.resize(PadToUnit(lbxClient.decoded.size()));
-  client.requestBuffer = lbxClient.decoded.data();
-  client.requestLength = static_cast<uint32_t>(lbxClient.decoded.size() / kUnitSize);
+  // The buffer was made for the longest message at the start, so this allocates nothing.
+  base::ByteVector& decoded = proxy.InDeltaBuffer();
+  decoded.assign(message->begin(), message->end());
+  decoded.resize(PadToUnit(decoded.size()));
+  client.requestBuffer = decoded.data();
+  client.requestLength = static_cast<uint32_t>(decoded.size() / kUnitSize);
   return true;
 }
 
 void SwapLengthField(ClientRec& client) { std::swap(client.requestBuffer[2], client.requestBuffer[3]); }
 
-// The reply to a core request is cleaned of its unused bytes by the request's opcode.
-int NoteRequest(ClientRec& client, LbxClient& lbxClient, int size) {
-  if (size > 0) lbxClient.requestMajors[(client.sequence + 1) & 0xFF] = client.MajorOpcode();
-  return size;
-}
-
 int ReadStashedRequest(ClientRec& client, LbxClient& lbxClient) {
-  const int size = ReadRequestFromClient(client);
+  int size = ReadRequestFromClient(client);
   if (size > 0 && client.MajorOpcode() == lbxState.majorOpcode &&
       client.MinorOpcode() == static_cast<uint8_t>(Minor::EndLargeRequest)) {
-    if (const int large = FinishLargeRequest(client); large > 0) {
-      --lbxClient.stashedRequests;
-      return large;
-    }
+    if (const int large = FinishLargeRequest(client); large > 0) size = large;
   }
   if (--lbxClient.stashedRequests == 0 && &lbxClient != lbxClient.proxy->StreamClient())
     lbxClient.proxy->SwitchInput(lbxClient.proxy->StreamClient());
@@ -172,25 +154,26 @@ int ReadStashedRequest(ClientRec& client, LbxClient& lbxClient) {
 
 base::ByteWriter ProxyWriter(const LbxProxy& proxy) { return base::ByteWriter{proxy.Order()}; }
 
-base::ByteWriter ReplyWriter(const ClientRec& client, uint8_t data) {
-  base::ByteWriter reply{OrderOf(client)};
-  reply.U8(kReplyType).U8(data).U16(static_cast<uint16_t>(client.sequence)).U32(0);
-  return reply;
+LbxReply::LbxReply(const ClientRec& client, uint8_t data)
+    : wire_(OrderOf(client)), trace_(kServerOrder), tracing_(traceHooks.traceRunning && client.traced) {
+  U8(kReplyType).U8(data).U16(static_cast<uint16_t>(client.sequence)).U32(0);
 }
 
+LbxReply ReplyWriter(const ClientRec& client, uint8_t data) { return LbxReply{client, data}; }
+
 void TraceOutput(ClientRec& client, base::ByteSpan message) {
-  // The trace takes the server's byte order, which these bytes are in only for a client that shares it.
-  if (!traceHooks.traceRunning || !client.traced || client.swapped) return;
+  if (!traceHooks.traceRunning || !client.traced) return;
   traceHooks.TraceReply(client, message.first(std::min(message.size(), kReplySize)));
+  // TraceMessageDataPadded: the data go with the padding that they are sent with.
   if (message.size() > kReplySize) traceHooks.TraceMessageData(client, message.subspan(kReplySize));
 }
 
-Status FinishReply(ClientRec& client, base::ByteWriter& reply) {
+Status FinishReply(ClientRec& client, LbxReply& reply) {
   if (reply.Size() < kReplySize) reply.Zeros(kReplySize - reply.Size());
-  reply.Align(kUnitSize);
+  reply.Zeros(PadToUnit(reply.Size()) - reply.Size());
   reply.PatchU32(4, static_cast<uint32_t>((reply.Size() - kReplySize) / kUnitSize));
-  TraceOutput(client, reply.View());
-  WriteToClient(client, reply.View());
+  if (reply.Tracing()) TraceOutput(client, reply.Trace().View());
+  WriteToClient(client, reply.Wire().View());
   return client.noClientException;
 }
 
@@ -217,7 +200,13 @@ LbxProxy::LbxProxy(ClientRec& proxyClient, int proxyId, int serial, const Negoti
       compressor_(std::move(compressor)),
       inDeltas_(options.proxyDeltaCount, options.proxyDeltaMaxLength),
       outDeltas_(options.serverDeltaCount, options.serverDeltaMaxLength) {
+  inDeltaBuffer_.reserve(PadToUnit(std::max(options.proxyDeltaMaxLength, options.serverDeltaMaxLength)));
   streamClient_ = inputClient_ = AddClient(proxyClient, 0);
+  if (!compressor_) return;
+  // A proxy may send compressed requests right behind StartProxy, without waiting for its reply; those already read
+  // belong to the decompressor.
+  compressor_->Feed(TakeUnreadInput(proxyClient));
+  SwitchClientInput(proxyClient, HasBufferedInput());
 }
 
 base::ByteOrder LbxProxy::Order() const { return OrderOf(OwnClient()); }
@@ -229,12 +218,13 @@ LbxClient* LbxProxy::AddClient(ClientRec& client, uint32_t id) {
   client.readRequest = &LbxReadRequestFromClient;
   lbxState.clients[client.index] = slot->get();
   ++clientCount_;
+  highestSlot_ = std::max(highestSlot_, static_cast<int>(slot - clients_.begin()));
   return slot->get();
 }
 
 LbxClient* LbxProxy::FindClient(uint32_t id) const {
-  for (const auto& client : clients_) {
-    if (client && client->id == id) return client.get();
+  for (int slot = 0; slot <= highestSlot_; ++slot) {
+    if (clients_[slot] && clients_[slot]->id == id) return clients_[slot].get();
   }
   return nullptr;
 }
@@ -251,12 +241,15 @@ void LbxProxy::SwitchInput(LbxClient* client) {
 
 void LbxProxy::SendEvent(EventKind kind, std::initializer_list<uint32_t> words) {
   ClientRec& own = OwnClient();
-  base::ByteWriter event = ProxyWriter(*this);
-  event.U8(lbxState.eventBase).U8(static_cast<uint8_t>(kind)).U16(static_cast<uint16_t>(own.sequence));
-  for (const uint32_t word : words) event.U32(word);
-  event.Zeros(kEventSize - event.Size());
-  TraceOutput(own, event.View());
-  WriteToClient(own, event.View());
+  const auto write = [&](base::ByteOrder order) {
+    base::ByteWriter event{order};
+    event.U8(lbxState.eventBase).U8(static_cast<uint8_t>(kind)).U16(static_cast<uint16_t>(own.sequence));
+    for (const uint32_t word : words) event.U32(word);
+    event.Zeros(kEventSize - event.Size());
+    return event.Take();
+  };
+  if (traceHooks.traceRunning) TraceOutput(own, write(kServerOrder));
+  WriteToClient(own, write(Order()));
 }
 
 void LbxProxy::AnnounceGrab() {
@@ -296,6 +289,7 @@ void LbxProxy::FreeClient(LbxClient& client) {
   lbxState.clients[client.client->index] = nullptr;
   --clientCount_;
   std::ranges::find_if(clients_, [&](const auto& slot) { return slot.get() == &client; })->reset();
+  while (highestSlot_ > 0 && !clients_[highestSlot_]) --highestSlot_;
 }
 
 void LbxProxy::CloseClient(ClientRec& client) {
@@ -320,16 +314,32 @@ void LbxProxy::ClientAttended(ClientRec& client) {
   if (lbxClient && lbxClient->stashedRequests > 0) QueueWakeup(*lbxClient);
 }
 
-void LbxProxy::Shutdown() {
+void LbxProxy::Stop() {
+  ClientRec& own = OwnClient();
+  FreeClient(*clients_[0]);
+  if (compressor_) {
+    // What the stream still holds follows as plain input. The current request lies in the input buffer, which may
+    // move now, so it is kept apart.
+    static std::array<uint8_t, kUnitSize> stopRequest;
+    std::copy_n(own.requestBuffer, stopRequest.size(), stopRequest.begin());
+    own.requestBuffer = stopRequest.data();
+    own.osPrivate->input.Append(compressor_->TakeRest());
+  }
+  Shutdown(true);
+}
+
+void LbxProxy::Shutdown(bool keepConnection) {
   if (std::exchange(shuttingDown_, true)) return;
   ReleaseProxyColormaps(*this);
   for (auto& slot : clients_) {
     if (slot && !slot->client->clientGone) CloseDownClient(*slot->client);
   }
   LbxFlushProxyTags(proxyId_);
+  if (keepConnection) ReturnConnection();
   auto& proxies = lbxState.proxies;
   const auto self = std::ranges::find_if(proxies, [this](const auto& proxy) { return proxy.get() == this; });
   if (self != proxies.end()) proxies.erase(self);  // the proxy is gone now
+  if (proxies.empty()) replyCallbacks.Delete(std::exchange(lbxState.replyCallback, CallbackId::None));
 }
 
 std::vector<uint8_t> LbxProxy::SwitchEvent(ClientRec& client) {
@@ -363,7 +373,7 @@ int LbxReadRequestFromClient(ClientRec& client) {
   if (GrabInProgress() != 0 && GrabInProgress() != proxy.announcedGrab) proxy.AnnounceGrab();
   const bool blocked = IsBlocked(*lbxClient);
   if (lbxClient->stashedRequests > 0 && !blocked) {
-    if (HasWholeRequest(client)) return NoteRequest(client, *lbxClient, ReadStashedRequest(client, *lbxClient));
+    if (HasWholeRequest(client)) return ReadStashedRequest(client, *lbxClient);
     lbxClient->stashedRequests = 0;
   }
 
@@ -386,16 +396,16 @@ int LbxReadRequestFromClient(ClientRec& client) {
       }
       // What a delta decodes to is cached already; one that does not decode is refused and kept nowhere, as the
       // proxy keeps it nowhere either.
-      if (minor == static_cast<uint8_t>(Minor::Delta)) DecodeDelta(proxy, client, *lbxClient);
+      if (minor == static_cast<uint8_t>(Minor::Delta)) DecodeDelta(proxy, client);
     }
     const size_t length = client.Request().size();
     if (cacheable) proxy.InDeltas().Add(client.Request());
     if (own.swapped != client.swapped) SwapLengthField(client);
     if (!blocked && client.MajorOpcode() == lbxState.majorOpcode &&
         client.MinorOpcode() == static_cast<uint8_t>(Minor::EndLargeRequest)) {
-      if (const int large = FinishLargeRequest(client); large > 0) return NoteRequest(client, *lbxClient, large);
+      if (const int large = FinishLargeRequest(client); large > 0) return large;
     }
-    if (!blocked) return NoteRequest(client, *lbxClient, static_cast<int>(length));
+    if (!blocked) return static_cast<int>(length);
     AppendFakeRequest(client, client.Request());
     LbxNotePendingRequest(client);
   }
@@ -417,25 +427,27 @@ Status LbxSendConnSetup(ClientRec& client, std::optional<std::string_view> reaso
   }
   const std::vector<uint8_t> block = PrepareConnSetup(client);
   const WindowRec* root = RootWindow();
-  const std::optional<GroupRoot> group = appGroupHooks.Id(client) != 0 ? GroupRootOf(block) : std::nullopt;
-  base::ByteWriter answer{OrderOf(client)};
-  answer.U8(kConnectionAccepted).U8(group ? kGroupChange : kNormalChange).U16(kProtocolMajor).U16(kProtocolMinor);
-  const size_t lengthAt = answer.Size();
-  answer.U16(0).U32(0);  // no tag
-  answer.U32(client.clientAsMask);
-  if (group) {
-    answer.U32(group->root).U32(group->visual).U32(group->colormap).U32(group->black).U32(group->white);
-    answer.U32(root && root->id == group->root ? root->AllEventMasks() : 0);
-  } else {
-    answer.U32(root ? root->AllEventMasks() : 0);
-  }
-  base::ByteWriter length = ProxyWriter(proxy);
+  const std::optional<GroupDeltaInfo> group =
+      appGroupHooks.Id(client) != 0 ? std::optional(MemberView(client)) : std::nullopt;
   // The prefix's length counts the data words and one more: 2 + screens, or 8 for a group.
-  length.U16(static_cast<uint16_t>((answer.Size() - kSetupPrefixSize) / kUnitSize + 1));
-  base::ByteVector bytes = answer.Take();
-  std::ranges::copy(length.View(), bytes.begin() + static_cast<ptrdiff_t>(lengthAt));
-  TraceOutput(client, bytes);
-  WriteToClient(client, bytes);
+  const uint16_t length = group ? kGroupAnswerLength : static_cast<uint16_t>(kNormalAnswerWords + 1);
+  const auto write = [&](base::ByteOrder order, base::ByteOrder lengthOrder) {
+    base::ByteWriter answer{order};
+    answer.U8(kConnectionAccepted).U8(group ? kGroupChange : kNormalChange).U16(kProtocolMajor).U16(kProtocolMinor);
+    base::ByteWriter words{lengthOrder};
+    answer.Bytes(words.U16(length).View()).U32(0);  // no tag
+    answer.U32(client.clientAsMask);
+    if (group) {
+      answer.U32(group->defaultRoot).U32(group->rootVisual).U32(group->defaultColormap);
+      answer.U32(group->blackPixel).U32(group->whitePixel);
+      answer.U32(root && root->id == group->defaultRoot ? root->AllEventMasks() : 0);
+    } else {
+      answer.U32(root ? root->AllEventMasks() : 0);
+    }
+    return answer.Take();
+  };
+  if (traceHooks.traceRunning) TraceOutput(client, write(kServerOrder, kServerOrder));
+  WriteToClient(client, write(OrderOf(client), proxy.Order()));
   proxy.ForceOutput();
   CompleteConnSetup(client, {.result = SetupResult::Accepted, .length = static_cast<uint16_t>(UnitsOf(block.size()))},
                     block);

@@ -10,6 +10,7 @@
 #include "base/byte_writer.h"
 #include "xserver/core/connection/proxy_link.h"
 #include "xserver/core/dispatch/client.h"
+#include "xserver/core/dispatch/reply.h"
 #include "xserver/ext/lbx/delta_cache.h"
 #include "xserver/ext/lbx/lbx_protocol.h"
 #include "xserver/ext/lbx/options.h"
@@ -31,8 +32,6 @@ struct LbxClient {
   int stashedRequests = 0;  // taken out of the stream, not yet run
   std::array<XID, kCompactIdCacheSize> drawableCache{};
   std::array<XID, kCompactIdCacheSize> gcCache{};
-  base::ByteVector decoded;                  // the request that a Delta stands for
-  std::array<uint8_t, 256> requestMajors{};  // by the low byte of the sequence number, for the replies
 };
 
 // The last MotionNotify sent, for coding the next as a small change.
@@ -58,6 +57,8 @@ class LbxProxy final : public ProxyLink {
   base::ByteOrder Order() const;
   const NegotiatedOptions& Options() const { return options_; }
   DeltaCache& InDeltas() { return inDeltas_; }
+  // Where a decoded Delta request is kept while it is the current request.
+  base::ByteVector& InDeltaBuffer() { return inDeltaBuffer_; }
 
   LbxClient* AddClient(ClientRec& client, uint32_t id);
   LbxClient* FindClient(uint32_t id) const;
@@ -74,8 +75,10 @@ class LbxProxy final : public ProxyLink {
 
   int& motionAllowance() { return motionAllowance_; }
 
-  // Closes the carried clients and frees the proxy.
-  void Shutdown();
+  // Closes the carried clients and frees the proxy; `keepConnection`: its own client stays, with its socket.
+  void Shutdown(bool keepConnection = false);
+  // StopProxy: the proxy ends, and its own client goes on as an ordinary client on its connection.
+  void Stop();
 
   bool HasBufferedInput() const override;
   int Read(std::span<uint8_t> buffer) override;
@@ -90,18 +93,21 @@ class LbxProxy final : public ProxyLink {
 
   void FreeClient(LbxClient& client);
   size_t ReencodeEvent(ClientRec& client, std::span<uint8_t> event);
-  size_t ComposeDelta(std::span<const uint8_t> message, base::ByteVector& out);
+  // The delta event that stands for the message, written to `out`, and its size; 0 when there is none.
+  size_t ComposeDelta(std::span<const uint8_t> message, std::span<uint8_t> out);
 
   const int proxyId_;
   const int serial_;
   NegotiatedOptions options_;
   std::unique_ptr<ZlibStream> compressor_;
   std::array<std::unique_ptr<LbxClient>, kMaxProxyClients> clients_;
-  int clientCount_ = 0;
+  int clientCount_ = 0;  // occupied slots
+  int highestSlot_ = 0;  // the highest occupied slot; searches go no further
   LbxClient* streamClient_ = nullptr;
   LbxClient* inputClient_ = nullptr;
   DeltaCache inDeltas_;
   DeltaCache outDeltas_;
+  base::ByteVector inDeltaBuffer_;
   int motionAllowance_ = 0;
   LastMotion lastMotion_;
   bool shuttingDown_ = false;
@@ -117,9 +123,13 @@ struct LbxState {
   int proxySerialCounter = 0;
   std::list<std::unique_ptr<LbxProxy>> proxies;   // newest first
   std::array<LbxClient*, kMaxClients> clients{};  // by the server's client index
+  CallbackId replyCallback = CallbackId::None;    // LbxReplyCallback's entry while a proxy exists
 };
 
 inline LbxState lbxState;
+
+// Cleans the unused bytes of a reply to a carried client's core request, while any proxy exists.
+void LbxReplyCallback(const ReplyInfo& info);
 
 inline LbxClient* LbxClientOf(const ClientRec& client) { return lbxState.clients[client.index]; }
 LbxProxy* LbxFindProxy(int proxyId);
@@ -136,11 +146,60 @@ Status LbxSendConnSetup(ClientRec& client, std::optional<std::string_view> reaso
 // Writes 16- and 32-bit values in the order of the proxy's own client.
 base::ByteWriter ProxyWriter(const LbxProxy& proxy);
 
-// A reply in the client's byte order: the header, then the caller's fields. FinishReply pads it to 32 bytes at least,
-// fills in the length and sends it.
-base::ByteWriter ReplyWriter(const ClientRec& client, uint8_t data = 0);
-Status FinishReply(ClientRec& client, base::ByteWriter& reply);
-// Gives a reply or event to the protocol trace, when it records the client.
+// A reply of the extension, written at once in the client's byte order for the wire and, while the trace records the
+// client, in the server's for the trace. Bytes without a byte order go to both; data in units of the client's order
+// go to each writer.
+class LbxReply {
+ public:
+  LbxReply(const ClientRec& client, uint8_t data);
+
+  LbxReply& U8(uint8_t value) {
+    return Both([&](base::ByteWriter& out) { out.U8(value); });
+  }
+  LbxReply& U16(uint16_t value) {
+    return Both([&](base::ByteWriter& out) { out.U16(value); });
+  }
+  LbxReply& I16(int16_t value) {
+    return Both([&](base::ByteWriter& out) { out.I16(value); });
+  }
+  LbxReply& U32(uint32_t value) {
+    return Both([&](base::ByteWriter& out) { out.U32(value); });
+  }
+  LbxReply& Zeros(size_t count) {
+    return Both([&](base::ByteWriter& out) { out.Zeros(count); });
+  }
+  LbxReply& Bytes(base::ByteSpan bytes) {
+    return Both([&](base::ByteWriter& out) { out.Bytes(bytes); });
+  }
+  void PatchU32(size_t position, uint32_t value) {
+    wire_.PatchU32(position, value);
+    if (tracing_) trace_.PatchU32(position, value);
+  }
+
+  size_t Size() const { return wire_.Size(); }
+  bool Tracing() const { return tracing_; }
+  base::ByteWriter& Wire() { return wire_; }
+  // Empty unless Tracing.
+  base::ByteWriter& Trace() { return trace_; }
+
+ private:
+  template <class Write>
+  LbxReply& Both(Write write) {
+    write(wire_);
+    if (tracing_) write(trace_);
+    return *this;
+  }
+
+  base::ByteWriter wire_;
+  base::ByteWriter trace_;
+  bool tracing_;
+};
+
+// The header, then the caller's fields. FinishReply pads it to 32 bytes at least, fills in the length and sends it.
+LbxReply ReplyWriter(const ClientRec& client, uint8_t data = 0);
+Status FinishReply(ClientRec& client, LbxReply& reply);
+// Gives a reply or event, in the server's byte order, to the protocol trace when it records the client: the first 32
+// bytes as the reply, the rest with its padding as the reply's data.
 void TraceOutput(ClientRec& client, base::ByteSpan message);
 // The fields of the current request, which is in the server's byte order.
 base::ByteReader RequestReader(const ClientRec& client);

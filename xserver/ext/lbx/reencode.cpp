@@ -1,5 +1,6 @@
 // The proxy's side of the output path: event trimming, motion deltas and delta coding of every message.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "base/byte_reader.h"
@@ -12,7 +13,6 @@ namespace xserver::lbx {
 namespace {
 
 constexpr size_t kMessageSize = 32;
-constexpr uint8_t kSendEventBit = 0x80;
 constexpr uint8_t kFirstCoreEvent = 2;
 constexpr uint8_t kLastCoreEvent = 34;
 constexpr uint8_t kMotionNotify = 6;
@@ -34,7 +34,7 @@ constexpr Trim kTrims[] = {
 static_assert(std::size(kTrims) == kLastCoreEvent - kFirstCoreEvent + 1);
 
 size_t TrimEvent(std::span<uint8_t> event) {
-  const Trim trim = kTrims[(event[0] & ~kSendEventBit) - kFirstCoreEvent];
+  const Trim trim = kTrims[event[0] - kFirstCoreEvent];
   std::memmove(event.data() + trim.cut, event.data(), kMessageSize - trim.cut);
   std::fill(event.end() - trim.pad, event.end(), 0);
   return trim.cut;
@@ -88,10 +88,24 @@ base::ByteOrder OrderOf(const ClientRec& client) {
   return client.swapped ? base::ByteOrder::Big : base::ByteOrder::Little;
 }
 
+void StoreU16(std::span<uint8_t> at, uint16_t value, base::ByteOrder order) {
+  const auto high = static_cast<uint8_t>(value >> 8);
+  const auto low = static_cast<uint8_t>(value);
+  at[0] = order == base::ByteOrder::Big ? high : low;
+  at[1] = order == base::ByteOrder::Big ? low : high;
+}
+
 }  // namespace
 
+void LbxReplyCallback(const ReplyInfo& info) {
+  // Only the start of a reply holds the bytes to clean; the proxy's own replies and those to extensions keep theirs.
+  if (!info.startOfReply || !LbxClientOf(info.client) || !info.client.requestBuffer) return;
+  const uint8_t opcode = info.client.MajorOpcode();
+  if (opcode < kFirstExtensionOpcode) ZeroReplyPad(info.header, opcode);
+}
+
 size_t LbxProxy::ReencodeEvent(ClientRec& client, std::span<uint8_t> event) {
-  if ((event[0] & ~kSendEventBit) != kMotionNotify) return options_.trimEvents ? TrimEvent(event) : 0;
+  if (event[0] != kMotionNotify) return options_.trimEvents ? TrimEvent(event) : 0;
   if (motionAllowance_ <= 0) return kMessageSize;  // the proxy has not asked for more
   --motionAllowance_;
 
@@ -106,11 +120,14 @@ size_t LbxProxy::ReencodeEvent(ClientRec& client, std::span<uint8_t> event) {
   const uint8_t sameScreen = in.U8();
   static_cast<void>(type);
 
+  // The identity is kept as numbers, so an event of a client of the other byte order compares with it as if the
+  // stored fields had been swapped into that order.
   LastMotion& last = lastMotion_;
+  last.swapped = client.swapped;
   const int dx = rootX - last.rootX;
   const int dy = rootY - last.rootY;
   const bool sameIdentity = detail == last.detail && root == last.root && window == last.event && child == last.child &&
-                            state == last.state && sameScreen == last.sameScreen && last.swapped == client.swapped;
+                            state == last.state && sameScreen == last.sameScreen;
   const bool smallMove =
       dx == eventX - last.eventX && dy == eventY - last.eventY && dx >= -128 && dx <= 127 && dy >= -128 && dy <= 127;
   const uint32_t dt = time - last.time;
@@ -122,11 +139,13 @@ size_t LbxProxy::ReencodeEvent(ClientRec& client, std::span<uint8_t> event) {
     std::ranges::copy(quick, event.end() - kQuickMotionSize);
     dropped = kMessageSize - kQuickMotionSize;
   } else if (sameIdentity && smallMove && dsequence < 0x8000 && dt < 65536) {
-    base::ByteWriter delta = ProxyWriter(*this);
-    delta.U8(lbxState.eventBase).U8(static_cast<uint8_t>(EventKind::MotionDelta));
-    delta.I8(static_cast<int8_t>(dx)).I8(static_cast<int8_t>(dy));
-    delta.U16(static_cast<uint16_t>(dt)).U16(dsequence);
-    std::ranges::copy(delta.View(), event.end() - kMotionDeltaSize);
+    const std::span<uint8_t> delta = event.last(kMotionDeltaSize);
+    delta[0] = lbxState.eventBase;
+    delta[1] = static_cast<uint8_t>(EventKind::MotionDelta);
+    delta[2] = static_cast<uint8_t>(dx);
+    delta[3] = static_cast<uint8_t>(dy);
+    StoreU16(delta.subspan(4), static_cast<uint16_t>(dt), Order());
+    StoreU16(delta.subspan(6), dsequence, Order());
     dropped = kMessageSize - kMotionDeltaSize;
   }
   last.sequence = sequence;
@@ -142,41 +161,42 @@ size_t LbxProxy::ReencodeEvent(ClientRec& client, std::span<uint8_t> event) {
     last.child = child;
     last.state = state;
     last.sameScreen = sameScreen;
-    last.swapped = client.swapped;
     event.back() = 0;
   }
   return dropped;
 }
 
-size_t LbxProxy::ComposeDelta(std::span<const uint8_t> message, base::ByteVector& out) {
+size_t LbxProxy::ComposeDelta(std::span<const uint8_t> message, std::span<uint8_t> out) {
   const size_t maxDiffs = std::min(kMostDeltaDifferences, (message.size() - kDeltaHeader) / 2);
   const std::optional<DeltaMatch> match = outDeltas_.MinDiffs(message, maxDiffs);
   if (!match) {
     outDeltas_.Add(message);
     return 0;
   }
-  base::ByteVector items;
-  outDeltas_.Encode(message, match->index, items);
+  const size_t size = PadToUnit(kDeltaHeader + 2 * match->differences);
+  std::fill(out.begin(), out.begin() + static_cast<ptrdiff_t>(size), 0);
+  outDeltas_.Encode(message, match->index, out.subspan(kDeltaHeader));
   outDeltas_.Add(message);
-  const size_t size = PadToUnit(kDeltaHeader + items.size());
-  base::ByteWriter delta = ProxyWriter(*this);
-  delta.U8(lbxState.eventBase).U8(static_cast<uint8_t>(EventKind::Delta)).U16(static_cast<uint16_t>(size / 4));
-  delta.U8(static_cast<uint8_t>(match->differences)).U8(static_cast<uint8_t>(match->index)).Bytes(items);
-  delta.Zeros(size - delta.Size());
-  out = delta.Take();
+  out[0] = lbxState.eventBase;
+  out[1] = static_cast<uint8_t>(EventKind::Delta);
+  StoreU16(out.subspan(2), static_cast<uint16_t>(size / kUnitSize), Order());
+  out[4] = static_cast<uint8_t>(match->differences);
+  out[5] = static_cast<uint8_t>(match->index);
   return size;
 }
 
+// The block is rewritten in place: what replaces a message is never longer than the message, so nothing is allocated.
 void LbxProxy::Reencode(ClientRec& client, std::vector<uint8_t>& block) {
-  base::ByteVector delta;
+  std::array<uint8_t, kDeltaHeader + 2 * kMostDeltaDifferences + kUnitSize> delta;
   if (client.clientState != ClientState::Running) {
-    if (outDeltas_.IsCacheable(block.size()) && ComposeDelta(block, delta) > 0) block = std::move(delta);
+    if (outDeltas_.IsCacheable(block.size())) {
+      if (const size_t size = ComposeDelta(block, delta); size > 0) block.assign(delta.begin(), delta.begin() + size);
+    }
     return;
   }
   const bool reorder = client.swapped != OwnClient().swapped;
-  base::ByteVector out;
-  out.reserve(block.size());
   size_t at = 0;
+  size_t kept = 0;
   while (at + kMessageSize <= block.size()) {
     const std::span<uint8_t> message = std::span(block).subspan(at);
     size_t size = kMessageSize;
@@ -184,28 +204,23 @@ void LbxProxy::Reencode(ClientRec& client, std::vector<uint8_t>& block) {
     if (message[0] == kReplyType) {
       const uint32_t units = base::ByteReader{message.subspan(4), OrderOf(client)}.U32();
       if (reorder) std::reverse(message.begin() + 4, message.begin() + 8);
-      if (units > (block.size() - at - kMessageSize) / kUnitSize) break;  // it goes on behind this block
+      if (units > (block.size() - at - kMessageSize) / kUnitSize) break;  // its data bypass the re-encoding
       size += units * kUnitSize;
-      const uint16_t sequence = base::ByteReader{message.subspan(2), OrderOf(client)}.U16();
-      if (const LbxClient* lbxClient = LbxClientOf(client)) {
-        const uint8_t opcode = lbxClient->requestMajors[sequence & 0xFF];
-        // Some of these bytes lie past the header (GetWindowAttributes), so the whole reply is handed over.
-        if (opcode < kFirstExtensionOpcode) ZeroReplyPad(message.first(size), opcode);
-      }
-    } else {
-      const uint8_t code = message[0] & ~kSendEventBit;
-      if (code >= kFirstCoreEvent && code <= kLastCoreEvent) dropped = ReencodeEvent(client, message.first(size));
+    } else if (message[0] >= kFirstCoreEvent && message[0] <= kLastCoreEvent) {
+      // A sent event has the top bit of its code set, and goes out as it was sent.
+      dropped = ReencodeEvent(client, message.first(size));
     }
     at += size;
     if (dropped == size) continue;
-    const std::span<const uint8_t> kept = message.subspan(dropped, size - dropped);
-    if (outDeltas_.IsCacheable(kept.size()) && ComposeDelta(kept, delta) > 0)
-      out.insert(out.end(), delta.begin(), delta.end());
-    else
-      out.insert(out.end(), kept.begin(), kept.end());
+    const std::span<const uint8_t> rest = message.subspan(dropped, size - dropped);
+    size_t deltaSize = 0;
+    if (outDeltas_.IsCacheable(rest.size())) deltaSize = ComposeDelta(rest, delta);
+    const std::span<const uint8_t> out = deltaSize > 0 ? std::span<const uint8_t>(delta).first(deltaSize) : rest;
+    std::memmove(block.data() + kept, out.data(), out.size());
+    kept += out.size();
   }
-  out.insert(out.end(), block.begin() + static_cast<ptrdiff_t>(at), block.end());
-  block = std::move(out);
+  std::memmove(block.data() + kept, block.data() + at, block.size() - at);
+  block.resize(kept + block.size() - at);
 }
 
 }  // namespace xserver::lbx

@@ -281,7 +281,7 @@ Status ProcLbxGetModifierMapping(ClientRec& client) {
   KeyClassRec* keys = Keyboard();
   if (!keys) return BadImplementation;
   const TagDecision decision = Decide(*proxy, store.modifierMapTag, TagType::ModifierMap, true);
-  base::ByteWriter reply = ReplyWriter(client, keys->maxKeysPerModifier);
+  LbxReply reply = ReplyWriter(client, keys->maxKeysPerModifier);
   reply.U32(decision.tag).Zeros(20);
   if (decision.send) reply.Bytes(keys->modifierKeyMap);
   return FinishReply(client, reply);
@@ -303,7 +303,7 @@ Status ProcLbxGetKeyboardMapping(ClientRec& client) {
   // A tag stands for the whole map only.
   const bool whole = first == symbols.minKeyCode && count == symbols.KeyCount();
   const TagDecision decision = Decide(*proxy, store.keyboardMapTag, TagType::KeyboardMap, whole);
-  base::ByteWriter reply = ReplyWriter(client, static_cast<uint8_t>(symbols.mapWidth));
+  LbxReply reply = ReplyWriter(client, static_cast<uint8_t>(symbols.mapWidth));
   reply.U32(decision.tag).Zeros(20);
   if (decision.send) {
     for (int key = first; key < first + count; ++key) {
@@ -339,9 +339,12 @@ Status ProcLbxQueryFont(ClientRec& client) {
   const bool send = !tag || !tag->holders.test(proxy->ProxyId());
   if (tag) tag->holders.set(proxy->ProxyId());
 
-  base::ByteWriter reply = ReplyWriter(client, info.compressed);
+  LbxReply reply = ReplyWriter(client, info.compressed);
   reply.U32(tag ? info.tag : 0).Zeros(20);
-  if (send) WriteFontInfo(reply, info, client.swapped);
+  if (send) {
+    WriteFontInfo(reply.Wire(), info, client.swapped);
+    if (reply.Tracing()) WriteFontInfo(reply.Trace(), info, false);
+  }
   return FinishReply(client, reply);
 }
 
@@ -412,7 +415,7 @@ Status ProcLbxChangeProperty(ClientRec& client) {
   if (change.mode == PropertyMode::Replace) change.unitsHeldByProxy = units;
   const PropertyChangeResult result = LbxChangeWindowProperty(&client, *window, change);
   if (result.status != Success || result.stalled) return result.status;
-  base::ByteWriter reply = ReplyWriter(client);
+  LbxReply reply = ReplyWriter(client);
   reply.U32(result.tag);
   return FinishReply(client, reply);
 }
@@ -438,7 +441,7 @@ Status ProcLbxGetProperty(ClientRec& client) {
   if (type != kAnyPropertyType && !ValidAtom(type)) return client.Fail(BadAtom, type);
 
   PropertyRec* property = FindProperty(*window, name);
-  base::ByteWriter reply = ReplyWriter(client);
+  LbxReply reply = ReplyWriter(client);
   if (!property) return FinishReply(client, reply);
   const Access access = remove ? Access::Read | Access::Destroy : Access::Read;
   if (const auto status = PropertyRefusal(client, *window, name, access)) {
@@ -484,8 +487,9 @@ Status ProcLbxGetProperty(ClientRec& client) {
   reply.U32(tag ? property->tagId : 0).Zeros(8);
   base::ByteVector value(property->data.begin() + static_cast<ptrdiff_t>(from),
                          property->data.begin() + static_cast<ptrdiff_t>(from + length));
+  if (reply.Tracing()) reply.Trace().Bytes(value);
   if (client.swapped) SwapUnits(value, property->format);
-  reply.Bytes(value);
+  reply.Wire().Bytes(value);
   const bool deleting = remove && after == 0;
   if (deleting) SendPropertyNotify(*window, name, PropertyState::Deleted);
   const Status status = FinishReply(client, reply);

@@ -153,4 +153,14 @@ int ZlibStream::Read(std::span<uint8_t> buffer) {
   return static_cast<int>(count);
 }
 
+base::ByteVector ZlibStream::TakeRest() {
+  base::ByteVector rest(decoded_.begin() + static_cast<ptrdiff_t>(decodedStart_), decoded_.end());
+  rest.insert(rest.end(), input_.begin() + static_cast<ptrdiff_t>(inputStart_), input_.end());
+  decoded_.clear();
+  decodedStart_ = 0;
+  input_.clear();
+  inputStart_ = 0;
+  return rest;
+}
+
 }  // namespace xserver::lbx

@@ -35,6 +35,9 @@ class ZlibStream {
   bool HasOutput() const;
   // Gives decoded bytes: as many as fit, 0 when no whole packet is there, -1 when the stream is corrupt.
   int Read(std::span<uint8_t> buffer);
+  // For a stream that ends here: what has not been read yet, the decoded bytes first and then those that came from
+  // the peer behind the last decoded packet, which the peer no longer frames.
+  base::ByteVector TakeRest();
 
  private:
   struct Streams;

@@ -59,18 +59,14 @@ Status ProcDisplayImageBuffers(ClientRec& client, const DisplayImageBuffersReq& 
     if (!buffer) return BadBufferError(client, id);
     if (std::ranges::any_of(buffers, [&](const Buffer* earlier) { return earlier->set == buffer->set; }))
       return client.Fail(BadMatch, id);
-    TimeStamp due = buffer->set->lastUpdate;
-    const Time before = due.milliseconds;
-    due.milliseconds += request.minDelay;
-    if (due.milliseconds < before) ++due.months;
-    activation = std::max(activation, due);
+    activation = std::max(activation, TimeStampAfter(buffer->set->lastUpdate, request.minDelay));
     buffers.push_back(buffer);
   }
   UpdateCurrentTime();
   if (activation > currentTime) {
     // The request runs again once it is due, and then displays at once.
+    if (!ClientSleepUntil(client, activation)) return BadAlloc;
     ResetCurrentRequest(client);
-    ClientSleepFor(client, activation.milliseconds - currentTime.milliseconds);
     return Success;
   }
   DisplayBuffers(buffers);

@@ -209,7 +209,8 @@ void ClearNarrowPixels(std::span<uint8_t> row, int first, int count, int bitsPer
 }  // namespace
 
 bool CheckResourceIDAccess(ClientRec& client, XID id, TypeWord type, Access access, void* value) {
-  if (client.Trusted() || access == Access::Unknown) return true;
+  // A lookup made while a server report's box is open comes from the box's message loop, not from a request.
+  if (client.Trusted() || reportBoxCount > 0 || access == Access::Unknown) return true;
   if (ResourceAllowed(client, id, type, value)) return true;
   AuditResourceRefusal(client, id);
   return false;

@@ -62,11 +62,12 @@ void DeleteEventClient(SecurityAuthorization& record, XID id) {
   std::erase_if(record.eventClients, [id](const RevocationClient& entry) { return entry.resource == id; });
 }
 
-// With the access-control mode alone, an unauthorized client is untrusted.
-std::optional<TrustLevel> TrustByAccessMode(XID authId) {
+// With the access-control mode alone, an unauthorized client is untrusted; in the authorization-only mode one that
+// came from this host itself is not.
+std::optional<TrustLevel> TrustByAccessMode(const ClientRec& client, XID authId) {
   switch (static_cast<AccessControl>(StoredSetting(Setting::AccessControl))) {
     case AccessControl::AuthorizationOnly:
-      if (authId == kNone || authId == kNoAuthorization) return TrustLevel::Untrusted;
+      if ((authId == kNone || authId == kNoAuthorization) && !client.admittedAsLocal) return TrustLevel::Untrusted;
       return std::nullopt;
     case AccessControl::HostsOrAuthorization:
       if (authId == kNone) return TrustLevel::Trusted;
@@ -79,12 +80,13 @@ std::optional<TrustLevel> TrustByAccessMode(XID authId) {
 
 void ClientStartsRunning(ClientRec& client) {
   client.authId = AuthorizationIDOfClient(client);
-  if (const auto level = TrustByAccessMode(client.authId)) client.trustLevel = *level;
+  if (const auto level = TrustByAccessMode(client, client.authId)) client.trustLevel = *level;
   if (SecurityAuthorization* record = LookupIDByType(client.authId, authorizationTypes.authorization)) {
     if (record->refcnt >= 0 && record->refcnt++ == 0) record->timer.Cancel();
     countedKey.Emplace(client, record->id);
     client.trustLevel = record->trustLevel;
   }
+  // A client untrusted by the access mode alone runs restricted too, so that it cannot reach what is hidden from it.
   if (client.Trusted()) return;
   client.CheckAccess = &CheckResourceIDAccess;
   client.requestVector = &ProcVector(client.swapped, TrustLevel::Untrusted);

@@ -61,7 +61,7 @@ TEST_P(Admin, ChecksLengthsAndIds) {
   EXPECT_EQ(SetString(1200, "x").ErrorValue(), 1200);
   EXPECT_EQ(client_.CheckMinor(kSetNumeric, client_.Body().U16(2111).U16(1)).ErrorCode(), XCB_VALUE);
   EXPECT_EQ(client_.AskMinor(kGetNumeric, client_.Body().U16(3000).U16(0)).ErrorValue(), 3000);
-  EXPECT_EQ(client_.CheckMinor(kApply, client_.Body().U16(5000).U16(1)).ErrorCode(), XCB_VALUE);
+  EXPECT_EQ(client_.CheckMinor(kApply, client_.Body().U16(5000).U16(1)).ErrorCode(), 0) << "changes nothing";
   EXPECT_EQ(client_.CheckMinor(9, client_.Body()).ErrorCode(), XCB_REQUEST);
 }
 

@@ -1,5 +1,6 @@
 // XC-APPGROUP: groups, their members, and windows that stand for other programs' windows.
 #include "xserver/ext/tests/extension_client.h"
+#include "xserver/ext/tests/lbx_wire_proxy.h"
 
 namespace testing {
 namespace {
@@ -19,7 +20,10 @@ constexpr char kCookieProtocol[] = "MIT-MAGIC-COOKIE-1";
 
 class AppGroup : public TestWithParam<base::ByteOrder> {
  protected:
-  static void SetUpTestSuite() { server_.emplace(XServerOptions{.numbers = {{Setting::ScreenWindowMode, 0}}}); }
+  // Without access control, a client that a proxy carries takes the proxy's authorization.
+  static void SetUpTestSuite() {
+    server_.emplace(XServerOptions{.numbers = {{Setting::ScreenWindowMode, 0}, {Setting::AccessControl, 0}}});
+  }
   static void TearDownTestSuite() { server_.reset(); }
 
   XPacket Create(uint32_t group, uint32_t mask, const std::vector<uint32_t>& values) {
@@ -116,6 +120,27 @@ TEST_P(AppGroup, AMembersMapGoesToTheLeader) {
   EXPECT_EQ(std::tuple(request.U8(0), request.U32(4), request.U32(8)), std::tuple(XCB_MAP_REQUEST, group, window));
   const XPacket state = member.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, member.Body().U32(window));
   EXPECT_EQ(state.U8(26), XCB_MAP_STATE_UNMAPPED);
+  (void)setup;
+}
+
+// A member that a proxy carries is told its group's screen in the short answer: the group's colormap and pixels,
+// and the screen's root visual where the group names none.
+TEST_P(AppGroup, AMemberBehindAProxyIsToldTheGroupsScreen) {
+  const uint32_t rootVisual = creator_.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, creator_.Body().U32(creator_.Root())).U32(8);
+  const uint32_t colormap = creator_.NewId();
+  creator_.Send(XCB_CREATE_COLORMAP, 0, creator_.Body().U32(colormap).U32(creator_.Root()).U32(rootVisual));
+  const uint32_t group = creator_.NewId();
+  ASSERT_EQ(Create(group, kDefaultRoot | kColormap | kBlack | kWhite, {creator_.Root(), colormap, 7, 9}).ErrorCode(),
+            0);
+  auto [wire, setup] = Member(group);
+  WireProxy proxy{wire, GetParam()};
+  ASSERT_EQ(proxy.Start(base::ByteVector{0}, false).size(), 32u);
+  const ProxyMessage answer = proxy.AddClient(5);
+  ASSERT_EQ(std::tuple(answer.U8(0), answer.U8(1), answer.U16(6)), std::tuple(1, 2, 8));
+  EXPECT_EQ(std::tuple(answer.U32(16), answer.U32(20), answer.U32(24), answer.U32(28), answer.U32(32)),
+            std::tuple(creator_.Root(), rootVisual, colormap, 7, 9));
+  EXPECT_EQ(creator_.AskMinor(kQuery, creator_.Body().U32(answer.U32(12))).U32(8), group);
+  EXPECT_EQ(creator_.CheckMinor(kDestroy, creator_.Body().U32(group)).ErrorCode(), 0);
   (void)setup;
 }
 

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -62,22 +63,23 @@ class WireProxy {
   uint8_t EventBase() const { return eventBase_; }
   uint8_t ErrorBase() const { return errorBase_; }
 
-  // Sends StartProxy with the option list and gives its reply.
-  std::string Start(base::ByteSpan options, bool compressed) {
+  // Sends StartProxy with the option list and gives its reply. A proxy may send on before the reply, in the stream's
+  // form, as `sentAhead` does; it must not wait for anything.
+  std::string Start(base::ByteSpan options, bool compressed, const std::function<void()>& sentAhead = {}) {
     base::ByteWriter request{order_};
     request.U8(major_).U8(kStartProxy).U16(0).Bytes(options).Align(4);
     request.PatchU16(2, static_cast<uint16_t>(request.Size() / 4));
     connection_.SendBytes(request.View());
+    sequences_[0] = 1;  // QueryExtension
+    ++sequences_[0];    // StartProxy
+    if (sentAhead) {
+      if (compressed) BeginCompression();
+      sentAhead();
+    }
     std::string reply = connection_.ReceiveBytes(32);
     if (reply.size() < 32) throw std::runtime_error{"no StartProxy reply"};
     reply += connection_.ReceiveBytes(4 * base::ByteReader{base::AsBytes(reply).subspan(4), order_}.U32());
-    if (reply[0] == 1 && compressed) {
-      compressed_ = true;
-      deflateInit(&deflater_, Z_DEFAULT_COMPRESSION);
-      inflateInit(&inflater_);
-    }
-    sequences_[0] = 1;  // QueryExtension
-    ++sequences_[0];    // StartProxy
+    if (reply[0] == 1 && compressed && !compressed_) BeginCompression();
     return reply;
   }
 
@@ -102,9 +104,18 @@ class WireProxy {
 
   // Carries a new client, of the proxy's byte order unless told otherwise; gives its connection answer.
   ProxyMessage AddClient(uint32_t id, std::optional<base::ByteOrder> clientOrder = std::nullopt) {
+    SendNewClient(id, clientOrder);
+    return Next(id);
+  }
+
+  // The same, without waiting for the answer, and with the client's authorization when it has one.
+  void SendNewClient(uint32_t id, std::optional<base::ByteOrder> clientOrder = std::nullopt,
+                     std::string_view authName = {}, std::string_view authData = {}) {
     const base::ByteOrder order = clientOrder.value_or(order_);
     base::ByteWriter prefix{order};
-    prefix.U8(order == base::ByteOrder::Little ? 'l' : 'B').U8(0).U16(11).U16(0).U16(0).U16(0).U16(0);
+    prefix.U8(order == base::ByteOrder::Little ? 'l' : 'B').U8(0).U16(11).U16(0);
+    prefix.U16(static_cast<uint16_t>(authName.size())).U16(static_cast<uint16_t>(authData.size())).U16(0);
+    prefix.Text(authName).Align(4).Text(authData).Align(4);
     base::ByteWriter body{order_};
     body.U32(id).Bytes(prefix.View());
     SwitchTo(0);
@@ -115,7 +126,6 @@ class WireProxy {
     ++sequences_[0];
     sequences_[id] = 0;
     settingUp_.insert(id);
-    return Next(id);
   }
 
   // The next message for the client; what comes for others is kept.
@@ -152,6 +162,15 @@ class WireProxy {
   // Events of that code arrive cut to that size, when the proxy asked for trimmed events.
   void ExpectTrimmed(uint8_t code, size_t size) { trimmed_[code] = size; }
 
+  // Says that the requests that follow are the client's; Send does so when needed.
+  void SwitchTo(uint32_t client) {
+    if (client == streamClient_) return;
+    base::ByteWriter request{order_};
+    request.U8(major_).U8(kSwitch).U16(2).U32(client);
+    Put(request.View());
+    streamClient_ = client;
+  }
+
   // Reads whatever the server sends until it has sent nothing more for a while.
   void Drain() {
     while (ReadMessage()) {
@@ -159,12 +178,10 @@ class WireProxy {
   }
 
  private:
-  void SwitchTo(uint32_t client) {
-    if (client == streamClient_) return;
-    base::ByteWriter request{order_};
-    request.U8(major_).U8(kSwitch).U16(2).U32(client);
-    Put(request.View());
-    streamClient_ = client;
+  void BeginCompression() {
+    compressed_ = true;
+    deflateInit(&deflater_, Z_DEFAULT_COMPRESSION);
+    inflateInit(&inflater_);
   }
 
   void Put(base::ByteSpan bytes) {
@@ -249,8 +266,8 @@ class WireProxy {
       size = 12 + 4 * (base::ByteReader{base::AsBytes(decoded_).subspan(6), order_}.U16() - 1);
       if (byte(0) != 1) size = 8 + 4 * base::ByteReader{base::AsBytes(decoded_).subspan(6), order_}.U16();
       settingUp_.erase(outputClient_);
-    } else if (trimmed_.contains(byte(0) & 0x7F)) {
-      size = trimmed_.at(byte(0) & 0x7F);
+    } else if (trimmed_.contains(byte(0))) {  // a sent event keeps its size
+      size = trimmed_.at(byte(0));
     } else if (byte(0) == 1) {
       if (!Want(8)) return false;
       size += 4 * base::ByteReader{base::AsBytes(decoded_).subspan(4), order_}.U32();

@@ -109,9 +109,9 @@ Status ProcXTestFakeInput(ClientRec& client, const FakeInputReq& request) {
     return client.Fail(BadValue, request.event.type);
   }
   if (event.time != 0 && !std::exchange(delayedKey.GetOrEmplace(client), false)) {
+    if (!ClientSleepUntil(client, TimeStampAfter(currentTime, event.time))) return BadAlloc;
     delayedKey.Get(client) = true;
     ResetCurrentRequest(client);
-    ClientSleepFor(client, event.time);
     return Success;
   }
 

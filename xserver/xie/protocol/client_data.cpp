@@ -1,6 +1,7 @@
 #include "xserver/xie/protocol/client_data.h"
 
 #include <algorithm>
+#include <new>
 
 #include "xserver/xie/flo/execution.h"
 #include "xserver/xie/protocol/photoflo_execution.h"
@@ -52,7 +53,15 @@ XStatus Finish(FloDef& flo) {
 
 }  // namespace
 
+// Each list has room for every element and the padding entry that evens it, so that filling it allocates nothing.
 bool ClientDataQuery(FloDef& flo, ClientDataTags& tags) {
+  try {
+    tags.expected.reserve(flo.count + 1u);
+    tags.available.reserve(flo.count + 1u);
+  } catch (const std::bad_alloc&) {
+    FloErrorAt(flo, 0, 0, FloErrorCode::Alloc);
+    return false;
+  }
   for (PEDef* element = flo.list.empty() ? nullptr : flo.list.front(); element; element = element->chain)
     if (element->Is(kClientImport) && element->context && element->context->activeReceptors != 0)
       tags.expected.push_back(element->phototag);

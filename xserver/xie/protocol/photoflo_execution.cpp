@@ -154,8 +154,6 @@ void DestroyImmediateFlo(FloDef& flo) {
 
 }  // namespace
 
-std::span<FloDef* const> LiveFlos() { return liveFlos; }
-
 FloDef& FloErrorAt(FloDef& flo, uint16_t phototag, uint16_t elementType, FloErrorCode code, std::vector<Field> detail) {
   flo.error = {code, phototag, elementType, std::move(detail)};
   return flo;

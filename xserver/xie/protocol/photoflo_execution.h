@@ -17,7 +17,4 @@ XStatus ProcQueryPhotoflo(CoreClient& client, std::span<uint8_t> request);
 XStatus ProcAwait(CoreClient& client, std::span<uint8_t> request);
 XStatus ProcAbort(CoreClient& client, std::span<uint8_t> request);
 
-// Every photoflo that exists, so that a closing client can be forgotten in all of them.
-std::span<FloDef* const> LiveFlos();
-
 }  // namespace xserver::xie

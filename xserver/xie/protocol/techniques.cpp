@@ -724,10 +724,6 @@ bool InitTechniques() {
   return true;
 }
 
-const TechniqueTotals& Techniques() { return totals; }
-
-std::span<const TechniqueGroupIndex> TechniqueGroups() { return groupIndex; }
-
 const TechniqueRecord* FindTechnique(uint8_t group, uint16_t number) {
   for (const TechniqueGroupIndex& index : groupIndex) {
     if (static_cast<uint8_t>(index.group) != group) continue;

@@ -95,8 +95,6 @@ struct TechniqueTotals {
 };
 
 bool InitTechniques();
-const TechniqueTotals& Techniques();
-std::span<const TechniqueGroupIndex> TechniqueGroups();
 
 // Number 0 asks for the group's default. Null when the group or the number is unknown.
 const TechniqueRecord* FindTechnique(uint8_t group, uint16_t number);

@@ -128,8 +128,12 @@ TEST_F(Settings, ChecksAndCutsTexts) {
   EXPECT_EQ(GetSettingString(Id::OleServerName), "KESTA");
   SetSettingText(Id::DdeServerName, "0123456789");
   EXPECT_EQ(GetSettingString(Id::DdeServerName), "01234567");
-  EXPECT_EQ(SetSettingText(Id::TerminalIdName, "vt220"), SettingError::None);
+  // A name in small letters is stored in capitals, and the store is still told that it was not a name.
+  EXPECT_EQ(SetSettingText(Id::TerminalIdName, "vt220"), SettingError::BadValue);
+  EXPECT_EQ(GetSettingString(Id::TerminalIdName), "VT220");
   EXPECT_EQ(GetSettingAs<TerminalId>(Id::TerminalId), TerminalId::Vt220);
+  EXPECT_EQ(SetSettingText(Id::TerminalIdName, "vt9"), SettingError::BadValue);
+  EXPECT_EQ(GetSettingString(Id::TerminalIdName), "VT220");
   EXPECT_EQ(SetSettingText(Id::TerminalIdName, "VT999"), SettingError::BadValue);
   SetSettingInternal(Id::G0, 255);
   EXPECT_EQ(GetSettingString(Id::G0), "NRC");

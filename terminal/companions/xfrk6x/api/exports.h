@@ -1,5 +1,11 @@
-// The kinds of function that xfrk6x and tqlk6x export. A session runs the transfers of one protocol; the block that it
-// is made with must outlive it.
+// What xfrk6x and tqlk6x export, as every caller sees it. Each argument and result is one pointer-sized word, so that
+// the terminal can bind any export by name and argument count alone, and any library that exports these names with
+// these meanings can serve it.
+//
+// A port is the line that the caller lends for the call: the communications library lives in the program, which
+// reads and writes the line for the library. A session is the library's handle of one protocol's transfers; the block
+// that it was made with must outlive it. Operations that can fail answer null on success, or a status object that
+// the status calls of the same library describe.
 #pragma once
 
 #include "terminal/companions/xfrk6x/api/service_block.h"
@@ -7,15 +13,28 @@
 namespace terminal::xfer {
 
 class Session;
+struct StatusObject;
+using Port = HostLine*;
 
-using OpenSession = Session* WINAPI(TransferServiceBlock* block);
-using SessionAction = void WINAPI(Session* session);
-using SessionRequest = Status WINAPI(Session* session);
-// `local` may have wildcards when sending, and be a folder or empty when receiving. `remote` may be empty wherever the
-// other name or the sender can supply it.
-using TransferFile = Status WINAPI(Session* session, const char* local, const char* remote);
-using EndServer = Status WINAPI(Session* session, BOOL logOut);
-// True when it was closed with OK, or after a transfer.
-using RunDialog = BOOL WINAPI(TransferServiceBlock* block);
+// Events that a library reports to the status procedure of a transfer.
+enum class StatusEvent : UINT_PTR {
+  Progress = 100,  // value: the errors so far; report: the file and its counts
+};
+
+// The procedure that a caller hands to a transfer: context is the caller's own.
+using StatusProcedure = void WINAPI(UINT_PTR context, StatusEvent event, UINT_PTR value, const StatusReport* report);
+// A library's own way of showing an event in the user-interface library's progress window.
+using DefaultStatusProcedure = void WINAPI(HWND window, StatusEvent event, const StatusReport* report);
+// A library's traces, for the event trace and the traffic log.
+using TraceProcedure = void WINAPI(std::uint32_t type, std::uint32_t value);
+
+// What tqlVcomCall is asked about a port.
+enum class PortRequest : UINT_PTR {
+  IsHeld = 1,   // 1 when a server of the library has the port
+  Release = 2,  // the program takes the port back: every server lets go of it; gives how many had it
+};
+
+// What ftpConnect's flags mean.
+inline constexpr UINT_PTR kFtpPassive = 1;
 
 }  // namespace terminal::xfer

@@ -30,6 +30,7 @@ enum class Category { Presets = 1, General, BuiltIn, Zmodem, Kermit, Xmodem, Ftp
 
 struct StatusReport {
   const char* fileName = "";
+  const char* activity = "";  // what the library is doing, in words
   Direction direction = Direction::Receive;
   uint64_t done = 0;
   uint64_t total = 0;  // 0: not known
@@ -45,9 +46,8 @@ class HostLine {
   virtual void Write(const char* bytes, size_t count) = 0;
   // How much may be written without running ahead of the line; negative when the connection is gone.
   virtual int TransmitRoom() = 0;
+  // Keeps the windows alive while it waits, which is when a request to abort may arrive.
   virtual void WaitForActivity(DWORD milliseconds) = 0;
-  // Shows the progress and keeps the windows alive, which is when a request to abort may arrive.
-  virtual void Report(const StatusReport& report) = 0;
 
  protected:
   ~HostLine() = default;

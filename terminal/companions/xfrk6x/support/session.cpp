@@ -1,5 +1,10 @@
 #include "terminal/companions/xfrk6x/support/session.h"
 
+#include "base/enums.h"
+#include "terminal/companions/usek6x/language.h"
+#include "terminal/resources/host_transfer_ids.h"
+#include "terminal/resources/library_transfer_ids.h"
+
 namespace terminal::xfer {
 namespace {
 
@@ -9,12 +14,22 @@ constexpr size_t kStreamBatch = 16384;
 constexpr ULONGLONG kDrainQuietMs = 300;
 constexpr ULONGLONG kLongestDrainMs = 3000;
 
+// In the order of TransferProtocol.
+constexpr UINT kProtocolNames[] = {IDS_PROTOCOL_ZYV,    IDS_PROTOCOL_ZMODEM, IDS_PROTOCOL_XMODEM,
+                                   IDS_PROTOCOL_KERMIT, IDS_PROTOCOL_FTP,    IDS_PROTOCOL_OLD_ZYV};
+
 }  // namespace
+
+Session::Session(TransferServiceBlock& given, TransferProtocol chosen) : block(given), protocol(chosen) {
+  const std::string name = usek::TextById(kProtocolNames[base::ToNumber(chosen)]);
+  activities_ = {usek::TextById(IDS_XFER_SENDING, {name}), usek::TextById(IDS_XFER_RECEIVING, {name})};
+}
 
 Status Session::Begin(Direction direction) {
   abortRequests = 0;
   progress = {.direction = direction};
   block.detail[0] = '\0';
+  if (!block.line) return Status::LinkFailed;
   const bool send = direction == Direction::Send;
   const bool allowed = block.IsOn(send ? SettingId::EnableFileTransferSend : SettingId::EnableFileTransferReceive);
   return allowed ? Status::Ok : Status::DirectionForbidden;
@@ -29,7 +44,7 @@ void Session::BeginFile(const std::string& name, uint64_t size) {
 
 bool Session::Breathe() {
   if (GetTickCount64() - lastReport_ >= kReportIntervalMs) {
-    block.line->Report(progress);
+    Notify();
     lastReport_ = GetTickCount64();
   }
   return abortRequests == 0;
@@ -38,6 +53,24 @@ bool Session::Breathe() {
 Status Session::Fail(Status status, std::string_view detail) {
   base::CopyText(block.detail, detail);
   return status;
+}
+
+StatusObject* Session::Outcome(Status status) {
+  outcome.status = status;
+  base::CopyText(outcome.detail, status == Status::Ok ? "" : block.detail);
+  return status == Status::Ok ? nullptr : &outcome;
+}
+
+void Session::Lend(Port port, StatusProcedure* procedure, UINT_PTR context) {
+  if (port) block.line = port;
+  statusProcedure = procedure;
+  statusContext = context;
+}
+
+void Session::Notify() {
+  progress.activity =
+      progress.direction == Direction::Send ? activities_.sending.c_str() : activities_.receiving.c_str();
+  if (statusProcedure) statusProcedure(statusContext, StatusEvent::Progress, progress.errors, &progress);
 }
 
 Limits Session::TimeLimits() const {
@@ -86,7 +119,7 @@ Status Session::Run(Machine& machine) {
     }
     lastHeard = GetTickCount64();
   }
-  block.line->Report(progress);
+  Notify();
   const Status status = *machine.Result();
   if (status != Status::Ok && status != Status::NoResponse) Drain();
   return machine.HostMessage().empty() ? status : Fail(status, machine.HostMessage());

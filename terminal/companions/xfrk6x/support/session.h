@@ -9,6 +9,12 @@
 
 namespace terminal::xfer {
 
+// What a failed operation answers: its status and what the host or the system said about it.
+struct StatusObject {
+  Status status = Status::Ok;
+  char detail[256] = "";
+};
+
 struct FilePair {
   std::string local;
   std::string remote;
@@ -16,7 +22,7 @@ struct FilePair {
 
 class Session {
  public:
-  Session(TransferServiceBlock& given, TransferProtocol chosen) : block(given), protocol(chosen) {}
+  Session(TransferServiceBlock& given, TransferProtocol chosen);
   virtual ~Session() = default;
 
   // Clears what the last transfer left; refuses a direction that the settings forbid.
@@ -25,6 +31,12 @@ class Session {
   // Cheap enough to call for every packet. False once the transfer is to stop.
   bool Breathe();
   Status Fail(Status status, std::string_view detail);
+  // What an export answers: null for Ok, else this session's status object.
+  StatusObject* Outcome(Status status);
+  // Lends the line and the status procedure of the call that is about to run.
+  void Lend(Port port, StatusProcedure* procedure, UINT_PTR context);
+  // Tells the status procedure how it goes; the caller keeps its windows alive there.
+  void Notify();
 
   Limits TimeLimits() const;
   TransferMethod Method() const { return block.As<TransferMethod>(SettingsOf(protocol).method); }
@@ -43,8 +55,16 @@ class Session {
   std::vector<FilePair> queue;  // for the next send
   StatusReport progress;
   int abortRequests = 0;
+  StatusProcedure* statusProcedure = nullptr;
+  UINT_PTR statusContext = 0;
+  StatusObject outcome;
 
  private:
+  struct Activities {
+    std::string sending;
+    std::string receiving;
+  };
+  Activities activities_;
   std::string fileName_;
   ULONGLONG lastReport_ = 0;
 };

@@ -107,8 +107,9 @@ TEST_F(HotspotsTest, NothingRunsWhileHotspotsAreDisabled) {
 // The default hotspot of a function key's name presses that key, which sends the key's bytes.
 TEST_F(HotspotsTest, AFunctionKeysNamePressesTheKey) {
   auto [terminal, host] = StartWithHost(WithSettings({{SettingId::TerminalType, TerminalType::Vt400Seven}}));
-  terminal.Run(CommandId::HotspotsSettings);
+  terminal.Run(CommandId::HotspotsSetup);
   const Window sheet = Desktop::WaitForDialog("Hotspot Setup");
+  sheet.Child({.className = "SysTabControl32"}).Select("Options");
   WaitFor([&] { return sheet.Item(IDC_HOTSPOT_ENABLED).Enabled(); }, "the options page");
   sheet.Item(IDC_HOTSPOT_ENABLED).SetChecked(true);
   sheet.Item(testing::kIdOk).Click();
@@ -150,7 +151,7 @@ TEST_F(HotspotsTest, AHotspotDefinedInTheSheetRuns) {
 // A change to hotspots that come from a document of their own asks whether that document takes the change.
 TEST_F(HotspotsTest, OkAsksWhetherTheLinkedDocumentTakesTheChange) {
   const TerminalProgram terminal = Start(WithLinkedHotspots());
-  terminal.Run(CommandId::HotspotsDefined);
+  terminal.Run(CommandId::HotspotsSetup);
   const Window sheet = Desktop::WaitForDialog("linked - Hotspot Setup");
   WaitFor([&] { return sheet.Item(IDC_HOTSPOT_LIST).Items().size() == 1; }, "the linked hotspot");
   sheet.Item(IDC_HOTSPOT_REMOVE).Click();
@@ -176,7 +177,7 @@ TEST_F(HotspotsTest, OkAsksWhetherTheLinkedDocumentTakesTheChange) {
 TEST_F(HotspotsTest, CancelPutsTheListBack) {
   const TerminalProgram terminal = Start();
   const auto openSheet = [&] {
-    terminal.Run(CommandId::HotspotsDefined);
+    terminal.Run(CommandId::HotspotsSetup);
     const Window sheet = Desktop::WaitForDialog("Hotspot Setup");
     WaitFor([&] { return sheet.Item(IDC_HOTSPOT_LIST).Items().size() == 15; }, "the default hotspots");
     return sheet;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 
 #include "terminal/resources/hotspots_ids.h"
@@ -144,6 +145,38 @@ TEST_F(MouseMapDialogTest, ClearDefaultAndResetChangeThePendingActions) {
 
   dialog.Item(testing::kIdCancel).Click();
   EXPECT_NE(Desktop::AnswerMessageBox(testing::kIdOk).find("not stored"), std::string::npos);
+  dialog.WaitUntilGone();
+}
+
+// The chooser shows the command of the action among its category's commands; a command chosen in the list takes the
+// place of the selected text of the field, and a display name typed there is read as its command.
+TEST_F(MouseMapDialogTest, TheChooserListsTheCommandsOfACategory) {
+  const TerminalProgram terminal = Start();
+  Window dialog = OpenDialog(terminal);
+  WaitFor([&] { return dialog.Item(IDC_CHOOSER_CATEGORY).Text() == "Mouse"; }, "the left button's category");
+  EXPECT_EQ(dialog.Item(IDC_CHOOSER_HELP).Text(), "Selects the text that the mouse is dragged over.");
+  EXPECT_EQ(dialog.Item(IDC_CHOOSER_FIELD).Text(), "MouseSelect");
+
+  dialog.Item(IDC_CHOOSER_CATEGORY).Select("Edit");
+  const auto listed = [&](const std::string& name) {
+    const std::vector<std::string> items = dialog.Item(IDC_CHOOSER_COMMAND_LIST).Items();
+    return std::ranges::find(items, name) != items.end();
+  };
+  WaitFor([&] { return listed("Copy Table"); }, "the edit commands");
+  Photograph("chooser.png");
+  EXPECT_FALSE(listed("Select"));
+  dialog.Item(IDC_CHOOSER_COMMAND_LIST).Select("Copy");
+  WaitFor([&] { return dialog.Item(IDC_CHOOSER_FIELD).Text() == "EditCopy"; }, "the chosen command");
+  EXPECT_EQ(dialog.Item(IDC_CHOOSER_HELP).Text(), "Copies the selection to the clipboard.");
+
+  dialog.Item(IDC_CHOOSER_FIELD).SetText("Paste");
+  dialog.Item(IDC_MOUSE_SET).Click();
+  WaitFor([&] { return !dialog.Item(IDC_MOUSE_SET).Enabled(); }, "the action to be stored");
+  dialog.Item(testing::kIdOk).Click();
+  dialog.WaitUntilGone();
+  dialog = OpenDialog(terminal);
+  WaitFor([&] { return dialog.Item(IDC_CHOOSER_FIELD).Text() == "EditPaste"; }, "the stored command");
+  dialog.Item(testing::kIdCancel).Click();
   dialog.WaitUntilGone();
 }
 

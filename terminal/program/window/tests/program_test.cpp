@@ -40,8 +40,14 @@ TEST_F(TerminalTest, AsksBeforeClosingAConnectedSession) {
   Desktop::AnswerMessageBox(testing::kIdCancel);
   host.Send(" still");
   terminal.WaitForText("up still");
+  // Exit asks first whether the connection may end, and then whether to exit.
   terminal.Main().Choose("File/Exit");
-  Desktop::AnswerMessageBox(testing::kIdOk);
+  EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(testing::kIdCancel), "end your connection"));
+  host.Send(" again");
+  terminal.WaitForText("up still again");
+  terminal.Main().Choose("File/Exit");
+  EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(testing::kIdOk), "end your connection"));
+  EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(testing::kIdOk), "still connected"));
   EXPECT_EQ(terminal.Process().WaitForExit(), 0);
   EXPECT_TRUE(host.WaitForClose());
 }

@@ -76,6 +76,7 @@ TEST_F(TerminalTest, ANewToolbarButtonTypesItsTextAndIsOfferedForSaving) {
   EXPECT_TRUE(host.ReceiveUntil("who\r").ends_with("who\r"));
 
   terminal.Run(CommandId::ExitConfirmed);
+  EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(kIdOk), "end your connection"));
   Desktop::AnswerMessageBox(kIdOk);
   EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(testing::kIdNo), "ave"));
   EXPECT_EQ(terminal.Process().WaitForExit(), 0);

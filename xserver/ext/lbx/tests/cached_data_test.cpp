@@ -3,7 +3,9 @@
 #include <xcb/xproto.h>
 
 #include "xserver/core/hooks/trace_hooks.h"
+#include "xserver/core/input/device.h"
 #include "xserver/core/resources/resources.h"
+#include "xserver/core/scheduler/server_time.h"
 #include "xserver/ext/lbx/lbx.h"
 #include "xserver/ext/lbx/lbx_protocol.h"
 #include "xserver/ext/tests/lbx_wire_proxy.h"
@@ -81,6 +83,17 @@ class LbxCachedData : public Test {
 
   ProxyMessage Ask(uint8_t minor, const base::ByteWriter& body = base::ByteWriter{}) {
     return proxy_->AnswerTo(1, proxy_->Send(1, proxy_->Major(), minor, body));
+  }
+
+  // A mapped window of client 1, 30 by 20 at the root's corner, that selects the events of the mask.
+  uint32_t MapOwnWindow(uint32_t eventMask) {
+    const uint32_t window = idBase_ + 1;
+    base::ByteWriter body;
+    body.U32(window).U32(wire_.Root()).U32(0).U16(30).U16(20).U16(0).U16(1).U32(0);
+    body.U32(XCB_CW_EVENT_MASK).U32(eventMask);
+    proxy_->Send(1, XCB_CREATE_WINDOW, 0, body);
+    proxy_->Send(1, XCB_MAP_WINDOW, 0, base::ByteWriter{}.U32(window));
+    return window;
   }
 
   // The next event of the extension to the proxy itself.
@@ -290,20 +303,7 @@ TEST_F(LbxCachedData, RepliesThatDifferInAFewBytesTravelAsDeltas) {
 TEST_F(LbxCachedData, EventsLoseTheBytesThatTheyDoNotUse) {
   Start(false, true);
   proxy_->ExpectTrimmed(XCB_EXPOSE, 20);
-  const uint32_t window = idBase_ + 1;
-  proxy_->Send(1, XCB_CREATE_WINDOW, 0,
-               base::ByteWriter{}
-                   .U32(window)
-                   .U32(wire_.Root())
-                   .U32(0)
-                   .U16(30)
-                   .U16(20)
-                   .U16(0)
-                   .U16(1)
-                   .U32(0)
-                   .U32(XCB_CW_EVENT_MASK)
-                   .U32(XCB_EVENT_MASK_EXPOSURE));
-  proxy_->Send(1, XCB_MAP_WINDOW, 0, base::ByteWriter{}.U32(window));
+  const uint32_t window = MapOwnWindow(XCB_EVENT_MASK_EXPOSURE);
   const ProxyMessage expose = proxy_->Next(1);
   ASSERT_EQ(expose.U8(0), XCB_EXPOSE);
   ASSERT_EQ(expose.bytes.size(), 20u);
@@ -388,55 +388,86 @@ TEST_F(LbxCachedData, FontInformationIsPackedWhenItsFieldsAreSmall) {
 
 TEST_F(LbxCachedData, MotionGoesOutOnlyAsAllowedAndAsSmallChanges) {
   Start(false, true);
-  const uint32_t window = idBase_ + 1;
-  proxy_->Send(1, XCB_CREATE_WINDOW, 0,
-               base::ByteWriter{}
-                   .U32(window)
-                   .U32(wire_.Root())
-                   .U32(0)
-                   .U16(30)
-                   .U16(20)
-                   .U16(0)
-                   .U16(1)
-                   .U32(0)
-                   .U32(XCB_CW_EVENT_MASK)
-                   .U32(XCB_EVENT_MASK_POINTER_MOTION));
+  const uint32_t window = MapOwnWindow(XCB_EVENT_MASK_POINTER_MOTION);
   const uint16_t created = proxy_->Send(1, XCB_GET_INPUT_FOCUS, 0);
   ASSERT_EQ(proxy_->AnswerTo(1, created).U8(0), 1);
+  const uint32_t start = xserver::GetTimeInMillis();
+  // The pointer itself moves over the window.
   const auto move = [&](uint32_t time, int16_t x, int16_t y) {
+    xserver::DeviceIntRec& pointer = *xserver::inputInfo.pointer;
+    pointer.processInputProc({.type = xserver::EventType::MotionNotify, .time = start + time, .rootX = x, .rootY = y},
+                             pointer);
+    ASSERT_TRUE(other_.RoundTrip());
+  };
+  // A client sends one, which goes out as it was sent, whatever the allowance.
+  const auto send = [&](uint32_t time) {
     base::ByteWriter body = other_.Body();
     body.U32(window).U32(XCB_EVENT_MASK_POINTER_MOTION);
     body.U8(XCB_MOTION_NOTIFY).U8(0).U16(0).U32(time).U32(other_.Root()).U32(window).U32(0);
-    body.I16(x).I16(y).I16(x).I16(y).U16(0).U8(1).U8(0);
+    body.I16(9).I16(9).I16(9).I16(9).U16(0).U8(1).U8(0);
     other_.Send(XCB_SEND_EVENT, 0, body);
     ASSERT_TRUE(other_.RoundTrip());
   };
   move(1000, 5, 5);  // before any AllowMotion: dropped
+  send(1500);
   proxy_->SendUncounted(1, proxy_->Major(), Code(Minor::AllowMotion), base::ByteWriter{}.U32(3));
   const uint16_t allowed = proxy_->Send(1, XCB_GET_INPUT_FOCUS, 0);
+  const ProxyMessage early = proxy_->Next(1);
+  ASSERT_EQ(early.bytes.size(), 32u);
+  EXPECT_EQ(std::tuple(early.U8(0), early.U32(4), early.U16(24)), std::tuple(XCB_MOTION_NOTIFY | 0x80, 1500u, 9));
   ASSERT_EQ(proxy_->AnswerTo(1, allowed).U8(0), 1);
-  move(2000, 5, 5);
-  move(2003, 7, 5);
-  move(2303, 7, 6);
-  move(2400, 8, 6);  // beyond the allowance
+  move(2000, 5, 6);
+  move(2003, 7, 6);
+  move(2303, 7, 7);
+  move(2400, 8, 7);  // beyond the allowance
+  send(2500);
   const uint16_t done = proxy_->Send(1, XCB_GET_INPUT_FOCUS, 0);
 
-  const ProxyMessage full = proxy_->Next(1);
-  EXPECT_EQ(full.U8(0), XCB_MOTION_NOTIFY | 0x80);
-  EXPECT_EQ(full.U32(4), 2000u);
-  const ProxyMessage quick = proxy_->Next(1);  // 3 ms later, 2 right, with the same sequence number
+  const auto next = [&] { return proxy_->Next(1); };
+  const ProxyMessage full = next();
+  ASSERT_EQ(full.bytes.size(), 32u);
+  EXPECT_EQ(std::tuple(full.U8(0), full.U32(4), full.U16(20), full.U16(22)),
+            std::tuple(XCB_MOTION_NOTIFY, start + 2000, 5, 6));
+  const ProxyMessage quick = next();  // 3 ms later, 2 right, with the same sequence number
   EXPECT_EQ(quick.bytes, std::string({char(proxy_->EventBase() + 1), 3, 2, 0}));
-  const ProxyMessage delta = proxy_->Next(1);  // 300 ms later, 1 down
+  const ProxyMessage delta = next();  // 300 ms later, 1 down
   ASSERT_EQ(delta.bytes.size(), 8u);
   EXPECT_EQ(std::tuple(delta.U8(1), delta.U8(2), delta.U8(3), delta.U16(4), delta.U16(6)), std::tuple(7, 0, 1, 300, 0));
-  const ProxyMessage reply = proxy_->Next(1);
+  const ProxyMessage late = next();  // sent with no allowance left, and not made a delta of the one before
+  ASSERT_EQ(late.bytes.size(), 32u);
+  EXPECT_EQ(std::tuple(late.U8(0), late.U32(4)), std::tuple(XCB_MOTION_NOTIFY | 0x80, 2500u));
+  const ProxyMessage reply = next();
   EXPECT_EQ(std::tuple(reply.U8(0), reply.U16(2)), std::tuple(1, done));
+}
+
+TEST_F(LbxCachedData, MotionOfClientsOfBothByteOrdersIsCodedAgainstTheSameLastEvent) {
+  Start(false, true);
+  ASSERT_EQ(proxy_->AddClient(2, base::ByteOrder::Big).U8(0), 1);
+  const uint32_t window = MapOwnWindow(XCB_EVENT_MASK_POINTER_MOTION);
+  const base::ByteWriter wanted =
+      base::ByteWriter{base::ByteOrder::Big}.U32(window).U32(XCB_CW_EVENT_MASK).U32(XCB_EVENT_MASK_POINTER_MOTION);
+  proxy_->Send(2, XCB_CHANGE_WINDOW_ATTRIBUTES, 0, wanted);
+  proxy_->Send(2, XCB_NO_OPERATION, 0);  // both have sent three requests then
+  proxy_->SendUncounted(1, proxy_->Major(), Code(Minor::AllowMotion), base::ByteWriter{}.U32(2));
+  ASSERT_EQ(proxy_->AnswerTo(1, proxy_->Send(1, XCB_GET_INPUT_FOCUS, 0)).U8(0), 1);
+  proxy_->Send(2, XCB_GET_INPUT_FOCUS, 0);
+  ASSERT_EQ(proxy_->Next(2).U8(0), 1);
+  xserver::DeviceIntRec& pointer = *xserver::inputInfo.pointer;
+  pointer.processInputProc(
+      {.type = xserver::EventType::MotionNotify, .time = xserver::GetTimeInMillis() + 10, .rootX = 5, .rootY = 5},
+      pointer);
+  ASSERT_TRUE(other_.RoundTrip());
+  // One goes out whole; the other, the same event in the other byte order, as a quick motion delta.
+  std::vector<size_t> sizes;
+  for (const uint32_t client : {1u, 2u}) sizes.push_back(proxy_->Next(client).bytes.size());
+  std::ranges::sort(sizes);
+  EXPECT_EQ(sizes, (std::vector<size_t>{4, 32}));
 }
 
 std::vector<std::string> traced;
 
-TEST_F(LbxCachedData, TheTraceRecordsTheRepliesOfTracedClients) {
-  Start();
+// Has the trace record every client into `traced`; gives the hooks to put back.
+xserver::TraceHooks TraceEveryClient() {
   const xserver::TraceHooks saved = xserver::traceHooks;
   xserver::traceHooks.TraceReply = [](xserver::ClientRec&, std::span<const uint8_t> fixed) {
     traced.emplace_back(base::AsText(fixed));
@@ -448,10 +479,41 @@ TEST_F(LbxCachedData, TheTraceRecordsTheRepliesOfTracedClients) {
   for (int index = 1; index < xserver::clientTable.currentMaxClients; ++index) {
     if (xserver::clientTable.slots[index]) xserver::clientTable.slots[index]->traced = true;
   }
+  return saved;
+}
+
+TEST_F(LbxCachedData, TheTraceRecordsTheRepliesOfTracedClients) {
+  Start();
+  const xserver::TraceHooks saved = TraceEveryClient();
   const ProxyMessage map = Ask(kGetModifierMapping);
   xserver::traceHooks = saved;
   ASSERT_EQ(traced.size(), map.bytes.size() > 32 ? 2u : 1u);
   EXPECT_EQ(traced[0], map.bytes.substr(0, 32));
+}
+
+TEST_F(LbxCachedData, TheTraceRecordsRepliesInTheServersByteOrderForClientsOfEither) {
+  Start();
+  ASSERT_EQ(proxy_->AddClient(2, base::ByteOrder::Big).U8(0), 1);
+  other_.Send(XCB_CHANGE_KEYBOARD_MAPPING, 2, other_.Body().U8(8).U8(1).U16(0).U32('a').U32('b'));
+  ASSERT_TRUE(other_.RoundTrip());
+  const xserver::TraceHooks saved = TraceEveryClient();
+  // Two keys of the map: a part of it, which carries no tag, so that both clients get the key symbols.
+  const base::ByteWriter keys = base::ByteWriter{}.U8(8).U8(2).Zeros(2);
+  const ProxyMessage little = Ask(Code(Minor::GetKeyboardMapping), keys);
+  proxy_->Send(2, proxy_->Major(), Code(Minor::GetKeyboardMapping), keys);
+  traced.clear();
+  ProxyMessage big;
+  do {
+    big = proxy_->Next(2);
+  } while (!big.bytes.empty() && big.U8(0) != 1);
+  xserver::traceHooks = saved;
+  ASSERT_EQ(little.U8(0), 1);
+  ASSERT_EQ(big.bytes.size(), little.bytes.size());
+  ASSERT_GT(little.bytes.size(), 32u);
+  ASSERT_EQ(traced.size(), 2u);
+  EXPECT_EQ(traced[0].substr(4), little.bytes.substr(4, 28));
+  EXPECT_EQ(traced[1], little.bytes.substr(32));
+  EXPECT_NE(big.bytes.substr(32), little.bytes.substr(32));  // the client has its own order
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <xcb/xproto.h>
 
+#include "xserver/core/dispatch/extensions.h"
+#include "xserver/ext/lbx/extension_record.h"
 #include "xserver/ext/lbx/lbx.h"
 #include "xserver/ext/tests/lbx_wire_proxy.h"
 #include "xserver/testing/simulation/blank_screen.h"
@@ -12,6 +14,8 @@ namespace {
 
 constexpr uint8_t kGetModifierMapping = 10;
 constexpr uint8_t kPolyFillRectangle = 19;
+constexpr uint8_t kBeginLargeRequest = 35;
+constexpr uint8_t kLargeRequestData = 36;
 constexpr uint8_t kEndLargeRequest = 37;
 constexpr uint8_t kBadAlloc = 11;
 
@@ -50,6 +54,11 @@ uint32_t MakeFilledWindow(WireProxy& proxy, Carried client, uint32_t root, uint3
     proxy.Send(client.id, XCB_POLY_FILL_RECTANGLE, 0, proxy.Body().U32(window).U32(gc).U16(0).U16(0).U16(20).U16(10));
   }
   return window;
+}
+
+// InternAtom of a four-letter name: 12 bytes, the name from byte 8.
+base::ByteWriter AtomName(const WireProxy& proxy, std::string_view name) {
+  return proxy.Body().U16(static_cast<uint16_t>(name.size())).U16(0).Text(name);
 }
 
 // Runs until the client's requests so far are done.
@@ -124,11 +133,6 @@ TEST_P(LbxProxyTest, RefusesWhatDoesNotFit) {
   EXPECT_EQ(error.U8(0), 0);
   EXPECT_EQ(error.U8(1), kBadAlloc);
   EXPECT_EQ(proxy.AnswerTo(5, after).U8(0), 1);
-}
-
-// InternAtom of a four-letter name: 12 bytes, the name from byte 8.
-base::ByteWriter AtomName(const WireProxy& proxy, std::string_view name) {
-  return proxy.Body().U16(static_cast<uint16_t>(name.size())).U16(0).Text(name);
 }
 
 // A Delta request: the cached message at that index with some bytes changed.
@@ -211,6 +215,151 @@ TEST_P(LbxProxyTest, CarriesAClientOfTheOtherByteOrder) {
   EXPECT_EQ(name.U32(4), 1u);
   EXPECT_EQ(in(name, 8).U16(), 4);
   EXPECT_EQ(name.bytes.substr(32, 4), "MIXD");
+}
+
+TEST_P(LbxProxyTest, RequestsSentRightBehindStartProxyAreDecompressed) {
+  SimulatedClient wire = server_.Connect(GetParam());
+  WireProxy proxy{wire, GetParam()};
+  uint16_t asked = 0;
+  const std::string reply = proxy.Start(Options(true), true, [&] {
+    proxy.SendNewClient(1);
+    asked = proxy.Send(1, XCB_GET_INPUT_FOCUS, 0);
+  });
+  ASSERT_EQ(reply[0], 1);
+  ASSERT_EQ(reply[1], 4);
+  EXPECT_EQ(proxy.Next(1).U8(0), 1);  // the connection answer
+  EXPECT_EQ(proxy.AnswerTo(1, asked).U8(0), 1);
+}
+
+TEST_P(LbxProxyTest, RepliesKeepTheirFieldsWhileTheProxyReadsNothing) {
+  SimulatedClient wire = server_.Connect(GetParam());
+  SimulatedClient bystander = server_.Connect();
+  WireProxy proxy{wire, GetParam()};
+  ASSERT_EQ(proxy.Start(Options(false), false)[0], 1);
+  ASSERT_EQ(proxy.AddClient(1).U8(0), 1);
+  const XPacket expected = bystander.Ask(XCB_GET_GEOMETRY, 0, bystander.Body().U32(wire.Root()));
+  ASSERT_EQ(expected.U8(0), 1);
+
+  // The proxy stops reading, so that the output of many requests waits for it.
+  wire.socket->capacity = wire.socket->fromServer.size();
+  proxy.Send(1, XCB_GET_INPUT_FOCUS, 0);
+  SimulatedServer::Run();
+  const uint16_t geometry = proxy.Send(1, XCB_GET_GEOMETRY, 0, proxy.Body().U32(wire.Root()));
+  for (int request = 0; request < 255; ++request) proxy.Send(1, XCB_NO_OPERATION, 0);
+  const uint16_t atom = proxy.Send(1, XCB_INTERN_ATOM, 0, AtomName(proxy, "WAIT"));  // 256 requests later
+  SimulatedServer::Run();
+  wire.socket->capacity = SIZE_MAX;
+
+  const ProxyMessage reply = proxy.AnswerTo(1, geometry);
+  ASSERT_EQ(reply.U8(0), 1);
+  // Depth, root, position, size and border width; only the unused bytes from 22 on are cleaned.
+  EXPECT_EQ(reply.U8(1), expected.U8(1));
+  EXPECT_EQ(reply.U32(8), expected.U32(8));
+  for (const size_t offset : {12, 14, 16, 18, 20})
+    EXPECT_EQ(reply.U16(offset), expected.U16(offset)) << "at " << offset;
+  EXPECT_EQ(reply.bytes.substr(22, 10), std::string(10, '\0'));
+  EXPECT_EQ(proxy.AnswerTo(1, atom).U8(0), 1);
+}
+
+TEST_P(LbxProxyTest, ALargeRequestReadWhileWaitingGivesTheStreamBackToItsClient) {
+  SimulatedClient wire = server_.Connect(GetParam());
+  SimulatedClient bystander = server_.Connect();
+  WireProxy proxy{wire, GetParam()};
+  ASSERT_EQ(proxy.Start(Options(false), false)[0], 1);
+  ASSERT_EQ(proxy.AddClient(1).U8(0), 1);
+  ASSERT_EQ(proxy.AddClient(2).U8(0), 1);
+  bystander.Send(XCB_GRAB_SERVER);
+  ASSERT_TRUE(bystander.RoundTrip());
+
+  // Client 1 sends an InternAtom in pieces while it must wait; then the stream goes on with client 2.
+  base::ByteWriter large = proxy.Body();
+  large.U8(XCB_INTERN_ATOM).U8(0).U16(3).Bytes(AtomName(proxy, "LARG").View());
+  proxy.SendUncounted(1, proxy.Major(), kBeginLargeRequest, proxy.Body().U32(3));
+  proxy.SendUncounted(1, proxy.Major(), kLargeRequestData, large);
+  const uint16_t interned = proxy.Send(1, proxy.Major(), kEndLargeRequest);
+  proxy.SwitchTo(2);
+  EXPECT_EQ(proxy.Next(0).U32(4), 0xFFFFFFFFu);  // told to listen to the grabbing client only
+  bystander.Send(XCB_UNGRAB_SERVER);
+  ASSERT_TRUE(bystander.RoundTrip());
+
+  const ProxyMessage atom = proxy.AnswerTo(1, interned);
+  ASSERT_EQ(atom.U8(0), 1) << "error " << int(atom.U8(1));
+  EXPECT_EQ(atom.U32(8), bystander.Ask(XCB_INTERN_ATOM, 1, bystander.Body().U16(4).U16(0).Text("LARG")).U32(8));
+  const uint16_t focus = proxy.Send(2, XCB_GET_INPUT_FOCUS, 0);
+  const ProxyMessage answer = proxy.AnswerTo(2, focus);
+  EXPECT_EQ(answer.U8(0), 1);
+}
+
+TEST_P(LbxProxyTest, QueryExtensionAnswersFromTheListOfExtensionsWithTheirMasks) {
+  constexpr uint8_t kQueryExtension = 32;
+  const auto start = [&](SimulatedClient& wire) {
+    auto proxy = std::make_unique<WireProxy>(wire, GetParam());
+    EXPECT_EQ(proxy->Start(Options(false), false)[0], 1);
+    EXPECT_EQ(proxy->AddClient(1).U8(0), 1);
+    return proxy;
+  };
+  const auto query = [](WireProxy& proxy, std::string_view name) {
+    base::ByteWriter body = proxy.Body();
+    body.U32(static_cast<uint32_t>(name.size())).Text(name);
+    return proxy.AnswerTo(1, proxy.Send(1, proxy.Major(), kQueryExtension, body));
+  };
+  SimulatedClient wire = server_.Connect(GetParam());
+  std::unique_ptr<WireProxy> proxy = start(wire);
+  const ProxyMessage lbx = query(*proxy, "LBX");
+  EXPECT_EQ(std::tuple(lbx.U8(1), lbx.U32(4), lbx.U8(8), lbx.U8(9), lbx.U8(10), lbx.U8(11)),
+            std::tuple(0, 0u, 1, proxy->Major(), proxy->EventBase(), proxy->ErrorBase()));
+  EXPECT_EQ(query(*proxy, "LB").U8(8), 0);  // a prefix names nothing
+  xserver::AddExtensionAlias("LOW-BANDWIDTH", *xserver::FindExtension("LBX"));
+  EXPECT_EQ(query(*proxy, "LOW-BANDWIDTH").U8(9), proxy->Major());
+
+  // 44 requests: the masks take 6 bytes each, padded to 8.
+  const xserver::lbx::LbxExtensionRecord* record = xserver::lbx::LbxFindExtension("LBX");
+  ASSERT_NE(record, nullptr);
+  const base::ByteVector replies{1, 2, 3, 4, 5, 0xF6};
+  const base::ByteVector events{0x10, 0, 0, 0, 0, 0x08};
+  ASSERT_TRUE(xserver::lbx::LbxRegisterExtensionMasks(record->index, 44, replies, events));
+  const ProxyMessage masked = query(*proxy, "LBX");
+  EXPECT_EQ(std::tuple(masked.U8(1), masked.U32(4), masked.U8(9)), std::tuple(44, 4u, proxy->Major()));
+  EXPECT_EQ(masked.bytes.substr(32), std::string("\1\2\3\4\5\xF6\0\0\x10\0\0\0\0\x08\0\0", 16));
+  EXPECT_FALSE(xserver::lbx::LbxRegisterExtensionMasks(record->index, 48, replies, events));  // 7 bytes needed
+
+  // A new generation lists only what it registered.
+  server_.Reset();
+  SimulatedClient again = server_.Connect(GetParam());
+  std::unique_ptr<WireProxy> next = start(again);
+  const ProxyMessage plain = query(*next, "LBX");
+  EXPECT_EQ(std::tuple(plain.U8(1), plain.U32(4), plain.U8(8)), std::tuple(0, 0u, 1));
+  EXPECT_EQ(query(*next, "LOW-BANDWIDTH").U8(8), 0);
+}
+
+TEST_P(LbxProxyTest, StopProxyEndsTheCarriedClientsAndLeavesAnOrdinaryConnection) {
+  constexpr uint8_t kStopProxy = 2;
+  for (const bool compressed : {false, true}) {
+    SCOPED_TRACE(compressed);
+    SimulatedClient wire = server_.Connect(GetParam());
+    SimulatedClient bystander = server_.Connect();
+    WireProxy proxy{wire, GetParam()};
+    ASSERT_EQ(proxy.Start(Options(compressed), compressed)[0], 1);
+    const ProxyMessage answer = proxy.AddClient(1);
+    ASSERT_EQ(answer.U8(0), 1);
+    const uint32_t window = MakeFilledWindow(proxy, {1, answer.U32(12)}, wire.Root(), 0xFF, false);
+    Sync(proxy, 1);
+    // Only the proxy's own client may stop it.
+    const uint16_t refused = proxy.Send(1, proxy.Major(), kStopProxy);
+    EXPECT_EQ(proxy.AnswerTo(1, refused).U8(1), proxy.ErrorBase());
+
+    // The stream ends with StopProxy; what follows it is plain, even when it arrives with it.
+    proxy.Send(0, proxy.Major(), kStopProxy);
+    base::ByteWriter focus{GetParam()};
+    focus.U8(XCB_GET_INPUT_FOCUS).U8(0).U16(1);
+    wire.SendBytes(focus.View());
+    const std::string reply = wire.ReceiveBytes(32);
+    ASSERT_EQ(reply.size(), 32u);
+    EXPECT_EQ(reply[0], 1);
+    EXPECT_EQ(base::ByteReader(base::AsBytes(reply).subspan(2), GetParam()).U16(), proxy.Sequence(0) + 1);
+    EXPECT_EQ(bystander.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, bystander.Body().U32(window)).ErrorCode(), XCB_WINDOW);
+    EXPECT_FALSE(wire.IsClosed());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, LbxProxyTest, Values(base::ByteOrder::Little, base::ByteOrder::Big));

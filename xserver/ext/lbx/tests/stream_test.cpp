@@ -106,7 +106,7 @@ TEST(LbxDeltas, TheNewestCloseMessageIsTheBase) {
   ASSERT_TRUE(match);
   EXPECT_EQ(match->differences, 2u);
   EXPECT_EQ(match->index, 1u);
-  base::ByteVector items;
+  base::ByteVector items(2 * match->differences);
   cache.Encode(message, match->index, items);
   EXPECT_EQ(items, (base::ByteVector{3, 2, 30, static_cast<uint8_t>(1 - 7)}));
 

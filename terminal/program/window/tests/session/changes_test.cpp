@@ -13,7 +13,7 @@ TEST_F(SessionTest, StoresWhatTheHandlerMakesOfAValue) {
   EXPECT_FALSE(IsSettingOn(Id::RealSound));
   PutSettingValue(Id::DisplayRows, 200, CurrentSettings(), StoreFlag::Quiet);
   EXPECT_EQ(GetSetting(Id::DisplayRows), 172);
-  EXPECT_EQ(SetSettingText(Id::TerminalIdName, "vt320"), SettingError::None);
+  EXPECT_EQ(SetSettingText(Id::TerminalIdName, "vt320"), SettingError::BadValue);
   EXPECT_EQ(GetSettingString(Id::TerminalIdName), "VT320");
   EXPECT_EQ(GetSettingAs<TerminalId>(Id::TerminalId), TerminalId::Vt320);
 }

@@ -13,20 +13,28 @@ int beeps = 0;
 TEST_F(SessionTest, AConnectionKeyWaitsUntilTheHostDataAreProcessed) {
   Shell().TerminalBeep = [] { ++beeps; };
   beeps = 0;
-  for (const CommandId key : {CommandId::Connection1, CommandId::Connection17}) {
-    App().state.Set(AppState::HostDataPending);
-    ExecuteCommandId(key);
-    RunDeferredConnectionKey();
-    EXPECT_EQ(beeps, 0);
-    App().state.Clear(AppState::HostDataPending);
-    RunDeferredConnectionKey();
-    EXPECT_EQ(beeps, 1);
-    RunDeferredConnectionKey();
-    EXPECT_EQ(beeps, 1);
-    beeps = 0;
-  }
-  ExecuteCommandId(CommandId::Connection2);
+  App().state.Set(AppState::HostDataPending);
+  ExecuteCommandId(CommandId::Connection1);
+  RunDeferredConnectionKey();
+  EXPECT_EQ(beeps, 0);
+  App().state.Clear(AppState::HostDataPending);
+  RunDeferredConnectionKey();
   EXPECT_EQ(beeps, 1);
+  RunDeferredConnectionKey();
+  EXPECT_EQ(beeps, 1);
+  ExecuteCommandId(CommandId::Connection2);
+  EXPECT_EQ(beeps, 2);
+}
+
+// The menu lists sixteen connections; the keys beyond them have no function, even while host data wait.
+TEST_F(SessionTest, ConnectionKeysBeyondSixteenBeep) {
+  Shell().TerminalBeep = [] { ++beeps; };
+  beeps = 0;
+  App().state.Set(AppState::HostDataPending);
+  for (const CommandId key : {CommandId::Connection17, CommandId::Connection32}) ExecuteCommandId(key);
+  App().state.Clear(AppState::HostDataPending);
+  RunDeferredConnectionKey();
+  EXPECT_EQ(beeps, 2);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "terminal/common/app_state.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/input/model/key_map.h"
+#include "terminal/input/model/mouse_map.h"
 #include "terminal/program/window/tests/session/session_test.h"
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/settings/documents/document_file.h"
@@ -132,6 +133,23 @@ TEST_F(DocumentsTest, AFailedSaveLeavesTheOldFileAndTheModifiedMark) {
   }
   EXPECT_EQ(folder_.Read("a.ksw"), before);
   EXPECT_TRUE(AnySettingsModified());
+}
+
+// The Defaults command gives the mouse the site's map where the site has one, and the built-in one otherwise.
+TEST_F(DocumentsTest, TheDefaultsCommandTakesTheSitesMouseMap) {
+  constexpr MouseEvent kMiddle{{}, MouseButton::Middle};
+  CurrentMouseMap().SetMouseAction(kMiddle, KeyAction{CommandId::EditPaste});
+  ASSERT_TRUE(Save("site.ksw"));
+  ResetSessionToDefaults();
+  EXPECT_EQ(CurrentMouseMap().GetMouseAction(kMiddle).Command(), CommandId::MouseSelect);
+
+  PutSettingText(Id::SiteDefaults, folder_.WindowsPath("site.ksw"), CurrentSettings(), StoreFlag::Internal);
+  LoadSiteDefaults();
+  CurrentMouseMap().SetMouseAction(kMiddle, KeyAction{CommandId::EditCopy});
+  ResetSessionToDefaults();
+  EXPECT_EQ(CurrentMouseMap().GetMouseAction(kMiddle).Command(), CommandId::EditPaste);
+  EXPECT_EQ(CurrentConnection().Text(vcom::Property::Type), "NONE");
+  SiteDefaultsRecord().reset();
 }
 
 TEST_F(DocumentsTest, WhatTheSiteLocksSurvivesDocumentsAndResets) {
