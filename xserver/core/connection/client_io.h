@@ -22,6 +22,10 @@ bool ClientOutputBlocked(const ClientRec& client);
 void SignalWhenOutputDrained(ClientRec& client);
 void FlushAllOutput();
 bool NewOutputPending();
+// Event delivery marks output that is not to wait for the end of the turn, such as that of device events; the
+// dispatcher flushes it between requests.
+void SetCriticalOutputPending();
+void FlushIfCriticalOutputPending();
 
 // Whether the keyboard focus is in one of the client's windows; the input code supplies it.
 inline Hook<bool(const ClientRec&)> ClientOwnsFocusWindow;
@@ -38,6 +42,9 @@ int GrabInProgress();
 // An impervious client is served while another one holds a grab.
 void MakeClientGrabImpervious(ClientRec& client);
 void MakeClientGrabPervious(ClientRec& client);
+// True unless a grab shuts out some client: no grab is held, or nobody but the grabbing client is connected and no
+// client is impervious.
+bool AnyClientsGrabImpervious();
 
 // Sockets that end the wait without being clients, for a wakeup handler to read.
 void AddEnabledDevice(int socket);
@@ -49,5 +56,15 @@ int ClientConnectionNumber(const ClientRec& client);
 std::optional<std::string> ClientPeerAddress(const ClientRec& client);
 // The client that connected last, or null.
 ClientRec* NewestClient();
+// This host's own Internet address as dotted text, as the front end found it; empty until then.
+std::string GetServerHostAddress();
+
+// For a client behind a proxy: it has requests to read although the proxy's socket shows none.
+void MarkClientInputPending(ClientRec& client);
+// The proxy has closed the client's side: its socket is noted among the closed ones, and whoever follows the states
+// of clients learns that it is Retained.
+void MarkConnectionClosed(ClientRec& client);
+// The sockets so noted, at most 64.
+std::span<const int> ClosedConnections();
 
 }  // namespace xserver

@@ -6,6 +6,7 @@
 #include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/core/scheduler/server_time.h"
 #include "xserver/core/scheduler/wait_handlers.h"
+#include "xserver/core/settings/settings.h"
 #include "xserver/core/transport/transport.h"
 #include "xserver/core/xdmcp/xdmcp.h"
 
@@ -13,6 +14,13 @@ namespace xserver {
 namespace {
 
 constexpr int kLogLevelOfClosedConnections = 2;
+
+struct ClosedList {
+  std::array<int, kMaxSockets> sockets{};
+  size_t count = 0;
+};
+
+ClosedList closedConnections;
 
 void SetImpervious(ClientRec& client, bool impervious) {
   socketSets.impervious.Set(ClientConnectionNumber(client), impervious);
@@ -110,6 +118,12 @@ void MakeClientGrabImpervious(ClientRec& client) { SetImpervious(client, true); 
 
 void MakeClientGrabPervious(ClientRec& client) { SetImpervious(client, false); }
 
+bool AnyClientsGrabImpervious() {
+  if (socketSets.grabbingClient == 0) return true;
+  const SocketSet others = socketSets.clients - SocketSet::Of(socketSets.grabbingSocket);
+  return (others | socketSets.impervious).Empty();
+}
+
 void AddEnabledDevice(int socket) {
   socketSets.devices.Add(socket);
   InterruptWait();
@@ -127,6 +141,25 @@ std::optional<std::string> ClientPeerAddress(const ClientRec& client) {
   if (!peer) return std::nullopt;
   return DottedAddress(peer->InternetAddress());
 }
+
+std::string GetServerHostAddress() { return ActiveSetting(StringSetting::HostTcpAddress); }
+
+void MarkClientInputPending(ClientRec& client) {
+  const int socket = ClientConnectionNumber(client);
+  if (socket == kNoSocket || !socketSets.clients.Has(socket)) return;
+  // Kept until a read finds nothing more, so that no wait in between can lose it.
+  socketSets.withInput.Add(socket);
+  InterruptWait();
+}
+
+void MarkConnectionClosed(ClientRec& client) {
+  ClosedList& closed = closedConnections;
+  if (closed.count < closed.sockets.size()) closed.sockets[closed.count++] = ClientConnectionNumber(client);
+  client.clientState = ClientState::Retained;
+  clientStateCallbacks.Call(client, nullptr);
+}
+
+std::span<const int> ClosedConnections() { return std::span(closedConnections.sockets).first(closedConnections.count); }
 
 ClientRec* NewestClient() {
   ClientRec* newest = nullptr;

@@ -65,7 +65,7 @@ std::vector<uint8_t> BuildConnectionBlock(std::string_view vendor, const InputFa
                                 .motionBufferSize = input.motionBufferSize,
                                 .vendorLength = static_cast<uint16_t>(vendor.size()),
                                 .maxRequestLength = kMaxRequestLength,
-                                .rootCount = 1,
+                                .rootCount = static_cast<uint8_t>(screenInfo.numScreens),
                                 .formatCount = static_cast<uint8_t>(screenInfo.formats.size()),
                                 .imageByteOrder = screenInfo.imageByteOrder,
                                 .bitmapBitOrder = screenInfo.bitmapBitOrder,

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kFirstTcpPort = 6000;
 constexpr int kBindAttempts = 5;
-constexpr uint32_t kBindRetryMillis = 1000;
+constexpr uint32_t kBindRetrySeconds = 1;
 constexpr int kTerminalServerDisplays = 300;
 constexpr int32_t kSetupTimeoutMillis = 60000;
 constexpr uint32_t kByteOrderWaitMillis = 200;
@@ -56,7 +56,7 @@ bool BindWithRetries(int socket, uint32_t address) {
   if (IsTerminalServerSession() && socketSets.listeners.Empty()) return BindFirstFreeDisplay(socket, address);
   for (int attempt = 1; !BindDisplay(socket, address); ++attempt) {
     if (attempt == kBindAttempts || !PortIsTaken()) return false;
-    SleepMillis(kBindRetryMillis);
+    OsSleepSeconds(kBindRetrySeconds);
   }
   return true;
 }
@@ -188,6 +188,11 @@ void CreateWellKnownSockets() {
   CreateListener(Transport::DECnet);
   if (socketSets.listeners.Empty()) ReportServerFatalError(Message::NoListeningSocket);
   ResetHosts();
+}
+
+void OsInit() {
+  CreateWellKnownSockets();
+  RecordStartTime();
 }
 
 void EstablishNewConnections(SocketSet ready) {

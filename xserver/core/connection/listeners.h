@@ -17,6 +17,8 @@ bool IsTerminalServerSession();
 
 // Fatal when no transport can listen. The sockets stay open across resets.
 void CreateWellKnownSockets();
+// Before the first generation: listens, and marks the start on the server's clock.
+void OsInit();
 // Accepts on each of the ready listeners, after closing the clients that have taken too long to set up.
 void EstablishNewConnections(SocketSet ready);
 // Drops the connection attempts that are waiting.

@@ -42,6 +42,8 @@ void KeepUnsentOutput(OsCommRec& connection) {
   connection.output.erase(connection.output.begin(), connection.output.begin() + sent);
 }
 
+bool criticalOutputPending = false;
+
 size_t UnsentOutput(const OsCommRec& connection) { return connection.output.size() - connection.outputSent; }
 
 void HoldBackIfFlooded(ClientRec& client) {
@@ -131,6 +133,7 @@ void FlushClient(ClientRec& client) {
 }
 
 void FlushAllOutput() {
+  criticalOutputPending = false;
   // A client with more requests at hand will soon have more output to send with this.
   const SocketSet busy = socketSets.withInput & socketSets.Attended();
   for (const int socket : socketSets.outputPending - socketSets.writeBlocked) {
@@ -157,5 +160,11 @@ void SignalWhenOutputDrained(ClientRec& client) {
 }
 
 bool NewOutputPending() { return !socketSets.outputPending.Empty(); }
+
+void SetCriticalOutputPending() { criticalOutputPending = true; }
+
+void FlushIfCriticalOutputPending() {
+  if (criticalOutputPending) FlushAllOutput();
+}
 
 }  // namespace xserver

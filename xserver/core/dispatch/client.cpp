@@ -1,6 +1,7 @@
 #include "xserver/core/dispatch/client.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "xserver/core/connection/connection.h"
@@ -14,6 +15,7 @@
 #include "xserver/core/hooks/graphics_hooks.h"
 #include "xserver/core/hooks/trace_hooks.h"
 #include "xserver/core/protocol/server_requests.h"
+#include "xserver/core/report/report.h"
 #include "xserver/core/resources/lookups.h"
 #include "xserver/core/scheduler/work_queue.h"
 #include "xserver/core/settings/settings.h"
@@ -137,7 +139,11 @@ void MarkClientException(ClientRec& client) {
 
 void CreateServerClient() {
   clientTable = {};
-  clientTable.slots[0] = new ClientRec(0);
+  try {
+    clientTable.slots[0] = new ClientRec(0);
+  } catch (const std::bad_alloc&) {
+    ReportServerFatalError(Message::NoServerClient);
+  }
   ServerClient().closeDownMode = CloseDownMode::RetainPermanent;
 }
 

@@ -32,6 +32,8 @@ ClientRec* ClientInTurn() {
 
 // False when the turn is over.
 bool ServeOneRequest() {
+  // A device event that a window procedure delivered meanwhile goes out now, not at the end of the turn.
+  FlushIfCriticalOutputPending();
   ClientRec* client = ClientInTurn();
   if (!client) return false;
   const int size = client->noClientException == Success ? client->readRequest(*client) : -1;

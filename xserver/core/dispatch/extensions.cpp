@@ -152,10 +152,10 @@ void CloseDownExtensions() {
     if (extension.spec.closeDown) extension.spec.closeDown(extension);
     SetRequestHandler(extension.majorOpcode, nullptr, nullptr);
     AllowUntrustedRequests(extension.majorOpcode, false);
-    replySwapVector[extension.majorOpcode] = nullptr;
+    replySwapVector[extension.majorOpcode] = &NotImplemented;
     registry.extensions.pop_back();
   }
-  std::fill(eventSwapVector.begin() + kFirstExtensionEvent, eventSwapVector.end(), nullptr);
+  std::fill(eventSwapVector.begin() + kFirstExtensionEvent, eventSwapVector.end(), &NotImplemented);
   lbxHooks.CloseDownExtensions();
   registry = {};
 }

@@ -6,6 +6,7 @@
 #include "base/enums.h"
 #include "xserver/core/connection/client_io.h"
 #include "xserver/core/hooks/trace_hooks.h"
+#include "xserver/core/report/report.h"
 
 namespace xserver {
 namespace {
@@ -67,13 +68,20 @@ void TellReplyCallbacks(ClientRec& client, std::span<const uint8_t> data, std::s
 
 }  // namespace
 
+void NotImplemented(std::span<uint8_t>) { ReportServerFatalError(Message::NotImplemented); }
+
 constinit std::array<SwapProc, kEventTypeCount> eventSwapVector = [] {
   std::array<SwapProc, kEventTypeCount> vector{};
+  vector.fill(&NotImplemented);
   for (const auto& [type, swap] : kCoreEventSwappers) vector[base::ToNumber(type)] = swap;
   return vector;
 }();
 
-constinit std::array<SwapProc, kOpcodeCount> replySwapVector{};
+constinit std::array<SwapProc, kOpcodeCount> replySwapVector = [] {
+  std::array<SwapProc, kOpcodeCount> vector{};
+  vector.fill(&NotImplemented);
+  return vector;
+}();
 
 void WriteReplyHeader(ClientRec& client, std::span<uint8_t> fixedPart, size_t dataBytes, SwapProc swap) {
   ReplyHeader& header = ListOf<ReplyHeader>(fixedPart).front();
@@ -83,11 +91,7 @@ void WriteReplyHeader(ClientRec& client, std::span<uint8_t> fixedPart, size_t da
   client.replyBytesRemaining = PadToUnit(dataBytes);
   TellReplyCallbacks(client, fixedPart, fixedPart);
   if (traceHooks.traceRunning) traceHooks.TraceReply(client, fixedPart);
-  if (client.swapped && !client.clientGone) {
-    if (!swap) swap = replySwapVector[client.MajorOpcode()];
-    if (!swap) return MarkClientException(client);  // it could not make sense of the reply
-    swap(fixedPart);
-  }
+  if (client.swapped && !client.clientGone) (swap ? swap : replySwapVector[client.MajorOpcode()])(fixedPart);
   WriteToClient(client, fixedPart);
 }
 
@@ -108,7 +112,6 @@ void WriteReplyBytes(ClientRec& client, std::span<const uint8_t> data, SwapProc 
 void WriteEventsToClient(ClientRec& client, std::span<const EventRec> events) {
   for (EventRec event : events) {
     const SwapProc swap = eventSwapVector[base::ToNumber(event.BaseType())];
-    if (client.swapped && !swap) continue;
     if (traceHooks.traceRunning) traceHooks.TraceClientEvent(client, event);
     if (client.swapped) swap(WritableBytesOf(event));
     WriteToClient(client, BytesOf(event));

@@ -19,10 +19,16 @@ namespace xserver {
 // Turns bytes of a known layout into the other byte order, in place.
 using SwapProc = void (*)(std::span<uint8_t> bytes);
 
-// By event type. Null means that no event of the type can go to a client of the other byte order.
-// An extension stores SwapBytesAs<ItsEvent>; the registry clears its entries at a reset.
+// The entry of every slot below that has nothing to swap: reaching it is a fault of the server, which ends.
+[[noreturn]] void NotImplemented(std::span<uint8_t> bytes);
+// Whether the slot holds a real swapper.
+inline bool IsImplemented(SwapProc swap) { return swap && swap != &NotImplemented; }
+
+// By event type. NotImplemented means that no event of the type can go to a client of the other byte order.
+// An extension stores SwapBytesAs<ItsEvent>; the registry puts NotImplemented back at a reset.
 extern std::array<SwapProc, kEventTypeCount> eventSwapVector;
-// By major opcode, for the fixed part of replies that are built as plain bytes. Null means none.
+// By major opcode, for the fixed part of replies that are built as plain bytes; NotImplemented for none. The other
+// replies bring their own swapper.
 extern std::array<SwapProc, kOpcodeCount> replySwapVector;
 
 // Fills in the type, sequence number and length of the fixed part, and writes it. Without `swap`

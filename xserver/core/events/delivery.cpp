@@ -143,6 +143,7 @@ Delivery TryClientEvents(ClientRec* client, EventBatch batch, Mask mask, Mask fi
   if (first.BaseType() != EventType::KeymapNotify) {
     for (EventRec& event : events) event.sequence = static_cast<uint16_t>(client->sequence);
   }
+  if (IsCriticalEvent(first.type)) SetCriticalOutputPending();
   WriteEventsToClient(*client, events);
   return Delivery::Written;
 }

@@ -17,7 +17,8 @@ namespace {
 // Null for what is no event, or could not reach a client of the other byte order.
 SwapProc ConverterOf(const EventRec& event) {
   const auto type = static_cast<size_t>(event.type);
-  return event.type >= EventType::KeyPress && type < eventSwapVector.size() ? eventSwapVector[type] : nullptr;
+  const bool known = event.type >= EventType::KeyPress && type < eventSwapVector.size();
+  return known && IsImplemented(eventSwapVector[type]) ? eventSwapVector[type] : nullptr;
 }
 
 Status CheckEvent(ClientRec& client, const SendEventReq& request) {

@@ -21,6 +21,9 @@ constexpr int kNodeAddressLength = 2;
 
 using SocketMask = uint64_t;
 
+// In the order of ShutdownHow.
+constexpr int kShutdownCodes[] = {SD_RECEIVE, SD_SEND, SD_BOTH};
+
 // An export of the library.
 template <class Result, class... Parameters>
 struct Entry {
@@ -73,6 +76,7 @@ class Pathworks final : public LoadableSocketLibrary {
         bindAll(installCheck_, socket_, accept_, close_, bind_, listen_, connect_, ioctl_, setOption_, peerName_,
                 socketName_, read_, write_, select_, nodeName_, nodeByName_, nodeByAddress_) &&
         Call(installCheck_, kFamily) != -1;
+    if (ready) shutdown_.Bind(library_);
     if (!ready) Stop(transport);
     return ready;
   }
@@ -101,6 +105,12 @@ class Pathworks final : public LoadableSocketLibrary {
   }
 
   bool Listen(Handle socket, int backlog) override { return Call(listen_, Number(socket), backlog) == 0; }
+
+  // Not every release of the library can shut a socket down; a close ends its connection all the same.
+  bool Shutdown(Handle socket, ShutdownHow how) override {
+    if (!shutdown_.function) return Unsupported() == 0;
+    return Call(shutdown_, Number(socket), kShutdownCodes[base::ToNumber(how)]) == 0;
+  }
 
   bool Connect(Handle socket, const SocketAddress& address) override {
     return Call(connect_, Number(socket), address.bytes.data(), address.length) == 0;
@@ -199,6 +209,7 @@ class Pathworks final : public LoadableSocketLibrary {
   Entry<const char*> nodeName_{"SktGetNodeName"};
   Entry<NodeEntry*, const char*> nodeByName_{"SktGetNodeByName"};
   Entry<NodeEntry*, const void*, int, int> nodeByAddress_{"SktGetNodeByAddr"};
+  Entry<int, int, int> shutdown_{"SktShutdown"};
 };
 
 }  // namespace

@@ -118,22 +118,28 @@ void CatchUpOnMessages() {
   }
 }
 
-// Hands the baton over and pumps messages until it is back, or the generation is to end.
-void WaitForSomething() {
+// Hands the baton over and pumps messages until it is back, or the generation is to end. WM_QUIT ends the pump too;
+// false then while the select thread still holds the baton.
+bool WaitForSomething() {
   const Nesting pump{dispatchState.messagePumpDepth};
   CatchUpOnMessages();
-  turns.selectHasBaton = true;
-  turns.messageLost = false;
+  const bool handOver = !turns.selectHasBaton;
+  if (handOver) {
+    turns.selectHasBaton = true;
+    turns.messageLost = false;
+  }
   for (bool first = true; turns.selectHasBaton && !dispatchState.Ending(); first = false) {
     MSG message;
     BOOL received = FALSE;
     {
       const Unlocked unlocked;
-      if (first) WakeConditionVariable(&turns.changed);
+      if (first && handOver) WakeConditionVariable(&turns.changed);
       received = GetMessageA(&message, nullptr, 0, 0);
     }
+    if (received == 0) return !turns.selectHasBaton;
     if (received > 0) HandleMessage(message);
   }
+  return true;
 }
 
 void StopSelectThread(HANDLE thread) {
@@ -172,12 +178,13 @@ void Dispatch() {
   desktopHooks.InitSelectionAtoms();
   const win::Handle thread{CreateThread(nullptr, 0, &SelectThread, nullptr, 0, nullptr)};
   if (!thread) {
+    // The generation ends, and the next one tries again.
     ReportErrorMessage(nullptr, Message::SelectThreadFailed);
-    return RaiseDispatchException(DispatchException::Terminate);
+    return;
   }
   InterruptWait = &Interrupt;
   while (!dispatchState.Ending()) {
-    WaitForSomething();
+    if (!WaitForSomething()) continue;
     if (dispatchState.Ending()) break;
     if (turns.wait) FinishWait(*turns.wait);
     turns.interrupted = false;

@@ -77,7 +77,7 @@ void LoadConnectionSettings() {
 int ServerMain() {
   reportHooks.AbortServer = &Abort;
   try {
-    CreateWellKnownSockets();
+    OsInit();
     LogInformationMessage(Message::ServerStarting);
     frontendHooks.ServerStarting();
     InitServer();

@@ -33,7 +33,11 @@ std::optional<HostEntry> HostEntryOf(const NodeEntry* node) {
   return HostEntry{node->name, {static_cast<uint32_t>(node->address[0] | node->address[1] << 8)}};
 }
 
-std::optional<Message> TransportUnavailable(Transport transport) { return LibraryFor(transport).Probe(transport); }
+std::optional<Message> TransportUnavailable(Transport transport) {
+  if (transport == Transport::Type4) return Message::Type4Unavailable;
+  if (transport == Transport::Type5) return Message::Type5Unavailable;
+  return LibraryFor(transport).Probe(transport);
+}
 
 bool InitTransports(unsigned transports) {
   if (transportStatus.disabled == kAllTransports) {
@@ -42,13 +46,14 @@ bool InitTransports(unsigned transports) {
   }
   if (started == 0) {
     ResetSocketErrorCounts();
-    transportStatus.libraryName.fill(Message::NoSocketLibrary);
+    ResetTransportTable();
   }
   for (const auto& [transport, availability] : kTransports) {
     const unsigned bit = TransportBit(transport) & transports & ~started;
     if (bit == 0) continue;
     const bool available = !TransportUnavailable(transport);
     StoreSetting(availability, available);
+    if (available && (transportStatus.disabled & bit)) ResetTransportTable(transport);
     LoadableSocketLibrary& library = LibraryFor(transport);
     if (!available || (transportStatus.disabled & bit) || !library.Start(transport)) continue;
     started |= bit;

@@ -23,11 +23,12 @@ struct OptionCode {
 
 // In the order of SocketOption.
 constexpr OptionCode kOptionCodes[] = {
-    {SOL_SOCKET, SO_REUSEADDR},
-    {SOL_SOCKET, SO_BROADCAST},
-    {SOL_SOCKET, SO_RCVBUF},
-    {IPPROTO_TCP, TCP_NODELAY},
+    {SOL_SOCKET, SO_REUSEADDR}, {SOL_SOCKET, SO_BROADCAST},  {SOL_SOCKET, SO_RCVBUF},
+    {IPPROTO_TCP, TCP_NODELAY}, {SOL_SOCKET, SO_DONTLINGER},
 };
+
+// In the order of ShutdownHow.
+constexpr int kShutdownCodes[] = {SD_RECEIVE, SD_SEND, SD_BOTH};
 
 const sockaddr* Raw(const SocketAddress& address) { return reinterpret_cast<const sockaddr*>(address.bytes.data()); }
 
@@ -48,11 +49,13 @@ fd_set SetOf(const std::vector<SocketLibrary::Handle>& handles) {
   return set;
 }
 
-std::optional<HostEntry> InternetHostOf(const hostent* host) {
+// A copy of the entry that the library keeps for the calling thread until its next lookup.
+std::optional<HostEntry> TransCopyHostEntry(const hostent* host) {
   if (!host || host->h_addrtype != AF_INET || !host->h_addr_list[0]) return std::nullopt;
   HostEntry entry{host->h_name};
   for (char** address = host->h_addr_list; *address; ++address)
     entry.addresses.push_back(ntohl(reinterpret_cast<const in_addr*>(*address)->s_addr));
+  for (char** alias = host->h_aliases; alias && *alias; ++alias) entry.aliases.emplace_back(*alias);
   return entry;
 }
 
@@ -124,7 +127,12 @@ class Winsock final : public LoadableSocketLibrary {
     return ioctlsocket(socket, FIONBIO, &on) == 0;
   }
 
+  bool Shutdown(Handle socket, ShutdownHow how) override {
+    return shutdown(socket, kShutdownCodes[base::ToNumber(how)]) == 0;
+  }
+
   bool SetOption(Handle socket, SocketOption option, int value) override {
+    if (option == SocketOption::DontLinger) value = 0;
     const auto [level, name] = kOptionCodes[base::ToNumber(option)];
     return setsockopt(socket, level, name, reinterpret_cast<const char*>(&value), sizeof value) == 0;
   }
@@ -173,7 +181,7 @@ class Winsock final : public LoadableSocketLibrary {
 
   std::optional<HostEntry> HostByName(const std::string& name, Transport transport) override {
     if (transport == Transport::DECnet) return HostEntryOf(getNodeByName_(name.c_str()));
-    return InternetHostOf(gethostbyname(name.c_str()));
+    return TransCopyHostEntry(gethostbyname(name.c_str()));
   }
 
   std::optional<HostEntry> HostByAddress(uint32_t, Transport) override { return std::nullopt; }

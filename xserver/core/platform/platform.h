@@ -12,6 +12,7 @@ namespace xserver {
 uint32_t SystemTickCount();
 // With `meekly`, the thread also lets every other one run first when it wakes.
 void SleepMillis(uint32_t millis, bool meekly = false);
+inline void OsSleepSeconds(uint32_t seconds) { SleepMillis(seconds * 1000); }
 // From the system's cryptographic generator.
 bool GenerateRandomData(std::span<uint8_t> buffer);
 // Programs that the server starts inherit it.

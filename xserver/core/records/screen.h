@@ -11,6 +11,8 @@
 #include "xserver/core/records/colormap.h"
 #include "xserver/core/records/gc.h"
 #include "xserver/core/records/window.h"
+#include "xserver/core/region/region.h"
+#include "xserver/core/scheduler/wait_handlers.h"
 #include "xserver/core/support/hook.h"
 
 namespace xserver {
@@ -26,6 +28,16 @@ enum class SaveUnderSupport : uint8_t { None, Native, ThroughBackingStore };
 enum class PaintWhat : uint8_t { Background, Border };
 enum class SaverAction : uint8_t { On, Off, Force, Cycle };
 enum class Guarantee : uint8_t { Nothing, VisibleBacking };
+
+// Memory that a pixmap record is to describe.
+struct PixmapLayout {
+  int width = 0;
+  int height = 0;
+  int depth = 0;
+  int bitsPerPixel = 0;
+  size_t bytesPerLine = 0;
+  uint8_t* data = nullptr;
+};
 
 struct ScratchGC {
   GCRec* gc = nullptr;
@@ -52,15 +64,20 @@ struct ScreenRec {
   WindowRec* root = nullptr;
   std::vector<ScratchGC> gcPerDepth;
   PixmapRef defaultStipple;
-  Privates privates;
 
   const VisualRec* FindVisual(VisualID id) const;
 
+  // The procedures, in the order in which the screen layer fills them.
   Hook<void(ScreenRec&)> CloseScreen;
   Hook<void(SizeClass, uint16_t& width, uint16_t& height, ScreenRec&)> QueryBestSize;
   Hook<bool(ScreenRec&, SaverAction)> SaveScreen{true};
   // `area` is relative to the drawable. XYPixmap is asked for one plane at a time.
   Hook<void(DrawableRec&, Rect area, ImageFormat, Pixel planeMask, std::span<uint8_t> out)> GetImage;
+  // The pixels of each span, which is relative to the drawable, one after the other as ZPixmap rows.
+  Hook<void(DrawableRec&, std::span<const Span> spans, std::span<uint8_t> out)> GetSpans;
+  Hook<void(ScreenRec&, const BoxRec&)> PointerNonInterestBox;
+  // Before the area of the drawable is read.
+  Hook<void(DrawableRec&, int x, int y, int width, int height)> SourceValidate;
 
   // Windows.
   Hook<bool(WindowRec&)> CreateXWindow{true};
@@ -77,26 +94,10 @@ struct ScreenRec {
   Hook<void(WindowRec&, Point oldOrigin, RegionRec& oldRegion)> CopyWindow;
   Hook<void(WindowRec&, int x, int y, int width, int height, bool exposures)> ClearToBackground;
   Hook<void(WindowRec&, int dx, int dy)> ClipNotify;
-  Hook<void(WindowRec&)> MarkWindow;
-  Hook<bool(WindowRec&, WindowRec* first, WindowRec** layerWindow)> MarkOverlappedWindows;
-  Hook<bool(WindowRec&, WindowRec* first)> ChangeSaveUnder;
-  Hook<void(WindowRec&, WindowRec* first)> PostChangeSaveUnder;
-  Hook<void(WindowRec&, int x, int y, WindowRec* nextSib, ValidateKind)> MoveWindow;
-  Hook<void(WindowRec&, int x, int y, int width, int height, WindowRec* nextSib)> ResizeWindow;
-  Hook<WindowRec*(WindowRec&)> GetLayerWindow;
-  Hook<void(WindowRec&)> HandleExposures;
-  Hook<void(WindowRec&, WindowRec& oldParent)> ReparentWindow;
-  Hook<void(WindowRec&)> SetShape;
-  Hook<void(WindowRec&, int borderWidth)> ChangeBorderWidth;
-  Hook<void(WindowRec& child, WindowRec& top, bool fromConfigure)> MarkUnrealizedWindow;
 
-  // Pixmaps and graphics contexts.
+  // Pixmaps.
   Hook<PixmapRef(ScreenRec&, int width, int height, int depth)> CreatePixmap;
   Hook<void(PixmapRec&)> DestroyPixmap;  // the last reference is gone
-  Hook<bool(GCRec&)> CreateGC;
-  Hook<std::optional<RegionRec>(PixmapRec&)> BitmapToRegion;  // none when memory is short
-  // A null or empty region sends NoExpose.
-  Hook<void(ClientRec&, const RegionRec*, XID drawable, int major, int minor)> SendGraphicsExpose;
 
   // Backing store. A returned region is what remains to be exposed.
   Hook<void(WindowRec&, RegionRec& obscured, int dx, int dy)> SaveDoomedAreas;
@@ -119,6 +120,9 @@ struct ScreenRec {
   Hook<void(ScreenRec&, CursorRec&, bool displayed)> RecolorCursor;
   Hook<bool(ScreenRec&, int x, int y, bool generateEvent)> SetCursorPosition{true};
 
+  // Graphics contexts.
+  Hook<bool(GCRec&)> CreateGC;
+
   // Colormaps.
   Hook<bool(ColormapRec&)> CreateColormap{true};
   Hook<void(ColormapRec&)> DestroyColormap;
@@ -127,6 +131,58 @@ struct ScreenRec {
   Hook<std::vector<XID>(ScreenRec&)> ListInstalledColormaps;
   Hook<void(ColormapRec&, std::span<const ColorItem>)> StoreColors;
   Hook<void(Rgb&, const VisualRec&)> ResolveColor;
+
+  // Regions, for the layers that reach them through the screen. A region is always valid: Append unites and
+  // Validate has nothing left to do. InstallRegionProcedures fills them.
+  Hook<RegionRec(const BoxRec* box)> RegionCreate;  // empty without a box
+  Hook<void(RegionRec&, const BoxRec* box)> RegionInit;
+  Hook<void(RegionRec& destination, const RegionRec& source)> RegionCopy;
+  Hook<void(RegionRec&)> RegionDestroy;
+  Hook<void(RegionRec&)> RegionUninit;
+  Hook<void(RegionRec& result, const RegionRec&, const RegionRec&)> Intersect;
+  Hook<void(RegionRec& result, const RegionRec&, const RegionRec&)> Union;
+  Hook<void(RegionRec& result, const RegionRec& minuend, const RegionRec& subtrahend)> Subtract;
+  Hook<void(RegionRec& result, const RegionRec&, const BoxRec& box)> Inverse;
+  Hook<void(RegionRec&, const BoxRec&)> RegionReset;
+  Hook<void(RegionRec&, int dx, int dy)> TranslateRegion;
+  Hook<::xserver::RectIn(const RegionRec&, const BoxRec&)> RectIn;
+  Hook<bool(const RegionRec&, int x, int y, BoxRec* box)> PointInRegion;
+  Hook<bool(const RegionRec&)> RegionNotEmpty;
+  Hook<void(RegionRec&)> RegionEmpty;
+  Hook<BoxRec(const RegionRec&)> RegionExtents;
+  Hook<bool(RegionRec& destination, const RegionRec& source)> RegionAppend;
+  Hook<bool(RegionRec&, bool* overlapped)> RegionValidate;
+  Hook<std::optional<RegionRec>(PixmapRec&)> BitmapToRegion;  // none when memory is short
+  Hook<RegionRec(std::span<const Rect>)> RectsToRegion;
+  // A null or empty region sends NoExpose.
+  Hook<void(ClientRec&, const RegionRec*, XID drawable, int major, int minor)> SendGraphicsExpose;
+
+  // Around each wait for the sockets, before the handlers that the layers register, and after them.
+  Hook<void(ScreenRec&, void* data, WaitRequest&)> BlockHandler;
+  Hook<void(ScreenRec&, void* data, int result, SocketSet& readable)> WakeupHandler;
+  void* blockData = nullptr;
+  void* wakeupData = nullptr;
+
+  Privates privates;
+
+  Hook<bool(ScreenRec&)> CreateScreenResources;  // never called
+  // Describes memory that the caller has as a pixmap; none is installed where pixmaps cannot lie in such memory.
+  Hook<bool(PixmapRec&, const PixmapLayout&)> ModifyPixmapHeader;
+  PixmapRef pScratchPixmap;  // a spare pixmap record; GetScratchPixmapHeader lends it
+
+  // Window trees.
+  Hook<void(WindowRec&)> MarkWindow;
+  Hook<bool(WindowRec&, WindowRec* first, WindowRec** layerWindow)> MarkOverlappedWindows;
+  Hook<bool(WindowRec&, WindowRec* first)> ChangeSaveUnder;
+  Hook<void(WindowRec&, WindowRec* first)> PostChangeSaveUnder;
+  Hook<void(WindowRec&, int x, int y, WindowRec* nextSib, ValidateKind)> MoveWindow;
+  Hook<void(WindowRec&, int x, int y, int width, int height, WindowRec* nextSib)> ResizeWindow;
+  Hook<WindowRec*(WindowRec&)> GetLayerWindow;
+  Hook<void(WindowRec&)> HandleExposures;
+  Hook<void(WindowRec&, WindowRec& oldParent)> ReparentWindow;
+  Hook<void(WindowRec&)> SetShape;
+  Hook<void(WindowRec&, int borderWidth)> ChangeBorderWidth;
+  Hook<void(WindowRec& child, WindowRec& top, bool fromConfigure)> MarkUnrealizedWindow;
 };
 
 struct ScreenInfo {
@@ -135,6 +191,9 @@ struct ScreenInfo {
   uint8_t bitmapScanlinePad = 32;
   BitOrder bitmapBitOrder = BitOrder::MsbFirst;
   std::vector<PixmapFormat> formats;
+  int arraySize = 1;  // the most screens there can be
+  int numScreens = 0;
+  int numVideoScreens = -1;  // until the screens are made; then their number
   ScreenRec* screen = nullptr;
 };
 
@@ -144,6 +203,9 @@ inline ScreenRec& TheScreen() { return *screenInfo.screen; }
 
 // Null outside a server generation.
 inline WindowRec* RootWindow() { return screenInfo.screen ? screenInfo.screen->root : nullptr; }
+
+// Fills the region slots with the region routines.
+void InstallRegionProcedures(ScreenRec& screen);
 
 // Makes the screen and has `initialize` fill it in. Fails when a screen exists already.
 bool AddScreen(bool (*initialize)(ScreenRec&));

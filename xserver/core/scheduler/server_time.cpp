@@ -1,7 +1,13 @@
 #include "xserver/core/scheduler/server_time.h"
 
+#include <atomic>
+
 namespace xserver {
 namespace {
+
+// Both threads read the clock.
+std::atomic<Time> startTime{0};
+std::atomic<bool> passedStartTime{true};
 
 constexpr uint32_t kHalfMonth = 0x80000000;
 
@@ -23,6 +29,20 @@ TimeStamp ReadClock() {
 }
 
 }  // namespace
+
+void RecordStartTime() {
+  startTime = ReadSystemClock();
+  passedStartTime = false;
+}
+
+Time GetTimeInMillis() {
+  const Time now = ReadSystemClock();
+  if (passedStartTime) return now;
+  // Compared by the signed distance, so that a tick count that passes 2^31 or wraps does not stop the clock.
+  if (MillisBetween(startTime, now) < 0) return startTime;
+  passedStartTime = true;
+  return now;
+}
 
 TimeStamp ClientTimeToServerTime(Time time) { return time == kCurrentTime ? currentTime : Nearest(time); }
 

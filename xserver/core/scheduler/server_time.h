@@ -9,10 +9,16 @@
 namespace xserver {
 
 // The system's tick count, unless a test has put a clock of its own here.
-inline Time (*GetTimeInMillis)() = &SystemTickCount;
+inline Time (*ReadSystemClock)() = &SystemTickCount;
 
 // The signed distance from one clock value to another; right across a wrap of the clock.
 constexpr int32_t MillisBetween(Time from, Time to) { return static_cast<int32_t>(to - from); }
+
+// Marks the start of the server on the clock.
+void RecordStartTime();
+// The clock, which never reads earlier than the start of the server. Once it has passed the start, it runs on and
+// wraps as the tick count does.
+Time GetTimeInMillis();
 
 struct TimeStamp {
   uint32_t months = 0;  // wraps of the millisecond counter

@@ -2,6 +2,8 @@
 
 #include <list>
 
+#include "xserver/core/records/screen.h"
+
 namespace xserver {
 namespace {
 
@@ -40,6 +42,7 @@ void InitBlockAndWakeupHandlers() {
 
 void BlockHandler(WaitRequest& wait) {
   ++callDepth;
+  if (ScreenRec* screen = screenInfo.screen) screen->BlockHandler(*screen, screen->blockData, wait);
   for (const Handlers& entry : handlers) {
     if (!entry.deleted && entry.block) entry.block(wait);
   }
@@ -54,6 +57,7 @@ void WakeupHandler(int result, SocketSet& readable) {
     --entry;
     if (!entry->deleted && entry->wakeup) entry->wakeup(result, readable);
   }
+  if (ScreenRec* screen = screenInfo.screen) screen->WakeupHandler(*screen, screen->wakeupData, result, readable);
   --callDepth;
   DropDeleted();
 }

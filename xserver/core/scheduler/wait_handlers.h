@@ -31,9 +31,9 @@ void RemoveBlockAndWakeupHandlers(WaitHandlerId id);
 // Removes them all.
 void InitBlockAndWakeupHandlers();
 
-// In the order of registration.
+// The screen's block handler, then the registered ones in the order of registration.
 void BlockHandler(WaitRequest& wait);
-// In the reverse order.
+// The registered ones in the reverse order, then the screen's wakeup handler.
 void WakeupHandler(int result, SocketSet& readable);
 
 // Ends a wait that is in progress, because what it waits for has changed.

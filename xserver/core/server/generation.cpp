@@ -1,5 +1,7 @@
 #include "xserver/core/server/generation.h"
 
+#include <new>
+
 #include "xserver/core/access/authorization.h"
 #include "xserver/core/access/hosts.h"
 #include "xserver/core/colors/color_names.h"
@@ -62,7 +64,8 @@ void ResetOsState() {
 void CreateScreen() {
   screenInfo = {};
   desktopHooks.InitOutput();
-  Require(screenInfo.screen != nullptr, Message::NoScreens);
+  Require(screenInfo.numScreens >= 1, Message::NoScreens);
+  if (screenInfo.numVideoScreens < 0) screenInfo.numVideoScreens = screenInfo.numScreens;
   InitExtensions();
   Require(CreateGCperDepth(TheScreen()), Message::NoScratchGCs);
   Require(CreateDefaultStipple(TheScreen()), Message::NoDefaultStipple);
@@ -120,9 +123,10 @@ void StartGeneration() {
 
   InitRootWindow(*RootWindow());
   DefineInitialRootWindow(*RootWindow());
-  CreateConnectionBlock();
+  Require(CreateConnectionBlock(), Message::ConnectionBlockFailed);
   desktopHooks.ClearIconicWindows();
   dispatchState.serverRunning = true;
+  frontendHooks.CloseProgressNotice();
   frontendHooks.GenerationStarted();
 }
 
@@ -141,12 +145,17 @@ void EndGeneration() {
   FreeRetainedClients();
   connectionInfo.clear();
   frontendHooks.GenerationEnded();
+  // The user sees that the next generation is coming.
+  if (!(dispatchState.exception & DispatchException::Terminate))
+    frontendHooks.ShowProgressNotice(Message::ServerResetting);
 
   FreeAllAtoms();
   FreeHostList();
   XdmcpFreeData();
   InitBlockAndWakeupHandlers();
   TimerInit();
+  // The server client outlives the generation; what the layers kept with it does not, as with every other record.
+  ServerClient().privates = {};
   clientStateCallbacks.Clear();
   replyCallbacks.Clear();
   serverGrabCallbacks.Clear();
@@ -154,10 +163,16 @@ void EndGeneration() {
   desktopHooks.FreeGenerationData();
 }
 
-void CreateConnectionBlock() {
+bool CreateConnectionBlock() {
   const KeySymsRec& keySyms = inputInfo.keyboard->key->curKeySyms;
   const auto motionBufferSize = static_cast<uint32_t>(inputInfo.pointer->valuator->historySize);
-  connectionInfo = BuildConnectionBlock(VendorString(), {keySyms.minKeyCode, keySyms.maxKeyCode, motionBufferSize});
+  try {
+    connectionInfo = BuildConnectionBlock(VendorString(), {keySyms.minKeyCode, keySyms.maxKeyCode, motionBufferSize});
+    return true;
+  } catch (const std::bad_alloc&) {
+    connectionInfo = {};
+    return false;
+  }
 }
 
 }  // namespace xserver

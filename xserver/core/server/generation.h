@@ -13,6 +13,7 @@ void StartGeneration();
 void EndGeneration();
 
 // Describes the screen and the keyboard, with the current vendor text, for the clients that connect from now on.
-void CreateConnectionBlock();
+// False, with no block left, when memory is short.
+bool CreateConnectionBlock();
 
 }  // namespace xserver

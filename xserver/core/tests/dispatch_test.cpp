@@ -8,6 +8,7 @@
 #include "xserver/core/dispatch/extensions.h"
 #include "xserver/core/dispatch/reply.h"
 #include "xserver/core/dispatch/vectors.h"
+#include "xserver/core/events/delivery.h"
 #include "xserver/core/hooks/desktop_hooks.h"
 #include "xserver/core/hooks/trace_hooks.h"
 #include "xserver/core/resources/resources.h"
@@ -330,6 +331,50 @@ TEST_F(Dispatch, ClientMessagesAreSwappedByTheirFormat) {
     EXPECT_EQ(event.U32(offsetof(xcb_client_message_event_t, type)), 39);
     EXPECT_EQ(event.Text(offsetof(xcb_client_message_event_t, data), 4), data);
   }
+}
+
+TEST_F(Dispatch, DeviceEventsGoOutBeforeTheTurnEnds) {
+  SimulatedClient client = server.Connect();
+  TryClientEvents(&client.Record(), ExposeEvent{});
+  FlushIfCriticalOutputPending();
+  EXPECT_TRUE(client.socket->fromServer.empty());
+  TryClientEvents(&client.Record(), KeyButtonPointerEvent{.type = EventType::KeyPress});
+  FlushIfCriticalOutputPending();
+  EXPECT_EQ(client.socket->fromServer.size(), 2 * kEventSize);
+}
+
+TEST_F(Dispatch, AnEventThatNothingSwapsEndsTheServerForAClientOfTheOtherOrder) {
+  SimulatedClient client = server.Connect(ByteOrder::Big);
+  reportHooks.AbortServer = [] { throw std::runtime_error{"ended"}; };
+  EventRec event{};
+  event.type = EventType{kFirstExtensionEvent};
+  EXPECT_THROW(WriteEventsToClient(client.Record(), {&event, 1}), std::runtime_error);
+  EXPECT_EQ(server.TimesReported(xserver::Message::NotImplemented), 1);
+}
+
+TEST_F(Dispatch, AGrabShutsOutTheOthersWhileThereAreAny) {
+  SimulatedClient grabber = server.Connect();
+  EXPECT_TRUE(AnyClientsGrabImpervious());
+  OnlyListenToOneClient(grabber.Record());
+  EXPECT_TRUE(AnyClientsGrabImpervious());
+  ListenToAllClients();
+  SimulatedClient other = server.Connect();
+  OnlyListenToOneClient(grabber.Record());
+  EXPECT_FALSE(AnyClientsGrabImpervious());
+  ListenToAllClients();
+  EXPECT_TRUE(AnyClientsGrabImpervious());
+}
+
+TEST_F(Dispatch, AConnectionMarkedClosedIsNotedAndItsClientRetained) {
+  SimulatedClient client = server.Connect();
+  std::vector<ClientState> states;
+  const CallbackId callback = clientStateCallbacks.Add(
+      [&](ClientRec& changed, const ConnectionAnswer*) { states.push_back(changed.clientState); });
+  MarkConnectionClosed(client.Record());
+  clientStateCallbacks.Delete(callback);
+  EXPECT_EQ(states, std::vector{ClientState::Retained});
+  ASSERT_FALSE(ClosedConnections().empty());
+  EXPECT_EQ(ClosedConnections().back(), ClientConnectionNumber(client.Record()));
 }
 
 }  // namespace

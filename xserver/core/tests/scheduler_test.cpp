@@ -1,6 +1,10 @@
 // Time, timers, and the lists whose entries may remove themselves.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
+#include "xserver/core/records/screen.h"
 #include "xserver/core/scheduler/server_time.h"
 #include "xserver/core/scheduler/timer.h"
 #include "xserver/core/scheduler/wait_handlers.h"
@@ -24,6 +28,20 @@ TEST(ServerTime, StaysOrderedAcrossTheWrap) {
   currentTime.milliseconds += 5;  // as an input event may
   UpdateCurrentTime();
   EXPECT_EQ(currentTime, (TimeStamp{1, simulatedTime + 5}));
+}
+
+TEST(ServerTime, TheClockNeverReadsBeforeTheStartAndThenRunsFreely) {
+  static Time tick = 0;
+  const auto systemClock = std::exchange(ReadSystemClock, [] { return tick; });
+  tick = 0x7FFFFFF0;
+  RecordStartTime();
+  tick = 0x7FFFFF00;
+  EXPECT_EQ(GetTimeInMillis(), 0x7FFFFFF0u);
+  for (const Time later : {0x80000010u, 0xFFFFFFFFu, 5u, 0x7FFFFF00u}) {
+    tick = later;
+    EXPECT_EQ(GetTimeInMillis(), later);
+  }
+  ReadSystemClock = systemClock;
 }
 
 TEST(Timers, FireInOrderAcrossTheWrap) {
@@ -79,6 +97,22 @@ TEST(WaitHandlers, RunInBothOrdersAndMayBeRemovedMeanwhile) {
   }
   InitBlockAndWakeupHandlers();
   EXPECT_EQ(calls, "abBAabBbB");
+}
+
+TEST(WaitHandlers, TheScreensComeFirstBeforeTheWaitAndLastAfterIt) {
+  static std::string calls;
+  calls.clear();
+  SimulatedServer server;
+  ScreenRec& screen = TheScreen();
+  screen.blockData = &calls;
+  screen.wakeupData = &calls;
+  screen.BlockHandler = [](ScreenRec&, void* data, WaitRequest&) { *static_cast<std::string*>(data) += 's'; };
+  screen.WakeupHandler = [](ScreenRec&, void* data, int, SocketSet&) { *static_cast<std::string*>(data) += 'S'; };
+  RegisterBlockAndWakeupHandlers([](WaitRequest&) { calls += 'a'; }, [](int, SocketSet&) { calls += 'A'; });
+  WaitRequest wait;
+  BlockHandler(wait);
+  WakeupHandler(0, wait.read);
+  EXPECT_EQ(calls, "saAS");
 }
 
 TEST(CallbackList, SkipsAnEntryThatWasDeletedDuringTheCall) {

@@ -28,7 +28,21 @@ TEST(Addresses, AreParsedInEveryNumericForm) {
       {"1.1024", DECnet, {}},
       {"1", DECnet, {}},
   };
+  SimulatedServer server;
   for (const auto& [text, transport, address] : cases) EXPECT_EQ(TransParseAddress(text, transport), address) << text;
+}
+
+TEST(Addresses, AreNotParsedWhileNoTransportIsUp) {
+  EXPECT_EQ(TransParseAddress("10.1", Transport::Tcp), std::nullopt);
+  EXPECT_EQ(TransLastError(), SocketError::NetworkDown);
+}
+
+TEST(Sockets, AConnectionIsShutDownBeforeItIsClosed) {
+  SimulatedServer server;
+  SimulatedClient client = server.Connect();
+  CloseDownClient(client.Record());
+  EXPECT_TRUE(client.socket->shutDownByServer);
+  EXPECT_TRUE(client.socket->closedByServer);
 }
 
 TEST(SocketErrors, AreReportedSparingly) {

@@ -7,6 +7,7 @@
 #include "base/byte_writer.h"
 #include "base/enums.h"
 #include "base/text.h"
+#include "xserver/core/transport/socket_table.h"
 
 namespace xserver {
 namespace {
@@ -81,6 +82,10 @@ std::string DottedAddress(uint32_t address) {
 }
 
 std::optional<uint32_t> TransParseAddress(std::string_view text, Transport transport) {
+  if (transportStatus.enabled == 0) {
+    SetTransLastError(SocketError::NetworkDown);
+    return std::nullopt;
+  }
   std::vector<uint32_t> parts;
   for (const std::string_view field : base::Split(base::Trim(text), '.')) {
     const std::optional<uint32_t> part = ParsePart(field);

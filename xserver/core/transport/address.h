@@ -10,7 +10,9 @@
 
 namespace xserver {
 
-enum class Transport : uint8_t { None, Tcp, DECnet, Loopback };
+// Types 4 and 5 have a place in the transport table, and no library that provides them.
+enum class Transport : uint8_t { None, Tcp, DECnet, Loopback, Type4, Type5 };
+inline constexpr int kTransportTypes = 6;  // None among them
 
 // Sets of transports: 1 TCP/IP, 2 DECnet, 4 loopback.
 constexpr unsigned TransportBit(Transport transport) { return (1u << static_cast<int>(transport)) >> 1; }
@@ -44,7 +46,8 @@ struct SocketAddress {
 
 std::string DottedAddress(uint32_t internetAddress);
 
-// Reads the numeric form of an address: one to four dotted numbers, or DECnet's area.node.
+// Reads the numeric form of an address: one to four dotted numbers, or DECnet's area.node. Nothing, with the error
+// NetworkDown, while no transport is up.
 std::optional<uint32_t> TransParseAddress(std::string_view text, Transport transport);
 
 }  // namespace xserver

@@ -1,4 +1,6 @@
 // The operations of transport.h on host names.
+#include <mutex>
+
 #include "base/text.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/core/transport/socket_table.h"
@@ -6,7 +8,10 @@
 namespace xserver {
 namespace {
 
-std::array<std::string, 4> ownNames;  // by Transport, as TransGetHostName last gave them
+std::array<std::string, kTransportTypes> ownNames;  // by Transport, as TransGetHostName last gave them
+
+// The libraries answer lookups in storage of their own, which the next lookup overwrites.
+std::mutex hostLookupMutex;
 
 std::string& OwnName(Transport transport) { return ownNames[static_cast<int>(transport)]; }
 
@@ -22,6 +27,7 @@ std::string ConfiguredOwnAddress(Transport transport) {
 }
 
 std::optional<HostEntry> AskLibrary(SocketLibrary& library, const std::string& name, Transport transport) {
+  const std::lock_guard lock{hostLookupMutex};
   std::optional<HostEntry> host = library.HostByName(name, transport);
   const size_t dot = name.find('.');
   if (!host && transport == Transport::Tcp && dot != std::string::npos && dot != 0)
@@ -51,7 +57,9 @@ std::optional<HostEntry> TransGetHostByName(const std::string& name, Transport t
 
 std::optional<HostEntry> TransGetHostByAddr(uint32_t address, Transport transport) {
   SocketLibrary* library = socketTable.LibraryOf(transport);
-  return library ? library->HostByAddress(address, transport) : std::nullopt;
+  if (!library) return std::nullopt;
+  const std::lock_guard lock{hostLookupMutex};
+  return library->HostByAddress(address, transport);
 }
 
 std::optional<std::string> TransGetHostName(Transport transport) {

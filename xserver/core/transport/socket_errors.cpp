@@ -39,6 +39,7 @@ constexpr OperationInfo kOperations[] = {
     {"write", true},
     {"gethostbyname", false},
     {"gethostname", false},
+    {"shutdown", true},
 };
 static_assert(std::size(kOperations) == base::ToNumber(SocketOperation::Count));
 

@@ -51,6 +51,7 @@ enum class SocketOperation : uint8_t {
   Write,
   GetHostByName,
   GetHostName,
+  Shutdown,
   Count,
 };
 

@@ -29,6 +29,7 @@ class SocketLibrary {
   virtual bool Close(Handle socket) = 0;
   virtual bool Bind(Handle socket, const SocketAddress& address) = 0;
   virtual bool Listen(Handle socket, int backlog) = 0;
+  virtual bool Shutdown(Handle socket, ShutdownHow how) = 0;
   virtual bool Connect(Handle socket, const SocketAddress& address) = 0;
   virtual bool SetNonBlocking(Handle socket) = 0;
   virtual bool SetOption(Handle socket, SocketOption option, int value) = 0;

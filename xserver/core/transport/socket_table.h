@@ -12,6 +12,8 @@ struct SocketEntry {
   SocketLibrary::Handle handle = 0;
   Transport transport = Transport::None;
   std::optional<SocketAddress> peer;  // as accept gave it
+  bool listening = false;
+  bool shutdownNeeded = false;  // a connection, which is shut down in both directions before it is closed
 };
 
 struct SocketTable {
@@ -19,7 +21,7 @@ struct SocketTable {
   std::mutex mutex;
   std::array<SocketEntry, kMaxSockets> entries;
   unsigned changeCount = 0;
-  std::array<SocketLibrary*, 4> libraries{};  // by Transport
+  std::array<SocketLibrary*, kTransportTypes> libraries{};  // by Transport
 
   SocketLibrary*& LibraryOf(Transport transport) { return libraries[static_cast<int>(transport)]; }
 };

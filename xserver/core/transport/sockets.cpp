@@ -100,7 +100,12 @@ int TransAccept(int socket) {
   if (!handle) return kNoSocket;
   const SocketEntry& listener = socketTable.entries[socket];
   ++transportStatus.Counters(listener.transport).accepted;
-  return Enter({listener.library, *handle, listener.transport, peer}, listener.library->ErrorWhenTableIsFull());
+  return Enter({.library = listener.library,
+                .handle = *handle,
+                .transport = listener.transport,
+                .peer = peer,
+                .shutdownNeeded = true},
+               listener.library->ErrorWhenTableIsFull());
 }
 
 void TransClose(int socket) {
@@ -110,8 +115,26 @@ void TransClose(int socket) {
   const SocketEntry closed = std::exchange(*entry, {});
   ++socketTable.changeCount;
   lock.unlock();
+  // A peer that has gone already makes the shutdown fail, which the close does not mind.
+  if (closed.shutdownNeeded) closed.library->Shutdown(closed.handle, ShutdownHow::Both);
   if (!closed.library->Close(closed.handle)) FailSocketOperation(closed.library->LastError(), SocketOperation::Close);
   CountSocket(closed.transport, -1);
+}
+
+bool TransShutdown(int socket, ShutdownHow how) {
+  const bool done = Call(socket, SocketOperation::Shutdown, &SocketLibrary::Shutdown, how);
+  if (done && how == ShutdownHow::Both) socketTable.entries[socket].shutdownNeeded = false;
+  return done;
+}
+
+void ResetTransportTable(Transport transport) {
+  for (int type = 1; type < kTransportTypes; ++type) {
+    const Transport reset{static_cast<uint8_t>(type)};
+    if (transport != Transport::None && reset != transport) continue;
+    socketTable.LibraryOf(reset) = nullptr;
+    transportStatus.libraryName[type] = Message::NoSocketLibrary;
+    transportStatus.enabled &= ~TransportBit(reset);
+  }
 }
 
 bool TransBind(int socket, const SocketAddress& address) {
@@ -119,11 +142,15 @@ bool TransBind(int socket, const SocketAddress& address) {
 }
 
 bool TransListen(int socket, int backlog) {
-  return Call(socket, SocketOperation::Listen, &SocketLibrary::Listen, backlog);
+  const bool listening = Call(socket, SocketOperation::Listen, &SocketLibrary::Listen, backlog);
+  if (listening) socketTable.entries[socket].listening = true;
+  return listening;
 }
 
 bool TransConnect(int socket, const SocketAddress& address) {
-  return Call(socket, SocketOperation::Connect, &SocketLibrary::Connect, address);
+  const bool connected = Call(socket, SocketOperation::Connect, &SocketLibrary::Connect, address);
+  if (connected) socketTable.entries[socket].shutdownNeeded = true;
+  return connected;
 }
 
 bool TransSetNonBlocking(int socket) { return Call(socket, SocketOperation::Ioctl, &SocketLibrary::SetNonBlocking); }

@@ -16,11 +16,14 @@
 namespace xserver {
 
 enum class SocketKind : uint8_t { Stream = 1, Datagram = 2 };
-enum class SocketOption : uint8_t { ReuseAddress, Broadcast, ReceiveBuffer, NoDelay };
+// DontLinger always passes 0, which lets a close wait for the data still to be sent.
+enum class SocketOption : uint8_t { ReuseAddress, Broadcast, ReceiveBuffer, NoDelay, DontLinger };
+enum class ShutdownHow : uint8_t { Receive, Send, Both };
 
 struct HostEntry {
   std::string name;
   std::vector<uint32_t> addresses;  // at least one
+  std::vector<std::string> aliases;
 };
 
 struct TransportCounters {
@@ -37,8 +40,8 @@ struct TransportStatus {
   std::string decnetNodeName;
   std::string socketsDescription;  // what Windows Sockets says of itself
   int maxSockets = 0;
-  std::array<Message, 4> libraryName{};  // by Transport
-  std::array<TransportCounters, 4> counters{};
+  std::array<Message, kTransportTypes> libraryName{};  // by Transport
+  std::array<TransportCounters, kTransportTypes> counters{};
 
   bool Enabled(Transport transport) const { return (enabled & TransportBit(transport)) != 0; }
   TransportCounters& Counters(Transport transport) { return counters[static_cast<int>(transport)]; }
@@ -54,6 +57,8 @@ int TransAccept(int socket);
 void TransClose(int socket);
 bool TransBind(int socket, const SocketAddress& address);
 bool TransListen(int socket, int backlog);
+// Both directions: the socket is no longer shut down when it is closed.
+bool TransShutdown(int socket, ShutdownHow how);
 bool TransConnect(int socket, const SocketAddress& address);
 bool TransSetNonBlocking(int socket);
 bool TransSetOption(int socket, SocketOption option, int value);
@@ -80,6 +85,9 @@ int TransSelect(SelectSets& sets, std::optional<uint32_t> timeoutMillis);
 // The same for the select thread, whose wait TransInterruptSelect can end. It reports no failure.
 int TransSelectInterruptible(SelectSets& sets, uint32_t timeoutMillis);
 void TransInterruptSelect();
+
+// Takes the transport's library out of the transport table, or every library with Transport::None.
+void ResetTransportTable(Transport transport = Transport::None);
 
 // The name may be a numeric address.
 std::optional<HostEntry> TransGetHostByName(const std::string& name, Transport transport);

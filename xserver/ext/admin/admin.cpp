@@ -91,7 +91,7 @@ struct QueryVersionReply {
 bool IsLocal(const ClientRec& client) {
   const std::optional<std::string> peer = ClientPeerAddress(client);
   if (!peer) return false;
-  const std::string& host = ActiveSetting(StringSetting::HostTcpAddress);
+  const std::string host = GetServerHostAddress();
   return *peer == kLoopbackAddress || (!host.empty() && *peer == host);
 }
 

@@ -147,7 +147,7 @@ void MailEvent(const DeviceEvent& event) {
                               .client = 0};
     EventRec copy = EventRec::From(event);
     if (trapper->swapped) {
-      if (const SwapProc swap = eventSwapVector[type]) swap(WritableBytesOf(copy));
+      if (const SwapProc swap = eventSwapVector[type]; IsImplemented(swap)) swap(WritableBytesOf(copy));
     }
     PutHeader(packet, header, trapper->swapped);
     std::memcpy(packet.data() + kPacketHeaderSize, &copy, sizeof copy);

@@ -8,6 +8,7 @@
 #include "base/enums.h"
 #include "base/path.h"
 #include "base/text.h"
+#include "base/win/module.h"
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/core/dispatch/dispatch.h"
 #include "xserver/core/records/screen.h"
@@ -194,6 +195,8 @@ std::string GetSupportInfo(SupportFact fact) {
       return DisplayDriver();
     case SupportFact::ScreenSize:
       return ScreenSize();
+    case SupportFact::Build:
+      return win::FileVersionText(win::ModulePath(nullptr), "FileVersion");
     case SupportFact::WindowMode:
       return FormatMessageString(ScreenWindowMode() ? Message::ScreenWindowModeName : Message::DesktopModeName);
     case SupportFact::Transports:
@@ -220,6 +223,48 @@ std::string GetSupportInfo(SupportFact fact) {
       return FreeMemory();
   }
   return "";
+}
+
+namespace {
+
+struct LoggedFact {
+  SupportFact fact;
+  Message message;
+};
+
+constexpr LoggedFact kStartingFacts[] = {
+    {SupportFact::ProductTitle, Message::TraceFactProduct},
+    {SupportFact::ProductVersion, Message::TraceFactVersion},
+    {SupportFact::Build, Message::TraceFactBuild},
+    {SupportFact::BuildDate, Message::TraceFactBuildDate},
+};
+
+constexpr LoggedFact kRunningFacts[] = {
+    {SupportFact::Processor, Message::TraceFactProcessor},
+    {SupportFact::SystemVersion, Message::TraceFactSystemVersion},
+    {SupportFact::DisplayDriver, Message::TraceFactDisplayDriver},
+    {SupportFact::DisplaySize, Message::TraceFactDisplaySize},
+    {SupportFact::DisplayDepth, Message::TraceFactXScreenDepth},
+    {SupportFact::SocketsDescription, Message::TraceFactSockets},
+    {SupportFact::Transports, Message::TraceFactTransports},
+    {SupportFact::InternetAddress, Message::TraceFactTcpAddress},
+    {SupportFact::DecnetAddress, Message::TraceFactDecnetAddress},
+    {SupportFact::MaxSockets, Message::TraceFactMostSockets},
+};
+
+}  // namespace
+
+void LogStartingFacts() {
+  for (const auto& [fact, message] : kStartingFacts) LogInformationMessage(message, GetSupportInfo(fact));
+}
+
+void LogRunningFacts() {
+  LogInformationMessage(Message::ServerRunning, GetSupportInfo(SupportFact::BuildDate));
+  for (const auto& [fact, message] : kRunningFacts) {
+    const std::string text = GetSupportInfo(fact);
+    // A display driver that names itself with nothing is left out.
+    if (!text.empty() || fact != SupportFact::DisplayDriver) LogInformationMessage(message, text);
+  }
 }
 
 void InstallSupportInfo() {

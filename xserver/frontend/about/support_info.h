@@ -23,6 +23,7 @@ enum class SupportFact {
   DisplayDepth = 16,
   ScreenSize = 17,
   WindowMode = 18,
+  Build = 19,  // the version of the program's file
   UserDirectory = 20,
   TotalMemory = 21,
   AvailableMemory = 22,
@@ -37,6 +38,10 @@ std::string GetSupportInfo(SupportFact fact);
 
 // The protocol trace writes these facts into the header of its files.
 void InstallSupportInfo();
+
+// Into the log: what the server is, as it starts; and what it runs on, once the first generation is ready.
+void LogStartingFacts();
+void LogRunningFacts();
 
 // Lines of a label and a value, separated by a tab; the lines are separated by "|".
 std::string BuildNetworkReport();

@@ -3,6 +3,7 @@
 #include "base/win/files.h"
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/companions/ztctrl/user_interface.h"
+#include "xserver/core/dispatch/dispatch.h"
 #include "xserver/core/os/select_thread.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/desktop/desktop.h"
@@ -49,6 +50,7 @@ std::string FullPathIfExists(const std::string& path) {
 void LogSettingsIfAsked() { LogAllSettings(frontendState.logAllSettings); }
 
 void ServerStarting() {
+  LogStartingFacts();
   LogSettingsIfAsked();
   PrepareDefinitions();
 }
@@ -79,6 +81,8 @@ void InstallFrontend() {
     }
   };
   frontendHooks.GenerationStarted = [] {
+    if (dispatchState.serverGeneration == 1) LogRunningFacts();
+    RefreshAboutBoxList();
     DeferCommandWindowMessages(false);
     StartWindowManagerIfWanted();
     ClientStarterRequestLoopStarted();

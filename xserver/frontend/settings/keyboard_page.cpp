@@ -167,8 +167,7 @@ void ApplyKeyLayer() {
   if (layer == kDecwindowsLayer || page.layerAtSelection == kDecwindowsLayer) {
     ActiveSetting(StringSetting::VendorName) = ztctrl::GetString(StringSetting::VendorName);
     if (!inputInfo.keyboard) return;
-    CreateConnectionBlock();
-    if (connectionInfo.empty()) ReportServerFatalError(Message::ConnectionBlockFailed);
+    if (!CreateConnectionBlock()) ReportServerFatalError(Message::ConnectionBlockFailed);
   }
   NotifyLayers();
 }

@@ -93,6 +93,7 @@ void InstallProcedures(ScreenRec& screen) {
   screen.CreatePixmap = gdiCreatePixmap;
   screen.DestroyPixmap = gdiDestroyPixmap;
   screen.CreateGC = gdiCreateGC;
+  InstallRegionProcedures(screen);
   screen.BitmapToRegion = gdiBitmapToRegion;
   screen.UnrealizeFont = gdiUnrealizeFont;
   InstallTreeProcedures(screen);

@@ -5,15 +5,14 @@
 namespace xserver {
 
 PixmapRef GetScratchPixmapHeader(ScreenRec& screen, const PixmapLayout& layout) {
-  ScratchPixmapSlot& slot = scratchPixmapKey.GetOrEmplace(screen);
-  PixmapRef pixmap = std::exchange(slot.spare, nullptr);
-  return pixmap && slot.ModifyPixmapHeader(*pixmap, layout) ? pixmap : nullptr;
+  PixmapRef pixmap = std::exchange(screen.pScratchPixmap, nullptr);
+  return pixmap && screen.ModifyPixmapHeader(*pixmap, layout) ? pixmap : nullptr;
 }
 
 void FreeScratchPixmapHeader(PixmapRef pixmap) {
   if (!pixmap) return;
-  ScratchPixmapSlot& slot = scratchPixmapKey.GetOrEmplace(*pixmap->screen);
-  if (!slot.spare) slot.spare = std::move(pixmap);
+  ScreenRec& screen = *pixmap->screen;
+  if (!screen.pScratchPixmap) screen.pScratchPixmap = std::move(pixmap);
 }
 
 }  // namespace xserver

@@ -26,6 +26,13 @@ std::optional<FakeNetwork::Handle> FakeNetwork::Accept(Handle, Address& peer) {
   return lastHandle_;
 }
 
+bool FakeNetwork::Shutdown(Handle socket, xserver::ShutdownHow) {
+  const auto stream = streams_.find(socket);
+  if (stream == streams_.end()) return false;
+  stream->second->shutDownByServer = true;
+  return true;
+}
+
 bool FakeNetwork::Close(Handle socket) {
   if (const auto stream = streams_.extract(socket)) stream.mapped()->closedByServer = true;
   return true;

@@ -22,6 +22,7 @@ struct FakeSocket {
   xserver::SocketError writeError = xserver::SocketError::None;
   bool closedByPeer = false;
   bool closedByServer = false;
+  bool shutDownByServer = false;
 };
 
 class FakeNetwork final : public xserver::SocketLibrary {
@@ -49,6 +50,7 @@ class FakeNetwork final : public xserver::SocketLibrary {
   bool Close(Handle socket) override;
   bool Bind(Handle, const Address&) override { return true; }
   bool Listen(Handle, int) override { return true; }
+  bool Shutdown(Handle socket, xserver::ShutdownHow) override;
   bool Connect(Handle, const Address&) override { return false; }
   bool SetNonBlocking(Handle) override { return true; }
   bool SetOption(Handle, xserver::SocketOption, int) override { return true; }

@@ -86,7 +86,7 @@ SimulatedServer::~SimulatedServer() {
 
 void SimulatedServer::InstallHooks() {
   InterruptWait = [] { interrupted = true; };
-  GetTimeInMillis = [] { return simulatedTime; };
+  ReadSystemClock = [] { return simulatedTime; };
   settingStoreHooks.GetNumeric = [](Setting id) {
     return running->options_.numbers.try_emplace(id, FindSetting(id)->initial).first->second;
   };
