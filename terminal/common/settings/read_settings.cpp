@@ -8,8 +8,6 @@
 namespace terminal {
 namespace {
 
-constexpr std::string_view kBooleanNames[] = {"NO", "YES"};
-
 ConnectionSettingStore* ConnectionOf(SettingId id) {
   return GetSettingItem(id).flags.Has(SettingFlag::ConnectionItem) ? SettingStores().connection : nullptr;
 }
@@ -52,7 +50,7 @@ std::string GetSettingText(NameForm form, SettingId id, int value) {
   if (item.displayNames != 0 && value <= item.maximum && (form == NameForm::Display || item.valueNames.empty())) {
     return SettingStoreHooks().LoadLangString(item.displayNames + static_cast<unsigned>(value));
   }
-  const ValueNames names = item.type == SettingType::Boolean ? kBooleanNames : item.valueNames;
+  const ValueNames names = item.valueNames;
   const auto index = static_cast<std::size_t>(value);
   return index < names.size() ? std::string(names[index]) : std::string();
 }

@@ -146,6 +146,7 @@ SettingError StoreText(SettingItem& item, const std::string& text, SettingsRecor
 
 void PutSettingValue(SettingId id, SettingValue value, SettingsRecord& record, StoreFlags flags) {
   SettingItem& item = GetSettingItem(id);
+  if (item.size == 0) return;
   if (IsTextSetting(id)) return SettingStoreHooks().ReportError(kErrorTextAsNumber);
   if (IsKept(item, flags)) return;
   if (!item.flags.Has(SettingFlag::PerSession)) {
@@ -160,7 +161,7 @@ void PutSettingValue(SettingId id, SettingValue value, SettingsRecord& record, S
 SettingError PutSettingText(SettingId id, std::string_view text, SettingsRecord& record, StoreFlags flags) {
   SettingItem& item = GetSettingItem(id);
   const bool character = item.type == SettingType::Character;
-  if (!character && !IsTextSetting(id)) return SettingError::BadValue;
+  if (item.size == 0 || (!character && !IsTextSetting(id))) return SettingError::BadValue;
   if (IsKept(item, flags)) return SettingError::None;
   if (character) {
     StoreNumber(item, text.empty() ? 0 : static_cast<std::uint8_t>(text.front()), record, flags);

@@ -3,10 +3,12 @@
 #include <shlobj.h>
 
 #include "base/path.h"
+#include "base/win/module.h"
 #include "terminal/common/periphery_hooks.h"
 #include "terminal/common/settings/global_store.h"
 #include "terminal/common/settings/setting_hooks.h"
 #include "terminal/common/settings/setting_keywords.h"
+#include "terminal/common/settings/setting_resources.h"
 #include "terminal/companions/usek6x/appearance.h"
 #include "terminal/companions/usek6x/product_registry.h"
 #include "terminal/connect/connection/connection_items.h"
@@ -87,6 +89,17 @@ void StoreSystemDefaults(SettingsRecord& record) {
   Periphery().StoreKeyboardNameDefaults();
 }
 
+// The tables are resources of the program itself, whose own string table names the settings and their values.
+SettingTableSource ProgramSettingTables() {
+  const HMODULE program = GetModuleHandleA(nullptr);
+  const auto resource = [program](unsigned name, unsigned type) {
+    return win::ResourceBytes(program, MAKEINTRESOURCEA(name), MAKEINTRESOURCEA(type));
+  };
+  return {resource(kSettingItemsResourceName, kSettingItemsResourceType),
+          resource(kSetKeywordsResourceName, kSetKeywordsResourceType),
+          [program](unsigned id) { return win::LoadText(program, id); }};
+}
+
 }  // namespace
 
 void StartSettings() {
@@ -104,7 +117,7 @@ void StartSettings() {
   hooks.ReportError = ReportError;
   hooks.LoadLangString = [](unsigned id) { return LoadLangString(id); };
   SettingStores().registry = &registry;
-  LoadSettingTable(StoreSystemDefaults);
+  LoadSettingTable(ProgramSettingTables(), StoreSystemDefaults);
 }
 
 }  // namespace terminal
