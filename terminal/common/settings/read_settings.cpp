@@ -55,9 +55,17 @@ std::string GetSettingText(NameForm form, SettingId id, int value) {
   return index < names.size() ? std::string(names[index]) : std::string();
 }
 
-std::string FormatSettingValue(NameForm form, SettingId id, int value, const SettingsRecord& record) {
+std::string FormatSettingValue(NameForm form, SettingId id, int value) {
+  if (GetSettingItem(id).type == SettingType::Character) return GetSettingTextIn(id, CurrentSettings());
+  return FormatSettingValueIn(form, id, value, CurrentSettings());
+}
+
+std::string FormatSettingValueIn(NameForm form, SettingId id, int value, const SettingsRecord& record) {
+  const SettingItem& item = GetSettingItem(id);
   if (IsTextSetting(id)) return form == NameForm::Script ? GetSettingTextIn(id, record) : GetSettingDefaultText(id);
-  if (GetSettingItem(id).type == SettingType::Character) return GetSettingTextIn(id, record);
+  if (item.type == SettingType::Character) {
+    return value == 0 ? GetSettingTextIn(id, record) : FormatNumber(form, id, item.defaultValue);
+  }
   return FormatNumber(form, id, value);
 }
 
