@@ -44,9 +44,15 @@ class Registry : public RegistrySettingStore {
   void Delete(const char* section, const char* name) override { usek::DeleteRegistryValue(section, name); }
 } registry;
 
+// A setting bound to the connection goes to it before anything else follows the change.
+bool PassedToConnection(SettingId id, const SettingsRecord& record) {
+  if (!IsCurrent(record) || !GetSettingItem(id).flags.Has(SettingFlag::ConnectionBound)) return false;
+  UpdateSlowOutput();
+  ApplyConnectionSettingChange(id);
+  return true;
+}
+
 void Apply(const SettingChange& change) {
-  if (change.InSession() && GetSettingItem(change.id).flags.Has(SettingFlag::ConnectionBound))
-    ApplyConnectionSettingChange(change.id);
   ApplyTerminalChange(change);
   ApplyCharsetChange(change);
   ApplyPermissionChange(change);
@@ -104,10 +110,13 @@ SettingTableSource ProgramSettingTables() {
 
 void StartSettings() {
   SettingHooks& hooks = SettingStoreHooks();
+  // What the connection refused, and so put back, goes no further.
   hooks.ApplySettingChange = [](SettingId id, int value, int oldValue, SettingsRecord& record, StoreFlags flags) {
+    if (PassedToConnection(id, record) && record.Number(id) == oldValue) return;
     Apply({id, value, oldValue, record, flags});
   };
   hooks.SetSettingSpecial = [](SettingId id, std::string_view text, SettingsRecord& record, StoreFlags flags) {
+    if (PassedToConnection(id, record) && record.Text(id) != text) return;
     Apply({id, static_cast<int>(text.size()), 0, record, flags});
   };
   hooks.MatchFontToHostCharset = MatchFontToHostCharset;

@@ -135,6 +135,11 @@ void ApplyTerminalClass(const SettingChange& change) {
     change.StoreAlone(Id::TerminalType, type = TerminalType::Vt400Seven);
   }
   if (change.InSession()) Engine().Synchronize();
+  // The new emulation shows control characters only once it is told so again.
+  if (change.record.IsOn(Id::ShowControlCharacters)) {
+    change.Store(Id::ShowControlCharacters, false);
+    change.Store(Id::ShowControlCharacters, true);
+  }
   if (type == TerminalType::Vt52) EnterVt52(change, old);
   UpdateSevenBit(change);
   if (!change.InSession()) return;
