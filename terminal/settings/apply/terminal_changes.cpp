@@ -166,6 +166,11 @@ void ApplyScreenRows(const SettingChange& change) {
   const int rows = change.record.Number(Id::DisplayRows);
   if (change.record.Number(Id::MaxUserRows) < rows) change.Store(Id::MaxUserRows, rows);
   GetSettingItem(Id::TopMargin).maximum = GetSettingItem(Id::BottomMargin).maximum = rows;
+  // The scrolling margins take in the whole new screen.
+  change.Store(Id::TopMargin, 1);
+  change.Store(Id::LeftMargin, 1);
+  change.Store(Id::BottomMargin, rows);
+  change.Store(Id::RightMargin, change.record.Number(Id::DisplayColumns));
   SendWindowSize();
 }
 
