@@ -17,6 +17,8 @@ struct AutomationHooks {
   Hook<void()> DdeServerShutdown;
   // The constant by which scripts name one value of an enumerated setting, such as "vcUNIX".
   Hook<std::string(SettingId, int value)> ScriptValueName;
+  // The setting's automation property and the script's text of one value; empty for a setting that is no property.
+  Hook<std::string(SettingId, int value)> DescribeSettingForScript;
   // The terminal programs of the suite that the product locator knows.
   Hook<std::vector<SuiteProgram>()> LocateSuitePrograms;
   // Forwards a command to the container of an embedded session.

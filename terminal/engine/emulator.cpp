@@ -57,6 +57,13 @@ void Emulator::Designate(int slot, CharsetCode set, bool userPreferred) {
   StoreDesignations(designations);
 }
 
+int Emulator::CharsetSlotState(SettingId slot, int value) {
+  const int index = static_cast<int>(slot) - static_cast<int>(SettingId::G0);
+  if (index < 0 || index >= kCharsetSlots) return 0;
+  if (value != kReadSlotMark) userPreferred_[index] = value != 0;
+  return userPreferred_[index];
+}
+
 void Emulator::InvokeLeft(int slot) { StoreDesignations({seen_.designations.slots, slot, seen_.designations.right}); }
 void Emulator::InvokeRight(int slot) { StoreDesignations({seen_.designations.slots, seen_.designations.left, slot}); }
 

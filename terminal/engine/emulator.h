@@ -131,6 +131,10 @@ class Emulator {
   const Designations& GetDesignations() const { return seen_.designations; }
   void Designate(int slot, CharsetCode set, bool userPreferred = false);
   bool IsUserPreferred(int slot) const { return userPreferred_[slot]; }
+  // The mark of a slot named by its setting, G0 to G3: whether it holds the user-preferred supplemental set as such,
+  // and so follows a change of the host's set. kReadSlotMark reads the mark; 0 or 1 sets it. Gives the mark.
+  static constexpr int kReadSlotMark = 2;
+  int CharsetSlotState(SettingId slot, int value);
   void InvokeLeft(int slot);
   void InvokeRight(int slot);
   int singleShift = 0;  // the slot of the next character, or 0

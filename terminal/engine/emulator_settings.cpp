@@ -214,9 +214,9 @@ void Emulator::ApplyHostCharset(const Seen& before) {
     return ResetCharsetDesignations();
   }
 
+  // Between the two Latin supplements, every slot that holds the preferred set as such follows it.
   Designations designations = seen_.designations;
-  for (int slot = 0; slot < kCharsetSlots; ++slot) {
-    if (designations.slots[slot] != earlier && designations.slots[slot] != host) userPreferred_[slot] = false;
+  for (int slot = 0; slot < kCharsetSlots && host != earlier; ++slot) {
     if (userPreferred_[slot]) designations.slots[slot] = host;
   }
   StoreDesignations(designations);

@@ -21,6 +21,7 @@
 #include "terminal/services/app_windows.h"
 #include "terminal/services/messages.h"
 #include "terminal/services/product_folders.h"
+#include "terminal/settings/apply/apply_settings.h"
 #include "terminal/settings/dialogs/menu_setup.h"
 #include "terminal/settings/dialogs/setup_commands.h"
 #include "terminal/settings/documents/document_commands.h"
@@ -111,6 +112,8 @@ void InstallProgram() {
   StartupHooks& startup = Startup();
   startup.InstallLayers = [] {
     InstallLayers();
+    // Automation binds its properties to the settings by their names, so it comes after the setting table.
+    StartSettings();
     automation::InstallAutomation();
   };
   startup.StartAutomation = automation::StartAutomation;

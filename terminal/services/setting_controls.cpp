@@ -18,7 +18,7 @@ size_t LongestText(SettingId id) { return IsTextSetting(id) ? static_cast<size_t
 bool SettingAccepts(SettingId id, const std::string& text, const SettingsRecord& record) {
   const auto trial = std::make_unique<SettingsRecord>(record);
   trial->holdsGlobals = true;
-  PutSettingText(id, text, *trial, StoreFlag::Internal);
+  SetSettingTextIn(id, text, *trial);
   return base::EqualsIgnoringCase(GetSettingTextIn(id, *trial), text);
 }
 

@@ -124,6 +124,11 @@ void InstallAutomation() {
   };
   ScriptUp().LookupErrorMessage = [](int error) { return DescribeError(error).text; };
   Automation().ScriptValueName = ScriptConstantName;
+  Automation().DescribeSettingForScript = [](SettingId id, int value) {
+    const std::string property = ScriptUp().PropertyName(id);
+    const std::string name = property.empty() ? std::string{} : ScriptConstantName(id, value);
+    return name.empty() ? property : property + ' ' + name;
+  };
 }
 
 bool StartAutomation(bool startedForAutomation) {

@@ -120,8 +120,12 @@ SettingError PutGlobalValue(SettingId id, int value, SettingsRecord& record, Sto
 }
 
 SettingError PutGlobalText(SettingId id, std::string_view text, const SettingsRecord& record, StoreFlags flags) {
+  ConnectionSettingStore* connection = ConnectionHolding(id);
+  // Any record may name only a hosts file that exists; only the session's goes to the connection.
+  const bool missingHosts = id == Id::HostsFile && connection && !text.empty() && !connection->HostsFileExists(text);
+  if (missingHosts) return SettingError::FileNotFound;
   if (!IsCurrent(record)) return SettingError::None;
-  if (ConnectionSettingStore* connection = ConnectionHolding(id)) return connection->PutText(id, text, flags);
+  if (connection) return connection->PutText(id, text, flags);
   const RegistryPlace* place = FindPlace(id);
   return place && !WriteText(*place, text, {}) ? SettingError::BadValue : SettingError::None;
 }

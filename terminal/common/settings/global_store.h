@@ -18,6 +18,8 @@ class ConnectionSettingStore {
   virtual std::string Text(SettingId id) = 0;
   virtual SettingError PutValue(SettingId id, int value, StoreFlags flags) = 0;
   virtual SettingError PutText(SettingId id, std::string_view text, StoreFlags flags) = 0;
+  // Whether a hosts file of that name can be found, as a store of HostsFile would look for it.
+  virtual bool HostsFileExists(std::string_view name) = 0;
 
   // For the connection items only; DefaultText also for ConnectionType.
   virtual int Minimum(SettingId id) = 0;

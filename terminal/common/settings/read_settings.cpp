@@ -8,8 +8,6 @@
 namespace terminal {
 namespace {
 
-constexpr std::string_view kBooleanNames[] = {"NO", "YES"};
-
 ConnectionSettingStore* ConnectionOf(SettingId id) {
   return GetSettingItem(id).flags.Has(SettingFlag::ConnectionItem) ? SettingStores().connection : nullptr;
 }
@@ -52,14 +50,22 @@ std::string GetSettingText(NameForm form, SettingId id, int value) {
   if (item.displayNames != 0 && value <= item.maximum && (form == NameForm::Display || item.valueNames.empty())) {
     return SettingStoreHooks().LoadLangString(item.displayNames + static_cast<unsigned>(value));
   }
-  const ValueNames names = item.type == SettingType::Boolean ? kBooleanNames : item.valueNames;
+  const ValueNames names = item.valueNames;
   const auto index = static_cast<std::size_t>(value);
   return index < names.size() ? std::string(names[index]) : std::string();
 }
 
-std::string FormatSettingValue(NameForm form, SettingId id, int value, const SettingsRecord& record) {
+std::string FormatSettingValue(NameForm form, SettingId id, int value) {
+  if (GetSettingItem(id).type == SettingType::Character) return GetSettingTextIn(id, CurrentSettings());
+  return FormatSettingValueIn(form, id, value, CurrentSettings());
+}
+
+std::string FormatSettingValueIn(NameForm form, SettingId id, int value, const SettingsRecord& record) {
+  const SettingItem& item = GetSettingItem(id);
   if (IsTextSetting(id)) return form == NameForm::Script ? GetSettingTextIn(id, record) : GetSettingDefaultText(id);
-  if (GetSettingItem(id).type == SettingType::Character) return GetSettingTextIn(id, record);
+  if (item.type == SettingType::Character) {
+    return value == 0 ? GetSettingTextIn(id, record) : FormatNumber(form, id, item.defaultValue);
+  }
   return FormatNumber(form, id, value);
 }
 

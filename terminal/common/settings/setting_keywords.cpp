@@ -1,359 +1,59 @@
 #include "terminal/common/settings/setting_keywords.h"
 
+#include <deque>
+#include <vector>
+
+#include "base/byte_reader.h"
+#include "terminal/common/settings/setting_resources.h"
 #include "terminal/common/settings/setting_table.h"
 
 namespace terminal {
 namespace {
 
-using Id = SettingId;
+constexpr std::size_t kEntryHeaderBytes = 4;  // the number, the flag byte and the spare byte
 
-constexpr KeywordFlags kListed = KeywordFlag::Listed;
-constexpr KeywordFlags kIgnored = kListed | KeywordFlag::Ignored;
-constexpr KeywordFlags kReadOnly = kListed | KeywordFlag::Readable;
-constexpr KeywordFlags kPreferredReadOnly = kReadOnly | KeywordFlag::Preferred;
-constexpr KeywordFlags kHidden = KeywordFlag::Readable | KeywordFlag::Settable;
-constexpr KeywordFlags kSynonym = kListed | kHidden;
-constexpr KeywordFlags kPreferred = kSynonym | KeywordFlag::Preferred;
-constexpr KeywordFlags kConnection = kPreferred | KeywordFlag::ConnectionHeld;
-constexpr KeywordFlags kConnectionNamed = kConnection | KeywordFlag::ConnectionNames;
-
-constexpr SettingKeyword kKeywords[] = {
-    {"ADD-LINE-FEEDS", Id::None, kIgnored},
-    {"ADDS-VP2", Id::AddsViewpoint, kSynonym},
-    {"ALERT", Id::YclAlert, kPreferred},
-    {"ALLOW-JIS", Id::AllowJis, kPreferred},
-    {"ALLOW-REMAP-WIN-KEYSTROKES", Id::KeyboardMapRestrictedKeys, kSynonym},
-    {"ANSI-SCREEN-COLOR", Id::AnsiScreenColor, kPreferred},
-    {"ANSWERBACK", Id::Answerback, kPreferred},
-    {"ANSWERBACK-CONCEALED", Id::AnswerbackConcealed, kListed},
-    {"ASCII-FILE-TYPE", Id::TextFileCharacterSet, kPreferred},
-    {"ASTERISK", Id::ConnectionIndicator, kSynonym},
-    {"AUTO-ALPHA", Id::None, kIgnored},
-    {"AUTO-ANSWERBACK", Id::AutoAnswerback, kPreferred},
-    {"AUTO-FONT-SIZE", Id::AutoFontSize, kPreferred},
-    {"AUTO-FORM-FEED", Id::AutoFormFeed, kPreferred},
-    {"AUTO-INDENT", Id::YclEditAutoIndent, kPreferred},
-    {"AUTO-LINE-FEED", Id::AutoLineFeed, kPreferred},
-    {"AUTO-PRINT", Id::PrinterLogging, kPreferred},
-    {"AUTO-REPEAT", Id::AutoRepeat, kPreferred},
-    {"AUTOTERM", Id::None, kIgnored},
-    {"BAUD", Id::Baud, kConnectionNamed},
-    {"BELL-ENABLED", Id::Bell, kPreferred},
-    {"BLINK-CHARACTERS", Id::BlinkCharacters, kPreferred},
-    {"BLOCK-SIZE", Id::OldZyvBlockSize, kPreferred},
-    {"BLOCK-TERMINATOR", Id::BlockTerminator, kPreferred},
-    {"BOLD-CHARACTERS", Id::BoldCharacters, kPreferred},
-    {"BREAK-ENABLED", Id::BreakEnabled, kPreferred},
-    {"BREAK-LENGTH", Id::BreakLength, kPreferred},
-    {"CAPS-LOCK", Id::CapsLock, kPreferred},
-    {"CAPTURE", Id::Capture, kPreferred},
-    {"CHARACTER-DELAY", Id::CharacterDelay, kConnection},
-    {"CHARACTER-MAPPING", Id::AllowCharacterMapping, kSynonym},
-    {"CHECK-PARITY", Id::CheckParity, kConnection},
-    {"CLEARTERM", Id::None, kIgnored},
-    {"COLUMNS-EXCEEDED-ACTION", Id::PrinterColumnsExceeded, kSynonym},
-    {"COLUMNS-PER-SCROLL", Id::ColumnsPerScroll, kPreferred},
-    {"COMPENSATE-FRAME-SPACES", Id::CompensateFrameSpaces, kPreferred},
-    {"COMPOSE-ACTIVE", Id::ComposeActive, kListed},
-    {"COMPRESS-BLANK-LINES", Id::CompressBlankLines, kPreferred},
-    {"COMPRESSION", Id::ZyvCompression, kPreferred},
-    {"COMWIN-IMMED", Id::YclEditImmediate, kPreferred},
-    {"CONFIRM-TEMPLATE-SAVING", Id::ConfirmTemplateSaving, kSynonym},
-    {"CONNECT-ON-STARTUP", Id::StartupAction, kPreferred},
-    {"CONNECT-ON-STARTUP-TEMPLATE", Id::StartupConnection, kPreferred},
-    {"CONNECTION", Id::None, kIgnored},
-    {"CONNECTION-ERROR", Id::ConnectionError, kListed},
-    {"CONNECTION-ERROR-MESSAGE", Id::ConnectionErrorMessage, kListed},
-    {"CONNECTION-INDICATOR", Id::ConnectionIndicator, kPreferred},
-    {"CONNECTION-SETTINGS", Id::ConnectionSettings, kPreferred},
-    {"CONTINUE-REPORT", Id::ContinueReport, kPreferred},
-    {"CONTINUE-SET", Id::YclIgnoreUnknownSettings, kPreferred},
-    {"CR/LF=SEPARATOR", Id::ConvertEolToSeparator, kPreferred},
-    {"CR=SEPARATOR", Id::ConvertEolToSeparator, kSynonym},
-    {"CTRL-Z=EOF", Id::ReadCtrlZAsEof, kPreferred},
-    {"CTS-REQUIRED", Id::CtsRequired, kConnection},
-    {"CURSOR-BLINK", Id::CursorBlink, kPreferred},
-    {"CURSOR-STYLE", Id::CursorShape, kPreferred},
-    {"CURSOR-VISIBLE", Id::CursorVisible, kPreferred},
-    {"DA-RESPONSE", Id::TerminalId, kPreferred},
-    {"DATA-BITS-PARITY", Id::DataBitsParity, kConnectionNamed},
-    {"DATACOMM-NODE", Id::ConnectionNode, kConnection},
-    {"DATACOMM-PORT", Id::ConnectionPort, kConnectionNamed},
-    {"DDE-SERVER-ENABLE", Id::DdeServerEnable, kPreferred},
-    {"DDE-SERVER-NAME", Id::DdeServerName, kPreferred},
-    {"DDE-TIMEOUT", Id::DdeTimeout, kPreferred},
-    {"DECNRCM", Id::UseNrc, kSynonym},
-    {"DEFAULT-SCRIPT-LANGUAGE", Id::DefaultScriptLanguage, kListed},
-    {"DEFAULT-TRANSFER-METHOD", Id::ZyvTransferType, kPreferred},
-    {"DELETE-TRAILING-SPACES", Id::DeleteTrailingSpaces, kPreferred},
-    {"DISABLE-CLOCK", Id::None, kIgnored},
-    {"DISABLE-COMP-CODES", Id::DisableCompletionCodes, kPreferred},
-    {"DISABLE-INTERRUPT", Id::DisableInterrupt, kPreferred},
-    {"DISABLE-MESSAGES", Id::DisableMessages, kPreferred},
-    {"DISABLE-PRINTER-TRANSLATION", Id::DisablePrinterTranslation, kPreferred},
-    {"DISABLE-TRANSLATION", Id::DisableTranslation, kPreferred},
-    {"DISCARD-FILE-LINE-FEEDS", Id::None, kIgnored},
-    {"DISCONNECT-DELAY", Id::None, kIgnored},
-    {"DISCONNECT-ON-EXIT", Id::DisconnectOnExit, kConnection},
-    {"DISPLAY-COLUMNS", Id::DisplayColumns, kPreferred},
-    {"DISPLAY-CONTROL-CHARACTERS", Id::ShowControlCharacters, kPreferred},
-    {"DISPLAY-MEMORY-BLOCKS", Id::DisplayMemoryBlocks, kPreferred},
-    {"DISPLAY-ROWS", Id::DisplayRows, kPreferred},
-    {"DISPLAY-TERMINAL-KEYBOARD", Id::ShowTerminalKeyboard, kPreferred},
-    {"DSR-REQUIRED", Id::DsrRequired, kConnection},
-    {"ELAPSED-TIME", Id::ElapsedTime, kListed},
-    {"ENABLE-HOST-DIRECTORY", Id::EnableHostDirectory, kListed},
-    {"ENABLE-OLE-AUTOMATION", Id::EnableOleAutomation, kListed},
-    {"ENABLE-NB", Id::EnableBasic, kListed},
-    {"ENABLE-NB-HOST", Id::EnableBasicHost, kListed},
-    {"ENABLE-NB-LOCAL", Id::EnableBasicLocal, kListed},
-    {"ENABLE-YCL", Id::EnableYcl, kListed},
-    {"ENABLE-YCL-LOCAL", Id::EnableYclLocal, kListed},
-    {"ENABLE-TRACING", Id::EnableTracing, kListed},
-    {"END-OF-LINE-WRAP", Id::EndOfLineWrap, kPreferred},
-    {"ENHANCED-SERIAL-DATACOMM", Id::EnhancedSerial, kConnection},
-    {"ENQ-ACK", Id::EnqAck, kPreferred},
-    {"EVENT-TRACE", Id::EventTrace, kSynonym},
-    {"EXITS-DISABLED", Id::DisableExit, kPreferred},
-    {"FAST-FILE-XFER", Id::ZyvFastFileTransfer, kPreferred},
-    {"FILE-TRANSFER-MESSAGE-FROM-HOST", Id::HostMessage, kListed},
-    {"FONT-CACHE", Id::FontCache, kSynonym},
-    {"FONT-NAME", Id::FontName, kPreferred},
-    {"FONT-HEIGHT", Id::FontHeight, kReadOnly},
-    {"FONT-SIZE", Id::FontSize, kPreferred},
-    {"FONT-WIDTH", Id::FontWidth, kReadOnly},
-    {"FORCE-AUTO-REPEAT", Id::ForceAutoRepeat, kPreferred},
-    {"FORCE-C1-CONTROLS", Id::ForceC1Controls, kPreferred},
-    {"FORCE-CTERM-FRAME-SIZE", Id::ZyvUseCtermFrameSize, kPreferred},
-    {"FRAME-TERMINAL-COLOR", Id::FrameColorIndex, kListed},
-    {"FRAME-TERMINAL-WINDOW", Id::ShowTerminalFrame, kPreferred},
-    {"GLOBAL-CAPS-SCROLL", Id::GlobalCapsLock, kPreferred},
-    {"GLOBAL-NUM-LOCK", Id::GlobalNumLock, kPreferred},
-    {"HAVE-PRINTER", Id::HavePrinter, kPreferred},
-    {"HORIZONTAL-COUPLING", Id::HorizontalCoupling, kPreferred},
-    {"HOST-CHARACTER-SET", Id::HostCharacterSet, kPreferred},
-    {"HOST-FILE-NAME", Id::HostFileName, kListed},
-    {"HOST-INITIATED-COMMANDS", Id::HostInitiatedCommands, kPreferred},
-    {"HOST-PROMPT", Id::HostTriggerCharacter, kPreferred},
-    {"HOST-RECORD-SIZE", Id::ZyvHostRecordSize, kSynonym},
-    {"HOST-SERVER", Id::None, kIgnored},
-    {"HOST-START-OLD", Id::OldZyvStartupCommand, kPreferred},
-    {"HOST-START-ZYV", Id::ZyvStartupCommand, kPreferred},
-    {"HOST-STARTUP", Id::HostStartCommand, kPreferred},
-    {"HOST-STATUS-LINE", Id::HostStatusLine, kPreferred},
-    {"HOST-USER", Id::None, kIgnored},
-    {"HOT-KEY", Id::HotKey, kHidden},
-    {"IGNORE-COLOR-PAIRS", Id::None, kIgnored},
-    {"INSERT-CHARACTER", Id::InsertMode, kPreferred},
-    {"INVERSE-VIDEO", Id::InverseVideo, kPreferred},
-    {"JISROMAN-G0", Id::JisRomanG0, kPreferred},
-    {"JUMP-SCROLL-SPEED", Id::JumpScrollSpeed, kPreferred},
-    {"KATAKANA-DISPLAY", Id::KatakanaDisplay, kPreferred},
-    {"KERMIT-AUTOMATIC-SERVER", Id::KermitAutomaticServer, kPreferred},
-    {"KERMIT-CHECKSUM", Id::KermitChecksum, kPreferred},
-    {"KERMIT-PACKET-SIZE", Id::KermitPacketSize, kPreferred},
-    {"KERMIT-RECEIVE-END", Id::KermitReceiveEndCharacter, kPreferred},
-    {"KERMIT-RECEIVE-START", Id::KermitReceiveStartCharacter, kPreferred},
-    {"KERMIT-SEND-END", Id::KermitSendEndCharacter, kPreferred},
-    {"KERMIT-SEND-START", Id::KermitSendStartCharacter, kPreferred},
-    {"KERMIT-START-REMOTE-RECEIVE", Id::KermitReceiveStartupCommand, kPreferred},
-    {"KERMIT-START-REMOTE-SEND", Id::KermitSendStartupCommand, kPreferred},
-    {"KERMIT-START-REMOTE-SERVER", Id::KermitServerStartupCommand, kPreferred},
-    {"KERMIT-TRANSFER-METHOD", Id::KermitTransferType, kPreferred},
-    {"KERMIT-TRANSLATE-CHARS", Id::KermitTranslateCharacters, kPreferred},
-    {"KERMIT-TRANSLATE-FILENAMES", Id::KermitTranslateFilenames, kPreferred},
-    {"KERMIT-WINDOW-SIZE", Id::KermitWindowSize, kPreferred},
-    {"KEYBOARD-LOCK", Id::KeyboardLocked, kPreferred},
-    {"KEYBOARD-TYPE", Id::NationalReplacementSet, kSynonym},
-    {"KEYMAP-BYPASS-LOCK", Id::AllowMappedKeysWhenLocked, kPreferred},
-    {"LABEL-LINES", Id::None, kIgnored},
-    {"LAT-DESTINATION-PORT", Id::LatDestinationPort, kConnection},
-    {"LAT-NODE", Id::LatNode, kConnection},
-    {"LINE-DELAY", Id::LineDelay, kConnection},
-    {"LINE-WIDTH-COMPRESSED", Id::None, kIgnored},
-    {"LINE-WIDTH-EXPANDED", Id::None, kIgnored},
-    {"LINE-WIDTH-NORMAL", Id::None, kIgnored},
-    {"LITERAL-ESCAPE", Id::LiteralEscape, kPreferred},
-    {"LOCAL-ECHO", Id::LocalEcho, kPreferred},
-    {"LOCAL-FILE-NAME", Id::LocalFileName, kReadOnly},
-    {"LOG-BOTTOM", Id::PrinterLogging, kSynonym},
-    {"MARGIN-BELL", Id::MarginBell, kPreferred},
-    {"MAX-XOFF-TIME", Id::MaxXoffTime, kConnection},
-    {"MCS-TO-NRC", Id::ConvertMcsToNrc, kPreferred},
-    {"MOUSE-BUTTON", Id::MouseButton, kReadOnly},
-    {"MULTI-PAGE", Id::MultiplePageTerminal, kPreferred},
-    {"NATIONAL-REPLACEMENT-SET", Id::NationalReplacementSet, kPreferred},
-    {"NEW-PAGE-ON-CLS", Id::NewPageOnClear, kPreferred},
-    {"NRC-TO-MCS", Id::ConvertNrcToMcs, kPreferred},
-    {"NSVT-PORT", Id::NsvtPort, kConnection},
-    {"NUM-LOCK", Id::NumLock, kPreferred},
-    {"OLE-SERVER-NAME", Id::OleServerName, kPreferred},
-    {"ON-DEMAND-FONTS", Id::OnDemandFonts, kPreferred},
-    {"PAGE-COUPLING", Id::PageCoupling, kPreferred},
-    {"PASTE-BUFFER", Id::PasteBufferSize, kPreferred},
-    {"PASTE-DELAY", Id::PasteDelay, kPreferred},
-    {"TQL-ACTIVITY-TIMER", Id::TqlActivityTimeout, kPreferred},
-    {"TQL-HOST-SERVER", Id::TqlStartupCommand, kPreferred},
-    {"PRESERVE-NRC", Id::PreserveNrc, kPreferred},
-    {"PRINT-MODE", Id::PrinterMode, kListed},
-    {"PRINT-REGION", Id::PrintScrollingRegion, kListed},
-    {"PRINTER-BAUD", Id::None, kIgnored},
-    {"PRINTER-BOTTOM-MARGIN", Id::PrinterSkipLines, kPreferred},
-    {"PRINTER-BYPASS", Id::BypassPrinterDriver, kPreferred},
-    {"PRINTER-CLOSE-MANUALLY", Id::ClosePrinterManually, kPreferred},
-    {"PRINTER-COLUMNS", Id::PrinterColumns, kPreferred},
-    {"PRINTER-CONTROL", Id::None, kIgnored},
-    {"PRINTER-DEFAULT", Id::DefaultPrinter, kPreferred},
-    {"PRINTER-FAST-TEXT", Id::UseDefaultPrinterFont, kPreferred},
-    {"PRINTER-FILE", Id::PrintFile, kPreferred},
-    {"PRINTER-FONT-NAME", Id::PrinterFontName, kPreferred},
-    {"PRINTER-FLOW-CONTROL", Id::None, kIgnored},
-    {"PRINTER-FONT", Id::None, kIgnored},
-    {"PRINTER-FONT-SIZE", Id::None, kIgnored},
-    {"PRINTER-INTERFACE", Id::PrintToDisk, kPreferred},
-    {"PRINTER-INVERSE-FONT", Id::PrinterInverseFont, kPreferred},
-    {"PRINTER-LEFT-MARGIN", Id::None, kIgnored},
-    {"PRINTER-OPEN", Id::PrinterOpen, kReadOnly},
-    {"PRINTER-PARITY", Id::None, kIgnored},
-    {"PRINTER-PASS-ESCAPE", Id::PrinterPassEscape, kPreferred},
-    {"PRINTER-PASSTHRU-CONV", Id::PrinterPassThroughConversion, kPreferred},
-    {"PRINTER-PIXEL-INDENT", Id::PrinterPixelIndent, kSynonym},
-    {"PRINTER-ROWS", Id::PrinterRows, kPreferred},
-    {"PRINTER-STOPBITS", Id::None, kIgnored},
-    {"PRINTER-TO-HOST", Id::PrinterToHost, kListed},
-    {"PRINTER-USES-HOST-CHAR-SET", Id::DisablePrinterTranslation, kSynonym},
-    {"PRINTER-TIMEOUT", Id::PrinterTimeout, kPreferred},
-    {"PROCESS-DATACOMM", Id::ProcessDataComm, kPreferred},
-    {"QUIET-COMMAND", Id::QuietCommand, kPreferred},
-    {"QUIET-DISPLAY", Id::QuietDisplay, kPreferred},
-    {"QUIET-STATUS", Id::QuietStatus, kPreferred},
-    {"RECEIVE-PACING", Id::ReceivePacing, kConnectionNamed},
-    {"RECEIVE-TIMEOUT", Id::TransferReceiveTimeout, kPreferred},
-    {"REMOTE-MODE", Id::Online, kPreferred},
-    {"RETRY-LIMIT", Id::TransferRetryLimit, kPreferred},
-    {"SAVE-FROM-SCROLLING-REGION", Id::SaveFromScrollingRegion, kPreferred},
-    {"SAVE-PASSWORDS", Id::SavePasswords, kPreferred},
-    {"SAVE-WINDOW-LOCATION", Id::SaveWindowPosition, kPreferred},
-    {"SCROLL-LOCK=STOP", Id::None, kIgnored},
-    {"SEPARATOR=CR", Id::ConvertSeparatorToEol, kSynonym},
-    {"SEPARATOR=CR/LF", Id::ConvertSeparatorToEol, kPreferred},
-    {"SESSION#", Id::SessionNumber, kConnection},
-    {"SHELL-MEMORY", Id::ShellMemory, kHidden},
-    {"SHOW-TOOLBAR", Id::ShowToolbar, kPreferred},
-    {"SINGLE-BYTE-UPSS", Id::SingleByteUpss, kPreferred},
-    {"SMOOTH-SCROLL", Id::SmoothScroll, kPreferred},
-    {"SPACES-PER-TAB", Id::SpacesPerTab, kPreferred},
-    {"SPACES-TO-TABS", Id::WriteSpacesAsTab, kPreferred},
-    {"START-TIMEOUT", Id::TransferStartTimeout, kPreferred},
-    {"STOPBITS", Id::StopBits, kConnectionNamed},
-    {"STRIP-NULLS-DELS", Id::StripIncomingNullsDels, kPreferred},
-    {"SUB-BLOCK-LENGTH", Id::OldZyvSubBlockLength, kPreferred},
-    {"SUSPEND-DATACOMM", Id::SuspendDatacomm, kPreferred},
-    {"SYSTEM-TYPE", Id::ZyvHostSystem, kPreferred},
-    {"TABS-TO-SPACES", Id::ReadTabAsSpaces, kPreferred},
-    {"TELNET-BINARY", Id::TelnetBinary, kConnection},
-    {"TELNET-BREAK", Id::TelnetBreak, kConnection},
-    {"TELNET-ECHO", Id::TelnetEcho, kConnection},
-    {"TELNET-LF-AFTER-CR", Id::TelnetLfAfterCr, kConnection},
-    {"TELNET-NEGOTIATION", Id::TelnetNegotiation, kConnection},
-    {"TELNET-PORT", Id::TelnetPort, kConnection},
-    {"TELNET-SET-WINDOW-SIZE", Id::TelnetWindowSize, kConnection},
-    {"TELNET-TERMINAL", Id::TelnetTerminal, kConnection},
-    {"TELNET-USE-EMULATOR-TERMINAL", Id::TelnetUseEmulatorTerminal, kConnection},
-    {"TERMINAL-BEEP", Id::TerminalSound, kPreferred},
-    {"TERMINAL-CLASS", Id::TerminalClass, kPreferred},
-    {"TERMINAL-TYPE", Id::TerminalType, kPreferred},
-    {"TRACE", Id::Trace, kPreferred},
-    {"TRANSFER-8DOT3-FILENAME-CASE", Id::Transfer8Dot3FilenameCase, kPreferred},
-    {"TRANSFER-AUTO-DETECT-ASCII", Id::AutoDetectAscii, kListed},
-    {"TRANSFER-AUTO-DETECT-BINARY", Id::AutoDetectBinary, kListed},
-    {"TRANSFER-AUTO-DETECT-OTHERWISE", Id::AutoDetectOtherwise, kListed},
-    {"TRANSFER-DISPOSITION", Id::TransferDisposition, kPreferred},
-    {"TRANSFER-DOWNLOAD-DIRECTORY", Id::TransferDownloadDirectory, kPreferred},
-    {"TRANSFER-ELAPSED-TIME", Id::TransferElapsedTime, kPreferredReadOnly},
-    {"TRANSFER-END-CHAR", Id::ZyvEndCharacter, kPreferred},
-    {"TRANSFER-ERRORS-TOTAL", Id::TransferErrorsTotal, kPreferredReadOnly},
-    {"TRANSFER-EXTRA-CHARS", Id::ZyvExtraCharacters, kPreferred},
-    {"TRANSFER-FRAME-SIZE", Id::ZyvFrameSize, kPreferred},
-    {"TRANSFER-HOST-RECORD-SIZE", Id::ZyvHostRecordSize, kPreferred},
-    {"TRANSFER-KEEP-FILE", Id::ZyvKeepFile, kPreferred},
-    {"TRANSFER-LINK", Id::ZyvTransferLink, kListed},
-    {"TRANSFER-MESSAGE", Id::TransferMessage, kPreferredReadOnly},
-    {"TRANSFER-METHOD", Id::TransferMethod, kReadOnly},
-    {"TRANSFER-MPE-FILENAMES", Id::ZyvMpeFilenames, kPreferred},
-    {"TRANSFER-MPE-STREAM", Id::ZyvMpeStream, kPreferred},
-    {"TRANSFER-PRESENTATION", Id::ZyvPresentation, kPreferred},
-    {"TRANSFER-PRESERVE-COUNTS", Id::ZyvPreserveCounts, kPreferred},
-    {"TRANSFER-PRESERVE-DATE", Id::ZyvPreserveDate, kPreferred},
-    {"TRANSFER-PROTOCOL", Id::TransferProtocol, kPreferred},
-    {"TRANSFER-QEDIT-FORMAT", Id::ZyvQeditFormat, kPreferred},
-    {"TRANSFER-RECEIVE-AS-8DOT3", Id::TransferReceiveAs8Dot3, kPreferred},
-    {"TRANSFER-REMOVE-EXTENSION", Id::ZyvRemoveExtension, kPreferred},
-    {"TRANSFER-SEND-SPOOLED", Id::ZyvSendSpooled, kPreferred},
-    {"TRANSFER-SHOW-HIDDEN", Id::ZyvShowHidden, kPreferred},
-    {"TRANSFER-SHOW-HOST-DIR", Id::ZyvShowHostDirectory, kListed},
-    {"TRANSFER-SPACES-TO-UNDERSCORES", Id::TransferSpacesToUnderscores, kPreferred},
-    {"TRANSFER-START-CHAR", Id::ZyvStartCharacter, kPreferred},
-    {"TRANSFER-SUBMIT-BATCH", Id::ZyvSubmitBatch, kPreferred},
-    {"TRANSFER-SUBMIT-PRINT", Id::ZyvSubmitPrint, kPreferred},
-    {"TRANSFER-TERMINATOR", Id::ZyvFrameTerminator, kPreferred},
-    {"TRANSFER-TRANSLATE-CCTL", Id::ZyvTranslateCctl, kPreferred},
-    {"TRANSFER-UNDERSCORES-TO-SPACES", Id::TransferUnderscoresToSpaces, kPreferred},
-    {"TRANSFER-UNITS", Id::TransferBytesTotal, kReadOnly},
-    {"TRANSFER-UPDATE-HOST-DIR", Id::ZyvUpdateHostDirectory, kPreferred},
-    {"TRANSFER-USE-BLOCK-READS", Id::ZyvUseBlockReads, kPreferred},
-    {"TRANSFER-WINDOW-SIZE", Id::ZyvWindowSize, kPreferred},
-    {"TRANSFER-WITH-ATTRIBUTES", Id::ZyvTransferWithAttributes, kPreferred},
-    {"TRANSMIT", Id::None, kIgnored},
-    {"TRANSMIT-PACING", Id::TransmitPacing, kConnectionNamed},
-    {"TRANSMIT-XON-XOFF", Id::TransmitXonXoff, kPreferred},
-    {"TURNAROUND-DELAY", Id::TurnaroundDelay, kSynonym},
-    {"UNDERLINE-CHARACTERS", Id::UnderlineCharacters, kPreferred},
-    {"UPSS", Id::None, kIgnored},
-    {"USE-ANSI-COLOR", Id::UseAnsiColor, kPreferred},
-    {"USE-BITMAP", Id::ScrollOptimization, kPreferred},
-    {"USE-DISK-FOR-DISPLAY", Id::UseDiskForDisplay, kListed},
-    {"USE-NET-SETTINGS", Id::UseNetSettings, kConnection},
-    {"USE-NRC", Id::UseNrc, kPreferred},
-    {"USER-DEFINED-KEYS-LOCKED", Id::UserDefinedKeysLocked, kPreferred},
-    {"USER-FEATURES-LOCKED", Id::UserFeaturesLocked, kPreferred},
-    {"VARIABLE-LENGTH", Id::VariableLength, kPreferred},
-    {"VARIABLES", Id::VariableCount, kPreferred},
-    {"VAX-BREAK-ON-NULL", Id::ZyvTerminateOnNull, kPreferred},
-    {"VERTICAL-COUPLING", Id::VerticalCoupling, kPreferred},
-    {"VIDEO-BUFFER", Id::None, kIgnored},
-    {"VT-BACKSPACE-SENDS", Id::VtBackspaceSends, kPreferred},
-    {"VT-CURSOR-KEY-MODE", Id::CursorKeyMode, kPreferred},
-    {"VT-KEYPAD-MODE", Id::KeypadMode, kPreferred},
-    {"WEAK-DCS", Id::WeakDcs, kPreferred},
-    {"WIDE-LINES-CONTINUE", Id::WideLinesContinue, kListed},
-    {"WINDOW-TITLE", Id::Caption, kPreferred},
-    {"WINDOWS-TIMER", Id::WindowsTimer, kHidden},
-    {"WRITE-CTRLZ", Id::WriteCtrlZAsEof, kPreferred},
-    {"XMODEM-CRC", Id::XmodemCrc, kSynonym},
-    {"XMODEM-EXTENSION", Id::XmodemExtension, kPreferred},
-    {"XMODEM-TRANSFER-METHOD", Id::XmodemTransferType, kPreferred},
-    {"XMODEM-TRANSLATE-CHARS", Id::XmodemTranslateCharacters, kPreferred},
-    {"XOFF-ON-MODE-SWITCH", Id::None, kIgnored},
-    {"XOFF-REPEAT", Id::XoffRepeat, kConnection},
-    {"ZMODEM-ALLOW-AUTO-DOWNLOAD", Id::ZmodemAutoDownload, kPreferred},
-    {"ZMODEM-DELETE-CANCELLED-FILES", Id::ZmodemDeleteCancelledReceives, kPreferred},
-    {"ZMODEM-DISPOSITION", Id::ZmodemDisposition, kSynonym},
-    {"ZMODEM-ESCAPE-CONTROL-CHARS", Id::ZmodemEscapeControlChars, kListed},
-    {"ZMODEM-PACKET-SIZE", Id::ZmodemPacketSize, kPreferred},
-    {"ZMODEM-START-REMOTE-RECEIVE", Id::ZmodemReceiveStartupCommand, kPreferred},
-    {"ZMODEM-START-REMOTE-SEND", Id::ZmodemSendStartupCommand, kPreferred},
-    {"ZMODEM-TRANSFER-METHOD", Id::ZmodemTransferType, kPreferred},
-    {"ZMODEM-TRANSLATE-CHARS", Id::ZmodemTranslateCharacters, kPreferred},
-    {"ZMODEM-TRANSLATE-FILENAMES", Id::ZmodemTranslateFilenames, kPreferred},
+struct KeywordTable {
+  std::vector<SettingKeyword> entries;
+  std::deque<std::string> keywords;  // the texts that the entries point into
 };
+
+KeywordTable& TheKeywords() {
+  static KeywordTable table;
+  return table;
+}
 
 }  // namespace
 
-std::span<const SettingKeyword> SettingKeywords() { return kKeywords; }
+bool LoadSettingKeywords(base::ByteSpan stored) {
+  KeywordTable& table = TheKeywords();
+  table = {};
+  base::ByteReader in(stored);
+  const unsigned count = in.U16();
+  for (unsigned n = 0; n < count && in; ++n) {
+    const std::size_t length = in.U8();
+    base::ByteReader entry(in.Bytes(length));
+    const base::ByteSpan number = entry.Bytes(2);
+    const int flagByte = entry.U8() - kKeywordByteBias;
+    entry.U8();  // spare; nothing reads it
+    const std::string_view keyword = entry.Text(entry.Remaining());
+    if (!entry || length < kEntryHeaderBytes || flagByte < 0 || number[0] < kKeywordByteBias ||
+        number[1] < kKeywordByteBias) {
+      in.Fail();
+      break;
+    }
+    table.keywords.emplace_back(keyword);
+    table.entries.push_back({table.keywords.back(), SettingId(GetTableNumber(number.data())),
+                             KeywordFlags::FromBits(static_cast<unsigned>(flagByte))});
+  }
+  if (in) return true;
+  table = {};
+  return false;
+}
+
+std::span<const SettingKeyword> SettingKeywords() { return TheKeywords().entries; }
 
 const SettingKeyword* FindSettingKeyword(std::string_view keyword) {
-  for (const SettingKeyword& entry : kKeywords) {
+  for (const SettingKeyword& entry : SettingKeywords()) {
     if (entry.keyword == keyword) return &entry;
   }
   return nullptr;
@@ -361,7 +61,7 @@ const SettingKeyword* FindSettingKeyword(std::string_view keyword) {
 
 std::string GetSettingKeyword(SettingId id) {
   std::string_view found;
-  for (const SettingKeyword& entry : kKeywords) {
+  for (const SettingKeyword& entry : SettingKeywords()) {
     if (entry.id != id) continue;
     found = entry.keyword;
     if (entry.flags.Has(KeywordFlag::Preferred)) break;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/bytes.h"
 #include "terminal/common/flags.h"
 #include "terminal/common/settings/setting_id.h"
 
@@ -27,6 +28,8 @@ struct SettingKeyword {
   KeywordFlags flags;
 };
 
+// Decodes the stored keyword table; a table that is cut short leaves no keywords.
+bool LoadSettingKeywords(base::ByteSpan stored);
 std::span<const SettingKeyword> SettingKeywords();
 const SettingKeyword* FindSettingKeyword(std::string_view keyword);
 // What messages call a setting: its preferred keyword, else its last one, else its internal name, else its number.

@@ -1,4 +1,4 @@
-// The fixed description of a setting: its names, its type, its limits and its default.
+// The fixed description of a setting: its names, its type, its limits, its default and its flags.
 #pragma once
 
 #include <cstdint>
@@ -25,26 +25,30 @@ enum class SettingType : std::uint8_t {
 };
 
 enum class SettingFlag : std::uint32_t {
+  // Stored with the table.
   ConnectionBound = 0x400,  // a change is applied to the connection at once
   InDocument = 0x800,       // belongs to the terminal section of session documents
   Saved = 0x1000,
   Registry = 0x2000,
+  HasKeyword = 0x4000,        // scripts name it by a preferred keyword
+  DisplayNames = 0x80000,     // the screen names the values from the language library
   HardReset = 0x100000,       // a hard terminal reset restores it
   ConnectionItem = 0x200000,  // the communications library holds the value
   PerSession = 0x1000000,     // every record holds the value
+  HasHelp = 0x20000000,
   InverseKeyword = 0x40000000,
 
-  // Worked out when the table is loaded.
-  HasKeyword = 0x4000,
+  // Worked out from the external name when the table is loaded.
   Named = 0x2000000,
   Listed = 0x4000000,
   ReadableProperty = 0x8000000,
   WritableProperty = 0x10000000,
-  HasHelp = 0x20000000,
 
   // Changed while the program runs.
   Changeable = 0x400000,  // clear: locked by a restriction
   Unlockable = 0x800000,  // clear: locked by the site defaults
+  // Set the first time the change handler found nothing to do for the setting; the setters then skip it.
+  NoChangeHandler = 0x80000000,
 };
 TERMINAL_FLAGS(SettingFlags, SettingFlag);
 
@@ -70,7 +74,5 @@ struct SettingRow {
   SettingShape shape;
   SettingFlags flags;
 };
-
-std::span<const SettingRow> SettingRows();
 
 }  // namespace terminal

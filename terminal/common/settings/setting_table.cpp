@@ -1,12 +1,14 @@
 #include "terminal/common/settings/setting_table.h"
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
+#include "base/byte_reader.h"
 #include "base/text.h"
 #include "terminal/common/settings/setting_keywords.h"
+#include "terminal/common/settings/setting_resources.h"
 #include "terminal/common/settings/settings.h"
-#include "terminal/resources/setting_texts_ids.h"
 
 namespace terminal {
 namespace {
@@ -43,6 +45,13 @@ constexpr SettingId kLeadingSettings[] = {Id::None,
                                           Id::PreferredSupplementalSet};
 
 constexpr std::string_view kNameMarks = "*#%(";
+// The names that a drop-down list offers for a number.
+constexpr std::size_t kMostOfferedValues = 64;
+
+bool IsTextType(SettingType type) {
+  return type == SettingType::Text || type == SettingType::CountedText || type == SettingType::File ||
+         type == SettingType::Folder;
+}
 
 SettingFlags FlagsOfName(std::string_view name) {
   if (name.empty()) return {};
@@ -62,30 +71,12 @@ SettingFlags FlagsOfName(std::string_view name) {
   }
 }
 
-SettingItem MakeItem(const SettingRow& row) {
-  SettingItem item{row.shape, row.id, row.internalName, row.externalName, row.flags};
-  item.flags.Set(SettingFlag::Changeable | SettingFlag::Unlockable);
-  item.flags.Set(SettingFlag::HasHelp, !row.internalName.empty());
-  // The connection's settings are listed one by one instead.
-  if (row.id != Id::ConnectionSettings) item.flags.Set(FlagsOfName(row.externalName));
-  return item;
-}
-
 struct Table {
-  Table() {
-    for (const SettingRow& row : SettingRows()) {
-      items[static_cast<std::size_t>(row.id)] = MakeItem(row);
-      if (std::ranges::count(kLeadingSettings, row.id) == 0) order.push_back(row.id);
-    }
-    for (const SettingKeyword& entry : SettingKeywords()) {
-      if (!entry.flags.Has(KeywordFlag::Preferred | KeywordFlag::Settable)) continue;
-      items[static_cast<std::size_t>(entry.id)].flags.Set(SettingFlag::HasKeyword);
-    }
-    builtIn.holdsGlobals = true;
-  }
-
-  std::array<SettingItem, kSettingCount> items;
-  std::vector<SettingId> order{std::begin(kLeadingSettings), std::end(kLeadingSettings)};
+  std::vector<SettingItem> items;
+  std::deque<std::string> texts;  // the names and texts that the items point into
+  std::deque<std::vector<std::string_view>> nameLists;
+  std::vector<SettingId> order;
+  int recordSize = 0;
   SettingsRecord builtIn;
   std::unique_ptr<SettingsRecord> site;
   std::unique_ptr<SettingsRecord> saved;
@@ -95,6 +86,104 @@ struct Table {
 Table& TheTable() {
   static Table table;
   return table;
+}
+
+class TableReader {
+ public:
+  TableReader(Table& table, const SettingTableSource& source) : table_(table), source_(source) {}
+
+  // A table that is cut short, or not a whole number of items, gives no items at all.
+  bool Read() {
+    if (source_.items.size() % kSettingItemBytes != 0) return false;
+    base::ByteReader in(source_.items);
+    const std::size_t count = source_.items.size() / kSettingItemBytes;
+    table_.items.resize(count);
+    for (std::size_t n = 0; n < count; ++n) table_.items[n] = ReadItem(in, SettingId(static_cast<int>(n)));
+    if (!in) return false;
+    // Every truth value is named as the first item's values are.
+    for (SettingItem& item : table_.items) {
+      if (item.type == SettingType::Boolean) item.valueNames = table_.items.front().valueNames;
+    }
+    return true;
+  }
+
+ private:
+  std::string_view Keep(std::string text) { return table_.texts.emplace_back(std::move(text)); }
+
+  std::string_view ProgramText(unsigned id) { return id == 0 ? std::string_view() : Keep(source_.programText(id)); }
+
+  ValueNames NameList(unsigned first, std::size_t most) {
+    if (first == 0) return {};
+    std::vector<std::string_view>& names = table_.nameLists.emplace_back();
+    for (unsigned id = first; names.size() < most; ++id) {
+      std::string name = source_.programText(id);
+      if (name.empty()) break;
+      names.push_back(Keep(std::move(name)));
+    }
+    return names;
+  }
+
+  SettingItem ReadItem(base::ByteReader& in, SettingId id) {
+    SettingItem item;
+    item.id = id;
+    const unsigned externalName = in.U32();
+    item.descriptionId = in.U32();
+    const unsigned valueNames = in.U32();
+    const unsigned displayNames = in.U32();
+    item.type = static_cast<SettingType>(in.U8());
+    in.U8();  // reserved
+    item.size = in.I16();
+    item.internalName = Keep(std::string(in.FixedText(kInternalNameBytes)));
+    item.maximum = in.I16();
+    item.minimum = in.I16();
+    item.defaultValue = in.I16();
+    item.offset = in.I16();
+    in.I16();  // the order, given at load
+    item.functionKeyMark = in.I16();
+    item.flags = SettingFlags::FromBits(in.U32());
+    if (!in) return {};
+    item.externalName = ProgramText(externalName);
+    if (item.flags.Has(SettingFlag::DisplayNames)) item.displayNames = displayNames;
+    if (IsTextType(item.type)) {
+      item.defaultText = ProgramText(valueNames);
+    } else if (item.type == SettingType::Enumeration) {
+      item.valueNames = NameList(valueNames, static_cast<std::size_t>(std::max(item.maximum, 0)) + 1);
+    } else {
+      item.valueNames = NameList(valueNames, kMostOfferedValues);
+    }
+    item.flags.Set(SettingFlag::Changeable | SettingFlag::Unlockable);
+    // The connection's settings are listed one by one instead.
+    if (id != Id::ConnectionSettings) item.flags.Set(FlagsOfName(item.externalName));
+    return item;
+  }
+
+  Table& table_;
+  const SettingTableSource& source_;
+};
+
+// Items without a fixed offset go behind the fixed part of a record.
+void PlaceItems(Table& table) {
+  int running = kRecordFixedPart;
+  for (SettingItem& item : table.items) {
+    if (item.offset != 0 || item.size <= 0) continue;
+    running = (running + kPlacedAlignment - 1) / kPlacedAlignment * kPlacedAlignment;
+    item.offset = running;
+    running += item.size;
+  }
+  table.recordSize = running;
+}
+
+void BuildOrder(Table& table) {
+  const auto count = static_cast<int>(table.items.size());
+  for (const SettingId id : kLeadingSettings) {
+    if (static_cast<int>(id) < count) table.order.push_back(id);
+  }
+  for (int n = 1; n < count; ++n) {
+    if (std::ranges::count(kLeadingSettings, SettingId(n)) == 0) table.order.push_back(SettingId(n));
+  }
+  for (std::size_t position = 0; position < table.order.size(); ++position) {
+    table.items[static_cast<std::size_t>(table.order[position])].order = static_cast<int>(position);
+  }
 }
 
 void StoreTableDefault(const SettingItem& item, SettingsRecord& record) {
@@ -114,13 +203,20 @@ std::string_view SettingItem::PlainName() const {
   return name.substr(name.find_first_of(kNameMarks) == 0 ? 1 : 0);
 }
 
-unsigned SettingItem::DescriptionId() const {
-  return externalName.empty() ? 0 : IDS_SETTING_DESCRIPTIONS + static_cast<unsigned>(id);
-}
+int SettingRecordSize() { return TheTable().recordSize; }
 
-void LoadSettingTable(void (*storeSystemDefaults)(SettingsRecord&)) {
+std::size_t SettingCount() { return TheTable().items.size(); }
+
+void LoadSettingTable(const SettingTableSource& source, void (*storeSystemDefaults)(SettingsRecord&)) {
   Table& table = TheTable();
   if (std::exchange(table.loaded, true)) return;
+  if (!TableReader(table, source).Read() || !LoadSettingKeywords(source.keywords)) {
+    table.items.clear();
+    return;
+  }
+  PlaceItems(table);
+  BuildOrder(table);
+  table.builtIn.holdsGlobals = true;
   for (const SettingId id : table.order) StoreTableDefault(GetSettingItem(id), table.builtIn);
   if (storeSystemDefaults) storeSystemDefaults(table.builtIn);
   ApplyHostDefaults(GetSettingAs<DefaultHost>(Id::HostForDefaultSettings), table.builtIn);
@@ -129,7 +225,9 @@ void LoadSettingTable(void (*storeSystemDefaults)(SettingsRecord&)) {
 }
 
 SettingItem& GetSettingItem(SettingId id) {
-  if (IsSettingNumber(static_cast<int>(id))) return TheTable().items[static_cast<std::size_t>(id)];
+  std::vector<SettingItem>& items = TheTable().items;
+  if (IsSettingNumber(static_cast<int>(id)) && static_cast<std::size_t>(id) < items.size())
+    return items[static_cast<std::size_t>(id)];
   // Handed out afresh each time, so that nothing a caller sets in it stays.
   static SettingItem outside;
   outside = {};
@@ -139,11 +237,7 @@ SettingItem& GetSettingItem(SettingId id) {
 
 std::span<const SettingId> SettingOrder() { return TheTable().order; }
 
-bool IsTextSetting(SettingId id) {
-  const SettingType type = GetSettingItem(id).type;
-  return type == SettingType::Text || type == SettingType::CountedText || type == SettingType::File ||
-         type == SettingType::Folder;
-}
+bool IsTextSetting(SettingId id) { return IsTextType(GetSettingItem(id).type); }
 
 bool IsSettingModifiable(SettingId id) { return GetSettingItem(id).flags.Has(SettingFlag::Changeable); }
 

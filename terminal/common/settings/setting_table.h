@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "terminal/common/settings/setting_resources.h"
 #include "terminal/common/settings/setting_rows.h"
 #include "terminal/common/settings/setting_values.h"
 #include "terminal/common/settings/settings_record.h"
@@ -17,16 +18,28 @@ struct SettingItem : SettingShape {
   std::string_view internalName;
   std::string_view externalName;
   SettingFlags flags;
+  unsigned descriptionId = 0;  // of the language library; 0: none
+  // Where a full record would keep the value: inside its fixed part for a per-session item, behind it for the others.
+  int offset = 0;
+  int order = 0;  // the position in SettingOrder
+  int functionKeyMark = 0;
 
   // The external name without the marks around it.
   std::string_view PlainName() const;
   // The language library's description of a setting that has an external name; 0 for the others.
-  unsigned DescriptionId() const;
+  unsigned DescriptionId() const { return descriptionId; }
 };
 
-// Builds the table and the built-in defaults and gives the session their values. `storeSystemDefaults` stores the
-// defaults that depend on the machine into the record it is given. A second call does nothing.
-void LoadSettingTable(void (*storeSystemDefaults)(SettingsRecord&) = nullptr);
+// Reads the stored tables, places the items, and builds the built-in defaults and gives the session their values.
+// `storeSystemDefaults` stores the defaults that depend on the machine into the record it is given. Tables that are
+// missing or cut short leave no settings at all. A second call does nothing.
+void LoadSettingTable(const SettingTableSource& source, void (*storeSystemDefaults)(SettingsRecord&) = nullptr);
+// From the tables as the sources describe them, for programs that carry no copy of their own; the setting rows'
+// library has it.
+void LoadSettingTable();
+// The size of a full record: its fixed part and the items placed behind it.
+int SettingRecordSize();
+std::size_t SettingCount();
 
 // A number outside the table gives an item that holds no value.
 SettingItem& GetSettingItem(SettingId id);

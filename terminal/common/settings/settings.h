@@ -49,9 +49,12 @@ inline std::string GetSettingString(SettingId id) { return GetSettingTextIn(id, 
 // The name of one value of a truth value or an enumeration, or the n-th value offered for a number; empty when it has
 // none.
 std::string GetSettingText(NameForm form, SettingId id, int value);
-// A value as text. A text setting gives the record's text in script form and its default text in display form.
-std::string FormatSettingValue(NameForm form, SettingId id, int value,
-                               const SettingsRecord& record = CurrentSettings());
+// A value as text. A text setting gives the session's text in script form and its default text in display form; a
+// character setting gives the session's character.
+std::string FormatSettingValue(NameForm form, SettingId id, int value);
+// As FormatSettingValue, with the texts of the given record; a character setting gives the record's character for the
+// value 0 and its default character for any other.
+std::string FormatSettingValueIn(NameForm form, SettingId id, int value, const SettingsRecord& record);
 
 int GetSettingMinimum(SettingId id);
 int GetSettingMaximum(SettingId id);
@@ -78,6 +81,14 @@ inline void SetSettingInternal(SettingId id, SettingValue value) {
 inline SettingError SetSettingText(SettingId id, std::string_view text) {
   return PutSettingText(id, text, CurrentSettings());
 }
+// Into a record without range check, change handler or modified mark.
+inline SettingError SetSettingTextIn(SettingId id, std::string_view text, SettingsRecord& record) {
+  return PutSettingText(id, text, record, StoreFlag::Internal);
+}
+// A counted text, whose first byte is the length of what follows; as SetSettingTextIn.
+SettingError SetSettingCountedIn(SettingId id, std::string_view counted, SettingsRecord& record);
+// Runs the change handler of a number again, with the session's value as both the new and the old one.
+void ReapplySetting(SettingId id);
 
 // Comparing. Settings that are not per-session count as equal in any two records.
 bool SettingsEqual(SettingId id, const SettingsRecord& a, const SettingsRecord& b);

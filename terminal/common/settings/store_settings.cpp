@@ -3,6 +3,7 @@
 #include "base/scope_guard.h"
 #include "base/text.h"
 #include "terminal/common/app_state.h"
+#include "terminal/common/automation_hooks.h"
 #include "terminal/common/script_hooks.h"
 #include "terminal/common/settings/global_store.h"
 #include "terminal/common/settings/modified_parts.h"
@@ -52,18 +53,25 @@ void TraceSettingChange(SettingId id) {
   Scripts().TraceEvent(TraceType::SettingLow, number);
 }
 
-// What goes with one change of a value: the modified mark, the event trace and the script recorder.
+// Whether the recorder writes a change of the setting as a line of its own.
+bool RecordedByItself(const SettingItem& item, int value) {
+  return item.flags.Has(SettingFlag::HasKeyword) || !Automation().DescribeSettingForScript(item.id, value).empty();
+}
+
+// What goes with one change of a value: the modified mark, the event trace and the script recorder. A number is
+// recorded only when it changed in the session; a text whatever record it went into, with the session's value.
 class Change {
  public:
-  Change(const SettingItem& item, const SettingsRecord& record, StoreFlags flags) : id_(item.id) {
-    if (!IsCurrent(record)) return;
-    if (item.flags.Has(SettingFlag::InDocument) && !flags.HasAny(StoreFlag::Internal | StoreFlag::Unmarked)) {
-      SetSettingsModified(SettingsPart::Terminal);
-    }
-    if (record.IsOn(Id::EventTrace)) TraceSettingChange(id_);
-    if (!Scripts().IsRecording()) return;
+  enum class Of { Number, Text };
+
+  Change(Of kind, const SettingItem& item, int value, const SettingsRecord& record, StoreFlags flags) : id_(item.id) {
+    const bool current = IsCurrent(record);
+    const bool marked = !flags.HasAny(StoreFlag::Internal | StoreFlag::Unmarked);
+    if (current && marked && item.flags.Has(SettingFlag::InDocument)) SetSettingsModified(SettingsPart::Terminal);
+    if (current && record.IsOn(Id::EventTrace)) TraceSettingChange(id_);
+    if (!Scripts().IsRecording() || (kind == Of::Number && !current)) return;
     recorded_ = !recorderGuard;
-    if (item.flags.HasAny(SettingFlag::HasKeyword | SettingFlag::ReadableProperty)) recorderGuard = true;
+    if (RecordedByItself(item, value)) recorderGuard = true;
   }
 
   void Record() const {
@@ -79,7 +87,7 @@ class Change {
 void StoreNumber(SettingItem& item, int value, SettingsRecord& record, StoreFlags flags) {
   const int oldValue = std::exchange(record.numbers[Index(item.id)], value);
   if (value == oldValue) return;
-  const Change change(item, record, flags);
+  const Change change(Change::Of::Number, item, value, record, flags);
   if (!flags.Has(StoreFlag::Internal)) {
     SettingStoreHooks().ApplySettingChange(item.id, value, oldValue, record, flags);
     const bool refused = record.Number(item.id) == oldValue;
@@ -134,7 +142,7 @@ SettingError StoreText(SettingItem& item, const std::string& text, SettingsRecor
   const bool checked = !isList || (IsCurrent(record) && !flags.Has(StoreFlag::DocumentOnly));
   if (checked && !IsAcceptable(item.id, text)) return SettingError::BadValue;
 
-  const Change change(item, record, flags);
+  const Change change(Change::Of::Text, item, 0, record, flags);
   record.texts[Index(item.id)] = text;
   if (item.id == Id::TerminalIdName) PutSettingValue(Id::TerminalId, *FindTerminalId(text), record, flags);
   if (!flags.Has(StoreFlag::Internal)) SettingStoreHooks().SetSettingSpecial(item.id, text, record, flags);
@@ -146,6 +154,7 @@ SettingError StoreText(SettingItem& item, const std::string& text, SettingsRecor
 
 void PutSettingValue(SettingId id, SettingValue value, SettingsRecord& record, StoreFlags flags) {
   SettingItem& item = GetSettingItem(id);
+  if (item.size == 0) return;
   if (IsTextSetting(id)) return SettingStoreHooks().ReportError(kErrorTextAsNumber);
   if (IsKept(item, flags)) return;
   if (!item.flags.Has(SettingFlag::PerSession)) {
@@ -160,7 +169,7 @@ void PutSettingValue(SettingId id, SettingValue value, SettingsRecord& record, S
 SettingError PutSettingText(SettingId id, std::string_view text, SettingsRecord& record, StoreFlags flags) {
   SettingItem& item = GetSettingItem(id);
   const bool character = item.type == SettingType::Character;
-  if (!character && !IsTextSetting(id)) return SettingError::BadValue;
+  if (item.size == 0 || (!character && !IsTextSetting(id))) return SettingError::BadValue;
   if (IsKept(item, flags)) return SettingError::None;
   if (character) {
     StoreNumber(item, text.empty() ? 0 : static_cast<std::uint8_t>(text.front()), record, flags);
@@ -178,6 +187,18 @@ void SetSettingValueIn(SettingId id, SettingValue value, SettingsRecord& record)
   if (IsTextSetting(id) || GetSettingValueIn(id, record) == value.number) return;
   PutSettingValue(id, value, record);
   if (id == Id::HostCharacterSet) SettingStoreHooks().MatchFontToHostCharset(record);
+}
+
+SettingError SetSettingCountedIn(SettingId id, std::string_view counted, SettingsRecord& record) {
+  if (counted.empty()) return SettingError::BadValue;
+  const auto length = static_cast<std::uint8_t>(counted.front());
+  return SetSettingTextIn(id, counted.substr(1, length), record);
+}
+
+void ReapplySetting(SettingId id) {
+  if (IsTextSetting(id)) return;
+  const int value = GetSetting(id);
+  SettingStoreHooks().ApplySettingChange(id, value, value, CurrentSettings(), {});
 }
 
 void SetSetting(SettingId id, SettingValue value) {

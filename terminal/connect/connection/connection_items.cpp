@@ -87,6 +87,8 @@ class ConnectionItems final : public ConnectionSettingStore {
     return Outcome(id, SetConnectionSettingValue(CurrentConnection(), id, value, flags));
   }
 
+  bool HostsFileExists(std::string_view name) override { return filk::SearchFile(std::string{name}).has_value(); }
+
   SettingError PutText(SettingId id, std::string_view text, StoreFlags flags) override {
     vcom::Connection& connection = CurrentConnection();
     if (id == Id::HostsFile) {

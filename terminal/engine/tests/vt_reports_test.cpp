@@ -37,6 +37,22 @@ TEST(VtReports, OnlyG3FollowsTheUserPreferredSet) {
   EXPECT_EQ(terminal.Send("\033[1$w"), "\033P1$u1;1;1;@;@;@;0;2;H;BB%5<\033\\");
 }
 
+// Whatever slot holds the preferred set as such follows it to a new host set, and reports it by "<"; 96-character
+// sets are flagged in the field before the designations. A mark reads back as it was given.
+TEST(VtReports, MarkedSlotsFollowTheUserPreferredSet) {
+  TestTerminal terminal;
+  EXPECT_EQ(terminal->CharsetSlotState(SettingId::G3, Emulator::kReadSlotMark), 1);
+  EXPECT_EQ(terminal->CharsetSlotState(SettingId::G2, Emulator::kReadSlotMark), 0);
+  EXPECT_EQ(terminal->CharsetSlotState(SettingId::G2, 1), 1);
+  EXPECT_EQ(terminal->CharsetSlotState(SettingId::GL, 1), 0);
+  SetSettingInternal(SettingId::HostCharacterSet, HostCharacterSet::IsoLatin1);
+  EXPECT_EQ(terminal.Send("\033[1$w"), "\033P1$u1;1;1;@;@;@;0;2;L;BB<<\033\\");
+  EXPECT_EQ(GetSetting(SettingId::G2), GetSetting(SettingId::G3));
+  terminal->CharsetSlotState(SettingId::G2, 0);
+  SetSettingInternal(SettingId::HostCharacterSet, HostCharacterSet::DecSupplemental);
+  EXPECT_EQ(terminal.Send("\033[1$w"), "\033P1$u1;1;1;@;@;@;0;2;D;BBA<\033\\");
+}
+
 TEST(VtReports, TerminalStateRestoresModes) {
   TestTerminal terminal;
   std::string state = terminal.Send("\033[4h\033[1$u\033[4l");

@@ -202,7 +202,7 @@ bool SetupPrinterFonts(HDC jobDC) {
                        [&](const PrinterFont& f) { return lstrcmpiA(f.face.c_str(), face.c_str()) == 0; });
   };
   if (fonts.empty()) {
-    PutSettingText(S::PrinterFontName, "", CurrentSettings(), StoreFlag::Internal);
+    SetSettingTextIn(S::PrinterFontName, "", CurrentSettings());
     SetSettingInternal(S::PrinterFontCharSet, GetSetting(S::FontCharSet));
     return false;
   }
@@ -219,7 +219,7 @@ bool SetupPrinterFonts(HDC jobDC) {
   } else if (GetSetting(S::FontCharSet) == ANSI_CHARSET && has("v_ansi")) {
     chosen = "v_ansi";
   }
-  PutSettingText(S::PrinterFontName, chosen, CurrentSettings(), StoreFlag::Internal);
+  SetSettingTextIn(S::PrinterFontName, chosen, CurrentSettings());
   SetSettingInternal(S::PrinterFontCharSet, GetSetting(S::FontCharSet));
   return true;
 }

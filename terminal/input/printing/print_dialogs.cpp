@@ -226,7 +226,7 @@ class PrinterLoggingDialog : public win::Dialog {
   }
 
   void OnCancel() override {
-    if (switchedOn_) PutSettingText(S::PrintFile, printFile_, CurrentSettings(), StoreFlag::Internal);
+    if (switchedOn_) SetSettingTextIn(S::PrintFile, printFile_, CurrentSettings());
     End(IDCANCEL);
   }
 
@@ -641,7 +641,7 @@ bool SaveDisplayAsCommand() {
   }
   static int filterIndex = 1;
   const std::string printFile = GetSettingString(S::PrintFile);
-  PutSettingText(S::PrintFile, "", CurrentSettings(), StoreFlag::Internal);
+  SetSettingTextIn(S::PrintFile, "", CurrentSettings());
   SaveDisplayDialog dialog;
   dialog.save = true;
   dialog.title = LoadLangString(IDS_SAVE_DISPLAY_TITLE);
@@ -656,7 +656,7 @@ bool SaveDisplayAsCommand() {
   if (chosen) {
     PrintState& p = Printing();
     filterIndex = dialog.filterIndex;
-    PutSettingText(S::PrintFile, dialog.name, CurrentSettings(), StoreFlag::Internal);
+    SetSettingTextIn(S::PrintFile, dialog.name, CurrentSettings());
     const bool formFeed = IsSettingOn(S::AutoFormFeed);
     const bool toDisk = IsSettingOn(S::PrintToDisk);
     const int existing = GetSetting(S::PrintFileExistsAction);
@@ -683,7 +683,7 @@ bool SaveDisplayAsCommand() {
     p.savingDisplay = false;
     p.fileChoice = 0;
   }
-  PutSettingText(S::PrintFile, printFile, CurrentSettings(), StoreFlag::Internal);
+  SetSettingTextIn(S::PrintFile, printFile, CurrentSettings());
   return chosen;
 }
 
@@ -773,7 +773,7 @@ bool PrintSetupCommand() {
                                 (base + names->wOutputOffset);
     GlobalUnlock(request.hDevNames);
     GlobalFree(request.hDevNames);
-    PutSettingText(S::DefaultPrinter, printer, CurrentSettings(), StoreFlag::Internal);
+    SetSettingTextIn(S::DefaultPrinter, printer, CurrentSettings());
     stored = true;
   }
   SetPrinterOrientation(GetSetting(S::PrinterOrientation));

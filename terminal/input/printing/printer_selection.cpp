@@ -149,7 +149,7 @@ bool LoadDefaultPrinter() {
   FreePrinterDevMode();
   const std::string device = ProfileString("windows", "device");
   if (!device.empty()) {
-    PutSettingText(S::DefaultPrinter, device, CurrentSettings(), StoreFlag::Internal);
+    SetSettingTextIn(S::DefaultPrinter, device, CurrentSettings());
   } else {
     SetSettingInternal(S::PrintToDisk, true);
     p.printerValid = false;
@@ -170,7 +170,7 @@ bool ValidatePrinterSelection() {
   }
   if (!p.printerValid && parts && IsNetworkPrinter(parts->device)) p.printerValid = true;
   if (p.printerValid) return true;
-  PutSettingText(S::DefaultPrinter, "", CurrentSettings(), StoreFlag::Internal);
+  SetSettingTextIn(S::DefaultPrinter, "", CurrentSettings());
   return LoadDefaultPrinter();
 }
 

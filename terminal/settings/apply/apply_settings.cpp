@@ -3,10 +3,12 @@
 #include <shlobj.h>
 
 #include "base/path.h"
+#include "base/win/module.h"
 #include "terminal/common/periphery_hooks.h"
 #include "terminal/common/settings/global_store.h"
 #include "terminal/common/settings/setting_hooks.h"
 #include "terminal/common/settings/setting_keywords.h"
+#include "terminal/common/settings/setting_resources.h"
 #include "terminal/companions/usek6x/appearance.h"
 #include "terminal/companions/usek6x/product_registry.h"
 #include "terminal/connect/connection/connection_items.h"
@@ -42,9 +44,15 @@ class Registry : public RegistrySettingStore {
   void Delete(const char* section, const char* name) override { usek::DeleteRegistryValue(section, name); }
 } registry;
 
+// A setting bound to the connection goes to it before anything else follows the change.
+bool PassedToConnection(SettingId id, const SettingsRecord& record) {
+  if (!IsCurrent(record) || !GetSettingItem(id).flags.Has(SettingFlag::ConnectionBound)) return false;
+  UpdateSlowOutput();
+  ApplyConnectionSettingChange(id);
+  return true;
+}
+
 void Apply(const SettingChange& change) {
-  if (change.InSession() && GetSettingItem(change.id).flags.Has(SettingFlag::ConnectionBound))
-    ApplyConnectionSettingChange(change.id);
   ApplyTerminalChange(change);
   ApplyCharsetChange(change);
   ApplyPermissionChange(change);
@@ -87,14 +95,28 @@ void StoreSystemDefaults(SettingsRecord& record) {
   Periphery().StoreKeyboardNameDefaults();
 }
 
+// The tables are resources of the program itself, whose own string table names the settings and their values.
+SettingTableSource ProgramSettingTables() {
+  const HMODULE program = GetModuleHandleA(nullptr);
+  const auto resource = [program](unsigned name, unsigned type) {
+    return win::ResourceBytes(program, MAKEINTRESOURCEA(name), MAKEINTRESOURCEA(type));
+  };
+  return {resource(kSettingItemsResourceName, kSettingItemsResourceType),
+          resource(kSetKeywordsResourceName, kSetKeywordsResourceType),
+          [program](unsigned id) { return win::LoadText(program, id); }};
+}
+
 }  // namespace
 
 void StartSettings() {
   SettingHooks& hooks = SettingStoreHooks();
+  // What the connection refused, and so put back, goes no further.
   hooks.ApplySettingChange = [](SettingId id, int value, int oldValue, SettingsRecord& record, StoreFlags flags) {
+    if (PassedToConnection(id, record) && record.Number(id) == oldValue) return;
     Apply({id, value, oldValue, record, flags});
   };
   hooks.SetSettingSpecial = [](SettingId id, std::string_view text, SettingsRecord& record, StoreFlags flags) {
+    if (PassedToConnection(id, record) && record.Text(id) != text) return;
     Apply({id, static_cast<int>(text.size()), 0, record, flags});
   };
   hooks.MatchFontToHostCharset = MatchFontToHostCharset;
@@ -104,7 +126,7 @@ void StartSettings() {
   hooks.ReportError = ReportError;
   hooks.LoadLangString = [](unsigned id) { return LoadLangString(id); };
   SettingStores().registry = &registry;
-  LoadSettingTable(StoreSystemDefaults);
+  LoadSettingTable(ProgramSettingTables(), StoreSystemDefaults);
 }
 
 }  // namespace terminal

@@ -4,6 +4,7 @@
 namespace terminal {
 
 // Installs the change handlers and the registry store, and loads the table with the defaults that suit the machine.
+// Starting again changes nothing.
 void StartSettings();
 
 // Switches every feature, command and setting on again, except what the site defaults have locked.

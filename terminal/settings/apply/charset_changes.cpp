@@ -154,6 +154,16 @@ void ApplyCharsetChange(const SettingChange& change) {
     case Id::DisableTranslation:
       if (change.InSession()) EnableChannelTranslation(!change.IsOn());
       break;
+    case Id::G0:
+    case Id::G1:
+    case Id::G2:
+    case Id::G3: {
+      // A set stored into an invoked slot is the user's choice, which a new host set leaves alone.
+      const bool invoked =
+          GetSetting(Id::GL) == static_cast<int>(change.id) || GetSetting(Id::GR) == static_cast<int>(change.id);
+      if (change.InSession() && invoked) Engine().CharsetSlotState(change.id, 0);
+      break;
+    }
     default:
       break;
   }

@@ -48,7 +48,10 @@ void ApplyTraceSwitch(const SettingChange& change) {
   if (!change.record.IsOn(Id::EnableTracing)) change.Store(change.id, false);
   if (!change.InSession()) return;
   const SettingsRecord& record = change.record;
-  if (change.id == Id::EventTrace && !change.IsOn()) Scripts().EndEventTrace();
+  if (change.id == Id::EventTrace) {
+    if (!change.IsOn()) Scripts().EndEventTrace();
+    Shell().SetToggleButton(ToggleButton::Capture, record.IsOn(Id::EventTrace));
+  }
   if (change.id == Id::Trace) {
     if (record.IsOn(Id::Trace)) Scripts().LogTrafficByte(TraceType{}, 0);
     change.Store(Id::TimedTrace, record.As<TrafficTrace>(Id::Trace) == TrafficTrace::Timed);

@@ -1,7 +1,9 @@
 // The printer's mode, its page and its job.
 #include "terminal/common/periphery_hooks.h"
 #include "terminal/engine/emulator.h"
+#include "terminal/input/model/command_table.h"
 #include "terminal/settings/apply/change.h"
+#include "terminal/shell/frame/layout.h"
 
 namespace terminal {
 namespace {
@@ -61,6 +63,11 @@ void ApplyToJob(const SettingChange& change) {
       break;
     case Id::PrinterOrientation:
       return Periphery().SetPrinterOrientation(change.value);
+    case Id::PrinterOpen:
+    case Id::ToDisk:
+      // Only an open job can be closed.
+      SetCommandState(CommandId::FileClosePrinter, change.IsOn(), false);
+      return LayoutFrame();
     default:
       break;
   }

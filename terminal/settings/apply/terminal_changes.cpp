@@ -135,6 +135,11 @@ void ApplyTerminalClass(const SettingChange& change) {
     change.StoreAlone(Id::TerminalType, type = TerminalType::Vt400Seven);
   }
   if (change.InSession()) Engine().Synchronize();
+  // The new emulation shows control characters only once it is told so again.
+  if (change.record.IsOn(Id::ShowControlCharacters)) {
+    change.Store(Id::ShowControlCharacters, false);
+    change.Store(Id::ShowControlCharacters, true);
+  }
   if (type == TerminalType::Vt52) EnterVt52(change, old);
   UpdateSevenBit(change);
   if (!change.InSession()) return;
@@ -161,6 +166,11 @@ void ApplyScreenRows(const SettingChange& change) {
   const int rows = change.record.Number(Id::DisplayRows);
   if (change.record.Number(Id::MaxUserRows) < rows) change.Store(Id::MaxUserRows, rows);
   GetSettingItem(Id::TopMargin).maximum = GetSettingItem(Id::BottomMargin).maximum = rows;
+  // The scrolling margins take in the whole new screen.
+  change.Store(Id::TopMargin, 1);
+  change.Store(Id::LeftMargin, 1);
+  change.Store(Id::BottomMargin, rows);
+  change.Store(Id::RightMargin, change.record.Number(Id::DisplayColumns));
   SendWindowSize();
 }
 

@@ -2,6 +2,8 @@
 #include "base/win/module.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/periphery_hooks.h"
+#include "terminal/common/shell_hooks.h"
+#include "terminal/connect/connection/connection_items.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/input/keyboard.h"
@@ -90,13 +92,16 @@ void ApplyWindowChange(const SettingChange& change) {
     case Id::InverseVideo:
     case Id::UseAnsiColor:
     case Id::AnsiScreenColor:
-    case Id::SmoothScroll:
     case Id::CursorShape:
     case Id::WindowsCharSet:
     case Id::WindowsCharsetCode:
     case Id::DosCodePage:
     case Id::HotspotsEnabled:
     case Id::HotspotsVisible:
+      return InvalidateTerminal();
+    case Id::SmoothScroll:
+      // A slow line scrolls smoothly by itself.
+      UpdateSlowOutput();
       return InvalidateTerminal();
     case Id::CapsLock:
       SetToggleKeyState(VK_CAPITAL, change.IsOn());
@@ -105,8 +110,11 @@ void ApplyWindowChange(const SettingChange& change) {
       SetToggleKeyState(VK_NUMLOCK, change.IsOn());
       break;
     case Id::HoldScreen:
+      Shell().SetToggleButton(ToggleButton::HoldScreen, IsSettingOn(Id::HoldScreen));
       SetToggleKeyState(VK_SCROLL, IsSettingOn(Id::HoldScreen));
-      break;
+      return LayoutFrame();
+    case Id::ComposeActive:
+      return LayoutFrame();
     case Id::KeyboardLocked:
       SetStatusField(StatusField::KeyboardLock, change.value);
       break;

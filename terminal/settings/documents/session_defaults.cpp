@@ -39,8 +39,7 @@ void ResetEmulator() {
 
 // Loading the site's document leaves the status line as the reset made it; its type is set up again.
 void ReapplyHostStatusLine() {
-  const int type = GetSetting(SettingId::HostStatusLine);
-  if (type != 0) SettingStoreHooks().ApplySettingChange(SettingId::HostStatusLine, type, 0, CurrentSettings(), {});
+  if (GetSetting(SettingId::HostStatusLine) != 0) ReapplySetting(SettingId::HostStatusLine);
 }
 
 }  // namespace

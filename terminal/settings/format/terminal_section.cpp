@@ -9,10 +9,19 @@ constexpr std::string_view kSchemeName = "no scheme name";
 
 bool IsWide(SettingType type) { return type == SettingType::Long || type == SettingType::Seconds; }
 
+// A counted text keeps its length byte in front of it.
 bool ReadText(base::ByteReader& in, const SettingItem& item, SettingsRecord& record) {
-  const std::string_view text = item.type == SettingType::CountedText ? in.Text(in.U8()) : in.FixedText(in.Remaining());
+  const bool perSession = item.flags.Has(SettingFlag::PerSession);
+  if (item.type == SettingType::CountedText) {
+    const std::size_t length = base::ByteReader(in).U8();
+    const std::string_view counted = in.Text(1 + length);
+    if (!in || length >= static_cast<size_t>(item.size)) return false;
+    if (perSession) SetSettingCountedIn(item.id, counted, record);
+    return true;
+  }
+  const std::string_view text = in.FixedText(in.Remaining());
   if (!in || text.size() >= static_cast<size_t>(item.size)) return false;
-  if (item.flags.Has(SettingFlag::PerSession)) PutSettingText(item.id, text, record, StoreFlag::Internal);
+  if (perSession) SetSettingTextIn(item.id, text, record);
   return true;
 }
 

@@ -489,7 +489,7 @@ class SettingsViewer : public HelpedDialog {
       std::string name = GetSettingText(NameForm::Script, id, value);
       if (!name.empty()) return name;
     }
-    return FormatSettingValue(NameForm::Display, id, value, *edited_);
+    return FormatSettingValueIn(NameForm::Display, id, value, *edited_);
   }
 
   // A value as the details show it: by name for a choice, quoted for a text, hidden for a secret.

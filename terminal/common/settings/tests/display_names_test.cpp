@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "terminal/common/settings/setting_rows.h"
+#include "terminal/common/settings/rows/setting_table_rows.h"
 
 namespace terminal {
 namespace {

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "terminal/common/automation_hooks.h"
 #include "terminal/common/settings/global_store.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/common/settings/setting_hooks.h"
@@ -150,6 +151,57 @@ TEST_F(Settings, RecordsAChangeButNotItsConsequencesNorARefusal) {
   SetSettingOn(Id::LocalEcho);
   SetSettingOn(Id::SmoothScroll);
   EXPECT_EQ(events, std::vector<std::string>{"record 117 0"});
+}
+
+// A setting that automation describes is recorded by itself, so that what its change brings is not; a text is recorded
+// whatever record it went into, a number only from the session.
+TEST_F(Settings, RecordsTextsOfAnyRecordAndNotWhatADescribedChangeBrings) {
+  Scripts().IsRecording = [] { return true; };
+  Scripts().RecordSetting = [](SettingId id) { Note("record", id); };
+  Automation().DescribeSettingForScript = [](SettingId id, int) {
+    return std::string(id == Id::SettingsTitle ? "SettingsTitle" : "");
+  };
+  SettingStoreHooks().SetSettingSpecial = [](SettingId id, std::string_view, SettingsRecord&, StoreFlags) {
+    if (id == Id::SettingsTitle) SetSettingOn(Id::LocalEcho);
+  };
+  SettingsRecord copy = CurrentSettings();
+  PutSettingText(Id::SettingsAuthor, "someone", copy);
+  PutSettingValue(Id::MarginBell, true, copy);
+  SetSettingText(Id::SettingsTitle, "a title");
+  EXPECT_TRUE(IsSettingOn(Id::LocalEcho));
+  EXPECT_EQ(events, (std::vector<std::string>{"record 392 0", "record 391 0"}));
+  Automation() = {};
+}
+
+TEST_F(Settings, StoresIntoOtherRecordsAndReappliesInTheSession) {
+  SettingStoreHooks().ApplySettingChange = [](SettingId id, int value, int old, SettingsRecord& record, StoreFlags) {
+    if (IsCurrent(record)) Note(value == old ? "again" : "apply", id, value);
+  };
+  SettingStoreHooks().SetSettingSpecial = [](SettingId id, std::string_view, SettingsRecord&, StoreFlags) {
+    Note("special", id);
+  };
+  SettingsRecord copy = CurrentSettings();
+  EXPECT_EQ(SetSettingCountedIn(Id::Answerback,
+                                "\x03"
+                                "abcdef",
+                                copy),
+            SettingError::None);
+  EXPECT_EQ(copy.Text(Id::Answerback), "abc");
+  EXPECT_EQ(SetSettingCountedIn(Id::Answerback, "", copy), SettingError::BadValue);
+  EXPECT_EQ(SetSettingTextIn(Id::SettingsTitle, "title", copy), SettingError::None);
+  EXPECT_EQ(copy.Text(Id::SettingsTitle), "title");
+  EXPECT_TRUE(events.empty());
+
+  // A character shows the record's for 0, else its default.
+  PutSettingText(Id::BlockTerminator, "A", copy);
+  EXPECT_EQ(FormatSettingValueIn(NameForm::Script, Id::BlockTerminator, 0, copy), "A");
+  EXPECT_EQ(FormatSettingValueIn(NameForm::Script, Id::BlockTerminator, 65, copy),
+            std::string(1, static_cast<char>(GetSettingDefault(Id::BlockTerminator))));
+
+  SetSettingInternal(Id::LocalEcho, true);
+  ReapplySetting(Id::LocalEcho);
+  ReapplySetting(Id::SettingsTitle);
+  EXPECT_EQ(events, std::vector<std::string>{"again 117 1"});
 }
 
 TEST_F(Settings, TracesAChangeOnlyWhenItHappensInTheSession) {
